@@ -1,0 +1,16 @@
+#pragma once
+
+#include <vector>
+
+// A real GL context on the X display (a hidden freeglut window), for tests that draw and
+// read the pixels back. Created once per process; glutInit also makes glutSolidSphere usable.
+class CTestGlContext
+{
+public:
+    // Makes the shared context current and sets a viewport of nWidth x nHeight; false when no
+    // display is available.
+    static bool MakeCurrent(int nWidth = 64, int nHeight = 64);
+
+    // Reads the RGB bytes of the back buffer at (x, y), origin bottom left.
+    static void ReadPixel(int x, int y, unsigned char abRgb[3]);
+};
