@@ -1,5 +1,11 @@
-// Placeholder translation unit until the class registry arrives; keeps qoremu_core non-empty.
-namespace qoremu
+#include "platform/Object.h"
+
+// Each folder registers its serializable classes in one explicit table; this is the one place
+// that calls them all, in layer order.
+void RegisterPlatformClasses(CRuntimeRegistry& reg);
+
+void RegisterAllClasses()
 {
-void RegisterAllClassesPlaceholder() {}
+    CRuntimeRegistry& reg = CRuntimeRegistry::Global();
+    RegisterPlatformClasses(reg);
 }
