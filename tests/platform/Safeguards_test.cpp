@@ -1,5 +1,13 @@
 // Everything below is included before the safeguards, as in a core source file; none of it may
 // trip over the poisoned names.
+#include "platform/Clock.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
+#include "platform/Random.h"
+#include "platform/Resources.h"
+#include "platform/Text.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -8,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -18,16 +27,6 @@
 #include <system_error>
 #include <thread>
 #include <vector>
-
-#include "platform/Clock.h"
-#include "platform/Messages.h"
-#include "platform/Paths.h"
-#include "platform/Profile.h"
-#include "platform/Random.h"
-#include "platform/Resources.h"
-#include "platform/Text.h"
-
-#include <gtest/gtest.h>
 
 #include "platform/Safeguards.h"
 
