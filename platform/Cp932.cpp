@@ -189,20 +189,17 @@ std::string Cp932ToUtf8(std::string_view strBytes)
     for (std::size_t i = 0; i < n;)
     {
         const auto b = static_cast<std::uint8_t>(strBytes[i]);
-        if (IsCp932LeadByte(b) && i + 1 < n && IsCp932TrailByte(static_cast<std::uint8_t>(strBytes[i + 1])))
+        if (IsCp932LeadByte(b) && i + 1 < n)
         {
-            const auto b2 = static_cast<std::uint8_t>(strBytes[i + 1]);
-            const std::uint16_t ch = t.aDouble[b << 8 | b2];
+            const std::uint16_t ch = t.aDouble[b << 8 | static_cast<std::uint8_t>(strBytes[i + 1])];
             if (ch != NONE)
-                AppendUtf8(str, ch);
-            else
             {
-                // An unassigned or non-reversible pair: both bytes kept as escapes.
-                AppendUtf8(str, CP932_ESCAPE_BASE + b);
-                AppendUtf8(str, CP932_ESCAPE_BASE + b2);
+                AppendUtf8(str, ch);
+                i += 2;
+                continue;
             }
-            i += 2;
-            continue;
+            // An unassigned or non-reversible pair: the lead byte is kept as an escape and the
+            // next byte read on its own, so each piece still writes back as the bytes it came from.
         }
         const std::uint16_t ch = t.aSingle[b];
         AppendUtf8(str, ch != NONE ? char32_t(ch) : CP932_ESCAPE_BASE + b);
