@@ -1,5 +1,7 @@
 #include "elements/GLElement.h"
 
+#include <algorithm>
+
 #include "elements/ElementDocServices.h"
 #include "elements/LinkInfo.h"
 #include "platform/Archive.h"
@@ -25,6 +27,29 @@ CGLElement::CGLElement()
 
 CGLElement::~CGLElement()
 {
+    const bool bLiveDocument = m_pDocument && !m_pDocument->IsClosing();
+    for (CLinkInfo* p : m_ConnectionList)
+        delete p;
+    for (CLinkInfo* p : m_IncomingConnectionList)
+        delete p;
+    m_ConnectionList.clear();
+    m_IncomingConnectionList.clear();
+    if (bLiveDocument && m_pSlotArray)
+        for (CGLElement* p : CElementList(*m_pSlotArray))
+            if (p)
+                m_pDocument->DeleteObject(p);
+    ResetAttributes();
+    delete m_pAttributes;
+    m_pAttributes = nullptr;
+    if (m_pDocument)
+        m_pDocument->ForgetUndoReferences(this);
+    DeleteUndoList();
+    DeleteRedoList();
+    delete[] m_pSavedMatrix;
+    delete m_pSlotArray;
+    m_pSlotArray = nullptr;
+    if (m_pAttachedTo)
+        m_pAttachedTo->OnElementDeleted(this);
 }
 
 void CGLElement::Serialize(CArchive& ar)
@@ -3158,4 +3183,866 @@ float CGLElement::NormalizeRotation(float fDegrees)
     while (fDegrees < -180.0f)
         fDegrees += 360.0f;
     return fDegrees;
+}
+
+void CGLElement::InitializeElement()
+{
+    m_nExtra1 = m_nExtra2 = 0;
+    m_fPositionX = m_fPositionZ = m_fPositionY = 0.0f;
+    m_fRotationX = m_fRotationZ = m_fRotationY = 0.0f;
+    m_fXScale = m_fYScale = m_fZScale = 1.0f;
+    m_fLength = m_fWidth = m_fHeight = 1.0f;
+    m_fRoomLength = 10.0f;
+    SetColor1(1.0f, 1.0f, 0.0f);
+    SetColor2(1.0f, 1.0f, 1.0f);
+    SetColor3(1.0f, 1.0f, 1.0f);
+    m_bLighten = 0;
+    m_bAttached = 0;
+    m_bVisible = 1;
+    m_nShowMark1 = m_nShowMark2 = m_nShowMark3 = 1;
+    m_nBank = m_nBay = m_nLevel = 0;
+    m_strName = m_strPreviousName = m_strBarCode = m_strDestination = "UNKNOWN";
+    m_nKind = 6;
+    m_nSavedWord = 0;
+    m_nDoubleMode = 0;
+    m_nCoordinate = 0;
+    m_nSlotState = 0;
+    m_dReceivedX = m_dReceivedZ = m_dReceivedY = 0.0;
+    m_nLayers = 1;
+    m_bPower = 1;
+    m_nFloor = 0;
+    m_nForm = 0;
+    m_fScale = 1.0f;
+    m_bSelected = 0;
+    m_fSavedFloat = 0.0f;
+    m_fCycleTime = 0.0f;
+    m_nSavedWord2 = 0;
+    m_fSpeed = 0.0f;
+    m_nSavedWord3 = 0;
+    m_bLock = 0;
+    m_nId = m_nPreviousId = 1;
+    m_nClassVersion = 30;
+    m_Flags[0] = m_Flags[1] = 0u;
+    m_fDXFPositionX = m_fDXFPositionY = m_fDXFPositionZ = 0.0f;
+    m_fDXFOffsetX = m_fDXFOffsetY = m_fDXFOffsetZ = 0.0f;
+    m_fDXFRotationX = m_fDXFRotationY = m_fDXFRotationZ = 0.0f;
+    SetDisplayListDirty(0);
+    m_fAlphaValue = 1.0f;
+    m_fFloorValue = 10.0f;
+    m_nExtraFlag = 0;
+    m_bPlacedDevice = 1;
+    m_nMaxOfAccess = 0;
+    m_nSpareWord = 0;
+}
+
+void CGLElement::SetNameNumber(int n)
+{
+    m_nPreviousId = m_nId;
+    m_strPreviousName = m_strName;
+    m_nId = n;
+    const std::string strPrefix =
+        m_strName.size() < 5 ? std::string() : m_strName.substr(0, m_strName.size() - 5);
+    std::string strDigits = std::to_string(static_cast<long long>(n) + 100000);
+    if (strDigits.size() > 5)
+        strDigits = strDigits.substr(strDigits.size() - 5);
+    m_strName = strPrefix + strDigits;
+}
+
+int CGLElement::Rename(const std::string& strName, int bCheck)
+{
+    const std::string strOld = m_strName;
+    m_strName = strName;
+    if (bCheck && m_pDocument)
+    {
+        CGLElement* pSame = m_pDocument->FindElementByName(strName);
+        if (pSame && pSame != this)
+        {
+            m_strName = strOld;
+            return 0;
+        }
+    }
+    return 1;
+}
+
+void CGLElement::SetFloor(int nFloor)
+{
+    int nIndex = nFloor < 1 ? 0 : nFloor - 1;
+    if (m_pDocument)
+    {
+        const int nLast = m_pDocument->GetFloorCount() - 1;
+        if (nIndex > nLast)
+            nIndex = nLast < 0 ? 0 : nLast;
+    }
+    SetFloorField(nIndex);
+}
+
+void CGLElement::MoveBy(float dx, float dz, float dy)
+{
+    if (m_bAttached)
+        return;
+    if (m_Flags[0] & ELEMENT_FLAG_NO_MOVE)
+        return;
+    if ((m_Flags[0] & ELEMENT_FLAG_KEEP_X) == 0)
+    {
+        m_fPositionX += dx;
+        if (m_Flags[0] & ELEMENT_FLAG_KEEP_Y)
+        {
+            m_fPositionZ += dz;
+            return;
+        }
+    }
+    m_fPositionZ += dz;
+    m_fPositionY += dy;
+}
+
+void CGLElement::RotateBy(float rx, float rz, float ry)
+{
+    if (m_bAttached)
+        return;
+    auto turn = [](float f) {
+        if (f > 360.0f)
+            f -= 360.0f;
+        else if (f < -360.0f)
+            f += 360.0f;
+        return f;
+    };
+    m_fRotationX = turn(m_fRotationX + rx);
+    m_fRotationZ = turn(m_fRotationZ + rz);
+    m_fRotationY = turn(m_fRotationY + ry);
+}
+
+int CGLElement::ResetForRun()
+{
+    m_bChanged = 1;
+    ResetAttributes();
+    m_Flags[0] &= ~(ELEMENT_RUN_BITS_0_11 | ELEMENT_FLAG_20 | ELEMENT_RUN_BITS_22_23);
+    m_Flags[1] &= ~ELEMENT_RUN_BITS_WORD1;
+    if (m_pDocument)
+        m_pDocument->ForgetUndoReferences(this);
+    return 1;
+}
+
+void CGLElement::Copy(CGLElement* pTarget)
+{
+    if (pTarget == nullptr || pTarget == this)
+        return;
+    pTarget->SetLength(GetLength());
+    pTarget->SetHeight(GetHeight());
+    pTarget->SetWidth(GetWidth());
+    pTarget->SetColor1R(GetColor1R());
+    pTarget->SetColor2R(GetColor2R());
+    pTarget->SetColor3R(GetColor3R());
+    pTarget->SetColor1G(GetColor1G());
+    pTarget->SetColor2G(GetColor2G());
+    pTarget->SetColor3G(GetColor3G());
+    pTarget->SetColor1B(GetColor1B());
+    pTarget->SetColor2B(GetColor2B());
+    pTarget->SetColor3B(GetColor3B());
+    pTarget->SetPositionXY(GetPositionX(), GetPositionY());
+    pTarget->SetRotationX(GetRotationX());
+    pTarget->SetRotationZ(GetRotationZ());
+    pTarget->SetRotationY(GetRotationY());
+    pTarget->SetDocument(m_pDocument);
+    pTarget->SetParentDevice(GetParentDevice());
+    pTarget->SetPlacedDevice(IsPlacedDevice());
+    pTarget->SetBarCode(GetBarCode());
+    pTarget->SetBank(GetBank());
+    pTarget->SetBay(GetBay());
+    pTarget->SetLevel(GetLevel());
+    pTarget->SetPositionZ(GetPositionZ());
+}
+
+void CGLElement::CopyPositionFrom(CGLElement* pSource)
+{
+    if (pSource == nullptr)
+        return;
+    m_fPositionX = pSource->GetPositionX();
+    m_fPositionZ = pSource->GetPositionZ();
+    m_fPositionY = pSource->GetPositionY();
+}
+
+int CGLElement::GetPosition(int /*nIgnored*/, float* pX, float* pZ, float* pY)
+{
+    if (pX)
+        *pX = m_fPositionX;
+    if (pZ)
+        *pZ = m_fPositionZ;
+    if (pY)
+        *pY = m_fPositionY;
+    return 0;
+}
+
+void CGLElement::GetPositionAsDouble(CGLElement* /*pIgnored*/, double* pX, double* pZ, double* pY)
+{
+    if (pX)
+        *pX = m_fPositionX;
+    if (pZ)
+        *pZ = m_fPositionZ;
+    if (pY)
+        *pY = m_fPositionY;
+}
+
+void CGLElement::TranslateBox(float dx, float dy, float dz)
+{
+    m_fBoxMin[0] += dx;
+    m_fBoxMin[1] += dy;
+    m_fBoxMin[2] += dz;
+    m_fBoxMax[0] += dx;
+    m_fBoxMax[1] += dy;
+    m_fBoxMax[2] += dz;
+}
+
+CQoremuDoc* CGLElement::GetDocument()
+{
+    return m_pDocument ? m_pDocument->GetQoremuDoc() : nullptr;
+}
+
+void CGLElement::SetDocument(CElementDocServices* pDocument)
+{
+    m_pDocument = pDocument;
+}
+
+std::string CGLElement::GetParentDeviceName()
+{
+    return m_pParentDevice ? m_pParentDevice->GetName() : std::string();
+}
+
+void CGLElement::SetParentDeviceName(const std::string& strName)
+{
+    if (m_pParentDevice)
+        m_pParentDevice->Rename(strName, 1);
+}
+
+CGLElement* CGLElement::GetTopParent()
+{
+    CGLElement* p = this;
+    // Bounded: a damaged model with a parent cycle must not hang the program.
+    for (int n = 0; n < 100000 && p->GetParentDevice() && p->GetParentDevice() != this; ++n)
+        p = p->GetParentDevice();
+    return p;
+}
+
+bool CGLElement::HasLockedAncestor()
+{
+    int n = 0;
+    for (CGLElement* p = GetAttachedTo(); p && n < 100000; p = p->GetAttachedTo(), ++n)
+        if (p->GetLock())
+            return true;
+    return false;
+}
+
+CGLElement* CGLElement::GetHolderOfHeld()
+{
+    if (!IsAttached() || GetAttachedTo() == nullptr)
+        return nullptr;
+    return GetAttachedTo()->GetAttachedTo();
+}
+
+void CGLElement::ReleasePreviousDevice()
+{
+    if (m_pPreviousDevice)
+        m_pPreviousDevice->ClearNextLinkTo(this);
+    m_pPreviousDevice = nullptr;
+}
+
+// ---- Colours, selection and highlight ----
+
+void CGLElement::SetTranslucency(int bOn, float fAlpha)
+{
+    if (bOn == 0 || fAlpha >= 1.0f)
+    {
+        m_Flags[0] &= ~ELEMENT_FLAG_TRANSLUCENT;
+        m_fAlphaValue = 1.0f;
+    }
+    else
+    {
+        m_Flags[0] |= ELEMENT_FLAG_TRANSLUCENT;
+        m_fAlphaValue = fAlpha;
+    }
+    if (m_pDXFData)
+        SetDisplayListDirty(1);
+}
+
+int CGLElement::SetSelected(int bSelected)
+{
+    const int nPrevious = m_nHighlight;
+    if (bSelected != m_bSelected && m_pDXFData)
+        SetDisplayListDirty(1);
+    m_bSelected = bSelected;
+    m_bByte4 = 0;
+    m_bHighlightChanged = 1;
+    if (m_nHighlight == 5)
+        m_nHighlight = 0;
+    return nPrevious;
+}
+
+void CGLElement::SetHighlight(int nCode)
+{
+    m_nHighlight = nCode;
+    m_bHighlightChanged = 1;
+    m_bByte4 = 0;
+}
+
+// ---- Layers ----
+
+int CGLElement::ChangeLayer(int nLayer, int bOn)
+{
+    if (nLayer < 0 || nLayer > 31)
+        return static_cast<int>(m_nLayers);
+    unsigned int n = m_nLayers;
+    if (bOn)
+        n |= 1u << nLayer;
+    else
+        n &= ~(1u << nLayer);
+    if (n != 0)
+        m_nLayers = n;
+    return static_cast<int>(m_nLayers);
+}
+
+int CGLElement::IsOnLayer(int nLayer)
+{
+    if (nLayer < 0 || nLayer > 31)
+        return 0;
+    return (m_nLayers >> nLayer) & 1u;
+}
+
+// ---- Attributes ----
+
+int CGLElement::SetAttribute(const std::string& strKey, const std::string& strValue)
+{
+    if (m_pAttributes == nullptr)
+        m_pAttributes = new std::map<std::string, std::string>;
+    (*m_pAttributes)[strKey] = strValue;
+    return 1;
+}
+
+int CGLElement::GetAttribute(const std::string& strKey, std::string& strOut)
+{
+    if (m_pAttributes == nullptr)
+        return 0;
+    auto it = m_pAttributes->find(strKey);
+    if (it == m_pAttributes->end())
+        return 0;
+    strOut = it->second;
+    return 1;
+}
+
+void CGLElement::RemoveAttribute(const std::string& strKey)
+{
+    if (m_pAttributes)
+        m_pAttributes->erase(strKey);
+}
+
+void CGLElement::RemoveAttributeKey(const std::string& strKey)
+{
+    RemoveAttribute(strKey);
+}
+
+void CGLElement::DeleteAttributes()
+{
+    delete m_pAttributes;
+    m_pAttributes = nullptr;
+}
+
+// ---- Numbered slots ----
+
+int CGLElement::AttachToSlot(CGLElement* pObject, int* pSlot)
+{
+    const int nCapacity = GetSlotCapacity();
+    if (nCapacity < 1 && nCapacity != 0)
+        return 0;
+    int nSlot = pSlot ? *pSlot : 0;
+    if (nSlot > 0 && nSlot > nCapacity)
+        return 0;
+    if (m_pSlotArray == nullptr)
+        m_pSlotArray = new CElementList;
+    CElementList& slots = *m_pSlotArray;
+    if (nSlot > 0)
+    {
+        if (static_cast<int>(slots.size()) < nSlot)
+            slots.resize(static_cast<size_t>(nSlot), nullptr);
+        CGLElement* pOld = slots[static_cast<size_t>(nSlot - 1)];
+        if (pOld && pOld != pObject)
+        {
+            slots[static_cast<size_t>(nSlot - 1)] = nullptr;
+            pOld->SetParentDevice(nullptr);
+            if (m_pDocument)
+                m_pDocument->DeleteObject(pOld);
+        }
+    }
+    else
+    {
+        int nFree = 0;
+        for (size_t i = 0; i < slots.size(); ++i)
+            if (slots[i] == nullptr)
+            {
+                nFree = static_cast<int>(i) + 1;
+                break;
+            }
+        if (nFree == 0)
+        {
+            if (nCapacity > 0 && CountSlotObjects() >= nCapacity)
+                return 0;
+            slots.push_back(nullptr);
+            nFree = static_cast<int>(slots.size());
+        }
+        nSlot = nFree;
+    }
+    slots[static_cast<size_t>(nSlot - 1)] = pObject;
+    if (pObject)
+        pObject->SetParentDevice(this);
+    if (pSlot)
+        *pSlot = nSlot;
+    m_Flags[0] |= ELEMENT_FLAG_SLOTS;
+    return 1;
+}
+
+CGLElement* CGLElement::DetachFromSlot(int nSlot)
+{
+    if (m_pSlotArray == nullptr || nSlot <= 0 || nSlot > static_cast<int>(m_pSlotArray->size()))
+        return nullptr;
+    CGLElement* p = (*m_pSlotArray)[static_cast<size_t>(nSlot - 1)];
+    (*m_pSlotArray)[static_cast<size_t>(nSlot - 1)] = nullptr;
+    CompactSlots();
+    return p;
+}
+
+void CGLElement::CompactSlots()
+{
+    if (m_pSlotArray && CountSlotObjects() > 0)
+    {
+        m_Flags[0] |= ELEMENT_FLAG_SLOTS;
+        return;
+    }
+    delete m_pSlotArray;
+    m_pSlotArray = nullptr;
+    m_Flags[0] &= ~ELEMENT_FLAG_SLOTS;
+}
+
+int CGLElement::CountSlotObjects()
+{
+    if (m_pSlotArray == nullptr)
+        return 0;
+    int n = 0;
+    for (CGLElement* p : *m_pSlotArray)
+        if (p)
+            ++n;
+    return n;
+}
+
+CGLElement* CGLElement::GetSlotObject(int nSlot)
+{
+    if (m_pSlotArray == nullptr)
+        return nullptr;
+    if (nSlot == 0)
+    {
+        for (CGLElement* p : *m_pSlotArray)
+            if (p)
+                return p;
+        return nullptr;
+    }
+    if (nSlot < 1 || nSlot > static_cast<int>(m_pSlotArray->size()))
+        return nullptr;
+    return (*m_pSlotArray)[static_cast<size_t>(nSlot - 1)];
+}
+
+void CGLElement::SetSlotArray(CElementList* pArray)
+{
+    if (pArray != m_pSlotArray)
+        delete m_pSlotArray;
+    m_pSlotArray = pArray;
+}
+
+// ---- Links and relations ----
+
+bool CGLElement::HasNextLink(int nKind)
+{
+    switch (nKind)
+    {
+    case 0: return GetNextDevice() != nullptr;
+    case 1: return GetBranchNextDevice() != nullptr;
+    case 2: return GetBranchNextDevice2() != nullptr;
+    default: return false;
+    }
+}
+
+bool CGLElement::HasPreviousLink(int nKind)
+{
+    switch (nKind)
+    {
+    case 0:
+        return m_pPreviousDevice || m_pPreviousDevice2 || m_pPreviousDevice3 || m_pPreviousDevice4;
+    case 1: return m_pPreviousBranchDevice != nullptr;
+    case 2: return m_pPreviousBranchDevice2 != nullptr;
+    default: return false;
+    }
+}
+
+bool CGLElement::GetPreviousDevices(CElementList& out)
+{
+    out.clear();
+    for (CGLElement* p : {m_pPreviousDevice, m_pPreviousDevice2, m_pPreviousDevice3, m_pPreviousDevice4})
+        if (p)
+            out.push_back(p);
+    return !out.empty();
+}
+
+void CGLElement::AddNeighbour(const std::string& strName, CGLElement* pElement)
+{
+    m_NeighbourMap[strName] = pElement;
+}
+
+void CGLElement::AddNeighbour2(const std::string& strName, CGLElement* pElement)
+{
+    m_NeighbourMap2[strName] = pElement;
+}
+
+void CGLElement::RemoveNeighbour(const std::string& strName)
+{
+    m_NeighbourMap.erase(strName);
+}
+
+void CGLElement::RemoveNeighbour2(const std::string& strName)
+{
+    m_NeighbourMap2.erase(strName);
+}
+
+namespace
+{
+void EraseValue(std::map<std::string, CGLElement*>& map, const CGLElement* p)
+{
+    for (auto it = map.begin(); it != map.end();)
+        it = it->second == p ? map.erase(it) : std::next(it);
+}
+void EraseAll(CElementList& list, const CGLElement* p)
+{
+    list.erase(std::remove(list.begin(), list.end(), p), list.end());
+}
+}  // namespace
+
+void CGLElement::DetachFromNeighbours()
+{
+    for (auto& [strName, p] : std::map<std::string, CGLElement*>(m_NeighbourMap))
+        if (p && p != this)
+            EraseValue(p->m_NeighbourMap, this);
+}
+
+void CGLElement::DetachFromNeighbours2()
+{
+    for (auto& [strName, p] : std::map<std::string, CGLElement*>(m_NeighbourMap2))
+        if (p && p != this)
+            EraseValue(p->m_NeighbourMap2, this);
+}
+
+void CGLElement::AddTarget(CGLElement* pElement)
+{
+    EraseAll(m_TargetList, pElement);
+    m_TargetList.push_back(pElement);
+}
+
+void CGLElement::AddSource(CGLElement* pElement)
+{
+    EraseAll(m_SourceList, pElement);
+    m_SourceList.push_back(pElement);
+}
+
+void CGLElement::RemoveTarget(CGLElement* pElement)
+{
+    EraseAll(m_TargetList, pElement);
+}
+
+void CGLElement::RemoveSource(CGLElement* pElement)
+{
+    EraseAll(m_SourceList, pElement);
+}
+
+void CGLElement::DetachFromTargets()
+{
+    for (CGLElement* p : CElementList(m_TargetList))
+        if (p)
+            p->RemoveSource(this);
+}
+
+void CGLElement::DetachFromSources()
+{
+    for (CGLElement* p : CElementList(m_SourceList))
+        if (p)
+            p->RemoveTarget(this);
+}
+
+void CGLElement::AddConnection(const std::string& strName, CGLElement* pElement)
+{
+    for (CLinkInfo* p : m_ConnectionList)
+        if (p->m_strName == strName && p->m_pElement == pElement)
+            return;
+    m_ConnectionList.push_back(new CLinkInfo(strName, pElement));
+}
+
+void CGLElement::AddIncomingConnection(const std::string& strName, CGLElement* pElement)
+{
+    for (CLinkInfo* p : m_IncomingConnectionList)
+        if (p->m_strName == strName && p->m_pElement == pElement)
+            return;
+    m_IncomingConnectionList.push_back(new CLinkInfo(strName, pElement));
+}
+
+namespace
+{
+void RemoveNamed(CLinkInfoList& list, const std::string& strName)
+{
+    for (auto it = list.begin(); it != list.end();)
+    {
+        if ((*it)->m_strName == strName)
+        {
+            delete *it;
+            it = list.erase(it);
+        }
+        else
+            ++it;
+    }
+}
+}  // namespace
+
+void CGLElement::RemoveConnectionsNamedLocal(const std::string& strName)
+{
+    RemoveNamed(m_ConnectionList, strName);
+}
+
+void CGLElement::RemoveIncomingNamedLocal(const std::string& strName)
+{
+    RemoveNamed(m_IncomingConnectionList, strName);
+}
+
+void CGLElement::AddLinkPair(const std::string& strKey, CGLElement* pOther)
+{
+    const std::string strName = m_strName + ":" + strKey;
+    if (pOther == nullptr)
+    {
+        if (CGLElement* pLinked = RemoveLinkPair(strKey))
+            pLinked->RemoveIncomingNamedLocal(strName);
+        RemoveConnectionsNamedLocal(strName);
+        return;
+    }
+    CLinkInfo* pOwn = nullptr;
+    for (CLinkInfo* p : m_ConnectionList)
+        if (p->m_strName == strName)
+        {
+            pOwn = p;
+            break;
+        }
+    if (pOwn)
+    {
+        if (pOwn->m_pElement && pOwn->m_pElement != pOther)
+            pOwn->m_pElement->RemoveIncomingNamedLocal(strName);
+        pOwn->m_pElement = pOther;
+        pOwn->m_nKind = 1;
+    }
+    else
+        m_ConnectionList.push_back(new CLinkInfo(strName, pOther, 1));
+    for (CLinkInfo* p : pOther->m_IncomingConnectionList)
+        if (p->m_strName == strName)
+        {
+            p->m_pElement = this;
+            p->m_nKind = 1;
+            return;
+        }
+    pOther->m_IncomingConnectionList.push_back(new CLinkInfo(strName, this, 1));
+}
+
+CGLElement* CGLElement::RemoveLinkPair(const std::string& strKey)
+{
+    const std::string strName = m_strName + ":" + strKey;
+    for (CLinkInfo* p : m_ConnectionList)
+    {
+        if (p->m_strName != strName)
+            continue;
+        CGLElement* pLinked = p->m_pElement;
+        if (pLinked)
+        {
+            CLinkInfoList& in = pLinked->m_IncomingConnectionList;
+            for (auto it = in.begin(); it != in.end();)
+            {
+                if ((*it)->m_strName == strName && (*it)->m_pElement != this)
+                {
+                    delete *it;
+                    it = in.erase(it);
+                }
+                else
+                    ++it;
+            }
+        }
+        return pLinked;
+    }
+    return nullptr;
+}
+
+void CGLElement::ClearNextLinkTo(CGLElement* pElement)
+{
+    if (m_pNextDevice == pElement)
+        m_pNextDevice = nullptr;
+}
+
+void CGLElement::ClearBranchNextLinkTo(CGLElement* pElement)
+{
+    if (m_pBranchNextDevice == pElement)
+        m_pBranchNextDevice = nullptr;
+}
+
+void CGLElement::ClearBranchNext2LinkTo(CGLElement* pElement)
+{
+    if (m_pBranchNextDevice2 == pElement)
+        m_pBranchNextDevice2 = nullptr;
+}
+
+void CGLElement::ClearPreviousLinksTo(CGLElement* pElement)
+{
+    for (CGLElement** pp : {&m_pPreviousDevice, &m_pPreviousDevice2, &m_pPreviousDevice3, &m_pPreviousDevice4})
+        if (*pp == pElement)
+            *pp = nullptr;
+}
+
+void CGLElement::ClearPreviousBranchLinkTo(CGLElement* pElement)
+{
+    if (m_pPreviousBranchDevice == pElement)
+        m_pPreviousBranchDevice = nullptr;
+}
+
+void CGLElement::ClearPreviousBranch2LinkTo(CGLElement* pElement)
+{
+    if (m_pPreviousBranchDevice2 == pElement)
+        m_pPreviousBranchDevice2 = nullptr;
+}
+
+// ---- Undo lists ----
+
+void CGLElement::PushUndo(CUndoCommand* pCommand)
+{
+    if (m_pUndoList == nullptr)
+        m_pUndoList = new CUndoCommandList;
+    m_pUndoList->push_back(pCommand);
+    if (m_pDocument)
+        m_pDocument->SetCommandEnabled(pCommand, 1);
+}
+
+void CGLElement::PushRedo(CUndoCommand* pCommand)
+{
+    if (m_pRedoList == nullptr)
+        m_pRedoList = new CUndoCommandList;
+    m_pRedoList->push_back(pCommand);
+    if (m_pDocument)
+        m_pDocument->SetCommandEnabled(pCommand, 0);
+}
+
+CUndoCommand* CGLElement::GetLastUndo()
+{
+    return m_pUndoList && !m_pUndoList->empty() ? m_pUndoList->back() : nullptr;
+}
+
+CUndoCommand* CGLElement::GetFirstUndo()
+{
+    return m_pUndoList && !m_pUndoList->empty() ? m_pUndoList->front() : nullptr;
+}
+
+CUndoCommand* CGLElement::GetLastRedo()
+{
+    return m_pRedoList && !m_pRedoList->empty() ? m_pRedoList->back() : nullptr;
+}
+
+bool CGLElement::HasUndoRecords()
+{
+    return (m_pUndoList && !m_pUndoList->empty()) || (m_pRedoList && !m_pRedoList->empty());
+}
+
+namespace
+{
+bool EraseCommand(CUndoCommandList* pList, CUndoCommand* p)
+{
+    if (pList == nullptr)
+        return false;
+    auto it = std::find(pList->begin(), pList->end(), p);
+    if (it == pList->end())
+        return false;
+    pList->erase(it);
+    return true;
+}
+}  // namespace
+
+bool CGLElement::RemoveUndoCommand(CUndoCommand* pCommand)
+{
+    return EraseCommand(m_pUndoList, pCommand);
+}
+
+bool CGLElement::RemoveRedoCommand(CUndoCommand* pCommand)
+{
+    return EraseCommand(m_pRedoList, pCommand);
+}
+
+void CGLElement::RemoveUndoCommands(const CUndoCommandList& commands)
+{
+    for (CUndoCommand* p : commands)
+        EraseCommand(m_pUndoList, p);
+}
+
+void CGLElement::RemoveRedoCommands(const CUndoCommandList& commands)
+{
+    for (CUndoCommand* p : commands)
+        EraseCommand(m_pRedoList, p);
+}
+
+int CGLElement::DropOldestRedo()
+{
+    if (m_pRedoList == nullptr || m_pRedoList->empty())
+        return 0;
+    CUndoCommand* p = m_pRedoList->front();
+    m_pRedoList->erase(m_pRedoList->begin());
+    return m_pDocument ? m_pDocument->DeleteUndoCommand(p) : 0;
+}
+
+int CGLElement::DropOldestUndo()
+{
+    if (m_pUndoList == nullptr || m_pUndoList->empty())
+        return 0;
+    CUndoCommand* p = m_pUndoList->front();
+    m_pUndoList->erase(m_pUndoList->begin());
+    return m_pDocument ? m_pDocument->DeleteUndoCommand(p) : 0;
+}
+
+void CGLElement::UndoLast()
+{
+    CUndoCommand* p = GetLastUndo();
+    if (p == nullptr)
+        return;
+    m_pUndoList->pop_back();
+    PushRedo(p);
+    if (m_pDocument)
+        m_pDocument->RunUndo(p);
+}
+
+void CGLElement::RedoLast()
+{
+    CUndoCommand* p = GetLastRedo();
+    if (p == nullptr)
+        return;
+    m_pRedoList->pop_back();
+    PushUndo(p);
+    if (m_pDocument)
+        m_pDocument->RunRedo(p);
+}
+
+void CGLElement::DeleteRedoList()
+{
+    if (m_pRedoList && m_pDocument)
+        for (CUndoCommand* p : *m_pRedoList)
+            m_pDocument->DeleteUndoCommand(p);
+    delete m_pRedoList;
+    m_pRedoList = nullptr;
+}
+
+void CGLElement::DeleteUndoList()
+{
+    if (m_pUndoList && m_pDocument)
+        for (CUndoCommand* p : *m_pUndoList)
+            m_pDocument->DeleteUndoCommand(p);
+    delete m_pUndoList;
+    m_pUndoList = nullptr;
 }
