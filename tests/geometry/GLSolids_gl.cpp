@@ -76,17 +76,20 @@ TEST_F(GLSolids, BoxOutlineIsSixLineLoopsWithoutNormals)
         glNormal3d(0.25, 0.5, 0.75);   // a normal no face of a box has
         DrawBox(1, 2, 3, 0);
     });
-    int nLoops = 0, nSegments = 0;
+    ASSERT_EQ(aPrims.size(), 24u);
     for (const auto& prim : aPrims)
     {
         ASSERT_EQ(prim.m_kind, SFeedbackPrim::line);
-        nLoops += prim.m_bLineReset ? 1 : 0;
-        ++nSegments;
         for (const auto& v : prim.m_aVertices)
             ExpectNear3(v.n, {0.25, 0.5, 0.75});
     }
-    EXPECT_EQ(nLoops, 6);
-    EXPECT_EQ(nSegments, 24);
+    // four segments per face, each group closing on itself
+    for (size_t f = 0; f < 6; ++f)
+    {
+        SCOPED_TRACE(f);
+        for (size_t k = 0; k < 4; ++k)
+            ExpectNear3(aPrims[4 * f + k].m_aVertices[1].p, aPrims[4 * f + (k + 1) % 4].m_aVertices[0].p);
+    }
 }
 
 TEST_F(GLSolids, AnchoringsOfTheUnitBoxes)
@@ -109,7 +112,9 @@ TEST_F(GLSolids, AnchoringsOfTheUnitBoxes)
         const auto aPrims = CGlFeedback::Capture(c.pfnDraw);
         ExpectNear3(MinCorner(aPrims), c.lowest);
         if (std::string(c.pszName).find("outline") == std::string::npos)
+        {
             EXPECT_EQ(GroupFaces(aPrims).size(), 6u);
+        }
     }
 }
 

@@ -6,7 +6,12 @@
 
 #include <cmath>
 
-std::vector<SFeedbackPrim> CGlFeedback::Capture(const std::function<void()>& fnDraw, bool bTexCoords)
+namespace
+{
+// One feedback run. nLights: 0 none (texture coordinates are read), +1 or -1 three directional
+// lights, red along +-x, green along +-y, blue along +-z, so that the lit colour of a vertex is
+// the positive part of its normal along those directions.
+std::vector<SFeedbackPrim> CaptureOnce(const std::function<void()>& fnDraw, int nLights)
 {
     const int nSize = 64;
     CTestGlContext::MakeCurrent(nSize, nSize);
@@ -16,11 +21,11 @@ std::vector<SFeedbackPrim> CGlFeedback::Capture(const std::function<void()>& fnD
 
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glDisable(GL_CULL_FACE);
-    glDisable(GL_LIGHTING);
+    glDisable(GL_NORMALIZE);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    const double e = kHalfExtent;
+    const double e = CGlFeedback::kHalfExtent;
     glOrtho(-e, e, -e, e, -e, e);
     glMatrixMode(GL_TEXTURE);
     glPushMatrix();
@@ -28,14 +33,33 @@ std::vector<SFeedbackPrim> CGlFeedback::Capture(const std::function<void()>& fnD
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    if (!bTexCoords)
+    // texture coordinates reach the feedback buffer only while a texture target is enabled
+    glEnable(GL_TEXTURE_2D);
+    if (nLights != 0)
     {
-        glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_NORMAL_MAP);
-        glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_NORMAL_MAP);
-        glTexGeni(GL_R, GL_TEXTURE_GEN_MODE, GL_NORMAL_MAP);
-        glEnable(GL_TEXTURE_GEN_S);
-        glEnable(GL_TEXTURE_GEN_T);
-        glEnable(GL_TEXTURE_GEN_R);
+        const GLfloat aZero[4] = {0, 0, 0, 1}, aOne[4] = {1, 1, 1, 1};
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, aZero);
+        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 0);
+        glDisable(GL_COLOR_MATERIAL);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, aZero);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, aZero);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, aZero);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, aOne);
+        for (int k = 0; k < 3; ++k)
+        {
+            const GLenum eLight = GL_LIGHT0 + k;
+            GLfloat aPos[4] = {0, 0, 0, 0}, aColour[4] = {0, 0, 0, 1};
+            aPos[k] = static_cast<GLfloat>(nLights);
+            aColour[k] = 1.0f;
+            glLightfv(eLight, GL_POSITION, aPos);
+            glLightfv(eLight, GL_DIFFUSE, aColour);
+            glLightfv(eLight, GL_AMBIENT, aZero);
+            glLightfv(eLight, GL_SPECULAR, aZero);
+            glEnable(eLight);
+        }
+        for (int k = 3; k < 8; ++k)
+            glDisable(GL_LIGHT0 + k);
+        glEnable(GL_LIGHTING);
     }
     fnDraw();
     glMatrixMode(GL_MODELVIEW);
@@ -52,7 +76,10 @@ std::vector<SFeedbackPrim> CGlFeedback::Capture(const std::function<void()>& fnD
     auto Vertex = [&](const GLfloat* p) {
         SFeedbackVertex v;
         v.p = {p[0] / nSize * 2.0 * e - e, p[1] / nSize * 2.0 * e - e, (1.0 - 2.0 * p[2]) * e};
-        v.n = {p[7], p[8], p[9]};
+        if (nLights != 0)
+            v.n = {p[3], p[4], p[5]};
+        else
+            v.n = {p[7], p[8], p[9]};
         return v;
     };
     const int nVertexFloats = 3 + 4 + 4;
@@ -90,6 +117,24 @@ std::vector<SFeedbackPrim> CGlFeedback::Capture(const std::function<void()>& fnD
         aPrims.push_back(std::move(prim));
     }
     return aPrims;
+}
+}   // namespace
+
+std::vector<SFeedbackPrim> CGlFeedback::Capture(const std::function<void()>& fnDraw, bool bTexCoords)
+{
+    if (bTexCoords)
+        return CaptureOnce(fnDraw, 0);
+    // Lit once from the positive and once from the negative directions: the difference of the
+    // two colours is the normal (each component within -1..1).
+    std::vector<SFeedbackPrim> aPlus = CaptureOnce(fnDraw, 1);
+    const std::vector<SFeedbackPrim> aMinus = CaptureOnce(fnDraw, -1);
+    if (aPlus.size() != aMinus.size())
+        return aPlus;
+    for (std::size_t i = 0; i < aPlus.size(); ++i)
+        for (std::size_t k = 0; k < aPlus[i].m_aVertices.size() && k < aMinus[i].m_aVertices.size(); ++k)
+            for (int c = 0; c < 3; ++c)
+                aPlus[i].m_aVertices[k].n[c] -= aMinus[i].m_aVertices[k].n[c];
+    return aPlus;
 }
 
 std::vector<SFace> GroupFaces(const std::vector<SFeedbackPrim>& aPrims, double dTol)

@@ -7,9 +7,11 @@
 // What the real GL pipeline produced for a drawing, read back with glRenderMode(GL_FEEDBACK).
 // The drawing runs under an orthographic projection that maps model units one to one (the cube
 // of half size kHalfExtent around the origin), so that window coordinates convert back to model
-// coordinates. Each vertex's normal is read through texture-coordinate generation
-// (GL_NORMAL_MAP), which puts the eye-space normal (unnormalised) into s, t, r; when bTexCoords
-// is set the real texture coordinates are kept instead.
+// coordinates. Each vertex's normal is read through the lighting stage: the drawing runs twice,
+// lit by three coloured directional lights along +x, +y, +z and then along -x, -y, -z, and the
+// difference of the two lit colours is the normal (components clamped to -1..1). With bTexCoords
+// the drawing runs once, unlit, and the texture coordinates (s, t, r) are kept instead. A line's
+// normal reads 0 while lighting is off (the line functions switch it off).
 struct SFeedbackVertex
 {
     std::array<double, 3> p;   // model coordinates
