@@ -1,12 +1,15 @@
 #include "geometry/Dib.h"
 
 #include "platform/Archive.h"
+#include "platform/Messages.h"
+#include "platform/Resources.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <span>
 
 IMPLEMENT_SERIAL(CDib, CObject, 1)
 
@@ -19,17 +22,12 @@ constexpr char kNotABitmap[] = "Not a bitmap file";
 
 void ShowDibMessage(const std::string& strText)
 {
-    std::fprintf(stderr, "%s\n", strText.c_str());
+    ShowMessageBox(strText, MB_OK);
 }
 
-std::string DibText(int nId)
+std::string DibText(unsigned nId)
 {
-    switch (nId)
-    {
-    case 12150: return "请将位图的色彩模式设定为 24bit RGB 或者 256色。";
-    case 12151: return "请将位图的宽度和高度的值设定为2的n次方并且使其小于1024。";
-    }
-    return std::string();
+    return LoadResourceString(nId);
 }
 
 std::uint16_t Get16(const std::uint8_t* p)
@@ -269,7 +267,56 @@ bool CDib::LoadBMPFile(const std::string& strPath)
 bool CDib::LoadBitmapResource(int nResourceId)
 {
     Clear();
-    return false;
+    if (nResourceId < 0)
+        return false;
+    // A bitmap resource holds a BMP file's info header, colour table and pixels; like a bitmap
+    // made compatible with a 32-bit display it becomes RGBA bytes, rows padded as before.
+    const std::span<const std::uint8_t> aRes = FindResource(static_cast<unsigned>(nResourceId), "BITMAP");
+    std::size_t nSkip = aRes.size() >= 2 && Get16(aRes.data()) == 0x4D42 ? 14 : 0;
+    if (aRes.size() < nSkip + kInfoHeaderSize)
+        return false;
+    const std::uint8_t* pBlock = aRes.data() + nSkip;
+    const std::size_t nBlock = aRes.size() - nSkip;
+    const CInfoHeader h = ReadHeader(pBlock);
+    if (h.biSize < kInfoHeaderSize || h.biSize > nBlock || h.biCompression != 0 ||
+        (h.biBitCount != 8 && h.biBitCount != 24 && h.biBitCount != 32) || h.biWidth < 1 ||
+        h.biWidth > kMaxSide || h.biHeight < 1 || h.biHeight > kMaxSide)
+        return false;
+    const std::uint32_t nColors = h.biBitCount == 8 ? (h.biClrUsed != 0 ? h.biClrUsed : 256u) : 0u;
+    const std::uint32_t nSrcStride = RowStride(h.biWidth, h.biBitCount);
+    const std::uint64_t nPixelOffset = h.biSize + 4ull * nColors;
+    if (nColors > 256 || nPixelOffset + static_cast<std::uint64_t>(nSrcStride) * h.biHeight > nBlock)
+        return false;
+
+    const std::uint32_t nStride = RowStride(h.biWidth, 32);
+    m_Header = CInfoHeader();
+    m_Header.biSize = kInfoHeaderSize;
+    m_Header.biWidth = h.biWidth;
+    m_Header.biHeight = h.biHeight;
+    m_Header.biPlanes = 1;
+    m_Header.biBitCount = 32;
+    m_Header.biSizeImage = nStride * static_cast<std::uint32_t>(h.biHeight);
+    m_aBlock.assign(kInfoHeaderSize + 4 + m_Header.biSizeImage, 0);
+    m_nColorTableOffset = kInfoHeaderSize;
+    m_nPixelOffset = kInfoHeaderSize + 4;
+    m_nColorCount = 0;
+    const std::uint8_t* pTable = pBlock + h.biSize;
+    for (std::int32_t y = 0; y < h.biHeight; ++y)
+    {
+        const std::uint8_t* pSrc = pBlock + nPixelOffset + static_cast<std::size_t>(y) * nSrcStride;
+        std::uint8_t* pDst = m_aBlock.data() + m_nPixelOffset + static_cast<std::size_t>(y) * nStride;
+        for (std::int32_t x = 0; x < h.biWidth; ++x, pDst += 4)
+        {
+            const std::uint8_t* pBgr = h.biBitCount == 8 ? pTable + 4u * std::min<std::uint32_t>(pSrc[x], nColors - 1)
+                                                        : pSrc + x * (h.biBitCount / 8);
+            pDst[0] = pBgr[2];
+            pDst[1] = pBgr[1];
+            pDst[2] = pBgr[0];
+            pDst[3] = 255;
+        }
+    }
+    StoreHeaderInBlock();
+    return true;
 }
 
 void CDib::Serialize(CArchive& ar)
