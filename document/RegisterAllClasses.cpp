@@ -4,10 +4,12 @@
 // that calls them all, in layer order.
 void RegisterPlatformClasses(CRuntimeRegistry& reg);
 void RegisterGeometryClasses(CRuntimeRegistry& reg);
+void RegisterElementClasses(CRuntimeRegistry& reg);
 
 void RegisterAllClasses()
 {
     CRuntimeRegistry& reg = CRuntimeRegistry::Global();
     RegisterPlatformClasses(reg);
     RegisterGeometryClasses(reg);
+    RegisterElementClasses(reg);
 }
