@@ -3,6 +3,7 @@
 // Each folder registers its serializable classes in one explicit table; this is the one place
 // that calls them all, in layer order.
 void RegisterPlatformClasses(CRuntimeRegistry& reg);
+void RegisterKernelClasses(CRuntimeRegistry& reg);
 void RegisterGeometryClasses(CRuntimeRegistry& reg);
 void RegisterElementClasses(CRuntimeRegistry& reg);
 
@@ -10,6 +11,7 @@ void RegisterAllClasses()
 {
     CRuntimeRegistry& reg = CRuntimeRegistry::Global();
     RegisterPlatformClasses(reg);
+    RegisterKernelClasses(reg);
     RegisterGeometryClasses(reg);
     RegisterElementClasses(reg);
 }
