@@ -1,6 +1,6 @@
 #include "kernel/RoundRobinList.h"
 
-#include "kernel/ObList.h"
+#include "platform/ObList.h"
 #include "platform/Archive.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "kernel/TimerManager.h"
 
 #include "elements/GLElement.h"
-#include "kernel/ObList.h"
+#include "platform/ObList.h"
 #include "platform/Archive.h"
 
 #include <charconv>

@@ -1,5 +1,7 @@
 #include "platform/ObList.h"
 
+#include <algorithm>
+
 #include "platform/Archive.h"
 
 // The framework's containers store schema 0 and accept no other.
@@ -87,4 +89,20 @@ void RegisterPlatformClasses(CRuntimeRegistry& reg)
     reg.Add<CStringList>();
     reg.Add<CMapStringToString>();
     reg.Add<CMapStringToOb>();
+}
+
+bool CObList::RemoveFirst(const CObject* pObject)
+{
+    const auto it = std::find(m_aObjects.begin(), m_aObjects.end(), pObject);
+    if (it == m_aObjects.end())
+        return false;
+    m_aObjects.erase(it);
+    return true;
+}
+
+void DeleteObListObjects(CObList& list)
+{
+    for (CObject* pObject : list.m_aObjects)
+        delete pObject;
+    list.RemoveAll();
 }
