@@ -8,6 +8,8 @@
 #include <iterator>
 #include <unordered_map>
 
+#include "platform/Safeguards.h"
+
 namespace
 {
 // Tags of object references.
