@@ -4,6 +4,8 @@
 
 #include "platform/Archive.h"
 
+#include "platform/Safeguards.h"
+
 // The framework's containers store schema 0 and accept no other.
 IMPLEMENT_SERIAL(CObList, CObject, 0)
 IMPLEMENT_SERIAL(CObArray, CObject, 0)
