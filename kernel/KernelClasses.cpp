@@ -1,7 +1,6 @@
 #include "kernel/AccelMotion.h"
 #include "kernel/Message.h"
 #include "kernel/MessageReportCondition.h"
-#include "kernel/ObList.h"
 #include "kernel/RoundRobinList.h"
 #include "kernel/TimerManager.h"
 #include "kernel/VarnameToTypeAndValue.h"
@@ -9,7 +8,6 @@
 // The serializable classes of the kernel, in the order their records are described.
 void RegisterKernelClasses(CRuntimeRegistry& reg)
 {
-    reg.Add<CObList>();
     reg.Add<CTimer>();
     reg.Add<CTimerManager>();
     reg.Add<CMessage>();
