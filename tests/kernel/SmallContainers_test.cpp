@@ -179,3 +179,30 @@ TEST(CVarnameToTypeAndValue, TypeIsStoredAndInferredForOldRecords)
     EXPECT_EQ(p->m_strValue, "12");
     EXPECT_EQ(p->m_pObject, nullptr);
 }
+
+TEST(CVarnameToTypeAndValue, SchemaOneRecordsInferTheirType)
+{
+    RegisterAllClasses();
+    for (const bool bObject : {true, false})
+    {
+        SCOPED_TRACE(bObject);
+        // A schema-1 record (name, value, object) behind a new-class tag.
+        CArchive out;
+        const std::string strClass = "CVarnameToTypeAndValue";
+        out << std::uint16_t(0xFFFF) << std::uint16_t(1)
+            << static_cast<std::uint16_t>(strClass.size());
+        out.Write(strClass.data(), strClass.size());
+        out << std::string("List1") << std::string("");
+        CTimer held;
+        out.WriteObject(bObject ? &held : nullptr);
+        CArchive in(out.GetBuffer());
+        std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CVarnameToTypeAndValue)));
+        auto* p = static_cast<CVarnameToTypeAndValue*>(pRead.get());
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->m_strName, "List1");
+        std::unique_ptr<CObject> pHeld(p->m_pObject);   // the table's to delete
+        EXPECT_EQ(p->m_nType, bObject ? CVarnameToTypeAndValue::TYPE_OBJECT
+                                      : CVarnameToTypeAndValue::TYPE_STRING);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+    }
+}
