@@ -4,10 +4,14 @@
 // that calls them all, in layer order.
 void RegisterPlatformClasses(CRuntimeRegistry& reg);
 void RegisterKernelClasses(CRuntimeRegistry& reg);
+void RegisterGeometryClasses(CRuntimeRegistry& reg);
+void RegisterElementClasses(CRuntimeRegistry& reg);
 
 void RegisterAllClasses()
 {
     CRuntimeRegistry& reg = CRuntimeRegistry::Global();
     RegisterPlatformClasses(reg);
     RegisterKernelClasses(reg);
+    RegisterGeometryClasses(reg);
+    RegisterElementClasses(reg);
 }

@@ -2900,7 +2900,7 @@ int CGLElement::GetPLCSignalBit(int /*nId*/)
     return -1;
 }
 
-void CGLElement::OnTimerExpired(int /*nTimerID*/, double /*dGained*/)
+void CGLElement::OnTimerExpired(int /*nTimerId*/, double /*dGained*/)
 {
 }
 

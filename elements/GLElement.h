@@ -847,8 +847,7 @@ public:
     virtual int WritePLCPoint(const std::string& strPoint, int nValue);
     virtual int ReadPLCPoint(int nId, int nLevel);
     virtual int GetPLCSignalBit(int nId);
-    // A manager timer of this element expired: its id and the time it gained in this sub-step.
-    virtual void OnTimerExpired(int nTimerID, double dGained);
+    virtual void OnTimerExpired(int nTimerId, double dGained);   // a manager timer fired
     virtual void RemoveFromLists(CGLElement* pElement);
     virtual bool CanRouteThrough(CGLElement* pFrom, CGLElement* pTo);
     virtual void UpdateLoads();

@@ -1,7 +1,6 @@
 #include "kernel/TimerManager.h"
 
 #include "elements/GLElement.h"
-#include "kernel/ObListObjects.h"
 #include "platform/ObList.h"
 #include "platform/Archive.h"
 

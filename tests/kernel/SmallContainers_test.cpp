@@ -1,4 +1,3 @@
-#include "kernel/ObListObjects.h"
 #include "kernel/OrderedStringMap.h"
 #include "kernel/RoundRobinList.h"
 #include "kernel/TimerManager.h"
