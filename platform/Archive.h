@@ -2,13 +2,17 @@
 
 #include "platform/Object.h"
 
+#include <bit>
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
 class CDateTime;
+
+static_assert(std::endian::native == std::endian::little, "the archive copies little-endian values as they are");
 class CQoremuDoc;
 
 // An archive read or write failure. Causes keep the codes of the model format's readers.
@@ -74,27 +78,32 @@ public:
     void ReadExact(void* pData, std::size_t nCount);     // throws endOfFile when short
 
     // Primitives. BOOL is a 4-byte int on disk.
-    CArchive& operator<<(std::uint8_t b);
-    CArchive& operator<<(std::uint16_t w);
-    CArchive& operator<<(std::uint32_t dw);
-    CArchive& operator<<(std::int32_t n);
-    CArchive& operator<<(float f);
-    CArchive& operator<<(double d);
+    CArchive& operator<<(std::uint8_t b) { WriteRaw(&b, sizeof b); return *this; }
+    CArchive& operator<<(std::uint16_t w) { WriteRaw(&w, sizeof w); return *this; }
+    CArchive& operator<<(std::uint32_t dw) { WriteRaw(&dw, sizeof dw); return *this; }
+    CArchive& operator<<(std::int32_t n) { WriteRaw(&n, sizeof n); return *this; }
+    CArchive& operator<<(float f) { WriteRaw(&f, sizeof f); return *this; }
+    CArchive& operator<<(double d) { WriteRaw(&d, sizeof d); return *this; }
     CArchive& operator<<(const std::string& str);   // UTF-8 in memory, CP932 (or 16-bit) on disk
     CArchive& operator<<(const char* psz) { return *this << std::string(psz); }
     CArchive& operator<<(const CDateTime& dt);
 
-    CArchive& operator>>(std::uint8_t& b);
-    CArchive& operator>>(std::uint16_t& w);
-    CArchive& operator>>(std::uint32_t& dw);
-    CArchive& operator>>(std::int32_t& n);
-    CArchive& operator>>(float& f);
-    CArchive& operator>>(double& d);
+    CArchive& operator>>(std::uint8_t& b) { ReadRaw(&b, sizeof b); return *this; }
+    CArchive& operator>>(std::uint16_t& w) { ReadRaw(&w, sizeof w); return *this; }
+    CArchive& operator>>(std::uint32_t& dw) { ReadRaw(&dw, sizeof dw); return *this; }
+    CArchive& operator>>(std::int32_t& n) { ReadRaw(&n, sizeof n); return *this; }
+    CArchive& operator>>(float& f) { ReadRaw(&f, sizeof f); return *this; }
+    CArchive& operator>>(double& d) { ReadRaw(&d, sizeof d); return *this; }
     CArchive& operator>>(std::string& str);
     CArchive& operator>>(CDateTime& dt);
 
     void WriteBool(bool b) { *this << static_cast<std::int32_t>(b ? 1 : 0); }
-    bool ReadBool();
+    bool ReadBool()
+    {
+        std::int32_t n;
+        *this >> n;
+        return n != 0;
+    }
 
     // Counts: a word below 0xFFFF, else 0xFFFF and a dword.
     void WriteCount(std::uint32_t nCount);
@@ -104,7 +113,9 @@ public:
     void CheckCount(std::uint64_t nCount, std::size_t nMinBytesEach) const;
 
     // Object references (null, new class, known class, back-reference). Reading an object of a
-    // class that is not pRequired (or derived from it) throws badClass.
+    // class that is not pRequired (or derived from it) throws badClass; pRequired null accepts
+    // any class. A new object joins the archive's table before its record is read or written, so
+    // a record may refer back to its own object.
     void WriteObject(const CObject* pObject);
     CObject* ReadObject(const CRuntimeClass* pRequired);
 
@@ -122,6 +133,62 @@ public:
         pObject = static_cast<T*>(ReadObject(RUNTIME_CLASS(T)));
         return *this;
     }
+
+    // Every object this archive has created while loading, in creation order (each once). The
+    // archive owns none of them; after a failed load the caller can delete what it does not keep.
+    std::vector<CObject*> GetLoadedObjects() const;
+
+    // Object lists and arrays: count, then one object reference per entry (an array slot may be
+    // null). Reading appends, with T's runtime class as the required class.
+    template <class T>
+    void WriteObjectList(const std::vector<T*>& aObjects)
+    {
+        WriteCount(static_cast<std::uint32_t>(aObjects.size()));
+        for (const T* pObject : aObjects)
+            WriteObject(pObject);
+    }
+    template <class T>
+    void ReadObjectList(std::vector<T*>& aObjects)
+    {
+        const std::uint32_t nCount = ReadCount();
+        CheckCount(nCount, 2);   // a reference takes at least its tag word
+        aObjects.reserve(aObjects.size() + nCount);
+        for (std::uint32_t i = 0; i < nCount; ++i)
+            aObjects.push_back(static_cast<T*>(ReadObject(RUNTIME_CLASS(T))));
+    }
+
+    // Value arrays: count, then the values back to back (std::int32_t, float or double).
+    // Reading replaces the array's content.
+    template <class T>
+    void WriteValueArray(const std::vector<T>& aValues)
+        requires(std::is_same_v<T, std::int32_t> || std::is_same_v<T, float> || std::is_same_v<T, double>)
+    {
+        WriteCount(static_cast<std::uint32_t>(aValues.size()));
+        for (T value : aValues)
+            *this << value;
+    }
+    template <class T>
+    void ReadValueArray(std::vector<T>& aValues)
+        requires(std::is_same_v<T, std::int32_t> || std::is_same_v<T, float> || std::is_same_v<T, double>)
+    {
+        const std::uint32_t nCount = ReadCount();
+        CheckCount(nCount, sizeof(T));
+        aValues.resize(nCount);
+        for (T& value : aValues)
+            *this >> value;
+    }
+
+    // String lists: count, then the texts. Reading appends.
+    void WriteStringList(const std::vector<std::string>& aTexts);
+    void ReadStringList(std::vector<std::string>& aTexts);
+
+    // The fixed-size model header, raw bytes before anything else: strText zero-padded to
+    // nSize bytes (a text of nSize bytes or more is cut so that a terminating zero remains).
+    void WriteHeader(std::string_view strText, std::size_t nSize = 16);
+    // Reads nSize bytes and compares them, as a zero-terminated text, with strText. When they
+    // differ (or the archive is shorter) the position goes back to where it was: the header is
+    // absent. Returns whether it was present.
+    bool ReadHeader(std::string_view strText, std::size_t nSize = 16);
 
     // The schema stored for the object being read; valid once, during that object's Serialize
     // (then returns 0xFFFFFFFF).
@@ -160,4 +227,22 @@ private:
     struct CIndexTable;
     CIndexTable* m_pIndex = nullptr;      // class and object index table, made on first use
     unsigned int m_nObjectSchema = 0xFFFFFFFFu;
+    int m_nDepth = 0;                     // nesting of object records being read or written
+
+    CIndexTable& Index();
+    [[noreturn]] void ThrowEndOfFile() const;
+    void ReadRaw(void* pData, std::size_t nCount)
+    {
+        if (m_aBuffer.size() - m_nPos < nCount)
+            ThrowEndOfFile();
+        __builtin_memcpy(pData, m_aBuffer.data() + m_nPos, nCount);
+        m_nPos += nCount;
+    }
+    void WriteRaw(const void* pData, std::size_t nCount)
+    {
+        const auto* p = static_cast<const std::uint8_t*>(pData);
+        m_aBuffer.insert(m_aBuffer.end(), p, p + nCount);
+        m_nPos = m_aBuffer.size();
+    }
+    std::uint32_t WriteClass(const CRuntimeClass* pClass);
 };

@@ -1,0 +1,90 @@
+#include "platform/ObList.h"
+
+#include "platform/Archive.h"
+
+// The framework's containers store schema 0 and accept no other.
+IMPLEMENT_SERIAL(CObList, CObject, 0)
+IMPLEMENT_SERIAL(CObArray, CObject, 0)
+IMPLEMENT_SERIAL(CStringList, CObject, 0)
+IMPLEMENT_SERIAL(CMapStringToString, CObject, 0)
+IMPLEMENT_SERIAL(CMapStringToOb, CObject, 0)
+
+void CObList::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring())
+        ar.WriteObjectList(m_aObjects);
+    else
+        ar.ReadObjectList(m_aObjects);
+}
+
+void CObArray::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring())
+        ar.WriteObjectList(m_aObjects);
+    else
+    {
+        // An array's content is replaced, a list's appended to.
+        m_aObjects.clear();
+        ar.ReadObjectList(m_aObjects);
+    }
+}
+
+void CStringList::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring())
+        ar.WriteStringList(m_aTexts);
+    else
+        ar.ReadStringList(m_aTexts);
+}
+
+void CMapStringToString::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring())
+    {
+        ar.WriteCount(static_cast<std::uint32_t>(GetCount()));
+        for (const auto& [strKey, strValue] : *this)
+            ar << strKey << strValue;
+        return;
+    }
+    RemoveAll();
+    const std::uint32_t nCount = ar.ReadCount();
+    ar.CheckCount(nCount, 2);   // two texts of at least one length byte each
+    for (std::uint32_t i = 0; i < nCount; ++i)
+    {
+        std::string strKey, strValue;
+        ar >> strKey >> strValue;
+        SetAt(strKey, std::move(strValue));
+    }
+}
+
+void CMapStringToOb::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring())
+    {
+        ar.WriteCount(static_cast<std::uint32_t>(GetCount()));
+        for (const auto& [strKey, pObject] : *this)
+        {
+            ar << strKey;
+            ar.WriteObject(pObject);
+        }
+        return;
+    }
+    RemoveAll();
+    const std::uint32_t nCount = ar.ReadCount();
+    ar.CheckCount(nCount, 3);   // a text of at least one byte and a reference word
+    for (std::uint32_t i = 0; i < nCount; ++i)
+    {
+        std::string strKey;
+        ar >> strKey;
+        SetAt(strKey, ar.ReadObject(RUNTIME_CLASS(CObject)));
+    }
+}
+
+void RegisterPlatformClasses(CRuntimeRegistry& reg)
+{
+    reg.Add<CObList>();
+    reg.Add<CObArray>();
+    reg.Add<CStringList>();
+    reg.Add<CMapStringToString>();
+    reg.Add<CMapStringToOb>();
+}

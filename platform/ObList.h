@@ -1,0 +1,118 @@
+#pragma once
+
+#include "platform/Object.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+// The container classes that model files store under their own class names, each with its own
+// record. None of them owns the objects it holds: the objects belong to whoever filled it (for
+// a model, the document).
+
+// An object list: count, then one object reference per entry.
+class CObList : public CObject
+{
+    DECLARE_SERIAL(CObList)
+public:
+    void Serialize(CArchive& ar) override;
+
+    std::vector<CObject*> m_aObjects;
+};
+
+// An object array: count, then one object reference per slot (a slot may be null).
+class CObArray : public CObject
+{
+    DECLARE_SERIAL(CObArray)
+public:
+    void Serialize(CArchive& ar) override;
+
+    std::vector<CObject*> m_aObjects;
+};
+
+// A string list: count, then the texts.
+class CStringList : public CObject
+{
+    DECLARE_SERIAL(CStringList)
+public:
+    void Serialize(CArchive& ar) override;
+
+    std::vector<std::string> m_aTexts;
+};
+
+// A map from text keys to values that iterates in insertion order (so written files repeat
+// exactly). Setting an existing key replaces its value in place.
+template <class TValue>
+class CInsertionOrderedMap
+{
+public:
+    using Entry = std::pair<std::string, TValue>;
+
+    std::size_t GetCount() const { return m_aEntries.size(); }
+    bool IsEmpty() const { return m_aEntries.empty(); }
+
+    // The value of a key, or null.
+    const TValue* Find(std::string_view strKey) const
+    {
+        const auto it = m_mapIndex.find(std::string(strKey));
+        return it == m_mapIndex.end() ? nullptr : &m_aEntries[it->second].second;
+    }
+    void SetAt(const std::string& strKey, TValue value)
+    {
+        const auto [it, bNew] = m_mapIndex.emplace(strKey, m_aEntries.size());
+        if (bNew)
+            m_aEntries.emplace_back(strKey, std::move(value));
+        else
+            m_aEntries[it->second].second = std::move(value);
+    }
+    bool RemoveKey(std::string_view strKey)
+    {
+        const auto it = m_mapIndex.find(std::string(strKey));
+        if (it == m_mapIndex.end())
+            return false;
+        const std::size_t nAt = it->second;
+        m_mapIndex.erase(it);
+        m_aEntries.erase(m_aEntries.begin() + static_cast<std::ptrdiff_t>(nAt));
+        for (auto& [strOther, nIndex] : m_mapIndex)
+        {
+            if (nIndex > nAt)
+                --nIndex;
+        }
+        return true;
+    }
+    void RemoveAll()
+    {
+        m_aEntries.clear();
+        m_mapIndex.clear();
+    }
+
+    // Entries in insertion order.
+    auto begin() const { return m_aEntries.begin(); }
+    auto end() const { return m_aEntries.end(); }
+
+private:
+    std::vector<Entry> m_aEntries;
+    std::unordered_map<std::string, std::size_t> m_mapIndex;   // key -> position in m_aEntries
+};
+
+// A map from text to text: count, then key and value texts per entry.
+class CMapStringToString : public CObject, public CInsertionOrderedMap<std::string>
+{
+    DECLARE_SERIAL(CMapStringToString)
+public:
+    void Serialize(CArchive& ar) override;
+};
+
+// A map from text to object: count, then the key text and an object reference per entry.
+class CMapStringToOb : public CObject, public CInsertionOrderedMap<CObject*>
+{
+    DECLARE_SERIAL(CMapStringToOb)
+public:
+    void Serialize(CArchive& ar) override;
+};
+
+// Registers the container classes above.
+void RegisterPlatformClasses(CRuntimeRegistry& reg);

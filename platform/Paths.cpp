@@ -1,0 +1,205 @@
+#include "platform/Paths.h"
+
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/Safeguards.h"
+
+namespace fs = std::filesystem;
+
+namespace qpath
+{
+namespace
+{
+bool IsSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+bool HasDrive(std::string_view str)
+{
+    return str.size() >= 2 && str[1] == ':' &&
+           ((str[0] >= 'A' && str[0] <= 'Z') || (str[0] >= 'a' && str[0] <= 'z'));
+}
+
+std::string g_strLogFolder;   // the test override; empty: the program's "Log" folder
+
+// An absolute, lexically normal form of a native path, taking relative paths from the working
+// directory.
+fs::path Absolute(const std::string& strNative)
+{
+    fs::path p(strNative);
+    if (p.is_relative())
+    {
+        std::error_code ec;
+        const fs::path cwd = fs::current_path(ec);
+        p = (ec ? fs::path("/") : cwd) / p;
+    }
+    return p.lexically_normal();
+}
+} // namespace
+
+std::string ToNativePath(std::string_view strPath)
+{
+    const bool bDrive = HasDrive(strPath);
+    std::string str(bDrive ? strPath.substr(2) : strPath);
+    qtext::Replace(str, '\\', '/');
+    // "C:" alone names the drive's root; "C:a" (relative to the drive's current folder) is
+    // taken as relative.
+    if (bDrive && str.empty())
+        return "/";
+    return str;
+}
+
+std::string ToSystemPath(std::string_view strPath)
+{
+    std::string str(strPath);
+    qtext::Replace(str, '/', '\\');
+    return str;
+}
+
+SPathParts SplitPath(std::string_view strPath)
+{
+    SPathParts parts;
+    if (HasDrive(strPath))
+    {
+        parts.m_strDrive = std::string(strPath.substr(0, 2));
+        strPath.remove_prefix(2);
+    }
+    std::size_t nName = 0;
+    for (std::size_t i = 0; i < strPath.size(); ++i)
+        if (IsSeparator(strPath[i]))
+            nName = i + 1;
+    parts.m_strDir = std::string(strPath.substr(0, nName));
+    const std::string_view strName = strPath.substr(nName);
+    const std::size_t nDot = strName.rfind('.');
+    parts.m_strTitle = std::string(strName.substr(0, nDot));
+    if (nDot != std::string_view::npos)
+        parts.m_strExt = std::string(strName.substr(nDot));
+    return parts;
+}
+
+bool MakeRelative(std::string_view strPath, std::string_view strBaseFile, std::string& strResult)
+{
+    if (strPath.empty() || strBaseFile.empty())
+        return false;
+    if (HasDrive(strPath) && HasDrive(strBaseFile) &&
+        !qtext::EqualsNoCase(strPath.substr(0, 1), strBaseFile.substr(0, 1)))
+        return false;
+    const fs::path target = Absolute(ToNativePath(strPath));
+    const fs::path folder = Absolute(ToNativePath(strBaseFile)).parent_path();
+    const fs::path rel = target.lexically_relative(folder);
+    if (rel.empty())
+        return false;
+    std::string str = rel.generic_string();
+    if (str == ".")
+        str.clear();
+    if (str.rfind("..", 0) != 0)
+        str = "./" + str;
+    strResult = str;
+    return true;
+}
+
+bool MakeAbsolute(std::string_view strPath, std::string_view strBaseFile, std::string& strResult)
+{
+    if (strPath.empty())
+        return false;
+    fs::path p(ToNativePath(strPath));
+    if (p.is_relative())
+        p = Absolute(ToNativePath(strBaseFile)).parent_path() / p;
+    strResult = p.lexically_normal().generic_string();
+    return true;
+}
+
+std::string FindFileNoCase(std::string_view strPath)
+{
+    const std::string strNative = ToNativePath(strPath);
+    if (strNative.empty())
+        return std::string();
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(strNative, ec)))
+        return strNative;
+
+    const fs::path path(strNative);
+    fs::path found = path.is_absolute() ? path.root_path() : fs::path();
+    for (const fs::path& part : path.relative_path())
+    {
+        const std::string strPart = part.string();
+        if (strPart.empty())
+            continue;
+        const fs::path exact = found / part;
+        if (strPart == "." || strPart == ".." || fs::exists(fs::symlink_status(exact, ec)))
+        {
+            found = exact;
+            continue;
+        }
+        // The first match in byte order, so the choice between "a" and "A" never depends on
+        // the order the folder happens to list them in.
+        std::string strBest;
+        const fs::path dir = found.empty() ? fs::path(".") : found;
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        {
+            const std::string strName = it->path().filename().string();
+            if (qtext::EqualsNoCase(strName, strPart) && (strBest.empty() || strName < strBest))
+                strBest = strName;
+        }
+        if (strBest.empty())
+            return std::string();
+        found /= strBest;
+    }
+    return found.string();
+}
+
+std::string GetProgramFolder()
+{
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return ".";
+    return exe.parent_path().string();
+}
+
+std::string GetTempFolder()
+{
+    std::error_code ec;
+    fs::path p = fs::temp_directory_path(ec);
+    if (ec)
+        p = "/tmp";
+    std::string str = p.string();
+    while (str.size() > 1 && str.back() == '/')
+        str.pop_back();
+    return str;
+}
+
+std::string CreateTempFile(std::string_view strPrefix)
+{
+    // The prefix names the file; separators in it would point elsewhere.
+    std::string strName(strPrefix);
+    qtext::Remove(strName, '/');
+    qtext::Remove(strName, '\\');
+    std::string strTemplate = GetTempFolder() + "/" + strName + "XXXXXX.tmp";
+    const int fd = ::mkstemps(strTemplate.data(), 4);
+    if (fd < 0)
+        return std::string();
+    ::close(fd);
+    return strTemplate;
+}
+
+std::string GetLogFolder()
+{
+    const std::string str = g_strLogFolder.empty() ? GetProgramFolder() + "/Log" : g_strLogFolder;
+    std::error_code ec;
+    fs::create_directories(str, ec);
+    return str;
+}
+
+void SetLogFolder(std::string strFolder)
+{
+    g_strLogFolder = std::move(strFolder);
+}
+} // namespace qpath

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Paths. The system's texts (model files, profiles, data-file names) write paths with
+// backslashes and drive letters; this machine's paths use "/". The conversion happens here and
+// nowhere else. Folder names returned here have no trailing separator.
+namespace qpath
+{
+// "C:\a\b.txt" -> "/a/b.txt" (a drive letter names the filesystem root), "\a" -> "/a",
+// "a\b" -> "a/b" (relative stays relative), "C:a" -> "a". A path already in this machine's
+// form passes unchanged.
+std::string ToNativePath(std::string_view strPath);
+// "/a/b.txt" -> "\a\b.txt", "./data/a.txt" -> ".\data\a.txt": separators only, no drive letter.
+std::string ToSystemPath(std::string_view strPath);
+
+// The parts of a path, in either form, as the C runtime's path splitter gives them: drive "C:"
+// (or empty), folder with its trailing separator, title without extension, extension with its
+// dot. Separators are kept as written. "C:\a\b.txt" -> "C:", "\a\", "b", ".txt".
+struct SPathParts
+{
+    std::string m_strDrive;
+    std::string m_strDir;
+    std::string m_strTitle;
+    std::string m_strExt;
+};
+SPathParts SplitPath(std::string_view strPath);
+
+// The path of strPath relative to the folder of strBaseFile, in this machine's form with a
+// leading "./" or "../" ("/m/data/a.txt" from "/m/model.emu" -> "./data/a.txt"). Either input
+// may be in the system's form; relative inputs are taken from the working directory (which is
+// never changed). False, leaving strResult alone, when no relative form exists (two different
+// drive letters, an empty path).
+bool MakeRelative(std::string_view strPath, std::string_view strBaseFile, std::string& strResult);
+// A relative strPath resolved against the folder of strBaseFile (an absolute one is only
+// normalised), in this machine's form. False, leaving strResult alone, for an empty path.
+bool MakeAbsolute(std::string_view strPath, std::string_view strBaseFile, std::string& strResult);
+
+// The file or folder a path names, where each component that does not exist as written is
+// matched without ASCII case (the system's files were written on a case-blind filesystem).
+// Empty when nothing matches. The path may be in either form; the result is in this machine's.
+std::string FindFileNoCase(std::string_view strPath);
+
+// The folder of the running program.
+std::string GetProgramFolder();
+// The folder for temporary files ($TMPDIR, else /tmp).
+std::string GetTempFolder();
+// Creates a new empty file with a unique name starting with strPrefix in the temporary folder
+// and returns its path; empty when it cannot be created.
+std::string CreateTempFile(std::string_view strPrefix);
+// The log folder: "Log" under the program's folder, created when it is missing.
+std::string GetLogFolder();
+// Replaces the log folder (tests); an empty text returns to the program's "Log" folder.
+void SetLogFolder(std::string strFolder);
+} // namespace qpath

@@ -1,0 +1,15 @@
+#pragma once
+
+// Included last in core .cpp files. It forbids, from here on, what must not be used:
+// - sprintf, strcpy, gets: unbounded writes (use qtext::Format, std::string);
+// - rand, srand: the C library's sequence differs between machines (use qrand::Next);
+// - system, popen: programs are started only through the platform's opener, with an argument
+//   list, never through a shell command line.
+// The standard headers that declare them are included first, so that a later include of one
+// of them (already guarded) cannot trip over the poisoned names.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#pragma GCC poison sprintf strcpy gets rand srand system popen

@@ -1,0 +1,18 @@
+// The program's string table: (id, UTF-8 text), sorted by id, one entry per line. Keep the ids
+// ascending and unique (a test checks it); add new entries at their place in the order.
+#include "platform/Messages.h"
+
+#include <iterator>
+
+namespace
+{
+const SResourceString g_aStrings[] = {
+    {104, "不能删除与OPC主机相连接着的设备"},
+    {12322, "没有模型文件。"},
+};
+} // namespace
+
+SResourceStringTable GetResourceStringTable()
+{
+    return {g_aStrings, std::size(g_aStrings)};
+}

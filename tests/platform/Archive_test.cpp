@@ -1,0 +1,628 @@
+#include "platform/Archive.h"
+#include "platform/DateTime.h"
+#include "platform/ObList.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace
+{
+using Bytes = std::vector<std::uint8_t>;
+
+// A small record: an int, a text and a reference to another item (possibly itself).
+class CArchiveItem : public CObject
+{
+    DECLARE_SERIAL(CArchiveItem)
+public:
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring())
+        {
+            ar << m_nValue << m_strName;
+            ar.WriteObject(m_pNext);
+        }
+        else
+        {
+            ar >> m_nValue >> m_strName;
+            m_pNext = static_cast<CArchiveItem*>(ar.ReadObject(RUNTIME_CLASS(CArchiveItem)));
+        }
+    }
+
+    std::int32_t m_nValue = 0;
+    std::string m_strName;
+    CArchiveItem* m_pNext = nullptr;
+};
+IMPLEMENT_SERIAL(CArchiveItem, CObject, 2)
+
+// A versionable class: it records the schema it was read with.
+class CVersionedItem : public CObject
+{
+    DECLARE_SERIAL(CVersionedItem)
+public:
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsLoading())
+        {
+            m_nSchemaRead = ar.GetObjectSchema();
+            m_nSchemaAgain = ar.GetObjectSchema();
+        }
+    }
+    unsigned int m_nSchemaRead = 0;
+    unsigned int m_nSchemaAgain = 0;
+};
+IMPLEMENT_SERIAL(CVersionedItem, CObject, VERSIONABLE_SCHEMA | 3)
+
+// Known by class only: it cannot be created by name.
+class CAbstractItem : public CObject
+{
+    DECLARE_DYNAMIC(CAbstractItem)
+};
+IMPLEMENT_DYNAMIC(CAbstractItem, CObject)
+
+// Deletes every object an archive created, whatever happened to the load.
+struct CLoadedObjects
+{
+    const CArchive& ar;
+    ~CLoadedObjects()
+    {
+        for (CObject* pObject : ar.GetLoadedObjects())
+            delete pObject;
+    }
+};
+
+class ArchiveTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        CRuntimeRegistry& reg = CRuntimeRegistry::Global();
+        RegisterPlatformClasses(reg);
+        reg.Add<CArchiveItem>();
+        reg.Add<CVersionedItem>();
+        reg.Add<CAbstractItem>();
+    }
+};
+
+Bytes Concat(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+Bytes Ascii(std::string_view str)
+{
+    return Bytes(str.begin(), str.end());
+}
+
+int CauseOf(const std::function<void()>& fn)
+{
+    try
+    {
+        fn();
+    }
+    catch (const CArchiveException& e)
+    {
+        EXPECT_NE(std::string(e.what()), "");
+        return e.m_cause;
+    }
+    return CArchiveException::none;
+}
+} // namespace
+
+TEST_F(ArchiveTest, PrimitivesAreLittleEndianAndRoundTrip)
+{
+    CArchive out;
+    out << std::uint8_t(0xAB) << std::uint16_t(0x1234) << std::uint32_t(0xDEADBEEF) << std::int32_t(-2)
+        << 1.5f << -0.25;
+    out.WriteBool(true);
+    out.WriteBool(false);
+    const Bytes expected = {0xAB, 0x34, 0x12, 0xEF, 0xBE, 0xAD, 0xDE, 0xFE, 0xFF, 0xFF, 0xFF,
+                            0x00, 0x00, 0xC0, 0x3F,                          // 1.5f
+                            0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xD0, 0xBF,  // -0.25
+                            0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    EXPECT_EQ(out.GetBuffer(), expected);
+
+    CArchive in(out.GetBuffer());
+    std::uint8_t b;
+    std::uint16_t w;
+    std::uint32_t dw;
+    std::int32_t n;
+    float f;
+    double d;
+    in >> b >> w >> dw >> n >> f >> d;
+    EXPECT_EQ(b, 0xAB);
+    EXPECT_EQ(w, 0x1234);
+    EXPECT_EQ(dw, 0xDEADBEEFu);
+    EXPECT_EQ(n, -2);
+    EXPECT_EQ(f, 1.5f);
+    EXPECT_EQ(d, -0.25);
+    EXPECT_TRUE(in.ReadBool());
+    EXPECT_FALSE(in.ReadBool());
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+}
+
+TEST_F(ArchiveTest, CountsUseAWordThenTheDwordEscape)
+{
+    struct { std::uint32_t nCount; Bytes bytes; } const aCases[] = {
+        {0, {0x00, 0x00}},
+        {0xFFFE, {0xFE, 0xFF}},
+        {0xFFFF, {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}},
+        {0x12345678, {0xFF, 0xFF, 0x78, 0x56, 0x34, 0x12}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nCount);
+        CArchive out;
+        out.WriteCount(c.nCount);
+        EXPECT_EQ(out.GetBuffer(), c.bytes);
+        CArchive in(out.GetBuffer());
+        EXPECT_EQ(in.ReadCount(), c.nCount);
+    }
+}
+
+TEST_F(ArchiveTest, TextLengthFormsAtTheirBoundaries)
+{
+    struct { std::size_t nLength; Bytes prefix; } const aCases[] = {
+        {0, {0x00}},
+        {254, {0xFE}},
+        {255, {0xFF, 0xFF, 0x00}},
+        {0xFFFD, {0xFF, 0xFD, 0xFF}},
+        {0xFFFE, {0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00}},
+        {0x10000, {0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x01, 0x00}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nLength);
+        const std::string str(c.nLength, 'x');
+        CArchive out;
+        out << str;
+        const Bytes& buf = out.GetBuffer();
+        ASSERT_EQ(buf.size(), c.prefix.size() + c.nLength);
+        EXPECT_TRUE(std::equal(c.prefix.begin(), c.prefix.end(), buf.begin()));
+        CArchive in(buf);
+        std::string strRead;
+        in >> strRead;
+        EXPECT_EQ(strRead, str);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+    }
+}
+
+TEST_F(ArchiveTest, ReadsTheSixteenBitTextForms)
+{
+    struct { const char* pszName; Bytes bytes; std::string str; } const aCases[] = {
+        {"byte length", Concat({{0xFF, 0xFE, 0xFF, 0x02}, {'A', 0, 0x42, 0x30}}), "A\u3042"},
+        {"word length", Concat({{0xFF, 0xFE, 0xFF, 0xFF, 0x02, 0x00}, {'O', 0, 'K', 0}}), "OK"},
+        {"dword length", Concat({{0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0, 0, 0}, {'Z', 0}}), "Z"},
+        {"surrogate pair", Concat({{0xFF, 0xFE, 0xFF, 0x02}, {0x3D, 0xD8, 0x00, 0xDE}}), "\U0001F600"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CArchive in(c.bytes);
+        std::string str;
+        in >> str;
+        EXPECT_EQ(str, c.str);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+    }
+}
+
+TEST_F(ArchiveTest, TextsAreCp932OnDiskAndSixteenBitWhenCp932CannotHoldThem)
+{
+    CArchive out;
+    out << std::string("未定義名称") << std::string("简体中文");
+    const Bytes expected = Concat({
+        {10, 0x96, 0xA2, 0x92, 0xE8, 0x8B, 0x60, 0x96, 0xBC, 0x8F, 0xCC},
+        {0xFF, 0xFE, 0xFF, 4, 0x80, 0x7B, 0x53, 0x4F, 0x2D, 0x4E, 0x87, 0x65},
+    });
+    EXPECT_EQ(out.GetBuffer(), expected);
+
+    CArchive in(out.GetBuffer());
+    std::string str1, str2;
+    in >> str1 >> str2;
+    EXPECT_EQ(str1, "未定義名称");
+    EXPECT_EQ(str2, "简体中文");
+}
+
+TEST_F(ArchiveTest, DateTimesCarryTheirStatus)
+{
+    CDateTime dtNull(12.5);
+    dtNull.SetStatus(CDateTime::null);
+    CArchive out;
+    out << CDateTime(39115.5) << dtNull;
+    EXPECT_EQ(out.GetBuffer().size(), 24u);
+
+    CArchive in(out.GetBuffer());
+    CDateTime dt1, dt2;
+    in >> dt1 >> dt2;
+    EXPECT_EQ(dt1, CDateTime(39115.5));
+    EXPECT_EQ(dt2, dtNull);
+
+    Bytes bad = {7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(CauseOf([&] { CArchive a(bad); CDateTime dt; a >> dt; }), CArchiveException::generic);
+}
+
+TEST_F(ArchiveTest, ObjectTagsNewClassKnownClassAndBackReference)
+{
+    CArchiveItem a, b;
+    a.m_nValue = 7;
+    a.m_strName = "a";
+    b.m_nValue = 8;
+    b.m_strName = "b";
+    b.m_pNext = &a;   // back-reference to an object stored before
+    a.m_pNext = &a;   // a record that refers to its own object
+
+    CArchive out;
+    out.WriteObject(&a);
+    out.WriteObject(&b);
+    out.WriteObject(nullptr);
+
+    // Class CArchiveItem gets index 1, a index 2, b index 3.
+    const Bytes expected = Concat({
+        {0xFF, 0xFF, 0x02, 0x00, 12, 0x00}, Ascii("CArchiveItem"),
+        {7, 0, 0, 0, 1, 'a', 0x02, 0x00},          // a's record; its own reference is index 2
+        {0x01, 0x80},                              // known class 1
+        {8, 0, 0, 0, 1, 'b', 0x02, 0x00},          // b's record, referring back to a
+        {0x00, 0x00},                              // no object
+    });
+    EXPECT_EQ(out.GetBuffer(), expected);
+
+    CArchive in(out.GetBuffer());
+    CLoadedObjects guard{in};
+    auto* pA = static_cast<CArchiveItem*>(in.ReadObject(RUNTIME_CLASS(CArchiveItem)));
+    auto* pB = static_cast<CArchiveItem*>(in.ReadObject(RUNTIME_CLASS(CObject)));
+    EXPECT_EQ(in.ReadObject(nullptr), nullptr);
+    ASSERT_NE(pA, nullptr);
+    ASSERT_NE(pB, nullptr);
+    EXPECT_EQ(pA->m_pNext, pA);
+    EXPECT_EQ(pB->m_pNext, pA);
+    EXPECT_EQ(pB->m_strName, "b");
+    EXPECT_EQ(in.GetLoadedObjects().size(), 2u);
+}
+
+TEST_F(ArchiveTest, IndexesFrom0x7FFFUseTheDwordEscape)
+{
+    constexpr int N = 33000;
+    std::vector<std::unique_ptr<CArchiveItem>> aItems;
+    std::vector<CArchiveItem*> aList;
+    for (int i = 0; i < N; ++i)
+    {
+        aItems.push_back(std::make_unique<CArchiveItem>());
+        aItems.back()->m_nValue = i;
+        aList.push_back(aItems.back().get());
+    }
+    CVersionedItem v1, v2;
+
+    CArchive out;
+    out.WriteObjectList(aList);   // class 1, objects 2 .. N+1
+    out.WriteObject(&v1);         // a new class at index N+2, v1 at N+3
+    const std::size_t nAt = out.GetBuffer().size();
+    out.WriteObject(&v2);         // known class N+2: the class form keeps bit 31
+    out.WriteObject(aList.back());   // back-reference to object N+1
+    out.WriteObject(aList[10]);      // back-reference below the escape
+
+    const std::uint32_t nClass = N + 2, nLast = N + 1;
+    const Bytes expected = {
+        0xFF, 0x7F, std::uint8_t(nClass), std::uint8_t(nClass >> 8), 0x00, 0x80,   // v2's class
+        0xFF, 0x7F, std::uint8_t(nLast), std::uint8_t(nLast >> 8), 0x00, 0x00,     // last item
+        12, 0x00};                                                                  // item 10
+    EXPECT_EQ(Bytes(out.GetBuffer().begin() + static_cast<std::ptrdiff_t>(nAt), out.GetBuffer().end()), expected);
+
+    CArchive in(out.GetBuffer());
+    CLoadedObjects guard{in};
+    std::vector<CArchiveItem*> aRead;
+    in.ReadObjectList(aRead);
+    ASSERT_EQ(aRead.size(), static_cast<std::size_t>(N));
+    EXPECT_EQ(aRead[N - 1]->m_nValue, N - 1);
+    CObject* pV1 = in.ReadObject(RUNTIME_CLASS(CVersionedItem));
+    CObject* pV2 = in.ReadObject(RUNTIME_CLASS(CVersionedItem));
+    EXPECT_NE(pV1, pV2);
+    EXPECT_EQ(static_cast<CVersionedItem*>(pV2)->m_nSchemaRead, 3u);
+    EXPECT_EQ(in.ReadObject(nullptr), aRead[N - 1]);
+    EXPECT_EQ(in.ReadObject(nullptr), aRead[10]);
+}
+
+TEST_F(ArchiveTest, SchemaChecks)
+{
+    const auto NewClass = [](std::uint16_t wSchema, std::string_view strName) {
+        return Concat({{0xFF, 0xFF, std::uint8_t(wSchema), std::uint8_t(wSchema >> 8),
+                        std::uint8_t(strName.size()), 0x00},
+                       Ascii(strName)});
+    };
+
+    // A versionable class accepts any stored schema and hands it out once.
+    for (std::uint16_t wSchema : {0, 1, 3, 9, 0xFFFF})
+    {
+        SCOPED_TRACE(wSchema);
+        CArchive in(NewClass(wSchema, "CVersionedItem"));
+        CLoadedObjects guard{in};
+        auto* p = static_cast<CVersionedItem*>(in.ReadObject(RUNTIME_CLASS(CVersionedItem)));
+        EXPECT_EQ(p->m_nSchemaRead, wSchema);
+        EXPECT_EQ(p->m_nSchemaAgain, 0xFFFFFFFFu);
+        EXPECT_EQ(in.GetObjectSchema(), 0xFFFFFFFFu);
+    }
+
+    // A fixed schema is insisted upon.
+    const Bytes record = {1, 0, 0, 0, 0, 0, 0};   // value 1, empty name, no next
+    EXPECT_EQ(CauseOf([&] {
+                  CArchive in(Concat({NewClass(2, "CArchiveItem"), record}));
+                  CLoadedObjects guard{in};
+                  in.ReadObject(nullptr);
+              }),
+              CArchiveException::none);
+    for (std::uint16_t wSchema : {0, 1, 3, 0x8002})
+    {
+        SCOPED_TRACE(wSchema);
+        EXPECT_EQ(CauseOf([&] {
+                      CArchive in(Concat({NewClass(wSchema, "CArchiveItem"), record}));
+                      CLoadedObjects guard{in};
+                      in.ReadObject(nullptr);
+                  }),
+                  CArchiveException::badSchema);
+    }
+    EXPECT_EQ(CauseOf([&] {
+                  CArchive in(Concat({NewClass(1, "CObList"), {0, 0}}));
+                  CLoadedObjects guard{in};
+                  in.ReadObject(nullptr);
+              }),
+              CArchiveException::badSchema);
+}
+
+TEST_F(ArchiveTest, RefusesWrongClassesAndIndexes)
+{
+    const Bytes itemRecord = {1, 0, 0, 0, 0, 0, 0};
+    const Bytes item = Concat({{0xFF, 0xFF, 0x02, 0x00, 12, 0x00}, Ascii("CArchiveItem"), itemRecord});
+    struct { const char* pszName; Bytes bytes; const CRuntimeClass* pRequired; int nCause; } const aCases[] = {
+        {"unknown class", Concat({{0xFF, 0xFF, 0, 0, 7, 0}, Ascii("CNoSuch")}), nullptr, CArchiveException::badClass},
+        {"class not created by name", Concat({{0xFF, 0xFF, 0xFF, 0xFF, 13, 0}, Ascii("CAbstractItem")}), nullptr,
+         CArchiveException::badClass},
+        {"new object of the wrong class", item, RUNTIME_CLASS(CObList), CArchiveException::badClass},
+        {"known class of the wrong class", Concat({item, {0x01, 0x80}, itemRecord}), RUNTIME_CLASS(CObList),
+         CArchiveException::badClass},
+        {"back-reference of the wrong class", Concat({item, {0x02, 0x00}}), RUNTIME_CLASS(CVersionedItem),
+         CArchiveException::badClass},
+        {"back-reference to nothing", {0x05, 0x00}, nullptr, CArchiveException::badIndex},
+        {"back-reference to a class", Concat({item, {0x01, 0x00}}), nullptr, CArchiveException::badIndex},
+        {"class tag of an object", Concat({item, {0x02, 0x80}}), nullptr, CArchiveException::badIndex},
+        {"class tag beyond the table", {0x09, 0x80}, nullptr, CArchiveException::badIndex},
+        {"escaped index beyond the table", {0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0x7F}, nullptr,
+         CArchiveException::badIndex},
+        {"escaped class beyond the table", {0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF}, nullptr,
+         CArchiveException::badIndex},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        EXPECT_EQ(CauseOf([&] {
+                      CArchive in(c.bytes);
+                      CLoadedObjects guard{in};
+                      in.ReadObject(nullptr);   // the first object is always acceptable
+                      if (in.GetBytesLeft() > 0)
+                          in.ReadObject(c.pRequired);
+                      else
+                      {
+                          CArchive again(c.bytes);
+                          CLoadedObjects guard2{again};
+                          again.ReadObject(c.pRequired);
+                      }
+                  }),
+                  c.nCause);
+    }
+}
+
+TEST_F(ArchiveTest, TruncationAtEveryByteEndsTheFile)
+{
+    CArchiveItem a, b;
+    a.m_strName = "名前";
+    a.m_pNext = &b;
+    b.m_strName = "简体";
+    CMapStringToString map;
+    map.SetAt("key", "value");
+    CObList list;
+    list.m_aObjects = {&a, &b, nullptr, &map};
+
+    CArchive out;
+    out.WriteHeader("Version Checker");
+    out << std::int32_t(40) << CDateTime(39115.5) << std::string("text");
+    out.WriteObject(&list);
+    out.WriteValueArray(std::vector<double>{1.0, 2.0});
+    out.WriteStringList({"x", "y"});
+    const Bytes& full = out.GetBuffer();
+
+    const auto ReadAll = [](const Bytes& bytes) {
+        CArchive in(bytes);
+        CLoadedObjects guard{in};
+        in.ReadHeader("Version Checker");
+        std::int32_t n;
+        CDateTime dt;
+        std::string str;
+        in >> n >> dt >> str;
+        CObList* pList = nullptr;
+        in >> pList;
+        std::vector<double> aValues;
+        in.ReadValueArray(aValues);
+        std::vector<std::string> aTexts;
+        in.ReadStringList(aTexts);
+    };
+    EXPECT_EQ(CauseOf([&] { ReadAll(full); }), CArchiveException::none);
+    for (std::size_t nSize = 16; nSize < full.size(); ++nSize)
+    {
+        SCOPED_TRACE(nSize);
+        EXPECT_EQ(CauseOf([&] { ReadAll(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(nSize))); }),
+                  CArchiveException::endOfFile);
+    }
+}
+
+TEST_F(ArchiveTest, CountsLargerThanTheBytesLeftAreRefused)
+{
+    const Bytes bigCount = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x00, 0x00};
+    const Bytes listHead = Concat({{0xFF, 0xFF, 0x00, 0x00, 7, 0x00}, Ascii("CObList")});
+    struct { const char* pszName; std::function<void(CArchive&)> read; Bytes bytes; } const aCases[] = {
+        {"object list", [](CArchive& ar) { std::vector<CObject*> a; ar.ReadObjectList(a); }, bigCount},
+        {"value array", [](CArchive& ar) { std::vector<double> a; ar.ReadValueArray(a); },
+         {0x05, 0x00, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}},
+        {"string list", [](CArchive& ar) { std::vector<std::string> a; ar.ReadStringList(a); }, bigCount},
+        {"text", [](CArchive& ar) { std::string s; ar >> s; }, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 'a'}},
+        {"16-bit text", [](CArchive& ar) { std::string s; ar >> s; }, {0xFF, 0xFE, 0xFF, 0x03, 'a', 0, 'b', 0, 'c'}},
+        {"class name", [](CArchive& ar) { ar.ReadObject(nullptr); }, {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 'C'}},
+        {"CObList", [](CArchive& ar) { ar.ReadObject(nullptr); }, Concat({listHead, bigCount})},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        EXPECT_EQ(CauseOf([&] {
+                      CArchive in(c.bytes);
+                      CLoadedObjects guard{in};
+                      c.read(in);
+                  }),
+                  CArchiveException::endOfFile);
+    }
+}
+
+TEST_F(ArchiveTest, DeepNestingIsRefusedNotOverflowed)
+{
+    // Each CObList holds one new CObList: 100,000 levels.
+    Bytes bytes = Concat({{0xFF, 0xFF, 0x00, 0x00, 7, 0x00}, Ascii("CObList")});
+    for (int i = 0; i < 100000; ++i)
+        bytes.insert(bytes.end(), {0x01, 0x00, 0x01, 0x80});
+    EXPECT_EQ(CauseOf([&] {
+                  CArchive in(bytes);
+                  CLoadedObjects guard{in};
+                  in.ReadObject(nullptr);
+              }),
+              CArchiveException::generic);
+}
+
+TEST_F(ArchiveTest, ContainersRoundTripByteIdentical)
+{
+    CArchiveItem item;
+    item.m_strName = "ｶﾀｶﾅ and かな";
+    CMapStringToString map;
+    map.SetAt("zeta", "1");
+    map.SetAt("alpha", "2");
+    map.SetAt("zeta", "3");   // replaces in place
+    CMapStringToOb mapOb;
+    mapOb.SetAt("item", &item);
+    mapOb.SetAt("none", nullptr);
+    CObArray array;
+    array.m_aObjects = {nullptr, &item, &map};
+    CStringList strings;
+    strings.m_aTexts = {"", "二", std::string(300, 'w')};
+    CObList list;
+    list.m_aObjects = {&array, &mapOb, &strings, &map};
+
+    CArchive out;
+    out.WriteObject(&list);
+    CArchive in(out.GetBuffer());
+    CLoadedObjects guard{in};
+    auto* pList = static_cast<CObList*>(in.ReadObject(RUNTIME_CLASS(CObList)));
+    ASSERT_EQ(pList->m_aObjects.size(), 4u);
+    auto* pMap = static_cast<CMapStringToString*>(pList->m_aObjects[3]);
+    ASSERT_TRUE(pMap->IsKindOf(RUNTIME_CLASS(CMapStringToString)));
+    std::vector<std::pair<std::string, std::string>> aEntries(pMap->begin(), pMap->end());
+    EXPECT_EQ(aEntries, (std::vector<std::pair<std::string, std::string>>{{"zeta", "3"}, {"alpha", "2"}}));
+    auto* pArray = static_cast<CObArray*>(pList->m_aObjects[0]);
+    EXPECT_EQ(pArray->m_aObjects[2], pMap);   // one object, however often it is referred to
+
+    CArchive again;
+    again.WriteObject(pList);
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+}
+
+TEST_F(ArchiveTest, HeaderIsOptional)
+{
+    CArchive withHeader;
+    withHeader.WriteHeader("Version Checker");
+    withHeader << std::uint32_t(40);
+    ASSERT_EQ(withHeader.GetBuffer().size(), 20u);
+    EXPECT_EQ(withHeader.GetBuffer()[15], 0);
+
+    const Bytes aBodies[] = {withHeader.GetBuffer(), {40, 0, 0, 0}, Concat({Ascii("Version Checkers"), {40, 0, 0, 0}})};
+    const bool abPresent[] = {true, false, false};
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        CArchive in(aBodies[i]);
+        EXPECT_EQ(in.ReadHeader("Version Checker"), abPresent[i]);
+        if (i == 2)
+            in.Seek(16);
+        std::uint32_t nVersion = 0;
+        in >> nVersion;
+        EXPECT_EQ(nVersion, 40u);
+    }
+}
+
+TEST_F(ArchiveTest, VersionLedRecords)
+{
+    CArchive out;
+    EXPECT_EQ(out.SerializeVersion(3), 3);
+    float fValue = 2.5f;
+    out.Field<float>(3, 1, fValue);
+
+    CArchive in(out.GetBuffer());
+    const int nVer = in.SerializeVersion(4);
+    EXPECT_EQ(nVer, 3);
+    double dRead = 0.0;
+    std::int32_t nAbsent = 0;
+    in.Field<float>(nVer, 1, dRead);
+    in.Field(nVer, 4, nAbsent, 17);
+    EXPECT_EQ(dRead, 2.5);
+    EXPECT_EQ(nAbsent, 17);
+
+    CArchive older(out.GetBuffer());
+    EXPECT_EQ(CauseOf([&] { older.SerializeVersion(2); }), CArchiveException::badSchema);
+}
+
+TEST_F(ArchiveTest, FileArchiveWritesAtCloseAndReadsBack)
+{
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("qoremu_archive_" + std::to_string(::getpid()) + ".emu");
+    {
+        CArchive out(path.string(), CArchive::store);
+        out << std::string("file") << std::int32_t(5);
+        out.Close();
+    }
+    {
+        CArchive in(path.string(), CArchive::load);
+        std::string str;
+        std::int32_t n;
+        in >> str >> n;
+        EXPECT_EQ(str, "file");
+        EXPECT_EQ(n, 5);
+    }
+    std::filesystem::remove(path);
+    EXPECT_EQ(CauseOf([&] { CArchive in(path.string(), CArchive::load); }), CArchiveException::generic);
+}
+
+TEST(RuntimeClass, RegistryCreationAndKinds)
+{
+    CRuntimeRegistry reg;
+    RegisterPlatformClasses(reg);
+    const std::size_t nCount = reg.GetClasses().size();
+    RegisterPlatformClasses(reg);
+    EXPECT_EQ(reg.GetClasses().size(), nCount);
+
+    const CRuntimeClass* pClass = reg.Find("CMapStringToString");
+    ASSERT_EQ(pClass, RUNTIME_CLASS(CMapStringToString));
+    EXPECT_EQ(reg.Find("cmapstringtostring"), nullptr);
+    EXPECT_EQ(reg.Find("CObject"), nullptr);
+
+    std::unique_ptr<CObject> pObject(pClass->CreateObject());
+    ASSERT_NE(pObject, nullptr);
+    EXPECT_EQ(pObject->GetRuntimeClass(), pClass);
+    EXPECT_TRUE(pObject->IsKindOf(RUNTIME_CLASS(CObject)));
+    EXPECT_FALSE(pObject->IsKindOf(RUNTIME_CLASS(CObList)));
+    EXPECT_TRUE(RUNTIME_CLASS(CAbstractItem)->IsDerivedFrom(RUNTIME_CLASS(CObject)));
+    EXPECT_EQ(RUNTIME_CLASS(CAbstractItem)->CreateObject(), nullptr);
+    EXPECT_TRUE(RUNTIME_CLASS(CVersionedItem)->IsVersionable());
+    EXPECT_EQ(RUNTIME_CLASS(CVersionedItem)->GetStoredSchema(), 3u);
+}
