@@ -3,9 +3,11 @@
 // Each folder registers its serializable classes in one explicit table; this is the one place
 // that calls them all, in layer order.
 void RegisterPlatformClasses(CRuntimeRegistry& reg);
+void RegisterKernelUtilClasses(CRuntimeRegistry& reg);
 
 void RegisterAllClasses()
 {
     CRuntimeRegistry& reg = CRuntimeRegistry::Global();
     RegisterPlatformClasses(reg);
+    RegisterKernelUtilClasses(reg);
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/Safeguards.h"
+
 double GetTwoPi() { return 6.283185307179586; }
 double GetPi() { return 3.141592653589793; }
 double GetHalfPi() { return 1.5707963267948966; }

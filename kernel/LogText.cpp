@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "platform/Safeguards.h"
+
 const char* const LogSeverityText[LOG_SEVERITY_COUNT] = {"I,", "E,", "D,", "S,", "U,"};
 
 const char* const LogKindText[LOG_KIND_COUNT] = {
@@ -360,4 +362,9 @@ void BuildTimeLogLine5(const CTimeLogWorker& worker, const CMessage* pLine, std:
                        const std::string& str4, const std::string& str5)
 {
     BuildTimeLogLine(worker, pLine, strResult, {&str1, &str2, &str3, &str4, &str5});
+}
+
+std::string GetDocumentClassNames(const CGLElement* pElement)
+{
+    return std::string();
 }

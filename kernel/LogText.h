@@ -149,3 +149,7 @@ void BuildTimeLogLine4(const CTimeLogWorker& worker, const CMessage* pLine, std:
 void BuildTimeLogLine5(const CTimeLogWorker& worker, const CMessage* pLine, std::string& strResult,
                        const std::string& str1, const std::string& str2, const std::string& str3,
                        const std::string& str4, const std::string& str5);
+
+// The class names of the document's elements, asked for by a worker while the document
+// records. This edition records nothing: the result is empty and callers rely on nothing in it.
+std::string GetDocumentClassNames(const CGLElement* pElement);

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "platform/Safeguards.h"
+
 IMPLEMENT_SERIAL(CRandom, CObject, VERSIONABLE_SCHEMA | 1)
 
 namespace

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/Safeguards.h"
+
 namespace
 {
 // Opcodes of the compiled program.

@@ -1,5 +1,7 @@
 #include "kernel/RunContext.h"
 
+#include "platform/Safeguards.h"
+
 namespace
 {
 const CElementAccess* g_pElementAccess = nullptr;   // installed once at start-up

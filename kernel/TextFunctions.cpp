@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/Safeguards.h"
+
 namespace
 {
 constexpr char BLANKS[] = " \t\r\n\v\f";

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "platform/Safeguards.h"
+
 bool ParseTimeText(const std::string& strText, int& nHours, int& nMinutes, int& nSeconds)
 {
     const std::string str = TrimBlanks(strText);
