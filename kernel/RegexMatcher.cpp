@@ -170,7 +170,7 @@ std::size_t CRegexMatcher::Reg(bool bParen, int& nFlags)
     }
 
     const std::size_t nEnder =
-        EmitNode(bParen ? static_cast<std::uint8_t>(OP_CLOSE + nGroup) : OP_END);
+        EmitNode(static_cast<std::uint8_t>(bParen ? OP_CLOSE + nGroup : int{OP_END}));
     TailLink(nRet, nEnder);
     if (m_bEmitting)
         for (std::size_t n = nRet; n != NO_NODE; n = NextNode(n))
