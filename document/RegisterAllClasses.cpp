@@ -4,10 +4,12 @@
 // that calls them all, in layer order.
 void RegisterPlatformClasses(CRuntimeRegistry& reg);
 void RegisterElementClasses(CRuntimeRegistry& reg);
+void RegisterDocumentClasses(CRuntimeRegistry& reg);
 
 void RegisterAllClasses()
 {
     CRuntimeRegistry& reg = CRuntimeRegistry::Global();
     RegisterPlatformClasses(reg);
     RegisterElementClasses(reg);
+    RegisterDocumentClasses(reg);
 }

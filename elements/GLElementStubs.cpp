@@ -95,16 +95,6 @@ void CGLElement::RestoreUndoState(const CElementUndoState& /*state*/)
     
 }
 
-void CGLElement::DisconnectPrevious()
-{
-    
-}
-
-void CGLElement::DisconnectNext()
-{
-    
-}
-
 void CGLElement::GetStorageLocation(int* /*pBank*/, int* /*pBay*/, int* /*pLevel*/)
 {
     
@@ -135,22 +125,7 @@ void CGLElement::OnDoubleClick()
     
 }
 
-void CGLElement::HighlightLinks(int /*bOn*/)
-{
-    
-}
-
 void CGLElement::RebuildNameMaps(const CElementList& /*elements*/, CElementList& /*dropped*/)
-{
-    
-}
-
-void CGLElement::RemoveConnectionsNamed(const std::string& /*strName*/)
-{
-    
-}
-
-void CGLElement::RemoveIncomingConnectionsNamed(const std::string& /*strName*/)
 {
     
 }
@@ -180,16 +155,6 @@ void CGLElement::ApplyColor()
     
 }
 
-void CGLElement::RemoveConnectionsTo(CGLElement* /*pElement*/)
-{
-    
-}
-
-void CGLElement::RemoveIncomingConnectionsFrom(CGLElement* /*pElement*/)
-{
-    
-}
-
 void CGLElement::ExecuteCommand(CMessage* /*pMessage*/)
 {
     
@@ -206,11 +171,6 @@ void CGLElement::ReceiveTransportInstruction(CMessage* /*pMessage*/)
 }
 
 void CGLElement::ShowContextMenu()
-{
-    
-}
-
-void CGLElement::SetPower(int /*nValue*/)
 {
     
 }
