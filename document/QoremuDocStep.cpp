@@ -137,7 +137,7 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
     if (m_nStepCounter > 10)
     {
         const double dMeasured = clock.GetElapsedSeconds() - m_dMeasureSeconds;
-        const long long nTicks = static_cast<long long>(dMeasured * 1e7);   // 100 ns
+        const long long nTicks = std::llround(dMeasured * 1e7);   // 100 ns
         m_nStepTimeMs = static_cast<int>((nTicks / 10000) / 10);
         m_nSubStepTimeMs = static_cast<int>(static_cast<double>(m_nStepTimeMs) / n + 0.9999);
         m_nStepCounter = 0;
