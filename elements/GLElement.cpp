@@ -2900,7 +2900,7 @@ int CGLElement::GetPLCSignalBit(int /*nId*/)
     return -1;
 }
 
-void CGLElement::OnTimerExpired(CTimer* /*pTimer*/)
+void CGLElement::OnTimerExpired(int /*nTimerId*/, double /*dGained*/)
 {
 }
 

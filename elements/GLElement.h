@@ -848,7 +848,7 @@ public:
     virtual int WritePLCPoint(const std::string& strPoint, int nValue);
     virtual int ReadPLCPoint(int nId, int nLevel);
     virtual int GetPLCSignalBit(int nId);
-    virtual void OnTimerExpired(CTimer* pTimer);
+    virtual void OnTimerExpired(int nTimerId, double dGained);   // a manager timer fired
     virtual void RemoveFromLists(CGLElement* pElement);
     virtual bool CanRouteThrough(CGLElement* pFrom, CGLElement* pTo);
     virtual void UpdateLoads();
