@@ -7,6 +7,7 @@ void RegisterKernelClasses(CRuntimeRegistry& reg);
 void RegisterGeometryClasses(CRuntimeRegistry& reg);
 void RegisterElementClasses(CRuntimeRegistry& reg);
 void RegisterKernelUtilClasses(CRuntimeRegistry& reg);
+void RegisterDocumentClasses(CRuntimeRegistry& reg);
 
 void RegisterAllClasses()
 {
@@ -16,4 +17,5 @@ void RegisterAllClasses()
     RegisterGeometryClasses(reg);
     RegisterElementClasses(reg);
     RegisterKernelUtilClasses(reg);
+    RegisterDocumentClasses(reg);
 }

@@ -224,8 +224,9 @@ public:
     virtual int CanConnectFrom(CGLElement* pSource);
 
     // ---- Links, load queries and kinds ----
-    virtual void DisconnectPrevious();
-    virtual void DisconnectNext();
+    // Null means every link of that side; each partner is told (flow links, FlowLinks.cpp).
+    virtual bool DisconnectPrevious(CGLElement* pElement = nullptr);
+    virtual bool DisconnectNext(CGLElement* pElement = nullptr);
     virtual int RemoveInletLink(CGLElement* pElement);
     virtual int RemoveInletLink2(CGLElement* pElement);
     virtual void MoveToPoint(CGLElement* pDevice, CGLElement* pLoad, float x, float z, float y, int nFlag);

@@ -78,16 +78,6 @@ void CGLElement::RestoreUndoState(const CElementUndoState& /*state*/)
     
 }
 
-void CGLElement::DisconnectPrevious()
-{
-    
-}
-
-void CGLElement::DisconnectNext()
-{
-    
-}
-
 void CGLElement::GetStorageLocation(int* /*pBank*/, int* /*pBay*/, int* /*pLevel*/)
 {
     
@@ -118,22 +108,7 @@ void CGLElement::OnDoubleClick()
     
 }
 
-void CGLElement::HighlightLinks(int /*bOn*/)
-{
-    
-}
-
 void CGLElement::RebuildNameMaps(const CElementList& /*elements*/, CElementList& /*dropped*/)
-{
-    
-}
-
-void CGLElement::RemoveConnectionsNamed(const std::string& /*strName*/)
-{
-    
-}
-
-void CGLElement::RemoveIncomingConnectionsNamed(const std::string& /*strName*/)
 {
     
 }
@@ -163,16 +138,6 @@ void CGLElement::ApplyColor()
     
 }
 
-void CGLElement::RemoveConnectionsTo(CGLElement* /*pElement*/)
-{
-    
-}
-
-void CGLElement::RemoveIncomingConnectionsFrom(CGLElement* /*pElement*/)
-{
-    
-}
-
 void CGLElement::ExecuteCommand(CMessage* /*pMessage*/)
 {
     
@@ -188,11 +153,6 @@ void CGLElement::ReceiveTransportInstruction(CMessage* /*pMessage*/)
     
 }
 
-
-void CGLElement::SetPower(int /*nValue*/)
-{
-    
-}
 
 float CGLElement::GetPlacedPositionX()
 {
