@@ -308,6 +308,9 @@ public:
     void PushTimingToBar();
     void SetFixedStep(double dStep);  // also switches to fixed-step mode and shows it on the bar
     void OnSaveElementProperties();  // 33302
+    // After parameters were applied from outside: every element updates itself and is redrawn
+    // with its geometry recomputed.
+    void RefreshAllElements();
     void SaveElementProperties();
 
     // ---- Settings, data commands and the model check ----

@@ -484,6 +484,15 @@ void CQoremuDoc::SaveElementProperties()
         ShowMessageBox("Open Error!");
 }
 
+void CQoremuDoc::RefreshAllElements()
+{
+    for (CGLElement* p : GetElements())
+    {
+        p->OnParametersChanged();
+        p->SetChanged(true);
+    }
+}
+
 // ---- Settings commands ----
 
 bool CheckMaxSubStep(double& dValue)

@@ -111,6 +111,7 @@ CGLElementParamPropertyGroup* AddPropertyGroup(CPropertyList& list, const std::s
 
 // ---- The common and the standard set ----
 
+// clang-format off
 void BuildCommonProperties(CPropertyList& list)
 {
     using E = CGLElement;
@@ -186,6 +187,8 @@ void BuildStandardProperties(CPropertyList& list)
     AddBoolProperty (tr, "Enable",     &E::IsTranslucent,  &E::SetTranslucent);
     AddFloatProperty(tr, "AlphaValue", &E::GetAlphaValue, &E::SetAlphaValue);
 }
+
+// clang-format on
 
 void CGLElement::AddClassProperties(CPropertyList& list)
 {
