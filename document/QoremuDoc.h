@@ -331,6 +331,8 @@ public:
     void AddProgress(int nChannel, int nCount);
     void NotifyRunEnd();
     bool SaveModified() { return true; }   // closing never asks and never saves
+    // Command states of this edition: new, open, save and save-as-defaults are disabled.
+    static bool IsCommandEnabled(int nCommand);
 
 private:
     CGLElement* CreateLoadOfClass(const char* pszClass, const char* pszPrefix);

@@ -484,6 +484,20 @@ void CQoremuDoc::SaveElementProperties()
         ShowMessageBox("Open Error!");
 }
 
+bool CQoremuDoc::IsCommandEnabled(int nCommand)
+{
+    switch (nCommand)
+    {
+    case 57600:   // new model
+    case 57601:   // open a model
+    case 57603:   // save the model
+    case 32769:   // current parameters as type defaults
+        return false;
+    default:
+        return true;
+    }
+}
+
 void CQoremuDoc::RefreshAllElements()
 {
     for (CGLElement* p : GetElements())
