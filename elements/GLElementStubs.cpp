@@ -1,14 +1,5 @@
 #include "elements/GLElement.h"
 
-bool CGLElement::LogPositionReceived(double /*dTime*/, int /*nReserved*/, double /*x*/, double /*z*/, double /*y*/)
-{
-    return false;
-}
-
-std::string CGLElement::GetMapText()
-{
-    return {};
-}
 
 CLocalMatrixCalculator* CGLElement::CreateLocalFrame(CQoremuView* /*pView*/)
 {
@@ -30,15 +21,7 @@ int CGLElement::LoadGLMatrix()
     return 0;
 }
 
-void CGLElement::GetDefaultCameraPose(float* /*pX*/, float* /*pZ*/, float* /*pY*/, float* /*pRotX*/, float* /*pRotZ*/, float* /*pRotY*/)
-{
-    
-}
 
-int CGLElement::GetAttachedDepth()
-{
-    return 0;
-}
 
 void CGLElement::BuildFrameMatrix(double* /*pMatrix*/)
 {
@@ -170,10 +153,6 @@ void CGLElement::ReceiveTransportInstruction(CMessage* /*pMessage*/)
     
 }
 
-void CGLElement::ShowContextMenu()
-{
-    
-}
 
 float CGLElement::GetPlacedPositionX()
 {
