@@ -3,10 +3,13 @@
 #include "platform/Cp932.h"
 #include "platform/DateTime.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <unordered_map>
+
+#include "platform/Safeguards.h"
 
 namespace
 {
@@ -119,28 +122,31 @@ void CArchive::Close()
         throw CArchiveException(CArchiveException::generic, "Cannot write the file " + m_strPath + ".");
 }
 
-CArchive::CIndexTable& CArchive::Index()
+void CArchive::CreateIndex()
 {
-    if (m_pIndex == nullptr)
-        m_pIndex = new CIndexTable;
-    return *m_pIndex;
+    m_pIndex = new CIndexTable;
+    // Loading: room for the objects of a file of small records, so the table rarely moves.
+    if (m_mode == load)
+        m_pIndex->aLoad.reserve(std::min<std::size_t>(GetBytesLeft() / 32, 1u << 20) + 1);
 }
 
 void CArchive::ThrowEndOfFile() const
 {
+    if (m_mode == store)
+        throw CArchiveException(CArchiveException::writeOnly, "An archive being stored cannot be read.");
     throw CArchiveException(CArchiveException::endOfFile,
                             "The model file ends early (at byte " + std::to_string(m_aBuffer.size()) + ").");
+}
+
+void CArchive::ThrowReadOnly() const
+{
+    throw CArchiveException(CArchiveException::readOnly, "An archive being loaded cannot be written.");
 }
 
 void CArchive::Seek(std::size_t nPos)
 {
     if (m_mode == load)
         m_nPos = nPos < m_aBuffer.size() ? nPos : m_aBuffer.size();
-}
-
-std::size_t CArchive::GetBytesLeft() const
-{
-    return m_mode == load ? m_aBuffer.size() - m_nPos : 0;
 }
 
 void CArchive::Write(const void* pData, std::size_t nCount)
@@ -308,15 +314,11 @@ std::uint32_t CArchive::ReadCount()
     return dw;
 }
 
-void CArchive::CheckCount(std::uint64_t nCount, std::size_t nMinBytesEach) const
+void CArchive::ThrowCountTooLarge(std::uint64_t nCount) const
 {
-    const std::size_t nLeft = GetBytesLeft();
-    if (nMinBytesEach == 0)
-        nMinBytesEach = 1;
-    if (nCount > nLeft / nMinBytesEach)
-        throw CArchiveException(CArchiveException::endOfFile,
-                                "The model file is damaged: a count of " + std::to_string(nCount)
-                                    + " does not fit in the " + std::to_string(nLeft) + " bytes left.");
+    throw CArchiveException(CArchiveException::endOfFile,
+                            "The model file is damaged: a count of " + std::to_string(nCount)
+                                + " does not fit in the " + std::to_string(GetBytesLeft()) + " bytes left.");
 }
 
 // Header and versions ----------------------------------------------------------------------------
@@ -461,7 +463,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pRequired)
                                     "The model file refers to object " + std::to_string(nIndex)
                                         + ", which it has not defined.");
         CObject* pObject = index.aLoad[nIndex].pObject;
-        if (pRequired != nullptr && !pObject->IsKindOf(pRequired))
+        if (pRequired != nullptr && pRequired != RUNTIME_CLASS(CObject) && !pObject->IsKindOf(pRequired))
             throw CArchiveException(CArchiveException::badClass,
                                     "The model file holds an object of class "
                                         + ClassText(pObject->GetRuntimeClass()->m_lpszClassName) + " where "

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -70,7 +71,7 @@ public:
     const std::vector<std::uint8_t>& GetBuffer() const { return m_aBuffer; }
     std::size_t GetPosition() const { return m_nPos; }
     void Seek(std::size_t nPos);          // loading only; clamps to the end
-    std::size_t GetBytesLeft() const;     // loading only
+    std::size_t GetBytesLeft() const { return m_mode == load ? m_aBuffer.size() - m_nPos : 0; }
 
     // Raw bytes (the 16-byte model header is written and read this way).
     void Write(const void* pData, std::size_t nCount);
@@ -85,7 +86,7 @@ public:
     CArchive& operator<<(float f) { WriteRaw(&f, sizeof f); return *this; }
     CArchive& operator<<(double d) { WriteRaw(&d, sizeof d); return *this; }
     CArchive& operator<<(const std::string& str);   // UTF-8 in memory, CP932 (or 16-bit) on disk
-    CArchive& operator<<(const char* psz) { return *this << std::string(psz); }
+    CArchive& operator<<(const char* psz) { return *this << std::string(psz != nullptr ? psz : ""); }
     CArchive& operator<<(const CDateTime& dt);
 
     CArchive& operator>>(std::uint8_t& b) { ReadRaw(&b, sizeof b); return *this; }
@@ -110,7 +111,13 @@ public:
     std::uint32_t ReadCount();
     // Checks a count read from the archive against the bytes left, given the least number of
     // bytes each element takes on disk; throws endOfFile when it cannot fit.
-    void CheckCount(std::uint64_t nCount, std::size_t nMinBytesEach) const;
+    void CheckCount(std::uint64_t nCount, std::size_t nMinBytesEach) const
+    {
+        const std::size_t nLeft = GetBytesLeft();
+        // nCount <= nLeft first, so the product cannot overflow.
+        if (nCount > nLeft || nCount * (nMinBytesEach == 0 ? 1 : nMinBytesEach) > nLeft)
+            ThrowCountTooLarge(nCount);
+    }
 
     // Object references (null, new class, known class, back-reference). Reading an object of a
     // class that is not pRequired (or derived from it) throws badClass; pRequired null accepts
@@ -229,17 +236,27 @@ private:
     unsigned int m_nObjectSchema = 0xFFFFFFFFu;
     int m_nDepth = 0;                     // nesting of object records being read or written
 
-    CIndexTable& Index();
-    [[noreturn]] void ThrowEndOfFile() const;
+    CIndexTable& Index()
+    {
+        if (m_pIndex == nullptr)
+            CreateIndex();
+        return *m_pIndex;
+    }
+    void CreateIndex();
+    [[noreturn]] void ThrowEndOfFile() const;   // writeOnly on a storing archive
+    [[noreturn]] void ThrowReadOnly() const;
+    [[noreturn]] void ThrowCountTooLarge(std::uint64_t nCount) const;
     void ReadRaw(void* pData, std::size_t nCount)
     {
         if (m_aBuffer.size() - m_nPos < nCount)
             ThrowEndOfFile();
-        __builtin_memcpy(pData, m_aBuffer.data() + m_nPos, nCount);
+        std::memcpy(pData, m_aBuffer.data() + m_nPos, nCount);
         m_nPos += nCount;
     }
     void WriteRaw(const void* pData, std::size_t nCount)
     {
+        if (m_mode != store)
+            ThrowReadOnly();
         const auto* p = static_cast<const std::uint8_t*>(pData);
         m_aBuffer.insert(m_aBuffer.end(), p, p + nCount);
         m_nPos = m_aBuffer.size();

@@ -30,8 +30,8 @@ double CSystemClock::GetLocalTime() const
     const time_t t = ts.tv_sec;
     localtime_r(&t, &local);
     // The local offset includes daylight saving as the C library knows it.
-    const double dLocalSeconds = static_cast<double>(ts.tv_sec + local.tm_gmtoff) +
-                                 static_cast<double>(ts.tv_nsec) * 1e-9;
+    const double dLocalSeconds =
+        static_cast<double>(ts.tv_sec + local.tm_gmtoff) + static_cast<double>(ts.tv_nsec) * 1e-9;
     return kUnixEpochDays + dLocalSeconds / 86400.0;
 }
 

@@ -43,9 +43,9 @@ public:
     void Advance(double dSeconds);
 
 private:
-    double m_dLocalTime;        // days since 30 December 1899
-    double m_dElapsed;          // s
-    std::uint64_t m_nFileTime;  // 100 ns since 1601
+    double m_dLocalTime;       // days since 30 December 1899
+    double m_dElapsed;         // s
+    std::uint64_t m_nFileTime; // 100 ns since 1601
 };
 
 // The current clock; by default a process-wide CSystemClock.
@@ -59,7 +59,9 @@ class CScopedTestClock : public CTestClock
 {
 public:
     explicit CScopedTestClock(double dLocalTime = 39115.0)
-        : CTestClock(dLocalTime), m_pPrevious(SetClock(this)) {}
+        : CTestClock(dLocalTime), m_pPrevious(SetClock(this))
+    {
+    }
     ~CScopedTestClock() override { SetClock(m_pPrevious); }
     CScopedTestClock(const CScopedTestClock&) = delete;
     CScopedTestClock& operator=(const CScopedTestClock&) = delete;

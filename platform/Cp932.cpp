@@ -5,6 +5,8 @@
 #include <iconv.h>
 #include <memory>
 
+#include "platform/Safeguards.h"
+
 namespace
 {
 constexpr std::uint16_t NONE = 0xFFFF;   // no mapping (U+FFFF is no character; 0xFFFF no code)

@@ -1,7 +1,10 @@
 #include "platform/DateTime.h"
 
+#include "platform/Clock.h"
+
 #include <cmath>
-#include <ctime>
+
+#include "platform/Safeguards.h"
 
 namespace
 {
@@ -188,11 +191,7 @@ int CDateTime::SetDateTime(int nYear, int nMonth, int nDay, int nHour, int nMinu
 
 CDateTime CDateTime::GetCurrentTime()
 {
-    const std::time_t t = std::time(nullptr);
-    std::tm tmLocal{};
-    localtime_r(&t, &tmLocal);
-    return CDateTime(tmLocal.tm_year + 1900, tmLocal.tm_mon + 1, tmLocal.tm_mday, tmLocal.tm_hour,
-                     tmLocal.tm_min, tmLocal.tm_sec > 59 ? 59 : tmLocal.tm_sec);
+    return CDateTime(GetClock().GetLocalTime());
 }
 
 int CDateTime::GetYear() const

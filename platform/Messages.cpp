@@ -30,8 +30,8 @@ bool CMessageRecorder::Prompt(const std::string& strText, const std::string& str
             strValue = m_aPromptAnswers.front().m_strValue;
         m_aPromptAnswers.pop_front();
     }
-    m_aMessages.push_back({SRecordedMessage::prompt, strText, strCaption, MB_OKCANCEL,
-                           bOk ? IDOK : IDCANCEL});
+    m_aMessages.push_back(
+        {SRecordedMessage::prompt, strText, strCaption, MB_OKCANCEL, bOk ? IDOK : IDCANCEL});
     return bOk;
 }
 
@@ -42,9 +42,9 @@ void CMessageRecorder::QueuePromptAnswer(bool bOk, std::string strValue)
 
 bool CMessageRecorder::Contains(std::string_view strFragment) const
 {
-    return std::any_of(m_aMessages.begin(), m_aMessages.end(), [&](const SRecordedMessage& m) {
-        return m.m_strText.find(strFragment) != std::string::npos;
-    });
+    return std::any_of(m_aMessages.begin(), m_aMessages.end(),
+                       [&](const SRecordedMessage& m)
+                       { return m.m_strText.find(strFragment) != std::string::npos; });
 }
 
 namespace
@@ -84,9 +84,9 @@ std::string LoadResourceString(unsigned nId)
 {
     const SResourceStringTable table = GetResourceStringTable();
     const SResourceString* pEnd = table.m_pEntries + table.m_nCount;
-    const SResourceString* p = std::lower_bound(
-        table.m_pEntries, pEnd, nId,
-        [](const SResourceString& entry, unsigned n) { return entry.m_nId < n; });
+    const SResourceString* p =
+        std::lower_bound(table.m_pEntries, pEnd, nId,
+                         [](const SResourceString& entry, unsigned n) { return entry.m_nId < n; });
     if (p == pEnd || p->m_nId != nId || p->m_pszText == nullptr)
         return std::string();
     return p->m_pszText;

@@ -57,8 +57,8 @@ struct SRecordedMessage
     Kind m_kind = box;
     std::string m_strText;
     std::string m_strCaption;
-    unsigned m_nType = MB_OK;   // boxes only
-    int m_nAnswer = 0;          // the button answered; prompts: IDOK or IDCANCEL
+    unsigned m_nType = MB_OK; // boxes only
+    int m_nAnswer = 0;        // the button answered; prompts: IDOK or IDCANCEL
 };
 
 // Records every message and answers without waiting. A box gets the next queued answer, else
@@ -119,7 +119,7 @@ private:
 // Shorthands through the current host.
 int ShowMessageBox(const std::string& strText, unsigned nType = MB_OK,
                    const std::string& strCaption = std::string());
-int ShowMessageBox(unsigned nIdString, unsigned nType = MB_OK);   // text from the string table
+int ShowMessageBox(unsigned nIdString, unsigned nType = MB_OK); // text from the string table
 
 // The string table: the text of a resource string id (UTF-8), empty when the id is unknown.
 std::string LoadResourceString(unsigned nId);

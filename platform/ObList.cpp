@@ -1,6 +1,10 @@
 #include "platform/ObList.h"
 
+#include <algorithm>
+
 #include "platform/Archive.h"
+
+#include "platform/Safeguards.h"
 
 // The framework's containers store schema 0 and accept no other.
 IMPLEMENT_SERIAL(CObList, CObject, 0)
@@ -87,4 +91,20 @@ void RegisterPlatformClasses(CRuntimeRegistry& reg)
     reg.Add<CStringList>();
     reg.Add<CMapStringToString>();
     reg.Add<CMapStringToOb>();
+}
+
+bool CObList::RemoveFirst(const CObject* pObject)
+{
+    const auto it = std::find(m_aObjects.begin(), m_aObjects.end(), pObject);
+    if (it == m_aObjects.end())
+        return false;
+    m_aObjects.erase(it);
+    return true;
+}
+
+void DeleteObListObjects(CObList& list)
+{
+    for (CObject* pObject : list.m_aObjects)
+        delete pObject;
+    list.RemoveAll();
 }

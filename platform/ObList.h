@@ -18,10 +18,30 @@ class CObList : public CObject
 {
     DECLARE_SERIAL(CObList)
 public:
+    CObList() = default;
+    CObList(const CObList&) = delete;
+    CObList& operator=(const CObList&) = delete;
+
     void Serialize(CArchive& ar) override;
+
+    std::size_t GetCount() const { return m_aObjects.size(); }
+    bool IsEmpty() const { return m_aObjects.empty(); }
+    CObject* GetAt(std::size_t nIndex) const { return m_aObjects[nIndex]; }
+    CObject* GetHead() const { return m_aObjects.empty() ? nullptr : m_aObjects.front(); }
+    void AddTail(CObject* pObject) { m_aObjects.push_back(pObject); }
+    void AddHead(CObject* pObject) { m_aObjects.insert(m_aObjects.begin(), pObject); }
+    void RemoveAt(std::size_t nIndex) { m_aObjects.erase(m_aObjects.begin() + static_cast<std::ptrdiff_t>(nIndex)); }
+    bool RemoveFirst(const CObject* pObject);   // removes its first occurrence; false when absent
+    void RemoveAll() { m_aObjects.clear(); }
+
+    std::vector<CObject*>::const_iterator begin() const { return m_aObjects.begin(); }
+    std::vector<CObject*>::const_iterator end() const { return m_aObjects.end(); }
 
     std::vector<CObject*> m_aObjects;
 };
+
+// Deletes every non-null object of the list in list order, then empties the list.
+void DeleteObListObjects(CObList& list);
 
 // An object array: count, then one object reference per slot (a slot may be null).
 class CObArray : public CObject

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/Safeguards.h"
+
 const CRuntimeClass CObject::classCObject = {"CObject", 0xFFFFu, nullptr, nullptr};
 
 CObject* CRuntimeClass::CreateObject() const

@@ -27,7 +27,7 @@ bool HasDrive(std::string_view str)
            ((str[0] >= 'A' && str[0] <= 'Z') || (str[0] >= 'a' && str[0] <= 'z'));
 }
 
-std::string g_strLogFolder;   // the test override; empty: the program's "Log" folder
+std::string g_strLogFolder; // the test override; empty: the program's "Log" folder
 
 // An absolute, lexically normal form of a native path, taking relative paths from the working
 // directory.

@@ -21,7 +21,7 @@ constexpr std::string_view kBlanks = " \t";
 struct SProfileLine
 {
     std::string m_strText;
-    std::string m_strEol;   // "\r\n", "\n", "\r" or "" (a last line without one)
+    std::string m_strEol; // "\r\n", "\n", "\r" or "" (a last line without one)
 };
 
 struct SProfileFile
@@ -40,7 +40,9 @@ std::map<std::string, SProfileFile>& Cache()
 
 bool StatFile(const std::string& strPath, long long& nMtimeNs, long long& nSize)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::stat(strPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     nMtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
@@ -185,7 +187,7 @@ std::string FileEol(const SProfileFile& file)
     for (const SProfileLine& line : file.m_aLines)
         if (!line.m_strEol.empty())
             return line.m_strEol;
-    return "\r\n";   // new files get the system's own line ends
+    return "\r\n"; // new files get the system's own line ends
 }
 
 // Writes the whole file through a temporary file in the same folder, so that a failed write
@@ -204,7 +206,9 @@ bool SaveFile(const std::string& strPath, const SProfileFile& file)
         std::free(pszReal);
     }
     mode_t mode = 0644;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::stat(strTarget.c_str(), &st) == 0)
         mode = st.st_mode & 07777;
 
@@ -276,7 +280,7 @@ bool WriteProfileString(const std::string& strPath, const std::string& strSectio
     std::string_view strVal = strValue;
     strVal = strVal.substr(0, strVal.find_first_of("\r\n"));
 
-    SProfileFile file = LoadFile(strPath);   // a copy: the cache changes only when the write succeeds
+    SProfileFile file = LoadFile(strPath); // a copy: the cache changes only when the write succeeds
     const std::string strEol = FileEol(file);
     std::size_t nLine = 0;
     std::string_view strOld;
@@ -316,7 +320,7 @@ bool WriteProfileString(const std::string& strPath, const std::string& strSectio
         {
             file.m_aLines[nAt - 1].m_strEol = strEol;
             if (nAt == file.m_aLines.size())
-                keyLine.m_strEol.clear();   // the file kept its missing last line end
+                keyLine.m_strEol.clear(); // the file kept its missing last line end
         }
         file.m_aLines.insert(file.m_aLines.begin() + static_cast<std::ptrdiff_t>(nAt), keyLine);
     }

@@ -13,8 +13,8 @@
 struct SResourceEntry
 {
     unsigned m_nId;
-    const char* m_pszType;            // "RCDATA", "BITMAP", ... compared without ASCII case
-    const std::uint8_t* m_pData;      // followed by one zero byte that is not counted
+    const char* m_pszType;       // "RCDATA", "BITMAP", ... compared without ASCII case
+    const std::uint8_t* m_pData; // followed by one zero byte that is not counted
     std::size_t m_nSize;
 };
 

@@ -5,8 +5,10 @@
 // - rand, srand: the C library's sequence differs between machines (use qrand::Next);
 // - system, popen: programs are started only through the platform's opener, with an argument
 //   list, never through a shell command line.
-// The standard headers that declare them are included first, so that a later include of one
-// of them (already guarded) cannot trip over the poisoned names.
+// The standard headers that declare or use them are included first, so that a later include of
+// one of them (already guarded) cannot trip over the poisoned names. .clang-format keeps this
+// include after all others.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -389,7 +389,8 @@ std::string Tokenize(std::string_view str, std::string_view strDelimiters, int& 
         nStart = -1;
         return std::string();
     }
-    const std::size_t nFrom = str.find_first_not_of(strDelimiters, static_cast<std::size_t>(nStart));
+    const std::size_t nFrom =
+        str.find_first_not_of(strDelimiters, static_cast<std::size_t>(nStart));
     if (nFrom == std::string_view::npos)
     {
         nStart = -1;

@@ -20,7 +20,7 @@ std::string FormatV(const char* pszFormat, va_list args) __attribute__((format(p
 // counts as 0; an empty substring matches at nStart when nStart is inside the text.
 int Find(std::string_view str, char ch, int nStart = 0);
 int Find(std::string_view str, std::string_view strSub, int nStart = 0);
-int ReverseFind(std::string_view str, char ch);                // last occurrence, or -1
+int ReverseFind(std::string_view str, char ch);                 // last occurrence, or -1
 int FindOneOf(std::string_view str, std::string_view strChars); // first byte of the set, or -1
 
 // Parts of a text; counts and positions are clamped to the text (never throw).
@@ -36,7 +36,7 @@ std::string& Trim(std::string& str);
 std::string& TrimLeft(std::string& str, std::string_view strChars);
 std::string& TrimRight(std::string& str, std::string_view strChars);
 std::string& Trim(std::string& str, std::string_view strChars);
-std::string Trimmed(std::string_view str);   // a trimmed copy
+std::string Trimmed(std::string_view str); // a trimmed copy
 
 // ASCII case (in place, and as copies).
 std::string& MakeUpper(std::string& str);

@@ -151,6 +151,17 @@ TEST_F(ArchiveTest, PrimitivesAreLittleEndianAndRoundTrip)
     EXPECT_EQ(in.GetBytesLeft(), 0u);
 }
 
+TEST_F(ArchiveTest, DirectionIsEnforced)
+{
+    CArchive out;
+    std::int32_t n;
+    EXPECT_EQ(CauseOf([&] { out >> n; }), CArchiveException::writeOnly);
+    CArchive in(Bytes{1, 0, 0, 0});
+    EXPECT_EQ(CauseOf([&] { in << std::int32_t(1); }), CArchiveException::readOnly);
+    in >> n;
+    EXPECT_EQ(n, 1);
+}
+
 TEST_F(ArchiveTest, CountsUseAWordThenTheDwordEscape)
 {
     struct { std::uint32_t nCount; Bytes bytes; } const aCases[] = {
@@ -381,22 +392,23 @@ TEST_F(ArchiveTest, RefusesWrongClassesAndIndexes)
 {
     const Bytes itemRecord = {1, 0, 0, 0, 0, 0, 0};
     const Bytes item = Concat({{0xFF, 0xFF, 0x02, 0x00, 12, 0x00}, Ascii("CArchiveItem"), itemRecord});
-    struct { const char* pszName; Bytes bytes; const CRuntimeClass* pRequired; int nCause; } const aCases[] = {
-        {"unknown class", Concat({{0xFF, 0xFF, 0, 0, 7, 0}, Ascii("CNoSuch")}), nullptr, CArchiveException::badClass},
-        {"class not created by name", Concat({{0xFF, 0xFF, 0xFF, 0xFF, 13, 0}, Ascii("CAbstractItem")}), nullptr,
+    // Every reference but the last is read with any class acceptable; the last with pRequired.
+    struct { const char* pszName; Bytes bytes; int nReferences; const CRuntimeClass* pRequired; int nCause; } const aCases[] = {
+        {"unknown class", Concat({{0xFF, 0xFF, 0, 0, 7, 0}, Ascii("CNoSuch")}), 1, nullptr, CArchiveException::badClass},
+        {"class not created by name", Concat({{0xFF, 0xFF, 0xFF, 0xFF, 13, 0}, Ascii("CAbstractItem")}), 1, nullptr,
          CArchiveException::badClass},
-        {"new object of the wrong class", item, RUNTIME_CLASS(CObList), CArchiveException::badClass},
-        {"known class of the wrong class", Concat({item, {0x01, 0x80}, itemRecord}), RUNTIME_CLASS(CObList),
+        {"new object of the wrong class", item, 1, RUNTIME_CLASS(CObList), CArchiveException::badClass},
+        {"known class of the wrong class", Concat({item, {0x01, 0x80}, itemRecord}), 2, RUNTIME_CLASS(CObList),
          CArchiveException::badClass},
-        {"back-reference of the wrong class", Concat({item, {0x02, 0x00}}), RUNTIME_CLASS(CVersionedItem),
+        {"back-reference of the wrong class", Concat({item, {0x02, 0x00}}), 2, RUNTIME_CLASS(CVersionedItem),
          CArchiveException::badClass},
-        {"back-reference to nothing", {0x05, 0x00}, nullptr, CArchiveException::badIndex},
-        {"back-reference to a class", Concat({item, {0x01, 0x00}}), nullptr, CArchiveException::badIndex},
-        {"class tag of an object", Concat({item, {0x02, 0x80}}), nullptr, CArchiveException::badIndex},
-        {"class tag beyond the table", {0x09, 0x80}, nullptr, CArchiveException::badIndex},
-        {"escaped index beyond the table", {0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0x7F}, nullptr,
+        {"back-reference to nothing", {0x05, 0x00}, 1, nullptr, CArchiveException::badIndex},
+        {"back-reference to a class", Concat({item, {0x01, 0x00}}), 2, nullptr, CArchiveException::badIndex},
+        {"class tag of an object", Concat({item, {0x02, 0x80}}), 2, nullptr, CArchiveException::badIndex},
+        {"class tag beyond the table", {0x09, 0x80}, 1, nullptr, CArchiveException::badIndex},
+        {"escaped index beyond the table", {0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0x7F}, 1, nullptr,
          CArchiveException::badIndex},
-        {"escaped class beyond the table", {0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF}, nullptr,
+        {"escaped class beyond the table", {0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF}, 1, nullptr,
          CArchiveException::badIndex},
     };
     for (const auto& c : aCases)
@@ -405,15 +417,9 @@ TEST_F(ArchiveTest, RefusesWrongClassesAndIndexes)
         EXPECT_EQ(CauseOf([&] {
                       CArchive in(c.bytes);
                       CLoadedObjects guard{in};
-                      in.ReadObject(nullptr);   // the first object is always acceptable
-                      if (in.GetBytesLeft() > 0)
-                          in.ReadObject(c.pRequired);
-                      else
-                      {
-                          CArchive again(c.bytes);
-                          CLoadedObjects guard2{again};
-                          again.ReadObject(c.pRequired);
-                      }
+                      for (int i = 1; i < c.nReferences; ++i)
+                          in.ReadObject(nullptr);
+                      in.ReadObject(c.pRequired);
                   }),
                   c.nCause);
     }

@@ -1,9 +1,8 @@
 #include "platform/Clock.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <ctime>
+#include <gtest/gtest.h>
 
 TEST(CSystemClock, LocalTimeAgreesWithTheCalendarAndTheFileTime)
 {
@@ -14,7 +13,7 @@ TEST(CSystemClock, LocalTimeAgreesWithTheCalendarAndTheFileTime)
     const double dDays = clock.GetLocalTime();
     // The local calendar fields read as if they were UTC give the local day count.
     const double dExpected = 25569.0 + static_cast<double>(timegm(&local)) / 86400.0;
-    EXPECT_NEAR(dDays, dExpected, 120.0 / 86400.0);   // same minute or two, whatever the zone
+    EXPECT_NEAR(dDays, dExpected, 120.0 / 86400.0); // same minute or two, whatever the zone
 
     const double dFileSeconds = static_cast<double>(clock.GetSystemFileTime()) / 1e7;
     const double dUnixSeconds = dFileSeconds - 11644473600.0;
@@ -26,7 +25,7 @@ TEST(CSystemClock, LocalTimeAgreesWithTheCalendarAndTheFileTime)
 
 TEST(CTestClock, AdvanceMovesEveryReadingTogether)
 {
-    CScopedTestClock clock(39115.0);   // 2 February 2007
+    CScopedTestClock clock(39115.0); // 2 February 2007
     IClock& c = GetClock();
     ASSERT_EQ(&c, &clock);
     const std::uint32_t nLow0 = static_cast<std::uint32_t>(c.GetSystemFileTime());

@@ -1,4 +1,5 @@
 #include "platform/DateTime.h"
+#include "platform/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -124,4 +125,10 @@ TEST(CDateTime, CurrentTimeIsValid)
     const CDateTime dt = CDateTime::GetCurrentTime();
     EXPECT_EQ(dt.GetStatus(), CDateTime::valid);
     EXPECT_GE(dt.GetYear(), 2020);
+}
+
+TEST(CDateTime, CurrentTimeComesFromThePlatformClock)
+{
+    CScopedTestClock clock(39115.354166666664);
+    EXPECT_EQ(CDateTime::GetCurrentTime().Format("%m/%d/%Y %H:%M:%S"), "02/02/2007 08:30:00");
 }

@@ -6,7 +6,7 @@ TEST(CMessageRecorder, RecordsEveryBoxAndAnswersQueuedThenDefault)
 {
     CScopedMessageRecorder rec;
     EXPECT_EQ(ShowMessageBox("first", MB_OK | MB_ICONERROR, "ERROR"), IDOK);
-    EXPECT_EQ(ShowMessageBox("delete?", MB_YESNO), IDYES);   // the first button by default
+    EXPECT_EQ(ShowMessageBox("delete?", MB_YESNO), IDYES); // the first button by default
     rec.QueueAnswer(IDCANCEL);
     EXPECT_EQ(ShowMessageBox("go on?", MB_OKCANCEL), IDCANCEL);
     rec.SetDefaultAnswer(IDNO);

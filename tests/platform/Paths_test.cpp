@@ -1,16 +1,20 @@
 #include "platform/Paths.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 TEST(QPath, SystemPathsMapToThisMachineAndBack)
 {
-    struct { const char* pszSystem; const char* pszNative; const char* pszBack; } const aCases[] = {
+    struct
+    {
+        const char* pszSystem;
+        const char* pszNative;
+        const char* pszBack;
+    } const aCases[] = {
         {"C:\\a\\b.txt", "/a/b.txt", "\\a\\b.txt"},
         {"d:\\", "/", "\\"},
         {"C:", "/", "\\"},
@@ -33,11 +37,18 @@ TEST(QPath, SystemPathsMapToThisMachineAndBack)
 
 TEST(QPath, SplitPathGivesDriveFolderTitleAndExtension)
 {
-    struct { const char* psz; const char* pszDrive; const char* pszDir; const char* pszTitle; const char* pszExt; } const aCases[] = {
+    struct
+    {
+        const char* psz;
+        const char* pszDrive;
+        const char* pszDir;
+        const char* pszTitle;
+        const char* pszExt;
+    } const aCases[] = {
         {"C:\\a\\b.txt", "C:", "\\a\\", "b", ".txt"},
         {"/opt/qoremu/qoremu", "", "/opt/qoremu/", "qoremu", ""},
         {"b.tar.gz", "", "", "b.tar", ".gz"},
-        {"C:\\dir.d\\file", "C:", "\\dir.d\\", "file", ""},   // a dot in a folder is no extension
+        {"C:\\dir.d\\file", "C:", "\\dir.d\\", "file", ""}, // a dot in a folder is no extension
         {"a/b\\c.x", "", "a/b\\", "c", ".x"},
         {".profile", "", "", "", ".profile"},
         {"C:", "C:", "", "", ""},
@@ -56,11 +67,17 @@ TEST(QPath, SplitPathGivesDriveFolderTitleAndExtension)
 
 TEST(QPath, RelativePathsResolveBackToTheSameFile)
 {
-    struct { const char* pszPath; const char* pszBase; const char* pszRelative; const char* pszAbsolute; } const aCases[] = {
+    struct
+    {
+        const char* pszPath;
+        const char* pszBase;
+        const char* pszRelative;
+        const char* pszAbsolute;
+    } const aCases[] = {
         {"C:\\m\\data\\a.txt", "C:\\m\\model.emu", "./data/a.txt", "/m/data/a.txt"},
         {"/m/a.txt", "/m/model.emu", "./a.txt", "/m/a.txt"},
         {"/x/y.txt", "/m/sub/model.emu", "../../x/y.txt", "/x/y.txt"},
-        {"c:\\M\\a.txt", "C:\\m\\model.emu", "../M/a.txt", "/M/a.txt"},   // names keep their case
+        {"c:\\M\\a.txt", "C:\\m\\model.emu", "../M/a.txt", "/M/a.txt"}, // names keep their case
         {"/m/./data/../a.txt", "/m/model.emu", "./a.txt", "/m/a.txt"},
     };
     for (const auto& c : aCases)
@@ -76,7 +93,7 @@ TEST(QPath, RelativePathsResolveBackToTheSameFile)
         EXPECT_EQ(strAbs, c.pszAbsolute);
     }
     std::string str = "unchanged";
-    EXPECT_FALSE(qpath::MakeRelative("D:\\m\\a.txt", "C:\\m\\model.emu", str));   // another drive
+    EXPECT_FALSE(qpath::MakeRelative("D:\\m\\a.txt", "C:\\m\\model.emu", str)); // another drive
     EXPECT_FALSE(qpath::MakeRelative("", "/m/model.emu", str));
     EXPECT_FALSE(qpath::MakeAbsolute("", "/m/model.emu", str));
     EXPECT_EQ(str, "unchanged");
@@ -118,12 +135,16 @@ TEST_F(PathFiles, FindFileNoCaseMatchesEachComponentWithoutCase)
     std::ofstream(m_dir / "Data" / "B.txt") << "x";
     const std::string strRoot = m_dir.string();
 
-    struct { std::string strAsked; std::string strFound; } const aCases[] = {
+    struct
+    {
+        std::string strAsked;
+        std::string strFound;
+    } const aCases[] = {
         {strRoot + "/Data/Sub/Job1.DAT", strRoot + "/Data/Sub/Job1.DAT"},
         {strRoot + "/data/SUB/job1.dat", strRoot + "/Data/Sub/Job1.DAT"},
         {strRoot + "\\DATA\\sub\\JOB1.dat", strRoot + "/Data/Sub/Job1.DAT"},
-        {strRoot + "/data/b.txt", strRoot + "/Data/b.txt"},   // exact name wins
-        {strRoot + "/data/b.TXT", strRoot + "/Data/B.txt"},   // else the first in byte order
+        {strRoot + "/data/b.txt", strRoot + "/Data/b.txt"}, // exact name wins
+        {strRoot + "/data/b.TXT", strRoot + "/Data/B.txt"}, // else the first in byte order
         {strRoot + "/data/missing.dat", ""},
         {strRoot + "/nofolder/Job1.DAT", ""},
         {"", ""},
@@ -141,7 +162,7 @@ TEST_F(PathFiles, TempFilesAreNewEmptyAndUnique)
     EXPECT_EQ(qpath::GetTempFolder(), m_dir.string());
     const std::string a = qpath::CreateTempFile("VEM");
     const std::string b = qpath::CreateTempFile("VEM");
-    const std::string c = qpath::CreateTempFile("../VEM");   // stays in the folder
+    const std::string c = qpath::CreateTempFile("../VEM"); // stays in the folder
     ::unsetenv("TMPDIR");
     ASSERT_FALSE(a.empty());
     EXPECT_NE(a, b);
@@ -163,7 +184,7 @@ TEST_F(PathFiles, ProgramAndLogFolders)
     const fs::path log = m_dir / "logs" / "Log";
     qpath::SetLogFolder(log.string());
     EXPECT_EQ(qpath::GetLogFolder(), log.string());
-    EXPECT_TRUE(fs::is_directory(log));   // created on first use
+    EXPECT_TRUE(fs::is_directory(log)); // created on first use
     qpath::SetLogFolder("");
     EXPECT_EQ(qpath::GetLogFolder(), strProgram + "/Log");
     fs::remove(fs::path(strProgram) / "Log");

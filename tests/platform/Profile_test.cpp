@@ -1,9 +1,8 @@
 #include "platform/Profile.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -54,22 +53,22 @@ TEST_F(ProfileFile, ReadsWithCaseBlindNamesTrimmedValuesAndDefaults)
                "speed=\"0.5\"\r\n"
                "Form_1=12abc\r\n"
                "Empty=\r\n"
-               "Width=9\r\n"             // a repeated key: the first counts
+               "Width=9\r\n" // a repeated key: the first counts
                "[Crane]\r\n"
                "Width=1.2\r\n"
                "[conveyer]\r\n"
-               "Height=3\r\n");          // a repeated section: the first counts
-    struct { const char* pszSection; const char* pszKey; const char* pszValue; } const aCases[] = {
-        {"Conveyer", "Width", "0.6"},
-        {"CONVEYER", "width", "0.6"},
-        {" Conveyer ", " Width ", "0.6"},
-        {"Conveyer", "Speed", "0.5"},     // quotes removed
-        {"Conveyer", "Empty", ""},
-        {"Crane", "Width", "1.2"},
-        {"Conveyer", "Height", "-1"},
-        {"Conveyer", "Length", "-1"},
-        {"AGV Controller", "Width", "-1"},
-        {"Conveyer", "; element defaults", "-1"},
+               "Height=3\r\n"); // a repeated section: the first counts
+    struct
+    {
+        const char* pszSection;
+        const char* pszKey;
+        const char* pszValue;
+    } const aCases[] = {
+        {"Conveyer", "Width", "0.6"},      {"CONVEYER", "width", "0.6"},
+        {" Conveyer ", " Width ", "0.6"},  {"Conveyer", "Speed", "0.5"}, // quotes removed
+        {"Conveyer", "Empty", ""},         {"Crane", "Width", "1.2"},
+        {"Conveyer", "Height", "-1"},      {"Conveyer", "Length", "-1"},
+        {"AGV Controller", "Width", "-1"}, {"Conveyer", "; element defaults", "-1"},
     };
     for (const auto& c : aCases)
     {
@@ -104,20 +103,18 @@ TEST_F(ProfileFile, WritesKeepEveryOtherByteOfTheFile)
         {"replace in place, keeping the stored key's spelling",
          "; c\r\n[A]\r\n  KEY = old ; x\r\nNext=1\r\n\r\n[B]\r\nKEY=b\r\n", "a", "key", "new",
          "; c\r\n[A]\r\nKEY=new\r\nNext=1\r\n\r\n[B]\r\nKEY=b\r\n"},
-        {"append to a section, before its trailing blank lines",
-         "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n", "A", "z", "3",
-         "[A]\r\nx=1\r\nz=3\r\n\r\n[B]\r\ny=2\r\n"},
-        {"append to the last section of a file without a final line end",
-         "[A]\nx=1", "A", "y", "2", "[A]\nx=1\ny=2"},
-        {"append a section, in the file's line ends",
-         "[A]\nx=1\n", "B", "y", "2", "[A]\nx=1\n[B]\ny=2\n"},
-        {"append a section after a last line without a line end",
-         "[A]\r\nx=1", "B", "y", "2", "[A]\r\nx=1\r\n[B]\r\ny=2\r\n"},
+        {"append to a section, before its trailing blank lines", "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n",
+         "A", "z", "3", "[A]\r\nx=1\r\nz=3\r\n\r\n[B]\r\ny=2\r\n"},
+        {"append to the last section of a file without a final line end", "[A]\nx=1", "A", "y", "2",
+         "[A]\nx=1\ny=2"},
+        {"append a section, in the file's line ends", "[A]\nx=1\n", "B", "y", "2",
+         "[A]\nx=1\n[B]\ny=2\n"},
+        {"append a section after a last line without a line end", "[A]\r\nx=1", "B", "y", "2",
+         "[A]\r\nx=1\r\n[B]\r\ny=2\r\n"},
         {"CP932 bytes elsewhere stay as they are",
          "[\x83\x52\x83\x93]\r\nname=\x93\xfa\x96\x7b\r\n[A]\r\nx=1\r\n", "A", "x", "2",
          "[\x83\x52\x83\x93]\r\nname=\x93\xfa\x96\x7b\r\n[A]\r\nx=2\r\n"},
-        {"a value with a line break is cut there",
-         "[A]\r\nx=1\r\n", "A", "x", "2\r\n[Evil]\r\ny=3",
+        {"a value with a line break is cut there", "[A]\r\nx=1\r\n", "A", "x", "2\r\n[Evil]\r\ny=3",
          "[A]\r\nx=2\r\n"},
     };
     for (const auto& c : aCases)
@@ -153,5 +150,6 @@ TEST_F(ProfileFile, WritesRefuseNamesThatWouldBreakTheFile)
     EXPECT_FALSE(WriteProfileString(m_strPath, "A", "x=y", "1"));
     EXPECT_FALSE(WriteProfileString(m_strPath, "A", "", "1"));
     EXPECT_FALSE(fs::exists(m_strPath));
-    EXPECT_FALSE(WriteProfileString((m_dir / "no" / "such" / "folder.ini").string(), "A", "x", "1"));
+    EXPECT_FALSE(
+        WriteProfileString((m_dir / "no" / "such" / "folder.ini").string(), "A", "x", "1"));
 }

@@ -1,10 +1,9 @@
 #include "platform/Text.h"
 
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <clocale>
 #include <cmath>
+#include <gtest/gtest.h>
 
 TEST(QText, FormatGrowsPastTheSmallBufferAndIgnoresTheProcessLocale)
 {
@@ -26,16 +25,17 @@ TEST(QText, FormatGrowsPastTheSmallBufferAndIgnoresTheProcessLocale)
 
 TEST(QText, FindGivesMinusOneWhenAbsentAndHonoursTheStart)
 {
-    struct { const char* psz; const char* pszSub; int nStart; int nExpected; } const aCases[] = {
-        {"abcabc", "bc", 0, 1},
-        {"abcabc", "bc", 2, 4},
-        {"abcabc", "bc", 5, -1},
-        {"abcabc", "x", 0, -1},
-        {"abcabc", "bc", -3, 1},     // a negative start counts as 0
-        {"abc", "c", 99, -1},        // a start past the end finds nothing
-        {"abc", "", 1, 1},
-        {"abc", "", 3, -1},
-        {"", "a", 0, -1},
+    struct
+    {
+        const char* psz;
+        const char* pszSub;
+        int nStart;
+        int nExpected;
+    } const aCases[] = {
+        {"abcabc", "bc", 0, 1}, {"abcabc", "bc", 2, 4},  {"abcabc", "bc", 5, -1},
+        {"abcabc", "x", 0, -1}, {"abcabc", "bc", -3, 1}, // a negative start counts as 0
+        {"abc", "c", 99, -1},                            // a start past the end finds nothing
+        {"abc", "", 1, 1},      {"abc", "", 3, -1},      {"", "a", 0, -1},
     };
     for (const auto& c : aCases)
     {
@@ -54,7 +54,12 @@ TEST(QText, FindGivesMinusOneWhenAbsentAndHonoursTheStart)
 
 TEST(QText, MidLeftRightClampToTheText)
 {
-    struct { int nFirst; int nCount; const char* pszMid; } const aMid[] = {
+    struct
+    {
+        int nFirst;
+        int nCount;
+        const char* pszMid;
+    } const aMid[] = {
         {1, 2, "bc"}, {-2, 2, "ab"}, {3, 10, "de"}, {5, 1, ""}, {9, 1, ""}, {1, 0, ""}, {1, -4, ""},
     };
     for (const auto& c : aMid)
@@ -92,14 +97,21 @@ TEST(QText, CaseChangesTouchAsciiOnly)
     EXPECT_EQ(qtext::ToUpper(s), "ABC-ÄÖ-日本-XYZ");
     EXPECT_EQ(qtext::MakeLower(s), "abc-ÄÖ-日本-xyz");
     EXPECT_EQ(qtext::CompareNoCase("ÄB", "Äb"), 0);
-    EXPECT_NE(qtext::CompareNoCase("Ä", "ä"), 0);   // not an ASCII letter
+    EXPECT_NE(qtext::CompareNoCase("Ä", "ä"), 0); // not an ASCII letter
 }
 
 TEST(QText, ReplaceAndRemoveCountEveryOccurrence)
 {
-    struct { const char* psz; const char* pszOld; const char* pszNew; int nCount; const char* pszResult; } const aCases[] = {
+    struct
+    {
+        const char* psz;
+        const char* pszOld;
+        const char* pszNew;
+        int nCount;
+        const char* pszResult;
+    } const aCases[] = {
         {"a\\b\\c", "\\", "/", 2, "a/b/c"},
-        {"aaaa", "aa", "a", 2, "aa"},        // no re-scan of replaced text
+        {"aaaa", "aa", "a", 2, "aa"}, // no re-scan of replaced text
         {"abc", "x", "y", 0, "abc"},
         {"abc", "", "y", 0, "abc"},
         {"abcabc", "bc", "", 2, "aa"},
@@ -129,13 +141,17 @@ TEST(QText, ReplaceAndRemoveCountEveryOccurrence)
 
 TEST(QText, ComparisonsUseUnsignedBytes)
 {
-    struct { const char* a; const char* b; int nCmp; int nNoCase; } const aCases[] = {
-        {"abc", "abc", 0, 0},
-        {"abc", "ABC", 1, 0},
-        {"ab", "abc", -1, -1},
-        {"\xE6\x97\xA5", "z", 1, 1},   // a lead byte above 0x7F sorts after ASCII
-        {"a", "\x81", -1, -1},
-        {"[", "a", -1, -1},            // '[' lies between 'Z' and 'a': folding to lower case
+    struct
+    {
+        const char* a;
+        const char* b;
+        int nCmp;
+        int nNoCase;
+    } const aCases[] = {
+        {"abc", "abc", 0, 0},        {"abc", "ABC", 1, 0}, {"ab", "abc", -1, -1},
+        {"\xE6\x97\xA5", "z", 1, 1},                     // a lead byte above 0x7F sorts after ASCII
+        {"a", "\x81", -1, -1},       {"[", "a", -1, -1}, // '[' lies between 'Z' and 'a': folding to
+                                                         // lower case
     };
     for (const auto& c : aCases)
     {
@@ -150,7 +166,12 @@ TEST(QText, ComparisonsUseUnsignedBytes)
 
 TEST(QText, AtoiAndAtofReadLeniently)
 {
-    struct { const char* psz; int n; double d; } const aCases[] = {
+    struct
+    {
+        const char* psz;
+        int n;
+        double d;
+    } const aCases[] = {
         {"42", 42, 42.0},
         {"  -17xyz", -17, -17.0},
         {"+8", 8, 8.0},
@@ -162,9 +183,9 @@ TEST(QText, AtoiAndAtofReadLeniently)
         {".5", 0, 0.5},
         {"-.25e1", 0, -2.5},
         {"1.5e3m", 1, 1500.0},
-        {"2e", 2, 2.0},               // an exponent without digits is not read
+        {"2e", 2, 2.0}, // an exponent without digits is not read
         {"1e+2", 1, 100.0},
-        {"0x1A", 0, 0.0},             // no hex
+        {"0x1A", 0, 0.0}, // no hex
         {"inf", 0, 0.0},
         {"1,5", 1, 1.0},
         {"99999999999", INT_MAX, 99999999999.0},
@@ -187,7 +208,8 @@ TEST(QText, TokenizeSkipsDelimiterRunsAndSplitKeepsEmptyFields)
     const std::string str = ",,a, b,,c,";
     int nPos = 0;
     std::vector<std::string> aSeen;
-    for (std::string t = qtext::Tokenize(str, ",", nPos); nPos >= 0; t = qtext::Tokenize(str, ",", nPos))
+    for (std::string t = qtext::Tokenize(str, ",", nPos); nPos >= 0;
+         t = qtext::Tokenize(str, ",", nPos))
         aSeen.push_back(t);
     EXPECT_EQ(aSeen, (std::vector<std::string>{"a", " b", "c"}));
     EXPECT_EQ(qtext::Tokens("  x  y z ", " "), (std::vector<std::string>{"x", "y", "z"}));

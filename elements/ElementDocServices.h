@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+
+class CGLElement;
+class CQoremuDoc;
+class CUndoCommand;
+
+// What an element needs of the document that owns it. The document implements it (the element
+// layer sits below the document and never includes its headers); tests implement it directly.
+// Every answer here has a neutral form so an element without a document still works.
+class CElementDocServices
+{
+public:
+    virtual ~CElementDocServices() = default;
+
+    // The document behind this interface (null for a test stand-in).
+    virtual CQoremuDoc* GetQoremuDoc() = 0;
+
+    // Run state
+    virtual int  GetStepParity() const = 0;           // 0 after a reset, toggled every sub-step
+    virtual bool IsBatchRun() const = 0;               // a batch of models runs without dialogs
+    virtual bool IsClosing() const = 0;                // elements are being deleted with the document
+    virtual int  GetFloorCount() const = 0;
+    virtual bool ReportsRemovalsToParents() const = 0; // removals are reported to parent devices
+    virtual bool CanClearLocalFrame(CGLElement* pElement) = 0;
+
+    // Names and registry
+    virtual CGLElement* FindElementByName(const std::string& strName) = 0;
+    virtual CGLElement* FindElementById(int nId) = 0;
+    virtual std::string NewElementName(const std::string& strPrefix, int* pNumber) = 0;
+    virtual void AddElement(CGLElement* pElement) = 0;
+    virtual void DeleteObject(CGLElement* pElement) = 0;   // removes and deletes a held object
+
+    // Selection
+    virtual int  GetSelectedCount() const = 0;             // a group counts once
+    virtual CGLElement* GetFirstSelected() = 0;
+    virtual void AddToSelection(CGLElement* pElement) = 0;
+
+    // Event trace of the document (severity, kind, element)
+    virtual void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                            CGLElement* pElement) = 0;
+
+    // Undo: the document owns the command classes
+    virtual void ForgetUndoReferences(CGLElement* pElement) = 0;
+    virtual int  RunUndo(CUndoCommand* pCommand) = 0;
+    virtual int  RunRedo(CUndoCommand* pCommand) = 0;
+    virtual void SetCommandEnabled(CUndoCommand* pCommand, int bEnabled) = 0;
+    virtual int  DeleteUndoCommand(CUndoCommand* pCommand) = 0;  // answers what the command reported
+
+    // Power requests to a power controller (the controller lives in the device layer)
+    virtual bool SendPowerRequest(CGLElement* pController, CGLElement* pTarget, int nValue) = 0;
+};

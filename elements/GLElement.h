@@ -1,0 +1,1069 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kernel/RouteNodeOwner.h"
+#include "platform/Object.h"
+
+class CArchive;
+class CGLElement;
+class CQoremuDoc;
+class CQoremuView;
+class CElementDocServices;
+class CPopupMenu;
+class CMessage;
+class CMessageParam;
+class CTimer;
+class CVect3f;
+class CLocalMatrixCalculator;
+class CGL3DSGraphic;
+class CDXFDataEntry;
+class CDXFFileEntry;
+class CLinkInfo;
+class CUndoCommand;
+class CElementUndoState;
+class CElementChildList;
+class CPropertyList;
+class CTEVRADeviceInfo;
+class CPathFinder;
+
+using CElementList = std::vector<CGLElement*>;       // ordered, not owning
+using CLinkInfoList = std::vector<CLinkInfo*>;        // ordered, owning
+using CUndoCommandList = std::vector<CUndoCommand*>;
+using CTextCountMap = std::map<std::string, int>;
+
+// Bits of m_Flags[0]
+enum : unsigned int
+{
+    ELEMENT_RUN_BITS_0_11      = 0x00000FFFu,  // run-state bits 0..11, cleared by ResetForRun
+    ELEMENT_FLAG_12            = 0x00001000u,  // keeps a local frame (IsFlag12/SetFlag12)
+    ELEMENT_FLAG_TRANSLUCENT   = 0x00002000u,  // bit 13: drawn with m_fAlphaValue
+    ELEMENT_FLAG_14            = 0x00004000u,  // free for derived classes
+    ELEMENT_FLAG_15            = 0x00008000u,  // switch of derived classes (GetFlag15)
+    ELEMENT_FLAG_SAVED_MATRIX  = 0x00010000u,  // bit 16: m_pSavedMatrix holds a matrix
+    ELEMENT_FLAG_17            = 0x00020000u,  // switch of derived classes (IsFlag17)
+    ELEMENT_FLAG_SLOTS         = 0x00080000u,  // bit 19: the slot array holds an object
+    ELEMENT_FLAG_20            = 0x00100000u,  // switch (IsFlag20); cleared by ResetForRun
+    ELEMENT_FLAG_EXTRA_OBJECT  = 0x00200000u,  // bit 21: m_pExtraObject is present
+    ELEMENT_RUN_BITS_22_23     = 0x00C00000u,  // run-state bits, cleared by ResetForRun
+    ELEMENT_FLAG_NO_MOVE       = 0x20000000u,  // bit 29: MoveBy does nothing
+    ELEMENT_FLAG_KEEP_X        = 0x40000000u,  // bit 30: MoveBy keeps X
+    ELEMENT_FLAG_KEEP_Y        = 0x80000000u,  // bit 31: MoveBy keeps Y
+    ELEMENT_RUN_BITS_WORD1     = 0x00000007u,  // m_Flags[1] bits 0..2, cleared by ResetForRun
+};
+
+// One named access point of an element: who holds it and who waits, highest priority first.
+struct CAccessEntry
+{
+    int m_nHolders = 0;
+    int m_nExclusiveHolders = 0;
+    CElementList m_Holders;
+    std::vector<int> m_HolderPriorities;
+    CElementList m_Waiters;
+    std::vector<int> m_WaiterPriorities;
+};
+
+// Base of every device, controller, worker and load of a model. The virtual operations below
+// are the contract between all subsystems: their order is fixed and every class overrides
+// them selectively. Lengths are metres, angles degrees, times seconds; Z is the height axis.
+class CGLElement : public CObject, public CRouteNodeOwner
+{
+    DECLARE_SERIAL(CGLElement)
+public:
+    CGLElement();
+    ~CGLElement() override;
+    CGLElement(const CGLElement&) = delete;
+    CGLElement& operator=(const CGLElement&) = delete;
+
+    // ---- Object basics ----
+    void Serialize(CArchive& ar) override;
+    virtual void AssertValid();
+    virtual void Dump();
+
+    // ---- Kind, position and route queries ----
+    virtual bool IsObsolete();
+    virtual int GetFloor();
+    virtual void SetFloor(int nFloor);
+    virtual void ReleaseReservations();
+    virtual float GetTrackPosition();
+    virtual float GetCurrentSpeed();
+    virtual bool IsTranslucent();
+    virtual void SetTranslucency(int bOn, float fAlpha);
+    virtual void SetTranslucent(bool bOn);
+    virtual CGLElement* GetWorkObject();
+    virtual int GetExtra2();
+    virtual void SetExtra2(int nValue);
+    virtual int GetExtra1();
+    virtual void SetExtra1(int nValue);
+    virtual int SpareIndex();
+    virtual int SpareQuery1();
+    virtual int SpareQuery2();
+    virtual bool IsMoveRestricted();
+    virtual void OnChildAdded(CGLElement* pChild);
+    virtual std::string GetAreaName();
+    virtual int GetProcessPriority();
+    virtual int IsPointInside(CGLElement* pWorker, float x, float y);
+    virtual int IsInstructionProcess();
+    virtual CGLElement* FindWorkAtX(double x);
+    virtual int ResetStepMark();
+    virtual float GetWorkMargin();
+    virtual bool MatchesLoadRule(CGLElement* pLoad, int nRow);
+    virtual int GetLoadRuleTexts(int nRow, std::vector<std::string>& texts);
+    virtual int IsReadyForLoad();
+    virtual int AcceptsRouteQuery();
+    virtual int AcceptsRouteQuery2();
+    virtual bool LogPositionReceived(double dTime, int nReserved, double x, double z, double y);
+    virtual CGLElement* FindCellObject(const std::string& strName, int nBank, int nBay, int nLevel, int nMask);
+    virtual std::string GetMapText();
+    virtual int GetObstacleCount();
+    virtual CGLElement* FindPathNode(CGLElement* pTarget);
+    virtual bool FindRoute(CGLElement* pFrom, CGLElement* pTo, CElementList& route);
+    bool FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement, double dDistance,
+                       int nTag, CPathFinderNode*& pNode) override;
+    CRouteNodeOwner* GetRouteLink(Link link) override;   // the flow links, for the route search
+    bool IsLeftOutOfRoutes() override;                   // intelligent points, by class
+    virtual float GetFreeRoomAhead(CGLElement* pFrom, CGLElement* pLoad, float fOffset, CElementList& visited);
+    virtual int GetShapeKind();
+    virtual void CustomizeContextMenu(CPopupMenu& menu);
+    virtual void OnSimulationStart();
+    virtual int GetPropertyPageTexts(std::vector<std::string>& texts);
+    virtual int IsPowered();
+    virtual bool GetCellPosition(int nBank, int nBay, int nLevel, float* pX, float* pZ, float* pY);
+    virtual bool CollectCartonBoxes(CElementList& out);
+    virtual std::string GetCartonText();
+    virtual bool CollectCellObjects(CElementList& out);
+    virtual void SetPackCount(int nCount);
+    virtual int GetPackCount();
+    virtual int IsInputOf(CGLElement* pElement);
+    virtual void ResetInletSlope();
+    virtual void ResetOutletSlope();
+    virtual void AdjustInletSlope(float fSlope);
+    virtual void AdjustOutletSlope(float fSlope);
+    virtual int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn);
+    virtual int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn);
+
+    // ---- Link and flag tests, frames, numbered slots and the undo lists ----
+    virtual bool HasNextLink(int nKind);
+    virtual bool HasPreviousLink(int nKind);
+    virtual bool IsFlag17();
+    virtual void SetFlag17();
+    virtual void ClearFlag17();
+    virtual CLocalMatrixCalculator* GetLocalFrame();
+    virtual CLocalMatrixCalculator* CreateLocalFrame(CQoremuView* pView);
+    virtual bool IsFlag20();
+    virtual void ClearFlag20();
+    virtual void SetFlag20();
+    virtual bool IsFlag12();
+    virtual void ClearLocalFrame();
+    virtual void SetFlag12();
+    virtual void CompactSlots();
+    virtual bool IsSlotArrayUsed();
+    virtual int CountSlotObjects();
+    virtual int GetSlotCapacity();
+    virtual bool HasLockedAncestor();
+    virtual int IsIOMarkVisible();
+    virtual void SetIOMarkVisible(int bVisible);
+    virtual CGLElement* GetSlotObject(int nSlot);
+    virtual CGLElement* DetachFromSlot(int nSlot);
+    virtual CElementList* GetSlotArray();
+    virtual void SetSlotArray(CElementList* pArray);
+    virtual void SaveGLMatrix();
+    virtual int LoadGLMatrix();
+    virtual void GetDefaultCameraPose(float* pX, float* pZ, float* pY, float* pRotX, float* pRotZ, float* pRotY);
+    virtual int AttachToSlot(CGLElement* pObject, int* pSlot);
+    virtual int GetAttachedDepth();
+    virtual void BuildFrameMatrix(double* pMatrix);
+    virtual void BuildInverseFrameMatrix(double* pMatrix);
+    virtual void BuildFrameMatrixFrom(int nStart, double* pMatrix);
+    virtual void ApplyFrameStep(double* pMatrix);
+    virtual void ApplyFrameStepFrom(int nStart, double* pMatrix);
+    virtual void ApplyInverseFrameStep(double* pMatrix);
+    virtual void ApplyStartFrameStep(double* pMatrix);
+    virtual int LocalToWorldFrom(CVect3f& point, CGLElement* pChild);
+    virtual void LocalToWorld(CVect3f& point);
+    virtual void WorldToLocalChain(CVect3f& point);
+    virtual void WorldToLocalChainFrom(CVect3f& point, CGLElement* pChild);
+    virtual int WorldToLocalFrom(CVect3f& point, CGLElement* pChild);
+    virtual int WorldToLocalAt(CVect3f& point, int nIndex);
+    virtual void WorldToLocal(CVect3f& point);
+    virtual void GetPlacedPosition(float* pX, float* pZ, float* pY);
+    virtual int TakeChildren(CElementList& out);
+    virtual int FindChildIndex(CGLElement* pChild, int* pIndex);
+    virtual int IsWorker();
+    virtual int IsGroup();
+    virtual int TakeChild(CGLElement* pChild);
+    virtual int HoldsChild(CGLElement* pChild);
+    virtual CGLElement* GetTopParent();
+    virtual bool RemoveUndoCommand(CUndoCommand* pCommand);
+    virtual void RemoveUndoCommands(const CUndoCommandList& commands);
+    virtual bool RemoveRedoCommand(CUndoCommand* pCommand);
+    virtual void RemoveRedoCommands(const CUndoCommandList& commands);
+    virtual bool HasUndoRecords();
+
+    // ---- Undo state, names and connection checks ----
+    virtual int InsertChildAt(CGLElement* pChild, int nKind, int nIndex);
+    virtual int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex);
+    virtual CElementUndoState* CreateUndoState();
+    virtual void SaveUndoState(CElementUndoState& state);
+    virtual void RestoreUndoState(const CElementUndoState& state);
+    virtual void PushUndo(CUndoCommand* pCommand);
+    virtual CUndoCommand* GetLastUndo();
+    virtual CUndoCommand* GetFirstUndo();
+    virtual CUndoCommand* GetLastRedo();
+    virtual int DropOldestRedo();
+    virtual int DropOldestUndo();
+    virtual void RedoLast();
+    virtual void DeleteRedoList();
+    virtual void DeleteUndoList();
+    virtual void PushRedo(CUndoCommand* pCommand);
+    virtual std::string GetPreviousName();
+    virtual void SetPreviousName(const std::string& strName);
+    virtual int CanConnectTo(CGLElement* pTarget);
+    virtual int CanConnectFrom(CGLElement* pSource);
+
+    // ---- Links, load queries and kinds ----
+    // Null means every link of that side; each partner is told (flow links, FlowLinks.cpp).
+    virtual bool DisconnectPrevious(CGLElement* pElement = nullptr);
+    virtual bool DisconnectNext(CGLElement* pElement = nullptr);
+    virtual int RemoveInletLink(CGLElement* pElement);
+    virtual int RemoveInletLink2(CGLElement* pElement);
+    virtual void MoveToPoint(CGLElement* pDevice, CGLElement* pLoad, float x, float z, float y, int nFlag);
+    virtual void MoveToPoint2(CGLElement* pDevice, float x, float z, float y);
+    virtual bool GetLocationText(CGLElement* pLoad, std::string& strOut);
+    virtual int IsReverseOrder();
+    virtual void CollectTexts(std::vector<std::string>& texts);
+    virtual void SetRoute(const std::string& strRoute);
+    virtual std::string GetRoute();
+    virtual int CountMatching(const std::string& strKey);
+    virtual int CountItems(const std::string& strKey, const std::string& strKey2);
+    virtual void ForgetHeldObject(CGLElement* pObject);
+    virtual int IsConnectable(int nMode);
+    virtual int IsConnectable2(int nMode);
+    virtual void ArrangeLoads();
+    virtual bool HasLoadArrangement();
+    virtual void DecrementCounter();
+    virtual int IsRack();
+    virtual CGLElement* CreatePallet();
+    virtual int IsCellStorage();
+    virtual void GetStorageLocation(int* pBank, int* pBay, int* pLevel);
+    virtual float GetVolume();
+    virtual void SetCarrierPoint(float x, float z, float y);
+    virtual void TranslateBox(float dx, float dy, float dz);
+    virtual void CopyAttributesTo(CGLElement* pTarget);
+    virtual void CopyAttributesFrom(CGLElement* pSource);
+    virtual std::string GetAttributesText();
+    virtual void SetAttributeText(const std::string& strText);
+    virtual int GetToolCategory();
+    virtual int GetSavedWord3();
+    virtual void SetSavedWord3(int nValue);
+    virtual void AfterLoad();
+    float GetLength() override;
+    virtual float GetLengthAt(float fAny);
+    virtual void CollectControlledElements(CElementList& out);
+    virtual int GetConveyorMode();
+    virtual float GetEffectiveLength();
+    virtual void SetModeText(const std::string& strText);
+    virtual std::string GetTextByKind(int nKind);
+    virtual void SetTextByKind(int nKind, const std::string& strText);
+    virtual int GetPickingPatternInfo(const std::string& strKey, std::vector<std::string>& out);
+    virtual void OnDocumentClose();
+    virtual void SetLoadMark1(int bOn);
+    virtual int IsLoadMark1();
+    virtual bool TakesSteps();
+    virtual bool IsRobot();
+    virtual bool IsPallet();
+    virtual bool IsPalletizer();
+    virtual bool IsDepalletizer();
+    virtual bool IsMovableStock();
+    virtual bool IsStock();
+    virtual bool GetConnectionCounts(int* pInlets, int* pOutlets);
+    virtual bool GetConnectionCounts2(int* pInlets, int* pOutlets);
+    virtual bool IsConveyor();
+    virtual bool IsLineElement();
+    virtual bool GetFlag15();
+    virtual void SetFlag15(bool bOn);
+    virtual float GetContentVolume();
+    virtual int GetCapacityCount();
+    virtual bool IsDummy();
+    virtual int GetCarrierRef();
+    virtual void SetCarrierRef(int nValue);
+    virtual float GetCycleTime();
+    virtual void SetCycleTime(float fValue);
+    virtual void CopyPositionFrom(CGLElement* pSource);
+    virtual float GetLoadLength();
+    virtual float GetLoadWidth();
+    virtual float GetLoadHeight();
+    virtual std::string GetWorkArea();
+    virtual int IsFull();
+    virtual int IsComplete();
+    virtual int CountPieces();
+    virtual bool GetLocationName(CGLElement* pLoad, std::string& strOut);
+    virtual void GetPackingKind(int* pKind);
+    virtual int GetUnitCount();
+    virtual void SetLoadText2(const std::string& strText);
+    virtual std::string GetLoadText2();
+    virtual void SetSequenceNo(int nNo);
+    virtual int GetSequenceNo();
+    virtual CElementChildList* CreateChildList();
+    virtual void UpdateChildList(const CElementList& elements);
+    virtual void DeleteChildList();
+    virtual CGLElement* FindLayoutEntry();
+    virtual void Spare1();
+    virtual int SetAttribute(const std::string& strKey, const std::string& strValue);
+    virtual void RemoveAttribute(const std::string& strKey);
+    virtual void DeleteAttributes();
+    virtual int IsLoadMark2();
+    virtual void SetLoadMark2(int bOn);
+    virtual int AddBoxWithKey(CGLElement* pLoad, const std::string& strKey);
+    virtual int IsAnimatedFigure();
+    virtual int NeedsExclusiveAccess();
+    virtual int IsExclusiveAccessPoint();
+
+    // ---- Scales, properties, jobs and work look-ups ----
+    virtual float GetXScale();
+    virtual void SetXScale(float fValue);
+    virtual float GetYScale();
+    virtual void SetYScale(float fValue);
+    virtual float GetZScale();
+    virtual void SetZScale(float fValue);
+    virtual std::string GetLoadText1();
+    virtual int CancelJobByName(const std::string& strName);
+    virtual void OnLoadAssigned(CGLElement* pLoad);
+    virtual int GetDoubleMode();
+    virtual void SetDoubleMode(int nValue);
+    virtual CGLElement* FindWork(int nDepth, const std::string& strKey, int nRemove, int nKeyKind);
+    virtual CGLElement* FindWorkInList(CElementList& list, int nDepth, const std::string& strKey, int nRemove, int nKeyKind);
+    virtual bool CollectEmptyByKey(int nDepth, const std::string& strKey, CElementList& out);
+    virtual bool CollectByKey(int nDepth, const std::string& strKey, CElementList& out);
+    virtual bool SearchTree(int nDepth, const std::string& strKey, const std::string& strKey2, CElementList& out);
+    virtual void AddClassProperties(CPropertyList& list);
+    virtual void GetStandardProperties(CPropertyList& list);
+    virtual void ForwardToNext(float fDt, int nFlag, CGLElement* pNext, CGLElement* pOrigin);
+    virtual bool IsPowerOff();
+    virtual void PrepareTransfer();
+    virtual int GetStepMark();
+    virtual int CanAcceptTransfer();
+    virtual void MarkStepDone();
+    virtual int HasPendingWork();
+    virtual float GetPickTime();
+    virtual float GetDeliverTime();
+    virtual void SetPickTime(float fTime);
+    virtual void SetDeliverTime(float fTime);
+    virtual void SetPickupSimulationTime(float fTime);
+    virtual void NotifyConnectionsDeleted();
+    virtual int FindStoredObject(const std::string& strKey, int nBank, int nBay, int nLevel);
+    virtual int RestartProgram();
+    virtual int RestartProgram2();
+    virtual bool HoldsAnything();
+    virtual std::string GetExtraText();
+    virtual void SetExtraText(const std::string& strText);
+    virtual void RequestNextJob(CGLElement* pRequester);
+    virtual void ReportReturnHome(CGLElement* pRequester);
+    virtual void RequestJobRecord(const std::string& strText1, const std::string& strText2);
+    virtual void RequestJob(CGLElement* pRequester);
+    virtual void GetDataFileName(const std::string& strText1, const std::string& strText2);
+    virtual int ReadDataFile(int nCount, const std::vector<std::string>& names);
+    virtual void OnJobText(const std::string& strText1, const std::string& strText2);
+    virtual void OnDoubleClick();
+    virtual void UndoLast();
+    virtual int Spare2();
+    virtual int Spare3();
+    virtual int Spare4();
+    virtual int QueryLoadState();
+    virtual int Spare5();
+    virtual void SetConveyerSpeed(float fSpeed);
+    virtual float GetConveyerSpeed();
+    virtual void HighlightLinks(int bOn);
+    virtual CGLElement* FindLoadForJob(const std::string& strKey, int* pCount);
+    virtual int StoreJob(const std::string& strKey, CGLElement* pLoad);
+    virtual int TakePieceFromLoad(const std::string& strKey, int nCount);
+    virtual CGLElement* FindLoadByCriteria(const std::string& strKey, int nKind);
+    virtual int FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode);
+    virtual int TakeFirstWork(CGLElement** ppOut);
+    virtual int TakeFirstWork2(CGLElement** ppOut);
+    virtual CGLElement* FindLocationByBarCode(const std::string& strCode, int nWhich);
+    virtual bool QueryStoredObject(const std::string& strKey, CGLElement** ppOut);
+    virtual float GetDistanceToEnd(CGLElement* pLoad);
+    virtual int Spare6();
+    virtual int Spare7();
+    virtual void RebuildNameMaps(const CElementList& elements, CElementList& dropped);
+    virtual int Spare8();
+    virtual int LoadDll(const std::string& strPath);
+
+    // ---- Positions, relations, commands and hand-over ----
+    virtual int GetPieceCapacity();
+    virtual void DetachFromTargets();
+    virtual void RemoveConnectionsNamed(const std::string& strName);
+    virtual void RemoveIncomingConnectionsNamed(const std::string& strName);
+    virtual void GetLabelPosition(float* pX, float* pZ, float* pY);
+    virtual void GetLabelPosition2(float* pX, float* pZ, float* pY);
+    virtual void GetEndPointA(float* pX, float* pZ, float* pY);
+    virtual void GetBoxMax(float* pX, float* pZ, float* pY);
+    virtual void GetBoxMaxAt(const std::string& strName, float* pX, float* pZ, float* pY);
+    virtual void GetBoxMin(float* pX, float* pZ, float* pY);
+    virtual void GetBoxMinAt(const std::string& strName, float* pX, float* pZ, float* pY);
+    virtual void GetEndFacing(CGLElement* pToward, float* pX, float* pZ, float* pY);
+    virtual int GetPosition(int nIgnored, float* pX, float* pZ, float* pY);
+    virtual int GetOutletEnd(int nIgnored, float* pX, float* pZ, float* pY);
+    virtual int GetEndPosition(int nKind, float* pX, float* pZ, float* pY);
+    virtual int GetInletEnd(int nKind, float* pX, float* pZ, float* pY);
+    virtual void GetPositionAsDouble(CGLElement* pIgnored, double* pX, double* pZ, double* pY);
+    virtual void GetInletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY);
+    virtual void GetOutletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY);
+    virtual void ProjectToScreen(CQoremuView* pView, double x, double y, double z, float* pX, float* pY, float* pZ);
+    virtual void UpdateScreenPosition(const float* pReference, const float* pRotation3x3);
+    virtual void SetCarriedObject(CGLElement* pObject);
+    virtual int IsOccupied();
+    virtual int IsNextOccupied();
+    virtual void GetValueList(std::vector<std::string>& list);
+    virtual void GetSetValueList(std::vector<std::string>& list);
+    virtual int GetValue(const std::string& strName, CMessageParam& param);
+    virtual int SetValue(const std::string& strName, CMessageParam& param);
+    virtual int SelectWithGroup(int bSelect);
+    virtual int SetSelected(int bSelected);
+    virtual int ApplyStateColor(float r, float g, float b);
+    virtual void ApplyColor();
+    virtual void SetHighlight(int nCode);
+    virtual void DeleteHeldObjects();
+    virtual void RemoveNeighbour(const std::string& strName);
+    virtual void DetachFromNeighbours();
+    virtual void DetachFromSources();
+    virtual void RemoveTarget(CGLElement* pElement);
+    virtual void RemoveSource(CGLElement* pElement);
+    virtual void RemoveConnectionsTo(CGLElement* pElement);
+    virtual void RemoveIncomingConnectionsFrom(CGLElement* pElement);
+    virtual void RemoveConnectionsNamedLocal(const std::string& strName);
+    virtual void RemoveIncomingNamedLocal(const std::string& strName);
+    virtual void RemoveNeighbour2(const std::string& strName);
+    virtual void DetachFromNeighbours2();
+    virtual void ExecuteCommand(CMessage* pMessage);
+    virtual void DrawOctagon(float fRadius, float fHeight, int bSolid);
+    virtual int GetWorkCount();
+    virtual CGLElement* PopLastWork();
+    virtual CGLElement* GetControlConnectText(const std::string& strName);
+    virtual void InitializeElement();
+    virtual void ClearPreviousLinksTo(CGLElement* pElement);
+    virtual void ClearNextLinkTo(CGLElement* pElement);
+    virtual void ClearBranchNextLinkTo(CGLElement* pElement);
+    virtual void ClearBranchNext2LinkTo(CGLElement* pElement);
+    virtual void ClearPreviousBranchLinkTo(CGLElement* pElement);
+    virtual void ClearPreviousBranch2LinkTo(CGLElement* pElement);
+    virtual void ReceiveTransportInstruction(CMessage* pMessage);
+    virtual int AttachOutputSection(CGLElement* pSection);
+    virtual int AttachInputSection(CGLElement* pSection);
+    virtual int AttachIOSection(CGLElement* pSection);
+    virtual int ResetForRun();
+    virtual void LoadRunData();
+    virtual int SetupController();
+    virtual void OnViewNotify(int nCode);
+    virtual void ShowContextMenu();
+    virtual int ContainsLoad(CGLElement* pLoad);
+    virtual void Spare9();
+    virtual int AddPalletToRack1(CGLElement* pPallet);
+    virtual int AddPalletToRack2(CGLElement* pPallet);
+    virtual int StoreAtCell(CGLElement* pLoad, int nBank, int nBay, int nLevel);
+    virtual int AddLoad(CGLElement* pLoad);
+    virtual int AddBoxFrom(CGLElement* pLoad, CGLElement* pSender);
+    virtual int SetLoadFilter(const std::string& strName);
+    virtual int AddBox(CGLElement* pLoad);
+    virtual int Spare10();
+    virtual int AddBoxFromPrevious(CGLElement* pLoad);
+    virtual int AddBoxToPrevious(CGLElement* pLoad);
+    virtual int AddBoxAt(CGLElement* pLoad, const std::string& strKey);
+
+    // ---- Drawing, moving and setters ----
+    virtual void Draw(CQoremuView* pView);
+    virtual void MoveBy(float dx, float dz, float dy);
+    virtual void SetDestination(const std::string& strDestination);
+    virtual void SetBank(int nValue);
+    virtual void SetBay(int nValue);
+    virtual void SetLevel(int nValue);
+    virtual void SetLocation(int nBank, int nBay, int nLevel);
+    virtual void SetNameNumber(int n);
+    virtual void RestorePreviousName();
+    virtual int IsMarkSet(int nIndex);
+    virtual int SetMark(int nIndex);
+    virtual int ClearMark(int nIndex);
+    virtual bool AreMarksComplete(int nFrom, int nTo);
+    virtual int FindFreeMark();
+    virtual int Spare11();
+    virtual void Spare12();
+    virtual int Spare13();
+    virtual void Spare14();
+    virtual void Spare15();
+    virtual int Spare16();
+    virtual void Spare17();
+    virtual void Spare18();
+    virtual void SetAttached(int nValue);
+    virtual void SetAttachedTo(CGLElement* pValue);
+    virtual void SetLinkWord(int nValue);
+    virtual void SetPositionX(float fValue);
+    virtual void SetPositionZ(float fValue);
+    virtual void SetPositionY(float fValue);
+    virtual void SetPosition(float x, float z, float y);
+    virtual void SetRotationX(float fRotation);
+    virtual void SetRotationZ(float fRotation);
+    virtual void SetRotationY(float fRotation);
+    virtual void SetRotation(float x, float z, float y);
+    virtual void SetPlacedDevice(int nValue);
+    virtual void SetExtraFlag(int nValue);
+    virtual int Rename(const std::string& strName, int bCheck);
+    virtual void SetBarCode(const std::string& strBarCode);
+    virtual void SetPositionXY(float x, float y);
+    virtual void SetLength(float fValue);
+    virtual void SetHeight(float fValue);
+    virtual void SetWidth(float fValue);
+    virtual void SetSize(float fLength, float fWidth, float fHeight);
+    virtual void SetDocument(CElementDocServices* pDocument);   // a CQoremuDoc converts to it
+    virtual void SetParentDevice(CGLElement* pParent);
+    virtual void SetColor1R(float v);
+    virtual void SetColor2R(float v);
+    virtual void SetColor3R(float v);
+    virtual void SetColor1G(float v);
+    virtual void SetColor2G(float v);
+    virtual void SetColor3G(float v);
+    virtual void SetColor1B(float v);
+    virtual void SetColor2B(float v);
+    virtual void SetColor3B(float v);
+    virtual void SetForm(int nValue);
+    virtual void SetFloorField(int nValue);
+    virtual void SetLock(int nValue);
+    virtual void SetPower(int nValue);
+    virtual void SetPowerValue(int nValue);
+    virtual void SetNextDevice(CGLElement* pValue);
+    virtual void AddNeighbour(const std::string& strName, CGLElement* pElement);
+    virtual void AddNeighbour2(const std::string& strName, CGLElement* pElement);
+    virtual void AddTarget(CGLElement* pElement);
+    virtual void AddSource(CGLElement* pElement);
+    virtual void AddConnection(const std::string& strName, CGLElement* pElement);
+    virtual void AddIncomingConnection(const std::string& strName, CGLElement* pElement);
+    virtual void SetPreviousDevice(CGLElement* pValue);
+    virtual void SetPreviousDevice2(CGLElement* pValue);
+    virtual void SetPreviousDevice3(CGLElement* pValue);
+    virtual void SetPreviousDevice4(CGLElement* pValue);
+    virtual void SetBranchNextDevice(CGLElement* pValue);
+    virtual void SetBranchNextDevice2(CGLElement* pValue);
+    virtual void SetPreviousBranchDevice(CGLElement* pValue);
+    virtual void SetPreviousBranchDevice2(CGLElement* pValue);
+    virtual void AddFeeder(CGLElement* pFeeder);
+    virtual void SetHeldObject1(CGLElement* pValue);
+    virtual void SetAux1(float fValue);
+    virtual void SetAux2(float fValue);
+    virtual void SetAux3(float fValue);
+    virtual void SetOriginX(float fValue);
+    virtual void SetOriginZ(float fValue);
+    virtual void SetOriginY(float fValue);
+    virtual void SetSpeed(float fValue);
+    virtual void SetScale(float fValue);
+    virtual void SetVisible(int nValue);
+    virtual int GetShowMark1();
+    virtual void SetShowMark1(int nValue);
+    virtual int GetShowMark2();
+    virtual void SetShowMark2(int nValue);
+    virtual int GetShowMark3();
+    virtual void SetShowMark3(int nValue);
+    virtual int GetCoordinate();
+    virtual void SetCoordinate(int nValue);
+    virtual CGLElement* FindWorkByNumber(int nNumber);
+    virtual CGLElement* FindWorkByName(const std::string& strName);
+    virtual CGLElement* Create();
+
+    // ---- Getters ----
+    virtual int IsVisible();
+    virtual int IsShowMark1();
+    virtual int IsShowMark2();
+    virtual int IsShowMark3();
+    virtual int IsPlacedDevice();
+    virtual int GetExtraFlag();
+    virtual std::string GetBarCode();
+    virtual std::string GetName();
+    virtual int IsAttached();
+    virtual float GetWidth();
+    virtual float GetHeight();
+    virtual float GetColor1R();
+    virtual float GetColor2R();
+    virtual float GetColor3R();
+    virtual float GetColor1G();
+    virtual float GetColor2G();
+    virtual float GetColor3G();
+    virtual float GetColor1B();
+    virtual float GetColor2B();
+    virtual float GetColor3B();
+    virtual int GetForm();
+    virtual int GetFloorField();
+    virtual float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad);
+    virtual float GetFreeRoomThrough(CGLElement* pFrom, CGLElement* pLoad);
+    virtual float GetFreeRoomForCar(CGLElement* pFrom, CGLElement* pLoad);
+    virtual float GetFreeRoomForCar2(CGLElement* pFrom, CGLElement* pLoad);
+    virtual float GetPositionX();
+    virtual float GetPositionZ();
+    virtual float GetPositionY();
+    virtual float GetRotationX();
+    virtual float GetRotationZ();
+    virtual float GetRotationY();
+    virtual float GetAux1();
+    virtual float GetAux2();
+    virtual float GetAux3();
+    virtual float GetPlacedPositionX();
+    virtual float GetPlacedPositionZ();
+    virtual float GetPlacedPositionY();
+    virtual float GetWorldPositionX(int nIndex = 0);
+    virtual float GetWorldPositionZ(int nIndex = 0);
+    virtual float GetWorldPositionY(int nIndex = 0);
+    virtual CGLElement* GetNextDevice();
+    virtual float GetSpeed();
+    virtual float GetScale();
+    virtual std::string GetDestination();
+    virtual int GetBank();
+    virtual int GetBay();
+    virtual int GetLevel();
+    virtual void GetLocation(int* pBank, int* pBay, int* pLevel);
+    virtual int GetLinkWord();
+    virtual CQoremuDoc* GetDocument();
+    virtual CGLElement* GetParentDevice();
+    virtual CGLElement* GetAttachedTo();
+    virtual std::string GetParentDeviceName();
+    virtual void SetParentDeviceName(const std::string& strName);
+    virtual CGLElement* GetHeldObject1();
+    virtual CGLElement* GetHeldObject2();
+    virtual int GetSectionMode();
+    virtual CGLElement* GetPreviousDevice();
+    virtual CGLElement* GetPreviousDevice2();
+    virtual CGLElement* GetPreviousDevice3();
+    virtual CGLElement* GetPreviousDevice4();
+    virtual CGLElement* GetPreviousBranchDevice();
+    virtual CGLElement* GetPreviousBranchDevice2();
+    virtual CGLElement* GetBranchNextDevice();
+    virtual CGLElement* GetBranchNextDevice2();
+
+    // ---- Load texts, cell operations and the step ----
+    virtual void OnAccessDatabaseCommand();
+    virtual void OnSelectedElementCommand();
+    virtual void SetBranchCode(const std::string& strCode);
+    virtual std::string GetBranchCode();
+    virtual void SetMarkText(const std::string& strText);
+    virtual std::string GetMarkText();
+    virtual void Spare19();
+    virtual void Spare20();
+    virtual void Spare21();
+    virtual void Spare22();
+    virtual void Spare23();
+    virtual void SetLoadInfo1(const std::string& strText);
+    virtual void SetLoadInfo2(const std::string& strText);
+    virtual void SetLoadInfo3(const std::string& strText);
+    virtual void SetLoadInfo4(const std::string& strText);
+    virtual void SetBatchID(const std::string& strBatchID);
+    virtual std::string GetBatchID();
+    virtual std::string GetJobRequestGroup();
+    virtual std::string GetJobArea();
+    virtual bool IsValidCell(int nBank, int nBay, int nLevel);
+    virtual void SetLoadInfo5(const std::string& strText);
+    virtual CGLElement* GetProductSource(const std::string& strProduct);
+    virtual int GetPartType();
+    virtual int GetBranchStatus();
+    virtual int Spare24();
+    virtual std::string GetLoadInfo1();
+    virtual std::string GetLoadInfo2();
+    virtual std::string GetLoadInfo4();
+    virtual std::string GetLoadInfo3();
+    virtual int CanStore(CGLElement* pLoad);
+    virtual void Spare25();
+    virtual void OnAddPalletCommand();
+    virtual void OnDeletePalletCommand();
+    virtual void OnCraneCycle();
+    virtual void RotateBy(float rx, float rz, float ry);
+    virtual float GetSorterOffset();
+    virtual int IsSelected();
+    virtual int TransferStep(float fDt, int nFlag, CGLElement* pOrigin);
+    virtual int GetLock();
+    virtual int GetPower();
+    virtual int GetVisible();
+    virtual int IsConcreteClass();
+    virtual int InitializeDeviceLink();
+    virtual void Spare26();
+    virtual void Copy(CGLElement* pTarget);
+    virtual void OnElementDeleted(CGLElement* pGone);
+    virtual int GetId();
+    virtual void DrawBoxShape(float fWidth, float fLength, float fHeight, int bSolid);
+    virtual void DrawCylinderShape(float fRadius, float fHeight, int nSides, int bSolid);
+    virtual void DrawSolidBox(float fWidth, float fLength, float fHeight, int bSolid);
+    virtual void HighlightNeighbours(int bOn);
+    virtual bool RemoveNeighbourEverywhere(CGLElement* pElement);
+    virtual int FindFreeCell(int* pBank, int* pBay, int* pLevel);
+    virtual int Spare27();
+    virtual int ForwardCellQuery(int nBank, int nBay, int nLevel);
+    virtual int FindCellForLoad(CGLElement* pLoad, int* pBank, int* pBay, int* pLevel);
+    virtual void ForwardCellCommand(int nBank, int nBay, int nLevel);
+    virtual void Spare28();
+    virtual void ForwardCellCommand2(int nBank, int nBay, int nLevel);
+    virtual void Spare29();
+    virtual void ForwardCellCommand3(int nBank, int nBay, int nLevel);
+    virtual void ForwardCellCommand4(int nBank, int nBay, int nLevel);
+    virtual CGLElement* CreateInCell(CGLElement* pLoad, int nBank, int nBay, int nLevel);
+    virtual CGLElement* QueryCellObject(int nBank, int nBay, int nLevel);
+
+    // ---- Text commands, layers, access points and colour operations ----
+    virtual int ProcessTextRecord(const std::vector<std::string>& texts);
+    virtual int HandleHostTelegram(const std::vector<std::string>& texts, int nValue1, int nValue2, const std::string& strTail);
+    virtual int HandleHostTelegram2(const std::vector<std::string>& texts, int nValue, const std::string& strTail);
+    virtual int SendSocketMessage(const std::vector<std::string>& texts, int nValue1, int nValue2, const std::string& strTail);
+    virtual int SendSocketMessage2(const std::vector<std::string>& texts, int nValue, const std::string& strTail);
+    virtual std::string GetSpareText();
+    virtual int ReceiveTextJob(const std::string& strText1, const std::string& strText2, const std::string& strText3, const std::string& strText4);
+    virtual int OnQueryEntryLocation(const std::vector<std::string>& texts);
+    virtual int OnQueryPickingInfo(const std::vector<std::string>& texts);
+    virtual int OnQueryPalletPickingInfo(const std::vector<std::string>& texts);
+    virtual int OnQueryPickingInfo3(const std::vector<std::string>& texts);
+    virtual int OnQueryPickingInfo2(const std::vector<std::string>& texts);
+    virtual int OnQueryPalletPickingInfo2(const std::vector<std::string>& texts);
+    virtual int OnQueryShippingLocation(const std::vector<std::string>& texts);
+    virtual int OnQueryReentryLocation(const std::vector<std::string>& texts);
+    virtual int OnQueryLabelInfo(const std::vector<std::string>& texts);
+    virtual int OnQueryDeliveryInfo(const std::vector<std::string>& texts);
+    virtual int OnQueryNextDeliveryInfo(const std::vector<std::string>& texts);
+    virtual int OnReportDeliverComplete(const std::vector<std::string>& texts);
+    virtual int OnReportRealPicking(const std::vector<std::string>& texts);
+    virtual int OnReportJobEnd(const std::vector<std::string>& texts);
+    virtual int OnReportEntryComplete(const std::vector<std::string>& texts);
+    virtual int OnReportReentryComplete(const std::vector<std::string>& texts);
+    virtual int OnReportPickingComplete(const std::vector<std::string>& texts);
+    virtual int OnReportPickingComplete2(const std::vector<std::string>& texts);
+    virtual int OnReportPickingComplete3(const std::vector<std::string>& texts);
+    virtual int OnReportPalletProductsLink(const std::vector<std::string>& texts);
+    virtual int OnReportRealEntry(const std::vector<std::string>& texts);
+    virtual int OnRequestLabelInfo(const std::vector<std::string>& texts);
+    virtual int OnReportTantou(const std::vector<std::string>& texts);
+    virtual void RequestBerthAction(int nAction);
+    virtual int GetBerthState();
+    virtual std::string GetShiwakeCode();
+    virtual void SetShiwakeCode(const std::string& strCode);
+    virtual CElementList* GetPositionList();
+    virtual CElementList* GetPositionList2();
+    virtual CElementList* GetInletList();
+    virtual int TextCommand1(const std::vector<std::string>& texts);
+    virtual int TextCommand2(const std::vector<std::string>& texts);
+    virtual int TextCommand3(const std::vector<std::string>& texts);
+    virtual int TextCommand4(const std::vector<std::string>& texts);
+    virtual int TextCommand5(const std::vector<std::string>& texts);
+    virtual int TextCommand6(const std::vector<std::string>& texts);
+    virtual int TextCommand7(const std::vector<std::string>& texts);
+    virtual int TextCommand8(const std::vector<std::string>& texts);
+    virtual int TextCommand9(const std::vector<std::string>& texts);
+    virtual int TextCommand10(const std::vector<std::string>& texts);
+    virtual int TextCommand11(const std::vector<std::string>& texts);
+    virtual int TextCommand12(const std::vector<std::string>& texts);
+    virtual int SetVariables(const std::vector<std::string>& texts);
+    virtual int RunCommand1();
+    virtual int RunCommand2();
+    virtual int RunCommand3();
+    virtual int RunCommand4();
+    virtual int Spare30();
+    virtual int CanRunCommands();
+    virtual int ChangeLayer(int nLayer, int bOn);
+    virtual void SetLayer(unsigned int nLayers);
+    virtual int IsOnLayer(int nLayer);
+    virtual unsigned int GetLayer();
+    virtual CGLElement* ConnectWithConveyor(CGLElement* pTarget, int nOwnEnd, int nTargetEnd);
+    virtual int RequestAccess(CGLElement* pRequester, const std::string& strKey, int* pFull, int* pBusy, int nPriority);
+    virtual void ReleaseAccess(CGLElement* pRequester, const std::string& strKey, int* pFull, int* pBusy);
+    virtual int GetMaxOfAccess();
+    virtual int GetAccessLimit(const std::string& strKey, CGLElement* pRequester);
+    virtual void SetMaxOfAccess(int nValue);
+    virtual void DrawOverlay(CQoremuView* pView);
+    virtual void SetGLColor(float r, float g, float b);
+    virtual void SetGLColorD(double r, double g, double b);
+    virtual void SetGLColorV(const float* pRGB);
+    virtual void ForgetGLMatrix();
+    virtual int Spare31();
+    virtual void Spare32();
+    virtual void Spare33();
+    virtual int GetSlotState();
+    virtual int GetSpareWord();
+    virtual bool SpareTrue1();
+    virtual bool SpareTrue2();
+    virtual bool SpareTrue3();
+
+    // ---- Drawing data, attributes and properties of derived classes ----
+    virtual float GetDXFPositionX();
+    virtual void SetDXFPositionX(float fValue);
+    virtual float GetDXFPositionY();
+    virtual void SetDXFPositionY(float fValue);
+    virtual float GetDXFPositionZ();
+    virtual void SetDXFPositionZ(float fValue);
+    virtual float GetDXFOffsetX();
+    virtual void SetDXFOffsetX(float fValue);
+    virtual float GetDXFOffsetY();
+    virtual void SetDXFOffsetY(float fValue);
+    virtual float GetDXFOffsetZ();
+    virtual void SetDXFOffsetZ(float fValue);
+    virtual float GetDXFRotationX();
+    virtual void SetDXFRotationX(float fValue);
+    virtual float GetDXFRotationY();
+    virtual void SetDXFRotationY(float fValue);
+    virtual float GetDXFRotationZ();
+    virtual void SetDXFRotationZ(float fValue);
+    virtual int IsDisplayListDirty();
+    virtual void SetDisplayListDirty(int nValue);
+    virtual void DrawDrawingData(CQoremuView* pView);
+    virtual void RenderDrawingData(CQoremuView* pView, float sx, float sy, float sz);
+    virtual void MeasureDrawingData(CDXFDataEntry* pData, float* pX, float* pZ, float* pY);
+    virtual void SwapDrawingData(CGLElement* pOther);
+    virtual void RestoreDrawingData();
+    virtual CGL3DSGraphic* Get3DSGraphic();
+    virtual void Clear3DSGraphic();
+    virtual void Set3DSGraphic(CGL3DSGraphic* pValue);
+    virtual float GetAlphaValue();
+    virtual void SetAlphaValue(float fValue);
+    virtual float GetStackHeight();
+    virtual int AddControlConnection(int bConnect);
+    virtual void AddLinkPair(const std::string& strKey, CGLElement* pOther);
+    virtual CGLElement* RemoveLinkPair(const std::string& strKey);
+    virtual void ResetAttributes();
+    virtual bool GetAttributeValue(const std::string& strName, std::string& strValue);
+    virtual void FillDataMaps(CTextCountMap& map1, CTextCountMap& map2, int nKind);
+    virtual int CountContents(const std::string& strKey);
+    virtual int IsInnerPack();
+    virtual int CountUnits(const std::string& strKey);
+    virtual CGLElement* FindFlaggedWork();
+    virtual int GetBatchNo(const std::string& strText);
+    virtual void GetRecorderTarget(std::vector<std::string>& out);
+    virtual void GetConnectionNames(std::vector<std::string>& names);
+    virtual void SetOrderIndex(int nIndex);
+    virtual int HasOrderList();
+    virtual int GetOrderIndex();
+    virtual void SetOrderList(const std::vector<std::string>& list);
+    virtual void AppendToOrderList(const std::string& strItem);
+    virtual const std::vector<std::string>* GetOrderList();
+    virtual bool WantsPostStepUpdate();
+    virtual void AfterStepUpdate(float fDt);
+    virtual CGLElement* GetLeadingWork(CGLElement* pAsker = nullptr);
+    virtual void RemoveAttributeKey(const std::string& strKey);
+    virtual int GetAttribute(const std::string& strKey, std::string& strOut);
+    virtual void SetColor1(float r, float g, float b);
+    virtual void SetColor2(float r, float g, float b);
+    virtual void SetColor3(float r, float g, float b);
+    virtual void GetCreatedNames(std::vector<std::string>& names);
+    virtual bool GetPreviousDevices(CElementList& out);
+    virtual CGLElement* GetTrailingWork(CGLElement* pAsker = nullptr);
+    virtual bool GetEndGap(double* pOut, int bFront);
+    virtual int GetPLCPoints(std::vector<std::string>& points);
+    virtual int WritePLCPoint(const std::string& strPoint, int nValue);
+    virtual int ReadPLCPoint(int nId, int nLevel);
+    virtual int GetPLCSignalBit(int nId);
+    virtual void OnTimerExpired(int nTimerId, double dGained);   // a manager timer fired
+    virtual void RemoveFromLists(CGLElement* pElement);
+    bool CanRouteThrough(CPathFinderNodeList& list) override;
+    virtual void UpdateLoads();
+    virtual float GetDimensionOffset(int nKind, int bUpper);
+    virtual float GetDimensionOffset2(int bWrite, int nKind, float fValue);
+    virtual void SetAngle(float fAngle);
+    virtual float GetAngle();
+    virtual void SetRightLeft(int nSide);
+    virtual int GetRightLeft();
+    virtual void SetBranchMode(int nMode);
+    virtual int GetBranchMode();
+    virtual void SetBranchAngle(float fAngle);
+    virtual float GetBranchAngle();
+    virtual void SetBranchAngle2(float fAngle);
+    virtual float GetBranchAngle2();
+    virtual int IsConveyorElement();
+    virtual int AddPalletToRack3(CGLElement* pPallet);
+    virtual int AddPalletToRack4(CGLElement* pPallet);
+    virtual CGLElement* GetLinkedSection();
+    virtual void GetLabelPosition3(float* pX, float* pZ, float* pY);
+    virtual void GetLabelPosition4(float* pX, float* pZ, float* pY);
+    virtual int GetLoadOffset();
+    virtual float GetLoadSpacing();
+    virtual int IsMeasuring();
+    virtual void ExchangeProfileDefaults(const std::string& strSection, const std::string& strFile, int bWrite);
+    virtual int HasProfileDefaults();
+    virtual int IsBothSidesMerge(int nSide);
+    virtual void OnParametersChanged();
+
+    // ---- Operations that other subsystems need of every element ----
+    virtual void SetReadyForLoad(int nReady);
+    virtual int OnBatchStarted(const std::string& strPath);
+    virtual void AddObstacles();
+    virtual bool CanStartConnector();
+    virtual bool CanEndConnector();
+    virtual void DrawTranslucent(CQoremuView* pView, int nFlag, int bSolid);
+    virtual void EndTranslucentPass();
+    virtual void SelectCommandMode(int nMode);
+    virtual void RunViewCommand();
+    virtual int AddBoxAtPosition(CGLElement* pLoad, double x);
+    virtual float GetRoomAt(CGLElement* pRequester, CGLElement* pLoad, float x);
+    virtual bool UsesStandOff();
+    virtual bool IsCaseReserved();
+    virtual void SetConnectionIndex(int nIndex);
+    virtual int GetConnectionIndex();
+    virtual int GetPropertyPattern();
+    virtual bool HasMissingItems();
+    virtual int GetReleaseMark();
+    virtual void SetReleaseMark(int nMark);
+    virtual void NotifyHolderChanged(int nLevel, CGLElement* pCarrier);
+    virtual bool IsFrontEdgeHandOver();
+    virtual void BuildPathGraph(CPathFinder& finder);
+    virtual bool BuildPathGraph2(CPathFinder& finder);
+    virtual bool IsDrivenBy(CGLElement* pDriver);
+    virtual bool GetCellSize(const std::string& strArea, int nBank, int nBay, int nLevel, float& fLength, float& fWidth, float& fHeight);
+    virtual CGLElement* TakeCartonOfProduct(const std::string& strProduct, int nCount);
+    virtual CGLElement* SplitOffCarton(const std::string& strProduct, int nCount);
+    virtual std::string GetHandlerName();
+    virtual void SetHandlerName(const std::string& strName);
+    virtual std::string GetObstacleText();
+
+    // ---- Non-virtual services ----
+    CElementDocServices* GetDocServices() const { return m_pDocument; }
+    bool CollectWorks(CElementList& out, int nKind);
+    void ReleasePreviousDevice();
+    CGLElement* FindJobManagerForGroup(const std::string& strConnection,
+                                       const std::string& strGroup);
+    CGLElement* GetHolderOfHeld();
+    const CAccessEntry* FindAccessEntry(const std::string& strKey) const;
+    int GetAccessEntryCount() const { return static_cast<int>(m_AccessMap.size()); }
+    unsigned int GetFlagWord(int nWord) const { return m_Flags[nWord & 1]; }
+    void SetFlagWord(int nWord, unsigned int nValue) { m_Flags[nWord & 1] = nValue; }
+    int GetHighlight() const { return m_nHighlight; }
+    bool IsChanged() const { return m_bChanged != 0; }
+    void SetChanged(bool bChanged) { m_bChanged = bChanged ? 1 : 0; }
+    const CLinkInfoList& GetConnectionList() const { return m_ConnectionList; }
+    const CLinkInfoList& GetIncomingConnectionList() const { return m_IncomingConnectionList; }
+    const CElementList& GetTargetList() const { return m_TargetList; }
+    const CElementList& GetSourceList() const { return m_SourceList; }
+    const std::map<std::string, CGLElement*>& GetNeighbourMap() const { return m_NeighbourMap; }
+    const std::map<std::string, CGLElement*>& GetNeighbourMap2() const { return m_NeighbourMap2; }
+    CElementList& GetWorkList() { return m_WorkList; }
+    CElementList& GetWorkList2() { return m_WorkList2; }
+    CElementList& GetChildList() { return m_ChildList; }
+
+    static float NormalizeRotation(float fDegrees);
+
+protected:
+    void SetBit(unsigned int nMask, bool bOn)
+    {
+        if (bOn)
+            m_Flags[0] |= nMask;
+        else
+            m_Flags[0] &= ~nMask;
+    }
+    bool SelectedByDocument(int* pState) const;
+
+public:
+    // ---- Identity, geometry and appearance (saved unless noted) ----
+    int   m_nExtra1 = 0;
+    int   m_nExtra2 = 0;
+    float m_fPositionX = 0.0f, m_fPositionZ = 0.0f, m_fPositionY = 0.0f;   // m; Z is height
+    float m_fRotationX = 0.0f, m_fRotationZ = 0.0f, m_fRotationY = 0.0f;   // degrees
+    float m_fXScale = 1.0f, m_fYScale = 1.0f, m_fZScale = 1.0f;
+    float m_fLength = 1.0f, m_fWidth = 1.0f, m_fHeight = 1.0f;             // m
+    float m_fRoomLength = 10.0f;                                            // m
+    float m_fColor1R = 1.0f, m_fColor1G = 1.0f, m_fColor1B = 0.0f;
+    float m_fColor2R = 1.0f, m_fColor2G = 1.0f, m_fColor2B = 1.0f;
+    float m_fColor3R = 1.0f, m_fColor3G = 1.0f, m_fColor3B = 1.0f;
+    int   m_bLighten = 0;                                                   // not saved
+    int   m_bAttached = 0;
+    int   m_bVisible = 1;
+    int   m_nShowMark1 = 1, m_nShowMark2 = 1, m_nShowMark3 = 1;
+    int   m_nBank = 0, m_nBay = 0, m_nLevel = 0;
+    std::string m_strName = "UNKNOWN";
+    std::string m_strPreviousName = "UNKNOWN";
+    std::string m_strBarCode = "UNKNOWN";
+    std::string m_strDestination = "UNKNOWN";
+    int   m_nKind = 6;                                                      // not saved
+    int   m_nLoadIndex = -1;                                                // not saved
+    int   m_nSavedWord = 0;
+    int   m_nDoubleMode = 0;
+    CGLElement* m_pAttachedTo = nullptr;
+    CGLElement* m_pHeldObject1 = nullptr;
+    CGLElement* m_pHeldObject2 = nullptr;
+    CElementDocServices* m_pDocument = nullptr;                             // not saved
+    std::map<std::string, std::string>* m_pAttributes = nullptr;           // owned
+    int   m_nCoordinate = 0;
+    CElementList* m_pSlotArray = nullptr;       // owned array, objects not owned (1-based slots)
+    double* m_pSavedMatrix = nullptr;           // 16 doubles, owned, not saved
+    CLocalMatrixCalculator* m_pLocalMatrix = nullptr;   // owned, not saved
+    CTEVRADeviceInfo* m_pExtraObject = nullptr;         // owned
+    int   m_nSlotState = 0;                                                 // not saved
+    double m_dReceivedX = 0.0, m_dReceivedZ = 0.0, m_dReceivedY = 0.0;      // not saved
+    unsigned int m_nLayers = 1;
+    int   m_bPower = 1;
+    int   m_nFloor = 0;                                                     // 0-based
+    int   m_nForm = 0;
+    float m_fScale = 1.0f;
+    int   m_bSelected = 0;
+    float m_fSavedFloat = 0.0f;
+    float m_fCycleTime = 0.0f;                                              // s
+    int   m_nSavedWord2 = 0;
+    float m_fSpeed = 0.0f;                                                  // m/s
+    int   m_nSavedWord3 = 0;
+    int   m_bLock = 0;
+    CGLElement* m_pParentDevice = nullptr;
+    int   m_nId = 1;
+    int   m_nPreviousId = 1;
+    CGLElement* m_pBranchNextDevice = nullptr;
+    CGLElement* m_pNextDevice = nullptr;
+    CGLElement* m_pPreviousDevice = nullptr;
+    CGLElement* m_pPreviousDevice2 = nullptr;
+    CGLElement* m_pPreviousDevice3 = nullptr;
+    CGLElement* m_pPreviousDevice4 = nullptr;
+    CGLElement* m_pPreviousBranchDevice = nullptr;
+    CGLElement* m_pBranchNextDevice2 = nullptr;
+    CGLElement* m_pPreviousBranchDevice2 = nullptr;
+
+    // ---- Lists, maps and owned records ----
+    CElementList m_WorkList;
+    CElementList m_WorkList2;
+    CElementList m_ChildList;
+    CElementList m_TargetList;
+    CElementList m_SourceList;
+    CLinkInfoList m_ConnectionList;
+    CLinkInfoList m_IncomingConnectionList;
+    std::map<std::string, CGLElement*> m_NeighbourMap;
+    std::map<std::string, CGLElement*> m_NeighbourMap2;
+    std::vector<CMessage*> m_MessageQueue;       // queued records of derived classes, not owned here
+    std::vector<CMessage*> m_MessageQueue2;
+    std::map<std::string, std::string> m_WorkIdMap;   // kept empty by the base
+    std::map<std::string, std::string> m_WorkIdMap2;
+    CElementChildList* m_pUndoSubstitute = nullptr;
+    CDXFFileEntry* m_pDXFFile = nullptr;
+    CDXFDataEntry* m_pDXFData = nullptr;
+    float m_fDXFPositionX = 0.0f, m_fDXFPositionY = 0.0f, m_fDXFPositionZ = 0.0f;
+    float m_fDXFOffsetX = 0.0f, m_fDXFOffsetY = 0.0f, m_fDXFOffsetZ = 0.0f;
+    float m_fDXFRotationX = 0.0f, m_fDXFRotationY = 0.0f, m_fDXFRotationZ = 0.0f;
+    int   m_bDisplayListDirty = 0;
+    mutable unsigned int m_nDisplayList = 0;     // render cache
+    float m_fAlphaValue = 1.0f;
+    CUndoCommandList* m_pUndoList = nullptr;
+    CUndoCommandList* m_pRedoList = nullptr;
+    unsigned int m_Flags[2] = {0u, 0u};
+    CGL3DSGraphic* m_p3DSGraphic = nullptr;      // owned
+    unsigned int m_nWriteMask = 0;
+    unsigned char m_bChanged = 1;
+    unsigned char m_bByte2 = 1;
+    unsigned char m_bHighlightChanged = 0;
+    unsigned char m_bByte4 = 0;
+    int   m_nHighlight = 0;
+    std::string m_strExtraText;
+    int   m_nClassVersion = 30;
+    int   m_nStoredVersion = 0;
+    float m_fSavedFloats[3] = {0.0f, 0.0f, 0.0f};          // a load's recorded world position
+    float m_fBoxMin[3] = {0.0f, 0.0f, 0.0f};               // X, Y, Z
+    float m_fBoxMax[3] = {0.0f, 0.0f, 0.0f};
+    int   m_nPairTable[6][2] = {};
+    float m_fScreenX = 0.0f, m_fScreenY = 0.0f, m_fScreenZ = 0.0f;
+    float m_fOriginX = 0.0f, m_fOriginZ = 0.0f, m_fOriginY = 0.0f;
+    float m_fAux1 = 0.0f, m_fAux2 = 0.0f, m_fAux3 = 0.0f;
+    int   m_nLinkWord = 0;
+    int   m_nStepMark = 0;
+    float m_fFloorValue = 10.0f;
+    int   m_nExtraFlag = 0;
+    int   m_bPlacedDevice = 1;
+    int   m_nMaxOfAccess = 0;
+    std::map<std::string, CAccessEntry*> m_AccessMap;      // owned entries, saved
+    int   m_nSpareWord = 0;
+    int   m_nConnectionIndex = 0;
+};
+
+void RegisterElementClasses(CRuntimeRegistry& reg);

@@ -1,0 +1,630 @@
+#include "geometry/GLSolids.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+const double g_aFaceNormals[6][3] = {
+    {0.0, 0.0, -1.0},   // back
+    {1.0, 0.0, 0.0},    // right
+    {0.0, 0.0, 1.0},    // front
+    {-1.0, 0.0, 0.0},   // left
+    {0.0, 1.0, 0.0},    // top
+    {0.0, -1.0, 0.0},   // bottom
+};
+
+namespace
+{
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kDegToRad = 0.017453292611111112;   // the library's own degree factor
+constexpr double kOrigin[3] = {0.0, 0.0, 0.0};
+
+enum EFace
+{
+    FaceBack,
+    FaceRight,
+    FaceFront,
+    FaceLeft,
+    FaceTop,
+    FaceBottom
+};
+
+// One flat face of a box: a quad with its axis normal, or a line loop without normal.
+void BoxFace(int nFace, const double* p0, const double* p1, const double* p2, const double* p3,
+             int nSolid)
+{
+    if (nSolid)
+    {
+        glBegin(GL_QUADS);
+        glNormal3dv(g_aFaceNormals[nFace]);
+    }
+    else
+        glBegin(GL_LINE_LOOP);
+    glVertex3dv(p0);
+    glVertex3dv(p1);
+    glVertex3dv(p2);
+    glVertex3dv(p3);
+    glEnd();
+}
+
+// The horizontal mean of the directions of a side face's two edges (not unit length).
+void SideNormal(double a0, double a1)
+{
+    glNormal3d((std::cos(a0) + std::cos(a1)) / 2.0, 0.0, (std::sin(a0) + std::sin(a1)) / 2.0);
+}
+
+void Triangle(const double* pNormal, const double* p0, const double* p1, const double* p2, int nSolid)
+{
+    glBegin(nSolid ? GL_TRIANGLES : GL_LINE_LOOP);
+    glNormal3dv(pNormal);
+    glVertex3dv(p0);
+    glVertex3dv(p1);
+    glVertex3dv(p2);
+    glEnd();
+}
+
+void Set(double* p, double x, double y, double z)
+{
+    p[0] = x;
+    p[1] = y;
+    p[2] = z;
+}
+
+// The box list of a box standing on the base plane, with the two corners at (-x, +z) in the
+// order the on-base boxes build them: c6 the lower and c7 the upper one.
+void MakeOnBaseCorners(GLCorner3d c[8], double sx, double sy, double sz)
+{
+    const double x = sx / 2.0, z = sz / 2.0;
+    Set(c[0], -x, 0.0, -z);
+    Set(c[1], -x, sy, -z);
+    Set(c[2], x, sy, -z);
+    Set(c[3], x, 0.0, -z);
+    Set(c[4], x, sy, z);
+    Set(c[5], x, 0.0, z);
+    Set(c[6], -x, 0.0, z);
+    Set(c[7], -x, sy, z);
+}
+}   // namespace
+
+GLCorner3d* MakeBoxCorners(GLCorner3d c[8], double sx, double sy, double sz)
+{
+    const double x = sx / 2.0, y = sy / 2.0, z = sz / 2.0;
+    Set(c[0], -x, -y, -z);
+    Set(c[1], -x, y, -z);
+    Set(c[2], x, y, -z);
+    Set(c[3], x, -y, -z);
+    Set(c[4], x, y, z);
+    Set(c[5], x, -y, z);
+    Set(c[6], -x, y, z);
+    Set(c[7], -x, -y, z);
+    return c;
+}
+
+GLCorner3d* MakeCornerBoxCorners(GLCorner3d c[7], double sx, double sy, double sz)
+{
+    Set(c[0], 0.0, sy, 0.0);
+    Set(c[1], sx, sy, 0.0);
+    Set(c[2], sx, 0.0, 0.0);
+    Set(c[3], sx, sy, sz);
+    Set(c[4], sx, 0.0, sz);
+    Set(c[5], 0.0, 0.0, sz);
+    Set(c[6], 0.0, sy, sz);
+    return c;
+}
+
+void DrawQuadHexahedron(const GLCorner3d c[8], int nSolid)
+{
+    BoxFace(FaceBack, c[0], c[1], c[2], c[3], nSolid);
+    BoxFace(FaceRight, c[3], c[2], c[4], c[5], nSolid);
+    BoxFace(FaceFront, c[7], c[5], c[4], c[6], nSolid);
+    BoxFace(FaceLeft, c[0], c[7], c[6], c[1], nSolid);
+    BoxFace(FaceTop, c[1], c[6], c[4], c[2], nSolid);
+    BoxFace(FaceBottom, c[0], c[3], c[5], c[7], nSolid);
+}
+
+void DrawQuadHexahedronSwapped(const GLCorner3d c[8], int nSolid)
+{
+    BoxFace(FaceBack, c[0], c[1], c[2], c[3], nSolid);
+    BoxFace(FaceRight, c[3], c[2], c[4], c[5], nSolid);
+    BoxFace(FaceFront, c[6], c[5], c[4], c[7], nSolid);
+    BoxFace(FaceLeft, c[0], c[6], c[7], c[1], nSolid);
+    BoxFace(FaceTop, c[1], c[7], c[4], c[2], nSolid);
+    BoxFace(FaceBottom, c[0], c[3], c[5], c[6], nSolid);
+}
+
+void DrawBox(double sx, double sy, double sz, int nSolid)
+{
+    GLCorner3d c[8];
+    DrawQuadHexahedron(MakeBoxCorners(c, sx, sy, sz), nSolid);
+}
+
+void DrawBoxOnBase(double sx, double sy, double sz, int nSolid)
+{
+    GLCorner3d c[8];
+    MakeOnBaseCorners(c, sx, sy, sz);
+    DrawQuadHexahedronSwapped(c, nSolid);
+}
+
+void DrawCornerBoxCorners(const GLCorner3d c[7], int nSolid)
+{
+    const double* o = kOrigin;
+    BoxFace(FaceBack, o, c[0], c[1], c[2], nSolid);
+    BoxFace(FaceRight, c[2], c[1], c[3], c[4], nSolid);
+    BoxFace(FaceFront, c[5], c[4], c[3], c[6], nSolid);
+    BoxFace(FaceLeft, o, c[5], c[6], c[0], nSolid);
+    BoxFace(FaceTop, c[0], c[6], c[3], c[1], nSolid);
+    BoxFace(FaceBottom, o, c[2], c[4], c[5], nSolid);
+}
+
+void DrawCornerBox(double sx, double sy, double sz, int nSolid)
+{
+    GLCorner3d c[7];
+    DrawCornerBoxCorners(MakeCornerBoxCorners(c, sx, sy, sz), nSolid);
+}
+
+void DrawCornerBoxPair(double sx, double sy, double sz, double dx, double dy, double dz, int nSolid)
+{
+    glPushMatrix();
+    DrawCornerBox(sx, sy, sz, nSolid);
+    glTranslated(dx, dy, dz);
+    DrawCornerBox(sx, sy, sz, nSolid);
+    glPopMatrix();
+}
+
+void DrawBoxPair(double sx, double sy, double sz, double dx, double dy, double dz, int nSolid)
+{
+    glPushMatrix();
+    DrawBox(sx, sy, sz, nSolid);
+    glTranslated(dx, dy, dz);
+    GLCorner3d c[8];
+    DrawQuadHexahedron(MakeBoxCorners(c, sx, sy, sz), nSolid);
+    glPopMatrix();
+}
+
+void DrawBoxPairOnBase(double sx, double sy, double sz, double dx, double dy, double dz, int nSolid)
+{
+    glPushMatrix();
+    glTranslated(dx / 2.0, dy / 2.0, dz / 2.0);
+    DrawBoxOnBase(sx, sy, sz, nSolid);
+    glTranslated(-dx, -dy, -dz);
+    GLCorner3d c[8];
+    MakeOnBaseCorners(c, sx, sy, sz);
+    DrawQuadHexahedronSwapped(c, nSolid);
+    glPopMatrix();
+}
+
+void DrawCornerPosts(double ox, double sy, double oz, double px, double pz, int nSolid)
+{
+    const double x = (ox - px) / 2.0, z = (oz - pz) / 2.0;
+    const double aPos[4][2] = {{-x, -z}, {-x, z}, {x, z}, {x, -z}};
+    glPushMatrix();
+    for (const auto& p : aPos)
+    {
+        glPushMatrix();
+        glTranslated(p[0], 0.0, p[1]);
+        DrawBoxOnBase(px, sy, pz, nSolid);
+        glPopMatrix();
+    }
+    glPopMatrix();
+}
+
+void DrawWedge(double sx, double sy, double sz, int nSolid)
+{
+    const GLenum eQuad = nSolid ? GL_QUADS : GL_LINE_LOOP;
+    const GLenum eTri = nSolid ? GL_TRIANGLES : GL_LINE_LOOP;
+    glBegin(eQuad);
+    glNormal3dv(g_aFaceNormals[FaceBack]);
+    glVertex3d(0.0, 0.0, 0.0);
+    glVertex3d(0.0, sy, 0.0);
+    glVertex3d(sx, sy, 0.0);
+    glVertex3d(sx, 0.0, 0.0);
+    glEnd();
+    glBegin(eQuad);
+    glNormal3dv(g_aFaceNormals[FaceRight]);
+    glVertex3d(sx, 0.0, 0.0);
+    glVertex3d(sx, sy, 0.0);
+    glVertex3d(0.0, sy, sz);
+    glVertex3d(0.0, 0.0, sz);
+    glEnd();
+    glBegin(eQuad);
+    glNormal3dv(g_aFaceNormals[FaceLeft]);
+    glVertex3d(0.0, 0.0, sz);
+    glVertex3d(0.0, sy, sz);
+    glVertex3d(0.0, sy, 0.0);
+    glVertex3d(0.0, 0.0, 0.0);
+    glEnd();
+    glBegin(eTri);
+    glNormal3dv(g_aFaceNormals[FaceTop]);
+    glVertex3d(0.0, sy, 0.0);
+    glVertex3d(0.0, sy, sz);
+    glVertex3d(sx, sy, 0.0);
+    glEnd();
+    glBegin(eTri);
+    glNormal3dv(g_aFaceNormals[FaceBottom]);
+    glVertex3d(0.0, 0.0, 0.0);
+    glVertex3d(sx, 0.0, 0.0);
+    glVertex3d(0.0, 0.0, sz);
+    glEnd();
+}
+
+void DrawWedgeMirrored(double sx, double sy, double sz, int nSolid)
+{
+    const GLenum eQuad = nSolid ? GL_QUADS : GL_LINE_LOOP;
+    const GLenum eTri = nSolid ? GL_TRIANGLES : GL_LINE_LOOP;
+    glBegin(eQuad);
+    glNormal3dv(g_aFaceNormals[FaceBack]);
+    glVertex3d(-sx, 0.0, 0.0);
+    glVertex3d(-sx, sy, 0.0);
+    glVertex3d(0.0, sy, 0.0);
+    glVertex3d(0.0, 0.0, 0.0);
+    glEnd();
+    glBegin(eQuad);
+    glNormal3dv(g_aFaceNormals[FaceRight]);
+    glVertex3d(0.0, 0.0, sz);
+    glVertex3d(0.0, sy, sz);
+    glVertex3d(-sx, sy, 0.0);
+    glVertex3d(-sx, 0.0, 0.0);
+    glEnd();
+    glBegin(eQuad);
+    glNormal3dv(g_aFaceNormals[FaceLeft]);
+    glVertex3d(0.0, 0.0, 0.0);
+    glVertex3d(0.0, 0.0, sz);
+    glVertex3d(0.0, sy, sz);
+    glVertex3d(0.0, sy, 0.0);
+    glEnd();
+    glBegin(eTri);
+    glNormal3dv(g_aFaceNormals[FaceTop]);
+    glVertex3d(0.0, sy, 0.0);
+    glVertex3d(-sx, sy, 0.0);
+    glVertex3d(0.0, sy, sz);
+    glEnd();
+    glBegin(eTri);
+    glNormal3dv(g_aFaceNormals[FaceBottom]);
+    glVertex3d(0.0, 0.0, 0.0);
+    glVertex3d(0.0, 0.0, sz);
+    glVertex3d(-sx, 0.0, 0.0);
+    glEnd();
+}
+
+bool ComputeTriangleNormal(const double a[3], const double b[3], const double c[3], double n[3])
+{
+    const double u[3] = {c[0] - b[0], c[1] - b[1], c[2] - b[2]};
+    const double v[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+    const double x = u[1] * v[2] - u[2] * v[1];
+    const double y = u[2] * v[0] - u[0] * v[2];
+    const double z = u[0] * v[1] - u[1] * v[0];
+    const double dLen = std::sqrt(x * x + y * y + z * z);
+    if (dLen == 0.0)
+        return false;
+    n[0] = x / dLen;
+    n[1] = y / dLen;
+    n[2] = z / dLen;
+    return true;
+}
+
+void DrawHexahedron(const GLCorner3d c[8], int nSolid)
+{
+    if (!nSolid)
+    {
+        static const int aEdges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 4}, {1, 5},
+                                          {2, 6}, {3, 7}, {4, 5}, {5, 6}, {6, 7}, {7, 4}};
+        glBegin(GL_LINES);
+        for (const auto& e : aEdges)
+        {
+            glVertex3dv(c[e[0]]);
+            glVertex3dv(c[e[1]]);
+        }
+        glEnd();
+        return;
+    }
+    static const int aTris[12][3] = {{0, 1, 2}, {0, 2, 3}, {0, 7, 4}, {0, 3, 7}, {4, 6, 5}, {4, 7, 6},
+                                     {5, 6, 2}, {5, 2, 1}, {0, 5, 1}, {0, 4, 5}, {3, 2, 6}, {3, 6, 7}};
+    // A degenerate triangle keeps the normal of the one before, as the pipeline would.
+    double n[3] = {0.0, 1.0, 0.0};
+    for (const auto& t : aTris)
+    {
+        ComputeTriangleNormal(c[t[0]], c[t[1]], c[t[2]], n);
+        glBegin(GL_TRIANGLES);
+        glNormal3dv(n);
+        glVertex3dv(c[t[0]]);
+        glVertex3dv(c[t[1]]);
+        glVertex3dv(c[t[2]]);
+        glEnd();
+    }
+}
+
+void DrawOctagonPlate(double d, double h, int nSolid)
+{
+    const double r = d / 2.0;
+    const double a = 1.1 * r * std::sin(0.39269908375);   // side faces overlap a little
+    glPushMatrix();
+    for (int i = 0; i < 8; ++i)
+    {
+        glBegin(nSolid ? GL_POLYGON : GL_LINE_LOOP);
+        glNormal3d(0.0, 0.0, 1.0);
+        glVertex3d(-a, h, r);
+        glVertex3d(-a, 0.0, r);
+        glVertex3d(a, 0.0, r);
+        glVertex3d(a, h, r);
+        glEnd();
+        if (nSolid)
+        {
+            glBegin(GL_TRIANGLES);
+            glNormal3d(0.0, -1.0, 0.0);
+            glVertex3d(a, 0.0, r);
+            glVertex3d(-a, 0.0, r);
+            glVertex3d(0.0, 0.0, 0.0);
+            glNormal3d(0.0, 1.0, 0.0);
+            glVertex3d(-a, h, r);
+            glVertex3d(a, h, r);
+            glVertex3d(0.0, h, 0.0);
+            glEnd();
+        }
+        glRotated(45.0, 0.0, 1.0, 0.0);
+    }
+    glPopMatrix();
+}
+
+void DrawCone(double r, double h, int nSides, int nSolid)
+{
+    static const double aDown[3] = {0.0, -1.0, 0.0};
+    const double dStep = kTwoPi / nSides;
+    const double aApex[3] = {0.0, h, 0.0};
+    double aPrev[3] = {r, 0.0, 0.0};
+    glPushMatrix();
+    for (int i = 1; i <= nSides; ++i)
+    {
+        const double a0 = (i - 1) * dStep, a1 = i * dStep;
+        const double p[3] = {r * std::cos(a1), 0.0, r * std::sin(a1)};
+        glBegin(nSolid ? GL_TRIANGLES : GL_LINE_LOOP);
+        SideNormal(a0, a1);
+        glVertex3dv(aPrev);
+        glVertex3dv(aApex);
+        glVertex3dv(p);
+        glEnd();
+        Triangle(aDown, kOrigin, aPrev, p, nSolid);
+        Set(aPrev, p[0], p[1], p[2]);
+    }
+    glPopMatrix();
+}
+
+void DrawTube(double r, double h, int nSides, int nSolid)
+{
+    static const double aDown[3] = {0.0, -1.0, 0.0};
+    static const double aUp[3] = {0.0, 1.0, 0.0};
+    glPushMatrix();
+    if (nSides > 0)
+    {
+        const double dStep = kTwoPi / nSides;
+        const double aTop[3] = {0.0, h, 0.0};
+        double aPrev[3] = {r, 0.0, 0.0};
+        for (int i = 1; i <= nSides; ++i)
+        {
+            const double a0 = (i - 1) * dStep, a1 = i * dStep;
+            const double p[3] = {r * std::cos(a1), 0.0, r * std::sin(a1)};
+            const double pTop[3] = {p[0], h, p[2]};
+            const double aPrevTop[3] = {aPrev[0], h, aPrev[2]};
+            glBegin(nSolid ? GL_QUADS : GL_LINE_LOOP);
+            SideNormal(a0, a1);
+            glVertex3dv(aPrev);
+            glVertex3dv(aPrevTop);
+            glVertex3dv(pTop);
+            glVertex3dv(p);
+            glEnd();
+            Triangle(aDown, kOrigin, aPrev, p, nSolid);
+            Triangle(aUp, aTop, pTop, aPrevTop, nSolid);
+            Set(aPrev, p[0], p[1], p[2]);
+        }
+    }
+    glPopMatrix();
+}
+
+void DrawSphere(double r, int nStacks, int nSlices, int nSolid)
+{
+    if (nStacks <= 0)
+        return;
+    const double kPi = 3.14159267;
+    auto Vertex = [r](double t, double f) {
+        glVertex3d(r * std::sin(t) * std::sin(f), r * std::cos(t), r * std::sin(t) * std::cos(f));
+    };
+    for (int d = 0; d < nStacks; ++d)
+    {
+        const double t0 = d * kPi / nStacks, t1 = (d + 1) * kPi / nStacks;
+        const double tm = (d + 0.5) * kPi / nStacks;
+        for (int j = 0; j < 2 * nSlices; ++j)
+        {
+            const double f0 = j * kPi / nSlices, f1 = (j + 1) * kPi / nSlices;
+            glBegin(nSolid ? GL_POLYGON : GL_LINE_LOOP);
+            glNormal3d(std::sin(tm) * std::sin(f0), std::cos(tm), std::sin(tm) * std::cos(f0));
+            Vertex(t0, f0);
+            Vertex(t1, f0);
+            if (d != nStacks - 1)
+                Vertex(t1, f1);
+            if (d != 0)
+                Vertex(t0, f1);
+            glEnd();
+        }
+    }
+}
+
+void DrawArrowLines(double dLength, double dWidth)
+{
+    glLineWidth(static_cast<float>(dWidth));
+    glDisable(GL_LIGHTING);
+    glBegin(GL_LINES);
+    glVertex3d(0.0, 0.0, 0.0);
+    glVertex3d(dLength, 0.0, 0.0);
+    glVertex3d(dLength, 0.0, 0.0);
+    glVertex3d(dLength - 0.1, 0.0, 0.1);
+    glVertex3d(dLength, 0.0, 0.0);
+    glVertex3d(dLength - 0.1, 0.0, -0.1);
+    glEnd();
+    glEnable(GL_LIGHTING);
+}
+
+void DrawTurnArrowLines(double lx, double lz, double dHead, double dWidth)
+{
+    glLineWidth(static_cast<float>(dWidth));
+    glDisable(GL_LIGHTING);
+    glBegin(GL_LINES);
+    glVertex3d(0.0, 0.0, 0.0);
+    glVertex3d(lx, 0.0, 0.0);
+    glVertex3d(0.0, 0.0, 0.0);
+    glVertex3d(0.0, 0.0, lz);
+    glVertex3d(0.0, 0.0, lz);
+    glVertex3d(dHead, 0.0, lz - dHead);
+    glVertex3d(0.0, 0.0, lz);
+    glVertex3d(-dHead, 0.0, lz - dHead);
+    glEnd();
+    glEnable(GL_LIGHTING);
+}
+
+void DrawRollerRow(double dLength, double dWidth, int nSides, int nSolid)
+{
+    const double dStep = static_cast<double>(0.1f);
+    const double dRadius = static_cast<double>(0.02f);
+    glPushMatrix();
+    glTranslated(-dLength / 2.0 - 0.1, 0.0, -dWidth / 2.0);
+    glRotated(90.0, 1.0, 0.0, 0.0);
+    const double n = dLength * 9.99999985098839;
+    for (int i = 0; i <= n; ++i)
+    {
+        glTranslated(dStep, 0.0, 0.0);
+        DrawTube(dRadius, dWidth, nSides, nSolid);
+    }
+    glPopMatrix();
+}
+
+void DrawTriangularPrism(double a, double b, double dAngle, double h, int nSolid)
+{
+    const double dRad = dAngle * kDegToRad;
+    const double c = std::cos(dRad), s = std::sin(dRad);
+    const double P[3][3] = {{0.0, 0.0, 0.0}, {a, 0.0, 0.0}, {b * c, 0.0, b * s}};
+    const double Q[3][3] = {{0.0, h, 0.0}, {a, h, 0.0}, {b * c, h, b * s}};
+    const double dSide = std::sqrt((a - b * c) * (a - b * c) + (b * s) * (b * s));
+    const double aNormals[5][3] = {
+        {0.0, 0.0, -1.0},
+        {b * s / dSide, 0.0, (a - b * c) / dSide},
+        {-s, 0.0, c},
+        {0.0, 1.0, 0.0},
+        {0.0, -1.0, 0.0},
+    };
+    const double* aQuads[3][4] = {
+        {P[0], Q[0], Q[1], P[1]}, {P[1], Q[1], Q[2], P[2]}, {P[2], Q[2], Q[0], P[0]}};
+    for (int f = 0; f < 3; ++f)
+    {
+        glBegin(nSolid ? GL_QUADS : GL_LINE_LOOP);
+        if (nSolid)
+            glNormal3dv(aNormals[f]);
+        for (const double* p : aQuads[f])
+            glVertex3dv(p);
+        glEnd();
+    }
+    const double* aTris[2][3] = {{Q[0], Q[2], Q[1]}, {P[0], P[1], P[2]}};
+    for (int f = 0; f < 2; ++f)
+    {
+        glBegin(nSolid ? GL_TRIANGLES : GL_LINE_LOOP);
+        if (nSolid)
+            glNormal3dv(aNormals[3 + f]);
+        for (const double* p : aTris[f])
+            glVertex3dv(p);
+        glEnd();
+    }
+}
+
+void DrawHelixBand(double dThickness, double dWidth, double dOuterRadius, double dRise,
+                   double dAngle, int nSegments, int nSolid)
+{
+    const double R = dOuterRadius, r = R - dWidth, t = dThickness, m = dRise;
+    const int n = nSegments;
+    const double dStep = dAngle * kDegToRad / n;
+    auto V = [dStep](double q, double y, int k) {
+        glVertex3d(q * std::cos(k * dStep), y, q * std::sin(k * dStep));
+    };
+    if (!nSolid)
+    {
+        glBegin(GL_LINE_STRIP);
+        V(R, t, 0);
+        V(R, 0.0, 0);
+        V(r, 0.0, 0);
+        V(r, t, 0);
+        glEnd();
+        glBegin(GL_LINE_STRIP);
+        for (int k = 0; k <= n; ++k)
+            V(r, k * m, k);
+        glEnd();
+        glBegin(GL_LINE_STRIP);
+        for (int k = 0; k <= n; ++k)
+            V(R, t + k * m, k);
+        glEnd();
+        glBegin(GL_LINE_STRIP);
+        V(r, n * m, n);
+        V(R, n * m, n);
+        V(R, n * m + t, n);
+        V(r, n * m + t, n);
+        glEnd();
+        return;
+    }
+    glBegin(GL_QUADS);
+    glNormal3d(0.0, 0.0, 1.0);
+    V(R, t, 0);
+    V(R, 0.0, 0);
+    V(r, 0.0, 0);
+    V(r, t, 0);
+    glEnd();
+    glBegin(GL_QUAD_STRIP);
+    glNormal3d(0.0, 1.0, 0.0);
+    for (int k = 0; k <= n; ++k)
+    {
+        V(R, t + k * m, k);
+        V(r, t + k * m, k);
+    }
+    glEnd();
+    glBegin(GL_QUAD_STRIP);
+    glNormal3d(0.0, -1.0, 0.0);
+    for (int k = 0; k <= n; ++k)
+    {
+        V(r, k * m, k);
+        V(R, k * m, k);
+    }
+    glEnd();
+    const double dSideAngle = (n + 0.5) * dStep;
+    for (int k = 0; k < n; ++k)
+    {
+        glBegin(GL_QUADS);
+        glNormal3d(std::cos(dSideAngle), 0.0, std::sin(dSideAngle));
+        V(R, (k + 1) * m, k + 1);
+        V(R, k * m, k);
+        V(R, k * m + t, k);
+        V(R, (k + 1) * m + t, k + 1);
+        glEnd();
+        glBegin(GL_QUADS);
+        glNormal3d(std::cos(dSideAngle), 0.0, std::sin(dSideAngle));
+        V(r, (k + 1) * m, k + 1);
+        V(r, (k + 1) * m + t, k + 1);
+        V(r, k * m + t, k);
+        V(r, k * m, k);
+        glEnd();
+    }
+    glBegin(GL_QUADS);
+    glNormal3d(std::sin(n * dStep), 0.0, std::cos(n * dStep));
+    V(r, n * m, n);
+    V(R, n * m, n);
+    V(R, n * m + t, n);
+    V(r, n * m + t, n);
+    glEnd();
+}
+
+void RotateInOrder(int nOrder, double ax, double ay, double az)
+{
+    auto X = [ax] { if (ax != 0.0) glRotated(ax, 1.0, 0.0, 0.0); };
+    auto Y = [ay] { if (ay != 0.0) glRotated(ay, 0.0, 1.0, 0.0); };
+    auto Z = [az] { if (az != 0.0) glRotated(az, 0.0, 0.0, 1.0); };
+    switch (nOrder)
+    {
+    case 1: Z(); Y(); X(); break;
+    case 2: Y(); Z(); X(); break;
+    case 3: X(); Z(); Y(); break;
+    default: X(); Y(); Z(); break;
+    }
+}

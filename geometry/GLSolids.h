@@ -1,0 +1,55 @@
+#pragma once
+
+// The basic solids of the drawing library. Every function draws with OpenGL 1.1 immediate mode
+// into the current context at the current model-view matrix; none sets a colour or material.
+// Lengths are metres, angles degrees. The last argument of each face-drawing function is the
+// solid flag: non-zero draws filled faces with normals, zero draws outlines (GL_LINE_LOOP; boxes
+// then issue no normals, circular solids still do).
+//
+// Corner lists are arrays of points of three doubles:
+//   box list (8):        (-,-,-) (-,+,-) (+,+,-) (+,-,-) (+,+,+) (+,-,+) (-,+,+) (-,-,+)
+//   corner-box list (7): (0,y,0) (x,y,0) (x,0,0) (x,y,z) (x,0,z) (0,0,z) (0,y,z), origin implied
+//   ring list (8):       corners 0-3 one ring, 4-7 the opposite ring, corner i+4 facing corner i
+
+using GLCorner3d = double[3];
+
+// Boxes. Face order of every box: back, right, front, left, top, bottom.
+void DrawBox(double sx, double sy, double sz, int nSolid);
+void DrawBoxOnBase(double sx, double sy, double sz, int nSolid);
+void DrawCornerBox(double sx, double sy, double sz, int nSolid);
+GLCorner3d* MakeCornerBoxCorners(GLCorner3d aCorners[7], double sx, double sy, double sz);
+void DrawCornerBoxCorners(const GLCorner3d aCorners[7], int nSolid);
+void DrawCornerBoxPair(double sx, double sy, double sz, double dx, double dy, double dz, int nSolid);
+void DrawWedge(double sx, double sy, double sz, int nSolid);
+void DrawWedgeMirrored(double sx, double sy, double sz, int nSolid);
+void DrawBoxPair(double sx, double sy, double sz, double dx, double dy, double dz, int nSolid);
+void DrawBoxPairOnBase(double sx, double sy, double sz, double dx, double dy, double dz, int nSolid);
+void DrawCornerPosts(double ox, double sy, double oz, double px, double pz, int nSolid);
+void DrawQuadHexahedron(const GLCorner3d aCorners[8], int nSolid);
+void DrawQuadHexahedronSwapped(const GLCorner3d aCorners[8], int nSolid);
+void DrawHexahedron(const GLCorner3d aCorners[8], int nSolid);
+GLCorner3d* MakeBoxCorners(GLCorner3d aCorners[8], double sx, double sy, double sz);
+
+// n = ((c - b) x (a - b)) / |...|; false, n unchanged, when the three points are on a line.
+bool ComputeTriangleNormal(const double a[3], const double b[3], const double c[3], double n[3]);
+
+// Circular and other solids; circular ones stand on the base plane with their axis along +y.
+void DrawOctagonPlate(double d, double h, int nSolid);
+void DrawCone(double r, double h, int nSides, int nSolid);
+void DrawTube(double r, double h, int nSides, int nSolid);
+void DrawSphere(double r, int nStacks, int nSlices, int nSolid);
+void DrawTriangularPrism(double a, double b, double dAngle, double h, int nSolid);
+void DrawHelixBand(double dThickness, double dWidth, double dOuterRadius, double dRise,
+                   double dAngle, int nSegments, int nSolid);
+void DrawRollerRow(double dLength, double dWidth, int nSides, int nSolid);
+
+// Lines in the horizontal plane. Both leave the line width at the value given and lighting on.
+void DrawArrowLines(double dLength, double dWidth);
+void DrawTurnArrowLines(double lx, double lz, double dHead, double dWidth);
+
+// Rotations about x by ax, y by ay, z by az in the given order: 0 x,y,z; 1 z,y,x; 2 y,z,x;
+// 3 x,z,y; any other value x,y,z. A zero angle issues no rotation.
+void RotateInOrder(int nOrder, double ax, double ay, double az);
+
+// The six flat-face normals in face order: back, right, front, left, top, bottom.
+extern const double g_aFaceNormals[6][3];

@@ -1,0 +1,116 @@
+#include "geometry/MatrixStack.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr double kPi = 3.141592653589793;
+constexpr std::size_t kReservedLevels = 32;
+} // namespace
+
+void SetIdentityMatrix4(double adOut[16])
+{
+    for (int k = 0; k < 16; ++k)
+        adOut[k] = (k % 5 == 0) ? 1.0 : 0.0;
+}
+
+void MultiplyMatrix4(const double a[16], const double b[16], double adOut[16])
+{
+    double r[16];
+    for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row)
+        {
+            double d = 0.0;
+            for (int k = 0; k < 4; ++k)
+                d += a[4 * k + row] * b[4 * col + k];
+            r[4 * col + row] = d;
+        }
+    std::memcpy(adOut, r, sizeof r);
+}
+
+CMatrixStack::CMatrixStack()
+{
+    m_aStack.reserve(16 * kReservedLevels);
+    m_aStack.resize(16);
+    SetIdentityMatrix4(Top());
+}
+
+void CMatrixStack::LoadIdentity()
+{
+    SetIdentityMatrix4(Top());
+}
+
+void CMatrixStack::LoadMatrix(const double adMatrix[16])
+{
+    std::memcpy(Top(), adMatrix, 16 * sizeof(double));
+}
+
+void CMatrixStack::MultMatrix(const double adMatrix[16])
+{
+    MultiplyMatrix4(Top(), adMatrix, Top());
+}
+
+void CMatrixStack::Translate(double x, double y, double z)
+{
+    double* m = Top();
+    // Only the last column changes: M × T.
+    for (int row = 0; row < 4; ++row)
+        m[12 + row] += m[row] * x + m[4 + row] * y + m[8 + row] * z;
+}
+
+void CMatrixStack::Rotate(double dAngle, double x, double y, double z)
+{
+    const double dLength = std::sqrt(x * x + y * y + z * z);
+    if (dLength == 0.0)
+        return;   // no axis: the GL call leaves the matrix as it is as well
+    x /= dLength;
+    y /= dLength;
+    z /= dLength;
+    const double dTheta = dAngle * kPi / 180.0;
+    const double c = std::cos(dTheta);
+    const double s = std::sin(dTheta);
+    const double d = 1.0 - c;
+    const double r[16] = {
+        x * x * d + c,     y * x * d + z * s, x * z * d - y * s, 0.0,
+        x * y * d - z * s, y * y * d + c,     y * z * d + x * s, 0.0,
+        x * z * d + y * s, y * z * d - x * s, z * z * d + c,     0.0,
+        0.0,               0.0,               0.0,               1.0,
+    };
+    MultMatrix(r);
+}
+
+void CMatrixStack::Scale(double x, double y, double z)
+{
+    double* m = Top();
+    for (int row = 0; row < 4; ++row)
+    {
+        m[row] *= x;
+        m[4 + row] *= y;
+        m[8 + row] *= z;
+    }
+}
+
+void CMatrixStack::Push()
+{
+    const std::size_t n = m_aStack.size();
+    m_aStack.resize(n + 16);
+    std::memcpy(m_aStack.data() + n, m_aStack.data() + n - 16, 16 * sizeof(double));
+}
+
+bool CMatrixStack::Pop()
+{
+    if (m_aStack.size() <= 16)
+        return false;
+    m_aStack.resize(m_aStack.size() - 16);
+    return true;
+}
+
+void CMatrixStack::TransformPoint(double x, double y, double z, double& dOutX, double& dOutY,
+                                  double& dOutZ) const
+{
+    const double* m = GetMatrix();
+    dOutX = m[0] * x + m[4] * y + m[8] * z + m[12];
+    dOutY = m[1] * x + m[5] * y + m[9] * z + m[13];
+    dOutZ = m[2] * x + m[6] * y + m[10] * z + m[14];
+}

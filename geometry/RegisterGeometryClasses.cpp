@@ -1,0 +1,8 @@
+#include "geometry/LocalMatrixCalculator.h"
+#include "geometry/Vect3f.h"
+
+void RegisterGeometryClasses(CRuntimeRegistry& reg)
+{
+    reg.Add<CVect3f>();
+    reg.Add<CLocalMatrixCalculator>();
+}

@@ -1,0 +1,410 @@
+#include "kernel/MessageParam.h"
+
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <limits>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+// Nesting deeper than this in a stored record or a text is treated as damage.
+constexpr int MAX_NESTING = 64;
+
+// The least bytes one inline record takes: version, two empty texts, flag and count.
+constexpr std::size_t MIN_RECORD_BYTES = 4 + 1 + 1 + 4 + 4;
+
+struct CTypeCode
+{
+    int nCode;
+    const char* pszType;
+};
+constexpr std::array<CTypeCode, 8> kTypeCodes = {{
+    {1, CMessageParam::TYPE_BOOL},
+    {2, CMessageParam::TYPE_INTEGER},
+    {3, CMessageParam::TYPE_FLOAT},
+    {4, CMessageParam::TYPE_DOUBLE},
+    {5, CMessageParam::TYPE_STRING},
+    {6, CMessageParam::TYPE_VARIABLE},
+    {7, CMessageParam::TYPE_LIST},
+    {8, CMessageParam::TYPE_SUBMESSAGE},
+}};
+
+int TypeCodeOf(std::string_view strType)
+{
+    for (const CTypeCode& tc : kTypeCodes)
+        if (strType == tc.pszType)
+            return tc.nCode;
+    return 0;
+}
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Formats with the C locale whatever the process locale is: peers and stored texts use '.'.
+std::string FormatFixed(double d, int nDecimals)
+{
+    char aBuf[400];   // "%f" of the largest double needs 309 digits before the point
+    auto res = std::to_chars(aBuf, aBuf + sizeof aBuf, d, std::chars_format::fixed, nDecimals);
+    return std::string(aBuf, res.ptr);
+}
+}   // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Text-form fields
+
+namespace msgtext
+{
+bool AppendField(std::string& strOut, long long nValue, int nWidth)
+{
+    char aBuf[24];
+    auto res = std::to_chars(aBuf, aBuf + sizeof aBuf, nValue);
+    const int nLen = static_cast<int>(res.ptr - aBuf);
+    if (nLen > nWidth)
+        return false;
+    strOut.append(static_cast<std::size_t>(nWidth - nLen), ' ');
+    strOut.append(aBuf, res.ptr);
+    return true;
+}
+
+std::size_t ReserveField(std::string& strOut, int nWidth)
+{
+    const std::size_t nAt = strOut.size();
+    strOut.append(static_cast<std::size_t>(nWidth), ' ');
+    return nAt;
+}
+
+bool FillField(std::string& strOut, std::size_t nAt, long long nValue, int nWidth)
+{
+    std::string strField;
+    if (!AppendField(strField, nValue, nWidth))
+        return false;
+    strOut.replace(nAt, static_cast<std::size_t>(nWidth), strField);
+    return true;
+}
+
+long long ReadField(std::string_view strText, std::size_t nAt, int nWidth)
+{
+    if (nAt >= strText.size())
+        return 0;
+    std::string_view f = strText.substr(nAt, static_cast<std::size_t>(nWidth));
+    std::size_t i = 0;
+    while (i < f.size() && IsSpace(f[i]))
+        ++i;
+    bool bNegative = false;
+    if (i < f.size() && (f[i] == '+' || f[i] == '-'))
+        bNegative = f[i++] == '-';
+    long long n = 0;
+    for (; i < f.size() && f[i] >= '0' && f[i] <= '9'; ++i)
+        n = n * 10 + (f[i] - '0');   // at most six digits: no overflow
+    return bNegative ? -n : n;
+}
+}   // namespace msgtext
+
+// ---------------------------------------------------------------------------------------------
+// Life
+
+CMessageParam::CMessageParam()
+{
+    Init();
+}
+
+CMessageParam::~CMessageParam() = default;
+
+void CMessageParam::Init()
+{
+    m_nVersion = 1;
+}
+
+int CMessageParam::SetType(std::string_view strType)
+{
+    if (TypeCodeOf(strType) == 0)
+        return 0;
+    m_strType = strType;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Typed access
+
+int CMessageParam::GetBool() const
+{
+    return m_strValue == "TRUE" ? 1 : 0;
+}
+
+int CMessageParam::GetInt() const
+{
+    // Lenient decimal reading: blanks, a sign, digits up to the first other character.
+    const std::string& s = m_strValue;
+    std::size_t i = 0;
+    while (i < s.size() && IsSpace(s[i]))
+        ++i;
+    bool bNegative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        bNegative = s[i++] == '-';
+    constexpr long long kCap = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
+    long long n = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+        if (n < kCap)
+            n = n * 10 + (s[i] - '0');
+    if (n > kCap)
+        n = kCap;   // out of range saturates instead of being undefined
+    n = bNegative ? -n : n;
+    if (n > std::numeric_limits<int>::max())
+        n = std::numeric_limits<int>::max();
+    return static_cast<int>(n);
+}
+
+double CMessageParam::GetDouble() const
+{
+    const std::string& s = m_strValue;
+    std::size_t i = 0;
+    while (i < s.size() && IsSpace(s[i]))
+        ++i;
+    bool bNegative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        bNegative = s[i++] == '-';
+    if (i < s.size() && s[i] == '-')   // no second sign
+        return 0.0;
+    double d = 0.0;
+    auto res = std::from_chars(s.data() + i, s.data() + s.size(), d, std::chars_format::general);
+    if (res.ec == std::errc::result_out_of_range)
+        d = std::numeric_limits<double>::infinity();
+    else if (res.ec != std::errc())
+        return 0.0;
+    return bNegative ? -d : d;
+}
+
+void CMessageParam::AssignText(std::string_view strNew)
+{
+    m_bChanged = (m_strValue != strNew) ? 1 : 0;
+    if (m_bChanged)
+        m_strValue.assign(strNew);
+}
+
+void CMessageParam::SetInt(int n)
+{
+    m_strType = TYPE_INTEGER;
+    char aBuf[16];
+    auto res = std::to_chars(aBuf, aBuf + sizeof aBuf, n);
+    AssignText(std::string_view(aBuf, static_cast<std::size_t>(res.ptr - aBuf)));
+}
+
+void CMessageParam::SetFloat(float f)
+{
+    m_strType = TYPE_FLOAT;
+    AssignText(FormatFixed(static_cast<double>(f), 6));
+}
+
+void CMessageParam::SetDouble(double d)
+{
+    m_strType = TYPE_DOUBLE;
+    AssignText(FormatFixed(d, 10));
+}
+
+void CMessageParam::SetString(std::string_view str)
+{
+    m_strType = TYPE_STRING;
+    AssignText(str);
+}
+
+void CMessageParam::SetBool(int b)
+{
+    m_strType = TYPE_BOOL;
+    m_strValue = b ? "TRUE" : "FALSE";
+}
+
+void CMessageParam::SetVariable()
+{
+    m_strType = TYPE_VARIABLE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lists and sub-messages
+
+int CMessageParam::AddListItem(std::string_view strItemName, CMessageParam* pItem)
+{
+    std::unique_ptr<CMessageParam> pOwned(pItem);
+    m_strType = TYPE_LIST;
+    if (!pOwned)
+        return 1;
+    pOwned->m_strItemName = strItemName;
+    m_aItems.push_back(std::move(pOwned));
+    return 1;
+}
+
+CMessageParam* CMessageParam::GetNextItem(MessagePos& pos) const
+{
+    if (pos == 0 || pos > m_aItems.size())
+    {
+        pos = 0;
+        return nullptr;
+    }
+    CMessageParam* pItem = m_aItems[pos - 1].get();
+    pos = pos < m_aItems.size() ? pos + 1 : 0;
+    return pItem;
+}
+
+bool CMessageParam::SetSubMessage(const CMessage* pMessage)
+{
+    m_strType = TYPE_SUBMESSAGE;
+    if (!pMessage)
+        return true;
+    std::string strText;
+    const bool bOk = pMessage->ToText(strText);
+    m_strValue = std::move(strText);   // empty when the message does not fit its text form
+    return bOk;
+}
+
+std::unique_ptr<CMessage> CMessageParam::GetSubMessage() const
+{
+    if (m_strType != TYPE_SUBMESSAGE)
+        return nullptr;
+    auto pMessage = std::make_unique<CMessage>();
+    pMessage->FromText(m_strValue);   // a malformed text still gives the fields read
+    return pMessage;
+}
+
+void CMessageParam::CopyFrom(const CMessageParam& source)
+{
+    if (&source == this)
+        return;
+    m_strValue = source.m_strValue;
+    m_strItemName = source.m_strItemName;
+    m_strType = source.m_strType;
+    for (const auto& pItem : source.m_aItems)
+    {
+        auto pCopy = std::make_unique<CMessageParam>();
+        pCopy->CopyFrom(*pItem);
+        m_aItems.push_back(std::move(pCopy));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Archive
+
+void CMessageParam::Serialize(CArchive& ar)
+{
+    SerializeAt(ar, 0);
+}
+
+void CMessageParam::SerializeAt(CArchive& ar, int nDepth)
+{
+    if (ar.IsStoring())
+    {
+        ar << static_cast<std::int32_t>(m_nVersion) << m_strValue << m_strType
+           << static_cast<std::int32_t>(m_bChanged)
+           << static_cast<std::int32_t>(m_aItems.size());
+        for (const auto& pItem : m_aItems)
+            pItem->SerializeAt(ar, nDepth + 1);
+        return;
+    }
+    if (nDepth > MAX_NESTING)
+        throw CArchiveException(CArchiveException::generic,
+                                "A message parameter is nested too deeply.");
+    std::int32_t nVersion = 0, nChanged = 0, nCount = 0;
+    ar >> nVersion;   // not checked: every stored version has this layout
+    ar >> m_strValue >> m_strType >> nChanged >> nCount;
+    m_bChanged = nChanged;
+    if (nCount < 0)
+        throw CArchiveException(CArchiveException::generic,
+                                "A message parameter has a negative item count.");
+    ar.CheckCount(static_cast<std::uint64_t>(nCount), MIN_RECORD_BYTES);
+    for (std::int32_t i = 0; i < nCount; ++i)
+    {
+        auto pItem = std::make_unique<CMessageParam>();
+        pItem->SerializeAt(ar, nDepth + 1);
+        m_aItems.push_back(std::move(pItem));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text form
+
+std::string CMessageParam::ToText() const
+{
+    std::string str;
+    if (!AppendText(str))
+        str.clear();
+    return str;
+}
+
+bool CMessageParam::AppendText(std::string& strOut) const
+{
+    const int nCode = TypeCodeOf(m_strType);
+    if (nCode == 0)
+        return true;   // an unknown or empty type has an empty value text
+    msgtext::AppendField(strOut, nCode, 2);
+    if (nCode != 7)
+    {
+        strOut += m_strValue;
+        return true;
+    }
+    if (!msgtext::AppendField(strOut, static_cast<long long>(m_aItems.size()), 6))
+        return false;
+    for (const auto& pItem : m_aItems)
+    {
+        if (!msgtext::AppendField(strOut, static_cast<long long>(pItem->m_strItemName.size()), 6))
+            return false;
+        strOut += pItem->m_strItemName;
+        const std::size_t nAt = msgtext::ReserveField(strOut, 6);
+        if (!pItem->AppendText(strOut))
+            return false;
+        if (!msgtext::FillField(strOut, nAt, static_cast<long long>(strOut.size() - nAt - 6), 6))
+            return false;
+    }
+    return true;
+}
+
+int CMessageParam::FromText(std::string_view strText)
+{
+    return FromTextAt(strText, 0);
+}
+
+int CMessageParam::FromTextAt(std::string_view strText, int nDepth)
+{
+    const long long nCode = msgtext::ReadField(strText, 0, 2);
+    if (nCode < 1 || nCode > 8)
+        return 0;
+    m_strType = kTypeCodes[static_cast<std::size_t>(nCode - 1)].pszType;
+    if (nCode == 6)
+        return 1;   // a variable keeps the value it had
+    const std::size_t L = strText.size();
+    if (nCode != 7)
+    {
+        m_strValue.assign(L > 2 ? strText.substr(2) : std::string_view());
+        return 1;
+    }
+    const long long nCount = msgtext::ReadField(strText, 2, 6);
+    if (nCount < 1)
+        return 1;
+    if (nDepth >= MAX_NESTING)
+        return 0;   // deeper lists are damage, not data
+    // Pieces past the end of the text read as empty; items stop where the text ends, so a
+    // count from outside cannot make empty items without bound.
+    auto piece = [&](std::size_t nAt, long long nLen) {
+        if (nAt >= L || nLen <= 0)
+            return std::string_view();
+        return strText.substr(nAt, static_cast<std::size_t>(nLen));
+    };
+    std::size_t p = 8;
+    for (long long i = 0; i < nCount && p < L; ++i)
+    {
+        const long long n = msgtext::ReadField(strText, p, 6);
+        auto pItem = std::make_unique<CMessageParam>();
+        pItem->m_strItemName = piece(p + 6, n);
+        p += 6 + static_cast<std::size_t>(n > 0 ? n : 0);
+        const long long m = msgtext::ReadField(strText, p, 6);
+        p += 6;
+        pItem->FromTextAt(piece(p, m), nDepth + 1);
+        m_aItems.push_back(std::move(pItem));
+        p += static_cast<std::size_t>(m > 0 ? m : 0);
+    }
+    return 1;
+}

@@ -1,0 +1,334 @@
+#include "geometry/ConveyorLists.h"
+#include "geometry/Dib.h"
+#include "geometry/LoadModels.h"
+#include "geometry/TexturedSolids.h"
+
+#include "tests/support/GlContext.h"
+#include "tests/support/GlFeedback.h"
+#include "tests/support/PngWriter.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace
+{
+class DrawingModels : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!CTestGlContext::MakeCurrent())
+            GTEST_SKIP() << "no X display";
+    }
+};
+
+struct SBounds
+{
+    double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
+};
+
+// Bounds of each box of a drawing (six faces each).
+std::vector<SBounds> BoxBounds(const std::vector<SFace>& aFaces)
+{
+    std::vector<SBounds> aBoxes;
+    for (size_t i = 0; i + 6 <= aFaces.size(); i += 6)
+    {
+        SBounds b;
+        for (size_t f = i; f < i + 6; ++f)
+            for (const auto& c : aFaces[f].aCorners)
+                for (int k = 0; k < 3; ++k)
+                    b.lo[k] = std::min(b.lo[k], c[k]), b.hi[k] = std::max(b.hi[k], c[k]);
+        aBoxes.push_back(b);
+    }
+    return aBoxes;
+}
+}   // namespace
+
+TEST_F(DrawingModels, LooseGoodsStackOfThirtySevenIsALayerTwoRowsAndTwoCartons)
+{
+    const auto aBoxes = BoxBounds(GroupFaces(CGlFeedback::Capture([] { DrawLooseGoodsStack(1.0, 1.0, 1.0, 37, 1); })));
+    ASSERT_EQ(aBoxes.size(), 3u);
+    // one full layer: whole pallet, 0.1 high from 0.08
+    EXPECT_NEAR(aBoxes[0].lo[1], 0.08, 1e-4);
+    EXPECT_NEAR(aBoxes[0].hi[1] - aBoxes[0].lo[1], 0.1, 1e-4);
+    EXPECT_NEAR(aBoxes[0].hi[2] - aBoxes[0].lo[2], 1.0, 1e-4);
+    // two full rows on the -z side, one layer up
+    EXPECT_NEAR(aBoxes[1].lo[1], 0.18, 1e-4);
+    EXPECT_NEAR(aBoxes[1].hi[2] - aBoxes[1].lo[2], 0.4, 1e-4);
+    EXPECT_NEAR(aBoxes[1].lo[2], -0.5, 1e-4);
+    // two cartons of the next row, from the -x side
+    EXPECT_NEAR(aBoxes[2].hi[0] - aBoxes[2].lo[0], 0.4, 1e-4);
+    EXPECT_NEAR(aBoxes[2].lo[0], -0.5, 1e-4);
+    EXPECT_NEAR(aBoxes[2].lo[2], -0.1, 1e-4);
+    EXPECT_NEAR(aBoxes[2].hi[2], 0.1, 1e-4);
+
+    const auto a250 = GroupFaces(CGlFeedback::Capture([] { DrawLooseGoodsStack(1.0, 1.0, 1.0, 250, 1); }));
+    const auto a300 = GroupFaces(CGlFeedback::Capture([] { DrawLooseGoodsStack(1.0, 1.0, 1.0, 300, 1); }));
+    ASSERT_EQ(a250.size(), 6u);
+    ASSERT_EQ(a300.size(), a250.size());
+    for (size_t f = 0; f < a250.size(); ++f)
+        for (size_t k = 0; k < a250[f].aCorners.size(); ++k)
+            for (int j = 0; j < 3; ++j)
+                EXPECT_DOUBLE_EQ(a300[f].aCorners[k][j], a250[f].aCorners[k][j]);
+    EXPECT_TRUE(CGlFeedback::Capture([] { DrawLooseGoodsStack(1.0, 1.0, 1.0, 0, 1); }).empty());
+}
+
+TEST_F(DrawingModels, LatticeContainerWallsPostsAndRails)
+{
+    EXPECT_EQ(GroupFaces(CGlFeedback::Capture([] { DrawLatticeContainer(1, 1, 1, 1, 1); })).size(), (12u + 16u) * 6u);
+    EXPECT_EQ(GroupFaces(CGlFeedback::Capture([] { DrawLatticeContainer(1, 1, 1, 0, 1); })).size(), (18u + 24u) * 6u);
+}
+
+TEST_F(DrawingModels, OpenCrateLeavesTheMatrixMoved)
+{
+    double m[16];
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    DrawOpenCrate(1.2, 0.8, 0.6, 1);
+    glGetDoublev(GL_MODELVIEW_MATRIX, m);
+    glPopMatrix();
+    EXPECT_NEAR(m[12], -0.6, 1e-6);
+    EXPECT_NEAR(m[13], 0.3, 1e-6);
+    EXPECT_NEAR(m[14], 0.0, 1e-6);
+}
+
+TEST_F(DrawingModels, SackAndCageDraw)
+{
+    const auto aSack = GroupFaces(CGlFeedback::Capture([] { DrawSackShape(1.0, 0.3, 0.5, 1); }));
+    EXPECT_EQ(aSack.size(), 6u + 16u + 2u);
+    const auto aOutline = CGlFeedback::Capture([] { DrawSackShape(1.0, 0.3, 0.5, 0); });
+    EXPECT_EQ(aOutline.size(), 6u * 4u + 4u * 5u);   // six rings, four lengthwise strips
+    EXPECT_EQ(GroupFaces(CGlFeedback::Capture([] { DrawMeshCage(1, 1, 1, 1); })).size(), (4u + 2u + 2u * 13u) * 6u);
+}
+
+TEST_F(DrawingModels, CurveListsCompileOnceAndReplayOnLaterDraws)
+{
+    CurveConveyorDrawParams p;
+    p.length = static_cast<float>(M_PI / 2.0);
+    p.height = 0.7f;
+    p.width = 0.5f;
+    p.angle = 90.0f;
+    p.climb = 0.0f;
+    p.arrow = 1;
+    p.legs = 1;
+    const GLuint nBase = glGenLists(3);
+    BuildCurveConveyorLists(nBase, p, 2, 0, 1);
+    for (GLuint i = 0; i < 3; ++i)
+        EXPECT_TRUE(glIsList(nBase + i));
+    const auto aFirst = CGlFeedback::Capture([&] { glCallList(nBase); });
+    p.width = 0.1f;   // changing the record afterwards changes nothing until a rebuild
+    const auto aLater = CGlFeedback::Capture([&] { glCallList(nBase); });
+    ASSERT_EQ(aFirst.size(), aLater.size());
+    double dMaxR = 0, dMinR = 1e9, dMinY = 1e9, dMaxY = -1e9;
+    for (const auto& prim : aFirst)
+        for (const auto& v : prim.m_aVertices)
+        {
+            if (prim.m_kind != SFeedbackPrim::polygon)
+                continue;
+            const double r = std::hypot(v.p[0], v.p[2]);
+            dMaxR = std::max(dMaxR, r), dMinR = std::min(dMinR, r);
+            dMinY = std::min(dMinY, v.p[1]), dMaxY = std::max(dMaxY, v.p[1]);
+        }
+    EXPECT_NEAR(dMaxR, 1.0, 1e-4);
+    EXPECT_NEAR(dMinR, 0.5, 1e-4);
+    EXPECT_LT(dMaxY - dMinY, 0.1 * 0.7) << "flat belt without climb";
+    glDeleteLists(nBase, 3);
+}
+
+TEST_F(DrawingModels, DecisionPointEffectiveBranchLength)
+{
+    struct SCase
+    {
+        float g, b, w, e;
+    };
+    for (const SCase& c : {SCase{0.5f, 45.0f, 1.0f, 0.5f}, SCase{3.0f, 45.0f, 1.0f, 1.0f}, SCase{3.0f, 60.0f, 1.0f, 0.57735f}})
+    {
+        DecisionPointDrawParams p;
+        p.length = 2.0f;
+        p.height = 0.7f;
+        p.width = c.w;
+        p.branchAngle = c.b;
+        p.branchLength = c.g;
+        p.legs = 1;
+        p.arrow = 1;
+        const GLuint nBase = glGenLists(12);
+        float e = -1.0f;
+        BuildDecisionPointLists(nBase, p, 3, 0, 1, e);
+        EXPECT_NEAR(e, c.e, 1e-4);
+        for (GLuint i = 0; i < 12; ++i)
+            EXPECT_TRUE(glIsList(nBase + i));
+        EXPECT_FALSE(CGlFeedback::Capture([&] { glCallList(nBase); glCallList(nBase + 11); }).empty());
+        glDeleteLists(nBase, 12);
+    }
+}
+
+TEST_F(DrawingModels, OpenAndHollowTubes)
+{
+    // three of four segments and the two cut faces, both facing +z
+    const auto aOpen = GroupFaces(CGlFeedback::Capture([] { DrawOpenTube(3, 5, 4, 1, 1); }));
+    int nCut = 0;
+    for (const auto& f : aOpen)
+        if (std::fabs(f.n[2] - 1.0) < 1e-4 && std::fabs(f.n[0]) < 1e-4 && f.aCorners.size() == 4)
+        {
+            ++nCut;
+            bool bOnX = true, bOnZ = true;
+            for (const auto& c : f.aCorners)
+                bOnX = bOnX && std::fabs(c[2]) < 1e-4 && c[0] > -1e-4, bOnZ = bOnZ && std::fabs(c[0]) < 1e-4 && c[2] < 1e-4;
+            EXPECT_TRUE(bOnX || bOnZ);
+        }
+    EXPECT_EQ(nCut, 2);
+    EXPECT_TRUE(CGlFeedback::Capture([] { DrawOpenTube(3, 5, 4, 4, 1); }).empty());
+
+    const auto aHollow = CGlFeedback::Capture([] { DrawHollowTube(3, 2, 5, 4, 1); });
+    const auto aFaces = GroupFaces(aHollow);
+    ASSERT_EQ(aFaces.size(), 16u);
+    EXPECT_NEAR(aFaces[0].n[0], 0.7071, 1e-3);
+    EXPECT_NEAR(aFaces[0].n[2], 0.7071, 1e-3);
+    EXPECT_NEAR(aFaces[1].n[0], -0.7071, 1e-3);
+    EXPECT_NEAR(aFaces[1].n[2], -0.7071, 1e-3);
+}
+
+TEST_F(DrawingModels, TexturedBoxCarriesTheImageOnTheChosenFaceOnly)
+{
+    CDib empty;
+    float aMap[256] = {};
+    const auto aPrims = CGlFeedback::Capture([&] {
+        glTexCoord2d(9, 9);
+        DrawTexturedCornerBox(1, 2, 3, 1, empty, aMap, aMap, aMap, 1);
+    }, true);
+    // Faces in order back, right, front, left, top, bottom; the first four keep the texture
+    // coordinate set before the call, the top carries the image from (0, 0) at (0, 2, 3).
+    bool bTopSeen = false;
+    int nTopCorner = 0;
+    for (const auto& prim : aPrims)
+    {
+        bool bTop = true;
+        for (const auto& v : prim.m_aVertices)
+            bTop = bTop && std::fabs(v.p[1] - 2.0) < 1e-4;
+        if (bTop)
+        {
+            bTopSeen = true;
+            for (const auto& v : prim.m_aVertices)
+                if (std::fabs(v.p[0]) < 1e-4 && std::fabs(v.p[2] - 3) < 1e-4)
+                {
+                    ++nTopCorner;
+                    EXPECT_EQ(v.n[0], 0.0);
+                    EXPECT_EQ(v.n[1], 0.0);
+                }
+        }
+        else if (!bTopSeen)
+        {
+            for (const auto& v : prim.m_aVertices)
+                EXPECT_EQ(v.n[0], 9.0) << "a plain face before the top";
+        }
+    }
+    EXPECT_TRUE(bTopSeen);
+    EXPECT_GT(nTopCorner, 0);
+}
+
+TEST_F(DrawingModels, ImagelessTexturedFaceIsDrawnPlain)
+{
+    // A red texture is current; a face of a bitmap that cannot be uploaded must not show it.
+    const int n = 64;
+    glViewport(0, 0, n, n);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    const std::uint8_t aRed[4 * 4 * 3] = {255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0,
+                                          255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0};
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, 3, 4, 4, 0, GL_RGB, GL_UNSIGNED_BYTE, aRed);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, 1, -1, 1, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslated(-0.5, -0.5, 0);
+    glColor3f(0, 0, 1);
+    CDib empty;
+    float aMap[256] = {};
+    DrawTexturedCornerBox(1, 1, 1, 1, empty, aMap, aMap, aMap, 0);   // front face towards the viewer
+    unsigned char rgb[3];
+    CTestGlContext::ReadPixel(32, 32, rgb);
+    EXPECT_EQ(rgb[0], 0);
+    EXPECT_EQ(rgb[2], 255);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    glLoadIdentity();
+}
+
+TEST_F(DrawingModels, ScreenshotOfBoxPalletAndRollerRow)
+{
+    const int nW = 256, nH = 192;
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(nW, nH));
+    glClearColor(0.15f, 0.15f, 0.2f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-0.4, 0.4, -0.3, 0.3, 1.0, 30.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const GLfloat aLightPos[4] = {0.3f, 1.0f, 0.6f, 0.0f}, aWhite[4] = {1, 1, 1, 1}, aAmbient[4] = {0.25f, 0.25f, 0.25f, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, aLightPos);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, aWhite);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, aAmbient);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_NORMALIZE);
+    glTranslated(0, -0.6, -5.5);
+    glRotated(25, 1, 0, 0);
+    glRotated(-30, 0, 1, 0);
+
+    glPushMatrix();   // a red box on the left
+    glTranslated(-1.3, 0, 0);
+    glColor3f(0.85f, 0.1f, 0.1f);
+    DrawBoxOnBase(0.6, 0.5, 0.6, 1);
+    glPopMatrix();
+    glPushMatrix();   // a wooden pallet with a stack in the middle
+    glTranslated(-0.5, 0, -0.5);
+    glColor3f(0.7f, 0.5f, 0.25f);
+    DrawPalletBase(1.0, 0.03, 1.0, 0.1, 0.1, 1);
+    glTranslated(0.5, 0.13, 0.5);
+    glColor3f(0.9f, 0.8f, 0.5f);
+    DrawLooseGoodsStack(1.0, 1.0, 1.0, 37, 1);
+    glPopMatrix();
+    glPushMatrix();   // a grey roller row on the right
+    glTranslated(0.9, 0.3, 0.9);
+    glColor3f(0.6f, 0.6f, 0.65f);
+    DrawRollerRow(1.0, 0.6, 12, 1);
+    glPopMatrix();
+    glFinish();
+
+    const auto aRgb = ReadBackBufferRgb(nW, nH);
+    std::filesystem::create_directories("screenshots");
+    EXPECT_TRUE(WritePngRgb("screenshots/drawing_library.png", nW, nH, aRgb));
+
+    // The box's red shows at the left, lit (not flat black), and the background stays.
+    int nRed = 0, nBackground = 0, nLit = 0;
+    for (size_t i = 0; i < aRgb.size(); i += 3)
+    {
+        const int r = aRgb[i], g = aRgb[i + 1], b = aRgb[i + 2];
+        nRed += r > 100 && g < 60 && b < 60;
+        nBackground += r == 38 && g == 38 && b == 51;
+        nLit += (r + g + b) > 400;
+    }
+    EXPECT_GT(nRed, 200);
+    EXPECT_GT(nBackground, nW * nH / 3);
+    EXPECT_GT(nLit, 100);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_COLOR_MATERIAL);
+    glDisable(GL_NORMALIZE);
+    glDisable(GL_DEPTH_TEST);
+    glLoadIdentity();
+}

@@ -1,0 +1,107 @@
+#include "geometry/LocalMatrixCalculator.h"
+#include "geometry/MatrixStack.h"
+
+#include "platform/Archive.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A camera-like reference matrix: a rotation and a translation.
+CMatrixStack ReferenceStack()
+{
+    CMatrixStack stack;
+    stack.Translate(0.5, -1, -12);
+    stack.Rotate(30, 1, 0, 0);
+    stack.Rotate(-45, 0, 1, 0);
+    return stack;
+}
+
+void ExpectPoint(double x, double y, double z, double ex, double ey, double ez)
+{
+    EXPECT_NEAR(x, ex, 1e-12);
+    EXPECT_NEAR(y, ey, 1e-12);
+    EXPECT_NEAR(z, ez, 1e-12);
+}
+} // namespace
+
+TEST(CLocalMatrixCalculator, NeverCapturedGivesTheOrigin)
+{
+    CLocalMatrixCalculator calc;
+    double x = 9, y = 9, z = 9;
+    calc.LocalToReference(nullptr, 1, 2, 3, x, y, z);
+    ExpectPoint(x, y, z, 0, 0, 0);
+    calc.ReferenceToLocal(nullptr, 1, 2, 3, x, y, z);
+    ExpectPoint(x, y, z, 0, 0, 0);
+}
+
+TEST(CLocalMatrixCalculator, ConvertsBothWaysThroughTheStacksFrames)
+{
+    struct
+    {
+        const char* pszName;
+        double dTx, dTy, dTz, dAngle, dScale;
+        double aLocal[3], aReference[3];   // the same point in both frames
+    } const aCases[] = {
+        {"no transform of its own", 0, 0, 0, 0, 1, {1, 2, 3}, {1, 2, 3}},
+        {"translated", 1, 2, 3, 0, 1, {0, 0, 0}, {1, 2, 3}},
+        {"turned about y", 0, 0, 0, 90, 1, {1, 0, 0}, {0, 0, -1}},
+        {"scaled by 2", 0, 0, 0, 0, 2, {1, 2, 3}, {2, 4, 6}},
+        {"moved, turned and scaled", 1, 0, 0, 90, 0.5, {2, 0, 4}, {3, 0, -1}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        const CMatrixStack reference = ReferenceStack();
+        CMatrixStack local = ReferenceStack();
+        local.Translate(c.dTx, c.dTy, c.dTz);
+        local.Rotate(c.dAngle, 0, 1, 0);
+        local.Scale(c.dScale, c.dScale, c.dScale);
+        CLocalMatrixCalculator calc;
+        calc.CaptureMatrices(reference.GetMatrix(), local);
+
+        double x, y, z;
+        calc.LocalToReference(nullptr, c.aLocal[0], c.aLocal[1], c.aLocal[2], x, y, z);
+        ExpectPoint(x, y, z, c.aReference[0], c.aReference[1], c.aReference[2]);
+        calc.ReferenceToLocal(nullptr, c.aReference[0], c.aReference[1], c.aReference[2], x, y,
+                              z);
+        ExpectPoint(x, y, z, c.aLocal[0], c.aLocal[1], c.aLocal[2]);
+        float fx, fy, fz;
+        calc.ReferenceToLocalF(nullptr, c.aReference[0], c.aReference[1], c.aReference[2], fx,
+                               fy, fz);
+        EXPECT_NEAR(fx, c.aLocal[0], 1e-6);
+        EXPECT_NEAR(fy, c.aLocal[1], 1e-6);
+        EXPECT_NEAR(fz, c.aLocal[2], 1e-6);
+    }
+}
+
+TEST(CLocalMatrixCalculator, ArchiveIs404BytesAndRestoresTheMatrices)
+{
+    const CMatrixStack reference = ReferenceStack();
+    CMatrixStack local = ReferenceStack();
+    local.Translate(1, 2, 3);
+    local.Scale(2, 2, 2);
+    CLocalMatrixCalculator calc;
+    calc.CaptureMatrices(reference.GetMatrix(), local);
+    CArchive out;
+    calc.Serialize(out);
+    ASSERT_EQ(out.GetBuffer().size(), 404u);
+
+    CArchive in(out.GetBuffer());
+    CLocalMatrixCalculator read;
+    read.Serialize(in);
+    double x, y, z, ex, ey, ez;
+    read.ReferenceToLocal(nullptr, 4, 5, 6, x, y, z);
+    calc.ReferenceToLocal(nullptr, 4, 5, 6, ex, ey, ez);
+    EXPECT_EQ(x, ex);
+    EXPECT_EQ(y, ey);
+    EXPECT_EQ(z, ez);
+
+    // A short archive leaves the calculator as it was.
+    std::vector<std::uint8_t> aShort(out.GetBuffer().begin(), out.GetBuffer().begin() + 200);
+    CArchive shortIn(aShort);
+    CLocalMatrixCalculator untouched;
+    EXPECT_ANY_THROW(untouched.Serialize(shortIn));
+    untouched.ReferenceToLocal(nullptr, 4, 5, 6, x, y, z);
+    ExpectPoint(x, y, z, 0, 0, 0);
+}

@@ -1,0 +1,147 @@
+#include "geometry/TransformFrame.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+void ExpectNear(const CVect3f& v, double x, double y, double z, double dTol = 1e-12)
+{
+    EXPECT_NEAR(v.x, x, dTol);
+    EXPECT_NEAR(v.y, y, dTol);
+    EXPECT_NEAR(v.z, z, dTol);
+}
+} // namespace
+
+TEST(CTransformFrame, PlacementConvertsBothWays)
+{
+    CTransformFrame frame;
+    CVect3f p(4, -5, 6);
+    frame.LocalToWorld(p);
+    EXPECT_TRUE(p.IsEqual(CVect3f(4, -5, 6)));   // a new frame changes nothing
+
+    ASSERT_EQ(frame.SetPlacement(CVect3f(1, 2, 3), CVect3f(0, 0, 90)), 1);
+    CVect3f q(1, 0, 0);
+    ExpectNear(frame.LocalToWorld(q), 1, 3, 3);
+    ExpectNear(frame.WorldToLocal(q), 1, 0, 0);
+
+    EXPECT_EQ(frame.SetPlacement(CVect3f(9, 9, 9), CVect3f(45, 0, 0)), 0);
+    CVect3f r(1, 0, 0);
+    ExpectNear(frame.LocalToWorld(r), 1, 3, 3);   // unchanged by the refused placement
+    frame.Reset();
+    EXPECT_EQ(frame.SetPlacement(CVect3f(9, 9, 9), CVect3f(0, 0, 0)), 1);
+}
+
+TEST(CTransformFrame, StepsApplyFromTheLastAddedAndUndoExactly)
+{
+    CTransformFrame frame;
+    frame.AddTranslationStep(1, 0, 0);
+    frame.AddRotationStepZ(90);
+    CVect3f p(1, 0, 0);
+    ExpectNear(frame.LocalToWorld(p), 1, 1, 0);   // turned first, then moved
+    ExpectNear(frame.WorldToLocal(p), 1, 0, 0);
+
+    CTransformFrame mixed;
+    mixed.SetPlacement(CVect3f(-3, 0.5, 2), CVect3f(10, -20, 30));
+    mixed.AddRotationStep(33, 0.6, 0, 0.8);   // a unit axis: a longer one scales too
+    mixed.AddTranslationStep(0.1, 0.2, 0.3);
+    mixed.AddRotationStepX(-71);
+    CVect3f q(0.7, -1.1, 2.5);
+    mixed.LocalToWorld(q);
+    ExpectNear(mixed.WorldToLocal(q), 0.7, -1.1, 2.5, 1e-12);
+
+    CTransformStep idle;
+    idle.m_nKind = 2;
+    idle.m_vVector = CVect3f(5, 5, 5);
+    EXPECT_TRUE(ApplyTransformStep(idle, CVect3f(1, 2, 3)).IsEqual(CVect3f(1, 2, 3)));
+    EXPECT_TRUE(ApplyInverseTransformStep(idle, CVect3f(1, 2, 3)).IsEqual(CVect3f(1, 2, 3)));
+}
+
+TEST(CTransformFrame, StepListsComposeToTheFramesRotation)
+{
+    CRotationStepList list;
+    EXPECT_TRUE(BuildRotationFromSteps(list).IsEqual(CMatrix3f(1, 0, 0, 0, 1, 0, 0, 0, 1)));
+    list.emplace_back(CVect3f(0, 0, 1), 90.0);
+    EXPECT_TRUE(BuildRotationFromSteps(list).IsEqual(CMatrix3f(0, 1, 0, -1, 0, 0, 0, 0, 1)));
+    ClearTransformSteps(list);
+
+    // XYZ steps compose to the rotation SetPlacement builds.
+    AppendRotationStepsXYZ(list, 20, -35, 50);
+    const CMatrix3f composed = BuildRotationFromSteps(list);
+    CTransformFrame frame;
+    frame.SetPlacement(CVect3f(), CVect3f(20, -35, 50));
+    const CMatrix3f& placed = frame.GetLocalToWorld();
+    for (const auto& [a, b] : {std::pair(composed.GetRow0(), placed.GetRow0()),
+                               std::pair(composed.GetRow1(), placed.GetRow1()),
+                               std::pair(composed.GetRow2(), placed.GetRow2())})
+        ExpectNear(a, b.x, b.y, b.z);
+}
+
+TEST(CTransformFrame, InverseStepsUndoEveryOrder)
+{
+    for (int nOrder = 0; nOrder <= 4; ++nOrder)
+    {
+        SCOPED_TRACE(nOrder);
+        CRotationStepList forward, inverse;
+        AppendRotationStepsInOrder(forward, nOrder, 25, 40, -65);
+        AppendInverseRotationStepsInOrder(inverse, nOrder, 25, 40, -65);
+        const CMatrix3f product =
+            BuildRotationFromSteps(forward).Multiply(BuildRotationFromSteps(inverse));
+        ExpectNear(product.GetRow0(), 1, 0, 0);
+        ExpectNear(product.GetRow1(), 0, 1, 0);
+        ExpectNear(product.GetRow2(), 0, 0, 1);
+    }
+}
+
+TEST(CTransformFrame, EulerAnglesComeBackFromTheMatrix)
+{
+    struct
+    {
+        const char* pszName;
+        CMatrix3f m;
+        double a[6];
+    } const aCases[] = {
+        {"identity", CMatrix3f(1, 0, 0, 0, 1, 0, 0, 0, 1), {0, 0, 0, 180, 180, 180}},
+        {"m02 exactly 1", CMatrix3f(0, 0, 1, 1, 0, 0, 0, 1, 0), {0, 90, 90, 0, 90, 90}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        double a[6];
+        MatrixToEulerAngles(c.m, a[0], a[1], a[2], a[3], a[4], a[5]);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(a[i], c.a[i], 1e-12) << i;
+    }
+
+    double x1, y1, z1, x2, y2, z2, x, y, z;
+    MatrixToEulerAngles(CMatrix3f(1, 0, 0, 0, 1, 0, 0, 0, 1), x1, y1, z1, x2, y2, z2);
+    ChooseEulerSolution(x1, y1, z1, x2, y2, z2, x, y, z);
+    EXPECT_EQ(x, 0.0);
+    EXPECT_EQ(y, 0.0);
+    EXPECT_EQ(z, 0.0);
+
+    // An element's rotation read back as X-Y-Z angles.
+    CRotationStepList list;
+    AppendRotationStepsXYZ(list, 12, -34, 56);
+    MatrixToEulerAngles(BuildRotationFromSteps(list), x1, y1, z1, x2, y2, z2);
+    ChooseEulerSolution(x1, y1, z1, x2, y2, z2, x, y, z);
+    EXPECT_NEAR(x, 12, 1e-9);
+    EXPECT_NEAR(y, -34, 1e-9);
+    EXPECT_NEAR(z, 56, 1e-9);
+}
+
+TEST(CTransformFrame, ChoiceOfSolutionPrefersTwoTinyComponents)
+{
+    EXPECT_EQ(CountTinyComponents(0, 1e-7, -1e-7), 2);
+    EXPECT_EQ(CountTinyComponents(0, 0, 0), 0);
+    EXPECT_EQ(CountTinyComponents(1e-5, 1e-6, 5), 1);   // 1e-5 is not below the bound
+
+    double x, y, z;
+    ChooseEulerSolution(170, 1e-7, 1e-8, 10, 20, 30, x, y, z);   // A has two tiny components
+    EXPECT_EQ(x, 170);
+    ChooseEulerSolution(170, 20, 30, -10, 1e-7, 1e-8, x, y, z);  // B has
+    EXPECT_EQ(x, -10);
+    ChooseEulerSolution(-50, 1, 2, 40, 3, 4, x, y, z);           // the smaller |x|
+    EXPECT_EQ(x, 40);
+    ChooseEulerSolution(-40, 1, 2, 40, 3, 4, x, y, z);           // a tie keeps A
+    EXPECT_EQ(x, -40);
+}

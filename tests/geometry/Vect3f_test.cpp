@@ -1,0 +1,122 @@
+#include "geometry/Matrix3f.h"
+#include "geometry/Vect3f.h"
+
+#include "platform/Archive.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace
+{
+void ExpectNear(const CVect3f& v, double x, double y, double z, double dTol = 1e-12)
+{
+    EXPECT_NEAR(v.x, x, dTol);
+    EXPECT_NEAR(v.y, y, dTol);
+    EXPECT_NEAR(v.z, z, dTol);
+}
+} // namespace
+
+TEST(CVect3f, AngleToCoversZeroParallelOppositeAndRightAngles)
+{
+    const double pi = std::numbers::pi;
+    struct
+    {
+        CVect3f a, b;
+        double dAngle;
+    } const aCases[] = {
+        {{1, 2, 3}, {0, 0, 0}, 0.0},
+        {{0, 0, 0}, {0, 0, 0}, 0.0},
+        {{1, 1, 0}, {3, 3, 0}, 0.0},
+        {{1, 0, 0}, {-2, 0, 0}, pi},
+        {{1, 0, 0}, {0, 1, 0}, pi / 2},
+    };
+    for (const auto& c : aCases)
+        EXPECT_NEAR(c.a.AngleTo(c.b), c.dAngle, 1e-12);
+}
+
+TEST(CVect3f, NormalizedZeroVectorStaysZero)
+{
+    const CVect3f v = CVect3f().Normalized();
+    EXPECT_TRUE(v.IsEqual(CVect3f(0, 0, 0)));
+    ExpectNear(CVect3f(3, 0, 4).Normalized(), 0.6, 0, 0.8);
+}
+
+TEST(CVect3f, ArithmeticFollowsItsDefinitions)
+{
+    EXPECT_FALSE(CVect3f(0.1 + 0.2, 0, 0).IsEqual(CVect3f(0.3, 0, 0)));   // no tolerance
+    EXPECT_TRUE(CVect3f::Min(CVect3f(1, 5, 3), CVect3f(2, 4, 3)).IsEqual(CVect3f(1, 4, 3)));
+    EXPECT_TRUE(CVect3f::Max(CVect3f(1, 5, 3), CVect3f(2, 4, 3)).IsEqual(CVect3f(2, 5, 3)));
+    EXPECT_TRUE(CVect3f(1, 0, 0).Cross(CVect3f(0, 1, 0)).IsEqual(CVect3f(0, 0, 1)));
+    EXPECT_TRUE(CVect3f(1, 2, 3).DivideInt(2).IsEqual(CVect3f(0.5, 1, 1.5)));
+    EXPECT_EQ(CVect3f(1, 2, 3).Dot(CVect3f(4, -5, 6)), 12.0);
+}
+
+TEST(CVect3f, GlobalAxesTurnVectorsByTheNegatedAngle)
+{
+    SetGlobalAxesFromAxisAngle(90, CVect3f(0, 0, 1));
+    ExpectNear(GlobalAxisX, 0, 1, 0);
+    ExpectNear(GlobalAxisY, -1, 0, 0);
+    CVect3f v(1, 0, 0);
+    v.ToGlobalAxes();
+    ExpectNear(v, 0, -1, 0);
+
+    // The new x must not feed the new y.
+    SetGlobalAxisX(0, 1, 0);
+    SetGlobalAxisY(1, 0, 0);
+    SetGlobalAxisZ(0, 0, 1);
+    CVect3f w(1, 2, 3);
+    w.ToGlobalAxes();
+    EXPECT_TRUE(w.IsEqual(CVect3f(2, 1, 3)));
+
+    SetGlobalAxesFromAxisAngle(0, CVect3f(3, 4, 5));
+    EXPECT_TRUE(GlobalAxisX.IsEqual(CVect3f(1, 0, 0)));
+    EXPECT_TRUE(GlobalAxisZ.IsEqual(CVect3f(0, 0, 1)));
+    ResetGlobalAxes();
+    EXPECT_TRUE(GlobalAxisY.IsEqual(CVect3f(0, 1, 0)));
+}
+
+TEST(CVect3f, ArchiveHoldsThreeDoublesBitForBit)
+{
+    CVect3f v(0.1, -1e300, std::nextafter(1.0, 2.0));
+    CArchive out;
+    v.Serialize(out);
+    ASSERT_EQ(out.GetBuffer().size(), 24u);
+    double dFirst;
+    std::memcpy(&dFirst, out.GetBuffer().data(), 8);
+    EXPECT_EQ(dFirst, 0.1);   // little-endian, x first
+    CArchive in(out.GetBuffer());
+    CVect3f w;
+    w.Serialize(in);
+    EXPECT_TRUE(w.IsEqual(v));
+}
+
+TEST(CMatrix3f, ProductsFollowTheRowsTimesColumnsRule)
+{
+    CMatrix3f identity;
+    EXPECT_EQ(identity.Determinant(), 0.0);   // the default is the zero matrix
+    identity.SetScalar(1);
+    EXPECT_EQ(identity.Determinant(), 1.0);
+
+    const CMatrix3f rx(1, 0, 0, 0, 0, -1, 0, 1, 0);   // 90 degrees about X
+    const CMatrix3f rz(0, -1, 0, 1, 0, 0, 0, 0, 1);   // 90 degrees about Z
+    const CMatrix3f xz = rx.Multiply(rz);
+    const CMatrix3f zx = rz.Multiply(rx);
+    EXPECT_FALSE(xz.IsEqual(zx));
+    EXPECT_TRUE(xz.IsEqual(CMatrix3f(0, -1, 0, 0, 0, -1, 1, 0, 0)));
+    // A × B applied to v turns v by B first.
+    const CVect3f v = xz.Transform(CVect3f(1, 0, 0));
+    EXPECT_TRUE(v.IsEqual(rx.Transform(rz.Transform(CVect3f(1, 0, 0)))));
+    EXPECT_TRUE(rx.Multiply(rx).IsEqual(CMatrix3f(1, 0, 0, 0, -1, 0, 0, 0, -1)));
+
+    CMatrix3f m(1.5, 2, 3, 4, 5, 6, 7, 8, 9.25);
+    const CMatrix3f original(m);
+    m.Transpose();
+    EXPECT_TRUE(m.GetRow0().IsEqual(CVect3f(1.5, 4, 7)));
+    m.Transpose();
+    EXPECT_TRUE(m.IsEqual(original));
+    m.GetRow0().x = 0;   // the row is the matrix's own
+    EXPECT_FALSE(m.IsEqual(original));
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <vector>
+
+// What the real GL pipeline produced for a drawing, read back with glRenderMode(GL_FEEDBACK).
+// The drawing runs under an orthographic projection that maps model units one to one (the cube
+// of half size kHalfExtent around the origin), so that window coordinates convert back to model
+// coordinates. Each vertex's normal is read through the lighting stage: the drawing runs twice,
+// lit by three coloured directional lights along +x, +y, +z and then along -x, -y, -z, and the
+// difference of the two lit colours is the normal (components clamped to -1..1). With bTexCoords
+// the drawing runs once, unlit, and the texture coordinates (s, t, r) are kept instead. A line's
+// normal reads 0 while lighting is off (the line functions switch it off).
+struct SFeedbackVertex
+{
+    std::array<double, 3> p;   // model coordinates
+    std::array<double, 3> n;   // normal (or s, t, r when reading texture coordinates)
+};
+
+struct SFeedbackPrim
+{
+    enum Kind
+    {
+        polygon,
+        line,
+        point
+    };
+    Kind m_kind = polygon;
+    bool m_bLineReset = false;   // first segment of a line loop or strip
+    std::vector<SFeedbackVertex> m_aVertices;
+};
+
+class CGlFeedback
+{
+public:
+    static constexpr double kHalfExtent = 8.0;
+
+    // Runs fnDraw with the model-view matrix at identity and returns its primitives.
+    static std::vector<SFeedbackPrim> Capture(const std::function<void()>& fnDraw, bool bTexCoords = false);
+};
+
+// Polygons that GL split into triangles are joined back into faces: consecutive polygons with
+// the same normal at their first vertex form one face; returns each face's distinct vertices.
+struct SFace
+{
+    std::array<double, 3> n;
+    std::vector<std::array<double, 3>> aCorners;
+};
+std::vector<SFace> GroupFaces(const std::vector<SFeedbackPrim>& aPrims, double dTol = 1e-4);
