@@ -951,10 +951,6 @@ void CGLElement::SetDoubleMode(int nValue)
     m_nDoubleMode = nValue;
 }
 
-void CGLElement::AddClassProperties(CPropertyList& /*list*/)
-{
-}
-
 void CGLElement::GetStandardProperties(CPropertyList& /*list*/)
 {
 }
@@ -3036,7 +3032,7 @@ int CGLElement::IsMeasuring()
     return 0;
 }
 
-void CGLElement::ExchangeProfileDefaults(const std::string& /*strSection*/, const std::string& /*strFile*/, int /*bWrite*/)
+void CGLElement::ExchangeProfileDefaults(int /*bWrite*/)
 {
 }
 
