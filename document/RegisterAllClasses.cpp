@@ -6,6 +6,7 @@ void RegisterPlatformClasses(CRuntimeRegistry& reg);
 void RegisterKernelClasses(CRuntimeRegistry& reg);
 void RegisterGeometryClasses(CRuntimeRegistry& reg);
 void RegisterElementClasses(CRuntimeRegistry& reg);
+void RegisterDXFClasses(CRuntimeRegistry& reg);
 
 void RegisterAllClasses()
 {
@@ -14,4 +15,5 @@ void RegisterAllClasses()
     RegisterKernelClasses(reg);
     RegisterGeometryClasses(reg);
     RegisterElementClasses(reg);
+    RegisterDXFClasses(reg);
 }
