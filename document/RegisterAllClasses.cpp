@@ -6,6 +6,8 @@ void RegisterPlatformClasses(CRuntimeRegistry& reg);
 void RegisterKernelClasses(CRuntimeRegistry& reg);
 void RegisterGeometryClasses(CRuntimeRegistry& reg);
 void RegisterElementClasses(CRuntimeRegistry& reg);
+void RegisterKernelUtilClasses(CRuntimeRegistry& reg);
+void RegisterDocumentClasses(CRuntimeRegistry& reg);
 void RegisterDXFClasses(CRuntimeRegistry& reg);
 
 void RegisterAllClasses()
@@ -15,5 +17,7 @@ void RegisterAllClasses()
     RegisterKernelClasses(reg);
     RegisterGeometryClasses(reg);
     RegisterElementClasses(reg);
+    RegisterKernelUtilClasses(reg);
+    RegisterDocumentClasses(reg);
     RegisterDXFClasses(reg);
 }
