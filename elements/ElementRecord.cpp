@@ -158,7 +158,7 @@ namespace
 {
 // Storing writes the value as a 4-byte word; loading reads it.
 template <class T>
-void Word(CArchive& ar, T& value)
+void RecWord(CArchive& ar, T& value)
 {
     if (ar.IsStoring())
         ar << static_cast<std::int32_t>(value);
@@ -170,7 +170,7 @@ void Word(CArchive& ar, T& value)
     }
 }
 
-void Float(CArchive& ar, float& f)
+void RecFloat(CArchive& ar, float& f)
 {
     if (ar.IsStoring())
         ar << f;
@@ -178,7 +178,7 @@ void Float(CArchive& ar, float& f)
         ar >> f;
 }
 
-void Text(CArchive& ar, std::string& str)
+void RecText(CArchive& ar, std::string& str)
 {
     if (ar.IsStoring())
         ar << str;
@@ -186,7 +186,7 @@ void Text(CArchive& ar, std::string& str)
         ar >> str;
 }
 
-[[gnu::noinline]] void SkipText(CArchive& ar)
+[[gnu::noinline]] void RecSkipText(CArchive& ar)
 {
     std::string str;
     ar >> str;
@@ -199,7 +199,7 @@ void Text(CArchive& ar, std::string& str)
                                 + "; this program reads up to version " + std::to_string(nCurrent) + ".");
 }
 
-void SkipWord(CArchive& ar)
+void RecSkipWord(CArchive& ar)
 {
     std::int32_t n;
     ar >> n;
@@ -228,7 +228,7 @@ void SerializeFlagWords(CArchive& ar, unsigned int (&aFlags)[2])
 }
 
 // A link item: a masked link is stored as no object.
-void Link(CArchive& ar, CGLElement*& pLink, unsigned int nMask, unsigned int nBit)
+void RecLink(CArchive& ar, CGLElement*& pLink, unsigned int nMask, unsigned int nBit)
 {
     if (ar.IsStoring())
         ar.WriteObject((nMask & nBit) != 0 ? nullptr : pLink);
@@ -236,7 +236,7 @@ void Link(CArchive& ar, CGLElement*& pLink, unsigned int nMask, unsigned int nBi
         ar >> pLink;
 }
 
-void LinkInfoList(CArchive& ar, CLinkInfoList& list)
+void RecLinkInfoList(CArchive& ar, CLinkInfoList& list)
 {
     if (ar.IsStoring())
     {
@@ -257,7 +257,7 @@ void LinkInfoList(CArchive& ar, CLinkInfoList& list)
     }
 }
 
-void ElementList(CArchive& ar, CElementList& list)
+void RecElementList(CArchive& ar, CElementList& list)
 {
     if (ar.IsStoring())
         ar.WriteObjectList(list);
@@ -265,7 +265,7 @@ void ElementList(CArchive& ar, CElementList& list)
         ar.ReadObjectList(list);
 }
 
-void Attributes(CArchive& ar, std::map<std::string, std::string>*& pAttributes)
+void RecAttributes(CArchive& ar, std::map<std::string, std::string>*& pAttributes)
 {
     if (ar.IsStoring())
     {
@@ -294,7 +294,7 @@ void Attributes(CArchive& ar, std::map<std::string, std::string>*& pAttributes)
     delete pMap;
 }
 
-void AccessPoints(CArchive& ar, std::map<std::string, CAccessEntry*>& map)
+void RecAccessPoints(CArchive& ar, std::map<std::string, CAccessEntry*>& map)
 {
     if (ar.IsStoring())
     {
@@ -354,29 +354,29 @@ unsigned int ConvertOldLayers(unsigned int nStored)
     if (present(ELEMENT_V2_BOX))
     {
         for (float& f : e.m_fBoxMin)
-            Float(ar, f);
+            RecFloat(ar, f);
         for (float& f : e.m_fBoxMax)
-            Float(ar, f);
+            RecFloat(ar, f);
         for (int nColumn = 0; nColumn < 2; ++nColumn)
             for (auto& aRow : e.m_nPairTable)
-                Word(ar, aRow[nColumn]);
+                RecWord(ar, aRow[nColumn]);
     }
     if (present(ELEMENT_V3_SAVED_FLOATS))
         for (float& f : e.m_fSavedFloats)
-            Float(ar, f);
+            RecFloat(ar, f);
     if (present(ELEMENT_V4_CONNECTIONS))
     {
         // The undo substitute's lists (mask bit 9) belong to the undo state, which stores the
         // element's own lists until it exists.
-        LinkInfoList(ar, e.m_ConnectionList);
-        LinkInfoList(ar, e.m_IncomingConnectionList);
+        RecLinkInfoList(ar, e.m_ConnectionList);
+        RecLinkInfoList(ar, e.m_IncomingConnectionList);
     }
     if (present(ELEMENT_V5_EXTRA_TEXT))
-        Text(ar, e.m_strExtraText);
+        RecText(ar, e.m_strExtraText);
     if (present(ELEMENT_V6_MAX_ACCESS))
-        Word(ar, e.m_nMaxOfAccess);
+        RecWord(ar, e.m_nMaxOfAccess);
     if (present(ELEMENT_V7_SCALE))
-        Float(ar, e.m_fScale);
+        RecFloat(ar, e.m_fScale);
     if (present(ELEMENT_V8_DRAWING))
     {
         if (bStoring)
@@ -406,19 +406,19 @@ unsigned int ConvertOldLayers(unsigned int nStored)
     }
     if (present(ELEMENT_V10_XYZ_SCALE))
     {
-        Float(ar, e.m_fXScale);
-        Float(ar, e.m_fYScale);
-        Float(ar, e.m_fZScale);
+        RecFloat(ar, e.m_fXScale);
+        RecFloat(ar, e.m_fYScale);
+        RecFloat(ar, e.m_fZScale);
     }
     else
         e.m_fXScale = e.m_fYScale = e.m_fZScale = e.m_fScale;
     if (present(ELEMENT_V11_BRANCH2))
     {
-        Link(ar, e.m_pBranchNextDevice2, nMask, WRITE_MASK_BRANCH_NEXT2);
-        Link(ar, e.m_pPreviousBranchDevice2, nMask, WRITE_MASK_PREVIOUS_BRANCH2);
+        RecLink(ar, e.m_pBranchNextDevice2, nMask, WRITE_MASK_BRANCH_NEXT2);
+        RecLink(ar, e.m_pPreviousBranchDevice2, nMask, WRITE_MASK_PREVIOUS_BRANCH2);
     }
     if (present(ELEMENT_V12_ATTRIBUTES))
-        Attributes(ar, e.m_pAttributes);
+        RecAttributes(ar, e.m_pAttributes);
     if (present(ELEMENT_V13_MESH))
     {
         if (bStoring)
@@ -431,20 +431,20 @@ unsigned int ConvertOldLayers(unsigned int nStored)
         }
     }
     if (present(ELEMENT_V15_COORDINATE))
-        Word(ar, e.m_nCoordinate);
+        RecWord(ar, e.m_nCoordinate);
     if (!bStoring && nVer >= ELEMENT_V17_FLAG_WORD && nVer < ELEMENT_V29_FLAGS_AT_END)
-        Word(ar, e.m_Flags[0]);
+        RecWord(ar, e.m_Flags[0]);
     if (present(ELEMENT_V19_DRAWING_PLACE))
     {
-        Float(ar, e.m_fDXFOffsetX);
-        Float(ar, e.m_fDXFOffsetY);
-        Float(ar, e.m_fDXFOffsetZ);
-        Float(ar, e.m_fDXFRotationX);
-        Float(ar, e.m_fDXFRotationY);
-        Float(ar, e.m_fDXFRotationZ);
+        RecFloat(ar, e.m_fDXFOffsetX);
+        RecFloat(ar, e.m_fDXFOffsetY);
+        RecFloat(ar, e.m_fDXFOffsetZ);
+        RecFloat(ar, e.m_fDXFRotationX);
+        RecFloat(ar, e.m_fDXFRotationY);
+        RecFloat(ar, e.m_fDXFRotationZ);
     }
     if (present(ELEMENT_V21_ALPHA))
-        Float(ar, e.m_fAlphaValue);
+        RecFloat(ar, e.m_fAlphaValue);
     // Slots and device information are present exactly when their flag bit is set, on both
     // sides, so an array or record without its flag (or a flag without it) cannot shift the
     // rest of the record.
@@ -473,11 +473,11 @@ unsigned int ConvertOldLayers(unsigned int nStored)
         }
     }
     if (present(ELEMENT_V28_ACCESS))
-        AccessPoints(ar, e.m_AccessMap);
+        RecAccessPoints(ar, e.m_AccessMap);
     if (present(ELEMENT_V26_EXTRA2))
-        Word(ar, e.m_nExtra2);
+        RecWord(ar, e.m_nExtra2);
     if (present(ELEMENT_V27_EXTRA1))
-        Word(ar, e.m_nExtra1);
+        RecWord(ar, e.m_nExtra1);
     if (!bStoring)
     {
         // A drawing that is there is compiled again at its next draw.
@@ -486,11 +486,11 @@ unsigned int ConvertOldLayers(unsigned int nStored)
         if (nVer == ELEMENT_V29_FLAGS_AT_END)
             SerializeFlagWords(ar, e.m_Flags);
     }
-    ElementList(ar, e.m_WorkList);
-    ElementList(ar, e.m_WorkList2);
-    ElementList(ar, e.m_ChildList);
-    ElementList(ar, e.m_TargetList);
-    ElementList(ar, e.m_SourceList);
+    RecElementList(ar, e.m_WorkList);
+    RecElementList(ar, e.m_WorkList2);
+    RecElementList(ar, e.m_ChildList);
+    RecElementList(ar, e.m_TargetList);
+    RecElementList(ar, e.m_SourceList);
     if (!bStoring)
     {
         // A flow link to the element itself would make every walk along the line endless.
@@ -533,83 +533,83 @@ void CGLElement::Serialize(CArchive& ar)
 
     if (nVer >= ELEMENT_V30_FLAGS_FIRST)
         SerializeFlagWords(ar, m_Flags);
-    Text(ar, m_strBarCode);
-    Word(ar, m_nLinkWord);
-    Word(ar, m_bLock);
-    Word(ar, m_nSavedWord2);
-    Word(ar, m_bAttached);
-    Word(ar, m_nDoubleMode);
+    RecText(ar, m_strBarCode);
+    RecWord(ar, m_nLinkWord);
+    RecWord(ar, m_bLock);
+    RecWord(ar, m_nSavedWord2);
+    RecWord(ar, m_bAttached);
+    RecWord(ar, m_nDoubleMode);
     if (!bStoring && nVer < ELEMENT_V24_NO_OBSOLETE)
-        SkipWord(ar);
-    Word(ar, m_bVisible);
-    Word(ar, m_nShowMark1);
-    Word(ar, m_nShowMark2);
-    Word(ar, m_nShowMark3);
-    Float(ar, m_fColor1B);
-    Float(ar, m_fFloorValue);
-    Text(ar, m_strName);
-    Float(ar, m_fRoomLength);
-    Word(ar, m_nExtraFlag);
-    Float(ar, m_fColor2B);
-    Float(ar, m_fColor3B);
-    Float(ar, m_fColor2G);
-    Float(ar, m_fColor3G);
-    Float(ar, m_fColor2R);
-    Float(ar, m_fColor3R);
-    Float(ar, m_fSpeed);
-    Float(ar, m_fCycleTime);
-    Float(ar, m_fSavedFloat);
-    Float(ar, m_fAux1);
-    Float(ar, m_fAux2);
-    Float(ar, m_fAux3);
-    Float(ar, m_fOriginX);
-    Float(ar, m_fOriginZ);
-    Float(ar, m_fOriginY);
-    Word(ar, m_nId);
-    Word(ar, m_nPreviousId);
-    Float(ar, m_fColor1G);
-    Float(ar, m_fHeight);
-    Float(ar, m_fLength);
-    Word(ar, m_nBank);
-    Word(ar, m_nBay);
-    Word(ar, m_nLevel);
-    Word(ar, m_nSavedWord3);
-    Word(ar, m_nForm);
-    Word(ar, m_nFloor);
-    Word(ar, m_nLayers);
+        RecSkipWord(ar);
+    RecWord(ar, m_bVisible);
+    RecWord(ar, m_nShowMark1);
+    RecWord(ar, m_nShowMark2);
+    RecWord(ar, m_nShowMark3);
+    RecFloat(ar, m_fColor1B);
+    RecFloat(ar, m_fFloorValue);
+    RecText(ar, m_strName);
+    RecFloat(ar, m_fRoomLength);
+    RecWord(ar, m_nExtraFlag);
+    RecFloat(ar, m_fColor2B);
+    RecFloat(ar, m_fColor3B);
+    RecFloat(ar, m_fColor2G);
+    RecFloat(ar, m_fColor3G);
+    RecFloat(ar, m_fColor2R);
+    RecFloat(ar, m_fColor3R);
+    RecFloat(ar, m_fSpeed);
+    RecFloat(ar, m_fCycleTime);
+    RecFloat(ar, m_fSavedFloat);
+    RecFloat(ar, m_fAux1);
+    RecFloat(ar, m_fAux2);
+    RecFloat(ar, m_fAux3);
+    RecFloat(ar, m_fOriginX);
+    RecFloat(ar, m_fOriginZ);
+    RecFloat(ar, m_fOriginY);
+    RecWord(ar, m_nId);
+    RecWord(ar, m_nPreviousId);
+    RecFloat(ar, m_fColor1G);
+    RecFloat(ar, m_fHeight);
+    RecFloat(ar, m_fLength);
+    RecWord(ar, m_nBank);
+    RecWord(ar, m_nBay);
+    RecWord(ar, m_nLevel);
+    RecWord(ar, m_nSavedWord3);
+    RecWord(ar, m_nForm);
+    RecWord(ar, m_nFloor);
+    RecWord(ar, m_nLayers);
     if (!bStoring && nVer < ELEMENT_V9_LAYER_BITS)
         m_nLayers = ConvertOldLayers(m_nLayers);
-    Link(ar, m_pBranchNextDevice, nMask, WRITE_MASK_BRANCH_NEXT);
-    Link(ar, m_pHeldObject1, 0u, 0u);
-    Link(ar, m_pHeldObject2, 0u, 0u);
-    Link(ar, m_pNextDevice, nMask, WRITE_MASK_NEXT);
-    Word(ar, m_bPower);
-    Link(ar, m_pParentDevice, nMask, WRITE_MASK_PARENT);
-    Link(ar, m_pPreviousBranchDevice, nMask, WRITE_MASK_PREVIOUS_BRANCH);
-    Link(ar, m_pPreviousDevice, nMask, WRITE_MASK_PREVIOUS);
-    Link(ar, m_pPreviousDevice2, nMask, WRITE_MASK_PREVIOUS << 1);
-    Link(ar, m_pPreviousDevice3, nMask, WRITE_MASK_PREVIOUS << 2);
-    Link(ar, m_pPreviousDevice4, nMask, WRITE_MASK_PREVIOUS << 3);
-    Link(ar, m_pAttachedTo, 0u, 0u);
+    RecLink(ar, m_pBranchNextDevice, nMask, WRITE_MASK_BRANCH_NEXT);
+    RecLink(ar, m_pHeldObject1, 0u, 0u);
+    RecLink(ar, m_pHeldObject2, 0u, 0u);
+    RecLink(ar, m_pNextDevice, nMask, WRITE_MASK_NEXT);
+    RecWord(ar, m_bPower);
+    RecLink(ar, m_pParentDevice, nMask, WRITE_MASK_PARENT);
+    RecLink(ar, m_pPreviousBranchDevice, nMask, WRITE_MASK_PREVIOUS_BRANCH);
+    RecLink(ar, m_pPreviousDevice, nMask, WRITE_MASK_PREVIOUS);
+    RecLink(ar, m_pPreviousDevice2, nMask, WRITE_MASK_PREVIOUS << 1);
+    RecLink(ar, m_pPreviousDevice3, nMask, WRITE_MASK_PREVIOUS << 2);
+    RecLink(ar, m_pPreviousDevice4, nMask, WRITE_MASK_PREVIOUS << 3);
+    RecLink(ar, m_pAttachedTo, 0u, 0u);
     if (!bStoring && nVer < ELEMENT_V24_NO_OBSOLETE)
         ar.ReadObject(RUNTIME_CLASS(CObject));   // an obsolete object, read and dropped
-    Float(ar, m_fColor1R);
-    Word(ar, m_bPlacedDevice);
-    Word(ar, m_bSelected);
-    Word(ar, m_nSavedWord);
-    Text(ar, m_strDestination);
-    Text(ar, m_strName);   // the second copy; on reading the later one stands
-    Text(ar, m_strPreviousName);
+    RecFloat(ar, m_fColor1R);
+    RecWord(ar, m_bPlacedDevice);
+    RecWord(ar, m_bSelected);
+    RecWord(ar, m_nSavedWord);
+    RecText(ar, m_strDestination);
+    RecText(ar, m_strName);   // the second copy; on reading the later one stands
+    RecText(ar, m_strPreviousName);
     if (!bStoring && nVer < ELEMENT_V24_NO_OBSOLETE)
-        SkipText(ar);
-    Float(ar, m_fWidth);
-    Float(ar, m_fPositionX);
-    Float(ar, m_fRotationX);
-    Float(ar, m_fPositionZ);
-    Float(ar, m_fRotationZ);
-    Float(ar, m_fPositionY);
-    Float(ar, m_fRotationY);
-    Word(ar, m_bSelected);
+        RecSkipText(ar);
+    RecFloat(ar, m_fWidth);
+    RecFloat(ar, m_fPositionX);
+    RecFloat(ar, m_fRotationX);
+    RecFloat(ar, m_fPositionZ);
+    RecFloat(ar, m_fRotationZ);
+    RecFloat(ar, m_fPositionY);
+    RecFloat(ar, m_fRotationY);
+    RecWord(ar, m_bSelected);
     SerializeElementTail(ar, *this, nVer, nMask);
 }
 

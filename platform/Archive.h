@@ -68,6 +68,10 @@ public:
     bool IsStoring() const { return m_mode == store; }
     bool IsLoading() const { return m_mode == load; }
     void Close();   // writes the file of a storing file archive (throws generic on failure)
+    // The file the archive reads or writes; empty for a memory archive. A memory archive that
+    // stands in for a file (the built-in model) can be given that file's name.
+    const std::string& GetFilePath() const { return m_strPath; }
+    void SetFilePath(const std::string& strPath) { m_strPath = strPath; }
 
     const std::vector<std::uint8_t>& GetBuffer() const { return m_aBuffer; }
     std::size_t GetPosition() const { return m_nPos; }
