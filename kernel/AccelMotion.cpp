@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/Safeguards.h"
+
 IMPLEMENT_SERIAL(CAccelMotionValues, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CAccelMotion, CObject, VERSIONABLE_SCHEMA | 1)
 

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "platform/Safeguards.h"
+
 namespace
 {
 // A run of phase switches that use neither time nor distance is at most a few steps long;

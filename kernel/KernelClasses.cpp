@@ -1,7 +1,6 @@
 #include "kernel/AccelMotion.h"
 #include "kernel/Message.h"
 #include "kernel/MessageReportCondition.h"
-#include "platform/ObList.h"
 #include "kernel/RoundRobinList.h"
 #include "kernel/TimerManager.h"
 #include "kernel/VarnameToTypeAndValue.h"

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/Safeguards.h"
+
 IMPLEMENT_SERIAL(CMessage, CObject, VERSIONABLE_SCHEMA | 2)
 
 namespace

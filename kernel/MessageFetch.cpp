@@ -2,6 +2,8 @@
 
 #include "elements/GLElement.h"
 
+#include "platform/Safeguards.h"
+
 int CMessage::FetchWatchedValues(CGLElement* pElement)
 {
     if (!pElement)

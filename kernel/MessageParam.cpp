@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/Safeguards.h"
+
 namespace
 {
 // Nesting deeper than this in a stored record or a text is treated as damage.

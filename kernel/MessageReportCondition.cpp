@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/Safeguards.h"
+
 IMPLEMENT_SERIAL(CMessageReportCondition, CObject, 1)
 
 namespace

@@ -3,6 +3,8 @@
 // condition, "%2d" for a value's type code). No separators, terminator or escaping.
 #include "kernel/Message.h"
 
+#include "platform/Safeguards.h"
+
 namespace
 {
 constexpr int W = 6;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/Safeguards.h"
+
 COrderedStringMap::COrderedStringMap()
 {
     Init();

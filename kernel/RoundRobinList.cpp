@@ -1,9 +1,11 @@
 #include "kernel/RoundRobinList.h"
 
-#include "platform/ObList.h"
 #include "platform/Archive.h"
+#include "platform/ObList.h"
 
 #include <cstdint>
+
+#include "platform/Safeguards.h"
 
 IMPLEMENT_SERIAL(CRoundRobinList, CObject, VERSIONABLE_SCHEMA | 1)
 
@@ -44,9 +46,9 @@ int CRoundRobinList::SaveIndex()
 
 CObject* CRoundRobinList::GetNextOfKind(const CRuntimeClass* pClass)
 {
-    if (!m_pList || m_pList->IsEmpty())
+    if (!m_pList || m_pList->m_aObjects.empty())
         return nullptr;
-    const int n = static_cast<int>(m_pList->GetCount());
+    const int n = static_cast<int>(m_pList->m_aObjects.size());
     if (m_nIndex > n + 1 || m_nIndex < 0)
         m_nIndex = 0;
     auto matches = [pClass](const CObject* pObject) {
@@ -55,7 +57,7 @@ CObject* CRoundRobinList::GetNextOfKind(const CRuntimeClass* pClass)
     const int nStart = m_nIndex;
     while (m_nIndex < n)
     {
-        CObject* pObject = m_pList->GetAt(static_cast<std::size_t>(m_nIndex++));
+        CObject* pObject = m_pList->m_aObjects[static_cast<std::size_t>(m_nIndex++)];
         if (matches(pObject))
             return pObject;
     }
@@ -63,7 +65,7 @@ CObject* CRoundRobinList::GetNextOfKind(const CRuntimeClass* pClass)
     m_nIndex = 0;
     while (m_nIndex < nStart && m_nIndex < n)
     {
-        CObject* pObject = m_pList->GetAt(static_cast<std::size_t>(m_nIndex++));
+        CObject* pObject = m_pList->m_aObjects[static_cast<std::size_t>(m_nIndex++)];
         if (matches(pObject))
             return pObject;
     }
@@ -72,19 +74,19 @@ CObject* CRoundRobinList::GetNextOfKind(const CRuntimeClass* pClass)
 
 CObject* CRoundRobinList::GetNextAt(int& i)
 {
-    if (!m_pList || m_pList->IsEmpty())
+    if (!m_pList || m_pList->m_aObjects.empty())
     {
         i = -1;
         return nullptr;
     }
-    const int n = static_cast<int>(m_pList->GetCount());
+    const int n = static_cast<int>(m_pList->m_aObjects.size());
     if (i + 1 > n || i < 0)
         i = 0;
-    CObject* pObject = m_pList->GetAt(static_cast<std::size_t>(i));
+    CObject* pObject = m_pList->m_aObjects[static_cast<std::size_t>(i)];
     ++i;
     if (!pObject)
     {
-        pObject = m_pList->GetHead();
+        pObject = m_pList->m_aObjects.front();
         i = 1;
     }
     if (i + 1 > n)

@@ -1,5 +1,7 @@
 #include "kernel/StateNode.h"
 
+#include "platform/Safeguards.h"
+
 void CStateTransitionTable::Add(int nInput, CStateNode* pNext, StateAction pfnAction)
 {
     if (m_nCount == m_nCapacity)

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Safeguards.h"
+
 IMPLEMENT_SERIAL(CTimer, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CTimerManager, CObject, VERSIONABLE_SCHEMA | 1)
 
@@ -209,7 +211,7 @@ void CTimerManager::ForMatching(CGLElement* pElement, int nTimerID, F&& f)
     CObList* pList = FindList(pElement);
     if (!pList)
         return;
-    for (CObject* pObject : *pList)
+    for (CObject* pObject : pList->m_aObjects)
     {
         auto* pTimer = static_cast<CTimer*>(pObject);
         if (nTimerID == -1 || pTimer->GetTimerID() == nTimerID)
@@ -227,7 +229,7 @@ int CTimerManager::AddTimer(CGLElement* pElement, int nFlags)
         for (bool bFound = true; bFound;)
         {
             bFound = false;
-            for (CObject* pObject : *pList)
+            for (CObject* pObject : pList->m_aObjects)
             {
                 if (static_cast<CTimer*>(pObject)->GetTimerID() == nID)
                 {
@@ -241,7 +243,7 @@ int CTimerManager::AddTimer(CGLElement* pElement, int nFlags)
     if (nID > MAX_TIMER_ID)
         return 0;
     pList = FindTimerList(pElement, 1);
-    pList->AddTail(new CTimer(nID, nFlags));
+    pList->m_aObjects.push_back(new CTimer(nID, nFlags));
     return nID;
 }
 
@@ -250,18 +252,18 @@ void CTimerManager::RemoveTimer(CGLElement* pElement, int nTimerID)
     CObList* pList = FindList(pElement);
     if (!pList)
         return;
-    for (std::size_t i = 0; i < pList->GetCount();)
+    for (std::size_t i = 0; i < pList->m_aObjects.size();)
     {
-        auto* pTimer = static_cast<CTimer*>(pList->GetAt(i));
+        auto* pTimer = static_cast<CTimer*>(pList->m_aObjects[i]);
         if (nTimerID == -1 || pTimer->GetTimerID() == nTimerID)
         {
-            pList->RemoveAt(i);
+            pList->m_aObjects.erase(pList->m_aObjects.begin() + static_cast<std::ptrdiff_t>(i));
             delete pTimer;
         }
         else
             ++i;
     }
-    if (pList->IsEmpty())
+    if (pList->m_aObjects.empty())
         RemoveEntry(pElement);
 }
 
@@ -306,7 +308,7 @@ int CTimerManager::IsTimerExpired(CGLElement* pElement, int nTimerID) const
     const CObList* pList = FindList(pElement);
     if (!pList)
         return 0;
-    for (CObject* pObject : *pList)
+    for (CObject* pObject : pList->m_aObjects)
     {
         auto* pTimer = static_cast<CTimer*>(pObject);
         if (nTimerID == -1 || pTimer->GetTimerID() == nTimerID)
@@ -320,7 +322,7 @@ double CTimerManager::GetTimerProgress(CGLElement* pElement, int nTimerID) const
     const CObList* pList = FindList(pElement);
     if (!pList)
         return 0.0;
-    for (CObject* pObject : *pList)
+    for (CObject* pObject : pList->m_aObjects)
     {
         auto* pTimer = static_cast<CTimer*>(pObject);
         if (pTimer->GetTimerID() != nTimerID)
@@ -341,9 +343,9 @@ void CTimerManager::Step(double dt)
         CObList* pList = m_aTable[i].second.get();
         if (!pList)
             continue;
-        for (std::size_t j = 0; j < pList->GetCount(); ++j)
+        for (std::size_t j = 0; j < pList->m_aObjects.size(); ++j)
         {
-            auto* pTimer = static_cast<CTimer*>(pList->GetAt(j));
+            auto* pTimer = static_cast<CTimer*>(pList->m_aObjects[j]);
             const int nFlags = pTimer->GetFlags();
             if (nFlags & CTimer::FLAG_SUSPENDED)
                 continue;
@@ -380,12 +382,12 @@ void CTimerManager::SerializeElementTimers(CArchive& ar, CGLElement* pElement)
         return;
     std::unique_ptr<CObList> pList(pRead);
     // Only timers belong in the list; anything else is a damaged record.
-    for (std::size_t i = 0; i < pList->GetCount();)
+    for (std::size_t i = 0; i < pList->m_aObjects.size();)
     {
-        CObject* pObject = pList->GetAt(i);
+        CObject* pObject = pList->m_aObjects[i];
         if (!pObject)
         {
-            pList->RemoveAt(i);
+            pList->m_aObjects.erase(pList->m_aObjects.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
         if (!pObject->IsKindOf(RUNTIME_CLASS(CTimer)))
@@ -398,7 +400,7 @@ void CTimerManager::SerializeElementTimers(CArchive& ar, CGLElement* pElement)
     }
     // A list read for an element that already has one replaces it.
     RemoveEntry(pElement);
-    if (pList->IsEmpty())
+    if (pList->m_aObjects.empty())
         return;
     m_Index[pElement] = m_aTable.size();
     m_aTable.emplace_back(pElement, std::move(pList));

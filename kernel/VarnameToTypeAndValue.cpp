@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/Safeguards.h"
+
 // Schema 1 records held no type code, so a variable read from them had no defined type;
 // schema 2 appends it.
 IMPLEMENT_SERIAL(CVarnameToTypeAndValue, CObject, VERSIONABLE_SCHEMA | 2)

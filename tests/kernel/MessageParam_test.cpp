@@ -1,0 +1,165 @@
+#include "kernel/MessageParam.h"
+
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(CMessageParam, TypedSettersWriteTheirTextForms)
+{
+    CMessageParam p;
+    struct
+    {
+        void (*set)(CMessageParam&);
+        const char* pszType;
+        const char* pszText;
+    } const aCases[] = {
+        {[](CMessageParam& q) { q.SetInt(-42); }, "INTEGER", "-42"},
+        {[](CMessageParam& q) { q.SetFloat(2.5f); }, "FLOAT", "2.500000"},
+        {[](CMessageParam& q) { q.SetFloat(0.1000001f); }, "FLOAT", "0.100000"},
+        {[](CMessageParam& q) { q.SetDouble(2.5); }, "DOUBLE", "2.5000000000"},
+        {[](CMessageParam& q) { q.SetDouble(-1.0 / 3.0); }, "DOUBLE", "-0.3333333333"},
+        {[](CMessageParam& q) { q.SetBool(7); }, "BOOL", "TRUE"},
+        {[](CMessageParam& q) { q.SetBool(0); }, "BOOL", "FALSE"},
+        {[](CMessageParam& q) { q.SetString("a b 1"); }, "STRING", "a b 1"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszText);
+        c.set(p);
+        EXPECT_EQ(p.GetType(), c.pszType);
+        EXPECT_EQ(p.GetString(), c.pszText);
+    }
+    p.SetVariable();   // the type only
+    EXPECT_EQ(p.GetType(), "VARIABLE");
+    EXPECT_EQ(p.GetString(), "a b 1");
+}
+
+TEST(CMessageParam, ChangedFlagDescribesTheLastTypedAssignment)
+{
+    CMessageParam p;
+    EXPECT_EQ(p.IsChanged(), 0);
+    p.SetInt(5);
+    EXPECT_EQ(p.IsChanged(), 1);   // from the empty text
+    p.SetInt(5);
+    EXPECT_EQ(p.IsChanged(), 0);
+    p.SetFloat(0.1f);
+    EXPECT_EQ(p.IsChanged(), 1);
+    p.SetFloat(0.1000001f);        // "0.100000" both times
+    EXPECT_EQ(p.IsChanged(), 0);
+
+    CMessageParam b;
+    b.SetString("x");               // changed 1
+    b.SetBool(0);                   // FALSE; flag untouched
+    EXPECT_EQ(b.IsChanged(), 1);
+    b.SetString("FALSE");           // same text: 0
+    EXPECT_EQ(b.IsChanged(), 0);
+    b.SetBool(1);                   // TRUE, flag still untouched
+    EXPECT_EQ(b.IsChanged(), 0);
+}
+
+TEST(CMessageParam, LenientReadersIgnoreTheType)
+{
+    struct
+    {
+        const char* pszText;
+        int nInt;
+        double dDouble;
+        int bBool;
+    } const aCases[] = {
+        {"12abc", 12, 12.0, 0},
+        {"  -7.5e1x", -7, -75.0, 0},
+        {"+3", 3, 3.0, 0},
+        {"abc", 0, 0.0, 0},
+        {"", 0, 0.0, 0},
+        {"TRUE", 0, 0.0, 1},
+        {"true", 0, 0.0, 0},
+        {"TRUE ", 0, 0.0, 0},
+        {"99999999999", 2147483647, 99999999999.0, 0},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszText);
+        CMessageParam p;
+        p.SetString(c.pszText);
+        EXPECT_EQ(p.GetInt(), c.nInt);
+        EXPECT_DOUBLE_EQ(p.GetDouble(), c.dDouble);
+        EXPECT_EQ(p.GetBool(), c.bBool);
+    }
+}
+
+TEST(CMessageParam, SetTypeAcceptsOnlyTheTypeWords)
+{
+    CMessageParam p;
+    p.SetInt(1);
+    EXPECT_EQ(p.SetType("Integer"), 0);
+    EXPECT_EQ(p.GetType(), "INTEGER");
+    EXPECT_EQ(p.SetType("SUBMESSAGE"), 1);
+    EXPECT_EQ(p.GetType(), "SUBMESSAGE");
+}
+
+TEST(CMessageParam, SubMessagesAreNewEachTime)
+{
+    CMessageParam n;
+    n.SetInt(3);
+    EXPECT_EQ(n.GetSubMessage(), nullptr);
+
+    CMessage inner;
+    inner.SetCommand("AddBox");
+    inner.SetIntParam("Count", 2);
+    CMessageParam p;
+    ASSERT_TRUE(p.SetSubMessage(&inner));
+    auto a = p.GetSubMessage();
+    auto b = p.GetSubMessage();
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a.get(), b.get());
+    EXPECT_EQ(a->GetCommand(), "AddBox");
+    EXPECT_EQ(b->GetIntParam("Count"), 2);
+}
+
+TEST(CMessageParam, ListsCopyWithNamesAndArchiveWithout)
+{
+    CMessageParam list;
+    auto* x = new CMessageParam;
+    x->SetInt(1);
+    auto* y = new CMessageParam;
+    y->SetString("two");
+    list.AddListItem("X", x);
+    list.AddListItem("Y", y);
+
+    CMessageParam copy;
+    copy.CopyFrom(list);
+    ASSERT_EQ(copy.GetListCount(), 2);
+    MessagePos pos = copy.GetFirstItemPosition();
+    EXPECT_EQ(copy.GetNextItem(pos)->GetItemName(), "X");
+    EXPECT_EQ(copy.GetNextItem(pos)->GetItemName(), "Y");
+    EXPECT_EQ(pos, 0u);
+
+    CArchive out;
+    copy.Serialize(out);
+    CArchive in(out.GetBuffer());
+    CMessageParam read;
+    read.Serialize(in);
+    EXPECT_EQ(read.GetType(), "LIST");
+    ASSERT_EQ(read.GetListCount(), 2);
+    pos = read.GetFirstItemPosition();
+    const CMessageParam* r1 = read.GetNextItem(pos);
+    const CMessageParam* r2 = read.GetNextItem(pos);
+    EXPECT_EQ(r1->GetItemName(), "");
+    EXPECT_EQ(r1->GetType(), "INTEGER");
+    EXPECT_EQ(r1->GetString(), "1");
+    EXPECT_EQ(r2->GetType(), "STRING");
+    EXPECT_EQ(r2->GetString(), "two");
+}
+
+TEST(CMessageParam, ArchiveRefusesAHugeItemCount)
+{
+    CArchive out;
+    out << std::int32_t(1) << std::string("") << std::string("LIST") << std::int32_t(0)
+        << std::int32_t(0x7FFFFFFF);
+    CArchive in(out.GetBuffer());
+    CMessageParam p;
+    EXPECT_THROW(p.Serialize(in), CArchiveException);
+}

@@ -1,0 +1,168 @@
+#include "kernel/Message.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+// The worked example: origin A, sender B, one INTEGER parameter Count = 3, no conditions.
+const std::string kExample = "     1A"
+                             "     1B"
+                             "     0     0     0     0"
+                             "    26"
+                             "     1"
+                             "     5Count"
+                             "     3 23"
+                             "     6"
+                             "     0";
+}   // namespace
+
+TEST(CMessageText, WorkedExampleBothWays)
+{
+    CMessage msg;
+    msg.SetOriginName("A");
+    msg.SetSenderName("B");
+    msg.SetIntParam("Count", 3);
+    EXPECT_EQ(msg.ToText(), kExample);
+
+    CMessage read;
+    EXPECT_EQ(read.FromText(kExample), 1);
+    EXPECT_EQ(read.GetOriginName(), "A");
+    EXPECT_EQ(read.GetSenderName(), "B");
+    EXPECT_EQ(read.GetCommand(), "");
+    ASSERT_NE(read.FindParam("Count"), nullptr);
+    EXPECT_EQ(read.FindParam("Count")->GetType(), "INTEGER");
+    EXPECT_EQ(read.GetStringParam("Count"), "3");
+    EXPECT_EQ(read.ToText(), kExample);
+}
+
+TEST(CMessageText, TruncatedTextKeepsWhatWasRead)
+{
+    // Stops after the parameter block: names and parameters applied, answer FALSE.
+    const std::size_t nNoConditions = kExample.size() - 12;
+    CMessage a;
+    EXPECT_EQ(a.FromText(kExample.substr(0, nNoConditions)), 0);
+    EXPECT_EQ(a.GetSenderName(), "B");
+    EXPECT_EQ(a.GetIntParam("Count"), 3);
+
+    // Every shorter text answers FALSE and never reads past its end.
+    for (std::size_t n = 0; n < kExample.size(); ++n)
+    {
+        CMessage m;
+        EXPECT_EQ(m.FromText(kExample.substr(0, n)), 0) << n;
+    }
+}
+
+TEST(CMessageText, ParameterBlockShortfalls)
+{
+    struct
+    {
+        const char* pszBlock;
+        int bAnswer;
+        int nParams;
+    } const aCases[] = {
+        {"     2     1X     3 27", 0, 1},        // announces 2, holds 1
+        {"     1     1X     9 27", 0, 0},        // value longer than the block: not applied
+        {"     1     1X     2 9", 1, 1},         // unknown code: entered, empty type
+        {"     0", 1, 0},
+        {"    -3", 1, 0},
+        {"   ", 0, 0},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszBlock);
+        CMessage msg;
+        EXPECT_EQ(msg.ParamsFromText(c.pszBlock), c.bAnswer);
+        EXPECT_EQ(msg.GetParamCount(), c.nParams);
+    }
+    CMessage msg;
+    msg.ParamsFromText("     1     1X     2 9");
+    EXPECT_EQ(msg.FindParam("X")->GetType(), "");
+    EXPECT_EQ(msg.FindParam("X")->GetString(), "");
+}
+
+TEST(CMessageText, ListsSubMessagesAndAwkwardNamesRoundTrip)
+{
+    CMessage inner;
+    inner.SetCommand("Answer(GetValue)");
+    inner.SetStringParam("Value", "  12 ");
+
+    CMessage msg;
+    msg.SetCommand("");
+    msg.SetText3("0 leading digits");
+    msg.SetEventName(" ");
+    auto* x = new CMessageParam;
+    x->SetDouble(0.25);
+    auto* y = new CMessageParam;
+    y->SetSubMessage(&inner);
+    msg.AddListParamItem("L", "X", x);
+    msg.AddListParamItem("L", "Y", y);
+    msg.SetStringParam("12 name", "");
+    msg.SetVariableParam("V");
+    msg.AddStringReportCondition("Dest", "==", "  A1");
+    msg.AddFloatReportCondition("Speed", "<", 0.5f);
+
+    const std::string strText = msg.ToText();
+    CMessage read;
+    ASSERT_EQ(read.FromText(strText), 1);
+    EXPECT_EQ(read.ToText(), strText);
+    EXPECT_EQ(read.GetText3(), "0 leading digits");
+    EXPECT_EQ(read.GetEventName(), " ");
+    const CMessageParam* pList = read.FindParam("L");
+    ASSERT_NE(pList, nullptr);
+    ASSERT_EQ(pList->GetListCount(), 2);
+    MessagePos pos = pList->GetFirstItemPosition();
+    const CMessageParam* rx = pList->GetNextItem(pos);
+    const CMessageParam* ry = pList->GetNextItem(pos);
+    EXPECT_EQ(rx->GetItemName(), "X");
+    EXPECT_DOUBLE_EQ(rx->GetDouble(), 0.25);
+    EXPECT_EQ(ry->GetItemName(), "Y");
+    auto pInner = ry->GetSubMessage();
+    ASSERT_TRUE(pInner);
+    EXPECT_EQ(pInner->GetCommand(), "Answer(GetValue)");
+    EXPECT_EQ(pInner->GetStringParam("Value"), "  12 ");
+    EXPECT_EQ(read.FindParam("V")->GetType(), "VARIABLE");
+    EXPECT_EQ(read.GetConditionCount(), 2);
+    // Conditions read from text watch a value typed like their comparison value.
+    EXPECT_EQ(read.FindWatched("Speed")->GetType(), "FLOAT");
+    EXPECT_EQ(read.FindWatched("Dest")->GetType(), "STRING");
+}
+
+TEST(CMessageText, ConditionBlockShorterThanItsCount)
+{
+    CMessage msg;
+    EXPECT_EQ(msg.ConditionsFromText("     2    15  1A  2==  3 21"), 0);
+    EXPECT_EQ(msg.GetConditionCount(), 1);
+    EXPECT_EQ(msg.ConditionsFromText("     1     4  1B"), 1);   // incomplete text: still added
+    EXPECT_EQ(msg.GetConditionCount(), 2);
+}
+
+TEST(CMessageText, PiecesTooLongForTheirFieldsGiveNoText)
+{
+    CMessage msg;
+    msg.SetStringParam("Big", std::string(999998, 'x'));   // value text of 1,000,000 bytes
+    std::string strText = "not empty";
+    EXPECT_FALSE(msg.ToText(strText));
+    EXPECT_EQ(strText, "");
+
+    CMessage justFits;
+    justFits.SetStringParam("Big", std::string(999997, 'x'));
+    std::string strFits;
+    // The value fits, but the parameter block around it does not.
+    EXPECT_FALSE(justFits.ToText(strFits));
+
+    CMessage fits;
+    fits.SetStringParam("S", std::string(900000, 'y'));
+    ASSERT_TRUE(fits.ToText(strFits));
+    CMessage read;
+    EXPECT_EQ(read.FromText(strFits), 1);
+    EXPECT_EQ(read.GetStringParam("S").size(), 900000u);
+
+    CMessage cond;
+    cond.AddStringReportCondition("Name", "==", std::string(1000, 'z'));
+    EXPECT_EQ(cond.ToText(), "");
+    CMessageParam sub;
+    EXPECT_FALSE(sub.SetSubMessage(&msg));
+    EXPECT_EQ(sub.GetString(), "");
+}

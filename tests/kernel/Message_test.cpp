@@ -1,0 +1,351 @@
+#include "kernel/Message.h"
+
+#include "kernel/TimerManager.h"
+
+#include "elements/GLElement.h"
+#include "platform/Archive.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+// An element whose values are named integers.
+class CValueElement : public CGLElement
+{
+public:
+    int GetValue(const std::string& strName, CMessageParam& param) override
+    {
+        for (const auto& [strKey, n] : m_aValues)
+            if (strKey == strName)
+            {
+                param.SetInt(n);
+                return 1;
+            }
+        return 0;
+    }
+    std::vector<std::pair<std::string, int>> m_aValues;
+};
+
+using Pairs = std::vector<std::pair<std::string, const CMessageReportCondition*>>;
+
+Pairs AllConditions(CMessage& msg)
+{
+    Pairs a;
+    MessagePos pos = msg.GetFirstConditionPosition();
+    while (pos)
+    {
+        std::string_view strName;
+        CMessageReportCondition* pCondition = nullptr;
+        msg.GetNextCondition(pos, strName, pCondition);
+        a.emplace_back(std::string(strName), pCondition);
+        if (a.size() > 100)
+            break;
+    }
+    return a;
+}
+
+std::unique_ptr<CMessage> RoundTrip(const CMessage& msg)
+{
+    RegisterAllClasses();
+    CArchive out;
+    out.WriteObject(&msg);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CMessage> p(static_cast<CMessage*>(in.ReadObject(RUNTIME_CLASS(CMessage))));
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    return p;
+}
+}   // namespace
+
+TEST(CMessage, ParametersByName)
+{
+    CMessage msg;
+    msg.SetIntParam("Count", 3);
+    EXPECT_EQ(msg.GetStringParam("Count"), "3");
+    EXPECT_EQ(msg.GetBoolParam("Missing"), 0);
+    EXPECT_EQ(msg.GetIntParam("Missing"), 0);
+    EXPECT_EQ(msg.GetStringParam("count"), "");   // names are case-sensitive
+    EXPECT_EQ(msg.GetSubMessageParam("Count"), nullptr);
+
+    msg.SetStringParam("Dest", "12abc");
+    EXPECT_EQ(msg.GetIntParam("Dest"), 12);
+    msg.SetVariableParam("Dest");
+    ASSERT_NE(msg.FindParam("Dest"), nullptr);
+    EXPECT_EQ(msg.FindParam("Dest")->GetType(), "VARIABLE");
+    EXPECT_EQ(msg.GetStringParam("Dest"), "");
+
+    EXPECT_EQ(msg.RemoveParam("Dest"), 1);
+    EXPECT_EQ(msg.RemoveParam("Dest"), 0);
+    EXPECT_EQ(msg.GetParamCount(), 1);
+
+    msg.AddListParamItem("L", "a", new CMessageParam);
+    msg.AddListParamItem("L", "b", new CMessageParam);
+    EXPECT_EQ(msg.FindParam("L")->GetType(), "LIST");
+    EXPECT_EQ(msg.FindParam("L")->GetListCount(), 2);
+}
+
+TEST(CMessage, ParameterTableOrderIsTheStoredMapOrder)
+{
+    // Buckets of 17 by h = h * 33 + byte: "A" 65 -> 14, "B" 66 -> 15, "R" 82 -> 14.
+    CMessage msg;
+    msg.SetIntParam("A", 1);
+    msg.SetIntParam("B", 2);
+    msg.SetIntParam("R", 3);
+    std::vector<std::string> aNames;
+    for (MessagePos pos = msg.GetFirstParamPosition(); pos;)
+    {
+        std::string strName;
+        CMessageParam* p = nullptr;
+        msg.GetNextParam(pos, strName, p);
+        aNames.push_back(strName);
+    }
+    EXPECT_EQ(aNames, (std::vector<std::string>{"R", "A", "B"}));   // last entered first
+}
+
+TEST(CMessage, ConditionsIterateGroupedInInsertionOrder)
+{
+    CMessage msg;
+    msg.AddBoolReportCondition("Power", "==", 1);
+    msg.AddIntReportCondition("Count", ">=", 5);
+    msg.AddBoolReportCondition("Power", "!=", 0);
+    EXPECT_EQ(msg.GetConditionCount(), 3);
+    const Pairs a = AllConditions(msg);
+    ASSERT_EQ(a.size(), 3u);
+    std::vector<std::string> aPower;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].first == "Power")
+            aPower.push_back(a[i].second->GetOperator());
+    EXPECT_EQ(aPower, (std::vector<std::string>{"==", "!="}));
+    const bool bAdjacent = (a[0].first == "Power" && a[1].first == "Power") ||
+                           (a[1].first == "Power" && a[2].first == "Power");
+    EXPECT_TRUE(bAdjacent);
+    // The two conditions on one name watch one value.
+    EXPECT_EQ(msg.FindWatched("Power"), msg.FindWatched("Power"));
+    EXPECT_NE(msg.FindWatched("Power"), nullptr);
+    EXPECT_EQ(msg.FindParam("Power"), nullptr);
+}
+
+TEST(CMessage, ReportsFirstEvaluationAndThenOnlyChanges)
+{
+    CValueElement el;
+    el.m_aValues = {{"Count", 5}};
+    CMessage msg;
+    msg.AddIntReportCondition("Count", ">=", 5);
+
+    struct
+    {
+        int nCount;
+        int bAllTrue;
+        int bReport;
+        int nState;
+    } const aSteps[] = {
+        {5, 1, 1, 1},   // the first evaluation always reports
+        {6, 1, 0, 1},
+        {4, 0, 1, 2},
+        {3, 0, 0, 2},
+        {9, 1, 1, 1},
+    };
+    for (const auto& s : aSteps)
+    {
+        SCOPED_TRACE(s.nCount);
+        el.m_aValues[0].second = s.nCount;
+        EXPECT_EQ(msg.FetchWatchedValues(&el), 1);
+        int bAllTrue = -1, bReport = -1;
+        msg.EvaluateReportConditions(bAllTrue, bReport);
+        EXPECT_EQ(bAllTrue, s.bAllTrue);
+        EXPECT_EQ(bReport, s.bReport);
+        EXPECT_EQ(msg.GetConditionState(), s.nState);
+        EXPECT_EQ(msg.FindParam("ConditionValue")->GetType(), "BOOL");
+        EXPECT_EQ(msg.GetStringParam("ConditionValue"), s.bAllTrue ? "TRUE" : "FALSE");
+    }
+
+    CMessage none;
+    int bAllTrue = 0, bReport = 0;
+    none.EvaluateReportConditions(bAllTrue, bReport);
+    EXPECT_EQ(bAllTrue, 1);
+    EXPECT_EQ(bReport, 1);
+}
+
+TEST(CMessage, CopyWatchesItsOwnValues)
+{
+    CMessage msg;
+    msg.SetOriginName("O");
+    msg.SetCommand("SetReportEvent");
+    msg.SetReserved1(7);
+    msg.SetReserved2(8);
+    msg.SetIntParam("P", 1);
+    msg.AddIntReportCondition("Count", "==", 2);
+    int bAllTrue = 0, bReport = 0;
+    msg.EvaluateReportConditions(bAllTrue, bReport);
+
+    CMessage copy;
+    copy.CopyFrom(msg);
+    EXPECT_EQ(copy.GetCommand(), "SetReportEvent");
+    EXPECT_EQ(copy.GetReserved1(), 7);
+    EXPECT_EQ(copy.GetReserved2(), 0);     // not copied
+    EXPECT_EQ(copy.GetConditionState(), 0);
+    EXPECT_EQ(copy.GetConditionCount(), 1);
+    EXPECT_NE(copy.FindParam("P"), msg.FindParam("P"));
+    ASSERT_NE(copy.FindWatched("Count"), nullptr);
+    EXPECT_NE(copy.FindWatched("Count"), msg.FindWatched("Count"));
+
+    CValueElement el;
+    el.m_aValues = {{"Count", 2}};
+    copy.FetchWatchedValues(&el);
+    copy.EvaluateReportConditions(bAllTrue, bReport);
+    EXPECT_EQ(bAllTrue, 1);
+    EXPECT_EQ(msg.FindWatched("Count")->GetType(), "");   // the source is untouched
+    msg.EvaluateReportConditions(bAllTrue, bReport);
+    EXPECT_EQ(bAllTrue, 0);
+}
+
+TEST(CMessage, ArchiveKeepsEveryConditionGroup)
+{
+    CMessage msg;
+    msg.SetOriginName("Origin");
+    msg.SetSenderName("Sender");
+    msg.SetText3("T3");
+    msg.SetCommand("Cmd");
+    msg.SetEventName("ConditionChange");
+    msg.SetText6("T6");
+    msg.SetReserved2(2);
+    msg.SetReserved3(3);
+    msg.SetReserved4(4);
+    msg.SetBoolParam("Power", 1);
+    msg.SetDoubleParam("Speed", 1.5);
+    msg.AddBoolReportCondition("Power", "==", 1);
+    msg.AddBoolReportCondition("Power", "EveryChange", 0);
+    msg.AddIntReportCondition("Count", ">", 3);
+    CTimer attached(4.0);
+    msg.SetAttachedObject("Obj", &attached);
+
+    auto pRead = RoundTrip(msg);
+    ASSERT_TRUE(pRead);
+    EXPECT_EQ(pRead->GetSenderName(), "Sender");
+    EXPECT_EQ(pRead->GetText6(), "T6");
+    EXPECT_EQ(pRead->GetReserved2(), 2);
+    EXPECT_EQ(pRead->GetReserved4(), 4);
+    EXPECT_EQ(pRead->GetStringParam("Speed"), "1.5000000000");
+    EXPECT_EQ(pRead->GetConditionCount(), 3);
+    EXPECT_EQ(AllConditions(*pRead).size(), 3u);
+    std::unique_ptr<CObject> pObj(pRead->LookupAttachedObject("Obj"));   // made by the reader
+    ASSERT_NE(pObj, nullptr);
+    EXPECT_DOUBLE_EQ(static_cast<CTimer*>(pObj.get())->GetLimit(), 4.0);
+
+    // The text form of the reloaded message reads back whole.
+    CMessage again;
+    EXPECT_EQ(again.FromText(pRead->ToText()), 1);
+    EXPECT_EQ(again.ToText(), pRead->ToText());
+}
+
+TEST(CMessage, ReadConditionWatchesTheParameterOfItsName)
+{
+    CMessage msg;
+    msg.SetIntParam("Power", 0);
+    msg.AddIntReportCondition("Power", "==", 1);
+    msg.AddIntReportCondition("Count", "==", 1);   // no parameter of this name
+
+    auto pRead = RoundTrip(msg);
+    EXPECT_EQ(pRead->FindWatched("Power"), pRead->FindParam("Power"));
+    ASSERT_NE(pRead->FindWatched("Count"), nullptr);   // an empty value of its own
+    EXPECT_EQ(pRead->FindWatched("Count")->GetType(), "");
+
+    int bAllTrue = 1, bReport = 0;
+    pRead->EvaluateReportConditions(bAllTrue, bReport);
+    EXPECT_EQ(bAllTrue, 0);   // Power 0, Count not fetched yet
+
+    CValueElement el;
+    el.m_aValues = {{"Power", 1}, {"Count", 1}};
+    pRead->FetchWatchedValues(&el);
+    EXPECT_EQ(pRead->GetIntParam("Power"), 1);   // the parameter itself was rewritten
+    pRead->EvaluateReportConditions(bAllTrue, bReport);
+    EXPECT_EQ(bAllTrue, 1);
+
+    // Replacing or removing that parameter leaves no condition pointing at a freed value.
+    pRead->SetVariableParam("Power");
+    EXPECT_EQ(pRead->FindWatched("Power"), pRead->FindParam("Power"));
+    pRead->RemoveParam("Power");
+    pRead->FetchWatchedValues(&el);
+    pRead->EvaluateReportConditions(bAllTrue, bReport);
+    EXPECT_EQ(bAllTrue, 1);
+}
+
+TEST(CMessage, OldRecordWithOneGroupAndPendingConditions)
+{
+    RegisterAllClasses();
+    // A version-2 record as the older writer made it: the count counts three conditions, the
+    // iteration state holds a pending condition, and only the first group is stored, whose
+    // second condition refers back to the pending one.
+    CMessageReportCondition c1, c2, c3;
+    for (auto* p : {&c1, &c2})
+    {
+        p->SetParamName("Power");
+        p->SetOperator("==");
+        CMessageParam v;
+        v.SetBool(1);
+        p->SetValue(v);
+    }
+    c3.SetParamName("Count");
+    c3.SetOperator(">");
+    CArchive out;
+    out << std::int32_t(2) << std::int32_t(0) << std::int32_t(0) << std::int32_t(0)
+        << std::int32_t(3);
+    for (const char* psz : {"Power", "O", "S", "", "Cmd", "Ev", ""})
+        out << std::string(psz);
+    out << std::int32_t(1);
+    out.WriteObject(&c2);                 // pending
+    out << std::int32_t(1) << std::string("Power");
+    CMessageParam power;
+    power.SetBool(0);
+    power.Serialize(out);
+    out << std::int32_t(2) << std::string("Power") << std::string("Count");
+    out << std::int32_t(2) << std::string("Power") << std::int32_t(2);
+    out.WriteObject(&c1);
+    out.WriteObject(&c2);                 // back-reference to the pending object
+    out.WriteCount(0);
+    out.WriteObject(&c3);                 // an object after the record: not part of it
+
+    CArchive in(out.GetBuffer());
+    CMessage msg;
+    msg.Serialize(in);
+    EXPECT_EQ(msg.GetConditionCount(), 2);   // the conditions actually read
+    const Pairs a = AllConditions(msg);
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_NE(a[0].second, a[1].second);
+    EXPECT_EQ(msg.FindWatched("Power"), msg.FindParam("Power"));
+    EXPECT_EQ(msg.GetCommand(), "Cmd");
+    std::unique_ptr<CObject> pAfter(in.ReadObject(RUNTIME_CLASS(CMessageReportCondition)));
+    EXPECT_NE(pAfter, nullptr);
+
+    // Its text form now reads back completely.
+    CMessage again;
+    EXPECT_EQ(again.FromText(msg.ToText()), 1);
+    EXPECT_EQ(AllConditions(again).size(), 2u);
+}
+
+TEST(CMessage, DamagedCountsAreRefused)
+{
+    RegisterAllClasses();
+    struct
+    {
+        int nPending, nParams;
+    } const aCases[] = {{-1, 0}, {0x7FFFFFFF, 0}, {0, 0x40000000}, {0, -5}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nParams);
+        CArchive out;
+        out << std::int32_t(3) << std::int32_t(0) << std::int32_t(0) << std::int32_t(0)
+            << std::int32_t(0);
+        for (int i = 0; i < 7; ++i)
+            out << std::string();
+        out << std::int32_t(c.nPending) << std::int32_t(c.nParams);
+        CArchive in(out.GetBuffer());
+        CMessage msg;
+        EXPECT_THROW(msg.Serialize(in), CArchiveException);
+    }
+}
