@@ -191,6 +191,13 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent)
 CMainFrame::~CMainFrame()
 {
     m_pTickTimer->stop();
+    // The document windows go first, while the frame is whole: nothing they report on their
+    // way out may reach a half-destroyed frame.
+    for (QMdiSubWindow* pWindow : m_pMdiArea->subWindowList())
+    {
+        pWindow->disconnect(this);
+        delete pWindow;
+    }
 }
 
 bool CMainFrame::OnCreate()

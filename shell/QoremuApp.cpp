@@ -150,9 +150,13 @@ bool CQoremuApp::InitInstance(bool bShowSplash)
     m_strLogFolder.clear();
 
     m_pMainFrame = std::make_unique<CMainFrame>();
-    m_pMessageHost = std::make_unique<CQtMessageHost>(m_pMainFrame.get());
-    SetMessageHost(m_pMessageHost.get());
-    SetElementMenuHost(&g_MenuHost);
+    // Real dialogs, unless whoever runs the application installed its own host (tests).
+    if (&GetMessageHost() == &GetDefaultMessageRecorder())
+    {
+        m_pMessageHost = std::make_unique<CQtMessageHost>(m_pMainFrame.get());
+        SetMessageHost(m_pMessageHost.get());
+        SetElementMenuHost(&g_MenuHost);
+    }
 
     if (bShowSplash)
         (new CSplashDialog(m_pMainFrame.get()))->show();
@@ -173,8 +177,6 @@ bool CQoremuApp::InitInstance(bool bShowSplash)
 
 int CQoremuApp::ExitInstance()
 {
-    if (m_pMainFrame)
-        m_pMainFrame->GetMdiArea()->closeAllSubWindows();
     for (SDocument& doc : m_Documents)
         doc.m_pDoc->SetViewHost(nullptr);
     m_Documents.clear();
@@ -184,8 +186,8 @@ int CQoremuApp::ExitInstance()
         if (&GetMessageHost() == m_pMessageHost.get())
             SetMessageHost(nullptr);
         m_pMessageHost.reset();
+        SetElementMenuHost(nullptr);
     }
-    SetElementMenuHost(nullptr);
     if (!m_strLogFolder.empty())
         QDir().rmdir(QString::fromStdString(m_strLogFolder));   // only when empty
     return 0;
