@@ -140,11 +140,7 @@ void CQoremuDoc::UnregisterElement(CGLElement* pElement)
         return;
     if (m_pTimerManager)
         m_pTimerManager->RemoveTimer(pElement, -1);
-    // Every key that answers with this element goes, whatever name it had when it was cached.
-    for (auto it = m_NameCache.begin(); it != m_NameCache.end();)
-        it = it->second == pElement ? m_NameCache.erase(it) : std::next(it);
-    for (auto it = m_IdCache.begin(); it != m_IdCache.end();)
-        it = it->second == pElement ? m_IdCache.erase(it) : std::next(it);
+    DropCacheKeysOf(pElement);
     m_ElementCache.erase(pElement);
     DetachFromCategoryLists(pElement);
     for (CInstructionWorkerClient* pWorker : m_WorkerClients)
@@ -177,7 +173,7 @@ void CQoremuDoc::UnregisterElementAt(CElementList& list, std::size_t nPosition)
 
 void CQoremuDoc::RemoveFromQueue(CGLElement* pElement)
 {
-    EraseAll(m_RemovalQueue, pElement);
+    m_RemovalQueue.Remove(pElement);
 }
 
 void CQoremuDoc::RemoveElement(CGLElement* pElement, int bQuiet)
@@ -260,20 +256,25 @@ void CQoremuDoc::RemoveElementLater(CGLElement* pElement)
         UnregisterElement(pElement);
         return;
     }
-    if (Holds(m_RemovalQueue, pElement))
+    if (m_RemovalQueue.Contains(pElement))
         return;
     pElement->SetLock(0);
-    m_RemovalQueue.push_back(pElement);
+    m_RemovalQueue.Append(pElement);
 }
 
 void CQoremuDoc::DrainRemovalQueue()
 {
-    while (!m_RemovalQueue.empty())
+    // Elements queued while the queue drains are taken in the same walk.
     {
-        CGLElement* p = m_RemovalQueue.front();
-        m_RemovalQueue.erase(m_RemovalQueue.begin());
-        RemoveElement(p, 0);
+        CElementSlotList::CWalkGuard guard(m_RemovalQueue);
+        for (std::size_t i = 0; i < m_RemovalQueue.SlotCount(); ++i)
+            if (CGLElement* p = m_RemovalQueue.Slot(i))
+            {
+                m_RemovalQueue.Remove(p);
+                RemoveElement(p, 0);
+            }
     }
+    m_RemovalQueue.Clear();
 }
 
 void CQoremuDoc::RunPostLoadFixups()
@@ -305,8 +306,7 @@ void CQoremuDoc::GetElementsOfClass(CElementList& list, const CRuntimeClass* pCl
 
 void CQoremuDoc::ClearRegistry()
 {
-    m_NameCache.clear();
-    m_IdCache.clear();
+    ClearLookupCaches();
     m_StepList.Clear();
     m_PostStepList.Clear();
     m_WorkerList.Clear();
@@ -323,8 +323,7 @@ void CQoremuDoc::CloseDocument()
 {
     m_bRunning = 0;
     m_bClosing = true;
-    m_NameCache.clear();
-    m_IdCache.clear();
+    ClearLookupCaches();
     RemoveAllCameras();
     for (CGLElement* p : m_ElementList.ToVector())
         p->OnDocumentClose();
@@ -343,21 +342,42 @@ void CQoremuDoc::CloseDocument()
     m_FixupList.clear();
     m_OrderList.clear();
     // Elements still queued were never in the model (or left it already).
-    CElementList aQueue;
-    aQueue.swap(m_RemovalQueue);
+    CElementList aQueue = m_RemovalQueue.ToVector();
+    m_RemovalQueue.Clear();
     for (CGLElement* p : aQueue)
         delete p;
 }
 
-void CQoremuDoc::OnElementRenamed(CGLElement* pElement, const std::string& strOldName)
+void CQoremuDoc::ClearLookupCaches()
 {
-    auto it = m_NameCache.find(strOldName);
-    if (it != m_NameCache.end() && it->second == pElement)
-        m_NameCache.erase(it);
-    for (auto i = m_NameCache.begin(); i != m_NameCache.end();)
-        i = i->second == pElement ? m_NameCache.erase(i) : std::next(i);
-    for (auto i = m_IdCache.begin(); i != m_IdCache.end();)
-        i = i->second == pElement ? m_IdCache.erase(i) : std::next(i);
+    m_NameCache.clear();
+    m_IdCache.clear();
+    m_NameKeysOf.clear();
+    m_IdKeysOf.clear();
+}
+
+void CQoremuDoc::DropCacheKeysOf(const CGLElement* pElement)
+{
+    // Every key that answers with this element goes, whatever name it had when it was cached.
+    if (auto it = m_NameKeysOf.find(pElement); it != m_NameKeysOf.end())
+    {
+        for (const std::string& strKey : it->second)
+            if (auto c = m_NameCache.find(strKey); c != m_NameCache.end() && c->second == pElement)
+                m_NameCache.erase(c);
+        m_NameKeysOf.erase(it);
+    }
+    if (auto it = m_IdKeysOf.find(pElement); it != m_IdKeysOf.end())
+    {
+        for (int nKey : it->second)
+            if (auto c = m_IdCache.find(nKey); c != m_IdCache.end() && c->second == pElement)
+                m_IdCache.erase(c);
+        m_IdKeysOf.erase(it);
+    }
+}
+
+void CQoremuDoc::OnElementRenamed(CGLElement* pElement, const std::string& /*strOldName*/)
+{
+    DropCacheKeysOf(pElement);
 }
 
 void CQoremuDoc::OnElementNameChanged(const std::string& strOldName)
@@ -387,6 +407,7 @@ CGLElement* CQoremuDoc::FindElement(const std::string& strName)
         if (CGLElement* p = m_ElementList.Slot(i); p && p->m_strName == strName)
         {
             m_NameCache.emplace(strName, p);
+            m_NameKeysOf[p].push_back(strName);
             return p;
         }
     return nullptr;
@@ -405,6 +426,7 @@ CGLElement* CQoremuDoc::FindElementById(int nId)
         if (CGLElement* p = m_ElementList.Slot(i); p && p->GetId() == nId)
         {
             m_IdCache.emplace(nId, p);
+            m_IdKeysOf[p].push_back(nId);
             return p;
         }
     return nullptr;

@@ -215,7 +215,7 @@ public:
     bool IsInAnchorList(const CGLElement* p) const { return m_AnchorList.Contains(p); }
     bool IsInWorkerList(const CGLElement* p) const { return m_WorkerList.Contains(p); }
     bool IsInRectifyList(const CGLElement* p) const { return m_RectifyList.Contains(p); }
-    const CElementList& GetRemovalQueue() const { return m_RemovalQueue; }
+    CElementList GetRemovalQueue() const { return m_RemovalQueue.ToVector(); }
     bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool bModified = true) override { m_bModified = bModified; }
 
@@ -255,6 +255,8 @@ private:
     void DetachFromCategoryLists(CGLElement* pElement);
     void RemoveFromQueue(CGLElement* pElement);
     void RenderViewsForStep();
+    void ClearLookupCaches();
+    void DropCacheKeysOf(const CGLElement* pElement);
     void ReadStepClock(double& dNowSeconds, double& dNowWall) const;
 
     // Element registry
@@ -271,11 +273,14 @@ private:
     CElementList m_AuxElementList;
     CElementList m_SelectionList;
     CElementList m_ParkedSelection;
-    CElementList m_RemovalQueue;
+    CElementSlotList m_RemovalQueue;
     CElementList m_FixupList;
     CElementList m_OrderList;
     std::unordered_map<std::string, CGLElement*> m_NameCache;
     std::unordered_map<int, CGLElement*> m_IdCache;
+    // The keys each element was cached under, so that its removal drops them in constant time.
+    std::unordered_map<const CGLElement*, std::vector<std::string>> m_NameKeysOf;
+    std::unordered_map<const CGLElement*, std::vector<int>> m_IdKeysOf;
     std::unordered_map<const CGLElement*, int> m_ElementCache;
     bool m_bElementCacheOn = false;
     int m_nIdCounter = 0;

@@ -188,8 +188,7 @@ void CQoremuDoc::OnSimulationStartStop()
     m_bRunning = m_bRunning ? 0 : 1;
     if (m_bRunning)
     {
-        m_NameCache.clear();
-        m_IdCache.clear();
+        ClearLookupCaches();
         ReadStepClock(m_dPrevSeconds, m_dPrevWall);
         m_dCurSeconds = m_dPrevSeconds;
         m_dCurWall = m_dPrevWall;
