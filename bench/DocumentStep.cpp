@@ -59,19 +59,23 @@ void BM_AddRemove(benchmark::State& state)
     const auto nElements = static_cast<int>(state.range(0));
     for (auto _ : state)
     {
-        CQoremuDoc doc;
+        // Making the elements (large objects) is not the document's cost: it is left out.
+        state.PauseTiming();
         std::vector<CGLElement*> elements;
         elements.reserve(static_cast<std::size_t>(nElements));
         for (int i = 0; i < nElements; ++i)
         {
             auto* p = new CBenchElement;
             p->m_nId = i + 1;
-            doc.AddElement(p, true);
             elements.push_back(p);
         }
+        auto pDoc = std::make_unique<CQoremuDoc>();
+        state.ResumeTiming();
         for (CGLElement* p : elements)
-            doc.RemoveElement(p, 1);
-        benchmark::DoNotOptimize(doc.GetElementCount());
+            pDoc->AddElement(p, true);
+        for (CGLElement* p : elements)
+            pDoc->RemoveElement(p, 1);   // removal deletes the element
+        benchmark::DoNotOptimize(pDoc->GetElementCount());
     }
     state.SetItemsProcessed(state.iterations() * nElements);
 }
