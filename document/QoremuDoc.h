@@ -17,6 +17,9 @@ class CTimerManager;
 class CInstructionWorkerClient;
 class CRectifyDeviceClient;
 class CRuntimeClass;
+class CDXFFileEntry;
+class CDXFDataEntry;
+class CGL3DSGraphic;
 
 // The document of one model: it owns every element, names and finds them, keeps the category
 // lists that the step walks, runs the simulation step by step and carries the services that
@@ -119,6 +122,8 @@ public:
     // ---- Run control and the step ----
     void SimulationStep(double dUnused = 0.0);
     void OnSimulationStartStop();
+    // Command state of start/stop: checked while running, the text "停止" or "开始".
+    std::string OnSimulationStartStopUpdate(bool& bChecked) const;
     void StartSimulation();
     void StopSimulation(int bContinue, int nResultCode);
     bool IsRunning() const override { return m_bRunning != 0; }
@@ -197,6 +202,11 @@ public:
     void DisableElementCache() { m_ElementCache.clear(); m_bElementCacheOn = false; }
     int  LookupElementCache(const CGLElement* pElement) const;
     void StoreElementCache(const CGLElement* pElement, int nValue);
+    void RegisterTranslation(CDXFFileEntry* pFile, CDXFDataEntry* pData);
+    void UnregisterTranslation(CDXFFileEntry* pFile, CDXFDataEntry* pData);
+    void ForgetSharedGraphics(const std::vector<CGL3DSGraphic*>& graphics);
+    const std::vector<CDXFFileEntry*>& GetDrawingSources() const { return m_DrawingSources; }
+    const std::vector<CDXFDataEntry*>& GetDrawingTargets() const { return m_DrawingTargets; }
     void RecordDeviceMessage(const std::string& strText) { if (m_bRecordDeviceMessages) m_strLastDeviceMessage = strText; }
 
     // ---- Worker passage checks ----
@@ -269,6 +279,8 @@ private:
     CElementSlotList m_ProcessList;
     CElementSlotList m_ObstacleList;
     CElementSlotList m_AnchorList;
+    std::vector<CDXFFileEntry*> m_DrawingSources;   // not owned here
+    std::vector<CDXFDataEntry*> m_DrawingTargets;
     CElementList m_CameraArray;          // slot = camera number - 1; places may be empty
     CElementList m_AuxElementList;
     CElementList m_SelectionList;

@@ -305,3 +305,33 @@ void CQoremuDoc::ApplyRectifyDevices(CGLElement* pWorker, double a, double b, do
         }
     }
 }
+
+// ---- Drawing records of the translaters and shared meshes ----
+
+void CQoremuDoc::RegisterTranslation(CDXFFileEntry* pFile, CDXFDataEntry* pData)
+{
+    if (pFile && std::find(m_DrawingSources.begin(), m_DrawingSources.end(), pFile) == m_DrawingSources.end())
+        m_DrawingSources.push_back(pFile);
+    if (pData && std::find(m_DrawingTargets.begin(), m_DrawingTargets.end(), pData) == m_DrawingTargets.end())
+        m_DrawingTargets.push_back(pData);
+}
+
+void CQoremuDoc::UnregisterTranslation(CDXFFileEntry* pFile, CDXFDataEntry* pData)
+{
+    m_DrawingSources.erase(std::remove(m_DrawingSources.begin(), m_DrawingSources.end(), pFile),
+                           m_DrawingSources.end());
+    m_DrawingTargets.erase(std::remove(m_DrawingTargets.begin(), m_DrawingTargets.end(), pData),
+                           m_DrawingTargets.end());
+    for (std::size_t i = 0; i < m_ElementList.SlotCount(); ++i)
+        if (CGLElement* p = m_ElementList.Slot(i); p && pData && p->m_pDXFData == pData)
+            p->RestoreDrawingData();
+}
+
+void CQoremuDoc::ForgetSharedGraphics(const std::vector<CGL3DSGraphic*>& graphics)
+{
+    for (std::size_t i = 0; i < m_ElementList.SlotCount(); ++i)
+        if (CGLElement* p = m_ElementList.Slot(i))
+            if (CGL3DSGraphic* g = p->Get3DSGraphic();
+                g && std::find(graphics.begin(), graphics.end(), g) != graphics.end())
+                p->Clear3DSGraphic();
+}

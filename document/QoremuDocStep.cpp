@@ -7,6 +7,7 @@
 #include "kernel/SimError.h"
 #include "kernel/TimerManager.h"
 #include "platform/Clock.h"
+#include "platform/Messages.h"
 #include "platform/Text.h"
 #include "platform/Safeguards.h"
 
@@ -309,4 +310,13 @@ void CQoremuDoc::SetClockFromSeconds(int nSimSeconds, int nRunSeconds)
     if (nRunSeconds >= 0)
         m_RunTime = CDateTime(m_StartDate.GetYear(), m_StartDate.GetMonth(), m_StartDate.GetDay(),
                               nRunSeconds / 3600, (nRunSeconds % 3600) / 60, nRunSeconds % 60);
+}
+
+std::string CQoremuDoc::OnSimulationStartStopUpdate(bool& bChecked) const
+{
+    bChecked = m_bRunning != 0;
+    const std::string strText = LoadResourceString(m_bRunning ? 11576u : 11575u);
+    if (strText.empty())
+        ShowMessageBox(m_bRunning ? "Error Loading String: IDS_STOP" : "Error Loading String: IDS_START");
+    return strText;
 }

@@ -509,3 +509,14 @@ TEST(CQoremuDocViews, FloorOfHeightAndViewCount)
     doc.SetViewCount(3);
     EXPECT_EQ(views.m_nViews, 3);
 }
+
+TEST(CQoremuDocServices, StartStopCommandText)
+{
+    CQoremuDoc doc;
+    bool bChecked = true;
+    EXPECT_EQ(doc.OnSimulationStartStopUpdate(bChecked), "开始");
+    EXPECT_FALSE(bChecked);
+    doc.StartSimulation();
+    EXPECT_EQ(doc.OnSimulationStartStopUpdate(bChecked), "停止");
+    EXPECT_TRUE(bChecked);
+}
