@@ -212,8 +212,15 @@ void CQoremuDoc::RemoveElement(CGLElement* pElement, int bQuiet)
     // Loads and children that it held must not keep a pointer to it as their parent: their
     // own removal would otherwise tell a deleted parent.
     auto dropParent = [pElement](CGLElement* p) {
-        if (p && p != pElement && p->GetParentDevice() == pElement)
+        if (p == nullptr || p == pElement)
+            return;
+        if (p->GetParentDevice() == pElement)
             p->SetParentDevice(nullptr);
+        if (p->m_pAttachedTo == pElement)
+        {
+            p->m_pAttachedTo = nullptr;
+            p->m_bAttached = 0;
+        }
     };
     for (CGLElement* p : pElement->GetWorkList())
         dropParent(p);
@@ -327,6 +334,12 @@ void CQoremuDoc::CloseDocument()
     RemoveAllCameras();
     for (CGLElement* p : m_ElementList.ToVector())
         p->OnDocumentClose();
+    // Everything goes: no element may tell another, possibly deleted, one of its own deletion.
+    for (CGLElement* p : m_ElementList.ToVector())
+    {
+        p->m_pAttachedTo = nullptr;
+        p->m_pParentDevice = nullptr;
+    }
     for (CGLElement* p : m_ElementList.ToVector())
     {
         RemoveFromQueue(p);

@@ -241,3 +241,62 @@ TEST(CQoremuDocTimers, TheStepAdvancesTheTimerManager)
     doc.RemoveElement(p, 0);   // its timers go with it
     EXPECT_EQ(doc.GetTimerManager()->FindTimerList(p, 0), nullptr);
 }
+
+namespace
+{
+class CTestGroup : public CTestElement, public CGroupClient
+{
+public:
+    CTestGroup() : CTestElement("GROUP") {}
+    CGLElement* GetLeader() override { return m_pLeader; }
+    int IsGroup() override { return 1; }
+    CGLElement* m_pLeader = nullptr;
+};
+
+class CTestNameMap : public CTestElement, public CNameMapClient
+{
+public:
+    CTestNameMap(const CRuntimeClass* pClass) : CTestElement("MAP", 0, pClass) {}
+    void RenameKeys(const std::string& strOld, const std::string& strNew) override
+    {
+        m_strLog += strOld + ">" + strNew + ";";
+    }
+    void DropElementReferences() override { ++m_nDropped; }
+    std::string m_strLog;
+    int m_nDropped = 0;
+};
+
+const CRuntimeClass kIntelligentPoint = {"CGLIntelligentPoint", 1, nullptr, RUNTIME_CLASS(CGLElement)};
+}  // namespace
+
+TEST(CQoremuDocSelection, GroupStandsForItsLeaderOutsideGroupMembersMode)
+{
+    CQoremuDoc doc;
+    auto* pGroup = Add(doc, new CTestGroup);
+    auto* pLeader = Add(doc, new CTestElement("LEADER"));
+    auto* pMember = Add(doc, new CTestElement("MEMBER"));
+    pGroup->m_pLeader = pLeader;
+    pMember->SetAttachedTo(pGroup);
+    pMember->SetAttached(1);
+    doc.SelectElement(pGroup);
+    EXPECT_EQ(doc.GetSelectedElement(), pLeader);
+    doc.SetGroupMembersMode(1);
+    EXPECT_EQ(doc.GetSelectedElement(), pGroup);
+    doc.SetGroupMembersMode(0);
+    doc.ClearSelection();
+    doc.SelectElement(pMember);
+    EXPECT_EQ(doc.GetSelectedElement(), pLeader);
+    EXPECT_EQ(doc.CountSelectedElements(), 0);   // a member counts only as its group's leader
+}
+
+TEST(CQoremuDocServices, NameChangesReachNameKeyedMapsOfRuleDevices)
+{
+    CQoremuDoc doc;
+    auto* pPoint = Add(doc, new CTestNameMap(&kIntelligentPoint));
+    auto* pPlain = Add(doc, new CTestNameMap(nullptr));
+    doc.OnElementNameChanged("OLD");
+    EXPECT_EQ(pPoint->m_strLog, "OLD>MAP;");
+    EXPECT_EQ(pPlain->m_strLog, "");   // other classes are not told
+    doc.RemoveElement(pPoint, 0);
+    EXPECT_EQ(pPlain->m_nDropped, 0);
+}
