@@ -154,6 +154,7 @@ public:
     void SetRedrawInterval(int bOn, float fSeconds) { m_bRedrawInterval = bOn; m_fRedrawInterval = fSeconds; }
     void SetRecord(int bOn, float fPeriod) { m_bRecord = bOn; m_fRecordPeriod = fPeriod; }
     bool IsStartOfRunPending() const { return m_bStartPending != 0; }
+    void SetStartOfRunPending() { m_bStartPending = 1; }   // after a model is loaded
     void SetKeepDatabases(int bKeep) { m_bKeepDatabases = bKeep; }
     CTimerManager* GetTimerManager() { return m_pTimerManager.get(); }
     int  GetSmallTable(int nTable, int nIndex) const { return m_aSmallTables[nTable % 3][nIndex & 3]; }

@@ -18,7 +18,12 @@ constexpr double SECONDS_PER_DAY = 86400.0;
 
 int CQoremuDoc::GetSubStepCount(double dt, double& dSubStep) const
 {
-    int n = static_cast<int>(dt / m_dMaxSubStep + 0.9999);
+    // A maximum sub-step that is not positive, or a step so long that the count would not fit,
+    // must not make the conversion undefined: such counts are bounded.
+    double dCount = m_dMaxSubStep > 0.0 ? dt / m_dMaxSubStep + 0.9999 : 1.0;
+    if (!(dCount < 1e9))
+        dCount = 1e9;
+    int n = static_cast<int>(dCount);
     if (n <= 0)
         n = 1;
     dSubStep = dt / n;
