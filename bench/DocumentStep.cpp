@@ -1,12 +1,11 @@
 // Cost of the document's step per element and sub-step, and of adding and removing elements.
-#include <benchmark/benchmark.h>
-
-#include <memory>
-#include <vector>
-
 #include "document/QoremuDoc.h"
 #include "elements/GLElement.h"
 #include "platform/Clock.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -25,7 +24,7 @@ public:
     float m_fTravel = 0.0f;
 };
 
-constexpr int SUB_STEPS = 10;   // fixed step 1.0 s with sub-steps of at most 0.1 s
+constexpr int SUB_STEPS = 10; // fixed step 1.0 s with sub-steps of at most 0.1 s
 
 void BM_SubStepPerElement(benchmark::State& state)
 {
@@ -44,13 +43,13 @@ void BM_SubStepPerElement(benchmark::State& state)
     doc.SetMaxSubStep(0.1);
     doc.SetEndTime(0);
     doc.StartSimulation();
-    doc.SimulationStep();   // the start-of-run calls happen outside the measurement
+    doc.SimulationStep(); // the start-of-run calls happen outside the measurement
     for (auto _ : state)
         doc.SimulationStep();
     // Reported as time per element and sub-step.
-    state.counters["ns_per_element_substep"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * nElements * SUB_STEPS,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_element_substep"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * nElements * SUB_STEPS,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SubStepPerElement)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
@@ -74,10 +73,10 @@ void BM_AddRemove(benchmark::State& state)
         for (CGLElement* p : elements)
             pDoc->AddElement(p, true);
         for (CGLElement* p : elements)
-            pDoc->RemoveElement(p, 1);   // removal deletes the element
+            pDoc->RemoveElement(p, 1); // removal deletes the element
         benchmark::DoNotOptimize(pDoc->GetElementCount());
     }
     state.SetItemsProcessed(state.iterations() * nElements);
 }
 BENCHMARK(BM_AddRemove)->Arg(100000)->Unit(benchmark::kMillisecond);
-}  // namespace
+} // namespace

@@ -1,13 +1,14 @@
 #include "document/QoremuDoc.h"
 
-#include <algorithm>
-
 #include "document/DocumentClients.h"
 #include "document/ViewHost.h"
 #include "elements/FlowLinks.h"
 #include "elements/GLElement.h"
 #include "elements/NamedConnections.h"
 #include "kernel/TimerManager.h"
+
+#include <algorithm>
+
 #include "platform/Safeguards.h"
 
 IMPLEMENT_SERIAL(CQoremuDoc, CObject, 1)
@@ -28,7 +29,7 @@ bool Holds(const CElementList& list, const CGLElement* p)
 {
     return std::find(list.begin(), list.end(), p) != list.end();
 }
-}  // namespace
+} // namespace
 
 CQoremuDoc::CQoremuDoc() : m_pTimerManager(std::make_unique<CTimerManager>())
 {
@@ -211,7 +212,8 @@ void CQoremuDoc::RemoveElement(CGLElement* pElement, int bQuiet)
     }
     // Loads and children that it held must not keep a pointer to it as their parent: their
     // own removal would otherwise tell a deleted parent.
-    auto dropParent = [pElement](CGLElement* p) {
+    auto dropParent = [pElement](CGLElement* p)
+    {
         if (p == nullptr || p == pElement)
             return;
         if (p->GetParentDevice() == pElement)
@@ -250,7 +252,7 @@ void CQoremuDoc::RemoveElement(CGLElement* pElement, int bQuiet)
         TraceText(3, 3, "DOCUMENT_CLASS", pElement->GetName() + " deleted from element list.");
     SetModifiedFlag(true);
     if (IsUndoEnabled() && pElement->HasUndoRecords() && !m_bClosing)
-        return;   // the undo history keeps it alive
+        return; // the undo history keeps it alive
     delete pElement;
 }
 
@@ -397,7 +399,8 @@ void CQoremuDoc::OnElementNameChanged(const std::string& strOldName)
 {
     for (CGLElement* p : m_ElementList.ToVector())
         if (auto* pMaps = dynamic_cast<CNameMapClient*>(p))
-            if (IsKindOfClassName(p, "CGLIntelligentPoint") || IsKindOfClassName(p, "CGLBatchDevice"))
+            if (IsKindOfClassName(p, "CGLIntelligentPoint") ||
+                IsKindOfClassName(p, "CGLBatchDevice"))
                 pMaps->RenameKeys(strOldName, p->GetName());
 }
 
@@ -448,7 +451,8 @@ CGLElement* CQoremuDoc::FindElementById(int nId)
 bool CQoremuDoc::IsNameOrIdUsed(int nId, const std::string& strName) const
 {
     for (std::size_t i = 0; i < m_ElementList.SlotCount(); ++i)
-        if (CGLElement* p = m_ElementList.Slot(i); p && (p->m_strName == strName || p->m_nId == nId))
+        if (CGLElement* p = m_ElementList.Slot(i);
+            p && (p->m_strName == strName || p->m_nId == nId))
             return true;
     return false;
 }
@@ -459,7 +463,8 @@ bool CQoremuDoc::IsNameUsedByOther(const CGLElement* pElement) const
         return false;
     for (std::size_t i = 0; i < m_ElementList.SlotCount(); ++i)
         if (CGLElement* p = m_ElementList.Slot(i);
-            p && p != pElement && (p->m_strName == pElement->m_strName || p->m_nId == pElement->m_nId))
+            p && p != pElement &&
+            (p->m_strName == pElement->m_strName || p->m_nId == pElement->m_nId))
             return true;
     return false;
 }
@@ -715,8 +720,7 @@ void CQoremuDoc::ClearParkedSelection()
 
 void CQoremuDoc::TraceEvent(int nLevel, int nKind, CGLElement* pElement, const std::string& strText)
 {
-    WriteTrace(nLevel, nKind, pElement ? pElement->GetName() : std::string(), strText,
-               m_dSubStep);
+    WriteTrace(nLevel, nKind, pElement ? pElement->GetName() : std::string(), strText, m_dSubStep);
 }
 
 void CQoremuDoc::TraceText(int nSeverity, int nKind, const std::string& strCategory,

@@ -1,5 +1,3 @@
-#include <cmath>
-
 #include "document/DocumentClients.h"
 #include "document/QoremuDoc.h"
 #include "document/ViewHost.h"
@@ -9,6 +7,9 @@
 #include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
+
+#include <cmath>
+
 #include "platform/Safeguards.h"
 
 namespace
@@ -143,7 +144,7 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
     if (m_nStepCounter > 10)
     {
         const double dMeasured = clock.GetElapsedSeconds() - m_dMeasureSeconds;
-        const long long nTicks = std::llround(dMeasured * 1e7);   // 100 ns
+        const long long nTicks = std::llround(dMeasured * 1e7); // 100 ns
         m_nStepTimeMs = static_cast<int>((nTicks / 10000) / 10);
         m_nSubStepTimeMs = static_cast<int>(static_cast<double>(m_nStepTimeMs) / n + 0.9999);
         m_nStepCounter = 0;
@@ -275,7 +276,7 @@ void CQoremuDoc::OnSimulationReset()
             if (!bLoad && !bCustomerPallet)
                 continue;
             if (p->GetFlagWord(0) & 0x100u)
-                continue;   // marked to stay over a reset
+                continue; // marked to stay over a reset
             if (IsKindOfClassName(p, "CGLBox") || IsKindOfClassName(p, "CGLBoxOfCarton"))
             {
                 if (CGLElement* pParent = p->GetParentDevice())
@@ -322,6 +323,7 @@ std::string CQoremuDoc::OnSimulationStartStopUpdate(bool& bChecked) const
     bChecked = m_bRunning != 0;
     const std::string strText = LoadResourceString(m_bRunning ? 11576u : 11575u);
     if (strText.empty())
-        ShowMessageBox(m_bRunning ? "Error Loading String: IDS_STOP" : "Error Loading String: IDS_START");
+        ShowMessageBox(m_bRunning ? "Error Loading String: IDS_STOP"
+                                  : "Error Loading String: IDS_START");
     return strText;
 }

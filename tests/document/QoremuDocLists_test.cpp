@@ -1,21 +1,22 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-
+#include "../support/TestElements.h"
 #include "document/DocumentClients.h"
 #include "document/QoremuDoc.h"
 #include "elements/FlowLinks.h"
 #include "elements/NamedConnections.h"
 #include "kernel/TimerManager.h"
 #include "platform/Clock.h"
-#include "../support/TestElements.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
 
 namespace
 {
 class CTestCamera : public CTestElement, public CCameraClient
 {
 public:
-    CTestCamera(const std::string& strName, int nNumber) : CTestElement(strName), m_nNumber(nNumber) {}
+    CTestCamera(const std::string& strName, int nNumber) : CTestElement(strName), m_nNumber(nNumber)
+    {
+    }
     int GetCameraNumber() override { return m_nNumber; }
     void SetCameraNumber(int n) override { m_nNumber = n; }
     void OnRegistered(CQoremuDoc*) override { ++m_nRegistered; }
@@ -32,13 +33,20 @@ public:
 class CTestWorker : public CTestElement, public CInstructionWorkerClient
 {
 public:
-    CTestWorker(const std::string& strName, double x, double y) : CTestElement(strName), m_x(x), m_y(y) {}
+    CTestWorker(const std::string& strName, double x, double y)
+        : CTestElement(strName), m_x(x), m_y(y)
+    {
+    }
     unsigned int& WorkerStateWord() override { return m_nState; }
     int GetConflictMode() override { return m_nMode; }
     int GetActionState() override { return m_nAction; }
     bool IsBusy() override { return m_bBusy; }
     unsigned int GetWorkerFlagWord() override { return m_nFlags; }
-    void GetPlanPosition(double& x, double& y) override { x = m_x; y = m_y; }
+    void GetPlanPosition(double& x, double& y) override
+    {
+        x = m_x;
+        y = m_y;
+    }
     bool BlocksLeg(CGLElement*, double, double, double, double) override { return m_bBlocksLeg; }
     bool StandsInWayOf(CGLElement* p) override { return p == m_pInWayOf; }
     void OnElementRemoved(CGLElement*) override {}
@@ -54,7 +62,10 @@ class CTestRectify : public CTestElement, public CRectifyDeviceClient
 {
 public:
     CTestRectify() : CTestElement("RECT") {}
-    bool PassesThrough(double, double, double, double, double, double) override { return m_bPasses; }
+    bool PassesThrough(double, double, double, double, double, double) override
+    {
+        return m_bPasses;
+    }
     int GetDirectionMode() override { return m_nMode; }
     bool m_bPasses = true;
     int m_nMode = 0;
@@ -63,19 +74,21 @@ public:
 class CTestProcess : public CTestElement
 {
 public:
-    CTestProcess(const std::string& strName, int nPriority) : CTestElement(strName), m_nPriority(nPriority) {}
+    CTestProcess(const std::string& strName, int nPriority)
+        : CTestElement(strName), m_nPriority(nPriority)
+    {
+    }
     int IsInstructionProcess() override { return 1; }
     int GetProcessPriority() override { return m_nPriority; }
     int m_nPriority;
 };
 
-template <class T>
-T* Add(CQoremuDoc& doc, T* p)
+template <class T> T* Add(CQoremuDoc& doc, T* p)
 {
     doc.AddElement(p, true);
     return p;
 }
-}  // namespace
+} // namespace
 
 TEST(CQoremuDocCameras, NumberingAndStepping)
 {
@@ -88,7 +101,7 @@ TEST(CQoremuDocCameras, NumberingAndStepping)
     int nIndex = -1;
     EXPECT_EQ(doc.FindNextCamera(3, nIndex), pFive);
     EXPECT_EQ(nIndex, 5);
-    EXPECT_EQ(doc.FindNextCamera(6, nIndex), pTwo);   // start beyond the end counts as 1
+    EXPECT_EQ(doc.FindNextCamera(6, nIndex), pTwo); // start beyond the end counts as 1
     EXPECT_EQ(nIndex, 2);
 
     // A second camera 2 takes the first free place and that number.
@@ -100,7 +113,7 @@ TEST(CQoremuDocCameras, NumberingAndStepping)
     pFive->m_pTarget = pTarget;
     EXPECT_EQ(doc.FindCameraOfTarget(pTarget), pFive);
     doc.RemoveElement(pTarget, 0);
-    EXPECT_GE(pFive->m_nDeletedCalls, 1);   // cameras hear of removed elements
+    EXPECT_GE(pFive->m_nDeletedCalls, 1); // cameras hear of removed elements
 
     doc.RemoveElement(pFive, 0);
     EXPECT_EQ(doc.GetCameraArray()[4], nullptr);
@@ -128,7 +141,7 @@ TEST(CQoremuDocLists, NearestAnchorPointOnTheSameFloor)
     pOtherFloor->SetPositionXY(0.1f, 0.0f);
     pOtherFloor->SetFloorField(1);
     CTestElement e("E");
-    EXPECT_EQ(doc.FindNearestAnchorPoint(&e), pFirst);   // a tie keeps the earlier one
+    EXPECT_EQ(doc.FindNearestAnchorPoint(&e), pFirst); // a tie keeps the earlier one
 }
 
 TEST(CQoremuDocLists, ElementCacheAnswersOnlyWhileEnabled)
@@ -166,7 +179,7 @@ TEST(CQoremuDocWorkers, ConflictModeOneMarksTheChain)
     auto* pA = Add(doc, new CTestWorker("A", 1, 0));
     auto* pB = Add(doc, new CTestWorker("B", 2, 0));
     pA->m_pInWayOf = pW;
-    pB->m_pInWayOf = pA;   // blocks W through A
+    pB->m_pInWayOf = pA; // blocks W through A
     EXPECT_FALSE(doc.IsWorkerWayBlocked(0, 0, 5, 0, pW));
     EXPECT_TRUE(pA->m_nState & CInstructionWorkerClient::BLOCKED_MARK);
     EXPECT_TRUE(pB->m_nState & CInstructionWorkerClient::BLOCKED_MARK);
@@ -180,7 +193,7 @@ TEST(CQoremuDocWorkers, ConflictModeOneMarksTheChain)
     doc.SimulationStep();
     EXPECT_EQ(pW->m_nState, 0u);
 
-    pB->m_nAction = 6;   // a chain member that takes no part: blocked, and it gets no mark
+    pB->m_nAction = 6; // a chain member that takes no part: blocked, and it gets no mark
     EXPECT_TRUE(doc.IsWorkerWayBlocked(0, 0, 5, 0, pW));
     EXPECT_FALSE(pB->m_nState & CInstructionWorkerClient::BLOCKED_MARK);
 }
@@ -238,7 +251,7 @@ TEST(CQoremuDocTimers, TheStepAdvancesTheTimerManager)
     EXPECT_EQ(p->m_nFired, 0);
     doc.SimulationStep();
     EXPECT_EQ(p->m_nFired, nId);
-    doc.RemoveElement(p, 0);   // its timers go with it
+    doc.RemoveElement(p, 0); // its timers go with it
     EXPECT_EQ(doc.GetTimerManager()->FindTimerList(p, 0), nullptr);
 }
 
@@ -266,8 +279,9 @@ public:
     int m_nDropped = 0;
 };
 
-const CRuntimeClass kIntelligentPoint = {"CGLIntelligentPoint", 1, nullptr, RUNTIME_CLASS(CGLElement)};
-}  // namespace
+const CRuntimeClass kIntelligentPoint = {"CGLIntelligentPoint", 1, nullptr,
+                                         RUNTIME_CLASS(CGLElement)};
+} // namespace
 
 TEST(CQoremuDocSelection, GroupStandsForItsLeaderOutsideGroupMembersMode)
 {
@@ -286,7 +300,7 @@ TEST(CQoremuDocSelection, GroupStandsForItsLeaderOutsideGroupMembersMode)
     doc.ClearSelection();
     doc.SelectElement(pMember);
     EXPECT_EQ(doc.GetSelectedElement(), pLeader);
-    EXPECT_EQ(doc.CountSelectedElements(), 0);   // a member counts only as its group's leader
+    EXPECT_EQ(doc.CountSelectedElements(), 0); // a member counts only as its group's leader
 }
 
 TEST(CQoremuDocServices, NameChangesReachNameKeyedMapsOfRuleDevices)
@@ -296,7 +310,7 @@ TEST(CQoremuDocServices, NameChangesReachNameKeyedMapsOfRuleDevices)
     auto* pPlain = Add(doc, new CTestNameMap(nullptr));
     doc.OnElementNameChanged("OLD");
     EXPECT_EQ(pPoint->m_strLog, "OLD>MAP;");
-    EXPECT_EQ(pPlain->m_strLog, "");   // other classes are not told
+    EXPECT_EQ(pPlain->m_strLog, ""); // other classes are not told
     doc.RemoveElement(pPoint, 0);
     EXPECT_EQ(pPlain->m_nDropped, 0);
 }
