@@ -213,6 +213,23 @@ void CQoremuDoc::RemoveElement(CGLElement* pElement, int bQuiet)
         pParent->OnElementDeleted(pElement);
         pElement->SetParentDevice(nullptr);
     }
+    // Loads and children that it held must not keep a pointer to it as their parent: their
+    // own removal would otherwise tell a deleted parent.
+    auto dropParent = [pElement](CGLElement* p) {
+        if (p && p != pElement && p->GetParentDevice() == pElement)
+            p->SetParentDevice(nullptr);
+    };
+    for (CGLElement* p : pElement->GetWorkList())
+        dropParent(p);
+    for (CGLElement* p : pElement->GetWorkList2())
+        dropParent(p);
+    for (CGLElement* p : pElement->GetChildList())
+        dropParent(p);
+    dropParent(pElement->GetHeldObject1());
+    dropParent(pElement->GetHeldObject2());
+    if (pElement->m_pSlotArray)
+        for (CGLElement* p : *pElement->m_pSlotArray)
+            dropParent(p);
     EraseAll(m_SelectionList, pElement);
     RemoveFromQueue(pElement);
     if (auto* pMaps = dynamic_cast<CNameMapClient*>(pElement))

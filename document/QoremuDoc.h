@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "document/DocumentSettings.h"
 #include "document/ElementSlotList.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
@@ -139,7 +141,6 @@ public:
     void SetStartDate(const CDateTime& dt) { m_StartDate = dt; }
     void SetClockFromSeconds(int nSimSeconds, int nRunSeconds);
     void SetFixedStepMode(bool bFixed) { m_bFixedStepMode = bFixed ? 1 : 0; m_bRealTimeMode = bFixed ? 0 : 1; }
-    void SetFixedStep(double d) { m_dFixedStep = d; }
     void SetMaxSubStep(double d) { m_dMaxSubStep = d; }
     void SetEndTime(int nSeconds);
     void SetBatchRun(int bBatch) { m_bBatchRun = bBatch; if (!bBatch) m_bRunFinished = 0; }
@@ -250,12 +251,92 @@ public:
     bool IsUndoEnabled() const { return m_nUndoDepth != 0; }
     void SetUndoDepth(int n) { m_nUndoDepth = n; }
 
+    // ---- Floors, units and environment settings ----
+    void SetShell(CDocumentShell* pShell) { m_pShell = pShell; }
+    void SetFloorDrawingLoader(CFloorDrawingLoader* pLoader) { m_pDrawingLoader = pLoader; }
+    std::string GetPathName() const { return m_strPathName; }
+    void SetPathName(const std::string& strPath) { m_strPathName = strPath; }
+    int  GetLoadedVersion() const { return m_nLoadedVersion; }
+    void SetLoadedVersion(int n) { m_nLoadedVersion = n; }
+    SFloorRecord* GetFloorRecord(int nFloor);
+    double GetFloorElevation(int nFloor) const;
+    SFloorDrawing* GetDrawingDataEntry(int nFloor);   // null outside the floors
+    void DeleteDrawingEntries();
+    void NextImportOffset(double& x, double& z, double& y, double& dOffset);
+    void SetFloorCount(int nCount);                   // new floors get the default values
+    SGridSettings& GetGrid() { return m_Grid; }
+    const float* GetStereoPreset(int nRow) const;     // five values, null outside 0..9
+    int  GetLengthUnit() const { return m_nLengthUnit; }
+    int  GetSpeedUnit() const { return m_nSpeedUnit; }
+    int  GetTimeUnit() const { return m_nTimeUnit; }
+    void SetUnits(int nLength, int nSpeed, int nTime);
+    double ToDisplayUnits(double dMeters) const;
+    double FromDisplayUnits(double dValue) const;
+    double ToDisplaySpeed(double dMetersPerSecond) const;
+    double FromDisplaySpeed(double dValue) const;
+    double ToDisplayTime(double dSeconds) const;
+    double FromDisplayTime(double dValue) const;
+    std::string GetUnitName() const;                  // of the length unit
+    std::string GetSpeedUnitName() const;
+    std::string GetTimeUnitName() const;
+    double GetFurtherLength() const { return m_dFurtherLength; }
+    float GetRedrawInterval() const { return m_fRedrawInterval; }
+    void FillEnvironmentSettings(CEnvironmentSettings& settings);
+    void OnOptions();
+    void ApplyOptions(const CEnvironmentSettings& settings);
+    void ApplyFloorUnderlays(const CEnvironmentSettings& settings);
+    void OnSetUnits();
+    void OnAddBox();
+    void OnAddPallet();
+    void OnAddSensor();
+    void OnAddStopper();
+
+    // ---- Run mode, timing bar, display and parameter files ----
+    void OnFixedStepMode();          // 33633
+    void OnRealTimeMode();           // 33632
+    bool IsFixedStepMode() const { return m_bFixedStepMode == 1; }
+    bool IsRealTimeMode() const { return m_bRealTimeMode == 1; }
+    bool IsStepFieldEnabled() const { return IsFixedStepMode(); }
+    double GetFixedStep() const { return m_dFixedStep; }
+    int  GetEndTime() const { return m_nEndTime; }
+    void OnApplyStep();              // 1071
+    void OnApplyEndTime();           // 1072
+    void OnToggleAnimation() { m_bAnimation = m_bAnimation ? 0 : 1; }             // 32898
+    void OnToggleRedrawInterval() { m_bRedrawInterval = m_bRedrawInterval ? 0 : 1; }   // 32900
+    int  GetAnimation() const { return m_bAnimation; }
+    int  GetRedrawIntervalSwitch() const { return m_bRedrawInterval; }
+    void PushTimingToBar();
+    void SetFixedStep(double dStep);  // also switches to fixed-step mode and shows it on the bar
+    void OnSaveElementProperties();  // 33302
+    void SaveElementProperties();
+
+    // ---- Settings, data commands and the model check ----
+    double GetMaxSubStep() const { return m_dMaxSubStep; }
+    void OnChangeMaxSubStep();       // 33637
+    void OnSetStartDate();           // 33663
+    CDateTime GetStartDate() const { return m_StartDate; }
+    CDateTime GetStartDay() const { return m_StartDay; }
+    void OnToggleOption() { m_nOptionFlag = m_nOptionFlag ? 0 : 1; }   // 33699
+    int  GetOptionFlag() const { return m_nOptionFlag; }
+    void OnLightSettings();          // 33774
+    void ApplyLightSettings(const SLightRecord& light);
+    const SLightRecord& GetLightRecord() const { return m_Light; }
+    void OnCheckModel();             // 33827
+    void OnOpenHomePage();           // 33840
+    bool IsTimeReached(const CDateTime& when) const { return !(m_SimClock < when); }
+    void SetProgressChannel(int nChannel, int nTarget, int nStepPercent);
+    void AddProgress(int nChannel, int nCount);
+    void NotifyRunEnd();
+    bool SaveModified() { return true; }   // closing never asks and never saves
+
 private:
     CGLElement* CreateLoadOfClass(const char* pszClass, const char* pszPrefix);
     void DetachFromCategoryLists(CGLElement* pElement);
     void RemoveFromQueue(CGLElement* pElement);
     void RenderViewsForStep();
     void ReadStepClock(double& dNowSeconds, double& dNowWall) const;
+    static std::array<std::array<float, 5>, 10> DefaultStereoPresets();
+    void AddChildDevice(const char* pszClass, const char* pszPrefix, bool bSensor);
 
     // Element registry
     CElementSlotList m_ElementList;
@@ -303,9 +384,9 @@ private:
     // Floors
     int m_nCurrentFloor = 0;
     std::vector<double> m_aFloorElevation = {0.0, 3.0, 6.0, 9.0};
-    std::vector<int> m_aFloorSettingA = std::vector<int>(4, 0);
-    std::vector<int> m_aFloorSettingB = std::vector<int>(4, 0);
-    std::vector<int> m_aFloorSettingC = std::vector<int>(4, 0);
+    std::vector<int> m_aFloorSettingA = std::vector<int>(4, 1);     // underlay rebuild flags
+    std::vector<int> m_aFloorSettingB = std::vector<int>(4, 0);     // underlay switches
+    std::vector<int> m_aFloorSettingC = std::vector<int>(4, 255);   // underlay layer masks
 
     // Run control
     int m_bRunning = 0;
@@ -318,6 +399,7 @@ private:
     CDateTimeSpan m_ElapsedSpan;
     CDateTime m_SimClock{35796.0};  // 1 January 1998
     CDateTime m_StartDate{35796.0};
+    CDateTime m_StartDay{35796.0};  // the start date at 00:00:00
     CDateTime m_RunTime{35796.0};
     double m_dPrevWall = 0.0, m_dCurWall = 0.0;   // days, local time
     // Monotonic seconds: a changed or wrapping wall clock never makes a huge or negative step.
@@ -335,6 +417,22 @@ private:
     int m_bRedrawInterval = 0;
     float m_fRedrawInterval = 2.0f, m_fRedrawAccumulator = 0.0f;
     int m_bKeepDatabases = 0;
+
+    // Floors (the elevations above), grid, units, stereo presets and further settings
+    std::vector<SFloorRecord> m_aFloors = std::vector<SFloorRecord>(4);
+    SGridSettings m_Grid;
+    int m_nLengthUnit = 0, m_nSpeedUnit = 0, m_nTimeUnit = 0;
+    std::array<std::array<float, 5>, 10> m_aStereoPresets = DefaultStereoPresets();
+    double m_dFurtherLength = 0.2;            // m
+    int m_nFurtherInt[3] = {0, 0, 0};
+    int m_bDatabase = 0;
+    std::string m_strDatabasePath;
+    std::string m_strPathName;
+    int m_nLoadedVersion = 40;
+    int m_nOptionFlag = 0;
+    SLightRecord m_Light;
+    CDocumentShell* m_pShell = nullptr;
+    CFloorDrawingLoader* m_pDrawingLoader = nullptr;
 
     std::unique_ptr<CTimerManager> m_pTimerManager;
     CDocViewHost* m_pViewHost = nullptr;

@@ -156,9 +156,10 @@ int CQoremuDoc::FloorOfHeight(double dHeight) const
 void CQoremuDoc::SetFloorElevations(const std::vector<double>& a)
 {
     m_aFloorElevation = a;
-    m_aFloorSettingA.resize(a.size(), 0);
+    m_aFloorSettingA.resize(a.size(), 1);
     m_aFloorSettingB.resize(a.size(), 0);
-    m_aFloorSettingC.resize(a.size(), 0);
+    m_aFloorSettingC.resize(a.size(), 255);
+    m_aFloors.resize(a.size());
 }
 
 void CQoremuDoc::ShowElementFloor(CGLElement* pElement)

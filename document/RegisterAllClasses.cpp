@@ -8,6 +8,7 @@ void RegisterGeometryClasses(CRuntimeRegistry& reg);
 void RegisterElementClasses(CRuntimeRegistry& reg);
 void RegisterKernelUtilClasses(CRuntimeRegistry& reg);
 void RegisterDocumentClasses(CRuntimeRegistry& reg);
+void RegisterDXFClasses(CRuntimeRegistry& reg);
 
 void RegisterAllClasses()
 {
@@ -18,4 +19,5 @@ void RegisterAllClasses()
     RegisterElementClasses(reg);
     RegisterKernelUtilClasses(reg);
     RegisterDocumentClasses(reg);
+    RegisterDXFClasses(reg);
 }

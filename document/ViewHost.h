@@ -19,6 +19,12 @@ public:
     virtual void CloseView(int nView) = 0;                // closes the view's frame window
     virtual void OpenNewView() = 0;                       // the main window's new-window command
     virtual void ShowFloor(int nFloor) = 0;               // floor combo and active view
+    // Three reference coordinates of the first view for placing imported objects.
+    virtual bool GetImportReference(double& x, double& z, double& y)
+    {
+        x = z = y = 0.0;
+        return false;
+    }
 };
 
 // The timing bar of the application: the run's end time and step are taken from it at start.
@@ -29,4 +35,5 @@ public:
     virtual void UpdateTimingData() = 0;   // the bar takes its control values
     virtual int GetEndTime() const = 0;    // whole seconds; 0 = no end
     virtual double GetStepTime() const = 0;
+    virtual void ShowTimingData(double /*dStep*/, int /*nEndTime*/) {}   // values to the controls
 };

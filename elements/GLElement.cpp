@@ -3,21 +3,19 @@
 #include <algorithm>
 
 #include "elements/ElementDocServices.h"
+#include "elements/ElementRecord.h"
 #include "elements/LinkInfo.h"
 #include "platform/Archive.h"
 
-IMPLEMENT_SERIAL(CGLElement, CObject, 1)
+// Each element record carries its own version, so any stored schema is accepted.
+IMPLEMENT_SERIAL(CGLElement, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CLinkInfo, CObject, VERSIONABLE_SCHEMA | 2)
 
 void RegisterElementClasses(CRuntimeRegistry& reg)
 {
     reg.Add<CGLElement>();
     reg.Add<CLinkInfo>();
-}
-
-void CLinkInfo::Serialize(CArchive& ar)
-{
-    CObject::Serialize(ar);
+    RegisterElementRecordClasses(reg);
 }
 
 CGLElement::CGLElement()
@@ -48,13 +46,9 @@ CGLElement::~CGLElement()
     delete[] m_pSavedMatrix;
     delete m_pSlotArray;
     m_pSlotArray = nullptr;
+    DeleteElementRecords(*this);
     if (m_pAttachedTo)
         m_pAttachedTo->OnElementDeleted(this);
-}
-
-void CGLElement::Serialize(CArchive& ar)
-{
-    CObject::Serialize(ar);
 }
 
 // ---- Neutral answers ----
@@ -949,10 +943,6 @@ int CGLElement::GetDoubleMode()
 void CGLElement::SetDoubleMode(int nValue)
 {
     m_nDoubleMode = nValue;
-}
-
-void CGLElement::AddClassProperties(CPropertyList& /*list*/)
-{
 }
 
 void CGLElement::GetStandardProperties(CPropertyList& /*list*/)
@@ -3036,7 +3026,7 @@ int CGLElement::IsMeasuring()
     return 0;
 }
 
-void CGLElement::ExchangeProfileDefaults(const std::string& /*strSection*/, const std::string& /*strFile*/, int /*bWrite*/)
+void CGLElement::ExchangeProfileDefaults(int /*bWrite*/)
 {
 }
 

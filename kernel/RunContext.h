@@ -13,8 +13,9 @@ class CRunContext
 public:
     virtual ~CRunContext() = default;
 
-    // Non-zero while the document runs in batch-run mode (no boxes for non-errors).
-    virtual int IsBatchRun() const = 0;
+    // True while the document runs in batch-run mode (no boxes for non-errors). The same
+    // signature as the element model's document services, so one override answers both.
+    virtual bool IsBatchRun() const = 0;
     // The simulation start date-time; the time functions place times of day on its date.
     virtual CDateTime GetStartDate() const = 0;
     // Keeps a device message as the last message (the document keeps it in batch-run mode).

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/Safeguards.h"
 
@@ -22,9 +23,8 @@ constexpr std::uint32_t BIG_CLASS_TAG = 0x80000000u;  // the class form of a dwo
 constexpr std::uint32_t MAX_INDEX = 0x7FFFFFFEu;
 
 // Object records nest when one refers to an object not yet stored (a chain of linked elements
-// nests as deep as it is long). Deeper nesting than this is refused rather than risking the
-// stack; real models nest a few levels.
-constexpr int MAX_DEPTH = 2000;
+// nests as deep as it is long). Deeper nesting than an archive's limit (CArchive::SetMaxDepth)
+// is refused rather than risking the stack.
 
 std::string ClassText(std::string_view strName)
 {
@@ -52,6 +52,7 @@ struct CArchive::CIndexTable
     std::vector<CLoadEntry> aLoad{CLoadEntry{nullptr, nullptr, 0}};   // [0]: no object
     std::unordered_map<const void*, std::uint32_t> mapStore;           // class or object -> index
     std::uint32_t nNextStore = 1;
+    std::unordered_set<const CObject*> setClaimed;                     // loading: owned objects
 };
 
 namespace
@@ -60,10 +61,10 @@ namespace
 class CRecordScope
 {
 public:
-    CRecordScope(int& nDepth, unsigned int& nSchemaSlot, unsigned int nSchema)
+    CRecordScope(int& nDepth, int nMaxDepth, unsigned int& nSchemaSlot, unsigned int nSchema)
         : m_nDepth(nDepth), m_nSchemaSlot(nSchemaSlot), m_nSaved(nSchemaSlot)
     {
-        if (++m_nDepth > MAX_DEPTH)
+        if (++m_nDepth > nMaxDepth)
         {
             --m_nDepth;
             throw CArchiveException(CArchiveException::generic,
@@ -422,7 +423,7 @@ void CArchive::WriteObject(const CObject* pObject)
     if (index.nNextStore > MAX_INDEX)
         throw CArchiveException(CArchiveException::generic, "Too many objects for one model file.");
     index.mapStore.emplace(pObject, index.nNextStore++);
-    CRecordScope scope(m_nDepth, m_nObjectSchema, pClass->GetStoredSchema());
+    CRecordScope scope(m_nDepth, m_nMaxDepth, m_nObjectSchema, pClass->GetStoredSchema());
     // Serialize is not const, but storing only reads the object.
     const_cast<CObject*>(pObject)->Serialize(*this);
 }
@@ -512,7 +513,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pRequired)
                                 "An object of class " + ClassText(pClass->m_lpszClassName) + " cannot be created.");
     // Joins the table before its record is read, so the record may refer back to it.
     index.aLoad.push_back({nullptr, pObject, 0});
-    CRecordScope scope(m_nDepth, m_nObjectSchema, nSchema);
+    CRecordScope scope(m_nDepth, m_nMaxDepth, m_nObjectSchema, nSchema);
     pObject->Serialize(*this);
     return pObject;
 }
@@ -529,4 +530,53 @@ std::vector<CObject*> CArchive::GetLoadedObjects() const
         }
     }
     return aObjects;
+}
+
+void CArchive::ForgetLoadedObject(const CObject* pObject)
+{
+    if (m_pIndex == nullptr || pObject == nullptr)
+        return;
+    auto& aLoad = m_pIndex->aLoad;
+    for (std::size_t i = aLoad.size(); i-- > 1;)
+    {
+        if (aLoad[i].pObject == pObject)
+        {
+            aLoad[i].pObject = nullptr;
+            return;
+        }
+    }
+}
+
+void CArchive::WriteTransientObject(const CObject& object)
+{
+    CIndexTable& index = Index();
+    const CRuntimeClass* pClass = object.GetRuntimeClass();
+    WriteClass(pClass);
+    if (index.nNextStore > MAX_INDEX)
+        throw CArchiveException(CArchiveException::generic, "Too many objects for one model file.");
+    ++index.nNextStore;   // the number is taken; nothing can refer back to it
+    CRecordScope scope(m_nDepth, m_nMaxDepth, m_nObjectSchema, pClass->GetStoredSchema());
+    const_cast<CObject&>(object).Serialize(*this);
+}
+
+void CArchive::ClaimOwnership(const CObject* pObject)
+{
+    if (pObject == nullptr)
+        return;
+    if (!Index().setClaimed.insert(pObject).second)
+        throw CArchiveException(CArchiveException::badIndex,
+                                "The model file is damaged: an object of class "
+                                    + ClassText(pObject->GetRuntimeClass()->m_lpszClassName)
+                                    + " is stored in two places that each own it.");
+}
+
+bool CArchive::IsClaimed(const CObject* pObject) const
+{
+    return m_pIndex != nullptr && m_pIndex->setClaimed.count(pObject) != 0;
+}
+
+void CArchive::ReleaseOwnership(const CObject* pObject)
+{
+    if (m_pIndex != nullptr)
+        m_pIndex->setClaimed.erase(pObject);
 }

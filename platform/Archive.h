@@ -12,6 +12,7 @@
 #include <vector>
 
 class CDateTime;
+class CElementDocServices;
 
 static_assert(std::endian::native == std::endian::little, "the archive copies little-endian values as they are");
 class CQoremuDoc;
@@ -67,6 +68,10 @@ public:
     bool IsStoring() const { return m_mode == store; }
     bool IsLoading() const { return m_mode == load; }
     void Close();   // writes the file of a storing file archive (throws generic on failure)
+    // The file the archive reads or writes; empty for a memory archive. A memory archive that
+    // stands in for a file (the built-in model) can be given that file's name.
+    const std::string& GetFilePath() const { return m_strPath; }
+    void SetFilePath(const std::string& strPath) { m_strPath = strPath; }
 
     const std::vector<std::uint8_t>& GetBuffer() const { return m_aBuffer; }
     std::size_t GetPosition() const { return m_nPos; }
@@ -144,6 +149,26 @@ public:
     // Every object this archive has created while loading, in creation order (each once). The
     // archive owns none of them; after a failed load the caller can delete what it does not keep.
     std::vector<CObject*> GetLoadedObjects() const;
+    // Takes an object out of the loaded table (after its reader turned it into a plain value and
+    // deleted it): a later back-reference to it is then refused, never followed.
+    void ForgetLoadedObject(const CObject* pObject);
+
+    // Loading: a record that owns what it read (and deletes it later) claims it. A damaged file
+    // can name one object in two owning places; the second claim throws badIndex, so nothing is
+    // ever deleted twice. A null object needs no claim.
+    void ClaimOwnership(const CObject* pObject);
+    bool IsClaimed(const CObject* pObject) const;
+    void ReleaseOwnership(const CObject* pObject);   // the claimant hands the object back
+
+    // Writes an object that exists only while it is written (a plain map stored as its own class):
+    // class tag and record, taking an index number as any object does, but never found again by
+    // address, so a later object at the same address is not mistaken for it.
+    void WriteTransientObject(const CObject& object);
+
+    // Deepest nesting of object records this archive accepts (default 2,000, safe on an ordinary
+    // thread stack). Readers that run on a larger stack (the model reader) raise it.
+    void SetMaxDepth(int nMaxDepth) { m_nMaxDepth = nMaxDepth; }
+    int GetMaxDepth() const { return m_nMaxDepth; }
 
     // Object lists and arrays: count, then one object reference per entry (an array slot may be
     // null). Reading appends, with T's runtime class as the required class.
@@ -225,6 +250,7 @@ public:
     }
 
     CQoremuDoc* m_pDocument = nullptr;   // the document being read or written
+    CElementDocServices* m_pElementDocument = nullptr;   // the same document, as elements see it
 
 private:
     Mode m_mode;
@@ -235,6 +261,7 @@ private:
     CIndexTable* m_pIndex = nullptr;      // class and object index table, made on first use
     unsigned int m_nObjectSchema = 0xFFFFFFFFu;
     int m_nDepth = 0;                     // nesting of object records being read or written
+    int m_nMaxDepth = 2000;
 
     CIndexTable& Index()
     {

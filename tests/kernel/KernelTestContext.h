@@ -20,7 +20,7 @@ struct STestElement
 class CTestRunContext : public CRunContext
 {
 public:
-    int IsBatchRun() const override { return m_bBatchRun; }
+    bool IsBatchRun() const override { return m_bBatchRun != 0; }
     CDateTime GetStartDate() const override { return m_start; }
     void RecordDeviceMessage(const std::string& strText) override { m_aRecorded.push_back(strText); }
     void ShowElementFloor(CGLElement* pElement) override { m_aFloorShown.push_back(pElement); }

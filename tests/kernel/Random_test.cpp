@@ -231,3 +231,26 @@ TEST(CRandom, DamagedRecordsAreRefusedAndChangeNothing)
     std::vector<std::uint8_t> aShort(aGood.begin(), aGood.begin() + 1000);
     EXPECT_THROW(Load(t, aShort), CArchiveException);
 }
+
+TEST(CRandom, TravelsAsAnArchiveObjectCreatedByName)
+{
+    RegisterAllClasses();
+    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find("CRandom");
+    ASSERT_NE(pClass, nullptr);
+    EXPECT_TRUE(pClass->IsVersionable());
+    EXPECT_EQ(pClass->GetStoredSchema(), 1u);
+
+    CRandom r;
+    ASSERT_TRUE(r.SelectGenerator(13, 2024));
+    r.Draw();
+    CArchive out;
+    out << &r;
+
+    CArchive in(out.GetBuffer());
+    CRandom* pRead = nullptr;
+    in >> pRead;
+    ASSERT_NE(pRead, nullptr);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(pRead->Draw(), r.Draw());
+    delete pRead;
+}

@@ -1,0 +1,304 @@
+#include "dxf/DXFDataEntry.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "platform/Archive.h"
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CDXFDataEntry, CObject, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CDXFFileEntry, CObject, VERSIONABLE_SCHEMA | 1)
+
+void RegisterDXFClasses(CRuntimeRegistry& reg)
+{
+    reg.Add<CDXFDataEntry>();
+    reg.Add<CDXFFileEntry>();
+}
+
+namespace
+{
+enum : int
+{
+    DXFDATA_V1 = 1,                // active flag, factors, file name, entity groups
+    DXFDATA_V2_TABLES = 2,         // + blocks, inserts, texts, styles, layers, dimensions
+    DXFDATA_V3_PLACEMENT = 3,      // + offsets, leaders, extents, dimension and multiline styles
+    DXFDATA_V4_LTYPES = 4,         // + line types and the line-type scale
+    DXFDATA_VERSION = DXFDATA_V4_LTYPES,
+    DXFDATA_OLD_FORM = 10000,      // 10000 and above: written by an old writer in the version-2 form
+};
+
+enum : int
+{
+    DXFFILE_V1_LISTS = 1,   // six object lists nobody reads
+    DXFFILE_VERSION = 2,    // the version word alone
+};
+
+// A list whose objects its record owns: each object read is claimed, so a damaged file cannot
+// hand one object to two owners.
+void SerializeOwnedList(CArchive& ar, CObList& list)
+{
+    if (ar.IsStoring())
+    {
+        list.Serialize(ar);
+        return;
+    }
+    const std::size_t nBefore = list.GetCount();
+    list.Serialize(ar);
+    for (std::size_t i = nBefore; i < list.GetCount(); ++i)
+        ar.ClaimOwnership(list.GetAt(i));
+}
+
+void SerializeOwnedMap(CArchive& ar, CMapStringToOb*& pMap)
+{
+    if (ar.IsStoring())
+    {
+        ar.WriteObject(pMap);
+        return;
+    }
+    ar >> pMap;
+    if (pMap == nullptr)
+        return;
+    ar.ClaimOwnership(pMap);
+    for (const auto& [strKey, pObject] : *pMap)
+        ar.ClaimOwnership(pObject);
+}
+
+void CollectList(const CObList& list, std::vector<CObject*>& aOwned)
+{
+    for (CObject* p : list)
+        aOwned.push_back(p);
+}
+
+void CollectMap(CMapStringToOb* pMap, std::vector<CObject*>& aOwned)
+{
+    if (pMap == nullptr)
+        return;
+    for (const auto& [strKey, pObject] : *pMap)
+        aOwned.push_back(pObject);
+    aOwned.push_back(pMap);
+}
+
+// Deletes each object once, in order, never the owner itself.
+void DeleteOnce(const std::vector<CObject*>& aOwned, const CObject* pOwner)
+{
+    std::unordered_set<const CObject*> setDone{pOwner, nullptr};
+    for (CObject* p : aOwned)
+    {
+        if (setDone.insert(p).second)
+            delete p;
+    }
+}
+} // namespace
+
+// ---- Data entry ---------------------------------------------------------------------------------
+
+CDXFDataEntry::CDXFDataEntry()
+{
+    Reset();
+}
+
+CDXFDataEntry::~CDXFDataEntry()
+{
+    DeleteOwned();
+}
+
+void CDXFDataEntry::DeleteOwned()
+{
+    std::vector<CObject*> aOwned;
+    CollectList(m_listEntityGroups, aOwned);
+    CollectList(m_listInserts, aOwned);
+    CollectList(m_listTexts, aOwned);
+    CollectList(m_listMTexts, aOwned);
+    CollectList(m_listDimensions, aOwned);
+    CollectList(m_listLeaders, aOwned);
+    CollectMap(m_pBlockMap, aOwned);
+    CollectMap(m_pLayerMap, aOwned);
+    CollectMap(m_pStyleMap, aOwned);
+    CollectMap(m_pDimStyleMap, aOwned);
+    CollectMap(m_pMLineStyleMap, aOwned);
+    CollectMap(m_pLTypeMap, aOwned);
+    m_listEntityGroups.RemoveAll();
+    m_listInserts.RemoveAll();
+    m_listTexts.RemoveAll();
+    m_listMTexts.RemoveAll();
+    m_listDimensions.RemoveAll();
+    m_listLeaders.RemoveAll();
+    m_pBlockMap = m_pLayerMap = m_pStyleMap = m_pDimStyleMap = m_pMLineStyleMap = m_pLTypeMap = nullptr;
+    m_arrLayers.m_aObjects.clear();
+    m_arrStyles.m_aObjects.clear();
+    m_arrLTypes.m_aObjects.clear();
+    DeleteOnce(aOwned, this);
+}
+
+void CDXFDataEntry::Reset()
+{
+    m_nVersion = DXFDATA_VERSION;
+    m_strFileName.clear();
+    m_bActive = 0;
+    m_fFactor1 = m_fFactor2 = m_fFactor3 = m_fFactor4 = 1.0f;
+    m_fOffsetX = m_fOffsetY = m_fOffsetZ = 0.0f;
+    m_fExtMinX = m_fExtMinY = m_fExtMaxX = m_fExtMaxY = 0.0f;
+    m_pBlockMap = m_pLayerMap = m_pStyleMap = m_pDimStyleMap = m_pMLineStyleMap = m_pLTypeMap = nullptr;
+    m_listEntityGroups.RemoveAll();
+    m_listInserts.RemoveAll();
+    m_nDisplayList = 0;
+    m_bCompiling = 0;
+    m_fLTScale = 1.0f;
+}
+
+namespace
+{
+void DeleteMapObjects(CMapStringToOb*& pMap, CObArray& array, int& nCount, int nFirst)
+{
+    if (pMap != nullptr)
+    {
+        std::vector<CObject*> aOwned;
+        for (const auto& [strKey, pObject] : *pMap)
+            aOwned.push_back(pObject);
+        pMap->RemoveAll();
+        DeleteOnce(aOwned, nullptr);
+    }
+    for (CObject*& p : array.m_aObjects)
+        p = nullptr;
+    nCount = nFirst;
+}
+} // namespace
+
+void CDXFDataEntry::ClearLayers()
+{
+    DeleteMapObjects(m_pLayerMap, m_arrLayers, m_nLayerCount, 0);
+}
+
+void CDXFDataEntry::ClearStyles()
+{
+    DeleteMapObjects(m_pStyleMap, m_arrStyles, m_nStyleCount, 0);
+}
+
+void CDXFDataEntry::ClearLTypes()
+{
+    // Line types 0..5 are built in and never held here, so the next free index is 6 again.
+    DeleteMapObjects(m_pLTypeMap, m_arrLTypes, m_nLTypeCount, 6);
+}
+
+void CDXFDataEntry::Clear()
+{
+    // The compiled display list belongs to the GL context of the drawing code, which drops a
+    // list whose entry no longer names it.
+    m_nDisplayList = 0;
+    m_strFileName.clear();
+    m_fFactor1 = m_fFactor2 = m_fFactor3 = m_fFactor4 = 1.0f;
+    std::vector<CObject*> aOwned;
+    for (CObList* pList : {&m_listEntityGroups, &m_listInserts, &m_listTexts, &m_listMTexts,
+                           &m_listDimensions, &m_listLeaders})
+    {
+        CollectList(*pList, aOwned);
+        pList->RemoveAll();
+    }
+    CollectMap(m_pBlockMap, aOwned);
+    m_pBlockMap = nullptr;
+    DeleteOnce(aOwned, this);
+    m_bActive = 0;
+    ClearLayers();
+    ClearStyles();
+    ClearLTypes();
+}
+
+void CDXFDataEntry::Serialize(CArchive& ar)
+{
+    std::int32_t nVer = m_nVersion;
+    if (ar.IsStoring())
+        ar << m_nVersion;
+    else
+        ar >> nVer;   // the entry keeps version 4 in memory whatever was stored
+    ar.Field(nVer, DXFDATA_V1, m_bActive);
+    ar.Field(nVer, DXFDATA_V1, m_fFactor1);
+    ar.Field(nVer, DXFDATA_V1, m_fFactor2);
+    ar.Field(nVer, DXFDATA_V1, m_fFactor3);
+    ar.Field(nVer, DXFDATA_V1, m_fFactor4);
+    ar.Field(nVer, DXFDATA_V1, m_strFileName);
+    const bool bStoring = ar.IsStoring();
+    if (bStoring || nVer >= DXFDATA_V2_TABLES)
+    {
+        SerializeOwnedMap(ar, m_pBlockMap);
+        SerializeOwnedList(ar, m_listInserts);
+        SerializeOwnedList(ar, m_listTexts);
+        SerializeOwnedMap(ar, m_pStyleMap);
+        SerializeOwnedMap(ar, m_pLayerMap);
+        SerializeOwnedList(ar, m_listMTexts);
+        m_arrLayers.Serialize(ar);
+        m_arrStyles.Serialize(ar);
+        SerializeOwnedList(ar, m_listDimensions);
+    }
+    const bool bNewForm = nVer < DXFDATA_OLD_FORM;
+    if (bStoring || (nVer >= DXFDATA_V3_PLACEMENT && bNewForm))
+    {
+        if (bStoring)
+            ar << m_fOffsetX << m_fOffsetY << m_fOffsetZ;
+        else
+            ar >> m_fOffsetX >> m_fOffsetY >> m_fOffsetZ;
+        SerializeOwnedList(ar, m_listLeaders);
+        if (bStoring)
+            ar << m_fExtMinX << m_fExtMinY << m_fExtMaxX << m_fExtMaxY;
+        else
+            ar >> m_fExtMinX >> m_fExtMinY >> m_fExtMaxX >> m_fExtMaxY;
+        SerializeOwnedMap(ar, m_pDimStyleMap);
+        SerializeOwnedMap(ar, m_pMLineStyleMap);
+    }
+    if (bStoring || (nVer >= DXFDATA_V4_LTYPES && bNewForm))
+    {
+        SerializeOwnedMap(ar, m_pLTypeMap);
+        m_arrLTypes.Serialize(ar);
+        if (bStoring)
+            ar << m_fLTScale;
+        else
+            ar >> m_fLTScale;
+    }
+    SerializeOwnedList(ar, m_listEntityGroups);
+    if (!bStoring)
+    {
+        // The next free index of each table follows the objects read.
+        m_nLayerCount = static_cast<int>(m_arrLayers.m_aObjects.size());
+        m_nStyleCount = static_cast<int>(m_arrStyles.m_aObjects.size());
+        m_nLTypeCount = std::max(6, static_cast<int>(m_arrLTypes.m_aObjects.size()));
+    }
+}
+
+// ---- File entry ---------------------------------------------------------------------------------
+
+CDXFFileEntry::~CDXFFileEntry()
+{
+    Clear();
+}
+
+void CDXFFileEntry::Clear()
+{
+    for (auto* pList : {&m_listHeaderPairs, &m_listClassPairs, &m_listTablePairs, &m_listBlockPairs,
+                        &m_listEntityPairs, &m_listObjectPairs})
+        pList->clear();
+    std::vector<CObject*> aOwned;
+    for (CObList* pList : {&m_listLegacy1, &m_listLegacy2, &m_listLegacy3, &m_listLegacy4,
+                           &m_listLegacy5, &m_listLegacy6})
+    {
+        CollectList(*pList, aOwned);
+        pList->RemoveAll();
+    }
+    DeleteOnce(aOwned, this);
+}
+
+void CDXFFileEntry::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring())
+    {
+        ar << m_nVersion;
+        return;
+    }
+    std::int32_t nVer;
+    ar >> nVer;
+    if (nVer <= DXFFILE_V1_LISTS)
+    {
+        for (CObList* pList : {&m_listLegacy4, &m_listLegacy2, &m_listLegacy5, &m_listLegacy1,
+                               &m_listLegacy6, &m_listLegacy3})
+            SerializeOwnedList(ar, *pList);
+    }
+}

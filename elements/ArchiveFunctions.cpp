@@ -1,0 +1,266 @@
+#include "elements/ArchiveFunctions.h"
+
+#include <algorithm>
+
+#include "elements/GLElement.h"
+#include "kernel/OrderedStringMap.h"
+#include "kernel/PathFunctions.h"
+#include "platform/Paths.h"
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+// Longer than any path a file system takes: such a text is damage, not a path.
+constexpr std::size_t MAX_PATH_TEXT = 4096;
+
+bool Contains(const std::vector<CGLElement*>& list, const CGLElement* p)
+{
+    return std::find(list.begin(), list.end(), p) != list.end();
+}
+
+void AddOnce(std::vector<CGLElement*>& list, CGLElement* p)
+{
+    if (!Contains(list, p))
+        list.push_back(p);
+}
+} // namespace
+
+void SerializeElementMap(CArchive& ar, CElementMap& map, CGLElement* pOwner)
+{
+    if (ar.IsStoring())
+    {
+        ar << static_cast<std::int32_t>(map.size());
+        for (const auto& [strName, pElement] : map)
+        {
+            ar << strName;
+            ar.WriteObject(pElement);
+        }
+        return;
+    }
+    std::int32_t nCount;
+    ar >> nCount;
+    if (nCount <= 0)
+        return;
+    ar.CheckCount(static_cast<std::uint32_t>(nCount), 3);
+    for (std::int32_t i = 0; i < nCount; ++i)
+    {
+        std::string strName;
+        CGLElement* pElement;
+        ar >> strName >> pElement;
+        map[strName] = pElement;
+        if (pElement != nullptr && pOwner != nullptr)
+            pElement->AddNeighbour2(pOwner->m_strName, pOwner);
+    }
+}
+
+void SerializeUIntArray(CArchive& ar, std::vector<std::uint32_t>& array)
+{
+    if (ar.IsStoring())
+    {
+        ar << static_cast<std::uint32_t>(array.size());
+        for (std::uint32_t n : array)
+            ar << n;
+        return;
+    }
+    std::uint32_t nCount;
+    ar >> nCount;
+    ar.CheckCount(nCount, 4);
+    array.resize(nCount);
+    for (std::uint32_t& n : array)
+        ar >> n;
+}
+
+void WritePathToArchive(CArchive& ar, const std::string& strPath)
+{
+    std::string str = strPath;
+    if (!str.empty() && !ar.GetFilePath().empty())
+        MakeRelativePath(str, ar.GetFilePath());   // unchanged when no relative form exists
+    ar << str;
+}
+
+std::string ReadPathFromArchive(CArchive& ar)
+{
+    std::string str;
+    ar >> str;
+    if (str.empty())
+        return str;
+    // The path is only ever opened as a file: a text that cannot be one is dropped here.
+    const bool bAbsurd = str.size() > MAX_PATH_TEXT
+                         || std::any_of(str.begin(), str.end(),
+                                        [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    if (bAbsurd)
+        return std::string();
+    MakeAbsolutePath(str, qpath::GetProgramFolder() + "/");
+    return str;
+}
+
+void CopyStringMap(const CTextMap& source, CTextMap& destination)
+{
+    destination.RemoveAll();
+    for (const auto& [strKey, strValue] : source)
+        destination.SetAt(strKey, strValue);
+}
+
+void CopyMapToOrderedMap(const CElementMap& source, COrderedStringMap& destination)
+{
+    destination.RemoveAll();
+    for (const auto& [strKey, pElement] : source)
+        destination.SetAt(strKey, pElement);
+}
+
+bool RemoveFromOrderedMap(CGLElement* pElement, COrderedStringMap& map)
+{
+    if (pElement == nullptr)
+        return false;
+    if (map.Lookup(pElement->m_strName) != nullptr)
+        return map.RemoveKey(pElement->m_strName);
+    bool bRemoved = false;
+    const std::vector<CGLElement*> aOrder = map.GetOrder();
+    std::vector<std::string> aKeys;
+    // The order holds elements; their keys are their names unless set under another key.
+    for (CGLElement* p : aOrder)
+    {
+        if (p == pElement)
+            aKeys.push_back(p->m_strName);
+    }
+    for (const std::string& strKey : aKeys)
+        bRemoved = map.RemoveKey(strKey) || bRemoved;
+    return bRemoved;
+}
+
+void RemapOrderedMap(COrderedStringMap& map, const std::vector<CGLElement*>& living,
+                     const CElementMap& substitutes, std::vector<CGLElement*>& removed)
+{
+    const std::vector<CGLElement*> aOrder = map.GetOrder();
+    for (CGLElement* p : aOrder)
+    {
+        if (p == nullptr)
+            continue;
+        const std::string strKey = p->m_strName;
+        if (!Contains(living, p))
+        {
+            map.RemoveKey(strKey);
+            AddOnce(removed, p);
+            continue;
+        }
+        const auto it = substitutes.find(strKey);
+        if (it != substitutes.end() && it->second != nullptr)
+        {
+            map.RemoveKey(strKey);
+            map.SetAt(it->second->m_strName, it->second);
+        }
+    }
+}
+
+void RemapMap(CElementMap& map, const std::vector<CGLElement*>& living, const CElementMap& substitutes,
+              std::vector<CGLElement*>& removed)
+{
+    const CElementMap copy = map;
+    for (const auto& [strKey, p] : copy)
+    {
+        if (!Contains(living, p))
+        {
+            map.erase(strKey);
+            AddOnce(removed, p);
+            continue;
+        }
+        const auto it = substitutes.find(strKey);
+        if (it != substitutes.end() && it->second != nullptr)
+        {
+            map.erase(strKey);
+            map[it->second->m_strName] = it->second;
+        }
+    }
+}
+
+bool AccessNamedTexts(CTextMap& map, int nOperation, const std::string& strKey, std::string& strValue)
+{
+    switch (nOperation)
+    {
+    case 0:
+        if (const std::string* p = map.Find(strKey))
+        {
+            strValue = *p;
+            return true;
+        }
+        return false;
+    case 1:
+        if (!strKey.empty())
+            map.SetAt(strKey, strValue);
+        return true;
+    case 2:
+        if (strKey.empty())
+            map.RemoveAll();
+        else
+            map.RemoveKey(strKey);
+        return true;
+    default:
+        return true;
+    }
+}
+
+std::string JoinMapKeys(const CTextMap& map)
+{
+    std::string str;
+    for (const auto& [strKey, strValue] : map)
+        str += strKey + ";";
+    return str;
+}
+
+std::string JoinMapKeys5(const CTextMap& map)
+{
+    std::string str;
+    int n = 0;
+    for (const auto& [strKey, strValue] : map)
+    {
+        str += strKey + ";";
+        if (++n % 5 == 0)
+            str += ",";
+    }
+    if (str.empty() || str.back() != ',')
+        str += ",";
+    return str;
+}
+
+void MergeMissingEntries(const CTextMap& source, CTextMap& destination)
+{
+    for (const auto& [strKey, strValue] : source)
+    {
+        if (destination.Find(strKey) == nullptr)
+            destination.SetAt(strKey, strValue);
+    }
+}
+
+bool RemoveMapEntry(CObjectMap& map, const std::string& strKey)
+{
+    if (strKey.empty())
+    {
+        std::vector<CObject*> aObjects;
+        for (const auto& [strName, pObject] : map)
+            aObjects.push_back(pObject);
+        map.RemoveAll();
+        for (CObject* p : aObjects)
+            delete p;
+        return true;
+    }
+    CObject* const* pp = map.Find(strKey);
+    if (pp == nullptr)
+        return false;
+    CObject* pObject = *pp;
+    map.RemoveKey(strKey);
+    delete pObject;
+    return true;
+}
+
+std::vector<std::string>* CopyStringArray(const std::vector<std::string>& source,
+                                          std::vector<std::string>*& pDestination)
+{
+    std::vector<std::string>* pBefore = pDestination;
+    if (pDestination == nullptr)
+        pDestination = new std::vector<std::string>(source.size());
+    if (pDestination->size() < source.size())
+        pDestination->resize(source.size());
+    std::copy(source.begin(), source.end(), pDestination->begin());
+    return pBefore;
+}

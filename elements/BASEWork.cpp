@@ -1,0 +1,509 @@
+#include "elements/BASEWork.h"
+
+#include <cassert>
+#include <cstdint>
+
+#include "elements/ElementDocServices.h"
+#include "elements/ElementRecord.h"
+#include "kernel/MessageParam.h"
+#include "platform/Archive.h"
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CBASEWork, CGLElement, VERSIONABLE_SCHEMA | 1)
+
+namespace
+{
+enum : int
+{
+    LOAD_V1 = 1,                 // texts, memo, flags, saved drawing, group, trace codes
+    LOAD_V2_DEPALLETIZE = 2,     // + depalletize count
+    LOAD_V3_SHAPE = 3,           // + shape
+    LOAD_V4_ONE_LOCATION = 4,    // + the current location alone (this version only)
+    LOAD_V5_LOCATIONS = 5,       // + both locations as a text array
+    LOAD_V6_PARAMS = 6,          // + typed named parameters
+    LOAD_VERSION = LOAD_V6_PARAMS,
+};
+
+// A map of texts: count, then key and value per entry. Reading adds to the map.
+void SerializeTextMap(CArchive& ar, CInsertionOrderedMap<std::string>& map)
+{
+    if (ar.IsStoring())
+    {
+        ar.WriteCount(static_cast<std::uint32_t>(map.GetCount()));
+        for (const auto& [strKey, strValue] : map)
+            ar << strKey << strValue;
+        return;
+    }
+    const std::uint32_t nCount = ar.ReadCount();
+    ar.CheckCount(nCount, 2);
+    for (std::uint32_t i = 0; i < nCount; ++i)
+    {
+        std::string strKey, strValue;
+        ar >> strKey >> strValue;
+        map.SetAt(strKey, std::move(strValue));
+    }
+}
+
+template <class T>
+void Value(CArchive& ar, T& value)
+{
+    if (ar.IsStoring())
+        ar << value;
+    else
+        ar >> value;
+}
+
+void Int(CArchive& ar, int& n)
+{
+    std::int32_t n32 = n;
+    Value(ar, n32);
+    n = n32;
+}
+} // namespace
+
+CBASEWork::CBASEWork()
+{
+    InitializeElement();
+}
+
+CBASEWork::~CBASEWork()
+{
+    // A borrowed drawing belongs to another element: the load's own pair is put back before the
+    // element part deletes what it holds. With nothing borrowed there is nothing to put back.
+    RestoreDrawingData();
+    delete AsObject(m_pShape);
+    m_pShape = nullptr;
+    for (const auto& [strName, pParam] : m_NamedParams)
+        delete pParam;
+    m_NamedParams.RemoveAll();
+}
+
+void CBASEWork::InitializeElement()
+{
+    m_dVolume = 0.0;
+    m_nRecordVersion = LOAD_VERSION;
+    m_strBatchID.clear();
+    m_strSeqID.clear();
+    m_strDestBarCode.clear();
+    m_strRoute.clear();
+    m_strBranchCode.clear();
+    m_strAssortCode.clear();
+    m_Memo.RemoveAll();
+    m_nRunFlags = m_nPurpose = m_nMaxCount = m_nAuxNumber = m_nDepalletizeCount = 0;
+    m_pSavedDXFData = nullptr;
+    m_pSavedDXFFile = nullptr;
+    m_nBank = m_nBay = m_nLevel = 0;
+    m_strShapeFile = "object.3ds";
+    m_pShape = nullptr;
+    m_fShapeX = m_fShapeZ = m_fShapeY = 0.0f;
+    m_fShapeRotX = m_fShapeRotZ = m_fShapeRotY = 0.0f;
+    m_fShapeScaleX = m_fShapeScaleZ = m_fShapeScaleY = 1.0f;
+    m_bShapeLoadFailed = 0;
+    m_dBaseHeight = 0.0;
+    m_Locations.resize(2);
+}
+
+void CBASEWork::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    SerializeLoadRecord(ar);
+}
+
+void CBASEWork::WriteLoadRecord(CArchive& ar)
+{
+    // Reading the element record alone would leave the load record in the stream.
+    assert(ar.IsStoring());
+    if (!ar.IsStoring())
+        throw CArchiveException(CArchiveException::readOnly, "A load record is read through the load's own reader.");
+    CGLElement::Serialize(ar);
+    SerializeLoadRecord(ar);
+}
+
+void CBASEWork::SerializeLoadRecord(CArchive& ar)
+{
+    const bool bStoring = ar.IsStoring();
+    std::int32_t nVer = LOAD_VERSION;
+    if (bStoring)
+        ar << static_cast<std::int32_t>(LOAD_VERSION);
+    else
+    {
+        ar >> nVer;
+        if (nVer > LOAD_VERSION)
+            nVer = LOAD_VERSION;   // a newer load record is read as the newest known
+    }
+    Value(ar, m_dVolume);
+    for (std::string* pText : {&m_strBatchID, &m_strSeqID, &m_strDestBarCode, &m_strRoute, &m_strBranchCode,
+                               &m_strAssortCode})
+        Value(ar, *pText);
+    SerializeTextMap(ar, m_Memo);
+    Int(ar, m_nRunFlags);
+    Int(ar, m_nPurpose);
+    Int(ar, m_nMaxCount);
+    if (bStoring)
+    {
+        ar.WriteObject(AsObject(m_pSavedDXFFile));
+        ar.WriteObject(AsObject(m_pSavedDXFData));
+    }
+    else
+    {
+        m_pSavedDXFFile = reinterpret_cast<CDXFFileEntry*>(ReadOwnedObject(ar, "CDXFFileEntry"));
+        m_pSavedDXFData = reinterpret_cast<CDXFDataEntry*>(ReadOwnedObject(ar, "CDXFDataEntry"));
+        if (m_pSavedDXFData != nullptr)
+        {
+            // The pair in use is borrowed from its owner; the load's own pair is shown again.
+            ar.ReleaseOwnership(AsObject(m_pDXFData));
+            ar.ReleaseOwnership(AsObject(m_pDXFFile));
+            RestoreDrawingData();
+        }
+        else if (m_pSavedDXFFile != nullptr)
+        {
+            delete AsObject(m_pSavedDXFFile);
+            m_pSavedDXFFile = nullptr;
+        }
+    }
+    Int(ar, m_nAuxNumber);
+    Value(ar, m_strGroup);
+    SerializeTextMap(ar, m_TraceCodes);
+    if (bStoring || nVer >= LOAD_V2_DEPALLETIZE)
+        Int(ar, m_nDepalletizeCount);
+    if (bStoring || nVer >= LOAD_V3_SHAPE)
+    {
+        Int(ar, m_bShapeLoadFailed);
+        if (bStoring)
+            ar.WriteObject(AsObject(m_pShape));
+        else
+        {
+            delete AsObject(m_pShape);
+            m_pShape = nullptr;
+            m_pShape = reinterpret_cast<CGL3DSGraphic*>(ReadOwnedObject(ar, "CGL3DSGraphic"));
+        }
+        for (float* pf : {&m_fShapeX, &m_fShapeZ, &m_fShapeY, &m_fShapeRotX, &m_fShapeRotZ, &m_fShapeRotY,
+                          &m_fShapeScaleX, &m_fShapeScaleZ, &m_fShapeScaleY})
+            Value(ar, *pf);
+    }
+    if (!bStoring && nVer == LOAD_V4_ONE_LOCATION)
+        ar >> m_Locations[0];
+    if (bStoring)
+        ar.WriteStringList(m_Locations);
+    else if (nVer >= LOAD_V5_LOCATIONS)
+    {
+        m_Locations.clear();
+        ar.ReadStringList(m_Locations);
+        // Entries 0 and 1 are always there (current and previous location).
+        if (m_Locations.size() < 2)
+            m_Locations.resize(2);
+    }
+    if (bStoring)
+    {
+        ar << static_cast<std::int32_t>(m_NamedParams.GetCount());
+        for (const auto& [strName, pParam] : m_NamedParams)
+        {
+            ar << strName;
+            pParam->Serialize(ar);
+        }
+    }
+    else if (nVer >= LOAD_V6_PARAMS)
+    {
+        std::int32_t nCount;
+        ar >> nCount;
+        if (nCount < 0)
+            throw CArchiveException(CArchiveException::endOfFile,
+                                    "The model file is damaged: a load holds a negative parameter count.");
+        ar.CheckCount(static_cast<std::uint32_t>(nCount), 2);
+        for (std::int32_t i = 0; i < nCount; ++i)
+        {
+            std::string strName;
+            ar >> strName;
+            auto* pParam = new CMessageParam;
+            CMessageParam** ppOld = const_cast<CMessageParam**>(m_NamedParams.Find(strName));
+            if (ppOld != nullptr)
+                delete *ppOld;
+            m_NamedParams.SetAt(strName, pParam);   // owned from here, also if its record fails
+            pParam->Serialize(ar);
+        }
+    }
+}
+
+CGLElement* CBASEWork::GetWorkObject()
+{
+    return m_pParentDevice != nullptr ? m_pParentDevice->GetWorkObject() : nullptr;
+}
+
+void CBASEWork::CollectTexts(std::vector<std::string>& texts)
+{
+    if (m_strRoute.empty())
+        return;
+    for (const std::string& str : texts)
+    {
+        if (str == m_strRoute)
+            return;
+    }
+    texts.push_back(m_strRoute);
+}
+
+std::string CBASEWork::GetAttributesText()
+{
+    std::string str;
+    for (const auto& [strKey, strValue] : m_TraceCodes)
+        str += strKey + ";";
+    return str;
+}
+
+void CBASEWork::SetAttributeText(const std::string& strText)
+{
+    if (m_TraceCodes.Find(strText) == nullptr)
+        m_TraceCodes.SetAt(strText, std::string());
+}
+
+int CBASEWork::ResetForRun()
+{
+    m_Memo.RemoveAll();
+    for (std::string& str : m_Locations)
+        str.clear();
+    return 1;
+}
+
+int CBASEWork::IsMarkSet(int nIndex)
+{
+    return nIndex >= 0 && nIndex < static_cast<int>(m_strBranchCode.size())
+           && m_strBranchCode[static_cast<std::size_t>(nIndex)] == '1';
+}
+
+int CBASEWork::SetMark(int nIndex)
+{
+    if (nIndex < 0 || nIndex >= static_cast<int>(m_strBranchCode.size()))
+        return 0;
+    m_strBranchCode[static_cast<std::size_t>(nIndex)] = '0';
+    return 1;
+}
+
+bool CBASEWork::AreMarksComplete(int nFrom, int nTo)
+{
+    std::string strExamined;
+    const int nLength = static_cast<int>(m_strBranchCode.size());
+    if (nFrom < 1 || nTo < 1 || nFrom > nTo)
+        strExamined = m_strBranchCode;
+    else if (nLength < nFrom)
+        strExamined.clear();
+    else if (nLength < nTo)
+        strExamined = m_strBranchCode.substr(static_cast<std::size_t>(nFrom - 1));
+    else
+        strExamined = m_strBranchCode.substr(static_cast<std::size_t>(nFrom - 1), static_cast<std::size_t>(nTo - nFrom + 1));
+    return strExamined.find('1') == std::string::npos;
+}
+
+void CBASEWork::SetParentDevice(CGLElement* pParent)
+{
+    CGLElement* pWork = pParent != nullptr ? pParent->GetWorkObject() : nullptr;
+    if (pWork != nullptr && pWork->m_strName != m_Locations[0])
+    {
+        CGLElement* pPrevious =
+            m_pDocument != nullptr ? m_pDocument->FindElementByName(m_Locations[0]) : nullptr;
+        const CRuntimeClass* pManager = CRuntimeRegistry::Global().Find("CGLStockPalletManager");
+        if (pPrevious != nullptr && !(pManager != nullptr && pPrevious->IsKindOf(pManager))
+            && pPrevious->AddControlConnection(1) != 0)
+            SetPreviousLocation(pPrevious->m_strName);
+        SetCurrentLocation(pWork->m_strName);
+    }
+    CGLElement::SetParentDevice(pParent);
+}
+
+void CBASEWork::SetCurrentLocation(const std::string& strName)
+{
+    m_Locations[0] = strName;
+    for (CElementList* pList : {&m_WorkList, &m_WorkList2})
+        for (CGLElement* p : *pList)
+            if (p != nullptr && p != this && p->IsKindOf(RUNTIME_CLASS(CBASEWork)))
+                static_cast<CBASEWork*>(p)->SetCurrentLocation(strName);
+}
+
+void CBASEWork::SetPreviousLocation(const std::string& strName)
+{
+    m_Locations[1] = strName;
+    for (CElementList* pList : {&m_WorkList, &m_WorkList2})
+        for (CGLElement* p : *pList)
+            if (p != nullptr && p != this && p->IsKindOf(RUNTIME_CLASS(CBASEWork)))
+                static_cast<CBASEWork*>(p)->SetPreviousLocation(strName);
+}
+
+void CBASEWork::CopyLocations(const std::vector<std::string>& locations)
+{
+    for (std::size_t i = 0; i < locations.size() && i < m_Locations.size(); ++i)
+        m_Locations[i] = locations[i];
+}
+
+void CBASEWork::SetCurrentLocationFrom(CGLElement* pElement)
+{
+    if (pElement != nullptr)
+        SetCurrentLocation(pElement->m_strName);
+}
+
+CMessageParam* CBASEWork::FindParam(const std::string& strName) const
+{
+    CMessageParam* const* pp = m_NamedParams.Find(strName);
+    return pp != nullptr ? *pp : nullptr;
+}
+
+CMessageParam& CBASEWork::ParamFor(const std::string& strName)
+{
+    CMessageParam* p = FindParam(strName);
+    if (p == nullptr)
+    {
+        p = new CMessageParam;
+        m_NamedParams.SetAt(strName, p);
+    }
+    return *p;
+}
+
+bool CBASEWork::GetParamBool(const std::string& strName, int& nOut)
+{
+    const CMessageParam* p = FindParam(strName);
+    nOut = p != nullptr ? p->GetBool() : 0;
+    return p != nullptr;
+}
+
+bool CBASEWork::GetParamString(const std::string& strName, std::string& strOut)
+{
+    const CMessageParam* p = FindParam(strName);
+    strOut = p != nullptr ? p->GetString() : std::string();
+    return p != nullptr;
+}
+
+bool CBASEWork::GetParamInt(const std::string& strName, int& nOut)
+{
+    const CMessageParam* p = FindParam(strName);
+    nOut = p != nullptr ? p->GetInt() : 0;
+    return p != nullptr;
+}
+
+bool CBASEWork::GetParamFloat(const std::string& strName, float& fOut)
+{
+    const CMessageParam* p = FindParam(strName);
+    fOut = p != nullptr ? static_cast<float>(p->GetDouble()) : 0.0f;
+    return p != nullptr;
+}
+
+bool CBASEWork::GetParamDouble(const std::string& strName, double& dOut)
+{
+    const CMessageParam* p = FindParam(strName);
+    dOut = p != nullptr ? p->GetDouble() : 0.0;
+    return p != nullptr;
+}
+
+void CBASEWork::SetParamBool(const std::string& strName, int bValue)
+{
+    ParamFor(strName).SetBool(bValue);
+}
+
+void CBASEWork::SetParamString(const std::string& strName, const std::string& strValue)
+{
+    ParamFor(strName).SetString(strValue);
+}
+
+void CBASEWork::SetParamInt(const std::string& strName, int nValue)
+{
+    ParamFor(strName).SetInt(nValue);
+}
+
+void CBASEWork::SetParamFloat(const std::string& strName, float fValue)
+{
+    ParamFor(strName).SetFloat(fValue);
+}
+
+void CBASEWork::SetParamDouble(const std::string& strName, double dValue)
+{
+    ParamFor(strName).SetDouble(dValue);
+}
+
+bool CBASEWork::RemoveParam(const std::string& strName)
+{
+    CMessageParam* p = FindParam(strName);
+    if (p == nullptr)
+        return false;
+    m_NamedParams.RemoveKey(strName);
+    delete p;
+    return true;
+}
+
+bool CBASEWork::AccessMemo(int nMode, const std::string& strKey, std::string& strValue)
+{
+    switch (nMode)
+    {
+    case 0:
+        if (const std::string* p = m_Memo.Find(strKey))
+        {
+            strValue = *p;
+            return true;
+        }
+        return false;
+    case 1:
+        if (!strKey.empty())
+            m_Memo.SetAt(strKey, strValue);
+        return true;
+    case 2:
+        if (strKey.empty())
+            m_Memo.RemoveAll();
+        else
+            m_Memo.RemoveKey(strKey);
+        return true;
+    default:
+        return true;
+    }
+}
+
+void CBASEWork::SwapDrawingPair(CDXFFileEntry* pFile, CDXFDataEntry* pData, bool bDataHoldsData)
+{
+    if (m_pSavedDXFData != nullptr || pData == nullptr || !bDataHoldsData)
+        return;
+    m_pSavedDXFData = m_pDXFData;
+    m_pSavedDXFFile = m_pDXFFile;
+    m_pDXFData = pData;
+    m_pDXFFile = pFile;
+}
+
+void CBASEWork::RestoreDrawingData()
+{
+    if (m_pSavedDXFData == nullptr)
+        return;
+    m_pDXFData = m_pSavedDXFData;
+    m_pDXFFile = m_pSavedDXFFile;
+    m_pSavedDXFData = nullptr;
+    m_pSavedDXFFile = nullptr;
+}
+
+void CBASEWork::CopyTo(CBASEWork* pTarget)
+{
+    if (pTarget == nullptr)
+        return;
+    Copy(pTarget);
+    pTarget->m_dVolume = m_dVolume;
+    pTarget->m_strBatchID = m_strBatchID;
+    pTarget->m_strSeqID = m_strSeqID;
+    pTarget->m_strDestBarCode = m_strDestBarCode;
+    pTarget->m_strRoute = m_strRoute;
+    pTarget->m_strBranchCode = m_strBranchCode;
+    pTarget->m_strAssortCode = m_strAssortCode;
+    for (const auto& [strKey, strValue] : m_Memo)
+        pTarget->m_Memo.SetAt(strKey, strValue);
+    pTarget->m_nRunFlags = m_nRunFlags;
+    pTarget->m_nPurpose = m_nPurpose;
+    pTarget->m_nMaxCount = m_nMaxCount;
+    pTarget->m_nAuxNumber = m_nAuxNumber;
+    pTarget->m_nBank = m_nBank;
+    pTarget->m_nBay = m_nBay;
+    pTarget->m_nLevel = m_nLevel;
+    pTarget->m_strShapeFile = m_strShapeFile;
+    pTarget->m_fShapeRotX = m_fShapeRotX;
+    pTarget->m_fShapeRotZ = m_fShapeRotZ;
+    pTarget->m_fShapeRotY = m_fShapeRotY;
+    pTarget->m_fShapeX = m_fShapeX;
+    pTarget->m_fShapeZ = m_fShapeZ;
+    pTarget->m_fShapeY = m_fShapeY;
+    pTarget->m_fShapeScaleX = m_fShapeScaleX;
+    pTarget->m_fShapeScaleZ = m_fShapeScaleZ;
+    pTarget->m_fShapeScaleY = m_fShapeScaleY;
+    pTarget->m_bShapeLoadFailed = m_bShapeLoadFailed;
+    pTarget->m_nDepalletizeCount = m_nDepalletizeCount;
+    pTarget->m_Locations = m_Locations;
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "elements/GLElement.h"
+#include "platform/ObList.h"
+
+class CMessageParam;
+
+// Base of every load that travels through a model (box, carton, pallet, container, cart). The
+// element that holds a load moves it; the load keeps its routing texts, memo values, trace
+// codes, location history and typed named parameters, and stores them after the element record.
+class CBASEWork : public CGLElement
+{
+    DECLARE_SERIAL(CBASEWork)
+public:
+    CBASEWork();
+    ~CBASEWork() override;
+
+    // ---- Element interface ----
+    void Serialize(CArchive& ar) override;
+    CGLElement* GetWorkObject() override;
+    int GetObstacleCount() override { return 1; }
+    void SetPackCount(int nCount) override { m_nPurpose = nCount; }
+    int GetPackCount() override { return m_nPurpose; }
+    void CollectTexts(std::vector<std::string>& texts) override;
+    void SetRoute(const std::string& strRoute) override { m_strRoute = strRoute; }
+    std::string GetRoute() override { return m_strRoute; }
+    int IsConnectable(int) override { return 0; }
+    float GetVolume() override { return static_cast<float>(m_dVolume); }
+    std::string GetAttributesText() override;
+    void SetAttributeText(const std::string& strText) override;
+    void SetLoadMark1(int bOn) override { SetRunFlag(1, bOn != 0); }
+    int IsLoadMark1() override { return (m_nRunFlags & 1) != 0; }
+    bool TakesSteps() override { return false; }
+    int GetCarrierRef() override { return m_nMaxCount; }
+    void SetCarrierRef(int nValue) override { m_nMaxCount = nValue; }
+    void SetLoadText2(const std::string& strText) override { m_strGroup = strText; }
+    std::string GetLoadText2() override { return m_strGroup; }
+    int IsLoadMark2() override { return (m_nRunFlags & 2) != 0; }
+    void SetLoadMark2(int bOn) override { SetRunFlag(2, bOn != 0); }
+    std::string GetLoadText1() override { return m_strDestBarCode; }
+    void OnDoubleClick() override {}
+    void InitializeElement() override;
+    int ResetForRun() override;
+    int IsMarkSet(int nIndex) override;
+    int SetMark(int nIndex) override;
+    bool AreMarksComplete(int nFrom, int nTo) override;
+    void SetParentDevice(CGLElement* pParent) override;
+    void SetBranchCode(const std::string& strCode) override { m_strBranchCode = strCode; }
+    std::string GetBranchCode() override { return m_strBranchCode; }
+    void SetBatchID(const std::string& strBatchID) override { m_strBatchID = strBatchID; }
+    std::string GetBatchID() override { return m_strBatchID; }
+    int InitializeDeviceLink() override { return 1; }
+    std::string GetShiwakeCode() override { return m_strAssortCode; }
+    void SetShiwakeCode(const std::string& strCode) override { m_strAssortCode = strCode; }
+    void RestoreDrawingData() override;
+    void Set3DSGraphic(CGL3DSGraphic* pValue) override { m_pShape = pValue; }
+
+    // ---- Operations of loads ----
+    virtual CGLElement* TakeChildLoad() { return nullptr; }
+    // Stores the element record and the load record; storing only (a reader reads through
+    // Serialize, which knows the stored load version).
+    virtual void WriteLoadRecord(CArchive& ar);
+    virtual void CopyTo(CBASEWork* pTarget);
+    virtual std::string GetSeqID() { return m_strSeqID; }
+    virtual void SetSeqID(const std::string& str) { m_strSeqID = str; }
+    virtual std::string GetDestBarCode() { return m_strDestBarCode; }
+    virtual void SetDestBarCode(const std::string& str) { m_strDestBarCode = str; }
+    virtual void SetDestBarCode2(const std::string& str) { m_strDestBarCode = str; }
+    virtual std::string GetAssortCode() { return m_strAssortCode; }
+    virtual void SetAssortCode(const std::string& str) { m_strAssortCode = str; }
+    virtual double GetBaseHeight() { return m_dBaseHeight; }
+    virtual void SetBaseHeight(double d) { m_dBaseHeight = d; }
+    virtual int GetDepalletizeCount() { return m_nDepalletizeCount; }
+    virtual void SetDepalletizeCount(int n) { m_nDepalletizeCount = n; }
+    virtual int GetAuxNumber() { return m_nAuxNumber; }
+    virtual void SetAuxNumber(int n) { m_nAuxNumber = n; }
+    virtual void SetPurposeFlag2(int bOn) { SetPurpose(2, bOn != 0); }
+    virtual bool HasPurposeFlag2() { return (m_nPurpose & 2) != 0; }
+    virtual void SetPurposeFlag8(int bOn) { SetPurpose(8, bOn != 0); }
+    virtual bool HasPurposeFlag8() { return (m_nPurpose & 8) != 0; }
+    virtual void SetPurposeFlag4(int bOn) { SetPurpose(4, bOn != 0); }
+    virtual bool HasPurposeFlag4() { return (m_nPurpose & 4) != 0; }
+    virtual int CountChildLoads() { return 0; }
+    virtual void SetCurrentLocation(const std::string& strName);
+    virtual void SetPreviousLocation(const std::string& strName);
+    virtual void CopyLocations(const std::vector<std::string>& locations);
+    virtual void SetCurrentLocationFrom(CGLElement* pElement);
+    virtual std::string GetPreviousLocation() { return m_Locations[1]; }
+    virtual bool GetParamBool(const std::string& strName, int& nOut);
+    virtual bool GetParamString(const std::string& strName, std::string& strOut);
+    virtual bool GetParamInt(const std::string& strName, int& nOut);
+    virtual bool GetParamFloat(const std::string& strName, float& fOut);
+    virtual bool GetParamDouble(const std::string& strName, double& dOut);
+    virtual void SetParamBool(const std::string& strName, int bValue);
+    virtual void SetParamString(const std::string& strName, const std::string& strValue);
+    virtual void SetParamInt(const std::string& strName, int nValue);
+    virtual void SetParamFloat(const std::string& strName, float fValue);
+    virtual void SetParamDouble(const std::string& strName, double dValue);
+    virtual bool RemoveParam(const std::string& strName);
+
+    // Memo values by key: mode 0 looks up, 1 stores (not under an empty key), 2 removes (an
+    // empty key empties the memo); other modes do nothing. Only a failed look-up answers false.
+    bool AccessMemo(int nMode, const std::string& strKey, std::string& strValue);
+    // Borrowed drawing: shows another drawing on the load until RestoreDrawingData.
+    void SwapDrawingPair(CDXFFileEntry* pFile, CDXFDataEntry* pData, bool bDataHoldsData);
+    const std::string& GetCurrentLocation() const { return m_Locations[0]; }
+
+    // ---- Saved fields ----
+    std::vector<std::string> m_Locations = {std::string(), std::string()};   // current, previous
+    double m_dVolume = 0.0;
+    int m_nMaxCount = 0;
+    std::string m_strBatchID, m_strSeqID, m_strDestBarCode, m_strRoute, m_strBranchCode, m_strAssortCode;
+    std::string m_strGroup;
+    int m_nAuxNumber = 0;
+    CInsertionOrderedMap<std::string> m_Memo;
+    CInsertionOrderedMap<std::string> m_TraceCodes;   // keys with empty values
+    int m_nRunFlags = 0;
+    int m_nPurpose = 0;
+    int m_nDepalletizeCount = 0;
+    CDXFFileEntry* m_pSavedDXFFile = nullptr;   // the load's own drawing while a borrowed one shows
+    CDXFDataEntry* m_pSavedDXFData = nullptr;
+    std::string m_strShapeFile = "object.3ds";  // not saved
+    CGL3DSGraphic* m_pShape = nullptr;          // owned
+    float m_fShapeX = 0.0f, m_fShapeZ = 0.0f, m_fShapeY = 0.0f;
+    float m_fShapeRotX = 0.0f, m_fShapeRotZ = 0.0f, m_fShapeRotY = 0.0f;
+    float m_fShapeScaleX = 1.0f, m_fShapeScaleZ = 1.0f, m_fShapeScaleY = 1.0f;   // thousandths
+    int m_bShapeLoadFailed = 0;
+    double m_Footprint[4][2] = {};              // not saved
+    double m_dBaseHeight = 0.0;                 // not saved
+    CInsertionOrderedMap<CMessageParam*> m_NamedParams;   // owned parameters
+    int m_nRecordVersion = 6;                   // not saved
+
+private:
+    void SetRunFlag(int nBit, bool bOn) { m_nRunFlags = bOn ? (m_nRunFlags | nBit) : (m_nRunFlags & ~nBit); }
+    void SetPurpose(int nBit, bool bOn) { m_nPurpose = bOn ? (m_nPurpose | nBit) : (m_nPurpose & ~nBit); }
+    CMessageParam* FindParam(const std::string& strName) const;
+    CMessageParam& ParamFor(const std::string& strName);
+    void SerializeLoadRecord(CArchive& ar);
+};

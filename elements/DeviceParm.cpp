@@ -1,0 +1,160 @@
+#include "elements/DeviceParm.h"
+
+#include "platform/Archive.h"
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CDeviceParm, CObject, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CConveyerParm, CDeviceParm, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CStockParm, CDeviceParm, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CAreaDevice, CObject, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CDefaultDevice, CObject, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CDefaultDevicesList, CObject, VERSIONABLE_SCHEMA | 1)
+
+namespace
+{
+template <class T>
+void Value(CArchive& ar, T& value)
+{
+    if (ar.IsStoring())
+        ar << value;
+    else
+        ar >> value;
+}
+
+// The version word: written from the record, read and discarded (every version reads alike).
+void Version(CArchive& ar, std::int32_t nVersion)
+{
+    if (ar.IsStoring())
+        ar << nVersion;
+    else
+    {
+        std::int32_t nStored;
+        ar >> nStored;
+    }
+}
+
+void Texts(CArchive& ar, std::string* pTexts, int nCount)
+{
+    for (int i = 0; i < nCount; ++i)
+        Value(ar, pTexts[i]);
+}
+} // namespace
+
+void CDeviceParm::SetDefaults()
+{
+    m_nKind = 0;
+    m_nVersion = 1;
+    m_nDeviceValue1 = m_nDeviceValue2 = 0;
+}
+
+void CDeviceParm::Serialize(CArchive& ar)
+{
+    Version(ar, m_nVersion);
+    Value(ar, m_nKind);
+    Value(ar, m_nDeviceValue1);
+    Value(ar, m_nDeviceValue2);
+}
+
+void CConveyerParm::SetDefaults()
+{
+    m_nKind = 1;
+    m_nOwnVersion = 1;
+    for (std::int32_t& n : m_nValues)
+        n = 0;
+}
+
+void CConveyerParm::Serialize(CArchive& ar)
+{
+    CDeviceParm::Serialize(ar);
+    Version(ar, m_nOwnVersion);
+    for (std::int32_t& n : m_nValues)
+        Value(ar, n);
+}
+
+void CStockParm::SetDefaults()
+{
+    m_nKind = 2;
+    m_nOwnVersion = 1;
+    for (std::int32_t& n : m_nValues)
+        n = 0;
+}
+
+void CStockParm::Serialize(CArchive& ar)
+{
+    CDeviceParm::Serialize(ar);
+    Version(ar, m_nOwnVersion);
+    for (std::int32_t& n : m_nValues)
+        Value(ar, n);
+}
+
+void CAreaDevice::SetDefaults()
+{
+    m_nVersion = 1;
+    m_strName.clear();
+    m_nValue1 = m_nValue2 = 0;
+}
+
+void CAreaDevice::Serialize(CArchive& ar)
+{
+    Version(ar, m_nVersion);
+    Value(ar, m_strName);
+    Value(ar, m_nValue1);
+    Value(ar, m_nValue2);
+}
+
+CDefaultDevice::~CDefaultDevice()
+{
+    DeleteObListObjects(m_EntryList);
+}
+
+void CDefaultDevice::Serialize(CArchive& ar)
+{
+    Version(ar, m_nVersion);
+    Texts(ar, m_strText, 3);
+    for (std::int32_t& n : m_nValues)
+        Value(ar, n);
+    for (int nColumn = 0; nColumn < 3; ++nColumn)
+        for (auto& aRow : m_nTable)
+            Value(ar, aRow[nColumn]);
+    const std::size_t nBefore = m_EntryList.GetCount();
+    m_EntryList.Serialize(ar);
+    if (ar.IsLoading())
+    {
+        // The device owns its entries; an entry named twice would be deleted twice.
+        for (std::size_t i = nBefore; i < m_EntryList.GetCount(); ++i)
+            ar.ClaimOwnership(m_EntryList.GetAt(i));
+    }
+}
+
+CDefaultDevicesList::~CDefaultDevicesList()
+{
+    for (CDefaultDevice*& p : m_pDevices)
+    {
+        delete p;
+        p = nullptr;
+    }
+}
+
+void CDefaultDevicesList::Serialize(CArchive& ar)
+{
+    Version(ar, m_nVersion);
+    Texts(ar, m_strText, 6);
+    Value(ar, m_dValueA);
+    Value(ar, m_dValueB);
+    Value(ar, m_dValueC);
+    Value(ar, m_nValueD);
+    Value(ar, m_nValueE);
+    for (CDefaultDevice*& p : m_pDevices)
+    {
+        if (ar.IsStoring())
+            ar.WriteObject(p);
+        else
+        {
+            delete p;
+            p = nullptr;
+            ar >> p;
+            ar.ClaimOwnership(p);
+        }
+    }
+}

@@ -1,0 +1,131 @@
+#include "elements/DummyBox.h"
+
+#include <cstdint>
+
+#include "platform/Archive.h"
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CDummyBox, CGLElement, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CGLDummyElement, CObject, VERSIONABLE_SCHEMA | 1)
+
+namespace
+{
+enum : int
+{
+    DUMMYBOX_V1 = 1,         // count
+    DUMMYBOX_V2_KIND = 2,    // + second count and kind
+    DUMMYBOX_VERSION = DUMMYBOX_V2_KIND,
+};
+
+void Int(CArchive& ar, int& n)
+{
+    std::int32_t n32 = n;
+    if (ar.IsStoring())
+        ar << n32;
+    else
+    {
+        ar >> n32;
+        n = n32;
+    }
+}
+
+void Float(CArchive& ar, float& f)
+{
+    if (ar.IsStoring())
+        ar << f;
+    else
+        ar >> f;
+}
+} // namespace
+
+void CDummyBox::InitializeElement()
+{
+    CGLElement::InitializeElement();
+    m_nVersion = DUMMYBOX_VERSION;
+    m_nCount = m_nCount2 = m_nKind2 = m_nExtra = 0;
+}
+
+void CDummyBox::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    int nVer = m_nVersion;
+    Int(ar, nVer);
+    Int(ar, m_nCount);
+    if (ar.IsStoring() || nVer >= DUMMYBOX_V2_KIND)
+    {
+        Int(ar, m_nCount2);
+        Int(ar, m_nKind2);
+    }
+}
+
+void CGLDummyElement::Initialize()
+{
+    for (int i = 0; i < 3; ++i)
+        m_fPosition[i] = m_fRotation[i] = 0.0f;
+    m_fLength = m_fWidth = m_fHeight = 1.0f;
+    m_fColor[0] = 1.0f;
+    m_fColor[1] = 1.0f;
+    m_fColor[2] = 0.0f;
+    m_bVisible = 1;
+    m_strName = "UNKNOWN";
+    m_strText2.clear();
+    m_strText3.clear();
+    m_nVersion = 1;
+}
+
+void CGLDummyElement::Serialize(CArchive& ar)
+{
+    int nVer = m_nVersion;
+    Int(ar, nVer);   // every stored version has the same fields
+    Int(ar, m_bVisible);
+    if (ar.IsStoring())
+        ar << m_strName;
+    else
+        ar >> m_strName;
+    Float(ar, m_fColor[0]);
+    Float(ar, m_fColor[2]);
+    Float(ar, m_fColor[1]);
+    Float(ar, m_fHeight);
+    Float(ar, m_fLength);
+    Float(ar, m_fWidth);
+    for (int i = 0; i < 3; ++i)
+    {
+        Float(ar, m_fPosition[i]);
+        Float(ar, m_fRotation[i]);
+    }
+}
+
+void CGLDummyElement::GetColor(float* pRGB) const
+{
+    for (int i = 0; i < 3; ++i)
+        pRGB[i] = m_fColor[i];
+}
+
+void CGLDummyElement::GetPosition(float* pXZY) const
+{
+    for (int i = 0; i < 3; ++i)
+        pXZY[i] = m_fPosition[i];
+}
+
+void CGLDummyElement::GetRotation(float* pXZY) const
+{
+    for (int i = 0; i < 3; ++i)
+        pXZY[i] = m_fRotation[i];
+}
+
+void CGLDummyElement::CopyTo(CGLDummyElement* pOther) const
+{
+    if (pOther == nullptr)
+        return;
+    pOther->SetLength(m_fLength);
+    pOther->SetWidth(m_fWidth);
+    pOther->SetHeight(m_fHeight);
+    pOther->SetColor(m_fColor[0], m_fColor[1], m_fColor[2]);
+    pOther->SetPositionX(m_fPosition[0]);
+    pOther->SetPositionZ(m_fPosition[1]);
+    pOther->SetPositionY(m_fPosition[2]);
+    pOther->SetRotationX(m_fRotation[0]);
+    pOther->SetRotationZ(m_fRotation[1]);
+    pOther->SetRotationY(m_fRotation[2]);
+}

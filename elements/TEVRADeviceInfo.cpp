@@ -1,0 +1,57 @@
+#include "elements/TEVRADeviceInfo.h"
+
+#include "platform/Archive.h"
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CTEVRADeviceInfo, CObject, VERSIONABLE_SCHEMA | 1)
+
+void CTEVRADeviceInfo::SetDefaults()
+{
+    m_nVersion = 1;
+    for (std::string& str : m_strInfo)
+        str.clear();
+    for (std::int32_t& n : m_nInfo)
+        n = 0;
+}
+
+void CTEVRADeviceInfo::Serialize(CArchive& ar)
+{
+    // Text 8 is declared before values 19..24 but stored after them.
+    const bool bStoring = ar.IsStoring();
+    auto texts = [&](int nFrom, int nTo) {
+        for (int i = nFrom; i <= nTo; ++i)
+        {
+            if (bStoring)
+                ar << m_strInfo[i - 1];
+            else
+                ar >> m_strInfo[i - 1];
+        }
+    };
+    auto values = [&](int nFrom, int nTo) {
+        for (int i = nFrom; i <= nTo; ++i)
+        {
+            if (bStoring)
+                ar << m_nInfo[i - 1];
+            else
+                ar >> m_nInfo[i - 1];
+        }
+    };
+    if (bStoring)
+        ar << m_nVersion;
+    else
+    {
+        std::int32_t nStored;
+        ar >> nStored;   // every stored version has the same fields
+        ar.GetObjectSchema();
+    }
+    texts(1, 3);
+    values(1, 4);
+    texts(4, 4);
+    values(5, 11);
+    texts(5, 6);
+    values(12, 18);
+    texts(7, 7);
+    values(19, 24);
+    texts(8, 8);
+}
