@@ -10,11 +10,12 @@
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
+#include "elements/TypeDefaults.h"
 #include "geometry/MatrixStack.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "platform/ObList.h"
-#include "platform/Resources.h"
+#include "platform/Messages.h"
 
 #include "platform/Safeguards.h"
 

@@ -79,8 +79,7 @@ public:
     int IsIOMarkVisible() override { return m_bIOMarkVisible; }
     void SetIOMarkVisible(int bVisible) override { m_bIOMarkVisible = bVisible; }
     int HasProfileDefaults() override { return 1; }
-    void ExchangeProfileDefaults(const std::string& strSection, const std::string& strFile,
-                                 int bWrite) override;
+    void ExchangeProfileDefaults(int bWrite) override;   // section "Conveyer"
     void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;
 
@@ -106,7 +105,6 @@ public:
     int GetValue(const std::string& strName, CMessageParam& param) override;
     int SetValue(const std::string& strName, CMessageParam& param) override;
     int CountItems(const std::string& strKey, const std::string& strKey2) override;
-    bool MatchesLoadRule(CGLElement* pLoad, int nRow) override;
 
     // ---- PLC points ----
     int WritePLCPoint(const std::string& strPoint, int nValue) override;   // "id" or "id,name,tag"
@@ -230,6 +228,9 @@ public:
     float LimitStepToBelt(float fStep);
     void RunFullCountCheck(float fDt);
     bool CountDownTMCall();
+    // The passing-timer condition of a branch rule row: cell 1 empty, cell 2 the passing-timer
+    // category, cell 3 the operator, cell 4 the value in seconds.
+    bool TestPassTimerCondition(const std::vector<std::string>& row);
     void GetRoomBeyondEnd(CGLElement* pLoad, CGLElement* pNext, float& e, float& f);
     // World points of a carried load (the load's centre on the carrying surface), and one load
     // length ahead of or behind it; false when the load is not carried here.
@@ -262,6 +263,10 @@ protected:
     bool TakeOverResetMessage();
 
 public:
+    // Trace texts of deliveries and arrivals are built only when a trace writer wants them: the
+    // document's trace writes nothing in this edition, and the step builds no texts.
+    static bool s_bTraceTexts;
+
     // ---- Data (units: m, m/s, s, degrees) ----
     std::vector<CStringArray*> m_BranchRuleRows;   // owned rows of three texts
     std::uint32_t m_dwConveyerFlags = 0;
