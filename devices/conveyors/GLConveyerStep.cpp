@@ -624,7 +624,10 @@ float CGLConveyer::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
     if (F > 0.0f && m_WorkList.empty() && m_pNextDevice)
     {
         const float o = pLoad ? HalfLength(pLoad) - m_fLength : -m_fLength;
+        // The asking conveyor is in the visited list from the start, so a ring of empty
+        // conveyors counts it once, not twice; the limit below allows for it.
         CElementList& visited = BorrowVisitedList(g_nVisitedDepth++);
+        visited.push_back(this);
         F += m_pNextDevice->GetFreeRoomAhead(this, pLoad, o, visited);
         --g_nVisitedDepth;
     }
@@ -634,7 +637,8 @@ float CGLConveyer::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
 float CGLConveyer::GetFreeRoomAhead(CGLElement* /*pFrom*/, CGLElement* pLoad, float fOffset,
                                     CElementList& visited)
 {
-    if (visited.size() > 10 || std::find(visited.begin(), visited.end(), this) != visited.end())
+    // At most eleven conveyors after the one that asked (the list also holds that one).
+    if (visited.size() > 11 || std::find(visited.begin(), visited.end(), this) != visited.end())
         return 0.0f;
     visited.push_back(this);
     const float F = GetFreeLength();
