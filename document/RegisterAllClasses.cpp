@@ -9,6 +9,7 @@ void RegisterElementClasses(CRuntimeRegistry& reg);
 void RegisterKernelUtilClasses(CRuntimeRegistry& reg);
 void RegisterDocumentClasses(CRuntimeRegistry& reg);
 void RegisterDXFClasses(CRuntimeRegistry& reg);
+void RegisterLoadClasses(CRuntimeRegistry& reg);
 
 void RegisterAllClasses()
 {
@@ -20,4 +21,5 @@ void RegisterAllClasses()
     RegisterKernelUtilClasses(reg);
     RegisterDocumentClasses(reg);
     RegisterDXFClasses(reg);
+    RegisterLoadClasses(reg);
 }
