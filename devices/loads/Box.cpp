@@ -249,8 +249,7 @@ void CGLBox::Draw(CQoremuView* pView)
         m_bChanged = 0;
     if (bShape)
     {
-        SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
-        ApplyColor();
+        ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);
         switch (m_nForm)
         {
         case 0:

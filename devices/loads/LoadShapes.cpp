@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include "elements/GLElement.h"
 #include "geometry/GLSolids.h"
 
 #include "platform/Safeguards.h"
@@ -49,4 +50,11 @@ void DrawFlatArrow(double dHalfWidth, double dLength)
     glVertex3d(dTip, 0.0, 0.0);
     glVertex3d(dBack, 0.0, -dHalfWidth);
     glEnd();
+}
+
+void ApplyElementColor(CGLElement* pElement, float r, float g, float b)
+{
+    glColor4f(r, g, b, pElement->IsTranslucent() ? pElement->GetAlphaValue() : 1.0f);
+    pElement->SetGLColor(r, g, b);
+    pElement->ApplyColor();
 }

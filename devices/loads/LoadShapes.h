@@ -10,3 +10,8 @@ void DrawBoxShape2(double dLength, double dHeight, double dWidth, int nSolid);
 void DrawBarFrame(double dLength, double dDeck, double dWidth, int nSolid);
 // A flat arrow on the floor pointing along +x, both windings (direction marks).
 void DrawFlatArrow(double dHalfWidth, double dLength);
+
+class CGLElement;
+// Sets the current GL colour for an element's body and lets the element apply its selection and
+// state colouring over it.
+void ApplyElementColor(CGLElement* pElement, float r, float g, float b);

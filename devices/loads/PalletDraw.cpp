@@ -43,8 +43,7 @@ void CGLPallet::DrawBody(CQoremuView* pView, int bShape, int bChildren)
 {
     const float L = m_fLength, H = m_fHeight, W = m_fWidth;
     auto body = [this]() {
-        SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
-        ApplyColor();
+        ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);
     };
     auto deck = [&]() {
         if (!bShape)
@@ -57,8 +56,7 @@ void CGLPallet::DrawBody(CQoremuView* pView, int bShape, int bChildren)
     case 1:
         if (bChildren && GetWorkCount() != 0)
         {
-            SetGLColor(0.4f, 0.2f, m_fColor1B);
-            ApplyColor();
+            ApplyElementColor(this, 0.4f, 0.2f, m_fColor1B);
             glPushMatrix();
             glTranslatef(0.0f, m_fDeckHeight, 0.0f);
             DrawBoxOnBase(0.9 * L, 0.9 * H, 0.9 * W, 1);
@@ -83,8 +81,7 @@ void CGLPallet::DrawBody(CQoremuView* pView, int bShape, int bChildren)
                 r = m_fColor2R, g = 0.0f, b = 0.0f;
             if (m_nPendingState != 0 && m_bDoneHighlight)
                 r = 0.0f, g = 0.0f, b = m_fColor2B;
-            SetGLColor(r, g, b);
-            ApplyColor();
+            ApplyElementColor(this, r, g, b);
             glPushMatrix();
             glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
             DrawMeshCage(W, H, L, 0);
@@ -146,8 +143,7 @@ void CGLPallet::DrawBody(CQoremuView* pView, int bShape, int bChildren)
     case 6:
         if (bShape)
         {
-            SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
-            ApplyColor();
+            ApplyElementColor(this, m_fColor2R, m_fColor2G, m_fColor2B);
             for (float fx : {0.0f, 0.8f})
                 for (float fy : {0.0f, 0.9f})
                 {

@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include "devices/loads/LoadShapes.h"
+
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementProperty.h"
@@ -166,8 +168,7 @@ void CGLPalletIDManager::Draw(CQoremuView* pView)
     if (bShape && IsVisible())
     {
         glLoadName(static_cast<GLuint>(m_nId));
-        SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
-        ApplyColor();
+        ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);
         DrawBoxOnBase(m_fLength, m_fHeight, m_fWidth, 1);
     }
     glPopMatrix();

@@ -350,8 +350,7 @@ void CGLPartSink::Draw(CQoremuView* pView)
                 glPopMatrix();
             }
         glLoadName(static_cast<GLuint>(m_nId));
-        SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
-        ApplyColor();
+        ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);
         glPushMatrix();
         glTranslatef(m_fLength / 2.0f, 0.0f, m_fWidth / 2.0f);
         DrawBoxOnBase(m_fLength, m_fHeight * 0.05, m_fWidth, 1);   // base plate

@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include "devices/loads/LoadShapes.h"
+
 #include <cmath>
 
 #include "elements/ArchiveFunctions.h"
@@ -263,8 +265,7 @@ void CGLPartSource::Draw(CQoremuView* pView)
     if (bShape && IsVisible())
     {
         glTranslatef(m_fLength / 2.0f, m_fHeight * 0.1f, m_fWidth / 2.0f);
-        SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
-        ApplyColor();
+        ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);
         for (int i = 0; i < 4; ++i)
         {
             DrawBoxOnBase(m_fLength, m_fHeight * 0.2, m_fWidth, 1);
