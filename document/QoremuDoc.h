@@ -120,6 +120,7 @@ public:
                    const std::string& strText) override;
     void WriteTrace(int, int, const std::string&, const std::string&, double) {}
     void AppendRecordField(const std::string& strText) { m_strRecordLine += strText + ","; }
+    const std::string& GetRecordLine() const { return m_strRecordLine; }
 
     // ---- Run control and the step ----
     void SimulationStep(double dUnused = 0.0);
