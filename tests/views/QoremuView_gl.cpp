@@ -1,5 +1,6 @@
 #include "views/QoremuView.h"
 
+#include "document/DocumentClients.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementViewServices.h"
 #include "elements/GLElement.h"
@@ -31,7 +32,12 @@ public:
     {
         m_strName = strName;
     }
-    void Draw(CQoremuView* pView) override { Record(pView, "Draw"); }
+    void Draw(CQoremuView* pView) override
+    {
+        Record(pView, "Draw");
+        if (m_bCapturesFrame)
+            SetFlag17();   // as an element that captures its local frame while it draws
+    }
     void DrawTranslucent(CQoremuView* pView, int, int) override { Record(pView, "DrawTranslucent"); }
     void EndTranslucentPass() override { m_Calls.push_back({m_strName, "End", false, false}); }
 
@@ -45,6 +51,29 @@ private:
                            pView->IsOverlayPass() != 0});
     }
     std::vector<SDrawCall>& m_Calls;
+
+public:
+    bool m_bCapturesFrame = false;
+};
+
+// A camera looking at a target; camera number 1.
+class CRecordingCamera : public CRecordingElement, public CCameraClient
+{
+public:
+    CRecordingCamera(CGLElement* pTarget, std::vector<SDrawCall>& calls)
+        : CRecordingElement("camera", calls), m_pTarget(pTarget)
+    {
+    }
+    int GetCameraNumber() override { return 1; }
+    void SetCameraNumber(int) override {}
+    void OnRegistered(CQoremuDoc*) override {}
+    std::string GetGateName() override { return {}; }
+    int GetGateIndex() override { return 0; }
+    CGLElement* GetTarget() override { return m_pTarget; }
+    void LeaveOwnerList() override {}
+
+private:
+    CGLElement* m_pTarget;
 };
 
 CRecordingElement* AddRecording(CQoremuDoc& doc, const std::string& strName, unsigned nFlags,
@@ -98,6 +127,46 @@ TEST(CQoremuView, TranslucentElementsAreDrawnAgainInTheTranslucentPass)
         GLboolean bDepthMask = GL_FALSE;
         glGetBooleanv(GL_DEPTH_WRITEMASK, &bDepthMask);
         EXPECT_EQ(bDepthMask, GL_TRUE);
+    }
+}
+
+TEST(CQoremuView, OverlayPassDrawsCamerasAndTargetsThatDidNotCaptureTheirFrame)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    std::vector<SDrawCall> calls;
+    {
+        CQoremuDoc doc;
+        CRecordingElement* pHolder = AddRecording(doc, "holder", 0, calls);
+        CRecordingElement* pTarget = AddRecording(doc, "target", 0, calls);
+        auto* pCamera = new CRecordingCamera(pTarget, calls);
+        pCamera->m_pParentDevice = pHolder;   // a held camera: its holder draws it
+        doc.AddElement(pCamera, true);
+        ASSERT_EQ(doc.GetCameraArray().size(), 1u);
+        CQoremuView view(&doc);
+        view.OnSize(64, 64);
+
+        struct
+        {
+            bool bTargetCaptures;
+            std::vector<std::string> aOverlay;   // what the overlay pass draws
+        } const aCases[] = {
+            {true, {"holder"}},
+            {false, {"holder", "target"}},
+        };
+        for (const auto& c : aCases)
+        {
+            SCOPED_TRACE(c.bTargetCaptures);
+            pTarget->m_bCapturesFrame = c.bTargetCaptures;
+            pTarget->ClearFlag17();
+            calls.clear();
+            view.PaintFrame();
+            std::vector<std::string> aOpaque, aOverlay;
+            for (const SDrawCall& call : calls)
+                (call.m_bOverlay ? aOverlay : aOpaque).push_back(call.m_strElement);
+            EXPECT_EQ(aOpaque, (std::vector<std::string>{"holder", "target"}));
+            EXPECT_EQ(aOverlay, c.aOverlay);
+            EXPECT_EQ(view.IsOverlayPass(), 0);
+        }
     }
 }
 
