@@ -164,6 +164,8 @@ TEST(CQtDocumentShell, EnvironmentSheetChangesFloorsAndGridThatTheViewDraws)
     ASSERT_FALSE(pView->grabFramebuffer().isNull());
     EXPECT_DOUBLE_EQ(pView->GetView().GetFloorExtent()[0], 30.0);
     EXPECT_DOUBLE_EQ(pView->GetView().GetFloorExtent()[1], 50.0);
+    pSheet->close();
+    pFrame->grab().save(QString::fromLatin1(::testing::TempDir().c_str()) + "qoremu_floor_plate.png");
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
 
