@@ -5,6 +5,7 @@
 #include "platform/DateTime.h"
 #include "platform/Messages.h"
 #include "shell/CameraSettingsDialog.h"
+#include "shell/DocumentShell.h"
 #include "shell/QoremuApp.h"
 #include "shell/SplashDialog.h"
 #include "shell/TimingDialogBar.h"
@@ -141,19 +142,6 @@ const unsigned kToolBar167[] = {32911, 32913, 32914, 32915, 32916, 32923, 32922,
                                 33273, 0,     32878, 0,     32886, 0,     32989, 0,     32899,
                                 0,     32903, 33825, 33822};
 
-const char* const kHomePage = "https://qoremu.example.org/";
-
-// The time-mode and animation switches of each document as the shell set them.
-struct SDocShellState
-{
-    bool m_bFixedStep = false;
-    bool m_bAnimation = true;
-};
-std::map<const CQoremuDoc*, SDocShellState>& DocStates()
-{
-    static std::map<const CQoremuDoc*, SDocShellState> states;
-    return states;
-}
 } // namespace
 
 // ---- Child frame ----
@@ -411,6 +399,7 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* pWindow)
     if (pChild == nullptr || pChild->GetDocument() == nullptr)
         return;
     CQoremuDoc* pDoc = pChild->GetDocument();
+    pDoc->PushTimingToBar();   // the bar shows, and keeps, the active document's values
     ClearFloorCombo();
     FillFloorCombo(pDoc->GetFloorCount(), pChild->GetView()->GetView().GetCurrentFloor());
 }
@@ -447,54 +436,25 @@ bool CMainFrame::RouteCommand(unsigned nId)
     CQoremuDoc* pDoc = GetActiveDocument();
     if (pDoc != nullptr)
     {
-        SDocShellState& state = DocStates()[pDoc];
+        // The document's command states of this edition: a disabled command does nothing.
+        if (!CQoremuDoc::IsCommandEnabled(static_cast<int>(nId)))
+            return true;
         switch (nId)
         {
-        case 32772:
-            pDoc->OnSimulationStartStop();
-            return true;
-        case 32875:
-            pDoc->OnSimulationReset();
-            return true;
-        case 33632:
-            pDoc->SetFixedStepMode(false);
-            state.m_bFixedStep = false;
-            return true;
-        case 33633:
-            pDoc->SetFixedStepMode(true);
-            state.m_bFixedStep = true;
-            return true;
-        case 32898:
-            state.m_bAnimation = !state.m_bAnimation;
-            pDoc->SetAnimation(state.m_bAnimation ? 1 : 0);
-            return true;
-        case 1071:
-            // Only a value the bar accepted reaches the document.
-            if (m_pTimingBar->UpdateTimingData(true))
-            {
-                pDoc->SetFixedStep(m_pTimingBar->m_dStepTime);
-                pDoc->SetModifiedFlag(true);
-            }
-            if (pView)
-                pView->setFocus();
-            return true;
-        case 1072:
-            if (m_pTimingBar->UpdateTimingData(true))
-                pDoc->SetEndTime(m_pTimingBar->m_nEndTime);
-            if (pView)
-                pView->setFocus();
-            return true;
-        case 33663:
-        {
-            CStartTimeDialog dialog(this);
-            dialog.SetInitial(pDoc->GetSimulationTime());
-            if (dialog.exec() == QDialog::Accepted)
-            {
-                pDoc->SetStartDate(dialog.GetResult());
-                pDoc->ResetClock();
-            }
-            return true;
-        }
+        case 32772: pDoc->OnSimulationStartStop(); return true;
+        case 32875: pDoc->OnSimulationReset(); return true;
+        case 33632: pDoc->OnRealTimeMode(); return true;
+        case 33633: pDoc->OnFixedStepMode(); return true;
+        case 32898: pDoc->OnToggleAnimation(); return true;
+        case 32900: pDoc->OnToggleRedrawInterval(); return true;
+        // The bar keeps its previous value when an entry is refused, so the document takes a
+        // valid value or keeps the one it had.
+        case 1071: pDoc->OnApplyStep(); return true;
+        case 1072: pDoc->OnApplyEndTime(); return true;
+        case 33663: pDoc->OnSetStartDate(); return true;
+        case 33637: pDoc->OnChangeMaxSubStep(); return true;
+        case 33077: pDoc->OnSetUnits(); return true;
+        case 33293: pDoc->OnOptions(); return true;
         default: break;
         }
     }
@@ -527,7 +487,7 @@ bool CMainFrame::OnFrameCommand(unsigned nId)
         return true;
     case 33840:
         // A fixed address, opened by the desktop's URL handler (no command line is built).
-        QDesktopServices::openUrl(QUrl(QString::fromLatin1(kHomePage)));
+        QDesktopServices::openUrl(QUrl(QString::fromLatin1(GetHomePageUrl())));
         return true;
     default: return false;
     }
@@ -558,7 +518,11 @@ SCommandState CMainFrame::GetCommandState(unsigned nId) const
     {
         state = SCommandState();
         state.m_bHandled = true;
-        const SDocShellState& docState = DocStates()[pDoc];
+        if (!CQoremuDoc::IsCommandEnabled(static_cast<int>(nId)))
+        {
+            state.m_bEnabled = false;
+            return state;
+        }
         switch (nId)
         {
         case 32772:
@@ -566,10 +530,14 @@ SCommandState CMainFrame::GetCommandState(unsigned nId) const
         case 1071:
         case 1072:
         case 33663:
+        case 33637:
+        case 33077:
+        case 33293:
             return state;
-        case 33632: state.m_nCheck = !docState.m_bFixedStep; return state;
-        case 33633: state.m_nCheck = docState.m_bFixedStep; return state;
-        case 32898: state.m_nCheck = docState.m_bAnimation; return state;
+        case 33632: state.m_nCheck = pDoc->IsRealTimeMode(); return state;
+        case 33633: state.m_nCheck = pDoc->IsFixedStepMode(); return state;
+        case 32898: state.m_nCheck = pDoc->GetAnimation() != 0; return state;
+        case 32900: state.m_nCheck = pDoc->GetRedrawIntervalSwitch() != 0; return state;
         default: break;
         }
     }
@@ -610,7 +578,7 @@ void CMainFrame::UpdateCommandUI()
     }
     if (QWidget* pStep = m_pTimingBar->GetControl(1059))
     {
-        const bool bFixed = pDoc != nullptr && DocStates()[pDoc].m_bFixedStep;
+        const bool bFixed = pDoc != nullptr && pDoc->IsStepFieldEnabled();
         if (pStep->isEnabled() != bFixed)
             pStep->setEnabled(bFixed);
     }

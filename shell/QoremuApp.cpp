@@ -3,10 +3,12 @@
 #include "document/QoremuDoc.h"
 #include "platform/Archive.h"
 #include "platform/Clock.h"
+#include "platform/KeyState.h"
 #include "platform/DateTime.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Resources.h"
+#include "shell/DocumentShell.h"
 #include "shell/MainFrame.h"
 #include "shell/QtMessageHost.h"
 #include "shell/SplashDialog.h"
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QPushButton>
@@ -148,6 +151,11 @@ bool CQoremuApp::InitInstance(bool bShowSplash)
         bRegistered = true;
     }
     m_strLogFolder.clear();
+    CQoremuView::InstallElementViewServices();
+    // Holding Ctrl while an element is created is read from the window system.
+    SetCtrlKeyStateProvider(
+        [] { return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0; });
+    // The type-defaults profile path stays empty: this program reads and writes no profile file.
 
     m_pMainFrame = std::make_unique<CMainFrame>();
     // Real dialogs, unless whoever runs the application installed its own host (tests).
@@ -178,8 +186,13 @@ bool CQoremuApp::InitInstance(bool bShowSplash)
 int CQoremuApp::ExitInstance()
 {
     for (SDocument& doc : m_Documents)
+    {
         doc.m_pDoc->SetViewHost(nullptr);
+        doc.m_pDoc->SetTimingBarHost(nullptr);
+        doc.m_pDoc->SetShell(nullptr);
+    }
     m_Documents.clear();
+    SetCtrlKeyStateProvider({});
     m_pMainFrame.reset();
     if (m_pMessageHost)
     {
@@ -213,13 +226,15 @@ bool CQoremuApp::LoadBuiltInModel()
 
 CQoremuDoc* CQoremuApp::AddDocument(std::unique_ptr<CQoremuDoc> pDoc, const std::string& strPathName)
 {
-    (void)strPathName;   // the document keeps no path name of its own yet
     CQoremuDoc* pRaw = pDoc.get();
+    pRaw->SetPathName(strPathName);
     SDocument entry;
     entry.m_pDoc = std::move(pDoc);
     entry.m_pViews = std::make_unique<CDocumentViews>(pRaw, m_pMainFrame.get());
+    entry.m_pShell = std::make_unique<CQtDocumentShell>(m_pMainFrame.get());
     pRaw->SetViewHost(entry.m_pViews.get());
     pRaw->SetTimingBarHost(m_pMainFrame->GetTimingBar());
+    pRaw->SetShell(entry.m_pShell.get());
     m_Documents.push_back(std::move(entry));
     m_pMainFrame->CreateChildFrame(pRaw);
     pRaw->ClearSelection();
@@ -283,10 +298,19 @@ void CQoremuApp::CloseDocument(CQoremuDoc* pDoc)
     }
     it->m_pDoc->SetViewHost(nullptr);
     it->m_pDoc->SetTimingBarHost(nullptr);
+    it->m_pDoc->SetShell(nullptr);
     it->m_pDoc->CloseDocument();
     m_Documents.erase(it);
     if (m_pMainFrame && m_pMainFrame->GetActiveDocument() == nullptr)
         m_pMainFrame->ClearFloorCombo();
+}
+
+CQtDocumentShell* CQoremuApp::FindShell(const CQoremuDoc* pDoc) const
+{
+    for (const SDocument& d : m_Documents)
+        if (d.m_pDoc.get() == pDoc)
+            return d.m_pShell.get();
+    return nullptr;
 }
 
 std::vector<CQoremuDoc*> CQoremuApp::GetDocuments() const

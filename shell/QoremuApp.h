@@ -14,6 +14,7 @@
 class CChildFrame;
 class CMainFrame;
 class CQoremuDoc;
+class CQtDocumentShell;
 class CQtMessageHost;
 
 // The views of one document as the document sees them.
@@ -71,6 +72,7 @@ public:
     void CloseDocument(CQoremuDoc* pDoc);
     std::vector<CQoremuDoc*> GetDocuments() const;
     CDocumentViews* FindViews(const CQoremuDoc* pDoc) const;
+    CQtDocumentShell* FindShell(const CQoremuDoc* pDoc) const;
     CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
     std::string GetBuiltInPathName() const;
     std::string GetHelpFilePath() const { return m_strHelpPath; }
@@ -88,6 +90,7 @@ private:
     {
         std::unique_ptr<CQoremuDoc> m_pDoc;
         std::unique_ptr<CDocumentViews> m_pViews;
+        std::unique_ptr<CQtDocumentShell> m_pShell;
     };
     CQoremuDoc* AddDocument(std::unique_ptr<CQoremuDoc> pDoc, const std::string& strPathName);
     void OnAbout();

@@ -1,7 +1,11 @@
 #include "views/QoremuView.h"
 
+#include "document/DocumentClients.h"
+#include "document/DocumentSettings.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementViewServices.h"
 #include "elements/GLElement.h"
+#include "geometry/GLSolids.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -24,10 +28,66 @@ constexpr float kProjectionAngles[6][2] = {
 constexpr double kProjectionRadians[6][2] = {
     {0.0, 0.0}, {0.0, kPi}, {kPi / 2, 0.0}, {-kPi / 2, 0.0}, {0.0, -kPi / 2}, {0.0, kPi / 2},
 };
+// Holders are followed at most this many steps: a damaged model with a cycle of holders must
+// not hang the view.
+constexpr int kMaxHolderDepth = 10000;
+
+// The element that draws this one: the top of its chain of parents and groups.
+CGLElement* RootHolder(CGLElement* pElement)
+{
+    for (int n = 0; n < kMaxHolderDepth; ++n)
+    {
+        CGLElement* pUp = pElement->m_pParentDevice;
+        if (pUp == nullptr && pElement->m_bAttached)
+            pUp = pElement->GetAttachedTo();
+        if (pUp == nullptr || pUp == pElement)
+            break;
+        pElement = pUp;
+    }
+    return pElement;
+}
+
+// The view as the common element drawing sees it.
+class CViewElementServices : public CElementViewServices
+{
+public:
+    explicit CViewElementServices(const CQoremuView& view) : m_View(view) {}
+
+    bool IsCompletionPass() const override { return false; }
+    bool IsTranslucentPass() const override { return m_View.IsTranslucentPass() != 0; }
+    bool IsShowingHiddenDevices() const override { return m_View.IsShowHiddenElements(); }
+    CGLElement* GetCameraElement() const override { return nullptr; }   // no camera view yet
+    float GetCameraAzimuth() const override { return m_View.GetAzimuth(); }
+    float GetCameraElevation() const override { return m_View.GetElevation(); }
+    void DrawGLText(const std::string&, const std::string&, float* pAdvanceX, float* pAdvanceY,
+                    double, int) override
+    {
+        // The program has no outline-font service yet: labels are left out, nothing advances.
+        if (pAdvanceX != nullptr)
+            *pAdvanceX = 0.0f;
+        if (pAdvanceY != nullptr)
+            *pAdvanceY = 0.0f;
+    }
+
+private:
+    const CQoremuView& m_View;
+};
+
+CElementViewServices* ResolveViewServices(CQoremuView* pView)
+{
+    return pView->GetElementServices();
+}
 } // namespace
 
-CQoremuView::CQoremuView(CQoremuDoc* pDoc) : m_pDoc(pDoc)
+CQoremuView::CQoremuView(CQoremuDoc* pDoc)
+    : m_pDoc(pDoc), m_pServices(std::make_unique<CViewElementServices>(*this))
 {
+    InstallElementViewServices();
+}
+
+void CQoremuView::InstallElementViewServices()
+{
+    SetElementViewServicesResolver(&ResolveViewServices);
 }
 
 CQoremuView::~CQoremuView() = default;
@@ -325,18 +385,40 @@ void CQoremuView::DrawScene(float fOffset)
 {
     glPushMatrix();
     glTranslated(0.0, fOffset, 0.0);
+    TakeFloorFromDocument();
     if (m_bShowGrid)
         DrawGrid();
+    DrawFloors();
     glGetDoublev(GL_MODELVIEW_MATRIX, m_adModelView);
     ComputeBillboard();
 
     if (m_pDoc != nullptr)
     {
+        // Frame marks: the drawing marks the cameras that captured their frame in this frame.
+        for (CGLElement* pCamera : m_pDoc->GetCameraArray())
+        {
+            if (pCamera == nullptr)
+                continue;
+            pCamera->ClearFlag17();
+            if (auto* pClient = dynamic_cast<CCameraClient*>(pCamera))
+                if (CGLElement* pTarget = pClient->GetTarget())
+                    pTarget->ClearFlag17();
+        }
+
         const bool bShowHidden = IsShowHiddenElements();
+        m_TranslucentA.clear();
+        m_TranslucentB.clear();
         for (CGLElement* pElement : m_pDoc->GetElements())
         {
+            if (pElement == nullptr)
+                continue;
+            const unsigned nFlags = pElement->GetFlagWord(0);
+            if ((nFlags & ELEMENT_FLAG_TRANSLUCENT) != 0)
+                m_TranslucentA.push_back(pElement);
+            if ((nFlags & ELEMENT_FLAG_14) != 0)
+                m_TranslucentB.push_back(pElement);
             // Held and attached elements are drawn by what holds them.
-            if (pElement == nullptr || pElement->m_bAttached || pElement->m_pParentDevice != nullptr)
+            if (pElement->m_bAttached || pElement->m_pParentDevice != nullptr)
                 continue;
             if ((pElement->GetLayer() & m_nLayerMask) == 0)
                 continue;
@@ -344,8 +426,90 @@ void CQoremuView::DrawScene(float fOffset)
                 continue;
             pElement->Draw(this);
         }
+        if (!bShowHidden && (!m_TranslucentA.empty() || !m_TranslucentB.empty()))
+            DrawTranslucentPass(m_TranslucentA, m_TranslucentB);
+        DrawOverlayPass();
     }
     glPopMatrix();
+}
+
+void CQoremuView::DrawTranslucentPass(const std::vector<CGLElement*>& listA,
+                                      const std::vector<CGLElement*>& listB)
+{
+    const int nSolid = (m_nElementOptions & 0x80) != 0 ? 0 : 1;
+    glDepthMask(GL_FALSE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);   // left so until the next frame
+    m_nTranslucentPass = 1;
+    for (CGLElement* pElement : listB)
+        if (pElement->IsVisible() && (pElement->GetLayer() & m_nLayerMask) != 0)
+            pElement->DrawTranslucent(this, 0, nSolid);
+    for (CGLElement* pElement : listA)
+        if (pElement->IsVisible() && (pElement->GetLayer() & m_nLayerMask) != 0)
+            pElement->Draw(this);
+    for (CGLElement* pElement : listB)
+        pElement->EndTranslucentPass();
+    for (CGLElement* pElement : listA)
+        pElement->EndTranslucentPass();
+    glDepthMask(GL_TRUE);
+    m_nTranslucentPass = 0;
+}
+
+void CQoremuView::DrawOverlayPass()
+{
+    // Cameras and what they look at that did not capture their frame in this frame are drawn
+    // again so that their frames are current (a camera view looks through them next).
+    m_nOverlayPass = 1;
+    for (CGLElement* pCamera : m_pDoc->GetCameraArray())
+    {
+        if (pCamera == nullptr)
+            continue;
+        if (!pCamera->IsFlag17())
+            RootHolder(pCamera)->Draw(this);
+        auto* pClient = dynamic_cast<CCameraClient*>(pCamera);
+        CGLElement* pTarget = pClient != nullptr ? pClient->GetTarget() : nullptr;
+        if (pTarget != nullptr && !pTarget->IsFlag17())
+            RootHolder(pTarget)->Draw(this);
+    }
+    m_nOverlayPass = 0;
+}
+
+void CQoremuView::TakeFloorFromDocument()
+{
+    if (m_pDoc == nullptr)
+        return;
+    if (const SFloorRecord* pFloor = m_pDoc->GetFloorRecord(m_nFloor))
+    {
+        m_adFloorExtent[0] = pFloor->m_dSizeX;
+        m_adFloorExtent[1] = pFloor->m_dSizeZ;
+        m_adFloorOrigin[0] = pFloor->m_dOffsetX;
+        m_adFloorOrigin[1] = pFloor->m_dOffsetZ;
+    }
+    const SGridSettings& grid = m_pDoc->GetGrid();
+    m_afGridColor[0] = grid.m_fColorR;
+    m_afGridColor[1] = grid.m_fColorG;
+    m_afGridColor[2] = grid.m_fColorB;
+    m_dGridSpacing = grid.m_dSpacing;
+}
+
+void CQoremuView::DrawFloors()
+{
+    if (m_pDoc == nullptr)
+        return;
+    const int nFloors = m_pDoc->GetFloorCount();
+    for (int i = 0; i < nFloors; ++i)
+    {
+        const SFloorRecord* pFloor = m_pDoc->GetFloorRecord(i);
+        if (pFloor == nullptr || pFloor->m_bPlate != 1)
+            continue;
+        glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+        glDisable(GL_LIGHTING);
+        glColor3f(pFloor->m_fPlateR, pFloor->m_fPlateG, pFloor->m_fPlateB);
+        glPushMatrix();
+        glTranslated(pFloor->m_dOffsetX, m_pDoc->GetFloorElevation(i) - 0.04, pFloor->m_dOffsetZ);
+        DrawBox(pFloor->m_dSizeX, 0.05, pFloor->m_dSizeZ, 1);
+        glPopMatrix();
+        glPopAttrib();
+    }
 }
 
 void CQoremuView::ComputeBillboard()
@@ -437,9 +601,7 @@ bool CQoremuView::ReleaseCurrent()
 
 double CQoremuView::GetFloorHeight() const
 {
-    // The document keeps its floor heights to itself for now; every floor draws at height 0
-    // until it offers them.
-    return 0.0;
+    return m_pDoc != nullptr ? m_pDoc->GetFloorElevation(m_nFloor) : 0.0;   // 0 outside the floors
 }
 
 void CQoremuView::EnterFullScreen()
@@ -466,6 +628,20 @@ void CQoremuView::OnRunStateChanged(bool /*bRunning*/)
 void CQoremuView::ForgetElement(CGLElement* /*pElement*/)
 {
     // The view keeps no pointer to an element yet (no camera view, no focus request pending).
+}
+
+void CQoremuView::SetLights(const SLightRecord& light)
+{
+    std::copy(light.m_fAmbient, light.m_fAmbient + 3, m_afAmbient);
+    std::copy(light.m_fDiffuse, light.m_fDiffuse + 3, m_afDiffuse);
+    std::copy(light.m_fSpecular, light.m_fSpecular + 3, m_afSpecular);
+}
+
+void CQoremuView::GetLights(SLightRecord& light) const
+{
+    std::copy(m_afAmbient, m_afAmbient + 3, light.m_fAmbient);
+    std::copy(m_afDiffuse, m_afDiffuse + 3, light.m_fDiffuse);
+    std::copy(m_afSpecular, m_afSpecular + 3, light.m_fSpecular);
 }
 
 void CQoremuView::SetTargetCopy(float x, float y, float z)

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
+class CElementViewServices;
 class CGLElement;
 class CQoremuDoc;
+struct SLightRecord;
 struct SNavigationParameters;
 
 // What a model view needs of the window that shows it. The Qt widget implements it; a view
@@ -134,6 +137,10 @@ public:
     bool ReleaseCurrent();
     const double* GetModelViewMatrix() const { return m_adModelView; }
     const double* GetBillboardMatrix() const { return m_adBillboard; }
+    // What the common element drawing asks of this view while an element draws.
+    CElementViewServices* GetElementServices() const { return m_pServices.get(); }
+    // Installs the resolver that gives elements the services of the view drawing them.
+    static void InstallElementViewServices();
     int  IsOverlayPass() const { return m_nOverlayPass; }
     void BeginOverlayPass() { m_nOverlayPass = 1; }
     void EndOverlayPass() { m_nOverlayPass = 0; }
@@ -150,6 +157,8 @@ public:
     void OnSimulationReset();
     void OnRunStateChanged(bool bRunning);
     void ForgetElement(CGLElement* pElement);
+    void SetLights(const SLightRecord& light);       // the light dialog's colours
+    void GetLights(SLightRecord& light) const;
     int  OnDocumentText(CQoremuDoc*, const std::string&) { return 1; }
 
     // ---- Formulas (no GL): the projection and the fit-all distance ----
@@ -214,7 +223,10 @@ public:
     bool IsRecordingTrack() const { return m_bRecordTrack; }
     bool IsShowingGrid() const { return m_bShowGrid; }
     void SetBackground(float r, float g, float b);
+    // Extent of the current floor; the next frame takes it again from the document's floors.
     void SetFloorExtent(double dX, double dZ) { m_adFloorExtent[0] = dX; m_adFloorExtent[1] = dZ; }
+    const double* GetFloorExtent() const { return m_adFloorExtent; }
+    const double* GetFloorOrigin() const { return m_adFloorOrigin; }
     int  GetCurrentFloor() const { return m_nFloor; }
     void SetCurrentFloor(int nFloor) { m_nFloor = nFloor; }
 
@@ -229,8 +241,12 @@ private:
     void RecordTrack();
     void ApplyPose(const SEyePose& pose);
     SEyePose CurrentPose() const;
+    void TakeFloorFromDocument();
     void DrawGrid();
     void DrawFloors();
+    void DrawTranslucentPass(const std::vector<CGLElement*>& listA,
+                             const std::vector<CGLElement*>& listB);
+    void DrawOverlayPass();
     void SetupLights();
     void ComputeBillboard();
     bool Unproject(double wx, double wy, double wz, double adOut[3]) const;
@@ -324,4 +340,8 @@ private:
     int m_anRightPress[2] = {0, 0};
     int m_anMouse[2] = {0, 0};
     int m_nPassCounter = 0;
+
+    std::unique_ptr<CElementViewServices> m_pServices;
+    // Lists of the translucent pass, kept between frames so that a frame allocates nothing.
+    std::vector<CGLElement*> m_TranslucentA, m_TranslucentB;
 };
