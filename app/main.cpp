@@ -4,22 +4,15 @@
 #include <QApplication>
 #include <QSurfaceFormat>
 
-// Registers the program's compiled-in resources (generated when the build carries them).
-#ifdef QOREMU_HAS_BUILTIN_MODEL
+// Registers the program's compiled-in resources (the built-in model, made by the build).
 void RegisterAppResources();
-#endif
 
 int main(int argc, char** argv)
 {
     QSurfaceFormat::setDefaultFormat(CModelGLWidget::DefaultFormat());
     QApplication app(argc, argv);
-#ifdef QOREMU_HAS_BUILTIN_MODEL
     RegisterAppResources();
     CQoremuApp qoremu(CQoremuApp::missingModelEnds);
-#else
-    // Built without the model: the program opens an empty document in its place.
-    CQoremuApp qoremu(CQoremuApp::missingModelOpensEmpty);
-#endif
     if (!qoremu.InitInstance())
         return 1;
     const int nResult = app.exec();

@@ -1,6 +1,7 @@
 # Embeds files into a target as resource data that platform/Resources.h finds by id and type.
 #
 #   qoremu_add_resources(<target> <function>
+#       [GENERATED_BY <custom target>]
 #       <id> <type> <file>
 #       ...)
 #
@@ -9,6 +10,11 @@
 # RegisterResources(). Declare and call that function once before the first FindResource().
 # Relative files are taken from the calling folder. Changing an embedded file re-runs the
 # configure step, so the generated files (and any compiler cache) see the new bytes.
+#
+# GENERATED_BY names the custom target that makes the files during the build (they need not
+# exist at configure time): the target builds first, and the assembler file is rebuilt whenever
+# one of the files changes. The assembler is not run through a compiler cache, so new bytes are
+# always taken.
 enable_language(ASM)
 
 function(qoremu_add_resources target func)
@@ -16,6 +22,18 @@ function(qoremu_add_resources target func)
         message(FATAL_ERROR "qoremu_add_resources: '${func}' is not a C++ function name")
     endif()
     set(args ${ARGN})
+    set(generator "")
+    list(LENGTH args n)
+    if(n GREATER 1)
+        list(GET args 0 first)
+        if(first STREQUAL "GENERATED_BY")
+            list(GET args 1 generator)
+            list(REMOVE_AT args 0 1)
+            if(NOT TARGET ${generator})
+                message(FATAL_ERROR "qoremu_add_resources: ${generator} is not a target")
+            endif()
+        endif()
+    endif()
     list(LENGTH args n)
     math(EXPR rest "${n} % 3")
     if(n EQUAL 0 OR NOT rest EQUAL 0)
@@ -47,19 +65,24 @@ function(qoremu_add_resources target func)
         endif()
         list(APPEND ids "${id}/${type}")
         get_filename_component(file "${file}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
-        if(NOT EXISTS "${file}")
-            message(FATAL_ERROR "qoremu_add_resources: ${file} does not exist")
-        endif()
         if(file MATCHES "[\"\\\\\n]")
             message(FATAL_ERROR "qoremu_add_resources: unusable characters in the path ${file}")
         endif()
-        file(SHA256 "${file}" hash)
-        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
+        if(generator)
+            set(hash "made by ${generator} during the build")
+        else()
+            if(NOT EXISTS "${file}")
+                message(FATAL_ERROR "qoremu_add_resources: ${file} does not exist")
+            endif()
+            file(SHA256 "${file}" hash)
+            set(hash "sha256 ${hash}")
+            set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
+        endif()
         list(APPEND depends "${file}")
 
         set(sym "qoremu_res_${func}_${index}")
         string(APPEND asm
-            "/* ${id} ${type}: sha256 ${hash} */\n"
+            "/* ${id} ${type}: ${hash} */\n"
             "    .section .rodata.${sym},\"a\"\n"
             "    .balign 16\n"
             "    .globl ${sym}\n"
@@ -96,4 +119,7 @@ function(qoremu_add_resources target func)
     set_source_files_properties("${dir}/${func}.S" PROPERTIES
         LANGUAGE ASM OBJECT_DEPENDS "${depends}")
     target_sources(${target} PRIVATE "${dir}/${func}.S" "${dir}/${func}.cpp")
+    if(generator)
+        add_dependencies(${target} ${generator})
+    endif()
 endfunction()

@@ -1,0 +1,52 @@
+// Writes the conveyor-line benchmark family: for each N given, ConveyorLines_N.emu with N
+// parallel lines (a part source making one 0.4 m box per second -> 20 straight conveyors of
+// 2 m at 0.8 m/s -> a sink), built through the document's editing operations.
+//
+//   qoremu_make_line_models OUTPUT_FOLDER N...
+#include "document/QoremuDoc.h"
+#include "resources/generator/ModelBuilder.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+void RegisterAllClasses();
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+    {
+        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER N...\n", argv[0]);
+        return 2;
+    }
+    RegisterAllClasses();
+    const std::filesystem::path folder = argv[1];
+    try
+    {
+        std::filesystem::create_directories(folder);
+        for (int i = 2; i < argc; ++i)
+        {
+            char* pEnd = nullptr;
+            const long n = std::strtol(argv[i], &pEnd, 10);
+            if (pEnd == argv[i] || *pEnd != '\0' || n < 1 || n > 100000)
+            {
+                std::fprintf(stderr, "not a line count: %s\n", argv[i]);
+                return 2;
+            }
+            CQoremuDoc doc;
+            BuildConveyorLineModel(doc, static_cast<int>(n));
+            const std::filesystem::path out = folder / ("ConveyorLines_" + std::to_string(n) + ".emu");
+            const std::filesystem::path temp = out.string() + ".part";
+            WriteModelFile(doc, temp.string());
+            std::filesystem::rename(temp, out);
+        }
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "The line models could not be made: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,163 @@
+// Headless model runner: opens an ".emu" model (the built-in one when no file is given), runs it
+// for a simulated time in fixed-step mode without views and prints how fast it ran.
+//
+//   qoremu_model_runner [MODEL.emu] [--seconds S | --hours H] [--step S] [--max-sub-step S]
+//
+// Defaults: one simulated hour, steps of 1 s cut into sub-steps of at most 0.1 s.
+#include "devices/loads/PartSink.h"
+#include "devices/loads/PartSource.h"
+#include "document/QoremuDoc.h"
+#include "elements/BASEWork.h"
+#include "platform/Resources.h"
+#include "resources/generator/ModelBuilder.h"
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+void RegisterAllClasses();
+void RegisterRunnerResources();
+
+namespace
+{
+struct SCensus
+{
+    long long nCreated = 0;    // handed over by the sources
+    long long nAbsorbed = 0;   // taken by the sinks
+    long long nOnLine = 0;     // loads in the model not yet at a sink
+};
+
+SCensus TakeCensus(CQoremuDoc& doc)
+{
+    SCensus c;
+    for (CGLElement* p : doc.GetElements())
+    {
+        if (p->IsKindOf(RUNTIME_CLASS(CGLPartSource)))
+            c.nCreated += static_cast<CGLPartSource*>(p)->GetCurrentGenerationCount();
+        else if (p->IsKindOf(RUNTIME_CLASS(CGLPartSink)))
+            c.nAbsorbed += static_cast<CGLPartSink*>(p)->GetAcceptedCount();
+        else if (p->IsKindOf(RUNTIME_CLASS(CBASEWork)) &&
+                 !(p->GetParentDevice() != nullptr &&
+                   p->GetParentDevice()->IsKindOf(RUNTIME_CLASS(CGLPartSink))))
+            ++c.nOnLine;
+    }
+    return c;
+}
+
+double PeakMemoryMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;   // ru_maxrss is in KiB
+}
+
+bool ReadFile(const std::string& strPath, std::vector<std::uint8_t>& bytes)
+{
+    std::ifstream file(strPath, std::ios::binary);
+    if (!file)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return true;
+}
+
+int Usage(const char* pszProgram)
+{
+    std::fprintf(stderr,
+                 "usage: %s [MODEL.emu] [--seconds S | --hours H] [--step S] [--max-sub-step S]\n",
+                 pszProgram);
+    return 2;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string strModel;
+    double dSeconds = 3600.0, dStep = 1.0, dMaxSubStep = 0.1;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string strArg = argv[i];
+        auto Value = [&](double& d) {
+            if (i + 1 >= argc)
+                return false;
+            char* pEnd = nullptr;
+            d = std::strtod(argv[++i], &pEnd);
+            return pEnd != argv[i] && *pEnd == '\0' && d > 0.0 && std::isfinite(d);
+        };
+        double d = 0.0;
+        if (strArg == "--seconds" && Value(d))
+            dSeconds = d;
+        else if (strArg == "--hours" && Value(d))
+            dSeconds = d * 3600.0;
+        else if (strArg == "--step" && Value(d))
+            dStep = d;
+        else if (strArg == "--max-sub-step" && Value(d))
+            dMaxSubStep = d;
+        else if (!strArg.empty() && strArg[0] != '-' && strModel.empty())
+            strModel = strArg;
+        else
+            return Usage(argv[0]);
+    }
+
+    RegisterAllClasses();
+    RegisterRunnerResources();
+    std::vector<std::uint8_t> bytes;
+    if (strModel.empty())
+    {
+        const auto res = FindResource(1000, "RCDATA");
+        bytes.assign(res.begin(), res.end());
+    }
+    else if (!ReadFile(strModel, bytes))
+    {
+        std::fprintf(stderr, "Cannot read %s\n", strModel.c_str());
+        return 1;
+    }
+
+    using Clock = std::chrono::steady_clock;
+    CQoremuDoc doc;
+    const auto tLoad0 = Clock::now();
+    std::string strError;
+    if (!ReadModelBytes(doc, bytes, &strError))
+    {
+        std::fprintf(stderr, "The model could not be read: %s\n", strError.c_str());
+        return 1;
+    }
+    const double dLoadSeconds = std::chrono::duration<double>(Clock::now() - tLoad0).count();
+
+    doc.SetEndTime(0);   // the runner decides how long the run lasts
+    doc.SetFixedStep(dStep);
+    doc.SetMaxSubStep(dMaxSubStep);
+    doc.ResetClock();
+    doc.StartSimulation();
+    const long long nSteps = std::llround(dSeconds / dStep);
+    long long nSubSteps = 0;
+    const auto t0 = Clock::now();
+    for (long long i = 0; i < nSteps && doc.IsRunning(); ++i)
+    {
+        doc.SimulationStep();
+        nSubSteps += doc.GetLastSubStepCount();
+    }
+    const double dWall = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double dSimulated = doc.GetElapsedTime().GetTotalSeconds();
+    const SCensus c = TakeCensus(doc);
+
+    std::printf("model              %s\n", strModel.empty() ? "(built-in)" : strModel.c_str());
+    std::printf("elements           %zu\n", doc.GetElementCount());
+    std::printf("model load         %.3f s\n", dLoadSeconds);
+    std::printf("simulated          %.0f s (step %g s, max sub-step %g s)\n", dSimulated, dStep,
+                dMaxSubStep);
+    std::printf("wall clock         %.3f s\n", dWall);
+    std::printf("sim s per wall s   %.1f\n", dWall > 0.0 ? dSimulated / dWall : 0.0);
+    std::printf("sub-steps          %lld\n", nSubSteps);
+    std::printf("loads created      %lld\n", c.nCreated);
+    std::printf("loads absorbed     %lld\n", c.nAbsorbed);
+    std::printf("loads on the line  %lld\n", c.nOnLine);
+    std::printf("peak memory        %.1f MiB\n", PeakMemoryMiB());
+    return doc.IsRunning() ? 0 : 1;
+}

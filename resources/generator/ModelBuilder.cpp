@@ -1,0 +1,174 @@
+#include "resources/generator/ModelBuilder.h"
+
+#include "document/DocumentSettings.h"
+#include "document/QoremuDoc.h"
+#include "elements/ElementProperty.h"
+#include "elements/FlowLinks.h"
+#include "elements/GLElement.h"
+#include "elements/SharedFunctions.h"
+#include "platform/Object.h"
+
+#include <cstdio>
+
+#include "platform/Safeguards.h"
+
+// ---- Builder ----
+
+CModelBuilder::CModelBuilder(CQoremuDoc& doc) : m_Doc(doc)
+{
+}
+
+CGLElement* CModelBuilder::Create(const std::string& strClass, const std::string& strPrefix,
+                                  float x, float y, float fHeight)
+{
+    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find(strClass.c_str());
+    if (pClass == nullptr)
+        throw CModelBuildError("no element class " + strClass);
+    // As a placement click does: a new name and number, the element made at the point on the
+    // current floor, then added as a new element.
+    std::string strName;
+    const int nId = m_Doc.NewElementName(strPrefix, strName);
+    CGLElement* pElement = CreateElementByClassName(pClass, x, fHeight, y, strName, nId, &m_Doc);
+    if (pElement == nullptr)
+        throw CModelBuildError(strClass + " is not an element class");
+    m_Doc.AddNewElement(pElement);
+    return pElement;
+}
+
+void CModelBuilder::Set(CGLElement* pElement, const std::string& strProperty,
+                        const std::string& strValue)
+{
+    CGLElementParamProperty* pProperty = FindPropertyByName(pElement, strProperty);
+    if (pProperty == nullptr || !pProperty->CanSet())
+        throw CModelBuildError(pElement->GetName() + " has no settable property " + strProperty);
+    // An empty unit name: the value is in the model's own units.
+    pProperty->FromString(pElement, strValue, "");
+}
+
+void CModelBuilder::Set(CGLElement* pElement, const std::string& strProperty, double dValue)
+{
+    char sz[64];
+    std::snprintf(sz, sizeof sz, "%.9g", dValue);
+    Set(pElement, strProperty, std::string(sz));
+}
+
+void CModelBuilder::Connect(CGLElement* pFrom, CGLElement* pTo)
+{
+    if (!ConnectElementsSimple(pFrom, pTo, 0, 0))
+        throw CModelBuildError(pTo->GetName() + " refused a link from " + pFrom->GetName());
+}
+
+void CModelBuilder::SetFloor(double dSizeX, double dSizeY, float r, float g, float b,
+                             double dGridSpacing)
+{
+    // As the environment settings sheet does: fill it from the document, change, apply.
+    CEnvironmentSettings settings;
+    m_Doc.FillEnvironmentSettings(settings);
+    settings.m_dGridSpacing = m_Doc.ToDisplayUnits(dGridSpacing);
+    if (settings.m_aFloors.empty())
+        throw CModelBuildError("the document has no floor");
+    CEnvironmentSettings::SFloor& floor = settings.m_aFloors[0];
+    floor.m_dSizeX = m_Doc.ToDisplayUnits(dSizeX);
+    floor.m_dSizeZ = m_Doc.ToDisplayUnits(dSizeY);
+    floor.m_dOffsetX = 0.0;
+    floor.m_dOffsetZ = 0.0;
+    floor.m_dElevation = 0.0;
+    floor.m_bPlate = 1;
+    floor.m_fPlateR = r;
+    floor.m_fPlateG = g;
+    floor.m_fPlateB = b;
+    m_Doc.ApplyOptions(settings);
+}
+
+// ---- The built-in model ----
+
+namespace
+{
+struct SLine
+{
+    float y;              // m, across the lines
+    float fBoxLength, fBoxWidth, fBoxHeight;   // m
+    float r, g, b;        // box colour
+    float fInterval;      // s between boxes
+    float fSpeed;         // m/s
+    float fConveyorWidth; // m
+    int nConveyors;
+    float fConveyorLength; // m
+    float fSinkInterval;   // s the sink keeps each load
+};
+
+// One line from x0 along +X: the source ends where the first conveyor begins, the sink takes
+// what the last conveyor delivers.
+void BuildLine(CModelBuilder& b, const SLine& line, float x0)
+{
+    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", 0.0f, 0.0f);
+    // The source's own drawing stands from its corner; the size and colour properties reach
+    // the boxes it makes.
+    const float fSourceLength = pSource->GetLength();
+    const float fSourceWidth = pSource->GetWidth();
+    b.Set(pSource, "PositionX", x0 - fSourceLength);
+    b.Set(pSource, "PositionY", line.y - fSourceWidth / 2.0f);
+    b.Set(pSource, "Interval", line.fInterval);
+    b.Set(pSource, "Length", line.fBoxLength);
+    b.Set(pSource, "Width", line.fBoxWidth);
+    b.Set(pSource, "Height", line.fBoxHeight);
+    b.Set(pSource, "Color1R", line.r);
+    b.Set(pSource, "Color1G", line.g);
+    b.Set(pSource, "Color1B", line.b);
+
+    CGLElement* pPrevious = pSource;
+    for (int i = 0; i < line.nConveyors; ++i)
+    {
+        const float xCentre = x0 + line.fConveyorLength * (static_cast<float>(i) + 0.5f);
+        CGLElement* pConveyor =
+            b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", xCentre, line.y);
+        b.Set(pConveyor, "Length", line.fConveyorLength);
+        b.Set(pConveyor, "Width", line.fConveyorWidth);
+        b.Set(pConveyor, "Speed", line.fSpeed);
+        b.Connect(pPrevious, pConveyor);
+        pPrevious = pConveyor;
+    }
+    const float xEnd = x0 + line.fConveyorLength * static_cast<float>(line.nConveyors);
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", xEnd + 0.5f, line.y);
+    b.Set(pSink, "Interval", line.fSinkInterval);
+    b.Connect(pPrevious, pSink);
+}
+} // namespace
+
+void BuildBuiltInModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(24.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    // Large red boxes every 4 s on a wide line, small cyan boxes every 2.5 s on a narrow one:
+    // both lines are busy, neither backs up.
+    const SLine aLines[] = {
+        {-2.0f, 0.6f, 0.45f, 0.35f, 0.9f, 0.1f, 0.1f, 4.0f, 0.6f, 0.7f, 3, 4.0f, 1.0f},
+        {2.0f, 0.4f, 0.3f, 0.25f, 0.1f, 0.8f, 0.9f, 2.5f, 0.8f, 0.5f, 3, 4.0f, 1.0f},
+    };
+    for (const SLine& line : aLines)
+        BuildLine(b, line, -6.0f);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- The conveyor-line benchmark family ----
+
+void BuildConveyorLineModel(CQoremuDoc& doc, int nLines)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    constexpr int CONVEYORS = 20;
+    constexpr float LENGTH = 2.0f;
+    constexpr float PITCH = 1.0f;   // m between lines
+    const double dSizeY = PITCH * nLines + 4.0;
+    b.SetFloor(CONVEYORS * LENGTH + 8.0, dSizeY, 0.45f, 0.45f, 0.42f, 1.0);
+    const SLine line{0.0f, 0.4f, 0.3f, 0.25f, 0.9f, 0.1f, 0.1f, 1.0f, 0.8f, 0.5f, CONVEYORS,
+                     LENGTH, 0.5f};
+    for (int i = 0; i < nLines; ++i)
+    {
+        SLine each = line;
+        each.y = PITCH * (static_cast<float>(i) - 0.5f * static_cast<float>(nLines - 1));
+        BuildLine(b, each, -0.5f * CONVEYORS * LENGTH);
+    }
+    doc.SetModifiedFlag(false);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class CGLElement;
+class CQoremuDoc;
+
+// A refused editing step while a model is built (unknown class, unknown or read-only property,
+// refused connection): the generated model would not be the one described, so building stops.
+class CModelBuildError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Builds a model through the document's own editing operations, as a user with the editor
+// would: elements are created by runtime class with a name from the document at a point of the
+// current floor, added as new elements, given their settings by property name and linked with
+// the flow-link operation.
+class CModelBuilder
+{
+public:
+    explicit CModelBuilder(CQoremuDoc& doc);
+
+    // Creates an element of the named class at (x, y) on the current floor, at height fHeight.
+    CGLElement* Create(const std::string& strClass, const std::string& strPrefix, float x, float y,
+                       float fHeight = 0.0f);
+    // Sets a property by its name from text in the model's units (m, m/s, s).
+    void Set(CGLElement* pElement, const std::string& strProperty, const std::string& strValue);
+    void Set(CGLElement* pElement, const std::string& strProperty, double dValue);
+    // Links pFrom's next device to pTo.
+    void Connect(CGLElement* pFrom, CGLElement* pTo);
+
+    // Floor 0 with its plate and the grid, through the environment settings.
+    void SetFloor(double dSizeX, double dSizeY, float r, float g, float b, double dGridSpacing);
+
+    CQoremuDoc& GetDocument() { return m_Doc; }
+
+private:
+    CQoremuDoc& m_Doc;
+};
+
+// The model the program carries (resource 1000): two lines on floor 0, each a part source, a
+// few straight conveyors and a sink.
+void BuildBuiltInModel(CQoremuDoc& doc);
+
+// The conveyor-line benchmark family: nLines parallel lines, each a part source making one
+// 0.4 m box per second -> 20 straight conveyors of 2 m at 0.8 m/s -> a sink.
+void BuildConveyorLineModel(CQoremuDoc& doc, int nLines);
+
+// Model files: the document's archive writer and reader (".emu" with its version header).
+std::vector<std::uint8_t> WriteModelBytes(CQoremuDoc& doc);
+void WriteModelFile(CQoremuDoc& doc, const std::string& strPath);   // throws on failure
+// Reads a model into an empty document; false with a message in *pError when it is refused.
+bool ReadModelBytes(CQoremuDoc& doc, const std::vector<std::uint8_t>& bytes,
+                    std::string* pError = nullptr);

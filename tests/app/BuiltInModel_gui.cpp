@@ -1,0 +1,147 @@
+// The main road: the program starts with the model it carries, the user starts the run and
+// boxes travel on the conveyors.
+#include "devices/loads/PartSource.h"
+#include "document/QoremuDoc.h"
+#include "platform/Messages.h"
+#include "shell/MainFrame.h"
+#include "shell/QoremuApp.h"
+#include "shell/TimingDialogBar.h"
+#include "views/qt/ModelGLWidget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QSurfaceFormat>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+void RegisterAppResources();
+
+namespace
+{
+QApplication& App()
+{
+    static int nArgc = 1;
+    static char szName[] = "qoremu_test";
+    static char* aArgv[] = {szName, nullptr};
+    static QApplication* pApp = [] {
+        QSurfaceFormat::setDefaultFormat(CModelGLWidget::DefaultFormat());
+        auto* p = new QApplication(nArgc, aArgv);
+        RegisterAppResources();
+        return p;
+    }();
+    return *pApp;
+}
+
+// Pixels of one box colour: a clearly dominant hue, lit or in shade.
+struct SColourArea
+{
+    int nCount = 0;
+    double dSumX = 0.0, dSumY = 0.0;
+    double MeanY() const { return nCount > 0 ? dSumY / nCount : 0.0; }
+    double MeanX() const { return nCount > 0 ? dSumX / nCount : 0.0; }
+};
+
+void Measure(const QImage& image, SColourArea& red, SColourArea& cyan)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+        {
+            const QColor c = image.pixelColor(x, y);
+            const int r = c.red(), g = c.green(), b = c.blue();
+            SColourArea* pArea = nullptr;
+            if (r > 90 && g * 3 < r && b * 3 < r)
+                pArea = &red;   // the large boxes (0.9, 0.1, 0.1)
+            else if (g > 90 && b > 90 && r * 3 < g && r * 3 < b)
+                pArea = &cyan;  // the small boxes (0.1, 0.8, 0.9)
+            if (pArea != nullptr)
+            {
+                ++pArea->nCount;
+                pArea->dSumX += x;
+                pArea->dSumY += y;
+            }
+        }
+}
+} // namespace
+
+TEST(QoremuProgram, StartsWithItsModelAndBoxesTravelOnceStarted)
+{
+    App();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelEnds);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    pFrame->resize(1024, 768);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pFrame));
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    EXPECT_GT(pDoc->GetElementCount(), 0u);
+    EXPECT_TRUE(pDoc->GetPathName().ends_with(".emu"));
+    EXPECT_EQ(recorder.GetCount(), 0u);
+
+    CModelGLWidget* pView = pFrame->GetActiveView();
+    ASSERT_NE(pView, nullptr);
+    {
+        // Before the run: no boxes anywhere.
+        SColourArea red, cyan;
+        Measure(pView->grabFramebuffer(), red, cyan);
+        EXPECT_EQ(red.nCount, 0);
+        EXPECT_EQ(cyan.nCount, 0);
+    }
+
+    // Fixed steps of 0.5 s, so that 100 ticks are 50 simulated seconds whatever the machine.
+    pFrame->OnCommand(33633);
+    auto* pStep = qobject_cast<QLineEdit*>(pFrame->GetTimingBar()->GetControl(1059));
+    ASSERT_NE(pStep, nullptr);
+    pStep->setText("0.5");
+    pFrame->OnCommand(1071);
+    ASSERT_DOUBLE_EQ(pDoc->GetFixedStep(), 0.5);
+
+    const CDateTime start = pDoc->GetSimulationTime();
+    QAction* pStart = pFrame->FindAction(32772);   // "开始(&R)", F4
+    ASSERT_NE(pStart, nullptr);
+    pStart->trigger();
+    ASSERT_TRUE(pDoc->IsRunning());
+    const int nTicks = pFrame->GetTickCount();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pFrame->GetTickCount() >= nTicks + 100; }, 60000));
+    EXPECT_TRUE(start < pDoc->GetSimulationTime());
+    // The clocks of the timing bar move with the run.
+    EXPECT_NE(pFrame->GetTimingBar()->GetControlText(1067), "");
+    EXPECT_NE(pFrame->GetTimingBar()->GetControlText(1067), "00:00:00");
+
+    int nMade = 0;
+    for (CGLElement* p : pDoc->GetElements())
+        if (auto* pSource = dynamic_cast<CGLPartSource*>(p))
+            nMade += pSource->GetCurrentGenerationCount();
+    EXPECT_GT(nMade, 10);
+
+    const QImage image = pView->grabFramebuffer();
+    ASSERT_FALSE(image.isNull());
+    // Kept for people to look at: tests/artefacts/ of the build folder.
+    QDir().mkpath("artefacts");
+    const QString strShot = QDir("artefacts").absoluteFilePath("BuiltInModelRunning.png");
+    pFrame->grab().save(strShot);
+    std::printf("screenshot: %s\n", strShot.toLocal8Bit().constData());
+
+    SColourArea red, cyan;
+    Measure(image, red, cyan);
+    // Both box colours show, each on its own line: the red line lies above the cyan one in
+    // the plan view, and both stretch across the middle of the view where the conveyors run.
+    EXPECT_GT(red.nCount, 50);
+    EXPECT_GT(cyan.nCount, 50);
+    EXPECT_LT(red.MeanY(), cyan.MeanY());
+    for (const SColourArea* p : {&red, &cyan})
+    {
+        EXPECT_GT(p->MeanX(), image.width() * 0.2);
+        EXPECT_LT(p->MeanX(), image.width() * 0.8);
+    }
+    EXPECT_EQ(recorder.GetCount(), 0u);
+
+    pStart->trigger();   // stop
+    EXPECT_FALSE(pDoc->IsRunning());
+}

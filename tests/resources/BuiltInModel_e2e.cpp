@@ -1,0 +1,208 @@
+// The built-in model as the program carries it (resource 1000): read headless, run in fixed-step
+// mode, and written again by the archive writer.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "devices/conveyors/GLConveyer.h"
+#include "devices/loads/PartSink.h"
+#include "devices/loads/PartSource.h"
+#include "document/QoremuDoc.h"
+#include "elements/BASEWork.h"
+#include "platform/DateTime.h"
+#include "platform/Resources.h"
+#include "resources/generator/ModelBuilder.h"
+
+void RegisterAllClasses();
+void RegisterBuiltInModelResource();
+
+namespace
+{
+std::vector<std::uint8_t> BuiltInModelBytes()
+{
+    static const bool bRegistered = [] {
+        RegisterAllClasses();
+        RegisterBuiltInModelResource();
+        return true;
+    }();
+    (void)bRegistered;
+    const auto bytes = FindResource(1000, "RCDATA");
+    return {bytes.begin(), bytes.end()};
+}
+
+template <class T>
+std::vector<T*> ElementsOf(CQoremuDoc& doc)
+{
+    std::vector<T*> found;
+    for (CGLElement* p : doc.GetElements())
+        if (p->IsKindOf(RUNTIME_CLASS(T)))
+            found.push_back(static_cast<T*>(p));
+    return found;
+}
+
+bool IsHeldBySink(CGLElement* pLoad)
+{
+    CGLElement* pParent = pLoad->GetParentDevice();
+    return pParent != nullptr && pParent->IsKindOf(RUNTIME_CLASS(CGLPartSink));
+}
+
+// What one run of the model showed.
+struct SRun
+{
+    std::vector<std::string> trace;   // every load's place after every step
+    long long nCreated = 0, nAbsorbed = 0, nOnLine = 0;
+    std::map<std::string, std::set<std::string>> conveyorsOf;   // load -> conveyors it was on
+    std::set<std::string> absorbed;
+    std::map<std::string, std::string> sinkOf;   // load -> the sink that took it
+};
+
+// Opens the built-in model and runs it for dSeconds in fixed steps of 0.5 s (sub-steps of at
+// most 0.1 s), checking after every step that no load overlaps another on a conveyor and that
+// every load made is either on the line or absorbed.
+SRun RunBuiltInModel(double dSeconds)
+{
+    SRun run;
+    CQoremuDoc doc;
+    std::string strError;
+    EXPECT_TRUE(ReadModelBytes(doc, BuiltInModelBytes(), &strError)) << strError;
+    doc.SetStartDate(CDateTime(2026, 1, 5, 8, 0, 0));
+    doc.SetEndTime(0);
+    doc.ResetClock();
+    doc.SetFixedStep(0.5);
+    doc.SetMaxSubStep(0.1);
+    doc.StartSimulation();
+
+    const std::vector<CGLConveyer*> conveyors = ElementsOf<CGLConveyer>(doc);
+    const std::vector<CGLPartSource*> sources = ElementsOf<CGLPartSource>(doc);
+    const std::vector<CGLPartSink*> sinks = ElementsOf<CGLPartSink>(doc);
+    const int nSteps = static_cast<int>(dSeconds / 0.5);
+    for (int nStep = 0; nStep < nSteps; ++nStep)
+    {
+        doc.SimulationStep();
+        EXPECT_TRUE(doc.IsRunning());
+        long long nOnConveyors = 0;
+        for (CGLConveyer* pConveyor : conveyors)
+        {
+            const CElementList& loads = pConveyor->GetWorkList();
+            nOnConveyors += static_cast<long long>(loads.size());
+            for (std::size_t i = 0; i < loads.size(); ++i)
+            {
+                CGLElement* p = loads[i];
+                run.conveyorsOf[p->GetName()].insert(pConveyor->GetName());
+                char sz[160];
+                std::snprintf(sz, sizeof sz, "%d %s %s %.5f", nStep, p->GetName().c_str(),
+                              pConveyor->GetName().c_str(), p->GetPositionX());
+                run.trace.push_back(sz);
+                if (i == 0)
+                    continue;
+                // Travel order: the load ahead is nearer the exit end. Its rear edge stays at or
+                // beyond the front edge of the load behind it.
+                CGLElement* pAhead = loads[i - 1];
+                const float fGap = (pAhead->GetPositionX() - pAhead->GetLength() / 2.0f) -
+                                   (p->GetPositionX() + p->GetLength() / 2.0f);
+                EXPECT_GE(fGap, -0.001f) << p->GetName() << " runs into " << pAhead->GetName()
+                                         << " on " << pConveyor->GetName() << " at step "
+                                         << nStep;
+            }
+        }
+        long long nCreated = 0, nAbsorbed = 0, nHeldBySinks = 0;
+        for (CGLPartSource* pSource : sources)
+            nCreated += pSource->GetCurrentGenerationCount();
+        for (CGLPartSink* pSink : sinks)
+        {
+            nAbsorbed += pSink->GetAcceptedCount();
+            nHeldBySinks += static_cast<long long>(pSink->GetWorkList().size());
+            for (CGLElement* p : pSink->GetWorkList())
+            {
+                run.absorbed.insert(p->GetName());
+                run.sinkOf[p->GetName()] = pSink->GetName();
+            }
+        }
+        // Nothing is lost and nothing appears from nowhere: the model holds exactly the loads
+        // on the conveyors and those the sinks have not let go of yet.
+        long long nLoadsInModel = 0;
+        for (CGLElement* p : doc.GetElements())
+            if (p->IsKindOf(RUNTIME_CLASS(CBASEWork)))
+            {
+                ++nLoadsInModel;
+                EXPECT_TRUE(IsHeldBySink(p) || p->GetParentDevice() != nullptr) << p->GetName();
+            }
+        EXPECT_EQ(nLoadsInModel, nOnConveyors + nHeldBySinks) << "step " << nStep;
+        EXPECT_EQ(nCreated, nAbsorbed + nOnConveyors) << "step " << nStep;
+        run.nCreated = nCreated;
+        run.nAbsorbed = nAbsorbed;
+        run.nOnLine = nOnConveyors;
+    }
+    return run;
+}
+} // namespace
+
+TEST(BuiltInModel, IsADistributionLineOnFloorZero)
+{
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, BuiltInModelBytes()));
+    const std::vector<CGLPartSource*> sources = ElementsOf<CGLPartSource>(doc);
+    ASSERT_EQ(sources.size(), 2u);
+    EXPECT_GE(ElementsOf<CGLConveyer>(doc).size(), 2u);
+    EXPECT_EQ(ElementsOf<CGLPartSink>(doc).size(), 2u);
+    // Two kinds of boxes: different sizes, colours and intervals.
+    EXPECT_NE(sources[0]->GetBoxLength(), sources[1]->GetBoxLength());
+    EXPECT_NE(sources[0]->GetInterval(), sources[1]->GetInterval());
+    EXPECT_NE(sources[0]->GetColor1R(), sources[1]->GetColor1R());
+    for (CGLElement* p : doc.GetElements())
+        EXPECT_EQ(p->GetFloor(), 1) << p->GetName();   // floor 0, counted from 1
+    const SFloorRecord* pFloor = doc.GetFloorRecord(0);
+    ASSERT_NE(pFloor, nullptr);
+    EXPECT_EQ(pFloor->m_bPlate, 1);
+    EXPECT_GT(doc.GetGrid().m_dSpacing, 0.0);
+}
+
+TEST(BuiltInModel, ThirtyMinutesOfBoxesFlowFromSourcesToSinks)
+{
+    const SRun run = RunBuiltInModel(1800.0);
+    // Boxes every 4 s and every 2.5 s for 30 minutes: about 450 + 720.
+    EXPECT_GT(run.nCreated, 1100);
+    EXPECT_GT(run.nAbsorbed, 1050);
+    EXPECT_EQ(run.nCreated, run.nAbsorbed + run.nOnLine);
+    ASSERT_FALSE(run.absorbed.empty());
+    // Every box that reached a sink travelled the whole of its line: all three conveyors.
+    for (const std::string& strName : run.absorbed)
+    {
+        const auto it = run.conveyorsOf.find(strName);
+        ASSERT_NE(it, run.conveyorsOf.end()) << strName << " reached a sink without travelling";
+        EXPECT_EQ(it->second.size(), 3u) << strName;
+    }
+    // Both lines deliver.
+    std::set<std::string> sinks;
+    for (const auto& [strLoad, strSink] : run.sinkOf)
+        sinks.insert(strSink);
+    EXPECT_EQ(sinks.size(), 2u);
+}
+
+TEST(BuiltInModel, TwoRunsGiveTheSameTrace)
+{
+    const SRun first = RunBuiltInModel(600.0);
+    const SRun second = RunBuiltInModel(600.0);
+    ASSERT_FALSE(first.trace.empty());
+    EXPECT_EQ(first.trace, second.trace);
+    EXPECT_EQ(first.nCreated, second.nCreated);
+    EXPECT_EQ(first.nAbsorbed, second.nAbsorbed);
+}
+
+TEST(BuiltInModel, WrittenAgainIsByteIdenticalToTheResource)
+{
+    const std::vector<std::uint8_t> bytes = BuiltInModelBytes();
+    ASSERT_GT(bytes.size(), 20u);
+    // A model file: the 16-byte "Version Checker" header, then the record version 40.
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 16), std::string("Version Checker", 16));
+    EXPECT_EQ(bytes[16] | bytes[17] << 8 | bytes[18] << 16 | bytes[19] << 24, 40);
+    CQoremuDoc doc;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(doc, bytes, &strError)) << strError;
+    EXPECT_EQ(doc.GetLoadedVersion(), 40);
+    EXPECT_EQ(WriteModelBytes(doc), bytes);
+}
