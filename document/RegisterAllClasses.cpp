@@ -12,6 +12,7 @@ void RegisterControlClasses(CRuntimeRegistry& reg);
 void RegisterDataClasses(CRuntimeRegistry& reg);
 void RegisterConveyorClasses(CRuntimeRegistry& reg);
 void RegisterDXFClasses(CRuntimeRegistry& reg);
+void RegisterLoadClasses(CRuntimeRegistry& reg);
 
 void RegisterAllClasses()
 {
@@ -26,4 +27,5 @@ void RegisterAllClasses()
     RegisterControlClasses(reg);
     RegisterConveyorClasses(reg);
     RegisterDXFClasses(reg);
+    RegisterLoadClasses(reg);
 }
