@@ -484,6 +484,29 @@ void CQoremuDoc::SaveElementProperties()
         ShowMessageBox("Open Error!");
 }
 
+bool CQoremuDoc::IsCommandEnabled(int nCommand)
+{
+    switch (nCommand)
+    {
+    case 57600:   // new model
+    case 57601:   // open a model
+    case 57603:   // save the model
+    case 32769:   // current parameters as type defaults
+        return false;
+    default:
+        return true;
+    }
+}
+
+void CQoremuDoc::RefreshAllElements()
+{
+    for (CGLElement* p : GetElements())
+    {
+        p->OnParametersChanged();
+        p->SetChanged(true);
+    }
+}
+
 // ---- Settings commands ----
 
 bool CheckMaxSubStep(double& dValue)

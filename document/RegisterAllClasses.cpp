@@ -8,6 +8,9 @@ void RegisterGeometryClasses(CRuntimeRegistry& reg);
 void RegisterElementClasses(CRuntimeRegistry& reg);
 void RegisterKernelUtilClasses(CRuntimeRegistry& reg);
 void RegisterDocumentClasses(CRuntimeRegistry& reg);
+void RegisterControlClasses(CRuntimeRegistry& reg);
+void RegisterDataClasses(CRuntimeRegistry& reg);
+void RegisterConveyorClasses(CRuntimeRegistry& reg);
 void RegisterDXFClasses(CRuntimeRegistry& reg);
 void RegisterLoadClasses(CRuntimeRegistry& reg);
 
@@ -20,6 +23,9 @@ void RegisterAllClasses()
     RegisterElementClasses(reg);
     RegisterKernelUtilClasses(reg);
     RegisterDocumentClasses(reg);
+    RegisterDataClasses(reg);
+    RegisterControlClasses(reg);
+    RegisterConveyorClasses(reg);
     RegisterDXFClasses(reg);
     RegisterLoadClasses(reg);
 }

@@ -10,10 +10,10 @@ public:
     virtual ~CDocViewHost() = default;
 
     // Views (counted from 1 in the framework's view order)
-    virtual int  GetViewCount() const = 0;
-    virtual void RenderAllViews() = 0;                    // every model view renders its scene
+    virtual int GetViewCount() const = 0;
+    virtual void RenderAllViews() = 0; // every model view renders its scene
     virtual void FocusActiveView() = 0;
-    virtual void OnRunStateChanged(bool bRunning) = 0;   // every model view is told
+    virtual void OnRunStateChanged(bool bRunning) = 0;    // every model view is told
     virtual void OnSimulationReset() = 0;                 // every model view is told
     virtual void ForgetElement(CGLElement* pElement) = 0; // an element left the model
     virtual void CloseView(int nView) = 0;                // closes the view's frame window
@@ -32,8 +32,8 @@ class CTimingBarHost
 {
 public:
     virtual ~CTimingBarHost() = default;
-    virtual void UpdateTimingData() = 0;   // the bar takes its control values
-    virtual int GetEndTime() const = 0;    // whole seconds; 0 = no end
+    virtual void UpdateTimingData() = 0; // the bar takes its control values
+    virtual int GetEndTime() const = 0;  // whole seconds; 0 = no end
     virtual double GetStepTime() const = 0;
     virtual void ShowTimingData(double /*dStep*/, int /*nEndTime*/) {}   // values to the controls
 };

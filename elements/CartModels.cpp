@@ -15,6 +15,8 @@ namespace
 // selected or highlighted pallet still shows its state.
 void SetPartColour(CGLElement* pPallet, float r, float g, float b)
 {
+    // The plain colour first, so the part shows it even where the element's colour operation
+    // adds nothing; that operation may then add its alpha.
     glColor3f(r, g, b);
     pPallet->SetGLColor(r, g, b);
     pPallet->ApplyStateColor(r, g, b);

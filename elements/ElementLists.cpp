@@ -1,14 +1,15 @@
 #include "elements/ElementLists.h"
 
-#include <algorithm>
-#include <unordered_set>
-
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/FlowLinks.h"
 #include "kernel/Message.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
+
+#include <algorithm>
+#include <unordered_set>
+
 #include "platform/Safeguards.h"
 
 namespace
@@ -30,7 +31,7 @@ bool IsKeptAttached(CElementRegistryServices* pReg, CGLElement* p)
     return (p->IsAttached() && pReg->IsGroupMembersMode()) ||
            (p->IsAttached() && p->HasLockedAncestor());
 }
-}  // namespace
+} // namespace
 
 // ---- Removal ----
 
@@ -125,7 +126,7 @@ void DeleteSelection(CElementDocServices* pDocument)
         const std::size_t nBefore = selection.size();
         pReg->RemoveElement(p, 0);
         if (selection.size() == nBefore && !selection.empty() && selection.back() == p)
-            selection.pop_back();   // an element outside the model leaves the selection too
+            selection.pop_back(); // an element outside the model leaves the selection too
     }
     std::reverse(kept.begin(), kept.end());
     selection.insert(selection.begin(), kept.begin(), kept.end());
@@ -155,7 +156,7 @@ void RemoveElementsOfList(CElementDocServices* pDocument, CElementList& list, bo
                 p->SetLock(0);
                 pReg->RemoveElement(p, 0);
                 if (list.size() != nCount)
-                    i = list.size();   // the removal changed the list: restart at its end
+                    i = list.size(); // the removal changed the list: restart at its end
             }
             else
             {
@@ -187,9 +188,10 @@ bool CheckElementInDocument(CElementDocServices* pDocument, CGLElement* pElement
     CElementRegistryServices* pReg = Registry(pDocument);
     if (pReg == nullptr || pReg->IsInElementList(pElement))
         return false;
-    ShowMessageBox(qtext::Format("DEBUG: デバイス %s が m_GLElementList に接続されていません。削除します。",
-                                 pElement->GetName().c_str()),
-                   MB_OK);
+    ShowMessageBox(
+        qtext::Format("DEBUG: デバイス %s が m_GLElementList に接続されていません。削除します。",
+                      pElement->GetName().c_str()),
+        MB_OK);
     pReg->RemoveElementLater(pElement);
     return true;
 }
@@ -225,8 +227,8 @@ CGLElement* TakeDummyBoxAt(CElementList& list, float x)
 
 int CountRealLoads(const CElementList& list)
 {
-    return static_cast<int>(std::count_if(list.begin(), list.end(),
-                                          [](CGLElement* p) { return p && !p->IsDummy(); }));
+    return static_cast<int>(
+        std::count_if(list.begin(), list.end(), [](CGLElement* p) { return p && !p->IsDummy(); }));
 }
 
 void DeleteMessages(CGLElement* pElement, std::vector<CMessage*>& list, bool bTrace)
@@ -308,15 +310,22 @@ void RemoveDuplicates(CElementList& list)
 
 void SortByTextKey(CElementList& list, int nKey)
 {
-    auto key = [nKey](CGLElement* p) -> std::string {
+    auto key = [nKey](CGLElement* p) -> std::string
+    {
         switch (nKey)
         {
-        case 1: return p->GetDestination();
-        case 2: return p->GetShiwakeCode();
-        case 3: return p->GetBarCode();
-        case 4: return p->GetRoute();
-        case 8: return p->GetName();
-        default: return {};
+        case 1:
+            return p->GetDestination();
+        case 2:
+            return p->GetShiwakeCode();
+        case 3:
+            return p->GetBarCode();
+        case 4:
+            return p->GetRoute();
+        case 8:
+            return p->GetName();
+        default:
+            return {};
         }
     };
     std::stable_sort(list.begin(), list.end(),
@@ -325,13 +334,18 @@ void SortByTextKey(CElementList& list, int nKey)
 
 void SortByPositionKey(CElementList& list, int nAxis)
 {
-    auto key = [nAxis](CGLElement* p) -> float {
+    auto key = [nAxis](CGLElement* p) -> float
+    {
         switch (nAxis)
         {
-        case 5: return p->GetPositionX();
-        case 6: return p->GetPositionZ();
-        case 7: return p->GetPositionY();
-        default: return 0.0f;
+        case 5:
+            return p->GetPositionX();
+        case 6:
+            return p->GetPositionZ();
+        case 7:
+            return p->GetPositionY();
+        default:
+            return 0.0f;
         }
     };
     std::stable_sort(list.begin(), list.end(),

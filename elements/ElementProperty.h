@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -116,7 +117,10 @@ public:
 
     int GetCount() const { return static_cast<int>(m_aItems.size()); }
     bool IsEmpty() const { return m_aItems.empty(); }
-    CGLElementParamProperty* GetAt(int i) const { return m_aItems[static_cast<std::size_t>(i)]; }
+    CGLElementParamProperty* GetAt(int i) const   // null outside the list
+    {
+        return i >= 0 && i < GetCount() ? m_aItems[static_cast<std::size_t>(i)] : nullptr;
+    }
     auto begin() const { return m_aItems.begin(); }
     auto end() const { return m_aItems.end(); }
 
@@ -723,7 +727,7 @@ public:
 
 private:
     CClassPropertyCache() = default;
-    std::vector<std::pair<std::string, std::unique_ptr<CPropertyList>>> m_aLists;
+    std::map<std::string, std::unique_ptr<CPropertyList>, std::less<>> m_Lists;   // by class name
 };
 
 CPropertyList& GetClassProperties(CGLElement* pElement);

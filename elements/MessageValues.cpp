@@ -1,14 +1,15 @@
 #include "elements/MessageValues.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <memory>
-
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "platform/Paths.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
 #include "platform/Safeguards.h"
 
 namespace
@@ -30,7 +31,7 @@ void Trace(CGLElement* pElement, int nSeverity, int nKind, const std::string& st
     if (pElement && pElement->m_pDocument)
         pElement->m_pDocument->TraceEvent(strText, nSeverity, nKind, pElement);
 }
-}  // namespace
+} // namespace
 
 CCommandSignatureTable* SetCommandSignatureTable(CCommandSignatureTable* pTable)
 {
@@ -43,23 +44,49 @@ bool GetAttributeParam(const std::string& strName, CGLElement* e, CMessageParam&
 {
     if (e == nullptr)
         return false;
-    auto setFloat = [&](float f) { param.SetType(CMessageParam::TYPE_FLOAT); param.SetFloat(f); };
-    auto setInt = [&](int n) { param.SetType(CMessageParam::TYPE_INTEGER); param.SetInt(n); };
-    auto setText = [&](const std::string& s) { param.SetType(CMessageParam::TYPE_STRING); param.SetString(s); };
-    if (strName == "BoxLength") setFloat(e->GetLength());
-    else if (strName == "BoxHeight") setFloat(e->GetHeight());
-    else if (strName == "BoxWidth") setFloat(e->GetWidth());
-    else if (strName == "BoxName" || strName == "PalletName") setText(e->GetName());
-    else if (strName == "Red") setFloat(e->GetColor1R());
-    else if (strName == "Green") setFloat(e->GetColor1G());
-    else if (strName == "Blue") setFloat(e->GetColor1B());
-    else if (strName == "BarCode") setText(e->GetBarCode());
-    else if (strName == "Bank") setInt(e->GetBank());
-    else if (strName == "Bay") setInt(e->GetBay());
-    else if (strName == "Level") setInt(e->GetLevel());
-    else if (strName == "Form") setInt(e->GetForm());
-    else if (strName == "Destination") setText(e->GetDestination());
-    else if (strName == "EntrySpace") setFloat(e->GetFreeRoom(nullptr, nullptr));
+    auto setFloat = [&](float f)
+    {
+        param.SetType(CMessageParam::TYPE_FLOAT);
+        param.SetFloat(f);
+    };
+    auto setInt = [&](int n)
+    {
+        param.SetType(CMessageParam::TYPE_INTEGER);
+        param.SetInt(n);
+    };
+    auto setText = [&](const std::string& s)
+    {
+        param.SetType(CMessageParam::TYPE_STRING);
+        param.SetString(s);
+    };
+    if (strName == "BoxLength")
+        setFloat(e->GetLength());
+    else if (strName == "BoxHeight")
+        setFloat(e->GetHeight());
+    else if (strName == "BoxWidth")
+        setFloat(e->GetWidth());
+    else if (strName == "BoxName" || strName == "PalletName")
+        setText(e->GetName());
+    else if (strName == "Red")
+        setFloat(e->GetColor1R());
+    else if (strName == "Green")
+        setFloat(e->GetColor1G());
+    else if (strName == "Blue")
+        setFloat(e->GetColor1B());
+    else if (strName == "BarCode")
+        setText(e->GetBarCode());
+    else if (strName == "Bank")
+        setInt(e->GetBank());
+    else if (strName == "Bay")
+        setInt(e->GetBay());
+    else if (strName == "Level")
+        setInt(e->GetLevel());
+    else if (strName == "Form")
+        setInt(e->GetForm());
+    else if (strName == "Destination")
+        setText(e->GetDestination());
+    else if (strName == "EntrySpace")
+        setFloat(e->GetFreeRoom(nullptr, nullptr));
     else
         return false;
     return true;
@@ -104,25 +131,44 @@ void ApplyAttributeMessage(CElementDocServices* pDocument, CGLElement* e, const 
         if (pParam == nullptr)
             continue;
         const CMessageParam& p = *pParam;
-        if (strName == "BoxLength") e->SetLength(static_cast<float>(ToNumber(p)));
-        else if (strName == "BoxHeight") e->SetHeight(static_cast<float>(ToNumber(p)));
-        else if (strName == "BoxWidth") e->SetWidth(static_cast<float>(ToNumber(p)));
-        else if (strName == "Red") e->SetColor1R(static_cast<float>(ToNumber(p)));
-        else if (strName == "Green") e->SetColor1G(static_cast<float>(ToNumber(p)));
-        else if (strName == "Blue") e->SetColor1B(static_cast<float>(ToNumber(p)));
-        else if (strName == "BarCode") e->SetBarCode(p.GetString());
-        else if (strName == "Bank") e->SetBank(ToInteger(p));
-        else if (strName == "Bay") e->SetBay(ToInteger(p));
-        else if (strName == "Level") e->SetLevel(ToInteger(p));
-        else if (strName == "Form") e->SetForm(ToInteger(p));
-        else if (strName == "Destination") e->SetDestination(p.GetString());
-        else if (strName == "Speed") e->SetSpeed(static_cast<float>(ToNumber(p)));
-        else if (strName == "XDisplacement") e->SetPositionX(static_cast<float>(ToNumber(p)));
-        else if (strName == "YDisplacement") e->SetPositionZ(static_cast<float>(ToNumber(p)));
-        else if (strName == "ZDisplacement") e->SetPositionY(static_cast<float>(ToNumber(p)));
-        else if (strName == "XRotation") e->SetRotationX(static_cast<float>(ToNumber(p)));
-        else if (strName == "YRotation") e->SetRotationZ(static_cast<float>(ToNumber(p)));
-        else if (strName == "ZRotation") e->SetRotationY(static_cast<float>(ToNumber(p)));
+        if (strName == "BoxLength")
+            e->SetLength(static_cast<float>(ToNumber(p)));
+        else if (strName == "BoxHeight")
+            e->SetHeight(static_cast<float>(ToNumber(p)));
+        else if (strName == "BoxWidth")
+            e->SetWidth(static_cast<float>(ToNumber(p)));
+        else if (strName == "Red")
+            e->SetColor1R(static_cast<float>(ToNumber(p)));
+        else if (strName == "Green")
+            e->SetColor1G(static_cast<float>(ToNumber(p)));
+        else if (strName == "Blue")
+            e->SetColor1B(static_cast<float>(ToNumber(p)));
+        else if (strName == "BarCode")
+            e->SetBarCode(p.GetString());
+        else if (strName == "Bank")
+            e->SetBank(ToInteger(p));
+        else if (strName == "Bay")
+            e->SetBay(ToInteger(p));
+        else if (strName == "Level")
+            e->SetLevel(ToInteger(p));
+        else if (strName == "Form")
+            e->SetForm(ToInteger(p));
+        else if (strName == "Destination")
+            e->SetDestination(p.GetString());
+        else if (strName == "Speed")
+            e->SetSpeed(static_cast<float>(ToNumber(p)));
+        else if (strName == "XDisplacement")
+            e->SetPositionX(static_cast<float>(ToNumber(p)));
+        else if (strName == "YDisplacement")
+            e->SetPositionZ(static_cast<float>(ToNumber(p)));
+        else if (strName == "ZDisplacement")
+            e->SetPositionY(static_cast<float>(ToNumber(p)));
+        else if (strName == "XRotation")
+            e->SetRotationX(static_cast<float>(ToNumber(p)));
+        else if (strName == "YRotation")
+            e->SetRotationZ(static_cast<float>(ToNumber(p)));
+        else if (strName == "ZRotation")
+            e->SetRotationY(static_cast<float>(ToNumber(p)));
         else if (strName == "Command")
         {
             std::unique_ptr<CMessage> pSub = p.GetSubMessage();
@@ -278,8 +324,8 @@ CMessage* ParseMessageLine(CGLElement* pElement, const std::string& strLine)
     return pMessage.release();
 }
 
-void ReadMessageFile(CGLElement* pElement, const std::string& strPath,
-                     std::vector<CMessage*>& list, bool bReportMissing)
+void ReadMessageFile(CGLElement* pElement, const std::string& strPath, std::vector<CMessage*>& list,
+                     bool bReportMissing)
 {
     std::ifstream file(qpath::ToNativePath(strPath), std::ios::in);
     if (!file.is_open())
@@ -316,7 +362,8 @@ void ListSetValueTexts(CGLElement* pElement, std::vector<std::string>& texts)
         for (;;)
         {
             const std::size_t n = s.find(',', nStart);
-            flat.push_back(s.substr(nStart, n == std::string::npos ? std::string::npos : n - nStart));
+            flat.push_back(
+                s.substr(nStart, n == std::string::npos ? std::string::npos : n - nStart));
             if (n == std::string::npos)
                 break;
             nStart = n + 1;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "elements/GLElement.h"
+
 #include <map>
 #include <string>
 #include <vector>
-
-#include "elements/GLElement.h"
 
 class CElementDocServices;
 class CMessage;
@@ -26,7 +26,7 @@ CCommandSignatureTable* SetCommandSignatureTable(CCommandSignatureTable* pTable)
 
 bool GetAttributeParam(const std::string& strName, CGLElement* pElement, CMessageParam& param);
 void FillAttributeParams(CGLElement* pElement, CMessage& message);
-CMessageParam* BuildPalletLocationParam(CGLElement* pElement);   // the caller owns it
+CMessageParam* BuildPalletLocationParam(CGLElement* pElement); // the caller owns it
 void ApplyAttributeMessage(CElementDocServices* pDocument, CGLElement* pElement,
                            const CMessage& message);
 void FillVariableParams(CGLElement* pElement, CMessage& message);
@@ -41,8 +41,8 @@ void SendErrorAnswer(CMessage* pMessage, const std::string& strError,
                      const std::string& strInformation, const std::string& strSenderName,
                      const std::map<std::string, CGLElement*>& partners);
 CMessage* ParseMessageLine(CGLElement* pElement, const std::string& strLine);
-void ReadMessageFile(CGLElement* pElement, const std::string& strPath,
-                     std::vector<CMessage*>& list, bool bReportMissing);
+void ReadMessageFile(CGLElement* pElement, const std::string& strPath, std::vector<CMessage*>& list,
+                     bool bReportMissing);
 void ListSetValueTexts(CGLElement* pElement, std::vector<std::string>& texts);
 void TraceSetValues(CGLElement* pElement);
 

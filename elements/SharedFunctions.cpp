@@ -1,13 +1,14 @@
 #include "elements/SharedFunctions.h"
 
-#include <filesystem>
-#include <fstream>
-
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/NamedConnections.h"
 #include "kernel/RegexMatcher.h"
 #include "platform/Paths.h"
+
+#include <filesystem>
+#include <fstream>
+
 #include "platform/Safeguards.h"
 
 CGLElement* CreateElementByClassName(const CRuntimeClass* pClass, float x, float fHeight, float y,
@@ -51,11 +52,11 @@ bool CanTakeLoad(CGLElement* pElement, CGLElement* pLoad, CGLElement* pOther)
 {
     if (pElement == nullptr)
         return false;
-    const float fRoom = std::min(pElement->GetFreeRoom(pLoad, pOther),
-                                 pElement->GetFreeRoomThrough(pLoad, pOther));
+    const float fRoom =
+        std::min(pElement->GetFreeRoom(pLoad, pOther), pElement->GetFreeRoomThrough(pLoad, pOther));
     if (pOther == nullptr)
         return fRoom > 0.0f;
-    return pOther->GetLength() < fRoom;   // equal length does not fit
+    return pOther->GetLength() < fRoom; // equal length does not fit
 }
 
 bool FileExists(const std::string& strPath)

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "elements/GLElement.h"
+
 #include <string>
 #include <vector>
-
-#include "elements/GLElement.h"
 
 class CElementDocServices;
 class CRuntimeClass;

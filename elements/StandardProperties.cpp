@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <string_view>
 
 #include "elements/ElementProperty.h"
 #include "elements/GLElement.h"
@@ -111,6 +112,7 @@ CGLElementParamPropertyGroup* AddPropertyGroup(CPropertyList& list, const std::s
 
 // ---- The common and the standard set ----
 
+// clang-format off
 void BuildCommonProperties(CPropertyList& list)
 {
     using E = CGLElement;
@@ -187,6 +189,8 @@ void BuildStandardProperties(CPropertyList& list)
     AddFloatProperty(tr, "AlphaValue", &E::GetAlphaValue, &E::SetAlphaValue);
 }
 
+// clang-format on
+
 void CGLElement::AddClassProperties(CPropertyList& list)
 {
     BuildCommonProperties(list);
@@ -205,13 +209,12 @@ CPropertyList& CClassPropertyCache::GetClassProperties(CGLElement* pElement)
     static CPropertyList empty;   // for a null element: stays empty
     if (!pElement)
         return empty;
-    const std::string strClass = pElement->GetRuntimeClass()->m_lpszClassName;
-    for (auto& entry : m_aLists)
-        if (entry.first == strClass)
-            return *entry.second;
-    m_aLists.emplace_back(strClass, std::make_unique<CPropertyList>());
-    // Held by pointer: the list stays put while the vector grows.
-    CPropertyList& list = *m_aLists.back().second;
+    const std::string_view strClass = pElement->GetRuntimeClass()->m_lpszClassName;
+    if (auto it = m_Lists.find(strClass); it != m_Lists.end())
+        return *it->second;
+    // Stored before it is filled, and built only this once, by the first element that asks.
+    CPropertyList& list =
+        *m_Lists.emplace(std::string(strClass), std::make_unique<CPropertyList>()).first->second;
     pElement->AddClassProperties(list);
     return list;
 }

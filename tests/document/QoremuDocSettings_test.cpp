@@ -490,4 +490,7 @@ TEST(CQoremuDocSettings, WithoutAShellNothingOpens)
     ASSERT_NE(pRow, nullptr);
     EXPECT_NEAR(pRow[4], 33.3985f, 1e-4f);
     EXPECT_EQ(doc.GetStereoPreset(10), nullptr);
+    for (int nCommand : {57600, 57601, 57603, 32769})
+        EXPECT_FALSE(CQoremuDoc::IsCommandEnabled(nCommand));
+    EXPECT_TRUE(CQoremuDoc::IsCommandEnabled(33302));
 }

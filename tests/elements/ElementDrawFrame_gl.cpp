@@ -375,6 +375,24 @@ TEST_F(ElementDrawFrame, LargeMarkerShowsInEveryPassButTheTranslucentOne)
     EXPECT_TRUE(m_view.m_aLabels.empty());
 }
 
+TEST_F(ElementDrawFrame, LargeMarkerIsPickedUnderTheElementId)
+{
+    CTestElement element;
+    element.m_nId = 4711;
+    element.SetFlag20();
+    m_view.m_bCompletion = true; // no shape: only the marker can be hit
+    GLuint aBuffer[64] = {};
+    glSelectBuffer(64, aBuffer);
+    glRenderMode(GL_SELECT);
+    glInitNames();
+    glPushName(0);
+    element.Draw(m_view.AsView());
+    const GLint nHits = glRenderMode(GL_RENDER);
+    ASSERT_EQ(nHits, 1);
+    EXPECT_EQ(aBuffer[0], 1u); // one name on the stack
+    EXPECT_EQ(aBuffer[3], 4711u);
+}
+
 TEST_F(ElementDrawFrame, MarkerLabelsNameTheAxesAndKeepAFixedSize)
 {
     struct

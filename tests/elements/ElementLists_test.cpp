@@ -1,19 +1,20 @@
-#include <gtest/gtest.h>
-
+#include "../support/TestElements.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementLists.h"
 #include "platform/Clock.h"
-#include "../support/TestElements.h"
+
+#include <gtest/gtest.h>
 
 namespace
 {
-CTestElement* Add(CQoremuDoc& doc, const std::string& strName, const CRuntimeClass* pClass = nullptr)
+CTestElement* Add(CQoremuDoc& doc, const std::string& strName,
+                  const CRuntimeClass* pClass = nullptr)
 {
     auto* p = new CTestElement(strName, static_cast<int>(doc.GetElementCount()) + 1, pClass);
     doc.AddElement(p, true);
     return p;
 }
-}  // namespace
+} // namespace
 
 TEST(ElementLists, DeleteSelectionTakesHeldLoadsAndSparesLockedElements)
 {
@@ -49,7 +50,7 @@ TEST(ElementLists, DeleteSelectionDuringARunQueuesUntilTheStepEnds)
     doc.SelectElement(pA);
     DeleteSelection(&doc);
     EXPECT_TRUE(doc.IsInElementList(pA));
-    EXPECT_EQ(doc.GetSelectionCount(), 1);   // the selection still lists it
+    EXPECT_EQ(doc.GetSelectionCount(), 1); // the selection still lists it
     doc.SimulationStep();
     EXPECT_EQ(doc.GetElementCount(), 0u);
     EXPECT_EQ(doc.GetSelectionCount(), 0);
@@ -100,7 +101,7 @@ TEST(ElementLists, SortsAreByteOrderAndStable)
     CElementList list = {&n9, &low, &n10};
     SortByTextKey(list, 8);
     EXPECT_EQ(list, (CElementList{&n10, &n9, &low}));
-    SortByTextKey(list, 99);   // unknown key keeps the order
+    SortByTextKey(list, 99); // unknown key keeps the order
     EXPECT_EQ(list, (CElementList{&n10, &n9, &low}));
 
     n9.SetPositionX(3.0f);
@@ -130,6 +131,6 @@ TEST(ElementLists, RemovingAHolderFirstLeavesItsLoadsWithoutAParent)
     pBox->SetParentDevice(pConveyor);
     doc.RemoveElement(pConveyor, 0);
     EXPECT_EQ(pBox->GetParentDevice(), nullptr);
-    doc.RemoveElement(pBox, 0);   // must not tell the deleted conveyor
+    doc.RemoveElement(pBox, 0); // must not tell the deleted conveyor
     EXPECT_EQ(doc.GetElementCount(), 0u);
 }

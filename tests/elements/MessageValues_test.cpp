@@ -1,13 +1,12 @@
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-
+#include "../support/TestElements.h"
 #include "document/QoremuDoc.h"
 #include "elements/MessageValues.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
-#include "../support/TestElements.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -52,7 +51,7 @@ public:
         return true;
     }
 };
-}  // namespace
+} // namespace
 
 TEST(MessageValues, DisplacementsMoveAlongTheirAxes)
 {
@@ -62,7 +61,7 @@ TEST(MessageValues, DisplacementsMoveAlongTheirAxes)
     message.SetStringParam("ZDisplacement", "1.5");
     message.SetStringParam("Unknown", "7");
     ApplyAttributeMessage(nullptr, &e, message);
-    EXPECT_FLOAT_EQ(e.GetPositionZ(), 2.5f);   // height
+    EXPECT_FLOAT_EQ(e.GetPositionZ(), 2.5f); // height
     EXPECT_FLOAT_EQ(e.GetPositionY(), 1.5f);
 }
 
@@ -109,7 +108,7 @@ TEST(MessageValues, SetValueRemovesAcceptedAndAnswersUnknownNames)
     pMixed->SetSenderName("OLD");
     pMixed->SetVariableParam("Speed");
     pMixed->SetVariableParam("Colour");
-    EXPECT_TRUE(ApplySetValueMessage(&conveyor, pMixed));   // handed on, not ours any more
+    EXPECT_TRUE(ApplySetValueMessage(&conveyor, pMixed)); // handed on, not ours any more
     EXPECT_EQ(sender.m_strAnswers, "Answer(SetValue(ERROR));");
 }
 

@@ -1,13 +1,12 @@
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-
+#include "../support/TestElements.h"
 #include "document/QoremuDoc.h"
 #include "elements/LinkInfo.h"
 #include "elements/NamedConnections.h"
 #include "elements/SharedFunctions.h"
-#include "../support/TestElements.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
 
 TEST(SharedFunctions, MatchNameSearchesAndRefusesBadPatterns)
 {
@@ -17,12 +16,11 @@ TEST(SharedFunctions, MatchNameSearchesAndRefusesBadPatterns)
         const char* pszPattern;
         bool bMatch;
     } const aCases[] = {
-        {"CONV_00012", "CONV_", true},       // a match somewhere is enough
-        {"CONV_00012", "^CONV_0+12$", true},
-        {"CONV_00012", "^STOCK", false},
-        {"CONV_00012", "x*", false},         // only empty matches
-        {"CONV_00012", "(CONV", false},      // invalid pattern: no match
-        {"搬送機", "搬送機", true},          // double-byte pattern: exact comparison
+        {"CONV_00012", "CONV_", true}, // a match somewhere is enough
+        {"CONV_00012", "^CONV_0+12$", true}, {"CONV_00012", "^STOCK", false},
+        {"CONV_00012", "x*", false},    // only empty matches
+        {"CONV_00012", "(CONV", false}, // invalid pattern: no match
+        {"搬送機", "搬送機", true},     // double-byte pattern: exact comparison
         {"搬送機A", "搬送機", false},
     };
     for (const auto& c : aCases)
@@ -56,7 +54,8 @@ TEST(SharedFunctions, CreateByClassNameAndDestroy)
     CQoremuDoc doc;
     doc.SetCurrentFloor(2);
     EXPECT_EQ(CreateElementByClassName(RUNTIME_CLASS(CLinkInfo), 0, 0, 0, "X", 1, &doc), nullptr);
-    CGLElement* p = CreateElementByClassName(RUNTIME_CLASS(CGLElement), 1.0f, 2.0f, 3.0f, "DEV_00007", 7, &doc);
+    CGLElement* p =
+        CreateElementByClassName(RUNTIME_CLASS(CGLElement), 1.0f, 2.0f, 3.0f, "DEV_00007", 7, &doc);
     ASSERT_NE(p, nullptr);
     EXPECT_FLOAT_EQ(p->GetPositionZ(), 2.0f);
     EXPECT_EQ(p->GetFloorField(), 2);
@@ -68,5 +67,5 @@ TEST(SharedFunctions, CreateByClassNameAndDestroy)
     DestroyElement(&doc, p);
     EXPECT_EQ(p, nullptr);
     EXPECT_TRUE(partner.m_IncomingConnectionList.empty());
-    EXPECT_EQ(doc.GetElementIdCounter(), 6);   // the unused number is given back
+    EXPECT_EQ(doc.GetElementIdCounter(), 6); // the unused number is given back
 }
