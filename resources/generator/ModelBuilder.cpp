@@ -129,7 +129,10 @@ void BuildLine(CModelBuilder& b, const SLine& line, float x0)
         pPrevious = pConveyor;
     }
     const float xEnd = x0 + line.fConveyorLength * static_cast<float>(line.nConveyors);
-    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", xEnd + 0.5f, line.y);
+    // The sink, like the source, stands from its corner: centred on the line past its end.
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 0.0f, 0.0f);
+    b.Set(pSink, "PositionX", xEnd + 0.1f);
+    b.Set(pSink, "PositionY", line.y - pSink->GetWidth() / 2.0f);
     b.Set(pSink, "Interval", line.fSinkInterval);
     b.Connect(pPrevious, pSink);
 }
@@ -143,11 +146,11 @@ void BuildBuiltInModel(CQoremuDoc& doc)
     // Large red boxes every 4 s on a wide line, small cyan boxes every 2.5 s on a narrow one:
     // both lines are busy, neither backs up.
     const SLine aLines[] = {
-        {-2.0f, 0.6f, 0.45f, 0.35f, 0.9f, 0.1f, 0.1f, 4.0f, 0.6f, 0.7f, 3, 4.0f, 1.0f},
-        {2.0f, 0.4f, 0.3f, 0.25f, 0.1f, 0.8f, 0.9f, 2.5f, 0.8f, 0.5f, 3, 4.0f, 1.0f},
+        {-2.0f, 0.6f, 0.45f, 0.35f, 0.9f, 0.1f, 0.1f, 4.0f, 0.6f, 0.7f, 3, 3.5f, 1.0f},
+        {2.0f, 0.4f, 0.3f, 0.25f, 0.1f, 0.8f, 0.9f, 2.5f, 0.8f, 0.5f, 3, 3.5f, 1.0f},
     };
     for (const SLine& line : aLines)
-        BuildLine(b, line, -6.0f);
+        BuildLine(b, line, -5.25f);
     doc.SetModifiedFlag(false);
 }
 

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 void RegisterAppResources();
@@ -38,33 +39,47 @@ QApplication& App()
     return *pApp;
 }
 
-// Pixels of one box colour: a clearly dominant hue, lit or in shade.
+// Where one box colour shows: a clearly dominant hue, lit or in shade.
 struct SColourArea
 {
     int nCount = 0;
-    double dSumX = 0.0, dSumY = 0.0;
+    int nMinX = 1 << 30, nMaxX = -1;
+    double dSumY = 0.0;
     double MeanY() const { return nCount > 0 ? dSumY / nCount : 0.0; }
-    double MeanX() const { return nCount > 0 ? dSumX / nCount : 0.0; }
 };
 
-void Measure(const QImage& image, SColourArea& red, SColourArea& cyan)
+enum EBoxColour
 {
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
+    noBoxColour,
+    red,    // the large boxes (0.9, 0.1, 0.1)
+    cyan,   // the small boxes (0.1, 0.8, 0.9)
+};
+
+EBoxColour BoxColourOf(const QColor& c)
+{
+    const int r = c.red(), g = c.green(), b = c.blue();
+    if (r > 90 && g * 3 < r && b * 3 < r)
+        return red;
+    if (g > 90 && b > 90 && r * 3 < g && r * 3 < b)
+        return cyan;
+    return noBoxColour;
+}
+
+// The pixels that show a box colour in the frame and did not before the run: the sources
+// show the colour of their boxes from the start, the boxes themselves only once made.
+void MeasureNewColour(const QImage& before, const QImage& after, EBoxColour colour,
+                      SColourArea& area)
+{
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
         {
-            const QColor c = image.pixelColor(x, y);
-            const int r = c.red(), g = c.green(), b = c.blue();
-            SColourArea* pArea = nullptr;
-            if (r > 90 && g * 3 < r && b * 3 < r)
-                pArea = &red;   // the large boxes (0.9, 0.1, 0.1)
-            else if (g > 90 && b > 90 && r * 3 < g && r * 3 < b)
-                pArea = &cyan;  // the small boxes (0.1, 0.8, 0.9)
-            if (pArea != nullptr)
-            {
-                ++pArea->nCount;
-                pArea->dSumX += x;
-                pArea->dSumY += y;
-            }
+            if (BoxColourOf(after.pixelColor(x, y)) != colour ||
+                BoxColourOf(before.pixelColor(x, y)) == colour)
+                continue;
+            ++area.nCount;
+            area.dSumY += y;
+            area.nMinX = std::min(area.nMinX, x);
+            area.nMaxX = std::max(area.nMaxX, x);
         }
 }
 } // namespace
@@ -86,13 +101,8 @@ TEST(QoremuProgram, StartsWithItsModelAndBoxesTravelOnceStarted)
 
     CModelGLWidget* pView = pFrame->GetActiveView();
     ASSERT_NE(pView, nullptr);
-    {
-        // Before the run: no boxes anywhere.
-        SColourArea red, cyan;
-        Measure(pView->grabFramebuffer(), red, cyan);
-        EXPECT_EQ(red.nCount, 0);
-        EXPECT_EQ(cyan.nCount, 0);
-    }
+    const QImage before = pView->grabFramebuffer();
+    ASSERT_FALSE(before.isNull());
 
     // Fixed steps of 0.5 s, so that 100 ticks are 50 simulated seconds whatever the machine.
     pFrame->OnCommand(33633);
@@ -128,18 +138,17 @@ TEST(QoremuProgram, StartsWithItsModelAndBoxesTravelOnceStarted)
     pFrame->grab().save(strShot);
     std::printf("screenshot: %s\n", strShot.toLocal8Bit().constData());
 
-    SColourArea red, cyan;
-    Measure(image, red, cyan);
-    // Both box colours show, each on its own line: the red line lies above the cyan one in
-    // the plan view, and both stretch across the middle of the view where the conveyors run.
-    EXPECT_GT(red.nCount, 50);
-    EXPECT_GT(cyan.nCount, 50);
-    EXPECT_LT(red.MeanY(), cyan.MeanY());
-    for (const SColourArea* p : {&red, &cyan})
-    {
-        EXPECT_GT(p->MeanX(), image.width() * 0.2);
-        EXPECT_LT(p->MeanX(), image.width() * 0.8);
-    }
+    ASSERT_EQ(image.size(), before.size());
+    SColourArea redBoxes, cyanBoxes;
+    MeasureNewColour(before, image, red, redBoxes);
+    MeasureNewColour(before, image, cyan, cyanBoxes);
+    // Both box colours now show where there was none: the red boxes on the upper line, the
+    // cyan ones on the lower, strung out along their conveyors across the view.
+    EXPECT_GT(redBoxes.nCount, 100);
+    EXPECT_GT(cyanBoxes.nCount, 100);
+    EXPECT_LT(redBoxes.MeanY(), cyanBoxes.MeanY());
+    for (const SColourArea* p : {&redBoxes, &cyanBoxes})
+        EXPECT_GT(p->nMaxX - p->nMinX, image.width() / 3);
     EXPECT_EQ(recorder.GetCount(), 0u);
 
     pStart->trigger();   // stop

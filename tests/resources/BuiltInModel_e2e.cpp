@@ -56,8 +56,8 @@ struct SRun
     std::vector<std::string> trace;   // every load's place after every step
     long long nCreated = 0, nAbsorbed = 0, nOnLine = 0;
     std::map<std::string, std::set<std::string>> conveyorsOf;   // load -> conveyors it was on
-    std::set<std::string> absorbed;
-    std::map<std::string, std::string> sinkOf;   // load -> the sink that took it
+    std::set<std::string> left;                  // loads that left the conveyors
+    std::map<std::string, long long> absorbedBy; // sink -> loads it took
 };
 
 // Opens the built-in model and runs it for dSeconds in fixed steps of 0.5 s (sub-steps of at
@@ -80,11 +80,13 @@ SRun RunBuiltInModel(double dSeconds)
     const std::vector<CGLPartSource*> sources = ElementsOf<CGLPartSource>(doc);
     const std::vector<CGLPartSink*> sinks = ElementsOf<CGLPartSink>(doc);
     const int nSteps = static_cast<int>(dSeconds / 0.5);
+    std::set<std::string> onConveyors;
     for (int nStep = 0; nStep < nSteps; ++nStep)
     {
         doc.SimulationStep();
         EXPECT_TRUE(doc.IsRunning());
         long long nOnConveyors = 0;
+        std::set<std::string> onConveyorsNow;
         for (CGLConveyer* pConveyor : conveyors)
         {
             const CElementList& loads = pConveyor->GetWorkList();
@@ -93,6 +95,7 @@ SRun RunBuiltInModel(double dSeconds)
             {
                 CGLElement* p = loads[i];
                 run.conveyorsOf[p->GetName()].insert(pConveyor->GetName());
+                onConveyorsNow.insert(p->GetName());
                 char sz[160];
                 std::snprintf(sz, sizeof sz, "%d %s %s %.5f", nStep, p->GetName().c_str(),
                               pConveyor->GetName().c_str(), p->GetPositionX());
@@ -109,6 +112,10 @@ SRun RunBuiltInModel(double dSeconds)
                                          << nStep;
             }
         }
+        for (const std::string& strName : onConveyors)
+            if (onConveyorsNow.count(strName) == 0)
+                run.left.insert(strName);
+        onConveyors = std::move(onConveyorsNow);
         long long nCreated = 0, nAbsorbed = 0, nHeldBySinks = 0;
         for (CGLPartSource* pSource : sources)
             nCreated += pSource->GetCurrentGenerationCount();
@@ -116,11 +123,7 @@ SRun RunBuiltInModel(double dSeconds)
         {
             nAbsorbed += pSink->GetAcceptedCount();
             nHeldBySinks += static_cast<long long>(pSink->GetWorkList().size());
-            for (CGLElement* p : pSink->GetWorkList())
-            {
-                run.absorbed.insert(p->GetName());
-                run.sinkOf[p->GetName()] = pSink->GetName();
-            }
+            run.absorbedBy[pSink->GetName()] = pSink->GetAcceptedCount();
         }
         // Nothing is lost and nothing appears from nowhere: the model holds exactly the loads
         // on the conveyors and those the sinks have not let go of yet.
@@ -168,19 +171,14 @@ TEST(BuiltInModel, ThirtyMinutesOfBoxesFlowFromSourcesToSinks)
     EXPECT_GT(run.nCreated, 1100);
     EXPECT_GT(run.nAbsorbed, 1050);
     EXPECT_EQ(run.nCreated, run.nAbsorbed + run.nOnLine);
-    ASSERT_FALSE(run.absorbed.empty());
-    // Every box that reached a sink travelled the whole of its line: all three conveyors.
-    for (const std::string& strName : run.absorbed)
-    {
-        const auto it = run.conveyorsOf.find(strName);
-        ASSERT_NE(it, run.conveyorsOf.end()) << strName << " reached a sink without travelling";
-        EXPECT_EQ(it->second.size(), 3u) << strName;
-    }
+    // Every box that left the conveyors had travelled the whole of its line: all three of them.
+    EXPECT_EQ(static_cast<long long>(run.left.size()), run.nAbsorbed);
+    for (const std::string& strName : run.left)
+        EXPECT_EQ(run.conveyorsOf.at(strName).size(), 3u) << strName;
     // Both lines deliver.
-    std::set<std::string> sinks;
-    for (const auto& [strLoad, strSink] : run.sinkOf)
-        sinks.insert(strSink);
-    EXPECT_EQ(sinks.size(), 2u);
+    ASSERT_EQ(run.absorbedBy.size(), 2u);
+    for (const auto& [strSink, nCount] : run.absorbedBy)
+        EXPECT_GT(nCount, 400) << strSink;
 }
 
 TEST(BuiltInModel, TwoRunsGiveTheSameTrace)
