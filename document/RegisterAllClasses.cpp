@@ -8,6 +8,8 @@ void RegisterGeometryClasses(CRuntimeRegistry& reg);
 void RegisterElementClasses(CRuntimeRegistry& reg);
 void RegisterKernelUtilClasses(CRuntimeRegistry& reg);
 void RegisterDocumentClasses(CRuntimeRegistry& reg);
+void RegisterWorkerClasses(CRuntimeRegistry& reg);
+void RegisterDataClasses(CRuntimeRegistry& reg);
 void RegisterDXFClasses(CRuntimeRegistry& reg);
 
 void RegisterAllClasses()
@@ -19,5 +21,7 @@ void RegisterAllClasses()
     RegisterElementClasses(reg);
     RegisterKernelUtilClasses(reg);
     RegisterDocumentClasses(reg);
+    RegisterWorkerClasses(reg);
+    RegisterDataClasses(reg);
     RegisterDXFClasses(reg);
 }
