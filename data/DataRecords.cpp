@@ -73,10 +73,7 @@ void OwnedList(CArchive& ar, std::vector<T*>& list)
         ar.WriteObjectList(list);
         return;
     }
-    const std::size_t nBefore = list.size();
-    ar.ReadObjectList(list);
-    for (std::size_t i = nBefore; i < list.size(); ++i)
-        ar.ClaimOwnership(list[i]);
+    ar.ReadOwnedObjectList(list);
 }
 
 template <class T>

@@ -369,6 +369,12 @@ void CQoremuDoc::DiscardLoadedObjects(CArchive& ar)
 {
     const std::vector<CObject*> aLoaded = ar.GetLoadedObjects();
     std::unordered_set<const CObject*> setLoaded(aLoaded.begin(), aLoaded.end());
+    std::vector<CGLElement*> aDelete;
+    for (CObject* p : aLoaded)
+    {
+        if (!ar.IsClaimed(p) && p->IsKindOf(RUNTIME_CLASS(CGLElement)))
+            aDelete.push_back(static_cast<CGLElement*>(p));
+    }
     const auto isKept = [&](const CGLElement* p) { return setLoaded.count(p) == 0; };
     for (CGLElement* p : m_ElementList.ToVector())
     {
@@ -397,22 +403,16 @@ void CQoremuDoc::DiscardLoadedObjects(CArchive& ar)
         delete m_Record.m_pDefaultDevices;
         m_Record.m_pDefaultDevices = nullptr;
     }
-    // Elements first lose every pointer to one another, so no destructor follows a pointer to
-    // an element deleted before it.
-    std::vector<CObject*> aDelete;
-    for (CObject* p : aLoaded)
+    // The elements the archive made are deleted; what they own goes with them, and other
+    // records the archive made belong to an owner (a record left without one is not deleted,
+    // so nothing can be deleted twice). Elements first lose every pointer to one another, so no
+    // destructor follows a pointer to an element deleted before it.
+    for (CGLElement* p : aDelete)
     {
-        if (ar.IsClaimed(p) || p == m_Record.m_pDefaultDevices)
-            continue;   // its owner deletes it
-        if (p->IsKindOf(RUNTIME_CLASS(CGLElement)))
-        {
-            auto* pElement = static_cast<CGLElement*>(p);
-            PurgeElement(*pElement, [](const CGLElement*) { return false; });
-            pElement->m_pDocument = nullptr;
-        }
-        aDelete.push_back(p);
+        PurgeElement(*p, [](const CGLElement*) { return false; });
+        p->m_pDocument = nullptr;
     }
-    for (CObject* p : aDelete)
+    for (CGLElement* p : aDelete)
         delete p;
     m_NameCache.clear();
     m_IdCache.clear();
@@ -846,7 +846,10 @@ void CQoremuDoc::ReadElementList(CArchive& ar, int v)
     {
         ShowMessageBox("Obsolute Device is found!\nDelete Device", MB_OK);
         for (CGLElement* p : aObsolete)
+        {
+            ar.ForgetLoadedObject(p);   // removal deletes it; the cleanup after loading must not see it
             RemoveElement(p, 0);
+        }
     }
     if (v <= DOC_V30_DATABASE)
     {
@@ -868,8 +871,19 @@ void CQoremuDoc::ReadElementList(CArchive& ar, int v)
 void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
 {
     const auto isLive = [&](const CGLElement* p) { return m_ElementList.Contains(p); };
-    const CElementList aElements = m_ElementList.ToVector();
-    for (CGLElement* p : aElements)
+    // Elements the archive made that are neither in the model nor owned by one of its records,
+    // found before anything is purged (purging deletes connection records the table lists).
+    std::vector<CGLElement*> aUnreachable;
+    for (CObject* p : ar.GetLoadedObjects())
+    {
+        if (!p->IsKindOf(RUNTIME_CLASS(CGLElement)) || ar.IsClaimed(p))
+            continue;
+        auto* pElement = static_cast<CGLElement*>(p);
+        if (!isLive(pElement))
+            aUnreachable.push_back(pElement);
+    }
+
+    for (CGLElement* p : m_ElementList.ToVector())
         PurgeElement(*p, isLive);
     PurgeList(m_SelectionList, isLive);
     PurgeList(m_AuxElementList, isLive);
@@ -886,32 +900,24 @@ void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
         PurgeViewPoints(pState->m_ViewPoints, isLive);
         PurgeViewPoints(pState->m_Track, isLive);
     }
-    for (CObject* p : m_Record.m_LegacyViewList1)
-        if (p != nullptr && p->IsKindOf(RUNTIME_CLASS(CViewPoint)))
-            static_cast<CViewPoint*>(p)->m_pCamera = isLive(static_cast<CViewPoint*>(p)->m_pCamera)
-                                                         ? static_cast<CViewPoint*>(p)->m_pCamera
-                                                         : nullptr;
+    for (std::vector<CObject*>* pList : {&m_Record.m_LegacyViewList1, &m_Record.m_LegacyViewList2})
+        for (CObject* p : *pList)
+            if (p != nullptr && p->IsKindOf(RUNTIME_CLASS(CViewPoint)))
+            {
+                auto* pPoint = static_cast<CViewPoint*>(p);
+                if (pPoint->m_pCamera != nullptr && !isLive(pPoint->m_pCamera))
+                    pPoint->m_pCamera = nullptr;
+            }
 
-    // Elements the archive made that are neither in the model nor owned by one of its records.
-    std::vector<CGLElement*> aUnreachable;
-    for (CObject* p : ar.GetLoadedObjects())
-    {
-        if (!p->IsKindOf(RUNTIME_CLASS(CGLElement)) || ar.IsClaimed(p))
-            continue;
-        auto* pElement = static_cast<CGLElement*>(p);
-        if (!isLive(pElement))
-            aUnreachable.push_back(pElement);
-    }
+    // The unreachable elements lose every pointer to one another first, so no destructor
+    // follows a pointer to an element deleted before it.
     for (CGLElement* p : aUnreachable)
     {
         PurgeElement(*p, [](const CGLElement*) { return false; });
         p->m_pDocument = nullptr;
     }
     for (CGLElement* p : aUnreachable)
-    {
-        ar.ForgetLoadedObject(p);
         delete p;
-    }
     if (!bComplete)
     {
         m_NameCache.clear();

@@ -41,13 +41,21 @@ void CParametersOfILM::Serialize(CArchive& ar)
         ar.WriteObjectList(m_Variables);
         return;
     }
+    // The table owns each variable and what it holds; nothing may own them twice.
     const std::size_t nBefore = m_Variables.size();
-    ar.ReadObjectList(m_Variables);
+    ar.ReadOwnedObjectList(m_Variables);
     for (std::size_t i = nBefore; i < m_Variables.size(); ++i)
     {
-        // The table owns each variable and what it holds; nothing may own them twice.
-        ar.ClaimOwnership(m_Variables[i]);
-        if (m_Variables[i] != nullptr)
+        if (m_Variables[i] == nullptr)
+            continue;
+        try
+        {
             ar.ClaimOwnership(m_Variables[i]->m_pObject);
+        }
+        catch (...)
+        {
+            m_Variables[i]->m_pObject = nullptr;   // held elsewhere: not this table's to delete
+            throw;
+        }
     }
 }
