@@ -830,7 +830,8 @@ void CQoremuDoc::ReadElementList(CArchive& ar, int v)
             p->m_pParentDevice = nullptr;
             p->m_bLock = 0;
             UnregisterElement(p);
-            continue;   // deleted with the other unreachable objects
+            ar.ReleaseOwnership(p);   // no longer the document's: deleted with the unreachable
+            continue;
         }
         if (p->IsObsolete())
         {
