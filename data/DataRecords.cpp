@@ -16,7 +16,7 @@ IMPLEMENT_SERIAL(CThroughPutDeviceData, CObject, 1)
 IMPLEMENT_SERIAL(CThroughPutData, CObject, 1)
 IMPLEMENT_SERIAL(CThroughPutRecorder, CObject, 1)
 
-void RegisterDataClasses(CRuntimeRegistry& reg)
+void RegisterDataRecordClasses(CRuntimeRegistry& reg)
 {
     reg.Add<COrderFileDB>();
     reg.Add<CProductMaster>();

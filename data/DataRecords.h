@@ -176,4 +176,5 @@ public:
     std::int32_t m_nVersion = 1;
 };
 
-void RegisterDataClasses(CRuntimeRegistry& reg);
+// Registers the record classes above (called from the folder's RegisterDataClasses).
+void RegisterDataRecordClasses(CRuntimeRegistry& reg);

@@ -14,11 +14,11 @@ class CInstructionWorkerClient
 {
 public:
     virtual ~CInstructionWorkerClient() = default;
-    virtual unsigned int& WorkerStateWord() = 0;              // bit 28: blocked mark
-    virtual int  GetConflictMode() = 0;                       // bits 3-4 of the mode word
-    virtual int  GetActionState() = 0;                        // 6: takes no part in the checks
+    virtual unsigned int& WorkerStateWord() = 0; // bit 28: blocked mark
+    virtual int GetConflictMode() = 0;           // bits 3-4 of the mode word
+    virtual int GetActionState() = 0;            // 6: takes no part in the checks
     virtual bool IsBusy() = 0;
-    virtual unsigned int GetWorkerFlagWord() = 0;             // 1024: waiting
+    virtual unsigned int GetWorkerFlagWord() = 0; // 1024: waiting
     virtual void GetPlanPosition(double& x, double& y) = 0;
     virtual bool BlocksLeg(CGLElement* pWorker, double x1, double y1, double x2, double y2) = 0;
     virtual bool StandsInWayOf(CGLElement* pWorker) = 0;
@@ -35,7 +35,7 @@ class CRectifyDeviceClient
 public:
     virtual ~CRectifyDeviceClient() = default;
     virtual bool PassesThrough(double a, double b, double v1, double v2, double v3, double v4) = 0;
-    virtual int  GetDirectionMode() = 0;
+    virtual int GetDirectionMode() = 0;
 };
 
 // Camera elements.
@@ -43,13 +43,13 @@ class CCameraClient
 {
 public:
     virtual ~CCameraClient() = default;
-    virtual int  GetCameraNumber() = 0;   // 1-based, 0: none
+    virtual int GetCameraNumber() = 0; // 1-based, 0: none
     virtual void SetCameraNumber(int nNumber) = 0;
     virtual void OnRegistered(CQoremuDoc* pDoc) = 0;
     virtual std::string GetGateName() = 0;
-    virtual int  GetGateIndex() = 0;      // 1-based
+    virtual int GetGateIndex() = 0; // 1-based
     virtual CGLElement* GetTarget() = 0;
-    virtual void LeaveOwnerList() = 0;    // out of its owner's camera list
+    virtual void LeaveOwnerList() = 0; // out of its owner's camera list
 };
 
 // Groups: the leader is the element that stands for the group.

@@ -21,8 +21,8 @@ public:
     virtual void SetDocument(CQoremuDoc* pDocument) = 0;
 };
 
-// What the document's model record carries besides the registry, clock and floors the document
-// keeps itself: settings the record stores in their own order, the floors' drawing entries, the
+// What the document's model record carries besides the registry, clock, floors, grid, units and
+// environment settings the document keeps itself: settings the record stores in their own order, the floors' drawing entries, the
 // stored view states and the records of other subsystems. Nothing here is interpreted by the
 // record; the environment sheet, the views and the devices read what they need.
 struct CDocumentRecord
@@ -36,38 +36,20 @@ struct CDocumentRecord
     void DeleteViewStates();
 
     int m_nVersionField = 40;        // the record version element records consult while they read
-    int m_nLoadedVersion = 40;
     bool m_bHeaderPresent = true;
 
     std::string m_strTimeText;       // "%H:%M:%S" of the simulated clock when written
     std::string m_strRunTimeText;
-    float m_fGridColor[3] = {0.2f, 0.3f, 0.2f};
-    double m_dGridSpacing = 1.0;     // m
-    int m_nDisplaySwitches[3] = {0, 0, 0};
     int m_nShownFloor = 0;
-    int m_nLengthUnit = 0, m_nSpeedUnit = 0, m_nTimeUnit = 0;
-    float m_fStereo[10][5];
     std::vector<CObject*> m_aDrawingData;   // one drawing data entry per floor, owned
     std::vector<CObject*> m_aDrawingFiles;  // one drawing file entry per floor, owned
-    float m_fEnvLength = 0.2f;              // m
     std::string m_strDateText = "01/01/1998";
     float m_fOldSettings[6] = {22.1f, 0.0f, 0.0f, 0.0f, 90.0f, 0.0f};
-    std::vector<double> m_aFloorSizeX, m_aFloorSizeZ, m_aFloorOffsetX, m_aFloorOffsetZ;   // m
-    std::vector<std::int32_t> m_aFloorPlate;
-    std::vector<float> m_aFloorRed, m_aFloorGreen, m_aFloorBlue;
     CElementList m_TranslationSources, m_TranslationTargets;
-    int m_nEnvSettings[3] = {0, 0, 0};      // items after the translation lists
     std::vector<float> m_aEnvFloats;
     int m_nDocSetting = 0;
     std::string m_strDeviceLibraryFolder;
-    int m_nFloorCount = 4;
-    std::vector<std::int32_t> m_aRebuildFlags = std::vector<std::int32_t>(4, 1);
-    int m_bDatabaseLink = 0;
-    std::string m_strDatabasePath;
     std::vector<CViewStateRecord*> m_ViewStates;   // owned, until the views take them
-    std::vector<std::int32_t> m_aUnderlaySwitch = std::vector<std::int32_t>(4, 0);
-    std::vector<std::int32_t> m_aUnderlayLayers = std::vector<std::int32_t>(4, 255);
-    std::vector<float> m_aUnderlayFloat = std::vector<float>(4, 0.0f);
     CDefaultDevicesList* m_pDefaultDevices = nullptr;   // owned; only for the "TEVRA Project" code
     float m_fSetting74 = 5.0f;
     int m_nSetting75 = 0;

@@ -18,7 +18,11 @@ public:
     {
     public:
         explicit CWalkGuard(CElementSlotList& list) : m_list(list) { ++m_list.m_nWalkers; }
-        ~CWalkGuard() { --m_list.m_nWalkers; m_list.CompactIfSparse(); }
+        ~CWalkGuard()
+        {
+            --m_list.m_nWalkers;
+            m_list.CompactIfSparse();
+        }
         CWalkGuard(const CWalkGuard&) = delete;
         CWalkGuard& operator=(const CWalkGuard&) = delete;
 
@@ -34,12 +38,12 @@ public:
     std::size_t SlotCount() const { return m_aSlots.size(); }
     CGLElement* Slot(std::size_t i) const { return m_aSlots[i]; }
 
-    void Append(CGLElement* p);   // nothing when already there
-    void Insert(std::size_t nBeforeSlot, CGLElement* p);   // before a raw slot index
+    void Append(CGLElement* p);                          // nothing when already there
+    void Insert(std::size_t nBeforeSlot, CGLElement* p); // before a raw slot index
     bool Remove(const CGLElement* p);
     void Clear();
     CGLElement* First() const;
-    int IndexOf(const CGLElement* p) const;   // among live entries, -1 when absent
+    int IndexOf(const CGLElement* p) const; // among live entries, -1 when absent
     std::vector<CGLElement*> ToVector() const;
     void CompactIfSparse();
 
@@ -47,7 +51,7 @@ private:
     void Compact();
 
     std::vector<CGLElement*> m_aSlots;
-    std::unordered_map<const CGLElement*, std::size_t> m_Index;   // element -> slot
+    std::unordered_map<const CGLElement*, std::size_t> m_Index; // element -> slot
     std::size_t m_nHoles = 0;
     int m_nWalkers = 0;
 };

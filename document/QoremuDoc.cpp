@@ -1,7 +1,5 @@
 #include "document/QoremuDoc.h"
 
-#include <algorithm>
-
 #include "document/DocumentClients.h"
 #include "document/ViewHost.h"
 #include "document/ViewStateRecord.h"
@@ -9,6 +7,9 @@
 #include "elements/GLElement.h"
 #include "elements/NamedConnections.h"
 #include "kernel/TimerManager.h"
+
+#include <algorithm>
+
 #include "platform/Safeguards.h"
 
 IMPLEMENT_SERIAL(CQoremuDoc, CObject, 1)
@@ -30,7 +31,7 @@ bool Holds(const CElementList& list, const CGLElement* p)
 {
     return std::find(list.begin(), list.end(), p) != list.end();
 }
-}  // namespace
+} // namespace
 
 CQoremuDoc::CQoremuDoc() : m_pTimerManager(std::make_unique<CTimerManager>())
 {
@@ -142,11 +143,7 @@ void CQoremuDoc::UnregisterElement(CGLElement* pElement)
         return;
     if (m_pTimerManager)
         m_pTimerManager->RemoveTimer(pElement, -1);
-    // Every key that answers with this element goes, whatever name it had when it was cached.
-    for (auto it = m_NameCache.begin(); it != m_NameCache.end();)
-        it = it->second == pElement ? m_NameCache.erase(it) : std::next(it);
-    for (auto it = m_IdCache.begin(); it != m_IdCache.end();)
-        it = it->second == pElement ? m_IdCache.erase(it) : std::next(it);
+    DropCacheKeysOf(pElement);
     m_ElementCache.erase(pElement);
     DetachFromCategoryLists(pElement);
     for (CInstructionWorkerClient* pWorker : m_WorkerClients)
@@ -179,7 +176,7 @@ void CQoremuDoc::UnregisterElementAt(CElementList& list, std::size_t nPosition)
 
 void CQoremuDoc::RemoveFromQueue(CGLElement* pElement)
 {
-    EraseAll(m_RemovalQueue, pElement);
+    m_RemovalQueue.Remove(pElement);
 }
 
 void CQoremuDoc::RemoveElement(CGLElement* pElement, int bQuiet)
@@ -215,6 +212,31 @@ void CQoremuDoc::RemoveElement(CGLElement* pElement, int bQuiet)
         pParent->OnElementDeleted(pElement);
         pElement->SetParentDevice(nullptr);
     }
+    // Loads and children that it held must not keep a pointer to it as their parent: their
+    // own removal would otherwise tell a deleted parent.
+    auto dropParent = [pElement](CGLElement* p)
+    {
+        if (p == nullptr || p == pElement)
+            return;
+        if (p->GetParentDevice() == pElement)
+            p->SetParentDevice(nullptr);
+        if (p->m_pAttachedTo == pElement)
+        {
+            p->m_pAttachedTo = nullptr;
+            p->m_bAttached = 0;
+        }
+    };
+    for (CGLElement* p : pElement->GetWorkList())
+        dropParent(p);
+    for (CGLElement* p : pElement->GetWorkList2())
+        dropParent(p);
+    for (CGLElement* p : pElement->GetChildList())
+        dropParent(p);
+    dropParent(pElement->GetHeldObject1());
+    dropParent(pElement->GetHeldObject2());
+    if (pElement->m_pSlotArray)
+        for (CGLElement* p : *pElement->m_pSlotArray)
+            dropParent(p);
     EraseAll(m_SelectionList, pElement);
     RemoveFromQueue(pElement);
     if (auto* pMaps = dynamic_cast<CNameMapClient*>(pElement))
@@ -232,7 +254,7 @@ void CQoremuDoc::RemoveElement(CGLElement* pElement, int bQuiet)
         TraceText(3, 3, "DOCUMENT_CLASS", pElement->GetName() + " deleted from element list.");
     SetModifiedFlag(true);
     if (IsUndoEnabled() && pElement->HasUndoRecords() && !m_bClosing)
-        return;   // the undo history keeps it alive
+        return; // the undo history keeps it alive
     delete pElement;
 }
 
@@ -245,20 +267,25 @@ void CQoremuDoc::RemoveElementLater(CGLElement* pElement)
         UnregisterElement(pElement);
         return;
     }
-    if (Holds(m_RemovalQueue, pElement))
+    if (m_RemovalQueue.Contains(pElement))
         return;
     pElement->SetLock(0);
-    m_RemovalQueue.push_back(pElement);
+    m_RemovalQueue.Append(pElement);
 }
 
 void CQoremuDoc::DrainRemovalQueue()
 {
-    while (!m_RemovalQueue.empty())
+    // Elements queued while the queue drains are taken in the same walk.
     {
-        CGLElement* p = m_RemovalQueue.front();
-        m_RemovalQueue.erase(m_RemovalQueue.begin());
-        RemoveElement(p, 0);
+        CElementSlotList::CWalkGuard guard(m_RemovalQueue);
+        for (std::size_t i = 0; i < m_RemovalQueue.SlotCount(); ++i)
+            if (CGLElement* p = m_RemovalQueue.Slot(i))
+            {
+                m_RemovalQueue.Remove(p);
+                RemoveElement(p, 0);
+            }
     }
+    m_RemovalQueue.Clear();
 }
 
 void CQoremuDoc::RunPostLoadFixups()
@@ -290,8 +317,7 @@ void CQoremuDoc::GetElementsOfClass(CElementList& list, const CRuntimeClass* pCl
 
 void CQoremuDoc::ClearRegistry()
 {
-    m_NameCache.clear();
-    m_IdCache.clear();
+    ClearLookupCaches();
     m_StepList.Clear();
     m_PostStepList.Clear();
     m_WorkerList.Clear();
@@ -308,11 +334,16 @@ void CQoremuDoc::CloseDocument()
 {
     m_bRunning = 0;
     m_bClosing = true;
-    m_NameCache.clear();
-    m_IdCache.clear();
+    ClearLookupCaches();
     RemoveAllCameras();
     for (CGLElement* p : m_ElementList.ToVector())
         p->OnDocumentClose();
+    // Everything goes: no element may tell another, possibly deleted, one of its own deletion.
+    for (CGLElement* p : m_ElementList.ToVector())
+    {
+        p->m_pAttachedTo = nullptr;
+        p->m_pParentDevice = nullptr;
+    }
     for (CGLElement* p : m_ElementList.ToVector())
     {
         RemoveFromQueue(p);
@@ -328,28 +359,50 @@ void CQoremuDoc::CloseDocument()
     m_FixupList.clear();
     m_OrderList.clear();
     // Elements still queued were never in the model (or left it already).
-    CElementList aQueue;
-    aQueue.swap(m_RemovalQueue);
+    CElementList aQueue = m_RemovalQueue.ToVector();
+    m_RemovalQueue.Clear();
     for (CGLElement* p : aQueue)
         delete p;
 }
 
-void CQoremuDoc::OnElementRenamed(CGLElement* pElement, const std::string& strOldName)
+void CQoremuDoc::ClearLookupCaches()
 {
-    auto it = m_NameCache.find(strOldName);
-    if (it != m_NameCache.end() && it->second == pElement)
-        m_NameCache.erase(it);
-    for (auto i = m_NameCache.begin(); i != m_NameCache.end();)
-        i = i->second == pElement ? m_NameCache.erase(i) : std::next(i);
-    for (auto i = m_IdCache.begin(); i != m_IdCache.end();)
-        i = i->second == pElement ? m_IdCache.erase(i) : std::next(i);
+    m_NameCache.clear();
+    m_IdCache.clear();
+    m_NameKeysOf.clear();
+    m_IdKeysOf.clear();
+}
+
+void CQoremuDoc::DropCacheKeysOf(const CGLElement* pElement)
+{
+    // Every key that answers with this element goes, whatever name it had when it was cached.
+    if (auto it = m_NameKeysOf.find(pElement); it != m_NameKeysOf.end())
+    {
+        for (const std::string& strKey : it->second)
+            if (auto c = m_NameCache.find(strKey); c != m_NameCache.end() && c->second == pElement)
+                m_NameCache.erase(c);
+        m_NameKeysOf.erase(it);
+    }
+    if (auto it = m_IdKeysOf.find(pElement); it != m_IdKeysOf.end())
+    {
+        for (int nKey : it->second)
+            if (auto c = m_IdCache.find(nKey); c != m_IdCache.end() && c->second == pElement)
+                m_IdCache.erase(c);
+        m_IdKeysOf.erase(it);
+    }
+}
+
+void CQoremuDoc::OnElementRenamed(CGLElement* pElement, const std::string& /*strOldName*/)
+{
+    DropCacheKeysOf(pElement);
 }
 
 void CQoremuDoc::OnElementNameChanged(const std::string& strOldName)
 {
     for (CGLElement* p : m_ElementList.ToVector())
         if (auto* pMaps = dynamic_cast<CNameMapClient*>(p))
-            if (IsKindOfClassName(p, "CGLIntelligentPoint") || IsKindOfClassName(p, "CGLBatchDevice"))
+            if (IsKindOfClassName(p, "CGLIntelligentPoint") ||
+                IsKindOfClassName(p, "CGLBatchDevice"))
                 pMaps->RenameKeys(strOldName, p->GetName());
 }
 
@@ -372,6 +425,7 @@ CGLElement* CQoremuDoc::FindElement(const std::string& strName)
         if (CGLElement* p = m_ElementList.Slot(i); p && p->m_strName == strName)
         {
             m_NameCache.emplace(strName, p);
+            m_NameKeysOf[p].push_back(strName);
             return p;
         }
     return nullptr;
@@ -390,6 +444,7 @@ CGLElement* CQoremuDoc::FindElementById(int nId)
         if (CGLElement* p = m_ElementList.Slot(i); p && p->GetId() == nId)
         {
             m_IdCache.emplace(nId, p);
+            m_IdKeysOf[p].push_back(nId);
             return p;
         }
     return nullptr;
@@ -398,7 +453,8 @@ CGLElement* CQoremuDoc::FindElementById(int nId)
 bool CQoremuDoc::IsNameOrIdUsed(int nId, const std::string& strName) const
 {
     for (std::size_t i = 0; i < m_ElementList.SlotCount(); ++i)
-        if (CGLElement* p = m_ElementList.Slot(i); p && (p->m_strName == strName || p->m_nId == nId))
+        if (CGLElement* p = m_ElementList.Slot(i);
+            p && (p->m_strName == strName || p->m_nId == nId))
             return true;
     return false;
 }
@@ -409,7 +465,8 @@ bool CQoremuDoc::IsNameUsedByOther(const CGLElement* pElement) const
         return false;
     for (std::size_t i = 0; i < m_ElementList.SlotCount(); ++i)
         if (CGLElement* p = m_ElementList.Slot(i);
-            p && p != pElement && (p->m_strName == pElement->m_strName || p->m_nId == pElement->m_nId))
+            p && p != pElement &&
+            (p->m_strName == pElement->m_strName || p->m_nId == pElement->m_nId))
             return true;
     return false;
 }
@@ -665,8 +722,7 @@ void CQoremuDoc::ClearParkedSelection()
 
 void CQoremuDoc::TraceEvent(int nLevel, int nKind, CGLElement* pElement, const std::string& strText)
 {
-    WriteTrace(nLevel, nKind, pElement ? pElement->GetName() : std::string(), strText,
-               m_dSubStep);
+    WriteTrace(nLevel, nKind, pElement ? pElement->GetName() : std::string(), strText, m_dSubStep);
 }
 
 void CQoremuDoc::TraceText(int nSeverity, int nKind, const std::string& strCategory,

@@ -1,16 +1,18 @@
 #pragma once
 
-#include <memory>
-#include <string>
-#include <unordered_map>
-#include <vector>
-
 #include "document/DocumentRecord.h"
+#include "document/DocumentSettings.h"
 #include "document/ElementSlotList.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
 #include "platform/DateTime.h"
 #include "platform/Object.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 class CDocViewHost;
 class CTimingBarHost;
@@ -18,6 +20,9 @@ class CTimerManager;
 class CInstructionWorkerClient;
 class CRectifyDeviceClient;
 class CRuntimeClass;
+class CDXFFileEntry;
+class CDXFDataEntry;
+class CGL3DSGraphic;
 
 // The document of one model: it owns every element, names and finds them, keeps the category
 // lists that the step walks, runs the simulation step by step and carries the services that
@@ -32,25 +37,25 @@ public:
     CQoremuDoc& operator=(const CQoremuDoc&) = delete;
 
     // ---- Own virtual operations ----
-    virtual int  GetStepParity() const override { return m_nStepParity; }
+    virtual int GetStepParity() const override { return m_nStepParity; }
     virtual void SetStepParity(int n) { m_nStepParity = n; }
     virtual std::string GetModelName() const { return m_strModelName; }
     virtual void SetModelName(const std::string& s) { m_strModelName = s; }
-    virtual int  GetAuxFlag() const { return m_nAuxFlag; }
+    virtual int GetAuxFlag() const { return m_nAuxFlag; }
     virtual void SetAuxFlag(int n) { m_nAuxFlag = n; }
     virtual std::string GetModelCodeText() const { return m_strCode; }
     virtual void SetModelCodeText(const std::string& s) { m_strCode = s; }
     virtual std::string GetModelCode() const { return m_strModelCode; }
     virtual void SetModelCode(const std::string& s) { m_strModelCode = s; }
-    virtual int  GetSheetSetting() const { return m_nSheetSetting; }
+    virtual int GetSheetSetting() const { return m_nSheetSetting; }
     virtual void SetSheetSetting(int n) { m_nSheetSetting = n; }
     virtual unsigned int GetActiveLayers() const { return m_nActiveLayers; }
     virtual void SetActiveLayers(unsigned int n) { m_nActiveLayers = n; }
-    virtual int  GetLayerOption() const { return m_nLayerOption; }
+    virtual int GetLayerOption() const { return m_nLayerOption; }
     virtual void SetLayerOption(int n) { m_nLayerOption = n; }
     virtual void ToggleSimulation() { OnSimulationStartStop(); }
-    virtual int  CutLinksToOutside(CGLElement* pElement, const CElementList& kept,
-                                   CElementList& touched);
+    virtual int CutLinksToOutside(CGLElement* pElement, const CElementList& kept,
+                                  CElementList& touched);
     virtual void RemoveChildrenOf(CGLElement* pElement);
 
     // ---- Model archive (QoremuDocArchive.cpp) ----
@@ -68,18 +73,17 @@ public:
     // not supported and writes nothing; a new empty document cannot be made.
     bool OnSaveDocument(const std::string& strPath);
     bool OnNewDocument() { return false; }
+    // The player names its model after the program, whatever path it is given, and never adds
+    // it to the recently used files.
     void SetPathName(const std::string& strPath, bool bAddToRecent);
-    const std::string& GetPathName() const { return m_strPathName; }
     // The bytes of the built-in model: while set, every open reads them whatever the path.
     static void SetBuiltInModelBytes(const std::vector<unsigned char>* pBytes);
-    int  GetLoadedVersion() const { return m_Record.m_nLoadedVersion; }
+    const std::vector<int>& GetUnderlayRebuildFlags() const { return m_aFloorSettingA; }
+    const std::vector<int>& GetUnderlayLayerMasks() const { return m_aFloorSettingC; }
     CDocumentRecord& GetRecord() { return m_Record; }
     const CDocumentRecord& GetRecord() const { return m_Record; }
     const CElementList& GetAuxElementList() const { return m_AuxElementList; }
     CElementList GetAnchorList() const { return m_AnchorList.ToVector(); }
-    const CDateTime& GetStartDate() const { return m_StartDate; }
-    const CDateTime& GetStartDay() const { return m_StartDay; }
-    int  GetEndTime() const { return m_nEndTime; }
 
     // ---- Hosts (set by the higher layers; null in headless runs) ----
     void SetViewHost(CDocViewHost* pHost) { m_pViewHost = pHost; }
@@ -111,10 +115,10 @@ public:
     CGLElement* FindElementById(int nId) override;
     bool IsNameOrIdUsed(int nId, const std::string& strName) const;
     bool IsNameUsedByOther(const CGLElement* pElement) const;
-    int  NewElementName(const std::string& strPrefix, std::string& strName);
+    int NewElementName(const std::string& strPrefix, std::string& strName);
     static std::string FormatElementName(const std::string& strPrefix, int nId);
     void ReleaseElementName(int nId, const std::string& strName) override;
-    int  GetElementIdCounter() const { return m_nIdCounter; }
+    int GetElementIdCounter() const { return m_nIdCounter; }
     void SetElementIdCounter(int n) { m_nIdCounter = n; }
 
     // ---- Factories (the load classes are found by class name) ----
@@ -127,8 +131,8 @@ public:
     void SelectElement(CGLElement* pElement) override;
     CGLElement* GetSelectedElement();
     void ClearSelection();
-    int  GetSelectionCount() const { return static_cast<int>(m_SelectionList.size()); }
-    int  CountSelectedElements();
+    int GetSelectionCount() const { return static_cast<int>(m_SelectionList.size()); }
+    int CountSelectedElements();
     void SelectAllElements();
     void ReplaceByCopy(CGLElement* pElement);
     CElementList& GetSelectionList() override { return m_SelectionList; }
@@ -144,22 +148,25 @@ public:
                    const std::string& strText) override;
     void WriteTrace(int, int, const std::string&, const std::string&, double) {}
     void AppendRecordField(const std::string& strText) { m_strRecordLine += strText + ","; }
+    const std::string& GetRecordLine() const { return m_strRecordLine; }
 
     // ---- Run control and the step ----
     void SimulationStep(double dUnused = 0.0);
     void OnSimulationStartStop();
+    // Command state of start/stop: checked while running, the text "停止" or "开始".
+    std::string OnSimulationStartStopUpdate(bool& bChecked) const;
     void StartSimulation();
     void StopSimulation(int bContinue, int nResultCode);
     bool IsRunning() const override { return m_bRunning != 0; }
     void OnSimulationReset();
     void ResetClock();
-    int  GetSubStepCount(double dt, double& dSubStep) const;
+    int GetSubStepCount(double dt, double& dSubStep) const;
     void AfterStep(double dt);
     void UpdateStepObservers();
-    int  GetStepTimeMs() const { return m_nStepTimeMs; }
-    int  GetSubStepTimeMs() const { return m_nSubStepTimeMs; }
-    int  GetLastSubStepCount() const { return m_nSubStepCount; }
-    std::string GetCounterText() const;   // "%d/%d" or "%d" for the timing bar
+    int GetStepTimeMs() const { return m_nStepTimeMs; }
+    int GetSubStepTimeMs() const { return m_nSubStepTimeMs; }
+    int GetLastSubStepCount() const { return m_nSubStepCount; }
+    std::string GetCounterText() const; // "%d/%d" or "%d" for the timing bar
     std::string GetTimeText() const { return m_SimClock.Format("%H:%M:%S"); }
     std::string GetDateText() const { return m_SimClock.Format("%m/%d/%Y"); }
     std::string GetRunTimeText() const { return m_RunTime.Format("%H:%M:%S"); }
@@ -167,32 +174,60 @@ public:
     CDateTimeSpan GetElapsedTime() const { return m_ElapsedSpan; }
     void SetStartDate(const CDateTime& dt) { m_StartDate = dt; }
     void SetClockFromSeconds(int nSimSeconds, int nRunSeconds);
-    void SetFixedStepMode(bool bFixed) { m_bFixedStepMode = bFixed ? 1 : 0; m_bRealTimeMode = bFixed ? 0 : 1; }
-    void SetFixedStep(double d) { m_dFixedStep = d; }
+    void SetFixedStepMode(bool bFixed)
+    {
+        m_bFixedStepMode = bFixed ? 1 : 0;
+        m_bRealTimeMode = bFixed ? 0 : 1;
+    }
     void SetMaxSubStep(double d) { m_dMaxSubStep = d; }
     void SetEndTime(int nSeconds);
-    void SetBatchRun(int bBatch) { m_bBatchRun = bBatch; if (!bBatch) m_bRunFinished = 0; }
-    int  IsRunFinished() const { return m_bRunFinished; }
-    int  GetResultCode() const { return m_nResultCode; }
+    void SetBatchRun(int bBatch)
+    {
+        m_bBatchRun = bBatch;
+        if (!bBatch)
+            m_bRunFinished = 0;
+    }
+    int IsRunFinished() const { return m_bRunFinished; }
+    int GetResultCode() const { return m_nResultCode; }
     void SetAnimation(int bOn) { m_bAnimation = bOn; }
-    void SetRedrawInterval(int bOn, float fSeconds) { m_bRedrawInterval = bOn; m_fRedrawInterval = fSeconds; }
-    void SetRecord(int bOn, float fPeriod) { m_bRecord = bOn; m_fRecordPeriod = fPeriod; }
+    void SetRedrawInterval(int bOn, float fSeconds)
+    {
+        m_bRedrawInterval = bOn;
+        m_fRedrawInterval = fSeconds;
+    }
+    void SetRecord(int bOn, float fPeriod)
+    {
+        m_bRecord = bOn;
+        m_fRecordPeriod = fPeriod;
+    }
     bool IsStartOfRunPending() const { return m_bStartPending != 0; }
+    void SetStartOfRunPending() { m_bStartPending = 1; } // after a model is loaded
     void SetKeepDatabases(int bKeep) { m_bKeepDatabases = bKeep; }
     CTimerManager* GetTimerManager() { return m_pTimerManager.get(); }
-    int  GetSmallTable(int nTable, int nIndex) const { return m_aSmallTables[nTable % 3][nIndex & 3]; }
-    void SetSmallTable(int nTable, int nIndex, int nValue) { m_aSmallTables[nTable % 3][nIndex & 3] = nValue; }
+    int GetSmallTable(int nTable, int nIndex) const
+    {
+        return m_aSmallTables[nTable % 3][nIndex & 3];
+    }
+    void SetSmallTable(int nTable, int nIndex, int nValue)
+    {
+        m_aSmallTables[nTable % 3][nIndex & 3] = nValue;
+    }
 
     // ---- Document services (devices and views) ----
     bool ConvertLocationCode(const std::string& strCode, const std::string& strKind,
                              std::string& strDevice, std::string& strLocation) const;
-    int  RedrawAllViews();
+    int RedrawAllViews();
     std::string GetLogFolder() const { return m_strLogFolder; }
     CGLElement* GetCurrentSorter() const { return m_pCurrentSorter; }
-    CGLElement* SetCurrentSorter(CGLElement* p) { CGLElement* pOld = m_pCurrentSorter; m_pCurrentSorter = p; return pOld; }
+    CGLElement* SetCurrentSorter(CGLElement* p)
+    {
+        CGLElement* pOld = m_pCurrentSorter;
+        m_pCurrentSorter = p;
+        return pOld;
+    }
 
     // ---- Views, cameras and floors ----
-    int  GetViewCount() const;
+    int GetViewCount() const;
     void SetViewCount(int n);
     void NotifyViewsElementRemoved(CGLElement* pElement);
     void AllocateCameraNumber(CGLElement* pCamera);
@@ -200,39 +235,61 @@ public:
     bool CollectGateCameras(const std::string& strGate, CElementList& cameras) const;
     void NotifyCamerasElementRemoved(CGLElement* pElement);
     CGLElement* FindCameraOfTarget(const CGLElement* pElement) const;
-    bool HasCameraOfTarget(const CGLElement* pElement) const { return FindCameraOfTarget(pElement) != nullptr; }
+    bool HasCameraOfTarget(const CGLElement* pElement) const
+    {
+        return FindCameraOfTarget(pElement) != nullptr;
+    }
     void RemoveAllCameras();
     const CElementList& GetCameraArray() const { return m_CameraArray; }
-    int  FloorOfHeight(double dHeight) const;
+    int FloorOfHeight(double dHeight) const;
     void ShowElementFloor(CGLElement* pElement);
     void SetFloorElevations(const std::vector<double>& a);
-    int  GetFloorSetting(int nFloor) const;
+    int GetFloorSetting(int nFloor) const;
     void SetFloorSettingA(int nFloor, int nValue);
     void SetFloorSettingB(int nFloor, int nValue);
     void SetFloorSettingC(int nFloor, int nValue);
-    int  GetCurrentFloor() const override { return m_nCurrentFloor; }
+    int GetCurrentFloor() const override { return m_nCurrentFloor; }
     void SetCurrentFloor(int n) { m_nCurrentFloor = n; }
 
     // ---- Lists, selection and look-up services ----
     CGLElement* FindNearestAnchorPoint(CGLElement* pElement) const;
-    CGLElement* FindElementOfClassByWorkArea(const std::string& strArea, const CRuntimeClass* pClass);
+    CGLElement* FindElementOfClassByWorkArea(const std::string& strArea,
+                                             const CRuntimeClass* pClass);
     void InsertInstructionProcess(CGLElement* pElement);
     CElementList GetInstructionProcessList() const { return m_ProcessList.ToVector(); }
     CGLElement* FindInstructionProcess(CGLElement* pWorker, int n1, int n2, int n3, int n4,
                                        int nFloor, std::string& strText);
     void GetInstructionProcessNames(std::vector<std::string>& names);
     void NotifyStoppersElementRemoved(CGLElement* pElement);
-    void EnableElementCache() { m_ElementCache.clear(); m_bElementCacheOn = true; }
-    void DisableElementCache() { m_ElementCache.clear(); m_bElementCacheOn = false; }
-    int  LookupElementCache(const CGLElement* pElement) const;
+    void EnableElementCache()
+    {
+        m_ElementCache.clear();
+        m_bElementCacheOn = true;
+    }
+    void DisableElementCache()
+    {
+        m_ElementCache.clear();
+        m_bElementCacheOn = false;
+    }
+    int LookupElementCache(const CGLElement* pElement) const;
     void StoreElementCache(const CGLElement* pElement, int nValue);
-    void RecordDeviceMessage(const std::string& strText) { if (m_bRecordDeviceMessages) m_strLastDeviceMessage = strText; }
+    void RegisterTranslation(CDXFFileEntry* pFile, CDXFDataEntry* pData);
+    void UnregisterTranslation(CDXFFileEntry* pFile, CDXFDataEntry* pData);
+    void ForgetSharedGraphics(const std::vector<CGL3DSGraphic*>& graphics);
+    const std::vector<CDXFFileEntry*>& GetDrawingSources() const { return m_DrawingSources; }
+    const std::vector<CDXFDataEntry*>& GetDrawingTargets() const { return m_DrawingTargets; }
+    void RecordDeviceMessage(const std::string& strText)
+    {
+        if (m_bRecordDeviceMessages)
+            m_strLastDeviceMessage = strText;
+    }
 
     // ---- Worker passage checks ----
     bool IsWorkerWayBlocked(double x1, double y1, double x2, double y2, CGLElement* pWorker);
     bool CollectBlockingWorkers(CElementList& list);
     void ApplyRectifyDevices(CGLElement* pWorker, double a, double b, double v1, double v2,
-                             double v3, double v4, double& x1, double& y1, double g, float& fHeading);
+                             double v3, double v4, double& x1, double& y1, double g,
+                             float& fHeading);
 
     // ---- Read access for tests, benchmarks and the archive ----
     std::size_t GetElementCount() const { return m_ElementList.GetCount(); }
@@ -244,7 +301,7 @@ public:
     bool IsInAnchorList(const CGLElement* p) const { return m_AnchorList.Contains(p); }
     bool IsInWorkerList(const CGLElement* p) const { return m_WorkerList.Contains(p); }
     bool IsInRectifyList(const CGLElement* p) const { return m_RectifyList.Contains(p); }
-    const CElementList& GetRemovalQueue() const { return m_RemovalQueue; }
+    CElementList GetRemovalQueue() const { return m_RemovalQueue.ToVector(); }
     bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool bModified = true) override { m_bModified = bModified; }
 
@@ -252,59 +309,163 @@ public:
     CQoremuDoc* GetQoremuDoc() override { return this; }
     bool IsBatchRun() const override { return m_bBatchRun != 0; }
     bool IsClosing() const override { return m_bClosing; }
-    int  GetFloorCount() const override { return static_cast<int>(m_aFloorElevation.size()); }
+    int GetFloorCount() const override { return static_cast<int>(m_aFloorElevation.size()); }
     bool ReportsRemovalsToParents() const override { return true; }
     bool CanClearLocalFrame(CGLElement*) override { return true; }
-    CGLElement* FindElementByName(const std::string& strName) override { return FindElement(strName); }
+    CGLElement* FindElementByName(const std::string& strName) override
+    {
+        return FindElement(strName);
+    }
     std::string NewElementName(const std::string& strPrefix, int* pNumber) override;
     void AddElement(CGLElement* pElement) override { AddElement(pElement, false); }
     void DeleteObject(CGLElement* pElement) override { RemoveElement(pElement, 1); }
-    int  GetSelectedCount() const override { return GetSelectionCount(); }
-    CGLElement* GetFirstSelected() override { return m_SelectionList.empty() ? nullptr : m_SelectionList.front(); }
+    int GetSelectedCount() const override { return GetSelectionCount(); }
+    CGLElement* GetFirstSelected() override
+    {
+        return m_SelectionList.empty() ? nullptr : m_SelectionList.front();
+    }
     void AddToSelection(CGLElement* pElement) override { SelectElement(pElement); }
-    void TraceEvent(const std::string& strText, int nSeverity, int nKind, CGLElement* pElement) override
-    { TraceEvent(nSeverity, nKind, pElement, strText); }
+    void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                    CGLElement* pElement) override
+    {
+        TraceEvent(nSeverity, nKind, pElement, strText);
+    }
     void ForgetUndoReferences(CGLElement*) override {}
-    int  RunUndo(CUndoCommand*) override { return 0; }
-    int  RunRedo(CUndoCommand*) override { return 0; }
+    int RunUndo(CUndoCommand*) override { return 0; }
+    int RunRedo(CUndoCommand*) override { return 0; }
     void SetCommandEnabled(CUndoCommand*, int) override {}
-    int  DeleteUndoCommand(CUndoCommand*) override { return 0; }
+    int DeleteUndoCommand(CUndoCommand*) override { return 0; }
     bool SendPowerRequest(CGLElement*, CGLElement*, int) override { return false; }
 
     // ---- CElementRegistryServices ----
-    void AddElementQuiet(CGLElement* pElement, bool bQuiet) override { AddElement(pElement, bQuiet); }
+    void AddElementQuiet(CGLElement* pElement, bool bQuiet) override
+    {
+        AddElement(pElement, bQuiet);
+    }
     void BeginUndoGroup() override {}
     void CommitUndoGroup() override {}
     void RecordElementCommand(CGLElement*, int) override {}
     bool IsUndoEnabled() const { return m_nUndoDepth != 0; }
     void SetUndoDepth(int n) { m_nUndoDepth = n; }
 
+    // ---- Floors, units and environment settings ----
+    void SetShell(CDocumentShell* pShell) { m_pShell = pShell; }
+    void SetFloorDrawingLoader(CFloorDrawingLoader* pLoader) { m_pDrawingLoader = pLoader; }
+    std::string GetPathName() const { return m_strPathName; }
+    void SetPathName(const std::string& strPath) { m_strPathName = strPath; }
+    int  GetLoadedVersion() const { return m_nLoadedVersion; }
+    void SetLoadedVersion(int n) { m_nLoadedVersion = n; }
+    SFloorRecord* GetFloorRecord(int nFloor);
+    double GetFloorElevation(int nFloor) const;
+    SFloorDrawing* GetDrawingDataEntry(int nFloor);   // null outside the floors
+    void DeleteDrawingEntries();
+    void NextImportOffset(double& x, double& z, double& y, double& dOffset);
+    void SetFloorCount(int nCount);                   // new floors get the default values
+    SGridSettings& GetGrid() { return m_Grid; }
+    const float* GetStereoPreset(int nRow) const;     // five values, null outside 0..9
+    int  GetLengthUnit() const { return m_nLengthUnit; }
+    int  GetSpeedUnit() const { return m_nSpeedUnit; }
+    int  GetTimeUnit() const { return m_nTimeUnit; }
+    void SetUnits(int nLength, int nSpeed, int nTime);
+    double ToDisplayUnits(double dMeters) const;
+    double FromDisplayUnits(double dValue) const;
+    double ToDisplaySpeed(double dMetersPerSecond) const;
+    double FromDisplaySpeed(double dValue) const;
+    double ToDisplayTime(double dSeconds) const;
+    double FromDisplayTime(double dValue) const;
+    std::string GetUnitName() const;                  // of the length unit
+    std::string GetSpeedUnitName() const;
+    std::string GetTimeUnitName() const;
+    double GetFurtherLength() const { return m_dFurtherLength; }
+    float GetRedrawInterval() const { return m_fRedrawInterval; }
+    void FillEnvironmentSettings(CEnvironmentSettings& settings);
+    void OnOptions();
+    void ApplyOptions(const CEnvironmentSettings& settings);
+    void ApplyFloorUnderlays(const CEnvironmentSettings& settings);
+    void OnSetUnits();
+    void OnAddBox();
+    void OnAddPallet();
+    void OnAddSensor();
+    void OnAddStopper();
+
+    // ---- Run mode, timing bar, display and parameter files ----
+    void OnFixedStepMode();          // 33633
+    void OnRealTimeMode();           // 33632
+    bool IsFixedStepMode() const { return m_bFixedStepMode == 1; }
+    bool IsRealTimeMode() const { return m_bRealTimeMode == 1; }
+    bool IsStepFieldEnabled() const { return IsFixedStepMode(); }
+    double GetFixedStep() const { return m_dFixedStep; }
+    int  GetEndTime() const { return m_nEndTime; }
+    void OnApplyStep();              // 1071
+    void OnApplyEndTime();           // 1072
+    void OnToggleAnimation() { m_bAnimation = m_bAnimation ? 0 : 1; }             // 32898
+    void OnToggleRedrawInterval() { m_bRedrawInterval = m_bRedrawInterval ? 0 : 1; }   // 32900
+    int  GetAnimation() const { return m_bAnimation; }
+    int  GetRedrawIntervalSwitch() const { return m_bRedrawInterval; }
+    void PushTimingToBar();
+    void SetFixedStep(double dStep);  // also switches to fixed-step mode and shows it on the bar
+    void OnSaveElementProperties();  // 33302
+    // After parameters were applied from outside: every element updates itself and is redrawn
+    // with its geometry recomputed.
+    void RefreshAllElements();
+    void SaveElementProperties();
+
+    // ---- Settings, data commands and the model check ----
+    double GetMaxSubStep() const { return m_dMaxSubStep; }
+    void OnChangeMaxSubStep();       // 33637
+    void OnSetStartDate();           // 33663
+    CDateTime GetStartDate() const { return m_StartDate; }
+    CDateTime GetStartDay() const { return m_StartDay; }
+    void OnToggleOption() { m_nOptionFlag = m_nOptionFlag ? 0 : 1; }   // 33699
+    int  GetOptionFlag() const { return m_nOptionFlag; }
+    void OnLightSettings();          // 33774
+    void ApplyLightSettings(const SLightRecord& light);
+    const SLightRecord& GetLightRecord() const { return m_Light; }
+    void OnCheckModel();             // 33827
+    void OnOpenHomePage();           // 33840
+    bool IsTimeReached(const CDateTime& when) const { return !(m_SimClock < when); }
+    void SetProgressChannel(int nChannel, int nTarget, int nStepPercent);
+    void AddProgress(int nChannel, int nCount);
+    void NotifyRunEnd();
+    bool SaveModified() { return true; }   // closing never asks and never saves
+    // Command states of this edition: new, open, save and save-as-defaults are disabled.
+    static bool IsCommandEnabled(int nCommand);
+
 private:
     CGLElement* CreateLoadOfClass(const char* pszClass, const char* pszPrefix);
     void DetachFromCategoryLists(CGLElement* pElement);
     void RemoveFromQueue(CGLElement* pElement);
     void RenderViewsForStep();
+    void ClearLookupCaches();
+    void DropCacheKeysOf(const CGLElement* pElement);
     void ReadStepClock(double& dNowSeconds, double& dNowWall) const;
+    static std::array<std::array<float, 5>, 10> DefaultStereoPresets();
+    void AddChildDevice(const char* pszClass, const char* pszPrefix, bool bSensor);
 
     // Element registry
     CElementSlotList m_ElementList;
     CElementSlotList m_StepList;
     CElementSlotList m_PostStepList;
     CElementSlotList m_WorkerList;
-    std::vector<CInstructionWorkerClient*> m_WorkerClients;   // parallel to the live workers
+    std::vector<CInstructionWorkerClient*> m_WorkerClients; // parallel to the live workers
     CElementSlotList m_RectifyList;
     CElementSlotList m_ProcessList;
     CElementSlotList m_ObstacleList;
     CElementSlotList m_AnchorList;
-    CElementList m_CameraArray;          // slot = camera number - 1; places may be empty
+    std::vector<CDXFFileEntry*> m_DrawingSources; // not owned here
+    std::vector<CDXFDataEntry*> m_DrawingTargets;
+    CElementList m_CameraArray; // slot = camera number - 1; places may be empty
     CElementList m_AuxElementList;
     CElementList m_SelectionList;
     CElementList m_ParkedSelection;
-    CElementList m_RemovalQueue;
+    CElementSlotList m_RemovalQueue;
     CElementList m_FixupList;
     CElementList m_OrderList;
     std::unordered_map<std::string, CGLElement*> m_NameCache;
     std::unordered_map<int, CGLElement*> m_IdCache;
+    // The keys each element was cached under, so that its removal drops them in constant time.
+    std::unordered_map<const CGLElement*, std::vector<std::string>> m_NameKeysOf;
+    std::unordered_map<const CGLElement*, std::vector<int>> m_IdKeysOf;
     std::unordered_map<const CGLElement*, int> m_ElementCache;
     bool m_bElementCacheOn = false;
     int m_nIdCounter = 0;
@@ -332,23 +493,24 @@ private:
     // Floors
     int m_nCurrentFloor = 0;
     std::vector<double> m_aFloorElevation = {0.0, 3.0, 6.0, 9.0};
-    std::vector<int> m_aFloorSettingA = std::vector<int>(4, 0);
-    std::vector<int> m_aFloorSettingB = std::vector<int>(4, 0);
-    std::vector<int> m_aFloorSettingC = std::vector<int>(4, 0);
+    std::vector<int> m_aFloorSettingA = std::vector<int>(4, 1);     // underlay rebuild flags
+    std::vector<int> m_aFloorSettingB = std::vector<int>(4, 0);     // underlay switches
+    std::vector<int> m_aFloorSettingC = std::vector<int>(4, 255);   // underlay layer masks
 
     // Run control
     int m_bRunning = 0;
     int m_bBatchRun = 0, m_bRunFinished = 0, m_nResultCode = 0, m_nFourthInt = 0;
     int m_bFixedStepMode = 0, m_bRealTimeMode = 1;
-    double m_dFixedStep = 0.05;     // s
-    double m_dMaxSubStep = 0.1;     // s
-    int m_nEndTime = 36000;         // s, 0 = no end
+    double m_dFixedStep = 0.05; // s
+    double m_dMaxSubStep = 0.1; // s
+    int m_nEndTime = 36000;     // s, 0 = no end
     CDateTimeSpan m_EndSpan{36000.0 / 86400.0};
     CDateTimeSpan m_ElapsedSpan;
-    CDateTime m_SimClock{35796.0};  // 1 January 1998
+    CDateTime m_SimClock{35796.0}; // 1 January 1998
     CDateTime m_StartDate{35796.0};
+    CDateTime m_StartDay{35796.0};  // the start date at 00:00:00
     CDateTime m_RunTime{35796.0};
-    double m_dPrevWall = 0.0, m_dCurWall = 0.0;   // days, local time
+    double m_dPrevWall = 0.0, m_dCurWall = 0.0; // days, local time
     // Monotonic seconds: a changed or wrapping wall clock never makes a huge or negative step.
     double m_dPrevSeconds = 0.0, m_dCurSeconds = 0.0, m_dMeasureSeconds = 0.0;
     int m_nStepCounter = 0;
@@ -367,13 +529,29 @@ private:
 
     // Model archive
     CDocumentRecord m_Record;
-    std::string m_strPathName;
-    CDateTime m_StartDay{35796.0};   // the start date at 00:00:00
     void ReadRecordBody(CArchive& ar, int nVer);
     void WriteRecordBody(CArchive& ar);
+    void ReadFloorArrays(CArchive& ar);
+    void WriteFloorArrays(CArchive& ar);
     void ReadElementList(CArchive& ar, int nVer);
     void FinishLoad(CArchive& ar, bool bComplete);
     void DiscardLoadedObjects(CArchive& ar);
+
+    // Floors (the elevations above), grid, units, stereo presets and further settings
+    std::vector<SFloorRecord> m_aFloors = std::vector<SFloorRecord>(4);
+    SGridSettings m_Grid;
+    int m_nLengthUnit = 0, m_nSpeedUnit = 0, m_nTimeUnit = 0;
+    std::array<std::array<float, 5>, 10> m_aStereoPresets = DefaultStereoPresets();
+    double m_dFurtherLength = 0.2;            // m
+    int m_nFurtherInt[3] = {0, 0, 0};
+    int m_bDatabase = 0;
+    std::string m_strDatabasePath;
+    std::string m_strPathName;
+    int m_nLoadedVersion = 40;
+    int m_nOptionFlag = 0;
+    SLightRecord m_Light;
+    CDocumentShell* m_pShell = nullptr;
+    CFloorDrawingLoader* m_pDrawingLoader = nullptr;
 
     std::unique_ptr<CTimerManager> m_pTimerManager;
     CDocViewHost* m_pViewHost = nullptr;

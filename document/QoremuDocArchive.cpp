@@ -222,25 +222,10 @@ void PurgeViewPoints(CObList& list, const std::function<bool(const CGLElement*)>
 
 CDocumentRecord::CDocumentRecord()
 {
-    // Stereo presets: eye distance, viewing distance, screen width, eye distance again and the
-    // angle the screen fills at the viewing distance.
-    const float fAngle = static_cast<float>(2.0 * std::atan(0.24 / (2.0 * 0.4)) * 180.0 / 3.14159265358979323846);
-    for (auto& aRow : m_fStereo)
-    {
-        aRow[0] = 0.065f;
-        aRow[1] = 0.4f;
-        aRow[2] = 0.24f;
-        aRow[3] = 0.065f;
-        aRow[4] = fAngle;
-    }
-    m_aFloorSizeX.assign(4, 50.0);
-    m_aFloorSizeZ.assign(4, 50.0);
-    m_aFloorOffsetX.assign(4, 0.0);
-    m_aFloorOffsetZ.assign(4, 0.0);
-    m_aFloorPlate.assign(4, 0);
-    m_aFloorRed.assign(4, 0.2f);
-    m_aFloorGreen.assign(4, 0.3f);
-    m_aFloorBlue.assign(4, 0.2f);
+    // The record's parts are made by class name: a document made before the program registered
+    // its classes (a test, a tool) registers them first.
+    if (CRuntimeRegistry::Global().Find("CDXFDataEntry") == nullptr)
+        RegisterAllClasses();
     m_strDeviceLibraryFolder = qpath::GetProgramFolder() + "/" + LoadResourceString(458) + "/";
     for (int i = 0; i < 4; ++i)
     {
@@ -447,13 +432,13 @@ void CQoremuDoc::WriteRecordBody(CArchive& ar)
     ar << static_cast<std::uint32_t>(m_nIdCounter);
     ar << m_SimClock << m_SimClock.Format("%H:%M:%S") << m_RunTime << m_RunTime.Format("%H:%M:%S");
     ar << static_cast<std::int32_t>(m_bFixedStepMode) << static_cast<std::int32_t>(m_bRealTimeMode);
-    ar << r.m_fGridColor[0] << r.m_fGridColor[1] << r.m_fGridColor[2] << r.m_dGridSpacing;
-    for (int n : r.m_nDisplaySwitches)
+    ar << m_Grid.m_fColorR << m_Grid.m_fColorG << m_Grid.m_fColorB << m_Grid.m_dSpacing;
+    for (int n : m_Grid.m_nSwitch)
         ar << static_cast<std::int32_t>(n);
     ar << static_cast<std::uint32_t>(m_nCurrentFloor);
-    ar << static_cast<std::int32_t>(r.m_nLengthUnit) << static_cast<std::int32_t>(r.m_nSpeedUnit)
-       << static_cast<std::int32_t>(r.m_nTimeUnit);
-    for (const auto& aRow : r.m_fStereo)
+    ar << static_cast<std::int32_t>(m_nLengthUnit) << static_cast<std::int32_t>(m_nSpeedUnit)
+       << static_cast<std::int32_t>(m_nTimeUnit);
+    for (const auto& aRow : m_aStereoPresets)
         for (float f : aRow)
             ar << f;
     ar.WriteObjectList(m_SelectionList);
@@ -464,32 +449,24 @@ void CQoremuDoc::WriteRecordBody(CArchive& ar)
        << static_cast<std::int32_t>(m_nSheetSetting);
     ar << m_dMaxSubStep;
     ar.WriteObjectList(m_AnchorList.ToVector());
-    ar << r.m_fEnvLength << m_SimClock.Format("%m/%d/%Y") << m_StartDate;
+    ar << static_cast<float>(m_dFurtherLength) << m_SimClock.Format("%m/%d/%Y") << m_StartDate;
     ar << m_strModelName << m_strCode << m_strModelCode;
     ar.WriteObjectList(m_AuxElementList);
     ar << static_cast<std::int32_t>(m_nEndTime);
-    ar.WriteValueArray(r.m_aFloorSizeX);
-    ar.WriteValueArray(r.m_aFloorSizeZ);
-    ar.WriteValueArray(m_aFloorElevation);
-    ar.WriteValueArray(r.m_aFloorOffsetX);
-    ar.WriteValueArray(r.m_aFloorOffsetZ);
-    ar.WriteValueArray(r.m_aFloorPlate);
-    ar.WriteValueArray(r.m_aFloorRed);
-    ar.WriteValueArray(r.m_aFloorGreen);
-    ar.WriteValueArray(r.m_aFloorBlue);
+    WriteFloorArrays(ar);
     ar.WriteObjectList(r.m_TranslationSources);
     ar.WriteObjectList(r.m_TranslationTargets);
-    for (int n : r.m_nEnvSettings)
+    for (int n : m_nFurtherInt)
         ar << static_cast<std::int32_t>(n);
     ar.WriteValueArray(r.m_aEnvFloats);
     ar << static_cast<std::int32_t>(m_nUndoDepth) << static_cast<std::int32_t>(r.m_nDocSetting);
     ar << r.m_strDeviceLibraryFolder;
     EnsureRecord(r.m_pGlobalVariables, "CParametersOfILM")->Serialize(ar);
-    ar << static_cast<std::int32_t>(r.m_nFloorCount);
-    ar.WriteValueArray(r.m_aRebuildFlags);
+    ar << static_cast<std::int32_t>(GetFloorCount());
+    ar.WriteValueArray(m_aFloorSettingA);
     ar.WriteObjectList(m_CameraArray);
-    ar << static_cast<std::int32_t>(r.m_bDatabaseLink);
-    WritePathToArchive(ar, r.m_strDatabasePath);
+    ar << static_cast<std::int32_t>(m_bDatabase);
+    WritePathToArchive(ar, m_strDatabasePath);
     // Views: without views (headless) the states read with the model are written back.
     ar << static_cast<std::uint32_t>(r.m_ViewStates.size());
     for (CViewStateRecord* pState : r.m_ViewStates)
@@ -497,9 +474,12 @@ void CQoremuDoc::WriteRecordBody(CArchive& ar)
     EnsureRecord(r.m_pOrderFileDB, "COrderFileDB")->Serialize(ar);
     EnsureRecord(r.m_pProductMasterDB, "CProductMasterDB")->Serialize(ar);
     EnsureRecord(r.m_pTrackInfoDB, "CTrackInfoDB")->Serialize(ar);
-    ar.WriteValueArray(r.m_aUnderlaySwitch);
-    ar.WriteValueArray(r.m_aUnderlayLayers);
-    ar.WriteValueArray(r.m_aUnderlayFloat);
+    ar.WriteValueArray(m_aFloorSettingB);
+    ar.WriteValueArray(m_aFloorSettingC);
+    std::vector<float> aFloorValues;
+    for (const SFloorRecord& floor : m_aFloors)
+        aFloorValues.push_back(floor.m_fValue);
+    ar.WriteValueArray(aFloorValues);
     // The reader takes a reference whenever the code names this model kind, so one is written
     // then (no list: no object), never a list under another code.
     if (m_strModelCode == DEFAULT_DEVICES_MODEL_CODE)
@@ -531,57 +511,54 @@ void CQoremuDoc::ReadRecordBody(CArchive& ar, int v)
     ar >> nSavedCounter >> m_SimClock >> r.m_strTimeText >> m_RunTime >> r.m_strRunTimeText;
     Int(ar, m_bFixedStepMode);
     Int(ar, m_bRealTimeMode);
-    ar >> r.m_fGridColor[0] >> r.m_fGridColor[1] >> r.m_fGridColor[2];
+    ar >> m_Grid.m_fColorR >> m_Grid.m_fColorG >> m_Grid.m_fColorB;
     if (v < DOC_V19_FLOOR_ARRAYS)
     {
         float f;
         ar >> f;
-        r.m_dGridSpacing = f;
+        m_Grid.m_dSpacing = f;
     }
     else
-        ar >> r.m_dGridSpacing;
-    for (int& n : r.m_nDisplaySwitches)
+        ar >> m_Grid.m_dSpacing;
+    for (int& n : m_Grid.m_nSwitch)
         Int(ar, n);
     Int(ar, m_nCurrentFloor);
     r.m_nShownFloor = m_nCurrentFloor;
     if (v < DOC_V19_FLOOR_ARRAYS)
     {
         // The old floor table: four records; the second has an extra word after six floats.
-        for (auto* pa : {&r.m_aFloorSizeX, &r.m_aFloorSizeZ, &m_aFloorElevation, &r.m_aFloorOffsetX, &r.m_aFloorOffsetZ})
-            pa->assign(4, 0.0);
-        r.m_aFloorPlate.assign(4, 0);
-        r.m_aFloorRed.assign(4, 0.0f);
-        r.m_aFloorGreen.assign(4, 0.0f);
-        r.m_aFloorBlue.assign(4, 0.0f);
+        SetFloorElevations(std::vector<double>(4, 0.0));
         for (int i = 0; i < 4; ++i)
         {
             std::uint32_t dwSkipped;
             float f[8];
+            std::int32_t nPlate;
             ar >> dwSkipped;
             for (int k = 0; k < 6; ++k)
                 ar >> f[k];
             if (i == 1)
                 ar >> dwSkipped;
-            ar >> f[6] >> f[7];
-            r.m_aFloorSizeX[i] = f[0];
-            r.m_aFloorSizeZ[i] = f[1];
-            m_aFloorElevation[i] = f[2];
-            r.m_aFloorRed[i] = f[3];
-            r.m_aFloorGreen[i] = f[4];
-            r.m_aFloorBlue[i] = f[5];
-            r.m_aFloorOffsetX[i] = f[6];
-            r.m_aFloorOffsetZ[i] = f[7];
-            ar >> r.m_aFloorPlate[i];
+            ar >> f[6] >> f[7] >> nPlate;
+            SFloorRecord& floor = m_aFloors[static_cast<std::size_t>(i)];
+            floor.m_dSizeX = f[0];
+            floor.m_dSizeZ = f[1];
+            m_aFloorElevation[static_cast<std::size_t>(i)] = f[2];
+            floor.m_fPlateR = f[3];
+            floor.m_fPlateG = f[4];
+            floor.m_fPlateB = f[5];
+            floor.m_dOffsetX = f[6];
+            floor.m_dOffsetZ = f[7];
+            floor.m_bPlate = nPlate;
         }
     }
     if (v >= DOC_V3_UNITS)
     {
-        Int(ar, r.m_nLengthUnit);
-        Int(ar, r.m_nSpeedUnit);
-        Int(ar, r.m_nTimeUnit);
+        Int(ar, m_nLengthUnit);
+        Int(ar, m_nSpeedUnit);
+        Int(ar, m_nTimeUnit);
     }
     if (v >= DOC_V5_STEREO)
-        for (auto& aRow : r.m_fStereo)
+        for (auto& aRow : m_aStereoPresets)
             for (float& f : aRow)
                 ar >> f;
     if (v >= DOC_V2_SELECTION)
@@ -628,7 +605,11 @@ void CQoremuDoc::ReadRecordBody(CArchive& ar, int v)
                 m_AnchorList.Append(p);
     }
     if (v >= DOC_V12_ENV_LENGTH)
-        ar >> r.m_fEnvLength;
+    {
+        float f;
+        ar >> f;
+        m_dFurtherLength = f;
+    }
     if (v >= DOC_V13_DATE_TEXT)
         ar >> r.m_strDateText;
     else
@@ -653,17 +634,7 @@ void CQoremuDoc::ReadRecordBody(CArchive& ar, int v)
         SetEndTime(n);
     }
     if (v >= DOC_V19_FLOOR_ARRAYS)
-    {
-        ar.ReadValueArray(r.m_aFloorSizeX);
-        ar.ReadValueArray(r.m_aFloorSizeZ);
-        ar.ReadValueArray(m_aFloorElevation);
-        ar.ReadValueArray(r.m_aFloorOffsetX);
-        ar.ReadValueArray(r.m_aFloorOffsetZ);
-        ar.ReadValueArray(r.m_aFloorPlate);
-        ar.ReadValueArray(r.m_aFloorRed);
-        ar.ReadValueArray(r.m_aFloorGreen);
-        ar.ReadValueArray(r.m_aFloorBlue);
-    }
+        ReadFloorArrays(ar);
     if (v >= DOC_V20_TRANSLATIONS)
     {
         ReadElementObjects(ar, r.m_TranslationSources);
@@ -671,11 +642,11 @@ void CQoremuDoc::ReadRecordBody(CArchive& ar, int v)
     }
     if (v >= DOC_V21_ENV_SETTINGS)
     {
-        Int(ar, r.m_nEnvSettings[0]);
-        Int(ar, r.m_nEnvSettings[1]);
+        Int(ar, m_nFurtherInt[0]);
+        Int(ar, m_nFurtherInt[1]);
     }
     if (v >= DOC_V22_ENV_SETTING3)
-        Int(ar, r.m_nEnvSettings[2]);
+        Int(ar, m_nFurtherInt[2]);
     if (v >= DOC_V23_ENV_FLOATS)
         ar.ReadValueArray(r.m_aEnvFloats);
     if (v >= DOC_V24_UNDO_DEPTH)
@@ -688,16 +659,16 @@ void CQoremuDoc::ReadRecordBody(CArchive& ar, int v)
         EnsureRecord(r.m_pGlobalVariables, "CParametersOfILM")->Serialize(ar);
     if (v >= DOC_V28_FLOOR_COUNT)
     {
-        Int(ar, r.m_nFloorCount);
-        if (r.m_nFloorCount < 0 || r.m_nFloorCount > MAX_FLOORS)
+        std::int32_t nFloors;
+        ar >> nFloors;
+        if (nFloors < 1 || nFloors > MAX_FLOORS)
             throw CArchiveException(CArchiveException::generic,
-                                    "The model file is damaged: it holds " + std::to_string(r.m_nFloorCount) + " floors.");
-        ar.ReadValueArray(r.m_aRebuildFlags);
+                                    "The model file is damaged: it holds " + std::to_string(nFloors) + " floors.");
+        SetFloorCount(nFloors);
+        ar.ReadValueArray(m_aFloorSettingA);
     }
-    else
-        r.m_nFloorCount = 4;
     // Every underlay is rebuilt when it is first drawn, whatever the file said.
-    r.m_aRebuildFlags.assign(static_cast<std::size_t>(std::max(r.m_nFloorCount, static_cast<int>(r.m_aRebuildFlags.size()))), 1);
+    m_aFloorSettingA.assign(std::max(m_aFloorSettingA.size(), m_aFloorElevation.size()), 1);
     if (v >= DOC_V29_CAMERAS)
     {
         m_CameraArray.clear();
@@ -705,8 +676,8 @@ void CQoremuDoc::ReadRecordBody(CArchive& ar, int v)
     }
     if (v >= DOC_V30_DATABASE)
     {
-        Int(ar, r.m_bDatabaseLink);
-        r.m_strDatabasePath = ReadPathFromArchive(ar);
+        Int(ar, m_bDatabase);
+        m_strDatabasePath = ReadPathFromArchive(ar);
     }
     if (v >= DOC_V31_VIEW_STATES)
     {
@@ -732,16 +703,20 @@ void CQoremuDoc::ReadRecordBody(CArchive& ar, int v)
     }
     if (v >= DOC_V34_UNDERLAYS)
     {
-        ar.ReadValueArray(r.m_aUnderlaySwitch);
-        ar.ReadValueArray(r.m_aUnderlayLayers);
-        ar.ReadValueArray(r.m_aUnderlayFloat);
+        ar.ReadValueArray(m_aFloorSettingB);
+        ar.ReadValueArray(m_aFloorSettingC);
+        std::vector<float> aFloorValues;
+        ar.ReadValueArray(aFloorValues);
+        for (std::size_t i = 0; i < m_aFloors.size(); ++i)
+            m_aFloors[i].m_fValue = i < aFloorValues.size() ? aFloorValues[i] : 0.0f;
     }
     else
     {
-        const auto nFloors = static_cast<std::size_t>(r.m_nFloorCount);
-        r.m_aUnderlaySwitch.assign(nFloors, 0);
-        r.m_aUnderlayLayers.assign(nFloors, 255);
-        r.m_aUnderlayFloat.assign(nFloors, 0.0f);
+        const std::size_t nFloors = m_aFloorElevation.size();
+        m_aFloorSettingB.assign(nFloors, 0);
+        m_aFloorSettingC.assign(nFloors, 255);
+        for (SFloorRecord& floor : m_aFloors)
+            floor.m_fValue = 0.0f;
     }
     if (v >= DOC_V35_DEFAULT_DEVICES && m_strModelCode == DEFAULT_DEVICES_MODEL_CODE)
     {
@@ -788,7 +763,7 @@ void CQoremuDoc::ReadRecordBody(CArchive& ar, int v)
 
     // The element list, then the work after it. A damaged list opens with what was read.
     r.m_nVersionField = v;
-    r.m_nLoadedVersion = v;
+    m_nLoadedVersion = v;
     bool bComplete = true;
     try
     {
@@ -926,4 +901,66 @@ void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
         return;
     }
     RunPostLoadFixups();
+}
+
+// Floor arrays: one value array per floor setting, in this order: x size, z size, elevation,
+// x offset, z offset, plate switch, plate red, green, blue.
+void CQoremuDoc::WriteFloorArrays(CArchive& ar)
+{
+    std::vector<double> aSizeX, aSizeZ, aOffsetX, aOffsetZ;
+    std::vector<std::int32_t> aPlate;
+    std::vector<float> aRed, aGreen, aBlue;
+    for (const SFloorRecord& f : m_aFloors)
+    {
+        aSizeX.push_back(f.m_dSizeX);
+        aSizeZ.push_back(f.m_dSizeZ);
+        aOffsetX.push_back(f.m_dOffsetX);
+        aOffsetZ.push_back(f.m_dOffsetZ);
+        aPlate.push_back(f.m_bPlate);
+        aRed.push_back(f.m_fPlateR);
+        aGreen.push_back(f.m_fPlateG);
+        aBlue.push_back(f.m_fPlateB);
+    }
+    ar.WriteValueArray(aSizeX);
+    ar.WriteValueArray(aSizeZ);
+    ar.WriteValueArray(m_aFloorElevation);
+    ar.WriteValueArray(aOffsetX);
+    ar.WriteValueArray(aOffsetZ);
+    ar.WriteValueArray(aPlate);
+    ar.WriteValueArray(aRed);
+    ar.WriteValueArray(aGreen);
+    ar.WriteValueArray(aBlue);
+}
+
+void CQoremuDoc::ReadFloorArrays(CArchive& ar)
+{
+    std::vector<double> aSizeX, aSizeZ, aElevation, aOffsetX, aOffsetZ;
+    std::vector<std::int32_t> aPlate;
+    std::vector<float> aRed, aGreen, aBlue;
+    ar.ReadValueArray(aSizeX);
+    ar.ReadValueArray(aSizeZ);
+    ar.ReadValueArray(aElevation);
+    ar.ReadValueArray(aOffsetX);
+    ar.ReadValueArray(aOffsetZ);
+    ar.ReadValueArray(aPlate);
+    ar.ReadValueArray(aRed);
+    ar.ReadValueArray(aGreen);
+    ar.ReadValueArray(aBlue);
+    if (aElevation.empty() || aElevation.size() > static_cast<std::size_t>(MAX_FLOORS))
+        throw CArchiveException(CArchiveException::generic,
+                                "The model file is damaged: it holds " + std::to_string(aElevation.size()) + " floors.");
+    SetFloorElevations(aElevation);
+    // A shorter array than the elevations leaves its floors at their defaults.
+    for (std::size_t i = 0; i < m_aFloors.size(); ++i)
+    {
+        SFloorRecord& f = m_aFloors[i];
+        if (i < aSizeX.size()) f.m_dSizeX = aSizeX[i];
+        if (i < aSizeZ.size()) f.m_dSizeZ = aSizeZ[i];
+        if (i < aOffsetX.size()) f.m_dOffsetX = aOffsetX[i];
+        if (i < aOffsetZ.size()) f.m_dOffsetZ = aOffsetZ[i];
+        if (i < aPlate.size()) f.m_bPlate = aPlate[i];
+        if (i < aRed.size()) f.m_fPlateR = aRed[i];
+        if (i < aGreen.size()) f.m_fPlateG = aGreen[i];
+        if (i < aBlue.size()) f.m_fPlateB = aBlue[i];
+    }
 }

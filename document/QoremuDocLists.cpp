@@ -1,11 +1,12 @@
-#include <algorithm>
-#include <cmath>
-#include <limits>
-
 #include "document/DocumentClients.h"
 #include "document/QoremuDoc.h"
 #include "elements/GLElement.h"
 #include "elements/NamedConnections.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "platform/Safeguards.h"
 
 namespace
@@ -25,7 +26,7 @@ double Wrap180(double d)
 }
 
 constexpr double DEG = 3.14159265358979323846 / 180.0;
-}  // namespace
+} // namespace
 
 // ---- Relations ----
 
@@ -35,7 +36,8 @@ int CQoremuDoc::CutLinksToOutside(CGLElement* pElement, const CElementList& kept
     if (pElement == nullptr)
         return -1;
     int nLast = -1;
-    auto touch = [&](CGLElement* p) {
+    auto touch = [&](CGLElement* p)
+    {
         auto it = std::find(touched.begin(), touched.end(), p);
         if (it == touched.end())
         {
@@ -222,7 +224,8 @@ bool CQoremuDoc::IsWorkerWayBlocked(double x1, double y1, double x2, double y2, 
             m->GetPlanPosition(mx, my);
             if (!(std::fabs(mx - wx) < 0.01 && std::fabs(my - wy) < 0.01))
                 continue;
-            if (m->GetActionState() == 6 || (m->GetWorkerFlagWord() & CInstructionWorkerClient::WAIT_FLAG))
+            if (m->GetActionState() == 6 ||
+                (m->GetWorkerFlagWord() & CInstructionWorkerClient::WAIT_FLAG))
                 bFound = true;
             else
                 m->WorkerStateWord() |= CInstructionWorkerClient::BLOCKED_MARK;
@@ -250,7 +253,8 @@ bool CQoremuDoc::CollectBlockingWorkers(CElementList& list)
             {
                 CGLElement* y = m_WorkerList.Slot(i);
                 auto* pY = dynamic_cast<CInstructionWorkerClient*>(y);
-                if (pY == nullptr || (pY->WorkerStateWord() & CInstructionWorkerClient::BLOCKED_MARK))
+                if (pY == nullptr ||
+                    (pY->WorkerStateWord() & CInstructionWorkerClient::BLOCKED_MARK))
                     continue;
                 if (Holds(list, y) || Holds(added, y))
                     continue;
@@ -289,7 +293,8 @@ void CQoremuDoc::ApplyRectifyDevices(CGLElement* pWorker, double a, double b, do
         const double rz = r->GetRotationZ();
         const double base = Wrap180(rz + 90.0) + 180.0;
         const double u = Wrap180(std::atan2(x1 - a, y1 - b) / DEG) + 180.0 - base;
-        if (pRect->GetDirectionMode() == 1 && ((u > -270.0 && u < -90.0) || (u > 90.0 && u < 270.0)))
+        if (pRect->GetDirectionMode() == 1 &&
+            ((u > -270.0 && u < -90.0) || (u > 90.0 && u < 270.0)))
         {
             const double wdeg = -rz;
             x1 = a - g * std::cos(wdeg * DEG);
@@ -304,4 +309,36 @@ void CQoremuDoc::ApplyRectifyDevices(CGLElement* pWorker, double a, double b, do
             fHeading = static_cast<float>(wdeg + 90.0);
         }
     }
+}
+
+// ---- Drawing records of the translaters and shared meshes ----
+
+void CQoremuDoc::RegisterTranslation(CDXFFileEntry* pFile, CDXFDataEntry* pData)
+{
+    if (pFile && std::find(m_DrawingSources.begin(), m_DrawingSources.end(), pFile) ==
+                     m_DrawingSources.end())
+        m_DrawingSources.push_back(pFile);
+    if (pData && std::find(m_DrawingTargets.begin(), m_DrawingTargets.end(), pData) ==
+                     m_DrawingTargets.end())
+        m_DrawingTargets.push_back(pData);
+}
+
+void CQoremuDoc::UnregisterTranslation(CDXFFileEntry* pFile, CDXFDataEntry* pData)
+{
+    m_DrawingSources.erase(std::remove(m_DrawingSources.begin(), m_DrawingSources.end(), pFile),
+                           m_DrawingSources.end());
+    m_DrawingTargets.erase(std::remove(m_DrawingTargets.begin(), m_DrawingTargets.end(), pData),
+                           m_DrawingTargets.end());
+    for (std::size_t i = 0; i < m_ElementList.SlotCount(); ++i)
+        if (CGLElement* p = m_ElementList.Slot(i); p && pData && p->m_pDXFData == pData)
+            p->RestoreDrawingData();
+}
+
+void CQoremuDoc::ForgetSharedGraphics(const std::vector<CGL3DSGraphic*>& graphics)
+{
+    for (std::size_t i = 0; i < m_ElementList.SlotCount(); ++i)
+        if (CGLElement* p = m_ElementList.Slot(i))
+            if (CGL3DSGraphic* g = p->Get3DSGraphic();
+                g && std::find(graphics.begin(), graphics.end(), g) != graphics.end())
+                p->Clear3DSGraphic();
 }

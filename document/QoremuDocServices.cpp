@@ -1,9 +1,10 @@
-#include <limits>
-
 #include "document/DocumentClients.h"
 #include "document/QoremuDoc.h"
 #include "document/ViewHost.h"
 #include "elements/GLElement.h"
+
+#include <limits>
+
 #include "platform/Safeguards.h"
 
 // ---- Services for devices ----
@@ -16,7 +17,8 @@ bool CQoremuDoc::ConvertLocationCode(const std::string& strCode, const std::stri
     if (strCode != "10000000" && strCode != "00000000" && strCode != "01000000")
     {
         strDevice = "STOCK" + strCode.substr(0, 2);
-        strLocation = strCode.substr(2, 2) + "-" + strCode.substr(4, 2) + "-" + strCode.substr(6, 2);
+        strLocation =
+            strCode.substr(2, 2) + "-" + strCode.substr(4, 2) + "-" + strCode.substr(6, 2);
         return true;
     }
     if (strKind == "ENTRY")
@@ -105,7 +107,7 @@ bool CQoremuDoc::CollectGateCameras(const std::string& strGate, CElementList& ca
             continue;
         const int nGate = pCamera->GetGateIndex();
         if (nGate < 1 || nGate > 100000)
-            continue;   // an index from a damaged model is not allowed to grow the array
+            continue; // an index from a damaged model is not allowed to grow the array
         if (cameras.size() < static_cast<std::size_t>(nGate))
             cameras.resize(static_cast<std::size_t>(nGate), nullptr);
         CGLElement*& pSlot = cameras[static_cast<std::size_t>(nGate - 1)];
@@ -128,7 +130,8 @@ void CQoremuDoc::NotifyCamerasElementRemoved(CGLElement* pElement)
 CGLElement* CQoremuDoc::FindCameraOfTarget(const CGLElement* pElement) const
 {
     for (CGLElement* p : m_CameraArray)
-        if (auto* pCamera = dynamic_cast<CCameraClient*>(p); pCamera && pCamera->GetTarget() == pElement)
+        if (auto* pCamera = dynamic_cast<CCameraClient*>(p);
+            pCamera && pCamera->GetTarget() == pElement)
             return p;
     return nullptr;
 }
@@ -156,9 +159,10 @@ int CQoremuDoc::FloorOfHeight(double dHeight) const
 void CQoremuDoc::SetFloorElevations(const std::vector<double>& a)
 {
     m_aFloorElevation = a;
-    m_aFloorSettingA.resize(a.size(), 0);
+    m_aFloorSettingA.resize(a.size(), 1);
     m_aFloorSettingB.resize(a.size(), 0);
-    m_aFloorSettingC.resize(a.size(), 0);
+    m_aFloorSettingC.resize(a.size(), 255);
+    m_aFloors.resize(a.size());
 }
 
 void CQoremuDoc::ShowElementFloor(CGLElement* pElement)
@@ -184,8 +188,17 @@ void SetIn(std::vector<int>& a, int nFloor, int nValue)
     if (nFloor >= 0 && static_cast<std::size_t>(nFloor) < a.size())
         a[static_cast<std::size_t>(nFloor)] = nValue;
 }
-}  // namespace
+} // namespace
 
-void CQoremuDoc::SetFloorSettingA(int nFloor, int nValue) { SetIn(m_aFloorSettingA, nFloor, nValue); }
-void CQoremuDoc::SetFloorSettingB(int nFloor, int nValue) { SetIn(m_aFloorSettingB, nFloor, nValue); }
-void CQoremuDoc::SetFloorSettingC(int nFloor, int nValue) { SetIn(m_aFloorSettingC, nFloor, nValue); }
+void CQoremuDoc::SetFloorSettingA(int nFloor, int nValue)
+{
+    SetIn(m_aFloorSettingA, nFloor, nValue);
+}
+void CQoremuDoc::SetFloorSettingB(int nFloor, int nValue)
+{
+    SetIn(m_aFloorSettingB, nFloor, nValue);
+}
+void CQoremuDoc::SetFloorSettingC(int nFloor, int nValue)
+{
+    SetIn(m_aFloorSettingC, nFloor, nValue);
+}

@@ -1,5 +1,3 @@
-#include <cmath>
-
 #include "document/DocumentClients.h"
 #include "document/QoremuDoc.h"
 #include "document/ViewHost.h"
@@ -7,7 +5,11 @@
 #include "kernel/SimError.h"
 #include "kernel/TimerManager.h"
 #include "platform/Clock.h"
+#include "platform/Messages.h"
 #include "platform/Text.h"
+
+#include <cmath>
+
 #include "platform/Safeguards.h"
 
 namespace
@@ -17,7 +19,12 @@ constexpr double SECONDS_PER_DAY = 86400.0;
 
 int CQoremuDoc::GetSubStepCount(double dt, double& dSubStep) const
 {
-    int n = static_cast<int>(dt / m_dMaxSubStep + 0.9999);
+    // A maximum sub-step that is not positive, or a step so long that the count would not fit,
+    // must not make the conversion undefined: such counts are bounded.
+    double dCount = m_dMaxSubStep > 0.0 ? dt / m_dMaxSubStep + 0.9999 : 1.0;
+    if (!(dCount < 1e9))
+        dCount = 1e9;
+    int n = static_cast<int>(dCount);
     if (n <= 0)
         n = 1;
     dSubStep = dt / n;
@@ -137,7 +144,7 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
     if (m_nStepCounter > 10)
     {
         const double dMeasured = clock.GetElapsedSeconds() - m_dMeasureSeconds;
-        const long long nTicks = std::llround(dMeasured * 1e7);   // 100 ns
+        const long long nTicks = std::llround(dMeasured * 1e7); // 100 ns
         m_nStepTimeMs = static_cast<int>((nTicks / 10000) / 10);
         m_nSubStepTimeMs = static_cast<int>(static_cast<double>(m_nStepTimeMs) / n + 0.9999);
         m_nStepCounter = 0;
@@ -188,8 +195,7 @@ void CQoremuDoc::OnSimulationStartStop()
     m_bRunning = m_bRunning ? 0 : 1;
     if (m_bRunning)
     {
-        m_NameCache.clear();
-        m_IdCache.clear();
+        ClearLookupCaches();
         ReadStepClock(m_dPrevSeconds, m_dPrevWall);
         m_dCurSeconds = m_dPrevSeconds;
         m_dCurWall = m_dPrevWall;
@@ -270,7 +276,7 @@ void CQoremuDoc::OnSimulationReset()
             if (!bLoad && !bCustomerPallet)
                 continue;
             if (p->GetFlagWord(0) & 0x100u)
-                continue;   // marked to stay over a reset
+                continue; // marked to stay over a reset
             if (IsKindOfClassName(p, "CGLBox") || IsKindOfClassName(p, "CGLBoxOfCarton"))
             {
                 if (CGLElement* pParent = p->GetParentDevice())
@@ -310,4 +316,14 @@ void CQoremuDoc::SetClockFromSeconds(int nSimSeconds, int nRunSeconds)
     if (nRunSeconds >= 0)
         m_RunTime = CDateTime(m_StartDate.GetYear(), m_StartDate.GetMonth(), m_StartDate.GetDay(),
                               nRunSeconds / 3600, (nRunSeconds % 3600) / 60, nRunSeconds % 60);
+}
+
+std::string CQoremuDoc::OnSimulationStartStopUpdate(bool& bChecked) const
+{
+    bChecked = m_bRunning != 0;
+    const std::string strText = LoadResourceString(m_bRunning ? 11576u : 11575u);
+    if (strText.empty())
+        ShowMessageBox(m_bRunning ? "Error Loading String: IDS_STOP"
+                                  : "Error Loading String: IDS_START");
+    return strText;
 }

@@ -9,8 +9,11 @@ void RegisterElementClasses(CRuntimeRegistry& reg);
 void RegisterKernelUtilClasses(CRuntimeRegistry& reg);
 void RegisterDocumentClasses(CRuntimeRegistry& reg);
 void RegisterWorkerClasses(CRuntimeRegistry& reg);
+void RegisterControlClasses(CRuntimeRegistry& reg);
 void RegisterDataClasses(CRuntimeRegistry& reg);
+void RegisterConveyorClasses(CRuntimeRegistry& reg);
 void RegisterDXFClasses(CRuntimeRegistry& reg);
+void RegisterLoadClasses(CRuntimeRegistry& reg);
 
 void RegisterAllClasses()
 {
@@ -23,5 +26,8 @@ void RegisterAllClasses()
     RegisterDocumentClasses(reg);
     RegisterWorkerClasses(reg);
     RegisterDataClasses(reg);
+    RegisterControlClasses(reg);
+    RegisterConveyorClasses(reg);
     RegisterDXFClasses(reg);
+    RegisterLoadClasses(reg);
 }

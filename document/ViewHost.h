@@ -10,15 +10,21 @@ public:
     virtual ~CDocViewHost() = default;
 
     // Views (counted from 1 in the framework's view order)
-    virtual int  GetViewCount() const = 0;
-    virtual void RenderAllViews() = 0;                    // every model view renders its scene
+    virtual int GetViewCount() const = 0;
+    virtual void RenderAllViews() = 0; // every model view renders its scene
     virtual void FocusActiveView() = 0;
-    virtual void OnRunStateChanged(bool bRunning) = 0;   // every model view is told
+    virtual void OnRunStateChanged(bool bRunning) = 0;    // every model view is told
     virtual void OnSimulationReset() = 0;                 // every model view is told
     virtual void ForgetElement(CGLElement* pElement) = 0; // an element left the model
     virtual void CloseView(int nView) = 0;                // closes the view's frame window
     virtual void OpenNewView() = 0;                       // the main window's new-window command
     virtual void ShowFloor(int nFloor) = 0;               // floor combo and active view
+    // Three reference coordinates of the first view for placing imported objects.
+    virtual bool GetImportReference(double& x, double& z, double& y)
+    {
+        x = z = y = 0.0;
+        return false;
+    }
 };
 
 // The timing bar of the application: the run's end time and step are taken from it at start.
@@ -26,7 +32,8 @@ class CTimingBarHost
 {
 public:
     virtual ~CTimingBarHost() = default;
-    virtual void UpdateTimingData() = 0;   // the bar takes its control values
-    virtual int GetEndTime() const = 0;    // whole seconds; 0 = no end
+    virtual void UpdateTimingData() = 0; // the bar takes its control values
+    virtual int GetEndTime() const = 0;  // whole seconds; 0 = no end
     virtual double GetStepTime() const = 0;
+    virtual void ShowTimingData(double /*dStep*/, int /*nEndTime*/) {}   // values to the controls
 };

@@ -15,6 +15,7 @@ public:
 
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;
+    bool IsDummy() override { return true; }
 
     int GetCount() const { return m_nCount; }
     void SetCount(int nCount) { m_nCount = nCount; }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <string>
-
 #include "elements/ElementDocServices.h"
 #include "elements/GLElement.h"
+
+#include <string>
 
 // What the shared element functions (flow links, deletion, messages, creation) need of the
 // document's registry beyond CElementDocServices. The document implements both; a shared
@@ -20,14 +20,14 @@ public:
     virtual void RemoveElementLater(CGLElement* pElement) = 0;
     virtual void UnregisterElement(CGLElement* pElement) = 0;
     virtual void ReleaseElementName(int nId, const std::string& strName) = 0;
-    virtual int  GetCurrentFloor() const = 0;
+    virtual int GetCurrentFloor() const = 0;
     virtual CGLElement* CreateBox() = 0;
     virtual void SetModifiedFlag(bool bModified = true) = 0;
 
     // Selection
     virtual CElementList& GetSelectionList() = 0;
     virtual void SelectElement(CGLElement* pElement) = 0;
-    virtual bool IsGroupMembersMode() const = 0;   // groups shown expanded
+    virtual bool IsGroupMembersMode() const = 0; // groups shown expanded
 
     // Run state and undo
     virtual bool IsRunning() const = 0;

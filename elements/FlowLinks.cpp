@@ -1,9 +1,10 @@
 #include "elements/FlowLinks.h"
 
-#include <algorithm>
-
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
+
+#include <algorithm>
+
 #include "platform/Safeguards.h"
 
 namespace
@@ -32,12 +33,18 @@ void TakePreviousPlace(CGLElement* pTo, int nPlace, CGLElement* pFrom)
 {
     switch (nPlace)
     {
-    case 0: pTo->SetPreviousDevice(pFrom); break;
-    case 1: pTo->SetPreviousDevice2(pFrom); break;
-    case 2: pTo->SetPreviousDevice3(pFrom); break;
+    case 0:
+        pTo->SetPreviousDevice(pFrom);
+        break;
+    case 1:
+        pTo->SetPreviousDevice2(pFrom);
+        break;
+    case 2:
+        pTo->SetPreviousDevice3(pFrom);
+        break;
     default:
         pTo->SetPreviousDevice4(pFrom);
-        pTo->SetSelected(1);   // the fourth place taken marks the target, as the views expect
+        pTo->SetSelected(1); // the fourth place taken marks the target, as the views expect
         break;
     }
 }
@@ -60,7 +67,7 @@ CFlowLinkHooks* HooksOf(CGLElement* p)
 {
     return dynamic_cast<CFlowLinkHooks*>(p);
 }
-}  // namespace
+} // namespace
 
 // ---- Element operations ----
 
@@ -93,14 +100,14 @@ bool CGLElement::DisconnectNext(CGLElement* pElement)
 bool CGLElement::DisconnectPrevious(CGLElement* pElement)
 {
     bool bMatched = false;
-    CGLElement** const aField[6] = {&m_pPreviousDevice, &m_pPreviousDevice2, &m_pPreviousDevice3,
-                                    &m_pPreviousDevice4, &m_pPreviousBranchDevice,
-                                    &m_pPreviousBranchDevice2};
+    CGLElement** const aField[6] = {&m_pPreviousDevice,       &m_pPreviousDevice2,
+                                    &m_pPreviousDevice3,      &m_pPreviousDevice4,
+                                    &m_pPreviousBranchDevice, &m_pPreviousBranchDevice2};
     CGLElement* aStart[6];
     for (int i = 0; i < 6; ++i)
         aStart[i] = *aField[i];
-    static const char* const aName[6] = {"m_pPreviousDevice", "m_pPreviousDevice2",
-                                         "m_pPreviousDevice3", "m_pPreviousDevice4",
+    static const char* const aName[6] = {"m_pPreviousDevice",       "m_pPreviousDevice2",
+                                         "m_pPreviousDevice3",      "m_pPreviousDevice4",
                                          "m_pPreviousBranchDevice", "m_pPreviousBranchDevice2"};
     for (int i = 0; i < 6; ++i)
     {
@@ -125,9 +132,9 @@ bool CGLElement::DisconnectPrevious(CGLElement* pElement)
 void CGLElement::HighlightLinks(int bOn)
 {
     CGLElement* const aDown[3] = {m_pBranchNextDevice, m_pBranchNextDevice2, m_pNextDevice};
-    CGLElement* const aUp[6] = {m_pPreviousDevice, m_pPreviousDevice2, m_pPreviousDevice3,
-                                m_pPreviousDevice4, m_pPreviousBranchDevice,
-                                m_pPreviousBranchDevice2};
+    CGLElement* const aUp[6] = {m_pPreviousDevice,       m_pPreviousDevice2,
+                                m_pPreviousDevice3,      m_pPreviousDevice4,
+                                m_pPreviousBranchDevice, m_pPreviousBranchDevice2};
     for (CGLElement* p : aDown)
         if (p)
             p->SetHighlight(bOn ? 2 : 0);
@@ -138,8 +145,8 @@ void CGLElement::HighlightLinks(int bOn)
 
 // ---- Free functions ----
 
-bool ConnectElements(CGLElement* pFrom, CGLElement* pTo, bool bBranch, int nInlet,
-                     int nBranchIndex, bool bDisconnectFirst)
+bool ConnectElements(CGLElement* pFrom, CGLElement* pTo, bool bBranch, int nInlet, int nBranchIndex,
+                     bool bDisconnectFirst)
 {
     if (pFrom == nullptr || pTo == nullptr)
         return false;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "elements/GLElement.h"
+
 #include <map>
 #include <string>
-
-#include "elements/GLElement.h"
 
 class CElementDocServices;
 
@@ -28,8 +28,8 @@ public:
 // Links pFrom to pTo. bBranch picks a branch outlet (nBranchIndex 0 or 1), nInlet a numbered
 // inlet of classes that have them. Tests for a free previous place before the old next link is
 // cleared, so a refused connection keeps what the source had.
-bool ConnectElements(CGLElement* pFrom, CGLElement* pTo, bool bBranch, int nInlet,
-                     int nBranchIndex, bool bDisconnectFirst);
+bool ConnectElements(CGLElement* pFrom, CGLElement* pTo, bool bBranch, int nInlet, int nBranchIndex,
+                     bool bDisconnectFirst);
 // Kind 0 next link, 1 branch, 2 second branch; 3 or more only disconnects.
 bool ConnectElementsSimple(CGLElement* pFrom, CGLElement* pTo, int nKind, int nInlet);
 bool UnlinkElementFrom(CGLElement* pA, CGLElement* pB);

@@ -945,10 +945,6 @@ void CGLElement::SetDoubleMode(int nValue)
     m_nDoubleMode = nValue;
 }
 
-void CGLElement::AddClassProperties(CPropertyList& /*list*/)
-{
-}
-
 void CGLElement::GetStandardProperties(CPropertyList& /*list*/)
 {
 }
@@ -3030,7 +3026,7 @@ int CGLElement::IsMeasuring()
     return 0;
 }
 
-void CGLElement::ExchangeProfileDefaults(const std::string& /*strSection*/, const std::string& /*strFile*/, int /*bWrite*/)
+void CGLElement::ExchangeProfileDefaults(int /*bWrite*/)
 {
 }
 

@@ -877,7 +877,7 @@ public:
     virtual int GetLoadOffset();
     virtual float GetLoadSpacing();
     virtual int IsMeasuring();
-    virtual void ExchangeProfileDefaults(const std::string& strSection, const std::string& strFile, int bWrite);
+    virtual void ExchangeProfileDefaults(int bWrite);   // 0 reads the type defaults, 1 writes them
     virtual int HasProfileDefaults();
     virtual int IsBothSidesMerge(int nSide);
     virtual void OnParametersChanged();

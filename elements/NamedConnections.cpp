@@ -3,6 +3,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/LinkInfo.h"
+
 #include "platform/Safeguards.h"
 
 namespace
@@ -28,7 +29,7 @@ void EraseWhere(CLinkInfoList& list, auto pred)
             ++it;
     }
 }
-}  // namespace
+} // namespace
 
 // ---- Element operations ----
 
@@ -219,11 +220,11 @@ void RemoveLinkRecords(CLinkInfoList& list, const CGLElement* pElement, const st
 {
     if (pElement == nullptr)
         return;
-    EraseWhere(list, [&](CLinkInfo* p) { return p->m_pElement == pElement && p->m_strName == strName; });
+    EraseWhere(list,
+               [&](CLinkInfo* p) { return p->m_pElement == pElement && p->m_strName == strName; });
 }
 
-void RemoveNamedConnectionPair(const std::string& strName, CGLElement* pHolder,
-                               CGLElement* pTarget)
+void RemoveNamedConnectionPair(const std::string& strName, CGLElement* pHolder, CGLElement* pTarget)
 {
     if (pHolder == nullptr || pTarget == nullptr)
         return;
@@ -255,7 +256,7 @@ void DetachConnectionsNamed(CGLElement* pElement, const std::string& strName)
 
 void CopyConnectionList(const CLinkInfoList& source, CLinkInfoList& destination)
 {
-    destination.clear();   // the destination's records are not deleted here
+    destination.clear(); // the destination's records are not deleted here
     for (const CLinkInfo* p : source)
         destination.push_back(new CLinkInfo(p->m_strName, p->m_pElement));
 }
@@ -296,7 +297,7 @@ void SignalIncoming(CGLElement* pElement, const char* pszName, const char* pszCl
             if (auto* pReceiver = dynamic_cast<CConnectionSignalReceiver*>(p))
                 pReceiver->AddFlow(nDelta);
 }
-}  // namespace
+} // namespace
 
 void SignalFlowControllers1(CGLElement* pElement)
 {
@@ -326,7 +327,8 @@ bool MapTargetDeviceVariable(const std::string& strVariable, std::string& strCon
         strConnection = "JobRequestConnect";
         return true;
     }
-    if (strVariable.size() == strPrefix.size() + 1 && strVariable.compare(0, strPrefix.size(), strPrefix) == 0)
+    if (strVariable.size() == strPrefix.size() + 1 &&
+        strVariable.compare(0, strPrefix.size(), strPrefix) == 0)
     {
         const char c = strVariable.back();
         if (c >= '1' && c <= '8')

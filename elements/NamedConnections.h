@@ -1,9 +1,9 @@
 #pragma once
 
+#include "elements/GLElement.h"
+
 #include <cstddef>
 #include <string>
-
-#include "elements/GLElement.h"
 
 class CRuntimeClass;
 
@@ -46,8 +46,8 @@ class CConnectionSignalReceiver
 {
 public:
     virtual ~CConnectionSignalReceiver() = default;
-    virtual void AddFlow(int /*nDelta*/) {}                   // flow controllers
-    virtual void UpdateFor(CGLElement* /*pMeasured*/) {}      // dimension lines
+    virtual void AddFlow(int /*nDelta*/) {}              // flow controllers
+    virtual void UpdateFor(CGLElement* /*pMeasured*/) {} // dimension lines
 };
 
 // Power controllers decide the power of the elements they control.

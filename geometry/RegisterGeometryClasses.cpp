@@ -1,3 +1,4 @@
+#include "geometry/Dib.h"
 #include "geometry/LocalMatrixCalculator.h"
 #include "geometry/Vect3f.h"
 
@@ -5,4 +6,5 @@ void RegisterGeometryClasses(CRuntimeRegistry& reg)
 {
     reg.Add<CVect3f>();
     reg.Add<CLocalMatrixCalculator>();
+    reg.Add<CDib>();
 }

@@ -1,21 +1,22 @@
 #include "geometry/TransformFrame.h"
 
+#include "kernel/Constants.h"
+
 #include <cmath>
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
 constexpr double kDegToRadFactor = 0.005555555555555556;   // 1/180
 constexpr std::size_t kStepBlock = 10;
 
 double ToRadians(double dDegrees)
 {
-    return kPi * dDegrees * kDegToRadFactor;
+    return GetPi() * dDegrees * kDegToRadFactor;
 }
 
 double ToDegrees(double dRadians)
 {
-    return dRadians * 180.0 / kPi;
+    return dRadians * 180.0 / GetPi();
 }
 
 // The transposed axis-angle matrix SetGlobalAxesFromAxisAngle loads, from sin and cos.
@@ -283,7 +284,7 @@ void MatrixToEulerAngles(const CMatrix3f& m, double& x1, double& y1, double& z1,
         x2 = std::atan2(r1.z, -r2.z);
         z2 = std::atan2(r0.y, -r0.x);
     }
-    y2 = y1 >= 0.0 ? kPi - y1 : -kPi - y1;
+    y2 = y1 >= 0.0 ? GetPi() - y1 : -GetPi() - y1;
     x1 = ToDegrees(x1);
     y1 = ToDegrees(y1);
     z1 = ToDegrees(z1);

@@ -1,5 +1,6 @@
 #include "geometry/Vect3f.h"
 
+#include "kernel/Constants.h"
 #include "platform/Archive.h"
 
 #include <cmath>
@@ -8,7 +9,6 @@ IMPLEMENT_SERIAL(CVect3f, CObject, VERSIONABLE_SCHEMA | 1)
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
 constexpr double kDegToRadFactor = 0.005555555555555556;   // 1/180
 } // namespace
 
@@ -115,7 +115,7 @@ void SetGlobalAxisZ(double x, double y, double z)
 
 void SetGlobalAxesFromAxisAngle(double dAngle, const CVect3f& vAxis)
 {
-    const double dTheta = kPi * dAngle * kDegToRadFactor;
+    const double dTheta = GetPi() * dAngle * kDegToRadFactor;
     const double c = std::cos(dTheta);
     const double s = std::sin(dTheta);
     const double d = 1.0 - c;

@@ -11,6 +11,7 @@
 IMPLEMENT_SERIAL(CObList, CObject, 0)
 IMPLEMENT_SERIAL(CObArray, CObject, 0)
 IMPLEMENT_SERIAL(CStringList, CObject, 0)
+IMPLEMENT_SERIAL(CStringArray, CObject, 0)
 IMPLEMENT_SERIAL(CDWordArray, CObject, 0)
 IMPLEMENT_SERIAL(CMapStringToString, CObject, 0)
 IMPLEMENT_SERIAL(CMapStringToOb, CObject, 0)
@@ -41,6 +42,17 @@ void CStringList::Serialize(CArchive& ar)
         ar.WriteStringList(m_aTexts);
     else
         ar.ReadStringList(m_aTexts);
+}
+
+void CStringArray::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring())
+        ar.WriteStringList(m_aTexts);
+    else
+    {
+        m_aTexts.clear();
+        ar.ReadStringList(m_aTexts);
+    }
 }
 
 void CMapStringToString::Serialize(CArchive& ar)
@@ -91,6 +103,7 @@ void RegisterPlatformClasses(CRuntimeRegistry& reg)
     reg.Add<CObList>();
     reg.Add<CObArray>();
     reg.Add<CStringList>();
+    reg.Add<CStringArray>();
     reg.Add<CMapStringToString>();
     reg.Add<CMapStringToOb>();
     reg.Add<CDWordArray>();

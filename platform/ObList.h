@@ -74,6 +74,16 @@ public:
     std::vector<std::string> m_aTexts;
 };
 
+// A string array: count, then the texts (the same record as a string list, its own class name).
+class CStringArray : public CObject
+{
+    DECLARE_SERIAL(CStringArray)
+public:
+    void Serialize(CArchive& ar) override;
+
+    std::vector<std::string> m_aTexts;
+};
+
 // A map from text keys to values that iterates in insertion order (so written files repeat
 // exactly). Setting an existing key replaces its value in place.
 template <class TValue>

@@ -1,11 +1,744 @@
 #include "shell/MainFrame.h"
 
+#include "document/QoremuDoc.h"
+#include "platform/Clock.h"
+#include "platform/DateTime.h"
+#include "platform/Messages.h"
+#include "shell/CameraSettingsDialog.h"
+#include "shell/DocumentShell.h"
+#include "shell/QoremuApp.h"
+#include "shell/SplashDialog.h"
+#include "shell/TimingDialogBar.h"
 #include "views/qt/ModelGLWidget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+#include <exception>
+
+namespace
+{
+// A command of the menus and tool bars: id, menu text (or tool-bar label), accelerator.
+struct SCommandDef
+{
+    unsigned m_nId;
+    const char* m_pszText;
+    const char* m_pszShortcut;
+};
+
+const SCommandDef kCommands[] = {
+    {106, "时间栏(&I)", ""},
+    {32772, "开始(&R)", "F4"},
+    {32779, "原点", ""},
+    {32804, "Grid", ""},
+    {32829, "选择的范围内放大", ""},
+    {32875, "重置(&S)", ""},
+    {32878, "垂直俯视", ""},
+    {32886, "集中显示", ""},
+    {32890, "移到下一个视点(&N)", ""},
+    {32891, "回到上一个视点(&P)", ""},
+    {32892, "记录轨迹", ""},
+    {32893, "倒放", ""},
+    {32894, "播放", ""},
+    {32898, "动画(&A)", ""},
+    {32899, "Hidden", ""},
+    {32900, "Interval", ""},
+    {32901, "飞行模式", ""},
+    {32903, "用摄像机观看", ""},
+    {32908, "1", ""},
+    {32909, "2", ""},
+    {32910, "3", ""},
+    {32911, "设定摄像要素", ""},
+    {32913, "顺时针旋转视点", ""},
+    {32914, "逆时针旋转视点", ""},
+    {32915, "向X正半轴移动视点", ""},
+    {32916, "向X负半轴移动视点", ""},
+    {32919, "自动放大", ""},
+    {32921, "自动缩小", ""},
+    {32922, "向Y正半轴移动视点", ""},
+    {32923, "向Y负半轴移动视点", ""},
+    {32931, "移动视点", ""},
+    {32985, "视图控制栏(&V)", ""},
+    {32989, "Frames", ""},
+    {33040, "online manual", ""},
+    {33077, "单位指定(&U)", ""},
+    {33254, "6", ""},
+    {33255, "7", ""},
+    {33256, "8", ""},
+    {33257, "4", ""},
+    {33258, "5", ""},
+    {33269, "全屏显示    注）按[ESC]键从全屏返回原始画面", ""},
+    {33273, "视点自动控制", ""},
+    {33293, "环境的设定(&O)", ""},
+    {33294, "从前面表示(&F)", ""},
+    {33295, "从后面表示(&K)", ""},
+    {33296, "从上面表示(&A)", ""},
+    {33298, "从下面表示(&B)", ""},
+    {33299, "从右侧表示(&R)", ""},
+    {33300, "从左侧表示(&L)", ""},
+    {33632, "现实时间(&T)", ""},
+    {33633, "固定时间间隔(&F)", ""},
+    {33637, "更改最大时间间隔(&M)", ""},
+    {33822, "Camera", ""},
+    {33825, "切换摄像机", ""},
+    {33840, "Qoremu Web", ""},
+    {33942, "视点目录栏(&W)", ""},
+    {57600, "New", "Ctrl+N"},
+    {57601, "Open", "Ctrl+O"},
+    {57664, "关于Vemto Run 3.5(&A)...", ""},
+    {57665, "退出(&X)", ""},
+    {57670, "Help", ""},
+    {59392, "工具栏(&T)", ""},
+    {59393, "状态栏(&S)", ""},
+};
+
+// Menus: a top-level text followed by its items; 0 is a separator, ~0u ends a menu.
+constexpr unsigned kEnd = ~0u;
+struct SMenuDef
+{
+    const char* m_pszTitle;
+    std::vector<unsigned> m_aItems;
+};
+
+const std::vector<SMenuDef>& FrameMenu()   // 128
+{
+    static const std::vector<SMenuDef> menu = {
+        {"文件(&F)", {57665}},
+        {"表示(&V)", {59392, 59393, 106, 32985}},
+        {"帮助(&H)", {57664, 33840}},
+    };
+    return menu;
+}
+
+const std::vector<SMenuDef>& DocumentMenu()   // 129
+{
+    static const std::vector<SMenuDef> menu = {
+        {"文件(&F)", {57665}},
+        {"表示(&V)", {59392, 59393, 106, 32985, 33942}},
+        {"模拟(&S)", {32772, 32875, 0, 33632, 33633, 0, 32898}},
+        {"环境(&R)", {33293, 0, 33294, 33295, 33296, 33298, 33300, 33299, 0, 33077, 33637}},
+        {"视点(&P)", {32890, 32891}},
+        {"帮助(&H)", {57664, 33840}},
+    };
+    return menu;
+}
+
+const unsigned kToolBar128[] = {32804, 0, 32898, 32900, 32908, 32909, 32910, 33257, 33258,
+                                33254, 33255, 33256, 0};
+const unsigned kToolBar167[] = {32911, 32913, 32914, 32915, 32916, 32923, 32922, 32919, 32921,
+                                0,     32901, 0,     32893, 32894, 0,     32891, 32890, 32931,
+                                33273, 0,     32878, 0,     32886, 0,     32989, 0,     32899,
+                                0,     32903, 33825, 33822};
+
+} // namespace
+
+// ---- Child frame ----
+
+CChildFrame::CChildFrame(CQoremuDoc* pDoc, QWidget* pParent) : QMdiSubWindow(pParent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    m_pView = new CModelGLWidget(pDoc, this);
+    setWidget(m_pView);
+    connect(m_pView, &CModelGLWidget::titleChanged, this, &QWidget::setWindowTitle);
+}
+
+CQoremuDoc* CChildFrame::GetDocument() const
+{
+    return m_pView->GetDocument();
+}
+
+// ---- Main frame ----
 
 CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent)
 {
     setWindowTitle("Qoremu");
-    m_pModelWidget = new CModelGLWidget(this);
-    setCentralWidget(m_pModelWidget);
+    m_pMdiArea = new QMdiArea(this);
+    setCentralWidget(m_pMdiArea);
+    connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
+    m_pTickTimer = new QTimer(this);
+    m_pTickTimer->setSingleShot(true);
+    m_pTickTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_pTickTimer, &QTimer::timeout, this, &CMainFrame::OnTickMessage);
     resize(1024, 768);
+    OnCreate();
+}
+
+CMainFrame::~CMainFrame()
+{
+    m_pTickTimer->stop();
+    // The document windows go first, while the frame is whole: nothing they report on their
+    // way out may reach a half-destroyed frame.
+    for (QMdiSubWindow* pWindow : m_pMdiArea->subWindowList())
+    {
+        pWindow->disconnect(this);
+        delete pWindow;
+    }
+}
+
+bool CMainFrame::OnCreate()
+{
+    SyncProfileFile(false);
+    CreateActions();
+    CreateToolBars();
+    statusBar()->showMessage(QString::fromUtf8("就绪"));
+
+    m_pTimingBar = new CTimingDialogBar(this);
+    if (!m_pTimingBar->Create())
+        return false;
+    connect(m_pTimingBar, &CTimingDialogBar::command, this, [this](unsigned nId) { OnCommand(nId); });
+    m_pTimingDock = new QDockWidget(this);
+    m_pTimingDock->setObjectName("TimingDock");
+    m_pTimingDock->setWidget(m_pTimingBar);
+    m_pTimingDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    m_pTimingDock->setFeatures(QDockWidget::DockWidgetMovable);
+    m_pTimingDock->setTitleBarWidget(new QWidget(m_pTimingDock));
+    addDockWidget(Qt::RightDockWidgetArea, m_pTimingDock);
+
+    BuildMenus();
+    SetClockText(CDateTime(GetClock().GetLocalTime()).Format("%H:%M:%S"));
+    return true;
+}
+
+void CMainFrame::CreateActions()
+{
+    for (const SCommandDef& def : kCommands)
+    {
+        auto* pAction = new QAction(QString::fromUtf8(def.m_pszText), this);
+        const std::string strTip = LoadResourceString(def.m_nId);
+        if (!strTip.empty())
+        {
+            const auto nBreak = strTip.find('\n');
+            pAction->setStatusTip(QString::fromStdString(strTip.substr(0, nBreak)));
+            if (nBreak != std::string::npos)
+                pAction->setToolTip(QString::fromStdString(strTip.substr(nBreak + 1)));
+        }
+        if (*def.m_pszShortcut != '\0')
+        {
+            pAction->setShortcut(QKeySequence(QString::fromLatin1(def.m_pszShortcut)));
+            pAction->setShortcutContext(Qt::WindowShortcut);
+        }
+        pAction->setData(def.m_nId);
+        const unsigned nId = def.m_nId;
+        connect(pAction, &QAction::triggered, this, [this, nId] { OnCommand(nId); });
+        addAction(pAction);   // shortcuts work while the menu is detached in full screen
+        m_Actions[nId] = pAction;
+    }
+    // ESC leaves full screen; the view still receives the key for its own use.
+    auto* pEscape = new QAction(this);
+    pEscape->setShortcut(QKeySequence(Qt::Key_Escape));
+    pEscape->setEnabled(false);
+    pEscape->setObjectName("LeaveFullScreen");
+    connect(pEscape, &QAction::triggered, this, [this] {
+        if (m_bFullScreen)
+            LeaveFullScreen();
+    });
+    addAction(pEscape);
+}
+
+QAction* CMainFrame::FindAction(unsigned nId) const
+{
+    const auto it = m_Actions.find(nId);
+    return it == m_Actions.end() ? nullptr : it->second;
+}
+
+void CMainFrame::BuildMenus()
+{
+    const int nSet = m_pMdiArea->subWindowList().isEmpty() ? 128 : 129;
+    if (nSet == m_nMenuSet)
+        return;
+    m_nMenuSet = nSet;
+    QMenuBar* pBar = menuBar();
+    pBar->clear();
+    for (const SMenuDef& def : nSet == 128 ? FrameMenu() : DocumentMenu())
+    {
+        QMenu* pMenu = pBar->addMenu(QString::fromUtf8(def.m_pszTitle));
+        for (unsigned nId : def.m_aItems)
+        {
+            if (nId == 0)
+                pMenu->addSeparator();
+            else if (QAction* pAction = FindAction(nId))
+                pMenu->addAction(pAction);
+        }
+        connect(pMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
+    }
+}
+
+void CMainFrame::CreateToolBars()
+{
+    m_pToolBar1 = new QToolBar(this);
+    m_pToolBar1->setObjectName("ToolBar128");
+    for (unsigned nId : kToolBar128)
+    {
+        if (nId == 0)
+            m_pToolBar1->addSeparator();
+        else
+            m_pToolBar1->addAction(FindAction(nId));
+    }
+    CreateFloorCombo();
+    addToolBar(Qt::TopToolBarArea, m_pToolBar1);
+
+    m_pToolBar2 = new QToolBar(this);
+    m_pToolBar2->setObjectName("ToolBar167");
+    for (unsigned nId : kToolBar167)
+    {
+        if (nId == 0)
+            m_pToolBar2->addSeparator();
+        else
+            m_pToolBar2->addAction(FindAction(nId));
+    }
+    addToolBar(Qt::LeftToolBarArea, m_pToolBar2);
+    for (QToolBar* pBar : {m_pToolBar1, m_pToolBar2})
+    {
+        QFont font = pBar->font();
+        font.setPointSize(8);
+        pBar->setFont(font);
+        pBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    }
+}
+
+void CMainFrame::CreateFloorCombo()
+{
+    m_pFloorCombo = new QComboBox(m_pToolBar1);
+    m_pFloorCombo->setObjectName("FloorCombo");
+    m_pFloorCombo->setMinimumWidth(120);
+    QFont font(QString::fromStdString(LoadResourceString(669)));
+    font.setPixelSize(14);
+    m_pFloorCombo->setFont(font);
+    m_pFloorCombo->setEnabled(false);
+    m_pToolBar1->addWidget(m_pFloorCombo);
+    connect(m_pFloorCombo, &QComboBox::activated, this, &CMainFrame::OnFloorComboChange);
+}
+
+void CMainFrame::ShowFrame()
+{
+    m_pToolBar2->setVisible(m_bShowToolBar2);
+    m_pToolBar1->setVisible(m_bShowToolBar1);
+    statusBar()->setVisible(m_bShowStatusBar);
+    m_pTimingDock->setVisible(m_bShowTimingBar);
+    show();
+}
+
+// ---- Documents and views ----
+
+CChildFrame* CMainFrame::CreateChildFrame(CQoremuDoc* pDoc)
+{
+    auto* pChild = new CChildFrame(pDoc, m_pMdiArea);
+    CModelGLWidget* pView = pChild->GetView();
+    pView->m_onEnterFullScreen = [this] { EnterFullScreen(); };
+    pView->m_isFullScreen = [this] { return m_bFullScreen; };
+    pView->m_onEditNavigation = [this](SNavigationParameters& params, const std::string& strUnit) {
+        CCameraSettingsDialog dialog(this);
+        dialog.SetValues(params, strUnit);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        params = dialog.GetValues();
+        return true;
+    };
+    const int nViews = pDoc ? pDoc->GetViewCount() : 0;
+    pView->GetView().SetViewNumber(nViews + 1);
+    m_pMdiArea->addSubWindow(pChild);
+    pChild->showMaximized();
+    BuildMenus();
+    connect(pChild, &QObject::destroyed, this, [this, pDoc] {
+        BuildMenus();
+        CQoremuApp* pApp = GetQoremuApp();
+        if (pApp == nullptr || pDoc == nullptr)
+            return;
+        CDocumentViews* pViews = pApp->FindViews(pDoc);
+        if (pViews != nullptr && pViews->GetFrames().empty())
+            QTimer::singleShot(0, pApp, [pApp, pDoc] { pApp->CloseDocument(pDoc); });
+    });
+    return pChild;
+}
+
+CChildFrame* CMainFrame::GetActiveChild() const
+{
+    QMdiSubWindow* pWindow = m_pMdiArea->activeSubWindow();
+    if (pWindow == nullptr && m_pMdiArea->subWindowList().size() == 1)
+        pWindow = m_pMdiArea->subWindowList().front();
+    return qobject_cast<CChildFrame*>(pWindow);
+}
+
+CModelGLWidget* CMainFrame::GetActiveView() const
+{
+    CChildFrame* pChild = GetActiveChild();
+    return pChild ? pChild->GetView() : nullptr;
+}
+
+CQoremuDoc* CMainFrame::GetActiveDocument() const
+{
+    CChildFrame* pChild = GetActiveChild();
+    return pChild ? pChild->GetDocument() : nullptr;
+}
+
+std::vector<CChildFrame*> CMainFrame::GetChildFrames() const
+{
+    std::vector<CChildFrame*> frames;
+    for (QMdiSubWindow* pWindow : m_pMdiArea->subWindowList())
+        if (auto* pChild = qobject_cast<CChildFrame*>(pWindow))
+            frames.push_back(pChild);
+    return frames;
+}
+
+void CMainFrame::OnSubWindowActivated(QMdiSubWindow* pWindow)
+{
+    auto* pChild = qobject_cast<CChildFrame*>(pWindow);
+    if (pChild == nullptr || pChild->GetDocument() == nullptr)
+        return;
+    CQoremuDoc* pDoc = pChild->GetDocument();
+    pDoc->PushTimingToBar();   // the bar shows, and keeps, the active document's values
+    ClearFloorCombo();
+    FillFloorCombo(pDoc->GetFloorCount(), pChild->GetView()->GetView().GetCurrentFloor());
+}
+
+// ---- Commands ----
+
+bool CMainFrame::OnCommand(unsigned nId)
+{
+    // No exception reaches the event loop: a failing command is reported and the program goes on.
+    try
+    {
+        const bool bDone = RouteCommand(nId);
+        UpdateCommandUI();
+        return bDone;
+    }
+    catch (const std::exception& e)
+    {
+        ShowMessageBox(e.what(), MB_OK | MB_ICONERROR);
+    }
+    catch (...)
+    {
+        ShowMessageBox("Unknown error", MB_OK | MB_ICONERROR);
+    }
+    return true;
+}
+
+bool CMainFrame::RouteCommand(unsigned nId)
+{
+    if (OnFrameCommand(nId))
+        return true;
+    CModelGLWidget* pView = GetActiveView();
+    if (pView != nullptr && pView->GetView().OnCommand(nId))
+        return true;
+    CQoremuDoc* pDoc = GetActiveDocument();
+    if (pDoc != nullptr)
+    {
+        // The document's command states of this edition: a disabled command does nothing.
+        if (!CQoremuDoc::IsCommandEnabled(static_cast<int>(nId)))
+            return true;
+        switch (nId)
+        {
+        case 32772: pDoc->OnSimulationStartStop(); return true;
+        case 32875: pDoc->OnSimulationReset(); return true;
+        case 33632: pDoc->OnRealTimeMode(); return true;
+        case 33633: pDoc->OnFixedStepMode(); return true;
+        case 32898: pDoc->OnToggleAnimation(); return true;
+        case 32900: pDoc->OnToggleRedrawInterval(); return true;
+        // The bar keeps its previous value when an entry is refused, so the document takes a
+        // valid value or keeps the one it had.
+        case 1071: pDoc->OnApplyStep(); return true;
+        case 1072: pDoc->OnApplyEndTime(); return true;
+        case 33663: pDoc->OnSetStartDate(); return true;
+        case 33637: pDoc->OnChangeMaxSubStep(); return true;
+        case 33077: pDoc->OnSetUnits(); return true;
+        case 33293: pDoc->OnOptions(); return true;
+        default: break;
+        }
+    }
+    CQoremuApp* pApp = GetQoremuApp();
+    return pApp != nullptr && pApp->OnCommand(nId);
+}
+
+bool CMainFrame::OnFrameCommand(unsigned nId)
+{
+    switch (nId)
+    {
+    case 57665: close(); return true;
+    case 59392:
+        m_bShowToolBar1 = !m_pToolBar1->isVisible();
+        m_pToolBar1->setVisible(m_bShowToolBar1);
+        return true;
+    case 59393:
+        m_bShowStatusBar = !statusBar()->isVisible();
+        statusBar()->setVisible(m_bShowStatusBar);
+        return true;
+    case 32985:
+        m_bShowToolBar2 = !m_pToolBar2->isVisible();
+        m_pToolBar2->setVisible(m_bShowToolBar2);
+        return true;
+    case 33269:
+        if (m_bFullScreen)
+            LeaveFullScreen();
+        else
+            EnterFullScreen();
+        return true;
+    case 33840:
+        // A fixed address, opened by the desktop's URL handler (no command line is built).
+        QDesktopServices::openUrl(QUrl(QString::fromLatin1(GetHomePageUrl())));
+        return true;
+    default: return false;
+    }
+}
+
+SCommandState CMainFrame::GetCommandState(unsigned nId) const
+{
+    SCommandState state;
+    state.m_bHandled = true;
+    switch (nId)
+    {
+    case 57665:
+    case 33840:
+        return state;
+    case 59392: state.m_nCheck = m_pToolBar1->isVisible(); return state;
+    case 59393: state.m_nCheck = statusBar()->isVisible(); return state;
+    case 32985: state.m_nCheck = m_pToolBar2->isVisible(); return state;
+    case 33269: state.m_nCheck = m_bFullScreen; return state;
+    default: break;
+    }
+    if (CModelGLWidget* pView = GetActiveView())
+    {
+        state = pView->GetView().GetCommandState(nId);
+        if (state.m_bHandled)
+            return state;
+    }
+    if (const CQoremuDoc* pDoc = GetActiveDocument())
+    {
+        state = SCommandState();
+        state.m_bHandled = true;
+        if (!CQoremuDoc::IsCommandEnabled(static_cast<int>(nId)))
+        {
+            state.m_bEnabled = false;
+            return state;
+        }
+        switch (nId)
+        {
+        case 32772:
+        case 32875:
+        case 1071:
+        case 1072:
+        case 33663:
+        case 33637:
+        case 33077:
+        case 33293:
+            return state;
+        case 33632: state.m_nCheck = pDoc->IsRealTimeMode(); return state;
+        case 33633: state.m_nCheck = pDoc->IsFixedStepMode(); return state;
+        case 32898: state.m_nCheck = pDoc->GetAnimation() != 0; return state;
+        case 32900: state.m_nCheck = pDoc->GetRedrawIntervalSwitch() != 0; return state;
+        default: break;
+        }
+    }
+    if (const CQoremuApp* pApp = GetQoremuApp())
+        state = pApp->GetCommandState(nId);
+    else
+        state = SCommandState();
+    // A command nobody handles is shown disabled.
+    if (!state.m_bHandled)
+        state.m_bEnabled = false;
+    return state;
+}
+
+void CMainFrame::UpdateCommandUI()
+{
+    for (const auto& [nId, pAction] : m_Actions)
+    {
+        const SCommandState state = GetCommandState(nId);
+        if (pAction->isEnabled() != state.m_bEnabled)
+            pAction->setEnabled(state.m_bEnabled);
+        const bool bCheckable = state.m_nCheck != 0 || pAction->isCheckable();
+        if (bCheckable)
+        {
+            pAction->setCheckable(true);
+            if (pAction->isChecked() != (state.m_nCheck != 0))
+                pAction->setChecked(state.m_nCheck != 0);
+        }
+    }
+    // The timing bar's buttons follow the active document.
+    const CQoremuDoc* pDoc = GetActiveDocument();
+    for (int nId : {33663, 32875, 1072, 1071, 32772, 33632, 33633})
+    {
+        const SCommandState state = GetCommandState(nId);
+        std::string strText;
+        if (nId == 32772)
+            strText = pDoc != nullptr && pDoc->IsRunning() ? "停止" : "开始";
+        m_pTimingBar->SetButtonState(nId, state.m_bEnabled, state.m_nCheck, strText);
+    }
+    if (QWidget* pStep = m_pTimingBar->GetControl(1059))
+    {
+        const bool bFixed = pDoc != nullptr && pDoc->IsStepFieldEnabled();
+        if (pStep->isEnabled() != bFixed)
+            pStep->setEnabled(bFixed);
+    }
+}
+
+// ---- Tick ----
+
+void CMainFrame::StartTickTimer()
+{
+    m_pTickTimer->start(20);
+}
+
+void CMainFrame::OnTickMessage()
+{
+    if (m_bTickBusy)
+        return;   // dropped: the running tick re-arms the timer when it ends
+    m_bTickBusy = true;
+    ++m_nTicks;
+    try
+    {
+        emit tickRunning();
+        if (CQoremuApp* pApp = GetQoremuApp())
+            pApp->OnTick();
+        else
+            StartTickTimer();
+    }
+    catch (const std::exception& e)
+    {
+        StartTickTimer();
+        ShowMessageBox(e.what(), MB_OK | MB_ICONERROR);
+    }
+    catch (...)
+    {
+        StartTickTimer();
+        ShowMessageBox("Unknown error", MB_OK | MB_ICONERROR);
+    }
+    m_bTickBusy = false;
+}
+
+void CMainFrame::SetClockText(const std::string& strText)
+{
+    if (strText == m_strClock)
+        return;
+    m_strClock = strText;
+    m_pTimingBar->SetControlText(1064, strText);
+}
+
+void CMainFrame::SetSimTimeText(const std::string& strText)
+{
+    if (strText == m_strSimTime)
+        return;
+    m_strSimTime = strText;
+    m_pTimingBar->SetControlText(1067, strText);
+}
+
+void CMainFrame::SetSimDateText(const std::string& strText)
+{
+    if (strText == m_strSimDate)
+        return;
+    m_strSimDate = strText;
+    m_pTimingBar->SetControlText(1069, strText);
+}
+
+void CMainFrame::SetRunTimeText(const std::string& strText)
+{
+    if (strText == m_strRunTime)
+        return;
+    m_strRunTime = strText;
+    m_pTimingBar->SetControlText(1068, strText);
+}
+
+// ---- Floor selector ----
+
+void CMainFrame::FillFloorCombo(int nCount, int nCurrent)
+{
+    m_pFloorCombo->setEnabled(true);
+    const QString strSuffix = QString::fromStdString(LoadResourceString(12324));
+    for (int i = 0; i < nCount; ++i)
+        m_pFloorCombo->insertItem(i, QString::number(i + 1) + strSuffix);
+    m_pFloorCombo->setCurrentIndex(nCurrent);
+}
+
+void CMainFrame::ClearFloorCombo()
+{
+    m_pFloorCombo->clear();
+    m_pFloorCombo->setEnabled(false);
+}
+
+void CMainFrame::SelectFloor(int nIndex)
+{
+    m_pFloorCombo->setCurrentIndex(nIndex);
+}
+
+void CMainFrame::OnFloorComboChange(int nIndex)
+{
+    CQoremuDoc* pDoc = GetActiveDocument();
+    if (pDoc == nullptr)
+        return;
+    pDoc->SetModifiedFlag(true);
+    pDoc->SetCurrentFloor(nIndex);
+    pDoc->RedrawAllViews();
+}
+
+// ---- Full screen ----
+
+void CMainFrame::EnterFullScreen()
+{
+    CChildFrame* pChild = GetActiveChild();
+    if (m_bFullScreen || pChild == nullptr)
+        return;
+    m_bChildMaximized = pChild->isMaximized();
+    m_bShowToolBar2 = m_pToolBar2->isVisible();
+    m_bShowToolBar1 = m_pToolBar1->isVisible();
+    m_bShowStatusBar = statusBar()->isVisible();
+    m_bShowTimingBar = m_pTimingDock->isVisible();
+    m_SavedGeometry = geometry();
+    m_pToolBar2->hide();
+    m_pToolBar1->hide();
+    statusBar()->hide();
+    m_pTimingDock->hide();
+    menuBar()->hide();
+    pChild->showMaximized();
+    showFullScreen();
+    m_bFullScreen = true;
+    if (QAction* pEscape = findChild<QAction*>("LeaveFullScreen"))
+        pEscape->setEnabled(true);
+}
+
+void CMainFrame::LeaveFullScreen()
+{
+    if (!m_bFullScreen)
+        return;
+    m_pToolBar2->setVisible(m_bShowToolBar2);
+    m_pToolBar1->setVisible(m_bShowToolBar1);
+    statusBar()->setVisible(m_bShowStatusBar);
+    m_pTimingDock->setVisible(m_bShowTimingBar);
+    menuBar()->show();
+    showNormal();
+    setGeometry(m_SavedGeometry);
+    if (CChildFrame* pChild = GetActiveChild())
+    {
+        if (m_bChildMaximized)
+            pChild->showMaximized();
+        else
+            pChild->showNormal();
+    }
+    m_bFullScreen = false;
+    if (QAction* pEscape = findChild<QAction*>("LeaveFullScreen"))
+        pEscape->setEnabled(false);
+}
+
+void CMainFrame::SyncProfileFile(bool /*bCreate*/)
+{
+    // The program never sets a type-defaults profile path, so there is no file to open or
+    // create here.
+}
+
+void CMainFrame::closeEvent(QCloseEvent* pEvent)
+{
+    SyncProfileFile(true);
+    m_pTickTimer->stop();
+    QMainWindow::closeEvent(pEvent);
 }

@@ -1,18 +1,127 @@
 #pragma once
 
+#include "views/QoremuView.h"
+
 #include <QMainWindow>
+#include <QMdiSubWindow>
+
+#include <map>
+#include <string>
+#include <vector>
 
 class CModelGLWidget;
+class CQoremuDoc;
+class CTimingDialogBar;
+class QAction;
+class QComboBox;
+class QDockWidget;
+class QMdiArea;
+class QTimer;
+class QToolBar;
 
-// The program's main window.
+// A document window of the multiple-document area: hosts one model view.
+class CChildFrame : public QMdiSubWindow
+{
+    Q_OBJECT
+public:
+    CChildFrame(CQoremuDoc* pDoc, QWidget* pParent = nullptr);
+    CModelGLWidget* GetView() const { return m_pView; }
+    CQoremuDoc* GetDocument() const;
+
+private:
+    CModelGLWidget* m_pView = nullptr;
+};
+
+// The program's main window: the document area, menus 128 (no document) and 129 (documents),
+// the two tool bars with the floor selector, the status bar, the timing bar and the tick.
+// Commands go to the frame, then the active view, its document and the application.
 class CMainFrame : public QMainWindow
 {
     Q_OBJECT
 public:
     explicit CMainFrame(QWidget* pParent = nullptr);
+    ~CMainFrame() override;
 
-    CModelGLWidget* GetModelWidget() const { return m_pModelWidget; }
+    bool OnCreate();                       // builds the bars; false when one cannot be built
+    void ShowFrame();
+    CTimingDialogBar* GetTimingBar() const { return m_pTimingBar; }
+    QMdiArea* GetMdiArea() const { return m_pMdiArea; }
+    QComboBox* GetFloorCombo() const { return m_pFloorCombo; }
+    QToolBar* GetToolBar(int nId) const { return nId == 128 ? m_pToolBar1 : m_pToolBar2; }
+
+    // Documents and views
+    CChildFrame* CreateChildFrame(CQoremuDoc* pDoc);
+    CChildFrame* GetActiveChild() const;
+    CModelGLWidget* GetActiveView() const;
+    CQoremuDoc* GetActiveDocument() const;
+    std::vector<CChildFrame*> GetChildFrames() const;
+    // The model view of the frame's only or active child (null without documents).
+    CModelGLWidget* GetModelWidget() const { return GetActiveView(); }
+
+    // Commands: routed to the frame, the active view, its document, then the application.
+    bool OnCommand(unsigned nId);
+    SCommandState GetCommandState(unsigned nId) const;
+    QAction* FindAction(unsigned nId) const;
+    void UpdateCommandUI();                // menus, tool bars and timing-bar controls
+
+    // Tick
+    void StartTickTimer();
+    void OnTickMessage();
+    bool IsTickBusy() const { return m_bTickBusy; }
+    int GetTickCount() const { return m_nTicks; }
+
+    // Timing-bar texts: written only when they differ from the last text each one wrote.
+    void SetClockText(const std::string& strText);
+    void SetSimTimeText(const std::string& strText);
+    void SetSimDateText(const std::string& strText);
+    void SetRunTimeText(const std::string& strText);
+
+    // Floor selector
+    void FillFloorCombo(int nCount, int nCurrent);
+    void ClearFloorCombo();
+    void SelectFloor(int nIndex);
+
+    // Full screen
+    void EnterFullScreen();
+    void LeaveFullScreen();
+    bool IsFullScreen() const { return m_bFullScreen; }
+
+    void SyncProfileFile(bool bCreate);
+
+signals:
+    void tickRunning();                    // inside every tick, before the documents step
+
+protected:
+    void closeEvent(QCloseEvent* pEvent) override;
 
 private:
-    CModelGLWidget* m_pModelWidget = nullptr;
+    void CreateActions();
+    void BuildMenus();
+    void CreateToolBars();
+    void CreateFloorCombo();
+    void OnFloorComboChange(int nIndex);
+    void OnSubWindowActivated(QMdiSubWindow* pWindow);
+    bool OnFrameCommand(unsigned nId);
+    bool RouteCommand(unsigned nId);
+
+    QMdiArea* m_pMdiArea = nullptr;
+    QToolBar* m_pToolBar1 = nullptr;       // resource 128
+    QToolBar* m_pToolBar2 = nullptr;       // resource 167
+    QComboBox* m_pFloorCombo = nullptr;    // control 2431
+    QDockWidget* m_pTimingDock = nullptr;
+    CTimingDialogBar* m_pTimingBar = nullptr;
+    QTimer* m_pTickTimer = nullptr;
+    std::map<unsigned, QAction*> m_Actions;
+    int m_nMenuSet = 0;                    // 128 or 129, the menu shown
+
+    bool m_bTickBusy = false;
+    int m_nTicks = 0;
+    std::string m_strClock, m_strSimTime, m_strSimDate, m_strRunTime;
+
+    // Visibility flags of the bars, restored when the frame is shown and after full screen
+    bool m_bShowToolBar2 = true, m_bShowToolBar1 = true, m_bShowStatusBar = true;
+    bool m_bShowTimingBar = true;
+    bool m_bFullScreen = false;
+    bool m_bChildMaximized = false;
+    QRect m_SavedGeometry;
 };

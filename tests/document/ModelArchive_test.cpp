@@ -113,25 +113,30 @@ TEST_F(ModelArchiveTest, OldVersionsReadWithAbsentFieldsAtDefaults)
         EXPECT_EQ(doc.GetElementCount(), 3u);
         EXPECT_EQ(doc.GetLoadedVersion(), c.nVersion);
         const CDocumentRecord& r = doc.GetRecord();
-        EXPECT_DOUBLE_EQ(r.m_dGridSpacing, c.dGrid);
+        EXPECT_DOUBLE_EQ(doc.GetGrid().m_dSpacing, c.dGrid);
         EXPECT_EQ(doc.GetEndTime(), c.nEndTime);
         EXPECT_EQ(doc.GetActiveLayers(), c.nLayers);
         EXPECT_EQ(doc.IsUndoEnabled(), true);
-        EXPECT_DOUBLE_EQ(r.m_aFloorSizeX.at(0), c.dFloor0SizeX);
+        EXPECT_DOUBLE_EQ(doc.GetFloorRecord(0)->m_dSizeX, c.dFloor0SizeX);
         EXPECT_EQ(r.m_strDeviceLibraryFolder == "C:\\Library\\", c.bLibraryRead);
         // Every underlay is rebuilt at its first draw, whatever the file said.
-        for (int n : r.m_aRebuildFlags)
-            EXPECT_EQ(n, 1);
-        EXPECT_EQ(r.m_aUnderlayLayers, (std::vector<std::int32_t>{255, 255, 255, 255}));
+        EXPECT_EQ(doc.GetUnderlayRebuildFlags(), (std::vector<int>{1, 1, 1, 1}));
+        EXPECT_EQ(doc.GetUnderlayLayerMasks(), (std::vector<int>{255, 255, 255, 255}));
         EXPECT_TRUE(m_messages.GetMessages().empty());
     }
     // The second record of the old floor table carries a word more; the floats around it land
     // in their own fields.
     CQoremuDoc doc;
     ASSERT_TRUE(Read(doc, WriteModelFixture(ThreeElements(18))));
-    EXPECT_EQ(doc.GetRecord().m_aFloorSizeX, (std::vector<double>{40, 41, 42, 43}));
-    EXPECT_EQ(doc.GetRecord().m_aFloorOffsetX, (std::vector<double>{1, 1, 1, 1}));
-    EXPECT_EQ(doc.GetRecord().m_aFloorPlate, (std::vector<std::int32_t>{0, 1, 2, 3}));
+    for (int i = 0; i < 4; ++i)
+    {
+        const SFloorRecord* pFloor = doc.GetFloorRecord(i);
+        EXPECT_DOUBLE_EQ(pFloor->m_dSizeX, 40.0 + i);
+        EXPECT_DOUBLE_EQ(pFloor->m_dOffsetX, 1.0);
+        EXPECT_DOUBLE_EQ(pFloor->m_dOffsetZ, 2.0);
+        EXPECT_EQ(pFloor->m_bPlate, i);
+        EXPECT_DOUBLE_EQ(doc.GetFloorElevation(i), 3.0 * i);
+    }
 }
 
 TEST_F(ModelArchiveTest, CurrentVersionWritesBackByteIdenticalWithOrWithoutHeader)

@@ -1,12 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <memory>
-
+#include "../support/TestElements.h"
 #include "document/QoremuDoc.h"
 #include "elements/FlowLinks.h"
 #include "elements/NamedConnections.h"
 #include "platform/Clock.h"
-#include "../support/TestElements.h"
+
+#include <gtest/gtest.h>
+#include <memory>
 
 namespace
 {
@@ -18,7 +17,7 @@ CTestElement* Add(CQoremuDoc& doc, const std::string& strName, int nId,
     doc.AddElement(p, true);
     return p;
 }
-}  // namespace
+} // namespace
 
 // ---- Names ----
 
@@ -31,9 +30,9 @@ TEST(CQoremuDoc, NewElementNameSkipsUsedNamesAndIds)
         int nExpectedId;
         const char* pszExpected;
     } const aCases[] = {
-        {"BOX_00042", 7, 43, "BOX_00043"},   // the name is taken
-        {"OTHER", 42, 43, "BOX_00043"},      // the id is taken under another name
-        {"OTHER", 7, 42, "BOX_00042"},       // both free
+        {"BOX_00042", 7, 43, "BOX_00043"}, // the name is taken
+        {"OTHER", 42, 43, "BOX_00043"},    // the id is taken under another name
+        {"OTHER", 7, 42, "BOX_00042"},     // both free
     };
     for (const auto& c : aCases)
     {
@@ -132,7 +131,7 @@ TEST(CQoremuDoc, RemovedElementLeavesNoPointerBehind)
     pB->SetParentDevice(pParent);
     doc.SelectElement(pB);
     doc.RemoveElementLater(pB);
-    EXPECT_EQ(doc.FindElement("B"), pB);   // cached
+    EXPECT_EQ(doc.FindElement("B"), pB); // cached
     CRecordingViewHost views;
     doc.SetViewHost(&views);
 
@@ -147,7 +146,7 @@ TEST(CQoremuDoc, RemovedElementLeavesNoPointerBehind)
     EXPECT_EQ(doc.GetSelectionCount(), 0);
     EXPECT_TRUE(doc.GetRemovalQueue().empty());
     EXPECT_EQ(doc.GetElementCount(), 3u);
-    EXPECT_EQ(pParent->m_nDeletedCalls, 1);   // the parent was told
+    EXPECT_EQ(pParent->m_nDeletedCalls, 1); // the parent was told
     EXPECT_EQ(views.m_nForgotten, 1);
     EXPECT_TRUE(doc.IsModified());
 }
@@ -157,14 +156,15 @@ TEST(CQoremuDoc, RemovalQueueTakesEachElementOnceAndDrainsAfterTheSubSteps)
     CScopedTestClock clock;
     CQoremuDoc doc;
     doc.SetFixedStepMode(true);
-    doc.SetFixedStep(0.25);   // 3 sub-steps
+    doc.SetFixedStep(0.25); // 3 sub-steps
     CTestElement* pVictim = Add(doc, "V", 1);
     CTestElement* pStepper = Add(doc, "S", 2);
     pStepper->m_bSteps = true;
     doc.UnregisterElement(pStepper);
     doc.RegisterElement(pStepper, false);
     int nVictimSeenDuringStep = 0;
-    pStepper->m_onStep = [&](CTestElement&) {
+    pStepper->m_onStep = [&](CTestElement&)
+    {
         doc.RemoveElementLater(pVictim);
         doc.RemoveElementLater(pVictim);
         nVictimSeenDuringStep += doc.IsInElementList(pVictim) ? 1 : 0;
@@ -172,7 +172,7 @@ TEST(CQoremuDoc, RemovalQueueTakesEachElementOnceAndDrainsAfterTheSubSteps)
     doc.StartSimulation();
     doc.SimulationStep();
     EXPECT_EQ(pStepper->m_nSteps, 3);
-    EXPECT_EQ(nVictimSeenDuringStep, 3);   // still in the model during all sub-steps
+    EXPECT_EQ(nVictimSeenDuringStep, 3); // still in the model during all sub-steps
     EXPECT_EQ(doc.GetElementCount(), 1u);
     EXPECT_TRUE(doc.GetRemovalQueue().empty());
 }
@@ -181,8 +181,8 @@ TEST(CQoremuDoc, RemoveElementOutsideTheModelIsHarmless)
 {
     CQoremuDoc doc;
     auto* pStray = new CTestElement("STRAY", 5);
-    doc.SelectElement(pStray);   // a stray can sit in the selection
-    doc.RemoveElement(pStray, 0);  // deleted: it has no undo records
+    doc.SelectElement(pStray);    // a stray can sit in the selection
+    doc.RemoveElement(pStray, 0); // deleted: it has no undo records
     EXPECT_EQ(doc.GetSelectionCount(), 0);
     doc.RemoveElement(nullptr, 0);
 }
@@ -198,7 +198,7 @@ TEST(CQoremuDoc, SelectionHighlightsLinksOfASingleElementOnly)
     ConnectElementsSimple(pA, pB, 0, 0);
     doc.SelectElement(pA);
     EXPECT_EQ(pB->GetHighlight(), 2);
-    doc.SelectElement(pA);   // already selected: nothing
+    doc.SelectElement(pA); // already selected: nothing
     EXPECT_EQ(doc.GetSelectionCount(), 1);
     doc.SelectElement(pC);
     EXPECT_EQ(pB->GetHighlight(), 0);
@@ -219,8 +219,8 @@ TEST(CQoremuDoc, SubStepCountRoundsUpWithSlack)
         double dSub;
     } const aCases[] = {
         {0.25, 3, 0.25 / 3},
-        {0.20, 2, 0.1},   // 2.9999 truncates to 2
-        {0.00, 1, 0.0},   // at least one sub-step
+        {0.20, 2, 0.1}, // 2.9999 truncates to 2
+        {0.00, 1, 0.0}, // at least one sub-step
     };
     CQoremuDoc doc;
     doc.SetMaxSubStep(0.1);
@@ -297,7 +297,7 @@ TEST_F(CQoremuDocStep, EndTimeStopsBeforeTheStepAdvances)
         m_doc.SimulationStep();
     EXPECT_TRUE(m_doc.IsRunning());
     const int nSteps = m_pStepper->m_nSteps;
-    m_doc.SimulationStep();   // elapsed 3 s = end time
+    m_doc.SimulationStep(); // elapsed 3 s = end time
     EXPECT_FALSE(m_doc.IsRunning());
     EXPECT_EQ(m_pStepper->m_nSteps, nSteps);
     EXPECT_DOUBLE_EQ(m_doc.GetElapsedTime().GetTotalDays(), 0.0);
@@ -311,8 +311,8 @@ TEST_F(CQoremuDocStep, StartOfRunOnceAfterConstructionAndEveryReset)
     m_doc.SimulationStep();
     m_doc.SimulationStep();
     EXPECT_EQ(m_pStepper->m_nStarts, 1);
-    m_doc.OnSimulationStartStop();   // stop
-    m_doc.OnSimulationStartStop();   // start again
+    m_doc.OnSimulationStartStop(); // stop
+    m_doc.OnSimulationStartStop(); // start again
     m_doc.SimulationStep();
     EXPECT_EQ(m_pStepper->m_nStarts, 1);
     m_doc.OnSimulationReset();
@@ -323,9 +323,10 @@ TEST_F(CQoremuDocStep, StartOfRunOnceAfterConstructionAndEveryReset)
 TEST_F(CQoremuDocStep, SimErrInSubStepSkipsTheRestButFinishesTheStep)
 {
     m_doc.SetFixedStepMode(true);
-    m_doc.SetFixedStep(0.5);   // 5 sub-steps of 0.1
+    m_doc.SetFixedStep(0.5); // 5 sub-steps of 0.1
     CTestElement* pVictim = Add(m_doc, "V", 2);
-    m_pStepper->m_onStep = [&](CTestElement& self) {
+    m_pStepper->m_onStep = [&](CTestElement& self)
+    {
         if (self.m_nSteps == 2)
         {
             m_doc.RemoveElementLater(pVictim);
@@ -339,7 +340,7 @@ TEST_F(CQoremuDocStep, SimErrInSubStepSkipsTheRestButFinishesTheStep)
     EXPECT_EQ(m_pStepper->m_nSteps, 2);
     EXPECT_FALSE(m_doc.IsRunning());
     EXPECT_FALSE(m_doc.IsInElementList(pVictim));
-    EXPECT_EQ(m_pStepper->m_nPostSteps, 2);   // start-of-run update and the step's
+    EXPECT_EQ(m_pStepper->m_nPostSteps, 2); // start-of-run update and the step's
     EXPECT_EQ(m_views.m_nRenders, nRendersBefore + 1);
     // Stopped: the next tick only redraws.
     m_doc.SimulationStep();
@@ -357,23 +358,24 @@ TEST_F(CQoremuDocStep, BatchRunStopRecordsResultAndIgnoresLaterTicks)
     EXPECT_EQ(m_doc.GetResultCode(), 4);
     const int nRenders = m_views.m_nRenders;
     m_doc.SimulationStep();
-    EXPECT_EQ(m_views.m_nRenders, nRenders);   // no redraw either
+    EXPECT_EQ(m_views.m_nRenders, nRenders); // no redraw either
 }
 
 TEST_F(CQoremuDocStep, TimingFiguresAndCounterText)
 {
     m_doc.SetFixedStepMode(true);
-    m_doc.SetFixedStep(0.25);   // 3 sub-steps
+    m_doc.SetFixedStep(0.25); // 3 sub-steps
     // Each step takes 20 ms of real time.
-    m_pStepper->m_onStep = [&](CTestElement&) { m_clock.Advance(0.020 / m_doc.GetLastSubStepCount()); };
+    m_pStepper->m_onStep = [&](CTestElement&)
+    { m_clock.Advance(0.020 / m_doc.GetLastSubStepCount()); };
     m_doc.StartSimulation();
     for (int i = 0; i < 11; ++i)
         m_doc.SimulationStep();
-    EXPECT_EQ(m_doc.GetStepTimeMs(), 22);      // 220 ms over 11 steps, divided by 10
-    EXPECT_EQ(m_doc.GetSubStepTimeMs(), 8);    // trunc(22 / 3 + 0.9999)
+    EXPECT_EQ(m_doc.GetStepTimeMs(), 22);   // 220 ms over 11 steps, divided by 10
+    EXPECT_EQ(m_doc.GetSubStepTimeMs(), 8); // trunc(22 / 3 + 0.9999)
     EXPECT_EQ(m_doc.GetCounterText(), "22/8");
 
-    m_doc.SetFixedStep(0.05);   // one sub-step
+    m_doc.SetFixedStep(0.05); // one sub-step
     for (int i = 0; i < 11; ++i)
         m_doc.SimulationStep();
     EXPECT_EQ(m_doc.GetCounterText(), "22");
@@ -426,14 +428,14 @@ TEST(CQoremuDocReset, RemovesLoadsByTheFlagAndParentRulesAndResetsTheClock)
     EXPECT_TRUE(doc.IsInElementList(pFreePallet));
     EXPECT_TRUE(doc.IsInElementList(pOtherLoad));
     EXPECT_EQ(pConveyor->m_nResets, 1);
-    EXPECT_EQ(pKeptBox->m_nResets, 0);   // boxes are not reset
+    EXPECT_EQ(pKeptBox->m_nResets, 0); // boxes are not reset
     EXPECT_EQ(pConveyor->IsSelected(), 0);
     EXPECT_EQ(doc.GetTimeText(), "00:00:00");
     EXPECT_EQ(doc.GetDateText(), "01/01/1998");
     EXPECT_EQ(doc.GetRunTimeText(), "00:00:00");
     EXPECT_EQ(doc.GetStepParity(), 0);
     EXPECT_TRUE(doc.IsStartOfRunPending());
-    EXPECT_TRUE(doc.IsRunning());   // reset does not change the running flag
+    EXPECT_TRUE(doc.IsRunning()); // reset does not change the running flag
 }
 
 // ---- Services ----
@@ -508,4 +510,15 @@ TEST(CQoremuDocViews, FloorOfHeightAndViewCount)
     EXPECT_EQ(views.m_strLog, "close3;close2;");
     doc.SetViewCount(3);
     EXPECT_EQ(views.m_nViews, 3);
+}
+
+TEST(CQoremuDocServices, StartStopCommandText)
+{
+    CQoremuDoc doc;
+    bool bChecked = true;
+    EXPECT_EQ(doc.OnSimulationStartStopUpdate(bChecked), "开始");
+    EXPECT_FALSE(bChecked);
+    doc.StartSimulation();
+    EXPECT_EQ(doc.OnSimulationStartStopUpdate(bChecked), "停止");
+    EXPECT_TRUE(bChecked);
 }

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
+#include "../support/TestElements.h"
 #include "document/QoremuDoc.h"
 #include "elements/FlowLinks.h"
-#include "../support/TestElements.h"
+
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -10,7 +10,10 @@ namespace
 class CInletElement : public CTestElement
 {
 public:
-    CInletElement(const std::string& strName, int nInlets) : CTestElement(strName), m_nInlets(nInlets) {}
+    CInletElement(const std::string& strName, int nInlets)
+        : CTestElement(strName), m_nInlets(nInlets)
+    {
+    }
     bool GetConnectionCounts(int* pInlets, int* pOutlets) override
     {
         *pInlets = m_nInlets;
@@ -32,7 +35,7 @@ struct CDocWith
         return p;
     }
 };
-}  // namespace
+} // namespace
 
 TEST(FlowLinks, ConnectFillsPreviousPlacesInOrderByKind)
 {
@@ -68,7 +71,7 @@ TEST(FlowLinks, FifthConnectionIsRefusedAndTheSourceKeepsItsLink)
     CTestElement* pB = d.Add("B");
     for (int i = 0; i < 4; ++i)
         ASSERT_TRUE(ConnectElementsSimple(d.Add("P" + std::to_string(i)), pB, 0, 0));
-    EXPECT_EQ(pB->IsSelected(), 1);   // the fourth place marks the target
+    EXPECT_EQ(pB->IsSelected(), 1); // the fourth place marks the target
 
     CTestElement* pSource = d.Add("S");
     CTestElement* pOld = d.Add("OLD");
@@ -96,7 +99,7 @@ TEST(FlowLinks, NumberedInletWithNoInletsChangesNothing)
     EXPECT_EQ(pA->GetNextDevice(), pMerge);
     EXPECT_EQ(pOld->GetPreviousDevice(), nullptr);
     ASSERT_EQ(pMerge->m_Feeders.size(), 1u);
-    EXPECT_EQ(pMerge->GetPreviousDevice(), nullptr);   // numbered inlets keep their own lists
+    EXPECT_EQ(pMerge->GetPreviousDevice(), nullptr); // numbered inlets keep their own lists
 }
 
 TEST(FlowLinks, DisconnectElementsClearsBothSidesOnce)
@@ -125,7 +128,7 @@ TEST(FlowLinks, DisconnectPreviousKeepsThePartnersOtherOutlets)
     EXPECT_EQ(pP->GetNextDevice(), nullptr);
     EXPECT_EQ(pP->GetBranchNextDevice(), pC);
     EXPECT_EQ(pC->GetPreviousDevice(), pP);
-    EXPECT_FALSE(pC->DisconnectPrevious(pB));   // no place holds B
+    EXPECT_FALSE(pC->DisconnectPrevious(pB)); // no place holds B
 }
 
 TEST(FlowLinks, DisconnectDropsLinksToElementsOutsideTheDocument)
@@ -133,11 +136,11 @@ TEST(FlowLinks, DisconnectDropsLinksToElementsOutsideTheDocument)
     CDocWith d;
     CTestElement* pA = d.Add("A");
     CTestElement stray("STRAY");
-    pA->m_pNextDevice = &stray;   // a dangling link from a damaged model
+    pA->m_pNextDevice = &stray; // a dangling link from a damaged model
     stray.m_pPreviousDevice = pA;
     EXPECT_TRUE(pA->DisconnectNext(nullptr));
     EXPECT_EQ(pA->GetNextDevice(), nullptr);
-    EXPECT_EQ(stray.GetPreviousDevice(), pA);   // not touched: it is not in the model
+    EXPECT_EQ(stray.GetPreviousDevice(), pA); // not touched: it is not in the model
 }
 
 TEST(FlowLinks, TraceFlowPath)
@@ -153,7 +156,7 @@ TEST(FlowLinks, TraceFlowPath)
     TraceFlowPath(pA, pC, path);
     EXPECT_EQ(path, (CElementList{pA, pB, pC}));
 
-    ConnectElementsSimple(pC, pA, 0, 0);   // a loop that never reaches D
+    ConnectElementsSimple(pC, pA, 0, 0); // a loop that never reaches D
     path.clear();
     TraceFlowPath(pA, pD, path);
     EXPECT_TRUE(path.empty());

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "elements/GLElement.h"
-#include "kernel/PathFinder.h"
 #include "elements/LinkInfo.h"
+#include "kernel/PathFinder.h"
 #include "tests/support/TestDocServices.h"
 
 namespace
@@ -78,7 +78,7 @@ TEST(CGLElement, ClassThatOverridesNothingGivesEveryNeutralAnswer)
         {"GetObstacleCount", [](CGLElement& e, SArgs&) { return Show(e.GetObstacleCount()); }, "0"},
         {"FindPathNode", [](CGLElement& e, SArgs& c) { return Show(e.FindPathNode(&c.other)); }, "null"},
         {"FindRoute", [](CGLElement& e, SArgs& c) { return Show(e.FindRoute(&c.other, &c.other, c.list)); }, "false"},
-        {"FindRouteStep", [](CGLElement& e, SArgs& c) { CPathFinder finder; CPathFinderNode* pNode = nullptr; return Show(e.FindRouteStep(1, finder, &c.other, 0.0, 0, pNode)); }, "false"},
+        {"FindRouteStep", [](CGLElement& e, SArgs&) { CPathFinder finder; CPathFinderNode* pNode = nullptr; return Show(e.FindRouteStep(1, finder, &e, 0.5, 0, pNode) || pNode); }, "false"},
         {"GetShapeKind", [](CGLElement& e, SArgs&) { return Show(e.GetShapeKind()); }, "0"},
         {"GetPropertyPageTexts", [](CGLElement& e, SArgs& c) { return Show(e.GetPropertyPageTexts(c.texts)); }, "0"},
         {"GetCellPosition", [](CGLElement& e, SArgs& c) { return Show(e.GetCellPosition(0, 0, 0, &c.f1, &c.f1, &c.f1)); }, "false"},
@@ -259,7 +259,7 @@ TEST(CGLElement, ClassThatOverridesNothingGivesEveryNeutralAnswer)
         {"WritePLCPoint", [](CGLElement& e, SArgs& c) { return Show(e.WritePLCPoint(c.strText, 0)); }, "0"},
         {"ReadPLCPoint", [](CGLElement& e, SArgs&) { return Show(e.ReadPLCPoint(0, 0)); }, "-1"},
         {"GetPLCSignalBit", [](CGLElement& e, SArgs&) { return Show(e.GetPLCSignalBit(0)); }, "-1"},
-        {"CanRouteThrough", [](CGLElement& e, SArgs&) { CPathFinderNodeList nodes; return Show(e.CanRouteThrough(nodes)); }, "false"},
+        {"CanRouteThrough", [](CGLElement& e, SArgs&) { CPathFinderNodeList nodes; return Show(e.CanRouteThrough(nodes) || !nodes.empty()); }, "false"},
         {"GetAngle", [](CGLElement& e, SArgs&) { return Show(e.GetAngle()); }, "0"},
         {"GetRightLeft", [](CGLElement& e, SArgs&) { return Show(e.GetRightLeft()); }, "0"},
         {"GetBranchMode", [](CGLElement& e, SArgs&) { return Show(e.GetBranchMode()); }, "0"},

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
+#include "../support/TestElements.h"
 #include "document/QoremuDoc.h"
 #include "elements/LinkInfo.h"
 #include "elements/NamedConnections.h"
-#include "../support/TestElements.h"
+
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -11,7 +11,9 @@ class CTestJobManager : public CTestElement, public CJobRequestReceiver
 {
 public:
     explicit CTestJobManager(const std::string& strName)
-        : CTestElement(strName, 0, &testclasses::kJobManager) {}
+        : CTestElement(strName, 0, &testclasses::kJobManager)
+    {
+    }
     void RequestJob(const CJobRequestData& job, bool bAtHead) override
     {
         m_Jobs.push_back(job);
@@ -33,7 +35,7 @@ public:
     CGLElement* m_pAsked = nullptr;
     int m_nValue = -1, m_nConnection = 0;
 };
-}  // namespace
+} // namespace
 
 TEST(NamedConnections, IterationVisitsTargetsOfOneNameInOrder)
 {
@@ -46,16 +48,16 @@ TEST(NamedConnections, IterationVisitsTargetsOfOneNameInOrder)
     CConnectionPos pos = FindConnection(&h, "X");
     EXPECT_EQ(GetNextConnection("X", pos), &x1);
     ASSERT_TRUE(pos);
-    EXPECT_EQ(pos.m_nIndex, 2u);   // moved to the third record
+    EXPECT_EQ(pos.m_nIndex, 2u); // moved to the third record
     EXPECT_EQ(GetNextConnection("X", pos), &x2);
     EXPECT_FALSE(pos);
     EXPECT_EQ(GetNextConnection("X", pos), nullptr);
 
-    EXPECT_FALSE(FindConnection(&h, "ControlConnect"));   // names compare whole
+    EXPECT_FALSE(FindConnection(&h, "ControlConnect")); // names compare whole
     EXPECT_EQ(CountConnections(&h, "X"), 2);
     EXPECT_TRUE(IsConnectedAs(&h, &x2, "X"));
     EXPECT_FALSE(IsConnectedAs(&h, &y, "X"));
-    AddNamedConnectionPair("X", &h, &x1);   // a record that exists changes nothing
+    AddNamedConnectionPair("X", &h, &x1); // a record that exists changes nothing
     EXPECT_EQ(CountConnections(&h, "X"), 2);
 }
 
@@ -73,7 +75,7 @@ TEST(NamedConnections, RemovalsKeepBothSidesInStep)
     EXPECT_FALSE(FindIncomingConnection(&t1, "HelpConnect"));
     EXPECT_TRUE(FindIncomingConnection(&t1, "DimensionConnect"));
 
-    h.RemoveConnectionsNamed("");   // every outgoing record, each target told
+    h.RemoveConnectionsNamed(""); // every outgoing record, each target told
     EXPECT_TRUE(h.m_ConnectionList.empty());
     EXPECT_TRUE(t1.m_IncomingConnectionList.empty());
 
@@ -129,9 +131,9 @@ TEST(NamedConnections, PowerGoesToAPoweredControllerElseIsStored)
     device.SetPower(0);
     EXPECT_EQ(controller.m_pAsked, &device);
     EXPECT_EQ(controller.m_nConnection, 3);
-    EXPECT_EQ(device.GetPower(), 1);   // the controller decides
+    EXPECT_EQ(device.GetPower(), 1); // the controller decides
 
-    controller.SetPowerValue(0);   // an unpowered controller decides nothing
+    controller.SetPowerValue(0); // an unpowered controller decides nothing
     device.SetPower(0);
     EXPECT_EQ(device.GetPower(), 0);
 }

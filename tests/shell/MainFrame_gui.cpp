@@ -1,8 +1,17 @@
 #include "shell/MainFrame.h"
+
+#include "document/QoremuDoc.h"
+#include "platform/Messages.h"
+#include "shell/QoremuApp.h"
+#include "shell/TimingDialogBar.h"
 #include "views/qt/ModelGLWidget.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QSet>
 #include <QSurfaceFormat>
 #include <QTest>
 
@@ -21,19 +30,233 @@ QApplication& App()
     }();
     return *pApp;
 }
+
+int CountColours(const QImage& image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(image.pixel(x, y));
+    return static_cast<int>(colours.size());
+}
 } // namespace
 
-TEST(CMainFrame, ShowsTitledWindowWhoseViewClearsToBackground)
+TEST(CQoremuApp, CounterTextShowsFrameTimeOnlyWhenSeveralSubStepsTookLonger)
+{
+    struct
+    {
+        int a, b, n;
+        const char* pszText;
+    } const aCases[] = {
+        {40, 40, 1, "40"},
+        {40, 14, 3, "40/14"},
+        {1, 1, 2, "1"},
+        {40, 14, 1, "14"},     // one sub-step: b alone
+        {10, 14, 3, "14"},     // a not above b
+        {0, 0, 0, "0"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszText);
+        EXPECT_EQ(CQoremuApp::FormatCounterText(c.a, c.b, c.n), c.pszText);
+    }
+}
+
+TEST(CMainFrame, UnchangedClockTextsAreNotWrittenAgain)
 {
     App();
     CMainFrame frame;
-    frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-    EXPECT_EQ(frame.windowTitle(), "Qoremu");
+    CTimingDialogBar* pBar = frame.GetTimingBar();
+    const int nClockStart = pBar->GetWriteCount(1064);
+    frame.SetClockText("10:00:00");
+    frame.SetClockText("10:00:00");
+    EXPECT_EQ(pBar->GetWriteCount(1064), nClockStart + 1);
+    frame.SetClockText("10:00:01");
+    EXPECT_EQ(pBar->GetWriteCount(1064), nClockStart + 2);
+    EXPECT_EQ(pBar->GetControlText(1064), "10:00:01");
 
-    CModelGLWidget* pView = frame.GetModelWidget();
-    pView->SetBackground(1.0f, 0.5f, 0.0f);
+    // Each text keeps its own last value.
+    frame.SetSimTimeText("01:02:03");
+    frame.SetSimDateText("01:02:03");
+    frame.SetSimTimeText("01:02:03");
+    frame.SetRunTimeText("00:00:05");
+    frame.SetRunTimeText("00:00:05");
+    EXPECT_EQ(pBar->GetWriteCount(1067), 1);
+    EXPECT_EQ(pBar->GetWriteCount(1069), 1);
+    EXPECT_EQ(pBar->GetWriteCount(1068), 1);
+    EXPECT_EQ(pBar->GetControlText(1069), "01:02:03");
+}
+
+TEST(CMainFrame, TicksNeverNestAndTheTimerIsReArmed)
+{
+    App();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    int nNestedCalls = 0;
+    int nTicksSeenInside = -1;
+    QObject::connect(pFrame, &CMainFrame::tickRunning, pFrame, [&] {
+        // A tick message arriving while a tick runs (as from a message box's loop) is dropped.
+        ++nNestedCalls;
+        nTicksSeenInside = pFrame->GetTickCount();
+        pFrame->OnTickMessage();
+        pFrame->OnTickMessage();
+        EXPECT_EQ(pFrame->GetTickCount(), nTicksSeenInside);
+        EXPECT_TRUE(pFrame->IsTickBusy());
+    });
+    const int nBefore = pFrame->GetTickCount();
+    pFrame->OnTickMessage();
+    EXPECT_EQ(pFrame->GetTickCount(), nBefore + 1);
+    EXPECT_FALSE(pFrame->IsTickBusy());
+    // The next tick still comes: the tick re-armed the timer.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pFrame->GetTickCount() > nBefore + 2; }, 3000));
+    EXPECT_GE(nNestedCalls, 2);
+}
+
+TEST(CQoremuApp, MissingBuiltInModelEndsTheStartWithItsMessage)
+{
+    App();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelEnds);
+    EXPECT_FALSE(app.InitInstance(false));
+    ASSERT_EQ(recorder.GetCount(), 1u);
+    EXPECT_EQ(recorder.GetMessages()[0].m_strText, "没有模型文件。");
+    EXPECT_TRUE(app.GetDocuments().empty());
+}
+
+TEST(CQoremuApp, EmptyStartOpensOneDocumentWithMenusAndFloors)
+{
+    App();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    ASSERT_EQ(app.GetDocuments().size(), 1u);
+    CMainFrame* pFrame = app.GetMainFrame();
+    EXPECT_EQ(pFrame->GetActiveDocument(), app.GetDocuments()[0]);
+    EXPECT_TRUE(app.GetBuiltInPathName().ends_with(".emu"));
+
+    // Menu 129 (a document is open): its six menus.
+    QStringList titles;
+    for (QAction* pAction : pFrame->menuBar()->actions())
+        titles << pAction->text();
+    EXPECT_EQ(titles, QStringList({"文件(&F)", "表示(&V)", "模拟(&S)", "环境(&R)", "视点(&P)", "帮助(&H)"}));
+    pFrame->UpdateCommandUI();
+    EXPECT_FALSE(pFrame->FindAction(106)->isEnabled());     // no handler
+    EXPECT_TRUE(pFrame->FindAction(32772)->isEnabled());
+    EXPECT_EQ(pFrame->FindAction(32772)->shortcut(), QKeySequence(Qt::Key_F4));
+
+    QComboBox* pCombo = pFrame->GetFloorCombo();
+    pFrame->ClearFloorCombo();
+    pFrame->FillFloorCombo(3, 1);
+    ASSERT_EQ(pCombo->count(), 3);
+    EXPECT_EQ(pCombo->itemText(0), "1F被使用");
+    EXPECT_EQ(pCombo->itemText(2), "3F被使用");
+    EXPECT_EQ(pCombo->currentIndex(), 1);
+    pFrame->ClearFloorCombo();
+    EXPECT_FALSE(pCombo->isEnabled());
+
+    // Ctrl+N creates nothing.
+    pFrame->OnCommand(57600);
+    EXPECT_EQ(app.GetDocuments().size(), 1u);
+}
+
+TEST(CTimingDialogBar, EndTimeInfinityAndRefusedValuesKeepThePreviousOnes)
+{
+    App();
+    CScopedMessageRecorder recorder;
+    CTimingDialogBar bar;
+    ASSERT_TRUE(bar.Create());
+    auto* pEnd = qobject_cast<QLineEdit*>(bar.GetControl(1060));
+    auto* pStep = qobject_cast<QLineEdit*>(bar.GetControl(1059));
+    ASSERT_TRUE(pEnd && pStep);
+    EXPECT_EQ(pStep->text(), "0.05");
+    EXPECT_EQ(pEnd->text(), "3600");
+
+    bar.ShowTimingData(0.05, 0);
+    EXPECT_EQ(pEnd->text(), "∞");
+    EXPECT_TRUE(bar.UpdateTimingData(true));
+    EXPECT_EQ(bar.GetEndTime(), 0);
+
+    struct
+    {
+        const char* pszEnd;
+        const char* pszStep;
+        bool bOk;
+        int nEnd;
+        double dStep;
+    } const aCases[] = {
+        {"8640000", "100", true, 8640000, 100.0},
+        {"8640001", "1", false, 8640000, 100.0},   // one second too many: previous values stay
+        {"120", "100.5", false, 8640000, 100.0},
+        {"abc", "1", false, 8640000, 100.0},
+        {"00", "0.2", true, 0, 0.2},               // "00" reads as 0, shows as "∞"
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszEnd);
+        recorder.Clear();
+        pEnd->setText(QString::fromUtf8(c.pszEnd));
+        pStep->setText(c.pszStep);
+        EXPECT_EQ(bar.UpdateTimingData(true), c.bOk);
+        EXPECT_EQ(bar.GetEndTime(), c.nEnd);
+        EXPECT_DOUBLE_EQ(bar.GetStepTime(), c.dStep);
+        EXPECT_EQ(recorder.GetCount(), c.bOk ? 0u : 1u);
+    }
+
+    pEnd->setText("00");
+    bar.OnKillFocusEndTime();
+    EXPECT_EQ(pEnd->text(), "00");   // only the exact text "0" becomes "∞"
+    pEnd->setText("0");
+    bar.m_nEndTime = 55;
+    bar.OnKillFocusEndTime();
+    EXPECT_EQ(pEnd->text(), "∞");
+    EXPECT_EQ(bar.m_nEndTime, 0);
+}
+
+TEST(CQoremuApp, RealWindowRunsFiftyTicksAndDrawsTheView)
+{
+    App();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pFrame));
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+
+    const CDateTime start = pDoc->GetSimulationTime();
+    pFrame->OnCommand(32772);   // start
+    ASSERT_TRUE(pDoc->IsRunning());
+    pFrame->UpdateCommandUI();
+    EXPECT_EQ(pFrame->GetTimingBar()->GetControlText(32772), "停止");
+    const int nTicks = pFrame->GetTickCount();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pFrame->GetTickCount() >= nTicks + 50; }, 20000));
+    EXPECT_TRUE(start < pDoc->GetSimulationTime());
+    // The tick writes the clock before it steps, so the bar shows the time of one step earlier.
+    EXPECT_EQ(pFrame->GetTimingBar()->GetControlText(1067).size(), 8u);
+    EXPECT_EQ(recorder.GetCount(), 0u);
+
+    CModelGLWidget* pView = pFrame->GetActiveView();
+    ASSERT_NE(pView, nullptr);
     const QImage image = pView->grabFramebuffer();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GT(CountColours(image), 2);   // background, grid lines of several greys
+    pFrame->grab().save(QString::fromLatin1(::testing::TempDir().c_str()) + "qoremu_window.png");
+    pFrame->OnCommand(32772);   // stop
+    EXPECT_FALSE(pDoc->IsRunning());
+}
+
+TEST(CModelGLWidget, ViewClearsToBackgroundWithoutTheGrid)
+{
+    App();
+    CModelGLWidget view;
+    view.resize(200, 150);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.GetView().OnCommand(32804);   // grid off
+    view.SetBackground(1.0f, 0.5f, 0.0f);
+    const QImage image = view.grabFramebuffer();
     ASSERT_FALSE(image.isNull());
     const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
     EXPECT_EQ(centre.red(), 255);

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <functional>
-#include <string>
-
 #include "document/DocumentClients.h"
 #include "document/QoremuDoc.h"
 #include "document/ViewHost.h"
 #include "elements/GLElement.h"
 #include "platform/Object.h"
+
+#include <functional>
+#include <string>
 
 // Runtime classes named like the classes of higher layers, so that the document's questions
 // by class name (is it a box, a load, a pallet?) can be answered in tests of lower layers.
@@ -22,8 +22,9 @@ inline const CRuntimeClass kCarton = {"CGLBoxOfCarton", 1, nullptr, &kWork};
 inline const CRuntimeClass kStopper = {"CGLStopperDevice", 1, nullptr, RUNTIME_CLASS(CGLElement)};
 inline const CRuntimeClass kAnchor = {"CGLAnchorPoint", 1, nullptr, RUNTIME_CLASS(CGLElement)};
 inline const CRuntimeClass kJobManager = {"CGLJobManager", 1, nullptr, RUNTIME_CLASS(CGLElement)};
-inline const CRuntimeClass kPowerController = {"CGLPowerControler", 1, nullptr, RUNTIME_CLASS(CGLElement)};
-}  // namespace testclasses
+inline const CRuntimeClass kPowerController = {"CGLPowerControler", 1, nullptr,
+                                               RUNTIME_CLASS(CGLElement)};
+} // namespace testclasses
 
 // A test element: counts the calls the document makes and can take any runtime class name.
 class CTestElement : public CGLElement
@@ -46,7 +47,11 @@ public:
     int GetObstacleCount() override { return m_nObstacles; }
     void OnSimulationStart() override { ++m_nStarts; }
     void AfterStepUpdate(float) override { ++m_nPostSteps; }
-    int ResetForRun() override { ++m_nResets; return CGLElement::ResetForRun(); }
+    int ResetForRun() override
+    {
+        ++m_nResets;
+        return CGLElement::ResetForRun();
+    }
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override
     {
         ++m_nSteps;
@@ -82,8 +87,16 @@ public:
     void OnRunStateChanged(bool bRunning) override { m_strLog += bRunning ? "run;" : "stop;"; }
     void OnSimulationReset() override { m_strLog += "reset;"; }
     void ForgetElement(CGLElement*) override { ++m_nForgotten; }
-    void CloseView(int n) override { m_strLog += "close" + std::to_string(n) + ";"; --m_nViews; }
-    void OpenNewView() override { m_strLog += "open;"; ++m_nViews; }
+    void CloseView(int n) override
+    {
+        m_strLog += "close" + std::to_string(n) + ";";
+        --m_nViews;
+    }
+    void OpenNewView() override
+    {
+        m_strLog += "open;";
+        ++m_nViews;
+    }
     void ShowFloor(int n) override { m_nFloor = n; }
 
     int m_nViews = 1, m_nRenders = 0, m_nForgotten = 0, m_nFloor = -1;

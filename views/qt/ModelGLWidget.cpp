@@ -1,10 +1,85 @@
 #include "views/qt/ModelGLWidget.h"
 
-#include <GL/gl.h>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
 
-CModelGLWidget::CModelGLWidget(QWidget* pParent) : QOpenGLWidget(pParent)
+#include "platform/Messages.h"
+
+#include <exception>
+
+namespace
+{
+unsigned MouseFlags(const QMouseEvent* pEvent)
+{
+    unsigned nFlags = 0;
+    const Qt::MouseButtons buttons = pEvent->buttons();
+    if (buttons & Qt::LeftButton)
+        nFlags |= VIEW_LBUTTON;
+    if (buttons & Qt::RightButton)
+        nFlags |= VIEW_RBUTTON;
+    if (buttons & Qt::MiddleButton)
+        nFlags |= VIEW_MBUTTON;
+    if (pEvent->modifiers() & Qt::ShiftModifier)
+        nFlags |= VIEW_SHIFT;
+    if (pEvent->modifiers() & Qt::ControlModifier)
+        nFlags |= VIEW_CONTROL;
+    return nFlags;
+}
+
+EViewKey ViewKey(int nKey)
+{
+    switch (nKey)
+    {
+    case Qt::Key_Up: return VIEW_KEY_UP;
+    case Qt::Key_Down: return VIEW_KEY_DOWN;
+    case Qt::Key_Escape: return VIEW_KEY_ESCAPE;
+    case Qt::Key_F2: return VIEW_KEY_F2;
+    case Qt::Key_F3: return VIEW_KEY_F3;
+    case Qt::Key_F4: return VIEW_KEY_F4;
+    case Qt::Key_F5: return VIEW_KEY_F5;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VIEW_KEY_RETURN;
+    case Qt::Key_Space: return VIEW_KEY_SPACE;
+    case Qt::Key_Q: return VIEW_KEY_Q;
+    case Qt::Key_Plus: return VIEW_KEY_ADD;
+    case Qt::Key_Delete: return VIEW_KEY_DELETE;
+    default: return VIEW_KEY_OTHER;
+    }
+}
+// Runs an input handler of the view; what it throws is shown, never passed to the event loop.
+template <class F>
+void Guarded(F&& f)
+{
+    try
+    {
+        f();
+    }
+    catch (const std::exception& e)
+    {
+        ShowMessageBox(e.what(), MB_OK | MB_ICONERROR);
+    }
+    catch (...)
+    {
+        ShowMessageBox("Unknown error", MB_OK | MB_ICONERROR);
+    }
+}
+} // namespace
+
+CModelGLWidget::CModelGLWidget(CQoremuDoc* pDoc, QWidget* pParent)
+    : QOpenGLWidget(pParent), m_pView(std::make_unique<CQoremuView>(pDoc))
 {
     setFormat(DefaultFormat());
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(false);
+    m_pView->SetWindow(this);
+    m_pView->OnUpdate();
+}
+
+CModelGLWidget::~CModelGLWidget()
+{
+    m_pView->SetWindow(nullptr);
 }
 
 QSurfaceFormat CModelGLWidget::DefaultFormat()
@@ -19,24 +94,145 @@ QSurfaceFormat CModelGLWidget::DefaultFormat()
 
 void CModelGLWidget::SetBackground(float fRed, float fGreen, float fBlue)
 {
-    m_afBackground[0] = fRed;
-    m_afBackground[1] = fGreen;
-    m_afBackground[2] = fBlue;
+    m_pView->SetBackground(fRed, fGreen, fBlue);
     update();
 }
 
+// ---- CViewWindow ----
+
+bool CModelGLWidget::MakeCurrent()
+{
+    makeCurrent();
+    return context() != nullptr;
+}
+
+void CModelGLWidget::ReleaseCurrent()
+{
+    doneCurrent();
+}
+
+void CModelGLWidget::RequestRedraw()
+{
+    update();
+}
+
+void CModelGLWidget::SetTitle(const std::string& strTitle)
+{
+    emit titleChanged(QString::fromStdString(strTitle));
+}
+
+void CModelGLWidget::EnterFullScreen()
+{
+    if (m_onEnterFullScreen)
+        m_onEnterFullScreen();
+}
+
+bool CModelGLWidget::IsFullScreen() const
+{
+    return m_isFullScreen && m_isFullScreen();
+}
+
+bool CModelGLWidget::EditNavigation(SNavigationParameters& params, const std::string& strUnit)
+{
+    return m_onEditNavigation && m_onEditNavigation(params, strUnit);
+}
+
+// ---- Qt events ----
+
 void CModelGLWidget::initializeGL()
 {
-    glEnable(GL_DEPTH_TEST);
+    m_pView->InitializeContext();
 }
 
 void CModelGLWidget::resizeGL(int nWidth, int nHeight)
 {
-    glViewport(0, 0, nWidth, nHeight);
+    const qreal dRatio = devicePixelRatioF();
+    m_pView->OnSize(static_cast<int>(nWidth * dRatio), static_cast<int>(nHeight * dRatio));
 }
 
 void CModelGLWidget::paintGL()
 {
-    glClearColor(m_afBackground[0], m_afBackground[1], m_afBackground[2], 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Guarded([&] {
+        m_pView->PaintFrame();
+        if (m_pView->IsRubberBandShown())
+        {
+            // Drawn over the finished frame; a painter that cannot start skips the band this time.
+            QPainter painter(this);
+            if (painter.isActive())
+            {
+                int x1, y1, x2, y2;
+                m_pView->GetRubberBand(x1, y1, x2, y2);
+                painter.setPen(QPen(QColor(255, 0, 0), 1));
+                painter.drawRect(QRect(QPoint(x1, y1), QPoint(x2, y2)).normalized());
+            }
+        }
+    });
+}
+
+void CModelGLWidget::mousePressEvent(QMouseEvent* pEvent)
+{
+    Guarded([&] {
+        const QPoint pt = pEvent->position().toPoint();
+        switch (pEvent->button())
+        {
+        case Qt::LeftButton: m_pView->OnLButtonDown(pt.x(), pt.y(), MouseFlags(pEvent)); break;
+        case Qt::MiddleButton: m_pView->OnMButtonDown(pt.x(), pt.y(), MouseFlags(pEvent)); break;
+        case Qt::RightButton: m_pView->OnRButtonDown(pt.x(), pt.y(), MouseFlags(pEvent)); break;
+        default: break;
+        }
+    });
+}
+
+void CModelGLWidget::mouseReleaseEvent(QMouseEvent* pEvent)
+{
+    Guarded([&] {
+        const QPoint pt = pEvent->position().toPoint();
+        switch (pEvent->button())
+        {
+        case Qt::LeftButton: m_pView->OnLButtonUp(pt.x(), pt.y(), MouseFlags(pEvent)); break;
+        case Qt::MiddleButton: m_pView->OnMButtonUp(pt.x(), pt.y(), MouseFlags(pEvent)); break;
+        case Qt::RightButton: m_pView->OnRButtonUp(pt.x(), pt.y(), MouseFlags(pEvent)); break;
+        default: break;
+        }
+    });
+}
+
+void CModelGLWidget::mouseDoubleClickEvent(QMouseEvent* pEvent)
+{
+    Guarded([&] {
+        const QPoint pt = pEvent->position().toPoint();
+        if (pEvent->button() == Qt::RightButton)
+            m_pView->OnRButtonDblClk(pt.x(), pt.y(), MouseFlags(pEvent));
+        else
+            mousePressEvent(pEvent);
+    });
+}
+
+void CModelGLWidget::mouseMoveEvent(QMouseEvent* pEvent)
+{
+    Guarded([&] {
+        const QPoint pt = pEvent->position().toPoint();
+        m_pView->OnMouseMove(pt.x(), pt.y(), MouseFlags(pEvent));
+    });
+}
+
+void CModelGLWidget::wheelEvent(QWheelEvent* pEvent)
+{
+    Guarded([&] {
+        m_pView->OnMouseWheel(pEvent->angleDelta().y(), 0);
+        pEvent->accept();
+    });
+}
+
+void CModelGLWidget::keyPressEvent(QKeyEvent* pEvent)
+{
+    Guarded([&] {
+        const EViewKey key = ViewKey(pEvent->key());
+        if (key == VIEW_KEY_OTHER)
+        {
+            QOpenGLWidget::keyPressEvent(pEvent);
+            return;
+        }
+        m_pView->OnKeyDown(key);
+    });
 }

@@ -1,13 +1,25 @@
 #pragma once
 
+#include "views/QoremuView.h"
+
 #include <QOpenGLWidget>
 
-// Hosts a model view's OpenGL drawing in a compatibility-profile context.
-class CModelGLWidget : public QOpenGLWidget
+#include <functional>
+#include <memory>
+
+class CQoremuDoc;
+
+// Hosts a model view in a compatibility-profile OpenGL widget: forwards size, paint, mouse,
+// wheel and keys to the view and gives the view its window services.
+class CModelGLWidget : public QOpenGLWidget, public CViewWindow
 {
     Q_OBJECT
 public:
-    explicit CModelGLWidget(QWidget* pParent = nullptr);
+    explicit CModelGLWidget(CQoremuDoc* pDoc = nullptr, QWidget* pParent = nullptr);
+    ~CModelGLWidget() override;
+
+    CQoremuView& GetView() { return *m_pView; }
+    CQoremuDoc* GetDocument() const { return m_pView->GetDocument(); }
 
     // The colour the view clears to, components 0..1.
     void SetBackground(float fRed, float fGreen, float fBlue);
@@ -15,11 +27,34 @@ public:
     // The compatibility-profile format every model view asks for.
     static QSurfaceFormat DefaultFormat();
 
+    // Hooks of the frame window (full screen, navigation dialog); unset hooks do nothing.
+    std::function<void()> m_onEnterFullScreen;
+    std::function<bool()> m_isFullScreen;
+    std::function<bool(SNavigationParameters&, const std::string&)> m_onEditNavigation;
+
+    // CViewWindow
+    bool MakeCurrent() override;
+    void ReleaseCurrent() override;
+    void RequestRedraw() override;
+    void SetTitle(const std::string& strTitle) override;
+    void EnterFullScreen() override;
+    bool IsFullScreen() const override;
+    bool EditNavigation(SNavigationParameters& params, const std::string& strUnit) override;
+
+signals:
+    void titleChanged(const QString& strTitle);
+
 protected:
     void initializeGL() override;
     void paintGL() override;
     void resizeGL(int nWidth, int nHeight) override;
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+    void mouseMoveEvent(QMouseEvent* pEvent) override;
+    void wheelEvent(QWheelEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
 
 private:
-    float m_afBackground[3] = {0.0f, 0.0f, 0.25f};
+    std::unique_ptr<CQoremuView> m_pView;
 };

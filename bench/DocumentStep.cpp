@@ -1,0 +1,82 @@
+// Cost of the document's step per element and sub-step, and of adding and removing elements.
+#include "document/QoremuDoc.h"
+#include "elements/GLElement.h"
+#include "platform/Clock.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// A stepping element that does a little arithmetic, like a conveyor moving its loads.
+class CBenchElement : public CGLElement
+{
+public:
+    bool TakesSteps() override { return true; }
+    int TransferStep(float fDt, int /*nFlag*/, CGLElement* /*pOrigin*/) override
+    {
+        m_fTravel += m_fSpeed * fDt;
+        if (m_fTravel > m_fLength)
+            m_fTravel -= m_fLength;
+        return 1;
+    }
+    float m_fTravel = 0.0f;
+};
+
+constexpr int SUB_STEPS = 10; // fixed step 1.0 s with sub-steps of at most 0.1 s
+
+void BM_SubStepPerElement(benchmark::State& state)
+{
+    CScopedTestClock clock;
+    CQoremuDoc doc;
+    const auto nElements = static_cast<int>(state.range(0));
+    for (int i = 0; i < nElements; ++i)
+    {
+        auto* p = new CBenchElement;
+        p->m_nId = i + 1;
+        p->SetSpeed(0.5f + static_cast<float>(i % 7) * 0.1f);
+        doc.AddElement(p, true);
+    }
+    doc.SetFixedStepMode(true);
+    doc.SetFixedStep(1.0);
+    doc.SetMaxSubStep(0.1);
+    doc.SetEndTime(0);
+    doc.StartSimulation();
+    doc.SimulationStep(); // the start-of-run calls happen outside the measurement
+    for (auto _ : state)
+        doc.SimulationStep();
+    // Reported as time per element and sub-step.
+    state.counters["ns_per_element_substep"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * nElements * SUB_STEPS,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SubStepPerElement)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void BM_AddRemove(benchmark::State& state)
+{
+    const auto nElements = static_cast<int>(state.range(0));
+    for (auto _ : state)
+    {
+        // Making the elements (large objects) is not the document's cost: it is left out.
+        state.PauseTiming();
+        std::vector<CGLElement*> elements;
+        elements.reserve(static_cast<std::size_t>(nElements));
+        for (int i = 0; i < nElements; ++i)
+        {
+            auto* p = new CBenchElement;
+            p->m_nId = i + 1;
+            elements.push_back(p);
+        }
+        auto pDoc = std::make_unique<CQoremuDoc>();
+        state.ResumeTiming();
+        for (CGLElement* p : elements)
+            pDoc->AddElement(p, true);
+        for (CGLElement* p : elements)
+            pDoc->RemoveElement(p, 1); // removal deletes the element
+        benchmark::DoNotOptimize(pDoc->GetElementCount());
+    }
+    state.SetItemsProcessed(state.iterations() * nElements);
+}
+BENCHMARK(BM_AddRemove)->Arg(100000)->Unit(benchmark::kMillisecond);
+} // namespace

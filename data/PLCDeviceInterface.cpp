@@ -1,0 +1,177 @@
+#include "data/PLCDeviceInterface.h"
+
+#include "data/DataRecords.h"
+
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CPLCDeviceInterface, CObject, 1)
+
+void RegisterDataClasses(CRuntimeRegistry& reg)
+{
+    reg.Add<CPLCDeviceInterface>();
+    RegisterDataRecordClasses(reg);
+}
+
+namespace
+{
+constexpr int PLC_VERSION = 3;
+
+void WriteUIntArray(CArchive& ar, const std::vector<std::uint32_t>& a)
+{
+    ar << static_cast<std::uint32_t>(a.size());
+    for (std::uint32_t n : a)
+        ar << n;
+}
+
+void ReadUIntArray(CArchive& ar, std::vector<std::uint32_t>& a)
+{
+    std::uint32_t nCount = 0;
+    ar >> nCount;
+    ar.CheckCount(nCount, 4);
+    a.resize(nCount);
+    for (std::uint32_t& n : a)
+        ar >> n;
+}
+
+std::size_t FindIndex(const std::vector<std::uint32_t>& ids, std::uint32_t nId)
+{
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        if (ids[i] == nId)
+            return i;
+    return ids.size();
+}
+}  // namespace
+
+CPLCDeviceInterface::CPLCDeviceInterface()
+{
+    Reset();
+}
+
+void CPLCDeviceInterface::Reset()
+{
+    m_PointIds.clear();
+    m_PointValues.clear();
+    m_PointKinds.clear();
+    m_PointNames.clear();
+    m_PointTags.clear();
+    m_nVersion = PLC_VERSION;
+}
+
+void CPLCDeviceInterface::AddPLCPoint(std::uint32_t nId, std::uint32_t nKind,
+                                      const std::string& strName, const std::string& strTag,
+                                      std::uint32_t nValue)
+{
+    if (FindIndex(m_PointIds, nId) != m_PointIds.size())
+    {
+        ShowMessageBox("DEBUG: 多重設定", MB_OK);
+        return;
+    }
+    m_PointIds.push_back(nId);
+    m_PointValues.push_back(nValue);
+    m_PointKinds.push_back(nKind);
+    m_PointNames.push_back(strName);
+    m_PointTags.push_back(strTag);
+}
+
+int CPLCDeviceInterface::GetPLCPoints(std::uint32_t nId, std::vector<std::uint32_t>& ids,
+                                      std::vector<std::uint32_t>& kinds,
+                                      std::vector<std::string>& names,
+                                      std::vector<std::string>& tags,
+                                      std::vector<std::uint32_t>& values) const
+{
+    for (std::size_t i = 0; i < m_PointIds.size(); ++i)
+    {
+        if (nId != 0 && m_PointIds[i] != nId)
+            continue;
+        ids.push_back(m_PointIds[i]);
+        kinds.push_back(m_PointKinds[i]);
+        names.push_back(m_PointNames[i]);
+        tags.push_back(m_PointTags[i]);
+        values.push_back(m_PointValues[i]);
+    }
+    return static_cast<int>(ids.size());
+}
+
+void CPLCDeviceInterface::SetPLCPoint(std::uint32_t nId, const std::string& strTag,
+                                      const std::string& strName, std::uint32_t nValue)
+{
+    for (std::size_t i = 0; i < m_PointIds.size(); ++i)
+    {
+        if (m_PointIds[i] != nId)
+            continue;
+        m_PointTags[i] = strTag;
+        m_PointNames[i] = strName;
+        m_PointValues[i] = nValue;
+    }
+}
+
+std::uint32_t CPLCDeviceInterface::GetPLCValue(std::uint32_t nId) const
+{
+    const std::size_t i = FindIndex(m_PointIds, nId);
+    return i < m_PointValues.size() ? m_PointValues[i] : 0u;
+}
+
+void CPLCDeviceInterface::Serialize(CArchive& ar)
+{
+    CObject::Serialize(ar);
+    if (ar.IsStoring())
+    {
+        ar << static_cast<std::int32_t>(PLC_VERSION);
+        WriteUIntArray(ar, m_PointIds);
+        WriteUIntArray(ar, m_PointKinds);
+        ar.WriteStringList(m_PointNames);
+        ar.WriteStringList(m_PointTags);
+        WriteUIntArray(ar, m_PointValues);
+        return;
+    }
+
+    // The set of points comes from the device's code; a stored table only gives back what a
+    // user may have changed. Everything is read into scratch arrays first, so a damaged record
+    // throws before the table is touched.
+    std::int32_t nVersion = 0;
+    ar >> nVersion;
+    if (nVersion >= 3)
+    {
+        std::vector<std::uint32_t> ids, kinds, values;
+        std::vector<std::string> names, tags;
+        ReadUIntArray(ar, ids);
+        ReadUIntArray(ar, kinds);
+        ar.ReadStringList(names);
+        ar.ReadStringList(tags);
+        ReadUIntArray(ar, values);
+        // Matched by id, also when the counts agree: a stored table in another order must not
+        // give one point another point's settings. A short parallel array restores only the
+        // entries it holds.
+        for (std::size_t i = 0; i < m_PointIds.size(); ++i)
+        {
+            const std::size_t j = FindIndex(ids, m_PointIds[i]);
+            if (j == ids.size())
+                continue;
+            if (j < kinds.size())
+                m_PointKinds[i] = kinds[j];
+            if (j < names.size())
+                m_PointNames[i] = names[j];
+            if (j < tags.size())
+                m_PointTags[i] = tags[j];
+            if (j < values.size())
+                m_PointValues[i] = values[j];
+        }
+    }
+    else
+    {
+        std::vector<std::string> names, tags;
+        ar.ReadStringList(names);
+        ar.ReadStringList(tags);
+        for (std::size_t i = 0; i < m_PointNames.size(); ++i)
+            for (std::size_t j = 0; j < names.size() && j < tags.size(); ++j)
+                if (names[j] == m_PointNames[i])
+                {
+                    m_PointTags[i] = tags[j];
+                    break;
+                }
+    }
+    m_nVersion = PLC_VERSION;
+}

@@ -1,0 +1,532 @@
+// The conveyor's data model: construction, initial values, ownership and the archive record.
+#include "devices/conveyors/GLConveyer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "control/BranchLogic.h"
+#include "data/PLCDeviceInterface.h"
+#include "document/QoremuDoc.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementRegistryServices.h"
+#include "elements/TypeDefaults.h"
+#include "geometry/MatrixStack.h"
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+#include "platform/ObList.h"
+#include "platform/Messages.h"
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLConveyer, CGLElement, VERSIONABLE_SCHEMA | 2)
+
+void RegisterConveyorClasses(CRuntimeRegistry& reg)
+{
+    reg.Add<CGLConveyer>();
+}
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+// Versions of the conveyor record: what each added (older records leave the item at its
+// initial value).
+enum : int
+{
+    CONVEYER_V2_INPUT_ROTATION = 2,
+    CONVEYER_V3_STOP_POINT     = 3,
+    CONVEYER_V4_GROUP_NO       = 4,
+    CONVEYER_V5_CUT_LENGTH     = 5,
+    CONVEYER_V6_JOB_GROUP      = 6,
+    CONVEYER_V7_CHUTE          = 7,
+    CONVEYER_V8_PRODUCT_CODE   = 8,
+    CONVEYER_V9_CUT_MODE       = 9,
+    CONVEYER_V10_FORMS_HOLD    = 10,   // version 10 itself holds one more value, dropped
+    CONVEYER_V12_TMCALL        = 12,
+    CONVEYER_V13_COLOR3        = 13,   // older records get Color3 (0.8, 0, 0)
+    CONVEYER_V14_FIRST_CALL    = 14,
+    CONVEYER_V15_IO_FORMS      = 15,
+    CONVEYER_V16_IO_MARKS      = 16,
+    CONVEYER_V17_WORK_AREA     = 17,
+    CONVEYER_V18_BELT          = 18,
+    CONVEYER_V19_FULL_COUNT    = 19,
+    CONVEYER_V20_REVERSE       = 20,
+    CONVEYER_V21_OLD_BRANCH    = 21,   // exactly 21: the old branch array
+    CONVEYER_V22_FLAGS_ROWS    = 22,
+    CONVEYER_V23_ELEVATION     = 23,
+    CONVEYER_V24_BRANCH_LOGIC  = 24,
+    CONVEYER_V25_PLC           = 25,
+    CONVEYER_V26_PUSHER        = 26,
+    CONVEYER_V27_PASS_TIMER    = 27,
+    CONVEYER_VERSION           = CONVEYER_V27_PASS_TIMER,
+};
+
+// Integers and floats of the record are 4 bytes each.
+void IO(CArchive& ar, int& n)
+{
+    if (ar.IsStoring())
+        ar << static_cast<std::int32_t>(n);
+    else
+    {
+        std::int32_t v = 0;
+        ar >> v;
+        n = v;
+    }
+}
+
+void IO(CArchive& ar, float& f)
+{
+    if (ar.IsStoring())
+        ar << f;
+    else
+        ar >> f;
+}
+
+void IO(CArchive& ar, std::string& str)
+{
+    if (ar.IsStoring())
+        ar << str;
+    else
+        ar >> str;
+}
+
+void IO(CArchive& ar, std::uint32_t& n)
+{
+    if (ar.IsStoring())
+        ar << n;
+    else
+        ar >> n;
+}
+
+// A list of owned messages: count (4 bytes), then each message as an object.
+void IOMessages(CArchive& ar, std::vector<CMessage*>& list)
+{
+    if (ar.IsStoring())
+    {
+        ar << static_cast<std::int32_t>(list.size());
+        for (CMessage* p : list)
+            ar.WriteObject(p);
+        return;
+    }
+    std::int32_t nCount = 0;
+    ar >> nCount;
+    if (nCount <= 0)
+        return;
+    ar.CheckCount(static_cast<std::uint32_t>(nCount), 2);
+    for (std::int32_t i = 0; i < nCount; ++i)
+    {
+        CMessage* p = nullptr;
+        ar >> p;
+        if (p)
+            list.push_back(p);
+    }
+}
+
+void DeleteRows(std::vector<CStringArray*>& rows)
+{
+    for (CStringArray* p : rows)
+        delete p;
+    rows.clear();
+}
+}  // namespace
+
+float NormalizeAngle180(float fDegrees)
+{
+    if (!std::isfinite(fDegrees))
+        return 0.0f;
+    fDegrees = std::fmod(fDegrees, 360.0f);
+    if (fDegrees > 180.0f)
+        fDegrees -= 360.0f;
+    else if (fDegrees < -180.0f)
+        fDegrees += 360.0f;
+    return fDegrees;
+}
+
+// ---- Construction ----
+
+CGLConveyer::CGLConveyer()
+    : m_pBranchLogic(std::make_unique<CBranchLogic>())
+{
+    CGLConveyer::InitializeElement();
+}
+
+CGLConveyer::CGLConveyer(float x, float z, float y, const std::string& strName, int nNumber,
+                         CElementDocServices* pDocument)
+    : CGLConveyer()
+{
+    m_nId = nNumber;
+    m_strName = strName;
+    SetDocument(pDocument);
+    SetPosition(x, z, y);
+}
+
+CGLConveyer::CGLConveyer(CGLElement* pReference, float x1, float y1, float z1, float x2, float y2,
+                         float z2, const std::string& strName, int nNumber,
+                         CElementDocServices* pDocument)
+    : CGLConveyer()
+{
+    m_nId = nNumber;
+    m_strName = strName;
+    SetDocument(pDocument);
+
+    // Points are (X, depth Y, height Z).
+    const double dx = static_cast<double>(x2) - x1;
+    const double dy = static_cast<double>(y2) - y1;
+    const double dz = static_cast<double>(z2) - z1;
+    const double dLength = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const double dFloor = std::sqrt(dx * dx + dy * dy);
+    m_fLength = static_cast<float>(dLength);
+
+    // Pitch: up when the end is higher. Heading: the sign that turns the X axis onto the floor
+    // projection under the drawing's rotation about the height axis (which turns +X toward -Y).
+    const double dPitch = dLength > 0.0 ? std::atan2(dz, dFloor) : 0.0;
+    const double dHeading = dFloor > 0.0 ? std::atan2(-dy, dx) : 0.0;
+    m_fRotationY = static_cast<float>(dPitch * 180.0 / kPi);
+    m_fRotationZ = static_cast<float>(dHeading * 180.0 / kPi);
+
+    if (pReference)
+    {
+        m_fWidth = pReference->GetWidth();
+        m_fHeight = pReference->GetHeight();
+    }
+    // The carrying surface runs through both points: the position is the midpoint moved down
+    // by Height along the upward normal of the direction.
+    const double ux = dFloor > 0.0 ? dx / dFloor : 1.0;
+    const double uy = dFloor > 0.0 ? dy / dFloor : 0.0;
+    const double nAlong = -std::sin(dPitch);   // horizontal part of the normal, along the heading
+    const double nUp = std::cos(dPitch);
+    const double h = m_fHeight;
+    m_fPositionX = static_cast<float>((x1 + x2) / 2.0 - h * nAlong * ux);
+    m_fPositionY = static_cast<float>((y1 + y2) / 2.0 - h * nAlong * uy);
+    m_fPositionZ = static_cast<float>((z1 + z2) / 2.0 - h * nUp);
+
+    SetColor1(0.8f, 0.6f, 0.3f);
+    SetColor2(0.4f, 0.4f, 0.9f);
+    m_fSpeed = pReference ? pReference->GetConveyerSpeed() : m_fSpeed;
+    m_fStopPosition = m_fLength / 2.0f;
+    m_fHoldTime = 0.0f;
+    m_bStopHold = 0;
+    m_nStopPointParam = 0;
+    m_fStopRotationAngle = 0.0f;
+    m_bStopPoint = 0;
+    m_nStopTurnMode = 0;
+    m_nForm2 = m_nForm3 = 0;
+    m_bBoxCountFlg = 0;
+    m_nBoxCountDef = 0;
+    m_fWorkMargin = 0.03f;
+    m_fLastStep = m_fLength;
+}
+
+CGLConveyer::~CGLConveyer()
+{
+    FreeMessages();
+    FreeOwnedObjects();
+    m_pPlcInterface.reset();
+    if (m_pDocument && !m_pDocument->IsClosing())
+    {
+        // The carried loads and the attached objects go with the conveyor. Each is cut loose
+        // first, so that its removal does not call back into this half-destroyed conveyor.
+        CElementList loads;
+        loads.swap(m_WorkList);
+        CElementList attached;
+        attached.swap(m_AttachedObjects);
+        CElementRegistryServices* pRegistry = RegistryOf(this);
+        for (CElementList* pList : {&loads, &attached})
+            for (CGLElement* p : *pList)
+            {
+                if (p == nullptr)
+                    continue;
+                if (p->GetParentDevice() == this)
+                    p->m_pParentDevice = nullptr;
+                if (pRegistry)
+                    pRegistry->RemoveElement(p, 1);
+            }
+        if (m_pParentDevice)
+            m_pParentDevice->OnElementDeleted(this);
+    }
+}
+
+void CGLConveyer::FreeOwnedObjects()
+{
+    DeleteRows(m_BranchRuleRows);
+}
+
+void CGLConveyer::FreeMessages()
+{
+    for (CMessage* p : m_MessageQueue2)
+        delete p;
+    m_MessageQueue2.clear();
+    for (CMessage* p : m_MessageQueue)
+        delete p;
+    m_MessageQueue.clear();
+}
+
+void CGLConveyer::InitializeElement()
+{
+    CGLElement::InitializeElement();
+    m_nVersion = CONVEYER_VERSION;
+    m_bInputRotation = 0;
+    m_fInputRotationAngle = 0.0f;
+    m_fDefaultSpeed = 0.8f;
+    m_bLegs = 1;
+    m_fCutLength = 0.0f;
+    m_strJobRequestGroup.clear();
+    m_strChuteNo.clear();
+    m_strLastProductCode.clear();
+    m_nConveyerBoxCount = 0;
+    m_nCutLengthMode = 0;
+    SetColor1(0.8f, 0.6f, 0.3f);
+    SetColor2(0.4f, 0.4f, 0.9f);
+    m_fHeight = 0.7f;
+    m_fLength = 2.0f;
+    m_fWidth = 0.4f;
+    m_fRoomLength = 0.4f;   // the element base's room value
+    m_nForm = 0;
+    m_nForm2 = m_nForm3 = 0;
+    m_bBoxCountFlg = 0;
+    m_nBoxCountDef = 0;
+    m_fCycleTime = 1.0f;   // hold time at the stop point
+    m_bStopHold = 0;
+    m_fHoldTime = 0.0f;
+    m_fWorkMargin = 0.03f;
+    m_fSpeed = 0.8f;
+    m_bStopPoint = 0;
+    m_fStopPosition = m_fLength / 2.0f;
+    m_nStopPointParam = 0;
+    m_fStopRotationAngle = 0.0f;
+    m_nStopTurnMode = 0;
+    m_nTMCallCount = 1;
+    m_nTMCallCounter = 1;
+    m_bTMCallFirstCall = 0;
+    m_nInputForm = m_nOutputForm = 0;
+    m_fOutputTurnX = m_fOutputTurnZ = m_fOutputTurnY = 0.0f;
+    m_bIOMarkVisible = 0;
+    m_bBeltType = 0;
+    m_fLastStep = m_fLength;
+    m_fFullCountTime = 10.0f;
+    m_bFullCountCheck = 0;
+    m_FullCountTimer = CTimer();
+    m_FullCountTimer.SetNoLimit();
+    m_bReverse = 0;
+    m_dwConveyerFlags = 0;
+    FreeOwnedObjects();
+    m_fInputElevationAngle = m_fOutputElevationAngle = 0.0f;
+
+    LoadTypeDefaults(this);   // unless Ctrl is held
+
+    if (!m_pBranchLogic)
+        m_pBranchLogic = std::make_unique<CBranchLogic>();
+    m_pBranchLogic->SetOwner(this);
+    m_pBranchLogic->SetFirstInUse(false);
+    m_fPusherStroke = 0.0f;
+    m_fPusherStrokeTime = 0.5f;
+    m_fPusherLift = 0.0f;
+    m_fPusherLiftTime = 1.0f;
+    m_fPusherReach = 0.0f;
+    m_pPlcInterface = std::make_unique<CPLCDeviceInterface>();
+    RegisterPlcSignals();
+}
+
+// ---- Small shared bodies ----
+
+float CGLConveyer::TextToFloat(const std::string& str)
+{
+    return static_cast<float>(std::atof(str.c_str()));
+}
+
+std::string CGLConveyer::FormatFloat(float f)
+{
+    char sz[64];
+    std::snprintf(sz, sizeof sz, "%-f", static_cast<double>(f));
+    return sz;
+}
+
+bool CGLConveyer::CycleForm()
+{
+    m_nInputForm = (m_nInputForm + 1) % 3;
+    m_bChanged = 1;
+    return true;
+}
+
+bool CGLConveyer::CycleForm2()
+{
+    m_nOutputForm = (m_nOutputForm + 1) % 3;
+    m_bChanged = 1;
+    return true;
+}
+
+CGLElement* CGLConveyer::GetLastLoad()
+{
+    return m_WorkList.empty() ? nullptr : m_WorkList.back();
+}
+
+// ---- Archive ----
+
+void CGLConveyer::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    int nVer = CONVEYER_VERSION;
+    IO(ar, nVer);   // storing writes 27; loading reads the stored version
+    if (ar.IsLoading() && nVer < 10)
+    {
+        // Old form: speed, then one form code that also coded the carrying surface.
+        float fSpeed = 0.0f;
+        int nCode = 0;
+        IO(ar, fSpeed);
+        IO(ar, nCode);
+        m_fSpeed = fSpeed;
+        if (nCode <= 3)
+            m_nForm = nCode;
+        else if (nCode == 4)
+        {
+            m_nForm2 = 1;
+            m_nForm = 0;
+        }
+        else if (nCode == 5)
+        {
+            m_nForm2 = 2;
+            m_nForm = 0;
+        }
+    }
+    IO(ar, m_bLegs);
+    IOMessages(ar, m_MessageQueue);
+    IOMessages(ar, m_MessageQueue2);
+    const bool bStore = ar.IsStoring();
+    auto since = [&](int nSince) { return bStore || nVer >= nSince; };
+    if (since(CONVEYER_V2_INPUT_ROTATION))
+    {
+        IO(ar, m_bInputRotation);
+        IO(ar, m_fInputRotationAngle);
+    }
+    if (since(CONVEYER_V3_STOP_POINT))
+    {
+        IO(ar, m_bStopPoint);
+        IO(ar, m_fStopPosition);
+        IO(ar, m_nStopPointParam);
+        IO(ar, m_fStopRotationAngle);
+    }
+    if (since(CONVEYER_V4_GROUP_NO))
+        IO(ar, m_nGroupNo);
+    if (since(CONVEYER_V5_CUT_LENGTH))
+        IO(ar, m_fCutLength);
+    if (since(CONVEYER_V6_JOB_GROUP))
+        IO(ar, m_strJobRequestGroup);
+    if (since(CONVEYER_V7_CHUTE))
+    {
+        IO(ar, m_strChuteNo);
+        IO(ar, m_nConveyerBoxCount);
+    }
+    if (since(CONVEYER_V8_PRODUCT_CODE))
+        IO(ar, m_strLastProductCode);
+    if (since(CONVEYER_V9_CUT_MODE))
+        IO(ar, m_nCutLengthMode);
+    if (since(CONVEYER_V10_FORMS_HOLD))
+    {
+        IO(ar, m_nForm2);
+        IO(ar, m_nForm3);
+        IO(ar, m_bBoxCountFlg);
+        IO(ar, m_nBoxCountDef);
+        IO(ar, m_bStopHold);
+        IO(ar, m_fHoldTime);
+        if (!bStore && nVer == CONVEYER_V10_FORMS_HOLD)
+        {
+            std::int32_t nDropped = 0;
+            ar >> nDropped;
+        }
+        IO(ar, m_fWorkMargin);
+    }
+    if (since(CONVEYER_V12_TMCALL))
+    {
+        IO(ar, m_nTMCallCounter);
+        IO(ar, m_nTMCallCount);
+    }
+    if (!bStore && nVer < CONVEYER_V13_COLOR3)
+        SetColor3(0.8f, 0.0f, 0.0f);
+    if (since(CONVEYER_V14_FIRST_CALL))
+        IO(ar, m_bTMCallFirstCall);
+    if (since(CONVEYER_V15_IO_FORMS))
+    {
+        IO(ar, m_nInputForm);
+        IO(ar, m_nOutputForm);
+        IO(ar, m_fOutputTurnX);
+        IO(ar, m_fOutputTurnZ);
+        IO(ar, m_fOutputTurnY);
+    }
+    if (since(CONVEYER_V16_IO_MARKS))
+        IO(ar, m_bIOMarkVisible);
+    if (since(CONVEYER_V17_WORK_AREA))
+        IO(ar, m_strWorkArea);
+    if (since(CONVEYER_V18_BELT))
+    {
+        IO(ar, m_bBeltType);
+        IO(ar, m_fLastStep);
+    }
+    if (since(CONVEYER_V19_FULL_COUNT))
+    {
+        IO(ar, m_fFullCountTime);
+        IO(ar, m_bFullCountCheck);
+        m_FullCountTimer.Serialize(ar);
+    }
+    if (since(CONVEYER_V20_REVERSE))
+        IO(ar, m_bReverse);
+    if (!bStore && nVer == CONVEYER_V21_OLD_BRANCH)
+    {
+        std::vector<std::int32_t> aValues;
+        ar.ReadValueArray(aValues);
+        if (!aValues.empty() && aValues[0] != 0)
+            m_dwConveyerFlags |= CONVEYER_FLAG_BRANCHING;
+        if (aValues.size() > 3 && aValues[3] != 0)
+            m_dwConveyerFlags |= CONVEYER_FLAG_STOP_ON_RULES;
+        auto* pRow = new CStringArray;
+        char sz[32];
+        std::snprintf(sz, sizeof sz, "%d", aValues.size() > 2 ? static_cast<int>(aValues[2]) : 0);
+        pRow->m_aTexts = {"USE_BUNKI", sz, LoadResourceString(12139)};
+        m_BranchRuleRows.push_back(pRow);
+    }
+    if (since(CONVEYER_V22_FLAGS_ROWS))
+    {
+        IO(ar, m_dwConveyerFlags);
+        if (bStore)
+            ar.WriteObjectList(m_BranchRuleRows);
+        else
+        {
+            // Read into a scratch list first: rows already read are freed when a later one fails.
+            std::vector<CStringArray*> rows;
+            try
+            {
+                ar.ReadObjectList(rows);
+            }
+            catch (...)
+            {
+                DeleteRows(rows);
+                throw;
+            }
+            DeleteRows(m_BranchRuleRows);
+            m_BranchRuleRows.swap(rows);
+        }
+    }
+    if (since(CONVEYER_V23_ELEVATION))
+    {
+        IO(ar, m_fInputElevationAngle);
+        IO(ar, m_fOutputElevationAngle);
+    }
+    if (since(CONVEYER_V24_BRANCH_LOGIC))
+        m_pBranchLogic->Serialize(ar);
+    if (since(CONVEYER_V25_PLC))
+        m_pPlcInterface->Serialize(ar);
+    if (since(CONVEYER_V26_PUSHER))
+    {
+        IO(ar, m_fPusherStroke);
+        IO(ar, m_fPusherStrokeTime);
+        IO(ar, m_fPusherLift);
+        IO(ar, m_fPusherLiftTime);
+        IO(ar, m_fPusherReach);
+    }
+    if (since(CONVEYER_V27_PASS_TIMER))
+        m_PassTimer.Serialize(ar);
+    if (!bStore && ar.m_pDocument)
+        SetDocument(ar.m_pDocument);
+    // The version read is not kept: a loaded model is written back as the current version.
+    m_nVersion = CONVEYER_VERSION;
+}

@@ -1,0 +1,334 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "elements/GLElement.h"
+#include "kernel/TimerManager.h"
+
+class CBranchLogic;
+class CPLCDeviceInterface;
+class CStringArray;
+
+// Sorter controllers that want to know when a chute conveyor's line fills up or frees again.
+class CChuteFullReceiver
+{
+public:
+    virtual ~CChuteFullReceiver() = default;
+    virtual void SetChuteFull(const std::string& strChuteNo, bool bFull) = 0;
+};
+
+// Bits of the conveyor's state word (signal-driven mode and the PLC points).
+enum : std::uint32_t
+{
+    CONVEYER_STATE_SIGNAL_DRIVEN = 0x00001,
+    CONVEYER_STATE_START         = 0x00100,   // conveyor start
+    CONVEYER_STATE_FRONT_LIMIT   = 0x00200,   // pusher front-end limit
+    CONVEYER_STATE_RETURN_LIMIT  = 0x00400,   // pusher return-end limit
+    CONVEYER_STATE_PUSH_OUT      = 0x00800,
+    CONVEYER_STATE_PUSHER_UP     = 0x01000,
+    CONVEYER_STATE_PUSHER_DOWN   = 0x02000,
+    CONVEYER_STATE_LOWER_LIMIT   = 0x04000,
+    CONVEYER_STATE_UPPER_LIMIT   = 0x08000,
+    CONVEYER_STATE_MOTOR         = 0x10000,
+};
+
+// Bits of m_dwConveyerFlags.
+enum : std::uint32_t
+{
+    CONVEYER_FLAG_BRANCHING      = 0x1,
+    CONVEYER_FLAG_STOP_ON_RULES  = 0x4,   // stop when the head load fails the rules at the end
+    CONVEYER_FLAG_PASS_TIMER     = 0x8,
+};
+
+// Flag bits of a carried load (its element flag word 0).
+enum : unsigned int
+{
+    LOAD_FLAG_OVERSHOOT = 0x00000400u,   // arrives with the distance it overshot the sender
+    LOAD_FLAG_24        = 0x01000000u,
+    LOAD_FLAG_NO_ROOM   = 0x02000000u,   // the next element offered no room
+};
+
+// The straight conveyor, base of every conveyor kind. Carried loads are its work list in travel
+// order: front = head (nearest the exit end), back = tail. A carried load's PositionX is the
+// distance of its centre from the entry end.
+class CGLConveyer : public CGLElement
+{
+    DECLARE_SERIAL(CGLConveyer)
+public:
+    CGLConveyer();
+    CGLConveyer(float x, float z, float y, const std::string& strName, int nNumber,
+                CElementDocServices* pDocument);
+    // Links two points by a conveyor: pReference gives width, height and speed.
+    CGLConveyer(CGLElement* pReference, float x1, float y1, float z1, float x2, float y2, float z2,
+                const std::string& strName, int nNumber, CElementDocServices* pDocument);
+    ~CGLConveyer() override;
+
+    // ---- Element interface: life, archive, kind ----
+    void InitializeElement() override;
+    void Serialize(CArchive& ar) override;
+    bool TakesSteps() override { return true; }
+    bool IsConveyor() override { return true; }
+    int GetShapeKind() override { return 1; }
+    int IsReverseOrder() override { return m_bReverse; }
+    std::string GetWorkArea() override { return m_strWorkArea; }
+    std::string GetJobRequestGroup() override { return m_strJobRequestGroup; }
+    float GetWorkMargin() override { return m_fWorkMargin; }
+    int IsIOMarkVisible() override { return m_bIOMarkVisible; }
+    void SetIOMarkVisible(int bVisible) override { m_bIOMarkVisible = bVisible; }
+    int HasProfileDefaults() override { return 1; }
+    void ExchangeProfileDefaults(int bWrite) override;   // section "Conveyer"
+    void AddClassProperties(CPropertyList& list) override;
+    void GetStandardProperties(CPropertyList& list) override;
+
+    // ---- Simulation: no GL ----
+    int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    int ResetForRun() override;
+    int AddBox(CGLElement* pLoad) override;
+    int AddBoxAt(CGLElement* pLoad, const std::string& strKey) override;
+    int AddBoxAtPosition(CGLElement* pLoad, double x) override;
+    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float GetFreeRoomAhead(CGLElement* pFrom, CGLElement* pLoad, float fOffset,
+                           CElementList& visited) override;
+    float GetRoomAt(CGLElement* pRequester, CGLElement* pLoad, float x) override;
+    void OnElementDeleted(CGLElement* pGone) override;
+    void UpdateLoads() override;   // marks every carried load as moved in this sub-step
+    float GetDistanceToEnd(CGLElement* pLoad) override;
+    int IsFull() override { return IsLineFull() ? 1 : 0; }
+
+    // ---- Commands and values ----
+    void ExecuteCommand(CMessage* pMessage) override;   // takes the message over
+    void GetValueList(std::vector<std::string>& list) override;
+    void GetSetValueList(std::vector<std::string>& list) override;
+    int GetValue(const std::string& strName, CMessageParam& param) override;
+    int SetValue(const std::string& strName, CMessageParam& param) override;
+    int CountItems(const std::string& strKey, const std::string& strKey2) override;
+
+    // ---- PLC points ----
+    int WritePLCPoint(const std::string& strPoint, int nValue) override;   // "id" or "id,name,tag"
+    int ReadPLCPoint(int nId, int nLevel) override;     // drives an output point
+    int GetPLCSignalBit(int nId) override;              // reads an input point
+    int GetPLCPoints(std::vector<std::string>& points) override;   // "id,kind,name,tag,value"
+    int GetPlcPoints(std::uint32_t nId, std::vector<std::uint32_t>& ids,
+                     std::vector<std::uint32_t>& kinds, std::vector<std::string>& names,
+                     std::vector<std::string>& tags, std::vector<std::uint32_t>& values) const;
+    int SetPlcPoint(std::uint32_t nId, const std::string& strName, const std::string& strTag,
+                    std::uint32_t nValue);
+    CPLCDeviceInterface* GetPlcInterface() const { return m_pPlcInterface.get(); }
+
+    // ---- End points ----
+    int GetPosition(int nKind, float* pX, float* pZ, float* pY) override;
+    int GetOutletEnd(int nKind, float* pX, float* pZ, float* pY) override;
+    int GetEndPosition(int nKind, float* pX, float* pZ, float* pY) override;
+    int GetInletEnd(int nKind, float* pX, float* pZ, float* pY) override;
+    int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    void GetPositionAsDouble(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
+    void OnChildAdded(CGLElement* pChild) override;   // the attached-object list
+
+    // ---- Drawing: reads state only ----
+    void Draw(CQoremuView* pView) override;
+
+    // ---- Operations of the conveyor family ----
+    virtual bool CheckLoadCount(const std::string& strKey, const std::string& strKey2, int nIgnored,
+                                int nLimit);
+    virtual bool CycleForm();
+    virtual bool CycleForm2();
+    virtual CGLElement* GetLastLoad();
+    virtual std::string GetLastProductCode() { return m_strLastProductCode; }
+    virtual std::string GetLastBoxInfo() { return m_strLastProductCode; }
+    virtual int ReportEvent(const char* pszEvent, CGLElement* pLoad);
+    virtual int GetLegs() { return m_bLegs; }
+    virtual void SetLegs(int b) { m_bLegs = b; }
+    virtual int AddPendingLoad(CGLElement* pLoad);
+    virtual int InsertLoadAt(CGLElement* pLoad, float x);
+    virtual void SetChuteNo(const std::string& str) { m_strChuteNo = str; }
+    virtual std::string GetChuteNo() { return m_strChuteNo; }
+    virtual void SetReverseSwitch(int bReverse);
+    virtual int GetSyncMove() { return m_bBeltType; }
+    virtual void SetSyncMove(int b) { m_bBeltType = b; }
+    virtual void SetCarriedOverDistance(float f) { m_fLastStep = f; }
+    virtual void SetJobRequestGrp(const std::string& str) { m_strJobRequestGroup = str; }
+    virtual int GetCutLengthMode() { return m_nCutLengthMode; }
+    virtual void SetCutLengthMode(int n) { m_nCutLengthMode = n; }
+    virtual int GetInputRotation() { return m_bInputRotation; }
+    virtual void SetInputRotation(int b) { m_bInputRotation = b; }
+    virtual float GetInputRotationAngle() { return m_fInputRotationAngle; }
+    virtual void SetInputRotationAngle(float f) { m_fInputRotationAngle = f; }
+    virtual int GetBoxCountFlg() { return m_bBoxCountFlg; }
+    virtual void SetBoxCountFlg(int b) { m_bBoxCountFlg = b; }
+    virtual int GetBoxCountDef() { return m_nBoxCountDef; }
+    virtual void SetBoxCountDef(int n) { m_nBoxCountDef = n; }
+    virtual int GetGroupNo() { return m_nGroupNo; }
+    virtual void SetGroupNo(int n) { m_nGroupNo = n; }
+    virtual int GetConveyerBoxCount() { return m_nConveyerBoxCount; }
+    virtual void SetConveyerBoxCount(int n) { m_nConveyerBoxCount = n; }
+    virtual float GetCutLength() { return m_fCutLength; }
+    virtual void SetCutLength(float f) { m_fCutLength = f; }
+    virtual int GetForm2() { return m_nForm2; }
+    virtual void SetForm2(int n) { m_nForm2 = n; }
+    virtual int GetForm3() { return m_nForm3; }
+    virtual void SetForm3(int n) { m_nForm3 = n; }
+    virtual float GetInputElevationAngle() { return m_fInputElevationAngle; }
+    virtual void SetInputElevationAngle(float f) { m_fInputElevationAngle = f; }
+    virtual float GetOutputElevationAngle() { return m_fOutputElevationAngle; }
+    virtual void SetOutputElevationAngle(float f) { m_fOutputElevationAngle = f; }
+    virtual void SetLoadGap(float f) { m_fWorkMargin = f; }
+    virtual int GetFullCountCheck() { return m_bFullCountCheck; }
+    virtual void SetFullCountCheck(int b) { m_bFullCountCheck = b; }
+    virtual float GetFullCountTime() { return m_fFullCountTime; }
+    virtual void SetFullCountTime(float f) { m_fFullCountTime = f; }
+    virtual int GetTMCallCount() { return m_nTMCallCount; }
+    virtual void SetTMCallCount(int n) { m_nTMCallCount = n; }
+    virtual int GetTMCallFirstCall() { return m_bTMCallFirstCall; }
+    virtual void SetTMCallFirstCall(int b) { m_bTMCallFirstCall = b; }
+    virtual int GetStopHoldEnabled() { return m_bStopHold; }
+    virtual void SetStopHoldEnabled(int b) { m_bStopHold = b; }
+    virtual int GetStopPointParam() { return m_nStopPointParam; }
+    virtual void SetStopPointParam(int n) { m_nStopPointParam = n; }
+    virtual void WriteProfile(const std::string& strSection, const std::string& strFile);
+    virtual void ReadProfile(const std::string& strSection, const std::string& strFile);
+    virtual void DrawPusher();
+    virtual void DrawArrow();
+    virtual void DrawLoads(CQoremuView* pView);
+    virtual int MoveLoads(CElementList& list, float fDt, CGLElement* pNext);
+    virtual bool ClampLoadAtEnd(CGLElement* pLoad, double dStep);
+    virtual void AnimateDevice(float fDt);
+    virtual void UpdateStateFlags();
+    virtual void RegisterPlcSignals();
+    virtual bool CanLoadLeave(CGLElement* pLoad, double dStep, CElementList& list);
+    virtual void DrawZoneMarks(int /*nMode*/) {}
+    virtual void LimitLoadPosition(CGLElement* /*pLoad*/) {}
+    virtual void MoveLoadBy(float fDt, CGLElement* pLoad, float fStep, CElementList& list,
+                            CGLElement* pNext);
+    virtual int PassLoadToNext(CGLElement* pLoad, double dOvershoot, CElementList& list,
+                               CGLElement* pNext);
+    virtual void UpdateEndPoints(CQoremuView* pView);
+    virtual bool HandOverLoad(CGLElement* pLoad, double dOvershoot, CElementList& list,
+                              CGLElement* pNext);
+    virtual void UpdateHeadLoadInfo(CGLElement* pLoad);
+
+    // ---- Non-virtual helpers ----
+    static float TextToFloat(const std::string& str);
+    static std::string FormatFloat(float f);   // "%-f"
+    float GetFreeLength();
+    float GetRemainSpace();
+    std::string GetHeadDestination();
+    std::string GetHeadBarcode();
+    void SetHeadDestination(const std::string& str);
+    void SetHeadBarcode(const std::string& str);
+    bool IsLineFull();
+    void ReportFullLine(int bArrived);
+    void OnLoadArrived(CGLElement* pLoad);
+    void AddLoadToList(CGLElement* pLoad);
+    bool PassesBranchRules(CGLElement* pLoad);
+    float AskRoomAtNext(CGLElement* pLoad, CGLElement* pNext);
+    float LimitStepToBelt(float fStep);
+    void RunFullCountCheck(float fDt);
+    bool CountDownTMCall();
+    // The passing-timer condition of a branch rule row: cell 1 empty, cell 2 the passing-timer
+    // category, cell 3 the operator, cell 4 the value in seconds.
+    bool TestPassTimerCondition(const std::vector<std::string>& row);
+    void GetRoomBeyondEnd(CGLElement* pLoad, CGLElement* pNext, float& e, float& f);
+    // World points of a carried load (the load's centre on the carrying surface), and one load
+    // length ahead of or behind it; false when the load is not carried here.
+    bool GetLoadWorldPoint(CGLElement* pLoad, float& x, float& z, float& y);
+    bool GetLoadPointAhead(CGLElement* pLoad, float& x, float& z, float& y);
+    bool GetLoadPointBehind(CGLElement* pLoad, float& x, float& z, float& y);
+    void UpdateInputElevation();
+    void UpdateOutputElevation();
+    void GetOutputTurnPoint(float& x, float& z, float& y);
+    void GetInputTurnPoint(float& x, float& z, float& y);
+
+    std::uint32_t GetStateWord() const { return m_nControlWord; }
+    void SetStateWord(std::uint32_t n) { m_nControlWord = n; }
+    CBranchLogic& GetBranchLogic() { return *m_pBranchLogic; }
+    const CTimer& GetPassTimer() const { return m_PassTimer; }
+    CTimer& GetFullCountTimer() { return m_FullCountTimer; }
+    const std::vector<CStringArray*>& GetBranchRuleRows() const { return m_BranchRuleRows; }
+    // The "SetReportEvent" subscriptions and the second message list, both owned.
+    const std::vector<CMessage*>& GetSubscriptions() const { return m_MessageQueue; }
+    const std::vector<CMessage*>& GetMessages2() const { return m_MessageQueue2; }
+
+protected:
+    void FreeOwnedObjects();
+    void FreeMessages();
+    // Local point (along, up, across; centre of the conveyor at along 0) to world (X, Z, Y).
+    void LocalToWorldPoint(double dAlong, double dUp, double dAcross, float& x, float& z,
+                           float& y) const;
+    void SendReport(const CMessage& source, CGLElement* pLoad, bool bArrived);
+    void DeliverToPartner(const std::string& strOrigin, std::unique_ptr<CMessage> pMessage);
+    bool TakeOverResetMessage();
+
+public:
+    // Trace texts of deliveries and arrivals are built only when a trace writer wants them: the
+    // document's trace writes nothing in this edition, and the step builds no texts.
+    static bool s_bTraceTexts;
+
+    // ---- Data (units: m, m/s, s, degrees) ----
+    std::vector<CStringArray*> m_BranchRuleRows;   // owned rows of three texts
+    std::uint32_t m_dwConveyerFlags = 0;
+    CTimer m_PassTimer;
+    int m_bLegs = 1;
+    int m_bReverse = 0;
+    float m_fFullCountTime = 10.0f;
+    int m_bFullCountCheck = 0;
+    CTimer m_FullCountTimer;
+    std::string m_strWorkArea;
+    int m_bIOMarkVisible = 0;
+    float m_fOutputTurnX = 0.0f, m_fOutputTurnZ = 0.0f, m_fOutputTurnY = 0.0f;
+    float m_fInputTurnX = 0.0f, m_fInputTurnZ = 0.0f, m_fInputTurnY = 0.0f;
+    int m_nInputForm = 0;
+    int m_nOutputForm = 0;
+    int m_bTMCallFirstCall = 0;
+    int m_nTMCallCounter = 1;
+    int m_nTMCallCount = 1;
+    float m_fDefaultSpeed = 0.8f;
+    std::string m_strJobRequestGroup;
+    int m_nGroupNo = 0;
+    int m_nVersion = 27;
+    int m_bInputRotation = 0;
+    float m_fInputRotationAngle = 0.0f;
+    int m_bStopPoint = 0;
+    float m_fStopPosition = 1.0f;
+    int m_nStopPointParam = 0;
+    float m_fStopRotationAngle = 0.0f;
+    float m_fCutLength = 0.0f;
+    std::string m_strChuteNo;
+    int m_nConveyerBoxCount = 0;
+    std::string m_strLastProductCode;
+    int m_nCutLengthMode = 0;
+    int m_nForm2 = 0;
+    int m_nForm3 = 0;
+    float m_fHoldTime = 0.0f;
+    int m_bStopHold = 0;
+    int m_nBoxCountDef = 0;
+    int m_bBoxCountFlg = 0;
+    int m_nStopTurnMode = 0;
+    float m_fWorkMargin = 0.03f;
+    int m_bBeltType = 0;
+    float m_fInputElevationAngle = 0.0f;
+    float m_fOutputElevationAngle = 0.0f;
+    float m_fInputEndX = 0.0f, m_fInputEndZ = 0.0f, m_fInputEndY = 0.0f;
+    float m_fOutputEndX = 0.0f, m_fOutputEndZ = 0.0f, m_fOutputEndY = 0.0f;
+    float m_fInputPointX = 0.0f, m_fInputPointZ = 0.0f, m_fInputPointY = 0.0f;
+    float m_fOutputPointX = 0.0f, m_fOutputPointZ = 0.0f, m_fOutputPointY = 0.0f;
+    std::unique_ptr<CBranchLogic> m_pBranchLogic;
+    int m_bCutWaiting = 0;
+    std::unique_ptr<CPLCDeviceInterface> m_pPlcInterface;
+    float m_fPusherStroke = 0.0f;
+    float m_fPusherStrokeTime = 0.5f;
+    float m_fPusherLift = 0.0f;
+    float m_fPusherLiftTime = 1.0f;
+    float m_fPusherReach = 0.0f;
+    float m_fLastStep = 2.0f;
+    std::uint32_t m_nControlWord = 0;       // state word: signal-driven mode and PLC bits
+    CElementList m_AttachedObjects;         // drawn with the conveyor, removed with it
+};
+
+// Angle brought into -180..+180 degrees.
+float NormalizeAngle180(float fDegrees);
+
+void RegisterConveyorClasses(CRuntimeRegistry& reg);

@@ -1,0 +1,211 @@
+// Drawing of the conveyor: legs, rails, carrying surface, arrow, pusher, marks and its loads.
+// Drawing reads the model only; the end points it refreshes are computed from the conveyor's
+// own frame, as the step computes them.
+#include <GL/gl.h>
+
+#include "devices/conveyors/GLConveyer.h"
+#include "elements/ElementDrawFrame.h"
+#include "geometry/GLSolids.h"
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+// Colour for both the lit (material) and the unlit path.
+void SetDrawColor(float r, float g, float b)
+{
+    const GLfloat af[4] = {r, g, b, 1.0f};
+    glColor3f(r, g, b);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
+}
+}  // namespace
+
+void CGLConveyer::Draw(CQoremuView* pView)
+{
+    const float L = m_fLength;
+    const float H = m_fHeight;
+    const float W = m_fWidth;
+    glPushMatrix();
+    glTranslatef(m_fPositionX, m_fPositionZ, m_fPositionY);
+    glRotatef(m_fRotationX, 1.0f, 0.0f, 0.0f);
+    glRotatef(m_fRotationZ, 0.0f, 1.0f, 0.0f);
+    glRotatef(m_fRotationY, 0.0f, 0.0f, 1.0f);
+
+    int bDrawChildren = 1, bDrawShape = 1;
+    DrawElementCommon(this, pView, 0, 1, &bDrawChildren, &bDrawShape);
+    if (m_bSelected || m_bChanged)
+    {
+        UpdateEndPoints(pView);
+        m_bChanged = 0;
+    }
+    if (m_nForm == 7)
+    {
+        glPopMatrix();
+        return;
+    }
+    if (bDrawChildren)
+    {
+        DrawLoads(pView);
+        glPushMatrix();
+        glTranslatef(-L / 2.0f, 0.0f, 0.0f);
+        for (CGLElement* p : m_AttachedObjects)
+            if (p)
+                p->Draw(pView);
+        glPopMatrix();
+    }
+    if (!bDrawShape || m_nForm == 6)
+    {
+        glPopMatrix();
+        return;
+    }
+
+    glLoadName(static_cast<GLuint>(m_nId));
+    glPushMatrix();
+    if (IsLineFull())
+        SetDrawColor(m_fColor3R, m_fColor3G, m_fColor3B);
+    else
+        SetDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
+    if (m_bSelected && m_fInputElevationAngle != 0.0f)
+    {
+        glPushMatrix();
+        glTranslatef(-L / 2.0f, H, 0.0f);
+        RotateInOrder(0, 0.0, 180.0, m_fInputElevationAngle);
+        glTranslatef(0.0f, -0.01f, -W / 2.0f);
+        DrawCornerBox(0.5, 0.02, W, 1);
+        glPopMatrix();
+    }
+    if (m_bSelected && m_fOutputElevationAngle != 0.0f)
+    {
+        glPushMatrix();
+        glTranslatef(L / 2.0f, H, 0.0f);
+        RotateInOrder(0, 0.0, 0.0, m_fOutputElevationAngle);
+        glTranslatef(0.0f, -0.001f, -W / 2.0f);
+        DrawCornerBox(0.5, 0.02, W, 1);
+        glPopMatrix();
+    }
+    glTranslatef(0.0f, H, 0.0f);
+    if (m_nForm2 == 0)
+    {
+        DrawBox(L, 0.026666667, W, 1);
+    }
+    else if (m_nForm2 == 2)
+    {
+        glPushMatrix();
+        glTranslatef(0.0f, -0.02f, 0.0f);
+        DrawRollerRow(L, W, 6, 1);
+        glPopMatrix();
+    }
+    DrawZoneMarks(0);
+    if (m_nShowMark1)
+        DrawArrow();
+    if ((m_nControlWord & CONVEYER_STATE_SIGNAL_DRIVEN) && m_fPusherReach > 0.0f)
+        DrawPusher();
+    glPopMatrix();
+
+    if (m_nForm != 2)
+    {
+        SetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        const double w15 = W / 15.0;
+        auto legPair = [&](double dAlong) {
+            glPushMatrix();
+            glTranslated(dAlong, m_nForm == 3 ? 1.5 * H : H / 2.0, W / 2.0);
+            DrawBoxPair(w15, H, w15, 0.0, 0.0, -W, 1);
+            glPopMatrix();
+        };
+        if (m_bLegs)
+        {
+            legPair(-L / 2.0);
+            legPair(L / 2.0);
+        }
+        glPushMatrix();
+        glTranslated(0.0, H, W / 2.0);
+        DrawBoxPair(L, 0.08, w15, 0.0, 0.0, -W, 1);
+        glPopMatrix();
+        if (m_nForm != 1)
+        {
+            if (m_bLegs)
+            {
+                if (m_nForm3 == 1)
+                {
+                    legPair(0.0);
+                }
+                else
+                {
+                    legPair(-L / 4.0);
+                    legPair(0.0);
+                    legPair(L / 4.0);
+                }
+                if (m_nForm != 3)
+                {
+                    glPushMatrix();
+                    glTranslated(0.0, 0.2 * H, W / 2.0);
+                    DrawBoxPair(L, 0.026666667, w15, 0.0, 0.0, -W, 1);
+                    glPopMatrix();
+                    glPushMatrix();
+                    glTranslated(-L / 2.0, 0.2 * H, 0.0);
+                    DrawBoxPair(w15, 0.026666667, W, L, 0.0, 0.0, 1);
+                    glPopMatrix();
+                }
+            }
+            if (m_bIOMarkVisible)
+            {
+                glPushMatrix();
+                glTranslatef(0.0f, H, 0.0f);
+                const float b = W * 0.53333336f;
+                SetDrawColor(0.8f, 0.0f, 0.0f);
+                auto triangle = [&](float fCentre, int nForm, float fTip, float fBase) {
+                    glPushMatrix();
+                    glTranslatef(fCentre, 0.001f, 0.0f);
+                    if (nForm == 1)
+                        glRotatef(-90.0f, 0.0f, 1.0f, 0.0f);
+                    else if (nForm == 2)
+                        glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+                    glBegin(GL_TRIANGLES);
+                    glNormal3f(0.0f, 1.0f, 0.0f);
+                    glVertex3f(fTip, 0.0f, 0.0f);
+                    glVertex3f(fBase, 0.0f, -b / 2.0f);
+                    glVertex3f(fBase, 0.0f, b / 2.0f);
+                    glEnd();
+                    glPopMatrix();
+                };
+                // Entry mark points into the conveyor, exit mark out of it.
+                triangle(-L / 2.0f + b, m_nInputForm, -b - 0.05f, -b - 0.05f - 0.87f * b);
+                triangle(L / 2.0f - b, m_nOutputForm, 1.87f * b + 0.05f, b + 0.05f);
+                glPopMatrix();
+            }
+        }
+    }
+    glPopMatrix();
+}
+
+void CGLConveyer::DrawLoads(CQoremuView* pView)
+{
+    glPushMatrix();
+    glTranslatef(-m_fLength / 2.0f, m_fHeight + 0.013333333f, 0.0f);
+    for (CGLElement* p : m_WorkList)
+    {
+        glPushMatrix();
+        p->Draw(pView);
+        glPopMatrix();
+    }
+    glPopMatrix();
+}
+
+void CGLConveyer::DrawArrow()
+{
+    glPushMatrix();
+    SetDrawColor(1.0f, 0.0f, 0.0f);
+    glTranslatef(0.0f, 0.026666667f, 0.0f);
+    DrawArrowLines(m_fLength / 3.0, 1.0);
+    glPopMatrix();
+}
+
+void CGLConveyer::DrawPusher()
+{
+    glPushMatrix();
+    SetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+    glTranslatef(m_fLength / 2.0f - m_fPusherReach + m_fPusherStroke * m_fPusherReach - 0.01f,
+                 m_fPusherLift - 0.01f, 0.0f);
+    DrawBox(0.02, 0.05, m_fWidth, 1);
+    glPopMatrix();
+}

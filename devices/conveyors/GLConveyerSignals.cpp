@@ -1,0 +1,392 @@
+// The conveyor's PLC signal points, its pusher, and the world points of its ends and loads.
+// World points come from the conveyor's own position and rotations (the same frame the drawing
+// uses), so a headless run answers the same points as one with views open.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "data/PLCDeviceInterface.h"
+#include "devices/conveyors/GLConveyer.h"
+#include "geometry/MatrixStack.h"
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+struct CPointBit
+{
+    std::uint32_t nId;
+    std::uint32_t nKind;   // 1 output to the conveyor, 0 input from it
+    const char* pszName;
+    std::uint32_t nBit;
+};
+
+// Registration order of the conveyor's points.
+const CPointBit kPoints[] = {
+    {1000006, 1, "モータ駆動", CONVEYER_STATE_MOTOR},
+    {1000002, 1, "コンベア発進", CONVEYER_STATE_START},
+    {1000016, 1, "プッシャー上昇", CONVEYER_STATE_PUSHER_UP},
+    {1000017, 1, "プッシャー下降", CONVEYER_STATE_PUSHER_DOWN},
+    {1000013, 1, "プッシャー押し出し", CONVEYER_STATE_PUSH_OUT},
+    {1000019, 0, "プッシャー上限リミット", CONVEYER_STATE_UPPER_LIMIT},
+    {1000018, 0, "プッシャー下限リミット", CONVEYER_STATE_LOWER_LIMIT},
+    {1000014, 0, "プッシャ前端リミット", CONVEYER_STATE_FRONT_LIMIT},
+    {1000015, 0, "プッシャ戻り端リミット", CONVEYER_STATE_RETURN_LIMIT},
+};
+
+const CPointBit* FindPoint(int nId, std::uint32_t nKind)
+{
+    for (const CPointBit& p : kPoints)
+        if (static_cast<int>(p.nId) == nId && p.nKind == nKind)
+            return &p;
+    return nullptr;
+}
+}  // namespace
+
+// ---- PLC points ----
+
+void CGLConveyer::RegisterPlcSignals()
+{
+    for (const CPointBit& p : kPoints)
+        m_pPlcInterface->AddPLCPoint(p.nId, p.nKind, p.pszName, "", 1);
+}
+
+int CGLConveyer::GetPlcPoints(std::uint32_t nId, std::vector<std::uint32_t>& ids,
+                              std::vector<std::uint32_t>& kinds, std::vector<std::string>& names,
+                              std::vector<std::string>& tags,
+                              std::vector<std::uint32_t>& values) const
+{
+    return m_pPlcInterface->GetPLCPoints(nId, ids, kinds, names, tags, values);
+}
+
+int CGLConveyer::SetPlcPoint(std::uint32_t nId, const std::string& strName,
+                             const std::string& strTag, std::uint32_t nValue)
+{
+    m_pPlcInterface->SetPLCPoint(nId, strTag, strName, nValue);
+    return 1;
+}
+
+int CGLConveyer::GetPLCPoints(std::vector<std::string>& points)
+{
+    std::vector<std::uint32_t> ids, kinds, values;
+    std::vector<std::string> names, tags;
+    const int n = GetPlcPoints(0, ids, kinds, names, tags, values);
+    for (int i = 0; i < n; ++i)
+    {
+        const auto k = static_cast<std::size_t>(i);
+        points.push_back(std::to_string(ids[k]) + "," + std::to_string(kinds[k]) + "," +
+                         names[k] + "," + tags[k] + "," + std::to_string(values[k]));
+    }
+    return n;
+}
+
+int CGLConveyer::WritePLCPoint(const std::string& strPoint, int nValue)
+{
+    // "id,name,tag": a missing name or tag is empty.
+    const std::size_t a = strPoint.find(',');
+    const std::size_t b = a == std::string::npos ? a : strPoint.find(',', a + 1);
+    const auto nId = static_cast<std::uint32_t>(std::strtoul(strPoint.c_str(), nullptr, 10));
+    const std::string strName = a == std::string::npos ? "" : strPoint.substr(a + 1, b - a - 1);
+    const std::string strTag = b == std::string::npos ? "" : strPoint.substr(b + 1);
+    return SetPlcPoint(nId, strName, strTag, static_cast<std::uint32_t>(nValue));
+}
+
+int CGLConveyer::ReadPLCPoint(int nId, int nLevel)
+{
+    // An outside controller drives an output point.
+    const CPointBit* p = FindPoint(nId, 1);
+    if (p == nullptr)
+        return -1;
+    const std::uint32_t nValue = m_pPlcInterface->GetPLCValue(p->nId);
+    if (static_cast<std::uint32_t>(nLevel) == nValue)
+    {
+        m_nControlWord |= p->nBit;
+        return static_cast<int>(nValue);
+    }
+    m_nControlWord &= ~p->nBit;
+    return nValue == 0 ? 1 : 0;
+}
+
+int CGLConveyer::GetPLCSignalBit(int nId)
+{
+    // An outside controller reads an input point.
+    const CPointBit* p = FindPoint(nId, 0);
+    if (p == nullptr)
+        return -1;
+    const std::uint32_t nValue = m_pPlcInterface->GetPLCValue(p->nId);
+    if (m_nControlWord & p->nBit)
+        return static_cast<int>(nValue);
+    return nValue == 0 ? 1 : 0;
+}
+
+// ---- Pusher ----
+
+void CGLConveyer::AnimateDevice(float fDt)
+{
+    const float fStrokeTime = m_fPusherStrokeTime > 0.0f ? m_fPusherStrokeTime : 1e-6f;
+    const float fLiftTime = m_fPusherLiftTime > 0.0f ? m_fPusherLiftTime : 1e-6f;
+    if (m_nControlWord & CONVEYER_STATE_PUSH_OUT)
+    {
+        if (m_fPusherStroke < 1.0f)
+            m_fPusherStroke = std::fmin(1.0f, m_fPusherStroke + fDt / fStrokeTime);
+    }
+    else if (m_fPusherStroke > 0.0f)
+    {
+        m_fPusherStroke = std::fmax(0.0f, m_fPusherStroke - fDt / fStrokeTime);
+    }
+    if ((m_nControlWord & CONVEYER_STATE_PUSHER_UP) && m_fPusherLift < 0.1f)
+        m_fPusherLift = std::fmin(0.1f, m_fPusherLift + 0.1f * fDt / fLiftTime);
+    if ((m_nControlWord & CONVEYER_STATE_PUSHER_DOWN) && m_fPusherLift > 0.0f)
+        m_fPusherLift = std::fmax(0.0f, m_fPusherLift - 0.1f * fDt / fLiftTime);
+}
+
+void CGLConveyer::UpdateStateFlags()
+{
+    auto set = [this](std::uint32_t nBit, bool bOn) {
+        if (bOn)
+            m_nControlWord |= nBit;
+        else
+            m_nControlWord &= ~nBit;
+    };
+    set(CONVEYER_STATE_FRONT_LIMIT, m_fPusherStroke >= 1.0f);
+    set(CONVEYER_STATE_RETURN_LIMIT, m_fPusherStroke <= 0.0f);
+    set(CONVEYER_STATE_UPPER_LIMIT, m_fPusherLift >= 0.1f);
+    set(CONVEYER_STATE_LOWER_LIMIT, m_fPusherLift <= 0.0f);
+}
+
+// ---- End points ----
+
+void CGLConveyer::LocalToWorldPoint(double dAlong, double dUp, double dAcross, float& x, float& z,
+                                    float& y) const
+{
+    CMatrixStack stack;
+    stack.Translate(m_fPositionX, m_fPositionZ, m_fPositionY);
+    stack.Rotate(m_fRotationX, 1.0, 0.0, 0.0);
+    stack.Rotate(m_fRotationZ, 0.0, 1.0, 0.0);
+    stack.Rotate(m_fRotationY, 0.0, 0.0, 1.0);
+    double gx = 0.0, gy = 0.0, gz = 0.0;
+    stack.TransformPoint(dAlong, dUp, dAcross, gx, gy, gz);
+    x = static_cast<float>(gx);
+    z = static_cast<float>(gy);   // the GL y axis is the height
+    y = static_cast<float>(gz);
+}
+
+void CGLConveyer::UpdateEndPoints(CQoremuView* /*pView*/)
+{
+    const double L = m_fLength;
+    const double H = m_fHeight;
+    const double b = m_fWidth * 0.53333336;
+    const double h = L / 2.0;
+    if (m_nInputForm == 0)
+    {
+        LocalToWorldPoint(-h, H, 0.0, m_fInputPointX, m_fInputPointZ, m_fInputPointY);
+        LocalToWorldPoint(0.0, 0.0, 0.0, m_fInputTurnX, m_fInputTurnZ, m_fInputTurnY);
+    }
+    else
+    {
+        LocalToWorldPoint(b - h, H, m_nInputForm == 1 ? -b : b, m_fInputPointX, m_fInputPointZ,
+                          m_fInputPointY);
+        LocalToWorldPoint(b - h, H, 0.0, m_fInputTurnX, m_fInputTurnZ, m_fInputTurnY);
+    }
+    LocalToWorldPoint(-h, H, 0.0, m_fInputEndX, m_fInputEndZ, m_fInputEndY);
+    if (m_nOutputForm == 0)
+    {
+        LocalToWorldPoint(h, H, 0.0, m_fOutputPointX, m_fOutputPointZ, m_fOutputPointY);
+    }
+    else
+    {
+        LocalToWorldPoint(h - b, H, m_nOutputForm == 1 ? b : -b, m_fOutputPointX, m_fOutputPointZ,
+                          m_fOutputPointY);
+        LocalToWorldPoint(h - b, H, 0.0, m_fOutputTurnX, m_fOutputTurnZ, m_fOutputTurnY);
+    }
+    LocalToWorldPoint(h, H, 0.0, m_fOutputEndX, m_fOutputEndZ, m_fOutputEndY);
+}
+
+namespace
+{
+void Put(float* pX, float* pZ, float* pY, float x, float z, float y)
+{
+    if (pX)
+        *pX = x;
+    if (pZ)
+        *pZ = z;
+    if (pY)
+        *pY = y;
+}
+}  // namespace
+
+int CGLConveyer::GetPosition(int nKind, float* pX, float* pZ, float* pY)
+{
+    if (nKind != 0)
+        return 0;
+    UpdateEndPoints(nullptr);
+    if (m_nOutputForm != 0)
+        Put(pX, pZ, pY, m_fOutputEndX, m_fOutputEndZ, m_fOutputEndY);
+    else
+        Put(pX, pZ, pY, m_fOutputPointX, m_fOutputPointZ, m_fOutputPointY);
+    return 1;
+}
+
+int CGLConveyer::GetOutletEnd(int nKind, float* pX, float* pZ, float* pY)
+{
+    if (nKind != 0)
+        return 0;
+    UpdateEndPoints(nullptr);
+    Put(pX, pZ, pY, m_fOutputPointX, m_fOutputPointZ, m_fOutputPointY);
+    return 1;
+}
+
+int CGLConveyer::GetEndPosition(int nKind, float* pX, float* pZ, float* pY)
+{
+    if (nKind != 0)
+        return 0;
+    UpdateEndPoints(nullptr);
+    if (m_nInputForm != 0)
+        Put(pX, pZ, pY, m_fInputEndX, m_fInputEndZ, m_fInputEndY);
+    else
+        Put(pX, pZ, pY, m_fInputPointX, m_fInputPointZ, m_fInputPointY);
+    return 1;
+}
+
+int CGLConveyer::GetInletEnd(int nKind, float* pX, float* pZ, float* pY)
+{
+    if (nKind != 0)
+        return 0;
+    UpdateEndPoints(nullptr);
+    Put(pX, pZ, pY, m_fInputPointX, m_fInputPointZ, m_fInputPointY);
+    return 1;
+}
+
+void CGLConveyer::GetInputTurnPoint(float& x, float& z, float& y)
+{
+    UpdateEndPoints(nullptr);
+    x = m_fInputTurnX;
+    z = m_fInputTurnZ;
+    y = m_fInputTurnY;
+}
+
+void CGLConveyer::GetOutputTurnPoint(float& x, float& z, float& y)
+{
+    if (m_nOutputForm == 1 || m_nOutputForm == 2)
+    {
+        UpdateEndPoints(nullptr);
+        x = m_fOutputTurnX;
+        z = m_fOutputTurnZ;
+        y = m_fOutputTurnY;
+        return;
+    }
+    GetInputTurnPoint(x, z, y);
+}
+
+// Exit frame: (along, up, across) of the end, the rotation order (0), and the angles about the
+// along axis, the vertical axis and the across axis.
+int CGLConveyer::GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
+{
+    Put(pX, pZ, pY, m_fLength / 2.0f, m_fHeight, 0.0f);
+    if (pTurn)
+    {
+        pTurn[0] = 0.0f;   // rotation order
+        pTurn[1] = 0.0f;
+        pTurn[2] = 0.0f;
+        pTurn[3] = m_fOutputElevationAngle;
+    }
+    return 1;
+}
+
+int CGLConveyer::GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
+{
+    Put(pX, pZ, pY, -m_fLength / 2.0f, m_fHeight, 0.0f);
+    if (pTurn)
+    {
+        pTurn[0] = 0.0f;
+        pTurn[1] = 0.0f;
+        pTurn[2] = 180.0f;
+        pTurn[3] = m_fInputElevationAngle;
+    }
+    return 1;
+}
+
+void CGLConveyer::UpdateInputElevation()
+{
+    if (m_fRotationX == 0.0f && m_fRotationY == 0.0f)
+    {
+        m_fInputElevationAngle = 0.0f;
+        return;
+    }
+    UpdateEndPoints(nullptr);
+    const double s = m_fLength > 0.0f ? (m_fOutputPointZ - m_fInputPointZ) / m_fLength : 0.0;
+    m_fInputElevationAngle = static_cast<float>(std::asin(std::fmax(-1.0, std::fmin(1.0, s))) * 180.0 / kPi);
+}
+
+void CGLConveyer::UpdateOutputElevation()
+{
+    if (m_fRotationX == 0.0f && m_fRotationY == 0.0f)
+    {
+        m_fOutputElevationAngle = 0.0f;
+        return;
+    }
+    UpdateEndPoints(nullptr);
+    const double s = m_fLength > 0.0f ? (m_fOutputPointZ - m_fInputPointZ) / m_fLength : 0.0;
+    m_fOutputElevationAngle = static_cast<float>(-std::asin(std::fmax(-1.0, std::fmin(1.0, s))) * 180.0 / kPi);
+}
+
+// ---- Points at carried loads ----
+
+bool CGLConveyer::GetLoadWorldPoint(CGLElement* pLoad, float& x, float& z, float& y)
+{
+    if (std::find(m_WorkList.begin(), m_WorkList.end(), pLoad) == m_WorkList.end())
+        return false;
+    LocalToWorldPoint(pLoad->m_fPositionX - m_fLength / 2.0,
+                      pLoad->m_fPositionZ + m_fHeight + 0.013333334, pLoad->m_fPositionY, x, z, y);
+    return true;
+}
+
+bool CGLConveyer::GetLoadPointAhead(CGLElement* pLoad, float& x, float& z, float& y)
+{
+    if (std::find(m_WorkList.begin(), m_WorkList.end(), pLoad) == m_WorkList.end())
+        return false;
+    const double l = pLoad->GetLength();
+    double dAlong = pLoad->m_fPositionX - m_fLength / 2.0;
+    double dAcross = pLoad->m_fPositionY;
+    if (m_nOutputForm == 0)
+        dAlong += l;
+    else
+        dAcross += m_nOutputForm == 1 ? l : -l;
+    LocalToWorldPoint(dAlong, pLoad->m_fPositionZ + m_fHeight + 0.013333334, dAcross, x, z, y);
+    return true;
+}
+
+bool CGLConveyer::GetLoadPointBehind(CGLElement* pLoad, float& x, float& z, float& y)
+{
+    if (std::find(m_WorkList.begin(), m_WorkList.end(), pLoad) == m_WorkList.end())
+        return false;
+    const double l = pLoad->GetLength();
+    double dAlong = pLoad->m_fPositionX - m_fLength / 2.0;
+    double dAcross = pLoad->m_fPositionY;
+    if (m_nOutputForm == 0)
+        dAlong -= l;
+    else
+        dAcross += m_nOutputForm == 1 ? -l : l;
+    LocalToWorldPoint(dAlong, pLoad->m_fPositionZ + m_fHeight + 0.013333334, dAcross, x, z, y);
+    return true;
+}
+
+void CGLConveyer::GetPositionAsDouble(CGLElement* pLoad, double* pX, double* pZ, double* pY)
+{
+    float x = 0.0f, z = 0.0f, y = 0.0f;
+    if (pLoad == nullptr || !GetLoadWorldPoint(pLoad, x, z, y))
+    {
+        x = m_fPositionX;
+        z = m_fPositionZ;
+        y = m_fPositionY;
+    }
+    if (pX)
+        *pX = x;
+    if (pZ)
+        *pZ = z;
+    if (pY)
+        *pY = y;
+}

@@ -1,0 +1,705 @@
+// The conveyor's transport step: accepting loads, moving them every sub-step, the stop point,
+// the room queries and the hand-over to the next element. This is the hottest code of a run:
+// nothing here allocates in the steady state, builds a text or looks anything up by name.
+#include <algorithm>
+#include <cmath>
+
+#include "control/BranchLogic.h"
+#include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/ConveyerRider.h"
+#include "elements/ElementDocServices.h"
+#include "elements/NamedConnections.h"
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+// Reused visited lists for the room query through empty conveyors: a query may nest (a
+// conveyor of another kind may ask its own room inside), so each depth has its own list.
+CElementList& BorrowVisitedList(int nDepth)
+{
+    static CElementList s_aLists[8];
+    CElementList& list = s_aLists[nDepth & 7];
+    if (list.capacity() < 16)
+        list.reserve(16);
+    list.clear();
+    return list;
+}
+int g_nVisitedDepth = 0;
+
+inline float HalfLength(CGLElement* p)
+{
+    return p->GetLength() / 2.0f;
+}
+
+inline bool IsMarkedMoved(CGLElement* pLoad, int nParity)
+{
+    return pLoad->GetStepMark() != nParity;
+}
+}  // namespace
+
+// ---- The sub-step ----
+
+int CGLConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/)
+{
+    if (CGLElement::TransferStep(fDt, nFlag, nullptr) == 0)
+        return 0;
+    if ((m_dwConveyerFlags & CONVEYER_FLAG_PASS_TIMER) && m_PassTimer.IsRunning())
+        m_PassTimer.AddTime(fDt);
+    if (m_nControlWord & CONVEYER_STATE_SIGNAL_DRIVEN)
+    {
+        AnimateDevice(fDt);
+        UpdateStateFlags();
+    }
+    return MoveLoads(m_WorkList, fDt, m_pNextDevice);
+}
+
+void CGLConveyer::GetRoomBeyondEnd(CGLElement* pLoad, CGLElement* pNext, float& e, float& f)
+{
+    if (pNext)
+    {
+        if (pNext->IsFrontEdgeHandOver())
+        {
+            e = m_fWorkMargin;
+            f = AskRoomAtNext(pLoad, pNext);
+        }
+        else
+        {
+            e = AskRoomAtNext(pLoad, pNext);
+            f = 0.0f;
+        }
+    }
+    else if (pLoad->IsWorker())
+    {
+        e = f = HalfLength(pLoad);
+    }
+    else
+    {
+        e = m_fWorkMargin;
+        f = 0.0f;
+    }
+}
+
+int CGLConveyer::MoveLoads(CElementList& list, float fDt, CGLElement* pNext)
+{
+    const float L = m_fLength;
+    const float g = m_fWorkMargin;
+    const float v = fDt * m_fSpeed;
+    const bool bOneAtATime = m_bBoxCountFlg && m_nBoxCountDef == 0;
+
+restart:
+    if (m_bFullCountCheck)
+        RunFullCountCheck(fDt);
+    float fAheadStep = 0.0f;
+    for (std::size_t i = 0; i < list.size(); ++i)
+    {
+        CGLElement* pLoad = list[i];
+        const float p = pLoad->m_fPositionX;
+        const float h = HalfLength(pLoad);
+        float fStep = 0.0f;
+        if (i == 0)
+        {
+            float e = 0.0f, f = 0.0f;
+            GetRoomBeyondEnd(pLoad, pNext, e, f);
+            // Not clamped: a head whose front edge has passed the end less the margin while the
+            // next element offers no room moves back until it keeps the margin.
+            fStep = (p + v + h + g < L + e) ? v : L + e - p - h - g;
+            if (m_bBeltType)
+                fStep = LimitStepToBelt(fStep);
+
+            if (L > h + fStep + p)
+            {
+                MoveLoadBy(fDt, pLoad, fStep, list, pNext);
+            }
+            else if (bOneAtATime)
+            {
+                if (pNext)
+                {
+                    float s = fStep + p;
+                    if (f > 0.0f && pNext->IsFrontEdgeHandOver())
+                        s += h;
+                    if (L > s)
+                        MoveLoadBy(fDt, pLoad, fStep, list, pNext);
+                    else if (HandOverLoad(pLoad, s - L, list, pNext))
+                        goto restart;
+                }
+                // with no next element the load stays where it is
+            }
+            else if (pNext == nullptr)
+            {
+                MoveLoadBy(fDt, pLoad, fStep, list, nullptr);
+                if (pLoad->IsWorker() && !(pLoad->m_fPositionX - L > 0.001f))
+                {
+                    list.erase(list.begin());
+                    if (auto* pRider = dynamic_cast<CConveyerRider*>(pLoad))
+                    {
+                        UpdateEndPoints(nullptr);
+                        pRider->StepOffConveyor(this, m_fOutputPointX, m_fOutputPointZ,
+                                                m_fOutputPointY);
+                    }
+                    goto restart;
+                }
+            }
+            else
+            {
+                if (m_fCutLength > 0.001f)
+                {
+                    if (m_nCutLengthMode == 1)
+                    {
+                        CGLElement* pEntry = pNext->GetTrailingWork(this);
+                        if (pEntry && pEntry->GetLength() + e < m_fCutLength)
+                        {
+                            fStep = L - p - h;
+                            m_bCutWaiting = 1;
+                        }
+                        else if (pEntry == nullptr && m_fCutLength > e)
+                        {
+                            fStep = L - p - h;
+                        }
+                    }
+                    else if (m_fCutLength > e)
+                    {
+                        fStep = L - p - h;
+                        m_bCutWaiting = 1;
+                    }
+                }
+                float s = fStep + p;
+                if (f > 0.0f && pNext->IsFrontEdgeHandOver())
+                    s += h;
+                if (L > s)
+                    MoveLoadBy(fDt, pLoad, fStep, list, pNext);
+                else if (HandOverLoad(pLoad, s - L, list, pNext))
+                    goto restart;
+            }
+        }
+        else
+        {
+            CGLElement* pAhead = list[i - 1];
+            const float r = pAhead->m_fPositionX - HalfLength(pAhead);
+            fStep = (p + v + h + g < r) ? v : r - p - h - g;
+            if (fStep < 0.0f)
+                fStep = 0.0f;   // a following load never moves back
+            if (m_bBeltType)
+                fStep = fAheadStep;
+            MoveLoadBy(fDt, pLoad, fStep, list, pNext);
+        }
+        if (i == 0 || i + 1 < list.size())
+            m_fLastStep = fStep;
+        fAheadStep = fStep;
+        if (i < list.size() && list[i] != pLoad)
+            goto restart;   // the list changed under the walk (a load left the conveyor)
+    }
+    return 1;
+}
+
+float CGLConveyer::AskRoomAtNext(CGLElement* pLoad, CGLElement* pNext)
+{
+    if ((m_dwConveyerFlags & CONVEYER_FLAG_PASS_TIMER) && !m_PassTimer.IsRunning())
+    {
+        const bool bOneAtATime = m_bBoxCountFlg && m_nBoxCountDef == 0;
+        if (!bOneAtATime || pLoad->m_fPositionX >= m_fLength / 2.0f)
+            m_PassTimer.Start();
+    }
+    if (!PassesBranchRules(pLoad))
+        return 0.0f;
+    const float fRoom = pNext->GetFreeRoom(this, pLoad);
+    if (fRoom == 0.0f)
+        pLoad->m_Flags[0] |= LOAD_FLAG_NO_ROOM;
+    return fRoom;
+}
+
+bool CGLConveyer::PassesBranchRules(CGLElement* pLoad)
+{
+    if (!m_pBranchLogic->IsFirstInUse())
+        return true;
+    return m_pBranchLogic->EvaluateFirst(pLoad);
+}
+
+float CGLConveyer::LimitStepToBelt(float fStep)
+{
+    CGLElement* pStart = m_pNextDevice;
+    if (pStart == nullptr)
+        return fStep;
+    CGLConveyer* pBelt = nullptr;
+    auto* pFirst = dynamic_cast<CGLConveyer*>(pStart);
+    if (pFirst && pFirst->GetSyncMove())
+    {
+        pBelt = pFirst;
+    }
+    else
+    {
+        // Downstream to the first belt of this conveyor's speed. A ring of non-belts, or a line
+        // longer than any real one, ends the walk without a limit instead of looping.
+        CGLElement* p = pStart;
+        for (int n = 0; p && p != this && n < 256; ++n)
+        {
+            auto* pConv = dynamic_cast<CGLConveyer*>(p);
+            if (pConv && pConv->GetSyncMove() && p->GetConveyerSpeed() == GetConveyerSpeed())
+            {
+                pBelt = pConv;
+                break;
+            }
+            if (p->GetConnectionCounts(nullptr, nullptr))
+                break;
+            p = p->GetNextDevice();
+        }
+    }
+    if (pBelt && pBelt->GetWorkCount() > 0 && pBelt->m_fLastStep < fStep)
+        fStep = pBelt->m_fLastStep;
+    return fStep;
+}
+
+void CGLConveyer::MoveLoadBy(float fDt, CGLElement* pLoad, float fStep, CElementList& list,
+                             CGLElement* pNext)
+{
+    const int nParity = m_pDocument ? m_pDocument->GetStepParity() : 0;
+    if (IsMarkedMoved(pLoad, nParity))
+        return;
+    const float p = pLoad->m_fPositionX;
+    const float l = pLoad->GetLength();
+    const float p2 = p + fStep;
+    const float S = m_nStopTurnMode != 0 ? m_fStopPosition : m_fLength / 2.0f;
+    const bool bStopInUse = m_bStopPoint != 0 || m_nStopTurnMode != 0;
+
+    bool bMove = true;
+    bool bReleasedAtStop = false;
+    if (bStopInUse && p <= S && S <= p2)
+    {
+        bool bReleased = true;
+        if (m_bStopHold && m_nStopTurnMode)
+        {
+            m_fHoldTime += fDt;
+            if (!(m_fHoldTime > m_fCycleTime))
+            {
+                bReleased = false;
+                if (m_fStopPosition > p)
+                {
+                    pLoad->m_fPositionX = m_fStopPosition;
+                    pLoad->m_fPositionY = 0.0f;
+                }
+                pLoad->MarkStepDone();
+            }
+        }
+        else
+        {
+            m_fHoldTime = 0.0f;
+        }
+        if (m_bBoxCountFlg && m_nBoxCountDef == 0)
+        {
+            if (bReleased)
+            {
+                const float fRoom = pNext ? AskRoomAtNext(pLoad, pNext) : 0.0f;
+                if (fRoom >= l + m_fWorkMargin)
+                {
+                    m_fHoldTime = 0.0f;
+                }
+                else
+                {
+                    if (m_fStopPosition > p)
+                    {
+                        pLoad->m_fPositionX = m_fStopPosition;
+                        pLoad->m_fPositionY = 0.0f;
+                    }
+                    m_fHoldTime = m_fCycleTime;
+                    bReleased = false;
+                }
+            }
+        }
+        else if (bReleased)
+        {
+            m_fHoldTime = 0.0f;
+        }
+        bMove = bReleased;
+        bReleasedAtStop = bReleased;
+    }
+
+    if (bMove)
+    {
+        pLoad->MarkStepDone();
+        if (CanLoadLeave(pLoad, fStep, list))
+            pLoad->MoveBy(fStep, 0.0f, 0.0f);
+    }
+
+    if ((m_dwConveyerFlags & CONVEYER_FLAG_STOP_ON_RULES) && !PassesBranchRules(pLoad))
+    {
+        if (pLoad->m_fPositionX + l / 2.0f + m_fWorkMargin + 0.001f >= m_fLength)
+        {
+            SetPower(0);
+            UpdateLoads();
+        }
+    }
+    if (bReleasedAtStop && m_nStopTurnMode == 1)
+        pLoad->m_fRotationZ = NormalizeAngle180(pLoad->m_fRotationZ + m_fStopRotationAngle);
+}
+
+bool CGLConveyer::CanLoadLeave(CGLElement* pLoad, double dStep, CElementList& list)
+{
+    if ((m_nControlWord & CONVEYER_STATE_SIGNAL_DRIVEN) == 0)
+        return true;
+    if (m_fPusherReach > 0.0f && ClampLoadAtEnd(pLoad, dStep))
+        return false;
+    if ((m_nControlWord & CONVEYER_STATE_MOTOR) && (m_nControlWord & CONVEYER_STATE_START))
+        return true;
+    if (list.empty())
+        return true;
+    if (pLoad != list.front())
+        return false;
+    double T = 0.0;
+    for (CGLElement* p : list)
+        T += static_cast<double>(p->GetLength()) + m_fWorkMargin;
+    return pLoad->m_fPositionX + dStep < T - list.front()->GetLength() / 2.0;
+}
+
+bool CGLConveyer::ClampLoadAtEnd(CGLElement* pLoad, double dStep)
+{
+    const double p = pLoad->m_fPositionX;
+    const double h = pLoad->GetLength() / 2.0;
+    if (!(p + h + dStep > m_fLength))
+        return false;
+    double d = 0.0;
+    if ((m_nControlWord & CONVEYER_STATE_UPPER_LIMIT) && (m_nControlWord & CONVEYER_STATE_PUSH_OUT))
+        d = (m_fPusherStroke - 1.0) * m_fPusherReach + m_fLength + h - p;
+    else
+        d = m_fLength - p - h;
+    if (d > 0.0)
+        pLoad->MoveBy(static_cast<float>(d), 0.0f, 0.0f);
+    return true;
+}
+
+bool CGLConveyer::HandOverLoad(CGLElement* pLoad, double dOvershoot, CElementList& list,
+                               CGLElement* pNext)
+{
+    if (!PassLoadToNext(pLoad, dOvershoot, list, pNext))
+        return false;
+    if (!m_IncomingConnectionList.empty())
+        SignalFlowControllers2(this);
+    if (s_bTraceTexts && m_pDocument)
+        m_pDocument->TraceEvent(pLoad->GetName() + " is delivered. Barcode is " +
+                                    pLoad->GetBarCode() + ".",
+                                0, 28, this);
+    auto it = std::find(list.begin(), list.end(), pLoad);
+    if (it != list.end())
+        list.erase(it);
+    ReportFullLine(0);
+    return true;
+}
+
+int CGLConveyer::PassLoadToNext(CGLElement* pLoad, double dOvershoot, CElementList& /*list*/,
+                                CGLElement* pNext)
+{
+    if (pNext == nullptr)
+        return 0;
+    const float p0 = pLoad->m_fPositionX;
+    if (m_fCutLength <= 0.001f)
+    {
+        pLoad->m_Flags[0] |= LOAD_FLAG_OVERSHOOT;
+        // The overshoot continues at the next element's speed. A stopped belt (speed 0) hands
+        // the overshoot over unscaled instead of dividing by zero.
+        const double dScale = m_fSpeed > 0.0f ? pNext->GetSpeed() / m_fSpeed : 1.0;
+        const float fNewX = static_cast<float>(dOvershoot * dScale);
+        pLoad->m_fPositionX = fNewX;
+        if (auto* pConv = dynamic_cast<CGLConveyer*>(pNext))
+            pConv->SetCarriedOverDistance(fNewX + (m_fLength - p0));
+    }
+    CGLElement* pEntry = nullptr;
+    const bool bCutPlacement = m_fCutLength > 0.001f && m_bCutWaiting &&
+                               pNext->GetConnectionCounts(nullptr, nullptr);
+    if (bCutPlacement)
+        pEntry = pNext->GetTrailingWork(this);
+    const int nAnswer = pNext->AddBox(pLoad);
+    if (nAnswer == 0)
+    {
+        pLoad->m_fPositionX = p0;   // refused: the load stays where it was
+    }
+    else
+    {
+        pLoad->m_Flags[0] &= ~(LOAD_FLAG_OVERSHOOT | LOAD_FLAG_24 | LOAD_FLAG_NO_ROOM);
+        if (bCutPlacement && pEntry)
+        {
+            const float l = pLoad->GetLength();
+            const float cl = pEntry->GetLength();
+            if (m_nCutLengthMode == 0)
+                pLoad->m_fPositionX = pEntry->m_fPositionX - cl / 2.0f - m_fCutLength - l / 2.0f;
+            else
+                pLoad->m_fPositionX = pEntry->m_fPositionX + cl / 2.0f - m_fCutLength - l / 2.0f;
+            pLoad->MarkStepDone();
+        }
+        m_bCutWaiting = 0;
+    }
+    if ((m_dwConveyerFlags & CONVEYER_FLAG_PASS_TIMER) && m_PassTimer.IsRunning())
+        m_PassTimer.Reset();
+    return nAnswer;
+}
+
+// ---- Accepting loads ----
+
+int CGLConveyer::AddBox(CGLElement* pLoad)
+{
+    if (pLoad == nullptr)
+        return 0;
+    if (!m_WorkList.empty())
+    {
+        CGLElement* pTail = m_WorkList.back();
+        if (HalfLength(pLoad) > pTail->m_fPositionX - HalfLength(pTail))
+            return 0;
+    }
+    AddLoadToList(pLoad);
+    return 1;
+}
+
+void CGLConveyer::AddLoadToList(CGLElement* pLoad)
+{
+    if (pLoad->m_Flags[0] & LOAD_FLAG_OVERSHOOT)
+    {
+        pLoad->m_fPositionX = std::min(pLoad->m_fPositionX, m_fLength);
+        pLoad->m_Flags[0] &= ~LOAD_FLAG_OVERSHOOT;
+        pLoad->m_fPositionZ = 0.0f;
+        pLoad->m_fPositionY = 0.0f;
+        const int nParity = m_pDocument ? m_pDocument->GetStepParity() : 0;
+        // A load that waited for room was held back in this sub-step: it may move on here.
+        if ((pLoad->m_Flags[0] & LOAD_FLAG_NO_ROOM) && IsMarkedMoved(pLoad, nParity))
+            pLoad->ResetStepMark();
+        else
+            pLoad->MarkStepDone();
+        LimitLoadPosition(pLoad);
+    }
+    else
+    {
+        pLoad->m_fPositionX = pLoad->m_fPositionZ = pLoad->m_fPositionY = 0.0f;
+    }
+    pLoad->m_Flags[0] &= ~LOAD_FLAG_NO_ROOM;
+    pLoad->m_fRotationY = 0.0f;
+    if (m_WorkList.empty())
+        m_bCutWaiting = 0;
+    m_WorkList.push_back(pLoad);
+    OnLoadArrived(pLoad);
+}
+
+int CGLConveyer::AddBoxAt(CGLElement* pLoad, const std::string& strKey)
+{
+    for (CGLElement* p : m_WorkList)
+        if (strKey.empty() || p->GetBarCode() == strKey)
+        {
+            p->AddBox(pLoad);
+            return 1;
+        }
+    return 0;
+}
+
+int CGLConveyer::AddBoxAtPosition(CGLElement* pLoad, double x)
+{
+    if (pLoad == nullptr)
+        return 0;
+    const float h = HalfLength(pLoad);
+    if (!m_WorkList.empty())
+    {
+        CGLElement* pTail = m_WorkList.back();
+        if (h >= pTail->m_fPositionX - HalfLength(pTail))
+            return 0;
+    }
+    else if (h >= m_fLength)
+    {
+        return 0;
+    }
+    pLoad->SetPosition(static_cast<float>(x), 0.0f, 0.0f);
+    pLoad->m_fRotationZ += 90.0f;
+    if (m_WorkList.empty())
+        m_bCutWaiting = 0;
+    if (!InsertLoadAt(pLoad, static_cast<float>(x)))
+        return 0;
+    OnLoadArrived(pLoad);
+    return 1;
+}
+
+namespace
+{
+// Walking from the tail toward the head: the load ahead is the first one beyond x, the load
+// behind the last one passed before it.
+void FindNeighboursAt(const CElementList& list, float x, int& nAhead, int& nBehind)
+{
+    nAhead = nBehind = -1;
+    for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i)
+    {
+        if (list[static_cast<std::size_t>(i)]->m_fPositionX > x)
+        {
+            nAhead = i;
+            return;
+        }
+        nBehind = i;
+    }
+}
+}  // namespace
+
+int CGLConveyer::InsertLoadAt(CGLElement* pLoad, float x)
+{
+    if (pLoad == nullptr)
+        return 0;
+    auto place = [&] {
+        pLoad->m_fPositionX = x;
+        pLoad->m_fRotationY = 0.0f;
+        if (m_bInputRotation)
+            pLoad->m_fRotationZ = NormalizeAngle180(pLoad->m_fRotationZ + m_fInputRotationAngle);
+    };
+    if (m_WorkList.empty())
+    {
+        if (!(HalfLength(pLoad) < m_fLength))
+            return 0;
+        place();
+        m_WorkList.push_back(pLoad);
+        ReportEvent("ConditionChange", nullptr);
+        return 1;
+    }
+    int nAhead = -1, nBehind = -1;
+    FindNeighboursAt(m_WorkList, x, nAhead, nBehind);
+    place();
+    if (nAhead >= 0)
+        m_WorkList.insert(m_WorkList.begin() + nAhead + 1, pLoad);
+    else if (nBehind >= 0)
+        m_WorkList.insert(m_WorkList.begin() + nBehind, pLoad);
+    else
+        m_WorkList.push_back(pLoad);
+    ReportEvent("ConditionChange", nullptr);
+    return 1;
+}
+
+float CGLConveyer::GetRoomAt(CGLElement* pRequester, CGLElement* pLoad, float x)
+{
+    if (m_WorkList.empty())
+        return m_fLength;
+    const bool bWorker = pRequester && pRequester->IsWorker();
+    auto size = [bWorker](CGLElement* p) { return bWorker ? p->GetWidth() : p->GetLength(); };
+    const float l = pLoad ? size(pLoad) : 0.0f;
+    int nAhead = -1, nBehind = -1;
+    FindNeighboursAt(m_WorkList, x, nAhead, nBehind);
+    if (nAhead >= 0 && nBehind >= 0)
+    {
+        CGLElement* pA = m_WorkList[static_cast<std::size_t>(nAhead)];
+        CGLElement* pB = m_WorkList[static_cast<std::size_t>(nBehind)];
+        const float fAhead = pA->m_fPositionX - size(pA) / 2.0f - x;
+        const float fBehind = x - pB->m_fPositionX - size(pB) / 2.0f;
+        return 2.0f * std::min(fAhead, fBehind) - 0.1f * l;
+    }
+    if (nAhead >= 0)
+    {
+        CGLElement* pA = m_WorkList[static_cast<std::size_t>(nAhead)];
+        return pA->m_fPositionX - size(pA) / 2.0f - x + 0.6f * l;
+    }
+    CGLElement* pB = m_WorkList[static_cast<std::size_t>(nBehind)];
+    return x - pB->m_fPositionX - size(pB) / 2.0f - 0.1f * l + 0.5f * l;
+}
+
+int CGLConveyer::AddPendingLoad(CGLElement* pLoad)
+{
+    if (pLoad == nullptr || !m_WorkList2.empty())
+        return 0;
+    m_WorkList2.push_back(pLoad);
+    return 1;
+}
+
+// ---- Room queries ----
+
+float CGLConveyer::GetFreeLength()
+{
+    const std::size_t n = m_WorkList.size();
+    float F = m_fLength;
+    if (n > 0)
+    {
+        CGLElement* pTail = m_WorkList.back();
+        const float fRear = pTail->m_fPositionX - HalfLength(pTail);
+        if (m_bBoxCountFlg && m_nBoxCountDef == 0)
+            F = 0.0f;
+        else if (m_bBoxCountFlg && n >= static_cast<std::size_t>(std::max(m_nBoxCountDef, 0)))
+            F = 0.0f;
+        else
+            F = fRear;
+    }
+    if (m_bPower == 0 && F > 0.0f)
+        F = 0.0f;
+    return F;
+}
+
+float CGLConveyer::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
+{
+    float F = GetFreeLength();
+    if (F > 0.0f && m_WorkList.empty() && m_pNextDevice)
+    {
+        const float o = pLoad ? HalfLength(pLoad) - m_fLength : -m_fLength;
+        // The asking conveyor is in the visited list from the start, so a ring of empty
+        // conveyors counts it once, not twice; the limit below allows for it.
+        CElementList& visited = BorrowVisitedList(g_nVisitedDepth++);
+        visited.push_back(this);
+        F += m_pNextDevice->GetFreeRoomAhead(this, pLoad, o, visited);
+        --g_nVisitedDepth;
+    }
+    return F;
+}
+
+float CGLConveyer::GetFreeRoomAhead(CGLElement* /*pFrom*/, CGLElement* pLoad, float fOffset,
+                                    CElementList& visited)
+{
+    // At most eleven conveyors after the one that asked (the list also holds that one).
+    if (visited.size() > 11 || std::find(visited.begin(), visited.end(), this) != visited.end())
+        return 0.0f;
+    visited.push_back(this);
+    const float F = GetFreeLength();
+    if (F <= 0.0f || !m_WorkList.empty())
+        return F;
+    if (m_pNextDevice == nullptr)
+        return F;
+    return F + m_pNextDevice->GetFreeRoomAhead(this, pLoad, fOffset - m_fLength, visited);
+}
+
+// ---- Full line ----
+
+void CGLConveyer::RunFullCountCheck(float fDt)
+{
+    if (static_cast<int>(m_WorkList.size()) < m_nConveyerBoxCount)
+        return;
+    if (!m_FullCountTimer.IsRunning())
+        m_FullCountTimer.Start();
+    m_FullCountTimer.AddTime(fDt);
+    if (m_FullCountTimer.IsExpired())
+    {
+        if (!m_ConnectionList.empty())
+        {
+            static const std::string kConnection = "JobRequestConnect2";
+            SendJobRequest(kConnection, this, nullptr, 0, m_strJobRequestGroup, false);
+        }
+        m_FullCountTimer.Start();
+    }
+}
+
+// ---- Deleted elements and marks ----
+
+void CGLConveyer::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone == nullptr)
+        return;
+    auto it = std::find(m_WorkList.begin(), m_WorkList.end(), pGone);
+    if (it != m_WorkList.end())
+        m_WorkList.erase(it);
+    auto itA = std::find(m_AttachedObjects.begin(), m_AttachedObjects.end(), pGone);
+    if (itA != m_AttachedObjects.end())
+        m_AttachedObjects.erase(itA);
+    m_pBranchLogic->ReleaseLoad(pGone);
+    CGLElement::OnElementDeleted(pGone);
+}
+
+void CGLConveyer::UpdateLoads()
+{
+    for (CGLElement* p : m_WorkList)
+        p->MarkStepDone();
+}
+
+float CGLConveyer::GetDistanceToEnd(CGLElement* pLoad)
+{
+    if (!m_WorkList.empty() && pLoad == m_WorkList.front())
+        return m_fLength - pLoad->m_fPositionX;
+    return m_fLength;
+}
+
+void CGLConveyer::OnChildAdded(CGLElement* pChild)
+{
+    if (pChild)
+        m_AttachedObjects.push_back(pChild);
+}

@@ -1,0 +1,284 @@
+#include "devices/loads/Box.h"
+
+#include <GL/gl.h>
+
+#include "devices/loads/LoadShapes.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementProperty.h"
+#include "elements/ElementRecord.h"
+#include "geometry/GLSolids.h"
+#include "platform/Archive.h"
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLBox, CBASEWork, VERSIONABLE_SCHEMA | 2)
+
+namespace
+{
+enum : int
+{
+    BOX_V2_MARK2 = 2,        // + the pallet-last mark (up to v5)
+    BOX_V3_DRAWING = 3,      // + drawing pair read in place (this version only)
+    BOX_V4_DRAWING_OBJ = 4,  // drawing pair as objects (v4, v5)
+    BOX_V5_ROUTE = 5,        // + Route and BranchCode (this version only)
+    BOX_V6 = 6,              // everything above moved into the load record
+    BOX_VERSION = BOX_V6,
+};
+
+// Pillow and second-solid forms travel as 1000 and 1001 in the element record.
+constexpr int FORM_STORED_3 = 1000;
+constexpr int FORM_STORED_4 = 1001;
+
+int FormToStored(int nForm)
+{
+    return nForm == 3 ? FORM_STORED_3 : nForm == 4 ? FORM_STORED_4 : nForm;
+}
+
+int FormFromStored(int nForm)
+{
+    return nForm == FORM_STORED_3 ? 3 : nForm == FORM_STORED_4 ? 4 : nForm;
+}
+
+// A drawing record created by class name and read in place (no object header).
+CObject* ReadRecordInPlace(CArchive& ar, const char* pszClass)
+{
+    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find(pszClass);
+    if (pClass == nullptr)
+        throw CArchiveException(CArchiveException::badClass,
+                                std::string("Unknown drawing record class ") + pszClass);
+    CObject* p = pClass->CreateObject();
+    try
+    {
+        p->Serialize(ar);
+    }
+    catch (...)
+    {
+        delete p;
+        throw;
+    }
+    return p;
+}
+}  // namespace
+
+void AddLoadBaseProperties(CPropertyList& list)
+{
+    using W = CBASEWork;
+    BuildCommonProperties(list);
+    AddStringProperty(list, "BatchID", &W::GetBatchID, &W::SetBatchID);
+    AddStringProperty(list, "Route", &W::GetRoute, &W::SetRoute);
+    AddStringProperty(list, "BranchCode", &W::GetBranchCode, &W::SetBranchCode);
+    AddStringProperty(list, "AssortCode", &W::GetAssortCode, &W::SetAssortCode);
+}
+
+CGLBox::CGLBox()
+{
+    CGLBox::InitializeElement();
+}
+
+CGLBox::CGLBox(float x, float fHeight, float y, const std::string& strName,
+               const std::string& strBarCode, int nId, float fLength, float fBoxHeight,
+               float fWidth, float r, float g, float b, CGLElement* pParent)
+{
+    CGLBox::InitializeElement();
+    m_fPositionX = x;
+    m_fPositionZ = fHeight;
+    m_fPositionY = y;
+    m_strName = strName;
+    m_strBarCode = strBarCode;
+    m_nId = nId;
+    m_fLength = fLength;
+    m_fHeight = fBoxHeight;
+    m_fWidth = fWidth;
+    m_fColor1R = r;
+    m_fColor1G = g;
+    m_fColor1B = b;
+    m_pParentDevice = pParent;
+}
+
+CGLBox::~CGLBox()
+{
+    DeleteOwnedObjects();
+    if (m_pDocument != nullptr && !m_pDocument->IsClosing())
+    {
+        if (CGLElement* pHolder = m_pParentDevice)
+        {
+            m_pParentDevice = nullptr;
+            pHolder->OnElementDeleted(this);
+        }
+    }
+    else
+        m_pParentDevice = nullptr;
+}
+
+void CGLBox::InitializeElement()
+{
+    m_nSegmentCount = 20;
+    m_nVersion = BOX_VERSION;
+    m_strPendingDestination.clear();
+}
+
+void CGLBox::DeleteOwnedObjects()
+{
+    for (CObject* p : m_OwnedObjects)
+        delete p;
+    m_OwnedObjects.clear();
+}
+
+int CGLBox::ResetForRun()
+{
+    CBASEWork::ResetForRun();
+    DeleteOwnedObjects();
+    return 1;
+}
+
+int CGLBox::InitializeDeviceLink()
+{
+    if (m_nSegmentCount < 3)
+        m_nSegmentCount = 3;
+    return 1;
+}
+
+void CGLBox::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring())
+    {
+        const int nForm = m_nForm;
+        m_nForm = FormToStored(nForm);
+        try
+        {
+            CBASEWork::Serialize(ar);
+        }
+        catch (...)
+        {
+            m_nForm = nForm;
+            throw;
+        }
+        m_nForm = nForm;
+        ar << static_cast<std::int32_t>(BOX_VERSION) << static_cast<std::int32_t>(m_nSegmentCount);
+        return;
+    }
+
+    // An object of schema 1 carries a plain element record without the load part.
+    const unsigned int nSchema = ar.GetObjectSchema();
+    if (nSchema == 1)
+        CGLElement::Serialize(ar);
+    else
+        CBASEWork::Serialize(ar);
+    if (m_nStoredVersion < 16)
+        return;   // the oldest records end with the element part; 1000/1001 stay as stored
+    m_nForm = FormFromStored(m_nForm);
+
+    std::int32_t nVer = 0, nSegments = 0;
+    ar >> nVer >> nSegments;
+    if (nVer > BOX_VERSION)
+        throw CArchiveException(CArchiveException::badSchema,
+                                "Box record version " + std::to_string(nVer) +
+                                    " is newer than this program's " + std::to_string(BOX_VERSION));
+    m_nSegmentCount = nSegments;
+    if (nVer >= BOX_V2_MARK2 && nVer <= BOX_V5_ROUTE)
+    {
+        std::int32_t nMark = 0;
+        ar >> nMark;
+        SetLoadMark2(nMark != 0);
+    }
+    auto replaceDrawing = [this](CObject* pFile, CObject* pData) {
+        delete AsObject(m_pSavedDXFFile);
+        delete AsObject(m_pSavedDXFData);
+        m_pSavedDXFFile = reinterpret_cast<CDXFFileEntry*>(pFile);
+        m_pSavedDXFData = reinterpret_cast<CDXFDataEntry*>(pData);
+    };
+    if (nVer == BOX_V3_DRAWING)
+    {
+        std::int32_t nHas = 0;
+        ar >> nHas;
+        if (nHas != 0)
+        {
+            CObject* pFile = ReadRecordInPlace(ar, "CDXFFileEntry");
+            CObject* pData = nullptr;
+            try
+            {
+                pData = ReadRecordInPlace(ar, "CDXFDataEntry");
+            }
+            catch (...)
+            {
+                delete pFile;
+                throw;
+            }
+            replaceDrawing(pFile, pData);
+        }
+    }
+    else if (nVer == BOX_V4_DRAWING_OBJ || nVer == BOX_V5_ROUTE)
+    {
+        CObject* pFile = ReadOwnedObject(ar, "CDXFFileEntry");
+        CObject* pData = ReadOwnedObject(ar, "CDXFDataEntry");
+        replaceDrawing(pFile, pData);
+    }
+    if (nVer == BOX_V5_ROUTE)
+        ar >> m_strRoute >> m_strBranchCode;
+}
+
+void CGLBox::AddClassProperties(CPropertyList& list)
+{
+    AddLoadBaseProperties(list);
+    RemoveColor2Properties(list);
+    RemoveColor3Properties(list);
+    RemoveFormProperty(list);
+    RemovePowerProperty(list);
+    using B = CGLBox;
+    AddStringProperty(list, "BarCode", &B::GetBarCode, &B::SetBarCode);
+    AddStringProperty(list, "Destination", &B::GetDestination, &B::SetDestination);
+    AddFloatProperty(list, "XworldPosition", &B::GetXworldPosition, &B::SetXworldPosition);
+    AddFloatProperty(list, "YworldPosition", &B::GetYworldPosition, &B::SetYworldPosition);
+    AddFloatProperty(list, "ZworldPosition", &B::GetZworldPosition, &B::SetZworldPosition);
+}
+
+void CGLBox::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    glTranslatef(m_fPositionX, m_fPositionZ, m_fPositionY);
+    glRotatef(m_fRotationX, 1.0f, 0.0f, 0.0f);
+    glRotatef(m_fRotationZ, 0.0f, 1.0f, 0.0f);
+    glRotatef(m_fRotationY, 0.0f, 0.0f, 1.0f);
+    int bChildren = 0, bShape = 0;
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    if (!IsVisible())
+        bShape = 0;
+    glLoadName(static_cast<GLuint>(m_nId));
+    if (IsSelected() || m_bChanged)
+        m_bChanged = 0;
+    if (bShape)
+    {
+        ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);
+        switch (m_nForm)
+        {
+        case 0:
+            DrawBoxOnBase(m_fLength, m_fHeight, m_fWidth, 1);
+            break;
+        case 1:
+            DrawTube(m_fLength * 0.5, m_fHeight, m_nSegmentCount, 1);   // upright
+            break;
+        case 2:
+            glPushMatrix();
+            glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
+            glTranslatef(0.0f, -m_fWidth * 0.5f, -m_fLength * 0.5f);
+            DrawTube(m_fLength * 0.5, m_fWidth, m_nSegmentCount, 1);   // lying across
+            glPopMatrix();
+            break;
+        case 3:
+            DrawBoxShape2(m_fLength, m_fHeight, m_fWidth, 1);
+            break;
+        case 4:
+            glPushMatrix();
+            glTranslatef(m_fLength * 0.5f, m_fHeight * 0.5f, 0.0f);
+            glRotatef(90.0f, 0.0f, 0.0f, 1.0f);
+            glTranslatef(-m_fHeight * 0.5f, -m_fLength * 0.5f, 0.0f);
+            DrawBoxShape2(m_fHeight, m_fLength, m_fWidth, 1);
+            glPopMatrix();
+            break;
+        default:
+            break;
+        }
+    }
+    glPopMatrix();
+}

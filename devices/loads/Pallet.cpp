@@ -1,0 +1,582 @@
+#include "devices/loads/Pallet.h"
+
+#include <cmath>
+
+#include "devices/loads/Box.h"
+#include "document/QoremuDoc.h"
+#include "elements/DummyBox.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementProperty.h"
+#include "elements/ElementRecord.h"
+#include "elements/TypeDefaults.h"
+#include "platform/Archive.h"
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLPallet, CBASEWork, VERSIONABLE_SCHEMA | 2)
+
+namespace
+{
+enum : int
+{
+    PALLET_V1 = 1,              // cursors, remaining extents, row depth, layer height, Limit
+    PALLET_V2_FULL = 2,         // + FULL
+    PALLET_V3_MAXCOUNT = 3,     // + MaxCount (until the load record carried it)
+    PALLET_V4_CHILD = 4,        // + standard child size, placeholder count, compact removal
+    PALLET_V5_FILL = 5,         // + drawing lift, fill style
+    PALLET_V6_SORTKEY = 6,      // + sort key text
+    PALLET_V7_FORMS = 7,        // forms renumbered: a non-zero form moves up by one
+    PALLET_V9_BATCH = 9,        // + BatchID
+    PALLET_V10_PENDING = 10,    // + pending items
+    PALLET_V11_STATE = 11,      // + pending state
+    PALLET_V12_HIGHLIGHT = 12,  // + the two highlights
+    PALLET_V13_GAPS = 13,       // + the three gaps (older records are rearranged)
+    PALLET_V14_VOLUME = 14,     // + volume
+    PALLET_V15_ASSORT = 15,     // + AssortCode
+    PALLET_V16_MARKS = 16,      // + first mark word
+    PALLET_V17_RELEASE = 17,    // + release mark
+    PALLET_V18_DRAWING = 18,    // + drawing pair read in place (this version only)
+    PALLET_V19_DRAWING_OBJ = 19,// drawing pair as objects
+    PALLET_V20_ROUTE = 20,      // + Route, BranchCode, second mark word
+    PALLET_V21_DIRECTION = 21,  // + direction mark and its display switch
+    PALLET_V22_DIVISION = 22,   // + division count
+    PALLET_V23_DECK = 23,       // + deck height; form 8 kept (older form 8 is form 9)
+    PALLET_V25_LOADBASE = 25,   // the load attributes live in the load record
+    PALLET_VERSION = PALLET_V25_LOADBASE,
+};
+const char* const SECTION = "Pallet";
+
+std::int32_t ReadInt(CArchive& ar)
+{
+    std::int32_t n = 0;
+    ar >> n;
+    return n;
+}
+
+CObject* ReadInPlace(CArchive& ar, const char* pszClass)
+{
+    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find(pszClass);
+    if (pClass == nullptr)
+        throw CArchiveException(CArchiveException::badClass,
+                                std::string("Unknown drawing record class ") + pszClass);
+    CObject* p = pClass->CreateObject();
+    try
+    {
+        p->Serialize(ar);
+    }
+    catch (...)
+    {
+        delete p;
+        throw;
+    }
+    return p;
+}
+
+void DeleteList(std::vector<CObject*>*& pList)
+{
+    if (pList == nullptr)
+        return;
+    for (CObject* p : *pList)
+        delete p;
+    delete pList;
+    pList = nullptr;
+}
+}  // namespace
+
+CGLPallet::CGLPallet()
+{
+    CGLPallet::InitializeElement();
+    LoadTypeDefaults(this);
+}
+
+CGLPallet::CGLPallet(float x, float fHeight, float y, const std::string& strName, int nId,
+                     CElementDocServices* pDocument, CGLElement* pParent)
+{
+    CGLPallet::InitializeElement();
+    m_fPositionX = x;
+    m_fPositionZ = fHeight;
+    m_fPositionY = y;
+    m_strName = strName;
+    m_nId = nId;
+    m_pDocument = pDocument;
+    m_pParentDevice = pParent;
+}
+
+CGLPallet::~CGLPallet()
+{
+    DeleteList(m_pPendingItems);
+    if (m_pDocument != nullptr && !m_pDocument->IsClosing())
+    {
+        ReleaseChildren();
+        if (CGLElement* pParent = m_pParentDevice)
+        {
+            m_pParentDevice = nullptr;
+            pParent->OnElementDeleted(this);
+        }
+    }
+    else
+    {
+        // The document deletes its own elements; the pallet's own dummies are deleted here.
+        CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+        for (CGLElement* p : m_WorkList)
+            if (p != nullptr && p->IsDummy() && (pDoc == nullptr || !pDoc->IsInElementList(p)))
+                delete p;
+            else if (p != nullptr && p->m_pParentDevice == this)
+                p->m_pParentDevice = nullptr;
+        m_WorkList.clear();
+        m_pParentDevice = nullptr;
+    }
+}
+
+void CGLPallet::InitializeElement()
+{
+    m_fLayerHeight = m_fRowDepth = 0.0f;
+    m_nDirectionMark = 0;
+    m_bShowDirectionMark = 0;
+    m_nFillStyle = 0;
+    m_bFull = 0;
+    m_fXGap = 0.02f;
+    m_fYGap = 0.0f;
+    m_fZGap = 0.02f;
+    m_fChildLength = 0.3f;
+    m_fChildWidth = 0.3f;
+    m_fChildHeight = 0.2f;
+    m_fDrawLift = 0.0f;
+    m_bPendingHighlight = m_bDoneHighlight = 0;
+    m_nFillState = 0;
+    m_nPendingState = 0;
+    m_nPlaceholderCount = 0;
+    m_bCompactOnRemoval = 1;
+    m_nReleaseMark = 0;
+    m_nVersion = PALLET_VERSION;
+    m_nDivisionCount = 4;
+    m_bLimit = 0;
+    SetColor1(0.4f, 0.8f, 0.3f);
+    m_nBank = m_nBay = m_nLevel = 0;
+    m_fLength = m_fWidth = m_fHeight = 1.0f;
+    m_fRoomLength = 10.0f;
+    ResetLayout();
+    m_dVolume = static_cast<double>(m_fLength) * m_fWidth * m_fHeight;
+    m_fDeckHeight = m_fHeight * 0.07f;
+}
+
+void CGLPallet::ReleaseChildren()
+{
+    CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+    CElementList aChildren;
+    aChildren.swap(m_WorkList);
+    for (CGLElement* p : aChildren)
+    {
+        if (p == nullptr)
+            continue;
+        if (p->IsDummy())
+        {
+            DiscardDummy(p);
+            continue;
+        }
+        if (m_pParentDevice != nullptr && m_pParentDevice->IsDepalletizer())
+            m_pParentDevice->ForgetHeldObject(p);
+        p->ResetForRun();
+        p->m_pParentDevice = nullptr;
+        if (pDoc != nullptr)
+            pDoc->RemoveElementLater(p);
+    }
+}
+
+int CGLPallet::ResetForRun()
+{
+    CBASEWork::ResetForRun();
+    ReleaseChildren();
+    ResetLayout();
+    m_bFull = 0;
+    m_nReleaseMark = 0;
+    return 1;
+}
+
+void CGLPallet::AddPendingItems(std::vector<CObject*>* pList)
+{
+    if (pList == nullptr || pList == m_pPendingItems)
+        return;
+    if (m_pPendingItems == nullptr)
+    {
+        m_pPendingItems = pList;
+        return;
+    }
+    m_pPendingItems->insert(m_pPendingItems->end(), pList->begin(), pList->end());
+    delete pList;
+}
+
+// ---- Size and kind ----
+
+void CGLPallet::SetLength(float f)
+{
+    m_fLength = f;
+    m_fRowRemain = m_fLength - m_fLength / 30.0f;
+}
+
+void CGLPallet::SetHeight(float f)
+{
+    m_fHeight = f;
+    m_fHeightRemain = m_fHeight;
+}
+
+void CGLPallet::SetWidth(float f)
+{
+    m_fWidth = f;
+    m_fWidthRemain = m_fWidth - m_fWidth / 30.0f;
+}
+
+void CGLPallet::SetSize(float fLength, float fWidth, float fHeight)
+{
+    m_fLength = fLength;
+    m_fWidth = fWidth;
+    m_fHeight = fHeight;
+    m_fRowRemain = m_fLength - RowMargin();
+    m_fHeightRemain = m_fHeight;
+    m_fWidthRemain = m_fWidth - m_fWidth / 30.0f;
+}
+
+float CGLPallet::GetLength()
+{
+    if (m_fRotationZ == 0.0f || IsPlacedDevice())
+        return m_fLength;
+    const double a = m_fRotationZ * 3.14159265358979323846 / 180.0;
+    return static_cast<float>(std::fabs(m_fLength * std::cos(a) + m_fWidth * std::sin(a)));
+}
+
+float CGLPallet::GetWidth()
+{
+    if (m_fRotationZ == 0.0f || IsPlacedDevice())
+        return m_fWidth;
+    const double a = m_fRotationZ * 3.14159265358979323846 / 180.0;
+    return static_cast<float>(std::fabs(m_fWidth * std::cos(a) + m_fLength * std::sin(a)));
+}
+
+float CGLPallet::GetLengthAt(float fAngle)
+{
+    const double b = (fAngle + m_fRotationZ) * 3.14159265358979323846 / 180.0;
+    return static_cast<float>(std::fabs(m_fLength * std::cos(b) + m_fWidth * std::sin(b)));
+}
+
+float CGLPallet::GetStackHeight()
+{
+    const bool bEmpty = GetWorkCount() == 0;
+    if (m_nForm == 0)
+        return bEmpty ? m_fDeckHeight : m_fCursorHeight + m_fDeckHeight + m_fLayerHeight;
+    if (m_nForm == 1)
+        return bEmpty ? m_fDeckHeight : m_fHeight;
+    return m_fHeight;
+}
+
+float CGLPallet::GetContentVolume()
+{
+    float f = 0.0f;
+    for (CGLElement* p : m_WorkList)
+        if (p != nullptr)
+            f += p->GetContentVolume();
+    return f;
+}
+
+int CGLPallet::CountPieces()
+{
+    int n = 0;
+    for (CGLElement* p : m_WorkList)
+        if (p != nullptr)
+            n += p->CountPieces();
+    return n;
+}
+
+void CGLPallet::CollectTexts(std::vector<std::string>& texts)
+{
+    for (CGLElement* p : m_WorkList)
+        if (p != nullptr)
+            p->CollectTexts(texts);
+}
+
+float CGLPallet::GetSpeed()
+{
+    return (m_bPower != 0 && GetLinkWord() == 0) ? m_fSpeed : 0.0f;
+}
+
+void CGLPallet::NotifyHolderChanged(int nLevel, CGLElement* /*pCarrier*/)
+{
+    if (m_pParentDevice != nullptr)
+        m_pParentDevice->NotifyHolderChanged(nLevel + 1, this);
+}
+
+// ---- World points of held children ----
+
+void CGLPallet::WorldOfChild(CGLElement* pLoad, double dAheadX, double* pX, double* pZ, double* pY)
+{
+    double lx = pLoad != nullptr ? pLoad->GetPositionX() : 0.0;
+    double lz = pLoad != nullptr ? pLoad->GetPositionZ() : 0.0;
+    double ly = pLoad != nullptr ? pLoad->GetPositionY() : 0.0;
+    switch (m_nForm)
+    {
+    case 0:
+    case 3:
+        lz += m_fHeight / 15.0;
+        break;
+    case 1:
+        lz += m_fHeight * 0.05;
+        break;
+    case 5:
+        lx += m_fLength * 0.7 - 0.5;
+        lz += m_fHeight / 15.0 + m_fHeight / 8.0;
+        break;
+    default:
+        break;
+    }
+    lx += dAheadX;
+    // The pallet's own world point comes from its holder; a free pallet stands where it is.
+    double ox = m_fPositionX, oz = m_fPositionZ, oy = m_fPositionY;
+    if (m_pParentDevice != nullptr)
+        m_pParentDevice->GetPositionAsDouble(this, &ox, &oz, &oy);
+    const double a = m_fRotationZ * 3.14159265358979323846 / 180.0;
+    if (pX) *pX = ox + lx * std::cos(a) + ly * std::sin(a);
+    if (pZ) *pZ = oz + lz;
+    if (pY) *pY = oy - lx * std::sin(a) + ly * std::cos(a);
+}
+
+void CGLPallet::GetPositionAsDouble(CGLElement* pLoad, double* pX, double* pZ, double* pY)
+{
+    WorldOfChild(pLoad, 0.0, pX, pZ, pY);
+}
+
+void CGLPallet::GetInletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY)
+{
+    WorldOfChild(pLoad, 0.5, pX, pZ, pY);   // the exit point of a held child
+}
+
+void CGLPallet::GetOutletPointFor(CGLElement* /*pLoad*/, double* pX, double* pZ, double* pY)
+{
+    // A child is approached where the pallet itself is left.
+    float x = 0.0f, z = 0.0f, y = 0.0f;
+    GetBoxMax(&x, &z, &y);
+    if (pX) *pX = x;
+    if (pZ) *pZ = z;
+    if (pY) *pY = y;
+}
+
+// ---- Archive ----
+
+void CGLPallet::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring())
+    {
+        CBASEWork::Serialize(ar);
+        ar << static_cast<std::int32_t>(PALLET_VERSION) << m_fCursorX << m_fCursorHeight << m_fCursorY
+           << m_fRowRemain << m_fHeightRemain << m_fWidthRemain << m_fRowDepth << m_fLayerHeight
+           << static_cast<std::int32_t>(m_bFull) << m_fChildLength << m_fChildWidth << m_fChildHeight
+           << static_cast<std::int32_t>(m_nPlaceholderCount)
+           << static_cast<std::int32_t>(m_bCompactOnRemoval) << m_fDrawLift
+           << static_cast<std::int32_t>(m_nFillStyle);
+        ar.WriteObjectList(m_pPendingItems != nullptr ? *m_pPendingItems : std::vector<CObject*>());
+        ar << static_cast<std::int32_t>(m_nPendingState) << static_cast<std::int32_t>(m_bPendingHighlight)
+           << static_cast<std::int32_t>(m_bDoneHighlight) << m_fXGap << m_fYGap << m_fZGap
+           << static_cast<std::int32_t>(m_nReleaseMark) << static_cast<std::int32_t>(m_nDirectionMark)
+           << static_cast<std::int32_t>(m_bShowDirectionMark) << static_cast<std::int32_t>(m_nDivisionCount)
+           << m_fDeckHeight;
+        return;
+    }
+
+    if (ar.GetObjectSchema() == 1)
+        CGLElement::Serialize(ar);
+    else
+        CBASEWork::Serialize(ar);
+    const int v = ReadInt(ar);
+    // A newer record may hold fields this program cannot place: refuse it rather than misread.
+    if (v > PALLET_VERSION)
+        throw CArchiveException(CArchiveException::badSchema,
+                                "Pallet record version " + std::to_string(v) + " is newer than " +
+                                    std::to_string(PALLET_VERSION));
+    if (v < PALLET_V25_LOADBASE)
+        m_bLimit = ReadInt(ar) != 0 ? 1 : 0;
+    ar >> m_fCursorX >> m_fCursorHeight >> m_fCursorY >> m_fRowRemain >> m_fHeightRemain >>
+        m_fWidthRemain >> m_fRowDepth >> m_fLayerHeight;
+    if (v > 1)
+        m_bFull = ReadInt(ar);
+    if (v >= PALLET_V3_MAXCOUNT && v < PALLET_V25_LOADBASE)
+        m_nMaxCount = ReadInt(ar);
+    if (v > 3)
+    {
+        ar >> m_fChildLength >> m_fChildWidth >> m_fChildHeight;
+        m_nPlaceholderCount = ReadInt(ar);
+        m_bCompactOnRemoval = ReadInt(ar);
+    }
+    if (v > 4)
+    {
+        ar >> m_fDrawLift;
+        m_nFillStyle = ReadInt(ar);
+    }
+    if (v >= PALLET_V6_SORTKEY && v < PALLET_V25_LOADBASE)
+        ar >> m_strDestBarCode;
+    bool bRearrange = false;
+    if (v == PALLET_V7_FORMS)
+    {
+        if (m_nForm != 0)
+            ++m_nForm;
+        bRearrange = true;
+    }
+    else
+    {
+        if (v >= PALLET_V9_BATCH && v < PALLET_V25_LOADBASE)
+            ar >> m_strBatchID;
+        if (v > 9)
+        {
+            auto* pList = new std::vector<CObject*>;
+            try
+            {
+                ar.ReadObjectList(*pList);
+            }
+            catch (...)
+            {
+                delete pList;   // the archive's table keeps what was read for the caller
+                throw;
+            }
+            for (CObject* p : *pList)
+                if (p != nullptr)
+                    ar.ClaimOwnership(p);
+            DeleteList(m_pPendingItems);
+            if (pList->empty())
+                delete pList;
+            else
+                m_pPendingItems = pList;
+        }
+        if (v > 10)
+            m_nPendingState = ReadInt(ar);
+        if (v > 11)
+        {
+            m_bPendingHighlight = ReadInt(ar);
+            m_bDoneHighlight = ReadInt(ar);
+        }
+        if (v > 12)
+            ar >> m_fXGap >> m_fYGap >> m_fZGap;
+        else
+            bRearrange = true;
+    }
+    if (v >= PALLET_V14_VOLUME && v < PALLET_V25_LOADBASE)
+    {
+        float f = 0.0f;
+        ar >> f;
+        m_dVolume = f;
+    }
+    if (v >= PALLET_V15_ASSORT && v < PALLET_V25_LOADBASE)
+        ar >> m_strAssortCode;
+    if (v >= PALLET_V16_MARKS && v < PALLET_V25_LOADBASE)
+        m_nRunFlags = ReadInt(ar);
+    if (v > 16)
+        m_nReleaseMark = ReadInt(ar);
+    if (v < PALLET_V25_LOADBASE)
+    {
+        CObject* pFile = nullptr;
+        CObject* pData = nullptr;
+        if (v > PALLET_V18_DRAWING)
+        {
+            pFile = ReadOwnedObject(ar, "CDXFFileEntry");
+            pData = ReadOwnedObject(ar, "CDXFDataEntry");
+        }
+        else if (v == PALLET_V18_DRAWING && ReadInt(ar) != 0)
+        {
+            pFile = ReadInPlace(ar, "CDXFFileEntry");
+            try
+            {
+                pData = ReadInPlace(ar, "CDXFDataEntry");
+            }
+            catch (...)
+            {
+                delete pFile;
+                throw;
+            }
+        }
+        if (pFile != nullptr || pData != nullptr)
+        {
+            delete AsObject(m_pSavedDXFFile);
+            delete AsObject(m_pSavedDXFData);
+            m_pSavedDXFFile = reinterpret_cast<CDXFFileEntry*>(pFile);
+            m_pSavedDXFData = reinterpret_cast<CDXFDataEntry*>(pData);
+        }
+    }
+    if (v >= PALLET_V20_ROUTE && v < PALLET_V25_LOADBASE)
+    {
+        ar >> m_strRoute >> m_strBranchCode;
+        m_nPurpose = ReadInt(ar);
+    }
+    if (v > 20)
+    {
+        m_nDirectionMark = ReadInt(ar);
+        m_bShowDirectionMark = ReadInt(ar);
+    }
+    if (v > 21)
+        m_nDivisionCount = ReadInt(ar);
+    if (v > 22)
+        ar >> m_fDeckHeight;
+    else
+        m_fDeckHeight = m_fHeight * 0.07f;
+    if (v < PALLET_V23_DECK && m_nForm == 8)
+        m_nForm = 9;
+    if (bRearrange)
+        ArrangeChildren(1);
+}
+
+// ---- Properties and type defaults ----
+
+void CGLPallet::AddClassProperties(CPropertyList& list)
+{
+    BuildCommonProperties(list);
+    RemoveColor3Properties(list);
+    RemovePowerProperty(list);
+    using P = CGLPallet;
+    AddStringProperty(list, "BarCode", &P::GetBarCode, &P::SetBarCode);
+    AddBoolProperty(list, "Limit", &P::GetLimit, &P::SetLimit);
+    AddLengthProperty(list, "ChildLength", &P::GetChildLength, &P::SetChildLength);
+    AddLengthProperty(list, "ChildHeight", &P::GetChildHeight, &P::SetChildHeight);
+    AddLengthProperty(list, "ChildWidth", &P::GetChildWidth, &P::SetChildWidth);
+    AddIntProperty(list, "Bank", &P::GetBank, &P::SetBank);
+    AddIntProperty(list, "Bay", &P::GetBay, &P::SetBay);
+    AddIntProperty(list, "Level", &P::GetLevel, &P::SetLevel);
+    AddIntProperty(list, "MaxCount", &P::GetMaxCount, &P::SetMaxCount);
+    AddStringProperty2(list, "Destination", &P::GetDestination, &P::SetDestination);
+    AddStringProperty2(list, "BatchID", &P::GetBatchID, &P::SetBatchID);
+    AddLengthProperty(list, "XGap", &P::GetXGap, &P::SetXGap);
+    AddLengthProperty(list, "YGap", &P::GetYGap, &P::SetYGap);
+    AddLengthProperty(list, "ZGap", &P::GetZGap, &P::SetZGap);
+}
+
+void CGLPallet::WriteProfile(const std::string& strSection, const std::string& strFile)
+{
+    WriteProfileBool(strSection, strFile, "Limit", m_bLimit != 0);
+    WriteProfileFloat(strSection, strFile, "Length", m_fLength);
+    WriteProfileFloat(strSection, strFile, "Height", m_fHeight);
+    WriteProfileFloat(strSection, strFile, "Width", m_fWidth);
+    WriteProfileFloat(strSection, strFile, "ChildLength", m_fChildLength);
+    WriteProfileFloat(strSection, strFile, "ChildHeight", m_fChildHeight);
+    WriteProfileFloat(strSection, strFile, "ChildWidth", m_fChildWidth);
+    WriteProfileColor1(strSection, strFile, this);
+    WriteProfileColor2(strSection, strFile, this);
+    WriteProfileForm(strSection, strFile, "Form_1", m_nForm);
+}
+
+void CGLPallet::ReadProfile(const std::string& strSection, const std::string& strFile)
+{
+    using P = CGLPallet;
+    using E = CGLElement;
+    SyncProfileBool(strSection, strFile, "Limit", this, &P::SetLimit, m_bLimit != 0);
+    SyncProfileFloat(strSection, strFile, "Length", this, &E::GetLength, &E::SetLength);
+    SyncProfileFloat(strSection, strFile, "Height", this, &E::GetHeight, &E::SetHeight);
+    SyncProfileFloat(strSection, strFile, "Width", this, &E::GetWidth, &E::SetWidth);
+    SyncProfileFloat(strSection, strFile, "ChildLength", this, &P::GetChildLength, &P::SetChildLength);
+    SyncProfileFloat(strSection, strFile, "ChildHeight", this, &P::GetChildHeight, &P::SetChildHeight);
+    SyncProfileFloat(strSection, strFile, "ChildWidth", this, &P::GetChildWidth, &P::SetChildWidth);
+    SyncProfileColor1(strSection, strFile, this);
+    SyncProfileColor2(strSection, strFile, this);
+    SyncProfileForm(strSection, strFile, "Form_1", this, &E::GetForm, &E::SetForm);
+}
+
+void CGLPallet::ExchangeProfileDefaults(int bWrite)
+{
+    ExchangeProfileSection(
+        bWrite, SECTION,
+        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
+}

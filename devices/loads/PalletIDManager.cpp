@@ -1,0 +1,218 @@
+#include "devices/loads/PalletIDManager.h"
+
+#include <GL/gl.h>
+
+#include "devices/loads/LoadShapes.h"
+
+#include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementProperty.h"
+#include "elements/NamedConnections.h"
+#include "elements/TypeDefaults.h"
+#include "geometry/GLSolids.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+#include "platform/Text.h"
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLPalletIDManager, CGLElement, VERSIONABLE_SCHEMA | 1)
+
+namespace
+{
+enum : int
+{
+    IDMGR_V1 = 1,          // size and colour, last ID
+    IDMGR_V2_PREFIX = 2,   // + prefix and its switch
+    IDMGR_V3 = 3,          // size and colour left to the element record
+    IDMGR_VERSION = IDMGR_V3,
+};
+const char* const SECTION = "PalletIDManager";
+}  // namespace
+
+CGLPalletIDManager::CGLPalletIDManager()
+{
+    CGLPalletIDManager::InitializeElement();
+}
+
+CGLPalletIDManager::~CGLPalletIDManager()
+{
+    if (m_pDocument != nullptr && !m_pDocument->IsClosing() && m_pParentDevice != nullptr)
+    {
+        CGLElement* pParent = m_pParentDevice;
+        m_pParentDevice = nullptr;
+        pParent->OnElementDeleted(this);
+    }
+}
+
+void CGLPalletIDManager::InitializeElement()
+{
+    m_bUsePrefix = 0;
+    m_strPrefix = "ID";
+    m_nVersion = IDMGR_VERSION;
+    m_strLastID = "0";
+    m_strBarCode = "barcode001";
+    m_fLength = m_fWidth = m_fHeight = 1.0f;
+    SetColor1(0.2f, 0.6f, 0.2f);
+    LoadTypeDefaults(this);
+}
+
+int CGLPalletIDManager::ResetForRun()
+{
+    m_strLastID = "0";   // every run numbers from 000001 again
+    return 1;
+}
+
+CGLElement* CGLPalletIDManager::Create()
+{
+    ShowMessageBox("CGLPalletIDManager::Create() not implemented!", MB_OK);
+    return nullptr;
+}
+
+void CGLPalletIDManager::NextPalletID(std::string& strOut)
+{
+    long long n = qtext::Atoll(m_strLastID) + 1;
+    if (n >= 1000000)
+    {
+        if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent("PalletID is over 1000000", 1, 12, this);
+        n -= 999999;
+    }
+    // A counter raised far beyond the six digits keeps wrapping into the range.
+    if (n >= 1000000 || n < 1)
+        n = ((n - 1) % 999999 + 999999) % 999999 + 1;
+    const std::string strDigits = std::to_string(n + 1000000);
+    m_strLastID = strDigits.substr(strDigits.size() - 6);
+    strOut = m_bUsePrefix == 1 ? m_strPrefix + m_strLastID : m_strLastID;
+}
+
+void CGLPalletIDManager::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    if (ar.IsStoring())
+    {
+        ar << static_cast<std::int32_t>(IDMGR_VERSION) << m_strLastID << m_strPrefix
+           << static_cast<std::int32_t>(m_bUsePrefix);
+        return;
+    }
+    std::int32_t nVer = 0;
+    ar >> nVer;
+    if (nVer > IDMGR_VERSION)
+        throw CArchiveException(CArchiveException::badSchema,
+                                "Pallet-ID manager record version " + std::to_string(nVer) +
+                                    " is newer than " + std::to_string(IDMGR_VERSION));
+    if (nVer < IDMGR_V3)
+        ar >> m_fHeight >> m_fLength >> m_fWidth >> m_fColor1B >> m_fColor1G >> m_fColor1R;
+    ar >> m_strLastID;
+    if (nVer >= IDMGR_V2_PREFIX)
+    {
+        std::int32_t nUse = 0;
+        ar >> m_strPrefix >> nUse;
+        m_bUsePrefix = nUse;
+    }
+}
+
+void CGLPalletIDManager::AddClassProperties(CPropertyList& list)
+{
+    BuildCommonProperties(list);
+    RemoveColor2Properties(list);
+    RemoveColor3Properties(list);
+    using M = CGLPalletIDManager;
+    AddStringProperty(list, "BarCode", &M::GetBarCode, &M::SetBarCode);
+    AddStringProperty(list, "MaxPalletIDNumber", &M::GetLastPalletID, &M::SetLastPalletID);
+}
+
+void CGLPalletIDManager::GetStandardProperties(CPropertyList& list)
+{
+    BuildStandardProperties(list);
+    for (const char* psz : {"Speed", "BarCode", "Form", "Color2", "Color3"})
+        RemovePropertyByName(list, psz);
+}
+
+void CGLPalletIDManager::WriteProfile(const std::string& strSection, const std::string& strFile)
+{
+    WriteProfileFloat(strSection, strFile, "Length", m_fLength);
+    WriteProfileFloat(strSection, strFile, "Height", m_fHeight);
+    WriteProfileFloat(strSection, strFile, "Width", m_fWidth);
+    WriteProfileColor1(strSection, strFile, this);
+}
+
+void CGLPalletIDManager::ReadProfile(const std::string& strSection, const std::string& strFile)
+{
+    using E = CGLElement;
+    SyncProfileFloat(strSection, strFile, "Length", this, &E::GetLength, &E::SetLength);
+    SyncProfileFloat(strSection, strFile, "Height", this, &E::GetHeight, &E::SetHeight);
+    SyncProfileFloat(strSection, strFile, "Width", this, &E::GetWidth, &E::SetWidth);
+    SyncProfileColor1(strSection, strFile, this);
+}
+
+void CGLPalletIDManager::ExchangeProfileDefaults(int bWrite)
+{
+    ExchangeProfileSection(
+        bWrite, SECTION,
+        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
+}
+
+void CGLPalletIDManager::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    glTranslatef(m_fPositionX, m_fPositionZ, m_fPositionY);
+    glRotatef(m_fRotationX, 1.0f, 0.0f, 0.0f);
+    glRotatef(m_fRotationZ, 0.0f, 1.0f, 0.0f);
+    glRotatef(m_fRotationY, 0.0f, 0.0f, 1.0f);
+    int bChildren = 0, bShape = 0;
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    if (IsSelected() || m_bChanged)
+        m_bChanged = 0;
+    if (bShape && IsVisible())
+    {
+        glLoadName(static_cast<GLuint>(m_nId));
+        ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);
+        DrawBoxOnBase(m_fLength, m_fHeight, m_fWidth, 1);
+    }
+    glPopMatrix();
+}
+
+// ---- Shared functions of the sources ----
+
+CGLPalletIDManager* FindPalletIDManager(const CGLElement* pElement)
+{
+    if (pElement == nullptr)
+        return nullptr;
+    for (CConnectionPos pos = FindConnection(pElement, "IDManagerConnect"); pos;)
+    {
+        CGLElement* p = GetNextConnection("IDManagerConnect", pos);
+        if (p != nullptr && p->IsKindOf(RUNTIME_CLASS(CGLPalletIDManager)))
+            return static_cast<CGLPalletIDManager*>(p);
+    }
+    return nullptr;
+}
+
+bool GetNextPalletID(const CGLElement* pElement, std::string& strOut)
+{
+    CGLPalletIDManager* pManager = FindPalletIDManager(pElement);
+    if (pManager == nullptr)
+        return false;
+    pManager->NextPalletID(strOut);
+    return true;
+}
+
+bool AssignPalletID(const CGLElement* pElement, CGLElement* pLoad)
+{
+    std::string strID;
+    if (pLoad == nullptr || !GetNextPalletID(pElement, strID))
+        return false;
+    pLoad->SetBarCode(strID);
+    return true;
+}
+
+bool RaisePalletID(const CGLElement* pElement, const std::string& strText)
+{
+    CGLPalletIDManager* pManager = FindPalletIDManager(pElement);
+    if (pManager == nullptr)
+        return false;
+    if (qtext::Atoll(strText) > qtext::Atoll(pManager->GetLastPalletID()))
+        pManager->SetLastPalletID(strText);
+    return true;
+}

@@ -1,0 +1,685 @@
+// Placing, counting, reserving and taking off the children of a pallet.
+#include "devices/loads/Pallet.h"
+
+#include <algorithm>
+
+#include "document/QoremuDoc.h"
+#include "elements/DummyBox.h"
+#include "elements/ElementDocServices.h"
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+constexpr float kRoom = 10.0f;   // the room a pallet offers a load it takes
+
+// Reservation barcodes that reserve the place for any load. Both spellings are in use (model
+// files carry "UNKOWN"; a dummy box without a barcode has the element default "UNKNOWN"), so
+// both mean "any" for counting and for fitting alike.
+bool IsAnyBarcode(const std::string& str)
+{
+    return str.empty() || str == "UNKNOWN" || str == "UNKOWN";
+}
+
+CDummyBox* AsDummy(CGLElement* p)
+{
+    return p != nullptr && p->IsKindOf(RUNTIME_CLASS(CDummyBox)) ? static_cast<CDummyBox*>(p)
+                                                                : nullptr;
+}
+}  // namespace
+
+bool CGLPallet::IsReservation(CGLElement* p)
+{
+    const CDummyBox* d = AsDummy(p);
+    return d != nullptr && d->GetKind() != 0;
+}
+
+bool CGLPallet::IsPlaceholder(CGLElement* p)
+{
+    const CDummyBox* d = AsDummy(p);
+    return d != nullptr && d->GetCount() != 0;
+}
+
+bool CGLPallet::IsProbe(CGLElement* p)
+{
+    const CDummyBox* d = AsDummy(p);
+    return d != nullptr && d->GetCount2() != 0;
+}
+
+void CGLPallet::ResetLayout()
+{
+    m_fCursorHeight = 0.0f;
+    m_fCursorX = m_fLength / 30.0f;
+    m_fCursorY = m_fWidth / 30.0f;
+    m_fRowRemain = m_fLength - RowMargin();
+    m_fRowDepth = 0.0f;
+    m_fHeightRemain = m_fHeight;
+    m_fLayerHeight = 0.0f;
+    m_fWidthRemain = m_fWidth - m_fWidth / 30.0f;
+}
+
+int CGLPallet::CountRealChildren()
+{
+    int n = 0;
+    for (CGLElement* p : m_WorkList)
+        if (p != nullptr && !p->IsDummy())
+            ++n;
+    return n;
+}
+
+bool CGLPallet::AllChildrenArePlaceholders() const
+{
+    for (CGLElement* p : m_WorkList)
+        if (!IsPlaceholder(p))
+            return false;
+    return true;
+}
+
+// ---- Limits ----
+
+bool CGLPallet::IsRefused(CGLElement* pLoad)
+{
+    if (m_nMaxCount < -1)
+        return false;
+    const bool bLoadIsDummy = pLoad != nullptr && pLoad->IsDummy();
+    const bool bLoadIsReservation = bLoadIsDummy && IsReservation(pLoad);
+    int nCount = 0;
+    for (CGLElement* p : m_WorkList)
+    {
+        if (p == nullptr)
+            continue;
+        if (!p->IsDummy())
+        {
+            ++nCount;
+            continue;
+        }
+        if (IsPlaceholder(p))
+            continue;
+        if (bLoadIsReservation)
+        {
+            ++nCount;   // a reservation never shares a place with another dummy
+            continue;
+        }
+        if (IsReservation(p))
+        {
+            const std::string strReserved = p->GetBarCode();
+            if (!bLoadIsDummy)
+            {
+                if (pLoad == nullptr || IsAnyBarcode(strReserved))
+                    continue;
+                if (pLoad->GetBarCode() == strReserved)
+                    return false;   // the load has its place
+                ++nCount;
+            }
+            else
+            {
+                const std::string strLoad = pLoad->GetBarCode();
+                if (IsAnyBarcode(strReserved) || IsAnyBarcode(strLoad) || strLoad == strReserved)
+                    continue;
+                ++nCount;
+            }
+            continue;
+        }
+        ++nCount;   // a plain dummy
+    }
+    if (m_nMaxCount > 0)
+        return nCount >= m_nMaxCount;
+    if (m_nMaxCount == -1)
+        return IsOverCapacity(pLoad);
+    return false;
+}
+
+bool CGLPallet::IsOverCapacity(CGLElement* pLoad)
+{
+    if (pLoad != nullptr)
+        return false;
+    double dSum = 0.0;
+    for (CGLElement* p : m_WorkList)
+        if (p != nullptr)
+            dSum += p->GetContentVolume();
+    if (dSum > m_dVolume)
+    {
+        m_bFull = 1;
+        return true;
+    }
+    return false;
+}
+
+int CGLPallet::IsFull()
+{
+    if (m_nMaxCount > 0)
+        return CountRealChildren() >= m_nMaxCount ? 1 : 0;
+    if (m_nMaxCount == -1)
+        return IsOverCapacity(nullptr) ? 1 : 0;
+    return 0;
+}
+
+int CGLPallet::IsComplete()
+{
+    if (!m_bFull)
+        return 0;
+    for (CGLElement* p : m_WorkList)
+        if (IsReservation(p))
+            return 0;
+    return 1;
+}
+
+float CGLPallet::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
+{
+    if (IsRefused(pLoad) || (m_bLimit && m_bFull))
+        return 0.0f;
+    return kRoom;
+}
+
+// ---- Placing ----
+
+int CGLPallet::AddBox(CGLElement* pLoad)
+{
+    return PlaceChild(pLoad, 0);
+}
+
+int CGLPallet::PlaceChild(CGLElement* pLoad, int bQuiet)
+{
+    if (pLoad == nullptr || pLoad == this || IsRefused(pLoad))
+        return 0;
+    if ((!pLoad->IsDummy() || IsProbe(pLoad)) && FitIntoReservation(pLoad, bQuiet))
+        return 1;
+    if (FitIntoPlaceholder(pLoad, bQuiet))
+        return 1;
+    if (m_WorkList.empty() && m_nForm != 9)
+        ResetLayout();
+    const float L = pLoad->GetLength();
+    const float W = pLoad->GetWidth();
+    const float H = pLoad->GetStackHeight();
+    if (m_nForm == 9)
+        return PlaceFourPlace(pLoad, bQuiet, H);
+    const bool bProbe = IsProbe(pLoad);
+
+    // Behind the last child of the current row.
+    if (L + m_fXGap < m_fRowRemain)
+    {
+        const float y = W > m_fWidth ? 0.0f : m_fCursorY + W / 2.0f - m_fWidth / 2.0f;
+        pLoad->SetPosition(m_fCursorX + L / 2.0f - m_fLength / 2.0f, m_fCursorHeight, y);
+        if (bProbe)
+            return 1;
+        m_fCursorX += L + m_fXGap;
+        m_fRowRemain -= L + m_fXGap;
+        m_fRowDepth = std::max(m_fRowDepth, W);
+        m_fLayerHeight = std::max(m_fLayerHeight, H);
+        if (!(L + m_fXGap < m_fRowRemain) && !(m_fWidthRemain - m_fRowDepth > W + m_fZGap) &&
+            !(m_fHeightRemain - m_fLayerHeight > H + m_fYGap) && m_bLimit)
+            m_bFull = 1;
+        RegisterChild(pLoad, nullptr, bQuiet);
+        return 1;
+    }
+
+    // A new row beside the current one.
+    const float t = m_fZGap + m_fRowDepth;
+    m_fRowDepth = 0.0f;
+    m_fCursorY += t;
+    m_fWidthRemain -= t;
+    m_fCursorX = m_fLength / 30.0f;
+    m_fRowRemain = m_fLength - RowMargin();
+    if (W + m_fZGap < m_fWidthRemain)
+    {
+        pLoad->SetPosition(m_fCursorX + L / 2.0f - m_fLength / 2.0f, m_fCursorHeight,
+                           m_fCursorY + W / 2.0f - m_fWidth / 2.0f);
+        if (bProbe)
+            return 1;
+        m_fCursorX += L + m_fXGap;
+        m_fRowRemain -= L + m_fXGap;
+        m_fRowDepth = std::max(m_fRowDepth, W);
+        m_fLayerHeight = std::max(m_fLayerHeight, H);
+        if (!(m_fWidthRemain - m_fRowDepth > W + m_fZGap) &&
+            !(m_fHeightRemain - m_fLayerHeight > H + m_fYGap) && m_bLimit)
+            m_bFull = 1;
+        RegisterChild(pLoad, nullptr, bQuiet);
+        return 1;
+    }
+
+    // A new layer on top.
+    m_fCursorX = m_fLength / 30.0f;
+    m_fCursorY = m_fWidth / 30.0f;
+    m_fRowRemain = m_fLength - RowMargin();
+    m_fWidthRemain = m_fWidth - m_fWidth / 30.0f;
+    m_fCursorHeight += m_fYGap + m_fLayerHeight;
+    m_fHeightRemain -= m_fYGap + m_fLayerHeight;
+    m_fLayerHeight = 0.0f;
+    if (!(m_fHeightRemain - 0.001f > H) && m_bLimit)
+    {
+        // The layer cursors stay advanced: the pallet is full by height.
+        m_bFull = 1;
+        m_fHeightRemain = -1.0f;
+        m_fRoomLength = -1.0f;
+        return 0;
+    }
+    pLoad->SetPosition(m_fCursorX + L / 2.0f - m_fLength / 2.0f, m_fCursorHeight,
+                       m_fCursorY + W / 2.0f - m_fWidth / 2.0f);
+    if (bProbe)
+        return 1;
+    m_fCursorX += L + m_fXGap;
+    m_fRowRemain -= L + m_fXGap;
+    RegisterChild(pLoad, nullptr, bQuiet);
+    m_fRowDepth = std::max(m_fRowDepth, W);
+    m_fLayerHeight = std::max(m_fLayerHeight, H);
+    return 1;
+}
+
+int CGLPallet::PlaceFourPlace(CGLElement* pLoad, int bQuiet, float fHeight)
+{
+    const int n = static_cast<int>(m_WorkList.size());
+    if (n >= 4)
+    {
+        m_bFull = 1;
+        m_fHeightRemain = -1.0f;
+        m_fRoomLength = -1.0f;
+        return 0;
+    }
+    float x = n < 2 ? 0.35f : 0.07f;
+    const float z = n < 2 ? 0.61f : 0.0f;
+    float y = (n % 2) == 0 ? 0.0f : 0.37f;
+    if (pLoad->GetLength() < pLoad->GetWidth())
+    {
+        const float fOldX = x;
+        x = -y;
+        y = fOldX;
+    }
+    pLoad->SetPosition(x * m_fScale, z * m_fScale, y * m_fScale);
+    // A probe only asks whether a place is free: it never takes one.
+    if (IsProbe(pLoad))
+        return 1;
+    RegisterChild(pLoad, nullptr, bQuiet);
+    m_fLayerHeight = std::max(m_fLayerHeight, fHeight);
+    if (m_WorkList.size() == 4)
+    {
+        if (m_pParentDevice != nullptr)
+        {
+            m_pParentDevice->NotifyHolderChanged(1, this);
+            ApplyClosingMark(pLoad, bQuiet);
+        }
+        if (!m_bFull && m_bLimit)
+            m_bFull = 1;
+    }
+    return 1;
+}
+
+bool CGLPallet::FitIntoReservation(CGLElement* pLoad, int bQuiet)
+{
+    const bool bLoadIsDummy = pLoad->IsDummy();
+    for (CGLElement* p : m_WorkList)
+    {
+        if (!IsReservation(p) || p == pLoad)
+            continue;
+        const std::string strReserved = p->GetBarCode();
+        const bool bMatch = IsAnyBarcode(strReserved) || strReserved == pLoad->GetBarCode() ||
+                            (bLoadIsDummy && IsAnyBarcode(pLoad->GetBarCode()));
+        if (!bMatch)
+            continue;
+        if (pLoad->GetLength() > p->GetLength() || pLoad->GetWidth() > p->GetWidth() ||
+            pLoad->GetStackHeight() > p->GetHeight())
+            continue;
+        pLoad->CopyPositionFrom(p);
+        if (!bLoadIsDummy)
+            RegisterChild(pLoad, p, bQuiet);
+        return true;
+    }
+    return false;
+}
+
+bool CGLPallet::FitIntoPlaceholder(CGLElement* pLoad, int bQuiet)
+{
+    // A placeholder being put back by a rearrangement never takes another one's place.
+    if (IsPlaceholder(pLoad))
+        return false;
+    for (CGLElement* p : m_WorkList)
+    {
+        if (!IsPlaceholder(p))
+            continue;
+        if (p->GetLength() < pLoad->GetLength() || p->GetWidth() < pLoad->GetWidth() ||
+            p->GetHeight() < pLoad->GetStackHeight())
+            continue;
+        pLoad->CopyPositionFrom(p);
+        if (!IsProbe(pLoad))
+            RegisterChild(pLoad, p, bQuiet);
+        return true;
+    }
+    return false;
+}
+
+void CGLPallet::RegisterChild(CGLElement* pLoad, CGLElement* pReplaced, int bQuiet)
+{
+    pLoad->SetParentDevice(this);
+    pLoad->SetPlacedDevice(0);
+    const std::string strBatch = pLoad->GetBatchID();
+    if (!strBatch.empty())
+        m_strBatchID = strBatch;
+    auto it = pReplaced != nullptr ? std::find(m_WorkList.begin(), m_WorkList.end(), pReplaced)
+                                   : m_WorkList.end();
+    if (it != m_WorkList.end())
+    {
+        *it = pLoad;
+        DiscardDummy(pReplaced);
+    }
+    else
+    {
+        m_WorkList.push_back(pLoad);
+        if (pLoad->IsKindOf(RUNTIME_CLASS(CBASEWork)))
+            for (const auto& [strKey, strValue] : static_cast<CBASEWork*>(pLoad)->m_Memo)
+                m_Memo.SetAt(strKey, strValue);
+    }
+    if (IsFull())
+        m_bFull = 1;
+    ApplyClosingMark(pLoad, bQuiet);
+    if (!bQuiet && m_pParentDevice != nullptr)
+        m_pParentDevice->NotifyHolderChanged(1, this);
+    if (!m_bFull && m_bLimit && ProbeRoom(nullptr) < 0.001f)
+        m_bFull = 1;
+}
+
+void CGLPallet::ApplyClosingMark(CGLElement* pLoad, int bQuiet)
+{
+    if (bQuiet || m_pParentDevice == nullptr || pLoad == nullptr)
+        return;
+    const CRuntimeClass* pKarioki = CRuntimeRegistry::Global().Find("CGLKarioki");
+    const bool bClosingHolder = m_pParentDevice->IsRack() != 0 || m_pParentDevice->IsPalletizer() ||
+                                (pKarioki != nullptr && m_pParentDevice->IsKindOf(pKarioki));
+    if (bClosingHolder && pLoad->IsLoadMark2())
+    {
+        pLoad->SetLoadMark2(0);
+        m_bFull = 1;
+    }
+}
+
+float CGLPallet::ProbeRoom(CGLElement* pLoad)
+{
+    if (IsRefused(pLoad))
+        return 0.0f;
+    if (!m_bLimit)
+        return kRoom;
+    CDummyBox* pProbe = new CDummyBox;
+    pProbe->SetCount2(1);
+    if (pLoad != nullptr)
+        pProbe->SetSize(pLoad->GetLength(), pLoad->GetWidth(), pLoad->GetHeight());
+    else
+        pProbe->SetSize(m_fChildLength, m_fChildWidth, m_fChildHeight);
+    float fRoom = 0.0f;
+    if (!(m_fHeightRemain < pProbe->GetHeight()))
+        fRoom = AddBox(pProbe) != 0 ? kRoom : 0.0f;
+    // A probe never stays: no placement step registers one.
+    delete pProbe;
+    return fRoom;
+}
+
+int CGLPallet::AddReservation(bool bSetBarcode, bool bUseSize, const std::string& strBarcode,
+                              float fLength, float fWidth, float fHeight)
+{
+    CDummyBox* pDummy = new CDummyBox;
+    if (bUseSize)
+        pDummy->SetSize(fLength, fWidth, fHeight);
+    else
+        pDummy->SetSize(m_fChildLength, m_fChildWidth, m_fChildHeight);
+    pDummy->SetPosition(0.0f, 0.0f, 0.0f);
+    pDummy->SetKind(1);
+    pDummy->SetColor1(0.8f, 0.0f, 0.0f);
+    pDummy->SetDocument(m_pDocument);
+    if (bSetBarcode)
+        pDummy->SetBarCode(strBarcode);
+    if (AddBox(pDummy) != 0)
+        return 1;
+    delete pDummy;
+    return 0;
+}
+
+// ---- Rearranging ----
+
+int CGLPallet::ArrangeChildren(int bDropPlaceholders)
+{
+    CElementList aChildren;
+    aChildren.swap(m_WorkList);
+    CElementList aKept;
+    for (CGLElement* p : aChildren)
+    {
+        if (p == nullptr)
+            continue;
+        p->SetRotationZ(0.0f);
+        if (bDropPlaceholders && IsPlaceholder(p))
+            DiscardDummy(p);
+        else
+            aKept.push_back(p);
+    }
+    ResetLayout();
+    const int nMaxCount = m_nMaxCount;
+    m_nMaxCount = 0;
+    for (CGLElement* p : aKept)
+        if (PlaceChild(p, 1) == 0)
+        {
+            // A load that no longer fits under Limit stays on the pallet where it stood, so that
+            // it never drops out of every holder; the pallet is full.
+            m_WorkList.push_back(p);
+            m_bFull = 1;
+        }
+    m_nMaxCount = nMaxCount;
+    return 1;
+}
+
+// ---- Taking children off ----
+
+CDummyBox* CGLPallet::MakePlaceholderFor(CGLElement* pChild)
+{
+    CDummyBox* pDummy = new CDummyBox;
+    pDummy->SetCount(1);
+    pDummy->SetSize(pChild->GetLength(), pChild->GetWidth(), pChild->GetHeight());
+    pDummy->CopyPositionFrom(pChild);
+    pDummy->SetColor1(0.0f, 0.0f, 0.8f);
+    pDummy->SetDocument(m_pDocument);
+    pDummy->m_pParentDevice = this;
+    ++m_nPlaceholderCount;
+    return pDummy;
+}
+
+void CGLPallet::DiscardDummy(CGLElement* pDummy)
+{
+    if (pDummy == nullptr)
+        return;
+    if (IsPlaceholder(pDummy) && m_nPlaceholderCount > 0)
+        --m_nPlaceholderCount;
+    pDummy->m_pParentDevice = nullptr;
+    CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+    if (pDoc != nullptr && pDoc->IsInElementList(pDummy))
+        pDoc->RemoveElement(pDummy, 1);   // deletes it
+    else
+        delete pDummy;
+}
+
+void CGLPallet::VacatePlace(CGLElement* pChild)
+{
+    auto it = std::find(m_WorkList.begin(), m_WorkList.end(), pChild);
+    if (it == m_WorkList.end())
+        return;
+    if (m_bCompactOnRemoval)
+    {
+        m_WorkList.erase(it);
+        ArrangeChildren(1);
+        return;
+    }
+    *it = MakePlaceholderFor(pChild);
+    if (AllChildrenArePlaceholders())
+        ArrangeChildren(1);
+}
+
+int CGLPallet::FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode)
+{
+    for (auto it = m_WorkList.rbegin(); it != m_WorkList.rend(); ++it)
+    {
+        CGLElement* p = *it;
+        if (p == nullptr || p->IsDummy())
+            continue;
+        if (!strCode.empty() && p->GetBarCode() != strCode)
+            continue;
+        if (ppOut != nullptr)
+            *ppOut = p;
+        VacatePlace(p);
+        m_bFull = 0;
+        return 1;
+    }
+    return 0;
+}
+
+CGLElement* CGLPallet::PopLastWork()
+{
+    CGLElement* p = nullptr;
+    return FindWorkByBarCode(&p, std::string()) != 0 ? p : nullptr;
+}
+
+CGLElement* CGLPallet::TakeChildAtFromList(int nPosition, int nListKind)
+{
+    CElementList& list = nListKind == 4 ? m_WorkList2 : m_WorkList;
+    if (nPosition < 0 || nPosition >= static_cast<int>(list.size()))
+        return nullptr;
+    CGLElement* p = list[static_cast<std::size_t>(nPosition)];
+    if (p == nullptr)
+        return nullptr;
+    list[static_cast<std::size_t>(nPosition)] = MakePlaceholderFor(p);
+    if (AllChildrenArePlaceholders())
+        ArrangeChildren(1);
+    return p;
+}
+
+CGLElement* CGLPallet::TakeChildAt(int nPosition)
+{
+    return TakeChildAtFromList(nPosition, 3);
+}
+
+void CGLPallet::TakeChildrenByDestination(const std::string& strDestination,
+                                          const std::string& strSortKey, CElementList& out)
+{
+    for (CGLElement*& p : m_WorkList)
+    {
+        if (p == nullptr || IsPlaceholder(p))
+            continue;
+        if (!strDestination.empty() && p->GetDestination() != strDestination)
+            continue;
+        if (!strSortKey.empty() && p->GetLoadText1() != strSortKey)
+            continue;
+        out.push_back(p);
+        p = MakePlaceholderFor(p);
+    }
+    if (m_bCompactOnRemoval || AllChildrenArePlaceholders())
+        ArrangeChildren(1);
+}
+
+void CGLPallet::RemoveDummyBoxes()
+{
+    CElementList aKept;
+    for (CGLElement* p : m_WorkList)
+    {
+        if (p != nullptr && p->IsDummy())
+            DiscardDummy(p);
+        else
+            aKept.push_back(p);
+    }
+    m_WorkList.swap(aKept);
+}
+
+void CGLPallet::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone == nullptr)
+        return;
+    if (std::find(m_WorkList.begin(), m_WorkList.end(), pGone) != m_WorkList.end())
+        VacatePlace(pGone);
+    if (m_pParentDevice != nullptr && m_pParentDevice->IsDepalletizer())
+        m_pParentDevice->ForgetHeldObject(pGone);
+    if (m_pHeldObject2 == pGone)
+        m_pHeldObject2 = nullptr;
+    CBASEWork::OnElementDeleted(pGone);
+}
+
+// ---- Searches ----
+
+CGLElement* CGLPallet::FindWork(int nDepth, const std::string& strKey, int nRemove, int nKeyKind)
+{
+    if (nDepth <= 0)
+        return this;
+    auto keyOf = [nKeyKind](CGLElement* p) {
+        return nKeyKind == 1 ? p->GetShiwakeCode() : nKeyKind == 2 ? p->GetDestination() : p->GetBarCode();
+    };
+    if (nDepth == 1)
+    {
+        for (CElementList* pList : {&m_WorkList, &m_WorkList2})
+            for (auto it = pList->begin(); it != pList->end(); ++it)
+            {
+                CGLElement* p = *it;
+                if (p == nullptr || p->IsDummy() || (!strKey.empty() && keyOf(p) != strKey))
+                    continue;
+                if (nRemove)
+                    pList->erase(it);
+                return p;
+            }
+        return nullptr;
+    }
+    for (CElementList* pList : {&m_WorkList, &m_WorkList2})
+        for (CGLElement* p : CElementList(*pList))
+            if (p != nullptr && !p->IsDummy())
+                if (CGLElement* pFound = p->FindWork(nDepth - 1, strKey, nRemove, nKeyKind))
+                    return pFound;
+    return nullptr;
+}
+
+int CGLPallet::AddBoxInto(CGLElement* pLoad, int nDepth)
+{
+    if (pLoad == nullptr)
+        return 0;
+    const std::string strCode = pLoad->GetBarCode();
+    CGLElement* pMatch = nullptr;
+    for (CElementList* pList : {&m_WorkList, &m_WorkList2})
+    {
+        for (auto it = pList->rbegin(); it != pList->rend() && pMatch == nullptr; ++it)
+            if (*it != nullptr && !(*it)->IsDummy() && (strCode.empty() || (*it)->GetBarCode() == strCode))
+                pMatch = *it;
+        if (pMatch != nullptr)
+            break;
+    }
+    if (pMatch != nullptr && nDepth > 0)
+    {
+        --nDepth;
+        for (CElementList* pList : {&pLoad->m_WorkList, &pLoad->m_WorkList2})
+            for (CGLElement* pEntry : CElementList(*pList))
+            {
+                if (pEntry == nullptr || pEntry->IsDummy())
+                    continue;
+                if (nDepth > 0 && pMatch->IsKindOf(RUNTIME_CLASS(CGLPallet)))
+                    static_cast<CGLPallet*>(pMatch)->AddBoxInto(pEntry, nDepth);
+                else
+                    pMatch->AddBox(pEntry);
+            }
+        if (m_pParentDevice != nullptr)
+            m_pParentDevice->NotifyHolderChanged(1, this);
+        return 1;
+    }
+    return AddBox(pLoad);
+}
+
+CGLElement* CGLPallet::TakeChildLoad()
+{
+    const CRuntimeClass* pCarton = CRuntimeRegistry::Global().Find("CGLBoxOfCarton");
+    for (auto it = m_WorkList.begin(); it != m_WorkList.end(); ++it)
+    {
+        CGLElement* p = *it;
+        if (p == nullptr || p->IsDummy())
+            continue;
+        CGLElement* pFound = nullptr;
+        if (pCarton != nullptr && p->IsKindOf(pCarton))
+        {
+            m_WorkList.erase(it);
+            pFound = p;
+        }
+        else if (p->IsKindOf(RUNTIME_CLASS(CBASEWork)))
+            pFound = static_cast<CBASEWork*>(p)->TakeChildLoad();
+        if (pFound != nullptr)
+        {
+            pFound->m_pParentDevice = nullptr;
+            return pFound;
+        }
+    }
+    return nullptr;
+}

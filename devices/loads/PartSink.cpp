@@ -1,0 +1,376 @@
+#include "devices/loads/PartSink.h"
+
+#include <GL/gl.h>
+
+#include <cfloat>
+#include <cmath>
+
+#include "devices/loads/LoadShapes.h"
+#include "devices/loads/Pallet.h"
+#include "document/QoremuDoc.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementProperty.h"
+#include "elements/NamedConnections.h"
+#include "elements/TypeDefaults.h"
+#include "geometry/GLSolids.h"
+#include "kernel/LogText.h"
+#include "platform/Archive.h"
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLPartSink, CGLElement, VERSIONABLE_SCHEMA | 1)
+
+namespace
+{
+enum : int
+{
+    SINK_V1 = 1,              // layout floats, Interval, elapsed time, Limit
+    SINK_V2_GROUP = 2,        // + job-request group
+    SINK_V3_MARK = 3,         // + direction mark and its display switch
+    SINK_V4_COUNT = 4,        // + count limit and accepted count
+    SINK_VERSION = SINK_V4_COUNT,
+};
+const char* const SECTION = "PartSink";
+constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+}  // namespace
+
+CGLPartSink::CGLPartSink()
+{
+    CGLPartSink::InitializeElement();
+}
+
+CGLPartSink::~CGLPartSink()
+{
+    if (m_pDocument != nullptr && !m_pDocument->IsClosing())
+        RemoveHeldLoads();
+}
+
+void CGLPartSink::InitializeElement()
+{
+    SetColor1(0.56f, 0.5f, 0.5f);
+    m_fLength = 1.0f;
+    m_fWidth = 1.0f;
+    m_fHeight = 1.7f;
+    m_fDXFPositionX = m_fLength;
+    m_fDXFPositionY = m_fWidth;
+    m_fDXFPositionZ = m_fHeight;
+    m_strDestination.clear();
+    m_fElapsed = 0.0f;
+    m_fInterval = 5.0f;
+    m_nAcceptedCount = 0;
+    m_nCountLimit = 0;
+    m_nDirectionMark = 0;
+    m_bMarkVisible = 0;
+    m_strJobRequestGroup.clear();
+    m_bLimit = 0;
+    m_fRemovedLength = m_fLength - m_fLength / 30.0f;
+    m_fLayoutHeight = m_fHeight;
+    m_fLayoutWidth = m_fWidth - m_fWidth / 30.0f;
+    m_fLastX = m_fLength / 30.0f;
+    m_fPileHeight = 0.0f;
+    m_fLastY = m_fWidth / 30.0f;
+    m_nVersion = SINK_VERSION;
+    LoadTypeDefaults(this);
+}
+
+// ---- Simulation ----
+
+float CGLPartSink::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/)
+{
+    if (m_bLimit && m_fPileHeight >= m_fHeight)
+        return 0.0f;
+    return FLT_MAX;   // any load fits
+}
+
+int CGLPartSink::AddBox(CGLElement* pLoad)
+{
+    if (pLoad == nullptr)
+        return 0;
+    float h = pLoad->GetHeight();
+    if (pLoad->IsKindOf(RUNTIME_CLASS(CGLPallet)))
+    {
+        CGLPallet* pPallet = static_cast<CGLPallet*>(pLoad);
+        h = pPallet->GetHeight() * 0.1f;
+        pPallet->SetDrawLift(0.0f);
+    }
+    if (m_pDocument != nullptr)
+        m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
+    SignalFlowControllers1(this);
+    pLoad->SetPosition(0.0f, m_fPileHeight, 0.0f);
+    m_fPileHeight += h;
+    pLoad->SetParentDevice(this);
+    pLoad->SetPlacedDevice(0);
+    m_WorkList.push_back(pLoad);
+    ++m_nAcceptedCount;
+    if (m_nCountLimit != 0 && m_nAcceptedCount >= m_nCountLimit)
+    {
+        SetSelected(1);
+        if (m_pDocument != nullptr && m_pDocument->GetQoremuDoc() != nullptr)
+            m_pDocument->GetQoremuDoc()->StopSimulation(1, 0);   // the current step completes
+    }
+    return 1;
+}
+
+int CGLPartSink::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
+        return 0;
+    m_fElapsed += fDt;
+    if (m_fElapsed >= m_fInterval)
+    {
+        m_fElapsed = 0.0f;
+        if (!m_WorkList.empty())
+        {
+            CGLElement* pNewest = m_WorkList.back();
+            m_fLastX = pNewest->GetPositionX();
+            m_fPileHeight = pNewest->GetPositionZ();
+            m_fLastY = pNewest->GetPositionY();
+            m_fRemovedLength += pNewest->GetLength();
+            // It stays held until the document removes it and tells the sink.
+            if (m_pDocument != nullptr && m_pDocument->GetQoremuDoc() != nullptr)
+                m_pDocument->GetQoremuDoc()->RemoveElementLater(pNewest);
+        }
+    }
+    if (m_bLogChildCount && nFlag == 1 && m_pDocument != nullptr &&
+        m_pDocument->GetQoremuDoc() != nullptr)
+        m_pDocument->GetQoremuDoc()->AppendRecordField(
+            m_strName + "_BOX_COUNT," + std::to_string(m_WorkList.size()));
+    return 1;
+}
+
+void CGLPartSink::RemoveHeldLoads()
+{
+    CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+    while (!m_WorkList.empty())
+    {
+        CGLElement* p = m_WorkList.back();
+        m_WorkList.pop_back();
+        if (p == nullptr)
+            continue;
+        p->SetLock(0);
+        if (p->GetParentDevice() == this)
+            p->m_pParentDevice = nullptr;   // the sink is letting go of it already
+        if (pDoc != nullptr)
+            pDoc->RemoveElement(p, 0);
+        else if (m_pDocument != nullptr)
+            m_pDocument->DeleteObject(p);
+    }
+}
+
+int CGLPartSink::ResetForRun()
+{
+    RemoveHeldLoads();
+    m_fRemovedLength = m_fLayoutHeight = m_fLayoutWidth = 1.0f;
+    m_fElapsed = m_fLastX = m_fPileHeight = m_fLastY = 0.0f;
+    m_nAcceptedCount = 0;
+    m_strDestination.clear();
+    return 1;
+}
+
+// ---- Reference points ----
+
+void CGLPartSink::UpdateReferencePoints()
+{
+    // The sink's own frame: its position and its turn about the height axis (loads on a sink
+    // and the workers who walk to it need no GL matrix for this).
+    const double a = m_fRotationZ * kDegToRad;
+    auto world = [&](int n, double lx, double ly) {
+        m_aRefPoints[n][0] = static_cast<float>(m_fPositionX + lx * std::cos(a) + ly * std::sin(a));
+        m_aRefPoints[n][1] = m_fPositionZ;
+        m_aRefPoints[n][2] = static_cast<float>(m_fPositionY - lx * std::sin(a) + ly * std::cos(a));
+    };
+    world(0, m_fLength / 2.0, m_fWidth / 2.0);
+    world(1, 0.0, m_fWidth / 2.0);
+    world(2, m_fLength / 2.0, 0.0);
+}
+
+void CGLPartSink::GetLabelPosition(float* pX, float* pZ, float* pY)
+{
+    UpdateReferencePoints();
+    if (pX) *pX = m_aRefPoints[0][0];
+    if (pZ) *pZ = m_aRefPoints[0][1];
+    if (pY) *pY = m_aRefPoints[0][2];
+}
+
+void CGLPartSink::GetBoxMin(float* pX, float* pZ, float* pY)
+{
+    UpdateReferencePoints();
+    const float* p1 = m_aRefPoints[0];
+    const float* p2 = m_aRefPoints[1];
+    const float* p3 = m_aRefPoints[2];
+    float x = p1[0], z = p1[1], y = p1[2];
+    switch (m_nDirectionMark)
+    {
+    case 1:
+        x = p2[0], z = p2[1], y = p2[2];
+        break;
+    case 2:
+        x = p3[0], z = p3[1], y = p3[2];
+        break;
+    case 3:
+        x = 2.0f * p1[0] - p2[0], z = p3[1], y = 2.0f * p1[2] - p2[2];
+        break;
+    case 4:
+        x = 2.0f * p1[0] - p3[0], z = p3[1], y = 2.0f * p1[2] - p3[2];
+        break;
+    default:
+        break;
+    }
+    if (pX) *pX = x;
+    if (pZ) *pZ = z;
+    if (pY) *pY = y;
+}
+
+void CGLPartSink::GetBoxMax(float* pX, float* pZ, float* pY)
+{
+    GetBoxMin(pX, pZ, pY);
+}
+
+// ---- Archive, properties and type defaults ----
+
+void CGLPartSink::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    if (ar.IsStoring())
+    {
+        ar << static_cast<std::int32_t>(SINK_VERSION) << m_fLastX << m_fPileHeight << m_fLastY
+           << m_fRemovedLength << m_fLayoutHeight << m_fLayoutWidth << m_fInterval << m_fElapsed
+           << static_cast<std::int32_t>(m_bLimit) << m_strJobRequestGroup
+           << static_cast<std::int32_t>(m_nDirectionMark) << static_cast<std::int32_t>(m_bMarkVisible)
+           << static_cast<std::int32_t>(m_nCountLimit) << static_cast<std::int32_t>(m_nAcceptedCount);
+        return;
+    }
+    std::int32_t nVer = 0, n = 0;
+    ar >> nVer;
+    if (nVer > SINK_VERSION)
+        throw CArchiveException(CArchiveException::badSchema,
+                                "Sink record version " + std::to_string(nVer) + " is newer than " +
+                                    std::to_string(SINK_VERSION));
+    ar >> m_fLastX >> m_fPileHeight >> m_fLastY >> m_fRemovedLength >> m_fLayoutHeight >>
+        m_fLayoutWidth >> m_fInterval >> m_fElapsed >> n;
+    m_bLimit = n;
+    if (nVer >= SINK_V2_GROUP)
+        ar >> m_strJobRequestGroup;
+    if (nVer >= SINK_V3_MARK)
+    {
+        ar >> n;
+        m_nDirectionMark = n;
+        ar >> n;
+        m_bMarkVisible = n;
+    }
+    if (nVer >= SINK_V4_COUNT)
+    {
+        ar >> n;
+        m_nCountLimit = n;
+        ar >> n;
+        m_nAcceptedCount = n;
+    }
+}
+
+void CGLPartSink::AddClassProperties(CPropertyList& list)
+{
+    BuildCommonProperties(list);
+    RemoveColor2Properties(list);
+    RemoveColor3Properties(list);
+    RemoveFormProperty(list);
+    using S = CGLPartSink;
+    AddTimeProperty(list, "Interval", &S::GetInterval, &S::SetInterval);
+    AddBoolProperty(list, "Limit", &S::GetLimit, &S::SetLimit);
+    AddBoolProperty(list, "LogChildElementCount", &S::GetLogChildElementCount,
+                    &S::SetLogChildElementCount);
+}
+
+void CGLPartSink::GetStandardProperties(CPropertyList& list)
+{
+    BuildStandardProperties(list);
+    for (const char* psz : {"Color2", "Color3", "Speed", "BarCode", "Form"})
+        RemovePropertyByName(list, psz);
+    using S = CGLPartSink;
+    AddBoolProperty(list, "Limit", &S::GetLimit, &S::SetLimit);
+    AddTimeProperty(list, "Interval", &S::GetInterval, &S::SetInterval);
+}
+
+void CGLPartSink::WriteProfile(const std::string& strSection, const std::string& strFile)
+{
+    WriteProfileBool(strSection, strFile, "Limit", m_bLimit != 0);
+    WriteProfileFloat(strSection, strFile, "ProcessTime", m_fInterval);
+    WriteProfileFloat(strSection, strFile, "Length", m_fLength);
+    WriteProfileFloat(strSection, strFile, "Height", m_fHeight);
+    WriteProfileFloat(strSection, strFile, "Width", m_fWidth);
+    WriteProfileColor1(strSection, strFile, this);
+}
+
+void CGLPartSink::ReadProfile(const std::string& strSection, const std::string& strFile)
+{
+    using S = CGLPartSink;
+    using E = CGLElement;
+    SyncProfileBool(strSection, strFile, "Limit", this, &S::SetLimit, m_bLimit != 0);
+    SyncProfileFloat(strSection, strFile, "ProcessTime", this, &S::GetInterval, &S::SetInterval);
+    SyncProfileFloat(strSection, strFile, "Length", this, &E::GetLength, &E::SetLength);
+    SyncProfileFloat(strSection, strFile, "Height", this, &E::GetHeight, &E::SetHeight);
+    SyncProfileFloat(strSection, strFile, "Width", this, &E::GetWidth, &E::SetWidth);
+    SyncProfileColor1(strSection, strFile, this);
+}
+
+void CGLPartSink::ExchangeProfileDefaults(int bWrite)
+{
+    ExchangeProfileSection(
+        bWrite, SECTION,
+        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
+}
+
+// ---- Drawing ----
+
+void CGLPartSink::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    glTranslatef(m_fPositionX, m_fPositionZ, m_fPositionY);
+    glRotatef(m_fRotationX, 1.0f, 0.0f, 0.0f);
+    glRotatef(m_fRotationZ, 0.0f, 1.0f, 0.0f);
+    glRotatef(m_fRotationY, 0.0f, 0.0f, 1.0f);
+    int bChildren = 0, bShape = 0;
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    if (IsSelected() || m_bChanged)
+    {
+        m_bChanged = 0;
+        UpdateReferencePoints();
+    }
+    if (bShape)
+    {
+        if (bChildren)
+            for (CGLElement* p : m_WorkList)
+            {
+                if (p == nullptr)
+                    continue;
+                glPushMatrix();
+                glTranslatef(p->GetLength() / 2.0f, m_fHeight * 0.05f, p->GetWidth() / 2.0f);
+                p->Draw(pView);
+                glPopMatrix();
+            }
+        glLoadName(static_cast<GLuint>(m_nId));
+        ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);
+        glPushMatrix();
+        glTranslatef(m_fLength / 2.0f, 0.0f, m_fWidth / 2.0f);
+        DrawBoxOnBase(m_fLength, m_fHeight * 0.05, m_fWidth, 1);   // base plate
+        glPopMatrix();
+        glPushMatrix();
+        glTranslatef(0.05f, 0.0f, 0.05f);
+        DrawBoxOnBase(0.1, m_fHeight, 0.1, 1);                      // post
+        glPopMatrix();
+        if (m_bMarkVisible)
+        {
+            glColor3f(0.7f, 0.0f, 0.0f);
+            glPushMatrix();
+            glTranslatef(m_fLength / 2.0f, 0.2f, m_fWidth / 2.0f);
+            if (m_nDirectionMark >= 2)
+                glRotatef(-90.0f * static_cast<float>(m_nDirectionMark - 1), 0.0f, 1.0f, 0.0f);
+            if (m_nDirectionMark != 0)
+                glTranslatef(-m_fLength / 2.0f, 0.0f, 0.0f);
+            DrawFlatArrow(0.2, 0.3462);
+            glPopMatrix();
+        }
+    }
+    glPopMatrix();
+}

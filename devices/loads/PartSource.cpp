@@ -1,0 +1,542 @@
+#include "devices/loads/PartSource.h"
+
+#include <GL/gl.h>
+
+#include "devices/loads/LoadShapes.h"
+
+#include <cmath>
+
+#include "elements/ArchiveFunctions.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementProperty.h"
+#include "elements/SharedFunctions.h"
+#include "elements/TypeDefaults.h"
+#include "geometry/GLSolids.h"
+#include "platform/Archive.h"
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLPartSource, CGLElement, VERSIONABLE_SCHEMA | 1)
+
+namespace
+{
+enum : int
+{
+    SOURCE_V1 = 1,               // interval, box size and colour, Random, form
+    SOURCE_V2_GENERATION = 2,    // + random interval, day window, count limit
+    SOURCE_V3_FILES = 3,         // + data file switches, names and formats
+    SOURCE_V4_RECORDS = 4,       // + current record, window and cursors
+    SOURCE_V5_BARCODE = 5,       // + barcode file switch
+    SOURCE_V6_ADDBOX = 6,        // + AddBoxInterval
+    SOURCE_V7_RANGES = 7,        // + random size ranges
+    SOURCE_V8_MESH = 8,          // + mesh settings
+    SOURCE_V9_SEGMENTS = 9,      // + box segment count
+    SOURCE_V10_ALPHA = 10,       // + box transparency
+    SOURCE_V11_PATHS = 11,       // file names stored as paths
+    SOURCE_V12_TABLES = 12,      // + the loaded tables
+    SOURCE_VERSION = SOURCE_V12_TABLES,
+};
+const char* const SECTION = "PartSource";
+constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+
+int FormToStored(int nForm)
+{
+    return nForm == 3 ? 1000 : nForm == 4 ? 1001 : nForm;
+}
+
+int FormFromStored(int nForm)
+{
+    return nForm == 1000 ? 3 : nForm == 1001 ? 4 : nForm;
+}
+
+void Int(CArchive& ar, int& n)
+{
+    std::int32_t n32 = n;
+    if (ar.IsStoring())
+        ar << n32;
+    else
+    {
+        ar >> n32;
+        n = n32;
+    }
+}
+
+void Flt(CArchive& ar, float& f)
+{
+    if (ar.IsStoring())
+        ar << f;
+    else
+        ar >> f;
+}
+
+void Str(CArchive& ar, std::string& str)
+{
+    if (ar.IsStoring())
+        ar << str;
+    else
+        ar >> str;
+}
+
+void Path(CArchive& ar, std::string& str, bool bAsPath)
+{
+    if (!bAsPath)
+        Str(ar, str);
+    else if (ar.IsStoring())
+        WritePathToArchive(ar, str);
+    else
+        str = ReadPathFromArchive(ar);
+}
+
+void Table(CArchive& ar, std::vector<std::string>& table)
+{
+    if (ar.IsStoring())
+        ar.WriteStringList(table);
+    else
+    {
+        table.clear();
+        ar.ReadStringList(table);
+    }
+}
+}  // namespace
+
+CGLPartSource::CGLPartSource()
+{
+    CGLPartSource::InitializeElement();
+}
+
+CGLPartSource::~CGLPartSource()
+{
+    if (m_pHeldBox != nullptr)
+    {
+        m_pHeldBox->m_pParentDevice = nullptr;
+        DestroyElement(m_pDocument, m_pHeldBox);
+    }
+    if (m_pDocument != nullptr && !m_pDocument->IsClosing() && m_pParentDevice != nullptr)
+    {
+        CGLElement* pParent = m_pParentDevice;
+        m_pParentDevice = nullptr;
+        pParent->OnElementDeleted(this);
+    }
+}
+
+void CGLPartSource::InitializeElement()
+{
+    m_strMeshFilePath.clear();
+    m_bBarcodeLoaded = m_bGenerationLoaded = m_bDistributionLoaded = 0;
+    m_BarcodeTable.clear();
+    m_GenerationTable.clear();
+    m_DistributionTable.clear();
+    m_fBoxTransparency = 1.0f;
+    m_nBoxSegmentCount = 20;
+    m_nVersion = SOURCE_VERSION;
+    m_nReserved = 60;
+    m_fElapsed = 0.0f;
+    m_fInterval = 1.0f;
+    m_fBoxHeight = 0.2f;
+    m_fBoxLength = 0.3f;
+    m_fBoxWidth = 0.3f;
+    m_fBoxRed = 0.6f;
+    m_fBoxGreen = 0.6f;
+    m_fBoxBlue = 0.1f;
+    m_nPartSourceForm = 0;
+    m_nAddBoxInterval = 0;
+    m_fMaxLength = 0.6f;
+    m_fMinLength = 0.4f;
+    m_fMaxWidth = 0.6f;
+    m_fMinWidth = 0.4f;
+    m_fMaxHeight = 0.8f;
+    m_fMinHeight = 0.6f;
+    m_strMeshName = "box.3ds";
+    for (int i = 0; i < 3; ++i)
+    {
+        m_fMeshScale[i] = 1.0f;
+        m_fMeshOrigin[i] = 0.0f;
+        m_fMeshRotation[i] = 0.0f;
+    }
+    m_b3DSDraw = 0;
+    m_bMeshLoaded = 0;
+    m_bRandomGeneration = 0;
+    m_fRandomMaxTime = 2.0f;
+    m_fRandomMinTime = 0.5f;
+    m_bEndTimeFlag = 0;
+    m_fEndTime = 0.0f;
+    m_bStartTimeFlag = 0;
+    m_fStartTime = 0.0f;
+    m_fReserved = 0.0f;
+    m_nLimitCount = 0;
+    m_bLimitCountFlag = 0;
+    m_nCurrentGenerationCount = 0;
+    m_bRandom = 0;
+    m_bDistributionFile = 0;
+    m_strDistributionFileName = "Distribution.dat";
+    m_bGenerationFile = 0;
+    m_strGenerationFileName = "Generation.dat";
+    m_bBarcodeFile = 0;
+    m_strBarcodeFileName = "Barcode.dat";
+    m_bFormatBarcode = m_bFormatTime = m_bFormatDestination = 1;
+    m_bFormatRGB = 0;
+    m_bRecordValid = m_bWindowValid = 0;
+    m_fWindowStart = m_fWindowEnd = m_fDistInterval = 0.0f;
+    m_strRecordBarcode = "b00001";
+    m_fRecordTime = 0.0f;
+    m_strRecordDestination = "UNKNOWN";
+    m_nNextGenerationLine = m_nNextDistributionLine = 0;
+    LoadTypeDefaults(this);
+}
+
+void CGLPartSource::SetColor1R(float v)
+{
+    m_fColor1R = v;
+    m_fBoxRed = v;
+}
+
+void CGLPartSource::SetColor1G(float v)
+{
+    m_fColor1G = v;
+    m_fBoxGreen = v;
+}
+
+void CGLPartSource::SetColor1B(float v)
+{
+    m_fColor1B = v;
+    m_fBoxBlue = v;
+}
+
+void CGLPartSource::GetCreatedNames(std::vector<std::string>& /*names*/)
+{
+    // Placed by the document: the drawing extents follow the box size.
+    m_fDXFPositionX = m_fBoxLength;
+    m_fDXFPositionY = m_fBoxWidth;
+    m_fDXFPositionZ = m_fBoxHeight;
+}
+
+// ---- Reference points ----
+
+void CGLPartSource::UpdateReferencePoints()
+{
+    const double a = m_fRotationZ * kDegToRad;
+    m_aRefPoints[0][0] = m_fPositionX;
+    m_aRefPoints[0][1] = m_fPositionZ;
+    m_aRefPoints[0][2] = m_fPositionY;
+    m_aRefPoints[1][0] = static_cast<float>(m_fPositionX + m_fLength * std::cos(a));
+    m_aRefPoints[1][1] = m_fPositionZ + m_fHeight;
+    m_aRefPoints[1][2] = static_cast<float>(m_fPositionY - m_fLength * std::sin(a));
+}
+
+void CGLPartSource::GetLabelPosition(float* pX, float* pZ, float* pY)
+{
+    UpdateReferencePoints();
+    if (pX) *pX = m_aRefPoints[0][0];
+    if (pZ) *pZ = m_aRefPoints[0][1];
+    if (pY) *pY = m_aRefPoints[0][2];
+}
+
+void CGLPartSource::GetBoxMin(float* pX, float* pZ, float* pY)
+{
+    UpdateReferencePoints();
+    if (pX) *pX = m_aRefPoints[1][0];
+    if (pZ) *pZ = m_aRefPoints[1][1];
+    if (pY) *pY = m_aRefPoints[1][2];
+}
+
+void CGLPartSource::GetBoxMax(float* pX, float* pZ, float* pY)
+{
+    GetBoxMin(pX, pZ, pY);
+}
+
+// ---- Drawing ----
+
+void CGLPartSource::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    glLoadName(static_cast<GLuint>(m_nId));
+    glTranslatef(m_fPositionX, m_fPositionZ, m_fPositionY);
+    glRotatef(m_fRotationX, 1.0f, 0.0f, 0.0f);
+    glRotatef(m_fRotationZ, 0.0f, 1.0f, 0.0f);
+    glRotatef(m_fRotationY, 0.0f, 0.0f, 1.0f);
+    int bChildren = 0, bShape = 0;
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    if (IsSelected() || m_bChanged)
+    {
+        m_bChanged = 0;
+        UpdateReferencePoints();
+    }
+    if (bShape && IsVisible())
+    {
+        glTranslatef(m_fLength / 2.0f, m_fHeight * 0.1f, m_fWidth / 2.0f);
+        ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);
+        for (int i = 0; i < 4; ++i)
+        {
+            DrawBoxOnBase(m_fLength, m_fHeight * 0.2, m_fWidth, 1);
+            glTranslatef(0.0f, m_fHeight * 0.4f, 0.0f);
+        }
+    }
+    glPopMatrix();
+}
+
+// ---- Archive ----
+
+void CGLPartSource::Serialize(CArchive& ar)
+{
+    const bool bStoring = ar.IsStoring();
+    const int nForm = m_nPartSourceForm;
+    if (bStoring)
+        m_nPartSourceForm = FormToStored(nForm);
+    CGLElement::Serialize(ar);
+    int v = SOURCE_VERSION;
+    Int(ar, v);
+    if (!bStoring && v > SOURCE_VERSION)
+        throw CArchiveException(CArchiveException::badSchema,
+                                "Part source record version " + std::to_string(v) +
+                                    " is newer than " + std::to_string(SOURCE_VERSION));
+    if (bStoring)
+        v = SOURCE_VERSION;
+    try
+    {
+        Int(ar, m_nReserved);
+        Flt(ar, m_fInterval);
+        Flt(ar, m_fElapsed);
+        Flt(ar, m_fBoxHeight);
+        Flt(ar, m_fBoxLength);
+        Flt(ar, m_fBoxWidth);
+        Flt(ar, m_fBoxBlue);
+        Flt(ar, m_fBoxGreen);
+        Flt(ar, m_fBoxRed);
+        Int(ar, m_bRandom);
+        Int(ar, m_nPartSourceForm);
+        if (v >= SOURCE_V2_GENERATION)
+        {
+            Int(ar, m_bRandomGeneration);
+            Flt(ar, m_fRandomMaxTime);
+            Flt(ar, m_fRandomMinTime);
+            Int(ar, m_bEndTimeFlag);
+            Flt(ar, m_fEndTime);
+            Int(ar, m_nLimitCount);
+            Int(ar, m_bLimitCountFlag);
+            Int(ar, m_nCurrentGenerationCount);
+            Int(ar, m_bStartTimeFlag);
+            Flt(ar, m_fStartTime);
+            Flt(ar, m_fReserved);
+        }
+        if (v >= SOURCE_V3_FILES)
+        {
+            const bool bPaths = v >= SOURCE_V11_PATHS;
+            Int(ar, m_bDistributionFile);
+            Path(ar, m_strDistributionFileName, bPaths);
+            Int(ar, m_bGenerationFile);
+            Path(ar, m_strGenerationFileName, bPaths);
+            Path(ar, m_strBarcodeFileName, bPaths);
+            Int(ar, m_bFormatBarcode);
+            Int(ar, m_bFormatRGB);
+            Int(ar, m_bFormatBarcode);   // stored twice; the second one is kept
+            Int(ar, m_bFormatTime);
+            Int(ar, m_bFormatDestination);
+        }
+        if (v >= SOURCE_V4_RECORDS)
+        {
+            int nReserved = 0;
+            Int(ar, m_bRecordValid);
+            Int(ar, m_bWindowValid);
+            Flt(ar, m_fWindowStart);
+            Flt(ar, m_fWindowEnd);
+            Flt(ar, m_fDistInterval);
+            for (int i = 0; i < 3; ++i)
+            {
+                nReserved = 0;
+                Int(ar, nReserved);
+            }
+            Str(ar, m_strRecordBarcode);
+            Flt(ar, m_fRecordTime);
+            Str(ar, m_strRecordDestination);
+            nReserved = 0;
+            Int(ar, nReserved);
+            Int(ar, m_nNextGenerationLine);
+            Int(ar, m_nNextDistributionLine);
+        }
+        if (v >= SOURCE_V5_BARCODE)
+            Int(ar, m_bBarcodeFile);
+        if (v >= SOURCE_V6_ADDBOX)
+            Int(ar, m_nAddBoxInterval);
+        if (v >= SOURCE_V7_RANGES)
+        {
+            Flt(ar, m_fMaxLength);
+            Flt(ar, m_fMinLength);
+            Flt(ar, m_fMaxWidth);
+            Flt(ar, m_fMinWidth);
+            Flt(ar, m_fMaxHeight);
+            Flt(ar, m_fMinHeight);
+        }
+        if (v >= SOURCE_V8_MESH)
+        {
+            Str(ar, m_strMeshName);
+            for (float& f : m_fMeshScale)
+                Flt(ar, f);
+            for (float& f : m_fMeshRotation)
+                Flt(ar, f);
+            for (float& f : m_fMeshOrigin)
+                Flt(ar, f);
+            Int(ar, m_b3DSDraw);
+        }
+        if (v >= SOURCE_V9_SEGMENTS)
+            Int(ar, m_nBoxSegmentCount);
+        if (v >= SOURCE_V10_ALPHA)
+            Flt(ar, m_fBoxTransparency);
+        if (v >= SOURCE_V12_TABLES)
+        {
+            Int(ar, m_bDistributionLoaded);
+            Int(ar, m_bGenerationLoaded);
+            Int(ar, m_bBarcodeLoaded);
+            Table(ar, m_DistributionTable);
+            Table(ar, m_GenerationTable);
+            Table(ar, m_BarcodeTable);
+        }
+    }
+    catch (...)
+    {
+        if (bStoring)
+            m_nPartSourceForm = nForm;
+        throw;
+    }
+    m_nPartSourceForm = bStoring ? nForm : FormFromStored(m_nPartSourceForm);
+}
+
+// ---- Properties ----
+
+void CGLPartSource::AddClassProperties(CPropertyList& list)
+{
+    BuildCommonProperties(list);
+    RemoveColor2Properties(list);
+    RemoveColor3Properties(list);
+    using S = CGLPartSource;
+    AddTimeProperty(list, "Interval", &S::GetInterval, &S::SetInterval);
+    AddBoolProperty(list, "Random", &S::GetRandom, &S::SetRandom);
+    AddStringProperty(list, "BarCode", &S::GetBarCode, &S::SetBarCode);
+    AddBoolProperty(list, "RandomGeneration", &S::GetRandomGeneration, &S::SetRandomGeneration);
+    AddStringProperty(list, "Destination", &S::GetDestination, &S::SetDestination);
+    AddIntProperty(list, "PartSourceForm", &S::GetPartSourceForm, &S::SetPartSourceForm);
+    AddIntProperty(list, "CurrentGenerationCount", &S::GetCurrentGenerationCount,
+                   &S::SetCurrentGenerationCount);
+    AddTimeProperty(list, "RandomGenerationMinTime", &S::GetRandomGenerationMinTime,
+                    &S::SetRandomGenerationMinTime);
+    AddTimeProperty(list, "RandomGenerationMaxTime", &S::GetRandomGenerationMaxTime,
+                    &S::SetRandomGenerationMaxTime);
+    AddBoolProperty(list, "GenerationStartTimeFlag", &S::GetGenerationStartTimeFlag,
+                    &S::SetGenerationStartTimeFlag);
+    AddTimeProperty(list, "GenerationStartTime", &S::GetGenerationStartTime, &S::SetGenerationStartTime);
+    AddBoolProperty(list, "GenerationEndTimeFlag", &S::GetGenerationEndTimeFlag,
+                    &S::SetGenerationEndTimeFlag);
+    AddTimeProperty(list, "GenerationEndTime", &S::GetGenerationEndTime, &S::SetGenerationEndTime);
+    AddBoolProperty(list, "GenerationLimitCountFlag", &S::GetGenerationLimitCountFlag,
+                    &S::SetGenerationLimitCountFlag);
+    AddIntProperty(list, "GenerationLimitCount", &S::GetGenerationLimitCount, &S::SetGenerationLimitCount);
+    AddBoolProperty(list, "DistributionFile", &S::GetDistributionFile, &S::SetDistributionFile);
+    AddStringProperty(list, "DistributionFileName", &S::GetDistributionFileName,
+                      &S::SetDistributionFileName);
+    AddBoolProperty(list, "GenerationFile", &S::GetGenerationFile, &S::SetGenerationFile);
+    AddStringProperty(list, "GenerationFileName", &S::GetGenerationFileName, &S::SetGenerationFileName);
+    AddBoolProperty(list, "BarcodeFile", &S::GetBarcodeFile, &S::SetBarcodeFile);
+    AddStringProperty(list, "BarcodeFileName", &S::GetBarcodeFileName, &S::SetBarcodeFileName);
+    AddBoolProperty(list, "GenerationFormatBarcode", &S::GetGenerationFormatBarcode,
+                    &S::SetGenerationFormatBarcode);
+    AddBoolProperty(list, "GenerationFormatGenerationTime", &S::GetGenerationFormatGenerationTime,
+                    &S::SetGenerationFormatGenerationTime);
+    AddBoolProperty(list, "GenerationFormatDestination", &S::GetGenerationFormatDestination,
+                    &S::SetGenerationFormatDestination);
+    AddBoolProperty(list, "BarcodeFormatRGB", &S::GetBarcodeFormatRGB, &S::SetBarcodeFormatRGB);
+    AddIntProperty(list, "AddBoxInterval", &S::GetAddBoxInterval, &S::SetAddBoxInterval);
+}
+
+void CGLPartSource::GetStandardProperties(CPropertyList& list)
+{
+    BuildStandardProperties(list);
+    for (const char* psz : {"Dimention", "Color2", "Color3", "Speed"})
+        RemovePropertyByName(list, psz);
+    using S = CGLPartSource;
+    CPropertyList& own = AddPropertyGroup(list, "PartSource")->GetChildren();
+    AddLengthProperty(own, "SourceLength", &S::GetSourceLength, &S::SetSourceLength);
+    AddLengthProperty(own, "SourceHeight", &S::GetSourceHeight, &S::SetSourceHeight);
+    AddLengthProperty(own, "SourceWidth", &S::GetSourceWidth, &S::SetSourceWidth);
+    CPropertyList& box = AddPropertyGroup(list, "Dimention-Box")->GetChildren();
+    AddLengthProperty(box, "BoxLength", &S::GetBoxLength, &S::SetBoxLength);
+    AddLengthProperty(box, "BoxHeight", &S::GetBoxHeight, &S::SetBoxHeight);
+    AddLengthProperty(box, "BoxWidth", &S::GetBoxWidth, &S::SetBoxWidth);
+    AddTimeProperty(list, "Interval", &S::GetInterval, &S::SetInterval);
+    AddBoolProperty(list, "RandomSize", &S::GetRandom, &S::SetRandom);
+    CPropertyList& maxs = AddPropertyGroup(list, "BoxMaxSize")->GetChildren();
+    AddLengthProperty(maxs, "Length", &S::GetMaxLength, &S::SetMaxLength);
+    AddLengthProperty(maxs, "Height", &S::GetMaxHeight, &S::SetMaxHeight);
+    AddLengthProperty(maxs, "Width", &S::GetMaxWidth, &S::SetMaxWidth);
+    CPropertyList& mins = AddPropertyGroup(list, "BoxMinSize")->GetChildren();
+    AddLengthProperty(mins, "Length", &S::GetMinLength, &S::SetMinLength);
+    AddLengthProperty(mins, "Height", &S::GetMinHeight, &S::SetMinHeight);
+    AddLengthProperty(mins, "Width", &S::GetMinWidth, &S::SetMinWidth);
+}
+
+// ---- Type defaults ----
+
+void CGLPartSource::WriteProfile(const std::string& strSection, const std::string& strFile)
+{
+    auto f = [&](const char* pszKey, float fValue) { WriteProfileFloat(strSection, strFile, pszKey, fValue); };
+    f("PartInterval", m_fInterval);
+    WriteProfileText(strSection, strFile, "3dsFilePath", m_strMeshFilePath);
+    WriteProfileBool(strSection, strFile, "Random", m_bRandom != 0);
+    WriteProfileBool(strSection, strFile, "RandomGenerationTime", m_bRandomGeneration != 0);
+    f("SourceLength", m_fLength);
+    f("SourceHeight", m_fHeight);
+    f("SourceWidth", m_fWidth);
+    f("BoxLength", m_fBoxLength);
+    f("BoxHeight", m_fBoxHeight);
+    f("BoxWidth", m_fBoxWidth);
+    f("MaxLength", m_fMaxLength);
+    f("MaxHeight", m_fMaxHeight);
+    f("MaxWidth", m_fMaxWidth);
+    f("MinLength", m_fMinLength);
+    f("MinHeight", m_fMinHeight);
+    f("MinWidth", m_fMinWidth);
+    f("3DOriginX", m_fMeshOrigin[0]);
+    f("3DOriginY", m_fMeshOrigin[2]);
+    f("3DOriginZ", m_fMeshOrigin[1]);
+    f("3DRotX", m_fMeshRotation[0]);
+    f("3DRotY", m_fMeshRotation[2]);
+    f("3DRotZ", m_fMeshRotation[1]);
+    WriteProfileColor1(strSection, strFile, this);
+    WriteProfileForm(strSection, strFile, "Form_1", m_nPartSourceForm);
+    WriteProfileBool(strSection, strFile, "3DSDraw", m_b3DSDraw != 0);
+}
+
+void CGLPartSource::ReadProfile(const std::string& strSection, const std::string& strFile)
+{
+    using S = CGLPartSource;
+    auto f = [&](const char* pszKey, float (S::*get)(), void (S::*set)(float)) {
+        SyncProfileFloat(strSection, strFile, pszKey, this, get, set);
+    };
+    f("PartInterval", &S::GetInterval, &S::SetInterval);
+    SyncProfileString(strSection, strFile, "3dsFilePath", this, &S::GetMeshFilePath, &S::SetMeshFilePath);
+    SyncProfileBool(strSection, strFile, "Random", this, &S::SetRandom, m_bRandom != 0);
+    SyncProfileBool(strSection, strFile, "RandomGenerationTime", this, &S::SetRandomGeneration,
+                    m_bRandomGeneration != 0);
+    f("SourceLength", &S::GetSourceLength, &S::SetSourceLength);
+    f("SourceHeight", &S::GetSourceHeight, &S::SetSourceHeight);
+    f("SourceWidth", &S::GetSourceWidth, &S::SetSourceWidth);
+    f("BoxLength", &S::GetBoxLength, &S::SetBoxLength);
+    f("BoxHeight", &S::GetBoxHeight, &S::SetBoxHeight);
+    f("BoxWidth", &S::GetBoxWidth, &S::SetBoxWidth);
+    f("MaxLength", &S::GetMaxLength, &S::SetMaxLength);
+    f("MaxHeight", &S::GetMaxHeight, &S::SetMaxHeight);
+    f("MaxWidth", &S::GetMaxWidth, &S::SetMaxWidth);
+    f("MinLength", &S::GetMinLength, &S::SetMinLength);
+    f("MinHeight", &S::GetMinHeight, &S::SetMinHeight);
+    f("MinWidth", &S::GetMinWidth, &S::SetMinWidth);
+    SyncProfileColor1(strSection, strFile, this);
+    SyncProfileForm(strSection, strFile, "Form_1", this, &S::GetPartSourceForm, &S::SetPartSourceForm);
+    SyncProfileBool(strSection, strFile, "3DSDraw", this, &S::Set3DSDraw, m_b3DSDraw != 0);
+}
+
+void CGLPartSource::ExchangeProfileDefaults(int bWrite)
+{
+    ExchangeProfileSection(
+        bWrite, SECTION,
+        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
+}

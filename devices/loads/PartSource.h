@@ -1,0 +1,228 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "elements/GLElement.h"
+
+class CGLBox;
+
+// Feeds a line with boxes. Each sub-step it counts simulated time; when its rule says a box is
+// due it makes one, asks the next device for room and hands the box over. The pace comes from a
+// fixed or random interval, from time windows of a distribution file or from the records of a
+// generation file; a barcode file may give size and colour per barcode.
+class CGLPartSource : public CGLElement
+{
+    DECLARE_SERIAL(CGLPartSource)
+public:
+    CGLPartSource();
+    ~CGLPartSource() override;
+
+    // Simulation: no GL
+    int  TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    int  ResetForRun() override;
+    bool TakesSteps() override { return true; }
+    // nKind 101 distribution, 102 generation, 103 barcode file; names[0] is the path (the
+    // source's own file name property when empty). Answers 1 when the table is loaded.
+    int  ReadDataFile(int nKind, const std::vector<std::string>& names) override;
+    int  IsConnectable(int) override { return 0; }
+    int  InitializeDeviceLink() override { return 1; }
+    void GetCreatedNames(std::vector<std::string>& names) override;   // after placement
+
+    // The size and colour setters of the element reach the boxes the source makes.
+    void SetLength(float f) override { m_fBoxLength = f; }
+    void SetHeight(float f) override { m_fBoxHeight = f; }
+    void SetWidth(float f) override { m_fBoxWidth = f; }
+    void SetColor1R(float v) override;
+    void SetColor1G(float v) override;
+    void SetColor1B(float v) override;
+
+    // Drawing and reference points
+    void Draw(CQoremuView* pView) override;
+    void GetLabelPosition(float* pX, float* pZ, float* pY) override;   // the source's origin
+    void GetBoxMin(float* pX, float* pZ, float* pY) override;          // approach point
+    void GetBoxMax(float* pX, float* pZ, float* pY) override;          // exit point
+    void ShowContextMenu() override {}
+
+    // Archive, properties and type defaults
+    void Serialize(CArchive& ar) override;
+    void InitializeElement() override;
+    void AddClassProperties(CPropertyList& list) override;
+    void GetStandardProperties(CPropertyList& list) override;
+    void ExchangeProfileDefaults(int bWrite) override;
+    int  HasProfileDefaults() override { return 1; }
+
+    // ---- Settings ----
+    float GetInterval() { return m_fInterval; }
+    void  SetInterval(float f) { m_fInterval = f; }
+    int   GetRandom() { return m_bRandom; }
+    void  SetRandom(int b) { m_bRandom = b != 0 ? 1 : 0; }
+    int   GetRandomGeneration() { return m_bRandomGeneration; }
+    void  SetRandomGeneration(int b) { m_bRandomGeneration = b != 0 ? 1 : 0; }
+    int   GetCurrentGenerationCount() { return m_nCurrentGenerationCount; }
+    void  SetCurrentGenerationCount(int n) { m_nCurrentGenerationCount = n; }
+    float GetRandomGenerationMinTime() { return m_fRandomMinTime; }
+    void  SetRandomGenerationMinTime(float f) { m_fRandomMinTime = f; }
+    float GetRandomGenerationMaxTime() { return m_fRandomMaxTime; }
+    void  SetRandomGenerationMaxTime(float f) { m_fRandomMaxTime = f; }
+    int   GetGenerationStartTimeFlag() { return m_bStartTimeFlag; }
+    void  SetGenerationStartTimeFlag(int b) { m_bStartTimeFlag = b != 0 ? 1 : 0; }
+    float GetGenerationStartTime() { return m_fStartTime; }
+    void  SetGenerationStartTime(float f) { m_fStartTime = f; }
+    int   GetGenerationEndTimeFlag() { return m_bEndTimeFlag; }
+    void  SetGenerationEndTimeFlag(int b) { m_bEndTimeFlag = b != 0 ? 1 : 0; }
+    float GetGenerationEndTime() { return m_fEndTime; }
+    void  SetGenerationEndTime(float f) { m_fEndTime = f; }
+    int   GetGenerationLimitCountFlag() { return m_bLimitCountFlag; }
+    void  SetGenerationLimitCountFlag(int b) { m_bLimitCountFlag = b != 0 ? 1 : 0; }
+    int   GetGenerationLimitCount() { return m_nLimitCount; }
+    void  SetGenerationLimitCount(int n) { m_nLimitCount = n; }
+    int   GetDistributionFile() { return m_bDistributionFile; }
+    void  SetDistributionFile(int b) { m_bDistributionFile = b != 0 ? 1 : 0; }
+    std::string GetDistributionFileName() { return m_strDistributionFileName; }
+    void  SetDistributionFileName(const std::string& s) { m_strDistributionFileName = s; }
+    int   GetGenerationFile() { return m_bGenerationFile; }
+    void  SetGenerationFile(int b) { m_bGenerationFile = b != 0 ? 1 : 0; }
+    std::string GetGenerationFileName() { return m_strGenerationFileName; }
+    void  SetGenerationFileName(const std::string& s) { m_strGenerationFileName = s; }
+    int   GetBarcodeFile() { return m_bBarcodeFile; }
+    void  SetBarcodeFile(int b) { m_bBarcodeFile = b != 0 ? 1 : 0; }
+    std::string GetBarcodeFileName() { return m_strBarcodeFileName; }
+    void  SetBarcodeFileName(const std::string& s) { m_strBarcodeFileName = s; }
+    int   GetGenerationFormatBarcode() { return m_bFormatBarcode; }
+    void  SetGenerationFormatBarcode(int b) { m_bFormatBarcode = b != 0 ? 1 : 0; }
+    int   GetGenerationFormatGenerationTime() { return m_bFormatTime; }
+    void  SetGenerationFormatGenerationTime(int b) { m_bFormatTime = b != 0 ? 1 : 0; }
+    int   GetGenerationFormatDestination() { return m_bFormatDestination; }
+    void  SetGenerationFormatDestination(int b) { m_bFormatDestination = b != 0 ? 1 : 0; }
+    int   GetBarcodeFormatRGB() { return m_bFormatRGB; }
+    void  SetBarcodeFormatRGB(int b) { m_bFormatRGB = b != 0 ? 1 : 0; }
+    int   GetAddBoxInterval() { return m_nAddBoxInterval; }
+    void  SetAddBoxInterval(int n) { m_nAddBoxInterval = n; }
+    int   GetPartSourceForm() { return m_nPartSourceForm; }
+    void  SetPartSourceForm(int n) { m_nPartSourceForm = n; }
+    float GetMaxLength() { return m_fMaxLength; }
+    void  SetMaxLength(float f) { m_fMaxLength = f; }
+    float GetMaxHeight() { return m_fMaxHeight; }
+    void  SetMaxHeight(float f) { m_fMaxHeight = f; }
+    float GetMaxWidth() { return m_fMaxWidth; }
+    void  SetMaxWidth(float f) { m_fMaxWidth = f; }
+    float GetMinLength() { return m_fMinLength; }
+    void  SetMinLength(float f) { m_fMinLength = f; }
+    float GetMinHeight() { return m_fMinHeight; }
+    void  SetMinHeight(float f) { m_fMinHeight = f; }
+    float GetMinWidth() { return m_fMinWidth; }
+    void  SetMinWidth(float f) { m_fMinWidth = f; }
+    float GetBoxLength() { return m_fBoxLength; }
+    float GetBoxHeight() { return m_fBoxHeight; }
+    float GetBoxWidth() { return m_fBoxWidth; }
+    void  SetBoxLength(float f) { m_fBoxLength = f; }
+    void  SetBoxHeight(float f) { m_fBoxHeight = f; }
+    void  SetBoxWidth(float f) { m_fBoxWidth = f; }
+    // The source's own size ("SourceLength", ...): the element's setters size the boxes.
+    void  SetSourceLength(float f) { m_fLength = f; }
+    void  SetSourceHeight(float f) { m_fHeight = f; }
+    void  SetSourceWidth(float f) { m_fWidth = f; }
+    float GetSourceLength() { return m_fLength; }
+    float GetSourceHeight() { return m_fHeight; }
+    float GetSourceWidth() { return m_fWidth; }
+    int   GetBoxSegmentCount() const { return m_nBoxSegmentCount; }
+    void  SetBoxSegmentCount(int n) { m_nBoxSegmentCount = n; }
+    float GetBoxTransparency() const { return m_fBoxTransparency; }
+    void  SetBoxTransparency(float f) { m_fBoxTransparency = f; }
+    int   Get3DSDraw() { return m_b3DSDraw; }
+    void  Set3DSDraw(int b) { m_b3DSDraw = b != 0 ? 1 : 0; }
+    std::string GetMeshFilePath() { return m_strMeshFilePath; }
+    void  SetMeshFilePath(const std::string& s) { m_strMeshFilePath = s; }
+
+    // ---- State (tests, benchmarks) ----
+    float GetElapsedTime() const { return m_fElapsed; }
+    CGLElement* GetHeldBox() const { return m_pHeldBox; }
+    bool  IsTableLoaded(int nKind) const;
+    const std::vector<std::string>& GetTable(int nKind) const;
+    float GetDistributionInterval() const { return m_fDistInterval; }
+    float GetWindowStart() const { return m_fWindowStart; }
+    bool  IsWindowCurrent() const { return m_bWindowValid != 0; }
+
+    // ---- Records of the data files ----
+    void ReadNextGenerationRecord();
+    void ReadNextDistributionRecord();
+    bool LookUpBarcode(const std::string& strKey, float& fLength, float& fHeight, float& fWidth,
+                       float& r, float& g, float& b);
+    float NextRandomInterval();
+    virtual void WriteProfile(const std::string& strSection, const std::string& strFile);
+    virtual void ReadProfile(const std::string& strSection, const std::string& strFile);
+    virtual void UpdateReferencePoints();
+
+private:
+    enum class ERule { Interval, Distribution, TimedFile };
+    ERule GetRule() const;
+    double SecondsSinceStart() const;
+    void CreateBox();
+    void SetBarcodeFromRecord(CGLElement* pBox);
+    void ApplyGenerationRecord(CGLElement* pBox);
+    void DiscardHeldBox();
+    bool ReadTableFile(int nKind, const std::string& strPath);
+    void StopRun();
+    void ReportRecordError(const std::string& strFile);
+
+    // Files and their tables
+    std::string m_strMeshFilePath;
+    int m_bBarcodeLoaded = 0;
+    std::vector<std::string> m_BarcodeTable;
+    int m_bGenerationLoaded = 0;
+    std::vector<std::string> m_GenerationTable;
+    int m_bDistributionLoaded = 0;
+    std::vector<std::string> m_DistributionTable;
+    float m_fBoxTransparency = 1.0f;     // alpha of new boxes (1 or more: opaque)
+    int m_nBoxSegmentCount = 20;
+    CGLElement* m_pHeldBox = nullptr;    // made and not yet handed over; owned until then
+    int m_nVersion = 12;
+    int m_nReserved = 60;
+    float m_fElapsed = 0.0f;             // s towards the next box
+    float m_fInterval = 1.0f;            // s; redrawn after every box when random
+    float m_fBoxHeight = 0.2f, m_fBoxLength = 0.3f, m_fBoxWidth = 0.3f;   // m
+    float m_fBoxRed = 0.6f, m_fBoxGreen = 0.6f, m_fBoxBlue = 0.1f;
+    int m_nPartSourceForm = 0;
+    int m_nAddBoxInterval = 0;           // 1: the count pauses while the way is blocked
+    float m_fMaxLength = 0.6f, m_fMinLength = 0.4f;
+    float m_fMaxWidth = 0.6f, m_fMinWidth = 0.4f;
+    float m_fMaxHeight = 0.8f, m_fMinHeight = 0.6f;
+    std::string m_strMeshName = "box.3ds";
+    float m_fMeshScale[3] = {1.0f, 1.0f, 1.0f};
+    float m_fMeshOrigin[3] = {0.0f, 0.0f, 0.0f};
+    float m_fMeshRotation[3] = {0.0f, 0.0f, 0.0f};
+    int m_b3DSDraw = 0;
+    int m_bMeshLoaded = 0;
+    int m_bRandomGeneration = 0;
+    float m_fRandomMaxTime = 2.0f, m_fRandomMinTime = 0.5f;
+    int m_bEndTimeFlag = 0;
+    float m_fEndTime = 0.0f;
+    int m_bStartTimeFlag = 0;
+    float m_fStartTime = 0.0f;
+    float m_fReserved = 0.0f;
+    int m_nLimitCount = 0;
+    int m_bLimitCountFlag = 0;
+    int m_nCurrentGenerationCount = 0;   // hand-over attempts in this run
+    int m_bRandom = 0;
+    int m_bDistributionFile = 0;
+    std::string m_strDistributionFileName = "Distribution.dat";
+    int m_bGenerationFile = 0;
+    std::string m_strGenerationFileName = "Generation.dat";
+    int m_bBarcodeFile = 0;
+    std::string m_strBarcodeFileName = "Barcode.dat";
+    int m_bFormatBarcode = 1;
+    int m_bFormatTime = 1;
+    int m_bFormatDestination = 1;
+    int m_bFormatRGB = 0;
+    int m_bRecordValid = 0;
+    int m_bWindowValid = 0;
+    float m_fWindowStart = 0.0f, m_fWindowEnd = 0.0f;
+    float m_fDistInterval = 0.0f;
+    std::string m_strRecordBarcode = "b00001";
+    float m_fRecordTime = 0.0f;
+    std::string m_strRecordDestination = "UNKNOWN";
+    int m_nNextGenerationLine = 0;
+    int m_nNextDistributionLine = 0;
+    float m_aRefPoints[2][3] = {};       // origin; exit point (x, height, y)
+};

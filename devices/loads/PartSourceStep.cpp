@@ -1,0 +1,482 @@
+// The generation step of the part source and its data files.
+#include "devices/loads/PartSource.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "devices/loads/Box.h"
+#include "devices/loads/PalletIDManager.h"
+#include "document/QoremuDoc.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementUnits.h"
+#include "elements/SharedFunctions.h"
+#include "kernel/DeviceMessage.h"
+#include "kernel/RunContext.h"
+#include "kernel/TextFunctions.h"
+#include "kernel/TimeFunctions.h"
+#include "platform/Cp932.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+enum : int
+{
+    FILE_DISTRIBUTION = 101,
+    FILE_GENERATION = 102,
+    FILE_BARCODE = 103,
+};
+
+// The document as the run context the time functions place times of day with.
+class CDocRunContext : public CRunContext
+{
+public:
+    explicit CDocRunContext(CQoremuDoc* pDoc) : m_pDoc(pDoc) {}
+    bool IsBatchRun() const override { return m_pDoc != nullptr && m_pDoc->IsBatchRun(); }
+    CDateTime GetStartDate() const override
+    {
+        return m_pDoc != nullptr ? m_pDoc->GetStartDate() : CDateTime();
+    }
+    void RecordDeviceMessage(const std::string& strText) override
+    {
+        if (m_pDoc)
+            m_pDoc->RecordDeviceMessage(strText);
+    }
+    void ShowElementFloor(CGLElement* pElement) override
+    {
+        if (m_pDoc)
+            m_pDoc->ShowElementFloor(pElement);
+    }
+    void StopSimulation(int bContinue, int nResult) override
+    {
+        if (m_pDoc)
+            m_pDoc->StopSimulation(bContinue, nResult);
+    }
+
+private:
+    CQoremuDoc* m_pDoc;
+};
+
+CQoremuDoc* DocOf(const CGLElement* p)
+{
+    return p->m_pDocument != nullptr ? p->m_pDocument->GetQoremuDoc() : nullptr;
+}
+
+// "%s" of a string-table text replaced by an outside text (the text is never a format).
+std::string FormatWithText(const std::string& strFormat, const std::string& strText)
+{
+    std::string str = strFormat;
+    const std::size_t n = str.find("%s");
+    if (n != std::string::npos)
+        str.replace(n, 2, strText);
+    return str;
+}
+}  // namespace
+
+// ---- Time ----
+
+double CGLPartSource::SecondsSinceStart() const
+{
+    const CQoremuDoc* pDoc = DocOf(this);
+    if (pDoc == nullptr)
+        return 0.0;
+    const double dDays = (pDoc->GetSimulationTime() - pDoc->GetStartDate()).GetTotalDays();
+    // Whole seconds; the small addition keeps a clock that lands a hair below a second on it.
+    return static_cast<double>(static_cast<long long>(dDays * 86400.0 + 5.787037037037037e-06));
+}
+
+CGLPartSource::ERule CGLPartSource::GetRule() const
+{
+    if (m_bGenerationFile && m_bFormatTime)
+        return ERule::TimedFile;
+    if (m_bDistributionFile)
+        return ERule::Distribution;
+    return ERule::Interval;
+}
+
+// ---- The step ----
+
+int CGLPartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
+        return 0;
+    const ERule rule = GetRule();
+    const bool bFileRule = rule != ERule::Interval;
+    if (m_bLimitCountFlag && !(m_nCurrentGenerationCount < m_nLimitCount) && !bFileRule)
+        return 0;
+    // Not "flag or flag": an end time of 0 leaves the day window alone unless the start applies.
+    if ((m_bStartTimeFlag || m_fEndTime != 0.0f) && !bFileRule)
+    {
+        const double t = SecondsSinceStart();
+        if (m_bStartTimeFlag && t < m_fStartTime)
+            return 0;
+        if (m_bEndTimeFlag && t >= m_fEndTime)
+            return 0;
+    }
+    if (m_bGenerationFile)
+    {
+        if (!m_bRecordValid)
+            ReadNextGenerationRecord();
+        if (!m_bRecordValid)
+            return 0;
+        if (m_bFormatTime && SecondsSinceStart() < m_fRecordTime)
+            return 0;
+    }
+    if (rule == ERule::Distribution)
+    {
+        if (!m_bWindowValid)
+            ReadNextDistributionRecord();
+        if (!m_bWindowValid)
+            return 0;
+        const double t = SecondsSinceStart();
+        if (t < m_fWindowStart)
+            return 0;
+        if (t >= m_fWindowEnd)
+        {
+            ReadNextDistributionRecord();
+            return 0;
+        }
+    }
+
+    m_fElapsed += fDt;
+    bool bDue = true;
+    if (rule == ERule::Interval)
+        bDue = m_fElapsed > m_fInterval;   // not >=: exactly one interval waits one more step
+    else if (rule == ERule::Distribution)
+        bDue = m_fElapsed > m_fDistInterval;
+    if (!bDue)
+        return 1;
+    if (m_pNextDevice == nullptr)
+        return 1;
+    if (m_pHeldBox == nullptr)
+        CreateBox();
+    if (m_pHeldBox == nullptr)
+        return 1;
+
+    if (m_pHeldBox->GetLength() * 0.5f > m_pNextDevice->GetFreeRoom(this, m_pHeldBox))
+    {
+        if (m_nAddBoxInterval == 1)
+            m_fElapsed -= fDt;   // the count pauses while the way is blocked
+        return 0;
+    }
+    if (m_bGenerationFile)
+        SetBarcodeFromRecord(m_pHeldBox);
+    CGLElement* pBox = m_pHeldBox;
+    if (m_pNextDevice->AddBox(pBox) != 0)
+    {
+        m_pHeldBox = nullptr;
+        if (m_bGenerationFile)
+            ApplyGenerationRecord(pBox);
+        if (CQoremuDoc* pDoc = DocOf(this))
+            pDoc->AddElement(pBox, false);
+        // The record belongs to the load that was accepted: a refused load keeps it for its
+        // next offer, so no row of the file is lost.
+        m_bRecordValid = 0;
+    }
+    ++m_nCurrentGenerationCount;
+
+    if (rule == ERule::Interval)
+    {
+        if (m_fElapsed > m_fInterval)
+            m_fElapsed -= m_fInterval;
+    }
+    else if (rule == ERule::Distribution)
+    {
+        if (m_fElapsed > m_fDistInterval)
+            m_fElapsed -= m_fDistInterval;
+    }
+    if (m_bRandomGeneration)
+        m_fInterval = NextRandomInterval();
+    return 1;
+}
+
+float CGLPartSource::NextRandomInterval()
+{
+    return RandomBetween(m_fRandomMaxTime, m_fRandomMinTime);
+}
+
+void CGLPartSource::CreateBox()
+{
+    CQoremuDoc* pDoc = DocOf(this);
+    if (pDoc == nullptr)
+        return;
+    std::string strName;
+    const int nId = pDoc->NewElementName("BOX_", strName);
+    CGLBox* pBox = new CGLBox(0.0f, 0.0f, 0.0f, strName, m_strBarCode, nId, m_fBoxLength,
+                              m_fBoxHeight, m_fBoxWidth, m_fBoxRed, m_fBoxGreen, m_fBoxBlue,
+                              m_pNextDevice);
+    pBox->SetDocument(m_pDocument);
+    pBox->SetParentDevice(this);
+    pBox->SetDestination(m_strDestination);
+    pBox->SetHandlerName(GetHandlerName());
+    pBox->SetLocation(0, 0, 0);
+    pBox->SetPlacedDevice(0);
+    pBox->SetForm(m_nPartSourceForm);
+    pBox->SetSegmentCount(m_nBoxSegmentCount);
+    pBox->SetRotation(m_fRotationX, m_fRotationZ, m_fRotationY);
+    if (m_fBoxTransparency < 1.0f)
+        pBox->SetTranslucency(1, m_fBoxTransparency);
+    else
+        pBox->SetTranslucency(0, 1.0f);
+    AssignPalletID(this, pBox);
+    pBox->SetLayer(GetLayer());
+    if (m_bRandom)
+        RandomizeBox(pBox, m_fMaxLength, m_fMinLength, m_fMaxWidth, m_fMinWidth, m_fMaxHeight,
+                     m_fMinHeight);
+    m_pHeldBox = pBox;
+}
+
+void CGLPartSource::SetBarcodeFromRecord(CGLElement* pBox)
+{
+    if (m_bFormatBarcode)
+        pBox->SetBarCode(m_strRecordBarcode);
+}
+
+void CGLPartSource::ApplyGenerationRecord(CGLElement* pBox)
+{
+    std::string strKey = "UNKNOWN";
+    if (m_bFormatBarcode == 1)
+    {
+        pBox->SetBarCode(m_strRecordBarcode);
+        strKey = m_strRecordBarcode;
+    }
+    if (m_bFormatDestination == 1)
+        pBox->SetDestination(m_strRecordDestination);
+    if (!m_bBarcodeFile)
+        return;
+    float L = 0.0f, H = 0.0f, W = 0.0f, r = 0.0f, g = 0.0f, b = 0.0f;
+    if (!LookUpBarcode(strKey, L, H, W, r, g, b))
+        return;
+    pBox->SetSize(L, W, H);
+    if (m_bFormatRGB)
+        pBox->SetColor1(r, g, b);
+}
+
+void CGLPartSource::DiscardHeldBox()
+{
+    if (m_pHeldBox == nullptr)
+        return;
+    CGLElement* pBox = m_pHeldBox;
+    m_pHeldBox = nullptr;
+    pBox->m_pParentDevice = nullptr;   // never registered: nobody holds it
+    DestroyElement(m_pDocument, pBox);   // gives its name and id back and deletes it
+}
+
+int CGLPartSource::ResetForRun()
+{
+    DiscardHeldBox();
+    m_bRecordValid = 0;
+    m_bWindowValid = 0;
+    m_nNextGenerationLine = 0;
+    m_nNextDistributionLine = 0;
+    m_nCurrentGenerationCount = 0;
+    m_fElapsed = 0.0f;
+    return 1;
+}
+
+// ---- Records ----
+
+void CGLPartSource::StopRun()
+{
+    if (CQoremuDoc* pDoc = DocOf(this))
+        pDoc->StopSimulation(0, 1);   // throws: the step ends here
+}
+
+void CGLPartSource::ReportRecordError(const std::string& strFile)
+{
+    if (m_pDocument != nullptr)
+        m_pDocument->TraceEvent(strFile + " data format error.", 1, 6, this);
+    ReportDeviceMessage(this, 1, 1, "%s", LoadResourceString(12106).c_str());
+}
+
+void CGLPartSource::ReadNextGenerationRecord()
+{
+    m_bRecordValid = 0;
+    if (!m_bGenerationLoaded)
+        ReadTableFile(FILE_GENERATION, m_strGenerationFileName);
+    if (!m_bGenerationLoaded)
+    {
+        StopRun();
+        return;
+    }
+    if (m_nNextGenerationLine < 0 || m_nNextGenerationLine >= static_cast<int>(m_GenerationTable.size()))
+        return;
+    const std::string& strLine = m_GenerationTable[static_cast<std::size_t>(m_nNextGenerationLine++)];
+    CDocRunContext context(DocOf(this));
+    if (ParseTimedLine(strLine, m_bFormatBarcode, m_bFormatTime, m_bFormatDestination,
+                       m_strRecordBarcode, m_fRecordTime, m_strRecordDestination, &context))
+        m_bRecordValid = 1;
+    else
+        ReportRecordError(m_strGenerationFileName);
+}
+
+void CGLPartSource::ReadNextDistributionRecord()
+{
+    m_bWindowValid = 0;
+    if (!m_bDistributionLoaded)
+        ReadTableFile(FILE_DISTRIBUTION, m_strDistributionFileName);
+    if (!m_bDistributionLoaded)
+    {
+        StopRun();
+        return;
+    }
+    if (m_nNextDistributionLine < 0 ||
+        m_nNextDistributionLine >= static_cast<int>(m_DistributionTable.size()))
+        return;
+    const std::string& strLine =
+        m_DistributionTable[static_cast<std::size_t>(m_nNextDistributionLine++)];
+    CDocRunContext context(DocOf(this));
+    std::string strStart, strEnd;
+    int nCount = 0;
+    float fStart = 0.0f, fEnd = 0.0f;
+    if (!ParseTimeRangeLine(strLine, strStart, strEnd, nCount, &context) ||
+        !TimeTextToSeconds(strStart, fStart, &context) || !TimeTextToSeconds(strEnd, fEnd, &context))
+    {
+        ReportRecordError(m_strDistributionFileName);
+        return;
+    }
+    m_fWindowStart = fStart;
+    m_fWindowEnd = fEnd;
+    m_bWindowValid = 1;
+    // A count of 0 gives an infinite interval: no box in that window.
+    m_fDistInterval = (m_fWindowEnd - m_fWindowStart) / static_cast<float>(nCount);
+    m_fElapsed = m_fDistInterval * 0.5f;   // the first box half an interval after the opening
+}
+
+bool CGLPartSource::LookUpBarcode(const std::string& strKeyIn, float& fLength, float& fHeight,
+                                  float& fWidth, float& r, float& g, float& b)
+{
+    const std::string strKey = TrimBlanks(strKeyIn);
+    if (!m_bBarcodeLoaded)
+        ReadTableFile(FILE_BARCODE, m_strBarcodeFileName);
+    if (!m_bBarcodeLoaded)
+    {
+        StopRun();
+        return false;
+    }
+    const std::array<int, 8> aWanted = m_bFormatRGB ? std::array<int, 8>{1, 1, 1, 1, 1, 1, 1, 0}
+                                                    : std::array<int, 8>{1, 1, 1, 1, 0, 0, 0, 0};
+    for (const std::string& strLine : m_BarcodeTable)
+    {
+        const std::size_t nComma = strLine.find(',');
+        if (TrimBlanks(strLine.substr(0, nComma)) != strKey)
+            continue;
+        std::array<std::string, 8> aFields;
+        if (!SplitCsvFields(strLine, aWanted, aFields))
+        {
+            if (m_pDocument != nullptr)
+                m_pDocument->TraceEvent(m_strBarcodeFileName + " data format error.", 1, 6, this);
+            return false;
+        }
+        fLength = static_cast<float>(qtext::Atof(aFields[1]));
+        fHeight = static_cast<float>(qtext::Atof(aFields[2]));
+        fWidth = static_cast<float>(qtext::Atof(aFields[3]));
+        if (m_bFormatRGB)
+        {
+            r = static_cast<float>(qtext::Atof(aFields[4]));
+            g = static_cast<float>(qtext::Atof(aFields[5]));
+            b = static_cast<float>(qtext::Atof(aFields[6]));
+        }
+        return true;
+    }
+    return false;
+}
+
+// ---- Files ----
+
+bool CGLPartSource::IsTableLoaded(int nKind) const
+{
+    return nKind == FILE_DISTRIBUTION ? m_bDistributionLoaded != 0
+         : nKind == FILE_GENERATION   ? m_bGenerationLoaded != 0
+         : nKind == FILE_BARCODE      ? m_bBarcodeLoaded != 0
+                                      : false;
+}
+
+const std::vector<std::string>& CGLPartSource::GetTable(int nKind) const
+{
+    return nKind == FILE_DISTRIBUTION ? m_DistributionTable
+         : nKind == FILE_GENERATION   ? m_GenerationTable
+                                      : m_BarcodeTable;
+}
+
+int CGLPartSource::ReadDataFile(int nKind, const std::vector<std::string>& names)
+{
+    if (nKind != FILE_DISTRIBUTION && nKind != FILE_GENERATION && nKind != FILE_BARCODE)
+        return 0;   // the box mesh (kind 1) needs the mesh reader, which this build lacks
+    std::string strPath = names.empty() ? std::string() : names.front();
+    if (strPath.empty())
+        strPath = nKind == FILE_DISTRIBUTION ? m_strDistributionFileName
+                : nKind == FILE_GENERATION   ? m_strGenerationFileName
+                                             : m_strBarcodeFileName;
+    return ReadTableFile(nKind, strPath) ? 1 : 0;
+}
+
+bool CGLPartSource::ReadTableFile(int nKind, const std::string& strPath)
+{
+    std::ifstream file(qpath::ToNativePath(strPath), std::ios::in | std::ios::binary);
+    if (!file.is_open())
+    {
+        if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent(strPath + " is not specified.", 1, 5, this);
+        return false;
+    }
+    const std::string strBytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad())
+    {
+        if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent(strPath + " file read error occurred.", 1, 7, this);
+        return false;
+    }
+    // Decoded as a whole, read line by line into growing strings: no line length limit.
+    std::istringstream text(DecodeFileText(strBytes));
+    CDocRunContext context(DocOf(this));
+    std::vector<std::string> aLines;
+    std::string strLine;
+    while (std::getline(text, strLine))
+    {
+        if (!strLine.empty() && strLine.back() == '\r')
+            strLine.pop_back();
+        bool bValid = false;
+        if (nKind == FILE_DISTRIBUTION)
+        {
+            std::string s1, s2;
+            int n = 0;
+            bValid = ParseTimeRangeLine(strLine, s1, s2, n, &context);
+        }
+        else if (nKind == FILE_GENERATION)
+        {
+            std::string s1, s3;
+            float f = 0.0f;
+            bValid = ParseTimedLine(strLine, m_bFormatBarcode, m_bFormatTime, m_bFormatDestination,
+                                    s1, f, s3, &context);
+        }
+        else
+            bValid = !strLine.empty() && CheckCsvFieldCount(strLine, m_bFormatRGB);
+        if (!bValid)
+        {
+            ShowMessageBox(FormatWithText(LoadResourceString(836), strPath), MB_OK);
+            return false;   // nothing read so far stays
+        }
+        aLines.push_back(strLine);
+    }
+    switch (nKind)
+    {
+    case FILE_DISTRIBUTION:
+        m_DistributionTable.swap(aLines);
+        m_bDistributionLoaded = 1;
+        break;
+    case FILE_GENERATION:
+        m_GenerationTable.swap(aLines);
+        m_bGenerationLoaded = 1;
+        break;
+    default:
+        m_BarcodeTable.swap(aLines);
+        m_bBarcodeLoaded = 1;
+        break;
+    }
+    return true;
+}

@@ -1,0 +1,16 @@
+#include "devices/loads/Box.h"
+#include "devices/loads/PalletIDManager.h"
+#include "devices/loads/Pallet.h"
+#include "devices/loads/PartSink.h"
+#include "devices/loads/PartSource.h"
+
+#include "platform/Safeguards.h"
+
+void RegisterLoadClasses(CRuntimeRegistry& reg)
+{
+    reg.Add<CGLBox>();
+    reg.Add<CGLPallet>();
+    reg.Add<CGLPartSource>();
+    reg.Add<CGLPartSink>();
+    reg.Add<CGLPalletIDManager>();
+}

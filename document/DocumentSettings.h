@@ -1,0 +1,122 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CDateTime;
+class CQoremuDoc;
+
+// The drawing underlay of one floor: which drawing file it shows and how. The entities read
+// from the file belong to the drawing layer (CFloorDrawingLoader).
+struct SFloorDrawing
+{
+    std::string m_strFileName;   // empty: no drawing
+    int   m_bLoaded = 0;
+    float m_fScale = 1.0f;
+    double m_dLength1 = 0.0;     // m
+    double m_dLength2 = 0.0;     // m
+};
+
+// One floor besides its elevation (the document keeps the elevations with the floor count).
+struct SFloorRecord
+{
+    double m_dSizeX = 50.0, m_dSizeZ = 50.0;       // m
+    double m_dOffsetX = 0.0, m_dOffsetZ = 0.0;     // m
+    int   m_bPlate = 0;                            // the views draw the floor plate only when 1
+    float m_fPlateR = 0.2f, m_fPlateG = 0.3f, m_fPlateB = 0.2f;
+    float m_fValue = 0.0f;
+    double m_dSpare[3] = {0.0, 0.0, 0.0};          // not archived
+    SFloorDrawing m_Drawing;
+};
+
+// The grid drawn on the floors.
+struct SGridSettings
+{
+    float m_fColorR = 0.2f, m_fColorG = 0.3f, m_fColorB = 0.2f;
+    double m_dSpacing = 1.0;                       // m
+    int m_nSwitch[3] = {0, 0, 0};
+};
+
+// Three colour triples and one value, copied from the active view when its light changes.
+struct SLightRecord
+{
+    float m_fAmbient[3] = {0.0f, 0.0f, 0.0f};
+    float m_fDiffuse[3] = {0.0f, 0.0f, 0.0f};
+    float m_fSpecular[3] = {0.0f, 0.0f, 0.0f};
+    double m_dValue = 0.0;
+};
+
+// What the environment settings sheet shows and changes, lengths and times in the display
+// units of the document (m_nLengthUnit is the unit the sheet chose).
+struct CEnvironmentSettings
+{
+    struct SFloor
+    {
+        double m_dSizeX = 50.0, m_dSizeZ = 50.0, m_dElevation = 0.0;
+        double m_dOffsetX = 0.0, m_dOffsetZ = 0.0;
+        int   m_bPlate = 0;
+        float m_fPlateR = 0.2f, m_fPlateG = 0.3f, m_fPlateB = 0.2f;
+        int   m_bUnderlay = 0;
+        int   m_nUnderlayLayers = 255;
+        float m_fValue = 0.0f;
+        SFloorDrawing m_Drawing;                   // lengths in the display unit
+    };
+
+    float m_fGridR = 0.2f, m_fGridG = 0.3f, m_fGridB = 0.2f;
+    int m_nGridSwitch[3] = {0, 0, 0};
+    double m_dGridSpacing = 1.0;
+    double m_dFurtherLength = 0.2;
+    int m_nLengthUnit = 0;
+    std::string m_strLengthUnitName;
+    int m_nFurtherInt[3] = {0, 0, 0};
+    double m_dRedrawInterval = 2.0;                // in the time unit
+    int m_bDatabase = 0;
+    std::string m_strDatabasePath;
+    int m_nCurrentFloor = 0;
+    std::vector<SFloor> m_aFloors;                 // its size is the floor count
+};
+
+// Loads and drops the entities of floor drawings; the drawing layer implements it.
+class CFloorDrawingLoader
+{
+public:
+    virtual ~CFloorDrawingLoader() = default;
+    virtual void LoadFloorDrawing(int nFloor, SFloorDrawing& drawing) = 0;   // through the active view
+    virtual void ClearFloorDrawing(int nFloor, SFloorDrawing& drawing) = 0;  // entities deleted
+    virtual void ReleaseFloorDrawingFile(int nFloor) = 0;                    // the file's drawing
+};
+
+// What the document asks of the application shell: its dialogs, windows and outside services.
+// Without a shell (headless runs) every dialog counts as cancelled and nothing is shown.
+class CDocumentShell
+{
+public:
+    virtual ~CDocumentShell() = default;
+
+    // Environment settings sheet: shows (or activates) the sheet with these values; the sheet
+    // calls CQoremuDoc::ApplyOptions with what the user chose.
+    virtual void OpenEnvironmentSheet(CQoremuDoc& doc, const CEnvironmentSettings& settings) = 0;
+    // Unit dialog: lists preset with the three settings; false on Cancel.
+    virtual bool ChooseUnits(int& nLength, int& nSpeed, int& nTime) = 0;
+    // Maximum sub-step dialog (the value is checked with CheckMaxSubStep); false on Cancel.
+    virtual bool EditMaxSubStep(double& dMaxSubStep) = 0;
+    // Start date dialog; false on Cancel.
+    virtual bool EditStartDate(CDateTime& start) = 0;
+    // Save-file dialog; false on Cancel.
+    virtual bool ChooseSaveFile(const std::string& strDefaultExt, const std::string& strFileName,
+                                const std::string& strFilter, std::string& strPath) = 0;
+    // Light dialog: created once, filled from the active view.
+    virtual void OpenLightDialog(CQoremuDoc& doc) = 0;
+    virtual void ApplyLightToActiveView(const SLightRecord& light) = 0;
+    // Opens the program's home page (a fixed address) in the default browser.
+    virtual void OpenHomePage() = 0;
+    // The planning host's progress messages (when its server window exists; else false).
+    virtual bool SendProgressMessage(const std::string& strModelName, const std::string& strCode,
+                                     const std::string& strModelCode, int nChannel) = 0;
+    virtual bool SendEndMessage(const std::string& strModelName, const std::string& strCode,
+                                const std::string& strModelCode) = 0;
+};
+
+// Checks the value of the maximum sub-step dialog on OK: true when it lies in 0.001..100;
+// otherwise it is replaced by the nearer limit, and the dialog stays open showing it.
+bool CheckMaxSubStep(double& dValue);

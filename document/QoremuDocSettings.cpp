@@ -1,0 +1,666 @@
+// Floors, units and environment settings; the run-mode and timing-bar commands; the document's
+// settings commands, the progress report and the model check.
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "document/QoremuDoc.h"
+#include "document/ViewHost.h"
+#include "elements/ElementProperty.h"
+#include "elements/ElementUnits.h"
+#include "elements/GLElement.h"
+#include "platform/Messages.h"
+#include "platform/Text.h"
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+constexpr int STEREO_ROWS = 10;
+
+const char* const PROPERTY_FILE_FILTER = "txt file (*.txt)|*.txt|All Files (*.*)|*.*||";
+
+// The floor plate colour of a floor that has none.
+constexpr float PLATE_R = 0.2f, PLATE_G = 0.3f, PLATE_B = 0.2f;
+
+template <class T> T* At(std::vector<T>& a, int i)
+{
+    return i >= 0 && static_cast<std::size_t>(i) < a.size() ? &a[static_cast<std::size_t>(i)]
+                                                             : nullptr;
+}
+} // namespace
+
+// ---- Floors ----
+
+std::array<std::array<float, 5>, 10> CQoremuDoc::DefaultStereoPresets()
+{
+    const float fAngle =
+        static_cast<float>(2.0 * std::atan(0.24 / (2.0 * 0.4)) * 180.0 / 3.14159265358979323846);
+    std::array<std::array<float, 5>, 10> a{};
+    for (auto& row : a)
+        row = {0.065f, 0.4f, 0.24f, 0.065f, fAngle};
+    return a;
+}
+
+const float* CQoremuDoc::GetStereoPreset(int nRow) const
+{
+    if (nRow < 0 || nRow >= STEREO_ROWS)
+        return nullptr;
+    return m_aStereoPresets[static_cast<std::size_t>(nRow)].data();
+}
+
+SFloorRecord* CQoremuDoc::GetFloorRecord(int nFloor)
+{
+    return At(m_aFloors, nFloor);
+}
+
+double CQoremuDoc::GetFloorElevation(int nFloor) const
+{
+    if (nFloor < 0 || static_cast<std::size_t>(nFloor) >= m_aFloorElevation.size())
+        return 0.0;
+    return m_aFloorElevation[static_cast<std::size_t>(nFloor)];
+}
+
+SFloorDrawing* CQoremuDoc::GetDrawingDataEntry(int nFloor)
+{
+    SFloorRecord* pFloor = GetFloorRecord(nFloor);
+    return pFloor ? &pFloor->m_Drawing : nullptr;
+}
+
+void CQoremuDoc::DeleteDrawingEntries()
+{
+    for (std::size_t i = 0; i < m_aFloors.size(); ++i)
+    {
+        SFloorDrawing& drawing = m_aFloors[i].m_Drawing;
+        if (m_pDrawingLoader)
+        {
+            m_pDrawingLoader->ClearFloorDrawing(static_cast<int>(i), drawing);
+            m_pDrawingLoader->ReleaseFloorDrawingFile(static_cast<int>(i));
+        }
+        drawing = SFloorDrawing();
+    }
+}
+
+void CQoremuDoc::SetFloorCount(int nCount)
+{
+    if (nCount < 1)
+        return;
+    const std::size_t nOld = m_aFloorElevation.size();
+    std::vector<double> aElevation = m_aFloorElevation;
+    aElevation.resize(static_cast<std::size_t>(nCount));
+    for (std::size_t i = nOld; i < aElevation.size(); ++i)
+        aElevation[i] = 3.0 * static_cast<double>(i);
+    SetFloorElevations(aElevation);
+}
+
+void CQoremuDoc::NextImportOffset(double& x, double& z, double& y, double& dOffset)
+{
+    x = z = y = 0.0;
+    if (m_pViewHost)
+        m_pViewHost->GetImportReference(x, z, y);
+    x += dOffset;
+    y += dOffset;
+    dOffset += 0.1;
+    if (dOffset > 2.0)
+        dOffset = 0.1;
+}
+
+// ---- Units ----
+// A display value is the "%g" text of the value read back (six significant digits), then
+// converted: the text step removes a float's representation error (0.1 m shows as 100 mm).
+
+void CQoremuDoc::SetUnits(int nLength, int nSpeed, int nTime)
+{
+    m_nLengthUnit = nLength;
+    m_nSpeedUnit = nSpeed;
+    m_nTimeUnit = nTime;
+}
+
+double CQoremuDoc::ToDisplayUnits(double dMeters) const
+{
+    return ConvertMetersToLength(m_nLengthUnit, RoundFloatText(dMeters));
+}
+
+double CQoremuDoc::FromDisplayUnits(double dValue) const
+{
+    return ConvertLengthToMeters(m_nLengthUnit, RoundFloatText(dValue));
+}
+
+double CQoremuDoc::ToDisplaySpeed(double dMetersPerSecond) const
+{
+    return ConvertMetersPerSecondToSpeed(m_nSpeedUnit, RoundFloatText(dMetersPerSecond));
+}
+
+double CQoremuDoc::FromDisplaySpeed(double dValue) const
+{
+    return ConvertSpeedToMetersPerSecond(m_nSpeedUnit, RoundFloatText(dValue));
+}
+
+double CQoremuDoc::ToDisplayTime(double dSeconds) const
+{
+    return ConvertSecondsToTime(m_nTimeUnit, RoundFloatText(dSeconds));
+}
+
+double CQoremuDoc::FromDisplayTime(double dValue) const
+{
+    return ConvertTimeToSeconds(m_nTimeUnit, RoundFloatText(dValue));
+}
+
+std::string CQoremuDoc::GetUnitName() const
+{
+    return GetLengthUnitName(m_nLengthUnit);
+}
+
+std::string CQoremuDoc::GetSpeedUnitName() const
+{
+    return ::GetSpeedUnitName(m_nSpeedUnit);
+}
+
+std::string CQoremuDoc::GetTimeUnitName() const
+{
+    if (m_nTimeUnit < 0 || m_nTimeUnit > 2)
+        return {};
+    return ::GetTimeUnitName(m_nTimeUnit);
+}
+
+void CQoremuDoc::OnSetUnits()
+{
+    int nLength = m_nLengthUnit, nSpeed = m_nSpeedUnit, nTime = m_nTimeUnit;
+    if (m_pShell && m_pShell->ChooseUnits(nLength, nSpeed, nTime))
+        SetUnits(nLength, nSpeed, nTime);   // stored values stay in model units
+}
+
+// ---- Environment settings ----
+
+void CQoremuDoc::FillEnvironmentSettings(CEnvironmentSettings& s)
+{
+    s.m_fGridR = m_Grid.m_fColorR;
+    s.m_fGridG = m_Grid.m_fColorG;
+    s.m_fGridB = m_Grid.m_fColorB;
+    for (int i = 0; i < 3; ++i)
+    {
+        s.m_nGridSwitch[i] = m_Grid.m_nSwitch[i];
+        s.m_nFurtherInt[i] = m_nFurtherInt[i];
+    }
+    s.m_dGridSpacing = ToDisplayUnits(m_Grid.m_dSpacing);
+    s.m_dFurtherLength = ToDisplayUnits(m_dFurtherLength);
+    s.m_nLengthUnit = m_nLengthUnit;
+    s.m_strLengthUnitName = GetUnitName();
+    s.m_dRedrawInterval = ToDisplayTime(m_fRedrawInterval);
+    s.m_bDatabase = m_bDatabase;
+    s.m_strDatabasePath = m_strDatabasePath;
+    s.m_nCurrentFloor = m_nCurrentFloor;
+
+    const int nFloors = GetFloorCount();
+    s.m_aFloors.assign(static_cast<std::size_t>(nFloors), CEnvironmentSettings::SFloor());
+    for (int i = 0; i < nFloors; ++i)
+    {
+        const SFloorRecord& floor = m_aFloors[static_cast<std::size_t>(i)];
+        CEnvironmentSettings::SFloor& f = s.m_aFloors[static_cast<std::size_t>(i)];
+        f.m_dSizeX = ToDisplayUnits(floor.m_dSizeX);
+        f.m_dSizeZ = ToDisplayUnits(floor.m_dSizeZ);
+        f.m_dElevation = ToDisplayUnits(GetFloorElevation(i));
+        f.m_dOffsetX = ToDisplayUnits(floor.m_dOffsetX);
+        f.m_dOffsetZ = ToDisplayUnits(floor.m_dOffsetZ);
+        f.m_bPlate = floor.m_bPlate;
+        f.m_fPlateR = floor.m_fPlateR;
+        f.m_fPlateG = floor.m_fPlateG;
+        f.m_fPlateB = floor.m_fPlateB;
+        f.m_Drawing = floor.m_Drawing;
+        f.m_Drawing.m_dLength1 = ToDisplayUnits(floor.m_Drawing.m_dLength1);
+        f.m_Drawing.m_dLength2 = ToDisplayUnits(floor.m_Drawing.m_dLength2);
+        if (m_nLoadedVersion > 33)
+        {
+            f.m_bUnderlay = m_aFloorSettingB[static_cast<std::size_t>(i)];
+            f.m_nUnderlayLayers = m_aFloorSettingC[static_cast<std::size_t>(i)];
+            f.m_fValue = floor.m_fValue;
+        }
+        else
+        {
+            // Older models kept only the drawing's loaded flag.
+            f.m_bUnderlay = floor.m_Drawing.m_bLoaded;
+            f.m_fValue = static_cast<float>(floor.m_Drawing.m_bLoaded);
+            m_aFloorSettingB[static_cast<std::size_t>(i)] = floor.m_Drawing.m_bLoaded;
+            f.m_nUnderlayLayers = 255;
+        }
+        m_aFloorSettingA[static_cast<std::size_t>(i)] = 1;
+    }
+    m_nLoadedVersion = 40;
+}
+
+void CQoremuDoc::OnOptions()
+{
+    CEnvironmentSettings settings;
+    FillEnvironmentSettings(settings);
+    if (m_pShell)
+        m_pShell->OpenEnvironmentSheet(*this, settings);
+}
+
+void CQoremuDoc::ApplyOptions(const CEnvironmentSettings& s)
+{
+    m_Grid.m_fColorR = s.m_fGridR;
+    m_Grid.m_fColorG = s.m_fGridG;
+    m_Grid.m_fColorB = s.m_fGridB;
+    for (int i = 0; i < 3; ++i)
+        m_Grid.m_nSwitch[i] = s.m_nGridSwitch[i];
+    m_Grid.m_dSpacing = FromDisplayUnits(s.m_dGridSpacing);   // the unit the sheet was filled in
+    m_nLengthUnit = s.m_nLengthUnit;
+    for (int i = 0; i < 3; ++i)
+        m_nFurtherInt[i] = s.m_nFurtherInt[i];
+    m_dFurtherLength = FromDisplayUnits(s.m_dFurtherLength);
+    m_fRedrawInterval = static_cast<float>(FromDisplayTime(s.m_dRedrawInterval));
+    m_bDatabase = s.m_bDatabase;
+    m_strDatabasePath = s.m_strDatabasePath;
+
+    const int nOld = GetFloorCount();
+    const int nSheet = static_cast<int>(s.m_aFloors.size());
+    if (nSheet > nOld)
+    {
+        SetFloorCount(nSheet);
+        for (int i = nOld; i < nSheet; ++i)
+        {
+            const CEnvironmentSettings::SFloor& f = s.m_aFloors[static_cast<std::size_t>(i)];
+            SFloorRecord floor;   // plate colour, float and spare values at their defaults
+            floor.m_dSizeX = f.m_dSizeX;
+            floor.m_dSizeZ = f.m_dSizeZ;
+            floor.m_dOffsetX = f.m_dOffsetX;
+            floor.m_dOffsetZ = f.m_dOffsetZ;
+            floor.m_bPlate = f.m_bPlate;
+            m_aFloors[static_cast<std::size_t>(i)] = floor;
+            m_aFloorSettingA[static_cast<std::size_t>(i)] = 1;
+            m_aFloorSettingB[static_cast<std::size_t>(i)] = 0;
+            m_aFloorSettingC[static_cast<std::size_t>(i)] = 1;
+        }
+    }
+    // A sheet with fewer floors than the model changes only the floors it has.
+    const int nFloors = std::min(GetFloorCount(), nSheet);
+    for (int i = 0; i < nFloors; ++i)
+    {
+        const CEnvironmentSettings::SFloor& f = s.m_aFloors[static_cast<std::size_t>(i)];
+        SFloorRecord& floor = m_aFloors[static_cast<std::size_t>(i)];
+        floor.m_dSizeX = FromDisplayUnits(f.m_dSizeX);
+        floor.m_dSizeZ = FromDisplayUnits(f.m_dSizeZ);
+        m_aFloorElevation[static_cast<std::size_t>(i)] = FromDisplayUnits(f.m_dElevation);
+        floor.m_dOffsetX = FromDisplayUnits(f.m_dOffsetX);
+        floor.m_dOffsetZ = FromDisplayUnits(f.m_dOffsetZ);
+        floor.m_bPlate = f.m_bPlate;
+    }
+    ApplyFloorUnderlays(s);
+    if (!IsRunning() || m_bAnimation == 0)
+        RedrawAllViews();
+    SetModifiedFlag(true);
+}
+
+void CQoremuDoc::ApplyFloorUnderlays(const CEnvironmentSettings& s)
+{
+    const int nFloors = std::min(GetFloorCount(), static_cast<int>(s.m_aFloors.size()));
+    for (int i = 0; i < nFloors; ++i)
+    {
+        const auto n = static_cast<std::size_t>(i);
+        const CEnvironmentSettings::SFloor& f = s.m_aFloors[n];
+        SFloorRecord& floor = m_aFloors[n];
+        SFloorDrawing& drawing = floor.m_Drawing;
+
+        if (f.m_fPlateR == 0.0f && f.m_fPlateG == 0.0f && f.m_fPlateB == 0.0f)
+        {
+            floor.m_fPlateR = PLATE_R;
+            floor.m_fPlateG = PLATE_G;
+            floor.m_fPlateB = PLATE_B;
+        }
+        else
+        {
+            floor.m_fPlateR = f.m_fPlateR;
+            floor.m_fPlateG = f.m_fPlateG;
+            floor.m_fPlateB = f.m_fPlateB;
+        }
+        m_aFloorSettingC[n] = f.m_nUnderlayLayers;
+        floor.m_fValue = f.m_fValue;
+        const bool bChanged = m_aFloorSettingB[n] != f.m_bUnderlay;
+        m_aFloorSettingB[n] = f.m_bUnderlay;
+
+        drawing.m_strFileName = f.m_Drawing.m_strFileName;
+        if (drawing.m_fScale != f.m_Drawing.m_fScale)
+            drawing.m_fScale = f.m_Drawing.m_fScale;
+        drawing.m_dLength1 = FromDisplayUnits(f.m_Drawing.m_dLength1);
+        drawing.m_dLength2 = FromDisplayUnits(f.m_Drawing.m_dLength2);
+        drawing.m_bLoaded = f.m_bUnderlay;
+        m_aFloorSettingA[n] = f.m_bUnderlay;
+
+        if (drawing.m_strFileName.empty() || !m_pDrawingLoader || !bChanged)
+            continue;
+        if (f.m_bUnderlay)
+        {
+            m_pDrawingLoader->LoadFloorDrawing(i, drawing);
+        }
+        else
+        {
+            drawing.m_bLoaded = 0;
+            m_pDrawingLoader->ClearFloorDrawing(i, drawing);
+        }
+        m_pDrawingLoader->ReleaseFloorDrawingFile(i);
+    }
+    if (!IsRunning() || m_bAnimation == 0)
+        RedrawAllViews();
+}
+
+// ---- Adding loads and children to the selected element ----
+
+void CQoremuDoc::OnAddBox()
+{
+    CGLElement* pElement = GetSelectedElement();
+    if (!pElement)
+        return;
+    CGLElement* pBox = CreateBox();
+    if (!pBox)
+        return;
+    if (pElement->GetFreeRoom(nullptr, pBox) > 0.3f)
+    {
+        AddNewElement(pBox);
+        pElement->AddBox(pBox);
+    }
+    else
+    {
+        delete pBox;   // its name is not given back
+    }
+}
+
+void CQoremuDoc::OnAddPallet()
+{
+    CGLElement* pElement = GetSelectedElement();
+    if (!pElement)
+        return;
+    CGLElement* pPallet = CreatePallet();
+    if (!pPallet)
+        return;
+    pPallet->SetLocation(0, 0, 0);
+    if (pPallet->GetLength() < pElement->GetFreeRoom(nullptr, pPallet))
+    {
+        AddNewElement(pPallet);
+        pElement->AddBox(pPallet);
+    }
+    else
+    {
+        delete pPallet;
+    }
+}
+
+void CQoremuDoc::AddChildDevice(const char* pszClass, const char* pszPrefix, bool bSensor)
+{
+    CGLElement* pElement = GetSelectedElement();
+    if (!pElement)
+        return;
+    CGLElement* pChild = CreateLoadOfClass(pszClass, pszPrefix);
+    if (!pChild)
+        return;   // the class is not part of this program
+    pChild->SetPosition(pElement->GetLength() * 0.5f, pElement->GetHeight(), 0.0f);
+    pChild->SetParentDevice(pElement);
+    pChild->SetWidth(pElement->GetWidth());
+    pChild->SetPositionZ(bSensor ? pElement->GetHeight() + pChild->GetHeight()
+                                 : pElement->GetHeight());
+    pChild->SetPlacedDevice(0);
+    AddNewElement(pChild);
+    pElement->OnChildAdded(pChild);
+}
+
+void CQoremuDoc::OnAddSensor()
+{
+    AddChildDevice("CGLSensor", "SENSOR_", true);
+}
+
+void CQoremuDoc::OnAddStopper()
+{
+    AddChildDevice("CGLStopperDevice", "STOPPER_", false);
+}
+
+// ---- Run mode and the timing bar ----
+
+void CQoremuDoc::OnFixedStepMode()
+{
+    SetFixedStepMode(true);
+    if (m_pViewHost)
+        m_pViewHost->FocusActiveView();
+}
+
+void CQoremuDoc::OnRealTimeMode()
+{
+    SetFixedStepMode(false);
+    if (m_pViewHost)
+        m_pViewHost->FocusActiveView();
+}
+
+void CQoremuDoc::OnApplyStep()
+{
+    if (m_pTimingBar)
+    {
+        m_pTimingBar->UpdateTimingData();
+        const double dStep = m_pTimingBar->GetStepTime();
+        if (dStep != m_dFixedStep)
+            SetModifiedFlag(true);
+        m_dFixedStep = dStep;
+    }
+    if (m_pViewHost)
+        m_pViewHost->FocusActiveView();
+}
+
+void CQoremuDoc::OnApplyEndTime()
+{
+    if (m_pTimingBar)
+    {
+        m_pTimingBar->UpdateTimingData();
+        SetEndTime(m_pTimingBar->GetEndTime());
+        m_ElapsedSpan = CDateTimeSpan();   // the run counts to the new end from now
+    }
+    if (m_pViewHost)
+        m_pViewHost->FocusActiveView();
+}
+
+void CQoremuDoc::PushTimingToBar()
+{
+    if (m_pTimingBar)
+        m_pTimingBar->ShowTimingData(m_dFixedStep, m_nEndTime);
+}
+
+void CQoremuDoc::SetFixedStep(double dStep)
+{
+    m_dFixedStep = dStep;
+    OnFixedStepMode();
+    PushTimingToBar();
+}
+
+// ---- Parameters of all elements as text ----
+
+void CQoremuDoc::OnSaveElementProperties()
+{
+    SaveElementProperties();
+}
+
+void CQoremuDoc::SaveElementProperties()
+{
+    std::string strPath;
+    const std::string strName = PathToTitle(m_strPathName) + "_Prop.txt";
+    if (!m_pShell || !m_pShell->ChooseSaveFile("txt", strName, PROPERTY_FILE_FILTER, strPath))
+        return;
+    if (!WriteElementProperties(strPath, GetElements()))
+        ShowMessageBox("Open Error!");
+}
+
+bool CQoremuDoc::IsCommandEnabled(int nCommand)
+{
+    switch (nCommand)
+    {
+    case 57600:   // new model
+    case 57601:   // open a model
+    case 57603:   // save the model
+    case 32769:   // current parameters as type defaults
+        return false;
+    default:
+        return true;
+    }
+}
+
+void CQoremuDoc::RefreshAllElements()
+{
+    for (CGLElement* p : GetElements())
+    {
+        p->OnParametersChanged();
+        p->SetChanged(true);
+    }
+}
+
+// ---- Settings commands ----
+
+bool CheckMaxSubStep(double& dValue)
+{
+    if (dValue > 100.0)
+    {
+        dValue = 100.0;
+        return false;
+    }
+    if (!(dValue >= 0.001))   // also a value that is not a number
+    {
+        dValue = 0.001;
+        return false;
+    }
+    return true;
+}
+
+void CQoremuDoc::OnChangeMaxSubStep()
+{
+    double dValue = m_dMaxSubStep;
+    if (!m_pShell || !m_pShell->EditMaxSubStep(dValue))
+        return;
+    CheckMaxSubStep(dValue);   // whatever the dialog let through, the step gets a valid value
+    m_dMaxSubStep = dValue;
+}
+
+void CQoremuDoc::OnSetStartDate()
+{
+    CDateTime start = m_StartDate;
+    if (!m_pShell || !m_pShell->EditStartDate(start))
+        return;
+    m_StartDate = start;
+    m_StartDay = CDateTime(start.GetYear(), start.GetMonth(), start.GetDay(), 0, 0, 0);
+    ResetClock();
+}
+
+void CQoremuDoc::OnLightSettings()
+{
+    if (m_pShell)
+        m_pShell->OpenLightDialog(*this);
+}
+
+void CQoremuDoc::ApplyLightSettings(const SLightRecord& light)
+{
+    m_Light = light;
+    if (m_pShell)
+        m_pShell->ApplyLightToActiveView(light);
+}
+
+void CQoremuDoc::OnOpenHomePage()
+{
+    if (m_pShell)
+        m_pShell->OpenHomePage();
+}
+
+// ---- Progress report to the planning host ----
+// Channels 0 arrival, 1 shipment, 2 inventory: (done flag, step percentage, target, current).
+
+void CQoremuDoc::SetProgressChannel(int nChannel, int nTarget, int nStepPercent)
+{
+    if (nChannel < 0 || nChannel > 2)
+        return;
+    int* pChannel = m_aSmallTables[nChannel];
+    if (nTarget != 0)
+        pChannel[0] = 0;
+    pChannel[2] = nTarget;
+    pChannel[1] = nStepPercent < 0 ? 0 : nStepPercent;
+}
+
+void CQoremuDoc::AddProgress(int nChannel, int nCount)
+{
+    if (nChannel < 0 || nChannel > 2)
+        return;
+    int* pChannel = m_aSmallTables[nChannel];
+    const int nOld = pChannel[3];
+    const int nNew = nOld + nCount;
+    pChannel[3] = nNew;
+
+    const double dStep = static_cast<double>(pChannel[2]) * pChannel[1] * 0.01;
+    if (m_pShell && dStep > 0.0)
+    {
+        const auto a = static_cast<long long>(nOld / dStep);
+        const auto b = static_cast<long long>(nNew / dStep);
+        for (long long i = a; i < b; ++i)
+            if (!m_pShell->SendProgressMessage(GetModelName(), GetModelCodeText(), GetModelCode(),
+                                               nChannel))
+                break;   // no server window
+    }
+    // Only the count that reaches the target closes the channel, so the end message goes once.
+    if (pChannel[2] >= 1 && nOld < pChannel[2] && nNew >= pChannel[2])
+    {
+        pChannel[0] = 1;
+        if (m_aSmallTables[0][0] && m_aSmallTables[1][0] && m_aSmallTables[2][0])
+            NotifyRunEnd();
+    }
+}
+
+void CQoremuDoc::NotifyRunEnd()
+{
+    if (m_pShell)
+        m_pShell->SendEndMessage(GetModelName(), GetModelCodeText(), GetModelCode());
+}
+
+// ---- Model check ----
+
+void CQoremuDoc::OnCheckModel()
+{
+    // 1. Elements that are neither placed devices nor held by a parent: out of the model.
+    //    They are unregistered everywhere, every other element drops its links to them, and
+    //    they are deleted; an element merely taken out of the element list would stay in the
+    //    step and the other lists.
+    CElementList orphans;
+    for (CGLElement* p : GetElements())
+        if (!p->IsPlacedDevice() && !p->GetParentDevice())
+        {
+            ShowMessageBox(qtext::Format("親がいないデバイス[%s]があるので削除します。",
+                                         p->GetName().c_str()));
+            UnregisterElement(p);
+            orphans.push_back(p);
+            SetModifiedFlag(true);
+        }
+    for (CGLElement* p : GetElements())
+        for (CGLElement* pGone : orphans)
+            p->RemoveFromLists(pGone);
+    for (CGLElement* pGone : orphans)
+        RemoveElement(pGone, 1);
+
+    // 2. What the check queued for removal.
+    DrainRemovalQueue();
+
+    // 3. Names and ids must be unique.
+    std::set<std::string> names;
+    std::set<int> ids;
+    for (CGLElement* p : GetElements())
+    {
+        if (!names.insert(p->GetName()).second)
+        {
+            ShowMessageBox(qtext::Format("[%s]において名称の重複があるので変更します。",
+                                         p->GetName().c_str()));
+            const std::string strOld = p->GetName();
+            std::string strNew;
+            p->m_nId = NewElementName("NEWNAME_", strNew);
+            p->Rename(strNew, 0);
+            OnElementRenamed(p, strOld);
+            names.insert(strNew);
+        }
+        if (!ids.insert(p->GetId()).second)
+        {
+            ShowMessageBox(qtext::Format("[%s]においてGID の重複があるので変更します。",
+                                         p->GetName().c_str()));
+            std::string strUnused;
+            p->m_nId = NewElementName("DUMMY", strUnused);
+            OnElementRenamed(p, p->GetName());
+            ids.insert(p->GetId());
+        }
+    }
+}

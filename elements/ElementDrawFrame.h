@@ -1,0 +1,46 @@
+#pragma once
+
+class CGLElement;
+class CQoremuView;
+
+// The common frame of every element's draw operation. An element's Draw pushes the matrix,
+// moves to its position, rotates about x, then y, then z by its angles, and calls
+// DrawElementCommon; when drawShape comes back set it loads its id as the pick name, scales by
+// its scale factors, sets its colour, draws the highlight when its Coordinate setting is on (and
+// it is not a group member) and draws its shape; then it pops the matrix. Its children are
+// already drawn by then. The frame reads the element and the view and sets only the view's
+// bookkeeping bits of the element (16, saved matrix; 17, reached in this frame).
+
+// Pass codes: what the element's shape is drawn for in this pass.
+enum : int
+{
+    ELEMENT_PASS_NORMAL = 0,
+    ELEMENT_PASS_HAS_TRANSLUCENT_PART = 1, // drawn now; its translucent part later
+    ELEMENT_PASS_HELD_BACK = 2,            // translucent: the shape waits for that pass
+    ELEMENT_PASS_TRANSLUCENT = 3,          // the view's translucent pass
+};
+
+// Runs GetElementDrawPass, then DrawElementExtras with its two answers; returns the pass code.
+// showAll and solid are the draw operation's own arguments.
+int DrawElementCommon(CGLElement* pElement, CQoremuView* pView, int nShowAll, int nSolid,
+                      int* pDrawChildren, int* pDrawShape);
+int GetElementDrawPass(CGLElement* pElement, CQoremuView* pView, int* pDrawChildren,
+                       int* pDrawShape);
+void DrawElementExtras(CGLElement* pElement, CQoremuView* pView, int nShowAll, int nSolid,
+                       int bDrawChildren, int bDrawShape);
+
+// The element's axes as three arrows of length fSize and thickness fThickness with labels that
+// face the viewer.
+void DrawElementHighlight(CGLElement* pElement, CQoremuView* pView, float fSize, float fThickness,
+                          int nSolid);
+// The same marker for one corner of an outline; fAngle (degrees) is the corner's turn, bXFirst
+// picks which horizontal arrow carries the X label. The caller sets the colour and moves there.
+void DrawCornerAxesMarker(CGLElement* pElement, CQoremuView* pView, float fSize, float fThickness,
+                          float fAngle, int bXFirst, int nSolid);
+
+// Undoes at the current matrix the rotations of the devices and groups the element hangs
+// from, the innermost carrier first.
+void UndoParentRotations(CGLElement* pElement);
+
+// Whether the element is attached to a group.
+bool IsElementGroupMember(CGLElement* pElement);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "elements/GLElement.h"
+
+#include <string>
+#include <vector>
+
+class CElementDocServices;
+class CMessage;
+class CObject;
+
+// ---- Removal of elements and loads ----
+void SelectForDeletion(CElementDocServices* pDocument, CGLElement* pElement);
+void SelectListForDeletion(CElementDocServices* pDocument, const CElementList& list);
+void DeleteSelection(CElementDocServices* pDocument);
+void RemoveElementsOfList(CElementDocServices* pDocument, CElementList& list, bool bNow);
+void ReleaseElement(CElementDocServices* pDocument, CGLElement*& pReference);
+bool CheckElementInDocument(CElementDocServices* pDocument, CGLElement* pElement);
+void RemoveDummyBoxes(CElementList& list, CElementDocServices* pDocument);
+CGLElement* TakeDummyBoxAt(CElementList& list, float x);
+int CountRealLoads(const CElementList& list);
+void DeleteMessages(CGLElement* pElement, std::vector<CMessage*>& list, bool bTrace);
+void RecordElementsCommand(CElementDocServices* pDocument, const CElementList& list, int nKind);
+
+// ---- List functions ----
+CGLElement* RemoveHeadObject(CElementList& list);
+CGLElement* FindElementByName(const CElementList& list, const std::string& strName);
+bool IndexOfObject(const CElementList& list, const CGLElement* pObject, int& nIndex);
+void InsertObjectAt(CElementList& list, CGLElement* pObject, int n);
+void CopyPtrListToObList(const CElementList& source, CElementList& destination);
+void AppendUnique(CElementList& list, const CElementList& source);
+void RemoveDuplicates(CElementList& list);
+void SortByTextKey(CElementList& list,
+                   int nKey); // 1 destination, 2 sorting code, 3 barcode, 4 route, 8 name
+void SortByPositionKey(CElementList& list, int nAxis); // 5 X, 6 height, 7 Y
+void SortStringList(std::vector<std::string>& list);
+float GetTotalWorkLength(CGLElement* pElement, float fGap, const CElementList* pList);

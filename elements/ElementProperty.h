@@ -1,0 +1,747 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/Object.h"
+
+class CGLElement;
+class CMessageParam;
+class CGLElementParamProperty;
+class CGLElementParamPropertyGroup;
+class CGLElementParamPropertyGroupArray;
+
+// Values of an element by name. A property object describes one value: its name, its type and
+// the element operations that read and write it. It holds no value of its own; every operation
+// is given the element, so one object serves every element of a class. Property objects are
+// never written to an archive.
+
+// ---- Bound accessors ----
+// A getter or setter is a member operation of the element class that registers the property
+// (or of CGLElement); virtual operations are called through the element's virtual interface.
+// An empty accessor means the value cannot be read or written. An element of another class
+// than the bound one reads as the neutral value and ignores writes.
+template <class V> using CElementGetter = std::function<V(CGLElement&)>;
+template <class V> using CElementSetter = std::function<void(CGLElement&, V)>;
+template <class V> using CElementItemGetter = std::function<V(CGLElement&, int)>;
+template <class V> using CElementItemSetter = std::function<void(CGLElement&, int, V)>;
+
+namespace PropertyBinding
+{
+template <class T> T* As(CGLElement& element)
+{
+    if constexpr (std::is_same_v<T, CGLElement>)
+        return &element;
+    else
+        return dynamic_cast<T*>(&element);
+}
+
+template <class V> CElementGetter<V> Getter(std::nullptr_t) { return {}; }
+template <class V, class T, class R> CElementGetter<V> Getter(R (T::*pfn)())
+{
+    if (!pfn)
+        return {};
+    return [pfn](CGLElement& e) -> V {
+        T* p = As<T>(e);
+        return p ? static_cast<V>((p->*pfn)()) : V{};
+    };
+}
+template <class V, class T, class R> CElementGetter<V> Getter(R (T::*pfn)() const)
+{
+    if (!pfn)
+        return {};
+    return [pfn](CGLElement& e) -> V {
+        T* p = As<T>(e);
+        return p ? static_cast<V>((p->*pfn)()) : V{};
+    };
+}
+
+template <class V> CElementSetter<V> Setter(std::nullptr_t) { return {}; }
+template <class V, class T, class R, class A> CElementSetter<V> Setter(R (T::*pfn)(A))
+{
+    if (!pfn)
+        return {};
+    return [pfn](CGLElement& e, V v) {
+        if (T* p = As<T>(e))
+            (p->*pfn)(static_cast<A>(v));
+    };
+}
+
+template <class V> CElementItemGetter<V> ItemGetter(std::nullptr_t) { return {}; }
+template <class V, class T, class R> CElementItemGetter<V> ItemGetter(R (T::*pfn)(int))
+{
+    if (!pfn)
+        return {};
+    return [pfn](CGLElement& e, int i) -> V {
+        T* p = As<T>(e);
+        return p ? static_cast<V>((p->*pfn)(i)) : V{};
+    };
+}
+template <class V, class T, class R> CElementItemGetter<V> ItemGetter(R (T::*pfn)(int) const)
+{
+    if (!pfn)
+        return {};
+    return [pfn](CGLElement& e, int i) -> V {
+        T* p = As<T>(e);
+        return p ? static_cast<V>((p->*pfn)(i)) : V{};
+    };
+}
+
+template <class V> CElementItemSetter<V> ItemSetter(std::nullptr_t) { return {}; }
+template <class V, class T, class R, class A> CElementItemSetter<V> ItemSetter(R (T::*pfn)(int, A))
+{
+    if (!pfn)
+        return {};
+    return [pfn](CGLElement& e, int i, V v) {
+        if (T* p = As<T>(e))
+            (p->*pfn)(i, static_cast<A>(v));
+    };
+}
+} // namespace PropertyBinding
+
+// ---- Property lists ----
+// An ordered list that owns its properties. Order is the order of the export, of the
+// device-parameter file and of name look-ups (the first property that answers wins).
+class CPropertyList
+{
+public:
+    CPropertyList() = default;
+    ~CPropertyList();
+    CPropertyList(const CPropertyList&) = delete;
+    CPropertyList& operator=(const CPropertyList&) = delete;
+
+    int GetCount() const { return static_cast<int>(m_aItems.size()); }
+    bool IsEmpty() const { return m_aItems.empty(); }
+    CGLElementParamProperty* GetAt(int i) const   // null outside the list
+    {
+        return i >= 0 && i < GetCount() ? m_aItems[static_cast<std::size_t>(i)] : nullptr;
+    }
+    auto begin() const { return m_aItems.begin(); }
+    auto end() const { return m_aItems.end(); }
+
+    int Find(const std::string& strName) const;   // index of the first property so named, or -1
+
+    // Low-level edits; the list takes ownership of what it is given.
+    void Append(CGLElementParamProperty* pProperty) { m_aItems.push_back(pProperty); }
+    void InsertAt(int i, CGLElementParamProperty* pProperty);
+    void DeleteAt(int i);        // deletes the property and takes it out of the list
+    void DeleteAll();
+
+    // Keeps a property that was left out of the list alive until the list goes, so that a
+    // caller still holding it (a group it was about to fill) never touches freed memory.
+    void Park(CGLElementParamProperty* pProperty);
+
+private:
+    std::vector<CGLElementParamProperty*> m_aItems;
+    std::vector<std::unique_ptr<CGLElementParamProperty>> m_aParked;
+};
+
+// ---- Global names ----
+// The names of the common set: present in every class list ("GLOBAL"), as opposed to a class's
+// own ("LOCAL") names.
+bool IsGlobalPropertyName(const std::string& strName);
+const std::vector<std::string>& GetGlobalPropertyNames();
+
+// ---- The property classes ----
+class CGLElementParamProperty : public CObject
+{
+    DECLARE_DYNAMIC(CGLElementParamProperty)
+public:
+    CGLElementParamProperty() = default;
+    ~CGLElementParamProperty() override = default;
+    CGLElementParamProperty(const CGLElementParamProperty&) = delete;
+    CGLElementParamProperty& operator=(const CGLElementParamProperty&) = delete;
+
+    virtual bool IsPropertyGroup() const { return false; }
+    virtual int GetUnitKind() const { return UNIT_NONE; }
+    virtual std::string GetName() const = 0;
+    // The value as text; nUnit picks the display unit of the property's unit kind, -1 none.
+    virtual std::string ToString(CGLElement* pElement, int nUnit) const;
+    // When strName is this property's name (an array: one of its item names), stores the value
+    // in the parameter and answers true.
+    virtual bool GetValueToParam(CGLElement* pElement, const std::string& strName,
+                                 CMessageParam& param) const = 0;
+    virtual bool SetValueFromParam(CGLElement* pElement, const std::string& strName,
+                                   CMessageParam& param) const = 0;
+    virtual bool CanSet() const = 0;
+    virtual bool CanGet() const = 0;
+    // Sets the value from text given in the display unit named strUnit.
+    virtual void FromString(CGLElement* pElement, const std::string& strText,
+                            const std::string& strUnit) const;
+
+    enum : int
+    {
+        UNIT_NONE = 0,
+        UNIT_SPEED = 1,
+        UNIT_LENGTH = 2,
+        UNIT_TIME = 3,
+    };
+};
+
+// A named group of child properties; a child is addressed by its own name.
+class CGLElementParamPropertyGroup : public CGLElementParamProperty
+{
+    DECLARE_DYNAMIC(CGLElementParamPropertyGroup)
+public:
+    explicit CGLElementParamPropertyGroup(const std::string& strName) : m_strName(strName) {}
+
+    bool IsPropertyGroup() const override { return true; }
+    std::string GetName() const override { return m_strName; }
+    std::string ToString(CGLElement* pElement, int nUnit) const override;
+    bool GetValueToParam(CGLElement* pElement, const std::string& strName,
+                         CMessageParam& param) const override;
+    bool SetValueFromParam(CGLElement* pElement, const std::string& strName,
+                           CMessageParam& param) const override;
+    bool CanSet() const override { return false; }
+    bool CanGet() const override { return false; }
+
+    CPropertyList& GetChildren() { return m_Children; }
+    const CPropertyList& GetChildren() const { return m_Children; }
+
+private:
+    std::string m_strName;
+    CPropertyList m_Children;
+};
+
+class CGLElementParamStringProperty : public CGLElementParamProperty
+{
+    DECLARE_DYNAMIC(CGLElementParamStringProperty)
+public:
+    using CSetByValue = CElementSetter<std::string>;
+    using CSetByRef = CElementSetter<const std::string&>;
+
+    CGLElementParamStringProperty(const std::string& strName, CElementGetter<std::string> get,
+                                  CSetByValue set)
+        : m_strName(strName), m_Get(std::move(get)), m_SetByValue(std::move(set))
+    {
+    }
+    CGLElementParamStringProperty(const std::string& strName, CElementGetter<std::string> get,
+                                  CSetByRef set)
+        : m_strName(strName), m_Get(std::move(get)), m_SetByRef(std::move(set))
+    {
+    }
+
+    std::string GetName() const override { return m_strName; }
+    std::string ToString(CGLElement* pElement, int nUnit) const override;
+    bool GetValueToParam(CGLElement* pElement, const std::string& strName,
+                         CMessageParam& param) const override;
+    bool SetValueFromParam(CGLElement* pElement, const std::string& strName,
+                           CMessageParam& param) const override;
+    bool CanSet() const override { return m_SetByValue || m_SetByRef; }
+    bool CanGet() const override { return static_cast<bool>(m_Get); }
+    void FromString(CGLElement* pElement, const std::string& strText,
+                    const std::string& strUnit) const override;
+
+private:
+    void Set(CGLElement& element, const std::string& strValue) const;
+
+    std::string m_strName;
+    CElementGetter<std::string> m_Get;
+    CSetByValue m_SetByValue;   // form 1
+    CSetByRef m_SetByRef;       // form 2
+};
+
+class CGLElementParamintProperty : public CGLElementParamProperty
+{
+    DECLARE_DYNAMIC(CGLElementParamintProperty)
+public:
+    CGLElementParamintProperty(const std::string& strName, CElementGetter<int> get,
+                               CElementSetter<int> set)
+        : m_strName(strName), m_Get(std::move(get)), m_Set(std::move(set))
+    {
+    }
+
+    std::string GetName() const override { return m_strName; }
+    std::string ToString(CGLElement* pElement, int nUnit) const override;
+    bool GetValueToParam(CGLElement* pElement, const std::string& strName,
+                         CMessageParam& param) const override;
+    bool SetValueFromParam(CGLElement* pElement, const std::string& strName,
+                           CMessageParam& param) const override;
+    bool CanSet() const override { return static_cast<bool>(m_Set); }
+    bool CanGet() const override { return static_cast<bool>(m_Get); }
+    void FromString(CGLElement* pElement, const std::string& strText,
+                    const std::string& strUnit) const override;
+
+protected:
+    int Get(CGLElement* pElement) const { return pElement && m_Get ? m_Get(*pElement) : 0; }
+    void Set(CGLElement* pElement, int n) const
+    {
+        if (pElement && m_Set)
+            m_Set(*pElement, n);
+    }
+
+private:
+    std::string m_strName;
+    CElementGetter<int> m_Get;
+    CElementSetter<int> m_Set;
+};
+
+// A layer mask: shown as the eight low bits, read as a base-2 number.
+class CGLElementParamLayerProperty : public CGLElementParamintProperty
+{
+    DECLARE_DYNAMIC(CGLElementParamLayerProperty)
+public:
+    using CGLElementParamintProperty::CGLElementParamintProperty;
+    std::string ToString(CGLElement* pElement, int nUnit) const override;
+    void FromString(CGLElement* pElement, const std::string& strText,
+                    const std::string& strUnit) const override;
+};
+
+// A floor stored from 0 and shown from 1.
+class CGLElementParamFloorProperty : public CGLElementParamintProperty
+{
+    DECLARE_DYNAMIC(CGLElementParamFloorProperty)
+public:
+    using CGLElementParamintProperty::CGLElementParamintProperty;
+    std::string ToString(CGLElement* pElement, int nUnit) const override;
+};
+
+class CGLElementParamBoolProperty : public CGLElementParamProperty
+{
+    DECLARE_DYNAMIC(CGLElementParamBoolProperty)
+public:
+    CGLElementParamBoolProperty(const std::string& strName, CElementGetter<int> get,
+                                CElementSetter<int> set)
+        : m_strName(strName), m_Get(std::move(get)), m_Set(std::move(set))
+    {
+    }
+
+    std::string GetName() const override { return m_strName; }
+    std::string ToString(CGLElement* pElement, int nUnit) const override;
+    bool GetValueToParam(CGLElement* pElement, const std::string& strName,
+                         CMessageParam& param) const override;
+    bool SetValueFromParam(CGLElement* pElement, const std::string& strName,
+                           CMessageParam& param) const override;
+    bool CanSet() const override { return static_cast<bool>(m_Set); }
+    bool CanGet() const override { return static_cast<bool>(m_Get); }
+    void FromString(CGLElement* pElement, const std::string& strText,
+                    const std::string& strUnit) const override;
+
+private:
+    std::string m_strName;
+    CElementGetter<int> m_Get;
+    CElementSetter<int> m_Set;
+};
+
+class CGLElementParamfloatProperty : public CGLElementParamProperty
+{
+    DECLARE_DYNAMIC(CGLElementParamfloatProperty)
+public:
+    CGLElementParamfloatProperty(const std::string& strName, CElementGetter<float> get,
+                                 CElementSetter<float> set)
+        : m_strName(strName), m_Get(std::move(get)), m_Set(std::move(set))
+    {
+    }
+
+    std::string GetName() const override { return m_strName; }
+    std::string ToString(CGLElement* pElement, int nUnit) const override;
+    bool GetValueToParam(CGLElement* pElement, const std::string& strName,
+                         CMessageParam& param) const override;
+    bool SetValueFromParam(CGLElement* pElement, const std::string& strName,
+                           CMessageParam& param) const override;
+    bool CanSet() const override { return static_cast<bool>(m_Set); }
+    bool CanGet() const override { return static_cast<bool>(m_Get); }
+    void FromString(CGLElement* pElement, const std::string& strText,
+                    const std::string& strUnit) const override;
+
+protected:
+    float Get(CGLElement* pElement) const { return pElement && m_Get ? m_Get(*pElement) : 0.0f; }
+    void Set(CGLElement* pElement, float f) const
+    {
+        if (pElement && m_Set)
+            m_Set(*pElement, f);
+    }
+    // Model unit to display unit and back; the plain float converts nothing.
+    virtual double ToDisplay(int /*nUnit*/, double dValue) const { return dValue; }
+    virtual double FromDisplay(const std::string& /*strUnit*/, double dValue) const
+    {
+        return dValue;
+    }
+    bool HasUnit() const { return GetUnitKind() != UNIT_NONE; }
+
+private:
+    std::string m_strName;
+    CElementGetter<float> m_Get;
+    CElementSetter<float> m_Set;
+};
+
+class CGLElementParamLengthProperty : public CGLElementParamfloatProperty
+{
+    DECLARE_DYNAMIC(CGLElementParamLengthProperty)
+public:
+    using CGLElementParamfloatProperty::CGLElementParamfloatProperty;
+    int GetUnitKind() const override { return UNIT_LENGTH; }
+
+protected:
+    double ToDisplay(int nUnit, double dValue) const override;
+    double FromDisplay(const std::string& strUnit, double dValue) const override;
+};
+
+class CGLElementParamSpeedProperty : public CGLElementParamfloatProperty
+{
+    DECLARE_DYNAMIC(CGLElementParamSpeedProperty)
+public:
+    using CGLElementParamfloatProperty::CGLElementParamfloatProperty;
+    int GetUnitKind() const override { return UNIT_SPEED; }
+
+protected:
+    double ToDisplay(int nUnit, double dValue) const override;
+    double FromDisplay(const std::string& strUnit, double dValue) const override;
+};
+
+class CGLElementParamTimeProperty : public CGLElementParamfloatProperty
+{
+    DECLARE_DYNAMIC(CGLElementParamTimeProperty)
+public:
+    using CGLElementParamfloatProperty::CGLElementParamfloatProperty;
+    int GetUnitKind() const override { return UNIT_TIME; }
+
+protected:
+    double ToDisplay(int nUnit, double dValue) const override;
+    double FromDisplay(const std::string& strUnit, double dValue) const override;
+};
+
+// Behaves exactly as a float; only its runtime class tells it apart.
+class CGLElementParamScaleProperty : public CGLElementParamfloatProperty
+{
+    DECLARE_DYNAMIC(CGLElementParamScaleProperty)
+public:
+    using CGLElementParamfloatProperty::CGLElementParamfloatProperty;
+};
+
+class CGLElementParamDoubleProperty : public CGLElementParamProperty
+{
+    DECLARE_DYNAMIC(CGLElementParamDoubleProperty)
+public:
+    CGLElementParamDoubleProperty(const std::string& strName, CElementGetter<double> get,
+                                  CElementSetter<double> set)
+        : m_strName(strName), m_Get(std::move(get)), m_Set(std::move(set))
+    {
+    }
+
+    std::string GetName() const override { return m_strName; }
+    std::string ToString(CGLElement* pElement, int nUnit) const override;
+    bool GetValueToParam(CGLElement* pElement, const std::string& strName,
+                         CMessageParam& param) const override;
+    bool SetValueFromParam(CGLElement* pElement, const std::string& strName,
+                           CMessageParam& param) const override;
+    bool CanSet() const override { return static_cast<bool>(m_Set); }
+    bool CanGet() const override { return static_cast<bool>(m_Get); }
+    void FromString(CGLElement* pElement, const std::string& strText,
+                    const std::string& strUnit) const override;
+
+private:
+    std::string m_strName;
+    CElementGetter<double> m_Get;
+    CElementSetter<double> m_Set;
+};
+
+// An array of values whose items are named by the array's name and a number from 1
+// ("Counter1", "Counter2", ...). Every item accessor checks the index against the count: a read
+// outside answers the neutral value (and the parameter exchange answers false), a write outside
+// is ignored.
+class CGLElementParamPropertyArray : public CGLElementParamProperty
+{
+    DECLARE_DYNAMIC(CGLElementParamPropertyArray)
+public:
+    CGLElementParamPropertyArray(const std::string& strName, CElementGetter<int> getCount)
+        : m_strName(strName), m_GetCount(std::move(getCount))
+    {
+    }
+
+    std::string GetName() const override { return m_strName; }
+    std::string ToString(CGLElement* pElement, int nUnit) const override;
+    bool GetValueToParam(CGLElement* pElement, const std::string& strName,
+                         CMessageParam& param) const override;
+    bool SetValueFromParam(CGLElement* pElement, const std::string& strName,
+                           CMessageParam& param) const override;
+
+    virtual int GetCount(CGLElement* pElement) const;
+    virtual std::string GetItemName(int nIndex) const;
+    virtual std::string ItemToString(CGLElement* pElement, int nIndex) const = 0;
+    virtual bool GetItemToParam(CGLElement* pElement, int nIndex, const std::string& strName,
+                                CMessageParam& param) const = 0;
+    virtual bool SetItemFromParam(CGLElement* pElement, int nIndex, const std::string& strName,
+                                  CMessageParam& param) const = 0;
+
+protected:
+    bool IsItem(CGLElement* pElement, int nIndex) const
+    {
+        return pElement && nIndex >= 0 && nIndex < GetCount(pElement);
+    }
+
+private:
+    std::string m_strName;
+    CElementGetter<int> m_GetCount;
+};
+
+// The item index named by strName for the array strBase: -1 when strName does not start with
+// strBase; otherwise the number after it minus one, at least 0 ("Counter3" gives 2, "Counter"
+// and "Counterx" give 0). The index is not checked against the count here.
+int ParseItemIndex(const std::string& strBase, const std::string& strName);
+
+template <class V> class CGLElementParamTypedArray : public CGLElementParamPropertyArray
+{
+public:
+    CGLElementParamTypedArray(const std::string& strName, CElementGetter<int> getCount,
+                              CElementItemGetter<V> getItem, CElementItemSetter<V> setItem)
+        : CGLElementParamPropertyArray(strName, std::move(getCount)), m_GetItem(std::move(getItem)),
+          m_SetItem(std::move(setItem))
+    {
+    }
+
+    bool CanSet() const override { return static_cast<bool>(m_SetItem); }
+    bool CanGet() const override { return static_cast<bool>(m_GetItem); }
+
+protected:
+    V GetItem(CGLElement* pElement, int nIndex) const
+    {
+        return m_GetItem && IsItem(pElement, nIndex) ? m_GetItem(*pElement, nIndex) : V{};
+    }
+    bool SetItem(CGLElement* pElement, int nIndex, V value) const
+    {
+        if (!m_SetItem || !IsItem(pElement, nIndex))
+            return false;
+        m_SetItem(*pElement, nIndex, value);
+        return true;
+    }
+    bool CanReadItem(CGLElement* pElement, int nIndex) const
+    {
+        return m_GetItem && IsItem(pElement, nIndex);
+    }
+
+private:
+    CElementItemGetter<V> m_GetItem;
+    CElementItemSetter<V> m_SetItem;
+};
+
+class CGLElementParamStringArrayProperty : public CGLElementParamTypedArray<std::string>
+{
+    DECLARE_DYNAMIC(CGLElementParamStringArrayProperty)
+public:
+    using CGLElementParamTypedArray::CGLElementParamTypedArray;
+    std::string ItemToString(CGLElement* pElement, int nIndex) const override;
+    bool GetItemToParam(CGLElement* pElement, int nIndex, const std::string& strName,
+                        CMessageParam& param) const override;
+    bool SetItemFromParam(CGLElement* pElement, int nIndex, const std::string& strName,
+                          CMessageParam& param) const override;
+};
+
+class CGLElementParamintArrayProperty : public CGLElementParamTypedArray<int>
+{
+    DECLARE_DYNAMIC(CGLElementParamintArrayProperty)
+public:
+    using CGLElementParamTypedArray::CGLElementParamTypedArray;
+    std::string ItemToString(CGLElement* pElement, int nIndex) const override;
+    bool GetItemToParam(CGLElement* pElement, int nIndex, const std::string& strName,
+                        CMessageParam& param) const override;
+    bool SetItemFromParam(CGLElement* pElement, int nIndex, const std::string& strName,
+                          CMessageParam& param) const override;
+};
+
+class CGLElementParamBoolArrayProperty : public CGLElementParamTypedArray<int>
+{
+    DECLARE_DYNAMIC(CGLElementParamBoolArrayProperty)
+public:
+    using CGLElementParamTypedArray::CGLElementParamTypedArray;
+    std::string ItemToString(CGLElement* pElement, int nIndex) const override;
+    bool GetItemToParam(CGLElement* pElement, int nIndex, const std::string& strName,
+                        CMessageParam& param) const override;
+    bool SetItemFromParam(CGLElement* pElement, int nIndex, const std::string& strName,
+                          CMessageParam& param) const override;
+};
+
+class CGLElementParamfloatArrayProperty : public CGLElementParamTypedArray<float>
+{
+    DECLARE_DYNAMIC(CGLElementParamfloatArrayProperty)
+public:
+    using CGLElementParamTypedArray::CGLElementParamTypedArray;
+    std::string ItemToString(CGLElement* pElement, int nIndex) const override;
+    bool GetItemToParam(CGLElement* pElement, int nIndex, const std::string& strName,
+                        CMessageParam& param) const override;
+    bool SetItemFromParam(CGLElement* pElement, int nIndex, const std::string& strName,
+                          CMessageParam& param) const override;
+};
+
+// Parallel arrays under one name: each item is the items of the member arrays at one index.
+class CGLElementParamPropertyGroupArray : public CGLElementParamPropertyArray
+{
+    DECLARE_DYNAMIC(CGLElementParamPropertyGroupArray)
+public:
+    using CGLElementParamPropertyArray::CGLElementParamPropertyArray;
+
+    bool GetValueToParam(CGLElement* pElement, const std::string& strName,
+                         CMessageParam& param) const override;
+    bool SetValueFromParam(CGLElement* pElement, const std::string& strName,
+                           CMessageParam& param) const override;
+    bool CanSet() const override { return false; }
+    bool CanGet() const override { return false; }
+    std::string ItemToString(CGLElement* pElement, int nIndex) const override;
+    bool GetItemToParam(CGLElement* pElement, int nIndex, const std::string& strName,
+                        CMessageParam& param) const override;
+    bool SetItemFromParam(CGLElement* pElement, int nIndex, const std::string& strName,
+                          CMessageParam& param) const override;
+
+    CPropertyList& GetMembers() { return m_Members; }
+    const CPropertyList& GetMembers() const { return m_Members; }
+
+private:
+    CPropertyList m_Members;
+};
+
+// The child list of a group or the member list of a group array; null for any other property.
+CPropertyList* GetChildProperties(CGLElementParamProperty* pProperty);
+
+// Deletes every property of the list and empties it.
+void DeletePropertyList(CPropertyList& list);
+
+// ---- List operations ----
+// Replaces the first property of the same name in place, or appends.
+void AddOrReplaceProperty(CPropertyList& list, CGLElementParamProperty* pProperty);
+// Inserts right after the first property named strAfter. An empty or unknown anchor leaves the
+// property out of the list: it is deleted (answer false).
+bool InsertPropertyAfter(CPropertyList& list, CGLElementParamProperty* pProperty,
+                         const std::string& strAfter);
+void RemovePropertyByName(CPropertyList& list, const std::string& strName);
+void RemoveColor2Properties(CPropertyList& list);
+void RemoveColor3Properties(CPropertyList& list);
+void RemoveFormProperty(CPropertyList& list);
+void RemovePowerProperty(CPropertyList& list);
+void RemoveSizeProperties(CPropertyList& list);
+
+// The common set (the base class list) and the standard set (grouped, for parameter files).
+void BuildCommonProperties(CPropertyList& list);
+void BuildStandardProperties(CPropertyList& list);
+
+// Puts a new property in: after strAfter when given, else in place of a namesake or appended.
+void PlaceProperty(CPropertyList& list, CGLElementParamProperty* pProperty,
+                   const std::string& strAfter);
+
+// ---- Add operations ----
+// Each binds the accessors (member operations, or nullptr for none) and puts one property into
+// the list. The trailing name, when not empty, places the property right after that one.
+
+template <class G, class S>
+void AddStringProperty(CPropertyList& list, const std::string& strName, G get, S set,
+                       const std::string& strAfter = {})
+{
+    PlaceProperty(list,
+                  new CGLElementParamStringProperty(
+                      strName, PropertyBinding::Getter<std::string>(get),
+                      CGLElementParamStringProperty::CSetByValue(
+                          PropertyBinding::Setter<std::string>(set))),
+                  strAfter);
+}
+
+template <class G, class S>
+void AddStringProperty2(CPropertyList& list, const std::string& strName, G get, S set,
+                        const std::string& strAfter = {})
+{
+    PlaceProperty(list,
+                  new CGLElementParamStringProperty(
+                      strName, PropertyBinding::Getter<std::string>(get),
+                      CGLElementParamStringProperty::CSetByRef(
+                          PropertyBinding::Setter<const std::string&>(set))),
+                  strAfter);
+}
+
+#define QOREMU_ADD_SCALAR_PROPERTY(FunctionName, ClassName, ValueType)                        \
+    template <class G, class S>                                                              \
+    void FunctionName(CPropertyList& list, const std::string& strName, G get, S set,         \
+                      const std::string& strAfter = {})                                      \
+    {                                                                                        \
+        PlaceProperty(list,                                                                  \
+                      new ClassName(strName, PropertyBinding::Getter<ValueType>(get),        \
+                                    PropertyBinding::Setter<ValueType>(set)),                \
+                      strAfter);                                                             \
+    }
+
+QOREMU_ADD_SCALAR_PROPERTY(AddIntProperty, CGLElementParamintProperty, int)
+QOREMU_ADD_SCALAR_PROPERTY(AddLayerProperty, CGLElementParamLayerProperty, int)
+QOREMU_ADD_SCALAR_PROPERTY(AddFloorProperty, CGLElementParamFloorProperty, int)
+QOREMU_ADD_SCALAR_PROPERTY(AddBoolProperty, CGLElementParamBoolProperty, int)
+QOREMU_ADD_SCALAR_PROPERTY(AddFloatProperty, CGLElementParamfloatProperty, float)
+QOREMU_ADD_SCALAR_PROPERTY(AddLengthProperty, CGLElementParamLengthProperty, float)
+QOREMU_ADD_SCALAR_PROPERTY(AddSpeedProperty, CGLElementParamSpeedProperty, float)
+QOREMU_ADD_SCALAR_PROPERTY(AddTimeProperty, CGLElementParamTimeProperty, float)
+QOREMU_ADD_SCALAR_PROPERTY(AddScaleProperty, CGLElementParamScaleProperty, float)
+QOREMU_ADD_SCALAR_PROPERTY(AddDoubleProperty, CGLElementParamDoubleProperty, double)
+
+#undef QOREMU_ADD_SCALAR_PROPERTY
+
+// A group, returned so that the caller adds its children to GetChildren(). A "Dimention" group
+// without an anchor always goes to the head of the list (replacing a "Dimention" already there).
+// When the anchor is unknown the group stays out of the list but alive until the list goes.
+CGLElementParamPropertyGroup* AddPropertyGroup(CPropertyList& list, const std::string& strName,
+                                               const std::string& strAfter = {});
+
+#define QOREMU_ADD_ARRAY_PROPERTY(FunctionName, ClassName, ValueType)                         \
+    template <class C, class G, class S>                                                     \
+    void FunctionName(CPropertyList& list, const std::string& strName, C getCount, G getItem, \
+                      S setItem)                                                             \
+    {                                                                                        \
+        AddOrReplaceProperty(list, new ClassName(strName, PropertyBinding::Getter<int>(getCount), \
+                                                 PropertyBinding::ItemGetter<ValueType>(getItem), \
+                                                 PropertyBinding::ItemSetter<ValueType>(setItem))); \
+    }
+
+QOREMU_ADD_ARRAY_PROPERTY(AddStringArrayProperty, CGLElementParamStringArrayProperty, std::string)
+QOREMU_ADD_ARRAY_PROPERTY(AddIntArrayProperty, CGLElementParamintArrayProperty, int)
+QOREMU_ADD_ARRAY_PROPERTY(AddBoolArrayProperty, CGLElementParamBoolArrayProperty, int)
+QOREMU_ADD_ARRAY_PROPERTY(AddFloatArrayProperty, CGLElementParamfloatArrayProperty, float)
+
+#undef QOREMU_ADD_ARRAY_PROPERTY
+
+// A group array, returned so that the caller adds its member arrays to GetMembers().
+template <class C>
+CGLElementParamPropertyGroupArray* AddPropertyGroupArray(CPropertyList& list,
+                                                         const std::string& strName, C getCount)
+{
+    auto* pArray =
+        new CGLElementParamPropertyGroupArray(strName, PropertyBinding::Getter<int>(getCount));
+    AddOrReplaceProperty(list, pArray);
+    return pArray;
+}
+
+// ---- Class lists ----
+// One list per runtime class, built once by the first element that asks (its
+// AddClassProperties) and kept until program exit.
+class CClassPropertyCache
+{
+public:
+    static CClassPropertyCache& Instance();
+
+    CPropertyList& GetClassProperties(CGLElement* pElement);
+    bool GetClassPropertyValue(CGLElement* pElement, const std::string& strName,
+                               CMessageParam& param);
+    bool SetClassPropertyValue(CGLElement* pElement, const std::string& strName,
+                               CMessageParam& param);
+    // The first property of the class list so named; an array matches by its item names for
+    // the items the element has; a group only by its own name.
+    CGLElementParamProperty* FindPropertyByName(CGLElement* pElement, const std::string& strName);
+
+private:
+    CClassPropertyCache() = default;
+    std::map<std::string, std::unique_ptr<CPropertyList>, std::less<>> m_Lists;   // by class name
+};
+
+CPropertyList& GetClassProperties(CGLElement* pElement);
+bool GetClassPropertyValue(CGLElement* pElement, const std::string& strName, CMessageParam& param);
+bool SetClassPropertyValue(CGLElement* pElement, const std::string& strName, CMessageParam& param);
+CGLElementParamProperty* FindPropertyByName(CGLElement* pElement, const std::string& strName);
+
+// ---- Property-list export ----
+// The two lines of an element: its global values, and its class's own values (empty when the
+// class has none).
+void BuildPropertyLines(CGLElement* pElement, std::string& strGlobal, std::string& strLocal);
+// The part of a path between the last "\" or "/" and the last "." ("" for a dot in a folder
+// name); without a dot, the whole last part.
+std::string PathToTitle(const std::string& strPath);
+// Writes the lines of every element to the file; false when it cannot be opened. A write error
+// ends the export.
+bool WriteElementProperties(const std::string& strPath, const std::vector<CGLElement*>& elements);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+class CGLElement;
+class CQoremuView;
+
+// What the common element-draw frame needs of the view that is drawing. The view layer sits
+// above the elements, so it implements this interface and installs, once at start-up, the
+// resolver that finds the interface of a view; tests install their own. Without a resolver (or
+// with a null view) the frame sees a plain normal pass: no completion or translucent pass,
+// hidden devices not shown, no camera element, angles 0, and labels are not drawn.
+class CElementViewServices
+{
+public:
+    virtual ~CElementViewServices() = default;
+
+    // Passes and display switches of the frame being drawn
+    virtual bool IsCompletionPass() const = 0; // tracked elements again, without shapes
+    virtual bool IsTranslucentPass() const = 0;
+    virtual bool IsShowingHiddenDevices() const = 0;  // every element opaque, hidden ones too
+    virtual CGLElement* GetCameraElement() const = 0; // the camera looked through, or null
+
+    // Camera angles in degrees: azimuth about y, elevation about x
+    virtual float GetCameraAzimuth() const = 0;
+    virtual float GetCameraElevation() const = 0;
+
+    // Draws the text as outline geometry at the current matrix in the named face. With the box
+    // width 0.0 and the alignment mode 0 the text is centred on the origin.
+    virtual void DrawGLText(const std::string& strFace, const std::string& strText,
+                            float* pAdvanceX, float* pAdvanceY, double dBoxWidth,
+                            int nAlignment) = 0;
+};
+
+using PFN_ELEMENT_VIEW_SERVICES = CElementViewServices* (*)(CQoremuView* pView);
+
+// Installs the resolver (null removes it).
+void SetElementViewServicesResolver(PFN_ELEMENT_VIEW_SERVICES pfnResolver);
+// The interface of the view, or null when there is no view or no resolver.
+CElementViewServices* GetElementViewServices(CQoremuView* pView);

@@ -1,0 +1,391 @@
+#include "elements/MessageValues.h"
+
+#include "elements/ElementDocServices.h"
+#include "elements/ElementRegistryServices.h"
+#include "kernel/Message.h"
+#include "kernel/MessageParam.h"
+#include "platform/Paths.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+CCommandSignatureTable* g_pSignatures = nullptr;
+
+double ToNumber(const CMessageParam& param)
+{
+    return std::strtod(param.GetString().c_str(), nullptr);
+}
+
+int ToInteger(const CMessageParam& param)
+{
+    return static_cast<int>(std::strtol(param.GetString().c_str(), nullptr, 10));
+}
+
+void Trace(CGLElement* pElement, int nSeverity, int nKind, const std::string& strText)
+{
+    if (pElement && pElement->m_pDocument)
+        pElement->m_pDocument->TraceEvent(strText, nSeverity, nKind, pElement);
+}
+} // namespace
+
+CCommandSignatureTable* SetCommandSignatureTable(CCommandSignatureTable* pTable)
+{
+    CCommandSignatureTable* pOld = g_pSignatures;
+    g_pSignatures = pTable;
+    return pOld;
+}
+
+bool GetAttributeParam(const std::string& strName, CGLElement* e, CMessageParam& param)
+{
+    if (e == nullptr)
+        return false;
+    auto setFloat = [&](float f)
+    {
+        param.SetType(CMessageParam::TYPE_FLOAT);
+        param.SetFloat(f);
+    };
+    auto setInt = [&](int n)
+    {
+        param.SetType(CMessageParam::TYPE_INTEGER);
+        param.SetInt(n);
+    };
+    auto setText = [&](const std::string& s)
+    {
+        param.SetType(CMessageParam::TYPE_STRING);
+        param.SetString(s);
+    };
+    if (strName == "BoxLength")
+        setFloat(e->GetLength());
+    else if (strName == "BoxHeight")
+        setFloat(e->GetHeight());
+    else if (strName == "BoxWidth")
+        setFloat(e->GetWidth());
+    else if (strName == "BoxName" || strName == "PalletName")
+        setText(e->GetName());
+    else if (strName == "Red")
+        setFloat(e->GetColor1R());
+    else if (strName == "Green")
+        setFloat(e->GetColor1G());
+    else if (strName == "Blue")
+        setFloat(e->GetColor1B());
+    else if (strName == "BarCode")
+        setText(e->GetBarCode());
+    else if (strName == "Bank")
+        setInt(e->GetBank());
+    else if (strName == "Bay")
+        setInt(e->GetBay());
+    else if (strName == "Level")
+        setInt(e->GetLevel());
+    else if (strName == "Form")
+        setInt(e->GetForm());
+    else if (strName == "Destination")
+        setText(e->GetDestination());
+    else if (strName == "EntrySpace")
+        setFloat(e->GetFreeRoom(nullptr, nullptr));
+    else
+        return false;
+    return true;
+}
+
+void FillAttributeParams(CGLElement* pElement, CMessage& message)
+{
+    MessagePos pos = message.GetFirstParamPosition();
+    while (pos)
+    {
+        std::string strName;
+        CMessageParam* pParam = nullptr;
+        message.GetNextParam(pos, strName, pParam);
+        if (pParam)
+            GetAttributeParam(strName, pElement, *pParam);
+    }
+}
+
+CMessageParam* BuildPalletLocationParam(CGLElement* pElement)
+{
+    auto* pList = new CMessageParam;
+    pList->SetType(CMessageParam::TYPE_LIST);
+    for (const char* pszName : {"PalletName", "Bank", "Bay", "Level"})
+    {
+        auto* pItem = new CMessageParam;
+        GetAttributeParam(pszName, pElement, *pItem);
+        pList->AddListItem(pszName, pItem);
+    }
+    return pList;
+}
+
+void ApplyAttributeMessage(CElementDocServices* pDocument, CGLElement* e, const CMessage& message)
+{
+    if (e == nullptr)
+        return;
+    MessagePos pos = message.GetFirstParamPosition();
+    while (pos)
+    {
+        std::string strName;
+        CMessageParam* pParam = nullptr;
+        message.GetNextParam(pos, strName, pParam);
+        if (pParam == nullptr)
+            continue;
+        const CMessageParam& p = *pParam;
+        if (strName == "BoxLength")
+            e->SetLength(static_cast<float>(ToNumber(p)));
+        else if (strName == "BoxHeight")
+            e->SetHeight(static_cast<float>(ToNumber(p)));
+        else if (strName == "BoxWidth")
+            e->SetWidth(static_cast<float>(ToNumber(p)));
+        else if (strName == "Red")
+            e->SetColor1R(static_cast<float>(ToNumber(p)));
+        else if (strName == "Green")
+            e->SetColor1G(static_cast<float>(ToNumber(p)));
+        else if (strName == "Blue")
+            e->SetColor1B(static_cast<float>(ToNumber(p)));
+        else if (strName == "BarCode")
+            e->SetBarCode(p.GetString());
+        else if (strName == "Bank")
+            e->SetBank(ToInteger(p));
+        else if (strName == "Bay")
+            e->SetBay(ToInteger(p));
+        else if (strName == "Level")
+            e->SetLevel(ToInteger(p));
+        else if (strName == "Form")
+            e->SetForm(ToInteger(p));
+        else if (strName == "Destination")
+            e->SetDestination(p.GetString());
+        else if (strName == "Speed")
+            e->SetSpeed(static_cast<float>(ToNumber(p)));
+        else if (strName == "XDisplacement")
+            e->SetPositionX(static_cast<float>(ToNumber(p)));
+        else if (strName == "YDisplacement")
+            e->SetPositionZ(static_cast<float>(ToNumber(p)));
+        else if (strName == "ZDisplacement")
+            e->SetPositionY(static_cast<float>(ToNumber(p)));
+        else if (strName == "XRotation")
+            e->SetRotationX(static_cast<float>(ToNumber(p)));
+        else if (strName == "YRotation")
+            e->SetRotationZ(static_cast<float>(ToNumber(p)));
+        else if (strName == "ZRotation")
+            e->SetRotationY(static_cast<float>(ToNumber(p)));
+        else if (strName == "Command")
+        {
+            std::unique_ptr<CMessage> pSub = p.GetSubMessage();
+            if (pSub && pSub->GetCommand() == "ClearChildElements")
+            {
+                auto* pReg = dynamic_cast<CElementRegistryServices*>(pDocument);
+                // Bounded by the list: a load that cannot be taken off ends the loop.
+                for (int nGuard = e->GetWorkCount(); nGuard > 0; --nGuard)
+                {
+                    CGLElement* pLoad = e->PopLastWork();
+                    if (pLoad == nullptr)
+                        break;
+                    if (pReg)
+                        pReg->RemoveElement(pLoad, 0);
+                }
+            }
+        }
+        else if (strName == "AddBoxList")
+        {
+            auto* pReg = dynamic_cast<CElementRegistryServices*>(pDocument);
+            if (pReg == nullptr || p.GetType() != CMessageParam::TYPE_LIST)
+                continue;
+            MessagePos itemPos = p.GetFirstItemPosition();
+            while (itemPos)
+            {
+                CMessageParam* pItem = p.GetNextItem(itemPos);
+                std::unique_ptr<CMessage> pSub = pItem ? pItem->GetSubMessage() : nullptr;
+                if (!pSub || pSub->GetCommand() != "AddBox")
+                    continue;
+                const int nCount = pSub->FindParam("Count") ? pSub->GetIntParam("Count") : 0;
+                for (int i = 0; i < nCount; ++i)
+                {
+                    CGLElement* pBox = pReg->CreateBox();
+                    if (pBox == nullptr)
+                        break;
+                    ApplyAttributeMessage(pDocument, pBox, *pSub);
+                    if (!e->AddBox(pBox))
+                    {
+                        Trace(e, 3, 12, pBox->GetName() + " arrived at here.");
+                        pReg->RemoveElementLater(pBox);
+                    }
+                }
+            }
+        }
+    }
+}
+
+void FillVariableParams(CGLElement* pElement, CMessage& message)
+{
+    if (pElement == nullptr)
+        return;
+    MessagePos pos = message.GetFirstParamPosition();
+    while (pos)
+    {
+        std::string strName;
+        CMessageParam* pParam = nullptr;
+        message.GetNextParam(pos, strName, pParam);
+        if (pParam && pParam->GetType() == CMessageParam::TYPE_VARIABLE)
+            pElement->GetValue(strName, *pParam);
+    }
+}
+
+bool ApplySetValueMessage(CGLElement* pElement, CMessage* pMessage)
+{
+    if (pElement == nullptr || pMessage == nullptr)
+        return false;
+    std::vector<std::string> accepted;
+    bool bError = false;
+    MessagePos pos = pMessage->GetFirstParamPosition();
+    while (pos)
+    {
+        std::string strName;
+        CMessageParam* pParam = nullptr;
+        pMessage->GetNextParam(pos, strName, pParam);
+        if (pParam == nullptr || pParam->GetType() != CMessageParam::TYPE_VARIABLE)
+            continue;
+        if (pElement->SetValue(strName, *pParam))
+            accepted.push_back(strName);
+        else
+        {
+            pParam->SetType(CMessageParam::TYPE_STRING);
+            pParam->SetString("UnknownParameter");
+            bError = true;
+        }
+    }
+    // Removed after the walk: the positions stay valid while it runs.
+    for (const std::string& strName : accepted)
+        pMessage->RemoveParam(strName);
+    if (!bError)
+        return false;
+    pMessage->SetCommand("Answer(SetValue(ERROR))");
+    pMessage->SetText3(pMessage->GetSenderName());
+    pMessage->SetSenderName(pElement->GetName());
+    const auto& neighbours = pElement->GetNeighbourMap();
+    auto it = neighbours.find(pMessage->GetOriginName());
+    if (it != neighbours.end() && it->second)
+        it->second->ExecuteCommand(pMessage);
+    else
+        delete pMessage;
+    return true;
+}
+
+void DeliverAnswer(CMessage* pMessage, const std::string& strCommand,
+                   const std::string& strSenderName,
+                   const std::map<std::string, CGLElement*>& partners)
+{
+    if (pMessage == nullptr)
+        return;
+    pMessage->SetCommand(strCommand);
+    pMessage->SetText3(pMessage->GetSenderName());
+    pMessage->SetSenderName(strSenderName);
+    auto it = partners.find(pMessage->GetOriginName());
+    if (it != partners.end() && it->second)
+        it->second->ExecuteCommand(pMessage);
+    else
+        delete pMessage;
+}
+
+void SendErrorAnswer(CMessage* pMessage, const std::string& strError,
+                     const std::string& strInformation, const std::string& strSenderName,
+                     const std::map<std::string, CGLElement*>& partners)
+{
+    if (pMessage == nullptr)
+        return;
+    pMessage->SetStringParam("ErrorInfo", strInformation);
+    DeliverAnswer(pMessage, "Error(" + strError + ")", strSenderName, partners);
+}
+
+CMessage* ParseMessageLine(CGLElement* pElement, const std::string& strLine)
+{
+    std::vector<std::string> parts;
+    std::size_t nStart = 0;
+    for (;;)
+    {
+        const std::size_t nComma = strLine.find(',', nStart);
+        parts.push_back(strLine.substr(nStart, nComma == std::string::npos ? std::string::npos
+                                                                           : nComma - nStart));
+        if (nComma == std::string::npos)
+            break;
+        nStart = nComma + 1;
+    }
+    const std::string strCommand = parts.front();
+    parts.erase(parts.begin());
+    auto pMessage = std::make_unique<CMessage>();
+    pMessage->SetCommand(strCommand);
+    if (pElement)
+        pMessage->SetSenderName(pElement->GetName());
+    if (g_pSignatures == nullptr || !g_pSignatures->BindArgsToMessage(strCommand, parts, *pMessage))
+    {
+        Trace(pElement, 1, 10, "Command error [" + strCommand + "].");
+        return nullptr;
+    }
+    return pMessage.release();
+}
+
+void ReadMessageFile(CGLElement* pElement, const std::string& strPath, std::vector<CMessage*>& list,
+                     bool bReportMissing)
+{
+    std::ifstream file(qpath::ToNativePath(strPath), std::ios::in);
+    if (!file.is_open())
+    {
+        if (bReportMissing)
+            Trace(pElement, 1, 5, strPath + " is not specified.");
+        return;
+    }
+    // Whole lines of any length are read; each keeps at most the documented number of
+    // characters, so an over-long line can neither overrun a buffer nor split into commands.
+    std::string strLine;
+    while (std::getline(file, strLine))
+    {
+        if (!strLine.empty() && strLine.back() == '\r')
+            strLine.pop_back();
+        if (strLine.size() > MESSAGE_LINE_LIMIT)
+            strLine.resize(MESSAGE_LINE_LIMIT);
+        if (CMessage* p = ParseMessageLine(pElement, strLine))
+            list.push_back(p);
+    }
+}
+
+void ListSetValueTexts(CGLElement* pElement, std::vector<std::string>& texts)
+{
+    if (pElement == nullptr)
+        return;
+    std::vector<std::string> names;
+    pElement->GetSetValueList(names);
+    // Entries are "name,type" pairs; a list may also come as one comma-separated text.
+    std::vector<std::string> flat;
+    for (const std::string& s : names)
+    {
+        std::size_t nStart = 0;
+        for (;;)
+        {
+            const std::size_t n = s.find(',', nStart);
+            flat.push_back(
+                s.substr(nStart, n == std::string::npos ? std::string::npos : n - nStart));
+            if (n == std::string::npos)
+                break;
+            nStart = n + 1;
+        }
+    }
+    for (std::size_t i = 0; i + 1 < flat.size(); i += 2)
+    {
+        CMessageParam param;
+        param.SetType(CMessageParam::TYPE_VARIABLE);
+        if (pElement->GetValue(flat[i], param))
+            texts.push_back(flat[i] + " : " + param.GetString());
+    }
+}
+
+void TraceSetValues(CGLElement* pElement)
+{
+    if (pElement == nullptr)
+        return;
+    std::vector<std::string> texts;
+    ListSetValueTexts(pElement, texts);
+    auto* pReg = RegistryOf(pElement);
+    for (const std::string& s : texts)
+        if (pReg)
+            pReg->TraceText(3, 14, "DOCUMENT_CLASS", pElement->GetName() + " " + s);
+}

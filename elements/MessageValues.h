@@ -1,0 +1,50 @@
+#pragma once
+
+#include "elements/GLElement.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class CElementDocServices;
+class CMessage;
+class CMessageParam;
+
+// The instruction command signatures live in a higher layer; it installs its table here so
+// that message lines can be parsed by the element layer.
+class CCommandSignatureTable
+{
+public:
+    virtual ~CCommandSignatureTable() = default;
+    // True when the command word has a signature; then the arguments are bound to the
+    // message's named parameters.
+    virtual bool BindArgsToMessage(const std::string& strCommand,
+                                   const std::vector<std::string>& args, CMessage& message) = 0;
+};
+// Installs the table (null removes it) and returns the previous one.
+CCommandSignatureTable* SetCommandSignatureTable(CCommandSignatureTable* pTable);
+
+bool GetAttributeParam(const std::string& strName, CGLElement* pElement, CMessageParam& param);
+void FillAttributeParams(CGLElement* pElement, CMessage& message);
+CMessageParam* BuildPalletLocationParam(CGLElement* pElement); // the caller owns it
+void ApplyAttributeMessage(CElementDocServices* pDocument, CGLElement* pElement,
+                           const CMessage& message);
+void FillVariableParams(CGLElement* pElement, CMessage& message);
+// Answers true when it took the message (handed on as the error answer); false leaves it with
+// the caller, who deletes it.
+bool ApplySetValueMessage(CGLElement* pElement, CMessage* pMessage);
+// Always takes the message: it is handed to the partner named by its origin, or deleted.
+void DeliverAnswer(CMessage* pMessage, const std::string& strCommand,
+                   const std::string& strSenderName,
+                   const std::map<std::string, CGLElement*>& partners);
+void SendErrorAnswer(CMessage* pMessage, const std::string& strError,
+                     const std::string& strInformation, const std::string& strSenderName,
+                     const std::map<std::string, CGLElement*>& partners);
+CMessage* ParseMessageLine(CGLElement* pElement, const std::string& strLine);
+void ReadMessageFile(CGLElement* pElement, const std::string& strPath, std::vector<CMessage*>& list,
+                     bool bReportMissing);
+void ListSetValueTexts(CGLElement* pElement, std::vector<std::string>& texts);
+void TraceSetValues(CGLElement* pElement);
+
+// Longest line a message file keeps; the rest of a longer line is dropped.
+constexpr std::size_t MESSAGE_LINE_LIMIT = 1019;

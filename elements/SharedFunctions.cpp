@@ -1,0 +1,113 @@
+#include "elements/SharedFunctions.h"
+
+#include "elements/ElementDocServices.h"
+#include "elements/ElementRegistryServices.h"
+#include "elements/NamedConnections.h"
+#include "kernel/RegexMatcher.h"
+#include "platform/Paths.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Safeguards.h"
+
+CGLElement* CreateElementByClassName(const CRuntimeClass* pClass, float x, float fHeight, float y,
+                                     const std::string& strName, int nNumber,
+                                     CElementDocServices* pDocument)
+{
+    if (pClass == nullptr)
+        return nullptr;
+    CObject* pObject = pClass->CreateObject();
+    auto* pElement = dynamic_cast<CGLElement*>(pObject);
+    if (pElement == nullptr)
+    {
+        delete pObject;
+        return nullptr;
+    }
+    pElement->SetPositionX(x);
+    pElement->SetPositionZ(fHeight);
+    pElement->SetPositionY(y);
+    pElement->m_strName = strName;
+    pElement->m_nId = nNumber;
+    pElement->SetDocument(pDocument);
+    if (auto* pReg = dynamic_cast<CElementRegistryServices*>(pDocument))
+        pElement->SetFloorField(pReg->GetCurrentFloor());
+    pElement->InitializeDeviceLink();
+    return pElement;
+}
+
+void DestroyElement(CElementDocServices* pDocument, CGLElement*& pReference)
+{
+    if (pReference == nullptr)
+        return;
+    if (auto* pReg = dynamic_cast<CElementRegistryServices*>(pDocument))
+        pReg->ReleaseElementName(pReference->GetId(), pReference->GetName());
+    pReference->RemoveConnectionsNamed(std::string());
+    pReference->RemoveIncomingConnectionsNamed(std::string());
+    delete pReference;
+    pReference = nullptr;
+}
+
+bool CanTakeLoad(CGLElement* pElement, CGLElement* pLoad, CGLElement* pOther)
+{
+    if (pElement == nullptr)
+        return false;
+    const float fRoom =
+        std::min(pElement->GetFreeRoom(pLoad, pOther), pElement->GetFreeRoomThrough(pLoad, pOther));
+    if (pOther == nullptr)
+        return fRoom > 0.0f;
+    return pOther->GetLength() < fRoom; // equal length does not fit
+}
+
+bool FileExists(const std::string& strPath)
+{
+    std::error_code ec;
+    return !strPath.empty() && std::filesystem::exists(qpath::ToNativePath(strPath), ec);
+}
+
+bool MatchName(const std::string& strText, const std::string& strPattern)
+{
+    // Texts are UTF-8 in memory: a pattern with a byte above 0x7F holds a character that the
+    // model stored as double-byte text.
+    for (unsigned char c : strPattern)
+        if (c >= 0x80)
+            return strText == strPattern;
+    // The matcher bounds its own work, so a pattern from the model can neither overflow the
+    // stack nor hang the program on a long text.
+    CRegexMatcher matcher;
+    if (matcher.Compile(strPattern.c_str()) == nullptr)
+        return false;
+    if (matcher.Find(strText.c_str()) < 0)
+        return false;
+    return matcher.m_apGroupEnd[0] && matcher.m_apGroupStart[0] &&
+           matcher.m_apGroupEnd[0] > matcher.m_apGroupStart[0];
+}
+
+bool ReadTextLines(const std::string& strPath, std::vector<std::string>& lines,
+                   CGLElement* pElement)
+{
+    if (strPath.empty())
+        return true;
+    std::ifstream file(qpath::ToNativePath(strPath), std::ios::in);
+    if (!file.is_open())
+    {
+        if (pElement && pElement->m_pDocument)
+            pElement->m_pDocument->TraceEvent(strPath + " Open Error. ", 1, 5, pElement);
+        return false;
+    }
+    std::string strLine;
+    while (std::getline(file, strLine))
+    {
+        if (!strLine.empty() && strLine.back() == '\r')
+            strLine.pop_back();
+        const std::size_t nFirst = strLine.find_first_not_of(" \t");
+        strLine.erase(0, nFirst == std::string::npos ? strLine.size() : nFirst);
+        if (strLine.compare(0, 2, "//") == 0)
+            continue;
+        const std::size_t nComment = strLine.find("//");
+        if (nComment != std::string::npos)
+            strLine.erase(nComment);
+        lines.push_back(strLine);
+    }
+    return !file.bad();
+}

@@ -1,0 +1,217 @@
+#include "elements/TypeDefaults.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "elements/GLElement.h"
+#include "platform/KeyState.h"
+#include "platform/Text.h"
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+std::string& ProfileFileName()
+{
+    static std::string strPath;
+    return strPath;
+}
+
+const char* const PROFILE_ABSENT = "-1";
+} // namespace
+
+void SetProfileFileName(const std::string& strPath)
+{
+    ProfileFileName() = strPath;
+}
+
+const std::string& GetProfileFileName()
+{
+    return ProfileFileName();
+}
+
+std::string FormatProfileNumber(double dValue)
+{
+    return qtext::Format("%-f", dValue);
+}
+
+double ProfileTextToNumber(const std::string& strText)
+{
+    return qtext::Atof(strText);
+}
+
+std::string FormatProfileWhole(double dValue)
+{
+    const std::string strText = FormatProfileNumber(dValue);
+    const std::size_t nDot = strText.find('.');
+    return nDot == std::string::npos ? strText : strText.substr(0, nDot);
+}
+
+int ProfileNumberToInt(double dValue)
+{
+    // A number from the file outside the int range (or not a number) must not be converted
+    // as it is: that conversion is undefined.
+    if (std::isnan(dValue))
+        return 0;
+    if (dValue >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (dValue <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(dValue);
+}
+
+bool ReadProfileValue(const std::string& strSection, const std::string& strFile,
+                      const std::string& strKey, std::string& strText, double& dNumber)
+{
+    strText = GetProfileString(strFile, strSection, strKey, PROFILE_ABSENT);
+    dNumber = ProfileTextToNumber(strText);
+    return dNumber != -1.0;
+}
+
+void WriteProfileFloat(const std::string& strSection, const std::string& strFile,
+                       const std::string& strKey, double dValue)
+{
+    WriteProfileString(strFile, strSection, strKey, FormatProfileNumber(dValue));
+}
+
+void WriteProfileWhole(const std::string& strSection, const std::string& strFile,
+                       const std::string& strKey, double dValue)
+{
+    WriteProfileString(strFile, strSection, strKey, FormatProfileWhole(dValue));
+}
+
+void WriteProfileSpeed(const std::string& strSection, const std::string& strFile,
+                       const std::string& strKey, float fMetersPerSecond)
+{
+    // The file holds metres per minute.
+    WriteProfileFloat(strSection, strFile, strKey, static_cast<double>(fMetersPerSecond * 60.0f));
+}
+
+void WriteProfileColorComponent(const std::string& strSection, const std::string& strFile,
+                                const std::string& strKey, float fComponent)
+{
+    WriteProfileWhole(strSection, strFile, strKey, static_cast<double>(fComponent * 255.0f));
+}
+
+void WriteProfileForm(const std::string& strSection, const std::string& strFile,
+                      const std::string& strKey, int nForm)
+{
+    WriteProfileWhole(strSection, strFile, strKey, static_cast<double>(nForm) + 1.0);
+}
+
+void WriteProfileBool(const std::string& strSection, const std::string& strFile,
+                      const std::string& strKey, bool bValue)
+{
+    WriteProfileString(strFile, strSection, strKey, bValue ? "TRUE" : "FALSE");
+}
+
+void WriteProfileText(const std::string& strSection, const std::string& strFile,
+                      const std::string& strKey, const std::string& strText)
+{
+    WriteProfileString(strFile, strSection, strKey, strText);
+}
+
+namespace
+{
+void WriteTriplet(const std::string& strSection, const std::string& strFile, int nColor, float r,
+                  float g, float b)
+{
+    const std::string strPrefix = qtext::Format("Color_%d_", nColor);
+    WriteProfileColorComponent(strSection, strFile, strPrefix + "Red", r);
+    WriteProfileColorComponent(strSection, strFile, strPrefix + "Green", g);
+    WriteProfileColorComponent(strSection, strFile, strPrefix + "Blue", b);
+}
+} // namespace
+
+void WriteProfileColor1(const std::string& strSection, const std::string& strFile,
+                        CGLElement* pElement)
+{
+    WriteTriplet(strSection, strFile, 1, pElement->GetColor1R(), pElement->GetColor1G(),
+                 pElement->GetColor1B());
+}
+
+void WriteProfileColor2(const std::string& strSection, const std::string& strFile,
+                        CGLElement* pElement)
+{
+    WriteTriplet(strSection, strFile, 2, pElement->GetColor2R(), pElement->GetColor2G(),
+                 pElement->GetColor2B());
+}
+
+void WriteProfileColor3(const std::string& strSection, const std::string& strFile,
+                        CGLElement* pElement)
+{
+    WriteTriplet(strSection, strFile, 3, pElement->GetColor3R(), pElement->GetColor3G(),
+                 pElement->GetColor3B());
+}
+
+float ProfileSpeedToModel(double dMetersPerMinute)
+{
+    return static_cast<float>(dMetersPerMinute * static_cast<double>(1.0f / 60.0f));
+}
+
+float ProfileColorToModel(double dComponent255)
+{
+    return static_cast<float>(dComponent255 * static_cast<double>(1.0f / 255.0f));
+}
+
+bool ProfileTextToBool(const std::string& strText)
+{
+    return qtext::EqualsNoCase(strText, "TRUE");
+}
+
+void SyncProfileColor1(const std::string& strSection, const std::string& strFile,
+                       CGLElement* pElement)
+{
+    using E = CGLElement;
+    SyncProfileColorComponent(strSection, strFile, "Color_1_Red", pElement, &E::GetColor1R, &E::SetColor1R);
+    SyncProfileColorComponent(strSection, strFile, "Color_1_Green", pElement, &E::GetColor1G, &E::SetColor1G);
+    SyncProfileColorComponent(strSection, strFile, "Color_1_Blue", pElement, &E::GetColor1B, &E::SetColor1B);
+}
+
+void SyncProfileColor2(const std::string& strSection, const std::string& strFile,
+                       CGLElement* pElement)
+{
+    using E = CGLElement;
+    SyncProfileColorComponent(strSection, strFile, "Color_2_Red", pElement, &E::GetColor2R, &E::SetColor2R);
+    SyncProfileColorComponent(strSection, strFile, "Color_2_Green", pElement, &E::GetColor2G, &E::SetColor2G);
+    SyncProfileColorComponent(strSection, strFile, "Color_2_Blue", pElement, &E::GetColor2B, &E::SetColor2B);
+}
+
+void SyncProfileColor3(const std::string& strSection, const std::string& strFile,
+                       CGLElement* pElement)
+{
+    using E = CGLElement;
+    SyncProfileColorComponent(strSection, strFile, "Color_3_Red", pElement, &E::GetColor3R, &E::SetColor3R);
+    SyncProfileColorComponent(strSection, strFile, "Color_3_Green", pElement, &E::GetColor3G, &E::SetColor3G);
+    SyncProfileColorComponent(strSection, strFile, "Color_3_Blue", pElement, &E::GetColor3B, &E::SetColor3B);
+}
+
+void ExchangeProfileSection(int bWrite, const std::string& strSection,
+                            const CProfileSectionIO& write, const CProfileSectionIO& read)
+{
+    const std::string strFile = GetProfileFileName();
+    if (strFile.empty())
+        return;
+    // Opened only to learn whether the file exists.
+    if (std::FILE* pFile = std::fopen(strFile.c_str(), "r+b"))
+    {
+        std::fclose(pFile);
+        if (bWrite)
+            write(strSection, strFile);
+        else
+            read(strSection, strFile);
+        return;
+    }
+    std::FILE* pNew = std::fopen(strFile.c_str(), "ab");
+    if (!pNew)
+        return;   // neither there nor creatable: the element keeps its initial values
+    std::fclose(pNew);
+    write(strSection, strFile);   // a new file gets every current value, whatever the flag
+}
+
+void LoadTypeDefaults(CGLElement* pElement)
+{
+    if (pElement && !IsCtrlKeyHeld())
+        pElement->ExchangeProfileDefaults(0);
+}

@@ -1,0 +1,564 @@
+#include "shell/DocumentShell.h"
+
+#include "document/QoremuDoc.h"
+#include "elements/ElementUnits.h"
+#include "platform/DateTime.h"
+#include "platform/Messages.h"
+#include "shell/MainFrame.h"
+#include "shell/SplashDialog.h"
+#include "views/qt/ModelGLWidget.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace
+{
+enum : unsigned
+{
+    IDS_ENVIRONMENT_TITLE = 748,
+};
+
+// Columns of the floor table.
+enum EFloorColumn
+{
+    COL_SIZE_X,
+    COL_SIZE_Z,
+    COL_ELEVATION,
+    COL_OFFSET_X,
+    COL_OFFSET_Z,
+    COL_PLATE,
+    COL_PLATE_R,
+    COL_PLATE_G,
+    COL_PLATE_B,
+    COL_UNDERLAY,
+    COL_LAYERS,
+    COL_VALUE,
+    COL_FILE,
+    COL_SCALE,
+    COL_LENGTH1,
+    COL_LENGTH2,
+    COL_COUNT,
+};
+
+const char* const kFloorHeaders[COL_COUNT] = {
+    "Size X", "Size Z", "Elevation", "Offset X", "Offset Z", "Plate", "Plate R", "Plate G",
+    "Plate B", "Underlay", "Layers", "Value", "Drawing file", "Scale", "Length 1", "Length 2",
+};
+
+constexpr int kMaxFloors = 99;
+
+QDoubleSpinBox* MakeSpin(double dMin, double dMax, int nDecimals, QWidget* pParent)
+{
+    auto* pSpin = new QDoubleSpinBox(pParent);
+    pSpin->setRange(dMin, dMax);
+    pSpin->setDecimals(nDecimals);
+    return pSpin;
+}
+
+QSpinBox* MakeIntSpin(QWidget* pParent)
+{
+    auto* pSpin = new QSpinBox(pParent);
+    pSpin->setRange(-2147483647, 2147483647);
+    return pSpin;
+}
+
+QString Number(double d)
+{
+    return QString::number(d, 'g', 10);
+}
+
+// The number in the cell, or the fallback when the cell is missing or holds no number.
+double CellNumber(const QTableWidget* pTable, int nRow, int nColumn, double dFallback)
+{
+    const QTableWidgetItem* pItem = pTable->item(nRow, nColumn);
+    if (pItem == nullptr)
+        return dFallback;
+    bool bOk = false;
+    const double d = pItem->text().trimmed().toDouble(&bOk);
+    return bOk && std::isfinite(d) ? d : dFallback;
+}
+
+int CellInt(const QTableWidget* pTable, int nRow, int nColumn, int nFallback)
+{
+    const QTableWidgetItem* pItem = pTable->item(nRow, nColumn);
+    if (pItem == nullptr)
+        return nFallback;
+    bool bOk = false;
+    const int n = pItem->text().trimmed().toInt(&bOk);
+    return bOk ? n : nFallback;
+}
+
+void FillUnitCombo(QComboBox* pCombo, int nCount, std::string (*pfnName)(int))
+{
+    for (int i = 0; i < nCount; ++i)
+        pCombo->addItem(QString::fromStdString(pfnName(i)));
+}
+
+void SelectIndex(QComboBox* pCombo, int nIndex)
+{
+    if (nIndex >= 0 && nIndex < pCombo->count())
+        pCombo->setCurrentIndex(nIndex);
+}
+} // namespace
+
+const char* GetHomePageUrl()
+{
+    return "https://qoremu.example.org/";
+}
+
+std::string ConvertFileFilter(const std::string& strFilter)
+{
+    std::vector<std::string> aParts;
+    std::string strPart;
+    for (const char c : strFilter)
+    {
+        if (c == '|')
+        {
+            aParts.push_back(strPart);
+            strPart.clear();
+        }
+        else
+            strPart += c;
+    }
+    if (!strPart.empty())
+        aParts.push_back(strPart);
+    std::string strOut;
+    // Pairs of a text and its pattern; the text already names the pattern.
+    for (std::size_t i = 0; i + 1 < aParts.size(); i += 2)
+    {
+        if (aParts[i].empty())
+            break;
+        if (!strOut.empty())
+            strOut += ";;";
+        strOut += aParts[i];
+    }
+    return strOut;
+}
+
+// ---- Environment settings sheet ----
+
+CEnvironmentSheet::CEnvironmentSheet(CQoremuDoc& doc, QWidget* pParent) : QDialog(pParent), m_Doc(doc)
+{
+    setWindowTitle(QString::fromStdString(LoadResourceString(IDS_ENVIRONMENT_TITLE)));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* pLayout = new QVBoxLayout(this);
+    auto* pTabs = new QTabWidget(this);
+    pLayout->addWidget(pTabs);
+
+    // Grid, units and further settings
+    auto* pGeneral = new QWidget(pTabs);
+    auto* pForm = new QFormLayout(pGeneral);
+    auto* pColor = new QWidget(pGeneral);
+    auto* pColorRow = new QHBoxLayout(pColor);
+    pColorRow->setContentsMargins(0, 0, 0, 0);
+    for (auto*& pSpin : m_apGridColor)
+    {
+        pSpin = MakeSpin(0.0, 1.0, 3, pColor);
+        pSpin->setSingleStep(0.05);
+        pColorRow->addWidget(pSpin);
+    }
+    pForm->addRow("Grid colour (R, G, B)", pColor);
+    auto* pSwitches = new QWidget(pGeneral);
+    auto* pSwitchRow = new QHBoxLayout(pSwitches);
+    pSwitchRow->setContentsMargins(0, 0, 0, 0);
+    for (auto*& pSpin : m_apGridSwitch)
+    {
+        pSpin = MakeIntSpin(pSwitches);
+        pSwitchRow->addWidget(pSpin);
+    }
+    pForm->addRow("Grid switches", pSwitches);
+    m_pGridSpacing = MakeSpin(0.000001, 1e9, 6, pGeneral);
+    pForm->addRow("Grid spacing", m_pGridSpacing);
+    m_pLengthUnit = new QComboBox(pGeneral);
+    FillUnitCombo(m_pLengthUnit, 5, &GetLengthUnitName);
+    pForm->addRow("Length unit", m_pLengthUnit);
+    m_pFurtherLength = MakeSpin(-1e9, 1e9, 6, pGeneral);
+    pForm->addRow("Further length", m_pFurtherLength);
+    auto* pInts = new QWidget(pGeneral);
+    auto* pIntRow = new QHBoxLayout(pInts);
+    pIntRow->setContentsMargins(0, 0, 0, 0);
+    for (auto*& pSpin : m_apFurtherInt)
+    {
+        pSpin = MakeIntSpin(pInts);
+        pIntRow->addWidget(pSpin);
+    }
+    pForm->addRow("Further values", pInts);
+    m_pRedrawInterval = MakeSpin(0.0, 1e9, 3, pGeneral);
+    pForm->addRow("Redraw interval", m_pRedrawInterval);
+    m_pDatabase = new QCheckBox("Database", pGeneral);
+    m_pDatabasePath = new QLineEdit(pGeneral);
+    pForm->addRow(m_pDatabase, m_pDatabasePath);
+    pTabs->addTab(pGeneral, "Grid and units");
+
+    // Floors
+    auto* pFloorPage = new QWidget(pTabs);
+    auto* pFloorLayout = new QVBoxLayout(pFloorPage);
+    auto* pCountForm = new QFormLayout;
+    m_pFloorCount = new QSpinBox(pFloorPage);
+    m_pFloorCount->setRange(1, kMaxFloors);
+    pCountForm->addRow("Floor count", m_pFloorCount);
+    m_pCurrentFloor = new QSpinBox(pFloorPage);
+    m_pCurrentFloor->setRange(0, kMaxFloors - 1);
+    m_pCurrentFloor->setEnabled(false);   // shown; the floor selector changes it
+    pCountForm->addRow("Current floor", m_pCurrentFloor);
+    pFloorLayout->addLayout(pCountForm);
+    m_pFloors = new QTableWidget(0, COL_COUNT, pFloorPage);
+    QStringList headers;
+    for (const char* psz : kFloorHeaders)
+        headers << psz;
+    m_pFloors->setHorizontalHeaderLabels(headers);
+    pFloorLayout->addWidget(m_pFloors);
+    pTabs->addTab(pFloorPage, "Floors");
+    connect(m_pFloorCount, &QSpinBox::valueChanged, this, &CEnvironmentSheet::OnFloorCountChanged);
+
+    auto* pButtons = new QDialogButtonBox(
+        QDialogButtonBox::Ok | QDialogButtonBox::Apply | QDialogButtonBox::Cancel, this);
+    connect(pButtons, &QDialogButtonBox::accepted, this, [this] {
+        Apply();
+        accept();
+    });
+    connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(pButtons->button(QDialogButtonBox::Apply), &QPushButton::clicked, this,
+            &CEnvironmentSheet::Apply);
+    pLayout->addWidget(pButtons);
+    resize(900, 420);
+}
+
+void CEnvironmentSheet::FillFloorRow(int nRow, const CEnvironmentSettings::SFloor& f)
+{
+    const QString aTexts[COL_COUNT] = {
+        Number(f.m_dSizeX),  Number(f.m_dSizeZ),  Number(f.m_dElevation),
+        Number(f.m_dOffsetX), Number(f.m_dOffsetZ), QString::number(f.m_bPlate),
+        Number(f.m_fPlateR), Number(f.m_fPlateG), Number(f.m_fPlateB),
+        QString::number(f.m_bUnderlay), QString::number(f.m_nUnderlayLayers), Number(f.m_fValue),
+        QString::fromStdString(f.m_Drawing.m_strFileName), Number(f.m_Drawing.m_fScale),
+        Number(f.m_Drawing.m_dLength1), Number(f.m_Drawing.m_dLength2),
+    };
+    for (int nColumn = 0; nColumn < COL_COUNT; ++nColumn)
+        m_pFloors->setItem(nRow, nColumn, new QTableWidgetItem(aTexts[nColumn]));
+}
+
+void CEnvironmentSheet::SetValues(const CEnvironmentSettings& s)
+{
+    m_Settings = s;
+    const float afGrid[3] = {s.m_fGridR, s.m_fGridG, s.m_fGridB};
+    for (int i = 0; i < 3; ++i)
+    {
+        m_apGridColor[i]->setValue(afGrid[i]);
+        m_apGridSwitch[i]->setValue(s.m_nGridSwitch[i]);
+        m_apFurtherInt[i]->setValue(s.m_nFurtherInt[i]);
+    }
+    m_pGridSpacing->setValue(s.m_dGridSpacing);
+    SelectIndex(m_pLengthUnit, s.m_nLengthUnit);
+    m_pFurtherLength->setValue(s.m_dFurtherLength);
+    m_pRedrawInterval->setValue(s.m_dRedrawInterval);
+    m_pDatabase->setChecked(s.m_bDatabase != 0);
+    m_pDatabasePath->setText(QString::fromStdString(s.m_strDatabasePath));
+    m_pCurrentFloor->setValue(s.m_nCurrentFloor);
+
+    const int nFloors = static_cast<int>(s.m_aFloors.size());
+    QSignalBlocker block(m_pFloorCount);
+    m_pFloorCount->setValue(std::max(1, std::min(nFloors, kMaxFloors)));
+    m_pFloors->setRowCount(m_pFloorCount->value());
+    for (int i = 0; i < m_pFloors->rowCount(); ++i)
+        FillFloorRow(i, i < nFloors ? s.m_aFloors[static_cast<std::size_t>(i)]
+                                    : CEnvironmentSettings::SFloor());
+}
+
+void CEnvironmentSheet::OnFloorCountChanged(int nCount)
+{
+    const int nOld = m_pFloors->rowCount();
+    m_pFloors->setRowCount(nCount);
+    for (int i = nOld; i < nCount; ++i)
+    {
+        CEnvironmentSettings::SFloor floor;
+        floor.m_dElevation = 3.0 * i;   // in metres; shown as the document would show it
+        floor.m_dElevation = m_Doc.ToDisplayUnits(floor.m_dElevation);
+        floor.m_dSizeX = m_Doc.ToDisplayUnits(floor.m_dSizeX);
+        floor.m_dSizeZ = m_Doc.ToDisplayUnits(floor.m_dSizeZ);
+        FillFloorRow(i, floor);
+    }
+}
+
+CEnvironmentSettings CEnvironmentSheet::GetValues() const
+{
+    CEnvironmentSettings s = m_Settings;
+    s.m_fGridR = static_cast<float>(m_apGridColor[0]->value());
+    s.m_fGridG = static_cast<float>(m_apGridColor[1]->value());
+    s.m_fGridB = static_cast<float>(m_apGridColor[2]->value());
+    for (int i = 0; i < 3; ++i)
+    {
+        s.m_nGridSwitch[i] = m_apGridSwitch[i]->value();
+        s.m_nFurtherInt[i] = m_apFurtherInt[i]->value();
+    }
+    s.m_dGridSpacing = m_pGridSpacing->value();
+    s.m_nLengthUnit = m_pLengthUnit->currentIndex();
+    s.m_strLengthUnitName = GetLengthUnitName(s.m_nLengthUnit);
+    s.m_dFurtherLength = m_pFurtherLength->value();
+    s.m_dRedrawInterval = m_pRedrawInterval->value();
+    s.m_bDatabase = m_pDatabase->isChecked() ? 1 : 0;
+    s.m_strDatabasePath = m_pDatabasePath->text().toStdString();
+
+    const int nRows = m_pFloors->rowCount();
+    s.m_aFloors.resize(static_cast<std::size_t>(nRows));
+    for (int i = 0; i < nRows; ++i)
+    {
+        CEnvironmentSettings::SFloor& f = s.m_aFloors[static_cast<std::size_t>(i)];
+        f.m_dSizeX = CellNumber(m_pFloors, i, COL_SIZE_X, f.m_dSizeX);
+        f.m_dSizeZ = CellNumber(m_pFloors, i, COL_SIZE_Z, f.m_dSizeZ);
+        f.m_dElevation = CellNumber(m_pFloors, i, COL_ELEVATION, f.m_dElevation);
+        f.m_dOffsetX = CellNumber(m_pFloors, i, COL_OFFSET_X, f.m_dOffsetX);
+        f.m_dOffsetZ = CellNumber(m_pFloors, i, COL_OFFSET_Z, f.m_dOffsetZ);
+        f.m_bPlate = CellInt(m_pFloors, i, COL_PLATE, f.m_bPlate);
+        f.m_fPlateR = static_cast<float>(CellNumber(m_pFloors, i, COL_PLATE_R, f.m_fPlateR));
+        f.m_fPlateG = static_cast<float>(CellNumber(m_pFloors, i, COL_PLATE_G, f.m_fPlateG));
+        f.m_fPlateB = static_cast<float>(CellNumber(m_pFloors, i, COL_PLATE_B, f.m_fPlateB));
+        f.m_bUnderlay = CellInt(m_pFloors, i, COL_UNDERLAY, f.m_bUnderlay);
+        f.m_nUnderlayLayers = CellInt(m_pFloors, i, COL_LAYERS, f.m_nUnderlayLayers);
+        f.m_fValue = static_cast<float>(CellNumber(m_pFloors, i, COL_VALUE, f.m_fValue));
+        if (const QTableWidgetItem* pFile = m_pFloors->item(i, COL_FILE))
+            f.m_Drawing.m_strFileName = pFile->text().toStdString();
+        f.m_Drawing.m_fScale =
+            static_cast<float>(CellNumber(m_pFloors, i, COL_SCALE, f.m_Drawing.m_fScale));
+        f.m_Drawing.m_dLength1 = CellNumber(m_pFloors, i, COL_LENGTH1, f.m_Drawing.m_dLength1);
+        f.m_Drawing.m_dLength2 = CellNumber(m_pFloors, i, COL_LENGTH2, f.m_Drawing.m_dLength2);
+    }
+    return s;
+}
+
+void CEnvironmentSheet::Apply()
+{
+    const CEnvironmentSettings s = GetValues();
+    m_Doc.ApplyOptions(s);
+    // The sheet now shows what the document holds, in the unit it took over.
+    CEnvironmentSettings now;
+    m_Doc.FillEnvironmentSettings(now);
+    SetValues(now);
+}
+
+// ---- Unit dialog ----
+
+CUnitDialog::CUnitDialog(QWidget* pParent) : QDialog(pParent)
+{
+    setWindowTitle("Units");
+    auto* pForm = new QFormLayout(this);
+    m_pLength = new QComboBox(this);
+    FillUnitCombo(m_pLength, 5, &GetLengthUnitName);
+    m_pSpeed = new QComboBox(this);
+    FillUnitCombo(m_pSpeed, 3, &GetSpeedUnitName);
+    m_pTime = new QComboBox(this);
+    FillUnitCombo(m_pTime, 3, &GetTimeUnitName);
+    pForm->addRow("Length", m_pLength);
+    pForm->addRow("Speed", m_pSpeed);
+    pForm->addRow("Time", m_pTime);
+    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    pForm->addRow(pButtons);
+}
+
+void CUnitDialog::SetUnits(int nLength, int nSpeed, int nTime)
+{
+    SelectIndex(m_pLength, nLength);
+    SelectIndex(m_pSpeed, nSpeed);
+    SelectIndex(m_pTime, nTime);
+}
+
+void CUnitDialog::GetUnits(int& nLength, int& nSpeed, int& nTime) const
+{
+    nLength = m_pLength->currentIndex();
+    nSpeed = m_pSpeed->currentIndex();
+    nTime = m_pTime->currentIndex();
+}
+
+// ---- Maximum sub-step dialog ----
+
+CMaxSubStepDialog::CMaxSubStepDialog(QWidget* pParent) : QDialog(pParent)
+{
+    setWindowTitle("Maximum time step");
+    auto* pForm = new QFormLayout(this);
+    m_pEdit = new QLineEdit(this);
+    pForm->addRow("Maximum time step (s)", m_pEdit);
+    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(pButtons, &QDialogButtonBox::accepted, this, &CMaxSubStepDialog::accept);
+    connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    pForm->addRow(pButtons);
+}
+
+void CMaxSubStepDialog::SetValue(double dValue)
+{
+    m_dValue = dValue;
+    m_pEdit->setText(Number(dValue));
+}
+
+void CMaxSubStepDialog::accept()
+{
+    bool bOk = false;
+    double dValue = m_pEdit->text().trimmed().toDouble(&bOk);
+    if (!bOk)
+        dValue = std::nan("");   // the check answers with the lower limit
+    if (!CheckMaxSubStep(dValue))
+    {
+        SetValue(dValue);
+        return;   // stays open, showing the limit
+    }
+    m_dValue = dValue;
+    QDialog::accept();
+}
+
+// ---- Light dialog ----
+
+CLightDialog::CLightDialog(CQoremuDoc& doc, QWidget* pParent) : QDialog(pParent), m_Doc(doc)
+{
+    setWindowTitle("Light");
+    auto* pGrid = new QGridLayout(this);
+    const char* const aszRows[3] = {"Ambient", "Diffuse", "Specular"};
+    const char* const aszColumns[3] = {"R", "G", "B"};
+    for (int c = 0; c < 3; ++c)
+        pGrid->addWidget(new QLabel(aszColumns[c], this), 0, c + 1);
+    for (int r = 0; r < 3; ++r)
+    {
+        pGrid->addWidget(new QLabel(aszRows[r], this), r + 1, 0);
+        for (int c = 0; c < 3; ++c)
+        {
+            m_apColor[r][c] = MakeSpin(0.0, 1.0, 3, this);
+            m_apColor[r][c]->setSingleStep(0.05);
+            pGrid->addWidget(m_apColor[r][c], r + 1, c + 1);
+        }
+    }
+    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Apply | QDialogButtonBox::Close, this);
+    connect(pButtons->button(QDialogButtonBox::Apply), &QPushButton::clicked, this,
+            [this] { m_Doc.ApplyLightSettings(GetValues()); });
+    connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::hide);
+    pGrid->addWidget(pButtons, 4, 0, 1, 4);
+}
+
+void CLightDialog::SetValues(const SLightRecord& light)
+{
+    m_Light = light;
+    const float* const apColors[3] = {light.m_fAmbient, light.m_fDiffuse, light.m_fSpecular};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            m_apColor[r][c]->setValue(apColors[r][c]);
+}
+
+SLightRecord CLightDialog::GetValues() const
+{
+    SLightRecord light = m_Light;
+    float* const apColors[3] = {light.m_fAmbient, light.m_fDiffuse, light.m_fSpecular};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            apColors[r][c] = static_cast<float>(m_apColor[r][c]->value());
+    return light;
+}
+
+// ---- The document's shell ----
+
+CQtDocumentShell::~CQtDocumentShell()
+{
+    delete m_pSheet.data();
+    delete m_pLight.data();
+}
+
+void CQtDocumentShell::OpenEnvironmentSheet(CQoremuDoc& doc, const CEnvironmentSettings& settings)
+{
+    if (m_pSheet)
+    {
+        m_pSheet->raise();
+        m_pSheet->activateWindow();
+        return;
+    }
+    m_pSheet = new CEnvironmentSheet(doc, m_pFrame);
+    m_pSheet->SetValues(settings);
+    m_pSheet->show();
+}
+
+bool CQtDocumentShell::ChooseUnits(int& nLength, int& nSpeed, int& nTime)
+{
+    CUnitDialog dialog(m_pFrame);
+    dialog.SetUnits(nLength, nSpeed, nTime);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    dialog.GetUnits(nLength, nSpeed, nTime);
+    return true;
+}
+
+bool CQtDocumentShell::EditMaxSubStep(double& dMaxSubStep)
+{
+    CMaxSubStepDialog dialog(m_pFrame);
+    dialog.SetValue(dMaxSubStep);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    dMaxSubStep = dialog.GetValue();
+    return true;
+}
+
+bool CQtDocumentShell::EditStartDate(CDateTime& start)
+{
+    CStartTimeDialog dialog(m_pFrame);
+    dialog.SetInitial(start);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    start = dialog.GetResult();
+    return true;
+}
+
+bool CQtDocumentShell::ChooseSaveFile(const std::string& strDefaultExt,
+                                      const std::string& strFileName,
+                                      const std::string& strFilter, std::string& strPath)
+{
+    QString strChosen = QFileDialog::getSaveFileName(
+        m_pFrame, QString(), QString::fromStdString(strFileName),
+        QString::fromStdString(ConvertFileFilter(strFilter)));
+    if (strChosen.isEmpty())
+        return false;
+    if (!strDefaultExt.empty() && QFileInfo(strChosen).suffix().isEmpty())
+        strChosen += "." + QString::fromStdString(strDefaultExt);
+    strPath = strChosen.toStdString();
+    return true;
+}
+
+void CQtDocumentShell::OpenLightDialog(CQoremuDoc& doc)
+{
+    if (!m_pLight)
+        m_pLight = new CLightDialog(doc, m_pFrame);
+    SLightRecord light = doc.GetLightRecord();
+    if (CModelGLWidget* pView = m_pFrame != nullptr ? m_pFrame->GetActiveView() : nullptr)
+        pView->GetView().GetLights(light);
+    m_pLight->SetValues(light);
+    m_pLight->show();
+    m_pLight->raise();
+}
+
+void CQtDocumentShell::ApplyLightToActiveView(const SLightRecord& light)
+{
+    CModelGLWidget* pView = m_pFrame != nullptr ? m_pFrame->GetActiveView() : nullptr;
+    if (pView == nullptr)
+        return;
+    pView->GetView().SetLights(light);
+    pView->GetView().RenderScene(1);
+}
+
+void CQtDocumentShell::OpenHomePage()
+{
+    // A fixed address handed to the desktop's URL handler: no command line is built.
+    QDesktopServices::openUrl(QUrl(QString::fromLatin1(GetHomePageUrl())));
+}

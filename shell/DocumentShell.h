@@ -1,0 +1,144 @@
+#pragma once
+
+#include "document/DocumentSettings.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <string>
+
+class CMainFrame;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLineEdit;
+class QSpinBox;
+class QTableWidget;
+
+// The program's home page, opened by the home-page commands.
+const char* GetHomePageUrl();
+
+// Turns a file filter of the form "text|pattern|text|pattern||" into Qt's "text;;text".
+std::string ConvertFileFilter(const std::string& strFilter);
+
+// The environment settings sheet of one document (modeless): grid, units, further settings and
+// the floors. Apply and OK hand the values to the document.
+class CEnvironmentSheet : public QDialog
+{
+    Q_OBJECT
+public:
+    CEnvironmentSheet(CQoremuDoc& doc, QWidget* pParent = nullptr);
+
+    void SetValues(const CEnvironmentSettings& settings);
+    // The controls' values over the settings the sheet was filled with; a field whose text is
+    // not a number keeps the value it had.
+    CEnvironmentSettings GetValues() const;
+    void Apply();
+
+    QTableWidget* GetFloorTable() const { return m_pFloors; }
+    QSpinBox* GetFloorCount() const { return m_pFloorCount; }
+    QDoubleSpinBox* GetGridSpacing() const { return m_pGridSpacing; }
+
+private:
+    void OnFloorCountChanged(int nCount);
+    void FillFloorRow(int nRow, const CEnvironmentSettings::SFloor& floor);
+
+    CQoremuDoc& m_Doc;
+    CEnvironmentSettings m_Settings;   // the values the sheet was filled with
+    QDoubleSpinBox* m_apGridColor[3] = {};
+    QSpinBox* m_apGridSwitch[3] = {};
+    QDoubleSpinBox* m_pGridSpacing = nullptr;
+    QDoubleSpinBox* m_pFurtherLength = nullptr;
+    QSpinBox* m_apFurtherInt[3] = {};
+    QComboBox* m_pLengthUnit = nullptr;
+    QDoubleSpinBox* m_pRedrawInterval = nullptr;
+    QCheckBox* m_pDatabase = nullptr;
+    QLineEdit* m_pDatabasePath = nullptr;
+    QSpinBox* m_pCurrentFloor = nullptr;
+    QSpinBox* m_pFloorCount = nullptr;
+    QTableWidget* m_pFloors = nullptr;
+};
+
+// The unit dialog: length, speed and time units.
+class CUnitDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CUnitDialog(QWidget* pParent = nullptr);
+    void SetUnits(int nLength, int nSpeed, int nTime);
+    void GetUnits(int& nLength, int& nSpeed, int& nTime) const;
+
+private:
+    QComboBox* m_pLength = nullptr;
+    QComboBox* m_pSpeed = nullptr;
+    QComboBox* m_pTime = nullptr;
+};
+
+// The maximum sub-step dialog: OK with a value outside 0.001..100 shows the nearer limit and
+// keeps the dialog open.
+class CMaxSubStepDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CMaxSubStepDialog(QWidget* pParent = nullptr);
+    void SetValue(double dValue);
+    double GetValue() const { return m_dValue; }
+    void accept() override;
+    QLineEdit* GetEdit() const { return m_pEdit; }
+
+private:
+    QLineEdit* m_pEdit = nullptr;
+    double m_dValue = 0.1;
+};
+
+// The light dialog: ambient, diffuse and specular colours of the active view's light.
+class CLightDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    CLightDialog(CQoremuDoc& doc, QWidget* pParent = nullptr);
+    void SetValues(const SLightRecord& light);
+    SLightRecord GetValues() const;
+
+private:
+    CQoremuDoc& m_Doc;
+    SLightRecord m_Light;
+    QDoubleSpinBox* m_apColor[3][3] = {};
+};
+
+// What a document asks of the application: its dialogs, windows and outside services. One
+// per document; its modeless windows go with it.
+class CQtDocumentShell : public CDocumentShell
+{
+public:
+    explicit CQtDocumentShell(CMainFrame* pFrame) : m_pFrame(pFrame) {}
+    ~CQtDocumentShell() override;
+
+    void OpenEnvironmentSheet(CQoremuDoc& doc, const CEnvironmentSettings& settings) override;
+    bool ChooseUnits(int& nLength, int& nSpeed, int& nTime) override;
+    bool EditMaxSubStep(double& dMaxSubStep) override;
+    bool EditStartDate(CDateTime& start) override;
+    bool ChooseSaveFile(const std::string& strDefaultExt, const std::string& strFileName,
+                        const std::string& strFilter, std::string& strPath) override;
+    void OpenLightDialog(CQoremuDoc& doc) override;
+    void ApplyLightToActiveView(const SLightRecord& light) override;
+    void OpenHomePage() override;
+    // No planning host runs beside this program: there is no server window to tell.
+    bool SendProgressMessage(const std::string&, const std::string&, const std::string&,
+                             int) override
+    {
+        return false;
+    }
+    bool SendEndMessage(const std::string&, const std::string&, const std::string&) override
+    {
+        return false;
+    }
+
+    CEnvironmentSheet* GetEnvironmentSheet() const { return m_pSheet; }
+    CLightDialog* GetLightDialog() const { return m_pLight; }
+
+private:
+    CMainFrame* m_pFrame;
+    QPointer<CEnvironmentSheet> m_pSheet;
+    QPointer<CLightDialog> m_pLight;
+};

@@ -1,0 +1,421 @@
+#include "shell/QoremuApp.h"
+
+#include "document/QoremuDoc.h"
+#include "platform/Archive.h"
+#include "platform/Clock.h"
+#include "platform/KeyState.h"
+#include "platform/DateTime.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
+#include "platform/Resources.h"
+#include "shell/DocumentShell.h"
+#include "shell/MainFrame.h"
+#include "shell/QtMessageHost.h"
+#include "shell/SplashDialog.h"
+#include "shell/TimingDialogBar.h"
+#include "views/qt/ModelGLWidget.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+#include <fstream>
+#include <iterator>
+
+void RegisterAllClasses();
+
+namespace
+{
+CQoremuApp* g_pApp = nullptr;
+CQtElementMenuHost g_MenuHost;
+} // namespace
+
+CQoremuApp* GetQoremuApp()
+{
+    return g_pApp;
+}
+
+// ---- Views of a document ----
+
+std::vector<CChildFrame*> CDocumentViews::GetFrames() const
+{
+    std::vector<CChildFrame*> frames;
+    for (CChildFrame* pChild : m_pFrame->GetChildFrames())
+        if (pChild->GetDocument() == m_pDoc)
+            frames.push_back(pChild);
+    return frames;
+}
+
+int CDocumentViews::GetViewCount() const
+{
+    return static_cast<int>(GetFrames().size());
+}
+
+void CDocumentViews::RenderAllViews()
+{
+    for (CChildFrame* pChild : GetFrames())
+        pChild->GetView()->GetView().RenderScene(1);
+}
+
+void CDocumentViews::FocusActiveView()
+{
+    CChildFrame* pChild = m_pFrame->GetActiveChild();
+    if (pChild != nullptr && pChild->GetDocument() == m_pDoc)
+        pChild->GetView()->setFocus();
+}
+
+void CDocumentViews::OnRunStateChanged(bool bRunning)
+{
+    for (CChildFrame* pChild : GetFrames())
+        pChild->GetView()->GetView().OnRunStateChanged(bRunning);
+    m_pFrame->UpdateCommandUI();
+}
+
+void CDocumentViews::OnSimulationReset()
+{
+    for (CChildFrame* pChild : GetFrames())
+        pChild->GetView()->GetView().OnSimulationReset();
+}
+
+void CDocumentViews::ForgetElement(CGLElement* pElement)
+{
+    for (CChildFrame* pChild : GetFrames())
+        pChild->GetView()->GetView().ForgetElement(pElement);
+}
+
+void CDocumentViews::CloseView(int nView)
+{
+    const std::vector<CChildFrame*> frames = GetFrames();
+    if (nView >= 1 && nView <= static_cast<int>(frames.size()))
+        frames[nView - 1]->close();
+}
+
+void CDocumentViews::OpenNewView()
+{
+    m_pFrame->CreateChildFrame(m_pDoc);
+}
+
+void CDocumentViews::ShowFloor(int nFloor)
+{
+    m_pFrame->SelectFloor(nFloor);
+    if (CModelGLWidget* pView = m_pFrame->GetActiveView())
+        pView->GetView().SetCurrentFloor(nFloor);
+}
+
+// ---- Application ----
+
+CQoremuApp::CQoremuApp(EMissingModel missing) : m_missingModel(missing)
+{
+    g_pApp = this;
+}
+
+CQoremuApp::~CQoremuApp()
+{
+    ExitInstance();
+    if (g_pApp == this)
+        g_pApp = nullptr;
+}
+
+std::string CQoremuApp::FormatCounterText(int nFrameTime, int nSubStepTime, int nSubSteps)
+{
+    if (nSubSteps > 1 && nFrameTime > nSubStepTime)
+        return std::to_string(nFrameTime) + "/" + std::to_string(nSubStepTime);
+    return std::to_string(nSubStepTime);
+}
+
+std::string CQoremuApp::GetBuiltInPathName() const
+{
+    const QString strExe = QCoreApplication::applicationFilePath();
+    const QFileInfo info(strExe.isEmpty() ? QString("qoremu") : strExe);
+    return QDir(info.absolutePath()).filePath(info.completeBaseName()).toStdString() + ".emu";
+}
+
+bool CQoremuApp::InitInstance(bool bShowSplash)
+{
+    // No sockets, OLE or COM to start here: nothing of that can fail on this platform.
+    static bool bRegistered = false;
+    if (!bRegistered)
+    {
+        RegisterAllClasses();
+        bRegistered = true;
+    }
+    m_strLogFolder.clear();
+    CQoremuView::InstallElementViewServices();
+    // Holding Ctrl while an element is created is read from the window system.
+    SetCtrlKeyStateProvider(
+        [] { return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0; });
+    // The type-defaults profile path stays empty: this program reads and writes no profile file.
+
+    m_pMainFrame = std::make_unique<CMainFrame>();
+    // Real dialogs, unless whoever runs the application installed its own host (tests).
+    if (&GetMessageHost() == &GetDefaultMessageRecorder())
+    {
+        m_pMessageHost = std::make_unique<CQtMessageHost>(m_pMainFrame.get());
+        SetMessageHost(m_pMessageHost.get());
+        SetElementMenuHost(&g_MenuHost);
+    }
+
+    if (bShowSplash)
+        (new CSplashDialog(m_pMainFrame.get()))->show();
+
+    // Help file beside the program.
+    const QString strFolder = QCoreApplication::applicationDirPath();
+    m_strHelpPath = QDir(strFolder).filePath("HELP/QOREMU_HELP.HLP").toStdString();
+
+    m_pMainFrame->SyncProfileFile(false);
+    m_pMainFrame->ShowFrame();
+
+    if (!LoadBuiltInModel())
+        return false;
+    m_pMainFrame->UpdateCommandUI();
+    m_pMainFrame->StartTickTimer();
+    return true;
+}
+
+int CQoremuApp::ExitInstance()
+{
+    for (SDocument& doc : m_Documents)
+    {
+        doc.m_pDoc->SetViewHost(nullptr);
+        doc.m_pDoc->SetTimingBarHost(nullptr);
+        doc.m_pDoc->SetShell(nullptr);
+    }
+    m_Documents.clear();
+    SetCtrlKeyStateProvider({});
+    m_pMainFrame.reset();
+    if (m_pMessageHost)
+    {
+        if (&GetMessageHost() == m_pMessageHost.get())
+            SetMessageHost(nullptr);
+        m_pMessageHost.reset();
+        SetElementMenuHost(nullptr);
+    }
+    if (!m_strLogFolder.empty())
+        QDir().rmdir(QString::fromStdString(m_strLogFolder));   // only when empty
+    return 0;
+}
+
+bool CQoremuApp::LoadBuiltInModel()
+{
+    const std::span<const std::uint8_t> bytes = FindResource(1000, "RCDATA");
+    if (bytes.empty())
+    {
+        if (m_missingModel == missingModelEnds)
+        {
+            ShowMessageBox(12322, MB_OK);
+            return false;
+        }
+        OpenEmptyDocument(GetBuiltInPathName());
+        return true;
+    }
+    // Read straight from the program's own bytes: no temporary file.
+    OpenDocumentFromBytes(bytes, GetBuiltInPathName());
+    return true;
+}
+
+CQoremuDoc* CQoremuApp::AddDocument(std::unique_ptr<CQoremuDoc> pDoc, const std::string& strPathName)
+{
+    CQoremuDoc* pRaw = pDoc.get();
+    pRaw->SetPathName(strPathName);
+    SDocument entry;
+    entry.m_pDoc = std::move(pDoc);
+    entry.m_pViews = std::make_unique<CDocumentViews>(pRaw, m_pMainFrame.get());
+    entry.m_pShell = std::make_unique<CQtDocumentShell>(m_pMainFrame.get());
+    pRaw->SetViewHost(entry.m_pViews.get());
+    pRaw->SetTimingBarHost(m_pMainFrame->GetTimingBar());
+    pRaw->SetShell(entry.m_pShell.get());
+    m_Documents.push_back(std::move(entry));
+    m_pMainFrame->CreateChildFrame(pRaw);
+    pRaw->ClearSelection();
+    pRaw->ClearOrderList();
+    return pRaw;
+}
+
+CQoremuDoc* CQoremuApp::OpenEmptyDocument(const std::string& strPathName)
+{
+    return AddDocument(std::make_unique<CQoremuDoc>(), strPathName);
+}
+
+CQoremuDoc* CQoremuApp::OpenDocumentFromBytes(std::span<const std::uint8_t> bytes,
+                                              const std::string& strPathName)
+{
+    auto pDoc = std::make_unique<CQoremuDoc>();
+    try
+    {
+        CArchive ar(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        pDoc->Serialize(ar);
+    }
+    catch (const CArchiveException& e)
+    {
+        ShowMessageBox(std::string("The model could not be read: ") + e.what(),
+                       MB_OK | MB_ICONERROR);
+        return nullptr;
+    }
+    catch (const std::exception& e)
+    {
+        ShowMessageBox(std::string("The model could not be read: ") + e.what(),
+                       MB_OK | MB_ICONERROR);
+        return nullptr;
+    }
+    return AddDocument(std::move(pDoc), strPathName);
+}
+
+CQoremuDoc* CQoremuApp::OpenDocumentFile(const std::string& strPath)
+{
+    std::ifstream file(strPath, std::ios::binary);
+    if (!file)
+    {
+        ShowMessageBox("Cannot open " + strPath + ".", MB_OK | MB_ICONERROR);
+        return nullptr;
+    }
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                          std::istreambuf_iterator<char>());
+    return OpenDocumentFromBytes(bytes, strPath);
+}
+
+void CQoremuApp::CloseDocument(CQoremuDoc* pDoc)
+{
+    auto it = std::find_if(m_Documents.begin(), m_Documents.end(),
+                           [pDoc](const SDocument& d) { return d.m_pDoc.get() == pDoc; });
+    if (it == m_Documents.end() || !it->m_pViews->GetFrames().empty())
+        return;
+    if (m_pMainFrame && m_pMainFrame->IsTickBusy())
+    {
+        // Never inside a tick: the tick walks the documents.
+        QMetaObject::invokeMethod(this, [this, pDoc] { CloseDocument(pDoc); }, Qt::QueuedConnection);
+        return;
+    }
+    it->m_pDoc->SetViewHost(nullptr);
+    it->m_pDoc->SetTimingBarHost(nullptr);
+    it->m_pDoc->SetShell(nullptr);
+    it->m_pDoc->CloseDocument();
+    m_Documents.erase(it);
+    if (m_pMainFrame && m_pMainFrame->GetActiveDocument() == nullptr)
+        m_pMainFrame->ClearFloorCombo();
+}
+
+CQtDocumentShell* CQoremuApp::FindShell(const CQoremuDoc* pDoc) const
+{
+    for (const SDocument& d : m_Documents)
+        if (d.m_pDoc.get() == pDoc)
+            return d.m_pShell.get();
+    return nullptr;
+}
+
+std::vector<CQoremuDoc*> CQoremuApp::GetDocuments() const
+{
+    std::vector<CQoremuDoc*> docs;
+    for (const SDocument& d : m_Documents)
+        docs.push_back(d.m_pDoc.get());
+    return docs;
+}
+
+CDocumentViews* CQoremuApp::FindViews(const CQoremuDoc* pDoc) const
+{
+    for (const SDocument& d : m_Documents)
+        if (d.m_pDoc.get() == pDoc)
+            return d.m_pViews.get();
+    return nullptr;
+}
+
+void CQoremuApp::OnTick()
+{
+    CMainFrame* pFrame = m_pMainFrame.get();
+    if (pFrame == nullptr)
+        return;
+    pFrame->SetClockText(CDateTime(GetClock().GetLocalTime()).Format("%H:%M:%S"));
+    CChildFrame* pChild = pFrame->GetActiveChild();
+    if (pChild == nullptr)
+    {
+        pFrame->SetSimTimeText("");
+        pFrame->SetRunTimeText("");
+        pFrame->SetSimDateText("");
+        pFrame->StartTickTimer();
+        return;
+    }
+    CQoremuDoc* pDoc = pChild->GetDocument();
+    if (pDoc == nullptr)
+    {
+        pFrame->StartTickTimer();
+        return;
+    }
+    CTimingDialogBar* pBar = pFrame->GetTimingBar();
+    pBar->SetControlText(1053, FormatCounterText(pDoc->GetStepTimeMs(), pDoc->GetSubStepTimeMs(),
+                                                 pDoc->GetLastSubStepCount()));
+    pFrame->SetSimTimeText(pDoc->GetTimeText());
+    pFrame->SetSimDateText(pDoc->GetDateText());
+    pFrame->SetRunTimeText(pDoc->GetRunTimeText());
+    for (CQoremuDoc* pEach : GetDocuments())
+        pEach->SimulationStep(0.01);
+    pFrame->UpdateCommandUI();
+    pFrame->StartTickTimer();
+}
+
+// ---- Commands ----
+
+bool CQoremuApp::OnCommand(unsigned nId)
+{
+    switch (nId)
+    {
+    case 57600:
+        // The document refuses new documents: nothing is created.
+        return true;
+    case 57601:
+    {
+        const QString strPath = QFileDialog::getOpenFileName(
+            m_pMainFrame.get(), QString(), QString(), "Qoremu model (*.emu);;All files (*)");
+        if (!strPath.isEmpty())
+            OpenDocumentFile(strPath.toStdString());
+        return true;
+    }
+    case 57664: OnAbout(); return true;
+    case 57670: OpenHelpPath(m_strHelpPath); return true;
+    case 33040:
+        OpenHelpPath(QDir(QFileInfo(QString::fromStdString(m_strHelpPath)).absolutePath())
+                         .filePath("online-manual/vemto_manual_top.htm")
+                         .toStdString());
+        return true;
+    default: return false;
+    }
+}
+
+SCommandState CQoremuApp::GetCommandState(unsigned nId) const
+{
+    SCommandState state;
+    state.m_bHandled = nId == 57600 || nId == 57601 || nId == 57664 || nId == 57670 || nId == 33040;
+    return state;
+}
+
+void CQoremuApp::OpenHelpPath(const std::string& strPath)
+{
+    // A fixed path handed to the desktop's opener as a URL: no command line is built.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(strPath)));
+}
+
+void CQoremuApp::OnAbout()
+{
+    QDialog dialog(m_pMainFrame.get());
+    const QString strProduct = "Qoremu";
+    dialog.setWindowTitle("About " + strProduct);
+    auto* pLayout = new QVBoxLayout(&dialog);
+    pLayout->addWidget(new QLabel(strProduct, &dialog));                       // 2405
+    pLayout->addWidget(new QLabel("(Build " + QCoreApplication::applicationVersion() + ")", &dialog)); // 2404
+    pLayout->addWidget(new QLabel("May  9 2005", &dialog));                     // 2406
+    pLayout->addWidget(new QLabel(QString(), &dialog));                         // 2407
+    auto* pOk = new QPushButton("OK", &dialog);
+    pOk->setDefault(true);
+    QObject::connect(pOk, &QPushButton::clicked, &dialog, &QDialog::accept);
+    pLayout->addWidget(pOk);
+    dialog.exec();
+}

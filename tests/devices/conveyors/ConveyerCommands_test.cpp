@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "ConveyerTestKit.h"
+#include "elements/NamedConnections.h"
+#include "kernel/MessageParam.h"
+#include "../../support/TestElements.h"
+
+namespace
+{
+CMessage* NewMessage(const std::string& strCommand, const std::string& strOrigin = "PARTNER",
+                     const std::string& strEvent = "")
+{
+    auto* p = new CMessage;
+    p->SetCommand(strCommand);
+    p->SetOriginName(strOrigin);
+    p->SetEventName(strEvent);
+    return p;
+}
+
+// A job manager stand-in: counts the job requests and which load each was for.
+const CRuntimeClass kJobManagerClass = {"CGLJobManager", 1, nullptr, RUNTIME_CLASS(CGLElement)};
+class CTestJobManager : public CGLElement, public CJobRequestReceiver
+{
+public:
+    const CRuntimeClass* GetRuntimeClass() const override { return &kJobManagerClass; }
+    void RequestJob(const CJobRequestData& job, bool) override { m_Loads.push_back(job.m_pLoad); }
+    CElementList m_Loads;
+};
+
+struct CCommandModel : CConveyerModel
+{
+    CCommandModel()
+    {
+        RegisterAllClasses();
+        m_pConv = AddConveyer("C");
+        m_pPartner = Add(new CTestPartner("PARTNER"));
+        m_pConv->AddNeighbour("PARTNER", m_pPartner);
+    }
+    // Puts a load on and lets the conveyor carry it away from the entry.
+    CTestLoad* Arrive(const std::string& strName)
+    {
+        CTestLoad* p = AddLoad(strName);
+        EXPECT_TRUE(m_pConv->AddBox(p));
+        for (CGLElement* pOld : m_pConv->m_WorkList)
+            pOld->m_fPositionX += 0.45f;
+        return p;
+    }
+    CGLConveyer* m_pConv;
+    CTestPartner* m_pPartner;
+};
+}  // namespace
+
+TEST(CGLConveyerCommands, GetValueAnswersTheOriginPartnerWithTheConveyorsValues)
+{
+    CCommandModel model;
+    CTestLoad* pLoad = model.Arrive("L1");
+    pLoad->m_strDestination = "DEST7";
+    pLoad->m_fPositionX = 1.9f;   // overhangs the end by 0.1
+    CMessage* pAsk = NewMessage("GetValue");
+    for (const char* psz : {"ChildCount", "RemainSpace", "ChildHeadDest", "Speed", "EntrySpace"})
+        pAsk->SetVariableParam(psz);
+    model.m_pConv->ExecuteCommand(pAsk);
+    ASSERT_EQ(model.m_pPartner->m_Received.size(), 1u);
+    CMessage* pAnswer = model.m_pPartner->m_Received[0];
+    EXPECT_EQ(pAnswer->GetCommand(), "Answer(GetValue)");
+    EXPECT_EQ(pAnswer->GetSenderName(), "C");
+    EXPECT_EQ(pAnswer->GetIntParam("ChildCount"), 1);
+    EXPECT_DOUBLE_EQ(pAnswer->GetFloatParam("RemainSpace"), 0.0);   // never negative
+    EXPECT_EQ(pAnswer->GetStringParam("ChildHeadDest"), "DEST7");
+    EXPECT_NEAR(pAnswer->GetFloatParam("Speed"), 0.8, 1e-6);
+    EXPECT_NEAR(pAnswer->GetFloatParam("EntrySpace"), 1.9 - 0.2, 1e-6);
+
+    // Without a partner of that name the answer is dropped (and freed).
+    model.m_pConv->ExecuteCommand(NewMessage("GetValue", "NOBODY"));
+    EXPECT_EQ(model.m_pPartner->m_Received.size(), 1u);
+}
+
+TEST(CGLConveyerCommands, SetValueSetsHeadValuesAndPropertiesAndAnswersUnknownNames)
+{
+    CCommandModel model;
+    CTestLoad* pLoad = model.Arrive("L1");
+    CMessage* pSet = NewMessage("SetValue");
+    pSet->SetStringParam("ChildHeadDest", "NEWDEST");
+    pSet->FindParam("ChildHeadDest")->SetType(CMessageParam::TYPE_VARIABLE);
+    pSet->SetFloatParam("Speed", 0.5f);
+    pSet->FindParam("Speed")->SetType(CMessageParam::TYPE_VARIABLE);
+    model.m_pConv->ExecuteCommand(pSet);
+    EXPECT_EQ(pLoad->m_strDestination, "NEWDEST");
+    EXPECT_FLOAT_EQ(model.m_pConv->m_fSpeed, 0.5f);
+    EXPECT_TRUE(model.m_pPartner->m_Received.empty());   // all accepted: no answer
+
+    CMessage* pBad = NewMessage("SetValue");
+    pBad->SetVariableParam("NoSuchValue");
+    model.m_pConv->ExecuteCommand(pBad);
+    ASSERT_EQ(model.m_pPartner->m_Received.size(), 1u);
+    EXPECT_EQ(model.m_pPartner->m_Received[0]->GetCommand(), "Answer(SetValue(ERROR))");
+    EXPECT_EQ(model.m_pPartner->m_Received[0]->GetStringParam("NoSuchValue"), "UnknownParameter");
+}
+
+TEST(CGLConveyerCommands, SubscriptionsAreKeptOnlyForKnownEventsAndResetMessageDropsThem)
+{
+    CCommandModel model;
+    struct
+    {
+        const char* pszEvent;
+        std::size_t nKept;
+    } const aCases[] = {
+        {"ArrivedBox", 1}, {"AddBoxToNextDevice", 2}, {"ConditionChange", 3},
+        {"ConditionTrueChange", 4}, {"ConditionFalseChange", 5}, {"SomethingElse", 5},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszEvent);
+        model.m_pConv->ExecuteCommand(NewMessage("SetReportEvent", "PARTNER", c.pszEvent));
+        EXPECT_EQ(model.m_pConv->GetSubscriptions().size(), c.nKept);
+    }
+    model.m_pConv->ExecuteCommand(NewMessage("NoSuchCommand"));   // ignored, freed
+    model.m_pConv->ExecuteCommand(NewMessage("ResetMessage"));
+    EXPECT_TRUE(model.m_pConv->GetSubscriptions().empty());
+    EXPECT_TRUE(model.m_pConv->GetMessages2().empty());
+    model.Arrive("L1");
+    EXPECT_TRUE(model.m_pPartner->m_Received.empty());   // nothing left to report to
+}
+
+TEST(CGLConveyerCommands, ConditionSubscriptionsReportOnTheirEdges)
+{
+    struct
+    {
+        const char* pszEvent;
+        int nReports;
+    } const aCases[] = {
+        // ChildCount >= 2 over arrivals giving counts 1, 2, 3, then (after emptying) 1, 2:
+        {"ConditionChange", 4},       // first evaluation, false->true, true->false, false->true
+        {"ConditionTrueChange", 2},   // each false->true edge only
+        {"ConditionFalseChange", 2},  // the first (false) evaluation and true->false
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszEvent);
+        CCommandModel model;
+        CMessage* pSub = NewMessage("SetReportEvent", "PARTNER", c.pszEvent);
+        pSub->AddIntReportCondition("ChildCount", ">=", 2);
+        pSub->SetVariableParam("ChildCount");
+        model.m_pConv->ExecuteCommand(pSub);
+        for (int i = 0; i < 3; ++i)
+            model.Arrive("A" + std::to_string(i));
+        while (!model.m_pConv->m_WorkList.empty())
+            model.m_doc.RemoveElement(model.m_pConv->m_WorkList.front(), 1);
+        for (int i = 0; i < 2; ++i)
+            model.Arrive("B" + std::to_string(i));
+        EXPECT_EQ(static_cast<int>(model.m_pPartner->m_Received.size()), c.nReports);
+        for (CMessage* p : model.m_pPartner->m_Received)
+        {
+            EXPECT_EQ(p->GetCommand(), "ReportEvent");
+            EXPECT_EQ(p->GetSenderName(), "C");
+        }
+    }
+}
+
+TEST(CGLConveyerCommands, OnlyTheFirstArrivedBoxSubscriptionIsReported)
+{
+    CCommandModel model;
+    auto* pSecond = model.Add(new CTestPartner("SECOND"));
+    model.m_pConv->AddNeighbour("SECOND", pSecond);
+    model.m_pConv->ExecuteCommand(NewMessage("SetReportEvent", "PARTNER", "ArrivedBox"));
+    model.m_pConv->ExecuteCommand(NewMessage("SetReportEvent", "SECOND", "ArrivedBox"));
+    CTestLoad* pLoad = model.Arrive("L1");
+    EXPECT_EQ(model.m_pConv->ReportEvent("ArrivedBox", pLoad), 1);
+    ASSERT_EQ(model.m_pPartner->m_Received.size(), 1u);
+    EXPECT_TRUE(pSecond->m_Received.empty());
+    EXPECT_EQ(model.m_pPartner->m_Received[0]->GetStringParam("ArrivedElementName"), "L1");
+    EXPECT_EQ(model.m_pConv->GetSubscriptions().size(), 2u);   // kept, reports are copies
+}
+
+TEST(CGLConveyerCommands, TMCallSendsAJobRequestForEveryCountthLoad)
+{
+    struct
+    {
+        int bFirstCall;
+        std::vector<int> aHits;
+    } const aCases[] = {
+        {0, {1, 4, 7}},
+        {1, {3, 6, 9}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.bFirstCall);
+        CCommandModel model;
+        auto* pManager = model.Add(new CTestJobManager);
+        AddNamedConnectionPair("JobRequestConnect1", model.m_pConv, pManager);
+        model.m_pConv->SetTMCallCount(3);
+        model.m_pConv->SetTMCallFirstCall(c.bFirstCall);
+        model.m_pConv->ResetForRun();
+        std::vector<CGLElement*> loads;
+        for (int i = 1; i <= 9; ++i)
+        {
+            loads.push_back(model.Arrive("L" + std::to_string(i)));
+            if (model.m_pConv->m_WorkList.size() > 3)
+                model.m_doc.RemoveElement(model.m_pConv->m_WorkList.front(), 1);
+        }
+        ASSERT_EQ(pManager->m_Loads.size(), c.aHits.size());
+        for (std::size_t i = 0; i < c.aHits.size(); ++i)
+            EXPECT_EQ(pManager->m_Loads[i], loads[static_cast<std::size_t>(c.aHits[i] - 1)]);
+    }
+}
+
+TEST(CGLConveyerCommands, ReverseSwitchMirrorsTheLoadsAndSwapsHeadAndTail)
+{
+    CCommandModel model;
+    CTestLoad* pA = model.AddLoad("A");
+    CTestLoad* pB = model.AddLoad("B");
+    model.m_pConv->AddBox(pA);
+    pA->m_fPositionX = 1.5f;
+    model.m_pConv->AddBox(pB);
+    pB->m_fPositionX = 0.5f;
+    model.m_pConv->SetReverseSwitch(1);
+    ASSERT_EQ(model.m_pConv->m_WorkList.size(), 2u);
+    EXPECT_EQ(model.m_pConv->m_WorkList.front(), pB);   // the former tail leads
+    EXPECT_FLOAT_EQ(pB->m_fPositionX, 1.5f);
+    EXPECT_FLOAT_EQ(pA->m_fPositionX, 0.5f);
+    EXPECT_FLOAT_EQ(model.m_pConv->m_fRotationZ, 180.0f);
+    EXPECT_FLOAT_EQ(pA->m_fRotationZ, 180.0f);
+    EXPECT_EQ(model.m_pConv->GetTrailingWork(nullptr), pB);   // entry load when reversed
+    model.m_pConv->SetReverseSwitch(1);   // same value: nothing changes
+    EXPECT_EQ(model.m_pConv->m_WorkList.front(), pB);
+    EXPECT_FLOAT_EQ(pB->m_fPositionX, 1.5f);
+}
+
+TEST(CGLConveyerCommands, AddBoxAndAddPalletCommandsPutNewLoadsOnOrQueueThemForRemoval)
+{
+    // The load classes are later subsystems: test classes stand in under their names.
+    CRuntimeRegistry::Global().Add(&testclasses::kBox);
+    CRuntimeRegistry::Global().Add(&testclasses::kPallet);
+    CCommandModel model;
+    model.Start();
+    CMessage* pAdd = NewMessage("AddBox");
+    pAdd->SetStringParam("Destination", "D1");
+    model.m_pConv->ExecuteCommand(pAdd);
+    ASSERT_EQ(model.m_pConv->m_WorkList.size(), 1u);
+    CGLElement* pBox = model.m_pConv->m_WorkList.front();
+    EXPECT_EQ(pBox->GetName().rfind("BOX_", 0), 0u);
+    EXPECT_EQ(pBox->GetParentDevice(), model.m_pConv);
+    // A second load does not fit behind the first at the entry: it leaves at the step's end.
+    model.m_pConv->ExecuteCommand(NewMessage("AddPallet"));
+    EXPECT_EQ(model.m_pConv->m_WorkList.size(), 1u);
+    ASSERT_EQ(model.m_doc.GetRemovalQueue().size(), 1u);
+    EXPECT_EQ(model.m_doc.GetRemovalQueue()[0]->GetName().rfind("PALLET_", 0), 0u);
+    model.Step(1);
+    EXPECT_TRUE(model.m_doc.GetRemovalQueue().empty());
+}

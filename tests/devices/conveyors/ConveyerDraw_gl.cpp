@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include "ConveyerTestKit.h"
+#include "tests/support/GlContext.h"
+
+namespace
+{
+constexpr int kSize = 128;
+constexpr double kHalf = 1.5;   // the view shows -1.5..1.5 on both axes
+
+enum class EView
+{
+    Top,     // looking down: x right, depth (model Y) down
+    Front,   // looking along the depth axis: x right, height up
+};
+
+class ConveyerDraw : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!CTestGlContext::MakeCurrent(kSize, kSize))
+            GTEST_SKIP() << "no X display";
+        m_conv.SetColor1(1.0f, 1.0f, 0.0f);   // frame and legs: yellow
+        m_conv.SetColor2(0.0f, 0.0f, 1.0f);   // carrying surface: blue
+        m_conv.m_nShowMark1 = 0;              // no arrow unless a test wants one
+    }
+    void Render(EView view)
+    {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-kHalf, kHalf, -kHalf, kHalf, -10.0, 10.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        if (view == EView::Top)
+            glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
+        else
+            glTranslatef(0.0f, -0.5f, 0.0f);
+        glDisable(GL_LIGHTING);
+        glEnable(GL_DEPTH_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        m_conv.Draw(nullptr);
+        glFinish();
+    }
+    // The colour at a point of the view, as 'K' black, 'Y' yellow, 'B' blue, 'G' green, 'R' red.
+    char At(double x, double y)
+    {
+        const int px = static_cast<int>((x + kHalf) / (2 * kHalf) * kSize);
+        const int py = static_cast<int>((y + kHalf) / (2 * kHalf) * kSize);
+        unsigned char rgb[3];
+        CTestGlContext::ReadPixel(px, py, rgb);
+        const bool r = rgb[0] > 150, g = rgb[1] > 150, b = rgb[2] > 150;
+        if (r && g && !b)
+            return 'Y';
+        if (!r && !g && b)
+            return 'B';
+        if (!r && g && !b)
+            return 'G';
+        if (rgb[0] > 100 && !g && !b)
+            return 'R';
+        if (rgb[0] < 30 && rgb[1] < 30 && rgb[2] < 30)
+            return 'K';
+        return '?';
+    }
+    int Count(char c, double x0, double x1, double y0, double y1)
+    {
+        int n = 0;
+        for (double x = x0; x <= x1; x += 2 * kHalf / kSize)
+            for (double y = y0; y <= y1; y += 2 * kHalf / kSize)
+                n += At(x, y) == c ? 1 : 0;
+        return n;
+    }
+
+    CGLConveyer m_conv;
+};
+}  // namespace
+
+TEST_F(ConveyerDraw, TopViewShowsTheSurfaceTheRailsAndTheLoadInItsPlace)
+{
+    CTestLoad load("L");
+    ASSERT_TRUE(m_conv.AddBox(&load));
+    load.m_fPositionX = 0.5f;   // centre 0.5 m from the entry: x = -0.5 in the conveyor's frame
+    Render(EView::Top);
+    EXPECT_EQ(At(-0.5, 0.0), 'G');     // the load
+    EXPECT_EQ(At(0.5, 0.0), 'B');      // free surface
+    EXPECT_EQ(At(0.0, 0.2), 'Y');      // a top rail along each side
+    EXPECT_EQ(At(0.0, -0.2), 'Y');
+    EXPECT_EQ(At(0.0, 0.6), 'K');      // beside the conveyor
+    EXPECT_EQ(At(1.3, 0.0), 'K');      // beyond its exit end
+    m_conv.m_WorkList.clear();
+}
+
+TEST_F(ConveyerDraw, FrontViewShowsLegsLowerRailsAndNoLegsWhenSwitchedOff)
+{
+    Render(EView::Front);
+    // Screen y = height - 0.5. Legs at both ends, the middle and the quarters.
+    for (double x : {-0.99, -0.5, 0.0, 0.5, 0.99})
+    {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(At(x, 0.45 - 0.5), 'Y');
+    }
+    EXPECT_EQ(At(-0.75, 0.45 - 0.5), 'K');          // between two legs
+    EXPECT_EQ(At(-0.75, 0.14 - 0.5), 'Y');          // the lower rail at a fifth of the height
+    m_conv.SetLegs(0);
+    Render(EView::Front);
+    EXPECT_EQ(Count('Y', -1.0, 1.0, -0.5, 0.6 - 0.5), 0);   // no legs, no lower rails
+    EXPECT_GT(Count('Y', -1.0, 1.0, 0.67 - 0.5, 0.73 - 0.5), 0);   // the top rails stay
+}
+
+TEST_F(ConveyerDraw, ArrowAndInputOutputMarksAppearOnlyWhenSwitchedOn)
+{
+    Render(EView::Top);
+    const int nPlainRed = Count('R', -1.0, 1.0, -0.15, 0.15);
+    EXPECT_EQ(nPlainRed, 0);
+    m_conv.m_nShowMark1 = 1;   // Arrow
+    Render(EView::Top);
+    EXPECT_GT(Count('R', -0.5, 0.5, -0.15, 0.15), 0);
+    m_conv.m_nShowMark1 = 0;
+    m_conv.m_bIOMarkVisible = 1;
+    Render(EView::Top);
+    // One mark near each end, none in the middle.
+    EXPECT_GT(Count('R', -1.5, -0.5, -0.15, 0.15), 0);
+    EXPECT_GT(Count('R', 0.5, 1.5, -0.15, 0.15), 0);
+    EXPECT_EQ(Count('R', -0.3, 0.3, -0.15, 0.15), 0);
+}

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "ConveyerTestKit.h"
+#include "data/PLCDeviceInterface.h"
+
+TEST(CGLConveyerSignals, PushOutDrivesThePusherToItsFrontLimit)
+{
+    CConveyerModel model(0.05);
+    CGLConveyer* pConv = model.AddConveyer("C");
+    pConv->SetStateWord(CONVEYER_STATE_SIGNAL_DRIVEN);
+    EXPECT_EQ(pConv->ReadPLCPoint(1000013, 1), 1);   // push-out at its active level
+    model.Step(1);
+    EXPECT_EQ(pConv->GetPLCSignalBit(1000014), 0);   // not yet at the front end
+    EXPECT_EQ(pConv->GetPLCSignalBit(1000015), 0);   // left the return end
+    model.Step(9);                                   // 0.5 s in all: a full stroke
+    EXPECT_FLOAT_EQ(pConv->m_fPusherStroke, 1.0f);
+    EXPECT_EQ(pConv->GetPLCSignalBit(1000014), 1);
+    // Taking push-out away (any other level) retracts it again.
+    EXPECT_EQ(pConv->ReadPLCPoint(1000013, 0), 0);
+    model.Step(10);
+    EXPECT_FLOAT_EQ(pConv->m_fPusherStroke, 0.0f);
+    EXPECT_EQ(pConv->GetPLCSignalBit(1000015), 1);
+    EXPECT_EQ(pConv->GetPLCSignalBit(1000014), 0);
+}
+
+TEST(CGLConveyerSignals, ActiveLowPointsAndWrongDirectionsAnswerAsTheyShould)
+{
+    CConveyerModel model(0.05);
+    CGLConveyer* pConv = model.AddConveyer("C");
+    pConv->SetStateWord(CONVEYER_STATE_SIGNAL_DRIVEN);
+    pConv->SetPlcPoint(1000018, "lower limit", "", 0);   // active low
+    model.Step(1);   // the pusher is down: the lower limit is reached
+    EXPECT_EQ(pConv->GetPLCSignalBit(1000018), 0);
+    pConv->SetPlcPoint(1000016, "up", "", 0);             // an active-low output
+    EXPECT_EQ(pConv->ReadPLCPoint(1000016, 0), 0);        // level 0 switches it on
+    EXPECT_NE(pConv->GetStateWord() & CONVEYER_STATE_PUSHER_UP, 0u);
+    model.Step(20);
+    EXPECT_EQ(pConv->GetPLCSignalBit(1000018), 1);        // left the lower limit
+    EXPECT_EQ(pConv->GetPLCSignalBit(1000019), 1);        // reached the upper one
+    struct
+    {
+        int nId;
+        bool bWrite;
+    } const aWrong[] = {{1000014, true}, {1000019, true}, {1000006, false}, {1000013, false},
+                        {4242, true}, {4242, false}};
+    for (const auto& c : aWrong)
+    {
+        SCOPED_TRACE(c.nId);
+        EXPECT_EQ(c.bWrite ? pConv->ReadPLCPoint(c.nId, 1) : pConv->GetPLCSignalBit(c.nId), -1);
+    }
+}
+
+TEST(CGLConveyerSignals, SignalDrivenConveyorMovesOnlyWithMotorAndStart)
+{
+    CConveyerModel model(0.05);
+    CGLConveyer* pConv = model.AddConveyer("C");
+    CTestLoad* pA = model.AddLoad("A");
+    pConv->AddBox(pA);
+    pA->m_fPositionX = 1.0f;
+    pConv->SetStateWord(CONVEYER_STATE_SIGNAL_DRIVEN);
+    model.Step(5);
+    // Without the drive the head load stays beyond its own length plus margin from the entry.
+    EXPECT_FLOAT_EQ(pA->m_fPositionX, 1.0f);
+    pConv->ReadPLCPoint(1000006, 1);
+    pConv->ReadPLCPoint(1000002, 1);
+    model.Step(5);
+    EXPECT_NEAR(pA->m_fPositionX, 1.2f, 1e-4);
+}
+
+TEST(CGLConveyerSignals, SideOutputAnswersItsCentreForLinksAndTheSidePointAsOutput)
+{
+    CGLConveyer conv;
+    conv.SetPosition(10.0f, 0.0f, 5.0f);
+    struct
+    {
+        int nForm;
+        float fLinkY, fOutY, fOutX;
+    } const aCases[] = {
+        {0, 5.0f, 5.0f, 11.0f},
+        {1, 5.0f, 5.0f + 0.4f * 0.53333336f, 11.0f - 0.4f * 0.53333336f},
+        {2, 5.0f, 5.0f - 0.4f * 0.53333336f, 11.0f - 0.4f * 0.53333336f},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nForm);
+        conv.m_nOutputForm = c.nForm;
+        float x = 0, z = 0, y = 0;
+        ASSERT_TRUE(conv.GetPosition(0, &x, &z, &y));
+        EXPECT_NEAR(x, 11.0f, 1e-5);
+        EXPECT_NEAR(y, c.fLinkY, 1e-5);
+        EXPECT_NEAR(z, 0.7f, 1e-5);
+        ASSERT_TRUE(conv.GetOutletEnd(0, &x, &z, &y));
+        EXPECT_NEAR(x, c.fOutX, 1e-5);
+        EXPECT_NEAR(y, c.fOutY, 1e-5);
+        EXPECT_FALSE(conv.GetPosition(1, &x, &z, &y));
+    }
+}

@@ -1,0 +1,143 @@
+#pragma once
+
+#include <GL/gl.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "devices/conveyors/GLConveyer.h"
+#include "document/QoremuDoc.h"
+#include "elements/FlowLinks.h"
+#include "kernel/Message.h"
+#include "platform/Clock.h"
+
+// Small stand-ins for the load classes, sources and sinks that later subsystems build.
+
+// A load of a given length; draws itself as a solid box of its colour 1.
+class CTestLoad : public CGLElement
+{
+public:
+    explicit CTestLoad(const std::string& strName, float fLength = 0.4f)
+    {
+        m_strName = strName;
+        m_strBarCode = "BC_" + strName;
+        m_fLength = fLength;
+        m_fWidth = 0.3f;
+        m_fHeight = 0.3f;
+        SetColor1(0.0f, 1.0f, 0.0f);
+    }
+    void Draw(CQoremuView*) override
+    {
+        glPushMatrix();
+        glTranslatef(m_fPositionX, m_fPositionZ + m_fHeight / 2.0f, m_fPositionY);
+        glColor3f(m_fColor1R, m_fColor1G, m_fColor1B);
+        const GLfloat af[4] = {m_fColor1R, m_fColor1G, m_fColor1B, 1.0f};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
+        const float x = m_fLength / 2.0f, y = m_fHeight / 2.0f, z = m_fWidth / 2.0f;
+        glBegin(GL_QUADS);
+        glNormal3f(0, 1, 0);
+        glVertex3f(-x, y, -z); glVertex3f(-x, y, z); glVertex3f(x, y, z); glVertex3f(x, y, -z);
+        glNormal3f(0, 0, 1);
+        glVertex3f(-x, -y, z); glVertex3f(x, -y, z); glVertex3f(x, y, z); glVertex3f(-x, y, z);
+        glEnd();
+        glPopMatrix();
+    }
+};
+
+// Takes every load offered, with a fixed room, and records what arrived.
+class CTestSink : public CGLElement
+{
+public:
+    explicit CTestSink(const std::string& strName = "SINK", float fRoom = 100.0f)
+    {
+        m_strName = strName;
+        m_fRoom = fRoom;
+        m_fSpeed = 0.8f;
+    }
+    float GetFreeRoom(CGLElement*, CGLElement*) override { return m_fRoom; }
+    int AddBox(CGLElement* pLoad) override
+    {
+        if (!m_bAccept)
+            return 0;
+        m_Arrived.push_back(pLoad);
+        m_ArrivedX.push_back(pLoad->m_fPositionX);
+        pLoad->m_pParentDevice = this;
+        m_WorkList.push_back(pLoad);
+        return 1;
+    }
+    float m_fRoom;
+    bool m_bAccept = true;
+    CElementList m_Arrived;
+    std::vector<float> m_ArrivedX;
+};
+
+// Records the messages it receives (it owns them: it keeps them for the test).
+class CTestPartner : public CGLElement
+{
+public:
+    explicit CTestPartner(const std::string& strName) { m_strName = strName; }
+    ~CTestPartner() override
+    {
+        for (CMessage* p : m_Received)
+            delete p;
+    }
+    void ExecuteCommand(CMessage* p) override { m_Received.push_back(p); }
+    std::vector<CMessage*> m_Received;
+};
+
+// A headless model run in fixed steps of dt, one sub-step per step.
+class CConveyerModel
+{
+public:
+    explicit CConveyerModel(double dt = 0.05)
+    {
+        m_doc.SetFixedStepMode(true);
+        m_doc.SetFixedStep(dt);
+        m_doc.SetMaxSubStep(dt);
+        m_doc.SetEndTime(0);
+    }
+    ~CConveyerModel() { m_doc.CloseDocument(); }
+
+    CGLConveyer* AddConveyer(const std::string& strName, float fLength = 2.0f,
+                             float fSpeed = 0.8f)
+    {
+        auto* p = new CGLConveyer(0.0f, 0.0f, 0.0f, strName, ++m_nId, &m_doc);
+        p->SetLength(fLength);
+        p->m_fSpeed = fSpeed;
+        p->m_fLastStep = fLength;
+        m_doc.AddElement(p, true);
+        return p;
+    }
+    template <class T> T* Add(T* p)
+    {
+        p->m_nId = ++m_nId;
+        m_doc.AddElement(p, true);
+        return p;
+    }
+    CTestLoad* AddLoad(const std::string& strName, float fLength = 0.4f)
+    {
+        return Add(new CTestLoad(strName, fLength));
+    }
+    static void Link(CGLElement* pFrom, CGLElement* pTo)
+    {
+        ConnectElementsSimple(pFrom, pTo, 0, 0);
+    }
+    void Start()
+    {
+        if (!m_bStarted)
+            m_doc.StartSimulation();
+        m_bStarted = true;
+    }
+    void Step(int n = 1)
+    {
+        Start();
+        for (int i = 0; i < n; ++i)
+            m_doc.SimulationStep();
+    }
+
+    CScopedTestClock m_clock;
+    CQoremuDoc m_doc;
+    int m_nId = 0;
+    bool m_bStarted = false;
+};

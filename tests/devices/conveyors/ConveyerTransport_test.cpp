@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ConveyerTestKit.h"
+
+namespace
+{
+constexpr float kTol = 1e-4f;
+
+// Makes a load every interval and offers it to its next element once the room there is at
+// least half the load.
+class CTestSource : public CGLElement
+{
+public:
+    CTestSource(CConveyerModel& model, float fInterval) : m_model(model), m_fInterval(fInterval)
+    {
+        m_strName = "SOURCE";
+    }
+    bool TakesSteps() override { return true; }
+    int TransferStep(float fDt, int, CGLElement*) override
+    {
+        m_fElapsed += fDt;
+        if (m_fElapsed < m_fInterval || m_pNextDevice == nullptr)
+            return 1;
+        if (m_pPending == nullptr)
+            m_pPending = m_model.AddLoad("LOAD_" + std::to_string(++m_nMade));
+        if (m_pNextDevice->GetFreeRoom(this, m_pPending) < m_pPending->GetLength() / 2.0f)
+            return 1;
+        if (m_pNextDevice->AddBox(m_pPending))
+        {
+            m_Made.push_back(m_pPending);
+            m_pPending = nullptr;
+            m_fElapsed = 0.0f;
+        }
+        return 1;
+    }
+    CConveyerModel& m_model;
+    float m_fInterval;
+    float m_fElapsed = 0.0f;
+    int m_nMade = 0;
+    CGLElement* m_pPending = nullptr;
+    CElementList m_Made;
+};
+}  // namespace
+
+TEST(CGLConveyer, TwoLoadsWithoutNextElementKeepTheirMargins)
+{
+    CConveyerModel model;
+    CGLConveyer* pConv = model.AddConveyer("C1");
+    CTestLoad* pA = model.AddLoad("A");
+    CTestLoad* pB = model.AddLoad("B");
+    ASSERT_TRUE(pConv->AddBox(pA));
+    model.Step(20);   // A has left room for B
+    ASSERT_TRUE(pConv->AddBox(pB));
+    model.Step(200);
+    ASSERT_EQ(pConv->m_WorkList.size(), 2u);
+    EXPECT_EQ(pConv->m_WorkList.front(), pA);
+    // The head stops with its front edge exactly at the end; the next one 0.03 behind it.
+    EXPECT_NEAR(pA->m_fPositionX + 0.2f, 2.0f, kTol);
+    EXPECT_NEAR(pB->m_fPositionX + 0.2f, pA->m_fPositionX - 0.2f - 0.03f, kTol);
+}
+
+TEST(CGLConveyer, OvershootIsScaledToTheNextSpeedAndTheLoadMovesOncePerSubStep)
+{
+    CConveyerModel model(0.05);   // 0.8 m/s moves 0.04 per sub-step
+    CGLConveyer* pFast = model.AddConveyer("FAST", 2.0f, 0.8f);
+    CGLConveyer* pSlow = model.AddConveyer("SLOW", 2.0f, 0.4f);
+    CConveyerModel::Link(pFast, pSlow);
+    CTestLoad* pLoad = model.AddLoad("L");
+    ASSERT_TRUE(pFast->AddBox(pLoad));
+    pLoad->m_fPositionX = 1.98f;   // centre passes the end by 0.02 in the next sub-step
+    model.Step(1);
+    ASSERT_EQ(pSlow->m_WorkList.size(), 1u);
+    EXPECT_TRUE(pFast->m_WorkList.empty());
+    // 0.02 at 0.8 m/s continues as 0.01 at 0.4 m/s, and the slow conveyor, stepped after the
+    // fast one, does not move the load again in the same sub-step.
+    EXPECT_NEAR(pLoad->m_fPositionX, 0.01f, kTol);
+    EXPECT_EQ(pLoad->m_pParentDevice, pSlow);
+    EXPECT_EQ(pLoad->m_Flags[0] & (LOAD_FLAG_OVERSHOOT | LOAD_FLAG_NO_ROOM), 0u);
+    model.Step(1);
+    EXPECT_NEAR(pLoad->m_fPositionX, 0.01f + 0.02f, kTol);   // then 0.4 m/s x 0.05 s
+}
+
+TEST(CGLConveyer, RefusedHandOverLeavesTheLoadWhereItWas)
+{
+    CConveyerModel model(0.05);
+    CGLConveyer* pConv = model.AddConveyer("C");
+    auto* pSink = model.Add(new CTestSink("SINK", 10.0f));
+    pSink->m_bAccept = false;
+    pSink->m_fSpeed = 0.4f;
+    CConveyerModel::Link(pConv, pSink);
+    CTestLoad* pLoad = model.AddLoad("L");
+    ASSERT_TRUE(pConv->AddBox(pLoad));
+    pLoad->m_fPositionX = 1.98f;
+    model.Step(1);
+    ASSERT_EQ(pConv->m_WorkList.size(), 1u);
+    EXPECT_EQ(pConv->m_WorkList.front(), pLoad);
+    EXPECT_FLOAT_EQ(pLoad->m_fPositionX, 1.98f);   // not the converted position
+    model.Step(3);
+    EXPECT_FLOAT_EQ(pLoad->m_fPositionX, 1.98f);   // offered again, refused again
+    pSink->m_bAccept = true;
+    model.Step(1);
+    EXPECT_TRUE(pConv->m_WorkList.empty());
+    ASSERT_EQ(pSink->m_Arrived.size(), 1u);
+}
+
+TEST(CGLConveyer, HeadWithoutRoomAheadMovesBackToTheMarginFollowersNever)
+{
+    CConveyerModel model(0.05);
+    CGLConveyer* pConv = model.AddConveyer("C");
+    auto* pSink = model.Add(new CTestSink("SINK", 0.0f));
+    CConveyerModel::Link(pConv, pSink);
+    CTestLoad* pA = model.AddLoad("A");
+    CTestLoad* pB = model.AddLoad("B");
+    pConv->AddBox(pA);
+    pA->m_fPositionX = 1.8f;   // front edge at the end, inside the margin
+    pConv->AddBox(pB);
+    pB->m_fPositionX = 1.38f;  // front edge 0.02 behind A's rear edge: inside the margin too
+    model.Step(1);
+    EXPECT_NEAR(pA->m_fPositionX + 0.2f, 2.0f - 0.03f, kTol);
+    EXPECT_FLOAT_EQ(pB->m_fPositionX, 1.38f);
+    EXPECT_EQ(pA->m_Flags[0] & LOAD_FLAG_NO_ROOM, LOAD_FLAG_NO_ROOM);
+}
+
+TEST(CGLConveyer, CutLengthLongerThanTheRoomAheadHoldsTheHeadAtTheEnd)
+{
+    CConveyerModel model(0.05);
+    CGLConveyer* pConv = model.AddConveyer("C");
+    pConv->SetCutLength(0.5f);
+    auto* pSink = model.Add(new CTestSink("SINK", 0.3f));
+    CConveyerModel::Link(pConv, pSink);
+    CTestLoad* pLoad = model.AddLoad("L");
+    pConv->AddBox(pLoad);
+    model.Step(200);
+    ASSERT_EQ(pConv->m_WorkList.size(), 1u);
+    EXPECT_NEAR(pLoad->m_fPositionX + 0.2f, 2.0f, kTol);
+    EXPECT_EQ(pConv->m_bCutWaiting, 1);
+    EXPECT_TRUE(pSink->m_Arrived.empty());
+}
+
+TEST(CGLConveyer, ChainRoomAddsEmptyConveyorsButStopsAfterElevenAndNeverLoops)
+{
+    struct
+    {
+        int nConveyors;
+        bool bRing;
+        float fRoom;
+    } const aCases[] = {
+        {1, false, 2.0f},
+        {5, false, 10.0f},
+        {12, false, 24.0f},    // the first and eleven after it
+        {20, false, 24.0f},
+        {3, true, 6.0f},       // a ring counts each conveyor once, the asking one included
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nConveyors);
+        CConveyerModel model;
+        std::vector<CGLConveyer*> line;
+        for (int i = 0; i < c.nConveyors; ++i)
+        {
+            line.push_back(model.AddConveyer("C" + std::to_string(i)));
+            if (i > 0)
+                CConveyerModel::Link(line[i - 1], line[i]);
+        }
+        if (c.bRing)
+            CConveyerModel::Link(line.back(), line.front());
+        EXPECT_FLOAT_EQ(line.front()->GetFreeRoom(nullptr, nullptr), c.fRoom);
+    }
+}
+
+TEST(CGLConveyer, RoomQueryOfALoadedPoweredOffOrSectionConveyor)
+{
+    CConveyerModel model;
+    CGLConveyer* pConv = model.AddConveyer("C");
+    CGLConveyer* pNext = model.AddConveyer("N");
+    CConveyerModel::Link(pConv, pNext);
+    CTestLoad* pLoad = model.AddLoad("L");
+    pConv->AddBox(pLoad);
+    pLoad->m_fPositionX = 1.0f;
+    EXPECT_FLOAT_EQ(pConv->GetFreeRoom(nullptr, nullptr), 0.8f);   // the tail's rear edge
+    pConv->SetBoxCountFlg(1);                                      // one load at a time
+    EXPECT_FLOAT_EQ(pConv->GetFreeRoom(nullptr, nullptr), 0.0f);
+    pConv->SetBoxCountFlg(0);
+    pConv->SetPower(0);
+    EXPECT_FLOAT_EQ(pConv->GetFreeRoom(nullptr, nullptr), 0.0f);
+    // A full conveyor refuses a load that does not fit behind its tail.
+    pConv->SetPower(1);
+    pLoad->m_fPositionX = 0.3f;
+    CTestLoad* pBig = model.AddLoad("BIG", 0.6f);
+    EXPECT_EQ(pConv->AddBox(pBig), 0);
+}
+
+TEST(CGLConveyer, StopPointHoldsForTheProcessTimeAndTurnsTheLoadOnce)
+{
+    CConveyerModel model(0.05);
+    CGLConveyer* pConv = model.AddConveyer("C");
+    pConv->m_nStopTurnMode = 1;
+    pConv->m_bStopHold = 1;
+    pConv->m_fStopPosition = 1.0f;
+    pConv->m_fStopRotationAngle = 90.0f;
+    pConv->m_fCycleTime = 1.0f;   // ProcessTimeLength
+    CTestLoad* pLoad = model.AddLoad("L");
+    pConv->AddBox(pLoad);
+    int nStepsAtStop = 0;
+    for (int i = 0; i < 200; ++i)
+    {
+        model.Step(1);
+        if (pLoad->m_fPositionX == 1.0f)
+            ++nStepsAtStop;
+    }
+    // Held at the stop point until the accumulated hold time passed 1 s (21 sub-steps of
+    // 0.05 s, give or take the float sum), then released, turned once, and carried to the end.
+    EXPECT_GE(nStepsAtStop, 19);
+    EXPECT_LE(nStepsAtStop, 21);
+    EXPECT_FLOAT_EQ(pLoad->m_fRotationZ, 90.0f);
+    EXPECT_NEAR(pLoad->m_fPositionX + 0.2f, 2.0f, kTol);
+}
+
+TEST(CGLConveyer, SourceThroughALineToASinkDeliversEveryLoadInOrder)
+{
+    CConveyerModel model(0.05);
+    auto* pSource = model.Add(new CTestSource(model, 0.5f));
+    std::vector<CGLConveyer*> line;
+    for (int i = 0; i < 3; ++i)
+        line.push_back(model.AddConveyer("C" + std::to_string(i), 2.0f, i == 1 ? 0.4f : 0.8f));
+    auto* pSink = model.Add(new CTestSink());
+    CConveyerModel::Link(pSource, line[0]);
+    CConveyerModel::Link(line[0], line[1]);
+    CConveyerModel::Link(line[1], line[2]);
+    CConveyerModel::Link(line[2], pSink);
+    model.Step(1200);   // one minute
+    ASSERT_GT(pSink->m_Arrived.size(), 10u);
+    for (std::size_t i = 0; i < pSink->m_Arrived.size(); ++i)
+        EXPECT_EQ(pSink->m_Arrived[i], pSource->m_Made[i]);
+    // Every load made is exactly in one place; loads on a conveyor keep their order and gaps.
+    std::size_t nCarried = 0;
+    for (CGLConveyer* p : line)
+    {
+        nCarried += p->m_WorkList.size();
+        for (std::size_t i = 1; i < p->m_WorkList.size(); ++i)
+        {
+            CGLElement* pAhead = p->m_WorkList[i - 1];
+            CGLElement* pLoad = p->m_WorkList[i];
+            EXPECT_EQ(pLoad->m_pParentDevice, p);
+            EXPECT_LE(pLoad->m_fPositionX + 0.2f, pAhead->m_fPositionX - 0.2f + kTol);
+        }
+    }
+    EXPECT_EQ(nCarried + pSink->m_Arrived.size(), pSource->m_Made.size());
+}
+
+TEST(CGLConveyer, DeletedLoadLeavesTheConveyorAndTheConveyorTakesItsLoadsAlong)
+{
+    CConveyerModel model;
+    CGLConveyer* pConv = model.AddConveyer("C");
+    CTestLoad* pA = model.AddLoad("A");
+    CTestLoad* pB = model.AddLoad("B");
+    pConv->AddBox(pA);
+    pA->m_fPositionX = 1.0f;
+    pConv->AddBox(pB);
+    model.m_doc.RemoveElement(pA, 1);
+    ASSERT_EQ(pConv->m_WorkList.size(), 1u);
+    EXPECT_EQ(pConv->m_WorkList.front(), pB);
+    model.m_doc.RemoveElement(pConv, 1);
+    EXPECT_EQ(model.m_doc.GetElementCount(), 0u);   // B went with its conveyor
+}

@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "ConveyerTestKit.h"
+#include "control/BranchLogic.h"
+#include "data/PLCDeviceInterface.h"
+#include "elements/TypeDefaults.h"
+#include "platform/Archive.h"
+#include "platform/KeyState.h"
+#include "platform/Messages.h"
+#include "platform/ObList.h"
+
+namespace
+{
+std::vector<std::uint8_t> Store(CGLConveyer& conv)
+{
+    CArchive ar;
+    conv.Serialize(ar);
+    return ar.GetBuffer();
+}
+
+// The conveyor part of an old record, from the version on, with fixed recognisable values.
+void WriteOldConveyerPart(CArchive& ar, int v)
+{
+    auto i = [&ar](int n) { ar << static_cast<std::int32_t>(n); };
+    auto f = [&ar](float x) { ar << x; };
+    i(v);
+    if (v < 10)
+    {
+        f(0.5f);   // speed
+        i(5);      // old form code: plain frame, rollers
+    }
+    i(0);   // legs
+    i(0);   // no subscriptions
+    i(0);   // no second messages
+    if (v > 1) { i(1); f(10.0f); }
+    if (v > 2) { i(1); f(0.7f); i(3); f(45.0f); }
+    if (v > 3) i(9);
+    if (v > 4) f(0.25f);
+    if (v > 5) ar << std::string("GRP");
+    if (v > 6) { ar << std::string("CH1"); i(4); }
+    if (v > 7) ar << std::string("P-1");
+    if (v > 8) i(1);
+    if (v > 9)
+    {
+        i(1); i(1); i(0); i(2); i(1); f(0.5f);
+        if (v == 10)
+            i(999);   // the value only version 10 carries
+        f(0.05f);     // work margin
+    }
+    if (v > 11) { i(2); i(3); }
+    if (v > 13) i(1);
+    if (v > 14) { i(1); i(2); f(1.0f); f(2.0f); f(3.0f); }
+    if (v > 15) i(1);
+    if (v > 16) ar << std::string("AREA");
+    if (v > 17) { i(1); f(0.04f); }
+    if (v > 18) { f(20.0f); i(1); CTimer().Serialize(ar); }
+    if (v > 19) i(0);
+    if (v == 21) ar.WriteValueArray(std::vector<std::int32_t>{1, 0, 7, 1});
+}
+
+// An old record as stored: a current element record, then the conveyor part of version v.
+std::vector<std::uint8_t> OldRecord(int v)
+{
+    CGLConveyer source;
+    CArchive ar;
+    source.CGLElement::Serialize(ar);
+    WriteOldConveyerPart(ar, v);
+    return ar.GetBuffer();
+}
+
+class CTempProfile
+{
+public:
+    CTempProfile()
+    {
+        m_strPath = (std::filesystem::temp_directory_path() /
+                     ("conveyer_profile_" + std::to_string(::getpid()) + ".ini"))
+                        .string();
+        std::filesystem::remove(m_strPath);
+        SetProfileFileName(m_strPath);
+    }
+    ~CTempProfile()
+    {
+        SetProfileFileName("");
+        std::filesystem::remove(m_strPath);
+    }
+    std::string Read() const
+    {
+        std::ifstream in(m_strPath);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    std::string m_strPath;
+};
+}  // namespace
+
+TEST(CGLConveyerModel, NewConveyorStartsWithItsInitialValuesAndNinePoints)
+{
+    CGLConveyer conv;
+    EXPECT_FLOAT_EQ(conv.m_fLength, 2.0f);
+    EXPECT_FLOAT_EQ(conv.m_fWidth, 0.4f);
+    EXPECT_FLOAT_EQ(conv.m_fHeight, 0.7f);
+    EXPECT_FLOAT_EQ(conv.GetConveyerSpeed(), 0.8f);
+    EXPECT_FLOAT_EQ(conv.m_fStopPosition, 1.0f);
+    EXPECT_FLOAT_EQ(conv.GetWorkMargin(), 0.03f);
+    EXPECT_FLOAT_EQ(conv.m_fLastStep, 2.0f);
+    EXPECT_FLOAT_EQ(conv.m_fCycleTime, 1.0f);
+    EXPECT_EQ(conv.GetPlcInterface()->GetCount(), 9);
+    EXPECT_EQ(conv.GetBranchLogic().GetOwner(), &conv);
+    EXPECT_FALSE(conv.GetBranchLogic().IsFirstInUse());
+}
+
+TEST(CGLConveyerModel, TwoPointConstructorLaysTheCarryingSurfaceThroughBothPoints)
+{
+    struct
+    {
+        float x1, y1, z1, x2, y2, z2;
+    } const aCases[] = {
+        {0, 0, 1, 3, 0, 1},      // along X at height 1
+        {1, 1, 0.7f, 1, 4, 0.7f},   // along the depth axis
+        {0, 0, 0.5f, 4, 0, 1.5f},   // rising
+        {2, 2, 1, -1, 5, 0.4f},     // falling, diagonal
+    };
+    CGLConveyer reference;
+    reference.SetWidth(0.6f);
+    reference.SetHeight(0.5f);
+    reference.SetConveyerSpeed(0.3f);
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.x2);
+        CGLConveyer conv(&reference, c.x1, c.y1, c.z1, c.x2, c.y2, c.z2, "LINK", 7, nullptr);
+        const float fLength = std::sqrt((c.x2 - c.x1) * (c.x2 - c.x1) + (c.y2 - c.y1) * (c.y2 - c.y1) +
+                                        (c.z2 - c.z1) * (c.z2 - c.z1));
+        EXPECT_NEAR(conv.m_fLength, fLength, 1e-4);
+        EXPECT_FLOAT_EQ(conv.m_fWidth, 0.6f);
+        EXPECT_FLOAT_EQ(conv.GetConveyerSpeed(), 0.3f);
+        EXPECT_NEAR(conv.m_fStopPosition, fLength / 2.0f, 1e-4);
+        float x = 0, z = 0, y = 0;
+        ASSERT_TRUE(conv.GetInletEnd(0, &x, &z, &y));
+        EXPECT_NEAR(x, c.x1, 1e-4);
+        EXPECT_NEAR(y, c.y1, 1e-4);
+        EXPECT_NEAR(z, c.z1, 1e-4);
+        ASSERT_TRUE(conv.GetOutletEnd(0, &x, &z, &y));
+        EXPECT_NEAR(x, c.x2, 1e-4);
+        EXPECT_NEAR(y, c.y2, 1e-4);
+        EXPECT_NEAR(z, c.z2, 1e-4);
+    }
+}
+
+TEST(CGLConveyerModel, TypeDefaultsComeFromTheConveyerSectionUnlessCtrlIsHeld)
+{
+    CTempProfile profile;
+    {
+        CGLConveyer conv;   // no file yet: it is created with the whole section
+    }
+    const std::string strText = profile.Read();
+    EXPECT_NE(strText.find("[Conveyer]"), std::string::npos);
+    EXPECT_NE(strText.find("Speed=48.000000"), std::string::npos);
+    EXPECT_NE(strText.find("Form_1=1"), std::string::npos);
+    EXPECT_NE(strText.find("Legs=TRUE"), std::string::npos);
+
+    std::ofstream(profile.m_strPath) << "[Conveyer]\nSpeed=30\nLength=3.5\nForm_2=3\nLegs=FALSE\n";
+    {
+        CGLConveyer conv;
+        EXPECT_FLOAT_EQ(conv.GetConveyerSpeed(), 0.5f);   // 30 m/min
+        EXPECT_FLOAT_EQ(conv.m_fLength, 3.5f);
+        EXPECT_EQ(conv.m_nForm2, 2);                       // counted from 1 in the file
+        EXPECT_EQ(conv.m_bLegs, 0);
+    }
+    const std::string strBefore = profile.Read();
+    auto previous = SetCtrlKeyStateProvider([] { return true; });
+    {
+        CGLConveyer conv;
+        EXPECT_FLOAT_EQ(conv.GetConveyerSpeed(), 0.8f);
+        EXPECT_FLOAT_EQ(conv.m_fLength, 2.0f);
+    }
+    SetCtrlKeyStateProvider(previous);
+    EXPECT_EQ(profile.Read(), strBefore);
+}
+
+TEST(CGLConveyerModel, RecordRoundTripsByteForByte)
+{
+    RegisterAllClasses();
+    CGLConveyer conv;
+    conv.m_strName = "C1";
+    conv.SetCutLength(0.4f);
+    conv.SetChuteNo("CHUTE-9");
+    conv.m_nInputForm = 2;
+    conv.m_fPusherReach = 0.3f;
+    conv.m_dwConveyerFlags = CONVEYER_FLAG_STOP_ON_RULES;
+    auto* pRow = new CStringArray;
+    pRow->m_aTexts = {"USE_BUNKI", "3", "x"};
+    conv.m_BranchRuleRows.push_back(pRow);
+    conv.SetPlcPoint(1000013, "押し出し", "D100", 0);
+    auto* pSub = new CMessage;
+    pSub->SetCommand("SetReportEvent");
+    pSub->SetEventName("ArrivedBox");
+    pSub->SetOriginName("P");
+    conv.ExecuteCommand(pSub);
+
+    const std::vector<std::uint8_t> aFirst = Store(conv);
+    CGLConveyer copy;
+    CArchive in(aFirst);
+    copy.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(Store(copy), aFirst);
+    EXPECT_EQ(copy.GetSubscriptions().size(), 1u);
+    ASSERT_EQ(copy.GetBranchRuleRows().size(), 1u);
+    EXPECT_EQ(copy.GetPlcInterface()->GetPLCValue(1000013), 0u);
+}
+
+TEST(CGLConveyerModel, OldRecordsReadTheirItemsAndLeaveTheRestAtTheInitialValues)
+{
+    RegisterAllClasses();
+    {
+        SCOPED_TRACE("v4: old form code 5");
+        CGLConveyer conv;
+        CArchive in(OldRecord(4));
+        conv.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(conv.m_nForm, 0);
+        EXPECT_EQ(conv.m_nForm2, 2);
+        EXPECT_FLOAT_EQ(conv.m_fSpeed, 0.5f);
+        EXPECT_EQ(conv.m_nGroupNo, 9);
+        EXPECT_FLOAT_EQ(conv.m_fStopRotationAngle, 45.0f);
+        EXPECT_FLOAT_EQ(conv.m_fCutLength, 0.0f);   // not in a v4 record
+        EXPECT_FLOAT_EQ(conv.m_fColor3R, 0.8f);     // older than 13: Color3 (0.8, 0, 0)
+        EXPECT_FLOAT_EQ(conv.m_fColor3G, 0.0f);
+    }
+    {
+        SCOPED_TRACE("v10 carries one more value than v11");
+        for (int v : {10, 11})
+        {
+            CGLConveyer conv;
+            CArchive in(OldRecord(v));
+            conv.Serialize(in);
+            EXPECT_EQ(in.GetBytesLeft(), 0u);
+            EXPECT_FLOAT_EQ(conv.GetWorkMargin(), 0.05f);
+            EXPECT_FLOAT_EQ(conv.m_fHoldTime, 0.5f);
+        }
+    }
+    {
+        SCOPED_TRACE("v21: the old branch array");
+        CGLConveyer conv;
+        CArchive in(OldRecord(21));
+        conv.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(conv.m_dwConveyerFlags, CONVEYER_FLAG_BRANCHING | CONVEYER_FLAG_STOP_ON_RULES);
+        ASSERT_EQ(conv.GetBranchRuleRows().size(), 1u);
+        const auto& row = conv.GetBranchRuleRows()[0]->m_aTexts;
+        ASSERT_EQ(row.size(), 3u);
+        EXPECT_EQ(row[0], "USE_BUNKI");
+        EXPECT_EQ(row[1], "7");
+        EXPECT_EQ(row[2], LoadResourceString(12139));
+        EXPECT_FALSE(conv.GetBranchLogic().IsFirstInUse());
+    }
+    {
+        SCOPED_TRACE("v12 is written back as v27 with the later items at their initial values");
+        CGLConveyer conv;
+        CArchive in(OldRecord(12));
+        conv.Serialize(in);
+        const std::vector<std::uint8_t> aStored = Store(conv);
+        CGLConveyer fresh;
+        CArchive in2(aStored);
+        fresh.Serialize(in2);
+        EXPECT_EQ(in2.GetBytesLeft(), 0u);
+        EXPECT_EQ(fresh.m_nVersion, 27);
+        EXPECT_EQ(fresh.m_nTMCallCount, 3);
+        EXPECT_EQ(fresh.m_bIOMarkVisible, 0);
+        EXPECT_EQ(fresh.m_strWorkArea, "");
+        EXPECT_FLOAT_EQ(fresh.m_fFullCountTime, 10.0f);
+        EXPECT_EQ(fresh.GetPlcInterface()->GetCount(), 9);
+    }
+}
+
+TEST(CGLConveyerModel, DamagedRecordThrowsAndLeavesNothingHalfBuilt)
+{
+    RegisterAllClasses();
+    std::vector<std::uint8_t> aBytes = OldRecord(21);
+    aBytes.resize(aBytes.size() - 6);   // the branch array is cut short
+    CGLConveyer conv;
+    CArchive in(aBytes);
+    EXPECT_THROW(conv.Serialize(in), CArchiveException);
+    EXPECT_TRUE(conv.GetBranchRuleRows().empty());
+}

@@ -1,0 +1,129 @@
+#include "devices/loads/Box.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "elements/ElementProperty.h"
+#include "kernel/MessageParam.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
+
+namespace
+{
+// Writes a load record under the box's class name, then fields the test gives.
+class CBoxRecordWriter : public CBASEWork
+{
+public:
+    const CRuntimeClass* GetRuntimeClass() const override { return RUNTIME_CLASS(CGLBox); }
+    void Serialize(CArchive& ar) override
+    {
+        CBASEWork::Serialize(ar);
+        m_fields(ar);
+    }
+    std::function<void(CArchive&)> m_fields;
+};
+
+std::unique_ptr<CGLBox> Read(const std::vector<std::uint8_t>& aBytes)
+{
+    CArchive in(aBytes);
+    return std::unique_ptr<CGLBox>(static_cast<CGLBox*>(in.ReadObject(RUNTIME_CLASS(CGLBox))));
+}
+
+// Whether the bytes hold the 32-bit value.
+bool Holds(const std::vector<std::uint8_t>& a, std::int32_t n)
+{
+    for (std::size_t i = 0; i + 4 <= a.size(); ++i)
+        if (std::memcmp(&a[i], &n, 4) == 0)
+            return true;
+    return false;
+}
+}  // namespace
+
+TEST(CGLBox, SecondSolidFormsTravelAs1000And1001)
+{
+    RegisterAllClasses();
+    for (int nForm : {3, 4})
+    {
+        SCOPED_TRACE(nForm);
+        CGLBox box(1, 2, 3, "BOX_00001", "bc", 1, 0.3f, 0.2f, 0.4f, 0.1f, 0.2f, 0.3f, nullptr);
+        box.SetForm(nForm);
+        box.SetSegmentCount(9);
+        CArchive out;
+        out.WriteObject(&box);
+        EXPECT_TRUE(Holds(out.GetBuffer(), 997 + nForm));
+        EXPECT_EQ(box.GetForm(), nForm);
+        auto pCopy = Read(out.GetBuffer());
+        EXPECT_EQ(pCopy->GetForm(), nForm);
+        EXPECT_EQ(pCopy->GetSegmentCount(), 9);
+        EXPECT_EQ(pCopy->GetBarCode(), "bc");
+        EXPECT_FLOAT_EQ(pCopy->m_fWidth, 0.4f);
+        CArchive out2;
+        out2.WriteObject(pCopy.get());
+        EXPECT_EQ(out2.GetBuffer(), out.GetBuffer());
+    }
+}
+
+TEST(CGLBox, VersionFiveRecordCarriesRouteBranchCodeAndMark)
+{
+    RegisterAllClasses();
+    CBoxRecordWriter writer;
+    writer.m_fields = [](CArchive& ar) {
+        ar << std::int32_t(5) << std::int32_t(12) << std::int32_t(1);
+        ar.WriteObject(nullptr);
+        ar.WriteObject(nullptr);
+        ar << std::string("R-7") << std::string("0110");
+    };
+    CArchive out;
+    out.WriteObject(&writer);
+    auto pBox = Read(out.GetBuffer());
+    EXPECT_EQ(pBox->GetRoute(), "R-7");
+    EXPECT_EQ(pBox->GetBranchCode(), "0110");
+    EXPECT_EQ(pBox->IsLoadMark2(), 1);
+    EXPECT_EQ(pBox->GetSegmentCount(), 12);
+}
+
+TEST(CGLBox, NewerRecordIsRefused)
+{
+    RegisterAllClasses();
+    CBoxRecordWriter writer;
+    writer.m_fields = [](CArchive& ar) { ar << std::int32_t(7) << std::int32_t(20); };
+    CArchive out;
+    out.WriteObject(&writer);
+    CArchive in(out.GetBuffer());
+    EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CGLBox)), CArchiveException);
+    for (CObject* p : in.GetLoadedObjects())
+        delete p;
+}
+
+TEST(CGLBox, SettingsClampSegmentsAndWorldValuesHoldWhatWasSet)
+{
+    RegisterAllClasses();
+    CGLBox box;
+    EXPECT_EQ(box.GetSegmentCount(), 20);
+    box.SetSegmentCount(1);
+    EXPECT_EQ(box.InitializeDeviceLink(), 1);
+    EXPECT_EQ(box.GetSegmentCount(), 3);
+
+    CMessageParam param;
+    ASSERT_TRUE(GetClassPropertyValue(&box, "XworldPosition", param));
+    EXPECT_EQ(param.GetDouble(), 0.0);
+    param.SetFloat(4.5f);
+    ASSERT_TRUE(SetClassPropertyValue(&box, "XworldPosition", param));
+    CMessageParam back;
+    GetClassPropertyValue(&box, "XworldPosition", back);
+    EXPECT_DOUBLE_EQ(back.GetDouble(), 4.5);
+    // Form and Power are not properties of a box; the routing texts are.
+    EXPECT_FALSE(GetClassPropertyValue(&box, "Form", param));
+    EXPECT_FALSE(GetClassPropertyValue(&box, "Power", param));
+    EXPECT_TRUE(GetClassPropertyValue(&box, "AssortCode", param));
+}
+
+TEST(CGLBox, RunResetDeletesOwnedObjects)
+{
+    CGLBox box;
+    box.GetOwnedObjects().push_back(new CGLBox);
+    box.ResetForRun();
+    EXPECT_TRUE(box.GetOwnedObjects().empty());
+}

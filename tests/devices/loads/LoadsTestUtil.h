@@ -1,0 +1,93 @@
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "document/QoremuDoc.h"
+#include "elements/GLElement.h"
+#include "platform/Archive.h"
+#include "platform/DateTime.h"
+#include "platform/Object.h"
+
+// A document set up for headless fixed-step runs: start at 08:00:00, steps of fStep seconds cut
+// into sub-steps of at most fMaxSub.
+inline void PrepareRun(CQoremuDoc& doc, double dStep, double dMaxSub)
+{
+    RegisterAllClasses();
+    doc.SetStartDate(CDateTime(2026, 1, 5, 8, 0, 0));
+    doc.ResetClock();
+    doc.SetFixedStep(dStep);
+    doc.SetMaxSubStep(dMaxSub);
+    doc.StartSimulation();
+}
+
+// Adds an element of the document at a position with a name and number from the document.
+template <class T>
+T* AddTo(CQoremuDoc& doc, const std::string& strPrefix, float x = 0.0f)
+{
+    T* p = new T;
+    std::string strName;
+    p->m_nId = doc.NewElementName(strPrefix, strName);
+    p->m_strName = strName;
+    p->SetDocument(&doc);
+    p->m_fPositionX = x;
+    doc.AddElement(p, true);
+    return p;
+}
+
+// A next device whose room the test sets; it keeps what it takes in its work list.
+class CRoomElement : public CGLElement
+{
+public:
+    float GetFreeRoom(CGLElement*, CGLElement*) override { return m_fRoom; }
+    int AddBox(CGLElement* pLoad) override
+    {
+        if (!m_bAccept)
+            return 0;
+        pLoad->SetParentDevice(this);
+        m_WorkList.push_back(pLoad);
+        return 1;
+    }
+    float m_fRoom = 10.0f;
+    bool m_bAccept = true;
+};
+
+// Object round trip through a memory archive.
+template <class T>
+T* RoundTrip(CGLElement* p, CElementDocServices* pDoc = nullptr)
+{
+    CArchive out;
+    out.WriteObject(p);
+    CArchive in(out.GetBuffer());
+    in.m_pElementDocument = pDoc;
+    return static_cast<T*>(in.ReadObject(RUNTIME_CLASS(T)));
+}
+
+// A temporary folder that goes with the test.
+class CTempFolder
+{
+public:
+    CTempFolder()
+    {
+        m_path = std::filesystem::temp_directory_path() /
+                 ("qoremu_loads_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "_" +
+                  std::to_string(++Counter()));
+        std::filesystem::create_directories(m_path);
+    }
+    ~CTempFolder() { std::filesystem::remove_all(m_path); }
+    std::string Write(const std::string& strName, const std::string& strText) const
+    {
+        const std::filesystem::path p = m_path / strName;
+        std::ofstream(p, std::ios::binary) << strText;
+        return p.string();
+    }
+
+private:
+    static int& Counter()
+    {
+        static int n = 0;
+        return n;
+    }
+    std::filesystem::path m_path;
+};

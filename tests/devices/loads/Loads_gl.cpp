@@ -1,0 +1,131 @@
+// Boxes and pallets drawn into a real GL context (run under Xvfb).
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "devices/loads/Box.h"
+#include "devices/loads/Pallet.h"
+#include "tests/support/GlContext.h"
+#include "tests/support/PngWriter.h"
+
+namespace
+{
+class LoadDrawing : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!CTestGlContext::MakeCurrent(64, 64))
+            GTEST_SKIP() << "no X display";
+    }
+
+    // An orthographic view from the front and a little above, looking at the origin.
+    static void BeginView(int nW, int nH, double dHalf)
+    {
+        glViewport(0, 0, nW, nH);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_LIGHTING);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-dHalf * nW / nH, dHalf * nW / nH, -dHalf, dHalf, -20, 20);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glRotated(20, 1, 0, 0);
+        glRotated(-30, 0, 1, 0);
+    }
+
+    static int CountLit(int nW, int nH)
+    {
+        const auto a = ReadBackBufferRgb(nW, nH);
+        int n = 0;
+        for (size_t i = 0; i < a.size(); i += 3)
+            if (a[i] + a[i + 1] + a[i + 2] > 30)
+                ++n;
+        return n;
+    }
+};
+}  // namespace
+
+TEST_F(LoadDrawing, BoxDrawsItsColourWhereItStands)
+{
+    CGLBox box(0, 0, 0, "BOX_00001", "b", 1, 0.6f, 0.6f, 0.6f, 1.0f, 0.0f, 0.0f, nullptr);
+    BeginView(64, 64, 1.0);
+    box.Draw(nullptr);
+    glFinish();
+    unsigned char aMid[3], aCorner[3];
+    CTestGlContext::ReadPixel(32, 38, aMid);
+    CTestGlContext::ReadPixel(2, 62, aCorner);
+    EXPECT_GT(aMid[0], 150);
+    EXPECT_LT(aMid[1], 60);
+    EXPECT_EQ(aCorner[0] + aCorner[1] + aCorner[2], 0);
+
+    // A form the box does not know draws nothing; the cylinders draw.
+    for (int nForm : {1, 2, 3, 4, 17})
+    {
+        SCOPED_TRACE(nForm);
+        box.SetForm(nForm);
+        BeginView(64, 64, 1.0);
+        box.Draw(nullptr);
+        glFinish();
+        if (nForm == 17)
+            EXPECT_EQ(CountLit(64, 64), 0);
+        else
+            EXPECT_GT(CountLit(64, 64), 100);
+    }
+}
+
+TEST_F(LoadDrawing, PalletFormsZeroToNineDrawAndScreenshot)
+{
+    const int nW = 320, nH = 128;
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(nW, nH));
+    std::vector<std::unique_ptr<CGLPallet>> aPallets;
+    std::vector<std::unique_ptr<CGLBox>> aBoxes;
+    for (int nForm = 0; nForm <= 9; ++nForm)
+    {
+        auto p = std::make_unique<CGLPallet>(0.0f, 0.0f, 0.0f, "PALLET_0000" + std::to_string(nForm),
+                                             nForm + 1, nullptr, nullptr);
+        p->SetForm(nForm);
+        p->SetColor2(0.3f, 0.3f, 0.9f);
+        for (int i = 0; i < 3; ++i)
+        {
+            aBoxes.push_back(std::make_unique<CGLBox>(0, 0, 0, "BOX", "b", 100 + i, 0.3f, 0.2f, 0.3f,
+                                                      0.9f, 0.7f, 0.1f, nullptr));
+            p->PlaceChild(aBoxes.back().get(), 1);
+        }
+        // Each form alone draws something.
+        BeginView(64, 64, 1.2);
+        p->Draw(nullptr);
+        glFinish();
+        EXPECT_GT(CountLit(64, 64), 50) << "form " << nForm;
+        aPallets.push_back(std::move(p));
+    }
+
+    // All ten side by side, with a box, for looking at.
+    glViewport(0, 0, nW, nH);
+    glClearColor(0.15f, 0.15f, 0.2f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-0.8, 13.0, -1.5, 3.5, -20, 20);
+    glMatrixMode(GL_MODELVIEW);
+    for (int nForm = 0; nForm <= 9; ++nForm)
+    {
+        glLoadIdentity();
+        glTranslated(nForm * 1.2, nForm % 2 == 0 ? 0.0 : 1.6, 0);
+        glRotated(20, 1, 0, 0);
+        glRotated(-30, 0, 1, 0);
+        aPallets[static_cast<size_t>(nForm)]->Draw(nullptr);
+    }
+    glLoadIdentity();
+    glTranslated(12.3, 0.5, 0);
+    CGLBox box(0, 0, 0, "BOX_00009", "b", 9, 0.5f, 0.5f, 0.5f, 0.9f, 0.1f, 0.1f, nullptr);
+    box.Draw(nullptr);
+    glFinish();
+    std::filesystem::create_directories("screenshots");
+    EXPECT_TRUE(WritePngRgb("screenshots/pallet_forms.png", nW, nH, ReadBackBufferRgb(nW, nH)));
+    for (auto& p : aPallets)
+        p->m_WorkList.clear();   // the boxes belong to the test
+}

@@ -1,0 +1,368 @@
+#include "devices/loads/Pallet.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "devices/loads/Box.h"
+#include "document/QoremuDoc.h"
+#include "elements/DummyBox.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
+
+namespace
+{
+class PalletTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterAllClasses();
+        m_pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
+    }
+    CGLBox* Box(const std::string& strCode = "b", float L = 0.3f, float W = 0.3f, float H = 0.2f)
+    {
+        std::string strName;
+        const int nId = m_doc.NewElementName("BOX_", strName);
+        auto* p = new CGLBox(0, 0, 0, strName, strCode, nId, L, H, W, 1, 0, 0, nullptr);
+        p->SetDocument(&m_doc);
+        m_doc.AddElement(p, true);
+        return p;
+    }
+    CQoremuDoc m_doc;
+    CGLPallet* m_pPallet = nullptr;
+};
+}  // namespace
+
+TEST_F(PalletTest, StandardChildrenGoThreeByThreeThenASecondLayer)
+{
+    m_pPallet->SetYGap(0.05f);
+    std::vector<CGLBox*> a;
+    for (int i = 0; i < 10; ++i)
+    {
+        a.push_back(Box());
+        ASSERT_EQ(m_pPallet->AddBox(a.back()), 1) << i;
+    }
+    const float fStart = 1.0f / 30.0f;
+    for (int i = 0; i < 9; ++i)
+    {
+        SCOPED_TRACE(i);
+        // 0.32 per child along a row and across rows, from 1/30, centred on the pallet.
+        EXPECT_NEAR(a[i]->GetPositionX(), fStart + (i % 3) * 0.32f + 0.15f - 0.5f, 1e-5);
+        EXPECT_NEAR(a[i]->GetPositionY(), fStart + (i / 3) * 0.32f + 0.15f - 0.5f, 1e-5);
+        EXPECT_EQ(a[i]->GetPositionZ(), 0.0f);
+        EXPECT_EQ(a[i]->GetParentDevice(), m_pPallet);
+    }
+    EXPECT_NEAR(a[9]->GetPositionZ(), 0.25f, 1e-6);   // 0.2 + YGap
+    EXPECT_NEAR(a[9]->GetPositionX(), a[0]->GetPositionX(), 1e-6);
+    EXPECT_FALSE(m_pPallet->IsFullMark());
+}
+
+TEST_F(PalletTest, LimitRefusesTheLayerAboveTheHeightAndMarksFull)
+{
+    // Height 0.5: the second layer (0.2 .. 0.4) fits, a third does not.
+    m_pPallet->SetHeight(0.5f);
+    m_pPallet->SetLimit(1);
+    int nTaken = 0;
+    for (int i = 0; i < 30; ++i)
+        if (m_pPallet->GetFreeRoom(nullptr, nullptr) > 0.0f && m_pPallet->AddBox(Box()) == 1)
+            ++nTaken;
+    EXPECT_EQ(nTaken, 18);
+    EXPECT_TRUE(m_pPallet->IsFullMark());
+    EXPECT_EQ(m_pPallet->GetFreeRoom(nullptr, nullptr), 0.0f);
+
+    // Without Limit the pallet takes loads above its own height.
+    CGLPallet* pOpen = AddTo<CGLPallet>(m_doc, "PALLET_");
+    pOpen->SetHeight(0.3f);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(pOpen->AddBox(Box()), 1);
+    EXPECT_FALSE(pOpen->IsFullMark());
+}
+
+TEST_F(PalletTest, LayerOverflowUnderLimitSetsActionValueMinusOne)
+{
+    m_pPallet->SetHeight(0.3f);
+    m_pPallet->SetLimit(1);
+    // The ninth child leaves no room for a further row or layer: FULL.
+    for (int i = 0; i < 9; ++i)
+        ASSERT_EQ(m_pPallet->AddBox(Box()), 1);
+    EXPECT_TRUE(m_pPallet->IsFullMark());
+    EXPECT_EQ(m_pPallet->m_fRoomLength, 10.0f);
+    // A load placed all the same would open a layer above the height: refused, action value -1.
+    EXPECT_EQ(m_pPallet->PlaceChild(Box(), 0), 0);
+    EXPECT_EQ(m_pPallet->m_fRoomLength, -1.0f);
+    EXPECT_EQ(m_pPallet->GetFreeRoom(nullptr, nullptr), 0.0f);
+}
+
+TEST_F(PalletTest, WideLoadInTheFirstRowIsCentredAcross)
+{
+    CGLBox* p = Box("w", 0.3f, 1.4f, 0.2f);
+    ASSERT_EQ(m_pPallet->AddBox(p), 1);
+    EXPECT_EQ(p->GetPositionY(), 0.0f);
+}
+
+TEST_F(PalletTest, MaxCountAndReservations)
+{
+    struct
+    {
+        const char* pszReserved;
+        const char* pszLoad;
+        bool bAccepted;
+    } const aCases[] = {
+        {"B", "B", true},          // the reserved load has its place
+        {"B", "C", false},         // the reservation counts as occupied
+        {"", "C", true},           // reserved for any load
+        {"UNKNOWN", "C", true},    // both spellings of "any" are free for counting and fitting
+        {"UNKOWN", "C", true},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(std::string(c.pszReserved) + "/" + c.pszLoad);
+        CGLPallet* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
+        pPallet->SetMaxCount(2);
+        ASSERT_EQ(pPallet->AddBox(Box("A")), 1);
+        ASSERT_EQ(pPallet->AddReservation(true, false, c.pszReserved, 0, 0, 0), 1);
+        CGLBox* pLoad = Box(c.pszLoad);
+        EXPECT_EQ(pPallet->GetFreeRoom(nullptr, pLoad) > 0.0f, c.bAccepted);
+        EXPECT_EQ(pPallet->AddBox(pLoad) == 1, c.bAccepted);
+        if (c.bAccepted)
+        {
+            // It took the reservation's place: two real children, no dummy left.
+            EXPECT_EQ(pPallet->m_WorkList.size(), 2u);
+            EXPECT_EQ(pPallet->CountRealChildren(), 2);
+            EXPECT_EQ(pPallet->IsFull(), 1);
+        }
+    }
+}
+
+TEST_F(PalletTest, ReservationWithoutBarcodeTakesAnyLoadAndIsCompleteOnlyWhenFilled)
+{
+    m_pPallet->SetMaxCount(1);
+    ASSERT_EQ(m_pPallet->AddReservation(false, false, "", 0, 0, 0), 1);
+    m_pPallet->AddBox(Box("X"));
+    EXPECT_EQ(m_pPallet->CountRealChildren(), 1);
+    EXPECT_EQ(m_pPallet->m_WorkList.size(), 1u);
+}
+
+TEST_F(PalletTest, PlaceholdersKeepPlacesUntilTheLastRealChildGoes)
+{
+    m_pPallet->SetCompactOnRemoval(0);
+    CGLBox* p1 = Box("P1");
+    CGLBox* p2 = Box("P2");
+    m_pPallet->AddBox(p1);
+    m_pPallet->AddBox(p2);
+    const float x1 = p1->GetPositionX();
+    CGLElement* pTaken = nullptr;
+    ASSERT_EQ(m_pPallet->FindWorkByBarCode(&pTaken, "P1"), 1);
+    EXPECT_EQ(pTaken, p1);
+    ASSERT_EQ(m_pPallet->m_WorkList.size(), 2u);
+    EXPECT_TRUE(CGLPallet::IsPlaceholder(m_pPallet->m_WorkList[0]));
+    EXPECT_EQ(m_pPallet->GetPlaceholderCount(), 1);
+
+    // A load no larger than the placeholder takes its place.
+    CGLBox* p3 = Box("P3", 0.25f, 0.25f, 0.2f);
+    m_pPallet->AddBox(p3);
+    EXPECT_EQ(m_pPallet->m_WorkList[0], p3);
+    EXPECT_FLOAT_EQ(p3->GetPositionX(), x1);
+    EXPECT_EQ(m_pPallet->GetPlaceholderCount(), 0);
+
+    // Taking every real child leaves nothing behind.
+    m_pPallet->FindWorkByBarCode(&pTaken, "P3");
+    m_pPallet->FindWorkByBarCode(&pTaken, "P2");
+    EXPECT_TRUE(m_pPallet->m_WorkList.empty());
+    EXPECT_EQ(m_pPallet->GetPlaceholderCount(), 0);
+}
+
+TEST_F(PalletTest, CompactRemovalRearrangesAndDeletedChildLeavesThePallet)
+{
+    CGLBox* p1 = Box("P1");
+    CGLBox* p2 = Box("P2");
+    m_pPallet->AddBox(p1);
+    m_pPallet->AddBox(p2);
+    const float x1 = p1->GetPositionX();
+    m_doc.RemoveElement(p1, 0);   // deleted from the model
+    ASSERT_EQ(m_pPallet->m_WorkList.size(), 1u);
+    EXPECT_EQ(m_pPallet->m_WorkList[0], p2);
+    EXPECT_FLOAT_EQ(p2->GetPositionX(), x1);   // moved up into the first place
+}
+
+TEST_F(PalletTest, FormNineTakesFourAndTheFifthMakesItFull)
+{
+    m_pPallet->SetForm(9);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(m_pPallet->AddBox(Box()), 1) << i;
+    EXPECT_EQ(m_pPallet->AddBox(Box()), 0);
+    EXPECT_TRUE(m_pPallet->IsFullMark());
+    EXPECT_EQ(m_pPallet->m_fRoomLength, -1.0f);
+    EXPECT_EQ(m_pPallet->m_WorkList.size(), 4u);
+}
+
+TEST_F(PalletTest, FindWorkReachesIntoPalletsOnThePallet)
+{
+    CGLPallet* pInner = AddTo<CGLPallet>(m_doc, "PALLET_");
+    pInner->SetSize(0.4f, 0.4f, 0.5f);
+    CGLBox* pBox = Box("DEEP");
+    pInner->AddBox(pBox);
+    m_pPallet->AddBox(pInner);
+    EXPECT_EQ(m_pPallet->FindWork(1, "DEEP", 0, 0), nullptr);
+    EXPECT_EQ(m_pPallet->FindWork(2, "DEEP", 0, 0), pBox);
+    EXPECT_EQ(m_pPallet->FindWork(0, "", 0, 0), m_pPallet);
+}
+
+TEST_F(PalletTest, StackHeightAndFootprint)
+{
+    EXPECT_NEAR(m_pPallet->GetStackHeight(), 0.07f, 1e-6);   // empty form 0: the deck
+    m_pPallet->AddBox(Box());
+    EXPECT_NEAR(m_pPallet->GetStackHeight(), 0.07f + 0.2f, 1e-6);
+    m_pPallet->SetSize(1.2f, 0.8f, 1.0f);
+    m_pPallet->SetRotationZ(90.0f);
+    EXPECT_NEAR(m_pPallet->GetLength(), 1.2f, 1e-5);   // rotation-free: the plain size
+    m_pPallet->SetPlacedDevice(0);
+    EXPECT_NEAR(m_pPallet->GetLength(), 0.8f, 1e-5);
+    EXPECT_NEAR(m_pPallet->GetWidth(), 1.2f, 1e-5);
+    // A new pallet's volume is its size at creation; later size changes leave it.
+    EXPECT_DOUBLE_EQ(m_pPallet->m_dVolume, 1.0);
+}
+
+TEST_F(PalletTest, ResetEmptiesThePalletAndRemovesItsChildren)
+{
+    m_pPallet->SetCompactOnRemoval(0);
+    CGLBox* p = Box("R");
+    const std::string strName = p->GetName();
+    m_pPallet->AddBox(p);
+    m_pPallet->AddBox(Box("S"));
+    CGLElement* pTaken = nullptr;
+    m_pPallet->FindWorkByBarCode(&pTaken, "S");   // leaves a placeholder
+    m_pPallet->ResetForRun();
+    EXPECT_TRUE(m_pPallet->m_WorkList.empty());
+    EXPECT_EQ(p->GetParentDevice(), nullptr);
+    m_doc.DrainRemovalQueue();
+    EXPECT_EQ(m_doc.FindElement(strName), nullptr);
+}
+
+// ---- Archive ----
+
+namespace
+{
+// Writes a load record under the pallet's class name, followed by fields the test gives.
+class CPalletRecordWriter : public CBASEWork
+{
+public:
+    const CRuntimeClass* GetRuntimeClass() const override { return RUNTIME_CLASS(CGLPallet); }
+    void Serialize(CArchive& ar) override
+    {
+        CBASEWork::Serialize(ar);
+        m_fields(ar);
+    }
+    std::function<void(CArchive&)> m_fields;
+};
+
+void WriteCommon(CArchive& ar, int nVer)
+{
+    if (nVer < 25)
+        ar << std::int32_t(1);   // Limit
+    for (int i = 0; i < 8; ++i)
+        ar << 0.1f * static_cast<float>(i + 1);
+    ar << std::int32_t(0);       // FULL
+    if (nVer >= 3 && nVer < 25)
+        ar << std::int32_t(5);   // MaxCount
+    ar << 0.3f << 0.3f << 0.2f << std::int32_t(0) << std::int32_t(1);
+    ar << 0.0f << std::int32_t(0);
+    if (nVer >= 6 && nVer < 25)
+        ar << std::string("SORT");
+}
+}  // namespace
+
+TEST_F(PalletTest, CurrentRecordRoundTripsByteIdentical)
+{
+    m_pPallet->SetForm(3);
+    m_pPallet->SetLimit(0);
+    m_pPallet->SetXGap(0.05f);
+    m_pPallet->SetDivisionCount(6);
+    m_pPallet->CycleDirectionMark();
+    CArchive out;
+    out.WriteObject(m_pPallet);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CGLPallet> pCopy(static_cast<CGLPallet*>(in.ReadObject(RUNTIME_CLASS(CGLPallet))));
+    EXPECT_EQ(pCopy->GetForm(), 3);
+    EXPECT_FLOAT_EQ(pCopy->GetXGap(), 0.05f);
+    EXPECT_EQ(pCopy->GetDivisionCount(), 6);
+    EXPECT_EQ(pCopy->GetDirectionMark(), 1);
+    EXPECT_EQ(pCopy->GetPendingItems(), nullptr);   // no list written, none read
+    CArchive out2;
+    out2.WriteObject(pCopy.get());
+    EXPECT_EQ(out2.GetBuffer(), out.GetBuffer());
+}
+
+TEST_F(PalletTest, VersionSevenRenumbersFormsAndVersion22TurnsForm8Into9)
+{
+    {
+        CPalletRecordWriter writer;
+        writer.SetForm(2);
+        writer.m_fields = [](CArchive& ar) {
+            ar << std::int32_t(7);
+            WriteCommon(ar, 7);
+        };
+        CArchive out;
+        out.WriteObject(&writer);
+        CArchive in(out.GetBuffer());
+        std::unique_ptr<CGLPallet> p(static_cast<CGLPallet*>(in.ReadObject(RUNTIME_CLASS(CGLPallet))));
+        EXPECT_EQ(p->GetForm(), 3);
+        EXPECT_EQ(p->GetLimit(), 1);
+        EXPECT_EQ(p->GetMaxCount(), 5);
+        EXPECT_EQ(p->GetLoadText1(), "SORT");
+    }
+    {
+        CPalletRecordWriter writer;
+        writer.SetForm(8);
+        writer.SetHeight(2.0f);
+        writer.m_fields = [](CArchive& ar) {
+            ar << std::int32_t(22);
+            WriteCommon(ar, 22);
+            ar << std::string("BATCH");                  // v9..24 BatchID
+            ar.WriteCount(0);                            // v10 pending list: empty
+            ar << std::int32_t(1);                       // v11 pending state
+            ar << std::int32_t(0) << std::int32_t(0);    // v12 highlights
+            ar << 0.01f << 0.02f << 0.03f;               // v13 gaps
+            ar << 2.5f;                                  // v14 volume
+            ar << std::string("ASSORT");                 // v15
+            ar << std::int32_t(2);                       // v16 mark word
+            ar << std::int32_t(1);                       // v17 release mark
+            ar.WriteObject(nullptr);                     // v19+ drawing pair
+            ar.WriteObject(nullptr);
+            ar << std::string("ROUTE") << std::string("0101") << std::int32_t(0);   // v20
+            ar << std::int32_t(3) << std::int32_t(1);    // v21 direction mark
+            ar << std::int32_t(5);                       // v22 division count
+        };
+        CArchive out;
+        out.WriteObject(&writer);
+        CArchive in(out.GetBuffer());
+        std::unique_ptr<CGLPallet> p(static_cast<CGLPallet*>(in.ReadObject(RUNTIME_CLASS(CGLPallet))));
+        EXPECT_EQ(p->GetForm(), 9);
+        EXPECT_NEAR(p->GetDeckHeight(), 0.14f, 1e-6);
+        EXPECT_EQ(p->GetBatchID(), "BATCH");
+        EXPECT_EQ(p->GetAssortCode(), "ASSORT");
+        EXPECT_EQ(p->GetRoute(), "ROUTE");
+        EXPECT_EQ(p->IsLoadMark2(), 1);
+        EXPECT_EQ(p->GetReleaseMark(), 1);
+        EXPECT_EQ(p->GetDivisionCount(), 5);
+        EXPECT_EQ(p->GetDirectionMark(), 3);
+        EXPECT_DOUBLE_EQ(p->m_dVolume, 2.5);
+        EXPECT_FLOAT_EQ(p->GetZGap(), 0.03f);
+    }
+}
+
+TEST_F(PalletTest, NewerRecordVersionIsRefused)
+{
+    CPalletRecordWriter writer;
+    writer.m_fields = [](CArchive& ar) {
+        ar << std::int32_t(26);
+        WriteCommon(ar, 26);
+    };
+    CArchive out;
+    out.WriteObject(&writer);
+    CArchive in(out.GetBuffer());
+    EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CGLPallet)), CArchiveException);
+    for (CObject* p : in.GetLoadedObjects())
+        delete p;
+}

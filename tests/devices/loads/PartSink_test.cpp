@@ -1,0 +1,137 @@
+#include "devices/loads/PartSink.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+
+#include "devices/loads/Box.h"
+#include "devices/loads/Pallet.h"
+#include "document/QoremuDoc.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
+
+namespace
+{
+CGLBox* NewBox(CQoremuDoc& doc, float fHeight)
+{
+    std::string strName;
+    const int nId = doc.NewElementName("BOX_", strName);
+    auto* p = new CGLBox(0, 0, 0, strName, "b", nId, 0.3f, fHeight, 0.3f, 1, 0, 0, nullptr);
+    p->SetDocument(&doc);
+    doc.AddElement(p, true);
+    return p;
+}
+}  // namespace
+
+TEST(CGLPartSink, PilesLoadsAndRemovesTheNewestEachInterval)
+{
+    CQoremuDoc doc;
+    PrepareRun(doc, 1.0, 1.0);
+    auto* pSink = AddTo<CGLPartSink>(doc, "PART_SINK_");
+    pSink->SetInterval(5.0f);
+    // Loads arrive every 2 s.
+    std::vector<CGLBox*> aBoxes;
+    for (int t = 1; t <= 5; ++t)
+    {
+        if (t % 2 == 0)
+        {
+            aBoxes.push_back(NewBox(doc, 0.25f));
+            ASSERT_EQ(pSink->AddBox(aBoxes.back()), 1);
+        }
+        doc.SimulationStep();
+    }
+    // At 5 s the newest (the second, placed at 0.25) is gone; the pile falls back to its base.
+    ASSERT_EQ(pSink->m_WorkList.size(), 1u);
+    EXPECT_EQ(pSink->m_WorkList.front(), aBoxes[0]);
+    EXPECT_FLOAT_EQ(pSink->GetPileHeight(), 0.25f);
+    EXPECT_EQ(doc.FindElement(aBoxes[0]->GetName()), aBoxes[0]);
+    EXPECT_EQ(pSink->GetAcceptedCount(), 2);
+}
+
+TEST(CGLPartSink, LimitGivesNoRoomOncePileReachesHeight)
+{
+    CQoremuDoc doc;
+    PrepareRun(doc, 1.0, 1.0);
+    auto* pSink = AddTo<CGLPartSink>(doc, "PART_SINK_");
+    EXPECT_EQ(pSink->GetFreeRoom(nullptr, nullptr), FLT_MAX);
+    pSink->SetLimit(1);
+    std::vector<float> aRooms;
+    for (int i = 0; i < 4; ++i)
+    {
+        aRooms.push_back(pSink->GetFreeRoom(nullptr, nullptr));
+        pSink->AddBox(NewBox(doc, 0.5f));
+    }
+    // The fourth load went on at 1.5 < 1.7; after it the pile is 2.0.
+    EXPECT_EQ(aRooms, (std::vector<float>{FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX}));
+    EXPECT_EQ(pSink->GetFreeRoom(nullptr, nullptr), 0.0f);
+}
+
+TEST(CGLPartSink, PalletRaisesThePileByATenthOfItsHeight)
+{
+    CQoremuDoc doc;
+    PrepareRun(doc, 1.0, 1.0);
+    auto* pSink = AddTo<CGLPartSink>(doc, "PART_SINK_");
+    auto* pPallet = AddTo<CGLPallet>(doc, "PALLET_");
+    pPallet->SetHeight(1.2f);
+    pPallet->SetDrawLift(0.3f);
+    pSink->AddBox(pPallet);
+    EXPECT_NEAR(pSink->GetPileHeight(), 0.12f, 1e-6);
+    EXPECT_EQ(pPallet->GetDrawLift(), 0.0f);
+}
+
+TEST(CGLPartSink, CountLimitStopsTheRunAtTheEndOfTheStep)
+{
+    CQoremuDoc doc;
+    PrepareRun(doc, 1.0, 1.0);
+    doc.SetBatchRun(1);
+    auto* pSink = AddTo<CGLPartSink>(doc, "PART_SINK_");
+    pSink->SetCountLimit(10);
+    for (int i = 0; i < 9; ++i)
+        pSink->AddBox(NewBox(doc, 0.1f));
+    EXPECT_TRUE(doc.IsRunning());
+    pSink->AddBox(NewBox(doc, 0.1f));
+    EXPECT_FALSE(doc.IsRunning());
+    EXPECT_TRUE(doc.IsRunFinished());
+    EXPECT_EQ(doc.GetResultCode(), 0);
+    EXPECT_TRUE(pSink->IsSelected());
+}
+
+TEST(CGLPartSink, RecordLineAndDirectionMarkAndReset)
+{
+    CQoremuDoc doc;
+    PrepareRun(doc, 1.0, 1.0);
+    doc.SetRecord(1, 1.0f);
+    auto* pSink = AddTo<CGLPartSink>(doc, "PART_SINK_");
+    pSink->SetLogChildElementCount(1);
+    pSink->SetInterval(100.0f);
+    pSink->AddBox(NewBox(doc, 0.1f));
+    pSink->AddBox(NewBox(doc, 0.1f));
+    doc.SimulationStep();
+    EXPECT_NE(doc.GetRecordLine().find(pSink->GetName() + "_BOX_COUNT,2,"), std::string::npos);
+
+    for (int i = 0; i < 5; ++i)
+        pSink->CycleDirectionMark();
+    EXPECT_EQ(pSink->GetDirectionMark(), 0);
+
+    const std::string strName = pSink->m_WorkList.front()->GetName();
+    pSink->ResetForRun();
+    EXPECT_TRUE(pSink->m_WorkList.empty());
+    EXPECT_EQ(doc.FindElement(strName), nullptr);
+    EXPECT_EQ(pSink->GetAcceptedCount(), 0);
+}
+
+TEST(CGLPartSink, ArchiveRoundTripKeepsSettings)
+{
+    RegisterAllClasses();
+    CGLPartSink sink;
+    sink.SetInterval(7.0f);
+    sink.SetLimit(1);
+    sink.SetCountLimit(12);
+    sink.SetJobRequestGroup("G1");
+    sink.CycleDirectionMark();
+    std::unique_ptr<CGLPartSink> pCopy(RoundTrip<CGLPartSink>(&sink));
+    EXPECT_FLOAT_EQ(pCopy->GetInterval(), 7.0f);
+    EXPECT_EQ(pCopy->GetLimit(), 1);
+    EXPECT_EQ(pCopy->GetCountLimit(), 12);
+    EXPECT_EQ(pCopy->GetJobRequestGroup(), "G1");
+    EXPECT_EQ(pCopy->GetDirectionMark(), 1);
+}

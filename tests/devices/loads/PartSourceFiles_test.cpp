@@ -1,0 +1,212 @@
+#include "devices/loads/PartSource.h"
+
+#include <gtest/gtest.h>
+
+#include "devices/loads/PartSink.h"
+#include "document/QoremuDoc.h"
+#include "platform/Messages.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
+
+namespace
+{
+class SourceFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pOldHost = SetMessageHost(&m_messages);
+        PrepareRun(m_doc, 1.0, 1.0);
+        m_pSource = AddTo<CGLPartSource>(m_doc, "PART_SOURCE_");
+        m_pSink = AddTo<CGLPartSink>(m_doc, "PART_SINK_", 3.0f);
+        m_pSink->SetInterval(100000.0f);
+        m_pSource->SetNextDevice(m_pSink);
+    }
+    void TearDown() override { SetMessageHost(m_pOldHost); }
+
+    // Steps until a box arrives at the sink; the number of steps taken, or -1.
+    int StepsToFirstBox(int nMax)
+    {
+        for (int n = 1; n <= nMax; ++n)
+        {
+            m_doc.SimulationStep();
+            if (!m_pSink->m_WorkList.empty())
+                return n;
+        }
+        return -1;
+    }
+
+    CMessageRecorder m_messages;
+    IMessageHost* m_pOldHost = nullptr;
+    CTempFolder m_folder;
+    CQoremuDoc m_doc;
+    CGLPartSource* m_pSource = nullptr;
+    CGLPartSink* m_pSink = nullptr;
+};
+}  // namespace
+
+TEST_F(SourceFiles, DistributionWindowGivesFirstBoxHalfAnIntervalAfterOpening)
+{
+    // The run starts at 08:00:00; a window 08:00-09:00 with four boxes: 900 s apart, the first
+    // at +450 s.
+    m_pSource->SetDistributionFile(1);
+    m_pSource->SetDistributionFileName(m_folder.Write("Distribution.dat", " 08:00:00 , 09:00:00,  4\r\n"));
+    const int n = StepsToFirstBox(1000);
+    EXPECT_FLOAT_EQ(m_pSource->GetDistributionInterval(), 900.0f);
+    // Steps of 1 s: elapsed starts at 450 and must exceed 900; the step that makes it 901.
+    EXPECT_EQ(n, 451);
+}
+
+TEST_F(SourceFiles, DistributionCountZeroMakesNoBoxAndTheLimitDoesNotApply)
+{
+    m_pSource->SetDistributionFile(1);
+    m_pSource->SetGenerationLimitCountFlag(1);
+    m_pSource->SetGenerationLimitCount(0);
+    m_pSource->SetDistributionFileName(m_folder.Write("Distribution.dat",
+                                                      "08:00:00,08:00:10\n08:00:10,08:00:20,10\n"));
+    for (int i = 0; i < 20; ++i)
+        m_doc.SimulationStep();
+    // Nothing in the first window (count 0), one per second in the second one.
+    EXPECT_GE(m_pSink->m_WorkList.size(), 8u);
+    EXPECT_LE(m_pSink->m_WorkList.size(), 10u);
+}
+
+TEST_F(SourceFiles, GenerationAndBarcodeFilesSetBarcodeSizeAndDestination)
+{
+    m_pSource->SetGenerationFile(1);
+    m_pSource->SetGenerationFileName(m_folder.Write("Generation.dat",
+                                                    "B1,08:00:03,DEST_A\nB2,08:00:05,DEST_B\nB9,08:00:06,DEST_C\n"));
+    m_pSource->SetBarcodeFile(1);
+    m_pSource->SetBarcodeFormatRGB(1);
+    m_pSource->SetBarcodeFileName(m_folder.Write("Barcode.dat",
+                                                 " B1 ,0.4,0.3,0.5,1,0,0\nB2,0.6,0.2,0.7,0,1,0\nB1,9,9,9,0,0,1\n"));
+    for (int i = 0; i < 8; ++i)
+        m_doc.SimulationStep();
+    ASSERT_EQ(m_pSink->m_WorkList.size(), 3u);
+    CGLElement* p1 = m_pSink->m_WorkList[0];
+    EXPECT_EQ(p1->GetBarCode(), "B1");
+    EXPECT_EQ(p1->GetDestination(), "DEST_A");
+    EXPECT_FLOAT_EQ(p1->m_fLength, 0.4f);   // the first matching line wins
+    EXPECT_FLOAT_EQ(p1->m_fHeight, 0.3f);
+    EXPECT_FLOAT_EQ(p1->m_fWidth, 0.5f);
+    EXPECT_FLOAT_EQ(p1->GetColor1R(), 1.0f);
+    CGLElement* p2 = m_pSink->m_WorkList[1];
+    EXPECT_EQ(p2->GetBarCode(), "B2");
+    EXPECT_EQ(p2->GetDestination(), "DEST_B");
+    EXPECT_FLOAT_EQ(p2->m_fWidth, 0.7f);
+    // B9 is not in the barcode file: the box keeps the source's size.
+    CGLElement* p3 = m_pSink->m_WorkList[2];
+    EXPECT_EQ(p3->GetBarCode(), "B9");
+    EXPECT_FLOAT_EQ(p3->m_fLength, m_pSource->GetBoxLength());
+}
+
+TEST_F(SourceFiles, RefusedHandOverKeepsItsGenerationRecord)
+{
+    auto* pNext = AddTo<CRoomElement>(m_doc, "ROOM_");
+    m_pSource->SetNextDevice(pNext);
+    m_pSource->SetGenerationFile(1);
+    m_pSource->SetGenerationFormatGenerationTime(0);
+    m_pSource->SetGenerationFileName(m_folder.Write("Generation.dat", "R1,D1\nR2,D2\nR3,D3\n"));
+    m_pSource->SetInterval(0.5f);
+    pNext->m_bAccept = false;
+    m_doc.SimulationStep();
+    m_doc.SimulationStep();
+    EXPECT_EQ(m_pSource->GetCurrentGenerationCount(), 2);   // attempts are counted
+    pNext->m_bAccept = true;
+    for (int i = 0; i < 3; ++i)
+        m_doc.SimulationStep();
+    ASSERT_EQ(pNext->m_WorkList.size(), 3u);
+    // No row is lost to the refused offers.
+    EXPECT_EQ(pNext->m_WorkList[0]->GetBarCode(), "R1");
+    EXPECT_EQ(pNext->m_WorkList[0]->GetDestination(), "D1");
+    EXPECT_EQ(pNext->m_WorkList[1]->GetBarCode(), "R2");
+    EXPECT_EQ(pNext->m_WorkList[2]->GetBarCode(), "R3");
+}
+
+TEST_F(SourceFiles, MalformedFileShowsMessage836AndStopsTheRunWithResultOne)
+{
+    struct
+    {
+        const char* pszName;
+        const char* pszText;
+        int nKind;
+    } const aCases[] = {
+        {"Distribution.dat", "08:00:00,09:00:00,4\n8:00:00,09:00:00,4\n", 1},   // 7-character time
+        {"Generation.dat", "B1,08:00:01,D\nB2\n", 2},                           // columns missing
+        {"Distribution.dat", "08:00:00,09:00:00,4\n\n", 1},                      // an empty line
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszText);
+        CQoremuDoc doc;
+        PrepareRun(doc, 1.0, 1.0);
+        doc.SetBatchRun(1);
+        auto* pSource = AddTo<CGLPartSource>(doc, "PART_SOURCE_");
+        auto* pSink = AddTo<CGLPartSink>(doc, "PART_SINK_");
+        pSource->SetNextDevice(pSink);
+        const std::string strPath = m_folder.Write(c.pszName, c.pszText);
+        if (c.nKind == 1)
+        {
+            pSource->SetDistributionFile(1);
+            pSource->SetDistributionFileName(strPath);
+        }
+        else
+        {
+            pSource->SetGenerationFile(1);
+            pSource->SetGenerationFileName(strPath);
+        }
+        m_messages.Clear();
+        doc.SimulationStep();
+        EXPECT_TRUE(m_messages.Contains("文件[" + strPath + "]的格式错误。"));
+        EXPECT_FALSE(doc.IsRunning());
+        EXPECT_EQ(doc.GetResultCode(), 1);
+        EXPECT_FALSE(pSource->IsTableLoaded(c.nKind == 1 ? 101 : 102));
+        EXPECT_TRUE(pSink->m_WorkList.empty());
+    }
+}
+
+TEST_F(SourceFiles, MissingFileStopsTheRunAndTablesAreReadOnce)
+{
+    m_doc.SetBatchRun(1);
+    m_pSource->SetGenerationFile(1);
+    m_pSource->SetGenerationFileName(m_folder.Write("none", "") + "_missing");
+    m_doc.SimulationStep();
+    EXPECT_FALSE(m_doc.IsRunning());
+    EXPECT_EQ(m_doc.GetResultCode(), 1);
+
+    // A loaded table stays: a new file name is not read again.
+    CGLPartSource source;
+    source.SetDistributionFileName(m_folder.Write("a.dat", "08:00:00,09:00:00,4\n"));
+    ASSERT_EQ(source.ReadDataFile(101, {}), 1);
+    source.SetDistributionFileName(m_folder.Write("b.dat", "10:00:00,11:00:00,4\n"));
+    source.ResetForRun();
+    EXPECT_EQ(source.GetTable(101).front(), "08:00:00,09:00:00,4");
+}
+
+TEST_F(SourceFiles, GenerationLinesFollowTheFormatFlags)
+{
+    struct
+    {
+        int nBarcode, nTime, nDestination;
+        const char* pszLine;
+        bool bValid;
+    } const aCases[] = {
+        {1, 1, 1, "B1,08:00:01,D1", true},
+        {1, 1, 1, "B1", false},                   // later flagged columns missing
+        {0, 1, 1, "08:00:01,D1", true},
+        {0, 1, 1, "B1,08:00:01,D1", false},      // the barcode is taken as the time
+        {1, 0, 0, "", true},                      // one column, empty
+        {0, 0, 0, "anything", true},
+        {1, 1, 1, "B1,08:00:01,D1,extra", true},  // text after the last column is ignored
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszLine);
+        CGLPartSource source;
+        source.SetDocument(&m_doc);
+        source.SetGenerationFormatBarcode(c.nBarcode);
+        source.SetGenerationFormatGenerationTime(c.nTime);
+        source.SetGenerationFormatDestination(c.nDestination);
+        source.SetGenerationFileName(m_folder.Write("g.dat", std::string(c.pszLine) + "\n"));
+        EXPECT_EQ(source.ReadDataFile(102, {}) == 1, c.bValid);
+    }
+}

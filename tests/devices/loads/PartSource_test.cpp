@@ -1,0 +1,236 @@
+#include "devices/loads/PartSource.h"
+
+#include <gtest/gtest.h>
+
+#include "devices/loads/Box.h"
+#include "devices/loads/PalletIDManager.h"
+#include "devices/loads/PartSink.h"
+#include "document/QoremuDoc.h"
+#include "elements/ElementProperty.h"
+#include "elements/NamedConnections.h"
+#include "kernel/MessageParam.h"
+#include "platform/Messages.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
+
+namespace
+{
+struct SLine
+{
+    CQoremuDoc doc;
+    CGLPartSource* pSource = nullptr;
+    CGLPartSink* pSink = nullptr;
+
+    explicit SLine(double dStep = 0.3)
+    {
+        PrepareRun(doc, dStep, dStep);
+        pSource = AddTo<CGLPartSource>(doc, "PART_SOURCE_");
+        pSink = AddTo<CGLPartSink>(doc, "PART_SINK_", 3.0f);
+        pSink->SetInterval(1000.0f);
+        pSource->SetNextDevice(pSink);
+    }
+    int Boxes() const { return static_cast<int>(pSink->m_WorkList.size()); }
+};
+}  // namespace
+
+TEST(CGLPartSource, FirstBoxInTheFourthSubStepAndNamedBoxRegistered)
+{
+    SLine line;
+    line.pSource->SetInterval(1.0f);
+    int nStepOfFirst = 0;
+    for (int n = 1; n <= 4 && nStepOfFirst == 0; ++n)
+    {
+        line.doc.SimulationStep();
+        if (line.Boxes() > 0)
+            nStepOfFirst = n;
+    }
+    EXPECT_EQ(nStepOfFirst, 4);   // elapsed 1.2 > 1
+    EXPECT_NEAR(line.pSource->GetElapsedTime(), 0.2f, 1e-5);
+    ASSERT_EQ(line.Boxes(), 1);
+    CGLElement* pBox = line.pSink->m_WorkList.front();
+    EXPECT_EQ(pBox->GetName().rfind("BOX_", 0), 0u);
+    EXPECT_EQ(line.doc.FindElement(pBox->GetName()), pBox);
+    EXPECT_TRUE(pBox->IsKindOf(RUNTIME_CLASS(CGLBox)));
+    EXPECT_EQ(pBox->GetParentDevice(), line.pSink);
+}
+
+TEST(CGLPartSource, ElapsedEqualToIntervalWaitsOneMoreStep)
+{
+    SLine line(0.5);
+    line.pSource->SetInterval(1.0f);
+    line.doc.SimulationStep();
+    line.doc.SimulationStep();   // elapsed exactly 1.0: not due
+    EXPECT_EQ(line.Boxes(), 0);
+    line.doc.SimulationStep();
+    EXPECT_EQ(line.Boxes(), 1);
+}
+
+TEST(CGLPartSource, WaitsWhileRoomIsShorterThanHalfTheBox)
+{
+    struct
+    {
+        float fRoom;
+        bool bHandedOver;
+    } const aCases[] = {{0.19f, false}, {0.2f, true}, {5.0f, true}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.fRoom);
+        CQoremuDoc doc;
+        PrepareRun(doc, 0.6, 0.6);
+        auto* pSource = AddTo<CGLPartSource>(doc, "PART_SOURCE_");
+        auto* pNext = AddTo<CRoomElement>(doc, "ROOM_");
+        pNext->m_fRoom = c.fRoom;
+        pSource->SetNextDevice(pNext);
+        pSource->SetBoxLength(0.4f);
+        pSource->SetInterval(1.0f);
+        doc.SimulationStep();
+        doc.SimulationStep();
+        EXPECT_EQ(pNext->m_WorkList.size(), c.bHandedOver ? 1u : 0u);
+        EXPECT_EQ(pSource->GetHeldBox() != nullptr, !c.bHandedOver);
+        EXPECT_EQ(pSource->GetCurrentGenerationCount(), c.bHandedOver ? 1 : 0);
+    }
+}
+
+TEST(CGLPartSource, BacklogAfterBlockingDependsOnAddBoxInterval)
+{
+    // Interval 1 s, steps of 0.5 s; the next device refuses room for the first 5 s.
+    for (int nAddBoxInterval : {0, 1})
+    {
+        SCOPED_TRACE(nAddBoxInterval);
+        CQoremuDoc doc;
+        PrepareRun(doc, 0.5, 0.5);
+        auto* pSource = AddTo<CGLPartSource>(doc, "PART_SOURCE_");
+        auto* pNext = AddTo<CRoomElement>(doc, "ROOM_");
+        pSource->SetNextDevice(pNext);
+        pSource->SetInterval(1.0f);
+        pSource->SetAddBoxInterval(nAddBoxInterval);
+        pNext->m_fRoom = 0.0f;
+        for (int i = 0; i < 10; ++i)
+            doc.SimulationStep();
+        EXPECT_EQ(pNext->m_WorkList.size(), 0u);
+        pNext->m_fRoom = 10.0f;
+        std::vector<std::size_t> aCounts;
+        for (int i = 0; i < 6; ++i)
+        {
+            doc.SimulationStep();
+            aCounts.push_back(pNext->m_WorkList.size());
+        }
+        if (nAddBoxInterval == 0)
+            // The held box goes at once, then one box per step while the backlog lasts.
+            EXPECT_EQ(aCounts, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6}));
+        else
+            // The count paused: one box per interval (every second step).
+            EXPECT_EQ(aCounts, (std::vector<std::size_t>{1, 1, 2, 2, 3, 3}));
+    }
+}
+
+TEST(CGLPartSource, LimitCountsAttemptsAndDayWindowNeedsAFlag)
+{
+    SLine line;
+    line.pSource->SetInterval(0.1f);
+    line.pSource->SetGenerationLimitCountFlag(1);
+    line.pSource->SetGenerationLimitCount(3);
+    for (int i = 0; i < 20; ++i)
+        line.doc.SimulationStep();
+    EXPECT_EQ(line.Boxes(), 3);
+
+    // End time 0 with only its flag on: the window is not checked, boxes keep coming.
+    SLine line2;
+    line2.pSource->SetInterval(0.1f);
+    line2.pSource->SetGenerationEndTimeFlag(1);
+    for (int i = 0; i < 5; ++i)
+        line2.doc.SimulationStep();
+    EXPECT_EQ(line2.Boxes(), 5);
+}
+
+TEST(CGLPartSource, RefusedBoxStaysHeldAndIsOfferedAgain)
+{
+    CQoremuDoc doc;
+    PrepareRun(doc, 0.6, 0.6);
+    auto* pSource = AddTo<CGLPartSource>(doc, "PART_SOURCE_");
+    auto* pNext = AddTo<CRoomElement>(doc, "ROOM_");
+    pSource->SetNextDevice(pNext);
+    pNext->m_bAccept = false;
+    doc.SimulationStep();
+    doc.SimulationStep();
+    ASSERT_NE(pSource->GetHeldBox(), nullptr);
+    const std::string strHeld = pSource->GetHeldBox()->GetName();
+    EXPECT_EQ(doc.FindElement(strHeld), nullptr);   // not in the model yet
+    EXPECT_EQ(pSource->GetCurrentGenerationCount(), 1);
+    pNext->m_bAccept = true;
+    doc.SimulationStep();
+    doc.SimulationStep();
+    ASSERT_FALSE(pNext->m_WorkList.empty());
+    EXPECT_EQ(pNext->m_WorkList.front()->GetName(), strHeld);
+    EXPECT_NE(doc.FindElement(strHeld), nullptr);
+
+    // A reset discards a held box and gives its name back.
+    pNext->m_bAccept = false;
+    for (int i = 0; i < 4; ++i)
+        doc.SimulationStep();
+    ASSERT_NE(pSource->GetHeldBox(), nullptr);
+    const int nCounter = doc.GetElementIdCounter();
+    pSource->ResetForRun();
+    EXPECT_EQ(pSource->GetHeldBox(), nullptr);
+    EXPECT_EQ(doc.GetElementIdCounter(), nCounter - 1);
+    EXPECT_EQ(pSource->GetCurrentGenerationCount(), 0);
+}
+
+TEST(CGLPartSource, PalletIDManagerNumbersTheBoxes)
+{
+    SLine line;
+    line.pSource->SetInterval(0.1f);
+    auto* pManager = AddTo<CGLPalletIDManager>(line.doc, "ID_MANAGER_");
+    AddNamedConnectionPair("IDManagerConnect", line.pSource, pManager);
+    for (int i = 0; i < 2; ++i)
+        line.doc.SimulationStep();
+    ASSERT_EQ(line.Boxes(), 2);
+    EXPECT_EQ(line.pSink->m_WorkList[0]->GetBarCode(), "000001");
+    EXPECT_EQ(line.pSink->m_WorkList[1]->GetBarCode(), "000002");
+}
+
+TEST(CGLPartSource, ElementSizeSettersSizeTheBoxes)
+{
+    RegisterAllClasses();
+    CGLPartSource source;
+    CMessageParam param;
+    param.SetFloat(0.45f);
+    ASSERT_TRUE(SetClassPropertyValue(&source, "Length", param));
+    EXPECT_FLOAT_EQ(source.GetBoxLength(), 0.45f);
+    EXPECT_FLOAT_EQ(source.GetLength(), 1.0f);   // the source's own length stays
+}
+
+TEST(CGLPartSource, ArchiveKeepsFormTablesAndSettings)
+{
+    RegisterAllClasses();
+    CTempFolder folder;
+    CGLPartSource source;
+    source.SetPartSourceForm(3);
+    source.SetInterval(2.5f);
+    source.SetAddBoxInterval(1);
+    source.SetBoxSegmentCount(7);
+    source.SetDistributionFileName(folder.Write("Distribution.dat", "08:00:00,09:00:00,4\n"));
+    ASSERT_EQ(source.ReadDataFile(101, {}), 1);
+
+    CArchive out;
+    out.WriteObject(&source);
+    // Form 3 travels as 1000 in the element record and comes back as 3.
+    EXPECT_EQ(source.GetPartSourceForm(), 3);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CGLPartSource> pCopy(static_cast<CGLPartSource*>(in.ReadObject(RUNTIME_CLASS(CGLPartSource))));
+    EXPECT_EQ(pCopy->GetPartSourceForm(), 3);
+    EXPECT_FLOAT_EQ(pCopy->GetInterval(), 2.5f);
+    EXPECT_EQ(pCopy->GetAddBoxInterval(), 1);
+    EXPECT_EQ(pCopy->GetBoxSegmentCount(), 7);
+    EXPECT_TRUE(pCopy->IsTableLoaded(101));
+    EXPECT_EQ(pCopy->GetTable(101), std::vector<std::string>{"08:00:00,09:00:00,4"});
+
+    // File names come back as absolute paths; from then on a copy writes the same bytes.
+    CArchive out2;
+    out2.WriteObject(pCopy.get());
+    CArchive in2(out2.GetBuffer());
+    std::unique_ptr<CGLPartSource> pCopy2(static_cast<CGLPartSource*>(in2.ReadObject(RUNTIME_CLASS(CGLPartSource))));
+    CArchive out3;
+    out3.WriteObject(pCopy2.get());
+    EXPECT_EQ(out3.GetBuffer(), out2.GetBuffer());
+}
+

@@ -1,0 +1,316 @@
+#include "../support/TestElements.h"
+#include "document/DocumentClients.h"
+#include "document/QoremuDoc.h"
+#include "elements/FlowLinks.h"
+#include "elements/NamedConnections.h"
+#include "kernel/TimerManager.h"
+#include "platform/Clock.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace
+{
+class CTestCamera : public CTestElement, public CCameraClient
+{
+public:
+    CTestCamera(const std::string& strName, int nNumber) : CTestElement(strName), m_nNumber(nNumber)
+    {
+    }
+    int GetCameraNumber() override { return m_nNumber; }
+    void SetCameraNumber(int n) override { m_nNumber = n; }
+    void OnRegistered(CQoremuDoc*) override { ++m_nRegistered; }
+    std::string GetGateName() override { return m_strGate; }
+    int GetGateIndex() override { return m_nGate; }
+    CGLElement* GetTarget() override { return m_pTarget; }
+    void LeaveOwnerList() override {}
+    int m_nNumber, m_nRegistered = 0, m_nGate = 0;
+    std::string m_strGate;
+    CGLElement* m_pTarget = nullptr;
+};
+
+// A worker standing at a plan position; "in the way" is given by the test.
+class CTestWorker : public CTestElement, public CInstructionWorkerClient
+{
+public:
+    CTestWorker(const std::string& strName, double x, double y)
+        : CTestElement(strName), m_x(x), m_y(y)
+    {
+    }
+    unsigned int& WorkerStateWord() override { return m_nState; }
+    int GetConflictMode() override { return m_nMode; }
+    int GetActionState() override { return m_nAction; }
+    bool IsBusy() override { return m_bBusy; }
+    unsigned int GetWorkerFlagWord() override { return m_nFlags; }
+    void GetPlanPosition(double& x, double& y) override
+    {
+        x = m_x;
+        y = m_y;
+    }
+    bool BlocksLeg(CGLElement*, double, double, double, double) override { return m_bBlocksLeg; }
+    bool StandsInWayOf(CGLElement* p) override { return p == m_pInWayOf; }
+    void OnElementRemoved(CGLElement*) override {}
+    void OnLeftRectifyDevice(CGLElement*) override { ++m_nLeft; }
+    unsigned int m_nState = 0, m_nFlags = 0;
+    int m_nMode = 1, m_nAction = 0, m_nLeft = 0;
+    bool m_bBusy = false, m_bBlocksLeg = false;
+    double m_x, m_y;
+    CGLElement* m_pInWayOf = nullptr;
+};
+
+class CTestRectify : public CTestElement, public CRectifyDeviceClient
+{
+public:
+    CTestRectify() : CTestElement("RECT") {}
+    bool PassesThrough(double, double, double, double, double, double) override
+    {
+        return m_bPasses;
+    }
+    int GetDirectionMode() override { return m_nMode; }
+    bool m_bPasses = true;
+    int m_nMode = 0;
+};
+
+class CTestProcess : public CTestElement
+{
+public:
+    CTestProcess(const std::string& strName, int nPriority)
+        : CTestElement(strName), m_nPriority(nPriority)
+    {
+    }
+    int IsInstructionProcess() override { return 1; }
+    int GetProcessPriority() override { return m_nPriority; }
+    int m_nPriority;
+};
+
+template <class T> T* Add(CQoremuDoc& doc, T* p)
+{
+    doc.AddElement(p, true);
+    return p;
+}
+} // namespace
+
+TEST(CQoremuDocCameras, NumberingAndStepping)
+{
+    CQoremuDoc doc;
+    auto* pTwo = Add(doc, new CTestCamera("CAM2", 2));
+    auto* pFive = Add(doc, new CTestCamera("CAM5", 5));
+    EXPECT_EQ(doc.GetCameraArray().size(), 5u);
+    EXPECT_EQ(pTwo->m_nRegistered, 1);
+
+    int nIndex = -1;
+    EXPECT_EQ(doc.FindNextCamera(3, nIndex), pFive);
+    EXPECT_EQ(nIndex, 5);
+    EXPECT_EQ(doc.FindNextCamera(6, nIndex), pTwo); // start beyond the end counts as 1
+    EXPECT_EQ(nIndex, 2);
+
+    // A second camera 2 takes the first free place and that number.
+    auto* pAnother = Add(doc, new CTestCamera("CAM2B", 2));
+    EXPECT_EQ(pAnother->m_nNumber, 1);
+    EXPECT_EQ(doc.GetCameraArray()[0], pAnother);
+
+    CTestElement* pTarget = Add(doc, new CTestElement("TARGET"));
+    pFive->m_pTarget = pTarget;
+    EXPECT_EQ(doc.FindCameraOfTarget(pTarget), pFive);
+    doc.RemoveElement(pTarget, 0);
+    EXPECT_GE(pFive->m_nDeletedCalls, 1); // cameras hear of removed elements
+
+    doc.RemoveElement(pFive, 0);
+    EXPECT_EQ(doc.GetCameraArray()[4], nullptr);
+    EXPECT_EQ(doc.FindNextCamera(5, nIndex), pAnother);
+}
+
+TEST(CQoremuDocLists, InstructionProcessesKeepRisingPriority)
+{
+    CQoremuDoc doc;
+    auto* p5a = Add(doc, new CTestProcess("P5A", 5));
+    auto* p3 = Add(doc, new CTestProcess("P3", 3));
+    auto* p5b = Add(doc, new CTestProcess("P5B", 5));
+    auto* p1 = Add(doc, new CTestProcess("P1", 1));
+    EXPECT_EQ(doc.GetInstructionProcessList(), (CElementList{p1, p3, p5a, p5b}));
+}
+
+TEST(CQoremuDocLists, NearestAnchorPointOnTheSameFloor)
+{
+    CQoremuDoc doc;
+    auto* pFirst = Add(doc, new CTestElement("A1", 0, &testclasses::kAnchor));
+    auto* pSecond = Add(doc, new CTestElement("A2", 0, &testclasses::kAnchor));
+    auto* pOtherFloor = Add(doc, new CTestElement("A3", 0, &testclasses::kAnchor));
+    pFirst->SetPositionXY(1.0f, 0.0f);
+    pSecond->SetPositionXY(-1.0f, 0.0f);
+    pOtherFloor->SetPositionXY(0.1f, 0.0f);
+    pOtherFloor->SetFloorField(1);
+    CTestElement e("E");
+    EXPECT_EQ(doc.FindNearestAnchorPoint(&e), pFirst); // a tie keeps the earlier one
+}
+
+TEST(CQoremuDocLists, ElementCacheAnswersOnlyWhileEnabled)
+{
+    CQoremuDoc doc;
+    CTestElement e("E");
+    doc.StoreElementCache(&e, 4);
+    EXPECT_EQ(doc.LookupElementCache(&e), -1);
+    doc.EnableElementCache();
+    doc.StoreElementCache(&e, 4);
+    EXPECT_EQ(doc.LookupElementCache(&e), 4);
+    doc.DisableElementCache();
+    EXPECT_EQ(doc.LookupElementCache(&e), -1);
+}
+
+TEST(CQoremuDocLists, CutLinksToOutsideKeepsInsideLinks)
+{
+    CQoremuDoc doc;
+    auto* pIn = Add(doc, new CTestElement("IN"));
+    auto* pE = Add(doc, new CTestElement("E"));
+    auto* pOut = Add(doc, new CTestElement("OUT"));
+    ConnectElementsSimple(pIn, pE, 0, 0);
+    ConnectElementsSimple(pE, pOut, 0, 0);
+    CElementList touched;
+    doc.CutLinksToOutside(pE, CElementList{pIn, pE}, touched);
+    EXPECT_EQ(pE->GetNextDevice(), nullptr);
+    EXPECT_EQ(pIn->GetNextDevice(), pE);
+    EXPECT_EQ(touched, (CElementList{pOut}));
+}
+
+TEST(CQoremuDocWorkers, ConflictModeOneMarksTheChain)
+{
+    CQoremuDoc doc;
+    auto* pW = Add(doc, new CTestWorker("W", 0, 0));
+    auto* pA = Add(doc, new CTestWorker("A", 1, 0));
+    auto* pB = Add(doc, new CTestWorker("B", 2, 0));
+    pA->m_pInWayOf = pW;
+    pB->m_pInWayOf = pA; // blocks W through A
+    EXPECT_FALSE(doc.IsWorkerWayBlocked(0, 0, 5, 0, pW));
+    EXPECT_TRUE(pA->m_nState & CInstructionWorkerClient::BLOCKED_MARK);
+    EXPECT_TRUE(pB->m_nState & CInstructionWorkerClient::BLOCKED_MARK);
+    // Once marked, the worker is blocked at once.
+    EXPECT_TRUE(doc.IsWorkerWayBlocked(0, 0, 5, 0, pW));
+
+    // The step clears the marks.
+    CScopedTestClock clock;
+    doc.SetFixedStepMode(true);
+    doc.StartSimulation();
+    doc.SimulationStep();
+    EXPECT_EQ(pW->m_nState, 0u);
+
+    pB->m_nAction = 6; // a chain member that takes no part: blocked, and it gets no mark
+    EXPECT_TRUE(doc.IsWorkerWayBlocked(0, 0, 5, 0, pW));
+    EXPECT_FALSE(pB->m_nState & CInstructionWorkerClient::BLOCKED_MARK);
+}
+
+TEST(CQoremuDocWorkers, ConflictModeTwoIgnoresWorkersElsewhere)
+{
+    CQoremuDoc doc;
+    auto* pW = Add(doc, new CTestWorker("W", 0, 0));
+    auto* pA = Add(doc, new CTestWorker("A", 0.02, 0));
+    pW->m_nMode = 2;
+    pA->m_pInWayOf = pW;
+    pA->m_nAction = 6;
+    EXPECT_FALSE(doc.IsWorkerWayBlocked(0, 0, 5, 0, pW));
+    EXPECT_FALSE(pA->m_nState & CInstructionWorkerClient::BLOCKED_MARK);
+}
+
+TEST(CQoremuDocWorkers, RectifyDeviceSetsTargetAndConnectionOnce)
+{
+    CQoremuDoc doc;
+    auto* pW = Add(doc, new CTestWorker("W", 0, 0));
+    auto* pR = Add(doc, new CTestRectify);
+    double x1 = -7.0, y1 = 3.0;
+    float fHeading = 0.0f;
+    doc.ApplyRectifyDevices(pW, 1.0, 2.0, 0, 0, 0, 0, x1, y1, 4.0, fHeading);
+    EXPECT_NEAR(x1, 5.0, 1e-9);
+    EXPECT_NEAR(y1, 2.0, 1e-9);
+    EXPECT_FLOAT_EQ(fHeading, 90.0f);
+    EXPECT_TRUE(IsConnectedAs(pW, pR, "RECTIFY"));
+
+    pR->m_bPasses = false;
+    doc.ApplyRectifyDevices(pW, 1.0, 2.0, 0, 0, 0, 0, x1, y1, 4.0, fHeading);
+    doc.ApplyRectifyDevices(pW, 1.0, 2.0, 0, 0, 0, 0, x1, y1, 4.0, fHeading);
+    EXPECT_FALSE(IsConnectedAs(pW, pR, "RECTIFY"));
+    EXPECT_EQ(pW->m_nLeft, 1);
+}
+
+TEST(CQoremuDocTimers, TheStepAdvancesTheTimerManager)
+{
+    class CTimed : public CTestElement
+    {
+    public:
+        void OnTimerExpired(int nTimerId, double) override { m_nFired = nTimerId; }
+        int m_nFired = 0;
+    };
+    CScopedTestClock clock;
+    CQoremuDoc doc;
+    auto* p = Add(doc, new CTimed);
+    const int nId = doc.GetTimerManager()->AddTimer(p, 0);
+    doc.GetTimerManager()->SetTimerLimit(p, nId, 0.15);
+    doc.GetTimerManager()->StartTimer(p, nId, 0.0, 0);
+    doc.SetFixedStepMode(true);
+    doc.SetFixedStep(0.1);
+    doc.StartSimulation();
+    doc.SimulationStep();
+    EXPECT_EQ(p->m_nFired, 0);
+    doc.SimulationStep();
+    EXPECT_EQ(p->m_nFired, nId);
+    doc.RemoveElement(p, 0); // its timers go with it
+    EXPECT_EQ(doc.GetTimerManager()->FindTimerList(p, 0), nullptr);
+}
+
+namespace
+{
+class CTestGroup : public CTestElement, public CGroupClient
+{
+public:
+    CTestGroup() : CTestElement("GROUP") {}
+    CGLElement* GetLeader() override { return m_pLeader; }
+    int IsGroup() override { return 1; }
+    CGLElement* m_pLeader = nullptr;
+};
+
+class CTestNameMap : public CTestElement, public CNameMapClient
+{
+public:
+    CTestNameMap(const CRuntimeClass* pClass) : CTestElement("MAP", 0, pClass) {}
+    void RenameKeys(const std::string& strOld, const std::string& strNew) override
+    {
+        m_strLog += strOld + ">" + strNew + ";";
+    }
+    void DropElementReferences() override { ++m_nDropped; }
+    std::string m_strLog;
+    int m_nDropped = 0;
+};
+
+const CRuntimeClass kIntelligentPoint = {"CGLIntelligentPoint", 1, nullptr,
+                                         RUNTIME_CLASS(CGLElement)};
+} // namespace
+
+TEST(CQoremuDocSelection, GroupStandsForItsLeaderOutsideGroupMembersMode)
+{
+    CQoremuDoc doc;
+    auto* pGroup = Add(doc, new CTestGroup);
+    auto* pLeader = Add(doc, new CTestElement("LEADER"));
+    auto* pMember = Add(doc, new CTestElement("MEMBER"));
+    pGroup->m_pLeader = pLeader;
+    pMember->SetAttachedTo(pGroup);
+    pMember->SetAttached(1);
+    doc.SelectElement(pGroup);
+    EXPECT_EQ(doc.GetSelectedElement(), pLeader);
+    doc.SetGroupMembersMode(1);
+    EXPECT_EQ(doc.GetSelectedElement(), pGroup);
+    doc.SetGroupMembersMode(0);
+    doc.ClearSelection();
+    doc.SelectElement(pMember);
+    EXPECT_EQ(doc.GetSelectedElement(), pLeader);
+    EXPECT_EQ(doc.CountSelectedElements(), 0); // a member counts only as its group's leader
+}
+
+TEST(CQoremuDocServices, NameChangesReachNameKeyedMapsOfRuleDevices)
+{
+    CQoremuDoc doc;
+    auto* pPoint = Add(doc, new CTestNameMap(&kIntelligentPoint));
+    auto* pPlain = Add(doc, new CTestNameMap(nullptr));
+    doc.OnElementNameChanged("OLD");
+    EXPECT_EQ(pPoint->m_strLog, "OLD>MAP;");
+    EXPECT_EQ(pPlain->m_strLog, ""); // other classes are not told
+    doc.RemoveElement(pPoint, 0);
+    EXPECT_EQ(pPlain->m_nDropped, 0);
+}

@@ -1,0 +1,136 @@
+#include "../support/TestElements.h"
+#include "document/QoremuDoc.h"
+#include "elements/ElementLists.h"
+#include "platform/Clock.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+CTestElement* Add(CQoremuDoc& doc, const std::string& strName,
+                  const CRuntimeClass* pClass = nullptr)
+{
+    auto* p = new CTestElement(strName, static_cast<int>(doc.GetElementCount()) + 1, pClass);
+    doc.AddElement(p, true);
+    return p;
+}
+} // namespace
+
+TEST(ElementLists, DeleteSelectionTakesHeldLoadsAndSparesLockedElements)
+{
+    CQoremuDoc doc;
+    CTestElement* pConveyor = Add(doc, "CONV");
+    CTestElement* pBox1 = Add(doc, "BOX1", &testclasses::kBox);
+    CTestElement* pBox2 = Add(doc, "BOX2", &testclasses::kBox);
+    pConveyor->GetWorkList() = {pBox1, pBox2};
+    pBox1->SetParentDevice(pConveyor);
+    pBox2->SetParentDevice(pConveyor);
+    CTestElement* pLocked = Add(doc, "LOCKED");
+    pLocked->SetLock(1);
+    CTestElement* pOther = Add(doc, "OTHER");
+
+    doc.SelectElement(pConveyor);
+    doc.SelectElement(pLocked);
+    DeleteSelection(&doc);
+
+    EXPECT_EQ(doc.GetElementCount(), 2u);
+    EXPECT_TRUE(doc.IsInElementList(pLocked));
+    EXPECT_TRUE(doc.IsInElementList(pOther));
+    EXPECT_EQ(pLocked->IsSelected(), 0);
+    EXPECT_EQ(doc.GetSelectionCount(), 0);
+}
+
+TEST(ElementLists, DeleteSelectionDuringARunQueuesUntilTheStepEnds)
+{
+    CScopedTestClock clock;
+    CQoremuDoc doc;
+    CTestElement* pA = Add(doc, "A");
+    doc.SetFixedStepMode(true);
+    doc.StartSimulation();
+    doc.SelectElement(pA);
+    DeleteSelection(&doc);
+    EXPECT_TRUE(doc.IsInElementList(pA));
+    EXPECT_EQ(doc.GetSelectionCount(), 1); // the selection still lists it
+    doc.SimulationStep();
+    EXPECT_EQ(doc.GetElementCount(), 0u);
+    EXPECT_EQ(doc.GetSelectionCount(), 0);
+}
+
+TEST(ElementLists, RemoveElementsOfListNowAndLater)
+{
+    CScopedTestClock clock;
+    CQoremuDoc doc;
+    CElementList list = {Add(doc, "A"), Add(doc, "B"), Add(doc, "C")};
+    RemoveElementsOfList(&doc, list, true);
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(doc.GetElementCount(), 0u);
+
+    CElementList later = {Add(doc, "D"), Add(doc, "E")};
+    RemoveElementsOfList(&doc, later, false);
+    EXPECT_EQ(doc.GetElementCount(), 2u);
+    EXPECT_EQ(doc.GetRemovalQueue().size(), 2u);
+    doc.DrainRemovalQueue();
+    EXPECT_EQ(doc.GetElementCount(), 0u);
+}
+
+TEST(ElementLists, ListFunctions)
+{
+    CTestElement a("A"), b("B"), c("C"), x("X");
+    CElementList list = {&a, &b, &c};
+    InsertObjectAt(list, &x, 1);
+    EXPECT_EQ(list, (CElementList{&a, &x, &b, &c}));
+    InsertObjectAt(list, &x, 9);
+    EXPECT_EQ(list.back(), &x);
+
+    CElementList dup = {&a, &b, &a, &c, &b};
+    RemoveDuplicates(dup);
+    EXPECT_EQ(dup, (CElementList{&a, &b, &c}));
+
+    int n = 0;
+    EXPECT_TRUE(IndexOfObject(dup, &c, n));
+    EXPECT_EQ(n, 2);
+    EXPECT_FALSE(IndexOfObject(dup, &x, n));
+    EXPECT_EQ(n, -1);
+    EXPECT_EQ(FindElementByName(dup, "B"), &b);
+    EXPECT_EQ(FindElementByName(dup, "b"), nullptr);
+}
+
+TEST(ElementLists, SortsAreByteOrderAndStable)
+{
+    CTestElement n9("CONV_9"), n10("CONV_10"), low("conv_1");
+    CElementList list = {&n9, &low, &n10};
+    SortByTextKey(list, 8);
+    EXPECT_EQ(list, (CElementList{&n10, &n9, &low}));
+    SortByTextKey(list, 99); // unknown key keeps the order
+    EXPECT_EQ(list, (CElementList{&n10, &n9, &low}));
+
+    n9.SetPositionX(3.0f);
+    n10.SetPositionX(1.0f);
+    low.SetPositionX(2.0f);
+    SortByPositionKey(list, 5);
+    EXPECT_EQ(list, (CElementList{&n10, &low, &n9}));
+}
+
+TEST(ElementLists, TotalWorkLength)
+{
+    CTestElement holder("H"), a("A"), b("B");
+    a.SetLength(1.0f);
+    b.SetLength(0.5f);
+    holder.GetWorkList() = {&a, &b};
+    EXPECT_FLOAT_EQ(GetTotalWorkLength(&holder, 0.1f, nullptr), 1.7f);
+    CElementList empty;
+    EXPECT_FLOAT_EQ(GetTotalWorkLength(&holder, 0.1f, &empty), 0.0f);
+}
+
+TEST(ElementLists, RemovingAHolderFirstLeavesItsLoadsWithoutAParent)
+{
+    CQoremuDoc doc;
+    CTestElement* pConveyor = Add(doc, "CONV");
+    CTestElement* pBox = Add(doc, "BOX", &testclasses::kBox);
+    pConveyor->GetWorkList() = {pBox};
+    pBox->SetParentDevice(pConveyor);
+    doc.RemoveElement(pConveyor, 0);
+    EXPECT_EQ(pBox->GetParentDevice(), nullptr);
+    doc.RemoveElement(pBox, 0); // must not tell the deleted conveyor
+    EXPECT_EQ(doc.GetElementCount(), 0u);
+}

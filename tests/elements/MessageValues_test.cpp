@@ -1,0 +1,139 @@
+#include "../support/TestElements.h"
+#include "document/QoremuDoc.h"
+#include "elements/MessageValues.h"
+#include "kernel/Message.h"
+#include "kernel/MessageParam.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace
+{
+// Takes at most two boxes; accepts "Speed" through SetValue.
+class CSmallConveyor : public CTestElement
+{
+public:
+    CSmallConveyor() : CTestElement("CONV", 900) {}
+    int AddBox(CGLElement* pLoad) override
+    {
+        if (m_WorkList.size() >= 2)
+            return 0;
+        m_WorkList.push_back(pLoad);
+        return 1;
+    }
+    int SetValue(const std::string& strName, CMessageParam& param) override
+    {
+        if (strName != "Speed")
+            return 0;
+        m_fSpeed = static_cast<float>(param.GetDouble());
+        return 1;
+    }
+    void ExecuteCommand(CMessage* pMessage) override
+    {
+        m_strAnswers += pMessage->GetCommand() + ";";
+        delete pMessage;
+    }
+    std::string m_strAnswers;
+};
+
+// Knows one command, "Move", with the arguments X and Y.
+class CTestSignatures : public CCommandSignatureTable
+{
+public:
+    bool BindArgsToMessage(const std::string& strCommand, const std::vector<std::string>& args,
+                           CMessage& message) override
+    {
+        if (strCommand != "Move")
+            return false;
+        message.SetStringParam("X", args.size() > 0 ? args[0] : "");
+        message.SetStringParam("Y", args.size() > 1 ? args[1] : "");
+        return true;
+    }
+};
+} // namespace
+
+TEST(MessageValues, DisplacementsMoveAlongTheirAxes)
+{
+    CTestElement e("E");
+    CMessage message;
+    message.SetStringParam("YDisplacement", "2.5");
+    message.SetStringParam("ZDisplacement", "1.5");
+    message.SetStringParam("Unknown", "7");
+    ApplyAttributeMessage(nullptr, &e, message);
+    EXPECT_FLOAT_EQ(e.GetPositionZ(), 2.5f); // height
+    EXPECT_FLOAT_EQ(e.GetPositionY(), 1.5f);
+}
+
+TEST(MessageValues, AddBoxListQueuesTheBoxesThatDoNotFit)
+{
+    CRuntimeRegistry::Global().Add(&testclasses::kBox);
+    CQoremuDoc doc;
+    auto* pConveyor = new CSmallConveyor;
+    doc.AddElement(pConveyor, true);
+
+    CMessage addBox;
+    addBox.SetCommand("AddBox");
+    addBox.SetIntParam("Count", 3);
+    addBox.SetStringParam("BoxLength", "0.6");
+    auto* pItem = new CMessageParam;
+    pItem->SetType(CMessageParam::TYPE_SUBMESSAGE);
+    ASSERT_TRUE(pItem->SetSubMessage(&addBox));
+    CMessage message;
+    message.AddListParamItem("AddBoxList", "Item1", pItem);
+    message.FindParam("AddBoxList")->SetType(CMessageParam::TYPE_LIST);
+
+    ApplyAttributeMessage(&doc, pConveyor, message);
+    ASSERT_EQ(pConveyor->GetWorkList().size(), 2u);
+    EXPECT_FLOAT_EQ(pConveyor->GetWorkList()[0]->GetLength(), 0.6f);
+    EXPECT_EQ(doc.GetRemovalQueue().size(), 1u);
+}
+
+TEST(MessageValues, SetValueRemovesAcceptedAndAnswersUnknownNames)
+{
+    CSmallConveyor conveyor;
+    CSmallConveyor sender;
+    conveyor.AddNeighbour("SENDER", &sender);
+
+    auto* pAllKnown = new CMessage;
+    pAllKnown->SetStringParam("Speed", "1.5");
+    pAllKnown->FindParam("Speed")->SetType(CMessageParam::TYPE_VARIABLE);
+    EXPECT_FALSE(ApplySetValueMessage(&conveyor, pAllKnown));
+    EXPECT_EQ(pAllKnown->GetParamCount(), 0);
+    EXPECT_FLOAT_EQ(conveyor.GetSpeed(), 1.5f);
+    delete pAllKnown;
+
+    auto* pMixed = new CMessage;
+    pMixed->SetOriginName("SENDER");
+    pMixed->SetSenderName("OLD");
+    pMixed->SetVariableParam("Speed");
+    pMixed->SetVariableParam("Colour");
+    EXPECT_TRUE(ApplySetValueMessage(&conveyor, pMixed)); // handed on, not ours any more
+    EXPECT_EQ(sender.m_strAnswers, "Answer(SetValue(ERROR));");
+}
+
+TEST(MessageValues, ReadMessageFileParsesKnownLinesAndCutsOverLongOnes)
+{
+    CTestSignatures signatures;
+    CCommandSignatureTable* pOld = SetCommandSignatureTable(&signatures);
+    const auto path = std::filesystem::temp_directory_path() / "qoremu_message_file.txt";
+    {
+        std::ofstream out(path);
+        out << "Move,1,2\r\n";
+        out << "Jump,3\n";
+        out << "Move,5," << std::string(5000, '9') << "\n";
+    }
+    CTestElement e("E");
+    std::vector<CMessage*> list;
+    ReadMessageFile(&e, path.string(), list, true);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]->GetStringParam("Y"), "2");
+    EXPECT_EQ(list[1]->GetStringParam("Y").size(), MESSAGE_LINE_LIMIT - 7);
+    for (CMessage* p : list)
+        delete p;
+    list.clear();
+    ReadMessageFile(&e, (path.string() + ".missing"), list, true);
+    EXPECT_TRUE(list.empty());
+    std::filesystem::remove(path);
+    SetCommandSignatureTable(pOld);
+}

@@ -1,0 +1,279 @@
+#include "shell/DocumentShell.h"
+
+#include "document/QoremuDoc.h"
+#include "elements/GLElement.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+#include "shell/MainFrame.h"
+#include "shell/QoremuApp.h"
+#include "shell/TimingDialogBar.h"
+#include "views/qt/ModelGLWidget.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QSurfaceFormat>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+QApplication& App()
+{
+    static int nArgc = 1;
+    static char szName[] = "qoremu_test";
+    static char* aArgv[] = {szName, nullptr};
+    static QApplication* pApp = [] {
+        QSurfaceFormat::setDefaultFormat(CModelGLWidget::DefaultFormat());
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        return new QApplication(nArgc, aArgv);
+    }();
+    return *pApp;
+}
+
+// Runs fn on the next modal dialog of type T once it shows (the caller then opens it).
+template <class T, class F> void OnNextModal(F fn)
+{
+    auto* pTimer = new QTimer(qApp);
+    QObject::connect(pTimer, &QTimer::timeout, pTimer, [pTimer, fn] {
+        if (auto* pDialog = qobject_cast<T*>(QApplication::activeModalWidget()))
+        {
+            pTimer->stop();
+            pTimer->deleteLater();
+            fn(pDialog);
+        }
+    });
+    pTimer->start(20);
+}
+
+// A small model written by our own writer: a document with two named elements.
+std::vector<std::uint8_t> WriteSmallModel()
+{
+    CQoremuDoc source;
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* p = new CGLElement;
+        p->m_strName = "ELEMENT_" + std::to_string(i + 1);
+        p->m_nId = i + 1;
+        p->m_fPositionX = 3.0f * static_cast<float>(i);
+        source.AddElement(p, true);
+    }
+    CArchive ar;
+    source.Serialize(ar);
+    return ar.GetBuffer();
+}
+
+std::filesystem::path TempModelPath(const char* pszName)
+{
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "qoremu_shell";
+    std::filesystem::create_directories(dir);
+    return dir / pszName;
+}
+} // namespace
+
+TEST(ConvertFileFilter, PairsBecomeQtFilters)
+{
+    EXPECT_EQ(ConvertFileFilter("txt file (*.txt)|*.txt|All Files (*.*)|*.*||"),
+              "txt file (*.txt);;All Files (*.*)");
+    EXPECT_EQ(ConvertFileFilter(""), "");
+    EXPECT_EQ(ConvertFileFilter("Models (*.emu)|*.emu"), "Models (*.emu)");
+}
+
+TEST(CMaxSubStepDialog, ValueOutsideTheLimitsShowsTheLimitAndStaysOpen)
+{
+    App();
+    struct
+    {
+        const char* pszText;
+        bool bAccepted;
+        const char* pszShown;
+    } const aCases[] = {
+        {"500", false, "100"},
+        {"0.0001", false, "0.001"},
+        {"abc", false, "0.001"},
+        {"0.05", true, "0.05"},
+        {"100", true, "100"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszText);
+        CMaxSubStepDialog dialog;
+        dialog.SetValue(0.1);
+        dialog.open();
+        dialog.GetEdit()->setText(c.pszText);
+        dialog.accept();
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.bAccepted);
+        EXPECT_EQ(dialog.isVisible(), !c.bAccepted);
+        EXPECT_EQ(dialog.GetEdit()->text().toStdString(), c.pszShown);
+        if (c.bAccepted)
+        {
+            EXPECT_DOUBLE_EQ(dialog.GetValue(), std::stod(c.pszShown));
+        }
+    }
+}
+
+TEST(CQtDocumentShell, EnvironmentSheetChangesFloorsAndGridThatTheViewDraws)
+{
+    App();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    EXPECT_EQ(pDoc->GetPathName(), app.GetBuiltInPathName());
+
+    pFrame->OnCommand(33293);
+    CQtDocumentShell* pShell = app.FindShell(pDoc);
+    ASSERT_NE(pShell, nullptr);
+    CEnvironmentSheet* pSheet = pShell->GetEnvironmentSheet();
+    ASSERT_NE(pSheet, nullptr);
+    EXPECT_TRUE(pSheet->isVisible());
+    pFrame->OnCommand(33293);   // the open sheet is activated, not built again
+    EXPECT_EQ(pShell->GetEnvironmentSheet(), pSheet);
+
+    // Lengths show in the document's unit (millimetres by default).
+    QTableWidget* pTable = pSheet->GetFloorTable();
+    ASSERT_EQ(pTable->rowCount(), pDoc->GetFloorCount());
+    EXPECT_EQ(pTable->item(0, 0)->text(), "50000");
+    pSheet->GetFloorCount()->setValue(6);
+    ASSERT_EQ(pTable->rowCount(), 6);
+    pTable->item(0, 0)->setText("30000");       // size X
+    pTable->item(0, 1)->setText("not a size");  // keeps its value
+    pTable->item(0, 5)->setText("1");           // floor plate
+    pTable->item(5, 2)->setText("18000");       // elevation of the new sixth floor
+    pSheet->GetGridSpacing()->setValue(2000.0);
+    pSheet->Apply();
+
+    EXPECT_EQ(pDoc->GetFloorCount(), 6);
+    EXPECT_DOUBLE_EQ(pDoc->GetFloorRecord(0)->m_dSizeX, 30.0);
+    EXPECT_DOUBLE_EQ(pDoc->GetFloorRecord(0)->m_dSizeZ, 50.0);
+    EXPECT_EQ(pDoc->GetFloorRecord(0)->m_bPlate, 1);
+    EXPECT_DOUBLE_EQ(pDoc->GetFloorElevation(5), 18.0);
+    EXPECT_DOUBLE_EQ(pDoc->GetGrid().m_dSpacing, 2.0);
+
+    CModelGLWidget* pView = pFrame->GetActiveView();
+    ASSERT_NE(pView, nullptr);
+    ASSERT_FALSE(pView->grabFramebuffer().isNull());
+    EXPECT_DOUBLE_EQ(pView->GetView().GetFloorExtent()[0], 30.0);
+    EXPECT_DOUBLE_EQ(pView->GetView().GetFloorExtent()[1], 50.0);
+    pSheet->close();
+    pFrame->grab().save(QString::fromLatin1(::testing::TempDir().c_str()) + "qoremu_floor_plate.png");
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+TEST(CQtDocumentShell, RunModeCommandsAndRefusedStepKeepTheDocumentsValues)
+{
+    App();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    CTimingDialogBar* pBar = pFrame->GetTimingBar();
+    auto* pStep = qobject_cast<QLineEdit*>(pBar->GetControl(1059));
+    ASSERT_NE(pStep, nullptr);
+
+    pFrame->OnCommand(33633);
+    EXPECT_TRUE(pDoc->IsFixedStepMode());
+    EXPECT_TRUE(pStep->isEnabled());
+    EXPECT_TRUE(pFrame->FindAction(33633)->isChecked());
+    EXPECT_FALSE(pFrame->FindAction(33632)->isChecked());
+
+    const double dBefore = pDoc->GetFixedStep();
+    struct
+    {
+        const char* pszText;
+        double dStep;
+        std::size_t nMessages;
+    } const aCases[] = {
+        {"abc", dBefore, 1},
+        {"0.2", 0.2, 0},
+        {"1000", 0.2, 1},   // out of the bar's range: the previous valid value stays
+        {"0.5", 0.5, 0},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszText);
+        recorder.Clear();
+        pStep->setText(c.pszText);
+        pFrame->OnCommand(1071);
+        EXPECT_DOUBLE_EQ(pDoc->GetFixedStep(), c.dStep);
+        EXPECT_EQ(recorder.GetCount(), c.nMessages);
+    }
+
+    const int nAnimation = pDoc->GetAnimation();
+    pFrame->OnCommand(32898);
+    EXPECT_NE(pDoc->GetAnimation(), nAnimation);
+    EXPECT_EQ(pFrame->FindAction(32898)->isChecked(), pDoc->GetAnimation() != 0);
+
+    pFrame->OnCommand(33632);
+    EXPECT_TRUE(pDoc->IsRealTimeMode());
+    EXPECT_FALSE(pStep->isEnabled());
+}
+
+TEST(CQoremuApp, ModelWrittenByOurWriterOpensFromBytesAndThroughTheOpenCommand)
+{
+    App();
+    CScopedMessageRecorder recorder;
+    const std::vector<std::uint8_t> bytes = WriteSmallModel();
+    ASSERT_FALSE(bytes.empty());
+    const std::filesystem::path path = TempModelPath("small.emu");
+    {
+        std::ofstream file(path, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+
+    // The start-up road of the built-in model: bytes in memory, the program's path name.
+    CQoremuDoc* pBuiltIn = app.OpenDocumentFromBytes(bytes, app.GetBuiltInPathName());
+    ASSERT_NE(pBuiltIn, nullptr) << (recorder.GetCount() ? recorder.GetMessages()[0].m_strText : "");
+    EXPECT_EQ(pBuiltIn->GetElementCount(), 2u);
+    EXPECT_NE(pBuiltIn->FindElement("ELEMENT_2"), nullptr);
+    EXPECT_EQ(pBuiltIn->GetPathName(), app.GetBuiltInPathName());
+
+    // With a document active, opening is disabled in this edition; with none it opens.
+    pFrame->UpdateCommandUI();
+    EXPECT_FALSE(pFrame->FindAction(57601)->isEnabled());
+    for (CChildFrame* pChild : pFrame->GetChildFrames())
+        pChild->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.GetDocuments().empty(); }, 5000));
+    pFrame->UpdateCommandUI();
+    EXPECT_TRUE(pFrame->FindAction(57601)->isEnabled());
+
+    const QString strPath = QString::fromStdString(path.string());
+    OnNextModal<QFileDialog>([strPath](QFileDialog* pDialog) {
+        pDialog->selectFile(strPath);
+        QMetaObject::invokeMethod(pDialog, "accept");
+    });
+    pFrame->OnCommand(57601);
+    ASSERT_EQ(app.GetDocuments().size(), 1u);
+    CQoremuDoc* pOpened = app.GetDocuments()[0];
+    EXPECT_EQ(pOpened->GetElementCount(), 2u);
+    EXPECT_EQ(pOpened->GetPathName(), path.string());
+    EXPECT_EQ(pFrame->GetActiveDocument(), pOpened);
+    EXPECT_EQ(recorder.GetCount(), 0u);
+
+    // A damaged file is refused with a message and opens nothing.
+    const std::filesystem::path damaged = TempModelPath("damaged.emu");
+    {
+        std::ofstream file(damaged, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size() / 2));
+    }
+    EXPECT_EQ(app.OpenDocumentFile(damaged.string()), nullptr);
+    EXPECT_EQ(recorder.GetCount(), 1u);
+    EXPECT_EQ(app.GetDocuments().size(), 1u);
+}

@@ -1,0 +1,213 @@
+#include "views/QoremuView.h"
+
+#include "document/DocumentClients.h"
+#include "document/QoremuDoc.h"
+#include "elements/ElementViewServices.h"
+#include "elements/GLElement.h"
+#include "tests/support/GlContext.h"
+
+#include <GL/gl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// One draw call as an element saw it: which call and which pass the view reported.
+struct SDrawCall
+{
+    std::string m_strElement;
+    std::string m_strCall;
+    bool m_bTranslucent;
+    bool m_bOverlay;
+};
+
+class CRecordingElement : public CGLElement
+{
+public:
+    CRecordingElement(const std::string& strName, std::vector<SDrawCall>& calls)
+        : m_Calls(calls)
+    {
+        m_strName = strName;
+    }
+    void Draw(CQoremuView* pView) override
+    {
+        Record(pView, "Draw");
+        if (m_bCapturesFrame)
+            SetFlag17();   // as an element that captures its local frame while it draws
+    }
+    void DrawTranslucent(CQoremuView* pView, int, int) override { Record(pView, "DrawTranslucent"); }
+    void EndTranslucentPass() override { m_Calls.push_back({m_strName, "End", false, false}); }
+
+private:
+    void Record(CQoremuView* pView, const char* pszCall)
+    {
+        const CElementViewServices* pServices = GetElementViewServices(pView);
+        ASSERT_NE(pServices, nullptr);
+        EXPECT_EQ(pServices->IsTranslucentPass(), pView->IsTranslucentPass() != 0);
+        m_Calls.push_back({m_strName, pszCall, pServices->IsTranslucentPass(),
+                           pView->IsOverlayPass() != 0});
+    }
+    std::vector<SDrawCall>& m_Calls;
+
+public:
+    bool m_bCapturesFrame = false;
+};
+
+// A camera looking at a target; camera number 1.
+class CRecordingCamera : public CRecordingElement, public CCameraClient
+{
+public:
+    CRecordingCamera(CGLElement* pTarget, std::vector<SDrawCall>& calls)
+        : CRecordingElement("camera", calls), m_pTarget(pTarget)
+    {
+    }
+    int GetCameraNumber() override { return 1; }
+    void SetCameraNumber(int) override {}
+    void OnRegistered(CQoremuDoc*) override {}
+    std::string GetGateName() override { return {}; }
+    int GetGateIndex() override { return 0; }
+    CGLElement* GetTarget() override { return m_pTarget; }
+    void LeaveOwnerList() override {}
+
+private:
+    CGLElement* m_pTarget;
+};
+
+CRecordingElement* AddRecording(CQoremuDoc& doc, const std::string& strName, unsigned nFlags,
+                                std::vector<SDrawCall>& calls)
+{
+    auto* p = new CRecordingElement(strName, calls);
+    p->SetFlagWord(0, p->GetFlagWord(0) | nFlags);
+    doc.AddElement(p, true);
+    return p;
+}
+} // namespace
+
+TEST(CQoremuView, TranslucentElementsAreDrawnAgainInTheTranslucentPass)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    std::vector<SDrawCall> calls;
+    {
+        CQoremuDoc doc;
+        AddRecording(doc, "opaque", 0, calls);
+        AddRecording(doc, "A", ELEMENT_FLAG_TRANSLUCENT, calls);
+        AddRecording(doc, "B", ELEMENT_FLAG_14, calls);
+        CQoremuView view(&doc);
+        view.OnSize(64, 64);
+        calls.clear();
+        view.PaintFrame();
+
+        struct
+        {
+            const char* pszElement;
+            const char* pszCall;
+            bool bTranslucent;
+        } const aExpected[] = {
+            {"opaque", "Draw", false},
+            {"A", "Draw", false},                 // held back by the element frame
+            {"B", "Draw", false},
+            {"B", "DrawTranslucent", true},       // list B first
+            {"A", "Draw", true},
+            {"B", "End", false},
+            {"A", "End", false},
+        };
+        ASSERT_EQ(calls.size(), std::size(aExpected));
+        for (std::size_t i = 0; i < calls.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(calls[i].m_strElement, aExpected[i].pszElement);
+            EXPECT_EQ(calls[i].m_strCall, aExpected[i].pszCall);
+            EXPECT_EQ(calls[i].m_bTranslucent, aExpected[i].bTranslucent);
+            EXPECT_FALSE(calls[i].m_bOverlay);
+        }
+        EXPECT_EQ(view.IsTranslucentPass(), 0);
+        GLboolean bDepthMask = GL_FALSE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &bDepthMask);
+        EXPECT_EQ(bDepthMask, GL_TRUE);
+    }
+}
+
+TEST(CQoremuView, OverlayPassDrawsCamerasAndTargetsThatDidNotCaptureTheirFrame)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    std::vector<SDrawCall> calls;
+    {
+        CQoremuDoc doc;
+        CRecordingElement* pHolder = AddRecording(doc, "holder", 0, calls);
+        CRecordingElement* pTarget = AddRecording(doc, "target", 0, calls);
+        auto* pCamera = new CRecordingCamera(pTarget, calls);
+        pCamera->m_pParentDevice = pHolder;   // a held camera: its holder draws it
+        doc.AddElement(pCamera, true);
+        ASSERT_EQ(doc.GetCameraArray().size(), 1u);
+        CQoremuView view(&doc);
+        view.OnSize(64, 64);
+
+        struct
+        {
+            bool bTargetCaptures;
+            std::vector<std::string> aOverlay;   // what the overlay pass draws
+        } const aCases[] = {
+            {true, {"holder"}},
+            {false, {"holder", "target"}},
+        };
+        for (const auto& c : aCases)
+        {
+            SCOPED_TRACE(c.bTargetCaptures);
+            pTarget->m_bCapturesFrame = c.bTargetCaptures;
+            pTarget->ClearFlag17();
+            calls.clear();
+            view.PaintFrame();
+            std::vector<std::string> aOpaque, aOverlay;
+            for (const SDrawCall& call : calls)
+                (call.m_bOverlay ? aOverlay : aOpaque).push_back(call.m_strElement);
+            EXPECT_EQ(aOpaque, (std::vector<std::string>{"holder", "target"}));
+            EXPECT_EQ(aOverlay, c.aOverlay);
+            EXPECT_EQ(view.IsOverlayPass(), 0);
+        }
+    }
+}
+
+TEST(CQoremuView, FloorsAndGridComeFromTheDocument)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    CQoremuDoc doc;
+    doc.SetFloorElevations({0.0, 4.5});
+    SFloorRecord* pFloor = doc.GetFloorRecord(1);
+    ASSERT_NE(pFloor, nullptr);
+    pFloor->m_dSizeX = 30.0;
+    pFloor->m_dSizeZ = 12.0;
+    pFloor->m_dOffsetX = 2.0;
+    pFloor->m_bPlate = 1;
+    pFloor->m_fPlateR = 1.0f;
+    pFloor->m_fPlateG = 0.0f;
+    pFloor->m_fPlateB = 0.0f;
+    doc.GetFloorRecord(0)->m_bPlate = 0;
+
+    CQoremuView view(&doc);
+    view.OnSize(64, 64);
+    view.SetCurrentFloor(1);
+    view.OnCommand(32804);   // grid off: the plate alone under the eye
+    view.SetBackground(0.0f, 0.0f, 1.0f);
+    view.PaintFrame();
+
+    EXPECT_DOUBLE_EQ(view.GetFloorHeight(), 4.5);
+    EXPECT_DOUBLE_EQ(view.GetFloorExtent()[0], 30.0);
+    EXPECT_DOUBLE_EQ(view.GetFloorExtent()[1], 12.0);
+    EXPECT_DOUBLE_EQ(view.GetFloorOrigin()[0], 2.0);
+    unsigned char abRgb[3] = {};
+    CTestGlContext::ReadPixel(32, 32, abRgb);
+    EXPECT_GT(abRgb[0], 200);   // the plate of the view's floor in its own colour
+    EXPECT_LT(abRgb[2], 50);
+
+    // Without a plate the background shows; a floor outside the list stands at height 0.
+    pFloor->m_bPlate = 0;
+    view.PaintFrame();
+    CTestGlContext::ReadPixel(32, 32, abRgb);
+    EXPECT_LT(abRgb[0], 50);
+    EXPECT_GT(abRgb[2], 200);
+    view.SetCurrentFloor(7);
+    EXPECT_DOUBLE_EQ(view.GetFloorHeight(), 0.0);
+}

@@ -1,0 +1,232 @@
+#include "views/QoremuView.h"
+
+#include "elements/GLElement.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+std::vector<std::unique_ptr<CGLElement>> MakeElements(const std::vector<std::pair<float, float>>& xy)
+{
+    std::vector<std::unique_ptr<CGLElement>> elements;
+    for (const auto& [x, y] : xy)
+    {
+        auto p = std::make_unique<CGLElement>();
+        p->m_fPositionX = x;
+        p->m_fPositionY = y;
+        elements.push_back(std::move(p));
+    }
+    return elements;
+}
+
+std::vector<CGLElement*> Pointers(const std::vector<std::unique_ptr<CGLElement>>& elements)
+{
+    std::vector<CGLElement*> out;
+    for (const auto& p : elements)
+        out.push_back(p.get());
+    return out;
+}
+} // namespace
+
+TEST(CQoremuView, ProjectionForDistanceFollowsWindowWidthAndFloorExtent)
+{
+    struct
+    {
+        int nWidth, nHeight;
+        double dExtentX, dExtentZ, dDistance;
+        double dAspect, dNear, dFar;
+    } const aCases[] = {
+        {600, 400, 20.0, 20.0, 25.0, 1.5, 3.75, 135.0},
+        {800, 0, 20.0, 20.0, 10.0, 1.0, 1.5, 120.0},     // height 0: aspect 1
+        {1152, 864, 100.0, 60.0, 2.0, 4.0 / 3.0, 0.3, 142.0},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nWidth);
+        const SProjection proj =
+            CQoremuView::ProjectionForDistance(c.nWidth, c.nHeight, c.dExtentX, c.dExtentZ, c.dDistance);
+        EXPECT_DOUBLE_EQ(proj.m_dAspect, c.dAspect);
+        EXPECT_DOUBLE_EQ(proj.m_dNear, c.dNear);
+        EXPECT_DOUBLE_EQ(proj.m_dFar, c.dFar);
+        EXPECT_NEAR(proj.m_dFovy, 360.0 / kPi * std::atan(c.nWidth * 0.234375 / 600.0), 1e-12);
+    }
+    // Wider windows see more vertically as well.
+    EXPECT_LT(CQoremuView::VerticalFieldOfView(400), CQoremuView::VerticalFieldOfView(1200));
+    EXPECT_NEAR(CQoremuView::VerticalFieldOfView(2560), 90.0, 0.01);   // atan(1) at 2560 px
+}
+
+TEST(CQoremuView, EyeFromOrbitForTheSixProjections)
+{
+    struct
+    {
+        float fElevation, fAzimuth;
+        double adEye[3];
+    } const aCases[] = {
+        {0, 0, {0, 0, 10}}, {0, 180, {0, 0, -10}}, {90, 0, {0, 10, 0}},
+        {-90, 0, {0, -10, 0}}, {0, -90, {-10, 0, 0}}, {0, 90, {10, 0, 0}},
+    };
+    const float afTarget[3] = {1.0f, 2.0f, 3.0f};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.fAzimuth + 1000 * c.fElevation);
+        double adEye[3], adUp[3];
+        CQoremuView::EyeFromOrbit(afTarget, 10.0, c.fElevation, c.fAzimuth, adEye, adUp);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(adEye[i], afTarget[i] + c.adEye[i], 1e-9);
+        // The up vector is a unit vector at right angles to the line of sight.
+        const double adLook[3] = {adEye[0] - afTarget[0], adEye[1] - afTarget[1], adEye[2] - afTarget[2]};
+        EXPECT_NEAR(adUp[0] * adLook[0] + adUp[1] * adLook[1] + adUp[2] * adLook[2], 0.0, 1e-9);
+        EXPECT_NEAR(std::hypot(adUp[0], adUp[1], adUp[2]), 1.0, 1e-12);
+    }
+}
+
+TEST(CQoremuView, FitAllDistanceFromPositionExtents)
+{
+    struct
+    {
+        std::vector<std::pair<float, float>> xy;
+        double dAzimuth;
+        float fTargetX, fTargetZ;
+        double dDistance;
+    } const aCases[] = {
+        {{{3.0f, 4.0f}}, 0.0, 3.0f, 4.0f, 5.0},                          // one element: 5
+        {{{0.0f, 0.0f}, {20.0f, 10.0f}}, 0.0, 10.0f, 5.0f, 10.0 + 5.0},  // min(W, D) = 10
+        {{{-10.0f, 0.0f}, {10.0f, 40.0f}}, 90.0, 0.0f, 20.0f, 40.0 + 5.0}, // min(2D, 2W) = 40
+        {{{0.0f, 0.0f}, {0.9f, 0.9f}}, 30.0, 0.45f, 0.45f, 5.0},          // extents truncate to 0
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.dDistance);
+        const auto elements = MakeElements(c.xy);
+        float afTarget[3] = {0, 0, 0};
+        double dDistance = 0.0;
+        ASSERT_TRUE(CQoremuView::FitAllDistance(Pointers(elements), c.dAzimuth, 45.0, afTarget, dDistance));
+        EXPECT_FLOAT_EQ(afTarget[0], c.fTargetX);
+        EXPECT_FLOAT_EQ(afTarget[2], c.fTargetZ);
+        EXPECT_NEAR(dDistance, c.dDistance, 1e-9);
+    }
+    float afTarget[3] = {7, 7, 7};
+    double dDistance = 99.0;
+    EXPECT_FALSE(CQoremuView::FitAllDistance({}, 0.0, 45.0, afTarget, dDistance));
+    EXPECT_EQ(dDistance, 99.0);
+    EXPECT_EQ(afTarget[0], 7.0f);
+}
+
+TEST(CQoremuView, WheelAndArrowZoomRespectTheirLimits)
+{
+    CQoremuView view;
+    view.SetDistance(10.0f);
+    view.OnMouseWheel(120, 0);
+    EXPECT_FLOAT_EQ(view.GetDistance(), 6.0f);         // x 0.6 forward
+    view.OnMouseWheel(-120, 0);
+    EXPECT_FLOAT_EQ(view.GetDistance(), 6.0f * 1.4f);  // x 1.4 backward
+    view.OnMouseWheel(50, 0);                          // below the threshold
+    EXPECT_FLOAT_EQ(view.GetDistance(), 6.0f * 1.4f);
+
+    view.SetDistance(view.GetNavigation().m_fMinDistance);
+    view.OnMouseWheel(120, 0);                         // at the minimum: nothing
+    EXPECT_FLOAT_EQ(view.GetDistance(), view.GetNavigation().m_fMinDistance);
+    view.SetDistance(500.0f);
+    view.OnMouseWheel(-120, 0);                        // at 500: nothing
+    EXPECT_FLOAT_EQ(view.GetDistance(), 500.0f);
+
+    view.SetDistance(10.0f);
+    view.OnKeyDown(VIEW_KEY_UP);
+    EXPECT_FLOAT_EQ(view.GetDistance(), 8.0f);
+    view.OnKeyDown(VIEW_KEY_DOWN);
+    EXPECT_FLOAT_EQ(view.GetDistance(), 9.6f);
+}
+
+TEST(CQoremuView, OrbitStepsAreWholeDegreesAboveTheThreshold)
+{
+    CQoremuView view;
+    view.OnSize(620, 620);   // thresholds 2 pixels
+    view.SetAngles(30.0f, 0.0f);
+    struct
+    {
+        int dx, dy;
+        float fElevation, fAzimuth;
+    } const aCases[] = {
+        {0, 2, 30.0f, 0.0f},     // not beyond the threshold
+        {0, 3, 29.0f, 0.0f},     // 3 div 2 = 1 degree
+        {0, -9, 34.0f, 0.0f},    // 9 div 2 = 4
+        {7, 0, 30.0f, 3.0f},
+        {-4, 5, 28.0f, -2.0f},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.dx * 100 + c.dy);
+        view.SetAngles(30.0f, 0.0f);
+        view.OrbitStep(c.dx, c.dy);
+        EXPECT_FLOAT_EQ(view.GetElevation(), c.fElevation);
+        EXPECT_FLOAT_EQ(view.GetAzimuth(), c.fAzimuth);
+    }
+}
+
+TEST(CQoremuView, ProjectionCommandsSetAnglesAndOrthographicToggleRestoresThem)
+{
+    CQoremuView view;
+    struct
+    {
+        unsigned nCommand;
+        int nKind;
+        float fElevation, fAzimuth;
+    } const aCases[] = {
+        {33294, 0, 0, 0}, {33295, 1, 0, 180}, {33296, 2, 90, 0},
+        {33298, 3, -90, 0}, {33300, 4, 0, -90}, {33299, 5, 0, 90},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nCommand);
+        EXPECT_TRUE(view.OnCommand(c.nCommand));
+        EXPECT_EQ(view.GetProjectionKind(), c.nKind);
+        EXPECT_FLOAT_EQ(view.GetElevation(), c.fElevation);
+        EXPECT_FLOAT_EQ(view.GetAzimuth(), c.fAzimuth);
+        EXPECT_EQ(view.GetCommandState(c.nCommand).m_nCheck, 1);
+    }
+    // Right view, orthographic on, angles changed, orthographic off: back at azimuth 90.
+    view.OnCommand(32878);
+    EXPECT_TRUE(view.IsOrthographic());
+    view.SetAngles(12.0f, 34.0f);
+    view.OnCommand(32878);
+    EXPECT_FALSE(view.IsOrthographic());
+    EXPECT_FLOAT_EQ(view.GetAzimuth(), 90.0f);
+    EXPECT_FLOAT_EQ(view.GetElevation(), 0.0f);
+    EXPECT_FALSE(view.OnCommand(12345));
+    EXPECT_FALSE(view.GetCommandState(12345).m_bHandled);
+}
+
+TEST(CQoremuView, ViewPointListStopsAtItsEnds)
+{
+    CQoremuView view;
+    EXPECT_FALSE(view.GetCommandState(32890).m_bEnabled);
+    SEyePose oldest, middle, newest;
+    oldest.m_fDistance = 10.0f;
+    middle.m_fDistance = 20.0f;
+    newest.m_fDistance = 30.0f;
+    view.AddViewPoint(oldest);
+    view.AddViewPoint(middle);
+    view.AddViewPoint(newest);
+
+    const float afNext[] = {10.0f, 20.0f, 30.0f, 30.0f};   // from the oldest to the newest, then stays
+    for (float f : afNext)
+    {
+        view.NextViewPoint();
+        EXPECT_FLOAT_EQ(view.GetDistance(), f);
+    }
+    EXPECT_FALSE(view.GetCommandState(32890).m_bEnabled);
+    EXPECT_TRUE(view.GetCommandState(32891).m_bEnabled);
+    const float afPrevious[] = {20.0f, 10.0f, 10.0f};
+    for (float f : afPrevious)
+    {
+        view.PreviousViewPoint();
+        EXPECT_FLOAT_EQ(view.GetDistance(), f);
+    }
+    EXPECT_FALSE(view.GetCommandState(32891).m_bEnabled);
+}

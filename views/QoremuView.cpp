@@ -1,0 +1,667 @@
+#include "views/QoremuView.h"
+
+#include "document/DocumentClients.h"
+#include "document/DocumentSettings.h"
+#include "document/QoremuDoc.h"
+#include "elements/ElementViewServices.h"
+#include "elements/GLElement.h"
+#include "geometry/GLSolids.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+// Elevation and azimuth (degrees) of the six projections: front, rear, plan, bottom, left, right.
+constexpr float kProjectionAngles[6][2] = {
+    {0.0f, 0.0f}, {0.0f, 180.0f}, {90.0f, 0.0f}, {-90.0f, 0.0f}, {0.0f, -90.0f}, {0.0f, 90.0f},
+};
+// The same angles in radians, as the orthographic eye takes them.
+constexpr double kProjectionRadians[6][2] = {
+    {0.0, 0.0}, {0.0, kPi}, {kPi / 2, 0.0}, {-kPi / 2, 0.0}, {0.0, -kPi / 2}, {0.0, kPi / 2},
+};
+// Holders are followed at most this many steps: a damaged model with a cycle of holders must
+// not hang the view.
+constexpr int kMaxHolderDepth = 10000;
+
+// The element that draws this one: the top of its chain of parents and groups.
+CGLElement* RootHolder(CGLElement* pElement)
+{
+    for (int n = 0; n < kMaxHolderDepth; ++n)
+    {
+        CGLElement* pUp = pElement->m_pParentDevice;
+        if (pUp == nullptr && pElement->m_bAttached)
+            pUp = pElement->GetAttachedTo();
+        if (pUp == nullptr || pUp == pElement)
+            break;
+        pElement = pUp;
+    }
+    return pElement;
+}
+
+// The view as the common element drawing sees it.
+class CViewElementServices : public CElementViewServices
+{
+public:
+    explicit CViewElementServices(const CQoremuView& view) : m_View(view) {}
+
+    bool IsCompletionPass() const override { return false; }
+    bool IsTranslucentPass() const override { return m_View.IsTranslucentPass() != 0; }
+    bool IsShowingHiddenDevices() const override { return m_View.IsShowHiddenElements(); }
+    CGLElement* GetCameraElement() const override { return nullptr; }   // no camera view yet
+    float GetCameraAzimuth() const override { return m_View.GetAzimuth(); }
+    float GetCameraElevation() const override { return m_View.GetElevation(); }
+    void DrawGLText(const std::string&, const std::string&, float* pAdvanceX, float* pAdvanceY,
+                    double, int) override
+    {
+        // The program has no outline-font service yet: labels are left out, nothing advances.
+        if (pAdvanceX != nullptr)
+            *pAdvanceX = 0.0f;
+        if (pAdvanceY != nullptr)
+            *pAdvanceY = 0.0f;
+    }
+
+private:
+    const CQoremuView& m_View;
+};
+
+CElementViewServices* ResolveViewServices(CQoremuView* pView)
+{
+    return pView->GetElementServices();
+}
+} // namespace
+
+CQoremuView::CQoremuView(CQoremuDoc* pDoc)
+    : m_pDoc(pDoc), m_pServices(std::make_unique<CViewElementServices>(*this))
+{
+    InstallElementViewServices();
+}
+
+void CQoremuView::InstallElementViewServices()
+{
+    SetElementViewServicesResolver(&ResolveViewServices);
+}
+
+CQoremuView::~CQoremuView() = default;
+
+// ---- Formulas ----
+
+double CQoremuView::VerticalFieldOfView(int nWidth)
+{
+    // 270 / 1152 = 0.234375: the field of view grows with the window's width.
+    return (360.0 / kPi) * std::atan(nWidth * 270.0 / 1152.0 / 600.0);
+}
+
+SProjection CQoremuView::ProjectionForDistance(int nWidth, int nHeight, double dExtentX,
+                                               double dExtentZ, double dDistance)
+{
+    SProjection proj;
+    proj.m_dFovy = VerticalFieldOfView(nWidth);
+    proj.m_dAspect = nHeight == 0 ? 1.0 : static_cast<double>(nWidth) / nHeight;
+    proj.m_dFar = (dExtentX + dExtentZ) / 4.0 + dDistance + 100.0;
+    proj.m_dNear = 0.15 * dDistance;
+    return proj;
+}
+
+void CQoremuView::GetProjectionForDistance(double dDistance, double& dFovy, double& dNear,
+                                           double& dFar, double& dAspect) const
+{
+    const SProjection proj = ProjectionForDistance(m_nWidth, m_nHeight, m_adFloorExtent[0],
+                                                   m_adFloorExtent[1], dDistance);
+    dFovy = proj.m_dFovy;
+    dNear = proj.m_dNear;
+    dFar = proj.m_dFar;
+    dAspect = proj.m_dAspect;
+}
+
+void CQoremuView::EyeFromOrbit(const float afTarget[3], double dDistance, double dElevation,
+                               double dAzimuth, double adEye[3], double adUp[3])
+{
+    const double a = dElevation * 2.0 * kPi / 360.0;
+    const double b = dAzimuth * 2.0 * kPi / 360.0;
+    adEye[0] = afTarget[0] + dDistance * std::sin(b) * std::cos(a);
+    adEye[1] = afTarget[1] + dDistance * std::sin(a);
+    adEye[2] = afTarget[2] + dDistance * std::cos(b) * std::cos(a);
+    adUp[0] = -std::sin(a) * std::sin(b);
+    adUp[1] = std::cos(a);
+    adUp[2] = -std::sin(a) * std::cos(b);
+}
+
+bool CQoremuView::FitAllDistance(const std::vector<CGLElement*>& elements, double dAzimuth,
+                                 double dFitAngle, float afTarget[3], double& dDistance)
+{
+    bool bAny = false;
+    float fMinX = 0, fMaxX = 0, fMinY = 0, fMaxY = 0;
+    for (CGLElement* pElement : elements)
+    {
+        if (pElement == nullptr || pElement->m_bAttached)
+            continue;
+        const float x = pElement->m_fPositionX, y = pElement->m_fPositionY;
+        if (!bAny)
+        {
+            fMinX = fMaxX = x;
+            fMinY = fMaxY = y;
+            bAny = true;
+            continue;
+        }
+        fMinX = std::min(fMinX, x);
+        fMaxX = std::max(fMaxX, x);
+        fMinY = std::min(fMinY, y);
+        fMaxY = std::max(fMaxY, y);
+    }
+    if (!bAny)
+        return false;
+    afTarget[0] = (fMinX + fMaxX) / 2.0f;
+    afTarget[2] = (fMinY + fMaxY) / 2.0f;
+    const double w = std::abs(static_cast<int>(fMaxX - fMinX));
+    const double d = std::abs(static_cast<int>(fMaxY - fMinY));
+    const double a = dAzimuth * kPi / 180.0;
+    const double u = 2.0 * d * std::sin(a) + w * std::cos(a);
+    const double v = 2.0 * w * std::sin(a) + d * std::cos(a);
+    dDistance = std::abs(static_cast<int>(std::min(u, v))) / std::tan(dFitAngle * kPi / 180.0) + 5.0;
+    dDistance = std::max(dDistance, 5.0);
+    return true;
+}
+
+// ---- Frames ----
+
+bool CQoremuView::IsRunning() const
+{
+    return m_pDoc != nullptr && m_pDoc->IsRunning();
+}
+
+int CQoremuView::RenderScene(int /*nUnused*/)
+{
+    if (m_pDoc != nullptr && m_pDoc->IsClosing())
+        return 0;
+    if (m_pWindow != nullptr)
+        m_pWindow->RequestRedraw();
+    else
+        PaintFrame();
+    return 1;
+}
+
+void CQoremuView::Redraw()
+{
+    RenderScene(1);
+}
+
+void CQoremuView::OnSize(int nWidth, int nHeight)
+{
+    if (nHeight <= 0)
+        return;
+    m_nWidth = nWidth;
+    m_nHeight = nHeight;
+}
+
+void CQoremuView::OnUpdate()
+{
+    if (m_pDoc == nullptr)
+        return;
+    m_nLayerMask = m_pDoc->GetActiveLayers();
+    m_nFloor = m_nDocFloorSeen = m_pDoc->GetCurrentFloor();
+}
+
+void CQoremuView::InitializeContext()
+{
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glGetDoublev(GL_MODELVIEW_MATRIX, m_adModelView);
+    m_bContextReady = true;
+}
+
+std::string CQoremuView::BuildTitle(const std::string& strDocTitle) const
+{
+    static const char* const aszProjection[6] = {
+        " : FRONT PROJECTION", " : REAR PROJECTION", " : PLAN PROJECTION",
+        " : BOTTOM PROJECTION", " : LEFT PROJECTION", " : RIGHT PROJECTION",
+    };
+    std::string strTitle = strDocTitle + " : VIEW[" + std::to_string(m_nViewNumber) + "] : CAMERA[0]";
+    strTitle += m_bOrthographic ? aszProjection[m_nProjection] : " : ISOMETRIC PROJECTION";
+    return strTitle;
+}
+
+void CQoremuView::PaintFrame()
+{
+    if (m_pDoc != nullptr && m_pDoc->IsClosing())
+        return;
+    if (!m_bContextReady)
+        InitializeContext();
+
+    // Two requests (zoom to a rectangle) end by starting the frame again; at most once each.
+    for (int nAttempt = 0; nAttempt < 3; ++nAttempt)
+    {
+        if (m_bSmoothMove)
+            TakeSmoothMoveStep();
+        std::copy(m_afTargetCopy, m_afTargetCopy + 3, m_afTarget);
+        if (m_pDoc != nullptr && m_pDoc->GetCurrentFloor() != m_nDocFloorSeen)
+            m_nFloor = m_nDocFloorSeen = m_pDoc->GetCurrentFloor();
+
+        float fOffset = 0.0f;
+        if (!m_bFlyThrough && !m_bSmoothMove)
+        {
+            m_afTarget[1] = 0.0f;
+            fOffset = -static_cast<float>(GetFloorHeight());
+        }
+
+        const int nWidth = std::max(m_nWidth, 1), nHeight = std::max(m_nHeight, 1);
+        glViewport(0, 0, nWidth, nHeight);
+        m_dAspect = m_nHeight == 0 ? 1.0 : static_cast<double>(m_nWidth) / m_nHeight;
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        const double dFovy = VerticalFieldOfView(m_nWidth);
+        m_fDistance = std::max(m_fDistance, m_Nav.m_fMinDistance);
+        m_dFar = (m_adFloorExtent[0] + m_adFloorExtent[1]) / 4.0 + m_fDistance + 100.0;
+        m_dNear = std::max<double>(m_Nav.m_fNearFactor * m_fDistance + m_Nav.m_fNearOffset,
+                                   m_Nav.m_fMinNearClip);
+        if (m_bOrthographic)
+        {
+            const double h = m_fDistance * std::tan(dFovy / 2.0 * kPi / 180.0);
+            const double w = h * m_dAspect;
+            glOrtho(-w, w, -h, h, m_dNear, m_dFar);
+        }
+        else
+            gluPerspective(dFovy, m_dAspect, m_dNear, m_dFar);
+        glMatrixMode(GL_MODELVIEW);
+
+        m_fDistance = std::max(m_fDistance, m_Nav.m_fMinDistance);
+        if (m_nPlayTrack != 0)
+            TakeTrackStep();
+        TakeNavigationStep();
+
+        if (m_bOrthographic)
+        {
+            m_fElevation = kProjectionAngles[m_nProjection][0];
+            m_fAzimuth = kProjectionAngles[m_nProjection][1];
+            m_afTarget[1] = (m_nProjection == PROJ_PLAN || m_nProjection == PROJ_BOTTOM)
+                                ? 0.0f
+                                : static_cast<float>(m_dOrthoHeight);
+            const double a = kProjectionRadians[m_nProjection][0];
+            const double b = kProjectionRadians[m_nProjection][1];
+            m_adEye[0] = m_afTarget[0] + m_fDistance * std::sin(b) * std::cos(a);
+            m_adEye[1] = m_afTarget[1] + m_fDistance * std::sin(a);
+            m_adEye[2] = m_afTarget[2] + m_fDistance * std::cos(b) * std::cos(a);
+            m_adUp[0] = -std::sin(a) * std::sin(b);
+            m_adUp[1] = std::cos(a);
+            m_adUp[2] = -std::sin(a) * std::cos(b);
+        }
+        else if (m_bFlyThrough)
+        {
+            const double a = m_fElevation * kPi / 180.0, b = m_fAzimuth * kPi / 180.0;
+            const double d = m_fDistance;
+            m_adUp[0] = -std::sin(a) * std::sin(b);
+            m_adUp[1] = std::cos(a);
+            m_adUp[2] = -std::sin(a) * std::cos(b);
+            m_afTarget[0] += static_cast<float>(-d * std::cos(a) * std::sin(b) * 0.01);
+            m_afTarget[2] += static_cast<float>(-d * std::cos(a) * std::cos(b) * 0.01);
+            m_afTargetCopy[0] = m_afTarget[0];
+            m_afTargetCopy[2] = m_afTarget[2];
+            m_adEye[0] = m_afTarget[0] + d * std::cos(a) * std::sin(b);
+            m_adEye[1] = m_afTarget[1] + d * std::sin(a);
+            m_adEye[2] = m_afTarget[2] + d * std::cos(a) * std::cos(b);
+        }
+        else
+            EyeFromOrbit(m_afTarget, m_fDistance, m_fElevation, m_fAzimuth, m_adEye, m_adUp);
+
+        if (m_bZoomRequest)
+        {
+            // Uses the matrices of the previous frame, then draws the frame again.
+            HandleZoomRectangle();
+            continue;
+        }
+
+        SetupLights();
+        DrawFromEye(fOffset);
+        break;
+    }
+    glFinish();
+}
+
+void CQoremuView::SetupLights()
+{
+    glLoadIdentity();
+    glPushMatrix();
+    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
+    const GLfloat afModelAmbient[4] = {0.6f, 0.6f, 0.6f, 0.6f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, afModelAmbient);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, m_afAmbient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, m_afDiffuse);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, m_afSpecular);
+    const GLfloat afPosition[4] = {5.0f, 4.0f, 4.0f, 0.0f};   // fixed to the eye
+    glLightfv(GL_LIGHT0, GL_POSITION, afPosition);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_COLOR_MATERIAL);
+    const GLfloat afBack[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    glMaterialfv(GL_BACK, GL_AMBIENT_AND_DIFFUSE, afBack);
+    glMaterialfv(GL_BACK, GL_SHININESS, afBack);
+    glMaterialfv(GL_BACK, GL_SPECULAR, afBack);
+    glPolygonMode(GL_BACK, GL_FILL);
+    glClearColor(m_afBackground[0], m_afBackground[1], m_afBackground[2], 1.0f);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glCullFace(GL_BACK);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glEnable(GL_DITHER);
+    glShadeModel(m_bSmoothShading ? GL_SMOOTH : GL_FLAT);
+    glHint(GL_LINE_SMOOTH_HINT, GL_FASTEST);
+    glHint(GL_POLYGON_SMOOTH_HINT, GL_FASTEST);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glPopMatrix();
+}
+
+void CQoremuView::DrawFromEye(float fOffset)
+{
+    gluLookAt(m_adEye[0], m_adEye[1], m_adEye[2], m_afTarget[0], m_afTarget[1], m_afTarget[2],
+              m_adUp[0], m_adUp[1], m_adUp[2]);
+    // Kept for the mouse: unprojecting a cursor point between frames.
+    glGetDoublev(GL_MODELVIEW_MATRIX, m_adEyeModelView);
+    glGetDoublev(GL_PROJECTION_MATRIX, m_adProjection);
+    glGetIntegerv(GL_VIEWPORT, m_anViewport);
+    if (m_bRecordTrack)
+        RecordTrack();
+    DrawScene(fOffset);
+}
+
+void CQoremuView::DrawScene(float fOffset)
+{
+    glPushMatrix();
+    glTranslated(0.0, fOffset, 0.0);
+    TakeFloorFromDocument();
+    if (m_bShowGrid)
+        DrawGrid();
+    DrawFloors();
+    glGetDoublev(GL_MODELVIEW_MATRIX, m_adModelView);
+    ComputeBillboard();
+
+    if (m_pDoc != nullptr)
+    {
+        // Frame marks: the drawing marks the cameras that captured their frame in this frame.
+        for (CGLElement* pCamera : m_pDoc->GetCameraArray())
+        {
+            if (pCamera == nullptr)
+                continue;
+            pCamera->ClearFlag17();
+            if (auto* pClient = dynamic_cast<CCameraClient*>(pCamera))
+                if (CGLElement* pTarget = pClient->GetTarget())
+                    pTarget->ClearFlag17();
+        }
+
+        const bool bShowHidden = IsShowHiddenElements();
+        m_TranslucentA.clear();
+        m_TranslucentB.clear();
+        for (CGLElement* pElement : m_pDoc->GetElements())
+        {
+            if (pElement == nullptr)
+                continue;
+            const unsigned nFlags = pElement->GetFlagWord(0);
+            if ((nFlags & ELEMENT_FLAG_TRANSLUCENT) != 0)
+                m_TranslucentA.push_back(pElement);
+            if ((nFlags & ELEMENT_FLAG_14) != 0)
+                m_TranslucentB.push_back(pElement);
+            // Held and attached elements are drawn by what holds them.
+            if (pElement->m_bAttached || pElement->m_pParentDevice != nullptr)
+                continue;
+            if ((pElement->GetLayer() & m_nLayerMask) == 0)
+                continue;
+            if (!bShowHidden && !pElement->IsVisible())
+                continue;
+            pElement->Draw(this);
+        }
+        if (!bShowHidden && (!m_TranslucentA.empty() || !m_TranslucentB.empty()))
+            DrawTranslucentPass(m_TranslucentA, m_TranslucentB);
+        DrawOverlayPass();
+    }
+    glPopMatrix();
+}
+
+void CQoremuView::DrawTranslucentPass(const std::vector<CGLElement*>& listA,
+                                      const std::vector<CGLElement*>& listB)
+{
+    const int nSolid = (m_nElementOptions & 0x80) != 0 ? 0 : 1;
+    glDepthMask(GL_FALSE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);   // left so until the next frame
+    m_nTranslucentPass = 1;
+    for (CGLElement* pElement : listB)
+        if (pElement->IsVisible() && (pElement->GetLayer() & m_nLayerMask) != 0)
+            pElement->DrawTranslucent(this, 0, nSolid);
+    for (CGLElement* pElement : listA)
+        if (pElement->IsVisible() && (pElement->GetLayer() & m_nLayerMask) != 0)
+            pElement->Draw(this);
+    for (CGLElement* pElement : listB)
+        pElement->EndTranslucentPass();
+    for (CGLElement* pElement : listA)
+        pElement->EndTranslucentPass();
+    glDepthMask(GL_TRUE);
+    m_nTranslucentPass = 0;
+}
+
+void CQoremuView::DrawOverlayPass()
+{
+    // Cameras and what they look at that did not capture their frame in this frame are drawn
+    // again so that their frames are current (a camera view looks through them next).
+    m_nOverlayPass = 1;
+    for (CGLElement* pCamera : m_pDoc->GetCameraArray())
+    {
+        if (pCamera == nullptr)
+            continue;
+        if (!pCamera->IsFlag17())
+            RootHolder(pCamera)->Draw(this);
+        auto* pClient = dynamic_cast<CCameraClient*>(pCamera);
+        CGLElement* pTarget = pClient != nullptr ? pClient->GetTarget() : nullptr;
+        if (pTarget != nullptr && !pTarget->IsFlag17())
+            RootHolder(pTarget)->Draw(this);
+    }
+    m_nOverlayPass = 0;
+}
+
+void CQoremuView::TakeFloorFromDocument()
+{
+    if (m_pDoc == nullptr)
+        return;
+    if (const SFloorRecord* pFloor = m_pDoc->GetFloorRecord(m_nFloor))
+    {
+        m_adFloorExtent[0] = pFloor->m_dSizeX;
+        m_adFloorExtent[1] = pFloor->m_dSizeZ;
+        m_adFloorOrigin[0] = pFloor->m_dOffsetX;
+        m_adFloorOrigin[1] = pFloor->m_dOffsetZ;
+    }
+    const SGridSettings& grid = m_pDoc->GetGrid();
+    m_afGridColor[0] = grid.m_fColorR;
+    m_afGridColor[1] = grid.m_fColorG;
+    m_afGridColor[2] = grid.m_fColorB;
+    m_dGridSpacing = grid.m_dSpacing;
+}
+
+void CQoremuView::DrawFloors()
+{
+    if (m_pDoc == nullptr)
+        return;
+    const int nFloors = m_pDoc->GetFloorCount();
+    for (int i = 0; i < nFloors; ++i)
+    {
+        const SFloorRecord* pFloor = m_pDoc->GetFloorRecord(i);
+        if (pFloor == nullptr || pFloor->m_bPlate != 1)
+            continue;
+        glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+        glDisable(GL_LIGHTING);
+        glColor3f(pFloor->m_fPlateR, pFloor->m_fPlateG, pFloor->m_fPlateB);
+        glPushMatrix();
+        glTranslated(pFloor->m_dOffsetX, m_pDoc->GetFloorElevation(i) - 0.04, pFloor->m_dOffsetZ);
+        DrawBox(pFloor->m_dSizeX, 0.05, pFloor->m_dSizeZ, 1);
+        glPopMatrix();
+        glPopAttrib();
+    }
+}
+
+void CQoremuView::ComputeBillboard()
+{
+    // Adjugate of the rotation part (column-major 4x4): the inverse rotation of a rigid frame.
+    const double* m = m_adModelView;
+    const double a = m[0], b = m[4], c = m[8];
+    const double d = m[1], e = m[5], f = m[9];
+    const double g = m[2], h = m[6], i = m[10];
+    double* r = m_adBillboard;
+    r[0] = e * i - f * h;
+    r[1] = c * h - b * i;
+    r[2] = b * f - c * e;
+    r[3] = f * g - d * i;
+    r[4] = a * i - c * g;
+    r[5] = c * d - a * f;
+    r[6] = d * h - e * g;
+    r[7] = b * g - a * h;
+    r[8] = a * e - b * d;
+}
+
+void CQoremuView::DrawGrid()
+{
+    const double s = m_dGridSpacing > 0.0 ? m_dGridSpacing : 1.0;
+    auto HalfCount = [s](double dExtent) {
+        int n = static_cast<int>(dExtent / s);
+        if (n % 2 != 0)
+            ++n;
+        return n / 2;
+    };
+    const int nx = HalfCount(m_adFloorExtent[0]);
+    const int nz = HalfCount(m_adFloorExtent[1]);
+    const double dHeight = GetFloorHeight();
+
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_LIGHTING);
+    glPushMatrix();
+    if (m_bOrthographic && (m_nProjection == PROJ_FRONT || m_nProjection == PROJ_REAR))
+        glRotated(90.0, 1.0, 0.0, 0.0);
+    else if (m_bOrthographic && (m_nProjection == PROJ_LEFT || m_nProjection == PROJ_RIGHT))
+        glRotated(90.0, 0.0, 0.0, 1.0);
+    glTranslated(m_adFloorOrigin[0], 0.0, m_adFloorOrigin[1]);
+    auto SetLineColor = [this](int i) {
+        if (i == 0)
+            glColor3f(0.9f, 0.9f, 0.9f);
+        else if (i % 5 == 0)
+            glColor3f(0.5f, 0.5f, 0.5f);
+        else
+            glColor3fv(m_afGridColor);
+    };
+    glBegin(GL_LINES);
+    for (int i = 0; i <= nx; ++i)
+    {
+        SetLineColor(i);
+        for (const double x : {i * s, -i * s})
+        {
+            glVertex3d(x, dHeight, -nz * s);
+            glVertex3d(x, dHeight, nz * s);
+        }
+    }
+    for (int i = 0; i <= nz; ++i)
+    {
+        SetLineColor(i);
+        for (const double z : {i * s, -i * s})
+        {
+            glVertex3d(-nx * s, dHeight, z);
+            glVertex3d(nx * s, dHeight, z);
+        }
+    }
+    glEnd();
+    glPopMatrix();
+    glPopAttrib();
+}
+
+// ---- Services ----
+
+bool CQoremuView::MakeCurrent()
+{
+    return m_pWindow != nullptr && m_pWindow->MakeCurrent();
+}
+
+bool CQoremuView::ReleaseCurrent()
+{
+    if (m_pWindow == nullptr)
+        return false;
+    m_pWindow->ReleaseCurrent();
+    return true;
+}
+
+double CQoremuView::GetFloorHeight() const
+{
+    return m_pDoc != nullptr ? m_pDoc->GetFloorElevation(m_nFloor) : 0.0;   // 0 outside the floors
+}
+
+void CQoremuView::EnterFullScreen()
+{
+    if (m_pWindow != nullptr)
+        m_pWindow->EnterFullScreen();
+}
+
+bool CQoremuView::IsFullScreen() const
+{
+    return m_pWindow != nullptr && m_pWindow->IsFullScreen();
+}
+
+void CQoremuView::OnSimulationReset()
+{
+    m_nViewPoint = -1;
+}
+
+void CQoremuView::OnRunStateChanged(bool /*bRunning*/)
+{
+    m_nViewPoint = -1;
+}
+
+void CQoremuView::ForgetElement(CGLElement* /*pElement*/)
+{
+    // The view keeps no pointer to an element yet (no camera view, no focus request pending).
+}
+
+void CQoremuView::SetLights(const SLightRecord& light)
+{
+    std::copy(light.m_fAmbient, light.m_fAmbient + 3, m_afAmbient);
+    std::copy(light.m_fDiffuse, light.m_fDiffuse + 3, m_afDiffuse);
+    std::copy(light.m_fSpecular, light.m_fSpecular + 3, m_afSpecular);
+}
+
+void CQoremuView::GetLights(SLightRecord& light) const
+{
+    std::copy(m_afAmbient, m_afAmbient + 3, light.m_fAmbient);
+    std::copy(m_afDiffuse, m_afDiffuse + 3, light.m_fDiffuse);
+    std::copy(m_afSpecular, m_afSpecular + 3, light.m_fSpecular);
+}
+
+void CQoremuView::SetTargetCopy(float x, float y, float z)
+{
+    m_afTargetCopy[0] = x;
+    m_afTargetCopy[1] = y;
+    m_afTargetCopy[2] = z;
+}
+
+void CQoremuView::SetBackground(float r, float g, float b)
+{
+    m_afBackground[0] = r;
+    m_afBackground[1] = g;
+    m_afBackground[2] = b;
+}
+
+void CQoremuView::GetRubberBand(int& x1, int& y1, int& x2, int& y2) const
+{
+    x1 = m_anLeftPress[0];
+    y1 = m_anLeftPress[1];
+    x2 = m_anMouse[0];
+    y2 = m_anMouse[1];
+}

@@ -1,0 +1,347 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CElementViewServices;
+class CGLElement;
+class CQoremuDoc;
+struct SLightRecord;
+struct SNavigationParameters;
+
+// What a model view needs of the window that shows it. The Qt widget implements it; a view
+// without a window (benchmarks, gl tests) paints straight into the current GL context.
+class CViewWindow
+{
+public:
+    virtual ~CViewWindow() = default;
+
+    virtual bool MakeCurrent() = 0;
+    virtual void ReleaseCurrent() = 0;
+    virtual void RequestRedraw() = 0;                 // a frame is painted soon through PaintFrame
+    virtual void SetTitle(const std::string& strTitle) = 0;
+    virtual void EnterFullScreen() = 0;
+    virtual bool IsFullScreen() const = 0;
+    // The navigation dialog; false on Cancel.
+    virtual bool EditNavigation(SNavigationParameters& params, const std::string& strUnit) = 0;
+};
+
+// Parameters of the eye navigation; edited in the navigation dialog, lengths in metres.
+struct SNavigationParameters
+{
+    float m_fStepX = 0.05f;        // m per frame
+    float m_fStepZ = 0.05f;        // m per frame
+    float m_fAngleStep = 1.5f;     // degrees per frame
+    float m_fZoomFactor = 0.98f;
+    float m_fMinDistance = 2.0f;   // m
+    float m_fMinNearClip = 0.3f;   // m
+    float m_fNearFactor = 0.15f;
+    float m_fNearOffset = 0.0f;    // m
+};
+
+// One recorded eye pose (track entries and the view's own viewpoints).
+struct SEyePose
+{
+    float m_fDistance = 30.0f;
+    float m_afTarget[3] = {0.0f, 0.0f, 0.0f};
+    float m_fElevation = 0.0f;   // degrees
+    float m_fAzimuth = 0.0f;     // degrees
+};
+
+// The projection of a view for a given eye distance.
+struct SProjection
+{
+    double m_dFovy = 45.0;   // degrees
+    double m_dNear = 5.0;
+    double m_dFar = 150.0;
+    double m_dAspect = 1.0;
+};
+
+// Mouse buttons and key modifiers as the view sees them.
+enum : unsigned
+{
+    VIEW_LBUTTON = 0x1,
+    VIEW_RBUTTON = 0x2,
+    VIEW_MBUTTON = 0x10,
+    VIEW_SHIFT = 0x4,
+    VIEW_CONTROL = 0x8,
+};
+
+// Keys the view reacts to.
+enum EViewKey
+{
+    VIEW_KEY_OTHER,
+    VIEW_KEY_UP,
+    VIEW_KEY_DOWN,
+    VIEW_KEY_ESCAPE,
+    VIEW_KEY_F2,
+    VIEW_KEY_F3,
+    VIEW_KEY_F4,
+    VIEW_KEY_F5,
+    VIEW_KEY_RETURN,
+    VIEW_KEY_SPACE,
+    VIEW_KEY_Q,
+    VIEW_KEY_ADD,
+    VIEW_KEY_DELETE,
+};
+
+// The state of a command for menus and tool bars.
+struct SCommandState
+{
+    bool m_bHandled = false;   // false: the command belongs to someone else
+    bool m_bEnabled = true;
+    int m_nCheck = 0;          // 0 none, 1 checked
+};
+
+// The 3-D view of one document: the orbit model of the eye, the projection, navigation with
+// keys, mouse and commands, and the frame that draws the floors, the grid and every element.
+// It knows no window toolkit: the window that hosts it forwards input and paints through
+// PaintFrame with the view's GL context current.
+class CQoremuView
+{
+public:
+    // Projection kinds
+    enum : int
+    {
+        PROJ_FRONT = 0,
+        PROJ_REAR = 1,
+        PROJ_PLAN = 2,
+        PROJ_BOTTOM = 3,
+        PROJ_LEFT = 4,
+        PROJ_RIGHT = 5,
+    };
+
+    explicit CQoremuView(CQoremuDoc* pDoc = nullptr);
+    virtual ~CQoremuView();
+    CQoremuView(const CQoremuView&) = delete;
+    CQoremuView& operator=(const CQoremuView&) = delete;
+
+    void SetWindow(CViewWindow* pWindow) { m_pWindow = pWindow; }
+    CQoremuDoc* GetDocument() const { return m_pDoc; }
+    void SetViewNumber(int nView) { m_nViewNumber = nView; }
+
+    // ---- Frames ----
+    // Asks for a frame: the window paints it, or without a window it is painted at once.
+    int  RenderScene(int nUnused = 1);
+    // Draws one frame into the current context (the window's paint calls it).
+    void PaintFrame();
+    void OnSize(int nWidth, int nHeight);
+    void OnUpdate();                     // takes the document's eye, lights and layers
+    void InitializeContext();            // once, with the new context current
+    std::string BuildTitle(const std::string& strDocTitle) const;
+
+    // ---- Services for elements and the document ----
+    bool MakeCurrent();
+    bool ReleaseCurrent();
+    const double* GetModelViewMatrix() const { return m_adModelView; }
+    const double* GetBillboardMatrix() const { return m_adBillboard; }
+    // What the common element drawing asks of this view while an element draws.
+    CElementViewServices* GetElementServices() const { return m_pServices.get(); }
+    // Installs the resolver that gives elements the services of the view drawing them.
+    static void InstallElementViewServices();
+    int  IsOverlayPass() const { return m_nOverlayPass; }
+    void BeginOverlayPass() { m_nOverlayPass = 1; }
+    void EndOverlayPass() { m_nOverlayPass = 0; }
+    int  IsTranslucentPass() const { return m_nTranslucentPass; }
+    void SetTranslucentPass(int n) { m_nTranslucentPass = n; }
+    bool IsShowHiddenElements() const { return (m_nElementOptions & 0x40) != 0; }
+    double GetFloorHeight() const;
+    float GetTargetX() const { return m_afTarget[0]; }
+    float GetTargetZ() const { return m_afTarget[2]; }
+    void GetProjectionForDistance(double dDistance, double& dFovy, double& dNear, double& dFar,
+                                  double& dAspect) const;
+    void EnterFullScreen();
+    bool IsFullScreen() const;
+    void OnSimulationReset();
+    void OnRunStateChanged(bool bRunning);
+    void ForgetElement(CGLElement* pElement);
+    void SetLights(const SLightRecord& light);       // the light dialog's colours
+    void GetLights(SLightRecord& light) const;
+    int  OnDocumentText(CQoremuDoc*, const std::string&) { return 1; }
+
+    // ---- Formulas (no GL): the projection and the fit-all distance ----
+    static SProjection ProjectionForDistance(int nWidth, int nHeight, double dExtentX,
+                                             double dExtentZ, double dDistance);
+    static double VerticalFieldOfView(int nWidth);
+    // Eye and up vector of the orbit model (angles in degrees).
+    static void EyeFromOrbit(const float afTarget[3], double dDistance, double dElevation,
+                             double dAzimuth, double adEye[3], double adUp[3]);
+    // Distance that shows the extents of the positions; false when there is nothing to fit.
+    static bool FitAllDistance(const std::vector<CGLElement*>& elements, double dAzimuth,
+                               double dFitAngle, float afTarget[3], double& dDistance);
+
+    // ---- Navigation: input from the window ----
+    void OnLButtonDown(int x, int y, unsigned nFlags);
+    void OnLButtonUp(int x, int y, unsigned nFlags);
+    void OnMButtonDown(int x, int y, unsigned nFlags);
+    void OnMButtonUp(int x, int y, unsigned nFlags);
+    void OnRButtonDown(int x, int y, unsigned nFlags);
+    void OnRButtonUp(int x, int y, unsigned nFlags);
+    void OnRButtonDblClk(int x, int y, unsigned nFlags);
+    void OnMouseMove(int x, int y, unsigned nFlags);
+    void OnMouseWheel(int nDelta, unsigned nFlags);
+    void OnKeyDown(EViewKey key);
+    bool HasCapture() const { return m_bCapture; }
+
+    // ---- Commands of the view ----
+    bool OnCommand(unsigned nId);
+    SCommandState GetCommandState(unsigned nId) const;
+
+    // Projections and eye
+    void SetProjection(int nKind);
+    void ToggleOrthographic();
+    void CenterOnOrigin();
+    void FitAll();
+    void ZoomStep(int nDelta, float fStep);
+    void OrbitStep(int dx, int dy);
+    void PanTo(int x, int y);
+    void PlayTrack(bool bForward);
+    void NextViewPoint();
+    void PreviousViewPoint();
+    void AddViewPoint(const SEyePose& pose) { m_ViewPoints.push_front(pose); }
+    bool RequestZoomRectangle(int x1, int y1, int x2, int y2);
+
+    // Read access for the window, tests and the view state
+    int  GetProjectionKind() const { return m_nProjection; }
+    bool IsOrthographic() const { return m_bOrthographic; }
+    float GetDistance() const { return m_fDistance; }
+    void SetDistance(float f) { m_fDistance = f; }
+    float GetElevation() const { return m_fElevation; }
+    float GetAzimuth() const { return m_fAzimuth; }
+    void SetAngles(float fElevation, float fAzimuth) { m_fElevation = fElevation; m_fAzimuth = fAzimuth; }
+    const float* GetTargetCopy() const { return m_afTargetCopy; }
+    void SetTargetCopy(float x, float y, float z);
+    SNavigationParameters& GetNavigation() { return m_Nav; }
+    const SNavigationParameters& GetNavigation() const { return m_Nav; }
+    int  GetWidth() const { return m_nWidth; }
+    int  GetHeight() const { return m_nHeight; }
+    bool IsRubberBandShown() const { return m_bRubberBand; }
+    void GetRubberBand(int& x1, int& y1, int& x2, int& y2) const;
+    std::size_t GetTrackSize() const { return m_Track.size(); }
+    bool IsRecordingTrack() const { return m_bRecordTrack; }
+    bool IsShowingGrid() const { return m_bShowGrid; }
+    void SetBackground(float r, float g, float b);
+    // Extent of the current floor; the next frame takes it again from the document's floors.
+    void SetFloorExtent(double dX, double dZ) { m_adFloorExtent[0] = dX; m_adFloorExtent[1] = dZ; }
+    const double* GetFloorExtent() const { return m_adFloorExtent; }
+    const double* GetFloorOrigin() const { return m_adFloorOrigin; }
+    int  GetCurrentFloor() const { return m_nFloor; }
+    void SetCurrentFloor(int nFloor) { m_nFloor = nFloor; }
+
+protected:
+    virtual void DrawFromEye(float fOffset);
+    virtual void DrawScene(float fOffset);
+
+private:
+    void TakeNavigationStep();
+    void TakeSmoothMoveStep();
+    void TakeTrackStep();
+    void RecordTrack();
+    void ApplyPose(const SEyePose& pose);
+    SEyePose CurrentPose() const;
+    void TakeFloorFromDocument();
+    void DrawGrid();
+    void DrawFloors();
+    void DrawTranslucentPass(const std::vector<CGLElement*>& listA,
+                             const std::vector<CGLElement*>& listB);
+    void DrawOverlayPass();
+    void SetupLights();
+    void ComputeBillboard();
+    bool Unproject(double wx, double wy, double wz, double adOut[3]) const;
+    bool GroundPoint(int x, int y, double dPlaneY, double adOut[3]) const;
+    double PixelWorldSize() const;
+    void HandleZoomRectangle();
+    void Redraw();
+    bool IsRunning() const;
+    void ToggleMotion(int nFlag, int nOpposite);
+
+    CQoremuDoc* m_pDoc = nullptr;
+    CViewWindow* m_pWindow = nullptr;
+    int m_nViewNumber = 1;
+
+    // Window
+    int m_nWidth = 0, m_nHeight = 0;   // pixels
+    double m_dAspect = 1.0;
+    bool m_bContextReady = false;
+
+    // Orbit model
+    float m_afTarget[3] = {0.0f, 0.0f, 0.0f};       // m
+    float m_afTargetCopy[3] = {0.0f, 0.0f, 0.0f};   // written by navigation, taken each frame
+    float m_fDistance = 25.0f;                      // m
+    float m_fElevation = 90.0f;                     // degrees
+    float m_fAzimuth = 0.0f;                        // degrees
+    double m_adEye[3] = {0.0, 25.0, 0.0};
+    double m_adUp[3] = {0.0, 0.0, -1.0};
+    int m_nProjection = PROJ_PLAN;
+    bool m_bOrthographic = false;
+    double m_dOrthoHeight = 0.0;                    // target height in the side projections
+    double m_dFitAngle = 45.0;                      // degrees
+    double m_dNear = 5.0, m_dFar = 150.0;
+    int m_nFloor = 0;
+    int m_nDocFloorSeen = 0;
+    double m_adFloorExtent[2] = {20.0, 20.0};       // m
+    double m_adFloorOrigin[2] = {0.0, 0.0};         // m
+    SNavigationParameters m_Nav;
+
+    // Lights and display
+    float m_afAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+    float m_afDiffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+    float m_afSpecular[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    int m_bSmoothShading = 1;
+    float m_afBackground[3] = {0.0f, 0.0f, 0.25f};
+    float m_afGridColor[3] = {0.2f, 0.3f, 0.2f};
+    double m_dGridSpacing = 1.0;                    // m
+    bool m_bShowGrid = true;                        // command 32804
+    unsigned m_nLayerMask = 0xFFFFFFFFu;
+    unsigned m_nElementOptions = 0;                 // 0x40 show hidden, 0x80 frames only
+    int m_nOverlayPass = 0;
+    int m_nTranslucentPass = 0;
+
+    // Matrices of the last frame (model-view after the eye and the floor offset)
+    double m_adModelView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    double m_adBillboard[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    double m_adEyeModelView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    double m_adProjection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    int m_anViewport[4] = {0, 0, 1, 1};
+
+    // Navigation state
+    enum : int
+    {
+        MOTION_PLUS_X = 0x1,
+        MOTION_MINUS_X = 0x2,
+        MOTION_PLUS_Z = 0x4,
+        MOTION_MINUS_Z = 0x8,
+        MOTION_AZIMUTH_UP = 0x10,
+        MOTION_AZIMUTH_DOWN = 0x20,
+        MOTION_ZOOM_IN = 0x40,
+        MOTION_ZOOM_OUT = 0x80,
+    };
+    int m_nMotion = 0;
+    bool m_bFlyThrough = false;
+    bool m_bSmoothOption = false;
+    bool m_bSmoothMove = false;
+    SEyePose m_SmoothGoal;
+    bool m_bZoomRectOption = false;
+    bool m_bZoomRequest = false;
+    int m_anZoomRect[4] = {0, 0, 0, 0};
+    bool m_bRubberBand = false;
+    std::deque<SEyePose> m_ViewPoints;              // index 0 (head) = newest
+    int m_nViewPoint = -1;                          // -1: no position
+    std::deque<SEyePose> m_Track;                   // index 0 (head) = newest
+    int m_nTrackPos = -1;
+    bool m_bRecordTrack = false;
+    int m_nPlayTrack = 0;                           // 1 forward, -1 backward
+    bool m_bLeftDrag = false, m_bMiddleDrag = false, m_bRightDrag = false;
+    bool m_bCapture = false;
+    int m_anLeftPress[2] = {0, 0};
+    int m_anMiddlePress[2] = {0, 0};
+    int m_anRightPress[2] = {0, 0};
+    int m_anMouse[2] = {0, 0};
+    int m_nPassCounter = 0;
+
+    std::unique_ptr<CElementViewServices> m_pServices;
+    // Lists of the translucent pass, kept between frames so that a frame allocates nothing.
+    std::vector<CGLElement*> m_TranslucentA, m_TranslucentB;
+};

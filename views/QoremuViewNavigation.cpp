@@ -1,0 +1,721 @@
+// Eye navigation of the model view: projections, mouse, keys, continuous motions, fit-all,
+// zoom to a rectangle, the view's viewpoints and the recorded track.
+#include "views/QoremuView.h"
+
+#include "document/QoremuDoc.h"
+#include "elements/GLElement.h"
+#include "platform/Messages.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+constexpr float kProjectionAngles[6][2] = {
+    {0.0f, 0.0f}, {0.0f, 180.0f}, {90.0f, 0.0f}, {-90.0f, 0.0f}, {0.0f, -90.0f}, {0.0f, 90.0f},
+};
+
+// Projection commands in the order of the projection kinds.
+constexpr unsigned kProjectionCommands[6] = {33294, 33295, 33296, 33298, 33300, 33299};
+
+// Moves v towards fGoal by fStep; true when it has arrived.
+bool StepTowards(float& v, float fGoal, float fStep)
+{
+    if (std::fabs(fGoal - v) <= fStep)
+    {
+        v = fGoal;
+        return true;
+    }
+    v += fGoal > v ? fStep : -fStep;
+    return false;
+}
+} // namespace
+
+// ---- Commands ----
+
+bool CQoremuView::OnCommand(unsigned nId)
+{
+    for (int nKind = 0; nKind < 6; ++nKind)
+    {
+        if (kProjectionCommands[nKind] == nId)
+        {
+            SetProjection(nKind);
+            return true;
+        }
+    }
+    switch (nId)
+    {
+    case 32804: m_bShowGrid = !m_bShowGrid; break;
+    case 32878: ToggleOrthographic(); return true;
+    case 32779: CenterOnOrigin(); break;
+    case 32886: FitAll(); return true;
+    case 32829:
+        m_bZoomRectOption = !m_bZoomRectOption;
+        m_bRubberBand = false;
+        break;
+    case 32913: ToggleMotion(MOTION_AZIMUTH_DOWN, MOTION_AZIMUTH_UP); break;
+    case 32914: ToggleMotion(MOTION_AZIMUTH_UP, MOTION_AZIMUTH_DOWN); break;
+    case 32915: ToggleMotion(MOTION_PLUS_X, MOTION_MINUS_X); break;
+    case 32916: ToggleMotion(MOTION_MINUS_X, MOTION_PLUS_X); break;
+    case 32922: ToggleMotion(MOTION_PLUS_Z, MOTION_MINUS_Z); break;
+    case 32923: ToggleMotion(MOTION_MINUS_Z, MOTION_PLUS_Z); break;
+    case 32919: ToggleMotion(MOTION_ZOOM_IN, MOTION_ZOOM_OUT); break;
+    case 32921: ToggleMotion(MOTION_ZOOM_OUT, MOTION_ZOOM_IN); break;
+    case 32901: m_bFlyThrough = !m_bFlyThrough; break;
+    case 32890: NextViewPoint(); break;
+    case 32891: PreviousViewPoint(); break;
+    case 32931: m_bSmoothOption = !m_bSmoothOption; break;
+    case 32892:
+        if (m_nPlayTrack != 0)
+            return true;
+        m_bRecordTrack = !m_bRecordTrack;
+        break;
+    case 32894: PlayTrack(true); break;
+    case 32893: PlayTrack(false); break;
+    case 32895:
+        m_ViewPoints.clear();
+        m_nViewPoint = -1;
+        break;
+    case 33301:
+        m_Track.clear();
+        m_nTrackPos = -1;
+        m_nPlayTrack = 0;
+        break;
+    case 32911:
+    {
+        if (m_pWindow == nullptr)
+            return true;
+        // Lengths are shown in metres: the document offers no other display unit yet.
+        const SNavigationParameters before = m_Nav;
+        for (;;)
+        {
+            SNavigationParameters edited = m_Nav;
+            if (!m_pWindow->EditNavigation(edited, "m"))
+                break;
+            bool bRefused = false;
+            m_Nav = edited;
+            if (m_Nav.m_fMinDistance < 0.1f)
+            {
+                ShowMessageBox(12268);
+                m_Nav.m_fMinDistance = before.m_fMinDistance;
+                bRefused = true;
+            }
+            if (m_Nav.m_fMinNearClip < 0.1f)
+            {
+                ShowMessageBox(12266);
+                m_Nav.m_fMinNearClip = before.m_fMinNearClip;
+                bRefused = true;
+            }
+            if (!bRefused)
+                break;
+        }
+        break;
+    }
+    default:
+        return false;
+    }
+    Redraw();
+    return true;
+}
+
+SCommandState CQoremuView::GetCommandState(unsigned nId) const
+{
+    SCommandState state;
+    state.m_bHandled = true;
+    for (int nKind = 0; nKind < 6; ++nKind)
+    {
+        if (kProjectionCommands[nKind] == nId)
+        {
+            state.m_nCheck = m_nProjection == nKind ? 1 : 0;
+            return state;
+        }
+    }
+    const auto Check = [&state](bool b) { state.m_nCheck = b ? 1 : 0; };
+    const int nCount = static_cast<int>(m_ViewPoints.size());
+    switch (nId)
+    {
+    case 32804: Check(m_bShowGrid); break;
+    case 32878: Check(m_bOrthographic); break;
+    case 32779:
+    case 32886:
+    case 32911:
+        break;
+    case 32829: Check(m_bZoomRectOption); break;
+    case 32913: Check((m_nMotion & MOTION_AZIMUTH_DOWN) != 0); break;
+    case 32914: Check((m_nMotion & MOTION_AZIMUTH_UP) != 0); break;
+    case 32915: Check((m_nMotion & MOTION_PLUS_X) != 0); break;
+    case 32916: Check((m_nMotion & MOTION_MINUS_X) != 0); break;
+    case 32922: Check((m_nMotion & MOTION_PLUS_Z) != 0); break;
+    case 32923: Check((m_nMotion & MOTION_MINUS_Z) != 0); break;
+    case 32919: Check((m_nMotion & MOTION_ZOOM_IN) != 0); break;
+    case 32921: Check((m_nMotion & MOTION_ZOOM_OUT) != 0); break;
+    case 32901: Check(m_bFlyThrough); break;
+    case 32931: Check(m_bSmoothOption); break;
+    case 32890: state.m_bEnabled = (nCount > 0 && m_nViewPoint != 0) || nCount == 1; break;
+    case 32891:
+        state.m_bEnabled = m_nViewPoint >= 0 && nCount > 1 && m_nViewPoint != nCount - 1;
+        break;
+    case 32892:
+        state.m_bEnabled = m_nPlayTrack == 0;
+        Check(m_bRecordTrack);
+        break;
+    case 32893:
+    case 32894:
+        state.m_bEnabled = !m_Track.empty() && !m_bRecordTrack;
+        Check(m_nPlayTrack == (nId == 32894 ? 1 : -1));
+        break;
+    case 32895: state.m_bEnabled = !m_ViewPoints.empty(); break;
+    case 33301: state.m_bEnabled = !m_Track.empty(); break;
+    default: state.m_bHandled = false; break;
+    }
+    return state;
+}
+
+void CQoremuView::ToggleMotion(int nFlag, int nOpposite)
+{
+    m_nMotion ^= nFlag;
+    m_nMotion &= ~nOpposite;
+}
+
+void CQoremuView::SetProjection(int nKind)
+{
+    if (nKind < 0 || nKind > 5)
+        return;
+    m_nProjection = nKind;
+    if (!m_bOrthographic)
+    {
+        m_fElevation = kProjectionAngles[nKind][0];
+        m_fAzimuth = kProjectionAngles[nKind][1];
+    }
+    Redraw();
+}
+
+void CQoremuView::ToggleOrthographic()
+{
+    m_bOrthographic = !m_bOrthographic;
+    if (m_bOrthographic)
+        Redraw();
+    else
+        SetProjection(m_nProjection);   // now in perspective: takes the kind's angles
+}
+
+void CQoremuView::CenterOnOrigin()
+{
+    SetTargetCopy(0.0f, 0.0f, 0.0f);
+    m_fElevation = 90.0f;
+    m_fAzimuth = 0.0f;
+    m_fDistance = 25.0f;
+}
+
+void CQoremuView::FitAll()
+{
+    if (m_pDoc == nullptr)
+        return;
+    double dDistance = 0.0;
+    float afTarget[3] = {m_afTargetCopy[0], m_afTargetCopy[1], m_afTargetCopy[2]};
+    if (!FitAllDistance(m_pDoc->GetElements(), m_fAzimuth, m_dFitAngle, afTarget, dDistance))
+        return;
+    std::copy(afTarget, afTarget + 3, m_afTargetCopy);
+    m_fDistance = static_cast<float>(dDistance);
+    Redraw();
+}
+
+// ---- Steps taken once per frame ----
+
+void CQoremuView::TakeNavigationStep()
+{
+    if (m_nMotion == 0)
+        return;
+    if (m_nMotion & MOTION_PLUS_X)
+        m_afTarget[0] += m_Nav.m_fStepX;
+    if (m_nMotion & MOTION_MINUS_X)
+        m_afTarget[0] -= m_Nav.m_fStepX;
+    if (m_nMotion & MOTION_PLUS_Z)
+        m_afTarget[2] += m_Nav.m_fStepZ;
+    if (m_nMotion & MOTION_MINUS_Z)
+        m_afTarget[2] -= m_Nav.m_fStepZ;
+    if (m_nMotion & MOTION_AZIMUTH_UP)
+        m_fAzimuth += m_Nav.m_fAngleStep;
+    if (m_nMotion & MOTION_AZIMUTH_DOWN)
+        m_fAzimuth -= m_Nav.m_fAngleStep;
+    if (m_nMotion & MOTION_ZOOM_IN)
+        m_fDistance *= m_Nav.m_fZoomFactor;
+    if (m_nMotion & MOTION_ZOOM_OUT)
+        m_fDistance /= m_Nav.m_fZoomFactor;
+    m_afTargetCopy[0] = m_afTarget[0];
+    m_afTargetCopy[2] = m_afTarget[2];
+}
+
+void CQoremuView::TakeSmoothMoveStep()
+{
+    bool bDone = StepTowards(m_afTargetCopy[0], m_SmoothGoal.m_afTarget[0], m_Nav.m_fStepX);
+    bDone = StepTowards(m_afTargetCopy[1], m_SmoothGoal.m_afTarget[1], 0.1f) && bDone;
+    bDone = StepTowards(m_afTargetCopy[2], m_SmoothGoal.m_afTarget[2], m_Nav.m_fStepZ) && bDone;
+    bDone = StepTowards(m_fAzimuth, m_SmoothGoal.m_fAzimuth, m_Nav.m_fAngleStep) && bDone;
+    bDone = StepTowards(m_fElevation, m_SmoothGoal.m_fElevation, m_Nav.m_fAngleStep) && bDone;
+    const float fGoal = m_SmoothGoal.m_fDistance, fZoom = m_Nav.m_fZoomFactor;
+    if (m_fDistance >= fGoal / fZoom)
+        m_fDistance *= fZoom;
+    else if (m_fDistance <= fGoal * fZoom)
+        m_fDistance /= fZoom;
+    else
+    {
+        m_fDistance = fGoal;
+        if (bDone)
+            m_bSmoothMove = false;
+    }
+}
+
+SEyePose CQoremuView::CurrentPose() const
+{
+    SEyePose pose;
+    pose.m_fDistance = m_fDistance;
+    std::copy(m_afTarget, m_afTarget + 3, pose.m_afTarget);
+    pose.m_fElevation = m_fElevation;
+    pose.m_fAzimuth = m_fAzimuth;
+    return pose;
+}
+
+void CQoremuView::ApplyPose(const SEyePose& pose)
+{
+    m_fDistance = pose.m_fDistance;
+    std::copy(pose.m_afTarget, pose.m_afTarget + 3, m_afTargetCopy);
+    m_fElevation = pose.m_fElevation;
+    m_fAzimuth = pose.m_fAzimuth;
+}
+
+void CQoremuView::RecordTrack()
+{
+    m_Track.push_front(CurrentPose());
+    if (m_nTrackPos >= 0)
+        ++m_nTrackPos;
+}
+
+void CQoremuView::PlayTrack(bool bForward)
+{
+    if (m_Track.empty() || m_bRecordTrack)
+        return;
+    const int nDirection = bForward ? 1 : -1;
+    if (m_nPlayTrack == -nDirection && m_nTrackPos >= 0)
+    {
+        m_nPlayTrack = nDirection;   // reverses from where it is
+        return;
+    }
+    m_nPlayTrack = nDirection;
+    // Forward starts at the oldest entry, backward at the newest.
+    m_nTrackPos = bForward ? static_cast<int>(m_Track.size()) - 1 : 0;
+}
+
+void CQoremuView::TakeTrackStep()
+{
+    const int nLast = static_cast<int>(m_Track.size()) - 1;
+    if (nLast < 0)
+    {
+        m_nPlayTrack = 0;
+        return;
+    }
+    // Forward goes towards the head (newer entries), backward towards the tail.
+    const int nStep = m_nPlayTrack > 0 ? -1 : 1;
+    const int nEnd = m_nPlayTrack > 0 ? 0 : nLast;
+    int nPos = m_nTrackPos + nStep;
+    if (nPos < 0 || nPos > nLast)
+    {
+        m_nTrackPos = nEnd;
+        ApplyPose(m_Track[m_nTrackPos]);
+        m_nPlayTrack = 0;
+        return;
+    }
+    ApplyPose(m_Track[nPos]);
+    std::copy(m_afTargetCopy, m_afTargetCopy + 3, m_afTarget);
+    nPos += nStep;
+    if (nPos < 0 || nPos > nLast)
+    {
+        m_nTrackPos = nEnd;
+        m_nPlayTrack = 0;
+        return;
+    }
+    m_nTrackPos = nPos;
+}
+
+void CQoremuView::NextViewPoint()
+{
+    if (m_ViewPoints.empty())
+        return;
+    if (m_nViewPoint < 0)
+        m_nViewPoint = static_cast<int>(m_ViewPoints.size()) - 1;
+    else if (m_nViewPoint > 0)
+        --m_nViewPoint;
+    if (m_bSmoothOption)
+    {
+        m_SmoothGoal = m_ViewPoints[m_nViewPoint];
+        m_bSmoothMove = true;
+    }
+    else
+        ApplyPose(m_ViewPoints[m_nViewPoint]);
+}
+
+void CQoremuView::PreviousViewPoint()
+{
+    if (m_ViewPoints.empty())
+        return;
+    const int nLast = static_cast<int>(m_ViewPoints.size()) - 1;
+    if (m_nViewPoint < 0)
+        m_nViewPoint = 0;
+    else if (m_nViewPoint < nLast)
+        ++m_nViewPoint;
+    if (m_bSmoothOption)
+    {
+        m_SmoothGoal = m_ViewPoints[m_nViewPoint];
+        m_bSmoothMove = true;
+    }
+    else
+        ApplyPose(m_ViewPoints[m_nViewPoint]);
+}
+
+// ---- Mouse and keys ----
+
+void CQoremuView::OrbitStep(int dx, int dy)
+{
+    const int nThresholdY = m_nWidth / 310, nThresholdX = m_nHeight / 310;
+    bool bApplied = false;
+    if (dy > nThresholdY)
+    {
+        m_fElevation -= std::abs(dy) / 2;
+        bApplied = true;
+    }
+    else if (dy < -nThresholdY)
+    {
+        m_fElevation += std::abs(dy) / 2;
+        bApplied = true;
+    }
+    if (dx > nThresholdX)
+    {
+        m_fAzimuth += std::abs(dx) / 2;
+        bApplied = true;
+    }
+    else if (dx < -nThresholdX)
+    {
+        m_fAzimuth -= std::abs(dx) / 2;
+        bApplied = true;
+    }
+    if (bApplied)
+    {
+        m_anLeftPress[0] = m_anMouse[0];
+        m_anLeftPress[1] = m_anMouse[1];
+    }
+}
+
+void CQoremuView::ZoomStep(int nDelta, float fStep)
+{
+    if (nDelta > 100 && m_fDistance > m_Nav.m_fMinDistance)
+        m_fDistance *= 1.0f - 0.4f * fStep;
+    else if (nDelta < -100 && m_fDistance < 500.0f)
+        m_fDistance *= 1.0f + 0.4f * fStep;
+}
+
+bool CQoremuView::Unproject(double wx, double wy, double wz, double adOut[3]) const
+{
+    return gluUnProject(wx, wy, wz, m_adEyeModelView, m_adProjection, m_anViewport, &adOut[0],
+                        &adOut[1], &adOut[2]) == GL_TRUE;
+}
+
+bool CQoremuView::GroundPoint(int x, int y, double dPlaneY, double adOut[3]) const
+{
+    double p[3];
+    if (!Unproject(x, m_anViewport[3] - y - 1, 1.0, p))
+        return false;
+    const double dy = p[1] - m_adEye[1];
+    if (std::fabs(dy) < 1e-12)
+        return false;   // a ray parallel to the plane has no ground point
+    const double t = (dPlaneY - m_adEye[1]) / dy;
+    adOut[0] = m_adEye[0] + t * (p[0] - m_adEye[0]);
+    adOut[1] = dPlaneY;
+    adOut[2] = m_adEye[2] + t * (p[2] - m_adEye[2]);
+    return true;
+}
+
+double CQoremuView::PixelWorldSize() const
+{
+    double o[3];
+    if (gluProject(0.0, 0.0, 0.0, m_adEyeModelView, m_adProjection, m_anViewport, &o[0], &o[1],
+                   &o[2]) != GL_TRUE)
+        return 0.0;
+    const int w = m_anViewport[2], h = m_anViewport[3];
+    const bool bPlan = m_nProjection == PROJ_PLAN || m_nProjection == PROJ_BOTTOM;
+    double a[3], b[3];
+    if (!Unproject(w, bPlan ? h : w, o[2], a) || !Unproject(0, 0, o[2], b) || w == 0)
+        return 0.0;
+    const bool bSide = m_nProjection == PROJ_LEFT || m_nProjection == PROJ_RIGHT;
+    return std::fabs(bSide ? a[2] - b[2] : a[0] - b[0]) / w;
+}
+
+void CQoremuView::PanTo(int x, int y)
+{
+    const int x0 = m_anMiddlePress[0], y0 = m_anMiddlePress[1];
+    if (!m_bOrthographic)
+    {
+        double p0[3], p1[3];
+        if (GroundPoint(x0, y0, 0.0, p0) && GroundPoint(x, y, 0.0, p1))
+        {
+            m_afTargetCopy[0] -= static_cast<float>(p1[0] - p0[0]);
+            m_afTargetCopy[2] -= static_cast<float>(p1[2] - p0[2]);
+        }
+    }
+    else
+    {
+        const double w = PixelWorldSize();
+        const double a = m_fElevation * kPi / 180.0, b = m_fAzimuth * kPi / 180.0;
+        switch (m_nProjection)
+        {
+        case PROJ_PLAN:
+        case PROJ_BOTTOM:
+            m_afTargetCopy[0] -= static_cast<float>(w * (x - x0));
+            m_afTargetCopy[2] -= static_cast<float>(w * std::sin(a) * (y - y0));
+            break;
+        case PROJ_FRONT:
+        case PROJ_REAR:
+            m_afTargetCopy[0] -= static_cast<float>(w * std::cos(b) * (x - x0));
+            m_dOrthoHeight += w * (y - y0);
+            break;
+        default:
+            m_afTargetCopy[2] += static_cast<float>((m_nProjection == PROJ_LEFT ? -w : w) * (x - x0));
+            m_dOrthoHeight += w * (y - y0);
+            break;
+        }
+    }
+    m_anMiddlePress[0] = x;
+    m_anMiddlePress[1] = y;
+}
+
+void CQoremuView::OnLButtonDown(int x, int y, unsigned /*nFlags*/)
+{
+    m_anLeftPress[0] = m_anMouse[0] = x;
+    m_anLeftPress[1] = m_anMouse[1] = y;
+    m_bLeftDrag = true;
+    m_bCapture = true;
+    if (m_bZoomRectOption)
+        m_bRubberBand = true;
+}
+
+void CQoremuView::OnLButtonUp(int x, int y, unsigned /*nFlags*/)
+{
+    if (m_bZoomRectOption && m_bLeftDrag)
+    {
+        m_bRubberBand = false;
+        RequestZoomRectangle(m_anLeftPress[0], m_anLeftPress[1], x, y);
+    }
+    m_bLeftDrag = false;
+    m_bCapture = m_bMiddleDrag || m_bRightDrag;
+}
+
+void CQoremuView::OnMButtonDown(int x, int y, unsigned /*nFlags*/)
+{
+    m_anMiddlePress[0] = m_anMouse[0] = x;
+    m_anMiddlePress[1] = m_anMouse[1] = y;
+    m_bMiddleDrag = true;
+    m_bCapture = true;
+}
+
+void CQoremuView::OnMButtonUp(int /*x*/, int /*y*/, unsigned /*nFlags*/)
+{
+    m_bMiddleDrag = false;
+    m_bCapture = m_bLeftDrag || m_bRightDrag;
+}
+
+void CQoremuView::OnRButtonDown(int x, int y, unsigned /*nFlags*/)
+{
+    m_anRightPress[0] = m_anMiddlePress[0] = m_anMouse[0] = x;
+    m_anRightPress[1] = m_anMiddlePress[1] = m_anMouse[1] = y;
+    m_bRightDrag = true;
+    m_bCapture = true;
+    Redraw();
+}
+
+void CQoremuView::OnRButtonUp(int /*x*/, int /*y*/, unsigned /*nFlags*/)
+{
+    m_bRightDrag = false;
+    m_bCapture = m_bLeftDrag || m_bMiddleDrag;
+    Redraw();
+}
+
+void CQoremuView::OnRButtonDblClk(int x, int y, unsigned /*nFlags*/)
+{
+    double p[3];
+    if (!m_bOrthographic)
+    {
+        if (GroundPoint(x, y, 0.0, p))
+        {
+            m_afTargetCopy[0] = static_cast<float>(p[0]);
+            m_afTargetCopy[2] = static_cast<float>(p[2]);
+        }
+    }
+    else if (Unproject(x, m_anViewport[3] - y - 1, 1.0, p))
+    {
+        switch (m_nProjection)
+        {
+        case PROJ_PLAN:
+        case PROJ_BOTTOM:
+            m_afTargetCopy[0] = static_cast<float>(p[0]);
+            m_afTargetCopy[2] = static_cast<float>(p[2]);
+            break;
+        case PROJ_FRONT:
+        case PROJ_REAR:
+            m_afTargetCopy[0] = static_cast<float>(p[0]);
+            m_afTargetCopy[2] = 0.0f;
+            m_dOrthoHeight = p[1];
+            break;
+        default:
+            m_afTargetCopy[0] = 0.0f;
+            m_afTargetCopy[2] = static_cast<float>(p[2]);
+            m_dOrthoHeight = p[1];
+            break;
+        }
+    }
+    Redraw();
+}
+
+void CQoremuView::OnMouseMove(int x, int y, unsigned nFlags)
+{
+    const int nPrevX = m_anMouse[0], nPrevY = m_anMouse[1];
+    m_anMouse[0] = x;
+    m_anMouse[1] = y;
+    const bool bLeft = (nFlags & VIEW_LBUTTON) != 0, bRight = (nFlags & VIEW_RBUTTON) != 0;
+    const bool bMiddle = (nFlags & VIEW_MBUTTON) != 0;
+    if ((m_bLeftDrag || m_bRightDrag) && bLeft && bRight)
+    {
+        // Drag zoom: rightwards or upwards brings the eye nearer.
+        const int dx = x - nPrevX, dy = nPrevY - y;
+        const bool bNearer = std::abs(dx) >= std::abs(dy) ? dx > 0 : dy > 0;
+        ZoomStep(bNearer ? 120 : -120, 0.1f);
+        Redraw();
+        return;
+    }
+    if (m_bLeftDrag && bLeft && !bMiddle && !m_bZoomRectOption && m_bCapture)
+    {
+        OrbitStep(m_anLeftPress[0] - x, m_anLeftPress[1] - y);
+        Redraw();
+        return;
+    }
+    if (m_bLeftDrag && m_bZoomRectOption)
+    {
+        Redraw();   // the rubber band follows the mouse
+        return;
+    }
+    if (!m_bLeftDrag && m_bCapture && ((m_bMiddleDrag && bMiddle) || (m_bRightDrag && bRight)))
+    {
+        PanTo(x, y);
+        Redraw();
+    }
+}
+
+void CQoremuView::OnMouseWheel(int nDelta, unsigned /*nFlags*/)
+{
+    ZoomStep(nDelta, 1.0f);
+    Redraw();
+}
+
+void CQoremuView::OnKeyDown(EViewKey key)
+{
+    switch (key)
+    {
+    case VIEW_KEY_UP: m_fDistance *= 0.8f; break;
+    case VIEW_KEY_DOWN: m_fDistance *= 1.2f; break;
+    case VIEW_KEY_ESCAPE:
+        m_bZoomRectOption = false;
+        m_bRubberBand = false;
+        break;
+    case VIEW_KEY_F2: EnterFullScreen(); return;
+    case VIEW_KEY_RETURN:
+        if (IsFullScreen() && m_pDoc != nullptr)
+            m_pDoc->ToggleSimulation();
+        return;
+    case VIEW_KEY_F4:
+        if (m_pDoc != nullptr)
+            m_pDoc->ToggleSimulation();
+        return;
+    case VIEW_KEY_SPACE:
+    case VIEW_KEY_Q:
+    case VIEW_KEY_DELETE:
+        break;
+    case VIEW_KEY_ADD:
+        if (!IsFullScreen())
+            return;
+        break;
+    default:
+        return;
+    }
+    Redraw();
+}
+
+// ---- Zoom to a rectangle ----
+
+bool CQoremuView::RequestZoomRectangle(int x1, int y1, int x2, int y2)
+{
+    m_anZoomRect[0] = x1;
+    m_anZoomRect[1] = y1;
+    m_anZoomRect[2] = x2;
+    m_anZoomRect[3] = y2;
+    m_bZoomRequest = true;
+    Redraw();
+    return true;
+}
+
+void CQoremuView::HandleZoomRectangle()
+{
+    m_bZoomRequest = false;
+    m_bZoomRectOption = false;
+    const int nLeft = std::min(m_anZoomRect[0], m_anZoomRect[2]);
+    const int nRight = std::max(m_anZoomRect[0], m_anZoomRect[2]);
+    const int nTop = std::min(m_anZoomRect[1], m_anZoomRect[3]);
+    const int nBottom = std::max(m_anZoomRect[1], m_anZoomRect[3]);
+    const int cx = (nLeft + nRight) / 2, cy = (nTop + nBottom) / 2;
+    const double f = GetFloorHeight();
+    double c[3], k[3];
+    if (!m_bOrthographic)
+    {
+        // GroundPoint counts y from the bottom less one; the rectangle's points are not.
+        if (!GroundPoint(cx, cy - 1, f, c) || !GroundPoint(m_anZoomRect[0], m_anZoomRect[1] - 1, f, k))
+            return;
+    }
+    else if (!Unproject(cx, m_anViewport[3] - cy, 1.0, c)
+             || !Unproject(m_anZoomRect[0], m_anViewport[3] - m_anZoomRect[1], 1.0, k))
+        return;
+
+    double r = 0.0, s = 0.0;
+    const bool bPlan = m_nProjection == PROJ_PLAN || m_nProjection == PROJ_BOTTOM;
+    const bool bFrontRear = m_nProjection == PROJ_FRONT || m_nProjection == PROJ_REAR;
+    if (!m_bOrthographic || bPlan)
+    {
+        m_afTargetCopy[0] = static_cast<float>(c[0]);
+        m_afTargetCopy[2] = static_cast<float>(c[2]);
+        r = 2.0 * std::fabs(k[0] - c[0]);
+        s = 2.0 * std::fabs(k[2] - c[2]);
+    }
+    else if (bFrontRear)
+    {
+        m_afTargetCopy[0] = static_cast<float>(c[0]);
+        m_dOrthoHeight = c[1];
+        r = 2.0 * std::fabs(k[0] - c[0]);
+        s = 2.0 * std::fabs(k[1] - c[1]);
+    }
+    else
+    {
+        m_afTargetCopy[2] = static_cast<float>(c[2]);
+        m_dOrthoHeight = c[1];
+        r = 2.0 * std::fabs(k[2] - c[2]);
+        s = 2.0 * std::fabs(k[1] - c[1]);
+    }
+    const double a = m_fAzimuth * kPi / 180.0;
+    const double u = r * std::cos(a) + s * std::sin(a);
+    const double v = s * std::cos(a) + r * std::sin(a);
+    const double d = std::max(u, v) / std::tan(m_dFitAngle * kPi / 180.0);
+    m_fDistance = std::max(static_cast<float>(d), m_Nav.m_fMinDistance);
+}
