@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/DocumentRecord.h"
 #include "document/DocumentSettings.h"
 #include "document/ElementSlotList.h"
 #include "elements/ElementDocServices.h"
@@ -56,6 +57,33 @@ public:
     virtual int CutLinksToOutside(CGLElement* pElement, const CElementList& kept,
                                   CElementList& touched);
     virtual void RemoveChildrenOf(CGLElement* pElement);
+
+    // ---- Model archive (QoremuDocArchive.cpp) ----
+    // Writes or reads the whole model by the archive's direction. Reading throws the archive's
+    // exception when the record before the element list is damaged; a damaged element list
+    // opens with what was read, after one message.
+    void Serialize(CArchive& ar) override;
+    // Reads a model into this (empty) document on a stack sized for deep chains of linked
+    // elements; false, with the document emptied again, when the archive refuses the bytes.
+    bool ReadModel(CArchive& ar, std::string* pError = nullptr);
+    void WriteModel(CArchive& ar);   // throws the archive's exception
+    // Opens a model file (or the built-in model while the application holds its bytes).
+    bool OnOpenDocument(const std::string& strPath);
+    // This edition never writes a model from the user's commands: saving reports that it is
+    // not supported and writes nothing; a new empty document cannot be made.
+    bool OnSaveDocument(const std::string& strPath);
+    bool OnNewDocument() { return false; }
+    // The player names its model after the program, whatever path it is given, and never adds
+    // it to the recently used files.
+    void SetPathName(const std::string& strPath, bool bAddToRecent);
+    // The bytes of the built-in model: while set, every open reads them whatever the path.
+    static void SetBuiltInModelBytes(const std::vector<unsigned char>* pBytes);
+    const std::vector<int>& GetUnderlayRebuildFlags() const { return m_aFloorSettingA; }
+    const std::vector<int>& GetUnderlayLayerMasks() const { return m_aFloorSettingC; }
+    CDocumentRecord& GetRecord() { return m_Record; }
+    const CDocumentRecord& GetRecord() const { return m_Record; }
+    const CElementList& GetAuxElementList() const { return m_AuxElementList; }
+    CElementList GetAnchorList() const { return m_AnchorList.ToVector(); }
 
     // ---- Hosts (set by the higher layers; null in headless runs) ----
     void SetViewHost(CDocViewHost* pHost) { m_pViewHost = pHost; }
@@ -498,6 +526,16 @@ private:
     int m_bRedrawInterval = 0;
     float m_fRedrawInterval = 2.0f, m_fRedrawAccumulator = 0.0f;
     int m_bKeepDatabases = 0;
+
+    // Model archive
+    CDocumentRecord m_Record;
+    void ReadRecordBody(CArchive& ar, int nVer);
+    void WriteRecordBody(CArchive& ar);
+    void ReadFloorArrays(CArchive& ar);
+    void WriteFloorArrays(CArchive& ar);
+    void ReadElementList(CArchive& ar, int nVer);
+    void FinishLoad(CArchive& ar, bool bComplete);
+    void DiscardLoadedObjects(CArchive& ar);
 
     // Floors (the elevations above), grid, units, stereo presets and further settings
     std::vector<SFloorRecord> m_aFloors = std::vector<SFloorRecord>(4);
