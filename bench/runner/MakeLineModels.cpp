@@ -39,7 +39,7 @@ int main(int argc, char** argv)
             BuildConveyorLineModel(doc, static_cast<int>(n));
             const std::filesystem::path out = folder / ("ConveyorLines_" + std::to_string(n) + ".emu");
             const std::filesystem::path temp = out.string() + ".part";
-            WriteModelFile(doc, temp.string());
+            WriteModelFile(MakeModelBytes(doc), temp.string());
             std::filesystem::rename(temp, out);
         }
     }

@@ -24,7 +24,7 @@ int main(int argc, char** argv)
         RegisterAllClasses();
         CQoremuDoc doc;
         BuildBuiltInModel(doc);
-        WriteModelFile(doc, strTemp);
+        WriteModelFile(MakeModelBytes(doc), strTemp);
         // Only a complete file takes the output's name: a failed run leaves no model behind
         // that the build would take as up to date.
         std::filesystem::rename(strTemp, strOut);

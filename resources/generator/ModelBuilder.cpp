@@ -7,6 +7,7 @@
 #include "elements/GLElement.h"
 #include "elements/SharedFunctions.h"
 #include "platform/Object.h"
+#include "platform/Messages.h"
 
 #include <cstdio>
 
@@ -136,6 +137,12 @@ void BuildLine(CModelBuilder& b, const SLine& line, float x0)
     b.Set(pSink, "Interval", line.fSinkInterval);
     b.Connect(pPrevious, pSink);
 }
+// A model made during the build names the device library beside the program, not inside the
+// build folder: the program then carries the same model wherever it was built.
+void NameLibraryRelative(CQoremuDoc& doc)
+{
+    doc.GetRecord().m_strDeviceLibraryFolder = LoadResourceString(458) + "/";
+}
 } // namespace
 
 void BuildBuiltInModel(CQoremuDoc& doc)
@@ -151,6 +158,7 @@ void BuildBuiltInModel(CQoremuDoc& doc)
     };
     for (const SLine& line : aLines)
         BuildLine(b, line, -5.25f);
+    NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }
 
@@ -173,5 +181,6 @@ void BuildConveyorLineModel(CQoremuDoc& doc, int nLines)
         each.y = PITCH * (static_cast<float>(i) - 0.5f * static_cast<float>(nLines - 1));
         BuildLine(b, each, -0.5f * CONVEYORS * LENGTH);
     }
+    NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

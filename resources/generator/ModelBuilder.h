@@ -52,8 +52,14 @@ void BuildBuiltInModel(CQoremuDoc& doc);
 void BuildConveyorLineModel(CQoremuDoc& doc, int nLines);
 
 // Model files: the document's archive writer and reader (".emu" with its version header).
-std::vector<std::uint8_t> WriteModelBytes(CQoremuDoc& doc);
-void WriteModelFile(CQoremuDoc& doc, const std::string& strPath);   // throws on failure
+// Paths inside the model are written relative to the file it goes to; by default that is the
+// program's own model beside the program (the place of the built-in model).
+std::string GetBuiltInModelPath();
+std::vector<std::uint8_t> WriteModelBytes(CQoremuDoc& doc, const std::string& strFilePath = {});
+// The bytes of a model file made by a generator: written, read back and written again, so that
+// they are exactly what the program writes after opening them. Throws CModelBuildError.
+std::vector<std::uint8_t> MakeModelBytes(CQoremuDoc& doc);
+void WriteModelFile(const std::vector<std::uint8_t>& bytes, const std::string& strPath);
 // Reads a model into an empty document; false with a message in *pError when it is refused.
 bool ReadModelBytes(CQoremuDoc& doc, const std::vector<std::uint8_t>& bytes,
                     std::string* pError = nullptr);

@@ -202,5 +202,10 @@ TEST(BuiltInModel, WrittenAgainIsByteIdenticalToTheResource)
     std::string strError;
     ASSERT_TRUE(ReadModelBytes(doc, bytes, &strError)) << strError;
     EXPECT_EQ(doc.GetLoadedVersion(), 40);
-    EXPECT_EQ(WriteModelBytes(doc), bytes);
+    const std::vector<std::uint8_t> again = WriteModelBytes(doc);
+    EXPECT_EQ(again.size(), bytes.size());
+    std::size_t nFirst = 0;
+    while (nFirst < again.size() && nFirst < bytes.size() && again[nFirst] == bytes[nFirst])
+        ++nFirst;
+    EXPECT_EQ(nFirst, bytes.size()) << "first difference at byte " << nFirst;
 }
