@@ -37,7 +37,8 @@ int main(int argc, char** argv)
             }
             CQoremuDoc doc;
             BuildConveyorLineModel(doc, static_cast<int>(n));
-            const std::filesystem::path out = folder / ("ConveyorLines_" + std::to_string(n) + ".emu");
+            const std::filesystem::path out =
+                folder / ("ConveyorLines_" + std::to_string(n) + ".emu");
             const std::filesystem::path temp = out.string() + ".part";
             WriteModelFile(MakeModelBytes(doc), temp.string());
             std::filesystem::rename(temp, out);

@@ -11,8 +11,6 @@
 #include "platform/Resources.h"
 #include "resources/generator/ModelBuilder.h"
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 void RegisterAllClasses();
@@ -29,9 +28,9 @@ namespace
 {
 struct SCensus
 {
-    long long nCreated = 0;    // handed over by the sources
-    long long nAbsorbed = 0;   // taken by the sinks
-    long long nOnLine = 0;     // loads in the model not yet at a sink
+    long long nCreated = 0;  // handed over by the sources
+    long long nAbsorbed = 0; // taken by the sinks
+    long long nOnLine = 0;   // loads in the model not yet at a sink
 };
 
 SCensus TakeCensus(CQoremuDoc& doc)
@@ -55,7 +54,7 @@ double PeakMemoryMiB()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;   // ru_maxrss is in KiB
+    return static_cast<double>(usage.ru_maxrss) / 1024.0; // ru_maxrss is in KiB
 }
 
 bool ReadFile(const std::string& strPath, std::vector<std::uint8_t>& bytes)
@@ -83,7 +82,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
     {
         const std::string strArg = argv[i];
-        auto Value = [&](double& d) {
+        auto Value = [&](double& d)
+        {
             if (i + 1 >= argc)
                 return false;
             char* pEnd = nullptr;
@@ -130,7 +130,7 @@ int main(int argc, char** argv)
     }
     const double dLoadSeconds = std::chrono::duration<double>(Clock::now() - tLoad0).count();
 
-    doc.SetEndTime(0);   // the runner decides how long the run lasts
+    doc.SetEndTime(0); // the runner decides how long the run lasts
     doc.SetFixedStep(dStep);
     doc.SetMaxSubStep(dMaxSubStep);
     doc.ResetClock();

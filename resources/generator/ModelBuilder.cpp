@@ -6,8 +6,8 @@
 #include "elements/FlowLinks.h"
 #include "elements/GLElement.h"
 #include "elements/SharedFunctions.h"
-#include "platform/Object.h"
 #include "platform/Messages.h"
+#include "platform/Object.h"
 
 #include <cstdio>
 
@@ -87,12 +87,12 @@ namespace
 {
 struct SLine
 {
-    float y;              // m, across the lines
-    float fBoxLength, fBoxWidth, fBoxHeight;   // m
-    float r, g, b;        // box colour
-    float fInterval;      // s between boxes
-    float fSpeed;         // m/s
-    float fConveyorWidth; // m
+    float y;                                 // m, across the lines
+    float fBoxLength, fBoxWidth, fBoxHeight; // m
+    float r, g, b;                           // box colour
+    float fInterval;                         // s between boxes
+    float fSpeed;                            // m/s
+    float fConveyorWidth;                    // m
     int nConveyors;
     float fConveyorLength; // m
     float fSinkInterval;   // s the sink keeps each load
@@ -121,8 +121,7 @@ void BuildLine(CModelBuilder& b, const SLine& line, float x0)
     for (int i = 0; i < line.nConveyors; ++i)
     {
         const float xCentre = x0 + line.fConveyorLength * (static_cast<float>(i) + 0.5f);
-        CGLElement* pConveyor =
-            b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", xCentre, line.y);
+        CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", xCentre, line.y);
         b.Set(pConveyor, "Length", line.fConveyorLength);
         b.Set(pConveyor, "Width", line.fConveyorWidth);
         b.Set(pConveyor, "Speed", line.fSpeed);
@@ -137,6 +136,7 @@ void BuildLine(CModelBuilder& b, const SLine& line, float x0)
     b.Set(pSink, "Interval", line.fSinkInterval);
     b.Connect(pPrevious, pSink);
 }
+
 // A model made during the build names the device library beside the program, not inside the
 // build folder: the program then carries the same model wherever it was built.
 void NameLibraryRelative(CQoremuDoc& doc)
@@ -170,11 +170,11 @@ void BuildConveyorLineModel(CQoremuDoc& doc, int nLines)
     doc.SetCurrentFloor(0);
     constexpr int CONVEYORS = 20;
     constexpr float LENGTH = 2.0f;
-    constexpr float PITCH = 1.0f;   // m between lines
+    constexpr float PITCH = 1.0f; // m between lines
     const double dSizeY = PITCH * nLines + 4.0;
     b.SetFloor(CONVEYORS * LENGTH + 8.0, dSizeY, 0.45f, 0.45f, 0.42f, 1.0);
-    const SLine line{0.0f, 0.4f, 0.3f, 0.25f, 0.9f, 0.1f, 0.1f, 1.0f, 0.8f, 0.5f, CONVEYORS,
-                     LENGTH, 0.5f};
+    const SLine line{0.0f, 0.4f, 0.3f, 0.25f,     0.9f,   0.1f, 0.1f,
+                     1.0f, 0.8f, 0.5f, CONVEYORS, LENGTH, 0.5f};
     for (int i = 0; i < nLines; ++i)
     {
         SLine each = line;

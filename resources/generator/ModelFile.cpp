@@ -1,8 +1,7 @@
-#include "resources/generator/ModelBuilder.h"
-
 #include "document/QoremuDoc.h"
 #include "platform/Archive.h"
 #include "platform/Paths.h"
+#include "resources/generator/ModelBuilder.h"
 
 #include <fstream>
 

@@ -16,10 +16,9 @@
 #include <QSurfaceFormat>
 #include <QTest>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdio>
+#include <gtest/gtest.h>
 
 void RegisterAppResources();
 
@@ -30,7 +29,8 @@ QApplication& App()
     static int nArgc = 1;
     static char szName[] = "qoremu_test";
     static char* aArgv[] = {szName, nullptr};
-    static QApplication* pApp = [] {
+    static QApplication* pApp = []
+    {
         QSurfaceFormat::setDefaultFormat(CModelGLWidget::DefaultFormat());
         auto* p = new QApplication(nArgc, aArgv);
         RegisterAppResources();
@@ -51,8 +51,8 @@ struct SColourArea
 enum EBoxColour
 {
     noBoxColour,
-    red,    // the large boxes (0.9, 0.1, 0.1)
-    cyan,   // the small boxes (0.1, 0.8, 0.9)
+    red,  // the large boxes (0.9, 0.1, 0.1)
+    cyan, // the small boxes (0.1, 0.8, 0.9)
 };
 
 EBoxColour BoxColourOf(const QColor& c)
@@ -113,7 +113,7 @@ TEST(QoremuProgram, StartsWithItsModelAndBoxesTravelOnceStarted)
     ASSERT_DOUBLE_EQ(pDoc->GetFixedStep(), 0.5);
 
     const CDateTime start = pDoc->GetSimulationTime();
-    QAction* pStart = pFrame->FindAction(32772);   // "开始(&R)", F4
+    QAction* pStart = pFrame->FindAction(32772); // "开始(&R)", F4
     ASSERT_NE(pStart, nullptr);
     pStart->trigger();
     ASSERT_TRUE(pDoc->IsRunning());
@@ -151,6 +151,6 @@ TEST(QoremuProgram, StartsWithItsModelAndBoxesTravelOnceStarted)
         EXPECT_GT(p->nMaxX - p->nMinX, image.width() / 3);
     EXPECT_EQ(recorder.GetCount(), 0u);
 
-    pStart->trigger();   // stop
+    pStart->trigger(); // stop
     EXPECT_FALSE(pDoc->IsRunning());
 }

@@ -1,13 +1,5 @@
 // The built-in model as the program carries it (resource 1000): read headless, run in fixed-step
 // mode, and written again by the archive writer.
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <map>
-#include <set>
-#include <string>
-#include <vector>
-
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
@@ -17,6 +9,13 @@
 #include "platform/Resources.h"
 #include "resources/generator/ModelBuilder.h"
 
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
 void RegisterAllClasses();
 void RegisterBuiltInModelResource();
 
@@ -24,7 +23,8 @@ namespace
 {
 std::vector<std::uint8_t> BuiltInModelBytes()
 {
-    static const bool bRegistered = [] {
+    static const bool bRegistered = []
+    {
         RegisterAllClasses();
         RegisterBuiltInModelResource();
         return true;
@@ -34,8 +34,7 @@ std::vector<std::uint8_t> BuiltInModelBytes()
     return {bytes.begin(), bytes.end()};
 }
 
-template <class T>
-std::vector<T*> ElementsOf(CQoremuDoc& doc)
+template <class T> std::vector<T*> ElementsOf(CQoremuDoc& doc)
 {
     std::vector<T*> found;
     for (CGLElement* p : doc.GetElements())
@@ -53,11 +52,11 @@ bool IsHeldBySink(CGLElement* pLoad)
 // What one run of the model showed.
 struct SRun
 {
-    std::vector<std::string> trace;   // every load's place after every step
+    std::vector<std::string> trace; // every load's place after every step
     long long nCreated = 0, nAbsorbed = 0, nOnLine = 0;
-    std::map<std::string, std::set<std::string>> conveyorsOf;   // load -> conveyors it was on
-    std::set<std::string> left;                  // loads that left the conveyors
-    std::map<std::string, long long> absorbedBy; // sink -> loads it took
+    std::map<std::string, std::set<std::string>> conveyorsOf; // load -> conveyors it was on
+    std::set<std::string> left;                               // loads that left the conveyors
+    std::map<std::string, long long> absorbedBy;              // sink -> loads it took
 };
 
 // Opens the built-in model and runs it for dSeconds in fixed steps of 0.5 s (sub-steps of at
@@ -108,8 +107,7 @@ SRun RunBuiltInModel(double dSeconds)
                 const float fGap = (pAhead->GetPositionX() - pAhead->GetLength() / 2.0f) -
                                    (p->GetPositionX() + p->GetLength() / 2.0f);
                 EXPECT_GE(fGap, -0.001f) << p->GetName() << " runs into " << pAhead->GetName()
-                                         << " on " << pConveyor->GetName() << " at step "
-                                         << nStep;
+                                         << " on " << pConveyor->GetName() << " at step " << nStep;
             }
         }
         for (const std::string& strName : onConveyors)
@@ -157,7 +155,7 @@ TEST(BuiltInModel, IsADistributionLineOnFloorZero)
     EXPECT_NE(sources[0]->GetInterval(), sources[1]->GetInterval());
     EXPECT_NE(sources[0]->GetColor1R(), sources[1]->GetColor1R());
     for (CGLElement* p : doc.GetElements())
-        EXPECT_EQ(p->GetFloor(), 1) << p->GetName();   // floor 0, counted from 1
+        EXPECT_EQ(p->GetFloor(), 1) << p->GetName(); // floor 0, counted from 1
     const SFloorRecord* pFloor = doc.GetFloorRecord(0);
     ASSERT_NE(pFloor, nullptr);
     EXPECT_EQ(pFloor->m_bPlate, 1);
