@@ -253,8 +253,16 @@ CQoremuDoc* CQoremuApp::OpenDocumentFromBytes(std::span<const std::uint8_t> byte
     auto pDoc = std::make_unique<CQoremuDoc>();
     try
     {
+        // The document's reader: a stack sized for long chains of linked elements, and a
+        // refused model leaves nothing half-read behind.
         CArchive ar(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-        pDoc->Serialize(ar);
+        ar.SetFilePath(strPathName);
+        std::string strError;
+        if (!pDoc->ReadModel(ar, &strError))
+        {
+            ShowMessageBox("The model could not be read: " + strError, MB_OK | MB_ICONERROR);
+            return nullptr;
+        }
     }
     catch (const CArchiveException& e)
     {
