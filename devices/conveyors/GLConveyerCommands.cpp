@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "control/BranchLogic.h"
+#include "devices/conveyors/ConveyerLoadInterfaces.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
@@ -281,15 +282,11 @@ bool CGLConveyer::CountDownTMCall()
 
 void CGLConveyer::UpdateHeadLoadInfo(CGLElement* pLoad)
 {
-    // Cartons carry product codes; until the carton class gives them an operation of its own
-    // the code is read from the load's attribute texts. The class is looked up once.
-    if (pLoad == nullptr)
-        return;
-    static const CRuntimeClass* s_pCarton = CRuntimeRegistry::Global().Find("CGLBoxOfCarton");
-    if (s_pCarton && pLoad->IsKindOf(s_pCarton))
+    // Cartons and folding containers answer their product code; other loads leave it as it is.
+    if (auto* pCarrier = dynamic_cast<CProductCodeCarrier*>(pLoad))
     {
         std::string strCode;
-        if (pLoad->GetAttribute("ProductCode", strCode))
+        if (pCarrier->GetProductCodeForConveyer(strCode))
             m_strLastProductCode = strCode;
     }
 }

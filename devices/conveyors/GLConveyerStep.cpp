@@ -6,7 +6,7 @@
 
 #include "control/BranchLogic.h"
 #include "devices/conveyors/GLConveyer.h"
-#include "devices/conveyors/ConveyerRider.h"
+#include "devices/conveyors/ConveyerLoadInterfaces.h"
 #include "elements/ElementDocServices.h"
 #include "elements/NamedConnections.h"
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ConveyerTestKit.h"
+#include "devices/conveyors/ConveyerLoadInterfaces.h"
 #include "elements/NamedConnections.h"
 #include "kernel/MessageParam.h"
 #include "../../support/TestElements.h"
@@ -250,4 +251,33 @@ TEST(CGLConveyerCommands, AddBoxAndAddPalletCommandsPutNewLoadsOnOrQueueThemForR
     EXPECT_EQ(model.m_doc.GetRemovalQueue()[0]->GetName().rfind("PALLET_", 0), 0u);
     model.Step(1);
     EXPECT_TRUE(model.m_doc.GetRemovalQueue().empty());
+}
+
+namespace
+{
+class CTestCarton : public CTestLoad, public CProductCodeCarrier
+{
+public:
+    CTestCarton(const std::string& strName, const std::string& strCode)
+        : CTestLoad(strName), m_strCode(strCode)
+    {
+    }
+    bool GetProductCodeForConveyer(std::string& strCode) override
+    {
+        strCode = m_strCode;
+        return !m_strCode.empty();
+    }
+    std::string m_strCode;
+};
+}  // namespace
+
+TEST(CGLConveyerCommands, LastProductCodeFollowsArrivingLoadsThatCarryOne)
+{
+    CCommandModel model;
+    auto* pCarton = model.Add(new CTestCarton("K1", "P-100"));
+    model.m_pConv->AddBox(pCarton);
+    pCarton->m_fPositionX = 1.0f;
+    EXPECT_EQ(model.m_pConv->GetLastProductCode(), "P-100");
+    model.Arrive("PLAIN");                                   // no code: kept
+    EXPECT_EQ(model.m_pConv->GetLastBoxInfo(), "P-100");
 }

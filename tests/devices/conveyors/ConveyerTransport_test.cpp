@@ -265,3 +265,22 @@ TEST(CGLConveyer, DeletedLoadLeavesTheConveyorAndTheConveyorTakesItsLoadsAlong)
     model.m_doc.RemoveElement(pConv, 1);
     EXPECT_EQ(model.m_doc.GetElementCount(), 0u);   // B went with its conveyor
 }
+
+TEST(CGLConveyer, SectionModeHoldsTheLoadAtTheMiddleUntilTheNextElementHasRoomForIt)
+{
+    CConveyerModel model(0.05);
+    CGLConveyer* pConv = model.AddConveyer("C");
+    pConv->SetBoxCountFlg(1);   // one load at a time
+    pConv->m_bStopPoint = 1;
+    auto* pSink = model.Add(new CTestSink("SINK", 0.42f));   // less than 0.4 + 0.03
+    CConveyerModel::Link(pConv, pSink);
+    CTestLoad* pLoad = model.AddLoad("L");
+    pConv->AddBox(pLoad);
+    model.Step(60);
+    EXPECT_FLOAT_EQ(pLoad->m_fPositionX, 1.0f);   // waiting at the middle
+    EXPECT_FLOAT_EQ(pConv->GetFreeRoom(nullptr, nullptr), 0.0f);
+    pSink->m_fRoom = 0.43f;
+    model.Step(40);
+    EXPECT_TRUE(pConv->m_WorkList.empty());
+    ASSERT_EQ(pSink->m_Arrived.size(), 1u);
+}

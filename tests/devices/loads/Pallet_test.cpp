@@ -8,6 +8,7 @@
 #include "devices/loads/Box.h"
 #include "document/QoremuDoc.h"
 #include "elements/DummyBox.h"
+#include "elements/TypeDefaults.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 
 namespace
@@ -365,4 +366,29 @@ TEST_F(PalletTest, NewerRecordVersionIsRefused)
     EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CGLPallet)), CArchiveException);
     for (CObject* p : in.GetLoadedObjects())
         delete p;
+}
+
+TEST(CGLPalletDefaults, ProfileSectionWritesWholeColourComponentsAndReadsBack)
+{
+    RegisterAllClasses();
+    CTempFolder folder;
+    const std::string strProfile = folder.Write("qoremu.ini", "");
+    std::filesystem::remove(strProfile);
+    SetProfileFileName(strProfile);
+    {
+        CGLPallet pallet;   // the missing file is created with the current values
+    }
+    std::ifstream file(strProfile);
+    const std::string strText((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(strText.find("[Pallet]"), std::string::npos);
+    EXPECT_NE(strText.find("Color_1_Blue=76"), std::string::npos);   // 0.3 x 255 = 76.5
+    EXPECT_NE(strText.find("Form_1=1"), std::string::npos);
+    EXPECT_NE(strText.find("Limit=FALSE"), std::string::npos);
+    file.close();
+    folder.Write("qoremu.ini", "[Pallet]\nLimit=TRUE\nChildLength=0.450000\nForm_1=4\n");
+    CGLPallet pallet;
+    EXPECT_EQ(pallet.GetLimit(), 1);
+    EXPECT_FLOAT_EQ(pallet.GetChildLength(), 0.45f);
+    EXPECT_EQ(pallet.GetForm(), 3);
+    SetProfileFileName("");
 }

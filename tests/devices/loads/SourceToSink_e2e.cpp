@@ -3,11 +3,13 @@
 
 #include <set>
 
+#include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
+#include "elements/FlowLinks.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 
 TEST(SourceToSinkRun, OneHourOfBoxesIsMadeNamedAndRemoved)
@@ -71,4 +73,108 @@ TEST(SourceToSinkRun, FullPalletHoldsTheSourceBack)
     EXPECT_TRUE(pPallet->m_WorkList.empty());
     EXPECT_EQ(pSource->GetHeldBox(), nullptr);
     EXPECT_EQ(pSource->GetCurrentGenerationCount(), 0);
+}
+
+namespace
+{
+// Part source -> three straight conveyors of 2 m at 0.5 m/s -> sink.
+struct SConveyorLine
+{
+    CQoremuDoc doc;
+    CGLPartSource* pSource = nullptr;
+    std::vector<CGLConveyer*> aConveyors;
+    CGLPartSink* pSink = nullptr;
+
+    explicit SConveyorLine(double dStep)
+    {
+        PrepareRun(doc, dStep, dStep);
+        pSource = AddTo<CGLPartSource>(doc, "PART_SOURCE_", -1.0f);
+        CGLElement* pPrevious = pSource;
+        for (int i = 0; i < 3; ++i)
+        {
+            std::string strName;
+            const int nId = doc.NewElementName("STRAIGHT_CONVEYER_", strName);
+            auto* p = new CGLConveyer(2.0f * static_cast<float>(i), 0.0f, 0.0f, strName, nId, &doc);
+            p->SetSpeed(0.5f);
+            doc.AddElement(p, true);
+            ConnectElementsSimple(pPrevious, p, 0, 0);
+            aConveyors.push_back(p);
+            pPrevious = p;
+        }
+        pSink = AddTo<CGLPartSink>(doc, "PART_SINK_", 6.0f);
+        ConnectElementsSimple(pPrevious, pSink, 0, 0);
+    }
+    std::size_t OnConveyors() const
+    {
+        std::size_t n = 0;
+        for (CGLConveyer* p : aConveyors)
+            n += static_cast<std::size_t>(p->GetWorkCount());
+        return n;
+    }
+};
+}  // namespace
+
+TEST(SourceToConveyorRun, FirstBoxEntersTheLineInTheFourthSubStep)
+{
+    SConveyorLine line(0.3);
+    line.pSource->SetInterval(1.0f);
+    int nFirst = 0;
+    for (int n = 1; n <= 6 && nFirst == 0; ++n)
+    {
+        line.doc.SimulationStep();
+        if (line.OnConveyors() > 0)
+            nFirst = n;
+    }
+    EXPECT_EQ(nFirst, 4);
+    CGLElement* pBox = line.aConveyors.front()->m_WorkList.front();
+    EXPECT_EQ(pBox->GetName().rfind("BOX_", 0), 0u);
+    EXPECT_EQ(line.doc.FindElement(pBox->GetName()), pBox);
+    EXPECT_EQ(pBox->GetParentDevice(), line.aConveyors.front());
+}
+
+TEST(SourceToConveyorRun, BoxesTravelTheLineAndEveryBoxIsAccountedFor)
+{
+    SConveyorLine line(0.1);
+    line.pSource->SetInterval(2.0f);
+    line.pSink->SetInterval(1000.0f);   // keeps what arrives
+    for (int i = 0; i < 1200; ++i)      // 120 s
+        line.doc.SimulationStep();
+    const int nMade = line.pSource->GetCurrentGenerationCount();
+    EXPECT_GE(nMade, 55);
+    EXPECT_GT(line.pSink->GetAcceptedCount(), 40);
+    // Nothing lost: every box made is on a conveyor or at the sink.
+    EXPECT_EQ(static_cast<std::size_t>(nMade), line.OnConveyors() + line.pSink->m_WorkList.size());
+    for (CGLElement* p : line.pSink->m_WorkList)
+        EXPECT_EQ(line.doc.FindElement(p->GetName()), p);
+}
+
+TEST(SourceToConveyorRun, BackedUpLineReleasesByAddBoxInterval)
+{
+    // The sink refuses everything at first: the line fills and the source waits. Then the way
+    // opens; with AddBoxInterval 0 the time counted while blocked lets boxes follow one per step,
+    // with 1 the pace stays one box per interval.
+    std::vector<int> aAfterRelease;
+    for (int nAddBoxInterval : {0, 1})
+    {
+        SConveyorLine line(0.25);
+        line.pSource->SetInterval(1.0f);
+        line.pSource->SetAddBoxInterval(nAddBoxInterval);
+        line.pSink->SetLimit(1);
+        line.pSink->SetHeight(0.0f);   // no room at all
+        for (CGLConveyer* p : line.aConveyors)
+            p->SetSpeed(2.0f);         // the line itself is never the narrow point
+        for (int i = 0; i < 400; ++i)  // 100 s
+            line.doc.SimulationStep();
+        const int nBlocked = line.pSource->GetCurrentGenerationCount();
+        EXPECT_NE(line.pSource->GetHeldBox(), nullptr);
+        for (int i = 0; i < 40; ++i)   // 10 s more: still blocked, nothing made
+            line.doc.SimulationStep();
+        EXPECT_EQ(line.pSource->GetCurrentGenerationCount(), nBlocked);
+        line.pSink->SetLimit(0);
+        for (int i = 0; i < 40; ++i)   // 10 s open
+            line.doc.SimulationStep();
+        aAfterRelease.push_back(line.pSource->GetCurrentGenerationCount() - nBlocked);
+    }
+    EXPECT_GE(aAfterRelease[0], aAfterRelease[1] + 5) << aAfterRelease[0] << " vs " << aAfterRelease[1];
+    EXPECT_LE(aAfterRelease[1], 11);
 }
