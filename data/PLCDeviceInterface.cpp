@@ -1,5 +1,7 @@
 #include "data/PLCDeviceInterface.h"
 
+#include "data/DataRecords.h"
+
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
@@ -10,6 +12,7 @@ IMPLEMENT_SERIAL(CPLCDeviceInterface, CObject, 1)
 void RegisterDataClasses(CRuntimeRegistry& reg)
 {
     reg.Add<CPLCDeviceInterface>();
+    RegisterDataRecordClasses(reg);
 }
 
 namespace

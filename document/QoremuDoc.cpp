@@ -2,6 +2,7 @@
 
 #include "document/DocumentClients.h"
 #include "document/ViewHost.h"
+#include "document/ViewStateRecord.h"
 #include "elements/FlowLinks.h"
 #include "elements/GLElement.h"
 #include "elements/NamedConnections.h"
@@ -16,6 +17,7 @@ IMPLEMENT_SERIAL(CQoremuDoc, CObject, 1)
 void RegisterDocumentClasses(CRuntimeRegistry& reg)
 {
     reg.Add<CQoremuDoc>();
+    RegisterViewRecordClasses(reg);
 }
 
 namespace

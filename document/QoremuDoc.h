@@ -1,9 +1,11 @@
 #pragma once
 
+#include "document/DocumentRecord.h"
 #include "document/DocumentSettings.h"
 #include "document/ElementSlotList.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
+#include "kernel/RunContext.h"
 #include "platform/DateTime.h"
 #include "platform/Object.h"
 
@@ -26,7 +28,10 @@ class CGL3DSGraphic;
 // The document of one model: it owns every element, names and finds them, keeps the category
 // lists that the step walks, runs the simulation step by step and carries the services that
 // devices, views and commands call.
-class CQoremuDoc : public CObject, public CElementDocServices, public CElementRegistryServices
+class CQoremuDoc : public CObject,
+                   public CElementDocServices,
+                   public CElementRegistryServices,
+                   public CRunContext
 {
     DECLARE_SERIAL(CQoremuDoc)
 public:
@@ -56,6 +61,33 @@ public:
     virtual int CutLinksToOutside(CGLElement* pElement, const CElementList& kept,
                                   CElementList& touched);
     virtual void RemoveChildrenOf(CGLElement* pElement);
+
+    // ---- Model archive (QoremuDocArchive.cpp) ----
+    // Writes or reads the whole model by the archive's direction. Reading throws the archive's
+    // exception when the record before the element list is damaged; a damaged element list
+    // opens with what was read, after one message.
+    void Serialize(CArchive& ar) override;
+    // Reads a model into this (empty) document on a stack sized for deep chains of linked
+    // elements; false, with the document emptied again, when the archive refuses the bytes.
+    bool ReadModel(CArchive& ar, std::string* pError = nullptr);
+    void WriteModel(CArchive& ar);   // throws the archive's exception
+    // Opens a model file (or the built-in model while the application holds its bytes).
+    bool OnOpenDocument(const std::string& strPath);
+    // This edition never writes a model from the user's commands: saving reports that it is
+    // not supported and writes nothing; a new empty document cannot be made.
+    bool OnSaveDocument(const std::string& strPath);
+    bool OnNewDocument() { return false; }
+    // The player names its model after the program, whatever path it is given, and never adds
+    // it to the recently used files.
+    void SetPathName(const std::string& strPath, bool bAddToRecent);
+    // The bytes of the built-in model: while set, every open reads them whatever the path.
+    static void SetBuiltInModelBytes(const std::vector<unsigned char>* pBytes);
+    const std::vector<int>& GetUnderlayRebuildFlags() const { return m_aFloorSettingA; }
+    const std::vector<int>& GetUnderlayLayerMasks() const { return m_aFloorSettingC; }
+    CDocumentRecord& GetRecord() { return m_Record; }
+    const CDocumentRecord& GetRecord() const { return m_Record; }
+    const CElementList& GetAuxElementList() const { return m_AuxElementList; }
+    CElementList GetAnchorList() const { return m_AnchorList.ToVector(); }
 
     // ---- Hosts (set by the higher layers; null in headless runs) ----
     void SetViewHost(CDocViewHost* pHost) { m_pViewHost = pHost; }
@@ -128,7 +160,7 @@ public:
     // Command state of start/stop: checked while running, the text "停止" or "开始".
     std::string OnSimulationStartStopUpdate(bool& bChecked) const;
     void StartSimulation();
-    void StopSimulation(int bContinue, int nResultCode);
+    void StopSimulation(int bContinue, int nResultCode) override;
     bool IsRunning() const override { return m_bRunning != 0; }
     void OnSimulationReset();
     void ResetClock();
@@ -214,7 +246,7 @@ public:
     void RemoveAllCameras();
     const CElementList& GetCameraArray() const { return m_CameraArray; }
     int FloorOfHeight(double dHeight) const;
-    void ShowElementFloor(CGLElement* pElement);
+    void ShowElementFloor(CGLElement* pElement) override;
     void SetFloorElevations(const std::vector<double>& a);
     int GetFloorSetting(int nFloor) const;
     void SetFloorSettingA(int nFloor, int nValue);
@@ -250,7 +282,7 @@ public:
     void ForgetSharedGraphics(const std::vector<CGL3DSGraphic*>& graphics);
     const std::vector<CDXFFileEntry*>& GetDrawingSources() const { return m_DrawingSources; }
     const std::vector<CDXFDataEntry*>& GetDrawingTargets() const { return m_DrawingTargets; }
-    void RecordDeviceMessage(const std::string& strText)
+    void RecordDeviceMessage(const std::string& strText) override
     {
         if (m_bRecordDeviceMessages)
             m_strLastDeviceMessage = strText;
@@ -386,7 +418,7 @@ public:
     double GetMaxSubStep() const { return m_dMaxSubStep; }
     void OnChangeMaxSubStep();       // 33637
     void OnSetStartDate();           // 33663
-    CDateTime GetStartDate() const { return m_StartDate; }
+    CDateTime GetStartDate() const override { return m_StartDate; }
     CDateTime GetStartDay() const { return m_StartDay; }
     void OnToggleOption() { m_nOptionFlag = m_nOptionFlag ? 0 : 1; }   // 33699
     int  GetOptionFlag() const { return m_nOptionFlag; }
@@ -498,6 +530,16 @@ private:
     int m_bRedrawInterval = 0;
     float m_fRedrawInterval = 2.0f, m_fRedrawAccumulator = 0.0f;
     int m_bKeepDatabases = 0;
+
+    // Model archive
+    CDocumentRecord m_Record;
+    void ReadRecordBody(CArchive& ar, int nVer);
+    void WriteRecordBody(CArchive& ar);
+    void ReadFloorArrays(CArchive& ar);
+    void WriteFloorArrays(CArchive& ar);
+    void ReadElementList(CArchive& ar, int nVer);
+    void FinishLoad(CArchive& ar, bool bComplete);
+    void DiscardLoadedObjects(CArchive& ar);
 
     // Floors (the elevations above), grid, units, stereo presets and further settings
     std::vector<SFloorRecord> m_aFloors = std::vector<SFloorRecord>(4);

@@ -8,6 +8,7 @@ void RegisterGeometryClasses(CRuntimeRegistry& reg);
 void RegisterElementClasses(CRuntimeRegistry& reg);
 void RegisterKernelUtilClasses(CRuntimeRegistry& reg);
 void RegisterDocumentClasses(CRuntimeRegistry& reg);
+void RegisterWorkerClasses(CRuntimeRegistry& reg);
 void RegisterControlClasses(CRuntimeRegistry& reg);
 void RegisterDataClasses(CRuntimeRegistry& reg);
 void RegisterConveyorClasses(CRuntimeRegistry& reg);
@@ -23,6 +24,7 @@ void RegisterAllClasses()
     RegisterElementClasses(reg);
     RegisterKernelUtilClasses(reg);
     RegisterDocumentClasses(reg);
+    RegisterWorkerClasses(reg);
     RegisterDataClasses(reg);
     RegisterControlClasses(reg);
     RegisterConveyorClasses(reg);

@@ -43,10 +43,7 @@ void SerializeOwnedList(CArchive& ar, CObList& list)
         list.Serialize(ar);
         return;
     }
-    const std::size_t nBefore = list.GetCount();
-    list.Serialize(ar);
-    for (std::size_t i = nBefore; i < list.GetCount(); ++i)
-        ar.ClaimOwnership(list.GetAt(i));
+    ar.ReadOwnedObjectList(list.m_aObjects);
 }
 
 void SerializeOwnedMap(CArchive& ar, CMapStringToOb*& pMap)

@@ -117,14 +117,11 @@ void CDefaultDevice::Serialize(CArchive& ar)
     for (int nColumn = 0; nColumn < 3; ++nColumn)
         for (auto& aRow : m_nTable)
             Value(ar, aRow[nColumn]);
-    const std::size_t nBefore = m_EntryList.GetCount();
-    m_EntryList.Serialize(ar);
-    if (ar.IsLoading())
-    {
-        // The device owns its entries; an entry named twice would be deleted twice.
-        for (std::size_t i = nBefore; i < m_EntryList.GetCount(); ++i)
-            ar.ClaimOwnership(m_EntryList.GetAt(i));
-    }
+    // The device owns its entries; an entry named twice would be deleted twice.
+    if (ar.IsStoring())
+        m_EntryList.Serialize(ar);
+    else
+        ar.ReadOwnedObjectList(m_EntryList.m_aObjects);
 }
 
 CDefaultDevicesList::~CDefaultDevicesList()

@@ -1,5 +1,6 @@
 #include "elements/ElementRecord.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -239,21 +240,12 @@ void RecLink(CArchive& ar, CGLElement*& pLink, unsigned int nMask, unsigned int 
 void RecLinkInfoList(CArchive& ar, CLinkInfoList& list)
 {
     if (ar.IsStoring())
-    {
         ar.WriteObjectList(list);
-        return;
-    }
-    const std::size_t nBefore = list.size();
-    ar.ReadObjectList(list);
-    for (std::size_t i = nBefore; i < list.size(); ++i)
+    else
     {
-        if (list[i] == nullptr)
-        {
-            // The lists hold records only; an empty reference carries nothing.
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i--));
-            continue;
-        }
-        ar.ClaimOwnership(list[i]);
+        ar.ReadOwnedObjectList(list);
+        // The lists hold records only; an empty reference carries nothing.
+        list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
     }
 }
 

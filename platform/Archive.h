@@ -189,6 +189,22 @@ public:
             aObjects.push_back(static_cast<T*>(ReadObject(RUNTIME_CLASS(T))));
     }
 
+    // The same for a list that owns its objects: each object is claimed as it is read, before it
+    // joins the list, so a list never holds an object that another owner (or itself) holds.
+    template <class T>
+    void ReadOwnedObjectList(std::vector<T*>& aObjects)
+    {
+        const std::uint32_t nCount = ReadCount();
+        CheckCount(nCount, 2);
+        aObjects.reserve(aObjects.size() + nCount);
+        for (std::uint32_t i = 0; i < nCount; ++i)
+        {
+            T* pObject = static_cast<T*>(ReadObject(RUNTIME_CLASS(T)));
+            ClaimOwnership(pObject);
+            aObjects.push_back(pObject);
+        }
+    }
+
     // Value arrays: count, then the values back to back (std::int32_t, float or double).
     // Reading replaces the array's content.
     template <class T>

@@ -1,6 +1,7 @@
 #include "platform/ObList.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/Archive.h"
 
@@ -11,6 +12,7 @@ IMPLEMENT_SERIAL(CObList, CObject, 0)
 IMPLEMENT_SERIAL(CObArray, CObject, 0)
 IMPLEMENT_SERIAL(CStringList, CObject, 0)
 IMPLEMENT_SERIAL(CStringArray, CObject, 0)
+IMPLEMENT_SERIAL(CDWordArray, CObject, 0)
 IMPLEMENT_SERIAL(CMapStringToString, CObject, 0)
 IMPLEMENT_SERIAL(CMapStringToOb, CObject, 0)
 
@@ -104,6 +106,7 @@ void RegisterPlatformClasses(CRuntimeRegistry& reg)
     reg.Add<CStringArray>();
     reg.Add<CMapStringToString>();
     reg.Add<CMapStringToOb>();
+    reg.Add<CDWordArray>();
 }
 
 bool CObList::RemoveFirst(const CObject* pObject)
@@ -120,4 +123,61 @@ void DeleteObListObjects(CObList& list)
     for (CObject* pObject : list.m_aObjects)
         delete pObject;
     list.RemoveAll();
+}
+
+void CDWordArray::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring())
+    {
+        ar.WriteCount(static_cast<std::uint32_t>(m_aValues.size()));
+        for (std::uint32_t n : m_aValues)
+            ar << n;
+        return;
+    }
+    const std::uint32_t nCount = ar.ReadCount();
+    ar.CheckCount(nCount, 4);
+    m_aValues.resize(nCount);
+    for (std::uint32_t& n : m_aValues)
+        ar >> n;
+}
+
+namespace
+{
+// Every object of a tree once, parents before children.
+std::vector<CObject*> CollectTree(CObject* pRoot)
+{
+    std::vector<CObject*> aAll;
+    std::unordered_set<const CObject*> setSeen;
+    std::vector<CObject*> aStack{pRoot};
+    while (!aStack.empty())
+    {
+        CObject* p = aStack.back();
+        aStack.pop_back();
+        if (p == nullptr || !setSeen.insert(p).second)
+            continue;
+        aAll.push_back(p);
+        if (p->IsKindOf(RUNTIME_CLASS(CObList)))
+            for (CObject* pChild : static_cast<CObList*>(p)->m_aObjects)
+                aStack.push_back(pChild);
+        else if (p->IsKindOf(RUNTIME_CLASS(CObArray)))
+            for (CObject* pChild : static_cast<CObArray*>(p)->m_aObjects)
+                aStack.push_back(pChild);
+        else if (p->IsKindOf(RUNTIME_CLASS(CMapStringToOb)))
+            for (const auto& [strKey, pChild] : *static_cast<CMapStringToOb*>(p))
+                aStack.push_back(pChild);
+    }
+    return aAll;
+}
+} // namespace
+
+void ClaimObjectTree(CArchive& ar, const CObject* pRoot)
+{
+    for (CObject* p : CollectTree(const_cast<CObject*>(pRoot)))
+        ar.ClaimOwnership(p);
+}
+
+void DeleteObjectTree(CObject* pRoot)
+{
+    for (CObject* p : CollectTree(pRoot))
+        delete p;
 }

@@ -3,6 +3,7 @@
 #include "platform/Object.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -51,6 +52,16 @@ public:
     void Serialize(CArchive& ar) override;
 
     std::vector<CObject*> m_aObjects;
+};
+
+// A double-word array: count, then the 4-byte values.
+class CDWordArray : public CObject
+{
+    DECLARE_SERIAL(CDWordArray)
+public:
+    void Serialize(CArchive& ar) override;
+
+    std::vector<std::uint32_t> m_aValues;
 };
 
 // A string list: count, then the texts.
@@ -143,6 +154,12 @@ class CMapStringToOb : public CObject, public CInsertionOrderedMap<CObject*>
 public:
     void Serialize(CArchive& ar) override;
 };
+
+// Trees of containers that a record owns as a whole (maps of arrays of maps ...): claims every
+// object of the tree for its owner while loading, and deletes every object of the tree once.
+// Only the platform containers are walked into; cycles are followed once.
+void ClaimObjectTree(CArchive& ar, const CObject* pRoot);
+void DeleteObjectTree(CObject* pRoot);
 
 // Registers the container classes above.
 void RegisterPlatformClasses(CRuntimeRegistry& reg);

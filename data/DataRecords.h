@@ -1,0 +1,180 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "document/DocumentRecord.h"
+#include "kernel/TimerManager.h"
+#include "platform/DateTime.h"
+#include "platform/ObList.h"
+#include "platform/Object.h"
+
+// The document's databases and throughput recorder as the model archive carries them. They
+// keep every stored field and write it back; reading order files, product masters and ship
+// schedules and the figures of the throughput graph belong to their own classes' operations.
+
+class COrderFileDB : public CObject, public CDocumentOwnedRecord
+{
+    DECLARE_SERIAL(COrderFileDB)
+public:
+    COrderFileDB() = default;
+    ~COrderFileDB() override;
+    COrderFileDB(const COrderFileDB&) = delete;
+    COrderFileDB& operator=(const COrderFileDB&) = delete;
+
+    void Serialize(CArchive& ar) override;
+    void SetDocument(CQoremuDoc* pDocument) override { m_pDocument = pDocument; }
+    void Clear();
+
+    CQoremuDoc* m_pDocument = nullptr;
+    CMapStringToOb m_Files;         // key text -> owned order file
+    CMapStringToOb m_Index;         // order-file ID -> owned tree of progress maps
+    CObList m_InitializeFiles, m_ArrivalFiles, m_ShipmentFiles, m_InventoryFiles, m_OptionFiles;   // not owning
+    std::int32_t m_nVersion = 1;
+};
+
+class CProductMaster : public CObject
+{
+    DECLARE_SERIAL(CProductMaster)
+public:
+    void Serialize(CArchive& ar) override;
+
+    struct CLevel
+    {
+        float m_fLength = 0.0f, m_fWidth = 0.0f, m_fHeight = 0.0f, m_fVolume = 0.0f;
+        float m_fPickTime = 0.0f, m_fAssortTime = 0.0f, m_fPenaltyTime = 0.0f, m_fCheckTime = 0.0f;
+        std::int32_t m_nPieces = 0;
+        float m_fRed = 0.0f, m_fGreen = 0.0f, m_fBlue = 0.0f;
+        std::int32_t m_nFormId = 0;
+        std::int32_t m_nFormParam = 0;
+        std::string m_strFormFile;
+        std::vector<float> m_aFormOffsets;
+    };
+    CLevel m_Levels[3];
+    std::string m_strCategory;
+    std::int32_t m_nVersion = 4;
+};
+
+class CProductMasterDB : public CObject, public CDocumentOwnedRecord
+{
+    DECLARE_SERIAL(CProductMasterDB)
+public:
+    CProductMasterDB() = default;
+    ~CProductMasterDB() override;
+    CProductMasterDB(const CProductMasterDB&) = delete;
+    CProductMasterDB& operator=(const CProductMasterDB&) = delete;
+
+    void Serialize(CArchive& ar) override;
+    void SetDocument(CQoremuDoc* pDocument) override { m_pDocument = pDocument; }
+    void Clear();
+
+    CQoremuDoc* m_pDocument = nullptr;
+    CMapStringToOb m_Products;            // name -> owned CProductMaster
+    CProductMaster* m_pDefault = nullptr; // one of the products, or none
+    std::int32_t m_bLoaded = 0;
+    std::int32_t m_nVersion = 2;
+};
+
+// One truck of the ship schedule.
+class CTrackScheduleData : public CObject
+{
+    DECLARE_SERIAL(CTrackScheduleData)
+public:
+    CTrackScheduleData() = default;
+    ~CTrackScheduleData() override;
+    CTrackScheduleData(const CTrackScheduleData&) = delete;
+    CTrackScheduleData& operator=(const CTrackScheduleData&) = delete;
+    void Serialize(CArchive& ar) override;
+
+    std::string m_strRoute, m_strId, m_strBerth;
+    std::int32_t m_nFlags = 0;
+    CDateTime m_ShipTime;
+    std::vector<std::string> m_OrderFileIds;
+    CMapStringToOb m_Slips;   // route -> owned slip
+    std::int32_t m_nVersion = 1;
+};
+
+class CTrackInfoDB : public CObject, public CDocumentOwnedRecord
+{
+    DECLARE_SERIAL(CTrackInfoDB)
+public:
+    CTrackInfoDB() = default;
+    ~CTrackInfoDB() override;
+    CTrackInfoDB(const CTrackInfoDB&) = delete;
+    CTrackInfoDB& operator=(const CTrackInfoDB&) = delete;
+
+    void Serialize(CArchive& ar) override;
+    void SetDocument(CQoremuDoc* pDocument) override { m_pDocument = pDocument; }
+    void ClearSchedules();
+
+    CQoremuDoc* m_pDocument = nullptr;
+    std::vector<CTrackScheduleData*> m_Schedules;   // owned, in ship-time order
+    std::int32_t m_nVersion = 1;
+};
+
+class CThroughPutProductInfo : public CObject
+{
+    DECLARE_SERIAL(CThroughPutProductInfo)
+public:
+    void Serialize(CArchive& ar) override;
+    std::int32_t m_nCount = 0;
+    std::int32_t m_nVersion = 1;
+};
+
+class CThroughPutDeviceData : public CObject
+{
+    DECLARE_SERIAL(CThroughPutDeviceData)
+public:
+    CThroughPutDeviceData() = default;
+    ~CThroughPutDeviceData() override;
+    CThroughPutDeviceData(const CThroughPutDeviceData&) = delete;
+    CThroughPutDeviceData& operator=(const CThroughPutDeviceData&) = delete;
+    void Serialize(CArchive& ar) override;
+
+    std::vector<double> m_aReals = std::vector<double>(5, 0.0);
+    std::vector<std::uint32_t> m_aCounters = std::vector<std::uint32_t>(3, 0u);
+    CMapStringToOb m_Products;   // product name -> owned CThroughPutProductInfo
+    std::int32_t m_nVersion = 1;
+};
+
+class CThroughPutData : public CObject
+{
+    DECLARE_SERIAL(CThroughPutData)
+public:
+    CThroughPutData() = default;
+    ~CThroughPutData() override;
+    CThroughPutData(const CThroughPutData&) = delete;
+    CThroughPutData& operator=(const CThroughPutData&) = delete;
+    void Serialize(CArchive& ar) override;
+
+    CObject* m_pOwner = nullptr;   // never set; stored as no object
+    CDateTime m_Time;
+    CMapStringToOb m_Devices;      // device name -> owned CThroughPutDeviceData
+    std::int32_t m_nVersion = 1;
+};
+
+class CThroughPutRecorder : public CObject, public CDocumentOwnedRecord
+{
+    DECLARE_SERIAL(CThroughPutRecorder)
+public:
+    CThroughPutRecorder();
+    ~CThroughPutRecorder() override;
+    CThroughPutRecorder(const CThroughPutRecorder&) = delete;
+    CThroughPutRecorder& operator=(const CThroughPutRecorder&) = delete;
+
+    void Serialize(CArchive& ar) override;
+    void SetDocument(CQoremuDoc* pDocument) override { m_pDocument = pDocument; }
+    void Reset();
+
+    CQoremuDoc* m_pDocument = nullptr;
+    std::int32_t m_nFlag = 1;
+    CThroughPutData* m_pCurrent = nullptr;   // owned
+    CTimer m_Timer{300.0};
+    std::vector<std::string> m_DeviceNames;
+    std::vector<CThroughPutData*> m_Records;   // owned, in time order
+    std::int32_t m_nVersion = 1;
+};
+
+// Registers the record classes above (called from the folder's RegisterDataClasses).
+void RegisterDataRecordClasses(CRuntimeRegistry& reg);

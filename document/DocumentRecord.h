@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "elements/GLElement.h"
+
+class CDefaultDevicesList;
+class CObject;
+class CQoremuDoc;
+class CViewStateRecord;
+
+// Records of higher subsystems that the document owns and stores inside its own record (the
+// databases, the throughput recorder, the global variable table) learn their document here.
+class CDocumentOwnedRecord
+{
+public:
+    virtual ~CDocumentOwnedRecord() = default;
+    virtual void SetDocument(CQoremuDoc* pDocument) = 0;
+};
+
+// What the document's model record carries besides the registry, clock, floors, grid, units and
+// environment settings the document keeps itself: settings the record stores in their own order, the floors' drawing entries, the
+// stored view states and the records of other subsystems. Nothing here is interpreted by the
+// record; the environment sheet, the views and the devices read what they need.
+struct CDocumentRecord
+{
+    CDocumentRecord();
+    ~CDocumentRecord();
+    CDocumentRecord(const CDocumentRecord&) = delete;
+    CDocumentRecord& operator=(const CDocumentRecord&) = delete;
+
+    void DeleteDrawingEntries();
+    void DeleteViewStates();
+
+    int m_nVersionField = 40;        // the record version element records consult while they read
+    bool m_bHeaderPresent = true;
+
+    std::string m_strTimeText;       // "%H:%M:%S" of the simulated clock when written
+    std::string m_strRunTimeText;
+    int m_nShownFloor = 0;
+    std::vector<CObject*> m_aDrawingData;   // one drawing data entry per floor, owned
+    std::vector<CObject*> m_aDrawingFiles;  // one drawing file entry per floor, owned
+    std::string m_strDateText = "01/01/1998";
+    float m_fOldSettings[6] = {22.1f, 0.0f, 0.0f, 0.0f, 90.0f, 0.0f};
+    CElementList m_TranslationSources, m_TranslationTargets;
+    std::vector<float> m_aEnvFloats;
+    int m_nDocSetting = 0;
+    std::string m_strDeviceLibraryFolder;
+    std::vector<CViewStateRecord*> m_ViewStates;   // owned, until the views take them
+    CDefaultDevicesList* m_pDefaultDevices = nullptr;   // owned; only for the "TEVRA Project" code
+    float m_fSetting74 = 5.0f;
+    int m_nSetting75 = 0;
+    std::vector<std::pair<std::string, CElementList>> m_NamedLists;   // in insertion order
+    std::string m_strTexts[4];              // three texts of the document and a further one
+
+    // Owned records of other subsystems, created by class name (null when not registered).
+    std::unique_ptr<CObject> m_pGlobalVariables;   // CParametersOfILM
+    std::unique_ptr<CObject> m_pOrderFileDB;       // COrderFileDB
+    std::unique_ptr<CObject> m_pProductMasterDB;   // CProductMasterDB
+    std::unique_ptr<CObject> m_pTrackInfoDB;       // CTrackInfoDB
+    std::unique_ptr<CObject> m_pThroughPutRecorder;   // CThroughPutRecorder
+
+    // Legacy view lists of old files, kept for the views (objects owned here when no view takes
+    // them).
+    std::vector<CObject*> m_LegacyViewList1, m_LegacyViewList2;
+};

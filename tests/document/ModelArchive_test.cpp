@@ -1,0 +1,390 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "document/QoremuDoc.h"
+#include "document/ViewStateRecord.h"
+#include "elements/DeviceParm.h"
+#include "elements/GLElement.h"
+#include "elements/LinkInfo.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+#include "../support/ModelFixtures.h"
+
+namespace
+{
+using Bytes = std::vector<std::uint8_t>;
+
+// An element class that declares itself obsolete.
+class CTestObsoleteElement : public CGLElement
+{
+    DECLARE_SERIAL(CTestObsoleteElement)
+public:
+    bool IsObsolete() override { return true; }
+};
+IMPLEMENT_SERIAL(CTestObsoleteElement, CGLElement, VERSIONABLE_SCHEMA | 1)
+
+class ModelArchiveTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterAllClasses();
+        CRuntimeRegistry::Global().Add<CTestObsoleteElement>();
+    }
+
+    static SFixtureModel ThreeElements(int nVersion)
+    {
+        SFixtureModel model;
+        model.m_nVersion = nVersion;
+        for (int i = 1; i <= 3; ++i)
+        {
+            SFixtureElement e;
+            e.m_strName = "CONVEYER_" + std::to_string(i);
+            e.m_nId = i;
+            e.m_fPositionX = static_cast<float>(i);
+            model.m_Elements.push_back(e);
+        }
+        return model;
+    }
+
+    static Bytes Write(CQoremuDoc& doc)
+    {
+        CArchive out;
+        doc.WriteModel(out);
+        return out.GetBuffer();
+    }
+
+    static bool Read(CQoremuDoc& doc, const Bytes& bytes, std::string* pError = nullptr)
+    {
+        CArchive in(bytes);
+        return doc.ReadModel(in, pError);
+    }
+
+    CScopedMessageRecorder m_messages;
+};
+
+// Where two archives first differ (their common length when one is the other's start), so a
+// failed comparison names the byte rather than printing both archives.
+std::size_t FirstDifference(const Bytes& a, const Bytes& b)
+{
+    std::size_t n = 0;
+    while (n < a.size() && n < b.size() && a[n] == b[n])
+        ++n;
+    return n == a.size() && n == b.size() ? std::string::npos : n;
+}
+
+CGLElement* Named(const CQoremuDoc& doc, const std::string& strName)
+{
+    for (CGLElement* p : doc.GetElements())
+        if (p->m_strName == strName)
+            return p;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(ModelArchiveTest, OldVersionsReadWithAbsentFieldsAtDefaults)
+{
+    struct
+    {
+        int nVersion;
+        double dGrid;
+        double dMaxSubStep;
+        int nEndTime;
+        unsigned int nLayers;
+        int nUndoDepth;
+        double dFloor0SizeX;
+        bool bLibraryRead;
+    } const aCases[] = {
+        {18, 8.0, 0.25, 7200, 3, 100, 40.0, false},   // grid as float, old floor table
+        {25, 8.0, 0.25, 7200, 3, 50, 50.0, false},
+        {30, 8.0, 0.25, 7200, 3, 50, 50.0, true},     // legacy view lists after the elements
+        {40, 8.0, 0.25, 7200, 1, 50, 50.0, true},     // no layer mask any more
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nVersion);
+        CQoremuDoc doc;
+        SFixtureModel model = ThreeElements(c.nVersion);
+        model.m_aRebuildFlags = {0, 0, 1, 0};
+        ASSERT_TRUE(Read(doc, WriteModelFixture(model)));
+        EXPECT_EQ(doc.GetElementCount(), 3u);
+        EXPECT_EQ(doc.GetLoadedVersion(), c.nVersion);
+        const CDocumentRecord& r = doc.GetRecord();
+        EXPECT_DOUBLE_EQ(doc.GetGrid().m_dSpacing, c.dGrid);
+        EXPECT_EQ(doc.GetEndTime(), c.nEndTime);
+        EXPECT_EQ(doc.GetActiveLayers(), c.nLayers);
+        EXPECT_EQ(doc.IsUndoEnabled(), true);
+        EXPECT_DOUBLE_EQ(doc.GetFloorRecord(0)->m_dSizeX, c.dFloor0SizeX);
+        EXPECT_EQ(r.m_strDeviceLibraryFolder == "C:\\Library\\", c.bLibraryRead);
+        // Every underlay is rebuilt at its first draw, whatever the file said.
+        EXPECT_EQ(doc.GetUnderlayRebuildFlags(), (std::vector<int>{1, 1, 1, 1}));
+        EXPECT_EQ(doc.GetUnderlayLayerMasks(), (std::vector<int>{255, 255, 255, 255}));
+        EXPECT_TRUE(m_messages.GetMessages().empty());
+    }
+    // The second record of the old floor table carries a word more; the floats around it land
+    // in their own fields.
+    CQoremuDoc doc;
+    ASSERT_TRUE(Read(doc, WriteModelFixture(ThreeElements(18))));
+    for (int i = 0; i < 4; ++i)
+    {
+        const SFloorRecord* pFloor = doc.GetFloorRecord(i);
+        EXPECT_DOUBLE_EQ(pFloor->m_dSizeX, 40.0 + i);
+        EXPECT_DOUBLE_EQ(pFloor->m_dOffsetX, 1.0);
+        EXPECT_DOUBLE_EQ(pFloor->m_dOffsetZ, 2.0);
+        EXPECT_EQ(pFloor->m_bPlate, i);
+        EXPECT_DOUBLE_EQ(doc.GetFloorElevation(i), 3.0 * i);
+    }
+}
+
+TEST_F(ModelArchiveTest, CurrentVersionWritesBackByteIdenticalWithOrWithoutHeader)
+{
+    SFixtureModel model = ThreeElements(40);
+    model.m_bSelectFirst = true;
+    const Bytes withHeader = WriteModelFixture(model);
+    model.m_bHeader = false;
+    const Bytes withoutHeader = WriteModelFixture(model);
+    ASSERT_EQ(withHeader.size(), withoutHeader.size() + 16);
+    for (const Bytes* pBytes : {&withHeader, &withoutHeader})
+    {
+        CQoremuDoc doc;
+        ASSERT_TRUE(Read(doc, *pBytes));
+        EXPECT_EQ(doc.GetRecord().m_bHeaderPresent, pBytes == &withHeader);
+        EXPECT_EQ(FirstDifference(Write(doc), withHeader), std::string::npos);
+    }
+}
+
+TEST_F(ModelArchiveTest, VersionAboveFortyIsRefusedWithBadIndex)
+{
+    Bytes bytes = WriteModelFixture(ThreeElements(40));
+    bytes[16] = 41;
+    CQoremuDoc doc;
+    CArchive in(bytes);
+    try
+    {
+        doc.Serialize(in);
+        FAIL() << "version 41 was read";
+    }
+    catch (const CArchiveException& e)
+    {
+        EXPECT_EQ(e.m_cause, CArchiveException::badIndex);
+    }
+    EXPECT_EQ(doc.GetElementCount(), 0u);
+}
+
+TEST_F(ModelArchiveTest, SelectedElementIsCreatedOnceAndCounterAddsSavedCounter)
+{
+    SFixtureModel model = ThreeElements(40);
+    model.m_bSelectFirst = true;
+    model.m_nSavedCounter = 7;
+    CQoremuDoc doc;
+    doc.SetElementIdCounter(5);
+    ASSERT_TRUE(Read(doc, WriteModelFixture(model)));
+    EXPECT_EQ(doc.GetElementIdCounter(), 12);
+    ASSERT_EQ(doc.GetElementCount(), 3u);
+    ASSERT_EQ(doc.GetSelectionList().size(), 1u);
+    EXPECT_EQ(doc.GetSelectionList().front(), Named(doc, "CONVEYER_1"));
+}
+
+TEST_F(ModelArchiveTest, BrokenElementListOpensWithElementsReadSoFarAfterOneMessage)
+{
+    const Bytes whole = WriteModelFixture(ThreeElements(40));
+    // Cut inside the last element's record.
+    const Bytes cut(whole.begin(), whole.end() - 40);
+    CQoremuDoc doc;
+    ASSERT_TRUE(Read(doc, cut));
+    EXPECT_EQ(doc.GetElementCount(), 2u);
+    ASSERT_EQ(m_messages.GetCount(), 1u);
+    EXPECT_TRUE(m_messages.Contains("ends early"));
+}
+
+TEST_F(ModelArchiveTest, TwoObsoleteElementsGiveOneMessageAndTwoRemovals)
+{
+    CQoremuDoc source;
+    for (int i = 1; i <= 3; ++i)
+    {
+        CGLElement* p = i == 2 ? new CGLElement : new CTestObsoleteElement;
+        p->m_strName = "E" + std::to_string(i);
+        p->m_nId = i;
+        source.AddElement(p, true);
+    }
+    CQoremuDoc doc;
+    ASSERT_TRUE(Read(doc, Write(source)));
+    EXPECT_EQ(doc.GetElementCount(), 1u);
+    EXPECT_NE(Named(doc, "E2"), nullptr);
+    ASSERT_EQ(m_messages.GetCount(), 1u);
+    EXPECT_EQ(m_messages.GetMessages()[0].m_strText, "Obsolute Device is found!\nDelete Device");
+}
+
+TEST_F(ModelArchiveTest, OrphansAreDeletedSilently)
+{
+    CQoremuDoc source;
+    auto* pHolder = new CGLElement;   // written inside the load's record, never in the list
+    pHolder->m_strName = "GONE";
+    auto* pLoad = new CGLElement;
+    pLoad->m_strName = "LOAD";
+    pLoad->m_pParentDevice = pHolder;
+    auto* pKept = new CGLElement;
+    pKept->m_strName = "KEPT";
+    source.AddElement(pLoad, true);
+    source.AddElement(pKept, true);
+    const Bytes bytes = Write(source);
+    pLoad->m_pParentDevice = nullptr;
+    delete pHolder;
+
+    CQoremuDoc doc;
+    ASSERT_TRUE(Read(doc, bytes));
+    EXPECT_EQ(doc.GetElementCount(), 1u);
+    EXPECT_NE(Named(doc, "KEPT"), nullptr);
+    EXPECT_TRUE(m_messages.GetMessages().empty());
+}
+
+TEST_F(ModelArchiveTest, DefaultDeviceListOnlyUnderItsModelCode)
+{
+    SFixtureModel model = ThreeElements(40);
+    model.m_strModelCode = "TEVRA Project";
+    model.m_bDefaultDevices = true;
+    const Bytes tevra = WriteModelFixture(model);
+    CQoremuDoc doc;
+    ASSERT_TRUE(Read(doc, tevra));
+    ASSERT_NE(doc.GetRecord().m_pDefaultDevices, nullptr);
+    EXPECT_EQ(doc.GetRecord().m_pDefaultDevices->m_strText[5], "list text 6");
+    EXPECT_EQ(FirstDifference(Write(doc), tevra), std::string::npos);
+
+    // Under another code the list is neither read nor written, even when the document holds one.
+    const Bytes plain = WriteModelFixture(ThreeElements(40));
+    CQoremuDoc other;
+    ASSERT_TRUE(Read(other, plain));
+    other.GetRecord().m_pDefaultDevices = new CDefaultDevicesList;
+    EXPECT_EQ(FirstDifference(Write(other), plain), std::string::npos);
+}
+
+TEST_F(ModelArchiveTest, LongChainOfLinkedConveyorsWritesAndLoads)
+{
+    constexpr int CHAIN = 20000;
+    CQoremuDoc source;
+    CGLElement* pPrevious = nullptr;
+    for (int i = 0; i < CHAIN; ++i)
+    {
+        auto* p = new CGLElement;
+        p->m_strName = "CONVEYER_" + std::to_string(i);
+        p->m_nId = i + 1;
+        if (pPrevious != nullptr)
+        {
+            pPrevious->m_pNextDevice = p;
+            p->m_pPreviousDevice = pPrevious;
+        }
+        source.AddElement(p, true);
+        pPrevious = p;
+    }
+    const Bytes bytes = Write(source);
+    CQoremuDoc doc;
+    std::string strError;
+    ASSERT_TRUE(Read(doc, bytes, &strError)) << strError;
+    ASSERT_EQ(doc.GetElementCount(), static_cast<std::size_t>(CHAIN));
+    int nLength = 1;
+    for (CGLElement* p = Named(doc, "CONVEYER_0"); p->m_pNextDevice != nullptr; p = p->m_pNextDevice)
+    {
+        ASSERT_EQ(p->m_pNextDevice->m_pPreviousDevice, p);
+        ++nLength;
+    }
+    EXPECT_EQ(nLength, CHAIN);
+    EXPECT_EQ(FirstDifference(Write(doc), bytes), std::string::npos);
+}
+
+TEST_F(ModelArchiveTest, DamagedArchivesAreRefusedWithoutCrash)
+{
+    SFixtureModel model = ThreeElements(40);
+    model.m_bSelectFirst = true;
+    const Bytes good = WriteModelFixture(model);
+    // The selection list starts after header, version .. stereo presets: find it by writing a
+    // fixture without elements selected and comparing.
+    SFixtureModel unselected = ThreeElements(40);
+    const Bytes plain = WriteModelFixture(unselected);
+    std::size_t nAt = 0;
+    while (good[nAt] == plain[nAt])
+        ++nAt;
+    // nAt is the selection list's count word (1 in good, 0 in plain).
+    auto patched = [&](const Bytes& tail) {
+        Bytes bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(nAt));
+        bytes.insert(bytes.end(), tail.begin(), tail.end());
+        bytes.insert(bytes.end(), good.begin() + static_cast<std::ptrdiff_t>(nAt), good.end());
+        return bytes;
+    };
+    struct
+    {
+        const char* pszName;
+        Bytes bytes;
+    } const aCases[] = {
+        {"huge count", patched({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F})},
+        {"wrong class", patched({0x01, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00, 'C', 'O', 'b', 'L', 'i', 's', 't', 0x00, 0x00})},
+        {"reference to an object not yet read", patched({0x01, 0x00, 0x05, 0x00})},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CQoremuDoc doc;
+        std::string strError;
+        EXPECT_FALSE(Read(doc, c.bytes, &strError));
+        EXPECT_FALSE(strError.empty());
+        EXPECT_EQ(doc.GetElementCount(), 0u);
+        EXPECT_TRUE(doc.GetSelectionList().empty());
+    }
+    // Cut at every byte: refused, or opened with the elements before the cut; never a crash.
+    for (std::size_t n = 0; n < good.size(); ++n)
+    {
+        CQoremuDoc doc;
+        const Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
+        if (Read(doc, cut))
+        {
+            EXPECT_LT(doc.GetElementCount(), 3u);
+        }
+    }
+}
+
+TEST_F(ModelArchiveTest, PartialLoadClearsLinksToElementsOutsideTheModel)
+{
+    CQoremuDoc source;
+    auto* pFirst = new CGLElement;
+    pFirst->m_strName = "FIRST";
+    auto* pSecond = new CGLElement;
+    pSecond->m_strName = "SECOND";
+    pFirst->m_pNextDevice = pSecond;
+    pSecond->m_pPreviousDevice = pFirst;
+    pFirst->m_ConnectionList.push_back(new CLinkInfo("ControlConnect1", pSecond));
+    pSecond->m_IncomingConnectionList.push_back(new CLinkInfo("ControlConnect1", pFirst));
+    source.AddElement(pFirst, true);
+    source.AddElement(pSecond, true);
+    const Bytes whole = Write(source);
+    // The second element's record is nested in the first's; its list entry is the last word.
+    const Bytes cut(whole.begin(), whole.end() - 1);
+    CQoremuDoc doc;
+    ASSERT_TRUE(Read(doc, cut));
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    CGLElement* p = Named(doc, "FIRST");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->m_pNextDevice, nullptr);
+    EXPECT_TRUE(p->m_ConnectionList.empty());
+    EXPECT_EQ(m_messages.GetCount(), 1u);
+}
+
+TEST_F(ModelArchiveTest, SavingReportsNotSupportedAndNewDocumentFails)
+{
+    CQoremuDoc doc;
+    EXPECT_FALSE(doc.OnSaveDocument("/nonexistent/model.emu"));
+    EXPECT_EQ(m_messages.GetCount(), 1u);
+    EXPECT_FALSE(doc.OnNewDocument());
+}
+
+TEST_F(ModelArchiveTest, OpenReadsTheBuiltInModelWhateverThePath)
+{
+    const std::vector<unsigned char> bytes = WriteModelFixture(ThreeElements(40));
+    CQoremuDoc::SetBuiltInModelBytes(&bytes);
+    CQoremuDoc doc;
+    const bool bOpened = doc.OnOpenDocument("/no/such/file.emu");
+    CQoremuDoc::SetBuiltInModelBytes(nullptr);
+    EXPECT_TRUE(bOpened);
+    EXPECT_EQ(doc.GetElementCount(), 3u);
+}

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "dxf/DXFDataEntry.h"
+#include "platform/Archive.h"
+#include "platform/ObList.h"
+
+namespace
+{
+class DXFDataEntryTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { RegisterAllClasses(); }
+};
+
+using Bytes = std::vector<std::uint8_t>;
+} // namespace
+
+TEST_F(DXFDataEntryTest, FullEntryReadsBackWithSharedObjectsAndTheSameBytes)
+{
+    CDXFDataEntry entry;
+    entry.m_strFileName = "plan.dxf";
+    entry.m_bActive = 1;
+    entry.m_fOffsetZ = 2.5f;
+    entry.m_fLTScale = 0.5f;
+    entry.m_pLayerMap = new CMapStringToOb;
+    auto* pLayer = new CStringList;   // any registered record stands in for a layer here
+    pLayer->m_aTexts = {"layer 0"};
+    entry.m_pLayerMap->SetAt("0", pLayer);
+    entry.m_arrLayers.m_aObjects = {pLayer};
+    entry.m_arrLTypes.m_aObjects.assign(6, nullptr);
+    entry.m_listTexts.AddTail(new CStringList);
+    CArchive out;
+    out.WriteObject(&entry);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CDXFDataEntry> p(static_cast<CDXFDataEntry*>(in.ReadObject(RUNTIME_CLASS(CDXFDataEntry))));
+    EXPECT_EQ(p->m_strFileName, "plan.dxf");
+    EXPECT_FLOAT_EQ(p->m_fOffsetZ, 2.5f);
+    EXPECT_EQ(p->m_pStyleMap, nullptr);
+    ASSERT_NE(p->m_pLayerMap, nullptr);
+    EXPECT_EQ(*p->m_pLayerMap->Find("0"), p->m_arrLayers.m_aObjects.at(0));   // one object
+    EXPECT_EQ(p->m_arrLTypes.m_aObjects.size(), 6u);
+    EXPECT_EQ(p->m_nLTypeCount, 6);
+    CArchive again;
+    again.WriteObject(p.get());
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+}
+
+TEST_F(DXFDataEntryTest, OlderStoredVersionsReadTheirFieldsOnly)
+{
+    struct
+    {
+        std::int32_t nVersion;
+        bool bTables;
+    } const aCases[] = {{1, false}, {2, true}, {10000, true}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nVersion);
+        CArchive out;
+        out << c.nVersion << std::int32_t(1) << 2.0f << 1.0f << 1.0f << 1.0f << std::string("old.dxf");
+        if (c.bTables)
+        {
+            out << std::uint16_t(0);   // block map
+            out.WriteCount(0);
+            out.WriteCount(0);
+            out << std::uint16_t(0) << std::uint16_t(0);   // style and layer maps
+            for (int i = 0; i < 4; ++i)
+                out.WriteCount(0);   // multi-line texts, layers, styles, dimensions
+        }
+        out.WriteCount(0);   // entity groups
+        CArchive in(out.GetBuffer());
+        CDXFDataEntry entry;
+        entry.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(entry.m_nVersion, 4);
+        EXPECT_FLOAT_EQ(entry.m_fFactor1, 2.0f);
+        EXPECT_FLOAT_EQ(entry.m_fLTScale, 1.0f);
+        EXPECT_EQ(entry.m_strFileName, "old.dxf");
+    }
+}
+
+TEST_F(DXFDataEntryTest, FileEntryOfVersionOneKeepsItsSixLists)
+{
+    CArchive out;
+    out << std::int32_t(1);
+    for (int i = 0; i < 6; ++i)
+    {
+        out.WriteCount(i == 0 ? 1 : 0);
+        if (i == 0)
+        {
+            CStringList texts;
+            out.WriteObject(&texts);
+        }
+    }
+    CArchive in(out.GetBuffer());
+    CDXFFileEntry entry;
+    entry.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(entry.m_listLegacy4.GetCount(), 1u);   // the first list stored is the fourth
+    CArchive current;
+    entry.Serialize(current);
+    EXPECT_EQ(current.GetBuffer().size(), 4u);
+}
+
+TEST_F(DXFDataEntryTest, OneObjectInTwoOwningListsIsRefused)
+{
+    CDXFDataEntry entry;
+    auto* pText = new CStringList;
+    entry.m_listTexts.AddTail(pText);
+    entry.m_listMTexts.AddTail(pText);
+    CArchive out;
+    out.WriteObject(&entry);
+    entry.m_listMTexts.RemoveAll();   // the test's entry must not delete it twice either
+    CArchive in(out.GetBuffer());
+    try
+    {
+        in.ReadObject(RUNTIME_CLASS(CDXFDataEntry));
+        FAIL();
+    }
+    catch (const CArchiveException& e)
+    {
+        EXPECT_EQ(e.m_cause, CArchiveException::badIndex);
+    }
+    for (CObject* p : in.GetLoadedObjects())
+        if (!in.IsClaimed(p))
+            delete p;   // the entry; it deletes the text it owns
+}

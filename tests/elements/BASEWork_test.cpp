@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dxf/DXFDataEntry.h"
+#include "elements/BASEWork.h"
+#include "elements/ElementRecord.h"
+#include "platform/Archive.h"
+#include "../support/ModelFixtures.h"
+
+namespace
+{
+class BASEWorkTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { RegisterAllClasses(); }
+};
+
+CBASEWork* ReadLoad(CArchive& in)
+{
+    return static_cast<CBASEWork*>(in.ReadObject(RUNTIME_CLASS(CBASEWork)));
+}
+} // namespace
+
+TEST_F(BASEWorkTest, OldLoadRecordsReadWithDefaultsAndWriteBackInTheCurrentForm)
+{
+    struct
+    {
+        int nVersion;
+        int nDepalletize;
+        const char* pszCurrentLocation;
+    } const aCases[] = {
+        {1, 0, ""},         // no depalletize count, no shape, no locations
+        {3, 7, ""},         // shape fields, still no locations
+        {4, 7, "HOLDER"},   // one location text: the current location
+        {5, 7, "HOLDER"},   // the location array
+        {6, 7, "HOLDER"},   // named parameters
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nVersion);
+        CFixtureWriter w;
+        w.BeginObject("CBASEWork");
+        WriteElementRecord(w, 30, SFixtureElement());
+        WriteLoadRecord(w, c.nVersion, SFixtureLoad());
+        CArchive in(w.Bytes());
+        CBASEWork* p = ReadLoad(in);
+        EXPECT_EQ(p->m_strBatchID, "BATCH");
+        EXPECT_EQ(p->m_nDepalletizeCount, c.nDepalletize);
+        ASSERT_EQ(p->m_Locations.size(), 2u);
+        EXPECT_EQ(p->GetCurrentLocation(), c.pszCurrentLocation);
+        EXPECT_EQ(p->m_Locations[1], "");
+        EXPECT_FLOAT_EQ(p->m_fShapeScaleY, 1.0f);
+        std::string strMemo;
+        EXPECT_TRUE(p->AccessMemo(0, "memo", strMemo));
+        EXPECT_EQ(strMemo, "value");
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+
+        // Written back: the version-6 form, which reads back to the same load.
+        CArchive out;
+        out.WriteObject(p);
+        CFixtureWriter current;
+        current.BeginObject("CBASEWork");
+        WriteElementRecord(current, 30, SFixtureElement());
+        SFixtureLoad load;
+        load.m_strLocation = c.pszCurrentLocation;
+        load.m_nDepalletize = c.nDepalletize;
+        WriteLoadRecord(current, 6, load);
+        EXPECT_EQ(out.GetBuffer(), current.Bytes());
+        delete p;
+    }
+}
+
+TEST_F(BASEWorkTest, NamedParametersAndTraceCodesRoundTrip)
+{
+    CBASEWork load;
+    load.SetParamInt("count", 3);
+    load.SetParamString("text", "テキスト");
+    load.SetAttributeText("T1");
+    load.SetAttributeText("T2");
+    CArchive out;
+    out.WriteObject(&load);
+    CArchive in(out.GetBuffer());
+    CBASEWork* p = ReadLoad(in);
+    int n = 0;
+    EXPECT_TRUE(p->GetParamInt("count", n));
+    EXPECT_EQ(n, 3);
+    std::string str;
+    EXPECT_TRUE(p->GetParamString("text", str));
+    EXPECT_EQ(str, "テキスト");
+    EXPECT_EQ(p->GetAttributesText(), "T1;T2;");
+    EXPECT_FALSE(p->RemoveParam("missing"));
+    CArchive again;
+    again.WriteObject(p);
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+    delete p;
+}
+
+TEST_F(BASEWorkTest, WriteLoadRecordIsForStoringOnly)
+{
+    CBASEWork load;
+    CArchive out;
+    load.WriteLoadRecord(out);
+    CArchive in(out.GetBuffer());
+    CBASEWork other;
+#ifdef NDEBUG
+    EXPECT_THROW(other.WriteLoadRecord(in), CArchiveException);
+#endif
+    EXPECT_EQ(in.GetPosition(), 0u);
+}
+
+TEST_F(BASEWorkTest, DestructionKeepsItsOwnDrawingAndGivesBackABorrowedOne)
+{
+    // Nothing borrowed: the load's own drawing is deleted with it, not dropped or leaked.
+    auto* pOwn = new CBASEWork;
+    pOwn->m_pDXFData = new CDXFDataEntry;
+    pOwn->m_pDXFData->m_bActive = 1;
+    pOwn->m_pDXFFile = new CDXFFileEntry;
+    delete pOwn;
+
+    // A borrowed drawing goes back to its owner untouched.
+    CDXFDataEntry borrowedData;
+    borrowedData.m_bActive = 1;
+    CDXFFileEntry borrowedFile;
+    auto* pLoad = new CBASEWork;
+    auto* pOwnData = new CDXFDataEntry;
+    pLoad->m_pDXFData = pOwnData;
+    pLoad->SwapDrawingPair(&borrowedFile, &borrowedData, true);
+    EXPECT_EQ(pLoad->m_pDXFData, &borrowedData);
+    EXPECT_EQ(pLoad->m_pSavedDXFData, pOwnData);
+    delete pLoad;   // deletes its own data entry only
+    EXPECT_EQ(borrowedData.m_bActive, 1);
+}
+
+TEST_F(BASEWorkTest, BranchMarksAndLocationsFollowTheirRules)
+{
+    CBASEWork load;
+    load.SetBranchCode("0001");
+    EXPECT_TRUE(load.AreMarksComplete(5, 9));    // beyond the text: nothing to examine
+    EXPECT_FALSE(load.AreMarksComplete(3, 2));   // whole text
+    EXPECT_TRUE(load.AreMarksComplete(1, 3));
+    EXPECT_EQ(load.SetMark(3), 1);
+    EXPECT_TRUE(load.AreMarksComplete(0, 0));
+
+    CBASEWork pallet;
+    auto* pBox = new CBASEWork;
+    pallet.m_WorkList.push_back(pBox);
+    pallet.SetCurrentLocation("CONVEYER_1");
+    EXPECT_EQ(pBox->GetCurrentLocation(), "CONVEYER_1");
+    pallet.m_WorkList.clear();
+    delete pBox;
+
+    CBASEWork target;
+    target.m_strGroup = "KEEP";
+    load.m_strGroup = "OTHER";
+    load.CopyTo(&target);
+    EXPECT_EQ(target.m_strGroup, "KEEP");
+    EXPECT_EQ(target.GetBranchCode(), "0000");
+}

@@ -1,0 +1,363 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dxf/DXFDataEntry.h"
+#include "elements/ArchiveFunctions.h"
+#include "elements/ElementRecord.h"
+#include "elements/GLElement.h"
+#include "elements/LinkInfo.h"
+#include "elements/TEVRADeviceInfo.h"
+#include "platform/Archive.h"
+#include "platform/ObList.h"
+#include "platform/Paths.h"
+#include "../support/ModelFixtures.h"
+
+namespace
+{
+using Bytes = std::vector<std::uint8_t>;
+
+class ElementRecordTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { RegisterAllClasses(); }
+};
+
+// Deletes what a test archive made, elements last-made first.
+struct CLoaded
+{
+    CArchive& ar;
+    ~CLoaded()
+    {
+        std::vector<CObject*> a = ar.GetLoadedObjects();
+        for (auto it = a.rbegin(); it != a.rend(); ++it)
+        {
+            if (!ar.IsClaimed(*it))
+            {
+                if ((*it)->IsKindOf(RUNTIME_CLASS(CGLElement)))
+                {
+                    auto* p = static_cast<CGLElement*>(*it);
+                    p->m_pNextDevice = p->m_pPreviousDevice = p->m_pParentDevice = nullptr;
+                    for (CLinkInfo* pInfo : p->m_ConnectionList)
+                        pInfo->m_pElement = nullptr;
+                }
+            }
+        }
+        for (CObject* p : a)
+            if (!ar.IsClaimed(p))
+                delete p;
+    }
+};
+
+// An element with a distinct value in every item the record stores.
+void FillEverything(CGLElement& e, CGLElement& partner)
+{
+    e.m_strName = "FULL";
+    e.m_strBarCode = "バーコード";
+    e.m_strDestination = "DEST";
+    e.m_strPreviousName = "PREV";
+    e.m_strExtraText = "extra";
+    e.m_nLinkWord = 1;
+    e.m_bLock = 1;
+    e.m_nSavedWord2 = 3;
+    e.m_nDoubleMode = 2;
+    e.m_bVisible = 0;
+    e.m_nShowMark2 = 0;
+    e.m_fColor1R = 0.1f;
+    e.m_fColor2G = 0.2f;
+    e.m_fColor3B = 0.3f;
+    e.m_fFloorValue = 4.0f;
+    e.m_fRoomLength = 5.0f;
+    e.m_fSpeed = 1.25f;
+    e.m_fCycleTime = 7.0f;
+    e.m_fAux3 = 8.0f;
+    e.m_fOriginY = 9.0f;
+    e.m_nId = 123;
+    e.m_nPreviousId = 122;
+    e.m_nBank = 1;
+    e.m_nBay = 2;
+    e.m_nLevel = 3;
+    e.m_nForm = 4;
+    e.m_nFloor = 1;
+    e.m_nLayers = 0x81;
+    e.m_bPower = 0;
+    e.m_fPositionX = 10.0f;
+    e.m_fRotationZ = 45.0f;
+    e.m_fPositionY = -3.0f;
+    e.m_fBoxMax[2] = 2.0f;
+    e.m_nPairTable[5][1] = 66;
+    e.m_fSavedFloats[1] = 0.5f;
+    e.m_nMaxOfAccess = 2;
+    e.m_fScale = 2.0f;
+    e.m_fXScale = 3.0f;
+    e.m_fDXFOffsetZ = 0.75f;
+    e.m_fAlphaValue = 0.5f;
+    e.m_nCoordinate = 6;
+    e.m_nExtra1 = 11;
+    e.m_nExtra2 = 12;
+    e.m_Flags[0] = ELEMENT_FLAG_SLOTS | ELEMENT_FLAG_EXTRA_OBJECT | ELEMENT_FLAG_TRANSLUCENT;
+    e.m_Flags[1] = 5;
+    e.m_pNextDevice = &partner;
+    e.m_pBranchNextDevice2 = &partner;
+    e.m_ConnectionList.push_back(new CLinkInfo("ControlConnect1", &partner, 1));
+    e.m_pAttributes = new std::map<std::string, std::string>{{"a", "1"}, {"b", "2"}};
+    e.m_pSlotArray = new CElementList{nullptr, &partner};
+    e.m_pExtraObject = new CTEVRADeviceInfo;
+    e.m_pExtraObject->m_strInfo[7] = "eighth";
+    auto* pEntry = new CAccessEntry;
+    pEntry->m_nHolders = 1;
+    pEntry->m_Holders.push_back(&partner);
+    pEntry->m_HolderPriorities.push_back(4);
+    e.m_AccessMap["DOOR"] = pEntry;
+    e.m_pDXFData = new CDXFDataEntry;
+    e.m_pDXFData->m_strFileName = "floor.dxf";
+    e.m_pDXFFile = new CDXFFileEntry;
+    e.m_WorkList.push_back(&partner);
+}
+
+Bytes WriteElement(CGLElement& e)
+{
+    CArchive out;
+    out.WriteObject(&e);
+    return out.GetBuffer();
+}
+} // namespace
+
+TEST_F(ElementRecordTest, EveryItemReadsBackAndWritesTheSameBytes)
+{
+    CGLElement partner;
+    partner.m_strName = "PARTNER";
+    CGLElement e;
+    FillEverything(e, partner);
+    const Bytes bytes = WriteElement(e);
+
+    CArchive in(bytes);
+    CLoaded guard{in};
+    auto* p = static_cast<CGLElement*>(in.ReadObject(RUNTIME_CLASS(CGLElement)));
+    EXPECT_EQ(p->m_nStoredVersion, ELEMENT_VERSION);
+    EXPECT_EQ(p->m_strBarCode, "バーコード");
+    EXPECT_EQ(p->m_nLayers, 0x81u);
+    EXPECT_FLOAT_EQ(p->m_fRotationZ, 45.0f);
+    EXPECT_EQ(p->m_nPairTable[5][1], 66);
+    EXPECT_EQ(p->m_Flags[1], 5u);
+    ASSERT_NE(p->m_pNextDevice, nullptr);
+    EXPECT_EQ(p->m_pNextDevice->m_strName, "PARTNER");
+    EXPECT_EQ(p->m_pBranchNextDevice2, p->m_pNextDevice);   // one object, referred to twice
+    ASSERT_EQ(p->m_ConnectionList.size(), 1u);
+    EXPECT_EQ(p->m_ConnectionList[0]->m_nKind, 1);
+    EXPECT_EQ(p->m_pAttributes->at("b"), "2");
+    ASSERT_NE(p->m_pExtraObject, nullptr);
+    EXPECT_EQ(p->m_pExtraObject->m_strInfo[7], "eighth");
+    EXPECT_EQ(p->m_pSlotArray->at(1), p->m_pNextDevice);
+    EXPECT_EQ(p->FindAccessEntry("DOOR")->m_HolderPriorities, std::vector<int>{4});
+    ASSERT_NE(p->m_pDXFData, nullptr);
+    EXPECT_EQ(reinterpret_cast<CDXFDataEntry*>(p->m_pDXFData)->m_strFileName, "floor.dxf");
+    EXPECT_EQ(p->m_nLoadIndex, -1);
+
+    EXPECT_EQ(WriteElement(*p), bytes);
+    for (CGLElement* pOther : {&e, p})   // the partner objects are not the elements' to delete
+    {
+        for (CLinkInfo* pInfo : pOther->m_ConnectionList)
+            pInfo->m_pElement = nullptr;
+    }
+}
+
+TEST_F(ElementRecordTest, OldRecordsReadWithAbsentItemsAtDefaults)
+{
+    struct
+    {
+        int nVersion;
+        std::uint32_t nStoredLayers;
+        std::uint32_t nLayers;
+        float fXScale;       // version < 10: every axis takes the scale
+        int nExtra1, nExtra2;
+        unsigned int nFlags0;
+    } const aCases[] = {
+        {7, 0x103, 0x03, 2.0f, 0, 0, 0},   // above 255: the low byte
+        {8, 3, 8, 2.0f, 0, 0, 0},          // a layer number becomes its bit
+        {9, 3, 3, 2.0f, 0, 0, 0},          // already a bit set
+        {17, 1, 1, 2.0f, 0, 0, 0x44},      // flag word 0 after the coordinate
+        {25, 1, 1, 2.0f, 0, 0, 0x44},
+        {26, 1, 1, 2.0f, 0, 22, 0x44},     // free word 2 only
+        {27, 1, 1, 2.0f, 21, 22, 0x44},
+        {28, 1, 1, 2.0f, 21, 22, 0x44},    // access points
+        {29, 1, 1, 2.0f, 21, 22, 0x44},    // flag words at the very end
+        {30, 1, 1, 2.0f, 21, 22, 0x44},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nVersion);
+        SFixtureElement fixture;
+        fixture.m_nLayers = c.nStoredLayers;
+        fixture.m_fScale = 2.0f;
+        fixture.m_nExtra1 = 21;
+        fixture.m_nExtra2 = 22;
+        fixture.m_nFlags[0] = 0x44;
+        CFixtureWriter w;
+        w.BeginObject("CGLElement");
+        WriteElementRecord(w, c.nVersion, fixture);
+        w.m_ar << static_cast<std::int32_t>(0x5EA1);   // what follows the record
+
+        CArchive in(w.Bytes());
+        CLoaded guard{in};
+        auto* p = static_cast<CGLElement*>(in.ReadObject(RUNTIME_CLASS(CGLElement)));
+        EXPECT_EQ(p->m_nStoredVersion, c.nVersion);
+        EXPECT_EQ(p->m_nLayers, c.nLayers);
+        EXPECT_FLOAT_EQ(p->m_fXScale, c.fXScale);
+        EXPECT_FLOAT_EQ(p->m_fZScale, c.fXScale);
+        EXPECT_EQ(p->m_nExtra1, c.nExtra1);
+        EXPECT_EQ(p->m_nExtra2, c.nExtra2);
+        EXPECT_EQ(p->m_Flags[0], c.nFlags0);
+        EXPECT_EQ(p->m_pBranchNextDevice2, nullptr);
+        std::int32_t nAfter;
+        in >> nAfter;
+        EXPECT_EQ(nAfter, 0x5EA1);   // the record was read to its last byte, no further
+    }
+}
+
+TEST_F(ElementRecordTest, NewerVersionIsRefusedWithBadIndex)
+{
+    SFixtureElement fixture;
+    CFixtureWriter w;
+    w.BeginObject("CGLElement");
+    WriteElementRecord(w, 31, fixture);
+    CArchive in(w.Bytes());
+    CLoaded guard{in};
+    try
+    {
+        in.ReadObject(RUNTIME_CLASS(CGLElement));
+        FAIL();
+    }
+    catch (const CArchiveException& e)
+    {
+        EXPECT_EQ(e.m_cause, CArchiveException::badIndex);
+    }
+}
+
+TEST_F(ElementRecordTest, SelfLinksReadAsNoLinkAndMaskedLinksAreWrittenAsNoObject)
+{
+    CGLElement other;
+    CGLElement e;
+    e.m_pNextDevice = &e;   // refers to itself: a walk along the line would never end
+    e.m_pPreviousDevice = &other;
+    e.m_pParentDevice = &e;  // the parent is kept as read
+    CArchive out;
+    out.WriteObject(&e);
+    CArchive in(out.GetBuffer());
+    CLoaded guard{in};
+    auto* p = static_cast<CGLElement*>(in.ReadObject(RUNTIME_CLASS(CGLElement)));
+    EXPECT_EQ(p->m_pNextDevice, nullptr);
+    EXPECT_NE(p->m_pPreviousDevice, nullptr);
+    EXPECT_EQ(p->m_pParentDevice, p);
+    p->m_pParentDevice = nullptr;
+
+    // Mask bits 0 and 1: next and previous device are stored as no object; nothing else changes.
+    e.m_pNextDevice = &other;
+    e.m_pParentDevice = nullptr;
+    e.m_nWriteMask = WRITE_MASK_NEXT | WRITE_MASK_PREVIOUS;
+    CArchive masked;
+    masked.WriteObject(&e);
+    e.m_nWriteMask = 0;
+    e.m_pNextDevice = nullptr;
+    e.m_pPreviousDevice = nullptr;
+    CArchive unlinked;
+    unlinked.WriteObject(&e);
+    EXPECT_EQ(masked.GetBuffer(), unlinked.GetBuffer());
+}
+
+TEST_F(ElementRecordTest, DamagedRecordsAreRefused)
+{
+    CGLElement e;
+    e.m_Flags[0] = ELEMENT_FLAG_EXTRA_OBJECT;
+    e.m_pExtraObject = new CTEVRADeviceInfo;
+    const Bytes good = WriteElement(e);
+    // Put a list where the device information stands: the reader insists on its class.
+    CTEVRADeviceInfo info;
+    CArchive probe;
+    probe.WriteObject(&info);
+    const Bytes infoBytes = probe.GetBuffer();
+    auto it = std::search(good.begin(), good.end(), infoBytes.begin(), infoBytes.begin() + 20);
+    ASSERT_NE(it, good.end());
+    Bytes wrong(good.begin(), it);
+    for (std::uint8_t b : {0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00})
+        wrong.push_back(b);
+    for (char ch : std::string("CObList"))
+        wrong.push_back(static_cast<std::uint8_t>(ch));
+    wrong.push_back(0);
+    wrong.push_back(0);
+    CArchive in(wrong);
+    CLoaded guard{in};
+    try
+    {
+        in.ReadObject(RUNTIME_CLASS(CGLElement));
+        FAIL();
+    }
+    catch (const CArchiveException& ex)
+    {
+        EXPECT_EQ(ex.m_cause, CArchiveException::badClass);
+    }
+}
+
+// ---- Shared archive and map functions ----
+
+TEST_F(ElementRecordTest, ElementMapRoundTripRecordsTheOwnerInEachElement)
+{
+    CGLElement owner, a, b;
+    owner.m_strName = "OWNER";
+    CElementMap map{{"first", &a}, {"second", &b}};
+    CArchive out;
+    out.WriteObject(&owner);   // the owner is known to the archive first
+    SerializeElementMap(out, map, &owner);
+    CArchive in(out.GetBuffer());
+    CLoaded guard{in};
+    auto* pOwner = static_cast<CGLElement*>(in.ReadObject(RUNTIME_CLASS(CGLElement)));
+    CElementMap loaded;
+    SerializeElementMap(in, loaded, pOwner);
+    ASSERT_EQ(loaded.size(), 2u);
+    for (const auto& [strName, p] : loaded)
+        EXPECT_EQ(p->GetNeighbourMap2().at("OWNER"), pOwner);
+}
+
+TEST_F(ElementRecordTest, TextMapHelpers)
+{
+    CTextMap map;
+    for (const char* psz : {"a", "b", "c", "d", "e", "f"})
+        map.SetAt(psz, "");
+    EXPECT_EQ(JoinMapKeys5(map), "a;b;c;d;e;,f;,");
+    EXPECT_EQ(JoinMapKeys5(CTextMap()), ",");
+    EXPECT_EQ(JoinMapKeys(map).substr(0, 4), "a;b;");
+    std::string strValue = "x";
+    EXPECT_TRUE(AccessNamedTexts(map, 1, "", strValue));   // stores nothing under an empty key
+    EXPECT_EQ(map.GetCount(), 6u);
+    EXPECT_TRUE(AccessNamedTexts(map, 2, "", strValue));
+    EXPECT_TRUE(map.IsEmpty());
+    EXPECT_FALSE(AccessNamedTexts(map, 0, "a", strValue));
+}
+
+TEST_F(ElementRecordTest, CopyStringArrayGrowsAShorterDestination)
+{
+    const std::vector<std::string> source{"one", "two", "three"};
+    auto* pShort = new std::vector<std::string>{"x"};
+    std::vector<std::string>* pDestination = pShort;
+    EXPECT_EQ(CopyStringArray(source, pDestination), pShort);
+    EXPECT_EQ(*pDestination, source);
+    std::vector<std::string>* pNone = nullptr;
+    EXPECT_EQ(CopyStringArray(source, pNone), nullptr);
+    EXPECT_EQ(*pNone, source);
+    delete pShort;
+    delete pNone;
+}
+
+TEST_F(ElementRecordTest, PathsResolveAgainstTheProgramFolderAndAbsurdOnesReadAsNone)
+{
+    CArchive out;
+    out << std::string("data\\orders.xml") << std::string("bad\npath") << std::string();
+    CArchive in(out.GetBuffer());
+    const std::string strResolved = ReadPathFromArchive(in);
+    EXPECT_NE(strResolved.find("orders.xml"), std::string::npos);
+    EXPECT_EQ(strResolved.rfind(qpath::GetProgramFolder(), 0), 0u);
+    EXPECT_EQ(ReadPathFromArchive(in), "");
+    EXPECT_EQ(ReadPathFromArchive(in), "");
+}

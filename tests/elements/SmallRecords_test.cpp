@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "elements/DeviceParm.h"
+#include "elements/DummyBox.h"
+#include "elements/TEVRADeviceInfo.h"
+#include "platform/Archive.h"
+
+namespace
+{
+class SmallRecordsTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { RegisterAllClasses(); }
+};
+
+template <class T>
+T* RoundTrip(T& object, std::vector<std::uint8_t>* pBytes = nullptr)
+{
+    CArchive out;
+    object.Serialize(out);
+    if (pBytes != nullptr)
+        *pBytes = out.GetBuffer();
+    CArchive in(out.GetBuffer());
+    auto* p = new T;
+    p->Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    return p;
+}
+} // namespace
+
+TEST_F(SmallRecordsTest, StockParameterRecordIsFiftyTwoBytesInOrder)
+{
+    CStockParm parm;
+    for (int i = 0; i < 8; ++i)
+        parm.m_nValues[i] = 10 + i;
+    std::vector<std::uint8_t> bytes;
+    std::unique_ptr<CStockParm> p(RoundTrip(parm, &bytes));
+    EXPECT_EQ(bytes.size(), 52u);
+    EXPECT_EQ(p->m_nKind, 2);
+    EXPECT_EQ(p->m_nValues[7], 17);
+}
+
+TEST_F(SmallRecordsTest, DefaultDeviceTableKeepsRowsAndColumns)
+{
+    CDefaultDevice device;
+    for (int r = 0; r < 10; ++r)
+        for (int c = 0; c < 3; ++c)
+            device.m_nTable[r][c] = r * 10 + c;
+    std::vector<std::uint8_t> bytes;
+    std::unique_ptr<CDefaultDevice> p(RoundTrip(device, &bytes));
+    for (int r = 0; r < 10; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(p->m_nTable[r][c], r * 10 + c);
+    // On disk column by column: the second table value is row 2 of column 1.
+    const std::size_t nTable = 4 + 3 + 16 * 4;
+    EXPECT_EQ(bytes[nTable + 4], 10);
+}
+
+TEST_F(SmallRecordsTest, EmptyDefaultDeviceListKeepsTenEmptySlots)
+{
+    CDefaultDevicesList list;
+    CArchive out;
+    out.WriteObject(&list);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CDefaultDevicesList> p(static_cast<CDefaultDevicesList*>(in.ReadObject(RUNTIME_CLASS(CDefaultDevicesList))));
+    for (CDefaultDevice* pSlot : p->m_pDevices)
+        EXPECT_EQ(pSlot, nullptr);
+}
+
+TEST_F(SmallRecordsTest, DeviceInformationKeepsTextEightInItsOwnField)
+{
+    CTEVRADeviceInfo info;
+    for (int i = 0; i < 8; ++i)
+        info.m_strInfo[i] = "text " + std::to_string(i + 1);
+    for (int i = 0; i < 24; ++i)
+        info.m_nInfo[i] = i + 1;
+    std::vector<std::uint8_t> bytes;
+    std::unique_ptr<CTEVRADeviceInfo> p(RoundTrip(info, &bytes));
+    EXPECT_EQ(p->m_strInfo[6], "text 7");
+    EXPECT_EQ(p->m_strInfo[7], "text 8");
+    EXPECT_EQ(p->m_nInfo[23], 24);
+    // Text 8 is the record's last item.
+    EXPECT_EQ(std::string(bytes.end() - 6, bytes.end()), "text 8");
+}
+
+TEST_F(SmallRecordsTest, DummyBoxOfVersionOneHasNoSecondCountOrKind)
+{
+    CDummyBox box;
+    box.m_nVersion = 1;
+    box.SetCount(4);
+    CArchive out;
+    out.WriteObject(&box);
+    // A version-1 record stops after the count: cut what the current writer adds.
+    std::vector<std::uint8_t> bytes = out.GetBuffer();
+    bytes.resize(bytes.size() - 8);
+    CArchive in(bytes);
+    std::unique_ptr<CDummyBox> p(static_cast<CDummyBox*>(in.ReadObject(RUNTIME_CLASS(CDummyBox))));
+    EXPECT_EQ(p->GetCount(), 4);
+    EXPECT_EQ(p->GetCount2(), 0);
+    EXPECT_EQ(p->GetKind(), 0);
+}
+
+TEST_F(SmallRecordsTest, PlaceholderKeepsShapeAndLosesFreeTexts)
+{
+    CGLDummyElement dummy;
+    dummy.SetPositionX(1.0f);
+    dummy.SetRotationZ(90.0f);
+    dummy.SetLength(2.0f);
+    dummy.SetColor(0.1f, 0.2f, 0.3f);
+    dummy.SetVisible(0);
+    dummy.SetName("PH");
+    dummy.SetText15("lost");
+    std::unique_ptr<CGLDummyElement> p(RoundTrip(dummy));
+    float rgb[3];
+    p->GetColor(rgb);
+    EXPECT_FLOAT_EQ(rgb[2], 0.3f);
+    EXPECT_FLOAT_EQ(p->GetLength(), 2.0f);
+    EXPECT_EQ(p->GetVisible(), 0);
+    EXPECT_EQ(p->GetText14(), "PH");
+    EXPECT_EQ(p->GetText15(), "");
+
+    CGLDummyElement target;
+    dummy.CopyTo(&target);
+    EXPECT_EQ(target.GetText14(), "UNKNOWN");
+    EXPECT_FLOAT_EQ(target.GetLength(), 2.0f);
+}
