@@ -225,8 +225,7 @@ TEST(CQoremuApp, ModelWrittenByOurWriterOpensFromBytesAndThroughTheOpenCommand)
     App();
     CScopedMessageRecorder recorder;
     const std::vector<std::uint8_t> bytes = WriteSmallModel();
-    if (bytes.empty())
-        GTEST_SKIP() << "the document writes no model record in this build";
+    ASSERT_FALSE(bytes.empty());
     const std::filesystem::path path = TempModelPath("small.emu");
     {
         std::ofstream file(path, std::ios::binary);
