@@ -5,6 +5,7 @@
 #include "document/ElementSlotList.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
+#include "kernel/RunContext.h"
 #include "platform/DateTime.h"
 #include "platform/Object.h"
 
@@ -27,7 +28,10 @@ class CGL3DSGraphic;
 // The document of one model: it owns every element, names and finds them, keeps the category
 // lists that the step walks, runs the simulation step by step and carries the services that
 // devices, views and commands call.
-class CQoremuDoc : public CObject, public CElementDocServices, public CElementRegistryServices
+class CQoremuDoc : public CObject,
+                   public CElementDocServices,
+                   public CElementRegistryServices,
+                   public CRunContext
 {
     DECLARE_SERIAL(CQoremuDoc)
 public:
@@ -156,7 +160,7 @@ public:
     // Command state of start/stop: checked while running, the text "停止" or "开始".
     std::string OnSimulationStartStopUpdate(bool& bChecked) const;
     void StartSimulation();
-    void StopSimulation(int bContinue, int nResultCode);
+    void StopSimulation(int bContinue, int nResultCode) override;
     bool IsRunning() const override { return m_bRunning != 0; }
     void OnSimulationReset();
     void ResetClock();
@@ -242,7 +246,7 @@ public:
     void RemoveAllCameras();
     const CElementList& GetCameraArray() const { return m_CameraArray; }
     int FloorOfHeight(double dHeight) const;
-    void ShowElementFloor(CGLElement* pElement);
+    void ShowElementFloor(CGLElement* pElement) override;
     void SetFloorElevations(const std::vector<double>& a);
     int GetFloorSetting(int nFloor) const;
     void SetFloorSettingA(int nFloor, int nValue);
@@ -278,7 +282,7 @@ public:
     void ForgetSharedGraphics(const std::vector<CGL3DSGraphic*>& graphics);
     const std::vector<CDXFFileEntry*>& GetDrawingSources() const { return m_DrawingSources; }
     const std::vector<CDXFDataEntry*>& GetDrawingTargets() const { return m_DrawingTargets; }
-    void RecordDeviceMessage(const std::string& strText)
+    void RecordDeviceMessage(const std::string& strText) override
     {
         if (m_bRecordDeviceMessages)
             m_strLastDeviceMessage = strText;
@@ -414,7 +418,7 @@ public:
     double GetMaxSubStep() const { return m_dMaxSubStep; }
     void OnChangeMaxSubStep();       // 33637
     void OnSetStartDate();           // 33663
-    CDateTime GetStartDate() const { return m_StartDate; }
+    CDateTime GetStartDate() const override { return m_StartDate; }
     CDateTime GetStartDay() const { return m_StartDay; }
     void OnToggleOption() { m_nOptionFlag = m_nOptionFlag ? 0 : 1; }   // 33699
     int  GetOptionFlag() const { return m_nOptionFlag; }

@@ -16,6 +16,9 @@ void RegisterElementClasses(CRuntimeRegistry& reg)
     reg.Add<CGLElement>();
     reg.Add<CLinkInfo>();
     RegisterElementRecordClasses(reg);
+    // Registration runs once at start-up, before any element exists: the kernel's device
+    // messages reach elements and their documents from here on.
+    InstallElementAccess();
 }
 
 CGLElement::CGLElement()

@@ -1067,3 +1067,5 @@ public:
 };
 
 void RegisterElementClasses(CRuntimeRegistry& reg);
+// Lets the kernel reach element names and documents (called by RegisterElementClasses).
+void InstallElementAccess();

@@ -251,28 +251,22 @@ CQoremuDoc* CQoremuApp::OpenDocumentFromBytes(std::span<const std::uint8_t> byte
                                               const std::string& strPathName)
 {
     auto pDoc = std::make_unique<CQoremuDoc>();
+    std::string strError;
+    bool bRead = false;
     try
     {
-        // The document's reader: a stack sized for long chains of linked elements, and a
-        // refused model leaves nothing half-read behind.
+        // The document's reader: a large stack for deep chains of linked elements, and a
+        // refused file leaves nothing behind.
         CArchive ar(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-        ar.SetFilePath(strPathName);
-        std::string strError;
-        if (!pDoc->ReadModel(ar, &strError))
-        {
-            ShowMessageBox("The model could not be read: " + strError, MB_OK | MB_ICONERROR);
-            return nullptr;
-        }
-    }
-    catch (const CArchiveException& e)
-    {
-        ShowMessageBox(std::string("The model could not be read: ") + e.what(),
-                       MB_OK | MB_ICONERROR);
-        return nullptr;
+        bRead = pDoc->ReadModel(ar, &strError);
     }
     catch (const std::exception& e)
     {
-        ShowMessageBox(std::string("The model could not be read: ") + e.what(),
+        strError = e.what();
+    }
+    if (!bRead)
+    {
+        ShowMessageBox(std::string("The model could not be read: ") + strError,
                        MB_OK | MB_ICONERROR);
         return nullptr;
     }
