@@ -264,3 +264,22 @@ std::vector<std::string>* CopyStringArray(const std::vector<std::string>& source
     std::copy(source.begin(), source.end(), pDestination->begin());
     return pBefore;
 }
+
+CObject* ReadRecordInPlace(CArchive& ar, const char* pszClass)
+{
+    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find(pszClass);
+    if (pClass == nullptr || pClass->m_pfnCreateObject == nullptr)
+        throw CArchiveException(CArchiveException::badClass,
+                                std::string("Unknown record class ") + pszClass);
+    CObject* p = pClass->CreateObject();
+    try
+    {
+        p->Serialize(ar);
+    }
+    catch (...)
+    {
+        delete p;
+        throw;
+    }
+    return p;
+}

@@ -77,3 +77,6 @@ bool RemoveMapEntry(CObjectMap& map, const std::string& strKey);
 // no text is written past its end. Returns the destination held before the call (null when none).
 std::vector<std::string>* CopyStringArray(const std::vector<std::string>& source,
                                           std::vector<std::string>*& pDestination);
+// Creates a record of the named class and reads it in place (no object header); the object is
+// deleted again when its record is refused.
+CObject* ReadRecordInPlace(CArchive& ar, const char* pszClass);

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include "devices/loads/LoadShapes.h"
+#include "elements/ArchiveFunctions.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementProperty.h"
@@ -40,25 +41,6 @@ int FormFromStored(int nForm)
     return nForm == FORM_STORED_3 ? 3 : nForm == FORM_STORED_4 ? 4 : nForm;
 }
 
-// A drawing record created by class name and read in place (no object header).
-CObject* ReadRecordInPlace(CArchive& ar, const char* pszClass)
-{
-    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find(pszClass);
-    if (pClass == nullptr)
-        throw CArchiveException(CArchiveException::badClass,
-                                std::string("Unknown drawing record class ") + pszClass);
-    CObject* p = pClass->CreateObject();
-    try
-    {
-        p->Serialize(ar);
-    }
-    catch (...)
-    {
-        delete p;
-        throw;
-    }
-    return p;
-}
 }  // namespace
 
 void AddLoadBaseProperties(CPropertyList& list)

@@ -4,6 +4,7 @@
 
 #include "devices/loads/Box.h"
 #include "document/QoremuDoc.h"
+#include "elements/ArchiveFunctions.h"
 #include "elements/DummyBox.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementProperty.h"
@@ -53,24 +54,6 @@ std::int32_t ReadInt(CArchive& ar)
     return n;
 }
 
-CObject* ReadInPlace(CArchive& ar, const char* pszClass)
-{
-    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find(pszClass);
-    if (pClass == nullptr)
-        throw CArchiveException(CArchiveException::badClass,
-                                std::string("Unknown drawing record class ") + pszClass);
-    CObject* p = pClass->CreateObject();
-    try
-    {
-        p->Serialize(ar);
-    }
-    catch (...)
-    {
-        delete p;
-        throw;
-    }
-    return p;
-}
 
 void DeleteList(std::vector<CObject*>*& pList)
 {
@@ -478,10 +461,10 @@ void CGLPallet::Serialize(CArchive& ar)
         }
         else if (v == PALLET_V18_DRAWING && ReadInt(ar) != 0)
         {
-            pFile = ReadInPlace(ar, "CDXFFileEntry");
+            pFile = ReadRecordInPlace(ar, "CDXFFileEntry");
             try
             {
-                pData = ReadInPlace(ar, "CDXFDataEntry");
+                pData = ReadRecordInPlace(ar, "CDXFDataEntry");
             }
             catch (...)
             {
