@@ -23,45 +23,17 @@ int CGLElement::LoadGLMatrix()
 
 
 
-void CGLElement::BuildFrameMatrix(double* /*pMatrix*/)
-{
-    
-}
 
-void CGLElement::BuildInverseFrameMatrix(double* /*pMatrix*/)
-{
-    
-}
 
 void CGLElement::BuildFrameMatrixFrom(int /*nStart*/, double* /*pMatrix*/)
 {
     
 }
 
-void CGLElement::LocalToWorld(CVect3f& /*point*/)
-{
-    
-}
 
-void CGLElement::WorldToLocalChain(CVect3f& /*point*/)
-{
-    
-}
 
-void CGLElement::WorldToLocalChainFrom(CVect3f& /*point*/, CGLElement* /*pChild*/)
-{
-    
-}
 
-void CGLElement::WorldToLocal(CVect3f& /*point*/)
-{
-    
-}
 
-void CGLElement::GetPlacedPosition(float* /*pX*/, float* /*pZ*/, float* /*pY*/)
-{
-    
-}
 
 CElementUndoState* CGLElement::CreateUndoState()
 {

@@ -9,6 +9,7 @@
 
 #include "elements/GLElement.h"
 #include "elements/LinkInfo.h"
+#include "geometry/Vect3f.h"
 #include "kernel/PathFinder.h"
 #include "tests/support/TestDocServices.h"
 
@@ -527,4 +528,49 @@ TEST(CGLElement, DefaultCameraStandsOnTheElementAtItsHeight)
     for (int i : {0, 2, 3, 4, 5})
         EXPECT_FLOAT_EQ(a[i], 0.0f);
     EXPECT_EQ(e.GetMapText(), "");   // the base has no data maps
+}
+
+TEST(CGLElementFrames, PointsPassThroughTheChainOfParentsAndAttachments)
+{
+    CPlainElement placed;
+    placed.SetPosition(10.0f, 1.0f, 5.0f);
+    placed.SetRotationZ(90.0f);
+    // A placed device converts by its own position and rotation only.
+    CPlainElement parent;
+    parent.SetPosition(100.0f, 0.0f, 0.0f);
+    placed.SetParentDevice(&parent);
+    CVect3f p(1.0, 0.0, 0.0);
+    placed.LocalToWorld(p);
+    EXPECT_NEAR(p.x, 10.0, 1e-9);
+    EXPECT_NEAR(p.y, 1.0, 1e-9);
+    EXPECT_NEAR(p.z, 4.0, 1e-9);   // +X turned 90 degrees about the height axis
+    placed.WorldToLocal(p);
+    EXPECT_NEAR(p.x, 1.0, 1e-9);
+    EXPECT_NEAR(p.y, 0.0, 1e-9);
+    EXPECT_NEAR(p.z, 0.0, 1e-9);
+
+    // A child that is not placed continues through its parent; an attached one through the
+    // object it is attached to.
+    CPlainElement child;
+    child.SetPlacedDevice(0);
+    child.SetParentDevice(&placed);
+    child.SetPosition(2.0f, 0.0f, 0.0f);
+    float x = 0, z = 0, y = 0;
+    child.GetPlacedPosition(&x, &z, &y);
+    EXPECT_NEAR(x, 10.0f, 1e-5);
+    EXPECT_NEAR(z, 1.0f, 1e-5);
+    EXPECT_NEAR(y, 3.0f, 1e-5);
+
+    CPlainElement rider;
+    rider.SetAttachedTo(&child);
+    rider.SetAttached(1);
+    rider.SetPosition(1.0f, 0.5f, 0.0f);
+    CVect3f q(0.0, 0.0, 0.0);
+    rider.LocalToWorld(q);
+    EXPECT_NEAR(q.x, 10.0, 1e-5);
+    EXPECT_NEAR(q.y, 1.5, 1e-5);
+    EXPECT_NEAR(q.z, 2.0, 1e-5);
+    rider.WorldToLocal(q);
+    EXPECT_NEAR(q.x, 0.0, 1e-5);
+    EXPECT_NEAR(q.z, 0.0, 1e-5);
 }
