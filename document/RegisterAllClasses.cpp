@@ -6,6 +6,8 @@ void RegisterPlatformClasses(CRuntimeRegistry& reg);
 void RegisterKernelClasses(CRuntimeRegistry& reg);
 void RegisterGeometryClasses(CRuntimeRegistry& reg);
 void RegisterElementClasses(CRuntimeRegistry& reg);
+void RegisterKernelUtilClasses(CRuntimeRegistry& reg);
+void RegisterDocumentClasses(CRuntimeRegistry& reg);
 
 void RegisterAllClasses()
 {
@@ -14,4 +16,6 @@ void RegisterAllClasses()
     RegisterKernelClasses(reg);
     RegisterGeometryClasses(reg);
     RegisterElementClasses(reg);
+    RegisterKernelUtilClasses(reg);
+    RegisterDocumentClasses(reg);
 }

@@ -220,9 +220,32 @@ bool CGLElement::FindRoute(CGLElement* /*pFrom*/, CGLElement* /*pTo*/, CElementL
     return false;
 }
 
-bool CGLElement::FindRouteStep(CGLElement* /*pFrom*/, CGLElement* /*pTarget*/, CElementList& /*route*/)
+bool CGLElement::FindRouteStep(int /*nKind*/, CPathFinder& /*finder*/, CRouteNodeOwner* /*pElement*/,
+                               double /*dDistance*/, int /*nTag*/, CPathFinderNode*& /*pNode*/)
 {
     return false;
+}
+
+CRouteNodeOwner* CGLElement::GetRouteLink(Link link)
+{
+    switch (link)
+    {
+    case nextDevice:        return m_pNextDevice;
+    case branchNextDevice:  return m_pBranchNextDevice;
+    case branchNextDevice2: return m_pBranchNextDevice2;
+    case previousDevice:    return m_pPreviousDevice;
+    case previousDevice2:   return m_pPreviousDevice2;
+    case previousDevice3:   return m_pPreviousDevice3;
+    case previousDevice4:   return m_pPreviousDevice4;
+    }
+    return nullptr;
+}
+
+bool CGLElement::IsLeftOutOfRoutes()
+{
+    // The intelligent points live in a higher layer: asked by class through the registry.
+    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find("CGLIntelligentPoint");
+    return pClass && IsKindOf(pClass);
 }
 
 float CGLElement::GetFreeRoomAhead(CGLElement* pFrom, CGLElement* pLoad, float /*fOffset*/, CElementList& /*visited*/)
@@ -2904,7 +2927,7 @@ void CGLElement::OnTimerExpired(int /*nTimerId*/, double /*dGained*/)
 {
 }
 
-bool CGLElement::CanRouteThrough(CGLElement* /*pFrom*/, CGLElement* /*pTo*/)
+bool CGLElement::CanRouteThrough(CPathFinderNodeList& /*list*/)
 {
     return false;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/RouteNodeOwner.h"
 #include "platform/Object.h"
 
 class CArchive;
@@ -67,7 +68,7 @@ struct CAccessEntry
 // Base of every device, controller, worker and load of a model. The virtual operations below
 // are the contract between all subsystems: their order is fixed and every class overrides
 // them selectively. Lengths are metres, angles degrees, times seconds; Z is the height axis.
-class CGLElement : public CObject
+class CGLElement : public CObject, public CRouteNodeOwner
 {
     DECLARE_SERIAL(CGLElement)
 public:
@@ -119,7 +120,10 @@ public:
     virtual int GetObstacleCount();
     virtual CGLElement* FindPathNode(CGLElement* pTarget);
     virtual bool FindRoute(CGLElement* pFrom, CGLElement* pTo, CElementList& route);
-    virtual bool FindRouteStep(CGLElement* pFrom, CGLElement* pTarget, CElementList& route);
+    bool FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement, double dDistance,
+                       int nTag, CPathFinderNode*& pNode) override;
+    CRouteNodeOwner* GetRouteLink(Link link) override;   // the flow links, for the route search
+    bool IsLeftOutOfRoutes() override;                   // intelligent points, by class
     virtual float GetFreeRoomAhead(CGLElement* pFrom, CGLElement* pLoad, float fOffset, CElementList& visited);
     virtual int GetShapeKind();
     virtual void CustomizeContextMenu(CPopupMenu& menu);
@@ -220,8 +224,9 @@ public:
     virtual int CanConnectFrom(CGLElement* pSource);
 
     // ---- Links, load queries and kinds ----
-    virtual void DisconnectPrevious();
-    virtual void DisconnectNext();
+    // Null means every link of that side; each partner is told (flow links, FlowLinks.cpp).
+    virtual bool DisconnectPrevious(CGLElement* pElement = nullptr);
+    virtual bool DisconnectNext(CGLElement* pElement = nullptr);
     virtual int RemoveInletLink(CGLElement* pElement);
     virtual int RemoveInletLink2(CGLElement* pElement);
     virtual void MoveToPoint(CGLElement* pDevice, CGLElement* pLoad, float x, float z, float y, int nFlag);
@@ -254,7 +259,7 @@ public:
     virtual int GetSavedWord3();
     virtual void SetSavedWord3(int nValue);
     virtual void AfterLoad();
-    virtual float GetLength();
+    float GetLength() override;
     virtual float GetLengthAt(float fAny);
     virtual void CollectControlledElements(CElementList& out);
     virtual int GetConveyorMode();
@@ -849,7 +854,7 @@ public:
     virtual int GetPLCSignalBit(int nId);
     virtual void OnTimerExpired(int nTimerId, double dGained);   // a manager timer fired
     virtual void RemoveFromLists(CGLElement* pElement);
-    virtual bool CanRouteThrough(CGLElement* pFrom, CGLElement* pTo);
+    bool CanRouteThrough(CPathFinderNodeList& list) override;
     virtual void UpdateLoads();
     virtual float GetDimensionOffset(int nKind, int bUpper);
     virtual float GetDimensionOffset2(int bWrite, int nKind, float fValue);

@@ -1,14 +1,5 @@
 #include "elements/GLElement.h"
 
-bool CGLElement::LogPositionReceived(double /*dTime*/, int /*nReserved*/, double /*x*/, double /*z*/, double /*y*/)
-{
-    return false;
-}
-
-std::string CGLElement::GetMapText()
-{
-    return {};
-}
 
 CLocalMatrixCalculator* CGLElement::CreateLocalFrame(CQoremuView* /*pView*/)
 {
@@ -30,15 +21,7 @@ int CGLElement::LoadGLMatrix()
     return 0;
 }
 
-void CGLElement::GetDefaultCameraPose(float* /*pX*/, float* /*pZ*/, float* /*pY*/, float* /*pRotX*/, float* /*pRotZ*/, float* /*pRotY*/)
-{
-    
-}
 
-int CGLElement::GetAttachedDepth()
-{
-    return 0;
-}
 
 void CGLElement::BuildFrameMatrix(double* /*pMatrix*/)
 {
@@ -95,16 +78,6 @@ void CGLElement::RestoreUndoState(const CElementUndoState& /*state*/)
     
 }
 
-void CGLElement::DisconnectPrevious()
-{
-    
-}
-
-void CGLElement::DisconnectNext()
-{
-    
-}
-
 void CGLElement::GetStorageLocation(int* /*pBank*/, int* /*pBay*/, int* /*pLevel*/)
 {
     
@@ -135,22 +108,7 @@ void CGLElement::OnDoubleClick()
     
 }
 
-void CGLElement::HighlightLinks(int /*bOn*/)
-{
-    
-}
-
 void CGLElement::RebuildNameMaps(const CElementList& /*elements*/, CElementList& /*dropped*/)
-{
-    
-}
-
-void CGLElement::RemoveConnectionsNamed(const std::string& /*strName*/)
-{
-    
-}
-
-void CGLElement::RemoveIncomingConnectionsNamed(const std::string& /*strName*/)
 {
     
 }
@@ -180,16 +138,6 @@ void CGLElement::ApplyColor()
     
 }
 
-void CGLElement::RemoveConnectionsTo(CGLElement* /*pElement*/)
-{
-    
-}
-
-void CGLElement::RemoveIncomingConnectionsFrom(CGLElement* /*pElement*/)
-{
-    
-}
-
 void CGLElement::ExecuteCommand(CMessage* /*pMessage*/)
 {
     
@@ -205,15 +153,6 @@ void CGLElement::ReceiveTransportInstruction(CMessage* /*pMessage*/)
     
 }
 
-void CGLElement::ShowContextMenu()
-{
-    
-}
-
-void CGLElement::SetPower(int /*nValue*/)
-{
-    
-}
 
 float CGLElement::GetPlacedPositionX()
 {

@@ -446,6 +446,10 @@ int CGLElement::RequestAccess(CGLElement* pRequester, const std::string& strKey,
     if (!e.m_Waiters.empty() && e.m_Waiters.front() != pRequester)
     {
         full = busy = 1;
+        // Refused requesters ask again every sub-step: one already queued keeps its place, so
+        // the queue neither grows without end nor keeps a stale copy that blocks the point.
+        if (std::find(e.m_Waiters.begin(), e.m_Waiters.end(), pRequester) != e.m_Waiters.end())
+            return 0;
         // Behind every waiter of equal or higher priority: equal waiters are served in order.
         size_t i = 0;
         while (i < e.m_Waiters.size() && e.m_WaiterPriorities[i] >= nPriority)

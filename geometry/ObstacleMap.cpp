@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 CObstacleMap::~CObstacleMap()
 {
@@ -240,6 +241,50 @@ void CObstacleMap::PlanRoute(const CPoint2D& from, const CPoint2D& to, CPoint2DL
             out.splice(out.end(), path);
     }
     m_aWorkingSet.clear();
+    m_bIndexed = false;
+}
+
+void CObstacleMap::IndexWorkingSet()
+{
+    const std::size_t n = m_aWorkingSet.size();
+    const double dInf = std::numeric_limits<double>::infinity();
+    m_aPrefixMaxMaxX.assign(n + 1, -dInf);
+    m_aPrefixMaxMinX.assign(n + 1, -dInf);
+    m_aSuffixMinMinX.assign(n + 1, dInf);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const CBounds2D& b = m_aWorkingSet[i]->GetGrownBounds();
+        m_aPrefixMaxMaxX[i + 1] = std::max(m_aPrefixMaxMaxX[i], b.dMaxX);
+        m_aPrefixMaxMinX[i + 1] = std::max(m_aPrefixMaxMinX[i], b.dMinX);
+    }
+    for (std::size_t i = n; i-- > 0;)
+        m_aSuffixMinMinX[i] = std::min(m_aSuffixMinMinX[i + 1],
+                                       m_aWorkingSet[i]->GetGrownBounds().dMinX);
+    m_bIndexed = true;
+}
+
+// How many obstacles at the head of the working set answer 0 to CrossesSegment for a segment
+// of bounds sb on their max x alone (and, when the scan stops at -1, do not answer -1 either):
+// leaving them out of a scan changes no answer.
+std::size_t CObstacleMap::CountSkippable(const CBounds2D& sb, bool bStopsBeyond) const
+{
+    if (!m_bIndexed)
+        return 0;
+    constexpr double kTolerance = 0.001;
+    const std::size_t n = m_aWorkingSet.size();
+    // The largest k with every obstacle before it safe to leave out; both maxima grow with k.
+    std::size_t lo = 0, hi = n;
+    while (lo < hi)
+    {
+        const std::size_t mid = lo + (hi - lo + 1) / 2;
+        const bool bSafe = !(m_aPrefixMaxMaxX[mid] - kTolerance > sb.dMinX)
+                           && (!bStopsBeyond || !(m_aPrefixMaxMinX[mid] + kTolerance >= sb.dMaxX));
+        if (bSafe)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo;
 }
 
 void CObstacleMap::BuildGraph()
@@ -252,6 +297,7 @@ void CObstacleMap::BuildGraph()
         for (std::size_t j = i + 1; j < n; ++j)
             if (m_aWorkingSet[i]->MarkOverlap(*m_aWorkingSet[j]) == -1)
                 break;
+    IndexWorkingSet();
     for (std::size_t i = 0; i < n; ++i)
         ConnectObstacle(*m_aWorkingSet[i], i);
 }
@@ -297,8 +343,26 @@ bool CObstacleMap::IsBlockedForObstacle(const CObstacleRect& o, const CPoint2D& 
     const CSegment2D s(p, q);
     if (o.CrossesSegment(s) == 1)
         return true;
-    for (const CObstacleRect* pOther : m_aWorkingSet)
-        if (pOther != &o && pOther->CrossesSegment(s) == 1)
+    std::size_t nEnd = m_aWorkingSet.size();
+    if (m_bIndexed)
+    {
+        // Every obstacle from the first whose min x lies beyond the segment answers -1 too.
+        constexpr double kTolerance = 0.001;
+        const double dMaxX = s.GetBounds().dMaxX;
+        // The suffix minima grow with the index: find the first that lies beyond.
+        std::size_t lo = 0, hi = nEnd;
+        while (lo < hi)
+        {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (m_aSuffixMinMinX[mid] + kTolerance >= dMaxX)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        nEnd = lo;
+    }
+    for (std::size_t i = CountSkippable(s.GetBounds(), false); i < nEnd; ++i)
+        if (m_aWorkingSet[i] != &o && m_aWorkingSet[i]->CrossesSegment(s) == 1)
             return true;
     return false;
 }
@@ -318,8 +382,9 @@ bool CObstacleMap::IsBlockedForPair(const CObstacleRect& o, const CObstacleRect&
     // The obstacle that blocked the last pair is likely to block this one too.
     if (pMemory && pMemory->CrossesSegment(s) == 1)
         return true;
-    for (const CObstacleRect* pOther : m_aWorkingSet)
+    for (std::size_t i = CountSkippable(s.GetBounds(), true); i < m_aWorkingSet.size(); ++i)
     {
+        const CObstacleRect* pOther = m_aWorkingSet[i];
         if (pOther == pMemory || pOther == &o || pOther == &q)
             continue;
         const int n = pOther->CrossesSegment(s);

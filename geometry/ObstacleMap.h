@@ -54,6 +54,8 @@ private:
     bool IsBlockedForPair(const CObstacleRect& o, const CObstacleRect& q, const CSegment2D& s,
                           const CObstacleRect*& pMemory) const;
     void ConnectPoint(const CPoint2D& p);
+    void IndexWorkingSet();
+    std::size_t CountSkippable(const CBounds2D& sb, bool bStopsBeyond) const;
     void ConnectPassages();
 
     std::vector<CObstacleRect*> m_aPassages;     // passages met in the current planning
@@ -61,6 +63,13 @@ private:
     std::vector<CObstacleRect*> m_aWorkingSet;   // not owned; emptied after each planning
     std::vector<CObstacleRect*> m_aObstacles;    // kind '0', owned
     std::vector<CObstacleRect*> m_aGroups;       // kind '1', owned with their members
+    // While the graph is built: running maxima over the working set of the grown max x and
+    // min x, and the running minima of min x from the end, so that the blocking scans can
+    // leave out the obstacles whose bounds alone say that they answer 0 or -1.
+    std::vector<double> m_aPrefixMaxMaxX;
+    std::vector<double> m_aPrefixMaxMinX;
+    std::vector<double> m_aSuffixMinMinX;
+    bool m_bIndexed = false;
 };
 
 // A member of a group (kind '2').

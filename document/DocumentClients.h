@@ -1,0 +1,79 @@
+#pragma once
+
+#include <string>
+
+class CGLElement;
+class CQoremuDoc;
+
+// Operations the document calls on element classes of higher layers. Those classes implement
+// the interface beside CGLElement; the document finds them with dynamic_cast when an element
+// is registered, never in the step.
+
+// Instruction-list workers.
+class CInstructionWorkerClient
+{
+public:
+    virtual ~CInstructionWorkerClient() = default;
+    virtual unsigned int& WorkerStateWord() = 0;              // bit 28: blocked mark
+    virtual int  GetConflictMode() = 0;                       // bits 3-4 of the mode word
+    virtual int  GetActionState() = 0;                        // 6: takes no part in the checks
+    virtual bool IsBusy() = 0;
+    virtual unsigned int GetWorkerFlagWord() = 0;             // 1024: waiting
+    virtual void GetPlanPosition(double& x, double& y) = 0;
+    virtual bool BlocksLeg(CGLElement* pWorker, double x1, double y1, double x2, double y2) = 0;
+    virtual bool StandsInWayOf(CGLElement* pWorker) = 0;
+    virtual void OnElementRemoved(CGLElement* pElement) = 0;
+    virtual void OnLeftRectifyDevice(CGLElement* pDevice) = 0;
+
+    static constexpr unsigned int BLOCKED_MARK = 1u << 28;
+    static constexpr unsigned int WAIT_FLAG = 1024u;
+};
+
+// Rectify devices: they force walking workers into a set direction.
+class CRectifyDeviceClient
+{
+public:
+    virtual ~CRectifyDeviceClient() = default;
+    virtual bool PassesThrough(double a, double b, double v1, double v2, double v3, double v4) = 0;
+    virtual int  GetDirectionMode() = 0;
+};
+
+// Camera elements.
+class CCameraClient
+{
+public:
+    virtual ~CCameraClient() = default;
+    virtual int  GetCameraNumber() = 0;   // 1-based, 0: none
+    virtual void SetCameraNumber(int nNumber) = 0;
+    virtual void OnRegistered(CQoremuDoc* pDoc) = 0;
+    virtual std::string GetGateName() = 0;
+    virtual int  GetGateIndex() = 0;      // 1-based
+    virtual CGLElement* GetTarget() = 0;
+    virtual void LeaveOwnerList() = 0;    // out of its owner's camera list
+};
+
+// Groups: the leader is the element that stands for the group.
+class CGroupClient
+{
+public:
+    virtual ~CGroupClient() = default;
+    virtual CGLElement* GetLeader() = 0;
+};
+
+// Intelligent points and batch devices keep maps of other elements by name.
+class CNameMapClient
+{
+public:
+    virtual ~CNameMapClient() = default;
+    virtual void RenameKeys(const std::string& strOld, const std::string& strNew) = 0;
+    virtual void DropElementReferences() = 0;
+};
+
+// Instruction-process entries.
+class CInstructionProcessClient
+{
+public:
+    virtual ~CInstructionProcessClient() = default;
+    virtual bool AcceptsWorker(CGLElement* pWorker, int n1, int n2, int n3, int n4) = 0;
+    virtual std::string GetProcessText() = 0;
+};

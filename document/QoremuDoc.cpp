@@ -1,0 +1,674 @@
+#include "document/QoremuDoc.h"
+
+#include <algorithm>
+
+#include "document/DocumentClients.h"
+#include "document/ViewHost.h"
+#include "elements/FlowLinks.h"
+#include "elements/GLElement.h"
+#include "elements/NamedConnections.h"
+#include "kernel/TimerManager.h"
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CQoremuDoc, CObject, 1)
+
+void RegisterDocumentClasses(CRuntimeRegistry& reg)
+{
+    reg.Add<CQoremuDoc>();
+}
+
+namespace
+{
+void EraseAll(CElementList& list, const CGLElement* p)
+{
+    list.erase(std::remove(list.begin(), list.end(), p), list.end());
+}
+
+bool Holds(const CElementList& list, const CGLElement* p)
+{
+    return std::find(list.begin(), list.end(), p) != list.end();
+}
+}  // namespace
+
+CQoremuDoc::CQoremuDoc() : m_pTimerManager(std::make_unique<CTimerManager>())
+{
+    ResetClock();
+}
+
+CQoremuDoc::~CQoremuDoc()
+{
+    if (!m_bClosing)
+        CloseDocument();
+}
+
+// ---- Registration and removal ----
+
+void CQoremuDoc::AddElement(CGLElement* pElement, bool bQuiet)
+{
+    if (pElement == nullptr)
+        return;
+    pElement->SetFloorField(m_nCurrentFloor);
+    pElement->SetDocument(this);
+    RegisterElement(pElement, false);
+    if (!bQuiet)
+        TraceText(3, 2, "DOCUMENT_CLASS", pElement->GetName() + " added to element list.");
+}
+
+void CQoremuDoc::AddNewElement(CGLElement* pElement)
+{
+    if (pElement == nullptr)
+        return;
+    for (int nBit = 0; nBit < 8; ++nBit)
+        if (m_nActiveLayers & (1u << nBit))
+        {
+            pElement->SetLayer(1u << nBit);
+            break;
+        }
+    AddElement(pElement, false);
+    if (pElement->IsPlacedDevice())
+    {
+        SetModifiedFlag(true);
+        if (!IsRunning() || m_bAnimation == 0)
+            RedrawAllViews();
+    }
+}
+
+void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
+{
+    if (pElement == nullptr)
+        return;
+    if (pElement->TakesSteps())
+        m_StepList.Append(pElement);
+    if (pElement->WantsPostStepUpdate())
+        m_PostStepList.Append(pElement);
+    if (IsKindOfClassName(pElement, "CGLAnchorPoint"))
+        m_AnchorList.Append(pElement);
+    if (auto* pWorker = dynamic_cast<CInstructionWorkerClient*>(pElement);
+        pWorker && !m_WorkerList.Contains(pElement))
+    {
+        m_WorkerList.Append(pElement);
+        m_WorkerClients.push_back(pWorker);
+    }
+    if (dynamic_cast<CRectifyDeviceClient*>(pElement))
+        m_RectifyList.Append(pElement);
+    if (pElement->IsInstructionProcess())
+        InsertInstructionProcess(pElement);
+    if (pElement->GetObstacleCount() > 0)
+        m_ObstacleList.Append(pElement);
+    if (auto* pCamera = dynamic_cast<CCameraClient*>(pElement))
+    {
+        const int k = pCamera->GetCameraNumber();
+        if (k > 0)
+        {
+            if (m_CameraArray.size() < static_cast<std::size_t>(k))
+                m_CameraArray.resize(static_cast<std::size_t>(k), nullptr);
+            CGLElement*& pSlot = m_CameraArray[static_cast<std::size_t>(k - 1)];
+            if (pSlot == nullptr || pSlot == pElement)
+                pSlot = pElement;
+            else
+                RegisterCamera(pElement);
+        }
+        pCamera->OnRegistered(this);
+    }
+    if (!bSkipList)
+        m_ElementList.Append(pElement);
+}
+
+void CQoremuDoc::RegisterCamera(CGLElement* pCamera)
+{
+    AllocateCameraNumber(pCamera);
+}
+
+void CQoremuDoc::DetachFromCategoryLists(CGLElement* pElement)
+{
+    m_StepList.Remove(pElement);
+    m_PostStepList.Remove(pElement);
+    if (m_WorkerList.Remove(pElement))
+    {
+        auto* pWorker = dynamic_cast<CInstructionWorkerClient*>(pElement);
+        m_WorkerClients.erase(std::remove(m_WorkerClients.begin(), m_WorkerClients.end(), pWorker),
+                              m_WorkerClients.end());
+    }
+    m_RectifyList.Remove(pElement);
+    m_ProcessList.Remove(pElement);
+    m_ObstacleList.Remove(pElement);
+}
+
+void CQoremuDoc::UnregisterElement(CGLElement* pElement)
+{
+    if (pElement == nullptr || !m_ElementList.Contains(pElement))
+        return;
+    if (m_pTimerManager)
+        m_pTimerManager->RemoveTimer(pElement, -1);
+    // Every key that answers with this element goes, whatever name it had when it was cached.
+    for (auto it = m_NameCache.begin(); it != m_NameCache.end();)
+        it = it->second == pElement ? m_NameCache.erase(it) : std::next(it);
+    for (auto it = m_IdCache.begin(); it != m_IdCache.end();)
+        it = it->second == pElement ? m_IdCache.erase(it) : std::next(it);
+    m_ElementCache.erase(pElement);
+    DetachFromCategoryLists(pElement);
+    for (CInstructionWorkerClient* pWorker : m_WorkerClients)
+        pWorker->OnElementRemoved(pElement);
+    m_AnchorList.Remove(pElement);
+    if (auto* pCamera = dynamic_cast<CCameraClient*>(pElement))
+    {
+        for (CGLElement*& pSlot : m_CameraArray)
+            if (pSlot == pElement)
+                pSlot = nullptr;
+        pCamera->LeaveOwnerList();
+    }
+    NotifyViewsElementRemoved(pElement);
+    NotifyCamerasElementRemoved(pElement);
+    m_ElementList.Remove(pElement);
+    EraseAll(m_AuxElementList, pElement);
+    // No list of the document may keep a pointer to an element that left it.
+    EraseAll(m_FixupList, pElement);
+    EraseAll(m_OrderList, pElement);
+    EraseAll(m_ParkedSelection, pElement);
+    if (m_pCurrentSorter == pElement)
+        m_pCurrentSorter = nullptr;
+}
+
+void CQoremuDoc::UnregisterElementAt(CElementList& list, std::size_t nPosition)
+{
+    if (nPosition < list.size())
+        UnregisterElement(list[nPosition]);
+}
+
+void CQoremuDoc::RemoveFromQueue(CGLElement* pElement)
+{
+    EraseAll(m_RemovalQueue, pElement);
+}
+
+void CQoremuDoc::RemoveElement(CGLElement* pElement, int bQuiet)
+{
+    if (pElement == nullptr)
+        return;
+    if (pElement->IsDummy())
+    {
+        UnregisterElement(pElement);
+        RemoveFromQueue(pElement);
+        EraseAll(m_SelectionList, pElement);
+        delete pElement;
+        return;
+    }
+    if (!m_ElementList.Contains(pElement))
+    {
+        auto it = std::find(m_SelectionList.begin(), m_SelectionList.end(), pElement);
+        if (it != m_SelectionList.end())
+            m_SelectionList.erase(it);
+        if (!pElement->HasUndoRecords())
+        {
+            RemoveFromQueue(pElement);
+            delete pElement;
+        }
+        return;
+    }
+    pElement->HighlightNeighbours(0);
+    pElement->DisconnectNext(nullptr);
+    pElement->DisconnectPrevious(nullptr);
+    UnregisterElement(pElement);
+    if (CGLElement* pParent = pElement->GetParentDevice())
+    {
+        pParent->OnElementDeleted(pElement);
+        pElement->SetParentDevice(nullptr);
+    }
+    EraseAll(m_SelectionList, pElement);
+    RemoveFromQueue(pElement);
+    if (auto* pMaps = dynamic_cast<CNameMapClient*>(pElement))
+        pMaps->DropElementReferences();
+    pElement->DetachFromNeighbours();
+    pElement->DetachFromNeighbours2();
+    pElement->DetachFromTargets();
+    pElement->DetachFromSources();
+    pElement->NotifyConnectionsDeleted();
+    pElement->RemoveConnectionsNamed(std::string());
+    pElement->RemoveIncomingConnectionsNamed(std::string());
+    if (pElement->GetFlagWord(0) & 0xE0000000u)
+        NotifyStoppersElementRemoved(pElement);
+    if (!bQuiet)
+        TraceText(3, 3, "DOCUMENT_CLASS", pElement->GetName() + " deleted from element list.");
+    SetModifiedFlag(true);
+    if (IsUndoEnabled() && pElement->HasUndoRecords() && !m_bClosing)
+        return;   // the undo history keeps it alive
+    delete pElement;
+}
+
+void CQoremuDoc::RemoveElementLater(CGLElement* pElement)
+{
+    if (pElement == nullptr)
+        return;
+    if (pElement->IsDummy())
+    {
+        UnregisterElement(pElement);
+        return;
+    }
+    if (Holds(m_RemovalQueue, pElement))
+        return;
+    pElement->SetLock(0);
+    m_RemovalQueue.push_back(pElement);
+}
+
+void CQoremuDoc::DrainRemovalQueue()
+{
+    while (!m_RemovalQueue.empty())
+    {
+        CGLElement* p = m_RemovalQueue.front();
+        m_RemovalQueue.erase(m_RemovalQueue.begin());
+        RemoveElement(p, 0);
+    }
+}
+
+void CQoremuDoc::RunPostLoadFixups()
+{
+    CElementList aFixups;
+    aFixups.swap(m_FixupList);
+    for (CGLElement* p : aFixups)
+        if (p)
+            p->AfterLoad();
+}
+
+void CQoremuDoc::ClearOrderList()
+{
+    for (CGLElement* p : m_OrderList)
+        if (p)
+        {
+            p->SetHighlight(0);
+            HighlightElementLinks(p, 0);
+        }
+    m_OrderList.clear();
+}
+
+void CQoremuDoc::GetElementsOfClass(CElementList& list, const CRuntimeClass* pClass)
+{
+    for (std::size_t i = 0; i < m_ElementList.SlotCount(); ++i)
+        if (CGLElement* p = m_ElementList.Slot(i); p && pClass && p->IsKindOf(pClass))
+            list.push_back(p);
+}
+
+void CQoremuDoc::ClearRegistry()
+{
+    m_NameCache.clear();
+    m_IdCache.clear();
+    m_StepList.Clear();
+    m_PostStepList.Clear();
+    m_WorkerList.Clear();
+    m_WorkerClients.clear();
+    m_RectifyList.Clear();
+    m_ProcessList.Clear();
+    m_ObstacleList.Clear();
+    m_AnchorList.Clear();
+    m_ElementList.Clear();
+    m_AuxElementList.clear();
+}
+
+void CQoremuDoc::CloseDocument()
+{
+    m_bRunning = 0;
+    m_bClosing = true;
+    m_NameCache.clear();
+    m_IdCache.clear();
+    RemoveAllCameras();
+    for (CGLElement* p : m_ElementList.ToVector())
+        p->OnDocumentClose();
+    for (CGLElement* p : m_ElementList.ToVector())
+    {
+        RemoveFromQueue(p);
+        DetachFromCategoryLists(p);
+        m_ElementList.Remove(p);
+        EraseAll(m_SelectionList, p);
+        delete p;
+    }
+    ClearRegistry();
+    m_CameraArray.clear();
+    m_SelectionList.clear();
+    m_ParkedSelection.clear();
+    m_FixupList.clear();
+    m_OrderList.clear();
+    // Elements still queued were never in the model (or left it already).
+    CElementList aQueue;
+    aQueue.swap(m_RemovalQueue);
+    for (CGLElement* p : aQueue)
+        delete p;
+}
+
+void CQoremuDoc::OnElementRenamed(CGLElement* pElement, const std::string& strOldName)
+{
+    auto it = m_NameCache.find(strOldName);
+    if (it != m_NameCache.end() && it->second == pElement)
+        m_NameCache.erase(it);
+    for (auto i = m_NameCache.begin(); i != m_NameCache.end();)
+        i = i->second == pElement ? m_NameCache.erase(i) : std::next(i);
+    for (auto i = m_IdCache.begin(); i != m_IdCache.end();)
+        i = i->second == pElement ? m_IdCache.erase(i) : std::next(i);
+}
+
+void CQoremuDoc::OnElementNameChanged(const std::string& strOldName)
+{
+    for (CGLElement* p : m_ElementList.ToVector())
+        if (auto* pMaps = dynamic_cast<CNameMapClient*>(p))
+            if (IsKindOfClassName(p, "CGLIntelligentPoint") || IsKindOfClassName(p, "CGLBatchDevice"))
+                pMaps->RenameKeys(strOldName, p->GetName());
+}
+
+// ---- Look-up and names ----
+
+CGLElement* CQoremuDoc::FindElement(const std::string& strName)
+{
+    if (strName.empty())
+        return nullptr;
+    auto it = m_NameCache.find(strName);
+    if (it != m_NameCache.end())
+    {
+        // A renamed element does not answer to its old name, and its old name may now belong
+        // to another element: a cached entry is trusted only while the name still matches.
+        if (it->second->m_strName == strName)
+            return it->second;
+        m_NameCache.erase(it);
+    }
+    for (std::size_t i = 0; i < m_ElementList.SlotCount(); ++i)
+        if (CGLElement* p = m_ElementList.Slot(i); p && p->m_strName == strName)
+        {
+            m_NameCache.emplace(strName, p);
+            return p;
+        }
+    return nullptr;
+}
+
+CGLElement* CQoremuDoc::FindElementById(int nId)
+{
+    auto it = m_IdCache.find(nId);
+    if (it != m_IdCache.end())
+    {
+        if (it->second->m_nId == nId)
+            return it->second;
+        m_IdCache.erase(it);
+    }
+    for (std::size_t i = 0; i < m_ElementList.SlotCount(); ++i)
+        if (CGLElement* p = m_ElementList.Slot(i); p && p->GetId() == nId)
+        {
+            m_IdCache.emplace(nId, p);
+            return p;
+        }
+    return nullptr;
+}
+
+bool CQoremuDoc::IsNameOrIdUsed(int nId, const std::string& strName) const
+{
+    for (std::size_t i = 0; i < m_ElementList.SlotCount(); ++i)
+        if (CGLElement* p = m_ElementList.Slot(i); p && (p->m_strName == strName || p->m_nId == nId))
+            return true;
+    return false;
+}
+
+bool CQoremuDoc::IsNameUsedByOther(const CGLElement* pElement) const
+{
+    if (pElement == nullptr)
+        return false;
+    for (std::size_t i = 0; i < m_ElementList.SlotCount(); ++i)
+        if (CGLElement* p = m_ElementList.Slot(i);
+            p && p != pElement && (p->m_strName == pElement->m_strName || p->m_nId == pElement->m_nId))
+            return true;
+    return false;
+}
+
+std::string CQoremuDoc::FormatElementName(const std::string& strPrefix, int nId)
+{
+    std::string strDigits = std::to_string(static_cast<long long>(nId) + 100000);
+    if (strDigits.size() > 5)
+        strDigits.erase(0, strDigits.size() - 5);
+    return strPrefix + strDigits;
+}
+
+int CQoremuDoc::NewElementName(const std::string& strPrefix, std::string& strName)
+{
+    do
+    {
+        ++m_nIdCounter;
+        strName = FormatElementName(strPrefix, m_nIdCounter);
+    } while (IsNameOrIdUsed(m_nIdCounter, strName));
+    return m_nIdCounter;
+}
+
+std::string CQoremuDoc::NewElementName(const std::string& strPrefix, int* pNumber)
+{
+    std::string strName;
+    const int n = NewElementName(strPrefix, strName);
+    if (pNumber)
+        *pNumber = n;
+    return strName;
+}
+
+void CQoremuDoc::ReleaseElementName(int nId, const std::string& strName)
+{
+    if (nId == m_nIdCounter && !IsNameOrIdUsed(m_nIdCounter, strName))
+        --m_nIdCounter;
+}
+
+// ---- Factories ----
+
+CGLElement* CQoremuDoc::CreateLoadOfClass(const char* pszClass, const char* pszPrefix)
+{
+    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find(pszClass);
+    if (pClass == nullptr)
+        return nullptr;
+    CObject* pObject = pClass->CreateObject();
+    auto* pElement = dynamic_cast<CGLElement*>(pObject);
+    if (pElement == nullptr)
+    {
+        delete pObject;
+        return nullptr;
+    }
+    std::string strName;
+    const int nId = NewElementName(pszPrefix, strName);
+    pElement->m_strName = strName;
+    pElement->m_nId = nId;
+    pElement->SetPosition(0.0f, 0.0f, 0.0f);
+    return pElement;
+}
+
+CGLElement* CQoremuDoc::CreateBox()
+{
+    CGLElement* pBox = CreateLoadOfClass("CGLBox", "BOX_");
+    if (pBox == nullptr)
+        return nullptr;
+    pBox->SetBarCode("barcode001");
+    pBox->SetSize(0.3f, 0.2f, 0.3f);
+    pBox->SetColor1R(0.7f);
+    pBox->SetColor1G(0.8f);
+    pBox->SetPlacedDevice(0);
+    pBox->SetDocument(this);
+    AddElement(pBox, false);
+    SetModifiedFlag(true);
+    return pBox;
+}
+
+CGLElement* CQoremuDoc::CreatePallet()
+{
+    CGLElement* pPallet = CreateLoadOfClass("CGLPallet", "PALLET_");
+    if (pPallet == nullptr)
+        return nullptr;
+    pPallet->SetBarCode("barcode001");
+    pPallet->SetPlacedDevice(0);
+    pPallet->SetDocument(this);
+    AddElement(pPallet, false);
+    SetModifiedFlag(true);
+    return pPallet;
+}
+
+CGLElement* CQoremuDoc::CreateOricon()
+{
+    CGLElement* p = CreateLoadOfClass("CGLOricon", "ORICON_BOX_");
+    if (p == nullptr)
+        return nullptr;
+    p->SetPlacedDevice(0);
+    p->SetDocument(this);
+    p->SetColor1R(0.7f);
+    p->SetColor1G(0.4f);
+    p->SetColor1B(0.0f);
+    AddNewElement(p);
+    return p;
+}
+
+CGLElement* CQoremuDoc::CreateBoxOfCarton()
+{
+    CGLElement* p = CreateLoadOfClass("CGLBoxOfCarton", "BOX_OF_CARTON_");
+    if (p == nullptr)
+        return nullptr;
+    // InitializeElement gives the base defaults back: the name and id just issued stay.
+    const std::string strName = p->m_strName;
+    const int nId = p->m_nId;
+    p->InitializeElement();
+    p->m_strName = strName;
+    p->m_nId = nId;
+    p->SetColor1(0.7f, 0.8f, 0.1f);
+    p->SetSize(0.2f, 0.2f, 0.2f);
+    p->SetDocument(this);
+    p->SetPlacedDevice(0);
+    AddNewElement(p);
+    return p;
+}
+
+// ---- Selection ----
+
+void CQoremuDoc::SelectElement(CGLElement* pElement)
+{
+    if (pElement == nullptr || Holds(m_SelectionList, pElement))
+        return;
+    pElement->SetSelected(1);
+    m_SelectionList.push_back(pElement);
+    if (pElement->IsAttached() && !IsGroupMembersMode())
+        return;
+    if (m_SelectionList.size() == 1)
+        HighlightElementLinks(pElement, 1);
+    else if (m_SelectionList.size() == 2)
+        for (CGLElement* p : m_SelectionList)
+            HighlightElementLinks(p, 0);
+}
+
+CGLElement* CQoremuDoc::GetSelectedElement()
+{
+    if (m_SelectionList.empty())
+        return nullptr;
+    CGLElement* pFirst = m_SelectionList.front();
+    if (!IsGroupMembersMode())
+    {
+        if (auto* pGroup = dynamic_cast<CGroupClient*>(pFirst))
+            if (CGLElement* pLeader = pGroup->GetLeader(); pLeader && pLeader != pFirst)
+                return pLeader;
+        if (auto* pGroup = dynamic_cast<CGroupClient*>(pFirst->GetAttachedTo()))
+            if (CGLElement* pLeader = pGroup->GetLeader(); pLeader && pLeader != pFirst)
+                return pLeader;
+    }
+    for (CGLElement* p : m_SelectionList)
+        if (!p->IsGroup() && dynamic_cast<CGroupClient*>(p) == nullptr && p->IsPlacedDevice())
+            return p;
+    return pFirst;
+}
+
+void CQoremuDoc::ClearSelection()
+{
+    for (CGLElement* p : m_SelectionList)
+    {
+        p->SetSelected(0);
+        HighlightElementLinks(p, 0);
+    }
+    m_SelectionList.clear();
+}
+
+int CQoremuDoc::CountSelectedElements()
+{
+    if (IsGroupMembersMode())
+        return GetSelectionCount();
+    int n = 0;
+    for (CGLElement* p : m_SelectionList)
+    {
+        if (auto* pGroup = dynamic_cast<CGroupClient*>(p))
+        {
+            if (pGroup->GetLeader() == p)
+                ++n;
+            continue;
+        }
+        if (p->IsAttached())
+        {
+            auto* pGroup = dynamic_cast<CGroupClient*>(p->GetAttachedTo());
+            if (pGroup && pGroup->GetLeader() == p)
+                ++n;
+            continue;
+        }
+        ++n;
+    }
+    return n;
+}
+
+void CQoremuDoc::SelectAllElements()
+{
+    for (CGLElement* p : m_ElementList.ToVector())
+    {
+        SelectElement(p);
+        if (p->IsAttached())
+        {
+            p->SelectWithGroup(1);
+            p->SelectWithGroup(0);
+        }
+    }
+    if (!IsRunning() || m_bAnimation == 0)
+        RedrawAllViews();
+}
+
+void CQoremuDoc::ReplaceByCopy(CGLElement* pElement)
+{
+    if (pElement == nullptr)
+        return;
+    CGLElement* pCopy = pElement->Create();
+    if (pCopy == nullptr)
+        return;
+    pElement->Copy(pCopy);
+    pCopy->MoveBy(0.0f, 0.0f, 0.0f);
+    AddElement(pCopy, false);
+    SelectElement(pCopy);
+    pElement->SetSelected(0);
+    EraseAll(m_SelectionList, pElement);
+    SetModifiedFlag(true);
+}
+
+void CQoremuDoc::ParkSelection()
+{
+    for (CGLElement* p : m_SelectionList)
+    {
+        p->SetSelected(0);
+        p->SetHighlight(5);
+        m_ParkedSelection.push_back(p);
+    }
+    m_SelectionList.clear();
+}
+
+void CQoremuDoc::RestoreParkedSelection()
+{
+    m_SelectionList = m_ParkedSelection;
+    m_ParkedSelection.clear();
+}
+
+void CQoremuDoc::ClearParkedSelection()
+{
+    for (CGLElement* p : m_ParkedSelection)
+    {
+        p->SetHighlight(0);
+        HighlightElementLinks(p, 0);
+    }
+    m_ParkedSelection.clear();
+}
+
+// ---- Trace: the texts are built and dropped; no log file is written ----
+
+void CQoremuDoc::TraceEvent(int nLevel, int nKind, CGLElement* pElement, const std::string& strText)
+{
+    WriteTrace(nLevel, nKind, pElement ? pElement->GetName() : std::string(), strText,
+               m_dSubStep);
+}
+
+void CQoremuDoc::TraceText(int nSeverity, int nKind, const std::string& strCategory,
+                           const std::string& strText)
+{
+    WriteTrace(nSeverity, nKind, strCategory, strText, m_dSubStep);
+}

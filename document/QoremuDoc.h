@@ -1,0 +1,344 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "document/ElementSlotList.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementRegistryServices.h"
+#include "platform/DateTime.h"
+#include "platform/Object.h"
+
+class CDocViewHost;
+class CTimingBarHost;
+class CTimerManager;
+class CInstructionWorkerClient;
+class CRectifyDeviceClient;
+class CRuntimeClass;
+
+// The document of one model: it owns every element, names and finds them, keeps the category
+// lists that the step walks, runs the simulation step by step and carries the services that
+// devices, views and commands call.
+class CQoremuDoc : public CObject, public CElementDocServices, public CElementRegistryServices
+{
+    DECLARE_SERIAL(CQoremuDoc)
+public:
+    CQoremuDoc();
+    ~CQoremuDoc() override;
+    CQoremuDoc(const CQoremuDoc&) = delete;
+    CQoremuDoc& operator=(const CQoremuDoc&) = delete;
+
+    // ---- Own virtual operations ----
+    virtual int  GetStepParity() const override { return m_nStepParity; }
+    virtual void SetStepParity(int n) { m_nStepParity = n; }
+    virtual std::string GetModelName() const { return m_strModelName; }
+    virtual void SetModelName(const std::string& s) { m_strModelName = s; }
+    virtual int  GetAuxFlag() const { return m_nAuxFlag; }
+    virtual void SetAuxFlag(int n) { m_nAuxFlag = n; }
+    virtual std::string GetModelCodeText() const { return m_strCode; }
+    virtual void SetModelCodeText(const std::string& s) { m_strCode = s; }
+    virtual std::string GetModelCode() const { return m_strModelCode; }
+    virtual void SetModelCode(const std::string& s) { m_strModelCode = s; }
+    virtual int  GetSheetSetting() const { return m_nSheetSetting; }
+    virtual void SetSheetSetting(int n) { m_nSheetSetting = n; }
+    virtual unsigned int GetActiveLayers() const { return m_nActiveLayers; }
+    virtual void SetActiveLayers(unsigned int n) { m_nActiveLayers = n; }
+    virtual int  GetLayerOption() const { return m_nLayerOption; }
+    virtual void SetLayerOption(int n) { m_nLayerOption = n; }
+    virtual void ToggleSimulation() { OnSimulationStartStop(); }
+    virtual int  CutLinksToOutside(CGLElement* pElement, const CElementList& kept,
+                                   CElementList& touched);
+    virtual void RemoveChildrenOf(CGLElement* pElement);
+
+    // ---- Hosts (set by the higher layers; null in headless runs) ----
+    void SetViewHost(CDocViewHost* pHost) { m_pViewHost = pHost; }
+    void SetTimingBarHost(CTimingBarHost* pHost) { m_pTimingBar = pHost; }
+
+    // ---- Registration and removal ----
+    void AddElement(CGLElement* pElement, bool bQuiet);
+    void AddNewElement(CGLElement* pElement);
+    void RegisterElement(CGLElement* pElement, bool bSkipList);
+    void RegisterCamera(CGLElement* pCamera);
+    void UnregisterElement(CGLElement* pElement) override;
+    void UnregisterElementAt(CElementList& list, std::size_t nPosition);
+    void RemoveElement(CGLElement* pElement, int bQuiet) override;
+    void RemoveElementLater(CGLElement* pElement) override;
+    void DrainRemovalQueue();
+    void AddPostLoadFixup(CGLElement* pElement) { m_FixupList.push_back(pElement); }
+    void RunPostLoadFixups();
+    void AddToOrderList(CGLElement* pElement) { m_OrderList.push_back(pElement); }
+    void ClearOrderList();
+    void GetElementsOfClass(CElementList& list, const CRuntimeClass* pClass);
+    void ClearRegistry();
+    void CloseDocument();
+    // An element's name changed: its old key leaves the name cache and name-keyed maps follow.
+    void OnElementRenamed(CGLElement* pElement, const std::string& strOldName);
+    void OnElementNameChanged(const std::string& strOldName);
+
+    // ---- Look-up and names ----
+    CGLElement* FindElement(const std::string& strName);
+    CGLElement* FindElementById(int nId) override;
+    bool IsNameOrIdUsed(int nId, const std::string& strName) const;
+    bool IsNameUsedByOther(const CGLElement* pElement) const;
+    int  NewElementName(const std::string& strPrefix, std::string& strName);
+    static std::string FormatElementName(const std::string& strPrefix, int nId);
+    void ReleaseElementName(int nId, const std::string& strName) override;
+    int  GetElementIdCounter() const { return m_nIdCounter; }
+    void SetElementIdCounter(int n) { m_nIdCounter = n; }
+
+    // ---- Factories (the load classes are found by class name) ----
+    CGLElement* CreateBox() override;
+    CGLElement* CreatePallet();
+    CGLElement* CreateOricon();
+    CGLElement* CreateBoxOfCarton();
+
+    // ---- Selection ----
+    void SelectElement(CGLElement* pElement) override;
+    CGLElement* GetSelectedElement();
+    void ClearSelection();
+    int  GetSelectionCount() const { return static_cast<int>(m_SelectionList.size()); }
+    int  CountSelectedElements();
+    void SelectAllElements();
+    void ReplaceByCopy(CGLElement* pElement);
+    CElementList& GetSelectionList() override { return m_SelectionList; }
+    bool IsGroupMembersMode() const override { return m_nGroupMembersMode == 1; }
+    void SetGroupMembersMode(int n) { m_nGroupMembersMode = n; }
+    void ParkSelection();
+    void RestoreParkedSelection();
+    void ClearParkedSelection();
+
+    // ---- Trace ----
+    void TraceEvent(int nLevel, int nKind, CGLElement* pElement, const std::string& strText);
+    void TraceText(int nSeverity, int nKind, const std::string& strCategory,
+                   const std::string& strText) override;
+    void WriteTrace(int, int, const std::string&, const std::string&, double) {}
+    void AppendRecordField(const std::string& strText) { m_strRecordLine += strText + ","; }
+
+    // ---- Run control and the step ----
+    void SimulationStep(double dUnused = 0.0);
+    void OnSimulationStartStop();
+    void StartSimulation();
+    void StopSimulation(int bContinue, int nResultCode);
+    bool IsRunning() const override { return m_bRunning != 0; }
+    void OnSimulationReset();
+    void ResetClock();
+    int  GetSubStepCount(double dt, double& dSubStep) const;
+    void AfterStep(double dt);
+    void UpdateStepObservers();
+    int  GetStepTimeMs() const { return m_nStepTimeMs; }
+    int  GetSubStepTimeMs() const { return m_nSubStepTimeMs; }
+    int  GetLastSubStepCount() const { return m_nSubStepCount; }
+    std::string GetCounterText() const;   // "%d/%d" or "%d" for the timing bar
+    std::string GetTimeText() const { return m_SimClock.Format("%H:%M:%S"); }
+    std::string GetDateText() const { return m_SimClock.Format("%m/%d/%Y"); }
+    std::string GetRunTimeText() const { return m_RunTime.Format("%H:%M:%S"); }
+    CDateTime GetSimulationTime() const { return m_SimClock; }
+    CDateTimeSpan GetElapsedTime() const { return m_ElapsedSpan; }
+    void SetStartDate(const CDateTime& dt) { m_StartDate = dt; }
+    void SetClockFromSeconds(int nSimSeconds, int nRunSeconds);
+    void SetFixedStepMode(bool bFixed) { m_bFixedStepMode = bFixed ? 1 : 0; m_bRealTimeMode = bFixed ? 0 : 1; }
+    void SetFixedStep(double d) { m_dFixedStep = d; }
+    void SetMaxSubStep(double d) { m_dMaxSubStep = d; }
+    void SetEndTime(int nSeconds);
+    void SetBatchRun(int bBatch) { m_bBatchRun = bBatch; if (!bBatch) m_bRunFinished = 0; }
+    int  IsRunFinished() const { return m_bRunFinished; }
+    int  GetResultCode() const { return m_nResultCode; }
+    void SetAnimation(int bOn) { m_bAnimation = bOn; }
+    void SetRedrawInterval(int bOn, float fSeconds) { m_bRedrawInterval = bOn; m_fRedrawInterval = fSeconds; }
+    void SetRecord(int bOn, float fPeriod) { m_bRecord = bOn; m_fRecordPeriod = fPeriod; }
+    bool IsStartOfRunPending() const { return m_bStartPending != 0; }
+    void SetKeepDatabases(int bKeep) { m_bKeepDatabases = bKeep; }
+    CTimerManager* GetTimerManager() { return m_pTimerManager.get(); }
+    int  GetSmallTable(int nTable, int nIndex) const { return m_aSmallTables[nTable % 3][nIndex & 3]; }
+    void SetSmallTable(int nTable, int nIndex, int nValue) { m_aSmallTables[nTable % 3][nIndex & 3] = nValue; }
+
+    // ---- Document services (devices and views) ----
+    bool ConvertLocationCode(const std::string& strCode, const std::string& strKind,
+                             std::string& strDevice, std::string& strLocation) const;
+    int  RedrawAllViews();
+    std::string GetLogFolder() const { return m_strLogFolder; }
+    CGLElement* GetCurrentSorter() const { return m_pCurrentSorter; }
+    CGLElement* SetCurrentSorter(CGLElement* p) { CGLElement* pOld = m_pCurrentSorter; m_pCurrentSorter = p; return pOld; }
+
+    // ---- Views, cameras and floors ----
+    int  GetViewCount() const;
+    void SetViewCount(int n);
+    void NotifyViewsElementRemoved(CGLElement* pElement);
+    void AllocateCameraNumber(CGLElement* pCamera);
+    CGLElement* FindNextCamera(int nStart, int& nIndex) const;
+    bool CollectGateCameras(const std::string& strGate, CElementList& cameras) const;
+    void NotifyCamerasElementRemoved(CGLElement* pElement);
+    CGLElement* FindCameraOfTarget(const CGLElement* pElement) const;
+    bool HasCameraOfTarget(const CGLElement* pElement) const { return FindCameraOfTarget(pElement) != nullptr; }
+    void RemoveAllCameras();
+    const CElementList& GetCameraArray() const { return m_CameraArray; }
+    int  FloorOfHeight(double dHeight) const;
+    void ShowElementFloor(CGLElement* pElement);
+    void SetFloorElevations(const std::vector<double>& a);
+    int  GetFloorSetting(int nFloor) const;
+    void SetFloorSettingA(int nFloor, int nValue);
+    void SetFloorSettingB(int nFloor, int nValue);
+    void SetFloorSettingC(int nFloor, int nValue);
+    int  GetCurrentFloor() const override { return m_nCurrentFloor; }
+    void SetCurrentFloor(int n) { m_nCurrentFloor = n; }
+
+    // ---- Lists, selection and look-up services ----
+    CGLElement* FindNearestAnchorPoint(CGLElement* pElement) const;
+    CGLElement* FindElementOfClassByWorkArea(const std::string& strArea, const CRuntimeClass* pClass);
+    void InsertInstructionProcess(CGLElement* pElement);
+    CElementList GetInstructionProcessList() const { return m_ProcessList.ToVector(); }
+    CGLElement* FindInstructionProcess(CGLElement* pWorker, int n1, int n2, int n3, int n4,
+                                       int nFloor, std::string& strText);
+    void GetInstructionProcessNames(std::vector<std::string>& names);
+    void NotifyStoppersElementRemoved(CGLElement* pElement);
+    void EnableElementCache() { m_ElementCache.clear(); m_bElementCacheOn = true; }
+    void DisableElementCache() { m_ElementCache.clear(); m_bElementCacheOn = false; }
+    int  LookupElementCache(const CGLElement* pElement) const;
+    void StoreElementCache(const CGLElement* pElement, int nValue);
+    void RecordDeviceMessage(const std::string& strText) { if (m_bRecordDeviceMessages) m_strLastDeviceMessage = strText; }
+
+    // ---- Worker passage checks ----
+    bool IsWorkerWayBlocked(double x1, double y1, double x2, double y2, CGLElement* pWorker);
+    bool CollectBlockingWorkers(CElementList& list);
+    void ApplyRectifyDevices(CGLElement* pWorker, double a, double b, double v1, double v2,
+                             double v3, double v4, double& x1, double& y1, double g, float& fHeading);
+
+    // ---- Read access for tests, benchmarks and the archive ----
+    std::size_t GetElementCount() const { return m_ElementList.GetCount(); }
+    CElementList GetElements() const { return m_ElementList.ToVector(); }
+    bool IsInElementList(const CGLElement* p) const override { return m_ElementList.Contains(p); }
+    bool IsInStepList(const CGLElement* p) const { return m_StepList.Contains(p); }
+    bool IsInPostStepList(const CGLElement* p) const { return m_PostStepList.Contains(p); }
+    bool IsInObstacleList(const CGLElement* p) const { return m_ObstacleList.Contains(p); }
+    bool IsInAnchorList(const CGLElement* p) const { return m_AnchorList.Contains(p); }
+    bool IsInWorkerList(const CGLElement* p) const { return m_WorkerList.Contains(p); }
+    bool IsInRectifyList(const CGLElement* p) const { return m_RectifyList.Contains(p); }
+    const CElementList& GetRemovalQueue() const { return m_RemovalQueue; }
+    bool IsModified() const { return m_bModified; }
+    void SetModifiedFlag(bool bModified = true) override { m_bModified = bModified; }
+
+    // ---- CElementDocServices ----
+    CQoremuDoc* GetQoremuDoc() override { return this; }
+    bool IsBatchRun() const override { return m_bBatchRun != 0; }
+    bool IsClosing() const override { return m_bClosing; }
+    int  GetFloorCount() const override { return static_cast<int>(m_aFloorElevation.size()); }
+    bool ReportsRemovalsToParents() const override { return true; }
+    bool CanClearLocalFrame(CGLElement*) override { return true; }
+    CGLElement* FindElementByName(const std::string& strName) override { return FindElement(strName); }
+    std::string NewElementName(const std::string& strPrefix, int* pNumber) override;
+    void AddElement(CGLElement* pElement) override { AddElement(pElement, false); }
+    void DeleteObject(CGLElement* pElement) override { RemoveElement(pElement, 1); }
+    int  GetSelectedCount() const override { return GetSelectionCount(); }
+    CGLElement* GetFirstSelected() override { return m_SelectionList.empty() ? nullptr : m_SelectionList.front(); }
+    void AddToSelection(CGLElement* pElement) override { SelectElement(pElement); }
+    void TraceEvent(const std::string& strText, int nSeverity, int nKind, CGLElement* pElement) override
+    { TraceEvent(nSeverity, nKind, pElement, strText); }
+    void ForgetUndoReferences(CGLElement*) override {}
+    int  RunUndo(CUndoCommand*) override { return 0; }
+    int  RunRedo(CUndoCommand*) override { return 0; }
+    void SetCommandEnabled(CUndoCommand*, int) override {}
+    int  DeleteUndoCommand(CUndoCommand*) override { return 0; }
+    bool SendPowerRequest(CGLElement*, CGLElement*, int) override { return false; }
+
+    // ---- CElementRegistryServices ----
+    void AddElementQuiet(CGLElement* pElement, bool bQuiet) override { AddElement(pElement, bQuiet); }
+    void BeginUndoGroup() override {}
+    void CommitUndoGroup() override {}
+    void RecordElementCommand(CGLElement*, int) override {}
+    bool IsUndoEnabled() const { return m_nUndoDepth != 0; }
+    void SetUndoDepth(int n) { m_nUndoDepth = n; }
+
+private:
+    CGLElement* CreateLoadOfClass(const char* pszClass, const char* pszPrefix);
+    void DetachFromCategoryLists(CGLElement* pElement);
+    void RemoveFromQueue(CGLElement* pElement);
+    void RenderViewsForStep();
+    void ReadStepClock(double& dNowSeconds, double& dNowWall) const;
+
+    // Element registry
+    CElementSlotList m_ElementList;
+    CElementSlotList m_StepList;
+    CElementSlotList m_PostStepList;
+    CElementSlotList m_WorkerList;
+    std::vector<CInstructionWorkerClient*> m_WorkerClients;   // parallel to the live workers
+    CElementSlotList m_RectifyList;
+    CElementSlotList m_ProcessList;
+    CElementSlotList m_ObstacleList;
+    CElementSlotList m_AnchorList;
+    CElementList m_CameraArray;          // slot = camera number - 1; places may be empty
+    CElementList m_AuxElementList;
+    CElementList m_SelectionList;
+    CElementList m_ParkedSelection;
+    CElementList m_RemovalQueue;
+    CElementList m_FixupList;
+    CElementList m_OrderList;
+    std::unordered_map<std::string, CGLElement*> m_NameCache;
+    std::unordered_map<int, CGLElement*> m_IdCache;
+    std::unordered_map<const CGLElement*, int> m_ElementCache;
+    bool m_bElementCacheOn = false;
+    int m_nIdCounter = 0;
+    int m_nGroupMembersMode = 0;
+
+    // Identity and carried settings
+    std::string m_strModelName = "未定義名称";
+    std::string m_strCode = "未定義コード";
+    std::string m_strModelCode = "未定義モデルコード";
+    int m_nProducerNumber = 35;
+    std::string m_strProducer = "QOR";
+    int m_nAuxFlag = 0;
+    int m_nSheetSetting = 13;
+    int m_nLayerOption = 0;
+    unsigned int m_nActiveLayers = 1;
+    int m_nUndoDepth = 100;
+    bool m_bModified = false;
+    bool m_bClosing = false;
+    std::string m_strLogFolder;
+    CGLElement* m_pCurrentSorter = nullptr;
+    bool m_bRecordDeviceMessages = false;
+    std::string m_strLastDeviceMessage;
+    int m_aSmallTables[3][4] = {{1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}};
+
+    // Floors
+    int m_nCurrentFloor = 0;
+    std::vector<double> m_aFloorElevation = {0.0, 3.0, 6.0, 9.0};
+    std::vector<int> m_aFloorSettingA = std::vector<int>(4, 0);
+    std::vector<int> m_aFloorSettingB = std::vector<int>(4, 0);
+    std::vector<int> m_aFloorSettingC = std::vector<int>(4, 0);
+
+    // Run control
+    int m_bRunning = 0;
+    int m_bBatchRun = 0, m_bRunFinished = 0, m_nResultCode = 0, m_nFourthInt = 0;
+    int m_bFixedStepMode = 0, m_bRealTimeMode = 1;
+    double m_dFixedStep = 0.05;     // s
+    double m_dMaxSubStep = 0.1;     // s
+    int m_nEndTime = 36000;         // s, 0 = no end
+    CDateTimeSpan m_EndSpan{36000.0 / 86400.0};
+    CDateTimeSpan m_ElapsedSpan;
+    CDateTime m_SimClock{35796.0};  // 1 January 1998
+    CDateTime m_StartDate{35796.0};
+    CDateTime m_RunTime{35796.0};
+    double m_dPrevWall = 0.0, m_dCurWall = 0.0;   // days, local time
+    // Monotonic seconds: a changed or wrapping wall clock never makes a huge or negative step.
+    double m_dPrevSeconds = 0.0, m_dCurSeconds = 0.0, m_dMeasureSeconds = 0.0;
+    int m_nStepCounter = 0;
+    int m_nStepTimeMs = 0, m_nSubStepTimeMs = 0;
+    double m_dLastStep = 0.0, m_dSubStep = 0.0, m_dRemaining = 0.0;
+    int m_nSubStepCount = 0;
+    int m_nStepParity = 0;
+    int m_bStartPending = 1;
+    int m_bRecord = 0;
+    float m_fRecordPeriod = 1.0f, m_fRecordAccumulator = 0.0f;
+    std::string m_strRecordLine = ",,";
+    int m_bAnimation = 1;
+    int m_bRedrawInterval = 0;
+    float m_fRedrawInterval = 2.0f, m_fRedrawAccumulator = 0.0f;
+    int m_bKeepDatabases = 0;
+
+    std::unique_ptr<CTimerManager> m_pTimerManager;
+    CDocViewHost* m_pViewHost = nullptr;
+    CTimingBarHost* m_pTimingBar = nullptr;
+};
+
+void RegisterDocumentClasses(CRuntimeRegistry& reg);

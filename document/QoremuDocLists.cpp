@@ -1,0 +1,307 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "document/DocumentClients.h"
+#include "document/QoremuDoc.h"
+#include "elements/GLElement.h"
+#include "elements/NamedConnections.h"
+#include "platform/Safeguards.h"
+
+namespace
+{
+bool Holds(const CElementList& list, const CGLElement* p)
+{
+    return std::find(list.begin(), list.end(), p) != list.end();
+}
+
+double Wrap180(double d)
+{
+    while (d > 180.0)
+        d -= 360.0;
+    while (d < -180.0)
+        d += 360.0;
+    return d;
+}
+
+constexpr double DEG = 3.14159265358979323846 / 180.0;
+}  // namespace
+
+// ---- Relations ----
+
+int CQoremuDoc::CutLinksToOutside(CGLElement* pElement, const CElementList& kept,
+                                  CElementList& touched)
+{
+    if (pElement == nullptr)
+        return -1;
+    int nLast = -1;
+    auto touch = [&](CGLElement* p) {
+        auto it = std::find(touched.begin(), touched.end(), p);
+        if (it == touched.end())
+        {
+            touched.push_back(p);
+            it = touched.end() - 1;
+        }
+        nLast = static_cast<int>(it - touched.begin());
+    };
+    CGLElement* const aNext[3] = {pElement->GetNextDevice(), pElement->GetBranchNextDevice(),
+                                  pElement->GetBranchNextDevice2()};
+    for (int i = 0; i < 3; ++i)
+        if (CGLElement* p = aNext[i]; p && !Holds(kept, p))
+        {
+            if (i == 0)
+                pElement->ClearNextLinkTo(p);
+            else if (i == 1)
+                pElement->ClearBranchNextLinkTo(p);
+            else
+                pElement->ClearBranchNext2LinkTo(p);
+            touch(p);
+        }
+    CGLElement* const aPrev[4] = {pElement->GetPreviousDevice(), pElement->GetPreviousDevice2(),
+                                  pElement->GetPreviousDevice3(), pElement->GetPreviousDevice4()};
+    for (CGLElement* p : aPrev)
+        if (p && !Holds(kept, p))
+        {
+            p->ClearNextLinkTo(pElement);
+            touch(p);
+        }
+    if (CGLElement* p = pElement->GetPreviousBranchDevice(); p && !Holds(kept, p))
+    {
+        pElement->ClearPreviousBranchLinkTo(p);
+        touch(p);
+    }
+    if (CGLElement* p = pElement->GetPreviousBranchDevice2(); p && !Holds(kept, p))
+    {
+        pElement->ClearPreviousBranch2LinkTo(p);
+        touch(p);
+    }
+    return nLast;
+}
+
+void CQoremuDoc::RemoveChildrenOf(CGLElement* pElement)
+{
+    if (pElement == nullptr)
+        return;
+    for (CGLElement* p : m_ElementList.ToVector())
+        if (m_ElementList.Contains(p) && p->GetParentDevice() == pElement)
+            RemoveElement(p, 0);
+}
+
+CGLElement* CQoremuDoc::FindNearestAnchorPoint(CGLElement* pElement) const
+{
+    if (pElement == nullptr)
+        return nullptr;
+    double dBest = std::numeric_limits<double>::max();
+    CGLElement* pBest = nullptr;
+    const double ex = pElement->GetPositionX(), ey = pElement->GetPositionY();
+    for (std::size_t i = 0; i < m_AnchorList.SlotCount(); ++i)
+    {
+        CGLElement* a = m_AnchorList.Slot(i);
+        if (a == nullptr || a->GetFloorField() != pElement->GetFloorField())
+            continue;
+        const double dx = a->GetPositionX() - ex, dy = a->GetPositionY() - ey;
+        const double d = dx * dx + dy * dy;
+        if (d < dBest)
+        {
+            dBest = d;
+            pBest = a;
+        }
+    }
+    return pBest;
+}
+
+CGLElement* CQoremuDoc::FindElementOfClassByWorkArea(const std::string& strArea,
+                                                     const CRuntimeClass* pClass)
+{
+    for (std::size_t i = 0; i < m_ElementList.SlotCount(); ++i)
+        if (CGLElement* p = m_ElementList.Slot(i);
+            p && pClass && p->IsKindOf(pClass) && p->GetWorkArea() == strArea)
+            return p;
+    return nullptr;
+}
+
+void CQoremuDoc::InsertInstructionProcess(CGLElement* pElement)
+{
+    if (pElement == nullptr || m_ProcessList.Contains(pElement))
+        return;
+    const int nPriority = pElement->GetProcessPriority();
+    for (std::size_t i = 0; i < m_ProcessList.SlotCount(); ++i)
+        if (CGLElement* p = m_ProcessList.Slot(i); p && p->GetProcessPriority() > nPriority)
+        {
+            m_ProcessList.Insert(i, pElement);
+            return;
+        }
+    m_ProcessList.Append(pElement);
+}
+
+CGLElement* CQoremuDoc::FindInstructionProcess(CGLElement* pWorker, int n1, int n2, int n3, int n4,
+                                               int nFloor, std::string& strText)
+{
+    for (std::size_t i = 0; i < m_ProcessList.SlotCount(); ++i)
+    {
+        CGLElement* p = m_ProcessList.Slot(i);
+        auto* pProcess = dynamic_cast<CInstructionProcessClient*>(p);
+        if (pProcess == nullptr || p->GetFloorField() != nFloor)
+            continue;
+        if (pProcess->AcceptsWorker(pWorker, n1, n2, n3, n4))
+        {
+            strText = pProcess->GetProcessText();
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+void CQoremuDoc::GetInstructionProcessNames(std::vector<std::string>& names)
+{
+    for (std::size_t i = 0; i < m_ProcessList.SlotCount(); ++i)
+        if (auto* pProcess = dynamic_cast<CInstructionProcessClient*>(m_ProcessList.Slot(i)))
+        {
+            std::string s = pProcess->GetProcessText();
+            if (std::find(names.begin(), names.end(), s) == names.end())
+                names.push_back(std::move(s));
+        }
+}
+
+void CQoremuDoc::NotifyStoppersElementRemoved(CGLElement* pElement)
+{
+    for (std::size_t i = 0; i < m_StepList.SlotCount(); ++i)
+        if (CGLElement* p = m_StepList.Slot(i);
+            p && p != pElement && IsKindOfClassName(p, "CGLStopperDevice"))
+            p->OnElementDeleted(pElement);
+}
+
+int CQoremuDoc::LookupElementCache(const CGLElement* pElement) const
+{
+    if (!m_bElementCacheOn)
+        return -1;
+    auto it = m_ElementCache.find(pElement);
+    return it == m_ElementCache.end() ? -1 : it->second;
+}
+
+void CQoremuDoc::StoreElementCache(const CGLElement* pElement, int nValue)
+{
+    if (m_bElementCacheOn)
+        m_ElementCache[pElement] = nValue;
+}
+
+// ---- Worker passage checks ----
+
+bool CQoremuDoc::IsWorkerWayBlocked(double x1, double y1, double x2, double y2, CGLElement* pWorker)
+{
+    auto* w = dynamic_cast<CInstructionWorkerClient*>(pWorker);
+    if (w == nullptr)
+        return false;
+    const int nMode = w->GetConflictMode();
+    if (nMode == 0)
+    {
+        for (CInstructionWorkerClient* pOther : m_WorkerClients)
+            if (pOther->BlocksLeg(pWorker, x1, y1, x2, y2))
+                return true;
+        return false;
+    }
+    if (nMode != 1 && nMode != 2)
+        return false;
+    if (w->WorkerStateWord() & CInstructionWorkerClient::BLOCKED_MARK)
+        return true;
+    if (w->GetActionState() == 6)
+        return false;
+    CElementList chain{pWorker};
+    CollectBlockingWorkers(chain);
+    double wx = 0.0, wy = 0.0;
+    w->GetPlanPosition(wx, wy);
+    bool bFound = false;
+    for (CGLElement* pMember : chain)
+    {
+        auto* m = dynamic_cast<CInstructionWorkerClient*>(pMember);
+        if (m == nullptr)
+            continue;
+        if (nMode == 2)
+        {
+            double mx = 0.0, my = 0.0;
+            m->GetPlanPosition(mx, my);
+            if (!(std::fabs(mx - wx) < 0.01 && std::fabs(my - wy) < 0.01))
+                continue;
+            if (m->GetActionState() == 6 || (m->GetWorkerFlagWord() & CInstructionWorkerClient::WAIT_FLAG))
+                bFound = true;
+            else
+                m->WorkerStateWord() |= CInstructionWorkerClient::BLOCKED_MARK;
+            continue;
+        }
+        if (m->GetActionState() == 6 || m->IsBusy() ||
+            (m->GetWorkerFlagWord() & CInstructionWorkerClient::WAIT_FLAG))
+            bFound = true;
+        else
+            m->WorkerStateWord() |= CInstructionWorkerClient::BLOCKED_MARK;
+    }
+    return bFound;
+}
+
+bool CQoremuDoc::CollectBlockingWorkers(CElementList& list)
+{
+    // Iterative form of the growing collection: each round adds the workers that stand in
+    // the way of someone already in the list; it ends when a round adds nobody.
+    bool bGrew = false;
+    for (;;)
+    {
+        CElementList added;
+        for (CGLElement* x : list)
+            for (std::size_t i = 0; i < m_WorkerList.SlotCount(); ++i)
+            {
+                CGLElement* y = m_WorkerList.Slot(i);
+                auto* pY = dynamic_cast<CInstructionWorkerClient*>(y);
+                if (pY == nullptr || (pY->WorkerStateWord() & CInstructionWorkerClient::BLOCKED_MARK))
+                    continue;
+                if (Holds(list, y) || Holds(added, y))
+                    continue;
+                if (pY->StandsInWayOf(x))
+                    added.push_back(y);
+            }
+        if (added.empty())
+            return bGrew;
+        list.insert(list.end(), added.begin(), added.end());
+        bGrew = true;
+    }
+}
+
+void CQoremuDoc::ApplyRectifyDevices(CGLElement* pWorker, double a, double b, double v1, double v2,
+                                     double v3, double v4, double& x1, double& y1, double g,
+                                     float& fHeading)
+{
+    auto* w = dynamic_cast<CInstructionWorkerClient*>(pWorker);
+    for (std::size_t i = 0; i < m_RectifyList.SlotCount(); ++i)
+    {
+        CGLElement* r = m_RectifyList.Slot(i);
+        auto* pRect = dynamic_cast<CRectifyDeviceClient*>(r);
+        if (pRect == nullptr)
+            continue;
+        if (!pRect->PassesThrough(a, b, v1, v2, v3, v4))
+        {
+            if (IsConnectedAs(pWorker, r, "RECTIFY"))
+            {
+                RemoveNamedConnectionPair("RECTIFY", pWorker, r);
+                if (w)
+                    w->OnLeftRectifyDevice(r);
+            }
+            continue;
+        }
+        AddNamedConnectionPair("RECTIFY", pWorker, r);
+        const double rz = r->GetRotationZ();
+        const double base = Wrap180(rz + 90.0) + 180.0;
+        const double u = Wrap180(std::atan2(x1 - a, y1 - b) / DEG) + 180.0 - base;
+        if (pRect->GetDirectionMode() == 1 && ((u > -270.0 && u < -90.0) || (u > 90.0 && u < 270.0)))
+        {
+            const double wdeg = -rz;
+            x1 = a - g * std::cos(wdeg * DEG);
+            y1 = b - g * std::sin(wdeg * DEG);
+            fHeading = static_cast<float>(270.0 - wdeg);
+        }
+        else
+        {
+            const double wdeg = rz;
+            x1 = a + g * std::cos(wdeg * DEG);
+            y1 = b - g * std::sin(wdeg * DEG);
+            fHeading = static_cast<float>(wdeg + 90.0);
+        }
+    }
+}

@@ -1,0 +1,191 @@
+#include <limits>
+
+#include "document/DocumentClients.h"
+#include "document/QoremuDoc.h"
+#include "document/ViewHost.h"
+#include "elements/GLElement.h"
+#include "platform/Safeguards.h"
+
+// ---- Services for devices ----
+
+bool CQoremuDoc::ConvertLocationCode(const std::string& strCode, const std::string& strKind,
+                                     std::string& strDevice, std::string& strLocation) const
+{
+    if (strCode.size() != 8)
+        return false;
+    if (strCode != "10000000" && strCode != "00000000" && strCode != "01000000")
+    {
+        strDevice = "STOCK" + strCode.substr(0, 2);
+        strLocation = strCode.substr(2, 2) + "-" + strCode.substr(4, 2) + "-" + strCode.substr(6, 2);
+        return true;
+    }
+    if (strKind == "ENTRY")
+    {
+        strDevice = "ROUND_ROBIN_01";
+        strLocation = "0-0-0";
+        return true;
+    }
+    return false;
+}
+
+int CQoremuDoc::RedrawAllViews()
+{
+    if (m_pViewHost)
+        m_pViewHost->RenderAllViews();
+    return 0;
+}
+
+// ---- Views ----
+
+int CQoremuDoc::GetViewCount() const
+{
+    return m_pViewHost ? m_pViewHost->GetViewCount() : 0;
+}
+
+void CQoremuDoc::SetViewCount(int n)
+{
+    if (m_pViewHost == nullptr)
+        return;
+    for (int nView = m_pViewHost->GetViewCount(); nView > n && nView > 0; --nView)
+        m_pViewHost->CloseView(nView);
+    for (int nView = m_pViewHost->GetViewCount(); nView < n; ++nView)
+        m_pViewHost->OpenNewView();
+}
+
+void CQoremuDoc::NotifyViewsElementRemoved(CGLElement* pElement)
+{
+    if (m_pViewHost)
+        m_pViewHost->ForgetElement(pElement);
+}
+
+// ---- Cameras ----
+
+void CQoremuDoc::AllocateCameraNumber(CGLElement* pCamera)
+{
+    auto* pClient = dynamic_cast<CCameraClient*>(pCamera);
+    if (pClient == nullptr)
+        return;
+    std::size_t nPlace = 0;
+    while (nPlace < m_CameraArray.size() && m_CameraArray[nPlace] != nullptr)
+        ++nPlace;
+    if (nPlace == m_CameraArray.size())
+        m_CameraArray.push_back(pCamera);
+    else
+        m_CameraArray[nPlace] = pCamera;
+    pClient->SetCameraNumber(static_cast<int>(nPlace) + 1);
+}
+
+CGLElement* CQoremuDoc::FindNextCamera(int nStart, int& nIndex) const
+{
+    nIndex = 0;
+    const int nSize = static_cast<int>(m_CameraArray.size());
+    if (nSize == 0)
+        return nullptr;
+    if (nStart > nSize || nStart < 1)
+        nStart = 1;
+    for (int k = 0; k < nSize; ++k)
+    {
+        const int nPlace = (nStart - 1 + k) % nSize + 1;
+        if (CGLElement* p = m_CameraArray[static_cast<std::size_t>(nPlace - 1)])
+        {
+            nIndex = nPlace;
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+bool CQoremuDoc::CollectGateCameras(const std::string& strGate, CElementList& cameras) const
+{
+    bool bPlaced = false;
+    for (CGLElement* p : m_CameraArray)
+    {
+        auto* pCamera = dynamic_cast<CCameraClient*>(p);
+        if (pCamera == nullptr || pCamera->GetGateName() != strGate)
+            continue;
+        const int nGate = pCamera->GetGateIndex();
+        if (nGate < 1 || nGate > 100000)
+            continue;   // an index from a damaged model is not allowed to grow the array
+        if (cameras.size() < static_cast<std::size_t>(nGate))
+            cameras.resize(static_cast<std::size_t>(nGate), nullptr);
+        CGLElement*& pSlot = cameras[static_cast<std::size_t>(nGate - 1)];
+        if (pSlot == nullptr)
+        {
+            pSlot = p;
+            bPlaced = true;
+        }
+    }
+    return bPlaced;
+}
+
+void CQoremuDoc::NotifyCamerasElementRemoved(CGLElement* pElement)
+{
+    for (CGLElement* p : m_CameraArray)
+        if (p && p != pElement)
+            p->OnElementDeleted(pElement);
+}
+
+CGLElement* CQoremuDoc::FindCameraOfTarget(const CGLElement* pElement) const
+{
+    for (CGLElement* p : m_CameraArray)
+        if (auto* pCamera = dynamic_cast<CCameraClient*>(p); pCamera && pCamera->GetTarget() == pElement)
+            return p;
+    return nullptr;
+}
+
+void CQoremuDoc::RemoveAllCameras()
+{
+    const CElementList aCameras = m_CameraArray;
+    for (CGLElement* p : aCameras)
+        if (p)
+            RemoveElement(p, 1);
+    m_CameraArray.clear();
+}
+
+// ---- Floors ----
+
+int CQoremuDoc::FloorOfHeight(double dHeight) const
+{
+    int nFloor = -1;
+    for (std::size_t i = 0; i < m_aFloorElevation.size(); ++i)
+        if (!(m_aFloorElevation[i] > dHeight))
+            nFloor = static_cast<int>(i);
+    return nFloor;
+}
+
+void CQoremuDoc::SetFloorElevations(const std::vector<double>& a)
+{
+    m_aFloorElevation = a;
+    m_aFloorSettingA.resize(a.size(), 0);
+    m_aFloorSettingB.resize(a.size(), 0);
+    m_aFloorSettingC.resize(a.size(), 0);
+}
+
+void CQoremuDoc::ShowElementFloor(CGLElement* pElement)
+{
+    if (pElement == nullptr)
+        return;
+    m_nCurrentFloor = pElement->GetFloorField();
+    if (m_pViewHost)
+        m_pViewHost->ShowFloor(m_nCurrentFloor);
+}
+
+int CQoremuDoc::GetFloorSetting(int nFloor) const
+{
+    if (nFloor < 0 || static_cast<std::size_t>(nFloor) >= m_aFloorSettingB.size())
+        return 0;
+    return m_aFloorSettingB[static_cast<std::size_t>(nFloor)];
+}
+
+namespace
+{
+void SetIn(std::vector<int>& a, int nFloor, int nValue)
+{
+    if (nFloor >= 0 && static_cast<std::size_t>(nFloor) < a.size())
+        a[static_cast<std::size_t>(nFloor)] = nValue;
+}
+}  // namespace
+
+void CQoremuDoc::SetFloorSettingA(int nFloor, int nValue) { SetIn(m_aFloorSettingA, nFloor, nValue); }
+void CQoremuDoc::SetFloorSettingB(int nFloor, int nValue) { SetIn(m_aFloorSettingB, nFloor, nValue); }
+void CQoremuDoc::SetFloorSettingC(int nFloor, int nValue) { SetIn(m_aFloorSettingC, nFloor, nValue); }

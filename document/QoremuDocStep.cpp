@@ -1,0 +1,313 @@
+#include <cmath>
+
+#include "document/DocumentClients.h"
+#include "document/QoremuDoc.h"
+#include "document/ViewHost.h"
+#include "elements/GLElement.h"
+#include "kernel/SimError.h"
+#include "kernel/TimerManager.h"
+#include "platform/Clock.h"
+#include "platform/Text.h"
+#include "platform/Safeguards.h"
+
+namespace
+{
+constexpr double SECONDS_PER_DAY = 86400.0;
+}
+
+int CQoremuDoc::GetSubStepCount(double dt, double& dSubStep) const
+{
+    int n = static_cast<int>(dt / m_dMaxSubStep + 0.9999);
+    if (n <= 0)
+        n = 1;
+    dSubStep = dt / n;
+    return n;
+}
+
+void CQoremuDoc::SetEndTime(int nSeconds)
+{
+    m_nEndTime = nSeconds;
+    m_EndSpan = CDateTimeSpan(nSeconds / SECONDS_PER_DAY);
+}
+
+std::string CQoremuDoc::GetCounterText() const
+{
+    if (m_nSubStepCount > 1 && m_nStepTimeMs > m_nSubStepTimeMs)
+        return std::to_string(m_nStepTimeMs) + "/" + std::to_string(m_nSubStepTimeMs);
+    return std::to_string(m_nSubStepTimeMs);
+}
+
+void CQoremuDoc::SimulationStep(double /*dUnused*/)
+{
+    if (m_bBatchRun && m_bRunFinished)
+        return;
+    if (!m_bRunning)
+    {
+        RedrawAllViews();
+        return;
+    }
+    // Not "greater than": the run stops on the first step that reaches the end time, before
+    // that step advances anything.
+    if (m_nEndTime != 0 && !(m_ElapsedSpan < m_EndSpan))
+    {
+        m_ElapsedSpan = CDateTimeSpan();
+        OnSimulationStartStop();
+        return;
+    }
+    const IClock& clock = GetClock();
+    if (m_nStepCounter == 0)
+        m_dMeasureSeconds = clock.GetElapsedSeconds();
+
+    m_dCurWall = clock.GetLocalTime();
+    m_RunTime += CDateTimeSpan(m_dCurWall - m_dPrevWall);
+
+    // The real elapsed time comes from the monotonic clock in 64-bit precision: a changed wall
+    // clock or a wrapping counter can never produce a huge or negative step.
+    m_dCurSeconds = clock.GetElapsedSeconds();
+    double dt = m_dCurSeconds - m_dPrevSeconds;
+    if (dt < 0.0)
+        dt = 0.0;
+    if (m_bFixedStepMode)
+        dt = m_dFixedStep;
+    m_dLastStep = dt;
+
+    m_SimClock += CDateTimeSpan(dt / SECONDS_PER_DAY);
+    m_ElapsedSpan = m_ElapsedSpan + CDateTimeSpan(dt / SECONDS_PER_DAY);
+
+    m_dPrevSeconds = clock.GetElapsedSeconds();
+    m_dPrevWall = clock.GetLocalTime();
+    ++m_nStepCounter;
+
+    int nRecordFlag = 0;
+    if (m_bRecord)
+    {
+        m_fRecordAccumulator += static_cast<float>(dt);
+        if (!(m_fRecordAccumulator < m_fRecordPeriod))
+        {
+            nRecordFlag = 1;
+            m_fRecordAccumulator = 0.0f;
+            m_strRecordLine.assign(",,");
+        }
+    }
+
+    m_dSubStep = 0.0;
+    const int n = GetSubStepCount(dt, m_dSubStep);
+    m_nSubStepCount = n;
+    m_dRemaining = dt;
+
+    if (m_bStartPending)
+    {
+        CElementSlotList::CWalkGuard guard(m_StepList);
+        for (std::size_t i = 0; i < m_StepList.SlotCount(); ++i)
+            if (CGLElement* p = m_StepList.Slot(i))
+                p->OnSimulationStart();
+        m_bStartPending = 0;
+        UpdateStepObservers();
+    }
+
+    {
+        // Elements may leave the step list inside a sub-step: their slots turn into holes that
+        // the walk skips, and the list is squeezed only after the walk.
+        CElementSlotList::CWalkGuard guard(m_StepList);
+        const float fSubStep = static_cast<float>(m_dSubStep);
+        try
+        {
+            for (int nSub = 0; nSub < n; ++nSub)
+            {
+                for (CInstructionWorkerClient* pWorker : m_WorkerClients)
+                    pWorker->WorkerStateWord() &= ~CInstructionWorkerClient::BLOCKED_MARK;
+                m_pTimerManager->Step(m_dSubStep);
+                for (std::size_t i = 0; i < m_StepList.SlotCount(); ++i)
+                    if (CGLElement* p = m_StepList.Slot(i))
+                        p->TransferStep(fSubStep, nRecordFlag, nullptr);
+                m_dRemaining -= m_dSubStep;
+                m_nStepParity ^= 1;
+            }
+        }
+        catch (const SIM_ERR&)
+        {
+            // A device stopped the run: the remaining sub-steps are skipped, the rest of the
+            // step (removals, post-step work, redraw) still happens.
+        }
+    }
+
+    DrainRemovalQueue();
+    AfterStep(dt);
+
+    if (m_nStepCounter > 10)
+    {
+        const double dMeasured = clock.GetElapsedSeconds() - m_dMeasureSeconds;
+        const long long nTicks = std::llround(dMeasured * 1e7);   // 100 ns
+        m_nStepTimeMs = static_cast<int>((nTicks / 10000) / 10);
+        m_nSubStepTimeMs = static_cast<int>(static_cast<double>(m_nStepTimeMs) / n + 0.9999);
+        m_nStepCounter = 0;
+    }
+}
+
+void CQoremuDoc::UpdateStepObservers()
+{
+    // The per-floor obstacle maps update themselves with the geometry layer (not here yet).
+    CElementSlotList::CWalkGuard guard(m_PostStepList);
+    for (std::size_t i = 0; i < m_PostStepList.SlotCount(); ++i)
+        if (CGLElement* p = m_PostStepList.Slot(i))
+            p->AfterStepUpdate(static_cast<float>(m_dLastStep));
+}
+
+void CQoremuDoc::RenderViewsForStep()
+{
+    if (m_bAnimation == 1 && m_pViewHost)
+        m_pViewHost->RenderAllViews();
+}
+
+void CQoremuDoc::AfterStep(double dt)
+{
+    UpdateStepObservers();
+    if (!m_bRedrawInterval)
+    {
+        RenderViewsForStep();
+        return;
+    }
+    if (m_fRedrawAccumulator > m_fRedrawInterval)
+    {
+        RenderViewsForStep();
+        m_fRedrawAccumulator = 0.0f;
+    }
+    else
+        m_fRedrawAccumulator += static_cast<float>(dt);
+}
+
+void CQoremuDoc::ReadStepClock(double& dNowSeconds, double& dNowWall) const
+{
+    const IClock& clock = GetClock();
+    dNowWall = clock.GetLocalTime();
+    dNowSeconds = clock.GetElapsedSeconds();
+}
+
+void CQoremuDoc::OnSimulationStartStop()
+{
+    m_bRunning = m_bRunning ? 0 : 1;
+    if (m_bRunning)
+    {
+        m_NameCache.clear();
+        m_IdCache.clear();
+        ReadStepClock(m_dPrevSeconds, m_dPrevWall);
+        m_dCurSeconds = m_dPrevSeconds;
+        m_dCurWall = m_dPrevWall;
+        // The undo history is cleared here once the undo manager is part of the document.
+        if (m_pTimingBar)
+        {
+            m_pTimingBar->UpdateTimingData();
+            SetEndTime(m_pTimingBar->GetEndTime());
+            m_dFixedStep = m_pTimingBar->GetStepTime();
+        }
+    }
+    if (m_pViewHost)
+    {
+        m_pViewHost->FocusActiveView();
+        m_pViewHost->OnRunStateChanged(m_bRunning != 0);
+    }
+}
+
+void CQoremuDoc::StartSimulation()
+{
+    ReadStepClock(m_dPrevSeconds, m_dPrevWall);
+    m_dCurSeconds = m_dPrevSeconds;
+    m_dCurWall = m_dPrevWall;
+    m_bRunning = 1;
+}
+
+void CQoremuDoc::StopSimulation(int bContinue, int nResultCode)
+{
+    m_bRunning = 0;
+    if (m_bBatchRun)
+    {
+        m_bRunFinished = 1;
+        m_nResultCode = nResultCode;
+        m_nFourthInt = 0;
+    }
+    if (bContinue == 0)
+        throw SIM_ERR{-1};
+}
+
+void CQoremuDoc::ResetClock()
+{
+    m_SimClock = m_StartDate;
+    m_RunTime = CDateTime(1998, 1, 1, 0, 0, 0);
+    m_ElapsedSpan = CDateTimeSpan();
+    m_EndSpan = CDateTimeSpan(m_nEndTime / SECONDS_PER_DAY);
+}
+
+void CQoremuDoc::OnSimulationReset()
+{
+    // 1-2: undo history, throughput recorder and the databases belong to later layers.
+    ResetClock();
+    m_nStepParity = 0;
+
+    DrainRemovalQueue();
+    {
+        CElementSlotList::CWalkGuard guard(m_ElementList);
+        for (std::size_t i = 0; i < m_ElementList.SlotCount(); ++i)
+        {
+            CGLElement* p = m_ElementList.Slot(i);
+            if (p == nullptr || IsKindOfClassName(p, "CGLBox") ||
+                IsKindOfClassName(p, "CGLBoxOfCarton"))
+                continue;
+            p->SetSelected(0);
+            p->ResetForRun();
+        }
+    }
+    DrainRemovalQueue();
+
+    {
+        CElementSlotList::CWalkGuard guard(m_ElementList);
+        for (std::size_t i = 0; i < m_ElementList.SlotCount(); ++i)
+        {
+            CGLElement* p = m_ElementList.Slot(i);
+            if (p == nullptr)
+                continue;
+            const bool bLoad = IsKindOfClassName(p, "CBASEWork");
+            const bool bCustomerPallet = IsKindOfClassName(p, "CTobrelPallet");
+            if (!bLoad && !bCustomerPallet)
+                continue;
+            if (p->GetFlagWord(0) & 0x100u)
+                continue;   // marked to stay over a reset
+            if (IsKindOfClassName(p, "CGLBox") || IsKindOfClassName(p, "CGLBoxOfCarton"))
+            {
+                if (CGLElement* pParent = p->GetParentDevice())
+                {
+                    CGLElement* pTop = pParent->GetTopParent();
+                    if (!m_ElementList.Contains(pTop))
+                        p->SetParentDevice(nullptr);
+                }
+                RemoveElement(p, 0);
+            }
+            else if (IsKindOfClassName(p, "CGLPalletOfBara") || IsKindOfClassName(p, "CGLPallet") ||
+                     bCustomerPallet)
+            {
+                if (p->GetParentDevice())
+                    RemoveElement(p, 0);
+            }
+        }
+    }
+
+    if (m_pViewHost)
+    {
+        m_pViewHost->FocusActiveView();
+        m_pViewHost->OnSimulationReset();
+    }
+    for (auto& aTable : m_aSmallTables)
+    {
+        aTable[0] = 1;
+        aTable[1] = aTable[2] = aTable[3] = 0;
+    }
+    SetModifiedFlag(true);
+    m_bStartPending = 1;
+}
+
+void CQoremuDoc::SetClockFromSeconds(int nSimSeconds, int nRunSeconds)
+{
+    m_SimClock = CDateTime(nSimSeconds / SECONDS_PER_DAY);
+    if (nRunSeconds >= 0)
+        m_RunTime = CDateTime(m_StartDate.GetYear(), m_StartDate.GetMonth(), m_StartDate.GetDay(),
+                              nRunSeconds / 3600, (nRunSeconds % 3600) / 60, nRunSeconds % 60);
+}

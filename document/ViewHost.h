@@ -1,0 +1,32 @@
+#pragma once
+
+class CGLElement;
+
+// What the document needs of its views and of the application's bars. The view layer and the
+// shell implement it; a document without a host (headless runs, tests) draws nothing.
+class CDocViewHost
+{
+public:
+    virtual ~CDocViewHost() = default;
+
+    // Views (counted from 1 in the framework's view order)
+    virtual int  GetViewCount() const = 0;
+    virtual void RenderAllViews() = 0;                    // every model view renders its scene
+    virtual void FocusActiveView() = 0;
+    virtual void OnRunStateChanged(bool bRunning) = 0;   // every model view is told
+    virtual void OnSimulationReset() = 0;                 // every model view is told
+    virtual void ForgetElement(CGLElement* pElement) = 0; // an element left the model
+    virtual void CloseView(int nView) = 0;                // closes the view's frame window
+    virtual void OpenNewView() = 0;                       // the main window's new-window command
+    virtual void ShowFloor(int nFloor) = 0;               // floor combo and active view
+};
+
+// The timing bar of the application: the run's end time and step are taken from it at start.
+class CTimingBarHost
+{
+public:
+    virtual ~CTimingBarHost() = default;
+    virtual void UpdateTimingData() = 0;   // the bar takes its control values
+    virtual int GetEndTime() const = 0;    // whole seconds; 0 = no end
+    virtual double GetStepTime() const = 0;
+};

@@ -1,0 +1,461 @@
+#include "elements/ElementMenu.h"
+
+#include <iterator>
+
+#include "elements/ElementDocServices.h"
+#include "elements/GLElement.h"
+#include "platform/Messages.h"
+#include "platform/Text.h"
+
+#include "platform/Safeguards.h"
+
+// ---- The in-memory menu ----
+
+unsigned int CMemoryMenu::GetItemId(int nPos) const
+{
+    if (nPos < 0 || nPos >= GetItemCount())
+        return 0;
+    const SItem& item = m_aItems[static_cast<size_t>(nPos)];
+    return item.m_pSubMenu ? 0 : item.m_nId;
+}
+
+std::string CMemoryMenu::GetItemText(int nPos) const
+{
+    if (nPos < 0 || nPos >= GetItemCount())
+        return {};
+    return m_aItems[static_cast<size_t>(nPos)].m_strText;
+}
+
+void CMemoryMenu::SetItemText(int nPos, const std::string& strText)
+{
+    if (nPos >= 0 && nPos < GetItemCount())
+        m_aItems[static_cast<size_t>(nPos)].m_strText = strText;
+}
+
+CPopupMenu* CMemoryMenu::GetSubMenu(int nPos)
+{
+    if (nPos < 0 || nPos >= GetItemCount())
+        return nullptr;
+    return m_aItems[static_cast<size_t>(nPos)].m_pSubMenu.get();
+}
+
+void CMemoryMenu::RemoveItem(int nPos)
+{
+    if (nPos >= 0 && nPos < GetItemCount())
+        m_aItems.erase(m_aItems.begin() + nPos);
+}
+
+void CMemoryMenu::AppendItem(unsigned int nId, const std::string& strText)
+{
+    SItem item;
+    item.m_nId = nId;
+    item.m_strText = strText;
+    m_aItems.push_back(std::move(item));
+}
+
+bool CMemoryMenu::SetItemTextById(unsigned int nId, const std::string& strText)
+{
+    for (SItem& item : m_aItems)
+        if (!item.m_pSubMenu && item.m_nId == nId)
+        {
+            item.m_strText = strText;
+            return true;
+        }
+    return false;
+}
+
+CMemoryMenu& CMemoryMenu::AppendSubMenu(const std::string& strText)
+{
+    SItem item;
+    item.m_strText = strText;
+    item.m_pSubMenu = std::make_unique<CMemoryMenu>();
+    m_aItems.push_back(std::move(item));
+    return *m_aItems.back().m_pSubMenu;
+}
+
+std::unique_ptr<CMemoryMenu> CMemoryMenu::Clone() const
+{
+    auto pCopy = std::make_unique<CMemoryMenu>();
+    for (const SItem& item : m_aItems)
+    {
+        SItem copy;
+        copy.m_nId = item.m_nId;
+        copy.m_strText = item.m_strText;
+        if (item.m_pSubMenu)
+            copy.m_pSubMenu = item.m_pSubMenu->Clone();
+        pCopy->m_aItems.push_back(std::move(copy));
+    }
+    return pCopy;
+}
+
+// ---- Caption places ----
+
+namespace
+{
+struct SCaptionKind
+{
+    int m_nKind;
+    unsigned int m_nDefaultId;   // string-table default when the text is empty, or 0
+};
+// Indexed by place.
+const SCaptionKind g_aCaptionPlaces[] = {
+    {1, 11448}, {2, 11450}, {3, 11449}, {10, 0}, {9, 0},  {15, 0}, {7, 0},
+    {8, 0},     {11, 0},    {12, 0},    {13, 0}, {14, 0}, {16, 0},
+};
+constexpr int CAPTION_PLACES = static_cast<int>(std::size(g_aCaptionPlaces));
+
+struct SCaptionCommand
+{
+    unsigned int m_nId;
+    int m_nKind;
+};
+const SCaptionCommand g_aCaptionCommands[] = {
+    {ID_CAPTION_KIND1, 1},   {ID_CAPTION_KIND2, 2},   {ID_CAPTION_KIND3, 3},
+    {ID_CAPTION_KIND11, 11}, {ID_CAPTION_KIND12, 12}, {ID_CAPTION_KIND9, 9},
+    {ID_CAPTION_KIND10, 10}, {ID_CAPTION_KIND7, 7},   {ID_CAPTION_KIND8, 8},
+    {ID_CAPTION_KIND14, 14}, {ID_CAPTION_KIND13, 13}, {ID_CAPTION_KIND15, 15},
+    {ID_CAPTION_KIND16, 16},
+};
+
+int CaptionKindOfCommand(unsigned int nId)
+{
+    for (const SCaptionCommand& c : g_aCaptionCommands)
+        if (c.m_nId == nId)
+            return c.m_nKind;
+    return 0;
+}
+
+unsigned int CaptionCommandOfKind(int nKind)
+{
+    for (const SCaptionCommand& c : g_aCaptionCommands)
+        if (c.m_nKind == nKind)
+            return c.m_nId;
+    return 0;
+}
+} // namespace
+
+const unsigned int g_aTargetConnectCommands[8] = {33143, 33144, 33193, 33194,
+                                                  33597, 33598, 33599, 33600};
+
+int GetRecordPlace(int nKind)
+{
+    for (int i = 0; i < CAPTION_PLACES; ++i)
+        if (g_aCaptionPlaces[i].m_nKind == nKind)
+            return i;
+    return -1;
+}
+
+std::string GetRecordText(const CCaptionRecord& record, int nKind)
+{
+    const int nPlace = GetRecordPlace(nKind);
+    if (nPlace < 0)
+        return {};
+    std::string strText;
+    if (nPlace < static_cast<int>(record.size()))
+        strText = record[static_cast<size_t>(nPlace)];
+    if (strText.empty() && g_aCaptionPlaces[nPlace].m_nDefaultId != 0)
+        strText = LoadResourceString(g_aCaptionPlaces[nPlace].m_nDefaultId);
+    return strText;
+}
+
+void SetRecordText(CCaptionRecord& record, int nKind, const std::string& strText)
+{
+    const int nPlace = GetRecordPlace(nKind);
+    if (nPlace < 0)
+        return;
+    if (static_cast<int>(record.size()) <= nPlace)
+        record.resize(static_cast<size_t>(nPlace) + 1);
+    record[static_cast<size_t>(nPlace)] = strText;
+}
+
+// ---- The menu resources of elements ----
+//
+// 130 and 396 hold the element popups of several classes, 431 the edit-location boxes and
+// arrows, 462 the base context menu. Each popup offers the measure captions of its element
+// (item 0, a submenu with one item per caption place); 431's popups offer the eight job-manager
+// connection items.
+
+namespace
+{
+void AddCaptionItem(CMemoryMenu& popup)
+{
+    CMemoryMenu& sizes = popup.AppendSubMenu("尺寸");
+    for (int i = 0; i < CAPTION_PLACES; ++i)
+    {
+        const SCaptionKind& place = g_aCaptionPlaces[i];
+        const std::string strText = place.m_nDefaultId != 0
+                                        ? LoadResourceString(place.m_nDefaultId)
+                                        : qtext::Format("数值%d", i + 1);
+        sizes.AppendItem(CaptionCommandOfKind(place.m_nKind), strText);
+    }
+}
+
+void AddConnectionItems(CMemoryMenu& popup)
+{
+    for (int n = 0; n < 8; ++n)
+        popup.AppendItem(g_aTargetConnectCommands[n], qtext::Format("接続先%d", n + 1));
+}
+
+std::unique_ptr<CMemoryMenu> BuildCaptionMenu(int nPopups)
+{
+    auto pMenu = std::make_unique<CMemoryMenu>();
+    for (int i = 0; i < nPopups; ++i)
+        AddCaptionItem(pMenu->AppendSubMenu(qtext::Format("Popup%d", i)));
+    return pMenu;
+}
+} // namespace
+
+std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId)
+{
+    switch (nMenuId)
+    {
+    case 130:
+        return BuildCaptionMenu(4);
+    case 396:
+        return BuildCaptionMenu(15);
+    case 431:
+    {
+        auto pMenu = std::make_unique<CMemoryMenu>();
+        for (int i = 0; i < 5; ++i)
+            AddConnectionItems(pMenu->AppendSubMenu(qtext::Format("Popup%d", i)));
+        return pMenu;
+    }
+    case 462:
+        return BuildCaptionMenu(1);
+    default:
+        return nullptr;
+    }
+}
+
+// ---- The menu host ----
+
+bool CMenuRecorder::GetCursorPos(int& x, int& y)
+{
+    if (!m_bHasCursor)
+        return false;
+    x = m_nCursorX;
+    y = m_nCursorY;
+    return true;
+}
+
+void CMenuRecorder::TrackPopupMenu(CPopupMenu& menu, int x, int y)
+{
+    STracked tracked;
+    auto pCopy = std::make_unique<CMemoryMenu>();
+    if (auto* pMemory = dynamic_cast<CMemoryMenu*>(&menu))
+        pCopy = pMemory->Clone();
+    else
+        for (int i = 0; i < menu.GetItemCount(); ++i)
+            pCopy->AppendItem(menu.GetItemId(i), menu.GetItemText(i));
+    tracked.m_pMenu = std::move(pCopy);
+    tracked.m_nX = x;
+    tracked.m_nY = y;
+    m_aTracked.push_back(std::move(tracked));
+}
+
+namespace
+{
+CMenuRecorder& DefaultMenuRecorder()
+{
+    static CMenuRecorder recorder;
+    return recorder;
+}
+IElementMenuHost* g_pMenuHost = nullptr;
+
+void TrackAtCursor(CPopupMenu& popup)
+{
+    IElementMenuHost& host = GetElementMenuHost();
+    int x = 0, y = 0;
+    if (!host.GetCursorPos(x, y))
+    {
+        x = 50;
+        y = 50;
+    }
+    host.TrackPopupMenu(popup, x, y);
+}
+} // namespace
+
+IElementMenuHost& GetElementMenuHost()
+{
+    return g_pMenuHost ? *g_pMenuHost : DefaultMenuRecorder();
+}
+
+IElementMenuHost* SetElementMenuHost(IElementMenuHost* pHost)
+{
+    IElementMenuHost* pPrevious = g_pMenuHost ? g_pMenuHost : &DefaultMenuRecorder();
+    g_pMenuHost = pHost == &DefaultMenuRecorder() ? nullptr : pHost;
+    return pPrevious;
+}
+
+// ---- Tracking ----
+
+int TrackElementMenu(int nPosition, unsigned int nMenuId, CGLElement* pElement)
+{
+    std::unique_ptr<CMemoryMenu> pMenu = LoadElementMenu(nMenuId);
+    if (!pMenu)
+        return 0;
+    CPopupMenu* pPopup = pMenu->GetSubMenu(nPosition);
+    if (pPopup == nullptr)
+        return 0;
+    if (pElement)
+        pElement->CustomizeContextMenu(*pPopup);
+    TrackAtCursor(*pPopup);
+    return 1;
+}
+
+int ShowPopupMenu130(int nPosition, CGLElement* pElement)
+{
+    return TrackElementMenu(nPosition, 130, pElement);
+}
+
+int ShowPopupMenu396(int nPosition, CGLElement* pElement)
+{
+    return TrackElementMenu(nPosition, 396, pElement);
+}
+
+int TrackMenuWithItems(int nPosition, const std::vector<unsigned int>& ids,
+                       const std::vector<std::string>& texts, unsigned int nMenuId)
+{
+    std::unique_ptr<CMemoryMenu> pMenu = LoadElementMenu(nMenuId == 0 ? 130 : nMenuId);
+    if (!pMenu)
+        return 0;
+    CPopupMenu* pPopup = pMenu->GetSubMenu(nPosition);
+    if (pPopup == nullptr)
+        return 0;
+    // A text without its command id is not added: it could not be told apart when chosen.
+    for (size_t i = 0; i < texts.size() && i < ids.size(); ++i)
+        pPopup->AppendItem(ids[i], texts[i]);
+    TrackAtCursor(*pPopup);
+    return 1;
+}
+
+int TrackConnectionMenu(unsigned int nMenuId, int nPosition, CGLElement* pJobManager)
+{
+    std::unique_ptr<CMemoryMenu> pMenu = LoadElementMenu(nMenuId);
+    if (!pMenu)
+        return 0;
+    CPopupMenu* pPopup = pMenu->GetSubMenu(nPosition);
+    if (pPopup == nullptr)
+        return 0;
+    if (pJobManager)
+        for (int n = 1; n <= 8; ++n)
+        {
+            std::string strCaption;
+            if (pJobManager->GetAttribute(qtext::Format("TargetDeviceConnect%d", n), strCaption))
+                pPopup->SetItemTextById(g_aTargetConnectCommands[n - 1],
+                                        qtext::Format("%sに接続", strCaption.c_str()));
+        }
+    TrackAtCursor(*pPopup);
+    return 1;
+}
+
+int TrackMenuWithCaptions(int nPosition, int nItemPosition, const std::string& strItemText,
+                          const std::vector<std::string>* pCaptions)
+{
+    std::unique_ptr<CMemoryMenu> pMenu = LoadElementMenu(396);
+    if (!pMenu)
+        return 0;
+    CPopupMenu* pPopup = pMenu->GetSubMenu(nPosition);
+    if (pPopup == nullptr)
+        return 0;
+    pPopup->SetItemText(nItemPosition, strItemText);
+    if (CPopupMenu* pItems = pPopup->GetSubMenu(nItemPosition))
+    {
+        if (pCaptions)
+        {
+            // Removals shift the later items: count them so every caption meets its own item.
+            int nRemoved = 0;
+            for (int i = 0; i < static_cast<int>(pCaptions->size()); ++i)
+            {
+                const int nAt = i - nRemoved;
+                if (nAt >= pItems->GetItemCount())
+                    break;
+                const std::string& strCaption = (*pCaptions)[static_cast<size_t>(i)];
+                if (!strCaption.empty())
+                    pItems->SetItemText(nAt, strCaption);
+                else if (i >= 3)
+                {
+                    pItems->RemoveItem(nAt);
+                    ++nRemoved;
+                }
+            }
+        }
+        else
+            while (pItems->GetItemCount() > 4)
+                pItems->RemoveItem(4);
+    }
+    TrackAtCursor(*pPopup);
+    return 1;
+}
+
+// ---- Caption records from menus ----
+
+bool ReadMenuTextsIntoRecord(int nPosition, CCaptionRecord& record, unsigned int nMenuId)
+{
+    std::unique_ptr<CMemoryMenu> pMenu = LoadElementMenu(nMenuId);
+    if (!pMenu)
+        return false;
+    CPopupMenu* pPopup = pMenu->GetSubMenu(nPosition);
+    if (pPopup == nullptr)
+        return false;
+    bool bStored = false;
+    for (int i = 0; i < pPopup->GetItemCount(); ++i)
+    {
+        CPopupMenu* pSub = pPopup->GetSubMenu(i);
+        if (pSub == nullptr)
+            continue;
+        for (int j = 0; j < pSub->GetItemCount(); ++j)
+        {
+            const int nKind = CaptionKindOfCommand(pSub->GetItemId(j));
+            if (nKind == 0)
+                continue;
+            SetRecordText(record, nKind, pSub->GetItemText(j));
+            bStored = true;
+        }
+    }
+    return bStored;
+}
+
+bool ReadMenuTextsIntoRecord130(int nPosition, CCaptionRecord& record)
+{
+    return ReadMenuTextsIntoRecord(nPosition, record, 130);
+}
+
+bool ReadMenuTextsIntoRecord396(int nPosition, CCaptionRecord& record)
+{
+    return ReadMenuTextsIntoRecord(nPosition, record, 396);
+}
+
+int FindMenuItemByText(CPopupMenu& menu, const std::string& strText)
+{
+    for (int i = 0; i < menu.GetItemCount(); ++i)
+        if (menu.GetItemText(i) == strText)
+            return i;
+    return -1;
+}
+
+// ---- Messages and look-ups ----
+
+int ShowElementMessage(CElementDocServices* pDoc, const std::string& strText)
+{
+    if (pDoc == nullptr)
+        pDoc = GetActiveDocument();
+    if (pDoc && pDoc->IsBatchRun())
+        return 0;
+    return ShowMessageBox(strText, MB_OK);
+}
+
+int ShowElementMessageId(CElementDocServices* pDoc, unsigned int nIdString)
+{
+    return ShowElementMessage(pDoc, LoadResString(nIdString));
+}
+
+std::string LoadResString(unsigned int nId)
+{
+    return LoadResourceString(nId);
+}
+
+CElementDocServices* GetActiveDocument()
+{
+    return GetElementMenuHost().GetActiveDocument();
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+
+#include "elements/ElementDocServices.h"
+#include "elements/GLElement.h"
+
+// What the shared element functions (flow links, deletion, messages, creation) need of the
+// document's registry beyond CElementDocServices. The document implements both; a shared
+// function reaches this one through RegistryOf(element) and does nothing without it.
+class CElementRegistryServices
+{
+public:
+    virtual ~CElementRegistryServices() = default;
+
+    // Registry
+    virtual bool IsInElementList(const CGLElement* pElement) const = 0;
+    virtual void AddElementQuiet(CGLElement* pElement, bool bQuiet) = 0;
+    virtual void RemoveElement(CGLElement* pElement, int bQuiet) = 0;
+    virtual void RemoveElementLater(CGLElement* pElement) = 0;
+    virtual void UnregisterElement(CGLElement* pElement) = 0;
+    virtual void ReleaseElementName(int nId, const std::string& strName) = 0;
+    virtual int  GetCurrentFloor() const = 0;
+    virtual CGLElement* CreateBox() = 0;
+    virtual void SetModifiedFlag(bool bModified = true) = 0;
+
+    // Selection
+    virtual CElementList& GetSelectionList() = 0;
+    virtual void SelectElement(CGLElement* pElement) = 0;
+    virtual bool IsGroupMembersMode() const = 0;   // groups shown expanded
+
+    // Run state and undo
+    virtual bool IsRunning() const = 0;
+    virtual void BeginUndoGroup() = 0;
+    virtual void CommitUndoGroup() = 0;
+    virtual void RecordElementCommand(CGLElement* pElement, int nKind) = 0;
+
+    // Trace with an explicit source category
+    virtual void TraceText(int nSeverity, int nKind, const std::string& strCategory,
+                           const std::string& strText) = 0;
+};
+
+// The registry services of an element's document, or null.
+inline CElementRegistryServices* RegistryOf(const CGLElement* pElement)
+{
+    return pElement ? dynamic_cast<CElementRegistryServices*>(pElement->m_pDocument) : nullptr;
+}
+
+// True when the object's runtime class is the named class or derives from it. Used to ask for
+// classes of higher layers (a box, a camera, a job manager) that the element layer cannot name.
+bool IsKindOfClassName(const CObject* pObject, const char* pszClassName);

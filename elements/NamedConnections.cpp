@@ -1,0 +1,339 @@
+#include "elements/NamedConnections.h"
+
+#include "elements/ElementDocServices.h"
+#include "elements/ElementRegistryServices.h"
+#include "elements/LinkInfo.h"
+#include "platform/Safeguards.h"
+
+namespace
+{
+CConnectionPos FirstNamed(const CLinkInfoList& list, const std::string& strName)
+{
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i]->m_strName == strName)
+            return {&list, i};
+    return {};
+}
+
+void EraseWhere(CLinkInfoList& list, auto pred)
+{
+    for (auto it = list.begin(); it != list.end();)
+    {
+        if (pred(*it))
+        {
+            delete *it;
+            it = list.erase(it);
+        }
+        else
+            ++it;
+    }
+}
+}  // namespace
+
+// ---- Element operations ----
+
+void CGLElement::RemoveConnectionsNamed(const std::string& strName)
+{
+    // Take each matching record out first: the partner's clean-up may not touch this list.
+    for (std::size_t i = 0; i < m_ConnectionList.size();)
+    {
+        CLinkInfo* p = m_ConnectionList[i];
+        if (!strName.empty() && p->m_strName != strName)
+        {
+            ++i;
+            continue;
+        }
+        m_ConnectionList.erase(m_ConnectionList.begin() + static_cast<long>(i));
+        if (p->m_pElement && p->m_pElement != this)
+            p->m_pElement->RemoveIncomingConnectionsFrom(this);
+        delete p;
+    }
+}
+
+void CGLElement::RemoveIncomingConnectionsNamed(const std::string& strName)
+{
+    for (std::size_t i = 0; i < m_IncomingConnectionList.size();)
+    {
+        CLinkInfo* p = m_IncomingConnectionList[i];
+        if (!strName.empty() && p->m_strName != strName)
+        {
+            ++i;
+            continue;
+        }
+        m_IncomingConnectionList.erase(m_IncomingConnectionList.begin() + static_cast<long>(i));
+        if (p->m_pElement && p->m_pElement != this)
+            p->m_pElement->RemoveConnectionsTo(this);
+        delete p;
+    }
+}
+
+void CGLElement::RemoveConnectionsTo(CGLElement* pElement)
+{
+    EraseWhere(m_ConnectionList, [pElement](CLinkInfo* p) { return p->m_pElement == pElement; });
+}
+
+void CGLElement::RemoveIncomingConnectionsFrom(CGLElement* pElement)
+{
+    EraseWhere(m_IncomingConnectionList,
+               [pElement](CLinkInfo* p) { return p->m_pElement == pElement; });
+}
+
+void CGLElement::SetPower(int nValue)
+{
+    static const char* const aNames[8] = {"ControlConnect1", "ControlConnect2", "ControlConnect3",
+                                          "ControlConnect4", "ControlConnect5", "ControlConnect6",
+                                          "ControlConnect7", "ControlConnect8"};
+    bool bHandled = false;
+    for (int n = 0; n < 8; ++n)
+    {
+        const std::string strName = aNames[n];
+        for (CConnectionPos pos = FindConnection(this, strName); pos;)
+        {
+            CGLElement* p = GetNextConnection(strName, pos);
+            if (p == nullptr || !IsKindOfClassName(p, "CGLPowerControler") || !p->IsPowered())
+                continue;
+            if (auto* pController = dynamic_cast<CPowerRequestReceiver*>(p))
+                pController->RequestPower(this, nValue, n + 1);
+            else if (m_pDocument)
+                m_pDocument->SendPowerRequest(p, this, nValue);
+            bHandled = true;
+        }
+    }
+    if (!bHandled)
+        SetPowerValue(nValue);
+}
+
+// ---- Look-ups ----
+
+CConnectionPos FindConnection(const CGLElement* pElement, const std::string& strName)
+{
+    return pElement ? FirstNamed(pElement->m_ConnectionList, strName) : CConnectionPos{};
+}
+
+CConnectionPos FindIncomingConnection(const CGLElement* pElement, const std::string& strName)
+{
+    return pElement ? FirstNamed(pElement->m_IncomingConnectionList, strName) : CConnectionPos{};
+}
+
+CGLElement* GetNextConnection(const std::string& strName, CConnectionPos& pos)
+{
+    if (pos.IsNull())
+        return nullptr;
+    const CLinkInfoList& list = *pos.m_pList;
+    std::size_t i = pos.m_nIndex;
+    while (i < list.size() && list[i]->m_strName != strName)
+        ++i;
+    if (i >= list.size())
+    {
+        pos = {};
+        return nullptr;
+    }
+    CGLElement* pResult = list[i]->m_pElement;
+    for (std::size_t j = i + 1; j < list.size(); ++j)
+        if (list[j]->m_strName == strName)
+        {
+            pos.m_nIndex = j;
+            return pResult;
+        }
+    pos = {};
+    return pResult;
+}
+
+int CountConnections(const CGLElement* pElement, const std::string& strName)
+{
+    int n = 0;
+    if (pElement)
+        for (const CLinkInfo* p : pElement->m_ConnectionList)
+            if (p->m_strName == strName)
+                ++n;
+    return n;
+}
+
+bool HasNoConnectionNamed(const CGLElement* pElement, const std::string& strName)
+{
+    return FindConnection(pElement, strName).IsNull();
+}
+
+bool IsJobManagerOrRouter(const CGLElement* pElement)
+{
+    return IsKindOfClassName(pElement, "CGLJobManager") ||
+           IsKindOfClassName(pElement, "CGLJobRequestRouter");
+}
+
+CGLElement* FindJobManager(const CGLElement* pElement, const std::string& strName)
+{
+    for (CConnectionPos pos = FindConnection(pElement, strName); pos;)
+        if (CGLElement* p = GetNextConnection(strName, pos); IsJobManagerOrRouter(p))
+            return p;
+    return nullptr;
+}
+
+// ---- Free functions ----
+
+CGLElement* FindFirstConnection(const CGLElement* pElement, const std::string& strName,
+                                CConnectionPos& pos)
+{
+    pos = FindConnection(pElement, strName);
+    return GetNextConnection(strName, pos);
+}
+
+void CollectConnectionTargets(const CGLElement* pElement, const std::string& strName,
+                              CElementList& list)
+{
+    for (CConnectionPos pos = FindConnection(pElement, strName); pos;)
+        list.push_back(GetNextConnection(strName, pos));
+}
+
+bool IsConnectedAs(const CGLElement* pElement, const CGLElement* pTarget,
+                   const std::string& strName)
+{
+    if (pElement == nullptr || pTarget == nullptr)
+        return false;
+    for (CConnectionPos pos = FindConnection(pElement, strName); pos;)
+        if (GetNextConnection(strName, pos) == pTarget)
+            return true;
+    return false;
+}
+
+bool HasIncomingConnectionFromClass(const CGLElement* pElement, const CRuntimeClass* pClass,
+                                    const std::string& strName, CConnectionPos& pos)
+{
+    for (pos = FindIncomingConnection(pElement, strName); pos;)
+    {
+        const CGLElement* p = GetNextConnection(strName, pos);
+        if (p && pClass && p->IsKindOf(pClass))
+            return true;
+    }
+    return false;
+}
+
+void AddNamedConnectionPair(const std::string& strName, CGLElement* pHolder, CGLElement* pTarget)
+{
+    if (pHolder == nullptr || pTarget == nullptr)
+        return;
+    pHolder->AddConnection(strName, pTarget);
+    pTarget->AddIncomingConnection(strName, pHolder);
+}
+
+void RemoveLinkRecords(CLinkInfoList& list, const CGLElement* pElement, const std::string& strName)
+{
+    if (pElement == nullptr)
+        return;
+    EraseWhere(list, [&](CLinkInfo* p) { return p->m_pElement == pElement && p->m_strName == strName; });
+}
+
+void RemoveNamedConnectionPair(const std::string& strName, CGLElement* pHolder,
+                               CGLElement* pTarget)
+{
+    if (pHolder == nullptr || pTarget == nullptr)
+        return;
+    RemoveLinkRecords(pHolder->m_ConnectionList, pTarget, strName);
+    RemoveLinkRecords(pTarget->m_IncomingConnectionList, pHolder, strName);
+}
+
+void RemoveShadowLinkPair(CGLElement* pHolder, CGLElement* pTarget)
+{
+    RemoveNamedConnectionPair("ShadowLink", pHolder, pTarget);
+}
+
+bool IsShadowEntry(const CLinkInfo* pRecord)
+{
+    return pRecord && (pRecord->m_strName == "ShadowLink" || pRecord->m_nKind == 1);
+}
+
+void DetachConnectionsNamed(CGLElement* pElement, const std::string& strName)
+{
+    if (pElement == nullptr)
+        return;
+    CElementList targets;
+    CollectConnectionTargets(pElement, strName, targets);
+    for (CGLElement* p : targets)
+        if (p)
+            p->RemoveIncomingNamedLocal(strName);
+    pElement->RemoveConnectionsNamedLocal(strName);
+}
+
+void CopyConnectionList(const CLinkInfoList& source, CLinkInfoList& destination)
+{
+    destination.clear();   // the destination's records are not deleted here
+    for (const CLinkInfo* p : source)
+        destination.push_back(new CLinkInfo(p->m_strName, p->m_pElement));
+}
+
+void SendJobRequest(const std::string& strName, CGLElement* pRequester, CGLElement* pLoad,
+                    int nNumber, const std::string& strJobText, bool bToAll)
+{
+    for (CConnectionPos pos = FindConnection(pRequester, strName); pos;)
+    {
+        CGLElement* pTarget = GetNextConnection(strName, pos);
+        auto* pReceiver = dynamic_cast<CJobRequestReceiver*>(pTarget);
+        if (pReceiver == nullptr || !IsJobManagerOrRouter(pTarget))
+            continue;
+        CJobRequestData job;
+        job.m_pRequester = pRequester;
+        job.m_pLoad = pLoad;
+        job.m_strRequesterName = pRequester->GetName();
+        job.m_nFlag = 1;
+        job.m_strLoadName = pLoad ? pLoad->GetName() : std::string();
+        job.m_nNumber = nNumber;
+        job.m_strJobText = strJobText;
+        job.m_strBatchText = pLoad ? pLoad->GetBatchID() : std::string();
+        pReceiver->RequestJob(job, false);
+        if (!bToAll)
+            return;
+    }
+}
+
+namespace
+{
+void SignalIncoming(CGLElement* pElement, const char* pszName, const char* pszClass, int nDelta)
+{
+    CElementList holders;
+    for (CConnectionPos pos = FindIncomingConnection(pElement, pszName); pos;)
+        holders.push_back(GetNextConnection(pszName, pos));
+    for (CGLElement* p : holders)
+        if (IsKindOfClassName(p, pszClass))
+            if (auto* pReceiver = dynamic_cast<CConnectionSignalReceiver*>(p))
+                pReceiver->AddFlow(nDelta);
+}
+}  // namespace
+
+void SignalFlowControllers1(CGLElement* pElement)
+{
+    SignalIncoming(pElement, "ControlConnect1", "CGLFlowController", -1);
+}
+
+void SignalFlowControllers2(CGLElement* pElement)
+{
+    SignalIncoming(pElement, "ControlConnect2", "CGLFlowController", +1);
+}
+
+void UpdateDimensionLines(CGLElement* pElement)
+{
+    CElementList holders;
+    for (CConnectionPos pos = FindIncomingConnection(pElement, "DimensionConnect"); pos;)
+        holders.push_back(GetNextConnection("DimensionConnect", pos));
+    for (CGLElement* p : holders)
+        if (auto* pReceiver = dynamic_cast<CConnectionSignalReceiver*>(p))
+            pReceiver->UpdateFor(pElement);
+}
+
+bool MapTargetDeviceVariable(const std::string& strVariable, std::string& strConnection)
+{
+    static const std::string strPrefix = "@@TargetDeviceName";
+    if (strVariable == "@@JobRequestDeviceName")
+    {
+        strConnection = "JobRequestConnect";
+        return true;
+    }
+    if (strVariable.size() == strPrefix.size() + 1 && strVariable.compare(0, strPrefix.size(), strPrefix) == 0)
+    {
+        const char c = strVariable.back();
+        if (c >= '1' && c <= '8')
+        {
+            strConnection = std::string("TargetDeviceConnect") + c;
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "elements/GLElement.h"
+
+class CRuntimeClass;
+
+// A position in an element's outgoing or incoming connection list; null when it points nowhere.
+// Positions stay valid while the list is not changed.
+struct CConnectionPos
+{
+    const CLinkInfoList* m_pList = nullptr;
+    std::size_t m_nIndex = 0;
+
+    bool IsNull() const { return m_pList == nullptr; }
+    explicit operator bool() const { return m_pList != nullptr; }
+};
+
+// A job request as the requester builds it; the job manager turns it into its own job record
+// and owns that from then on.
+struct CJobRequestData
+{
+    CGLElement* m_pRequester = nullptr;
+    CGLElement* m_pLoad = nullptr;
+    std::string m_strRequesterName;
+    std::string m_strText2;
+    int m_nFlag = 1;
+    std::string m_strLoadName;
+    int m_nNumber = 0;
+    std::string m_strJobText;
+    std::string m_strBatchText;
+};
+
+// Job managers and job-request routers implement it (they live in a higher layer).
+class CJobRequestReceiver
+{
+public:
+    virtual ~CJobRequestReceiver() = default;
+    virtual void RequestJob(const CJobRequestData& job, bool bAtHead) = 0;
+};
+
+// Flow controllers and dimension lines answer the connection signals through it.
+class CConnectionSignalReceiver
+{
+public:
+    virtual ~CConnectionSignalReceiver() = default;
+    virtual void AddFlow(int /*nDelta*/) {}                   // flow controllers
+    virtual void UpdateFor(CGLElement* /*pMeasured*/) {}      // dimension lines
+};
+
+// Power controllers decide the power of the elements they control.
+class CPowerRequestReceiver
+{
+public:
+    virtual ~CPowerRequestReceiver() = default;
+    virtual void RequestPower(CGLElement* pElement, int nValue, int nConnection) = 0;
+};
+
+// ---- Look-ups on one element's lists ----
+CConnectionPos FindConnection(const CGLElement* pElement, const std::string& strName);
+CConnectionPos FindIncomingConnection(const CGLElement* pElement, const std::string& strName);
+// The element at the position, then the position moves to the next record of the same name
+// (null when there is none).
+CGLElement* GetNextConnection(const std::string& strName, CConnectionPos& pos);
+int CountConnections(const CGLElement* pElement, const std::string& strName);
+bool HasNoConnectionNamed(const CGLElement* pElement, const std::string& strName);
+CGLElement* FindJobManager(const CGLElement* pElement, const std::string& strName);
+bool IsJobManagerOrRouter(const CGLElement* pElement);
+
+// ---- Free functions ----
+CGLElement* FindFirstConnection(const CGLElement* pElement, const std::string& strName,
+                                CConnectionPos& pos);
+void CollectConnectionTargets(const CGLElement* pElement, const std::string& strName,
+                              CElementList& list);
+bool IsConnectedAs(const CGLElement* pElement, const CGLElement* pTarget,
+                   const std::string& strName);
+bool HasIncomingConnectionFromClass(const CGLElement* pElement, const CRuntimeClass* pClass,
+                                    const std::string& strName, CConnectionPos& pos);
+void AddNamedConnectionPair(const std::string& strName, CGLElement* pHolder, CGLElement* pTarget);
+void RemoveNamedConnectionPair(const std::string& strName, CGLElement* pHolder,
+                               CGLElement* pTarget);
+void RemoveLinkRecords(CLinkInfoList& list, const CGLElement* pElement, const std::string& strName);
+void RemoveShadowLinkPair(CGLElement* pHolder, CGLElement* pTarget);
+bool IsShadowEntry(const CLinkInfo* pRecord);
+void DetachConnectionsNamed(CGLElement* pElement, const std::string& strName);
+void CopyConnectionList(const CLinkInfoList& source, CLinkInfoList& destination);
+void SendJobRequest(const std::string& strName, CGLElement* pRequester, CGLElement* pLoad,
+                    int nNumber, const std::string& strJobText, bool bToAll);
+void SignalFlowControllers1(CGLElement* pElement);
+void SignalFlowControllers2(CGLElement* pElement);
+void UpdateDimensionLines(CGLElement* pElement);
+bool MapTargetDeviceVariable(const std::string& strVariable, std::string& strConnection);

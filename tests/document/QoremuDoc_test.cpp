@@ -1,0 +1,511 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "document/QoremuDoc.h"
+#include "elements/FlowLinks.h"
+#include "elements/NamedConnections.h"
+#include "platform/Clock.h"
+#include "../support/TestElements.h"
+
+namespace
+{
+// Adds a new test element and hands it back; the document owns it.
+CTestElement* Add(CQoremuDoc& doc, const std::string& strName, int nId,
+                  const CRuntimeClass* pClass = nullptr)
+{
+    auto* p = new CTestElement(strName, nId, pClass);
+    doc.AddElement(p, true);
+    return p;
+}
+}  // namespace
+
+// ---- Names ----
+
+TEST(CQoremuDoc, NewElementNameSkipsUsedNamesAndIds)
+{
+    struct
+    {
+        const char* pszOtherName;
+        int nOtherId;
+        int nExpectedId;
+        const char* pszExpected;
+    } const aCases[] = {
+        {"BOX_00042", 7, 43, "BOX_00043"},   // the name is taken
+        {"OTHER", 42, 43, "BOX_00043"},      // the id is taken under another name
+        {"OTHER", 7, 42, "BOX_00042"},       // both free
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszOtherName);
+        CQoremuDoc doc;
+        Add(doc, c.pszOtherName, c.nOtherId);
+        doc.SetElementIdCounter(41);
+        std::string strName;
+        EXPECT_EQ(doc.NewElementName("BOX_", strName), c.nExpectedId);
+        EXPECT_EQ(strName, c.pszExpected);
+    }
+}
+
+TEST(CQoremuDoc, FormatElementNameKeepsLastFiveDigits)
+{
+    EXPECT_EQ(CQoremuDoc::FormatElementName("BOX_", 1), "BOX_00001");
+    EXPECT_EQ(CQoremuDoc::FormatElementName("BOX_", 100001), "BOX_00001");
+    EXPECT_EQ(CQoremuDoc::FormatElementName("P_", 12345), "P_12345");
+}
+
+TEST(CQoremuDoc, ReleaseElementNameGivesBackOnlyUnusedNames)
+{
+    CQoremuDoc doc;
+    std::string strName;
+    const int nId = doc.NewElementName("BOX_", strName);
+    doc.ReleaseElementName(nId, strName);
+    EXPECT_EQ(doc.GetElementIdCounter(), nId - 1);
+
+    const int nId2 = doc.NewElementName("BOX_", strName);
+    Add(doc, strName, nId2);
+    doc.ReleaseElementName(nId2, strName);
+    EXPECT_EQ(doc.GetElementIdCounter(), nId2);
+}
+
+TEST(CQoremuDoc, FindElementIsExactAndCachesStayRightAfterRename)
+{
+    CQoremuDoc doc;
+    CTestElement* pA = Add(doc, "CONV_A", 1);
+    CTestElement* pB = Add(doc, "CONV_B", 2);
+    EXPECT_EQ(doc.FindElement("CONV_A"), pA);
+    EXPECT_EQ(doc.FindElement("conv_a"), nullptr);
+    EXPECT_EQ(doc.FindElement(""), nullptr);
+    EXPECT_EQ(doc.FindElementById(2), pB);
+
+    // The cached element is renamed: it no longer answers to its old name ...
+    pA->Rename("CONV_X", 0);
+    EXPECT_EQ(doc.FindElement("CONV_A"), nullptr);
+    EXPECT_EQ(doc.FindElement("CONV_X"), pA);
+    // ... and an element that takes the old name is found under it at once.
+    pB->Rename("CONV_A", 0);
+    EXPECT_EQ(doc.FindElement("CONV_A"), pB);
+    pB->SetNameNumber(77);
+    EXPECT_EQ(doc.FindElementById(2), nullptr);
+    EXPECT_EQ(doc.FindElementById(77), pB);
+    pB->RestorePreviousName();
+    EXPECT_EQ(doc.FindElement("CONV_A"), pB);
+}
+
+// ---- Registration and removal ----
+
+TEST(CQoremuDoc, RegisterSortsIntoCategoryLists)
+{
+    CQoremuDoc doc;
+    auto* pStep = new CTestElement("S", 1);
+    pStep->m_bSteps = true;
+    pStep->m_nObstacles = 2;
+    auto* pPost = new CTestElement("P", 2);
+    pPost->m_bPostStep = true;
+    auto* pAnchor = new CTestElement("A", 3, &testclasses::kAnchor);
+    for (CGLElement* p : {static_cast<CGLElement*>(pStep), static_cast<CGLElement*>(pPost),
+                          static_cast<CGLElement*>(pAnchor)})
+        doc.AddElement(p, true);
+    EXPECT_TRUE(doc.IsInStepList(pStep));
+    EXPECT_TRUE(doc.IsInObstacleList(pStep));
+    EXPECT_FALSE(doc.IsInStepList(pPost));
+    EXPECT_TRUE(doc.IsInPostStepList(pPost));
+    EXPECT_TRUE(doc.IsInAnchorList(pAnchor));
+    EXPECT_EQ(doc.GetElementCount(), 3u);
+    EXPECT_EQ(pStep->GetDocument(), &doc);
+}
+
+TEST(CQoremuDoc, RemovedElementLeavesNoPointerBehind)
+{
+    CQoremuDoc doc;
+    CTestElement* pA = Add(doc, "A", 1);
+    CTestElement* pB = Add(doc, "B", 2);
+    CTestElement* pC = Add(doc, "C", 3);
+    pB->m_bSteps = true;
+    doc.UnregisterElement(pB);
+    doc.RegisterElement(pB, false);
+    ASSERT_TRUE(ConnectElementsSimple(pA, pB, 0, 0));
+    ASSERT_TRUE(ConnectElementsSimple(pB, pC, 0, 0));
+    AddNamedConnectionPair("ControlConnect1", pA, pB);
+    AddNamedConnectionPair("HelpConnect", pB, pC);
+    CTestElement* pParent = Add(doc, "PARENT", 4);
+    pB->SetParentDevice(pParent);
+    doc.SelectElement(pB);
+    doc.RemoveElementLater(pB);
+    EXPECT_EQ(doc.FindElement("B"), pB);   // cached
+    CRecordingViewHost views;
+    doc.SetViewHost(&views);
+
+    doc.RemoveElement(pB, 0);
+
+    EXPECT_EQ(pA->GetNextDevice(), nullptr);
+    EXPECT_EQ(pC->GetPreviousDevice(), nullptr);
+    EXPECT_TRUE(pA->m_ConnectionList.empty());
+    EXPECT_TRUE(pC->m_IncomingConnectionList.empty());
+    EXPECT_EQ(doc.FindElement("B"), nullptr);
+    EXPECT_EQ(doc.FindElementById(2), nullptr);
+    EXPECT_EQ(doc.GetSelectionCount(), 0);
+    EXPECT_TRUE(doc.GetRemovalQueue().empty());
+    EXPECT_EQ(doc.GetElementCount(), 3u);
+    EXPECT_EQ(pParent->m_nDeletedCalls, 1);   // the parent was told
+    EXPECT_EQ(views.m_nForgotten, 1);
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST(CQoremuDoc, RemovalQueueTakesEachElementOnceAndDrainsAfterTheSubSteps)
+{
+    CScopedTestClock clock;
+    CQoremuDoc doc;
+    doc.SetFixedStepMode(true);
+    doc.SetFixedStep(0.25);   // 3 sub-steps
+    CTestElement* pVictim = Add(doc, "V", 1);
+    CTestElement* pStepper = Add(doc, "S", 2);
+    pStepper->m_bSteps = true;
+    doc.UnregisterElement(pStepper);
+    doc.RegisterElement(pStepper, false);
+    int nVictimSeenDuringStep = 0;
+    pStepper->m_onStep = [&](CTestElement&) {
+        doc.RemoveElementLater(pVictim);
+        doc.RemoveElementLater(pVictim);
+        nVictimSeenDuringStep += doc.IsInElementList(pVictim) ? 1 : 0;
+    };
+    doc.StartSimulation();
+    doc.SimulationStep();
+    EXPECT_EQ(pStepper->m_nSteps, 3);
+    EXPECT_EQ(nVictimSeenDuringStep, 3);   // still in the model during all sub-steps
+    EXPECT_EQ(doc.GetElementCount(), 1u);
+    EXPECT_TRUE(doc.GetRemovalQueue().empty());
+}
+
+TEST(CQoremuDoc, RemoveElementOutsideTheModelIsHarmless)
+{
+    CQoremuDoc doc;
+    auto* pStray = new CTestElement("STRAY", 5);
+    doc.SelectElement(pStray);   // a stray can sit in the selection
+    doc.RemoveElement(pStray, 0);  // deleted: it has no undo records
+    EXPECT_EQ(doc.GetSelectionCount(), 0);
+    doc.RemoveElement(nullptr, 0);
+}
+
+// ---- Selection ----
+
+TEST(CQoremuDoc, SelectionHighlightsLinksOfASingleElementOnly)
+{
+    CQoremuDoc doc;
+    CTestElement* pA = Add(doc, "A", 1);
+    CTestElement* pB = Add(doc, "B", 2);
+    CTestElement* pC = Add(doc, "C", 3);
+    ConnectElementsSimple(pA, pB, 0, 0);
+    doc.SelectElement(pA);
+    EXPECT_EQ(pB->GetHighlight(), 2);
+    doc.SelectElement(pA);   // already selected: nothing
+    EXPECT_EQ(doc.GetSelectionCount(), 1);
+    doc.SelectElement(pC);
+    EXPECT_EQ(pB->GetHighlight(), 0);
+    EXPECT_EQ(doc.GetSelectedElement(), pA);
+    doc.ClearSelection();
+    EXPECT_EQ(doc.GetSelectionCount(), 0);
+    EXPECT_EQ(pA->IsSelected(), 0);
+}
+
+// ---- The step ----
+
+TEST(CQoremuDoc, SubStepCountRoundsUpWithSlack)
+{
+    struct
+    {
+        double dElapsed;
+        int nCount;
+        double dSub;
+    } const aCases[] = {
+        {0.25, 3, 0.25 / 3},
+        {0.20, 2, 0.1},   // 2.9999 truncates to 2
+        {0.00, 1, 0.0},   // at least one sub-step
+    };
+    CQoremuDoc doc;
+    doc.SetMaxSubStep(0.1);
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.dElapsed);
+        double dSub = -1.0;
+        EXPECT_EQ(doc.GetSubStepCount(c.dElapsed, dSub), c.nCount);
+        EXPECT_DOUBLE_EQ(dSub, c.dSub);
+    }
+}
+
+class CQoremuDocStep : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pStepper = Add(m_doc, "S", 1);
+        m_pStepper->m_bSteps = true;
+        m_pStepper->m_bPostStep = true;
+        m_doc.UnregisterElement(m_pStepper);
+        m_doc.RegisterElement(m_pStepper, false);
+        m_doc.SetViewHost(&m_views);
+    }
+
+    CScopedTestClock m_clock;
+    CQoremuDoc m_doc;
+    CRecordingViewHost m_views;
+    CTestElement* m_pStepper = nullptr;
+};
+
+TEST_F(CQoremuDocStep, RealTimeStepUsesTheMonotonicClock)
+{
+    m_doc.StartSimulation();
+    m_clock.Advance(0.25);
+    m_doc.SimulationStep();
+    EXPECT_EQ(m_doc.GetLastSubStepCount(), 3);
+    EXPECT_NEAR(m_pStepper->m_dStepped, 0.25, 1e-6);
+    EXPECT_EQ(m_doc.GetTimeText(), "00:00:00");
+
+    // A wall clock set back by an hour changes nothing in the simulated step.
+    m_clock.SetLocalTime(m_clock.GetLocalTime() - 1.0 / 24.0);
+    m_clock.SetSystemFileTime(1);
+    m_clock.Advance(0.2);
+    m_doc.SimulationStep();
+    EXPECT_EQ(m_doc.GetLastSubStepCount(), 2);
+    EXPECT_NEAR(m_pStepper->m_dStepped, 0.45, 1e-6);
+    EXPECT_NEAR(m_doc.GetElapsedTime().GetTotalSeconds(), 0.45, 1e-6);
+}
+
+TEST_F(CQoremuDocStep, FixedStepAdvancesExactlyTheStepWhateverTheTickTook)
+{
+    m_doc.SetFixedStepMode(true);
+    m_doc.SetFixedStep(0.05);
+    m_doc.StartSimulation();
+    for (int i = 0; i < 20; ++i)
+    {
+        m_clock.Advance(i * 0.37);
+        m_doc.SimulationStep();
+    }
+    EXPECT_NEAR(m_doc.GetElapsedTime().GetTotalSeconds(), 1.0, 1e-9);
+    EXPECT_EQ(m_doc.GetTimeText(), "00:00:01");
+    EXPECT_EQ(m_pStepper->m_nSteps, 20);
+}
+
+TEST_F(CQoremuDocStep, EndTimeStopsBeforeTheStepAdvances)
+{
+    m_doc.SetFixedStepMode(true);
+    m_doc.SetFixedStep(1.0);
+    m_doc.SetMaxSubStep(1.0);
+    m_doc.SetEndTime(3);
+    m_doc.OnSimulationStartStop();
+    for (int i = 0; i < 3; ++i)
+        m_doc.SimulationStep();
+    EXPECT_TRUE(m_doc.IsRunning());
+    const int nSteps = m_pStepper->m_nSteps;
+    m_doc.SimulationStep();   // elapsed 3 s = end time
+    EXPECT_FALSE(m_doc.IsRunning());
+    EXPECT_EQ(m_pStepper->m_nSteps, nSteps);
+    EXPECT_DOUBLE_EQ(m_doc.GetElapsedTime().GetTotalDays(), 0.0);
+    EXPECT_EQ(m_views.m_strLog, "run;stop;");
+}
+
+TEST_F(CQoremuDocStep, StartOfRunOnceAfterConstructionAndEveryReset)
+{
+    m_doc.SetFixedStepMode(true);
+    m_doc.OnSimulationStartStop();
+    m_doc.SimulationStep();
+    m_doc.SimulationStep();
+    EXPECT_EQ(m_pStepper->m_nStarts, 1);
+    m_doc.OnSimulationStartStop();   // stop
+    m_doc.OnSimulationStartStop();   // start again
+    m_doc.SimulationStep();
+    EXPECT_EQ(m_pStepper->m_nStarts, 1);
+    m_doc.OnSimulationReset();
+    m_doc.SimulationStep();
+    EXPECT_EQ(m_pStepper->m_nStarts, 2);
+}
+
+TEST_F(CQoremuDocStep, SimErrInSubStepSkipsTheRestButFinishesTheStep)
+{
+    m_doc.SetFixedStepMode(true);
+    m_doc.SetFixedStep(0.5);   // 5 sub-steps of 0.1
+    CTestElement* pVictim = Add(m_doc, "V", 2);
+    m_pStepper->m_onStep = [&](CTestElement& self) {
+        if (self.m_nSteps == 2)
+        {
+            m_doc.RemoveElementLater(pVictim);
+            m_doc.StopSimulation(0, 9);
+        }
+    };
+    m_doc.StartSimulation();
+    const int nRendersBefore = m_views.m_nRenders;
+    m_doc.SimulationStep();
+    EXPECT_EQ(m_doc.GetLastSubStepCount(), 5);
+    EXPECT_EQ(m_pStepper->m_nSteps, 2);
+    EXPECT_FALSE(m_doc.IsRunning());
+    EXPECT_FALSE(m_doc.IsInElementList(pVictim));
+    EXPECT_EQ(m_pStepper->m_nPostSteps, 2);   // start-of-run update and the step's
+    EXPECT_EQ(m_views.m_nRenders, nRendersBefore + 1);
+    // Stopped: the next tick only redraws.
+    m_doc.SimulationStep();
+    EXPECT_EQ(m_pStepper->m_nSteps, 2);
+}
+
+TEST_F(CQoremuDocStep, BatchRunStopRecordsResultAndIgnoresLaterTicks)
+{
+    m_doc.SetBatchRun(1);
+    m_doc.SetFixedStepMode(true);
+    m_pStepper->m_onStep = [&](CTestElement&) { m_doc.StopSimulation(0, 4); };
+    m_doc.StartSimulation();
+    m_doc.SimulationStep();
+    EXPECT_EQ(m_doc.IsRunFinished(), 1);
+    EXPECT_EQ(m_doc.GetResultCode(), 4);
+    const int nRenders = m_views.m_nRenders;
+    m_doc.SimulationStep();
+    EXPECT_EQ(m_views.m_nRenders, nRenders);   // no redraw either
+}
+
+TEST_F(CQoremuDocStep, TimingFiguresAndCounterText)
+{
+    m_doc.SetFixedStepMode(true);
+    m_doc.SetFixedStep(0.25);   // 3 sub-steps
+    // Each step takes 20 ms of real time.
+    m_pStepper->m_onStep = [&](CTestElement&) { m_clock.Advance(0.020 / m_doc.GetLastSubStepCount()); };
+    m_doc.StartSimulation();
+    for (int i = 0; i < 11; ++i)
+        m_doc.SimulationStep();
+    EXPECT_EQ(m_doc.GetStepTimeMs(), 22);      // 220 ms over 11 steps, divided by 10
+    EXPECT_EQ(m_doc.GetSubStepTimeMs(), 8);    // trunc(22 / 3 + 0.9999)
+    EXPECT_EQ(m_doc.GetCounterText(), "22/8");
+
+    m_doc.SetFixedStep(0.05);   // one sub-step
+    for (int i = 0; i < 11; ++i)
+        m_doc.SimulationStep();
+    EXPECT_EQ(m_doc.GetCounterText(), "22");
+}
+
+TEST_F(CQoremuDocStep, RedrawIntervalThrottlesRendering)
+{
+    m_doc.SetFixedStepMode(true);
+    m_doc.SetFixedStep(0.5);
+    m_doc.SetRedrawInterval(1, 2.0f);
+    m_doc.StartSimulation();
+    int aRenders[7];
+    for (int& n : aRenders)
+    {
+        const int nBefore = m_views.m_nRenders;
+        m_doc.SimulationStep();
+        n = m_views.m_nRenders - nBefore;
+    }
+    // Accumulator 0, .5, 1, 1.5, 2.0 (not greater), 2.5 -> render and restart.
+    const int aExpected[7] = {0, 0, 0, 0, 0, 1, 0};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(aRenders[i], aExpected[i]) << i;
+}
+
+// ---- Reset ----
+
+TEST(CQoremuDocReset, RemovesLoadsByTheFlagAndParentRulesAndResetsTheClock)
+{
+    CQoremuDoc doc;
+    CTestElement* pConveyor = Add(doc, "CONV", 1);
+    CTestElement* pLooseBox = Add(doc, "BOX1", 2, &testclasses::kBox);
+    CTestElement* pKeptBox = Add(doc, "BOX2", 3, &testclasses::kBox);
+    pKeptBox->SetFlagWord(0, 0x100u);
+    CTestElement* pHeldPallet = Add(doc, "PAL1", 4, &testclasses::kPallet);
+    pHeldPallet->SetParentDevice(pConveyor);
+    CTestElement* pFreePallet = Add(doc, "PAL2", 5, &testclasses::kPallet);
+    CTestElement* pOtherLoad = Add(doc, "LOAD", 6, &testclasses::kWork);
+    pConveyor->SetSelected(1);
+
+    doc.SetFixedStepMode(true);
+    doc.SetFixedStep(2.0);
+    doc.StartSimulation();
+    doc.SimulationStep();
+    EXPECT_NE(doc.GetTimeText(), "00:00:00");
+
+    doc.OnSimulationReset();
+    EXPECT_FALSE(doc.IsInElementList(pLooseBox));
+    EXPECT_TRUE(doc.IsInElementList(pKeptBox));
+    EXPECT_FALSE(doc.IsInElementList(pHeldPallet));
+    EXPECT_TRUE(doc.IsInElementList(pFreePallet));
+    EXPECT_TRUE(doc.IsInElementList(pOtherLoad));
+    EXPECT_EQ(pConveyor->m_nResets, 1);
+    EXPECT_EQ(pKeptBox->m_nResets, 0);   // boxes are not reset
+    EXPECT_EQ(pConveyor->IsSelected(), 0);
+    EXPECT_EQ(doc.GetTimeText(), "00:00:00");
+    EXPECT_EQ(doc.GetDateText(), "01/01/1998");
+    EXPECT_EQ(doc.GetRunTimeText(), "00:00:00");
+    EXPECT_EQ(doc.GetStepParity(), 0);
+    EXPECT_TRUE(doc.IsStartOfRunPending());
+    EXPECT_TRUE(doc.IsRunning());   // reset does not change the running flag
+}
+
+// ---- Services ----
+
+TEST(CQoremuDocServices, ConvertLocationCode)
+{
+    struct
+    {
+        const char* pszCode;
+        const char* pszKind;
+        bool bResult;
+        const char* pszDevice;
+        const char* pszLocation;
+    } const aCases[] = {
+        {"12030405", "SHIPPING", true, "STOCK12", "03-04-05"},
+        {"00000000", "ENTRY", true, "ROUND_ROBIN_01", "0-0-0"},
+        {"00000000", "SHIPPING", false, "", ""},
+        {"1203040", "ENTRY", false, "", ""},
+    };
+    CQoremuDoc doc;
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCode);
+        std::string strDevice, strLocation;
+        EXPECT_EQ(doc.ConvertLocationCode(c.pszCode, c.pszKind, strDevice, strLocation), c.bResult);
+        EXPECT_EQ(strDevice, c.pszDevice);
+        EXPECT_EQ(strLocation, c.pszLocation);
+    }
+}
+
+TEST(CQoremuDocServices, SetClockFromSecondsKeepsTheRunClockOnNegative)
+{
+    CQoremuDoc doc;
+    doc.SetClockFromSeconds(3661, -1);
+    EXPECT_EQ(doc.GetTimeText(), "01:01:01");
+    EXPECT_EQ(doc.GetRunTimeText(), "00:00:00");
+    doc.SetClockFromSeconds(0, 7322);
+    EXPECT_EQ(doc.GetRunTimeText(), "02:02:02");
+}
+
+TEST(CQoremuDocServices, FactoriesNameBoxesAndPalletsFromTheRegistry)
+{
+    CRuntimeRegistry::Global().Add(&testclasses::kBox);
+    CRuntimeRegistry::Global().Add(&testclasses::kPallet);
+    CQoremuDoc doc;
+    CGLElement* pBox = doc.CreateBox();
+    CGLElement* pBox2 = doc.CreateBox();
+    CGLElement* pPallet = doc.CreatePallet();
+    ASSERT_NE(pBox, nullptr);
+    ASSERT_NE(pPallet, nullptr);
+    EXPECT_EQ(pBox->GetName(), "BOX_00001");
+    EXPECT_EQ(pBox2->GetName(), "BOX_00002");
+    EXPECT_EQ(pPallet->GetName(), "PALLET_00003");
+    EXPECT_EQ(pBox->GetBarCode(), "barcode001");
+    EXPECT_EQ(pBox->IsPlacedDevice(), 0);
+    EXPECT_EQ(doc.FindElementById(2), pBox2);
+}
+
+TEST(CQoremuDocViews, FloorOfHeightAndViewCount)
+{
+    CQoremuDoc doc;
+    doc.SetFloorElevations({0.0, 3.0, 6.0});
+    EXPECT_EQ(doc.FloorOfHeight(2.9), 0);
+    EXPECT_EQ(doc.FloorOfHeight(3.0), 1);
+    EXPECT_EQ(doc.FloorOfHeight(100.0), 2);
+    EXPECT_EQ(doc.FloorOfHeight(-0.5), -1);
+
+    CRecordingViewHost views;
+    views.m_nViews = 3;
+    doc.SetViewHost(&views);
+    doc.SetViewCount(1);
+    EXPECT_EQ(views.m_strLog, "close3;close2;");
+    doc.SetViewCount(3);
+    EXPECT_EQ(views.m_nViews, 3);
+}

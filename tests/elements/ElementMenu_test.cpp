@@ -1,0 +1,192 @@
+// Element popup menus, caption records and message boxes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "elements/ElementMenu.h"
+#include "elements/GLElement.h"
+#include "platform/Messages.h"
+#include "tests/support/TestDocServices.h"
+
+namespace
+{
+class CPlainElement : public CGLElement
+{
+};
+
+// Marks the menu it is asked to adapt.
+class CCustomizingElement : public CGLElement
+{
+public:
+    void CustomizeContextMenu(CPopupMenu& menu) override { menu.AppendItem(40001, "Own item"); }
+};
+
+std::vector<std::string> Texts(CPopupMenu& menu)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < menu.GetItemCount(); ++i)
+        texts.push_back(menu.GetItemText(i));
+    return texts;
+}
+} // namespace
+
+TEST(ElementMessage, BatchRunSuppressesBoxesAndAnswersZero)
+{
+    CScopedMessageRecorder messages;
+    CScopedMenuRecorder menus;
+    CTestDocServices doc;
+    doc.m_bBatch = true;
+    EXPECT_EQ(ShowElementMessage(&doc, "stop"), 0);
+    EXPECT_EQ(messages.GetCount(), 0u);
+
+    // Without a document the active one decides.
+    menus.SetActiveDocument(&doc);
+    EXPECT_EQ(ShowElementMessage(nullptr, "stop"), 0);
+    EXPECT_EQ(messages.GetCount(), 0u);
+
+    doc.m_bBatch = false;
+    EXPECT_EQ(ShowElementMessage(nullptr, "shown"), IDOK);
+    EXPECT_EQ(ShowElementMessageId(&doc, 11450), IDOK);
+    ASSERT_EQ(messages.GetCount(), 2u);
+    EXPECT_EQ(messages.GetMessages()[0].m_strText, "shown");
+    EXPECT_EQ(messages.GetMessages()[0].m_nType, static_cast<unsigned>(MB_OK));
+    EXPECT_EQ(messages.GetMessages()[1].m_strText, "宽度");
+    EXPECT_EQ(LoadResString(999999), "");
+}
+
+TEST(ElementCaptionRecord, TextsByKindWithDefaultsForTheThreeSizes)
+{
+    const CCaptionRecord empty;
+    struct
+    {
+        int nKind;
+        const char* pszText;
+    } const aCases[] = {
+        {1, "长度"}, {2, "宽度"}, {3, "高度"}, {9, ""}, {16, ""}, {4, ""}, {0, ""}, {-1, ""},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nKind);
+        EXPECT_EQ(GetRecordText(empty, c.nKind), c.pszText);
+    }
+
+    CCaptionRecord record;
+    SetRecordText(record, 16, "Last");
+    ASSERT_EQ(record.size(), 13u);
+    EXPECT_EQ(record[12], "Last");
+    SetRecordText(record, 2, "Breite");
+    SetRecordText(record, 5, "ignored");   // no place for kind 5
+    EXPECT_EQ(record.size(), 13u);
+    EXPECT_EQ(GetRecordText(record, 2), "Breite");
+    EXPECT_EQ(GetRecordText(record, 16), "Last");
+    SetRecordText(record, 2, "");
+    EXPECT_EQ(GetRecordText(record, 2), "宽度");
+}
+
+TEST(ElementCaptionRecord, MenuTextsFillTheRecordByCommand)
+{
+    CCaptionRecord record;
+    EXPECT_TRUE(ReadMenuTextsIntoRecord396(3, record));
+    ASSERT_EQ(record.size(), 13u);
+    EXPECT_EQ(record[0], "长度");
+    EXPECT_EQ(record[1], "宽度");
+    EXPECT_EQ(record[2], "高度");
+    for (const std::string& s : record)
+        EXPECT_FALSE(s.empty());
+
+    CCaptionRecord none;
+    EXPECT_FALSE(ReadMenuTextsIntoRecord(0, none, 431));   // no caption commands there
+    EXPECT_FALSE(ReadMenuTextsIntoRecord(0, none, 777));   // no such menu
+    EXPECT_FALSE(ReadMenuTextsIntoRecord130(99, none));    // no such popup
+    EXPECT_TRUE(none.empty());
+}
+
+TEST(ElementMenu, TracksAtTheCursorAfterTheElementAdaptedIt)
+{
+    CScopedMenuRecorder menus;
+    CCustomizingElement element;
+    EXPECT_EQ(TrackElementMenu(0, 462, &element), 1);
+    menus.SetCursorPos(300, 200);
+    EXPECT_EQ(ShowPopupMenu396(14, nullptr), 1);
+    EXPECT_EQ(ShowPopupMenu130(2, &element), 1);
+    EXPECT_EQ(TrackElementMenu(0, 128, &element), 0);     // not an element menu
+    EXPECT_EQ(ShowPopupMenu396(15, &element), 0);         // no such popup
+
+    const auto& tracked = menus.GetTracked();
+    ASSERT_EQ(tracked.size(), 3u);
+    EXPECT_EQ(tracked[0].m_nX, 50);   // cursor unknown
+    EXPECT_EQ(tracked[0].m_nY, 50);
+    EXPECT_EQ(Texts(*tracked[0].m_pMenu).back(), "Own item");
+    EXPECT_EQ(tracked[1].m_nX, 300);
+    EXPECT_EQ(tracked[1].m_nY, 200);
+    EXPECT_NE(Texts(*tracked[1].m_pMenu).back(), "Own item");
+    EXPECT_EQ(Texts(*tracked[2].m_pMenu).back(), "Own item");
+
+    // The base context menu is menu 462's first popup, not adapted by the element.
+    CCustomizingElement other;
+    other.ShowContextMenu();
+    ASSERT_EQ(tracked.size(), 4u);
+    EXPECT_NE(Texts(*tracked[3].m_pMenu).back(), "Own item");
+    EXPECT_EQ(Texts(*tracked[3].m_pMenu), Texts(*LoadElementMenu(462)->GetSubMenu(0)));
+}
+
+TEST(ElementMenu, ItemsAppendedWithTheirCommands)
+{
+    CScopedMenuRecorder menus;
+    EXPECT_EQ(TrackMenuWithItems(1, {501, 502}, {"First", "Second"}, 0), 1);   // menu 130
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    CMemoryMenu& menu = *menus.GetTracked()[0].m_pMenu;
+    const int n = menu.GetItemCount();
+    ASSERT_GE(n, 3);
+    EXPECT_EQ(menu.GetItemId(n - 2), 501u);
+    EXPECT_EQ(menu.GetItemText(n - 2), "First");
+    EXPECT_EQ(menu.GetItemId(n - 1), 502u);
+    EXPECT_EQ(FindMenuItemByText(menu, "Second"), n - 1);
+    EXPECT_EQ(FindMenuItemByText(menu, "second"), -1);
+}
+
+TEST(ElementMenu, ConnectionItemsShowTheJobManagersCaptions)
+{
+    CScopedMenuRecorder menus;
+    CPlainElement manager;
+    manager.SetAttribute("TargetDeviceConnect3", "Line C");
+    EXPECT_EQ(TrackConnectionMenu(431, 0, &manager), 1);
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    CMemoryMenu& shown = *menus.GetTracked()[0].m_pMenu;
+    std::unique_ptr<CMemoryMenu> pPlain = LoadElementMenu(431);
+    CPopupMenu& plain = *pPlain->GetSubMenu(0);
+    ASSERT_EQ(shown.GetItemCount(), plain.GetItemCount());
+    for (int i = 0; i < shown.GetItemCount(); ++i)
+    {
+        SCOPED_TRACE(i);
+        if (shown.GetItemId(i) == 33193)
+            EXPECT_EQ(shown.GetItemText(i), "Line Cに接続");
+        else
+            EXPECT_EQ(shown.GetItemText(i), plain.GetItemText(i));
+    }
+}
+
+TEST(ElementMenu, CaptionsRenameKeepOrRemoveTheSizeItems)
+{
+    CScopedMenuRecorder menus;
+    std::unique_ptr<CMemoryMenu> pPlain = LoadElementMenu(396);
+    const std::vector<std::string> plain = Texts(*pPlain->GetSubMenu(2)->GetSubMenu(0));
+    ASSERT_EQ(plain.size(), 13u);
+
+    // Empty captions keep items 0-2 and remove later items; removals shift what follows.
+    const std::vector<std::string> captions{"L", "", "", "", "", "F", ""};
+    EXPECT_EQ(TrackMenuWithCaptions(2, 0, "Sizes", &captions), 1);
+    EXPECT_EQ(TrackMenuWithCaptions(2, 0, "All", nullptr), 1);
+    ASSERT_EQ(menus.GetTracked().size(), 2u);
+
+    CMemoryMenu& first = *menus.GetTracked()[0].m_pMenu;
+    EXPECT_EQ(first.GetItemText(0), "Sizes");
+    std::vector<std::string> expected{"L", plain[1], plain[2], "F"};
+    expected.insert(expected.end(), plain.begin() + 7, plain.end());   // beyond the captions
+    EXPECT_EQ(Texts(*first.GetSubMenu(0)), expected);
+
+    CMemoryMenu& second = *menus.GetTracked()[1].m_pMenu;
+    EXPECT_EQ(Texts(*second.GetSubMenu(0)),
+              std::vector<std::string>(plain.begin(), plain.begin() + 4));
+}

@@ -1,0 +1,529 @@
+// The element base: its neutral answers, defaults, naming, moves, run reset, link pairs and
+// received positions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "elements/GLElement.h"
+#include "elements/LinkInfo.h"
+#include "tests/support/TestDocServices.h"
+
+namespace
+{
+// An element class that overrides nothing: it shows what the base answers.
+class CPlainElement : public CGLElement
+{
+};
+
+std::string Show(bool b) { return b ? "true" : "false"; }
+std::string Show(int n) { return std::to_string(n); }
+std::string Show(double d)
+{
+    char sz[32];
+    std::snprintf(sz, sizeof sz, "%g", d);
+    return sz;
+}
+std::string Show(float f) { return Show(static_cast<double>(f)); }
+std::string Show(const std::string& s) { return "\"" + s + "\""; }
+std::string Show(const void* p) { return p ? "pointer" : "null"; }
+
+// Arguments for the calls of the table: every call gets its own fresh set.
+struct SArgs
+{
+    CPlainElement other;
+    int n1 = 0;
+    float f1 = 0.0f;
+    double d1 = 0.0;
+    double ad[16] = {};
+    float af[9] = {};
+    std::string strText = "KEY";
+    std::string strOut;
+    std::vector<std::string> texts{"A", "B"};
+    CElementList list;
+    CGLElement* pOut = nullptr;
+    CTextCountMap map;
+};
+
+struct SNeutralCase
+{
+    const char* m_pszName;
+    std::function<std::string(CGLElement&, SArgs&)> m_fnCall;
+    const char* m_pszExpected;
+};
+} // namespace
+
+TEST(CGLElement, ClassThatOverridesNothingGivesEveryNeutralAnswer)
+{
+    const SNeutralCase aCases[] = {
+        {"IsObsolete", [](CGLElement& e, SArgs&) { return Show(e.IsObsolete()); }, "false"},
+        {"GetCurrentSpeed", [](CGLElement& e, SArgs&) { return Show(e.GetCurrentSpeed()); }, "0"},
+        {"SpareIndex", [](CGLElement& e, SArgs&) { return Show(e.SpareIndex()); }, "-1"},
+        {"SpareQuery1", [](CGLElement& e, SArgs&) { return Show(e.SpareQuery1()); }, "0"},
+        {"SpareQuery2", [](CGLElement& e, SArgs&) { return Show(e.SpareQuery2()); }, "0"},
+        {"GetAreaName", [](CGLElement& e, SArgs&) { return Show(e.GetAreaName()); }, "\"\""},
+        {"GetProcessPriority", [](CGLElement& e, SArgs&) { return Show(e.GetProcessPriority()); }, "0"},
+        {"IsPointInside", [](CGLElement& e, SArgs& c) { return Show(e.IsPointInside(&c.other, 0.0f, 0.0f)); }, "0"},
+        {"IsInstructionProcess", [](CGLElement& e, SArgs&) { return Show(e.IsInstructionProcess()); }, "0"},
+        {"GetWorkMargin", [](CGLElement& e, SArgs&) { return Show(e.GetWorkMargin()); }, "0"},
+        {"MatchesLoadRule", [](CGLElement& e, SArgs& c) { return Show(e.MatchesLoadRule(&c.other, 0)); }, "false"},
+        {"GetLoadRuleTexts", [](CGLElement& e, SArgs& c) { return Show(e.GetLoadRuleTexts(0, c.texts)); }, "0"},
+        {"IsReadyForLoad", [](CGLElement& e, SArgs&) { return Show(e.IsReadyForLoad()); }, "0"},
+        {"AcceptsRouteQuery", [](CGLElement& e, SArgs&) { return Show(e.AcceptsRouteQuery()); }, "0"},
+        {"AcceptsRouteQuery2", [](CGLElement& e, SArgs&) { return Show(e.AcceptsRouteQuery2()); }, "0"},
+        {"FindCellObject", [](CGLElement& e, SArgs& c) { return Show(e.FindCellObject(c.strText, 0, 0, 0, 0)); }, "null"},
+        {"GetObstacleCount", [](CGLElement& e, SArgs&) { return Show(e.GetObstacleCount()); }, "0"},
+        {"FindPathNode", [](CGLElement& e, SArgs& c) { return Show(e.FindPathNode(&c.other)); }, "null"},
+        {"FindRoute", [](CGLElement& e, SArgs& c) { return Show(e.FindRoute(&c.other, &c.other, c.list)); }, "false"},
+        {"FindRouteStep", [](CGLElement& e, SArgs& c) { return Show(e.FindRouteStep(&c.other, &c.other, c.list)); }, "false"},
+        {"GetShapeKind", [](CGLElement& e, SArgs&) { return Show(e.GetShapeKind()); }, "0"},
+        {"GetPropertyPageTexts", [](CGLElement& e, SArgs& c) { return Show(e.GetPropertyPageTexts(c.texts)); }, "0"},
+        {"GetCellPosition", [](CGLElement& e, SArgs& c) { return Show(e.GetCellPosition(0, 0, 0, &c.f1, &c.f1, &c.f1)); }, "false"},
+        {"GetCartonText", [](CGLElement& e, SArgs&) { return Show(e.GetCartonText()); }, "\"\""},
+        {"CollectCellObjects", [](CGLElement& e, SArgs& c) { return Show(e.CollectCellObjects(c.list)); }, "false"},
+        {"GetPackCount", [](CGLElement& e, SArgs&) { return Show(e.GetPackCount()); }, "0"},
+        {"IsInputOf", [](CGLElement& e, SArgs& c) { return Show(e.IsInputOf(&c.other)); }, "0"},
+        {"GetOutletGeometry", [](CGLElement& e, SArgs& c) { return Show(e.GetOutletGeometry(&c.f1, &c.f1, &c.f1, &c.f1)); }, "0"},
+        {"GetInletGeometry", [](CGLElement& e, SArgs& c) { return Show(e.GetInletGeometry(&c.f1, &c.f1, &c.f1, &c.f1)); }, "0"},
+        {"TakeChildren", [](CGLElement& e, SArgs& c) { return Show(e.TakeChildren(c.list)); }, "0"},
+        {"FindChildIndex", [](CGLElement& e, SArgs& c) { return Show(e.FindChildIndex(&c.other, &c.n1)); }, "0"},
+        {"IsWorker", [](CGLElement& e, SArgs&) { return Show(e.IsWorker()); }, "0"},
+        {"IsGroup", [](CGLElement& e, SArgs&) { return Show(e.IsGroup()); }, "0"},
+        {"TakeChild", [](CGLElement& e, SArgs& c) { return Show(e.TakeChild(&c.other)); }, "0"},
+        {"HoldsChild", [](CGLElement& e, SArgs& c) { return Show(e.HoldsChild(&c.other)); }, "0"},
+        {"CanConnectTo", [](CGLElement& e, SArgs& c) { return Show(e.CanConnectTo(&c.other)); }, "1"},
+        {"CanConnectFrom", [](CGLElement& e, SArgs& c) { return Show(e.CanConnectFrom(&c.other)); }, "1"},
+        {"RemoveInletLink", [](CGLElement& e, SArgs& c) { return Show(e.RemoveInletLink(&c.other)); }, "0"},
+        {"RemoveInletLink2", [](CGLElement& e, SArgs& c) { return Show(e.RemoveInletLink2(&c.other)); }, "0"},
+        {"GetLocationText", [](CGLElement& e, SArgs& c) { return Show(e.GetLocationText(&c.other, c.strOut)); }, "false"},
+        {"IsReverseOrder", [](CGLElement& e, SArgs&) { return Show(e.IsReverseOrder()); }, "0"},
+        {"GetRoute", [](CGLElement& e, SArgs&) { return Show(e.GetRoute()); }, "\"\""},
+        {"CountMatching", [](CGLElement& e, SArgs& c) { return Show(e.CountMatching(c.strText)); }, "0"},
+        {"CountItems", [](CGLElement& e, SArgs& c) { return Show(e.CountItems(c.strText, c.strText)); }, "0"},
+        {"IsConnectable", [](CGLElement& e, SArgs&) { return Show(e.IsConnectable(0)); }, "1"},
+        {"IsConnectable2", [](CGLElement& e, SArgs&) { return Show(e.IsConnectable2(0)); }, "1"},
+        {"HasLoadArrangement", [](CGLElement& e, SArgs&) { return Show(e.HasLoadArrangement()); }, "false"},
+        {"IsRack", [](CGLElement& e, SArgs&) { return Show(e.IsRack()); }, "0"},
+        {"CreatePallet", [](CGLElement& e, SArgs&) { return Show(e.CreatePallet()); }, "null"},
+        {"IsCellStorage", [](CGLElement& e, SArgs&) { return Show(e.IsCellStorage()); }, "0"},
+        {"GetAttributesText", [](CGLElement& e, SArgs&) { return Show(e.GetAttributesText()); }, "\"\""},
+        {"GetToolCategory", [](CGLElement& e, SArgs&) { return Show(e.GetToolCategory()); }, "-1"},
+        {"GetConveyorMode", [](CGLElement& e, SArgs&) { return Show(e.GetConveyorMode()); }, "0"},
+        {"GetTextByKind", [](CGLElement& e, SArgs&) { return Show(e.GetTextByKind(0)); }, "\"\""},
+        {"GetPickingPatternInfo", [](CGLElement& e, SArgs& c) { return Show(e.GetPickingPatternInfo(c.strText, c.texts)); }, "0"},
+        {"IsLoadMark1", [](CGLElement& e, SArgs&) { return Show(e.IsLoadMark1()); }, "0"},
+        {"TakesSteps", [](CGLElement& e, SArgs&) { return Show(e.TakesSteps()); }, "true"},
+        {"IsRobot", [](CGLElement& e, SArgs&) { return Show(e.IsRobot()); }, "false"},
+        {"IsPallet", [](CGLElement& e, SArgs&) { return Show(e.IsPallet()); }, "false"},
+        {"IsPalletizer", [](CGLElement& e, SArgs&) { return Show(e.IsPalletizer()); }, "false"},
+        {"IsDepalletizer", [](CGLElement& e, SArgs&) { return Show(e.IsDepalletizer()); }, "false"},
+        {"IsMovableStock", [](CGLElement& e, SArgs&) { return Show(e.IsMovableStock()); }, "false"},
+        {"IsStock", [](CGLElement& e, SArgs&) { return Show(e.IsStock()); }, "false"},
+        {"IsConveyor", [](CGLElement& e, SArgs&) { return Show(e.IsConveyor()); }, "false"},
+        {"IsLineElement", [](CGLElement& e, SArgs&) { return Show(e.IsLineElement()); }, "false"},
+        {"GetContentVolume", [](CGLElement& e, SArgs&) { return Show(e.GetContentVolume()); }, "0"},
+        {"GetCapacityCount", [](CGLElement& e, SArgs&) { return Show(e.GetCapacityCount()); }, "1"},
+        {"IsDummy", [](CGLElement& e, SArgs&) { return Show(e.IsDummy()); }, "false"},
+        {"GetCarrierRef", [](CGLElement& e, SArgs&) { return Show(e.GetCarrierRef()); }, "0"},
+        {"GetWorkArea", [](CGLElement& e, SArgs&) { return Show(e.GetWorkArea()); }, "\"\""},
+        {"IsFull", [](CGLElement& e, SArgs&) { return Show(e.IsFull()); }, "0"},
+        {"IsComplete", [](CGLElement& e, SArgs&) { return Show(e.IsComplete()); }, "0"},
+        {"CountPieces", [](CGLElement& e, SArgs&) { return Show(e.CountPieces()); }, "0"},
+        {"GetLocationName", [](CGLElement& e, SArgs& c) { return Show(e.GetLocationName(&c.other, c.strOut)); }, "false"},
+        {"GetUnitCount", [](CGLElement& e, SArgs&) { return Show(e.GetUnitCount()); }, "0"},
+        {"GetLoadText2", [](CGLElement& e, SArgs&) { return Show(e.GetLoadText2()); }, "\"\""},
+        {"GetSequenceNo", [](CGLElement& e, SArgs&) { return Show(e.GetSequenceNo()); }, "0"},
+        {"IsLoadMark2", [](CGLElement& e, SArgs&) { return Show(e.IsLoadMark2()); }, "0"},
+        {"IsAnimatedFigure", [](CGLElement& e, SArgs&) { return Show(e.IsAnimatedFigure()); }, "0"},
+        {"NeedsExclusiveAccess", [](CGLElement& e, SArgs&) { return Show(e.NeedsExclusiveAccess()); }, "0"},
+        {"IsExclusiveAccessPoint", [](CGLElement& e, SArgs&) { return Show(e.IsExclusiveAccessPoint()); }, "0"},
+        {"GetLoadText1", [](CGLElement& e, SArgs&) { return Show(e.GetLoadText1()); }, "\"\""},
+        {"CancelJobByName", [](CGLElement& e, SArgs& c) { return Show(e.CancelJobByName(c.strText)); }, "0"},
+        {"CanAcceptTransfer", [](CGLElement& e, SArgs&) { return Show(e.CanAcceptTransfer()); }, "0"},
+        {"HasPendingWork", [](CGLElement& e, SArgs&) { return Show(e.HasPendingWork()); }, "0"},
+        {"GetPickTime", [](CGLElement& e, SArgs&) { return Show(e.GetPickTime()); }, "0"},
+        {"GetDeliverTime", [](CGLElement& e, SArgs&) { return Show(e.GetDeliverTime()); }, "0"},
+        {"FindStoredObject", [](CGLElement& e, SArgs& c) { return Show(e.FindStoredObject(c.strText, 0, 0, 0)); }, "0"},
+        {"RestartProgram", [](CGLElement& e, SArgs&) { return Show(e.RestartProgram()); }, "0"},
+        {"RestartProgram2", [](CGLElement& e, SArgs&) { return Show(e.RestartProgram2()); }, "0"},
+        {"Spare2", [](CGLElement& e, SArgs&) { return Show(e.Spare2()); }, "0"},
+        {"Spare3", [](CGLElement& e, SArgs&) { return Show(e.Spare3()); }, "0"},
+        {"Spare4", [](CGLElement& e, SArgs&) { return Show(e.Spare4()); }, "0"},
+        {"QueryLoadState", [](CGLElement& e, SArgs&) { return Show(e.QueryLoadState()); }, "0"},
+        {"Spare5", [](CGLElement& e, SArgs&) { return Show(e.Spare5()); }, "1"},
+        {"StoreJob", [](CGLElement& e, SArgs& c) { return Show(e.StoreJob(c.strText, &c.other)); }, "0"},
+        {"TakePieceFromLoad", [](CGLElement& e, SArgs& c) { return Show(e.TakePieceFromLoad(c.strText, 0)); }, "0"},
+        {"FindLoadByCriteria", [](CGLElement& e, SArgs& c) { return Show(e.FindLoadByCriteria(c.strText, 0)); }, "null"},
+        {"QueryStoredObject", [](CGLElement& e, SArgs& c) { return Show(e.QueryStoredObject(c.strText, &c.pOut)); }, "false"},
+        {"GetDistanceToEnd", [](CGLElement& e, SArgs& c) { return Show(e.GetDistanceToEnd(&c.other)); }, "0"},
+        {"Spare6", [](CGLElement& e, SArgs&) { return Show(e.Spare6()); }, "0"},
+        {"Spare7", [](CGLElement& e, SArgs&) { return Show(e.Spare7()); }, "0"},
+        {"Spare8", [](CGLElement& e, SArgs&) { return Show(e.Spare8()); }, "0"},
+        {"LoadDll", [](CGLElement& e, SArgs& c) { return Show(e.LoadDll(c.strText)); }, "0"},
+        {"GetPieceCapacity", [](CGLElement& e, SArgs&) { return Show(e.GetPieceCapacity()); }, "1"},
+        {"IsOccupied", [](CGLElement& e, SArgs&) { return Show(e.IsOccupied()); }, "0"},
+        {"IsNextOccupied", [](CGLElement& e, SArgs&) { return Show(e.IsNextOccupied()); }, "0"},
+        {"GetControlConnectText", [](CGLElement& e, SArgs& c) { return Show(e.GetControlConnectText(c.strText)); }, "null"},
+        {"AttachOutputSection", [](CGLElement& e, SArgs& c) { return Show(e.AttachOutputSection(&c.other)); }, "0"},
+        {"AttachInputSection", [](CGLElement& e, SArgs& c) { return Show(e.AttachInputSection(&c.other)); }, "0"},
+        {"AttachIOSection", [](CGLElement& e, SArgs& c) { return Show(e.AttachIOSection(&c.other)); }, "0"},
+        {"SetupController", [](CGLElement& e, SArgs&) { return Show(e.SetupController()); }, "1"},
+        {"ContainsLoad", [](CGLElement& e, SArgs& c) { return Show(e.ContainsLoad(&c.other)); }, "0"},
+        {"AddPalletToRack1", [](CGLElement& e, SArgs& c) { return Show(e.AddPalletToRack1(&c.other)); }, "0"},
+        {"AddPalletToRack2", [](CGLElement& e, SArgs& c) { return Show(e.AddPalletToRack2(&c.other)); }, "0"},
+        {"StoreAtCell", [](CGLElement& e, SArgs& c) { return Show(e.StoreAtCell(&c.other, 0, 0, 0)); }, "0"},
+        {"AddLoad", [](CGLElement& e, SArgs& c) { return Show(e.AddLoad(&c.other)); }, "0"},
+        {"SetLoadFilter", [](CGLElement& e, SArgs& c) { return Show(e.SetLoadFilter(c.strText)); }, "0"},
+        {"AddBox", [](CGLElement& e, SArgs& c) { return Show(e.AddBox(&c.other)); }, "0"},
+        {"Spare10", [](CGLElement& e, SArgs&) { return Show(e.Spare10()); }, "0"},
+        {"IsMarkSet", [](CGLElement& e, SArgs&) { return Show(e.IsMarkSet(0)); }, "0"},
+        {"SetMark", [](CGLElement& e, SArgs&) { return Show(e.SetMark(0)); }, "0"},
+        {"ClearMark", [](CGLElement& e, SArgs&) { return Show(e.ClearMark(0)); }, "0"},
+        {"AreMarksComplete", [](CGLElement& e, SArgs&) { return Show(e.AreMarksComplete(0, 0)); }, "true"},
+        {"FindFreeMark", [](CGLElement& e, SArgs&) { return Show(e.FindFreeMark()); }, "-1"},
+        {"Spare11", [](CGLElement& e, SArgs&) { return Show(e.Spare11()); }, "0"},
+        {"Spare13", [](CGLElement& e, SArgs&) { return Show(e.Spare13()); }, "0"},
+        {"Spare16", [](CGLElement& e, SArgs&) { return Show(e.Spare16()); }, "0"},
+        {"Create", [](CGLElement& e, SArgs&) { return Show(e.Create()); }, "null"},
+        {"GetSectionMode", [](CGLElement& e, SArgs&) { return Show(e.GetSectionMode()); }, "0"},
+        {"GetBranchCode", [](CGLElement& e, SArgs&) { return Show(e.GetBranchCode()); }, "\"\""},
+        {"GetMarkText", [](CGLElement& e, SArgs&) { return Show(e.GetMarkText()); }, "\"\""},
+        {"GetBatchID", [](CGLElement& e, SArgs&) { return Show(e.GetBatchID()); }, "\"\""},
+        {"GetJobRequestGroup", [](CGLElement& e, SArgs&) { return Show(e.GetJobRequestGroup()); }, "\"\""},
+        {"GetJobArea", [](CGLElement& e, SArgs&) { return Show(e.GetJobArea()); }, "\"\""},
+        {"IsValidCell", [](CGLElement& e, SArgs&) { return Show(e.IsValidCell(0, 0, 0)); }, "false"},
+        {"GetProductSource", [](CGLElement& e, SArgs& c) { return Show(e.GetProductSource(c.strText)); }, "null"},
+        {"GetPartType", [](CGLElement& e, SArgs&) { return Show(e.GetPartType()); }, "0"},
+        {"GetBranchStatus", [](CGLElement& e, SArgs&) { return Show(e.GetBranchStatus()); }, "0"},
+        {"Spare24", [](CGLElement& e, SArgs&) { return Show(e.Spare24()); }, "0"},
+        {"GetLoadInfo1", [](CGLElement& e, SArgs&) { return Show(e.GetLoadInfo1()); }, "\"\""},
+        {"GetLoadInfo2", [](CGLElement& e, SArgs&) { return Show(e.GetLoadInfo2()); }, "\"\""},
+        {"GetLoadInfo4", [](CGLElement& e, SArgs&) { return Show(e.GetLoadInfo4()); }, "\"\""},
+        {"GetLoadInfo3", [](CGLElement& e, SArgs&) { return Show(e.GetLoadInfo3()); }, "\"\""},
+        {"CanStore", [](CGLElement& e, SArgs& c) { return Show(e.CanStore(&c.other)); }, "1"},
+        {"GetSorterOffset", [](CGLElement& e, SArgs&) { return Show(e.GetSorterOffset()); }, "0"},
+        {"IsConcreteClass", [](CGLElement& e, SArgs&) { return Show(e.IsConcreteClass()); }, "0"},
+        {"InitializeDeviceLink", [](CGLElement& e, SArgs&) { return Show(e.InitializeDeviceLink()); }, "0"},
+        {"FindFreeCell", [](CGLElement& e, SArgs& c) { return Show(e.FindFreeCell(&c.n1, &c.n1, &c.n1)); }, "0"},
+        {"Spare27", [](CGLElement& e, SArgs&) { return Show(e.Spare27()); }, "0"},
+        {"ForwardCellQuery", [](CGLElement& e, SArgs&) { return Show(e.ForwardCellQuery(0, 0, 0)); }, "0"},
+        {"FindCellForLoad", [](CGLElement& e, SArgs& c) { return Show(e.FindCellForLoad(&c.other, &c.n1, &c.n1, &c.n1)); }, "0"},
+        {"CreateInCell", [](CGLElement& e, SArgs& c) { return Show(e.CreateInCell(&c.other, 0, 0, 0)); }, "null"},
+        {"QueryCellObject", [](CGLElement& e, SArgs&) { return Show(e.QueryCellObject(0, 0, 0)); }, "null"},
+        {"ProcessTextRecord", [](CGLElement& e, SArgs& c) { return Show(e.ProcessTextRecord(c.texts)); }, "0"},
+        {"HandleHostTelegram", [](CGLElement& e, SArgs& c) { return Show(e.HandleHostTelegram(c.texts, 0, 0, c.strText)); }, "0"},
+        {"HandleHostTelegram2", [](CGLElement& e, SArgs& c) { return Show(e.HandleHostTelegram2(c.texts, 0, c.strText)); }, "0"},
+        {"SendSocketMessage", [](CGLElement& e, SArgs& c) { return Show(e.SendSocketMessage(c.texts, 0, 0, c.strText)); }, "0"},
+        {"SendSocketMessage2", [](CGLElement& e, SArgs& c) { return Show(e.SendSocketMessage2(c.texts, 0, c.strText)); }, "0"},
+        {"GetSpareText", [](CGLElement& e, SArgs&) { return Show(e.GetSpareText()); }, "\"\""},
+        {"ReceiveTextJob", [](CGLElement& e, SArgs& c) { return Show(e.ReceiveTextJob(c.strText, c.strText, c.strText, c.strText)); }, "0"},
+        {"GetBerthState", [](CGLElement& e, SArgs&) { return Show(e.GetBerthState()); }, "-1"},
+        {"GetShiwakeCode", [](CGLElement& e, SArgs&) { return Show(e.GetShiwakeCode()); }, "\"\""},
+        {"GetInletList", [](CGLElement& e, SArgs&) { return Show(e.GetInletList()); }, "null"},
+        {"TextCommand1", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand1(c.texts)); }, "0"},
+        {"TextCommand2", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand2(c.texts)); }, "0"},
+        {"TextCommand3", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand3(c.texts)); }, "0"},
+        {"TextCommand4", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand4(c.texts)); }, "0"},
+        {"TextCommand5", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand5(c.texts)); }, "0"},
+        {"TextCommand6", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand6(c.texts)); }, "0"},
+        {"TextCommand7", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand7(c.texts)); }, "0"},
+        {"TextCommand8", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand8(c.texts)); }, "0"},
+        {"TextCommand9", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand9(c.texts)); }, "0"},
+        {"TextCommand10", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand10(c.texts)); }, "0"},
+        {"TextCommand11", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand11(c.texts)); }, "0"},
+        {"TextCommand12", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand12(c.texts)); }, "0"},
+        {"SetVariables", [](CGLElement& e, SArgs& c) { return Show(e.SetVariables(c.texts)); }, "0"},
+        {"RunCommand1", [](CGLElement& e, SArgs&) { return Show(e.RunCommand1()); }, "0"},
+        {"RunCommand2", [](CGLElement& e, SArgs&) { return Show(e.RunCommand2()); }, "0"},
+        {"RunCommand3", [](CGLElement& e, SArgs&) { return Show(e.RunCommand3()); }, "0"},
+        {"RunCommand4", [](CGLElement& e, SArgs&) { return Show(e.RunCommand4()); }, "0"},
+        {"Spare30", [](CGLElement& e, SArgs&) { return Show(e.Spare30()); }, "0"},
+        {"CanRunCommands", [](CGLElement& e, SArgs&) { return Show(e.CanRunCommands()); }, "0"},
+        {"Spare31", [](CGLElement& e, SArgs&) { return Show(e.Spare31()); }, "0"},
+        {"SpareTrue1", [](CGLElement& e, SArgs&) { return Show(e.SpareTrue1()); }, "true"},
+        {"SpareTrue2", [](CGLElement& e, SArgs&) { return Show(e.SpareTrue2()); }, "true"},
+        {"SpareTrue3", [](CGLElement& e, SArgs&) { return Show(e.SpareTrue3()); }, "true"},
+        {"GetAttributeValue", [](CGLElement& e, SArgs& c) { return Show(e.GetAttributeValue(c.strText, c.strOut)); }, "false"},
+        {"CountContents", [](CGLElement& e, SArgs& c) { return Show(e.CountContents(c.strText)); }, "0"},
+        {"IsInnerPack", [](CGLElement& e, SArgs&) { return Show(e.IsInnerPack()); }, "0"},
+        {"CountUnits", [](CGLElement& e, SArgs& c) { return Show(e.CountUnits(c.strText)); }, "0"},
+        {"GetBatchNo", [](CGLElement& e, SArgs& c) { return Show(e.GetBatchNo(c.strText)); }, "0"},
+        {"HasOrderList", [](CGLElement& e, SArgs&) { return Show(e.HasOrderList()); }, "0"},
+        {"GetOrderIndex", [](CGLElement& e, SArgs&) { return Show(e.GetOrderIndex()); }, "0"},
+        {"GetOrderList", [](CGLElement& e, SArgs&) { return Show(e.GetOrderList()); }, "null"},
+        {"WantsPostStepUpdate", [](CGLElement& e, SArgs&) { return Show(e.WantsPostStepUpdate()); }, "false"},
+        {"GetPLCPoints", [](CGLElement& e, SArgs& c) { return Show(e.GetPLCPoints(c.texts)); }, "0"},
+        {"WritePLCPoint", [](CGLElement& e, SArgs& c) { return Show(e.WritePLCPoint(c.strText, 0)); }, "0"},
+        {"ReadPLCPoint", [](CGLElement& e, SArgs&) { return Show(e.ReadPLCPoint(0, 0)); }, "-1"},
+        {"GetPLCSignalBit", [](CGLElement& e, SArgs&) { return Show(e.GetPLCSignalBit(0)); }, "-1"},
+        {"CanRouteThrough", [](CGLElement& e, SArgs& c) { return Show(e.CanRouteThrough(&c.other, &c.other)); }, "false"},
+        {"GetAngle", [](CGLElement& e, SArgs&) { return Show(e.GetAngle()); }, "0"},
+        {"GetRightLeft", [](CGLElement& e, SArgs&) { return Show(e.GetRightLeft()); }, "0"},
+        {"GetBranchMode", [](CGLElement& e, SArgs&) { return Show(e.GetBranchMode()); }, "0"},
+        {"GetBranchAngle", [](CGLElement& e, SArgs&) { return Show(e.GetBranchAngle()); }, "0"},
+        {"GetBranchAngle2", [](CGLElement& e, SArgs&) { return Show(e.GetBranchAngle2()); }, "0"},
+        {"IsConveyorElement", [](CGLElement& e, SArgs&) { return Show(e.IsConveyorElement()); }, "0"},
+        {"AddPalletToRack3", [](CGLElement& e, SArgs& c) { return Show(e.AddPalletToRack3(&c.other)); }, "0"},
+        {"AddPalletToRack4", [](CGLElement& e, SArgs& c) { return Show(e.AddPalletToRack4(&c.other)); }, "0"},
+        {"GetLinkedSection", [](CGLElement& e, SArgs&) { return Show(e.GetLinkedSection()); }, "null"},
+        {"GetLoadOffset", [](CGLElement& e, SArgs&) { return Show(e.GetLoadOffset()); }, "0"},
+        {"GetLoadSpacing", [](CGLElement& e, SArgs&) { return Show(e.GetLoadSpacing()); }, "0"},
+        {"IsMeasuring", [](CGLElement& e, SArgs&) { return Show(e.IsMeasuring()); }, "0"},
+        {"HasProfileDefaults", [](CGLElement& e, SArgs&) { return Show(e.HasProfileDefaults()); }, "0"},
+        {"IsBothSidesMerge", [](CGLElement& e, SArgs&) { return Show(e.IsBothSidesMerge(0)); }, "0"},
+        {"GetSlotCapacity", [](CGLElement& e, SArgs&) { return Show(e.GetSlotCapacity()); }, "4"},
+        {"GetFreeRoom", [](CGLElement& e, SArgs& c) { return Show(e.GetFreeRoom(&c.other, &c.other)); }, "10"},
+        {"GetFreeRoomAhead", [](CGLElement& e, SArgs& c) { return Show(e.GetFreeRoomAhead(&c.other, &c.other, 0.0f, c.list)); }, "10"},
+        {"GetFreeRoomThrough", [](CGLElement& e, SArgs& c) { return Show(e.GetFreeRoomThrough(&c.other, &c.other)); }, "10"},
+        {"GetWorkObject", [](CGLElement& e, SArgs&) { return Show(e.GetWorkObject() == &e); }, "true"},
+        {"FindLayoutEntry", [](CGLElement& e, SArgs&) { return Show(e.FindLayoutEntry()); }, "null"},
+        {"FindLoadForJob", [](CGLElement& e, SArgs& c) { return Show(e.FindLoadForJob(c.strText, &c.n1)); }, "null"},
+    };
+    for (const SNeutralCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        CPlainElement element;
+        SArgs args;
+        EXPECT_EQ(c.m_fnCall(element, args), c.m_pszExpected);
+    }
+}
+
+TEST(CGLElement, NewElementHasTheDocumentedDefaults)
+{
+    CPlainElement e;
+    EXPECT_EQ(e.GetName(), "UNKNOWN");
+    EXPECT_EQ(e.GetPreviousName(), "UNKNOWN");
+    EXPECT_EQ(e.GetBarCode(), "UNKNOWN");
+    EXPECT_EQ(e.GetDestination(), "UNKNOWN");
+    EXPECT_FLOAT_EQ(e.GetColor1R(), 1.0f);
+    EXPECT_FLOAT_EQ(e.GetColor1G(), 1.0f);
+    EXPECT_FLOAT_EQ(e.GetColor1B(), 0.0f);   // yellow
+    EXPECT_FLOAT_EQ(e.GetColor2B(), 1.0f);
+    EXPECT_EQ(e.GetPower(), 1);
+    EXPECT_FALSE(e.IsPowerOff());
+    EXPECT_EQ(e.IsVisible(), 1);
+    EXPECT_EQ(e.GetLayer(), 1u);
+    EXPECT_EQ(e.GetFloorField(), 0);
+    EXPECT_EQ(e.GetFloor(), 1);
+    EXPECT_EQ(e.GetId(), 1);
+    EXPECT_EQ(e.m_nClassVersion, 30);
+    EXPECT_EQ(e.GetFlagWord(0), 0u);
+    EXPECT_EQ(e.GetFlagWord(1), 0u);
+    EXPECT_FLOAT_EQ(e.GetLength(), 1.0f);
+    EXPECT_FLOAT_EQ(e.GetWidth(), 1.0f);
+    EXPECT_FLOAT_EQ(e.GetHeight(), 1.0f);
+    EXPECT_FLOAT_EQ(e.GetAlphaValue(), 1.0f);
+    EXPECT_EQ(e.IsPlacedDevice(), 1);
+    EXPECT_EQ(e.GetMaxOfAccess(), 0);
+    EXPECT_EQ(e.IsTranslucent(), false);
+}
+
+TEST(CGLElement, SetNameNumberKeepsPrefixAndFiveDigitsAndRestoreReverts)
+{
+    struct
+    {
+        const char* pszName;
+        int n;
+        const char* pszExpected;
+    } const aCases[] = {
+        {"STRAIGHT_CONVEYER_00001", 7, "STRAIGHT_CONVEYER_00007"},
+        {"BOX_00123", 4711, "BOX_04711"},
+        {"BOX_00123", 123456, "BOX_23456"},   // only the last five digits of n + 100000
+        {"AB", 12, "00012"},                  // shorter than five: no prefix
+        {"ABCDE", 3, "00003"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CPlainElement e;
+        e.m_strName = c.pszName;
+        e.m_nId = 42;
+        e.SetNameNumber(c.n);
+        EXPECT_EQ(e.GetName(), c.pszExpected);
+        EXPECT_EQ(e.GetId(), c.n);
+        EXPECT_EQ(e.GetPreviousName(), c.pszName);
+        e.RestorePreviousName();
+        EXPECT_EQ(e.GetName(), c.pszName);
+        EXPECT_EQ(e.GetId(), 42);
+    }
+}
+
+TEST(CGLElement, SingleAxisRotationSettersNormaliseIntoPlusMinus180)
+{
+    struct
+    {
+        float fIn, fOut;
+    } const aCases[] = {
+        {540.0f, 180.0f}, {-190.0f, 170.0f}, {180.0f, 180.0f}, {-180.0f, -180.0f},
+        {181.0f, -179.0f}, {725.0f, 5.0f},   {-900.0f, -180.0f}, {90.0f, 90.0f},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.fIn);
+        CPlainElement e;
+        e.SetRotationX(c.fIn);
+        e.SetRotationZ(c.fIn);
+        e.SetRotationY(c.fIn);
+        EXPECT_FLOAT_EQ(e.GetRotationX(), c.fOut);
+        EXPECT_FLOAT_EQ(e.GetRotationZ(), c.fOut);
+        EXPECT_FLOAT_EQ(e.GetRotationY(), c.fOut);
+    }
+    // The three-value setter stores its values as they are.
+    CPlainElement e;
+    e.SetRotation(400.0f, -400.0f, 200.0f);
+    EXPECT_FLOAT_EQ(e.GetRotationX(), 400.0f);
+    EXPECT_FLOAT_EQ(e.GetRotationZ(), -400.0f);
+    // A turn beyond 360 loses one full turn.
+    CPlainElement r;
+    r.SetRotation(0.0f, 200.0f, 0.0f);
+    r.RotateBy(0.0f, 200.0f, 0.0f);
+    EXPECT_FLOAT_EQ(r.GetRotationZ(), 40.0f);
+}
+
+TEST(CGLElement, MoveByObeysAttachmentAndTheMoveBits)
+{
+    struct
+    {
+        const char* pszName;
+        unsigned int nFlags;
+        int bAttached;
+        float x, z, y;   // position after MoveBy(1, 2, 3) from (10, 20, 30)
+    } const aCases[] = {
+        {"free", 0u, 0, 11.0f, 22.0f, 33.0f},
+        {"bit 31 keeps Y", ELEMENT_FLAG_KEEP_Y, 0, 11.0f, 22.0f, 30.0f},
+        {"bit 30 keeps X", ELEMENT_FLAG_KEEP_X, 0, 10.0f, 22.0f, 33.0f},
+        {"bits 30 and 31", ELEMENT_FLAG_KEEP_X | ELEMENT_FLAG_KEEP_Y, 0, 10.0f, 22.0f, 33.0f},
+        {"bit 29 fixes", ELEMENT_FLAG_NO_MOVE, 0, 10.0f, 20.0f, 30.0f},
+        {"attached", 0u, 1, 10.0f, 20.0f, 30.0f},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CPlainElement e;
+        e.SetPosition(10.0f, 20.0f, 30.0f);
+        e.SetFlagWord(0, c.nFlags);
+        e.m_bAttached = c.bAttached;
+        e.MoveBy(1.0f, 2.0f, 3.0f);
+        EXPECT_FLOAT_EQ(e.GetPositionX(), c.x);
+        EXPECT_FLOAT_EQ(e.GetPositionZ(), c.z);
+        EXPECT_FLOAT_EQ(e.GetPositionY(), c.y);
+        EXPECT_EQ(e.IsMoveRestricted(), c.nFlags != 0u);
+    }
+}
+
+TEST(CGLElement, ResetForRunClearsExactlyTheRunStateBits)
+{
+    CTestDocServices doc;
+    CPlainElement e;
+    e.SetDocument(&doc);
+    e.m_bChanged = 0;
+    e.SetFlagWord(0, 0xFFFFFFFFu);
+    e.SetFlagWord(1, 0xFFFFFFFFu);
+    CPlainElement requester;
+    e.SetMaxOfAccess(1);
+    int full = 0, busy = 0;
+    ASSERT_EQ(e.RequestAccess(&requester, "P", &full, &busy, 1), 1);
+    ASSERT_EQ(e.GetAccessEntryCount(), 1);
+
+    EXPECT_EQ(e.ResetForRun(), 1);
+    // Bits 0-11, 20, 22 and 23 of word 0, bits 0-2 of word 1.
+    EXPECT_EQ(e.GetFlagWord(0), 0xFF2FF000u);
+    EXPECT_EQ(e.GetFlagWord(1), 0xFFFFFFF8u);
+    EXPECT_TRUE(e.IsChanged());
+    EXPECT_EQ(e.GetAccessEntryCount(), 0);
+    ASSERT_EQ(doc.m_Forgotten.size(), 1u);
+    EXPECT_EQ(doc.m_Forgotten[0], &e);
+}
+
+namespace
+{
+int CountNamed(const CLinkInfoList& list, const std::string& strName, const CGLElement* p)
+{
+    int n = 0;
+    for (const CLinkInfo* pInfo : list)
+        if (pInfo->m_strName == strName && (p == nullptr || pInfo->m_pElement == p))
+            ++n;
+    return n;
+}
+} // namespace
+
+TEST(CGLElement, AddLinkPairMovesThePairAndTheOldPartnerKeepsNothing)
+{
+    CPlainElement a, b, c;
+    a.m_strName = "A";
+    a.AddLinkPair("k", &b);
+    a.AddLinkPair("k", &b);   // the same pair again keeps one entry in each list
+    EXPECT_EQ(CountNamed(a.GetConnectionList(), "A:k", &b), 1);
+    EXPECT_EQ(a.GetConnectionList().size(), 1u);
+    EXPECT_EQ(CountNamed(b.GetIncomingConnectionList(), "A:k", &a), 1);
+    EXPECT_EQ(b.GetIncomingConnectionList().size(), 1u);
+    EXPECT_EQ(a.GetConnectionList()[0]->m_nKind, 1);
+
+    a.AddLinkPair("k", &c);
+    EXPECT_EQ(a.GetConnectionList().size(), 1u);
+    EXPECT_EQ(CountNamed(a.GetConnectionList(), "A:k", &c), 1);
+    EXPECT_EQ(CountNamed(c.GetIncomingConnectionList(), "A:k", &a), 1);
+    EXPECT_TRUE(b.GetIncomingConnectionList().empty());
+
+    // Without a partner the pair is dissolved on both sides.
+    a.AddLinkPair("k", nullptr);
+    EXPECT_TRUE(a.GetConnectionList().empty());
+    EXPECT_TRUE(c.GetIncomingConnectionList().empty());
+    EXPECT_EQ(a.RemoveLinkPair("k"), nullptr);
+}
+
+TEST(CGLElement, LogPositionReceivedTracesAndTurnsTowardsTheMove)
+{
+    struct
+    {
+        const char* pszName;
+        double x, z, y;    // the received position, after one at (1, 0, 1)
+        float fHeading;
+    } const aCases[] = {
+        {"+Y", 1.0, 0.0, 2.0, 270.0f},
+        {"-Y", 1.0, 0.0, 0.0, 90.0f},
+        {"+X", 2.0, 0.0, 1.04, 0.0f},    // |dy| < 0.05
+        {"-X", 0.0, 0.0, 0.96, 180.0f},
+        {"height only", 1.0, 5.0, 1.0, 0.0f},
+        {"diagonal", 2.0, 0.0, 2.0, -45.0f},   // atan2(-dy, dx)
+        {"back diagonal", 0.0, 0.0, 0.0, 135.0f},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CTestDocServices doc;
+        CPlainElement e;
+        e.SetDocument(&doc);
+        ASSERT_TRUE(e.LogPositionReceived(1.0, 0, 1.0, 0.0, 1.0));
+        ASSERT_TRUE(e.LogPositionReceived(2.5, 0, c.x, c.z, c.y));
+        EXPECT_NEAR(e.GetRotationZ(), c.fHeading, 1e-4);
+        EXPECT_FLOAT_EQ(e.GetPositionX(), static_cast<float>(c.x));
+        EXPECT_FLOAT_EQ(e.GetPositionZ(), static_cast<float>(c.z));
+        EXPECT_FLOAT_EQ(e.GetPositionY(), static_cast<float>(c.y));
+        ASSERT_EQ(doc.m_Trace.size(), 2u);
+        EXPECT_EQ(doc.m_Trace[1].m_nSeverity, 0);
+        EXPECT_EQ(doc.m_Trace[1].m_nKind, 1);
+        EXPECT_EQ(doc.m_Trace[1].m_pElement, &e);
+    }
+    CTestDocServices doc;
+    CPlainElement e;
+    e.SetDocument(&doc);
+    e.LogPositionReceived(12.5, 0, 1.234, 0.5, -2.0);
+    ASSERT_EQ(doc.m_Trace.size(), 1u);
+    EXPECT_EQ(doc.m_Trace[0].m_strText, "Position received.\tTime = 12.5000000000,\tX = 123.4,"
+                                         "\tY = -200.0,\tZ = 50.0");
+}
+
+TEST(CGLElement, DefaultCameraStandsOnTheElementAtItsHeight)
+{
+    CPlainElement e;
+    e.SetHeight(2.5f);
+    float a[6] = {9, 9, 9, 9, 9, 9};
+    e.GetDefaultCameraPose(&a[0], &a[1], &a[2], &a[3], &a[4], &a[5]);
+    EXPECT_FLOAT_EQ(a[1], 2.5f);
+    for (int i : {0, 2, 3, 4, 5})
+        EXPECT_FLOAT_EQ(a[i], 0.0f);
+    EXPECT_EQ(e.GetMapText(), "");   // the base has no data maps
+}

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include "document/QoremuDoc.h"
+#include "elements/LinkInfo.h"
+#include "elements/NamedConnections.h"
+#include "../support/TestElements.h"
+
+namespace
+{
+class CTestJobManager : public CTestElement, public CJobRequestReceiver
+{
+public:
+    explicit CTestJobManager(const std::string& strName)
+        : CTestElement(strName, 0, &testclasses::kJobManager) {}
+    void RequestJob(const CJobRequestData& job, bool bAtHead) override
+    {
+        m_Jobs.push_back(job);
+        EXPECT_FALSE(bAtHead);
+    }
+    std::vector<CJobRequestData> m_Jobs;
+};
+
+class CTestPowerController : public CTestElement, public CPowerRequestReceiver
+{
+public:
+    CTestPowerController() : CTestElement("PC", 0, &testclasses::kPowerController) {}
+    void RequestPower(CGLElement* pElement, int nValue, int nConnection) override
+    {
+        m_pAsked = pElement;
+        m_nValue = nValue;
+        m_nConnection = nConnection;
+    }
+    CGLElement* m_pAsked = nullptr;
+    int m_nValue = -1, m_nConnection = 0;
+};
+}  // namespace
+
+TEST(NamedConnections, IterationVisitsTargetsOfOneNameInOrder)
+{
+    CTestElement h("H"), x1("X1"), y("Y"), x2("X2"), c("C");
+    AddNamedConnectionPair("X", &h, &x1);
+    AddNamedConnectionPair("Y", &h, &y);
+    AddNamedConnectionPair("X", &h, &x2);
+    AddNamedConnectionPair("ControlConnect1", &h, &c);
+
+    CConnectionPos pos = FindConnection(&h, "X");
+    EXPECT_EQ(GetNextConnection("X", pos), &x1);
+    ASSERT_TRUE(pos);
+    EXPECT_EQ(pos.m_nIndex, 2u);   // moved to the third record
+    EXPECT_EQ(GetNextConnection("X", pos), &x2);
+    EXPECT_FALSE(pos);
+    EXPECT_EQ(GetNextConnection("X", pos), nullptr);
+
+    EXPECT_FALSE(FindConnection(&h, "ControlConnect"));   // names compare whole
+    EXPECT_EQ(CountConnections(&h, "X"), 2);
+    EXPECT_TRUE(IsConnectedAs(&h, &x2, "X"));
+    EXPECT_FALSE(IsConnectedAs(&h, &y, "X"));
+    AddNamedConnectionPair("X", &h, &x1);   // a record that exists changes nothing
+    EXPECT_EQ(CountConnections(&h, "X"), 2);
+}
+
+TEST(NamedConnections, RemovalsKeepBothSidesInStep)
+{
+    CTestElement h("H"), other("O"), t1("T1"), t2("T2");
+    AddNamedConnectionPair("HelpConnect", &h, &t1);
+    AddNamedConnectionPair("HelpConnect", &h, &t2);
+    AddNamedConnectionPair("HelpConnect", &other, &t1);
+    AddNamedConnectionPair("DimensionConnect", &h, &t1);
+
+    DetachConnectionsNamed(&h, "HelpConnect");
+    EXPECT_EQ(CountConnections(&h, "HelpConnect"), 0);
+    // Every incoming "HelpConnect" of the targets goes, also the one another element holds.
+    EXPECT_FALSE(FindIncomingConnection(&t1, "HelpConnect"));
+    EXPECT_TRUE(FindIncomingConnection(&t1, "DimensionConnect"));
+
+    h.RemoveConnectionsNamed("");   // every outgoing record, each target told
+    EXPECT_TRUE(h.m_ConnectionList.empty());
+    EXPECT_TRUE(t1.m_IncomingConnectionList.empty());
+
+    AddNamedConnectionPair("ControlConnect1", &h, &t2);
+    t2.RemoveIncomingConnectionsNamed("ControlConnect1");
+    EXPECT_TRUE(h.m_ConnectionList.empty());
+}
+
+TEST(NamedConnections, ShadowEntries)
+{
+    CLinkInfo plain("ControlConnect1", nullptr), named("ShadowLink", nullptr),
+        kind("X", nullptr, 1);
+    EXPECT_FALSE(IsShadowEntry(&plain));
+    EXPECT_TRUE(IsShadowEntry(&named));
+    EXPECT_TRUE(IsShadowEntry(&kind));
+}
+
+TEST(NamedConnections, JobRequestsReachJobManagersOnly)
+{
+    CQoremuDoc doc;
+    auto* pRequester = new CTestElement("REQ", 1);
+    auto* pOther = new CTestElement("OTHER", 2);
+    auto* pFirst = new CTestJobManager("JM1");
+    auto* pSecond = new CTestJobManager("JM2");
+    auto* pLoad = new CTestElement("LOAD", 3);
+    for (CGLElement* p : {static_cast<CGLElement*>(pRequester), static_cast<CGLElement*>(pOther),
+                          static_cast<CGLElement*>(pFirst), static_cast<CGLElement*>(pSecond),
+                          static_cast<CGLElement*>(pLoad)})
+        doc.AddElement(p, true);
+    for (CGLElement* p : {static_cast<CGLElement*>(pOther), static_cast<CGLElement*>(pFirst),
+                          static_cast<CGLElement*>(pSecond)})
+        AddNamedConnectionPair("JobRequestConnect1", pRequester, p);
+
+    SendJobRequest("JobRequestConnect1", pRequester, pLoad, 0, "MOVE", false);
+    ASSERT_EQ(pFirst->m_Jobs.size(), 1u);
+    EXPECT_TRUE(pSecond->m_Jobs.empty());
+    EXPECT_EQ(pFirst->m_Jobs[0].m_strRequesterName, "REQ");
+    EXPECT_EQ(pFirst->m_Jobs[0].m_strLoadName, "LOAD");
+    EXPECT_EQ(pFirst->m_Jobs[0].m_strJobText, "MOVE");
+
+    SendJobRequest("JobRequestConnect1", pRequester, nullptr, 0, "ALL", true);
+    EXPECT_EQ(pFirst->m_Jobs.size(), 2u);
+    EXPECT_EQ(pSecond->m_Jobs.size(), 1u);
+    EXPECT_EQ(pSecond->m_Jobs[0].m_strLoadName, "");
+    EXPECT_EQ(FindJobManager(pRequester, "JobRequestConnect1"), pFirst);
+}
+
+TEST(NamedConnections, PowerGoesToAPoweredControllerElseIsStored)
+{
+    CTestElement device("DEV");
+    CTestPowerController controller;
+    AddNamedConnectionPair("ControlConnect3", &device, &controller);
+    device.SetPower(0);
+    EXPECT_EQ(controller.m_pAsked, &device);
+    EXPECT_EQ(controller.m_nConnection, 3);
+    EXPECT_EQ(device.GetPower(), 1);   // the controller decides
+
+    controller.SetPowerValue(0);   // an unpowered controller decides nothing
+    device.SetPower(0);
+    EXPECT_EQ(device.GetPower(), 0);
+}
+
+TEST(NamedConnections, MapTargetDeviceVariable)
+{
+    struct
+    {
+        const char* pszVariable;
+        bool bResult;
+        const char* pszConnection;
+    } const aCases[] = {
+        {"@@TargetDeviceName1", true, "TargetDeviceConnect1"},
+        {"@@TargetDeviceName8", true, "TargetDeviceConnect8"},
+        {"@@TargetDeviceName9", false, "unchanged"},
+        {"@@JobRequestDeviceName", true, "JobRequestConnect"},
+        {"TargetDeviceName1", false, "unchanged"},
+    };
+    for (const auto& c : aCases)
+    {
+        std::string s = "unchanged";
+        EXPECT_EQ(MapTargetDeviceVariable(c.pszVariable, s), c.bResult) << c.pszVariable;
+        EXPECT_EQ(s, c.pszConnection);
+    }
+}

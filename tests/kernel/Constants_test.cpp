@@ -1,0 +1,47 @@
+#include "kernel/Constants.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+TEST(Constants, NormalizeAngle180KeepsTheDirection)
+{
+    struct
+    {
+        double dIn, dOut;
+    } const aCases[] = {
+        {190, -170}, {-190, 170}, {360, 0}, {540, 180}, {-540, -180}, {720, 0}, {0, 0},
+        {180, 180},  {-180, -180}, {181, -179}, {-181, 179}, {-360, 0}, {1e6, -80}, {-1e6, 80},
+        {0.5, 0.5},  {360.25, 0.25}, {-720.75, -0.75},
+    };
+    for (const auto& c : aCases)
+        EXPECT_EQ(NormalizeAngle180(c.dIn), c.dOut) << c.dIn;
+
+    EXPECT_FALSE(std::signbit(NormalizeAngle180(-360.0)));
+    // Angles too large to step by 360, and non-finite ones, return at once.
+    const double dHuge = 1e300;
+    const double d = NormalizeAngle180(dHuge);
+    EXPECT_GE(d, -180.0);
+    EXPECT_LE(d, 180.0);
+    EXPECT_TRUE(std::isnan(NormalizeAngle180(std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_EQ(NormalizeAngle180(std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(NormalizeAngle180(-std::numeric_limits<double>::infinity()), -std::numeric_limits<double>::infinity());
+}
+
+TEST(Constants, ValuesAndTheMissingVersionQuery)
+{
+    EXPECT_EQ(GetPi(), 3.141592653589793);
+    EXPECT_EQ(GetTwoPi(), 6.283185307179586);
+    EXPECT_EQ(GetHalfPi(), 1.5707963267948966);
+    EXPECT_EQ(GetFloatMax(), 3.4028234663852886e38f);
+    EXPECT_EQ(GetFloatMin(), 1.1754943508222875e-38f);
+    EXPECT_EQ(GetDoubleMax(), 1.7976931348623157e308);
+    EXPECT_EQ(GetIntMax(), 2147483647);
+    EXPECT_EQ(GetEpsilon(), 0.0001);
+
+    DllVersionInfo info = {1, 2, 3, 4, 5};
+    EXPECT_FALSE(GetDllVersion("comctl32.dll", &info));
+    EXPECT_EQ(info.cbSize, 1u);   // untouched
+    EXPECT_EQ(info.dwMajorVersion, 2u);
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "elements/ElementDocServices.h"
+#include "elements/GLElement.h"
+
+// A document stand-in for element tests: keeps the run state the test sets, a list of
+// elements to look names up in, and a trace of the events elements report.
+class CTestDocServices : public CElementDocServices
+{
+public:
+    struct STrace
+    {
+        std::string m_strText;
+        int m_nSeverity;
+        int m_nKind;
+        CGLElement* m_pElement;
+    };
+
+    CQoremuDoc* GetQoremuDoc() override { return nullptr; }
+
+    int  GetStepParity() const override { return m_nParity; }
+    bool IsBatchRun() const override { return m_bBatch; }
+    bool IsClosing() const override { return false; }
+    int  GetFloorCount() const override { return m_nFloors; }
+    bool ReportsRemovalsToParents() const override { return m_bReportRemovals; }
+    bool CanClearLocalFrame(CGLElement*) override { return true; }
+
+    CGLElement* FindElementByName(const std::string& strName) override
+    {
+        for (CGLElement* p : m_Elements)
+            if (p->m_strName == strName)
+                return p;
+        return nullptr;
+    }
+    CGLElement* FindElementById(int nId) override
+    {
+        for (CGLElement* p : m_Elements)
+            if (p->m_nId == nId)
+                return p;
+        return nullptr;
+    }
+    std::string NewElementName(const std::string& strPrefix, int* pNumber) override
+    {
+        const int n = ++m_nLastNumber;
+        if (pNumber)
+            *pNumber = n;
+        return strPrefix + std::to_string(100000 + n).substr(1);
+    }
+    void AddElement(CGLElement* pElement) override { m_Elements.push_back(pElement); }
+    void DeleteObject(CGLElement*) override {}
+
+    int  GetSelectedCount() const override { return 0; }
+    CGLElement* GetFirstSelected() override { return nullptr; }
+    void AddToSelection(CGLElement*) override {}
+
+    void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                    CGLElement* pElement) override
+    {
+        m_Trace.push_back({strText, nSeverity, nKind, pElement});
+    }
+
+    void ForgetUndoReferences(CGLElement* pElement) override { m_Forgotten.push_back(pElement); }
+    int  RunUndo(CUndoCommand*) override { return 0; }
+    int  RunRedo(CUndoCommand*) override { return 0; }
+    void SetCommandEnabled(CUndoCommand*, int) override {}
+    int  DeleteUndoCommand(CUndoCommand*) override { return 0; }
+
+    bool SendPowerRequest(CGLElement*, CGLElement*, int) override { return false; }
+
+    int  m_nParity = 0;
+    bool m_bBatch = false;
+    int  m_nFloors = 1;
+    bool m_bReportRemovals = false;
+    int  m_nLastNumber = 0;
+    std::vector<CGLElement*> m_Elements;
+    std::vector<STrace> m_Trace;
+    std::vector<CGLElement*> m_Forgotten;
+};
