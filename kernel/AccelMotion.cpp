@@ -27,13 +27,13 @@ double NotNegative(double d)
 
 enum : int
 {
-    MOTION_V1_FLOATS  = 1,   // profile 0's four values and the nine motion values as floats
-    MOTION_V2         = 2,   // profile 0's four values and the nine values as doubles
-    MOTION_V3_COLUMNS = 3,   // profile columns, interleaved with the nine values
-    MOTION_V4         = 4,   // nine values, profile number, the profile table record
-    MOTION_VERSION    = MOTION_V4,
+    MOTION_V1_FLOATS = 1,  // profile 0's four values and the nine motion values as floats
+    MOTION_V2 = 2,         // profile 0's four values and the nine values as doubles
+    MOTION_V3_COLUMNS = 3, // profile columns, interleaved with the nine values
+    MOTION_V4 = 4,         // nine values, profile number, the profile table record
+    MOTION_VERSION = MOTION_V4,
 };
-}   // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Free functions
@@ -77,7 +77,7 @@ int AccelerateToward(float* pBudget, double dAccel, double dTargetSpeed, double 
     {
         *pBudget = static_cast<float>(NotNegative(t - dGap / dAccel));
         *pSpeed = dTargetSpeed;
-        *pPosition = dTargetPos;   // the phase ends exactly at its planned switch point
+        *pPosition = dTargetPos; // the phase ends exactly at its planned switch point
         return 1;
     }
     const double v = *pSpeed;
@@ -107,8 +107,9 @@ int GetPeakSpeed(double dStartSpeed, double dEndSpeed, double dAccel, double dDe
 {
     const double a = Positive(dAccel);
     const double d = Positive(dDecel);
-    const double dSquare = (dStartSpeed * dStartSpeed / a + dEndSpeed * dEndSpeed / d +
-                            2.0 * dDistance) / (1.0 / a + 1.0 / d);
+    const double dSquare =
+        (dStartSpeed * dStartSpeed / a + dEndSpeed * dEndSpeed / d + 2.0 * dDistance) /
+        (1.0 / a + 1.0 / d);
     const double vp = std::sqrt(NotNegative(dSquare));
     *pPeakSpeed = vp;
     *pAccelDistance = (vp * vp - dStartSpeed * dStartSpeed) / (2.0 * a);
@@ -128,13 +129,14 @@ void CAccelMotionValues::SetProfileCount(int nCount)
 }
 
 int CAccelMotionValues::SetProfileAt(double dMaxSpeed, double dAccel, double dSlowStartDistance,
-                                     double dSlowStartTime, double dDecel,
-                                     double dSlowEndDistance, double dSlowEndTime, int nIndex)
+                                     double dSlowStartTime, double dDecel, double dSlowEndDistance,
+                                     double dSlowEndTime, int nIndex)
 {
     if (nIndex < 0 || nIndex >= GetProfileCount())
         return 0;
     // Columns read from an old record may be shorter than the first one.
-    auto set = [nIndex](std::vector<double>& a, double d) {
+    auto set = [nIndex](std::vector<double>& a, double d)
+    {
         if (static_cast<std::size_t>(nIndex) >= a.size())
             a.resize(static_cast<std::size_t>(nIndex) + 1, 1.0);
         a[static_cast<std::size_t>(nIndex)] = d;
@@ -151,7 +153,8 @@ int CAccelMotionValues::SetProfileAt(double dMaxSpeed, double dAccel, double dSl
 
 double CAccelMotionValues::GetSlowSpeed(int nWhich, int nIndex) const
 {
-    const double dDistance = nWhich == 0 ? GetSlowStartDistance(nIndex) : GetSlowEndDistance(nIndex);
+    const double dDistance =
+        nWhich == 0 ? GetSlowStartDistance(nIndex) : GetSlowEndDistance(nIndex);
     const double dTime = nWhich == 0 ? GetSlowStartTime(nIndex) : GetSlowEndTime(nIndex);
     return dTime > 0.0 ? dDistance / dTime : 0.0;
 }
@@ -184,7 +187,7 @@ void CAccelMotionValues::Serialize(CArchive& ar)
     else
     {
         std::int32_t nVersion = 0;
-        ar >> nVersion;   // not checked: the only layout there is
+        ar >> nVersion; // not checked: the only layout there is
     }
     for (std::vector<double>* pColumn :
          {&m_MaxSpeed, &m_Deceleration, &m_SlowEndDistance, &m_SlowEndTime, &m_Acceleration,
@@ -274,9 +277,8 @@ int CAccelMotion::Advance(float* pBudget)
 
     const double s0 = m_Profiles.GetSlowSpeed(0, p);
     const double s1 = m_Profiles.GetSlowSpeed(1, p);
-    auto notPassed = [this](double dPoint) {
-        return std::fabs(m_dPosition - m_dStart) < std::fabs(dPoint - m_dStart);
-    };
+    auto notPassed = [this](double dPoint)
+    { return std::fabs(m_dPosition - m_dStart) < std::fabs(dPoint - m_dStart); };
 
     if (s0 > 0.0 && notPassed(m_dSlowStartEnd))
     {
@@ -319,9 +321,9 @@ int CAccelMotion::IsAtPosition(double dPosition) const
 
 void CAccelMotion::Serialize(CArchive& ar)
 {
-    double* const apNine[] = {&m_dPosition,     &m_dSpeed,    &m_dStart,
-                              &m_dTarget,       &m_dTopSpeed, &m_dSlowStartEnd,
-                              &m_dAccelEnd,     &m_dDecelStart, &m_dSlowEndStart};
+    double* const apNine[] = {&m_dPosition, &m_dSpeed,      &m_dStart,
+                              &m_dTarget,   &m_dTopSpeed,   &m_dSlowStartEnd,
+                              &m_dAccelEnd, &m_dDecelStart, &m_dSlowEndStart};
     if (ar.IsStoring())
     {
         ar << static_cast<std::int32_t>(MOTION_VERSION);

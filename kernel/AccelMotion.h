@@ -28,12 +28,12 @@ public:
     CAccelMotionValues() = default;
     void Serialize(CArchive& ar) override;
 
-    void SetProfileCount(int nCount);   // every value of every profile becomes 1.0
+    void SetProfileCount(int nCount); // every value of every profile becomes 1.0
     int GetProfileCount() const { return static_cast<int>(m_MaxSpeed.size()); }
     int SetProfileAt(double dMaxSpeed, double dAccel, double dSlowStartDistance,
                      double dSlowStartTime, double dDecel, double dSlowEndDistance,
                      double dSlowEndTime, int nIndex);
-    double GetSlowSpeed(int nWhich, int nIndex) const;   // 0 slow start, other slow end
+    double GetSlowSpeed(int nWhich, int nIndex) const; // 0 slow start, other slow end
     double GetSlowDistance(int nIndex) const;
 
     // Values of a profile; 0.0 for an index outside the table.
@@ -46,7 +46,7 @@ public:
     double GetSlowStartTime(int i) const { return At(m_SlowStartTime, i); }
 
 private:
-    friend class CAccelMotion;   // old motion records interleave the columns with its fields
+    friend class CAccelMotion; // old motion records interleave the columns with its fields
     static double At(const std::vector<double>& a, int i)
     {
         return (i >= 0 && static_cast<std::size_t>(i) < a.size()) ? a[static_cast<std::size_t>(i)]
@@ -123,7 +123,7 @@ public:
     CAccelMotionValues m_Profiles;
     int m_nProfile = 0;
     double m_dPosition = 0.0;
-    double m_dSpeed = 0.0;        // magnitude, never negative
+    double m_dSpeed = 0.0; // magnitude, never negative
     double m_dStart = 0.0;
     double m_dTarget = 0.0;
     double m_dTopSpeed = 0.0;

@@ -12,20 +12,28 @@ namespace
 // A run of phase switches that use neither time nor distance is at most a few steps long;
 // more than this means the phases hand over to each other for ever.
 constexpr int MAX_IDLE_SWITCHES = 16;
-}   // namespace
+} // namespace
 
 double CAccelMotionPhase::Execute(void* pOwner, double* pBudget, double dToGo)
 {
     auto* pMotion = static_cast<CAccelMotion*>(pOwner);
     switch (m_nPhase)
     {
-    case IDLE: return pMotion->PhaseIdle(*pBudget, dToGo);
-    case SLOW_START: return pMotion->PhaseSlowStart(*pBudget, dToGo);
-    case ACCELERATE: return pMotion->PhaseAccelerate(*pBudget, dToGo);
-    case CRUISE: return pMotion->PhaseCruise(*pBudget, dToGo);
-    case DECELERATE: return pMotion->PhaseDecelerate(*pBudget, dToGo);
-    case SLOW_END: return pMotion->PhaseSlowEnd(*pBudget, dToGo);
-    default: *pBudget = 0.0; return 0.0;
+    case IDLE:
+        return pMotion->PhaseIdle(*pBudget, dToGo);
+    case SLOW_START:
+        return pMotion->PhaseSlowStart(*pBudget, dToGo);
+    case ACCELERATE:
+        return pMotion->PhaseAccelerate(*pBudget, dToGo);
+    case CRUISE:
+        return pMotion->PhaseCruise(*pBudget, dToGo);
+    case DECELERATE:
+        return pMotion->PhaseDecelerate(*pBudget, dToGo);
+    case SLOW_END:
+        return pMotion->PhaseSlowEnd(*pBudget, dToGo);
+    default:
+        *pBudget = 0.0;
+        return 0.0;
     }
 }
 
@@ -116,7 +124,7 @@ double CAccelMotion::PhaseIdle(double& t, double R)
     {
         m_dSlowLeft = m_Profiles.GetSlowStartDistance(m_nProfile);
         SwitchPhase(0);
-        return 0.0;   // the budget is untouched: the slow start goes on in this run
+        return 0.0; // the budget is untouched: the slow start goes on in this run
     }
     t = 0.0;
     return 0.0;
@@ -182,7 +190,7 @@ double CAccelMotion::PhaseCruise(double& t, double R)
 {
     const double vm = m_Profiles.GetMaxSpeed(m_nProfile);
     const double S = GetStopDistance();
-    if (m_dSpeed > vm || R < S)   // no factor here
+    if (m_dSpeed > vm || R < S) // no factor here
     {
         SwitchPhase(1);
         return 0.0;

@@ -13,10 +13,10 @@ namespace
 {
 enum : int
 {
-    MESSAGE_V1            = 1,   // names, parameters, watched names, one condition group
-    MESSAGE_V2_ATTACHED   = 2,   // + attached objects
-    MESSAGE_V3_ALL_GROUPS = 3,   // every condition group is stored (v2 kept only the first)
-    MESSAGE_VERSION       = MESSAGE_V3_ALL_GROUPS,
+    MESSAGE_V1 = 1,            // names, parameters, watched names, one condition group
+    MESSAGE_V2_ATTACHED = 2,   // + attached objects
+    MESSAGE_V3_ALL_GROUPS = 3, // every condition group is stored (v2 kept only the first)
+    MESSAGE_VERSION = MESSAGE_V3_ALL_GROUPS,
 };
 
 // Least bytes on disk: a text is at least its length byte; an object reference its tag word;
@@ -35,7 +35,7 @@ std::uint32_t CheckedCount(CArchive& ar, std::int32_t nCount, std::size_t nMinBy
     ar.CheckCount(static_cast<std::uint64_t>(nCount), nMinBytesEach);
     return static_cast<std::uint32_t>(nCount);
 }
-}   // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Life
@@ -51,7 +51,7 @@ CMessage::~CMessage()
     m_Conditions.Clear();
     m_WatchedValues.Clear();
     m_Params.Clear();
-    m_AttachedObjects.Clear();   // attached objects are not ours
+    m_AttachedObjects.Clear(); // attached objects are not ours
 }
 
 void CMessage::Init()
@@ -86,12 +86,13 @@ void CMessage::ReplaceParam(std::string_view strName, std::unique_ptr<CMessagePa
     std::unique_ptr<CMessageParam>& slot = m_Params.At(i).value;
     if (slot == pParam)
     {
-        pParam.release();   // the same object handed in again
+        pParam.release(); // the same object handed in again
         return;
     }
     // A parameter that is also the watched value of conditions (after an archive read) is
     // replaced there as well, so no condition keeps pointing at the deleted object.
-    if (CWatched* pWatched = m_WatchedValues.Find(strName); pWatched && pWatched->pValue == slot.get())
+    if (CWatched* pWatched = m_WatchedValues.Find(strName);
+        pWatched && pWatched->pValue == slot.get())
     {
         pWatched->pValue = pParam.get();
         if (CGroup* pGroup = m_Conditions.Find(strName))
@@ -173,7 +174,8 @@ int CMessage::RemoveParam(std::string_view strName)
         return 0;
     std::unique_ptr<CMessageParam> pParam = m_Params.TakeAt(i);
     // A parameter that conditions watch stays alive as their watched value.
-    if (CWatched* pWatched = m_WatchedValues.Find(strName); pWatched && pWatched->pValue == pParam.get())
+    if (CWatched* pWatched = m_WatchedValues.Find(strName);
+        pWatched && pWatched->pValue == pParam.get())
         pWatched->pOwned = std::move(pParam);
     return 1;
 }
@@ -260,7 +262,7 @@ void CMessage::AddBoundCondition(std::unique_ptr<CMessageReportCondition> pCondi
     CGroup* pGroup = m_Conditions.Find(strName);
     if (!pGroup)
         pGroup = &m_Conditions.Insert(strName, CGroup());
-    ClearIteration();   // positions of a changed table are not valid any more
+    ClearIteration(); // positions of a changed table are not valid any more
     pGroup->push_back(std::move(pCondition));
     ++m_nConditionCount;
 }
@@ -281,11 +283,11 @@ std::unique_ptr<CMessageReportCondition> MakeCondition(std::string_view strName,
 {
     auto pCondition = std::make_unique<CMessageReportCondition>();
     pCondition->SetParamName(strName);
-    pCondition->SetOperator(strOperator);   // kept even when unknown: it then tests FALSE
+    pCondition->SetOperator(strOperator); // kept even when unknown: it then tests FALSE
     set(pCondition->GetValue());
     return pCondition;
 }
-}   // namespace
+} // namespace
 
 int CMessage::AddBoolReportCondition(std::string_view strName, std::string_view strOperator, int b)
 {
@@ -304,8 +306,8 @@ int CMessage::AddIntReportCondition(std::string_view strName, std::string_view s
 int CMessage::AddFloatReportCondition(std::string_view strName, std::string_view strOperator,
                                       float f)
 {
-    AddBoundCondition(
-        MakeCondition(strName, strOperator, [&](CMessageParam& v) { v.SetFloat(f); }), {});
+    AddBoundCondition(MakeCondition(strName, strOperator, [&](CMessageParam& v) { v.SetFloat(f); }),
+                      {});
     return 1;
 }
 
@@ -373,7 +375,7 @@ void CMessage::GetNextCondition(MessagePos& pos, std::string_view& strName,
         pos = posNext;
     else
     {
-        m_posPendingGroup = pos;   // the caller's position stays; it calls again
+        m_posPendingGroup = pos; // the caller's position stays; it calls again
         m_nPendingNext = 1;
         m_posIterNext = posNext;
     }
@@ -406,7 +408,7 @@ void CMessage::EvaluateReportConditions(int& bAllTrue, int& bReport)
     bAllTrue = 1;
     for (const auto& group : m_Conditions)
         for (const auto& pCondition : group.value)
-            if (!pCondition->Evaluate())   // every condition is evaluated, no short cut
+            if (!pCondition->Evaluate()) // every condition is evaluated, no short cut
                 bAllTrue = 0;
     const int nNewState = bAllTrue ? 1 : 2;
     bReport = (m_nConditionState == 0 || m_nConditionState != nNewState) ? 1 : 0;
@@ -545,7 +547,7 @@ void CMessage::Serialize(CArchive& ar)
     m_nReserved2 = nReserved2;
     m_nReserved3 = nReserved3;
     m_nReserved4 = nReserved4;
-    std::string strIterName;   // transient state of the writer; not used
+    std::string strIterName; // transient state of the writer; not used
     ar >> strIterName >> m_strOriginName >> m_strSenderName >> m_strText3 >> m_strCommand >>
         m_strEventName >> m_strText6;
     ClearIteration();
@@ -596,7 +598,7 @@ void CMessage::Serialize(CArchive& ar)
     ar >> nRaw;
     std::uint32_t nGroups = CheckedCount(ar, nRaw, MIN_TEXT + 4, "condition groups");
     if (nVer < MESSAGE_V3_ALL_GROUPS && nGroups > 1)
-        nGroups = 1;   // older records hold the first group only, whatever the count says
+        nGroups = 1; // older records hold the first group only, whatever the count says
     for (std::uint32_t g = 0; g < nGroups; ++g)
     {
         std::string strName;
@@ -607,7 +609,7 @@ void CMessage::Serialize(CArchive& ar)
             CMessageReportCondition* pRead = nullptr;
             ar >> pRead;
             if (!pRead || OwnsCondition(pRead))
-                continue;   // a damaged record names no condition, or one twice
+                continue; // a damaged record names no condition, or one twice
             std::unique_ptr<CMessageReportCondition> pCondition;
             auto it = std::find_if(m_aOrphans.begin(), m_aOrphans.end(),
                                    [&](const auto& p) { return p.get() == pRead; });

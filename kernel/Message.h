@@ -79,9 +79,9 @@ public:
     void SetBoolParam(std::string_view strName, int b);
     void SetVariableParam(std::string_view strName);
     bool SetSubMessageParam(std::string_view strName, const CMessage* pMessage);
-    void SetParam(std::string_view strName, CMessageParam* pParam);   // takes pParam
+    void SetParam(std::string_view strName, CMessageParam* pParam); // takes pParam
     int AddListParamItem(std::string_view strName, std::string_view strItemName,
-                         CMessageParam* pItem);                       // takes pItem
+                         CMessageParam* pItem); // takes pItem
     CMessageParam* FindParam(std::string_view strName) const;
     int RemoveParam(std::string_view strName);
     int GetIntParam(std::string_view strName) const;
@@ -96,12 +96,11 @@ public:
     void GetNextParam(MessagePos& pos, std::string& strName, CMessageParam*& pParam) const;
 
     // Report conditions
-    int AddReportCondition(const CMessageReportCondition& condition);   // adds a copy; 0
+    int AddReportCondition(const CMessageReportCondition& condition); // adds a copy; 0
     int AddBoolReportCondition(std::string_view strName, std::string_view strOperator, int b);
     int AddIntReportCondition(std::string_view strName, std::string_view strOperator, int n);
     int AddFloatReportCondition(std::string_view strName, std::string_view strOperator, float f);
-    int AddDoubleReportCondition(std::string_view strName, std::string_view strOperator,
-                                 double d);
+    int AddDoubleReportCondition(std::string_view strName, std::string_view strOperator, double d);
     int AddStringReportCondition(std::string_view strName, std::string_view strOperator,
                                  std::string_view str);
     int GetConditionCount() const { return m_nConditionCount; }
@@ -109,8 +108,7 @@ public:
     void GetNextCondition(MessagePos& pos, std::string_view& strName,
                           CMessageReportCondition*& pCondition);
     MessagePos GetFirstWatchedPosition() const { return m_WatchedValues.IsEmpty() ? 0 : 1; }
-    void GetNextWatched(MessagePos& pos, std::string_view& strName,
-                        CMessageParam*& pValue) const;
+    void GetNextWatched(MessagePos& pos, std::string_view& strName, CMessageParam*& pValue) const;
     CMessageParam* FindWatched(std::string_view strName) const;
     // Lets the element fill every watched value (CGLElement::GetValue); answers 1.
     int FetchWatchedValues(CGLElement* pElement);
@@ -125,22 +123,22 @@ public:
     // Text form. ToText(str) answers false, leaving str empty, when a piece is too long for
     // its length field; the text would otherwise not read back.
     bool ToText(std::string& strText) const;
-    std::string ToText() const;   // empty when too long
+    std::string ToText() const; // empty when too long
     int FromText(std::string_view strText);
-    bool ParamsToText(std::string& strOut) const;       // appends the parameter block
+    bool ParamsToText(std::string& strOut) const; // appends the parameter block
     int ParamsFromText(std::string_view strBlock);
-    bool ConditionsToText(std::string& strOut) const;   // appends the condition block
+    bool ConditionsToText(std::string& strOut) const; // appends the condition block
     int ConditionsFromText(std::string_view strBlock);
 
 private:
     struct CWatched
     {
-        CMessageParam* pValue = nullptr;           // the parameter itself, or pOwned
-        std::unique_ptr<CMessageParam> pOwned;     // a watched value that is not a parameter
+        CMessageParam* pValue = nullptr;       // the parameter itself, or pOwned
+        std::unique_ptr<CMessageParam> pOwned; // a watched value that is not a parameter
     };
     using CGroup = std::vector<std::unique_ptr<CMessageReportCondition>>;
 
-    CMessageParam& ParamFor(std::string_view strName);   // finds or enters
+    CMessageParam& ParamFor(std::string_view strName); // finds or enters
     void ReplaceParam(std::string_view strName, std::unique_ptr<CMessageParam> pParam);
     CMessageParam* BindWatched(std::string_view strName, std::string_view strNewType);
     void AddBoundCondition(std::unique_ptr<CMessageReportCondition> pCondition,
@@ -148,12 +146,12 @@ private:
     void ClearIteration();
     bool OwnsCondition(const CMessageReportCondition* pCondition) const;
 
-    int m_nConditionState = 0;   // 0 not evaluated, 1 all true, 2 not all true
-    int m_nReserved1 = 0;        // copied, not archived
+    int m_nConditionState = 0; // 0 not evaluated, 1 all true, 2 not all true
+    int m_nReserved1 = 0;      // copied, not archived
     int m_nVersion = 2;
-    int m_nReserved2 = 0;        // archived, not copied
-    int m_nReserved3 = 0;        // copied and archived
-    int m_nReserved4 = 0;        // archived, not copied
+    int m_nReserved2 = 0; // archived, not copied
+    int m_nReserved3 = 0; // copied and archived
+    int m_nReserved4 = 0; // archived, not copied
     int m_nConditionCount = 0;
 
     // Iteration over the conditions: the group being handed out and the next one in it.

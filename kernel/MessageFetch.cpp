@@ -1,6 +1,5 @@
-#include "kernel/Message.h"
-
 #include "elements/GLElement.h"
+#include "kernel/Message.h"
 
 #include "platform/Safeguards.h"
 

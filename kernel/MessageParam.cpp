@@ -50,11 +50,11 @@ bool IsSpace(char c)
 // Formats with the C locale whatever the process locale is: peers and stored texts use '.'.
 std::string FormatFixed(double d, int nDecimals)
 {
-    char aBuf[400];   // "%f" of the largest double needs 309 digits before the point
+    char aBuf[400]; // "%f" of the largest double needs 309 digits before the point
     auto res = std::to_chars(aBuf, aBuf + sizeof aBuf, d, std::chars_format::fixed, nDecimals);
     return std::string(aBuf, res.ptr);
 }
-}   // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Text-form fields
@@ -102,10 +102,10 @@ long long ReadField(std::string_view strText, std::size_t nAt, int nWidth)
         bNegative = f[i++] == '-';
     long long n = 0;
     for (; i < f.size() && f[i] >= '0' && f[i] <= '9'; ++i)
-        n = n * 10 + (f[i] - '0');   // at most six digits: no overflow
+        n = n * 10 + (f[i] - '0'); // at most six digits: no overflow
     return bNegative ? -n : n;
 }
-}   // namespace msgtext
+} // namespace msgtext
 
 // ---------------------------------------------------------------------------------------------
 // Life
@@ -154,7 +154,7 @@ int CMessageParam::GetInt() const
         if (n < kCap)
             n = n * 10 + (s[i] - '0');
     if (n > kCap)
-        n = kCap;   // out of range saturates instead of being undefined
+        n = kCap; // out of range saturates instead of being undefined
     n = bNegative ? -n : n;
     if (n > std::numeric_limits<int>::max())
         n = std::numeric_limits<int>::max();
@@ -170,7 +170,7 @@ double CMessageParam::GetDouble() const
     bool bNegative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-'))
         bNegative = s[i++] == '-';
-    if (i < s.size() && s[i] == '-')   // no second sign
+    if (i < s.size() && s[i] == '-') // no second sign
         return 0.0;
     double d = 0.0;
     auto res = std::from_chars(s.data() + i, s.data() + s.size(), d, std::chars_format::general);
@@ -258,7 +258,7 @@ bool CMessageParam::SetSubMessage(const CMessage* pMessage)
         return true;
     std::string strText;
     const bool bOk = pMessage->ToText(strText);
-    m_strValue = std::move(strText);   // empty when the message does not fit its text form
+    m_strValue = std::move(strText); // empty when the message does not fit its text form
     return bOk;
 }
 
@@ -267,7 +267,7 @@ std::unique_ptr<CMessage> CMessageParam::GetSubMessage() const
     if (m_strType != TYPE_SUBMESSAGE)
         return nullptr;
     auto pMessage = std::make_unique<CMessage>();
-    pMessage->FromText(m_strValue);   // a malformed text still gives the fields read
+    pMessage->FromText(m_strValue); // a malformed text still gives the fields read
     return pMessage;
 }
 
@@ -299,8 +299,7 @@ void CMessageParam::SerializeAt(CArchive& ar, int nDepth)
     if (ar.IsStoring())
     {
         ar << static_cast<std::int32_t>(m_nVersion) << m_strValue << m_strType
-           << static_cast<std::int32_t>(m_bChanged)
-           << static_cast<std::int32_t>(m_aItems.size());
+           << static_cast<std::int32_t>(m_bChanged) << static_cast<std::int32_t>(m_aItems.size());
         for (const auto& pItem : m_aItems)
             pItem->SerializeAt(ar, nDepth + 1);
         return;
@@ -309,7 +308,7 @@ void CMessageParam::SerializeAt(CArchive& ar, int nDepth)
         throw CArchiveException(CArchiveException::generic,
                                 "A message parameter is nested too deeply.");
     std::int32_t nVersion = 0, nChanged = 0, nCount = 0;
-    ar >> nVersion;   // not checked: every stored version has this layout
+    ar >> nVersion; // not checked: every stored version has this layout
     ar >> m_strValue >> m_strType >> nChanged >> nCount;
     m_bChanged = nChanged;
     if (nCount < 0)
@@ -339,7 +338,7 @@ bool CMessageParam::AppendText(std::string& strOut) const
 {
     const int nCode = TypeCodeOf(m_strType);
     if (nCode == 0)
-        return true;   // an unknown or empty type has an empty value text
+        return true; // an unknown or empty type has an empty value text
     msgtext::AppendField(strOut, nCode, 2);
     if (nCode != 7)
     {
@@ -374,7 +373,7 @@ int CMessageParam::FromTextAt(std::string_view strText, int nDepth)
         return 0;
     m_strType = kTypeCodes[static_cast<std::size_t>(nCode - 1)].pszType;
     if (nCode == 6)
-        return 1;   // a variable keeps the value it had
+        return 1; // a variable keeps the value it had
     const std::size_t L = strText.size();
     if (nCode != 7)
     {
@@ -385,10 +384,11 @@ int CMessageParam::FromTextAt(std::string_view strText, int nDepth)
     if (nCount < 1)
         return 1;
     if (nDepth >= MAX_NESTING)
-        return 0;   // deeper lists are damage, not data
+        return 0; // deeper lists are damage, not data
     // Pieces past the end of the text read as empty; items stop where the text ends, so a
     // count from outside cannot make empty items without bound.
-    auto piece = [&](std::size_t nAt, long long nLen) {
+    auto piece = [&](std::size_t nAt, long long nLen)
+    {
         if (nAt >= L || nLen <= 0)
             return std::string_view();
         return strText.substr(nAt, static_cast<std::size_t>(nLen));

@@ -19,7 +19,7 @@ class CMessageParam
 public:
     CMessageParam();
     virtual ~CMessageParam();
-    virtual void Serialize(CArchive& ar);   // inline record, no class tag
+    virtual void Serialize(CArchive& ar); // inline record, no class tag
     virtual void Init();
 
     CMessageParam(const CMessageParam&) = delete;
@@ -36,25 +36,25 @@ public:
     static constexpr const char* TYPE_SUBMESSAGE = "SUBMESSAGE";
 
     const std::string& GetType() const { return m_strType; }
-    int SetType(std::string_view strType);   // TRUE only for one of the eight type words
+    int SetType(std::string_view strType); // TRUE only for one of the eight type words
 
     // Readers ignore the type word: an INTEGER read of "12abc" is 12.
-    int GetBool() const;          // TRUE exactly for the text "TRUE"
+    int GetBool() const; // TRUE exactly for the text "TRUE"
     int GetInt() const;
     double GetDouble() const;
     const std::string& GetString() const { return m_strValue; }
 
-    void SetInt(int n);           // "%d"
-    void SetFloat(float f);       // "%f"
-    void SetDouble(double d);     // "%.10f"
+    void SetInt(int n);       // "%d"
+    void SetFloat(float f);   // "%f"
+    void SetDouble(double d); // "%.10f"
     void SetString(std::string_view str);
-    void SetBool(int b);          // "TRUE"/"FALSE"; leaves the changed flag
-    void SetVariable();           // type only
+    void SetBool(int b); // "TRUE"/"FALSE"; leaves the changed flag
+    void SetVariable();  // type only
 
     int IsChanged() const { return m_bChanged; }
 
     // List items: the list owns them; they keep insertion order.
-    int AddListItem(std::string_view strItemName, CMessageParam* pItem);   // takes pItem
+    int AddListItem(std::string_view strItemName, CMessageParam* pItem); // takes pItem
     int GetListCount() const { return static_cast<int>(m_aItems.size()); }
     MessagePos GetFirstItemPosition() const { return m_aItems.empty() ? 0 : 1; }
     CMessageParam* GetNextItem(MessagePos& pos) const;
@@ -76,7 +76,7 @@ public:
     int FromText(std::string_view strText);     // FALSE only for an unknown type code
 
 private:
-    void AssignText(std::string_view strNew);   // sets the value and the changed flag
+    void AssignText(std::string_view strNew); // sets the value and the changed flag
     void SerializeAt(CArchive& ar, int nDepth);
     int FromTextAt(std::string_view strText, int nDepth);
 
@@ -98,4 +98,4 @@ std::size_t ReserveField(std::string& strOut, int nWidth);
 bool FillField(std::string& strOut, std::size_t nAt, long long nValue, int nWidth);
 // Reads a field as a decimal integer (leading blanks skipped, optional sign); 0 without digits.
 long long ReadField(std::string_view strText, std::size_t nAt, int nWidth);
-}   // namespace msgtext
+} // namespace msgtext

@@ -41,21 +41,27 @@ EOp OperatorOf(std::string_view str)
     return EOp::Unknown;
 }
 
-template <class T>
-int Compare(EOp op, const T& watched, const T& value)
+template <class T> int Compare(EOp op, const T& watched, const T& value)
 {
     switch (op)
     {
-    case EOp::Equal: return watched == value;
-    case EOp::NotEqual: return watched != value;
-    case EOp::LessEqual: return watched <= value;
-    case EOp::Less: return watched < value;
-    case EOp::Greater: return watched > value;
-    case EOp::GreaterEqual: return watched >= value;
-    default: return 0;
+    case EOp::Equal:
+        return watched == value;
+    case EOp::NotEqual:
+        return watched != value;
+    case EOp::LessEqual:
+        return watched <= value;
+    case EOp::Less:
+        return watched < value;
+    case EOp::Greater:
+        return watched > value;
+    case EOp::GreaterEqual:
+        return watched >= value;
+    default:
+        return 0;
     }
 }
-}   // namespace
+} // namespace
 
 CMessageReportCondition::CMessageReportCondition()
 {
@@ -104,14 +110,13 @@ CMessageReportCondition* CMessageReportCondition::CopyFrom(const CMessageReportC
 int CMessageReportCondition::Evaluate() const
 {
     if (!m_pWatched)
-        return 0;   // an unbound condition has nothing to test
+        return 0; // an unbound condition has nothing to test
     const EOp op = OperatorOf(m_strOperator);
     const std::string& strType = m_pWatched->GetType();
-    const bool bKnownType = strType == CMessageParam::TYPE_INTEGER ||
-                            strType == CMessageParam::TYPE_FLOAT ||
-                            strType == CMessageParam::TYPE_DOUBLE ||
-                            strType == CMessageParam::TYPE_STRING ||
-                            strType == CMessageParam::TYPE_BOOL;
+    const bool bKnownType =
+        strType == CMessageParam::TYPE_INTEGER || strType == CMessageParam::TYPE_FLOAT ||
+        strType == CMessageParam::TYPE_DOUBLE || strType == CMessageParam::TYPE_STRING ||
+        strType == CMessageParam::TYPE_BOOL;
     if (!bKnownType || op == EOp::Unknown)
         return 0;
     if (op == EOp::EveryChange)
@@ -124,7 +129,7 @@ int CMessageReportCondition::Evaluate() const
     if (strType == CMessageParam::TYPE_DOUBLE)
         return Compare(op, m_pWatched->GetDouble(), m_Value.GetDouble());
     if (strType == CMessageParam::TYPE_STRING)
-        return Compare(op, m_pWatched->GetString(), m_Value.GetString());   // unsigned bytes
+        return Compare(op, m_pWatched->GetString(), m_Value.GetString()); // unsigned bytes
     return Compare(op, m_pWatched->GetBool(), m_Value.GetBool());
 }
 
@@ -138,7 +143,7 @@ void CMessageReportCondition::Serialize(CArchive& ar)
         return;
     }
     std::int32_t nVersion = 0;
-    ar >> nVersion;   // not checked: every stored version has this layout
+    ar >> nVersion; // not checked: every stored version has this layout
     ar >> m_strValueType >> m_strParamName >> m_strOperator;
     m_Value.Serialize(ar);
 }
@@ -186,7 +191,8 @@ int CMessageReportCondition::FromText(std::string_view strText)
     const long long c = msgtext::ReadField(strText, static_cast<std::size_t>(a + b + 6), 3);
     if (c < 0 || L < a + b + 9 + c)
         return 0;
-    m_Value.FromText(strText.substr(static_cast<std::size_t>(a + b + 9), static_cast<std::size_t>(c)));
+    m_Value.FromText(
+        strText.substr(static_cast<std::size_t>(a + b + 9), static_cast<std::size_t>(c)));
     m_strValueType = m_Value.GetType();
     return 1;
 }

@@ -23,7 +23,7 @@ public:
 
     int SetParamName(std::string_view strName);
     const std::string& GetParamName() const { return m_strParamName; }
-    int SetOperator(std::string_view strOperator);   // stored always; 1 when known
+    int SetOperator(std::string_view strOperator); // stored always; 1 when known
     const std::string& GetOperator() const { return m_strOperator; }
     int SetValue(const CMessageParam& value);
     const CMessageParam& GetValue() const { return m_Value; }
@@ -38,15 +38,15 @@ public:
     // TRUE or FALSE; FALSE while unbound or while the watched value has no type yet.
     int Evaluate() const;
 
-    std::string ToText() const;                  // empty when a piece is too long
-    bool AppendText(std::string& strOut) const;  // false when a piece is too long
+    std::string ToText() const;                 // empty when a piece is too long
+    bool AppendText(std::string& strOut) const; // false when a piece is too long
     int FromText(std::string_view strText);
 
 private:
     std::string m_strValueType;
     std::string m_strParamName;
     std::string m_strOperator;
-    CMessageParam* m_pWatched = nullptr;   // not owned
+    CMessageParam* m_pWatched = nullptr; // not owned
     CMessageParam m_Value;
     int m_nVersion = 1;
 };

@@ -11,8 +11,7 @@
 // model format: 17 hash buckets (h = h * 33 + signed byte), and within a bucket the entry
 // entered last comes first. Texts and records built by walking the table therefore come out
 // in the same order as in models and peers that use that format.
-template <class T>
-class CMessageTable
+template <class T> class CMessageTable
 {
 public:
     struct Entry

@@ -30,7 +30,7 @@ bool AppendPiece(std::string& strOut, std::string_view piece)
     strOut += piece;
     return true;
 }
-}   // namespace
+} // namespace
 
 bool CMessage::ToText(std::string& strText) const
 {
@@ -150,7 +150,7 @@ int CMessage::ConditionsFromText(std::string_view strBlock)
         if (!TakePiece(strBlock, p, text))
             return 0;
         auto pCondition = std::make_unique<CMessageReportCondition>();
-        pCondition->FromText(text);   // added even when its text was incomplete
+        pCondition->FromText(text); // added even when its text was incomplete
         const std::string strType = pCondition->GetValue().GetType();
         AddBoundCondition(std::move(pCondition), strType);
         if (++nRead >= nCount)

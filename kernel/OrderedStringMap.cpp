@@ -93,11 +93,11 @@ void COrderedStringMap::Serialize(CArchive& ar)
         return;
     }
     std::int32_t nVersion = 0, nCount = 0;
-    ar >> nVersion >> nCount;   // the version is not checked: one layout
+    ar >> nVersion >> nCount; // the version is not checked: one layout
     if (nCount < 0)
         throw CArchiveException(CArchiveException::generic,
                                 "An ordered element map has a negative count.");
-    ar.CheckCount(static_cast<std::uint64_t>(nCount), 1 + 2);   // a name and a reference
+    ar.CheckCount(static_cast<std::uint64_t>(nCount), 1 + 2); // a name and a reference
     for (std::int32_t i = 0; i < nCount; ++i)
     {
         std::string strName;

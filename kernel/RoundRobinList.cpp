@@ -13,11 +13,11 @@ namespace
 {
 enum : int
 {
-    ROUNDROBIN_V1       = 1,   // index
-    ROUNDROBIN_V2_SAVED = 2,   // + saved index
-    ROUNDROBIN_VERSION  = ROUNDROBIN_V2_SAVED,
+    ROUNDROBIN_V1 = 1,       // index
+    ROUNDROBIN_V2_SAVED = 2, // + saved index
+    ROUNDROBIN_VERSION = ROUNDROBIN_V2_SAVED,
 };
-}   // namespace
+} // namespace
 
 CRoundRobinList::CRoundRobinList()
 {
@@ -51,9 +51,8 @@ CObject* CRoundRobinList::GetNextOfKind(const CRuntimeClass* pClass)
     const int n = static_cast<int>(m_pList->m_aObjects.size());
     if (m_nIndex > n + 1 || m_nIndex < 0)
         m_nIndex = 0;
-    auto matches = [pClass](const CObject* pObject) {
-        return pObject && (!pClass || pObject->IsKindOf(pClass));
-    };
+    auto matches = [pClass](const CObject* pObject)
+    { return pObject && (!pClass || pObject->IsKindOf(pClass)); };
     const int nStart = m_nIndex;
     while (m_nIndex < n)
     {
@@ -92,7 +91,7 @@ CObject* CRoundRobinList::GetNextAt(int& i)
     if (i + 1 > n)
         i = 0;
     if (i == m_nSavedIndex)
-        i = -1;   // full circle
+        i = -1; // full circle
     if (i != -1)
         m_nIndex = i;
     return pObject;

@@ -12,9 +12,9 @@ class CRoundRobinList : public CObject
 public:
     CRoundRobinList();
     void Init();
-    void Serialize(CArchive& ar) override;   // the list is not stored; the owner attaches it
+    void Serialize(CArchive& ar) override; // the list is not stored; the owner attaches it
 
-    void SetList(CObList* pList);   // not owned; index 0
+    void SetList(CObList* pList); // not owned; index 0
     CObList* GetList() const { return m_pList; }
     void Reset() { m_nIndex = 0; }
     int SaveIndex();

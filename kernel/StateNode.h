@@ -15,7 +15,7 @@ public:
     struct Entry
     {
         int nInput;
-        CStateNode* pNext;   // not owned
+        CStateNode* pNext; // not owned
         StateAction pfnAction;
     };
 
@@ -26,7 +26,7 @@ public:
 
     virtual void Add(int nInput, CStateNode* pNext, StateAction pfnAction);
     virtual const Entry* Find(int nInput) const;
-    virtual CStateNode* Remove(int nInput);   // next state of the removed entry, or null
+    virtual CStateNode* Remove(int nInput); // next state of the removed entry, or null
 
     int GetCount() const { return m_nCount; }
     int GetCapacity() const { return m_nCapacity; }

@@ -1,8 +1,8 @@
 #include "kernel/TimerManager.h"
 
 #include "elements/GLElement.h"
-#include "platform/ObList.h"
 #include "platform/Archive.h"
+#include "platform/ObList.h"
 
 #include <charconv>
 #include <cstdint>
@@ -17,9 +17,9 @@ namespace
 {
 enum : int
 {
-    TIMER_V1_FLOATS = 1,   // limit set, running, elapsed and limit as floats
-    TIMER_V2        = 2,   // elapsed and limit as doubles, + id, flags, fired
-    TIMER_VERSION   = TIMER_V2,
+    TIMER_V1_FLOATS = 1, // limit set, running, elapsed and limit as floats
+    TIMER_V2 = 2,        // elapsed and limit as doubles, + id, flags, fired
+    TIMER_VERSION = TIMER_V2,
 };
 
 // Old records hold single-precision values; they are widened through their shortest decimal
@@ -33,7 +33,7 @@ double WidenThroughText(float f)
     std::from_chars(aBuf, res.ptr, d);
     return d;
 }
-}   // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // CTimer
@@ -140,7 +140,7 @@ void CTimer::Serialize(CArchive& ar)
         ar >> fElapsed >> fLimit;
         m_dElapsed = WidenThroughText(fElapsed);
         m_dLimit = WidenThroughText(fLimit);
-        return;   // id, flags and fired are not in the record and keep their values
+        return; // id, flags and fired are not in the record and keep their values
     }
     std::int32_t nID = 0, nFlags = 0, nFired = 0;
     ar >> m_dElapsed >> m_dLimit >> nID >> nFlags >> nFired;
@@ -195,7 +195,7 @@ CObList* CTimerManager::FindTimerList(CGLElement* pElement, int bCreate)
     {
         if (m_aTable[it->second].second)
             return m_aTable[it->second].second.get();
-        RemoveEntry(pElement);   // an entry without a list is dropped
+        RemoveEntry(pElement); // an entry without a list is dropped
         return nullptr;
     }
     if (!bCreate)
@@ -205,8 +205,7 @@ CObList* CTimerManager::FindTimerList(CGLElement* pElement, int bCreate)
     return m_aTable.back().second.get();
 }
 
-template <class F>
-void CTimerManager::ForMatching(CGLElement* pElement, int nTimerID, F&& f)
+template <class F> void CTimerManager::ForMatching(CGLElement* pElement, int nTimerID, F&& f)
 {
     CObList* pList = FindList(pElement);
     if (!pList)
@@ -274,33 +273,39 @@ void CTimerManager::SetTimerLimit(CGLElement* pElement, int nTimerID, double dLi
 
 void CTimerManager::ResetTimer(CGLElement* pElement, int nTimerID)
 {
-    ForMatching(pElement, nTimerID, [](CTimer& timer) {
-        timer.SetElapsed(0.0);
-        timer.SetFired(false);
-        timer.SetRunning(false);
-    });
+    ForMatching(pElement, nTimerID,
+                [](CTimer& timer)
+                {
+                    timer.SetElapsed(0.0);
+                    timer.SetFired(false);
+                    timer.SetRunning(false);
+                });
 }
 
 void CTimerManager::StartTimer(CGLElement* pElement, int nTimerID, double dInitial,
                                int bKeepElapsed)
 {
-    ForMatching(pElement, nTimerID, [&](CTimer& timer) {
-        if (!bKeepElapsed)
-            timer.Start();
-        else
-            timer.SetRunning(true);
-        timer.SetElapsed(timer.GetElapsed() + dInitial);
-    });
+    ForMatching(pElement, nTimerID,
+                [&](CTimer& timer)
+                {
+                    if (!bKeepElapsed)
+                        timer.Start();
+                    else
+                        timer.SetRunning(true);
+                    timer.SetElapsed(timer.GetElapsed() + dInitial);
+                });
 }
 
 void CTimerManager::StopTimer(CGLElement* pElement, int nTimerID, int bPause)
 {
-    ForMatching(pElement, nTimerID, [&](CTimer& timer) {
-        if (!bPause)
-            timer.Reset();
-        else
-            timer.SetRunning(false);
-    });
+    ForMatching(pElement, nTimerID,
+                [&](CTimer& timer)
+                {
+                    if (!bPause)
+                        timer.Reset();
+                    else
+                        timer.SetRunning(false);
+                });
 }
 
 int CTimerManager::IsTimerExpired(CGLElement* pElement, int nTimerID) const
@@ -363,7 +368,7 @@ void CTimerManager::Step(double dt)
             {
                 pElement->OnTimerExpired(pTimer->GetTimerID(), pTimer->GetElapsed() - dBefore);
                 if (nFlags & CTimer::FLAG_CYCLIC)
-                    pTimer->Rearm();   // the excess over the limit is dropped
+                    pTimer->Rearm(); // the excess over the limit is dropped
             }
         }
     }

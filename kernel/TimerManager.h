@@ -20,10 +20,10 @@ class CTimer : public CObject
 public:
     enum : int
     {
-        FLAG_CYCLIC        = 1,   // re-armed after it fires
-        FLAG_OWNER_POWER   = 2,   // advances only while the element's power is on
-        FLAG_PARENT_POWER  = 4,   // advances only while the element's parent (if any) has power
-        FLAG_SUSPENDED     = 8,   // never advanced by the manager
+        FLAG_CYCLIC = 1,       // re-armed after it fires
+        FLAG_OWNER_POWER = 2,  // advances only while the element's power is on
+        FLAG_PARENT_POWER = 4, // advances only while the element's parent (if any) has power
+        FLAG_SUSPENDED = 8,    // never advanced by the manager
     };
 
     CTimer();
@@ -33,12 +33,12 @@ public:
     void Serialize(CArchive& ar) override;
 
     void Init();
-    void Start();                 // running, elapsed 0; the fired flag stays
-    void Reset();                 // stopped, elapsed 0; the fired flag stays
-    void Rearm();                 // elapsed 0, fired off; running and limit stay
-    double AddTime(double dt);    // counts only while running; answers the elapsed time
+    void Start();              // running, elapsed 0; the fired flag stays
+    void Reset();              // stopped, elapsed 0; the fired flag stays
+    void Rearm();              // elapsed 0, fired off; running and limit stay
+    double AddTime(double dt); // counts only while running; answers the elapsed time
     int IsExpired() const;
-    bool CheckFire();             // true once per expiry; marks it fired
+    bool CheckFire(); // true once per expiry; marks it fired
     int IsRunning() const { return m_bRunning; }
     double GetElapsed() const { return m_dElapsed; }
     void SetLimit(double dLimit);
@@ -57,9 +57,9 @@ public:
 
 private:
     int m_nFlags = 0;
-    int m_nTimerID = 0;      // 0: not in a manager list
+    int m_nTimerID = 0; // 0: not in a manager list
     int m_bLimitSet = 0;
-    double m_dLimit = 0.0;   // s
+    double m_dLimit = 0.0; // s
     int m_bRunning = 0;
     double m_dElapsed = 0.0; // s
     int m_bFired = 0;
@@ -73,7 +73,7 @@ class CTimerManager : public CObject
 {
     DECLARE_SERIAL(CTimerManager)
 public:
-    static constexpr int MAX_TIMER_ID = 999;   // ids 1..999; 0 means refused
+    static constexpr int MAX_TIMER_ID = 999; // ids 1..999; 0 means refused
 
     CTimerManager();
     ~CTimerManager() override;
@@ -85,13 +85,13 @@ public:
 
     // An id of -1 means every timer of the element where noted.
     int AddTimer(CGLElement* pElement, int nFlags);
-    void RemoveTimer(CGLElement* pElement, int nTimerID);                   // -1 all
-    void SetTimerLimit(CGLElement* pElement, int nTimerID, double dLimit);  // -1 all
-    void ResetTimer(CGLElement* pElement, int nTimerID);                    // -1 all
+    void RemoveTimer(CGLElement* pElement, int nTimerID);                  // -1 all
+    void SetTimerLimit(CGLElement* pElement, int nTimerID, double dLimit); // -1 all
+    void ResetTimer(CGLElement* pElement, int nTimerID);                   // -1 all
     void StartTimer(CGLElement* pElement, int nTimerID, double dInitial, int bKeepElapsed);
-    void StopTimer(CGLElement* pElement, int nTimerID, int bPause);         // -1 all
-    int IsTimerExpired(CGLElement* pElement, int nTimerID) const;           // -1 first timer
-    double GetTimerProgress(CGLElement* pElement, int nTimerID) const;      // no -1
+    void StopTimer(CGLElement* pElement, int nTimerID, int bPause);    // -1 all
+    int IsTimerExpired(CGLElement* pElement, int nTimerID) const;      // -1 first timer
+    double GetTimerProgress(CGLElement* pElement, int nTimerID) const; // no -1
     CObList* FindTimerList(CGLElement* pElement, int bCreate);
 
     // Advances every timer by one sub-step (seconds) and tells elements of expiries.
@@ -107,8 +107,7 @@ private:
 
     CObList* FindList(const CGLElement* pElement) const;
     void RemoveEntry(const CGLElement* pElement);
-    template <class F>
-    void ForMatching(CGLElement* pElement, int nTimerID, F&& f);
+    template <class F> void ForMatching(CGLElement* pElement, int nTimerID, F&& f);
 
     // Elements in the order their lists were made: the walk is deterministic, and the index
     // keeps look-ups constant-time for the devices that poll every sub-step.

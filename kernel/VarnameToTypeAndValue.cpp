@@ -14,10 +14,10 @@ namespace
 {
 enum : unsigned int
 {
-    VARIABLE_SCHEMA1      = 1,   // name, value, object
-    VARIABLE_SCHEMA2_TYPE = 2,   // + type code
+    VARIABLE_SCHEMA1 = 1,      // name, value, object
+    VARIABLE_SCHEMA2_TYPE = 2, // + type code
 };
-}   // namespace
+} // namespace
 
 void CVarnameToTypeAndValue::Serialize(CArchive& ar)
 {
@@ -30,7 +30,7 @@ void CVarnameToTypeAndValue::Serialize(CArchive& ar)
     }
     unsigned int nSchema = ar.GetObjectSchema();
     if (nSchema == 0xFFFFFFFFu)
-        nSchema = VARIABLE_SCHEMA2_TYPE;   // read in place by an owner of the current format
+        nSchema = VARIABLE_SCHEMA2_TYPE; // read in place by an owner of the current format
     if (nSchema > VARIABLE_SCHEMA2_TYPE)
         throw CArchiveException(CArchiveException::badSchema,
                                 "A variable record has schema " + std::to_string(nSchema) +

@@ -18,7 +18,7 @@ public:
         TYPE_STRING = 1,
         TYPE_INTEGER = 2,
         TYPE_FLOAT = 3,
-        TYPE_OBJECT = 4,   // a list or an object
+        TYPE_OBJECT = 4, // a list or an object
     };
 
     CVarnameToTypeAndValue() = default;
@@ -27,5 +27,5 @@ public:
     std::string m_strName;
     int m_nType = TYPE_STRING;
     std::string m_strValue;
-    CObject* m_pObject = nullptr;   // not owned
+    CObject* m_pObject = nullptr; // not owned
 };

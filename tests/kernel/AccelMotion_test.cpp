@@ -1,11 +1,9 @@
 #include "kernel/AccelMotion.h"
-
 #include "platform/Archive.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -22,7 +20,7 @@ void ExpectPoints(const CAccelMotion& m, const Points& e)
     EXPECT_NEAR(m.m_dSlowEndStart, e.p4, 1e-12);
     EXPECT_NEAR(m.m_dTopSpeed, e.top, 1e-12);
 }
-}   // namespace
+} // namespace
 
 TEST(CAccelMotion, PlansTrapezoidTriangleAndSlowOnlyMoves)
 {
@@ -92,24 +90,24 @@ TEST(AccelMotionFunctions, MoveTowardAndAccelerateToward)
 {
     float t = 1.0f;
     double v = 0.0;
-    EXPECT_EQ(MoveToward(&t, 0.0, 5.0, &v), 0);   // rate 0: budget gone, no move
+    EXPECT_EQ(MoveToward(&t, 0.0, 5.0, &v), 0); // rate 0: budget gone, no move
     EXPECT_EQ(t, 0.0f);
     EXPECT_EQ(v, 0.0);
 
     t = 2.0f;
     v = 10.0;
-    EXPECT_EQ(MoveToward(&t, -2.0, 7.0, &v), 1);   // the magnitude of the rate
+    EXPECT_EQ(MoveToward(&t, -2.0, 7.0, &v), 1); // the magnitude of the rate
     EXPECT_EQ(v, 7.0);
     EXPECT_FLOAT_EQ(t, 0.5f);
 
     t = 1.0f;
     double dSpeed = 0.0, dPos = 0.0;
     EXPECT_EQ(AccelerateToward(&t, 1.0, 2.0, 5.0, &dSpeed, &dPos), 0);
-    EXPECT_NEAR(dSpeed, 1.002, 1e-12);              // a speed of 0 counts as 0.002
+    EXPECT_NEAR(dSpeed, 1.002, 1e-12); // a speed of 0 counts as 0.002
     EXPECT_NEAR(dPos, 0.502, 1e-12);
     t = 2.0f;
     EXPECT_EQ(AccelerateToward(&t, 1.0, 2.0, 5.0, &dSpeed, &dPos), 1);
-    EXPECT_EQ(dPos, 5.0);                            // ends at its switch point
+    EXPECT_EQ(dPos, 5.0); // ends at its switch point
     EXPECT_NEAR(t, 2.0 - 0.998, 1e-6);
 
     EXPECT_DOUBLE_EQ(GetSpeedChangeDistance(3.0, 1.0, 2.0), 2.0);
@@ -132,7 +130,7 @@ TEST(CAccelMotionValues, ProfileTable)
     m.m_Profiles.SetProfileCount(3);
     EXPECT_EQ(m.m_Profiles.GetProfileCount(), 3);
     EXPECT_DOUBLE_EQ(m.m_Profiles.GetMaxSpeed(2), 1.0);
-    EXPECT_DOUBLE_EQ(m.m_Profiles.GetMaxSpeed(5), 0.0);   // outside the table
+    EXPECT_DOUBLE_EQ(m.m_Profiles.GetMaxSpeed(5), 0.0); // outside the table
 }
 
 TEST(CAccelMotion, ArchiveCurrentAndOldVersions)
@@ -177,7 +175,7 @@ TEST(CAccelMotion, ArchiveCurrentAndOldVersions)
     EXPECT_DOUBLE_EQ(r1.m_Profiles.GetSlowEndTime(0), 4.0);
     EXPECT_DOUBLE_EQ(r1.m_dPosition, 5.0);
     EXPECT_DOUBLE_EQ(r1.m_dSlowEndStart, 13.0);
-    EXPECT_DOUBLE_EQ(r1.m_Profiles.GetAcceleration(0), 1.0);   // kept
+    EXPECT_DOUBLE_EQ(r1.m_Profiles.GetAcceleration(0), 1.0); // kept
     EXPECT_EQ(in1.GetBytesLeft(), 0u);
 
     CArchive v5;
@@ -240,8 +238,8 @@ TEST(CAccelMotion, RunPhasesAlwaysEnds)
     // profile's max speed using the time instead of switching phases for ever.
     CAccelMotion m;
     m.SetProfile(1.0, 1.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0);
-    m.RunPhases(0.5, 100.0);   // now accelerating
-    m.m_dSpeed = 5.0;          // the profile was changed during the move
+    m.RunPhases(0.5, 100.0); // now accelerating
+    m.m_dSpeed = 5.0;        // the profile was changed during the move
     const double dCovered = m.RunPhases(0.5, 100.0);
     EXPECT_GT(dCovered, 0.0);
     EXPECT_LT(m.m_dSpeed, 5.0);

@@ -1,10 +1,8 @@
-#include "kernel/MessageParam.h"
-
 #include "kernel/Message.h"
+#include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 TEST(CMessageParam, TypedSettersWriteTheirTextForms)
@@ -32,7 +30,7 @@ TEST(CMessageParam, TypedSettersWriteTheirTextForms)
         EXPECT_EQ(p.GetType(), c.pszType);
         EXPECT_EQ(p.GetString(), c.pszText);
     }
-    p.SetVariable();   // the type only
+    p.SetVariable(); // the type only
     EXPECT_EQ(p.GetType(), "VARIABLE");
     EXPECT_EQ(p.GetString(), "a b 1");
 }
@@ -42,21 +40,21 @@ TEST(CMessageParam, ChangedFlagDescribesTheLastTypedAssignment)
     CMessageParam p;
     EXPECT_EQ(p.IsChanged(), 0);
     p.SetInt(5);
-    EXPECT_EQ(p.IsChanged(), 1);   // from the empty text
+    EXPECT_EQ(p.IsChanged(), 1); // from the empty text
     p.SetInt(5);
     EXPECT_EQ(p.IsChanged(), 0);
     p.SetFloat(0.1f);
     EXPECT_EQ(p.IsChanged(), 1);
-    p.SetFloat(0.1000001f);        // "0.100000" both times
+    p.SetFloat(0.1000001f); // "0.100000" both times
     EXPECT_EQ(p.IsChanged(), 0);
 
     CMessageParam b;
-    b.SetString("x");               // changed 1
-    b.SetBool(0);                   // FALSE; flag untouched
+    b.SetString("x"); // changed 1
+    b.SetBool(0);     // FALSE; flag untouched
     EXPECT_EQ(b.IsChanged(), 1);
-    b.SetString("FALSE");           // same text: 0
+    b.SetString("FALSE"); // same text: 0
     EXPECT_EQ(b.IsChanged(), 0);
-    b.SetBool(1);                   // TRUE, flag still untouched
+    b.SetBool(1); // TRUE, flag still untouched
     EXPECT_EQ(b.IsChanged(), 0);
 }
 

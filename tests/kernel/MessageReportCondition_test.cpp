@@ -1,18 +1,32 @@
 #include "kernel/MessageReportCondition.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace
 {
 using Setter = std::function<void(CMessageParam&)>;
-Setter Int(int n) { return [n](CMessageParam& p) { p.SetInt(n); }; }
-Setter Str(const char* s) { return [s](CMessageParam& p) { p.SetString(s); }; }
-Setter Bool(int b) { return [b](CMessageParam& p) { p.SetBool(b); }; }
-Setter Flt(float f) { return [f](CMessageParam& p) { p.SetFloat(f); }; }
-Setter Dbl(double d) { return [d](CMessageParam& p) { p.SetDouble(d); }; }
-}   // namespace
+Setter Int(int n)
+{
+    return [n](CMessageParam& p) { p.SetInt(n); };
+}
+Setter Str(const char* s)
+{
+    return [s](CMessageParam& p) { p.SetString(s); };
+}
+Setter Bool(int b)
+{
+    return [b](CMessageParam& p) { p.SetBool(b); };
+}
+Setter Flt(float f)
+{
+    return [f](CMessageParam& p) { p.SetFloat(f); };
+}
+Setter Dbl(double d)
+{
+    return [d](CMessageParam& p) { p.SetDouble(d); };
+}
+} // namespace
 
 TEST(CMessageReportCondition, ComparesByTheWatchedValuesType)
 {
@@ -27,16 +41,16 @@ TEST(CMessageReportCondition, ComparesByTheWatchedValuesType)
         {Int(7), "<", Int(7), 0},
         {Int(7), "<=", Int(7), 1},
         {Int(7), "!=", Int(8), 1},
-        {Int(9), ">", Str("8zzz"), 1},          // the value is read as an integer
+        {Int(9), ">", Str("8zzz"), 1}, // the value is read as an integer
         {Str("ABC"), "<", Str("ABD"), 1},
         {Str("AB"), "<", Str("ABC"), 1},         // a prefix is smaller
         {Str("\xE3\x81\x82"), ">", Str("z"), 1}, // bytes compare unsigned
         {Bool(1), ">", Bool(0), 1},
         {Flt(0.3f), "==", Flt(0.3f), 1},
-        {Flt(0.3f), "==", Dbl(0.3), 1},          // both rounded to single precision
-        {Dbl(0.1234567891), "==", Flt(0.1234567f), 0},   // "0.123457" is not it
+        {Flt(0.3f), "==", Dbl(0.3), 1},                // both rounded to single precision
+        {Dbl(0.1234567891), "==", Flt(0.1234567f), 0}, // "0.123457" is not it
         {Dbl(1.5), ">=", Dbl(1.5), 1},
-        {Int(1), "=", Int(1), 0},                // unknown operator: always FALSE
+        {Int(1), "=", Int(1), 0}, // unknown operator: always FALSE
     };
     int i = 0;
     for (const auto& c : aCases)
@@ -64,23 +78,23 @@ TEST(CMessageReportCondition, ListValueAgainstIntegerReadsTheListText)
     cond.SetOperator("==");
     cond.SetValue(list);
     cond.SetWatchedValue(&watched);
-    EXPECT_EQ(cond.Evaluate(), 1);   // the LIST's value text is empty: 0
+    EXPECT_EQ(cond.Evaluate(), 1); // the LIST's value text is empty: 0
 }
 
 TEST(CMessageReportCondition, UntypedOrUnboundWatchedValueIsFalse)
 {
     CMessageReportCondition cond;
     EXPECT_EQ(cond.SetOperator("EveryChange"), 1);
-    EXPECT_EQ(cond.Evaluate(), 0);   // unbound
+    EXPECT_EQ(cond.Evaluate(), 0); // unbound
     CMessageParam watched;
     cond.SetWatchedValue(&watched);
-    EXPECT_EQ(cond.Evaluate(), 0);   // no type yet
+    EXPECT_EQ(cond.Evaluate(), 0); // no type yet
     watched.SetInt(4);
-    EXPECT_EQ(cond.Evaluate(), 1);   // EveryChange reads the changed flag
+    EXPECT_EQ(cond.Evaluate(), 1); // EveryChange reads the changed flag
     watched.SetInt(4);
     EXPECT_EQ(cond.Evaluate(), 0);
     EXPECT_EQ(cond.SetOperator("="), 0);
-    EXPECT_EQ(cond.GetOperator(), "=");   // stored anyway
+    EXPECT_EQ(cond.GetOperator(), "="); // stored anyway
 }
 
 TEST(CMessageReportCondition, TextFormRoundTripAndTruncation)
@@ -111,7 +125,7 @@ TEST(CMessageReportCondition, TextFormRoundTripAndTruncation)
     // A comparison value of 1000 bytes or more does not fit "%3d": no text at all.
     CMessageReportCondition big;
     CMessageParam s;
-    s.SetString(std::string(998, 'x'));   // value text "%2d" code + 998 = 1000 bytes
+    s.SetString(std::string(998, 'x')); // value text "%2d" code + 998 = 1000 bytes
     big.SetValue(s);
     std::string strOut;
     EXPECT_FALSE(big.AppendText(strOut));

@@ -1,7 +1,6 @@
 #include "kernel/Message.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace
@@ -16,7 +15,7 @@ const std::string kExample = "     1A"
                              "     3 23"
                              "     6"
                              "     0";
-}   // namespace
+} // namespace
 
 TEST(CMessageText, WorkedExampleBothWays)
 {
@@ -62,9 +61,9 @@ TEST(CMessageText, ParameterBlockShortfalls)
         int bAnswer;
         int nParams;
     } const aCases[] = {
-        {"     2     1X     3 27", 0, 1},        // announces 2, holds 1
-        {"     1     1X     9 27", 0, 0},        // value longer than the block: not applied
-        {"     1     1X     2 9", 1, 1},         // unknown code: entered, empty type
+        {"     2     1X     3 27", 0, 1}, // announces 2, holds 1
+        {"     1     1X     9 27", 0, 0}, // value longer than the block: not applied
+        {"     1     1X     2 9", 1, 1},  // unknown code: entered, empty type
         {"     0", 1, 0},
         {"    -3", 1, 0},
         {"   ", 0, 0},
@@ -134,14 +133,14 @@ TEST(CMessageText, ConditionBlockShorterThanItsCount)
     CMessage msg;
     EXPECT_EQ(msg.ConditionsFromText("     2    15  1A  2==  3 21"), 0);
     EXPECT_EQ(msg.GetConditionCount(), 1);
-    EXPECT_EQ(msg.ConditionsFromText("     1     4  1B"), 1);   // incomplete text: still added
+    EXPECT_EQ(msg.ConditionsFromText("     1     4  1B"), 1); // incomplete text: still added
     EXPECT_EQ(msg.GetConditionCount(), 2);
 }
 
 TEST(CMessageText, PiecesTooLongForTheirFieldsGiveNoText)
 {
     CMessage msg;
-    msg.SetStringParam("Big", std::string(999998, 'x'));   // value text of 1,000,000 bytes
+    msg.SetStringParam("Big", std::string(999998, 'x')); // value text of 1,000,000 bytes
     std::string strText = "not empty";
     EXPECT_FALSE(msg.ToText(strText));
     EXPECT_EQ(strText, "");

@@ -1,13 +1,10 @@
-#include "kernel/Message.h"
-
-#include "kernel/TimerManager.h"
-
 #include "elements/GLElement.h"
+#include "kernel/Message.h"
+#include "kernel/TimerManager.h"
 #include "platform/Archive.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <utility>
@@ -60,7 +57,7 @@ std::unique_ptr<CMessage> RoundTrip(const CMessage& msg)
     EXPECT_EQ(in.GetBytesLeft(), 0u);
     return p;
 }
-}   // namespace
+} // namespace
 
 TEST(CMessage, ParametersByName)
 {
@@ -69,7 +66,7 @@ TEST(CMessage, ParametersByName)
     EXPECT_EQ(msg.GetStringParam("Count"), "3");
     EXPECT_EQ(msg.GetBoolParam("Missing"), 0);
     EXPECT_EQ(msg.GetIntParam("Missing"), 0);
-    EXPECT_EQ(msg.GetStringParam("count"), "");   // names are case-sensitive
+    EXPECT_EQ(msg.GetStringParam("count"), ""); // names are case-sensitive
     EXPECT_EQ(msg.GetSubMessageParam("Count"), nullptr);
 
     msg.SetStringParam("Dest", "12abc");
@@ -104,7 +101,7 @@ TEST(CMessage, ParameterTableOrderIsTheStoredMapOrder)
         msg.GetNextParam(pos, strName, p);
         aNames.push_back(strName);
     }
-    EXPECT_EQ(aNames, (std::vector<std::string>{"R", "A", "B"}));   // last entered first
+    EXPECT_EQ(aNames, (std::vector<std::string>{"R", "A", "B"})); // last entered first
 }
 
 TEST(CMessage, ConditionsIterateGroupedInInsertionOrder)
@@ -144,11 +141,8 @@ TEST(CMessage, ReportsFirstEvaluationAndThenOnlyChanges)
         int bReport;
         int nState;
     } const aSteps[] = {
-        {5, 1, 1, 1},   // the first evaluation always reports
-        {6, 1, 0, 1},
-        {4, 0, 1, 2},
-        {3, 0, 0, 2},
-        {9, 1, 1, 1},
+        {5, 1, 1, 1}, // the first evaluation always reports
+        {6, 1, 0, 1}, {4, 0, 1, 2}, {3, 0, 0, 2}, {9, 1, 1, 1},
     };
     for (const auto& s : aSteps)
     {
@@ -187,7 +181,7 @@ TEST(CMessage, CopyWatchesItsOwnValues)
     copy.CopyFrom(msg);
     EXPECT_EQ(copy.GetCommand(), "SetReportEvent");
     EXPECT_EQ(copy.GetReserved1(), 7);
-    EXPECT_EQ(copy.GetReserved2(), 0);     // not copied
+    EXPECT_EQ(copy.GetReserved2(), 0); // not copied
     EXPECT_EQ(copy.GetConditionState(), 0);
     EXPECT_EQ(copy.GetConditionCount(), 1);
     EXPECT_NE(copy.FindParam("P"), msg.FindParam("P"));
@@ -199,7 +193,7 @@ TEST(CMessage, CopyWatchesItsOwnValues)
     copy.FetchWatchedValues(&el);
     copy.EvaluateReportConditions(bAllTrue, bReport);
     EXPECT_EQ(bAllTrue, 1);
-    EXPECT_EQ(msg.FindWatched("Count")->GetType(), "");   // the source is untouched
+    EXPECT_EQ(msg.FindWatched("Count")->GetType(), ""); // the source is untouched
     msg.EvaluateReportConditions(bAllTrue, bReport);
     EXPECT_EQ(bAllTrue, 0);
 }
@@ -233,7 +227,7 @@ TEST(CMessage, ArchiveKeepsEveryConditionGroup)
     EXPECT_EQ(pRead->GetStringParam("Speed"), "1.5000000000");
     EXPECT_EQ(pRead->GetConditionCount(), 3);
     EXPECT_EQ(AllConditions(*pRead).size(), 3u);
-    std::unique_ptr<CObject> pObj(pRead->LookupAttachedObject("Obj"));   // made by the reader
+    std::unique_ptr<CObject> pObj(pRead->LookupAttachedObject("Obj")); // made by the reader
     ASSERT_NE(pObj, nullptr);
     EXPECT_DOUBLE_EQ(static_cast<CTimer*>(pObj.get())->GetLimit(), 4.0);
 
@@ -248,21 +242,21 @@ TEST(CMessage, ReadConditionWatchesTheParameterOfItsName)
     CMessage msg;
     msg.SetIntParam("Power", 0);
     msg.AddIntReportCondition("Power", "==", 1);
-    msg.AddIntReportCondition("Count", "==", 1);   // no parameter of this name
+    msg.AddIntReportCondition("Count", "==", 1); // no parameter of this name
 
     auto pRead = RoundTrip(msg);
     EXPECT_EQ(pRead->FindWatched("Power"), pRead->FindParam("Power"));
-    ASSERT_NE(pRead->FindWatched("Count"), nullptr);   // an empty value of its own
+    ASSERT_NE(pRead->FindWatched("Count"), nullptr); // an empty value of its own
     EXPECT_EQ(pRead->FindWatched("Count")->GetType(), "");
 
     int bAllTrue = 1, bReport = 0;
     pRead->EvaluateReportConditions(bAllTrue, bReport);
-    EXPECT_EQ(bAllTrue, 0);   // Power 0, Count not fetched yet
+    EXPECT_EQ(bAllTrue, 0); // Power 0, Count not fetched yet
 
     CValueElement el;
     el.m_aValues = {{"Power", 1}, {"Count", 1}};
     pRead->FetchWatchedValues(&el);
-    EXPECT_EQ(pRead->GetIntParam("Power"), 1);   // the parameter itself was rewritten
+    EXPECT_EQ(pRead->GetIntParam("Power"), 1); // the parameter itself was rewritten
     pRead->EvaluateReportConditions(bAllTrue, bReport);
     EXPECT_EQ(bAllTrue, 1);
 
@@ -298,7 +292,7 @@ TEST(CMessage, OldRecordWithOneGroupAndPendingConditions)
     for (const char* psz : {"Power", "O", "S", "", "Cmd", "Ev", ""})
         out << std::string(psz);
     out << std::int32_t(1);
-    out.WriteObject(&c2);                 // pending
+    out.WriteObject(&c2); // pending
     out << std::int32_t(1) << std::string("Power");
     CMessageParam power;
     power.SetBool(0);
@@ -306,14 +300,14 @@ TEST(CMessage, OldRecordWithOneGroupAndPendingConditions)
     out << std::int32_t(2) << std::string("Power") << std::string("Count");
     out << std::int32_t(2) << std::string("Power") << std::int32_t(2);
     out.WriteObject(&c1);
-    out.WriteObject(&c2);                 // back-reference to the pending object
+    out.WriteObject(&c2); // back-reference to the pending object
     out.WriteCount(0);
-    out.WriteObject(&c3);                 // an object after the record: not part of it
+    out.WriteObject(&c3); // an object after the record: not part of it
 
     CArchive in(out.GetBuffer());
     CMessage msg;
     msg.Serialize(in);
-    EXPECT_EQ(msg.GetConditionCount(), 2);   // the conditions actually read
+    EXPECT_EQ(msg.GetConditionCount(), 2); // the conditions actually read
     const Pairs a = AllConditions(msg);
     ASSERT_EQ(a.size(), 2u);
     EXPECT_NE(a[0].second, a[1].second);

@@ -1,15 +1,13 @@
+#include "elements/GLElement.h"
 #include "kernel/OrderedStringMap.h"
 #include "kernel/RoundRobinList.h"
 #include "kernel/TimerManager.h"
 #include "kernel/VarnameToTypeAndValue.h"
-
-#include "elements/GLElement.h"
 #include "platform/Archive.h"
 #include "platform/ObList.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -25,7 +23,7 @@ public:
     ~CCounted() override { ++*m_pDeleted; }
     int* m_pDeleted;
 };
-}   // namespace
+} // namespace
 
 TEST(COrderedStringMap, ReSetKeyMovesToTheEnd)
 {
@@ -46,7 +44,7 @@ TEST(COrderedStringMap, ReSetKeyMovesToTheEnd)
     EXPECT_TRUE(map.RemoveKey("B"));
     EXPECT_EQ(map.GetOrder(), (std::vector<CGLElement*>{&z}));
     EXPECT_EQ(map.Lookup("B"), nullptr);
-    EXPECT_EQ(map.Lookup("a"), nullptr);   // case-sensitive
+    EXPECT_EQ(map.Lookup("a"), nullptr); // case-sensitive
 }
 
 TEST(COrderedStringMap, ArchiveStoresTheOrderUnderElementNames)
@@ -60,7 +58,7 @@ TEST(COrderedStringMap, ArchiveStoresTheOrderUnderElementNames)
     COrderedStringMap map;
     map.SetAt("P", &p);
     map.SetAt("Q", &q);
-    map.SetAtMapOnly("R", &r);   // not in the order: not stored
+    map.SetAtMapOnly("R", &r); // not in the order: not stored
     CArchive out;
     map.Serialize(out);
     CArchive in(out.GetBuffer());
@@ -68,7 +66,7 @@ TEST(COrderedStringMap, ArchiveStoresTheOrderUnderElementNames)
     read.Serialize(in);
     ASSERT_EQ(read.GetCount(), 2u);
     std::unique_ptr<CGLElement> p1(read.GetOrder()[0]), p2(read.GetOrder()[1]);
-    EXPECT_EQ(read.Lookup("P"), p1.get());   // entered under the stored names
+    EXPECT_EQ(read.Lookup("P"), p1.get()); // entered under the stored names
     EXPECT_EQ(read.Lookup("Q"), p2.get());
     EXPECT_EQ(read.Lookup("R"), nullptr);
     EXPECT_EQ(in.GetBytesLeft(), 0u);
@@ -80,7 +78,7 @@ TEST(CRoundRobinList, HandsOutInTurnAndWraps)
     CObList list;
     list.m_aObjects = {&p, &q, &r};
     CRoundRobinList rr;
-    EXPECT_EQ(rr.GetNextOfKind(nullptr), nullptr);   // no list yet
+    EXPECT_EQ(rr.GetNextOfKind(nullptr), nullptr); // no list yet
     rr.SetList(&list);
     EXPECT_EQ(rr.GetNextOfKind(nullptr), &p);
     EXPECT_EQ(rr.GetNextOfKind(nullptr), &q);
@@ -114,13 +112,13 @@ TEST(CRoundRobinList, GetNextAtStopsAfterAFullCircle)
     CObList list;
     list.m_aObjects = {&a, &b, &c};
     rr.SetList(&list);
-    rr.GetNextOfKind(nullptr);   // index 1
+    rr.GetNextOfKind(nullptr); // index 1
     i = rr.SaveIndex();
     std::vector<CObject*> aSeen;
     while (i != -1 && aSeen.size() < 10)
         aSeen.push_back(rr.GetNextAt(i));
     EXPECT_EQ(aSeen, (std::vector<CObject*>{&b, &c, &a}));
-    EXPECT_EQ(rr.GetIndex(), 0);   // the last index before coming full circle
+    EXPECT_EQ(rr.GetIndex(), 0); // the last index before coming full circle
 }
 
 TEST(CRoundRobinList, ArchiveKeepsIndexes)
@@ -199,7 +197,7 @@ TEST(CVarnameToTypeAndValue, SchemaOneRecordsInferTheirType)
         auto* p = static_cast<CVarnameToTypeAndValue*>(pRead.get());
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->m_strName, "List1");
-        std::unique_ptr<CObject> pHeld(p->m_pObject);   // the table's to delete
+        std::unique_ptr<CObject> pHeld(p->m_pObject); // the table's to delete
         EXPECT_EQ(p->m_nType, bObject ? CVarnameToTypeAndValue::TYPE_OBJECT
                                       : CVarnameToTypeAndValue::TYPE_STRING);
         EXPECT_EQ(in.GetBytesLeft(), 0u);

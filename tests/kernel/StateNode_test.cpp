@@ -1,7 +1,6 @@
 #include "kernel/StateNode.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace
@@ -26,7 +25,7 @@ void Redirect(CStateNode* pState, void* pContext)
     *static_cast<std::string*>(pContext) += "action;";
     pState->m_nLastInput = 1;
 }
-}   // namespace
+} // namespace
 
 TEST(CStateNode, UnhandledInputStaysAndCallsOnlyOnUnhandled)
 {
@@ -43,7 +42,7 @@ TEST(CStateNode, TransitionRunsExitThenEnter)
     std::string strLog;
     CLoggingState a('a', &strLog), b('b', &strLog);
     a.SetTransition(0, &b);
-    a.SetTransition(2, &a);   // a self-transition exits and enters the same state
+    a.SetTransition(2, &a); // a self-transition exits and enters the same state
     EXPECT_EQ(a.Fire(0), &b);
     EXPECT_EQ(a.Fire(2), &a);
     EXPECT_EQ(strLog, "exit a;enter b;exit a;enter a;");

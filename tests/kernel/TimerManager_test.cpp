@@ -1,12 +1,10 @@
-#include "kernel/TimerManager.h"
-
 #include "elements/GLElement.h"
+#include "kernel/TimerManager.h"
 #include "platform/Archive.h"
 #include "platform/ObList.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -43,19 +41,19 @@ void RegisterForArchive()
 {
     RegisterAllClasses();
 }
-}   // namespace
+} // namespace
 
 TEST(CTimer, LimitAndFireRules)
 {
     CTimer timer(1.0);
-    EXPECT_EQ(timer.IsExpired(), 0);   // not running
+    EXPECT_EQ(timer.IsExpired(), 0); // not running
     timer.Start();
     timer.AddTime(1.0);
     EXPECT_EQ(timer.IsExpired(), 1);
     EXPECT_DOUBLE_EQ(timer.GetOverrun(), 0.0);
     EXPECT_TRUE(timer.CheckFire());
-    EXPECT_FALSE(timer.CheckFire());   // reported once
-    timer.Start();                     // Start keeps the fired flag
+    EXPECT_FALSE(timer.CheckFire()); // reported once
+    timer.Start();                   // Start keeps the fired flag
     timer.AddTime(2.0);
     EXPECT_FALSE(timer.CheckFire());
     EXPECT_DOUBLE_EQ(timer.GetOverrun(), 1.0);
@@ -72,7 +70,7 @@ TEST(CTimer, LimitAndFireRules)
     EXPECT_FALSE(noLimit.CheckFire());
 
     CTimer stopped(1.0);
-    EXPECT_DOUBLE_EQ(stopped.AddTime(5.0), 0.0);   // a stopped timer does not move
+    EXPECT_DOUBLE_EQ(stopped.AddTime(5.0), 0.0); // a stopped timer does not move
 }
 
 TEST(CTimerManager, LowestFreeIdIsGivenAgain)
@@ -82,7 +80,7 @@ TEST(CTimerManager, LowestFreeIdIsGivenAgain)
     EXPECT_EQ(mgr.AddTimer(&a, 0), 1);
     EXPECT_EQ(mgr.AddTimer(&a, 0), 2);
     EXPECT_EQ(mgr.AddTimer(&a, 0), 3);
-    EXPECT_EQ(mgr.AddTimer(&b, 0), 1);   // ids are per element
+    EXPECT_EQ(mgr.AddTimer(&b, 0), 1); // ids are per element
     mgr.RemoveTimer(&a, 2);
     EXPECT_EQ(mgr.AddTimer(&a, 0), 2);
     EXPECT_EQ(mgr.AddTimer(&a, 0), 4);
@@ -99,7 +97,7 @@ TEST(CTimerManager, IdsStopAtTheBound)
     CGLElement a;
     for (int i = 1; i <= CTimerManager::MAX_TIMER_ID; ++i)
         ASSERT_EQ(mgr.AddTimer(&a, 0), i);
-    EXPECT_EQ(mgr.AddTimer(&a, 0), 0);   // refused: no timer is made
+    EXPECT_EQ(mgr.AddTimer(&a, 0), 0); // refused: no timer is made
     EXPECT_EQ(mgr.FindTimerList(&a, 0)->m_aObjects.size(),
               static_cast<std::size_t>(CTimerManager::MAX_TIMER_ID));
 }
@@ -118,7 +116,7 @@ TEST(CTimerManager, CyclicTimerFiresInFourthSubStepAndRestartsAtZero)
     ASSERT_EQ(el.m_aCalls.size(), 1u);
     EXPECT_EQ(el.m_aCalls[0].nTimerID, nID);
     EXPECT_NEAR(el.m_aCalls[0].dGained, 0.3, 1e-12);
-    EXPECT_DOUBLE_EQ(FindTimer(mgr, &el, nID)->GetElapsed(), 0.0);   // excess dropped
+    EXPECT_DOUBLE_EQ(FindTimer(mgr, &el, nID)->GetElapsed(), 0.0); // excess dropped
     EXPECT_EQ(mgr.IsTimerExpired(&el, nID), 0);
 }
 
@@ -149,14 +147,14 @@ TEST(CTimerManager, PowerFlagsHoldTimers)
     {
         int nFlags;
         int bOwnPower;
-        int nParent;   // 0 none, 1 powered, 2 unpowered
+        int nParent; // 0 none, 1 powered, 2 unpowered
         bool bCounts;
     } const aCases[] = {
         {CTimer::FLAG_OWNER_POWER, 0, 0, false},
         {CTimer::FLAG_OWNER_POWER, 1, 0, true},
         {CTimer::FLAG_PARENT_POWER, 1, 2, false},
-        {CTimer::FLAG_PARENT_POWER, 0, 1, true},    // own power does not matter for flag 4
-        {CTimer::FLAG_PARENT_POWER, 1, 0, true},    // no parent holds nothing back
+        {CTimer::FLAG_PARENT_POWER, 0, 1, true}, // own power does not matter for flag 4
+        {CTimer::FLAG_PARENT_POWER, 1, 0, true}, // no parent holds nothing back
         {CTimer::FLAG_SUSPENDED, 1, 0, false},
         {0, 0, 2, true},
     };
@@ -197,7 +195,7 @@ TEST(CTimerManager, StartAndStopKeepOrClearElapsed)
     EXPECT_EQ(FindTimer(mgr, &el, nID)->IsRunning(), 0);
     mgr.StopTimer(&el, nID, 0);
     EXPECT_DOUBLE_EQ(FindTimer(mgr, &el, nID)->GetElapsed(), 0.0);
-    EXPECT_TRUE(FindTimer(mgr, &el, nID)->IsFired());   // stopping leaves the fired flag
+    EXPECT_TRUE(FindTimer(mgr, &el, nID)->IsFired()); // stopping leaves the fired flag
 }
 
 TEST(CTimerManager, QueriesWithMinusOneAndZeroLimit)
@@ -208,7 +206,7 @@ TEST(CTimerManager, QueriesWithMinusOneAndZeroLimit)
     const int n2 = mgr.AddTimer(&el, 0);
     mgr.SetTimerLimit(&el, n1, 1.0);
     mgr.StartTimer(&el, n1, 2.0, 0);
-    EXPECT_EQ(mgr.IsTimerExpired(&el, -1), 1);       // the first timer answers
+    EXPECT_EQ(mgr.IsTimerExpired(&el, -1), 1); // the first timer answers
     EXPECT_DOUBLE_EQ(mgr.GetTimerProgress(&el, -1), 0.0);
     EXPECT_EQ(mgr.IsTimerExpired(&el, 77), 0);
 
@@ -220,7 +218,7 @@ TEST(CTimerManager, QueriesWithMinusOneAndZeroLimit)
     CGLElement other;
     EXPECT_EQ(mgr.IsTimerExpired(&other, -1), 0);
     EXPECT_DOUBLE_EQ(mgr.GetTimerProgress(&other, 1), 0.0);
-    mgr.RemoveTimer(&other, -1);   // no list: nothing happens
+    mgr.RemoveTimer(&other, -1); // no list: nothing happens
     EXPECT_EQ(mgr.FindTimerList(&other, 0), nullptr);
 }
 
@@ -250,9 +248,9 @@ TEST(CTimer, ArchiveRoundTripAndVersionOneFloats)
     CArchive oldIn(old.GetBuffer());
     CTimer t1(9, 2);
     t1.Serialize(oldIn);
-    EXPECT_EQ(t1.GetElapsed(), 0.1);   // exactly the double 0.1
+    EXPECT_EQ(t1.GetElapsed(), 0.1); // exactly the double 0.1
     EXPECT_EQ(t1.GetLimit(), 0.7);
-    EXPECT_EQ(t1.GetTimerID(), 9);     // not in the record: kept
+    EXPECT_EQ(t1.GetTimerID(), 9); // not in the record: kept
     EXPECT_EQ(t1.GetFlags(), 2);
 }
 
