@@ -251,3 +251,11 @@ void UndoParentRotations(CGLElement* pElement)
         pCurrent = pCarrier;
     }
 }
+
+void ApplyElementPlacement(const CGLElement* pElement)
+{
+    glTranslatef(pElement->m_fPositionX, pElement->m_fPositionZ, pElement->m_fPositionY);
+    glRotatef(pElement->m_fRotationX, 1.0f, 0.0f, 0.0f);
+    glRotatef(pElement->m_fRotationZ, 0.0f, 1.0f, 0.0f);
+    glRotatef(pElement->m_fRotationY, 0.0f, 0.0f, 1.0f);
+}

@@ -41,6 +41,9 @@ void DrawCornerAxesMarker(CGLElement* pElement, CQoremuView* pView, float fSize,
 // Undoes at the current matrix the rotations of the devices and groups the element hangs
 // from, the innermost carrier first.
 void UndoParentRotations(CGLElement* pElement);
+// Multiplies the element's placement onto the current GL matrix: its position (the height is
+// GL's y axis), then the turns about X, the heading and Y.
+void ApplyElementPlacement(const CGLElement* pElement);
 
 // Whether the element is attached to a group.
 bool IsElementGroupMember(CGLElement* pElement);

@@ -26,10 +26,7 @@ void CGLConveyer::Draw(CQoremuView* pView)
     const float H = m_fHeight;
     const float W = m_fWidth;
     glPushMatrix();
-    glTranslatef(m_fPositionX, m_fPositionZ, m_fPositionY);
-    glRotatef(m_fRotationX, 1.0f, 0.0f, 0.0f);
-    glRotatef(m_fRotationZ, 0.0f, 1.0f, 0.0f);
-    glRotatef(m_fRotationY, 0.0f, 0.0f, 1.0f);
+    ApplyElementPlacement(this);
 
     int bDrawChildren = 1, bDrawShape = 1;
     DrawElementCommon(this, pView, 0, 1, &bDrawChildren, &bDrawShape);

@@ -218,10 +218,7 @@ void CGLBox::AddClassProperties(CPropertyList& list)
 void CGLBox::Draw(CQoremuView* pView)
 {
     glPushMatrix();
-    glTranslatef(m_fPositionX, m_fPositionZ, m_fPositionY);
-    glRotatef(m_fRotationX, 1.0f, 0.0f, 0.0f);
-    glRotatef(m_fRotationZ, 0.0f, 1.0f, 0.0f);
-    glRotatef(m_fRotationY, 0.0f, 0.0f, 1.0f);
+    ApplyElementPlacement(this);
     int bChildren = 0, bShape = 0;
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
     if (!IsVisible())
