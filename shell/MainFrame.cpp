@@ -412,6 +412,9 @@ bool CMainFrame::OnCommand(unsigned nId)
     try
     {
         const bool bDone = RouteCommand(nId);
+        // A command may change what the views of the document show while its run stands still.
+        if (CQoremuDoc* pDoc = GetActiveDocument())
+            pDoc->RedrawAllViews();
         UpdateCommandUI();
         return bDone;
     }

@@ -64,8 +64,15 @@ int CDocumentViews::GetViewCount() const
 
 void CDocumentViews::RenderAllViews()
 {
+    // A stopped document asks for a frame on every tick: then only a view with something new
+    // to show draws one, so that an idle program does not redraw.
+    const bool bIdleTick = m_pFrame->IsTickBusy() && !m_pDoc->IsRunning();
     for (CChildFrame* pChild : GetFrames())
-        pChild->GetView()->GetView().RenderScene(1);
+    {
+        CQoremuView& view = pChild->GetView()->GetView();
+        if (!bIdleTick || view.NeedsFrame())
+            view.RenderScene(1);
+    }
 }
 
 void CDocumentViews::FocusActiveView()

@@ -104,6 +104,16 @@ void CTimingDialogBar::CreateControls()
     AddLabel(1053, "0", pRun);
     pLayout->addWidget(pRunGroup);
     pLayout->addStretch(1);
+
+    // The texts that change while the program runs keep one size, so that writing one repaints
+    // that text alone and never lays out the main window again.
+    for (int nId : {1064, 1068, 1069, 1067, 1053})
+    {
+        QWidget* pLabel = m_Controls[nId];
+        pLabel->setFixedSize(pLabel->fontMetrics().horizontalAdvance("00000/00000"),
+                             pLabel->sizeHint().height());
+        pLabel->parentWidget()->layout()->setAlignment(pLabel, Qt::AlignHCenter);
+    }
 }
 
 bool CTimingDialogBar::OnInitDialogBar()

@@ -189,6 +189,16 @@ int CQoremuView::RenderScene(int /*nUnused*/)
     return 1;
 }
 
+bool CQoremuView::NeedsFrame() const
+{
+    if (m_bChanged || m_bZoomRequest)
+        return true;
+    if (m_pDoc != nullptr && m_pDoc->GetCurrentFloor() != m_nDocFloorSeen)
+        return true;
+    // Motions that advance the eye once per frame; a recorded track takes a pose per frame.
+    return m_nMotion != 0 || m_bFlyThrough || m_bSmoothMove || m_nPlayTrack != 0 || m_bRecordTrack;
+}
+
 void CQoremuView::Redraw()
 {
     RenderScene(1);
@@ -200,6 +210,7 @@ void CQoremuView::OnSize(int nWidth, int nHeight)
         return;
     m_nWidth = nWidth;
     m_nHeight = nHeight;
+    m_bChanged = true;
 }
 
 void CQoremuView::OnUpdate()
@@ -208,6 +219,7 @@ void CQoremuView::OnUpdate()
         return;
     m_nLayerMask = m_pDoc->GetActiveLayers();
     m_nFloor = m_nDocFloorSeen = m_pDoc->GetCurrentFloor();
+    m_bChanged = true;
 }
 
 void CQoremuView::InitializeContext()
@@ -240,6 +252,7 @@ void CQoremuView::PaintFrame()
         return;
     if (!m_bContextReady)
         InitializeContext();
+    m_bChanged = false;
 
     // Two requests (zoom to a rectangle) end by starting the frame again; at most once each.
     for (int nAttempt = 0; nAttempt < 3; ++nAttempt)
@@ -618,16 +631,26 @@ bool CQoremuView::IsFullScreen() const
 void CQoremuView::OnSimulationReset()
 {
     m_nViewPoint = -1;
+    m_bChanged = true;
 }
 
 void CQoremuView::OnRunStateChanged(bool /*bRunning*/)
 {
     m_nViewPoint = -1;
+    m_bChanged = true; // the last state of a run drawn without animation shows once stopped
+}
+
+void CQoremuView::SetCurrentFloor(int nFloor)
+{
+    m_nFloor = nFloor;
+    m_bChanged = true;
 }
 
 void CQoremuView::ForgetElement(CGLElement* /*pElement*/)
 {
-    // The view keeps no pointer to an element yet (no camera view, no focus request pending).
+    // The view keeps no pointer to an element yet (no camera view, no focus request pending);
+    // the next frame shows the model without it.
+    m_bChanged = true;
 }
 
 void CQoremuView::SetLights(const SLightRecord& light)
@@ -635,6 +658,7 @@ void CQoremuView::SetLights(const SLightRecord& light)
     std::copy(light.m_fAmbient, light.m_fAmbient + 3, m_afAmbient);
     std::copy(light.m_fDiffuse, light.m_fDiffuse + 3, m_afDiffuse);
     std::copy(light.m_fSpecular, light.m_fSpecular + 3, m_afSpecular);
+    m_bChanged = true;
 }
 
 void CQoremuView::GetLights(SLightRecord& light) const
@@ -656,6 +680,7 @@ void CQoremuView::SetBackground(float r, float g, float b)
     m_afBackground[0] = r;
     m_afBackground[1] = g;
     m_afBackground[2] = b;
+    m_bChanged = true;
 }
 
 void CQoremuView::GetRubberBand(int& x1, int& y1, int& x2, int& y2) const

@@ -125,6 +125,10 @@ public:
     // ---- Frames ----
     // Asks for a frame: the window paints it, or without a window it is painted at once.
     int  RenderScene(int nUnused = 1);
+    // Whether a frame would show something new: a change since the last frame (the run, the
+    // document's floor, a setting of the view) or a motion of the eye that goes on by itself.
+    // While the run stands still, the tick draws only the views that answer yes.
+    bool NeedsFrame() const;
     // Draws one frame into the current context (the window's paint calls it).
     void PaintFrame();
     void OnSize(int nWidth, int nHeight);
@@ -228,7 +232,7 @@ public:
     const double* GetFloorExtent() const { return m_adFloorExtent; }
     const double* GetFloorOrigin() const { return m_adFloorOrigin; }
     int  GetCurrentFloor() const { return m_nFloor; }
-    void SetCurrentFloor(int nFloor) { m_nFloor = nFloor; }
+    void SetCurrentFloor(int nFloor);
 
 protected:
     virtual void DrawFromEye(float fOffset);
@@ -265,6 +269,7 @@ private:
     int m_nWidth = 0, m_nHeight = 0;   // pixels
     double m_dAspect = 1.0;
     bool m_bContextReady = false;
+    bool m_bChanged = true; // something to show since the last frame
 
     // Orbit model
     float m_afTarget[3] = {0.0f, 0.0f, 0.0f};       // m

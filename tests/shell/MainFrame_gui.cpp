@@ -31,6 +31,22 @@ QApplication& App()
     return *pApp;
 }
 
+// Counts the paint events a widget receives.
+class CPaintCounter : public QObject
+{
+public:
+    explicit CPaintCounter(QWidget* pWidget) { pWidget->installEventFilter(this); }
+    int m_nPaints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Paint)
+            ++m_nPaints;
+        return false;
+    }
+};
+
 int CountColours(const QImage& image)
 {
     QSet<QRgb> colours;
@@ -245,6 +261,41 @@ TEST(CQoremuApp, RealWindowRunsFiftyTicksAndDrawsTheView)
     pFrame->grab().save(QString::fromLatin1(::testing::TempDir().c_str()) + "qoremu_window.png");
     pFrame->OnCommand(32772);   // stop
     EXPECT_FALSE(pDoc->IsRunning());
+}
+
+TEST(CQoremuApp, TicksOfAStoppedRunDrawOnlyWhatChanged)
+{
+    App();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pFrame));
+    CModelGLWidget* pView = pFrame->GetActiveView();
+    ASSERT_NE(pView, nullptr);
+    CPaintCounter counter(pView);
+    const auto PaintsOverTicks = [&](int nTicks)
+    {
+        counter.m_nPaints = 0;
+        const int nEnd = pFrame->GetTickCount() + nTicks;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pFrame->GetTickCount() >= nEnd; }, 20000));
+        return counter.m_nPaints;
+    };
+    PaintsOverTicks(5); // the frames of the start
+    EXPECT_EQ(PaintsOverTicks(25), 0);
+
+    pFrame->OnCommand(32913); // the eye turns on every frame until told to stop
+    EXPECT_GE(PaintsOverTicks(10), 5);
+    pFrame->OnCommand(32913);
+    PaintsOverTicks(2);
+    EXPECT_EQ(PaintsOverTicks(10), 0);
+
+    pFrame->OnCommand(32772); // a run draws its steps
+    EXPECT_GE(PaintsOverTicks(10), 5);
+    pFrame->OnCommand(32772);
+    PaintsOverTicks(2);
+    EXPECT_EQ(PaintsOverTicks(10), 0);
+    EXPECT_EQ(recorder.GetCount(), 0u);
 }
 
 TEST(CModelGLWidget, ViewClearsToBackgroundWithoutTheGrid)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -210,4 +211,55 @@ TEST(CQoremuView, FloorsAndGridComeFromTheDocument)
     EXPECT_GT(abRgb[2], 200);
     view.SetCurrentFloor(7);
     EXPECT_DOUBLE_EQ(view.GetFloorHeight(), 0.0);
+}
+
+TEST(CQoremuView, AFrameIsNeededAfterAChangeOrWhileTheEyeMovesByItself)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    CQoremuDoc doc;
+    doc.SetFloorElevations({0.0, 3.0});
+    CQoremuView view(&doc);
+    view.OnSize(64, 64);
+    EXPECT_TRUE(view.NeedsFrame()); // never drawn
+    view.PaintFrame();
+    EXPECT_FALSE(view.NeedsFrame());
+
+    // Each change asks for one frame.
+    struct
+    {
+        const char* pszChange;
+        std::function<void()> change;
+    } const aChanges[] = {
+        {"run stopped", [&] { view.OnRunStateChanged(false); }},
+        {"run reset", [&] { view.OnSimulationReset(); }},
+        {"element removed", [&] { view.ForgetElement(nullptr); }},
+        {"view's floor", [&] { view.SetCurrentFloor(1); }},
+        {"document's floor", [&] { doc.SetCurrentFloor(1); }},
+        {"background", [&] { view.SetBackground(0.5f, 0.5f, 0.5f); }},
+        {"size", [&] { view.OnSize(48, 48); }},
+    };
+    for (const auto& c : aChanges)
+    {
+        SCOPED_TRACE(c.pszChange);
+        c.change();
+        EXPECT_TRUE(view.NeedsFrame());
+        view.PaintFrame();
+        EXPECT_FALSE(view.NeedsFrame());
+    }
+
+    // Rotation, movement, zoom, fly-through and a recording track go on frame after frame
+    // until their command is given again.
+    for (unsigned nId : {32913u, 32915u, 32919u, 32901u, 32892u})
+    {
+        SCOPED_TRACE(nId);
+        view.OnCommand(nId);
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_TRUE(view.NeedsFrame());
+            view.PaintFrame();
+        }
+        view.OnCommand(nId);
+        view.PaintFrame();
+        EXPECT_FALSE(view.NeedsFrame());
+    }
 }
