@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "platform/Safeguards.h"
 
@@ -25,6 +26,13 @@ constexpr float kProjectionAngles[6][2] = {
 
 // Projection commands in the order of the projection kinds.
 constexpr unsigned kProjectionCommands[6] = {33294, 33295, 33296, 33298, 33300, 33299};
+
+// The navigation parameters that are lengths (metres in the view, display unit in the dialog).
+constexpr float SNavigationParameters::*kNavigationLengths[] = {
+    &SNavigationParameters::m_fMinDistance,
+    &SNavigationParameters::m_fMinNearClip,
+    &SNavigationParameters::m_fNearOffset,
+};
 
 // Moves v towards fGoal by fStep; true when it has arrived.
 bool StepTowards(float& v, float fGoal, float fStep)
@@ -93,13 +101,20 @@ bool CQoremuView::OnCommand(unsigned nId)
     {
         if (m_pWindow == nullptr)
             return true;
-        // Lengths are shown in metres: the document offers no other display unit yet.
+        // The three lengths show in the document's display unit and come back in it.
+        const std::string strUnit = m_pDoc != nullptr ? m_pDoc->GetUnitName() : "m";
         const SNavigationParameters before = m_Nav;
         for (;;)
         {
             SNavigationParameters edited = m_Nav;
-            if (!m_pWindow->EditNavigation(edited, "m"))
+            if (m_pDoc != nullptr)
+                for (float SNavigationParameters::*pLength : kNavigationLengths)
+                    edited.*pLength = static_cast<float>(m_pDoc->ToDisplayUnits(edited.*pLength));
+            if (!m_pWindow->EditNavigation(edited, strUnit))
                 break;
+            if (m_pDoc != nullptr)
+                for (float SNavigationParameters::*pLength : kNavigationLengths)
+                    edited.*pLength = static_cast<float>(m_pDoc->FromDisplayUnits(edited.*pLength));
             bool bRefused = false;
             m_Nav = edited;
             if (m_Nav.m_fMinDistance < 0.1f)

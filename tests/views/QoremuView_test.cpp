@@ -1,11 +1,16 @@
 #include "views/QoremuView.h"
 
+#include "document/QoremuDoc.h"
+#include "elements/ElementUnits.h"
 #include "elements/GLElement.h"
+#include "platform/Messages.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -24,6 +29,33 @@ std::vector<std::unique_ptr<CGLElement>> MakeElements(const std::vector<std::pai
     }
     return elements;
 }
+
+// A window whose navigation dialog keeps what it was shown and answers from a list (Cancel when
+// the list is empty).
+class CNavigationWindow : public CViewWindow
+{
+public:
+    bool MakeCurrent() override { return false; }
+    void ReleaseCurrent() override {}
+    void RequestRedraw() override {}
+    void SetTitle(const std::string&) override {}
+    void EnterFullScreen() override {}
+    bool IsFullScreen() const override { return false; }
+    bool EditNavigation(SNavigationParameters& params, const std::string& strUnit) override
+    {
+        m_Shown.push_back(params);
+        m_Units.push_back(strUnit);
+        if (m_Answers.empty())
+            return false;
+        params = m_Answers.front();
+        m_Answers.pop_front();
+        return true;
+    }
+
+    std::vector<SNavigationParameters> m_Shown;
+    std::vector<std::string> m_Units;
+    std::deque<SNavigationParameters> m_Answers;
+};
 
 std::vector<CGLElement*> Pointers(const std::vector<std::unique_ptr<CGLElement>>& elements)
 {
@@ -229,4 +261,55 @@ TEST(CQoremuView, ViewPointListStopsAtItsEnds)
         EXPECT_FLOAT_EQ(view.GetDistance(), f);
     }
     EXPECT_FALSE(view.GetCommandState(32891).m_bEnabled);
+}
+
+TEST(CQoremuView, NavigationDialogShowsAndTakesLengthsInTheDocumentsUnit)
+{
+    CScopedMessageRecorder recorder;
+    struct
+    {
+        int nUnit;
+        float fPerMeter;
+    } const aUnits[] = {{0, 1000.0f}, {1, 100.0f}, {2, 1.0f}};
+    for (const auto& u : aUnits)
+    {
+        SCOPED_TRACE(u.nUnit);
+        recorder.Clear();
+        CQoremuDoc doc;
+        doc.SetUnits(u.nUnit, 0, 0);
+        CQoremuView view(&doc);
+        CNavigationWindow window;
+        view.SetWindow(&window);
+
+        // The first answer's minimum distance (0.05 m) is refused and the dialog shows again
+        // with the distance from before; the second is cancelled and keeps what was taken.
+        SNavigationParameters answer;
+        answer.m_fStepX = 0.5f;
+        answer.m_fNearFactor = 0.25f;
+        answer.m_fMinDistance = 0.05f * u.fPerMeter;
+        answer.m_fMinNearClip = 0.4f * u.fPerMeter;
+        answer.m_fNearOffset = 1.5f * u.fPerMeter;
+        window.m_Answers.push_back(answer);
+        ASSERT_TRUE(view.OnCommand(32911));
+
+        ASSERT_EQ(window.m_Shown.size(), 2u);
+        EXPECT_EQ(window.m_Units[0], GetLengthUnitName(u.nUnit));
+        const SNavigationParameters& first = window.m_Shown[0];
+        EXPECT_FLOAT_EQ(first.m_fMinDistance, 2.0f * u.fPerMeter);
+        EXPECT_FLOAT_EQ(first.m_fMinNearClip, 0.3f * u.fPerMeter);
+        EXPECT_FLOAT_EQ(first.m_fStepX, 0.05f); // rates as they are
+        EXPECT_FLOAT_EQ(first.m_fNearFactor, 0.15f);
+        const SNavigationParameters& second = window.m_Shown[1];
+        EXPECT_FLOAT_EQ(second.m_fMinDistance, 2.0f * u.fPerMeter);
+        EXPECT_FLOAT_EQ(second.m_fMinNearClip, 0.4f * u.fPerMeter);
+        EXPECT_FLOAT_EQ(second.m_fNearOffset, 1.5f * u.fPerMeter);
+        ASSERT_EQ(recorder.GetCount(), 1u);
+
+        const SNavigationParameters& nav = view.GetNavigation();
+        EXPECT_FLOAT_EQ(nav.m_fMinDistance, 2.0f);
+        EXPECT_FLOAT_EQ(nav.m_fMinNearClip, 0.4f);
+        EXPECT_FLOAT_EQ(nav.m_fNearOffset, 1.5f);
+        EXPECT_FLOAT_EQ(nav.m_fStepX, 0.5f);
+        EXPECT_FLOAT_EQ(nav.m_fNearFactor, 0.25f);
+    }
 }
