@@ -4,8 +4,10 @@
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Messages.h"
+#include "platform/Resources.h"
 #include "shell/CameraSettingsDialog.h"
 #include "shell/DocumentShell.h"
+#include "shell/LockIndicators.h"
 #include "shell/QoremuApp.h"
 #include "shell/SplashDialog.h"
 #include "shell/TimingDialogBar.h"
@@ -18,15 +20,23 @@
 #include <QDesktopServices>
 #include <QDockWidget>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
+#include <QSvgRenderer>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
+#include <cstdint>
 #include <exception>
+#include <span>
+
+// Registers the tool-bar images compiled into the program (one SVG per button, by command id).
+void RegisterToolBarImages();
 
 namespace
 {
@@ -142,6 +152,44 @@ const unsigned kToolBar167[] = {32911, 32913, 32914, 32915, 32916, 32923, 32922,
                                 33273, 0,     32878, 0,     32886, 0,     32989, 0,     32899,
                                 0,     32903, 33825, 33822};
 
+// The lock-key panes of the status bar after the message pane: the key and the text shown while
+// it is on.
+struct SLockPane
+{
+    unsigned m_nLock;
+    const char* m_pszText;
+    const char* m_pszName;
+};
+const SLockPane kLockPanes[] = {
+    {LOCK_CAPS, "CAP", "CapsLockPane"},
+    {LOCK_NUM, "NUM", "NumLockPane"},
+    {LOCK_SCROLL, "SCRL", "ScrollLockPane"},
+};
+
+// A tool-bar button's image from its SVG resource, drawn at the sizes tool bars ask for; an
+// empty icon (the button shows its text) when the program carries none or it cannot be read.
+QIcon LoadToolBarIcon(unsigned nId)
+{
+    const std::span<const std::uint8_t> bytes = FindResource(nId, "SVG");
+    if (bytes.empty())
+        return {};
+    QSvgRenderer renderer(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                                  static_cast<qsizetype>(bytes.size())));
+    if (!renderer.isValid())
+        return {};
+    QIcon icon;
+    for (int nSize : {16, 18, 24, 32, 48})
+    {
+        QPixmap pixmap(nSize, nSize);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        renderer.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 } // namespace
 
 // ---- Child frame ----
@@ -194,6 +242,15 @@ bool CMainFrame::OnCreate()
     CreateActions();
     CreateToolBars();
     statusBar()->showMessage(QString::fromUtf8("就绪"));
+    for (const SLockPane& pane : kLockPanes)
+    {
+        auto* pLabel = new QLabel(statusBar());
+        pLabel->setObjectName(pane.m_pszName);
+        pLabel->setAlignment(Qt::AlignCenter);
+        pLabel->setFixedWidth(pLabel->fontMetrics().horizontalAdvance(pane.m_pszText) + 12);
+        statusBar()->addPermanentWidget(pLabel);
+        m_apLockPanes.push_back(pLabel);
+    }
 
     m_pTimingBar = new CTimingDialogBar(this);
     if (!m_pTimingBar->Create())
@@ -278,34 +335,35 @@ void CMainFrame::BuildMenus()
 
 void CMainFrame::CreateToolBars()
 {
+    RegisterToolBarImages();
+    const auto AddButtons = [this](QToolBar* pBar, std::span<const unsigned> ids)
+    {
+        for (unsigned nId : ids)
+        {
+            if (nId == 0)
+            {
+                pBar->addSeparator();
+                continue;
+            }
+            QAction* pAction = FindAction(nId);
+            pAction->setIcon(LoadToolBarIcon(nId)); // its text shows as the tool tip
+            pBar->addAction(pAction);
+        }
+    };
     m_pToolBar1 = new QToolBar(this);
     m_pToolBar1->setObjectName("ToolBar128");
-    for (unsigned nId : kToolBar128)
-    {
-        if (nId == 0)
-            m_pToolBar1->addSeparator();
-        else
-            m_pToolBar1->addAction(FindAction(nId));
-    }
+    AddButtons(m_pToolBar1, kToolBar128);
     CreateFloorCombo();
     addToolBar(Qt::TopToolBarArea, m_pToolBar1);
 
     m_pToolBar2 = new QToolBar(this);
     m_pToolBar2->setObjectName("ToolBar167");
-    for (unsigned nId : kToolBar167)
-    {
-        if (nId == 0)
-            m_pToolBar2->addSeparator();
-        else
-            m_pToolBar2->addAction(FindAction(nId));
-    }
+    AddButtons(m_pToolBar2, kToolBar167);
     addToolBar(Qt::LeftToolBarArea, m_pToolBar2);
     for (QToolBar* pBar : {m_pToolBar1, m_pToolBar2})
     {
-        QFont font = pBar->font();
-        font.setPointSize(8);
-        pBar->setFont(font);
-        pBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        pBar->setIconSize(QSize(18, 18));
+        pBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }
 }
 
@@ -482,6 +540,10 @@ bool CMainFrame::OnFrameCommand(unsigned nId)
         m_bShowToolBar2 = !m_pToolBar2->isVisible();
         m_pToolBar2->setVisible(m_bShowToolBar2);
         return true;
+    case 33283:
+        if (QWidget* pBar = FindControlBar(nId))
+            pBar->setVisible(!pBar->isVisible());
+        return true;
     case 33269:
         if (m_bFullScreen)
             LeaveFullScreen();
@@ -505,10 +567,19 @@ SCommandState CMainFrame::GetCommandState(unsigned nId) const
     case 57665:
     case 33840:
         return state;
-    case 59392: state.m_nCheck = m_pToolBar1->isVisible(); return state;
-    case 59393: state.m_nCheck = statusBar()->isVisible(); return state;
     case 32985: state.m_nCheck = m_pToolBar2->isVisible(); return state;
     case 33269: state.m_nCheck = m_bFullScreen; return state;
+    case 59392:
+    case 59393:
+    case 33275:
+    case 33283:
+        // The bar's visibility; without such a bar the command is left to the next handler.
+        if (const QWidget* pBar = FindControlBar(nId))
+        {
+            state.m_nCheck = pBar->isVisible();
+            return state;
+        }
+        break;
     default: break;
     }
     if (CModelGLWidget* pView = GetActiveView())
@@ -554,8 +625,39 @@ SCommandState CMainFrame::GetCommandState(unsigned nId) const
     return state;
 }
 
+QWidget* CMainFrame::FindControlBar(unsigned nId) const
+{
+    // Both tool bars carry the id 59392: the first is found first. The layer bar (33275) and the
+    // property bar (33283) are not built by this program.
+    switch (nId)
+    {
+    case 59392:
+        return m_pToolBar1;
+    case 59393:
+        return statusBar();
+    case 106:
+        return m_pTimingDock;
+    default:
+        return nullptr;
+    }
+}
+
+void CMainFrame::UpdateLockPanes()
+{
+    const unsigned nLocks = ReadLockIndicators();
+    for (std::size_t i = 0; i < m_apLockPanes.size(); ++i)
+    {
+        const QString strText = (nLocks & kLockPanes[i].m_nLock) != 0
+                                    ? QString::fromLatin1(kLockPanes[i].m_pszText)
+                                    : QString();
+        if (m_apLockPanes[i]->text() != strText)
+            m_apLockPanes[i]->setText(strText);
+    }
+}
+
 void CMainFrame::UpdateCommandUI()
 {
+    UpdateLockPanes();
     for (const auto& [nId, pAction] : m_Actions)
     {
         const SCommandState state = GetCommandState(nId);

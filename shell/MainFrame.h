@@ -15,6 +15,7 @@ class CTimingDialogBar;
 class QAction;
 class QComboBox;
 class QDockWidget;
+class QLabel;
 class QMdiArea;
 class QTimer;
 class QToolBar;
@@ -62,7 +63,9 @@ public:
     bool OnCommand(unsigned nId);
     SCommandState GetCommandState(unsigned nId) const;
     QAction* FindAction(unsigned nId) const;
-    void UpdateCommandUI();                // menus, tool bars and timing-bar controls
+    // A bar of the frame by its control-bar id; null when the frame has none of that id.
+    QWidget* FindControlBar(unsigned nId) const;
+    void UpdateCommandUI(); // menus, tool bars, timing-bar controls, lock panes
 
     // Tick
     void StartTickTimer();
@@ -103,6 +106,7 @@ private:
     void OnSubWindowActivated(QMdiSubWindow* pWindow);
     bool OnFrameCommand(unsigned nId);
     bool RouteCommand(unsigned nId);
+    void UpdateLockPanes();
 
     QMdiArea* m_pMdiArea = nullptr;
     QToolBar* m_pToolBar1 = nullptr;       // resource 128
@@ -111,6 +115,7 @@ private:
     QDockWidget* m_pTimingDock = nullptr;
     CTimingDialogBar* m_pTimingBar = nullptr;
     QTimer* m_pTickTimer = nullptr;
+    std::vector<QLabel*> m_apLockPanes; // caps, num and scroll lock
     std::map<unsigned, QAction*> m_Actions;
     int m_nMenuSet = 0;                    // 128 or 129, the menu shown
 

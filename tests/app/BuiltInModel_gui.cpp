@@ -13,8 +13,11 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QSet>
 #include <QSurfaceFormat>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstdio>
@@ -82,7 +85,70 @@ void MeasureNewColour(const QImage& before, const QImage& after, EBoxColour colo
             area.nMaxX = std::max(area.nMaxX, x);
         }
 }
+// The number of distinct colours in a part of an image.
+int CountColours(const QImage& image, const QRect& rect)
+{
+    QSet<QRgb> colours;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            colours.insert(image.pixel(x, y));
+    return static_cast<int>(colours.size());
+}
 } // namespace
+
+TEST(QoremuProgram, ToolBarButtonsShowTheirOwnImagesWithTheirTextsAsTips)
+{
+    App();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelEnds);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    pFrame->resize(1024, 768);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pFrame));
+    pFrame->UpdateCommandUI();
+    QTest::qWait(50);
+
+    // Kept for people to look at: tests/artefacts/ of the build folder.
+    const QImage shot = pFrame->grab().toImage();
+    QDir().mkpath("artefacts");
+    const QString strShot = QDir("artefacts").absoluteFilePath("MainWindow.png");
+    shot.save(strShot);
+    std::printf("screenshot: %s\n", strShot.toLocal8Bit().constData());
+
+    int nButtons = 0;
+    QSet<QByteArray> images;
+    for (int nBar : {128, 167})
+    {
+        QToolBar* pBar = pFrame->GetToolBar(nBar);
+        ASSERT_NE(pBar, nullptr);
+        for (QAction* pAction : pBar->actions())
+        {
+            auto* pButton = qobject_cast<QToolButton*>(pBar->widgetForAction(pAction));
+            if (pAction->isSeparator() || pButton == nullptr)
+                continue; // the floor selector
+            SCOPED_TRACE(pAction->text().toStdString());
+            ++nButtons;
+            EXPECT_TRUE(pButton->isVisible()); // the whole bar fits the window
+            EXPECT_EQ(pButton->toolButtonStyle(), Qt::ToolButtonIconOnly);
+            EXPECT_EQ(pAction->toolTip(), QString(pAction->text()).remove('&'));
+            const QImage image = pAction->icon().pixmap(pBar->iconSize()).toImage();
+            ASSERT_FALSE(image.isNull());
+            int nOpaque = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    nOpaque += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
+            EXPECT_GT(nOpaque, image.width() * image.height() / 8);
+            images.insert(QByteArray(reinterpret_cast<const char*>(image.constBits()),
+                                     static_cast<qsizetype>(image.sizeInBytes())));
+            // The window shows it: the button is more than a plain patch of colour.
+            const QRect rect(pButton->mapTo(pFrame, QPoint(0, 0)), pButton->size());
+            EXPECT_GT(CountColours(shot, rect & shot.rect()), 8);
+        }
+    }
+    EXPECT_EQ(nButtons, 11 + 23);
+    EXPECT_EQ(images.size(), nButtons); // no two buttons share an image
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
 
 TEST(QoremuProgram, StartsWithItsModelAndBoxesTravelOnceStarted)
 {

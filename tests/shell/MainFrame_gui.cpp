@@ -1,21 +1,28 @@
-#include "shell/MainFrame.h"
-
 #include "document/QoremuDoc.h"
 #include "platform/Messages.h"
+#include "shell/MainFrame.h"
 #include "shell/QoremuApp.h"
 #include "shell/TimingDialogBar.h"
 #include "views/qt/ModelGLWidget.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QSet>
+#include <QStatusBar>
 #include <QSurfaceFormat>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
+
+// Last: the X headers define short macro names that clash with Qt's.
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
 
 namespace
 {
@@ -313,4 +320,76 @@ TEST(CModelGLWidget, ViewClearsToBackgroundWithoutTheGrid)
     EXPECT_EQ(centre.red(), 255);
     EXPECT_NEAR(centre.green(), 128, 1);
     EXPECT_EQ(centre.blue(), 0);
+}
+
+TEST(CMainFrame, StatusBarShowsTheLockKeysThatAreOn)
+{
+    App();
+    CMainFrame frame;
+    frame.ShowFrame();
+    auto* pX11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_TRUE(pX11 != nullptr && pX11->display() != nullptr);
+    Display* pDisplay = pX11->display();
+    const unsigned nNumLock = XkbKeysymToModifiers(pDisplay, XK_Num_Lock);
+    const Atom scrollLock = XInternAtom(pDisplay, "Scroll Lock", False);
+    const auto SetLocks = [&](bool bCaps, bool bNum, bool bScroll)
+    {
+        XkbLockModifiers(pDisplay, XkbUseCoreKbd, LockMask | nNumLock,
+                         (bCaps ? LockMask : 0) | (bNum ? nNumLock : 0));
+        XkbSetNamedIndicator(pDisplay, scrollLock, True, bScroll, False, nullptr);
+        XSync(pDisplay, False);
+    };
+    struct
+    {
+        bool bCaps, bNum, bScroll;
+        const char* apszTexts[3];
+    } const aCases[] = {
+        {true, false, false, {"CAP", "", ""}},
+        {false, true, true, {"", "NUM", "SCRL"}},
+        {true, true, true, {"CAP", "NUM", "SCRL"}},
+        {false, false, false, {"", "", ""}},
+    };
+    const char* const apszPanes[3] = {"CapsLockPane", "NumLockPane", "ScrollLockPane"};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(std::string(c.apszTexts[0]) + c.apszTexts[1] + c.apszTexts[2]);
+        SetLocks(c.bCaps, c.bNum, c.bScroll);
+        frame.UpdateCommandUI();
+        for (int i = 0; i < 3; ++i)
+        {
+            const auto* pPane = frame.statusBar()->findChild<QLabel*>(apszPanes[i]);
+            ASSERT_NE(pPane, nullptr);
+            EXPECT_EQ(pPane->text(), c.apszTexts[i]);
+        }
+    }
+}
+
+TEST(CMainFrame, BarCommandsWithoutTheirBarLeaveEveryBarAsItWas)
+{
+    App();
+    CMainFrame frame;
+    frame.ShowFrame();
+    const auto Visibility = [&]
+    {
+        return std::vector<bool>{frame.GetToolBar(128)->isVisible(),
+                                 frame.GetToolBar(167)->isVisible(), frame.statusBar()->isVisible(),
+                                 frame.findChild<QDockWidget*>("TimingDock")->isVisible()};
+    };
+    const std::vector<bool> before = Visibility();
+    EXPECT_EQ(before, std::vector<bool>({true, true, true, true}));
+    EXPECT_TRUE(frame.OnCommand(33283));  // the frame's own toggle: no property bar to show
+    EXPECT_FALSE(frame.OnCommand(33275)); // no handler at all
+    EXPECT_EQ(Visibility(), before);
+
+    // Without the bar the check is left to the next handlers; none takes it.
+    for (unsigned nId : {33275u, 33283u})
+    {
+        const SCommandState state = frame.GetCommandState(nId);
+        EXPECT_FALSE(state.m_bHandled);
+        EXPECT_EQ(state.m_nCheck, 0);
+    }
+    // A bar the frame has: its visibility.
+    EXPECT_EQ(frame.GetCommandState(59393).m_nCheck, 1);
+    frame.OnCommand(59393);
+    EXPECT_EQ(frame.GetCommandState(59393).m_nCheck, 0);
 }
