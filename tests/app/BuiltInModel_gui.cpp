@@ -85,6 +85,16 @@ void MeasureNewColour(const QImage& before, const QImage& after, EBoxColour colo
             area.nMaxX = std::max(area.nMaxX, x);
         }
 }
+// Starts the program and shows its window at its default size; null when it does not start.
+CMainFrame* ShowProgram(CQoremuApp& app)
+{
+    if (!app.InitInstance(false))
+        return nullptr;
+    CMainFrame* pFrame = app.GetMainFrame();
+    pFrame->resize(1024, 768);
+    return QTest::qWaitForWindowExposed(pFrame) ? pFrame : nullptr;
+}
+
 // The number of distinct colours in a part of an image.
 int CountColours(const QImage& image, const QRect& rect)
 {
@@ -101,10 +111,8 @@ TEST(QoremuProgram, ToolBarButtonsShowTheirOwnImagesWithTheirTextsAsTips)
     App();
     CScopedMessageRecorder recorder;
     CQoremuApp app(CQoremuApp::missingModelEnds);
-    ASSERT_TRUE(app.InitInstance(false));
-    CMainFrame* pFrame = app.GetMainFrame();
-    pFrame->resize(1024, 768);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pFrame));
+    CMainFrame* pFrame = ShowProgram(app);
+    ASSERT_NE(pFrame, nullptr);
     pFrame->UpdateCommandUI();
     QTest::qWait(50);
 
@@ -155,10 +163,8 @@ TEST(QoremuProgram, StartsWithItsModelAndBoxesTravelOnceStarted)
     App();
     CScopedMessageRecorder recorder;
     CQoremuApp app(CQoremuApp::missingModelEnds);
-    ASSERT_TRUE(app.InitInstance(false));
-    CMainFrame* pFrame = app.GetMainFrame();
-    pFrame->resize(1024, 768);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pFrame));
+    CMainFrame* pFrame = ShowProgram(app);
+    ASSERT_NE(pFrame, nullptr);
     CQoremuDoc* pDoc = pFrame->GetActiveDocument();
     ASSERT_NE(pDoc, nullptr);
     EXPECT_GT(pDoc->GetElementCount(), 0u);

@@ -54,6 +54,15 @@ protected:
     }
 };
 
+// Starts the program with an empty document and shows its window; null when it does not start.
+CMainFrame* ShowEmptyProgram(CQoremuApp& app)
+{
+    if (!app.InitInstance(false))
+        return nullptr;
+    CMainFrame* pFrame = app.GetMainFrame();
+    return QTest::qWaitForWindowExposed(pFrame) ? pFrame : nullptr;
+}
+
 int CountColours(const QImage& image)
 {
     QSet<QRgb> colours;
@@ -242,9 +251,8 @@ TEST(CQoremuApp, RealWindowRunsFiftyTicksAndDrawsTheView)
     App();
     CScopedMessageRecorder recorder;
     CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
-    ASSERT_TRUE(app.InitInstance(false));
-    CMainFrame* pFrame = app.GetMainFrame();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pFrame));
+    CMainFrame* pFrame = ShowEmptyProgram(app);
+    ASSERT_NE(pFrame, nullptr);
     CQoremuDoc* pDoc = pFrame->GetActiveDocument();
     ASSERT_NE(pDoc, nullptr);
 
@@ -275,9 +283,8 @@ TEST(CQoremuApp, TicksOfAStoppedRunDrawOnlyWhatChanged)
     App();
     CScopedMessageRecorder recorder;
     CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
-    ASSERT_TRUE(app.InitInstance(false));
-    CMainFrame* pFrame = app.GetMainFrame();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pFrame));
+    CMainFrame* pFrame = ShowEmptyProgram(app);
+    ASSERT_NE(pFrame, nullptr);
     CModelGLWidget* pView = pFrame->GetActiveView();
     ASSERT_NE(pView, nullptr);
     CPaintCounter counter(pView);
