@@ -348,7 +348,7 @@ bool CArchive::ReadHeader(std::string_view strText, std::size_t nSize)
     return false;
 }
 
-int CArchive::SerializeVersion(int nCurrent)
+int CArchive::SerializeVersion(int nCurrent, const char* pszRecord)
 {
     if (IsStoring())
     {
@@ -359,7 +359,9 @@ int CArchive::SerializeVersion(int nCurrent)
     *this >> nStored;
     if (nStored > nCurrent)
         throw CArchiveException(CArchiveException::badSchema,
-                                "The model file holds a record of version " + std::to_string(nStored)
+                                std::string("The model file holds a ")
+                                    + (pszRecord != nullptr ? std::string(pszRecord) + " " : std::string())
+                                    + "record of version " + std::to_string(nStored)
                                     + "; this program reads up to version " + std::to_string(nCurrent) + ".");
     return nStored;
 }
