@@ -358,7 +358,7 @@ int CArchive::SerializeVersion(int nCurrent, const char* pszRecord)
     std::int32_t nStored;
     *this >> nStored;
     if (nStored > nCurrent)
-        throw CArchiveException(CArchiveException::badSchema,
+        throw CArchiveException(CArchiveException::badIndex,
                                 std::string("The model file holds a ")
                                     + (pszRecord != nullptr ? std::string(pszRecord) + " " : std::string())
                                     + "record of version " + std::to_string(nStored)

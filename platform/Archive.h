@@ -244,8 +244,8 @@ public:
 
     // The version word of a record: storing writes nCurrent as an int and returns it; loading
     // reads the stored version and refuses one above nCurrent: a newer record may hold fields this
-    // program would misread. The refusal throws badSchema naming the record (its class, when
-    // given) and both versions.
+    // program would misread. The refusal throws badIndex (the model format's code for a newer
+    // version) naming the record (its class, when given) and both versions.
     int SerializeVersion(int nCurrent, const char* pszRecord = nullptr);
 
     // One field of a versioned record: written always; read when nVer >= nSince, else set to
