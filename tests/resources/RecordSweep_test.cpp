@@ -1,15 +1,14 @@
 // Every registered runtime class passes through the model archive: made with its defaults,
 // written, read and written again byte for byte; every shorter prefix of its bytes, and every
-// record version above its own, is refused with an archive error (never a crash). A new class joins the sweep
-// by being registered.
+// record version above its own, is refused with an archive error (never a crash). A new class joins
+// the sweep by being registered.
 #include "elements/GLElement.h"
 #include "elements/LinkInfo.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,14 +113,14 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
     struct
     {
         const char* pszClass;
-        std::int32_t nVersion;   // the version the class writes
+        std::int32_t nVersion; // the version the class writes
     } const aCases[] = {
-        {"CGLConveyer", 27},  {"CGLBox", 6},          {"CGLPallet", 25},
-        {"CGLPartSource", 12}, {"CGLPartSink", 4},    {"CGLPalletIDManager", 3},
-        {"CDummyBox", 2},     {"CBranchLogic", 4},    {"CPLCDeviceInterface", 3},
-        {"CDXFDataEntry", 4}, {"CDXFFileEntry", 2},   {"CMessage", 3},
-        {"CTimer", 2},        {"CRoundRobinList", 2}, {"CAccelMotion", 4},
-        {"CDeviceParm", 1},   {"CTEVRADeviceInfo", 1},
+        {"CGLConveyer", 27},   {"CGLBox", 6},           {"CGLPallet", 25},
+        {"CGLPartSource", 12}, {"CGLPartSink", 4},      {"CGLPalletIDManager", 3},
+        {"CDummyBox", 2},      {"CBranchLogic", 4},     {"CPLCDeviceInterface", 3},
+        {"CDXFDataEntry", 4},  {"CDXFFileEntry", 2},    {"CMessage", 3},
+        {"CTimer", 2},         {"CRoundRobinList", 2},  {"CAccelMotion", 4},
+        {"CDeviceParm", 1},    {"CTEVRADeviceInfo", 1},
     };
     for (const auto& c : aCases)
     {

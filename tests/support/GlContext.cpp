@@ -3,7 +3,6 @@
 #include <GL/freeglut.h>
 #include <GL/gl.h>
 #include <X11/Xlib.h>
-
 #include <cstdlib>
 
 namespace

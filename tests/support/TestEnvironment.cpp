@@ -23,8 +23,8 @@ CDecimalCommaLocale::CDecimalCommaLocale()
             break;
         }
     if (!m_bActive)
-        m_strReason = "no decimal-comma locale (de_DE.UTF-8) in " QOREMU_TEST_LOCALES
-                      " or installed";
+        m_strReason =
+            "no decimal-comma locale (de_DE.UTF-8) in " QOREMU_TEST_LOCALES " or installed";
 }
 
 CDecimalCommaLocale::~CDecimalCommaLocale()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 // Whether the tests run under CI (CI=true), where scripts/test provides what the tests need from
@@ -30,7 +29,7 @@ public:
     CDecimalCommaLocale& operator=(const CDecimalCommaLocale&) = delete;
 
     bool IsActive() const { return m_bActive; }
-    const std::string& GetReason() const { return m_strReason; }   // why it is not active
+    const std::string& GetReason() const { return m_strReason; } // why it is not active
 
 private:
     bool m_bActive = false;

@@ -11,7 +11,6 @@
 #include "views/QoremuView.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
