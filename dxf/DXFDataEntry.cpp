@@ -203,8 +203,15 @@ void CDXFDataEntry::Clear()
 
 void CDXFDataEntry::Serialize(CArchive& ar)
 {
-    // the entry keeps its own version in memory whatever was stored
-    const int nVer = ar.SerializeVersion(m_nVersion, "CDXFDataEntry");
+    std::int32_t nVer = m_nVersion;
+    if (ar.IsStoring())
+        ar << m_nVersion;
+    else
+    {
+        ar >> nVer;   // the entry keeps its own version in memory whatever was stored
+        if (nVer < DXFDATA_OLD_FORM)
+            CArchive::CheckVersion(nVer, m_nVersion, "CDXFDataEntry");
+    }
     ar.Field(nVer, DXFDATA_V1, m_bActive);
     ar.Field(nVer, DXFDATA_V1, m_fFactor1);
     ar.Field(nVer, DXFDATA_V1, m_fFactor2);

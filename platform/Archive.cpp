@@ -357,13 +357,18 @@ int CArchive::SerializeVersion(int nCurrent, const char* pszRecord)
     }
     std::int32_t nStored;
     *this >> nStored;
+    CheckVersion(nStored, nCurrent, pszRecord);
+    return nStored;
+}
+
+void CArchive::CheckVersion(int nStored, int nCurrent, const char* pszRecord)
+{
     if (nStored > nCurrent)
         throw CArchiveException(CArchiveException::badIndex,
                                 std::string("The model file holds a ")
                                     + (pszRecord != nullptr ? std::string(pszRecord) + " " : std::string())
                                     + "record of version " + std::to_string(nStored)
                                     + "; this program reads up to version " + std::to_string(nCurrent) + ".");
-    return nStored;
 }
 
 unsigned int CArchive::GetObjectSchema()

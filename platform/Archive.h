@@ -247,6 +247,9 @@ public:
     // program would misread. The refusal throws badIndex (the model format's code for a newer
     // version) naming the record (its class, when given) and both versions.
     int SerializeVersion(int nCurrent, const char* pszRecord = nullptr);
+    // The same refusal for a version word read otherwise (one whose values have other meanings
+    // as well): throws when nStored is above nCurrent.
+    static void CheckVersion(int nStored, int nCurrent, const char* pszRecord = nullptr);
 
     // One field of a versioned record: written always; read when nVer >= nSince, else set to
     // absent. TDisk is the type on disk when it differs from the member's (a float field held

@@ -51,7 +51,7 @@ TEST_F(DXFDataEntryTest, OlderStoredVersionsReadTheirFieldsOnly)
     {
         std::int32_t nVersion;
         bool bTables;
-    } const aCases[] = {{1, false}, {2, true}, {4, true}};
+    } const aCases[] = {{1, false}, {2, true}, {10000, true}};
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.nVersion);
