@@ -68,8 +68,8 @@ void CBranchLogic::Serialize(CArchive& ar)
            << static_cast<std::int32_t>(m_nRangeTo);
         return;
     }
-    std::int32_t nVersion = 0, nUse1 = 0, nUse2 = 0, nMode = 0, nFrom = 0, nTo = 0;
-    ar >> nVersion;
+    const int nVersion = ar.SerializeVersion(m_nVersion, "CBranchLogic");
+    std::int32_t nUse1 = 0, nUse2 = 0, nMode = 0, nFrom = 0, nTo = 0;
     DeleteRules();
     // Groups are objects of the rule-group class; a record that holds some cannot be read
     // until that class is registered, and the archive then reports the unknown class.

@@ -40,13 +40,6 @@ void Value(CArchive& ar, T& value)
         ar >> value;
 }
 
-// The version word: written from the record, read and not checked.
-void Version(CArchive& ar, std::int32_t nVersion)
-{
-    std::int32_t n = nVersion;
-    Value(ar, n);
-}
-
 // A map whose values its record owns, each a tree of containers or a record.
 void OwnedMap(CArchive& ar, CMapStringToOb& map)
 {
@@ -104,7 +97,7 @@ void COrderFileDB::Clear()
 
 void COrderFileDB::Serialize(CArchive& ar)
 {
-    Version(ar, m_nVersion);
+    ar.SerializeVersion(m_nVersion, "COrderFileDB");
     m_ArrivalFiles.Serialize(ar);
     OwnedMap(ar, m_Index);
     OwnedMap(ar, m_Files);
@@ -127,8 +120,7 @@ void COrderFileDB::Serialize(CArchive& ar)
 void CProductMaster::Serialize(CArchive& ar)
 {
     const bool bStoring = ar.IsStoring();
-    std::int32_t nVer = m_nVersion;
-    Value(ar, nVer);   // not kept
+    const int nVer = ar.SerializeVersion(m_nVersion, "CProductMaster");   // not kept
     for (CLevel& level : m_Levels)
     {
         for (float* pf : {&level.m_fLength, &level.m_fWidth, &level.m_fHeight, &level.m_fVolume, &level.m_fPickTime,
@@ -165,8 +157,7 @@ void CProductMasterDB::Clear()
 
 void CProductMasterDB::Serialize(CArchive& ar)
 {
-    std::int32_t nVer = m_nVersion;
-    Value(ar, nVer);
+    const int nVer = ar.SerializeVersion(m_nVersion, "CProductMasterDB");
     Value(ar, m_bLoaded);
     if (ar.IsStoring())
         ar.WriteObject(m_pDefault);
@@ -207,7 +198,7 @@ CTrackScheduleData::~CTrackScheduleData()
 
 void CTrackScheduleData::Serialize(CArchive& ar)
 {
-    Version(ar, m_nVersion);
+    ar.SerializeVersion(m_nVersion, "CTrackScheduleData");
     Value(ar, m_strRoute);
     Value(ar, m_strId);
     Value(ar, m_strBerth);
@@ -232,7 +223,7 @@ void CTrackInfoDB::ClearSchedules()
 
 void CTrackInfoDB::Serialize(CArchive& ar)
 {
-    Version(ar, m_nVersion);
+    ar.SerializeVersion(m_nVersion, "CTrackInfoDB");
     OwnedList(ar, m_Schedules);
 }
 
@@ -240,7 +231,7 @@ void CTrackInfoDB::Serialize(CArchive& ar)
 
 void CThroughPutProductInfo::Serialize(CArchive& ar)
 {
-    Version(ar, m_nVersion);
+    ar.SerializeVersion(m_nVersion, "CThroughPutProductInfo");
     Value(ar, m_nCount);
 }
 
@@ -251,7 +242,7 @@ CThroughPutDeviceData::~CThroughPutDeviceData()
 
 void CThroughPutDeviceData::Serialize(CArchive& ar)
 {
-    Version(ar, m_nVersion);
+    ar.SerializeVersion(m_nVersion, "CThroughPutDeviceData");
     if (ar.IsStoring())
     {
         ar.WriteValueArray(m_aReals);
@@ -278,7 +269,7 @@ CThroughPutData::~CThroughPutData()
 
 void CThroughPutData::Serialize(CArchive& ar)
 {
-    Version(ar, m_nVersion);
+    ar.SerializeVersion(m_nVersion, "CThroughPutData");
     if (ar.IsStoring())
         ar.WriteObject(m_pOwner);
     else
@@ -303,7 +294,7 @@ void CThroughPutRecorder::Reset()
 
 void CThroughPutRecorder::Serialize(CArchive& ar)
 {
-    Version(ar, m_nVersion);
+    ar.SerializeVersion(m_nVersion, "CThroughPutRecorder");
     Value(ar, m_nFlag);
     if (ar.IsStoring())
         ar.WriteObject(m_pCurrent);

@@ -131,8 +131,7 @@ void CPLCDeviceInterface::Serialize(CArchive& ar)
     // The set of points comes from the device's code; a stored table only gives back what a
     // user may have changed. Everything is read into scratch arrays first, so a damaged record
     // throws before the table is touched.
-    std::int32_t nVersion = 0;
-    ar >> nVersion;
+    const int nVersion = ar.SerializeVersion(PLC_VERSION, "CPLCDeviceInterface");
     if (nVersion >= 3)
     {
         std::vector<std::uint32_t> ids, kinds, values;

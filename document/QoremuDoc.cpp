@@ -526,17 +526,36 @@ CGLElement* CQoremuDoc::CreateLoadOfClass(const char* pszClass, const char* pszP
     return pElement;
 }
 
-CGLElement* CQoremuDoc::CreateBox()
+CGLElement* CQoremuDoc::MakeBox()
 {
     CGLElement* pBox = CreateLoadOfClass("CGLBox", "BOX_");
     if (pBox == nullptr)
         return nullptr;
     pBox->SetBarCode("barcode001");
-    pBox->SetSize(0.3f, 0.2f, 0.3f);
+    pBox->SetSize(0.3f, 0.3f, 0.2f);   // length, width, height
     pBox->SetColor1R(0.7f);
     pBox->SetColor1G(0.8f);
     pBox->SetPlacedDevice(0);
     pBox->SetDocument(this);
+    return pBox;
+}
+
+CGLElement* CQoremuDoc::MakePallet(const char* pszBarCode)
+{
+    CGLElement* pPallet = CreateLoadOfClass("CGLPallet", "PALLET_");
+    if (pPallet == nullptr)
+        return nullptr;
+    pPallet->SetBarCode(pszBarCode);
+    pPallet->SetPlacedDevice(0);
+    pPallet->SetDocument(this);
+    return pPallet;
+}
+
+CGLElement* CQoremuDoc::CreateBox()
+{
+    CGLElement* pBox = MakeBox();
+    if (pBox == nullptr)
+        return nullptr;
     AddElement(pBox, false);
     SetModifiedFlag(true);
     return pBox;
@@ -544,12 +563,9 @@ CGLElement* CQoremuDoc::CreateBox()
 
 CGLElement* CQoremuDoc::CreatePallet()
 {
-    CGLElement* pPallet = CreateLoadOfClass("CGLPallet", "PALLET_");
+    CGLElement* pPallet = MakePallet("barcode001");
     if (pPallet == nullptr)
         return nullptr;
-    pPallet->SetBarCode("barcode001");
-    pPallet->SetPlacedDevice(0);
-    pPallet->SetDocument(this);
     AddElement(pPallet, false);
     SetModifiedFlag(true);
     return pPallet;

@@ -437,6 +437,9 @@ public:
 
 private:
     CGLElement* CreateLoadOfClass(const char* pszClass, const char* pszPrefix);
+    // A box or pallet named and set up as the factories make it, not yet part of the model.
+    CGLElement* MakeBox();
+    CGLElement* MakePallet(const char* pszBarCode);
     void DetachFromCategoryLists(CGLElement* pElement);
     void RemoveFromQueue(CGLElement* pElement);
     void RenderViewsForStep();

@@ -415,13 +415,7 @@ void CQoremuDoc::Serialize(CArchive& ar)
         return;
     }
     m_Record.m_bHeaderPresent = ar.ReadHeader(VERSION_HEADER);
-    std::int32_t nStored;
-    ar >> nStored;
-    if (nStored > DOC_VERSION)
-        throw CArchiveException(CArchiveException::badIndex,
-                                "The model file is of version " + std::to_string(nStored)
-                                    + "; this program reads up to version " + std::to_string(DOC_VERSION) + ".");
-    ReadRecordBody(ar, nStored);
+    ReadRecordBody(ar, ar.SerializeVersion(DOC_VERSION, "model"));
 }
 
 void CQoremuDoc::WriteRecordBody(CArchive& ar)

@@ -2,6 +2,7 @@
 #include "document/QoremuDoc.h"
 #include "elements/GLElement.h"
 #include "elements/NamedConnections.h"
+#include "kernel/Constants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,15 +15,6 @@ namespace
 bool Holds(const CElementList& list, const CGLElement* p)
 {
     return std::find(list.begin(), list.end(), p) != list.end();
-}
-
-double Wrap180(double d)
-{
-    while (d > 180.0)
-        d -= 360.0;
-    while (d < -180.0)
-        d += 360.0;
-    return d;
 }
 
 constexpr double DEG = 3.14159265358979323846 / 180.0;
@@ -291,8 +283,8 @@ void CQoremuDoc::ApplyRectifyDevices(CGLElement* pWorker, double a, double b, do
         }
         AddNamedConnectionPair("RECTIFY", pWorker, r);
         const double rz = r->GetRotationZ();
-        const double base = Wrap180(rz + 90.0) + 180.0;
-        const double u = Wrap180(std::atan2(x1 - a, y1 - b) / DEG) + 180.0 - base;
+        const double base = NormalizeAngle180(rz + 90.0) + 180.0;
+        const double u = NormalizeAngle180(std::atan2(x1 - a, y1 - b) / DEG) + 180.0 - base;
         if (pRect->GetDirectionMode() == 1 &&
             ((u > -270.0 && u < -90.0) || (u > 90.0 && u < 270.0)))
         {

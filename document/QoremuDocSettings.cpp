@@ -350,7 +350,8 @@ void CQoremuDoc::OnAddBox()
     CGLElement* pElement = GetSelectedElement();
     if (!pElement)
         return;
-    CGLElement* pBox = CreateBox();
+    // Made as the document makes a box, but joins the model only when the element has room.
+    CGLElement* pBox = MakeBox();
     if (!pBox)
         return;
     if (pElement->GetFreeRoom(nullptr, pBox) > 0.3f)
@@ -360,7 +361,7 @@ void CQoremuDoc::OnAddBox()
     }
     else
     {
-        delete pBox;   // its name is not given back
+        RemoveElement(pBox, 1);   // its name is not given back
     }
 }
 
@@ -369,7 +370,7 @@ void CQoremuDoc::OnAddPallet()
     CGLElement* pElement = GetSelectedElement();
     if (!pElement)
         return;
-    CGLElement* pPallet = CreatePallet();
+    CGLElement* pPallet = MakePallet("barcode");
     if (!pPallet)
         return;
     pPallet->SetLocation(0, 0, 0);
@@ -380,7 +381,7 @@ void CQoremuDoc::OnAddPallet()
     }
     else
     {
-        delete pPallet;
+        RemoveElement(pPallet, 1);
     }
 }
 

@@ -94,17 +94,7 @@ void OwnedViewPoints(CArchive& ar, CObList& list)
 
 void CViewPoint::Serialize(CArchive& ar)
 {
-    int nVer = VIEWPOINT_VERSION;
-    if (ar.IsStoring())
-        ar << static_cast<std::int32_t>(VIEWPOINT_VERSION);
-    else
-    {
-        Int(ar, nVer);
-        if (nVer > VIEWPOINT_VERSION)
-            throw CArchiveException(CArchiveException::badIndex,
-                                    "The model file holds a viewpoint of version " + std::to_string(nVer)
-                                        + "; this program reads up to version " + std::to_string(VIEWPOINT_VERSION) + ".");
-    }
+    const int nVer = ar.SerializeVersion(VIEWPOINT_VERSION, "CViewPoint");
     const bool bStoring = ar.IsStoring();
     for (float* pf : {&m_fDistance, &m_fTargetX, &m_fTargetY, &m_fTargetZ, &m_fElevation, &m_fAzimuth})
         Value(ar, *pf);
@@ -152,11 +142,7 @@ CViewStateRecord::~CViewStateRecord()
 void CViewStateRecord::Serialize(CArchive& ar, int nShownFloor)
 {
     const bool bStoring = ar.IsStoring();
-    int nVer = VIEWSTATE_VERSION;
-    if (bStoring)
-        ar << static_cast<std::int32_t>(VIEWSTATE_VERSION);
-    else
-        Int(ar, nVer);   // a newer record is read in the newest form known
+    const int nVer = ar.SerializeVersion(VIEWSTATE_VERSION, "CViewStateRecord");
     Int(ar, m_nLayerMask);
     for (float* pf : {&m_fDistance, &m_fTargetX, &m_fTargetY, &m_fTargetZ, &m_fElevation, &m_fAzimuth})
         Value(ar, *pf);

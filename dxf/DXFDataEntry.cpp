@@ -207,7 +207,11 @@ void CDXFDataEntry::Serialize(CArchive& ar)
     if (ar.IsStoring())
         ar << m_nVersion;
     else
-        ar >> nVer;   // the entry keeps version 4 in memory whatever was stored
+    {
+        ar >> nVer;   // the entry keeps its own version in memory whatever was stored
+        if (nVer < DXFDATA_OLD_FORM)
+            CArchive::CheckVersion(nVer, m_nVersion, "CDXFDataEntry");
+    }
     ar.Field(nVer, DXFDATA_V1, m_bActive);
     ar.Field(nVer, DXFDATA_V1, m_fFactor1);
     ar.Field(nVer, DXFDATA_V1, m_fFactor2);
@@ -285,13 +289,9 @@ void CDXFFileEntry::Clear()
 
 void CDXFFileEntry::Serialize(CArchive& ar)
 {
+    const int nVer = ar.SerializeVersion(m_nVersion, "CDXFFileEntry");
     if (ar.IsStoring())
-    {
-        ar << m_nVersion;
         return;
-    }
-    std::int32_t nVer;
-    ar >> nVer;
     if (nVer <= DXFFILE_V1_LISTS)
     {
         for (CObList* pList : {&m_listLegacy4, &m_listLegacy2, &m_listLegacy5, &m_listLegacy1,

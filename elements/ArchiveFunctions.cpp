@@ -74,8 +74,12 @@ void SerializeUIntArray(CArchive& ar, std::vector<std::uint32_t>& array)
 void WritePathToArchive(CArchive& ar, const std::string& strPath)
 {
     std::string str = strPath;
-    if (!str.empty() && !ar.GetFilePath().empty())
-        MakeRelativePath(str, ar.GetFilePath());   // unchanged when no relative form exists
+    // An archive without a file (a model kept in memory) takes the program's folder, against
+    // which the path is read back: a model saved and read again keeps its bytes.
+    const std::string strBase =
+        ar.GetFilePath().empty() ? qpath::GetProgramFolder() + "/" : ar.GetFilePath();
+    if (!str.empty())
+        MakeRelativePath(str, strBase);   // unchanged when no relative form exists
     ar << str;
 }
 

@@ -47,7 +47,8 @@ void SerializeElementMap(CArchive& ar, CElementMap& map, CGLElement* pOwner);
 // Count (32-bit), then the values. Loading sets the array's size to the count.
 void SerializeUIntArray(CArchive& ar, std::vector<std::uint32_t>& array);
 
-// A path stored relative to the file being written (unchanged when it cannot be made relative).
+// A path stored relative to the file being written, or to the program's folder for an archive
+// without a file (unchanged when it cannot be made relative).
 void WritePathToArchive(CArchive& ar, const std::string& strPath);
 // A stored path resolved against the program's folder (not the model's). A path that cannot name
 // a file (control characters, absurd length) reads as no path.

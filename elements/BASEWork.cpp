@@ -123,15 +123,7 @@ void CBASEWork::WriteLoadRecord(CArchive& ar)
 void CBASEWork::SerializeLoadRecord(CArchive& ar)
 {
     const bool bStoring = ar.IsStoring();
-    std::int32_t nVer = LOAD_VERSION;
-    if (bStoring)
-        ar << static_cast<std::int32_t>(LOAD_VERSION);
-    else
-    {
-        ar >> nVer;
-        if (nVer > LOAD_VERSION)
-            nVer = LOAD_VERSION;   // a newer load record is read as the newest known
-    }
+    const int nVer = ar.SerializeVersion(LOAD_VERSION, "CBASEWork");
     Value(ar, m_dVolume);
     for (std::string* pText : {&m_strBatchID, &m_strSeqID, &m_strDestBarCode, &m_strRoute, &m_strBranchCode,
                                &m_strAssortCode})

@@ -22,18 +22,6 @@ void Value(CArchive& ar, T& value)
         ar >> value;
 }
 
-// The version word: written from the record, read and discarded (every version reads alike).
-void Version(CArchive& ar, std::int32_t nVersion)
-{
-    if (ar.IsStoring())
-        ar << nVersion;
-    else
-    {
-        std::int32_t nStored;
-        ar >> nStored;
-    }
-}
-
 void Texts(CArchive& ar, std::string* pTexts, int nCount)
 {
     for (int i = 0; i < nCount; ++i)
@@ -50,7 +38,7 @@ void CDeviceParm::SetDefaults()
 
 void CDeviceParm::Serialize(CArchive& ar)
 {
-    Version(ar, m_nVersion);
+    ar.SerializeVersion(m_nVersion, "CDeviceParm");
     Value(ar, m_nKind);
     Value(ar, m_nDeviceValue1);
     Value(ar, m_nDeviceValue2);
@@ -67,7 +55,7 @@ void CConveyerParm::SetDefaults()
 void CConveyerParm::Serialize(CArchive& ar)
 {
     CDeviceParm::Serialize(ar);
-    Version(ar, m_nOwnVersion);
+    ar.SerializeVersion(m_nOwnVersion, "CConveyerParm");
     for (std::int32_t& n : m_nValues)
         Value(ar, n);
 }
@@ -83,7 +71,7 @@ void CStockParm::SetDefaults()
 void CStockParm::Serialize(CArchive& ar)
 {
     CDeviceParm::Serialize(ar);
-    Version(ar, m_nOwnVersion);
+    ar.SerializeVersion(m_nOwnVersion, "CStockParm");
     for (std::int32_t& n : m_nValues)
         Value(ar, n);
 }
@@ -97,7 +85,7 @@ void CAreaDevice::SetDefaults()
 
 void CAreaDevice::Serialize(CArchive& ar)
 {
-    Version(ar, m_nVersion);
+    ar.SerializeVersion(m_nVersion, "CAreaDevice");
     Value(ar, m_strName);
     Value(ar, m_nValue1);
     Value(ar, m_nValue2);
@@ -110,7 +98,7 @@ CDefaultDevice::~CDefaultDevice()
 
 void CDefaultDevice::Serialize(CArchive& ar)
 {
-    Version(ar, m_nVersion);
+    ar.SerializeVersion(m_nVersion, "CDefaultDevice");
     Texts(ar, m_strText, 3);
     for (std::int32_t& n : m_nValues)
         Value(ar, n);
@@ -135,7 +123,7 @@ CDefaultDevicesList::~CDefaultDevicesList()
 
 void CDefaultDevicesList::Serialize(CArchive& ar)
 {
-    Version(ar, m_nVersion);
+    ar.SerializeVersion(m_nVersion, "CDefaultDevicesList");
     Texts(ar, m_strText, 6);
     Value(ar, m_dValueA);
     Value(ar, m_dValueB);

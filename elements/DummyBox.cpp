@@ -49,8 +49,7 @@ void CDummyBox::InitializeElement()
 void CDummyBox::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    int nVer = m_nVersion;
-    Int(ar, nVer);
+    const int nVer = ar.SerializeVersion(m_nVersion, "CDummyBox");
     Int(ar, m_nCount);
     if (ar.IsStoring() || nVer >= DUMMYBOX_V2_KIND)
     {
@@ -76,8 +75,7 @@ void CGLDummyElement::Initialize()
 
 void CGLDummyElement::Serialize(CArchive& ar)
 {
-    int nVer = m_nVersion;
-    Int(ar, nVer);   // every stored version has the same fields
+    ar.SerializeVersion(m_nVersion, "CGLDummyElement");   // every older version has these fields
     Int(ar, m_bVisible);
     if (ar.IsStoring())
         ar << m_strName;

@@ -28,21 +28,20 @@ bool IsTranslucentPass(const CElementViewServices* pServices)
     return pServices != nullptr && pServices->IsTranslucentPass();
 }
 
-// Keeps the current model-view matrix for the translucent pass. The storage stays with the
-// element (freed by it) and is reused at every save.
+// Keeps the current model-view matrix for the translucent pass, in the element's render cache
+// (freed by it, reused at every save). The element's saved flag words are left alone: drawing
+// never changes what a model file holds.
 void SaveModelViewMatrix(CGLElement* pElement)
 {
     if (pElement->m_pSavedMatrix == nullptr)
         pElement->m_pSavedMatrix = new double[16];
     glGetDoublev(GL_MODELVIEW_MATRIX, pElement->m_pSavedMatrix);
-    pElement->SetFlagWord(0, pElement->GetFlagWord(0) | ELEMENT_FLAG_SAVED_MATRIX);
 }
 
 // Loads the matrix kept by the normal pass; false, and the matrix unchanged, when none is kept.
 bool LoadSavedModelViewMatrix(CGLElement* pElement)
 {
-    if ((pElement->GetFlagWord(0) & ELEMENT_FLAG_SAVED_MATRIX) == 0 ||
-        pElement->m_pSavedMatrix == nullptr)
+    if (pElement->m_pSavedMatrix == nullptr)
         return false;
     glLoadMatrixd(pElement->m_pSavedMatrix);
     return true;
@@ -182,7 +181,7 @@ void DrawElementExtras(CGLElement* pElement, CQoremuView* pView, int /*nShowAll*
     const CElementViewServices* pServices = GetElementViewServices(pView);
     const bool bTranslucentPass = IsTranslucentPass(pServices);
     if (pServices != nullptr && pServices->GetCameraElement() == pElement)
-        pElement->SetFlag17();
+        pElement->m_bDrawnInFrame = true;
     if (pElement->IsFlag20() && !bTranslucentPass)
     {
         glLoadName(static_cast<GLuint>(pElement->GetId()));
@@ -192,7 +191,7 @@ void DrawElementExtras(CGLElement* pElement, CQoremuView* pView, int /*nShowAll*
     // core computes the same frame from positions and rotations with its own matrix code, so a
     // run without views sees the same numbers and drawing changes no simulation state.
     if (pElement->IsFlag12())
-        pElement->SetFlag17();
+        pElement->m_bDrawnInFrame = true;
     if (bDrawChildren && !bTranslucentPass)
     {
         // Indexed and re-read each time: a child's draw may change the array.

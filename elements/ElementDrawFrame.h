@@ -8,8 +8,8 @@ class CQoremuView;
 // DrawElementCommon; when drawShape comes back set it loads its id as the pick name, scales by
 // its scale factors, sets its colour, draws the highlight when its Coordinate setting is on (and
 // it is not a group member) and draws its shape; then it pops the matrix. Its children are
-// already drawn by then. The frame reads the element and the view and sets only the view's
-// bookkeeping bits of the element (16, saved matrix; 17, reached in this frame).
+// already drawn by then. The frame reads the element and the view and writes only the element's
+// render caches (the kept matrix, drawn in this frame), never what the model saves.
 
 // Pass codes: what the element's shape is drawn for in this pass.
 enum : int

@@ -139,10 +139,7 @@ void CLinkInfo::Serialize(CArchive& ar)
     const unsigned int nSchema = ar.GetObjectSchema();
     const bool bWithKind = nSchema >= LINKINFO_SCHEMA_KIND;
     if (bWithKind)
-    {
-        std::int32_t nVersion;
-        ar >> nVersion;   // read and discarded: every stored version has the same fields
-    }
+        ar.SerializeVersion(m_nVersion, "CLinkInfo");   // every older version has these fields
     ar >> m_strName >> m_pElement;
     m_nKind = 0;
     if (bWithKind)
@@ -191,13 +188,6 @@ void RecText(CArchive& ar, std::string& str)
 {
     std::string str;
     ar >> str;
-}
-
-[[noreturn, gnu::noinline]] void ThrowNewerRecord(const char* pszWhat, int nStored, int nCurrent)
-{
-    throw CArchiveException(CArchiveException::badIndex,
-                            std::string("The model file holds ") + pszWhat + " of version " + std::to_string(nStored)
-                                + "; this program reads up to version " + std::to_string(nCurrent) + ".");
 }
 
 void RecSkipWord(CArchive& ar)
@@ -508,20 +498,11 @@ void CGLElement::Serialize(CArchive& ar)
     CObject::Serialize(ar);
     const bool bStoring = ar.IsStoring();
     const unsigned int nMask = bStoring ? m_nWriteMask : 0u;
-    int nVer = ELEMENT_VERSION;
-    if (bStoring)
-        ar << static_cast<std::int32_t>(ELEMENT_VERSION);
-    else
-    {
-        if (ar.m_pElementDocument != nullptr)
-            m_pDocument = ar.m_pElementDocument;
-        std::int32_t nStored;
-        ar >> nStored;
-        if (nStored > ELEMENT_VERSION)
-            ThrowNewerRecord("an element record", nStored, ELEMENT_VERSION);
-        nVer = nStored;
-        m_nStoredVersion = nStored;
-    }
+    if (!bStoring && ar.m_pElementDocument != nullptr)
+        m_pDocument = ar.m_pElementDocument;
+    const int nVer = ar.SerializeVersion(ELEMENT_VERSION, "CGLElement");
+    if (!bStoring)
+        m_nStoredVersion = nVer;
 
     if (nVer >= ELEMENT_V30_FLAGS_FIRST)
         SerializeFlagWords(ar, m_Flags);

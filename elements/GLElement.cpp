@@ -1,11 +1,14 @@
 #include "elements/GLElement.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRecord.h"
 #include "elements/LinkInfo.h"
+#include "kernel/Constants.h"
 #include "platform/Archive.h"
+#include "platform/Text.h"
 
 // Each element record carries its own version, so any stored schema is accepted.
 IMPLEMENT_SERIAL(CGLElement, CObject, VERSIONABLE_SCHEMA | 1)
@@ -1486,17 +1489,33 @@ void CGLElement::SetPosition(float x, float z, float y)
 
 void CGLElement::SetRotationX(float fRotation)
 {
-    m_fRotationX = NormalizeRotation(fRotation);
+    SetNormalizedRotation(m_fRotationX, fRotation, "X");
 }
 
 void CGLElement::SetRotationZ(float fRotation)
 {
-    m_fRotationZ = NormalizeRotation(fRotation);
+    SetNormalizedRotation(m_fRotationZ, fRotation, "Z");
 }
 
 void CGLElement::SetRotationY(float fRotation)
 {
-    m_fRotationY = NormalizeRotation(fRotation);
+    SetNormalizedRotation(m_fRotationY, fRotation, "Y");
+}
+
+void CGLElement::SetNormalizedRotation(float& fAngle, float fDegrees, const char* pszAxis)
+{
+    // Angles arrive from messages and dialogs: one that is not a finite number would make the
+    // element's frame meaningless, so it is refused and the angle stays as it was.
+    if (!std::isfinite(fDegrees))
+    {
+        if (m_pDocument)
+            m_pDocument->TraceEvent(m_strName + ": rotation " + pszAxis + " of "
+                                        + qtext::Format("%g", static_cast<double>(fDegrees))
+                                        + " refused, the angle is not a finite number.",
+                                    1, 10, this);
+        return;
+    }
+    fAngle = NormalizeRotation(fDegrees);
 }
 
 void CGLElement::SetRotation(float x, float z, float y)
@@ -2620,6 +2639,8 @@ void CGLElement::DrawOverlay(CQoremuView* /*pView*/)
 void CGLElement::ForgetGLMatrix()
 {
     m_Flags[0] &= ~ELEMENT_FLAG_SAVED_MATRIX;
+    delete[] m_pSavedMatrix;
+    m_pSavedMatrix = nullptr;
 }
 
 int CGLElement::Spare31()
@@ -3193,12 +3214,8 @@ std::string CGLElement::GetObstacleText()
 
 float CGLElement::NormalizeRotation(float fDegrees)
 {
-    // 180 and -180 both stay as they are
-    while (fDegrees > 180.0f)
-        fDegrees -= 360.0f;
-    while (fDegrees < -180.0f)
-        fDegrees += 360.0f;
-    return fDegrees;
+    // 180 and -180 both stay as they are. The remainder is exact in double and fits a float again.
+    return static_cast<float>(NormalizeAngle180(fDegrees));
 }
 
 void CGLElement::InitializeElement()

@@ -938,6 +938,7 @@ public:
     CElementList& GetWorkList2() { return m_WorkList2; }
     CElementList& GetChildList() { return m_ChildList; }
 
+    // Brings an angle into -180..180 degrees; an angle that is not finite is given back as it is.
     static float NormalizeRotation(float fDegrees);
 
 protected:
@@ -949,6 +950,8 @@ protected:
             m_Flags[0] &= ~nMask;
     }
     bool SelectedByDocument(int* pState) const;
+    // One rotation setter: normalises, or refuses and traces an angle that is not finite.
+    void SetNormalizedRotation(float& fAngle, float fDegrees, const char* pszAxis);
 
 public:
     // ---- Identity, geometry and appearance (saved unless noted) ----
@@ -982,7 +985,11 @@ public:
     std::map<std::string, std::string>* m_pAttributes = nullptr;           // owned
     int   m_nCoordinate = 0;
     CElementList* m_pSlotArray = nullptr;       // owned array, objects not owned (1-based slots)
-    double* m_pSavedMatrix = nullptr;           // 16 doubles, owned, not saved
+    // Render caches of the views (not saved, never read by the simulation): the model-view
+    // matrix kept for the translucent pass (16 doubles, owned), and whether the element was
+    // drawn in the view's current frame (the view draws cameras and their targets it missed).
+    double* m_pSavedMatrix = nullptr;
+    bool  m_bDrawnInFrame = false;
     CLocalMatrixCalculator* m_pLocalMatrix = nullptr;   // owned, not saved
     CTEVRADeviceInfo* m_pExtraObject = nullptr;         // owned
     int   m_nSlotState = 0;                                                 // not saved

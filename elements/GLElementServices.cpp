@@ -1,13 +1,26 @@
-// Services of the element base: received positions, the context menu, the map text and the
-// default camera pose.
+// Services of the element base: received messages, received positions, the context menu, the map
+// text and the default camera pose.
 #include <cmath>
 
 #include "elements/ElementDocServices.h"
 #include "elements/ElementMenu.h"
 #include "elements/GLElement.h"
+#include "kernel/Message.h"
 #include "platform/Text.h"
 
 #include "platform/Safeguards.h"
+
+// A command or transport instruction handed to an element is the element's to delete; a class
+// that answers none of them lets it go at once.
+void CGLElement::ExecuteCommand(CMessage* pMessage)
+{
+    delete pMessage;
+}
+
+void CGLElement::ReceiveTransportInstruction(CMessage* pMessage)
+{
+    delete pMessage;
+}
 
 bool CGLElement::LogPositionReceived(double dTime, int /*nReserved*/, double x, double z, double y)
 {

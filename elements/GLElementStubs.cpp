@@ -110,17 +110,7 @@ void CGLElement::ApplyColor()
     
 }
 
-void CGLElement::ExecuteCommand(CMessage* /*pMessage*/)
-{
-    
-}
-
 void CGLElement::DrawOctagon(float /*fRadius*/, float /*fHeight*/, int /*bSolid*/)
-{
-    
-}
-
-void CGLElement::ReceiveTransportInstruction(CMessage* /*pMessage*/)
 {
     
 }

@@ -5,6 +5,7 @@
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "platform/Paths.h"
+#include "platform/Text.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -16,14 +17,15 @@ namespace
 {
 CCommandSignatureTable* g_pSignatures = nullptr;
 
+// Values in messages are written with a decimal point whatever the user's locale.
 double ToNumber(const CMessageParam& param)
 {
-    return std::strtod(param.GetString().c_str(), nullptr);
+    return qtext::Atof(param.GetString());
 }
 
 int ToInteger(const CMessageParam& param)
 {
-    return static_cast<int>(std::strtol(param.GetString().c_str(), nullptr, 10));
+    return qtext::Atoi(param.GetString());
 }
 
 void Trace(CGLElement* pElement, int nSeverity, int nKind, const std::string& strText)

@@ -3,6 +3,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/LinkInfo.h"
+#include "elements/SharedFunctions.h"
 
 #include "platform/Safeguards.h"
 
@@ -166,6 +167,23 @@ CGLElement* FindJobManager(const CGLElement* pElement, const std::string& strNam
     for (CConnectionPos pos = FindConnection(pElement, strName); pos;)
         if (CGLElement* p = GetNextConnection(strName, pos); IsJobManagerOrRouter(p))
             return p;
+    return nullptr;
+}
+
+CGLElement* CGLElement::FindJobManagerForGroup(const std::string& strConnection,
+                                               const std::string& strGroup)
+{
+    for (CConnectionPos pos = FindConnection(this, strConnection); pos;)
+    {
+        CGLElement* p = GetNextConnection(strConnection, pos);
+        if (IsKindOfClassName(p, "CGLJobRequestRouter"))
+            return p;
+        if (!IsKindOfClassName(p, "CGLJobManager"))
+            continue;
+        const std::string strOwn = p->GetJobRequestGroup();
+        if (strOwn.empty() || strGroup.empty() || strOwn == strGroup || MatchName(strGroup, strOwn))
+            return p;
+    }
     return nullptr;
 }
 

@@ -37,14 +37,9 @@ void CTEVRADeviceInfo::Serialize(CArchive& ar)
                 ar >> m_nInfo[i - 1];
         }
     };
-    if (bStoring)
-        ar << m_nVersion;
-    else
-    {
-        std::int32_t nStored;
-        ar >> nStored;   // every stored version has the same fields
+    ar.SerializeVersion(m_nVersion, "CTEVRADeviceInfo");   // every older version has these fields
+    if (!bStoring)
         ar.GetObjectSchema();
-    }
     texts(1, 3);
     values(1, 4);
     texts(4, 4);

@@ -339,9 +339,8 @@ void CDib::Serialize(CArchive& ar)
         return;
     }
 
-    std::int32_t nVersion = 0;   // read and ignored: the constructed version stands
+    ar.SerializeVersion(m_nVersion, "CDib");   // the constructed version stands
     CInfoHeader h;
-    ar >> nVersion;
     ar >> h.biSize >> h.biWidth >> h.biHeight >> h.biClrUsed >> h.biSizeImage >> h.biBitCount >>
         h.biClrImportant >> h.biCompression >> h.biPlanes >> h.biXPelsPerMeter >> h.biYPelsPerMeter;
     Clear();

@@ -136,8 +136,7 @@ void CLocalMatrixCalculator::Serialize(CArchive& ar)
     }
     // Read into a copy, so that a short archive leaves the calculator as it was.
     CLocalMatrixCalculator read;
-    std::int32_t nStored = 0;
-    ar >> nStored;   // the version stays as constructed
+    ar.SerializeVersion(m_nVersion, "CLocalMatrixCalculator");   // the version stays as constructed
     for (double& d : read.m_adLocal)
         ar >> d;
     for (int i = 0; i < 9; ++i)

@@ -182,13 +182,7 @@ void CAccelMotionValues::SerializeColumn(CArchive& ar, std::vector<double>& a)
 
 void CAccelMotionValues::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring())
-        ar << static_cast<std::int32_t>(m_nVersion);
-    else
-    {
-        std::int32_t nVersion = 0;
-        ar >> nVersion; // not checked: the only layout there is
-    }
+    ar.SerializeVersion(m_nVersion, "CAccelMotionValues");   // one layout so far
     for (std::vector<double>* pColumn :
          {&m_MaxSpeed, &m_Deceleration, &m_SlowEndDistance, &m_SlowEndTime, &m_Acceleration,
           &m_SlowStartDistance, &m_SlowStartTime})
@@ -333,7 +327,7 @@ void CAccelMotion::Serialize(CArchive& ar)
         m_Profiles.Serialize(ar);
         return;
     }
-    const int nVer = ar.SerializeVersion(MOTION_VERSION);
+    const int nVer = ar.SerializeVersion(MOTION_VERSION, "CAccelMotion");
     CAccelMotionValues& v = m_Profiles;
     if (nVer >= MOTION_V4)
     {

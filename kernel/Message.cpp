@@ -541,7 +541,7 @@ void CMessage::Serialize(CArchive& ar)
         return;
     }
 
-    const int nVer = ar.SerializeVersion(MESSAGE_VERSION);
+    const int nVer = ar.SerializeVersion(MESSAGE_VERSION, "CMessage");
     std::int32_t nReserved2 = 0, nReserved3 = 0, nReserved4 = 0, nStoredCount = 0;
     ar >> nReserved2 >> nReserved3 >> nReserved4 >> nStoredCount;
     m_nReserved2 = nReserved2;

@@ -307,8 +307,8 @@ void CMessageParam::SerializeAt(CArchive& ar, int nDepth)
     if (nDepth > MAX_NESTING)
         throw CArchiveException(CArchiveException::generic,
                                 "A message parameter is nested too deeply.");
-    std::int32_t nVersion = 0, nChanged = 0, nCount = 0;
-    ar >> nVersion; // not checked: every stored version has this layout
+    std::int32_t nChanged = 0, nCount = 0;
+    ar.SerializeVersion(m_nVersion, "CMessageParam");   // every older version has this layout
     ar >> m_strValue >> m_strType >> nChanged >> nCount;
     m_bChanged = nChanged;
     if (nCount < 0)

@@ -142,8 +142,7 @@ void CMessageReportCondition::Serialize(CArchive& ar)
         m_Value.Serialize(ar);
         return;
     }
-    std::int32_t nVersion = 0;
-    ar >> nVersion; // not checked: every stored version has this layout
+    ar.SerializeVersion(m_nVersion, "CMessageReportCondition");   // older ones have this layout
     ar >> m_strValueType >> m_strParamName >> m_strOperator;
     m_Value.Serialize(ar);
 }

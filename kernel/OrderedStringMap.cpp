@@ -92,8 +92,9 @@ void COrderedStringMap::Serialize(CArchive& ar)
         }
         return;
     }
-    std::int32_t nVersion = 0, nCount = 0;
-    ar >> nVersion >> nCount; // the version is not checked: one layout
+    ar.SerializeVersion(m_nVersion, "COrderedStringMap");   // one layout so far
+    std::int32_t nCount = 0;
+    ar >> nCount;
     if (nCount < 0)
         throw CArchiveException(CArchiveException::generic,
                                 "An ordered element map has a negative count.");

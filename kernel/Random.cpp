@@ -385,8 +385,7 @@ void CRandom::Serialize(CArchive& ar)
     // Read into a copy and take it over only when it is sound, so a damaged record leaves the
     // bank as it was.
     CRandom r(*this);
-    std::int32_t nVersion = 0;
-    ar >> nVersion;   // read back and ignored: the bank keeps the version Init set
+    ar.SerializeVersion(m_nVersion, "CRandom");   // the bank keeps the version Init set
     for (std::uint32_t& n : r.m_anMul)
         ar >> n;
     ar >> r.m_nMseqPos >> r.m_nMseqEnd;

@@ -105,7 +105,7 @@ void CRoundRobinList::Serialize(CArchive& ar)
            << static_cast<std::int32_t>(m_nSavedIndex);
         return;
     }
-    const int nVer = ar.SerializeVersion(ROUNDROBIN_VERSION);
+    const int nVer = ar.SerializeVersion(ROUNDROBIN_VERSION, "CRoundRobinList");
     std::int32_t nIndex = 0;
     ar >> nIndex;
     m_nIndex = nIndex;

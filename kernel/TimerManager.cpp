@@ -129,7 +129,7 @@ void CTimer::Serialize(CArchive& ar)
            << static_cast<std::int32_t>(m_bFired);
         return;
     }
-    const int nVer = ar.SerializeVersion(TIMER_VERSION);
+    const int nVer = ar.SerializeVersion(TIMER_VERSION, "CTimer");
     std::int32_t nLimitSet = 0, nRunning = 0;
     ar >> nLimitSet >> nRunning;
     m_bLimitSet = nLimitSet;
@@ -413,11 +413,5 @@ void CTimerManager::SerializeElementTimers(CArchive& ar, CGLElement* pElement)
 
 void CTimerManager::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring())
-        ar << static_cast<std::int32_t>(m_nVersion);
-    else
-    {
-        std::int32_t nIgnored = 0;
-        ar >> nIgnored;
-    }
+    ar.SerializeVersion(m_nVersion, "CTimerManager");
 }

@@ -348,7 +348,7 @@ bool CArchive::ReadHeader(std::string_view strText, std::size_t nSize)
     return false;
 }
 
-int CArchive::SerializeVersion(int nCurrent)
+int CArchive::SerializeVersion(int nCurrent, const char* pszRecord)
 {
     if (IsStoring())
     {
@@ -357,11 +357,18 @@ int CArchive::SerializeVersion(int nCurrent)
     }
     std::int32_t nStored;
     *this >> nStored;
-    if (nStored > nCurrent)
-        throw CArchiveException(CArchiveException::badSchema,
-                                "The model file holds a record of version " + std::to_string(nStored)
-                                    + "; this program reads up to version " + std::to_string(nCurrent) + ".");
+    CheckVersion(nStored, nCurrent, pszRecord);
     return nStored;
+}
+
+void CArchive::CheckVersion(int nStored, int nCurrent, const char* pszRecord)
+{
+    if (nStored > nCurrent)
+        throw CArchiveException(CArchiveException::badIndex,
+                                std::string("The model file holds a ")
+                                    + (pszRecord != nullptr ? std::string(pszRecord) + " " : std::string())
+                                    + "record of version " + std::to_string(nStored)
+                                    + "; this program reads up to version " + std::to_string(nCurrent) + ".");
 }
 
 unsigned int CArchive::GetObjectSchema()

@@ -242,9 +242,14 @@ public:
     // (then returns 0xFFFFFFFF).
     unsigned int GetObjectSchema();
 
-    // Version-led records: storing writes nCurrent as an int and returns it; loading reads the
-    // stored version and throws badSchema (with both versions in the text) when it is newer.
-    int SerializeVersion(int nCurrent);
+    // The version word of a record: storing writes nCurrent as an int and returns it; loading
+    // reads the stored version and refuses one above nCurrent: a newer record may hold fields this
+    // program would misread. The refusal throws badIndex (the model format's code for a newer
+    // version) naming the record (its class, when given) and both versions.
+    int SerializeVersion(int nCurrent, const char* pszRecord = nullptr);
+    // The same refusal for a version word read otherwise (one whose values have other meanings
+    // as well): throws when nStored is above nCurrent.
+    static void CheckVersion(int nStored, int nCurrent, const char* pszRecord = nullptr);
 
     // One field of a versioned record: written always; read when nVer >= nSince, else set to
     // absent. TDisk is the type on disk when it differs from the member's (a float field held

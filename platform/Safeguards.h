@@ -4,7 +4,9 @@
 // - sprintf, strcpy, gets: unbounded writes (use qtext::Format, std::string);
 // - rand, srand: the C library's sequence differs between machines (use qrand::Next);
 // - system, popen: programs are started only through the platform's opener, with an argument
-//   list, never through a shell command line.
+//   list, never through a shell command line;
+// - strtod, strtof, atof (outside platform/): they read numbers with the process locale, and the
+//   program runs with the user's, where "1.5" may read as 1 (use qtext::Atof).
 // The standard headers that declare or use them are included first, so that a later include of
 // one of them (already guarded) cannot trip over the poisoned names. .clang-format keeps this
 // include after all others.
@@ -15,3 +17,6 @@
 #include <string>
 
 #pragma GCC poison sprintf strcpy gets rand srand system popen
+#ifndef QOREMU_PLATFORM_SOURCE
+#pragma GCC poison strtod strtof atof
+#endif

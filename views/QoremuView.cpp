@@ -412,10 +412,10 @@ void CQoremuView::DrawScene(float fOffset)
         {
             if (pCamera == nullptr)
                 continue;
-            pCamera->ClearFlag17();
+            pCamera->m_bDrawnInFrame = false;
             if (auto* pClient = dynamic_cast<CCameraClient*>(pCamera))
                 if (CGLElement* pTarget = pClient->GetTarget())
-                    pTarget->ClearFlag17();
+                    pTarget->m_bDrawnInFrame = false;
         }
 
         const bool bShowHidden = IsShowHiddenElements();
@@ -476,11 +476,11 @@ void CQoremuView::DrawOverlayPass()
     {
         if (pCamera == nullptr)
             continue;
-        if (!pCamera->IsFlag17())
+        if (!pCamera->m_bDrawnInFrame)
             RootHolder(pCamera)->Draw(this);
         auto* pClient = dynamic_cast<CCameraClient*>(pCamera);
         CGLElement* pTarget = pClient != nullptr ? pClient->GetTarget() : nullptr;
-        if (pTarget != nullptr && !pTarget->IsFlag17())
+        if (pTarget != nullptr && !pTarget->m_bDrawnInFrame)
             RootHolder(pTarget)->Draw(this);
     }
     m_nOverlayPass = 0;
@@ -548,7 +548,11 @@ void CQoremuView::DrawGrid()
 {
     const double s = m_dGridSpacing > 0.0 ? m_dGridSpacing : 1.0;
     auto HalfCount = [s](double dExtent) {
-        int n = static_cast<int>(dExtent / s);
+        // A damaged model (a tiny spacing, a huge or undefined floor) must not make the frame
+        // draw without end: the grid has at most this many lines each way.
+        constexpr double kMaxLines = 10000.0;
+        const double dLines = dExtent / s;
+        int n = dLines >= 0.0 ? static_cast<int>(std::min(dLines, kMaxLines)) : 0;
         if (n % 2 != 0)
             ++n;
         return n / 2;

@@ -16,6 +16,7 @@
 #include "platform/Archive.h"
 #include "platform/ObList.h"
 #include "platform/Messages.h"
+#include "platform/Text.h"
 
 #include "platform/Safeguards.h"
 
@@ -130,18 +131,6 @@ void DeleteRows(std::vector<CStringArray*>& rows)
     rows.clear();
 }
 }  // namespace
-
-float NormalizeAngle180(float fDegrees)
-{
-    if (!std::isfinite(fDegrees))
-        return 0.0f;
-    fDegrees = std::fmod(fDegrees, 360.0f);
-    if (fDegrees > 180.0f)
-        fDegrees -= 360.0f;
-    else if (fDegrees < -180.0f)
-        fDegrees += 360.0f;
-    return fDegrees;
-}
 
 // ---- Construction ----
 
@@ -332,20 +321,19 @@ void CGLConveyer::InitializeElement()
 
 float CGLConveyer::TextToFloat(const std::string& str)
 {
-    return static_cast<float>(std::atof(str.c_str()));
+    return static_cast<float>(qtext::Atof(str));
 }
 
 std::string CGLConveyer::FormatFloat(float f)
 {
-    char sz[64];
-    std::snprintf(sz, sizeof sz, "%-f", static_cast<double>(f));
-    return sz;
+    return qtext::Format("%-f", static_cast<double>(f));
 }
 
 bool CGLConveyer::CycleForm()
 {
     m_nInputForm = (m_nInputForm + 1) % 3;
     m_bChanged = 1;
+    UpdateEndPoints(nullptr);
     return true;
 }
 
@@ -353,6 +341,7 @@ bool CGLConveyer::CycleForm2()
 {
     m_nOutputForm = (m_nOutputForm + 1) % 3;
     m_bChanged = 1;
+    UpdateEndPoints(nullptr);
     return true;
 }
 
@@ -366,8 +355,7 @@ CGLElement* CGLConveyer::GetLastLoad()
 void CGLConveyer::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    int nVer = CONVEYER_VERSION;
-    IO(ar, nVer);   // storing writes 27; loading reads the stored version
+    const int nVer = ar.SerializeVersion(CONVEYER_VERSION, "CGLConveyer");
     if (ar.IsLoading() && nVer < 10)
     {
         // Old form: speed, then one form code that also coded the carrying surface.

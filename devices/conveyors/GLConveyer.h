@@ -86,6 +86,7 @@ public:
     // ---- Simulation: no GL ----
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int ResetForRun() override;
+    void OnSimulationStart() override;
     int AddBox(CGLElement* pLoad) override;
     int AddBoxAt(CGLElement* pLoad, const std::string& strKey) override;
     int AddBoxAtPosition(CGLElement* pLoad, double x) override;
@@ -327,8 +328,5 @@ public:
     std::uint32_t m_nControlWord = 0;       // state word: signal-driven mode and PLC bits
     CElementList m_AttachedObjects;         // drawn with the conveyor, removed with it
 };
-
-// Angle brought into -180..+180 degrees.
-float NormalizeAngle180(float fDegrees);
 
 void RegisterConveyorClasses(CRuntimeRegistry& reg);

@@ -17,6 +17,7 @@
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "platform/Messages.h"
+#include "platform/Text.h"
 
 #include "platform/Safeguards.h"
 
@@ -339,8 +340,8 @@ void CGLConveyer::SetReverseSwitch(int bReverse)
         return;
     m_bChanged = 1;
     m_bReverse = bReverse;
-    m_fRotationZ = NormalizeAngle180(m_fRotationZ + 180.0f);
-    m_fRotationY = NormalizeAngle180(-m_fRotationY);
+    m_fRotationZ = NormalizeRotation(m_fRotationZ + 180.0f);
+    m_fRotationY = NormalizeRotation(-m_fRotationY);
     // Taking the loads from the tail to the head and appending each reverses the order; the
     // loads keep their place in the world.
     CElementList reversed(m_WorkList.rbegin(), m_WorkList.rend());
@@ -348,7 +349,7 @@ void CGLConveyer::SetReverseSwitch(int bReverse)
     for (CGLElement* p : m_WorkList)
     {
         p->m_fPositionX = m_fLength - p->m_fPositionX;
-        p->m_fRotationZ = NormalizeAngle180(p->m_fRotationZ + 180.0f);
+        p->m_fRotationZ = NormalizeRotation(p->m_fRotationZ + 180.0f);
     }
 }
 
@@ -365,6 +366,20 @@ int CGLConveyer::ResetForRun()
     m_fPusherLift = 0.0f;
     m_pBranchLogic->ClearLoad();
     return 1;
+}
+
+void CGLConveyer::OnSimulationStart()
+{
+    // Branch rules are kept and saved but not evaluated yet: while they are in use no load
+    // leaves the conveyor, so its line stops. Once per run it says why.
+    if (!m_pBranchLogic->IsFirstInUse() || m_pDocument == nullptr)
+        return;
+    const std::string strText = m_strName
+                                + ": branch rules are not evaluated yet; while they are in use no "
+                                  "load leaves this conveyor.";
+    m_pDocument->TraceEvent(strText, 1, 10, this);
+    if (!m_pDocument->IsBatchRun())
+        ShowMessageBox(strText, MB_OK | MB_ICONWARNING);
 }
 
 // ---- Product counts ----
@@ -403,7 +418,7 @@ bool CGLConveyer::TestPassTimerCondition(const std::vector<std::string>& row)
     auto cell = [&row](std::size_t i) { return i < row.size() ? row[i] : std::string(); };
     if (!cell(1).empty() || cell(2) != LoadResourceString(850))
         return false;
-    const double x = std::atof(cell(4).c_str());
+    const double x = qtext::Atof(cell(4));
     std::string strOp = cell(3);
     strOp.erase(0, strOp.find_first_not_of(' ') == std::string::npos ? strOp.size()
                                                                          : strOp.find_first_not_of(' '));

@@ -1,6 +1,6 @@
 // Drawing of the conveyor: legs, rails, carrying surface, arrow, pusher, marks and its loads.
-// Drawing reads the model only; the end points it refreshes are computed from the conveyor's
-// own frame, as the step computes them.
+// Drawing reads the model only: the end points are refreshed where they are asked for and after
+// an edit, never here, so a model drawn or not saves and runs the same.
 #include <GL/gl.h>
 
 #include "devices/conveyors/GLConveyer.h"
@@ -30,11 +30,6 @@ void CGLConveyer::Draw(CQoremuView* pView)
 
     int bDrawChildren = 1, bDrawShape = 1;
     DrawElementCommon(this, pView, 0, 1, &bDrawChildren, &bDrawShape);
-    if (m_bSelected || m_bChanged)
-    {
-        UpdateEndPoints(pView);
-        m_bChanged = 0;
-    }
     if (m_nForm == 7)
     {
         glPopMatrix();

@@ -329,7 +329,7 @@ void CGLConveyer::MoveLoadBy(float fDt, CGLElement* pLoad, float fStep, CElement
         }
     }
     if (bReleasedAtStop && m_nStopTurnMode == 1)
-        pLoad->m_fRotationZ = NormalizeAngle180(pLoad->m_fRotationZ + m_fStopRotationAngle);
+        pLoad->m_fRotationZ = NormalizeRotation(pLoad->m_fRotationZ + m_fStopRotationAngle);
 }
 
 bool CGLConveyer::CanLoadLeave(CGLElement* pLoad, double dStep, CElementList& list)
@@ -538,7 +538,7 @@ int CGLConveyer::InsertLoadAt(CGLElement* pLoad, float x)
         pLoad->m_fPositionX = x;
         pLoad->m_fRotationY = 0.0f;
         if (m_bInputRotation)
-            pLoad->m_fRotationZ = NormalizeAngle180(pLoad->m_fRotationZ + m_fInputRotationAngle);
+            pLoad->m_fRotationZ = NormalizeRotation(pLoad->m_fRotationZ + m_fInputRotationAngle);
     };
     if (m_WorkList.empty())
     {

@@ -151,12 +151,9 @@ void CGLBox::Serialize(CArchive& ar)
         return;   // the oldest records end with the element part; 1000/1001 stay as stored
     m_nForm = FormFromStored(m_nForm);
 
-    std::int32_t nVer = 0, nSegments = 0;
-    ar >> nVer >> nSegments;
-    if (nVer > BOX_VERSION)
-        throw CArchiveException(CArchiveException::badSchema,
-                                "Box record version " + std::to_string(nVer) +
-                                    " is newer than this program's " + std::to_string(BOX_VERSION));
+    const int nVer = ar.SerializeVersion(BOX_VERSION, "CGLBox");
+    std::int32_t nSegments = 0;
+    ar >> nSegments;
     m_nSegmentCount = nSegments;
     if (nVer >= BOX_V2_MARK2 && nVer <= BOX_V5_ROUTE)
     {
@@ -224,8 +221,6 @@ void CGLBox::Draw(CQoremuView* pView)
     if (!IsVisible())
         bShape = 0;
     glLoadName(static_cast<GLuint>(m_nId));
-    if (IsSelected() || m_bChanged)
-        m_bChanged = 0;
     if (bShape)
     {
         ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);

@@ -367,12 +367,7 @@ void CGLPallet::Serialize(CArchive& ar)
         CGLElement::Serialize(ar);
     else
         CBASEWork::Serialize(ar);
-    const int v = ReadInt(ar);
-    // A newer record may hold fields this program cannot place: refuse it rather than misread.
-    if (v > PALLET_VERSION)
-        throw CArchiveException(CArchiveException::badSchema,
-                                "Pallet record version " + std::to_string(v) + " is newer than " +
-                                    std::to_string(PALLET_VERSION));
+    const int v = ar.SerializeVersion(PALLET_VERSION, "CGLPallet");
     if (v < PALLET_V25_LOADBASE)
         m_bLimit = ReadInt(ar) != 0 ? 1 : 0;
     ar >> m_fCursorX >> m_fCursorHeight >> m_fCursorY >> m_fRowRemain >> m_fHeightRemain >>

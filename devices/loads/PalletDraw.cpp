@@ -212,8 +212,6 @@ void CGLPallet::Draw(CQoremuView* pView)
     if (!IsVisible())
         bShape = 0;
     glLoadName(static_cast<GLuint>(m_nId));
-    if (IsSelected() || m_bChanged)
-        m_bChanged = 0;
     if (bShape || bChildren)
     {
         DrawBody(pView, bShape, bChildren);

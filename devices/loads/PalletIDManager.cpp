@@ -95,12 +95,7 @@ void CGLPalletIDManager::Serialize(CArchive& ar)
            << static_cast<std::int32_t>(m_bUsePrefix);
         return;
     }
-    std::int32_t nVer = 0;
-    ar >> nVer;
-    if (nVer > IDMGR_VERSION)
-        throw CArchiveException(CArchiveException::badSchema,
-                                "Pallet-ID manager record version " + std::to_string(nVer) +
-                                    " is newer than " + std::to_string(IDMGR_VERSION));
+    const int nVer = ar.SerializeVersion(IDMGR_VERSION, "CGLPalletIDManager");
     if (nVer < IDMGR_V3)
         ar >> m_fHeight >> m_fLength >> m_fWidth >> m_fColor1B >> m_fColor1G >> m_fColor1R;
     ar >> m_strLastID;
@@ -160,8 +155,6 @@ void CGLPalletIDManager::Draw(CQoremuView* pView)
     ApplyElementPlacement(this);
     int bChildren = 0, bShape = 0;
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
-    if (IsSelected() || m_bChanged)
-        m_bChanged = 0;
     if (bShape && IsVisible())
     {
         glLoadName(static_cast<GLuint>(m_nId));

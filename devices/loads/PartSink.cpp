@@ -241,12 +241,8 @@ void CGLPartSink::Serialize(CArchive& ar)
            << static_cast<std::int32_t>(m_nCountLimit) << static_cast<std::int32_t>(m_nAcceptedCount);
         return;
     }
-    std::int32_t nVer = 0, n = 0;
-    ar >> nVer;
-    if (nVer > SINK_VERSION)
-        throw CArchiveException(CArchiveException::badSchema,
-                                "Sink record version " + std::to_string(nVer) + " is newer than " +
-                                    std::to_string(SINK_VERSION));
+    const int nVer = ar.SerializeVersion(SINK_VERSION, "CGLPartSink");
+    std::int32_t n = 0;
     ar >> m_fLastX >> m_fPileHeight >> m_fLastY >> m_fRemovedLength >> m_fLayoutHeight >>
         m_fLayoutWidth >> m_fInterval >> m_fElapsed >> n;
     m_bLimit = n;
@@ -329,11 +325,6 @@ void CGLPartSink::Draw(CQoremuView* pView)
     ApplyElementPlacement(this);
     int bChildren = 0, bShape = 0;
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
-    if (IsSelected() || m_bChanged)
-    {
-        m_bChanged = 0;
-        UpdateReferencePoints();
-    }
     if (bShape)
     {
         if (bChildren)

@@ -254,11 +254,6 @@ void CGLPartSource::Draw(CQoremuView* pView)
     ApplyElementPlacement(this);
     int bChildren = 0, bShape = 0;
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
-    if (IsSelected() || m_bChanged)
-    {
-        m_bChanged = 0;
-        UpdateReferencePoints();
-    }
     if (bShape && IsVisible())
     {
         glTranslatef(m_fLength / 2.0f, m_fHeight * 0.1f, m_fWidth / 2.0f);
@@ -281,14 +276,7 @@ void CGLPartSource::Serialize(CArchive& ar)
     if (bStoring)
         m_nPartSourceForm = FormToStored(nForm);
     CGLElement::Serialize(ar);
-    int v = SOURCE_VERSION;
-    Int(ar, v);
-    if (!bStoring && v > SOURCE_VERSION)
-        throw CArchiveException(CArchiveException::badSchema,
-                                "Part source record version " + std::to_string(v) +
-                                    " is newer than " + std::to_string(SOURCE_VERSION));
-    if (bStoring)
-        v = SOURCE_VERSION;
+    const int v = ar.SerializeVersion(SOURCE_VERSION, "CGLPartSource");
     try
     {
         Int(ar, m_nReserved);

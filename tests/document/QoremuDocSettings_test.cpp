@@ -494,3 +494,68 @@ TEST(CQoremuDocSettings, WithoutAShellNothingOpens)
         EXPECT_FALSE(CQoremuDoc::IsCommandEnabled(nCommand));
     EXPECT_TRUE(CQoremuDoc::IsCommandEnabled(33302));
 }
+
+namespace
+{
+// Answers a fixed room and keeps what it is handed.
+class CRoomElement : public CTestElement
+{
+public:
+    explicit CRoomElement(float fRoom) : CTestElement("HOLDER", 1), m_fRoom(fRoom) {}
+    float GetFreeRoom(CGLElement*, CGLElement*) override { return m_fRoom; }
+    int AddBox(CGLElement* pLoad) override
+    {
+        m_WorkList.push_back(pLoad);
+        pLoad->SetParentDevice(this);
+        return 1;
+    }
+    float m_fRoom;
+};
+} // namespace
+
+// A load the selected element has no room for leaves no trace in the document (the asan build
+// runs this: a refused load once stayed registered after it was deleted).
+TEST(CQoremuDocCommands, AddBoxAndAddPalletAddOnlyWhatTheSelectedElementTakes)
+{
+    CRuntimeRegistry::Global().Add(&testclasses::kBox);
+    CRuntimeRegistry::Global().Add(&testclasses::kPallet);
+    struct
+    {
+        bool bPallet;
+        float fRoom;
+        bool bAdded;
+    } const aCases[] = {
+        {false, 0.2f, false}, // a box needs more than 0.3 m
+        {false, 0.31f, true},
+        {true, 1.0f, false},  // a pallet needs more than its own length (1 m here)
+        {true, 1.01f, true},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(std::string(c.bPallet ? "pallet" : "box") + " room " + std::to_string(c.fRoom));
+        CQoremuDoc doc;
+        auto* pHolder = new CRoomElement(c.fRoom);
+        doc.AddElement(pHolder, true);
+        doc.SelectElement(pHolder);
+        if (c.bPallet)
+            doc.OnAddPallet();
+        else
+            doc.OnAddBox();
+        const CElementList elements = doc.GetElements();
+        ASSERT_EQ(elements.size(), c.bAdded ? 2u : 1u);
+        ASSERT_EQ(pHolder->m_WorkList.size(), c.bAdded ? 1u : 0u);
+        if (!c.bAdded)
+            continue;
+        CGLElement* pLoad = pHolder->m_WorkList.front();
+        EXPECT_EQ(elements[1], pLoad);
+        EXPECT_EQ(pLoad->GetName().rfind(c.bPallet ? "PALLET_" : "BOX_", 0), 0u);
+        EXPECT_EQ(pLoad->GetBarCode(), c.bPallet ? "barcode" : "barcode001");
+        EXPECT_EQ(pLoad->IsPlacedDevice(), 0);
+        if (!c.bPallet)
+        {
+            EXPECT_FLOAT_EQ(pLoad->GetLength(), 0.3f);
+            EXPECT_FLOAT_EQ(pLoad->GetWidth(), 0.3f);
+            EXPECT_FLOAT_EQ(pLoad->GetHeight(), 0.2f);
+        }
+    }
+}

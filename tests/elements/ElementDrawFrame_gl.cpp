@@ -122,8 +122,7 @@ class ElementDrawFrame : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!CTestGlContext::MakeCurrent())
-            GTEST_SKIP() << "no X display";
+        ASSERT_TRUE(CTestGlContext::MakeCurrent());
         SetElementViewServicesResolver(&ResolveTestView);
         glViewport(0, 0, 64, 64);
         glClearColor(0, 0, 0, 1);
@@ -200,7 +199,7 @@ TEST_F(ElementDrawFrame, PassTableDecidesShapeChildrenAndSavedMatrix)
         unsigned nFlags;
         bool bMatrixKept;
         int nCode, bChildren, bShape;
-        bool bSavedAfter;   // bit 16 after the call
+        bool bKeptAfter;    // a matrix is kept for the translucent pass after the call
         bool bMatrixLoaded; // the current matrix is the kept one afterwards
     } const aCases[] = {
         {"completion pass", completion, ELEMENT_FLAG_TRANSLUCENT, false, 0, 1, 0, false, false},
@@ -208,10 +207,10 @@ TEST_F(ElementDrawFrame, PassTableDecidesShapeChildrenAndSavedMatrix)
          false, false},
         {"translucent pass, matrix kept", translucent,
          ELEMENT_FLAG_TRANSLUCENT | ELEMENT_FLAG_SAVED_MATRIX, true, 3, 0, 1, true, true},
-        {"translucent pass, bit 16 without matrix", translucent, ELEMENT_FLAG_SAVED_MATRIX, false,
-         3, 0, 0, true, false},
+        {"translucent pass, bit 16 of a model without matrix", translucent,
+         ELEMENT_FLAG_SAVED_MATRIX, false, 3, 0, 0, false, false},
         {"translucent pass, matrix without bit 16", translucent, ELEMENT_FLAG_TRANSLUCENT, true, 3,
-         0, 0, false, false},
+         0, 1, true, true},
         {"translucent element held back", normal, ELEMENT_FLAG_TRANSLUCENT, false, 2, 1, 0, true,
          false},
         {"translucent part", normal, ELEMENT_FLAG_14, false, 1, 1, 1, true, false},
@@ -238,10 +237,11 @@ TEST_F(ElementDrawFrame, PassTableDecidesShapeChildrenAndSavedMatrix)
         EXPECT_EQ(GetElementDrawPass(&element, m_view.AsView(), &bChildren, &bShape), c.nCode);
         EXPECT_EQ(bChildren, c.bChildren);
         EXPECT_EQ(bShape, c.bShape);
-        EXPECT_EQ((element.GetFlagWord(0) & ELEMENT_FLAG_SAVED_MATRIX) != 0, c.bSavedAfter);
+        EXPECT_EQ(element.m_pSavedMatrix != nullptr, c.bKeptAfter);
+        EXPECT_EQ(element.GetFlagWord(0), c.nFlags);   // drawing leaves the saved flags alone
         ExpectMatrixNear(CurrentModelView(), c.bMatrixLoaded ? kept : current);
         // a matrix saved in the normal pass is the one current at the call
-        if (c.ePass == normal && c.bSavedAfter)
+        if (c.ePass == normal && c.bKeptAfter)
         {
             ASSERT_NE(element.m_pSavedMatrix, nullptr);
             Matrix saved{};
@@ -349,7 +349,8 @@ TEST_F(ElementDrawFrame, ReachedMarkIsSetForTheCameraAndForTrackingElements)
         if (c.bTracking)
             element.SetFlag12();
         element.Draw(m_view.AsView());
-        EXPECT_EQ(element.IsFlag17(), c.bCamera || c.bTracking);
+        EXPECT_EQ(element.m_bDrawnInFrame, c.bCamera || c.bTracking);
+        EXPECT_FALSE(element.IsFlag17());   // a saved switch of derived classes: not drawing's
         // drawing keeps no frame of its own: the core computes world frames
         EXPECT_EQ(element.GetLocalFrame(), nullptr);
     }

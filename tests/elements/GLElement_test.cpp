@@ -10,6 +10,7 @@
 #include "elements/GLElement.h"
 #include "elements/LinkInfo.h"
 #include "geometry/Vect3f.h"
+#include "kernel/Message.h"
 #include "kernel/PathFinder.h"
 #include "tests/support/TestDocServices.h"
 
@@ -360,6 +361,7 @@ TEST(CGLElement, SingleAxisRotationSettersNormaliseIntoPlusMinus180)
     } const aCases[] = {
         {540.0f, 180.0f}, {-190.0f, 170.0f}, {180.0f, 180.0f}, {-180.0f, -180.0f},
         {181.0f, -179.0f}, {725.0f, 5.0f},   {-900.0f, -180.0f}, {90.0f, 90.0f},
+        {1e20f, -88.0f},   {-7.5e30f, 48.0f}, // one exact remainder, no turn by turn walk
     };
     for (const auto& c : aCases)
     {
@@ -382,6 +384,45 @@ TEST(CGLElement, SingleAxisRotationSettersNormaliseIntoPlusMinus180)
     r.SetRotation(0.0f, 200.0f, 0.0f);
     r.RotateBy(0.0f, 200.0f, 0.0f);
     EXPECT_FLOAT_EQ(r.GetRotationZ(), 40.0f);
+}
+
+TEST(CGLElement, RotationSettersRefuseAndTraceAnglesThatAreNotFinite)
+{
+    CTestDocServices doc;
+    CPlainElement e;
+    e.m_strName = "E";
+    e.SetDocument(&doc);
+    e.SetRotationX(10.0f);
+    e.SetRotationZ(20.0f);
+    e.SetRotationY(30.0f);
+    for (float f : {INFINITY, -INFINITY, NAN})
+    {
+        e.SetRotationX(f);
+        e.SetRotationZ(f);
+        e.SetRotationY(f);
+    }
+    EXPECT_FLOAT_EQ(e.GetRotationX(), 10.0f);
+    EXPECT_FLOAT_EQ(e.GetRotationZ(), 20.0f);
+    EXPECT_FLOAT_EQ(e.GetRotationY(), 30.0f);
+    ASSERT_EQ(doc.m_Trace.size(), 9u);
+    EXPECT_EQ(doc.m_Trace[0].m_strText, "E: rotation X of inf refused, the angle is not a finite number.");
+    EXPECT_EQ(doc.m_Trace[0].m_pElement, &e);
+}
+
+// Ownership rule of messages: a class without its own command handling deletes what it is handed.
+TEST(CGLElement, BaseCommandHandlersDeleteTheMessage)
+{
+    struct CCountedMessage : CMessage
+    {
+        explicit CCountedMessage(int& nDeleted) : m_nDeleted(nDeleted) {}
+        ~CCountedMessage() override { ++m_nDeleted; }
+        int& m_nDeleted;
+    };
+    int nDeleted = 0;
+    CPlainElement e;
+    e.ExecuteCommand(new CCountedMessage(nDeleted));
+    e.ReceiveTransportInstruction(new CCountedMessage(nDeleted));
+    EXPECT_EQ(nDeleted, 2);
 }
 
 TEST(CGLElement, MoveByObeysAttachmentAndTheMoveBits)

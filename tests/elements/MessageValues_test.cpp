@@ -1,4 +1,6 @@
+#include "../support/TestDocServices.h"
 #include "../support/TestElements.h"
+#include "../support/TestEnvironment.h"
 #include "document/QoremuDoc.h"
 #include "elements/MessageValues.h"
 #include "kernel/Message.h"
@@ -63,6 +65,32 @@ TEST(MessageValues, DisplacementsMoveAlongTheirAxes)
     ApplyAttributeMessage(nullptr, &e, message);
     EXPECT_FLOAT_EQ(e.GetPositionZ(), 2.5f); // height
     EXPECT_FLOAT_EQ(e.GetPositionY(), 1.5f);
+}
+
+// The program runs under the user's locale; numbers in messages keep their decimal point.
+TEST(MessageValues, NumbersReadTheSameUnderADecimalCommaLocale)
+{
+    CDecimalCommaLocale locale;
+    if (!locale.IsActive())
+        QOREMU_END_TEST_MISSING(locale.GetReason());
+    CTestDocServices doc;
+    CTestElement e("E");
+    e.SetDocument(&doc);
+    e.SetRotationX(10.0f);
+    CMessage message;
+    message.SetStringParam("BoxLength", "1.5");
+    message.SetStringParam("YDisplacement", "2.25");
+    message.SetStringParam("Bank", "7");
+    message.SetStringParam("YRotation", "1e20");   // reduced in one step, never turn by turn
+    message.SetStringParam("XRotation", "1e999");  // not finite: refused, the angle stays
+    ApplyAttributeMessage(nullptr, &e, message);
+    EXPECT_FLOAT_EQ(e.GetLength(), 1.5f);
+    EXPECT_FLOAT_EQ(e.GetPositionZ(), 2.25f);
+    EXPECT_EQ(e.GetBank(), 7);
+    EXPECT_FLOAT_EQ(e.GetRotationZ(), -88.0f);
+    EXPECT_FLOAT_EQ(e.GetRotationX(), 10.0f);
+    ASSERT_EQ(doc.m_Trace.size(), 1u);
+    EXPECT_EQ(doc.m_Trace[0].m_nSeverity, 1);
 }
 
 TEST(MessageValues, AddBoxListQueuesTheBoxesThatDoNotFit)

@@ -159,3 +159,53 @@ TEST(NamedConnections, MapTargetDeviceVariable)
         EXPECT_EQ(s, c.pszConnection);
     }
 }
+
+namespace
+{
+const CRuntimeClass kRouter = {"CGLJobRequestRouter", 1, nullptr, RUNTIME_CLASS(CGLElement)};
+
+class CGroupJobManager : public CTestElement
+{
+public:
+    CGroupJobManager(const std::string& strName, const std::string& strGroup)
+        : CTestElement(strName, 0, &testclasses::kJobManager), m_strGroup(strGroup)
+    {
+    }
+    std::string GetJobRequestGroup() override { return m_strGroup; }
+    std::string m_strGroup;
+};
+} // namespace
+
+TEST(CGLElement, FindJobManagerForGroupTakesTheFirstManagerOfTheGroupOrARouter)
+{
+    struct
+    {
+        const char* pszManagerGroup;
+        const char* pszAsked;
+        bool bFound;
+    } const aCases[] = {
+        {"", "G1", true},        // a manager without a group serves every group
+        {"G1", "", true},        // a request without a group goes to any manager
+        {"G1", "G1", true},
+        {"G1", "G2", false},
+        {"^LINE", "LINE_7", true}, // the manager's group is a pattern searched in the asked one
+        {"^LINE", "A_LINE", false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(std::string(c.pszManagerGroup) + " / " + c.pszAsked);
+        CTestElement h("H"), other("OTHER");
+        CGroupJobManager manager("JM", c.pszManagerGroup);
+        AddNamedConnectionPair("JOB", &h, &other);   // not a manager: skipped
+        AddNamedConnectionPair("JOB", &h, &manager);
+        AddNamedConnectionPair("ELSE", &h, &manager);
+        EXPECT_EQ(h.FindJobManagerForGroup("JOB", c.pszAsked), c.bFound ? &manager : nullptr);
+    }
+    // A router is answered at once, whatever the group; without managers there is none.
+    CTestElement h("H"), router("R", 0, &kRouter), plain("P");
+    EXPECT_EQ(h.FindJobManagerForGroup("JOB", "G"), nullptr);
+    AddNamedConnectionPair("JOB", &h, &plain);
+    EXPECT_EQ(h.FindJobManagerForGroup("JOB", "G"), nullptr);
+    AddNamedConnectionPair("JOB", &h, &router);
+    EXPECT_EQ(h.FindJobManagerForGroup("JOB", "G"), &router);
+}

@@ -19,8 +19,7 @@ class GLSolids : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!CTestGlContext::MakeCurrent())
-            GTEST_SKIP() << "no X display";
+        ASSERT_TRUE(CTestGlContext::MakeCurrent());
     }
 };
 

@@ -20,8 +20,7 @@ class DrawingModels : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!CTestGlContext::MakeCurrent())
-            GTEST_SKIP() << "no X display";
+        ASSERT_TRUE(CTestGlContext::MakeCurrent());
     }
 };
 

@@ -154,7 +154,7 @@ TEST(CRandom, ArchiveRoundTripContinuesEverySequence)
     }
 }
 
-TEST(CRandom, RecordKeepsTableEdgesAndIgnoresTheStoredVersion)
+TEST(CRandom, RecordKeepsTableEdgesAndReadsAnOlderVersionAlike)
 {
     CRandom r;
     ASSERT_TRUE(r.SelectGenerator(14, 3));
@@ -164,7 +164,7 @@ TEST(CRandom, RecordKeepsTableEdgesAndIgnoresTheStoredVersion)
     EXPECT_EQ(GetInt(aBytes, 2436), 56u);    // subtractive end
     EXPECT_EQ(GetInt(aBytes, 2848), 14u);    // current generator
 
-    PutInt(aBytes, 0, 7);                    // a stored version has no effect
+    PutInt(aBytes, 0, 0);                    // an older stored version reads alike
     PutInt(aBytes, 40 + 521 * 4, 0xDEADBEEF);   // M-sequence word 521
     PutInt(aBytes, 2448, 0x11111111);        // subtractive entry 0
     PutInt(aBytes, 2448 + 56 * 4, 0x22222222);   // subtractive entry 56

@@ -585,7 +585,7 @@ TEST_F(ArchiveTest, VersionLedRecords)
     EXPECT_EQ(nAbsent, 17);
 
     CArchive older(out.GetBuffer());
-    EXPECT_EQ(CauseOf([&] { older.SerializeVersion(2); }), CArchiveException::badSchema);
+    EXPECT_EQ(CauseOf([&] { older.SerializeVersion(2); }), CArchiveException::badIndex);
 }
 
 TEST_F(ArchiveTest, FileArchiveWritesAtCloseAndReadsBack)

@@ -5,9 +5,11 @@
 #include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
 #include "elements/BASEWork.h"
+#include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Resources.h"
 #include "resources/generator/ModelBuilder.h"
+#include "tests/support/ModelTrace.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -206,4 +208,42 @@ TEST(BuiltInModel, WrittenAgainIsByteIdenticalToTheResource)
     while (nFirst < again.size() && nFirst < bytes.size() && again[nFirst] == bytes[nFirst])
         ++nFirst;
     EXPECT_EQ(nFirst, bytes.size()) << "first difference at byte " << nFirst;
+}
+
+// A model saved in the middle of a run and opened again runs on exactly as the original does.
+TEST(BuiltInModel, SavedMidRunAndReopenedRunsOnLikeTheOriginal)
+{
+    constexpr int kQuarterHour = 1800;   // steps of 0.5 s
+    CScopedTestClock clock;   // the wall times the model keeps follow this clock alike for both
+    CQoremuDoc original;
+    ASSERT_TRUE(ReadModelBytes(original, BuiltInModelBytes()));
+    original.SetStartDate(CDateTime(2026, 1, 5, 8, 0, 0));
+    original.ResetClock();
+    StartFixedStepRun(original, 0.5, 0.1);
+    for (int i = 0; i < kQuarterHour; ++i)
+    {
+        clock.Advance(0.5);
+        original.SimulationStep();
+    }
+
+    const std::vector<std::uint8_t> saved = WriteModelBytes(original);
+    CQoremuDoc reopened;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(reopened, saved, &strError)) << strError;
+    EXPECT_EQ(WriteModelBytes(reopened), saved);
+    StartFixedStepRun(reopened, 0.5, 0.1);
+
+    std::vector<std::string> traceOriginal, traceReopened;
+    for (int i = 0; i < kQuarterHour; ++i)
+    {
+        clock.Advance(0.5);
+        original.SimulationStep();
+        reopened.SimulationStep();
+        AppendLoadTrace(original, i, traceOriginal);
+        AppendLoadTrace(reopened, i, traceReopened);
+    }
+    ASSERT_FALSE(traceOriginal.empty());
+    EXPECT_EQ(traceReopened, traceOriginal);
+    EXPECT_EQ(reopened.GetElementCount(), original.GetElementCount());
+    EXPECT_EQ(WriteModelBytes(reopened), WriteModelBytes(original));
 }

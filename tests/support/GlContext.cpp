@@ -2,19 +2,48 @@
 
 #include <GL/freeglut.h>
 #include <GL/gl.h>
-
+#include <X11/Xlib.h>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace
 {
 int g_nWindow = 0;
 }
 
+bool CTestGlContext::HasDisplay(std::string* pReason)
+{
+    const char* pszDisplay = std::getenv("DISPLAY");
+    std::string strReason;
+    if (pszDisplay == nullptr || *pszDisplay == '\0')
+        strReason = "no X display: DISPLAY is not set (scripts/test runs the tests under Xvfb)";
+    else
+    {
+        // A busy server may turn a connection away for a moment: ask a few times.
+        Display* pDisplay = nullptr;
+        for (int nTry = 0; nTry < 10 && pDisplay == nullptr; ++nTry)
+        {
+            if (nTry > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            pDisplay = XOpenDisplay(nullptr);
+        }
+        if (pDisplay != nullptr)
+            XCloseDisplay(pDisplay);
+        else
+            strReason = std::string("the X display ") + pszDisplay + " does not answer";
+    }
+    if (pReason)
+        *pReason = strReason;
+    return strReason.empty();
+}
+
 bool CTestGlContext::MakeCurrent(int nWidth, int nHeight)
 {
     if (g_nWindow == 0)
     {
-        if (std::getenv("DISPLAY") == nullptr)
+        // glutInit ends the process when it cannot open the display: ask first.
+        if (!HasDisplay())
             return false;
         int nArgc = 1;
         char szName[] = "qoremu_test";

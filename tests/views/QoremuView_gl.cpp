@@ -37,7 +37,7 @@ public:
     {
         Record(pView, "Draw");
         if (m_bCapturesFrame)
-            SetFlag17();   // as an element that captures its local frame while it draws
+            m_bDrawnInFrame = true;   // as an element that captures its local frame while it draws
     }
     void DrawTranslucent(CQoremuView* pView, int, int) override { Record(pView, "DrawTranslucent"); }
     void EndTranslucentPass() override { m_Calls.push_back({m_strName, "End", false, false}); }
@@ -158,7 +158,7 @@ TEST(CQoremuView, OverlayPassDrawsCamerasAndTargetsThatDidNotCaptureTheirFrame)
         {
             SCOPED_TRACE(c.bTargetCaptures);
             pTarget->m_bCapturesFrame = c.bTargetCaptures;
-            pTarget->ClearFlag17();
+            pTarget->m_bDrawnInFrame = false;
             calls.clear();
             view.PaintFrame();
             std::vector<std::string> aOpaque, aOverlay;

@@ -21,8 +21,7 @@ class ConveyerDraw : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!CTestGlContext::MakeCurrent(kSize, kSize))
-            GTEST_SKIP() << "no X display";
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
         m_conv.SetColor1(1.0f, 1.0f, 0.0f);   // frame and legs: yellow
         m_conv.SetColor2(0.0f, 0.0f, 1.0f);   // carrying surface: blue
         m_conv.m_nShowMark1 = 0;              // no arrow unless a test wants one

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "ConveyerTestKit.h"
+#include "control/BranchLogic.h"
+#include "platform/Messages.h"
 
 namespace
 {
@@ -283,4 +285,31 @@ TEST(CGLConveyer, SectionModeHoldsTheLoadAtTheMiddleUntilTheNextElementHasRoomFo
     model.Step(40);
     EXPECT_TRUE(pConv->m_WorkList.empty());
     ASSERT_EQ(pSink->m_Arrived.size(), 1u);
+}
+
+// Branch rules are not evaluated yet: a conveyor that uses them holds its loads and says so once
+// per run (in a batch run only in the trace).
+TEST(CGLConveyer, ConveyorWithBranchRulesInUseHoldsItsLoadsAndSaysSoOncePerRun)
+{
+    CScopedMessageRecorder messages;
+    CConveyerModel model(0.05);
+    CGLConveyer* pConv = model.AddConveyer("C");
+    auto* pSink = model.Add(new CTestSink("SINK", 10.0f));
+    CConveyerModel::Link(pConv, pSink);
+    pConv->GetBranchLogic().SetFirstInUse(true);
+    CTestLoad* pLoad = model.AddLoad("L");
+    ASSERT_TRUE(pConv->AddBox(pLoad));
+    pLoad->m_fPositionX = 1.98f;
+    model.Step(5);
+    EXPECT_TRUE(pSink->m_Arrived.empty());
+    ASSERT_EQ(messages.GetCount(), 1u);
+    EXPECT_NE(messages.GetMessages()[0].m_strText.find("C: branch rules are not evaluated yet"),
+              std::string::npos);
+    model.m_doc.OnSimulationReset();
+    model.m_doc.SimulationStep();
+    EXPECT_EQ(messages.GetCount(), 2u);   // the next run says it again
+    pConv->GetBranchLogic().SetFirstInUse(false);
+    model.m_doc.OnSimulationReset();
+    model.m_doc.SimulationStep();
+    EXPECT_EQ(messages.GetCount(), 2u);
 }

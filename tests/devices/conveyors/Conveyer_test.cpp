@@ -16,6 +16,7 @@
 #include "platform/KeyState.h"
 #include "platform/Messages.h"
 #include "platform/ObList.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace
 {
@@ -185,6 +186,20 @@ TEST(CGLConveyerModel, TypeDefaultsComeFromTheConveyerSectionUnlessCtrlIsHeld)
     }
     SetCtrlKeyStateProvider(previous);
     EXPECT_EQ(profile.Read(), strBefore);
+}
+
+// The program runs under the user's locale; texts of rule rows and properties keep the point.
+TEST(CGLConveyerModel, NumbersInTextsReadTheSameUnderADecimalCommaLocale)
+{
+    CDecimalCommaLocale locale;
+    if (!locale.IsActive())
+        QOREMU_END_TEST_MISSING(locale.GetReason());
+    EXPECT_FLOAT_EQ(CGLConveyer::TextToFloat("1.5"), 1.5f);
+    EXPECT_EQ(CGLConveyer::FormatFloat(2.25f), "2.250000");
+    CGLConveyer conv;
+    const std::string strTimer = LoadResourceString(850);
+    EXPECT_TRUE(conv.TestPassTimerCondition({"", "", strTimer, "<", "0.5"}));   // 0 s < 0.5 s
+    EXPECT_FALSE(conv.TestPassTimerCondition({"", "", strTimer, ">=", "0.5"}));
 }
 
 TEST(CGLConveyerModel, RecordRoundTripsByteForByte)

@@ -16,8 +16,7 @@ class LoadDrawing : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!CTestGlContext::MakeCurrent(64, 64))
-            GTEST_SKIP() << "no X display";
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(64, 64));
     }
 
     // An orthographic view from the front and a little above, looking at the origin.

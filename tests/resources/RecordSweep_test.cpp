@@ -1,0 +1,165 @@
+// Every registered runtime class passes through the model archive: made with its defaults,
+// written, read and written again byte for byte; every shorter prefix of its bytes, and every
+// record version above its own, is refused with an archive error (never a crash). A new class joins
+// the sweep by being registered.
+#include "elements/GLElement.h"
+#include "elements/LinkInfo.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+void RegisterAllClasses();
+
+namespace
+{
+using Bytes = std::vector<std::uint8_t>;
+
+// Deletes what an archive made and no record of it owns; links between the elements it made
+// are cut first, so no destructor follows one to an element already gone.
+void DeleteLoaded(const CArchive& ar)
+{
+    const std::vector<CObject*> aLoaded = ar.GetLoadedObjects();
+    for (CObject* p : aLoaded)
+        if (!ar.IsClaimed(p) && p->IsKindOf(RUNTIME_CLASS(CGLElement)))
+        {
+            auto* pElement = static_cast<CGLElement*>(p);
+            pElement->m_pNextDevice = pElement->m_pPreviousDevice = nullptr;
+            pElement->m_pParentDevice = nullptr;
+            for (CLinkInfo* pInfo : pElement->m_ConnectionList)
+                pInfo->m_pElement = nullptr;
+        }
+    for (CObject* p : aLoaded)
+        if (!ar.IsClaimed(p))
+            delete p;
+}
+
+std::vector<const CRuntimeClass*> CreatableClasses()
+{
+    RegisterAllClasses();
+    std::vector<const CRuntimeClass*> aClasses;
+    for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
+        if (pClass->m_pfnCreateObject != nullptr)
+            aClasses.push_back(pClass);
+    return aClasses;
+}
+
+Bytes Write(const CObject* pObject)
+{
+    CArchive out;
+    out.WriteObject(pObject);
+    return out.GetBuffer();
+}
+} // namespace
+
+TEST(RecordSweep, EveryClassReadsBackByteIdenticalAndRefusesEveryPrefix)
+{
+    const std::vector<const CRuntimeClass*> aClasses = CreatableClasses();
+    ASSERT_GT(aClasses.size(), 40u);
+    for (const CRuntimeClass* pClass : aClasses)
+    {
+        SCOPED_TRACE(pClass->m_lpszClassName);
+        const std::unique_ptr<CObject> pObject(pClass->CreateObject());
+        ASSERT_NE(pObject, nullptr);
+        const Bytes bytes = Write(pObject.get());
+        {
+            CArchive in(bytes);
+            CObject* pCopy = nullptr;
+            try
+            {
+                pCopy = in.ReadObject(nullptr);
+            }
+            catch (const CArchiveException& e)
+            {
+                ADD_FAILURE() << "refused its own record: " << e.what();
+            }
+            if (pCopy != nullptr)
+            {
+                EXPECT_EQ(pCopy->GetRuntimeClass(), pClass);
+                EXPECT_EQ(in.GetBytesLeft(), 0u);
+                EXPECT_EQ(Write(pCopy), bytes);
+            }
+            DeleteLoaded(in);
+        }
+        // A cut record is refused; only the model's element list may be cut, and then the
+        // reader says so and keeps what it read.
+        for (std::size_t n = 0; n < bytes.size(); ++n)
+        {
+            CScopedMessageRecorder messages;
+            CArchive in(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)));
+            bool bRefused = false;
+            try
+            {
+                in.ReadObject(nullptr);
+            }
+            catch (const CArchiveException&)
+            {
+                bRefused = true;
+            }
+            EXPECT_TRUE(bRefused || messages.GetCount() == 1) << "prefix of " << n << " bytes";
+            DeleteLoaded(in);
+        }
+    }
+}
+
+// One helper refuses a stored record version above the class's own and names both versions.
+TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
+{
+    CreatableClasses();
+    struct
+    {
+        const char* pszClass;
+        std::int32_t nVersion; // the version the class writes
+    } const aCases[] = {
+        {"CGLConveyer", 27},   {"CGLBox", 6},           {"CGLPallet", 25},
+        {"CGLPartSource", 12}, {"CGLPartSink", 4},      {"CGLPalletIDManager", 3},
+        {"CDummyBox", 2},      {"CBranchLogic", 4},     {"CPLCDeviceInterface", 3},
+        {"CDXFDataEntry", 4},  {"CDXFFileEntry", 2},    {"CMessage", 3},
+        {"CTimer", 2},         {"CRoundRobinList", 2},  {"CAccelMotion", 4},
+        {"CDeviceParm", 1},    {"CTEVRADeviceInfo", 1},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszClass);
+        const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find(c.pszClass);
+        ASSERT_NE(pClass, nullptr);
+        const std::unique_ptr<CObject> pObject(pClass->CreateObject());
+        const Bytes bytes = Write(pObject.get());
+        const std::string strExpected = std::string("a ") + c.pszClass + " record of version " +
+                                        std::to_string(c.nVersion + 1) +
+                                        "; this program reads up to version " +
+                                        std::to_string(c.nVersion) + ".";
+        // The version word is one of the places that hold the version: raised there, the record
+        // is refused with the expected text.
+        int nRefused = 0;
+        for (std::size_t i = 0; i + 4 <= bytes.size(); ++i)
+        {
+            std::int32_t n = 0;
+            std::memcpy(&n, &bytes[i], 4);
+            if (n != c.nVersion)
+                continue;
+            Bytes patched = bytes;
+            const std::int32_t nNewer = c.nVersion + 1;
+            std::memcpy(&patched[i], &nNewer, 4);
+            CArchive in(patched);
+            try
+            {
+                in.ReadObject(nullptr);
+            }
+            catch (const CArchiveException& e)
+            {
+                if (std::string(e.what()).find(strExpected) != std::string::npos)
+                {
+                    EXPECT_EQ(e.m_cause, CArchiveException::badIndex);
+                    ++nRefused;
+                }
+            }
+            DeleteLoaded(in);
+        }
+        EXPECT_EQ(nRefused, 1);
+    }
+}

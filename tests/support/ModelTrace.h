@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CQoremuDoc;
+
+// One line per load on a conveyor, in the model's order: step, load, conveyor and the load's
+// position along it. Two runs that give the same lines moved every load alike.
+void AppendLoadTrace(CQoremuDoc& doc, int nStep, std::vector<std::string>& trace);
+
+// Sets the document to run in fixed steps of dStep seconds (sub-steps of at most dMaxSubStep)
+// without an end time, and starts it.
+void StartFixedStepRun(CQoremuDoc& doc, double dStep, double dMaxSubStep);

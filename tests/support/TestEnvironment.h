@@ -1,0 +1,38 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <string>
+
+// Whether the tests run under CI (CI=true), where scripts/test provides what the tests need from
+// the machine: an X display, the test locales.
+bool IsCiRun();
+
+// Ends a test that lacks something the machine should provide: a failure under CI, elsewhere a
+// skip that ctest reports with the reason.
+#define QOREMU_END_TEST_MISSING(reason)                                                            \
+    do                                                                                             \
+    {                                                                                              \
+        if (IsCiRun())                                                                             \
+            GTEST_FAIL() << (reason);                                                              \
+        else                                                                                       \
+            GTEST_SKIP() << (reason);                                                              \
+    } while (0)
+
+// Switches the process to a decimal-comma locale (German numbers: "1,5") for its lifetime, as
+// the program runs under a user's locale; the previous locale comes back at the end.
+class CDecimalCommaLocale
+{
+public:
+    CDecimalCommaLocale();
+    ~CDecimalCommaLocale();
+    CDecimalCommaLocale(const CDecimalCommaLocale&) = delete;
+    CDecimalCommaLocale& operator=(const CDecimalCommaLocale&) = delete;
+
+    bool IsActive() const { return m_bActive; }
+    const std::string& GetReason() const { return m_strReason; } // why it is not active
+
+private:
+    bool m_bActive = false;
+    std::string m_strOld;
+    std::string m_strReason;
+};
