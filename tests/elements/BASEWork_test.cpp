@@ -53,7 +53,7 @@ TEST_F(BASEWorkTest, OldLoadRecordsReadWithDefaultsAndWriteBackInTheCurrentForm)
         EXPECT_EQ(p->m_Locations[1], "");
         EXPECT_FLOAT_EQ(p->m_fShapeScaleY, 1.0f);
         std::string strMemo;
-        EXPECT_TRUE(p->AccessMemo(0, "memo", strMemo));
+        EXPECT_TRUE(p->GetAttributeValue(0, "memo", strMemo));
         EXPECT_EQ(strMemo, "value");
         EXPECT_EQ(in.GetBytesLeft(), 0u);
 
@@ -126,7 +126,7 @@ TEST_F(BASEWorkTest, DestructionKeepsItsOwnDrawingAndGivesBackABorrowedOne)
     auto* pLoad = new CBASEWork;
     auto* pOwnData = new CDXFDataEntry;
     pLoad->m_pDXFData = pOwnData;
-    pLoad->SwapDrawingPair(&borrowedFile, &borrowedData, true);
+    pLoad->SwapDrawingData(&borrowedFile, &borrowedData);
     EXPECT_EQ(pLoad->m_pDXFData, &borrowedData);
     EXPECT_EQ(pLoad->m_pSavedDXFData, pOwnData);
     delete pLoad;   // deletes its own data entry only

@@ -20,9 +20,15 @@ public:
         *pOutlets = 0;
         return true;
     }
-    void AddFeeder(CGLElement* pFeeder) override { m_Feeders.push_back(pFeeder); }
+    void AddFeeder(CGLElement* pFeeder, int nKind, int nInlet) override
+    {
+        m_Feeders.push_back(pFeeder);
+        m_Kinds.push_back(nKind);
+        m_Inlets.push_back(nInlet);
+    }
     int m_nInlets;
     CElementList m_Feeders;
+    std::vector<int> m_Kinds, m_Inlets;
 };
 
 struct CDocWith
