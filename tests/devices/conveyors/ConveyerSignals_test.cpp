@@ -154,3 +154,27 @@ TEST(CGLConveyerSignals, PassingTimerRowsAreAnsweredForTheBranchRules)
         EXPECT_EQ(conv.MatchesLoadRule(nullptr, c.row, 0), c.bHolds);
     }
 }
+
+TEST(CGLConveyerSignals, ConnectWithConveyorJoinsTwoEndsWithANewStraightConveyor)
+{
+    RegisterAllClasses();
+    CConveyerModel model(0.05);
+    CGLConveyer* pA = model.AddConveyer("A");
+    CGLConveyer* pB = model.AddConveyer("B");
+    pB->SetPositionX(5.0f);
+    pA->SetConveyerSpeed(0.6f);
+    const std::size_t nBefore = model.m_doc.GetElementCount();
+    CGLElement* pJoin = pA->ConnectWithConveyor(pB, 0, 0);
+    ASSERT_NE(pJoin, nullptr);
+    EXPECT_EQ(model.m_doc.GetElementCount(), nBefore + 1);
+    EXPECT_EQ(pJoin->GetName().rfind("STRAIGHT_CONVEYER_", 0), 0u);
+    EXPECT_EQ(pA->GetNextDevice(), pJoin);
+    EXPECT_EQ(pJoin->GetPreviousDevice(), pA);
+    EXPECT_EQ(pJoin->GetNextDevice(), pB);
+    EXPECT_EQ(pB->GetPreviousDevice(), pJoin);
+    // From A's exit end (x 1) to B's entry end (x 4), at the carrying height.
+    EXPECT_NEAR(pJoin->GetLength(), 3.0f, 1e-5);
+    EXPECT_NEAR(pJoin->GetPositionX(), 2.5f, 1e-5);
+    EXPECT_NEAR(pJoin->GetHeight(), pA->GetHeight(), 1e-5);
+    EXPECT_NEAR(pJoin->GetConveyerSpeed(), 0.6f, 1e-6);
+}
