@@ -456,7 +456,8 @@ bool CBASEWork::GetAttributeValue(int nMode, const std::string& strKey, std::str
 
 void CBASEWork::SwapDrawingData(CDXFFileEntry* pFile, CDXFDataEntry* pData)
 {
-    if (m_pSavedDXFData != nullptr || !DrawingDataHoldsData(pData))
+    // Without an own drawing entry the borrowed one could never be told apart and given back.
+    if (m_pSavedDXFData != nullptr || m_pDXFData == nullptr || !DrawingDataHoldsData(pData))
         return;
     m_pSavedDXFData = m_pDXFData;
     m_pSavedDXFFile = m_pDXFFile;
