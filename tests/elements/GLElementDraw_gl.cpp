@@ -1,9 +1,10 @@
-// Colours of the element base in a real GL context: the selection and highlight state colours,
-// and what a selected and a highlighted element look like on screen.
+// Drawing services of the element base in a real GL context: the selection and highlight state
+// colours, what a selected and a highlighted element look like, the kept matrix and the solids.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <cmath>
 
 #include "dxf/DXFDataEntry.h"
@@ -33,6 +34,13 @@ std::array<float, 4> CurrentColor()
     std::array<float, 4> af{};
     glGetFloatv(GL_CURRENT_COLOR, af.data());
     return af;
+}
+
+bool Drawn(int x, int y)
+{
+    unsigned char ab[3];
+    CTestGlContext::ReadPixel(x, y, ab);
+    return ab[0] + ab[1] + ab[2] > 0;
 }
 
 bool MakeCurrentOrSkip()
@@ -66,7 +74,7 @@ void ExpectPixel(int x, int y, int r, int g, int b)
 }
 } // namespace
 
-TEST(CGLElementColors, StateColourBySelectionHighlightAndLighten)
+TEST(CGLElementDraw, StateColourBySelectionHighlightAndLighten)
 {
     if (!MakeCurrentOrSkip())
         GTEST_SKIP() << "no display";
@@ -131,7 +139,7 @@ TEST(CGLElementColors, StateColourBySelectionHighlightAndLighten)
     EXPECT_NEAR(CurrentColor()[3], 0.5f, 1e-6);
 }
 
-TEST(CGLElementColors, SelectedElementIsGreyAndHighlightedOneShowsItsColour)
+TEST(CGLElementDraw, SelectedElementIsGreyAndHighlightedOneShowsItsColour)
 {
     if (!MakeCurrentOrSkip())
         GTEST_SKIP() << "no display";
@@ -170,4 +178,64 @@ TEST(CGLElementColors, SelectedElementIsGreyAndHighlightedOneShowsItsColour)
     plated.Draw(nullptr);
     ExpectPixel(32, 32, 0, 0, 255);       // the box
     ExpectPixel(47, 32, 102, 51, 255);    // the plate's rim: (0.4, 0.2, the element's blue)
+}
+
+TEST(CGLElementDraw, KeptMatrixIsTheElementsFrameOnTopOfTheCurrentMatrix)
+{
+    if (!MakeCurrentOrSkip())
+        GTEST_SKIP() << "no display";
+    CPlainElement e;
+    e.SetPosition(1.0f, 2.0f, 3.0f);
+    e.SetRotationZ(90.0f);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    EXPECT_EQ(e.LoadGLMatrix(), 0);   // nothing kept: the matrix stays
+    double ad[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, ad);
+    EXPECT_EQ(ad[12], 0.0);
+    e.SaveGLMatrix();
+    EXPECT_NE(e.GetFlagWord(0) & ELEMENT_FLAG_SAVED_MATRIX, 0u);
+    EXPECT_EQ(e.LoadGLMatrix(), 1);
+    double adFrame[16];
+    e.BuildFrameMatrix(adFrame);
+    glGetDoublev(GL_MODELVIEW_MATRIX, ad);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(ad[i], adFrame[i], 1e-6) << i;
+    e.ForgetGLMatrix();
+    EXPECT_EQ(e.LoadGLMatrix(), 0);
+}
+
+TEST(CGLElementDraw, SolidsCoverTheirSizeAndStandWhereTheySay)
+{
+    if (!MakeCurrentOrSkip())
+        GTEST_SKIP() << "no display";
+    CPlainElement e;
+    struct
+    {
+        const char* pszShape;
+        std::function<void()> fnDraw;
+        bool bBelowBase;   // reaches below its origin (centred on it)
+    } const aCases[] = {
+        {"box shape", [&] { e.DrawBoxShape(1.0f, 2.0f, 1.0f, 1); }, true},
+        {"solid box", [&] { e.DrawSolidBox(1.0f, 2.0f, 1.0f, 1); }, false},
+        {"cylinder", [&] { e.DrawCylinderShape(1.0f, 1.0f, 12, 1); }, false},
+        {"octagon", [&] { e.DrawOctagon(2.0f, 0.2f, 1); }, false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszShape);
+        LookDown();
+        glColor3f(1.0f, 1.0f, 1.0f);
+        c.fnDraw();
+        EXPECT_TRUE(Drawn(32, 32));
+        EXPECT_TRUE(Drawn(44, 32));    // 0.75 along x: inside every shape
+        EXPECT_FALSE(Drawn(60, 32));   // 1.75: outside every shape
+        // From the side: whether anything lies below the origin.
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        c.fnDraw();
+        EXPECT_EQ(Drawn(32, 28), c.bBelowBase);   // 0.25 below the origin
+        EXPECT_TRUE(Drawn(32, 33));
+    }
 }
