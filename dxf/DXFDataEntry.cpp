@@ -1,11 +1,12 @@
 #include "dxf/DXFDataEntry.h"
 
-#include "elements/GLElement.h"
-#include "platform/Archive.h"
-
 #include <GL/gl.h>
+
 #include <algorithm>
 #include <unordered_set>
+
+#include "elements/GLElement.h"
+#include "platform/Archive.h"
 
 #include "platform/Safeguards.h"
 

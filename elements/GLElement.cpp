@@ -1,12 +1,12 @@
 #include "elements/GLElement.h"
 
+#include <algorithm>
+
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRecord.h"
 #include "elements/LinkInfo.h"
 #include "geometry/LocalMatrixCalculator.h"
 #include "platform/Archive.h"
-
-#include <algorithm>
 
 // Each element record carries its own version, so any stored schema is accepted.
 IMPLEMENT_SERIAL(CGLElement, CObject, VERSIONABLE_SCHEMA | 1)

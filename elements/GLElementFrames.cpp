@@ -1,14 +1,14 @@
 // Frames of the element base: points between an element's frame and the model's frame through
 // the chain of attachments and parents. Computed from positions and rotations with the
 // geometry's matrix code, so the simulation never needs a draw; drawing uses the same frames.
+#include <algorithm>
+#include <cmath>
+
 #include "elements/ElementDocServices.h"
 #include "elements/GLElement.h"
 #include "geometry/LocalMatrixCalculator.h"
 #include "geometry/MatrixStack.h"
 #include "geometry/Vect3f.h"
-
-#include <algorithm>
-#include <cmath>
 
 #include "platform/Safeguards.h"
 

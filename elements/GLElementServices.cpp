@@ -1,5 +1,7 @@
 // Services of the element base: messages, received positions, the context menu and user
 // actions, the map text, the default camera pose and the joining conveyor.
+#include <cmath>
+
 #include "elements/ElementDocServices.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementRegistryServices.h"
@@ -7,8 +9,6 @@
 #include "elements/GLElement.h"
 #include "elements/SharedFunctions.h"
 #include "platform/Text.h"
-
-#include <cmath>
 
 #include "platform/Safeguards.h"
 

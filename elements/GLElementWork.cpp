@@ -1,9 +1,9 @@
 // Load hand-over, work lists and access points of the element base.
+#include <algorithm>
+
 #include "elements/ElementDocServices.h"
 #include "elements/GLElement.h"
 #include "elements/LinkInfo.h"
-
-#include <algorithm>
 
 namespace
 {

@@ -1,15 +1,15 @@
 // The conveyor's PLC signal points, its pusher, and the world points of its ends and loads.
 // World points come from the conveyor's own position and rotations (the same frame the drawing
 // uses), so a headless run answers the same points as one with views open.
-#include "data/PLCDeviceInterface.h"
-#include "devices/conveyors/GLConveyer.h"
-#include "geometry/MatrixStack.h"
-#include "geometry/Vect3f.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+#include "data/PLCDeviceInterface.h"
+#include "devices/conveyors/GLConveyer.h"
+#include "geometry/MatrixStack.h"
+#include "geometry/Vect3f.h"
 
 #include "platform/Safeguards.h"
 
