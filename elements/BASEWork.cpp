@@ -536,10 +536,13 @@ void CBASEWork::GetOwnPosition(double& x, double& z, double& y)
     y = m_fSavedFloats[2];
 }
 
-namespace
+void CBASEWork::HolderPoint(HolderQuery pfnQuery, float* pX, float* pZ, float* pY)
 {
-void Store(double x, double z, double y, float* pX, float* pZ, float* pY)
-{
+    double x = 0.0, z = 0.0, y = 0.0;
+    if (m_pParentDevice)
+        (m_pParentDevice->*pfnQuery)(this, &x, &z, &y);
+    else
+        GetOwnPosition(x, z, y);
     if (pX)
         *pX = static_cast<float>(x);
     if (pZ)
@@ -547,36 +550,20 @@ void Store(double x, double z, double y, float* pX, float* pZ, float* pY)
     if (pY)
         *pY = static_cast<float>(y);
 }
-} // namespace
 
 void CBASEWork::GetLabelPosition(float* pX, float* pZ, float* pY)
 {
-    double x = 0.0, z = 0.0, y = 0.0;
-    if (m_pParentDevice)
-        m_pParentDevice->GetPositionAsDouble(this, &x, &z, &y);
-    else
-        GetOwnPosition(x, z, y);
-    Store(x, z, y, pX, pZ, pY);
+    HolderPoint(&CGLElement::GetPositionAsDouble, pX, pZ, pY);
 }
 
 void CBASEWork::GetBoxMax(float* pX, float* pZ, float* pY)
 {
-    double x = 0.0, z = 0.0, y = 0.0;
-    if (m_pParentDevice)
-        m_pParentDevice->GetInletPointFor(this, &x, &z, &y);
-    else
-        GetOwnPosition(x, z, y);
-    Store(x, z, y, pX, pZ, pY);
+    HolderPoint(&CGLElement::GetInletPointFor, pX, pZ, pY);
 }
 
 void CBASEWork::GetBoxMin(float* pX, float* pZ, float* pY)
 {
-    double x = 0.0, z = 0.0, y = 0.0;
-    if (m_pParentDevice)
-        m_pParentDevice->GetOutletPointFor(this, &x, &z, &y);
-    else
-        GetOwnPosition(x, z, y);
-    Store(x, z, y, pX, pZ, pY);
+    HolderPoint(&CGLElement::GetOutletPointFor, pX, pZ, pY);
 }
 
 void CBASEWork::UpdateWorldPoints(CGLElement* pFrameSource)

@@ -149,6 +149,9 @@ public:
 private:
     void SetRunFlag(int nBit, bool bOn) { m_nRunFlags = bOn ? (m_nRunFlags | nBit) : (m_nRunFlags & ~nBit); }
     void SetPurpose(int nBit, bool bOn) { m_nPurpose = bOn ? (m_nPurpose | nBit) : (m_nPurpose & ~nBit); }
+    // A point the holder answers for the load (or the load's own world position without one).
+    using HolderQuery = void (CGLElement::*)(CGLElement*, double*, double*, double*);
+    void HolderPoint(HolderQuery pfnQuery, float* pX, float* pZ, float* pY);
     CMessageParam* FindParam(const std::string& strName) const;
     CMessageParam& ParamFor(const std::string& strName);
     void SerializeLoadRecord(CArchive& ar);

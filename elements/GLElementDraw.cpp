@@ -37,8 +37,24 @@ void CGLElement::ApplyColor()
     ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
 }
 
+namespace
+{
+// The colour of the highlight codes 2, 3, 4 and 6 (downstream, upstream, related, group).
+bool HighlightColour(int nCode, float af[3])
+{
+    static const float aColours[][3] = {{1.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 1.0f}, {1.0f, 0.0f, 1.0f},
+                                        {0.0f, 1.0f, 0.0f}};
+    const int nRow = nCode == 2 ? 0 : nCode == 3 ? 1 : nCode == 4 ? 2 : nCode == 6 ? 3 : -1;
+    if (nRow < 0)
+        return false;
+    std::copy(aColours[nRow], aColours[nRow] + 3, af);
+    return true;
+}
+} // namespace
+
 int CGLElement::ApplyStateColor(float r, float g, float b)
 {
+    float af[4] = {r, g, b, 1.0f};
     if (m_bSelected)
     {
         const bool bOnlyOne = m_pDocument && m_pDocument->GetSelectedCount() == 1;
@@ -48,51 +64,29 @@ int CGLElement::ApplyStateColor(float r, float g, float b)
             return 1;
         }
         // A further member of the one selected group: its highlight colour, paled.
-        float af[4] = {1.0f, 1.0f, 0.0f, 1.0f};
         int nAnswer = m_nHighlight;
-        switch (m_nHighlight)
+        if (!HighlightColour(m_nHighlight, af))
         {
-        case 2:
-            break;
-        case 3:
-            af[0] = 0.0f, af[1] = 1.0f, af[2] = 1.0f;
-            break;
-        case 4:
-            af[0] = 1.0f, af[1] = 0.0f, af[2] = 1.0f;
-            break;
-        case 6:
-            af[0] = 0.0f, af[1] = 1.0f, af[2] = 0.0f;
-            break;
-        default:
             glGetFloatv(GL_CURRENT_COLOR, af);
             nAnswer = 0;
-            break;
         }
         SetGLColor(af[0] * 0.55f + 0.36f, af[1] * 0.55f + 0.36f, af[2] * 0.55f + 0.36f);
         return nAnswer;
     }
-    switch (m_nHighlight)
+    if (HighlightColour(m_nHighlight, af))
     {
-    case 2:
-        SetGLColor(1.0f, 1.0f, 0.0f);
-        return 2;
-    case 3:
-        SetGLColor(0.0f, 1.0f, 1.0f);
-        return 3;
-    case 4:
-        SetGLColor(1.0f, 0.0f, 1.0f);
-        return 4;
-    case 5:
+        SetGLColor(af[0], af[1], af[2]);
+        return m_nHighlight;
+    }
+    if (m_nHighlight == 5)
+    {
         SetGLColor(0.7f, 0.7f, 1.0f);
         return 5;
-    case 6:
-        SetGLColor(0.0f, 1.0f, 0.0f);
-        return 6;
-    case 7:
+    }
+    if (m_nHighlight == 7)
+    {
         SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
         return 7;
-    default:
-        break;
     }
     if (m_bLighten)
     {
