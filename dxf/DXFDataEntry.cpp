@@ -1,8 +1,11 @@
 #include "dxf/DXFDataEntry.h"
 
+#include <GL/gl.h>
+
 #include <algorithm>
 #include <unordered_set>
 
+#include "elements/GLElement.h"
 #include "platform/Archive.h"
 
 #include "platform/Safeguards.h"
@@ -298,4 +301,29 @@ void CDXFFileEntry::Serialize(CArchive& ar)
                                &m_listLegacy6, &m_listLegacy3})
             SerializeOwnedList(ar, *pList);
     }
+}
+
+// The layer records of the table wait for the layer class CLayerEntry: until a drawing carries
+// them every slot is empty and both answers are 0.
+int CDXFDataEntry::GetLayerLType(int /*nIndex*/) const
+{
+    return 0;
+}
+
+int CDXFDataEntry::GetLayerColour(int /*nIndex*/) const
+{
+    return 0;
+}
+
+void CDXFDataEntry::SetDrawColour(CGLElement* pElement) const
+{
+    if (pElement)
+        pElement->SetGLColorV(m_fDrawColour);
+    else
+        glColor3fv(m_fDrawColour);
+}
+
+bool DrawingDataHoldsData(const CDXFDataEntry* pData)
+{
+    return pData != nullptr && pData->HoldsData();
 }

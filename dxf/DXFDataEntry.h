@@ -32,6 +32,14 @@ public:
 
     bool HoldsData() const { return m_bActive != 0; }
 
+    // The line-type index and the colour number of the layer at an index; 0 for an index
+    // outside the table or an empty slot.
+    int GetLayerLType(int nIndex) const;
+    int GetLayerColour(int nIndex) const;
+    // With an element, it sets its drawing colour from m_fDrawColour; without one, that colour
+    // becomes the current GL colour.
+    void SetDrawColour(CGLElement* pElement) const;
+
     std::string m_strFileName;
     std::int32_t m_bActive = 0;
     float m_fFactor1 = 1.0f, m_fFactor2 = 1.0f, m_fFactor3 = 1.0f, m_fFactor4 = 1.0f;

@@ -1,12 +1,14 @@
 #include "elements/BASEWork.h"
 
-#include <cassert>
-#include <cstdint>
-
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRecord.h"
+#include "geometry/MatrixStack.h"
+#include "geometry/Vect3f.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
+
+#include <cassert>
+#include <cstdint>
 
 #include "platform/Safeguards.h"
 
@@ -418,7 +420,7 @@ bool CBASEWork::RemoveParam(const std::string& strName)
     return true;
 }
 
-bool CBASEWork::AccessMemo(int nMode, const std::string& strKey, std::string& strValue)
+bool CBASEWork::GetAttributeValue(int nMode, const std::string& strKey, std::string& strValue)
 {
     switch (nMode)
     {
@@ -444,9 +446,10 @@ bool CBASEWork::AccessMemo(int nMode, const std::string& strKey, std::string& st
     }
 }
 
-void CBASEWork::SwapDrawingPair(CDXFFileEntry* pFile, CDXFDataEntry* pData, bool bDataHoldsData)
+void CBASEWork::SwapDrawingData(CDXFFileEntry* pFile, CDXFDataEntry* pData)
 {
-    if (m_pSavedDXFData != nullptr || pData == nullptr || !bDataHoldsData)
+    // Without an own drawing entry the borrowed one could never be told apart and given back.
+    if (m_pSavedDXFData != nullptr || m_pDXFData == nullptr || !DrawingDataHoldsData(pData))
         return;
     m_pSavedDXFData = m_pDXFData;
     m_pSavedDXFFile = m_pDXFFile;
@@ -498,4 +501,99 @@ void CBASEWork::CopyTo(CBASEWork* pTarget)
     pTarget->m_bShapeLoadFailed = m_bShapeLoadFailed;
     pTarget->m_nDepalletizeCount = m_nDepalletizeCount;
     pTarget->m_Locations = m_Locations;
+}
+
+// ---- Trace codes ----
+
+void CBASEWork::CopyAttributesTo(const CInsertionOrderedMap<std::string>& codes)
+{
+    for (const auto& [strKey, strValue] : codes)
+        if (m_TraceCodes.Find(strKey) == nullptr)
+            m_TraceCodes.SetAt(strKey, strValue);
+}
+
+void CBASEWork::CopyAttributesFrom(CInsertionOrderedMap<std::string>& codes)
+{
+    for (const auto& [strKey, strValue] : m_TraceCodes)
+        if (codes.Find(strKey) == nullptr)
+            codes.SetAt(strKey, strValue);
+}
+
+// ---- Positions through the holder ----
+
+void CBASEWork::GetOwnPosition(double& x, double& z, double& y)
+{
+    x = m_fSavedFloats[0];
+    z = m_fSavedFloats[1];
+    y = m_fSavedFloats[2];
+}
+
+void CBASEWork::HolderPoint(HolderQuery pfnQuery, float* pX, float* pZ, float* pY)
+{
+    double x = 0.0, z = 0.0, y = 0.0;
+    if (m_pParentDevice)
+        (m_pParentDevice->*pfnQuery)(this, &x, &z, &y);
+    else
+        GetOwnPosition(x, z, y);
+    if (pX)
+        *pX = static_cast<float>(x);
+    if (pZ)
+        *pZ = static_cast<float>(z);
+    if (pY)
+        *pY = static_cast<float>(y);
+}
+
+void CBASEWork::GetLabelPosition(float* pX, float* pZ, float* pY)
+{
+    HolderPoint(&CGLElement::GetPositionAsDouble, pX, pZ, pY);
+}
+
+void CBASEWork::GetBoxMax(float* pX, float* pZ, float* pY)
+{
+    HolderPoint(&CGLElement::GetInletPointFor, pX, pZ, pY);
+}
+
+void CBASEWork::GetBoxMin(float* pX, float* pZ, float* pY)
+{
+    HolderPoint(&CGLElement::GetOutletPointFor, pX, pZ, pY);
+}
+
+void CBASEWork::UpdateWorldPoints(CGLElement* pFrameSource)
+{
+    CGLElement* pHolder = pFrameSource != nullptr ? pFrameSource : m_pParentDevice;
+    // A point of the load's frame (X, height, Y) into the holder's frame by the load's own
+    // placement, then on through the holder, which knows where it carries its loads.
+    CMatrixStack stack;
+    stack.Translate(m_fPositionX, m_fPositionZ, m_fPositionY);
+    stack.Rotate(m_fRotationZ, 0.0, 1.0, 0.0);
+    stack.Rotate(m_fRotationX, 1.0, 0.0, 0.0);
+    stack.Rotate(m_fRotationY, 0.0, 0.0, 1.0);
+    auto toWorld = [&](double x, double z, double y, float* pOut)
+    {
+        CVect3f p;
+        stack.TransformPoint(x, z, y, p.x, p.y, p.z);
+        if (pHolder)
+            pHolder->LocalToWorldFrom(p, this);
+        pOut[0] = static_cast<float>(p.x);
+        pOut[1] = static_cast<float>(p.y);
+        pOut[2] = static_cast<float>(p.z);
+    };
+    toWorld(0.0, 0.0, m_fWidth * 0.5, m_fBoxMin);
+    toWorld(m_fLength * 0.5, 0.0, 0.0, m_fBoxMax);
+    toWorld(0.0, 0.0, 0.0, m_fSavedFloats);
+    m_dBaseHeight = m_fSavedFloats[1];
+    const double aCorner[4][2] = {{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}};
+    for (int i = 0; i < 4; ++i)
+    {
+        float af[3];
+        toWorld(aCorner[i][0] * m_fLength, 0.0, aCorner[i][1] * m_fWidth, af);
+        m_Footprint[i][0] = af[0];
+        m_Footprint[i][1] = af[2];
+    }
+}
+
+std::string CBASEWork::GetHolderCraneIOSectionName(int /*n*/)
+{
+    // The in/out sections of a holding crane wait for the crane classes (CGLCrane, CGLIOSection2).
+    return std::string();
 }

@@ -29,6 +29,9 @@ public:
     std::string GetRoute() override { return m_strRoute; }
     int IsConnectable(int) override { return 0; }
     float GetVolume() override { return static_cast<float>(m_dVolume); }
+    void SetCarrierPoint(double dVolume) override { m_dVolume = dVolume; }
+    void CopyAttributesTo(const CInsertionOrderedMap<std::string>& codes) override;
+    void CopyAttributesFrom(CInsertionOrderedMap<std::string>& codes) override;
     std::string GetAttributesText() override;
     void SetAttributeText(const std::string& strText) override;
     void SetLoadMark1(int bOn) override { SetRunFlag(1, bOn != 0); }
@@ -42,6 +45,9 @@ public:
     void SetLoadMark2(int bOn) override { SetRunFlag(2, bOn != 0); }
     std::string GetLoadText1() override { return m_strDestBarCode; }
     void OnDoubleClick() override {}
+    void GetLabelPosition(float* pX, float* pZ, float* pY) override;
+    void GetBoxMax(float* pX, float* pZ, float* pY) override;
+    void GetBoxMin(float* pX, float* pZ, float* pY) override;
     void InitializeElement() override;
     int ResetForRun() override;
     int IsMarkSet(int nIndex) override;
@@ -55,8 +61,12 @@ public:
     int InitializeDeviceLink() override { return 1; }
     std::string GetShiwakeCode() override { return m_strAssortCode; }
     void SetShiwakeCode(const std::string& strCode) override { m_strAssortCode = strCode; }
+    void SwapDrawingData(CDXFFileEntry* pFile, CDXFDataEntry* pData) override;
     void RestoreDrawingData() override;
     void Set3DSGraphic(CGL3DSGraphic* pValue) override { m_pShape = pValue; }
+    // Memo values by key: mode 0 looks up, 1 stores (not under an empty key), 2 removes (an
+    // empty key empties the memo); other modes do nothing. Only a failed look-up answers false.
+    bool GetAttributeValue(int nMode, const std::string& strKey, std::string& strValue) override;
 
     // ---- Operations of loads ----
     virtual CGLElement* TakeChildLoad() { return nullptr; }
@@ -101,11 +111,14 @@ public:
     virtual void SetParamDouble(const std::string& strName, double dValue);
     virtual bool RemoveParam(const std::string& strName);
 
-    // Memo values by key: mode 0 looks up, 1 stores (not under an empty key), 2 removes (an
-    // empty key empties the memo); other modes do nothing. Only a failed look-up answers false.
-    bool AccessMemo(int nMode, const std::string& strKey, std::string& strValue);
-    // Borrowed drawing: shows another drawing on the load until RestoreDrawingData.
-    void SwapDrawingPair(CDXFFileEntry* pFile, CDXFDataEntry* pData, bool bDataHoldsData);
+    // The load's input point (m_fBoxMin, half the width across), output point (m_fBoxMax, half
+    // the length ahead) and world position in the model's frame, through the frame source
+    // (the holder when null); the footprint and the base height follow.
+    virtual void UpdateWorldPoints(CGLElement* pFrameSource);
+    virtual void GetOwnPosition(double& x, double& z, double& y);
+
+    const double (*GetFootprint() const)[2] { return m_Footprint; }
+    std::string GetHolderCraneIOSectionName(int n);
     const std::string& GetCurrentLocation() const { return m_Locations[0]; }
 
     // ---- Saved fields ----
@@ -136,6 +149,9 @@ public:
 private:
     void SetRunFlag(int nBit, bool bOn) { m_nRunFlags = bOn ? (m_nRunFlags | nBit) : (m_nRunFlags & ~nBit); }
     void SetPurpose(int nBit, bool bOn) { m_nPurpose = bOn ? (m_nPurpose | nBit) : (m_nPurpose & ~nBit); }
+    // A point the holder answers for the load (or the load's own world position without one).
+    using HolderQuery = void (CGLElement::*)(CGLElement*, double*, double*, double*);
+    void HolderPoint(HolderQuery pfnQuery, float* pX, float* pZ, float* pY);
     CMessageParam* FindParam(const std::string& strName) const;
     CMessageParam& ParamFor(const std::string& strName);
     void SerializeLoadRecord(CArchive& ar);

@@ -1,8 +1,11 @@
 #include "elements/DummyBox.h"
 
-#include <cstdint>
-
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementViewServices.h"
 #include "platform/Archive.h"
+
+#include <GL/gl.h>
+#include <cstdint>
 
 #include "platform/Safeguards.h"
 
@@ -56,6 +59,37 @@ void CDummyBox::Serialize(CArchive& ar)
         Int(ar, m_nCount2);
         Int(ar, m_nKind2);
     }
+}
+
+void CDummyBox::Draw(CQoremuView* pView)
+{
+    // Only a parent that shows its children draws them, so a box without one stays unseen.
+    if (m_pParentDevice == nullptr)
+        return;
+    const CElementViewServices* pServices = GetElementViewServices(pView);
+    if (!m_bVisible && !(pServices && pServices->IsShowingHiddenDevices()))
+        return;
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    if (m_nForm == 1)
+    {
+        const float fPlate = m_fHeight * 0.05f;
+        SetGLColor(0.4f, 0.2f, m_fColor1B);
+        ApplyStateColor(0.4f, 0.2f, m_fColor1B);
+        DrawSolidBox(m_fWidth, m_fLength, fPlate, 1);
+        // The box is centred on the plate: 5 % in from each side, standing on it.
+        glTranslatef(0.0f, fPlate, 0.0f);
+        SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        ApplyColor();
+        DrawSolidBox(m_fWidth * 0.9f, m_fLength * 0.9f, m_fHeight * 0.95f, 1);
+    }
+    else
+    {
+        SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        ApplyColor();
+        DrawSolidBox(m_fWidth, m_fLength, m_fHeight, 1);
+    }
+    glPopMatrix();
 }
 
 void CGLDummyElement::Initialize()

@@ -16,6 +16,8 @@ public:
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;
     bool IsDummy() override { return true; }
+    // Drawn inside its parent: form 1 a base plate under a slightly smaller box, else one box.
+    void Draw(CQoremuView* pView) override;
 
     int GetCount() const { return m_nCount; }
     void SetCount(int nCount) { m_nCount = nCount; }

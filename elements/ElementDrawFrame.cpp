@@ -33,17 +33,17 @@ bool IsTranslucentPass(const CElementViewServices* pServices)
 // never changes what a model file holds.
 void SaveModelViewMatrix(CGLElement* pElement)
 {
-    if (pElement->m_pSavedMatrix == nullptr)
-        pElement->m_pSavedMatrix = new double[16];
-    glGetDoublev(GL_MODELVIEW_MATRIX, pElement->m_pSavedMatrix);
+    if (pElement->m_pDrawnMatrix == nullptr)
+        pElement->m_pDrawnMatrix = new double[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, pElement->m_pDrawnMatrix);
 }
 
 // Loads the matrix kept by the normal pass; false, and the matrix unchanged, when none is kept.
 bool LoadSavedModelViewMatrix(CGLElement* pElement)
 {
-    if (pElement->m_pSavedMatrix == nullptr)
+    if (pElement->m_pDrawnMatrix == nullptr)
         return false;
-    glLoadMatrixd(pElement->m_pSavedMatrix);
+    glLoadMatrixd(pElement->m_pDrawnMatrix);
     return true;
 }
 

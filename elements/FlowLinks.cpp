@@ -49,12 +49,25 @@ void TakePreviousPlace(CGLElement* pTo, int nPlace, CGLElement* pFrom)
     }
 }
 
-// Clears one downstream link field of pOwner, telling its partner (the full "clear next link
-// to anyone" of the link model, independent of how a class overrides the per-field clears).
-void ClearDownstream(CGLElement* pOwner, CGLElement*& pField)
+// Clears the first previous place of pTo that holds pFrom: one link made into pTo took one place.
+bool ForgetPreviousPlace(CGLElement* pTo, CGLElement* pFrom)
+{
+    for (CGLElement** pp : {&pTo->m_pPreviousDevice, &pTo->m_pPreviousDevice2,
+                            &pTo->m_pPreviousDevice3, &pTo->m_pPreviousDevice4})
+        if (*pp == pFrom)
+        {
+            *pp = nullptr;
+            return true;
+        }
+    return false;
+}
+
+// Clears one downstream link field of pOwner that points to pElement (null: whatever it points
+// to) and the partner's record of it.
+void ClearDownstreamLink(CGLElement* pOwner, CGLElement*& pField, CGLElement* pElement)
 {
     CGLElement* pPartner = pField;
-    if (pPartner == nullptr)
+    if (pPartner == nullptr || (pElement != nullptr && pElement != pPartner))
         return;
     pPartner->ClearPreviousLinksTo(pOwner);
     pPartner->ClearPreviousBranchLinkTo(pOwner);
@@ -143,6 +156,54 @@ void CGLElement::HighlightLinks(int bOn)
             p->SetHighlight(bOn ? 3 : 0);
 }
 
+void CGLElement::AddFeeder(CGLElement* /*pFeeder*/, int /*nKind*/, int /*nInlet*/)
+{
+}
+
+void CGLElement::ClearNextLinkTo(CGLElement* pElement)
+{
+    ClearDownstreamLink(this, m_pNextDevice, pElement);
+}
+
+void CGLElement::ClearBranchNextLinkTo(CGLElement* pElement)
+{
+    ClearDownstreamLink(this, m_pBranchNextDevice, pElement);
+}
+
+void CGLElement::ClearBranchNext2LinkTo(CGLElement* pElement)
+{
+    ClearDownstreamLink(this, m_pBranchNextDevice2, pElement);
+}
+
+bool CGLElement::ClearPreviousLinksTo(CGLElement* pElement)
+{
+    bool bCleared = false;
+    for (CGLElement** pp :
+         {&m_pPreviousDevice, &m_pPreviousDevice2, &m_pPreviousDevice3, &m_pPreviousDevice4})
+        if (*pp == pElement && *pp != nullptr)
+        {
+            *pp = nullptr;
+            bCleared = true;
+        }
+    return bCleared;
+}
+
+bool CGLElement::ClearPreviousBranchLinkTo(CGLElement* pElement)
+{
+    if (m_pPreviousBranchDevice == nullptr || m_pPreviousBranchDevice != pElement)
+        return false;
+    m_pPreviousBranchDevice = nullptr;
+    return true;
+}
+
+bool CGLElement::ClearPreviousBranch2LinkTo(CGLElement* pElement)
+{
+    if (m_pPreviousBranchDevice2 == nullptr || m_pPreviousBranchDevice2 != pElement)
+        return false;
+    m_pPreviousBranchDevice2 = nullptr;
+    return true;
+}
+
 // ---- Free functions ----
 
 bool ConnectElements(CGLElement* pFrom, CGLElement* pTo, bool bBranch, int nInlet, int nBranchIndex,
@@ -165,20 +226,20 @@ bool ConnectElements(CGLElement* pFrom, CGLElement* pTo, bool bBranch, int nInle
         }
         if (!bBranch)
         {
-            ClearDownstream(pFrom, pFrom->m_pNextDevice);
+            pFrom->ClearNextLinkTo(nullptr);
             pFrom->SetNextDevice(pTo);
         }
         else if (nBranchIndex == 0)
         {
-            ClearDownstream(pFrom, pFrom->m_pBranchNextDevice);
+            pFrom->ClearBranchNextLinkTo(nullptr);
             pFrom->SetBranchNextDevice(pTo);
         }
         else
         {
-            ClearDownstream(pFrom, pFrom->m_pBranchNextDevice2);
+            pFrom->ClearBranchNext2LinkTo(nullptr);
             pFrom->SetBranchNextDevice2(pTo);
         }
-        pTo->AddFeeder(pFrom);
+        pTo->AddFeeder(pFrom, bBranch ? nBranchIndex + 1 : 0, nInlet);
         bResult = true;
     }
     else
@@ -195,17 +256,17 @@ bool ConnectElements(CGLElement* pFrom, CGLElement* pTo, bool bBranch, int nInle
             // must not cost the source its existing next link.
             if (!bBranch)
             {
-                ClearDownstream(pFrom, pFrom->m_pNextDevice);
+                pFrom->ClearNextLinkTo(nullptr);
                 pFrom->SetNextDevice(pTo);
             }
             else if (nBranchIndex == 0)
             {
-                ClearDownstream(pFrom, pFrom->m_pBranchNextDevice);
+                pFrom->ClearBranchNextLinkTo(nullptr);
                 pFrom->SetBranchNextDevice(pTo);
             }
             else
             {
-                ClearDownstream(pFrom, pFrom->m_pBranchNextDevice2);
+                pFrom->ClearBranchNext2LinkTo(nullptr);
                 pFrom->SetBranchNextDevice2(pTo);
             }
             // Clearing the source's old link may have freed a place of the same target.
@@ -228,55 +289,54 @@ bool UnlinkElementFrom(CGLElement* pA, CGLElement* pB)
     if (pA == nullptr || pB == nullptr)
         return false;
     bool bResult = false;
-    if (pA->m_pBranchNextDevice == pB)
+    // Each link of pA to pB goes together with exactly its own mirror on pB: a branch link made
+    // by ConnectElements is mirrored in a previous place, and pB's links to other elements stay.
+    auto unlink = [pB, &bResult](CGLElement*& pField)
     {
-        pA->m_pBranchNextDevice = nullptr;
-        pB->m_pPreviousBranchDevice = nullptr;
+        pField = nullptr;
         pB->SetHighlight(0);
         bResult = true;
+    };
+    if (pA->m_pBranchNextDevice == pB)
+    {
+        if (!pB->ClearPreviousBranchLinkTo(pA))
+            ForgetPreviousPlace(pB, pA);
+        unlink(pA->m_pBranchNextDevice);
     }
     if (pA->m_pBranchNextDevice2 == pB)
     {
-        pA->m_pBranchNextDevice2 = nullptr;
-        pB->m_pPreviousBranchDevice2 = nullptr;
-        pB->SetHighlight(0);
-        bResult = true;
+        if (!pB->ClearPreviousBranch2LinkTo(pA))
+            ForgetPreviousPlace(pB, pA);
+        unlink(pA->m_pBranchNextDevice2);
     }
     if (pA->m_pNextDevice == pB)
     {
-        pA->m_pNextDevice = nullptr;
-        for (CGLElement** pp : {&pB->m_pPreviousDevice, &pB->m_pPreviousDevice2,
-                                &pB->m_pPreviousDevice3, &pB->m_pPreviousDevice4})
-            if (*pp == pA)
-            {
-                *pp = nullptr;
-                break;
-            }
-        pB->SetHighlight(0);
-        bResult = true;
+        ForgetPreviousPlace(pB, pA);
+        unlink(pA->m_pNextDevice);
     }
     for (CGLElement** pp : {&pA->m_pPreviousDevice, &pA->m_pPreviousDevice2,
                             &pA->m_pPreviousDevice3, &pA->m_pPreviousDevice4})
         if (*pp == pB)
         {
-            *pp = nullptr;
-            pB->m_pNextDevice = nullptr;
-            pB->SetHighlight(0);
-            bResult = true;
+            if (pB->m_pNextDevice == pA)
+                pB->m_pNextDevice = nullptr;
+            else if (pB->m_pBranchNextDevice == pA)
+                pB->m_pBranchNextDevice = nullptr;
+            else if (pB->m_pBranchNextDevice2 == pA)
+                pB->m_pBranchNextDevice2 = nullptr;
+            unlink(*pp);
         }
     if (pA->m_pPreviousBranchDevice == pB)
     {
-        pA->m_pPreviousBranchDevice = nullptr;
-        pB->m_pBranchNextDevice = nullptr;
-        pB->SetHighlight(0);
-        bResult = true;
+        if (pB->m_pBranchNextDevice == pA)
+            pB->m_pBranchNextDevice = nullptr;
+        unlink(pA->m_pPreviousBranchDevice);
     }
     if (pA->m_pPreviousBranchDevice2 == pB)
     {
-        pA->m_pPreviousBranchDevice2 = nullptr;
-        pB->m_pBranchNextDevice2 = nullptr;
-        pB->SetHighlight(0);
-        bResult = true;
+        if (pB->m_pBranchNextDevice2 == pA)
+            pB->m_pBranchNextDevice2 = nullptr;
+        unlink(pA->m_pPreviousBranchDevice2);
     }
     if (CFlowLinkHooks* pHooks = HooksOf(pA))
         if (pHooks->ReleaseHeldLink(pB))

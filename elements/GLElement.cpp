@@ -6,6 +6,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRecord.h"
 #include "elements/LinkInfo.h"
+#include "geometry/LocalMatrixCalculator.h"
 #include "kernel/Constants.h"
 #include "platform/Archive.h"
 #include "platform/Text.h"
@@ -50,6 +51,9 @@ CGLElement::~CGLElement()
     DeleteUndoList();
     DeleteRedoList();
     delete[] m_pSavedMatrix;
+    delete[] m_pDrawnMatrix;
+    delete m_pLocalMatrix;
+    m_pLocalMatrix = nullptr;
     delete m_pSlotArray;
     m_pSlotArray = nullptr;
     DeleteElementRecords(*this);
@@ -175,7 +179,8 @@ float CGLElement::GetWorkMargin()
     return 0.0f;
 }
 
-bool CGLElement::MatchesLoadRule(CGLElement* /*pLoad*/, int /*nRow*/)
+bool CGLElement::MatchesLoadRule(CBranchLogic* /*pRules*/, const std::vector<std::string>& /*row*/,
+                                 int /*bPattern*/)
 {
     return false;
 }
@@ -593,15 +598,15 @@ float CGLElement::GetVolume()
     return m_fLength * m_fWidth * m_fHeight;
 }
 
-void CGLElement::SetCarrierPoint(float /*x*/, float /*z*/, float /*y*/)
+void CGLElement::SetCarrierPoint(double /*dVolume*/)
 {
 }
 
-void CGLElement::CopyAttributesTo(CGLElement* /*pTarget*/)
+void CGLElement::CopyAttributesTo(const CInsertionOrderedMap<std::string>& /*codes*/)
 {
 }
 
-void CGLElement::CopyAttributesFrom(CGLElement* /*pSource*/)
+void CGLElement::CopyAttributesFrom(CInsertionOrderedMap<std::string>& /*codes*/)
 {
 }
 
@@ -1684,10 +1689,6 @@ void CGLElement::SetPreviousBranchDevice2(CGLElement* pValue)
     m_pPreviousBranchDevice2 = pValue;
 }
 
-void CGLElement::AddFeeder(CGLElement* /*pFeeder*/)
-{
-}
-
 void CGLElement::SetHeldObject1(CGLElement* pValue)
 {
     m_pHeldObject1 = pValue;
@@ -2641,6 +2642,8 @@ void CGLElement::ForgetGLMatrix()
     m_Flags[0] &= ~ELEMENT_FLAG_SAVED_MATRIX;
     delete[] m_pSavedMatrix;
     m_pSavedMatrix = nullptr;
+    delete[] m_pDrawnMatrix;
+    m_pDrawnMatrix = nullptr;
 }
 
 int CGLElement::Spare31()
@@ -2781,7 +2784,7 @@ void CGLElement::SetDisplayListDirty(int nValue)
     m_bDisplayListDirty = nValue;
 }
 
-void CGLElement::SwapDrawingData(CGLElement* /*pOther*/)
+void CGLElement::SwapDrawingData(CDXFFileEntry* /*pFile*/, CDXFDataEntry* /*pData*/)
 {
 }
 
@@ -2819,7 +2822,8 @@ float CGLElement::GetStackHeight()
     return GetHeight();
 }
 
-bool CGLElement::GetAttributeValue(const std::string& /*strName*/, std::string& /*strValue*/)
+bool CGLElement::GetAttributeValue(int /*nMode*/, const std::string& /*strKey*/,
+                                   std::string& /*strValue*/)
 {
     return false;
 }
@@ -3287,8 +3291,10 @@ int CGLElement::Rename(const std::string& strName, int bCheck)
     m_strName = strName;
     if (bCheck && m_pDocument)
     {
-        CGLElement* pSame = m_pDocument->FindElementByName(strName);
-        if (pSame && pSame != this)
+        // Names and numbers are both unique in a model: either taken by another element refuses.
+        CGLElement* pSameName = m_pDocument->FindElementByName(strName);
+        CGLElement* pSameNumber = m_pDocument->FindElementById(m_nId);
+        if ((pSameName && pSameName != this) || (pSameNumber && pSameNumber != this))
         {
             m_strName = strOld;
             return 0;
@@ -3907,43 +3913,6 @@ CGLElement* CGLElement::RemoveLinkPair(const std::string& strKey)
         return pLinked;
     }
     return nullptr;
-}
-
-void CGLElement::ClearNextLinkTo(CGLElement* pElement)
-{
-    if (m_pNextDevice == pElement)
-        m_pNextDevice = nullptr;
-}
-
-void CGLElement::ClearBranchNextLinkTo(CGLElement* pElement)
-{
-    if (m_pBranchNextDevice == pElement)
-        m_pBranchNextDevice = nullptr;
-}
-
-void CGLElement::ClearBranchNext2LinkTo(CGLElement* pElement)
-{
-    if (m_pBranchNextDevice2 == pElement)
-        m_pBranchNextDevice2 = nullptr;
-}
-
-void CGLElement::ClearPreviousLinksTo(CGLElement* pElement)
-{
-    for (CGLElement** pp : {&m_pPreviousDevice, &m_pPreviousDevice2, &m_pPreviousDevice3, &m_pPreviousDevice4})
-        if (*pp == pElement)
-            *pp = nullptr;
-}
-
-void CGLElement::ClearPreviousBranchLinkTo(CGLElement* pElement)
-{
-    if (m_pPreviousBranchDevice == pElement)
-        m_pPreviousBranchDevice = nullptr;
-}
-
-void CGLElement::ClearPreviousBranch2LinkTo(CGLElement* pElement)
-{
-    if (m_pPreviousBranchDevice2 == pElement)
-        m_pPreviousBranchDevice2 = nullptr;
 }
 
 // ---- Undo lists ----

@@ -21,6 +21,8 @@ class CLocalMatrixCalculator;
 class CGL3DSGraphic;
 class CDXFDataEntry;
 class CDXFFileEntry;
+class CBranchLogic;
+template <class TValue> class CInsertionOrderedMap;
 class CLinkInfo;
 class CUndoCommand;
 class CElementUndoState;
@@ -109,7 +111,9 @@ public:
     virtual CGLElement* FindWorkAtX(double x);
     virtual int ResetStepMark();
     virtual float GetWorkMargin();
-    virtual bool MatchesLoadRule(CGLElement* pLoad, int nRow);
+    // A branch-rule row that the rule set hands to its owner; bPattern is the row's pattern flag.
+    virtual bool MatchesLoadRule(CBranchLogic* pRules, const std::vector<std::string>& row,
+                                 int bPattern);
     virtual int GetLoadRuleTexts(int nRow, std::vector<std::string>& texts);
     virtual int IsReadyForLoad();
     virtual int AcceptsRouteQuery();
@@ -249,10 +253,11 @@ public:
     virtual int IsCellStorage();
     virtual void GetStorageLocation(int* pBank, int* pBay, int* pLevel);
     virtual float GetVolume();
-    virtual void SetCarrierPoint(float x, float z, float y);
+    virtual void SetCarrierPoint(double dVolume); // a load's volume
     virtual void TranslateBox(float dx, float dy, float dz);
-    virtual void CopyAttributesTo(CGLElement* pTarget);
-    virtual void CopyAttributesFrom(CGLElement* pSource);
+    // Trace codes: To takes the map's codes that the element lacks, From adds its codes to the map.
+    virtual void CopyAttributesTo(const CInsertionOrderedMap<std::string>& codes);
+    virtual void CopyAttributesFrom(CInsertionOrderedMap<std::string>& codes);
     virtual std::string GetAttributesText();
     virtual void SetAttributeText(const std::string& strText);
     virtual int GetToolCategory();
@@ -444,12 +449,12 @@ public:
     virtual CGLElement* PopLastWork();
     virtual CGLElement* GetControlConnectText(const std::string& strName);
     virtual void InitializeElement();
-    virtual void ClearPreviousLinksTo(CGLElement* pElement);
+    virtual bool ClearPreviousLinksTo(CGLElement* pElement);
     virtual void ClearNextLinkTo(CGLElement* pElement);
     virtual void ClearBranchNextLinkTo(CGLElement* pElement);
     virtual void ClearBranchNext2LinkTo(CGLElement* pElement);
-    virtual void ClearPreviousBranchLinkTo(CGLElement* pElement);
-    virtual void ClearPreviousBranch2LinkTo(CGLElement* pElement);
+    virtual bool ClearPreviousBranchLinkTo(CGLElement* pElement);
+    virtual bool ClearPreviousBranch2LinkTo(CGLElement* pElement);
     virtual void ReceiveTransportInstruction(CMessage* pMessage);
     virtual int AttachOutputSection(CGLElement* pSection);
     virtual int AttachInputSection(CGLElement* pSection);
@@ -547,7 +552,8 @@ public:
     virtual void SetBranchNextDevice2(CGLElement* pValue);
     virtual void SetPreviousBranchDevice(CGLElement* pValue);
     virtual void SetPreviousBranchDevice2(CGLElement* pValue);
-    virtual void AddFeeder(CGLElement* pFeeder);
+    // nKind 0 next, 1 branch, 2 second branch link of pFeeder; nInlet the numbered inlet.
+    virtual void AddFeeder(CGLElement* pFeeder, int nKind, int nInlet);
     virtual void SetHeldObject1(CGLElement* pValue);
     virtual void SetAux1(float fValue);
     virtual void SetAux2(float fValue);
@@ -809,7 +815,7 @@ public:
     virtual void DrawDrawingData(CQoremuView* pView);
     virtual void RenderDrawingData(CQoremuView* pView, float sx, float sy, float sz);
     virtual void MeasureDrawingData(CDXFDataEntry* pData, float* pX, float* pZ, float* pY);
-    virtual void SwapDrawingData(CGLElement* pOther);
+    virtual void SwapDrawingData(CDXFFileEntry* pFile, CDXFDataEntry* pData);
     virtual void RestoreDrawingData();
     virtual CGL3DSGraphic* Get3DSGraphic();
     virtual void Clear3DSGraphic();
@@ -821,7 +827,8 @@ public:
     virtual void AddLinkPair(const std::string& strKey, CGLElement* pOther);
     virtual CGLElement* RemoveLinkPair(const std::string& strKey);
     virtual void ResetAttributes();
-    virtual bool GetAttributeValue(const std::string& strName, std::string& strValue);
+    // Named values of loads and workers: mode 0 reads, 1 writes, 2 removes (see the loads).
+    virtual bool GetAttributeValue(int nMode, const std::string& strKey, std::string& strValue);
     virtual void FillDataMaps(CTextCountMap& map1, CTextCountMap& map2, int nKind);
     virtual int CountContents(const std::string& strKey);
     virtual int IsInnerPack();
@@ -985,10 +992,12 @@ public:
     std::map<std::string, std::string>* m_pAttributes = nullptr;           // owned
     int   m_nCoordinate = 0;
     CElementList* m_pSlotArray = nullptr;       // owned array, objects not owned (1-based slots)
+    // The element's frame kept by SaveGLMatrix (16 doubles, owned; flag bit 16 says it is kept).
+    double* m_pSavedMatrix = nullptr;
     // Render caches of the views (not saved, never read by the simulation): the model-view
     // matrix kept for the translucent pass (16 doubles, owned), and whether the element was
     // drawn in the view's current frame (the view draws cameras and their targets it missed).
-    double* m_pSavedMatrix = nullptr;
+    double* m_pDrawnMatrix = nullptr;
     bool  m_bDrawnInFrame = false;
     CLocalMatrixCalculator* m_pLocalMatrix = nullptr;   // owned, not saved
     CTEVRADeviceInfo* m_pExtraObject = nullptr;         // owned
@@ -1076,3 +1085,5 @@ public:
 void RegisterElementClasses(CRuntimeRegistry& reg);
 // Lets the kernel reach element names and documents (called by RegisterElementClasses).
 void InstallElementAccess();
+// Whether a drawing data entry holds a drawing (the drawing records answer it; null holds none).
+bool DrawingDataHoldsData(const CDXFDataEntry* pData);

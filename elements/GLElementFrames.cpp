@@ -1,9 +1,12 @@
 // Frames of the element base: points between an element's frame and the model's frame through
 // the chain of attachments and parents. Computed from positions and rotations with the
 // geometry's matrix code, so the simulation never needs a draw; drawing uses the same frames.
+#include <algorithm>
 #include <cmath>
 
+#include "elements/ElementDocServices.h"
 #include "elements/GLElement.h"
+#include "geometry/LocalMatrixCalculator.h"
 #include "geometry/MatrixStack.h"
 #include "geometry/Vect3f.h"
 
@@ -56,19 +59,35 @@ void Transform(const double m[16], CVect3f& p)
     p.y = y;
     p.z = z;
 }
+// Origin plus position, through the attached-to object's frame when the element is attached.
+CVect3f PlacedOrigin(CGLElement* p)
+{
+    CVect3f v(p->m_fOriginX + p->m_fPositionX, p->m_fOriginZ + p->m_fPositionZ,
+              p->m_fOriginY + p->m_fPositionY);
+    if (p->m_bAttached && p->m_pAttachedTo)
+        p->m_pAttachedTo->LocalToWorld(v);
+    return v;
+}
 } // namespace
 
 void CGLElement::BuildFrameMatrix(double* pMatrix)
 {
+    BuildFrameMatrixFrom(0, pMatrix);
+}
+
+void CGLElement::BuildFrameMatrixFrom(int nStart, double* pMatrix)
+{
     if (pMatrix == nullptr)
         return;
-    // From the top of the chain down to this element; a chain never holds more elements than
-    // the model, and a cycle of attachments is cut rather than followed forever.
+    // From the top of the chain down to its nStart-th element (0: this one); a chain never holds
+    // more elements than the model, and a cycle of attachments is cut rather than followed.
     CElementList chain;
     for (CGLElement* p = this; p && chain.size() < 64; p = NextInChain(p))
         chain.push_back(p);
     CMatrixStack stack;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    const auto nSkip = static_cast<std::ptrdiff_t>(
+        std::clamp<std::size_t>(nStart < 0 ? 0 : nStart, 0, chain.size()));
+    for (auto it = chain.rbegin(); it != chain.rend() - nSkip; ++it)
         MultiplyOwnStep(*it, stack);
     for (int i = 0; i < 16; ++i)
         pMatrix[i] = stack.GetMatrix()[i];
@@ -122,4 +141,103 @@ void CGLElement::GetPlacedPosition(float* pX, float* pZ, float* pY)
         *pZ = static_cast<float>(p.y);
     if (pY)
         *pY = static_cast<float>(p.z);
+}
+
+float CGLElement::GetPlacedPositionX()
+{
+    return static_cast<float>(PlacedOrigin(this).x);
+}
+
+float CGLElement::GetPlacedPositionZ()
+{
+    return static_cast<float>(PlacedOrigin(this).y);
+}
+
+float CGLElement::GetPlacedPositionY()
+{
+    return static_cast<float>(PlacedOrigin(this).z);
+}
+
+void CGLElement::GetStorageLocation(int* pBank, int* pBay, int* pLevel)
+{
+    int nBank = 0, nBay = 0, nLevel = 0;
+    // Up through the parents to the element that a cell storage holds; a placed device met
+    // first ends the search. Bounded, so a damaged chain of parents cannot hang.
+    CGLElement* p = this;
+    for (int n = 0; p && n < 10000; ++n, p = p->GetParentDevice())
+    {
+        CGLElement* pParent = p->GetParentDevice();
+        if (pParent && pParent->IsCellStorage())
+        {
+            p->GetLocation(&nBank, &nBay, &nLevel);
+            break;
+        }
+        if (p->IsPlacedDevice())
+            break;
+    }
+    if (pBank)
+        *pBank = nBank;
+    if (pBay)
+        *pBay = nBay;
+    if (pLevel)
+        *pLevel = nLevel;
+}
+
+// ---- Local frame and screen position ----
+
+CLocalMatrixCalculator* CGLElement::CreateLocalFrame(CQoremuView* /*pView*/)
+{
+    // The world is the reference: the frame is known headless and equals what a draw places.
+    if (m_pLocalMatrix == nullptr)
+        m_pLocalMatrix = new CLocalMatrixCalculator;
+    double adIdentity[16], adLocal[16];
+    SetIdentityMatrix4(adIdentity);
+    BuildFrameMatrix(adLocal);
+    m_pLocalMatrix->CaptureMatrices(adIdentity, adLocal);
+    return m_pLocalMatrix;
+}
+
+void CGLElement::ClearLocalFrame()
+{
+    if (m_pDocument && !m_pDocument->CanClearLocalFrame(this))
+        return;
+    m_Flags[0] &= ~(ELEMENT_FLAG_12 | ELEMENT_FLAG_20);
+    delete m_pLocalMatrix;
+    m_pLocalMatrix = nullptr;
+}
+
+void CGLElement::ProjectToScreen(CQoremuView* /*pView*/, double x, double y, double z, float* pX,
+                                 float* pY, float* pZ)
+{
+    // The point of the element's frame in the model's frame (what every caller places with).
+    double m[16];
+    BuildFrameMatrix(m);
+    CVect3f p(x, y, z);
+    Transform(m, p);
+    if (pX)
+        *pX = static_cast<float>(p.x);
+    if (pY)
+        *pY = static_cast<float>(p.y);
+    if (pZ)
+        *pZ = static_cast<float>(p.z);
+}
+
+void CGLElement::UpdateScreenPosition(const float* pReference, const float* pRotation3x3)
+{
+    // The frame's origin relative to the reference point, turned by the rotation (row by row).
+    double m[16];
+    BuildFrameMatrix(m);
+    double d[3] = {m[12], m[13], m[14]};
+    if (pReference)
+        for (int i = 0; i < 3; ++i)
+            d[i] -= pReference[i];
+    float af[3];
+    for (int i = 0; i < 3; ++i)
+        af[i] = pRotation3x3 ? static_cast<float>(pRotation3x3[3 * i] * d[0] +
+                                                  pRotation3x3[3 * i + 1] * d[1] +
+                                                  pRotation3x3[3 * i + 2] * d[2])
+                             : static_cast<float>(d[i]);
+    m_fScreenX = af[0];
+    m_fScreenY = af[1];
+    m_fScreenZ = af[2];
 }

@@ -1,10 +1,13 @@
-// Services of the element base: received messages, received positions, the context menu, the map
-// text and the default camera pose.
+// Services of the element base: messages, received positions, the context menu and user
+// actions, the map text, the default camera pose and the joining conveyor.
 #include <cmath>
 
 #include "elements/ElementDocServices.h"
 #include "elements/ElementMenu.h"
+#include "elements/ElementRegistryServices.h"
+#include "elements/FlowLinks.h"
 #include "elements/GLElement.h"
+#include "elements/SharedFunctions.h"
 #include "kernel/Message.h"
 #include "platform/Text.h"
 
@@ -81,4 +84,65 @@ int CGLElement::GetAttachedDepth()
     if (m_bAttached && m_pAttachedTo)
         return m_pAttachedTo->GetAttachedDepth();
     return 0;
+}
+
+void CGLElement::OnDoubleClick()
+{
+    // The base has no dialog of its own: a double click on a plain element changes nothing.
+}
+
+int CGLElement::SelectWithGroup(int bSelect)
+{
+    if (m_bAttached && m_pAttachedTo)
+        return m_pAttachedTo->SelectWithGroup(bSelect);
+    return 0;
+}
+
+CGLElement* CGLElement::ConnectWithConveyor(CGLElement* pTarget, int nOwnEnd, int nTargetEnd)
+{
+    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find("CGLConveyer");
+    if (pTarget == nullptr || pClass == nullptr)
+        return nullptr;
+    int nNumber = 0;
+    const std::string strName = m_pDocument
+                                    ? m_pDocument->NewElementName("STRAIGHT_CONVEYER_", &nNumber)
+                                    : "STRAIGHT_CONVEYER_";
+    float x1 = 0.0f, z1 = 0.0f, y1 = 0.0f, x2 = 0.0f, z2 = 0.0f, y2 = 0.0f;
+    GetOutletEnd(nOwnEnd, &x1, &z1, &y1);
+    pTarget->GetInletEnd(nTargetEnd, &x2, &z2, &y2);
+    // The conveyor's centre between the two ends, its length along the floor, its carrying
+    // surface at the ends' mean height, heading from this element toward the target.
+    const double dx = x2 - x1, dy = y2 - y1, dz = z2 - z1;
+    const double dFloor = std::sqrt(dx * dx + dy * dy);
+    CGLElement* pConveyor = CreateElementByClassName(pClass, static_cast<float>((x1 + x2) / 2.0),
+                                                     0.0f, static_cast<float>((y1 + y2) / 2.0),
+                                                     strName, nNumber, m_pDocument);
+    if (pConveyor == nullptr)
+        return nullptr;
+    pConveyor->SetLength(static_cast<float>(dFloor));
+    pConveyor->SetHeight(static_cast<float>((z1 + z2) / 2.0));
+    pConveyor->SetRotationZ(static_cast<float>(std::atan2(-dy, dx) * 180.0 / M_PI));
+    ConnectElementsSimple(this, pConveyor, nOwnEnd, 0);
+    ConnectElementsSimple(pConveyor, pTarget, nTargetEnd, 0);
+    const double dDistance = std::sqrt(dFloor * dFloor + dz * dz);
+    const float fAngle =
+        dDistance > 0.0 ? static_cast<float>(std::asin(dz / dDistance) * 180.0 / M_PI) : 0.0f;
+    pConveyor->AdjustInletSlope(fAngle);
+    pConveyor->AdjustOutletSlope(-fAngle);
+    pTarget->AdjustInletSlope(0.0f);
+    AdjustOutletSlope(0.0f);
+    if (m_pDocument)
+    {
+        m_pDocument->AddElement(pConveyor);
+        pConveyor->SetConveyerSpeed(GetConveyerSpeed());
+        if (CElementRegistryServices* pReg = RegistryOf(this))
+        {
+            pReg->BeginUndoGroup();
+            pReg->RecordElementCommand(pConveyor, 2);
+            pReg->RecordElementCommand(this, 16);
+            pReg->RecordElementCommand(pTarget, 16);
+            pReg->CommitUndoGroup();
+        }
+    }
+    return pConveyor;
 }

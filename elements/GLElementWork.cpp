@@ -3,6 +3,7 @@
 
 #include "elements/ElementDocServices.h"
 #include "elements/GLElement.h"
+#include "elements/LinkInfo.h"
 
 namespace
 {
@@ -388,6 +389,61 @@ void CGLElement::DeleteHeldObjects()
     if (m_pSlotArray)
         for (CGLElement* p : CElementList(*m_pSlotArray))
             select(p);
+}
+
+void CGLElement::RemoveFromLists(CGLElement* pElement)
+{
+    if (pElement == nullptr || pElement == this)
+        return;
+    for (CGLElement** pp :
+         {&m_pNextDevice, &m_pBranchNextDevice, &m_pBranchNextDevice2, &m_pPreviousDevice,
+          &m_pPreviousDevice2, &m_pPreviousDevice3, &m_pPreviousDevice4, &m_pPreviousBranchDevice,
+          &m_pPreviousBranchDevice2, &m_pHeldObject1, &m_pHeldObject2, &m_pParentDevice})
+        if (*pp == pElement)
+            *pp = nullptr;
+    if (m_pAttachedTo == pElement)
+    {
+        m_pAttachedTo = nullptr;
+        m_bAttached = 0;
+    }
+    for (CElementList* pList :
+         {&m_WorkList, &m_WorkList2, &m_ChildList, &m_TargetList, &m_SourceList})
+        pList->erase(std::remove(pList->begin(), pList->end(), pElement), pList->end());
+    if (m_pSlotArray)
+        std::replace(m_pSlotArray->begin(), m_pSlotArray->end(), pElement,
+                     static_cast<CGLElement*>(nullptr));
+    for (auto* pMap : {&m_NeighbourMap, &m_NeighbourMap2})
+        std::erase_if(*pMap, [pElement](const auto& entry) { return entry.second == pElement; });
+    RemoveConnectionsTo(pElement);
+    RemoveIncomingConnectionsFrom(pElement);
+}
+
+void CGLElement::RebuildNameMaps(const CElementList& elements, CElementList& dropped)
+{
+    auto outside = [&elements, &dropped](CGLElement* p)
+    {
+        if (p == nullptr || std::find(elements.begin(), elements.end(), p) != elements.end())
+            return false;
+        if (std::find(dropped.begin(), dropped.end(), p) == dropped.end())
+            dropped.push_back(p);
+        return true;
+    };
+    for (CElementList* pList : {&m_WorkList, &m_WorkList2, &m_TargetList, &m_SourceList})
+        std::erase_if(*pList, outside);
+    for (CGLElement** pp : {&m_pHeldObject1, &m_pHeldObject2, &m_pParentDevice})
+        if (outside(*pp))
+            *pp = nullptr;
+    for (auto* pMap : {&m_NeighbourMap, &m_NeighbourMap2})
+        std::erase_if(*pMap, [&outside](const auto& entry) { return outside(entry.second); });
+    for (CLinkInfoList* pList : {&m_ConnectionList, &m_IncomingConnectionList})
+        std::erase_if(*pList,
+                      [&outside](CLinkInfo* p)
+                      {
+                          if (!outside(p->m_pElement))
+                              return false;
+                          delete p;
+                          return true;
+                      });
 }
 
 // ---- Access points ----

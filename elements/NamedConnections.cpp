@@ -5,6 +5,8 @@
 #include "elements/LinkInfo.h"
 #include "elements/SharedFunctions.h"
 
+#include <algorithm>
+
 #include "platform/Safeguards.h"
 
 namespace
@@ -103,6 +105,71 @@ void CGLElement::SetPower(int nValue)
     }
     if (!bHandled)
         SetPowerValue(nValue);
+}
+
+bool CGLElement::RemoveNeighbourEverywhere(CGLElement* pElement)
+{
+    if (pElement == nullptr)
+        return false;
+    bool bRemoved = false;
+    for (auto* pMap : {&m_NeighbourMap, &m_NeighbourMap2})
+        bRemoved |=
+            std::erase_if(*pMap, [pElement](const auto& e) { return e.second == pElement; }) > 0;
+    for (CElementList* pList : {&m_TargetList, &m_SourceList})
+        bRemoved |= std::erase(*pList, pElement) > 0;
+    // Link-pair entries are kept: both partners hold them, so neither side is left half-linked.
+    for (CLinkInfoList* pList : {&m_ConnectionList, &m_IncomingConnectionList})
+        EraseWhere(*pList,
+                   [pElement, &bRemoved](CLinkInfo* p)
+                   {
+                       const bool bMatch = p->m_pElement == pElement && p->m_nKind != 1;
+                       bRemoved |= bMatch;
+                       return bMatch;
+                   });
+    if (bRemoved)
+        pElement->SetHighlight(0);
+    return bRemoved;
+}
+
+void CGLElement::HighlightNeighbours(int bOn)
+{
+    if (m_pDocument && m_pDocument->IsClosing())
+        return;
+    const int nCode = bOn ? 4 : 0;
+    auto highlight = [this, nCode](CGLElement* p)
+    {
+        if (p && p != this)
+            p->SetHighlight(nCode);
+    };
+    for (const auto* pMap : {&m_NeighbourMap, &m_NeighbourMap2})
+        for (const auto& [strName, p] : *pMap)
+            highlight(p);
+    for (const CElementList* pList : {&m_TargetList, &m_SourceList})
+        for (CGLElement* p : *pList)
+            highlight(p);
+    for (const CLinkInfoList* pList : {&m_ConnectionList, &m_IncomingConnectionList})
+        for (const CLinkInfo* p : *pList)
+            highlight(p->m_pElement);
+}
+
+void CGLElement::NotifyConnectionsDeleted()
+{
+    // Collected first: an element told may change this element's lists.
+    CElementList told;
+    for (const CLinkInfoList* pList : {&m_ConnectionList, &m_IncomingConnectionList})
+        for (const CLinkInfo* p : *pList)
+            if (p->m_pElement && p->m_pElement != this &&
+                std::find(told.begin(), told.end(), p->m_pElement) == told.end())
+                told.push_back(p->m_pElement);
+    for (CGLElement* p : told)
+        p->OnElementDeleted(this);
+}
+
+int CGLElement::AddControlConnection(int /*bConnect*/)
+{
+    // The document's control-connection test holds for no element of a model: the answer is no,
+    // also when asked to connect.
+    return 0;
 }
 
 // ---- Look-ups ----

@@ -6,6 +6,7 @@
 #include "kernel/RegexMatcher.h"
 #include "platform/Paths.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -110,4 +111,65 @@ bool ReadTextLines(const std::string& strPath, std::vector<std::string>& lines,
         lines.push_back(strLine);
     }
     return !file.bad();
+}
+
+std::string GetLogFolder(const std::string& strProposed, int nMode,
+                         const std::string& strSecondFolder)
+{
+    const std::string strLog = qpath::GetLogFolder();
+    if (nMode != 1 && nMode != 2)
+        return strLog;
+    // Only the plain names of the folder's parts count: a drive, a root, "." and ".." are
+    // dropped, so the answer always lies inside the log folder.
+    std::filesystem::path result(strLog);
+    for (const auto& part :
+         std::filesystem::path(qpath::ToNativePath(nMode == 1 ? strProposed : strSecondFolder)))
+        if (!part.empty() && part != "." && part != ".." && part != part.root_path())
+            result /= part;
+    return result.string();
+}
+
+namespace
+{
+bool CopyPoint(const float* pPoint, int nIndex, float* pX, float* pY, float* pZ)
+{
+    if (nIndex != 0)
+        return false;
+    if (pX)
+        *pX = pPoint[0];
+    if (pY)
+        *pY = pPoint[1];
+    if (pZ)
+        *pZ = pPoint[2];
+    return true;
+}
+} // namespace
+
+bool GetInputPoint(CGLElement* pElement, int nIndex, float* pX, float* pY, float* pZ)
+{
+    return pElement && CopyPoint(pElement->m_fBoxMin, nIndex, pX, pY, pZ);
+}
+
+bool GetOutputPoint(CGLElement* pElement, int nIndex, float* pX, float* pY, float* pZ)
+{
+    return pElement && CopyPoint(pElement->m_fBoxMax, nIndex, pX, pY, pZ);
+}
+
+void MoveAlongParent(CGLElement* pSensor, float dx, float dy, float dz)
+{
+    if (pSensor == nullptr)
+        return;
+    // A sensor's own-axes switch and a stopper's move along its parent's length wait for the
+    // sensor and stopper classes (CGLSensor, CGLStopperDevice); every element moves freely.
+    float fTurn = 0.0f;
+    if (CGLElement* pParent = pSensor->GetParentDevice())
+    {
+        fTurn = pParent->GetRotationZ();
+        if (CGLElement* pGrand = pParent->GetParentDevice())
+            fTurn += pGrand->GetRotationZ();
+    }
+    const double dPhi = CGLElement::NormalizeRotation(fTurn) * M_PI / 180.0;
+    const double dX = dx * std::cos(dPhi) - dz * std::sin(dPhi);
+    const double dZ = dx * std::sin(dPhi) + dz * std::cos(dPhi);
+    pSensor->MoveBy(static_cast<float>(dX), dy, static_cast<float>(dZ));
 }

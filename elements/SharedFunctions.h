@@ -23,3 +23,15 @@ bool FileExists(const std::string& strPath);
 bool MatchName(const std::string& strText, const std::string& strPattern);
 bool ReadTextLines(const std::string& strPath, std::vector<std::string>& lines,
                    CGLElement* pElement);
+// The folder for a log by the program's log-folder mode: 0 the program's log folder (made when
+// missing), 1 the proposed folder, 2 the second stored folder. Folders of modes 1 and 2 are
+// taken inside the program's log folder, so a model cannot send logs elsewhere.
+std::string GetLogFolder(const std::string& strProposed, int nMode,
+                         const std::string& strSecondFolder);
+// Index 0 copies the element's stored input (output) connection point; other indexes answer
+// false and write nothing.
+bool GetInputPoint(CGLElement* pElement, int nIndex, float* pX, float* pY, float* pZ);
+bool GetOutputPoint(CGLElement* pElement, int nIndex, float* pX, float* pY, float* pZ);
+// Moves a sensor along its parent: (dx, dz) turned by the heading of its parent and of the
+// parent's parent, the height dy unchanged.
+void MoveAlongParent(CGLElement* pSensor, float dx, float dy, float dz);

@@ -128,6 +128,14 @@ public:
     int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     void GetPositionAsDouble(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
     void OnChildAdded(CGLElement* pChild) override;   // the attached-object list
+    // A point of the conveyor's frame (no child), or of a carried load's frame on the carrying
+    // surface, in the world; 0 for an object the conveyor does not carry.
+    int LocalToWorldFrom(CVect3f& point, CGLElement* pChild) override;
+    int FindChildIndex(CGLElement* pChild, int* pIndex) override; // 0 when carried, else -1
+    void AdjustInletSlope(float fSlope) override { m_fInputElevationAngle = fSlope; }
+    void AdjustOutletSlope(float fSlope) override { m_fOutputElevationAngle = fSlope; }
+    bool MatchesLoadRule(CBranchLogic* pRules, const std::vector<std::string>& row,
+                         int bPattern) override;
 
     // ---- Drawing: reads state only ----
     void Draw(CQoremuView* pView) override;

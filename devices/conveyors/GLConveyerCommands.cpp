@@ -413,6 +413,12 @@ bool CGLConveyer::CheckLoadCount(const std::string& strKey, const std::string& s
     return nSum >= nLimit;
 }
 
+bool CGLConveyer::MatchesLoadRule(CBranchLogic* /*pRules*/, const std::vector<std::string>& row,
+                                  int /*bPattern*/)
+{
+    return TestPassTimerCondition(row);
+}
+
 bool CGLConveyer::TestPassTimerCondition(const std::vector<std::string>& row)
 {
     auto cell = [&row](std::size_t i) { return i < row.size() ? row[i] : std::string(); };

@@ -54,9 +54,15 @@ void CGLConveyer::Draw(CQoremuView* pView)
     glLoadName(static_cast<GLuint>(m_nId));
     glPushMatrix();
     if (IsLineFull())
+    {
         SetDrawColor(m_fColor3R, m_fColor3G, m_fColor3B);
+        ApplyStateColor(m_fColor3R, m_fColor3G, m_fColor3B);
+    }
     else
+    {
         SetDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
+        ApplyStateColor(m_fColor2R, m_fColor2G, m_fColor2B);
+    }
     if (m_bSelected && m_fInputElevationAngle != 0.0f)
     {
         glPushMatrix();
@@ -97,6 +103,7 @@ void CGLConveyer::Draw(CQoremuView* pView)
     if (m_nForm != 2)
     {
         SetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        ApplyColor();
         const double w15 = W / 15.0;
         auto legPair = [&](double dAlong) {
             glPushMatrix();

@@ -9,6 +9,7 @@
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "geometry/MatrixStack.h"
+#include "geometry/Vect3f.h"
 
 #include "platform/Safeguards.h"
 
@@ -172,6 +173,35 @@ void CGLConveyer::LocalToWorldPoint(double dAlong, double dUp, double dAcross, f
     x = static_cast<float>(gx);
     z = static_cast<float>(gy);   // the GL y axis is the height
     y = static_cast<float>(gz);
+}
+
+int CGLConveyer::FindChildIndex(CGLElement* pChild, int* pIndex)
+{
+    const bool bCarried = pChild != nullptr && std::find(m_WorkList.begin(), m_WorkList.end(),
+                                                         pChild) != m_WorkList.end();
+    if (pIndex)
+        *pIndex = bCarried ? 0 : -1;
+    return bCarried ? 1 : 0;
+}
+
+int CGLConveyer::LocalToWorldFrom(CVect3f& point, CGLElement* pChild)
+{
+    float x = 0.0f, z = 0.0f, y = 0.0f;
+    if (pChild == nullptr)
+    {
+        LocalToWorldPoint(point.x, point.y, point.z, x, z, y);
+        point = CVect3f(x, z, y);
+        return 1;
+    }
+    if (!FindChildIndex(pChild, nullptr))
+        return 0;
+    // Carried loads stand on the carrying surface, measured from the entry end.
+    LocalToWorldPoint(point.x - m_fLength / 2.0, point.y + m_fHeight + 0.013333333, point.z, x, z,
+                      y);
+    point = CVect3f(x, z, y);
+    if (m_pParentDevice)
+        m_pParentDevice->LocalToWorldFrom(point, this);
+    return 1;
 }
 
 void CGLConveyer::UpdateEndPoints(CQoremuView* /*pView*/)

@@ -54,7 +54,6 @@ void DrawFlatArrow(double dHalfWidth, double dLength)
 
 void ApplyElementColor(CGLElement* pElement, float r, float g, float b)
 {
-    glColor4f(r, g, b, pElement->IsTranslucent() ? pElement->GetAlphaValue() : 1.0f);
     pElement->SetGLColor(r, g, b);
-    pElement->ApplyColor();
+    pElement->ApplyStateColor(r, g, b);
 }

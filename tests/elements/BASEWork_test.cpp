@@ -53,7 +53,7 @@ TEST_F(BASEWorkTest, OldLoadRecordsReadWithDefaultsAndWriteBackInTheCurrentForm)
         EXPECT_EQ(p->m_Locations[1], "");
         EXPECT_FLOAT_EQ(p->m_fShapeScaleY, 1.0f);
         std::string strMemo;
-        EXPECT_TRUE(p->AccessMemo(0, "memo", strMemo));
+        EXPECT_TRUE(p->GetAttributeValue(0, "memo", strMemo));
         EXPECT_EQ(strMemo, "value");
         EXPECT_EQ(in.GetBytesLeft(), 0u);
 
@@ -126,7 +126,7 @@ TEST_F(BASEWorkTest, DestructionKeepsItsOwnDrawingAndGivesBackABorrowedOne)
     auto* pLoad = new CBASEWork;
     auto* pOwnData = new CDXFDataEntry;
     pLoad->m_pDXFData = pOwnData;
-    pLoad->SwapDrawingPair(&borrowedFile, &borrowedData, true);
+    pLoad->SwapDrawingData(&borrowedFile, &borrowedData);
     EXPECT_EQ(pLoad->m_pDXFData, &borrowedData);
     EXPECT_EQ(pLoad->m_pSavedDXFData, pOwnData);
     delete pLoad;   // deletes its own data entry only
@@ -157,4 +157,81 @@ TEST_F(BASEWorkTest, BranchMarksAndLocationsFollowTheirRules)
     load.CopyTo(&target);
     EXPECT_EQ(target.m_strGroup, "KEEP");
     EXPECT_EQ(target.GetBranchCode(), "0000");
+}
+
+TEST_F(BASEWorkTest, MemoTraceCodesAndVolumeThroughTheElementInterface)
+{
+    CBASEWork load;
+    CGLElement& e = load;   // instruction commands reach loads through the element interface
+    std::string strValue = "41";
+    EXPECT_TRUE(e.GetAttributeValue(1, "slot", strValue));
+    strValue.clear();
+    EXPECT_TRUE(e.GetAttributeValue(0, "slot", strValue));
+    EXPECT_EQ(strValue, "41");
+    EXPECT_TRUE(e.GetAttributeValue(2, "slot", strValue));
+    EXPECT_FALSE(e.GetAttributeValue(0, "slot", strValue));
+
+    load.SetAttributeText("OWN");
+    CInsertionOrderedMap<std::string> codes;
+    codes.SetAt("OWN", "other");
+    codes.SetAt("NEW", "");
+    e.CopyAttributesTo(codes);   // only the missing code is taken; the own one keeps its value
+    EXPECT_EQ(load.GetAttributesText(), "OWN;NEW;");
+    EXPECT_EQ(*load.m_TraceCodes.Find("OWN"), "");
+    CInsertionOrderedMap<std::string> collected;
+    e.CopyAttributesFrom(collected);
+    EXPECT_EQ(collected.GetCount(), 2u);
+
+    e.SetCarrierPoint(0.125);
+    EXPECT_FLOAT_EQ(e.GetVolume(), 0.125f);
+}
+
+TEST_F(BASEWorkTest, WorldPointsAndPositionQueriesGoThroughTheHolder)
+{
+    // A holder turned a quarter about the height axis at (10, 0, 5); the load 2 m along it.
+    CGLElement holder;
+    holder.SetPosition(10.0f, 0.0f, 5.0f);
+    holder.SetRotationZ(90.0f);
+    CBASEWork load;
+    load.SetSize(1.0f, 0.5f, 0.25f);
+    load.SetPosition(2.0f, 0.0f, 0.0f);
+    load.SetPlacedDevice(0);
+    load.m_pParentDevice = &holder;
+    load.UpdateWorldPoints(nullptr);
+    double x = 0, z = 0, y = 0;
+    load.GetOwnPosition(x, z, y);
+    EXPECT_NEAR(x, 10.0, 1e-5);
+    EXPECT_NEAR(y, 3.0, 1e-5);
+    EXPECT_NEAR(load.m_fBoxMax[2], 2.5f, 1e-5);   // half a length further along
+    EXPECT_NEAR(load.m_fBoxMin[0], 10.25f, 1e-5); // half a width across
+    const auto* pCorners = load.GetFootprint();
+    EXPECT_NEAR(pCorners[0][0], 9.75, 1e-5);   // the corner behind and to the left
+    EXPECT_NEAR(pCorners[0][1], 3.5, 1e-5);
+
+    // With a holder the holder answers; without one the load's stored world position.
+    float fx = 0, fz = 0, fy = 0;
+    load.GetLabelPosition(&fx, &fz, &fy);
+    EXPECT_FLOAT_EQ(fx, 10.0f);   // the holder's own position (it carries nothing itself)
+    EXPECT_FLOAT_EQ(fy, 5.0f);
+    load.m_pParentDevice = nullptr;
+    load.GetBoxMin(&fx, &fz, &fy);
+    EXPECT_NEAR(fy, 3.0f, 1e-5);
+}
+
+TEST_F(BASEWorkTest, BorrowedDrawingOnlyOfDataThatHoldsADrawing)
+{
+    CBASEWork load;
+    CDXFDataEntry empty, full;
+    full.m_bActive = 1;
+    CDXFFileEntry file;
+    load.SwapDrawingData(&file, &full);   // no own entry to give back to: refused
+    EXPECT_EQ(load.m_pDXFData, nullptr);
+    auto* pOwn = new CDXFDataEntry;
+    load.m_pDXFData = pOwn;
+    load.SwapDrawingData(&file, &empty);  // holds no drawing: refused
+    EXPECT_EQ(load.m_pSavedDXFData, nullptr);
+    load.SwapDrawingData(&file, &full);
+    EXPECT_EQ(load.m_pDXFData, &full);
+    load.RestoreDrawingData();
+    EXPECT_EQ(load.m_pDXFData, pOwn);
 }

@@ -228,8 +228,8 @@ TEST_F(ElementDrawFrame, PassTableDecidesShapeChildrenAndSavedMatrix)
         element.SetFlagWord(0, c.nFlags);
         if (c.bMatrixKept)
         {
-            element.m_pSavedMatrix = new double[16];
-            std::copy(kept.begin(), kept.end(), element.m_pSavedMatrix);
+            element.m_pDrawnMatrix = new double[16];
+            std::copy(kept.begin(), kept.end(), element.m_pDrawnMatrix);
         }
         glLoadMatrixd(current.data());
         int bChildren = -1;
@@ -237,15 +237,15 @@ TEST_F(ElementDrawFrame, PassTableDecidesShapeChildrenAndSavedMatrix)
         EXPECT_EQ(GetElementDrawPass(&element, m_view.AsView(), &bChildren, &bShape), c.nCode);
         EXPECT_EQ(bChildren, c.bChildren);
         EXPECT_EQ(bShape, c.bShape);
-        EXPECT_EQ(element.m_pSavedMatrix != nullptr, c.bKeptAfter);
+        EXPECT_EQ(element.m_pDrawnMatrix != nullptr, c.bKeptAfter);
         EXPECT_EQ(element.GetFlagWord(0), c.nFlags);   // drawing leaves the saved flags alone
         ExpectMatrixNear(CurrentModelView(), c.bMatrixLoaded ? kept : current);
         // a matrix saved in the normal pass is the one current at the call
         if (c.ePass == normal && c.bKeptAfter)
         {
-            ASSERT_NE(element.m_pSavedMatrix, nullptr);
+            ASSERT_NE(element.m_pDrawnMatrix, nullptr);
             Matrix saved{};
-            std::copy(element.m_pSavedMatrix, element.m_pSavedMatrix + 16, saved.begin());
+            std::copy(element.m_pDrawnMatrix, element.m_pDrawnMatrix + 16, saved.begin());
             ExpectMatrixNear(saved, current);
         }
     }

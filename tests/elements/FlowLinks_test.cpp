@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 // An element with numbered inlets: answers the connection counts it was given.
@@ -20,9 +22,15 @@ public:
         *pOutlets = 0;
         return true;
     }
-    void AddFeeder(CGLElement* pFeeder) override { m_Feeders.push_back(pFeeder); }
+    void AddFeeder(CGLElement* pFeeder, int nKind, int nInlet) override
+    {
+        m_Feeders.push_back(pFeeder);
+        m_Kinds.push_back(nKind);
+        m_Inlets.push_back(nInlet);
+    }
     int m_nInlets;
     CElementList m_Feeders;
+    std::vector<int> m_Kinds, m_Inlets;
 };
 
 struct CDocWith
@@ -100,6 +108,12 @@ TEST(FlowLinks, NumberedInletWithNoInletsChangesNothing)
     EXPECT_EQ(pOld->GetPreviousDevice(), nullptr);
     ASSERT_EQ(pMerge->m_Feeders.size(), 1u);
     EXPECT_EQ(pMerge->GetPreviousDevice(), nullptr); // numbered inlets keep their own lists
+
+    // The inlet learns which link of the feeder arrives and at which of its inlets.
+    CTestElement* pBranch = d.Add("BRANCH");
+    EXPECT_TRUE(ConnectElements(pBranch, pMerge, true, 2, 1, true));
+    EXPECT_EQ(pMerge->m_Kinds, (std::vector<int>{0, 2}));
+    EXPECT_EQ(pMerge->m_Inlets, (std::vector<int>{1, 2}));
 }
 
 TEST(FlowLinks, DisconnectElementsClearsBothSidesOnce)
@@ -114,6 +128,81 @@ TEST(FlowLinks, DisconnectElementsClearsBothSidesOnce)
     EXPECT_EQ(pB->GetPreviousDevice(), nullptr);
     EXPECT_TRUE(d.doc.IsModified());
     EXPECT_FALSE(DisconnectElements(pA, pB));
+}
+
+namespace
+{
+// The link fields of a that point to b.
+int LinksTo(const CGLElement* a, const CGLElement* b)
+{
+    int n = 0;
+    for (CGLElement* p : {a->m_pNextDevice, a->m_pBranchNextDevice, a->m_pBranchNextDevice2,
+                          a->m_pPreviousDevice, a->m_pPreviousDevice2, a->m_pPreviousDevice3,
+                          a->m_pPreviousDevice4, a->m_pPreviousBranchDevice,
+                          a->m_pPreviousBranchDevice2})
+        n += p == b;
+    return n;
+}
+} // namespace
+
+TEST(FlowLinks, UserDisconnectLeavesNoLinkOnEitherSide)
+{
+    // Each kind of link, disconnected from either end; A's link of another kind to C and the
+    // neighbour and connection records between A and B go with it only where they join A and B.
+    struct
+    {
+        int nKind;
+        bool bFromTarget;
+    } const aCases[] = {{0, false}, {1, false}, {2, false}, {0, true}, {1, true}, {2, true}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << c.nKind << (c.bFromTarget ? " from B" : ""));
+        CDocWith d;
+        CTestElement* pA = d.Add("A");
+        CTestElement* pB = d.Add("B");
+        CTestElement* pC = d.Add("C");
+        ASSERT_TRUE(ConnectElementsSimple(pA, pB, c.nKind, 0));
+        ASSERT_TRUE(ConnectElementsSimple(pA, pC, (c.nKind + 1) % 3, 0));
+        pA->AddNeighbour("B", pB);
+        pB->AddNeighbour("A", pA);
+        pA->AddTarget(pB);
+        pB->AddSource(pA);
+        EXPECT_TRUE(c.bFromTarget ? DisconnectElements(pB, pA) : DisconnectElements(pA, pB));
+        EXPECT_EQ(LinksTo(pA, pB), 0);
+        EXPECT_EQ(LinksTo(pB, pA), 0);
+        EXPECT_TRUE(pA->GetNeighbourMap().empty() && pB->GetNeighbourMap().empty());
+        EXPECT_TRUE(pA->GetTargetList().empty() && pB->GetSourceList().empty());
+        EXPECT_EQ(LinksTo(pA, pC), 1);
+        EXPECT_EQ(LinksTo(pC, pA), 1);
+    }
+}
+
+TEST(FlowLinks, ClearingALinkTellsThePartnerAndNullMeansAny)
+{
+    CDocWith d;
+    CTestElement* pA = d.Add("A");
+    CTestElement* pB = d.Add("B");
+    CTestElement* pC = d.Add("C");
+    ConnectElementsSimple(pA, pB, 0, 0);
+    ConnectElementsSimple(pA, pC, 1, 0);
+    pB->SetHighlight(3);
+    pA->ClearNextLinkTo(pC); // not the next element: nothing changes
+    EXPECT_EQ(pA->GetNextDevice(), pB);
+    pA->ClearNextLinkTo(nullptr);
+    EXPECT_EQ(pA->GetNextDevice(), nullptr);
+    EXPECT_EQ(pB->GetPreviousDevice(), nullptr);
+    EXPECT_EQ(pB->GetHighlight(), 0);
+    pA->ClearBranchNextLinkTo(pC);
+    EXPECT_EQ(LinksTo(pA, pC) + LinksTo(pC, pA), 0);
+
+    pB->SetPreviousDevice2(pA);
+    pB->SetPreviousBranchDevice(pA);
+    EXPECT_TRUE(pB->ClearPreviousLinksTo(pA));
+    EXPECT_FALSE(pB->ClearPreviousLinksTo(pA));
+    EXPECT_FALSE(pB->ClearPreviousLinksTo(nullptr)); // empty places are not "cleared"
+    EXPECT_TRUE(pB->ClearPreviousBranchLinkTo(pA));
+    EXPECT_FALSE(pB->ClearPreviousBranchLinkTo(pA));
+    EXPECT_FALSE(pB->ClearPreviousBranch2LinkTo(pA));
 }
 
 TEST(FlowLinks, DisconnectPreviousKeepsThePartnersOtherOutlets)

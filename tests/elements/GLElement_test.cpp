@@ -9,6 +9,7 @@
 
 #include "elements/GLElement.h"
 #include "elements/LinkInfo.h"
+#include "geometry/LocalMatrixCalculator.h"
 #include "geometry/Vect3f.h"
 #include "kernel/Message.h"
 #include "kernel/PathFinder.h"
@@ -71,7 +72,7 @@ TEST(CGLElement, ClassThatOverridesNothingGivesEveryNeutralAnswer)
         {"IsPointInside", [](CGLElement& e, SArgs& c) { return Show(e.IsPointInside(&c.other, 0.0f, 0.0f)); }, "0"},
         {"IsInstructionProcess", [](CGLElement& e, SArgs&) { return Show(e.IsInstructionProcess()); }, "0"},
         {"GetWorkMargin", [](CGLElement& e, SArgs&) { return Show(e.GetWorkMargin()); }, "0"},
-        {"MatchesLoadRule", [](CGLElement& e, SArgs& c) { return Show(e.MatchesLoadRule(&c.other, 0)); }, "false"},
+        {"MatchesLoadRule", [](CGLElement& e, SArgs& c) { return Show(e.MatchesLoadRule(nullptr, c.texts, 0)); }, "false"},
         {"GetLoadRuleTexts", [](CGLElement& e, SArgs& c) { return Show(e.GetLoadRuleTexts(0, c.texts)); }, "0"},
         {"IsReadyForLoad", [](CGLElement& e, SArgs&) { return Show(e.IsReadyForLoad()); }, "0"},
         {"AcceptsRouteQuery", [](CGLElement& e, SArgs&) { return Show(e.AcceptsRouteQuery()); }, "0"},
@@ -248,7 +249,7 @@ TEST(CGLElement, ClassThatOverridesNothingGivesEveryNeutralAnswer)
         {"SpareTrue1", [](CGLElement& e, SArgs&) { return Show(e.SpareTrue1()); }, "true"},
         {"SpareTrue2", [](CGLElement& e, SArgs&) { return Show(e.SpareTrue2()); }, "true"},
         {"SpareTrue3", [](CGLElement& e, SArgs&) { return Show(e.SpareTrue3()); }, "true"},
-        {"GetAttributeValue", [](CGLElement& e, SArgs& c) { return Show(e.GetAttributeValue(c.strText, c.strOut)); }, "false"},
+        {"GetAttributeValue", [](CGLElement& e, SArgs& c) { return Show(e.GetAttributeValue(0, c.strText, c.strOut)); }, "false"},
         {"CountContents", [](CGLElement& e, SArgs& c) { return Show(e.CountContents(c.strText)); }, "0"},
         {"IsInnerPack", [](CGLElement& e, SArgs&) { return Show(e.IsInnerPack()); }, "0"},
         {"CountUnits", [](CGLElement& e, SArgs& c) { return Show(e.CountUnits(c.strText)); }, "0"},
@@ -614,4 +615,192 @@ TEST(CGLElementFrames, PointsPassThroughTheChainOfParentsAndAttachments)
     rider.WorldToLocal(q);
     EXPECT_NEAR(q.x, 0.0, 1e-5);
     EXPECT_NEAR(q.z, 0.0, 1e-5);
+}
+
+TEST(CGLElementFrames, PlacedPositionFrameChainAndScreenPosition)
+{
+    // Rider attached to a turned carrier: the placed position goes through the carrier's frame.
+    CPlainElement carrier;
+    carrier.SetPosition(10.0f, 1.0f, 5.0f);
+    carrier.SetRotationZ(90.0f);
+    CPlainElement rider;
+    rider.SetAttachedTo(&carrier);
+    rider.SetAttached(1);
+    rider.SetPosition(1.0f, 0.5f, 0.0f);
+    rider.SetOriginX(1.0f);
+    EXPECT_NEAR(rider.GetPlacedPositionX(), 10.0f, 1e-5);
+    EXPECT_NEAR(rider.GetPlacedPositionZ(), 1.5f, 1e-5);
+    EXPECT_NEAR(rider.GetPlacedPositionY(), 3.0f, 1e-5);
+    rider.SetAttached(0);   // not attached: origin plus position
+    EXPECT_FLOAT_EQ(rider.GetPlacedPositionX(), 2.0f);
+
+    // The matrix from the n-th element of the chain is that element's own frame.
+    rider.SetAttached(1);
+    double adFrom1[16], adCarrier[16];
+    rider.BuildFrameMatrixFrom(1, adFrom1);
+    carrier.BuildFrameMatrix(adCarrier);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_DOUBLE_EQ(adFrom1[i], adCarrier[i]);
+
+    // The projected point is the rider's local point in the model; the screen position is its
+    // origin relative to a reference point, turned by the given rotation (here a swap of x, y).
+    float x = 0, y = 0, z = 0;
+    rider.ProjectToScreen(nullptr, 1.0, 0.0, 0.0, &x, &y, &z);
+    EXPECT_NEAR(x, 10.0f, 1e-5);
+    EXPECT_NEAR(y, 1.5f, 1e-5);
+    EXPECT_NEAR(z, 3.0f, 1e-5);
+    const float afReference[3] = {10.0f, 1.0f, 0.0f};
+    const float afSwap[9] = {0, 1, 0, 1, 0, 0, 0, 0, 1};
+    rider.UpdateScreenPosition(afReference, afSwap);
+    EXPECT_NEAR(rider.m_fScreenX, 0.5f, 1e-5);
+    EXPECT_NEAR(rider.m_fScreenY, 0.0f, 1e-5);
+    EXPECT_NEAR(rider.m_fScreenZ, 4.0f, 1e-5);
+
+    // The local frame converts like the element's frame; clearing it drops bits 12 and 20.
+    CLocalMatrixCalculator* pFrame = rider.CreateLocalFrame(nullptr);
+    ASSERT_EQ(pFrame, rider.GetLocalFrame());
+    double dx = 0, dy = 0, dz = 0;
+    pFrame->LocalToReference(nullptr, 1.0, 0.0, 0.0, dx, dy, dz);
+    EXPECT_NEAR(dx, 10.0, 1e-5);
+    EXPECT_NEAR(dz, 3.0, 1e-5);
+    rider.SetFlag12();
+    rider.SetFlag20();
+    rider.ClearLocalFrame();
+    EXPECT_EQ(rider.GetLocalFrame(), nullptr);
+    EXPECT_FALSE(rider.IsFlag12() || rider.IsFlag20());
+}
+
+TEST(CGLElementFrames, StorageLocationComesFromTheElementThatACellStorageHolds)
+{
+    class CStorage : public CPlainElement
+    {
+    public:
+        int IsCellStorage() override { return 1; }
+    };
+    CStorage rack;
+    CPlainElement pallet, box;
+    pallet.SetLocation(3, 4, 5);
+    pallet.SetParentDevice(&rack);
+    pallet.SetPlacedDevice(0);
+    box.SetLocation(9, 9, 9);
+    box.SetParentDevice(&pallet);
+    box.SetPlacedDevice(0);
+    int nBank = -1, nBay = -1, nLevel = -1;
+    box.GetStorageLocation(&nBank, &nBay, &nLevel);
+    EXPECT_EQ(std::vector<int>({nBank, nBay, nLevel}), std::vector<int>({3, 4, 5}));
+    box.SetPlacedDevice(1);   // a placed device met first: no location
+    box.GetStorageLocation(&nBank, &nBay, &nLevel);
+    EXPECT_EQ(std::vector<int>({nBank, nBay, nLevel}), std::vector<int>({0, 0, 0}));
+}
+
+TEST(CGLElement, RenameRefusesANameOrANumberThatAnotherElementUses)
+{
+    CTestDocServices doc;
+    CPlainElement other, self;
+    other.m_strName = "OTHER";
+    other.m_nId = 7;
+    self.m_strName = "SELF";
+    self.m_nId = 8;
+    doc.m_Elements = {&other, &self};
+    self.SetDocument(&doc);
+    struct
+    {
+        const char* pszName;
+        int nId;
+        int bCheck;
+        int nAnswer;
+        const char* pszAfter;
+    } const aCases[] = {
+        {"FREE", 8, 1, 1, "FREE"},
+        {"OTHER", 8, 1, 0, "SELF"},    // a used name
+        {"FREE", 7, 1, 0, "SELF"},     // a used number
+        {"OTHER", 8, 0, 1, "OTHER"},   // unchecked
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        self.m_strName = "SELF";
+        self.m_nId = c.nId;
+        EXPECT_EQ(self.Rename(c.pszName, c.bCheck), c.nAnswer);
+        EXPECT_EQ(self.m_strName, c.pszAfter);
+    }
+}
+
+TEST(CGLElement, NeighbourRelationsAreRemovedHighlightedAndToldTogether)
+{
+    class CCounting : public CPlainElement
+    {
+    public:
+        void OnElementDeleted(CGLElement* pGone) override { m_Told.push_back(pGone); }
+        CElementList m_Told;
+    };
+    CCounting a, b, c;
+    a.AddNeighbour("B", &b);
+    a.AddNeighbour2("B2", &b);
+    a.AddTarget(&b);
+    a.AddSource(&c);
+    a.AddConnection("ControlConnect1", &b);
+    a.AddConnection("ControlConnect2", &c);
+    a.AddLinkPair("KEY", &b);   // pair entries: kept by both partners
+
+    a.HighlightNeighbours(1);
+    EXPECT_EQ(b.GetHighlight(), 4);
+    EXPECT_EQ(c.GetHighlight(), 4);
+    a.NotifyConnectionsDeleted();
+    EXPECT_EQ(b.m_Told, CElementList{&a});   // once, though named in three records
+    EXPECT_EQ(c.m_Told, CElementList{&a});
+
+    EXPECT_TRUE(a.RemoveNeighbourEverywhere(&b));
+    EXPECT_EQ(b.GetHighlight(), 0);
+    EXPECT_TRUE(a.GetNeighbourMap().empty() && a.GetNeighbourMap2().empty());
+    EXPECT_TRUE(a.GetTargetList().empty());
+    ASSERT_EQ(a.GetConnectionList().size(), 2u);   // C's connection and the pair entry
+    EXPECT_EQ(a.GetConnectionList()[1]->m_nKind, 1);
+    EXPECT_FALSE(a.RemoveNeighbourEverywhere(&b));
+    a.HighlightNeighbours(0);
+    EXPECT_EQ(c.GetHighlight(), 0);
+}
+
+TEST(CGLElement, RemoveFromListsAndRebuildNameMapsKeepNoReferenceToTheOthers)
+{
+    CPlainElement a, gone, kept, load;
+    auto refer = [&](CGLElement* p)
+    {
+        a.m_pNextDevice = a.m_pPreviousDevice3 = a.m_pHeldObject1 = a.m_pParentDevice = p;
+        a.m_pAttachedTo = p;
+        a.m_bAttached = 1;
+        a.m_WorkList = {p, &load};
+        a.AddNeighbour("N", p);
+        a.AddTarget(p);
+        a.AddConnection("ControlConnect1", p);
+    };
+    refer(&gone);
+    a.RemoveFromLists(&gone);
+    EXPECT_EQ(a.m_pNextDevice, nullptr);
+    EXPECT_EQ(a.m_pPreviousDevice3, nullptr);
+    EXPECT_EQ(a.m_pHeldObject1, nullptr);
+    EXPECT_EQ(a.m_pParentDevice, nullptr);
+    EXPECT_EQ(a.m_pAttachedTo, nullptr);
+    EXPECT_EQ(a.m_bAttached, 0);
+    EXPECT_EQ(a.m_WorkList, CElementList{&load});
+    EXPECT_TRUE(a.GetNeighbourMap().empty() && a.GetTargetList().empty());
+    EXPECT_TRUE(a.GetConnectionList().empty());
+
+    // A copy keeps what lies inside the copied set and reports each outside element once.
+    CPlainElement copy;
+    copy.m_WorkList = {&gone, &load};
+    copy.m_pParentDevice = &gone;
+    copy.AddNeighbour("N", &gone);
+    copy.AddNeighbour2("K", &kept);
+    copy.AddTarget(&gone);
+    copy.AddConnection("ControlConnect1", &kept);
+    CElementList dropped;
+    copy.RebuildNameMaps(CElementList{&copy, &kept, &load}, dropped);
+    EXPECT_EQ(dropped, CElementList{&gone});
+    EXPECT_EQ(copy.m_WorkList, CElementList{&load});
+    EXPECT_EQ(copy.m_pParentDevice, nullptr);
+    EXPECT_TRUE(copy.GetNeighbourMap().empty());
+    EXPECT_EQ(copy.GetNeighbourMap2().size(), 1u);
+    EXPECT_TRUE(copy.GetTargetList().empty());
+    EXPECT_EQ(copy.GetConnectionList().size(), 1u);
 }

@@ -3,10 +3,12 @@
 #include "elements/LinkInfo.h"
 #include "elements/NamedConnections.h"
 #include "elements/SharedFunctions.h"
+#include "platform/Paths.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <vector>
 
 TEST(SharedFunctions, MatchNameSearchesAndRefusesBadPatterns)
 {
@@ -68,4 +70,74 @@ TEST(SharedFunctions, CreateByClassNameAndDestroy)
     EXPECT_EQ(p, nullptr);
     EXPECT_TRUE(partner.m_IncomingConnectionList.empty());
     EXPECT_EQ(doc.GetElementIdCounter(), 6); // the unused number is given back
+}
+
+TEST(SharedFunctions, LogFolderByModeStaysInsideTheProgramsLogFolder)
+{
+    const std::string strLog =
+        (std::filesystem::temp_directory_path() / "qoremu_logfolder_test").string();
+    qpath::SetLogFolder(strLog);
+    struct
+    {
+        int nMode;
+        const char* pszProposed;
+        const char* pszSecond;
+        const char* pszExpected;   // below the log folder
+    } const aCases[] = {
+        {0, "C:\\elsewhere", "", ""},
+        {1, "run1\\day2", "", "/run1/day2"},
+        {1, "C:\\logs\\run1", "", "/logs/run1"},
+        {1, "..\\..\\etc", "", "/etc"},
+        {1, "/tmp/x/../y", "", "/tmp/x/y"},
+        {2, "run1", "second", "/second"},
+        {7, "run1", "second", ""},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszProposed);
+        EXPECT_EQ(GetLogFolder(c.pszProposed, c.nMode, c.pszSecond), strLog + c.pszExpected);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(strLog));   // mode 0 makes it
+    qpath::SetLogFolder(std::string());
+    std::filesystem::remove_all(strLog);
+}
+
+TEST(SharedFunctions, ConnectionPointsAndMovingAlongTheParent)
+{
+    CTestElement e;
+    e.m_fBoxMin[0] = 1.0f, e.m_fBoxMin[1] = 2.0f, e.m_fBoxMin[2] = 3.0f;
+    e.m_fBoxMax[0] = 4.0f;
+    float x = 0, y = 0, z = 0;
+    EXPECT_TRUE(GetInputPoint(&e, 0, &x, &y, &z));
+    EXPECT_EQ(std::vector<float>({x, y, z}), std::vector<float>({1.0f, 2.0f, 3.0f}));
+    EXPECT_TRUE(GetOutputPoint(&e, 0, &x, &y, &z));
+    EXPECT_EQ(x, 4.0f);
+    x = -1.0f;
+    EXPECT_FALSE(GetInputPoint(&e, 1, &x, &y, &z));
+    EXPECT_EQ(x, -1.0f);
+
+    // The move is turned by the headings of the parent and its parent together.
+    struct
+    {
+        float fParent, fGrand;
+        float fX, fY;   // resulting PositionX and PositionY after a move of 1 along dx
+    } const aCases[] = {
+        {0.0f, 0.0f, 1.0f, 0.0f},
+        {60.0f, 30.0f, 0.0f, 1.0f},
+        {170.0f, 100.0f, 0.0f, -1.0f},   // 270 is -90
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.fParent);
+        CTestElement grand, parent, sensor;
+        grand.SetRotationZ(c.fGrand);
+        parent.SetRotationZ(c.fParent);
+        parent.SetParentDevice(&grand);
+        sensor.SetParentDevice(&parent);
+        sensor.SetPositionZ(0.5f);
+        MoveAlongParent(&sensor, 1.0f, 0.25f, 0.0f);
+        EXPECT_NEAR(sensor.GetPositionX(), c.fX, 1e-5);
+        EXPECT_NEAR(sensor.GetPositionY(), c.fY, 1e-5);
+        EXPECT_NEAR(sensor.GetPositionZ(), 0.75f, 1e-5);   // the height moves unturned
+    }
 }

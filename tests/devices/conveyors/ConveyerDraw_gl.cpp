@@ -44,7 +44,8 @@ protected:
         m_conv.Draw(nullptr);
         glFinish();
     }
-    // The colour at a point of the view, as 'K' black, 'Y' yellow, 'B' blue, 'G' green, 'R' red.
+    // The colour at a point of the view, as 'K' black, 'Y' yellow, 'B' blue, 'G' green, 'R' red,
+    // 'W' grey or white.
     char At(double x, double y)
     {
         const int px = static_cast<int>((x + kHalf) / (2 * kHalf) * kSize);
@@ -62,6 +63,8 @@ protected:
             return 'R';
         if (rgb[0] < 30 && rgb[1] < 30 && rgb[2] < 30)
             return 'K';
+        if (r && g && b)
+            return 'W';
         return '?';
     }
     int Count(char c, double x0, double x1, double y0, double y1)
@@ -124,4 +127,20 @@ TEST_F(ConveyerDraw, ArrowAndInputOutputMarksAppearOnlyWhenSwitchedOn)
     EXPECT_GT(Count('R', -1.5, -0.5, -0.15, 0.15), 0);
     EXPECT_GT(Count('R', 0.5, 1.5, -0.15, 0.15), 0);
     EXPECT_EQ(Count('R', -0.3, 0.3, -0.15, 0.15), 0);
+}
+
+TEST_F(ConveyerDraw, SelectedConveyorIsGreyAndAHighlightedOneShowsItsColour)
+{
+    m_conv.SetSelected(1);
+    Render(EView::Top);
+    EXPECT_EQ(At(0.5, 0.0), 'W');   // surface
+    EXPECT_EQ(At(0.0, 0.2), 'W');   // rail
+    m_conv.SetSelected(0);
+    m_conv.SetHighlight(6);         // an upstream neighbour's related element: green
+    Render(EView::Top);
+    EXPECT_EQ(At(0.5, 0.0), 'G');
+    EXPECT_EQ(At(0.0, 0.2), 'G');
+    m_conv.SetHighlight(0);
+    Render(EView::Top);
+    EXPECT_EQ(At(0.5, 0.0), 'B');
 }

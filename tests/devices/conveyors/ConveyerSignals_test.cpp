@@ -2,6 +2,8 @@
 
 #include "ConveyerTestKit.h"
 #include "data/PLCDeviceInterface.h"
+#include "geometry/Vect3f.h"
+#include "platform/Messages.h"
 
 TEST(CGLConveyerSignals, PushOutDrivesThePusherToItsFrontLimit)
 {
@@ -94,4 +96,85 @@ TEST(CGLConveyerSignals, SideOutputAnswersItsCentreForLinksAndTheSidePointAsOutp
         EXPECT_NEAR(y, c.fOutY, 1e-5);
         EXPECT_FALSE(conv.GetPosition(1, &x, &z, &y));
     }
+}
+
+TEST(CGLConveyerSignals, CarriedLoadsAreFoundAndConvertedOnTheCarryingSurface)
+{
+    CGLConveyer conv;
+    conv.SetPosition(10.0f, 0.0f, 5.0f);
+    conv.SetRotationZ(90.0f);
+    CTestLoad load("L"), stranger("S");
+    conv.m_WorkList.push_back(&load);
+    load.m_pParentDevice = &conv;
+    load.SetPlacedDevice(0);
+    load.SetPosition(0.25f, 0.0f, 0.0f);
+    int nIndex = 7;
+    EXPECT_EQ(conv.FindChildIndex(&load, &nIndex), 1);
+    EXPECT_EQ(nIndex, 0);
+    EXPECT_EQ(conv.FindChildIndex(&stranger, &nIndex), 0);
+    EXPECT_EQ(nIndex, -1);
+
+    // The conveyor's own frame: along its heading (turned to -Y).
+    CVect3f p(1.0, 0.0, 0.0);
+    EXPECT_EQ(conv.LocalToWorldFrom(p, nullptr), 1);
+    EXPECT_NEAR(p.x, 10.0, 1e-5);
+    EXPECT_NEAR(p.z, 4.0, 1e-5);
+    // A carried load's point: measured from the entry end, on top of the carrying surface.
+    float x = 0, z = 0, y = 0;
+    load.GetPlacedPosition(&x, &z, &y);
+    EXPECT_NEAR(x, 10.0f, 1e-5);
+    EXPECT_NEAR(z, conv.GetHeight() + 0.013333333f, 1e-5);
+    EXPECT_NEAR(y, 5.0f + conv.GetLength() / 2.0f - 0.25f, 1e-5);
+    CVect3f q(0.0, 0.0, 0.0);
+    EXPECT_EQ(conv.LocalToWorldFrom(q, &stranger), 0);   // not carried: not converted
+    EXPECT_EQ(q.x, 0.0);
+}
+
+TEST(CGLConveyerSignals, PassingTimerRowsAreAnsweredForTheBranchRules)
+{
+    CGLConveyer conv;   // the timer has not run: 0 s elapsed
+    const std::string strTimer = LoadResourceString(850);
+    struct
+    {
+        std::vector<std::string> row;
+        bool bHolds;
+    } const aCases[] = {
+        {{"0", "", strTimer, " <", "1"}, true},
+        {{"0", "", strTimer, ">", "1"}, false},
+        {{"0", "", strTimer, "==", "0"}, true},
+        {{"0", "", strTimer, "<=", "-1"}, false},
+        {{"0", "", strTimer, "=>", "0"}, false},        // not an operator
+        {{"0", "DEVICE", strTimer, "<", "1"}, false},    // a device row
+        {{"0", "", "OTHER", "<", "1"}, false},           // another category
+        {{"0", ""}, false},                              // a short row
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.row.size() > 3 ? c.row[3] : "short");
+        EXPECT_EQ(conv.MatchesLoadRule(nullptr, c.row, 0), c.bHolds);
+    }
+}
+
+TEST(CGLConveyerSignals, ConnectWithConveyorJoinsTwoEndsWithANewStraightConveyor)
+{
+    RegisterAllClasses();
+    CConveyerModel model(0.05);
+    CGLConveyer* pA = model.AddConveyer("A");
+    CGLConveyer* pB = model.AddConveyer("B");
+    pB->SetPositionX(5.0f);
+    pA->SetConveyerSpeed(0.6f);
+    const std::size_t nBefore = model.m_doc.GetElementCount();
+    CGLElement* pJoin = pA->ConnectWithConveyor(pB, 0, 0);
+    ASSERT_NE(pJoin, nullptr);
+    EXPECT_EQ(model.m_doc.GetElementCount(), nBefore + 1);
+    EXPECT_EQ(pJoin->GetName().rfind("STRAIGHT_CONVEYER_", 0), 0u);
+    EXPECT_EQ(pA->GetNextDevice(), pJoin);
+    EXPECT_EQ(pJoin->GetPreviousDevice(), pA);
+    EXPECT_EQ(pJoin->GetNextDevice(), pB);
+    EXPECT_EQ(pB->GetPreviousDevice(), pJoin);
+    // From A's exit end (x 1) to B's entry end (x 4), at the carrying height.
+    EXPECT_NEAR(pJoin->GetLength(), 3.0f, 1e-5);
+    EXPECT_NEAR(pJoin->GetPositionX(), 2.5f, 1e-5);
+    EXPECT_NEAR(pJoin->GetHeight(), pA->GetHeight(), 1e-5);
+    EXPECT_NEAR(pJoin->GetConveyerSpeed(), 0.6f, 1e-6);
 }

@@ -1,0 +1,158 @@
+// Drawing services of the element base: colours with the selection and highlight state, the
+// kept model-view matrix and the small solids every class draws in its current frame.
+#include "elements/ElementDocServices.h"
+#include "elements/GLElement.h"
+#include "geometry/GLSolids.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+
+#include "platform/Safeguards.h"
+
+// ---- Colours ----
+
+void CGLElement::SetGLColor(float r, float g, float b)
+{
+    if (m_Flags[0] & ELEMENT_FLAG_TRANSLUCENT)
+        glColor4f(r, g, b, m_fAlphaValue);
+    else
+        glColor3f(r, g, b);
+}
+
+void CGLElement::SetGLColorD(double r, double g, double b)
+{
+    SetGLColor(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
+}
+
+void CGLElement::SetGLColorV(const float* pRGB)
+{
+    if (pRGB)
+        SetGLColor(pRGB[0], pRGB[1], pRGB[2]);
+}
+
+void CGLElement::ApplyColor()
+{
+    // The state hook over the element's first colour: a part drawn in its own colour keeps it
+    // unless the element is selected, highlighted or lightened.
+    ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
+}
+
+namespace
+{
+// The colour of the highlight codes 2, 3, 4 and 6 (downstream, upstream, related, group).
+bool HighlightColour(int nCode, float af[3])
+{
+    static const float aColours[][3] = {{1.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 1.0f}, {1.0f, 0.0f, 1.0f},
+                                        {0.0f, 1.0f, 0.0f}};
+    const int nRow = nCode == 2 ? 0 : nCode == 3 ? 1 : nCode == 4 ? 2 : nCode == 6 ? 3 : -1;
+    if (nRow < 0)
+        return false;
+    std::copy(aColours[nRow], aColours[nRow] + 3, af);
+    return true;
+}
+} // namespace
+
+int CGLElement::ApplyStateColor(float r, float g, float b)
+{
+    float af[4] = {r, g, b, 1.0f};
+    if (m_bSelected)
+    {
+        const bool bOnlyOne = m_pDocument && m_pDocument->GetSelectedCount() == 1;
+        if (!bOnlyOne || m_pDocument->GetFirstSelected() == this)
+        {
+            SetGLColor(0.8f, 0.8f, 0.8f);
+            return 1;
+        }
+        // A further member of the one selected group: its highlight colour, paled.
+        int nAnswer = m_nHighlight;
+        if (!HighlightColour(m_nHighlight, af))
+        {
+            glGetFloatv(GL_CURRENT_COLOR, af);
+            nAnswer = 0;
+        }
+        SetGLColor(af[0] * 0.55f + 0.36f, af[1] * 0.55f + 0.36f, af[2] * 0.55f + 0.36f);
+        return nAnswer;
+    }
+    if (HighlightColour(m_nHighlight, af))
+    {
+        SetGLColor(af[0], af[1], af[2]);
+        return m_nHighlight;
+    }
+    if (m_nHighlight == 5)
+    {
+        SetGLColor(0.7f, 0.7f, 1.0f);
+        return 5;
+    }
+    if (m_nHighlight == 7)
+    {
+        SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
+        return 7;
+    }
+    if (m_bLighten)
+    {
+        auto lighten = [](float c) { return std::min(1.0f, (c + 0.1f) * 1.3f); };
+        SetGLColor(lighten(r), lighten(g), lighten(b));
+    }
+    return 0;
+}
+
+// ---- Kept matrix ----
+
+void CGLElement::SaveGLMatrix()
+{
+    // The element's frame in the model, from our own matrix code: the same numbers in a
+    // headless run and in a drawn frame, and no GL state is read.
+    if (m_pSavedMatrix == nullptr)
+        m_pSavedMatrix = new double[16];
+    BuildFrameMatrix(m_pSavedMatrix);
+    m_Flags[0] |= ELEMENT_FLAG_SAVED_MATRIX;
+}
+
+int CGLElement::LoadGLMatrix()
+{
+    // The caller stands at the model's frame (the camera applied); the kept frame goes on top.
+    if ((m_Flags[0] & ELEMENT_FLAG_SAVED_MATRIX) == 0 || m_pSavedMatrix == nullptr)
+        return 0;
+    glMultMatrixd(m_pSavedMatrix);
+    return 1;
+}
+
+// ---- Solids in the current frame (length along x, height up, width along z) ----
+
+void CGLElement::DrawBoxShape(float fWidth, float fLength, float fHeight, int bSolid)
+{
+    DrawBox(fLength, fHeight, fWidth, bSolid);
+}
+
+void CGLElement::DrawCylinderShape(float fRadius, float fHeight, int nSides, int bSolid)
+{
+    DrawTube(fRadius, fHeight, nSides, bSolid);
+}
+
+void CGLElement::DrawSolidBox(float fWidth, float fLength, float fHeight, int bSolid)
+{
+    DrawBoxOnBase(fLength, fHeight, fWidth, bSolid);
+}
+
+void CGLElement::DrawOctagon(float fRadius, float fHeight, int bSolid)
+{
+    // The plate's size is its width across the flats.
+    DrawOctagonPlate(fRadius, fHeight, bSolid);
+}
+
+// ---- Drawing data ----
+
+// The three drawing-data operations compile and draw the entity records of m_pDXFData; they
+// wait for the drawing's entity records and their display-list builder (BuildDXFDisplayList).
+void CGLElement::DrawDrawingData(CQoremuView* /*pView*/)
+{
+}
+
+void CGLElement::RenderDrawingData(CQoremuView* /*pView*/, float /*sx*/, float /*sy*/, float /*sz*/)
+{
+}
+
+void CGLElement::MeasureDrawingData(CDXFDataEntry* /*pData*/, float* /*pX*/, float* /*pZ*/,
+                                    float* /*pY*/)
+{
+}

@@ -1,0 +1,241 @@
+// Drawing services of the element base in a real GL context: the selection and highlight state
+// colours, what a selected and a highlighted element look like, the kept matrix and the solids.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <cmath>
+
+#include "dxf/DXFDataEntry.h"
+#include "elements/DummyBox.h"
+#include "elements/GLElement.h"
+#include "tests/support/GlContext.h"
+#include "tests/support/TestDocServices.h"
+
+namespace
+{
+// A document whose selection the test sets.
+class CSelectionDoc : public CTestDocServices
+{
+public:
+    int GetSelectedCount() const override { return m_nSelected; }
+    CGLElement* GetFirstSelected() override { return m_pFirst; }
+    int m_nSelected = 0;
+    CGLElement* m_pFirst = nullptr;
+};
+
+class CPlainElement : public CGLElement
+{
+};
+
+std::array<float, 4> CurrentColor()
+{
+    std::array<float, 4> af{};
+    glGetFloatv(GL_CURRENT_COLOR, af.data());
+    return af;
+}
+
+bool Drawn(int x, int y)
+{
+    unsigned char ab[3];
+    CTestGlContext::ReadPixel(x, y, ab);
+    return ab[0] + ab[1] + ab[2] > 0;
+}
+
+bool MakeCurrentOrSkip()
+{
+    return CTestGlContext::MakeCurrent(64, 64);
+}
+
+// Looks straight down on the floor: x to the right, the element's Y axis (GL z) downwards.
+void LookDown()
+{
+    glViewport(0, 0, 64, 64);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-2.0, 2.0, -2.0, 2.0, -10.0, 10.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void ExpectPixel(int x, int y, int r, int g, int b)
+{
+    unsigned char ab[3];
+    CTestGlContext::ReadPixel(x, y, ab);
+    EXPECT_NEAR(ab[0], r, 2) << "at " << x << "," << y;
+    EXPECT_NEAR(ab[1], g, 2) << "at " << x << "," << y;
+    EXPECT_NEAR(ab[2], b, 2) << "at " << x << "," << y;
+}
+} // namespace
+
+TEST(CGLElementDraw, StateColourBySelectionHighlightAndLighten)
+{
+    if (!MakeCurrentOrSkip())
+        GTEST_SKIP() << "no display";
+    struct
+    {
+        const char* pszCase;
+        int bSelected;
+        int nSelectedCount;
+        bool bFirst;
+        int nHighlight;
+        int bLighten;
+        int nAnswer;
+        std::array<float, 3> afExpected;
+    } const aCases[] = {
+        {"selected among several", 1, 2, false, 3, 0, 1, {0.8f, 0.8f, 0.8f}},
+        {"selected alone", 1, 1, true, 3, 0, 1, {0.8f, 0.8f, 0.8f}},
+        {"further group member, cyan", 1, 1, false, 3, 0, 3, {0.36f, 0.91f, 0.91f}},
+        {"further group member, no code", 1, 1, false, 0, 0, 0, {0.91f, 0.36f, 0.36f}},
+        {"yellow", 0, 0, false, 2, 0, 2, {1.0f, 1.0f, 0.0f}},
+        {"magenta", 0, 0, false, 4, 1, 4, {1.0f, 0.0f, 1.0f}},
+        {"pale blue", 0, 0, false, 5, 0, 5, {0.7f, 0.7f, 1.0f}},
+        {"green", 0, 0, false, 6, 0, 6, {0.0f, 1.0f, 0.0f}},
+        {"second colour", 0, 0, false, 7, 0, 7, {0.2f, 0.4f, 0.6f}},
+        {"lightened", 0, 0, false, 0, 1, 0, {0.78f, 0.39f, 1.0f}},
+        {"caller's colour kept", 0, 0, false, 0, 0, 0, {1.0f, 0.0f, 0.0f}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CSelectionDoc doc;
+        CPlainElement e, other;
+        e.SetDocument(&doc);
+        e.SetColor2(0.2f, 0.4f, 0.6f);
+        e.SetSelected(c.bSelected);
+        e.SetHighlight(c.nHighlight);
+        e.m_bLighten = c.bLighten;
+        doc.m_nSelected = c.nSelectedCount;
+        doc.m_pFirst = c.bFirst ? &e : &other;
+        glColor3f(1.0f, 0.0f, 0.0f);   // the part's own colour, set by the caller
+        EXPECT_EQ(e.ApplyStateColor(0.5f, 0.2f, 0.9f), c.nAnswer);
+        const auto af = CurrentColor();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(af[i], c.afExpected[i], 1e-3) << "component " << i;
+    }
+
+    // A translucent element keeps its alpha in every colour it sets.
+    CPlainElement glass;
+    glass.SetTranslucency(1, 0.5f);
+    glass.SetHighlight(2);
+    glass.ApplyColor();
+    EXPECT_NEAR(CurrentColor()[3], 0.5f, 1e-6);
+    const float afRGB[3] = {0.1f, 0.2f, 0.3f};
+    glass.SetGLColorV(afRGB);
+    EXPECT_NEAR(CurrentColor()[2], 0.3f, 1e-6);
+    EXPECT_NEAR(CurrentColor()[3], 0.5f, 1e-6);
+
+    // Drawing data records its colour for the element that draws it.
+    CDXFDataEntry data;
+    data.m_fDrawColour[0] = 0.25f;
+    data.SetDrawColour(&glass);
+    EXPECT_NEAR(CurrentColor()[0], 0.25f, 1e-6);
+    EXPECT_NEAR(CurrentColor()[3], 0.5f, 1e-6);
+}
+
+TEST(CGLElementDraw, SelectedElementIsGreyAndHighlightedOneShowsItsColour)
+{
+    if (!MakeCurrentOrSkip())
+        GTEST_SKIP() << "no display";
+    CSelectionDoc doc;
+    CPlainElement pallet;
+    CDummyBox selected, highlighted, unparented;
+    for (CDummyBox* p : {&selected, &highlighted, &unparented})
+    {
+        p->SetDocument(&doc);
+        p->SetColor1(1.0f, 0.0f, 0.0f);
+        p->SetSize(1.0f, 1.0f, 0.5f);
+        p->SetParentDevice(&pallet);
+    }
+    unparented.SetParentDevice(nullptr);
+    selected.SetPositionX(-1.0f);
+    highlighted.SetPositionX(1.0f);
+    selected.SetSelected(1);
+    doc.m_nSelected = 1;
+    doc.m_pFirst = &selected;
+    highlighted.SetHighlight(2);
+
+    LookDown();
+    for (CDummyBox* p : {&selected, &highlighted, &unparented})
+        p->Draw(nullptr);
+    ExpectPixel(16, 32, 204, 204, 204);   // selected: grey
+    ExpectPixel(48, 32, 255, 255, 0);     // highlighted 2: yellow
+    ExpectPixel(32, 32, 0, 0, 0);         // a box without a parent is not drawn
+
+    // Form 1: the base plate shows around a box 10 % smaller, each in its own colour.
+    CDummyBox plated;
+    plated.SetParentDevice(&pallet);
+    plated.SetColor1(0.0f, 0.0f, 1.0f);
+    plated.SetSize(2.0f, 2.0f, 1.0f);
+    plated.SetForm(1);
+    LookDown();
+    plated.Draw(nullptr);
+    ExpectPixel(32, 32, 0, 0, 255);       // the box
+    ExpectPixel(47, 32, 102, 51, 255);    // the plate's rim: (0.4, 0.2, the element's blue)
+}
+
+TEST(CGLElementDraw, KeptMatrixIsTheElementsFrameOnTopOfTheCurrentMatrix)
+{
+    if (!MakeCurrentOrSkip())
+        GTEST_SKIP() << "no display";
+    CPlainElement e;
+    e.SetPosition(1.0f, 2.0f, 3.0f);
+    e.SetRotationZ(90.0f);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    EXPECT_EQ(e.LoadGLMatrix(), 0);   // nothing kept: the matrix stays
+    double ad[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, ad);
+    EXPECT_EQ(ad[12], 0.0);
+    e.SaveGLMatrix();
+    EXPECT_NE(e.GetFlagWord(0) & ELEMENT_FLAG_SAVED_MATRIX, 0u);
+    EXPECT_EQ(e.LoadGLMatrix(), 1);
+    double adFrame[16];
+    e.BuildFrameMatrix(adFrame);
+    glGetDoublev(GL_MODELVIEW_MATRIX, ad);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(ad[i], adFrame[i], 1e-6) << i;
+    e.ForgetGLMatrix();
+    EXPECT_EQ(e.LoadGLMatrix(), 0);
+}
+
+TEST(CGLElementDraw, SolidsCoverTheirSizeAndStandWhereTheySay)
+{
+    if (!MakeCurrentOrSkip())
+        GTEST_SKIP() << "no display";
+    CPlainElement e;
+    struct
+    {
+        const char* pszShape;
+        std::function<void()> fnDraw;
+        bool bBelowBase;   // reaches below its origin (centred on it)
+    } const aCases[] = {
+        {"box shape", [&] { e.DrawBoxShape(1.0f, 2.0f, 1.0f, 1); }, true},
+        {"solid box", [&] { e.DrawSolidBox(1.0f, 2.0f, 1.0f, 1); }, false},
+        {"cylinder", [&] { e.DrawCylinderShape(1.0f, 1.0f, 12, 1); }, false},
+        {"octagon", [&] { e.DrawOctagon(2.0f, 0.2f, 1); }, false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszShape);
+        LookDown();
+        glColor3f(1.0f, 1.0f, 1.0f);
+        c.fnDraw();
+        EXPECT_TRUE(Drawn(32, 32));
+        EXPECT_TRUE(Drawn(44, 32));    // 0.75 along x: inside every shape
+        EXPECT_FALSE(Drawn(60, 32));   // 1.75: outside every shape
+        // From the side: whether anything lies below the origin.
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        c.fnDraw();
+        EXPECT_EQ(Drawn(32, 28), c.bBelowBase);   // 0.25 below the origin
+        EXPECT_TRUE(Drawn(32, 33));
+    }
+}
