@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-void RegisterAllClasses();
 void RegisterBuiltInModelResource();
 
 namespace
@@ -25,7 +24,6 @@ std::vector<std::uint8_t> BuiltInModelBytes()
 {
     static const bool bRegistered = []
     {
-        RegisterAllClasses();
         RegisterBuiltInModelResource();
         return true;
     }();
