@@ -56,6 +56,7 @@ public:
 };
 
 // Installs the element access (null removes it). Without one, element names read as empty
-// texts and device messages reach no document.
+// texts, device messages reach no document, timers do not run and an ordered element map
+// refuses to be archived.
 void SetElementAccess(const CElementAccess* pAccess);
 const CElementAccess* GetElementAccess();
