@@ -1,3 +1,4 @@
+#include "devices/RegisterAllClasses.h"
 #include "shell/QoremuApp.h"
 #include "views/qt/ModelGLWidget.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     QSurfaceFormat::setDefaultFormat(CModelGLWidget::DefaultFormat());
     QApplication app(argc, argv);
     RegisterAppResources();
+    RegisterAllClasses();
     CQoremuApp qoremu(CQoremuApp::missingModelEnds);
     if (!qoremu.InitInstance())
         return 1;

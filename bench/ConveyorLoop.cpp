@@ -46,7 +46,6 @@ constexpr double kSubStep = 0.05;     // 20 sub-steps per step
 
 void BM_ConveyorLoop(benchmark::State& state)
 {
-    RegisterAllClasses();
     const int nConveyors = static_cast<int>(state.range(0));
     CScopedTestClock clock;
     CQoremuDoc doc;

@@ -50,7 +50,6 @@ T* Add(CQoremuDoc& doc, const std::string& strPrefix, float x, float y)
 
 void BM_HundredLinesOneHour(benchmark::State& state)
 {
-    RegisterAllClasses();
     for (auto _ : state)
     {
         CScopedTestClock clock;

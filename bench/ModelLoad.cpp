@@ -55,10 +55,7 @@ const std::vector<std::uint8_t>& ModelOf(int nElements)
     static std::map<int, std::vector<std::uint8_t>> cache;
     auto it = cache.find(nElements);
     if (it == cache.end())
-    {
-        RegisterAllClasses();
         it = cache.emplace(nElements, GenerateModel(nElements)).first;
-    }
     return it->second;
 }
 

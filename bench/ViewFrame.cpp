@@ -15,8 +15,6 @@
 #include <cstdlib>
 #include <memory>
 
-void RegisterAllClasses();
-
 namespace
 {
 // An element that draws a box at its position, as simple devices do.
@@ -64,7 +62,6 @@ SGl* Gl()
             return nullptr;
         p->pFbo = std::make_unique<QOpenGLFramebufferObject>(
             800, 600, QOpenGLFramebufferObject::CombinedDepthStencil);
-        RegisterAllClasses();
         return p;
     }();
     return pGl;

@@ -222,10 +222,6 @@ void PurgeViewPoints(CObList& list, const std::function<bool(const CGLElement*)>
 
 CDocumentRecord::CDocumentRecord()
 {
-    // The record's parts are made by class name: a document made before the program registered
-    // its classes (a test, a tool) registers them first.
-    if (CRuntimeRegistry::Global().Find("CDXFDataEntry") == nullptr)
-        RegisterAllClasses();
     m_strDeviceLibraryFolder = qpath::GetProgramFolder() + "/" + LoadResourceString(458) + "/";
     for (int i = 0; i < 4; ++i)
     {

@@ -1,6 +1,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/GLElement.h"
 #include "kernel/RunContext.h"
+#include "platform/Archive.h"
 
 #include "platform/Safeguards.h"
 
@@ -26,6 +27,30 @@ public:
     {
         // The document implements both interfaces; a test stand-in may implement only one.
         return dynamic_cast<CRunContext*>(pElement->GetDocServices());
+    }
+    int GetValue(CGLElement* pElement, const std::string& strName,
+                 CMessageParam& param) const override
+    {
+        return pElement->GetValue(strName, param);
+    }
+    int GetPower(CGLElement* pElement) const override { return pElement->GetPower(); }
+    CGLElement* GetParentDevice(CGLElement* pElement) const override
+    {
+        return pElement->GetParentDevice();
+    }
+    void OnTimerExpired(CGLElement* pElement, int nTimerId, double dGained) const override
+    {
+        pElement->OnTimerExpired(nTimerId, dGained);
+    }
+    void WriteElement(CArchive& ar, const CGLElement* pElement) const override
+    {
+        ar.WriteObject(pElement);
+    }
+    CGLElement* ReadElement(CArchive& ar) const override
+    {
+        CGLElement* pElement = nullptr;
+        ar >> pElement;
+        return pElement;
     }
 };
 

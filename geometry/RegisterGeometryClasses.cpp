@@ -1,3 +1,5 @@
+#include "geometry/RegisterGeometryClasses.h"
+
 #include "geometry/Dib.h"
 #include "geometry/LocalMatrixCalculator.h"
 #include "geometry/Vect3f.h"

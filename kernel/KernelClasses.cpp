@@ -1,6 +1,9 @@
+#include "kernel/KernelClasses.h"
+
 #include "kernel/AccelMotion.h"
 #include "kernel/Message.h"
 #include "kernel/MessageReportCondition.h"
+#include "kernel/Random.h"
 #include "kernel/RoundRobinList.h"
 #include "kernel/TimerManager.h"
 #include "kernel/VarnameToTypeAndValue.h"
@@ -16,4 +19,5 @@ void RegisterKernelClasses(CRuntimeRegistry& reg)
     reg.Add<CAccelMotion>();
     reg.Add<CRoundRobinList>();
     reg.Add<CVarnameToTypeAndValue>();
+    reg.Add<CRandom>();
 }

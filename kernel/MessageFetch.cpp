@@ -1,13 +1,14 @@
-#include "elements/GLElement.h"
 #include "kernel/Message.h"
+#include "kernel/RunContext.h"
 
 #include "platform/Safeguards.h"
 
 int CMessage::FetchWatchedValues(CGLElement* pElement)
 {
-    if (!pElement)
+    const CElementAccess* pAccess = GetElementAccess();
+    if (!pElement || !pAccess)
         return 1;
     for (auto& entry : m_WatchedValues)
-        pElement->GetValue(entry.strName, *entry.value.pValue);
+        pAccess->GetValue(pElement, entry.strName, *entry.value.pValue);
     return 1;
 }

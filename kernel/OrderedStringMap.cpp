@@ -1,6 +1,6 @@
 #include "kernel/OrderedStringMap.h"
 
-#include "elements/GLElement.h"
+#include "kernel/RunContext.h"
 #include "platform/Archive.h"
 
 #include <algorithm>
@@ -82,13 +82,17 @@ void COrderedStringMap::RemoveAll()
 
 void COrderedStringMap::Serialize(CArchive& ar)
 {
+    const CElementAccess* pAccess = GetElementAccess();
+    if (!pAccess)
+        throw CArchiveException(CArchiveException::generic,
+                                "An ordered element map needs the element model.");
     if (ar.IsStoring())
     {
         ar << static_cast<std::int32_t>(m_nVersion) << static_cast<std::int32_t>(m_Order.size());
         for (CGLElement* pElement : m_Order)
         {
-            ar << (pElement ? pElement->GetName() : std::string());
-            ar.WriteObject(pElement);
+            ar << (pElement ? pAccess->GetName(pElement) : std::string());
+            pAccess->WriteElement(ar, pElement);
         }
         return;
     }
@@ -103,8 +107,6 @@ void COrderedStringMap::Serialize(CArchive& ar)
     {
         std::string strName;
         ar >> strName;
-        CGLElement* pElement = nullptr;
-        ar >> pElement;
-        SetAt(strName, pElement);
+        SetAt(strName, pAccess->ReadElement(ar));
     }
 }

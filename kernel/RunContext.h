@@ -2,8 +2,10 @@
 
 #include <string>
 
+class CArchive;
 class CDateTime;
 class CGLElement;
+class CMessageParam;
 
 // What the kernel's reporting and time functions need of the document that runs a model. The
 // kernel sits below the document, so the document implements this interface (its operations
@@ -40,9 +42,21 @@ public:
     virtual void SetSelected(CGLElement* pElement, int bSelected) const = 0;
     // The document the element belongs to, or null for an element outside any document.
     virtual CRunContext* GetRunContext(const CGLElement* pElement) const = 0;
+    // The element's value of a named quantity (a device message's watched values).
+    virtual int GetValue(CGLElement* pElement, const std::string& strName,
+                         CMessageParam& param) const = 0;
+    // What the timer manager's step asks of a timer's owner: its power, its parent device, and
+    // the notice that one of its timers fired.
+    virtual int GetPower(CGLElement* pElement) const = 0;
+    virtual CGLElement* GetParentDevice(CGLElement* pElement) const = 0;
+    virtual void OnTimerExpired(CGLElement* pElement, int nTimerId, double dGained) const = 0;
+    // A reference to an element in a model archive (null allowed), written and read.
+    virtual void WriteElement(CArchive& ar, const CGLElement* pElement) const = 0;
+    virtual CGLElement* ReadElement(CArchive& ar) const = 0;
 };
 
 // Installs the element access (null removes it). Without one, element names read as empty
-// texts and device messages reach no document.
+// texts, device messages reach no document, timers do not run and an ordered element map
+// refuses to be archived.
 void SetElementAccess(const CElementAccess* pAccess);
 const CElementAccess* GetElementAccess();

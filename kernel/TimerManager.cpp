@@ -1,6 +1,6 @@
 #include "kernel/TimerManager.h"
 
-#include "elements/GLElement.h"
+#include "kernel/RunContext.h"
 #include "platform/Archive.h"
 #include "platform/ObList.h"
 
@@ -342,6 +342,10 @@ double CTimerManager::GetTimerProgress(CGLElement* pElement, int nTimerID) const
 
 void CTimerManager::Step(double dt)
 {
+    // Timers belong to elements; without the element model installed no element exists.
+    const CElementAccess* pAccess = GetElementAccess();
+    if (!pAccess)
+        return;
     for (std::size_t i = 0; i < m_aTable.size(); ++i)
     {
         CGLElement* pElement = m_aTable[i].first;
@@ -354,19 +358,20 @@ void CTimerManager::Step(double dt)
             const int nFlags = pTimer->GetFlags();
             if (nFlags & CTimer::FLAG_SUSPENDED)
                 continue;
-            if ((nFlags & CTimer::FLAG_OWNER_POWER) && !pElement->GetPower())
+            if ((nFlags & CTimer::FLAG_OWNER_POWER) && !pAccess->GetPower(pElement))
                 continue;
             if (nFlags & CTimer::FLAG_PARENT_POWER)
             {
-                CGLElement* pParent = pElement->GetParentDevice();
-                if (pParent && !pParent->GetPower())
+                CGLElement* pParent = pAccess->GetParentDevice(pElement);
+                if (pParent && !pAccess->GetPower(pParent))
                     continue;
             }
             const double dBefore = pTimer->GetElapsed();
             pTimer->AddTime(dt);
             if (pTimer->CheckFire())
             {
-                pElement->OnTimerExpired(pTimer->GetTimerID(), pTimer->GetElapsed() - dBefore);
+                pAccess->OnTimerExpired(pElement, pTimer->GetTimerID(),
+                                        pTimer->GetElapsed() - dBefore);
                 if (nFlags & CTimer::FLAG_CYCLIC)
                     pTimer->Rearm(); // the excess over the limit is dropped
             }

@@ -86,7 +86,3 @@ public:
 private:
     std::vector<const CRuntimeClass*> m_aClasses;
 };
-
-// Registers every class of the program with the global registry; called once at start-up
-// (the program) or from a test fixture. Safe to call more than once.
-void RegisterAllClasses();

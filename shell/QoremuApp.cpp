@@ -33,8 +33,6 @@
 #include <fstream>
 #include <iterator>
 
-void RegisterAllClasses();
-
 namespace
 {
 CQoremuApp* g_pApp = nullptr;
@@ -151,12 +149,6 @@ std::string CQoremuApp::GetBuiltInPathName() const
 bool CQoremuApp::InitInstance(bool bShowSplash)
 {
     // No sockets, OLE or COM to start here: nothing of that can fail on this platform.
-    static bool bRegistered = false;
-    if (!bRegistered)
-    {
-        RegisterAllClasses();
-        bRegistered = true;
-    }
     m_strLogFolder.clear();
     CQoremuView::InstallElementViewServices();
     // Holding Ctrl while an element is created is read from the window system.

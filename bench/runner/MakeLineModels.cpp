@@ -3,6 +3,7 @@
 // 2 m at 0.8 m/s -> a sink), built through the document's editing operations.
 //
 //   qoremu_make_line_models OUTPUT_FOLDER N...
+#include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
 #include "resources/generator/ModelBuilder.h"
 
@@ -11,8 +12,6 @@
 #include <exception>
 #include <filesystem>
 #include <string>
-
-void RegisterAllClasses();
 
 int main(int argc, char** argv)
 {

@@ -4,6 +4,7 @@
 //   qoremu_model_runner [MODEL.emu] [--seconds S | --hours H] [--step S] [--max-sub-step S]
 //
 // Defaults: one simulated hour, steps of 1 s cut into sub-steps of at most 0.1 s.
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
@@ -20,8 +21,6 @@
 #include <string>
 #include <sys/resource.h>
 #include <vector>
-
-void RegisterAllClasses();
 void RegisterRunnerResources();
 
 namespace

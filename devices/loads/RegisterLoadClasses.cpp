@@ -1,6 +1,8 @@
+#include "devices/loads/RegisterLoadClasses.h"
+
 #include "devices/loads/Box.h"
-#include "devices/loads/PalletIDManager.h"
 #include "devices/loads/Pallet.h"
+#include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
 

@@ -1,5 +1,6 @@
 // Writes the built-in model (resource 1000) of the program: built through the document's own
 // editing operations and written with the model archive writer. Run by the build.
+#include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
 #include "resources/generator/ModelBuilder.h"
 
@@ -7,8 +8,6 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
-
-void RegisterAllClasses();
 
 int main(int argc, char** argv)
 {

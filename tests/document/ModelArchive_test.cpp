@@ -29,11 +29,7 @@ IMPLEMENT_SERIAL(CTestObsoleteElement, CGLElement, VERSIONABLE_SCHEMA | 1)
 class ModelArchiveTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        RegisterAllClasses();
-        CRuntimeRegistry::Global().Add<CTestObsoleteElement>();
-    }
+    static void SetUpTestSuite() { CRuntimeRegistry::Global().Add<CTestObsoleteElement>(); }
 
     static SFixtureModel ThreeElements(int nVersion)
     {

@@ -6,11 +6,7 @@
 
 namespace
 {
-class DXFDataEntryTest : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite() { RegisterAllClasses(); }
-};
+using DXFDataEntryTest = ::testing::Test;
 
 using Bytes = std::vector<std::uint8_t>;
 } // namespace

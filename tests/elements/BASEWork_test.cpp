@@ -11,11 +11,7 @@
 
 namespace
 {
-class BASEWorkTest : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite() { RegisterAllClasses(); }
-};
+using BASEWorkTest = ::testing::Test;
 
 CBASEWork* ReadLoad(CArchive& in)
 {

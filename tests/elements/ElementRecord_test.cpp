@@ -19,11 +19,7 @@ namespace
 {
 using Bytes = std::vector<std::uint8_t>;
 
-class ElementRecordTest : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite() { RegisterAllClasses(); }
-};
+using ElementRecordTest = ::testing::Test;
 
 // Deletes what a test archive made, elements last-made first.
 struct CLoaded

@@ -7,11 +7,7 @@
 
 namespace
 {
-class SmallRecordsTest : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite() { RegisterAllClasses(); }
-};
+using SmallRecordsTest = ::testing::Test;
 
 template <class T>
 T* RoundTrip(T& object, std::vector<std::uint8_t>* pBytes = nullptr)

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the document's model reader. Whatever the bytes, the reader either
 // refuses them or opens a model (maybe partly, after a message); never a crash. A model it
 // opened, written once, reads back and writes the same bytes again.
+#include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"

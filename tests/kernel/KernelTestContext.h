@@ -49,8 +49,13 @@ public:
 class CTestElementAccess : public CElementAccess
 {
 public:
-    explicit CTestElementAccess(CRunContext* pDoc = nullptr) : m_pDoc(pDoc) { SetElementAccess(this); }
-    ~CTestElementAccess() override { SetElementAccess(nullptr); }
+    // Stands in for the installed access while it lives, then gives it back.
+    explicit CTestElementAccess(CRunContext* pDoc = nullptr)
+        : m_pDoc(pDoc), m_pInstalled(GetElementAccess())
+    {
+        SetElementAccess(this);
+    }
+    ~CTestElementAccess() override { SetElementAccess(m_pInstalled); }
 
     static CGLElement* AsElement(STestElement& el) { return reinterpret_cast<CGLElement*>(&el); }
     static const STestElement& Of(const CGLElement* p) { return *reinterpret_cast<const STestElement*>(p); }
@@ -62,7 +67,15 @@ public:
         reinterpret_cast<STestElement*>(p)->m_bSelected = bSelected;
     }
     CRunContext* GetRunContext(const CGLElement*) const override { return m_pDoc; }
+    // The records have no values, power, parent, timers or archive form: neutral answers.
+    int GetValue(CGLElement*, const std::string&, CMessageParam&) const override { return 0; }
+    int GetPower(CGLElement*) const override { return 1; }
+    CGLElement* GetParentDevice(CGLElement*) const override { return nullptr; }
+    void OnTimerExpired(CGLElement*, int, double) const override {}
+    void WriteElement(CArchive&, const CGLElement*) const override {}
+    CGLElement* ReadElement(CArchive&) const override { return nullptr; }
 
 private:
     CRunContext* m_pDoc;
+    const CElementAccess* m_pInstalled;
 };

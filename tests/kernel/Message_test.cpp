@@ -49,7 +49,6 @@ Pairs AllConditions(CMessage& msg)
 
 std::unique_ptr<CMessage> RoundTrip(const CMessage& msg)
 {
-    RegisterAllClasses();
     CArchive out;
     out.WriteObject(&msg);
     CArchive in(out.GetBuffer());
@@ -271,7 +270,6 @@ TEST(CMessage, ReadConditionWatchesTheParameterOfItsName)
 
 TEST(CMessage, OldRecordWithOneGroupAndPendingConditions)
 {
-    RegisterAllClasses();
     // A version-2 record as the older writer made it: the count counts three conditions, the
     // iteration state holds a pending condition, and only the first group is stored, whose
     // second condition refers back to the pending one.
@@ -324,7 +322,6 @@ TEST(CMessage, OldRecordWithOneGroupAndPendingConditions)
 
 TEST(CMessage, DamagedCountsAreRefused)
 {
-    RegisterAllClasses();
     struct
     {
         int nPending, nParams;

@@ -234,7 +234,6 @@ TEST(CRandom, DamagedRecordsAreRefusedAndChangeNothing)
 
 TEST(CRandom, TravelsAsAnArchiveObjectCreatedByName)
 {
-    RegisterAllClasses();
     const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find("CRandom");
     ASSERT_NE(pClass, nullptr);
     EXPECT_TRUE(pClass->IsVersionable());

@@ -11,8 +11,6 @@
 #include <memory>
 #include <vector>
 
-void RegisterElementClasses(CRuntimeRegistry& reg);
-
 namespace
 {
 // An object that counts its deletions.
@@ -49,8 +47,6 @@ TEST(COrderedStringMap, ReSetKeyMovesToTheEnd)
 
 TEST(COrderedStringMap, ArchiveStoresTheOrderUnderElementNames)
 {
-    RegisterAllClasses();
-    RegisterElementClasses(CRuntimeRegistry::Global());
     CGLElement p, q, r;
     p.m_strName = "P";
     q.m_strName = "Q";
@@ -160,7 +156,6 @@ TEST(DeleteObListObjects, SkipsNullEntriesAndEmptiesTheList)
 
 TEST(CVarnameToTypeAndValue, TypeIsStoredAndInferredForOldRecords)
 {
-    RegisterAllClasses();
     CVarnameToTypeAndValue var;
     EXPECT_EQ(var.m_nType, CVarnameToTypeAndValue::TYPE_STRING);
     var.m_strName = "N";
@@ -179,7 +174,6 @@ TEST(CVarnameToTypeAndValue, TypeIsStoredAndInferredForOldRecords)
 
 TEST(CVarnameToTypeAndValue, SchemaOneRecordsInferTheirType)
 {
-    RegisterAllClasses();
     for (const bool bObject : {true, false})
     {
         SCOPED_TRACE(bObject);

@@ -36,11 +36,6 @@ CTimer* FindTimer(CTimerManager& mgr, CGLElement* pElement, int nID)
             return static_cast<CTimer*>(p);
     return nullptr;
 }
-
-void RegisterForArchive()
-{
-    RegisterAllClasses();
-}
 } // namespace
 
 TEST(CTimer, LimitAndFireRules)
@@ -224,7 +219,6 @@ TEST(CTimerManager, QueriesWithMinusOneAndZeroLimit)
 
 TEST(CTimer, ArchiveRoundTripAndVersionOneFloats)
 {
-    RegisterForArchive();
     CTimer timer(3, 5);
     timer.SetLimit(2.5);
     timer.Start();
@@ -256,7 +250,6 @@ TEST(CTimer, ArchiveRoundTripAndVersionOneFloats)
 
 TEST(CTimerManager, ElementTimersRoundTrip)
 {
-    RegisterForArchive();
     CTimerManager mgr;
     CGLElement el, none;
     mgr.AddTimer(&el, 1);

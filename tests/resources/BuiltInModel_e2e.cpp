@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-void RegisterAllClasses();
 void RegisterBuiltInModelResource();
 
 namespace
@@ -27,7 +26,6 @@ std::vector<std::uint8_t> BuiltInModelBytes()
 {
     static const bool bRegistered = []
     {
-        RegisterAllClasses();
         RegisterBuiltInModelResource();
         return true;
     }();

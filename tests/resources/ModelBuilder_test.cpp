@@ -6,11 +6,8 @@
 
 #include <gtest/gtest.h>
 
-void RegisterAllClasses();
-
 TEST(CModelBuilder, RefusedStepsStopTheBuild)
 {
-    RegisterAllClasses();
     CQoremuDoc doc;
     CModelBuilder b(doc);
     CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 1.0f, 2.0f);
@@ -26,7 +23,6 @@ TEST(CModelBuilder, RefusedStepsStopTheBuild)
 
 TEST(CModelBuilder, PropertiesAreSetByNameInModelUnits)
 {
-    RegisterAllClasses();
     CQoremuDoc doc;
     doc.SetUnits(1, 1, 1); // centimetres and others on screen: the model stays in metres
     CModelBuilder b(doc);
@@ -40,7 +36,6 @@ TEST(CModelBuilder, PropertiesAreSetByNameInModelUnits)
 
 TEST(CModelBuilder, LineModelsHoldTheirLinesLinkedEndToEnd)
 {
-    RegisterAllClasses();
     for (const int nLines : {1, 3})
     {
         SCOPED_TRACE(nLines);

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-void RegisterAllClasses();
 
 namespace
 {
@@ -40,7 +39,6 @@ void DeleteLoaded(const CArchive& ar)
 
 std::vector<const CRuntimeClass*> CreatableClasses()
 {
-    RegisterAllClasses();
     std::vector<const CRuntimeClass*> aClasses;
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
         if (pClass->m_pfnCreateObject != nullptr)

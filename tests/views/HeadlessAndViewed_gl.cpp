@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-void RegisterAllClasses();
 void RegisterViewTestResources();
 
 namespace
@@ -30,7 +29,6 @@ struct SRun
 // so that every kind of element state the drawing touches is there.
 SRun RunBuiltInModel(int nSteps, bool bViewed)
 {
-    RegisterAllClasses();
     RegisterViewTestResources();
     const auto bytes = FindResource(1000, "RCDATA");
     CScopedTestClock clock;

@@ -35,7 +35,6 @@ struct CCommandModel : CConveyerModel
 {
     CCommandModel()
     {
-        RegisterAllClasses();
         m_pConv = AddConveyer("C");
         m_pPartner = Add(new CTestPartner("PARTNER"));
         m_pConv->AddNeighbour("PARTNER", m_pPartner);

@@ -157,7 +157,6 @@ TEST(CGLConveyerSignals, PassingTimerRowsAreAnsweredForTheBranchRules)
 
 TEST(CGLConveyerSignals, ConnectWithConveyorJoinsTwoEndsWithANewStraightConveyor)
 {
-    RegisterAllClasses();
     CConveyerModel model(0.05);
     CGLConveyer* pA = model.AddConveyer("A");
     CGLConveyer* pB = model.AddConveyer("B");

@@ -204,7 +204,6 @@ TEST(CGLConveyerModel, NumbersInTextsReadTheSameUnderADecimalCommaLocale)
 
 TEST(CGLConveyerModel, RecordRoundTripsByteForByte)
 {
-    RegisterAllClasses();
     CGLConveyer conv;
     conv.m_strName = "C1";
     conv.SetCutLength(0.4f);
@@ -235,7 +234,6 @@ TEST(CGLConveyerModel, RecordRoundTripsByteForByte)
 
 TEST(CGLConveyerModel, OldRecordsReadTheirItemsAndLeaveTheRestAtTheInitialValues)
 {
-    RegisterAllClasses();
     {
         SCOPED_TRACE("v4: old form code 5");
         CGLConveyer conv;
@@ -299,7 +297,6 @@ TEST(CGLConveyerModel, OldRecordsReadTheirItemsAndLeaveTheRestAtTheInitialValues
 
 TEST(CGLConveyerModel, DamagedRecordThrowsAndLeavesNothingHalfBuilt)
 {
-    RegisterAllClasses();
     std::vector<std::uint8_t> aBytes = OldRecord(21);
     aBytes.resize(aBytes.size() - 6);   // the branch array is cut short
     CGLConveyer conv;

@@ -43,7 +43,6 @@ bool Holds(const std::vector<std::uint8_t>& a, std::int32_t n)
 
 TEST(CGLBox, SecondSolidFormsTravelAs1000And1001)
 {
-    RegisterAllClasses();
     for (int nForm : {3, 4})
     {
         SCOPED_TRACE(nForm);
@@ -67,7 +66,6 @@ TEST(CGLBox, SecondSolidFormsTravelAs1000And1001)
 
 TEST(CGLBox, VersionFiveRecordCarriesRouteBranchCodeAndMark)
 {
-    RegisterAllClasses();
     CBoxRecordWriter writer;
     writer.m_fields = [](CArchive& ar) {
         ar << std::int32_t(5) << std::int32_t(12) << std::int32_t(1);
@@ -86,7 +84,6 @@ TEST(CGLBox, VersionFiveRecordCarriesRouteBranchCodeAndMark)
 
 TEST(CGLBox, NewerRecordIsRefused)
 {
-    RegisterAllClasses();
     CBoxRecordWriter writer;
     writer.m_fields = [](CArchive& ar) { ar << std::int32_t(7) << std::int32_t(20); };
     CArchive out;
@@ -99,7 +96,6 @@ TEST(CGLBox, NewerRecordIsRefused)
 
 TEST(CGLBox, SettingsClampSegmentsAndWorldValuesHoldWhatWasSet)
 {
-    RegisterAllClasses();
     CGLBox box;
     EXPECT_EQ(box.GetSegmentCount(), 20);
     box.SetSegmentCount(1);

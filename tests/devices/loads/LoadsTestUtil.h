@@ -14,7 +14,6 @@
 // into sub-steps of at most fMaxSub.
 inline void PrepareRun(CQoremuDoc& doc, double dStep, double dMaxSub)
 {
-    RegisterAllClasses();
     doc.SetStartDate(CDateTime(2026, 1, 5, 8, 0, 0));
     doc.ResetClock();
     doc.SetFixedStep(dStep);

@@ -41,7 +41,6 @@ TEST(CGLPalletIDManager, IssuesSixDigitIdsAndWraps)
 TEST(CGLPalletIDManager, PropertyRaiseResetAndConnections)
 {
     CQoremuDoc doc;
-    RegisterAllClasses();
     auto* pSource = AddTo<CRoomElement>(doc, "SOURCE_");
     auto* pManager = AddTo<CGLPalletIDManager>(doc, "ID_MANAGER_");
     std::string strId = "keep";
@@ -65,7 +64,6 @@ TEST(CGLPalletIDManager, PropertyRaiseResetAndConnections)
 
 TEST(CGLPalletIDManager, NoDuplicatesAndArchive)
 {
-    RegisterAllClasses();
     CMessageRecorder recorder;
     IMessageHost* pOld = SetMessageHost(&recorder);
     CGLPalletIDManager manager;

@@ -16,11 +16,7 @@ namespace
 class PalletTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        RegisterAllClasses();
-        m_pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
-    }
+    void SetUp() override { m_pPallet = AddTo<CGLPallet>(m_doc, "PALLET_"); }
     CGLBox* Box(const std::string& strCode = "b", float L = 0.3f, float W = 0.3f, float H = 0.2f)
     {
         std::string strName;
@@ -370,7 +366,6 @@ TEST_F(PalletTest, NewerRecordVersionIsRefused)
 
 TEST(CGLPalletDefaults, ProfileSectionWritesWholeColourComponentsAndReadsBack)
 {
-    RegisterAllClasses();
     CTempFolder folder;
     const std::string strProfile = folder.Write("qoremu.ini", "");
     std::filesystem::remove(strProfile);

@@ -121,7 +121,6 @@ TEST(CGLPartSink, RecordLineAndDirectionMarkAndReset)
 
 TEST(CGLPartSink, ArchiveRoundTripKeepsSettings)
 {
-    RegisterAllClasses();
     CGLPartSink sink;
     sink.SetInterval(7.0f);
     sink.SetLimit(1);

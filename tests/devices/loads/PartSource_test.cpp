@@ -190,7 +190,6 @@ TEST(CGLPartSource, PalletIDManagerNumbersTheBoxes)
 
 TEST(CGLPartSource, ElementSizeSettersSizeTheBoxes)
 {
-    RegisterAllClasses();
     CGLPartSource source;
     CMessageParam param;
     param.SetFloat(0.45f);
@@ -201,7 +200,6 @@ TEST(CGLPartSource, ElementSizeSettersSizeTheBoxes)
 
 TEST(CGLPartSource, ArchiveKeepsFormTablesAndSettings)
 {
-    RegisterAllClasses();
     CTempFolder folder;
     CGLPartSource source;
     source.SetPartSourceForm(3);
@@ -233,4 +231,3 @@ TEST(CGLPartSource, ArchiveKeepsFormTablesAndSettings)
     out3.WriteObject(pCopy2.get());
     EXPECT_EQ(out3.GetBuffer(), out2.GetBuffer());
 }
-

@@ -1,0 +1,31 @@
+#include "devices/RegisterAllClasses.h"
+
+#include "control/BranchLogic.h"
+#include "data/PLCDeviceInterface.h"
+#include "devices/conveyors/GLConveyer.h"
+#include "devices/loads/RegisterLoadClasses.h"
+#include "document/QoremuDoc.h"
+#include "dxf/DXFDataEntry.h"
+#include "elements/GLElement.h"
+#include "geometry/RegisterGeometryClasses.h"
+#include "kernel/KernelClasses.h"
+#include "platform/ObList.h"
+#include "workers/ParametersOfILM.h"
+
+#include "platform/Safeguards.h"
+
+void RegisterAllClasses()
+{
+    CRuntimeRegistry& reg = CRuntimeRegistry::Global();
+    RegisterPlatformClasses(reg);
+    RegisterKernelClasses(reg);
+    RegisterGeometryClasses(reg);
+    RegisterElementClasses(reg);
+    RegisterDocumentClasses(reg);
+    RegisterWorkerClasses(reg);
+    RegisterDataClasses(reg);
+    RegisterControlClasses(reg);
+    RegisterConveyorClasses(reg);
+    RegisterDXFClasses(reg);
+    RegisterLoadClasses(reg);
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+class CRuntimeRegistry;
+
+// Registers the geometry layer's serializable classes.
+void RegisterGeometryClasses(CRuntimeRegistry& reg);

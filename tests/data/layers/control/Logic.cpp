@@ -1,0 +1,3 @@
+#include "control/Logic.h"
+#include "workers/ParametersOfILM.h"
+#include "document/QoremuDoc.h"

@@ -1,0 +1,3 @@
+#pragma once
+
+#include "workers/ParametersOfILM.h"

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "devices/conveyors/Step.h"
+#include "elements/GLElement.h"

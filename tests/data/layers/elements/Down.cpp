@@ -1,0 +1,2 @@
+#include "kernel/TimerManager.h"
+#include "platform/Object.h"
