@@ -3,6 +3,7 @@
 #include "elements/LinkInfo.h"
 #include "elements/NamedConnections.h"
 #include "elements/SharedFunctions.h"
+#include "platform/Paths.h"
 
 #include <filesystem>
 #include <fstream>
@@ -34,7 +35,7 @@ TEST(SharedFunctions, MatchNameSearchesAndRefusesBadPatterns)
 
 TEST(SharedFunctions, ReadTextLinesDropsComments)
 {
-    const auto path = std::filesystem::temp_directory_path() / "qoremu_text_lines.txt";
+    const auto path = std::filesystem::path(qpath::CreateTempFile("qoremu_text_lines_"));
     {
         std::ofstream out(path);
         out << "   // a comment line\n";
