@@ -328,7 +328,7 @@ bool CQoremuDoc::ReadModel(CArchive& ar, std::string* pError)
     ar.m_pDocument = this;
     ar.m_pElementDocument = this;
     ar.SetMaxDepth(MODEL_MAX_DEPTH);
-    ar.SetReaderOwnedClass(RUNTIME_CLASS(CGLElement)); // no record inside an element owns another
+    ar.SetReaderOwnedClass(RUNTIME_CLASS(CGLElement)); // elements belong to the document alone
     try
     {
         RunOnLargeStack(MODEL_STACK_BYTES, [&] { Serialize(ar); });
