@@ -72,9 +72,10 @@ void CBranchLogic::Serialize(CArchive& ar)
     std::int32_t nUse1 = 0, nUse2 = 0, nMode = 0, nFrom = 0, nTo = 0;
     DeleteRules();
     // Groups are objects of the rule-group class; a record that holds some cannot be read
-    // until that class is registered, and the archive then reports the unknown class.
-    ar.ReadObjectList(m_listFirstRules);
-    ar.ReadObjectList(m_listSecondRules);
+    // until that class is registered, and the archive then reports the unknown class. The lists
+    // own their groups: each is claimed, so a reference to an object held elsewhere is refused.
+    ar.ReadOwnedObjectList(m_listFirstRules);
+    ar.ReadOwnedObjectList(m_listSecondRules);
     ar >> nUse1 >> nUse2 >> nMode;
     if (nVersion >= 3)
         ar >> nFrom >> nTo;

@@ -66,4 +66,9 @@ struct CDocumentRecord
     // Legacy view lists of old files, kept for the views (objects owned here when no view takes
     // them).
     std::vector<CObject*> m_LegacyViewList1, m_LegacyViewList2;
+
+    // Records a read model named that nothing in it owns (an obsolete object of an old element
+    // record, an object only referred to): freed with the document, never while a reference to
+    // one may still be followed.
+    std::vector<std::unique_ptr<CObject>> m_UnownedRecords;
 };

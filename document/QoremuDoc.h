@@ -20,7 +20,7 @@ class CTimingBarHost;
 class CTimerManager;
 class CInstructionWorkerClient;
 class CRectifyDeviceClient;
-class CRuntimeClass;
+struct CRuntimeClass;
 class CDXFFileEntry;
 class CDXFDataEntry;
 class CGL3DSGraphic;
@@ -71,6 +71,8 @@ public:
     // elements; false, with the document emptied again, when the archive refuses the bytes.
     bool ReadModel(CArchive& ar, std::string* pError = nullptr);
     void WriteModel(CArchive& ar);   // throws the archive's exception
+    // Whether the last read stopped inside the element list and opened with what was read.
+    bool IsPartlyRead() const { return m_bPartlyRead; }
     // Opens a model file (or the built-in model while the application holds its bytes).
     bool OnOpenDocument(const std::string& strPath);
     // This edition never writes a model from the user's commands: saving reports that it is
@@ -543,6 +545,7 @@ private:
     void ReadElementList(CArchive& ar, int nVer);
     void FinishLoad(CArchive& ar, bool bComplete);
     void DiscardLoadedObjects(CArchive& ar);
+    void KeepUnownedRecords(CArchive& ar);
 
     // Floors (the elevations above), grid, units, stereo presets and further settings
     std::vector<SFloorRecord> m_aFloors = std::vector<SFloorRecord>(4);
@@ -555,6 +558,7 @@ private:
     std::string m_strDatabasePath;
     std::string m_strPathName;
     int m_nLoadedVersion = 40;
+    bool m_bPartlyRead = false;
     int m_nOptionFlag = 0;
     SLightRecord m_Light;
     CDocumentShell* m_pShell = nullptr;

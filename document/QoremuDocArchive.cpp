@@ -25,6 +25,7 @@ namespace
 // Versions of the document record: each line names what it added (or dropped).
 enum : int
 {
+    DOC_V1_OLDEST = 1,             // the fields read in every version
     DOC_V2_SELECTION = 2,          // + selection list
     DOC_V3_UNITS = 3,              // + unit settings
     DOC_V5_STEREO = 5,             // + stereo presets
@@ -164,7 +165,8 @@ void PurgeElement(CGLElement& e, const std::function<bool(const CGLElement*)>& i
     {
         for (auto it = pList->begin(); it != pList->end();)
         {
-            if ((*it)->m_pElement != nullptr && !isLive((*it)->m_pElement))
+            // A list cut short by a damaged record can hold empty entries.
+            if (*it == nullptr || ((*it)->m_pElement != nullptr && !isLive((*it)->m_pElement)))
             {
                 delete *it;
                 it = pList->erase(it);
@@ -322,6 +324,7 @@ bool CQoremuDoc::ReadModel(CArchive& ar, std::string* pError)
     ar.m_pDocument = this;
     ar.m_pElementDocument = this;
     ar.SetMaxDepth(MODEL_MAX_DEPTH);
+    ar.SetReaderOwnedClass(RUNTIME_CLASS(CGLElement)); // elements belong to the document alone
     try
     {
         RunOnLargeStack(MODEL_STACK_BYTES, [&] { Serialize(ar); });
@@ -348,6 +351,7 @@ void CQoremuDoc::WriteModel(CArchive& ar)
 // document and deleted once (owned records go with their owners).
 void CQoremuDoc::DiscardLoadedObjects(CArchive& ar)
 {
+    KeepUnownedRecords(ar);
     const std::vector<CObject*> aLoaded = ar.GetLoadedObjects();
     std::unordered_set<const CObject*> setLoaded(aLoaded.begin(), aLoaded.end());
     std::vector<CGLElement*> aDelete;
@@ -399,6 +403,17 @@ void CQoremuDoc::DiscardLoadedObjects(CArchive& ar)
     m_IdCache.clear();
 }
 
+void CQoremuDoc::KeepUnownedRecords(CArchive& ar)
+{
+    for (CObject* p : ar.GetLoadedObjects())
+    {
+        if (ar.IsClaimed(p) || p->IsKindOf(RUNTIME_CLASS(CGLElement)))
+            continue;
+        ar.ClaimAsReader(p);
+        m_Record.m_UnownedRecords.emplace_back(p);
+    }
+}
+
 // ---- The record ---------------------------------------------------------------------------------
 
 void CQoremuDoc::Serialize(CArchive& ar)
@@ -411,7 +426,15 @@ void CQoremuDoc::Serialize(CArchive& ar)
         return;
     }
     m_Record.m_bHeaderPresent = ar.ReadHeader(VERSION_HEADER);
-    ReadRecordBody(ar, ar.SerializeVersion(DOC_VERSION, "model"));
+    std::int32_t nStored;
+    ar >> nStored;
+    // Version 1 is the oldest record there is: a smaller one (a file of zeros) is no model.
+    if (nStored < DOC_V1_OLDEST || nStored > DOC_VERSION)
+        throw CArchiveException(CArchiveException::badIndex,
+                                "The model file is of version " + std::to_string(nStored)
+                                    + "; this program reads versions " + std::to_string(DOC_V1_OLDEST) + " to "
+                                    + std::to_string(DOC_VERSION) + ".");
+    ReadRecordBody(ar, nStored);
 }
 
 void CQoremuDoc::WriteRecordBody(CArchive& ar)
@@ -765,6 +788,7 @@ void CQoremuDoc::ReadRecordBody(CArchive& ar, int v)
         bComplete = false;
     }
     r.m_nVersionField = DOC_VERSION;
+    m_bPartlyRead = !bComplete;
     FinishLoad(ar, bComplete);
 }
 
@@ -778,7 +802,7 @@ void CQoremuDoc::ReadElementList(CArchive& ar, int v)
         ar >> p;
         if (p == nullptr)
             continue;   // an element that was not created leaves no entry
-        ar.ClaimOwnership(p);   // the document owns it; an element listed twice is damage
+        ar.ClaimAsReader(p); // the document owns it; an element listed twice is damage
         p->SetDocument(this);
         m_ElementList.Append(p);
     }
@@ -836,13 +860,15 @@ void CQoremuDoc::ReadElementList(CArchive& ar, int v)
 // archive made and nothing keeps is deleted, and the queued fix-ups run.
 void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
 {
+    KeepUnownedRecords(ar);
     const auto isLive = [&](const CGLElement* p) { return m_ElementList.Contains(p); };
     // Elements the archive made that are neither in the model nor owned by one of its records,
     // found before anything is purged (purging deletes connection records the table lists).
     std::vector<CGLElement*> aUnreachable;
     for (CObject* p : ar.GetLoadedObjects())
     {
-        if (!p->IsKindOf(RUNTIME_CLASS(CGLElement)) || ar.IsClaimed(p))
+        // Claimed first: an owner may have deleted what it claimed when its record failed.
+        if (ar.IsClaimed(p) || !p->IsKindOf(RUNTIME_CLASS(CGLElement)))
             continue;
         auto* pElement = static_cast<CGLElement*>(p);
         if (!isLive(pElement))

@@ -74,6 +74,7 @@ CBASEWork::~CBASEWork()
     // A borrowed drawing belongs to another element: the load's own pair is put back before the
     // element part deletes what it holds. With nothing borrowed there is nothing to put back.
     RestoreDrawingData();
+    delete AsObject(m_pSavedDXFFile); // a saved file without its data is not put back
     delete AsObject(m_pShape);
     m_pShape = nullptr;
     for (const auto& [strName, pParam] : m_NamedParams)

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-class CRuntimeClass;
+struct CRuntimeClass;
 
 // A position in an element's outgoing or incoming connection list; null when it points nowhere.
 // Positions stay valid while the list is not changed.

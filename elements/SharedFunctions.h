@@ -6,7 +6,7 @@
 #include <vector>
 
 class CElementDocServices;
-class CRuntimeClass;
+struct CRuntimeClass;
 
 // Creates an element of the class at a place with a name and number; null for a class that is
 // not an element. The caller adds it to the document.

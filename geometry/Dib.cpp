@@ -2,13 +2,12 @@
 
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "platform/Paths.h"
 #include "platform/Resources.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <span>
 
 IMPLEMENT_SERIAL(CDib, CObject, 1)
@@ -189,8 +188,8 @@ const std::uint8_t* CDib::GetColorTable() const
 bool CDib::LoadBMPFile(const std::string& strPath)
 {
     Clear();
-    std::ifstream file(strPath, std::ios::binary);
-    if (!file)
+    std::vector<std::uint8_t> aFile;
+    if (!qpath::ReadWholeFile(strPath, aFile))
     {
         std::string strText = "Cannot open the file " + strPath + ".";
         if (strText.size() > 255)
@@ -198,7 +197,6 @@ bool CDib::LoadBMPFile(const std::string& strPath)
         ShowDibMessage(strText);
         return false;
     }
-    std::vector<std::uint8_t> aFile((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (aFile.size() < 14 || Get16(aFile.data()) != 0x4D42)
     {
         ShowDibMessage(kNotABitmap);

@@ -2,11 +2,11 @@
 
 #include "platform/Cp932.h"
 #include "platform/DateTime.h"
+#include "platform/Paths.h"
 
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -97,11 +97,7 @@ CArchive::CArchive(const std::string& strPath, Mode mode) : m_mode(mode), m_strP
 {
     if (mode == store)
         return;
-    std::ifstream file(strPath, std::ios::binary);
-    if (!file)
-        throw CArchiveException(CArchiveException::generic, "Cannot open the file " + strPath + ".");
-    m_aBuffer.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (file.bad())
+    if (!qpath::ReadWholeFile(strPath, m_aBuffer))
         throw CArchiveException(CArchiveException::generic, "Cannot read the file " + strPath + ".");
 }
 
@@ -567,6 +563,22 @@ void CArchive::WriteTransientObject(const CObject& object)
 }
 
 void CArchive::ClaimOwnership(const CObject* pObject)
+{
+    if (pObject != nullptr && m_pReaderOwnedClass != nullptr &&
+        pObject->IsKindOf(m_pReaderOwnedClass))
+        throw CArchiveException(CArchiveException::badClass,
+                                "The model file is damaged: an object of class " +
+                                    ClassText(pObject->GetRuntimeClass()->m_lpszClassName) +
+                                    " is stored inside a record that would own it.");
+    Claim(pObject);
+}
+
+void CArchive::ClaimAsReader(const CObject* pObject)
+{
+    Claim(pObject);
+}
+
+void CArchive::Claim(const CObject* pObject)
 {
     if (pObject == nullptr)
         return;

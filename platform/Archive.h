@@ -159,6 +159,11 @@ public:
     void ClaimOwnership(const CObject* pObject);
     bool IsClaimed(const CObject* pObject) const;
     void ReleaseOwnership(const CObject* pObject);   // the claimant hands the object back
+    // Objects of pClass (or derived) belong to the reader of the whole archive, never to a
+    // record inside it (the model's elements belong to the document): ClaimOwnership refuses
+    // them with badClass, and the reader claims them with ClaimAsReader.
+    void SetReaderOwnedClass(const CRuntimeClass* pClass) { m_pReaderOwnedClass = pClass; }
+    void ClaimAsReader(const CObject* pObject);
 
     // Writes an object that exists only while it is written (a plain map stored as its own class):
     // class tag and record, taking an index number as any object does, but never found again by
@@ -283,6 +288,7 @@ private:
     unsigned int m_nObjectSchema = 0xFFFFFFFFu;
     int m_nDepth = 0;                     // nesting of object records being read or written
     int m_nMaxDepth = 2000;
+    const CRuntimeClass* m_pReaderOwnedClass = nullptr;
 
     CIndexTable& Index()
     {
@@ -310,4 +316,5 @@ private:
         m_nPos = m_aBuffer.size();
     }
     std::uint32_t WriteClass(const CRuntimeClass* pClass);
+    void Claim(const CObject* pObject);
 };

@@ -3,6 +3,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
@@ -176,18 +177,52 @@ std::string GetTempFolder()
     return str;
 }
 
-std::string CreateTempFile(std::string_view strPrefix)
+namespace
 {
-    // The prefix names the file; separators in it would point elsewhere.
+// The prefix names the file or folder; separators in it would point elsewhere.
+std::string TempTemplate(std::string_view strPrefix, std::string_view strSuffix)
+{
     std::string strName(strPrefix);
     qtext::Remove(strName, '/');
     qtext::Remove(strName, '\\');
-    std::string strTemplate = GetTempFolder() + "/" + strName + "XXXXXX.tmp";
+    return GetTempFolder() + "/" + strName + "XXXXXX" + std::string(strSuffix);
+}
+} // namespace
+
+std::string CreateTempFile(std::string_view strPrefix)
+{
+    std::string strTemplate = TempTemplate(strPrefix, ".tmp");
     const int fd = ::mkstemps(strTemplate.data(), 4);
     if (fd < 0)
         return std::string();
     ::close(fd);
     return strTemplate;
+}
+
+std::string CreateTempFolder(std::string_view strPrefix)
+{
+    std::string strTemplate = TempTemplate(strPrefix, "");
+    if (::mkdtemp(strTemplate.data()) == nullptr)
+        return std::string();
+    return strTemplate;
+}
+
+bool ReadWholeFile(const std::string& strPath, std::vector<std::uint8_t>& aBytes)
+{
+    // Plain C reads: a folder opens, and its first read fails, which a stream would throw.
+    std::FILE* pFile = std::fopen(strPath.c_str(), "rb");
+    if (pFile == nullptr)
+        return false;
+    std::vector<std::uint8_t> aRead;
+    std::uint8_t aChunk[1 << 16];
+    std::size_t n;
+    while ((n = std::fread(aChunk, 1, sizeof aChunk, pFile)) > 0)
+        aRead.insert(aRead.end(), aChunk, aChunk + n);
+    const bool bOk = std::ferror(pFile) == 0;
+    std::fclose(pFile);
+    if (bOk)
+        aBytes = std::move(aRead);
+    return bOk;
 }
 
 std::string GetLogFolder()

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Paths. The system's texts (model files, profiles, data-file names) write paths with
 // backslashes and drive letters; this machine's paths use "/". The conversion happens here and
@@ -49,6 +51,12 @@ std::string GetTempFolder();
 // Creates a new empty file with a unique name starting with strPrefix in the temporary folder
 // and returns its path; empty when it cannot be created.
 std::string CreateTempFile(std::string_view strPrefix);
+// Creates a new empty folder with a unique name starting with strPrefix in the temporary
+// folder and returns its path; empty when it cannot be created.
+std::string CreateTempFolder(std::string_view strPrefix);
+// Reads a whole file into aBytes. False, leaving aBytes alone, when the path cannot be read as a
+// file (missing, a folder, no permission, a read error).
+bool ReadWholeFile(const std::string& strPath, std::vector<std::uint8_t>& aBytes);
 // The log folder: "Log" under the program's folder, created when it is missing.
 std::string GetLogFolder();
 // Replaces the log folder (tests); an empty text returns to the program's "Log" folder.

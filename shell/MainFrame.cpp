@@ -114,8 +114,7 @@ const SCommandDef kCommands[] = {
     {59393, "状态栏(&S)", ""},
 };
 
-// Menus: a top-level text followed by its items; 0 is a separator, ~0u ends a menu.
-constexpr unsigned kEnd = ~0u;
+// Menus: a top-level text followed by its items; 0 is a separator.
 struct SMenuDef
 {
     const char* m_pszTitle;

@@ -30,8 +30,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <fstream>
-#include <iterator>
 
 namespace
 {
@@ -274,14 +272,12 @@ CQoremuDoc* CQoremuApp::OpenDocumentFromBytes(std::span<const std::uint8_t> byte
 
 CQoremuDoc* CQoremuApp::OpenDocumentFile(const std::string& strPath)
 {
-    std::ifstream file(strPath, std::ios::binary);
-    if (!file)
+    std::vector<std::uint8_t> bytes;
+    if (!qpath::ReadWholeFile(strPath, bytes))
     {
-        ShowMessageBox("Cannot open " + strPath + ".", MB_OK | MB_ICONERROR);
+        ShowMessageBox("Cannot read the file " + strPath + ".", MB_OK | MB_ICONERROR);
         return nullptr;
     }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                          std::istreambuf_iterator<char>());
     return OpenDocumentFromBytes(bytes, strPath);
 }
 

@@ -48,7 +48,8 @@ public:
     void UpdateTimingData() override { UpdateTimingData(true); }
     int GetEndTime() const override { return m_nEndTime; }
     double GetStepTime() const override { return m_dStepTime; }
-    void ShowTimingData(double dStep, int nEndTime);   // the document's values into the controls
+    // The document's values into the controls.
+    void ShowTimingData(double dStep, int nEndTime) override;
 
     // Text of a control; a write goes to the control only when the text differs from its own.
     void SetControlText(int nId, const std::string& strText);

@@ -1,5 +1,7 @@
 // Headless model runner: opens an ".emu" model (the built-in one when no file is given), runs it
-// for a simulated time in fixed-step mode without views and prints how fast it ran.
+// for a simulated time in fixed-step mode without views and prints how fast it ran. A model that
+// cannot be read ends it with the reason and exit code 1; the reader's messages are printed, and
+// a model opened partly (a damaged element list) runs with what was read and says so.
 //
 //   qoremu_model_runner [MODEL.emu] [--seconds S | --hours H] [--step S] [--max-sub-step S]
 //
@@ -9,6 +11,8 @@
 #include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
 #include "elements/BASEWork.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
 #include "platform/Resources.h"
 #include "resources/generator/ModelBuilder.h"
 
@@ -16,8 +20,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -54,15 +56,6 @@ double PeakMemoryMiB()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0; // ru_maxrss is in KiB
-}
-
-bool ReadFile(const std::string& strPath, std::vector<std::uint8_t>& bytes)
-{
-    std::ifstream file(strPath, std::ios::binary);
-    if (!file)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return true;
 }
 
 int Usage(const char* pszProgram)
@@ -112,9 +105,9 @@ int main(int argc, char** argv)
         const auto res = FindResource(1000, "RCDATA");
         bytes.assign(res.begin(), res.end());
     }
-    else if (!ReadFile(strModel, bytes))
+    else if (!qpath::ReadWholeFile(strModel, bytes))
     {
-        std::fprintf(stderr, "Cannot read %s\n", strModel.c_str());
+        std::fprintf(stderr, "Cannot read the file %s.\n", strModel.c_str());
         return 1;
     }
 
@@ -122,12 +115,21 @@ int main(int argc, char** argv)
     CQoremuDoc doc;
     const auto tLoad0 = Clock::now();
     std::string strError;
-    if (!ReadModelBytes(doc, bytes, &strError))
+    bool bRead = false;
+    {
+        // The reader's message boxes (a damaged element list, obsolete devices) are printed.
+        CScopedMessageRecorder messages;
+        bRead = ReadModelBytes(doc, bytes, &strError);
+        for (const SRecordedMessage& message : messages.GetMessages())
+            std::fprintf(stderr, "%s\n", message.m_strText.c_str());
+    }
+    if (!bRead)
     {
         std::fprintf(stderr, "The model could not be read: %s\n", strError.c_str());
         return 1;
     }
     const double dLoadSeconds = std::chrono::duration<double>(Clock::now() - tLoad0).count();
+    const std::size_t nElements = doc.GetElementCount();
 
     doc.SetEndTime(0); // the runner decides how long the run lasts
     doc.SetFixedStep(dStep);
@@ -146,8 +148,9 @@ int main(int argc, char** argv)
     const double dSimulated = doc.GetElapsedTime().GetTotalSeconds();
     const SCensus c = TakeCensus(doc);
 
-    std::printf("model              %s\n", strModel.empty() ? "(built-in)" : strModel.c_str());
-    std::printf("elements           %zu\n", doc.GetElementCount());
+    std::printf("model              %s%s\n", strModel.empty() ? "(built-in)" : strModel.c_str(),
+                doc.IsPartlyRead() ? " (opened partly)" : "");
+    std::printf("elements           %zu\n", nElements);
     std::printf("model load         %.3f s\n", dLoadSeconds);
     std::printf("simulated          %.0f s (step %g s, max sub-step %g s)\n", dSimulated, dStep,
                 dMaxSubStep);

@@ -480,10 +480,11 @@ void CGLConveyer::Serialize(CArchive& ar)
         else
         {
             // Read into a scratch list first: rows already read are freed when a later one fails.
+            // The list owns its rows: each is claimed, so a row held elsewhere is refused.
             std::vector<CStringArray*> rows;
             try
             {
-                ar.ReadObjectList(rows);
+                ar.ReadOwnedObjectList(rows);
             }
             catch (...)
             {

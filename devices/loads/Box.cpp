@@ -189,9 +189,10 @@ void CGLBox::Serialize(CArchive& ar)
     }
     else if (nVer == BOX_V4_DRAWING_OBJ || nVer == BOX_V5_ROUTE)
     {
-        CObject* pFile = ReadOwnedObject(ar, "CDXFFileEntry");
-        CObject* pData = ReadOwnedObject(ar, "CDXFDataEntry");
-        replaceDrawing(pFile, pData);
+        // The box holds the file entry before the data entry is read: a failing data record
+        // leaves nothing read without an owner.
+        replaceDrawing(ReadOwnedObject(ar, "CDXFFileEntry"), nullptr);
+        m_pSavedDXFData = reinterpret_cast<CDXFDataEntry*>(ReadOwnedObject(ar, "CDXFDataEntry"));
     }
     if (nVer == BOX_V5_ROUTE)
         ar >> m_strRoute >> m_strBranchCode;

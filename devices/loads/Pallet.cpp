@@ -449,17 +449,14 @@ void CGLPallet::Serialize(CArchive& ar)
     {
         CObject* pFile = nullptr;
         CObject* pData = nullptr;
-        if (v > PALLET_V18_DRAWING)
+        // Later versions store the pair as objects, version 18 in place after a presence flag.
+        if (v > PALLET_V18_DRAWING || (v == PALLET_V18_DRAWING && ReadInt(ar) != 0))
         {
-            pFile = ReadOwnedObject(ar, "CDXFFileEntry");
-            pData = ReadOwnedObject(ar, "CDXFDataEntry");
-        }
-        else if (v == PALLET_V18_DRAWING && ReadInt(ar) != 0)
-        {
-            pFile = ReadRecordInPlace(ar, "CDXFFileEntry");
+            const auto read = v > PALLET_V18_DRAWING ? ReadOwnedObject : ReadRecordInPlace;
+            pFile = read(ar, "CDXFFileEntry");
             try
             {
-                pData = ReadRecordInPlace(ar, "CDXFDataEntry");
+                pData = read(ar, "CDXFDataEntry");
             }
             catch (...)
             {

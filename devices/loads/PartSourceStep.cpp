@@ -1,8 +1,7 @@
 // The generation step of the part source and its data files.
 #include "devices/loads/PartSource.h"
 
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <sstream>
 
 #include "devices/loads/Box.h"
@@ -417,20 +416,19 @@ int CGLPartSource::ReadDataFile(int nKind, const std::vector<std::string>& names
 
 bool CGLPartSource::ReadTableFile(int nKind, const std::string& strPath)
 {
-    std::ifstream file(qpath::ToNativePath(strPath), std::ios::in | std::ios::binary);
-    if (!file.is_open())
+    const std::string strNative = qpath::ToNativePath(strPath);
+    std::vector<std::uint8_t> aBytes;
+    if (!qpath::ReadWholeFile(strNative, aBytes))
     {
+        // A name that is there but cannot be read (a folder, no permission) is a read error.
+        const bool bThere = std::filesystem::exists(strNative);
         if (m_pDocument != nullptr)
-            m_pDocument->TraceEvent(strPath + " is not specified.", 1, 5, this);
+            m_pDocument->TraceEvent(
+                strPath + (bThere ? " file read error occurred." : " is not specified."), 1,
+                bThere ? 7 : 5, this);
         return false;
     }
-    const std::string strBytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
-    {
-        if (m_pDocument != nullptr)
-            m_pDocument->TraceEvent(strPath + " file read error occurred.", 1, 7, this);
-        return false;
-    }
+    const std::string strBytes(aBytes.begin(), aBytes.end());
     // Decoded as a whole, read line by line into growing strings: no line length limit.
     std::istringstream text(DecodeFileText(strBytes));
     CDocRunContext context(DocOf(this));

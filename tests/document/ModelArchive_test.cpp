@@ -11,6 +11,7 @@
 #include "elements/LinkInfo.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "platform/Paths.h"
 #include "../support/ModelFixtures.h"
 
 namespace
@@ -107,6 +108,7 @@ TEST_F(ModelArchiveTest, OldVersionsReadWithAbsentFieldsAtDefaults)
         model.m_aRebuildFlags = {0, 0, 1, 0};
         ASSERT_TRUE(Read(doc, WriteModelFixture(model)));
         EXPECT_EQ(doc.GetElementCount(), 3u);
+        EXPECT_FALSE(doc.IsPartlyRead());
         EXPECT_EQ(doc.GetLoadedVersion(), c.nVersion);
         const CDocumentRecord& r = doc.GetRecord();
         EXPECT_DOUBLE_EQ(doc.GetGrid().m_dSpacing, c.dGrid);
@@ -152,22 +154,73 @@ TEST_F(ModelArchiveTest, CurrentVersionWritesBackByteIdenticalWithOrWithoutHeade
     }
 }
 
-TEST_F(ModelArchiveTest, VersionAboveFortyIsRefusedWithBadIndex)
+TEST_F(ModelArchiveTest, VersionOutsideOneToFortyIsRefusedWithTheVersionMessage)
 {
-    Bytes bytes = WriteModelFixture(ThreeElements(40));
-    bytes[16] = 41;
-    CQoremuDoc doc;
-    CArchive in(bytes);
-    try
+    const Bytes model = WriteModelFixture(ThreeElements(40));
+    // The version dword follows the 16-byte header; 0xFFFFFFFF reads as -1.
+    for (std::uint32_t nVersion : {41u, 0u, 0xFFFFFFFFu})
     {
-        doc.Serialize(in);
-        FAIL() << "version 41 was read";
+        SCOPED_TRACE(nVersion);
+        Bytes bytes = model;
+        std::memcpy(&bytes[16], &nVersion, sizeof nVersion);
+        CQoremuDoc doc;
+        std::string strError;
+        EXPECT_FALSE(Read(doc, bytes, &strError));
+        EXPECT_NE(strError.find("reads versions 1 to 40"), std::string::npos) << strError;
+        EXPECT_EQ(doc.GetElementCount(), 0u);
     }
-    catch (const CArchiveException& e)
+    // A file of zeros has no header and version 0: it is no model, however long.
+    for (std::size_t nSize : {238u, 4096u})
     {
-        EXPECT_EQ(e.m_cause, CArchiveException::badIndex);
+        CQoremuDoc doc;
+        std::string strError;
+        EXPECT_FALSE(Read(doc, Bytes(nSize, 0), &strError));
+        EXPECT_NE(strError.find("version 0;"), std::string::npos) << strError;
     }
-    EXPECT_EQ(doc.GetElementCount(), 0u);
+}
+
+// Damaged models that crashed the reader, kept in the fuzz corpus: each opens with the
+// elements read before the damage (after the reader's message) or is refused with one, and
+// everything read is freed exactly once (the sanitizer build checks the last part).
+TEST_F(ModelArchiveTest, DamagedModelsFromTheFuzzCorpusOpenPartlyOrAreRefused)
+{
+    struct
+    {
+        const char* pszFile;
+        bool bOpens;
+        const char* pszMessage;
+    } const aCases[] = {
+        // An element's connection list cut after an empty entry: the element is not kept.
+        {"null-connection-entry.emu", true, "which it has not defined"},
+        // A conveyor whose branch rules name the conveyor itself.
+        {"branch-rule-owns-its-conveyor.emu", true, "stored inside a record that would own it"},
+        // An element cut inside its drawing data record.
+        {"drawing-data-cut.emu", true, "ends early"},
+        {"zeros-238.emu", false, "version 0;"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszFile);
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(qpath::ReadWholeFile(std::string(QOREMU_TEST_DATA) + "/fuzz/model/" + c.pszFile,
+                                         bytes));
+        m_messages.Clear();
+        CQoremuDoc doc;
+        std::string strError;
+        ASSERT_EQ(Read(doc, bytes, &strError), c.bOpens) << strError;
+        if (c.bOpens)
+        {
+            EXPECT_TRUE(doc.IsPartlyRead());
+            ASSERT_EQ(m_messages.GetCount(), 1u);
+            EXPECT_TRUE(m_messages.Contains(c.pszMessage)) << m_messages.GetMessages()[0].m_strText;
+            // What opened runs and writes like any model.
+            doc.StartSimulation();
+            doc.SimulationStep();
+            EXPECT_FALSE(Write(doc).empty());
+        }
+        else
+            EXPECT_NE(strError.find(c.pszMessage), std::string::npos) << strError;
+    }
 }
 
 TEST_F(ModelArchiveTest, SelectedElementIsCreatedOnceAndCounterAddsSavedCounter)
@@ -192,6 +245,7 @@ TEST_F(ModelArchiveTest, BrokenElementListOpensWithElementsReadSoFarAfterOneMess
     CQoremuDoc doc;
     ASSERT_TRUE(Read(doc, cut));
     EXPECT_EQ(doc.GetElementCount(), 2u);
+    EXPECT_TRUE(doc.IsPartlyRead());
     ASSERT_EQ(m_messages.GetCount(), 1u);
     EXPECT_TRUE(m_messages.Contains("ends early"));
 }

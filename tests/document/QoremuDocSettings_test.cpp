@@ -12,6 +12,7 @@
 #include "platform/DateTime.h"
 #include "platform/Messages.h"
 #include "../support/TestElements.h"
+#include "platform/Paths.h"
 
 namespace
 {
@@ -448,7 +449,7 @@ TEST(CQoremuDocParameters, SaveElementPropertiesProposesTheTitle)
     EXPECT_NE(shell.m_strLog.find("save:txt:txt file (*.txt)|*.txt|All Files (*.*)|*.*||;"),
               std::string::npos);
 
-    const auto path = std::filesystem::temp_directory_path() / "qoremu_doc_prop_test.txt";
+    const auto path = std::filesystem::path(qpath::CreateTempFile("qoremu_doc_prop_test_"));
     shell.m_bOk = true;
     shell.m_strPath = path.string();
     doc.OnSaveElementProperties();

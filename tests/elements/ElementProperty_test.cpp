@@ -11,6 +11,7 @@
 
 #include "elements/GLElement.h"
 #include "kernel/MessageParam.h"
+#include "platform/Paths.h"
 
 namespace
 {
@@ -504,7 +505,7 @@ TEST(ElementPropertyExport, GlobalAndLocalLines)
     EXPECT_TRUE(strLocal.empty());
 
     const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / "qoremu_prop_export_test.txt";
+        std::filesystem::path(qpath::CreateTempFile("qoremu_prop_export_test_"));
     ASSERT_TRUE(WriteElementProperties(path.string(), {&e, &base}));
     std::ifstream in(path);
     std::stringstream text;

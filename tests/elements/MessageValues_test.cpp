@@ -5,6 +5,7 @@
 #include "elements/MessageValues.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
+#include "platform/Paths.h"
 
 #include <filesystem>
 #include <fstream>
@@ -144,7 +145,7 @@ TEST(MessageValues, ReadMessageFileParsesKnownLinesAndCutsOverLongOnes)
 {
     CTestSignatures signatures;
     CCommandSignatureTable* pOld = SetCommandSignatureTable(&signatures);
-    const auto path = std::filesystem::temp_directory_path() / "qoremu_message_file.txt";
+    const auto path = std::filesystem::path(qpath::CreateTempFile("qoremu_message_file_"));
     {
         std::ofstream out(path);
         out << "Move,1,2\r\n";

@@ -14,6 +14,7 @@ public:
         : CTestElement(strName, 0, &testclasses::kJobManager)
     {
     }
+    using CTestElement::RequestJob;
     void RequestJob(const CJobRequestData& job, bool bAtHead) override
     {
         m_Jobs.push_back(job);

@@ -36,7 +36,7 @@ TEST(SharedFunctions, MatchNameSearchesAndRefusesBadPatterns)
 
 TEST(SharedFunctions, ReadTextLinesDropsComments)
 {
-    const auto path = std::filesystem::temp_directory_path() / "qoremu_text_lines.txt";
+    const auto path = std::filesystem::path(qpath::CreateTempFile("qoremu_text_lines_"));
     {
         std::ofstream out(path);
         out << "   // a comment line\n";

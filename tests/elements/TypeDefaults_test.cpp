@@ -9,6 +9,7 @@
 #include "elements/GLElement.h"
 #include "platform/KeyState.h"
 #include "platform/Profile.h"
+#include "platform/Paths.h"
 
 namespace
 {
@@ -71,11 +72,7 @@ class TypeDefaults : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("qoremu_typedefaults_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
+        m_dir = qpath::CreateTempFolder("qoremu_typedefaults_");
         m_strFile = (m_dir / "types.ini").string();
         SetProfileFileName(m_strFile);
         FlushProfileCache();

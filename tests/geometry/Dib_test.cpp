@@ -2,6 +2,7 @@
 
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "platform/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -86,13 +87,7 @@ protected:
                                                    static_cast<std::streamsize>(aBytes.size()));
         return path.string();
     }
-    void SetUp() override
-    {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("qoremu_dib_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_dir);
-    }
+    void SetUp() override { m_dir = qpath::CreateTempFolder("qoremu_dib_"); }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
 
     CScopedMessageRecorder m_messages;

@@ -27,6 +27,7 @@ class CTestJobManager : public CGLElement, public CJobRequestReceiver
 {
 public:
     const CRuntimeClass* GetRuntimeClass() const override { return &kJobManagerClass; }
+    using CGLElement::RequestJob;
     void RequestJob(const CJobRequestData& job, bool) override { m_Loads.push_back(job.m_pLoad); }
     CElementList m_Loads;
 };

@@ -9,6 +9,7 @@
 #include "platform/Archive.h"
 #include "platform/DateTime.h"
 #include "platform/Object.h"
+#include "platform/Paths.h"
 
 // A document set up for headless fixed-step runs: start at 08:00:00, steps of fStep seconds cut
 // into sub-steps of at most fMaxSub.
@@ -67,13 +68,7 @@ T* RoundTrip(CGLElement* p, CElementDocServices* pDoc = nullptr)
 class CTempFolder
 {
 public:
-    CTempFolder()
-    {
-        m_path = std::filesystem::temp_directory_path() /
-                 ("qoremu_loads_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "_" +
-                  std::to_string(++Counter()));
-        std::filesystem::create_directories(m_path);
-    }
+    CTempFolder() : m_path(qpath::CreateTempFolder("qoremu_loads_")) {}
     ~CTempFolder() { std::filesystem::remove_all(m_path); }
     std::string Write(const std::string& strName, const std::string& strText) const
     {
@@ -83,10 +78,5 @@ public:
     }
 
 private:
-    static int& Counter()
-    {
-        static int n = 0;
-        return n;
-    }
     std::filesystem::path m_path;
 };

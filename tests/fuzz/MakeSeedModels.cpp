@@ -1,0 +1,72 @@
+// Writes the seed models of the model reader's fuzz corpus into OUTPUT_FOLDER: the built-in
+// model, the conveyor-line model of one line (larger ones only repeat it), and one small model
+// per registered element class (one element of the class, as a placement click makes it). A
+// class whose model cannot be made is named on the error output and left out.
+//
+//   qoremu_make_seed_models OUTPUT_FOLDER
+#include "devices/RegisterAllClasses.h"
+#include "document/QoremuDoc.h"
+#include "elements/GLElement.h"
+#include "platform/Object.h"
+#include "resources/generator/ModelBuilder.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace
+{
+// Builds one model and writes it as OUTPUT_FOLDER/strName; false with a line on the error
+// output when it cannot be made.
+bool WriteSeed(const std::filesystem::path& folder, const std::string& strName,
+               const std::function<void(CQoremuDoc&)>& fnBuild)
+{
+    try
+    {
+        CQoremuDoc doc;
+        fnBuild(doc);
+        WriteModelFile(MakeModelBytes(doc), (folder / strName).string());
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "%s left out: %s\n", strName.c_str(), e.what());
+        return false;
+    }
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+        return 2;
+    }
+    RegisterAllClasses();
+    const std::filesystem::path folder = argv[1];
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    int nWritten = 0;
+    nWritten += WriteSeed(folder, "BuiltIn.emu", BuildBuiltInModel);
+    nWritten += WriteSeed(folder, "ConveyorLines_1.emu",
+                          [](CQoremuDoc& doc) { BuildConveyorLineModel(doc, 1); });
+    for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
+    {
+        if (pClass == RUNTIME_CLASS(CGLElement) ||
+            !pClass->IsDerivedFrom(RUNTIME_CLASS(CGLElement)) ||
+            pClass->m_pfnCreateObject == nullptr)
+            continue;
+        const std::string strClass = pClass->m_lpszClassName;
+        nWritten += WriteSeed(folder, "Class_" + strClass + ".emu",
+                              [&strClass](CQoremuDoc& doc)
+                              {
+                                  CModelBuilder(doc).Create(strClass, "SEED_", 1.0f, 2.0f);
+                                  doc.SetModifiedFlag(false);
+                              });
+    }
+    std::printf("%d seed models in %s\n", nWritten, folder.string().c_str());
+    return nWritten > 0 ? 0 : 1;
+}
