@@ -400,6 +400,10 @@ bool CQoremuDoc::IsNameUsedByOther(const CGLElement* pElement) const
 
 std::string CQoremuDoc::FormatElementName(const std::string& strPrefix, int nId)
 {
+    // Past the five-digit range a number keeps all its digits: a model with 100,000 elements of
+    // one prefix still has free names.
+    if (nId > 99999)
+        return strPrefix + std::to_string(nId);
     std::string strDigits = std::to_string(static_cast<long long>(nId) + 100000);
     if (strDigits.size() > 5)
         strDigits.erase(0, strDigits.size() - 5);

@@ -121,6 +121,7 @@ public:
     bool IsNameOrIdUsed(int nId, const std::string& strName) const;
     bool IsNameUsedByOther(const CGLElement* pElement) const;
     int NewElementName(const std::string& strPrefix, std::string& strName);
+    // PREFIX followed by the number in five digits, or in all its digits past 99999.
     static std::string FormatElementName(const std::string& strPrefix, int nId);
     void ReleaseElementName(int nId, const std::string& strName) override;
     int GetElementIdCounter() const { return m_nIdCounter; }

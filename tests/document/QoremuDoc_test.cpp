@@ -180,11 +180,34 @@ TEST(CQoremuDoc, NamesGivenAcrossCreationsRemovalsAndRenames)
     EXPECT_EQ(doc.GetElementCount(), named.size());
 }
 
-TEST(CQoremuDoc, FormatElementNameKeepsLastFiveDigits)
+TEST(CQoremuDoc, FormatElementNameGivesFiveDigitsOrMore)
 {
     EXPECT_EQ(CQoremuDoc::FormatElementName("BOX_", 1), "BOX_00001");
-    EXPECT_EQ(CQoremuDoc::FormatElementName("BOX_", 100001), "BOX_00001");
     EXPECT_EQ(CQoremuDoc::FormatElementName("P_", 12345), "P_12345");
+    EXPECT_EQ(CQoremuDoc::FormatElementName("BOX_", 99999), "BOX_99999");
+    EXPECT_EQ(CQoremuDoc::FormatElementName("BOX_", 100001), "BOX_100001");
+}
+
+// Once every five-digit name of a prefix is taken, new loads get longer names instead of
+// searching for ever.
+TEST(CQoremuDoc, HundredThousandAndOneLoadsOfOnePrefixAllGetNames)
+{
+    CRuntimeRegistry::Global().Add(&testclasses::kBox);
+    CQoremuDoc doc;
+    doc.SetElementIdCounter(-1); // so that BOX_00000 is given too
+    CGLElement* pLast = nullptr;
+    for (int i = 0; i < 100001; ++i)
+    {
+        pLast = doc.CreateBox();
+        ASSERT_NE(pLast, nullptr);
+    }
+    EXPECT_EQ(pLast->GetName(), "BOX_100000");
+    EXPECT_EQ(doc.GetElementCount(), 100001u);
+    for (const char* psz : {"BOX_00000", "BOX_99999", "BOX_100000"})
+        EXPECT_NE(doc.FindElement(psz), nullptr) << psz;
+    std::string strName;
+    EXPECT_EQ(doc.NewElementName("BOX_", strName), 100001);
+    EXPECT_EQ(strName, "BOX_100001");
 }
 
 TEST(CQoremuDoc, ReleaseElementNameGivesBackOnlyUnusedNames)
