@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+void RegisterAllClasses();
+
 namespace
 {
 // A stepping element that does a little arithmetic, like a conveyor moving its loads.
@@ -79,4 +81,27 @@ void BM_AddRemove(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * nElements);
 }
 BENCHMARK(BM_AddRemove)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// One load made (named by the document and added) and removed again in a model of N named
+// elements: the cost per load must not grow with N.
+void BM_CreateRemoveLoadInModel(benchmark::State& state)
+{
+    static const bool bRegistered = (RegisterAllClasses(), true);
+    (void)bRegistered;
+    CQoremuDoc doc;
+    const auto nElements = static_cast<int>(state.range(0));
+    for (int i = 0; i < nElements; ++i)
+    {
+        auto* p = new CBenchElement;
+        p->m_nId = doc.NewElementName("STRAIGHT_CONVEYER_", p->m_strName);
+        doc.AddElement(p, true);
+    }
+    for (auto _ : state)
+    {
+        CGLElement* pBox = doc.CreateBox();
+        doc.RemoveElement(pBox, 1);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CreateRemoveLoadInModel)->Arg(1000)->Arg(10000)->Arg(100000);
 } // namespace

@@ -44,6 +44,8 @@ public:
     void Clear();
     CGLElement* First() const;
     int IndexOf(const CGLElement* p) const; // among live entries, -1 when absent
+    // The raw slot of a listed element: slots keep list order.
+    std::size_t SlotOf(const CGLElement* p) const { return m_Index.at(p); }
     std::vector<CGLElement*> ToVector() const;
     void CompactIfSparse();
 

@@ -143,7 +143,6 @@ void CQoremuDoc::UnregisterElement(CGLElement* pElement)
         return;
     if (m_pTimerManager)
         m_pTimerManager->RemoveTimer(pElement, -1);
-    DropCacheKeysOf(pElement);
     m_ElementCache.erase(pElement);
     DetachFromCategoryLists(pElement);
     for (CInstructionWorkerClient* pWorker : m_WorkerClients)
@@ -317,7 +316,6 @@ void CQoremuDoc::GetElementsOfClass(CElementList& list, const CRuntimeClass* pCl
 
 void CQoremuDoc::ClearRegistry()
 {
-    ClearLookupCaches();
     m_StepList.Clear();
     m_PostStepList.Clear();
     m_WorkerList.Clear();
@@ -334,7 +332,6 @@ void CQoremuDoc::CloseDocument()
 {
     m_bRunning = 0;
     m_bClosing = true;
-    ClearLookupCaches();
     RemoveAllCameras();
     for (CGLElement* p : m_ElementList.ToVector())
         p->OnDocumentClose();
@@ -365,36 +362,9 @@ void CQoremuDoc::CloseDocument()
         delete p;
 }
 
-void CQoremuDoc::ClearLookupCaches()
+void CQoremuDoc::OnElementRenamed(CGLElement* pElement)
 {
-    m_NameCache.clear();
-    m_IdCache.clear();
-    m_NameKeysOf.clear();
-    m_IdKeysOf.clear();
-}
-
-void CQoremuDoc::DropCacheKeysOf(const CGLElement* pElement)
-{
-    // Every key that answers with this element goes, whatever name it had when it was cached.
-    if (auto it = m_NameKeysOf.find(pElement); it != m_NameKeysOf.end())
-    {
-        for (const std::string& strKey : it->second)
-            if (auto c = m_NameCache.find(strKey); c != m_NameCache.end() && c->second == pElement)
-                m_NameCache.erase(c);
-        m_NameKeysOf.erase(it);
-    }
-    if (auto it = m_IdKeysOf.find(pElement); it != m_IdKeysOf.end())
-    {
-        for (int nKey : it->second)
-            if (auto c = m_IdCache.find(nKey); c != m_IdCache.end() && c->second == pElement)
-                m_IdCache.erase(c);
-        m_IdKeysOf.erase(it);
-    }
-}
-
-void CQoremuDoc::OnElementRenamed(CGLElement* pElement, const std::string& /*strOldName*/)
-{
-    DropCacheKeysOf(pElement);
+    m_ElementList.Reindex(pElement);
 }
 
 void CQoremuDoc::OnElementNameChanged(const std::string& strOldName)
@@ -410,69 +380,30 @@ void CQoremuDoc::OnElementNameChanged(const std::string& strOldName)
 
 CGLElement* CQoremuDoc::FindElement(const std::string& strName)
 {
-    if (strName.empty())
-        return nullptr;
-    auto it = m_NameCache.find(strName);
-    if (it != m_NameCache.end())
-    {
-        // A renamed element does not answer to its old name, and its old name may now belong
-        // to another element: a cached entry is trusted only while the name still matches.
-        if (it->second->m_strName == strName)
-            return it->second;
-        m_NameCache.erase(it);
-    }
-    for (std::size_t i = 0; i < m_ElementList.SlotCount(); ++i)
-        if (CGLElement* p = m_ElementList.Slot(i); p && p->m_strName == strName)
-        {
-            m_NameCache.emplace(strName, p);
-            m_NameKeysOf[p].push_back(strName);
-            return p;
-        }
-    return nullptr;
+    return strName.empty() ? nullptr : m_ElementList.FindByName(strName);
 }
 
 CGLElement* CQoremuDoc::FindElementById(int nId)
 {
-    auto it = m_IdCache.find(nId);
-    if (it != m_IdCache.end())
-    {
-        if (it->second->m_nId == nId)
-            return it->second;
-        m_IdCache.erase(it);
-    }
-    for (std::size_t i = 0; i < m_ElementList.SlotCount(); ++i)
-        if (CGLElement* p = m_ElementList.Slot(i); p && p->GetId() == nId)
-        {
-            m_IdCache.emplace(nId, p);
-            m_IdKeysOf[p].push_back(nId);
-            return p;
-        }
-    return nullptr;
+    return m_ElementList.FindById(nId);
 }
 
 bool CQoremuDoc::IsNameOrIdUsed(int nId, const std::string& strName) const
 {
-    for (std::size_t i = 0; i < m_ElementList.SlotCount(); ++i)
-        if (CGLElement* p = m_ElementList.Slot(i);
-            p && (p->m_strName == strName || p->m_nId == nId))
-            return true;
-    return false;
+    return m_ElementList.IsNameUsed(strName) || m_ElementList.IsIdUsed(nId);
 }
 
 bool CQoremuDoc::IsNameUsedByOther(const CGLElement* pElement) const
 {
-    if (pElement == nullptr)
-        return false;
-    for (std::size_t i = 0; i < m_ElementList.SlotCount(); ++i)
-        if (CGLElement* p = m_ElementList.Slot(i);
-            p && p != pElement &&
-            (p->m_strName == pElement->m_strName || p->m_nId == pElement->m_nId))
-            return true;
-    return false;
+    return pElement != nullptr && m_ElementList.IsNameOrIdUsedByOther(pElement);
 }
 
 std::string CQoremuDoc::FormatElementName(const std::string& strPrefix, int nId)
 {
+    // Past the five-digit range a number keeps all its digits: a model with 100,000 elements of
+    // one prefix still has free names.
+    if (nId > 99999)
+        return strPrefix + std::to_string(nId);
     std::string strDigits = std::to_string(static_cast<long long>(nId) + 100000);
     if (strDigits.size() > 5)
         strDigits.erase(0, strDigits.size() - 5);

@@ -3,6 +3,7 @@
 #include "document/DocumentRecord.h"
 #include "document/DocumentSettings.h"
 #include "document/ElementSlotList.h"
+#include "document/NamedElementList.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
 #include "kernel/RunContext.h"
@@ -112,8 +113,8 @@ public:
     void GetElementsOfClass(CElementList& list, const CRuntimeClass* pClass);
     void ClearRegistry();
     void CloseDocument();
-    // An element's name changed: its old key leaves the name cache and name-keyed maps follow.
-    void OnElementRenamed(CGLElement* pElement, const std::string& strOldName);
+    // An element's name or id changed: the name index follows.
+    void OnElementRenamed(CGLElement* pElement) override;
     void OnElementNameChanged(const std::string& strOldName);
 
     // ---- Look-up and names ----
@@ -122,6 +123,7 @@ public:
     bool IsNameOrIdUsed(int nId, const std::string& strName) const;
     bool IsNameUsedByOther(const CGLElement* pElement) const;
     int NewElementName(const std::string& strPrefix, std::string& strName);
+    // PREFIX followed by the number in five digits, or in all its digits past 99999.
     static std::string FormatElementName(const std::string& strPrefix, int nId);
     void ReleaseElementName(int nId, const std::string& strName) override;
     int GetElementIdCounter() const { return m_nIdCounter; }
@@ -445,14 +447,12 @@ private:
     void DetachFromCategoryLists(CGLElement* pElement);
     void RemoveFromQueue(CGLElement* pElement);
     void RenderViewsForStep();
-    void ClearLookupCaches();
-    void DropCacheKeysOf(const CGLElement* pElement);
     void ReadStepClock(double& dNowSeconds, double& dNowWall) const;
     static std::array<std::array<float, 5>, 10> DefaultStereoPresets();
     void AddChildDevice(const char* pszClass, const char* pszPrefix, bool bSensor);
 
     // Element registry
-    CElementSlotList m_ElementList;
+    CNamedElementList m_ElementList;
     CElementSlotList m_StepList;
     CElementSlotList m_PostStepList;
     CElementSlotList m_WorkerList;
@@ -470,11 +470,6 @@ private:
     CElementSlotList m_RemovalQueue;
     CElementList m_FixupList;
     CElementList m_OrderList;
-    std::unordered_map<std::string, CGLElement*> m_NameCache;
-    std::unordered_map<int, CGLElement*> m_IdCache;
-    // The keys each element was cached under, so that its removal drops them in constant time.
-    std::unordered_map<const CGLElement*, std::vector<std::string>> m_NameKeysOf;
-    std::unordered_map<const CGLElement*, std::vector<int>> m_IdKeysOf;
     std::unordered_map<const CGLElement*, int> m_ElementCache;
     bool m_bElementCacheOn = false;
     int m_nIdCounter = 0;

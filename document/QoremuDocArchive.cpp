@@ -399,8 +399,6 @@ void CQoremuDoc::DiscardLoadedObjects(CArchive& ar)
     }
     for (CGLElement* p : aDelete)
         delete p;
-    m_NameCache.clear();
-    m_IdCache.clear();
 }
 
 void CQoremuDoc::KeepUnownedRecords(CArchive& ar)
@@ -911,11 +909,7 @@ void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
     for (CGLElement* p : aUnreachable)
         delete p;
     if (!bComplete)
-    {
-        m_NameCache.clear();
-        m_IdCache.clear();
         return;
-    }
     RunPostLoadFixups();
 }
 

@@ -647,11 +647,9 @@ void CQoremuDoc::OnCheckModel()
         {
             ShowMessageBox(qtext::Format("[%s]において名称の重複があるので変更します。",
                                          p->GetName().c_str()));
-            const std::string strOld = p->GetName();
             std::string strNew;
             p->m_nId = NewElementName("NEWNAME_", strNew);
-            p->Rename(strNew, 0);
-            OnElementRenamed(p, strOld);
+            p->Rename(strNew, 0); // the name index follows the new name and number
             names.insert(strNew);
         }
         if (!ids.insert(p->GetId()).second)
@@ -660,7 +658,7 @@ void CQoremuDoc::OnCheckModel()
                                          p->GetName().c_str()));
             std::string strUnused;
             p->m_nId = NewElementName("DUMMY", strUnused);
-            OnElementRenamed(p, p->GetName());
+            OnElementRenamed(p);
             ids.insert(p->GetId());
         }
     }

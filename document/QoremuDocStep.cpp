@@ -195,7 +195,6 @@ void CQoremuDoc::OnSimulationStartStop()
     m_bRunning = m_bRunning ? 0 : 1;
     if (m_bRunning)
     {
-        ClearLookupCaches();
         ReadStepClock(m_dPrevSeconds, m_dPrevWall);
         m_dCurSeconds = m_dPrevSeconds;
         m_dCurWall = m_dPrevWall;

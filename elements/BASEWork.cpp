@@ -293,9 +293,20 @@ void CBASEWork::SetParentDevice(CGLElement* pParent)
     CGLElement* pWork = pParent != nullptr ? pParent->GetWorkObject() : nullptr;
     if (pWork != nullptr && pWork->m_strName != m_Locations[0])
     {
-        CGLElement* pPrevious =
-            m_pDocument != nullptr ? m_pDocument->FindElementByName(m_Locations[0]) : nullptr;
-        const CRuntimeClass* pManager = CRuntimeRegistry::Global().Find("CGLStockPalletManager");
+        // The location left is normally the holder being left: a load handed over along a line
+        // finds it without a look-up by name.
+        CGLElement* pPrevious = nullptr;
+        if (m_pDocument != nullptr)
+        {
+            CGLElement* pLeft = m_pParentDevice ? m_pParentDevice->GetWorkObject() : nullptr;
+            pPrevious = pLeft != nullptr && pLeft->m_strName == m_Locations[0]
+                            ? pLeft
+                            : m_pDocument->FindElementByName(m_Locations[0]);
+        }
+        static const CRuntimeClass* s_pManager = nullptr;
+        if (s_pManager == nullptr)
+            s_pManager = CRuntimeRegistry::Global().Find("CGLStockPalletManager");
+        const CRuntimeClass* pManager = s_pManager;
         if (pPrevious != nullptr && !(pManager != nullptr && pPrevious->IsKindOf(pManager))
             && pPrevious->AddControlConnection(1) != 0)
             SetPreviousLocation(pPrevious->m_strName);

@@ -29,6 +29,8 @@ public:
     virtual CGLElement* FindElementByName(const std::string& strName) = 0;
     virtual CGLElement* FindElementById(int nId) = 0;
     virtual std::string NewElementName(const std::string& strPrefix, int* pNumber) = 0;
+    // A listed element's name or id changed (a rename, a new number, the undo of either).
+    virtual void OnElementRenamed(CGLElement* pElement) = 0;
     virtual void AddElement(CGLElement* pElement) = 0;
     virtual void DeleteObject(CGLElement* pElement) = 0;   // removes and deletes a held object
 

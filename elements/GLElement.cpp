@@ -1393,6 +1393,8 @@ void CGLElement::RestorePreviousName()
 {
     m_nId = m_nPreviousId;
     m_strName = m_strPreviousName;
+    if (m_pDocument)
+        m_pDocument->OnElementRenamed(this);
 }
 
 int CGLElement::IsMarkSet(int /*nIndex*/)
@@ -3283,6 +3285,8 @@ void CGLElement::SetNameNumber(int n)
     if (strDigits.size() > 5)
         strDigits = strDigits.substr(strDigits.size() - 5);
     m_strName = strPrefix + strDigits;
+    if (m_pDocument)
+        m_pDocument->OnElementRenamed(this);
 }
 
 int CGLElement::Rename(const std::string& strName, int bCheck)
@@ -3300,6 +3304,8 @@ int CGLElement::Rename(const std::string& strName, int bCheck)
             return 0;
         }
     }
+    if (m_pDocument)
+        m_pDocument->OnElementRenamed(this);
     return 1;
 }
 

@@ -969,11 +969,16 @@ public:
     float m_fXScale = 1.0f, m_fYScale = 1.0f, m_fZScale = 1.0f;
     float m_fLength = 1.0f, m_fWidth = 1.0f, m_fHeight = 1.0f;             // m
     float m_fRoomLength = 10.0f;                                            // m
+    // What the step reads and writes of every load in every sub-step sits here, beside the
+    // position and length, so that moving a load touches few cache lines.
+    unsigned int m_Flags[2] = {0u, 0u};
+    int   m_nStepMark = 0;
+    int   m_bAttached = 0;
+    CElementDocServices* m_pDocument = nullptr;                             // not saved
     float m_fColor1R = 1.0f, m_fColor1G = 1.0f, m_fColor1B = 0.0f;
     float m_fColor2R = 1.0f, m_fColor2G = 1.0f, m_fColor2B = 1.0f;
     float m_fColor3R = 1.0f, m_fColor3G = 1.0f, m_fColor3B = 1.0f;
     int   m_bLighten = 0;                                                   // not saved
-    int   m_bAttached = 0;
     int   m_bVisible = 1;
     int   m_nShowMark1 = 1, m_nShowMark2 = 1, m_nShowMark3 = 1;
     int   m_nBank = 0, m_nBay = 0, m_nLevel = 0;
@@ -988,7 +993,6 @@ public:
     CGLElement* m_pAttachedTo = nullptr;
     CGLElement* m_pHeldObject1 = nullptr;
     CGLElement* m_pHeldObject2 = nullptr;
-    CElementDocServices* m_pDocument = nullptr;                             // not saved
     std::map<std::string, std::string>* m_pAttributes = nullptr;           // owned
     int   m_nCoordinate = 0;
     CElementList* m_pSlotArray = nullptr;       // owned array, objects not owned (1-based slots)
@@ -1053,7 +1057,6 @@ public:
     float m_fAlphaValue = 1.0f;
     CUndoCommandList* m_pUndoList = nullptr;
     CUndoCommandList* m_pRedoList = nullptr;
-    unsigned int m_Flags[2] = {0u, 0u};
     CGL3DSGraphic* m_p3DSGraphic = nullptr;      // owned
     unsigned int m_nWriteMask = 0;
     unsigned char m_bChanged = 1;
@@ -1072,7 +1075,6 @@ public:
     float m_fOriginX = 0.0f, m_fOriginZ = 0.0f, m_fOriginY = 0.0f;
     float m_fAux1 = 0.0f, m_fAux2 = 0.0f, m_fAux3 = 0.0f;
     int   m_nLinkWord = 0;
-    int   m_nStepMark = 0;
     float m_fFloorValue = 10.0f;
     int   m_nExtraFlag = 0;
     int   m_bPlacedDevice = 1;

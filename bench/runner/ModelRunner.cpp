@@ -51,6 +51,31 @@ SCensus TakeCensus(CQoremuDoc& doc)
     return c;
 }
 
+// Loads alive in the model: made by the sources and not yet taken by the sinks.
+struct SLoadCounter
+{
+    std::vector<CGLPartSource*> sources;
+    std::vector<CGLPartSink*> sinks;
+
+    explicit SLoadCounter(CQoremuDoc& doc)
+    {
+        for (CGLElement* p : doc.GetElements())
+            if (p->IsKindOf(RUNTIME_CLASS(CGLPartSource)))
+                sources.push_back(static_cast<CGLPartSource*>(p));
+            else if (p->IsKindOf(RUNTIME_CLASS(CGLPartSink)))
+                sinks.push_back(static_cast<CGLPartSink*>(p));
+    }
+    long long Alive() const
+    {
+        long long n = 0;
+        for (CGLPartSource* p : sources)
+            n += p->GetCurrentGenerationCount();
+        for (CGLPartSink* p : sinks)
+            n -= p->GetAcceptedCount();
+        return n;
+    }
+};
+
 double PeakMemoryMiB()
 {
     rusage usage{};
@@ -137,14 +162,25 @@ int main(int argc, char** argv)
     doc.ResetClock();
     doc.StartSimulation();
     const long long nSteps = std::llround(dSeconds / dStep);
+    const SLoadCounter loads(doc);
+    const double dModelElements = static_cast<double>(doc.GetElementCount());
     long long nSubSteps = 0;
+    double dLoadSubSteps = 0.0; // loads alive summed over the sub-steps
+    long long nAlive = loads.Alive();
     const auto t0 = Clock::now();
     for (long long i = 0; i < nSteps && doc.IsRunning(); ++i)
     {
         doc.SimulationStep();
+        const long long nAliveAfter = loads.Alive();
         nSubSteps += doc.GetLastSubStepCount();
+        dLoadSubSteps += 0.5 * static_cast<double>(nAlive + nAliveAfter) *
+                         static_cast<double>(doc.GetLastSubStepCount());
+        nAlive = nAliveAfter;
     }
     const double dWall = std::chrono::duration<double>(Clock::now() - t0).count();
+    // Elements (those of the model and the loads alive) and loads, each per sub-step.
+    const double dElementSubSteps = dModelElements * static_cast<double>(nSubSteps) + dLoadSubSteps;
+    auto NsPer = [dWall](double dCount) { return dCount > 0.0 ? dWall * 1e9 / dCount : 0.0; };
     const double dSimulated = doc.GetElapsedTime().GetTotalSeconds();
     const SCensus c = TakeCensus(doc);
 
@@ -157,6 +193,8 @@ int main(int argc, char** argv)
     std::printf("wall clock         %.3f s\n", dWall);
     std::printf("sim s per wall s   %.1f\n", dWall > 0.0 ? dSimulated / dWall : 0.0);
     std::printf("sub-steps          %lld\n", nSubSteps);
+    std::printf("ns/element/sub-step %.1f\n", NsPer(dElementSubSteps));
+    std::printf("ns/load/sub-step    %.1f\n", NsPer(dLoadSubSteps));
     std::printf("loads created      %lld\n", c.nCreated);
     std::printf("loads absorbed     %lld\n", c.nAbsorbed);
     std::printf("loads on the line  %lld\n", c.nOnLine);

@@ -279,11 +279,27 @@ public:
     // ---- Data (units: m, m/s, s, degrees) ----
     std::vector<CStringArray*> m_BranchRuleRows;   // owned rows of three texts
     std::uint32_t m_dwConveyerFlags = 0;
+    // What the transport step reads in every sub-step is kept together (few cache lines).
+    std::uint32_t m_nControlWord = 0;       // state word: signal-driven mode and PLC bits
+    float m_fWorkMargin = 0.03f;
+    float m_fLastStep = 2.0f;
+    float m_fCutLength = 0.0f;
+    float m_fStopPosition = 1.0f;
+    float m_fHoldTime = 0.0f;
+    int m_bFullCountCheck = 0;
+    int m_bStopPoint = 0;
+    int m_nCutLengthMode = 0;
+    int m_bStopHold = 0;
+    int m_nBoxCountDef = 0;
+    int m_bBoxCountFlg = 0;
+    int m_nStopTurnMode = 0;
+    int m_bBeltType = 0;
+    int m_bCutWaiting = 0;
+    std::unique_ptr<CBranchLogic> m_pBranchLogic;
     CTimer m_PassTimer;
     int m_bLegs = 1;
     int m_bReverse = 0;
     float m_fFullCountTime = 10.0f;
-    int m_bFullCountCheck = 0;
     CTimer m_FullCountTimer;
     std::string m_strWorkArea;
     int m_bIOMarkVisible = 0;
@@ -300,40 +316,25 @@ public:
     int m_nVersion = 27;
     int m_bInputRotation = 0;
     float m_fInputRotationAngle = 0.0f;
-    int m_bStopPoint = 0;
-    float m_fStopPosition = 1.0f;
     int m_nStopPointParam = 0;
     float m_fStopRotationAngle = 0.0f;
-    float m_fCutLength = 0.0f;
     std::string m_strChuteNo;
     int m_nConveyerBoxCount = 0;
     std::string m_strLastProductCode;
-    int m_nCutLengthMode = 0;
     int m_nForm2 = 0;
     int m_nForm3 = 0;
-    float m_fHoldTime = 0.0f;
-    int m_bStopHold = 0;
-    int m_nBoxCountDef = 0;
-    int m_bBoxCountFlg = 0;
-    int m_nStopTurnMode = 0;
-    float m_fWorkMargin = 0.03f;
-    int m_bBeltType = 0;
     float m_fInputElevationAngle = 0.0f;
     float m_fOutputElevationAngle = 0.0f;
     float m_fInputEndX = 0.0f, m_fInputEndZ = 0.0f, m_fInputEndY = 0.0f;
     float m_fOutputEndX = 0.0f, m_fOutputEndZ = 0.0f, m_fOutputEndY = 0.0f;
     float m_fInputPointX = 0.0f, m_fInputPointZ = 0.0f, m_fInputPointY = 0.0f;
     float m_fOutputPointX = 0.0f, m_fOutputPointZ = 0.0f, m_fOutputPointY = 0.0f;
-    std::unique_ptr<CBranchLogic> m_pBranchLogic;
-    int m_bCutWaiting = 0;
     std::unique_ptr<CPLCDeviceInterface> m_pPlcInterface;
     float m_fPusherStroke = 0.0f;
     float m_fPusherStrokeTime = 0.5f;
     float m_fPusherLift = 0.0f;
     float m_fPusherLiftTime = 1.0f;
     float m_fPusherReach = 0.0f;
-    float m_fLastStep = 2.0f;
-    std::uint32_t m_nControlWord = 0;       // state word: signal-driven mode and PLC bits
     CElementList m_AttachedObjects;         // drawn with the conveyor, removed with it
 };
 

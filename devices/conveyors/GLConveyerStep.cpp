@@ -87,6 +87,16 @@ int CGLConveyer::MoveLoads(CElementList& list, float fDt, CGLElement* pNext)
     const float v = fDt * m_fSpeed;
     const bool bOneAtATime = m_bBoxCountFlg && m_nBoxCountDef == 0;
 
+    // The loads and the room ahead are read below one after the other: ask the memory for all
+    // of them at once.
+    for (CGLElement* pLoad : list)
+    {
+        __builtin_prefetch(pLoad);
+        __builtin_prefetch(reinterpret_cast<const char*>(pLoad) + 64);
+    }
+    if (pNext != nullptr && !pNext->m_WorkList.empty())
+        __builtin_prefetch(pNext->m_WorkList.back());
+
 restart:
     if (m_bFullCountCheck)
         RunFullCountCheck(fDt);

@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 
 namespace
@@ -46,11 +47,167 @@ TEST(CQoremuDoc, NewElementNameSkipsUsedNamesAndIds)
     }
 }
 
-TEST(CQoremuDoc, FormatElementNameKeepsLastFiveDigits)
+// Names given across creations, removals, renames, renumbering and its undo, and names given
+// back: one document walks the table, and after every row each element is found by its name
+// and its id.
+TEST(CQoremuDoc, NamesGivenAcrossCreationsRemovalsAndRenames)
+{
+    enum EOp
+    {
+        New,      // a name from the document for an element added at once: pszExpected
+        Held,     // a name for a load not added yet (a source's held box): pszExpected
+        GiveBack, // the held load is dropped and gives its name back
+        Foreign,  // an element with its own name psz and id n
+        Remove,   // psz leaves the model
+        Release,  // psz leaves the model and gives its name back
+        Rename,   // psz is renamed pszExpected
+        Number,   // psz takes number n (its name follows)
+        Undo,     // psz gets its previous name and number back
+        Counter,  // the number counter is set to n
+    };
+    struct
+    {
+        EOp op;
+        const char* psz;
+        int n;
+        const char* pszExpected;
+    } const aSteps[] = {
+        {New, "BOX_", 0, "BOX_00001"},
+        {New, "BOX_", 0, "BOX_00002"},
+        {New, "CONV_", 0, "CONV_00003"},
+        {Held, "BOX_", 0, "BOX_00004"},
+        {GiveBack, "", 0, ""},
+        {New, "BOX_", 0, "BOX_00004"}, // the number given back is given again
+        {Remove, "BOX_00001", 0, ""},
+        {New, "BOX_", 0, "BOX_00005"}, // a removal alone does not lower the counter
+        {Foreign, "BOX_00006", 60, ""},
+        {New, "BOX_", 0, "BOX_00007"}, // the name is taken
+        {Foreign, "OTHER", 8, ""},
+        {New, "BOX_", 0, "BOX_00009"}, // the number is taken under another name
+        {Rename, "BOX_00002", 0, "BOX_00010"},
+        {New, "BOX_", 0, "BOX_00011"},
+        {Release, "BOX_00011", 0, ""},
+        {New, "BOX_", 0, "BOX_00011"},
+        {Number, "CONV_00003", 12, "CONV_00012"},
+        {New, "BOX_", 0, "BOX_00013"},
+        {Undo, "CONV_00012", 0, "CONV_00003"},
+        {Counter, "", 11, ""},
+        {New, "BOX_", 0, "BOX_00012"}, // free again after the undo
+        {Release, "BOX_00013", 0, ""}, // not the counter's number: the counter stays
+        {New, "BOX_", 0, "BOX_00013"},
+        {Remove, "BOX_00006", 0, ""},
+        {Counter, "", 5, ""},
+        {New, "PALLET_", 0, "PALLET_00006"}, // the removed element's name and number are free
+        {New, "PALLET_", 0, "PALLET_00010"}, // BOX_00010 has number 2
+        {Rename, "BOX_00010", 0, "PALLET_00014"},
+        {New, "PALLET_", 0, "PALLET_00015"}, // 11 to 13 are taken, and the name of 14
+        {Rename, "PALLET_00014", 0, "BOX_00002"},
+        {Counter, "", 13, ""},
+        {New, "PALLET_", 0, "PALLET_00014"}, // the name left by the rename is free
+    };
+
+    CQoremuDoc doc;
+    std::map<std::string, CGLElement*> named; // what the table has put into the model
+    std::string strHeld;
+    int nHeld = 0;
+    auto Take = [&](const char* psz)
+    {
+        auto it = named.find(psz);
+        EXPECT_NE(it, named.end()) << psz;
+        CGLElement* p = it == named.end() ? nullptr : it->second;
+        named.erase(it);
+        return p;
+    };
+    for (const auto& s : aSteps)
+    {
+        SCOPED_TRACE(std::string(s.psz) + " -> " + s.pszExpected);
+        std::string strName;
+        switch (s.op)
+        {
+        case New:
+        {
+            const int nId = doc.NewElementName(s.psz, strName);
+            EXPECT_EQ(strName, s.pszExpected);
+            named[strName] = Add(doc, strName, nId);
+            break;
+        }
+        case Held:
+            nHeld = doc.NewElementName(s.psz, strHeld);
+            EXPECT_EQ(strHeld, s.pszExpected);
+            break;
+        case GiveBack:
+            doc.ReleaseElementName(nHeld, strHeld);
+            break;
+        case Foreign:
+            named[s.psz] = Add(doc, s.psz, s.n);
+            break;
+        case Remove:
+            doc.RemoveElement(Take(s.psz), 1);
+            break;
+        case Release:
+        {
+            CGLElement* p = Take(s.psz);
+            const int nId = p->GetId();
+            doc.RemoveElement(p, 1);
+            doc.ReleaseElementName(nId, s.psz);
+            break;
+        }
+        case Rename:
+            named[s.pszExpected] = Take(s.psz);
+            EXPECT_EQ(named[s.pszExpected]->Rename(s.pszExpected, 1), 1);
+            break;
+        case Number:
+            named[s.pszExpected] = Take(s.psz);
+            named[s.pszExpected]->SetNameNumber(s.n);
+            EXPECT_EQ(named[s.pszExpected]->GetName(), s.pszExpected);
+            break;
+        case Undo:
+            named[s.pszExpected] = Take(s.psz);
+            named[s.pszExpected]->RestorePreviousName();
+            EXPECT_EQ(named[s.pszExpected]->GetName(), s.pszExpected);
+            break;
+        case Counter:
+            doc.SetElementIdCounter(s.n);
+            break;
+        }
+        for (const auto& [strKey, p] : named)
+        {
+            EXPECT_EQ(doc.FindElement(strKey), p) << strKey;
+            EXPECT_EQ(doc.FindElementById(p->GetId()), p) << strKey;
+            EXPECT_TRUE(doc.IsNameOrIdUsed(-1, strKey)) << strKey;
+        }
+    }
+    EXPECT_EQ(doc.GetElementCount(), named.size());
+}
+
+TEST(CQoremuDoc, FormatElementNameGivesFiveDigitsOrMore)
 {
     EXPECT_EQ(CQoremuDoc::FormatElementName("BOX_", 1), "BOX_00001");
-    EXPECT_EQ(CQoremuDoc::FormatElementName("BOX_", 100001), "BOX_00001");
     EXPECT_EQ(CQoremuDoc::FormatElementName("P_", 12345), "P_12345");
+    EXPECT_EQ(CQoremuDoc::FormatElementName("BOX_", 99999), "BOX_99999");
+    EXPECT_EQ(CQoremuDoc::FormatElementName("BOX_", 100001), "BOX_100001");
+}
+
+// Once every five-digit name of a prefix is taken, new loads get longer names instead of
+// searching for ever.
+TEST(CQoremuDoc, HundredThousandAndOneLoadsOfOnePrefixAllGetNames)
+{
+    CRuntimeRegistry::Global().Add(&testclasses::kBox);
+    CQoremuDoc doc;
+    doc.SetElementIdCounter(-1); // so that BOX_00000 is given too
+    CGLElement* pLast = nullptr;
+    for (int i = 0; i < 100001; ++i)
+    {
+        pLast = doc.CreateBox();
+        ASSERT_NE(pLast, nullptr);
+    }
+    EXPECT_EQ(pLast->GetName(), "BOX_100000");
+    EXPECT_EQ(doc.GetElementCount(), 100001u);
+    for (const char* psz : {"BOX_00000", "BOX_99999", "BOX_100000"})
+        EXPECT_NE(doc.FindElement(psz), nullptr) << psz;
+    std::string strName;
+    EXPECT_EQ(doc.NewElementName("BOX_", strName), 100001);
+    EXPECT_EQ(strName, "BOX_100001");
 }
 
 TEST(CQoremuDoc, ReleaseElementNameGivesBackOnlyUnusedNames)

@@ -49,6 +49,7 @@ public:
             *pNumber = n;
         return strPrefix + std::to_string(100000 + n).substr(1);
     }
+    void OnElementRenamed(CGLElement*) override {}
     void AddElement(CGLElement* pElement) override { m_Elements.push_back(pElement); }
     void DeleteObject(CGLElement*) override {}
 

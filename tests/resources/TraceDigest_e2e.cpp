@@ -1,0 +1,112 @@
+// Whole runs summed up in one digest each: the loads created and absorbed, and every load's name,
+// position and holder at the end of every simulated minute. A change to how fast the step runs
+// must leave these unchanged.
+#include "devices/loads/PartSink.h"
+#include "devices/loads/PartSource.h"
+#include "document/QoremuDoc.h"
+#include "elements/BASEWork.h"
+#include "platform/Resources.h"
+#include "resources/generator/ModelBuilder.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+void RegisterAllClasses();
+void RegisterBuiltInModelResource();
+
+namespace
+{
+struct SDigest
+{
+    long long nCreated = 0, nAbsorbed = 0;
+    std::size_t nLoads = 0;                        // loads in the model at the end
+    std::uint64_t nHash = 14695981039346656037ull; // FNV-1a of the loads at every minute
+};
+
+// Adds every load's name, position (to 0.1 mm) and holder, in name order, to the digest.
+void AddLoads(CQoremuDoc& doc, SDigest& d)
+{
+    std::vector<std::string> lines;
+    for (CGLElement* p : doc.GetElements())
+        if (p->IsKindOf(RUNTIME_CLASS(CBASEWork)))
+        {
+            float x = 0.0f, z = 0.0f, y = 0.0f;
+            p->GetPosition(0, &x, &z, &y);
+            CGLElement* pHolder = p->GetParentDevice();
+            char sz[256];
+            std::snprintf(sz, sizeof sz, "%s %.4f %.4f %.4f %s\n", p->GetName().c_str(), x, z, y,
+                          pHolder ? pHolder->GetName().c_str() : "-");
+            lines.emplace_back(sz);
+        }
+    std::sort(lines.begin(), lines.end());
+    d.nLoads = lines.size();
+    for (const std::string& strLine : lines)
+        for (const char c : strLine)
+            d.nHash = (d.nHash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+}
+
+// Runs the model with the runner's settings (steps of 1 s, sub-steps of at most 0.1 s).
+SDigest RunAndDigest(const std::vector<std::uint8_t>& bytes, double dSeconds)
+{
+    CQoremuDoc doc;
+    std::string strError;
+    EXPECT_TRUE(ReadModelBytes(doc, bytes, &strError)) << strError;
+    doc.SetEndTime(0);
+    doc.SetFixedStep(1.0);
+    doc.SetMaxSubStep(0.1);
+    doc.ResetClock();
+    doc.StartSimulation();
+    SDigest d;
+    for (int i = 1; i <= static_cast<int>(dSeconds); ++i)
+    {
+        doc.SimulationStep();
+        if (i % 60 == 0)
+            AddLoads(doc, d);
+    }
+    EXPECT_TRUE(doc.IsRunning());
+    for (CGLElement* p : doc.GetElements())
+        if (p->IsKindOf(RUNTIME_CLASS(CGLPartSource)))
+            d.nCreated += static_cast<CGLPartSource*>(p)->GetCurrentGenerationCount();
+        else if (p->IsKindOf(RUNTIME_CLASS(CGLPartSink)))
+            d.nAbsorbed += static_cast<CGLPartSink*>(p)->GetAcceptedCount();
+    return d;
+}
+
+void RegisterOnce()
+{
+    static const bool bRegistered = []
+    {
+        RegisterAllClasses();
+        RegisterBuiltInModelResource();
+        return true;
+    }();
+    (void)bRegistered;
+}
+} // namespace
+
+TEST(TraceDigest, BuiltInModelThirtyMinutes)
+{
+    RegisterOnce();
+    const auto res = FindResource(1000, "RCDATA");
+    const SDigest d = RunAndDigest({res.begin(), res.end()}, 1800.0);
+    EXPECT_EQ(d.nCreated, 1168);
+    EXPECT_EQ(d.nAbsorbed, 1159);
+    EXPECT_EQ(d.nLoads, 9u);
+    EXPECT_EQ(d.nHash, 8085936145736811443u);
+}
+
+TEST(TraceDigest, HundredConveyorLinesTenMinutes)
+{
+    RegisterOnce();
+    CQoremuDoc built;
+    BuildConveyorLineModel(built, 100);
+    const SDigest d = RunAndDigest(MakeModelBytes(built), 600.0);
+    EXPECT_EQ(d.nCreated, 60000);
+    EXPECT_EQ(d.nAbsorbed, 55000);
+    EXPECT_EQ(d.nLoads, 5000u);
+    EXPECT_EQ(d.nHash, 4019953078170928875u);
+}
