@@ -129,25 +129,19 @@ enum : int
 
 void CLinkInfo::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring())
-    {
-        ar << static_cast<std::int32_t>(m_nVersion) << m_strName;
-        ar.WriteObject(m_pElement);
-        ar << static_cast<std::int32_t>(m_nKind);
-        return;
-    }
-    const unsigned int nSchema = ar.GetObjectSchema();
-    const bool bWithKind = nSchema >= LINKINFO_SCHEMA_KIND;
+    // Records of schema 1 hold the name and the element alone.
+    const bool bWithKind = ar.IsStoring() || ar.GetObjectSchema() >= LINKINFO_SCHEMA_KIND;
     if (bWithKind)
         ar.SerializeVersion(m_nVersion, "CLinkInfo");   // every older version has these fields
-    ar >> m_strName >> m_pElement;
-    m_nKind = 0;
+    ar.Field(m_strName);
+    if (ar.IsStoring())
+        ar.WriteObject(m_pElement);
+    else
+        ar >> m_pElement;
     if (bWithKind)
-    {
-        std::int32_t nKind;
-        ar >> nKind;
-        m_nKind = nKind;
-    }
+        ar.Field<std::int32_t>(m_nKind);
+    else
+        m_nKind = 0;
 }
 
 // ---- Element record -----------------------------------------------------------------------------
