@@ -116,6 +116,7 @@ enum : int
     PRODUCT_V2_FORM_PARAM = 2,     // + form parameter
     PRODUCT_V3_FORM_FILE = 3,      // + form file
     PRODUCT_V4_FORM_OFFSETS = 4,   // + form offsets
+    PRODUCT_VERSION = PRODUCT_V4_FORM_OFFSETS,
 };
 
 enum : int
@@ -128,7 +129,9 @@ enum : int
 void CProductMaster::Serialize(CArchive& ar)
 {
     const bool bStoring = ar.IsStoring();
-    const int nVer = ar.SerializeVersion(m_nVersion, "CProductMaster");   // not kept
+    int nVer = ar.SerializeVersion(m_nVersion, "CProductMaster");   // not kept
+    if (bStoring)
+        nVer = PRODUCT_VERSION;   // the word written is the record's own; the fields are always all of them
     for (CLevel& level : m_Levels)
     {
         for (float* pf : {&level.m_fLength, &level.m_fWidth, &level.m_fHeight, &level.m_fVolume, &level.m_fPickTime,

@@ -208,7 +208,10 @@ void CDXFDataEntry::Serialize(CArchive& ar)
 {
     std::int32_t nVer = m_nVersion;
     if (ar.IsStoring())
+    {
         ar << m_nVersion;
+        nVer = DXFDATA_VERSION;   // the word written is the entry's own; the fields are always all of them
+    }
     else
     {
         ar >> nVer;   // the entry keeps its own version in memory whatever was stored
