@@ -31,15 +31,6 @@ void RegisterDataRecordClasses(CRuntimeRegistry& reg)
 
 namespace
 {
-template <class T>
-void Value(CArchive& ar, T& value)
-{
-    if (ar.IsStoring())
-        ar << value;
-    else
-        ar >> value;
-}
-
 // A map whose values its record owns, each a tree of containers or a record.
 void OwnedMap(CArchive& ar, CMapStringToOb& map)
 {
@@ -117,28 +108,46 @@ void COrderFileDB::Serialize(CArchive& ar)
 
 // ---- Product masters ----------------------------------------------------------------------------
 
+namespace
+{
+enum : int
+{
+    PRODUCT_V1 = 1,                // sizes, times, colour, form and category per level
+    PRODUCT_V2_FORM_PARAM = 2,     // + form parameter
+    PRODUCT_V3_FORM_FILE = 3,      // + form file
+    PRODUCT_V4_FORM_OFFSETS = 4,   // + form offsets
+    PRODUCT_VERSION = PRODUCT_V4_FORM_OFFSETS,
+};
+
+enum : int
+{
+    PRODUCTDB_V1 = 1,              // loaded flag, products
+    PRODUCTDB_V2_DEFAULT = 2,      // + the default product
+};
+} // namespace
+
 void CProductMaster::Serialize(CArchive& ar)
 {
     const bool bStoring = ar.IsStoring();
-    const int nVer = ar.SerializeVersion(m_nVersion, "CProductMaster");   // not kept
+    int nVer = ar.SerializeVersion(m_nVersion, "CProductMaster");   // not kept
+    if (bStoring)
+        nVer = PRODUCT_VERSION;   // the word written is the record's own; the fields are always all of them
     for (CLevel& level : m_Levels)
     {
         for (float* pf : {&level.m_fLength, &level.m_fWidth, &level.m_fHeight, &level.m_fVolume, &level.m_fPickTime,
                           &level.m_fAssortTime, &level.m_fPenaltyTime, &level.m_fCheckTime})
-            Value(ar, *pf);
-        Value(ar, level.m_nPieces);
-        Value(ar, level.m_fRed);
-        Value(ar, level.m_fGreen);
-        Value(ar, level.m_fBlue);
-        Value(ar, level.m_nFormId);
-        Value(ar, m_strCategory);   // every level carries it; the last one read stands
-        if (bStoring || nVer >= 2)
-            Value(ar, level.m_nFormParam);
-        if (bStoring || nVer >= 3)
-            Value(ar, level.m_strFormFile);
+            ar.Field(*pf);
+        ar.Field(level.m_nPieces);
+        ar.Field(level.m_fRed);
+        ar.Field(level.m_fGreen);
+        ar.Field(level.m_fBlue);
+        ar.Field(level.m_nFormId);
+        ar.Field(m_strCategory);   // every level carries it; the last one read stands
+        ar.Field(nVer, PRODUCT_V2_FORM_PARAM, level.m_nFormParam);
+        ar.Field(nVer, PRODUCT_V3_FORM_FILE, level.m_strFormFile);
         if (bStoring)
             ar.WriteValueArray(level.m_aFormOffsets);
-        else if (nVer >= 4)
+        else if (nVer >= PRODUCT_V4_FORM_OFFSETS)
             ar.ReadValueArray(level.m_aFormOffsets);
     }
 }
@@ -158,10 +167,10 @@ void CProductMasterDB::Clear()
 void CProductMasterDB::Serialize(CArchive& ar)
 {
     const int nVer = ar.SerializeVersion(m_nVersion, "CProductMasterDB");
-    Value(ar, m_bLoaded);
+    ar.Field(m_bLoaded);
     if (ar.IsStoring())
         ar.WriteObject(m_pDefault);
-    else if (nVer >= 2)
+    else if (nVer >= PRODUCTDB_V2_DEFAULT)
         ar >> m_pDefault;
     if (ar.IsStoring())
     {
@@ -199,11 +208,11 @@ CTrackScheduleData::~CTrackScheduleData()
 void CTrackScheduleData::Serialize(CArchive& ar)
 {
     ar.SerializeVersion(m_nVersion, "CTrackScheduleData");
-    Value(ar, m_strRoute);
-    Value(ar, m_strId);
-    Value(ar, m_strBerth);
-    Value(ar, m_nFlags);
-    Value(ar, m_ShipTime);
+    ar.Field(m_strRoute);
+    ar.Field(m_strId);
+    ar.Field(m_strBerth);
+    ar.Field(m_nFlags);
+    ar.Field(m_ShipTime);
     if (ar.IsStoring())
         ar.WriteStringList(m_OrderFileIds);
     else
@@ -232,7 +241,7 @@ void CTrackInfoDB::Serialize(CArchive& ar)
 void CThroughPutProductInfo::Serialize(CArchive& ar)
 {
     ar.SerializeVersion(m_nVersion, "CThroughPutProductInfo");
-    Value(ar, m_nCount);
+    ar.Field(m_nCount);
 }
 
 CThroughPutDeviceData::~CThroughPutDeviceData()
@@ -274,7 +283,7 @@ void CThroughPutData::Serialize(CArchive& ar)
         ar.WriteObject(m_pOwner);
     else
         m_pOwner = ar.ReadObject(RUNTIME_CLASS(CObject));   // not owned, never used
-    Value(ar, m_Time);
+    ar.Field(m_Time);
     OwnedMap(ar, m_Devices);
 }
 
@@ -295,7 +304,7 @@ void CThroughPutRecorder::Reset()
 void CThroughPutRecorder::Serialize(CArchive& ar)
 {
     ar.SerializeVersion(m_nVersion, "CThroughPutRecorder");
-    Value(ar, m_nFlag);
+    ar.Field(m_nFlag);
     if (ar.IsStoring())
         ar.WriteObject(m_pCurrent);
     else

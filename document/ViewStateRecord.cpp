@@ -39,22 +39,6 @@ enum : int
     VIEWSTATE_VERSION = VIEWSTATE_V6_AUTO,
 };
 
-template <class T>
-void Value(CArchive& ar, T& value)
-{
-    if (ar.IsStoring())
-        ar << value;
-    else
-        ar >> value;
-}
-
-void Int(CArchive& ar, int& n)
-{
-    std::int32_t n32 = n;
-    Value(ar, n32);
-    n = n32;
-}
-
 // A span is stored as a date-time is: status, then days.
 void Span(CArchive& ar, int& nStatus, CDateTimeSpan& span)
 {
@@ -95,38 +79,22 @@ void OwnedViewPoints(CArchive& ar, CObList& list)
 void CViewPoint::Serialize(CArchive& ar)
 {
     const int nVer = ar.SerializeVersion(VIEWPOINT_VERSION, "CViewPoint");
-    const bool bStoring = ar.IsStoring();
     for (float* pf : {&m_fDistance, &m_fTargetX, &m_fTargetY, &m_fTargetZ, &m_fElevation, &m_fAzimuth})
-        Value(ar, *pf);
-    if (bStoring || nVer >= VIEWPOINT_V2_TIMES)
-    {
-        Value(ar, m_StartTime);
-        Value(ar, m_EndTime);
-        Int(ar, m_bHasEnd);
-    }
-    if (bStoring || nVer >= VIEWPOINT_V3_RESERVED)
-    {
-        Value(ar, m_fReserved1);
-        Value(ar, m_fReserved2);
-        Value(ar, m_nReserved3);
-    }
-    if (bStoring || nVer >= VIEWPOINT_V4_LAYERS)
-    {
-        Int(ar, m_nLayers);
-        Int(ar, m_nRepeat);
-    }
-    else
-    {
-        m_nLayers = 255;
-        m_nRepeat = 0;
-    }
-    if (bStoring || nVer >= VIEWPOINT_V5_SPAN)
+        ar.Field(*pf);
+    ar.Field(nVer, VIEWPOINT_V2_TIMES, m_StartTime);
+    ar.Field(nVer, VIEWPOINT_V2_TIMES, m_EndTime);
+    ar.Field<std::int32_t>(nVer, VIEWPOINT_V2_TIMES, m_bHasEnd);
+    ar.Field(nVer, VIEWPOINT_V3_RESERVED, m_fReserved1);
+    ar.Field(nVer, VIEWPOINT_V3_RESERVED, m_fReserved2);
+    ar.Field(nVer, VIEWPOINT_V3_RESERVED, m_nReserved3);
+    ar.Field<std::int32_t>(nVer, VIEWPOINT_V4_LAYERS, m_nLayers, 255);
+    ar.Field<std::int32_t>(nVer, VIEWPOINT_V4_LAYERS, m_nRepeat, 0);
+    if (nVer >= VIEWPOINT_V5_SPAN)
         Span(ar, m_nSpanStatus, m_Span);
-    if (bStoring || nVer >= VIEWPOINT_V6_DIFFERENCE)
-        Int(ar, m_nDifferenceMode);
-    if (bStoring || nVer >= VIEWPOINT_V7_CAMERA)
+    ar.Field<std::int32_t>(nVer, VIEWPOINT_V6_DIFFERENCE, m_nDifferenceMode);
+    if (nVer >= VIEWPOINT_V7_CAMERA)
     {
-        if (bStoring)
+        if (ar.IsStoring())
             ar.WriteObject(m_pCamera);
         else
             ar >> m_pCamera;
@@ -141,40 +109,24 @@ CViewStateRecord::~CViewStateRecord()
 
 void CViewStateRecord::Serialize(CArchive& ar, int nShownFloor)
 {
-    const bool bStoring = ar.IsStoring();
     const int nVer = ar.SerializeVersion(VIEWSTATE_VERSION, "CViewStateRecord");
-    Int(ar, m_nLayerMask);
+    ar.Field<std::int32_t>(m_nLayerMask);
     for (float* pf : {&m_fDistance, &m_fTargetX, &m_fTargetY, &m_fTargetZ, &m_fElevation, &m_fAzimuth})
-        Value(ar, *pf);
+        ar.Field(*pf);
     OwnedViewPoints(ar, m_ViewPoints);
     OwnedViewPoints(ar, m_Track);
     for (std::int32_t& n : m_nPlacement)
-        Value(ar, n);
-    Int(ar, m_nShowCommand);
-    Int(ar, m_bCameraView);
-    Int(ar, m_nCameraNumber);
-    if (bStoring || nVer >= VIEWSTATE_V2_NAVIGATION)
-        for (float& f : m_fNavigation)
-            Value(ar, f);
-    if (bStoring || nVer >= VIEWSTATE_V3_DISPLAY)
-        Int(ar, m_nDisplayOptions);
-    if (bStoring || nVer >= VIEWSTATE_V4_PROJECTION)
-    {
-        Int(ar, m_bOrthographic);
-        Int(ar, m_nProjection);
-    }
-    if (bStoring || nVer >= VIEWSTATE_V5_FLOOR)
-    {
-        Int(ar, m_nFloor);
-        Int(ar, m_bActive);
-    }
-    else
-    {
-        m_nFloor = nShownFloor;
-        m_bActive = 1;
-    }
-    if (bStoring || nVer >= VIEWSTATE_V6_AUTO)
-        Int(ar, m_bAutoViewPoint);
-    else
-        m_bAutoViewPoint = 0;
+        ar.Field(n);
+    ar.Field<std::int32_t>(m_nShowCommand);
+    ar.Field<std::int32_t>(m_bCameraView);
+    ar.Field<std::int32_t>(m_nCameraNumber);
+    for (float& f : m_fNavigation)
+        ar.Field(nVer, VIEWSTATE_V2_NAVIGATION, f);
+    ar.Field<std::int32_t>(nVer, VIEWSTATE_V3_DISPLAY, m_nDisplayOptions);
+    ar.Field<std::int32_t>(nVer, VIEWSTATE_V4_PROJECTION, m_bOrthographic);
+    ar.Field<std::int32_t>(nVer, VIEWSTATE_V4_PROJECTION, m_nProjection);
+    // Older records show the floor the document shows, active.
+    ar.Field<std::int32_t>(nVer, VIEWSTATE_V5_FLOOR, m_nFloor, nShownFloor);
+    ar.Field<std::int32_t>(nVer, VIEWSTATE_V5_FLOOR, m_bActive, 1);
+    ar.Field<std::int32_t>(nVer, VIEWSTATE_V6_AUTO, m_bAutoViewPoint, 0);
 }

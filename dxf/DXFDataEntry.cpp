@@ -208,19 +208,23 @@ void CDXFDataEntry::Serialize(CArchive& ar)
 {
     std::int32_t nVer = m_nVersion;
     if (ar.IsStoring())
+    {
         ar << m_nVersion;
+        nVer = DXFDATA_VERSION;   // the word written is the entry's own; the fields are always all of them
+    }
     else
     {
         ar >> nVer;   // the entry keeps its own version in memory whatever was stored
         if (nVer < DXFDATA_OLD_FORM)
             CArchive::CheckVersion(nVer, m_nVersion, "CDXFDataEntry");
     }
-    ar.Field(nVer, DXFDATA_V1, m_bActive);
-    ar.Field(nVer, DXFDATA_V1, m_fFactor1);
-    ar.Field(nVer, DXFDATA_V1, m_fFactor2);
-    ar.Field(nVer, DXFDATA_V1, m_fFactor3);
-    ar.Field(nVer, DXFDATA_V1, m_fFactor4);
-    ar.Field(nVer, DXFDATA_V1, m_strFileName);
+    // A damaged record of a version below 1 clears them.
+    ar.Field(nVer, DXFDATA_V1, m_bActive, 0);
+    ar.Field(nVer, DXFDATA_V1, m_fFactor1, 0.0f);
+    ar.Field(nVer, DXFDATA_V1, m_fFactor2, 0.0f);
+    ar.Field(nVer, DXFDATA_V1, m_fFactor3, 0.0f);
+    ar.Field(nVer, DXFDATA_V1, m_fFactor4, 0.0f);
+    ar.Field(nVer, DXFDATA_V1, m_strFileName, {});
     const bool bStoring = ar.IsStoring();
     if (bStoring || nVer >= DXFDATA_V2_TABLES)
     {

@@ -46,22 +46,6 @@ void SerializeTextMap(CArchive& ar, CInsertionOrderedMap<std::string>& map)
         map.SetAt(strKey, std::move(strValue));
     }
 }
-
-template <class T>
-void Value(CArchive& ar, T& value)
-{
-    if (ar.IsStoring())
-        ar << value;
-    else
-        ar >> value;
-}
-
-void Int(CArchive& ar, int& n)
-{
-    std::int32_t n32 = n;
-    Value(ar, n32);
-    n = n32;
-}
 } // namespace
 
 CBASEWork::CBASEWork()
@@ -127,14 +111,14 @@ void CBASEWork::SerializeLoadRecord(CArchive& ar)
 {
     const bool bStoring = ar.IsStoring();
     const int nVer = ar.SerializeVersion(LOAD_VERSION, "CBASEWork");
-    Value(ar, m_dVolume);
+    ar.Field(m_dVolume);
     for (std::string* pText : {&m_strBatchID, &m_strSeqID, &m_strDestBarCode, &m_strRoute, &m_strBranchCode,
                                &m_strAssortCode})
-        Value(ar, *pText);
+        ar.Field(*pText);
     SerializeTextMap(ar, m_Memo);
-    Int(ar, m_nRunFlags);
-    Int(ar, m_nPurpose);
-    Int(ar, m_nMaxCount);
+    ar.Field<std::int32_t>(m_nRunFlags);
+    ar.Field<std::int32_t>(m_nPurpose);
+    ar.Field<std::int32_t>(m_nMaxCount);
     if (bStoring)
     {
         ar.WriteObject(AsObject(m_pSavedDXFFile));
@@ -157,14 +141,13 @@ void CBASEWork::SerializeLoadRecord(CArchive& ar)
             m_pSavedDXFFile = nullptr;
         }
     }
-    Int(ar, m_nAuxNumber);
-    Value(ar, m_strGroup);
+    ar.Field<std::int32_t>(m_nAuxNumber);
+    ar.Field(m_strGroup);
     SerializeTextMap(ar, m_TraceCodes);
-    if (bStoring || nVer >= LOAD_V2_DEPALLETIZE)
-        Int(ar, m_nDepalletizeCount);
-    if (bStoring || nVer >= LOAD_V3_SHAPE)
+    ar.Field<std::int32_t>(nVer, LOAD_V2_DEPALLETIZE, m_nDepalletizeCount);
+    if (nVer >= LOAD_V3_SHAPE)
     {
-        Int(ar, m_bShapeLoadFailed);
+        ar.Field<std::int32_t>(m_bShapeLoadFailed);
         if (bStoring)
             ar.WriteObject(AsObject(m_pShape));
         else
@@ -175,19 +158,21 @@ void CBASEWork::SerializeLoadRecord(CArchive& ar)
         }
         for (float* pf : {&m_fShapeX, &m_fShapeZ, &m_fShapeY, &m_fShapeRotX, &m_fShapeRotZ, &m_fShapeRotY,
                           &m_fShapeScaleX, &m_fShapeScaleZ, &m_fShapeScaleY})
-            Value(ar, *pf);
+            ar.Field(*pf);
     }
-    if (!bStoring && nVer == LOAD_V4_ONE_LOCATION)
-        ar >> m_Locations[0];
-    if (bStoring)
-        ar.WriteStringList(m_Locations);
-    else if (nVer >= LOAD_V5_LOCATIONS)
+    ar.FieldIn(nVer, LOAD_V4_ONE_LOCATION, LOAD_V5_LOCATIONS, m_Locations[0]);
+    if (nVer >= LOAD_V5_LOCATIONS)
     {
-        m_Locations.clear();
-        ar.ReadStringList(m_Locations);
-        // Entries 0 and 1 are always there (current and previous location).
-        if (m_Locations.size() < 2)
-            m_Locations.resize(2);
+        if (bStoring)
+            ar.WriteStringList(m_Locations);
+        else
+        {
+            m_Locations.clear();
+            ar.ReadStringList(m_Locations);
+            // Entries 0 and 1 are always there (current and previous location).
+            if (m_Locations.size() < 2)
+                m_Locations.resize(2);
+        }
     }
     if (bStoring)
     {

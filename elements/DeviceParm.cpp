@@ -11,24 +11,6 @@ IMPLEMENT_SERIAL(CAreaDevice, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CDefaultDevice, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CDefaultDevicesList, CObject, VERSIONABLE_SCHEMA | 1)
 
-namespace
-{
-template <class T>
-void Value(CArchive& ar, T& value)
-{
-    if (ar.IsStoring())
-        ar << value;
-    else
-        ar >> value;
-}
-
-void Texts(CArchive& ar, std::string* pTexts, int nCount)
-{
-    for (int i = 0; i < nCount; ++i)
-        Value(ar, pTexts[i]);
-}
-} // namespace
-
 void CDeviceParm::SetDefaults()
 {
     m_nKind = 0;
@@ -39,9 +21,9 @@ void CDeviceParm::SetDefaults()
 void CDeviceParm::Serialize(CArchive& ar)
 {
     ar.SerializeVersion(m_nVersion, "CDeviceParm");
-    Value(ar, m_nKind);
-    Value(ar, m_nDeviceValue1);
-    Value(ar, m_nDeviceValue2);
+    ar.Field(m_nKind);
+    ar.Field(m_nDeviceValue1);
+    ar.Field(m_nDeviceValue2);
 }
 
 void CConveyerParm::SetDefaults()
@@ -57,7 +39,7 @@ void CConveyerParm::Serialize(CArchive& ar)
     CDeviceParm::Serialize(ar);
     ar.SerializeVersion(m_nOwnVersion, "CConveyerParm");
     for (std::int32_t& n : m_nValues)
-        Value(ar, n);
+        ar.Field(n);
 }
 
 void CStockParm::SetDefaults()
@@ -73,7 +55,7 @@ void CStockParm::Serialize(CArchive& ar)
     CDeviceParm::Serialize(ar);
     ar.SerializeVersion(m_nOwnVersion, "CStockParm");
     for (std::int32_t& n : m_nValues)
-        Value(ar, n);
+        ar.Field(n);
 }
 
 void CAreaDevice::SetDefaults()
@@ -86,9 +68,9 @@ void CAreaDevice::SetDefaults()
 void CAreaDevice::Serialize(CArchive& ar)
 {
     ar.SerializeVersion(m_nVersion, "CAreaDevice");
-    Value(ar, m_strName);
-    Value(ar, m_nValue1);
-    Value(ar, m_nValue2);
+    ar.Field(m_strName);
+    ar.Field(m_nValue1);
+    ar.Field(m_nValue2);
 }
 
 CDefaultDevice::~CDefaultDevice()
@@ -99,12 +81,13 @@ CDefaultDevice::~CDefaultDevice()
 void CDefaultDevice::Serialize(CArchive& ar)
 {
     ar.SerializeVersion(m_nVersion, "CDefaultDevice");
-    Texts(ar, m_strText, 3);
+    for (std::string& str : m_strText)
+        ar.Field(str);
     for (std::int32_t& n : m_nValues)
-        Value(ar, n);
+        ar.Field(n);
     for (int nColumn = 0; nColumn < 3; ++nColumn)
         for (auto& aRow : m_nTable)
-            Value(ar, aRow[nColumn]);
+            ar.Field(aRow[nColumn]);
     // The device owns its entries; an entry named twice would be deleted twice.
     if (ar.IsStoring())
         m_EntryList.Serialize(ar);
@@ -124,12 +107,13 @@ CDefaultDevicesList::~CDefaultDevicesList()
 void CDefaultDevicesList::Serialize(CArchive& ar)
 {
     ar.SerializeVersion(m_nVersion, "CDefaultDevicesList");
-    Texts(ar, m_strText, 6);
-    Value(ar, m_dValueA);
-    Value(ar, m_dValueB);
-    Value(ar, m_dValueC);
-    Value(ar, m_nValueD);
-    Value(ar, m_nValueE);
+    for (std::string& str : m_strText)
+        ar.Field(str);
+    ar.Field(m_dValueA);
+    ar.Field(m_dValueB);
+    ar.Field(m_dValueC);
+    ar.Field(m_nValueD);
+    ar.Field(m_nValueE);
     for (CDefaultDevice*& p : m_pDevices)
     {
         if (ar.IsStoring())

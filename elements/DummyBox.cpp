@@ -20,26 +20,6 @@ enum : int
     DUMMYBOX_V2_KIND = 2,    // + second count and kind
     DUMMYBOX_VERSION = DUMMYBOX_V2_KIND,
 };
-
-void Int(CArchive& ar, int& n)
-{
-    std::int32_t n32 = n;
-    if (ar.IsStoring())
-        ar << n32;
-    else
-    {
-        ar >> n32;
-        n = n32;
-    }
-}
-
-void Float(CArchive& ar, float& f)
-{
-    if (ar.IsStoring())
-        ar << f;
-    else
-        ar >> f;
-}
 } // namespace
 
 void CDummyBox::InitializeElement()
@@ -52,13 +32,12 @@ void CDummyBox::InitializeElement()
 void CDummyBox::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    const int nVer = ar.SerializeVersion(m_nVersion, "CDummyBox");
-    Int(ar, m_nCount);
-    if (ar.IsStoring() || nVer >= DUMMYBOX_V2_KIND)
-    {
-        Int(ar, m_nCount2);
-        Int(ar, m_nKind2);
-    }
+    int nVer = ar.SerializeVersion(m_nVersion, "CDummyBox");
+    if (ar.IsStoring())
+        nVer = DUMMYBOX_VERSION;   // the word written is the box's own; the fields are always all of them
+    ar.Field(m_nCount);
+    ar.Field(nVer, DUMMYBOX_V2_KIND, m_nCount2);
+    ar.Field(nVer, DUMMYBOX_V2_KIND, m_nKind2);
 }
 
 void CDummyBox::Draw(CQoremuView* pView)
@@ -110,21 +89,18 @@ void CGLDummyElement::Initialize()
 void CGLDummyElement::Serialize(CArchive& ar)
 {
     ar.SerializeVersion(m_nVersion, "CGLDummyElement");   // every older version has these fields
-    Int(ar, m_bVisible);
-    if (ar.IsStoring())
-        ar << m_strName;
-    else
-        ar >> m_strName;
-    Float(ar, m_fColor[0]);
-    Float(ar, m_fColor[2]);
-    Float(ar, m_fColor[1]);
-    Float(ar, m_fHeight);
-    Float(ar, m_fLength);
-    Float(ar, m_fWidth);
+    ar.Field(m_bVisible);
+    ar.Field(m_strName);
+    ar.Field(m_fColor[0]);
+    ar.Field(m_fColor[2]);
+    ar.Field(m_fColor[1]);
+    ar.Field(m_fHeight);
+    ar.Field(m_fLength);
+    ar.Field(m_fWidth);
     for (int i = 0; i < 3; ++i)
     {
-        Float(ar, m_fPosition[i]);
-        Float(ar, m_fRotation[i]);
+        ar.Field(m_fPosition[i]);
+        ar.Field(m_fRotation[i]);
     }
 }
 

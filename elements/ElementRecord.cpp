@@ -129,73 +129,25 @@ enum : int
 
 void CLinkInfo::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring())
-    {
-        ar << static_cast<std::int32_t>(m_nVersion) << m_strName;
-        ar.WriteObject(m_pElement);
-        ar << static_cast<std::int32_t>(m_nKind);
-        return;
-    }
-    const unsigned int nSchema = ar.GetObjectSchema();
-    const bool bWithKind = nSchema >= LINKINFO_SCHEMA_KIND;
+    // Records of schema 1 hold the name and the element alone.
+    const bool bWithKind = ar.IsStoring() || ar.GetObjectSchema() >= LINKINFO_SCHEMA_KIND;
     if (bWithKind)
         ar.SerializeVersion(m_nVersion, "CLinkInfo");   // every older version has these fields
-    ar >> m_strName >> m_pElement;
-    m_nKind = 0;
+    ar.Field(m_strName);
+    if (ar.IsStoring())
+        ar.WriteObject(m_pElement);
+    else
+        ar >> m_pElement;
     if (bWithKind)
-    {
-        std::int32_t nKind;
-        ar >> nKind;
-        m_nKind = nKind;
-    }
+        ar.Field<std::int32_t>(m_nKind);
+    else
+        m_nKind = 0;
 }
 
 // ---- Element record -----------------------------------------------------------------------------
 
 namespace
 {
-// Storing writes the value as a 4-byte word; loading reads it.
-template <class T>
-void RecWord(CArchive& ar, T& value)
-{
-    if (ar.IsStoring())
-        ar << static_cast<std::int32_t>(value);
-    else
-    {
-        std::int32_t n;
-        ar >> n;
-        value = static_cast<T>(n);
-    }
-}
-
-void RecFloat(CArchive& ar, float& f)
-{
-    if (ar.IsStoring())
-        ar << f;
-    else
-        ar >> f;
-}
-
-void RecText(CArchive& ar, std::string& str)
-{
-    if (ar.IsStoring())
-        ar << str;
-    else
-        ar >> str;
-}
-
-[[gnu::noinline]] void RecSkipText(CArchive& ar)
-{
-    std::string str;
-    ar >> str;
-}
-
-void RecSkipWord(CArchive& ar)
-{
-    std::int32_t n;
-    ar >> n;
-}
-
 // The two flag words as a DWORD array: count, then the words. A stored array of another length
 // keeps its first two words (missing ones are 0).
 void SerializeFlagWords(CArchive& ar, unsigned int (&aFlags)[2])
@@ -332,34 +284,26 @@ unsigned int ConvertOldLayers(unsigned int nStored)
 [[gnu::noinline]] void SerializeElementTail(CArchive& ar, CGLElement& e, int nVer, unsigned int nMask)
 {
     const bool bStoring = ar.IsStoring();
-    auto present = [&](int nSince) { return bStoring || nVer >= nSince; };
-    if (present(ELEMENT_V2_BOX))
-    {
-        for (float& f : e.m_fBoxMin)
-            RecFloat(ar, f);
-        for (float& f : e.m_fBoxMax)
-            RecFloat(ar, f);
-        for (int nColumn = 0; nColumn < 2; ++nColumn)
-            for (auto& aRow : e.m_nPairTable)
-                RecWord(ar, aRow[nColumn]);
-    }
-    if (present(ELEMENT_V3_SAVED_FLOATS))
-        for (float& f : e.m_fSavedFloats)
-            RecFloat(ar, f);
-    if (present(ELEMENT_V4_CONNECTIONS))
+    for (float& f : e.m_fBoxMin)
+        ar.Field(nVer, ELEMENT_V2_BOX, f);
+    for (float& f : e.m_fBoxMax)
+        ar.Field(nVer, ELEMENT_V2_BOX, f);
+    for (int nColumn = 0; nColumn < 2; ++nColumn)
+        for (auto& aRow : e.m_nPairTable)
+            ar.Field<std::int32_t>(nVer, ELEMENT_V2_BOX, aRow[nColumn]);
+    for (float& f : e.m_fSavedFloats)
+        ar.Field(nVer, ELEMENT_V3_SAVED_FLOATS, f);
+    if (nVer >= ELEMENT_V4_CONNECTIONS)
     {
         // The undo substitute's lists (mask bit 9) belong to the undo state, which stores the
         // element's own lists until it exists.
         RecLinkInfoList(ar, e.m_ConnectionList);
         RecLinkInfoList(ar, e.m_IncomingConnectionList);
     }
-    if (present(ELEMENT_V5_EXTRA_TEXT))
-        RecText(ar, e.m_strExtraText);
-    if (present(ELEMENT_V6_MAX_ACCESS))
-        RecWord(ar, e.m_nMaxOfAccess);
-    if (present(ELEMENT_V7_SCALE))
-        RecFloat(ar, e.m_fScale);
-    if (present(ELEMENT_V8_DRAWING))
+    ar.Field(nVer, ELEMENT_V5_EXTRA_TEXT, e.m_strExtraText);
+    ar.Field<std::int32_t>(nVer, ELEMENT_V6_MAX_ACCESS, e.m_nMaxOfAccess);
+    ar.Field(nVer, ELEMENT_V7_SCALE, e.m_fScale);
+    if (nVer >= ELEMENT_V8_DRAWING)
     {
         if (bStoring)
             ar << e.GetDXFPositionX() << e.GetDXFPositionY() << e.GetDXFPositionZ();
@@ -371,13 +315,14 @@ unsigned int ConvertOldLayers(unsigned int nStored)
             e.SetDXFPositionY(y);
             e.SetDXFPositionZ(z);
         }
-        if (present(ELEMENT_V20_DRAWING_OBJECTS))
+        if (nVer >= ELEMENT_V20_DRAWING_OBJECTS)
         {
             SerializeDrawingData(ar, e.m_pDXFData);
             SerializeDrawingFile(ar, e.m_pDXFFile);
         }
         else
         {
+            // Older records hold both drawing records in place, without an object header.
             delete AsObject(e.m_pDXFData);
             e.m_pDXFData = nullptr;
             e.m_pDXFData = reinterpret_cast<CDXFDataEntry*>(ReadRecordInPlace(ar, "CDXFDataEntry"));
@@ -386,22 +331,18 @@ unsigned int ConvertOldLayers(unsigned int nStored)
             e.m_pDXFFile = reinterpret_cast<CDXFFileEntry*>(ReadRecordInPlace(ar, "CDXFFileEntry"));
         }
     }
-    if (present(ELEMENT_V10_XYZ_SCALE))
-    {
-        RecFloat(ar, e.m_fXScale);
-        RecFloat(ar, e.m_fYScale);
-        RecFloat(ar, e.m_fZScale);
-    }
-    else
-        e.m_fXScale = e.m_fYScale = e.m_fZScale = e.m_fScale;
-    if (present(ELEMENT_V11_BRANCH2))
+    // Before the scale per axis, the one scale held for all three.
+    ar.Field(nVer, ELEMENT_V10_XYZ_SCALE, e.m_fXScale, e.m_fScale);
+    ar.Field(nVer, ELEMENT_V10_XYZ_SCALE, e.m_fYScale, e.m_fScale);
+    ar.Field(nVer, ELEMENT_V10_XYZ_SCALE, e.m_fZScale, e.m_fScale);
+    if (nVer >= ELEMENT_V11_BRANCH2)
     {
         RecLink(ar, e.m_pBranchNextDevice2, nMask, WRITE_MASK_BRANCH_NEXT2);
         RecLink(ar, e.m_pPreviousBranchDevice2, nMask, WRITE_MASK_PREVIOUS_BRANCH2);
     }
-    if (present(ELEMENT_V12_ATTRIBUTES))
+    if (nVer >= ELEMENT_V12_ATTRIBUTES)
         RecAttributes(ar, e.m_pAttributes);
-    if (present(ELEMENT_V13_MESH))
+    if (nVer >= ELEMENT_V13_MESH)
     {
         if (bStoring)
             ar.WriteObject(AsObject(e.m_p3DSGraphic));
@@ -412,25 +353,19 @@ unsigned int ConvertOldLayers(unsigned int nStored)
             e.m_p3DSGraphic = reinterpret_cast<CGL3DSGraphic*>(ReadOwnedObject(ar, "CGL3DSGraphic"));
         }
     }
-    if (present(ELEMENT_V15_COORDINATE))
-        RecWord(ar, e.m_nCoordinate);
-    if (!bStoring && nVer >= ELEMENT_V17_FLAG_WORD && nVer < ELEMENT_V29_FLAGS_AT_END)
-        RecWord(ar, e.m_Flags[0]);
-    if (present(ELEMENT_V19_DRAWING_PLACE))
-    {
-        RecFloat(ar, e.m_fDXFOffsetX);
-        RecFloat(ar, e.m_fDXFOffsetY);
-        RecFloat(ar, e.m_fDXFOffsetZ);
-        RecFloat(ar, e.m_fDXFRotationX);
-        RecFloat(ar, e.m_fDXFRotationY);
-        RecFloat(ar, e.m_fDXFRotationZ);
-    }
-    if (present(ELEMENT_V21_ALPHA))
-        RecFloat(ar, e.m_fAlphaValue);
+    ar.Field<std::int32_t>(nVer, ELEMENT_V15_COORDINATE, e.m_nCoordinate);
+    ar.FieldIn<std::int32_t>(nVer, ELEMENT_V17_FLAG_WORD, ELEMENT_V29_FLAGS_AT_END, e.m_Flags[0]);
+    ar.Field(nVer, ELEMENT_V19_DRAWING_PLACE, e.m_fDXFOffsetX);
+    ar.Field(nVer, ELEMENT_V19_DRAWING_PLACE, e.m_fDXFOffsetY);
+    ar.Field(nVer, ELEMENT_V19_DRAWING_PLACE, e.m_fDXFOffsetZ);
+    ar.Field(nVer, ELEMENT_V19_DRAWING_PLACE, e.m_fDXFRotationX);
+    ar.Field(nVer, ELEMENT_V19_DRAWING_PLACE, e.m_fDXFRotationY);
+    ar.Field(nVer, ELEMENT_V19_DRAWING_PLACE, e.m_fDXFRotationZ);
+    ar.Field(nVer, ELEMENT_V21_ALPHA, e.m_fAlphaValue);
     // Slots and device information are present exactly when their flag bit is set, on both
     // sides, so an array or record without its flag (or a flag without it) cannot shift the
     // rest of the record.
-    if (present(ELEMENT_V22_SLOTS) && (e.m_Flags[0] & ELEMENT_FLAG_SLOTS) != 0)
+    if (nVer >= ELEMENT_V22_SLOTS && (e.m_Flags[0] & ELEMENT_FLAG_SLOTS) != 0)
     {
         if (bStoring)
             ar.WriteObjectList(e.m_pSlotArray != nullptr ? *e.m_pSlotArray : CElementList());
@@ -442,7 +377,7 @@ unsigned int ConvertOldLayers(unsigned int nStored)
             ar.ReadObjectList(*e.m_pSlotArray);
         }
     }
-    if (present(ELEMENT_V23_DEVICE_INFO) && (e.m_Flags[0] & ELEMENT_FLAG_EXTRA_OBJECT) != 0)
+    if (nVer >= ELEMENT_V23_DEVICE_INFO && (e.m_Flags[0] & ELEMENT_FLAG_EXTRA_OBJECT) != 0)
     {
         if (bStoring)
             ar.WriteObject(e.m_pExtraObject);
@@ -454,20 +389,15 @@ unsigned int ConvertOldLayers(unsigned int nStored)
             ar.ClaimOwnership(e.m_pExtraObject);
         }
     }
-    if (present(ELEMENT_V28_ACCESS))
+    if (nVer >= ELEMENT_V28_ACCESS)
         RecAccessPoints(ar, e.m_AccessMap);
-    if (present(ELEMENT_V26_EXTRA2))
-        RecWord(ar, e.m_nExtra2);
-    if (present(ELEMENT_V27_EXTRA1))
-        RecWord(ar, e.m_nExtra1);
-    if (!bStoring)
-    {
-        // A drawing that is there is compiled again at its next draw.
-        if (e.m_pDXFData != nullptr)
-            e.SetDisplayListDirty(1);
-        if (nVer == ELEMENT_V29_FLAGS_AT_END)
-            SerializeFlagWords(ar, e.m_Flags);
-    }
+    ar.Field<std::int32_t>(nVer, ELEMENT_V26_EXTRA2, e.m_nExtra2);
+    ar.Field<std::int32_t>(nVer, ELEMENT_V27_EXTRA1, e.m_nExtra1);
+    // A drawing that is there is compiled again at its next draw.
+    if (!bStoring && e.m_pDXFData != nullptr)
+        e.SetDisplayListDirty(1);
+    if (nVer == ELEMENT_V29_FLAGS_AT_END)   // one version only: they moved to the front at 30
+        SerializeFlagWords(ar, e.m_Flags);
     RecElementList(ar, e.m_WorkList);
     RecElementList(ar, e.m_WorkList2);
     RecElementList(ar, e.m_ChildList);
@@ -506,57 +436,56 @@ void CGLElement::Serialize(CArchive& ar)
 
     if (nVer >= ELEMENT_V30_FLAGS_FIRST)
         SerializeFlagWords(ar, m_Flags);
-    RecText(ar, m_strBarCode);
-    RecWord(ar, m_nLinkWord);
-    RecWord(ar, m_bLock);
-    RecWord(ar, m_nSavedWord2);
-    RecWord(ar, m_bAttached);
-    RecWord(ar, m_nDoubleMode);
-    if (!bStoring && nVer < ELEMENT_V24_NO_OBSOLETE)
-        RecSkipWord(ar);
-    RecWord(ar, m_bVisible);
-    RecWord(ar, m_nShowMark1);
-    RecWord(ar, m_nShowMark2);
-    RecWord(ar, m_nShowMark3);
-    RecFloat(ar, m_fColor1B);
-    RecFloat(ar, m_fFloorValue);
-    RecText(ar, m_strName);
-    RecFloat(ar, m_fRoomLength);
-    RecWord(ar, m_nExtraFlag);
-    RecFloat(ar, m_fColor2B);
-    RecFloat(ar, m_fColor3B);
-    RecFloat(ar, m_fColor2G);
-    RecFloat(ar, m_fColor3G);
-    RecFloat(ar, m_fColor2R);
-    RecFloat(ar, m_fColor3R);
-    RecFloat(ar, m_fSpeed);
-    RecFloat(ar, m_fCycleTime);
-    RecFloat(ar, m_fSavedFloat);
-    RecFloat(ar, m_fAux1);
-    RecFloat(ar, m_fAux2);
-    RecFloat(ar, m_fAux3);
-    RecFloat(ar, m_fOriginX);
-    RecFloat(ar, m_fOriginZ);
-    RecFloat(ar, m_fOriginY);
-    RecWord(ar, m_nId);
-    RecWord(ar, m_nPreviousId);
-    RecFloat(ar, m_fColor1G);
-    RecFloat(ar, m_fHeight);
-    RecFloat(ar, m_fLength);
-    RecWord(ar, m_nBank);
-    RecWord(ar, m_nBay);
-    RecWord(ar, m_nLevel);
-    RecWord(ar, m_nSavedWord3);
-    RecWord(ar, m_nForm);
-    RecWord(ar, m_nFloor);
-    RecWord(ar, m_nLayers);
-    if (!bStoring && nVer < ELEMENT_V9_LAYER_BITS)
+    ar.Field(m_strBarCode);
+    ar.Field<std::int32_t>(m_nLinkWord);
+    ar.Field<std::int32_t>(m_bLock);
+    ar.Field<std::int32_t>(m_nSavedWord2);
+    ar.Field<std::int32_t>(m_bAttached);
+    ar.Field<std::int32_t>(m_nDoubleMode);
+    ar.Dropped<std::int32_t>(nVer, ELEMENT_V24_NO_OBSOLETE);
+    ar.Field<std::int32_t>(m_bVisible);
+    ar.Field<std::int32_t>(m_nShowMark1);
+    ar.Field<std::int32_t>(m_nShowMark2);
+    ar.Field<std::int32_t>(m_nShowMark3);
+    ar.Field(m_fColor1B);
+    ar.Field(m_fFloorValue);
+    ar.Field(m_strName);
+    ar.Field(m_fRoomLength);
+    ar.Field<std::int32_t>(m_nExtraFlag);
+    ar.Field(m_fColor2B);
+    ar.Field(m_fColor3B);
+    ar.Field(m_fColor2G);
+    ar.Field(m_fColor3G);
+    ar.Field(m_fColor2R);
+    ar.Field(m_fColor3R);
+    ar.Field(m_fSpeed);
+    ar.Field(m_fCycleTime);
+    ar.Field(m_fSavedFloat);
+    ar.Field(m_fAux1);
+    ar.Field(m_fAux2);
+    ar.Field(m_fAux3);
+    ar.Field(m_fOriginX);
+    ar.Field(m_fOriginZ);
+    ar.Field(m_fOriginY);
+    ar.Field<std::int32_t>(m_nId);
+    ar.Field<std::int32_t>(m_nPreviousId);
+    ar.Field(m_fColor1G);
+    ar.Field(m_fHeight);
+    ar.Field(m_fLength);
+    ar.Field<std::int32_t>(m_nBank);
+    ar.Field<std::int32_t>(m_nBay);
+    ar.Field<std::int32_t>(m_nLevel);
+    ar.Field<std::int32_t>(m_nSavedWord3);
+    ar.Field<std::int32_t>(m_nForm);
+    ar.Field<std::int32_t>(m_nFloor);
+    ar.Field<std::int32_t>(m_nLayers);
+    if (!bStoring && nVer < ELEMENT_V9_LAYER_BITS)   // older records hold a layer number
         m_nLayers = ConvertOldLayers(m_nLayers);
     RecLink(ar, m_pBranchNextDevice, nMask, WRITE_MASK_BRANCH_NEXT);
     RecLink(ar, m_pHeldObject1, 0u, 0u);
     RecLink(ar, m_pHeldObject2, 0u, 0u);
     RecLink(ar, m_pNextDevice, nMask, WRITE_MASK_NEXT);
-    RecWord(ar, m_bPower);
+    ar.Field<std::int32_t>(m_bPower);
     RecLink(ar, m_pParentDevice, nMask, WRITE_MASK_PARENT);
     RecLink(ar, m_pPreviousBranchDevice, nMask, WRITE_MASK_PREVIOUS_BRANCH);
     RecLink(ar, m_pPreviousDevice, nMask, WRITE_MASK_PREVIOUS);
@@ -564,25 +493,24 @@ void CGLElement::Serialize(CArchive& ar)
     RecLink(ar, m_pPreviousDevice3, nMask, WRITE_MASK_PREVIOUS << 2);
     RecLink(ar, m_pPreviousDevice4, nMask, WRITE_MASK_PREVIOUS << 3);
     RecLink(ar, m_pAttachedTo, 0u, 0u);
-    if (!bStoring && nVer < ELEMENT_V24_NO_OBSOLETE)
+    if (nVer < ELEMENT_V24_NO_OBSOLETE)
         ar.ReadObject(RUNTIME_CLASS(CObject));   // an obsolete object, read and dropped
-    RecFloat(ar, m_fColor1R);
-    RecWord(ar, m_bPlacedDevice);
-    RecWord(ar, m_bSelected);
-    RecWord(ar, m_nSavedWord);
-    RecText(ar, m_strDestination);
-    RecText(ar, m_strName);   // the second copy; on reading the later one stands
-    RecText(ar, m_strPreviousName);
-    if (!bStoring && nVer < ELEMENT_V24_NO_OBSOLETE)
-        RecSkipText(ar);
-    RecFloat(ar, m_fWidth);
-    RecFloat(ar, m_fPositionX);
-    RecFloat(ar, m_fRotationX);
-    RecFloat(ar, m_fPositionZ);
-    RecFloat(ar, m_fRotationZ);
-    RecFloat(ar, m_fPositionY);
-    RecFloat(ar, m_fRotationY);
-    RecWord(ar, m_bSelected);
+    ar.Field(m_fColor1R);
+    ar.Field<std::int32_t>(m_bPlacedDevice);
+    ar.Field<std::int32_t>(m_bSelected);
+    ar.Field<std::int32_t>(m_nSavedWord);
+    ar.Field(m_strDestination);
+    ar.Field(m_strName);   // the second copy; on reading the later one stands
+    ar.Field(m_strPreviousName);
+    ar.Dropped<std::string>(nVer, ELEMENT_V24_NO_OBSOLETE);
+    ar.Field(m_fWidth);
+    ar.Field(m_fPositionX);
+    ar.Field(m_fRotationX);
+    ar.Field(m_fPositionZ);
+    ar.Field(m_fRotationZ);
+    ar.Field(m_fPositionY);
+    ar.Field(m_fRotationY);
+    ar.Field<std::int32_t>(m_bSelected);
     SerializeElementTail(ar, *this, nVer, nMask);
 }
 

@@ -18,27 +18,16 @@ void CTEVRADeviceInfo::SetDefaults()
 void CTEVRADeviceInfo::Serialize(CArchive& ar)
 {
     // Text 8 is declared before values 19..24 but stored after them.
-    const bool bStoring = ar.IsStoring();
     auto texts = [&](int nFrom, int nTo) {
         for (int i = nFrom; i <= nTo; ++i)
-        {
-            if (bStoring)
-                ar << m_strInfo[i - 1];
-            else
-                ar >> m_strInfo[i - 1];
-        }
+            ar.Field(m_strInfo[i - 1]);
     };
     auto values = [&](int nFrom, int nTo) {
         for (int i = nFrom; i <= nTo; ++i)
-        {
-            if (bStoring)
-                ar << m_nInfo[i - 1];
-            else
-                ar >> m_nInfo[i - 1];
-        }
+            ar.Field(m_nInfo[i - 1]);
     };
     ar.SerializeVersion(m_nVersion, "CTEVRADeviceInfo");   // every older version has these fields
-    if (!bStoring)
+    if (ar.IsLoading())
         ar.GetObjectSchema();
     texts(1, 3);
     values(1, 4);

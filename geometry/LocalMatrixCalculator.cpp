@@ -121,30 +121,26 @@ void CLocalMatrixCalculator::ReferenceToLocalF(const void*, double x, double y, 
 
 void CLocalMatrixCalculator::Serialize(CArchive& ar)
 {
+    ar.SerializeVersion(m_nVersion, "CLocalMatrixCalculator");   // the version stays as constructed
+    auto fields = [&ar](CLocalMatrixCalculator& c)
+    {
+        for (double& d : c.m_adLocal)
+            ar.Field(d);
+        for (int i = 0; i < 9; ++i)
+            ar.Field(c.m_adLocalInverse[i]);
+        for (double& d : c.m_adReference)
+            ar.Field(d);
+        for (int i = 0; i < 9; ++i)
+            ar.Field(c.m_adReferenceInverse[i]);
+    };
     if (ar.IsStoring())
     {
-        ar << static_cast<std::int32_t>(m_nVersion);
-        for (const double d : m_adLocal)
-            ar << d;
-        for (int i = 0; i < 9; ++i)
-            ar << m_adLocalInverse[i];
-        for (const double d : m_adReference)
-            ar << d;
-        for (int i = 0; i < 9; ++i)
-            ar << m_adReferenceInverse[i];
+        fields(*this);
         return;
     }
     // Read into a copy, so that a short archive leaves the calculator as it was.
     CLocalMatrixCalculator read;
-    ar.SerializeVersion(m_nVersion, "CLocalMatrixCalculator");   // the version stays as constructed
-    for (double& d : read.m_adLocal)
-        ar >> d;
-    for (int i = 0; i < 9; ++i)
-        ar >> read.m_adLocalInverse[i];
-    for (double& d : read.m_adReference)
-        ar >> d;
-    for (int i = 0; i < 9; ++i)
-        ar >> read.m_adReferenceInverse[i];
+    fields(read);
     std::memcpy(m_adLocal, read.m_adLocal, sizeof m_adLocal);
     std::memcpy(m_adLocalInverse, read.m_adLocalInverse, sizeof m_adLocalInverse);
     std::memcpy(m_adReference, read.m_adReference, sizeof m_adReference);

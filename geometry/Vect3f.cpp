@@ -92,10 +92,9 @@ double CVect3f::Length() const
 
 void CVect3f::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring())
-        ar << x << y << z;
-    else
-        ar >> x >> y >> z;
+    ar.Field(x);
+    ar.Field(y);
+    ar.Field(z);
 }
 
 void SetGlobalAxisX(double x, double y, double z)

@@ -296,21 +296,22 @@ void CMessageParam::Serialize(CArchive& ar)
 
 void CMessageParam::SerializeAt(CArchive& ar, int nDepth)
 {
+    if (ar.IsLoading() && nDepth > MAX_NESTING)
+        throw CArchiveException(CArchiveException::generic,
+                                "A message parameter is nested too deeply.");
+    ar.SerializeVersion(m_nVersion, "CMessageParam");   // every older version has this layout
+    ar.Field(m_strValue);
+    ar.Field(m_strType);
+    ar.Field<std::int32_t>(m_bChanged);
     if (ar.IsStoring())
     {
-        ar << static_cast<std::int32_t>(m_nVersion) << m_strValue << m_strType
-           << static_cast<std::int32_t>(m_bChanged) << static_cast<std::int32_t>(m_aItems.size());
+        ar << static_cast<std::int32_t>(m_aItems.size());
         for (const auto& pItem : m_aItems)
             pItem->SerializeAt(ar, nDepth + 1);
         return;
     }
-    if (nDepth > MAX_NESTING)
-        throw CArchiveException(CArchiveException::generic,
-                                "A message parameter is nested too deeply.");
-    std::int32_t nChanged = 0, nCount = 0;
-    ar.SerializeVersion(m_nVersion, "CMessageParam");   // every older version has this layout
-    ar >> m_strValue >> m_strType >> nChanged >> nCount;
-    m_bChanged = nChanged;
+    std::int32_t nCount = 0;
+    ar >> nCount;
     if (nCount < 0)
         throw CArchiveException(CArchiveException::generic,
                                 "A message parameter has a negative item count.");

@@ -135,15 +135,10 @@ int CMessageReportCondition::Evaluate() const
 
 void CMessageReportCondition::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring())
-    {
-        ar << static_cast<std::int32_t>(m_nVersion) << m_strValueType << m_strParamName
-           << m_strOperator;
-        m_Value.Serialize(ar);
-        return;
-    }
     ar.SerializeVersion(m_nVersion, "CMessageReportCondition");   // older ones have this layout
-    ar >> m_strValueType >> m_strParamName >> m_strOperator;
+    ar.Field(m_strValueType);
+    ar.Field(m_strParamName);
+    ar.Field(m_strOperator);
     m_Value.Serialize(ar);
 }
 

@@ -354,60 +354,56 @@ void CRandom::RefreshMSequence()
 void CRandom::Serialize(CArchive& ar)
 {
     CObject::Serialize(ar);
+    ar.SerializeVersion(m_nVersion, "CRandom");   // the bank keeps the version Init set
+    auto fields = [&ar](CRandom& r)
+    {
+        for (std::uint32_t& n : r.m_anMul)
+            ar.Field(n);
+        ar.Field(r.m_nMseqPos);
+        ar.Field(r.m_nMseqEnd);
+        for (std::uint32_t& n : r.m_anMseq)
+            ar.Field(n);
+        for (std::uint32_t& n : r.m_anWH)
+            ar.Field(n);
+        for (std::int32_t& n : r.m_anPM)
+            ar.Field(n);
+        ar.Field(r.m_nShufAState);
+        ar.Field(r.m_nShufADiv);
+        ar.Field(r.m_nShufALast);
+        ar.Field(r.m_nShufBState1);
+        ar.Field(r.m_nShufBState2);
+        ar.Field(r.m_nShufBDiv);
+        ar.Field(r.m_nShufBLast);
+        for (int i = 0; i < 32; ++i)
+        {
+            ar.Field(r.m_anTableA[i]);
+            ar.Field(r.m_anTableB[i]);
+        }
+        ar.Field(r.m_nSubEnd);
+        ar.Field(r.m_nSubNext);
+        ar.Field(r.m_nSubPartner);
+        for (std::int32_t& n : r.m_anSub)
+            ar.Field(n);
+        ar.Field(r.m_nHashCounter);
+        ar.Field(r.m_nFullState);
+        for (std::uint32_t& n : r.m_anSmall)
+            ar.Field(n);
+        for (double& d : r.m_adReal)
+            ar.Field(d);
+        ar.Field(r.m_nFlag);
+        ar.Field(r.m_nCurrent);
+        ar.Field(r.m_dLastValue);
+    };
     if (ar.IsStoring())
     {
-        ar << m_nVersion;
-        for (std::uint32_t n : m_anMul)
-            ar << n;
-        ar << m_nMseqPos << m_nMseqEnd;
-        for (std::uint32_t n : m_anMseq)
-            ar << n;
-        for (std::uint32_t n : m_anWH)
-            ar << n;
-        for (std::int32_t n : m_anPM)
-            ar << n;
-        ar << m_nShufAState << m_nShufADiv << m_nShufALast;
-        ar << m_nShufBState1 << m_nShufBState2 << m_nShufBDiv << m_nShufBLast;
-        for (int i = 0; i < 32; ++i)
-            ar << m_anTableA[i] << m_anTableB[i];
-        ar << m_nSubEnd << m_nSubNext << m_nSubPartner;
-        for (std::int32_t n : m_anSub)
-            ar << n;
-        ar << m_nHashCounter << m_nFullState;
-        for (std::uint32_t n : m_anSmall)
-            ar << n;
-        for (double d : m_adReal)
-            ar << d;
-        ar << m_nFlag << m_nCurrent << m_dLastValue;
+        fields(*this);
         return;
     }
 
     // Read into a copy and take it over only when it is sound, so a damaged record leaves the
     // bank as it was.
     CRandom r(*this);
-    ar.SerializeVersion(m_nVersion, "CRandom");   // the bank keeps the version Init set
-    for (std::uint32_t& n : r.m_anMul)
-        ar >> n;
-    ar >> r.m_nMseqPos >> r.m_nMseqEnd;
-    for (std::uint32_t& n : r.m_anMseq)
-        ar >> n;
-    for (std::uint32_t& n : r.m_anWH)
-        ar >> n;
-    for (std::int32_t& n : r.m_anPM)
-        ar >> n;
-    ar >> r.m_nShufAState >> r.m_nShufADiv >> r.m_nShufALast;
-    ar >> r.m_nShufBState1 >> r.m_nShufBState2 >> r.m_nShufBDiv >> r.m_nShufBLast;
-    for (int i = 0; i < 32; ++i)
-        ar >> r.m_anTableA[i] >> r.m_anTableB[i];
-    ar >> r.m_nSubEnd >> r.m_nSubNext >> r.m_nSubPartner;
-    for (std::int32_t& n : r.m_anSub)
-        ar >> n;
-    ar >> r.m_nHashCounter >> r.m_nFullState;
-    for (std::uint32_t& n : r.m_anSmall)
-        ar >> n;
-    for (double& d : r.m_adReal)
-        ar >> d;
-    ar >> r.m_nFlag >> r.m_nCurrent >> r.m_dLastValue;
+    fields(r);
 
     // The stored number picks a draw routine and the positions index fixed tables: anything
     // outside them is a damaged record, never a call or an access outside the tables.

@@ -99,20 +99,7 @@ CObject* CRoundRobinList::GetNextAt(int& i)
 
 void CRoundRobinList::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring())
-    {
-        ar << static_cast<std::int32_t>(ROUNDROBIN_VERSION) << static_cast<std::int32_t>(m_nIndex)
-           << static_cast<std::int32_t>(m_nSavedIndex);
-        return;
-    }
     const int nVer = ar.SerializeVersion(ROUNDROBIN_VERSION, "CRoundRobinList");
-    std::int32_t nIndex = 0;
-    ar >> nIndex;
-    m_nIndex = nIndex;
-    if (nVer >= ROUNDROBIN_V2_SAVED)
-    {
-        std::int32_t nSaved = 0;
-        ar >> nSaved;
-        m_nSavedIndex = nSaved;
-    }
+    ar.Field<std::int32_t>(m_nIndex);
+    ar.Field<std::int32_t>(nVer, ROUNDROBIN_V2_SAVED, m_nSavedIndex);
 }

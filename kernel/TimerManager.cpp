@@ -121,32 +121,24 @@ double CTimer::GetOverrun() const
 
 void CTimer::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring())
-    {
-        ar << static_cast<std::int32_t>(TIMER_VERSION) << static_cast<std::int32_t>(m_bLimitSet)
-           << static_cast<std::int32_t>(m_bRunning) << m_dElapsed << m_dLimit
-           << static_cast<std::int32_t>(m_nTimerID) << static_cast<std::int32_t>(m_nFlags)
-           << static_cast<std::int32_t>(m_bFired);
-        return;
-    }
     const int nVer = ar.SerializeVersion(TIMER_VERSION, "CTimer");
-    std::int32_t nLimitSet = 0, nRunning = 0;
-    ar >> nLimitSet >> nRunning;
-    m_bLimitSet = nLimitSet;
-    m_bRunning = nRunning;
+    ar.Field<std::int32_t>(m_bLimitSet);
+    ar.Field<std::int32_t>(m_bRunning);
     if (nVer < TIMER_V2)
     {
+        // Read only: version 1 held the two times as floats and nothing after them; they are
+        // widened here and written back in the current form.
         float fElapsed = 0.0f, fLimit = 0.0f;
         ar >> fElapsed >> fLimit;
         m_dElapsed = WidenThroughText(fElapsed);
         m_dLimit = WidenThroughText(fLimit);
         return; // id, flags and fired are not in the record and keep their values
     }
-    std::int32_t nID = 0, nFlags = 0, nFired = 0;
-    ar >> m_dElapsed >> m_dLimit >> nID >> nFlags >> nFired;
-    m_nTimerID = nID;
-    m_nFlags = nFlags;
-    m_bFired = nFired;
+    ar.Field(m_dElapsed);
+    ar.Field(m_dLimit);
+    ar.Field<std::int32_t>(m_nTimerID);
+    ar.Field<std::int32_t>(m_nFlags);
+    ar.Field<std::int32_t>(m_bFired);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -256,23 +257,74 @@ public:
     // as well): throws when nStored is above nCurrent.
     static void CheckVersion(int nStored, int nCurrent, const char* pszRecord = nullptr);
 
-    // One field of a versioned record: written always; read when nVer >= nSince, else set to
-    // absent. TDisk is the type on disk when it differs from the member's (a float field held
-    // as double, a BOOL held as bool): ar.Field<float>(nVer, V1, m_dSpeed).
+    // The per-field form of a versioned record, one call for both directions. Argument order is
+    // wire order; TDisk is the type on disk when it differs from the member's (a float field held
+    // as double, a BOOL held as bool): ar.Field<float>(nVer, V1, m_dSpeed). On storing nVer is the
+    // record's own version, so the same test decides what is written and what is read.
+    //
+    // A field every version holds.
     template <class TDisk = void, class TMem>
-    void Field(int nVer, int nSince, TMem& value, std::type_identity_t<TMem> absent = TMem())
+    void Field(TMem& value)
     {
         using D = std::conditional_t<std::is_void_v<TDisk>, TMem, TDisk>;
-        if (IsStoring())
+        if constexpr (std::is_same_v<D, TMem>)
+        {
+            if (IsStoring())
+                *this << value;
+            else
+                *this >> value;
+        }
+        else if (IsStoring())
             *this << static_cast<D>(value);
-        else if (nVer >= nSince)
+        else
         {
             D disk{};
             *this >> disk;
             value = static_cast<TMem>(disk);
         }
+    }
+    // A field present from version nSince on; an older record leaves the member as it is (the
+    // object's own default).
+    template <class TDisk = void, class TMem>
+    void Field(int nVer, int nSince, TMem& value)
+    {
+        if (nVer >= nSince)
+            Field<TDisk>(value);
+    }
+    // The same with the value an older record gives.
+    template <class TDisk = void, class TMem>
+    void Field(int nVer, int nSince, TMem& value, std::type_identity_t<TMem> absent)
+    {
+        if (nVer >= nSince)
+            Field<TDisk>(value);
         else
             value = absent;
+    }
+    // A field present in versions nSince up to, not including, nUntil (it moved or went away at
+    // nUntil); outside that range the member is left as it is.
+    template <class TDisk = void, class TMem>
+    void FieldIn(int nVer, int nSince, int nUntil, TMem& value)
+    {
+        if (nVer >= nSince && nVer < nUntil)
+            Field<TDisk>(value);
+    }
+    // A field that records of versions nSince up to, not including, nUntil hold and this program
+    // no longer keeps: read and dropped, never written. Out of line, so a dropped text takes no
+    // room in a record's frame.
+    template <class TDisk>
+    [[gnu::noinline]] void Dropped(int nVer, int nSince, int nUntil)
+    {
+        if (!IsStoring() && nVer >= nSince && nVer < nUntil)
+        {
+            TDisk disk{};
+            *this >> disk;
+        }
+    }
+    // The same for a field every version below nUntil holds.
+    template <class TDisk>
+    void Dropped(int nVer, int nUntil)
+    {
+        Dropped<TDisk>(nVer, std::numeric_limits<int>::min(), nUntil);
     }
 
     CQoremuDoc* m_pDocument = nullptr;   // the document being read or written

@@ -44,6 +44,7 @@ enum : int
     CONVEYER_V8_PRODUCT_CODE   = 8,
     CONVEYER_V9_CUT_MODE       = 9,
     CONVEYER_V10_FORMS_HOLD    = 10,   // version 10 itself holds one more value, dropped
+    CONVEYER_V11_NO_EXTRA      = 11,   // the extra value of version 10 gone
     CONVEYER_V12_TMCALL        = 12,
     CONVEYER_V13_COLOR3        = 13,   // older records get Color3 (0.8, 0, 0)
     CONVEYER_V14_FIRST_CALL    = 14,
@@ -62,43 +63,6 @@ enum : int
     CONVEYER_V27_PASS_TIMER    = 27,
     CONVEYER_VERSION           = CONVEYER_V27_PASS_TIMER,
 };
-
-// Integers and floats of the record are 4 bytes each.
-void IO(CArchive& ar, int& n)
-{
-    if (ar.IsStoring())
-        ar << static_cast<std::int32_t>(n);
-    else
-    {
-        std::int32_t v = 0;
-        ar >> v;
-        n = v;
-    }
-}
-
-void IO(CArchive& ar, float& f)
-{
-    if (ar.IsStoring())
-        ar << f;
-    else
-        ar >> f;
-}
-
-void IO(CArchive& ar, std::string& str)
-{
-    if (ar.IsStoring())
-        ar << str;
-    else
-        ar >> str;
-}
-
-void IO(CArchive& ar, std::uint32_t& n)
-{
-    if (ar.IsStoring())
-        ar << n;
-    else
-        ar >> n;
-}
 
 // A list of owned messages: count (4 bytes), then each message as an object.
 void IOMessages(CArchive& ar, std::vector<CMessage*>& list)
@@ -356,13 +320,13 @@ void CGLConveyer::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
     const int nVer = ar.SerializeVersion(CONVEYER_VERSION, "CGLConveyer");
-    if (ar.IsLoading() && nVer < 10)
+    if (nVer < CONVEYER_V10_FORMS_HOLD)
     {
-        // Old form: speed, then one form code that also coded the carrying surface.
+        // Read only: records before version 10 hold the speed, then one form code that also
+        // coded the carrying surface; they are written back in the current form.
         float fSpeed = 0.0f;
-        int nCode = 0;
-        IO(ar, fSpeed);
-        IO(ar, nCode);
+        std::int32_t nCode = 0;
+        ar >> fSpeed >> nCode;
         m_fSpeed = fSpeed;
         if (nCode <= 3)
             m_nForm = nCode;
@@ -377,89 +341,54 @@ void CGLConveyer::Serialize(CArchive& ar)
             m_nForm = 0;
         }
     }
-    IO(ar, m_bLegs);
+    ar.Field(m_bLegs);
     IOMessages(ar, m_MessageQueue);
     IOMessages(ar, m_MessageQueue2);
     const bool bStore = ar.IsStoring();
-    auto since = [&](int nSince) { return bStore || nVer >= nSince; };
-    if (since(CONVEYER_V2_INPUT_ROTATION))
-    {
-        IO(ar, m_bInputRotation);
-        IO(ar, m_fInputRotationAngle);
-    }
-    if (since(CONVEYER_V3_STOP_POINT))
-    {
-        IO(ar, m_bStopPoint);
-        IO(ar, m_fStopPosition);
-        IO(ar, m_nStopPointParam);
-        IO(ar, m_fStopRotationAngle);
-    }
-    if (since(CONVEYER_V4_GROUP_NO))
-        IO(ar, m_nGroupNo);
-    if (since(CONVEYER_V5_CUT_LENGTH))
-        IO(ar, m_fCutLength);
-    if (since(CONVEYER_V6_JOB_GROUP))
-        IO(ar, m_strJobRequestGroup);
-    if (since(CONVEYER_V7_CHUTE))
-    {
-        IO(ar, m_strChuteNo);
-        IO(ar, m_nConveyerBoxCount);
-    }
-    if (since(CONVEYER_V8_PRODUCT_CODE))
-        IO(ar, m_strLastProductCode);
-    if (since(CONVEYER_V9_CUT_MODE))
-        IO(ar, m_nCutLengthMode);
-    if (since(CONVEYER_V10_FORMS_HOLD))
-    {
-        IO(ar, m_nForm2);
-        IO(ar, m_nForm3);
-        IO(ar, m_bBoxCountFlg);
-        IO(ar, m_nBoxCountDef);
-        IO(ar, m_bStopHold);
-        IO(ar, m_fHoldTime);
-        if (!bStore && nVer == CONVEYER_V10_FORMS_HOLD)
-        {
-            std::int32_t nDropped = 0;
-            ar >> nDropped;
-        }
-        IO(ar, m_fWorkMargin);
-    }
-    if (since(CONVEYER_V12_TMCALL))
-    {
-        IO(ar, m_nTMCallCounter);
-        IO(ar, m_nTMCallCount);
-    }
+    ar.Field(nVer, CONVEYER_V2_INPUT_ROTATION, m_bInputRotation);
+    ar.Field(nVer, CONVEYER_V2_INPUT_ROTATION, m_fInputRotationAngle);
+    ar.Field(nVer, CONVEYER_V3_STOP_POINT, m_bStopPoint);
+    ar.Field(nVer, CONVEYER_V3_STOP_POINT, m_fStopPosition);
+    ar.Field(nVer, CONVEYER_V3_STOP_POINT, m_nStopPointParam);
+    ar.Field(nVer, CONVEYER_V3_STOP_POINT, m_fStopRotationAngle);
+    ar.Field(nVer, CONVEYER_V4_GROUP_NO, m_nGroupNo);
+    ar.Field(nVer, CONVEYER_V5_CUT_LENGTH, m_fCutLength);
+    ar.Field(nVer, CONVEYER_V6_JOB_GROUP, m_strJobRequestGroup);
+    ar.Field(nVer, CONVEYER_V7_CHUTE, m_strChuteNo);
+    ar.Field(nVer, CONVEYER_V7_CHUTE, m_nConveyerBoxCount);
+    ar.Field(nVer, CONVEYER_V8_PRODUCT_CODE, m_strLastProductCode);
+    ar.Field(nVer, CONVEYER_V9_CUT_MODE, m_nCutLengthMode);
+    ar.Field(nVer, CONVEYER_V10_FORMS_HOLD, m_nForm2);
+    ar.Field(nVer, CONVEYER_V10_FORMS_HOLD, m_nForm3);
+    ar.Field(nVer, CONVEYER_V10_FORMS_HOLD, m_bBoxCountFlg);
+    ar.Field(nVer, CONVEYER_V10_FORMS_HOLD, m_nBoxCountDef);
+    ar.Field(nVer, CONVEYER_V10_FORMS_HOLD, m_bStopHold);
+    ar.Field(nVer, CONVEYER_V10_FORMS_HOLD, m_fHoldTime);
+    ar.Dropped<std::int32_t>(nVer, CONVEYER_V10_FORMS_HOLD, CONVEYER_V11_NO_EXTRA);
+    ar.Field(nVer, CONVEYER_V10_FORMS_HOLD, m_fWorkMargin);
+    ar.Field(nVer, CONVEYER_V12_TMCALL, m_nTMCallCounter);
+    ar.Field(nVer, CONVEYER_V12_TMCALL, m_nTMCallCount);
     if (!bStore && nVer < CONVEYER_V13_COLOR3)
         SetColor3(0.8f, 0.0f, 0.0f);
-    if (since(CONVEYER_V14_FIRST_CALL))
-        IO(ar, m_bTMCallFirstCall);
-    if (since(CONVEYER_V15_IO_FORMS))
-    {
-        IO(ar, m_nInputForm);
-        IO(ar, m_nOutputForm);
-        IO(ar, m_fOutputTurnX);
-        IO(ar, m_fOutputTurnZ);
-        IO(ar, m_fOutputTurnY);
-    }
-    if (since(CONVEYER_V16_IO_MARKS))
-        IO(ar, m_bIOMarkVisible);
-    if (since(CONVEYER_V17_WORK_AREA))
-        IO(ar, m_strWorkArea);
-    if (since(CONVEYER_V18_BELT))
-    {
-        IO(ar, m_bBeltType);
-        IO(ar, m_fLastStep);
-    }
-    if (since(CONVEYER_V19_FULL_COUNT))
-    {
-        IO(ar, m_fFullCountTime);
-        IO(ar, m_bFullCountCheck);
+    ar.Field(nVer, CONVEYER_V14_FIRST_CALL, m_bTMCallFirstCall);
+    ar.Field(nVer, CONVEYER_V15_IO_FORMS, m_nInputForm);
+    ar.Field(nVer, CONVEYER_V15_IO_FORMS, m_nOutputForm);
+    ar.Field(nVer, CONVEYER_V15_IO_FORMS, m_fOutputTurnX);
+    ar.Field(nVer, CONVEYER_V15_IO_FORMS, m_fOutputTurnZ);
+    ar.Field(nVer, CONVEYER_V15_IO_FORMS, m_fOutputTurnY);
+    ar.Field(nVer, CONVEYER_V16_IO_MARKS, m_bIOMarkVisible);
+    ar.Field(nVer, CONVEYER_V17_WORK_AREA, m_strWorkArea);
+    ar.Field(nVer, CONVEYER_V18_BELT, m_bBeltType);
+    ar.Field(nVer, CONVEYER_V18_BELT, m_fLastStep);
+    ar.Field(nVer, CONVEYER_V19_FULL_COUNT, m_fFullCountTime);
+    ar.Field(nVer, CONVEYER_V19_FULL_COUNT, m_bFullCountCheck);
+    if (nVer >= CONVEYER_V19_FULL_COUNT)
         m_FullCountTimer.Serialize(ar);
-    }
-    if (since(CONVEYER_V20_REVERSE))
-        IO(ar, m_bReverse);
+    ar.Field(nVer, CONVEYER_V20_REVERSE, m_bReverse);
     if (!bStore && nVer == CONVEYER_V21_OLD_BRANCH)
     {
+        // Read only: version 21 held the branch settings as a value array; they become the
+        // flags and one rule row, written in the version-22 form.
         std::vector<std::int32_t> aValues;
         ar.ReadValueArray(aValues);
         if (!aValues.empty() && aValues[0] != 0)
@@ -472,9 +401,9 @@ void CGLConveyer::Serialize(CArchive& ar)
         pRow->m_aTexts = {"USE_BUNKI", sz, LoadResourceString(12139)};
         m_BranchRuleRows.push_back(pRow);
     }
-    if (since(CONVEYER_V22_FLAGS_ROWS))
+    ar.Field(nVer, CONVEYER_V22_FLAGS_ROWS, m_dwConveyerFlags);
+    if (nVer >= CONVEYER_V22_FLAGS_ROWS)
     {
-        IO(ar, m_dwConveyerFlags);
         if (bStore)
             ar.WriteObjectList(m_BranchRuleRows);
         else
@@ -495,24 +424,18 @@ void CGLConveyer::Serialize(CArchive& ar)
             m_BranchRuleRows.swap(rows);
         }
     }
-    if (since(CONVEYER_V23_ELEVATION))
-    {
-        IO(ar, m_fInputElevationAngle);
-        IO(ar, m_fOutputElevationAngle);
-    }
-    if (since(CONVEYER_V24_BRANCH_LOGIC))
+    ar.Field(nVer, CONVEYER_V23_ELEVATION, m_fInputElevationAngle);
+    ar.Field(nVer, CONVEYER_V23_ELEVATION, m_fOutputElevationAngle);
+    if (nVer >= CONVEYER_V24_BRANCH_LOGIC)
         m_pBranchLogic->Serialize(ar);
-    if (since(CONVEYER_V25_PLC))
+    if (nVer >= CONVEYER_V25_PLC)
         m_pPlcInterface->Serialize(ar);
-    if (since(CONVEYER_V26_PUSHER))
-    {
-        IO(ar, m_fPusherStroke);
-        IO(ar, m_fPusherStrokeTime);
-        IO(ar, m_fPusherLift);
-        IO(ar, m_fPusherLiftTime);
-        IO(ar, m_fPusherReach);
-    }
-    if (since(CONVEYER_V27_PASS_TIMER))
+    ar.Field(nVer, CONVEYER_V26_PUSHER, m_fPusherStroke);
+    ar.Field(nVer, CONVEYER_V26_PUSHER, m_fPusherStrokeTime);
+    ar.Field(nVer, CONVEYER_V26_PUSHER, m_fPusherLift);
+    ar.Field(nVer, CONVEYER_V26_PUSHER, m_fPusherLiftTime);
+    ar.Field(nVer, CONVEYER_V26_PUSHER, m_fPusherReach);
+    if (nVer >= CONVEYER_V27_PASS_TIMER)
         m_PassTimer.Serialize(ar);
     if (!bStore && ar.m_pDocument)
         SetDocument(ar.m_pDocument);

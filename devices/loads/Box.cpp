@@ -137,24 +137,23 @@ void CGLBox::Serialize(CArchive& ar)
             throw;
         }
         m_nForm = nForm;
-        ar << static_cast<std::int32_t>(BOX_VERSION) << static_cast<std::int32_t>(m_nSegmentCount);
-        return;
+    }
+    else
+    {
+        // An object of schema 1 carries a plain element record without the load part.
+        const unsigned int nSchema = ar.GetObjectSchema();
+        if (nSchema == 1)
+            CGLElement::Serialize(ar);
+        else
+            CBASEWork::Serialize(ar);
+        if (m_nStoredVersion < 16)
+            return;   // the oldest records end with the element part; 1000/1001 stay as stored
+        m_nForm = FormFromStored(m_nForm);
     }
 
-    // An object of schema 1 carries a plain element record without the load part.
-    const unsigned int nSchema = ar.GetObjectSchema();
-    if (nSchema == 1)
-        CGLElement::Serialize(ar);
-    else
-        CBASEWork::Serialize(ar);
-    if (m_nStoredVersion < 16)
-        return;   // the oldest records end with the element part; 1000/1001 stay as stored
-    m_nForm = FormFromStored(m_nForm);
-
     const int nVer = ar.SerializeVersion(BOX_VERSION, "CGLBox");
-    std::int32_t nSegments = 0;
-    ar >> nSegments;
-    m_nSegmentCount = nSegments;
+    ar.Field<std::int32_t>(m_nSegmentCount);
+    // Versions 2 to 5 held items that moved into the load record at 6: read here, never written.
     if (nVer >= BOX_V2_MARK2 && nVer <= BOX_V5_ROUTE)
     {
         std::int32_t nMark = 0;
@@ -194,8 +193,8 @@ void CGLBox::Serialize(CArchive& ar)
         replaceDrawing(ReadOwnedObject(ar, "CDXFFileEntry"), nullptr);
         m_pSavedDXFData = reinterpret_cast<CDXFDataEntry*>(ReadOwnedObject(ar, "CDXFDataEntry"));
     }
-    if (nVer == BOX_V5_ROUTE)
-        ar >> m_strRoute >> m_strBranchCode;
+    ar.FieldIn(nVer, BOX_V5_ROUTE, BOX_V6, m_strRoute);
+    ar.FieldIn(nVer, BOX_V5_ROUTE, BOX_V6, m_strBranchCode);
 }
 
 void CGLBox::AddClassProperties(CPropertyList& list)

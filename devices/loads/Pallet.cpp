@@ -345,62 +345,45 @@ void CGLPallet::GetOutletPointFor(CGLElement* /*pLoad*/, double* pX, double* pZ,
 
 void CGLPallet::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring())
-    {
+    const bool bStoring = ar.IsStoring();
+    // An object of schema 1 carries a plain element record without the load part.
+    if (bStoring || ar.GetObjectSchema() != 1)
         CBASEWork::Serialize(ar);
-        ar << static_cast<std::int32_t>(PALLET_VERSION) << m_fCursorX << m_fCursorHeight << m_fCursorY
-           << m_fRowRemain << m_fHeightRemain << m_fWidthRemain << m_fRowDepth << m_fLayerHeight
-           << static_cast<std::int32_t>(m_bFull) << m_fChildLength << m_fChildWidth << m_fChildHeight
-           << static_cast<std::int32_t>(m_nPlaceholderCount)
-           << static_cast<std::int32_t>(m_bCompactOnRemoval) << m_fDrawLift
-           << static_cast<std::int32_t>(m_nFillStyle);
-        ar.WriteObjectList(m_pPendingItems != nullptr ? *m_pPendingItems : std::vector<CObject*>());
-        ar << static_cast<std::int32_t>(m_nPendingState) << static_cast<std::int32_t>(m_bPendingHighlight)
-           << static_cast<std::int32_t>(m_bDoneHighlight) << m_fXGap << m_fYGap << m_fZGap
-           << static_cast<std::int32_t>(m_nReleaseMark) << static_cast<std::int32_t>(m_nDirectionMark)
-           << static_cast<std::int32_t>(m_bShowDirectionMark) << static_cast<std::int32_t>(m_nDivisionCount)
-           << m_fDeckHeight;
-        return;
-    }
-
-    if (ar.GetObjectSchema() == 1)
-        CGLElement::Serialize(ar);
     else
-        CBASEWork::Serialize(ar);
+        CGLElement::Serialize(ar);
+    // Records before version 25 hold load attributes that the load record carries from then on:
+    // the ranges ending at PALLET_V25_LOADBASE are read here and never written.
     const int v = ar.SerializeVersion(PALLET_VERSION, "CGLPallet");
     if (v < PALLET_V25_LOADBASE)
         m_bLimit = ReadInt(ar) != 0 ? 1 : 0;
-    ar >> m_fCursorX >> m_fCursorHeight >> m_fCursorY >> m_fRowRemain >> m_fHeightRemain >>
-        m_fWidthRemain >> m_fRowDepth >> m_fLayerHeight;
-    if (v > 1)
-        m_bFull = ReadInt(ar);
-    if (v >= PALLET_V3_MAXCOUNT && v < PALLET_V25_LOADBASE)
-        m_nMaxCount = ReadInt(ar);
-    if (v > 3)
-    {
-        ar >> m_fChildLength >> m_fChildWidth >> m_fChildHeight;
-        m_nPlaceholderCount = ReadInt(ar);
-        m_bCompactOnRemoval = ReadInt(ar);
-    }
-    if (v > 4)
-    {
-        ar >> m_fDrawLift;
-        m_nFillStyle = ReadInt(ar);
-    }
-    if (v >= PALLET_V6_SORTKEY && v < PALLET_V25_LOADBASE)
-        ar >> m_strDestBarCode;
+    for (float* pf : {&m_fCursorX, &m_fCursorHeight, &m_fCursorY, &m_fRowRemain, &m_fHeightRemain, &m_fWidthRemain,
+                      &m_fRowDepth, &m_fLayerHeight})
+        ar.Field(*pf);
+    ar.Field<std::int32_t>(v, PALLET_V2_FULL, m_bFull);
+    ar.FieldIn<std::int32_t>(v, PALLET_V3_MAXCOUNT, PALLET_V25_LOADBASE, m_nMaxCount);
+    ar.Field(v, PALLET_V4_CHILD, m_fChildLength);
+    ar.Field(v, PALLET_V4_CHILD, m_fChildWidth);
+    ar.Field(v, PALLET_V4_CHILD, m_fChildHeight);
+    ar.Field<std::int32_t>(v, PALLET_V4_CHILD, m_nPlaceholderCount);
+    ar.Field<std::int32_t>(v, PALLET_V4_CHILD, m_bCompactOnRemoval);
+    ar.Field(v, PALLET_V5_FILL, m_fDrawLift);
+    ar.Field<std::int32_t>(v, PALLET_V5_FILL, m_nFillStyle);
+    ar.FieldIn(v, PALLET_V6_SORTKEY, PALLET_V25_LOADBASE, m_strDestBarCode);
     bool bRearrange = false;
     if (v == PALLET_V7_FORMS)
     {
+        // Read only: version 7 renumbered the forms and holds none of the items up to the gaps;
+        // its children are arranged again.
         if (m_nForm != 0)
             ++m_nForm;
         bRearrange = true;
     }
     else
     {
-        if (v >= PALLET_V9_BATCH && v < PALLET_V25_LOADBASE)
-            ar >> m_strBatchID;
-        if (v > 9)
+        ar.FieldIn(v, PALLET_V9_BATCH, PALLET_V25_LOADBASE, m_strBatchID);
+        if (bStoring)
+            ar.WriteObjectList(m_pPendingItems != nullptr ? *m_pPendingItems : std::vector<CObject*>());
+        else if (v >= PALLET_V10_PENDING)
         {
             auto* pList = new std::vector<CObject*>;
             try
@@ -421,30 +404,22 @@ void CGLPallet::Serialize(CArchive& ar)
             else
                 m_pPendingItems = pList;
         }
-        if (v > 10)
-            m_nPendingState = ReadInt(ar);
-        if (v > 11)
+        ar.Field<std::int32_t>(v, PALLET_V11_STATE, m_nPendingState);
+        ar.Field<std::int32_t>(v, PALLET_V12_HIGHLIGHT, m_bPendingHighlight);
+        ar.Field<std::int32_t>(v, PALLET_V12_HIGHLIGHT, m_bDoneHighlight);
+        if (v >= PALLET_V13_GAPS)
         {
-            m_bPendingHighlight = ReadInt(ar);
-            m_bDoneHighlight = ReadInt(ar);
+            ar.Field(m_fXGap);
+            ar.Field(m_fYGap);
+            ar.Field(m_fZGap);
         }
-        if (v > 12)
-            ar >> m_fXGap >> m_fYGap >> m_fZGap;
         else
-            bRearrange = true;
+            bRearrange = true;   // older records place their children without gaps
     }
-    if (v >= PALLET_V14_VOLUME && v < PALLET_V25_LOADBASE)
-    {
-        float f = 0.0f;
-        ar >> f;
-        m_dVolume = f;
-    }
-    if (v >= PALLET_V15_ASSORT && v < PALLET_V25_LOADBASE)
-        ar >> m_strAssortCode;
-    if (v >= PALLET_V16_MARKS && v < PALLET_V25_LOADBASE)
-        m_nRunFlags = ReadInt(ar);
-    if (v > 16)
-        m_nReleaseMark = ReadInt(ar);
+    ar.FieldIn<float>(v, PALLET_V14_VOLUME, PALLET_V25_LOADBASE, m_dVolume);
+    ar.FieldIn(v, PALLET_V15_ASSORT, PALLET_V25_LOADBASE, m_strAssortCode);
+    ar.FieldIn<std::int32_t>(v, PALLET_V16_MARKS, PALLET_V25_LOADBASE, m_nRunFlags);
+    ar.Field<std::int32_t>(v, PALLET_V17_RELEASE, m_nReleaseMark);
     if (v < PALLET_V25_LOADBASE)
     {
         CObject* pFile = nullptr;
@@ -472,22 +447,13 @@ void CGLPallet::Serialize(CArchive& ar)
             m_pSavedDXFData = reinterpret_cast<CDXFDataEntry*>(pData);
         }
     }
-    if (v >= PALLET_V20_ROUTE && v < PALLET_V25_LOADBASE)
-    {
-        ar >> m_strRoute >> m_strBranchCode;
-        m_nPurpose = ReadInt(ar);
-    }
-    if (v > 20)
-    {
-        m_nDirectionMark = ReadInt(ar);
-        m_bShowDirectionMark = ReadInt(ar);
-    }
-    if (v > 21)
-        m_nDivisionCount = ReadInt(ar);
-    if (v > 22)
-        ar >> m_fDeckHeight;
-    else
-        m_fDeckHeight = m_fHeight * 0.07f;
+    ar.FieldIn(v, PALLET_V20_ROUTE, PALLET_V25_LOADBASE, m_strRoute);
+    ar.FieldIn(v, PALLET_V20_ROUTE, PALLET_V25_LOADBASE, m_strBranchCode);
+    ar.FieldIn<std::int32_t>(v, PALLET_V20_ROUTE, PALLET_V25_LOADBASE, m_nPurpose);
+    ar.Field<std::int32_t>(v, PALLET_V21_DIRECTION, m_nDirectionMark);
+    ar.Field<std::int32_t>(v, PALLET_V21_DIRECTION, m_bShowDirectionMark);
+    ar.Field<std::int32_t>(v, PALLET_V22_DIVISION, m_nDivisionCount);
+    ar.Field(v, PALLET_V23_DECK, m_fDeckHeight, m_fHeight * 0.07f);
     if (v < PALLET_V23_DECK && m_nForm == 8)
         m_nForm = 9;
     if (bRearrange)

@@ -89,22 +89,14 @@ void CGLPalletIDManager::NextPalletID(std::string& strOut)
 void CGLPalletIDManager::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    if (ar.IsStoring())
-    {
-        ar << static_cast<std::int32_t>(IDMGR_VERSION) << m_strLastID << m_strPrefix
-           << static_cast<std::int32_t>(m_bUsePrefix);
-        return;
-    }
     const int nVer = ar.SerializeVersion(IDMGR_VERSION, "CGLPalletIDManager");
+    // Records before version 3 repeat the size and first colour here; this later copy stands.
     if (nVer < IDMGR_V3)
-        ar >> m_fHeight >> m_fLength >> m_fWidth >> m_fColor1B >> m_fColor1G >> m_fColor1R;
-    ar >> m_strLastID;
-    if (nVer >= IDMGR_V2_PREFIX)
-    {
-        std::int32_t nUse = 0;
-        ar >> m_strPrefix >> nUse;
-        m_bUsePrefix = nUse;
-    }
+        for (float* pf : {&m_fHeight, &m_fLength, &m_fWidth, &m_fColor1B, &m_fColor1G, &m_fColor1R})
+            ar.Field(*pf);
+    ar.Field(m_strLastID);
+    ar.Field(nVer, IDMGR_V2_PREFIX, m_strPrefix);
+    ar.Field(nVer, IDMGR_V2_PREFIX, m_bUsePrefix);
 }
 
 void CGLPalletIDManager::AddClassProperties(CPropertyList& list)

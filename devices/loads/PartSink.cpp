@@ -232,36 +232,16 @@ void CGLPartSink::GetBoxMax(float* pX, float* pZ, float* pY)
 void CGLPartSink::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    if (ar.IsStoring())
-    {
-        ar << static_cast<std::int32_t>(SINK_VERSION) << m_fLastX << m_fPileHeight << m_fLastY
-           << m_fRemovedLength << m_fLayoutHeight << m_fLayoutWidth << m_fInterval << m_fElapsed
-           << static_cast<std::int32_t>(m_bLimit) << m_strJobRequestGroup
-           << static_cast<std::int32_t>(m_nDirectionMark) << static_cast<std::int32_t>(m_bMarkVisible)
-           << static_cast<std::int32_t>(m_nCountLimit) << static_cast<std::int32_t>(m_nAcceptedCount);
-        return;
-    }
     const int nVer = ar.SerializeVersion(SINK_VERSION, "CGLPartSink");
-    std::int32_t n = 0;
-    ar >> m_fLastX >> m_fPileHeight >> m_fLastY >> m_fRemovedLength >> m_fLayoutHeight >>
-        m_fLayoutWidth >> m_fInterval >> m_fElapsed >> n;
-    m_bLimit = n;
-    if (nVer >= SINK_V2_GROUP)
-        ar >> m_strJobRequestGroup;
-    if (nVer >= SINK_V3_MARK)
-    {
-        ar >> n;
-        m_nDirectionMark = n;
-        ar >> n;
-        m_bMarkVisible = n;
-    }
-    if (nVer >= SINK_V4_COUNT)
-    {
-        ar >> n;
-        m_nCountLimit = n;
-        ar >> n;
-        m_nAcceptedCount = n;
-    }
+    for (float* pf : {&m_fLastX, &m_fPileHeight, &m_fLastY, &m_fRemovedLength, &m_fLayoutHeight, &m_fLayoutWidth,
+                      &m_fInterval, &m_fElapsed})
+        ar.Field(*pf);
+    ar.Field<std::int32_t>(m_bLimit);
+    ar.Field(nVer, SINK_V2_GROUP, m_strJobRequestGroup);
+    ar.Field<std::int32_t>(nVer, SINK_V3_MARK, m_nDirectionMark);
+    ar.Field<std::int32_t>(nVer, SINK_V3_MARK, m_bMarkVisible);
+    ar.Field<std::int32_t>(nVer, SINK_V4_COUNT, m_nCountLimit);
+    ar.Field<std::int32_t>(nVer, SINK_V4_COUNT, m_nAcceptedCount);
 }
 
 void CGLPartSink::AddClassProperties(CPropertyList& list)

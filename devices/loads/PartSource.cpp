@@ -50,38 +50,10 @@ int FormFromStored(int nForm)
     return nForm == 1000 ? 3 : nForm == 1001 ? 4 : nForm;
 }
 
-void Int(CArchive& ar, int& n)
-{
-    std::int32_t n32 = n;
-    if (ar.IsStoring())
-        ar << n32;
-    else
-    {
-        ar >> n32;
-        n = n32;
-    }
-}
-
-void Flt(CArchive& ar, float& f)
-{
-    if (ar.IsStoring())
-        ar << f;
-    else
-        ar >> f;
-}
-
-void Str(CArchive& ar, std::string& str)
-{
-    if (ar.IsStoring())
-        ar << str;
-    else
-        ar >> str;
-}
-
 void Path(CArchive& ar, std::string& str, bool bAsPath)
 {
     if (!bAsPath)
-        Str(ar, str);
+        ar.Field(str);
     else if (ar.IsStoring())
         WritePathToArchive(ar, str);
     else
@@ -279,99 +251,83 @@ void CGLPartSource::Serialize(CArchive& ar)
     const int v = ar.SerializeVersion(SOURCE_VERSION, "CGLPartSource");
     try
     {
-        Int(ar, m_nReserved);
-        Flt(ar, m_fInterval);
-        Flt(ar, m_fElapsed);
-        Flt(ar, m_fBoxHeight);
-        Flt(ar, m_fBoxLength);
-        Flt(ar, m_fBoxWidth);
-        Flt(ar, m_fBoxBlue);
-        Flt(ar, m_fBoxGreen);
-        Flt(ar, m_fBoxRed);
-        Int(ar, m_bRandom);
-        Int(ar, m_nPartSourceForm);
-        if (v >= SOURCE_V2_GENERATION)
-        {
-            Int(ar, m_bRandomGeneration);
-            Flt(ar, m_fRandomMaxTime);
-            Flt(ar, m_fRandomMinTime);
-            Int(ar, m_bEndTimeFlag);
-            Flt(ar, m_fEndTime);
-            Int(ar, m_nLimitCount);
-            Int(ar, m_bLimitCountFlag);
-            Int(ar, m_nCurrentGenerationCount);
-            Int(ar, m_bStartTimeFlag);
-            Flt(ar, m_fStartTime);
-            Flt(ar, m_fReserved);
-        }
+        ar.Field<std::int32_t>(m_nReserved);
+        ar.Field(m_fInterval);
+        ar.Field(m_fElapsed);
+        ar.Field(m_fBoxHeight);
+        ar.Field(m_fBoxLength);
+        ar.Field(m_fBoxWidth);
+        ar.Field(m_fBoxBlue);
+        ar.Field(m_fBoxGreen);
+        ar.Field(m_fBoxRed);
+        ar.Field<std::int32_t>(m_bRandom);
+        ar.Field<std::int32_t>(m_nPartSourceForm);
+        ar.Field<std::int32_t>(v, SOURCE_V2_GENERATION, m_bRandomGeneration);
+        ar.Field(v, SOURCE_V2_GENERATION, m_fRandomMaxTime);
+        ar.Field(v, SOURCE_V2_GENERATION, m_fRandomMinTime);
+        ar.Field<std::int32_t>(v, SOURCE_V2_GENERATION, m_bEndTimeFlag);
+        ar.Field(v, SOURCE_V2_GENERATION, m_fEndTime);
+        ar.Field<std::int32_t>(v, SOURCE_V2_GENERATION, m_nLimitCount);
+        ar.Field<std::int32_t>(v, SOURCE_V2_GENERATION, m_bLimitCountFlag);
+        ar.Field<std::int32_t>(v, SOURCE_V2_GENERATION, m_nCurrentGenerationCount);
+        ar.Field<std::int32_t>(v, SOURCE_V2_GENERATION, m_bStartTimeFlag);
+        ar.Field(v, SOURCE_V2_GENERATION, m_fStartTime);
+        ar.Field(v, SOURCE_V2_GENERATION, m_fReserved);
         if (v >= SOURCE_V3_FILES)
         {
             const bool bPaths = v >= SOURCE_V11_PATHS;
-            Int(ar, m_bDistributionFile);
+            ar.Field<std::int32_t>(m_bDistributionFile);
             Path(ar, m_strDistributionFileName, bPaths);
-            Int(ar, m_bGenerationFile);
+            ar.Field<std::int32_t>(m_bGenerationFile);
             Path(ar, m_strGenerationFileName, bPaths);
             Path(ar, m_strBarcodeFileName, bPaths);
-            Int(ar, m_bFormatBarcode);
-            Int(ar, m_bFormatRGB);
-            Int(ar, m_bFormatBarcode);   // stored twice; the second one is kept
-            Int(ar, m_bFormatTime);
-            Int(ar, m_bFormatDestination);
+            ar.Field<std::int32_t>(m_bFormatBarcode);
+            ar.Field<std::int32_t>(m_bFormatRGB);
+            ar.Field<std::int32_t>(m_bFormatBarcode);   // stored twice; the second one is kept
+            ar.Field<std::int32_t>(m_bFormatTime);
+            ar.Field<std::int32_t>(m_bFormatDestination);
         }
-        if (v >= SOURCE_V4_RECORDS)
+        int nReserved = 0;   // reserved words: written as 0, read and not kept
+        ar.Field<std::int32_t>(v, SOURCE_V4_RECORDS, m_bRecordValid);
+        ar.Field<std::int32_t>(v, SOURCE_V4_RECORDS, m_bWindowValid);
+        ar.Field(v, SOURCE_V4_RECORDS, m_fWindowStart);
+        ar.Field(v, SOURCE_V4_RECORDS, m_fWindowEnd);
+        ar.Field(v, SOURCE_V4_RECORDS, m_fDistInterval);
+        for (int i = 0; i < 3; ++i)
         {
-            int nReserved = 0;
-            Int(ar, m_bRecordValid);
-            Int(ar, m_bWindowValid);
-            Flt(ar, m_fWindowStart);
-            Flt(ar, m_fWindowEnd);
-            Flt(ar, m_fDistInterval);
-            for (int i = 0; i < 3; ++i)
-            {
-                nReserved = 0;
-                Int(ar, nReserved);
-            }
-            Str(ar, m_strRecordBarcode);
-            Flt(ar, m_fRecordTime);
-            Str(ar, m_strRecordDestination);
             nReserved = 0;
-            Int(ar, nReserved);
-            Int(ar, m_nNextGenerationLine);
-            Int(ar, m_nNextDistributionLine);
+            ar.Field<std::int32_t>(v, SOURCE_V4_RECORDS, nReserved);
         }
-        if (v >= SOURCE_V5_BARCODE)
-            Int(ar, m_bBarcodeFile);
-        if (v >= SOURCE_V6_ADDBOX)
-            Int(ar, m_nAddBoxInterval);
-        if (v >= SOURCE_V7_RANGES)
-        {
-            Flt(ar, m_fMaxLength);
-            Flt(ar, m_fMinLength);
-            Flt(ar, m_fMaxWidth);
-            Flt(ar, m_fMinWidth);
-            Flt(ar, m_fMaxHeight);
-            Flt(ar, m_fMinHeight);
-        }
-        if (v >= SOURCE_V8_MESH)
-        {
-            Str(ar, m_strMeshName);
-            for (float& f : m_fMeshScale)
-                Flt(ar, f);
-            for (float& f : m_fMeshRotation)
-                Flt(ar, f);
-            for (float& f : m_fMeshOrigin)
-                Flt(ar, f);
-            Int(ar, m_b3DSDraw);
-        }
-        if (v >= SOURCE_V9_SEGMENTS)
-            Int(ar, m_nBoxSegmentCount);
-        if (v >= SOURCE_V10_ALPHA)
-            Flt(ar, m_fBoxTransparency);
+        ar.Field(v, SOURCE_V4_RECORDS, m_strRecordBarcode);
+        ar.Field(v, SOURCE_V4_RECORDS, m_fRecordTime);
+        ar.Field(v, SOURCE_V4_RECORDS, m_strRecordDestination);
+        nReserved = 0;
+        ar.Field<std::int32_t>(v, SOURCE_V4_RECORDS, nReserved);
+        ar.Field<std::int32_t>(v, SOURCE_V4_RECORDS, m_nNextGenerationLine);
+        ar.Field<std::int32_t>(v, SOURCE_V4_RECORDS, m_nNextDistributionLine);
+        ar.Field<std::int32_t>(v, SOURCE_V5_BARCODE, m_bBarcodeFile);
+        ar.Field<std::int32_t>(v, SOURCE_V6_ADDBOX, m_nAddBoxInterval);
+        ar.Field(v, SOURCE_V7_RANGES, m_fMaxLength);
+        ar.Field(v, SOURCE_V7_RANGES, m_fMinLength);
+        ar.Field(v, SOURCE_V7_RANGES, m_fMaxWidth);
+        ar.Field(v, SOURCE_V7_RANGES, m_fMinWidth);
+        ar.Field(v, SOURCE_V7_RANGES, m_fMaxHeight);
+        ar.Field(v, SOURCE_V7_RANGES, m_fMinHeight);
+        ar.Field(v, SOURCE_V8_MESH, m_strMeshName);
+        for (float& f : m_fMeshScale)
+            ar.Field(v, SOURCE_V8_MESH, f);
+        for (float& f : m_fMeshRotation)
+            ar.Field(v, SOURCE_V8_MESH, f);
+        for (float& f : m_fMeshOrigin)
+            ar.Field(v, SOURCE_V8_MESH, f);
+        ar.Field<std::int32_t>(v, SOURCE_V8_MESH, m_b3DSDraw);
+        ar.Field<std::int32_t>(v, SOURCE_V9_SEGMENTS, m_nBoxSegmentCount);
+        ar.Field(v, SOURCE_V10_ALPHA, m_fBoxTransparency);
         if (v >= SOURCE_V12_TABLES)
         {
-            Int(ar, m_bDistributionLoaded);
-            Int(ar, m_bGenerationLoaded);
-            Int(ar, m_bBarcodeLoaded);
+            ar.Field<std::int32_t>(m_bDistributionLoaded);
+            ar.Field<std::int32_t>(m_bGenerationLoaded);
+            ar.Field<std::int32_t>(m_bBarcodeLoaded);
             Table(ar, m_DistributionTable);
             Table(ar, m_GenerationTable);
             Table(ar, m_BarcodeTable);

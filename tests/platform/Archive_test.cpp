@@ -588,6 +588,64 @@ TEST_F(ArchiveTest, VersionLedRecords)
     EXPECT_EQ(CauseOf([&] { older.SerializeVersion(2); }), CArchiveException::badIndex);
 }
 
+// One record in every per-field form, read from the layout of each of its versions.
+TEST_F(ArchiveTest, PerFieldFormsReadEveryStoredVersionAndWriteTheCurrentOne)
+{
+    struct SRecord
+    {
+        std::int32_t nAlways = 0;
+        float fSince3 = 9.0f;     // absent before 3: keeps its own value
+        int nDefault = 0;         // absent before 3: 42
+        bool bRange = false;      // stored by versions 2 and 3 only, as a word
+        void Serialize(CArchive& ar, int nVer)
+        {
+            ar.Field(nAlways);
+            ar.Dropped<std::int32_t>(nVer, 2);
+            ar.Field(nVer, 3, fSince3);
+            ar.Field<std::int32_t>(nVer, 3, nDefault, 42);
+            ar.FieldIn<std::int32_t>(nVer, 2, 4, bRange);
+        }
+    };
+    struct
+    {
+        int nVer;
+        float fSince3;
+        int nDefault;
+        bool bRange;
+    } const aCases[] = {{1, 9.0f, 42, false}, {2, 9.0f, 42, true}, {3, 1.5f, 5, true}, {4, 1.5f, 5, false}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nVer);
+        CArchive stored;
+        stored << std::int32_t(7);
+        if (c.nVer < 2)
+            stored << std::int32_t(99);
+        if (c.nVer >= 3)
+            stored << 1.5f << std::int32_t(5);
+        if (c.nVer >= 2 && c.nVer < 4)
+            stored << std::int32_t(1);
+        CArchive in(stored.GetBuffer());
+        SRecord record;
+        record.Serialize(in, c.nVer);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(record.nAlways, 7);
+        EXPECT_EQ(record.fSince3, c.fSince3);
+        EXPECT_EQ(record.nDefault, c.nDefault);
+        EXPECT_EQ(record.bRange, c.bRange);
+    }
+    // Written as version 4: the dropped word and the range ending at 4 are not written.
+    SRecord record;
+    record.nAlways = 7;
+    record.fSince3 = 1.5f;
+    record.nDefault = 5;
+    record.bRange = true;
+    CArchive out;
+    record.Serialize(out, 4);
+    CArchive expected;
+    expected << std::int32_t(7) << 1.5f << std::int32_t(5);
+    EXPECT_EQ(out.GetBuffer(), expected.GetBuffer());
+}
+
 TEST_F(ArchiveTest, FileArchiveWritesAtCloseAndReadsBack)
 {
     const std::filesystem::path path =
