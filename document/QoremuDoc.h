@@ -71,7 +71,7 @@ public:
     // Reads a model into this (empty) document on a stack sized for deep chains of linked
     // elements; false, with the document emptied again, when the archive refuses the bytes.
     bool ReadModel(CArchive& ar, std::string* pError = nullptr);
-    void WriteModel(CArchive& ar);   // throws the archive's exception
+    void WriteModel(CArchive& ar); // throws the archive's exception
     // Whether the last read stopped inside the element list and opened with what was read.
     bool IsPartlyRead() const { return m_bPartlyRead; }
     // Opens a model file (or the built-in model while the application holds its bytes).
@@ -361,19 +361,19 @@ public:
     void SetFloorDrawingLoader(CFloorDrawingLoader* pLoader) { m_pDrawingLoader = pLoader; }
     std::string GetPathName() const { return m_strPathName; }
     void SetPathName(const std::string& strPath) { m_strPathName = strPath; }
-    int  GetLoadedVersion() const { return m_nLoadedVersion; }
+    int GetLoadedVersion() const { return m_nLoadedVersion; }
     void SetLoadedVersion(int n) { m_nLoadedVersion = n; }
     SFloorRecord* GetFloorRecord(int nFloor);
     double GetFloorElevation(int nFloor) const;
-    SFloorDrawing* GetDrawingDataEntry(int nFloor);   // null outside the floors
+    SFloorDrawing* GetDrawingDataEntry(int nFloor); // null outside the floors
     void DeleteDrawingEntries();
     void NextImportOffset(double& x, double& z, double& y, double& dOffset);
-    void SetFloorCount(int nCount);                   // new floors get the default values
+    void SetFloorCount(int nCount); // new floors get the default values
     SGridSettings& GetGrid() { return m_Grid; }
-    const float* GetStereoPreset(int nRow) const;     // five values, null outside 0..9
-    int  GetLengthUnit() const { return m_nLengthUnit; }
-    int  GetSpeedUnit() const { return m_nSpeedUnit; }
-    int  GetTimeUnit() const { return m_nTimeUnit; }
+    const float* GetStereoPreset(int nRow) const; // five values, null outside 0..9
+    int GetLengthUnit() const { return m_nLengthUnit; }
+    int GetSpeedUnit() const { return m_nSpeedUnit; }
+    int GetTimeUnit() const { return m_nTimeUnit; }
     void SetUnits(int nLength, int nSpeed, int nTime);
     double ToDisplayUnits(double dMeters) const;
     double FromDisplayUnits(double dValue) const;
@@ -381,7 +381,7 @@ public:
     double FromDisplaySpeed(double dValue) const;
     double ToDisplayTime(double dSeconds) const;
     double FromDisplayTime(double dValue) const;
-    std::string GetUnitName() const;                  // of the length unit
+    std::string GetUnitName() const; // of the length unit
     std::string GetSpeedUnitName() const;
     std::string GetTimeUnitName() const;
     double GetFurtherLength() const { return m_dFurtherLength; }
@@ -397,21 +397,21 @@ public:
     void OnAddStopper();
 
     // ---- Run mode, timing bar, display and parameter files ----
-    void OnFixedStepMode();          // 33633
-    void OnRealTimeMode();           // 33632
+    void OnFixedStepMode(); // 33633
+    void OnRealTimeMode();  // 33632
     bool IsFixedStepMode() const { return m_bFixedStepMode == 1; }
     bool IsRealTimeMode() const { return m_bRealTimeMode == 1; }
     bool IsStepFieldEnabled() const { return IsFixedStepMode(); }
     double GetFixedStep() const { return m_dFixedStep; }
-    int  GetEndTime() const { return m_nEndTime; }
-    void OnApplyStep();              // 1071
-    void OnApplyEndTime();           // 1072
-    void OnToggleAnimation() { m_bAnimation = m_bAnimation ? 0 : 1; }             // 32898
-    void OnToggleRedrawInterval() { m_bRedrawInterval = m_bRedrawInterval ? 0 : 1; }   // 32900
-    int  GetAnimation() const { return m_bAnimation; }
-    int  GetRedrawIntervalSwitch() const { return m_bRedrawInterval; }
+    int GetEndTime() const { return m_nEndTime; }
+    void OnApplyStep();                                                              // 1071
+    void OnApplyEndTime();                                                           // 1072
+    void OnToggleAnimation() { m_bAnimation = m_bAnimation ? 0 : 1; }                // 32898
+    void OnToggleRedrawInterval() { m_bRedrawInterval = m_bRedrawInterval ? 0 : 1; } // 32900
+    int GetAnimation() const { return m_bAnimation; }
+    int GetRedrawIntervalSwitch() const { return m_bRedrawInterval; }
     void PushTimingToBar();
-    void SetFixedStep(double dStep);  // also switches to fixed-step mode and shows it on the bar
+    void SetFixedStep(double dStep); // also switches to fixed-step mode and shows it on the bar
     void OnSaveElementProperties();  // 33302
     // After parameters were applied from outside: every element updates itself and is redrawn
     // with its geometry recomputed.
@@ -420,22 +420,22 @@ public:
 
     // ---- Settings, data commands and the model check ----
     double GetMaxSubStep() const { return m_dMaxSubStep; }
-    void OnChangeMaxSubStep();       // 33637
-    void OnSetStartDate();           // 33663
+    void OnChangeMaxSubStep(); // 33637
+    void OnSetStartDate();     // 33663
     CDateTime GetStartDate() const override { return m_StartDate; }
     CDateTime GetStartDay() const { return m_StartDay; }
-    void OnToggleOption() { m_nOptionFlag = m_nOptionFlag ? 0 : 1; }   // 33699
-    int  GetOptionFlag() const { return m_nOptionFlag; }
-    void OnLightSettings();          // 33774
+    void OnToggleOption() { m_nOptionFlag = m_nOptionFlag ? 0 : 1; } // 33699
+    int GetOptionFlag() const { return m_nOptionFlag; }
+    void OnLightSettings(); // 33774
     void ApplyLightSettings(const SLightRecord& light);
     const SLightRecord& GetLightRecord() const { return m_Light; }
-    void OnCheckModel();             // 33827
-    void OnOpenHomePage();           // 33840
+    void OnCheckModel();   // 33827
+    void OnOpenHomePage(); // 33840
     bool IsTimeReached(const CDateTime& when) const { return !(m_SimClock < when); }
     void SetProgressChannel(int nChannel, int nTarget, int nStepPercent);
     void AddProgress(int nChannel, int nCount);
     void NotifyRunEnd();
-    bool SaveModified() { return true; }   // closing never asks and never saves
+    bool SaveModified() { return true; } // closing never asks and never saves
     // Command states of this edition: new, open, save and save-as-defaults are disabled.
     static bool IsCommandEnabled(int nCommand);
 
@@ -497,9 +497,9 @@ private:
     // Floors
     int m_nCurrentFloor = 0;
     std::vector<double> m_aFloorElevation = {0.0, 3.0, 6.0, 9.0};
-    std::vector<int> m_aFloorSettingA = std::vector<int>(4, 1);     // underlay rebuild flags
-    std::vector<int> m_aFloorSettingB = std::vector<int>(4, 0);     // underlay switches
-    std::vector<int> m_aFloorSettingC = std::vector<int>(4, 255);   // underlay layer masks
+    std::vector<int> m_aFloorSettingA = std::vector<int>(4, 1);   // underlay rebuild flags
+    std::vector<int> m_aFloorSettingB = std::vector<int>(4, 0);   // underlay switches
+    std::vector<int> m_aFloorSettingC = std::vector<int>(4, 255); // underlay layer masks
 
     // Run control
     int m_bRunning = 0;
@@ -512,7 +512,7 @@ private:
     CDateTimeSpan m_ElapsedSpan;
     CDateTime m_SimClock{35796.0}; // 1 January 1998
     CDateTime m_StartDate{35796.0};
-    CDateTime m_StartDay{35796.0};  // the start date at 00:00:00
+    CDateTime m_StartDay{35796.0}; // the start date at 00:00:00
     CDateTime m_RunTime{35796.0};
     double m_dPrevWall = 0.0, m_dCurWall = 0.0; // days, local time
     // Monotonic seconds: a changed or wrapping wall clock never makes a huge or negative step.
@@ -547,7 +547,7 @@ private:
     SGridSettings m_Grid;
     int m_nLengthUnit = 0, m_nSpeedUnit = 0, m_nTimeUnit = 0;
     std::array<std::array<float, 5>, 10> m_aStereoPresets = DefaultStereoPresets();
-    double m_dFurtherLength = 0.2;            // m
+    double m_dFurtherLength = 0.2; // m
     int m_nFurtherInt[3] = {0, 0, 0};
     int m_bDatabase = 0;
     std::string m_strDatabasePath;

@@ -18,10 +18,10 @@ public:
     virtual CQoremuDoc* GetQoremuDoc() = 0;
 
     // Run state
-    virtual int  GetStepParity() const = 0;           // 0 after a reset, toggled every sub-step
-    virtual bool IsBatchRun() const = 0;               // a batch of models runs without dialogs
-    virtual bool IsClosing() const = 0;                // elements are being deleted with the document
-    virtual int  GetFloorCount() const = 0;
+    virtual int GetStepParity() const = 0; // 0 after a reset, toggled every sub-step
+    virtual bool IsBatchRun() const = 0;   // a batch of models runs without dialogs
+    virtual bool IsClosing() const = 0;    // elements are being deleted with the document
+    virtual int GetFloorCount() const = 0;
     virtual bool ReportsRemovalsToParents() const = 0; // removals are reported to parent devices
     virtual bool CanClearLocalFrame(CGLElement* pElement) = 0;
 
@@ -32,10 +32,10 @@ public:
     // A listed element's name or id changed (a rename, a new number, the undo of either).
     virtual void OnElementRenamed(CGLElement* pElement) = 0;
     virtual void AddElement(CGLElement* pElement) = 0;
-    virtual void DeleteObject(CGLElement* pElement) = 0;   // removes and deletes a held object
+    virtual void DeleteObject(CGLElement* pElement) = 0; // removes and deletes a held object
 
     // Selection
-    virtual int  GetSelectedCount() const = 0;             // a group counts once
+    virtual int GetSelectedCount() const = 0; // a group counts once
     virtual CGLElement* GetFirstSelected() = 0;
     virtual void AddToSelection(CGLElement* pElement) = 0;
 
@@ -45,10 +45,10 @@ public:
 
     // Undo: the document owns the command classes
     virtual void ForgetUndoReferences(CGLElement* pElement) = 0;
-    virtual int  RunUndo(CUndoCommand* pCommand) = 0;
-    virtual int  RunRedo(CUndoCommand* pCommand) = 0;
+    virtual int RunUndo(CUndoCommand* pCommand) = 0;
+    virtual int RunRedo(CUndoCommand* pCommand) = 0;
     virtual void SetCommandEnabled(CUndoCommand* pCommand, int bEnabled) = 0;
-    virtual int  DeleteUndoCommand(CUndoCommand* pCommand) = 0;  // answers what the command reported
+    virtual int DeleteUndoCommand(CUndoCommand* pCommand) = 0; // answers what the command reported
 
     // Power requests to a power controller (the controller lives in the device layer)
     virtual bool SendPowerRequest(CGLElement* pController, CGLElement* pTarget, int nValue) = 0;

@@ -1,10 +1,6 @@
 // The conveyor's data model: construction, initial values, ownership and the archive record.
 #include "devices/conveyors/GLConveyer.h"
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-
 #include "control/BranchLogic.h"
 #include "data/PLCDeviceInterface.h"
 #include "document/QoremuDoc.h"
@@ -14,9 +10,13 @@
 #include "geometry/MatrixStack.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
-#include "platform/ObList.h"
 #include "platform/Messages.h"
+#include "platform/ObList.h"
 #include "platform/Text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/Safeguards.h"
 
@@ -36,32 +36,32 @@ constexpr double kPi = 3.14159265358979323846;
 enum : int
 {
     CONVEYER_V2_INPUT_ROTATION = 2,
-    CONVEYER_V3_STOP_POINT     = 3,
-    CONVEYER_V4_GROUP_NO       = 4,
-    CONVEYER_V5_CUT_LENGTH     = 5,
-    CONVEYER_V6_JOB_GROUP      = 6,
-    CONVEYER_V7_CHUTE          = 7,
-    CONVEYER_V8_PRODUCT_CODE   = 8,
-    CONVEYER_V9_CUT_MODE       = 9,
-    CONVEYER_V10_FORMS_HOLD    = 10,   // version 10 itself holds one more value, dropped
-    CONVEYER_V11_NO_EXTRA      = 11,   // the extra value of version 10 gone
-    CONVEYER_V12_TMCALL        = 12,
-    CONVEYER_V13_COLOR3        = 13,   // older records get Color3 (0.8, 0, 0)
-    CONVEYER_V14_FIRST_CALL    = 14,
-    CONVEYER_V15_IO_FORMS      = 15,
-    CONVEYER_V16_IO_MARKS      = 16,
-    CONVEYER_V17_WORK_AREA     = 17,
-    CONVEYER_V18_BELT          = 18,
-    CONVEYER_V19_FULL_COUNT    = 19,
-    CONVEYER_V20_REVERSE       = 20,
-    CONVEYER_V21_OLD_BRANCH    = 21,   // exactly 21: the old branch array
-    CONVEYER_V22_FLAGS_ROWS    = 22,
-    CONVEYER_V23_ELEVATION     = 23,
-    CONVEYER_V24_BRANCH_LOGIC  = 24,
-    CONVEYER_V25_PLC           = 25,
-    CONVEYER_V26_PUSHER        = 26,
-    CONVEYER_V27_PASS_TIMER    = 27,
-    CONVEYER_VERSION           = CONVEYER_V27_PASS_TIMER,
+    CONVEYER_V3_STOP_POINT = 3,
+    CONVEYER_V4_GROUP_NO = 4,
+    CONVEYER_V5_CUT_LENGTH = 5,
+    CONVEYER_V6_JOB_GROUP = 6,
+    CONVEYER_V7_CHUTE = 7,
+    CONVEYER_V8_PRODUCT_CODE = 8,
+    CONVEYER_V9_CUT_MODE = 9,
+    CONVEYER_V10_FORMS_HOLD = 10, // version 10 itself holds one more value, dropped
+    CONVEYER_V11_NO_EXTRA = 11,   // the extra value of version 10 gone
+    CONVEYER_V12_TMCALL = 12,
+    CONVEYER_V13_COLOR3 = 13, // older records get Color3 (0.8, 0, 0)
+    CONVEYER_V14_FIRST_CALL = 14,
+    CONVEYER_V15_IO_FORMS = 15,
+    CONVEYER_V16_IO_MARKS = 16,
+    CONVEYER_V17_WORK_AREA = 17,
+    CONVEYER_V18_BELT = 18,
+    CONVEYER_V19_FULL_COUNT = 19,
+    CONVEYER_V20_REVERSE = 20,
+    CONVEYER_V21_OLD_BRANCH = 21, // exactly 21: the old branch array
+    CONVEYER_V22_FLAGS_ROWS = 22,
+    CONVEYER_V23_ELEVATION = 23,
+    CONVEYER_V24_BRANCH_LOGIC = 24,
+    CONVEYER_V25_PLC = 25,
+    CONVEYER_V26_PUSHER = 26,
+    CONVEYER_V27_PASS_TIMER = 27,
+    CONVEYER_VERSION = CONVEYER_V27_PASS_TIMER,
 };
 
 // A list of owned messages: count (4 bytes), then each message as an object.
@@ -94,12 +94,11 @@ void DeleteRows(std::vector<CStringArray*>& rows)
         delete p;
     rows.clear();
 }
-}  // namespace
+} // namespace
 
 // ---- Construction ----
 
-CGLConveyer::CGLConveyer()
-    : m_pBranchLogic(std::make_unique<CBranchLogic>())
+CGLConveyer::CGLConveyer() : m_pBranchLogic(std::make_unique<CBranchLogic>())
 {
     CGLConveyer::InitializeElement();
 }
@@ -147,7 +146,7 @@ CGLConveyer::CGLConveyer(CGLElement* pReference, float x1, float y1, float z1, f
     // by Height along the upward normal of the direction.
     const double ux = dFloor > 0.0 ? dx / dFloor : 1.0;
     const double uy = dFloor > 0.0 ? dy / dFloor : 0.0;
-    const double nAlong = -std::sin(dPitch);   // horizontal part of the normal, along the heading
+    const double nAlong = -std::sin(dPitch); // horizontal part of the normal, along the heading
     const double nUp = std::cos(dPitch);
     const double h = m_fHeight;
     m_fPositionX = static_cast<float>((x1 + x2) / 2.0 - h * nAlong * ux);
@@ -234,12 +233,12 @@ void CGLConveyer::InitializeElement()
     m_fHeight = 0.7f;
     m_fLength = 2.0f;
     m_fWidth = 0.4f;
-    m_fRoomLength = 0.4f;   // the element base's room value
+    m_fRoomLength = 0.4f; // the element base's room value
     m_nForm = 0;
     m_nForm2 = m_nForm3 = 0;
     m_bBoxCountFlg = 0;
     m_nBoxCountDef = 0;
-    m_fCycleTime = 1.0f;   // hold time at the stop point
+    m_fCycleTime = 1.0f; // hold time at the stop point
     m_bStopHold = 0;
     m_fHoldTime = 0.0f;
     m_fWorkMargin = 0.03f;
@@ -266,7 +265,7 @@ void CGLConveyer::InitializeElement()
     FreeOwnedObjects();
     m_fInputElevationAngle = m_fOutputElevationAngle = 0.0f;
 
-    LoadTypeDefaults(this);   // unless Ctrl is held
+    LoadTypeDefaults(this); // unless Ctrl is held
 
     if (!m_pBranchLogic)
         m_pBranchLogic = std::make_unique<CBranchLogic>();

@@ -1,23 +1,23 @@
 // The conveyor's commands, external values, report events and what happens when a load
 // arrives. Messages follow the program's one ownership rule (kernel/Message.h): a message handed
 // to ExecuteCommand belongs to the conveyor, which keeps it, hands it on, or frees it.
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
-
 #include "control/BranchLogic.h"
 #include "devices/conveyors/ConveyerLoadInterfaces.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
-#include "elements/ElementRegistryServices.h"
 #include "elements/ElementProperty.h"
+#include "elements/ElementRegistryServices.h"
 #include "elements/MessageValues.h"
 #include "elements/NamedConnections.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 #include "platform/Safeguards.h"
 
@@ -30,13 +30,13 @@ bool IsSubscribableEvent(const std::string& str)
     return str == "ArrivedBox" || str == "AddBoxToNextDevice" || str == "ConditionChange" ||
            str == "ConditionTrueChange" || str == "ConditionFalseChange";
 }
-}  // namespace
+} // namespace
 
 // ---- Commands ----
 
 void CGLConveyer::ExecuteCommand(CMessage* pRaw)
 {
-    std::unique_ptr<CMessage> pMessage(pRaw);   // ours from here on
+    std::unique_ptr<CMessage> pMessage(pRaw); // ours from here on
     if (!pMessage)
         return;
     const std::string strCommand = pMessage->GetCommand();
@@ -66,19 +66,19 @@ void CGLConveyer::ExecuteCommand(CMessage* pRaw)
     if (strCommand == "SetValue")
     {
         if (ApplySetValueMessage(this, pMessage.get()))
-            pMessage.release();   // handed on as the error answer
+            pMessage.release(); // handed on as the error answer
         return;
     }
     if (strCommand == "SetReportEvent")
     {
         if (IsSubscribableEvent(pMessage->GetEventName()))
             m_MessageQueue.push_back(pMessage.release());
-        return;   // any other event word: the message is freed
+        return; // any other event word: the message is freed
     }
     if (strCommand == "ResetMessage")
     {
         FreeMessages();
-        return;   // the command message itself is freed as well
+        return; // the command message itself is freed as well
     }
     // An unknown command is ignored; its message is freed.
 }
@@ -107,8 +107,12 @@ void CGLConveyer::GetValueList(std::vector<std::string>& list)
 
 void CGLConveyer::GetSetValueList(std::vector<std::string>& list)
 {
-    list = {"Speed,FLOAT",   "EntrySpace,FLOAT",     "Power,BOOL",
-            "ChildCount,INTEGER", "RemainSpace,FLOAT", "ChildHeadDest,STRING",
+    list = {"Speed,FLOAT",
+            "EntrySpace,FLOAT",
+            "Power,BOOL",
+            "ChildCount,INTEGER",
+            "RemainSpace,FLOAT",
+            "ChildHeadDest,STRING",
             "ChildHeadBarcode,STRING"};
 }
 
@@ -217,7 +221,7 @@ int CGLConveyer::ReportEvent(const char* pszEvent, CGLElement* pLoad)
         {
             nResult = 1;
             SendReport(*pSub, pLoad, true);
-            break;   // only the first arrival subscription is reported
+            break; // only the first arrival subscription is reported
         }
     }
     return nResult;
@@ -256,10 +260,10 @@ void CGLConveyer::OnLoadArrived(CGLElement* pLoad)
                                     pLoad->GetBarCode() + ".",
                                 0, 1, this);
     pLoad->SetParentDevice(this);
-    pLoad->SetPlacedDevice(0);   // carried
+    pLoad->SetPlacedDevice(0); // carried
     pLoad->SetFloorField(m_nFloor);
     if (m_bInputRotation)
-        pLoad->m_fRotationZ += m_fInputRotationAngle;   // not normalised
+        pLoad->m_fRotationZ += m_fInputRotationAngle; // not normalised
     ReportEvent("ConditionChange", nullptr);
     if (CountDownTMCall() && !m_ConnectionList.empty())
     {
@@ -374,9 +378,9 @@ void CGLConveyer::OnSimulationStart()
     // leaves the conveyor, so its line stops. Once per run it says why.
     if (!m_pBranchLogic->IsFirstInUse() || m_pDocument == nullptr)
         return;
-    const std::string strText = m_strName
-                                + ": branch rules are not evaluated yet; while they are in use no "
-                                  "load leaves this conveyor.";
+    const std::string strText = m_strName +
+                                ": branch rules are not evaluated yet; while they are in use no "
+                                "load leaves this conveyor.";
     m_pDocument->TraceEvent(strText, 1, 10, this);
     if (!m_pDocument->IsBatchRun())
         ShowMessageBox(strText, MB_OK | MB_ICONWARNING);
@@ -426,8 +430,9 @@ bool CGLConveyer::TestPassTimerCondition(const std::vector<std::string>& row)
         return false;
     const double x = qtext::Atof(cell(4));
     std::string strOp = cell(3);
-    strOp.erase(0, strOp.find_first_not_of(' ') == std::string::npos ? strOp.size()
-                                                                         : strOp.find_first_not_of(' '));
+    strOp.erase(0, strOp.find_first_not_of(' ') == std::string::npos
+                       ? strOp.size()
+                       : strOp.find_first_not_of(' '));
     const double t = m_PassTimer.GetElapsed();
     if (strOp == ">")
         return t > x;

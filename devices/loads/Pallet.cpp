@@ -1,7 +1,5 @@
 #include "devices/loads/Pallet.h"
 
-#include <cmath>
-
 #include "devices/loads/Box.h"
 #include "document/QoremuDoc.h"
 #include "elements/ArchiveFunctions.h"
@@ -12,6 +10,8 @@
 #include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
 
+#include <cmath>
+
 #include "platform/Safeguards.h"
 
 IMPLEMENT_SERIAL(CGLPallet, CBASEWork, VERSIONABLE_SCHEMA | 2)
@@ -20,29 +20,29 @@ namespace
 {
 enum : int
 {
-    PALLET_V1 = 1,              // cursors, remaining extents, row depth, layer height, Limit
-    PALLET_V2_FULL = 2,         // + FULL
-    PALLET_V3_MAXCOUNT = 3,     // + MaxCount (until the load record carried it)
-    PALLET_V4_CHILD = 4,        // + standard child size, placeholder count, compact removal
-    PALLET_V5_FILL = 5,         // + drawing lift, fill style
-    PALLET_V6_SORTKEY = 6,      // + sort key text
-    PALLET_V7_FORMS = 7,        // forms renumbered: a non-zero form moves up by one
-    PALLET_V9_BATCH = 9,        // + BatchID
-    PALLET_V10_PENDING = 10,    // + pending items
-    PALLET_V11_STATE = 11,      // + pending state
-    PALLET_V12_HIGHLIGHT = 12,  // + the two highlights
-    PALLET_V13_GAPS = 13,       // + the three gaps (older records are rearranged)
-    PALLET_V14_VOLUME = 14,     // + volume
-    PALLET_V15_ASSORT = 15,     // + AssortCode
-    PALLET_V16_MARKS = 16,      // + first mark word
-    PALLET_V17_RELEASE = 17,    // + release mark
-    PALLET_V18_DRAWING = 18,    // + drawing pair read in place (this version only)
-    PALLET_V19_DRAWING_OBJ = 19,// drawing pair as objects
-    PALLET_V20_ROUTE = 20,      // + Route, BranchCode, second mark word
-    PALLET_V21_DIRECTION = 21,  // + direction mark and its display switch
-    PALLET_V22_DIVISION = 22,   // + division count
-    PALLET_V23_DECK = 23,       // + deck height; form 8 kept (older form 8 is form 9)
-    PALLET_V25_LOADBASE = 25,   // the load attributes live in the load record
+    PALLET_V1 = 1,               // cursors, remaining extents, row depth, layer height, Limit
+    PALLET_V2_FULL = 2,          // + FULL
+    PALLET_V3_MAXCOUNT = 3,      // + MaxCount (until the load record carried it)
+    PALLET_V4_CHILD = 4,         // + standard child size, placeholder count, compact removal
+    PALLET_V5_FILL = 5,          // + drawing lift, fill style
+    PALLET_V6_SORTKEY = 6,       // + sort key text
+    PALLET_V7_FORMS = 7,         // forms renumbered: a non-zero form moves up by one
+    PALLET_V9_BATCH = 9,         // + BatchID
+    PALLET_V10_PENDING = 10,     // + pending items
+    PALLET_V11_STATE = 11,       // + pending state
+    PALLET_V12_HIGHLIGHT = 12,   // + the two highlights
+    PALLET_V13_GAPS = 13,        // + the three gaps (older records are rearranged)
+    PALLET_V14_VOLUME = 14,      // + volume
+    PALLET_V15_ASSORT = 15,      // + AssortCode
+    PALLET_V16_MARKS = 16,       // + first mark word
+    PALLET_V17_RELEASE = 17,     // + release mark
+    PALLET_V18_DRAWING = 18,     // + drawing pair read in place (this version only)
+    PALLET_V19_DRAWING_OBJ = 19, // drawing pair as objects
+    PALLET_V20_ROUTE = 20,       // + Route, BranchCode, second mark word
+    PALLET_V21_DIRECTION = 21,   // + direction mark and its display switch
+    PALLET_V22_DIVISION = 22,    // + division count
+    PALLET_V23_DECK = 23,        // + deck height; form 8 kept (older form 8 is form 9)
+    PALLET_V25_LOADBASE = 25,    // the load attributes live in the load record
     PALLET_VERSION = PALLET_V25_LOADBASE,
 };
 const char* const SECTION = "Pallet";
@@ -54,7 +54,6 @@ std::int32_t ReadInt(CArchive& ar)
     return n;
 }
 
-
 void DeleteList(std::vector<CObject*>*& pList)
 {
     if (pList == nullptr)
@@ -64,7 +63,7 @@ void DeleteList(std::vector<CObject*>*& pList)
     delete pList;
     pList = nullptr;
 }
-}  // namespace
+} // namespace
 
 CGLPallet::CGLPallet()
 {
@@ -316,9 +315,12 @@ void CGLPallet::WorldOfChild(CGLElement* pLoad, double dAheadX, double* pX, doub
     if (m_pParentDevice != nullptr)
         m_pParentDevice->GetPositionAsDouble(this, &ox, &oz, &oy);
     const double a = m_fRotationZ * 3.14159265358979323846 / 180.0;
-    if (pX) *pX = ox + lx * std::cos(a) + ly * std::sin(a);
-    if (pZ) *pZ = oz + lz;
-    if (pY) *pY = oy - lx * std::sin(a) + ly * std::cos(a);
+    if (pX)
+        *pX = ox + lx * std::cos(a) + ly * std::sin(a);
+    if (pZ)
+        *pZ = oz + lz;
+    if (pY)
+        *pY = oy - lx * std::sin(a) + ly * std::cos(a);
 }
 
 void CGLPallet::GetPositionAsDouble(CGLElement* pLoad, double* pX, double* pZ, double* pY)
@@ -328,7 +330,7 @@ void CGLPallet::GetPositionAsDouble(CGLElement* pLoad, double* pX, double* pZ, d
 
 void CGLPallet::GetInletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY)
 {
-    WorldOfChild(pLoad, 0.5, pX, pZ, pY);   // the exit point of a held child
+    WorldOfChild(pLoad, 0.5, pX, pZ, pY); // the exit point of a held child
 }
 
 void CGLPallet::GetOutletPointFor(CGLElement* /*pLoad*/, double* pX, double* pZ, double* pY)
@@ -336,9 +338,12 @@ void CGLPallet::GetOutletPointFor(CGLElement* /*pLoad*/, double* pX, double* pZ,
     // A child is approached where the pallet itself is left.
     float x = 0.0f, z = 0.0f, y = 0.0f;
     GetBoxMax(&x, &z, &y);
-    if (pX) *pX = x;
-    if (pZ) *pZ = z;
-    if (pY) *pY = y;
+    if (pX)
+        *pX = x;
+    if (pZ)
+        *pZ = z;
+    if (pY)
+        *pY = y;
 }
 
 // ---- Archive ----
@@ -356,8 +361,8 @@ void CGLPallet::Serialize(CArchive& ar)
     const int v = ar.SerializeVersion(PALLET_VERSION, "CGLPallet");
     if (v < PALLET_V25_LOADBASE)
         m_bLimit = ReadInt(ar) != 0 ? 1 : 0;
-    for (float* pf : {&m_fCursorX, &m_fCursorHeight, &m_fCursorY, &m_fRowRemain, &m_fHeightRemain, &m_fWidthRemain,
-                      &m_fRowDepth, &m_fLayerHeight})
+    for (float* pf : {&m_fCursorX, &m_fCursorHeight, &m_fCursorY, &m_fRowRemain, &m_fHeightRemain,
+                      &m_fWidthRemain, &m_fRowDepth, &m_fLayerHeight})
         ar.Field(*pf);
     ar.Field<std::int32_t>(v, PALLET_V2_FULL, m_bFull);
     ar.FieldIn<std::int32_t>(v, PALLET_V3_MAXCOUNT, PALLET_V25_LOADBASE, m_nMaxCount);
@@ -382,7 +387,8 @@ void CGLPallet::Serialize(CArchive& ar)
     {
         ar.FieldIn(v, PALLET_V9_BATCH, PALLET_V25_LOADBASE, m_strBatchID);
         if (bStoring)
-            ar.WriteObjectList(m_pPendingItems != nullptr ? *m_pPendingItems : std::vector<CObject*>());
+            ar.WriteObjectList(m_pPendingItems != nullptr ? *m_pPendingItems
+                                                          : std::vector<CObject*>());
         else if (v >= PALLET_V10_PENDING)
         {
             auto* pList = new std::vector<CObject*>;
@@ -392,7 +398,7 @@ void CGLPallet::Serialize(CArchive& ar)
             }
             catch (...)
             {
-                delete pList;   // the archive's table keeps what was read for the caller
+                delete pList; // the archive's table keeps what was read for the caller
                 throw;
             }
             for (CObject* p : *pList)
@@ -414,7 +420,7 @@ void CGLPallet::Serialize(CArchive& ar)
             ar.Field(m_fZGap);
         }
         else
-            bRearrange = true;   // older records place their children without gaps
+            bRearrange = true; // older records place their children without gaps
     }
     ar.FieldIn<float>(v, PALLET_V14_VOLUME, PALLET_V25_LOADBASE, m_dVolume);
     ar.FieldIn(v, PALLET_V15_ASSORT, PALLET_V25_LOADBASE, m_strAssortCode);
@@ -506,8 +512,10 @@ void CGLPallet::ReadProfile(const std::string& strSection, const std::string& st
     SyncProfileFloat(strSection, strFile, "Length", this, &E::GetLength, &E::SetLength);
     SyncProfileFloat(strSection, strFile, "Height", this, &E::GetHeight, &E::SetHeight);
     SyncProfileFloat(strSection, strFile, "Width", this, &E::GetWidth, &E::SetWidth);
-    SyncProfileFloat(strSection, strFile, "ChildLength", this, &P::GetChildLength, &P::SetChildLength);
-    SyncProfileFloat(strSection, strFile, "ChildHeight", this, &P::GetChildHeight, &P::SetChildHeight);
+    SyncProfileFloat(strSection, strFile, "ChildLength", this, &P::GetChildLength,
+                     &P::SetChildLength);
+    SyncProfileFloat(strSection, strFile, "ChildHeight", this, &P::GetChildHeight,
+                     &P::SetChildHeight);
     SyncProfileFloat(strSection, strFile, "ChildWidth", this, &P::GetChildWidth, &P::SetChildWidth);
     SyncProfileColor1(strSection, strFile, this);
     SyncProfileColor2(strSection, strFile, this);
@@ -517,7 +525,6 @@ void CGLPallet::ReadProfile(const std::string& strSection, const std::string& st
 void CGLPallet::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION,
-        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        bWrite, SECTION, [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
         [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
 }

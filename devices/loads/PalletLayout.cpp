@@ -1,17 +1,16 @@
 // Placing, counting, reserving and taking off the children of a pallet.
 #include "devices/loads/Pallet.h"
-
-#include <algorithm>
-
 #include "document/QoremuDoc.h"
 #include "elements/DummyBox.h"
 #include "elements/ElementDocServices.h"
+
+#include <algorithm>
 
 #include "platform/Safeguards.h"
 
 namespace
 {
-constexpr float kRoom = 10.0f;   // the room a pallet offers a load it takes
+constexpr float kRoom = 10.0f; // the room a pallet offers a load it takes
 
 // Reservation barcodes that reserve the place for any load. Both spellings are in use (model
 // files carry "UNKOWN"; a dummy box without a barcode has the element default "UNKNOWN"), so
@@ -24,9 +23,9 @@ bool IsAnyBarcode(const std::string& str)
 CDummyBox* AsDummy(CGLElement* p)
 {
     return p != nullptr && p->IsKindOf(RUNTIME_CLASS(CDummyBox)) ? static_cast<CDummyBox*>(p)
-                                                                : nullptr;
+                                                                 : nullptr;
 }
-}  // namespace
+} // namespace
 
 bool CGLPallet::IsReservation(CGLElement* p)
 {
@@ -97,7 +96,7 @@ bool CGLPallet::IsRefused(CGLElement* pLoad)
             continue;
         if (bLoadIsReservation)
         {
-            ++nCount;   // a reservation never shares a place with another dummy
+            ++nCount; // a reservation never shares a place with another dummy
             continue;
         }
         if (IsReservation(p))
@@ -108,7 +107,7 @@ bool CGLPallet::IsRefused(CGLElement* pLoad)
                 if (pLoad == nullptr || IsAnyBarcode(strReserved))
                     continue;
                 if (pLoad->GetBarCode() == strReserved)
-                    return false;   // the load has its place
+                    return false; // the load has its place
                 ++nCount;
             }
             else
@@ -120,7 +119,7 @@ bool CGLPallet::IsRefused(CGLElement* pLoad)
             }
             continue;
         }
-        ++nCount;   // a plain dummy
+        ++nCount; // a plain dummy
     }
     if (m_nMaxCount > 0)
         return nCount >= m_nMaxCount;
@@ -486,7 +485,7 @@ void CGLPallet::DiscardDummy(CGLElement* pDummy)
     pDummy->m_pParentDevice = nullptr;
     CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
     if (pDoc != nullptr && pDoc->IsInElementList(pDummy))
-        pDoc->RemoveElement(pDummy, 1);   // deletes it
+        pDoc->RemoveElement(pDummy, 1); // deletes it
     else
         delete pDummy;
 }
@@ -600,8 +599,11 @@ CGLElement* CGLPallet::FindWork(int nDepth, const std::string& strKey, int nRemo
 {
     if (nDepth <= 0)
         return this;
-    auto keyOf = [nKeyKind](CGLElement* p) {
-        return nKeyKind == 1 ? p->GetShiwakeCode() : nKeyKind == 2 ? p->GetDestination() : p->GetBarCode();
+    auto keyOf = [nKeyKind](CGLElement* p)
+    {
+        return nKeyKind == 1   ? p->GetShiwakeCode()
+               : nKeyKind == 2 ? p->GetDestination()
+                               : p->GetBarCode();
     };
     if (nDepth == 1)
     {
@@ -634,7 +636,8 @@ int CGLPallet::AddBoxInto(CGLElement* pLoad, int nDepth)
     for (CElementList* pList : {&m_WorkList, &m_WorkList2})
     {
         for (auto it = pList->rbegin(); it != pList->rend() && pMatch == nullptr; ++it)
-            if (*it != nullptr && !(*it)->IsDummy() && (strCode.empty() || (*it)->GetBarCode() == strCode))
+            if (*it != nullptr && !(*it)->IsDummy() &&
+                (strCode.empty() || (*it)->GetBarCode() == strCode))
                 pMatch = *it;
         if (pMatch != nullptr)
             break;

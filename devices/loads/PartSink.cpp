@@ -1,10 +1,5 @@
 #include "devices/loads/PartSink.h"
 
-#include <GL/gl.h>
-
-#include <cfloat>
-#include <cmath>
-
 #include "devices/loads/LoadShapes.h"
 #include "devices/loads/Pallet.h"
 #include "document/QoremuDoc.h"
@@ -17,6 +12,10 @@
 #include "kernel/LogText.h"
 #include "platform/Archive.h"
 
+#include <GL/gl.h>
+#include <cfloat>
+#include <cmath>
+
 #include "platform/Safeguards.h"
 
 IMPLEMENT_SERIAL(CGLPartSink, CGLElement, VERSIONABLE_SCHEMA | 1)
@@ -25,15 +24,15 @@ namespace
 {
 enum : int
 {
-    SINK_V1 = 1,              // layout floats, Interval, elapsed time, Limit
-    SINK_V2_GROUP = 2,        // + job-request group
-    SINK_V3_MARK = 3,         // + direction mark and its display switch
-    SINK_V4_COUNT = 4,        // + count limit and accepted count
+    SINK_V1 = 1,       // layout floats, Interval, elapsed time, Limit
+    SINK_V2_GROUP = 2, // + job-request group
+    SINK_V3_MARK = 3,  // + direction mark and its display switch
+    SINK_V4_COUNT = 4, // + count limit and accepted count
     SINK_VERSION = SINK_V4_COUNT,
 };
 const char* const SECTION = "PartSink";
 constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
-}  // namespace
+} // namespace
 
 CGLPartSink::CGLPartSink()
 {
@@ -80,7 +79,7 @@ float CGLPartSink::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/)
 {
     if (m_bLimit && m_fPileHeight >= m_fHeight)
         return 0.0f;
-    return FLT_MAX;   // any load fits
+    return FLT_MAX; // any load fits
 }
 
 int CGLPartSink::AddBox(CGLElement* pLoad)
@@ -107,7 +106,7 @@ int CGLPartSink::AddBox(CGLElement* pLoad)
     {
         SetSelected(1);
         if (m_pDocument != nullptr && m_pDocument->GetQoremuDoc() != nullptr)
-            m_pDocument->GetQoremuDoc()->StopSimulation(1, 0);   // the current step completes
+            m_pDocument->GetQoremuDoc()->StopSimulation(1, 0); // the current step completes
     }
     return 1;
 }
@@ -134,8 +133,8 @@ int CGLPartSink::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     }
     if (m_bLogChildCount && nFlag == 1 && m_pDocument != nullptr &&
         m_pDocument->GetQoremuDoc() != nullptr)
-        m_pDocument->GetQoremuDoc()->AppendRecordField(
-            m_strName + "_BOX_COUNT," + std::to_string(m_WorkList.size()));
+        m_pDocument->GetQoremuDoc()->AppendRecordField(m_strName + "_BOX_COUNT," +
+                                                       std::to_string(m_WorkList.size()));
     return 1;
 }
 
@@ -150,7 +149,7 @@ void CGLPartSink::RemoveHeldLoads()
             continue;
         p->SetLock(0);
         if (p->GetParentDevice() == this)
-            p->m_pParentDevice = nullptr;   // the sink is letting go of it already
+            p->m_pParentDevice = nullptr; // the sink is letting go of it already
         if (pDoc != nullptr)
             pDoc->RemoveElement(p, 0);
         else if (m_pDocument != nullptr)
@@ -175,7 +174,8 @@ void CGLPartSink::UpdateReferencePoints()
     // The sink's own frame: its position and its turn about the height axis (loads on a sink
     // and the workers who walk to it need no GL matrix for this).
     const double a = m_fRotationZ * kDegToRad;
-    auto world = [&](int n, double lx, double ly) {
+    auto world = [&](int n, double lx, double ly)
+    {
         m_aRefPoints[n][0] = static_cast<float>(m_fPositionX + lx * std::cos(a) + ly * std::sin(a));
         m_aRefPoints[n][1] = m_fPositionZ;
         m_aRefPoints[n][2] = static_cast<float>(m_fPositionY - lx * std::sin(a) + ly * std::cos(a));
@@ -188,9 +188,12 @@ void CGLPartSink::UpdateReferencePoints()
 void CGLPartSink::GetLabelPosition(float* pX, float* pZ, float* pY)
 {
     UpdateReferencePoints();
-    if (pX) *pX = m_aRefPoints[0][0];
-    if (pZ) *pZ = m_aRefPoints[0][1];
-    if (pY) *pY = m_aRefPoints[0][2];
+    if (pX)
+        *pX = m_aRefPoints[0][0];
+    if (pZ)
+        *pZ = m_aRefPoints[0][1];
+    if (pY)
+        *pY = m_aRefPoints[0][2];
 }
 
 void CGLPartSink::GetBoxMin(float* pX, float* pZ, float* pY)
@@ -217,9 +220,12 @@ void CGLPartSink::GetBoxMin(float* pX, float* pZ, float* pY)
     default:
         break;
     }
-    if (pX) *pX = x;
-    if (pZ) *pZ = z;
-    if (pY) *pY = y;
+    if (pX)
+        *pX = x;
+    if (pZ)
+        *pZ = z;
+    if (pY)
+        *pY = y;
 }
 
 void CGLPartSink::GetBoxMax(float* pX, float* pZ, float* pY)
@@ -233,8 +239,8 @@ void CGLPartSink::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
     const int nVer = ar.SerializeVersion(SINK_VERSION, "CGLPartSink");
-    for (float* pf : {&m_fLastX, &m_fPileHeight, &m_fLastY, &m_fRemovedLength, &m_fLayoutHeight, &m_fLayoutWidth,
-                      &m_fInterval, &m_fElapsed})
+    for (float* pf : {&m_fLastX, &m_fPileHeight, &m_fLastY, &m_fRemovedLength, &m_fLayoutHeight,
+                      &m_fLayoutWidth, &m_fInterval, &m_fElapsed})
         ar.Field(*pf);
     ar.Field<std::int32_t>(m_bLimit);
     ar.Field(nVer, SINK_V2_GROUP, m_strJobRequestGroup);
@@ -292,8 +298,7 @@ void CGLPartSink::ReadProfile(const std::string& strSection, const std::string& 
 void CGLPartSink::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION,
-        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        bWrite, SECTION, [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
         [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
 }
 
@@ -321,11 +326,11 @@ void CGLPartSink::Draw(CQoremuView* pView)
         ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);
         glPushMatrix();
         glTranslatef(m_fLength / 2.0f, 0.0f, m_fWidth / 2.0f);
-        DrawBoxOnBase(m_fLength, m_fHeight * 0.05, m_fWidth, 1);   // base plate
+        DrawBoxOnBase(m_fLength, m_fHeight * 0.05, m_fWidth, 1); // base plate
         glPopMatrix();
         glPushMatrix();
         glTranslatef(0.05f, 0.0f, 0.05f);
-        DrawBoxOnBase(0.1, m_fHeight, 0.1, 1);                      // post
+        DrawBoxOnBase(0.1, m_fHeight, 0.1, 1); // post
         glPopMatrix();
         if (m_bMarkVisible)
         {

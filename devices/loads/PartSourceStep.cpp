@@ -1,11 +1,7 @@
 // The generation step of the part source and its data files.
-#include "devices/loads/PartSource.h"
-
-#include <filesystem>
-#include <sstream>
-
 #include "devices/loads/Box.h"
 #include "devices/loads/PalletIDManager.h"
+#include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementUnits.h"
@@ -18,6 +14,9 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+
+#include <filesystem>
+#include <sstream>
 
 #include "platform/Safeguards.h"
 
@@ -74,7 +73,7 @@ std::string FormatWithText(const std::string& strFormat, const std::string& strT
         str.replace(n, 2, strText);
     return str;
 }
-}  // namespace
+} // namespace
 
 // ---- Time ----
 
@@ -144,7 +143,7 @@ int CGLPartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     m_fElapsed += fDt;
     bool bDue = true;
     if (rule == ERule::Interval)
-        bDue = m_fElapsed > m_fInterval;   // not >=: exactly one interval waits one more step
+        bDue = m_fElapsed > m_fInterval; // not >=: exactly one interval waits one more step
     else if (rule == ERule::Distribution)
         bDue = m_fElapsed > m_fDistInterval;
     if (!bDue)
@@ -159,7 +158,7 @@ int CGLPartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     if (m_pHeldBox->GetLength() * 0.5f > m_pNextDevice->GetFreeRoom(this, m_pHeldBox))
     {
         if (m_nAddBoxInterval == 1)
-            m_fElapsed -= fDt;   // the count pauses while the way is blocked
+            m_fElapsed -= fDt; // the count pauses while the way is blocked
         return 0;
     }
     if (m_bGenerationFile)
@@ -205,9 +204,9 @@ void CGLPartSource::CreateBox()
         return;
     std::string strName;
     const int nId = pDoc->NewElementName("BOX_", strName);
-    CGLBox* pBox = new CGLBox(0.0f, 0.0f, 0.0f, strName, m_strBarCode, nId, m_fBoxLength,
-                              m_fBoxHeight, m_fBoxWidth, m_fBoxRed, m_fBoxGreen, m_fBoxBlue,
-                              m_pNextDevice);
+    CGLBox* pBox =
+        new CGLBox(0.0f, 0.0f, 0.0f, strName, m_strBarCode, nId, m_fBoxLength, m_fBoxHeight,
+                   m_fBoxWidth, m_fBoxRed, m_fBoxGreen, m_fBoxBlue, m_pNextDevice);
     pBox->SetDocument(m_pDocument);
     pBox->SetParentDevice(this);
     pBox->SetDestination(m_strDestination);
@@ -262,7 +261,7 @@ void CGLPartSource::DiscardHeldBox()
     CGLElement* pBox = m_pHeldBox;
     m_pHeldBox = nullptr;
     pBox->m_pParentDevice = nullptr;   // never registered: nobody holds it
-    DestroyElement(m_pDocument, pBox);   // gives its name and id back and deletes it
+    DestroyElement(m_pDocument, pBox); // gives its name and id back and deletes it
 }
 
 int CGLPartSource::ResetForRun()
@@ -282,7 +281,7 @@ int CGLPartSource::ResetForRun()
 void CGLPartSource::StopRun()
 {
     if (CQoremuDoc* pDoc = DocOf(this))
-        pDoc->StopSimulation(0, 1);   // throws: the step ends here
+        pDoc->StopSimulation(0, 1); // throws: the step ends here
 }
 
 void CGLPartSource::ReportRecordError(const std::string& strFile)
@@ -302,9 +301,11 @@ void CGLPartSource::ReadNextGenerationRecord()
         StopRun();
         return;
     }
-    if (m_nNextGenerationLine < 0 || m_nNextGenerationLine >= static_cast<int>(m_GenerationTable.size()))
+    if (m_nNextGenerationLine < 0 ||
+        m_nNextGenerationLine >= static_cast<int>(m_GenerationTable.size()))
         return;
-    const std::string& strLine = m_GenerationTable[static_cast<std::size_t>(m_nNextGenerationLine++)];
+    const std::string& strLine =
+        m_GenerationTable[static_cast<std::size_t>(m_nNextGenerationLine++)];
     CDocRunContext context(DocOf(this));
     if (ParseTimedLine(strLine, m_bFormatBarcode, m_bFormatTime, m_bFormatDestination,
                        m_strRecordBarcode, m_fRecordTime, m_strRecordDestination, &context))
@@ -333,7 +334,8 @@ void CGLPartSource::ReadNextDistributionRecord()
     int nCount = 0;
     float fStart = 0.0f, fEnd = 0.0f;
     if (!ParseTimeRangeLine(strLine, strStart, strEnd, nCount, &context) ||
-        !TimeTextToSeconds(strStart, fStart, &context) || !TimeTextToSeconds(strEnd, fEnd, &context))
+        !TimeTextToSeconds(strStart, fStart, &context) ||
+        !TimeTextToSeconds(strEnd, fEnd, &context))
     {
         ReportRecordError(m_strDistributionFileName);
         return;
@@ -343,7 +345,7 @@ void CGLPartSource::ReadNextDistributionRecord()
     m_bWindowValid = 1;
     // A count of 0 gives an infinite interval: no box in that window.
     m_fDistInterval = (m_fWindowEnd - m_fWindowStart) / static_cast<float>(nCount);
-    m_fElapsed = m_fDistInterval * 0.5f;   // the first box half an interval after the opening
+    m_fElapsed = m_fDistInterval * 0.5f; // the first box half an interval after the opening
 }
 
 bool CGLPartSource::LookUpBarcode(const std::string& strKeyIn, float& fLength, float& fHeight,
@@ -390,26 +392,26 @@ bool CGLPartSource::LookUpBarcode(const std::string& strKeyIn, float& fLength, f
 bool CGLPartSource::IsTableLoaded(int nKind) const
 {
     return nKind == FILE_DISTRIBUTION ? m_bDistributionLoaded != 0
-         : nKind == FILE_GENERATION   ? m_bGenerationLoaded != 0
-         : nKind == FILE_BARCODE      ? m_bBarcodeLoaded != 0
+           : nKind == FILE_GENERATION ? m_bGenerationLoaded != 0
+           : nKind == FILE_BARCODE    ? m_bBarcodeLoaded != 0
                                       : false;
 }
 
 const std::vector<std::string>& CGLPartSource::GetTable(int nKind) const
 {
     return nKind == FILE_DISTRIBUTION ? m_DistributionTable
-         : nKind == FILE_GENERATION   ? m_GenerationTable
+           : nKind == FILE_GENERATION ? m_GenerationTable
                                       : m_BarcodeTable;
 }
 
 int CGLPartSource::ReadDataFile(int nKind, const std::vector<std::string>& names)
 {
     if (nKind != FILE_DISTRIBUTION && nKind != FILE_GENERATION && nKind != FILE_BARCODE)
-        return 0;   // the box mesh (kind 1) needs the mesh reader, which this build lacks
+        return 0; // the box mesh (kind 1) needs the mesh reader, which this build lacks
     std::string strPath = names.empty() ? std::string() : names.front();
     if (strPath.empty())
         strPath = nKind == FILE_DISTRIBUTION ? m_strDistributionFileName
-                : nKind == FILE_GENERATION   ? m_strGenerationFileName
+                  : nKind == FILE_GENERATION ? m_strGenerationFileName
                                              : m_strBarcodeFileName;
     return ReadTableFile(nKind, strPath) ? 1 : 0;
 }
@@ -457,7 +459,7 @@ bool CGLPartSource::ReadTableFile(int nKind, const std::string& strPath)
         if (!bValid)
         {
             ShowMessageBox(FormatWithText(LoadResourceString(836), strPath), MB_OK);
-            return false;   // nothing read so far stays
+            return false; // nothing read so far stays
         }
         aLines.push_back(strLine);
     }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "elements/ElementDocServices.h"
 #include "elements/GLElement.h"
+
+#include <string>
+#include <vector>
 
 // A document stand-in for element tests: keeps the run state the test sets, a list of
 // elements to look names up in, and a trace of the events elements report.
@@ -21,10 +21,10 @@ public:
 
     CQoremuDoc* GetQoremuDoc() override { return nullptr; }
 
-    int  GetStepParity() const override { return m_nParity; }
+    int GetStepParity() const override { return m_nParity; }
     bool IsBatchRun() const override { return m_bBatch; }
     bool IsClosing() const override { return false; }
-    int  GetFloorCount() const override { return m_nFloors; }
+    int GetFloorCount() const override { return m_nFloors; }
     bool ReportsRemovalsToParents() const override { return m_bReportRemovals; }
     bool CanClearLocalFrame(CGLElement*) override { return true; }
 
@@ -53,7 +53,7 @@ public:
     void AddElement(CGLElement* pElement) override { m_Elements.push_back(pElement); }
     void DeleteObject(CGLElement*) override {}
 
-    int  GetSelectedCount() const override { return 0; }
+    int GetSelectedCount() const override { return 0; }
     CGLElement* GetFirstSelected() override { return nullptr; }
     void AddToSelection(CGLElement*) override {}
 
@@ -64,18 +64,18 @@ public:
     }
 
     void ForgetUndoReferences(CGLElement* pElement) override { m_Forgotten.push_back(pElement); }
-    int  RunUndo(CUndoCommand*) override { return 0; }
-    int  RunRedo(CUndoCommand*) override { return 0; }
+    int RunUndo(CUndoCommand*) override { return 0; }
+    int RunRedo(CUndoCommand*) override { return 0; }
     void SetCommandEnabled(CUndoCommand*, int) override {}
-    int  DeleteUndoCommand(CUndoCommand*) override { return 0; }
+    int DeleteUndoCommand(CUndoCommand*) override { return 0; }
 
     bool SendPowerRequest(CGLElement*, CGLElement*, int) override { return false; }
 
-    int  m_nParity = 0;
+    int m_nParity = 0;
     bool m_bBatch = false;
-    int  m_nFloors = 1;
+    int m_nFloors = 1;
     bool m_bReportRemovals = false;
-    int  m_nLastNumber = 0;
+    int m_nLastNumber = 0;
     std::vector<CGLElement*> m_Elements;
     std::vector<STrace> m_Trace;
     std::vector<CGLElement*> m_Forgotten;
