@@ -131,7 +131,7 @@ public:
 
     // ---- Factories (the load classes are found by class name) ----
     CGLElement* CreateBox() override;
-    CGLElement* CreatePallet();
+    CGLElement* CreatePallet() override;
     CGLElement* CreateOricon();
     CGLElement* CreateBoxOfCarton();
 
@@ -155,7 +155,10 @@ public:
     void TraceText(int nSeverity, int nKind, const std::string& strCategory,
                    const std::string& strText) override;
     void WriteTrace(int, int, const std::string&, const std::string&, double) {}
-    void AppendRecordField(const std::string& strText) { m_strRecordLine += strText + ","; }
+    void AppendRecordField(const std::string& strText) override
+    {
+        m_strRecordLine += strText + ",";
+    }
     const std::string& GetRecordLine() const { return m_strRecordLine; }
 
     // ---- Run control and the step ----
@@ -178,7 +181,7 @@ public:
     std::string GetTimeText() const { return m_SimClock.Format("%H:%M:%S"); }
     std::string GetDateText() const { return m_SimClock.Format("%m/%d/%Y"); }
     std::string GetRunTimeText() const { return m_RunTime.Format("%H:%M:%S"); }
-    CDateTime GetSimulationTime() const { return m_SimClock; }
+    CDateTime GetSimulationTime() const override { return m_SimClock; }
     CDateTimeSpan GetElapsedTime() const { return m_ElapsedSpan; }
     void SetStartDate(const CDateTime& dt) { m_StartDate = dt; }
     void SetClockFromSeconds(int nSimSeconds, int nRunSeconds);
@@ -320,6 +323,7 @@ public:
     int GetFloorCount() const override { return static_cast<int>(m_aFloorElevation.size()); }
     bool ReportsRemovalsToParents() const override { return true; }
     bool CanClearLocalFrame(CGLElement*) override { return true; }
+    CRunContext* GetRunContext() override { return this; }
     CGLElement* FindElementByName(const std::string& strName) override
     {
         return FindElement(strName);

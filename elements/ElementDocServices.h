@@ -2,8 +2,10 @@
 
 #include <string>
 
+class CDateTime;
 class CGLElement;
 class CQoremuDoc;
+class CRunContext;
 class CUndoCommand;
 
 // What an element needs of the document that owns it. The document implements it (the element
@@ -24,6 +26,14 @@ public:
     virtual int GetFloorCount() const = 0;
     virtual bool ReportsRemovalsToParents() const = 0; // removals are reported to parent devices
     virtual bool CanClearLocalFrame(CGLElement* pElement) = 0;
+    // The run context the kernel's time and message functions take (null without a run).
+    virtual CRunContext* GetRunContext() = 0;
+    virtual CDateTime GetStartDate() const = 0;
+    virtual CDateTime GetSimulationTime() const = 0;
+    // Ends the run; with bContinue 0 it throws and the current step ends there.
+    virtual void StopSimulation(int bContinue, int nResult) = 0;
+    // Adds a field to the run's record line of this step.
+    virtual void AppendRecordField(const std::string& strText) = 0;
 
     // Names and registry
     virtual CGLElement* FindElementByName(const std::string& strName) = 0;
@@ -33,6 +43,11 @@ public:
     virtual void OnElementRenamed(CGLElement* pElement) = 0;
     virtual void AddElement(CGLElement* pElement) = 0;
     virtual void DeleteObject(CGLElement* pElement) = 0; // removes and deletes a held object
+    virtual bool IsInElementList(const CGLElement* pElement) const = 0;
+    virtual void RemoveElement(CGLElement* pElement, int bQuiet) = 0;
+    virtual void RemoveElementLater(CGLElement* pElement) = 0; // after the current step
+    virtual CGLElement* CreateBox() = 0;                       // a new listed box, or null
+    virtual CGLElement* CreatePallet() = 0;                    // a new listed pallet, or null
 
     // Selection
     virtual int GetSelectedCount() const = 0; // a group counts once

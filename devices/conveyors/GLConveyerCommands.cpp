@@ -4,7 +4,6 @@
 #include "control/BranchLogic.h"
 #include "devices/conveyors/ConveyerLoadInterfaces.h"
 #include "devices/conveyors/GLConveyer.h"
-#include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementRegistryServices.h"
@@ -42,7 +41,7 @@ void CGLConveyer::ExecuteCommand(CMessage* pRaw)
     const std::string strCommand = pMessage->GetCommand();
     if (strCommand == "AddBox" || strCommand == "AddPallet")
     {
-        CQoremuDoc* pDoc = GetDocument();
+        CElementDocServices* pDoc = m_pDocument;
         if (pDoc == nullptr)
             return;
         CGLElement* pLoad = strCommand == "AddBox" ? pDoc->CreateBox() : pDoc->CreatePallet();

@@ -1,7 +1,6 @@
 #include "devices/loads/Pallet.h"
 
 #include "devices/loads/Box.h"
-#include "document/QoremuDoc.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/DummyBox.h"
 #include "elements/ElementDocServices.h"
@@ -99,9 +98,9 @@ CGLPallet::~CGLPallet()
     else
     {
         // The document deletes its own elements; the pallet's own dummies are deleted here.
-        CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
         for (CGLElement* p : m_WorkList)
-            if (p != nullptr && p->IsDummy() && (pDoc == nullptr || !pDoc->IsInElementList(p)))
+            if (p != nullptr && p->IsDummy() &&
+                (m_pDocument == nullptr || !m_pDocument->IsInElementList(p)))
                 delete p;
             else if (p != nullptr && p->m_pParentDevice == this)
                 p->m_pParentDevice = nullptr;
@@ -144,7 +143,6 @@ void CGLPallet::InitializeElement()
 
 void CGLPallet::ReleaseChildren()
 {
-    CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
     CElementList aChildren;
     aChildren.swap(m_WorkList);
     for (CGLElement* p : aChildren)
@@ -160,8 +158,8 @@ void CGLPallet::ReleaseChildren()
             m_pParentDevice->ForgetHeldObject(p);
         p->ResetForRun();
         p->m_pParentDevice = nullptr;
-        if (pDoc != nullptr)
-            pDoc->RemoveElementLater(p);
+        if (m_pDocument != nullptr)
+            m_pDocument->RemoveElementLater(p);
     }
 }
 

@@ -1,6 +1,5 @@
 // Placing, counting, reserving and taking off the children of a pallet.
 #include "devices/loads/Pallet.h"
-#include "document/QoremuDoc.h"
 #include "elements/DummyBox.h"
 #include "elements/ElementDocServices.h"
 
@@ -483,9 +482,8 @@ void CGLPallet::DiscardDummy(CGLElement* pDummy)
     if (IsPlaceholder(pDummy) && m_nPlaceholderCount > 0)
         --m_nPlaceholderCount;
     pDummy->m_pParentDevice = nullptr;
-    CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
-    if (pDoc != nullptr && pDoc->IsInElementList(pDummy))
-        pDoc->RemoveElement(pDummy, 1); // deletes it
+    if (m_pDocument != nullptr && m_pDocument->IsInElementList(pDummy))
+        m_pDocument->RemoveElement(pDummy, 1); // deletes it
     else
         delete pDummy;
 }

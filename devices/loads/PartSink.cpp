@@ -2,7 +2,6 @@
 
 #include "devices/loads/LoadShapes.h"
 #include "devices/loads/Pallet.h"
-#include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementProperty.h"
@@ -105,8 +104,8 @@ int CGLPartSink::AddBox(CGLElement* pLoad)
     if (m_nCountLimit != 0 && m_nAcceptedCount >= m_nCountLimit)
     {
         SetSelected(1);
-        if (m_pDocument != nullptr && m_pDocument->GetQoremuDoc() != nullptr)
-            m_pDocument->GetQoremuDoc()->StopSimulation(1, 0); // the current step completes
+        if (m_pDocument != nullptr)
+            m_pDocument->StopSimulation(1, 0); // the current step completes
     }
     return 1;
 }
@@ -127,20 +126,18 @@ int CGLPartSink::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             m_fLastY = pNewest->GetPositionY();
             m_fRemovedLength += pNewest->GetLength();
             // It stays held until the document removes it and tells the sink.
-            if (m_pDocument != nullptr && m_pDocument->GetQoremuDoc() != nullptr)
-                m_pDocument->GetQoremuDoc()->RemoveElementLater(pNewest);
+            if (m_pDocument != nullptr)
+                m_pDocument->RemoveElementLater(pNewest);
         }
     }
-    if (m_bLogChildCount && nFlag == 1 && m_pDocument != nullptr &&
-        m_pDocument->GetQoremuDoc() != nullptr)
-        m_pDocument->GetQoremuDoc()->AppendRecordField(m_strName + "_BOX_COUNT," +
-                                                       std::to_string(m_WorkList.size()));
+    if (m_bLogChildCount && nFlag == 1 && m_pDocument != nullptr)
+        m_pDocument->AppendRecordField(m_strName + "_BOX_COUNT," +
+                                       std::to_string(m_WorkList.size()));
     return 1;
 }
 
 void CGLPartSink::RemoveHeldLoads()
 {
-    CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
     while (!m_WorkList.empty())
     {
         CGLElement* p = m_WorkList.back();
@@ -150,10 +147,8 @@ void CGLPartSink::RemoveHeldLoads()
         p->SetLock(0);
         if (p->GetParentDevice() == this)
             p->m_pParentDevice = nullptr; // the sink is letting go of it already
-        if (pDoc != nullptr)
-            pDoc->RemoveElement(p, 0);
-        else if (m_pDocument != nullptr)
-            m_pDocument->DeleteObject(p);
+        if (m_pDocument != nullptr)
+            m_pDocument->RemoveElement(p, 0);
     }
 }
 

@@ -2,7 +2,6 @@
 #include "devices/loads/Box.h"
 #include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PartSource.h"
-#include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementUnits.h"
 #include "elements/SharedFunctions.h"
@@ -11,6 +10,7 @@
 #include "kernel/TextFunctions.h"
 #include "kernel/TimeFunctions.h"
 #include "platform/Cp932.h"
+#include "platform/DateTime.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -29,39 +29,23 @@ enum : int
     FILE_BARCODE = 103,
 };
 
-// The document as the run context the time functions place times of day with.
-class CDocRunContext : public CRunContext
+// Outside a document a file is still read: times of day are placed on an empty start date.
+class CNoDocumentRunContext final : public CRunContext
 {
 public:
-    explicit CDocRunContext(CQoremuDoc* pDoc) : m_pDoc(pDoc) {}
-    bool IsBatchRun() const override { return m_pDoc != nullptr && m_pDoc->IsBatchRun(); }
-    CDateTime GetStartDate() const override
-    {
-        return m_pDoc != nullptr ? m_pDoc->GetStartDate() : CDateTime();
-    }
-    void RecordDeviceMessage(const std::string& strText) override
-    {
-        if (m_pDoc)
-            m_pDoc->RecordDeviceMessage(strText);
-    }
-    void ShowElementFloor(CGLElement* pElement) override
-    {
-        if (m_pDoc)
-            m_pDoc->ShowElementFloor(pElement);
-    }
-    void StopSimulation(int bContinue, int nResult) override
-    {
-        if (m_pDoc)
-            m_pDoc->StopSimulation(bContinue, nResult);
-    }
-
-private:
-    CQoremuDoc* m_pDoc;
+    bool IsBatchRun() const override { return false; }
+    CDateTime GetStartDate() const override { return CDateTime(); }
+    void RecordDeviceMessage(const std::string&) override {}
+    void ShowElementFloor(CGLElement*) override {}
+    void StopSimulation(int, int) override {}
 };
 
-CQoremuDoc* DocOf(const CGLElement* p)
+// The run context the time functions place times of day with.
+CRunContext* RunContextOf(const CGLElement* p)
 {
-    return p->m_pDocument != nullptr ? p->m_pDocument->GetQoremuDoc() : nullptr;
+    static CNoDocumentRunContext s_NoDocument;
+    CRunContext* pContext = p->m_pDocument != nullptr ? p->m_pDocument->GetRunContext() : nullptr;
+    return pContext != nullptr ? pContext : &s_NoDocument;
 }
 
 // "%s" of a string-table text replaced by an outside text (the text is never a format).
@@ -79,7 +63,7 @@ std::string FormatWithText(const std::string& strFormat, const std::string& strT
 
 double CGLPartSource::SecondsSinceStart() const
 {
-    const CQoremuDoc* pDoc = DocOf(this);
+    const CElementDocServices* pDoc = m_pDocument;
     if (pDoc == nullptr)
         return 0.0;
     const double dDays = (pDoc->GetSimulationTime() - pDoc->GetStartDate()).GetTotalDays();
@@ -169,8 +153,8 @@ int CGLPartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         m_pHeldBox = nullptr;
         if (m_bGenerationFile)
             ApplyGenerationRecord(pBox);
-        if (CQoremuDoc* pDoc = DocOf(this))
-            pDoc->AddElement(pBox, false);
+        if (m_pDocument != nullptr)
+            m_pDocument->AddElement(pBox);
         // The record belongs to the load that was accepted: a refused load keeps it for its
         // next offer, so no row of the file is lost.
         m_bRecordValid = 0;
@@ -199,11 +183,10 @@ float CGLPartSource::NextRandomInterval()
 
 void CGLPartSource::CreateBox()
 {
-    CQoremuDoc* pDoc = DocOf(this);
-    if (pDoc == nullptr)
+    if (m_pDocument == nullptr)
         return;
-    std::string strName;
-    const int nId = pDoc->NewElementName("BOX_", strName);
+    int nId = 0;
+    const std::string strName = m_pDocument->NewElementName("BOX_", &nId);
     CGLBox* pBox =
         new CGLBox(0.0f, 0.0f, 0.0f, strName, m_strBarCode, nId, m_fBoxLength, m_fBoxHeight,
                    m_fBoxWidth, m_fBoxRed, m_fBoxGreen, m_fBoxBlue, m_pNextDevice);
@@ -280,8 +263,8 @@ int CGLPartSource::ResetForRun()
 
 void CGLPartSource::StopRun()
 {
-    if (CQoremuDoc* pDoc = DocOf(this))
-        pDoc->StopSimulation(0, 1); // throws: the step ends here
+    if (m_pDocument != nullptr)
+        m_pDocument->StopSimulation(0, 1); // throws: the step ends here
 }
 
 void CGLPartSource::ReportRecordError(const std::string& strFile)
@@ -306,9 +289,9 @@ void CGLPartSource::ReadNextGenerationRecord()
         return;
     const std::string& strLine =
         m_GenerationTable[static_cast<std::size_t>(m_nNextGenerationLine++)];
-    CDocRunContext context(DocOf(this));
+    CRunContext* pContext = RunContextOf(this);
     if (ParseTimedLine(strLine, m_bFormatBarcode, m_bFormatTime, m_bFormatDestination,
-                       m_strRecordBarcode, m_fRecordTime, m_strRecordDestination, &context))
+                       m_strRecordBarcode, m_fRecordTime, m_strRecordDestination, pContext))
         m_bRecordValid = 1;
     else
         ReportRecordError(m_strGenerationFileName);
@@ -329,13 +312,13 @@ void CGLPartSource::ReadNextDistributionRecord()
         return;
     const std::string& strLine =
         m_DistributionTable[static_cast<std::size_t>(m_nNextDistributionLine++)];
-    CDocRunContext context(DocOf(this));
+    CRunContext* pContext = RunContextOf(this);
     std::string strStart, strEnd;
     int nCount = 0;
     float fStart = 0.0f, fEnd = 0.0f;
-    if (!ParseTimeRangeLine(strLine, strStart, strEnd, nCount, &context) ||
-        !TimeTextToSeconds(strStart, fStart, &context) ||
-        !TimeTextToSeconds(strEnd, fEnd, &context))
+    if (!ParseTimeRangeLine(strLine, strStart, strEnd, nCount, pContext) ||
+        !TimeTextToSeconds(strStart, fStart, pContext) ||
+        !TimeTextToSeconds(strEnd, fEnd, pContext))
     {
         ReportRecordError(m_strDistributionFileName);
         return;
@@ -433,7 +416,7 @@ bool CGLPartSource::ReadTableFile(int nKind, const std::string& strPath)
     const std::string strBytes(aBytes.begin(), aBytes.end());
     // Decoded as a whole, read line by line into growing strings: no line length limit.
     std::istringstream text(DecodeFileText(strBytes));
-    CDocRunContext context(DocOf(this));
+    CRunContext* pContext = RunContextOf(this);
     std::vector<std::string> aLines;
     std::string strLine;
     while (std::getline(text, strLine))
@@ -445,14 +428,14 @@ bool CGLPartSource::ReadTableFile(int nKind, const std::string& strPath)
         {
             std::string s1, s2;
             int n = 0;
-            bValid = ParseTimeRangeLine(strLine, s1, s2, n, &context);
+            bValid = ParseTimeRangeLine(strLine, s1, s2, n, pContext);
         }
         else if (nKind == FILE_GENERATION)
         {
             std::string s1, s3;
             float f = 0.0f;
             bValid = ParseTimedLine(strLine, m_bFormatBarcode, m_bFormatTime, m_bFormatDestination,
-                                    s1, f, s3, &context);
+                                    s1, f, s3, pContext);
         }
         else
             bValid = !strLine.empty() && CheckCsvFieldCount(strLine, m_bFormatRGB);

@@ -2,6 +2,7 @@
 
 #include "elements/ElementDocServices.h"
 #include "elements/GLElement.h"
+#include "platform/DateTime.h"
 
 #include <string>
 #include <vector>
@@ -27,6 +28,14 @@ public:
     int GetFloorCount() const override { return m_nFloors; }
     bool ReportsRemovalsToParents() const override { return m_bReportRemovals; }
     bool CanClearLocalFrame(CGLElement*) override { return true; }
+    CRunContext* GetRunContext() override { return nullptr; }
+    CDateTime GetStartDate() const override { return CDateTime(); }
+    CDateTime GetSimulationTime() const override { return CDateTime(); }
+    void StopSimulation(int, int) override { ++m_nStops; }
+    void AppendRecordField(const std::string& strText) override
+    {
+        m_strRecordLine += strText + ",";
+    }
 
     CGLElement* FindElementByName(const std::string& strName) override
     {
@@ -52,6 +61,17 @@ public:
     void OnElementRenamed(CGLElement*) override {}
     void AddElement(CGLElement* pElement) override { m_Elements.push_back(pElement); }
     void DeleteObject(CGLElement*) override {}
+    bool IsInElementList(const CGLElement* pElement) const override
+    {
+        for (const CGLElement* p : m_Elements)
+            if (p == pElement)
+                return true;
+        return false;
+    }
+    void RemoveElement(CGLElement* pElement, int) override { std::erase(m_Elements, pElement); }
+    void RemoveElementLater(CGLElement* pElement) override { m_RemovedLater.push_back(pElement); }
+    CGLElement* CreateBox() override { return nullptr; }
+    CGLElement* CreatePallet() override { return nullptr; }
 
     int GetSelectedCount() const override { return 0; }
     CGLElement* GetFirstSelected() override { return nullptr; }
@@ -76,6 +96,9 @@ public:
     int m_nFloors = 1;
     bool m_bReportRemovals = false;
     int m_nLastNumber = 0;
+    int m_nStops = 0;
+    std::string m_strRecordLine;
+    std::vector<CGLElement*> m_RemovedLater;
     std::vector<CGLElement*> m_Elements;
     std::vector<STrace> m_Trace;
     std::vector<CGLElement*> m_Forgotten;
