@@ -1,11 +1,11 @@
 #pragma once
 
+#include "kernel/RouteNodeOwner.h"
+#include "platform/Object.h"
+
 #include <map>
 #include <string>
 #include <vector>
-
-#include "kernel/RouteNodeOwner.h"
-#include "platform/Object.h"
 
 class CArchive;
 class CGLElement;
@@ -31,29 +31,29 @@ class CPropertyList;
 class CTEVRADeviceInfo;
 class CPathFinder;
 
-using CElementList = std::vector<CGLElement*>;       // ordered, not owning
-using CLinkInfoList = std::vector<CLinkInfo*>;        // ordered, owning
+using CElementList = std::vector<CGLElement*>; // ordered, not owning
+using CLinkInfoList = std::vector<CLinkInfo*>; // ordered, owning
 using CUndoCommandList = std::vector<CUndoCommand*>;
 using CTextCountMap = std::map<std::string, int>;
 
 // Bits of m_Flags[0]
 enum : unsigned int
 {
-    ELEMENT_RUN_BITS_0_11      = 0x00000FFFu,  // run-state bits 0..11, cleared by ResetForRun
-    ELEMENT_FLAG_12            = 0x00001000u,  // keeps a local frame (IsFlag12/SetFlag12)
-    ELEMENT_FLAG_TRANSLUCENT   = 0x00002000u,  // bit 13: drawn with m_fAlphaValue
-    ELEMENT_FLAG_14            = 0x00004000u,  // free for derived classes
-    ELEMENT_FLAG_15            = 0x00008000u,  // switch of derived classes (GetFlag15)
-    ELEMENT_FLAG_SAVED_MATRIX  = 0x00010000u,  // bit 16: m_pSavedMatrix holds a matrix
-    ELEMENT_FLAG_17            = 0x00020000u,  // switch of derived classes (IsFlag17)
-    ELEMENT_FLAG_SLOTS         = 0x00080000u,  // bit 19: the slot array holds an object
-    ELEMENT_FLAG_20            = 0x00100000u,  // switch (IsFlag20); cleared by ResetForRun
-    ELEMENT_FLAG_EXTRA_OBJECT  = 0x00200000u,  // bit 21: m_pExtraObject is present
-    ELEMENT_RUN_BITS_22_23     = 0x00C00000u,  // run-state bits, cleared by ResetForRun
-    ELEMENT_FLAG_NO_MOVE       = 0x20000000u,  // bit 29: MoveBy does nothing
-    ELEMENT_FLAG_KEEP_X        = 0x40000000u,  // bit 30: MoveBy keeps X
-    ELEMENT_FLAG_KEEP_Y        = 0x80000000u,  // bit 31: MoveBy keeps Y
-    ELEMENT_RUN_BITS_WORD1     = 0x00000007u,  // m_Flags[1] bits 0..2, cleared by ResetForRun
+    ELEMENT_RUN_BITS_0_11 = 0x00000FFFu,     // run-state bits 0..11, cleared by ResetForRun
+    ELEMENT_FLAG_12 = 0x00001000u,           // keeps a local frame (IsFlag12/SetFlag12)
+    ELEMENT_FLAG_TRANSLUCENT = 0x00002000u,  // bit 13: drawn with m_fAlphaValue
+    ELEMENT_FLAG_14 = 0x00004000u,           // free for derived classes
+    ELEMENT_FLAG_15 = 0x00008000u,           // switch of derived classes (GetFlag15)
+    ELEMENT_FLAG_SAVED_MATRIX = 0x00010000u, // bit 16: m_pSavedMatrix holds a matrix
+    ELEMENT_FLAG_17 = 0x00020000u,           // switch of derived classes (IsFlag17)
+    ELEMENT_FLAG_SLOTS = 0x00080000u,        // bit 19: the slot array holds an object
+    ELEMENT_FLAG_20 = 0x00100000u,           // switch (IsFlag20); cleared by ResetForRun
+    ELEMENT_FLAG_EXTRA_OBJECT = 0x00200000u, // bit 21: m_pExtraObject is present
+    ELEMENT_RUN_BITS_22_23 = 0x00C00000u,    // run-state bits, cleared by ResetForRun
+    ELEMENT_FLAG_NO_MOVE = 0x20000000u,      // bit 29: MoveBy does nothing
+    ELEMENT_FLAG_KEEP_X = 0x40000000u,       // bit 30: MoveBy keeps X
+    ELEMENT_FLAG_KEEP_Y = 0x80000000u,       // bit 31: MoveBy keeps Y
+    ELEMENT_RUN_BITS_WORD1 = 0x00000007u,    // m_Flags[1] bits 0..2, cleared by ResetForRun
 };
 
 // One named access point of an element: who holds it and who waits, highest priority first.
@@ -119,16 +119,18 @@ public:
     virtual int AcceptsRouteQuery();
     virtual int AcceptsRouteQuery2();
     virtual bool LogPositionReceived(double dTime, int nReserved, double x, double z, double y);
-    virtual CGLElement* FindCellObject(const std::string& strName, int nBank, int nBay, int nLevel, int nMask);
+    virtual CGLElement* FindCellObject(const std::string& strName, int nBank, int nBay, int nLevel,
+                                       int nMask);
     virtual std::string GetMapText();
     virtual int GetObstacleCount();
     virtual CGLElement* FindPathNode(CGLElement* pTarget);
     virtual bool FindRoute(CGLElement* pFrom, CGLElement* pTo, CElementList& route);
     bool FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement, double dDistance,
                        int nTag, CPathFinderNode*& pNode) override;
-    CRouteNodeOwner* GetRouteLink(Link link) override;   // the flow links, for the route search
-    bool IsLeftOutOfRoutes() override;                   // intelligent points, by class
-    virtual float GetFreeRoomAhead(CGLElement* pFrom, CGLElement* pLoad, float fOffset, CElementList& visited);
+    CRouteNodeOwner* GetRouteLink(Link link) override; // the flow links, for the route search
+    bool IsLeftOutOfRoutes() override;                 // intelligent points, by class
+    virtual float GetFreeRoomAhead(CGLElement* pFrom, CGLElement* pLoad, float fOffset,
+                                   CElementList& visited);
     virtual int GetShapeKind();
     virtual void CustomizeContextMenu(CPopupMenu& menu);
     virtual void OnSimulationStart();
@@ -175,7 +177,8 @@ public:
     virtual void SetSlotArray(CElementList* pArray);
     virtual void SaveGLMatrix();
     virtual int LoadGLMatrix();
-    virtual void GetDefaultCameraPose(float* pX, float* pZ, float* pY, float* pRotX, float* pRotZ, float* pRotY);
+    virtual void GetDefaultCameraPose(float* pX, float* pZ, float* pY, float* pRotX, float* pRotZ,
+                                      float* pRotY);
     virtual int AttachToSlot(CGLElement* pObject, int* pSlot);
     virtual int GetAttachedDepth();
     virtual void BuildFrameMatrix(double* pMatrix);
@@ -233,7 +236,8 @@ public:
     virtual bool DisconnectNext(CGLElement* pElement = nullptr);
     virtual int RemoveInletLink(CGLElement* pElement);
     virtual int RemoveInletLink2(CGLElement* pElement);
-    virtual void MoveToPoint(CGLElement* pDevice, CGLElement* pLoad, float x, float z, float y, int nFlag);
+    virtual void MoveToPoint(CGLElement* pDevice, CGLElement* pLoad, float x, float z, float y,
+                             int nFlag);
     virtual void MoveToPoint2(CGLElement* pDevice, float x, float z, float y);
     virtual bool GetLocationText(CGLElement* pLoad, std::string& strOut);
     virtual int IsReverseOrder();
@@ -339,10 +343,12 @@ public:
     virtual int GetDoubleMode();
     virtual void SetDoubleMode(int nValue);
     virtual CGLElement* FindWork(int nDepth, const std::string& strKey, int nRemove, int nKeyKind);
-    virtual CGLElement* FindWorkInList(CElementList& list, int nDepth, const std::string& strKey, int nRemove, int nKeyKind);
+    virtual CGLElement* FindWorkInList(CElementList& list, int nDepth, const std::string& strKey,
+                                       int nRemove, int nKeyKind);
     virtual bool CollectEmptyByKey(int nDepth, const std::string& strKey, CElementList& out);
     virtual bool CollectByKey(int nDepth, const std::string& strKey, CElementList& out);
-    virtual bool SearchTree(int nDepth, const std::string& strKey, const std::string& strKey2, CElementList& out);
+    virtual bool SearchTree(int nDepth, const std::string& strKey, const std::string& strKey2,
+                            CElementList& out);
     virtual void AddClassProperties(CPropertyList& list);
     virtual void GetStandardProperties(CPropertyList& list);
     virtual void ForwardToNext(float fDt, int nFlag, CGLElement* pNext, CGLElement* pOrigin);
@@ -417,7 +423,8 @@ public:
     virtual void GetPositionAsDouble(CGLElement* pIgnored, double* pX, double* pZ, double* pY);
     virtual void GetInletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY);
     virtual void GetOutletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY);
-    virtual void ProjectToScreen(CQoremuView* pView, double x, double y, double z, float* pX, float* pY, float* pZ);
+    virtual void ProjectToScreen(CQoremuView* pView, double x, double y, double z, float* pX,
+                                 float* pY, float* pZ);
     virtual void UpdateScreenPosition(const float* pReference, const float* pRotation3x3);
     virtual void SetCarriedObject(CGLElement* pObject);
     virtual int IsOccupied();
@@ -521,7 +528,7 @@ public:
     virtual void SetHeight(float fValue);
     virtual void SetWidth(float fValue);
     virtual void SetSize(float fLength, float fWidth, float fHeight);
-    virtual void SetDocument(CElementDocServices* pDocument);   // a CQoremuDoc converts to it
+    virtual void SetDocument(CElementDocServices* pDocument); // a CQoremuDoc converts to it
     virtual void SetParentDevice(CGLElement* pParent);
     virtual void SetColor1R(float v);
     virtual void SetColor2R(float v);
@@ -712,12 +719,17 @@ public:
 
     // ---- Text commands, layers, access points and colour operations ----
     virtual int ProcessTextRecord(const std::vector<std::string>& texts);
-    virtual int HandleHostTelegram(const std::vector<std::string>& texts, int nValue1, int nValue2, const std::string& strTail);
-    virtual int HandleHostTelegram2(const std::vector<std::string>& texts, int nValue, const std::string& strTail);
-    virtual int SendSocketMessage(const std::vector<std::string>& texts, int nValue1, int nValue2, const std::string& strTail);
-    virtual int SendSocketMessage2(const std::vector<std::string>& texts, int nValue, const std::string& strTail);
+    virtual int HandleHostTelegram(const std::vector<std::string>& texts, int nValue1, int nValue2,
+                                   const std::string& strTail);
+    virtual int HandleHostTelegram2(const std::vector<std::string>& texts, int nValue,
+                                    const std::string& strTail);
+    virtual int SendSocketMessage(const std::vector<std::string>& texts, int nValue1, int nValue2,
+                                  const std::string& strTail);
+    virtual int SendSocketMessage2(const std::vector<std::string>& texts, int nValue,
+                                   const std::string& strTail);
     virtual std::string GetSpareText();
-    virtual int ReceiveTextJob(const std::string& strText1, const std::string& strText2, const std::string& strText3, const std::string& strText4);
+    virtual int ReceiveTextJob(const std::string& strText1, const std::string& strText2,
+                               const std::string& strText3, const std::string& strText4);
     virtual int OnQueryEntryLocation(const std::vector<std::string>& texts);
     virtual int OnQueryPickingInfo(const std::vector<std::string>& texts);
     virtual int OnQueryPalletPickingInfo(const std::vector<std::string>& texts);
@@ -772,8 +784,10 @@ public:
     virtual int IsOnLayer(int nLayer);
     virtual unsigned int GetLayer();
     virtual CGLElement* ConnectWithConveyor(CGLElement* pTarget, int nOwnEnd, int nTargetEnd);
-    virtual int RequestAccess(CGLElement* pRequester, const std::string& strKey, int* pFull, int* pBusy, int nPriority);
-    virtual void ReleaseAccess(CGLElement* pRequester, const std::string& strKey, int* pFull, int* pBusy);
+    virtual int RequestAccess(CGLElement* pRequester, const std::string& strKey, int* pFull,
+                              int* pBusy, int nPriority);
+    virtual void ReleaseAccess(CGLElement* pRequester, const std::string& strKey, int* pFull,
+                               int* pBusy);
     virtual int GetMaxOfAccess();
     virtual int GetAccessLimit(const std::string& strKey, CGLElement* pRequester);
     virtual void SetMaxOfAccess(int nValue);
@@ -859,7 +873,7 @@ public:
     virtual int WritePLCPoint(const std::string& strPoint, int nValue);
     virtual int ReadPLCPoint(int nId, int nLevel);
     virtual int GetPLCSignalBit(int nId);
-    virtual void OnTimerExpired(int nTimerId, double dGained);   // a manager timer fired
+    virtual void OnTimerExpired(int nTimerId, double dGained); // a manager timer fired
     virtual void RemoveFromLists(CGLElement* pElement);
     bool CanRouteThrough(CPathFinderNodeList& list) override;
     virtual void UpdateLoads();
@@ -884,7 +898,7 @@ public:
     virtual int GetLoadOffset();
     virtual float GetLoadSpacing();
     virtual int IsMeasuring();
-    virtual void ExchangeProfileDefaults(int bWrite);   // 0 reads the type defaults, 1 writes them
+    virtual void ExchangeProfileDefaults(int bWrite); // 0 reads the type defaults, 1 writes them
     virtual int HasProfileDefaults();
     virtual int IsBothSidesMerge(int nSide);
     virtual void OnParametersChanged();
@@ -914,7 +928,8 @@ public:
     virtual void BuildPathGraph(CPathFinder& finder);
     virtual bool BuildPathGraph2(CPathFinder& finder);
     virtual bool IsDrivenBy(CGLElement* pDriver);
-    virtual bool GetCellSize(const std::string& strArea, int nBank, int nBay, int nLevel, float& fLength, float& fWidth, float& fHeight);
+    virtual bool GetCellSize(const std::string& strArea, int nBank, int nBay, int nLevel,
+                             float& fLength, float& fWidth, float& fHeight);
     virtual CGLElement* TakeCartonOfProduct(const std::string& strProduct, int nCount);
     virtual CGLElement* SplitOffCarton(const std::string& strProduct, int nCount);
     virtual std::string GetHandlerName();
@@ -962,66 +977,66 @@ protected:
 
 public:
     // ---- Identity, geometry and appearance (saved unless noted) ----
-    int   m_nExtra1 = 0;
-    int   m_nExtra2 = 0;
-    float m_fPositionX = 0.0f, m_fPositionZ = 0.0f, m_fPositionY = 0.0f;   // m; Z is height
-    float m_fRotationX = 0.0f, m_fRotationZ = 0.0f, m_fRotationY = 0.0f;   // degrees
+    int m_nExtra1 = 0;
+    int m_nExtra2 = 0;
+    float m_fPositionX = 0.0f, m_fPositionZ = 0.0f, m_fPositionY = 0.0f; // m; Z is height
+    float m_fRotationX = 0.0f, m_fRotationZ = 0.0f, m_fRotationY = 0.0f; // degrees
     float m_fXScale = 1.0f, m_fYScale = 1.0f, m_fZScale = 1.0f;
-    float m_fLength = 1.0f, m_fWidth = 1.0f, m_fHeight = 1.0f;             // m
-    float m_fRoomLength = 10.0f;                                            // m
+    float m_fLength = 1.0f, m_fWidth = 1.0f, m_fHeight = 1.0f; // m
+    float m_fRoomLength = 10.0f;                               // m
     // What the step reads and writes of every load in every sub-step sits here, beside the
     // position and length, so that moving a load touches few cache lines.
     unsigned int m_Flags[2] = {0u, 0u};
-    int   m_nStepMark = 0;
-    int   m_bAttached = 0;
-    CElementDocServices* m_pDocument = nullptr;                             // not saved
+    int m_nStepMark = 0;
+    int m_bAttached = 0;
+    CElementDocServices* m_pDocument = nullptr; // not saved
     float m_fColor1R = 1.0f, m_fColor1G = 1.0f, m_fColor1B = 0.0f;
     float m_fColor2R = 1.0f, m_fColor2G = 1.0f, m_fColor2B = 1.0f;
     float m_fColor3R = 1.0f, m_fColor3G = 1.0f, m_fColor3B = 1.0f;
-    int   m_bLighten = 0;                                                   // not saved
-    int   m_bVisible = 1;
-    int   m_nShowMark1 = 1, m_nShowMark2 = 1, m_nShowMark3 = 1;
-    int   m_nBank = 0, m_nBay = 0, m_nLevel = 0;
+    int m_bLighten = 0; // not saved
+    int m_bVisible = 1;
+    int m_nShowMark1 = 1, m_nShowMark2 = 1, m_nShowMark3 = 1;
+    int m_nBank = 0, m_nBay = 0, m_nLevel = 0;
     std::string m_strName = "UNKNOWN";
     std::string m_strPreviousName = "UNKNOWN";
     std::string m_strBarCode = "UNKNOWN";
     std::string m_strDestination = "UNKNOWN";
-    int   m_nKind = 6;                                                      // not saved
-    int   m_nLoadIndex = -1;                                                // not saved
-    int   m_nSavedWord = 0;
-    int   m_nDoubleMode = 0;
+    int m_nKind = 6;       // not saved
+    int m_nLoadIndex = -1; // not saved
+    int m_nSavedWord = 0;
+    int m_nDoubleMode = 0;
     CGLElement* m_pAttachedTo = nullptr;
     CGLElement* m_pHeldObject1 = nullptr;
     CGLElement* m_pHeldObject2 = nullptr;
-    std::map<std::string, std::string>* m_pAttributes = nullptr;           // owned
-    int   m_nCoordinate = 0;
-    CElementList* m_pSlotArray = nullptr;       // owned array, objects not owned (1-based slots)
+    std::map<std::string, std::string>* m_pAttributes = nullptr; // owned
+    int m_nCoordinate = 0;
+    CElementList* m_pSlotArray = nullptr; // owned array, objects not owned (1-based slots)
     // The element's frame kept by SaveGLMatrix (16 doubles, owned; flag bit 16 says it is kept).
     double* m_pSavedMatrix = nullptr;
     // Render caches of the views (not saved, never read by the simulation): the model-view
     // matrix kept for the translucent pass (16 doubles, owned), and whether the element was
     // drawn in the view's current frame (the view draws cameras and their targets it missed).
     double* m_pDrawnMatrix = nullptr;
-    bool  m_bDrawnInFrame = false;
-    CLocalMatrixCalculator* m_pLocalMatrix = nullptr;   // owned, not saved
-    CTEVRADeviceInfo* m_pExtraObject = nullptr;         // owned
-    int   m_nSlotState = 0;                                                 // not saved
-    double m_dReceivedX = 0.0, m_dReceivedZ = 0.0, m_dReceivedY = 0.0;      // not saved
+    bool m_bDrawnInFrame = false;
+    CLocalMatrixCalculator* m_pLocalMatrix = nullptr;                  // owned, not saved
+    CTEVRADeviceInfo* m_pExtraObject = nullptr;                        // owned
+    int m_nSlotState = 0;                                              // not saved
+    double m_dReceivedX = 0.0, m_dReceivedZ = 0.0, m_dReceivedY = 0.0; // not saved
     unsigned int m_nLayers = 1;
-    int   m_bPower = 1;
-    int   m_nFloor = 0;                                                     // 0-based
-    int   m_nForm = 0;
+    int m_bPower = 1;
+    int m_nFloor = 0; // 0-based
+    int m_nForm = 0;
     float m_fScale = 1.0f;
-    int   m_bSelected = 0;
+    int m_bSelected = 0;
     float m_fSavedFloat = 0.0f;
-    float m_fCycleTime = 0.0f;                                              // s
-    int   m_nSavedWord2 = 0;
-    float m_fSpeed = 0.0f;                                                  // m/s
-    int   m_nSavedWord3 = 0;
-    int   m_bLock = 0;
+    float m_fCycleTime = 0.0f; // s
+    int m_nSavedWord2 = 0;
+    float m_fSpeed = 0.0f; // m/s
+    int m_nSavedWord3 = 0;
+    int m_bLock = 0;
     CGLElement* m_pParentDevice = nullptr;
-    int   m_nId = 1;
-    int   m_nPreviousId = 1;
+    int m_nId = 1;
+    int m_nPreviousId = 1;
     CGLElement* m_pBranchNextDevice = nullptr;
     CGLElement* m_pNextDevice = nullptr;
     CGLElement* m_pPreviousDevice = nullptr;
@@ -1042,9 +1057,9 @@ public:
     CLinkInfoList m_IncomingConnectionList;
     std::map<std::string, CGLElement*> m_NeighbourMap;
     std::map<std::string, CGLElement*> m_NeighbourMap2;
-    std::vector<CMessage*> m_MessageQueue;       // queued records of derived classes, not owned here
+    std::vector<CMessage*> m_MessageQueue; // queued records of derived classes, not owned here
     std::vector<CMessage*> m_MessageQueue2;
-    std::map<std::string, std::string> m_WorkIdMap;   // kept empty by the base
+    std::map<std::string, std::string> m_WorkIdMap; // kept empty by the base
     std::map<std::string, std::string> m_WorkIdMap2;
     CElementChildList* m_pUndoSubstitute = nullptr;
     CDXFFileEntry* m_pDXFFile = nullptr;
@@ -1052,36 +1067,36 @@ public:
     float m_fDXFPositionX = 0.0f, m_fDXFPositionY = 0.0f, m_fDXFPositionZ = 0.0f;
     float m_fDXFOffsetX = 0.0f, m_fDXFOffsetY = 0.0f, m_fDXFOffsetZ = 0.0f;
     float m_fDXFRotationX = 0.0f, m_fDXFRotationY = 0.0f, m_fDXFRotationZ = 0.0f;
-    int   m_bDisplayListDirty = 0;
-    mutable unsigned int m_nDisplayList = 0;     // render cache
+    int m_bDisplayListDirty = 0;
+    mutable unsigned int m_nDisplayList = 0; // render cache
     float m_fAlphaValue = 1.0f;
     CUndoCommandList* m_pUndoList = nullptr;
     CUndoCommandList* m_pRedoList = nullptr;
-    CGL3DSGraphic* m_p3DSGraphic = nullptr;      // owned
+    CGL3DSGraphic* m_p3DSGraphic = nullptr; // owned
     unsigned int m_nWriteMask = 0;
     unsigned char m_bChanged = 1;
     unsigned char m_bByte2 = 1;
     unsigned char m_bHighlightChanged = 0;
     unsigned char m_bByte4 = 0;
-    int   m_nHighlight = 0;
+    int m_nHighlight = 0;
     std::string m_strExtraText;
-    int   m_nClassVersion = 30;
-    int   m_nStoredVersion = 0;
-    float m_fSavedFloats[3] = {0.0f, 0.0f, 0.0f};          // a load's recorded world position
-    float m_fBoxMin[3] = {0.0f, 0.0f, 0.0f};               // X, Y, Z
+    int m_nClassVersion = 30;
+    int m_nStoredVersion = 0;
+    float m_fSavedFloats[3] = {0.0f, 0.0f, 0.0f}; // a load's recorded world position
+    float m_fBoxMin[3] = {0.0f, 0.0f, 0.0f};      // X, Y, Z
     float m_fBoxMax[3] = {0.0f, 0.0f, 0.0f};
-    int   m_nPairTable[6][2] = {};
+    int m_nPairTable[6][2] = {};
     float m_fScreenX = 0.0f, m_fScreenY = 0.0f, m_fScreenZ = 0.0f;
     float m_fOriginX = 0.0f, m_fOriginZ = 0.0f, m_fOriginY = 0.0f;
     float m_fAux1 = 0.0f, m_fAux2 = 0.0f, m_fAux3 = 0.0f;
-    int   m_nLinkWord = 0;
+    int m_nLinkWord = 0;
     float m_fFloorValue = 10.0f;
-    int   m_nExtraFlag = 0;
-    int   m_bPlacedDevice = 1;
-    int   m_nMaxOfAccess = 0;
-    std::map<std::string, CAccessEntry*> m_AccessMap;      // owned entries, saved
-    int   m_nSpareWord = 0;
-    int   m_nConnectionIndex = 0;
+    int m_nExtraFlag = 0;
+    int m_bPlacedDevice = 1;
+    int m_nMaxOfAccess = 0;
+    std::map<std::string, CAccessEntry*> m_AccessMap; // owned entries, saved
+    int m_nSpareWord = 0;
+    int m_nConnectionIndex = 0;
 };
 
 void RegisterElementClasses(CRuntimeRegistry& reg);

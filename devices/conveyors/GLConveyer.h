@@ -1,12 +1,12 @@
 #pragma once
 
+#include "elements/GLElement.h"
+#include "kernel/TimerManager.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "elements/GLElement.h"
-#include "kernel/TimerManager.h"
 
 class CBranchLogic;
 class CPLCDeviceInterface;
@@ -24,31 +24,31 @@ public:
 enum : std::uint32_t
 {
     CONVEYER_STATE_SIGNAL_DRIVEN = 0x00001,
-    CONVEYER_STATE_START         = 0x00100,   // conveyor start
-    CONVEYER_STATE_FRONT_LIMIT   = 0x00200,   // pusher front-end limit
-    CONVEYER_STATE_RETURN_LIMIT  = 0x00400,   // pusher return-end limit
-    CONVEYER_STATE_PUSH_OUT      = 0x00800,
-    CONVEYER_STATE_PUSHER_UP     = 0x01000,
-    CONVEYER_STATE_PUSHER_DOWN   = 0x02000,
-    CONVEYER_STATE_LOWER_LIMIT   = 0x04000,
-    CONVEYER_STATE_UPPER_LIMIT   = 0x08000,
-    CONVEYER_STATE_MOTOR         = 0x10000,
+    CONVEYER_STATE_START = 0x00100,        // conveyor start
+    CONVEYER_STATE_FRONT_LIMIT = 0x00200,  // pusher front-end limit
+    CONVEYER_STATE_RETURN_LIMIT = 0x00400, // pusher return-end limit
+    CONVEYER_STATE_PUSH_OUT = 0x00800,
+    CONVEYER_STATE_PUSHER_UP = 0x01000,
+    CONVEYER_STATE_PUSHER_DOWN = 0x02000,
+    CONVEYER_STATE_LOWER_LIMIT = 0x04000,
+    CONVEYER_STATE_UPPER_LIMIT = 0x08000,
+    CONVEYER_STATE_MOTOR = 0x10000,
 };
 
 // Bits of m_dwConveyerFlags.
 enum : std::uint32_t
 {
-    CONVEYER_FLAG_BRANCHING      = 0x1,
-    CONVEYER_FLAG_STOP_ON_RULES  = 0x4,   // stop when the head load fails the rules at the end
-    CONVEYER_FLAG_PASS_TIMER     = 0x8,
+    CONVEYER_FLAG_BRANCHING = 0x1,
+    CONVEYER_FLAG_STOP_ON_RULES = 0x4, // stop when the head load fails the rules at the end
+    CONVEYER_FLAG_PASS_TIMER = 0x8,
 };
 
 // Flag bits of a carried load (its element flag word 0).
 enum : unsigned int
 {
-    LOAD_FLAG_OVERSHOOT = 0x00000400u,   // arrives with the distance it overshot the sender
-    LOAD_FLAG_24        = 0x01000000u,
-    LOAD_FLAG_NO_ROOM   = 0x02000000u,   // the next element offered no room
+    LOAD_FLAG_OVERSHOOT = 0x00000400u, // arrives with the distance it overshot the sender
+    LOAD_FLAG_24 = 0x01000000u,
+    LOAD_FLAG_NO_ROOM = 0x02000000u, // the next element offered no room
 };
 
 // The straight conveyor, base of every conveyor kind. Carried loads are its work list in travel
@@ -79,7 +79,7 @@ public:
     int IsIOMarkVisible() override { return m_bIOMarkVisible; }
     void SetIOMarkVisible(int bVisible) override { m_bIOMarkVisible = bVisible; }
     int HasProfileDefaults() override { return 1; }
-    void ExchangeProfileDefaults(int bWrite) override;   // section "Conveyer"
+    void ExchangeProfileDefaults(int bWrite) override; // section "Conveyer"
     void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;
 
@@ -95,12 +95,12 @@ public:
                            CElementList& visited) override;
     float GetRoomAt(CGLElement* pRequester, CGLElement* pLoad, float x) override;
     void OnElementDeleted(CGLElement* pGone) override;
-    void UpdateLoads() override;   // marks every carried load as moved in this sub-step
+    void UpdateLoads() override; // marks every carried load as moved in this sub-step
     float GetDistanceToEnd(CGLElement* pLoad) override;
     int IsFull() override { return IsLineFull() ? 1 : 0; }
 
     // ---- Commands and values ----
-    void ExecuteCommand(CMessage* pMessage) override;   // takes the message over
+    void ExecuteCommand(CMessage* pMessage) override; // takes the message over
     void GetValueList(std::vector<std::string>& list) override;
     void GetSetValueList(std::vector<std::string>& list) override;
     int GetValue(const std::string& strName, CMessageParam& param) override;
@@ -108,10 +108,10 @@ public:
     int CountItems(const std::string& strKey, const std::string& strKey2) override;
 
     // ---- PLC points ----
-    int WritePLCPoint(const std::string& strPoint, int nValue) override;   // "id" or "id,name,tag"
-    int ReadPLCPoint(int nId, int nLevel) override;     // drives an output point
-    int GetPLCSignalBit(int nId) override;              // reads an input point
-    int GetPLCPoints(std::vector<std::string>& points) override;   // "id,kind,name,tag,value"
+    int WritePLCPoint(const std::string& strPoint, int nValue) override; // "id" or "id,name,tag"
+    int ReadPLCPoint(int nId, int nLevel) override;                      // drives an output point
+    int GetPLCSignalBit(int nId) override;                               // reads an input point
+    int GetPLCPoints(std::vector<std::string>& points) override;         // "id,kind,name,tag,value"
     int GetPlcPoints(std::uint32_t nId, std::vector<std::uint32_t>& ids,
                      std::vector<std::uint32_t>& kinds, std::vector<std::string>& names,
                      std::vector<std::string>& tags, std::vector<std::uint32_t>& values) const;
@@ -127,7 +127,7 @@ public:
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     void GetPositionAsDouble(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
-    void OnChildAdded(CGLElement* pChild) override;   // the attached-object list
+    void OnChildAdded(CGLElement* pChild) override; // the attached-object list
     // A point of the conveyor's frame (no child), or of a carried load's frame on the carrying
     // surface, in the world; 0 for an object the conveyor does not carry.
     int LocalToWorldFrom(CVect3f& point, CGLElement* pChild) override;
@@ -221,7 +221,7 @@ public:
 
     // ---- Non-virtual helpers ----
     static float TextToFloat(const std::string& str);
-    static std::string FormatFloat(float f);   // "%-f"
+    static std::string FormatFloat(float f); // "%-f"
     float GetFreeLength();
     float GetRemainSpace();
     std::string GetHeadDestination();
@@ -277,10 +277,10 @@ public:
     static bool s_bTraceTexts;
 
     // ---- Data (units: m, m/s, s, degrees) ----
-    std::vector<CStringArray*> m_BranchRuleRows;   // owned rows of three texts
+    std::vector<CStringArray*> m_BranchRuleRows; // owned rows of three texts
     std::uint32_t m_dwConveyerFlags = 0;
     // What the transport step reads in every sub-step is kept together (few cache lines).
-    std::uint32_t m_nControlWord = 0;       // state word: signal-driven mode and PLC bits
+    std::uint32_t m_nControlWord = 0; // state word: signal-driven mode and PLC bits
     float m_fWorkMargin = 0.03f;
     float m_fLastStep = 2.0f;
     float m_fCutLength = 0.0f;
@@ -335,7 +335,7 @@ public:
     float m_fPusherLift = 0.0f;
     float m_fPusherLiftTime = 1.0f;
     float m_fPusherReach = 0.0f;
-    CElementList m_AttachedObjects;         // drawn with the conveyor, removed with it
+    CElementList m_AttachedObjects; // drawn with the conveyor, removed with it
 };
 
 void RegisterConveyorClasses(CRuntimeRegistry& reg);

@@ -1,14 +1,14 @@
 // The conveyor's transport step: accepting loads, moving them every sub-step, the stop point,
 // the room queries and the hand-over to the next element. This is the hottest code of a run:
 // nothing here allocates in the steady state, builds a text or looks anything up by name.
-#include <algorithm>
-#include <cmath>
-
 #include "control/BranchLogic.h"
-#include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/ConveyerLoadInterfaces.h"
+#include "devices/conveyors/GLConveyer.h"
 #include "elements/ElementDocServices.h"
 #include "elements/NamedConnections.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include "platform/Safeguards.h"
 
@@ -36,7 +36,7 @@ inline bool IsMarkedMoved(CGLElement* pLoad, int nParity)
 {
     return pLoad->GetStepMark() != nParity;
 }
-}  // namespace
+} // namespace
 
 // ---- The sub-step ----
 
@@ -188,7 +188,7 @@ restart:
             const float r = pAhead->m_fPositionX - HalfLength(pAhead);
             fStep = (p + v + h + g < r) ? v : r - p - h - g;
             if (fStep < 0.0f)
-                fStep = 0.0f;   // a following load never moves back
+                fStep = 0.0f; // a following load never moves back
             if (m_bBeltType)
                 fStep = fAheadStep;
             MoveLoadBy(fDt, pLoad, fStep, list, pNext);
@@ -197,7 +197,7 @@ restart:
             m_fLastStep = fStep;
         fAheadStep = fStep;
         if (i < list.size() && list[i] != pLoad)
-            goto restart;   // the list changed under the walk (a load left the conveyor)
+            goto restart; // the list changed under the walk (a load left the conveyor)
     }
     return 1;
 }
@@ -412,14 +412,14 @@ int CGLConveyer::PassLoadToNext(CGLElement* pLoad, double dOvershoot, CElementLi
             pConv->SetCarriedOverDistance(fNewX + (m_fLength - p0));
     }
     CGLElement* pEntry = nullptr;
-    const bool bCutPlacement = m_fCutLength > 0.001f && m_bCutWaiting &&
-                               pNext->GetConnectionCounts(nullptr, nullptr);
+    const bool bCutPlacement =
+        m_fCutLength > 0.001f && m_bCutWaiting && pNext->GetConnectionCounts(nullptr, nullptr);
     if (bCutPlacement)
         pEntry = pNext->GetTrailingWork(this);
     const int nAnswer = pNext->AddBox(pLoad);
     if (nAnswer == 0)
     {
-        pLoad->m_fPositionX = p0;   // refused: the load stays where it was
+        pLoad->m_fPositionX = p0; // refused: the load stays where it was
     }
     else
     {
@@ -538,13 +538,14 @@ void FindNeighboursAt(const CElementList& list, float x, int& nAhead, int& nBehi
         nBehind = i;
     }
 }
-}  // namespace
+} // namespace
 
 int CGLConveyer::InsertLoadAt(CGLElement* pLoad, float x)
 {
     if (pLoad == nullptr)
         return 0;
-    auto place = [&] {
+    auto place = [&]
+    {
         pLoad->m_fPositionX = x;
         pLoad->m_fRotationY = 0.0f;
         if (m_bInputRotation)
