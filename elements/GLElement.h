@@ -963,7 +963,7 @@ public:
     // Brings an angle into -180..180 degrees; an angle that is not finite is given back as it is.
     static float NormalizeRotation(float fDegrees);
 
-protected:
+    // Bits of m_Flags[0], set and asked by the element and by the element carrying it.
     void SetBit(unsigned int nMask, bool bOn)
     {
         if (bOn)
@@ -971,6 +971,24 @@ protected:
         else
             m_Flags[0] &= ~nMask;
     }
+    bool HasBit(unsigned int nMask) const { return (m_Flags[0] & nMask) != 0; }
+
+    // Place and turn on the carrying element, read and set by the carrier's step: plain stores
+    // without a virtual call or a check (the step keeps its values in range itself).
+    float GetLocalX() const { return m_fPositionX; }
+    void SetLocalX(float x) { m_fPositionX = x; }
+    void SetLocalY(float y) { m_fPositionY = y; }
+    void SetLocalPosition(float x, float z, float y)
+    {
+        m_fPositionX = x;
+        m_fPositionZ = z;
+        m_fPositionY = y;
+    }
+    float GetLocalRotationZ() const { return m_fRotationZ; }
+    void SetLocalRotationZ(float fDegrees) { m_fRotationZ = fDegrees; }
+    void SetLocalRotationY(float fDegrees) { m_fRotationY = fDegrees; }
+
+protected:
     bool SelectedByDocument(int* pState) const;
     // One rotation setter: normalises, or refuses and traces an angle that is not finite.
     void SetNormalizedRotation(float& fAngle, float fDegrees, const char* pszAxis);

@@ -159,6 +159,7 @@ public:
     virtual int GetSyncMove() { return m_bBeltType; }
     virtual void SetSyncMove(int b) { m_bBeltType = b; }
     virtual void SetCarriedOverDistance(float f) { m_fLastStep = f; }
+    float GetCarriedOverDistance() const { return m_fLastStep; }
     virtual void SetJobRequestGrp(const std::string& str) { m_strJobRequestGroup = str; }
     virtual int GetCutLengthMode() { return m_nCutLengthMode; }
     virtual void SetCutLengthMode(int n) { m_nCutLengthMode = n; }

@@ -94,8 +94,8 @@ int CGLConveyer::MoveLoads(CElementList& list, float fDt, CGLElement* pNext)
         __builtin_prefetch(pLoad);
         __builtin_prefetch(reinterpret_cast<const char*>(pLoad) + 64);
     }
-    if (pNext != nullptr && !pNext->m_WorkList.empty())
-        __builtin_prefetch(pNext->m_WorkList.back());
+    if (pNext != nullptr && !pNext->GetWorkList().empty())
+        __builtin_prefetch(pNext->GetWorkList().back());
 
 restart:
     if (m_bFullCountCheck)
@@ -104,7 +104,7 @@ restart:
     for (std::size_t i = 0; i < list.size(); ++i)
     {
         CGLElement* pLoad = list[i];
-        const float p = pLoad->m_fPositionX;
+        const float p = pLoad->GetLocalX();
         const float h = HalfLength(pLoad);
         float fStep = 0.0f;
         if (i == 0)
@@ -138,7 +138,7 @@ restart:
             else if (pNext == nullptr)
             {
                 MoveLoadBy(fDt, pLoad, fStep, list, nullptr);
-                if (pLoad->IsWorker() && !(pLoad->m_fPositionX - L > 0.001f))
+                if (pLoad->IsWorker() && !(pLoad->GetLocalX() - L > 0.001f))
                 {
                     list.erase(list.begin());
                     if (auto* pRider = dynamic_cast<CConveyerRider*>(pLoad))
@@ -185,7 +185,7 @@ restart:
         else
         {
             CGLElement* pAhead = list[i - 1];
-            const float r = pAhead->m_fPositionX - HalfLength(pAhead);
+            const float r = pAhead->GetLocalX() - HalfLength(pAhead);
             fStep = (p + v + h + g < r) ? v : r - p - h - g;
             if (fStep < 0.0f)
                 fStep = 0.0f; // a following load never moves back
@@ -207,14 +207,14 @@ float CGLConveyer::AskRoomAtNext(CGLElement* pLoad, CGLElement* pNext)
     if ((m_dwConveyerFlags & CONVEYER_FLAG_PASS_TIMER) && !m_PassTimer.IsRunning())
     {
         const bool bOneAtATime = m_bBoxCountFlg && m_nBoxCountDef == 0;
-        if (!bOneAtATime || pLoad->m_fPositionX >= m_fLength / 2.0f)
+        if (!bOneAtATime || pLoad->GetLocalX() >= m_fLength / 2.0f)
             m_PassTimer.Start();
     }
     if (!PassesBranchRules(pLoad))
         return 0.0f;
     const float fRoom = pNext->GetFreeRoom(this, pLoad);
     if (fRoom == 0.0f)
-        pLoad->m_Flags[0] |= LOAD_FLAG_NO_ROOM;
+        pLoad->SetBit(LOAD_FLAG_NO_ROOM, true);
     return fRoom;
 }
 
@@ -254,8 +254,8 @@ float CGLConveyer::LimitStepToBelt(float fStep)
             p = p->GetNextDevice();
         }
     }
-    if (pBelt && pBelt->GetWorkCount() > 0 && pBelt->m_fLastStep < fStep)
-        fStep = pBelt->m_fLastStep;
+    if (pBelt && pBelt->GetWorkCount() > 0 && pBelt->GetCarriedOverDistance() < fStep)
+        fStep = pBelt->GetCarriedOverDistance();
     return fStep;
 }
 
@@ -265,7 +265,7 @@ void CGLConveyer::MoveLoadBy(float fDt, CGLElement* pLoad, float fStep, CElement
     const int nParity = m_pDocument ? m_pDocument->GetStepParity() : 0;
     if (IsMarkedMoved(pLoad, nParity))
         return;
-    const float p = pLoad->m_fPositionX;
+    const float p = pLoad->GetLocalX();
     const float l = pLoad->GetLength();
     const float p2 = p + fStep;
     const float S = m_nStopTurnMode != 0 ? m_fStopPosition : m_fLength / 2.0f;
@@ -284,8 +284,8 @@ void CGLConveyer::MoveLoadBy(float fDt, CGLElement* pLoad, float fStep, CElement
                 bReleased = false;
                 if (m_fStopPosition > p)
                 {
-                    pLoad->m_fPositionX = m_fStopPosition;
-                    pLoad->m_fPositionY = 0.0f;
+                    pLoad->SetLocalX(m_fStopPosition);
+                    pLoad->SetLocalY(0.0f);
                 }
                 pLoad->MarkStepDone();
             }
@@ -307,8 +307,8 @@ void CGLConveyer::MoveLoadBy(float fDt, CGLElement* pLoad, float fStep, CElement
                 {
                     if (m_fStopPosition > p)
                     {
-                        pLoad->m_fPositionX = m_fStopPosition;
-                        pLoad->m_fPositionY = 0.0f;
+                        pLoad->SetLocalX(m_fStopPosition);
+                        pLoad->SetLocalY(0.0f);
                     }
                     m_fHoldTime = m_fCycleTime;
                     bReleased = false;
@@ -332,14 +332,15 @@ void CGLConveyer::MoveLoadBy(float fDt, CGLElement* pLoad, float fStep, CElement
 
     if ((m_dwConveyerFlags & CONVEYER_FLAG_STOP_ON_RULES) && !PassesBranchRules(pLoad))
     {
-        if (pLoad->m_fPositionX + l / 2.0f + m_fWorkMargin + 0.001f >= m_fLength)
+        if (pLoad->GetLocalX() + l / 2.0f + m_fWorkMargin + 0.001f >= m_fLength)
         {
             SetPower(0);
             UpdateLoads();
         }
     }
     if (bReleasedAtStop && m_nStopTurnMode == 1)
-        pLoad->m_fRotationZ = NormalizeRotation(pLoad->m_fRotationZ + m_fStopRotationAngle);
+        pLoad->SetLocalRotationZ(
+            NormalizeRotation(pLoad->GetLocalRotationZ() + m_fStopRotationAngle));
 }
 
 bool CGLConveyer::CanLoadLeave(CGLElement* pLoad, double dStep, CElementList& list)
@@ -357,12 +358,12 @@ bool CGLConveyer::CanLoadLeave(CGLElement* pLoad, double dStep, CElementList& li
     double T = 0.0;
     for (CGLElement* p : list)
         T += static_cast<double>(p->GetLength()) + m_fWorkMargin;
-    return pLoad->m_fPositionX + dStep < T - list.front()->GetLength() / 2.0;
+    return pLoad->GetLocalX() + dStep < T - list.front()->GetLength() / 2.0;
 }
 
 bool CGLConveyer::ClampLoadAtEnd(CGLElement* pLoad, double dStep)
 {
-    const double p = pLoad->m_fPositionX;
+    const double p = pLoad->GetLocalX();
     const double h = pLoad->GetLength() / 2.0;
     if (!(p + h + dStep > m_fLength))
         return false;
@@ -399,15 +400,15 @@ int CGLConveyer::PassLoadToNext(CGLElement* pLoad, double dOvershoot, CElementLi
 {
     if (pNext == nullptr)
         return 0;
-    const float p0 = pLoad->m_fPositionX;
+    const float p0 = pLoad->GetLocalX();
     if (m_fCutLength <= 0.001f)
     {
-        pLoad->m_Flags[0] |= LOAD_FLAG_OVERSHOOT;
+        pLoad->SetBit(LOAD_FLAG_OVERSHOOT, true);
         // The overshoot continues at the next element's speed. A stopped belt (speed 0) hands
         // the overshoot over unscaled instead of dividing by zero.
         const double dScale = m_fSpeed > 0.0f ? pNext->GetSpeed() / m_fSpeed : 1.0;
         const float fNewX = static_cast<float>(dOvershoot * dScale);
-        pLoad->m_fPositionX = fNewX;
+        pLoad->SetLocalX(fNewX);
         if (auto* pConv = dynamic_cast<CGLConveyer*>(pNext))
             pConv->SetCarriedOverDistance(fNewX + (m_fLength - p0));
     }
@@ -419,19 +420,19 @@ int CGLConveyer::PassLoadToNext(CGLElement* pLoad, double dOvershoot, CElementLi
     const int nAnswer = pNext->AddBox(pLoad);
     if (nAnswer == 0)
     {
-        pLoad->m_fPositionX = p0; // refused: the load stays where it was
+        pLoad->SetLocalX(p0); // refused: the load stays where it was
     }
     else
     {
-        pLoad->m_Flags[0] &= ~(LOAD_FLAG_OVERSHOOT | LOAD_FLAG_24 | LOAD_FLAG_NO_ROOM);
+        pLoad->SetBit(LOAD_FLAG_OVERSHOOT | LOAD_FLAG_24 | LOAD_FLAG_NO_ROOM, false);
         if (bCutPlacement && pEntry)
         {
             const float l = pLoad->GetLength();
             const float cl = pEntry->GetLength();
             if (m_nCutLengthMode == 0)
-                pLoad->m_fPositionX = pEntry->m_fPositionX - cl / 2.0f - m_fCutLength - l / 2.0f;
+                pLoad->SetLocalX(pEntry->GetLocalX() - cl / 2.0f - m_fCutLength - l / 2.0f);
             else
-                pLoad->m_fPositionX = pEntry->m_fPositionX + cl / 2.0f - m_fCutLength - l / 2.0f;
+                pLoad->SetLocalX(pEntry->GetLocalX() + cl / 2.0f - m_fCutLength - l / 2.0f);
             pLoad->MarkStepDone();
         }
         m_bCutWaiting = 0;
@@ -450,7 +451,7 @@ int CGLConveyer::AddBox(CGLElement* pLoad)
     if (!m_WorkList.empty())
     {
         CGLElement* pTail = m_WorkList.back();
-        if (HalfLength(pLoad) > pTail->m_fPositionX - HalfLength(pTail))
+        if (HalfLength(pLoad) > pTail->GetLocalX() - HalfLength(pTail))
             return 0;
     }
     AddLoadToList(pLoad);
@@ -459,15 +460,13 @@ int CGLConveyer::AddBox(CGLElement* pLoad)
 
 void CGLConveyer::AddLoadToList(CGLElement* pLoad)
 {
-    if (pLoad->m_Flags[0] & LOAD_FLAG_OVERSHOOT)
+    if (pLoad->HasBit(LOAD_FLAG_OVERSHOOT))
     {
-        pLoad->m_fPositionX = std::min(pLoad->m_fPositionX, m_fLength);
-        pLoad->m_Flags[0] &= ~LOAD_FLAG_OVERSHOOT;
-        pLoad->m_fPositionZ = 0.0f;
-        pLoad->m_fPositionY = 0.0f;
+        pLoad->SetLocalPosition(std::min(pLoad->GetLocalX(), m_fLength), 0.0f, 0.0f);
+        pLoad->SetBit(LOAD_FLAG_OVERSHOOT, false);
         const int nParity = m_pDocument ? m_pDocument->GetStepParity() : 0;
         // A load that waited for room was held back in this sub-step: it may move on here.
-        if ((pLoad->m_Flags[0] & LOAD_FLAG_NO_ROOM) && IsMarkedMoved(pLoad, nParity))
+        if (pLoad->HasBit(LOAD_FLAG_NO_ROOM) && IsMarkedMoved(pLoad, nParity))
             pLoad->ResetStepMark();
         else
             pLoad->MarkStepDone();
@@ -475,10 +474,10 @@ void CGLConveyer::AddLoadToList(CGLElement* pLoad)
     }
     else
     {
-        pLoad->m_fPositionX = pLoad->m_fPositionZ = pLoad->m_fPositionY = 0.0f;
+        pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);
     }
-    pLoad->m_Flags[0] &= ~LOAD_FLAG_NO_ROOM;
-    pLoad->m_fRotationY = 0.0f;
+    pLoad->SetBit(LOAD_FLAG_NO_ROOM, false);
+    pLoad->SetLocalRotationY(0.0f);
     if (m_WorkList.empty())
         m_bCutWaiting = 0;
     m_WorkList.push_back(pLoad);
@@ -504,7 +503,7 @@ int CGLConveyer::AddBoxAtPosition(CGLElement* pLoad, double x)
     if (!m_WorkList.empty())
     {
         CGLElement* pTail = m_WorkList.back();
-        if (h >= pTail->m_fPositionX - HalfLength(pTail))
+        if (h >= pTail->GetLocalX() - HalfLength(pTail))
             return 0;
     }
     else if (h >= m_fLength)
@@ -512,7 +511,7 @@ int CGLConveyer::AddBoxAtPosition(CGLElement* pLoad, double x)
         return 0;
     }
     pLoad->SetPosition(static_cast<float>(x), 0.0f, 0.0f);
-    pLoad->m_fRotationZ += 90.0f;
+    pLoad->SetLocalRotationZ(pLoad->GetLocalRotationZ() + 90.0f);
     if (m_WorkList.empty())
         m_bCutWaiting = 0;
     if (!InsertLoadAt(pLoad, static_cast<float>(x)))
@@ -530,7 +529,7 @@ void FindNeighboursAt(const CElementList& list, float x, int& nAhead, int& nBehi
     nAhead = nBehind = -1;
     for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i)
     {
-        if (list[static_cast<std::size_t>(i)]->m_fPositionX > x)
+        if (list[static_cast<std::size_t>(i)]->GetLocalX() > x)
         {
             nAhead = i;
             return;
@@ -546,10 +545,11 @@ int CGLConveyer::InsertLoadAt(CGLElement* pLoad, float x)
         return 0;
     auto place = [&]
     {
-        pLoad->m_fPositionX = x;
-        pLoad->m_fRotationY = 0.0f;
+        pLoad->SetLocalX(x);
+        pLoad->SetLocalRotationY(0.0f);
         if (m_bInputRotation)
-            pLoad->m_fRotationZ = NormalizeRotation(pLoad->m_fRotationZ + m_fInputRotationAngle);
+            pLoad->SetLocalRotationZ(
+                NormalizeRotation(pLoad->GetLocalRotationZ() + m_fInputRotationAngle));
     };
     if (m_WorkList.empty())
     {
@@ -586,17 +586,17 @@ float CGLConveyer::GetRoomAt(CGLElement* pRequester, CGLElement* pLoad, float x)
     {
         CGLElement* pA = m_WorkList[static_cast<std::size_t>(nAhead)];
         CGLElement* pB = m_WorkList[static_cast<std::size_t>(nBehind)];
-        const float fAhead = pA->m_fPositionX - size(pA) / 2.0f - x;
-        const float fBehind = x - pB->m_fPositionX - size(pB) / 2.0f;
+        const float fAhead = pA->GetLocalX() - size(pA) / 2.0f - x;
+        const float fBehind = x - pB->GetLocalX() - size(pB) / 2.0f;
         return 2.0f * std::min(fAhead, fBehind) - 0.1f * l;
     }
     if (nAhead >= 0)
     {
         CGLElement* pA = m_WorkList[static_cast<std::size_t>(nAhead)];
-        return pA->m_fPositionX - size(pA) / 2.0f - x + 0.6f * l;
+        return pA->GetLocalX() - size(pA) / 2.0f - x + 0.6f * l;
     }
     CGLElement* pB = m_WorkList[static_cast<std::size_t>(nBehind)];
-    return x - pB->m_fPositionX - size(pB) / 2.0f - 0.1f * l + 0.5f * l;
+    return x - pB->GetLocalX() - size(pB) / 2.0f - 0.1f * l + 0.5f * l;
 }
 
 int CGLConveyer::AddPendingLoad(CGLElement* pLoad)
@@ -616,7 +616,7 @@ float CGLConveyer::GetFreeLength()
     if (n > 0)
     {
         CGLElement* pTail = m_WorkList.back();
-        const float fRear = pTail->m_fPositionX - HalfLength(pTail);
+        const float fRear = pTail->GetLocalX() - HalfLength(pTail);
         if (m_bBoxCountFlg && m_nBoxCountDef == 0)
             F = 0.0f;
         else if (m_bBoxCountFlg && n >= static_cast<std::size_t>(std::max(m_nBoxCountDef, 0)))
@@ -705,7 +705,7 @@ void CGLConveyer::UpdateLoads()
 float CGLConveyer::GetDistanceToEnd(CGLElement* pLoad)
 {
     if (!m_WorkList.empty() && pLoad == m_WorkList.front())
-        return m_fLength - pLoad->m_fPositionX;
+        return m_fLength - pLoad->GetLocalX();
     return m_fLength;
 }
 
