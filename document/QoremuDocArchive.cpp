@@ -405,7 +405,9 @@ void CQoremuDoc::KeepUnownedRecords(CArchive& ar)
 {
     for (CObject* p : ar.GetLoadedObjects())
     {
-        if (ar.IsClaimed(p) || p->IsKindOf(RUNTIME_CLASS(CGLElement)))
+        // A document read as an object of the archive is among what it loaded: it never owns
+        // itself.
+        if (p == this || ar.IsClaimed(p) || p->IsKindOf(RUNTIME_CLASS(CGLElement)))
             continue;
         ar.ClaimAsReader(p);
         m_Record.m_UnownedRecords.emplace_back(p);
