@@ -30,6 +30,8 @@ enum : int
 };
 
 // Outside a document a file is still read: times of day are placed on an empty start date.
+// Without a document there is no batch run, no message list, no floor to show and no run to
+// stop, so those answers are the plain ones.
 class CNoDocumentRunContext final : public CRunContext
 {
 public:
