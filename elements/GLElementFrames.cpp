@@ -25,13 +25,13 @@ CGLElement* NextInChain(CGLElement* p)
     return p->GetParentDevice();
 }
 
-// One element's own step: translation by its position (X, height, Y), then its rotations
-// about the height axis, X and Y. Matrix axes: x = X, y = height, z = Y.
+// One element's own step, in the drawing's order: translation by its position (X, height, Y),
+// then its rotations about X, the height axis and Y. Matrix axes: x = X, y = height, z = Y.
 void MultiplyOwnStep(CGLElement* p, CMatrixStack& stack)
 {
     stack.Translate(p->GetPositionX(), p->GetPositionZ(), p->GetPositionY());
-    stack.Rotate(p->GetRotationZ(), 0.0, 1.0, 0.0);
     stack.Rotate(p->GetRotationX(), 1.0, 0.0, 0.0);
+    stack.Rotate(p->GetRotationZ(), 0.0, 1.0, 0.0);
     stack.Rotate(p->GetRotationY(), 0.0, 0.0, 1.0);
 }
 

@@ -3,6 +3,9 @@
 
 #include "control/BranchLogic.h"
 #include "data/PLCDeviceInterface.h"
+#include "devices/conveyors/GLAccumConveyer.h"
+#include "devices/conveyors/GLCurveConveyer.h"
+#include "devices/conveyors/GLTurnConveyer.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
@@ -25,6 +28,14 @@ IMPLEMENT_SERIAL(CGLConveyer, CGLElement, VERSIONABLE_SCHEMA | 2)
 void RegisterConveyorClasses(CRuntimeRegistry& reg)
 {
     reg.Add<CGLConveyer>();
+    reg.Add<CGLTurnCurveConveyer>();
+    reg.Add<CGLAccumConveyer>();
+    reg.Add<CGLAccumCurveConveyer>();
+    reg.Add<CGLTurnConveyer>();
+    reg.Add<CGLLeftTurnConveyer>();
+    reg.Add<CGLRightTurnConveyer>();
+    reg.Add<CGLLeftTurnCurveConveyer>();
+    reg.Add<CGLRightTurnCurveConveyer>();
 }
 
 namespace
@@ -218,6 +229,8 @@ void CGLConveyer::InitializeElement()
 {
     CGLElement::InitializeElement();
     m_nVersion = CONVEYER_VERSION;
+    m_nKind = 10;
+    m_nKindFlag = 1;
     m_bInputRotation = 0;
     m_fInputRotationAngle = 0.0f;
     m_fDefaultSpeed = 0.8f;

@@ -9,6 +9,7 @@
 #include <vector>
 
 class CBranchLogic;
+class CMatrixStack;
 class CPLCDeviceInterface;
 class CStringArray;
 
@@ -211,6 +212,13 @@ public:
     virtual bool CanLoadLeave(CGLElement* pLoad, double dStep, CElementList& list);
     virtual void DrawZoneMarks(int /*nMode*/) {}
     virtual void LimitLoadPosition(CGLElement* /*pLoad*/) {}
+    // The step of a following load, given the one the transport rule found (the load ahead has
+    // already moved in this pass); conveyors with rules of their own for the spacing refine it.
+    virtual float LimitFollowerStep(float /*fDt*/, CGLElement* /*pAhead*/, CGLElement* /*pLoad*/,
+                                    float fStep)
+    {
+        return fStep;
+    }
     virtual void MoveLoadBy(float fDt, CGLElement* pLoad, float fStep, CElementList& list,
                             CGLElement* pNext);
     virtual int PassLoadToNext(CGLElement* pLoad, double dOvershoot, CElementList& list,
@@ -241,14 +249,16 @@ public:
     // The passing-timer condition of a branch rule row: cell 1 empty, cell 2 the passing-timer
     // category, cell 3 the operator, cell 4 the value in seconds.
     bool TestPassTimerCondition(const std::vector<std::string>& row);
-    void GetRoomBeyondEnd(CGLElement* pLoad, CGLElement* pNext, float& e, float& f);
+    // e: how far the head load's front edge may pass the exit end; f: the room the next element
+    // offers at its front edge.
+    virtual void GetRoomBeyondEnd(CGLElement* pLoad, CGLElement* pNext, float& e, float& f);
     // World points of a carried load (the load's centre on the carrying surface), and one load
     // length ahead of or behind it; false when the load is not carried here.
     bool GetLoadWorldPoint(CGLElement* pLoad, float& x, float& z, float& y);
     bool GetLoadPointAhead(CGLElement* pLoad, float& x, float& z, float& y);
     bool GetLoadPointBehind(CGLElement* pLoad, float& x, float& z, float& y);
-    void UpdateInputElevation();
-    void UpdateOutputElevation();
+    virtual void UpdateInputElevation();
+    virtual void UpdateOutputElevation();
     void GetOutputTurnPoint(float& x, float& z, float& y);
     void GetInputTurnPoint(float& x, float& z, float& y);
 
@@ -268,6 +278,9 @@ protected:
     // Local point (along, up, across; centre of the conveyor at along 0) to world (X, Z, Y).
     void LocalToWorldPoint(double dAlong, double dUp, double dAcross, float& x, float& z,
                            float& y) const;
+    // Multiplies the conveyor's placement (position, then the turns about X, the height axis and
+    // Y, as drawn) onto the matrix.
+    void AppendPlacement(CMatrixStack& stack) const;
     void SendReport(const CMessage& source, CGLElement* pLoad, bool bArrived);
     void DeliverToPartner(const std::string& strOrigin, std::unique_ptr<CMessage> pMessage);
     bool TakeOverResetMessage();
@@ -315,6 +328,7 @@ public:
     std::string m_strJobRequestGroup;
     int m_nGroupNo = 0;
     int m_nVersion = 27;
+    int m_nKindFlag = 1; // companion word of the element's kind number m_nKind
     int m_bInputRotation = 0;
     float m_fInputRotationAngle = 0.0f;
     int m_nStopPointParam = 0;

@@ -164,15 +164,20 @@ void CGLConveyer::LocalToWorldPoint(double dAlong, double dUp, double dAcross, f
                                     float& y) const
 {
     CMatrixStack stack;
-    stack.Translate(m_fPositionX, m_fPositionZ, m_fPositionY);
-    stack.Rotate(m_fRotationX, 1.0, 0.0, 0.0);
-    stack.Rotate(m_fRotationZ, 0.0, 1.0, 0.0);
-    stack.Rotate(m_fRotationY, 0.0, 0.0, 1.0);
+    AppendPlacement(stack);
     double gx = 0.0, gy = 0.0, gz = 0.0;
     stack.TransformPoint(dAlong, dUp, dAcross, gx, gy, gz);
     x = static_cast<float>(gx);
     z = static_cast<float>(gy);   // the GL y axis is the height
     y = static_cast<float>(gz);
+}
+
+void CGLConveyer::AppendPlacement(CMatrixStack& stack) const
+{
+    stack.Translate(m_fPositionX, m_fPositionZ, m_fPositionY);
+    stack.Rotate(m_fRotationX, 1.0, 0.0, 0.0);
+    stack.Rotate(m_fRotationZ, 0.0, 1.0, 0.0);
+    stack.Rotate(m_fRotationY, 0.0, 0.0, 1.0);
 }
 
 int CGLConveyer::FindChildIndex(CGLElement* pChild, int* pIndex)

@@ -191,6 +191,7 @@ restart:
                 fStep = 0.0f; // a following load never moves back
             if (m_bBeltType)
                 fStep = fAheadStep;
+            fStep = LimitFollowerStep(fDt, pAhead, pLoad, fStep);
             MoveLoadBy(fDt, pLoad, fStep, list, pNext);
         }
         if (i == 0 || i + 1 < list.size())

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "devices/conveyors/GLConveyer.h"
+
+class CVect3f;
+
+// A conveyor whose run turns a right angle: loads enter along an inlet leg of StartLength (T),
+// reach the turn point and leave sideways along a side leg of EndLength (E). A carried load's
+// PositionX runs from 0 at the inlet through T to T + E at the outlet. In PLC drive mode a
+// pusher at the corner shoves each load from the inlet leg onto the side leg. The element's
+// origin is the turn point on one side edge of the inlet leg: the inlet leg runs along +x from
+// -T to 0 with its centre line at z = W/2; the side leg runs along +z (right-hand and plain) or
+// -z (left-hand, shape kind 3) from that centre line.
+class CGLTurnConveyer : public CGLConveyer
+{
+    DECLARE_SERIAL(CGLTurnConveyer)
+public:
+    CGLTurnConveyer();
+
+    // ---- Element interface ----
+    void InitializeElement() override;
+    void Serialize(CArchive& ar) override;
+    int IsConveyorElement() override { return 0; }
+    int ResetForRun() override;
+    void ExchangeProfileDefaults(int bWrite) override; // section "RightTurnConveyer"
+    void WriteProfile(const std::string& strSection, const std::string& strFile) override;
+    void ReadProfile(const std::string& strSection, const std::string& strFile) override;
+    void AddClassProperties(CPropertyList& list) override;
+    void GetStandardProperties(CPropertyList& list) override;
+    float GetDimensionOffset(int nKind, int bUpper) override;
+    float GetDimensionOffset2(int bWrite, int nKind, float fValue) override;
+
+    // ---- PLC points and the pusher ----
+    int ReadPLCPoint(int nId, int nLevel) override;
+    int GetPLCSignalBit(int nId) override;
+    void RegisterPlcSignals() override;
+    void AnimateDevice(float fDt) override;
+    void UpdateStateFlags() override;
+    bool CanLoadLeave(CGLElement* pLoad, double dStep, CElementList& list) override;
+    void LimitLoadPosition(CGLElement* pLoad) override;
+
+    // ---- Points and ports ----
+    int LocalToWorldFrom(CVect3f& point, CGLElement* pChild) override;
+    void GetPositionAsDouble(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
+    void GetInletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
+    void GetOutletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
+    int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    void UpdateEndPoints(CQoremuView* pView) override;
+
+    float GetStartLength() { return m_fStartLength; }
+    void SetStartLength(float f) { m_fStartLength = f; }
+    float GetEndLength() { return m_fEndLength; }
+    void SetEndLength(float f) { m_fEndLength = f; }
+    bool IsLeftHand() { return GetShapeKind() == 3; }
+
+    // ---- Data ----
+    float m_fStartLength = 1.0f;    // T, inlet to turn point
+    float m_fEndLength = 0.5f;      // E, turn point to outlet
+    float m_fPusherPosition = 0.0f; // 0 home .. 1 fully out; stroke time: m_fPusherStrokeTime
+    int m_nTurnVersion = 2;
+
+protected:
+    // The turn record behind the straight conveyor's: version, then (above version 1) the legs,
+    // the PLC table and the pusher.
+    void SerializeTurnRecord(CArchive& ar);
+    // The record of the left- and right-hand turns: the base record (the straight conveyor's for
+    // an object stored with schema 1, else the turn conveyor's), then the class version and what
+    // older versions hold.
+    void SerializeHandedRecord(CArchive& ar, const char* pszClass);
+    // The local point of a carried load at transport coordinate s, its branch chosen by X.
+    void LoadPoint(CGLElement* pLoad, double s, double* pX, double* pZ, double* pY);
+    // Draws the L: belt, arrow, pusher plate and frame (kind 2 right, 3 left).
+    void DrawTurn(CQoremuView* pView, bool bLeft);
+
+private:
+    void InitializeTurn();
+};
+
+// Left- and right-hand turn conveyors: the turn's direction, its drawing and the record forms
+// written before the turn conveyor had a record of its own.
+class CGLLeftTurnConveyer : public CGLTurnConveyer
+{
+    DECLARE_SERIAL(CGLLeftTurnConveyer)
+public:
+    CGLLeftTurnConveyer();
+    CGLLeftTurnConveyer(float x, float z, float y, const std::string& strName, int nNumber,
+                        CElementDocServices* pDocument);
+    void InitializeElement() override;
+    void Serialize(CArchive& ar) override;
+    int GetShapeKind() override { return 3; }
+    void Draw(CQoremuView* pView) override { DrawTurn(pView, true); }
+};
+
+class CGLRightTurnConveyer : public CGLTurnConveyer
+{
+    DECLARE_SERIAL(CGLRightTurnConveyer)
+public:
+    CGLRightTurnConveyer();
+    CGLRightTurnConveyer(float x, float z, float y, const std::string& strName, int nNumber,
+                         CElementDocServices* pDocument);
+    void InitializeElement() override;
+    void Serialize(CArchive& ar) override;
+    int GetShapeKind() override { return 2; }
+    void Draw(CQoremuView* pView) override { DrawTurn(pView, false); }
+};

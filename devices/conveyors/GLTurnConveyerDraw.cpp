@@ -1,0 +1,169 @@
+// Drawing of the left- and right-hand turn conveyors: the two legs of the L, the arrow, the
+// corner pusher, the frame, and the loads turned onto the side leg. Reads the model only.
+#include "devices/conveyors/GLTurnConveyer.h"
+#include "devices/conveyors/GLTurnCurveConveyer.h"
+#include "elements/ElementDrawFrame.h"
+#include "geometry/GLSolids.h"
+
+#include <GL/gl.h>
+
+#include "platform/Safeguards.h"
+
+void CGLTurnConveyer::DrawTurn(CQoremuView* pView, bool bLeft)
+{
+    const double T = m_fStartLength, E = m_fEndLength, W = m_fWidth, H = m_fHeight;
+    const double dTurn = bLeft ? 90.0 : -90.0; // toward the side leg
+    // Positions across the inlet leg are given for the left turn; the right one mirrors them
+    // across the leg's centre line.
+    auto mz = [&](double z) { return bLeft ? z : W - z; };
+
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bDrawChildren = 1, bDrawShape = 1;
+    DrawElementCommon(this, pView, 0, 1, &bDrawChildren, &bDrawShape);
+    if ((!bDrawChildren && !bDrawShape) || m_nForm == 7)
+    {
+        glPopMatrix();
+        return;
+    }
+    if (bDrawChildren)
+    {
+        glPushMatrix();
+        glTranslated(-T, H + (bLeft ? 0.02 : 0.013333334), W / 2.0);
+        for (CGLElement* p : m_WorkList)
+        {
+            glPushMatrix();
+            if (p->GetLocalX() > T)
+            {
+                glTranslated(T, 0.0, 0.0);
+                glRotated(dTurn, 0.0, 1.0, 0.0);
+                glTranslated(-T, 0.0, 0.0);
+            }
+            p->Draw(pView);
+            glPopMatrix();
+        }
+        glPopMatrix();
+    }
+    glPushMatrix();
+    glTranslated(-T, 0.0, W / 2.0);
+    for (CGLElement* p : m_AttachedObjects)
+        if (p)
+            p->Draw(pView);
+    glPopMatrix();
+    if (!bDrawShape || m_nForm == 6)
+    {
+        glPopMatrix();
+        return;
+    }
+
+    glLoadName(static_cast<GLuint>(m_nId));
+    glPushMatrix();
+    SetCurveDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
+    ApplyColor();
+    glTranslated(0.0, H, W / 2.0);
+    if (m_nForm2 != 1)
+    {
+        const double dLower = m_nForm2 == 2 ? -0.02 : 0.0;
+        auto leg = [&](double dCentre, double dLength)
+        {
+            glPushMatrix();
+            glTranslated(dCentre, dLower, 0.0);
+            if (m_nForm2 == 2)
+                DrawRollerRow(dLength, W, 6, 1);
+            else
+                DrawBox(dLength, 0.026666667, W, 1);
+            glPopMatrix();
+        };
+        leg(W / 4.0 - T / 2.0, T + W / 2.0);
+        glPushMatrix();
+        glRotated(dTurn, 0.0, 1.0, 0.0);
+        leg(W / 4.0 + E / 2.0, E - W / 2.0);
+        glPopMatrix();
+    }
+    if (m_nShowMark1)
+    {
+        SetCurveDrawColor(1.0f, 0.0f, 0.0f);
+        const double y = 0.026666667, a = 2.0 * T / 3.0, b = (bLeft ? -2.0 : 2.0) * E / 3.0;
+        const double k = (bLeft ? -W : W) / 4.0;
+        glBegin(GL_LINES);
+        glVertex3d(-a, y, 0.0);
+        glVertex3d(0.0, y, 0.0);
+        glVertex3d(0.0, y, 0.0);
+        glVertex3d(0.0, y, b);
+        glVertex3d(0.0, y, b);
+        glVertex3d(k / 2.0, y, b - k);
+        glVertex3d(0.0, y, b);
+        glVertex3d(-k / 2.0, y, b - k);
+        glEnd();
+    }
+    if (m_nControlWord & CONVEYER_STATE_SIGNAL_DRIVEN)
+    {
+        SetCurveDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        const double dFace = W / 2.0 - 0.03 - (W - 0.03) * m_fPusherPosition;
+        glPushMatrix();
+        glTranslated(0.0, 0.0, bLeft ? dFace + 0.01 : -dFace - 0.01);
+        DrawBox(W, 0.08, 0.02, 1);
+        glPopMatrix();
+    }
+    glPopMatrix();
+
+    if (m_nForm != 2)
+    {
+        SetCurveDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        ApplyColor();
+        const double w15 = W / 15.0;
+        const double dPost = m_nForm == 3 ? 1.5 * H : H / 2.0;
+        auto acrossInlet = [&](double x)
+        {
+            glPushMatrix();
+            glTranslated(x, dPost, 0.0);
+            DrawBoxPair(w15, H, w15, 0.0, 0.0, W, 1);
+            glPopMatrix();
+        };
+        auto acrossSide = [&](double z)
+        {
+            glPushMatrix();
+            glTranslated(-W / 2.0, dPost, mz(z));
+            DrawBoxPair(w15, H, w15, W, 0.0, 0.0, 1);
+            glPopMatrix();
+        };
+        // Rails: along x from x0 to x1 at z, or along z from z0 to z1 at x.
+        auto railX = [&](double x0, double x1, double z, double h, double dHigh)
+        {
+            glPushMatrix();
+            glTranslated((x0 + x1) / 2.0, h, mz(z));
+            DrawBox(x1 - x0, dHigh, w15, 1);
+            glPopMatrix();
+        };
+        auto railZ = [&](double z0, double z1, double x, double h, double dHigh)
+        {
+            glPushMatrix();
+            glTranslated(x, h, mz((z0 + z1) / 2.0));
+            DrawBox(w15, dHigh, z1 - z0, 1);
+            glPopMatrix();
+        };
+        auto rails = [&](double h, double dHigh)
+        {
+            railX(-T, -W / 2.0, 0.0, h, dHigh);
+            railX(-T, W / 2.0, W, h, dHigh);
+            railZ(W / 2.0 - E, 0.0, -W / 2.0, h, dHigh);
+            railZ(W / 2.0 - E, W, W / 2.0, h, dHigh);
+        };
+        if (m_bLegs)
+        {
+            acrossInlet(-T);
+            acrossInlet(-W / 2.0);
+            acrossInlet(W / 2.0);
+            acrossSide(W / 2.0 - E);
+        }
+        rails(H, 0.08);
+        if (m_nForm != 1 && m_bLegs)
+        {
+            acrossInlet(-T / 2.0 - W / 4.0);
+            acrossSide(W / 2.0 - (E / 2.0 + W / 4.0));
+            if (m_nForm != 3)
+                rails(0.2 * H, 0.026666667);
+        }
+    }
+    glPopMatrix();
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "devices/conveyors/GLConveyer.h"
+
+class CMatrixStack;
+class CVect3f;
+
+// A conveyor bent into a horizontal arc that turns left or right by Angle and may rise by Climb
+// from its inlet to its outlet. Loads travel with the straight conveyor's transport: a carried
+// load's PositionX is its transport coordinate, 0 at the inlet and Length at the outlet; this
+// class places that coordinate on the arc. The element's position is the arc's centre; Radius
+// is the outer edge, the belt's centre line runs at Radius - Width / 2.
+class CGLTurnCurveConveyer : public CGLConveyer
+{
+    DECLARE_SERIAL(CGLTurnCurveConveyer)
+public:
+    CGLTurnCurveConveyer();
+    CGLTurnCurveConveyer(float x, float z, float y, const std::string& strName, int nNumber,
+                         CElementDocServices* pDocument, int bRightTurn);
+
+    // ---- Element interface ----
+    void InitializeElement() override;
+    void Serialize(CArchive& ar) override;
+    int GetShapeKind() override { return m_bRightTurn ? 4 : 5; }
+    int IsConveyorElement() override { return 0; }
+    void ExchangeProfileDefaults(int bWrite) override; // "RightTurnCurveConveyer" / "Left..."
+    void WriteProfile(const std::string& strSection, const std::string& strFile) override;
+    void ReadProfile(const std::string& strSection, const std::string& strFile) override;
+    void AddClassProperties(CPropertyList& list) override;
+    void GetStandardProperties(CPropertyList& list) override;
+    void SetLength(float fLength) override;
+    void OnParametersChanged() override; // Length from Angle, Radius and Climb
+    void SetAngle(float fAngle) override { m_fAngle = fAngle; }
+    float GetAngle() override { return m_fAngle; }
+    float GetDimensionOffset(int nKind, int bUpper) override;
+    float GetDimensionOffset2(int bWrite, int nKind, float fValue) override;
+    int AddBox(CGLElement* pLoad) override;
+    int InsertLoadAt(CGLElement* pLoad, float x) override;
+
+    // ---- Points and ports ----
+    int LocalToWorldFrom(CVect3f& point, CGLElement* pChild) override;
+    void GetPositionAsDouble(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
+    void GetInletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
+    void GetOutletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
+    int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    void UpdateEndPoints(CQoremuView* pView) override;
+    void UpdateInputElevation() override;
+    void UpdateOutputElevation() override;
+    void SetReverseSwitch(int bReverse) override;
+
+    // ---- Drawing ----
+    void Draw(CQoremuView* pView) override;
+    void DrawLoads(CQoremuView* pView) override;
+
+    // ---- The curve's own operations ----
+    // A point of a carried load's straight-run frame (along from the inlet, up from the belt,
+    // across to the right) in the world.
+    void CurvePointToWorld(CVect3f& point, CGLElement* pLoad);
+    float GetRadius() { return m_fRadius; }
+    void SetRadius(float f) { m_fRadius = f; }
+    float GetClimb() { return m_fClimb; }
+    void SetClimb(float f) { m_fClimb = f; }
+    void SetRightTurn(int bRight);
+    bool IsLeftTurn() const { return m_bRightTurn == 0; }
+    bool IsRightTurn() const { return m_bRightTurn != 0; }
+    void SetStopPositionMode(int nMode) { m_nStopTurnMode = nMode; }
+
+    // Radius of the belt's centre line, and the climb angle in degrees (0 without a climb).
+    double CentreRadius() const { return m_fRadius - m_fWidth / 2.0; }
+    double ClimbAngle() const;
+    // The helix length from Angle, Radius and Climb.
+    float HelixLength() const;
+    // The centre-line point at transport coordinate s in the element's frame (x, height, z).
+    void ArcPoint(double s, double& x, double& h, double& z) const;
+
+    // ---- Data ----
+    int m_nCurveVersion = 1;
+    float m_fAngle = 90.0f; // degrees
+    float m_fRadius = 2.0f; // outer edge, m
+    float m_fClimb = 0.0f;  // rise of the outlet above the inlet, m
+    int m_bRightTurn = 0;
+
+private:
+    void InitializeCurve();
+    void PutArcPoint(double s, double* pX, double* pZ, double* pY) const;
+    void TiltCarriedLoad(CGLElement* pLoad) const;
+    double WorldElevation(double dx, double dh, double dz) const;
+};
+
+// The arc of a curve, as its drawing needs it.
+struct CCurveShape
+{
+    double dRadius = 2.0; // outer edge
+    double dWidth = 0.4;
+    double dHeight = 0.7;
+    double dAngle = 90.0; // degrees
+    double dClimb = 0.0;
+    double dLength = 3.14159;
+    int nForm = 0;
+    bool bLegs = true;
+    bool bArrow = true;
+    bool bRight = false;
+};
+
+// Deck, rollers, guides, legs, stringers and arrow of a curve in the element's frame; the
+// caller has placed the element and loaded its pick name.
+void DrawCurveShape(CGLElement* pElement, const CCurveShape& shape);
+// Appends the steps that put a carried load's straight-run frame at its transport coordinate x
+// on the centre line of radius c (the frame starts at the belt's level above the arc's centre).
+void AppendCurveLoadSteps(CMatrixStack& stack, double x, double c, double dAngle, double dClimb,
+                          double dLength, bool bRight);
+// The same steps multiplied onto the GL matrix.
+void ApplyCurveLoadSteps(double x, double c, double dAngle, double dClimb, double dLength,
+                         bool bRight);
+void SetCurveDrawColor(float r, float g, float b);

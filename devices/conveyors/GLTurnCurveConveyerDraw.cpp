@@ -1,0 +1,281 @@
+// Drawing of the curved conveyors: the deck bent along the arc, rollers, guides, legs,
+// stringers, arrow, zone marks and the loads placed along the arc. Reads the model only.
+#include "devices/conveyors/GLTurnCurveConveyer.h"
+#include "elements/ElementDrawFrame.h"
+#include "geometry/GLSolids.h"
+#include "geometry/MatrixStack.h"
+
+#include <GL/gl.h>
+#include <cmath>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+constexpr double kDeg = 3.14159265358979323846 / 180.0;
+constexpr int kSteps = 13; // the arc is cut into 13 equal steps
+
+// Points of the arc: radius rho at station i (fractions allowed), height h above the level the
+// caller set, raised by the climb reached at that station.
+struct CArc
+{
+    const CCurveShape& s;
+    void Vertex(double rho, double dStation, double h) const
+    {
+        const double theta = s.dAngle * dStation / kSteps * kDeg;
+        const double x = rho * std::cos(theta);
+        glVertex3d(s.bRight ? -x : x, h + s.dClimb * dStation / kSteps, -rho * std::sin(theta));
+    }
+    void RadialNormal(double dStation, double sign) const
+    {
+        const double theta = s.dAngle * dStation / kSteps * kDeg;
+        const double x = sign * std::cos(theta);
+        glNormal3d(s.bRight ? -x : x, 0.0, -sign * std::sin(theta));
+    }
+    // A closed band of rectangular section (rIn..rOut, hLow..hHigh) from the inlet to station
+    // dEnd: faces toward and away from the centre, top and bottom, and its two end pieces.
+    void Band(double rIn, double rOut, double hLow, double hHigh, double dEnd) const
+    {
+        auto strip = [&](auto vertexPair)
+        {
+            glBegin(GL_QUAD_STRIP);
+            for (int i = 0; i <= kSteps; ++i)
+            {
+                const double d = std::fmin(static_cast<double>(i), dEnd);
+                vertexPair(d);
+                if (d >= dEnd)
+                    break;
+            }
+            glEnd();
+        };
+        strip(
+            [&](double d)
+            {
+                glNormal3d(0, 1, 0);
+                Vertex(rOut, d, hHigh);
+                Vertex(rIn, d, hHigh);
+            });
+        strip(
+            [&](double d)
+            {
+                glNormal3d(0, -1, 0);
+                Vertex(rIn, d, hLow);
+                Vertex(rOut, d, hLow);
+            });
+        strip(
+            [&](double d)
+            {
+                RadialNormal(d, 1.0);
+                Vertex(rOut, d, hLow);
+                Vertex(rOut, d, hHigh);
+            });
+        strip(
+            [&](double d)
+            {
+                RadialNormal(d, -1.0);
+                Vertex(rIn, d, hHigh);
+                Vertex(rIn, d, hLow);
+            });
+        for (double d : {0.0, dEnd})
+        {
+            glBegin(GL_QUADS);
+            Vertex(rIn, d, hLow);
+            Vertex(rOut, d, hLow);
+            Vertex(rOut, d, hHigh);
+            Vertex(rIn, d, hHigh);
+            glEnd();
+        }
+    }
+};
+
+// Turns about the height axis by the angle of station i, with the curve's hand.
+void TurnToStation(const CCurveShape& s, double dStation)
+{
+    const double a = s.dAngle * dStation / kSteps;
+    glRotated(s.bRight ? -a : a, 0.0, 1.0, 0.0);
+}
+} // namespace
+
+void SetCurveDrawColor(float r, float g, float b)
+{
+    const GLfloat af[4] = {r, g, b, 1.0f};
+    glColor3f(r, g, b);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
+}
+
+void ApplyCurveLoadSteps(double x, double c, double dAngle, double dClimb, double dLength,
+                         bool bRight)
+{
+    CMatrixStack stack;
+    AppendCurveLoadSteps(stack, x, c, dAngle, dClimb, dLength, bRight);
+    glMultMatrixd(stack.GetMatrix());
+}
+
+void DrawCurveShape(CGLElement* pElement, const CCurveShape& s)
+{
+    const double R = s.dRadius, W = s.dWidth, H = s.dHeight;
+    const double ri = R - W, r = R - W / 2.0;
+    const CArc arc{s};
+    auto colour1 = [&]
+    {
+        SetCurveDrawColor(pElement->m_fColor1R, pElement->m_fColor1G, pElement->m_fColor1B);
+        pElement->ApplyColor();
+    };
+    auto colour2 = [&]
+    {
+        SetCurveDrawColor(pElement->m_fColor2R, pElement->m_fColor2G, pElement->m_fColor2B);
+        pElement->ApplyColor();
+    };
+
+    glPushMatrix();
+    glTranslated(0.0, H, 0.0);
+    if (s.nForm != 4 && s.nForm != 5)
+    {
+        colour2();
+        arc.Band(ri, R, -0.01, 0.01, kSteps);
+    }
+    glTranslated(0.0, -0.02, 0.0); // the base level
+    if (s.nForm == 5)
+    {
+        colour2();
+        const double n = R * s.dAngle * 16.666667 / 180.0;
+        const int nCount = n > 0.0 ? static_cast<int>(std::ceil(n)) : 0;
+        for (int k = 0; k < nCount; ++k)
+        {
+            glPushMatrix();
+            glTranslated(0.0, s.dClimb * k / n, 0.0);
+            TurnToStation(s, kSteps * k / n);
+            glTranslated(s.bRight ? -ri : ri, 0.0, 0.0);
+            glRotated(-90.0, 0.0, 0.0, 1.0); // the tube's axis along the radius
+            if (s.bRight)
+                glRotated(180.0, 1.0, 0.0, 0.0);
+            glTranslated(0.0, s.bRight ? -W : 0.0, 0.0);
+            DrawTube(0.02, W, 6, 1);
+            glPopMatrix();
+        }
+    }
+    if (s.nForm == 2)
+    {
+        colour2();
+        arc.Band(ri - 0.005, ri + 0.005, 0.01, 0.03, kSteps);
+        arc.Band(R - 0.005, R + 0.005, 0.01, 0.03, kSteps);
+    }
+    if (s.bArrow)
+    {
+        glPushMatrix();
+        SetCurveDrawColor(1.0f, 0.0f, 0.0f);
+        glTranslated(s.bRight ? -r : r, 0.05, 0.0);
+        glRotated(90.0, 0.0, 1.0, 0.0); // x along the inlet's travel (-z)
+        const double k = s.dLength != 0.0 ? 0.3 * s.dClimb / s.dLength : 0.0;
+        glBegin(GL_LINES);
+        glVertex3d(0.0, 0.0, 0.0);
+        glVertex3d(0.3, k, 0.0);
+        glVertex3d(0.3, k, 0.0);
+        glVertex3d(0.2, k, 0.1);
+        glVertex3d(0.3, k, 0.0);
+        glVertex3d(0.2, k, -0.1);
+        glEnd();
+        glPopMatrix();
+    }
+    if (s.nForm != 2)
+    {
+        colour1();
+        for (double rho : {ri, R})
+            arc.Band(rho - W / 30.0, rho + W / 30.0, -0.02, 0.06, kSteps);
+    }
+    glPopMatrix();
+
+    if (s.bLegs)
+    {
+        colour1();
+        const double w15 = W / 15.0;
+        const double dBase = s.nForm == 3 ? H : 0.0;
+        auto legPair = [&](double dStation)
+        {
+            glPushMatrix();
+            TurnToStation(s, dStation);
+            const double h = dBase + s.dClimb * dStation / kSteps + H / 2.0;
+            for (double rho : {ri, R})
+            {
+                glPushMatrix();
+                glTranslated(s.bRight ? -rho : rho, h, 0.0);
+                DrawBox(w15, H, w15, 1);
+                glPopMatrix();
+            }
+            glPopMatrix();
+        };
+        if (s.nForm == 1)
+        {
+            legPair(0.0);
+            legPair(kSteps);
+        }
+        else
+        {
+            for (double d = 0.0; d <= kSteps; d += 2.5)
+                legPair(d);
+        }
+        if (s.nForm != 1 && s.nForm != 3)
+            for (double rho : {ri, R})
+                arc.Band(rho - 0.02, rho + 0.02, 0.2 * H - 0.02, 0.2 * H + 0.02, 12.5);
+    }
+}
+
+void CGLTurnCurveConveyer::DrawLoads(CQoremuView* pView)
+{
+    const double c = CentreRadius();
+    glPushMatrix();
+    glTranslated(0.0, m_fHeight + 0.02, 0.0);
+    for (CGLElement* p : m_WorkList)
+    {
+        glPushMatrix();
+        ApplyCurveLoadSteps(p->GetLocalX(), c, m_fAngle, m_fClimb, m_fLength, m_bRightTurn != 0);
+        p->Draw(pView);
+        glPopMatrix();
+    }
+    glPopMatrix();
+}
+
+void CGLTurnCurveConveyer::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bDrawChildren = 1, bDrawShape = 1;
+    DrawElementCommon(this, pView, 0, 1, &bDrawChildren, &bDrawShape);
+    if (m_nForm == 7)
+    {
+        glPopMatrix();
+        return;
+    }
+    if (bDrawChildren)
+        DrawLoads(pView);
+    const double c = CentreRadius();
+    for (CGLElement* p : m_AttachedObjects)
+    {
+        if (p == nullptr)
+            continue;
+        glPushMatrix();
+        ApplyCurveLoadSteps(p->GetLocalX(), c, m_fAngle, m_fClimb, m_fLength, m_bRightTurn != 0);
+        p->Draw(pView);
+        glPopMatrix();
+    }
+    if (!bDrawShape || m_nForm == 6)
+    {
+        glPopMatrix();
+        return;
+    }
+    glLoadName(static_cast<GLuint>(m_nId));
+    DrawZoneMarks(1);
+    CCurveShape s;
+    s.dRadius = m_fRadius;
+    s.dWidth = m_fWidth;
+    s.dHeight = m_fHeight;
+    s.dAngle = m_fAngle;
+    s.dClimb = m_fClimb;
+    s.dLength = m_fLength;
+    s.nForm = m_nForm;
+    s.bLegs = m_bLegs != 0;
+    s.bArrow = m_nShowMark1 != 0;
+    s.bRight = m_bRightTurn != 0;
+    DrawCurveShape(this, s);
+    glPopMatrix();
+}
