@@ -71,6 +71,8 @@ const CTurnPoint* FindTurnPoint(int nId, std::uint32_t nKind)
 }
 
 constexpr double kLoadLift = 0.013333334;
+// How close to the pusher face a load counts as standing at it (float positions).
+constexpr double kAtStrokeEnd = 1e-4;
 } // namespace
 
 // ---- Construction ----
@@ -254,8 +256,11 @@ bool CGLTurnConveyer::CanLoadLeave(CGLElement* pLoad, double dStep, CElementList
     }
     else
     {
-        // The pusher carries the load: its far side at the pusher face.
+        // The pusher carries the load: its far side at the pusher face. At the stroke's end
+        // the load stands at the zone's far end, where the belt takes it on.
         d = T + h + up - X;
+        if (d <= kAtStrokeEnd && m_fPusherPosition >= 1.0f)
+            return CGLConveyer::CanLoadLeave(pLoad, dStep, list);
     }
     if (d > 0.0)
         pLoad->MoveBy(static_cast<float>(d), 0.0f, 0.0f);

@@ -1,0 +1,197 @@
+#include "ConveyerTestKit.h"
+#include "CurveTestKit.h"
+#include "devices/conveyors/GLAccumConveyer.h"
+#include "platform/Messages.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+constexpr float kTol = 1e-4f;
+
+CGLAccumConveyer* AddAccum(CConveyerModel& model, float fLength, int nZones = 3)
+{
+    auto* p = model.Add(new CGLAccumConveyer);
+    p->m_strName = "ACCUM";
+    p->SetDocument(&model.m_doc);
+    p->m_fLength = fLength;
+    p->m_nBoxCountDef = nZones;
+    return p;
+}
+
+float Front(CGLElement* p)
+{
+    return p->m_fPositionX + p->GetLength() / 2.0f;
+}
+
+float Rear(CGLElement* p)
+{
+    return p->m_fPositionX - p->GetLength() / 2.0f;
+}
+
+// Offers a new load whenever the conveyor's room lets its front pass the entry by half its
+// length; checks the zone rule after every sub-step.
+void FeedAndCheckZones(CConveyerModel& model, CGLConveyer& conv, int nSteps, int& nMade)
+{
+    const float z = AccumZones::ZoneLength(conv);
+    CTestLoad* pPending = nullptr;
+    for (int i = 0; i < nSteps; ++i)
+    {
+        if (pPending == nullptr)
+            pPending = model.AddLoad("L" + std::to_string(nMade + 1));
+        if (conv.GetFreeRoom(nullptr, pPending) >= pPending->GetLength() / 2.0f &&
+            conv.AddBox(pPending))
+        {
+            ++nMade;
+            pPending = nullptr;
+        }
+        model.Step(1);
+        for (std::size_t k = 1; k < conv.m_WorkList.size(); ++k)
+            ASSERT_GE(Front(conv.m_WorkList[k - 1]) - Front(conv.m_WorkList[k]), z - kTol)
+                << "step " << i << ", load " << k;
+    }
+}
+} // namespace
+
+TEST(CGLAccumConveyer, EmptyPoweredConveyorOffersOneZoneHoweverLong)
+{
+    CConveyerModel model;
+    for (float fLength : {2.0f, 10.0f})
+    {
+        CGLAccumConveyer* pConv = AddAccum(model, fLength);
+        EXPECT_FLOAT_EQ(pConv->GetFreeRoom(nullptr, nullptr), fLength / 3.0f);
+    }
+}
+
+TEST(CGLAccumConveyer, FollowerFrontStaysAZoneBehindWhateverTheMargin)
+{
+    for (float fMargin : {0.0f, 0.03f, 0.5f})
+    {
+        SCOPED_TRACE(fMargin);
+        CConveyerModel model;
+        CGLAccumConveyer* pConv = AddAccum(model, 3.0f);
+        pConv->m_fWorkMargin = fMargin;
+        auto* pSink = model.Add(new CTestSink("SINK", 0.0f)); // blocked
+        CConveyerModel::Link(pConv, pSink);
+        int nMade = 0;
+        FeedAndCheckZones(model, *pConv, 400, nMade);
+        EXPECT_GE(nMade, 3);
+        EXPECT_TRUE(pSink->m_Arrived.empty());
+        EXPECT_NEAR(Front(pConv->m_WorkList.front()), 3.0f - fMargin, kTol);
+    }
+}
+
+TEST(CGLAccumConveyer, ZoneSnappingHoldsTheFirstZoneAndTheHeadAZoneBeforeTheExit)
+{
+    CConveyerModel model;
+    CGLAccumConveyer* pConv = AddAccum(model, 3.0f); // zones of 1 m
+    CTestLoad* pLoad = model.AddLoad("A");
+    ASSERT_TRUE(pConv->AddBox(pLoad));
+    struct
+    {
+        int bSnap;
+        float fRear;
+        float fRoom; // NAN: negative
+    } const aCases[] = {
+        {1, 0.5f, 0.0f},
+        {1, 1.5f, 0.9f}, // past the first zone: a zone behind the load's front
+        {1, -0.1f, NAN},
+        {0, -0.1f, NAN},
+    };
+    for (const auto& c : aCases)
+    {
+        pConv->m_bZoneSnap = c.bSnap;
+        pLoad->m_fPositionX = c.fRear + 0.2f;
+        const float fRoom = pConv->GetFreeRoom(nullptr, nullptr);
+        if (std::isnan(c.fRoom))
+            EXPECT_LT(fRoom, 0.0f) << c.bSnap << " " << c.fRear;
+        else
+            EXPECT_NEAR(fRoom, c.fRoom, kTol) << c.bSnap << " " << c.fRear;
+    }
+
+    // A next element that offers a negative room: the head waits z + gap before the exit.
+    pConv->m_bZoneSnap = 1;
+    pLoad->m_fPositionX = 0.2f;
+    auto* pSink = model.Add(new CTestSink("SINK", -0.1f));
+    CConveyerModel::Link(pConv, pSink);
+    model.Step(200);
+    EXPECT_NEAR(Front(pLoad), 3.0f - 1.0f - pConv->m_fWorkMargin, kTol);
+}
+
+TEST(CGLAccumConveyer, PowerOffMovesNothingAndOffersNoPositiveRoom)
+{
+    CConveyerModel model;
+    CGLAccumConveyer* pConv = AddAccum(model, 3.0f);
+    pConv->SetPower(0);
+    EXPECT_EQ(pConv->GetFreeRoom(nullptr, nullptr), 0.0f);
+    CTestLoad* pLoad = model.AddLoad("A");
+    ASSERT_TRUE(pConv->AddBox(pLoad));
+    pLoad->m_fPositionX = 1.0f;
+    model.Step(20);
+    EXPECT_FLOAT_EQ(pLoad->m_fPositionX, 1.0f);
+    EXPECT_EQ(pConv->GetFreeRoom(nullptr, nullptr), 0.0f);
+    pLoad->m_fPositionX = 0.1f; // over the entry: the overhang
+    EXPECT_NEAR(pConv->GetFreeRoom(nullptr, nullptr), Rear(pLoad), kTol);
+}
+
+TEST(CGLAccumConveyer, ZoneCountBelowOneIsCorrectedByTheLayoutAndHarmlessInTheStep)
+{
+    CConveyerModel model;
+    CGLAccumConveyer* pConv = AddAccum(model, 3.0f);
+    pConv->SetBoxCountDef(0); // as the property sets it during a run
+    EXPECT_FLOAT_EQ(pConv->GetFreeRoom(nullptr, nullptr), 3.0f);
+    CTestLoad* pA = model.AddLoad("A");
+    CTestLoad* pB = model.AddLoad("B");
+    ASSERT_TRUE(pConv->AddBox(pA));
+    pA->m_fPositionX = 1.0f;
+    ASSERT_TRUE(pConv->AddBox(pB));
+    model.Step(10);
+    EXPECT_TRUE(std::isfinite(pB->m_fPositionX));
+    EXPECT_EQ(pConv->GetBoxCountDef(), 0); // the stored value stays as set
+
+    CScopedMessageRecorder messages;
+    EXPECT_TRUE(pConv->InitializeDeviceLink());
+    EXPECT_TRUE(messages.Contains(LoadResourceString(12511)));
+    EXPECT_EQ(pConv->GetBoxCountDef(), 1);
+}
+
+TEST(CGLAccumConveyer, RecordsReadEachVersionAndRefuseNewerOnes)
+{
+    CGLAccumConveyer conv;
+    conv.m_bShowZoneMarks = 0;
+    conv.m_bZoneSnap = 1;
+    const std::vector<std::uint8_t> aBytes = StoreRecord(conv);
+    CGLAccumConveyer copy;
+    EXPECT_EQ(LoadRecord(copy, aBytes), 0u);
+    EXPECT_EQ(copy.m_bShowZoneMarks, 0);
+    EXPECT_EQ(copy.m_bZoneSnap, 1);
+
+    // Version 1 holds its version word only; version 4 is not this program's.
+    for (int nVersion : {1, 4})
+    {
+        std::vector<std::uint8_t> aOld(aBytes.begin(), aBytes.end() - 8);
+        aOld[aOld.size() - 4] = static_cast<std::uint8_t>(nVersion);
+        CGLAccumConveyer old;
+        if (nVersion == 1)
+        {
+            EXPECT_EQ(LoadRecord(old, aOld), 0u);
+            EXPECT_EQ(old.m_bShowZoneMarks, 1);
+            EXPECT_EQ(old.m_bZoneSnap, 0);
+        }
+        else
+        {
+            EXPECT_THROW(LoadRecord(old, aOld), CArchiveException);
+        }
+    }
+
+    CGLAccumCurveConveyer curve;
+    EXPECT_EQ(curve.m_nBoxCountDef, 3);
+    curve.m_bZoneSnap = 1;
+    curve.SetRightTurn(1);
+    CGLAccumCurveConveyer curveCopy;
+    EXPECT_EQ(LoadRecord(curveCopy, StoreRecord(curve)), 0u);
+    EXPECT_TRUE(curveCopy.IsRightTurn());
+    EXPECT_EQ(curveCopy.m_bZoneSnap, 1);
+}

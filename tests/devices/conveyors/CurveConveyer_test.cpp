@@ -1,0 +1,119 @@
+#include "ConveyerTestKit.h"
+#include "CurveTestKit.h"
+#include "devices/conveyors/GLCurveConveyer.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTol = 1e-4;
+
+// The straight conveyor's record of a conveyor of this length and form, then the curve record of
+// the given version (climb 0.2, angle 90, radius 1.5 where the version holds it, speed 0.6).
+std::vector<std::uint8_t> CurveRecord(int nVersion, float fLength, int nForm)
+{
+    CGLConveyer plain;
+    plain.m_fLength = fLength;
+    plain.m_nForm = nForm;
+    CArchive ar;
+    plain.Serialize(ar);
+    ar << static_cast<std::int32_t>(nVersion) << 0.2f << 90.0f;
+    if (nVersion >= 2)
+        ar << 1.5f;
+    if (nVersion >= 4)
+        ar << 0.6f;
+    return ar.GetBuffer();
+}
+} // namespace
+
+TEST(CGLArcConveyer, LoadsRideTheArcAtTheirShareOfAngleAndClimb)
+{
+    CGLLeftTurnCurveConveyer left;
+    EXPECT_NEAR(left.m_fLength, kPi, kTol);
+    EXPECT_NEAR(left.PathRadius(), 1.8, kTol);
+    EXPECT_FLOAT_EQ(left.GetFreeRoomThrough(nullptr, nullptr), left.m_fLength);
+    CGLRightTurnCurveConveyer right;
+    EXPECT_FLOAT_EQ(right.GetFreeRoomThrough(nullptr, nullptr), 0.4f);
+    for (CGLArcConveyer* pCurve :
+         {static_cast<CGLArcConveyer*>(&left), static_cast<CGLArcConveyer*>(&right)})
+    {
+        CTestLoad load("A");
+        load.m_fPositionX = pCurve->m_fLength / 2.0f;
+        pCurve->m_WorkList = {&load};
+        const CVect3f p = CarriedPoint(*pCurve, load, 0.0);
+        const double c = 1.8 * std::sqrt(0.5);
+        EXPECT_NEAR(p.x, pCurve->IsRight() ? -c : c, kTol);
+        EXPECT_NEAR(p.y, 0.72, kTol);
+        EXPECT_NEAR(p.z, -c, kTol);
+        pCurve->m_WorkList.clear();
+    }
+
+    CConveyerModel model;
+    auto* pClimb = model.Add(new CGLRightTurnCurveConveyer);
+    pClimb->m_fLength = 3.0f;
+    pClimb->SetClimb(0.5f);
+    CTestLoad* pMiddle = model.AddLoad("M");
+    CTestLoad* pEntry = model.AddLoad("E");
+    ASSERT_TRUE(pClimb->AddBox(pMiddle));
+    pMiddle->m_fPositionX = 1.5f;
+    ASSERT_TRUE(pClimb->AddBox(pEntry));
+    EXPECT_NEAR(CarriedPoint(*pClimb, *pMiddle, 0.0).y - CarriedPoint(*pClimb, *pEntry, 0.0).y,
+                0.25, kTol);
+    EXPECT_NEAR(pMiddle->GetRotationY(), std::asin(0.5 / 3.0) * 180.0 / kPi, 1e-3);
+    EXPECT_NEAR(pMiddle->GetRotationY(), 9.594, 1e-3);
+}
+
+TEST(CGLArcConveyer, OldRecordsGetTheirRadiusAndFormAndAreWrittenAsVersionFour)
+{
+    {
+        SCOPED_TRACE("version 1: the radius from the length");
+        CGLRightTurnCurveConveyer curve;
+        EXPECT_EQ(LoadRecord(curve, CurveRecord(1, static_cast<float>(kPi), 3)), 0u);
+        EXPECT_NEAR(curve.GetRadius(), 2.0, kTol);
+        EXPECT_EQ(curve.m_nForm, 0);
+        EXPECT_FLOAT_EQ(curve.GetClimb(), 0.2f);
+    }
+    {
+        SCOPED_TRACE("version 3 keeps the form, version 4 adds the speed");
+        CGLLeftTurnCurveConveyer curve;
+        EXPECT_EQ(LoadRecord(curve, CurveRecord(3, 2.0f, 3)), 0u);
+        EXPECT_EQ(curve.m_nForm, 3);
+        EXPECT_FLOAT_EQ(curve.GetRadius(), 1.5f);
+        EXPECT_FLOAT_EQ(curve.GetFreeRoomThrough(nullptr, nullptr), 2.0f);
+        EXPECT_EQ(LoadRecord(curve, CurveRecord(4, 2.0f, 3)), 0u);
+        EXPECT_FLOAT_EQ(curve.GetConveyerSpeed(), 0.6f);
+        const std::vector<std::uint8_t> aNow = StoreRecord(curve);
+        EXPECT_EQ(aNow[aNow.size() - 20], 4); // version, climb, angle, radius, speed
+    }
+    CGLLeftTurnCurveConveyer refused;
+    EXPECT_THROW(LoadRecord(refused, CurveRecord(5, 2.0f, 0)), CArchiveException);
+}
+
+TEST(CGLArcConveyer, PlaceAtCentreChainsTheCurveToItsNeighbour)
+{
+    struct
+    {
+        bool bRight;
+        int bFlag;
+        float fHeading, fY; // the neighbour at the origin, heading 0 on entry
+    } const aCases[] = {
+        {false, 0, -90.0f, 1.8f},
+        {false, 1, -180.0f, 1.8f},
+        {true, 1, 0.0f, -1.8f},
+    };
+    for (const auto& c : aCases)
+    {
+        CGLLeftTurnCurveConveyer left;
+        CGLRightTurnCurveConveyer right;
+        CGLArcConveyer& curve = c.bRight ? static_cast<CGLArcConveyer&>(right) : left;
+        float h = 0.0f, x = 0.0f, y = 0.0f;
+        curve.PlaceAtCentre(c.bFlag, h, x, y, 0.0f, 0.0f);
+        EXPECT_FLOAT_EQ(h, c.fHeading);
+        EXPECT_NEAR(x, 0.0f, kTol);
+        EXPECT_NEAR(y, c.fY, kTol);
+        EXPECT_FLOAT_EQ(curve.GetRotationZ(), c.fHeading);
+    }
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "devices/conveyors/GLConveyer.h"
+#include "elements/ElementProperty.h"
+#include "elements/TypeDefaults.h"
+#include "geometry/Vect3f.h"
+#include "platform/Archive.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+// Helpers shared by the tests of the curved, turn and accumulation conveyors.
+
+// A profile file of its own for the test's lifetime.
+class CCurveTestProfile
+{
+public:
+    CCurveTestProfile()
+    {
+        m_strPath = (std::filesystem::temp_directory_path() /
+                     ("curve_profile_" + std::to_string(::getpid()) + ".ini"))
+                        .string();
+        std::filesystem::remove(m_strPath);
+        SetProfileFileName(m_strPath);
+    }
+    ~CCurveTestProfile()
+    {
+        SetProfileFileName("");
+        std::filesystem::remove(m_strPath);
+    }
+    // The "key=value" lines of one section, in file order.
+    std::vector<std::string> Section(const std::string& strSection) const
+    {
+        std::ifstream in(m_strPath);
+        std::vector<std::string> lines;
+        std::string line;
+        bool bIn = false;
+        while (std::getline(in, line))
+        {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (!line.empty() && line.front() == '[')
+                bIn = line == "[" + strSection + "]";
+            else if (bIn && !line.empty())
+                lines.push_back(line);
+        }
+        return lines;
+    }
+    void Write(const std::string& strText) const
+    {
+        std::ofstream out(m_strPath);
+        out << strText;
+    }
+    std::string m_strPath;
+};
+
+inline std::vector<std::uint8_t> StoreRecord(CObject& object)
+{
+    CArchive ar;
+    object.Serialize(ar);
+    return ar.GetBuffer();
+}
+
+// Reads a record into the object; answers the bytes left over.
+inline std::size_t LoadRecord(CObject& object, const std::vector<std::uint8_t>& aBytes)
+{
+    CArchive in(aBytes);
+    object.Serialize(in);
+    return in.GetBytesLeft();
+}
+
+// The world point of a point of a carried load's own frame (x along its transport coordinate).
+inline CVect3f CarriedPoint(CGLElement& carrier, CGLElement& load, double dx, double dy = 0.0,
+                            double dz = 0.0)
+{
+    CVect3f p(load.m_fPositionX + dx, load.m_fPositionZ + dy, load.m_fPositionY + dz);
+    carrier.LocalToWorldFrom(p, &load);
+    return p;
+}
+
+inline std::vector<std::string> PropertyNames(const CPropertyList& list)
+{
+    std::vector<std::string> names;
+    for (CGLElementParamProperty* p : list)
+        names.push_back(p->GetName());
+    return names;
+}

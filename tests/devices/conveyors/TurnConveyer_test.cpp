@@ -1,0 +1,271 @@
+#include "ConveyerTestKit.h"
+#include "CurveTestKit.h"
+#include "data/PLCDeviceInterface.h"
+#include "devices/conveyors/GLTurnConveyer.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace
+{
+constexpr float kTol = 1e-4f;
+
+// A right turn conveyor of the default legs in PLC drive mode with its belt running.
+CGLTurnConveyer* AddDrivenTurn(CConveyerModel& model)
+{
+    auto* p = model.Add(new CGLRightTurnConveyer(0.0f, 0.0f, 0.0f, "TURN", 0, &model.m_doc));
+    p->m_nControlWord |= CONVEYER_STATE_SIGNAL_DRIVEN;
+    EXPECT_EQ(p->ReadPLCPoint(1000006, 1), 1);
+    EXPECT_EQ(p->ReadPLCPoint(1000002, 1), 1);
+    return p;
+}
+} // namespace
+
+TEST(CGLTurnConveyer, PusherCarriesLoadsAcrossTheCornerInPlcDriveMode)
+{
+    struct
+    {
+        float fLength;
+        float fWait;  // where the load waits for the pusher
+        float fTouch; // the pusher position from which the load moves on
+        float fAtEnd; // where the full stroke leaves it
+    } const aCases[] = {
+        {0.4f, 1.03f, 0.0f, 1.4f},
+        {0.2f, 1.0f, 0.07f / 0.37f, 1.3f},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.fLength);
+        CConveyerModel model; // 0.05 s sub-steps: the pusher moves 0.1 of its stroke in each
+        CGLTurnConveyer* pTurn = AddDrivenTurn(model);
+        CConveyerModel::Link(pTurn, model.Add(new CTestSink));
+        CTestLoad* pLoad = model.AddLoad("A", c.fLength);
+        ASSERT_TRUE(pTurn->AddBox(pLoad));
+        pLoad->m_fPositionX = 0.7f;
+        model.Step(40);
+        EXPECT_NEAR(pLoad->m_fPositionX, c.fWait, kTol);
+
+        EXPECT_EQ(pTurn->ReadPLCPoint(1000013, 1), 1); // pusher out
+        for (int i = 0; i < 10; ++i)
+        {
+            model.Step(1);
+            if (pTurn->m_fPusherPosition < c.fTouch)
+                EXPECT_NEAR(pLoad->m_fPositionX, c.fWait, kTol);
+        }
+        EXPECT_FLOAT_EQ(pTurn->m_fPusherPosition, 1.0f);
+        EXPECT_NEAR(pLoad->m_fPositionX, c.fAtEnd, kTol);
+        model.Step(1); // the belt takes it on along the side leg
+        EXPECT_GT(pLoad->m_fPositionX, c.fAtEnd + 0.01f);
+    }
+}
+
+TEST(CGLTurnConveyer, PusherStrokeDrivesItsLimitsAndTheOutputsAnswerByTheirValue)
+{
+    CConveyerModel model;
+    CGLTurnConveyer* pTurn = AddDrivenTurn(model);
+    EXPECT_EQ(pTurn->GetPlcInterface()->GetCount(), 5);
+    EXPECT_EQ(pTurn->ReadPLCPoint(1000013, 1), 1);
+    model.Step(5);
+    EXPECT_NEAR(pTurn->m_fPusherPosition, 0.5f, kTol);
+    EXPECT_EQ(pTurn->GetPLCSignalBit(1000014), 0);
+    EXPECT_EQ(pTurn->GetPLCSignalBit(1000015), 0);
+    model.Step(5); // 0.5 s from home to out
+    EXPECT_FLOAT_EQ(pTurn->m_fPusherPosition, 1.0f);
+    EXPECT_EQ(pTurn->GetPLCSignalBit(1000014), 1);
+    EXPECT_EQ(pTurn->GetPLCSignalBit(1000015), 0);
+    EXPECT_EQ(pTurn->ReadPLCPoint(1000013, 0), 0);
+    model.Step(10);
+    EXPECT_FLOAT_EQ(pTurn->m_fPusherPosition, 0.0f);
+    EXPECT_EQ(pTurn->GetPLCSignalBit(1000015), 1);
+    EXPECT_EQ(pTurn->ReadPLCPoint(1000016, 1), -1); // the straight conveyor's points are absent
+    EXPECT_EQ(pTurn->GetPLCSignalBit(1000019), -1);
+
+    // A stroke time of 0: the end at once, and a sub-step of no time leaves no NaN.
+    pTurn->m_fPusherStrokeTime = 0.0f;
+    pTurn->ReadPLCPoint(1000013, 1);
+    pTurn->AnimateDevice(0.0f);
+    pTurn->AnimateDevice(0.05f);
+    EXPECT_FLOAT_EQ(pTurn->m_fPusherPosition, 1.0f);
+    pTurn->ReadPLCPoint(1000013, 0);
+    pTurn->AnimateDevice(0.0f);
+    EXPECT_FLOAT_EQ(pTurn->m_fPusherPosition, 0.0f);
+}
+
+TEST(CGLTurnConveyer, StopHoldPutsALoadPlacedPastTheTurnPointBackToIt)
+{
+    for (int bHold : {1, 0})
+    {
+        CConveyerModel model;
+        auto* pTurn = model.Add(new CGLTurnConveyer);
+        pTurn->m_bStopHold = bHold;
+        CTestLoad* pLoad = model.AddLoad("A");
+        pLoad->SetBit(LOAD_FLAG_OVERSHOOT, true);
+        pLoad->m_fPositionX = 1.3f;
+        ASSERT_TRUE(pTurn->AddBox(pLoad));
+        EXPECT_FLOAT_EQ(pLoad->m_fPositionX, bHold ? 1.0f : 1.3f);
+    }
+}
+
+TEST(CGLTurnConveyer, DimensionEditingAloneKeepsTheLengthTheSumOfTheLegs)
+{
+    CGLTurnConveyer turn;
+    EXPECT_FLOAT_EQ(turn.GetDimensionOffset2(1, 7, 2.0f), 0.0f);
+    EXPECT_FLOAT_EQ(turn.GetStartLength(), 2.0f);
+    EXPECT_FLOAT_EQ(turn.m_fLength, 2.5f);
+    EXPECT_FLOAT_EQ(turn.GetDimensionOffset2(0, 8, 0.0f), 0.5f);
+    EXPECT_FLOAT_EQ(turn.GetDimensionOffset(7, 0), turn.m_fWidth);
+    EXPECT_FLOAT_EQ(turn.GetDimensionOffset(2, 1), 2.0f);
+
+    CMessageParam value;
+    value.SetFloat(3.0f);
+    ASSERT_TRUE(SetClassPropertyValue(&turn, "StartLength", value));
+    EXPECT_FLOAT_EQ(turn.GetStartLength(), 3.0f);
+    EXPECT_FLOAT_EQ(turn.m_fLength, 2.5f);
+}
+
+TEST(CGLTurnConveyer, HandedTurnsMirrorTheSideLegTheirPortsAndTheirLoads)
+{
+    CGLLeftTurnConveyer left;
+    CGLRightTurnConveyer right;
+    EXPECT_EQ(left.m_nKind, 13);
+    EXPECT_EQ(right.m_nKind, 12);
+    EXPECT_EQ(left.GetShapeKind(), 3);
+    EXPECT_EQ(right.GetShapeKind(), 2);
+    const float W = 0.4f, E = 0.5f, H = 0.7f;
+    struct
+    {
+        CGLTurnConveyer* pTurn;
+        float fOutZ, fYaw, fSide;
+    } const aCases[] = {{&right, W / 2 + E, -90.0f, 1.0f}, {&left, W / 2 - E, 90.0f, -1.0f}};
+    for (const auto& c : aCases)
+    {
+        float x = 0, h = 0, z = 0, aTurn[4] = {};
+        c.pTurn->GetPosition(0, &x, &h, &z);
+        EXPECT_NEAR(x, 0.0f, kTol);
+        EXPECT_NEAR(h, H, kTol);
+        EXPECT_NEAR(z, c.fOutZ, kTol);
+        c.pTurn->GetOutletGeometry(&x, &h, &z, aTurn);
+        EXPECT_FLOAT_EQ(aTurn[2], c.fYaw);
+        c.pTurn->GetInletGeometry(&x, &h, &z, aTurn);
+        EXPECT_FLOAT_EQ(x, -1.0f);
+        EXPECT_FLOAT_EQ(aTurn[2], 180.0f);
+
+        // A load at exactly StartLength is on the first leg; further on it is on the side leg.
+        CTestLoad load("A");
+        load.m_fPositionX = 1.0f;
+        c.pTurn->m_WorkList = {&load};
+        CVect3f p = CarriedPoint(*c.pTurn, load, 0.0);
+        EXPECT_NEAR(p.x, 0.0, kTol);
+        EXPECT_NEAR(p.z, W / 2, kTol);
+        load.m_fPositionX = 1.2f;
+        p = CarriedPoint(*c.pTurn, load, 0.0);
+        EXPECT_NEAR(p.x, 0.0, kTol);
+        EXPECT_NEAR(p.z, W / 2 + c.fSide * 0.2f, kTol);
+        c.pTurn->m_WorkList.clear();
+    }
+}
+
+TEST(CGLTurnConveyer, RecordsRoundTripAndOldFormsReadTheirFields)
+{
+    CGLTurnConveyer turn;
+    turn.SetStartLength(1.5f);
+    turn.SetEndLength(0.8f);
+    turn.m_fPusherPosition = 0.25f;
+    turn.m_fPusherStrokeTime = 0.7f;
+    turn.SetPlcPoint(1000013, "PUSH", "D10", 0);
+    const std::vector<std::uint8_t> aBytes = StoreRecord(turn);
+    CGLTurnConveyer copy;
+    EXPECT_EQ(LoadRecord(copy, aBytes), 0u);
+    EXPECT_FLOAT_EQ(copy.GetStartLength(), 1.5f);
+    EXPECT_FLOAT_EQ(copy.GetEndLength(), 0.8f);
+    EXPECT_FLOAT_EQ(copy.m_fPusherPosition, 0.25f);
+    EXPECT_FLOAT_EQ(copy.m_fPusherStrokeTime, 0.7f);
+    EXPECT_EQ(copy.GetPlcInterface()->GetPLCValue(1000013), 0u);
+    EXPECT_EQ(StoreRecord(copy), aBytes);
+
+    // The straight conveyor's record, then the turn's version word alone (1), or a newer one.
+    CGLConveyer plain;
+    for (int nVersion : {1, 3})
+    {
+        CArchive ar;
+        plain.Serialize(ar);
+        ar << static_cast<std::int32_t>(nVersion);
+        CGLTurnConveyer old;
+        if (nVersion == 1)
+        {
+            EXPECT_EQ(LoadRecord(old, ar.GetBuffer()), 0u);
+            EXPECT_FLOAT_EQ(old.GetStartLength(), 1.0f);
+            EXPECT_FLOAT_EQ(old.GetEndLength(), 0.5f);
+        }
+        else
+        {
+            EXPECT_THROW(LoadRecord(old, ar.GetBuffer()), CArchiveException);
+        }
+    }
+}
+
+TEST(CGLTurnConveyer, RightTurnStoredBeforeTheTurnRecordRebuildsItsPlcTable)
+{
+    // An object record of schema 1: the straight conveyor's record, then version 3 with the legs,
+    // the PLC table and the pusher.
+    CArchive ar;
+    const std::string strName = "CGLRightTurnConveyer";
+    ar << static_cast<std::uint16_t>(0xFFFF) << static_cast<std::uint16_t>(1)
+       << static_cast<std::uint16_t>(strName.size());
+    for (char ch : strName)
+        ar << static_cast<std::uint8_t>(ch);
+    CGLConveyer plain;
+    plain.Serialize(ar);
+    ar << static_cast<std::int32_t>(3) << 0.8f << 1.2f;
+    CPLCDeviceInterface table;
+    table.AddPLCPoint(1000013, 1, "PUSH", "D5", 0);
+    table.Serialize(ar);
+    ar << 0.5f << 0.9f;
+
+    CArchive in(ar.GetBuffer());
+    std::unique_ptr<CObject> pObject(in.ReadObject(RUNTIME_CLASS(CGLRightTurnConveyer)));
+    auto* pTurn = dynamic_cast<CGLRightTurnConveyer*>(pObject.get());
+    ASSERT_NE(pTurn, nullptr);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_FLOAT_EQ(pTurn->GetEndLength(), 0.8f);
+    EXPECT_FLOAT_EQ(pTurn->GetStartLength(), 1.2f);
+    EXPECT_FLOAT_EQ(pTurn->m_fPusherPosition, 0.5f);
+    EXPECT_FLOAT_EQ(pTurn->m_fPusherStrokeTime, 0.9f);
+    EXPECT_EQ(pTurn->GetPlcInterface()->GetPLCValue(1000013), 0u);
+
+    // Written back in the current form: the turn record, then version 4 alone.
+    const std::vector<std::uint8_t> aNow = StoreRecord(*pTurn);
+    CGLRightTurnConveyer again;
+    EXPECT_EQ(LoadRecord(again, aNow), 0u);
+    EXPECT_FLOAT_EQ(again.GetStartLength(), 1.2f);
+    EXPECT_EQ(aNow[aNow.size() - 4], 4);
+}
+
+TEST(CGLTurnConveyer, TurningPointRotationIsKeptOneHigherInTheProfile)
+{
+    CCurveTestProfile profile;
+    {
+        CGLTurnConveyer fresh;
+        const auto lines = profile.Section("RightTurnConveyer");
+        ASSERT_GE(lines.size(), 6u);
+        EXPECT_EQ(lines[0], "Speed=48.000000");
+        EXPECT_EQ(lines[1], "Length_1=1.000000");
+        EXPECT_EQ(lines[5], "TurningPointRotation=1");
+    }
+    struct
+    {
+        const char* pszValue;
+        int nExpected;
+    } const aCases[] = {{"3", 2}, {"2.7", 1}, {"-1", 0}};
+    for (const auto& c : aCases)
+    {
+        profile.Write(std::string("[RightTurnConveyer]\nTurningPointRotation=") + c.pszValue +
+                      "\n");
+        CGLLeftTurnConveyer turn; // the left turn keeps the same section
+        EXPECT_EQ(turn.GetStopPointParam(), c.nExpected) << c.pszValue;
+    }
+    const auto lines = profile.Section("RightTurnConveyer");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "TurningPointRotation=1"), lines.end());
+}

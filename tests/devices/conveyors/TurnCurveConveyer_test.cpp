@@ -1,0 +1,220 @@
+#include "ConveyerTestKit.h"
+#include "CurveTestKit.h"
+#include "devices/conveyors/GLAccumConveyer.h"
+#include "devices/conveyors/GLTurnCurveConveyer.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTol = 1e-4;
+
+void ExpectPoint(const CVect3f& p, double x, double h, double z)
+{
+    EXPECT_NEAR(p.x, x, kTol);
+    EXPECT_NEAR(p.y, h, kTol);
+    EXPECT_NEAR(p.z, z, kTol);
+}
+
+struct CPort
+{
+    float x = 0, h = 0, z = 0;
+    float turn[4] = {};
+};
+
+CPort Inlet(CGLElement& e)
+{
+    CPort p;
+    EXPECT_TRUE(e.GetInletGeometry(&p.x, &p.h, &p.z, p.turn));
+    return p;
+}
+
+CPort Outlet(CGLElement& e)
+{
+    CPort p;
+    EXPECT_TRUE(e.GetOutletGeometry(&p.x, &p.h, &p.z, p.turn));
+    return p;
+}
+} // namespace
+
+TEST(CGLTurnCurveConveyer, DefaultArcPlacesLoadsAndPortsOnTheCentreLine)
+{
+    CGLTurnCurveConveyer left;
+    EXPECT_NEAR(left.m_fLength, kPi, kTol);
+    EXPECT_EQ(left.GetShapeKind(), 5);
+    EXPECT_EQ(left.m_nKind, 19);
+    CTestLoad load("A");
+    load.m_fPositionX = left.m_fLength / 2.0f;
+    left.m_WorkList.push_back(&load);
+    const double H = left.m_fHeight;
+    const CVect3f at = CarriedPoint(left, load, 0.0);
+    ExpectPoint(at, 1.2728, H + 0.02, -1.2728);
+    const CVect3f ahead = CarriedPoint(left, load, 1.0);
+    ExpectPoint(CVect3f(ahead.x - at.x, ahead.y - at.y, ahead.z - at.z), -0.70711, 0.0, -0.70711);
+    float x = 0, h = 0, z = 0;
+    ASSERT_TRUE(left.GetPosition(0, &x, &h, &z)); // the outlet end point
+    ExpectPoint(CVect3f(x, h, z), 0.0, H, -1.8);
+    EXPECT_FLOAT_EQ(Outlet(left).turn[2], 180.0f);
+    // Reported positions of the load follow the arc without its lift.
+    double dx = 0, dh = 0, dz = 0;
+    left.GetPositionAsDouble(&load, &dx, &dh, &dz);
+    ExpectPoint(CVect3f(dx, dh, dz), 1.2728, H, -1.2728);
+    left.m_WorkList.clear();
+
+    CGLTurnCurveConveyer right(0.0f, 0.0f, 0.0f, "R", 1, nullptr, 1);
+    EXPECT_EQ(right.GetShapeKind(), 4);
+    EXPECT_EQ(right.m_nKind, 18);
+    const CPort in = Inlet(right);
+    ExpectPoint(CVect3f(in.x, in.h, in.z), -1.8, H, 0.0);
+    EXPECT_FLOAT_EQ(in.turn[2], -90.0f);
+    const CPort out = Outlet(right);
+    ExpectPoint(CVect3f(out.x, out.h, out.z), 0.0, H, -1.8);
+    EXPECT_FLOAT_EQ(out.turn[2], 0.0f);
+}
+
+TEST(CGLTurnCurveConveyer, ClimbGivesTheHelixLengthAfterRefreshAndArchiveRead)
+{
+    CGLTurnCurveConveyer conv;
+    conv.SetClimb(1.0f);
+    EXPECT_NEAR(conv.m_fLength, kPi, kTol); // setting the climb stores it only
+    conv.OnParametersChanged();
+    EXPECT_NEAR(conv.m_fLength, std::sqrt(1.0 + kPi * kPi), 1e-4);
+
+    conv.m_fLength = 7.0f; // whatever was stored, the read gives the helix length
+    CGLTurnCurveConveyer copy;
+    EXPECT_EQ(LoadRecord(copy, StoreRecord(conv)), 0u);
+    EXPECT_NEAR(copy.m_fLength, 3.2969, 1e-4);
+    EXPECT_FLOAT_EQ(copy.GetClimb(), 1.0f);
+    float x = 0, hOut = 0, z = 0, hIn = 0;
+    copy.GetPosition(0, &x, &hOut, &z);
+    copy.GetEndPosition(0, &x, &hIn, &z);
+    EXPECT_NEAR(hOut - hIn, 1.0, kTol);
+
+    CTestLoad a("A"), b("B");
+    b.m_fPositionX = copy.m_fLength / 2.0f;
+    copy.m_WorkList = {&b, &a};
+    EXPECT_NEAR(CarriedPoint(copy, b, 0.0).y - CarriedPoint(copy, a, 0.0).y, 0.5, kTol);
+    copy.m_WorkList.clear();
+}
+
+TEST(CGLTurnCurveConveyer, SetLengthMovesTheRadiusAndKeepsRoomForTheClimb)
+{
+    struct
+    {
+        float fClimb, fLength, fStoredLength, fRadius;
+    } const aCases[] = {
+        {0.0f, 3.0f, 3.0f, static_cast<float>(6.0 / kPi)},
+        {1.0f, 0.5f, 1.1f, static_cast<float>(std::sqrt(1.1 * 1.1 - 1.0) * 2.0 / kPi)},
+    };
+    for (const auto& c : aCases)
+    {
+        CGLTurnCurveConveyer conv;
+        conv.SetClimb(c.fClimb);
+        conv.SetLength(c.fLength);
+        EXPECT_NEAR(conv.m_fLength, c.fStoredLength, 1e-5);
+        EXPECT_NEAR(conv.GetRadius(), c.fRadius, 1e-4);
+        EXPECT_FLOAT_EQ(conv.GetAngle(), 90.0f);
+    }
+}
+
+TEST(CGLTurnCurveConveyer, ReversingRunsTheArcTheOtherWayAndTwiceRestoresIt)
+{
+    CGLTurnCurveConveyer conv(0.0f, 0.0f, 0.0f, "R", 1, nullptr, 1);
+    conv.SetClimb(0.5f);
+    conv.OnParametersChanged();
+    CTestLoad a("A"), b("B");
+    a.m_fPositionX = 0.5f;
+    b.m_fPositionX = 2.0f;
+    conv.m_WorkList = {&b, &a};
+    float ox = 0, oh = 0, oz = 0;
+    conv.GetPosition(0, &ox, &oh, &oz);
+
+    conv.SetReverseSwitch(1);
+    EXPECT_TRUE(conv.IsLeftTurn());
+    EXPECT_FLOAT_EQ(conv.GetRotationZ(), 90.0f);
+    EXPECT_FLOAT_EQ(conv.GetClimb(), -0.5f);
+    EXPECT_FLOAT_EQ(conv.m_fPositionZ, 0.5f);
+    float ix = 0, ih = 0, iz = 0;
+    conv.GetEndPosition(0, &ix, &ih, &iz);
+    ExpectPoint(CVect3f(ix, ih, iz), ox, oh, oz); // the inlet lies where the outlet was
+    ASSERT_EQ(conv.m_WorkList.front(), &a);
+    EXPECT_NEAR(a.m_fPositionX, conv.m_fLength - 0.5f, 1e-5);
+    EXPECT_FLOAT_EQ(std::fabs(a.GetRotationZ()), 180.0f);
+
+    conv.SetReverseSwitch(1); // the same value changes nothing
+    EXPECT_TRUE(conv.IsLeftTurn());
+    conv.SetReverseSwitch(0);
+    EXPECT_TRUE(conv.IsRightTurn());
+    EXPECT_NEAR(conv.GetRotationZ(), 0.0f, 1e-5);
+    EXPECT_FLOAT_EQ(conv.GetClimb(), 0.5f);
+    EXPECT_FLOAT_EQ(conv.m_fPositionZ, 0.0f);
+    EXPECT_EQ(conv.m_WorkList.front(), &b);
+    EXPECT_NEAR(b.m_fPositionX, 2.0f, 1e-5);
+    conv.m_WorkList.clear();
+}
+
+TEST(CGLTurnCurveConveyer, TypeDefaultsUseTheSectionOfTheHand)
+{
+    CCurveTestProfile profile;
+    CGLTurnCurveConveyer right(0.0f, 0.0f, 0.0f, "R", 1, nullptr, 1);
+    const std::vector<std::string> aExpected = {
+        "Speed=48.000000", "Height=0.700000", "Width=0.400000",    "Climb=0.000000",
+        "Angle=90.000000", "Radius=2.000000", "Color_1_Red=204",   "Color_1_Green=153",
+        "Color_1_Blue=76", "Color_2_Red=102", "Color_2_Green=102", "Color_2_Blue=229",
+        "Form_1=1",        "Arrow=TRUE",      "Legs=TRUE"};
+    EXPECT_EQ(profile.Section("RightTurnCurveConveyer"), aExpected);
+    EXPECT_TRUE(profile.Section("LeftTurnCurveConveyer").empty());
+
+    CGLAccumCurveConveyer accum; // left-hand until the archive says otherwise
+    EXPECT_EQ(profile.Section("LeftTurnCurveConveyer"), aExpected);
+
+    // Reading the section changes the arc but not the length.
+    profile.Write("[LeftTurnCurveConveyer]\nAngle=45\nRadius=3\n");
+    CGLTurnCurveConveyer left;
+    EXPECT_FLOAT_EQ(left.GetAngle(), 45.0f);
+    EXPECT_FLOAT_EQ(left.GetRadius(), 3.0f);
+    EXPECT_NEAR(left.m_fLength, kPi, kTol);
+}
+
+TEST(CGLTurnCurveConveyer, StandardListHasTheCurvesDimensionsOnly)
+{
+    CGLTurnCurveConveyer conv;
+    CPropertyList list;
+    conv.GetStandardProperties(list);
+    EXPECT_EQ(list.Find("BarCode"), -1);
+    EXPECT_EQ(list.Find("Color3"), -1);
+    const int nDim = list.Find("Dimention");
+    ASSERT_GE(nDim, 0);
+    const CPropertyList* pDim = GetChildProperties(list.GetAt(nDim));
+    ASSERT_NE(pDim, nullptr);
+    EXPECT_EQ(PropertyNames(*pDim),
+              (std::vector<std::string>{"Height", "Width", "Climb", "Angle", "Radius"}));
+    EXPECT_GT(list.Find("ElevationAngle"), list.Find("WorkMargin"));
+}
+
+TEST(CGLTurnCurveConveyer, RecordRoundTripsAndANewerVersionIsRefused)
+{
+    CGLTurnCurveConveyer conv(1.0f, 0.0f, 2.0f, "R", 7, nullptr, 1);
+    conv.SetAngle(60.0f);
+    conv.SetRadius(2.5f);
+    const std::vector<std::uint8_t> aBytes = StoreRecord(conv);
+    CGLTurnCurveConveyer copy;
+    EXPECT_EQ(LoadRecord(copy, aBytes), 0u);
+    EXPECT_TRUE(copy.IsRightTurn());
+    EXPECT_FLOAT_EQ(copy.GetAngle(), 60.0f);
+    EXPECT_FLOAT_EQ(copy.GetRadius(), 2.5f);
+    EXPECT_EQ(StoreRecord(copy), aBytes);
+
+    // The curve's version word follows the straight conveyor's record: make it 2.
+    std::vector<std::uint8_t> aNewer = aBytes;
+    const std::size_t nAt = aNewer.size() - 5 * 4;
+    ASSERT_EQ(aNewer[nAt], 1);
+    aNewer[nAt] = 2;
+    CGLTurnCurveConveyer refused;
+    EXPECT_THROW(LoadRecord(refused, aNewer), CArchiveException);
+    std::vector<std::uint8_t> aCut(aBytes.begin(), aBytes.end() - 3);
+    EXPECT_THROW(LoadRecord(refused, aCut), CArchiveException);
+}
