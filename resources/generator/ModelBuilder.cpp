@@ -1,5 +1,6 @@
 #include "resources/generator/ModelBuilder.h"
 
+#include "devices/conveyors/GLTurnCurveConveyer.h"
 #include "document/DocumentSettings.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
@@ -181,6 +182,78 @@ void BuildConveyorLineModel(CQoremuDoc& doc, int nLines)
         each.y = PITCH * (static_cast<float>(i) - 0.5f * static_cast<float>(nLines - 1));
         BuildLine(b, each, -0.5f * CONVEYORS * LENGTH);
     }
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- The curved line ----
+
+void BuildCurveLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    constexpr float W = 0.4f;            // every conveyor's width
+    constexpr float r = 2.0f - W / 2.0f; // centre line of the curves (outer radius 2)
+    constexpr float x0 = -6.0f;          // where the first conveyor begins; the line runs along +X
+
+    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", 0.0f, 0.0f);
+    b.Set(pSource, "PositionX", x0 - pSource->GetLength());
+    b.Set(pSource, "PositionY", -pSource->GetWidth() / 2.0f);
+    b.Set(pSource, "Interval", 2.0);
+    b.Set(pSource, "Length", 0.4);
+    b.Set(pSource, "Width", 0.3);
+    b.Set(pSource, "Height", 0.25);
+
+    // A heading of -90 degrees turns a conveyor's run from +X to +Y, 90 from +X to -Y.
+    CGLElement* pFirst = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x0 + 1.0f, 0.0f);
+    b.Set(pFirst, "Length", 2.0);
+    b.Connect(pSource, pFirst);
+
+    // Right-hand curve: entered along +X, left along +Y; its centre lies one path radius
+    // across from the inlet.
+    const float xCurve = x0 + 2.0f;
+    CGLElement* pCurve = b.Create("CGLTurnCurveConveyer", "RIGHT_CURVE_CONVEYER_", xCurve, r);
+    // As the document's right-hand curve command does after making the curve.
+    static_cast<CGLTurnCurveConveyer*>(pCurve)->SetRightTurn(1);
+    b.Set(pCurve, "RotationZ", -90.0);
+    b.Connect(pFirst, pCurve);
+
+    const float xUp = xCurve + r; // the run along +Y
+    CGLElement* pAccum = b.Create("CGLAccumConveyer", "ACCUM_CONVEYER_", xUp, r + 1.5f);
+    b.Set(pAccum, "Length", 3.0);
+    b.Set(pAccum, "BoxCountDef", 3);
+    b.Set(pAccum, "RotationZ", -90.0);
+    b.Connect(pCurve, pAccum);
+
+    // Right turn: inlet leg of 1 m along +Y, side leg of 0.5 m along -X.
+    const float yTurn = r + 3.0f + 1.0f;
+    CGLElement* pTurn =
+        b.Create("CGLRightTurnConveyer", "RIGHT_TURN_CONVEYER_", xUp + W / 2.0f, yTurn);
+    b.Set(pTurn, "RotationZ", -90.0);
+    b.Connect(pAccum, pTurn);
+
+    // Left curve from -X to +Y; its centre one path radius across from the inlet.
+    const float xLeft = xUp - 0.5f; // the side leg ends 0.5 m from the inlet leg's centre line
+    CGLElement* pLeft =
+        b.Create("CGLLeftTurnCurveConveyer", "LEFT_CURVE_CONVEYER_", xLeft, yTurn + r);
+    b.Set(pLeft, "RotationZ", 90.0);
+    b.Connect(pTurn, pLeft);
+
+    CGLElement* pLast = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", xLeft - r, yTurn + r + 1.0f);
+    b.Set(pLast, "Length", 2.0);
+    b.Set(pLast, "RotationZ", -90.0);
+    b.Connect(pLeft, pLast);
+
+    // The sink keeps each box 3 s and takes four before it is full: the line backs up.
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 0.0f, 0.0f);
+    b.Set(pSink, "PositionX", xLeft - r - pSink->GetWidth() / 2.0f);
+    b.Set(pSink, "PositionY", yTurn + r + 2.1f);
+    b.Set(pSink, "Height", 1.0);
+    b.Set(pSink, "Interval", 3.0);
+    b.Set(pSink, "Limit", 1);
+    b.Connect(pLast, pSink);
+
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

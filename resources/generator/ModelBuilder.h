@@ -51,6 +51,11 @@ void BuildBuiltInModel(CQoremuDoc& doc);
 // 0.4 m box per second -> 20 straight conveyors of 2 m at 0.8 m/s -> a sink.
 void BuildConveyorLineModel(CQoremuDoc& doc, int nLines);
 
+// A line that turns: a part source -> a straight conveyor -> a right-hand curve -> an
+// accumulation conveyor of three zones -> a right turn conveyor -> a left curve -> a straight
+// conveyor -> a sink whose limit backs the line up.
+void BuildCurveLineModel(CQoremuDoc& doc);
+
 // Model files: the document's archive writer and reader (".emu" with its version header).
 // Paths inside the model are written relative to the file it goes to; by default that is the
 // program's own model beside the program (the place of the built-in model).
