@@ -93,7 +93,7 @@ void CGLConveyer::Draw(CQoremuView* pView)
         DrawRollerRow(L, W, 6, 1);
         glPopMatrix();
     }
-    DrawZoneMarks(0);
+    DrawZoneMarks(1); // solid, as the rest of the conveyor
     if (m_nShowMark1)
         DrawArrow();
     if ((m_nControlWord & CONVEYER_STATE_SIGNAL_DRIVEN) && m_fPusherReach > 0.0f)

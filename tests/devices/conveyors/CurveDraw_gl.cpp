@@ -1,0 +1,208 @@
+#include "ConveyerTestKit.h"
+#include "devices/conveyors/GLAccumConveyer.h"
+#include "devices/conveyors/GLTurnConveyer.h"
+#include "devices/conveyors/GLTurnCurveConveyer.h"
+#include "tests/support/GlContext.h"
+
+#include <GL/gl.h>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr int kSize = 256;
+constexpr double kDeg = 3.14159265358979323846 / 180.0;
+
+// Looks down on the floor: screen x = model x, screen y = -(GL z), over -half..half; an extra
+// stretch along x magnifies thin parts.
+class CTopView
+{
+public:
+    explicit CTopView(double dHalf, double dStretchX = 1.0) : m_dHalf(dHalf), m_dStretch(dStretchX)
+    {
+    }
+    void Render(CGLElement& element) const
+    {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-m_dHalf, m_dHalf, -m_dHalf, m_dHalf, -10.0, 10.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glScaled(m_dStretch, 1.0, 1.0);
+        glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
+        glDisable(GL_LIGHTING);
+        glEnable(GL_DEPTH_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        element.Draw(nullptr);
+        glFinish();
+    }
+    // 'K' black, 'Y' yellow, 'B' blue, 'G' green, 'R' red, '?' anything else.
+    char At(double x, double y) const
+    {
+        const int px = static_cast<int>((x + m_dHalf) / (2 * m_dHalf) * kSize);
+        const int py = static_cast<int>((y + m_dHalf) / (2 * m_dHalf) * kSize);
+        unsigned char rgb[3];
+        CTestGlContext::ReadPixel(px, py, rgb);
+        const bool r = rgb[0] > 150, g = rgb[1] > 150, b = rgb[2] > 150;
+        if (r && g && !b)
+            return 'Y';
+        if (!r && !g && b)
+            return 'B';
+        if (!r && g && !b)
+            return 'G';
+        if (r && !g && !b)
+            return 'R';
+        if (rgb[0] < 30 && rgb[1] < 30 && rgb[2] < 30)
+            return 'K';
+        return '?';
+    }
+    // Runs of colour c along a path of n samples.
+    int CountRuns(char c, int n, const std::function<void(int, double&, double&)>& point) const
+    {
+        int nRuns = 0;
+        bool bIn = false;
+        for (int i = 0; i <= n; ++i)
+        {
+            double x = 0.0, y = 0.0;
+            point(i, x, y);
+            const bool bHit = At(x, y) == c;
+            nRuns += bHit && !bIn ? 1 : 0;
+            bIn = bHit;
+        }
+        return nRuns;
+    }
+    int Count(char c) const
+    {
+        int n = 0;
+        for (int i = 0; i < kSize; ++i)
+            for (int j = 0; j < kSize; ++j)
+            {
+                unsigned char rgb[3];
+                CTestGlContext::ReadPixel(i, j, rgb);
+                const double x = (i + 0.5) / kSize * 2 * m_dHalf - m_dHalf;
+                const double y = (j + 0.5) / kSize * 2 * m_dHalf - m_dHalf;
+                n += At(x, y) == c ? 1 : 0;
+            }
+        return n;
+    }
+
+private:
+    double m_dHalf;
+    double m_dStretch;
+};
+
+class CurveDraw : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize)); }
+    static void Paint(CGLElement& e)
+    {
+        e.SetColor1(1.0f, 1.0f, 0.0f); // guides, legs, zone marks, pusher: yellow
+        e.SetColor2(0.0f, 0.0f, 1.0f); // deck and rollers: blue
+        e.m_nShowMark1 = 0;            // no arrow
+    }
+};
+
+// A point of a left-hand curve at radius rho and arc angle theta (degrees), on the screen.
+void ArcScreenPoint(double rho, double theta, double& x, double& y)
+{
+    x = rho * std::cos(theta * kDeg);
+    y = rho * std::sin(theta * kDeg);
+}
+} // namespace
+
+TEST_F(CurveDraw, DefaultCurveDeckLiesBetweenItsRadiiAndLeavesTheCentreFree)
+{
+    CGLTurnCurveConveyer curve;
+    Paint(curve);
+    const CTopView view(2.5);
+    view.Render(curve);
+    double x = 0.0, y = 0.0;
+    for (double theta : {10.0, 45.0, 80.0})
+    {
+        SCOPED_TRACE(theta);
+        ArcScreenPoint(1.7, theta, x, y);
+        EXPECT_EQ(view.At(x, y), 'B');
+        ArcScreenPoint(1.9, theta, x, y);
+        EXPECT_EQ(view.At(x, y), 'B');
+        ArcScreenPoint(2.0, theta, x, y); // the outer guide
+        EXPECT_EQ(view.At(x, y), 'Y');
+        ArcScreenPoint(1.4, theta, x, y);
+        EXPECT_EQ(view.At(x, y), 'K');
+        ArcScreenPoint(2.2, theta, x, y);
+        EXPECT_EQ(view.At(x, y), 'K');
+    }
+    EXPECT_EQ(view.At(0.0, 0.0), 'K'); // nothing at the arc's centre
+    ArcScreenPoint(1.8, -20.0, x, y);  // nothing before the inlet
+    EXPECT_EQ(view.At(x, y), 'K');
+}
+
+TEST_F(CurveDraw, FormsChooseRollersLoadsOnlyOrNothing)
+{
+    CGLTurnCurveConveyer curve;
+    Paint(curve);
+    const CTopView view(2.5);
+    curve.SetForm(5); // rollers, no deck
+    view.Render(curve);
+    const auto alongCentreLine = [](int i, double& x, double& y)
+    { ArcScreenPoint(1.8, -1.0 + i * 0.02, x, y); };
+    EXPECT_EQ(view.CountRuns('B', 4600, alongCentreLine), 17);
+
+    CTestLoad load("L");
+    load.m_fPositionX = curve.m_fLength / 2.0f;
+    curve.m_WorkList.push_back(&load);
+    curve.SetForm(6); // the loads only
+    view.Render(curve);
+    double x = 0.0, y = 0.0;
+    ArcScreenPoint(1.8, 45.0, x, y);
+    EXPECT_EQ(view.At(x, y), 'G');
+    EXPECT_EQ(view.Count('B'), 0);
+    EXPECT_EQ(view.Count('Y'), 0);
+
+    curve.SetForm(7); // nothing
+    view.Render(curve);
+    EXPECT_EQ(view.Count('K'), kSize * kSize);
+    curve.m_WorkList.clear();
+}
+
+TEST_F(CurveDraw, TurnConveyorDrawsItsLAndThePusherFollowsItsStroke)
+{
+    CGLRightTurnConveyer turn;
+    Paint(turn);
+    const CTopView view(1.5);
+    view.Render(turn);
+    // Screen y = -z: the inlet leg covers z 0..0.4, the side leg runs on to z = 0.7.
+    EXPECT_EQ(view.At(-0.6, -0.1), 'B');
+    EXPECT_EQ(view.At(0.0, -0.6), 'B');
+    EXPECT_EQ(view.At(-0.6, -0.6), 'K');
+    EXPECT_EQ(view.At(0.6, -0.2), 'K');
+    EXPECT_EQ(view.At(0.0, -0.39), 'B'); // no pusher outside PLC drive mode
+
+    turn.m_nControlWord |= CONVEYER_STATE_SIGNAL_DRIVEN;
+    turn.m_fPusherPosition = 1.0f; // fully out: at the inlet leg's near edge
+    view.Render(turn);
+    EXPECT_EQ(view.At(0.0, -0.39), 'Y');
+    turn.m_fPusherPosition = 0.0f;
+    view.Render(turn);
+    EXPECT_EQ(view.At(0.0, -0.39), 'B');
+}
+
+TEST_F(CurveDraw, AccumulationConveyorMarksTheEndOfEveryZone)
+{
+    CGLAccumConveyer accum;
+    Paint(accum);
+    accum.m_fLength = 0.3f; // zones of 0.1 m, marks at x = -0.05, 0.05 and 0.15
+    const CTopView view(1.5, 10.0);
+    const auto alongTheBelt = [](int i, double& x, double& y)
+    {
+        x = -1.2 + i * 0.005;
+        y = 0.1;
+    };
+    view.Render(accum);
+    EXPECT_EQ(view.CountRuns('Y', 440, alongTheBelt), 2); // up to x = 1.0 on the screen
+    accum.m_bShowZoneMarks = 0;
+    view.Render(accum);
+    EXPECT_EQ(view.CountRuns('Y', 440, alongTheBelt), 0);
+}
