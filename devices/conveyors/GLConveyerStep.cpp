@@ -252,7 +252,11 @@ float CGLConveyer::LimitStepToBelt(float fStep)
             }
             if (p->GetConnectionCounts(nullptr, nullptr))
                 break;
-            p = p->GetNextDevice();
+            // An element without a next device passes on to the first of its output list.
+            CGLElement* pOn = p->GetNextDevice();
+            if (pOn == nullptr && !p->GetTargetList().empty())
+                pOn = p->GetTargetList().front();
+            p = pOn;
         }
     }
     if (pBelt && pBelt->GetWorkCount() > 0 && pBelt->GetCarriedOverDistance() < fStep)

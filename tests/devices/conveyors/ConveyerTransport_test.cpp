@@ -313,3 +313,20 @@ TEST(CGLConveyer, ConveyorWithBranchRulesInUseHoldsItsLoadsAndSaysSoOncePerRun)
     model.m_doc.SimulationStep();
     EXPECT_EQ(messages.GetCount(), 2u);
 }
+
+TEST(CGLConveyer, BeltWalkPassesAnElementWithoutNextDeviceThroughItsOutputList)
+{
+    CConveyerModel model;
+    CGLConveyer* pBelt = model.AddConveyer("BELT");
+    pBelt->SetSyncMove(1);
+    auto* pBetween = model.Add(new CTestPartner("BETWEEN")); // no next device of its own
+    CConveyerModel::Link(pBelt, pBetween);
+    CGLConveyer* pFollowed = model.AddConveyer("FOLLOWED");
+    pFollowed->SetSyncMove(1);
+    ASSERT_TRUE(pFollowed->AddBox(model.AddLoad("A")));
+    pFollowed->SetCarriedOverDistance(0.01f);
+    EXPECT_FLOAT_EQ(pBelt->LimitStepToBelt(0.04f), 0.04f); // an empty output list: no limit
+    pBetween->m_TargetList.push_back(pFollowed);
+    EXPECT_FLOAT_EQ(pBelt->LimitStepToBelt(0.04f), 0.01f);
+    pBetween->m_TargetList.clear();
+}
