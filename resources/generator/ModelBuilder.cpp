@@ -97,6 +97,7 @@ struct SLine
     int nConveyors;
     float fConveyorLength; // m
     float fSinkInterval;   // s the sink keeps each load
+    int nCurveAt = -1;     // the conveyor that is a right-hand curve turning the line to +Y
 };
 
 // One line from x0 along +X: the source ends where the first conveyor begins, the sink takes
@@ -118,22 +119,52 @@ void BuildLine(CModelBuilder& b, const SLine& line, float x0)
     b.Set(pSource, "Color1G", line.g);
     b.Set(pSource, "Color1B", line.b);
 
+    // Where the next conveyor begins; the line runs along +X, after a curve along +Y.
+    float cx = x0, cy = line.y;
+    bool bAlongY = false;
     CGLElement* pPrevious = pSource;
     for (int i = 0; i < line.nConveyors; ++i)
     {
-        const float xCentre = x0 + line.fConveyorLength * (static_cast<float>(i) + 0.5f);
-        CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", xCentre, line.y);
-        b.Set(pConveyor, "Length", line.fConveyorLength);
+        CGLElement* pConveyor = nullptr;
+        if (i == line.nCurveAt)
+        {
+            // Its centre one path radius across from the inlet (outer radius 2).
+            const float r = 2.0f - line.fConveyorWidth / 2.0f;
+            pConveyor = b.Create("CGLTurnCurveConveyer", "RIGHT_CURVE_CONVEYER_", cx, cy + r);
+            // As the document's right-hand curve command does after making the curve.
+            static_cast<CGLTurnCurveConveyer*>(pConveyor)->SetRightTurn(1);
+            b.Set(pConveyor, "RotationZ", -90.0);
+            cx += r;
+            cy += r;
+            bAlongY = true;
+        }
+        else
+        {
+            const float fHalf = line.fConveyorLength / 2.0f;
+            pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", bAlongY ? cx : cx + fHalf,
+                                 bAlongY ? cy + fHalf : cy);
+            b.Set(pConveyor, "Length", line.fConveyorLength);
+            if (bAlongY)
+                b.Set(pConveyor, "RotationZ", -90.0);
+            (bAlongY ? cy : cx) += line.fConveyorLength;
+        }
         b.Set(pConveyor, "Width", line.fConveyorWidth);
         b.Set(pConveyor, "Speed", line.fSpeed);
         b.Connect(pPrevious, pConveyor);
         pPrevious = pConveyor;
     }
-    const float xEnd = x0 + line.fConveyorLength * static_cast<float>(line.nConveyors);
     // The sink, like the source, stands from its corner: centred on the line past its end.
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 0.0f, 0.0f);
-    b.Set(pSink, "PositionX", xEnd + 0.1f);
-    b.Set(pSink, "PositionY", line.y - pSink->GetWidth() / 2.0f);
+    if (bAlongY)
+    {
+        b.Set(pSink, "PositionX", cx - pSink->GetWidth() / 2.0f);
+        b.Set(pSink, "PositionY", cy + 0.1f);
+    }
+    else
+    {
+        b.Set(pSink, "PositionX", cx + 0.1f);
+        b.Set(pSink, "PositionY", line.y - pSink->GetWidth() / 2.0f);
+    }
     b.Set(pSink, "Interval", line.fSinkInterval);
     b.Connect(pPrevious, pSink);
 }
@@ -151,11 +182,11 @@ void BuildBuiltInModel(CQoremuDoc& doc)
     CModelBuilder b(doc);
     doc.SetCurrentFloor(0);
     b.SetFloor(24.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
-    // Large red boxes every 4 s on a wide line, small cyan boxes every 2.5 s on a narrow one:
-    // both lines are busy, neither backs up.
+    // Large red boxes every 4 s on a wide line, small cyan boxes every 2.5 s on a narrow one
+    // that turns through a curve: both lines are busy, neither backs up.
     const SLine aLines[] = {
         {-2.0f, 0.6f, 0.45f, 0.35f, 0.9f, 0.1f, 0.1f, 4.0f, 0.6f, 0.7f, 3, 3.5f, 1.0f},
-        {2.0f, 0.4f, 0.3f, 0.25f, 0.1f, 0.8f, 0.9f, 2.5f, 0.8f, 0.5f, 3, 3.5f, 1.0f},
+        {2.0f, 0.4f, 0.3f, 0.25f, 0.1f, 0.8f, 0.9f, 2.5f, 0.8f, 0.5f, 3, 3.5f, 1.0f, 1},
     };
     for (const SLine& line : aLines)
         BuildLine(b, line, -5.25f);

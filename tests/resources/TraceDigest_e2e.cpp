@@ -96,7 +96,7 @@ TEST(TraceDigest, BuiltInModelThirtyMinutes)
     EXPECT_EQ(d.nCreated, 1168);
     EXPECT_EQ(d.nAbsorbed, 1159);
     EXPECT_EQ(d.nLoads, 9u);
-    EXPECT_EQ(d.nHash, 8085936145736811443u);
+    EXPECT_EQ(d.nHash, 2506249839482107665u);
 }
 
 TEST(TraceDigest, HundredConveyorLinesTenMinutes)
