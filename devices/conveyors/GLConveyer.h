@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,16 @@ enum : std::uint32_t
     CONVEYER_FLAG_BRANCHING = 0x1,
     CONVEYER_FLAG_STOP_ON_RULES = 0x4, // stop when the head load fails the rules at the end
     CONVEYER_FLAG_PASS_TIMER = 0x8,
+};
+
+// One PLC point of a conveyor kind: kind 1 is an output the PLC drives, 0 an input it reads;
+// the bit is the point's bit of the conveyor's state word.
+struct CConveyerPlcPoint
+{
+    std::uint32_t nId;
+    std::uint32_t nKind;
+    const char* pszName;
+    std::uint32_t nBit;
 };
 
 // Flag bits of a carried load (its element flag word 0).
@@ -208,7 +219,9 @@ public:
     virtual bool ClampLoadAtEnd(CGLElement* pLoad, double dStep);
     virtual void AnimateDevice(float fDt);
     virtual void UpdateStateFlags();
-    virtual void RegisterPlcSignals();
+    virtual void RegisterPlcSignals(); // the points of GetPlcPointTable, in its order
+    // The PLC points of this conveyor kind, in registration order.
+    virtual std::span<const CConveyerPlcPoint> GetPlcPointTable() const;
     virtual bool CanLoadLeave(CGLElement* pLoad, double dStep, CElementList& list);
     virtual void DrawZoneMarks(int /*nMode*/) {}
     virtual void LimitLoadPosition(CGLElement* /*pLoad*/) {}

@@ -17,16 +17,8 @@ namespace
 {
 constexpr double kPi = 3.14159265358979323846;
 
-struct CPointBit
-{
-    std::uint32_t nId;
-    std::uint32_t nKind;   // 1 output to the conveyor, 0 input from it
-    const char* pszName;
-    std::uint32_t nBit;
-};
-
 // Registration order of the conveyor's points.
-const CPointBit kPoints[] = {
+const CConveyerPlcPoint kPoints[] = {
     {1000006, 1, "モータ駆動", CONVEYER_STATE_MOTOR},
     {1000002, 1, "コンベア発進", CONVEYER_STATE_START},
     {1000016, 1, "プッシャー上昇", CONVEYER_STATE_PUSHER_UP},
@@ -38,9 +30,10 @@ const CPointBit kPoints[] = {
     {1000015, 0, "プッシャ戻り端リミット", CONVEYER_STATE_RETURN_LIMIT},
 };
 
-const CPointBit* FindPoint(int nId, std::uint32_t nKind)
+const CConveyerPlcPoint* FindPoint(std::span<const CConveyerPlcPoint> table, int nId,
+                                   std::uint32_t nKind)
 {
-    for (const CPointBit& p : kPoints)
+    for (const CConveyerPlcPoint& p : table)
         if (static_cast<int>(p.nId) == nId && p.nKind == nKind)
             return &p;
     return nullptr;
@@ -49,9 +42,14 @@ const CPointBit* FindPoint(int nId, std::uint32_t nKind)
 
 // ---- PLC points ----
 
+std::span<const CConveyerPlcPoint> CGLConveyer::GetPlcPointTable() const
+{
+    return kPoints;
+}
+
 void CGLConveyer::RegisterPlcSignals()
 {
-    for (const CPointBit& p : kPoints)
+    for (const CConveyerPlcPoint& p : GetPlcPointTable())
         m_pPlcInterface->AddPLCPoint(p.nId, p.nKind, p.pszName, "", 1);
 }
 
@@ -98,7 +96,7 @@ int CGLConveyer::WritePLCPoint(const std::string& strPoint, int nValue)
 int CGLConveyer::ReadPLCPoint(int nId, int nLevel)
 {
     // An outside controller drives an output point.
-    const CPointBit* p = FindPoint(nId, 1);
+    const CConveyerPlcPoint* p = FindPoint(GetPlcPointTable(), nId, 1);
     if (p == nullptr)
         return -1;
     const std::uint32_t nValue = m_pPlcInterface->GetPLCValue(p->nId);
@@ -114,7 +112,7 @@ int CGLConveyer::ReadPLCPoint(int nId, int nLevel)
 int CGLConveyer::GetPLCSignalBit(int nId)
 {
     // An outside controller reads an input point.
-    const CPointBit* p = FindPoint(nId, 0);
+    const CConveyerPlcPoint* p = FindPoint(GetPlcPointTable(), nId, 0);
     if (p == nullptr)
         return -1;
     const std::uint32_t nValue = m_pPlcInterface->GetPLCValue(p->nId);

@@ -134,30 +134,18 @@ void CGLRightTurnCurveConveyer::AddClassProperties(CPropertyList& list)
 
 float CGLArcConveyer::GetDimensionOffset(int nKind, int bUpper)
 {
-    switch (nKind)
-    {
-    case 2:
-        return bUpper ? m_fRadius : 0.1f;
-    case 3:
-        return bUpper ? 10.0f : 0.1f;
-    case 9:
-        return bUpper ? 10.0f : m_fWidth;
-    case 10:
-        return bUpper ? 180.0f : 0.1f;
-    default:
-        return CGLConveyer::GetDimensionOffset(nKind, bUpper);
-    }
+    float fLimit = 0.0f;
+    if (CurveDimensionLimit(nKind, bUpper, m_fRadius, m_fWidth, fLimit))
+        return fLimit;
+    return CGLConveyer::GetDimensionOffset(nKind, bUpper);
 }
 
 float CGLArcConveyer::GetDimensionOffset2(int bWrite, int nKind, float fValue)
 {
-    float* pValue = nKind == 9 ? &m_fRadius : nKind == 10 ? &m_fAngle : nullptr;
-    if (pValue == nullptr || (bWrite != 0 && bWrite != 1))
-        return CGLConveyer::GetDimensionOffset2(bWrite, nKind, fValue);
-    if (bWrite == 0)
-        return *pValue;
-    *pValue = fValue;
-    return 0.0f;
+    float fAnswer = 0.0f;
+    if (AccessCurveDimension(bWrite, nKind, fValue, m_fRadius, m_fAngle, fAnswer))
+        return fAnswer;
+    return CGLConveyer::GetDimensionOffset2(bWrite, nKind, fValue);
 }
 
 // ---- Layout ----
@@ -268,17 +256,7 @@ void CGLArcConveyer::Draw(CQoremuView* pView)
         return;
     }
     glLoadName(static_cast<GLuint>(m_nId));
-    CCurveShape s;
-    s.dRadius = OuterRadius();
-    s.dWidth = m_fWidth;
-    s.dHeight = m_fHeight;
-    s.dAngle = m_fAngle;
-    s.dClimb = m_fClimb;
-    s.dLength = m_fLength;
-    s.nForm = m_nForm;
-    s.bLegs = m_bLegs != 0;
-    s.bArrow = m_nShowMark1 != 0;
-    s.bRight = m_bRight;
+    const CCurveShape s(*this, OuterRadius(), m_fAngle, m_fClimb, m_bRight);
     DrawCurveShape(this, s);
     glPopMatrix();
 }

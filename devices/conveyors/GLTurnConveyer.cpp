@@ -46,29 +46,13 @@ enum : int
     KIND_LEFT_TURN = 13,
 };
 
-struct CTurnPoint
-{
-    std::uint32_t nId;
-    std::uint32_t nKind; // 1 output the PLC drives, 0 input it reads
-    const char* pszName;
-    std::uint32_t nBit;
-};
-
-const CTurnPoint kTurnPoints[] = {
+const CConveyerPlcPoint kTurnPoints[] = {
     {1000006, 1, "モータ駆動", CONVEYER_STATE_MOTOR},
     {1000002, 1, "コンベア発進", CONVEYER_STATE_START},
     {1000013, 1, "プッシャー", CONVEYER_STATE_PUSH_OUT},
     {1000014, 0, "プッシャー出端", CONVEYER_STATE_FRONT_LIMIT},
     {1000015, 0, "プッシャー戻り端", CONVEYER_STATE_RETURN_LIMIT},
 };
-
-const CTurnPoint* FindTurnPoint(int nId, std::uint32_t nKind)
-{
-    for (const CTurnPoint& p : kTurnPoints)
-        if (static_cast<int>(p.nId) == nId && p.nKind == nKind)
-            return &p;
-    return nullptr;
-}
 
 constexpr double kLoadLift = 0.013333334;
 // How close to the pusher face a load counts as standing at it (float positions).
@@ -80,6 +64,20 @@ constexpr double kAtStrokeEnd = 1e-4;
 CGLTurnConveyer::CGLTurnConveyer()
 {
     InitializeTurn();
+}
+
+CGLTurnConveyer::CGLTurnConveyer(float x, float z, float y, const std::string& strName, int nNumber,
+                                 CElementDocServices* pDocument)
+    : CGLConveyer(x, z, y, strName, nNumber, pDocument)
+{
+    InitializeTurn();
+}
+
+void CGLTurnConveyer::InitializeHanded(int nKind)
+{
+    m_nTurnVersion = HANDED_VERSION;
+    m_nKind = nKind;
+    m_nKindFlag = 1;
 }
 
 void CGLTurnConveyer::InitializeElement()
@@ -154,6 +152,7 @@ void CGLTurnConveyer::SerializeHandedRecord(CArchive& ar, const char* pszClass)
     const int nVer = ar.SerializeVersion(HANDED_VERSION, pszClass);
     ar.FieldIn(nVer, HANDED_V1, HANDED_V4_IN_TURN_RECORD, m_fEndLength);
     ar.FieldIn(nVer, HANDED_V1, HANDED_V4_IN_TURN_RECORD, m_fStartLength);
+    m_nTurnVersion = HANDED_VERSION;
     if (ar.IsStoring())
         return;
     if (nVer == HANDED_V1)
@@ -173,36 +172,9 @@ void CGLTurnConveyer::SerializeHandedRecord(CArchive& ar, const char* pszClass)
 
 // ---- PLC points and the pusher ----
 
-void CGLTurnConveyer::RegisterPlcSignals()
+std::span<const CConveyerPlcPoint> CGLTurnConveyer::GetPlcPointTable() const
 {
-    for (const CTurnPoint& p : kTurnPoints)
-        m_pPlcInterface->AddPLCPoint(p.nId, p.nKind, p.pszName, "", 1);
-}
-
-int CGLTurnConveyer::ReadPLCPoint(int nId, int nLevel)
-{
-    const CTurnPoint* p = FindTurnPoint(nId, 1);
-    if (p == nullptr)
-        return -1;
-    const std::uint32_t nValue = m_pPlcInterface->GetPLCValue(p->nId);
-    if (static_cast<std::uint32_t>(nLevel) == nValue)
-    {
-        m_nControlWord |= p->nBit;
-        return static_cast<int>(nValue);
-    }
-    m_nControlWord &= ~p->nBit;
-    return nValue == 0 ? 1 : 0;
-}
-
-int CGLTurnConveyer::GetPLCSignalBit(int nId)
-{
-    const CTurnPoint* p = FindTurnPoint(nId, 0);
-    if (p == nullptr)
-        return -1;
-    const std::uint32_t nValue = m_pPlcInterface->GetPLCValue(p->nId);
-    if (m_nControlWord & p->nBit)
-        return static_cast<int>(nValue);
-    return nValue == 0 ? 1 : 0;
+    return kTurnPoints;
 }
 
 void CGLTurnConveyer::AnimateDevice(float fDt)
@@ -533,62 +505,46 @@ void CGLTurnConveyer::ReadProfile(const std::string& strSection, const std::stri
 
 CGLLeftTurnConveyer::CGLLeftTurnConveyer()
 {
-    m_nTurnVersion = HANDED_VERSION;
-    m_nKind = KIND_LEFT_TURN;
-    m_nKindFlag = 1;
+    InitializeHanded(KIND_LEFT_TURN);
 }
 
 CGLLeftTurnConveyer::CGLLeftTurnConveyer(float x, float z, float y, const std::string& strName,
                                          int nNumber, CElementDocServices* pDocument)
-    : CGLLeftTurnConveyer()
+    : CGLTurnConveyer(x, z, y, strName, nNumber, pDocument)
 {
-    m_nId = nNumber;
-    m_strName = strName;
-    SetDocument(pDocument);
-    SetPosition(x, z, y);
+    InitializeHanded(KIND_LEFT_TURN);
 }
 
 void CGLLeftTurnConveyer::InitializeElement()
 {
     CGLTurnConveyer::InitializeElement();
-    m_nTurnVersion = HANDED_VERSION;
-    m_nKind = KIND_LEFT_TURN;
-    m_nKindFlag = 1;
+    InitializeHanded(KIND_LEFT_TURN);
 }
 
 void CGLLeftTurnConveyer::Serialize(CArchive& ar)
 {
     SerializeHandedRecord(ar, "CGLLeftTurnConveyer");
-    m_nTurnVersion = HANDED_VERSION;
 }
 
 CGLRightTurnConveyer::CGLRightTurnConveyer()
 {
-    m_nTurnVersion = HANDED_VERSION;
-    m_nKind = KIND_RIGHT_TURN;
-    m_nKindFlag = 1;
+    InitializeHanded(KIND_RIGHT_TURN);
 }
 
 CGLRightTurnConveyer::CGLRightTurnConveyer(float x, float z, float y, const std::string& strName,
                                            int nNumber, CElementDocServices* pDocument)
-    : CGLRightTurnConveyer()
+    : CGLTurnConveyer(x, z, y, strName, nNumber, pDocument)
 {
-    m_nId = nNumber;
-    m_strName = strName;
-    SetDocument(pDocument);
-    SetPosition(x, z, y);
+    InitializeHanded(KIND_RIGHT_TURN);
 }
 
 void CGLRightTurnConveyer::InitializeElement()
 {
     CGLTurnConveyer::InitializeElement();
-    m_nTurnVersion = HANDED_VERSION;
-    m_nKind = KIND_RIGHT_TURN;
-    m_nKindFlag = 1;
+    InitializeHanded(KIND_RIGHT_TURN);
 }
 
 void CGLRightTurnConveyer::Serialize(CArchive& ar)
 {
     SerializeHandedRecord(ar, "CGLRightTurnConveyer");
-    m_nTurnVersion = HANDED_VERSION;
 }

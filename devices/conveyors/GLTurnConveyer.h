@@ -31,9 +31,7 @@ public:
     float GetDimensionOffset2(int bWrite, int nKind, float fValue) override;
 
     // ---- PLC points and the pusher ----
-    int ReadPLCPoint(int nId, int nLevel) override;
-    int GetPLCSignalBit(int nId) override;
-    void RegisterPlcSignals() override;
+    std::span<const CConveyerPlcPoint> GetPlcPointTable() const override;
     void AnimateDevice(float fDt) override;
     void UpdateStateFlags() override;
     bool CanLoadLeave(CGLElement* pLoad, double dStep, CElementList& list) override;
@@ -61,6 +59,10 @@ public:
     int m_nTurnVersion = 2;
 
 protected:
+    CGLTurnConveyer(float x, float z, float y, const std::string& strName, int nNumber,
+                    CElementDocServices* pDocument);
+    // The left- and right-hand kinds: their record version and kind number.
+    void InitializeHanded(int nKind);
     // The turn record behind the straight conveyor's: version, then (above version 1) the legs,
     // the PLC table and the pusher.
     void SerializeTurnRecord(CArchive& ar);

@@ -366,32 +366,57 @@ int CGLTurnCurveConveyer::InsertLoadAt(CGLElement* pLoad, float x)
 
 // ---- Dimension editing ----
 
-float CGLTurnCurveConveyer::GetDimensionOffset(int nKind, int bUpper)
+bool CurveDimensionLimit(int nKind, int bUpper, float fRadius, float fWidth, float& fLimit)
 {
     switch (nKind)
     {
     case 2:
-        return bUpper ? m_fRadius : 0.1f;
+        fLimit = bUpper ? fRadius : 0.1f;
+        return true;
     case 3:
-        return bUpper ? 10.0f : 0.1f;
+        fLimit = bUpper ? 10.0f : 0.1f;
+        return true;
     case 9:
-        return bUpper ? 10.0f : m_fWidth;
+        fLimit = bUpper ? 10.0f : fWidth;
+        return true;
     case 10:
-        return bUpper ? 180.0f : 0.1f;
+        fLimit = bUpper ? 180.0f : 0.1f;
+        return true;
     default:
-        return CGLConveyer::GetDimensionOffset(nKind, bUpper);
+        return false;
     }
+}
+
+bool AccessCurveDimension(int bWrite, int nKind, float fValue, float& fRadius, float& fAngle,
+                          float& fAnswer)
+{
+    float* pValue = nKind == 9 ? &fRadius : nKind == 10 ? &fAngle : nullptr;
+    if (pValue == nullptr || (bWrite != 0 && bWrite != 1))
+        return false;
+    if (bWrite == 0)
+    {
+        fAnswer = *pValue;
+        return true;
+    }
+    *pValue = fValue;
+    fAnswer = 0.0f;
+    return true;
+}
+
+float CGLTurnCurveConveyer::GetDimensionOffset(int nKind, int bUpper)
+{
+    float fLimit = 0.0f;
+    if (CurveDimensionLimit(nKind, bUpper, m_fRadius, m_fWidth, fLimit))
+        return fLimit;
+    return CGLConveyer::GetDimensionOffset(nKind, bUpper);
 }
 
 float CGLTurnCurveConveyer::GetDimensionOffset2(int bWrite, int nKind, float fValue)
 {
-    float* pValue = nKind == 9 ? &m_fRadius : nKind == 10 ? &m_fAngle : nullptr;
-    if (pValue == nullptr || (bWrite != 0 && bWrite != 1))
-        return CGLConveyer::GetDimensionOffset2(bWrite, nKind, fValue);
-    if (bWrite == 0)
-        return *pValue;
-    *pValue = fValue;
-    return 0.0f;
+    float fAnswer = 0.0f;
+    if (AccessCurveDimension(bWrite, nKind, fValue, m_fRadius, m_fAngle, fAnswer))
+        return fAnswer;
+    return CGLConveyer::GetDimensionOffset2(bWrite, nKind, fValue);
 }
 
 // ---- Properties ----

@@ -88,9 +88,20 @@ private:
     double WorldElevation(double dx, double dh, double dz) const;
 };
 
+// Dimension editing of the curves: kind 2 Width, 3 Height, 9 Radius, 10 Angle. Each answers
+// false for a kind (or a which-value) it does not handle, which goes to the element's default.
+bool CurveDimensionLimit(int nKind, int bUpper, float fRadius, float fWidth, float& fLimit);
+bool AccessCurveDimension(int bWrite, int nKind, float fValue, float& fRadius, float& fAngle,
+                          float& fAnswer);
+
 // The arc of a curve, as its drawing needs it.
 struct CCurveShape
 {
+    CCurveShape() = default;
+    // The conveyor's size, form, colours' switches and the given arc.
+    CCurveShape(const CGLConveyer& conv, double dOuterRadius, double dArcAngle, double dRise,
+                bool bRightHand);
+
     double dRadius = 2.0; // outer edge
     double dWidth = 0.4;
     double dHeight = 0.7;

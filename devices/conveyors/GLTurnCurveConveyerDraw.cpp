@@ -96,6 +96,14 @@ void TurnToStation(const CCurveShape& s, double dStation)
 }
 } // namespace
 
+CCurveShape::CCurveShape(const CGLConveyer& conv, double dOuterRadius, double dArcAngle,
+                         double dRise, bool bRightHand)
+    : dRadius(dOuterRadius), dWidth(conv.m_fWidth), dHeight(conv.m_fHeight), dAngle(dArcAngle),
+      dClimb(dRise), dLength(conv.m_fLength), nForm(conv.m_nForm), bLegs(conv.m_bLegs != 0),
+      bArrow(conv.m_nShowMark1 != 0), bRight(bRightHand)
+{
+}
+
 void SetCurveDrawColor(float r, float g, float b)
 {
     const GLfloat af[4] = {r, g, b, 1.0f};
@@ -265,17 +273,7 @@ void CGLTurnCurveConveyer::Draw(CQoremuView* pView)
     }
     glLoadName(static_cast<GLuint>(m_nId));
     DrawZoneMarks(1);
-    CCurveShape s;
-    s.dRadius = m_fRadius;
-    s.dWidth = m_fWidth;
-    s.dHeight = m_fHeight;
-    s.dAngle = m_fAngle;
-    s.dClimb = m_fClimb;
-    s.dLength = m_fLength;
-    s.nForm = m_nForm;
-    s.bLegs = m_bLegs != 0;
-    s.bArrow = m_nShowMark1 != 0;
-    s.bRight = m_bRightTurn != 0;
+    const CCurveShape s(*this, m_fRadius, m_fAngle, m_fClimb, IsRightTurn());
     DrawCurveShape(this, s);
     glPopMatrix();
 }
