@@ -47,6 +47,7 @@ struct SColourArea
 {
     int nCount = 0;
     int nMinX = 1 << 30, nMaxX = -1;
+    int nMinY = 1 << 30, nMaxY = -1;
     double dSumY = 0.0;
     double MeanY() const { return nCount > 0 ? dSumY / nCount : 0.0; }
 };
@@ -83,6 +84,8 @@ void MeasureNewColour(const QImage& before, const QImage& after, EBoxColour colo
             area.dSumY += y;
             area.nMinX = std::min(area.nMinX, x);
             area.nMaxX = std::max(area.nMaxX, x);
+            area.nMinY = std::min(area.nMinY, y);
+            area.nMaxY = std::max(area.nMaxY, y);
         }
 }
 // Starts the program and shows its window at its default size; null when it does not start.
@@ -214,13 +217,15 @@ TEST(QoremuProgram, StartsWithItsModelAndBoxesTravelOnceStarted)
     SColourArea redBoxes, cyanBoxes;
     MeasureNewColour(before, image, red, redBoxes);
     MeasureNewColour(before, image, cyan, cyanBoxes);
-    // Both box colours now show where there was none: the red boxes on the upper line, the
-    // cyan ones on the lower, strung out along their conveyors across the view.
+    // Both box colours now show where there was none: the red boxes on the upper line, strung
+    // out along it across the view; the cyan ones on the lower line, which turns through a
+    // curve toward the bottom of the view.
     EXPECT_GT(redBoxes.nCount, 100);
     EXPECT_GT(cyanBoxes.nCount, 100);
     EXPECT_LT(redBoxes.MeanY(), cyanBoxes.MeanY());
-    for (const SColourArea* p : {&redBoxes, &cyanBoxes})
-        EXPECT_GT(p->nMaxX - p->nMinX, image.width() / 3);
+    EXPECT_GT(redBoxes.nMaxX - redBoxes.nMinX, image.width() / 3);
+    EXPECT_GT(cyanBoxes.nMaxX - cyanBoxes.nMinX, image.width() / 8);
+    EXPECT_GT(cyanBoxes.nMaxY - cyanBoxes.nMinY, image.height() / 4);
     EXPECT_EQ(recorder.GetCount(), 0u);
 
     pStart->trigger(); // stop

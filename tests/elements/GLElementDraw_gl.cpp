@@ -9,6 +9,7 @@
 
 #include "dxf/DXFDataEntry.h"
 #include "elements/DummyBox.h"
+#include "elements/ElementDrawFrame.h"
 #include "elements/GLElement.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/TestDocServices.h"
@@ -203,6 +204,25 @@ TEST(CGLElementDraw, KeptMatrixIsTheElementsFrameOnTopOfTheCurrentMatrix)
         EXPECT_NEAR(ad[i], adFrame[i], 1e-6) << i;
     e.ForgetGLMatrix();
     EXPECT_EQ(e.LoadGLMatrix(), 0);
+}
+
+TEST(CGLElementDraw, FrameTurnsInTheDrawingsOrder)
+{
+    if (!MakeCurrentOrSkip())
+        GTEST_SKIP() << "no display";
+    CPlainElement e;
+    e.SetPosition(1.0f, 2.0f, 3.0f);
+    e.SetRotationX(30.0f);
+    e.SetRotationZ(40.0f);
+    e.SetRotationY(20.0f);   // a climbing conveyor's tilt
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    ApplyElementPlacement(&e);
+    double ad[16], adFrame[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, ad);
+    e.BuildFrameMatrix(adFrame);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(ad[i], adFrame[i], 1e-6) << i;
 }
 
 TEST(CGLElementDraw, SolidsCoverTheirSizeAndStandWhereTheySay)
