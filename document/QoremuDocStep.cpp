@@ -125,8 +125,11 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
                     pWorker->WorkerStateWord() &= ~CInstructionWorkerClient::BLOCKED_MARK;
                 m_pTimerManager->Step(m_dSubStep);
                 for (std::size_t i = 0; i < m_StepList.SlotCount(); ++i)
+                {
+                    PrefetchAhead(i);
                     if (CGLElement* p = m_StepList.Slot(i))
                         p->TransferStep(fSubStep, nRecordFlag, nullptr);
+                }
                 m_dRemaining -= m_dSubStep;
                 m_nStepParity ^= 1;
             }
@@ -149,6 +152,24 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
         m_nSubStepTimeMs = static_cast<int>(static_cast<double>(m_nStepTimeMs) / n + 0.9999);
         m_nStepCounter = 0;
     }
+}
+
+// A large model's sub-step waits on memory more than it computes: while element i steps, the
+// elements after it are fetched in stages, each stage reading only what the one before brought
+// in: the element itself eight ahead, its step fields six ahead, what they point at four ahead,
+// what that holds two ahead.
+void CQoremuDoc::PrefetchAhead(std::size_t i) const
+{
+    constexpr std::size_t STAGES = 3;
+    constexpr std::size_t SPACING = 2; // elements stepped between two stages of one element
+    const std::size_t nSlots = m_StepList.SlotCount();
+    if (i + SPACING * (STAGES + 1) < nSlots)
+        if (const CGLElement* p = m_StepList.Slot(i + SPACING * (STAGES + 1)))
+            __builtin_prefetch(p);
+    for (std::size_t nStage = 0; nStage < STAGES; ++nStage)
+        if (i + SPACING * (STAGES - nStage) < nSlots)
+            if (CGLElement* p = m_StepList.Slot(i + SPACING * (STAGES - nStage)))
+                p->PrefetchStep(static_cast<int>(nStage));
 }
 
 void CQoremuDoc::UpdateStepObservers()

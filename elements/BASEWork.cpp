@@ -288,11 +288,11 @@ void CBASEWork::SetParentDevice(CGLElement* pParent)
                             ? pLeft
                             : m_pDocument->FindElementByName(m_Locations[0]);
         }
-        static const CRuntimeClass* s_pManager = nullptr;
-        if (s_pManager == nullptr)
-            s_pManager = CRuntimeRegistry::Global().Find("CGLStockPalletManager");
-        const CRuntimeClass* pManager = s_pManager;
-        if (pPrevious != nullptr && !(pManager != nullptr && pPrevious->IsKindOf(pManager))
+        // Looked up once: a program without the stock pallet manager class must not look for it
+        // by name on every hand-over.
+        static const CRuntimeClass* const s_pManager =
+            CRuntimeRegistry::Global().Find("CGLStockPalletManager");
+        if (pPrevious != nullptr && !(s_pManager != nullptr && pPrevious->IsKindOf(s_pManager))
             && pPrevious->AddControlConnection(1) != 0)
             SetPreviousLocation(pPrevious->m_strName);
         SetCurrentLocation(pWork->m_strName);

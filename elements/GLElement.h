@@ -960,6 +960,11 @@ public:
     CElementList& GetWorkList2() { return m_WorkList2; }
     CElementList& GetChildList() { return m_ChildList; }
 
+    // Asked by the document a few elements ahead of this one's sub-step: stage 0 asks the memory
+    // for the element's own step fields, stage 1 for what they point at, stage 2 for what that
+    // holds. Only prefetches, so the step's results never depend on it; most kinds need none.
+    virtual void PrefetchStep(int /*nStage*/) {}
+
     // Brings an angle into -180..180 degrees; an angle that is not finite is given back as it is.
     static float NormalizeRotation(float fDegrees);
 

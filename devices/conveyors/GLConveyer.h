@@ -97,6 +97,7 @@ public:
 
     // ---- Simulation: no GL ----
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    void PrefetchStep(int nStage) override;
     int ResetForRun() override;
     void OnSimulationStart() override;
     int AddBox(CGLElement* pLoad) override;

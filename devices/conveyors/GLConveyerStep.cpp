@@ -54,6 +54,34 @@ int CGLConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/)
     return MoveLoads(m_WorkList, fDt, m_pNextDevice);
 }
 
+// Stage 0: the fields the sub-step reads (the document fetched the first line, position and
+// length, before); stage 1: the work list; stage 2: the two lines of each load the step reads.
+void CGLConveyer::PrefetchStep(int nStage)
+{
+    switch (nStage)
+    {
+    case 0:
+        for (const void* pField :
+             {static_cast<const void*>(&m_Flags), static_cast<const void*>(&m_bPower),
+              static_cast<const void*>(&m_fSpeed), static_cast<const void*>(&m_pNextDevice),
+              static_cast<const void*>(&m_WorkList), static_cast<const void*>(&m_dwConveyerFlags),
+              static_cast<const void*>(&m_nStopTurnMode)})
+            __builtin_prefetch(pField);
+        break;
+    case 1:
+        if (!m_WorkList.empty())
+            __builtin_prefetch(m_WorkList.data());
+        break;
+    default:
+        for (CGLElement* pLoad : m_WorkList)
+        {
+            __builtin_prefetch(pLoad);
+            __builtin_prefetch(reinterpret_cast<const char*>(pLoad) + 64);
+        }
+        break;
+    }
+}
+
 void CGLConveyer::GetRoomBeyondEnd(CGLElement* pLoad, CGLElement* pNext, float& e, float& f)
 {
     if (pNext)
@@ -86,16 +114,6 @@ int CGLConveyer::MoveLoads(CElementList& list, float fDt, CGLElement* pNext)
     const float g = m_fWorkMargin;
     const float v = fDt * m_fSpeed;
     const bool bOneAtATime = m_bBoxCountFlg && m_nBoxCountDef == 0;
-
-    // The loads and the room ahead are read below one after the other: ask the memory for all
-    // of them at once.
-    for (CGLElement* pLoad : list)
-    {
-        __builtin_prefetch(pLoad);
-        __builtin_prefetch(reinterpret_cast<const char*>(pLoad) + 64);
-    }
-    if (pNext != nullptr && !pNext->GetWorkList().empty())
-        __builtin_prefetch(pNext->GetWorkList().back());
 
 restart:
     if (m_bFullCountCheck)
