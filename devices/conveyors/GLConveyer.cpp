@@ -3,7 +3,6 @@
 
 #include "control/BranchLogic.h"
 #include "data/PLCDeviceInterface.h"
-#include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/TypeDefaults.h"
@@ -190,7 +189,7 @@ CGLConveyer::~CGLConveyer()
                 if (p == nullptr)
                     continue;
                 if (p->GetParentDevice() == this)
-                    p->m_pParentDevice = nullptr;
+                    p->SetParentLink(nullptr);
                 if (pRegistry)
                     pRegistry->RemoveElement(p, 1);
             }
@@ -436,8 +435,6 @@ void CGLConveyer::Serialize(CArchive& ar)
     ar.Field(nVer, CONVEYER_V26_PUSHER, m_fPusherReach);
     if (nVer >= CONVEYER_V27_PASS_TIMER)
         m_PassTimer.Serialize(ar);
-    if (!bStore && ar.m_pDocument)
-        SetDocument(ar.m_pDocument);
     // The version read is not kept: a loaded model is written back as the current version.
     m_nVersion = CONVEYER_VERSION;
 }
