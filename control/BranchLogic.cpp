@@ -7,6 +7,17 @@
 
 IMPLEMENT_SERIAL(CBranchLogic, CObject, 1)
 
+namespace
+{
+// Versions of the branch logic record.
+enum : int
+{
+    BRANCH_V3_RANGE = 3,     // + range from and to, and the load being judged
+    BRANCH_V4_NO_LOAD = 4,   // the load being judged is no longer stored
+    BRANCH_VERSION = BRANCH_V4_NO_LOAD,
+};
+} // namespace
+
 void RegisterControlClasses(CRuntimeRegistry& reg)
 {
     reg.Add<CBranchLogic>();
@@ -58,37 +69,25 @@ CGLElement* CBranchLogic::ReleaseLoad(CGLElement* pLoad)
 void CBranchLogic::Serialize(CArchive& ar)
 {
     CObject::Serialize(ar);
-    if (ar.IsStoring())
-    {
-        ar << static_cast<std::int32_t>(m_nVersion);
-        ar.WriteObjectList(m_listFirstRules);
-        ar.WriteObjectList(m_listSecondRules);
-        ar << static_cast<std::int32_t>(m_bUseFirstRules) << static_cast<std::int32_t>(m_bUseSecondRules)
-           << static_cast<std::int32_t>(m_nModeFlags) << static_cast<std::int32_t>(m_nRangeFrom)
-           << static_cast<std::int32_t>(m_nRangeTo);
-        return;
-    }
-    const int nVersion = ar.SerializeVersion(m_nVersion, "CBranchLogic");
-    std::int32_t nUse1 = 0, nUse2 = 0, nMode = 0, nFrom = 0, nTo = 0;
-    DeleteRules();
+    const int nVer = ar.SerializeVersion(BRANCH_VERSION, "CBranchLogic");
     // Groups are objects of the rule-group class; a record that holds some cannot be read
     // until that class is registered, and the archive then reports the unknown class. The lists
     // own their groups: each is claimed, so a reference to an object held elsewhere is refused.
-    ar.ReadOwnedObjectList(m_listFirstRules);
-    ar.ReadOwnedObjectList(m_listSecondRules);
-    ar >> nUse1 >> nUse2 >> nMode;
-    if (nVersion >= 3)
-        ar >> nFrom >> nTo;
-    if (nVersion == 3)
+    if (ar.IsStoring())
     {
-        CGLElement* pLoad = nullptr;
-        ar >> pLoad;
-        m_pCurrentLoad = pLoad;
+        ar.WriteObjectList(m_listFirstRules);
+        ar.WriteObjectList(m_listSecondRules);
     }
-    m_bUseFirstRules = nUse1;
-    m_bUseSecondRules = nUse2;
-    m_nModeFlags = nMode;
-    m_nRangeFrom = nFrom;
-    m_nRangeTo = nTo;
-    m_nVersion = 4;
+    else
+    {
+        DeleteRules();
+        ar.ReadOwnedObjectList(m_listFirstRules);
+        ar.ReadOwnedObjectList(m_listSecondRules);
+    }
+    ar.Field(m_bUseFirstRules);
+    ar.Field(m_bUseSecondRules);
+    ar.Field(m_nModeFlags);
+    ar.Field(nVer, BRANCH_V3_RANGE, m_nRangeFrom, 0);
+    ar.Field(nVer, BRANCH_V3_RANGE, m_nRangeTo, 0);
+    ar.FieldIn(nVer, BRANCH_V3_RANGE, BRANCH_V4_NO_LOAD, m_pCurrentLoad);
 }

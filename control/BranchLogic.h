@@ -51,7 +51,6 @@ private:
     CGLElement* m_pOwner = nullptr;
     CGLElement* m_pCurrentLoad = nullptr;
     int m_nRangeFrom = 0, m_nRangeTo = 0;
-    int m_nVersion = 4;
 };
 
 void RegisterControlClasses(CRuntimeRegistry& reg);

@@ -1,6 +1,7 @@
 #include "data/PLCDeviceInterface.h"
 
 #include "data/DataRecords.h"
+#include "elements/ArchiveFunctions.h"
 
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -17,24 +18,13 @@ void RegisterDataClasses(CRuntimeRegistry& reg)
 
 namespace
 {
-constexpr int PLC_VERSION = 3;
-
-void WriteUIntArray(CArchive& ar, const std::vector<std::uint32_t>& a)
+// Versions of the point table record.
+enum : int
 {
-    ar << static_cast<std::uint32_t>(a.size());
-    for (std::uint32_t n : a)
-        ar << n;
-}
-
-void ReadUIntArray(CArchive& ar, std::vector<std::uint32_t>& a)
-{
-    std::uint32_t nCount = 0;
-    ar >> nCount;
-    ar.CheckCount(nCount, 4);
-    a.resize(nCount);
-    for (std::uint32_t& n : a)
-        ar >> n;
-}
+    PLC_V1_TAGS = 1,          // names and tags only, matched by name
+    PLC_V3_POINT_TABLE = 3,   // the whole table: ids, kinds, names, tags, values
+    PLC_VERSION = PLC_V3_POINT_TABLE,
+};
 
 std::size_t FindIndex(const std::vector<std::uint32_t>& ids, std::uint32_t nId)
 {
@@ -57,7 +47,6 @@ void CPLCDeviceInterface::Reset()
     m_PointKinds.clear();
     m_PointNames.clear();
     m_PointTags.clear();
-    m_nVersion = PLC_VERSION;
 }
 
 void CPLCDeviceInterface::AddPLCPoint(std::uint32_t nId, std::uint32_t nKind,
@@ -117,53 +106,34 @@ std::uint32_t CPLCDeviceInterface::GetPLCValue(std::uint32_t nId) const
 void CPLCDeviceInterface::Serialize(CArchive& ar)
 {
     CObject::Serialize(ar);
+    const int nVer = ar.SerializeVersion(PLC_VERSION, "CPLCDeviceInterface");
+    // The set of points comes from the device's code; a stored table only gives back what a
+    // user may have changed. Reading goes into scratch arrays first, so a damaged record throws
+    // before the table is touched; writing stores the table as it is.
+    std::vector<std::uint32_t> ids, kinds, values;
+    std::vector<std::string> names, tags;
     if (ar.IsStoring())
     {
-        ar << static_cast<std::int32_t>(PLC_VERSION);
-        WriteUIntArray(ar, m_PointIds);
-        WriteUIntArray(ar, m_PointKinds);
-        ar.WriteStringList(m_PointNames);
-        ar.WriteStringList(m_PointTags);
-        WriteUIntArray(ar, m_PointValues);
+        ids = m_PointIds;
+        kinds = m_PointKinds;
+        names = m_PointNames;
+        tags = m_PointTags;
+        values = m_PointValues;
+    }
+    if (nVer >= PLC_V3_POINT_TABLE)
+    {
+        SerializeUIntArray(ar, ids);
+        SerializeUIntArray(ar, kinds);
+    }
+    ar.StringList(names);
+    ar.StringList(tags);
+    if (nVer >= PLC_V3_POINT_TABLE)
+        SerializeUIntArray(ar, values);
+    if (ar.IsStoring())
         return;
-    }
 
-    // The set of points comes from the device's code; a stored table only gives back what a
-    // user may have changed. Everything is read into scratch arrays first, so a damaged record
-    // throws before the table is touched.
-    const int nVersion = ar.SerializeVersion(PLC_VERSION, "CPLCDeviceInterface");
-    if (nVersion >= 3)
+    if (nVer < PLC_V3_POINT_TABLE)
     {
-        std::vector<std::uint32_t> ids, kinds, values;
-        std::vector<std::string> names, tags;
-        ReadUIntArray(ar, ids);
-        ReadUIntArray(ar, kinds);
-        ar.ReadStringList(names);
-        ar.ReadStringList(tags);
-        ReadUIntArray(ar, values);
-        // Matched by id, also when the counts agree: a stored table in another order must not
-        // give one point another point's settings. A short parallel array restores only the
-        // entries it holds.
-        for (std::size_t i = 0; i < m_PointIds.size(); ++i)
-        {
-            const std::size_t j = FindIndex(ids, m_PointIds[i]);
-            if (j == ids.size())
-                continue;
-            if (j < kinds.size())
-                m_PointKinds[i] = kinds[j];
-            if (j < names.size())
-                m_PointNames[i] = names[j];
-            if (j < tags.size())
-                m_PointTags[i] = tags[j];
-            if (j < values.size())
-                m_PointValues[i] = values[j];
-        }
-    }
-    else
-    {
-        std::vector<std::string> names, tags;
-        ar.ReadStringList(names);
-        ar.ReadStringList(tags);
         for (std::size_t i = 0; i < m_PointNames.size(); ++i)
             for (std::size_t j = 0; j < names.size() && j < tags.size(); ++j)
                 if (names[j] == m_PointNames[i])
@@ -171,6 +141,23 @@ void CPLCDeviceInterface::Serialize(CArchive& ar)
                     m_PointTags[i] = tags[j];
                     break;
                 }
+        return;
     }
-    m_nVersion = PLC_VERSION;
+    // Matched by id, also when the counts agree: a stored table in another order must not give
+    // one point another point's settings. A short parallel array restores only the entries it
+    // holds.
+    for (std::size_t i = 0; i < m_PointIds.size(); ++i)
+    {
+        const std::size_t j = FindIndex(ids, m_PointIds[i]);
+        if (j == ids.size())
+            continue;
+        if (j < kinds.size())
+            m_PointKinds[i] = kinds[j];
+        if (j < names.size())
+            m_PointNames[i] = names[j];
+        if (j < tags.size())
+            m_PointTags[i] = tags[j];
+        if (j < values.size())
+            m_PointValues[i] = values[j];
+    }
 }

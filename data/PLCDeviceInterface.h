@@ -40,7 +40,6 @@ public:
     std::vector<std::uint32_t> m_PointKinds;
     std::vector<std::string> m_PointNames;
     std::vector<std::string> m_PointTags;
-    int m_nVersion = 3;
 };
 
 void RegisterDataClasses(CRuntimeRegistry& reg);

@@ -538,10 +538,11 @@ private:
 
     // Model archive
     CDocumentRecord m_Record;
-    void ReadRecordBody(CArchive& ar, int nVer);
-    void WriteRecordBody(CArchive& ar);
-    void ReadFloorArrays(CArchive& ar);
-    void WriteFloorArrays(CArchive& ar);
+    void SerializeRecordBody(CArchive& ar, int nVer);
+    void ReadOldFloorTable(CArchive& ar);
+    void FloorArrays(CArchive& ar);
+    void FloorCount(CArchive& ar);
+    void Underlays(CArchive& ar, int nVer);
     void ReadElementList(CArchive& ar, int nVer);
     void FinishLoad(CArchive& ar, bool bComplete);
     void DiscardLoadedObjects(CArchive& ar);

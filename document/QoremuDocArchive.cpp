@@ -56,6 +56,7 @@ enum : int
     DOC_V30_DATABASE = 30,         // + database link and path
     DOC_V31_VIEW_STATES = 31,      // view states in place of the legacy view lists; layers and old settings dropped
     DOC_V32_DATABASES = 32,        // + order, product-master and ship-schedule records
+    DOC_V33_PRODUCER = 33,         // + producer number and name, first in the record
     DOC_V34_UNDERLAYS = 34,        // + underlay arrays
     DOC_V35_DEFAULT_DEVICES = 35,  // + default-device list ("TEVRA Project" only)
     DOC_V36_SETTINGS = 36,         // + a float and an int setting
@@ -74,25 +75,20 @@ constexpr int MAX_FLOORS = 10000;
 
 const std::vector<unsigned char>* g_pBuiltInModel = nullptr;
 
-template <class T>
-void Value(CArchive& ar, T& value)
+void CheckFloorCount(long long nFloors)
+{
+    if (nFloors < 1 || nFloors > MAX_FLOORS)
+        throw CArchiveException(CArchiveException::generic,
+                                "The model file is damaged: it holds " + std::to_string(nFloors) + " floors.");
+}
+
+// A text the document derives from its own state when it writes: the record keeps what it read.
+void DerivedText(CArchive& ar, const std::string& strWritten, std::string& strRead)
 {
     if (ar.IsStoring())
-        ar << value;
+        ar << strWritten;
     else
-        ar >> value;
-}
-
-void Int(CArchive& ar, int& n)
-{
-    std::int32_t n32 = n;
-    Value(ar, n32);
-    n = n32;
-}
-
-void ReadElementObjects(CArchive& ar, CElementList& list)
-{
-    ar.ReadObjectList(list);
+        ar >> strRead;
 }
 
 // A record of another subsystem that the document stores in place, created by its class name.
@@ -109,6 +105,14 @@ CObject* EnsureRecord(std::unique_ptr<CObject>& pRecord, const char* pszClassNam
     return pRecord.get();
 }
 
+// The same for a record that learns its document.
+void OwnedRecord(CArchive& ar, std::unique_ptr<CObject>& pRecord, const char* pszClassName, CQoremuDoc* pDocument)
+{
+    EnsureRecord(pRecord, pszClassName)->Serialize(ar);
+    if (auto* pOwned = dynamic_cast<CDocumentOwnedRecord*>(pRecord.get()))
+        pOwned->SetDocument(pDocument);
+}
+
 CObject* CreateRecord(const char* pszClassName)
 {
     const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find(pszClassName);
@@ -119,24 +123,110 @@ CObject* CreateRecord(const char* pszClassName)
     return p;
 }
 
-// Reads n records of a drawing class in place, each created empty first.
-void ReadDrawingEntries(CArchive& ar, std::vector<CObject*>& aEntries, const char* pszClassName)
+// Drawing entries of one class, stored in place after their count. Reading replaces the entries,
+// each created empty first.
+void DrawingEntries(CArchive& ar, std::vector<CObject*>& aEntries, const char* pszClassName)
 {
-    std::uint32_t nCount;
-    ar >> nCount;
-    ar.CheckCount(nCount, 4);
+    std::uint32_t nCount = static_cast<std::uint32_t>(aEntries.size());
+    ar.Field(nCount);
+    if (ar.IsLoading())
+    {
+        ar.CheckCount(nCount, 4);
+        for (CObject* p : aEntries)
+            delete p;
+        aEntries.clear();
+    }
     for (std::uint32_t i = 0; i < nCount; ++i)
     {
-        aEntries.push_back(CreateRecord(pszClassName));   // owned from here, also if its record fails
-        aEntries.back()->Serialize(ar);
+        if (ar.IsLoading())
+            aEntries.push_back(CreateRecord(pszClassName));   // owned from here, also if its record fails
+        aEntries[i]->Serialize(ar);
     }
 }
 
-void WriteDrawingEntries(CArchive& ar, const std::vector<CObject*>& aEntries)
+// Anchor points: an element list; reading adds what it names to the anchors.
+void AnchorList(CArchive& ar, CElementSlotList& anchors)
 {
-    ar << static_cast<std::uint32_t>(aEntries.size());
-    for (CObject* p : aEntries)
-        p->Serialize(ar);
+    if (ar.IsStoring())
+    {
+        ar.WriteObjectList(anchors.ToVector());
+        return;
+    }
+    CElementList aRead;
+    ar.ReadObjectList(aRead);
+    for (CGLElement* p : aRead)
+        if (p != nullptr)
+            anchors.Append(p);
+}
+
+void DatabasePath(CArchive& ar, std::string& strPath)
+{
+    if (ar.IsStoring())
+        WritePathToArchive(ar, strPath);
+    else
+        strPath = ReadPathFromArchive(ar);
+}
+
+// The stored view states: count, then each state. Without views (headless) the states read with
+// the model are written back.
+void ViewStates(CArchive& ar, CDocumentRecord& r)
+{
+    std::uint32_t nViews = static_cast<std::uint32_t>(r.m_ViewStates.size());
+    ar.Field(nViews);
+    if (ar.IsLoading())
+    {
+        ar.CheckCount(nViews, 24);
+        r.DeleteViewStates();
+        for (std::uint32_t i = 0; i < nViews; ++i)
+            r.m_ViewStates.push_back(new CViewStateRecord);
+    }
+    for (CViewStateRecord* pState : r.m_ViewStates)
+        pState->Serialize(ar, r.m_nShownFloor);
+}
+
+// The default-device list: one object reference, null when there is no list. The record owns it.
+void DefaultDevices(CArchive& ar, CDocumentRecord& r)
+{
+    if (ar.IsStoring())
+    {
+        ar.WriteObject(r.m_pDefaultDevices);
+        return;
+    }
+    delete r.m_pDefaultDevices;
+    r.m_pDefaultDevices = nullptr;
+    ar >> r.m_pDefaultDevices;
+    ar.ClaimOwnership(r.m_pDefaultDevices);
+}
+
+// Named element lists: count, then name and list. Reading lets a later equal name replace the
+// earlier list.
+void NamedLists(CArchive& ar, std::vector<std::pair<std::string, CElementList>>& lists)
+{
+    if (ar.IsStoring())
+    {
+        ar << static_cast<std::uint32_t>(lists.size());
+        for (auto& [strName, list] : lists)
+        {
+            ar << strName;
+            ar.WriteObjectList(list);
+        }
+        return;
+    }
+    std::uint32_t nLists;
+    ar >> nLists;
+    ar.CheckCount(nLists, 3);
+    for (std::uint32_t i = 0; i < nLists; ++i)
+    {
+        std::string strName;
+        CElementList list;
+        ar >> strName;
+        ar.ReadObjectList(list);
+        auto it = std::find_if(lists.begin(), lists.end(), [&](const auto& entry) { return entry.first == strName; });
+        if (it != lists.end())
+            it->second = std::move(list);
+        else
+            lists.emplace_back(strName, std::move(list));
+    }
 }
 
 // Clears every pointer of an element to another element that is not live, and deletes the
@@ -321,7 +411,6 @@ bool CQoremuDoc::OnSaveDocument(const std::string&)
 
 bool CQoremuDoc::ReadModel(CArchive& ar, std::string* pError)
 {
-    ar.m_pDocument = this;
     ar.m_pElementDocument = this;
     ar.SetMaxDepth(MODEL_MAX_DEPTH);
     ar.SetReaderOwnedClass(RUNTIME_CLASS(CGLElement)); // elements belong to the document alone
@@ -341,7 +430,6 @@ bool CQoremuDoc::ReadModel(CArchive& ar, std::string* pError)
 
 void CQoremuDoc::WriteModel(CArchive& ar)
 {
-    ar.m_pDocument = this;
     ar.m_pElementDocument = this;
     ar.SetMaxDepth(MODEL_MAX_DEPTH);
     RunOnLargeStack(MODEL_STACK_BYTES, [&] { Serialize(ar); });
@@ -419,377 +507,180 @@ void CQoremuDoc::KeepUnownedRecords(CArchive& ar)
 void CQoremuDoc::Serialize(CArchive& ar)
 {
     if (ar.IsStoring())
-    {
         ar.WriteHeader(VERSION_HEADER);
-        WriteRecordBody(ar);
+    else
+        m_Record.m_bHeaderPresent = ar.ReadHeader(VERSION_HEADER);
+    std::int32_t nVer = DOC_VERSION;
+    ar.Field(nVer);
+    // Version 1 is the oldest record there is: a smaller one (a file of zeros) is no model.
+    if (nVer < DOC_V1_OLDEST || nVer > DOC_VERSION)
+        throw CArchiveException(CArchiveException::badIndex,
+                                "The model file is of version " + std::to_string(nVer)
+                                    + "; this program reads versions " + std::to_string(DOC_V1_OLDEST) + " to "
+                                    + std::to_string(DOC_VERSION) + ".");
+    SerializeRecordBody(ar, nVer);
+
+    // The element list closes the record. Writing ends there; reading keeps what a damaged list
+    // gave up to the damage (with a warning), then sorts out what the archive made.
+    if (ar.IsStoring())
+    {
+        ar.WriteObjectList(m_ElementList.ToVector());
         RunPostLoadFixups();
         return;
     }
-    m_Record.m_bHeaderPresent = ar.ReadHeader(VERSION_HEADER);
-    std::int32_t nStored;
-    ar >> nStored;
-    // Version 1 is the oldest record there is: a smaller one (a file of zeros) is no model.
-    if (nStored < DOC_V1_OLDEST || nStored > DOC_VERSION)
-        throw CArchiveException(CArchiveException::badIndex,
-                                "The model file is of version " + std::to_string(nStored)
-                                    + "; this program reads versions " + std::to_string(DOC_V1_OLDEST) + " to "
-                                    + std::to_string(DOC_VERSION) + ".");
-    ReadRecordBody(ar, nStored);
-}
-
-void CQoremuDoc::WriteRecordBody(CArchive& ar)
-{
-    CDocumentRecord& r = m_Record;
-    ar << static_cast<std::uint32_t>(DOC_VERSION);
-    ar << static_cast<std::int32_t>(m_nProducerNumber) << m_strProducer;
-    ar << static_cast<std::uint32_t>(m_nIdCounter);
-    ar << m_SimClock << m_SimClock.Format("%H:%M:%S") << m_RunTime << m_RunTime.Format("%H:%M:%S");
-    ar << static_cast<std::int32_t>(m_bFixedStepMode) << static_cast<std::int32_t>(m_bRealTimeMode);
-    ar << m_Grid.m_fColorR << m_Grid.m_fColorG << m_Grid.m_fColorB << m_Grid.m_dSpacing;
-    for (int n : m_Grid.m_nSwitch)
-        ar << static_cast<std::int32_t>(n);
-    ar << static_cast<std::uint32_t>(m_nCurrentFloor);
-    ar << static_cast<std::int32_t>(m_nLengthUnit) << static_cast<std::int32_t>(m_nSpeedUnit)
-       << static_cast<std::int32_t>(m_nTimeUnit);
-    for (const auto& aRow : m_aStereoPresets)
-        for (float f : aRow)
-            ar << f;
-    ar.WriteObjectList(m_SelectionList);
-    WriteDrawingEntries(ar, r.m_aDrawingData);
-    WriteDrawingEntries(ar, r.m_aDrawingFiles);
-    ar << m_dFixedStep;
-    ar << static_cast<std::int32_t>(m_bAnimation) << static_cast<std::int32_t>(m_bRedrawInterval)
-       << static_cast<std::int32_t>(m_nSheetSetting);
-    ar << m_dMaxSubStep;
-    ar.WriteObjectList(m_AnchorList.ToVector());
-    ar << static_cast<float>(m_dFurtherLength) << m_SimClock.Format("%m/%d/%Y") << m_StartDate;
-    ar << m_strModelName << m_strCode << m_strModelCode;
-    ar.WriteObjectList(m_AuxElementList);
-    ar << static_cast<std::int32_t>(m_nEndTime);
-    WriteFloorArrays(ar);
-    ar.WriteObjectList(r.m_TranslationSources);
-    ar.WriteObjectList(r.m_TranslationTargets);
-    for (int n : m_nFurtherInt)
-        ar << static_cast<std::int32_t>(n);
-    ar.WriteValueArray(r.m_aEnvFloats);
-    ar << static_cast<std::int32_t>(m_nUndoDepth) << static_cast<std::int32_t>(r.m_nDocSetting);
-    ar << r.m_strDeviceLibraryFolder;
-    EnsureRecord(r.m_pGlobalVariables, "CParametersOfILM")->Serialize(ar);
-    ar << static_cast<std::int32_t>(GetFloorCount());
-    ar.WriteValueArray(m_aFloorSettingA);
-    ar.WriteObjectList(m_CameraArray);
-    ar << static_cast<std::int32_t>(m_bDatabase);
-    WritePathToArchive(ar, m_strDatabasePath);
-    // Views: without views (headless) the states read with the model are written back.
-    ar << static_cast<std::uint32_t>(r.m_ViewStates.size());
-    for (CViewStateRecord* pState : r.m_ViewStates)
-        pState->Serialize(ar, r.m_nShownFloor);
-    EnsureRecord(r.m_pOrderFileDB, "COrderFileDB")->Serialize(ar);
-    EnsureRecord(r.m_pProductMasterDB, "CProductMasterDB")->Serialize(ar);
-    EnsureRecord(r.m_pTrackInfoDB, "CTrackInfoDB")->Serialize(ar);
-    ar.WriteValueArray(m_aFloorSettingB);
-    ar.WriteValueArray(m_aFloorSettingC);
-    std::vector<float> aFloorValues;
-    for (const SFloorRecord& floor : m_aFloors)
-        aFloorValues.push_back(floor.m_fValue);
-    ar.WriteValueArray(aFloorValues);
-    // The reader takes a reference whenever the code names this model kind, so one is written
-    // then (no list: no object), never a list under another code.
-    if (m_strModelCode == DEFAULT_DEVICES_MODEL_CODE)
-        ar.WriteObject(r.m_pDefaultDevices);
-    ar << r.m_fSetting74 << static_cast<std::int32_t>(r.m_nSetting75);
-    ar << static_cast<std::uint32_t>(r.m_NamedLists.size());
-    for (const auto& [strName, list] : r.m_NamedLists)
-    {
-        ar << strName;
-        ar.WriteObjectList(list);
-    }
-    EnsureRecord(r.m_pThroughPutRecorder, "CThroughPutRecorder")->Serialize(ar);
-    for (const std::string& str : r.m_strTexts)
-        ar << str;
-    ar.WriteObjectList(m_ElementList.ToVector());
-}
-
-void CQoremuDoc::ReadRecordBody(CArchive& ar, int v)
-{
-    CDocumentRecord& r = m_Record;
-    r.m_nVersionField = DOC_VERSION;
-    if (v >= 33)
-    {
-        std::int32_t n;
-        ar >> n >> m_strProducer;
-        m_nProducerNumber = n;
-    }
-    std::uint32_t nSavedCounter;
-    ar >> nSavedCounter >> m_SimClock >> r.m_strTimeText >> m_RunTime >> r.m_strRunTimeText;
-    Int(ar, m_bFixedStepMode);
-    Int(ar, m_bRealTimeMode);
-    ar >> m_Grid.m_fColorR >> m_Grid.m_fColorG >> m_Grid.m_fColorB;
-    if (v < DOC_V19_FLOOR_ARRAYS)
-    {
-        float f;
-        ar >> f;
-        m_Grid.m_dSpacing = f;
-    }
-    else
-        ar >> m_Grid.m_dSpacing;
-    for (int& n : m_Grid.m_nSwitch)
-        Int(ar, n);
-    Int(ar, m_nCurrentFloor);
-    r.m_nShownFloor = m_nCurrentFloor;
-    if (v < DOC_V19_FLOOR_ARRAYS)
-    {
-        // The old floor table: four records; the second has an extra word after six floats.
-        SetFloorElevations(std::vector<double>(4, 0.0));
-        for (int i = 0; i < 4; ++i)
-        {
-            std::uint32_t dwSkipped;
-            float f[8];
-            std::int32_t nPlate;
-            ar >> dwSkipped;
-            for (int k = 0; k < 6; ++k)
-                ar >> f[k];
-            if (i == 1)
-                ar >> dwSkipped;
-            ar >> f[6] >> f[7] >> nPlate;
-            SFloorRecord& floor = m_aFloors[static_cast<std::size_t>(i)];
-            floor.m_dSizeX = f[0];
-            floor.m_dSizeZ = f[1];
-            m_aFloorElevation[static_cast<std::size_t>(i)] = f[2];
-            floor.m_fPlateR = f[3];
-            floor.m_fPlateG = f[4];
-            floor.m_fPlateB = f[5];
-            floor.m_dOffsetX = f[6];
-            floor.m_dOffsetZ = f[7];
-            floor.m_bPlate = nPlate;
-        }
-    }
-    if (v >= DOC_V3_UNITS)
-    {
-        Int(ar, m_nLengthUnit);
-        Int(ar, m_nSpeedUnit);
-        Int(ar, m_nTimeUnit);
-    }
-    if (v >= DOC_V5_STEREO)
-        for (auto& aRow : m_aStereoPresets)
-            for (float& f : aRow)
-                ar >> f;
-    if (v >= DOC_V2_SELECTION)
-    {
-        r.m_nVersionField = v;
-        ReadElementObjects(ar, m_SelectionList);
-        r.m_nVersionField = DOC_VERSION;
-    }
-    m_nIdCounter += static_cast<int>(nSavedCounter);
-    if (v >= DOC_V6_DRAWINGS)
-    {
-        if (v < DOC_V19_FLOOR_ARRAYS)
-            for (int i = 0; i < 4; ++i)
-            {
-                std::uint32_t dw;
-                ar >> dw;
-            }
-        r.DeleteDrawingEntries();
-        ReadDrawingEntries(ar, r.m_aDrawingData, "CDXFDataEntry");
-        ReadDrawingEntries(ar, r.m_aDrawingFiles, "CDXFFileEntry");
-    }
-    if (v >= DOC_V7_FIXED_STEP)
-        ar >> m_dFixedStep;
-    if (v >= DOC_V8_LAYERS && v < DOC_V31_VIEW_STATES)
-    {
-        std::int32_t n;
-        ar >> n;
-        m_nActiveLayers = static_cast<unsigned int>(n);
-    }
-    if (v >= DOC_V9_ANIMATION)
-    {
-        Int(ar, m_bAnimation);
-        Int(ar, m_bRedrawInterval);
-        Int(ar, m_nSheetSetting);
-    }
-    if (v >= DOC_V10_MAX_SUBSTEP)
-        ar >> m_dMaxSubStep;
-    if (v >= DOC_V11_ANCHORS)
-    {
-        CElementList aAnchors;
-        ReadElementObjects(ar, aAnchors);
-        for (CGLElement* p : aAnchors)
-            if (p != nullptr)
-                m_AnchorList.Append(p);
-    }
-    if (v >= DOC_V12_ENV_LENGTH)
-    {
-        float f;
-        ar >> f;
-        m_dFurtherLength = f;
-    }
-    if (v >= DOC_V13_DATE_TEXT)
-        ar >> r.m_strDateText;
-    else
-        r.m_strDateText = "01/01/1998";
-    if (v >= DOC_V14_OLD_SETTINGS && v < DOC_V31_VIEW_STATES)
-        for (float& f : r.m_fOldSettings)
-            ar >> f;
-    if (v >= DOC_V15_START_DATE)
-        ar >> m_StartDate;
-    else
-        m_StartDate = CDateTime(1998, 1, 1, 0, 0, 0);
-    m_StartDay = CDateTime(std::floor(m_StartDate.m_dt));
-    m_StartDay.SetStatus(m_StartDate.GetStatus());
-    if (v >= DOC_V16_MODEL_TEXTS)
-        ar >> m_strModelName >> m_strCode >> m_strModelCode;
-    if (v >= DOC_V17_OBJECT_LIST)
-        ReadElementObjects(ar, m_AuxElementList);
-    if (v >= DOC_V18_END_TIME)
-    {
-        std::int32_t n;
-        ar >> n;
-        SetEndTime(n);
-    }
-    if (v >= DOC_V19_FLOOR_ARRAYS)
-        ReadFloorArrays(ar);
-    if (v >= DOC_V20_TRANSLATIONS)
-    {
-        ReadElementObjects(ar, r.m_TranslationSources);
-        ReadElementObjects(ar, r.m_TranslationTargets);
-    }
-    if (v >= DOC_V21_ENV_SETTINGS)
-    {
-        Int(ar, m_nFurtherInt[0]);
-        Int(ar, m_nFurtherInt[1]);
-    }
-    if (v >= DOC_V22_ENV_SETTING3)
-        Int(ar, m_nFurtherInt[2]);
-    if (v >= DOC_V23_ENV_FLOATS)
-        ar.ReadValueArray(r.m_aEnvFloats);
-    if (v >= DOC_V24_UNDO_DEPTH)
-        Int(ar, m_nUndoDepth);
-    if (v >= DOC_V25_DOC_SETTING)
-        Int(ar, r.m_nDocSetting);
-    if (v >= DOC_V26_LIBRARY)
-        ar >> r.m_strDeviceLibraryFolder;
-    if (v >= DOC_V27_VARIABLES)
-        EnsureRecord(r.m_pGlobalVariables, "CParametersOfILM")->Serialize(ar);
-    if (v >= DOC_V28_FLOOR_COUNT)
-    {
-        std::int32_t nFloors;
-        ar >> nFloors;
-        if (nFloors < 1 || nFloors > MAX_FLOORS)
-            throw CArchiveException(CArchiveException::generic,
-                                    "The model file is damaged: it holds " + std::to_string(nFloors) + " floors.");
-        SetFloorCount(nFloors);
-        ar.ReadValueArray(m_aFloorSettingA);
-    }
-    // Every underlay is rebuilt when it is first drawn, whatever the file said.
-    m_aFloorSettingA.assign(std::max(m_aFloorSettingA.size(), m_aFloorElevation.size()), 1);
-    if (v >= DOC_V29_CAMERAS)
-    {
-        m_CameraArray.clear();
-        ReadElementObjects(ar, m_CameraArray);
-    }
-    if (v >= DOC_V30_DATABASE)
-    {
-        Int(ar, m_bDatabase);
-        m_strDatabasePath = ReadPathFromArchive(ar);
-    }
-    if (v >= DOC_V31_VIEW_STATES)
-    {
-        std::uint32_t nViews;
-        ar >> nViews;
-        ar.CheckCount(nViews, 24);
-        r.DeleteViewStates();
-        for (std::uint32_t i = 0; i < nViews; ++i)
-        {
-            r.m_ViewStates.push_back(new CViewStateRecord);
-            r.m_ViewStates.back()->Serialize(ar, r.m_nShownFloor);
-        }
-    }
-    if (v >= DOC_V32_DATABASES)
-    {
-        for (auto [ppRecord, pszClass] : {std::pair{&r.m_pOrderFileDB, "COrderFileDB"},
-                                          std::pair{&r.m_pProductMasterDB, "CProductMasterDB"},
-                                          std::pair{&r.m_pTrackInfoDB, "CTrackInfoDB"}})
-            EnsureRecord(*ppRecord, pszClass)->Serialize(ar);
-        for (auto* pRecord : {r.m_pOrderFileDB.get(), r.m_pProductMasterDB.get(), r.m_pTrackInfoDB.get()})
-            if (auto* pOwned = dynamic_cast<CDocumentOwnedRecord*>(pRecord))
-                pOwned->SetDocument(this);
-    }
-    if (v >= DOC_V34_UNDERLAYS)
-    {
-        ar.ReadValueArray(m_aFloorSettingB);
-        ar.ReadValueArray(m_aFloorSettingC);
-        std::vector<float> aFloorValues;
-        ar.ReadValueArray(aFloorValues);
-        for (std::size_t i = 0; i < m_aFloors.size(); ++i)
-            m_aFloors[i].m_fValue = i < aFloorValues.size() ? aFloorValues[i] : 0.0f;
-    }
-    else
-    {
-        const std::size_t nFloors = m_aFloorElevation.size();
-        m_aFloorSettingB.assign(nFloors, 0);
-        m_aFloorSettingC.assign(nFloors, 255);
-        for (SFloorRecord& floor : m_aFloors)
-            floor.m_fValue = 0.0f;
-    }
-    if (v >= DOC_V35_DEFAULT_DEVICES && m_strModelCode == DEFAULT_DEVICES_MODEL_CODE)
-    {
-        delete r.m_pDefaultDevices;
-        r.m_pDefaultDevices = nullptr;
-        ar >> r.m_pDefaultDevices;
-        ar.ClaimOwnership(r.m_pDefaultDevices);
-    }
-    if (v >= DOC_V36_SETTINGS)
-    {
-        ar >> r.m_fSetting74;
-        Int(ar, r.m_nSetting75);
-    }
-    if (v >= DOC_V37_NAMED_LISTS)
-    {
-        std::uint32_t nLists;
-        ar >> nLists;
-        ar.CheckCount(nLists, 3);
-        for (std::uint32_t i = 0; i < nLists; ++i)
-        {
-            std::string strName;
-            CElementList list;
-            ar >> strName;
-            ReadElementObjects(ar, list);
-            auto it = std::find_if(r.m_NamedLists.begin(), r.m_NamedLists.end(),
-                                   [&](const auto& entry) { return entry.first == strName; });
-            if (it != r.m_NamedLists.end())
-                it->second = std::move(list);   // a later equal name replaces the earlier list
-            else
-                r.m_NamedLists.emplace_back(strName, std::move(list));
-        }
-    }
-    if (v >= DOC_V38_THROUGHPUT)
-    {
-        EnsureRecord(r.m_pThroughPutRecorder, "CThroughPutRecorder")->Serialize(ar);
-        if (auto* pOwned = dynamic_cast<CDocumentOwnedRecord*>(r.m_pThroughPutRecorder.get()))
-            pOwned->SetDocument(this);
-    }
-    if (v >= DOC_V39_TEXTS)
-        for (int i = 0; i < 3; ++i)
-            ar >> r.m_strTexts[i];
-    if (v >= DOC_V40_TEXT)
-        ar >> r.m_strTexts[3];
-
-    // The element list, then the work after it. A damaged list opens with what was read.
-    r.m_nVersionField = v;
-    m_nLoadedVersion = v;
+    m_Record.m_nVersionField = nVer;
+    m_nLoadedVersion = nVer;
     bool bComplete = true;
     try
     {
-        ReadElementList(ar, v);
+        ReadElementList(ar, nVer);
     }
     catch (const CArchiveException& e)
     {
         ShowMessageBox(std::string(e.what()).substr(0, 255), MB_OK | MB_ICONWARNING);
         bComplete = false;
     }
-    r.m_nVersionField = DOC_VERSION;
+    m_Record.m_nVersionField = DOC_VERSION;
     m_bPartlyRead = !bComplete;
     FinishLoad(ar, bComplete);
+}
+
+// The fields of the record in file order, one line per field with the version that brought it;
+// storing walks it with the current version. Where reading converts an old form or derives a
+// value from what it read, the line says so.
+void CQoremuDoc::SerializeRecordBody(CArchive& ar, int v)
+{
+    CDocumentRecord& r = m_Record;
+    const bool bLoading = ar.IsLoading();
+    r.m_nVersionField = DOC_VERSION;
+    ar.Field(v, DOC_V33_PRODUCER, m_nProducerNumber);
+    ar.Field(v, DOC_V33_PRODUCER, m_strProducer);
+    // The stored counter adds to the numbers the selection's elements took while being read.
+    std::uint32_t nSavedCounter = static_cast<std::uint32_t>(m_nIdCounter);
+    ar.Field(nSavedCounter);
+    ar.Field(m_SimClock);
+    DerivedText(ar, m_SimClock.Format("%H:%M:%S"), r.m_strTimeText);
+    ar.Field(m_RunTime);
+    DerivedText(ar, m_RunTime.Format("%H:%M:%S"), r.m_strRunTimeText);
+    ar.Field(m_bFixedStepMode);
+    ar.Field(m_bRealTimeMode);
+    ar.Field(m_Grid.m_fColorR);
+    ar.Field(m_Grid.m_fColorG);
+    ar.Field(m_Grid.m_fColorB);
+    ar.FieldIn<float>(v, DOC_V1_OLDEST, DOC_V19_FLOOR_ARRAYS, m_Grid.m_dSpacing);
+    ar.Field(v, DOC_V19_FLOOR_ARRAYS, m_Grid.m_dSpacing);
+    for (int& n : m_Grid.m_nSwitch)
+        ar.Field(n);
+    ar.Field(m_nCurrentFloor);
+    if (bLoading)
+        r.m_nShownFloor = m_nCurrentFloor;   // the views show the floor the model was saved on
+    if (v < DOC_V19_FLOOR_ARRAYS)
+        ReadOldFloorTable(ar);
+    ar.Field(v, DOC_V3_UNITS, m_nLengthUnit);
+    ar.Field(v, DOC_V3_UNITS, m_nSpeedUnit);
+    ar.Field(v, DOC_V3_UNITS, m_nTimeUnit);
+    for (auto& aRow : m_aStereoPresets)
+        for (float& f : aRow)
+            ar.Field(v, DOC_V5_STEREO, f);
+    if (v >= DOC_V2_SELECTION)
+    {
+        r.m_nVersionField = v;   // the selection's element records read in the file's version
+        ar.ObjectList(m_SelectionList);
+        r.m_nVersionField = DOC_VERSION;
+    }
+    if (bLoading)
+        m_nIdCounter += static_cast<int>(nSavedCounter);
+    for (int i = 0; i < 4; ++i)
+        ar.Dropped<std::uint32_t>(v, DOC_V6_DRAWINGS, DOC_V19_FLOOR_ARRAYS);
+    if (v >= DOC_V6_DRAWINGS)
+    {
+        DrawingEntries(ar, r.m_aDrawingData, "CDXFDataEntry");
+        DrawingEntries(ar, r.m_aDrawingFiles, "CDXFFileEntry");
+    }
+    ar.Field(v, DOC_V7_FIXED_STEP, m_dFixedStep);
+    ar.FieldIn<std::int32_t>(v, DOC_V8_LAYERS, DOC_V31_VIEW_STATES, m_nActiveLayers);
+    ar.Field(v, DOC_V9_ANIMATION, m_bAnimation);
+    ar.Field(v, DOC_V9_ANIMATION, m_bRedrawInterval);
+    ar.Field(v, DOC_V9_ANIMATION, m_nSheetSetting);
+    ar.Field(v, DOC_V10_MAX_SUBSTEP, m_dMaxSubStep);
+    if (v >= DOC_V11_ANCHORS)
+        AnchorList(ar, m_AnchorList);
+    ar.Field<float>(v, DOC_V12_ENV_LENGTH, m_dFurtherLength);
+    if (v >= DOC_V13_DATE_TEXT)
+        DerivedText(ar, m_SimClock.Format("%m/%d/%Y"), r.m_strDateText);
+    else
+        r.m_strDateText = "01/01/1998";
+    for (float& f : r.m_fOldSettings)
+        ar.FieldIn(v, DOC_V14_OLD_SETTINGS, DOC_V31_VIEW_STATES, f);
+    ar.Field(v, DOC_V15_START_DATE, m_StartDate, CDateTime(1998, 1, 1, 0, 0, 0));
+    ar.Field(v, DOC_V16_MODEL_TEXTS, m_strModelName);
+    ar.Field(v, DOC_V16_MODEL_TEXTS, m_strCode);
+    ar.Field(v, DOC_V16_MODEL_TEXTS, m_strModelCode);
+    if (v >= DOC_V17_OBJECT_LIST)
+        ar.ObjectList(m_AuxElementList);
+    ar.Field(v, DOC_V18_END_TIME, m_nEndTime);
+    if (v >= DOC_V19_FLOOR_ARRAYS)
+        FloorArrays(ar);
+    if (v >= DOC_V20_TRANSLATIONS)
+    {
+        ar.ObjectList(r.m_TranslationSources);
+        ar.ObjectList(r.m_TranslationTargets);
+    }
+    ar.Field(v, DOC_V21_ENV_SETTINGS, m_nFurtherInt[0]);
+    ar.Field(v, DOC_V21_ENV_SETTINGS, m_nFurtherInt[1]);
+    ar.Field(v, DOC_V22_ENV_SETTING3, m_nFurtherInt[2]);
+    if (v >= DOC_V23_ENV_FLOATS)
+        ar.ValueArray(r.m_aEnvFloats);
+    ar.Field(v, DOC_V24_UNDO_DEPTH, m_nUndoDepth);
+    ar.Field(v, DOC_V25_DOC_SETTING, r.m_nDocSetting);
+    ar.Field(v, DOC_V26_LIBRARY, r.m_strDeviceLibraryFolder);
+    if (v >= DOC_V27_VARIABLES)
+        EnsureRecord(r.m_pGlobalVariables, "CParametersOfILM")->Serialize(ar);
+    if (v >= DOC_V28_FLOOR_COUNT)
+    {
+        FloorCount(ar);
+        ar.ValueArray(m_aFloorSettingA);
+    }
+    if (v >= DOC_V29_CAMERAS)
+    {
+        if (bLoading)
+            m_CameraArray.clear();   // the file's cameras replace the default ones
+        ar.ObjectList(m_CameraArray);
+    }
+    ar.Field(v, DOC_V30_DATABASE, m_bDatabase);
+    if (v >= DOC_V30_DATABASE)
+        DatabasePath(ar, m_strDatabasePath);
+    if (v >= DOC_V31_VIEW_STATES)
+        ViewStates(ar, r);
+    if (v >= DOC_V32_DATABASES)
+    {
+        OwnedRecord(ar, r.m_pOrderFileDB, "COrderFileDB", this);
+        OwnedRecord(ar, r.m_pProductMasterDB, "CProductMasterDB", this);
+        OwnedRecord(ar, r.m_pTrackInfoDB, "CTrackInfoDB", this);
+    }
+    Underlays(ar, v);
+    // Only this model code holds the list; the reference is written even when there is none.
+    if (v >= DOC_V35_DEFAULT_DEVICES && m_strModelCode == DEFAULT_DEVICES_MODEL_CODE)
+        DefaultDevices(ar, r);
+    ar.Field(v, DOC_V36_SETTINGS, r.m_fSetting74);
+    ar.Field(v, DOC_V36_SETTINGS, r.m_nSetting75);
+    if (v >= DOC_V37_NAMED_LISTS)
+        NamedLists(ar, r.m_NamedLists);
+    if (v >= DOC_V38_THROUGHPUT)
+        OwnedRecord(ar, r.m_pThroughPutRecorder, "CThroughPutRecorder", this);
+    for (int i = 0; i < 3; ++i)
+        ar.Field(v, DOC_V39_TEXTS, r.m_strTexts[i]);
+    ar.Field(v, DOC_V40_TEXT, r.m_strTexts[3]);
+
+    if (bLoading)
+    {
+        // Values the document derives from what it read.
+        m_StartDay = CDateTime(std::floor(m_StartDate.m_dt));
+        m_StartDay.SetStatus(m_StartDate.GetStatus());
+        SetEndTime(m_nEndTime);
+        // Every underlay is rebuilt when it is first drawn, whatever the file said.
+        m_aFloorSettingA.assign(std::max(m_aFloorSettingA.size(), m_aFloorElevation.size()), 1);
+    }
 }
 
 void CQoremuDoc::ReadElementList(CArchive& ar, int v)
@@ -915,52 +806,68 @@ void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
     RunPostLoadFixups();
 }
 
-// Floor arrays: one value array per floor setting, in this order: x size, z size, elevation,
-// x offset, z offset, plate switch, plate red, green, blue.
-void CQoremuDoc::WriteFloorArrays(CArchive& ar)
+// The floor table of records before version 19: four records of six floats (the second with an
+// extra word after them), two more floats and the plate switch. Read only; the floors it gives
+// are written in the array form.
+void CQoremuDoc::ReadOldFloorTable(CArchive& ar)
 {
-    std::vector<double> aSizeX, aSizeZ, aOffsetX, aOffsetZ;
-    std::vector<std::int32_t> aPlate;
-    std::vector<float> aRed, aGreen, aBlue;
-    for (const SFloorRecord& f : m_aFloors)
+    SetFloorElevations(std::vector<double>(4, 0.0));
+    for (int i = 0; i < 4; ++i)
     {
-        aSizeX.push_back(f.m_dSizeX);
-        aSizeZ.push_back(f.m_dSizeZ);
-        aOffsetX.push_back(f.m_dOffsetX);
-        aOffsetZ.push_back(f.m_dOffsetZ);
-        aPlate.push_back(f.m_bPlate);
-        aRed.push_back(f.m_fPlateR);
-        aGreen.push_back(f.m_fPlateG);
-        aBlue.push_back(f.m_fPlateB);
+        std::uint32_t dwSkipped;
+        float f[8];
+        std::int32_t nPlate;
+        ar >> dwSkipped;
+        for (int k = 0; k < 6; ++k)
+            ar >> f[k];
+        if (i == 1)
+            ar >> dwSkipped;
+        ar >> f[6] >> f[7] >> nPlate;
+        SFloorRecord& floor = m_aFloors[static_cast<std::size_t>(i)];
+        floor.m_dSizeX = f[0];
+        floor.m_dSizeZ = f[1];
+        m_aFloorElevation[static_cast<std::size_t>(i)] = f[2];
+        floor.m_fPlateR = f[3];
+        floor.m_fPlateG = f[4];
+        floor.m_fPlateB = f[5];
+        floor.m_dOffsetX = f[6];
+        floor.m_dOffsetZ = f[7];
+        floor.m_bPlate = nPlate;
     }
-    ar.WriteValueArray(aSizeX);
-    ar.WriteValueArray(aSizeZ);
-    ar.WriteValueArray(m_aFloorElevation);
-    ar.WriteValueArray(aOffsetX);
-    ar.WriteValueArray(aOffsetZ);
-    ar.WriteValueArray(aPlate);
-    ar.WriteValueArray(aRed);
-    ar.WriteValueArray(aGreen);
-    ar.WriteValueArray(aBlue);
 }
 
-void CQoremuDoc::ReadFloorArrays(CArchive& ar)
+// Floor arrays: one value array per floor setting, in this order: x size, z size, elevation,
+// x offset, z offset, plate switch, plate red, green, blue. The floors are gathered into the
+// arrays before writing and set from them after reading.
+void CQoremuDoc::FloorArrays(CArchive& ar)
 {
-    std::vector<double> aSizeX, aSizeZ, aElevation, aOffsetX, aOffsetZ;
+    std::vector<double> aSizeX, aSizeZ, aElevation = m_aFloorElevation, aOffsetX, aOffsetZ;
     std::vector<std::int32_t> aPlate;
     std::vector<float> aRed, aGreen, aBlue;
-    ar.ReadValueArray(aSizeX);
-    ar.ReadValueArray(aSizeZ);
-    ar.ReadValueArray(aElevation);
-    ar.ReadValueArray(aOffsetX);
-    ar.ReadValueArray(aOffsetZ);
-    ar.ReadValueArray(aPlate);
-    ar.ReadValueArray(aRed);
-    ar.ReadValueArray(aGreen);
-    ar.ReadValueArray(aBlue);
-    if (aElevation.empty() || aElevation.size() > static_cast<std::size_t>(MAX_FLOORS))
-        throw CArchiveException(CArchiveException::generic,
-                                "The model file is damaged: it holds " + std::to_string(aElevation.size()) + " floors.");
+    if (ar.IsStoring())
+        for (const SFloorRecord& f : m_aFloors)
+        {
+            aSizeX.push_back(f.m_dSizeX);
+            aSizeZ.push_back(f.m_dSizeZ);
+            aOffsetX.push_back(f.m_dOffsetX);
+            aOffsetZ.push_back(f.m_dOffsetZ);
+            aPlate.push_back(f.m_bPlate);
+            aRed.push_back(f.m_fPlateR);
+            aGreen.push_back(f.m_fPlateG);
+            aBlue.push_back(f.m_fPlateB);
+        }
+    ar.ValueArray(aSizeX);
+    ar.ValueArray(aSizeZ);
+    ar.ValueArray(aElevation);
+    ar.ValueArray(aOffsetX);
+    ar.ValueArray(aOffsetZ);
+    ar.ValueArray(aPlate);
+    ar.ValueArray(aRed);
+    ar.ValueArray(aGreen);
+    ar.ValueArray(aBlue);
+    if (ar.IsStoring())
+        return;
+    CheckFloorCount(static_cast<long long>(aElevation.size()));
     SetFloorElevations(aElevation);
     // A shorter array than the elevations leaves its floors at their defaults.
     for (std::size_t i = 0; i < m_aFloors.size(); ++i)
@@ -975,4 +882,40 @@ void CQoremuDoc::ReadFloorArrays(CArchive& ar)
         if (i < aGreen.size()) f.m_fPlateG = aGreen[i];
         if (i < aBlue.size()) f.m_fPlateB = aBlue[i];
     }
+}
+
+void CQoremuDoc::FloorCount(CArchive& ar)
+{
+    std::int32_t nFloors = GetFloorCount();
+    ar.Field(nFloors);
+    if (ar.IsLoading())
+    {
+        CheckFloorCount(nFloors);
+        SetFloorCount(nFloors);
+    }
+}
+
+// The underlay arrays and one value per floor, from version 34; older records give every floor
+// the defaults.
+void CQoremuDoc::Underlays(CArchive& ar, int v)
+{
+    if (v < DOC_V34_UNDERLAYS)
+    {
+        const std::size_t nFloors = m_aFloorElevation.size();
+        m_aFloorSettingB.assign(nFloors, 0);
+        m_aFloorSettingC.assign(nFloors, 255);
+        for (SFloorRecord& floor : m_aFloors)
+            floor.m_fValue = 0.0f;
+        return;
+    }
+    ar.ValueArray(m_aFloorSettingB);
+    ar.ValueArray(m_aFloorSettingC);
+    std::vector<float> aFloorValues;
+    if (ar.IsStoring())
+        for (const SFloorRecord& floor : m_aFloors)
+            aFloorValues.push_back(floor.m_fValue);
+    ar.ValueArray(aFloorValues);
+    if (ar.IsLoading())
+        for (std::size_t i = 0; i < m_aFloors.size(); ++i)
+            m_aFloors[i].m_fValue = i < aFloorValues.size() ? aFloorValues[i] : 0.0f;
 }

@@ -25,8 +25,8 @@ public:
     }
     CRunContext* GetRunContext(const CGLElement* pElement) const override
     {
-        // The document implements both interfaces; a test stand-in may implement only one.
-        return dynamic_cast<CRunContext*>(pElement->GetDocServices());
+        CElementDocServices* pDocument = pElement->GetDocServices();
+        return pDocument != nullptr ? pDocument->GetRunContext() : nullptr;
     }
     int GetValue(CGLElement* pElement, const std::string& strName,
                  CMessageParam& param) const override

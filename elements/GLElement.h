@@ -981,6 +981,7 @@ public:
     // Place and turn on the carrying element, read and set by the carrier's step: plain stores
     // without a virtual call or a check (the step keeps its values in range itself).
     float GetLocalX() const { return m_fPositionX; }
+    float GetLocalY() const { return m_fPositionY; }
     void SetLocalX(float x) { m_fPositionX = x; }
     void SetLocalY(float y) { m_fPositionY = y; }
     void SetLocalPosition(float x, float z, float y)
@@ -992,6 +993,10 @@ public:
     float GetLocalRotationZ() const { return m_fRotationZ; }
     void SetLocalRotationZ(float fDegrees) { m_fRotationZ = fDegrees; }
     void SetLocalRotationY(float fDegrees) { m_fRotationY = fDegrees; }
+
+    // The link to the carrying element alone, without what SetParentDevice records or tells:
+    // for an element being let go or deleted, and for a holder's own placeholder.
+    void SetParentLink(CGLElement* pParent) { m_pParentDevice = pParent; }
 
 protected:
     bool SelectedByDocument(int* pState) const;

@@ -318,27 +318,24 @@ void CAccelMotion::Serialize(CArchive& ar)
     double* const apNine[] = {&m_dPosition, &m_dSpeed,      &m_dStart,
                               &m_dTarget,   &m_dTopSpeed,   &m_dSlowStartEnd,
                               &m_dAccelEnd, &m_dDecelStart, &m_dSlowEndStart};
-    if (ar.IsStoring())
+    const int nVer = ar.SerializeVersion(MOTION_VERSION, "CAccelMotion");
+    if (nVer < MOTION_V4)
     {
-        ar << static_cast<std::int32_t>(MOTION_VERSION);
-        for (double* pd : apNine)
-            ar << *pd;
-        ar << static_cast<std::int32_t>(m_nProfile);
-        m_Profiles.Serialize(ar);
+        ReadOldForm(ar, nVer, apNine);
         return;
     }
-    const int nVer = ar.SerializeVersion(MOTION_VERSION, "CAccelMotion");
+    for (double* pd : apNine)
+        ar.Field(*pd);
+    ar.Field(m_nProfile);
+    m_Profiles.Serialize(ar);
+}
+
+// Read only: records before version 4 keep the profile values in other places and forms; they
+// are written back in the current form.
+void CAccelMotion::ReadOldForm(CArchive& ar, int nVer, double* const (&apNine)[9])
+{
     CAccelMotionValues& v = m_Profiles;
-    if (nVer >= MOTION_V4)
-    {
-        for (double* pd : apNine)
-            ar >> *pd;
-        std::int32_t nProfile = 0;
-        ar >> nProfile;
-        m_nProfile = nProfile;
-        v.Serialize(ar);
-    }
-    else if (nVer == MOTION_V3_COLUMNS)
+    if (nVer == MOTION_V3_COLUMNS)
     {
         CAccelMotionValues::SerializeColumn(ar, v.m_MaxSpeed);
         CAccelMotionValues::SerializeColumn(ar, v.m_Deceleration);
@@ -349,9 +346,7 @@ void CAccelMotion::Serialize(CArchive& ar)
         CAccelMotionValues::SerializeColumn(ar, v.m_Acceleration);
         CAccelMotionValues::SerializeColumn(ar, v.m_SlowStartDistance);
         CAccelMotionValues::SerializeColumn(ar, v.m_SlowStartTime);
-        std::int32_t nProfile = 0;
-        ar >> nProfile;
-        m_nProfile = nProfile;
+        ar.Field(m_nProfile);
     }
     else if (nVer == MOTION_V2)
     {

@@ -134,6 +134,7 @@ public:
 
 private:
     void SwitchPhase(int nInput);
+    void ReadOldForm(CArchive& ar, int nVer, double* const (&apNine)[9]);
 
     std::array<CAccelMotionPhase, 6> m_Phases;
     CAccelMotionPhase* m_pPhase = nullptr;

@@ -507,49 +507,59 @@ CMessage* CMessage::CopyFrom(const CMessage& source)
 
 void CMessage::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring())
-    {
-        ar << static_cast<std::int32_t>(MESSAGE_VERSION) << static_cast<std::int32_t>(m_nReserved2)
-           << static_cast<std::int32_t>(m_nReserved3) << static_cast<std::int32_t>(m_nReserved4)
-           << static_cast<std::int32_t>(m_nConditionCount);
-        // The iteration state is transient: no name and no pending conditions are stored.
-        ar << std::string() << m_strOriginName << m_strSenderName << m_strText3 << m_strCommand
-           << m_strEventName << m_strText6;
-        ar << static_cast<std::int32_t>(0);
-        ar << static_cast<std::int32_t>(m_Params.GetCount());
-        for (const auto& entry : m_Params)
-        {
-            ar << entry.strName;
-            entry.value->Serialize(ar);
-        }
-        ar << static_cast<std::int32_t>(m_WatchedValues.GetCount());
-        for (const auto& entry : m_WatchedValues)
-            ar << entry.strName;
-        ar << static_cast<std::int32_t>(m_Conditions.GetCount());
-        for (const auto& entry : m_Conditions)
-        {
-            ar << entry.strName << static_cast<std::int32_t>(entry.value.size());
-            for (const auto& pCondition : entry.value)
-                ar.WriteObject(pCondition.get());
-        }
-        ar.WriteCount(static_cast<std::uint32_t>(m_AttachedObjects.GetCount()));
-        for (const auto& entry : m_AttachedObjects)
-        {
-            ar << entry.strName;
-            ar.WriteObject(entry.value);
-        }
-        return;
-    }
-
     const int nVer = ar.SerializeVersion(MESSAGE_VERSION, "CMessage");
-    std::int32_t nReserved2 = 0, nReserved3 = 0, nReserved4 = 0, nStoredCount = 0;
-    ar >> nReserved2 >> nReserved3 >> nReserved4 >> nStoredCount;
-    m_nReserved2 = nReserved2;
-    m_nReserved3 = nReserved3;
-    m_nReserved4 = nReserved4;
-    std::string strIterName; // transient state of the writer; not used
-    ar >> strIterName >> m_strOriginName >> m_strSenderName >> m_strText3 >> m_strCommand >>
-        m_strEventName >> m_strText6;
+    ar.Field(m_nReserved2);
+    ar.Field(m_nReserved3);
+    ar.Field(m_nReserved4);
+    // The count stored is the writer's; a reader counts the conditions it actually reads.
+    std::int32_t nStoredCount = m_nConditionCount;
+    ar.Field(nStoredCount);
+    // The iteration state is transient: no name is stored, an empty text stands in its place.
+    std::string strIterName;
+    ar.Field(strIterName);
+    ar.Field(m_strOriginName);
+    ar.Field(m_strSenderName);
+    ar.Field(m_strText3);
+    ar.Field(m_strCommand);
+    ar.Field(m_strEventName);
+    ar.Field(m_strText6);
+    // The lists name shared objects: a reader resolves them (pending conditions, watched
+    // parameters, groups of older records) where a writer only lists what it holds.
+    if (ar.IsStoring())
+        WriteLists(ar);
+    else
+        ReadLists(ar, nVer);
+}
+
+void CMessage::WriteLists(CArchive& ar) const
+{
+    ar << static_cast<std::int32_t>(0);   // no pending conditions
+    ar << static_cast<std::int32_t>(m_Params.GetCount());
+    for (const auto& entry : m_Params)
+    {
+        ar << entry.strName;
+        entry.value->Serialize(ar);
+    }
+    ar << static_cast<std::int32_t>(m_WatchedValues.GetCount());
+    for (const auto& entry : m_WatchedValues)
+        ar << entry.strName;
+    ar << static_cast<std::int32_t>(m_Conditions.GetCount());
+    for (const auto& entry : m_Conditions)
+    {
+        ar << entry.strName << static_cast<std::int32_t>(entry.value.size());
+        for (const auto& pCondition : entry.value)
+            ar.WriteObject(pCondition.get());
+    }
+    ar.WriteCount(static_cast<std::uint32_t>(m_AttachedObjects.GetCount()));
+    for (const auto& entry : m_AttachedObjects)
+    {
+        ar << entry.strName;
+        ar.WriteObject(entry.value);
+    }
+}
+
+void CMessage::ReadLists(CArchive& ar, int nVer)
+{
     ClearIteration();
 
     // Older records store the writer's pending conditions; they are the same objects as the

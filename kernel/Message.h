@@ -144,6 +144,8 @@ private:
     void AddBoundCondition(std::unique_ptr<CMessageReportCondition> pCondition,
                            std::string_view strNewType);
     void ClearIteration();
+    void WriteLists(CArchive& ar) const;
+    void ReadLists(CArchive& ar, int nVer);
     bool OwnsCondition(const CMessageReportCondition* pCondition) const;
 
     int m_nConditionState = 0; // 0 not evaluated, 1 all true, 2 not all true

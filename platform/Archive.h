@@ -16,7 +16,6 @@ class CDateTime;
 class CElementDocServices;
 
 static_assert(std::endian::native == std::endian::little, "the archive copies little-endian values as they are");
-class CQoremuDoc;
 
 // An archive read or write failure. Causes keep the codes of the model format's readers.
 class CArchiveException : public std::exception
@@ -232,9 +231,34 @@ public:
             *this >> value;
     }
 
+    // The two list forms above in one call for both directions: ar.ValueArray(m_aValues).
+    template <class T>
+    void ValueArray(std::vector<T>& aValues)
+    {
+        if (IsStoring())
+            WriteValueArray(aValues);
+        else
+            ReadValueArray(aValues);
+    }
+    template <class T>
+    void ObjectList(std::vector<T*>& aObjects)
+    {
+        if (IsStoring())
+            WriteObjectList(aObjects);
+        else
+            ReadObjectList(aObjects);
+    }
+
     // String lists: count, then the texts. Reading appends.
     void WriteStringList(const std::vector<std::string>& aTexts);
     void ReadStringList(std::vector<std::string>& aTexts);
+    void StringList(std::vector<std::string>& aTexts)
+    {
+        if (IsStoring())
+            WriteStringList(aTexts);
+        else
+            ReadStringList(aTexts);
+    }
 
     // The fixed-size model header, raw bytes before anything else: strText zero-padded to
     // nSize bytes (a text of nSize bytes or more is cut so that a terminating zero remains).
@@ -327,8 +351,7 @@ public:
         Dropped<TDisk>(nVer, std::numeric_limits<int>::min(), nUntil);
     }
 
-    CQoremuDoc* m_pDocument = nullptr;   // the document being read or written
-    CElementDocServices* m_pElementDocument = nullptr;   // the same document, as elements see it
+    CElementDocServices* m_pElementDocument = nullptr;   // the document being read or written
 
 private:
     Mode m_mode;

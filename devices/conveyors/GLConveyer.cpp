@@ -6,7 +6,6 @@
 #include "devices/conveyors/GLAccumConveyer.h"
 #include "devices/conveyors/GLCurveConveyer.h"
 #include "devices/conveyors/GLTurnConveyer.h"
-#include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/TypeDefaults.h"
@@ -201,7 +200,7 @@ CGLConveyer::~CGLConveyer()
                 if (p == nullptr)
                     continue;
                 if (p->GetParentDevice() == this)
-                    p->m_pParentDevice = nullptr;
+                    p->SetParentLink(nullptr);
                 if (pRegistry)
                     pRegistry->RemoveElement(p, 1);
             }
@@ -449,8 +448,6 @@ void CGLConveyer::Serialize(CArchive& ar)
     ar.Field(nVer, CONVEYER_V26_PUSHER, m_fPusherReach);
     if (nVer >= CONVEYER_V27_PASS_TIMER)
         m_PassTimer.Serialize(ar);
-    if (!bStore && ar.m_pDocument)
-        SetDocument(ar.m_pDocument);
     // The version read is not kept: a loaded model is written back as the current version.
     m_nVersion = CONVEYER_VERSION;
 }

@@ -154,7 +154,7 @@ float CGLConveyer::GetRemainSpace()
     if (m_WorkList.empty())
         return m_fLength;
     CGLElement* pHead = m_WorkList.front();
-    const float f = m_fLength - pHead->m_fPositionX - pHead->GetLength() / 2.0f;
+    const float f = m_fLength - pHead->GetLocalX() - pHead->GetLength() / 2.0f;
     return f < 0.0f ? 0.0f : f;
 }
 
@@ -262,7 +262,7 @@ void CGLConveyer::OnLoadArrived(CGLElement* pLoad)
     pLoad->SetPlacedDevice(0); // carried
     pLoad->SetFloorField(m_nFloor);
     if (m_bInputRotation)
-        pLoad->m_fRotationZ += m_fInputRotationAngle; // not normalised
+        pLoad->SetLocalRotationZ(pLoad->GetLocalRotationZ() + m_fInputRotationAngle); // not normalised
     ReportEvent("ConditionChange", nullptr);
     if (CountDownTMCall() && !m_ConnectionList.empty())
     {
@@ -351,8 +351,8 @@ void CGLConveyer::SetReverseSwitch(int bReverse)
     m_WorkList.swap(reversed);
     for (CGLElement* p : m_WorkList)
     {
-        p->m_fPositionX = m_fLength - p->m_fPositionX;
-        p->m_fRotationZ = NormalizeRotation(p->m_fRotationZ + 180.0f);
+        p->SetLocalX(m_fLength - p->GetLocalX());
+        p->SetLocalRotationZ(NormalizeRotation(p->GetLocalRotationZ() + 180.0f));
     }
 }
 

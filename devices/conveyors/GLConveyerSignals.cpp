@@ -372,8 +372,8 @@ bool CGLConveyer::GetLoadWorldPoint(CGLElement* pLoad, float& x, float& z, float
 {
     if (std::find(m_WorkList.begin(), m_WorkList.end(), pLoad) == m_WorkList.end())
         return false;
-    LocalToWorldPoint(pLoad->m_fPositionX - m_fLength / 2.0,
-                      pLoad->m_fPositionZ + m_fHeight + 0.013333334, pLoad->m_fPositionY, x, z, y);
+    LocalToWorldPoint(pLoad->GetLocalX() - m_fLength / 2.0,
+                      pLoad->m_fPositionZ + m_fHeight + 0.013333334, pLoad->GetLocalY(), x, z, y);
     return true;
 }
 
@@ -382,8 +382,8 @@ bool CGLConveyer::GetLoadPointAhead(CGLElement* pLoad, float& x, float& z, float
     if (std::find(m_WorkList.begin(), m_WorkList.end(), pLoad) == m_WorkList.end())
         return false;
     const double l = pLoad->GetLength();
-    double dAlong = pLoad->m_fPositionX - m_fLength / 2.0;
-    double dAcross = pLoad->m_fPositionY;
+    double dAlong = pLoad->GetLocalX() - m_fLength / 2.0;
+    double dAcross = pLoad->GetLocalY();
     if (m_nOutputForm == 0)
         dAlong += l;
     else
@@ -397,8 +397,8 @@ bool CGLConveyer::GetLoadPointBehind(CGLElement* pLoad, float& x, float& z, floa
     if (std::find(m_WorkList.begin(), m_WorkList.end(), pLoad) == m_WorkList.end())
         return false;
     const double l = pLoad->GetLength();
-    double dAlong = pLoad->m_fPositionX - m_fLength / 2.0;
-    double dAcross = pLoad->m_fPositionY;
+    double dAlong = pLoad->GetLocalX() - m_fLength / 2.0;
+    double dAcross = pLoad->GetLocalY();
     if (m_nOutputForm == 0)
         dAlong -= l;
     else

@@ -103,7 +103,7 @@ CGLPallet::~CGLPallet()
                 (m_pDocument == nullptr || !m_pDocument->IsInElementList(p)))
                 delete p;
             else if (p != nullptr && p->m_pParentDevice == this)
-                p->m_pParentDevice = nullptr;
+                p->SetParentLink(nullptr);
         m_WorkList.clear();
         m_pParentDevice = nullptr;
     }
@@ -157,7 +157,7 @@ void CGLPallet::ReleaseChildren()
         if (m_pParentDevice != nullptr && m_pParentDevice->IsDepalletizer())
             m_pParentDevice->ForgetHeldObject(p);
         p->ResetForRun();
-        p->m_pParentDevice = nullptr;
+        p->SetParentLink(nullptr);
         if (m_pDocument != nullptr)
             m_pDocument->RemoveElementLater(p);
     }

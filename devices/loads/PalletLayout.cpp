@@ -470,7 +470,7 @@ CDummyBox* CGLPallet::MakePlaceholderFor(CGLElement* pChild)
     pDummy->CopyPositionFrom(pChild);
     pDummy->SetColor1(0.0f, 0.0f, 0.8f);
     pDummy->SetDocument(m_pDocument);
-    pDummy->m_pParentDevice = this;
+    pDummy->SetParentLink(this);
     ++m_nPlaceholderCount;
     return pDummy;
 }
@@ -481,7 +481,7 @@ void CGLPallet::DiscardDummy(CGLElement* pDummy)
         return;
     if (IsPlaceholder(pDummy) && m_nPlaceholderCount > 0)
         --m_nPlaceholderCount;
-    pDummy->m_pParentDevice = nullptr;
+    pDummy->SetParentLink(nullptr);
     if (m_pDocument != nullptr && m_pDocument->IsInElementList(pDummy))
         m_pDocument->RemoveElement(pDummy, 1); // deletes it
     else
@@ -678,7 +678,7 @@ CGLElement* CGLPallet::TakeChildLoad()
             pFound = static_cast<CBASEWork*>(p)->TakeChildLoad();
         if (pFound != nullptr)
         {
-            pFound->m_pParentDevice = nullptr;
+            pFound->SetParentLink(nullptr);
             return pFound;
         }
     }

@@ -146,7 +146,7 @@ void CGLPartSink::RemoveHeldLoads()
             continue;
         p->SetLock(0);
         if (p->GetParentDevice() == this)
-            p->m_pParentDevice = nullptr; // the sink is letting go of it already
+            p->SetParentLink(nullptr); // the sink is letting go of it already
         if (m_pDocument != nullptr)
             m_pDocument->RemoveElement(p, 0);
     }

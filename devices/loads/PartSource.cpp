@@ -81,7 +81,7 @@ CGLPartSource::~CGLPartSource()
 {
     if (m_pHeldBox != nullptr)
     {
-        m_pHeldBox->m_pParentDevice = nullptr;
+        m_pHeldBox->SetParentLink(nullptr);
         DestroyElement(m_pDocument, m_pHeldBox);
     }
     if (m_pDocument != nullptr && !m_pDocument->IsClosing() && m_pParentDevice != nullptr)

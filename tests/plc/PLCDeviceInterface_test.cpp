@@ -115,7 +115,9 @@ TEST(CPLCDeviceInterface, VersionTwoRestoresTagsByName)
     table.Serialize(in);
     EXPECT_EQ(table.m_PointTags, (std::vector<std::string>{"", "T-START", ""}));
     EXPECT_EQ(table.GetPLCValue(1000002), 1u);
-    EXPECT_EQ(table.m_nVersion, 3);
+    const std::vector<std::uint8_t> aBack = Stored(table);   // written back in the current form
+    ASSERT_GE(aBack.size(), 4u);
+    EXPECT_EQ(aBack[0], 3);
 }
 
 TEST(CPLCDeviceInterface, DamagedRecordThrowsAndKeepsTheTable)
