@@ -1,0 +1,548 @@
+#include "elements/GLElement.h"
+#include "elements/HandTruckModels.h"
+#include "elements/TruckModels.h"
+#include "elements/WorkerFigure.h"
+#include "geometry/FigureGeometry.h"
+#include "geometry/GLSolids.h"
+#include "tests/support/GlContext.h"
+#include "tests/support/GlFeedback.h"
+#include "tests/support/PngWriter.h"
+
+#include <GL/gl.h>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Matrix = std::array<double, 16>;
+using Prims = std::vector<SFeedbackPrim>;
+
+Matrix CurrentModelView()
+{
+    Matrix m{};
+    glGetDoublev(GL_MODELVIEW_MATRIX, m.data());
+    return m;
+}
+
+// A load: records where it was drawn and draws a small cube there.
+class CTestLoad : public CGLElement
+{
+public:
+    explicit CTestLoad(float fLength = 0.0f) { m_fLength = fLength; }
+    void Draw(CQoremuView*) override
+    {
+        ++m_nDraws;
+        m_atDraw = CurrentModelView();
+        DrawBox(0.1, 0.1, 0.1, 1);
+    }
+    int m_nDraws = 0;
+    Matrix m_atDraw{};
+};
+
+// The element a model takes its colours from.
+class CModelElement : public CGLElement
+{
+public:
+    CModelElement()
+    {
+        m_fColor1R = 0.0f, m_fColor1G = 0.0f, m_fColor1B = 1.0f;
+        m_fColor2R = 1.0f, m_fColor2G = 0.0f, m_fColor2B = 0.0f;
+        m_fColor3R = 0.0f, m_fColor3G = 1.0f, m_fColor3B = 0.0f;
+    }
+};
+
+struct SExtent
+{
+    std::array<double, 3> lo{1e9, 1e9, 1e9}, hi{-1e9, -1e9, -1e9};
+    void Add(const SFeedbackPrim& prim)
+    {
+        for (const auto& v : prim.m_aVertices)
+            for (int k = 0; k < 3; ++k)
+                lo[k] = std::min(lo[k], v.p[k]), hi[k] = std::max(hi[k], v.p[k]);
+    }
+};
+
+bool SameShifted(const SFeedbackPrim& a, const SFeedbackPrim& b, const std::array<double, 3>& d)
+{
+    if (a.m_aVertices.size() != b.m_aVertices.size())
+        return false;
+    for (size_t i = 0; i < a.m_aVertices.size(); ++i)
+        for (int k = 0; k < 3; ++k)
+            if (std::fabs(a.m_aVertices[i].p[k] + d[k] - b.m_aVertices[i].p[k]) > 1e-5)
+                return false;
+    return true;
+}
+
+// Two drawings of a model, primitive by primitive: each either stays, moves as a whole by d,
+// or (counted as changed) does neither.
+struct SComparison
+{
+    size_t nSame = 0, nMoved = 0, nChanged = 0;
+    SExtent moved, changed; // in the second drawing
+};
+
+SComparison Compare(const Prims& a, const Prims& b, const std::array<double, 3>& d)
+{
+    SComparison c;
+    EXPECT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    {
+        if (SameShifted(a[i], b[i], {0, 0, 0}))
+            ++c.nSame;
+        else if (SameShifted(a[i], b[i], d))
+            ++c.nMoved, c.moved.Add(b[i]);
+        else
+            ++c.nChanged, c.changed.Add(b[i]);
+    }
+    return c;
+}
+
+class FigureModels : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(CTestGlContext::MakeCurrent()); }
+    void TearDown() override
+    {
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+    CModelElement m_element;
+};
+
+// A lift-truck model as the tests call it: loads and model flags, then R, L, H, T, S, F.
+using TruckDraw =
+    std::function<void(CGLElement*, int, int, float, float, float, float, float, unsigned char)>;
+struct STruck
+{
+    const char* pName;
+    TruckDraw draw;
+};
+
+const STruck kTrucks[] = {
+    {"Form 1", [](CGLElement* p, int bL, int bM, float R, float L, float H, float, float,
+                  unsigned char) { DrawForm1Truck(p, nullptr, 0, 1, bL, bM, R, L, H, 0, 1); }},
+    {"Form 2", [](CGLElement* p, int bL, int bM, float R, float L, float H, float, float,
+                  unsigned char) { DrawForm2Truck(p, nullptr, 0, 1, bL, bM, R, L, H); }},
+    {"Form 3", [](CGLElement* p, int bL, int bM, float R, float L, float H, float T, float S,
+                  unsigned char F) { DrawForm3Truck(p, nullptr, 0, 1, bL, bM, R, L, H, T, S, F); }},
+    {"Form 4", [](CGLElement* p, int bL, int bM, float R, float L, float H, float, float,
+                  unsigned char) { DrawForm4Truck(p, nullptr, 0, 1, bL, bM, R, L, H, 0); }},
+    {"Form 7", [](CGLElement* p, int bL, int bM, float R, float L, float H, float T, float S,
+                  unsigned char F) { DrawForm7Truck(p, nullptr, 0, 1, bL, bM, R, L, H, T, S, F); }},
+    {"Form 8", [](CGLElement* p, int bL, int bM, float R, float L, float H, float, float,
+                  unsigned char) { DrawForm8Truck(p, nullptr, 0, 1, bL, bM, R, L, H, 0); }},
+};
+} // namespace
+
+TEST_F(FigureModels, PoseBitsPutOneArmIntoTheCarryingPoseAndTheDeviceFollowsTheMinusXArm)
+{
+    auto figure = [&](float A, float B, unsigned char bPose, const CGLElement* pDevice)
+    {
+        return CGlFeedback::Capture(
+            [&] { DrawWorkerFigure(&m_element, nullptr, 0, 1, A, B, pDevice, bPose); });
+    };
+    const Prims aUp = figure(0, 0, 0, nullptr);
+    const Prims aCarrying = figure(130, -50, 0, nullptr);
+    struct
+    {
+        unsigned char bPose;
+        double dMinusX, dPlusX; // sign of x of what changes against both arms up / both carrying
+    } const aCases[] = {{0x20, -1, 1}, {0x10, 1, -1}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.bPose));
+        const Prims aPosed = figure(0, 0, c.bPose, nullptr);
+        const SComparison up = Compare(aUp, aPosed, {0, 0, 0});
+        const SComparison carrying = Compare(aCarrying, aPosed, {0, 0, 0});
+        ASSERT_GT(up.nChanged, 0u);
+        ASSERT_EQ(up.nChanged, carrying.nChanged) << "one arm each";
+        // only the posed arm differs from the figure with both arms up, only the other one from
+        // the figure with both arms carrying
+        EXPECT_GT(up.changed.lo[0] * c.dMinusX, 0.2);
+        EXPECT_GT(up.changed.hi[0] * c.dMinusX, 0.2);
+        EXPECT_GT(carrying.changed.lo[0] * c.dPlusX, 0.2);
+        EXPECT_GT(carrying.changed.hi[0] * c.dPlusX, 0.2);
+    }
+
+    // The device stands against the -x hand, its base 0.1 below the thumb's base (the hand
+    // point less 0.06 forward), whatever arm the pose bits bend.
+    const CTestLoad device;
+    struct
+    {
+        float A, B;
+        unsigned char bPose;
+        float fArmA, fArmB; // the -x arm's angles
+    } const aDevice[] = {{0, 0, 0x20, 130, -50}, {0, 0, 0x10, 0, 0}, {130, -50, 0, 130, -50}};
+    for (const auto& c : aDevice)
+    {
+        SCOPED_TRACE(static_cast<int>(c.bPose));
+        const Prims aWith = figure(c.A, c.B, c.bPose, &device);
+        const Prims aWithout = figure(c.A, c.B, c.bPose, nullptr);
+        ASSERT_GT(aWith.size(), aWithout.size());
+        const size_t nExtra = aWith.size() - aWithout.size();
+        ASSERT_EQ(nExtra % 2, 0u) << "two boxes";
+        SExtent box;
+        for (size_t i = aWithout.size(); i < aWithout.size() + nExtra / 2; ++i)
+            box.Add(aWith[i]);
+        double x = 0, y = 0, z = 0;
+        GetWorkerHandPosition(&x, &y, &z, c.fArmA, c.fArmB);
+        EXPECT_NEAR(box.lo[0], -0.27, 1e-4);
+        EXPECT_NEAR(box.hi[0], -0.17, 1e-4);
+        EXPECT_NEAR(box.lo[1], y - 0.1, 1e-4);
+        EXPECT_NEAR(box.hi[1] - box.lo[1], 0.4, 1e-4) << "upright";
+        EXPECT_NEAR((box.lo[2] + box.hi[2]) / 2.0, z - 0.06, 1e-4);
+    }
+    EXPECT_EQ(CurrentModelView(), (Matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
+}
+
+TEST_F(FigureModels, WithoutTheSolidFlagTheFigureIsOutlinesAndTheHeadAWireSphereOf20By8)
+{
+    // Primitives on the head's sphere (radius 0.15 about (0, 1.73, 0)).
+    auto onHead = [](const Prims& aPrims, SFeedbackPrim::Kind kind)
+    {
+        size_t n = 0;
+        for (const auto& prim : aPrims)
+        {
+            bool bOn = prim.m_kind == kind;
+            for (const auto& v : prim.m_aVertices)
+                bOn = bOn && std::fabs(std::hypot(v.p[0], v.p[1] - 1.73, v.p[2]) - 0.15) < 1e-4;
+            n += bOn;
+        }
+        return n;
+    };
+    for (unsigned char bPose : {0, 0x30})
+    {
+        const Prims aOutline = CGlFeedback::Capture(
+            [&] { DrawWorkerFigure(&m_element, nullptr, 0, 0, 40, 20, &m_element, bPose); });
+        for (const auto& prim : aOutline)
+            ASSERT_EQ(prim.m_kind, SFeedbackPrim::line);
+        // 20 segments about the axis in 8 bands: triangles at the poles, quadrilaterals between
+        EXPECT_EQ(onHead(aOutline, SFeedbackPrim::line), 20u * (3 + 3) + 20u * 6 * 4);
+        const Prims aSolid = CGlFeedback::Capture(
+            [&] { DrawWorkerFigure(&m_element, nullptr, 0, 1, 40, 20, &m_element, bPose); });
+        size_t nFaces = 0;
+        for (const SFace& face : GroupFaces(aSolid))
+        {
+            bool bOn = true;
+            for (const auto& p : face.aCorners)
+                bOn = bOn && std::fabs(std::hypot(p[0], p[1] - 1.73, p[2]) - 0.15) < 1e-4;
+            nFaces += bOn;
+        }
+        EXPECT_EQ(nFaces, 20u * 8);
+    }
+}
+
+TEST_F(FigureModels, FigurePartsShowTheElementColoursAndDrawingLeavesThemAlone)
+{
+    glViewport(0, 0, 64, 64);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, 1, 0, 2, -10, 10); // seen from the front, 32 pixels to the metre
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    CModelElement element;
+    element.m_bLighten = false;
+    DrawWorkerFigure(&element, nullptr, 0, 1, 0, 0, nullptr, 0);
+    glDisable(GL_DEPTH_TEST);
+    auto pixel = [](double x, double y)
+    {
+        unsigned char ab[3];
+        CTestGlContext::ReadPixel(static_cast<int>((x + 1.0) * 32.0), static_cast<int>(y * 32.0),
+                                  ab);
+        return std::array<int, 3>{ab[0], ab[1], ab[2]};
+    };
+    EXPECT_EQ(pixel(0.0, 1.25), (std::array<int, 3>{0, 0, 255}));     // shirt: Color1
+    EXPECT_EQ(pixel(-0.15, 0.4), (std::array<int, 3>{0, 255, 0}));    // trousers: Color3
+    EXPECT_EQ(pixel(-0.15, 0.03), (std::array<int, 3>{204, 153, 0})); // shoes, blue clamped
+    EXPECT_EQ(pixel(0.0, 1.7), (std::array<int, 3>{255, 158, 158}));  // face
+    EXPECT_EQ(element.m_fColor1B, 1.0f);
+    EXPECT_EQ(element.m_fColor3G, 1.0f);
+}
+
+TEST_F(FigureModels, CarriedLoadsUndoTheScaleAndStandAtTheOrigin)
+{
+    for (bool bInPlace : {false, true})
+    {
+        SCOPED_TRACE(bInPlace);
+        CModelElement element;
+        element.m_fXScale = 2.0f, element.m_fYScale = 4.0f, element.m_fZScale = 5.0f;
+        CTestLoad held(0.8f), first(0.4f), second(1.2f);
+        element.m_pHeldObject1 = &held;
+        element.GetWorkList() = {&first, nullptr, &second};
+        glLoadIdentity();
+        if (bInPlace)
+            DrawCarriedLoadsInPlace(&element, nullptr, 0, 1);
+        else
+            DrawCarriedLoads(&element, nullptr, 0, 1);
+        const Matrix scale = {0.25, 0, 0, 0, 0, 0.2, 0, 0, 0, 0, 0.5, 0, 0, 0, 0, 1};
+        for (const CTestLoad* pLoad : {&held, &first, &second})
+        {
+            EXPECT_EQ(pLoad->m_nDraws, 1);
+            Matrix expected = scale;
+            expected[12] = bInPlace ? 0.0 : 0.25 * pLoad->m_fLength / 2.0;
+            for (int i = 0; i < 16; ++i)
+                EXPECT_NEAR(pLoad->m_atDraw[i], expected[i], 1e-6) << i;
+        }
+        // with neither a held load nor a work list only the scale is applied
+        CModelElement empty;
+        empty.m_fXScale = 2.0f, empty.m_fYScale = 4.0f, empty.m_fZScale = 5.0f;
+        glLoadIdentity();
+        EXPECT_TRUE(CGlFeedback::Capture([&] { DrawCarriedLoads(&empty, nullptr, 0, 1); }).empty());
+        DrawCarriedLoads(&empty, nullptr, 0, 1);
+        const Matrix after = CurrentModelView();
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(after[i], scale[i], 1e-6) << i;
+        element.m_pHeldObject1 = nullptr;
+    }
+}
+
+TEST_F(FigureModels, LoadsWithoutTheModelSitWhereTheHoldPositionSays)
+{
+    using Draw = std::function<void(CGLElement*, int, int)>;
+    using Hold = std::function<void(double*, double*, double*)>;
+    const float R = 0.9f, L = 0.5f, S = 0.6f;
+    struct
+    {
+        const char* pName;
+        Draw draw;
+        Hold hold;
+    } const aCases[] = {
+        {"Form 1",
+         [&](CGLElement* p, int bL, int bM)
+         { DrawForm1Truck(p, nullptr, 0, 1, bL, bM, R, L, 2, 0, 1); },
+         [&](double* x, double* y, double* z) { GetForm1HoldPosition(x, y, z, R, L, 2); }},
+        {"Form 2",
+         [&](CGLElement* p, int bL, int bM) { DrawForm2Truck(p, nullptr, 0, 1, bL, bM, R, L, 2); },
+         [&](double* x, double* y, double* z) { GetForm2HoldPosition(x, y, z, R, L, 2); }},
+        {"Form 3",
+         [&](CGLElement* p, int bL, int bM)
+         { DrawForm3Truck(p, nullptr, 0, 1, bL, bM, R, L, 2, 0, S, 1); },
+         [&](double* x, double* y, double* z) { GetForm3HoldPosition(x, y, z, R, L, 2, 0, S, 1); }},
+        {"Form 3 turned",
+         [&](CGLElement* p, int bL, int bM)
+         { DrawForm3Truck(p, nullptr, 0, 1, bL, bM, R, L, 2, -90, S, 0); },
+         [&](double* x, double* y, double* z)
+         { GetForm3HoldPosition(x, y, z, R, L, 2, -90, S, 0); }},
+        {"Form 4",
+         [&](CGLElement* p, int bL, int bM)
+         { DrawForm4Truck(p, nullptr, 0, 1, bL, bM, R, L, 2, 0); },
+         [&](double* x, double* y, double* z) { GetForm4HoldPosition(x, y, z, R, L, 2); }},
+        // the turret head's hold point is that of the lowered head
+        {"Form 7",
+         [&](CGLElement* p, int bL, int bM)
+         { DrawForm7Truck(p, nullptr, 0, 1, bL, bM, R, 0, 2, 0, S, 1); },
+         [&](double* x, double* y, double* z) { GetForm7HoldPosition(x, y, z, R, L, 2, 0, S, 1); }},
+        {"Form 7 turned",
+         [&](CGLElement* p, int bL, int bM)
+         { DrawForm7Truck(p, nullptr, 0, 1, bL, bM, R, 0, 2, -90, S, 1); },
+         [&](double* x, double* y, double* z)
+         { GetForm7HoldPosition(x, y, z, R, L, 2, -90, S, 1); }},
+        {"Form 8",
+         [&](CGLElement* p, int bL, int bM)
+         { DrawForm8Truck(p, nullptr, 0, 1, bL, bM, R, L, 2, 0); },
+         [&](double* x, double* y, double* z) { GetForm8HoldPosition(x, y, z, R, L, 2); }},
+        {"animated",
+         [&](CGLElement* p, int bL, int bM) { DrawAnimatedWorkerTruck(p, nullptr, 0, 1, bL, bM); },
+         [&](double* x, double* y, double* z) { GetAnimatedTruckHoldPosition(x, y, z); }},
+        {"Form 5",
+         [&](CGLElement* p, int bL, int bM)
+         { DrawForm5HandTruck(p, nullptr, 0, 1, bL, bM, 1.2f, 0.7f, 0.6f); },
+         [&](double* x, double* y, double* z) { GetForm5HoldPosition(x, y, z, 1.2f, 0.7f, 0.6f); }},
+        {"Form 6",
+         [&](CGLElement* p, int bL, int bM)
+         { DrawForm6HandTruck(p, nullptr, 0, 1, bL, bM, 1.2f, 0.5f, 0.6f); },
+         [&](double* x, double* y, double* z) { GetForm6HoldPosition(x, y, z, 1.2f, 0.5f, 0.6f); }},
+        {"Form 9",
+         [&](CGLElement* p, int bL, int bM) { DrawForm9Wagon(p, nullptr, 0, 1, bL, bM, 3, 2, 1); },
+         [&](double* x, double* y, double* z) { GetForm9HoldPosition(x, y, z, 3, 2, 1); }},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pName);
+        CModelElement element;
+        CTestLoad load; // of no length: no half-length shift
+        element.m_pHeldObject1 = &load;
+        const Prims aLoads = CGlFeedback::Capture([&] { c.draw(&element, 1, 0); });
+        EXPECT_EQ(GroupFaces(aLoads).size(), 6u) << "only the load's box";
+        double x = 0, y = 0, z = 0;
+        c.hold(&x, &y, &z);
+        EXPECT_NEAR(load.m_atDraw[12], x, 1e-4);
+        EXPECT_NEAR(load.m_atDraw[13], y, 1e-4);
+        EXPECT_NEAR(load.m_atDraw[14], z, 1e-4);
+        EXPECT_TRUE(CGlFeedback::Capture([&] { c.draw(&element, 0, 0); }).empty());
+        EXPECT_GT(CGlFeedback::Capture([&] { c.draw(&element, 0, 1); }).size(), 100u);
+        element.m_pHeldObject1 = nullptr;
+    }
+}
+
+TEST_F(FigureModels, LiftMovesOnlyForksCarriageLoadsAndThePickingPlatform)
+{
+    struct
+    {
+        size_t nTruck;
+        double dZLo, dZHi, dYHi; // extent of what moves, its top at L = 0.5
+    } const aCases[] = {
+        {0, 0.2, 1.0, 1.0167},     // Form 1: tines and uprights
+        {1, -0.48, 0.31, 0.8833},  // Form 2: carriage and tines
+        {2, -0.3, 1.15, 1.1167},   // Form 3: carriage, head arm, head
+        {3, -0.5257, 0.9, 2.6833}, // Form 4: forks, platform, operator (hands towards -z)
+        {4, -0.3, 1.42, 1.4167},   // Form 7: carriage, column, arm, head
+        {5, 0.2, 1.25, 1.4167},    // Form 8: tines, uprights, carriage plates
+    };
+    for (const auto& c : aCases)
+    {
+        const STruck& truck = kTrucks[c.nTruck];
+        SCOPED_TRACE(truck.pName);
+        CModelElement element;
+        CTestLoad load;
+        element.m_pHeldObject1 = &load;
+        auto draw = [&](float L)
+        { return CGlFeedback::Capture([&] { truck.draw(&element, 1, 1, 0, L, 2, 0, 0, 1); }); };
+        const Prims aLow = draw(0.0f);
+        const SComparison cmp = Compare(aLow, draw(0.5f), {0, 0.5, 0});
+        EXPECT_EQ(cmp.nChanged, 0u);
+        EXPECT_GT(cmp.nSame, 0u);
+        EXPECT_NEAR(cmp.moved.lo[2], c.dZLo, 1e-4);
+        EXPECT_NEAR(cmp.moved.hi[2], c.dZHi, 1e-4);
+        EXPECT_NEAR(cmp.moved.hi[1], c.dYHi, 1e-4);
+        element.m_pHeldObject1 = nullptr;
+        if (c.nTruck == 0 || c.nTruck == 5)
+        {
+            // without a load the lowest part that moves is the tines, on the rails at L = 0
+            const SComparison forks = Compare(draw(0.0f), draw(0.5f), {0, 0.5, 0});
+            EXPECT_NEAR(forks.moved.lo[1], 0.5 + 0.05 + 1.0 / 15.0, 1e-4);
+        }
+    }
+}
+
+TEST_F(FigureModels, MastHeightChangesOnlyMastPostsAndBars)
+{
+    struct
+    {
+        size_t nTruck;
+        double dZLo, dZHi;
+        double dCrossbar; // base of the crossbar at H = 2.6 when it keeps to two thirds of H
+    } const aCases[] = {
+        {0, 0.0667, 0.1667, 0.0},   {1, -0.5733, -0.4733, 0.0},    {2, -0.3333, -0.2333, 1.85},
+        {3, -0.3333, -0.2333, 0.0}, {4, -0.3333, -0.2333, 1.7833}, {5, 0.0967, 0.1967, 0.0},
+    };
+    for (const auto& c : aCases)
+    {
+        const STruck& truck = kTrucks[c.nTruck];
+        SCOPED_TRACE(truck.pName);
+        auto draw = [&](float H) {
+            return CGlFeedback::Capture([&] { truck.draw(&m_element, 1, 1, 0, 0.3f, H, 0, 0, 0); });
+        };
+        const Prims aLow = draw(2.0f), aHigh = draw(2.6f);
+        const SComparison top = Compare(aLow, aHigh, {0, 0.6, 0});
+        const SComparison cross = Compare(aLow, aHigh, {0, 0.4, 0});
+        EXPECT_GE(top.nMoved, 6u) << "the top bar";
+        if (c.dCrossbar == 0.0)
+            EXPECT_EQ(cross.nMoved, 0u);
+        else
+            EXPECT_NEAR(cross.moved.lo[1], c.dCrossbar, 1e-4);
+        EXPECT_GT(top.nChanged, 0u) << "the posts";
+        for (const SExtent* p : {&top.moved, &top.changed, &cross.moved})
+        {
+            if (p->lo[2] > p->hi[2])
+                continue; // nothing in this group
+            EXPECT_GT(p->lo[2], c.dZLo - 1e-3);
+            EXPECT_LT(p->hi[2], c.dZHi + 1e-3);
+        }
+    }
+}
+
+TEST_F(FigureModels, ReachShiftsWholeTrucksOrOnlyTheMastOrNothingWithoutTheFlag)
+{
+    struct
+    {
+        size_t nTruck;
+        unsigned char bReach;
+        const char* pMoves; // "all", "mast" or "none"
+    } const aCases[] = {{0, 0, "all"},  {3, 0, "all"},  {5, 0, "all"}, {1, 0, "mast"},
+                        {2, 0, "none"}, {4, 0, "none"}, {2, 1, "all"}, {4, 1, "all"}};
+    for (const auto& c : aCases)
+    {
+        const STruck& truck = kTrucks[c.nTruck];
+        SCOPED_TRACE(std::string(truck.pName) + (c.bReach ? " reaching" : ""));
+        CModelElement element;
+        CTestLoad load;
+        element.m_pHeldObject1 = &load;
+        auto draw = [&](float R)
+        {
+            return CGlFeedback::Capture(
+                [&] { truck.draw(&element, 1, 1, R, 0.3f, 2, 90, 0.6f, c.bReach); });
+        };
+        const Prims aNear = draw(0.0f);
+        const SComparison cmp = Compare(aNear, draw(0.7f), {0, 0, 0.7});
+        EXPECT_EQ(cmp.nChanged, 0u);
+        const std::string strMoves = c.pMoves;
+        if (strMoves == "all")
+            EXPECT_EQ(cmp.nMoved, aNear.size());
+        else if (strMoves == "none")
+            EXPECT_EQ(cmp.nSame, aNear.size());
+        else
+        {
+            EXPECT_GT(cmp.nSame, 0u);
+            EXPECT_NEAR(cmp.moved.lo[2], -0.5733 + 0.7, 1e-4); // the mast's back
+            EXPECT_NEAR(cmp.moved.hi[2], 0.31 + 0.7, 1e-4);    // the tine tips
+        }
+        element.m_pHeldObject1 = nullptr;
+    }
+}
+
+TEST_F(FigureModels, HandTruckForksAndTheWagonOfFixedSize)
+{
+    // A longer fork lengthens the tines and moves the load wheels, nothing else.
+    auto form5 = [&](float A, float C)
+    {
+        return CGlFeedback::Capture(
+            [&] { DrawForm5HandTruck(&m_element, nullptr, 0, 1, 0, 1, A, 0.7f, C); });
+    };
+    const Prims aShort = form5(1.2f, 0.6f);
+    const SComparison longer = Compare(aShort, form5(1.6f, 0.6f), {0, 0, 0.4});
+    EXPECT_GT(longer.nMoved, 0u);
+    EXPECT_GT(longer.nChanged, 0u);
+    for (const SExtent* p : {&longer.moved, &longer.changed})
+    {
+        EXPECT_GT(p->lo[0], -0.3 - 1e-4);
+        EXPECT_LT(p->hi[0], 0.3 + 1e-4);
+        EXPECT_LT(p->hi[1], 0.15 + 1e-4);
+        EXPECT_GT(p->lo[2], 0.55 - 1e-4);
+    }
+    EXPECT_NEAR(longer.changed.hi[2], 0.55 + 1.6, 1e-4);
+    // the span moves tines and load wheels sideways, symmetrically
+    const SComparison wider = Compare(aShort, form5(1.2f, 0.8f), {0, 0, 0});
+    EXPECT_NEAR(wider.changed.lo[0], -0.4, 1e-4);
+    EXPECT_NEAR(wider.changed.hi[0], 0.4, 1e-4);
+    EXPECT_GT(wider.changed.lo[2], 0.55 - 1e-4);
+
+    // The wagon is the same whatever the element's size and the sizes passed.
+    CModelElement large;
+    large.m_fLength = 5.0f, large.m_fWidth = 3.0f, large.m_fHeight = 2.0f;
+    const Prims aWagon =
+        CGlFeedback::Capture([&] { DrawForm9Wagon(&m_element, nullptr, 0, 1, 0, 1, 1, 1, 1); });
+    const SComparison same = Compare(
+        aWagon, CGlFeedback::Capture([&] { DrawForm9Wagon(&large, nullptr, 0, 1, 0, 1, 5, 2, 3); }),
+        {0, 0, 0});
+    EXPECT_EQ(same.nSame, aWagon.size());
+
+    // Both flags clear: nothing at all.
+    EXPECT_TRUE(CGlFeedback::Capture(
+                    [&]
+                    {
+                        DrawForm5HandTruck(&m_element, nullptr, 0, 1, 0, 0, 1.2f, 0.7f, 0.6f);
+                        DrawForm6HandTruck(&m_element, nullptr, 0, 1, 0, 0, 1.2f, 0.5f, 0.6f);
+                        DrawForm9Wagon(&m_element, nullptr, 0, 1, 0, 0, 1, 1, 1);
+                    })
+                    .empty());
+}
