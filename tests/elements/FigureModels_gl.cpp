@@ -1,9 +1,13 @@
+#include "elements/CarModels.h"
 #include "elements/GLElement.h"
 #include "elements/HandTruckModels.h"
+#include "elements/ModelParts.h"
+#include "elements/RackModels.h"
 #include "elements/TruckModels.h"
 #include "elements/WorkerFigure.h"
 #include "geometry/FigureGeometry.h"
 #include "geometry/GLSolids.h"
+#include "geometry/ProgressIndicators.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/GlFeedback.h"
 #include "tests/support/PngWriter.h"
@@ -545,4 +549,200 @@ TEST_F(FigureModels, HandTruckForksAndTheWagonOfFixedSize)
                         DrawForm9Wagon(&m_element, nullptr, 0, 1, 0, 0, 1, 1, 1);
                     })
                     .empty());
+}
+
+namespace
+{
+// Every model once, in a grid seen from above; each entry names a point of its model (x, z in
+// the model's frame) where the view from above shows the given colour.
+struct SShowcase
+{
+    const char* pName;
+    std::function<void(CGLElement*)> draw;
+    double x, z;
+    std::array<int, 3> colour;
+};
+
+const std::array<int, 3> kColour1 = {0, 0, 255}, kColour2 = {255, 0, 0}, kColour3 = {0, 255, 0};
+
+std::vector<SShowcase> Showcase()
+{
+    static const std::vector<float> s_aBays = {1.0f, 1.0f}, s_aLevels = {0.6f, 1.2f};
+    static const float s_aFirst[3] = {0, 0, 1}, s_aSecond[3] = {1, 0, 0};
+    static const double s_aUpper[3] = {1, 1, 0}, s_aLower[3] = {0, 0, 1};
+    auto rack = [](CGLElement* p, int nForm)
+    {
+        p->m_nForm = nForm;
+        p->m_fLength = 2.0f, p->m_fWidth = 1.0f, p->m_fHeight = 1.5f;
+    };
+    return {
+        {"worker", [](CGLElement* p) { DrawWorkerFigure(p, nullptr, 0, 1, 20, 30, p, 0x20); }, 0, 0,
+         kColour1},
+        {"Form 1", [](CGLElement* p) { DrawForm1Truck(p, nullptr, 0, 1, 1, 1, 0, 0.4f, 2, 0, 1); },
+         0, -0.8, kColour3},
+        {"Form 2", [](CGLElement* p) { DrawForm2Truck(p, nullptr, 0, 1, 1, 1, 0.3f, 0.4f, 2); }, 0,
+         -0.8, kColour3},
+        {"Form 3",
+         [](CGLElement* p) { DrawForm3Truck(p, nullptr, 0, 1, 1, 1, 0, 0.4f, 2, 90, 0.3f, 0); }, 0,
+         -0.8, kColour3},
+        {"Form 4", [](CGLElement* p) { DrawForm4Truck(p, nullptr, 0, 1, 1, 1, 0, 0.6f, 2.5f, 0); },
+         0, -0.8, kColour3},
+        {"Form 7",
+         [](CGLElement* p) { DrawForm7Truck(p, nullptr, 0, 1, 1, 1, 0, 0.4f, 2, -90, 0, 0); }, 0,
+         -0.8, kColour3},
+        {"Form 8",
+         [](CGLElement* p) { DrawForm8Truck(p, nullptr, 0, 1, 1, 1, 0, 0.2f, 2, 0); },
+         0,
+         -0.8,
+         {0, 61, 115}},
+        {"animated truck", [](CGLElement* p) { DrawAnimatedWorkerTruck(p, nullptr, 0, 1, 1, 1); },
+         0.4, -0.6, kColour3},
+        {"Form 5",
+         [](CGLElement* p) { DrawForm5HandTruck(p, nullptr, 0, 1, 1, 1, 1.2f, 0.7f, 0.6f); },
+         0.3,
+         0.2,
+         {249, 243, 178}},
+        {"Form 6",
+         [](CGLElement* p) { DrawForm6HandTruck(p, nullptr, 0, 1, 1, 1, 1.2f, 0.5f, 0.6f); },
+         0.25,
+         1.0,
+         {0, 109, 217}},
+        {"Form 9",
+         [](CGLElement* p) { DrawForm9Wagon(p, nullptr, 0, 1, 1, 1, 0, 0, 0); },
+         0,
+         0,
+         {217, 217, 163}},
+        {"car body", [](CGLElement* p) { DrawCarBody(p, nullptr, 1, 2.0, 1.0, 1.0); }, 0, 0,
+         kColour3},
+        {"truck", [](CGLElement* p) { DrawTruckModel(p, nullptr, 1, 3.0, 1.5, 1.5); }, 0.9, 0,
+         kColour1},
+        {"car lift truck",
+         [](CGLElement* p) { DrawLiftTruckModel(p, nullptr, 0, 1, 1, 1, 0.3f, 2.0f); }, -0.8, 0.3,
+         kColour3},
+        {"camera axes",
+         [](CGLElement* p) {
+             DrawCameraAxes(p, nullptr, 2.0f, 0.15f, 1, "X", 1, "Y", 1, "Z", 4, s_aFirst, s_aSecond,
+                            1);
+         },
+         1.0, 0, kColour1},
+        {"progress cone",
+         [](CGLElement*) { DrawProgressCone(0.6, 1.2, 24, 0.5, s_aUpper, s_aLower, 1); },
+         0,
+         0,
+         {255, 255, 0}},
+        {"progress sphere",
+         [](CGLElement*) { DrawProgressSphere(0.6, 8, 10, 0.3, s_aUpper, s_aLower, 1); },
+         0,
+         0,
+         {255, 255, 0}},
+        {"rack",
+         [=](CGLElement* p)
+         {
+             rack(p, 0);
+             DrawRackModel(p, nullptr, 1, 0.08, s_aBays, s_aLevels);
+         },
+         0.5, 1.0, kColour1},
+        {"flow rack",
+         [=](CGLElement* p)
+         {
+             rack(p, 0);
+             DrawFlowRackModel(p, nullptr, 1, 0.06, 1.5, 1.2, 0.3, 1, 6, 1.2, s_aBays, s_aLevels);
+         },
+         0.6, 1.0, kColour1},
+        {"movable rack",
+         [=](CGLElement* p)
+         {
+             rack(p, 1);
+             DrawMovableRackModel(p, nullptr, 1, 3, 0.06, 1.5, 0.8, 2, 2, 0.45, 2.0, 0.7, s_aBays,
+                                  s_aLevels);
+         },
+         0.4, 1.0, kColour1},
+        {"crane rack",
+         [=](CGLElement* p)
+         {
+             rack(p, 0);
+             SetModelColour2(p);
+             DrawCraneRackFrameBraced(p, 1, nullptr, 1, 0.3, s_aBays, s_aLevels);
+         },
+         0.5, -1.0, kColour2},
+    };
+}
+} // namespace
+
+TEST_F(FigureModels, ScreenshotOfEveryModel)
+{
+    const int nW = 512, nH = 384; // within the test window
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(nW, nH));
+    const auto aModels = Showcase();
+    const double dSpacing = 4.0;
+    auto place = [&](size_t i) { // six to a row
+        return std::array<double, 2>{(i % 6) * dSpacing - 10.0, (i / 6) * dSpacing - 6.0};
+    };
+    auto drawAll = [&]
+    {
+        for (size_t i = 0; i < aModels.size(); ++i)
+        {
+            CModelElement element;
+            glPushMatrix();
+            glTranslated(place(i)[0], 0.0, place(i)[1]);
+            aModels[i].draw(&element);
+            glPopMatrix();
+        }
+    };
+    std::filesystem::create_directories("screenshots");
+
+    // For people to look at: lit, from above at an angle.
+    glClearColor(0.15f, 0.15f, 0.2f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-0.5, 0.5, -0.375, 0.375, 1.0, 100.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const GLfloat aLight[4] = {0.3f, 1.0f, 0.6f, 0.0f}, aWhite[4] = {1, 1, 1, 1},
+                  aAmbient[4] = {0.3f, 0.3f, 0.3f, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, aLight);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, aWhite);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, aAmbient);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_NORMALIZE);
+    glTranslated(0, -1.0, -30.0);
+    glRotated(40, 1, 0, 0);
+    glRotated(-20, 0, 1, 0);
+    drawAll();
+    glFinish();
+    const auto aLit = ReadBackBufferRgb(nW, nH);
+    EXPECT_TRUE(WritePngRgb("screenshots/figure_models.png", nW, nH, aLit));
+    glDisable(GL_LIGHTING);
+    glDisable(GL_COLOR_MATERIAL);
+    glDisable(GL_NORMALIZE);
+
+    // For the pixel check: flat colours, straight from above, 16 pixels to the metre.
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-16, 16, -12, 12, -20, 20);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotated(90, 1, 0, 0); // looking down: +z of the scene points down the picture
+    drawAll();
+    glFinish();
+    glDisable(GL_DEPTH_TEST);
+    EXPECT_TRUE(
+        WritePngRgb("screenshots/figure_models_top.png", nW, nH, ReadBackBufferRgb(nW, nH)));
+    for (size_t i = 0; i < aModels.size(); ++i)
+    {
+        SCOPED_TRACE(aModels[i].pName);
+        const double x = place(i)[0] + aModels[i].x, z = place(i)[1] + aModels[i].z;
+        unsigned char ab[3];
+        CTestGlContext::ReadPixel(static_cast<int>((x + 16.0) * 16.0),
+                                  static_cast<int>((12.0 - z) * 16.0), ab);
+        EXPECT_EQ((std::array<int, 3>{ab[0], ab[1], ab[2]}), aModels[i].colour);
+    }
+    glLoadIdentity();
 }
