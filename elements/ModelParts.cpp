@@ -40,6 +40,12 @@ void DrawExtentBox(double x0, double x1, double y0, double y1, double z0, double
     glPopMatrix();
 }
 
+void DrawMirroredBoxes(double x0, double x1, double y0, double y1, double z0, double z1, int nSolid)
+{
+    DrawExtentBox(x0, x1, y0, y1, z0, z1, nSolid);
+    DrawExtentBox(-x1, -x0, y0, y1, z0, z1, nSolid);
+}
+
 void DrawWheelAlongX(double x0, double x1, double yc, double zc, double d, int nSolid)
 {
     glPushMatrix();
@@ -92,7 +98,8 @@ void DrawNosePrism(const double aXZ[4][2], double y0, double y1, int nSolid)
 }
 
 void DrawModelOperator(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
-                       double x, double y, double z, double dTurn, double dSize, bool bUndoScale)
+                       double x, double y, double z, double dTurn, double dSize, bool bUndoScale,
+                       const float* pShirt)
 {
     auto reciprocal = [](float f) { return f != 0.0f ? 1.0 / f : 1.0; };
     glPushMatrix();
@@ -104,7 +111,10 @@ void DrawModelOperator(CGLElement* pElement, CQoremuView* pView, int nDrawMode, 
                  dSize * reciprocal(pElement->m_fYScale));
     else
         glScaled(dSize, dSize, dSize);
-    DrawWorkerFigure(pElement, pView, nDrawMode, nSolid, 130.0f, -50.0f, nullptr, 0);
+    if (pShirt != nullptr)
+        DrawWorkerFigureInShirt(pElement, nSolid, 130.0f, -50.0f, nullptr, 0, pShirt);
+    else
+        DrawWorkerFigure(pElement, pView, nDrawMode, nSolid, 130.0f, -50.0f, nullptr, 0);
     glPopMatrix();
 }
 

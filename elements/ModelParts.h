@@ -15,6 +15,9 @@ void SetModelColour3(CGLElement* pElement);
 
 // A box filling x0..x1, y0..y1, z0..z1.
 void DrawExtentBox(double x0, double x1, double y0, double y1, double z0, double z1, int nSolid);
+// A pair of boxes mirrored about x = 0, the one at +x over x0..x1.
+void DrawMirroredBoxes(double x0, double x1, double y0, double y1, double z0, double z1,
+                       int nSolid);
 // An eight-sided wheel of diameter d across the flats with its axle along x over x0..x1,
 // centred at (yc, zc).
 void DrawWheelAlongX(double x0, double x1, double yc, double zc, double d, int nSolid);
@@ -29,9 +32,11 @@ void DrawModelPolygon(const double (*aCorners)[3], int nCount, int nSolid);
 
 // The standing operator at (x, y, z), turned by dTurn degrees about y, with its arms in the
 // carrying pose: the worker figure at dSize of its size. With bUndoScale the element's scale is
-// undone first so that the figure keeps its size in a scaled model.
+// undone first so that the figure keeps its size in a scaled model. A non-null pShirt dresses
+// it in that colour in place of the element's Color1.
 void DrawModelOperator(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
-                       double x, double y, double z, double dTurn, double dSize, bool bUndoScale);
+                       double x, double y, double z, double dTurn, double dSize, bool bUndoScale,
+                       const float* pShirt = nullptr);
 
 // The carried loads at (x, y, z) in a frame whose x axis runs along +z, so that a load's length
 // lies along the forks. bInPlace leaves out the shift by half a load's length.

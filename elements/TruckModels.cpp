@@ -29,13 +29,6 @@ void WheelGrey(CGLElement* pElement)
     SetModelPartColour(pElement, 0.5f, 0.5f, 0.5f);
 }
 
-// A pair of parts mirrored about x = 0, the one at +x over x0..x1.
-void MirroredBoxes(double x0, double x1, double y0, double y1, double z0, double z1, int nSolid)
-{
-    DrawExtentBox(x0, x1, y0, y1, z0, z1, nSolid);
-    DrawExtentBox(-x1, -x0, y0, y1, z0, z1, nSolid);
-}
-
 // Turns the drawing frame by dTurn degrees about the vertical axis through (x, z).
 void TurnAbout(double x, double z, double dTurn)
 {
@@ -48,7 +41,7 @@ void TurnAbout(double x, double z, double dTurn)
 // rails in the colour already set, the second front wheel at x dWheelX0..dWheelX0 + 0.0923.
 void DrawStandOnChassis(CGLElement* pElement, double dWheelX0, int nSolid)
 {
-    MirroredBoxes(0.48, 0.6, 0.05, kRailTop, -1.0, kThird, nSolid);
+    DrawMirroredBoxes(0.48, 0.6, 0.05, kRailTop, -1.0, kThird, nSolid);
     WheelGrey(pElement);
     DrawWheelAlongX(-0.5723, -0.48, 0.05, 0.2, 0.1, nSolid);
     DrawWheelAlongX(dWheelX0, dWheelX0 + kWheelWidth, 0.05, 0.2, 0.1, nSolid);
@@ -62,7 +55,7 @@ void DrawStandOnChassis(CGLElement* pElement, double dWheelX0, int nSolid)
 void DrawCompartment(CGLElement* pElement, bool bTurret, int nSolid)
 {
     SetModelColour3(pElement);
-    MirroredBoxes(0.48, 0.6, 0.05, kRailTop, -1.2, bTurret ? 2.0 * kFifteenth : 0.26, nSolid);
+    DrawMirroredBoxes(0.48, 0.6, 0.05, kRailTop, -1.2, bTurret ? 2.0 * kFifteenth : 0.26, nSolid);
     const double zFront = -0.25 - kThird; // -0.5833
     const double zBack = -0.25 - 2.0 * kThird;
     DrawExtentBox(-0.48, 0.48, 0.05, 1.175, zBack, zFront, nSolid);
@@ -86,7 +79,7 @@ void DrawCompartment(CGLElement* pElement, bool bTurret, int nSolid)
 // 0.08).
 void DrawMast(double x0, double x1, double y0, double dTop, double yCross, double z0, int nSolid)
 {
-    MirroredBoxes(x0, x1, y0, dTop, z0, z0 + 0.1, nSolid);
+    DrawMirroredBoxes(x0, x1, y0, dTop, z0, z0 + 0.1, nSolid);
     DrawExtentBox(-x1, x1, yCross, yCross + 0.08, z0, z0 + 0.08, nSolid);
     DrawExtentBox(-x1, x1, dTop, dTop + 0.1, z0, z0 + 0.1, nSolid);
 }
@@ -104,8 +97,9 @@ void DrawForm1Truck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int
         Grey(pElement);
         DrawStandOnChassis(pElement, 0.5077, nSolid);
         SetModelColour2(pElement);
-        MirroredBoxes(0.36, 0.48, kRailTop + L, kTineTop + L, 0.2, 1.0, nSolid);        // tines
-        MirroredBoxes(0.36, 0.48, kRailTop + L, kRailTop + 0.4 + L, 0.2, 0.25, nSolid); // uprights
+        DrawMirroredBoxes(0.36, 0.48, kRailTop + L, kTineTop + L, 0.2, 1.0, nSolid); // tines
+        DrawMirroredBoxes(0.36, 0.48, kRailTop + L, kRailTop + 0.4 + L, 0.2, 0.25,
+                          nSolid); // uprights
         Grey(pElement);
         DrawMast(0.48, 0.6, kRailTop, kRailTop + H, 1.05 + kFifteenth, kFifteenth, nSolid);
         DrawExtentBox(-0.48, 0.48, 0.15 + kFifteenth, 0.15 + 2.0 * kFifteenth, -kThird,
@@ -130,11 +124,11 @@ void DrawForm2Truck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int
         glPushMatrix();
         glTranslated(0.0, 0.0, R);
         SetModelColour2(pElement);
-        MirroredBoxes(0.48, 0.6, kRailTop, kRailTop + H, -0.5733, -0.4733, nSolid);
+        DrawMirroredBoxes(0.48, 0.6, kRailTop, kRailTop + H, -0.5733, -0.4733, nSolid);
         DrawExtentBox(-0.6, 0.6, 1.45, 1.53, -0.5733, -0.4933, nSolid);
         DrawExtentBox(-0.6, 0.6, kRailTop + H, kRailTop + 0.1 + H, -0.5733, -0.4733, nSolid);
         DrawExtentBox(-0.6, 0.6, kRailTop + L, 0.05 + kThird + L, -0.48, -0.38, nSolid);
-        MirroredBoxes(0.48, 0.6, kRailTop + L, kTineTop + L, -0.44, 0.31, nSolid);
+        DrawMirroredBoxes(0.48, 0.6, kRailTop + L, kTineTop + L, -0.44, 0.31, nSolid);
         glPopMatrix();
     }
     if (bDrawLoads)
@@ -188,13 +182,13 @@ void DrawForm4Truck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int
         DrawStandOnChassis(pElement, 0.4801, nSolid);
         DrawMast(0.48, 0.6, kRailTop, kRailTop + H, 1.05 + kFifteenth, -kThird, nSolid);
         SetModelColour2(pElement);
-        MirroredBoxes(0.36, 0.48, kRailTop + L, kTineTop + L, 0.3, 0.9, nSolid);
+        DrawMirroredBoxes(0.36, 0.48, kRailTop + L, kTineTop + L, 0.3, 0.9, nSolid);
         DrawExtentBox(-0.48, 0.48, kRailTop + L, kTineTop + L, 0.3, 0.42, nSolid);
         // the operator's platform, its guard roof and posts ride up with the forks
         DrawExtentBox(-0.48, 0.48, kRailTop + L, kTineTop + L, -0.22, 0.3425, nSolid);
         DrawExtentBox(-0.48, 0.48, kRailTop + 2.0 + L, kRailTop + 2.0 + kFifteenth + L, -0.22,
                       0.3425, nSolid);
-        MirroredBoxes(0.36, 0.48, kRailTop + L, kRailTop + 2.0 + L, -0.22, -0.12, nSolid);
+        DrawMirroredBoxes(0.36, 0.48, kRailTop + L, kRailTop + 2.0 + L, -0.22, -0.12, nSolid);
         DrawModelOperator(pElement, pView, nDrawMode, nSolid, 0.0, kTineTop + 1.0 / 60.0 + L,
                           0.0067, 180.0, 0.8, true);
     }
@@ -254,7 +248,7 @@ void DrawForm8Truck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int
     if (bDrawModel)
     {
         Grey(pElement);
-        MirroredBoxes(0.48, 0.6, 0.05, kRailTop, -1.0, kThird, nSolid);
+        DrawMirroredBoxes(0.48, 0.6, 0.05, kRailTop, -1.0, kThird, nSolid);
         WheelGrey(pElement);
         for (double zc : {0.25, -0.95})
         {
@@ -262,8 +256,8 @@ void DrawForm8Truck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int
             DrawWheelAlongX(0.4938, 0.5862, 0.05, zc, 0.1, nSolid);
         }
         SetModelColour2(pElement);
-        MirroredBoxes(0.24, 0.36, kRailTop + L, kThinTineTop + L, 0.25, 1.25, nSolid);
-        MirroredBoxes(0.24, 0.36, kRailTop + L, kRailTop + 0.4 + L, 0.25, 0.27, nSolid);
+        DrawMirroredBoxes(0.24, 0.36, kRailTop + L, kThinTineTop + L, 0.25, 1.25, nSolid);
+        DrawMirroredBoxes(0.24, 0.36, kRailTop + L, kRailTop + 0.4 + L, 0.25, 0.27, nSolid);
         Grey(pElement);
         DrawExtentBox(-0.54, 0.54, kRailTop + 0.4 + L, kRailTop + 0.8 + L, 0.2, 0.25, nSolid);
         DrawExtentBox(-0.42, 0.42, kRailTop + 0.1 + L, kRailTop + 0.4 + L, 0.2, 0.25, nSolid);
@@ -285,7 +279,7 @@ void DrawForm8Truck(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int
         DrawModelPolygon(aRight, 3, nSolid);
 
         SetModelColour1(pElement);
-        MirroredBoxes(0.36, 0.48, 0.0833, H - 0.1, 0.0967, 0.1967, nSolid);
+        DrawMirroredBoxes(0.36, 0.48, 0.0833, H - 0.1, 0.0967, 0.1967, nSolid);
         DrawExtentBox(-0.48, 0.48, H - 0.1, H, 0.0967, 0.1967, nSolid);
         DrawExtentBox(-0.42, 0.42, 0.1667, 0.2333, -kThird, 0.0967, nSolid); // cover plate
     }
@@ -301,12 +295,12 @@ void DrawAnimatedWorkerTruck(CGLElement* pElement, CQoremuView* pView, int nDraw
     if (bDrawModel)
     {
         Grey(pElement);
-        MirroredBoxes(0.48, 0.6, 0.0, y0, -1.0, kThird, nSolid);
+        DrawMirroredBoxes(0.48, 0.6, 0.0, y0, -1.0, kThird, nSolid);
         WheelGrey(pElement);
         DrawWheelAlongX(-0.5723, -0.48, 0.0, 0.2, 0.1, nSolid);
         DrawWheelAlongX(0.5077, 0.6, 0.0, 0.2, 0.1, nSolid);
         SetModelColour2(pElement);
-        MirroredBoxes(0.36, 0.48, y0, y0 + 0.05, -1.0, 1.0, nSolid);
+        DrawMirroredBoxes(0.36, 0.48, y0, y0 + 0.05, -1.0, 1.0, nSolid);
         SetModelColour3(pElement);
         DrawExtentBox(-0.6, 0.6, y0, 2.0 * y0, -1.0, -kThird, nSolid);
         DrawNosePrism(kNose, y0, 2.0 * y0, nSolid);

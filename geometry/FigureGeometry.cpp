@@ -109,3 +109,36 @@ void GetForm9HoldPosition(double*, double* pY, double* pZ, float, float, float)
     *pY += 0.7;
     *pZ -= 0.2;
 }
+
+void GetForm100HoldPosition(double*, double* pY, double* pZ, float fA, float fB, float)
+{
+    *pY += fB + 0.299;
+    *pZ += fA - 0.406;
+}
+
+void GetForm102HoldPosition(double*, double* pY, double* pZ, float fA, float fB, float)
+{
+    *pY += fB + 0.044;
+    *pZ += fA + 0.418;
+}
+
+void GetForm103HoldPosition(double*, double* pY, double* pZ, float fA, float fB, float)
+{
+    *pY += fB + 0.052;
+    *pZ += fA + 0.416;
+}
+
+void GetForm104HoldPosition(double*, double* pY, double* pZ, float fA, float fB, float)
+{
+    *pY += fB + 0.105;
+    *pZ += fA + 0.4136;
+}
+
+void GetForm101HoldPosition(double* pX, double* pY, double* pZ, float fA, float fB, float,
+                            float fTurn, float fShift, unsigned char bReach)
+{
+    const bool bTurned = fTurn != 0.0f;
+    *pX -= bTurned ? fShift + 0.081 : fShift;
+    *pY += fB + 0.0598;
+    *pZ += (bTurned ? 0.4145 : 0.4955) + (bReach ? fA : 0.0);
+}

@@ -30,3 +30,12 @@ void GetForm7HoldPosition(double* pX, double* pY, double* pZ, float fA, float fB
 void GetForm5HoldPosition(double* pX, double* pY, double* pZ, float fA, float fB, float fC);
 void GetForm6HoldPosition(double* pX, double* pY, double* pZ, float fA, float fB, float fC);
 void GetForm9HoldPosition(double* pX, double* pY, double* pZ, float fA, float fB, float fC);
+
+// Load places of the textured vehicles: fA the forward shift, fB the lift height; the mast
+// height is passed and not used. Form 101 turns and shifts its head as the turret trucks.
+void GetForm100HoldPosition(double* pX, double* pY, double* pZ, float fA, float fB, float fMast);
+void GetForm102HoldPosition(double* pX, double* pY, double* pZ, float fA, float fB, float fMast);
+void GetForm103HoldPosition(double* pX, double* pY, double* pZ, float fA, float fB, float fMast);
+void GetForm104HoldPosition(double* pX, double* pY, double* pZ, float fA, float fB, float fMast);
+void GetForm101HoldPosition(double* pX, double* pY, double* pZ, float fA, float fB, float fMast,
+                            float fTurn, float fShift, unsigned char bReach);

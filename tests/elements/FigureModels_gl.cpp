@@ -3,8 +3,10 @@
 #include "elements/HandTruckModels.h"
 #include "elements/ModelParts.h"
 #include "elements/RackModels.h"
+#include "elements/TexturedVehicleModels.h"
 #include "elements/TruckModels.h"
 #include "elements/WorkerFigure.h"
+#include "geometry/Dib.h"
 #include "geometry/FigureGeometry.h"
 #include "geometry/GLSolids.h"
 #include "geometry/ProgressIndicators.h"
@@ -16,6 +18,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -354,6 +357,10 @@ TEST_F(FigureModels, LoadsWithoutTheModelSitWhereTheHoldPositionSays)
          [&](CGLElement* p, int bL, int bM)
          { DrawForm8Truck(p, nullptr, 0, 1, bL, bM, R, L, 2, 0); },
          [&](double* x, double* y, double* z) { GetForm8HoldPosition(x, y, z, R, L, 2); }},
+        {"Form 100",
+         [&](CGLElement* p, int bL, int bM)
+         { DrawForm100Vehicle(p, nullptr, 0, 1, bL, bM, R, L, 2, {}); },
+         [&](double* x, double* y, double* z) { GetForm100HoldPosition(x, y, z, R, L, 2); }},
         {"animated",
          [&](CGLElement* p, int bL, int bM) { DrawAnimatedWorkerTruck(p, nullptr, 0, 1, bL, bM); },
          [&](double* x, double* y, double* z) { GetAnimatedTruckHoldPosition(x, y, z); }},
@@ -597,6 +604,9 @@ std::vector<SShowcase> Showcase()
          {0, 61, 115}},
         {"animated truck", [](CGLElement* p) { DrawAnimatedWorkerTruck(p, nullptr, 0, 1, 1, 1); },
          0.4, -0.6, kColour3},
+        {"Form 100",
+         [](CGLElement* p) { DrawForm100Vehicle(p, nullptr, 0, 1, 1, 1, 0, 0.3f, 2, {}); }, 0.3,
+         -1.2, kColour3},
         {"Form 5",
          [](CGLElement* p) { DrawForm5HandTruck(p, nullptr, 0, 1, 1, 1, 1.2f, 0.7f, 0.6f); },
          0.3,
@@ -745,4 +755,148 @@ TEST_F(FigureModels, ScreenshotOfEveryModel)
         EXPECT_EQ((std::array<int, 3>{ab[0], ab[1], ab[2]}), aModels[i].colour);
     }
     glLoadIdentity();
+}
+
+namespace
+{
+// A bitmap file of 4 x 4 pixels of nBits (8 or 4) per pixel, every pixel colour index 5.
+std::string WriteIndexedBmp(const std::filesystem::path& dir, int nBits)
+{
+    std::vector<std::uint8_t> a = {'B', 'M'};
+    auto put = [&](std::uint32_t v, int nBytes)
+    {
+        for (int i = 0; i < nBytes; ++i)
+            a.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    const std::uint32_t nColours = 1u << nBits, nImage = 4 * 4;
+    put(14 + 40 + 4 * nColours + nImage, 4);
+    put(0, 4);
+    put(14 + 40 + 4 * nColours, 4);
+    for (std::uint32_t v : {40u, 4u, 4u})
+        put(v, 4);
+    put(1, 2);
+    put(static_cast<std::uint32_t>(nBits), 2);
+    for (int i = 0; i < 6; ++i)
+        put(0, 4);
+    for (std::uint32_t i = 0; i < nColours; ++i)
+        put(0x00808080u, 4);
+    for (std::uint32_t i = 0; i < nImage; ++i)
+        a.push_back(nBits == 8 ? 5 : 0x55);
+    const auto path = dir / ("indexed" + std::to_string(nBits) + ".bmp");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(a.data()), static_cast<std::streamsize>(a.size()));
+    return path.string();
+}
+
+std::array<int, 3> PixelAt(int x, int y)
+{
+    unsigned char ab[3];
+    CTestGlContext::ReadPixel(x, y, ab);
+    return {ab[0], ab[1], ab[2]};
+}
+
+// Flat colours, the texture state the view sets, an orthographic view of the box given.
+void SetUpFlatView(double x0, double x1, double y0, double y1)
+{
+    glViewport(0, 0, 64, 64);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(x0, x1, y0, y1, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+} // namespace
+
+TEST_F(FigureModels, PicturePanelsShowTheirImageThroughTheColourMapsOrAreDrawnPlain)
+{
+    const auto dir = std::filesystem::temp_directory_path() / "qoremu_panels";
+    std::filesystem::create_directories(dir);
+    const CDib indexed(WriteIndexedBmp(dir, 8)), fourBits(WriteIndexedBmp(dir, 4)), empty;
+    ASSERT_EQ(indexed.GetBitCount(), 8);
+    float aRed[256] = {}, aGreen[256] = {}, aBlue[256] = {};
+    aRed[5] = 1.0f, aGreen[5] = 0.5f;
+    const std::array<int, 3> kMapped = {255, 128, 0}, kPlain = {0, 255, 0};
+    static const double s_aQuad[4][3] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    static const double s_aFront[3] = {0, 0, 1};
+    struct
+    {
+        const char* pName;
+        SPanelPicture picture;
+        std::array<int, 3> shown;
+    } const aCases[] = {
+        {"8 bits through the maps", {&indexed, aRed, aGreen, aBlue}, kMapped},
+        {"empty bitmap", {&empty, aRed, aGreen, aBlue}, kPlain},
+        {"no bitmap", {}, kPlain},
+        {"a depth that is not sent", {&fourBits, aRed, aGreen, aBlue}, kPlain},
+        {"8 bits without maps", {&indexed, nullptr, nullptr, nullptr}, kPlain},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pName);
+        SetUpFlatView(-2, 2, -2, 2);
+        // an image defined before must not show through a plate that has none
+        DrawPicturePanel(s_aQuad, s_aFront, aCases[0].picture, false, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glColor3f(0, 1, 0);
+        DrawPicturePanel(s_aQuad, s_aFront, c.picture, false, 1);
+        EXPECT_EQ(PixelAt(32, 32), c.shown);
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    }
+    glDisable(GL_DEPTH_TEST);
+    std::filesystem::remove_all(dir);
+
+    // The plate on the other side mirrors s, so that the picture reads the right way from there.
+    static const double s_aSign[4][3] = {{-0.38, 1.886, -0.656},
+                                         {-0.38, 1.886, -0.536},
+                                         {-0.38, 1.955, -0.536},
+                                         {-0.38, 1.955, -0.656}};
+    static const double s_aOut[3] = {-1, 0, 0};
+    for (bool bOtherSide : {false, true})
+    {
+        SCOPED_TRACE(bOtherSide);
+        const auto aPrims = CGlFeedback::Capture(
+            [&] { DrawPicturePanel(s_aSign, s_aOut, {}, bOtherSide, 1); }, true);
+        size_t nCorners = 0;
+        for (const auto& prim : aPrims)
+            for (const auto& v : prim.m_aVertices)
+            {
+                EXPECT_NEAR(v.p[0], bOtherSide ? 0.38 : -0.38, 1e-4);
+                const double s = std::fabs(v.p[2] + 0.656) < 1e-4 ? 0.0 : 1.0;
+                const double t = std::fabs(v.p[1] - 1.886) < 1e-4 ? 0.0 : 1.0;
+                EXPECT_NEAR(v.n[0], bOtherSide ? 1.0 - s : s, 1e-6);
+                EXPECT_NEAR(v.n[1], t, 1e-6);
+                ++nCorners;
+            }
+        EXPECT_GE(nCorners, 4u);
+    }
+}
+
+TEST_F(FigureModels, Form100OperatorWearsLightBlueAndTheVehicleKeepsItsColour1)
+{
+    CModelElement element; // Color1 blue
+    // from above: the operator's cap between the guard's cross bars
+    SetUpFlatView(-1, 1, -0.5, 1.5);
+    glRotated(90, 1, 0, 0);
+    DrawForm100Vehicle(&element, nullptr, 0, 1, 1, 1, 0, 0.3f, 2, {});
+    EXPECT_EQ(PixelAt(static_cast<int>((-0.2475 + 1) * 32), static_cast<int>((1.25 + 0.5) * 32)),
+              (std::array<int, 3>{128, 230, 255}));
+    // from the -x side: the side wall, drawn after the operator, in the vehicle's Color1
+    SetUpFlatView(-2, 2, 0, 4);
+    glRotated(90, 0, 1, 0);
+    DrawForm100Vehicle(&element, nullptr, 0, 1, 1, 1, 0, 0.3f, 2, {});
+    EXPECT_EQ(PixelAt(static_cast<int>((-1.2 + 2) * 16), static_cast<int>(0.8 * 16)),
+              (std::array<int, 3>{0, 0, 255}));
+    glDisable(GL_DEPTH_TEST);
+    EXPECT_EQ(element.m_fColor1R, 0.0f);
+    EXPECT_EQ(element.m_fColor1G, 0.0f);
+    EXPECT_EQ(element.m_fColor1B, 1.0f);
 }

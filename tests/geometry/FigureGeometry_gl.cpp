@@ -80,6 +80,22 @@ TEST(FigureGeometry, HoldPositionsOfEveryVehicleModel)
          0, 0.2, 0.6933},
         {"9", [](double* x, double* y, double* z) { GetForm9HoldPosition(x, y, z, 3, 2, 1); }, 0,
          0.7, -0.2},
+        {"100", [&](double* x, double* y, double* z) { GetForm100HoldPosition(x, y, z, a, b, 2); },
+         0, b + 0.299, a - 0.406},
+        {"102", [&](double* x, double* y, double* z) { GetForm102HoldPosition(x, y, z, a, b, 2); },
+         0, b + 0.044, a + 0.418},
+        {"103", [&](double* x, double* y, double* z) { GetForm103HoldPosition(x, y, z, a, b, 2); },
+         0, b + 0.052, a + 0.416},
+        {"104", [&](double* x, double* y, double* z) { GetForm104HoldPosition(x, y, z, a, b, 2); },
+         0, b + 0.105, a + 0.4136},
+        {"101 straight",
+         [&](double* x, double* y, double* z)
+         { GetForm101HoldPosition(x, y, z, a, b, 2, 0, S, 1); },
+         -S, b + 0.0598, 0.4955 + a},
+        {"101 turned, not reaching",
+         [&](double* x, double* y, double* z)
+         { GetForm101HoldPosition(x, y, z, a, b, 2, 90, S, 0); },
+         -S - 0.081, b + 0.0598, 0.4145},
     };
     for (const auto& c : aCases)
     {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "geometry/VehiclePanels.h"
+
+class CGLElement;
+class CQoremuView;
+
+// Vehicles whose models carry pictures on flat plates, drawn in the element's frame with the
+// conventions of the lift trucks: body, operator and plates only with bDrawModel, the loads
+// only with bDrawLoads; fReach moves the whole model along z, fLift raises the load carrier.
+// The standing operator wears a light-blue shirt; the element's own colours are not changed.
+
+// Low order picker with a stand-on platform at the rear, two sign posts whose outer faces show
+// the picture, and a load carrier that rises with fLift; fMast is not used.
+void DrawForm100Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+                        int bDrawLoads, int bDrawModel, float fReach, float fLift, float fMast,
+                        const SPanelPicture& first);
