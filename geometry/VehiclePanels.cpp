@@ -4,6 +4,7 @@
 #include "geometry/TexturedSolids.h"
 
 #include <GL/gl.h>
+#include <cstdint>
 
 #include "platform/Safeguards.h"
 
@@ -25,6 +26,19 @@ bool UploadPicture(const SPanelPicture& picture)
     return bSent;
 }
 } // namespace
+
+void BuildPictureColourMaps(const CDib& dib, float aRed[256], float aGreen[256], float aBlue[256])
+{
+    const std::uint8_t* pTable = dib.GetColorTable();
+    const std::uint32_t nCount = pTable != nullptr ? dib.GetColorCount() : 0;
+    for (std::uint32_t i = 0; i < 256; ++i)
+    {
+        const std::uint8_t* e = i < nCount ? pTable + 4 * i : nullptr; // blue, green, red, 0
+        aRed[i] = e ? e[2] * 0.003921569f : 0.0f;
+        aGreen[i] = e ? e[1] * 0.003921569f : 0.0f;
+        aBlue[i] = e ? e[0] * 0.003921569f : 0.0f;
+    }
+}
 
 void DrawPicturePanel(const double aCorners[4][3], const double aNormal[3],
                       const SPanelPicture& picture, bool bOtherSide, int nSolid)

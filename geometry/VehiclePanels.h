@@ -12,6 +12,9 @@ struct SPanelPicture
     const float* pBlue = nullptr;
 };
 
+// The colour maps of an 8-bit bitmap from its colour table (entries it lacks map to black).
+void BuildPictureColourMaps(const CDib& dib, float aRed[256], float aGreen[256], float aBlue[256]);
+
 // One filled quadrilateral with the normal given and the picture's image defined anew as the
 // texture: s from corner 0 to corner 1, t from corner 0 to corner 3. A plate whose picture has
 // no image (no bitmap, an empty one or a bit depth that cannot be sent) is drawn untextured.
