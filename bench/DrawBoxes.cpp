@@ -29,23 +29,12 @@ void BM_TenThousandBoxesFrame(benchmark::State& state)
         state.SkipWithError("no X display (run under xvfb-run)");
         return;
     }
-    glViewport(0, 0, 640, 480);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_COLOR_MATERIAL);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glFrustum(-1, 1, -0.75, 0.75, 1, 100);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslated(0, -3, -25);
-    glRotated(30, 1, 0, 0);
+    SetUpBenchView(3.0, 25.0);
     const int nSolid = static_cast<int>(state.range(0));
     for (auto _ : state)
         DrawFrame(10000, nSolid);
     state.counters["boxes"] = 10000;
 }
-}   // namespace
+} // namespace
 
 BENCHMARK(BM_TenThousandBoxesFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
