@@ -116,3 +116,65 @@ void DrawForm100Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode,
         DrawModelLoads(pElement, pView, nDrawMode, nSolid, 0.0, 0.299 + L, -0.406, false);
     glPopMatrix();
 }
+
+void DrawForm102Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+                        int bDrawLoads, int bDrawModel, float fReach, float fLift, float /*fMast*/,
+                        const SPanelPicture& first, const SPanelPicture& second)
+{
+    const double L = fLift;
+    glPushMatrix();
+    glTranslated(0.0, 0.0, fReach);
+    if (bDrawModel)
+    {
+        // rear body, its sides showing the second picture
+        SetModelColour2(pElement);
+        DrawExtentBox(-0.55, 0.55, 0.022, 0.55, -1.144, -0.572, nSolid);
+        SetModelColour1(pElement);
+        DrawExtentBox(-0.4191, 0.4191, 0.55, 1.4, -1.144, -0.572, nSolid);
+        SetModelColour3(pElement);
+        DrawExtentBox(-0.55, 0.55, 1.4, 1.45, -1.144, -0.572, nSolid);
+        static const double s_aSide[4][3] = {{-0.4191, 1.034, -0.517},
+                                             {-0.4191, 1.034, -0.363},
+                                             {-0.4191, 1.364, -0.363},
+                                             {-0.4191, 1.364, -0.517}};
+        static const double s_aOutwards[3] = {-1.0, 0.0, 0.0};
+        DrawPicturePanel(s_aSide, s_aOutwards, second, false, nSolid);
+        DrawPicturePanel(s_aSide, s_aOutwards, second, true, nSolid);
+
+        // front wheels in their housings under the forks' ends
+        SetModelPartColour(pElement, 0.6f, 0.5f, 0.1f);
+        DrawWheelAlongX(0.308, 0.418, 0.044, 0.99, 0.088, nSolid);
+        DrawWheelAlongX(-0.418, -0.308, 0.044, 0.99, 0.088, nSolid);
+        SetModelColour3(pElement);
+        DrawMirroredBoxes(0.286, 0.44, 0.0, 0.022, 0.88, 1.144, nSolid);
+
+        // mast columns between the body and the cabin
+        DrawMirroredBoxes(0.363, 0.418, 0.022, 2.112, -0.572, -0.517, nSolid);
+        DrawMirroredBoxes(0.297, 0.352, 0.022, 2.222, -0.572, -0.517, nSolid);
+
+        // the cabin, rising with the lift
+        SetModelColour2(pElement);
+        DrawExtentBox(-0.55, 0.55, 0.044 + L, 0.154 + L, -0.517, 0.33, nSolid); // floor
+        SetModelColour1(pElement);
+        DrawExtentBox(-0.55, 0.55, 0.154 + L, 1.2 + L, -0.517, -0.462, nSolid); // back wall
+        SetModelColour3(pElement);
+        DrawMirroredBoxes(0.5, 0.55, 0.154 + L, 2.046 + L, -0.462, -0.412, nSolid);
+        DrawMirroredBoxes(0.5, 0.55, 0.154 + L, 2.046 + L, 0.28, 0.33, nSolid);
+        DrawExtentBox(-0.55, 0.55, 2.046 + L, 2.112 + L, -0.517, 0.33, nSolid); // overhead
+        DrawModelOperator(pElement, pView, nDrawMode, nSolid, 0.0, 0.187 + L, -0.132, 0.0, 0.8,
+                          true, kOperatorShirt);
+        SetModelColour1(pElement);
+        DrawExtentBox(0.11, 0.44, 0.154 + L, 0.946 + L, 0.15, 0.27, nSolid); // console
+        const double aDisplay[4][3] = {{0.1595, 0.946 + L, 0.2706},
+                                       {0.3795, 0.946 + L, 0.2706},
+                                       {0.3795, 1.012 + L, 0.2706},
+                                       {0.1595, 1.012 + L, 0.2706}};
+        static const double s_aForwards[3] = {0.0, 0.0, 1.0};
+        DrawPicturePanel(aDisplay, s_aForwards, first, false, nSolid);
+        SetModelColour2(pElement);
+        DrawMirroredBoxes(0.286, 0.418, 0.022 + L, 0.044 + L, -0.264, 1.144, nSolid); // tines
+    }
+    if (bDrawLoads)
+        DrawModelLoads(pElement, pView, nDrawMode, nSolid, 0.0, 0.044 + L, 0.418, false);
+    glPopMatrix();
+}

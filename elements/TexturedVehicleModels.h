@@ -15,3 +15,10 @@ class CQoremuView;
 void DrawForm100Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
                         int bDrawLoads, int bDrawModel, float fReach, float fLift, float fMast,
                         const SPanelPicture& first);
+
+// Man-up order picker: a rear body, a mast and a cabin that rises with fLift, carrying the
+// operator, a console whose display shows the first picture, and the forks; the second
+// picture is shown on both sides of the body. fMast is not used.
+void DrawForm102Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+                        int bDrawLoads, int bDrawModel, float fReach, float fLift, float fMast,
+                        const SPanelPicture& first, const SPanelPicture& second);

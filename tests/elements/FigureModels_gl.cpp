@@ -361,6 +361,10 @@ TEST_F(FigureModels, LoadsWithoutTheModelSitWhereTheHoldPositionSays)
          [&](CGLElement* p, int bL, int bM)
          { DrawForm100Vehicle(p, nullptr, 0, 1, bL, bM, R, L, 2, {}); },
          [&](double* x, double* y, double* z) { GetForm100HoldPosition(x, y, z, R, L, 2); }},
+        {"Form 102",
+         [&](CGLElement* p, int bL, int bM)
+         { DrawForm102Vehicle(p, nullptr, 0, 1, bL, bM, R, L, 2, {}, {}); },
+         [&](double* x, double* y, double* z) { GetForm102HoldPosition(x, y, z, R, L, 2); }},
         {"animated",
          [&](CGLElement* p, int bL, int bM) { DrawAnimatedWorkerTruck(p, nullptr, 0, 1, bL, bM); },
          [&](double* x, double* y, double* z) { GetAnimatedTruckHoldPosition(x, y, z); }},
@@ -607,6 +611,9 @@ std::vector<SShowcase> Showcase()
         {"Form 100",
          [](CGLElement* p) { DrawForm100Vehicle(p, nullptr, 0, 1, 1, 1, 0, 0.3f, 2, {}); }, 0.3,
          -1.2, kColour3},
+        {"Form 102",
+         [](CGLElement* p) { DrawForm102Vehicle(p, nullptr, 0, 1, 1, 1, 0, 0.5f, 2, {}, {}); }, 0,
+         -0.8, kColour3},
         {"Form 5",
          [](CGLElement* p) { DrawForm5HandTruck(p, nullptr, 0, 1, 1, 1, 1.2f, 0.7f, 0.6f); },
          0.3,
@@ -931,4 +938,37 @@ TEST_F(FigureModels, VehiclePicturesLoadFromTheResourcesWithTheirEightBits)
     glDisable(GL_DEPTH_TEST);
     EXPECT_EQ(PixelAt(5, 5), (std::array<int, 3>{30, 110, 220}));
     EXPECT_EQ(PixelAt(0, 0), (std::array<int, 3>{0, 0, 0}));
+}
+
+TEST_F(FigureModels, Form102CabinAndItsDisplayRiseWithTheLiftAndNothingElse)
+{
+    auto draw = [&](float L)
+    {
+        return CGlFeedback::Capture(
+            [&] { DrawForm102Vehicle(&m_element, nullptr, 0, 1, 0, 1, 0, L, 2, {}, {}); });
+    };
+    const Prims aLow = draw(0.0f), aHigh = draw(0.5f);
+    const SComparison cmp = Compare(aLow, aHigh, {0, 0.5, 0});
+    EXPECT_EQ(cmp.nChanged, 0u);
+    EXPECT_GT(cmp.nSame, 0u) << "body, mast, wheels and the side pictures stay";
+    EXPECT_NEAR(cmp.moved.lo[1], 0.522, 1e-4); // the tines at 0.022 + L
+    EXPECT_NEAR(cmp.moved.lo[2], -0.517, 1e-4);
+    EXPECT_NEAR(cmp.moved.hi[1], 2.612, 1e-4); // the overhead frame
+    // the display: the one plate at z 0.2706
+    auto display = [](const Prims& aPrims)
+    {
+        SExtent e;
+        for (const auto& prim : aPrims)
+        {
+            bool bOn = !prim.m_aVertices.empty();
+            for (const auto& v : prim.m_aVertices)
+                bOn = bOn && std::fabs(v.p[2] - 0.2706) < 1e-4;
+            if (bOn)
+                e.Add(prim);
+        }
+        return e;
+    };
+    EXPECT_NEAR(display(aLow).lo[1], 0.946, 1e-4);
+    EXPECT_NEAR(display(aHigh).lo[1], 1.446, 1e-4);
+    EXPECT_NEAR(display(aHigh).hi[1], 1.512, 1e-4);
 }
