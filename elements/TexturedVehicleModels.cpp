@@ -2,6 +2,7 @@
 
 #include "elements/GLElement.h"
 #include "elements/ModelParts.h"
+#include "elements/WorkerFigure.h"
 #include "geometry/GLSolids.h"
 
 #include <GL/gl.h>
@@ -13,15 +14,53 @@ namespace
 // The operators of the textured vehicles wear this shirt and cap whatever the vehicle's colour.
 constexpr float kOperatorShirt[3] = {0.5f, 0.9f, 1.0f};
 
-// A quarter-circle bend of the overhead guard in a frame at (x, y, z) whose x, y and z axes
-// point along +z, +x and +y.
-void GuardBend(double x, double y, double z, int nSolid)
+// The driver of the seated truck: feet on the floor plate, shins down from the knees, thighs
+// along the seat (each leg's frame turned so that its x runs along +z), the figure from the
+// hips up at 0.8 of its size on the seat with both hands on the wheel.
+void DrawSeatedDriver(CGLElement* pElement, int nSolid)
+{
+    static const GLCorner3d s_aShin[8] = {{-0.06, 0, 0.07},          {-0.06, 0, -0.05},
+                                          {0.06, 0, -0.05},          {0.06, 0, 0.07},
+                                          {-0.09512, 0.2912, 0.095}, {-0.09512, 0.2912, -0.085},
+                                          {0.06, 0.2912, -0.085},    {0.06, 0.2912, 0.095}};
+    static const GLCorner3d s_aThighMinusX[8] = {{-0.29, 0.2912, 0.06},  {-0.29, 0.2912, -0.14},
+                                                 {0.06, 0.2912, -0.085}, {0.06, 0.2912, 0.095},
+                                                 {-0.29, 0.4612, 0.06},  {-0.29, 0.4612, -0.14},
+                                                 {0.06, 0.4112, -0.085}, {0.06, 0.4112, 0.095}};
+    static const GLCorner3d s_aThighPlusX[8] = {{-0.29, 0.2912, 0.14},  {-0.29, 0.2912, -0.06},
+                                                {0.06, 0.2912, -0.085}, {0.06, 0.2912, 0.095},
+                                                {-0.29, 0.4612, 0.14},  {-0.29, 0.4612, -0.06},
+                                                {0.06, 0.4112, -0.085}, {0.06, 0.4112, 0.095}};
+    for (double x : {-0.15, 0.15})
+        DrawWorkerFoot(pElement, x, 0.8128, -0.4205, nSolid);
+    SetModelColour3(pElement); // trousers
+    for (double x : {-0.15, 0.15})
+    {
+        glPushMatrix();
+        glTranslated(x, 0.8828, -0.4205);
+        glRotated(-90.0, 0.0, 1.0, 0.0);
+        DrawHexahedron(s_aShin, nSolid);
+        DrawHexahedron(x < 0.0 ? s_aThighMinusX : s_aThighPlusX, nSolid);
+        glPopMatrix();
+    }
+    // the hips' base (0.78 up the standing figure) on the seat at (0, 1.102, -0.6525)
+    const float aShirt[3] = {pElement->m_fColor1R, pElement->m_fColor1G, pElement->m_fColor1B};
+    glPushMatrix();
+    glTranslated(0.0, 1.102 - 0.8 * 0.78, -0.6525);
+    glScaled(0.8, 0.8, 0.8);
+    DrawWorkerFromHipsUp(pElement, nSolid, 130.0f, -50.0f, 130.0f, -50.0f, aShirt);
+    glPopMatrix();
+}
+
+// A curved band in a frame at (x, y, z) whose x, y and z axes point along +z, +x and +y.
+void BandAlongZ(double x, double y, double z, double dHeight, double dWidth, double dRadius,
+                double dAngle, int nSegments, int nSolid)
 {
     static const double s_aFrame[16] = {0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1};
     glPushMatrix();
     glTranslated(x, y, z);
     glMultMatrixd(s_aFrame);
-    DrawHelixBand(0.022, 0.069, 0.46, 0.0, 90.0, 10, nSolid);
+    DrawHelixBand(dHeight, dWidth, dRadius, 0.0, dAngle, nSegments, nSolid);
     glPopMatrix();
 }
 } // namespace
@@ -81,8 +120,8 @@ void DrawForm100Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode,
         DrawExtentBox(-0.55, 0.55, 2.323, 2.346, -1.131, -1.101, nSolid);
         DrawExtentBox(-0.55, 0.55, 2.323, 2.346, -1.331, -1.301, nSolid);
         DrawMirroredBoxes(0.198, 0.22, 2.323, 2.346, -1.566, -0.866, nSolid); // slats
-        GuardBend(0.528, 1.932, -1.147, nSolid);
-        GuardBend(-0.55, 1.932, -1.147, nSolid);
+        for (double x : {0.528, -0.55}) // quarter-circle bends of the guard
+            BandAlongZ(x, 1.932, -1.147, 0.022, 0.069, 0.46, 90.0, 10, nSolid);
 
         // sign posts with their pictures, beams between them
         DrawMirroredBoxes(0.3245, 0.3795, 0.023, 2.047, -0.656, -0.536, nSolid);
@@ -176,5 +215,78 @@ void DrawForm102Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode,
     }
     if (bDrawLoads)
         DrawModelLoads(pElement, pView, nDrawMode, nSolid, 0.0, 0.044 + L, 0.418, false);
+    glPopMatrix();
+}
+
+void DrawForm104Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+                        int bDrawLoads, int bDrawModel, float fReach, float fLift, float /*fMast*/,
+                        const SPanelPicture& first, const SPanelPicture& second)
+{
+    const double L = fLift;
+    glPushMatrix();
+    glTranslated(0.0, 0.0, fReach);
+    if (bDrawModel)
+    {
+        SetModelColour3(pElement);
+        DrawWheelAlongX(0.45, 0.626, 0.2204, 0.0, 0.4408, nSolid); // front wheels
+        DrawWheelAlongX(-0.626, -0.45, 0.2204, 0.0, 0.4408, nSolid);
+        DrawWheelAlongX(0.4, 0.554, 0.2001, -1.247, 0.4002, nSolid); // rear wheels
+        DrawWheelAlongX(-0.554, -0.4, 0.2001, -1.247, 0.4002, nSolid);
+
+        // chassis with the floor plate, bonnet under the seat, counterweight at the rear
+        SetModelColour2(pElement);
+        DrawExtentBox(-0.45, 0.45, 0.1, 0.8128, -1.375, 0.15, nSolid);
+        DrawExtentBox(-0.528, 0.528, 0.5128, 1.1008, -1.375, -0.65, nSolid); // bonnet
+        SetModelColour3(pElement);
+        DrawExtentBox(-0.55, 0.55, 0.15, 1.2, -1.583, -1.375, nSolid); // counterweight
+        static const double s_aRear[4][3] = {{0.22, 1.023, -1.583},
+                                             {-0.22, 1.023, -1.583},
+                                             {-0.22, 1.107, -1.583},
+                                             {0.22, 1.107, -1.583}};
+        static const double s_aBackwards[3] = {0.0, 0.0, -1.0};
+        DrawPicturePanel(s_aRear, s_aBackwards, first, false, nSolid);
+
+        // steering column and wheel, tilted towards the driver
+        SetModelColour3(pElement);
+        DrawExtentBox(-0.04, 0.04, 0.8128, 1.3, -0.09, -0.01, nSolid);
+        glPushMatrix();
+        glTranslated(0.0, 1.3, -0.05);
+        glRotated(-28.0, 1.0, 0.0, 0.0);
+        DrawHelixBand(0.021, 0.042, 0.165, 0.0, 360.0, 24, nSolid);
+        glPopMatrix();
+
+        DrawSeatedDriver(pElement, nSolid);
+
+        // overhead guard: a frame of 0.029 square bars on two rear posts, bent down in front
+        SetModelColour2(pElement);
+        DrawMirroredBoxes(0.5, 0.529, 1.2, 2.189, -1.129, -1.1, nSolid); // posts
+        DrawMirroredBoxes(0.5, 0.529, 2.189, 2.218, -1.129, -0.18, nSolid);
+        for (double z : {-1.129, -0.8, -0.5, -0.209})
+            DrawExtentBox(-0.529, 0.529, 2.189, 2.218, z, z + 0.029, nSolid);
+        for (double x : {0.5, -0.529}) // quarter-circle bends down to the mast
+            BandAlongZ(x, 1.928, -0.18, 0.044, 0.058, 0.29, 90.0, 10, nSolid);
+
+        // mast with the second picture on both sides
+        SetModelColour3(pElement);
+        DrawMirroredBoxes(0.2585, 0.3025, 0.2, 2.09, 0.1595, 0.3045, nSolid);
+        DrawMirroredBoxes(0.209, 0.253, 0.2, 2.09, 0.1595, 0.3045, nSolid);
+        static const double s_aSign[4][3] = {{-0.3036, 1.848, 0.174},
+                                             {-0.3036, 1.848, 0.29},
+                                             {-0.3036, 1.911, 0.29},
+                                             {-0.3036, 1.911, 0.174}};
+        static const double s_aOutwards[3] = {-1.0, 0.0, 0.0};
+        DrawPicturePanel(s_aSign, s_aOutwards, second, false, nSolid);
+        DrawPicturePanel(s_aSign, s_aOutwards, second, true, nSolid);
+
+        // fork carriage and tines, rising with the lift
+        DrawExtentBox(-0.451, 0.451, 0.084 + L, 0.184 + L, 0.3045, 0.3741, nSolid);
+        DrawExtentBox(-0.451, 0.451, 0.984 + L, 1.084 + L, 0.3045, 0.3741, nSolid);
+        DrawMirroredBoxes(0.352, 0.451, 0.084 + L, 1.084 + L, 0.3045, 0.3741, nSolid);
+        SetModelColour2(pElement);
+        DrawMirroredBoxes(0.352, 0.451, 0.084 + L, 0.6 + L, 0.3741, 0.3846, nSolid);
+        DrawMirroredBoxes(0.352, 0.451, 0.084 + L, 0.105 + L, 0.3846, 1.313, nSolid); // tines
+    }
+    if (bDrawLoads)
+        DrawModelLoads(pElement, pView, nDrawMode, nSolid, 0.0, 0.105 + L, 0.4136, false);
     glPopMatrix();
 }

@@ -22,3 +22,10 @@ void DrawForm100Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode,
 void DrawForm102Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
                         int bDrawLoads, int bDrawModel, float fReach, float fLift, float fMast,
                         const SPanelPicture& first, const SPanelPicture& second);
+
+// Seated counterbalance lift truck with an overhead guard; its driver sits, wearing the
+// element's own Color1. The first picture is on the counterweight, the second on both sides of
+// the mast. fMast is not used.
+void DrawForm104Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+                        int bDrawLoads, int bDrawModel, float fReach, float fLift, float fMast,
+                        const SPanelPicture& first, const SPanelPicture& second);

@@ -98,33 +98,17 @@ void DrawWorkerFigureInShirt(CGLElement* pElement, int nSolid, float fShoulder, 
     glPushMatrix();
     for (double x : {-0.15, 0.15})
     {
-        Colour(pElement, kShoe);
-        BoxAt(x, 0.0, 0.0, 0.1, 0.07, 0.1, nSolid);
-        BoxAt(x, 0.0, 0.1, 0.1, 0.07, 0.1, nSolid);
-        SolidAt(x, 0.0, 0.15, kToeCorners, nSolid);
+        DrawWorkerFoot(pElement, x, 0.0, 0.0, nSolid);
         Colour(pElement, aTrousers);
         SolidAt(x, 0.07, 0.0, x < 0.0 ? kLegCornersMinusX : kLegCornersPlusX, nSolid);
     }
-    BoxAt(0.0, 0.78, 0.0, 0.42, 0.17, 0.24, nSolid); // hips
-    Colour(pElement, aShirt);
-    SolidAt(0.0, 0.95, 0.0, kTorsoCorners, nSolid);
-    Colour(pElement, kSkin);
-    BoxAt(0.0, 1.55, 0.0, 0.12, 0.09, 0.12, nSolid); // neck
-    glPushMatrix();
-    glTranslated(0.0, 1.73, 0.0);
-    DrawSphere(0.15, 8, 10, nSolid); // head: 20 segments about y; without nSolid a wire sphere
-    glPopMatrix();
-    Colour(pElement, aShirt);
-    BoxAt(0.0, 1.821, 0.15, 0.22, 0.003, 0.11, nSolid); // visor
-    BoxAt(0.0, 1.821, 0.0, 0.22, 0.06, 0.24, nSolid);   // crown
-
     const bool bCarryMinusX = (bPose & kPoseCarryMinusX) != 0;
     const bool bCarryPlusX = (bPose & kPoseCarryPlusX) != 0;
     const float fShoulderMinusX = bCarryMinusX ? kCarryShoulder : fShoulder;
     const float fElbowMinusX = bCarryMinusX ? kCarryElbow : fElbow;
-    DrawArm(pElement, -0.28, fShoulderMinusX, fElbowMinusX, aShirt, nSolid);
-    DrawArm(pElement, 0.28, bCarryPlusX ? kCarryShoulder : fShoulder,
-            bCarryPlusX ? kCarryElbow : fElbow, aShirt, nSolid);
+    DrawWorkerFromHipsUp(pElement, nSolid, fShoulderMinusX, fElbowMinusX,
+                         bCarryPlusX ? kCarryShoulder : fShoulder,
+                         bCarryPlusX ? kCarryElbow : fElbow, aShirt);
     glPopMatrix();
 
     if (pDevice == nullptr)
@@ -144,6 +128,36 @@ void DrawWorkerFigureInShirt(CGLElement* pElement, int nSolid, float fShoulder, 
     glTranslated(0.0, 0.4, 0.0);
     DrawBoxOnBase(0.03, 0.2, 0.03, nSolid); // rod
     glPopMatrix();
+}
+
+void DrawWorkerFoot(CGLElement* pElement, double x, double y, double z, int nSolid)
+{
+    Colour(pElement, kShoe);
+    BoxAt(x, y, z, 0.1, 0.07, 0.1, nSolid);
+    BoxAt(x, y, z + 0.1, 0.1, 0.07, 0.1, nSolid);
+    SolidAt(x, y, z + 0.15, kToeCorners, nSolid);
+}
+
+void DrawWorkerFromHipsUp(CGLElement* pElement, int nSolid, float fShoulderMinusX,
+                          float fElbowMinusX, float fShoulderPlusX, float fElbowPlusX,
+                          const float aShirt[3])
+{
+    const float aTrousers[3] = {pElement->m_fColor3R, pElement->m_fColor3G, pElement->m_fColor3B};
+    Colour(pElement, aTrousers);
+    BoxAt(0.0, 0.78, 0.0, 0.42, 0.17, 0.24, nSolid); // hips
+    Colour(pElement, aShirt);
+    SolidAt(0.0, 0.95, 0.0, kTorsoCorners, nSolid);
+    Colour(pElement, kSkin);
+    BoxAt(0.0, 1.55, 0.0, 0.12, 0.09, 0.12, nSolid); // neck
+    glPushMatrix();
+    glTranslated(0.0, 1.73, 0.0);
+    DrawSphere(0.15, 8, 10, nSolid); // head: 20 segments about y; without nSolid a wire sphere
+    glPopMatrix();
+    Colour(pElement, aShirt);
+    BoxAt(0.0, 1.821, 0.15, 0.22, 0.003, 0.11, nSolid); // visor
+    BoxAt(0.0, 1.821, 0.0, 0.22, 0.06, 0.24, nSolid);   // crown
+    DrawArm(pElement, -0.28, fShoulderMinusX, fElbowMinusX, aShirt, nSolid);
+    DrawArm(pElement, 0.28, fShoulderPlusX, fElbowPlusX, aShirt, nSolid);
 }
 
 namespace

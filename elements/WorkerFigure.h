@@ -16,6 +16,15 @@ void DrawWorkerFigure(CGLElement* pElement, CQoremuView* pView, int nDrawMode, i
 void DrawWorkerFigureInShirt(CGLElement* pElement, int nSolid, float fShoulder, float fElbow,
                              const CGLElement* pDevice, unsigned char bPose, const float aShirt[3]);
 
+// Parts of the figure for other poses, at the current matrix: one foot (two shoe boxes and
+// the toe cap) standing at (x, y, z) with its heel there, and the figure from the hips up
+// (hips, torso, neck, head, cap and both arms at the angles given) as the standing figure
+// draws them.
+void DrawWorkerFoot(CGLElement* pElement, double x, double y, double z, int nSolid);
+void DrawWorkerFromHipsUp(CGLElement* pElement, int nSolid, float fShoulderMinusX,
+                          float fElbowMinusX, float fShoulderPlusX, float fElbowPlusX,
+                          const float aShirt[3]);
+
 // The element's held load and then every load of its work list, each from the current origin
 // and moved by half its Length along x. The element's scale is undone first (its frame is
 // turned a quarter turn about y) so that the loads keep their own size.

@@ -365,6 +365,10 @@ TEST_F(FigureModels, LoadsWithoutTheModelSitWhereTheHoldPositionSays)
          [&](CGLElement* p, int bL, int bM)
          { DrawForm102Vehicle(p, nullptr, 0, 1, bL, bM, R, L, 2, {}, {}); },
          [&](double* x, double* y, double* z) { GetForm102HoldPosition(x, y, z, R, L, 2); }},
+        {"Form 104",
+         [&](CGLElement* p, int bL, int bM)
+         { DrawForm104Vehicle(p, nullptr, 0, 1, bL, bM, R, L, 2, {}, {}); },
+         [&](double* x, double* y, double* z) { GetForm104HoldPosition(x, y, z, R, L, 2); }},
         {"animated",
          [&](CGLElement* p, int bL, int bM) { DrawAnimatedWorkerTruck(p, nullptr, 0, 1, bL, bM); },
          [&](double* x, double* y, double* z) { GetAnimatedTruckHoldPosition(x, y, z); }},
@@ -614,6 +618,9 @@ std::vector<SShowcase> Showcase()
         {"Form 102",
          [](CGLElement* p) { DrawForm102Vehicle(p, nullptr, 0, 1, 1, 1, 0, 0.5f, 2, {}, {}); }, 0,
          -0.8, kColour3},
+        {"Form 104",
+         [](CGLElement* p) { DrawForm104Vehicle(p, nullptr, 0, 1, 1, 1, 0, 0.5f, 2, {}, {}); }, 0,
+         -1.45, kColour3},
         {"Form 5",
          [](CGLElement* p) { DrawForm5HandTruck(p, nullptr, 0, 1, 1, 1, 1.2f, 0.7f, 0.6f); },
          0.3,
@@ -971,4 +978,22 @@ TEST_F(FigureModels, Form102CabinAndItsDisplayRiseWithTheLiftAndNothingElse)
     EXPECT_NEAR(display(aLow).lo[1], 0.946, 1e-4);
     EXPECT_NEAR(display(aHigh).lo[1], 1.446, 1e-4);
     EXPECT_NEAR(display(aHigh).hi[1], 1.512, 1e-4);
+}
+
+TEST_F(FigureModels, Form104SeatsItsDriverInTheVehiclesOwnColour1)
+{
+    CModelElement element; // Color1 blue
+    const auto aPrims = CGlFeedback::Capture(
+        [&] { DrawForm104Vehicle(&element, nullptr, 0, 1, 0, 1, 0, 0, 2, {}, {}); });
+    // the head (radius 0.8 x 0.15) above the seat: its centre at 1.102 + 0.8 x (1.73 - 0.78)
+    size_t nOnHead = 0;
+    for (const auto& prim : aPrims)
+        for (const auto& v : prim.m_aVertices)
+            nOnHead += std::fabs(std::hypot(v.p[0], v.p[1] - 1.862, v.p[2] + 0.6525) - 0.12) < 1e-4;
+    EXPECT_GT(nOnHead, 100u);
+    // seen from the front, flat: the shirt in Color1, not the operators' light blue
+    SetUpFlatView(-1, 1, 0.5, 2.5);
+    DrawForm104Vehicle(&element, nullptr, 0, 1, 0, 1, 0, 0, 2, {}, {});
+    glDisable(GL_DEPTH_TEST);
+    EXPECT_EQ(PixelAt(32, static_cast<int>((1.55 - 0.5) * 32)), (std::array<int, 3>{0, 0, 255}));
 }
