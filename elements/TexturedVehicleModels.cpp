@@ -290,3 +290,90 @@ void DrawForm104Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode,
         DrawModelLoads(pElement, pView, nDrawMode, nSolid, 0.0, 0.105 + L, 0.4136, false);
     glPopMatrix();
 }
+
+void DrawForm101Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+                        int bDrawLoads, int bDrawModel, float fReach, float fLift, float /*fMast*/,
+                        float fTurn, float fShift, unsigned char bReach, const SPanelPicture& first,
+                        const SPanelPicture& second)
+{
+    const double L = fLift, S = fShift;
+    glPushMatrix();
+    if (bReach)
+        glTranslated(0.0, 0.0, fReach);
+    if (bDrawModel)
+    {
+        // base frame
+        SetModelColour2(pElement);
+        DrawExtentBox(-0.75, 0.75, 0.05, 0.35, -1.595, -0.2, nSolid);
+        DrawMirroredBoxes(0.525, 0.75, 0.0, 0.2, -0.2, 1.365, nSolid); // outriggers
+        glPushMatrix();
+        glTranslated(-0.75, 0.2, -0.2);
+        DrawWedge(0.225, 0.15, 0.4, nSolid);
+        glTranslated(1.275, 0.0, 0.0);
+        DrawWedge(0.225, 0.15, 0.4, nSolid);
+        glPopMatrix();
+
+        // cab at the rear, the operator's platform at 0.3818
+        SetModelColour3(pElement);
+        DrawExtentBox(-0.675, 0.675, 0.35, 0.3818, -1.565, -0.899, nSolid); // platform
+        DrawModelOperator(pElement, pView, nDrawMode, nSolid, -0.2625, 0.3818, -1.392, 0.0, 0.8,
+                          true, kOperatorShirt);
+        SetModelColour1(pElement);
+        DrawExtentBox(-0.75, 0.75, 0.35, 1.3, -1.595, -1.565, nSolid); // back wall
+        DrawMirroredBoxes(0.675, 0.75, 0.35, 1.3, -1.565, -0.899, nSolid);
+        DrawExtentBox(0.075, 0.675, 0.3818, 1.2, -1.1, -0.899, nSolid); // console
+        static const double s_aBack[4][3] = {{0.525, 1.187, -1.595},
+                                             {0.075, 1.187, -1.595},
+                                             {0.075, 1.279, -1.595},
+                                             {0.525, 1.279, -1.595}};
+        static const double s_aBackwards[3] = {0.0, 0.0, -1.0};
+        DrawPicturePanel(s_aBack, s_aBackwards, first, false, nSolid);
+        SetModelColour3(pElement);
+        DrawMirroredBoxes(0.72, 0.75, 1.3, 2.36, -1.595, -1.565, nSolid); // roof posts
+        DrawMirroredBoxes(0.72, 0.75, 1.3, 2.36, -0.929, -0.899, nSolid);
+        for (int k = 0; k <= 6; ++k) // roof grid
+            DrawExtentBox(-0.75 + 0.245 * k, -0.72 + 0.245 * k, 2.36, 2.406, -1.595, -0.899,
+                          nSolid);
+        DrawExtentBox(-0.75, 0.75, 2.36, 2.406, -1.595, -1.565, nSolid);
+        DrawExtentBox(-0.75, 0.75, 2.36, 2.406, -0.929, -0.899, nSolid);
+
+        // mast: columns 3.45 high, cross plates, the second picture on both sides
+        DrawMirroredBoxes(0.4875, 0.5625, 0.02, 3.47, -0.5, -0.2, nSolid);
+        DrawMirroredBoxes(0.3975, 0.4725, 0.02, 3.47, -0.5, -0.2, nSolid);
+        DrawExtentBox(-0.225, -0.075, 0.02, 3.47, -0.5, -0.2, nSolid);
+        for (double y : {0.35, 0.9, 1.5, 2.1, 2.7, 3.3})
+            DrawExtentBox(-0.5625, 0.5625, y, y + 0.05, -0.5, -0.45, nSolid);
+        static const double s_aSign[4][3] = {{-0.564, 1.518, -0.464},
+                                             {-0.564, 1.518, -0.232},
+                                             {-0.564, 1.978, -0.232},
+                                             {-0.564, 1.978, -0.464}};
+        static const double s_aOutwards[3] = {-1.0, 0.0, 0.0};
+        DrawPicturePanel(s_aSign, s_aOutwards, second, false, nSolid);
+        DrawPicturePanel(s_aSign, s_aOutwards, second, true, nSolid);
+
+        // lifting head, shifted by S: two bars, the carriage with its arm and top box
+        DrawExtentBox(-0.675 - S, 0.675 - S, 0.0598 + L, 0.1098 + L, -0.2, -0.13, nSolid);
+        DrawExtentBox(-0.675 - S, 0.675 - S, 0.635 + L, 0.685 + L, -0.2, -0.13, nSolid);
+        DrawExtentBox(-0.075 - S, 0.075 - S, 0.0598 + L, 0.75 + L, -0.2, -0.13, nSolid);
+        DrawExtentBox(-0.075 - S, 0.075 - S, 0.0598 + L, 0.2 + L, -0.13, 0.3915, nSolid); // arm
+        SetModelColour2(pElement);
+        DrawExtentBox(-0.1 - S, 0.1 - S, 0.75 + L, 0.8 + L, -0.2, 0.1, nSolid);
+    }
+    // The fork head, with its loads, turns about the upright through (-S, 0.4145).
+    glPushMatrix();
+    glTranslated(-S, 0.0, 0.4145);
+    glRotated(fTurn, 0.0, 1.0, 0.0);
+    glTranslated(S, 0.0, -0.4145);
+    if (bDrawModel)
+    {
+        SetModelColour3(pElement);
+        DrawExtentBox(-0.525 - S, 0.525 - S, 0.0598 + L, 0.6118 + L, 0.452, 0.481, nSolid);
+        SetModelColour2(pElement);
+        DrawExtentBox(0.375 - S, 0.525 - S, 0.0298 + L, 0.0598 + L, 0.4955, 1.365, nSolid);
+        DrawExtentBox(-0.525 - S, -0.375 - S, 0.0298 + L, 0.0598 + L, 0.4955, 1.365, nSolid);
+    }
+    if (bDrawLoads)
+        DrawModelLoads(pElement, pView, nDrawMode, nSolid, -S, 0.0598 + L, 0.5245, false);
+    glPopMatrix();
+    glPopMatrix();
+}

@@ -29,3 +29,12 @@ void DrawForm102Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode,
 void DrawForm104Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
                         int bDrawLoads, int bDrawModel, float fReach, float fLift, float fMast,
                         const SPanelPicture& first, const SPanelPicture& second);
+
+// Man-up turret truck: a cab at the rear with the standing operator, a mast of 3.45 and a
+// lifting head shifted by fShift towards -x whose fork head turns by fTurn degrees (positive
+// from +z towards +x). It moves by fReach only while bReach is set. The first picture is on
+// the cab's back, the second on both sides of the mast. fMast is not used.
+void DrawForm101Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+                        int bDrawLoads, int bDrawModel, float fReach, float fLift, float fMast,
+                        float fTurn, float fShift, unsigned char bReach, const SPanelPicture& first,
+                        const SPanelPicture& second);

@@ -621,6 +621,10 @@ std::vector<SShowcase> Showcase()
         {"Form 104",
          [](CGLElement* p) { DrawForm104Vehicle(p, nullptr, 0, 1, 1, 1, 0, 0.5f, 2, {}, {}); }, 0,
          -1.45, kColour3},
+        {"Form 101",
+         [](CGLElement* p)
+         { DrawForm101Vehicle(p, nullptr, 0, 1, 1, 1, 0, 0.5f, 2, 90, 0.3f, 1, {}, {}); },
+         0, -1.0, kColour3},
         {"Form 5",
          [](CGLElement* p) { DrawForm5HandTruck(p, nullptr, 0, 1, 1, 1, 1.2f, 0.7f, 0.6f); },
          0.3,
@@ -996,4 +1000,28 @@ TEST_F(FigureModels, Form104SeatsItsDriverInTheVehiclesOwnColour1)
     DrawForm104Vehicle(&element, nullptr, 0, 1, 0, 1, 0, 0, 2, {}, {});
     glDisable(GL_DEPTH_TEST);
     EXPECT_EQ(PixelAt(32, static_cast<int>((1.55 - 0.5) * 32)), (std::array<int, 3>{0, 0, 255}));
+}
+
+TEST_F(FigureModels, Form101MovesWithTheReachOnlyWhileItsFlagIsSet)
+{
+    for (unsigned char bReach : {0, 1})
+    {
+        SCOPED_TRACE(static_cast<int>(bReach));
+        CModelElement element;
+        CTestLoad load;
+        element.m_pHeldObject1 = &load;
+        auto draw = [&](float R)
+        {
+            return CGlFeedback::Capture(
+                [&] {
+                    DrawForm101Vehicle(&element, nullptr, 0, 1, 1, 1, R, 0.4f, 2, 90, 0.3f, bReach,
+                                       {}, {});
+                });
+        };
+        const Prims aNear = draw(0.0f);
+        const SComparison cmp = Compare(aNear, draw(0.7f), {0, 0, 0.7});
+        EXPECT_EQ(cmp.nChanged, 0u);
+        EXPECT_EQ(bReach ? cmp.nMoved : cmp.nSame, aNear.size());
+        element.m_pHeldObject1 = nullptr;
+    }
 }
