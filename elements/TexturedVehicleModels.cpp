@@ -377,3 +377,81 @@ void DrawForm101Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode,
     glPopMatrix();
     glPopMatrix();
 }
+
+void DrawForm103Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+                        int bDrawLoads, int bDrawModel, float fReach, float fLift, float /*fMast*/,
+                        const SPanelPicture& first, const SPanelPicture& second)
+{
+    const double L = fLift;
+    glPushMatrix();
+    glTranslated(0.0, 0.0, fReach);
+    if (bDrawModel)
+    {
+        // rear body with side posts for the second picture and a sloping hood
+        SetModelColour2(pElement);
+        DrawExtentBox(-0.55, 0.55, 0.026, 0.6, -1.508, -0.572, nSolid);
+        SetModelColour3(pElement);
+        DrawExtentBox(-0.44, 0.44, 0.6, 1.1, -1.508, -0.572, nSolid);
+        DrawMirroredBoxes(0.3691, 0.4191, 1.1, 1.66, -0.651, -0.389, nSolid);
+        static const double s_aSide[4][3] = {{-0.4191, 1.222, -0.611},
+                                             {-0.4191, 1.222, -0.429},
+                                             {-0.4191, 1.612, -0.429},
+                                             {-0.4191, 1.612, -0.611}};
+        static const double s_aOutwards[3] = {-1.0, 0.0, 0.0};
+        DrawPicturePanel(s_aSide, s_aOutwards, second, false, nSolid);
+        DrawPicturePanel(s_aSide, s_aOutwards, second, true, nSolid);
+        SetModelColour1(pElement);
+        // the hood: flat top at 1.222 narrowing towards the rear, its sides down to the body
+        const double aTop[4][3] = {{0.44, 1.222, -0.676},
+                                   {0.275, 1.222, -1.398},
+                                   {-0.275, 1.222, -1.398},
+                                   {-0.44, 1.222, -0.676}};
+        DrawModelPolygon(aTop, 4, nSolid);
+        const double aRight[4][3] = {{0.44, 1.1, -0.676},
+                                     {0.44, 1.1, -1.398},
+                                     {0.275, 1.222, -1.398},
+                                     {0.44, 1.222, -0.676}};
+        const double aLeft[4][3] = {{-0.44, 1.222, -0.676},
+                                    {-0.275, 1.222, -1.398},
+                                    {-0.44, 1.1, -1.398},
+                                    {-0.44, 1.1, -0.676}};
+        DrawModelPolygon(aRight, 4, nSolid);
+        DrawModelPolygon(aLeft, 4, nSolid);
+        SetModelColour2(pElement);
+        DrawExtentBox(-0.3, 0.3, 0.9, 1.1, -1.511, -1.508, nSolid); // back plate
+        static const double s_aBack[4][3] = {{0.22, 0.962, -1.511},
+                                             {-0.22, 0.962, -1.511},
+                                             {-0.22, 1.066, -1.511},
+                                             {0.22, 1.066, -1.511}};
+        static const double s_aBackwards[3] = {0.0, 0.0, -1.0};
+        DrawPicturePanel(s_aBack, s_aBackwards, first, false, nSolid);
+
+        // front wheels in their housings, mast columns
+        SetModelPartColour(pElement, 0.6f, 0.5f, 0.1f);
+        DrawWheelAlongX(0.308, 0.418, 0.052, 1.04, 0.104, nSolid);
+        DrawWheelAlongX(-0.418, -0.308, 0.052, 1.04, 0.104, nSolid);
+        SetModelColour3(pElement);
+        DrawMirroredBoxes(0.286, 0.44, 0.0, 0.026, 0.9, 1.196, nSolid);
+        DrawMirroredBoxes(0.363, 0.418, 0.026, 2.496, -0.572, -0.517, nSolid);
+        DrawMirroredBoxes(0.297, 0.352, 0.026, 2.626, -0.572, -0.517, nSolid);
+
+        // the cabin, rising with the lift, its operator facing the mast
+        SetModelColour2(pElement);
+        DrawExtentBox(-0.55, 0.55, 0.052 + L, 0.182 + L, -0.517, 0.35, nSolid); // floor
+        SetModelColour1(pElement);
+        DrawExtentBox(-0.55, 0.55, 0.182 + L, 1.352 + L, -0.517, -0.462, nSolid); // back wall
+        SetModelPartColour(pElement, 0.7f, 0.7f, 0.7f);
+        DrawMirroredBoxes(0.52, 0.55, 0.182 + L, 2.054 + L, 0.32, 0.35, nSolid);
+        DrawMirroredBoxes(0.52, 0.55, 1.0 + L, 1.03 + L, -0.462, 0.35, nSolid); // side rails
+        DrawExtentBox(-0.55, 0.55, 1.0 + L, 1.03 + L, 0.32, 0.35, nSolid);
+        SetModelColour3(pElement);
+        DrawExtentBox(-0.55, 0.55, 2.054 + L, 2.132 + L, -0.517, 0.35, nSolid); // overhead
+        DrawModelOperator(pElement, pView, nDrawMode, nSolid, 0.0, 0.221 + L, 0.104, 180.0, 0.8,
+                          true, kOperatorShirt);
+        SetModelColour2(pElement);
+        DrawMirroredBoxes(0.286, 0.418, 0.026 + L, 0.052 + L, -0.312, 1.196, nSolid); // tines
+    }
+    if (bDrawLoads)
+        DrawModelLoads(pElement, pView, nDrawMode, nSolid, 0.0, 0.052 + L, 0.416, false);
+    glPopMatrix();
+}

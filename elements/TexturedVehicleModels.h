@@ -38,3 +38,9 @@ void DrawForm101Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode,
                         int bDrawLoads, int bDrawModel, float fReach, float fLift, float fMast,
                         float fTurn, float fShift, unsigned char bReach, const SPanelPicture& first,
                         const SPanelPicture& second);
+
+// Order picker like Form 102 but longer, with a sloping hood over its rear body; its operator
+// faces the mast. The first picture is on the body's back, the second on both sides.
+void DrawForm103Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
+                        int bDrawLoads, int bDrawModel, float fReach, float fLift, float fMast,
+                        const SPanelPicture& first, const SPanelPicture& second);

@@ -369,6 +369,10 @@ TEST_F(FigureModels, LoadsWithoutTheModelSitWhereTheHoldPositionSays)
          [&](CGLElement* p, int bL, int bM)
          { DrawForm104Vehicle(p, nullptr, 0, 1, bL, bM, R, L, 2, {}, {}); },
          [&](double* x, double* y, double* z) { GetForm104HoldPosition(x, y, z, R, L, 2); }},
+        {"Form 103",
+         [&](CGLElement* p, int bL, int bM)
+         { DrawForm103Vehicle(p, nullptr, 0, 1, bL, bM, R, L, 2, {}, {}); },
+         [&](double* x, double* y, double* z) { GetForm103HoldPosition(x, y, z, R, L, 2); }},
         {"animated",
          [&](CGLElement* p, int bL, int bM) { DrawAnimatedWorkerTruck(p, nullptr, 0, 1, bL, bM); },
          [&](double* x, double* y, double* z) { GetAnimatedTruckHoldPosition(x, y, z); }},
@@ -625,6 +629,9 @@ std::vector<SShowcase> Showcase()
          [](CGLElement* p)
          { DrawForm101Vehicle(p, nullptr, 0, 1, 1, 1, 0, 0.5f, 2, 90, 0.3f, 1, {}, {}); },
          0, -1.0, kColour3},
+        {"Form 103",
+         [](CGLElement* p) { DrawForm103Vehicle(p, nullptr, 0, 1, 1, 1, 0, 0.5f, 2, {}, {}); }, 0,
+         -1.0, kColour1},
         {"Form 5",
          [](CGLElement* p) { DrawForm5HandTruck(p, nullptr, 0, 1, 1, 1, 1.2f, 0.7f, 0.6f); },
          0.3,
