@@ -63,6 +63,28 @@ void BandAlongZ(double x, double y, double z, double dHeight, double dWidth, dou
     DrawHelixBand(dHeight, dWidth, dRadius, 0.0, dAngle, nSegments, nSolid);
     glPopMatrix();
 }
+// The picture on a plate facing -x and on the same plate across at +x.
+void PictureOnBothSides(const double aCorners[4][3], const SPanelPicture& picture, int nSolid)
+{
+    static const double s_aOutwards[3] = {-1.0, 0.0, 0.0};
+    DrawPicturePanel(aCorners, s_aOutwards, picture, false, nSolid);
+    DrawPicturePanel(aCorners, s_aOutwards, picture, true, nSolid);
+}
+
+// The order pickers' front wheels (diameter d, centred at (yWheel, zWheel)) under housings at
+// zHousing..the forks' ends zTips as high as the tines' base, and the two pairs of mast columns
+// up to dOuterTop and dInnerTop.
+void DrawPickerFront(CGLElement* pElement, double d, double zWheel, double zHousing, double zTips,
+                     double dOuterTop, double dInnerTop, int nSolid)
+{
+    SetModelPartColour(pElement, 0.6f, 0.5f, 0.1f);
+    DrawWheelAlongX(0.308, 0.418, d / 2.0, zWheel, d, nSolid);
+    DrawWheelAlongX(-0.418, -0.308, d / 2.0, zWheel, d, nSolid);
+    SetModelColour3(pElement);
+    DrawMirroredBoxes(0.286, 0.44, 0.0, d / 4.0, zHousing, zTips, nSolid);
+    DrawMirroredBoxes(0.363, 0.418, d / 4.0, dOuterTop, -0.572, -0.517, nSolid);
+    DrawMirroredBoxes(0.297, 0.352, d / 4.0, dInnerTop, -0.572, -0.517, nSolid);
+}
 } // namespace
 
 void DrawForm100Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
@@ -133,9 +155,7 @@ void DrawForm100Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode,
                                              {-0.3806, 1.886, -0.536},
                                              {-0.3806, 1.955, -0.536},
                                              {-0.3806, 1.955, -0.656}};
-        static const double s_aOutwards[3] = {-1.0, 0.0, 0.0};
-        DrawPicturePanel(s_aSign, s_aOutwards, first, false, nSolid);
-        DrawPicturePanel(s_aSign, s_aOutwards, first, true, nSolid);
+        PictureOnBothSides(s_aSign, first, nSolid);
 
         // the load carrier, rising with the lift
         DrawMirroredBoxes(0.5445, 0.5555, 0.805 + L, 1.288 + L, -0.536, -0.456, nSolid);
@@ -176,20 +196,10 @@ void DrawForm102Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode,
                                              {-0.4191, 1.034, -0.363},
                                              {-0.4191, 1.364, -0.363},
                                              {-0.4191, 1.364, -0.517}};
-        static const double s_aOutwards[3] = {-1.0, 0.0, 0.0};
-        DrawPicturePanel(s_aSide, s_aOutwards, second, false, nSolid);
-        DrawPicturePanel(s_aSide, s_aOutwards, second, true, nSolid);
+        PictureOnBothSides(s_aSide, second, nSolid);
 
-        // front wheels in their housings under the forks' ends
-        SetModelPartColour(pElement, 0.6f, 0.5f, 0.1f);
-        DrawWheelAlongX(0.308, 0.418, 0.044, 0.99, 0.088, nSolid);
-        DrawWheelAlongX(-0.418, -0.308, 0.044, 0.99, 0.088, nSolid);
-        SetModelColour3(pElement);
-        DrawMirroredBoxes(0.286, 0.44, 0.0, 0.022, 0.88, 1.144, nSolid);
-
-        // mast columns between the body and the cabin
-        DrawMirroredBoxes(0.363, 0.418, 0.022, 2.112, -0.572, -0.517, nSolid);
-        DrawMirroredBoxes(0.297, 0.352, 0.022, 2.222, -0.572, -0.517, nSolid);
+        // front wheels in their housings, mast columns 2.09 and 2.2 high
+        DrawPickerFront(pElement, 0.088, 0.99, 0.88, 1.144, 2.112, 2.222, nSolid);
 
         // the cabin, rising with the lift
         SetModelColour2(pElement);
@@ -274,9 +284,7 @@ void DrawForm104Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode,
                                              {-0.3036, 1.848, 0.29},
                                              {-0.3036, 1.911, 0.29},
                                              {-0.3036, 1.911, 0.174}};
-        static const double s_aOutwards[3] = {-1.0, 0.0, 0.0};
-        DrawPicturePanel(s_aSign, s_aOutwards, second, false, nSolid);
-        DrawPicturePanel(s_aSign, s_aOutwards, second, true, nSolid);
+        PictureOnBothSides(s_aSign, second, nSolid);
 
         // fork carriage and tines, rising with the lift
         DrawExtentBox(-0.451, 0.451, 0.084 + L, 0.184 + L, 0.3045, 0.3741, nSolid);
@@ -347,9 +355,7 @@ void DrawForm101Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode,
                                              {-0.564, 1.518, -0.232},
                                              {-0.564, 1.978, -0.232},
                                              {-0.564, 1.978, -0.464}};
-        static const double s_aOutwards[3] = {-1.0, 0.0, 0.0};
-        DrawPicturePanel(s_aSign, s_aOutwards, second, false, nSolid);
-        DrawPicturePanel(s_aSign, s_aOutwards, second, true, nSolid);
+        PictureOnBothSides(s_aSign, second, nSolid);
 
         // lifting head, shifted by S: two bars, the carriage with its arm and top box
         DrawExtentBox(-0.675 - S, 0.675 - S, 0.0598 + L, 0.1098 + L, -0.2, -0.13, nSolid);
@@ -397,9 +403,7 @@ void DrawForm103Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode,
                                              {-0.4191, 1.222, -0.429},
                                              {-0.4191, 1.612, -0.429},
                                              {-0.4191, 1.612, -0.611}};
-        static const double s_aOutwards[3] = {-1.0, 0.0, 0.0};
-        DrawPicturePanel(s_aSide, s_aOutwards, second, false, nSolid);
-        DrawPicturePanel(s_aSide, s_aOutwards, second, true, nSolid);
+        PictureOnBothSides(s_aSide, second, nSolid);
         SetModelColour1(pElement);
         // the hood: flat top at 1.222 narrowing towards the rear, its sides down to the body
         const double aTop[4][3] = {{0.44, 1.222, -0.676},
@@ -426,14 +430,8 @@ void DrawForm103Vehicle(CGLElement* pElement, CQoremuView* pView, int nDrawMode,
         static const double s_aBackwards[3] = {0.0, 0.0, -1.0};
         DrawPicturePanel(s_aBack, s_aBackwards, first, false, nSolid);
 
-        // front wheels in their housings, mast columns
-        SetModelPartColour(pElement, 0.6f, 0.5f, 0.1f);
-        DrawWheelAlongX(0.308, 0.418, 0.052, 1.04, 0.104, nSolid);
-        DrawWheelAlongX(-0.418, -0.308, 0.052, 1.04, 0.104, nSolid);
-        SetModelColour3(pElement);
-        DrawMirroredBoxes(0.286, 0.44, 0.0, 0.026, 0.9, 1.196, nSolid);
-        DrawMirroredBoxes(0.363, 0.418, 0.026, 2.496, -0.572, -0.517, nSolid);
-        DrawMirroredBoxes(0.297, 0.352, 0.026, 2.626, -0.572, -0.517, nSolid);
+        // front wheels in their housings, mast columns 2.47 and 2.6 high
+        DrawPickerFront(pElement, 0.104, 1.04, 0.9, 1.196, 2.496, 2.626, nSolid);
 
         // the cabin, rising with the lift, its operator facing the mast
         SetModelColour2(pElement);

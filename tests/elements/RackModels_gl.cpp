@@ -12,27 +12,12 @@
 
 namespace
 {
-struct SBounds
-{
-    std::array<double, 3> lo{1e9, 1e9, 1e9}, hi{-1e9, -1e9, -1e9};
-};
-
-// The bounds of each box of a drawing, six faces each.
-std::vector<SBounds> Boxes(const std::function<void()>& fnDraw)
+// The bounds of each box of a drawing.
+std::vector<SBoxBounds> Boxes(const std::function<void()>& fnDraw)
 {
     const auto aFaces = GroupFaces(CGlFeedback::Capture(fnDraw));
     EXPECT_EQ(aFaces.size() % 6, 0u);
-    std::vector<SBounds> aBoxes;
-    for (size_t i = 0; i + 6 <= aFaces.size(); i += 6)
-    {
-        SBounds b;
-        for (size_t f = i; f < i + 6; ++f)
-            for (const auto& c : aFaces[f].aCorners)
-                for (int k = 0; k < 3; ++k)
-                    b.lo[k] = std::min(b.lo[k], c[k]), b.hi[k] = std::max(b.hi[k], c[k]);
-        aBoxes.push_back(b);
-    }
-    return aBoxes;
+    return GroupBoxes(aFaces);
 }
 
 class CGroup : public CGLElement
@@ -108,7 +93,7 @@ TEST_F(RackModels, FlowRackWithFlatTopLeavesOnlyItsHighestLevelUntilted)
         ASSERT_EQ(aBoxes.size(), 8u + 3u);
         for (size_t i = 0; i < 3; ++i)
         {
-            const SBounds& plate = aBoxes[8 + i];
+            const SBoxBounds& plate = aBoxes[8 + i];
             const bool bLevel = bFlatTop && i == 2;
             // a level plate is its own thickness high; a tilted one rises along its length
             EXPECT_EQ(std::fabs(plate.hi[1] - plate.lo[1] - 0.05) < 1e-4, bLevel) << i;
