@@ -5,14 +5,17 @@
 #include <QApplication>
 #include <QSurfaceFormat>
 
-// Registers the program's compiled-in resources (the built-in model, made by the build).
+// Register the program's compiled-in resources, made by the build: the built-in model and the
+// pictures of the textured vehicles.
 void RegisterAppResources();
+void RegisterVehiclePictures();
 
 int main(int argc, char** argv)
 {
     QSurfaceFormat::setDefaultFormat(CModelGLWidget::DefaultFormat());
     QApplication app(argc, argv);
     RegisterAppResources();
+    RegisterVehiclePictures();
     RegisterAllClasses();
     CQoremuApp qoremu(CQoremuApp::missingModelEnds);
     if (!qoremu.InitInstance())

@@ -1,34 +1,13 @@
 // Frame time of 10,000 boxes drawn through the drawing library into a real GL context (a hidden
 // freeglut window; run under xvfb-run).
 #include "geometry/GLSolids.h"
+#include "main/BenchGlContext.h"
 
-#include <GL/freeglut.h>
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
 namespace
 {
-bool MakeContext()
-{
-    static int nWindow = 0;
-    if (nWindow == 0)
-    {
-        if (std::getenv("DISPLAY") == nullptr)
-            return false;
-        int nArgc = 1;
-        char szName[] = "bench";
-        char* aArgv[] = {szName, nullptr};
-        glutInit(&nArgc, aArgv);
-        glutInitDisplayMode(GLUT_RGBA | GLUT_DEPTH | GLUT_DOUBLE);
-        glutInitWindowSize(640, 480);
-        nWindow = glutCreateWindow("qoremu bench");
-    }
-    glutSetWindow(nWindow);
-    return true;
-}
-
 void DrawFrame(int nBoxes, int nSolid)
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -45,28 +24,17 @@ void DrawFrame(int nBoxes, int nSolid)
 
 void BM_TenThousandBoxesFrame(benchmark::State& state)
 {
-    if (!MakeContext())
+    if (!MakeBenchGlContext())
     {
         state.SkipWithError("no X display (run under xvfb-run)");
         return;
     }
-    glViewport(0, 0, 640, 480);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_COLOR_MATERIAL);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glFrustum(-1, 1, -0.75, 0.75, 1, 100);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslated(0, -3, -25);
-    glRotated(30, 1, 0, 0);
+    SetUpBenchView(3.0, 25.0);
     const int nSolid = static_cast<int>(state.range(0));
     for (auto _ : state)
         DrawFrame(10000, nSolid);
     state.counters["boxes"] = 10000;
 }
-}   // namespace
+} // namespace
 
 BENCHMARK(BM_TenThousandBoxesFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

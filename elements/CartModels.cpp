@@ -2,6 +2,8 @@
 
 #include "elements/ElementDrawFrame.h"
 #include "elements/GLElement.h"
+#include "elements/ModelParts.h"
+#include "elements/WorkerFigure.h"
 #include "geometry/GLSolids.h"
 
 #include <GL/gl.h>
@@ -11,40 +13,6 @@
 
 namespace
 {
-// The colour of one part: the pallet's colour operation, then its state colour, so that a
-// selected or highlighted pallet still shows its state.
-void SetPartColour(CGLElement* pPallet, float r, float g, float b)
-{
-    // The plain colour first, so the part shows it even where the element's colour operation
-    // adds nothing; that operation may then add its alpha.
-    glColor3f(r, g, b);
-    pPallet->SetGLColor(r, g, b);
-    pPallet->ApplyStateColor(r, g, b);
-}
-
-void DrawLoad(CGLElement* pLoad, CQoremuView* pView)
-{
-    glPushMatrix();
-    pLoad->Draw(pView);
-    glPopMatrix();
-}
-
-// The held load and the work list of the element, each from the current origin. The element's
-// scale is undone first (its frame is turned a quarter turn about y) so that the loads keep
-// their own size.
-void DrawCarriedLoadsHere(CGLElement* pElement, CQoremuView* pView)
-{
-    auto reciprocal = [](float f) { return f != 0.0f ? 1.0f / f : 1.0f; };
-    glScalef(reciprocal(pElement->m_fYScale), reciprocal(pElement->m_fZScale),
-             reciprocal(pElement->m_fXScale));
-    if (CGLElement* pHeld = pElement->GetHeldObject1())
-        DrawLoad(pHeld, pView);
-    const CElementList& loads = pElement->GetWorkList();
-    for (size_t i = 0; i < loads.size(); ++i)
-        if (loads[i] != nullptr)
-            DrawLoad(loads[i], pView);
-}
-
 void CornerBoxAt(double x, double y, double z, double sx, double sy, double sz, int nSolid)
 {
     glPushMatrix();
@@ -61,10 +29,10 @@ void PickingCartWheel(CGLElement* pPallet, double x, double y, double z, const f
     glTranslated(x, y, z);
     glRotated(90.0, 1.0, 0.0, 0.0);
     glTranslated(0.0, -0.015, 0.0);
-    SetPartColour(pPallet, 0.2f, 0.2f, 0.2f);
+    SetModelPartColour(pPallet, 0.2f, 0.2f, 0.2f);
     DrawTube(0.075, 0.03, 12, nSolid);
     glTranslated(0.0, -0.001, 0.0);
-    SetPartColour(pPallet, pHub[0], pHub[1], pHub[2]);
+    SetModelPartColour(pPallet, pHub[0], pHub[1], pHub[2]);
     DrawOctagonPlate(0.11, 0.032, nSolid);
     glPopMatrix();
 }
@@ -74,7 +42,7 @@ void PickingCartWheel(CGLElement* pPallet, double x, double y, double z, const f
 void DrawPickingCartBody(CGLElement* pPallet, int nSolid)
 {
     // deck
-    SetPartColour(pPallet, 0.6f, 0.6f, 0.6f);
+    SetModelPartColour(pPallet, 0.6f, 0.6f, 0.6f);
     DrawCornerBox(0.66, 0.04, 0.78, nSolid);
 
     // wheels, hubs of two colours, and the caster brackets above them
@@ -86,7 +54,7 @@ void DrawPickingCartBody(CGLElement* pPallet, int nSolid)
         for (int k = 0; k < 2; ++k)
             PickingCartWheel(pPallet, adWheelX[i], -0.075, adWheelZ[k], i == 0 ? s_aHubA : s_aHubB,
                              nSolid);
-    SetPartColour(pPallet, 0.5f, 0.5f, 0.5f);
+    SetModelPartColour(pPallet, 0.5f, 0.5f, 0.5f);
     for (double x : adWheelX)
         for (double z : adWheelZ)
         {
@@ -98,7 +66,7 @@ void DrawPickingCartBody(CGLElement* pPallet, int nSolid)
         }
 
     // bumper rails along the edges of the deck
-    SetPartColour(pPallet, 0.16f, 0.32f, 0.32f);
+    SetModelPartColour(pPallet, 0.16f, 0.32f, 0.32f);
     CornerBoxAt(0.0, 0.04, 0.0, 0.01, 0.04, 0.78, nSolid); // the -x edge
     CornerBoxAt(0.0, 0.04, 0.0, 0.24, 0.04, 0.01, nSolid); // the z = 0 edge
     glPushMatrix();
@@ -110,7 +78,7 @@ void DrawPickingCartBody(CGLElement* pPallet, int nSolid)
     CornerBoxAt(0.26, 0.04, 0.77, 0.4, 0.04, 0.01, nSolid); // the z = 0.78 edge
 
     // handle frames with sloping top panels, handle bars
-    SetPartColour(pPallet, 0.6f, 0.6f, 0.6f);
+    SetModelPartColour(pPallet, 0.6f, 0.6f, 0.6f);
     for (double z : {0.0, 0.75})
     {
         CornerBoxAt(0.53, 0.04, z, 0.13, 0.65, 0.03, nSolid);
@@ -126,11 +94,11 @@ void DrawPickingCartBody(CGLElement* pPallet, int nSolid)
     CornerBoxAt(0.11, 0.04, 0.025, 0.42, 0.06, 0.73, nSolid);
 
     // label plate on the outside of the handle
-    SetPartColour(pPallet, 0.502f, 0.502f, 1.0f);
+    SetModelPartColour(pPallet, 0.502f, 0.502f, 1.0f);
     CornerBoxAt(0.66, 0.40, 0.29, 0.005, 0.08, 0.2, nSolid);
 
     // four trays tilted by 10 degrees towards the handle, each with a rail at its low end
-    SetPartColour(pPallet, 0.5f, 0.5f, 0.5f);
+    SetModelPartColour(pPallet, 0.5f, 0.5f, 0.5f);
     for (double y : {0.25, 0.5})
         for (double z : {0.03, 0.4})
         {
@@ -143,7 +111,7 @@ void DrawPickingCartBody(CGLElement* pPallet, int nSolid)
         }
 
     // grips on the top bar
-    SetPartColour(pPallet, 0.1f, 0.1f, 0.1f);
+    SetModelPartColour(pPallet, 0.1f, 0.1f, 0.1f);
     CornerBoxAt(0.55, 0.73, 0.12, 0.03, 0.03, 0.1, nSolid);
     CornerBoxAt(0.55, 0.73, 0.56, 0.03, 0.03, 0.1, nSolid);
 }
@@ -223,7 +191,7 @@ void DrawShelfCartModel(CGLElement* pPallet, CQoremuView* pView, int nShowAll, i
     glPopMatrix();
 }
 
-void DrawPickingCartModel(CGLElement* pPallet, CQoremuView* pView, int /*nShowAll*/, int nSolid,
+void DrawPickingCartModel(CGLElement* pPallet, CQoremuView* pView, int nShowAll, int nSolid,
                           float fScale, int bDrawShape, int bDrawLoads)
 {
     const double s = fScale;
@@ -256,6 +224,6 @@ void DrawPickingCartModel(CGLElement* pPallet, CQoremuView* pView, int /*nShowAl
     if (!loads.empty() && loads.front() != nullptr &&
         loads.front()->GetLength() < loads.front()->GetWidth())
         glRotated(90.0, 0.0, 1.0, 0.0);
-    DrawCarriedLoadsHere(pPallet, pView);
+    DrawCarriedLoadsInPlace(pPallet, pView, nShowAll, nSolid);
     glPopMatrix();
 }

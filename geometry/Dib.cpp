@@ -267,8 +267,8 @@ bool CDib::LoadBitmapResource(int nResourceId)
     Clear();
     if (nResourceId < 0)
         return false;
-    // A bitmap resource holds a BMP file's info header, colour table and pixels; like a bitmap
-    // made compatible with a 32-bit display it becomes RGBA bytes, rows padded as before.
+    // A bitmap resource holds a BMP file's info header, colour table and pixels. An 8-bit one
+    // keeps its colour indexes; a 24- or 32-bit one becomes RGBA bytes, rows padded as before.
     const std::span<const std::uint8_t> aRes = FindResource(static_cast<unsigned>(nResourceId), "BITMAP");
     std::size_t nSkip = aRes.size() >= 2 && Get16(aRes.data()) == 0x4D42 ? 14 : 0;
     if (aRes.size() < nSkip + kInfoHeaderSize)
@@ -286,6 +286,30 @@ bool CDib::LoadBitmapResource(int nResourceId)
     if (nColors > 256 || nPixelOffset + static_cast<std::uint64_t>(nSrcStride) * h.biHeight > nBlock)
         return false;
 
+    const std::uint8_t* pTable = pBlock + h.biSize;
+    if (h.biBitCount == 8)
+    {
+        // Colour indexes and their table are kept as stored: every display then draws them
+        // through the same colour maps.
+        m_Header = CInfoHeader();
+        m_Header.biSize = kInfoHeaderSize;
+        m_Header.biWidth = h.biWidth;
+        m_Header.biHeight = h.biHeight;
+        m_Header.biPlanes = 1;
+        m_Header.biBitCount = 8;
+        m_Header.biSizeImage = nSrcStride * static_cast<std::uint32_t>(h.biHeight);
+        m_Header.biClrUsed = nColors;
+        m_nColorCount = nColors;
+        m_nColorTableOffset = kInfoHeaderSize;
+        m_nPixelOffset = kInfoHeaderSize + 4u * nColors;
+        m_aBlock.assign(m_nPixelOffset + m_Header.biSizeImage, 0);
+        std::copy(pTable, pTable + 4u * nColors, m_aBlock.data() + m_nColorTableOffset);
+        std::copy(pBlock + nPixelOffset, pBlock + nPixelOffset + m_Header.biSizeImage,
+                  m_aBlock.data() + m_nPixelOffset);
+        StoreHeaderInBlock();
+        return true;
+    }
+
     const std::uint32_t nStride = RowStride(h.biWidth, 32);
     m_Header = CInfoHeader();
     m_Header.biSize = kInfoHeaderSize;
@@ -298,15 +322,13 @@ bool CDib::LoadBitmapResource(int nResourceId)
     m_nColorTableOffset = kInfoHeaderSize;
     m_nPixelOffset = kInfoHeaderSize + 4;
     m_nColorCount = 0;
-    const std::uint8_t* pTable = pBlock + h.biSize;
     for (std::int32_t y = 0; y < h.biHeight; ++y)
     {
         const std::uint8_t* pSrc = pBlock + nPixelOffset + static_cast<std::size_t>(y) * nSrcStride;
         std::uint8_t* pDst = m_aBlock.data() + m_nPixelOffset + static_cast<std::size_t>(y) * nStride;
         for (std::int32_t x = 0; x < h.biWidth; ++x, pDst += 4)
         {
-            const std::uint8_t* pBgr = h.biBitCount == 8 ? pTable + 4u * std::min<std::uint32_t>(pSrc[x], nColors - 1)
-                                                        : pSrc + x * (h.biBitCount / 8);
+            const std::uint8_t* pBgr = pSrc + x * (h.biBitCount / 8);
             pDst[0] = pBgr[2];
             pDst[1] = pBgr[1];
             pDst[2] = pBgr[0];

@@ -21,8 +21,8 @@ public:
 
     // Loading into a freshly constructed bitmap; failures are shown in a message box.
     bool LoadBMPFile(const std::string& strPath);
-    // A compiled-in bitmap resource, converted as a 32-bit display would (RGBA bytes);
-    // failure leaves the bitmap empty without a message.
+    // A compiled-in bitmap resource: an 8-bit one keeps its colour indexes and table, others
+    // become RGBA bytes; failure leaves the bitmap empty without a message.
     bool LoadBitmapResource(int nResourceId);
 
     bool IsEmpty() const { return m_aBlock.empty(); }

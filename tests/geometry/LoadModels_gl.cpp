@@ -23,32 +23,11 @@ protected:
         ASSERT_TRUE(CTestGlContext::MakeCurrent());
     }
 };
-
-struct SBounds
-{
-    double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
-};
-
-// Bounds of each box of a drawing (six faces each).
-std::vector<SBounds> BoxBounds(const std::vector<SFace>& aFaces)
-{
-    std::vector<SBounds> aBoxes;
-    for (size_t i = 0; i + 6 <= aFaces.size(); i += 6)
-    {
-        SBounds b;
-        for (size_t f = i; f < i + 6; ++f)
-            for (const auto& c : aFaces[f].aCorners)
-                for (int k = 0; k < 3; ++k)
-                    b.lo[k] = std::min(b.lo[k], c[k]), b.hi[k] = std::max(b.hi[k], c[k]);
-        aBoxes.push_back(b);
-    }
-    return aBoxes;
-}
 }   // namespace
 
 TEST_F(DrawingModels, LooseGoodsStackOfThirtySevenIsALayerTwoRowsAndTwoCartons)
 {
-    const auto aBoxes = BoxBounds(GroupFaces(CGlFeedback::Capture([] { DrawLooseGoodsStack(1.0, 1.0, 1.0, 37, 1); })));
+    const auto aBoxes = GroupBoxes(GroupFaces(CGlFeedback::Capture([] { DrawLooseGoodsStack(1.0, 1.0, 1.0, 37, 1); })));
     ASSERT_EQ(aBoxes.size(), 3u);
     // one full layer: whole pallet, 0.1 high from 0.08
     EXPECT_NEAR(aBoxes[0].lo[1], 0.08, 1e-4);

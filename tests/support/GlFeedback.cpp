@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -160,4 +161,19 @@ std::vector<SFace> GroupFaces(const std::vector<SFeedbackPrim>& aPrims, double d
         }
     }
     return aFaces;
+}
+
+std::vector<SBoxBounds> GroupBoxes(const std::vector<SFace>& aFaces)
+{
+    std::vector<SBoxBounds> aBoxes;
+    for (std::size_t i = 0; i + 6 <= aFaces.size(); i += 6)
+    {
+        SBoxBounds b;
+        for (std::size_t f = i; f < i + 6; ++f)
+            for (const auto& c : aFaces[f].aCorners)
+                for (int k = 0; k < 3; ++k)
+                    b.lo[k] = std::min(b.lo[k], c[k]), b.hi[k] = std::max(b.hi[k], c[k]);
+        aBoxes.push_back(b);
+    }
+    return aBoxes;
 }

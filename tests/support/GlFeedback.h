@@ -48,3 +48,10 @@ struct SFace
     std::vector<std::array<double, 3>> aCorners;
 };
 std::vector<SFace> GroupFaces(const std::vector<SFeedbackPrim>& aPrims, double dTol = 1e-4);
+
+// The bounds of each box of a drawing whose faces come six to a box, in order.
+struct SBoxBounds
+{
+    std::array<double, 3> lo{1e9, 1e9, 1e9}, hi{-1e9, -1e9, -1e9};
+};
+std::vector<SBoxBounds> GroupBoxes(const std::vector<SFace>& aFaces);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+class CGLElement;
+class CQoremuView;
+
+// Bodies of cars on tracks and the camera's axes, drawn in the element's frame with its colour
+// operations; sizes in metres.
+
+// A lift truck with its operator, the forks at fLift above their lowest place and a mast of
+// fMast: the truck with bDrawShape, its loads (DrawLiftTruckLoads) with bDrawLoads.
+void DrawLiftTruckModel(CGLElement* pElement, CQoremuView* pView, int nShowAll, int nSolid,
+                        int bDrawLoads, int bDrawShape, float fLift, float fMast);
+// The element's held load (unless it is placed on its own) turned half a turn with the
+// element's scale undone, then every load of its work list; each moved by half its Length.
+void DrawLiftTruckLoads(CGLElement* pElement, CQoremuView* pView, int nShowAll, int nSolid);
+// A plain car body of length, height and width dL, dH, dW, centred on the origin.
+void DrawCarBody(CGLElement* pElement, CQoremuView* pView, int nSolid, double dL, double dH,
+                 double dW);
+// A truck with a cab at its front (+x).
+void DrawTruckModel(CGLElement* pElement, CQoremuView* pView, int nSolid, double dL, double dH,
+                    double dW);
+
+// The camera's axes: arrows of length fLength (the head 8 x fThickness of it) along x, the
+// height and z, each shown on request, with labels facing the viewer through the view's text
+// operation (an empty label is not drawn). The x shaft is split into nSplit segments: its last
+// segment and head in the first colour, the rest in the second.
+void DrawCameraAxes(CGLElement* pElement, CQoremuView* pView, float fLength, float fThickness,
+                    int bShowX, const std::string& strXLabel, int bShowHeight,
+                    const std::string& strLabelAtZ, int bShowZ, const std::string& strLabelAtHeight,
+                    int nSplit, const float* pFirst, const float* pSecond, int nSolid);
