@@ -1,6 +1,7 @@
 #include "data/PLCDeviceInterface.h"
 
 #include "data/DataRecords.h"
+#include "data/OrderRecords.h"
 
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -13,6 +14,7 @@ void RegisterDataClasses(CRuntimeRegistry& reg)
 {
     reg.Add<CPLCDeviceInterface>();
     RegisterDataRecordClasses(reg);
+    RegisterOrderRecordClasses(reg);
 }
 
 namespace

@@ -13,6 +13,7 @@ IMPLEMENT_SERIAL(CObArray, CObject, 0)
 IMPLEMENT_SERIAL(CStringList, CObject, 0)
 IMPLEMENT_SERIAL(CStringArray, CObject, 0)
 IMPLEMENT_SERIAL(CDWordArray, CObject, 0)
+IMPLEMENT_SERIAL(CWordArray, CObject, 0)
 IMPLEMENT_SERIAL(CMapStringToString, CObject, 0)
 IMPLEMENT_SERIAL(CMapStringToOb, CObject, 0)
 
@@ -107,6 +108,7 @@ void RegisterPlatformClasses(CRuntimeRegistry& reg)
     reg.Add<CMapStringToString>();
     reg.Add<CMapStringToOb>();
     reg.Add<CDWordArray>();
+    reg.Add<CWordArray>();
 }
 
 bool CObList::RemoveFirst(const CObject* pObject)
@@ -139,6 +141,56 @@ void CDWordArray::Serialize(CArchive& ar)
     m_aValues.resize(nCount);
     for (std::uint32_t& n : m_aValues)
         ar >> n;
+}
+
+void CWordArray::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring())
+    {
+        ar.WriteCount(static_cast<std::uint32_t>(m_aValues.size()));
+        for (std::uint16_t n : m_aValues)
+            ar << n;
+        return;
+    }
+    const std::uint32_t nCount = ar.ReadCount();
+    ar.CheckCount(nCount, 2);
+    m_aValues.resize(nCount);
+    for (std::uint16_t& n : m_aValues)
+        ar >> n;
+}
+
+void SerializeOwnedObList(CArchive& ar, CObList& list, const CRuntimeClass* pRequired)
+{
+    if (ar.IsStoring())
+    {
+        list.Serialize(ar);
+        return;
+    }
+    const std::uint32_t nCount = ar.ReadCount();
+    ar.CheckCount(nCount, 2);
+    for (std::uint32_t i = 0; i < nCount; ++i)
+    {
+        CObject* pObject = ar.ReadObject(pRequired);
+        ar.ClaimOwnership(pObject);
+        list.AddTail(pObject);
+    }
+}
+
+void SerializeOwnedMap(CArchive& ar, CMapStringToOb& map)
+{
+    map.Serialize(ar);
+    if (ar.IsLoading())
+        for (const auto& [strKey, pObject] : map)
+            ClaimObjectTree(ar, pObject);
+}
+
+void DeleteMapObjectTrees(CMapStringToOb& map)
+{
+    std::unordered_set<const CObject*> setDone{nullptr};
+    for (const auto& [strKey, pObject] : map)
+        if (setDone.insert(pObject).second)
+            DeleteObjectTree(pObject);
+    map.RemoveAll();
 }
 
 namespace
