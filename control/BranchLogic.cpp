@@ -1,5 +1,6 @@
 #include "control/BranchLogic.h"
 
+#include "control/Denpyou.h"
 #include "elements/GLElement.h"
 #include "platform/Archive.h"
 
@@ -10,6 +11,7 @@ IMPLEMENT_SERIAL(CBranchLogic, CObject, 1)
 void RegisterControlClasses(CRuntimeRegistry& reg)
 {
     reg.Add<CBranchLogic>();
+    RegisterSlipClasses(reg);
 }
 
 CBranchLogic::CBranchLogic() = default;

@@ -1,11 +1,11 @@
 #include "data/DataRecords.h"
 
-#include <unordered_set>
-
 #include "data/OrderRecords.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
+
+#include <unordered_set>
 
 #include "platform/Safeguards.h"
 
@@ -34,8 +34,7 @@ void RegisterDataRecordClasses(CRuntimeRegistry& reg)
 
 namespace
 {
-template <class T>
-void OwnedList(CArchive& ar, std::vector<T*>& list)
+template <class T> void OwnedList(CArchive& ar, std::vector<T*>& list)
 {
     if (ar.IsStoring())
     {
@@ -45,8 +44,7 @@ void OwnedList(CArchive& ar, std::vector<T*>& list)
     ar.ReadOwnedObjectList(list);
 }
 
-template <class T>
-void DeleteList(std::vector<T*>& list)
+template <class T> void DeleteList(std::vector<T*>& list)
 {
     std::unordered_set<const T*> setDone{nullptr};
     for (T* p : list)
@@ -65,7 +63,8 @@ COrderFileDB::~COrderFileDB()
 
 void COrderFileDB::Clear()
 {
-    for (CObList* pList : {&m_InitializeFiles, &m_ArrivalFiles, &m_ShipmentFiles, &m_InventoryFiles, &m_OptionFiles})
+    for (CObList* pList :
+         {&m_InitializeFiles, &m_ArrivalFiles, &m_ShipmentFiles, &m_InventoryFiles, &m_OptionFiles})
         pList->RemoveAll();
     DeleteMapObjectTrees(m_Index);
     DeleteMapObjectTrees(m_Files);
@@ -93,12 +92,15 @@ void COrderFileDB::Serialize(CArchive& ar)
         return;
     // The purpose lists name files of the map only: one that no record owns is gone after loading.
     for (CObList* pList : {&m_ArrivalFiles, &m_InitializeFiles, &m_OptionFiles, &m_ShipmentFiles})
-        std::erase_if(pList->m_aObjects, [&](const CObject* p) {
-            return p == nullptr || !ar.IsClaimed(p) || !p->IsKindOf(RUNTIME_CLASS(COrderInfo));
-        });
+        std::erase_if(pList->m_aObjects,
+                      [&](const CObject* p) {
+                          return p == nullptr || !ar.IsClaimed(p) ||
+                                 !p->IsKindOf(RUNTIME_CLASS(COrderInfo));
+                      });
     for (const auto& [strKey, pInfo] : m_Files)
         if (pInfo == nullptr || !pInfo->IsKindOf(RUNTIME_CLASS(COrderInfo)))
-            throw CArchiveException(CArchiveException::badClass, "the order file " + strKey + " is of another record.");
+            throw CArchiveException(CArchiveException::badClass,
+                                    "the order file " + strKey + " is of another record.");
 }
 
 namespace
@@ -111,13 +113,14 @@ enum : int
     PROGRESS_MAPS = 3,
 };
 
-template <class T>
-T* FindAs(const CMapStringToOb* pMap, const std::string& strKey)
+template <class T> T* FindAs(const CMapStringToOb* pMap, const std::string& strKey)
 {
     if (pMap == nullptr)
         return nullptr;
     CObject* const* pp = pMap->Find(strKey);
-    return pp != nullptr && *pp != nullptr && (*pp)->IsKindOf(RUNTIME_CLASS(T)) ? static_cast<T*>(*pp) : nullptr;
+    return pp != nullptr && *pp != nullptr && (*pp)->IsKindOf(RUNTIME_CLASS(T))
+               ? static_cast<T*>(*pp)
+               : nullptr;
 }
 
 // Progress map nMap of a file (key -> product -> [required, done]), or null.
@@ -127,10 +130,13 @@ CMapStringToOb* FindProgressMap(const CMapStringToOb& index, const std::string& 
     if (pMaps == nullptr || pMaps->m_aObjects.size() <= static_cast<std::size_t>(nMap))
         return nullptr;
     CObject* p = pMaps->m_aObjects[static_cast<std::size_t>(nMap)];
-    return p != nullptr && p->IsKindOf(RUNTIME_CLASS(CMapStringToOb)) ? static_cast<CMapStringToOb*>(p) : nullptr;
+    return p != nullptr && p->IsKindOf(RUNTIME_CLASS(CMapStringToOb))
+               ? static_cast<CMapStringToOb*>(p)
+               : nullptr;
 }
 
-CDWordArray* FindProgressEntry(const CMapStringToOb* pMap, const std::string& strKey, const std::string& strProduct)
+CDWordArray* FindProgressEntry(const CMapStringToOb* pMap, const std::string& strKey,
+                               const std::string& strProduct)
 {
     CDWordArray* pEntry = FindAs<CDWordArray>(FindAs<CMapStringToOb>(pMap, strKey), strProduct);
     return pEntry != nullptr && pEntry->m_aValues.size() >= 2 ? pEntry : nullptr;
@@ -196,7 +202,8 @@ bool IsArrivalOrShipment(const COrderInfo& info)
 
 bool COrderFileDB::RegisterOrderFile(COrderInfo* pInfo)
 {
-    if (m_Files.Find(pInfo->m_strFilePath) != nullptr || FindOrderInfoByID(pInfo->m_strID) != nullptr)
+    if (m_Files.Find(pInfo->m_strFilePath) != nullptr ||
+        FindOrderInfoByID(pInfo->m_strID) != nullptr)
         return false;
     m_Files.SetAt(pInfo->m_strFilePath, pInfo);
     auto* pMaps = new CObArray;
@@ -215,16 +222,17 @@ void COrderFileDB::ClassifyByPurpose()
     {
         auto* pInfo = static_cast<COrderInfo*>(pObject);
         const std::string strPurpose = qtext::ToLower(pInfo->m_strPurpose);
-        CObList* pList = strPurpose == "initialize" ? &m_InitializeFiles
-                         : strPurpose == "arrival"  ? &m_ArrivalFiles
-                         : strPurpose == "shipment" ? &m_ShipmentFiles
+        CObList* pList = strPurpose == "initialize"  ? &m_InitializeFiles
+                         : strPurpose == "arrival"   ? &m_ArrivalFiles
+                         : strPurpose == "shipment"  ? &m_ShipmentFiles
                          : strPurpose == "inventory" ? &m_InventoryFiles
                          : strPurpose == "option"    ? &m_OptionFiles
                                                      : nullptr;
         if (pList != nullptr)
             pList->AddTail(pInfo);
         else
-            ShowMessageBox(qtext::Format(LoadResourceString(596).c_str(), pInfo->m_strPurpose.c_str()));
+            ShowMessageBox(
+                qtext::Format(LoadResourceString(596).c_str(), pInfo->m_strPurpose.c_str()));
     }
 }
 
@@ -249,7 +257,8 @@ bool COrderFileDB::GetProcessCode(const std::string& strID, std::string& strCode
     return pInfo != nullptr;
 }
 
-COrderSection* COrderFileDB::FindOrderSection(const std::string& strID, const std::string& strListID) const
+COrderSection* COrderFileDB::FindOrderSection(const std::string& strID,
+                                              const std::string& strListID) const
 {
     if (!strID.empty())
     {
@@ -257,7 +266,8 @@ COrderSection* COrderFileDB::FindOrderSection(const std::string& strID, const st
         return pInfo != nullptr ? pInfo->FindSectionWithList(strListID) : nullptr;
     }
     for (const auto& [strKey, pObject] : m_Files)
-        if (COrderSection* pSection = static_cast<COrderInfo*>(pObject)->FindSectionWithList(strListID))
+        if (COrderSection* pSection =
+                static_cast<COrderInfo*>(pObject)->FindSectionWithList(strListID))
             return pSection;
     return nullptr;
 }
@@ -270,17 +280,20 @@ CObList* COrderFileDB::FindOrderList(const std::string& strID, const std::string
 
 bool COrderFileDB::CollectOpenLists(const std::string& strID, const std::string& strKind,
                                     const std::string& strMaster, const std::string& strSub,
-                                    const std::string& strKubun, std::vector<std::string>& aListIDs) const
+                                    const std::string& strKubun,
+                                    std::vector<std::string>& aListIDs) const
 {
     const COrderInfo* pInfo = FindOrderInfoByID(strID);
-    return pInfo != nullptr && pInfo->CollectOpenLists(strKind, strMaster, strSub, strKubun, aListIDs);
+    return pInfo != nullptr &&
+           pInfo->CollectOpenLists(strKind, strMaster, strSub, strKubun, aListIDs);
 }
 
 bool COrderFileDB::HasOpenPickingOrders(const std::string& strID, const std::string& strSub,
                                         const std::string& strKind, int& nOpen) const
 {
     const COrderInfo* pInfo = FindOrderInfoByID(strID);
-    const COrderSection* pSection = pInfo != nullptr ? pInfo->FindPickingSection(strKind, strSub) : nullptr;
+    const COrderSection* pSection =
+        pInfo != nullptr ? pInfo->FindPickingSection(strKind, strSub) : nullptr;
     if (pSection == nullptr)
         return false;
     nOpen = 0;
@@ -306,8 +319,9 @@ CObList* COrderFileDB::CopyOrderList(const std::string& strID, const std::string
     return pCopy;
 }
 
-bool COrderFileDB::SetOrderStatusByField(const std::string& strID, const std::string& strListID, bool bSet,
-                                         const std::string& strField, const std::string& strValue, int& nAny)
+bool COrderFileDB::SetOrderStatusByField(const std::string& strID, const std::string& strListID,
+                                         bool bSet, const std::string& strField,
+                                         const std::string& strValue, int& nAny)
 {
     nAny = 0;
     const CObList* pLines = FindOrderList(strID, strListID);
@@ -324,28 +338,34 @@ bool COrderFileDB::SetOrderStatusByField(const std::string& strID, const std::st
     return true;
 }
 
-void COrderFileDB::ReportOrderProgress(const COrderData& line, int& nDestinationComplete, int& nRouteComplete)
+void COrderFileDB::ReportOrderProgress(const COrderData& line, int& nDestinationComplete,
+                                       int& nRouteComplete)
 {
     const COrderInfo* pInfo = line.GetOrderInfo();
     const std::string strID = pInfo != nullptr ? pInfo->m_strID : std::string();
-    RecordProgress(strID, line.m_strDestination, line.m_strRoute, line.m_strProductID, line.m_nQuantity);
+    RecordProgress(strID, line.m_strDestination, line.m_strRoute, line.m_strProductID,
+                   line.m_nQuantity);
     nDestinationComplete = IsDestinationComplete(strID, line.m_strDestination);
     nRouteComplete = IsRouteComplete(strID, line.m_strRoute);
 }
 
 void COrderFileDB::RecordProgress(const std::string& strID, const std::string& strDestination,
-                                  const std::string& strRoute, const std::string& strProduct, int nQuantity)
+                                  const std::string& strRoute, const std::string& strProduct,
+                                  int nQuantity)
 {
-    const std::pair<int, const std::string*> aMaps[] = {{PROGRESS_ASSORT_BY_DESTINATION, &strDestination},
-                                                        {PROGRESS_ASSORT_BY_ROUTE, &strRoute}};
+    const std::pair<int, const std::string*> aMaps[] = {
+        {PROGRESS_ASSORT_BY_DESTINATION, &strDestination}, {PROGRESS_ASSORT_BY_ROUTE, &strRoute}};
     for (const auto& [nMap, pKey] : aMaps)
-        if (CDWordArray* pEntry = FindProgressEntry(FindProgressMap(m_Index, strID, nMap), *pKey, strProduct))
+        if (CDWordArray* pEntry =
+                FindProgressEntry(FindProgressMap(m_Index, strID, nMap), *pKey, strProduct))
             pEntry->m_aValues[1] += static_cast<std::uint32_t>(nQuantity);
 }
 
-int COrderFileDB::IsDestinationComplete(const std::string& strID, const std::string& strDestination) const
+int COrderFileDB::IsDestinationComplete(const std::string& strID,
+                                        const std::string& strDestination) const
 {
-    return IsKeyComplete(FindProgressMap(m_Index, strID, PROGRESS_ASSORT_BY_DESTINATION), strDestination);
+    return IsKeyComplete(FindProgressMap(m_Index, strID, PROGRESS_ASSORT_BY_DESTINATION),
+                         strDestination);
 }
 
 int COrderFileDB::IsRouteComplete(const std::string& strID, const std::string& strRoute) const
@@ -362,9 +382,11 @@ std::string COrderFileDB::ExportSummaryCsv() const
     return strOut;
 }
 
-std::string COrderFileDB::ExportDestMasterCsv(const std::string& strUserName, const std::string& strNow) const
+std::string COrderFileDB::ExportDestMasterCsv(const std::string& strUserName,
+                                              const std::string& strNow) const
 {
-    std::string strOut = "USR_IDX,NTK_COD,NTK_MEI,NTK_ADR,NTK002_ADR,NTKADR_COD,NTK_KBN,NTK_ZIP,NTK_TEL,TRK_DAT,KSN_DAT\n";
+    std::string strOut = "USR_IDX,NTK_COD,NTK_MEI,NTK_ADR,NTK002_ADR,NTKADR_COD,NTK_KBN,NTK_ZIP,"
+                         "NTK_TEL,TRK_DAT,KSN_DAT\n";
     std::vector<std::string> aDestinations;
     for (const auto& [strKey, pObject] : m_Files)
         if (IsArrivalOrShipment(*static_cast<const COrderInfo*>(pObject)))
@@ -372,8 +394,8 @@ std::string COrderFileDB::ExportDestMasterCsv(const std::string& strUserName, co
     std::unordered_set<std::string> setWritten;
     for (const std::string& strDestination : aDestinations)
         if (setWritten.insert(strDestination).second)
-            strOut += CsvField(strUserName) + "," + CsvField(strDestination) + "," + CsvField(strDestination) +
-                      ",,,,,,," + strNow + "," + strNow + "\n";
+            strOut += CsvField(strUserName) + "," + CsvField(strDestination) + "," +
+                      CsvField(strDestination) + ",,,,,,," + strNow + "," + strNow + "\n";
     return strOut;
 }
 
@@ -383,37 +405,39 @@ namespace
 {
 enum : int
 {
-    PRODUCT_V1 = 1,                // sizes, times, colour, form and category per level
-    PRODUCT_V2_FORM_PARAM = 2,     // + form parameter
-    PRODUCT_V3_FORM_FILE = 3,      // + form file
-    PRODUCT_V4_FORM_OFFSETS = 4,   // + form offsets
+    PRODUCT_V1 = 1,              // sizes, times, colour, form and category per level
+    PRODUCT_V2_FORM_PARAM = 2,   // + form parameter
+    PRODUCT_V3_FORM_FILE = 3,    // + form file
+    PRODUCT_V4_FORM_OFFSETS = 4, // + form offsets
     PRODUCT_VERSION = PRODUCT_V4_FORM_OFFSETS,
 };
 
 enum : int
 {
-    PRODUCTDB_V1 = 1,              // loaded flag, products
-    PRODUCTDB_V2_DEFAULT = 2,      // + the default product
+    PRODUCTDB_V1 = 1,         // loaded flag, products
+    PRODUCTDB_V2_DEFAULT = 2, // + the default product
 };
 } // namespace
 
 void CProductMaster::Serialize(CArchive& ar)
 {
     const bool bStoring = ar.IsStoring();
-    int nVer = ar.SerializeVersion(m_nVersion, "CProductMaster");   // not kept
+    int nVer = ar.SerializeVersion(m_nVersion, "CProductMaster"); // not kept
     if (bStoring)
-        nVer = PRODUCT_VERSION;   // the word written is the record's own; the fields are always all of them
+        nVer = PRODUCT_VERSION; // the word written is the record's own; the fields are always all
+                                // of them
     for (CLevel& level : m_Levels)
     {
-        for (float* pf : {&level.m_fLength, &level.m_fWidth, &level.m_fHeight, &level.m_fVolume, &level.m_fPickTime,
-                          &level.m_fAssortTime, &level.m_fPenaltyTime, &level.m_fCheckTime})
+        for (float* pf :
+             {&level.m_fLength, &level.m_fWidth, &level.m_fHeight, &level.m_fVolume,
+              &level.m_fPickTime, &level.m_fAssortTime, &level.m_fPenaltyTime, &level.m_fCheckTime})
             ar.Field(*pf);
         ar.Field(level.m_nPieces);
         ar.Field(level.m_fRed);
         ar.Field(level.m_fGreen);
         ar.Field(level.m_fBlue);
         ar.Field(level.m_nFormId);
-        ar.Field(m_strCategory);   // every level carries it; the last one read stands
+        ar.Field(m_strCategory); // every level carries it; the last one read stands
         ar.Field(nVer, PRODUCT_V2_FORM_PARAM, level.m_nFormParam);
         ar.Field(nVer, PRODUCT_V3_FORM_FILE, level.m_strFormFile);
         if (bStoring)
@@ -553,7 +577,7 @@ void CThroughPutData::Serialize(CArchive& ar)
     if (ar.IsStoring())
         ar.WriteObject(m_pOwner);
     else
-        m_pOwner = ar.ReadObject(RUNTIME_CLASS(CObject));   // not owned, never used
+        m_pOwner = ar.ReadObject(RUNTIME_CLASS(CObject)); // not owned, never used
     ar.Field(m_Time);
     SerializeOwnedMap(ar, m_Devices);
 }

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <vector>
-
 #include "document/DocumentRecord.h"
 #include "kernel/TimerManager.h"
 #include "platform/DateTime.h"
 #include "platform/ObList.h"
 #include "platform/Object.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 // The document's databases and throughput recorder as the model archive carries them. They
 // keep every stored field and write it back; reading order files, product masters and ship
@@ -46,31 +46,35 @@ public:
     // when the ID is empty; null when there is none.
     CObList* FindOrderList(const std::string& strID, const std::string& strListID) const;
     COrderSection* FindOrderSection(const std::string& strID, const std::string& strListID) const;
-    bool CollectOpenLists(const std::string& strID, const std::string& strKind, const std::string& strMaster,
-                          const std::string& strSub, const std::string& strKubun,
-                          std::vector<std::string>& aListIDs) const;
-    bool HasOpenPickingOrders(const std::string& strID, const std::string& strSub, const std::string& strKind,
-                              int& nOpen) const;
+    bool CollectOpenLists(const std::string& strID, const std::string& strKind,
+                          const std::string& strMaster, const std::string& strSub,
+                          const std::string& strKubun, std::vector<std::string>& aListIDs) const;
+    bool HasOpenPickingOrders(const std::string& strID, const std::string& strSub,
+                              const std::string& strKind, int& nOpen) const;
 
     // A new list (owned by the caller) of copies of the list's lines, done lines only when
     // bIncludeDone; null when the list is not found.
-    CObList* CopyOrderList(const std::string& strID, const std::string& strListID, bool bIncludeDone) const;
+    CObList* CopyOrderList(const std::string& strID, const std::string& strListID,
+                           bool bIncludeDone) const;
     bool SetOrderStatusByField(const std::string& strID, const std::string& strListID, bool bSet,
                                const std::string& strField, const std::string& strValue, int& nAny);
-    void ReportOrderProgress(const COrderData& line, int& nDestinationComplete, int& nRouteComplete);
-    void RecordProgress(const std::string& strID, const std::string& strDestination, const std::string& strRoute,
-                        const std::string& strProduct, int nQuantity);
+    void ReportOrderProgress(const COrderData& line, int& nDestinationComplete,
+                             int& nRouteComplete);
+    void RecordProgress(const std::string& strID, const std::string& strDestination,
+                        const std::string& strRoute, const std::string& strProduct, int nQuantity);
     int IsDestinationComplete(const std::string& strID, const std::string& strDestination) const;
     int IsRouteComplete(const std::string& strID, const std::string& strRoute) const;
 
     // The two comma-separated exports, as the text of their files.
     std::string ExportSummaryCsv() const;
-    std::string ExportDestMasterCsv(const std::string& strUserName, const std::string& strNow) const;
+    std::string ExportDestMasterCsv(const std::string& strUserName,
+                                    const std::string& strNow) const;
 
     CQoremuDoc* m_pDocument = nullptr;
-    CMapStringToOb m_Files;         // key text -> owned order file
-    CMapStringToOb m_Index;         // order-file ID -> owned tree of progress maps
-    CObList m_InitializeFiles, m_ArrivalFiles, m_ShipmentFiles, m_InventoryFiles, m_OptionFiles;   // not owning
+    CMapStringToOb m_Files; // key text -> owned order file
+    CMapStringToOb m_Index; // order-file ID -> owned tree of progress maps
+    CObList m_InitializeFiles, m_ArrivalFiles, m_ShipmentFiles, m_InventoryFiles,
+        m_OptionFiles; // not owning
     std::int32_t m_nVersion = 1;
 };
 
@@ -131,7 +135,7 @@ public:
     std::int32_t m_nFlags = 0;
     CDateTime m_ShipTime;
     std::vector<std::string> m_OrderFileIds;
-    CMapStringToOb m_Slips;   // route -> owned slip
+    CMapStringToOb m_Slips; // route -> owned slip
     std::int32_t m_nVersion = 1;
 };
 
@@ -149,7 +153,7 @@ public:
     void ClearSchedules();
 
     CQoremuDoc* m_pDocument = nullptr;
-    std::vector<CTrackScheduleData*> m_Schedules;   // owned, in ship-time order
+    std::vector<CTrackScheduleData*> m_Schedules; // owned, in ship-time order
     std::int32_t m_nVersion = 1;
 };
 
@@ -174,7 +178,7 @@ public:
 
     std::vector<double> m_aReals = std::vector<double>(5, 0.0);
     std::vector<std::uint32_t> m_aCounters = std::vector<std::uint32_t>(3, 0u);
-    CMapStringToOb m_Products;   // product name -> owned CThroughPutProductInfo
+    CMapStringToOb m_Products; // product name -> owned CThroughPutProductInfo
     std::int32_t m_nVersion = 1;
 };
 
@@ -188,9 +192,9 @@ public:
     CThroughPutData& operator=(const CThroughPutData&) = delete;
     void Serialize(CArchive& ar) override;
 
-    CObject* m_pOwner = nullptr;   // never set; stored as no object
+    CObject* m_pOwner = nullptr; // never set; stored as no object
     CDateTime m_Time;
-    CMapStringToOb m_Devices;      // device name -> owned CThroughPutDeviceData
+    CMapStringToOb m_Devices; // device name -> owned CThroughPutDeviceData
     std::int32_t m_nVersion = 1;
 };
 
@@ -209,10 +213,10 @@ public:
 
     CQoremuDoc* m_pDocument = nullptr;
     std::int32_t m_nFlag = 1;
-    CThroughPutData* m_pCurrent = nullptr;   // owned
+    CThroughPutData* m_pCurrent = nullptr; // owned
     CTimer m_Timer{300.0};
     std::vector<std::string> m_DeviceNames;
-    std::vector<CThroughPutData*> m_Records;   // owned, in time order
+    std::vector<CThroughPutData*> m_Records; // owned, in time order
     std::int32_t m_nVersion = 1;
 };
 

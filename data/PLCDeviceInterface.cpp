@@ -1,8 +1,9 @@
 #include "data/PLCDeviceInterface.h"
 
 #include "data/DataRecords.h"
+#include "data/JobRecords.h"
 #include "data/OrderRecords.h"
-
+#include "data/PickingRecords.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
@@ -15,6 +16,8 @@ void RegisterDataClasses(CRuntimeRegistry& reg)
     reg.Add<CPLCDeviceInterface>();
     RegisterDataRecordClasses(reg);
     RegisterOrderRecordClasses(reg);
+    RegisterPickingRecordClasses(reg);
+    RegisterJobRecordClasses(reg);
 }
 
 namespace
@@ -45,7 +48,7 @@ std::size_t FindIndex(const std::vector<std::uint32_t>& ids, std::uint32_t nId)
             return i;
     return ids.size();
 }
-}  // namespace
+} // namespace
 
 CPLCDeviceInterface::CPLCDeviceInterface()
 {
