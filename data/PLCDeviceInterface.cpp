@@ -2,6 +2,8 @@
 
 #include "data/DataRecords.h"
 #include "data/JobRecords.h"
+#include "data/KariokiRecords.h"
+#include "data/LabelRecords.h"
 #include "data/OrderRecords.h"
 #include "data/PickingRecords.h"
 #include "platform/Archive.h"
@@ -18,6 +20,8 @@ void RegisterDataClasses(CRuntimeRegistry& reg)
     RegisterOrderRecordClasses(reg);
     RegisterPickingRecordClasses(reg);
     RegisterJobRecordClasses(reg);
+    RegisterKariokiRecordClasses(reg);
+    RegisterLabelRecordClasses(reg);
 }
 
 namespace
