@@ -1,15 +1,14 @@
 #include "dxf/DXFDataEntry.h"
 
-#include <GL/gl.h>
-
-#include <algorithm>
-#include <unordered_set>
-
 #include "dxf/DXFAnnotationRecords.h"
 #include "dxf/DXFEntityRecords.h"
 #include "dxf/DXFTableRecords.h"
 #include "elements/GLElement.h"
 #include "platform/Archive.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+#include <unordered_set>
 
 #include "platform/Safeguards.h"
 
@@ -29,18 +28,18 @@ namespace
 {
 enum : int
 {
-    DXFDATA_V1 = 1,                // active flag, factors, file name, entity groups
-    DXFDATA_V2_TABLES = 2,         // + blocks, inserts, texts, styles, layers, dimensions
-    DXFDATA_V3_PLACEMENT = 3,      // + offsets, leaders, extents, dimension and multiline styles
-    DXFDATA_V4_LTYPES = 4,         // + line types and the line-type scale
+    DXFDATA_V1 = 1,           // active flag, factors, file name, entity groups
+    DXFDATA_V2_TABLES = 2,    // + blocks, inserts, texts, styles, layers, dimensions
+    DXFDATA_V3_PLACEMENT = 3, // + offsets, leaders, extents, dimension and multiline styles
+    DXFDATA_V4_LTYPES = 4,    // + line types and the line-type scale
     DXFDATA_VERSION = DXFDATA_V4_LTYPES,
-    DXFDATA_OLD_FORM = 10000,      // 10000 and above: written by an old writer in the version-2 form
+    DXFDATA_OLD_FORM = 10000, // 10000 and above: written by an old writer in the version-2 form
 };
 
 enum : int
 {
-    DXFFILE_V1_LISTS = 1,   // six object lists nobody reads
-    DXFFILE_VERSION = 2,    // the version word alone
+    DXFFILE_V1_LISTS = 1, // six object lists nobody reads
+    DXFFILE_VERSION = 2,  // the version word alone
 };
 
 void SerializeOwnedMap(CArchive& ar, CMapStringToOb*& pMap)
@@ -120,7 +119,8 @@ void CDXFDataEntry::DeleteOwned()
     m_listMTexts.RemoveAll();
     m_listDimensions.RemoveAll();
     m_listLeaders.RemoveAll();
-    m_pBlockMap = m_pLayerMap = m_pStyleMap = m_pDimStyleMap = m_pMLineStyleMap = m_pLTypeMap = nullptr;
+    m_pBlockMap = m_pLayerMap = m_pStyleMap = m_pDimStyleMap = m_pMLineStyleMap = m_pLTypeMap =
+        nullptr;
     m_arrLayers.m_aObjects.clear();
     m_arrStyles.m_aObjects.clear();
     m_arrLTypes.m_aObjects.clear();
@@ -135,7 +135,8 @@ void CDXFDataEntry::Reset()
     m_fFactor1 = m_fFactor2 = m_fFactor3 = m_fFactor4 = 1.0f;
     m_fOffsetX = m_fOffsetY = m_fOffsetZ = 0.0f;
     m_fExtMinX = m_fExtMinY = m_fExtMaxX = m_fExtMaxY = 0.0f;
-    m_pBlockMap = m_pLayerMap = m_pStyleMap = m_pDimStyleMap = m_pMLineStyleMap = m_pLTypeMap = nullptr;
+    m_pBlockMap = m_pLayerMap = m_pStyleMap = m_pDimStyleMap = m_pMLineStyleMap = m_pLTypeMap =
+        nullptr;
     m_listEntityGroups.RemoveAll();
     m_listInserts.RemoveAll();
     m_nDisplayList = 0;
@@ -164,16 +165,18 @@ void DeleteMapObjects(CMapStringToOb*& pMap, CObArray& array, int& nCount, int n
 
 // After loading a table array: its records are of the table's class and belong to the entry,
 // which claims those its map did not.
-void ClaimTableArray(CArchive& ar, const CObArray& array, const CMapStringToOb* pMap, const CRuntimeClass* pClass)
+void ClaimTableArray(CArchive& ar, const CObArray& array, const CMapStringToOb* pMap,
+                     const CRuntimeClass* pClass)
 {
     for (const CObject* p : array.m_aObjects)
     {
         if (p == nullptr)
             continue;
         if (!p->IsKindOf(pClass))
-            throw CArchiveException(CArchiveException::badClass,
-                                    std::string("a drawing's table holds a record of another class than ") +
-                                        pClass->m_lpszClassName + ".");
+            throw CArchiveException(
+                CArchiveException::badClass,
+                std::string("a drawing's table holds a record of another class than ") +
+                    pClass->m_lpszClassName + ".");
         if (!ar.IsClaimed(p))
         {
             ar.ClaimOwnership(p);
@@ -184,7 +187,8 @@ void ClaimTableArray(CArchive& ar, const CObArray& array, const CMapStringToOb* 
             for (const auto& [strKey, pObject] : *pMap)
                 bInMap = bInMap || pObject == p;
         if (!bInMap)
-            throw CArchiveException(CArchiveException::badIndex, "a drawing's table record is held elsewhere too.");
+            throw CArchiveException(CArchiveException::badIndex,
+                                    "a drawing's table record is held elsewhere too.");
     }
 }
 } // namespace
@@ -234,11 +238,12 @@ void CDXFDataEntry::Serialize(CArchive& ar)
     if (ar.IsStoring())
     {
         ar << m_nVersion;
-        nVer = DXFDATA_VERSION;   // the word written is the entry's own; the fields are always all of them
+        nVer = DXFDATA_VERSION; // the word written is the entry's own; the fields are always all of
+                                // them
     }
     else
     {
-        ar >> nVer;   // the entry keeps its own version in memory whatever was stored
+        ar >> nVer; // the entry keeps its own version in memory whatever was stored
         if (nVer < DXFDATA_OLD_FORM)
             CArchive::CheckVersion(nVer, m_nVersion, "CDXFDataEntry");
     }
@@ -300,6 +305,14 @@ void CDXFDataEntry::Serialize(CArchive& ar)
         m_nLayerCount = static_cast<int>(m_arrLayers.m_aObjects.size());
         m_nStyleCount = static_cast<int>(m_arrStyles.m_aObjects.size());
         m_nLTypeCount = std::max(6, static_cast<int>(m_arrLTypes.m_aObjects.size()));
+        // A layer keeps its name and slot as the map key and the array index, not in its record.
+        if (m_pLayerMap != nullptr)
+            for (const auto& [strName, pLayer] : *m_pLayerMap)
+                if (pLayer != nullptr && pLayer->IsKindOf(RUNTIME_CLASS(CLayerEntry)))
+                    static_cast<CLayerEntry*>(pLayer)->m_strName = strName;
+        for (std::size_t i = 0; i < m_arrLayers.m_aObjects.size(); ++i)
+            if (CObject* pLayer = m_arrLayers.m_aObjects[i])
+                static_cast<CLayerEntry*>(pLayer)->m_nLayerIndex = static_cast<std::int32_t>(i);
     }
 }
 
@@ -345,7 +358,9 @@ const CLayerEntry* LayerAt(const CObArray& layers, int nIndex)
     if (nIndex < 0 || static_cast<std::size_t>(nIndex) >= layers.m_aObjects.size())
         return nullptr;
     const CObject* p = layers.m_aObjects[static_cast<std::size_t>(nIndex)];
-    return p != nullptr && p->IsKindOf(RUNTIME_CLASS(CLayerEntry)) ? static_cast<const CLayerEntry*>(p) : nullptr;
+    return p != nullptr && p->IsKindOf(RUNTIME_CLASS(CLayerEntry))
+               ? static_cast<const CLayerEntry*>(p)
+               : nullptr;
 }
 } // namespace
 
