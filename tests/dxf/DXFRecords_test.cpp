@@ -1,9 +1,11 @@
 #include "dxf/DXFAnnotationRecords.h"
 #include "dxf/DXFDataEntry.h"
+#include "dxf/DXFEntityFilling.h"
 #include "dxf/DXFEntityRecords.h"
 #include "dxf/DXFTableRecords.h"
 #include "platform/Archive.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -207,4 +209,82 @@ TEST(DXFAnnotations, InsertWithAttributesFlagAndEmptyList)
     const auto pText = RoundTrip(text);
     EXPECT_EQ(pText->m_fAlignZ, 3.0f);
     EXPECT_EQ(pText->m_nStyleIndex, -1);
+}
+
+TEST(DXFEntities, FilledFromGroupCodes)
+{
+    CDXFDataEntry entry;
+    FillDXFTables(entry, Table("LAYER", {{0, "LAYER"}, {2, "0"}, {0, "LAYER"}, {2, "WALL"}}));
+    // A flat drawing (no group 30 anywhere): a line is complete after its four x/y groups.
+    FillDXFEntities(entry,
+                    {{0, "LINE"},  {8, "WALL"},    {10, "1"},     {20, "2"},     {11, "3"},
+                     {21, "4"},    {62, "5"},      {0, "CIRCLE"}, {10, "0"},     {20, "0"},
+                     {40, "2"},    {0, "TRACE"},   {10, "0"},     {20, "0"}, // incomplete: dropped
+                     {0, "ARC"},   {10, "1"},      {20, "1"},     {40, "1"},     {50, "-90"},
+                     {51, "450"},  {0, "SOLID"},   {62, "3"},     {10, "7"},     {0, "TEXT"},
+                     {1, "A"},     {11, "1"},      {21, "2"},     {31, "3"},     {0, "INSERT"},
+                     {66, "1"},    {2, "NOBLOCK"}, {10, "4"},     {0, "SEQEND"}, {0, "POLYLINE"},
+                     {70, "64"},   {0, "VERTEX"},  {70, "192"},   {0, "VERTEX"}, {70, "128"},
+                     {0, "SEQEND"}});
+    ASSERT_EQ(entry.m_listEntityGroups.GetCount(), 1u);
+    const auto& group = *static_cast<const CPolygonListEntry*>(entry.m_listEntityGroups.GetHead());
+    ASSERT_EQ(group.m_Lines.GetCount(), 1u);
+    const auto& line = *static_cast<const CLineListEntry*>(group.m_Lines.GetHead());
+    EXPECT_EQ(line.m_End.m_fY, 4.0f);
+    EXPECT_EQ(line.m_Style.m_nLayerIndex, 1);
+    EXPECT_EQ(line.m_Style.m_nColour, -1); // the colour came after the line was complete
+    ASSERT_EQ(group.m_Arcs.GetCount(), 2u);
+    const auto& circle = *static_cast<const CArcListEntry*>(group.m_Arcs.GetAt(0));
+    EXPECT_EQ(circle.m_fRadius, 2.0f);
+    std::uint32_t nBits = 0;
+    std::memcpy(&nBits, &circle.m_fEndAngle, 4);
+    EXPECT_EQ(nBits, 0x43B3FFDFu);
+    const auto& arc = *static_cast<const CArcListEntry*>(group.m_Arcs.GetAt(1));
+    EXPECT_EQ(arc.m_fStartAngle, 270.0f);
+    EXPECT_EQ(arc.m_fEndAngle, 90.0f);
+    EXPECT_TRUE(group.m_Traces.IsEmpty());
+    ASSERT_EQ(group.m_Solids.GetCount(), 1u);
+    EXPECT_EQ(static_cast<const CSolidEntry*>(group.m_Solids.GetHead())->m_Corners[0].m_fX, 7.0f);
+    ASSERT_EQ(group.m_Polylines.GetCount(), 1u);
+    EXPECT_EQ(static_cast<const CPolylineListEntry*>(group.m_Polylines.GetHead())
+                  ->m_MeshVertices.m_aObjects.size(),
+              1u);
+
+    ASSERT_EQ(entry.m_listTexts.GetCount(), 1u);
+    const auto& text = *static_cast<const CTextEntry*>(entry.m_listTexts.GetHead());
+    EXPECT_EQ(text.m_fAlignZ, 3.0f);
+    EXPECT_EQ(text.m_nStyleIndex, -1); // no STANDARD style in the drawing
+    ASSERT_EQ(entry.m_listInserts.GetCount(), 1u);
+    const auto& insert = *static_cast<const CInsertEntry*>(entry.m_listInserts.GetHead());
+    EXPECT_EQ(insert.m_bAttributesFollow, 1);
+    EXPECT_EQ(insert.m_pAttributes, nullptr);
+    EXPECT_EQ(insert.m_Block.Get(), nullptr);
+    EXPECT_EQ(insert.m_fX, 4.0f); // groups after the block name still fill it
+    const auto pInsert = RoundTrip(insert);
+    ASSERT_NE(pInsert->m_pAttributes, nullptr);
+    EXPECT_TRUE(pInsert->m_pAttributes->IsEmpty());
+}
+
+TEST(DXFEntities, TextsTakeWhatTheyLackFromTheirStyle)
+{
+    CDXFDataEntry entry;
+    FillDXFTables(
+        entry,
+        Table("STYLE", {{0, "STYLE"}, {2, "STANDARD"}, {40, "2.5"}, {41, "0.8"}, {70, "4"}}));
+    FillDXFEntities(entry, {{0, "TEXT"},
+                            {1, "A"},
+                            {41, "1.5"},
+                            {0, "TEXT"},
+                            {7, "NOSUCH"},
+                            {10, "0"},
+                            {20, "0"},
+                            {30, "0"}});
+    ASSERT_EQ(entry.m_listTexts.GetCount(), 2u);
+    const auto& text = *static_cast<const CTextEntry*>(entry.m_listTexts.GetAt(0));
+    EXPECT_EQ(text.m_nStyleIndex, 0);
+    EXPECT_EQ(text.m_bVertical, 1);
+    EXPECT_EQ(text.m_fHeight, 2.5f);
+    EXPECT_EQ(text.m_fWidthFactor, 1.5f); // given by the text itself
+    // An unknown style name leaves -1 and takes STANDARD when the text is filed.
+    EXPECT_EQ(static_cast<const CTextEntry*>(entry.m_listTexts.GetAt(1))->m_nStyleIndex, 0);
 }
