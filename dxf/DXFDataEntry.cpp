@@ -49,12 +49,11 @@ void SerializeOwnedMap(CArchive& ar, CMapStringToOb*& pMap)
         ar.WriteObject(pMap);
         return;
     }
-    ar >> pMap;
-    if (pMap == nullptr)
-        return;
-    ar.ClaimOwnership(pMap);
-    for (const auto& [strKey, pObject] : *pMap)
-        ar.ClaimOwnership(pObject);
+    // The entry holds the map once the map and its records are claimed as a whole.
+    CMapStringToOb* pRead = nullptr;
+    ar >> pRead;
+    ClaimObjectTree(ar, pRead);
+    pMap = pRead;
 }
 
 void CollectList(const CObList& list, std::vector<CObject*>& aOwned)

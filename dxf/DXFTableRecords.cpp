@@ -190,6 +190,20 @@ void EnterInMap(CMapStringToOb*& pMap, const std::string& strName, CObject* pRec
     MapOf(pMap).SetAt(strName, pRecord);
 }
 
+// Keeps a record held by its map only: it replaces (and deletes) one of the same name; an
+// unnamed record is not kept.
+void KeepNamed(CMapStringToOb*& pMap, const std::string& strName, CObject* pRecord)
+{
+    if (strName.empty())
+    {
+        delete pRecord;
+        return;
+    }
+    if (CObject* const* pp = MapOf(pMap).Find(strName))
+        delete *pp;
+    EnterInMap(pMap, strName, pRecord);
+}
+
 float ToFloat(const std::string& str)
 {
     return static_cast<float>(qtext::Atof(str));
@@ -351,14 +365,7 @@ void FillDimStyle(CDXFDataEntry& entry, const Pairs& aPairs, std::size_t nFirst,
             break;
         }
     }
-    if (pStyle->m_strName.empty())
-    {
-        delete pStyle;
-        return;
-    }
-    if (CObject* const* pp = MapOf(entry.m_pDimStyleMap).Find(pStyle->m_strName))
-        delete *pp;
-    EnterInMap(entry.m_pDimStyleMap, pStyle->m_strName, pStyle);
+    KeepNamed(entry.m_pDimStyleMap, pStyle->m_strName, pStyle);
 }
 
 void FillMLineStyle(CDXFDataEntry& entry, const Pairs& aPairs, std::size_t nFirst, std::size_t nEnd)
@@ -406,14 +413,7 @@ void FillMLineStyle(CDXFDataEntry& entry, const Pairs& aPairs, std::size_t nFirs
             break;
         }
     }
-    if (pStyle->m_strName.empty())
-    {
-        delete pStyle;
-        return;
-    }
-    if (CObject* const* pp = MapOf(entry.m_pMLineStyleMap).Find(pStyle->m_strName))
-        delete *pp;
-    EnterInMap(entry.m_pMLineStyleMap, pStyle->m_strName, pStyle);
+    KeepNamed(entry.m_pMLineStyleMap, pStyle->m_strName, pStyle);
 }
 } // namespace
 
@@ -511,8 +511,6 @@ void FillDXFBlocks(CDXFDataEntry& entry, const std::vector<CDXFGroupPair>& aPair
             continue;
         }
         pBlock->m_pEntities = new CPolygonListEntry;
-        if (CObject* const* pp = MapOf(entry.m_pBlockMap).Find(pBlock->m_strName))
-            delete *pp;
-        EnterInMap(entry.m_pBlockMap, pBlock->m_strName, pBlock);
+        KeepNamed(entry.m_pBlockMap, pBlock->m_strName, pBlock);
     }
 }

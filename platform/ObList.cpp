@@ -178,10 +178,26 @@ void SerializeOwnedObList(CArchive& ar, CObList& list, const CRuntimeClass* pReq
 
 void SerializeOwnedMap(CArchive& ar, CMapStringToOb& map)
 {
-    map.Serialize(ar);
-    if (ar.IsLoading())
-        for (const auto& [strKey, pObject] : map)
-            ClaimObjectTree(ar, pObject);
+    if (ar.IsStoring())
+    {
+        map.Serialize(ar);
+        return;
+    }
+    // Each value joins the map once it is claimed, so a read that fails half-way leaves the map
+    // holding only what it owns.
+    const std::uint32_t nCount = ar.ReadCount();
+    ar.CheckCount(nCount, 3);
+    for (std::uint32_t i = 0; i < nCount; ++i)
+    {
+        std::string strKey;
+        ar >> strKey;
+        CObject* pObject = ar.ReadObject(RUNTIME_CLASS(CObject));
+        if (map.Find(strKey) != nullptr)
+            throw CArchiveException(CArchiveException::badIndex,
+                                    "the key " + strKey + " appears twice in a map.");
+        ClaimObjectTree(ar, pObject);
+        map.SetAt(strKey, pObject);
+    }
 }
 
 void DeleteMapObjectTrees(CMapStringToOb& map)
@@ -224,7 +240,14 @@ std::vector<CObject*> CollectTree(CObject* pRoot)
 
 void ClaimObjectTree(CArchive& ar, const CObject* pRoot)
 {
-    for (CObject* p : CollectTree(const_cast<CObject*>(pRoot)))
+    // All or nothing: a tree one of whose objects has an owner already is refused before any
+    // of it is claimed, so no owner is left holding part of another's tree.
+    const std::vector<CObject*> aTree = CollectTree(const_cast<CObject*>(pRoot));
+    for (const CObject* p : aTree)
+        if (ar.IsClaimed(p))
+            throw CArchiveException(CArchiveException::badIndex,
+                                    "an object of the file has two owners.");
+    for (CObject* p : aTree)
         ar.ClaimOwnership(p);
 }
 

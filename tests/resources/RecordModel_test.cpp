@@ -73,3 +73,28 @@ TEST(RecordModel, OrderFilesSlipsAndDrawingsReadAndWriteBackByteIdentical)
     EXPECT_EQ(pFloor->m_strFileName, "floor.dxf");
     EXPECT_EQ(pFloor->m_nLTypeCount, 7); // the built-in six and DASHED
 }
+
+TEST(RecordModel, DamagedCopiesAreRefusedOrOpenPartly)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc source;
+    BuildRecordModel(source);
+    const Bytes bytes = MakeModelBytes(source);
+    // Cut short anywhere, or with a byte changed in its records: refused or opened in part,
+    // never a crash or a hang (the sanitizer build checks what is touched).
+    for (std::size_t n = 0; n < bytes.size(); n += 257)
+    {
+        CQoremuDoc doc;
+        ReadModelBytes(doc, Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)));
+    }
+    for (std::size_t n = bytes.size() / 2; n < bytes.size(); n += 509)
+        for (const std::uint8_t nValue :
+             {std::uint8_t{0x00}, std::uint8_t{0x7F}, std::uint8_t{0xFF}})
+        {
+            Bytes damaged = bytes;
+            damaged[n] = nValue;
+            CQoremuDoc doc;
+            ReadModelBytes(doc, damaged);
+        }
+    SUCCEED();
+}
