@@ -6,6 +6,7 @@
 #include "data/LabelRecords.h"
 #include "data/OrderRecords.h"
 #include "data/PickingRecords.h"
+
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
@@ -52,7 +53,7 @@ std::size_t FindIndex(const std::vector<std::uint32_t>& ids, std::uint32_t nId)
             return i;
     return ids.size();
 }
-} // namespace
+}  // namespace
 
 CPLCDeviceInterface::CPLCDeviceInterface()
 {
