@@ -1,5 +1,6 @@
 #include "control/BranchLogic.h"
 
+#include "control/Denpyou.h"
 #include "elements/GLElement.h"
 #include "platform/Archive.h"
 
@@ -21,6 +22,7 @@ enum : int
 void RegisterControlClasses(CRuntimeRegistry& reg)
 {
     reg.Add<CBranchLogic>();
+    RegisterSlipClasses(reg);
 }
 
 CBranchLogic::CBranchLogic() = default;

@@ -2,7 +2,10 @@
 
 #include <unordered_set>
 
+#include "data/OrderRecords.h"
 #include "platform/Archive.h"
+#include "platform/Messages.h"
+#include "platform/Text.h"
 
 #include "platform/Safeguards.h"
 
@@ -31,24 +34,6 @@ void RegisterDataRecordClasses(CRuntimeRegistry& reg)
 
 namespace
 {
-// A map whose values its record owns, each a tree of containers or a record.
-void OwnedMap(CArchive& ar, CMapStringToOb& map)
-{
-    map.Serialize(ar);
-    if (ar.IsLoading())
-        for (const auto& [strKey, pObject] : map)
-            ClaimObjectTree(ar, pObject);
-}
-
-void DeleteMapValues(CMapStringToOb& map)
-{
-    std::unordered_set<const CObject*> setDone{nullptr};
-    for (const auto& [strKey, pObject] : map)
-        if (setDone.insert(pObject).second)
-            DeleteObjectTree(pObject);
-    map.RemoveAll();
-}
-
 template <class T>
 void OwnedList(CArchive& ar, std::vector<T*>& list)
 {
@@ -82,16 +67,16 @@ void COrderFileDB::Clear()
 {
     for (CObList* pList : {&m_InitializeFiles, &m_ArrivalFiles, &m_ShipmentFiles, &m_InventoryFiles, &m_OptionFiles})
         pList->RemoveAll();
-    DeleteMapValues(m_Index);
-    DeleteMapValues(m_Files);
+    DeleteMapObjectTrees(m_Index);
+    DeleteMapObjectTrees(m_Files);
 }
 
 void COrderFileDB::Serialize(CArchive& ar)
 {
     ar.SerializeVersion(m_nVersion, "COrderFileDB");
     m_ArrivalFiles.Serialize(ar);
-    OwnedMap(ar, m_Index);
-    OwnedMap(ar, m_Files);
+    SerializeOwnedMap(ar, m_Index);
+    SerializeOwnedMap(ar, m_Files);
     // The initialise list is stored twice. The second copy read is the same files again: it is
     // not kept, so a model read and written again stores the list twice, not four times.
     m_InitializeFiles.Serialize(ar);
@@ -104,6 +89,315 @@ void COrderFileDB::Serialize(CArchive& ar)
     }
     m_OptionFiles.Serialize(ar);
     m_ShipmentFiles.Serialize(ar);
+    if (ar.IsStoring())
+        return;
+    // The purpose lists name files of the map only: one that no record owns is gone after loading.
+    for (CObList* pList : {&m_ArrivalFiles, &m_InitializeFiles, &m_OptionFiles, &m_ShipmentFiles})
+        std::erase_if(pList->m_aObjects,
+                      [&](const CObject* p) {
+                          return p == nullptr || !ar.IsClaimed(p) ||
+                                 !p->IsKindOf(RUNTIME_CLASS(COrderInfo));
+                      });
+    for (const auto& [strKey, pInfo] : m_Files)
+        if (pInfo == nullptr || !pInfo->IsKindOf(RUNTIME_CLASS(COrderInfo)))
+            throw CArchiveException(CArchiveException::badClass,
+                                    "the order file " + strKey + " is of another record.");
+}
+
+namespace
+{
+enum : int
+{
+    PROGRESS_PICKING_BY_DESTINATION = 0,
+    PROGRESS_ASSORT_BY_DESTINATION = 1,
+    PROGRESS_ASSORT_BY_ROUTE = 2,
+    PROGRESS_MAPS = 3,
+};
+
+template <class T> T* FindAs(const CMapStringToOb* pMap, const std::string& strKey)
+{
+    if (pMap == nullptr)
+        return nullptr;
+    CObject* const* pp = pMap->Find(strKey);
+    return pp != nullptr && *pp != nullptr && (*pp)->IsKindOf(RUNTIME_CLASS(T))
+               ? static_cast<T*>(*pp)
+               : nullptr;
+}
+
+// Progress map nMap of a file (key -> product -> [required, done]), or null.
+CMapStringToOb* FindProgressMap(const CMapStringToOb& index, const std::string& strID, int nMap)
+{
+    const CObArray* pMaps = FindAs<CObArray>(&index, strID);
+    if (pMaps == nullptr || pMaps->m_aObjects.size() <= static_cast<std::size_t>(nMap))
+        return nullptr;
+    CObject* p = pMaps->m_aObjects[static_cast<std::size_t>(nMap)];
+    return p != nullptr && p->IsKindOf(RUNTIME_CLASS(CMapStringToOb))
+               ? static_cast<CMapStringToOb*>(p)
+               : nullptr;
+}
+
+CDWordArray* FindProgressEntry(const CMapStringToOb* pMap, const std::string& strKey,
+                               const std::string& strProduct)
+{
+    CDWordArray* pEntry = FindAs<CDWordArray>(FindAs<CMapStringToOb>(pMap, strKey), strProduct);
+    return pEntry != nullptr && pEntry->m_aValues.size() >= 2 ? pEntry : nullptr;
+}
+
+int IsKeyComplete(const CMapStringToOb* pMap, const std::string& strKey)
+{
+    if (const CMapStringToOb* pProducts = FindAs<CMapStringToOb>(pMap, strKey))
+        for (const auto& [strProduct, pObject] : *pProducts)
+            if (const CDWordArray* pEntry = FindProgressEntry(pMap, strKey, strProduct))
+                if (pEntry->m_aValues[1] < pEntry->m_aValues[0])
+                    return 0;
+    return 1;
+}
+
+// The required quantities of the lines of a section list by key (destination or route) and
+// product; null for a list without sections.
+CMapStringToOb* BuildProgressMap(const CObList& sections, bool bByRoute)
+{
+    if (sections.IsEmpty())
+        return nullptr;
+    auto* pMap = new CMapStringToOb;
+    for (const CObject* pObject : sections)
+    {
+        if (pObject == nullptr)
+            continue;
+        const auto& section = *static_cast<const COrderSection*>(pObject);
+        for (const std::string& strListID : section.m_ListIDs)
+        {
+            const CObList* pLines = section.FindOrderList(strListID);
+            if (pLines == nullptr)
+                continue;
+            for (const CObject* p : *pLines)
+            {
+                const auto& line = *static_cast<const COrderData*>(p);
+                const std::string& strKey = bByRoute ? line.m_strRoute : line.m_strDestination;
+                auto* pProducts = FindAs<CMapStringToOb>(pMap, strKey);
+                if (pProducts == nullptr)
+                {
+                    pProducts = new CMapStringToOb;
+                    pMap->SetAt(strKey, pProducts);
+                }
+                auto* pEntry = FindAs<CDWordArray>(pProducts, line.m_strProductID);
+                if (pEntry == nullptr)
+                {
+                    pEntry = new CDWordArray;
+                    pEntry->m_aValues = {0u, 0u};
+                    pProducts->SetAt(line.m_strProductID, pEntry);
+                }
+                pEntry->m_aValues[0] += static_cast<std::uint32_t>(line.m_nQuantity);
+            }
+        }
+    }
+    return pMap;
+}
+
+bool IsArrivalOrShipment(const COrderInfo& info)
+{
+    const std::string strPurpose = qtext::ToLower(info.m_strPurpose);
+    return strPurpose == "arrival" || strPurpose == "shipment";
+}
+} // namespace
+
+bool COrderFileDB::RegisterOrderFile(COrderInfo* pInfo)
+{
+    if (m_Files.Find(pInfo->m_strFilePath) != nullptr ||
+        FindOrderInfoByID(pInfo->m_strID) != nullptr)
+        return false;
+    m_Files.SetAt(pInfo->m_strFilePath, pInfo);
+    auto* pMaps = new CObArray;
+    pMaps->m_aObjects = {BuildProgressMap(pInfo->GetSectionList(COrderInfo::Picking), false),
+                         BuildProgressMap(pInfo->GetSectionList(COrderInfo::Assort), false),
+                         BuildProgressMap(pInfo->GetSectionList(COrderInfo::Assort), true)};
+    if (CObject* const* ppOld = m_Index.Find(pInfo->m_strID))
+        DeleteObjectTree(*ppOld);
+    m_Index.SetAt(pInfo->m_strID, pMaps);
+    return true;
+}
+
+void COrderFileDB::ClassifyByPurpose()
+{
+    for (const auto& [strKey, pObject] : m_Files)
+    {
+        auto* pInfo = static_cast<COrderInfo*>(pObject);
+        const std::string strPurpose = qtext::ToLower(pInfo->m_strPurpose);
+        CObList* pList = strPurpose == "initialize"  ? &m_InitializeFiles
+                         : strPurpose == "arrival"   ? &m_ArrivalFiles
+                         : strPurpose == "shipment"  ? &m_ShipmentFiles
+                         : strPurpose == "inventory" ? &m_InventoryFiles
+                         : strPurpose == "option"    ? &m_OptionFiles
+                                                     : nullptr;
+        if (pList != nullptr)
+            pList->AddTail(pInfo);
+        else
+            ShowMessageBox(
+                qtext::Format(LoadResourceString(596).c_str(), pInfo->m_strPurpose.c_str()));
+    }
+}
+
+COrderInfo* COrderFileDB::FindOrderInfo(const std::string& strKey) const
+{
+    CObject* const* pp = m_Files.Find(strKey);
+    return pp != nullptr ? static_cast<COrderInfo*>(*pp) : nullptr;
+}
+
+COrderInfo* COrderFileDB::FindOrderInfoByID(const std::string& strID) const
+{
+    for (const auto& [strKey, pObject] : m_Files)
+        if (static_cast<COrderInfo*>(pObject)->m_strID == strID)
+            return static_cast<COrderInfo*>(pObject);
+    return nullptr;
+}
+
+bool COrderFileDB::GetProcessCode(const std::string& strID, std::string& strCode) const
+{
+    const COrderInfo* pInfo = strID.empty() ? nullptr : FindOrderInfoByID(strID);
+    strCode = pInfo != nullptr ? pInfo->m_strProcessCode : std::string();
+    return pInfo != nullptr;
+}
+
+COrderSection* COrderFileDB::FindOrderSection(const std::string& strID,
+                                              const std::string& strListID) const
+{
+    if (!strID.empty())
+    {
+        const COrderInfo* pInfo = FindOrderInfoByID(strID);
+        return pInfo != nullptr ? pInfo->FindSectionWithList(strListID) : nullptr;
+    }
+    for (const auto& [strKey, pObject] : m_Files)
+        if (COrderSection* pSection =
+                static_cast<COrderInfo*>(pObject)->FindSectionWithList(strListID))
+            return pSection;
+    return nullptr;
+}
+
+CObList* COrderFileDB::FindOrderList(const std::string& strID, const std::string& strListID) const
+{
+    const COrderSection* pSection = FindOrderSection(strID, strListID);
+    return pSection != nullptr ? pSection->FindOrderList(strListID) : nullptr;
+}
+
+bool COrderFileDB::CollectOpenLists(const std::string& strID, const std::string& strKind,
+                                    const std::string& strMaster, const std::string& strSub,
+                                    const std::string& strKubun,
+                                    std::vector<std::string>& aListIDs) const
+{
+    const COrderInfo* pInfo = FindOrderInfoByID(strID);
+    return pInfo != nullptr &&
+           pInfo->CollectOpenLists(strKind, strMaster, strSub, strKubun, aListIDs);
+}
+
+bool COrderFileDB::HasOpenPickingOrders(const std::string& strID, const std::string& strSub,
+                                        const std::string& strKind, int& nOpen) const
+{
+    const COrderInfo* pInfo = FindOrderInfoByID(strID);
+    const COrderSection* pSection =
+        pInfo != nullptr ? pInfo->FindPickingSection(strKind, strSub) : nullptr;
+    if (pSection == nullptr)
+        return false;
+    nOpen = 0;
+    for (const std::string& strListID : pSection->m_ListIDs)
+        if (pSection->HasOpenOrders(strListID))
+            nOpen = 1;
+    return true;
+}
+
+CObList* COrderFileDB::CopyOrderList(const std::string& strID, const std::string& strListID,
+                                     bool bIncludeDone) const
+{
+    const CObList* pLines = FindOrderList(strID, strListID);
+    if (pLines == nullptr)
+        return nullptr;
+    auto* pCopy = new CObList;
+    for (const CObject* p : *pLines)
+    {
+        const auto* pLine = static_cast<const COrderData*>(p);
+        if (bIncludeDone || (pLine->m_nStatus & 1) == 0)
+            pCopy->AddTail(new COrderData(*pLine));
+    }
+    return pCopy;
+}
+
+bool COrderFileDB::SetOrderStatusByField(const std::string& strID, const std::string& strListID,
+                                         bool bSet, const std::string& strField,
+                                         const std::string& strValue, int& nAny)
+{
+    nAny = 0;
+    const CObList* pLines = FindOrderList(strID, strListID);
+    if (pLines == nullptr)
+        return false;
+    for (CObject* p : *pLines)
+    {
+        auto* pLine = static_cast<COrderData*>(p);
+        if (!strField.empty() && !pLine->FieldEquals(strField, strValue))
+            continue;
+        pLine->m_nStatus = bSet ? (pLine->m_nStatus | 1) : (pLine->m_nStatus & ~1);
+        nAny = 1;
+    }
+    return true;
+}
+
+void COrderFileDB::ReportOrderProgress(const COrderData& line, int& nDestinationComplete,
+                                       int& nRouteComplete)
+{
+    const COrderInfo* pInfo = line.GetOrderInfo();
+    const std::string strID = pInfo != nullptr ? pInfo->m_strID : std::string();
+    RecordProgress(strID, line.m_strDestination, line.m_strRoute, line.m_strProductID,
+                   line.m_nQuantity);
+    nDestinationComplete = IsDestinationComplete(strID, line.m_strDestination);
+    nRouteComplete = IsRouteComplete(strID, line.m_strRoute);
+}
+
+void COrderFileDB::RecordProgress(const std::string& strID, const std::string& strDestination,
+                                  const std::string& strRoute, const std::string& strProduct,
+                                  int nQuantity)
+{
+    const std::pair<int, const std::string*> aMaps[] = {
+        {PROGRESS_ASSORT_BY_DESTINATION, &strDestination}, {PROGRESS_ASSORT_BY_ROUTE, &strRoute}};
+    for (const auto& [nMap, pKey] : aMaps)
+        if (CDWordArray* pEntry =
+                FindProgressEntry(FindProgressMap(m_Index, strID, nMap), *pKey, strProduct))
+            pEntry->m_aValues[1] += static_cast<std::uint32_t>(nQuantity);
+}
+
+int COrderFileDB::IsDestinationComplete(const std::string& strID,
+                                        const std::string& strDestination) const
+{
+    return IsKeyComplete(FindProgressMap(m_Index, strID, PROGRESS_ASSORT_BY_DESTINATION),
+                         strDestination);
+}
+
+int COrderFileDB::IsRouteComplete(const std::string& strID, const std::string& strRoute) const
+{
+    return IsKeyComplete(FindProgressMap(m_Index, strID, PROGRESS_ASSORT_BY_ROUTE), strRoute);
+}
+
+std::string COrderFileDB::ExportSummaryCsv() const
+{
+    std::string strOut;
+    for (const auto& [strKey, pObject] : m_Files)
+        if (IsArrivalOrShipment(*static_cast<const COrderInfo*>(pObject)))
+            static_cast<const COrderInfo*>(pObject)->WriteSummary(strOut);
+    return strOut;
+}
+
+std::string COrderFileDB::ExportDestMasterCsv(const std::string& strUserName,
+                                              const std::string& strNow) const
+{
+    std::string strOut = "USR_IDX,NTK_COD,NTK_MEI,NTK_ADR,NTK002_ADR,NTKADR_COD,NTK_KBN,NTK_ZIP,"
+                         "NTK_TEL,TRK_DAT,KSN_DAT\n";
+    std::vector<std::string> aDestinations;
+    for (const auto& [strKey, pObject] : m_Files)
+        if (IsArrivalOrShipment(*static_cast<const COrderInfo*>(pObject)))
+            static_cast<const COrderInfo*>(pObject)->CollectDestinations(aDestinations);
+    std::unordered_set<std::string> setWritten;
+    for (const std::string& strDestination : aDestinations)
+        if (setWritten.insert(strDestination).second)
+            strOut += CsvField(strUserName) + "," + CsvField(strDestination) + "," +
+                      CsvField(strDestination) + ",,,,,,," + strNow + "," + strNow + "\n";
+    return strOut;
 }
 
 // ---- Product masters ----------------------------------------------------------------------------
@@ -160,7 +454,7 @@ CProductMasterDB::~CProductMasterDB()
 void CProductMasterDB::Clear()
 {
     m_pDefault = nullptr;
-    DeleteMapValues(m_Products);
+    DeleteMapObjectTrees(m_Products);
     m_bLoaded = 0;
 }
 
@@ -202,7 +496,7 @@ void CProductMasterDB::Serialize(CArchive& ar)
 
 CTrackScheduleData::~CTrackScheduleData()
 {
-    DeleteMapValues(m_Slips);
+    DeleteMapObjectTrees(m_Slips);
 }
 
 void CTrackScheduleData::Serialize(CArchive& ar)
@@ -217,7 +511,7 @@ void CTrackScheduleData::Serialize(CArchive& ar)
         ar.WriteStringList(m_OrderFileIds);
     else
         ar.ReadStringList(m_OrderFileIds);
-    OwnedMap(ar, m_Slips);
+    SerializeOwnedMap(ar, m_Slips);
 }
 
 CTrackInfoDB::~CTrackInfoDB()
@@ -246,7 +540,7 @@ void CThroughPutProductInfo::Serialize(CArchive& ar)
 
 CThroughPutDeviceData::~CThroughPutDeviceData()
 {
-    DeleteMapValues(m_Products);
+    DeleteMapObjectTrees(m_Products);
 }
 
 void CThroughPutDeviceData::Serialize(CArchive& ar)
@@ -268,12 +562,12 @@ void CThroughPutDeviceData::Serialize(CArchive& ar)
         for (std::uint32_t& n : m_aCounters)
             ar >> n;
     }
-    OwnedMap(ar, m_Products);
+    SerializeOwnedMap(ar, m_Products);
 }
 
 CThroughPutData::~CThroughPutData()
 {
-    DeleteMapValues(m_Devices);
+    DeleteMapObjectTrees(m_Devices);
 }
 
 void CThroughPutData::Serialize(CArchive& ar)
@@ -284,7 +578,7 @@ void CThroughPutData::Serialize(CArchive& ar)
     else
         m_pOwner = ar.ReadObject(RUNTIME_CLASS(CObject));   // not owned, never used
     ar.Field(m_Time);
-    OwnedMap(ar, m_Devices);
+    SerializeOwnedMap(ar, m_Devices);
 }
 
 CThroughPutRecorder::CThroughPutRecorder() = default;

@@ -14,6 +14,12 @@
 // keep every stored field and write it back; reading order files, product masters and ship
 // schedules and the figures of the throughput graph belong to their own classes' operations.
 
+class COrderData;
+class COrderInfo;
+class COrderSection;
+
+// The order files of the document, by the key they were read under, sorted by purpose and
+// indexed for progress counting.
 class COrderFileDB : public CObject, public CDocumentOwnedRecord
 {
     DECLARE_SERIAL(COrderFileDB)
@@ -26,6 +32,43 @@ public:
     void Serialize(CArchive& ar) override;
     void SetDocument(CQoremuDoc* pDocument) override { m_pDocument = pDocument; }
     void Clear();
+
+    // Takes an order file under its FilePath and builds its progress maps; false (the file not
+    // taken) when a file of that key or ID is registered already.
+    bool RegisterOrderFile(COrderInfo* pInfo);
+    // Appends every file to the purpose list its Purpose names; other purposes are reported.
+    void ClassifyByPurpose();
+
+    COrderInfo* FindOrderInfo(const std::string& strKey) const;
+    COrderInfo* FindOrderInfoByID(const std::string& strID) const;
+    bool GetProcessCode(const std::string& strID, std::string& strCode) const;
+    // The order list (of COrderData) in the file of that ID, or in the first file that has one
+    // when the ID is empty; null when there is none.
+    CObList* FindOrderList(const std::string& strID, const std::string& strListID) const;
+    COrderSection* FindOrderSection(const std::string& strID, const std::string& strListID) const;
+    bool CollectOpenLists(const std::string& strID, const std::string& strKind,
+                          const std::string& strMaster, const std::string& strSub,
+                          const std::string& strKubun, std::vector<std::string>& aListIDs) const;
+    bool HasOpenPickingOrders(const std::string& strID, const std::string& strSub,
+                              const std::string& strKind, int& nOpen) const;
+
+    // A new list (owned by the caller) of copies of the list's lines, done lines only when
+    // bIncludeDone; null when the list is not found.
+    CObList* CopyOrderList(const std::string& strID, const std::string& strListID,
+                           bool bIncludeDone) const;
+    bool SetOrderStatusByField(const std::string& strID, const std::string& strListID, bool bSet,
+                               const std::string& strField, const std::string& strValue, int& nAny);
+    void ReportOrderProgress(const COrderData& line, int& nDestinationComplete,
+                             int& nRouteComplete);
+    void RecordProgress(const std::string& strID, const std::string& strDestination,
+                        const std::string& strRoute, const std::string& strProduct, int nQuantity);
+    int IsDestinationComplete(const std::string& strID, const std::string& strDestination) const;
+    int IsRouteComplete(const std::string& strID, const std::string& strRoute) const;
+
+    // The two comma-separated exports, as the text of their files.
+    std::string ExportSummaryCsv() const;
+    std::string ExportDestMasterCsv(const std::string& strUserName,
+                                    const std::string& strNow) const;
 
     CQoremuDoc* m_pDocument = nullptr;
     CMapStringToOb m_Files;         // key text -> owned order file

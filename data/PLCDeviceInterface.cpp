@@ -1,6 +1,11 @@
 #include "data/PLCDeviceInterface.h"
 
 #include "data/DataRecords.h"
+#include "data/JobRecords.h"
+#include "data/KariokiRecords.h"
+#include "data/LabelRecords.h"
+#include "data/OrderRecords.h"
+#include "data/PickingRecords.h"
 #include "elements/ArchiveFunctions.h"
 
 #include "platform/Archive.h"
@@ -14,6 +19,11 @@ void RegisterDataClasses(CRuntimeRegistry& reg)
 {
     reg.Add<CPLCDeviceInterface>();
     RegisterDataRecordClasses(reg);
+    RegisterOrderRecordClasses(reg);
+    RegisterPickingRecordClasses(reg);
+    RegisterJobRecordClasses(reg);
+    RegisterKariokiRecordClasses(reg);
+    RegisterLabelRecordClasses(reg);
 }
 
 namespace

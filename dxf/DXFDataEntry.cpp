@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "dxf/DXFAnnotationRecords.h"
+#include "dxf/DXFEntityRecords.h"
+#include "dxf/DXFTableRecords.h"
 #include "elements/GLElement.h"
 #include "platform/Archive.h"
 
@@ -17,6 +20,9 @@ void RegisterDXFClasses(CRuntimeRegistry& reg)
 {
     reg.Add<CDXFDataEntry>();
     reg.Add<CDXFFileEntry>();
+    RegisterDXFTableClasses(reg);
+    RegisterDXFEntityClasses(reg);
+    RegisterDXFAnnotationClasses(reg);
 }
 
 namespace
@@ -37,18 +43,6 @@ enum : int
     DXFFILE_VERSION = 2,    // the version word alone
 };
 
-// A list whose objects its record owns: each object read is claimed, so a damaged file cannot
-// hand one object to two owners.
-void SerializeOwnedList(CArchive& ar, CObList& list)
-{
-    if (ar.IsStoring())
-    {
-        list.Serialize(ar);
-        return;
-    }
-    ar.ReadOwnedObjectList(list.m_aObjects);
-}
-
 void SerializeOwnedMap(CArchive& ar, CMapStringToOb*& pMap)
 {
     if (ar.IsStoring())
@@ -56,12 +50,11 @@ void SerializeOwnedMap(CArchive& ar, CMapStringToOb*& pMap)
         ar.WriteObject(pMap);
         return;
     }
-    ar >> pMap;
-    if (pMap == nullptr)
-        return;
-    ar.ClaimOwnership(pMap);
-    for (const auto& [strKey, pObject] : *pMap)
-        ar.ClaimOwnership(pObject);
+    // The entry holds the map once the map and its records are claimed as a whole.
+    CMapStringToOb* pRead = nullptr;
+    ar >> pRead;
+    ClaimObjectTree(ar, pRead);
+    pMap = pRead;
 }
 
 void CollectList(const CObList& list, std::vector<CObject*>& aOwned)
@@ -118,6 +111,8 @@ void CDXFDataEntry::DeleteOwned()
     CollectMap(m_pDimStyleMap, aOwned);
     CollectMap(m_pMLineStyleMap, aOwned);
     CollectMap(m_pLTypeMap, aOwned);
+    for (CObArray* pArray : {&m_arrLayers, &m_arrStyles, &m_arrLTypes})
+        aOwned.insert(aOwned.end(), pArray->m_aObjects.begin(), pArray->m_aObjects.end());
     m_listEntityGroups.RemoveAll();
     m_listInserts.RemoveAll();
     m_listTexts.RemoveAll();
@@ -151,17 +146,48 @@ namespace
 {
 void DeleteMapObjects(CMapStringToOb*& pMap, CObArray& array, int& nCount, int nFirst)
 {
+    // A table record is in the map, the array or both (a replaced or unnamed record is in the
+    // array only); each is deleted once.
+    std::vector<CObject*> aOwned(array.m_aObjects.begin(), array.m_aObjects.end());
     if (pMap != nullptr)
     {
-        std::vector<CObject*> aOwned;
         for (const auto& [strKey, pObject] : *pMap)
             aOwned.push_back(pObject);
         pMap->RemoveAll();
-        DeleteOnce(aOwned, nullptr);
     }
+    DeleteOnce(aOwned, nullptr);
     for (CObject*& p : array.m_aObjects)
         p = nullptr;
     nCount = nFirst;
+}
+
+// After loading a table array: its records are of the table's class and belong to the entry,
+// which claims those its map did not.
+void ClaimTableArray(CArchive& ar, const CObArray& array, const CMapStringToOb* pMap,
+                     const CRuntimeClass* pClass)
+{
+    for (const CObject* p : array.m_aObjects)
+    {
+        if (p == nullptr)
+            continue;
+        if (!p->IsKindOf(pClass))
+            throw CArchiveException(
+                CArchiveException::badClass,
+                std::string("a drawing's table holds a record of another class than ") +
+                    pClass->m_lpszClassName + ".");
+        if (!ar.IsClaimed(p))
+        {
+            ar.ClaimOwnership(p);
+            continue;
+        }
+        bool bInMap = false;
+        if (pMap != nullptr)
+            for (const auto& [strKey, pObject] : *pMap)
+                bInMap = bInMap || pObject == p;
+        if (!bInMap)
+            throw CArchiveException(CArchiveException::badIndex,
+                                    "a drawing's table record is held elsewhere too.");
+    }
 }
 } // namespace
 
@@ -229,14 +255,19 @@ void CDXFDataEntry::Serialize(CArchive& ar)
     if (bStoring || nVer >= DXFDATA_V2_TABLES)
     {
         SerializeOwnedMap(ar, m_pBlockMap);
-        SerializeOwnedList(ar, m_listInserts);
-        SerializeOwnedList(ar, m_listTexts);
+        SerializeOwnedObList(ar, m_listInserts, RUNTIME_CLASS(CInsertEntry));
+        SerializeOwnedObList(ar, m_listTexts, RUNTIME_CLASS(CTextEntry));
         SerializeOwnedMap(ar, m_pStyleMap);
         SerializeOwnedMap(ar, m_pLayerMap);
-        SerializeOwnedList(ar, m_listMTexts);
+        SerializeOwnedObList(ar, m_listMTexts, RUNTIME_CLASS(CMTextEntry));
         m_arrLayers.Serialize(ar);
         m_arrStyles.Serialize(ar);
-        SerializeOwnedList(ar, m_listDimensions);
+        if (!bStoring)
+        {
+            ClaimTableArray(ar, m_arrLayers, m_pLayerMap, RUNTIME_CLASS(CLayerEntry));
+            ClaimTableArray(ar, m_arrStyles, m_pStyleMap, RUNTIME_CLASS(CStyleEntry));
+        }
+        SerializeOwnedObList(ar, m_listDimensions, RUNTIME_CLASS(CDimensionEntry));
     }
     const bool bNewForm = nVer < DXFDATA_OLD_FORM;
     if (bStoring || (nVer >= DXFDATA_V3_PLACEMENT && bNewForm))
@@ -245,7 +276,7 @@ void CDXFDataEntry::Serialize(CArchive& ar)
             ar << m_fOffsetX << m_fOffsetY << m_fOffsetZ;
         else
             ar >> m_fOffsetX >> m_fOffsetY >> m_fOffsetZ;
-        SerializeOwnedList(ar, m_listLeaders);
+        SerializeOwnedObList(ar, m_listLeaders, RUNTIME_CLASS(CLeaderEntry));
         if (bStoring)
             ar << m_fExtMinX << m_fExtMinY << m_fExtMaxX << m_fExtMaxY;
         else
@@ -257,18 +288,28 @@ void CDXFDataEntry::Serialize(CArchive& ar)
     {
         SerializeOwnedMap(ar, m_pLTypeMap);
         m_arrLTypes.Serialize(ar);
+        if (!bStoring)
+            ClaimTableArray(ar, m_arrLTypes, m_pLTypeMap, RUNTIME_CLASS(CLTypeEntry));
         if (bStoring)
             ar << m_fLTScale;
         else
             ar >> m_fLTScale;
     }
-    SerializeOwnedList(ar, m_listEntityGroups);
+    SerializeOwnedObList(ar, m_listEntityGroups, RUNTIME_CLASS(CPolygonListEntry));
     if (!bStoring)
     {
         // The next free index of each table follows the objects read.
         m_nLayerCount = static_cast<int>(m_arrLayers.m_aObjects.size());
         m_nStyleCount = static_cast<int>(m_arrStyles.m_aObjects.size());
         m_nLTypeCount = std::max(6, static_cast<int>(m_arrLTypes.m_aObjects.size()));
+        // A layer keeps its name and slot as the map key and the array index, not in its record.
+        if (m_pLayerMap != nullptr)
+            for (const auto& [strName, pLayer] : *m_pLayerMap)
+                if (pLayer != nullptr && pLayer->IsKindOf(RUNTIME_CLASS(CLayerEntry)))
+                    static_cast<CLayerEntry*>(pLayer)->m_strName = strName;
+        for (std::size_t i = 0; i < m_arrLayers.m_aObjects.size(); ++i)
+            if (CObject* pLayer = m_arrLayers.m_aObjects[i])
+                static_cast<CLayerEntry*>(pLayer)->m_nLayerIndex = static_cast<std::int32_t>(i);
     }
 }
 
@@ -303,20 +344,33 @@ void CDXFFileEntry::Serialize(CArchive& ar)
     {
         for (CObList* pList : {&m_listLegacy4, &m_listLegacy2, &m_listLegacy5, &m_listLegacy1,
                                &m_listLegacy6, &m_listLegacy3})
-            SerializeOwnedList(ar, *pList);
+            SerializeOwnedObList(ar, *pList);
     }
 }
 
-// The layer records of the table wait for the layer class CLayerEntry: until a drawing carries
-// them every slot is empty and both answers are 0.
-int CDXFDataEntry::GetLayerLType(int /*nIndex*/) const
+namespace
 {
-    return 0;
+const CLayerEntry* LayerAt(const CObArray& layers, int nIndex)
+{
+    if (nIndex < 0 || static_cast<std::size_t>(nIndex) >= layers.m_aObjects.size())
+        return nullptr;
+    const CObject* p = layers.m_aObjects[static_cast<std::size_t>(nIndex)];
+    return p != nullptr && p->IsKindOf(RUNTIME_CLASS(CLayerEntry))
+               ? static_cast<const CLayerEntry*>(p)
+               : nullptr;
+}
+} // namespace
+
+int CDXFDataEntry::GetLayerLType(int nIndex) const
+{
+    const CLayerEntry* pLayer = LayerAt(m_arrLayers, nIndex);
+    return pLayer != nullptr ? pLayer->m_nLTypeIndex : 0;
 }
 
-int CDXFDataEntry::GetLayerColour(int /*nIndex*/) const
+int CDXFDataEntry::GetLayerColour(int nIndex) const
 {
-    return 0;
+    const CLayerEntry* pLayer = LayerAt(m_arrLayers, nIndex);
+    return pLayer != nullptr ? pLayer->m_nColour : 0;
 }
 
 void CDXFDataEntry::SetDrawColour(CGLElement* pElement) const

@@ -12,6 +12,7 @@ class CDummyBox : public CGLElement
     DECLARE_SERIAL(CDummyBox)
 public:
     CDummyBox() { CDummyBox::InitializeElement(); }
+    ~CDummyBox() override { delete m_pTakenSlot; }
 
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;
@@ -26,12 +27,22 @@ public:
     void SetKind(int nKind) { m_nKind2 = nKind; }
     int GetKind() const { return m_nKind2; }
     void SetExtra(int nExtra) { m_nExtra = nExtra; }
+    // The open slot of a placement station that this placeholder took over; it holds the slot
+    // (and deletes it with itself) until the station takes it back.
+    void SetTakenSlot(CDummyBox* pSlot)
+    {
+        if (pSlot != m_pTakenSlot)
+            delete m_pTakenSlot;
+        m_pTakenSlot = pSlot;
+    }
+    CDummyBox* GetTakenSlot() const { return m_pTakenSlot; }
 
     int m_nVersion = 2;
     int m_nCount = 0;
     int m_nCount2 = 0;
     int m_nKind2 = 0;   // kind of the boxes (the element base has its own m_nKind)
     int m_nExtra = 0;   // not stored
+    CDummyBox* m_pTakenSlot = nullptr;   // not stored
 };
 
 // A shape kept without a full element: position, rotation, size, colour, visibility and name.

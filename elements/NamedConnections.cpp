@@ -355,16 +355,7 @@ void SendJobRequest(const std::string& strName, CGLElement* pRequester, CGLEleme
         auto* pReceiver = dynamic_cast<CJobRequestReceiver*>(pTarget);
         if (pReceiver == nullptr || !IsJobManagerOrRouter(pTarget))
             continue;
-        CJobRequestData job;
-        job.m_pRequester = pRequester;
-        job.m_pLoad = pLoad;
-        job.m_strRequesterName = pRequester->GetName();
-        job.m_nFlag = 1;
-        job.m_strLoadName = pLoad ? pLoad->GetName() : std::string();
-        job.m_nNumber = nNumber;
-        job.m_strJobText = strJobText;
-        job.m_strBatchText = pLoad ? pLoad->GetBatchID() : std::string();
-        pReceiver->RequestJob(job, false);
+        pReceiver->RequestJob(NewJobRequest(pRequester, pLoad, nNumber, strJobText), false);
         if (!bToAll)
             return;
     }

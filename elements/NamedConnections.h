@@ -18,27 +18,21 @@ struct CConnectionPos
     explicit operator bool() const { return m_pList != nullptr; }
 };
 
-// A job request as the requester builds it; the job manager turns it into its own job record
-// and owns that from then on.
-struct CJobRequestData
-{
-    CGLElement* m_pRequester = nullptr;
-    CGLElement* m_pLoad = nullptr;
-    std::string m_strRequesterName;
-    std::string m_strText2;
-    int m_nFlag = 1;
-    std::string m_strLoadName;
-    int m_nNumber = 0;
-    std::string m_strJobText;
-    std::string m_strBatchText;
-};
+class CJobInfo;
 
-// Job managers and job-request routers implement it (they live in a higher layer).
+// The job request that SendJobRequest hands on (the orders folder makes it): the requester and
+// the load with their names and codes, job kind 1, the priority, the job-request group and the
+// load's batch ID. The caller owns it.
+CJobInfo* NewJobRequest(CGLElement* pRequester, CGLElement* pLoad, int nPriority,
+                        const std::string& strGroup);
+
+// Job managers and job-request routers implement it (they live in a higher layer). The
+// receiver owns the request from the call on.
 class CJobRequestReceiver
 {
 public:
     virtual ~CJobRequestReceiver() = default;
-    virtual void RequestJob(const CJobRequestData& job, bool bAtHead) = 0;
+    virtual void RequestJob(CJobInfo* pJob, bool bAtHead) = 0;
 };
 
 // Flow controllers and dimension lines answer the connection signals through it.

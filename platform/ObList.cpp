@@ -13,6 +13,7 @@ IMPLEMENT_SERIAL(CObArray, CObject, 0)
 IMPLEMENT_SERIAL(CStringList, CObject, 0)
 IMPLEMENT_SERIAL(CStringArray, CObject, 0)
 IMPLEMENT_SERIAL(CDWordArray, CObject, 0)
+IMPLEMENT_SERIAL(CWordArray, CObject, 0)
 IMPLEMENT_SERIAL(CMapStringToString, CObject, 0)
 IMPLEMENT_SERIAL(CMapStringToOb, CObject, 0)
 
@@ -107,6 +108,7 @@ void RegisterPlatformClasses(CRuntimeRegistry& reg)
     reg.Add<CMapStringToString>();
     reg.Add<CMapStringToOb>();
     reg.Add<CDWordArray>();
+    reg.Add<CWordArray>();
 }
 
 bool CObList::RemoveFirst(const CObject* pObject)
@@ -141,6 +143,72 @@ void CDWordArray::Serialize(CArchive& ar)
         ar >> n;
 }
 
+void CWordArray::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring())
+    {
+        ar.WriteCount(static_cast<std::uint32_t>(m_aValues.size()));
+        for (std::uint16_t n : m_aValues)
+            ar << n;
+        return;
+    }
+    const std::uint32_t nCount = ar.ReadCount();
+    ar.CheckCount(nCount, 2);
+    m_aValues.resize(nCount);
+    for (std::uint16_t& n : m_aValues)
+        ar >> n;
+}
+
+void SerializeOwnedObList(CArchive& ar, CObList& list, const CRuntimeClass* pRequired)
+{
+    if (ar.IsStoring())
+    {
+        list.Serialize(ar);
+        return;
+    }
+    const std::uint32_t nCount = ar.ReadCount();
+    ar.CheckCount(nCount, 2);
+    for (std::uint32_t i = 0; i < nCount; ++i)
+    {
+        CObject* pObject = ar.ReadObject(pRequired);
+        ar.ClaimOwnership(pObject);
+        list.AddTail(pObject);
+    }
+}
+
+void SerializeOwnedMap(CArchive& ar, CMapStringToOb& map)
+{
+    if (ar.IsStoring())
+    {
+        map.Serialize(ar);
+        return;
+    }
+    // Each value joins the map once it is claimed, so a read that fails half-way leaves the map
+    // holding only what it owns.
+    const std::uint32_t nCount = ar.ReadCount();
+    ar.CheckCount(nCount, 3);
+    for (std::uint32_t i = 0; i < nCount; ++i)
+    {
+        std::string strKey;
+        ar >> strKey;
+        CObject* pObject = ar.ReadObject(RUNTIME_CLASS(CObject));
+        if (map.Find(strKey) != nullptr)
+            throw CArchiveException(CArchiveException::badIndex,
+                                    "the key " + strKey + " appears twice in a map.");
+        ClaimObjectTree(ar, pObject);
+        map.SetAt(strKey, pObject);
+    }
+}
+
+void DeleteMapObjectTrees(CMapStringToOb& map)
+{
+    std::unordered_set<const CObject*> setDone{nullptr};
+    for (const auto& [strKey, pObject] : map)
+        if (setDone.insert(pObject).second)
+            DeleteObjectTree(pObject);
+    map.RemoveAll();
+}
+
 namespace
 {
 // Every object of a tree once, parents before children.
@@ -172,7 +240,14 @@ std::vector<CObject*> CollectTree(CObject* pRoot)
 
 void ClaimObjectTree(CArchive& ar, const CObject* pRoot)
 {
-    for (CObject* p : CollectTree(const_cast<CObject*>(pRoot)))
+    // All or nothing: a tree one of whose objects has an owner already is refused before any
+    // of it is claimed, so no owner is left holding part of another's tree.
+    const std::vector<CObject*> aTree = CollectTree(const_cast<CObject*>(pRoot));
+    for (const CObject* p : aTree)
+        if (ar.IsClaimed(p))
+            throw CArchiveException(CArchiveException::badIndex,
+                                    "an object of the file has two owners.");
+    for (CObject* p : aTree)
         ar.ClaimOwnership(p);
 }
 

@@ -64,6 +64,16 @@ public:
     std::vector<std::uint32_t> m_aValues;
 };
 
+// A word array: count, then the 2-byte values.
+class CWordArray : public CObject
+{
+    DECLARE_SERIAL(CWordArray)
+public:
+    void Serialize(CArchive& ar) override;
+
+    std::vector<std::uint16_t> m_aValues;
+};
+
 // A string list: count, then the texts.
 class CStringList : public CObject
 {
@@ -160,6 +170,15 @@ public:
 // Only the platform containers are walked into; cycles are followed once.
 void ClaimObjectTree(CArchive& ar, const CObject* pRoot);
 void DeleteObjectTree(CObject* pRoot);
+
+// A list that owns its objects, in the object-list record. Loading appends, refuses objects not
+// of pRequired (null: any class) and claims each object before it joins the list, so a damaged
+// file cannot hand one object to two owners.
+void SerializeOwnedObList(CArchive& ar, CObList& list, const CRuntimeClass* pRequired = nullptr);
+// A map whose values its owner owns, each a tree of containers or a record: claimed on loading.
+void SerializeOwnedMap(CArchive& ar, CMapStringToOb& map);
+// Deletes every value tree of the map once and empties it.
+void DeleteMapObjectTrees(CMapStringToOb& map);
 
 // Registers the container classes above.
 void RegisterPlatformClasses(CRuntimeRegistry& reg);

@@ -47,6 +47,10 @@ private:
 // few straight conveyors and a sink.
 void BuildBuiltInModel(CQoremuDoc& doc);
 
+// A conveyor line whose document carries an order database of two files (an arrival file with
+// picking and assort sections, a shipment file), a ship schedule with slips, a conveyor with a
+// drawing of tables, a block, entities and annotations, and a drawing on floor 0.
+void BuildRecordModel(CQoremuDoc& doc);
 // The conveyor-line benchmark family: nLines parallel lines, each a part source making one
 // 0.4 m box per second -> 20 straight conveyors of 2 m at 0.8 m/s -> a sink.
 void BuildConveyorLineModel(CQoremuDoc& doc, int nLines);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "dxf/DXFAnnotationRecords.h"
 #include "dxf/DXFDataEntry.h"
+#include "dxf/DXFTableRecords.h"
 #include "platform/Archive.h"
 #include "platform/ObList.h"
 
@@ -19,12 +21,12 @@ TEST_F(DXFDataEntryTest, FullEntryReadsBackWithSharedObjectsAndTheSameBytes)
     entry.m_fOffsetZ = 2.5f;
     entry.m_fLTScale = 0.5f;
     entry.m_pLayerMap = new CMapStringToOb;
-    auto* pLayer = new CStringList;   // any registered record stands in for a layer here
-    pLayer->m_aTexts = {"layer 0"};
+    auto* pLayer = new CLayerEntry;
+    pLayer->m_nColour = 3;
     entry.m_pLayerMap->SetAt("0", pLayer);
     entry.m_arrLayers.m_aObjects = {pLayer};
     entry.m_arrLTypes.m_aObjects.assign(6, nullptr);
-    entry.m_listTexts.AddTail(new CStringList);
+    entry.m_listTexts.AddTail(new CTextEntry);
     CArchive out;
     out.WriteObject(&entry);
     CArchive in(out.GetBuffer());
@@ -34,6 +36,7 @@ TEST_F(DXFDataEntryTest, FullEntryReadsBackWithSharedObjectsAndTheSameBytes)
     EXPECT_EQ(p->m_pStyleMap, nullptr);
     ASSERT_NE(p->m_pLayerMap, nullptr);
     EXPECT_EQ(*p->m_pLayerMap->Find("0"), p->m_arrLayers.m_aObjects.at(0));   // one object
+    EXPECT_EQ(p->GetLayerColour(0), 3);
     EXPECT_EQ(p->m_arrLTypes.m_aObjects.size(), 6u);
     EXPECT_EQ(p->m_nLTypeCount, 6);
     CArchive again;
@@ -100,12 +103,12 @@ TEST_F(DXFDataEntryTest, FileEntryOfVersionOneKeepsItsSixLists)
 TEST_F(DXFDataEntryTest, OneObjectInTwoOwningListsIsRefused)
 {
     CDXFDataEntry entry;
-    auto* pText = new CStringList;
+    auto* pText = new CTextEntry;
     entry.m_listTexts.AddTail(pText);
-    entry.m_listMTexts.AddTail(pText);
+    entry.m_listTexts.AddTail(pText);
     CArchive out;
     out.WriteObject(&entry);
-    entry.m_listMTexts.RemoveAll();   // the test's entry must not delete it twice either
+    entry.m_listTexts.RemoveAt(1); // the test's entry must not delete it twice either
     CArchive in(out.GetBuffer());
     try
     {

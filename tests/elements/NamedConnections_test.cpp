@@ -1,9 +1,11 @@
 #include "../support/TestElements.h"
+#include "data/JobRecords.h"
 #include "document/QoremuDoc.h"
 #include "elements/LinkInfo.h"
 #include "elements/NamedConnections.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace
 {
@@ -15,12 +17,12 @@ public:
     {
     }
     using CTestElement::RequestJob;
-    void RequestJob(const CJobRequestData& job, bool bAtHead) override
+    void RequestJob(CJobInfo* pJob, bool bAtHead) override
     {
-        m_Jobs.push_back(job);
+        m_Jobs.emplace_back(pJob);
         EXPECT_FALSE(bAtHead);
     }
-    std::vector<CJobRequestData> m_Jobs;
+    std::vector<std::unique_ptr<CJobInfo>> m_Jobs;
 };
 
 class CTestPowerController : public CTestElement, public CPowerRequestReceiver
@@ -113,14 +115,14 @@ TEST(NamedConnections, JobRequestsReachJobManagersOnly)
     SendJobRequest("JobRequestConnect1", pRequester, pLoad, 0, "MOVE", false);
     ASSERT_EQ(pFirst->m_Jobs.size(), 1u);
     EXPECT_TRUE(pSecond->m_Jobs.empty());
-    EXPECT_EQ(pFirst->m_Jobs[0].m_strRequesterName, "REQ");
-    EXPECT_EQ(pFirst->m_Jobs[0].m_strLoadName, "LOAD");
-    EXPECT_EQ(pFirst->m_Jobs[0].m_strJobText, "MOVE");
+    EXPECT_EQ(pFirst->m_Jobs[0]->m_strRequesterName, "REQ");
+    EXPECT_EQ(pFirst->m_Jobs[0]->m_strLoadName, "LOAD");
+    EXPECT_EQ(pFirst->m_Jobs[0]->m_strJobRequestGroup, "MOVE");
 
     SendJobRequest("JobRequestConnect1", pRequester, nullptr, 0, "ALL", true);
     EXPECT_EQ(pFirst->m_Jobs.size(), 2u);
     EXPECT_EQ(pSecond->m_Jobs.size(), 1u);
-    EXPECT_EQ(pSecond->m_Jobs[0].m_strLoadName, "");
+    EXPECT_EQ(pSecond->m_Jobs[0]->m_strLoadName, "");
     EXPECT_EQ(FindJobManager(pRequester, "JobRequestConnect1"), pFirst);
 }
 

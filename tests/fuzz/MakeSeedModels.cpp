@@ -53,6 +53,7 @@ int main(int argc, char** argv)
     nWritten += WriteSeed(folder, "BuiltIn.emu", BuildBuiltInModel);
     nWritten += WriteSeed(folder, "ConveyorLines_1.emu",
                           [](CQoremuDoc& doc) { BuildConveyorLineModel(doc, 1); });
+    nWritten += WriteSeed(folder, "Records.emu", BuildRecordModel);
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
         if (pClass == RUNTIME_CLASS(CGLElement) ||

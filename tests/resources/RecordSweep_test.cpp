@@ -119,6 +119,9 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CDXFDataEntry", 4},  {"CDXFFileEntry", 2},    {"CMessage", 3},
         {"CTimer", 2},         {"CRoundRobinList", 2},  {"CAccelMotion", 4},
         {"CDeviceParm", 1},    {"CTEVRADeviceInfo", 1},
+        {"COrderData", 4},     {"CJobInfo", 15},        {"CPickingInfo", 4},
+        {"CPickingPatternInfo", 2}, {"CKariokiJobRequestTable", 2}, {"CMachineProcess", 3},
+        {"CLineListEntry", 6}, {"CPolygonListEntry", 5}, {"C3DFaceListEntry", 3},
     };
     for (const auto& c : aCases)
     {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ConveyerTestKit.h"
+#include "data/JobRecords.h"
 #include "devices/conveyors/ConveyerLoadInterfaces.h"
 #include "elements/NamedConnections.h"
 #include "kernel/MessageParam.h"
@@ -28,8 +29,12 @@ class CTestJobManager : public CGLElement, public CJobRequestReceiver
 public:
     const CRuntimeClass* GetRuntimeClass() const override { return &kJobManagerClass; }
     using CGLElement::RequestJob;
-    void RequestJob(const CJobRequestData& job, bool) override { m_Loads.push_back(job.m_pLoad); }
-    CElementList m_Loads;
+    void RequestJob(CJobInfo* pJob, bool) override
+    {
+        m_Loads.push_back(pJob->m_strLoadName);
+        delete pJob;
+    }
+    std::vector<std::string> m_Loads;
 };
 
 struct CCommandModel : CConveyerModel
@@ -195,16 +200,15 @@ TEST(CGLConveyerCommands, TMCallSendsAJobRequestForEveryCountthLoad)
         model.m_pConv->SetTMCallCount(3);
         model.m_pConv->SetTMCallFirstCall(c.bFirstCall);
         model.m_pConv->ResetForRun();
-        std::vector<CGLElement*> loads;
         for (int i = 1; i <= 9; ++i)
         {
-            loads.push_back(model.Arrive("L" + std::to_string(i)));
+            model.Arrive("L" + std::to_string(i));
             if (model.m_pConv->m_WorkList.size() > 3)
                 model.m_doc.RemoveElement(model.m_pConv->m_WorkList.front(), 1);
         }
         ASSERT_EQ(pManager->m_Loads.size(), c.aHits.size());
         for (std::size_t i = 0; i < c.aHits.size(); ++i)
-            EXPECT_EQ(pManager->m_Loads[i], loads[static_cast<std::size_t>(c.aHits[i] - 1)]);
+            EXPECT_EQ(pManager->m_Loads[i], "L" + std::to_string(c.aHits[i]));
     }
 }
 

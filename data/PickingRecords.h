@@ -1,0 +1,108 @@
+#pragma once
+
+#include "platform/Object.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+// Picking work as job managers, workers and the pattern catalogue hand it on: picking lines,
+// picking patterns with their selection sections, and the result and return of one pick.
+
+// One picking line.
+class CPickingInfo : public CObject
+{
+    DECLARE_SERIAL(CPickingInfo)
+public:
+    void Serialize(CArchive& ar) override;
+    void Clear(); // texts empty, counts 0
+    // Sets the field named strField ("LOCATION", "SYOUHIN_CODE", ...), or every field for "ALL"
+    // or an empty name, from the fourteen values in field order.
+    void SetFields(const std::string& strField, const CPickingInfo& values);
+
+    std::string m_strLocation, m_strProductCode;
+    std::int32_t m_nPickingCount = 0, m_nStockCount = 0, m_nOuterCount = 0;
+    std::string m_strCaseID, m_strDestBarCode, m_strDestDevice, m_strDestLocation;
+    std::int32_t m_nPickingTime = 0;
+    std::string m_strKubun1, m_strKubun2, m_strKubun3, m_strShiwakeCode;
+    std::int32_t m_nVersion = 4;
+};
+
+// One of the ten selection sections of a picking pattern.
+class CPickingPatternSectionInfo : public CObject
+{
+    DECLARE_SERIAL(CPickingPatternSectionInfo)
+public:
+    void Serialize(CArchive& ar) override;
+    void Clear();
+
+    bool HasKeys() const { return m_nPrimaryKey != 0 || m_nSecondaryKey != 0; }
+    bool HasOnlyPrimaryKey() const { return m_nPrimaryKey != 0 && m_nSecondaryKey == 0; }
+    bool HasSecondaryKey() const { return m_nSecondaryKey != 0; }
+    bool HasStage2() const { return m_nStage2 != 0; }
+    bool HasStage4() const { return m_nStage4 != 0; }
+    // The 1-based column that selector nWhich (1 primary, 2 secondary) picks from the pattern's
+    // column positions, or -1; nFlag is 1 for the order-location columns, else 0.
+    int SelectColumn(int nWhich, const std::int32_t (&anColumnPos)[15], int& nFlag) const;
+
+    std::int32_t m_nPrimaryKey = 0, m_nSecondaryKey = 0, m_nStage2 = 0, m_nStage3 = 0,
+                 m_nStage4 = 0;
+    std::int32_t m_nVersion = 1;
+};
+
+// Where each logical field of a picking record row stands, and how rows are selected.
+class CPickingPatternInfo : public CObject
+{
+    DECLARE_SERIAL(CPickingPatternInfo)
+public:
+    static constexpr int LOGICAL_COLUMNS = 28;
+    using ColumnTable = std::array<int, LOGICAL_COLUMNS>;
+
+    CPickingPatternInfo() { Clear(); }
+    CPickingPatternInfo(const CPickingPatternInfo& other) : CObject() { CopyFrom(other); }
+    CPickingPatternInfo& operator=(const CPickingPatternInfo&) = delete;
+
+    void Serialize(CArchive& ar) override;
+    void Clear(); // the defaults; the sections stay
+    void CopyFrom(const CPickingPatternInfo& other);
+
+    std::int32_t m_bPatternFlag = 0;
+    std::string m_strPatternName, m_strPatternText;
+    std::int32_t m_nPatternMode[6] = {};
+    std::int32_t m_nColumnPos[15] = {};
+    std::int32_t m_nDataColumnCount = 18;
+    std::int32_t m_bPatternFlag2 = 0;
+    CPickingPatternSectionInfo m_Sections[10];
+    std::int32_t m_nVersion = 2;
+};
+
+// The physical column of each of the 28 logical columns of a row: the identity without a
+// pattern, else the pattern's positions and the columns behind its data columns.
+CPickingPatternInfo::ColumnTable BuildPickingColumnMap(const CPickingPatternInfo* pPattern);
+
+// The result of one pick.
+class CPickingResultInfo : public CObject
+{
+    DECLARE_SERIAL(CPickingResultInfo)
+public:
+    void Serialize(CArchive& ar) override;
+
+    std::string m_strText1, m_strText2;
+    std::int32_t m_nValue1 = 0, m_nValue2 = 0, m_nValue3 = 0, m_nValue4 = 0;
+    std::string m_strText3;
+    std::int32_t m_nVersion = 1;
+};
+
+// The return that follows a pick with return: text 1 the product code, text 2 the destination.
+class CPickingReturnInfo : public CObject
+{
+    DECLARE_SERIAL(CPickingReturnInfo)
+public:
+    void Serialize(CArchive& ar) override;
+
+    std::string m_strText1, m_strText2, m_strText3, m_strText4;
+    std::int32_t m_nValue1 = 0, m_nValue2 = 0;
+    std::int32_t m_nVersion = 1;
+};
+
+void RegisterPickingRecordClasses(CRuntimeRegistry& reg);

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "dxf/DXFDataEntry.h"
+
+#include <vector>
+
+// Builds records from the pairs of an ENTITIES section into a new entity group of the data
+// entry (texts and block references into its own lists): lines, arcs, circles, ellipses,
+// traces, 3-D faces, solids, polylines with their vertices, light-weight polylines, texts and
+// block references with their attributes. Other entities are skipped.
+void FillDXFEntities(CDXFDataEntry& entry, const std::vector<CDXFGroupPair>& aPairs);

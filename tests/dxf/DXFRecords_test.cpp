@@ -1,0 +1,290 @@
+#include "dxf/DXFAnnotationRecords.h"
+#include "dxf/DXFDataEntry.h"
+#include "dxf/DXFEntityFilling.h"
+#include "dxf/DXFEntityRecords.h"
+#include "dxf/DXFTableRecords.h"
+#include "platform/Archive.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+using Bytes = std::vector<std::uint8_t>;
+using Pairs = std::vector<CDXFGroupPair>;
+
+template <class T> std::unique_ptr<T> RoundTrip(const T& record, Bytes* pBytes = nullptr)
+{
+    CArchive out;
+    out.WriteObject(&record);
+    if (pBytes != nullptr)
+        *pBytes = out.GetBuffer();
+    CArchive in(out.GetBuffer());
+    return std::unique_ptr<T>(static_cast<T*>(in.ReadObject(RUNTIME_CLASS(T))));
+}
+
+Pairs Table(const std::string& strName, const Pairs& aRecords)
+{
+    Pairs aPairs = {{0, "TABLE"}, {2, strName}};
+    aPairs.insert(aPairs.end(), aRecords.begin(), aRecords.end());
+    aPairs.push_back({0, "ENDTAB"});
+    return aPairs;
+}
+} // namespace
+
+TEST(DXFTables, LayersAndLineTypesFromGroupCodes)
+{
+    CDXFDataEntry entry;
+    FillDXFTables(entry, Table("LTYPE", {{0, "LTYPE"},
+                                         {2, "CONTINUOUS"},
+                                         {73, "0"},
+                                         {0, "LTYPE"},
+                                         {2, "DASHED"},
+                                         {73, "2"},
+                                         {49, "0.5"},
+                                         {74, "0"},
+                                         {49, "-0.25"}}));
+    EXPECT_EQ(entry.m_pLTypeMap->Find("CONTINUOUS"), nullptr);
+    EXPECT_EQ(FindDXFLineTypeIndex("CONTINUOUS", &entry), 1);
+    EXPECT_EQ(FindDXFLineTypeIndex("DASHED", &entry), 6); // took the slot CONTINUOUS gave back
+    EXPECT_EQ(entry.m_nLTypeCount, 7);
+
+    FillDXFTables(entry, Table("LAYER", {{0, "LAYER"},
+                                         {2, "WALL"},
+                                         {62, "5"},
+                                         {6, "DASHED"},
+                                         {0, "LAYER"},
+                                         {2, "WALL"},
+                                         {62, "2"},
+                                         {0, "LAYER"},
+                                         {62, "3"}}));
+    EXPECT_EQ(entry.m_arrLayers.m_aObjects.size(), 3u); // both WALLs and the unnamed one
+    EXPECT_EQ(FindDXFLayerIndex(&entry, " WALL "), 1);
+    EXPECT_EQ(entry.GetLayerColour(0), 5);
+    EXPECT_EQ(entry.GetLayerLType(0), 6);
+    EXPECT_EQ(FindDXFLayerIndex(&entry, "NONE"), -1);
+    EXPECT_EQ(FindDXFLayerIndex(nullptr, "WALL"), -1);
+
+    struct
+    {
+        const char* pszName;
+        int nIndex;
+    } const aBuiltIn[] = {
+        {"BYBLOCK", -1}, {"BYLAYER", -2}, {"HIDDEN", 2}, {"DIVIDE", 5}, {"hidden", 1}};
+    for (const auto& c : aBuiltIn)
+        EXPECT_EQ(FindDXFLineTypeIndex(c.pszName, &entry), c.nIndex) << c.pszName;
+
+    const auto pCopy = RoundTrip(entry); // the tables come back with names and slots
+    EXPECT_EQ(FindDXFLayerIndex(pCopy.get(), "WALL"), 1);
+    EXPECT_EQ(pCopy->GetLayerColour(2), 3);
+}
+
+TEST(DXFTables, StylesObjectsAndBlocks)
+{
+    CDXFDataEntry entry;
+    FillDXFTables(entry,
+                  Table("STYLE", {{0, "STYLE"}, {2, " STANDARD "}, {70, "4"}, {1071, "16909060"}}));
+    const auto* pStyle = static_cast<const CStyleEntry*>(*entry.m_pStyleMap->Find("STANDARD"));
+    EXPECT_EQ(pStyle->m_nExtendedBytes[0], 1);
+    EXPECT_EQ(pStyle->m_nExtendedBytes[3], 4);
+    FillDXFObjects(entry, {{0, "MLINESTYLE"},
+                           {2, "M"},
+                           {62, "9"},
+                           {71, "2"},
+                           {49, "0.5"},
+                           {62, "1"},
+                           {49, "-0.5"},
+                           {6, "HIDDEN"},
+                           {49, "7"},
+                           {0, "MLINESTYLE"},
+                           {70, "1"}});
+    const auto* pMLine = static_cast<const CMLineStyleEntry*>(*entry.m_pMLineStyleMap->Find("M"));
+    EXPECT_EQ(pMLine->m_nFillColour, 9);
+    EXPECT_EQ(pMLine->m_aOffsets.size(), 2u);
+    EXPECT_EQ(pMLine->m_aColours[0], 1);
+    EXPECT_EQ(pMLine->m_aLTypes[1], 2);
+    EXPECT_EQ(entry.m_pMLineStyleMap->GetCount(), 1u); // the unnamed style is not kept
+
+    FillDXFBlocks(entry, {{0, "BLOCK"},
+                          {2, "*Model_Space"},
+                          {0, "ENDBLK"},
+                          {0, "BLOCK"},
+                          {2, "*Paper_Space12"},
+                          {0, "LINE"},
+                          {0, "ENDBLK"},
+                          {0, "BLOCK"},
+                          {2, "DOOR"},
+                          {10, "2.5"},
+                          {0, "ENDBLK"}});
+    ASSERT_EQ(entry.m_pBlockMap->GetCount(), 1u);
+    auto* pBlock = static_cast<CBlockEntry*>(*entry.m_pBlockMap->Find("DOOR"));
+    EXPECT_EQ(pBlock->m_fBaseX, 2.5f);
+    EXPECT_EQ(pBlock->m_nLayerIndex, -1);
+    pBlock->m_pTexts = new CObList; // present but empty: stored as absent
+    Bytes bytes;
+    const auto pCopy = RoundTrip(*pBlock, &bytes);
+    std::int32_t aTail[4];
+    std::memcpy(aTail, bytes.data() + bytes.size() - 16, 16);
+    EXPECT_EQ(aTail[0], 0);
+    EXPECT_EQ(aTail[1], 0);
+    EXPECT_EQ(aTail[2], 0);
+    EXPECT_EQ(aTail[3], -1); // the layer index
+    EXPECT_EQ(pCopy->m_pTexts, nullptr);
+}
+
+TEST(DXFEntities, ColoursPolyfacesAndOlderRecords)
+{
+    struct
+    {
+        float r, g, b;
+        int nColour;
+    } const aColours[] = {
+        {1, 0, 0, 1}, {0.5f, 0.5f, 0, 2}, {0, 0, 1, 5}, {1, 1, 1, 7}, {0.9f, 0, 0, 0}};
+    for (const auto& c : aColours)
+        EXPECT_EQ(MatchDXFColour(c.r, c.g, c.b), c.nColour);
+
+    CPolylineListEntry mesh;
+    mesh.m_nFlags = 64;
+    for (int nFlags : {64 | 128, 64 | 128, 128, 128})
+    {
+        auto* pVertex = new CVertex;
+        pVertex->m_nFlags = nFlags;
+        mesh.m_Vertices.AddTail(pVertex);
+    }
+    FillPolyfaceVertexArray(mesh);
+    EXPECT_EQ(mesh.m_MeshVertices.m_aObjects.size(), 2u);
+    EXPECT_EQ(mesh.m_Vertices.GetCount(), 2u);
+
+    // A solid keeps colour and layer, not its corners.
+    CSolidEntry solid;
+    solid.m_nColour = 4;
+    solid.m_nLayerIndex = 2;
+    solid.m_Corners[1].m_fX = 9.0f;
+    const auto pSolid = RoundTrip(solid);
+    EXPECT_EQ(pSolid->m_nColour, 4);
+    EXPECT_EQ(pSolid->m_nLayerIndex, 2);
+    EXPECT_EQ(pSolid->m_Corners[1].m_fX, 0.0f);
+
+    // A version-1 line: the older colour form, the vertices, nothing else.
+    CArchive v1;
+    v1 << std::int32_t(1) << 0.0f << 0.0f << 1.0f;
+    for (int i = 0; i < 2; ++i)
+        v1 << std::int32_t(1) << 1.0f << 2.0f << 3.0f;
+    CArchive in(v1.GetBuffer());
+    CLineListEntry line;
+    line.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(line.m_Style.m_nColour, 5);
+    EXPECT_EQ(line.m_End.m_fZ, 3.0f);
+
+    // A version-1 entity group: faces, arcs, lines and polylines only.
+    CArchive group;
+    group << std::int32_t(1);
+    for (int i = 0; i < 4; ++i)
+        group.WriteCount(0);
+    CArchive groupIn(group.GetBuffer());
+    CPolygonListEntry entities;
+    entities.Serialize(groupIn);
+    EXPECT_EQ(groupIn.GetBytesLeft(), 0u);
+}
+
+TEST(DXFAnnotations, InsertWithAttributesFlagAndEmptyList)
+{
+    CInsertEntry insert;
+    insert.m_bAttributesFollow = 1; // no list: an empty one is stored
+    Bytes bytes;
+    const auto pCopy = RoundTrip(insert, &bytes);
+    EXPECT_EQ(pCopy->m_bAttributesFollow, 1);
+    ASSERT_NE(pCopy->m_pAttributes, nullptr);
+    EXPECT_TRUE(pCopy->m_pAttributes->IsEmpty());
+    CArchive again;
+    again.WriteObject(pCopy.get());
+    EXPECT_EQ(again.GetBuffer(), bytes);
+
+    CTextEntry text;
+    text.m_fAlignX = 1.0f;
+    text.m_fAlignY = 2.0f;
+    text.m_fAlignZ = 3.0f;
+    const auto pText = RoundTrip(text);
+    EXPECT_EQ(pText->m_fAlignZ, 3.0f);
+    EXPECT_EQ(pText->m_nStyleIndex, -1);
+}
+
+TEST(DXFEntities, FilledFromGroupCodes)
+{
+    CDXFDataEntry entry;
+    FillDXFTables(entry, Table("LAYER", {{0, "LAYER"}, {2, "0"}, {0, "LAYER"}, {2, "WALL"}}));
+    // A flat drawing (no group 30 anywhere): a line is complete after its four x/y groups.
+    FillDXFEntities(entry,
+                    {{0, "LINE"},  {8, "WALL"},    {10, "1"},     {20, "2"},     {11, "3"},
+                     {21, "4"},    {62, "5"},      {0, "CIRCLE"}, {10, "0"},     {20, "0"},
+                     {40, "2"},    {0, "TRACE"},   {10, "0"},     {20, "0"}, // incomplete: dropped
+                     {0, "ARC"},   {10, "1"},      {20, "1"},     {40, "1"},     {50, "-90"},
+                     {51, "450"},  {0, "SOLID"},   {62, "3"},     {10, "7"},     {0, "TEXT"},
+                     {1, "A"},     {11, "1"},      {21, "2"},     {31, "3"},     {0, "INSERT"},
+                     {66, "1"},    {2, "NOBLOCK"}, {10, "4"},     {0, "SEQEND"}, {0, "POLYLINE"},
+                     {70, "64"},   {0, "VERTEX"},  {70, "192"},   {0, "VERTEX"}, {70, "128"},
+                     {0, "SEQEND"}});
+    ASSERT_EQ(entry.m_listEntityGroups.GetCount(), 1u);
+    const auto& group = *static_cast<const CPolygonListEntry*>(entry.m_listEntityGroups.GetHead());
+    ASSERT_EQ(group.m_Lines.GetCount(), 1u);
+    const auto& line = *static_cast<const CLineListEntry*>(group.m_Lines.GetHead());
+    EXPECT_EQ(line.m_End.m_fY, 4.0f);
+    EXPECT_EQ(line.m_Style.m_nLayerIndex, 1);
+    EXPECT_EQ(line.m_Style.m_nColour, -1); // the colour came after the line was complete
+    ASSERT_EQ(group.m_Arcs.GetCount(), 2u);
+    const auto& circle = *static_cast<const CArcListEntry*>(group.m_Arcs.GetAt(0));
+    EXPECT_EQ(circle.m_fRadius, 2.0f);
+    std::uint32_t nBits = 0;
+    std::memcpy(&nBits, &circle.m_fEndAngle, 4);
+    EXPECT_EQ(nBits, 0x43B3FFDFu);
+    const auto& arc = *static_cast<const CArcListEntry*>(group.m_Arcs.GetAt(1));
+    EXPECT_EQ(arc.m_fStartAngle, 270.0f);
+    EXPECT_EQ(arc.m_fEndAngle, 90.0f);
+    EXPECT_TRUE(group.m_Traces.IsEmpty());
+    ASSERT_EQ(group.m_Solids.GetCount(), 1u);
+    EXPECT_EQ(static_cast<const CSolidEntry*>(group.m_Solids.GetHead())->m_Corners[0].m_fX, 7.0f);
+    ASSERT_EQ(group.m_Polylines.GetCount(), 1u);
+    EXPECT_EQ(static_cast<const CPolylineListEntry*>(group.m_Polylines.GetHead())
+                  ->m_MeshVertices.m_aObjects.size(),
+              1u);
+
+    ASSERT_EQ(entry.m_listTexts.GetCount(), 1u);
+    const auto& text = *static_cast<const CTextEntry*>(entry.m_listTexts.GetHead());
+    EXPECT_EQ(text.m_fAlignZ, 3.0f);
+    EXPECT_EQ(text.m_nStyleIndex, -1); // no STANDARD style in the drawing
+    ASSERT_EQ(entry.m_listInserts.GetCount(), 1u);
+    const auto& insert = *static_cast<const CInsertEntry*>(entry.m_listInserts.GetHead());
+    EXPECT_EQ(insert.m_bAttributesFollow, 1);
+    EXPECT_EQ(insert.m_pAttributes, nullptr);
+    EXPECT_EQ(insert.m_Block.Get(), nullptr);
+    EXPECT_EQ(insert.m_fX, 4.0f); // groups after the block name still fill it
+    const auto pInsert = RoundTrip(insert);
+    ASSERT_NE(pInsert->m_pAttributes, nullptr);
+    EXPECT_TRUE(pInsert->m_pAttributes->IsEmpty());
+}
+
+TEST(DXFEntities, TextsTakeWhatTheyLackFromTheirStyle)
+{
+    CDXFDataEntry entry;
+    FillDXFTables(
+        entry,
+        Table("STYLE", {{0, "STYLE"}, {2, "STANDARD"}, {40, "2.5"}, {41, "0.8"}, {70, "4"}}));
+    FillDXFEntities(entry, {{0, "TEXT"},
+                            {1, "A"},
+                            {41, "1.5"},
+                            {0, "TEXT"},
+                            {7, "NOSUCH"},
+                            {10, "0"},
+                            {20, "0"},
+                            {30, "0"}});
+    ASSERT_EQ(entry.m_listTexts.GetCount(), 2u);
+    const auto& text = *static_cast<const CTextEntry*>(entry.m_listTexts.GetAt(0));
+    EXPECT_EQ(text.m_nStyleIndex, 0);
+    EXPECT_EQ(text.m_bVertical, 1);
+    EXPECT_EQ(text.m_fHeight, 2.5f);
+    EXPECT_EQ(text.m_fWidthFactor, 1.5f); // given by the text itself
+    // An unknown style name leaves -1 and takes STANDARD when the text is filed.
+    EXPECT_EQ(static_cast<const CTextEntry*>(entry.m_listTexts.GetAt(1))->m_nStyleIndex, 0);
+}

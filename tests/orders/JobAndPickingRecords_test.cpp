@@ -1,0 +1,181 @@
+#include "../support/TestElements.h"
+#include "data/JobRecords.h"
+#include "data/PickingRecords.h"
+#include "platform/Archive.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+using Bytes = std::vector<std::uint8_t>;
+
+template <class T> std::unique_ptr<T> RoundTrip(const T& record, Bytes* pBytes = nullptr)
+{
+    CArchive out;
+    out.WriteObject(&record);
+    if (pBytes != nullptr)
+        *pBytes = out.GetBuffer();
+    CArchive in(out.GetBuffer());
+    return std::unique_ptr<T>(static_cast<T*>(in.ReadObject(RUNTIME_CLASS(T))));
+}
+} // namespace
+
+TEST(JobInfo, NamesAndCodesComeFromTheElementsOrStayEmpty)
+{
+    CTestElement requester("REQ", 1);
+    CTestElement load("LOAD", 2);
+    load.m_strBarCode = "BC";
+    const CJobInfo withLoad(&requester, &load, "01-02-03", 1, 5, "G");
+    EXPECT_EQ(withLoad.m_strRequesterName, "REQ");
+    EXPECT_EQ(withLoad.m_strLoadName, "LOAD");
+    EXPECT_EQ(withLoad.m_strBarCode, "BC");
+    EXPECT_EQ(withLoad.m_strParentBarCode, ""); // no parent device
+    EXPECT_EQ(withLoad.m_nVersion, 15);
+    const CJobInfo bare(nullptr, nullptr, "LOC", 2, 0, "");
+    for (const std::string* p :
+         {&bare.m_strRequesterName, &bare.m_strLoadName, &bare.m_strBarCode,
+          &bare.m_strParentBarCode, &bare.m_strDestination, &bare.m_strShiwakeCode})
+        EXPECT_EQ(*p, "");
+    EXPECT_EQ(bare.m_strLocation, "LOC");
+}
+
+TEST(JobInfo, RecordRowIsFilledOnlyWhereItHasColumns)
+{
+    CJobInfo job;
+    job.m_strRequesterName = "REQ";
+    job.m_strLocation = "LOC";
+    job.m_strLoadName = "LOAD";
+    job.m_strReserveDeviceName = "RES";
+    std::array<int, 28> anColumns = BuildPickingColumnMap(nullptr);
+    job.FillRecordRow(anColumns); // no row: nothing happens
+    auto* pRow = new CStringArray;
+    pRow->m_aTexts.resize(20);
+    job.SetRecordData(pRow);
+    anColumns[21] = -1;
+    job.FillRecordRow(anColumns);
+    EXPECT_EQ(pRow->m_aTexts[18], "REQ");
+    EXPECT_EQ(pRow->m_aTexts[19], "LOC");
+    EXPECT_EQ(pRow->m_aTexts.size(), 20u);
+    anColumns[18] = 0;
+    anColumns[19] = -1;
+    job.FillRecordRow(anColumns);
+    EXPECT_EQ(pRow->m_aTexts[0], "REQ");
+}
+
+TEST(JobInfo, ArchiveKeepsEverythingAndOlderVersionsTheirFields)
+{
+    CJobInfo job(nullptr, nullptr, "LOC", 3, 4, "GROUP");
+    job.m_strTargetDeviceName[7] = "T8";
+    job.m_strBatchID = "B";
+    job.m_pPickingPattern = new CPickingPatternInfo;
+    job.m_pPickingPattern->m_strPatternName = "PAT";
+    job.AddRecordRowCopy(CStringArray());
+    CObList picks;
+    auto* pPick = new CPickingInfo;
+    pPick->m_strShiwakeCode = "S";
+    picks.AddTail(pPick);
+    job.SetPickingInfoList(picks);
+    DeleteObListObjects(picks);
+    Bytes bytes;
+    const auto pCopy = RoundTrip(job, &bytes);
+    EXPECT_EQ(pCopy->m_strJobRequestGroup, "GROUP");
+    EXPECT_EQ(pCopy->m_strTargetDeviceName[7], "T8");
+    ASSERT_NE(pCopy->m_pPickingPattern, nullptr);
+    EXPECT_EQ(pCopy->m_pPickingPattern->m_strPatternName, "PAT");
+    ASSERT_NE(pCopy->m_pPickingInfoList, nullptr);
+    EXPECT_EQ(static_cast<CPickingInfo*>(pCopy->m_pPickingInfoList->GetHead())->m_strShiwakeCode,
+              "S");
+    CArchive again;
+    again.WriteObject(pCopy.get());
+    EXPECT_EQ(again.GetBuffer(), bytes);
+
+    const CJobInfo copied(job); // deep copies; the batch ID is not carried
+    EXPECT_NE(copied.m_pPickingPattern, job.m_pPickingPattern);
+    EXPECT_EQ(copied.m_strBatchID, "");
+
+    // Version 1: seven fields and the load itself, of which only the name is kept.
+    CTestElement load("OLDLOAD", 9);
+    CArchive v1;
+    v1 << std::int32_t(1) << std::string("R") << std::string("L") << std::int32_t(2)
+       << std::string("N") << std::string("NOTE");
+    v1.WriteCount(0);
+    v1.WriteObject(nullptr);
+    CArchive in(v1.GetBuffer());
+    CJobInfo old;
+    old.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(old.m_strRequesterName, "R");
+    EXPECT_EQ(old.m_nJobKind, 2);
+    EXPECT_EQ(old.m_strNote, "NOTE");
+    EXPECT_EQ(old.m_strLoadName, "");
+
+    const CJobInfo empty;
+    const auto pEmpty = RoundTrip(empty);
+    EXPECT_EQ(pEmpty->m_pRecordList, nullptr); // an empty row list reads back as none
+    EXPECT_NE(pEmpty->m_pPickingInfoList, nullptr);
+}
+
+TEST(PickingInfo, SetFieldsByNameAndOlderRecords)
+{
+    CPickingInfo values;
+    values.m_strLocation = "LOC";
+    values.m_strDestDevice = "DEV";
+    values.m_nPickingTime = 8;
+    struct
+    {
+        const char* pszField;
+        bool bLocation, bDevice;
+    } const aCases[] = {{"ALL", true, true},
+                        {"", true, true},
+                        {"DEST_DEVICE", false, true},
+                        {"NOPE", false, false}};
+    for (const auto& c : aCases)
+    {
+        CPickingInfo info;
+        info.SetFields(c.pszField, values);
+        EXPECT_EQ(info.m_strLocation == "LOC", c.bLocation) << c.pszField;
+        EXPECT_EQ(info.m_strDestDevice == "DEV", c.bDevice) << c.pszField;
+    }
+    CArchive v1;
+    v1 << std::int32_t(1) << std::string("L") << std::string("P") << std::int32_t(1)
+       << std::int32_t(2) << std::int32_t(3) << std::string("C");
+    CArchive in(v1.GetBuffer());
+    CPickingInfo old;
+    old.m_strDestBarCode = "kept";
+    old.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(old.m_strCaseID, "C");
+    EXPECT_EQ(old.m_nOuterCount, 3);
+    EXPECT_EQ(old.m_strDestBarCode, "kept");
+}
+
+TEST(PickingPattern, ColumnTableAndSectionSelectors)
+{
+    const CPickingPatternInfo pattern;
+    const auto table = BuildPickingColumnMap(&pattern);
+    for (int k = 0; k < 28; ++k)
+        EXPECT_EQ(table[static_cast<std::size_t>(k)], k);
+    CPickingPatternInfo moved;
+    moved.m_nColumnPos[0] = 20; // logical column 0
+    moved.m_nDataColumnCount = 22;
+    const auto movedTable = BuildPickingColumnMap(&moved);
+    EXPECT_EQ(movedTable[0], 19);
+    EXPECT_EQ(movedTable[18], 22);
+    EXPECT_EQ(movedTable[27], 31);
+
+    struct
+    {
+        int nSelector, nWhich, nColumn, nFlag;
+    } const aCases[] = {{0, 1, -1, 0}, {7, 1, -1, 0}, {1, 1, 1, 0},  {2, 2, 5, 0}, {3, 1, 17, 1},
+                        {4, 2, 18, 1}, {5, 1, 4, 0},  {6, 1, 15, 0}, {1, 3, -1, 0}};
+    for (const auto& c : aCases)
+    {
+        CPickingPatternSectionInfo section;
+        (c.nWhich == 2 ? section.m_nSecondaryKey : section.m_nPrimaryKey) = c.nSelector;
+        int nFlag = -1;
+        EXPECT_EQ(section.SelectColumn(c.nWhich, pattern.m_nColumnPos, nFlag), c.nColumn)
+            << c.nSelector;
+        EXPECT_EQ(nFlag, c.nFlag) << c.nSelector;
+    }
+}

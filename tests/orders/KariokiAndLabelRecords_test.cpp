@@ -1,0 +1,189 @@
+#include "../support/TestElements.h"
+#include "data/KariokiRecords.h"
+#include "data/LabelRecords.h"
+#include "elements/DummyBox.h"
+#include "platform/Archive.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+// A box load of the given size.
+class CTestBox : public CTestElement
+{
+public:
+    CTestBox(float fLength, float fWidth, float fHeight) : CTestElement("BOX")
+    {
+        m_fLength = fLength;
+        m_fWidth = fWidth;
+        m_fHeight = fHeight;
+    }
+    float GetLength() override { return m_fLength; }
+    float GetWidth() override { return m_fWidth; }
+    float GetHeight() override { return m_fHeight; }
+    float m_fLength, m_fWidth, m_fHeight;
+};
+
+// A 3 m x 2 m x 1 m station without margins or gaps, so positions are easy to read.
+struct CStation
+{
+    CTestElement owner{"STATION"};
+    CElementList loads;
+    CKariokiArrange arrange;
+
+    explicit CStation(int nKind, int bHeightLimit = 1, float fMargin = 0.0f)
+    {
+        arrange.SetArea(&owner, &loads, 3.0f, 2.0f, 1.0f, 0.0f, 0.0f, 0.0f, nKind, fMargin, fMargin,
+                        bHeightLimit);
+    }
+    ~CStation()
+    {
+        for (CGLElement* p : loads)
+            delete p;
+    }
+};
+} // namespace
+
+TEST(KariokiArrange, FirstLoadGoesToTheKindsStartCorner)
+{
+    struct
+    {
+        int nKind;
+        float fX, fY; // centre relative to the station's centre
+    } const aCases[] = {{0, -1.2f, -0.7f}, {2, -1.2f, 0.7f}, {4, 1.2f, 0.7f}, {6, 1.2f, -0.7f}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nKind);
+        CStation station(c.nKind, 1, 0.1f);
+        auto* pBox = new CTestBox(0.4f, 0.4f, 0.3f);
+        EXPECT_EQ(station.arrange.PlaceLoad(pBox, 0.3f), 1);
+        EXPECT_NEAR(pBox->GetPositionX(), c.fX, 1e-5f);
+        EXPECT_NEAR(pBox->GetPositionY(), c.fY, 1e-5f);
+        EXPECT_EQ(pBox->GetParentDevice(), &station.owner);
+        EXPECT_EQ(station.loads.size(), 1u);
+    }
+}
+
+TEST(KariokiArrange, LinesLayersAndTheHeightLimit)
+{
+    CStation station(0);
+    // Exactly as long as the free length: it does not fit along; a new line holds it across.
+    auto* pLong = new CTestBox(3.0f, 1.0f, 0.5f);
+    EXPECT_EQ(station.arrange.PlaceLoad(pLong, 0.5f), 1);
+    EXPECT_EQ(station.arrange.GetState().m_fCursorZ, 0.0f);
+    // The width is used up: a new layer, refused while the height limit is on.
+    auto* pTall = new CTestBox(1.0f, 1.5f, 0.9f);
+    EXPECT_EQ(station.arrange.PlaceLoad(pTall, 0.9f), 0);
+    delete pTall;
+
+    CStation unlimited(0, 0);
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* pBox = new CTestBox(1.0f, 1.5f, 5.0f);
+        EXPECT_EQ(unlimited.arrange.PlaceLoad(pBox, 5.0f), 1) << i;
+    }
+    EXPECT_GT(unlimited.arrange.GetState().m_fCursorZ, 0.0f);
+}
+
+TEST(KariokiArrange, APlaceholderWithASecondCountLeavesTheCursor)
+{
+    CStation station(0);
+    auto* pProbe = new CDummyBox;
+    pProbe->SetCount2(1);
+    pProbe->m_fLength = pProbe->m_fWidth = pProbe->m_fHeight = 0.5f;
+    const CKariokiArrange::CState before = station.arrange.GetState();
+    EXPECT_EQ(station.arrange.PlaceLoad(pProbe, 0.5f), 1);
+    EXPECT_EQ(station.arrange.GetState().m_fCursorX, before.m_fCursorX);
+    EXPECT_EQ(station.arrange.GetState().m_fRestLength, before.m_fRestLength);
+    EXPECT_TRUE(station.loads.empty());
+    delete pProbe;
+}
+
+TEST(KariokiTables, RequestKindsPairsAndReturns)
+{
+    CKariokiJobRequestTable table;
+    table.AddJobRequestType("L", 0x2);
+    table.AddJobRequestType("L", 0x2 | 0x8); // one of the bits is set: nothing changes
+    EXPECT_FALSE(table.HasJobRequestType("L", 0x8));
+    table.AddJobRequestType("L", 0x8);
+    EXPECT_TRUE(table.HasJobRequestType("L", 0x8));
+    EXPECT_EQ(table.RemoveJobRequestType("NONE", 0x2), 0);
+    EXPECT_EQ(table.AddPairType("A", "B", 0x10, 2), 1);
+    EXPECT_EQ(table.AddPairType("A", "B", 0x10, 2), 0);
+    EXPECT_TRUE(table.HasPairType("A", "B", 0x10));
+    CArchive out;
+    out.WriteObject(&table);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pCopy(in.ReadObject(RUNTIME_CLASS(CKariokiJobRequestTable)));
+    EXPECT_TRUE(static_cast<CKariokiJobRequestTable*>(pCopy.get())->HasPairType("A", "B", 0x10));
+    EXPECT_EQ(table.RemoveGroup("B"), 1);
+    EXPECT_FALSE(table.HasPairType("A", "B", 0x10));
+
+    CKariokiOriconReturnTable returns;
+    EXPECT_EQ(returns.IsAllReturned("PALLET"), 0);
+    returns.AddReturn("PALLET", "C1", 2);
+    EXPECT_EQ(returns.IsAllReturned("PALLET"), 0);
+    EXPECT_EQ(returns.FindOwnerKey("C1"), "PALLET");
+    returns.SubtractReturn("PALLET", "C1", 3);
+    EXPECT_EQ(returns.IsAllReturned("PALLET"), 1);
+    returns.AddReturn("EMPTY", "C2", 0);
+    returns.SubtractReturn("EMPTY", "C2", 0);
+    returns.RemoveOwner("PALLET");
+    EXPECT_EQ(returns.IsAllReturned("PALLET"), 0);
+}
+
+TEST(LabelRecords, CopiesAreIndependentAndUnarchivedTextsReadBackEmpty)
+{
+    auto pHome = std::make_unique<CLabelInfoOfOneHome>();
+    pHome->m_strHome = "HOME";
+    auto* pProduct = new CLabelInfoOfOneProduct;
+    pProduct->m_strProduct = "P";
+    pProduct->AddLabel("a", "b", 1);
+    pHome->m_Products.AddTail(pProduct);
+    const CLabelInfoOfOneHome copy(*pHome);
+    pHome.reset();
+    ASSERT_EQ(copy.m_Products.GetCount(), 1u);
+    const auto* pCopied = static_cast<const CLabelInfoOfOneProduct*>(copy.m_Products.GetHead());
+    ASSERT_EQ(pCopied->m_Labels.GetCount(), 1u);
+    EXPECT_EQ(static_cast<const CLabelInfoOfOneLabel*>(pCopied->m_Labels.GetHead())->m_strText2,
+              "b");
+
+    CLabelData data;
+    for (std::size_t i = 0; i < data.m_aTexts.size(); ++i)
+        data.m_aTexts[i] = "t" + std::to_string(i + 1);
+    CArchive out;
+    out.WriteObject(&data);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CLabelData> pRead(
+        static_cast<CLabelData*>(in.ReadObject(RUNTIME_CLASS(CLabelData))));
+    for (int n : {2, 3, 4, 6, 9, 12})
+        EXPECT_EQ(pRead->m_aTexts[static_cast<std::size_t>(n - 1)], "") << n;
+    EXPECT_EQ(pRead->m_aTexts[16], "t17");
+}
+
+TEST(SmallRecords, NameListsAndOlderMachineProcesses)
+{
+    CStringToStringListJMTable table;
+    EXPECT_EQ(table.AddUniqueValue("N", "v"), 1);
+    EXPECT_EQ(table.AddUniqueValue("N", "v"), 0);
+    std::vector<std::string> aValues;
+    ASSERT_TRUE(table.Lookup("N", aValues));
+    EXPECT_EQ(aValues.size(), 1u);
+    EXPECT_EQ(table.RemoveValue("N", "v"), 1);
+    EXPECT_FALSE(table.Lookup("N", aValues));
+    EXPECT_EQ(table.RemoveName("N"), 0);
+
+    CArchive v1;
+    v1 << std::int32_t(1) << std::int32_t(1) << std::int32_t(1) << std::string("STEP")
+       << std::int32_t(9) << std::int32_t(0) << 2.5f;
+    CArchive in(v1.GetBuffer());
+    CMachineProcess process;
+    process.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    ASSERT_EQ(process.m_StepsA.size(), 1u);
+    EXPECT_EQ(process.m_StepsA[0].m_nValues[0], 9);
+    for (int i = 1; i < 5; ++i)
+        EXPECT_EQ(process.m_StepsA[0].m_nValues[i], 0);
+    EXPECT_EQ(process.m_fTime, 2.5f);
+}
