@@ -85,8 +85,8 @@ public:
     void SetPathName(const std::string& strPath, bool bAddToRecent);
     // The bytes of the built-in model: while set, every open reads them whatever the path.
     static void SetBuiltInModelBytes(const std::vector<unsigned char>* pBytes);
-    const std::vector<int>& GetUnderlayRebuildFlags() const { return m_aFloorSettingA; }
-    const std::vector<int>& GetUnderlayLayerMasks() const { return m_aFloorSettingC; }
+    const std::vector<int>& GetUnderlayRebuildFlags() const { return m_aUnderlayRebuildFlags; }
+    const std::vector<int>& GetUnderlayLayerMasks() const { return m_aUnderlayLayerMasks; }
     CDocumentRecord& GetRecord() { return m_Record; }
     const CDocumentRecord& GetRecord() const { return m_Record; }
     const CElementList& GetAuxElementList() const { return m_AuxElementList; }
@@ -501,9 +501,10 @@ private:
     // Floors
     int m_nCurrentFloor = 0;
     std::vector<double> m_aFloorElevation = {0.0, 3.0, 6.0, 9.0};
-    std::vector<int> m_aFloorSettingA = std::vector<int>(4, 1);   // underlay rebuild flags
-    std::vector<int> m_aFloorSettingB = std::vector<int>(4, 0);   // underlay switches
-    std::vector<int> m_aFloorSettingC = std::vector<int>(4, 255); // underlay layer masks
+    // Per floor: the underlay drawing must be rebuilt, the underlay is shown, its layer mask.
+    std::vector<int> m_aUnderlayRebuildFlags = std::vector<int>(4, 1);
+    std::vector<int> m_aUnderlaySwitches = std::vector<int>(4, 0);
+    std::vector<int> m_aUnderlayLayerMasks = std::vector<int>(4, 255);
 
     // Run control
     int m_bRunning = 0;

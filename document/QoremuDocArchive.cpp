@@ -476,7 +476,7 @@ void CQoremuDoc::WriteRecordBody(CArchive& ar)
     ar << r.m_strDeviceLibraryFolder;
     EnsureRecord(r.m_pGlobalVariables, "CParametersOfILM")->Serialize(ar);
     ar << static_cast<std::int32_t>(GetFloorCount());
-    ar.WriteValueArray(m_aFloorSettingA);
+    ar.WriteValueArray(m_aUnderlayRebuildFlags);
     ar.WriteObjectList(m_CameraArray);
     ar << static_cast<std::int32_t>(m_bDatabase);
     WritePathToArchive(ar, m_strDatabasePath);
@@ -487,8 +487,8 @@ void CQoremuDoc::WriteRecordBody(CArchive& ar)
     EnsureRecord(r.m_pOrderFileDB, "COrderFileDB")->Serialize(ar);
     EnsureRecord(r.m_pProductMasterDB, "CProductMasterDB")->Serialize(ar);
     EnsureRecord(r.m_pTrackInfoDB, "CTrackInfoDB")->Serialize(ar);
-    ar.WriteValueArray(m_aFloorSettingB);
-    ar.WriteValueArray(m_aFloorSettingC);
+    ar.WriteValueArray(m_aUnderlaySwitches);
+    ar.WriteValueArray(m_aUnderlayLayerMasks);
     std::vector<float> aFloorValues;
     for (const SFloorRecord& floor : m_aFloors)
         aFloorValues.push_back(floor.m_fValue);
@@ -678,10 +678,11 @@ void CQoremuDoc::ReadRecordBody(CArchive& ar, int v)
             throw CArchiveException(CArchiveException::generic,
                                     "The model file is damaged: it holds " + std::to_string(nFloors) + " floors.");
         SetFloorCount(nFloors);
-        ar.ReadValueArray(m_aFloorSettingA);
+        ar.ReadValueArray(m_aUnderlayRebuildFlags);
     }
     // Every underlay is rebuilt when it is first drawn, whatever the file said.
-    m_aFloorSettingA.assign(std::max(m_aFloorSettingA.size(), m_aFloorElevation.size()), 1);
+    m_aUnderlayRebuildFlags.assign(
+        std::max(m_aUnderlayRebuildFlags.size(), m_aFloorElevation.size()), 1);
     if (v >= DOC_V29_CAMERAS)
     {
         m_CameraArray.clear();
@@ -716,8 +717,8 @@ void CQoremuDoc::ReadRecordBody(CArchive& ar, int v)
     }
     if (v >= DOC_V34_UNDERLAYS)
     {
-        ar.ReadValueArray(m_aFloorSettingB);
-        ar.ReadValueArray(m_aFloorSettingC);
+        ar.ReadValueArray(m_aUnderlaySwitches);
+        ar.ReadValueArray(m_aUnderlayLayerMasks);
         std::vector<float> aFloorValues;
         ar.ReadValueArray(aFloorValues);
         for (std::size_t i = 0; i < m_aFloors.size(); ++i)
@@ -726,8 +727,8 @@ void CQoremuDoc::ReadRecordBody(CArchive& ar, int v)
     else
     {
         const std::size_t nFloors = m_aFloorElevation.size();
-        m_aFloorSettingB.assign(nFloors, 0);
-        m_aFloorSettingC.assign(nFloors, 255);
+        m_aUnderlaySwitches.assign(nFloors, 0);
+        m_aUnderlayLayerMasks.assign(nFloors, 255);
         for (SFloorRecord& floor : m_aFloors)
             floor.m_fValue = 0.0f;
     }

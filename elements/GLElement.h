@@ -1100,8 +1100,8 @@ public:
     std::string m_strExtraText;
     int m_nClassVersion = 30;
     int m_nStoredVersion = 0;
-    float m_fSavedFloats[3] = {0.0f, 0.0f, 0.0f}; // a load's recorded world position
-    float m_fBoxMin[3] = {0.0f, 0.0f, 0.0f};      // X, Y, Z
+    float m_RecordedWorldPosition[3] = {0.0f, 0.0f, 0.0f}; // of a load: X, height, Y
+    float m_fBoxMin[3] = {0.0f, 0.0f, 0.0f};               // X, Y, Z
     float m_fBoxMax[3] = {0.0f, 0.0f, 0.0f};
     int m_nPairTable[6][2] = {};
     float m_fScreenX = 0.0f, m_fScreenY = 0.0f, m_fScreenZ = 0.0f;
