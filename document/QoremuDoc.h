@@ -76,7 +76,7 @@ public:
     bool IsPartlyRead() const { return m_bPartlyRead; }
     // Opens a model file (or the built-in model while the application holds its bytes).
     bool OnOpenDocument(const std::string& strPath);
-    // This edition never writes a model from the user's commands: saving reports that it is
+    // The player never writes a model from the user's commands: saving reports that it is
     // not supported and writes nothing; a new empty document cannot be made.
     bool OnSaveDocument(const std::string& strPath);
     bool OnNewDocument() { return false; }
@@ -440,7 +440,7 @@ public:
     void AddProgress(int nChannel, int nCount);
     void NotifyRunEnd();
     bool SaveModified() { return true; } // closing never asks and never saves
-    // Command states of this edition: new, open, save and save-as-defaults are disabled.
+    // Command states of the player: new, open, save and save-as-defaults are disabled.
     static bool IsCommandEnabled(int nCommand);
 
 private:

@@ -95,7 +95,7 @@ void ReadElementObjects(CArchive& ar, CElementList& list)
     ar.ReadObjectList(list);
 }
 
-// A record of another subsystem that the document stores in place, created by its class name.
+// A record of a higher layer that the document stores in place, created by its class name.
 CObject* EnsureRecord(std::unique_ptr<CObject>& pRecord, const char* pszClassName)
 {
     if (pRecord == nullptr)
@@ -313,7 +313,7 @@ bool CQoremuDoc::OnOpenDocument(const std::string& strPath)
 
 bool CQoremuDoc::OnSaveDocument(const std::string&)
 {
-    // Saving is not offered in this edition; a caller that reaches it is told so rather than
+    // The player offers no saving; a caller that reaches it is told so rather than
     // told that the model was written.
     ShowMessageBox("Saving a model is not supported in this edition.", MB_OK | MB_ICONINFORMATION);
     return false;

@@ -68,7 +68,7 @@ struct CAccessEntry
 };
 
 // Base of every device, controller, worker and load of a model. The virtual operations below
-// are the contract between all subsystems: their order is fixed and every class overrides
+// are the contract between all layers above: their order is fixed and every class overrides
 // them selectively. Lengths are metres, angles degrees, times seconds; Z is the height axis.
 class CGLElement : public CObject, public CRouteNodeOwner
 {
@@ -903,7 +903,7 @@ public:
     virtual int IsBothSidesMerge(int nSide);
     virtual void OnParametersChanged();
 
-    // ---- Operations that other subsystems need of every element ----
+    // ---- Operations the document, views and devices ask of every element ----
     virtual void SetReadyForLoad(int nReady);
     virtual int OnBatchStarted(const std::string& strPath);
     virtual void AddObstacles();
