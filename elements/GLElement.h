@@ -70,6 +70,8 @@ struct CAccessEntry
 // Base of every device, controller, worker and load of a model. The virtual operations below
 // are the contract between all layers above: their order is fixed and every class overrides
 // them selectively. Lengths are metres, angles degrees, times seconds; Z is the height axis.
+// The definitions live in GLElement*.cpp by concern: Naming, Placement, Appearance, Lists,
+// Links, Flow, Work, Loads, Cells, Jobs, Settings, Frames, Draw, Undo and Services.
 class CGLElement : public CObject, public CRouteNodeOwner
 {
     DECLARE_SERIAL(CGLElement)
