@@ -45,7 +45,7 @@ void CBranchLogic::DeleteRules()
 bool CBranchLogic::EvaluateFirst(CGLElement* pLoad)
 {
     m_pCurrentLoad = pLoad;
-    return false;   // no rule groups can be evaluated yet: an empty list never holds
+    return false;   // the rows are not evaluated: a list in use holds as an empty one, never
 }
 
 bool CBranchLogic::EvaluateSecond(CGLElement* pLoad)

@@ -8,9 +8,9 @@ class CArchive;
 class CGLElement;
 
 // The branch rules an element checks a load against: two lists of rule groups, each group a
-// list of text rows. This holds the lists, their switches and the record; the rule evaluation
-// itself (categories, operators, station ranges) is not here yet, so a list in use answers as
-// an empty list does: it never holds.
+// list of text rows. This holds the lists, their switches and the record and does not evaluate
+// the rows (categories, operators, station ranges): a list in use answers as an empty list
+// does, it never holds.
 class CBranchLogic : public CObject
 {
     DECLARE_SERIAL(CBranchLogic)

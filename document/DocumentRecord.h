@@ -12,7 +12,7 @@ class CObject;
 class CQoremuDoc;
 class CViewStateRecord;
 
-// Records of higher subsystems that the document owns and stores inside its own record (the
+// Records of higher layers that the document owns and stores inside its own record (the
 // databases, the throughput recorder, the global variable table) learn their document here.
 class CDocumentOwnedRecord
 {
@@ -23,7 +23,7 @@ public:
 
 // What the document's model record carries besides the registry, clock, floors, grid, units and
 // environment settings the document keeps itself: settings the record stores in their own order, the floors' drawing entries, the
-// stored view states and the records of other subsystems. Nothing here is interpreted by the
+// stored view states and the records of higher layers. Nothing here is interpreted by the
 // record; the environment sheet, the views and the devices read what they need.
 struct CDocumentRecord
 {
@@ -56,7 +56,7 @@ struct CDocumentRecord
     std::vector<std::pair<std::string, CElementList>> m_NamedLists;   // in insertion order
     std::string m_strTexts[4];              // three texts of the document and a further one
 
-    // Owned records of other subsystems, created by class name (null when not registered).
+    // Owned records of higher layers, created by class name (null when not registered).
     std::unique_ptr<CObject> m_pGlobalVariables;   // CParametersOfILM
     std::unique_ptr<CObject> m_pOrderFileDB;       // COrderFileDB
     std::unique_ptr<CObject> m_pProductMasterDB;   // CProductMasterDB

@@ -76,7 +76,7 @@ public:
     bool IsPartlyRead() const { return m_bPartlyRead; }
     // Opens a model file (or the built-in model while the application holds its bytes).
     bool OnOpenDocument(const std::string& strPath);
-    // This edition never writes a model from the user's commands: saving reports that it is
+    // The player never writes a model from the user's commands: saving reports that it is
     // not supported and writes nothing; a new empty document cannot be made.
     bool OnSaveDocument(const std::string& strPath);
     bool OnNewDocument() { return false; }
@@ -85,8 +85,8 @@ public:
     void SetPathName(const std::string& strPath, bool bAddToRecent);
     // The bytes of the built-in model: while set, every open reads them whatever the path.
     static void SetBuiltInModelBytes(const std::vector<unsigned char>* pBytes);
-    const std::vector<int>& GetUnderlayRebuildFlags() const { return m_aFloorSettingA; }
-    const std::vector<int>& GetUnderlayLayerMasks() const { return m_aFloorSettingC; }
+    const std::vector<int>& GetUnderlayRebuildFlags() const { return m_aUnderlayRebuildFlags; }
+    const std::vector<int>& GetUnderlayLayerMasks() const { return m_aUnderlayLayerMasks; }
     CDocumentRecord& GetRecord() { return m_Record; }
     const CDocumentRecord& GetRecord() const { return m_Record; }
     const CElementList& GetAuxElementList() const { return m_AuxElementList; }
@@ -441,7 +441,7 @@ public:
     void AddProgress(int nChannel, int nCount);
     void NotifyRunEnd();
     bool SaveModified() { return true; } // closing never asks and never saves
-    // Command states of this edition: new, open, save and save-as-defaults are disabled.
+    // Command states of the player: new, open, save and save-as-defaults are disabled.
     static bool IsCommandEnabled(int nCommand);
 
 private:
@@ -502,9 +502,10 @@ private:
     // Floors
     int m_nCurrentFloor = 0;
     std::vector<double> m_aFloorElevation = {0.0, 3.0, 6.0, 9.0};
-    std::vector<int> m_aFloorSettingA = std::vector<int>(4, 1);   // underlay rebuild flags
-    std::vector<int> m_aFloorSettingB = std::vector<int>(4, 0);   // underlay switches
-    std::vector<int> m_aFloorSettingC = std::vector<int>(4, 255); // underlay layer masks
+    // Per floor: the underlay drawing must be rebuilt, the underlay is shown, its layer mask.
+    std::vector<int> m_aUnderlayRebuildFlags = std::vector<int>(4, 1);
+    std::vector<int> m_aUnderlaySwitches = std::vector<int>(4, 0);
+    std::vector<int> m_aUnderlayLayerMasks = std::vector<int>(4, 255);
 
     // Run control
     int m_bRunning = 0;

@@ -91,7 +91,7 @@ void DerivedText(CArchive& ar, const std::string& strWritten, std::string& strRe
         ar >> strRead;
 }
 
-// A record of another subsystem that the document stores in place, created by its class name.
+// A record of a higher layer that the document stores in place, created by its class name.
 CObject* EnsureRecord(std::unique_ptr<CObject>& pRecord, const char* pszClassName)
 {
     if (pRecord == nullptr)
@@ -403,7 +403,7 @@ bool CQoremuDoc::OnOpenDocument(const std::string& strPath)
 
 bool CQoremuDoc::OnSaveDocument(const std::string&)
 {
-    // Saving is not offered in this edition; a caller that reaches it is told so rather than
+    // The player offers no saving; a caller that reaches it is told so rather than
     // told that the model was written.
     ShowMessageBox("Saving a model is not supported in this edition.", MB_OK | MB_ICONINFORMATION);
     return false;
@@ -639,7 +639,7 @@ void CQoremuDoc::SerializeRecordBody(CArchive& ar, int v)
     if (v >= DOC_V28_FLOOR_COUNT)
     {
         FloorCount(ar);
-        ar.ValueArray(m_aFloorSettingA);
+        ar.ValueArray(m_aUnderlayRebuildFlags);
     }
     if (v >= DOC_V29_CAMERAS)
     {
@@ -679,7 +679,7 @@ void CQoremuDoc::SerializeRecordBody(CArchive& ar, int v)
         m_StartDay.SetStatus(m_StartDate.GetStatus());
         SetEndTime(m_nEndTime);
         // Every underlay is rebuilt when it is first drawn, whatever the file said.
-        m_aFloorSettingA.assign(std::max(m_aFloorSettingA.size(), m_aFloorElevation.size()), 1);
+        m_aUnderlayRebuildFlags.assign(std::max(m_aUnderlayRebuildFlags.size(), m_aFloorElevation.size()), 1);
     }
 }
 
@@ -902,14 +902,14 @@ void CQoremuDoc::Underlays(CArchive& ar, int v)
     if (v < DOC_V34_UNDERLAYS)
     {
         const std::size_t nFloors = m_aFloorElevation.size();
-        m_aFloorSettingB.assign(nFloors, 0);
-        m_aFloorSettingC.assign(nFloors, 255);
+        m_aUnderlaySwitches.assign(nFloors, 0);
+        m_aUnderlayLayerMasks.assign(nFloors, 255);
         for (SFloorRecord& floor : m_aFloors)
             floor.m_fValue = 0.0f;
         return;
     }
-    ar.ValueArray(m_aFloorSettingB);
-    ar.ValueArray(m_aFloorSettingC);
+    ar.ValueArray(m_aUnderlaySwitches);
+    ar.ValueArray(m_aUnderlayLayerMasks);
     std::vector<float> aFloorValues;
     if (ar.IsStoring())
         for (const SFloorRecord& floor : m_aFloors)

@@ -159,9 +159,9 @@ int CQoremuDoc::FloorOfHeight(double dHeight) const
 void CQoremuDoc::SetFloorElevations(const std::vector<double>& a)
 {
     m_aFloorElevation = a;
-    m_aFloorSettingA.resize(a.size(), 1);
-    m_aFloorSettingB.resize(a.size(), 0);
-    m_aFloorSettingC.resize(a.size(), 255);
+    m_aUnderlayRebuildFlags.resize(a.size(), 1);
+    m_aUnderlaySwitches.resize(a.size(), 0);
+    m_aUnderlayLayerMasks.resize(a.size(), 255);
     m_aFloors.resize(a.size());
 }
 
@@ -176,9 +176,9 @@ void CQoremuDoc::ShowElementFloor(CGLElement* pElement)
 
 int CQoremuDoc::GetFloorSetting(int nFloor) const
 {
-    if (nFloor < 0 || static_cast<std::size_t>(nFloor) >= m_aFloorSettingB.size())
+    if (nFloor < 0 || static_cast<std::size_t>(nFloor) >= m_aUnderlaySwitches.size())
         return 0;
-    return m_aFloorSettingB[static_cast<std::size_t>(nFloor)];
+    return m_aUnderlaySwitches[static_cast<std::size_t>(nFloor)];
 }
 
 namespace
@@ -192,13 +192,13 @@ void SetIn(std::vector<int>& a, int nFloor, int nValue)
 
 void CQoremuDoc::SetFloorSettingA(int nFloor, int nValue)
 {
-    SetIn(m_aFloorSettingA, nFloor, nValue);
+    SetIn(m_aUnderlayRebuildFlags, nFloor, nValue);
 }
 void CQoremuDoc::SetFloorSettingB(int nFloor, int nValue)
 {
-    SetIn(m_aFloorSettingB, nFloor, nValue);
+    SetIn(m_aUnderlaySwitches, nFloor, nValue);
 }
 void CQoremuDoc::SetFloorSettingC(int nFloor, int nValue)
 {
-    SetIn(m_aFloorSettingC, nFloor, nValue);
+    SetIn(m_aUnderlayLayerMasks, nFloor, nValue);
 }

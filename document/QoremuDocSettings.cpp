@@ -211,8 +211,8 @@ void CQoremuDoc::FillEnvironmentSettings(CEnvironmentSettings& s)
         f.m_Drawing.m_dLength2 = ToDisplayUnits(floor.m_Drawing.m_dLength2);
         if (m_nLoadedVersion > 33)
         {
-            f.m_bUnderlay = m_aFloorSettingB[static_cast<std::size_t>(i)];
-            f.m_nUnderlayLayers = m_aFloorSettingC[static_cast<std::size_t>(i)];
+            f.m_bUnderlay = m_aUnderlaySwitches[static_cast<std::size_t>(i)];
+            f.m_nUnderlayLayers = m_aUnderlayLayerMasks[static_cast<std::size_t>(i)];
             f.m_fValue = floor.m_fValue;
         }
         else
@@ -220,10 +220,10 @@ void CQoremuDoc::FillEnvironmentSettings(CEnvironmentSettings& s)
             // Older models kept only the drawing's loaded flag.
             f.m_bUnderlay = floor.m_Drawing.m_bLoaded;
             f.m_fValue = static_cast<float>(floor.m_Drawing.m_bLoaded);
-            m_aFloorSettingB[static_cast<std::size_t>(i)] = floor.m_Drawing.m_bLoaded;
+            m_aUnderlaySwitches[static_cast<std::size_t>(i)] = floor.m_Drawing.m_bLoaded;
             f.m_nUnderlayLayers = 255;
         }
-        m_aFloorSettingA[static_cast<std::size_t>(i)] = 1;
+        m_aUnderlayRebuildFlags[static_cast<std::size_t>(i)] = 1;
     }
     m_nLoadedVersion = 40;
 }
@@ -267,9 +267,9 @@ void CQoremuDoc::ApplyOptions(const CEnvironmentSettings& s)
             floor.m_dOffsetZ = f.m_dOffsetZ;
             floor.m_bPlate = f.m_bPlate;
             m_aFloors[static_cast<std::size_t>(i)] = floor;
-            m_aFloorSettingA[static_cast<std::size_t>(i)] = 1;
-            m_aFloorSettingB[static_cast<std::size_t>(i)] = 0;
-            m_aFloorSettingC[static_cast<std::size_t>(i)] = 1;
+            m_aUnderlayRebuildFlags[static_cast<std::size_t>(i)] = 1;
+            m_aUnderlaySwitches[static_cast<std::size_t>(i)] = 0;
+            m_aUnderlayLayerMasks[static_cast<std::size_t>(i)] = 1;
         }
     }
     // A sheet with fewer floors than the model changes only the floors it has.
@@ -313,10 +313,10 @@ void CQoremuDoc::ApplyFloorUnderlays(const CEnvironmentSettings& s)
             floor.m_fPlateG = f.m_fPlateG;
             floor.m_fPlateB = f.m_fPlateB;
         }
-        m_aFloorSettingC[n] = f.m_nUnderlayLayers;
+        m_aUnderlayLayerMasks[n] = f.m_nUnderlayLayers;
         floor.m_fValue = f.m_fValue;
-        const bool bChanged = m_aFloorSettingB[n] != f.m_bUnderlay;
-        m_aFloorSettingB[n] = f.m_bUnderlay;
+        const bool bChanged = m_aUnderlaySwitches[n] != f.m_bUnderlay;
+        m_aUnderlaySwitches[n] = f.m_bUnderlay;
 
         drawing.m_strFileName = f.m_Drawing.m_strFileName;
         if (drawing.m_fScale != f.m_Drawing.m_fScale)
@@ -324,7 +324,7 @@ void CQoremuDoc::ApplyFloorUnderlays(const CEnvironmentSettings& s)
         drawing.m_dLength1 = FromDisplayUnits(f.m_Drawing.m_dLength1);
         drawing.m_dLength2 = FromDisplayUnits(f.m_Drawing.m_dLength2);
         drawing.m_bLoaded = f.m_bUnderlay;
-        m_aFloorSettingA[n] = f.m_bUnderlay;
+        m_aUnderlayRebuildFlags[n] = f.m_bUnderlay;
 
         if (drawing.m_strFileName.empty() || !m_pDrawingLoader || !bChanged)
             continue;

@@ -174,7 +174,7 @@ void CQoremuDoc::PrefetchAhead(std::size_t i) const
 
 void CQoremuDoc::UpdateStepObservers()
 {
-    // The per-floor obstacle maps update themselves with the geometry layer (not here yet).
+    // The per-floor obstacle maps would update first: waits for the document to hold CObstacleMap.
     CElementSlotList::CWalkGuard guard(m_PostStepList);
     for (std::size_t i = 0; i < m_PostStepList.SlotCount(); ++i)
         if (CGLElement* p = m_PostStepList.Slot(i))
@@ -219,7 +219,7 @@ void CQoremuDoc::OnSimulationStartStop()
         ReadStepClock(m_dPrevSeconds, m_dPrevWall);
         m_dCurSeconds = m_dPrevSeconds;
         m_dCurWall = m_dPrevWall;
-        // The undo history is cleared here once the undo manager is part of the document.
+        // Clearing the undo history at the start of a run waits for CUndoManager.
         if (m_pTimingBar)
         {
             m_pTimingBar->UpdateTimingData();
@@ -265,7 +265,8 @@ void CQoremuDoc::ResetClock()
 
 void CQoremuDoc::OnSimulationReset()
 {
-    // 1-2: undo history, throughput recorder and the databases belong to later layers.
+    // The undo history, the throughput recorder and the databases would be reset first; that
+    // waits for CUndoManager and for a reset of the document's owned records.
     ResetClock();
     m_nStepParity = 0;
 

@@ -520,9 +520,9 @@ void CBASEWork::CopyAttributesFrom(CInsertionOrderedMap<std::string>& codes)
 
 void CBASEWork::GetOwnPosition(double& x, double& z, double& y)
 {
-    x = m_fSavedFloats[0];
-    z = m_fSavedFloats[1];
-    y = m_fSavedFloats[2];
+    x = m_RecordedWorldPosition[0];
+    z = m_RecordedWorldPosition[1];
+    y = m_RecordedWorldPosition[2];
 }
 
 void CBASEWork::HolderPoint(HolderQuery pfnQuery, float* pX, float* pZ, float* pY)
@@ -577,8 +577,8 @@ void CBASEWork::UpdateWorldPoints(CGLElement* pFrameSource)
     };
     toWorld(0.0, 0.0, m_fWidth * 0.5, m_fBoxMin);
     toWorld(m_fLength * 0.5, 0.0, 0.0, m_fBoxMax);
-    toWorld(0.0, 0.0, 0.0, m_fSavedFloats);
-    m_dBaseHeight = m_fSavedFloats[1];
+    toWorld(0.0, 0.0, 0.0, m_RecordedWorldPosition);
+    m_dBaseHeight = m_RecordedWorldPosition[1];
     const double aCorner[4][2] = {{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}};
     for (int i = 0; i < 4; ++i)
     {

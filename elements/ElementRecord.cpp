@@ -291,7 +291,7 @@ unsigned int ConvertOldLayers(unsigned int nStored)
     for (int nColumn = 0; nColumn < 2; ++nColumn)
         for (auto& aRow : e.m_nPairTable)
             ar.Field<std::int32_t>(nVer, ELEMENT_V2_BOX, aRow[nColumn]);
-    for (float& f : e.m_fSavedFloats)
+    for (float& f : e.m_RecordedWorldPosition)
         ar.Field(nVer, ELEMENT_V3_SAVED_FLOATS, f);
     if (nVer >= ELEMENT_V4_CONNECTIONS)
     {

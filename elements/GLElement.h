@@ -68,8 +68,10 @@ struct CAccessEntry
 };
 
 // Base of every device, controller, worker and load of a model. The virtual operations below
-// are the contract between all subsystems: their order is fixed and every class overrides
+// are the contract between all layers above: their order is fixed and every class overrides
 // them selectively. Lengths are metres, angles degrees, times seconds; Z is the height axis.
+// The definitions live in GLElement*.cpp by concern: Naming, Placement, Appearance, Lists,
+// Links, Flow, Work, Loads, Cells, Jobs, Settings, Frames, Draw, Undo and Services.
 class CGLElement : public CObject, public CRouteNodeOwner
 {
     DECLARE_SERIAL(CGLElement)
@@ -903,7 +905,7 @@ public:
     virtual int IsBothSidesMerge(int nSide);
     virtual void OnParametersChanged();
 
-    // ---- Operations that other subsystems need of every element ----
+    // ---- Operations the document, views and devices ask of every element ----
     virtual void SetReadyForLoad(int nReady);
     virtual int OnBatchStarted(const std::string& strPath);
     virtual void AddObstacles();
@@ -1039,17 +1041,12 @@ public:
     std::map<std::string, std::string>* m_pAttributes = nullptr; // owned
     int m_nCoordinate = 0;
     CElementList* m_pSlotArray = nullptr; // owned array, objects not owned (1-based slots)
-    // The element's frame kept by SaveGLMatrix (16 doubles, owned; flag bit 16 says it is kept).
-    double* m_pSavedMatrix = nullptr;
     // Render caches of the views (not saved, never read by the simulation): the model-view
     // matrix kept for the translucent pass (16 doubles, owned), and whether the element was
     // drawn in the view's current frame (the view draws cameras and their targets it missed).
     double* m_pDrawnMatrix = nullptr;
     bool m_bDrawnInFrame = false;
-    CLocalMatrixCalculator* m_pLocalMatrix = nullptr;                  // owned, not saved
-    CTEVRADeviceInfo* m_pExtraObject = nullptr;                        // owned
-    int m_nSlotState = 0;                                              // not saved
-    double m_dReceivedX = 0.0, m_dReceivedZ = 0.0, m_dReceivedY = 0.0; // not saved
+    CTEVRADeviceInfo* m_pExtraObject = nullptr; // owned
     unsigned int m_nLayers = 1;
     int m_bPower = 1;
     int m_nFloor = 0; // 0-based
@@ -1095,23 +1092,17 @@ public:
     float m_fDXFPositionX = 0.0f, m_fDXFPositionY = 0.0f, m_fDXFPositionZ = 0.0f;
     float m_fDXFOffsetX = 0.0f, m_fDXFOffsetY = 0.0f, m_fDXFOffsetZ = 0.0f;
     float m_fDXFRotationX = 0.0f, m_fDXFRotationY = 0.0f, m_fDXFRotationZ = 0.0f;
-    int m_bDisplayListDirty = 0;
     mutable unsigned int m_nDisplayList = 0; // render cache
     float m_fAlphaValue = 1.0f;
-    CUndoCommandList* m_pUndoList = nullptr;
-    CUndoCommandList* m_pRedoList = nullptr;
     CGL3DSGraphic* m_p3DSGraphic = nullptr; // owned
     unsigned int m_nWriteMask = 0;
     unsigned char m_bChanged = 1;
     unsigned char m_bByte2 = 1;
-    unsigned char m_bHighlightChanged = 0;
-    unsigned char m_bByte4 = 0;
-    int m_nHighlight = 0;
     std::string m_strExtraText;
     int m_nClassVersion = 30;
     int m_nStoredVersion = 0;
-    float m_fSavedFloats[3] = {0.0f, 0.0f, 0.0f}; // a load's recorded world position
-    float m_fBoxMin[3] = {0.0f, 0.0f, 0.0f};      // X, Y, Z
+    float m_RecordedWorldPosition[3] = {0.0f, 0.0f, 0.0f}; // of a load: X, height, Y
+    float m_fBoxMin[3] = {0.0f, 0.0f, 0.0f};               // X, Y, Z
     float m_fBoxMax[3] = {0.0f, 0.0f, 0.0f};
     int m_nPairTable[6][2] = {};
     float m_fScreenX = 0.0f, m_fScreenY = 0.0f, m_fScreenZ = 0.0f;
@@ -1123,8 +1114,23 @@ public:
     int m_bPlacedDevice = 1;
     int m_nMaxOfAccess = 0;
     std::map<std::string, CAccessEntry*> m_AccessMap; // owned entries, saved
+
+private:
+    // State that only the base's own operations read and write.
+    // The element's frame kept by SaveGLMatrix (16 doubles, owned; flag bit 16 says it is kept).
+    double* m_pSavedMatrix = nullptr;
+    CLocalMatrixCalculator* m_pLocalMatrix = nullptr; // owned, not saved
+    int m_nSlotState = 0;                             // not saved
+    // The last position received from outside (LogPositionReceived), not saved.
+    double m_dReceivedX = 0.0, m_dReceivedZ = 0.0, m_dReceivedY = 0.0;
+    int m_bDisplayListDirty = 0;
+    CUndoCommandList* m_pUndoList = nullptr; // created on first use
+    CUndoCommandList* m_pRedoList = nullptr;
+    unsigned char m_bHighlightChanged = 0; // set when the selection or highlight changes
+    unsigned char m_bByte4 = 0;
+    int m_nHighlight = 0;
     int m_nSpareWord = 0;
-    int m_nConnectionIndex = 0;
+    int m_nConnectionIndex = 0; // set by the views' linking before a link operation
 };
 
 void RegisterElementClasses(CRuntimeRegistry& reg);

@@ -42,8 +42,8 @@ namespace
 // The colour of the highlight codes 2, 3, 4 and 6 (downstream, upstream, related, group).
 bool HighlightColour(int nCode, float af[3])
 {
-    static const float aColours[][3] = {{1.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 1.0f}, {1.0f, 0.0f, 1.0f},
-                                        {0.0f, 1.0f, 0.0f}};
+    static const float aColours[][3] = {
+        {1.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 1.0f}, {1.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}};
     const int nRow = nCode == 2 ? 0 : nCode == 3 ? 1 : nCode == 4 ? 2 : nCode == 6 ? 3 : -1;
     if (nRow < 0)
         return false;
@@ -154,5 +154,153 @@ void CGLElement::RenderDrawingData(CQoremuView* /*pView*/, float /*sx*/, float /
 
 void CGLElement::MeasureDrawingData(CDXFDataEntry* /*pData*/, float* /*pX*/, float* /*pZ*/,
                                     float* /*pY*/)
+{
+}
+
+void CGLElement::Draw(CQoremuView* /*pView*/)
+{
+}
+
+void CGLElement::DrawOverlay(CQoremuView* /*pView*/)
+{
+}
+
+void CGLElement::ForgetGLMatrix()
+{
+    m_Flags[0] &= ~ELEMENT_FLAG_SAVED_MATRIX;
+    delete[] m_pSavedMatrix;
+    m_pSavedMatrix = nullptr;
+    delete[] m_pDrawnMatrix;
+    m_pDrawnMatrix = nullptr;
+}
+
+float CGLElement::GetDXFPositionX()
+{
+    return m_fDXFPositionX;
+}
+
+void CGLElement::SetDXFPositionX(float fValue)
+{
+    m_fDXFPositionX = fValue;
+}
+
+float CGLElement::GetDXFPositionY()
+{
+    return m_fDXFPositionY;
+}
+
+void CGLElement::SetDXFPositionY(float fValue)
+{
+    m_fDXFPositionY = fValue;
+}
+
+float CGLElement::GetDXFPositionZ()
+{
+    return m_fDXFPositionZ;
+}
+
+void CGLElement::SetDXFPositionZ(float fValue)
+{
+    m_fDXFPositionZ = fValue;
+}
+
+float CGLElement::GetDXFOffsetX()
+{
+    return m_fDXFOffsetX;
+}
+
+void CGLElement::SetDXFOffsetX(float fValue)
+{
+    m_fDXFOffsetX = fValue;
+}
+
+float CGLElement::GetDXFOffsetY()
+{
+    return m_fDXFOffsetY;
+}
+
+void CGLElement::SetDXFOffsetY(float fValue)
+{
+    m_fDXFOffsetY = fValue;
+}
+
+float CGLElement::GetDXFOffsetZ()
+{
+    return m_fDXFOffsetZ;
+}
+
+void CGLElement::SetDXFOffsetZ(float fValue)
+{
+    m_fDXFOffsetZ = fValue;
+}
+
+float CGLElement::GetDXFRotationX()
+{
+    return m_fDXFRotationX;
+}
+
+void CGLElement::SetDXFRotationX(float fValue)
+{
+    m_fDXFRotationX = fValue;
+}
+
+float CGLElement::GetDXFRotationY()
+{
+    return m_fDXFRotationY;
+}
+
+void CGLElement::SetDXFRotationY(float fValue)
+{
+    m_fDXFRotationY = fValue;
+}
+
+float CGLElement::GetDXFRotationZ()
+{
+    return m_fDXFRotationZ;
+}
+
+void CGLElement::SetDXFRotationZ(float fValue)
+{
+    m_fDXFRotationZ = fValue;
+}
+
+int CGLElement::IsDisplayListDirty()
+{
+    return m_bDisplayListDirty;
+}
+
+void CGLElement::SetDisplayListDirty(int nValue)
+{
+    m_bDisplayListDirty = nValue;
+}
+
+void CGLElement::SwapDrawingData(CDXFFileEntry* /*pFile*/, CDXFDataEntry* /*pData*/)
+{
+}
+
+void CGLElement::RestoreDrawingData()
+{
+}
+
+CGL3DSGraphic* CGLElement::Get3DSGraphic()
+{
+    return m_p3DSGraphic;
+}
+
+void CGLElement::Clear3DSGraphic()
+{
+    m_p3DSGraphic = nullptr;
+}
+
+void CGLElement::Set3DSGraphic(CGL3DSGraphic* pValue)
+{
+    m_p3DSGraphic = pValue;
+}
+
+void CGLElement::DrawTranslucent(CQoremuView* /*pView*/, int /*nFlag*/, int /*bSolid*/)
+{
+}
+
+void CGLElement::EndTranslucentPass()
 {
 }

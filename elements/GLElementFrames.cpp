@@ -1,14 +1,14 @@
 // Frames of the element base: points between an element's frame and the model's frame through
 // the chain of attachments and parents. Computed from positions and rotations with the
 // geometry's matrix code, so the simulation never needs a draw; drawing uses the same frames.
-#include <algorithm>
-#include <cmath>
-
 #include "elements/ElementDocServices.h"
 #include "elements/GLElement.h"
 #include "geometry/LocalMatrixCalculator.h"
 #include "geometry/MatrixStack.h"
 #include "geometry/Vect3f.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include "platform/Safeguards.h"
 
@@ -240,4 +240,43 @@ void CGLElement::UpdateScreenPosition(const float* pReference, const float* pRot
     m_fScreenX = af[0];
     m_fScreenY = af[1];
     m_fScreenZ = af[2];
+}
+
+CLocalMatrixCalculator* CGLElement::GetLocalFrame()
+{
+    return m_pLocalMatrix;
+}
+
+void CGLElement::ApplyFrameStep(double* /*pMatrix*/)
+{
+}
+
+void CGLElement::ApplyFrameStepFrom(int /*nStart*/, double* /*pMatrix*/)
+{
+}
+
+void CGLElement::ApplyInverseFrameStep(double* /*pMatrix*/)
+{
+}
+
+void CGLElement::ApplyStartFrameStep(double* /*pMatrix*/)
+{
+}
+
+int CGLElement::LocalToWorldFrom(CVect3f& point, CGLElement* /*pChild*/)
+{
+    LocalToWorld(point);
+    return 1;
+}
+
+int CGLElement::WorldToLocalFrom(CVect3f& point, CGLElement* /*pChild*/)
+{
+    WorldToLocal(point);
+    return 1;
+}
+
+int CGLElement::WorldToLocalAt(CVect3f& point, int /*nIndex*/)
+{
+    WorldToLocal(point);
+    return 1;
 }

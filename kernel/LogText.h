@@ -151,5 +151,6 @@ void BuildTimeLogLine5(const CTimeLogWorker& worker, const CMessage* pLine, std:
                        const std::string& str4, const std::string& str5);
 
 // The class names of the document's elements, asked for by a worker while the document
-// records. This edition records nothing: the result is empty and callers rely on nothing in it.
+// records. The document keeps no such record: the result is empty and callers rely on nothing
+// in it.
 std::string GetDocumentClassNames(const CGLElement* pElement);

@@ -496,7 +496,7 @@ bool CMainFrame::RouteCommand(unsigned nId)
     CQoremuDoc* pDoc = GetActiveDocument();
     if (pDoc != nullptr)
     {
-        // The document's command states of this edition: a disabled command does nothing.
+        // The document's command states: a disabled command does nothing.
         if (!CQoremuDoc::IsCommandEnabled(static_cast<int>(nId)))
             return true;
         switch (nId)

@@ -56,13 +56,13 @@ public:
     bool IsCompletionPass() const override { return false; }
     bool IsTranslucentPass() const override { return m_View.IsTranslucentPass() != 0; }
     bool IsShowingHiddenDevices() const override { return m_View.IsShowHiddenElements(); }
-    CGLElement* GetCameraElement() const override { return nullptr; }   // no camera view yet
+    CGLElement* GetCameraElement() const override { return nullptr; }   // waits for CGLCamera
     float GetCameraAzimuth() const override { return m_View.GetAzimuth(); }
     float GetCameraElevation() const override { return m_View.GetElevation(); }
     void DrawGLText(const std::string&, const std::string&, float* pAdvanceX, float* pAdvanceY,
                     double, int) override
     {
-        // The program has no outline-font service yet: labels are left out, nothing advances.
+        // Outline-font text waits for CGLFontCache: labels are left out, nothing advances.
         if (pAdvanceX != nullptr)
             *pAdvanceX = 0.0f;
         if (pAdvanceY != nullptr)
@@ -652,7 +652,7 @@ void CQoremuView::SetCurrentFloor(int nFloor)
 
 void CQoremuView::ForgetElement(CGLElement* /*pElement*/)
 {
-    // The view keeps no pointer to an element yet (no camera view, no focus request pending);
+    // The view keeps no pointer to an element (it follows no camera and has no focus request);
     // the next frame shows the model without it.
     m_bChanged = true;
 }

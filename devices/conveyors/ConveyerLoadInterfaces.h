@@ -5,7 +5,7 @@
 class CGLElement;
 
 // What a conveyor asks of the things it carries beyond the element interface. The worker and
-// load classes of later subsystems implement these.
+// load classes implement these.
 
 // A walking worker that rides a conveyor to its end and steps off there.
 class CConveyerRider

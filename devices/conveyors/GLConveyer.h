@@ -301,7 +301,7 @@ protected:
 
 public:
     // Trace texts of deliveries and arrivals are built only when a trace writer wants them: the
-    // document's trace writes nothing in this edition, and the step builds no texts.
+    // document's trace writes nothing, and the step builds no texts.
     static bool s_bTraceTexts;
 
     // ---- Data (units: m, m/s, s, degrees) ----

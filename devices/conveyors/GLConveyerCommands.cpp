@@ -373,8 +373,8 @@ int CGLConveyer::ResetForRun()
 
 void CGLConveyer::OnSimulationStart()
 {
-    // Branch rules are kept and saved but not evaluated yet: while they are in use no load
-    // leaves the conveyor, so its line stops. Once per run it says why.
+    // Branch rules are kept and saved but CBranchLogic does not evaluate them: while they are
+    // in use no load leaves the conveyor, so its line stops. Once per run it says why.
     if (!m_pBranchLogic->IsFirstInUse() || m_pDocument == nullptr)
         return;
     const std::string strText = m_strName +

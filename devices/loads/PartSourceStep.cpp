@@ -392,7 +392,7 @@ const std::vector<std::string>& CGLPartSource::GetTable(int nKind) const
 int CGLPartSource::ReadDataFile(int nKind, const std::vector<std::string>& names)
 {
     if (nKind != FILE_DISTRIBUTION && nKind != FILE_GENERATION && nKind != FILE_BARCODE)
-        return 0; // the box mesh (kind 1) needs the mesh reader, which this build lacks
+        return 0; // the box mesh (kind 1) waits for the 3DS mesh reader, CGL3DSGraphic
     std::string strPath = names.empty() ? std::string() : names.front();
     if (strPath.empty())
         strPath = nKind == FILE_DISTRIBUTION ? m_strDistributionFileName

@@ -84,7 +84,7 @@ void FillEverything(CGLElement& e, CGLElement& partner)
     e.m_fPositionY = -3.0f;
     e.m_fBoxMax[2] = 2.0f;
     e.m_nPairTable[5][1] = 66;
-    e.m_fSavedFloats[1] = 0.5f;
+    e.m_RecordedWorldPosition[1] = 0.5f;
     e.m_nMaxOfAccess = 2;
     e.m_fScale = 2.0f;
     e.m_fXScale = 3.0f;

@@ -244,7 +244,7 @@ TEST(CQoremuApp, ModelWrittenByOurWriterOpensFromBytesAndThroughTheOpenCommand)
     EXPECT_NE(pBuiltIn->FindElement("ELEMENT_2"), nullptr);
     EXPECT_EQ(pBuiltIn->GetPathName(), app.GetBuiltInPathName());
 
-    // With a document active, opening is disabled in this edition; with none it opens.
+    // With a document active, opening is disabled; with none it opens.
     pFrame->UpdateCommandUI();
     EXPECT_FALSE(pFrame->FindAction(57601)->isEnabled());
     for (CChildFrame* pChild : pFrame->GetChildFrames())

@@ -236,7 +236,7 @@ TEST(CGLConveyerCommands, ReverseSwitchMirrorsTheLoadsAndSwapsHeadAndTail)
 
 TEST(CGLConveyerCommands, AddBoxAndAddPalletCommandsPutNewLoadsOnOrQueueThemForRemoval)
 {
-    // The load classes are later subsystems: test classes stand in under their names.
+    // Test classes stand in for the load classes under their names: the conveyor is tested alone.
     CRuntimeRegistry::Global().Add(&testclasses::kBox);
     CRuntimeRegistry::Global().Add(&testclasses::kPallet);
     CCommandModel model;

@@ -12,7 +12,7 @@
 #include "kernel/Message.h"
 #include "platform/Clock.h"
 
-// Small stand-ins for the load classes, sources and sinks that later subsystems build.
+// Small stand-ins for the load classes, sources and sinks, so the conveyors are tested alone.
 
 // A load of a given length; draws itself as a solid box of its colour 1.
 class CTestLoad : public CGLElement

@@ -287,8 +287,8 @@ TEST(CGLConveyer, SectionModeHoldsTheLoadAtTheMiddleUntilTheNextElementHasRoomFo
     ASSERT_EQ(pSink->m_Arrived.size(), 1u);
 }
 
-// Branch rules are not evaluated yet: a conveyor that uses them holds its loads and says so once
-// per run (in a batch run only in the trace).
+// CBranchLogic does not evaluate branch rules: a conveyor that uses them holds its loads and says
+// so once per run (in a batch run only in the trace).
 TEST(CGLConveyer, ConveyorWithBranchRulesInUseHoldsItsLoadsAndSaysSoOncePerRun)
 {
     CScopedMessageRecorder messages;
