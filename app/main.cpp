@@ -11,6 +11,8 @@ void RegisterAppResources();
 int main(int argc, char** argv)
 {
     QSurfaceFormat::setDefaultFormat(CModelGLWidget::DefaultFormat());
+    // The views of a document share their display lists (the document's outline fonts).
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     RegisterAppResources();
     RegisterAllClasses();
