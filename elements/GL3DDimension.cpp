@@ -12,7 +12,6 @@
 #include "platform/Text.h"
 
 #include <GL/gl.h>
-
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -143,9 +142,15 @@ void CGL3DDimension::SyncFromTarget(CGLElement* pTarget)
     const bool bNames = pTarget->GetPropertyPageTexts(names) != 0;
     switch (m_nValueKind)
     {
-    case 1: SetLength(pTarget->GetLength()); break;
-    case 2: SetLength(pTarget->GetWidth()); break;
-    case 3: SetLength(pTarget->GetHeight()); break;
+    case 1:
+        SetLength(pTarget->GetLength());
+        break;
+    case 2:
+        SetLength(pTarget->GetWidth());
+        break;
+    case 3:
+        SetLength(pTarget->GetHeight());
+        break;
     case 7:
     case 8:
     case 9:
@@ -164,7 +169,8 @@ void CGL3DDimension::SyncFromTarget(CGLElement* pTarget)
         if (bNames)
             SetAngle(pTarget->GetDimensionOffset2(0, m_nValueKind, 0.0f));
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -401,7 +407,8 @@ void CGL3DDimension::DrawLengthDimension(const std::string& strFace, CQoremuView
         glTranslated(L / 2, 0.0, 0.1);
         MoveBeyondLanding(w);
         break;
-    default: return; // no figure, no label
+    default:
+        return; // no figure, no label
     }
     glScaled(S, S, S);
     DrawLabel(pView, strFace, strLabel);
@@ -451,7 +458,8 @@ void CGL3DDimension::DrawAngleDimension(const std::string& strFace, CQoremuView*
         glScaled(S, S, S);
         DrawLabel(pView, strFace, strLabel);
         return;
-    default: return; // no figure, no label
+    default:
+        return; // no figure, no label
     }
     // The label in the middle of the arc.
     const double r = R - 0.3 * S;

@@ -74,9 +74,9 @@ private:
     int m_bSystemFont = 0;
     float m_fOutsideLength = 0.5f;
     float m_fLandingLength = 0.2f;
-    float m_fAngle = 45.0f;        // degrees
-    float m_fLeaderAngle = 70.0f;  // degrees about the vertical
-    float m_fLandingAngle = 0.0f;  // degrees about the vertical
+    float m_fAngle = 45.0f;       // degrees
+    float m_fLeaderAngle = 70.0f; // degrees about the vertical
+    float m_fLandingAngle = 0.0f; // degrees about the vertical
     int m_nValueKind = 1;
     int m_nTextAnchor = 0;
     int m_bLabelFacesViewer = 0;

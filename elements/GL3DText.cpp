@@ -16,11 +16,10 @@
 #include "platform/Text.h"
 
 #include <GL/gl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/Safeguards.h"
 
@@ -202,7 +201,8 @@ void CGL3DText::SplitLines(int nSplitMode, const std::string& strText)
         return;
     }
     const bool bVertical = IsVertical();
-    auto Add = [&](std::string strLine) {
+    auto Add = [&](std::string strLine)
+    {
         if (bVertical)
             m_Lines.insert(m_Lines.begin(), std::move(strLine));
         else
@@ -418,8 +418,7 @@ void CGL3DText::OnDoubleClick()
         // A program, or anything that is not a plain file, is opened only when the user agrees.
         if (!S_ISREG(st.st_mode) || access(strPath.c_str(), X_OK) == 0)
         {
-            const std::string strAsk =
-                qtext::Format("Open this file?\n%s", strPath.c_str());
+            const std::string strAsk = qtext::Format("Open this file?\n%s", strPath.c_str());
             if (ShowMessageBox(strAsk, MB_YESNO | MB_ICONQUESTION) != IDYES)
                 return;
         }

@@ -183,18 +183,30 @@ float GetSetShapeValue(int nMode, int nKind, float fValue, CGLElement* pElement)
     {
         switch (nKind)
         {
-        case 1: return pElement->GetLength();
-        case 2: return pElement->GetWidth();
-        case 3: return pElement->GetHeight();
-        default: return pElement->GetDimensionOffset2(0, nKind, 0.0f);
+        case 1:
+            return pElement->GetLength();
+        case 2:
+            return pElement->GetWidth();
+        case 3:
+            return pElement->GetHeight();
+        default:
+            return pElement->GetDimensionOffset2(0, nKind, 0.0f);
         }
     }
     switch (nKind)
     {
-    case 1: pElement->SetLength(fValue); break;
-    case 2: pElement->SetWidth(fValue); break;
-    case 3: pElement->SetHeight(fValue); break;
-    default: fResult = pElement->GetDimensionOffset2(1, nKind, fValue); break;
+    case 1:
+        pElement->SetLength(fValue);
+        break;
+    case 2:
+        pElement->SetWidth(fValue);
+        break;
+    case 3:
+        pElement->SetHeight(fValue);
+        break;
+    default:
+        fResult = pElement->GetDimensionOffset2(1, nKind, fValue);
+        break;
     }
     if ((nKind >= 1 && nKind <= 3) || (nKind >= 7 && nKind <= 18))
         UpdateDimensionLines(pElement);

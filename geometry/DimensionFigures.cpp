@@ -3,7 +3,6 @@
 #include "geometry/GLSolids.h"
 
 #include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -14,7 +13,8 @@ namespace
 {
 constexpr double kRadiansPerDegree = 0.017453292611111112;
 
-void Face(GLenum eSolidMode, int nSolid, const double n[3], std::initializer_list<const double*> corners)
+void Face(GLenum eSolidMode, int nSolid, const double n[3],
+          std::initializer_list<const double*> corners)
 {
     glBegin(nSolid ? eSolidMode : GL_LINE_LOOP);
     glNormal3dv(n);
@@ -43,9 +43,8 @@ void DrawArcBand(double R, double t, const std::vector<double>& phi, const std::
     const double r1 = R - t / 2.0, r2 = R + t / 2.0;
     const std::size_t nStations = phi.size();
     std::vector<double> aPos(nStations * 6), aNormal(nStations * 6);
-    auto Put = [](std::vector<double>& v, std::size_t k, double x, double y, double z) {
-        v[k * 3] = x, v[k * 3 + 1] = y, v[k * 3 + 2] = z;
-    };
+    auto Put = [](std::vector<double>& v, std::size_t k, double x, double y, double z)
+    { v[k * 3] = x, v[k * 3 + 1] = y, v[k * 3 + 2] = z; };
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     for (int nStrip = 0; nStrip < 4; ++nStrip)

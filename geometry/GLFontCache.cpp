@@ -259,8 +259,8 @@ void CompileGlyph(FT_Face pFace, GLUtesselator* pTess, char32_t c, unsigned nLis
         fAdvanceX = static_cast<float>(pFace->glyph->advance.x * outline.dScale);
         if (pFace->glyph->format == FT_GLYPH_FORMAT_OUTLINE)
         {
-            static const FT_Outline_Funcs funcs = {&OutlineMoveTo, &OutlineLineTo, &OutlineConicTo,
-                                                   &OutlineCubicTo, 0, 0};
+            static const FT_Outline_Funcs funcs = {
+                &OutlineMoveTo, &OutlineLineTo, &OutlineConicTo, &OutlineCubicTo, 0, 0};
             bOutline = FT_Outline_Decompose(&pFace->glyph->outline, &funcs, &outline) == 0;
         }
     }
@@ -400,7 +400,8 @@ unsigned CGLFontCache::BuildFontLists(const std::string& strFontKey, int nStyle)
     FcPatternAddBool(pPattern, FC_OUTLINE, FcTrue);
     FcPatternAddInteger(pPattern, FC_WEIGHT,
                         (nStyle & STYLE_BOLD) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pPattern, FC_SLANT, (nStyle & STYLE_ITALIC) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddInteger(pPattern, FC_SLANT,
+                        (nStyle & STYLE_ITALIC) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     // A face the system lacks is replaced by one that writes the texts of its character set.
     if (nCharset == CHARSET_SHIFTJIS)
         FcPatternAddString(pPattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
@@ -424,8 +425,8 @@ unsigned CGLFontCache::BuildFontLists(const std::string& strFontKey, int nStyle)
 
     auto pFont = std::make_unique<SFont>();
     pFont->m_strFamily = strFace;
-    if (strFile.empty() || FT_New_Face(static_cast<FT_Library>(m_pLibrary), strFile.c_str(),
-                                       nIndex, &pFont->m_pFace) != 0)
+    if (strFile.empty() || FT_New_Face(static_cast<FT_Library>(m_pLibrary), strFile.c_str(), nIndex,
+                                       &pFont->m_pFace) != 0)
     {
         pFont->m_pFace = nullptr;
         glDeleteLists(nBase, kRangeSize);
@@ -509,8 +510,8 @@ const CGLFontCache::SGlyph* CGLFontCache::MeasureSingleGlyph(SFont& font, char32
         if (!strFile.empty() && strFile == font.m_strFallbackFile)
             pFace = font.m_pFallback;
     }
-    CompileGlyph(pFace, static_cast<GLUtesselator*>(m_pTess), c, glyph.m_nList,
-                 glyph.m_fAdvanceX, glyph.m_fAdvanceY);
+    CompileGlyph(pFace, static_cast<GLUtesselator*>(m_pTess), c, glyph.m_nList, glyph.m_fAdvanceX,
+                 glyph.m_fAdvanceY);
     return &font.m_Glyphs.emplace(c, glyph).first->second;
 }
 
@@ -580,10 +581,17 @@ void CGLFontCache::DrawText(const std::string& strFace, std::string_view strText
     glPushMatrix();
     switch (nAlignment)
     {
-    case 0: glTranslated(-w / 2.0, -h / 2.0, 0.0); break;
-    case -1: glTranslated(-dBoxWidth / 2.0, -h / 2.0, 0.0); break;
-    case 1: glTranslated(dBoxWidth / 2.0 - w, -h / 2.0, 0.0); break;
-    default: break;
+    case 0:
+        glTranslated(-w / 2.0, -h / 2.0, 0.0);
+        break;
+    case -1:
+        glTranslated(-dBoxWidth / 2.0, -h / 2.0, 0.0);
+        break;
+    case 1:
+        glTranslated(dBoxWidth / 2.0 - w, -h / 2.0, 0.0);
+        break;
+    default:
+        break;
     }
     if (pFont != nullptr)
         for (std::size_t i = 0; i < strText.size();)
@@ -600,8 +608,8 @@ void CGLFontCache::DrawTextInBox(const std::string& strFace, std::string_view st
     glPopAttrib();
 }
 
-void CGLFontCache::DrawStyledText(const std::string& strFace, std::string_view strText,
-                                  int nStyle, float* pAdvanceX, float* pAdvanceY)
+void CGLFontCache::DrawStyledText(const std::string& strFace, std::string_view strText, int nStyle,
+                                  float* pAdvanceX, float* pAdvanceY)
 {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     DrawText(strFace, strText, nStyle, pAdvanceX, pAdvanceY, 0.0, 0);

@@ -74,10 +74,9 @@ TEST(GL3DText, TextSplitsAtBackslashNAndJoinsBack)
         const char* pszText;
         Lines lines;
     };
-    for (const SCase& c : {SCase{"SimSun", "A\\nB", {"A", "B"}},
-                           SCase{"SimSun", "\\nB", {"", "B"}},
-                           SCase{"SimSun", "A\nB", {"A\nB"}},
-                           SCase{"@SimSun", "A\\nB", {"B", "A"}}})
+    for (const SCase& c :
+         {SCase{"SimSun", "A\\nB", {"A", "B"}}, SCase{"SimSun", "\\nB", {"", "B"}},
+          SCase{"SimSun", "A\nB", {"A\nB"}}, SCase{"@SimSun", "A\\nB", {"B", "A"}}})
     {
         CGL3DText text;
         text.SetFontName(c.pszFont);
@@ -103,7 +102,9 @@ TEST(GL3DText, ClockTextsShowTheClockOthersThemselves)
              SCase{{"hh:mm:ss"}, CGL3DText::SHOW_CLOCK, "08:05:09"},
              SCase{{"h:mm"}, CGL3DText::SHOW_CLOCK, "8:05"},
              SCase{{"DateTime(%Y-%m-%d)"}, CGL3DText::SHOW_CLOCK, "2007-02-02"},
-             SCase{{"DateTimeSim(%Y/%m/%d %H:%M)"}, CGL3DText::SHOW_SIMULATED_TIME, "2020/03/04 05:06"},
+             SCase{{"DateTimeSim(%Y/%m/%d %H:%M)"},
+                   CGL3DText::SHOW_SIMULATED_TIME,
+                   "2020/03/04 05:06"},
              SCase{{"DateTime(%H:%M"}, CGL3DText::SHOW_LINES, "DateTime(%H:%M"},
              SCase{{"DateTime(%n%s)"}, CGL3DText::SHOW_LINES, "DateTime(%n%s)"},
              SCase{{"hh:mm", "x"}, CGL3DText::SHOW_LINES, "hh:mm\\nx"},

@@ -50,7 +50,8 @@ TEST(DimensionFigures, ArcsHaveOneSegmentPerFiveDegreesPlusOne)
         std::function<void()> draw;
         int nSegments;
     };
-    for (const SCase& c : {
+    for (const SCase& c :
+         {
              SCase{"45", [&] { DrawDimensionArc(R, 45.0, 0.0, t, 1); }, 10},
              SCase{"4", [&] { DrawDimensionArc(R, 4.0, 0.0, t, 1); }, 1},
              SCase{"30-60", [&] { DrawDimensionArcEnd(R, 30.0, 60.0, 0.0, t, 1); }, 13},

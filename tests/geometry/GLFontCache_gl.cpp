@@ -82,8 +82,8 @@ TEST_F(GLFontCacheTest, EmptyTextMeasuresZeroAndDrawsNothing)
     m_Cache.MeasureText(kLatinFace, 0, "", &w, &h);
     EXPECT_EQ(w, 0.0f);
     EXPECT_EQ(h, 0.0f);
-    const auto prims = CGlFeedback::Capture(
-        [&] { m_Cache.DrawTextInBox(kLatinFace, "", &w, &h, 4.0, -1); });
+    const auto prims =
+        CGlFeedback::Capture([&] { m_Cache.DrawTextInBox(kLatinFace, "", &w, &h, 4.0, -1); });
     EXPECT_TRUE(prims.empty());
 }
 
@@ -93,8 +93,8 @@ TEST_F(GLFontCacheTest, AlignmentMovesTheStartOfTheText)
     m_Cache.MeasureText(kLatinFace, 0, "HI", &w, &h);
     ASSERT_GT(w, 0.5f);
     EXPECT_EQ(h, 0.0f) << "horizontal text advances along x only";
-    const double dAtOrigin =
-        MinX(CGlFeedback::Capture([&] { m_Cache.DrawTextInBox(kLatinFace, "HI", &w, &h, 4.0, 7); }));
+    const double dAtOrigin = MinX(
+        CGlFeedback::Capture([&] { m_Cache.DrawTextInBox(kLatinFace, "HI", &w, &h, 4.0, 7); }));
     ASSERT_LT(dAtOrigin, 1.0) << "the glyphs were drawn";
 
     struct SCase
@@ -112,8 +112,8 @@ TEST_F(GLFontCacheTest, AlignmentMovesTheStartOfTheText)
 
 TEST_F(GLFontCacheTest, GlyphsAreSolidsExtrudedOneTenthDeep)
 {
-    const auto prims =
-        CGlFeedback::Capture([&] { m_Cache.DrawTextInBox(kLatinFace, "H", nullptr, nullptr, 0, 7); });
+    const auto prims = CGlFeedback::Capture(
+        [&] { m_Cache.DrawTextInBox(kLatinFace, "H", nullptr, nullptr, 0, 7); });
     double dMinZ = 1.0, dMaxZ = -1.0, dMaxY = 0.0;
     for (const SFeedbackPrim& prim : prims)
         for (const SFeedbackVertex& v : prim.m_aVertices)
@@ -135,8 +135,8 @@ TEST_F(GLFontCacheTest, ACjkCharacterIsCompiledOnce)
     EXPECT_NEAR(w, 3.0f, 0.05f) << "a face the system lacks writes the Chinese text (full width)";
     // Lists reserved around the second draw are consecutive when it reserved none itself.
     const unsigned nBefore = glGenLists(1);
-    const int nPixels = CountDrawnPixels(
-        [&] { m_Cache.DrawTextInBox("SimSun", "字符串", &w, nullptr, 0.0, 0); });
+    const int nPixels =
+        CountDrawnPixels([&] { m_Cache.DrawTextInBox("SimSun", "字符串", &w, nullptr, 0.0, 0); });
     EXPECT_GT(nPixels, 100) << "the glyphs are filled";
     EXPECT_LT(nPixels, 64 * 64 / 2);
     const unsigned nAfter = glGenLists(1);
@@ -171,8 +171,8 @@ TEST_F(GLFontCacheTest, TheFaceTableKnowsTheInstalledFacesAndTheirSets)
         const char* pszKey;
         bool bShiftJis;
     };
-    for (const SCase& c : {SCase{"Noto Sans CJK SC", true}, SCase{"Noto Sans CJK SC;5", true},
-                           SCase{"Noto Sans CJK SC:xy", true}, SCase{"DejaVu Sans", false},
-                           SCase{"System", false}})
+    for (const SCase& c :
+         {SCase{"Noto Sans CJK SC", true}, SCase{"Noto Sans CJK SC;5", true},
+          SCase{"Noto Sans CJK SC:xy", true}, SCase{"DejaVu Sans", false}, SCase{"System", false}})
         EXPECT_EQ(m_Cache.IsShiftJisFace(c.pszKey), c.bShiftJis) << c.pszKey;
 }
