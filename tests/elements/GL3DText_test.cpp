@@ -83,7 +83,9 @@ TEST(GL3DText, TextSplitsAtBackslashNAndJoinsBack)
         text.SetText(c.pszText);
         EXPECT_EQ(text.GetLines(), c.lines) << c.pszText;
         if (c.pszFont[0] != '@')
+        {
             EXPECT_EQ(text.GetText(), c.pszText);
+        }
     }
 }
 
