@@ -287,13 +287,7 @@ void CompileGlyph(FT_Face pFace, GLUtesselator* pTess, char32_t c, unsigned nLis
 }
 } // namespace
 
-CGLFontCache::CGLFontCache()
-{
-    FT_Library pLibrary = nullptr;
-    if (FT_Init_FreeType(&pLibrary) == 0)
-        m_pLibrary = pLibrary;
-    FcInit();
-}
+CGLFontCache::CGLFontCache() = default;
 
 CGLFontCache::~CGLFontCache()
 {
@@ -380,8 +374,14 @@ unsigned CGLFontCache::BuildFontLists(const std::string& strFontKey, int nStyle)
 {
     if (const auto it = m_Fonts.find(strFontKey); it != m_Fonts.end())
         return it->second->m_nBase;
+    // FreeType starts with the first font: a document that is never drawn does not need it.
     if (m_pLibrary == nullptr)
-        return 0;
+    {
+        FT_Library pLibrary = nullptr;
+        if (FT_Init_FreeType(&pLibrary) != 0)
+            return 0;
+        m_pLibrary = pLibrary;
+    }
     const unsigned nBase = glGenLists(kRangeSize);
     if (nBase == 0)
         return 0;
