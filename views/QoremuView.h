@@ -187,6 +187,8 @@ public:
     void OnRButtonDown(int x, int y, unsigned nFlags);
     void OnRButtonUp(int x, int y, unsigned nFlags);
     void OnRButtonDblClk(int x, int y, unsigned nFlags);
+    // Opens the file of a text board when it is the only element selected.
+    void OnLButtonDblClk(int x, int y, unsigned nFlags);
     void OnMouseMove(int x, int y, unsigned nFlags);
     void OnMouseWheel(int nDelta, unsigned nFlags);
     void OnKeyDown(EViewKey key);
