@@ -51,7 +51,6 @@ public:
 
     void SetStyle(int nStyle) { m_nStyle = nStyle; }
     void SetLabelFacesViewer(int bOn) { m_bLabelFacesViewer = bOn; }
-    void SetOutsideLength(float f) { m_fOutsideLength = f; }
     int GetClassVersion() const { return m_nVersion; }
 
     void DrawLengthDimension(const std::string& strFace, CQoremuView* pView,

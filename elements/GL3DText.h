@@ -55,7 +55,6 @@ public:
     // Takes the lines and the alignment and derives again what the board shows.
     void SetLines(const std::vector<std::string>& lines, int nAlignment);
     int GetDisplayKind() const { return m_nDisplayKind; }
-    const std::string& GetClockFormat() const { return m_strClockFormat; }
     const std::string& GetFontName() const { return m_strFontName; }
     void SetFontName(const std::string& strName) { m_strFontName = strName; }
     float GetBoardWidth() const { return m_fBoardWidth; }

@@ -68,7 +68,6 @@ public:
     bool IsFaceKnown(const std::string& strFace) const;
     // Whether the face of the key (before its first ';' or ':') has the Shift-JIS set.
     bool IsShiftJisFace(std::string_view strFontKey) const;
-    int GetFaceCount() const { return static_cast<int>(m_Faces.size()); }
 
     // The first list of the font's block (building it when it is missing), or 0 when the
     // font cannot be built; a font that failed is tried again at its next use.
