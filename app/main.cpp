@@ -13,6 +13,8 @@ void RegisterVehiclePictures();
 int main(int argc, char** argv)
 {
     QSurfaceFormat::setDefaultFormat(CModelGLWidget::DefaultFormat());
+    // The views of a document share their display lists (the document's outline fonts).
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     RegisterAppResources();
     RegisterVehiclePictures();

@@ -6,6 +6,7 @@
 #include "elements/FlowLinks.h"
 #include "elements/GLElement.h"
 #include "elements/NamedConnections.h"
+#include "geometry/GLFontCache.h"
 #include "kernel/TimerManager.h"
 
 #include <algorithm>
@@ -33,7 +34,9 @@ bool Holds(const CElementList& list, const CGLElement* p)
 }
 } // namespace
 
-CQoremuDoc::CQoremuDoc() : m_pTimerManager(std::make_unique<CTimerManager>())
+CQoremuDoc::CQoremuDoc()
+    : m_pTimerManager(std::make_unique<CTimerManager>()),
+      m_pFontCache(std::make_unique<CGLFontCache>())
 {
     ResetClock();
 }

@@ -19,6 +19,7 @@
 class CDocViewHost;
 class CTimingBarHost;
 class CTimerManager;
+class CGLFontCache;
 class CInstructionWorkerClient;
 class CRectifyDeviceClient;
 struct CRuntimeClass;
@@ -183,6 +184,10 @@ public:
     std::string GetDateText() const { return m_SimClock.Format("%m/%d/%Y"); }
     std::string GetRunTimeText() const { return m_RunTime.Format("%H:%M:%S"); }
     CDateTime GetSimulationTime() const override { return m_SimClock; }
+    double GetStepAdvance() const override
+    {
+        return m_dSubStep - m_dRemaining > 0.0 ? m_dSubStep - m_dRemaining : 0.0;
+    }
     CDateTimeSpan GetElapsedTime() const { return m_ElapsedSpan; }
     void SetStartDate(const CDateTime& dt) { m_StartDate = dt; }
     void SetClockFromSeconds(int nSimSeconds, int nRunSeconds);
@@ -216,6 +221,7 @@ public:
     void SetStartOfRunPending() { m_bStartPending = 1; } // after a model is loaded
     void SetKeepDatabases(int bKeep) { m_bKeepDatabases = bKeep; }
     CTimerManager* GetTimerManager() { return m_pTimerManager.get(); }
+    CGLFontCache& GetFontCache() { return *m_pFontCache; } // the outline fonts of its views
     int GetSmallTable(int nTable, int nIndex) const
     {
         return m_aSmallTables[nTable % 3][nIndex & 3];
@@ -364,7 +370,7 @@ public:
     // ---- Floors, units and environment settings ----
     void SetShell(CDocumentShell* pShell) { m_pShell = pShell; }
     void SetFloorDrawingLoader(CFloorDrawingLoader* pLoader) { m_pDrawingLoader = pLoader; }
-    std::string GetPathName() const { return m_strPathName; }
+    std::string GetPathName() const override { return m_strPathName; }
     void SetPathName(const std::string& strPath) { m_strPathName = strPath; }
     int GetLoadedVersion() const { return m_nLoadedVersion; }
     void SetLoadedVersion(int n) { m_nLoadedVersion = n; }
@@ -376,7 +382,7 @@ public:
     void SetFloorCount(int nCount); // new floors get the default values
     SGridSettings& GetGrid() { return m_Grid; }
     const float* GetStereoPreset(int nRow) const; // five values, null outside 0..9
-    int GetLengthUnit() const { return m_nLengthUnit; }
+    int GetLengthUnit() const override { return m_nLengthUnit; }
     int GetSpeedUnit() const { return m_nSpeedUnit; }
     int GetTimeUnit() const { return m_nTimeUnit; }
     void SetUnits(int nLength, int nSpeed, int nTime);
@@ -567,6 +573,7 @@ private:
     CFloorDrawingLoader* m_pDrawingLoader = nullptr;
 
     std::unique_ptr<CTimerManager> m_pTimerManager;
+    std::unique_ptr<CGLFontCache> m_pFontCache;
     CDocViewHost* m_pViewHost = nullptr;
     CTimingBarHost* m_pTimingBar = nullptr;
 };

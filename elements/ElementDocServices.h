@@ -30,6 +30,10 @@ public:
     virtual CRunContext* GetRunContext() = 0;
     virtual CDateTime GetStartDate() const = 0;
     virtual CDateTime GetSimulationTime() const = 0;
+    // Seconds of the current step already simulated past the clock (0 between steps)
+    virtual double GetStepAdvance() const = 0;
+    virtual int GetLengthUnit() const = 0;       // the user's length unit (0 mm, 1 cm, 2 m, ...)
+    virtual std::string GetPathName() const = 0; // the model file, empty when never saved
     // Ends the run; with bContinue 0 it throws and the current step ends there.
     virtual void StopSimulation(int bContinue, int nResult) = 0;
     // Adds a field to the run's record line of this step.

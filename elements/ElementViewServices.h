@@ -25,11 +25,19 @@ public:
     virtual float GetCameraAzimuth() const = 0;
     virtual float GetCameraElevation() const = 0;
 
-    // Draws the text as outline geometry at the current matrix in the named face. With the box
-    // width 0.0 and the alignment mode 0 the text is centred on the origin.
+    // Text as outline geometry in em units (em square 1.0), UTF-8. The style word: bits 0-7
+    // pitch and family, 8-15 character set, 24 italic, 25 bold (0 the face's defaults).
+    virtual void MeasureGLText(const std::string& strFace, int nStyle, const std::string& strText,
+                               float* pAdvanceX, float* pAdvanceY) = 0;
+    // Draws the text at the current matrix in the named face. The alignment: 0 centred on the
+    // origin, -1 left and 1 right in a box of width dBoxWidth centred on the origin.
     virtual void DrawGLText(const std::string& strFace, const std::string& strText,
                             float* pAdvanceX, float* pAdvanceY, double dBoxWidth,
                             int nAlignment) = 0;
+    // Draws the text centred on the origin with a style word.
+    virtual void DrawStyledGLText(const std::string& strFace, const std::string& strText,
+                                  int nStyle, float* pAdvanceX, float* pAdvanceY) = 0;
+    virtual bool IsFontFaceAvailable(const std::string& strFace) = 0;
 };
 
 using PFN_ELEMENT_VIEW_SERVICES = CElementViewServices* (*)(CQoremuView* pView);

@@ -5,6 +5,7 @@
 
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRecord.h"
+#include "elements/GL3DText.h"
 #include "elements/LinkInfo.h"
 #include "geometry/LocalMatrixCalculator.h"
 #include "platform/Archive.h"
@@ -18,6 +19,7 @@ void RegisterElementClasses(CRuntimeRegistry& reg)
     reg.Add<CGLElement>();
     reg.Add<CLinkInfo>();
     RegisterElementRecordClasses(reg);
+    RegisterTextClasses(reg);
     // Registration runs once at start-up, before any element exists: the kernel's device
     // messages reach elements and their documents from here on.
     InstallElementAccess();

@@ -173,3 +173,42 @@ void MoveAlongParent(CGLElement* pSensor, float dx, float dy, float dz)
     const double dZ = dx * std::sin(dPhi) + dz * std::cos(dPhi);
     pSensor->MoveBy(static_cast<float>(dX), dy, static_cast<float>(dZ));
 }
+
+float GetSetShapeValue(int nMode, int nKind, float fValue, CGLElement* pElement)
+{
+    if (pElement == nullptr)
+        return 0.0f;
+    float fResult = 0.0f;
+    if (nMode == 0)
+    {
+        switch (nKind)
+        {
+        case 1:
+            return pElement->GetLength();
+        case 2:
+            return pElement->GetWidth();
+        case 3:
+            return pElement->GetHeight();
+        default:
+            return pElement->GetDimensionOffset2(0, nKind, 0.0f);
+        }
+    }
+    switch (nKind)
+    {
+    case 1:
+        pElement->SetLength(fValue);
+        break;
+    case 2:
+        pElement->SetWidth(fValue);
+        break;
+    case 3:
+        pElement->SetHeight(fValue);
+        break;
+    default:
+        fResult = pElement->GetDimensionOffset2(1, nKind, fValue);
+        break;
+    }
+    if ((nKind >= 1 && nKind <= 3) || (nKind >= 7 && nKind <= 18))
+        UpdateDimensionLines(pElement);
+    return fResult;
+}

@@ -32,6 +32,10 @@ std::string GetLogFolder(const std::string& strProposed, int nMode,
 // false and write nothing.
 bool GetInputPoint(CGLElement* pElement, int nIndex, float* pX, float* pY, float* pZ);
 bool GetOutputPoint(CGLElement* pElement, int nIndex, float* pX, float* pY, float* pZ);
+// Mode 0 reads, mode 1 writes a size value of the element by kind: 1 length, 2 width, 3 height,
+// other kinds the class's own values. Writing kinds 1-3 and 7-18 then updates the dimension
+// lines that measure the element. Answers the value read, or the class's answer to a write.
+float GetSetShapeValue(int nMode, int nKind, float fValue, CGLElement* pElement);
 // Moves a sensor along its parent: (dx, dz) turned by the heading of its parent and of the
 // parent's parent, the height dy unchanged.
 void MoveAlongParent(CGLElement* pSensor, float dx, float dy, float dz);

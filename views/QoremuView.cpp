@@ -5,6 +5,7 @@
 #include "document/QoremuDoc.h"
 #include "elements/ElementViewServices.h"
 #include "elements/GLElement.h"
+#include "geometry/GLFontCache.h"
 #include "geometry/GLSolids.h"
 
 #include <GL/gl.h>
@@ -59,14 +60,25 @@ public:
     CGLElement* GetCameraElement() const override { return nullptr; }   // waits for CGLCamera
     float GetCameraAzimuth() const override { return m_View.GetAzimuth(); }
     float GetCameraElevation() const override { return m_View.GetElevation(); }
-    void DrawGLText(const std::string&, const std::string&, float* pAdvanceX, float* pAdvanceY,
-                    double, int) override
+    void MeasureGLText(const std::string& strFace, int nStyle, const std::string& strText,
+                       float* pAdvanceX, float* pAdvanceY) override
     {
-        // Outline-font text waits for CGLFontCache: labels are left out, nothing advances.
-        if (pAdvanceX != nullptr)
-            *pAdvanceX = 0.0f;
-        if (pAdvanceY != nullptr)
-            *pAdvanceY = 0.0f;
+        m_View.GetFontCache().MeasureText(strFace, nStyle, strText, pAdvanceX, pAdvanceY);
+    }
+    void DrawGLText(const std::string& strFace, const std::string& strText, float* pAdvanceX,
+                    float* pAdvanceY, double dBoxWidth, int nAlignment) override
+    {
+        m_View.GetFontCache().DrawTextInBox(strFace, strText, pAdvanceX, pAdvanceY, dBoxWidth,
+                                            nAlignment);
+    }
+    void DrawStyledGLText(const std::string& strFace, const std::string& strText, int nStyle,
+                          float* pAdvanceX, float* pAdvanceY) override
+    {
+        m_View.GetFontCache().DrawStyledText(strFace, strText, nStyle, pAdvanceX, pAdvanceY);
+    }
+    bool IsFontFaceAvailable(const std::string& strFace) override
+    {
+        return m_View.GetFontCache().IsFaceKnown(strFace);
     }
 
 private:
@@ -232,7 +244,17 @@ void CQoremuView::InitializeContext()
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glGetDoublev(GL_MODELVIEW_MATRIX, m_adModelView);
+    GetFontCache().EnumerateFaces();
     m_bContextReady = true;
+}
+
+CGLFontCache& CQoremuView::GetFontCache() const
+{
+    if (m_pDoc != nullptr)
+        return m_pDoc->GetFontCache();
+    if (m_pOwnFontCache == nullptr)
+        m_pOwnFontCache = std::make_unique<CGLFontCache>();
+    return *m_pOwnFontCache;
 }
 
 std::string CQoremuView::BuildTitle(const std::string& strDocTitle) const

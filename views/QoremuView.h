@@ -6,6 +6,7 @@
 #include <vector>
 
 class CElementViewServices;
+class CGLFontCache;
 class CGLElement;
 class CQoremuDoc;
 struct SLightRecord;
@@ -143,6 +144,8 @@ public:
     const double* GetBillboardMatrix() const { return m_adBillboard; }
     // What the common element drawing asks of this view while an element draws.
     CElementViewServices* GetElementServices() const { return m_pServices.get(); }
+    // The outline fonts of the document (a view without a document keeps its own).
+    CGLFontCache& GetFontCache() const;
     // Installs the resolver that gives elements the services of the view drawing them.
     static void InstallElementViewServices();
     int  IsOverlayPass() const { return m_nOverlayPass; }
@@ -184,6 +187,8 @@ public:
     void OnRButtonDown(int x, int y, unsigned nFlags);
     void OnRButtonUp(int x, int y, unsigned nFlags);
     void OnRButtonDblClk(int x, int y, unsigned nFlags);
+    // Opens the file of a text board when it is the only element selected.
+    void OnLButtonDblClk(int x, int y, unsigned nFlags);
     void OnMouseMove(int x, int y, unsigned nFlags);
     void OnMouseWheel(int nDelta, unsigned nFlags);
     void OnKeyDown(EViewKey key);
@@ -347,6 +352,7 @@ private:
     int m_nPassCounter = 0;
 
     std::unique_ptr<CElementViewServices> m_pServices;
+    mutable std::unique_ptr<CGLFontCache> m_pOwnFontCache;
     // Lists of the translucent pass, kept between frames so that a frame allocates nothing.
     std::vector<CGLElement*> m_TranslucentA, m_TranslucentB;
 };

@@ -3,6 +3,7 @@
 #include "views/QoremuView.h"
 
 #include "document/QoremuDoc.h"
+#include "elements/GL3DText.h"
 #include "elements/GLElement.h"
 #include "platform/Messages.h"
 
@@ -559,6 +560,15 @@ void CQoremuView::OnRButtonUp(int /*x*/, int /*y*/, unsigned /*nFlags*/)
     m_bRightDrag = false;
     m_bCapture = m_bLeftDrag || m_bMiddleDrag;
     Redraw();
+}
+
+void CQoremuView::OnLButtonDblClk(int /*x*/, int /*y*/, unsigned /*nFlags*/)
+{
+    if (m_pDoc == nullptr || m_pDoc->GetSelectedCount() != 1)
+        return;
+    CGLElement* pSelected = m_pDoc->GetFirstSelected();
+    if (pSelected != nullptr && pSelected->IsKindOf(RUNTIME_CLASS(CGL3DText)))
+        pSelected->OnDoubleClick();
 }
 
 void CQoremuView::OnRButtonDblClk(int x, int y, unsigned /*nFlags*/)

@@ -41,11 +41,14 @@ public:
     CGLElement* GetCameraElement() const override { return m_pCamera; }
     float GetCameraAzimuth() const override { return m_fAzimuth; }
     float GetCameraElevation() const override { return m_fElevation; }
+    void MeasureGLText(const std::string&, int, const std::string&, float*, float*) override {}
     void DrawGLText(const std::string& strFace, const std::string& strText, float*, float*, double,
                     int) override
     {
         m_aLabels.push_back({strFace, strText, CurrentModelView()});
     }
+    void DrawStyledGLText(const std::string&, const std::string&, int, float*, float*) override {}
+    bool IsFontFaceAvailable(const std::string&) override { return false; }
 
     CQoremuView* AsView() { return reinterpret_cast<CQoremuView*>(this); }
 

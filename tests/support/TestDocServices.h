@@ -30,7 +30,10 @@ public:
     bool CanClearLocalFrame(CGLElement*) override { return true; }
     CRunContext* GetRunContext() override { return nullptr; }
     CDateTime GetStartDate() const override { return CDateTime(); }
-    CDateTime GetSimulationTime() const override { return CDateTime(); }
+    CDateTime GetSimulationTime() const override { return m_SimulationTime; }
+    double GetStepAdvance() const override { return m_dStepAdvance; }
+    int GetLengthUnit() const override { return m_nLengthUnit; }
+    std::string GetPathName() const override { return m_strPathName; }
     void StopSimulation(int, int) override { ++m_nStops; }
     void AppendRecordField(const std::string& strText) override
     {
@@ -92,6 +95,10 @@ public:
     bool SendPowerRequest(CGLElement*, CGLElement*, int) override { return false; }
 
     int m_nParity = 0;
+    CDateTime m_SimulationTime;
+    double m_dStepAdvance = 0.0;
+    int m_nLengthUnit = 0;
+    std::string m_strPathName;
     bool m_bBatch = false;
     int m_nFloors = 1;
     bool m_bReportRemovals = false;

@@ -4,6 +4,7 @@
 #include "document/QoremuDoc.h"
 #include "elements/ElementViewServices.h"
 #include "elements/GLElement.h"
+#include "geometry/GLFontCache.h"
 #include "tests/support/GlContext.h"
 
 #include <GL/gl.h>
@@ -262,4 +263,25 @@ TEST(CQoremuView, AFrameIsNeededAfterAChangeOrWhileTheEyeMovesByItself)
         view.PaintFrame();
         EXPECT_FALSE(view.NeedsFrame());
     }
+}
+
+TEST(CQoremuView, TextOperationsUseTheDocumentsFontsFilledWhenTheContextIsMade)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    CQoremuDoc doc;
+    CQoremuView view(&doc);
+    CElementViewServices* pServices = view.GetElementServices();
+    EXPECT_FALSE(pServices->IsFontFaceAvailable("DejaVu Sans")) << "no context made yet";
+    view.InitializeContext();
+    EXPECT_TRUE(pServices->IsFontFaceAvailable("DejaVu Sans"));
+    EXPECT_EQ(&view.GetFontCache(), &doc.GetFontCache());
+
+    float w = 0.0f, h = 0.0f;
+    pServices->MeasureGLText("SimSun", 0, "字符串", &w, &h);
+    EXPECT_NEAR(w, 3.0f, 0.05f);
+    float wDrawn = 0.0f;
+    pServices->DrawGLText("SimSun", "字符串", &wDrawn, &h, 0.0, 0);
+    EXPECT_EQ(wDrawn, w);
+    pServices->DrawStyledGLText("SimSun", "ab", CGLFontCache::STYLE_BOLD, &wDrawn, &h);
+    EXPECT_GT(wDrawn, 0.5f);
 }

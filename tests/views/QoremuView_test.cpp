@@ -2,12 +2,16 @@
 
 #include "document/QoremuDoc.h"
 #include "elements/ElementUnits.h"
+#include "elements/GL3DText.h"
 #include "elements/GLElement.h"
+#include "platform/DesktopOpen.h"
 #include "platform/Messages.h"
+#include "platform/Paths.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <string>
@@ -312,4 +316,40 @@ TEST(CQoremuView, NavigationDialogShowsAndTakesLengthsInTheDocumentsUnit)
         EXPECT_FLOAT_EQ(nav.m_fStepX, 0.5f);
         EXPECT_FLOAT_EQ(nav.m_fNearFactor, 0.25f);
     }
+}
+
+namespace
+{
+int g_nOpenedByView = 0;
+int CountOpen(const std::string&)
+{
+    ++g_nOpenedByView;
+    return 0;
+}
+} // namespace
+
+TEST(CQoremuView, LeftDoubleClickOpensTheFileOfTheOnlySelectedTextBoard)
+{
+    const PFN_DESKTOP_OPENER pfnPrevious = SetDesktopOpener(&CountOpen);
+    const std::string strFile = qpath::CreateTempFile("qoremu_board");
+    CQoremuDoc doc;
+    auto* pBoard = new CGL3DText;
+    pBoard->SetExecuteFile(strFile, 1);
+    doc.AddElement(pBoard, true);
+    auto* pOther = new CGL3DText;
+    pOther->SetExecuteFile(strFile, 1);
+    doc.AddElement(pOther, true);
+    CQoremuView view(&doc);
+
+    g_nOpenedByView = 0;
+    view.OnLButtonDblClk(0, 0, 0);
+    EXPECT_EQ(g_nOpenedByView, 0) << "nothing selected";
+    doc.SelectElement(pBoard);
+    view.OnLButtonDblClk(0, 0, 0);
+    EXPECT_EQ(g_nOpenedByView, 1);
+    doc.SelectElement(pOther);
+    view.OnLButtonDblClk(0, 0, 0);
+    EXPECT_EQ(g_nOpenedByView, 1) << "two selected";
+    std::remove(strFile.c_str());
+    SetDesktopOpener(pfnPrevious);
 }

@@ -204,7 +204,11 @@ void CModelGLWidget::mouseDoubleClickEvent(QMouseEvent* pEvent)
         if (pEvent->button() == Qt::RightButton)
             m_pView->OnRButtonDblClk(pt.x(), pt.y(), MouseFlags(pEvent));
         else
+        {
             mousePressEvent(pEvent);
+            if (pEvent->button() == Qt::LeftButton)
+                m_pView->OnLButtonDblClk(pt.x(), pt.y(), MouseFlags(pEvent));
+        }
     });
 }
 

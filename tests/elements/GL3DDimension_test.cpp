@@ -1,0 +1,97 @@
+#include "elements/GL3DDimension.h"
+#include "elements/NamedConnections.h"
+#include "elements/SharedFunctions.h"
+#include "platform/Archive.h"
+#include "tests/support/TestDocServices.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+
+TEST(GL3DDimension, LabelsFollowTheDocumentsLengthUnit)
+{
+    CTestDocServices doc;
+    CGL3DDimension dim;
+    dim.SetDocument(&doc);
+    struct SCase
+    {
+        int nUnit;
+        const char* pszLabel;
+    };
+    for (const SCase& c : {SCase{0, "1000"}, SCase{1, "100.0"}, SCase{2, "1.000"}})
+    {
+        doc.m_nLengthUnit = c.nUnit;
+        EXPECT_EQ(dim.GetLabelText(), c.pszLabel) << "unit " << c.nUnit;
+    }
+    dim.SetValueKind(10);
+    EXPECT_EQ(dim.GetLabelText(), "45.0");
+}
+
+TEST(GL3DDimension, FollowsItsTargetsValue)
+{
+    CGLElement target;
+    target.SetLength(2.5f);
+    target.SetHeight(0.7f);
+    CGL3DDimension dim;
+    AddNamedConnectionPair("DimensionConnect", &dim, &target);
+    EXPECT_FLOAT_EQ(dim.GetLength(), 2.5f) << "copied when connected";
+
+    GetSetShapeValue(1, 1, 4.0f, &target);
+    EXPECT_FLOAT_EQ(dim.GetLength(), 4.0f) << "told when the target's length is set";
+
+    dim.GetDimensionOffset2(1, 1, 9.0f);
+    EXPECT_FLOAT_EQ(dim.GetLength(), 4.0f) << "with a target it keeps the target's value";
+
+    dim.SetValueKind(3);
+    EXPECT_FLOAT_EQ(dim.GetLength(), 0.7f);
+    EXPECT_FLOAT_EQ(dim.GetRotationY(), 90.0f);
+    EXPECT_EQ(dim.GetTextAnchor(), 1);
+    EXPECT_EQ(dim.GetForm(), 0);
+
+    dim.SetValueKind(10);
+    EXPECT_FLOAT_EQ(dim.GetRotationY(), 0.0f);
+    EXPECT_EQ(dim.GetForm(), 1);
+    EXPECT_EQ(dim.GetTextAnchor(), 1) << "the anchor stays";
+    EXPECT_FLOAT_EQ(dim.GetAngle(), 0.0f) << "a plain element's angle";
+    EXPECT_EQ(dim.GetValueKindName(), "角度");
+}
+
+TEST(GL3DDimension, WithoutATargetItKeepsItsOwnValues)
+{
+    CGL3DDimension dim;
+    EXPECT_FLOAT_EQ(dim.GetLength(), 1.0f);
+    EXPECT_EQ(dim.GetDimensionOffset2(1, 1, 3.0f), 0.0f);
+    EXPECT_FLOAT_EQ(dim.GetDimensionOffset2(0, 1, 0.0f), 3.0f);
+    dim.GetDimensionOffset2(1, 10, 30.0f);
+    EXPECT_FLOAT_EQ(dim.GetAngle(), 30.0f);
+    EXPECT_EQ(dim.GetDimensionOffset2(1, 5, 1.0f), -1.0f) << "other kinds go to the base";
+    EXPECT_EQ(dim.GetValueKindName(), "长度");
+    EXPECT_FLOAT_EQ(dim.GetDimensionOffset(10, 1), 360.0f);
+    EXPECT_FLOAT_EQ(dim.GetDimensionOffset(2, 0), 0.1f);
+}
+
+TEST(GL3DDimension, RecordReadsBackAndNeverChangesTheClassVersion)
+{
+    CGL3DDimension source;
+    source.SetStyle(CGL3DDimension::STYLE_LEADER);
+    source.SetValueKind(10);
+    source.SetAngle(33.0f);
+    CArchive out;
+    source.Serialize(out);
+    std::vector<std::uint8_t> bytes = out.GetBuffer();
+    // The class version is the first of the record's 11 words, after the base record.
+    const std::size_t nVersionAt = bytes.size() - 11 * 4;
+    ASSERT_EQ(bytes[nVersionAt], 1);
+    bytes[nVersionAt] = 7;
+
+    CArchive in(bytes);
+    CGL3DDimension copy;
+    copy.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(copy.GetClassVersion(), 1);
+    EXPECT_FLOAT_EQ(copy.GetAngle(), 33.0f);
+    EXPECT_EQ(copy.GetValueKind(), 10);
+
+    CArchive again;
+    copy.Serialize(again);
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+}

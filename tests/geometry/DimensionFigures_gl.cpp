@@ -1,0 +1,95 @@
+#include "geometry/DimensionFigures.h"
+#include "tests/support/GlContext.h"
+#include "tests/support/GlFeedback.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <set>
+#include <utility>
+
+namespace
+{
+// The stations of an arc band: distinct corners on its outer top edge (radius R + t/2, y = t).
+int CountStations(const std::vector<SFeedbackPrim>& prims, double R, double t)
+{
+    std::set<std::pair<long, long>> corners;
+    for (const SFeedbackPrim& prim : prims)
+        for (const SFeedbackVertex& v : prim.m_aVertices)
+            if (std::abs(v.p[1] - t) < 1e-4 &&
+                std::abs(std::hypot(v.p[0], v.p[2]) - (R + t / 2)) < 1e-4)
+                corners.insert({std::lround(v.p[0] * 1e4), std::lround(v.p[2] * 1e4)});
+    return static_cast<int>(corners.size());
+}
+
+double Area(const SFeedbackPrim& prim)
+{
+    double n[3] = {0, 0, 0};
+    const auto& v = prim.m_aVertices;
+    for (std::size_t i = 0; i < v.size(); ++i)
+    {
+        const auto& a = v[i].p;
+        const auto& b = v[(i + 1) % v.size()].p;
+        n[0] += a[1] * b[2] - a[2] * b[1];
+        n[1] += a[2] * b[0] - a[0] * b[2];
+        n[2] += a[0] * b[1] - a[1] * b[0];
+    }
+    return std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]) / 2;
+}
+} // namespace
+
+TEST(DimensionFigures, ArcsHaveOneSegmentPerFiveDegreesPlusOne)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(64, 64));
+    const double R = 2.0, t = 0.05;
+    struct SCase
+    {
+        const char* pszName;
+        std::function<void()> draw;
+        int nSegments;
+    };
+    for (const SCase& c :
+         {
+             SCase{"45", [&] { DrawDimensionArc(R, 45.0, 0.0, t, 1); }, 10},
+             SCase{"4", [&] { DrawDimensionArc(R, 4.0, 0.0, t, 1); }, 1},
+             SCase{"30-60", [&] { DrawDimensionArcEnd(R, 30.0, 60.0, 0.0, t, 1); }, 13},
+             SCase{"start 45", [&] { DrawDimensionArcStart(R, 45.0, 0.0, t, 1); }, 10},
+         })
+        EXPECT_EQ(CountStations(CGlFeedback::Capture(c.draw), R, t), c.nSegments + 1) << c.pszName;
+}
+
+TEST(DimensionFigures, AZeroLengthArrowheadShowsOnlyItsBase)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(64, 64));
+    const double t = 0.05;
+    int nFaces = 0;
+    for (const SFeedbackPrim& prim : CGlFeedback::Capture([&] { DrawArrowHead(0.0, t, 4 * t, 1); }))
+    {
+        if (Area(prim) < 1e-9)
+            continue;
+        ++nFaces;
+        for (const SFeedbackVertex& v : prim.m_aVertices)
+        {
+            EXPECT_NEAR(v.p[0], 0.0, 1e-4);
+            EXPECT_LE(std::abs(v.p[2]), 2 * t + 1e-4);
+            EXPECT_LE(v.p[1], t + 1e-4);
+        }
+    }
+    EXPECT_GT(nFaces, 0);
+}
+
+TEST(DimensionFigures, ArrowheadTipAndBase)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(64, 64));
+    const auto faces = GroupFaces(CGlFeedback::Capture([] { DrawArrowHead(0.4, 0.1, 0.2, 1); }));
+    ASSERT_EQ(faces.size(), 5u);
+    double dMaxX = 0.0, dMaxZ = 0.0;
+    for (const SFace& f : faces)
+        for (const auto& p : f.aCorners)
+            dMaxX = std::max(dMaxX, p[0]), dMaxZ = std::max(dMaxZ, std::abs(p[2]));
+    EXPECT_NEAR(dMaxX, 0.4, 1e-6);
+    EXPECT_NEAR(dMaxZ, 0.1, 1e-6);
+    EXPECT_NEAR(faces[0].n[2], -1.0, 1e-3) << "the base faces back";
+}

@@ -1,0 +1,178 @@
+#include "geometry/GLFontCache.h"
+#include "tests/support/GlContext.h"
+#include "tests/support/GlFeedback.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+#include <limits>
+#include <string>
+
+namespace
+{
+const std::string kLatinFace = "DejaVu Sans";
+const std::string kCjkFace = "Noto Sans CJK SC";
+
+// The smallest x of what the drawing produced (infinity when it drew nothing).
+double MinX(const std::vector<SFeedbackPrim>& prims)
+{
+    double d = std::numeric_limits<double>::infinity();
+    for (const SFeedbackPrim& prim : prims)
+        for (const SFeedbackVertex& v : prim.m_aVertices)
+            d = std::min(d, v.p[0]);
+    return d;
+}
+
+// Draws into a cleared 64 x 64 frame that shows -2..2 in x and y and counts the pixels drawn.
+int CountDrawnPixels(const std::function<void()>& fnDraw)
+{
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-2, 2, -2, 2, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glColor3f(1, 1, 1);
+    fnDraw();
+    glFinish();
+    int n = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            unsigned char ab[3];
+            CTestGlContext::ReadPixel(x, y, ab);
+            n += ab[0] > 128 ? 1 : 0;
+        }
+    return n;
+}
+
+class GLFontCacheTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(64, 64));
+        m_Cache.EnumerateFaces();
+    }
+
+    CGLFontCache m_Cache;
+};
+} // namespace
+
+TEST_F(GLFontCacheTest, StyleWordsMakeTheirOwnKeysAndRanges)
+{
+    EXPECT_EQ(CGLFontCache::FontKey("X", 0), "X");
+    EXPECT_EQ(CGLFontCache::FontKey("X", CGLFontCache::STYLE_BOLD), "X;33554432");
+
+    const unsigned nPlain = m_Cache.BuildFontLists("X", 0);
+    const unsigned nBold = m_Cache.BuildFontLists("X;33554432", CGLFontCache::STYLE_BOLD);
+    EXPECT_NE(nPlain, 0u);
+    EXPECT_NE(nBold, 0u);
+    EXPECT_NE(nPlain, nBold);
+    EXPECT_EQ(m_Cache.BuildFontLists("X", 0), nPlain) << "a range is built once";
+    EXPECT_TRUE(glIsList(nPlain + 256)) << "the scratch list follows the block";
+}
+
+TEST_F(GLFontCacheTest, EmptyTextMeasuresZeroAndDrawsNothing)
+{
+    float w = -1.0f, h = -1.0f;
+    m_Cache.MeasureText(kLatinFace, 0, "", &w, &h);
+    EXPECT_EQ(w, 0.0f);
+    EXPECT_EQ(h, 0.0f);
+    const auto prims =
+        CGlFeedback::Capture([&] { m_Cache.DrawTextInBox(kLatinFace, "", &w, &h, 4.0, -1); });
+    EXPECT_TRUE(prims.empty());
+}
+
+TEST_F(GLFontCacheTest, AlignmentMovesTheStartOfTheText)
+{
+    float w = 0.0f, h = 0.0f;
+    m_Cache.MeasureText(kLatinFace, 0, "HI", &w, &h);
+    ASSERT_GT(w, 0.5f);
+    EXPECT_EQ(h, 0.0f) << "horizontal text advances along x only";
+    const double dAtOrigin = MinX(
+        CGlFeedback::Capture([&] { m_Cache.DrawTextInBox(kLatinFace, "HI", &w, &h, 4.0, 7); }));
+    ASSERT_LT(dAtOrigin, 1.0) << "the glyphs were drawn";
+
+    struct SCase
+    {
+        int nMode;
+        double dShift; // where the text starts, box width 4
+    };
+    for (const SCase& c : {SCase{-1, -2.0}, SCase{1, 2.0 - w}, SCase{0, -w / 2.0}})
+    {
+        const double d = MinX(CGlFeedback::Capture(
+            [&] { m_Cache.DrawTextInBox(kLatinFace, "HI", nullptr, nullptr, 4.0, c.nMode); }));
+        EXPECT_NEAR(d - dAtOrigin, c.dShift, 1e-3) << "mode " << c.nMode;
+    }
+}
+
+TEST_F(GLFontCacheTest, GlyphsAreSolidsExtrudedOneTenthDeep)
+{
+    const auto prims = CGlFeedback::Capture(
+        [&] { m_Cache.DrawTextInBox(kLatinFace, "H", nullptr, nullptr, 0, 7); });
+    double dMinZ = 1.0, dMaxZ = -1.0, dMaxY = 0.0;
+    for (const SFeedbackPrim& prim : prims)
+        for (const SFeedbackVertex& v : prim.m_aVertices)
+        {
+            dMinZ = std::min(dMinZ, v.p[2]);
+            dMaxZ = std::max(dMaxZ, v.p[2]);
+            dMaxY = std::max(dMaxY, v.p[1]);
+        }
+    EXPECT_NEAR(dMaxZ, 0.0, 1e-3);
+    EXPECT_NEAR(dMinZ, -0.1, 1e-3);
+    EXPECT_GT(dMaxY, 0.5) << "an H is most of an em high";
+    EXPECT_LT(dMaxY, 1.0);
+}
+
+TEST_F(GLFontCacheTest, ACjkCharacterIsCompiledOnce)
+{
+    float w = 0.0f;
+    m_Cache.DrawTextInBox("SimSun", "字符串", &w, nullptr, 0.0, 0);
+    EXPECT_NEAR(w, 3.0f, 0.05f) << "a face the system lacks writes the Chinese text (full width)";
+    // Lists reserved around the second draw are consecutive when it reserved none itself.
+    const unsigned nBefore = glGenLists(1);
+    const int nPixels =
+        CountDrawnPixels([&] { m_Cache.DrawTextInBox("SimSun", "字符串", &w, nullptr, 0.0, 0); });
+    EXPECT_GT(nPixels, 100) << "the glyphs are filled";
+    EXPECT_LT(nPixels, 64 * 64 / 2);
+    const unsigned nAfter = glGenLists(1);
+    EXPECT_EQ(nAfter, nBefore + 1) << "the second draw made no list";
+    glDeleteLists(nBefore, 2);
+}
+
+TEST_F(GLFontCacheTest, AFontThatCannotBeBuiltGivesZeroAndIsTriedAgain)
+{
+    // Lists cannot be reserved between glBegin and glEnd: the range fails to build.
+    float w = -1.0f, h = -1.0f;
+    glBegin(GL_POINTS);
+    m_Cache.MeasureText(kLatinFace, 0, "AB", &w, &h);
+    glEnd();
+    EXPECT_EQ(w, 0.0f);
+    EXPECT_EQ(h, 0.0f);
+    m_Cache.MeasureText(kLatinFace, 0, "AB", &w, &h);
+    EXPECT_GT(w, 1.0f) << "built at the next use";
+}
+
+TEST_F(GLFontCacheTest, TheFaceTableKnowsTheInstalledFacesAndTheirSets)
+{
+    unsigned char nSet = 0;
+    ASSERT_TRUE(m_Cache.GetFaceCharset(kCjkFace, nSet));
+    EXPECT_EQ(nSet, CGLFontCache::CHARSET_SHIFTJIS);
+    ASSERT_TRUE(m_Cache.GetFaceCharset(kLatinFace, nSet));
+    EXPECT_EQ(nSet, CGLFontCache::CHARSET_ANSI);
+    EXPECT_FALSE(m_Cache.IsFaceKnown("System"));
+
+    struct SCase
+    {
+        const char* pszKey;
+        bool bShiftJis;
+    };
+    for (const SCase& c :
+         {SCase{"Noto Sans CJK SC", true}, SCase{"Noto Sans CJK SC;5", true},
+          SCase{"Noto Sans CJK SC:xy", true}, SCase{"DejaVu Sans", false}, SCase{"System", false}})
+        EXPECT_EQ(m_Cache.IsShiftJisFace(c.pszKey), c.bShiftJis) << c.pszKey;
+}
