@@ -221,14 +221,15 @@ const float* Position(const S3DSMeshData& mesh, int nVertex)
     return &mesh.m_aVertices[static_cast<std::size_t>(nVertex) * MESH_VERTEX_FLOATS + 5];
 }
 
-// Appends the triangle to the material unless it has no area; a two-sided material gets the
-// reversed triangle too.
+// Appends the triangle to the material unless it has no area or normal; a two-sided material gets
+// the reversed triangle too.
 void AddTriangle(S3DSMeshData& mesh, S3DSMaterial& material, int a, int b, int c)
 {
     float n[3];
     Cross(Position(mesh, a), Position(mesh, b), Position(mesh, c), n);
     const float fLength = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    if (fLength == 0.0f)
+    // No area, or points so far out that the normal is not a number.
+    if (!(fLength > 0.0f) || !std::isfinite(fLength))
         return;
     S3DSFace face{a, b, c, {n[0] / fLength, n[1] / fLength, n[2] / fLength}};
     material.m_aFaces.push_back(face);
@@ -421,7 +422,8 @@ void GenerateMeshNormals(S3DSMeshData& mesh)
             S3DSFace& face = mesh.m_aMaterials[it->first].m_aFaces[it->second];
             const double dDot =
                 pRef[0] * face.aNormal[0] + pRef[1] * face.aNormal[1] + pRef[2] * face.aNormal[2];
-            if (!mesh.m_nEdgePreservation || dDot > mesh.m_fSmoothingThreshold)
+            if (it == aFaces.rbegin() || !mesh.m_nEdgePreservation ||
+                dDot > mesh.m_fSmoothingThreshold)
             {
                 // The two corners beside this vertex, in the face's order.
                 const int nOthers[2] = {face.a == nVertex ? face.b : face.a,

@@ -198,3 +198,13 @@ TEST(Mesh3DS, DamagedDataIsRefused)
         EXPECT_THROW(Load3DSMesh(c.bytes), C3DSFormatError) << c.pszCase;
     EXPECT_NO_THROW(Load3DSMesh(good));
 }
+
+TEST(Mesh3DS, TrianglesWithoutAFiniteNormalAreDropped)
+{
+    // Found by the fuzz target: such a face once split its vertex without end.
+    const float fHuge = 3e38f;
+    const S3DSMeshData mesh =
+        Load3DSMesh(MeshFile({0, 0, 0, fHuge, 0, 0, 0, fHuge, 0, 0, 0, NAN}, {{0, 1, 2}, {0, 1, 3}},
+                             Material("Paint", false)));
+    EXPECT_EQ(mesh.GetFaceCount(), 0);
+}
