@@ -1,34 +1,13 @@
 // Frame time of 10,000 boxes drawn through the drawing library into a real GL context (a hidden
 // freeglut window; run under xvfb-run).
+#include "bench/main/BenchGlContext.h"
 #include "geometry/GLSolids.h"
 
-#include <GL/freeglut.h>
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
 namespace
 {
-bool MakeContext()
-{
-    static int nWindow = 0;
-    if (nWindow == 0)
-    {
-        if (std::getenv("DISPLAY") == nullptr)
-            return false;
-        int nArgc = 1;
-        char szName[] = "bench";
-        char* aArgv[] = {szName, nullptr};
-        glutInit(&nArgc, aArgv);
-        glutInitDisplayMode(GLUT_RGBA | GLUT_DEPTH | GLUT_DOUBLE);
-        glutInitWindowSize(640, 480);
-        nWindow = glutCreateWindow("qoremu bench");
-    }
-    glutSetWindow(nWindow);
-    return true;
-}
-
 void DrawFrame(int nBoxes, int nSolid)
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -45,7 +24,7 @@ void DrawFrame(int nBoxes, int nSolid)
 
 void BM_TenThousandBoxesFrame(benchmark::State& state)
 {
-    if (!MakeContext())
+    if (!MakeBenchGlContext())
     {
         state.SkipWithError("no X display (run under xvfb-run)");
         return;

@@ -1,11 +1,19 @@
-// 3DS reader throughput: a gently waved grid of 10,000 triangles in one material, read and
-// built into mesh data (normals and vertex splits included).
+// Meshes: 3DS reader throughput on a gently waved grid of 10,000 triangles in one material, read
+// and built into mesh data (normals and vertex splits included); and the frame time of 1,000 mesh
+// elements of 200 triangles each drawn into a real GL context (run under xvfb-run).
+#include "bench/main/BenchGlContext.h"
+#include "elements/GL3DSGraphic.h"
 #include "geometry/Mesh3DS.h"
 
+#include <GL/gl.h>
 #include <benchmark/benchmark.h>
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <vector>
 
 namespace
@@ -83,4 +91,55 @@ void BM_Read3DSMesh(benchmark::State& state)
     state.counters["triangles"] = 10000;
 }
 BENCHMARK(BM_Read3DSMesh)->Unit(benchmark::kMillisecond);
+
+void BM_ThousandMeshElementsFrame(benchmark::State& state)
+{
+    if (!MakeBenchGlContext())
+    {
+        state.SkipWithError("no X display (run under xvfb-run)");
+        return;
+    }
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / "qoremu_bench_grid.3ds";
+    {
+        const Bytes file = WavedGrid(10, 10);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()),
+                   static_cast<std::streamsize>(file.size()));
+    }
+    std::vector<std::unique_ptr<CGL3DSGraphic>> aMeshes;
+    for (int i = 0; i < 1000; ++i)
+    {
+        auto pMesh = std::make_unique<CGL3DSGraphic>(
+            (i % 40) * 0.5f - 10.0f, 0.0f, (i / 40) * 0.5f - 6.0f, "MESH", i + 1, nullptr);
+        if (pMesh->LoadFromFile(path.string()) != 0)
+        {
+            state.SkipWithError("the grid mesh did not load");
+            return;
+        }
+        pMesh->SetMeshScale(0.04f, 0.04f, 0.04f);
+        aMeshes.push_back(std::move(pMesh));
+    }
+    std::filesystem::remove(path);
+    glViewport(0, 0, 640, 480);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-1, 1, -0.75, 0.75, 1, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslated(0, -3, -25);
+    glRotated(30, 1, 0, 0);
+    for (auto _ : state)
+    {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (const auto& pMesh : aMeshes)
+            pMesh->Draw(nullptr);
+        glFinish();
+    }
+    state.counters["elements"] = static_cast<double>(aMeshes.size());
+}
+BENCHMARK(BM_ThousandMeshElementsFrame)->Unit(benchmark::kMillisecond);
 } // namespace
