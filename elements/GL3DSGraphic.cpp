@@ -20,7 +20,7 @@ enum : int
 {
     MESH_V2 = 2,           // vertices, materials, then the scale factors
     MESH_V3 = 3,           // the scale factors no longer follow the materials
-    MESH_V4 = 4,           // the mesh size is kept by the element
+    MESH_V4 = 4,           // the mesh size keeps its value
     MESH_V5_MESH_SIZE = 5, // + mesh size
     MESH_VERSION = MESH_V5_MESH_SIZE,
 };
@@ -221,8 +221,7 @@ void CGL3DSGraphic::Draw(CQoremuView* pView)
     ApplyElementPlacement(this);
     glScalef(m_fXScale, m_fYScale, m_fZScale);
     int bChildren = 0, bShape = 0;
-    const int nSolid = 1;
-    DrawElementCommon(this, pView, 0, nSolid, &bChildren, &bShape);
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
     glLoadName(static_cast<GLuint>(m_nId));
     if (HasMesh())
     {
@@ -256,9 +255,8 @@ void CGL3DSGraphic::Draw(CQoremuView* pView)
                     glMaterialfv(GL_FRONT_AND_BACK, aNames[i], aColor);
                 }
             }
-            glDrawElements(nSolid ? GL_TRIANGLES : GL_LINE_LOOP,
-                           static_cast<GLsizei>(material.m_aIndices.size()), GL_UNSIGNED_INT,
-                           material.m_aIndices.data());
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(material.m_aIndices.size()),
+                           GL_UNSIGNED_INT, material.m_aIndices.data());
         }
         glShadeModel(GL_FLAT);
         glDisable(GL_NORMALIZE);
