@@ -1,7 +1,7 @@
 // Frame time of 10,000 boxes drawn through the drawing library into a real GL context (a hidden
 // freeglut window; run under xvfb-run).
+#include "bench/main/BenchGlContext.h"
 #include "geometry/GLSolids.h"
-#include "main/BenchGlContext.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 #include "elements/TruckModels.h"
 #include "elements/WorkerFigure.h"
 #include "geometry/Dib.h"
-#include "main/BenchGlContext.h"
+#include "bench/main/BenchGlContext.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>

@@ -1,9 +1,9 @@
 // Measuring and drawing a 20-character text with the outline fonts, in a real GL context (a
 // hidden freeglut window; run under xvfb-run). Measuring counts the allocations it makes once
 // the text's glyphs exist (the counter "allocs/measure").
+#include "bench/main/BenchGlContext.h"
 #include "geometry/GLFontCache.h"
 
-#include <GL/freeglut.h>
 #include <GL/gl.h>
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -15,31 +15,12 @@ namespace
 {
 std::atomic<long> g_nAllocations{0};
 
-bool MakeContext()
-{
-    static int nWindow = 0;
-    if (nWindow == 0)
-    {
-        if (std::getenv("DISPLAY") == nullptr)
-            return false;
-        int nArgc = 1;
-        char szName[] = "bench";
-        char* aArgv[] = {szName, nullptr};
-        glutInit(&nArgc, aArgv);
-        glutInitDisplayMode(GLUT_RGBA | GLUT_DEPTH | GLUT_DOUBLE);
-        glutInitWindowSize(640, 480);
-        nWindow = glutCreateWindow("qoremu bench");
-    }
-    glutSetWindow(nWindow);
-    return true;
-}
-
 const std::string kLatin = "Conveyor line 20 CHR";                         // 20 characters
 const std::string kChinese = "输送机线路二十个字符的文本显示测试用字符串"; // 20 characters
 
 void Measure(benchmark::State& state, const std::string& strText)
 {
-    if (!MakeContext())
+    if (!MakeBenchGlContext())
     {
         state.SkipWithError("no X display (run under xvfb-run)");
         return;
@@ -62,7 +43,7 @@ void Measure(benchmark::State& state, const std::string& strText)
 
 void Draw(benchmark::State& state, const std::string& strText)
 {
-    if (!MakeContext())
+    if (!MakeBenchGlContext())
     {
         state.SkipWithError("no X display (run under xvfb-run)");
         return;

@@ -7,6 +7,7 @@
 #include "elements/BASEWork.h"
 #include "elements/DeviceParm.h"
 #include "elements/DummyBox.h"
+#include "elements/GL3DSGraphic.h"
 #include "elements/ElementDocServices.h"
 #include "elements/GLElement.h"
 #include "elements/LinkInfo.h"
@@ -526,4 +527,5 @@ void RegisterElementRecordClasses(CRuntimeRegistry& reg)
     reg.Add<CDefaultDevicesList>();
     reg.Add<CDummyBox>();
     reg.Add<CGLDummyElement>();
+    reg.Add<CGL3DSGraphic>();
 }

@@ -1,0 +1,268 @@
+#include "elements/GL3DSGraphic.h"
+
+#include "elements/ElementDrawFrame.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
+#include "platform/Resources.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGL3DSGraphic, CGLElement, VERSIONABLE_SCHEMA | 2)
+
+namespace
+{
+enum : int
+{
+    MESH_V2 = 2,           // vertices, materials, then the scale factors
+    MESH_V3 = 3,           // the scale factors no longer follow the materials
+    MESH_V4 = 4,           // the mesh size keeps its value
+    MESH_V5_MESH_SIZE = 5, // + mesh size
+    MESH_VERSION = MESH_V5_MESH_SIZE,
+};
+
+enum : unsigned
+{
+    IDS_3DS_OPEN = 12154,
+    IDS_3DS_PARSE = 12157,
+};
+
+constexpr float MESH_UNIT = 0.001f; // mesh units (mm) to metres
+
+void FieldColor(CArchive& ar, float aColor[4])
+{
+    for (int i = 0; i < 4; ++i)
+        ar.Field(aColor[i]);
+}
+
+void SerializeMaterial(CArchive& ar, S3DSMaterial& material, int nVertices)
+{
+    ar.Field(material.m_strName);
+    FieldColor(ar, material.m_aAmbient);
+    FieldColor(ar, material.m_aDiffuse);
+    FieldColor(ar, material.m_aSpecular);
+    ar.Field(material.m_nTwoSided);
+    std::int32_t nFaces = static_cast<std::int32_t>(material.m_aFaces.size());
+    ar.Field(nFaces);
+    if (ar.IsLoading())
+    {
+        ar.CheckCount(static_cast<std::uint32_t>(nFaces), 24);
+        material.m_aFaces.resize(static_cast<std::size_t>(nFaces));
+    }
+    for (S3DSFace& face : material.m_aFaces)
+    {
+        ar.Field(face.a);
+        ar.Field(face.b);
+        ar.Field(face.c);
+        for (float& f : face.aNormal)
+            ar.Field(f);
+        if (ar.IsLoading() && (face.a < 0 || face.b < 0 || face.c < 0 || face.a >= nVertices ||
+                               face.b >= nVertices || face.c >= nVertices))
+            throw CArchiveException(CArchiveException::badIndex,
+                                    "A mesh face names a vertex that does not exist.");
+    }
+    ar.Field(material.m_strTextureName);
+    if (ar.IsLoading())
+    {
+        material.m_aIndices.clear();
+        for (const S3DSFace& face : material.m_aFaces)
+            material.m_aIndices.insert(material.m_aIndices.end(),
+                                       {static_cast<std::uint32_t>(face.a),
+                                        static_cast<std::uint32_t>(face.b),
+                                        static_cast<std::uint32_t>(face.c)});
+    }
+}
+} // namespace
+
+CGL3DSGraphic::CGL3DSGraphic()
+{
+    CGL3DSGraphic::InitializeElement();
+}
+
+CGL3DSGraphic::CGL3DSGraphic(float x, float y, float z, const std::string& strName, int nId,
+                             CElementDocServices* pDocument)
+{
+    CGL3DSGraphic::InitializeElement();
+    SetPosition(x, y, z);
+    m_strName = strName;
+    m_nId = nId;
+    m_pDocument = pDocument;
+}
+
+void CGL3DSGraphic::InitializeElement()
+{
+    CGLElement::InitializeElement();
+    m_mesh = S3DSMeshData();
+    for (float& f : m_aMeshSize)
+        f = 1.0f;
+    m_fXScale = m_fYScale = m_fZScale = MESH_UNIT;
+}
+
+int CGL3DSGraphic::LoadFromFile(const std::string& strPath)
+{
+    m_mesh = S3DSMeshData();
+    std::vector<std::uint8_t> aBytes;
+    if (!qpath::ReadWholeFile(strPath, aBytes))
+    {
+        ShowMessageBox(LoadResourceString(IDS_3DS_OPEN) + ":" + strPath);
+        return 1;
+    }
+    try
+    {
+        m_mesh = Load3DSMesh(aBytes);
+        return 0;
+    }
+    catch (const C3DSFormatError&)
+    {
+        ShowMessageBox(LoadResourceString(IDS_3DS_PARSE) + ":" + strPath);
+        return 1;
+    }
+}
+
+int CGL3DSGraphic::LoadFromResource(unsigned nId, std::string_view strType)
+{
+    m_mesh = S3DSMeshData();
+    const std::span<const std::uint8_t> aBytes = FindResource(nId, strType);
+    if (aBytes.empty())
+        return 1;
+    try
+    {
+        m_mesh = Load3DSMesh(aBytes);
+        return 0;
+    }
+    catch (const C3DSFormatError&)
+    {
+        return 1;
+    }
+}
+
+void CGL3DSGraphic::SetMeshScale(float x, float y, float z)
+{
+    m_fXScale = x;
+    m_fYScale = y;
+    m_fZScale = z;
+}
+
+void CGL3DSGraphic::SetMaterialColor(int nFirst, int nEnd, float r, float g, float b)
+{
+    const int nCount = static_cast<int>(m_mesh.m_aMaterials.size());
+    for (int i = std::max(nFirst, 0); i < nEnd && i < nCount; ++i)
+    {
+        S3DSMaterial& material = m_mesh.m_aMaterials[static_cast<std::size_t>(i)];
+        for (float* pColor : {material.m_aAmbient, material.m_aDiffuse})
+        {
+            pColor[0] = r;
+            pColor[1] = g;
+            pColor[2] = b;
+        }
+    }
+}
+
+int CGL3DSGraphic::Rebuild()
+{
+    m_fXScale = MESH_UNIT * m_aMeshSize[0];
+    m_fYScale = MESH_UNIT * m_aMeshSize[1];
+    m_fZScale = MESH_UNIT * m_aMeshSize[2];
+    return 1;
+}
+
+void CGL3DSGraphic::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    const int nVer = ar.SerializeVersion(MESH_VERSION, "CGL3DSGraphic");
+    if (nVer < MESH_V2)
+        throw CArchiveException(CArchiveException::badSchema,
+                                "The mesh record has version " + std::to_string(nVer) +
+                                    ", older than any this program reads.");
+    std::int32_t nVertices = m_mesh.GetVertexCount();
+    std::int32_t nMaterials = static_cast<std::int32_t>(m_mesh.m_aMaterials.size());
+    ar.Field(nVertices);
+    ar.Field(nMaterials);
+    if (ar.IsLoading())
+    {
+        // Each vertex takes 8 floats; each material at least its colours and counts.
+        ar.CheckCount(static_cast<std::uint32_t>(nVertices), 4 * MESH_VERTEX_FLOATS);
+        m_mesh = S3DSMeshData();
+        m_mesh.m_aVertices.resize(static_cast<std::size_t>(nVertices) * MESH_VERTEX_FLOATS);
+        ar.CheckCount(static_cast<std::uint32_t>(nMaterials), 56);
+        m_mesh.m_aMaterials.resize(static_cast<std::size_t>(nMaterials));
+    }
+    for (float& f : m_mesh.m_aVertices)
+        ar.Field(f);
+    for (S3DSMaterial& material : m_mesh.m_aMaterials)
+        SerializeMaterial(ar, material, nVertices);
+    ar.FieldIn(nVer, MESH_V2, MESH_V3, m_fXScale);
+    ar.FieldIn(nVer, MESH_V2, MESH_V3, m_fYScale);
+    ar.FieldIn(nVer, MESH_V2, MESH_V3, m_fZScale);
+    if (ar.IsLoading() && nVer < MESH_V4)
+    {
+        m_aMeshSize[0] = m_fXScale / MESH_UNIT;
+        m_aMeshSize[1] = m_fYScale / MESH_UNIT;
+        m_aMeshSize[2] = m_fZScale / MESH_UNIT;
+    }
+    for (float& f : m_aMeshSize)
+        ar.Field(nVer, MESH_V5_MESH_SIZE, f);
+}
+
+void CGL3DSGraphic::DrawWithPickName(CQoremuView* pView, int nPickName)
+{
+    m_nId = nPickName;
+    Draw(pView);
+}
+
+void CGL3DSGraphic::Draw(CQoremuView* pView)
+{
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    glScalef(m_fXScale, m_fYScale, m_fZScale);
+    int bChildren = 0, bShape = 0;
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    glLoadName(static_cast<GLuint>(m_nId));
+    if (HasMesh())
+    {
+        glDisable(GL_COLOR_MATERIAL);
+        glDisable(GL_CULL_FACE);
+        glShadeModel(GL_SMOOTH);
+        glEnable(GL_NORMALIZE);
+        glInterleavedArrays(GL_T2F_N3F_V3F, 0, m_mesh.m_aVertices.data());
+        CGLElement* pParent = m_pParentDevice;
+        const bool bMarked =
+            IsSelected() || (pParent && (pParent->GetHighlight() || pParent->IsSelected()));
+        const bool bTranslucent = pParent && pParent->HasBit(ELEMENT_FLAG_TRANSLUCENT);
+        // A translucent parent's alpha goes to the GL call only: the stored materials keep theirs.
+        const float fAlpha = bTranslucent ? pParent->GetAlphaValue() : 1.0f;
+        for (const S3DSMaterial& material : m_mesh.m_aMaterials)
+        {
+            if (bMarked)
+            {
+                glEnable(GL_COLOR_MATERIAL);
+                (pParent ? pParent : this)->ApplyColor();
+            }
+            else
+            {
+                const float* aColors[3] = {material.m_aAmbient, material.m_aDiffuse,
+                                           material.m_aSpecular};
+                const GLenum aNames[3] = {GL_AMBIENT, GL_DIFFUSE, GL_SPECULAR};
+                for (int i = 0; i < 3; ++i)
+                {
+                    const float aColor[4] = {aColors[i][0], aColors[i][1], aColors[i][2],
+                                             bTranslucent ? fAlpha : aColors[i][3]};
+                    glMaterialfv(GL_FRONT_AND_BACK, aNames[i], aColor);
+                }
+            }
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(material.m_aIndices.size()),
+                           GL_UNSIGNED_INT, material.m_aIndices.data());
+        }
+        glShadeModel(GL_FLAT);
+        glDisable(GL_NORMALIZE);
+        glEnable(GL_COLOR_MATERIAL);
+        glEnable(GL_CULL_FACE);
+    }
+    glPopMatrix();
+    glPopAttrib();
+}

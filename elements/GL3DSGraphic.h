@@ -1,0 +1,49 @@
+#pragma once
+
+#include "elements/GLElement.h"
+#include "geometry/Mesh3DS.h"
+
+#include <string>
+#include <string_view>
+
+// Shows a 3DS mesh. A model element in its own right and the part from which cameras, cars,
+// workers, robots and loads build their looks: they load meshes from files or the program's
+// resources, colour their materials and draw them inside their own drawing. The mesh is archived
+// with the element, so a model needs no 3DS file to open. A parent device's colour, highlight
+// and translucency govern how the mesh is coloured.
+class CGL3DSGraphic : public CGLElement
+{
+    DECLARE_SERIAL(CGL3DSGraphic)
+public:
+    CGL3DSGraphic();
+    CGL3DSGraphic(float x, float y, float z, const std::string& strName, int nId,
+                  CElementDocServices* pDocument);
+
+    // Drawing: reads the mesh only
+    void Draw(CQoremuView* pView) override;
+    // The pick name becomes the element's id number, then the element draws.
+    void DrawWithPickName(CQoremuView* pView, int nPickName);
+
+    // Archive
+    void Serialize(CArchive& ar) override;
+    void InitializeElement() override;
+
+    // The mesh: 0 on success, 1 on failure. A file that cannot be read or parsed is told to the
+    // user with its path; a resource that is missing or does not parse is not. Either way a
+    // failed load leaves no mesh.
+    int LoadFromFile(const std::string& strPath);
+    int LoadFromResource(unsigned nId, std::string_view strType);
+
+    bool HasMesh() const { return !m_mesh.m_aMaterials.empty(); }
+    const S3DSMeshData& GetMesh() const { return m_mesh; }
+    void SetMeshScale(float x, float y, float z);
+    // Ambient and diffuse colour of the materials first <= i < end; alpha and specular stay.
+    void SetMaterialColor(int nFirst, int nEnd, float r, float g, float b);
+    // The scale factors follow the mesh size again (0.001 x mesh size); returns 1.
+    int Rebuild();
+
+    float m_aMeshSize[3] = {1.0f, 1.0f, 1.0f}; // the mesh is drawn at 0.001 x these
+
+private:
+    S3DSMeshData m_mesh;
+};

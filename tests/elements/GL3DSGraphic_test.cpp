@@ -1,0 +1,128 @@
+#include "elements/GL3DSGraphic.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+const std::string MESHES = std::string(QOREMU_TEST_DATA) + "/fuzz/3ds/";
+
+std::vector<std::uint8_t> Write(const CObject& object)
+{
+    CArchive out;
+    out.WriteObject(&object);
+    return out.GetBuffer();
+}
+
+std::unique_ptr<CGL3DSGraphic> Read(const std::vector<std::uint8_t>& aBytes)
+{
+    CArchive in(aBytes);
+    return std::unique_ptr<CGL3DSGraphic>(
+        static_cast<CGL3DSGraphic*>(in.ReadObject(RUNTIME_CLASS(CGL3DSGraphic))));
+}
+} // namespace
+
+TEST(GL3DSGraphic, LoadedMeshRoundTripsWhole)
+{
+    CGL3DSGraphic mesh(1.0f, 2.0f, 3.0f, "GRAPHIC_FILE_DEVICE_1", 7, nullptr);
+    ASSERT_EQ(mesh.LoadFromFile(MESHES + "two-materials.3ds"), 0);
+    mesh.m_aMeshSize[1] = 2.5f;
+    const std::vector<std::uint8_t> aBytes = Write(mesh);
+    const std::unique_ptr<CGL3DSGraphic> pCopy = Read(aBytes);
+    const S3DSMeshData& a = mesh.GetMesh();
+    const S3DSMeshData& b = pCopy->GetMesh();
+    EXPECT_EQ(b.m_aVertices, a.m_aVertices);
+    ASSERT_EQ(b.m_aMaterials.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(b.m_aMaterials[i].m_strName, a.m_aMaterials[i].m_strName);
+        EXPECT_EQ(b.m_aMaterials[i].m_aIndices, a.m_aMaterials[i].m_aIndices);
+        EXPECT_FLOAT_EQ(b.m_aMaterials[i].m_aDiffuse[2], a.m_aMaterials[i].m_aDiffuse[2]);
+    }
+    EXPECT_FLOAT_EQ(pCopy->m_aMeshSize[1], 2.5f);
+    EXPECT_EQ(Write(*pCopy), aBytes);
+}
+
+TEST(GL3DSGraphic, VersionThreeTakesItsMeshSizeFromTheScaleFactors)
+{
+    CGL3DSGraphic old;
+    old.SetMeshScale(0.001f, 0.002f, 0.003f);
+    CArchive out;
+    old.CGLElement::Serialize(out);
+    for (const std::int32_t n : {3, 0, 0}) // version, no vertices, no materials
+        out << n;
+    CGL3DSGraphic mesh;
+    CArchive in(out.GetBuffer());
+    mesh.Serialize(in);
+    EXPECT_FLOAT_EQ(mesh.m_aMeshSize[0], 1.0f);
+    EXPECT_FLOAT_EQ(mesh.m_aMeshSize[1], 2.0f);
+    EXPECT_FLOAT_EQ(mesh.m_aMeshSize[2], 3.0f);
+    mesh.SetMeshScale(1.0f, 1.0f, 1.0f);
+    EXPECT_EQ(mesh.Rebuild(), 1);
+    EXPECT_FLOAT_EQ(mesh.m_fYScale, 0.002f);
+    EXPECT_FLOAT_EQ(mesh.m_fZScale, 0.003f);
+}
+
+TEST(GL3DSGraphic, SetMaterialColorTurnsOnlyTheGivenMaterials)
+{
+    CGL3DSGraphic mesh;
+    ASSERT_EQ(mesh.LoadFromFile(MESHES + "two-materials.3ds"), 0);
+    const S3DSMaterial before = mesh.GetMesh().m_aMaterials[1];
+    mesh.SetMaterialColor(0, 1, 1.0f, 0.0f, 0.0f);
+    mesh.SetMaterialColor(1, 1, 0.0f, 1.0f, 0.0f); // an empty range
+    const S3DSMaterial& first = mesh.GetMesh().m_aMaterials[0];
+    const S3DSMaterial& second = mesh.GetMesh().m_aMaterials[1];
+    EXPECT_EQ(std::vector<float>(first.m_aAmbient, first.m_aAmbient + 4),
+              (std::vector<float>{1.0f, 0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(std::vector<float>(first.m_aDiffuse, first.m_aDiffuse + 3),
+              (std::vector<float>{1.0f, 0.0f, 0.0f}));
+    EXPECT_FLOAT_EQ(first.m_aSpecular[0], 0.9f);
+    EXPECT_EQ(std::vector<float>(second.m_aDiffuse, second.m_aDiffuse + 4),
+              std::vector<float>(before.m_aDiffuse, before.m_aDiffuse + 4));
+}
+
+TEST(GL3DSGraphic, FailedLoadsTellThePathAndLeaveNoMesh)
+{
+    CScopedMessageRecorder recorder;
+    CGL3DSGraphic mesh;
+    ASSERT_EQ(mesh.LoadFromFile(MESHES + "cube.3ds"), 0);
+    const std::string strMissing = MESHES + "missing.3ds";
+    EXPECT_EQ(mesh.LoadFromFile(strMissing), 1);
+    EXPECT_FALSE(mesh.HasMesh());
+    ASSERT_EQ(recorder.GetCount(), 1u);
+    EXPECT_EQ(recorder.GetMessages()[0].m_strText, LoadResourceString(12154) + ":" + strMissing);
+
+    ASSERT_EQ(mesh.LoadFromFile(MESHES + "cube.3ds"), 0);
+    const std::string strDamaged = std::string(QOREMU_TEST_DATA) + "/fuzz/archive/map_and_list";
+    EXPECT_EQ(mesh.LoadFromFile(strDamaged), 1);
+    EXPECT_FALSE(mesh.HasMesh());
+    ASSERT_EQ(recorder.GetCount(), 2u);
+    EXPECT_EQ(recorder.GetMessages()[1].m_strText, LoadResourceString(12157) + ":" + strDamaged);
+
+    // A resource that is missing is not told.
+    EXPECT_EQ(mesh.LoadFromResource(99999, "CAD3ds"), 1);
+    EXPECT_EQ(recorder.GetCount(), 2u);
+}
+
+TEST(GL3DSGraphic, AFaceNamingAMissingVertexIsRefused)
+{
+    CGL3DSGraphic mesh;
+    ASSERT_EQ(mesh.LoadFromFile(MESHES + "two-sided-triangle.3ds"), 0);
+    std::vector<std::uint8_t> aBytes = Write(mesh);
+    // The record ends with the faces (6 words each), an empty texture name and the mesh size.
+    const std::size_t nFaces = mesh.GetMesh().m_aMaterials[0].m_aFaces.size();
+    const std::size_t nFirstCorner = aBytes.size() - 12 - 1 - nFaces * 24;
+    const int nVertices = mesh.GetMesh().GetVertexCount();
+    for (int k = 0; k < 4; ++k)
+        aBytes[nFirstCorner + static_cast<std::size_t>(k)] =
+            static_cast<std::uint8_t>(nVertices >> (8 * k));
+    CArchive in(aBytes);
+    EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CGL3DSGraphic)), CArchiveException);
+    for (CObject* p : in.GetLoadedObjects())
+        delete p;
+}

@@ -1,0 +1,210 @@
+#include "geometry/Mesh3DS.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Bytes = std::vector<std::uint8_t>;
+
+void PutU16(Bytes& b, unsigned n)
+{
+    b.push_back(static_cast<std::uint8_t>(n));
+    b.push_back(static_cast<std::uint8_t>(n >> 8));
+}
+
+void PutU32(Bytes& b, std::uint32_t n)
+{
+    PutU16(b, n & 0xFFFF);
+    PutU16(b, n >> 16);
+}
+
+void PutFloat(Bytes& b, float f)
+{
+    PutU32(b, std::bit_cast<std::uint32_t>(f));
+}
+
+void PutName(Bytes& b, const std::string& s)
+{
+    b.insert(b.end(), s.begin(), s.end());
+    b.push_back(0);
+}
+
+Bytes Chunk(unsigned nId, std::initializer_list<Bytes> aParts)
+{
+    Bytes b;
+    PutU16(b, nId);
+    std::size_t nLength = 6;
+    for (const Bytes& part : aParts)
+        nLength += part.size();
+    PutU32(b, static_cast<std::uint32_t>(nLength));
+    for (const Bytes& part : aParts)
+        b.insert(b.end(), part.begin(), part.end());
+    return b;
+}
+
+struct SFace
+{
+    unsigned a, b, c;
+};
+
+// A one-object file: points, faces all in one material group, and that material.
+Bytes MeshFile(const std::vector<float>& aPoints, const std::vector<SFace>& aFaces,
+               const Bytes& material, const std::string& strObject = "Box",
+               const std::string& strGroup = "Paint")
+{
+    Bytes points, faces, group;
+    PutU16(points, static_cast<unsigned>(aPoints.size() / 3));
+    for (float f : aPoints)
+        PutFloat(points, f);
+    PutU16(faces, static_cast<unsigned>(aFaces.size()));
+    for (const SFace& f : aFaces)
+    {
+        PutU16(faces, f.a);
+        PutU16(faces, f.b);
+        PutU16(faces, f.c);
+        PutU16(faces, 0);
+    }
+    PutName(group, strGroup);
+    PutU16(group, static_cast<unsigned>(aFaces.size()));
+    for (unsigned i = 0; i < aFaces.size(); ++i)
+        PutU16(group, i);
+    Bytes name;
+    PutName(name, strObject);
+    const Bytes triangles =
+        Chunk(0x4100, {Chunk(0x4110, {points}), Chunk(0x4120, {faces, Chunk(0x4130, {group})})});
+    return Chunk(0x4D4D, {Chunk(0x3D3D, {Chunk(0x4000, {name, triangles}), material})});
+}
+
+Bytes Material(const std::string& strName, bool bTwoSided, const Bytes& color = {})
+{
+    Bytes name;
+    PutName(name, strName);
+    Bytes body = Chunk(0xA000, {name});
+    const Bytes extra[] = {color.empty() ? Bytes{} : Chunk(0xA020, {color}),
+                           bTwoSided ? Chunk(0xA081, {}) : Bytes{}};
+    for (const Bytes& part : extra)
+        body.insert(body.end(), part.begin(), part.end());
+    return Chunk(0xAFFF, {body});
+}
+
+const std::vector<float> CUBE_POINTS = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0,
+                                        0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1};
+const std::vector<SFace> CUBE_FACES = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7},
+                                       {0, 1, 5}, {0, 5, 4}, {3, 6, 2}, {3, 7, 6},
+                                       {0, 4, 7}, {0, 7, 3}, {1, 2, 6}, {1, 6, 5}};
+const std::vector<float> TRIANGLE = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+} // namespace
+
+TEST(Mesh3DS, CubeSplitsEveryCornerIntoOneVertexPerSideWithAxisNormalsAroundItsCentre)
+{
+    const S3DSMeshData mesh =
+        Load3DSMesh(MeshFile(CUBE_POINTS, CUBE_FACES, Material("Paint", false)));
+    ASSERT_EQ(mesh.m_aMaterials.size(), 1u);
+    EXPECT_EQ(mesh.GetVertexCount(), 24);
+    EXPECT_EQ(mesh.GetFaceCount(), 12);
+    EXPECT_EQ(mesh.m_aMaterials[0].m_aIndices.size(), 36u);
+    EXPECT_FLOAT_EQ(mesh.m_aCentre[0], 0.5f);
+    EXPECT_FLOAT_EQ(mesh.m_aMaterials[0].m_aAmbient[3], 1.0f);
+    for (int v = 0; v < mesh.GetVertexCount(); ++v)
+    {
+        const float* p = &mesh.m_aVertices[static_cast<std::size_t>(v) * MESH_VERTEX_FLOATS];
+        // Each vertex sits on a corner of the centred cube, its normal along one axis outward.
+        int nAxes = 0;
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_FLOAT_EQ(std::fabs(p[5 + k]), 0.5f);
+            if (std::fabs(p[2 + k]) > 0.999f)
+            {
+                ++nAxes;
+                EXPECT_GT(p[2 + k] * p[5 + k], 0.0f) << "vertex " << v;
+            }
+        }
+        EXPECT_EQ(nAxes, 1) << "vertex " << v;
+    }
+}
+
+TEST(Mesh3DS, TwoSidedTriangleDoublesItsFacesAndKeepsItsSidesApart)
+{
+    const S3DSModel model = Read3DSModel(MeshFile(TRIANGLE, {{0, 1, 2}}, Material("Paint", true)));
+    EXPECT_TRUE(model.m_bDoubleSided);
+    const S3DSMeshData mesh = Build3DSMeshData(model);
+    EXPECT_EQ(mesh.GetFaceCount(), 2);
+    EXPECT_EQ(mesh.GetVertexCount(), 6);
+    EXPECT_FLOAT_EQ(mesh.m_aMaterials[0].m_aFaces[0].aNormal[2], 1.0f);
+    EXPECT_FLOAT_EQ(mesh.m_aMaterials[0].m_aFaces[1].aNormal[2], -1.0f);
+}
+
+TEST(Mesh3DS, ColourBytesNamesAndDegenerateTriangles)
+{
+    Bytes color;
+    color.push_back(255);
+    color.push_back(128);
+    color.push_back(0);
+    const std::string strLong = "ABCDEFGHIJKLMNOP"; // 16 characters
+    const S3DSModel model = Read3DSModel(MeshFile(TRIANGLE, {{0, 1, 2}, {0, 0, 1}},
+                                                  Material(strLong, false, Chunk(0x0011, {color})),
+                                                  strLong, strLong.substr(0, 15)));
+    ASSERT_EQ(model.m_aObjects.size(), 1u);
+    EXPECT_EQ(model.m_aObjects[0].m_strName, "ABCDEFGHIJKLMNO");
+    ASSERT_EQ(model.m_aMaterials.size(), 1u);
+    EXPECT_EQ(model.m_aMaterials[0].m_strName, "ABCDEFGHIJKLMNO");
+    EXPECT_FLOAT_EQ(model.m_aMaterials[0].m_aDiffuse[0], 1.0f);
+    EXPECT_NEAR(model.m_aMaterials[0].m_aDiffuse[1], 0.50196, 1e-5);
+    EXPECT_FLOAT_EQ(model.m_aMaterials[0].m_aDiffuse[2], 0.0f);
+    // The second face has two equal corners: it is dropped.
+    EXPECT_EQ(Build3DSMeshData(model).GetFaceCount(), 1);
+}
+
+TEST(Mesh3DS, CountsAreUnsignedSixteenBit)
+{
+    std::vector<float> aPoints;
+    for (int i = 0; i < 40000; ++i)
+        aPoints.insert(aPoints.end(), {static_cast<float>(i), static_cast<float>(i % 7), 0.0f});
+    const S3DSMeshData mesh =
+        Load3DSMesh(MeshFile(aPoints, {{0, 1, 39999}}, Material("Paint", false)));
+    EXPECT_EQ(mesh.GetFaceCount(), 1);
+    EXPECT_EQ(mesh.GetVertexCount(), 40000);
+}
+
+TEST(Mesh3DS, DamagedDataIsRefused)
+{
+    const Bytes good = MeshFile(TRIANGLE, {{0, 1, 2}}, Material("Paint", false));
+    Bytes notMain = good;
+    notMain[0] = 0x3D;
+    Bytes shortChunk = good;
+    shortChunk[8] = 3; // the editor chunk's length below its header
+    Bytes cut(good.begin(), good.end() - 5);
+    Bytes longer = good; // the main chunk claims more bytes than there are
+    longer[2] += 1;
+    const struct
+    {
+        const char* pszCase;
+        Bytes bytes;
+    } aCases[] = {
+        {"empty", {}},
+        {"first chunk is not 0x4D4D", notMain},
+        {"chunk shorter than its header", shortChunk},
+        {"ends inside a chunk", cut},
+        {"chunk past the end", longer},
+        {"face names a missing point", MeshFile(TRIANGLE, {{0, 1, 3}}, Material("Paint", false))},
+        {"unknown material", MeshFile(TRIANGLE, {{0, 1, 2}}, Material("Other", false))},
+    };
+    for (const auto& c : aCases)
+        EXPECT_THROW(Load3DSMesh(c.bytes), C3DSFormatError) << c.pszCase;
+    EXPECT_NO_THROW(Load3DSMesh(good));
+}
+
+TEST(Mesh3DS, TrianglesWithoutAFiniteNormalAreDropped)
+{
+    // Found by the fuzz target: such a face once split its vertex without end.
+    const float fHuge = 3e38f;
+    const S3DSMeshData mesh =
+        Load3DSMesh(MeshFile({0, 0, 0, fHuge, 0, 0, 0, fHuge, 0, 0, 0, NAN}, {{0, 1, 2}, {0, 1, 3}},
+                             Material("Paint", false)));
+    EXPECT_EQ(mesh.GetFaceCount(), 0);
+}
