@@ -4,7 +4,6 @@
 #include "platform/ObList.h"
 
 #include <benchmark/benchmark.h>
-
 #include <memory>
 #include <vector>
 
@@ -29,8 +28,8 @@ public:
     }
 
     std::int32_t m_nId = 0;
-    float m_fSpeed = 0.5f;       // m/s
-    double m_dLength = 2.0;      // m
+    float m_fSpeed = 0.5f;  // m/s
+    double m_dLength = 2.0; // m
     std::string m_strName;
     CBenchItem* m_pPrevious = nullptr;
 };
@@ -75,7 +74,8 @@ void ArchiveReadObjects(benchmark::State& state)
             delete pItem;
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(aBytes.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(aBytes.size()));
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * OBJECT_COUNT);
     state.counters["archive_bytes"] = static_cast<double>(aBytes.size());
 }

@@ -7,9 +7,8 @@
 #include "elements/FlowLinks.h"
 #include "platform/Clock.h"
 
-#include <benchmark/benchmark.h>
-
 #include <atomic>
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -17,7 +16,7 @@
 namespace
 {
 std::atomic<long long> g_nAllocations{0};
-}  // namespace
+} // namespace
 
 // Counting replacements of the global allocation functions (malloc and free underneath, for
 // every form, so the pairs always match).
@@ -30,8 +29,14 @@ void* operator new(std::size_t n)
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace
 {
@@ -41,8 +46,8 @@ public:
     CBenchLoad() { m_fLength = 0.4f; }
 };
 
-constexpr double kStep = 1.0;         // simulated seconds per document step
-constexpr double kSubStep = 0.05;     // 20 sub-steps per step
+constexpr double kStep = 1.0;     // simulated seconds per document step
+constexpr double kSubStep = 0.05; // 20 sub-steps per step
 
 void BM_ConveyorLoop(benchmark::State& state)
 {
@@ -72,7 +77,7 @@ void BM_ConveyorLoop(benchmark::State& state)
         pLoad->m_fPositionX = 1.0f;
     }
     doc.StartSimulation();
-    for (int i = 0; i < 20; ++i)   // settle: start-of-run calls, lists at their final capacity
+    for (int i = 0; i < 20; ++i) // settle: start-of-run calls, lists at their final capacity
         doc.SimulationStep();
 
     const int nSubSteps = static_cast<int>(kStep / kSubStep + 0.5);
@@ -101,4 +106,4 @@ void BM_ConveyorLoop(benchmark::State& state)
     doc.CloseDocument();
 }
 BENCHMARK(BM_ConveyorLoop)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-}  // namespace
+} // namespace

@@ -1,12 +1,12 @@
 // Frame cost of a thousand worker figures, of a thousand lift trucks with their operators and of
 // a thousand Form 100 order pickers with their pictures, drawn in one frame into a real GL
 // context (run under xvfb-run); the counter gives the microseconds per model.
+#include "bench/main/BenchGlContext.h"
 #include "elements/GLElement.h"
 #include "elements/TexturedVehicleModels.h"
 #include "elements/TruckModels.h"
 #include "elements/WorkerFigure.h"
 #include "geometry/Dib.h"
-#include "bench/main/BenchGlContext.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>

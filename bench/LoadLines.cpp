@@ -10,7 +10,6 @@
 #include "platform/Clock.h"
 
 #include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -20,8 +19,8 @@ namespace
 {
 constexpr int kLines = 100;
 constexpr int kConveyorsPerLine = 20;
-constexpr double kStep = 0.5;        // simulated seconds per document step
-constexpr double kSubStep = 0.1;     // five sub-steps per step
+constexpr double kStep = 0.5;    // simulated seconds per document step
+constexpr double kSubStep = 0.1; // five sub-steps per step
 constexpr double kRunSeconds = 3600.0;
 
 // Peak resident set size of this process in MiB (VmHWM), 0 when unknown.
@@ -35,8 +34,7 @@ double PeakMemoryMiB()
     return 0.0;
 }
 
-template <class T>
-T* Add(CQoremuDoc& doc, const std::string& strPrefix, float x, float y)
+template <class T> T* Add(CQoremuDoc& doc, const std::string& strPrefix, float x, float y)
 {
     T* p = new T;
     std::string strName;
@@ -71,7 +69,8 @@ void BM_HundredLinesOneHour(benchmark::State& state)
             {
                 std::string strName;
                 const int nId = doc.NewElementName("STRAIGHT_CONVEYER_", strName);
-                auto* p = new CGLConveyer(2.0f * static_cast<float>(i), 0.0f, y, strName, nId, &doc);
+                auto* p =
+                    new CGLConveyer(2.0f * static_cast<float>(i), 0.0f, y, strName, nId, &doc);
                 p->SetSpeed(0.5f);
                 doc.AddElement(p, true);
                 ConnectElementsSimple(pPrevious, p, 0, 0);
@@ -88,7 +87,8 @@ void BM_HundredLinesOneHour(benchmark::State& state)
         const auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < nSteps; ++i)
             doc.SimulationStep();
-        const double dWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double dWall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
         long long nCreated = 0, nAccepted = 0, nAtSinks = 0;
         for (CGLPartSource* p : aSources)
@@ -109,4 +109,4 @@ void BM_HundredLinesOneHour(benchmark::State& state)
     }
 }
 BENCHMARK(BM_HundredLinesOneHour)->Iterations(1)->Unit(benchmark::kSecond);
-}  // namespace
+} // namespace

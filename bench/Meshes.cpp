@@ -7,7 +7,6 @@
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
-
 #include <bit>
 #include <cmath>
 #include <cstdint>

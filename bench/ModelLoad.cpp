@@ -8,7 +8,6 @@
 #include "platform/Archive.h"
 
 #include <benchmark/benchmark.h>
-
 #include <map>
 #include <memory>
 #include <string>
@@ -70,7 +69,7 @@ void BM_ModelLoad(benchmark::State& state)
         if (!doc.ReadModel(in))
             state.SkipWithError("the generated model did not load");
         benchmark::DoNotOptimize(doc.GetElementCount());
-        state.PauseTiming();   // closing the document is not part of loading
+        state.PauseTiming(); // closing the document is not part of loading
         doc.CloseDocument();
         state.ResumeTiming();
     }

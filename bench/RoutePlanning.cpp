@@ -5,7 +5,6 @@
 #include "platform/Random.h"
 
 #include <benchmark/benchmark.h>
-
 #include <memory>
 #include <vector>
 
@@ -15,9 +14,8 @@ namespace
 void FillFloor(CObstacleMap& map, int nCount)
 {
     qrand::Seed(7);
-    auto draw = [](double dMin, double dMax) {
-        return dMin + (dMax - dMin) * qrand::Next() / qrand::RAND_MAXIMUM;
-    };
+    auto draw = [](double dMin, double dMax)
+    { return dMin + (dMax - dMin) * qrand::Next() / qrand::RAND_MAXIMUM; };
     const int nColumns = 40;
     for (int i = 0; i < nCount; ++i)
     {
@@ -54,7 +52,8 @@ void BM_ObstacleMapChamferPath(benchmark::State& state)
 {
     CPoint2DList base;
     for (int i = 0; i < 1000; ++i)
-        base.push_back(CPoint2D{static_cast<double>(i / 2 * 2), static_cast<double>((i + 1) / 2 * 2)});
+        base.push_back(
+            CPoint2D{static_cast<double>(i / 2 * 2), static_cast<double>((i + 1) / 2 * 2)});
     CObstacleMap map;
     for (auto _ : state)
     {
@@ -69,8 +68,8 @@ BENCHMARK(BM_ObstacleMapChamferPath);
 class CBenchConveyor : public CGLElement
 {
 public:
-    bool FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement,
-                       double dDistance, int, CPathFinderNode*& pNode) override
+    bool FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement, double dDistance,
+                       int, CPathFinderNode*& pNode) override
     {
         return CPathFinder::MakeElementNode(finder, pElement, dDistance, GetLength() - dDistance,
                                             nKind, pNode);
@@ -99,7 +98,8 @@ std::vector<std::unique_ptr<CBenchConveyor>> BuildNetwork(int nLines, int nPerLi
         a.push_back(std::make_unique<CBenchConveyor>());
         a.back()->m_fLength = 1.0f + 3.0f * qrand::Next() / qrand::RAND_MAXIMUM;
     }
-    auto at = [&](int nLine, int nPos) { return a[static_cast<std::size_t>(nLine * nPerLine + nPos)].get(); };
+    auto at = [&](int nLine, int nPos)
+    { return a[static_cast<std::size_t>(nLine * nPerLine + nPos)].get(); };
     for (int l = 0; l < nLines; ++l)
         for (int p = 0; p + 1 < nPerLine; ++p)
         {
@@ -116,7 +116,7 @@ std::vector<std::unique_ptr<CBenchConveyor>> BuildNetwork(int nLines, int nPerLi
 
 void BM_PathFinderFindRoute(benchmark::State& state)
 {
-    const int nLines = 100, nPerLine = 100;   // 10,000 elements
+    const int nLines = 100, nPerLine = 100; // 10,000 elements
     auto network = BuildNetwork(nLines, nPerLine);
     CPathFinder finder;
     double dDistance = 0;
@@ -125,8 +125,8 @@ void BM_PathFinderFindRoute(benchmark::State& state)
     {
         finder.Reset();
         CRouteList route;
-        const bool bFound = finder.FindRoute(network.front().get(), network.back().get(),
-                                             false, dDistance, route);
+        const bool bFound =
+            finder.FindRoute(network.front().get(), network.back().get(), false, dDistance, route);
         nRoute = bFound ? route.size() : 0;
         benchmark::DoNotOptimize(route);
     }
@@ -145,8 +145,8 @@ void BM_PathFinderFindRouteBackward(benchmark::State& state)
     {
         finder.Reset();
         CRouteList route;
-        const bool bFound = finder.FindRoute(network.back().get(), network.front().get(), true,
-                                             dDistance, route);
+        const bool bFound =
+            finder.FindRoute(network.back().get(), network.front().get(), true, dDistance, route);
         nRoute = bFound ? route.size() : 0;
         benchmark::DoNotOptimize(route);
     }

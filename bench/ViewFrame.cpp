@@ -5,13 +5,13 @@
 #include "geometry/GLSolids.h"
 #include "views/QoremuView.h"
 
-#include <GL/gl.h>
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
-#include <benchmark/benchmark.h>
 
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <memory>
 
@@ -41,7 +41,8 @@ struct SGl
 
 SGl* Gl()
 {
-    static SGl* pGl = []() -> SGl* {
+    static SGl* pGl = []() -> SGl*
+    {
         if (std::getenv("DISPLAY") == nullptr)
             return nullptr;
         static int nArgc = 1;

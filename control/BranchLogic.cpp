@@ -13,8 +13,8 @@ namespace
 // Versions of the branch logic record.
 enum : int
 {
-    BRANCH_V3_RANGE = 3,     // + range from and to, and the load being judged
-    BRANCH_V4_NO_LOAD = 4,   // the load being judged is no longer stored
+    BRANCH_V3_RANGE = 3,   // + range from and to, and the load being judged
+    BRANCH_V4_NO_LOAD = 4, // the load being judged is no longer stored
     BRANCH_VERSION = BRANCH_V4_NO_LOAD,
 };
 } // namespace
@@ -45,7 +45,7 @@ void CBranchLogic::DeleteRules()
 bool CBranchLogic::EvaluateFirst(CGLElement* pLoad)
 {
     m_pCurrentLoad = pLoad;
-    return false;   // the rows are not evaluated: a list in use holds as an empty one, never
+    return false; // the rows are not evaluated: a list in use holds as an empty one, never
 }
 
 bool CBranchLogic::EvaluateSecond(CGLElement* pLoad)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <vector>
-
 #include "platform/Object.h"
+
+#include <vector>
 
 class CArchive;
 class CGLElement;
@@ -34,7 +34,7 @@ public:
     bool EvaluateSecond(CGLElement* pLoad);
     bool EvaluateFirstNegatable(CGLElement* pLoad);
 
-    CGLElement* ReleaseLoad(CGLElement* pLoad);   // answers the current load before the call
+    CGLElement* ReleaseLoad(CGLElement* pLoad); // answers the current load before the call
     void ClearLoad() { m_pCurrentLoad = nullptr; }
     CGLElement* GetCurrentLoad() const { return m_pCurrentLoad; }
 
@@ -43,11 +43,11 @@ public:
 private:
     void DeleteRules();
 
-    std::vector<CObject*> m_listFirstRules;    // rule groups, owned
-    std::vector<CObject*> m_listSecondRules;   // rule groups, owned
+    std::vector<CObject*> m_listFirstRules;  // rule groups, owned
+    std::vector<CObject*> m_listSecondRules; // rule groups, owned
     int m_bUseFirstRules = 0;
     int m_bUseSecondRules = 0;
-    int m_nModeFlags = 5;   // 1: first list holds when any group holds; 4: same, second list
+    int m_nModeFlags = 5; // 1: first list holds when any group holds; 4: same, second list
     CGLElement* m_pOwner = nullptr;
     CGLElement* m_pCurrentLoad = nullptr;
     int m_nRangeFrom = 0, m_nRangeTo = 0;

@@ -1,11 +1,11 @@
 #include "data/DataRecords.h"
 
-#include <unordered_set>
-
 #include "data/OrderRecords.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
+
+#include <unordered_set>
 
 #include "platform/Safeguards.h"
 
@@ -34,8 +34,7 @@ void RegisterDataRecordClasses(CRuntimeRegistry& reg)
 
 namespace
 {
-template <class T>
-void OwnedList(CArchive& ar, std::vector<T*>& list)
+template <class T> void OwnedList(CArchive& ar, std::vector<T*>& list)
 {
     if (ar.IsStoring())
     {
@@ -45,8 +44,7 @@ void OwnedList(CArchive& ar, std::vector<T*>& list)
     ar.ReadOwnedObjectList(list);
 }
 
-template <class T>
-void DeleteList(std::vector<T*>& list)
+template <class T> void DeleteList(std::vector<T*>& list)
 {
     std::unordered_set<const T*> setDone{nullptr};
     for (T* p : list)
@@ -65,7 +63,8 @@ COrderFileDB::~COrderFileDB()
 
 void COrderFileDB::Clear()
 {
-    for (CObList* pList : {&m_InitializeFiles, &m_ArrivalFiles, &m_ShipmentFiles, &m_InventoryFiles, &m_OptionFiles})
+    for (CObList* pList :
+         {&m_InitializeFiles, &m_ArrivalFiles, &m_ShipmentFiles, &m_InventoryFiles, &m_OptionFiles})
         pList->RemoveAll();
     DeleteMapObjectTrees(m_Index);
     DeleteMapObjectTrees(m_Files);
@@ -406,37 +405,39 @@ namespace
 {
 enum : int
 {
-    PRODUCT_V1 = 1,                // sizes, times, colour, form and category per level
-    PRODUCT_V2_FORM_PARAM = 2,     // + form parameter
-    PRODUCT_V3_FORM_FILE = 3,      // + form file
-    PRODUCT_V4_FORM_OFFSETS = 4,   // + form offsets
+    PRODUCT_V1 = 1,              // sizes, times, colour, form and category per level
+    PRODUCT_V2_FORM_PARAM = 2,   // + form parameter
+    PRODUCT_V3_FORM_FILE = 3,    // + form file
+    PRODUCT_V4_FORM_OFFSETS = 4, // + form offsets
     PRODUCT_VERSION = PRODUCT_V4_FORM_OFFSETS,
 };
 
 enum : int
 {
-    PRODUCTDB_V1 = 1,              // loaded flag, products
-    PRODUCTDB_V2_DEFAULT = 2,      // + the default product
+    PRODUCTDB_V1 = 1,         // loaded flag, products
+    PRODUCTDB_V2_DEFAULT = 2, // + the default product
 };
 } // namespace
 
 void CProductMaster::Serialize(CArchive& ar)
 {
     const bool bStoring = ar.IsStoring();
-    int nVer = ar.SerializeVersion(m_nVersion, "CProductMaster");   // not kept
+    int nVer = ar.SerializeVersion(m_nVersion, "CProductMaster"); // not kept
     if (bStoring)
-        nVer = PRODUCT_VERSION;   // the word written is the record's own; the fields are always all of them
+        nVer = PRODUCT_VERSION; // the word written is the record's own; the fields are always all
+                                // of them
     for (CLevel& level : m_Levels)
     {
-        for (float* pf : {&level.m_fLength, &level.m_fWidth, &level.m_fHeight, &level.m_fVolume, &level.m_fPickTime,
-                          &level.m_fAssortTime, &level.m_fPenaltyTime, &level.m_fCheckTime})
+        for (float* pf :
+             {&level.m_fLength, &level.m_fWidth, &level.m_fHeight, &level.m_fVolume,
+              &level.m_fPickTime, &level.m_fAssortTime, &level.m_fPenaltyTime, &level.m_fCheckTime})
             ar.Field(*pf);
         ar.Field(level.m_nPieces);
         ar.Field(level.m_fRed);
         ar.Field(level.m_fGreen);
         ar.Field(level.m_fBlue);
         ar.Field(level.m_nFormId);
-        ar.Field(m_strCategory);   // every level carries it; the last one read stands
+        ar.Field(m_strCategory); // every level carries it; the last one read stands
         ar.Field(nVer, PRODUCT_V2_FORM_PARAM, level.m_nFormParam);
         ar.Field(nVer, PRODUCT_V3_FORM_FILE, level.m_strFormFile);
         if (bStoring)
@@ -576,7 +577,7 @@ void CThroughPutData::Serialize(CArchive& ar)
     if (ar.IsStoring())
         ar.WriteObject(m_pOwner);
     else
-        m_pOwner = ar.ReadObject(RUNTIME_CLASS(CObject));   // not owned, never used
+        m_pOwner = ar.ReadObject(RUNTIME_CLASS(CObject)); // not owned, never used
     ar.Field(m_Time);
     SerializeOwnedMap(ar, m_Devices);
 }

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <vector>
-
 #include "document/DocumentRecord.h"
 #include "kernel/TimerManager.h"
 #include "platform/DateTime.h"
 #include "platform/ObList.h"
 #include "platform/Object.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 // The document's databases and throughput recorder as the model archive carries them. They
 // keep every stored field and write it back; reading order files, product masters and ship
@@ -71,9 +71,10 @@ public:
                                     const std::string& strNow) const;
 
     CQoremuDoc* m_pDocument = nullptr;
-    CMapStringToOb m_Files;         // key text -> owned order file
-    CMapStringToOb m_Index;         // order-file ID -> owned tree of progress maps
-    CObList m_InitializeFiles, m_ArrivalFiles, m_ShipmentFiles, m_InventoryFiles, m_OptionFiles;   // not owning
+    CMapStringToOb m_Files; // key text -> owned order file
+    CMapStringToOb m_Index; // order-file ID -> owned tree of progress maps
+    CObList m_InitializeFiles, m_ArrivalFiles, m_ShipmentFiles, m_InventoryFiles,
+        m_OptionFiles; // not owning
     std::int32_t m_nVersion = 1;
 };
 
@@ -134,7 +135,7 @@ public:
     std::int32_t m_nFlags = 0;
     CDateTime m_ShipTime;
     std::vector<std::string> m_OrderFileIds;
-    CMapStringToOb m_Slips;   // route -> owned slip
+    CMapStringToOb m_Slips; // route -> owned slip
     std::int32_t m_nVersion = 1;
 };
 
@@ -152,7 +153,7 @@ public:
     void ClearSchedules();
 
     CQoremuDoc* m_pDocument = nullptr;
-    std::vector<CTrackScheduleData*> m_Schedules;   // owned, in ship-time order
+    std::vector<CTrackScheduleData*> m_Schedules; // owned, in ship-time order
     std::int32_t m_nVersion = 1;
 };
 
@@ -177,7 +178,7 @@ public:
 
     std::vector<double> m_aReals = std::vector<double>(5, 0.0);
     std::vector<std::uint32_t> m_aCounters = std::vector<std::uint32_t>(3, 0u);
-    CMapStringToOb m_Products;   // product name -> owned CThroughPutProductInfo
+    CMapStringToOb m_Products; // product name -> owned CThroughPutProductInfo
     std::int32_t m_nVersion = 1;
 };
 
@@ -191,9 +192,9 @@ public:
     CThroughPutData& operator=(const CThroughPutData&) = delete;
     void Serialize(CArchive& ar) override;
 
-    CObject* m_pOwner = nullptr;   // never set; stored as no object
+    CObject* m_pOwner = nullptr; // never set; stored as no object
     CDateTime m_Time;
-    CMapStringToOb m_Devices;      // device name -> owned CThroughPutDeviceData
+    CMapStringToOb m_Devices; // device name -> owned CThroughPutDeviceData
     std::int32_t m_nVersion = 1;
 };
 
@@ -212,10 +213,10 @@ public:
 
     CQoremuDoc* m_pDocument = nullptr;
     std::int32_t m_nFlag = 1;
-    CThroughPutData* m_pCurrent = nullptr;   // owned
+    CThroughPutData* m_pCurrent = nullptr; // owned
     CTimer m_Timer{300.0};
     std::vector<std::string> m_DeviceNames;
-    std::vector<CThroughPutData*> m_Records;   // owned, in time order
+    std::vector<CThroughPutData*> m_Records; // owned, in time order
     std::int32_t m_nVersion = 1;
 };
 

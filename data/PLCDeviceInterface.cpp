@@ -7,7 +7,6 @@
 #include "data/OrderRecords.h"
 #include "data/PickingRecords.h"
 #include "elements/ArchiveFunctions.h"
-
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
@@ -31,8 +30,8 @@ namespace
 // Versions of the point table record.
 enum : int
 {
-    PLC_V1_TAGS = 1,          // names and tags only, matched by name
-    PLC_V3_POINT_TABLE = 3,   // the whole table: ids, kinds, names, tags, values
+    PLC_V1_TAGS = 1,        // names and tags only, matched by name
+    PLC_V3_POINT_TABLE = 3, // the whole table: ids, kinds, names, tags, values
     PLC_VERSION = PLC_V3_POINT_TABLE,
 };
 
@@ -43,7 +42,7 @@ std::size_t FindIndex(const std::vector<std::uint32_t>& ids, std::uint32_t nId)
             return i;
     return ids.size();
 }
-}  // namespace
+} // namespace
 
 CPLCDeviceInterface::CPLCDeviceInterface()
 {

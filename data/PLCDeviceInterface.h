@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/Object.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "platform/Object.h"
 
 class CArchive;
 
@@ -19,7 +19,7 @@ public:
     CPLCDeviceInterface();
 
     void Serialize(CArchive& ar) override;
-    void Reset();   // no points, version 3
+    void Reset(); // no points, version 3
 
     // A second point with an id already present is refused with a message box.
     void AddPLCPoint(std::uint32_t nId, std::uint32_t nKind, const std::string& strName,
@@ -31,7 +31,7 @@ public:
                      std::vector<std::string>& tags, std::vector<std::uint32_t>& values) const;
     void SetPLCPoint(std::uint32_t nId, const std::string& strTag, const std::string& strName,
                      std::uint32_t nValue);
-    std::uint32_t GetPLCValue(std::uint32_t nId) const;   // 0 when absent
+    std::uint32_t GetPLCValue(std::uint32_t nId) const; // 0 when absent
 
     int GetCount() const { return static_cast<int>(m_PointIds.size()); }
 

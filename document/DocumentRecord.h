@@ -1,11 +1,11 @@
 #pragma once
 
+#include "elements/GLElement.h"
+
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "elements/GLElement.h"
 
 class CDefaultDevicesList;
 class CObject;
@@ -22,9 +22,10 @@ public:
 };
 
 // What the document's model record carries besides the registry, clock, floors, grid, units and
-// environment settings the document keeps itself: settings the record stores in their own order, the floors' drawing entries, the
-// stored view states and the records of higher layers. Nothing here is interpreted by the
-// record; the environment sheet, the views and the devices read what they need.
+// environment settings the document keeps itself: settings the record stores in their own order,
+// the floors' drawing entries, the stored view states and the records of higher layers. Nothing
+// here is interpreted by the record; the environment sheet, the views and the devices read what
+// they need.
 struct CDocumentRecord
 {
     CDocumentRecord();
@@ -35,33 +36,33 @@ struct CDocumentRecord
     void DeleteDrawingEntries();
     void DeleteViewStates();
 
-    int m_nVersionField = 40;        // the record version element records consult while they read
+    int m_nVersionField = 40; // the record version element records consult while they read
     bool m_bHeaderPresent = true;
 
-    std::string m_strTimeText;       // "%H:%M:%S" of the simulated clock when written
+    std::string m_strTimeText; // "%H:%M:%S" of the simulated clock when written
     std::string m_strRunTimeText;
     int m_nShownFloor = 0;
-    std::vector<CObject*> m_aDrawingData;   // one drawing data entry per floor, owned
-    std::vector<CObject*> m_aDrawingFiles;  // one drawing file entry per floor, owned
+    std::vector<CObject*> m_aDrawingData;  // one drawing data entry per floor, owned
+    std::vector<CObject*> m_aDrawingFiles; // one drawing file entry per floor, owned
     std::string m_strDateText = "01/01/1998";
     float m_fOldSettings[6] = {22.1f, 0.0f, 0.0f, 0.0f, 90.0f, 0.0f};
     CElementList m_TranslationSources, m_TranslationTargets;
     std::vector<float> m_aEnvFloats;
     int m_nDocSetting = 0;
     std::string m_strDeviceLibraryFolder;
-    std::vector<CViewStateRecord*> m_ViewStates;   // owned, until the views take them
-    CDefaultDevicesList* m_pDefaultDevices = nullptr;   // owned; only for the "TEVRA Project" code
+    std::vector<CViewStateRecord*> m_ViewStates;      // owned, until the views take them
+    CDefaultDevicesList* m_pDefaultDevices = nullptr; // owned; only for the "TEVRA Project" code
     float m_fSetting74 = 5.0f;
     int m_nSetting75 = 0;
-    std::vector<std::pair<std::string, CElementList>> m_NamedLists;   // in insertion order
-    std::string m_strTexts[4];              // three texts of the document and a further one
+    std::vector<std::pair<std::string, CElementList>> m_NamedLists; // in insertion order
+    std::string m_strTexts[4]; // three texts of the document and a further one
 
     // Owned records of higher layers, created by class name (null when not registered).
-    std::unique_ptr<CObject> m_pGlobalVariables;   // CParametersOfILM
-    std::unique_ptr<CObject> m_pOrderFileDB;       // COrderFileDB
-    std::unique_ptr<CObject> m_pProductMasterDB;   // CProductMasterDB
-    std::unique_ptr<CObject> m_pTrackInfoDB;       // CTrackInfoDB
-    std::unique_ptr<CObject> m_pThroughPutRecorder;   // CThroughPutRecorder
+    std::unique_ptr<CObject> m_pGlobalVariables;    // CParametersOfILM
+    std::unique_ptr<CObject> m_pOrderFileDB;        // COrderFileDB
+    std::unique_ptr<CObject> m_pProductMasterDB;    // CProductMasterDB
+    std::unique_ptr<CObject> m_pTrackInfoDB;        // CTrackInfoDB
+    std::unique_ptr<CObject> m_pThroughPutRecorder; // CThroughPutRecorder
 
     // Legacy view lists of old files, kept for the views (objects owned here when no view takes
     // them).

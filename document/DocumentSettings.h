@@ -10,22 +10,22 @@ class CQoremuDoc;
 // from the file belong to the drawing layer (CFloorDrawingLoader).
 struct SFloorDrawing
 {
-    std::string m_strFileName;   // empty: no drawing
-    int   m_bLoaded = 0;
+    std::string m_strFileName; // empty: no drawing
+    int m_bLoaded = 0;
     float m_fScale = 1.0f;
-    double m_dLength1 = 0.0;     // m
-    double m_dLength2 = 0.0;     // m
+    double m_dLength1 = 0.0; // m
+    double m_dLength2 = 0.0; // m
 };
 
 // One floor besides its elevation (the document keeps the elevations with the floor count).
 struct SFloorRecord
 {
-    double m_dSizeX = 50.0, m_dSizeZ = 50.0;       // m
-    double m_dOffsetX = 0.0, m_dOffsetZ = 0.0;     // m
-    int   m_bPlate = 0;                            // the views draw the floor plate only when 1
+    double m_dSizeX = 50.0, m_dSizeZ = 50.0;   // m
+    double m_dOffsetX = 0.0, m_dOffsetZ = 0.0; // m
+    int m_bPlate = 0;                          // the views draw the floor plate only when 1
     float m_fPlateR = 0.2f, m_fPlateG = 0.3f, m_fPlateB = 0.2f;
     float m_fValue = 0.0f;
-    double m_dSpare[3] = {0.0, 0.0, 0.0};          // not archived
+    double m_dSpare[3] = {0.0, 0.0, 0.0}; // not archived
     SFloorDrawing m_Drawing;
 };
 
@@ -33,7 +33,7 @@ struct SFloorRecord
 struct SGridSettings
 {
     float m_fColorR = 0.2f, m_fColorG = 0.3f, m_fColorB = 0.2f;
-    double m_dSpacing = 1.0;                       // m
+    double m_dSpacing = 1.0; // m
     int m_nSwitch[3] = {0, 0, 0};
 };
 
@@ -54,12 +54,12 @@ struct CEnvironmentSettings
     {
         double m_dSizeX = 50.0, m_dSizeZ = 50.0, m_dElevation = 0.0;
         double m_dOffsetX = 0.0, m_dOffsetZ = 0.0;
-        int   m_bPlate = 0;
+        int m_bPlate = 0;
         float m_fPlateR = 0.2f, m_fPlateG = 0.3f, m_fPlateB = 0.2f;
-        int   m_bUnderlay = 0;
-        int   m_nUnderlayLayers = 255;
+        int m_bUnderlay = 0;
+        int m_nUnderlayLayers = 255;
         float m_fValue = 0.0f;
-        SFloorDrawing m_Drawing;                   // lengths in the display unit
+        SFloorDrawing m_Drawing; // lengths in the display unit
     };
 
     float m_fGridR = 0.2f, m_fGridG = 0.3f, m_fGridB = 0.2f;
@@ -69,11 +69,11 @@ struct CEnvironmentSettings
     int m_nLengthUnit = 0;
     std::string m_strLengthUnitName;
     int m_nFurtherInt[3] = {0, 0, 0};
-    double m_dRedrawInterval = 2.0;                // in the time unit
+    double m_dRedrawInterval = 2.0; // in the time unit
     int m_bDatabase = 0;
     std::string m_strDatabasePath;
     int m_nCurrentFloor = 0;
-    std::vector<SFloor> m_aFloors;                 // its size is the floor count
+    std::vector<SFloor> m_aFloors; // its size is the floor count
 };
 
 // Loads and drops the entities of floor drawings; the drawing layer implements it.
@@ -81,9 +81,10 @@ class CFloorDrawingLoader
 {
 public:
     virtual ~CFloorDrawingLoader() = default;
-    virtual void LoadFloorDrawing(int nFloor, SFloorDrawing& drawing) = 0;   // through the active view
-    virtual void ClearFloorDrawing(int nFloor, SFloorDrawing& drawing) = 0;  // entities deleted
-    virtual void ReleaseFloorDrawingFile(int nFloor) = 0;                    // the file's drawing
+    virtual void LoadFloorDrawing(int nFloor,
+                                  SFloorDrawing& drawing) = 0; // through the active view
+    virtual void ClearFloorDrawing(int nFloor, SFloorDrawing& drawing) = 0; // entities deleted
+    virtual void ReleaseFloorDrawingFile(int nFloor) = 0;                   // the file's drawing
 };
 
 // What the document asks of the application shell: its dialogs, windows and outside services.

@@ -466,7 +466,7 @@ CGLElement* CQoremuDoc::MakeBox()
     if (pBox == nullptr)
         return nullptr;
     pBox->SetBarCode("barcode001");
-    pBox->SetSize(0.3f, 0.3f, 0.2f);   // length, width, height
+    pBox->SetSize(0.3f, 0.3f, 0.2f); // length, width, height
     pBox->SetColor1R(0.7f);
     pBox->SetColor1G(0.8f);
     pBox->SetPlacedDevice(0);

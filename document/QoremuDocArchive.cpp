@@ -1,10 +1,4 @@
 #include "document/QoremuDoc.h"
-
-#include <algorithm>
-#include <cmath>
-#include <functional>
-#include <unordered_set>
-
 #include "document/ViewHost.h"
 #include "document/ViewStateRecord.h"
 #include "elements/ArchiveFunctions.h"
@@ -18,6 +12,11 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <unordered_set>
+
 #include "platform/Safeguards.h"
 
 namespace
@@ -25,52 +24,53 @@ namespace
 // Versions of the document record: each line names what it added (or dropped).
 enum : int
 {
-    DOC_V1_OLDEST = 1,             // the fields read in every version
-    DOC_V2_SELECTION = 2,          // + selection list
-    DOC_V3_UNITS = 3,              // + unit settings
-    DOC_V5_STEREO = 5,             // + stereo presets
-    DOC_V6_DRAWINGS = 6,           // + drawing entries per floor
-    DOC_V7_FIXED_STEP = 7,         // + fixed step
-    DOC_V8_LAYERS = 8,             // + active layer mask (up to 30)
-    DOC_V9_ANIMATION = 9,          // + animation and redraw switches
-    DOC_V10_MAX_SUBSTEP = 10,      // + maximum sub-step
-    DOC_V11_ANCHORS = 11,          // + anchor points
-    DOC_V12_ENV_LENGTH = 12,       // + a length of the environment sheet
-    DOC_V13_DATE_TEXT = 13,        // + date text
-    DOC_V14_OLD_SETTINGS = 14,     // + six old settings (up to 30)
-    DOC_V15_START_DATE = 15,       // + start date-time
-    DOC_V16_MODEL_TEXTS = 16,      // + model name, code, model code
-    DOC_V17_OBJECT_LIST = 17,      // + a further object list
-    DOC_V18_END_TIME = 18,         // + end time
-    DOC_V19_FLOOR_ARRAYS = 19,     // floor arrays in place of the old floor table; grid as double
-    DOC_V20_TRANSLATIONS = 20,     // + drawing translation lists
-    DOC_V21_ENV_SETTINGS = 21,     // + two environment settings
-    DOC_V22_ENV_SETTING3 = 22,     // + a third
-    DOC_V23_ENV_FLOATS = 23,       // + an environment float array
-    DOC_V24_UNDO_DEPTH = 24,       // + undo depth
-    DOC_V25_DOC_SETTING = 25,      // + a document setting
-    DOC_V26_LIBRARY = 26,          // + device-library folder
-    DOC_V27_VARIABLES = 27,        // + global variable table
-    DOC_V28_FLOOR_COUNT = 28,      // + floor count and rebuild flags
-    DOC_V29_CAMERAS = 29,          // + camera array
-    DOC_V30_DATABASE = 30,         // + database link and path
-    DOC_V31_VIEW_STATES = 31,      // view states in place of the legacy view lists; layers and old settings dropped
-    DOC_V32_DATABASES = 32,        // + order, product-master and ship-schedule records
-    DOC_V33_PRODUCER = 33,         // + producer number and name, first in the record
-    DOC_V34_UNDERLAYS = 34,        // + underlay arrays
-    DOC_V35_DEFAULT_DEVICES = 35,  // + default-device list ("TEVRA Project" only)
-    DOC_V36_SETTINGS = 36,         // + a float and an int setting
-    DOC_V37_NAMED_LISTS = 37,      // + named object lists
-    DOC_V38_THROUGHPUT = 38,       // + throughput recorder
-    DOC_V39_TEXTS = 39,            // + three texts
-    DOC_V40_TEXT = 40,             // + a further text
+    DOC_V1_OLDEST = 1,         // the fields read in every version
+    DOC_V2_SELECTION = 2,      // + selection list
+    DOC_V3_UNITS = 3,          // + unit settings
+    DOC_V5_STEREO = 5,         // + stereo presets
+    DOC_V6_DRAWINGS = 6,       // + drawing entries per floor
+    DOC_V7_FIXED_STEP = 7,     // + fixed step
+    DOC_V8_LAYERS = 8,         // + active layer mask (up to 30)
+    DOC_V9_ANIMATION = 9,      // + animation and redraw switches
+    DOC_V10_MAX_SUBSTEP = 10,  // + maximum sub-step
+    DOC_V11_ANCHORS = 11,      // + anchor points
+    DOC_V12_ENV_LENGTH = 12,   // + a length of the environment sheet
+    DOC_V13_DATE_TEXT = 13,    // + date text
+    DOC_V14_OLD_SETTINGS = 14, // + six old settings (up to 30)
+    DOC_V15_START_DATE = 15,   // + start date-time
+    DOC_V16_MODEL_TEXTS = 16,  // + model name, code, model code
+    DOC_V17_OBJECT_LIST = 17,  // + a further object list
+    DOC_V18_END_TIME = 18,     // + end time
+    DOC_V19_FLOOR_ARRAYS = 19, // floor arrays in place of the old floor table; grid as double
+    DOC_V20_TRANSLATIONS = 20, // + drawing translation lists
+    DOC_V21_ENV_SETTINGS = 21, // + two environment settings
+    DOC_V22_ENV_SETTING3 = 22, // + a third
+    DOC_V23_ENV_FLOATS = 23,   // + an environment float array
+    DOC_V24_UNDO_DEPTH = 24,   // + undo depth
+    DOC_V25_DOC_SETTING = 25,  // + a document setting
+    DOC_V26_LIBRARY = 26,      // + device-library folder
+    DOC_V27_VARIABLES = 27,    // + global variable table
+    DOC_V28_FLOOR_COUNT = 28,  // + floor count and rebuild flags
+    DOC_V29_CAMERAS = 29,      // + camera array
+    DOC_V30_DATABASE = 30,     // + database link and path
+    DOC_V31_VIEW_STATES =
+        31, // view states in place of the legacy view lists; layers and old settings dropped
+    DOC_V32_DATABASES = 32,       // + order, product-master and ship-schedule records
+    DOC_V33_PRODUCER = 33,        // + producer number and name, first in the record
+    DOC_V34_UNDERLAYS = 34,       // + underlay arrays
+    DOC_V35_DEFAULT_DEVICES = 35, // + default-device list ("TEVRA Project" only)
+    DOC_V36_SETTINGS = 36,        // + a float and an int setting
+    DOC_V37_NAMED_LISTS = 37,     // + named object lists
+    DOC_V38_THROUGHPUT = 38,      // + throughput recorder
+    DOC_V39_TEXTS = 39,           // + three texts
+    DOC_V40_TEXT = 40,            // + a further text
     DOC_VERSION = DOC_V40_TEXT,
 };
 
 constexpr const char* VERSION_HEADER = "Version Checker";
 constexpr const char* DEFAULT_DEVICES_MODEL_CODE = "TEVRA Project";
-constexpr std::size_t MODEL_STACK_BYTES = std::size_t(512) << 20;   // 512 MiB of address space
-constexpr int MODEL_MAX_DEPTH = 200000;   // linked elements in one chain, with room to spare
+constexpr std::size_t MODEL_STACK_BYTES = std::size_t(512) << 20; // 512 MiB of address space
+constexpr int MODEL_MAX_DEPTH = 200000; // linked elements in one chain, with room to spare
 constexpr int MAX_FLOORS = 10000;
 
 const std::vector<unsigned char>* g_pBuiltInModel = nullptr;
@@ -78,8 +78,9 @@ const std::vector<unsigned char>* g_pBuiltInModel = nullptr;
 void CheckFloorCount(long long nFloors)
 {
     if (nFloors < 1 || nFloors > MAX_FLOORS)
-        throw CArchiveException(CArchiveException::generic,
-                                "The model file is damaged: it holds " + std::to_string(nFloors) + " floors.");
+        throw CArchiveException(CArchiveException::generic, "The model file is damaged: it holds " +
+                                                                std::to_string(nFloors) +
+                                                                " floors.");
 }
 
 // A text the document derives from its own state when it writes: the record keeps what it read.
@@ -101,12 +102,14 @@ CObject* EnsureRecord(std::unique_ptr<CObject>& pRecord, const char* pszClassNam
     }
     if (pRecord == nullptr)
         throw CArchiveException(CArchiveException::badClass,
-                                std::string("The record class \"") + pszClassName + "\" is not known to this program.");
+                                std::string("The record class \"") + pszClassName +
+                                    "\" is not known to this program.");
     return pRecord.get();
 }
 
 // The same for a record that learns its document.
-void OwnedRecord(CArchive& ar, std::unique_ptr<CObject>& pRecord, const char* pszClassName, CQoremuDoc* pDocument)
+void OwnedRecord(CArchive& ar, std::unique_ptr<CObject>& pRecord, const char* pszClassName,
+                 CQoremuDoc* pDocument)
 {
     EnsureRecord(pRecord, pszClassName)->Serialize(ar);
     if (auto* pOwned = dynamic_cast<CDocumentOwnedRecord*>(pRecord.get()))
@@ -119,7 +122,8 @@ CObject* CreateRecord(const char* pszClassName)
     CObject* p = pClass != nullptr ? pClass->CreateObject() : nullptr;
     if (p == nullptr)
         throw CArchiveException(CArchiveException::badClass,
-                                std::string("The record class \"") + pszClassName + "\" is not known to this program.");
+                                std::string("The record class \"") + pszClassName +
+                                    "\" is not known to this program.");
     return p;
 }
 
@@ -139,7 +143,8 @@ void DrawingEntries(CArchive& ar, std::vector<CObject*>& aEntries, const char* p
     for (std::uint32_t i = 0; i < nCount; ++i)
     {
         if (ar.IsLoading())
-            aEntries.push_back(CreateRecord(pszClassName));   // owned from here, also if its record fails
+            aEntries.push_back(
+                CreateRecord(pszClassName)); // owned from here, also if its record fails
         aEntries[i]->Serialize(ar);
     }
 }
@@ -221,7 +226,8 @@ void NamedLists(CArchive& ar, std::vector<std::pair<std::string, CElementList>>&
         CElementList list;
         ar >> strName;
         ar.ReadObjectList(list);
-        auto it = std::find_if(lists.begin(), lists.end(), [&](const auto& entry) { return entry.first == strName; });
+        auto it = std::find_if(lists.begin(), lists.end(),
+                               [&](const auto& entry) { return entry.first == strName; });
         if (it != lists.end())
             it->second = std::move(list);
         else
@@ -233,24 +239,29 @@ void NamedLists(CArchive& ar, std::vector<std::pair<std::string, CElementList>>&
 // named-connection records that name one. The element's own records stay.
 void PurgeElement(CGLElement& e, const std::function<bool(const CGLElement*)>& isLive)
 {
-    auto purge = [&](CGLElement*& p) {
+    auto purge = [&](CGLElement*& p)
+    {
         if (p != nullptr && !isLive(p))
             p = nullptr;
     };
-    for (CGLElement** pp : {&e.m_pAttachedTo, &e.m_pHeldObject1, &e.m_pHeldObject2, &e.m_pParentDevice,
-                            &e.m_pBranchNextDevice, &e.m_pNextDevice, &e.m_pPreviousDevice, &e.m_pPreviousDevice2,
-                            &e.m_pPreviousDevice3, &e.m_pPreviousDevice4, &e.m_pPreviousBranchDevice,
-                            &e.m_pBranchNextDevice2, &e.m_pPreviousBranchDevice2})
+    for (CGLElement** pp :
+         {&e.m_pAttachedTo, &e.m_pHeldObject1, &e.m_pHeldObject2, &e.m_pParentDevice,
+          &e.m_pBranchNextDevice, &e.m_pNextDevice, &e.m_pPreviousDevice, &e.m_pPreviousDevice2,
+          &e.m_pPreviousDevice3, &e.m_pPreviousDevice4, &e.m_pPreviousBranchDevice,
+          &e.m_pBranchNextDevice2, &e.m_pPreviousBranchDevice2})
         purge(*pp);
-    auto purgeList = [&](CElementList& list) {
-        list.erase(std::remove_if(list.begin(), list.end(), [&](CGLElement* p) { return p == nullptr || !isLive(p); }),
+    auto purgeList = [&](CElementList& list)
+    {
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](CGLElement* p) { return p == nullptr || !isLive(p); }),
                    list.end());
     };
-    for (CElementList* pList : {&e.m_WorkList, &e.m_WorkList2, &e.m_ChildList, &e.m_TargetList, &e.m_SourceList})
+    for (CElementList* pList :
+         {&e.m_WorkList, &e.m_WorkList2, &e.m_ChildList, &e.m_TargetList, &e.m_SourceList})
         purgeList(*pList);
     if (e.m_pSlotArray != nullptr)
         for (CGLElement*& p : *e.m_pSlotArray)
-            purge(p);   // slots keep their numbers
+            purge(p); // slots keep their numbers
     for (CLinkInfoList* pList : {&e.m_ConnectionList, &e.m_IncomingConnectionList})
     {
         for (auto it = pList->begin(); it != pList->end();)
@@ -275,7 +286,8 @@ void PurgeElement(CGLElement& e, const std::function<bool(const CGLElement*)>& i
             {
                 pEntry->m_Holders.erase(pEntry->m_Holders.begin() + static_cast<std::ptrdiff_t>(i));
                 if (i < pEntry->m_HolderPriorities.size())
-                    pEntry->m_HolderPriorities.erase(pEntry->m_HolderPriorities.begin() + static_cast<std::ptrdiff_t>(i));
+                    pEntry->m_HolderPriorities.erase(pEntry->m_HolderPriorities.begin() +
+                                                     static_cast<std::ptrdiff_t>(i));
             }
         }
         for (std::size_t i = pEntry->m_Waiters.size(); i-- > 0;)
@@ -284,7 +296,8 @@ void PurgeElement(CGLElement& e, const std::function<bool(const CGLElement*)>& i
             {
                 pEntry->m_Waiters.erase(pEntry->m_Waiters.begin() + static_cast<std::ptrdiff_t>(i));
                 if (i < pEntry->m_WaiterPriorities.size())
-                    pEntry->m_WaiterPriorities.erase(pEntry->m_WaiterPriorities.begin() + static_cast<std::ptrdiff_t>(i));
+                    pEntry->m_WaiterPriorities.erase(pEntry->m_WaiterPriorities.begin() +
+                                                     static_cast<std::ptrdiff_t>(i));
             }
         }
     }
@@ -295,7 +308,8 @@ void PurgeElement(CGLElement& e, const std::function<bool(const CGLElement*)>& i
 
 void PurgeList(CElementList& list, const std::function<bool(const CGLElement*)>& isLive)
 {
-    list.erase(std::remove_if(list.begin(), list.end(), [&](CGLElement* p) { return p != nullptr && !isLive(p); }),
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](CGLElement* p) { return p != nullptr && !isLive(p); }),
                list.end());
 }
 
@@ -381,7 +395,8 @@ bool CQoremuDoc::OnOpenDocument(const std::string& strPath)
     {
         if (g_pBuiltInModel != nullptr)
         {
-            CArchive ar(std::vector<std::uint8_t>(g_pBuiltInModel->begin(), g_pBuiltInModel->end()));
+            CArchive ar(
+                std::vector<std::uint8_t>(g_pBuiltInModel->begin(), g_pBuiltInModel->end()));
             ar.SetFilePath(strPath);
             if (ReadModel(ar, &strError))
                 return true;
@@ -515,9 +530,10 @@ void CQoremuDoc::Serialize(CArchive& ar)
     // Version 1 is the oldest record there is: a smaller one (a file of zeros) is no model.
     if (nVer < DOC_V1_OLDEST || nVer > DOC_VERSION)
         throw CArchiveException(CArchiveException::badIndex,
-                                "The model file is of version " + std::to_string(nVer)
-                                    + "; this program reads versions " + std::to_string(DOC_V1_OLDEST) + " to "
-                                    + std::to_string(DOC_VERSION) + ".");
+                                "The model file is of version " + std::to_string(nVer) +
+                                    "; this program reads versions " +
+                                    std::to_string(DOC_V1_OLDEST) + " to " +
+                                    std::to_string(DOC_VERSION) + ".");
     SerializeRecordBody(ar, nVer);
 
     // The element list closes the record. Writing ends there; reading keeps what a damaged list
@@ -573,7 +589,7 @@ void CQoremuDoc::SerializeRecordBody(CArchive& ar, int v)
         ar.Field(n);
     ar.Field(m_nCurrentFloor);
     if (bLoading)
-        r.m_nShownFloor = m_nCurrentFloor;   // the views show the floor the model was saved on
+        r.m_nShownFloor = m_nCurrentFloor; // the views show the floor the model was saved on
     if (v < DOC_V19_FLOOR_ARRAYS)
         ReadOldFloorTable(ar);
     ar.Field(v, DOC_V3_UNITS, m_nLengthUnit);
@@ -584,7 +600,7 @@ void CQoremuDoc::SerializeRecordBody(CArchive& ar, int v)
             ar.Field(v, DOC_V5_STEREO, f);
     if (v >= DOC_V2_SELECTION)
     {
-        r.m_nVersionField = v;   // the selection's element records read in the file's version
+        r.m_nVersionField = v; // the selection's element records read in the file's version
         ar.ObjectList(m_SelectionList);
         r.m_nVersionField = DOC_VERSION;
     }
@@ -644,7 +660,7 @@ void CQoremuDoc::SerializeRecordBody(CArchive& ar, int v)
     if (v >= DOC_V29_CAMERAS)
     {
         if (bLoading)
-            m_CameraArray.clear();   // the file's cameras replace the default ones
+            m_CameraArray.clear(); // the file's cameras replace the default ones
         ar.ObjectList(m_CameraArray);
     }
     ar.Field(v, DOC_V30_DATABASE, m_bDatabase);
@@ -679,7 +695,8 @@ void CQoremuDoc::SerializeRecordBody(CArchive& ar, int v)
         m_StartDay.SetStatus(m_StartDate.GetStatus());
         SetEndTime(m_nEndTime);
         // Every underlay is rebuilt when it is first drawn, whatever the file said.
-        m_aUnderlayRebuildFlags.assign(std::max(m_aUnderlayRebuildFlags.size(), m_aFloorElevation.size()), 1);
+        m_aUnderlayRebuildFlags.assign(
+            std::max(m_aUnderlayRebuildFlags.size(), m_aFloorElevation.size()), 1);
     }
 }
 
@@ -692,7 +709,7 @@ void CQoremuDoc::ReadElementList(CArchive& ar, int v)
         CGLElement* p;
         ar >> p;
         if (p == nullptr)
-            continue;   // an element that was not created leaves no entry
+            continue;        // an element that was not created leaves no entry
         ar.ClaimAsReader(p); // the document owns it; an element listed twice is damage
         p->SetDocument(this);
         m_ElementList.Append(p);
@@ -703,14 +720,14 @@ void CQoremuDoc::ReadElementList(CArchive& ar, int v)
     for (CGLElement* p : m_ElementList.ToVector())
     {
         CGLElement* pParent = p->m_pParentDevice;
-        if (pParent != nullptr && !IsKindOfClassName(pParent, "CGLMovableRack")
-            && !IsKindOfClassName(pParent, "CGLConveyerBlock") && !m_ElementList.Contains(pParent))
+        if (pParent != nullptr && !IsKindOfClassName(pParent, "CGLMovableRack") &&
+            !IsKindOfClassName(pParent, "CGLConveyerBlock") && !m_ElementList.Contains(pParent))
         {
             // An orphan: its holder is not in the model. It goes without a word.
             p->m_pParentDevice = nullptr;
             p->m_bLock = 0;
             UnregisterElement(p);
-            ar.ReleaseOwnership(p);   // no longer the document's: deleted with the unreachable
+            ar.ReleaseOwnership(p); // no longer the document's: deleted with the unreachable
             continue;
         }
         if (p->IsObsolete())
@@ -721,14 +738,15 @@ void CQoremuDoc::ReadElementList(CArchive& ar, int v)
         const bool bAnchorKnown = m_AnchorList.Contains(p);
         RegisterElement(p, true);
         if (!bAnchorKnown && IsKindOfClassName(p, "CGLAnchorPoint"))
-            m_AnchorList.Remove(p);   // anchor points come from their own list in the file
+            m_AnchorList.Remove(p); // anchor points come from their own list in the file
     }
     if (!aObsolete.empty())
     {
         ShowMessageBox("Obsolute Device is found!\nDelete Device", MB_OK);
         for (CGLElement* p : aObsolete)
         {
-            ar.ForgetLoadedObject(p);   // removal deletes it; the cleanup after loading must not see it
+            ar.ForgetLoadedObject(
+                p); // removal deletes it; the cleanup after loading must not see it
             RemoveElement(p, 0);
         }
     }
@@ -873,14 +891,22 @@ void CQoremuDoc::FloorArrays(CArchive& ar)
     for (std::size_t i = 0; i < m_aFloors.size(); ++i)
     {
         SFloorRecord& f = m_aFloors[i];
-        if (i < aSizeX.size()) f.m_dSizeX = aSizeX[i];
-        if (i < aSizeZ.size()) f.m_dSizeZ = aSizeZ[i];
-        if (i < aOffsetX.size()) f.m_dOffsetX = aOffsetX[i];
-        if (i < aOffsetZ.size()) f.m_dOffsetZ = aOffsetZ[i];
-        if (i < aPlate.size()) f.m_bPlate = aPlate[i];
-        if (i < aRed.size()) f.m_fPlateR = aRed[i];
-        if (i < aGreen.size()) f.m_fPlateG = aGreen[i];
-        if (i < aBlue.size()) f.m_fPlateB = aBlue[i];
+        if (i < aSizeX.size())
+            f.m_dSizeX = aSizeX[i];
+        if (i < aSizeZ.size())
+            f.m_dSizeZ = aSizeZ[i];
+        if (i < aOffsetX.size())
+            f.m_dOffsetX = aOffsetX[i];
+        if (i < aOffsetZ.size())
+            f.m_dOffsetZ = aOffsetZ[i];
+        if (i < aPlate.size())
+            f.m_bPlate = aPlate[i];
+        if (i < aRed.size())
+            f.m_fPlateR = aRed[i];
+        if (i < aGreen.size())
+            f.m_fPlateG = aGreen[i];
+        if (i < aBlue.size())
+            f.m_fPlateB = aBlue[i];
     }
 }
 

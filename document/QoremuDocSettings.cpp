@@ -1,9 +1,5 @@
 // Floors, units and environment settings; the run-mode and timing-bar commands; the document's
 // settings commands, the progress report and the model check.
-#include <algorithm>
-#include <cmath>
-#include <set>
-
 #include "document/QoremuDoc.h"
 #include "document/ViewHost.h"
 #include "elements/ElementProperty.h"
@@ -11,6 +7,10 @@
 #include "elements/GLElement.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
 
 #include "platform/Safeguards.h"
 
@@ -26,7 +26,7 @@ constexpr float PLATE_R = 0.2f, PLATE_G = 0.3f, PLATE_B = 0.2f;
 template <class T> T* At(std::vector<T>& a, int i)
 {
     return i >= 0 && static_cast<std::size_t>(i) < a.size() ? &a[static_cast<std::size_t>(i)]
-                                                             : nullptr;
+                                                            : nullptr;
 }
 } // namespace
 
@@ -167,7 +167,7 @@ void CQoremuDoc::OnSetUnits()
 {
     int nLength = m_nLengthUnit, nSpeed = m_nSpeedUnit, nTime = m_nTimeUnit;
     if (m_pShell && m_pShell->ChooseUnits(nLength, nSpeed, nTime))
-        SetUnits(nLength, nSpeed, nTime);   // stored values stay in model units
+        SetUnits(nLength, nSpeed, nTime); // stored values stay in model units
 }
 
 // ---- Environment settings ----
@@ -243,7 +243,7 @@ void CQoremuDoc::ApplyOptions(const CEnvironmentSettings& s)
     m_Grid.m_fColorB = s.m_fGridB;
     for (int i = 0; i < 3; ++i)
         m_Grid.m_nSwitch[i] = s.m_nGridSwitch[i];
-    m_Grid.m_dSpacing = FromDisplayUnits(s.m_dGridSpacing);   // the unit the sheet was filled in
+    m_Grid.m_dSpacing = FromDisplayUnits(s.m_dGridSpacing); // the unit the sheet was filled in
     m_nLengthUnit = s.m_nLengthUnit;
     for (int i = 0; i < 3; ++i)
         m_nFurtherInt[i] = s.m_nFurtherInt[i];
@@ -260,7 +260,7 @@ void CQoremuDoc::ApplyOptions(const CEnvironmentSettings& s)
         for (int i = nOld; i < nSheet; ++i)
         {
             const CEnvironmentSettings::SFloor& f = s.m_aFloors[static_cast<std::size_t>(i)];
-            SFloorRecord floor;   // plate colour, float and spare values at their defaults
+            SFloorRecord floor; // plate colour, float and spare values at their defaults
             floor.m_dSizeX = f.m_dSizeX;
             floor.m_dSizeZ = f.m_dSizeZ;
             floor.m_dOffsetX = f.m_dOffsetX;
@@ -361,7 +361,7 @@ void CQoremuDoc::OnAddBox()
     }
     else
     {
-        RemoveElement(pBox, 1);   // its name is not given back
+        RemoveElement(pBox, 1); // its name is not given back
     }
 }
 
@@ -392,7 +392,7 @@ void CQoremuDoc::AddChildDevice(const char* pszClass, const char* pszPrefix, boo
         return;
     CGLElement* pChild = CreateLoadOfClass(pszClass, pszPrefix);
     if (!pChild)
-        return;   // the class is not part of this program
+        return; // the class is not part of this program
     pChild->SetPosition(pElement->GetLength() * 0.5f, pElement->GetHeight(), 0.0f);
     pChild->SetParentDevice(pElement);
     pChild->SetWidth(pElement->GetWidth());
@@ -449,7 +449,7 @@ void CQoremuDoc::OnApplyEndTime()
     {
         m_pTimingBar->UpdateTimingData();
         SetEndTime(m_pTimingBar->GetEndTime());
-        m_ElapsedSpan = CDateTimeSpan();   // the run counts to the new end from now
+        m_ElapsedSpan = CDateTimeSpan(); // the run counts to the new end from now
     }
     if (m_pViewHost)
         m_pViewHost->FocusActiveView();
@@ -489,10 +489,10 @@ bool CQoremuDoc::IsCommandEnabled(int nCommand)
 {
     switch (nCommand)
     {
-    case 57600:   // new model
-    case 57601:   // open a model
-    case 57603:   // save the model
-    case 32769:   // current parameters as type defaults
+    case 57600: // new model
+    case 57601: // open a model
+    case 57603: // save the model
+    case 32769: // current parameters as type defaults
         return false;
     default:
         return true;
@@ -517,7 +517,7 @@ bool CheckMaxSubStep(double& dValue)
         dValue = 100.0;
         return false;
     }
-    if (!(dValue >= 0.001))   // also a value that is not a number
+    if (!(dValue >= 0.001)) // also a value that is not a number
     {
         dValue = 0.001;
         return false;
@@ -530,7 +530,7 @@ void CQoremuDoc::OnChangeMaxSubStep()
     double dValue = m_dMaxSubStep;
     if (!m_pShell || !m_pShell->EditMaxSubStep(dValue))
         return;
-    CheckMaxSubStep(dValue);   // whatever the dialog let through, the step gets a valid value
+    CheckMaxSubStep(dValue); // whatever the dialog let through, the step gets a valid value
     m_dMaxSubStep = dValue;
 }
 
@@ -594,7 +594,7 @@ void CQoremuDoc::AddProgress(int nChannel, int nCount)
         for (long long i = a; i < b; ++i)
             if (!m_pShell->SendProgressMessage(GetModelName(), GetModelCodeText(), GetModelCode(),
                                                nChannel))
-                break;   // no server window
+                break; // no server window
     }
     // Only the count that reaches the target closes the channel, so the end message goes once.
     if (pChannel[2] >= 1 && nOld < pChannel[2] && nNew >= pChannel[2])

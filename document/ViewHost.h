@@ -35,5 +35,5 @@ public:
     virtual void UpdateTimingData() = 0; // the bar takes its control values
     virtual int GetEndTime() const = 0;  // whole seconds; 0 = no end
     virtual double GetStepTime() const = 0;
-    virtual void ShowTimingData(double /*dStep*/, int /*nEndTime*/) {}   // values to the controls
+    virtual void ShowTimingData(double /*dStep*/, int /*nEndTime*/) {} // values to the controls
 };

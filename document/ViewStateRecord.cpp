@@ -1,9 +1,9 @@
 #include "document/ViewStateRecord.h"
 
-#include <string>
-
 #include "elements/GLElement.h"
 #include "platform/Archive.h"
+
+#include <string>
 
 #include "platform/Safeguards.h"
 
@@ -50,7 +50,8 @@ void Span(CArchive& ar, int& nStatus, CDateTimeSpan& span)
         ar >> n >> span.m_dSpan;
         if (n < 0 || n > 2)
             throw CArchiveException(CArchiveException::generic,
-                                    "The model file holds a time span of unknown status " + std::to_string(n) + ".");
+                                    "The model file holds a time span of unknown status " +
+                                        std::to_string(n) + ".");
         nStatus = n;
     }
 }
@@ -79,7 +80,8 @@ void OwnedViewPoints(CArchive& ar, CObList& list)
 void CViewPoint::Serialize(CArchive& ar)
 {
     const int nVer = ar.SerializeVersion(VIEWPOINT_VERSION, "CViewPoint");
-    for (float* pf : {&m_fDistance, &m_fTargetX, &m_fTargetY, &m_fTargetZ, &m_fElevation, &m_fAzimuth})
+    for (float* pf :
+         {&m_fDistance, &m_fTargetX, &m_fTargetY, &m_fTargetZ, &m_fElevation, &m_fAzimuth})
         ar.Field(*pf);
     ar.Field(nVer, VIEWPOINT_V2_TIMES, m_StartTime);
     ar.Field(nVer, VIEWPOINT_V2_TIMES, m_EndTime);
@@ -111,7 +113,8 @@ void CViewStateRecord::Serialize(CArchive& ar, int nShownFloor)
 {
     const int nVer = ar.SerializeVersion(VIEWSTATE_VERSION, "CViewStateRecord");
     ar.Field<std::int32_t>(m_nLayerMask);
-    for (float* pf : {&m_fDistance, &m_fTargetX, &m_fTargetY, &m_fTargetZ, &m_fElevation, &m_fAzimuth})
+    for (float* pf :
+         {&m_fDistance, &m_fTargetX, &m_fTargetY, &m_fTargetZ, &m_fElevation, &m_fAzimuth})
         ar.Field(*pf);
     OwnedViewPoints(ar, m_ViewPoints);
     OwnedViewPoints(ar, m_Track);

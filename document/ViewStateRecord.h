@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include "platform/DateTime.h"
 #include "platform/ObList.h"
 #include "platform/Object.h"
+
+#include <cstdint>
+#include <vector>
 
 class CArchive;
 class CGLElement;
@@ -19,7 +19,7 @@ public:
 
     float m_fDistance = 20.0f;
     float m_fTargetX = 0.0f, m_fTargetY = 0.0f, m_fTargetZ = 0.0f;
-    float m_fElevation = 0.0f, m_fAzimuth = 0.0f;   // degrees
+    float m_fElevation = 0.0f, m_fAzimuth = 0.0f; // degrees
     CDateTime m_StartTime{0.0};
     CDateTime m_EndTime{0.0};
     int m_bHasEnd = 0;
@@ -28,9 +28,9 @@ public:
     int m_nLayers = 255;
     int m_nRepeat = 0;
     CDateTimeSpan m_Span;
-    int m_nSpanStatus = 0;   // 0 valid, 1 invalid, 2 null
+    int m_nSpanStatus = 0; // 0 valid, 1 invalid, 2 null
     int m_nDifferenceMode = 0;
-    CGLElement* m_pCamera = nullptr;   // not owned
+    CGLElement* m_pCamera = nullptr; // not owned
     int m_nVersion = 7;
 };
 
@@ -51,13 +51,14 @@ public:
     float m_fDistance = 20.0f;
     float m_fTargetX = 0.0f, m_fTargetY = 0.0f, m_fTargetZ = 0.0f;
     float m_fElevation = 0.0f, m_fAzimuth = 0.0f;
-    CObList m_ViewPoints;   // owned CViewPoint objects
-    CObList m_Track;        // owned CViewPoint objects
-    std::int32_t m_nPlacement[10] = {};   // flags, length, max x, y, min x, y, normal l, t, r, b
+    CObList m_ViewPoints;               // owned CViewPoint objects
+    CObList m_Track;                    // owned CViewPoint objects
+    std::int32_t m_nPlacement[10] = {}; // flags, length, max x, y, min x, y, normal l, t, r, b
     int m_nShowCommand = 0;
     int m_bCameraView = 0;
     int m_nCameraNumber = 0;
-    float m_fNavigation[8] = {};   // step X, step Z, angle step, zoom, min distance, min near, near factor, near offset
+    float m_fNavigation[8] =
+        {}; // step X, step Z, angle step, zoom, min distance, min near, near factor, near offset
     int m_nDisplayOptions = 0;
     int m_bOrthographic = 0;
     int m_nProjection = 0;

@@ -1,15 +1,14 @@
 #include "dxf/DXFDataEntry.h"
 
-#include <GL/gl.h>
-
-#include <algorithm>
-#include <unordered_set>
-
 #include "dxf/DXFAnnotationRecords.h"
 #include "dxf/DXFEntityRecords.h"
 #include "dxf/DXFTableRecords.h"
 #include "elements/GLElement.h"
 #include "platform/Archive.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+#include <unordered_set>
 
 #include "platform/Safeguards.h"
 
@@ -29,18 +28,18 @@ namespace
 {
 enum : int
 {
-    DXFDATA_V1 = 1,                // active flag, factors, file name, entity groups
-    DXFDATA_V2_TABLES = 2,         // + blocks, inserts, texts, styles, layers, dimensions
-    DXFDATA_V3_PLACEMENT = 3,      // + offsets, leaders, extents, dimension and multiline styles
-    DXFDATA_V4_LTYPES = 4,         // + line types and the line-type scale
+    DXFDATA_V1 = 1,           // active flag, factors, file name, entity groups
+    DXFDATA_V2_TABLES = 2,    // + blocks, inserts, texts, styles, layers, dimensions
+    DXFDATA_V3_PLACEMENT = 3, // + offsets, leaders, extents, dimension and multiline styles
+    DXFDATA_V4_LTYPES = 4,    // + line types and the line-type scale
     DXFDATA_VERSION = DXFDATA_V4_LTYPES,
-    DXFDATA_OLD_FORM = 10000,      // 10000 and above: written by an old writer in the version-2 form
+    DXFDATA_OLD_FORM = 10000, // 10000 and above: written by an old writer in the version-2 form
 };
 
 enum : int
 {
-    DXFFILE_V1_LISTS = 1,   // six object lists nobody reads
-    DXFFILE_VERSION = 2,    // the version word alone
+    DXFFILE_V1_LISTS = 1, // six object lists nobody reads
+    DXFFILE_VERSION = 2,  // the version word alone
 };
 
 void SerializeOwnedMap(CArchive& ar, CMapStringToOb*& pMap)
@@ -119,7 +118,8 @@ void CDXFDataEntry::DeleteOwned()
     m_listMTexts.RemoveAll();
     m_listDimensions.RemoveAll();
     m_listLeaders.RemoveAll();
-    m_pBlockMap = m_pLayerMap = m_pStyleMap = m_pDimStyleMap = m_pMLineStyleMap = m_pLTypeMap = nullptr;
+    m_pBlockMap = m_pLayerMap = m_pStyleMap = m_pDimStyleMap = m_pMLineStyleMap = m_pLTypeMap =
+        nullptr;
     m_arrLayers.m_aObjects.clear();
     m_arrStyles.m_aObjects.clear();
     m_arrLTypes.m_aObjects.clear();
@@ -134,7 +134,8 @@ void CDXFDataEntry::Reset()
     m_fFactor1 = m_fFactor2 = m_fFactor3 = m_fFactor4 = 1.0f;
     m_fOffsetX = m_fOffsetY = m_fOffsetZ = 0.0f;
     m_fExtMinX = m_fExtMinY = m_fExtMaxX = m_fExtMaxY = 0.0f;
-    m_pBlockMap = m_pLayerMap = m_pStyleMap = m_pDimStyleMap = m_pMLineStyleMap = m_pLTypeMap = nullptr;
+    m_pBlockMap = m_pLayerMap = m_pStyleMap = m_pDimStyleMap = m_pMLineStyleMap = m_pLTypeMap =
+        nullptr;
     m_listEntityGroups.RemoveAll();
     m_listInserts.RemoveAll();
     m_nDisplayList = 0;
@@ -236,11 +237,12 @@ void CDXFDataEntry::Serialize(CArchive& ar)
     if (ar.IsStoring())
     {
         ar << m_nVersion;
-        nVer = DXFDATA_VERSION;   // the word written is the entry's own; the fields are always all of them
+        nVer = DXFDATA_VERSION; // the word written is the entry's own; the fields are always all of
+                                // them
     }
     else
     {
-        ar >> nVer;   // the entry keeps its own version in memory whatever was stored
+        ar >> nVer; // the entry keeps its own version in memory whatever was stored
         if (nVer < DXFDATA_OLD_FORM)
             CArchive::CheckVersion(nVer, m_nVersion, "CDXFDataEntry");
     }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/ObList.h"
+#include "platform/Object.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "platform/ObList.h"
-#include "platform/Object.h"
 
 class CGLElement;
 
@@ -43,8 +43,8 @@ public:
     std::string m_strFileName;
     std::int32_t m_bActive = 0;
     float m_fFactor1 = 1.0f, m_fFactor2 = 1.0f, m_fFactor3 = 1.0f, m_fFactor4 = 1.0f;
-    float m_fOffsetX = 0.0f, m_fOffsetY = 0.0f, m_fOffsetZ = 0.0f;   // m
-    float m_fExtMinX = 0.0f, m_fExtMinY = 0.0f, m_fExtMaxX = 0.0f, m_fExtMaxY = 0.0f;   // m
+    float m_fOffsetX = 0.0f, m_fOffsetY = 0.0f, m_fOffsetZ = 0.0f;                    // m
+    float m_fExtMinX = 0.0f, m_fExtMinY = 0.0f, m_fExtMaxX = 0.0f, m_fExtMaxY = 0.0f; // m
     CObList m_listEntityGroups;
     CObList m_listInserts;
     CObList m_listTexts;
@@ -57,13 +57,13 @@ public:
     CMapStringToOb* m_pDimStyleMap = nullptr;
     CMapStringToOb* m_pMLineStyleMap = nullptr;
     CMapStringToOb* m_pLTypeMap = nullptr;
-    CObArray m_arrLayers;   // the layer map's objects by index (not owned here)
+    CObArray m_arrLayers; // the layer map's objects by index (not owned here)
     CObArray m_arrStyles;
-    CObArray m_arrLTypes;   // indexes 0..5: the built-in line types, always empty
-    int m_nLayerCount = 0, m_nStyleCount = 0, m_nLTypeCount = 6;   // next free index, not stored
-    mutable unsigned int m_nDisplayList = 0;   // render cache: compiled drawing, 0 when none
-    int m_bCompiling = 0;                      // not stored
-    float m_fDrawColour[3] = {0.0f, 0.0f, 0.0f};   // not stored
+    CObArray m_arrLTypes; // indexes 0..5: the built-in line types, always empty
+    int m_nLayerCount = 0, m_nStyleCount = 0, m_nLTypeCount = 6; // next free index, not stored
+    mutable unsigned int m_nDisplayList = 0;     // render cache: compiled drawing, 0 when none
+    int m_bCompiling = 0;                        // not stored
+    float m_fDrawColour[3] = {0.0f, 0.0f, 0.0f}; // not stored
     float m_fLTScale = 1.0f;
     std::int32_t m_nVersion = 4;
 
@@ -93,12 +93,12 @@ public:
     void Clear();
 
     std::vector<CDXFGroupPair> m_listHeaderPairs;
-    std::vector<CDXFGroupPair> m_listClassPairs;   // never filled
+    std::vector<CDXFGroupPair> m_listClassPairs; // never filled
     std::vector<CDXFGroupPair> m_listTablePairs;
     std::vector<CDXFGroupPair> m_listBlockPairs;
     std::vector<CDXFGroupPair> m_listEntityPairs;
     std::vector<CDXFGroupPair> m_listObjectPairs;
-    CObList m_listLegacy1, m_listLegacy2, m_listLegacy3;   // only from old records; owned
+    CObList m_listLegacy1, m_listLegacy2, m_listLegacy3; // only from old records; owned
     CObList m_listLegacy4, m_listLegacy5, m_listLegacy6;
     std::int32_t m_nVersion = 2;
 };

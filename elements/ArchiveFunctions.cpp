@@ -1,11 +1,11 @@
 #include "elements/ArchiveFunctions.h"
 
-#include <algorithm>
-
 #include "elements/GLElement.h"
 #include "kernel/OrderedStringMap.h"
 #include "kernel/PathFunctions.h"
 #include "platform/Paths.h"
+
+#include <algorithm>
 
 #include "platform/Safeguards.h"
 
@@ -79,7 +79,7 @@ void WritePathToArchive(CArchive& ar, const std::string& strPath)
     const std::string strBase =
         ar.GetFilePath().empty() ? qpath::GetProgramFolder() + "/" : ar.GetFilePath();
     if (!str.empty())
-        MakeRelativePath(str, strBase);   // unchanged when no relative form exists
+        MakeRelativePath(str, strBase); // unchanged when no relative form exists
     ar << str;
 }
 
@@ -90,9 +90,9 @@ std::string ReadPathFromArchive(CArchive& ar)
     if (str.empty())
         return str;
     // The path is only ever opened as a file: a text that cannot be one is dropped here.
-    const bool bAbsurd = str.size() > MAX_PATH_TEXT
-                         || std::any_of(str.begin(), str.end(),
-                                        [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    const bool bAbsurd = str.size() > MAX_PATH_TEXT ||
+                         std::any_of(str.begin(), str.end(),
+                                     [](char c) { return static_cast<unsigned char>(c) < 0x20; });
     if (bAbsurd)
         return std::string();
     MakeAbsolutePath(str, qpath::GetProgramFolder() + "/");
@@ -157,8 +157,8 @@ void RemapOrderedMap(COrderedStringMap& map, const std::vector<CGLElement*>& liv
     }
 }
 
-void RemapMap(CElementMap& map, const std::vector<CGLElement*>& living, const CElementMap& substitutes,
-              std::vector<CGLElement*>& removed)
+void RemapMap(CElementMap& map, const std::vector<CGLElement*>& living,
+              const CElementMap& substitutes, std::vector<CGLElement*>& removed)
 {
     const CElementMap copy = map;
     for (const auto& [strKey, p] : copy)
@@ -178,7 +178,8 @@ void RemapMap(CElementMap& map, const std::vector<CGLElement*>& living, const CE
     }
 }
 
-bool AccessNamedTexts(CTextMap& map, int nOperation, const std::string& strKey, std::string& strValue)
+bool AccessNamedTexts(CTextMap& map, int nOperation, const std::string& strKey,
+                      std::string& strValue)
 {
     switch (nOperation)
     {

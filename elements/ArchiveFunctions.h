@@ -1,25 +1,24 @@
 #pragma once
 
+#include "platform/Archive.h"
+#include "platform/ObList.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "platform/Archive.h"
-#include "platform/ObList.h"
-
 class CGLElement;
 class COrderedStringMap;
 
-using CElementMap = std::map<std::string, CGLElement*>;   // name -> element, not owning
-using CTextMap = CInsertionOrderedMap<std::string>;       // text -> text, in insertion order
-using CObjectMap = CInsertionOrderedMap<CObject*>;        // text -> owned object
+using CElementMap = std::map<std::string, CGLElement*>; // name -> element, not owning
+using CTextMap = CInsertionOrderedMap<std::string>;     // text -> text, in insertion order
+using CObjectMap = CInsertionOrderedMap<CObject*>;      // text -> owned object
 
 // ---- Archive forms shared by element records ----
 
 // Count (32-bit), then one object per entry. Loading appends; a count below 1 reads nothing.
-template <class T>
-void SerializeObList(CArchive& ar, std::vector<T*>& list)
+template <class T> void SerializeObList(CArchive& ar, std::vector<T*>& list)
 {
     if (ar.IsStoring())
     {
@@ -63,13 +62,14 @@ bool RemoveFromOrderedMap(CGLElement* pElement, COrderedStringMap& map);
 // removed list); entries whose key the substitutes have take the substitute under its name.
 void RemapOrderedMap(COrderedStringMap& map, const std::vector<CGLElement*>& living,
                      const CElementMap& substitutes, std::vector<CGLElement*>& removed);
-void RemapMap(CElementMap& map, const std::vector<CGLElement*>& living, const CElementMap& substitutes,
-              std::vector<CGLElement*>& removed);
+void RemapMap(CElementMap& map, const std::vector<CGLElement*>& living,
+              const CElementMap& substitutes, std::vector<CGLElement*>& removed);
 // 0 looks up (true when found), 1 stores under a non-empty key, 2 removes a non-empty key or
 // empties the map for an empty key; other operations do nothing. Only 0 can answer false.
-bool AccessNamedTexts(CTextMap& map, int nOperation, const std::string& strKey, std::string& strValue);
-std::string JoinMapKeys(const CTextMap& map);    // "k1;k2;"
-std::string JoinMapKeys5(const CTextMap& map);   // "," after every fifth key and at the end
+bool AccessNamedTexts(CTextMap& map, int nOperation, const std::string& strKey,
+                      std::string& strValue);
+std::string JoinMapKeys(const CTextMap& map);  // "k1;k2;"
+std::string JoinMapKeys5(const CTextMap& map); // "," after every fifth key and at the end
 void MergeMissingEntries(const CTextMap& source, CTextMap& destination);
 // Non-empty key: removes the entry and deletes its object (false when absent). Empty key: deletes
 // every object and empties the map (true).

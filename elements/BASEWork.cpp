@@ -18,12 +18,12 @@ namespace
 {
 enum : int
 {
-    LOAD_V1 = 1,                 // texts, memo, flags, saved drawing, group, trace codes
-    LOAD_V2_DEPALLETIZE = 2,     // + depalletize count
-    LOAD_V3_SHAPE = 3,           // + shape
-    LOAD_V4_ONE_LOCATION = 4,    // + the current location alone (this version only)
-    LOAD_V5_LOCATIONS = 5,       // + both locations as a text array
-    LOAD_V6_PARAMS = 6,          // + typed named parameters
+    LOAD_V1 = 1,              // texts, memo, flags, saved drawing, group, trace codes
+    LOAD_V2_DEPALLETIZE = 2,  // + depalletize count
+    LOAD_V3_SHAPE = 3,        // + shape
+    LOAD_V4_ONE_LOCATION = 4, // + the current location alone (this version only)
+    LOAD_V5_LOCATIONS = 5,    // + both locations as a text array
+    LOAD_V6_PARAMS = 6,       // + typed named parameters
     LOAD_VERSION = LOAD_V6_PARAMS,
 };
 
@@ -102,7 +102,8 @@ void CBASEWork::WriteLoadRecord(CArchive& ar)
     // Reading the element record alone would leave the load record in the stream.
     assert(ar.IsStoring());
     if (!ar.IsStoring())
-        throw CArchiveException(CArchiveException::readOnly, "A load record is read through the load's own reader.");
+        throw CArchiveException(CArchiveException::readOnly,
+                                "A load record is read through the load's own reader.");
     CGLElement::Serialize(ar);
     SerializeLoadRecord(ar);
 }
@@ -112,8 +113,8 @@ void CBASEWork::SerializeLoadRecord(CArchive& ar)
     const bool bStoring = ar.IsStoring();
     const int nVer = ar.SerializeVersion(LOAD_VERSION, "CBASEWork");
     ar.Field(m_dVolume);
-    for (std::string* pText : {&m_strBatchID, &m_strSeqID, &m_strDestBarCode, &m_strRoute, &m_strBranchCode,
-                               &m_strAssortCode})
+    for (std::string* pText : {&m_strBatchID, &m_strSeqID, &m_strDestBarCode, &m_strRoute,
+                               &m_strBranchCode, &m_strAssortCode})
         ar.Field(*pText);
     SerializeTextMap(ar, m_Memo);
     ar.Field<std::int32_t>(m_nRunFlags);
@@ -156,8 +157,8 @@ void CBASEWork::SerializeLoadRecord(CArchive& ar)
             m_pShape = nullptr;
             m_pShape = reinterpret_cast<CGL3DSGraphic*>(ReadOwnedObject(ar, "CGL3DSGraphic"));
         }
-        for (float* pf : {&m_fShapeX, &m_fShapeZ, &m_fShapeY, &m_fShapeRotX, &m_fShapeRotZ, &m_fShapeRotY,
-                          &m_fShapeScaleX, &m_fShapeScaleZ, &m_fShapeScaleY})
+        for (float* pf : {&m_fShapeX, &m_fShapeZ, &m_fShapeY, &m_fShapeRotX, &m_fShapeRotZ,
+                          &m_fShapeRotY, &m_fShapeScaleX, &m_fShapeScaleZ, &m_fShapeScaleY})
             ar.Field(*pf);
     }
     ar.FieldIn(nVer, LOAD_V4_ONE_LOCATION, LOAD_V5_LOCATIONS, m_Locations[0]);
@@ -188,8 +189,9 @@ void CBASEWork::SerializeLoadRecord(CArchive& ar)
         std::int32_t nCount;
         ar >> nCount;
         if (nCount < 0)
-            throw CArchiveException(CArchiveException::endOfFile,
-                                    "The model file is damaged: a load holds a negative parameter count.");
+            throw CArchiveException(
+                CArchiveException::endOfFile,
+                "The model file is damaged: a load holds a negative parameter count.");
         ar.CheckCount(static_cast<std::uint32_t>(nCount), 2);
         for (std::int32_t i = 0; i < nCount; ++i)
         {
@@ -199,7 +201,7 @@ void CBASEWork::SerializeLoadRecord(CArchive& ar)
             CMessageParam** ppOld = const_cast<CMessageParam**>(m_NamedParams.Find(strName));
             if (ppOld != nullptr)
                 delete *ppOld;
-            m_NamedParams.SetAt(strName, pParam);   // owned from here, also if its record fails
+            m_NamedParams.SetAt(strName, pParam); // owned from here, also if its record fails
             pParam->Serialize(ar);
         }
     }
@@ -246,8 +248,8 @@ int CBASEWork::ResetForRun()
 
 int CBASEWork::IsMarkSet(int nIndex)
 {
-    return nIndex >= 0 && nIndex < static_cast<int>(m_strBranchCode.size())
-           && m_strBranchCode[static_cast<std::size_t>(nIndex)] == '1';
+    return nIndex >= 0 && nIndex < static_cast<int>(m_strBranchCode.size()) &&
+           m_strBranchCode[static_cast<std::size_t>(nIndex)] == '1';
 }
 
 int CBASEWork::SetMark(int nIndex)
@@ -269,7 +271,8 @@ bool CBASEWork::AreMarksComplete(int nFrom, int nTo)
     else if (nLength < nTo)
         strExamined = m_strBranchCode.substr(static_cast<std::size_t>(nFrom - 1));
     else
-        strExamined = m_strBranchCode.substr(static_cast<std::size_t>(nFrom - 1), static_cast<std::size_t>(nTo - nFrom + 1));
+        strExamined = m_strBranchCode.substr(static_cast<std::size_t>(nFrom - 1),
+                                             static_cast<std::size_t>(nTo - nFrom + 1));
     return strExamined.find('1') == std::string::npos;
 }
 
@@ -292,8 +295,8 @@ void CBASEWork::SetParentDevice(CGLElement* pParent)
         // by name on every hand-over.
         static const CRuntimeClass* const s_pManager =
             CRuntimeRegistry::Global().Find("CGLStockPalletManager");
-        if (pPrevious != nullptr && !(s_pManager != nullptr && pPrevious->IsKindOf(s_pManager))
-            && pPrevious->AddControlConnection(1) != 0)
+        if (pPrevious != nullptr && !(s_pManager != nullptr && pPrevious->IsKindOf(s_pManager)) &&
+            pPrevious->AddControlConnection(1) != 0)
             SetPreviousLocation(pPrevious->m_strName);
         SetCurrentLocation(pWork->m_strName);
     }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "elements/GLElement.h"
 #include "platform/ObList.h"
+
+#include <string>
+#include <vector>
 
 class CMessageParam;
 
@@ -122,33 +122,40 @@ public:
     const std::string& GetCurrentLocation() const { return m_Locations[0]; }
 
     // ---- Saved fields ----
-    std::vector<std::string> m_Locations = {std::string(), std::string()};   // current, previous
+    std::vector<std::string> m_Locations = {std::string(), std::string()}; // current, previous
     double m_dVolume = 0.0;
     int m_nMaxCount = 0;
-    std::string m_strBatchID, m_strSeqID, m_strDestBarCode, m_strRoute, m_strBranchCode, m_strAssortCode;
+    std::string m_strBatchID, m_strSeqID, m_strDestBarCode, m_strRoute, m_strBranchCode,
+        m_strAssortCode;
     std::string m_strGroup;
     int m_nAuxNumber = 0;
     CInsertionOrderedMap<std::string> m_Memo;
-    CInsertionOrderedMap<std::string> m_TraceCodes;   // keys with empty values
+    CInsertionOrderedMap<std::string> m_TraceCodes; // keys with empty values
     int m_nRunFlags = 0;
     int m_nPurpose = 0;
     int m_nDepalletizeCount = 0;
-    CDXFFileEntry* m_pSavedDXFFile = nullptr;   // the load's own drawing while a borrowed one shows
+    CDXFFileEntry* m_pSavedDXFFile = nullptr; // the load's own drawing while a borrowed one shows
     CDXFDataEntry* m_pSavedDXFData = nullptr;
-    std::string m_strShapeFile = "object.3ds";  // not saved
-    CGL3DSGraphic* m_pShape = nullptr;          // owned
+    std::string m_strShapeFile = "object.3ds"; // not saved
+    CGL3DSGraphic* m_pShape = nullptr;         // owned
     float m_fShapeX = 0.0f, m_fShapeZ = 0.0f, m_fShapeY = 0.0f;
     float m_fShapeRotX = 0.0f, m_fShapeRotZ = 0.0f, m_fShapeRotY = 0.0f;
-    float m_fShapeScaleX = 1.0f, m_fShapeScaleZ = 1.0f, m_fShapeScaleY = 1.0f;   // thousandths
+    float m_fShapeScaleX = 1.0f, m_fShapeScaleZ = 1.0f, m_fShapeScaleY = 1.0f; // thousandths
     int m_bShapeLoadFailed = 0;
-    double m_Footprint[4][2] = {};              // not saved
-    double m_dBaseHeight = 0.0;                 // not saved
-    CInsertionOrderedMap<CMessageParam*> m_NamedParams;   // owned parameters
-    int m_nRecordVersion = 6;                   // not saved
+    double m_Footprint[4][2] = {};                      // not saved
+    double m_dBaseHeight = 0.0;                         // not saved
+    CInsertionOrderedMap<CMessageParam*> m_NamedParams; // owned parameters
+    int m_nRecordVersion = 6;                           // not saved
 
 private:
-    void SetRunFlag(int nBit, bool bOn) { m_nRunFlags = bOn ? (m_nRunFlags | nBit) : (m_nRunFlags & ~nBit); }
-    void SetPurpose(int nBit, bool bOn) { m_nPurpose = bOn ? (m_nPurpose | nBit) : (m_nPurpose & ~nBit); }
+    void SetRunFlag(int nBit, bool bOn)
+    {
+        m_nRunFlags = bOn ? (m_nRunFlags | nBit) : (m_nRunFlags & ~nBit);
+    }
+    void SetPurpose(int nBit, bool bOn)
+    {
+        m_nPurpose = bOn ? (m_nPurpose | nBit) : (m_nPurpose & ~nBit);
+    }
     // A point the holder answers for the load (or the load's own world position without one).
     using HolderQuery = void (CGLElement::*)(CGLElement*, double*, double*, double*);
     void HolderPoint(HolderQuery pfnQuery, float* pX, float* pZ, float* pY);

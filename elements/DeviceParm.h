@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
-
 #include "platform/ObList.h"
 #include "platform/Object.h"
+
+#include <cstdint>
+#include <string>
 
 // Small records of devices outside the element model. They come only from a model file, are kept
 // while the model is open and written back unchanged; nothing interprets their values.
@@ -17,7 +17,7 @@ public:
     void Serialize(CArchive& ar) override;
     virtual void SetDefaults();
 
-    std::int32_t m_nKind = 0;   // 0 device, 1 conveyor, 2 stock
+    std::int32_t m_nKind = 0; // 0 device, 1 conveyor, 2 stock
     std::int32_t m_nDeviceValue1 = 0;
     std::int32_t m_nDeviceValue2 = 0;
     std::int32_t m_nVersion = 1;
@@ -74,7 +74,7 @@ public:
 
     std::string m_strText[3];
     std::int32_t m_nValues[16] = {};
-    std::int32_t m_nTable[10][3] = {};   // row by row in memory, column by column on disk
+    std::int32_t m_nTable[10][3] = {}; // row by row in memory, column by column on disk
     CObList m_EntryList;
     std::int32_t m_nVersion = 1;
 };
@@ -91,7 +91,7 @@ public:
     void Serialize(CArchive& ar) override;
 
     std::string m_strText[6];
-    double m_dValueA = 0.0, m_dValueB = 0.0, m_dValueC = 0.0;   // 8-byte values, carried bit for bit
+    double m_dValueA = 0.0, m_dValueB = 0.0, m_dValueC = 0.0; // 8-byte values, carried bit for bit
     CDefaultDevice* m_pDevices[10] = {};
     std::int32_t m_nVersion = 1;
     std::int32_t m_nValueD = 0, m_nValueE = 0;

@@ -16,8 +16,8 @@ namespace
 {
 enum : int
 {
-    DUMMYBOX_V1 = 1,         // count
-    DUMMYBOX_V2_KIND = 2,    // + second count and kind
+    DUMMYBOX_V1 = 1,      // count
+    DUMMYBOX_V2_KIND = 2, // + second count and kind
     DUMMYBOX_VERSION = DUMMYBOX_V2_KIND,
 };
 } // namespace
@@ -34,7 +34,8 @@ void CDummyBox::Serialize(CArchive& ar)
     CGLElement::Serialize(ar);
     int nVer = ar.SerializeVersion(m_nVersion, "CDummyBox");
     if (ar.IsStoring())
-        nVer = DUMMYBOX_VERSION;   // the word written is the box's own; the fields are always all of them
+        nVer = DUMMYBOX_VERSION; // the word written is the box's own; the fields are always all of
+                                 // them
     ar.Field(m_nCount);
     ar.Field(nVer, DUMMYBOX_V2_KIND, m_nCount2);
     ar.Field(nVer, DUMMYBOX_V2_KIND, m_nKind2);
@@ -88,7 +89,7 @@ void CGLDummyElement::Initialize()
 
 void CGLDummyElement::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CGLDummyElement");   // every older version has these fields
+    ar.SerializeVersion(m_nVersion, "CGLDummyElement"); // every older version has these fields
     ar.Field(m_bVisible);
     ar.Field(m_strName);
     ar.Field(m_fColor[0]);

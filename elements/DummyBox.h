@@ -1,9 +1,9 @@
 #pragma once
 
+#include "elements/GLElement.h"
+
 #include <cstdint>
 #include <string>
-
-#include "elements/GLElement.h"
 
 // Stands for a number of boxes held by another device (a pallet, a placement store): counted,
 // drawn inside its parent, never moved one by one.
@@ -40,9 +40,9 @@ public:
     int m_nVersion = 2;
     int m_nCount = 0;
     int m_nCount2 = 0;
-    int m_nKind2 = 0;   // kind of the boxes (the element base has its own m_nKind)
-    int m_nExtra = 0;   // not stored
-    CDummyBox* m_pTakenSlot = nullptr;   // not stored
+    int m_nKind2 = 0;                  // kind of the boxes (the element base has its own m_nKind)
+    int m_nExtra = 0;                  // not stored
+    CDummyBox* m_pTakenSlot = nullptr; // not stored
 };
 
 // A shape kept without a full element: position, rotation, size, colour, visibility and name.
@@ -90,12 +90,12 @@ public:
     virtual void CopyTo(CGLDummyElement* pOther) const;
     virtual int Spare() { return 0; }
 
-    float m_fPosition[3] = {0.0f, 0.0f, 0.0f};   // X, height, Y (m)
-    float m_fRotation[3] = {0.0f, 0.0f, 0.0f};   // degrees about X, height, Y
-    float m_fLength = 1.0f, m_fWidth = 1.0f, m_fHeight = 1.0f;   // m
+    float m_fPosition[3] = {0.0f, 0.0f, 0.0f};                 // X, height, Y (m)
+    float m_fRotation[3] = {0.0f, 0.0f, 0.0f};                 // degrees about X, height, Y
+    float m_fLength = 1.0f, m_fWidth = 1.0f, m_fHeight = 1.0f; // m
     float m_fColor[3] = {1.0f, 1.0f, 0.0f};
     int m_bVisible = 1;
     std::string m_strName = "UNKNOWN";
-    std::string m_strText2, m_strText3;   // not stored
+    std::string m_strText2, m_strText3; // not stored
     int m_nVersion = 1;
 };

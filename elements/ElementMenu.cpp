@@ -1,11 +1,11 @@
 #include "elements/ElementMenu.h"
 
-#include <iterator>
-
 #include "elements/ElementDocServices.h"
 #include "elements/GLElement.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
+
+#include <iterator>
 
 #include "platform/Safeguards.h"
 
@@ -95,7 +95,7 @@ namespace
 struct SCaptionKind
 {
     int m_nKind;
-    unsigned int m_nDefaultId;   // string-table default when the text is empty, or 0
+    unsigned int m_nDefaultId; // string-table default when the text is empty, or 0
 };
 // Indexed by place.
 const SCaptionKind g_aCaptionPlaces[] = {
@@ -183,9 +183,8 @@ void AddCaptionItem(CMemoryMenu& popup)
     for (int i = 0; i < CAPTION_PLACES; ++i)
     {
         const SCaptionKind& place = g_aCaptionPlaces[i];
-        const std::string strText = place.m_nDefaultId != 0
-                                        ? LoadResourceString(place.m_nDefaultId)
-                                        : qtext::Format("数值%d", i + 1);
+        const std::string strText = place.m_nDefaultId != 0 ? LoadResourceString(place.m_nDefaultId)
+                                                            : qtext::Format("数值%d", i + 1);
         sizes.AppendItem(CaptionCommandOfKind(place.m_nKind), strText);
     }
 }

@@ -13,11 +13,11 @@ class CPopupMenu
 public:
     virtual ~CPopupMenu() = default;
 
-    virtual int  GetItemCount() const = 0;
-    virtual unsigned int GetItemId(int nPos) const = 0;          // 0 for a submenu or separator
+    virtual int GetItemCount() const = 0;
+    virtual unsigned int GetItemId(int nPos) const = 0; // 0 for a submenu or separator
     virtual std::string GetItemText(int nPos) const = 0;
     virtual void SetItemText(int nPos, const std::string& strText) = 0;
-    virtual CPopupMenu* GetSubMenu(int nPos) = 0;                 // null when the item is no submenu
+    virtual CPopupMenu* GetSubMenu(int nPos) = 0; // null when the item is no submenu
     virtual void RemoveItem(int nPos) = 0;
     virtual void AppendItem(unsigned int nId, const std::string& strText) = 0;
     // Renames the item with the command id; false when the menu has no such item.
@@ -35,7 +35,7 @@ public:
         std::unique_ptr<CMemoryMenu> m_pSubMenu;
     };
 
-    int  GetItemCount() const override { return static_cast<int>(m_aItems.size()); }
+    int GetItemCount() const override { return static_cast<int>(m_aItems.size()); }
     unsigned int GetItemId(int nPos) const override;
     std::string GetItemText(int nPos) const override;
     void SetItemText(int nPos, const std::string& strText) override;
@@ -86,7 +86,12 @@ public:
     void TrackPopupMenu(CPopupMenu& menu, int x, int y) override;
     CElementDocServices* GetActiveDocument() override { return m_pActiveDocument; }
 
-    void SetCursorPos(int x, int y) { m_bHasCursor = true; m_nCursorX = x; m_nCursorY = y; }
+    void SetCursorPos(int x, int y)
+    {
+        m_bHasCursor = true;
+        m_nCursorX = x;
+        m_nCursorY = y;
+    }
     void SetActiveDocument(CElementDocServices* pDoc) { m_pActiveDocument = pDoc; }
     const std::vector<STracked>& GetTracked() const { return m_aTracked; }
 
@@ -121,9 +126,9 @@ class CGLElement;
 // Command ids of the measure captions and of the job managers' connection items.
 enum : unsigned int
 {
-    ID_CAPTION_KIND1 = 33740,    // length
-    ID_CAPTION_KIND2 = 33741,    // width
-    ID_CAPTION_KIND3 = 33742,    // height
+    ID_CAPTION_KIND1 = 33740, // length
+    ID_CAPTION_KIND2 = 33741, // width
+    ID_CAPTION_KIND3 = 33742, // height
     ID_CAPTION_KIND11 = 33743,
     ID_CAPTION_KIND12 = 33744,
     ID_CAPTION_KIND9 = 33745,

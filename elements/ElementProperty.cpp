@@ -1,11 +1,11 @@
 #include "elements/ElementProperty.h"
 
-#include <cstdint>
-
 #include "elements/ElementUnits.h"
 #include "elements/GLElement.h"
 #include "kernel/MessageParam.h"
 #include "platform/Text.h"
+
+#include <cstdint>
 
 #include "platform/Safeguards.h"
 
@@ -221,12 +221,11 @@ bool CGLElementParamintProperty::GetValueToParam(CGLElement* pElement, const std
 {
     if (strName != m_strName || !m_Get || !pElement)
         return false;
-    param.SetInt(Get(pElement));   // the raw value: no +1 for floors, no digits for layers
+    param.SetInt(Get(pElement)); // the raw value: no +1 for floors, no digits for layers
     return true;
 }
 
-bool CGLElementParamintProperty::SetValueFromParam(CGLElement* pElement,
-                                                   const std::string& strName,
+bool CGLElementParamintProperty::SetValueFromParam(CGLElement* pElement, const std::string& strName,
                                                    CMessageParam& param) const
 {
     if (strName != m_strName || !m_Set || !pElement)
@@ -267,7 +266,7 @@ void CGLElementParamLayerProperty::FromString(CGLElement* pElement, const std::s
 
 std::string CGLElementParamFloorProperty::ToString(CGLElement* pElement, int /*nUnit*/) const
 {
-    return qtext::Format("%d", Get(pElement) + 1);   // stored from 0, shown from 1
+    return qtext::Format("%d", Get(pElement) + 1); // stored from 0, shown from 1
 }
 
 // ---- Bool ----
@@ -326,7 +325,7 @@ bool CGLElementParamfloatProperty::GetValueToParam(CGLElement* pElement, const s
 {
     if (strName != m_strName || !m_Get || !pElement)
         return false;
-    param.SetFloat(Get(pElement));   // model units
+    param.SetFloat(Get(pElement)); // model units
     return true;
 }
 
@@ -573,36 +572,32 @@ bool CGLElementParamPropertyGroupArray::GetValueToParam(CGLElement* pElement,
                                                         const std::string& strName,
                                                         CMessageParam& param) const
 {
-    return AskMembers(m_Members, [&](CGLElementParamPropertyArray* p) {
-        return p->GetValueToParam(pElement, strName, param);
-    });
+    return AskMembers(m_Members, [&](CGLElementParamPropertyArray* p)
+                      { return p->GetValueToParam(pElement, strName, param); });
 }
 
 bool CGLElementParamPropertyGroupArray::SetValueFromParam(CGLElement* pElement,
                                                           const std::string& strName,
                                                           CMessageParam& param) const
 {
-    return AskMembers(m_Members, [&](CGLElementParamPropertyArray* p) {
-        return p->SetValueFromParam(pElement, strName, param);
-    });
+    return AskMembers(m_Members, [&](CGLElementParamPropertyArray* p)
+                      { return p->SetValueFromParam(pElement, strName, param); });
 }
 
 bool CGLElementParamPropertyGroupArray::GetItemToParam(CGLElement* pElement, int nIndex,
                                                        const std::string& strName,
                                                        CMessageParam& param) const
 {
-    return AskMembers(m_Members, [&](CGLElementParamPropertyArray* p) {
-        return p->GetItemToParam(pElement, nIndex, strName, param);
-    });
+    return AskMembers(m_Members, [&](CGLElementParamPropertyArray* p)
+                      { return p->GetItemToParam(pElement, nIndex, strName, param); });
 }
 
 bool CGLElementParamPropertyGroupArray::SetItemFromParam(CGLElement* pElement, int nIndex,
                                                          const std::string& strName,
                                                          CMessageParam& param) const
 {
-    return AskMembers(m_Members, [&](CGLElementParamPropertyArray* p) {
-        return p->SetItemFromParam(pElement, nIndex, strName, param);
-    });
+    return AskMembers(m_Members, [&](CGLElementParamPropertyArray* p)
+                      { return p->SetItemFromParam(pElement, nIndex, strName, param); });
 }
 
 std::string CGLElementParamPropertyGroupArray::ItemToString(CGLElement* pElement, int nIndex) const

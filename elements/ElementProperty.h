@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Object.h"
+
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -7,8 +9,6 @@
 #include <string>
 #include <type_traits>
 #include <vector>
-
-#include "platform/Object.h"
 
 class CGLElement;
 class CMessageParam;
@@ -41,12 +41,16 @@ template <class T> T* As(CGLElement& element)
         return dynamic_cast<T*>(&element);
 }
 
-template <class V> CElementGetter<V> Getter(std::nullptr_t) { return {}; }
+template <class V> CElementGetter<V> Getter(std::nullptr_t)
+{
+    return {};
+}
 template <class V, class T, class R> CElementGetter<V> Getter(R (T::*pfn)())
 {
     if (!pfn)
         return {};
-    return [pfn](CGLElement& e) -> V {
+    return [pfn](CGLElement& e) -> V
+    {
         T* p = As<T>(e);
         return p ? static_cast<V>((p->*pfn)()) : V{};
     };
@@ -55,29 +59,38 @@ template <class V, class T, class R> CElementGetter<V> Getter(R (T::*pfn)() cons
 {
     if (!pfn)
         return {};
-    return [pfn](CGLElement& e) -> V {
+    return [pfn](CGLElement& e) -> V
+    {
         T* p = As<T>(e);
         return p ? static_cast<V>((p->*pfn)()) : V{};
     };
 }
 
-template <class V> CElementSetter<V> Setter(std::nullptr_t) { return {}; }
+template <class V> CElementSetter<V> Setter(std::nullptr_t)
+{
+    return {};
+}
 template <class V, class T, class R, class A> CElementSetter<V> Setter(R (T::*pfn)(A))
 {
     if (!pfn)
         return {};
-    return [pfn](CGLElement& e, V v) {
+    return [pfn](CGLElement& e, V v)
+    {
         if (T* p = As<T>(e))
             (p->*pfn)(static_cast<A>(v));
     };
 }
 
-template <class V> CElementItemGetter<V> ItemGetter(std::nullptr_t) { return {}; }
+template <class V> CElementItemGetter<V> ItemGetter(std::nullptr_t)
+{
+    return {};
+}
 template <class V, class T, class R> CElementItemGetter<V> ItemGetter(R (T::*pfn)(int))
 {
     if (!pfn)
         return {};
-    return [pfn](CGLElement& e, int i) -> V {
+    return [pfn](CGLElement& e, int i) -> V
+    {
         T* p = As<T>(e);
         return p ? static_cast<V>((p->*pfn)(i)) : V{};
     };
@@ -86,18 +99,23 @@ template <class V, class T, class R> CElementItemGetter<V> ItemGetter(R (T::*pfn
 {
     if (!pfn)
         return {};
-    return [pfn](CGLElement& e, int i) -> V {
+    return [pfn](CGLElement& e, int i) -> V
+    {
         T* p = As<T>(e);
         return p ? static_cast<V>((p->*pfn)(i)) : V{};
     };
 }
 
-template <class V> CElementItemSetter<V> ItemSetter(std::nullptr_t) { return {}; }
+template <class V> CElementItemSetter<V> ItemSetter(std::nullptr_t)
+{
+    return {};
+}
 template <class V, class T, class R, class A> CElementItemSetter<V> ItemSetter(R (T::*pfn)(int, A))
 {
     if (!pfn)
         return {};
-    return [pfn](CGLElement& e, int i, V v) {
+    return [pfn](CGLElement& e, int i, V v)
+    {
         if (T* p = As<T>(e))
             (p->*pfn)(i, static_cast<A>(v));
     };
@@ -117,19 +135,19 @@ public:
 
     int GetCount() const { return static_cast<int>(m_aItems.size()); }
     bool IsEmpty() const { return m_aItems.empty(); }
-    CGLElementParamProperty* GetAt(int i) const   // null outside the list
+    CGLElementParamProperty* GetAt(int i) const // null outside the list
     {
         return i >= 0 && i < GetCount() ? m_aItems[static_cast<std::size_t>(i)] : nullptr;
     }
     auto begin() const { return m_aItems.begin(); }
     auto end() const { return m_aItems.end(); }
 
-    int Find(const std::string& strName) const;   // index of the first property so named, or -1
+    int Find(const std::string& strName) const; // index of the first property so named, or -1
 
     // Low-level edits; the list takes ownership of what it is given.
     void Append(CGLElementParamProperty* pProperty) { m_aItems.push_back(pProperty); }
     void InsertAt(int i, CGLElementParamProperty* pProperty);
-    void DeleteAt(int i);        // deletes the property and takes it out of the list
+    void DeleteAt(int i); // deletes the property and takes it out of the list
     void DeleteAll();
 
     // Keeps a property that was left out of the list alive until the list goes, so that a
@@ -242,8 +260,8 @@ private:
 
     std::string m_strName;
     CElementGetter<std::string> m_Get;
-    CSetByValue m_SetByValue;   // form 1
-    CSetByRef m_SetByRef;       // form 2
+    CSetByValue m_SetByValue; // form 1
+    CSetByRef m_SetByRef;     // form 2
 };
 
 class CGLElementParamintProperty : public CGLElementParamProperty
@@ -630,35 +648,35 @@ template <class G, class S>
 void AddStringProperty(CPropertyList& list, const std::string& strName, G get, S set,
                        const std::string& strAfter = {})
 {
-    PlaceProperty(list,
-                  new CGLElementParamStringProperty(
-                      strName, PropertyBinding::Getter<std::string>(get),
-                      CGLElementParamStringProperty::CSetByValue(
-                          PropertyBinding::Setter<std::string>(set))),
-                  strAfter);
+    PlaceProperty(
+        list,
+        new CGLElementParamStringProperty(
+            strName, PropertyBinding::Getter<std::string>(get),
+            CGLElementParamStringProperty::CSetByValue(PropertyBinding::Setter<std::string>(set))),
+        strAfter);
 }
 
 template <class G, class S>
 void AddStringProperty2(CPropertyList& list, const std::string& strName, G get, S set,
                         const std::string& strAfter = {})
 {
-    PlaceProperty(list,
-                  new CGLElementParamStringProperty(
-                      strName, PropertyBinding::Getter<std::string>(get),
-                      CGLElementParamStringProperty::CSetByRef(
-                          PropertyBinding::Setter<const std::string&>(set))),
-                  strAfter);
+    PlaceProperty(
+        list,
+        new CGLElementParamStringProperty(strName, PropertyBinding::Getter<std::string>(get),
+                                          CGLElementParamStringProperty::CSetByRef(
+                                              PropertyBinding::Setter<const std::string&>(set))),
+        strAfter);
 }
 
-#define QOREMU_ADD_SCALAR_PROPERTY(FunctionName, ClassName, ValueType)                        \
-    template <class G, class S>                                                              \
-    void FunctionName(CPropertyList& list, const std::string& strName, G get, S set,         \
-                      const std::string& strAfter = {})                                      \
-    {                                                                                        \
-        PlaceProperty(list,                                                                  \
-                      new ClassName(strName, PropertyBinding::Getter<ValueType>(get),        \
-                                    PropertyBinding::Setter<ValueType>(set)),                \
-                      strAfter);                                                             \
+#define QOREMU_ADD_SCALAR_PROPERTY(FunctionName, ClassName, ValueType)                             \
+    template <class G, class S>                                                                    \
+    void FunctionName(CPropertyList& list, const std::string& strName, G get, S set,               \
+                      const std::string& strAfter = {})                                            \
+    {                                                                                              \
+        PlaceProperty(list,                                                                        \
+                      new ClassName(strName, PropertyBinding::Getter<ValueType>(get),              \
+                                    PropertyBinding::Setter<ValueType>(set)),                      \
+                      strAfter);                                                                   \
     }
 
 QOREMU_ADD_SCALAR_PROPERTY(AddIntProperty, CGLElementParamintProperty, int)
@@ -680,14 +698,15 @@ QOREMU_ADD_SCALAR_PROPERTY(AddDoubleProperty, CGLElementParamDoubleProperty, dou
 CGLElementParamPropertyGroup* AddPropertyGroup(CPropertyList& list, const std::string& strName,
                                                const std::string& strAfter = {});
 
-#define QOREMU_ADD_ARRAY_PROPERTY(FunctionName, ClassName, ValueType)                         \
-    template <class C, class G, class S>                                                     \
-    void FunctionName(CPropertyList& list, const std::string& strName, C getCount, G getItem, \
-                      S setItem)                                                             \
-    {                                                                                        \
-        AddOrReplaceProperty(list, new ClassName(strName, PropertyBinding::Getter<int>(getCount), \
-                                                 PropertyBinding::ItemGetter<ValueType>(getItem), \
-                                                 PropertyBinding::ItemSetter<ValueType>(setItem))); \
+#define QOREMU_ADD_ARRAY_PROPERTY(FunctionName, ClassName, ValueType)                              \
+    template <class C, class G, class S>                                                           \
+    void FunctionName(CPropertyList& list, const std::string& strName, C getCount, G getItem,      \
+                      S setItem)                                                                   \
+    {                                                                                              \
+        AddOrReplaceProperty(list,                                                                 \
+                             new ClassName(strName, PropertyBinding::Getter<int>(getCount),        \
+                                           PropertyBinding::ItemGetter<ValueType>(getItem),        \
+                                           PropertyBinding::ItemSetter<ValueType>(setItem)));      \
     }
 
 QOREMU_ADD_ARRAY_PROPERTY(AddStringArrayProperty, CGLElementParamStringArrayProperty, std::string)
@@ -727,7 +746,7 @@ public:
 
 private:
     CClassPropertyCache() = default;
-    std::map<std::string, std::unique_ptr<CPropertyList>, std::less<>> m_Lists;   // by class name
+    std::map<std::string, std::unique_ptr<CPropertyList>, std::less<>> m_Lists; // by class name
 };
 
 CPropertyList& GetClassProperties(CGLElement* pElement);

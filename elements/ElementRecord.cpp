@@ -1,19 +1,19 @@
 #include "elements/ElementRecord.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <string>
-
 #include "elements/BASEWork.h"
 #include "elements/DeviceParm.h"
 #include "elements/DummyBox.h"
-#include "elements/GL3DSGraphic.h"
 #include "elements/ElementDocServices.h"
+#include "elements/GL3DSGraphic.h"
 #include "elements/GLElement.h"
 #include "elements/LinkInfo.h"
 #include "elements/TEVRADeviceInfo.h"
 #include "platform/Archive.h"
 #include "platform/ObList.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
 
 #include "platform/Safeguards.h"
 
@@ -40,9 +40,9 @@ namespace
 [[noreturn]] void ThrowWrongClass(const CObject* pObject, const char* pszExpected)
 {
     throw CArchiveException(CArchiveException::badClass,
-                            std::string("The model file holds an object of class \"")
-                                + pObject->GetRuntimeClass()->m_lpszClassName + "\" where \"" + pszExpected
-                                + "\" is expected.");
+                            std::string("The model file holds an object of class \"") +
+                                pObject->GetRuntimeClass()->m_lpszClassName + "\" where \"" +
+                                pszExpected + "\" is expected.");
 }
 
 const CRuntimeClass* FindClass(const char* pszClassName)
@@ -50,7 +50,8 @@ const CRuntimeClass* FindClass(const char* pszClassName)
     const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find(pszClassName);
     if (pClass == nullptr)
         throw CArchiveException(CArchiveException::badClass,
-                                std::string("The class \"") + pszClassName + "\" is not known to this program.");
+                                std::string("The class \"") + pszClassName +
+                                    "\" is not known to this program.");
     return pClass;
 }
 
@@ -59,8 +60,9 @@ CObject* ReadRecordInPlace(CArchive& ar, const char* pszClassName)
 {
     CObject* pObject = FindClass(pszClassName)->CreateObject();
     if (pObject == nullptr)
-        throw CArchiveException(CArchiveException::badClass,
-                                std::string("An object of class \"") + pszClassName + "\" cannot be created.");
+        throw CArchiveException(CArchiveException::badClass, std::string("An object of class \"") +
+                                                                 pszClassName +
+                                                                 "\" cannot be created.");
     try
     {
         pObject->Serialize(ar);
@@ -125,7 +127,7 @@ void DeleteElementRecords(CGLElement& element)
 
 enum : int
 {
-    LINKINFO_SCHEMA_KIND = 2,   // schema 2 adds a version word before and the kind word after
+    LINKINFO_SCHEMA_KIND = 2, // schema 2 adds a version word before and the kind word after
 };
 
 void CLinkInfo::Serialize(CArchive& ar)
@@ -133,7 +135,7 @@ void CLinkInfo::Serialize(CArchive& ar)
     // Records of schema 1 hold the name and the element alone.
     const bool bWithKind = ar.IsStoring() || ar.GetObjectSchema() >= LINKINFO_SCHEMA_KIND;
     if (bWithKind)
-        ar.SerializeVersion(m_nVersion, "CLinkInfo");   // every older version has these fields
+        ar.SerializeVersion(m_nVersion, "CLinkInfo"); // every older version has these fields
     ar.Field(m_strName);
     if (ar.IsStoring())
         ar.WriteObject(m_pElement);
@@ -239,9 +241,11 @@ void RecAccessPoints(CArchive& ar, std::map<std::string, CAccessEntry*>& map)
             ar << strKey << static_cast<std::int32_t>(pEntry->m_nHolders)
                << static_cast<std::int32_t>(pEntry->m_nExclusiveHolders);
             ar.WriteObjectList(pEntry->m_Holders);
-            ar.WriteValueArray(reinterpret_cast<const std::vector<std::int32_t>&>(pEntry->m_HolderPriorities));
+            ar.WriteValueArray(
+                reinterpret_cast<const std::vector<std::int32_t>&>(pEntry->m_HolderPriorities));
             ar.WriteObjectList(pEntry->m_Waiters);
-            ar.WriteValueArray(reinterpret_cast<const std::vector<std::int32_t>&>(pEntry->m_WaiterPriorities));
+            ar.WriteValueArray(
+                reinterpret_cast<const std::vector<std::int32_t>&>(pEntry->m_WaiterPriorities));
         }
         return;
     }
@@ -250,14 +254,14 @@ void RecAccessPoints(CArchive& ar, std::map<std::string, CAccessEntry*>& map)
     map.clear();
     std::uint32_t nCount;
     ar >> nCount;
-    ar.CheckCount(nCount, 13);   // key, two words, two empty lists, two empty arrays
+    ar.CheckCount(nCount, 13); // key, two words, two empty lists, two empty arrays
     for (std::uint32_t i = 0; i < nCount; ++i)
     {
         std::string strKey;
         ar >> strKey;
         auto* pEntry = new CAccessEntry;
         CAccessEntry*& pSlot = map[strKey];
-        delete pSlot;   // a key stored twice: the later entry stands
+        delete pSlot; // a key stored twice: the later entry stands
         pSlot = pEntry;
         std::int32_t nHolders, nExclusive;
         ar >> nHolders >> nExclusive;
@@ -282,7 +286,8 @@ unsigned int ConvertOldLayers(unsigned int nStored)
 }
 
 // Items from the bounding box on (version 2 and later), in file order.
-[[gnu::noinline]] void SerializeElementTail(CArchive& ar, CGLElement& e, int nVer, unsigned int nMask)
+[[gnu::noinline]] void SerializeElementTail(CArchive& ar, CGLElement& e, int nVer,
+                                            unsigned int nMask)
 {
     const bool bStoring = ar.IsStoring();
     for (float& f : e.m_fBoxMin)
@@ -351,7 +356,8 @@ unsigned int ConvertOldLayers(unsigned int nStored)
         {
             delete AsObject(e.m_p3DSGraphic);
             e.m_p3DSGraphic = nullptr;
-            e.m_p3DSGraphic = reinterpret_cast<CGL3DSGraphic*>(ReadOwnedObject(ar, "CGL3DSGraphic"));
+            e.m_p3DSGraphic =
+                reinterpret_cast<CGL3DSGraphic*>(ReadOwnedObject(ar, "CGL3DSGraphic"));
         }
     }
     ar.Field<std::int32_t>(nVer, ELEMENT_V15_COORDINATE, e.m_nCoordinate);
@@ -397,7 +403,7 @@ unsigned int ConvertOldLayers(unsigned int nStored)
     // A drawing that is there is compiled again at its next draw.
     if (!bStoring && e.m_pDXFData != nullptr)
         e.SetDisplayListDirty(1);
-    if (nVer == ELEMENT_V29_FLAGS_AT_END)   // one version only: they moved to the front at 30
+    if (nVer == ELEMENT_V29_FLAGS_AT_END) // one version only: they moved to the front at 30
         SerializeFlagWords(ar, e.m_Flags);
     RecElementList(ar, e.m_WorkList);
     RecElementList(ar, e.m_WorkList2);
@@ -407,9 +413,10 @@ unsigned int ConvertOldLayers(unsigned int nStored)
     if (!bStoring)
     {
         // A flow link to the element itself would make every walk along the line endless.
-        for (CGLElement** ppLink : {&e.m_pBranchNextDevice, &e.m_pNextDevice, &e.m_pPreviousBranchDevice,
-                                    &e.m_pPreviousDevice, &e.m_pPreviousDevice2, &e.m_pPreviousDevice3,
-                                    &e.m_pPreviousDevice4, &e.m_pBranchNextDevice2, &e.m_pPreviousBranchDevice2})
+        for (CGLElement** ppLink :
+             {&e.m_pBranchNextDevice, &e.m_pNextDevice, &e.m_pPreviousBranchDevice,
+              &e.m_pPreviousDevice, &e.m_pPreviousDevice2, &e.m_pPreviousDevice3,
+              &e.m_pPreviousDevice4, &e.m_pBranchNextDevice2, &e.m_pPreviousBranchDevice2})
         {
             if (*ppLink == &e)
                 *ppLink = nullptr;
@@ -480,7 +487,7 @@ void CGLElement::Serialize(CArchive& ar)
     ar.Field<std::int32_t>(m_nForm);
     ar.Field<std::int32_t>(m_nFloor);
     ar.Field<std::int32_t>(m_nLayers);
-    if (!bStoring && nVer < ELEMENT_V9_LAYER_BITS)   // older records hold a layer number
+    if (!bStoring && nVer < ELEMENT_V9_LAYER_BITS) // older records hold a layer number
         m_nLayers = ConvertOldLayers(m_nLayers);
     RecLink(ar, m_pBranchNextDevice, nMask, WRITE_MASK_BRANCH_NEXT);
     RecLink(ar, m_pHeldObject1, 0u, 0u);
@@ -495,13 +502,13 @@ void CGLElement::Serialize(CArchive& ar)
     RecLink(ar, m_pPreviousDevice4, nMask, WRITE_MASK_PREVIOUS << 3);
     RecLink(ar, m_pAttachedTo, 0u, 0u);
     if (nVer < ELEMENT_V24_NO_OBSOLETE)
-        ar.ReadObject(RUNTIME_CLASS(CObject));   // an obsolete object, read and dropped
+        ar.ReadObject(RUNTIME_CLASS(CObject)); // an obsolete object, read and dropped
     ar.Field(m_fColor1R);
     ar.Field<std::int32_t>(m_bPlacedDevice);
     ar.Field<std::int32_t>(m_bSelected);
     ar.Field<std::int32_t>(m_nSavedWord);
     ar.Field(m_strDestination);
-    ar.Field(m_strName);   // the second copy; on reading the later one stands
+    ar.Field(m_strName); // the second copy; on reading the later one stands
     ar.Field(m_strPreviousName);
     ar.Dropped<std::string>(nVer, ELEMENT_V24_NO_OBSOLETE);
     ar.Field(m_fWidth);

@@ -11,32 +11,32 @@ class CRuntimeRegistry;
 // Versions of the element record: each added what its line says.
 enum : int
 {
-    ELEMENT_V1 = 1,                  // the base items
-    ELEMENT_V2_BOX = 2,              // + bounding box and pair table
-    ELEMENT_V3_SAVED_FLOATS = 3,     // + the three saved floats
-    ELEMENT_V4_CONNECTIONS = 4,      // + named connections, both directions
-    ELEMENT_V5_EXTRA_TEXT = 5,       // + extra text
-    ELEMENT_V6_MAX_ACCESS = 6,       // + maximum of access
-    ELEMENT_V7_SCALE = 7,            // + scale
-    ELEMENT_V8_DRAWING = 8,          // + drawing size; drawing records in place, no object header
-    ELEMENT_V9_LAYER_BITS = 9,       // layers stored as a bit set (older: a layer number)
-    ELEMENT_V10_XYZ_SCALE = 10,      // + scale per axis
-    ELEMENT_V11_BRANCH2 = 11,        // + second branch links
-    ELEMENT_V12_ATTRIBUTES = 12,     // + attribute map
-    ELEMENT_V13_MESH = 13,           // + mesh
-    ELEMENT_V15_COORDINATE = 15,     // + coordinate
-    ELEMENT_V17_FLAG_WORD = 17,      // + flag word 0 after the coordinate (up to 28)
-    ELEMENT_V19_DRAWING_PLACE = 19,  // + drawing offset and rotation
-    ELEMENT_V20_DRAWING_OBJECTS = 20,// drawing records as objects
-    ELEMENT_V21_ALPHA = 21,          // + alpha value
-    ELEMENT_V22_SLOTS = 22,          // + numbered slots (when flag bit 19 is set)
-    ELEMENT_V23_DEVICE_INFO = 23,    // + device information (when flag bit 21 is set)
-    ELEMENT_V24_NO_OBSOLETE = 24,    // three obsolete items dropped
-    ELEMENT_V26_EXTRA2 = 26,         // + free word 2
-    ELEMENT_V27_EXTRA1 = 27,         // + free word 1
-    ELEMENT_V28_ACCESS = 28,         // + access points
-    ELEMENT_V29_FLAGS_AT_END = 29,   // flag words after the free words (29 only)
-    ELEMENT_V30_FLAGS_FIRST = 30,    // flag words right after the version
+    ELEMENT_V1 = 1,                   // the base items
+    ELEMENT_V2_BOX = 2,               // + bounding box and pair table
+    ELEMENT_V3_SAVED_FLOATS = 3,      // + the three saved floats
+    ELEMENT_V4_CONNECTIONS = 4,       // + named connections, both directions
+    ELEMENT_V5_EXTRA_TEXT = 5,        // + extra text
+    ELEMENT_V6_MAX_ACCESS = 6,        // + maximum of access
+    ELEMENT_V7_SCALE = 7,             // + scale
+    ELEMENT_V8_DRAWING = 8,           // + drawing size; drawing records in place, no object header
+    ELEMENT_V9_LAYER_BITS = 9,        // layers stored as a bit set (older: a layer number)
+    ELEMENT_V10_XYZ_SCALE = 10,       // + scale per axis
+    ELEMENT_V11_BRANCH2 = 11,         // + second branch links
+    ELEMENT_V12_ATTRIBUTES = 12,      // + attribute map
+    ELEMENT_V13_MESH = 13,            // + mesh
+    ELEMENT_V15_COORDINATE = 15,      // + coordinate
+    ELEMENT_V17_FLAG_WORD = 17,       // + flag word 0 after the coordinate (up to 28)
+    ELEMENT_V19_DRAWING_PLACE = 19,   // + drawing offset and rotation
+    ELEMENT_V20_DRAWING_OBJECTS = 20, // drawing records as objects
+    ELEMENT_V21_ALPHA = 21,           // + alpha value
+    ELEMENT_V22_SLOTS = 22,           // + numbered slots (when flag bit 19 is set)
+    ELEMENT_V23_DEVICE_INFO = 23,     // + device information (when flag bit 21 is set)
+    ELEMENT_V24_NO_OBSOLETE = 24,     // three obsolete items dropped
+    ELEMENT_V26_EXTRA2 = 26,          // + free word 2
+    ELEMENT_V27_EXTRA1 = 27,          // + free word 1
+    ELEMENT_V28_ACCESS = 28,          // + access points
+    ELEMENT_V29_FLAGS_AT_END = 29,    // flag words after the free words (29 only)
+    ELEMENT_V30_FLAGS_FIRST = 30,     // flag words right after the version
     ELEMENT_VERSION = ELEMENT_V30_FLAGS_FIRST,
 };
 
@@ -44,7 +44,7 @@ enum : int
 enum : unsigned int
 {
     WRITE_MASK_NEXT = 1u << 0,
-    WRITE_MASK_PREVIOUS = 1u << 1,   // bits 1..4: previous devices 1..4
+    WRITE_MASK_PREVIOUS = 1u << 1, // bits 1..4: previous devices 1..4
     WRITE_MASK_PREVIOUS_BRANCH = 1u << 5,
     WRITE_MASK_PREVIOUS_BRANCH2 = 1u << 6,
     WRITE_MASK_BRANCH_NEXT = 1u << 7,

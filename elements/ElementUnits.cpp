@@ -1,15 +1,15 @@
 #include "elements/ElementUnits.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
-
 #include "elements/GLElement.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Messages.h"
 #include "platform/Random.h"
 #include "platform/Text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "platform/Safeguards.h"
 
@@ -35,7 +35,7 @@ const char* const g_pszSpeedUnit1 = "cm/分";
 const char* const g_pszSpeedUnit2 = "mm/分";
 
 constexpr double METERS_PER_INCH = 0.0254;
-constexpr double METERS_PER_FOOT = 0.3048;   // the international foot
+constexpr double METERS_PER_FOOT = 0.3048; // the international foot
 
 // The wall clock in whole seconds since 1 January 1970 UTC, as the reseeding draws use it.
 long long NowSeconds()
@@ -56,12 +56,18 @@ double ConvertLengthToMeters(int nUnit, double dValue)
 {
     switch (nUnit)
     {
-    case 0: return dValue * 0.001;
-    case 1: return dValue * 0.01;
-    case 2: return dValue;
-    case 3: return dValue * METERS_PER_INCH;
-    case 4: return dValue * METERS_PER_FOOT;
-    default: return dValue;
+    case 0:
+        return dValue * 0.001;
+    case 1:
+        return dValue * 0.01;
+    case 2:
+        return dValue;
+    case 3:
+        return dValue * METERS_PER_INCH;
+    case 4:
+        return dValue * METERS_PER_FOOT;
+    default:
+        return dValue;
     }
 }
 
@@ -69,12 +75,18 @@ double ConvertMetersToLength(int nUnit, double dValue)
 {
     switch (nUnit)
     {
-    case 0: return dValue * 1000.0;
-    case 1: return dValue * 100.0;
-    case 2: return dValue;
-    case 3: return dValue / METERS_PER_INCH;
-    case 4: return dValue / METERS_PER_FOOT;
-    default: return dValue;
+    case 0:
+        return dValue * 1000.0;
+    case 1:
+        return dValue * 100.0;
+    case 2:
+        return dValue;
+    case 3:
+        return dValue / METERS_PER_INCH;
+    case 4:
+        return dValue / METERS_PER_FOOT;
+    default:
+        return dValue;
     }
 }
 
@@ -82,10 +94,14 @@ double ConvertSpeedToMetersPerSecond(int nUnit, double dValue)
 {
     switch (nUnit)
     {
-    case 0: return dValue * (1.0 / 60.0);
-    case 1: return dValue * (1.0 / 6000.0);
-    case 2: return dValue * (1.0 / 600000.0);
-    default: return dValue;
+    case 0:
+        return dValue * (1.0 / 60.0);
+    case 1:
+        return dValue * (1.0 / 6000.0);
+    case 2:
+        return dValue * (1.0 / 600000.0);
+    default:
+        return dValue;
     }
 }
 
@@ -93,10 +109,14 @@ double ConvertMetersPerSecondToSpeed(int nUnit, double dValue)
 {
     switch (nUnit)
     {
-    case 0: return dValue * 60.0;
-    case 1: return dValue * 6000.0;
-    case 2: return dValue * 600000.0;
-    default: return dValue;
+    case 0:
+        return dValue * 60.0;
+    case 1:
+        return dValue * 6000.0;
+    case 2:
+        return dValue * 600000.0;
+    default:
+        return dValue;
     }
 }
 
@@ -104,9 +124,12 @@ double ConvertTimeToSeconds(int nUnit, double dValue)
 {
     switch (nUnit)
     {
-    case 1: return dValue * 60.0;
-    case 2: return dValue * 3600.0;
-    default: return dValue;
+    case 1:
+        return dValue * 60.0;
+    case 2:
+        return dValue * 3600.0;
+    default:
+        return dValue;
     }
 }
 
@@ -114,9 +137,12 @@ double ConvertSecondsToTime(int nUnit, double dValue)
 {
     switch (nUnit)
     {
-    case 1: return dValue / 60.0;
-    case 2: return dValue / 60.0 / 60.0;
-    default: return dValue;
+    case 1:
+        return dValue / 60.0;
+    case 2:
+        return dValue / 60.0 / 60.0;
+    default:
+        return dValue;
     }
 }
 
@@ -131,10 +157,14 @@ std::string GetSpeedUnitName(int nUnit)
 {
     switch (nUnit)
     {
-    case 0: return LoadResourceString(IDS_UNIT_M_PER_MIN);
-    case 1: return g_pszSpeedUnit1;
-    case 2: return g_pszSpeedUnit2;
-    default: return {};
+    case 0:
+        return LoadResourceString(IDS_UNIT_M_PER_MIN);
+    case 1:
+        return g_pszSpeedUnit1;
+    case 2:
+        return g_pszSpeedUnit2;
+    default:
+        return {};
     }
 }
 
@@ -142,10 +172,14 @@ std::string GetTimeUnitName(int nUnit)
 {
     switch (nUnit)
     {
-    case 0: return LoadResourceString(IDS_UNIT_SECOND);
-    case 1: return LoadResourceString(IDS_UNIT_MINUTE);
-    case 2: return LoadResourceString(IDS_UNIT_HOUR);
-    default: return " ";
+    case 0:
+        return LoadResourceString(IDS_UNIT_SECOND);
+    case 1:
+        return LoadResourceString(IDS_UNIT_MINUTE);
+    case 2:
+        return LoadResourceString(IDS_UNIT_HOUR);
+    default:
+        return " ";
     }
 }
 
@@ -215,7 +249,7 @@ int RandomInt(int nHigh, int nLow)
     const int r = qrand::Next();
     const int n = nLow + static_cast<int>(static_cast<double>(r) / 32767.0 *
                                           (static_cast<double>(nHigh) - nLow + 1.0));
-    return std::min(n, nHigh);   // a draw of 32767 would otherwise give high + 1
+    return std::min(n, nHigh); // a draw of 32767 would otherwise give high + 1
 }
 
 int RandomIndex(int n, unsigned int nSeed)
@@ -279,9 +313,7 @@ void RandomizeOricon(CGLElement* pContainer)
     if (pContainer == nullptr)
         return;
     qrand::Seed(SeedFromTime());
-    auto draw = [](float fBase) {
-        return static_cast<float>(qrand::Next()) * 0.0000125f + fBase;
-    };
+    auto draw = [](float fBase) { return static_cast<float>(qrand::Next()) * 0.0000125f + fBase; };
     pContainer->SetLength(draw(0.2f));
     pContainer->SetHeight(0.3f);
     pContainer->SetWidth(draw(0.1f));
@@ -325,7 +357,8 @@ void UnpackFlags5(unsigned int nWord, int* p0, int* p1, int* p2, int* p3, int* p
 
 bool IsFlagSetAt(const std::string& strFlags, int i)
 {
-    return i >= 0 && i < static_cast<int>(strFlags.size()) && strFlags[static_cast<size_t>(i)] == '1';
+    return i >= 0 && i < static_cast<int>(strFlags.size()) &&
+           strFlags[static_cast<size_t>(i)] == '1';
 }
 
 bool ClearFlagAt(std::string& strFlags, int i)
@@ -347,7 +380,7 @@ bool NoFlagInRange(const std::string& strFlags, int nFrom, int nTo)
         nLast = nLength;
     }
     else if (nLength < nFrom)
-        return true;   // nothing of the range lies in the text
+        return true; // nothing of the range lies in the text
     nLast = std::min(nLast, nLength);
     for (int i = nFirst; i <= nLast; ++i)
         if (strFlags[static_cast<size_t>(i - 1)] == '1')
@@ -369,7 +402,7 @@ bool IsPointInTriangle(double px, double py, double x1, double y1, double x2, do
 {
     const double d = (y2 - y1) * (x3 - x1) - (x2 - x1) * (y3 - y1);
     if (d == 0.0)
-        return false;   // a degenerate triangle holds no point
+        return false; // a degenerate triangle holds no point
     const double u = ((px - x1) * (y2 - y1) - (py - y1) * (x2 - x1)) / d;
     const double v = ((x3 - x1) * (py - y1) - (y3 - y1) * (px - x1)) / d;
     return u >= 0.0 && v >= 0.0 && u + v <= 1.0;

@@ -1,7 +1,5 @@
 // Services of the element base: messages, received positions, the context menu and user
 // actions, the map text, the default camera pose and the joining conveyor.
-#include <cmath>
-
 #include "elements/ElementDocServices.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementRegistryServices.h"
@@ -10,6 +8,8 @@
 #include "elements/SharedFunctions.h"
 #include "kernel/Message.h"
 #include "platform/Text.h"
+
+#include <cmath>
 
 #include "platform/Safeguards.h"
 
@@ -29,8 +29,8 @@ bool CGLElement::LogPositionReceived(double dTime, int /*nReserved*/, double x, 
 {
     if (m_pDocument)
         m_pDocument->TraceEvent(
-            qtext::Format("Position received.\tTime = %.10f,\tX = %.1f,\tY = %.1f,\tZ = %.1f", dTime,
-                          x * 100.0, y * 100.0, z * 100.0),
+            qtext::Format("Position received.\tTime = %.10f,\tX = %.1f,\tY = %.1f,\tZ = %.1f",
+                          dTime, x * 100.0, y * 100.0, z * 100.0),
             0, 1, this);
     const double dx = x - m_dReceivedX;
     const double dy = y - m_dReceivedY;

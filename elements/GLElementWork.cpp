@@ -1,9 +1,9 @@
 // Load hand-over, work lists and access points of the element base.
-#include <algorithm>
-
 #include "elements/ElementDocServices.h"
 #include "elements/GLElement.h"
 #include "elements/LinkInfo.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -15,7 +15,7 @@ bool RemoveFirst(CElementList& list, const CGLElement* p)
     list.erase(it);
     return true;
 }
-}  // namespace
+} // namespace
 
 // ---- Step and power gate ----
 
@@ -184,7 +184,8 @@ namespace
 {
 void CollectLevel0(CGLElement* pThis, const std::string& strKey, CElementList& out, bool bEmptyOnly)
 {
-    auto take = [&](CGLElement* p) {
+    auto take = [&](CGLElement* p)
+    {
         if (p == nullptr)
             return;
         if (!strKey.empty() && p->GetBarCode() != strKey)
@@ -199,7 +200,7 @@ void CollectLevel0(CGLElement* pThis, const std::string& strKey, CElementList& o
     for (CGLElement* p : pThis->GetWorkList2())
         take(p);
 }
-}  // namespace
+} // namespace
 
 bool CGLElement::CollectByKey(int nDepth, const std::string& strKey, CElementList& out)
 {
@@ -372,7 +373,8 @@ void CGLElement::DeleteHeldObjects()
 {
     if (m_pDocument == nullptr)
         return;
-    auto select = [this](CGLElement* p) {
+    auto select = [this](CGLElement* p)
+    {
         if (p == nullptr || p->IsSelected())
             return;
         p->SetSelected(1);
@@ -467,7 +469,7 @@ bool IsPointFull(const CAccessEntry& e, int nLimit, bool bExclusivePoint)
 {
     return (nLimit > 0 && e.m_nHolders >= nLimit) || (bExclusivePoint && e.m_nExclusiveHolders > 0);
 }
-}  // namespace
+} // namespace
 
 int CGLElement::RequestAccess(CGLElement* pRequester, const std::string& strKey, int* pFull,
                               int* pBusy, int nPriority)
@@ -519,9 +521,11 @@ int CGLElement::RequestAccess(CGLElement* pRequester, const std::string& strKey,
         e.m_Waiters.erase(e.m_Waiters.begin());
         e.m_WaiterPriorities.erase(e.m_WaiterPriorities.begin());
     }
-    auto grant = [&](size_t nAt) {
+    auto grant = [&](size_t nAt)
+    {
         e.m_Holders.insert(e.m_Holders.begin() + static_cast<long>(nAt), pRequester);
-        e.m_HolderPriorities.insert(e.m_HolderPriorities.begin() + static_cast<long>(nAt), nPriority);
+        e.m_HolderPriorities.insert(e.m_HolderPriorities.begin() + static_cast<long>(nAt),
+                                    nPriority);
         ++e.m_nHolders;
         if (bExclusiveRequester)
             ++e.m_nExclusiveHolders;
@@ -537,7 +541,8 @@ int CGLElement::RequestAccess(CGLElement* pRequester, const std::string& strKey,
         if (e.m_HolderPriorities[i] < nPriority)
             return grant(i);
         CGLElement* pHolder = e.m_Holders[i];
-        if (bExclusivePoint && (bExclusiveRequester || (pHolder && pHolder->NeedsExclusiveAccess())))
+        if (bExclusivePoint &&
+            (bExclusiveRequester || (pHolder && pHolder->NeedsExclusiveAccess())))
             bConflict = true;
         --nCountDown;
         ++i;

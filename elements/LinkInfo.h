@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include "platform/Object.h"
+
+#include <string>
 
 class CGLElement;
 
@@ -21,7 +21,7 @@ public:
     void Serialize(CArchive& ar) override;
 
     std::string m_strName;
-    CGLElement* m_pElement = nullptr;   // not owned
-    int m_nKind = 0;                    // 1: pair entry (link pairs) / shadow entry
+    CGLElement* m_pElement = nullptr; // not owned
+    int m_nKind = 0;                  // 1: pair entry (link pairs) / shadow entry
     int m_nVersion = 1;
 };

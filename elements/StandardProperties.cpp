@@ -1,10 +1,10 @@
-#include <cstdio>
-#include <string_view>
-
 #include "elements/ElementProperty.h"
 #include "elements/GLElement.h"
 #include "kernel/MessageParam.h"
 #include "platform/Cp932.h"
+
+#include <cstdio>
+#include <string_view>
 
 #include "platform/Safeguards.h"
 
@@ -32,7 +32,7 @@ bool InsertPropertyAfter(CPropertyList& list, CGLElementParamProperty* pProperty
     const int i = strAfter.empty() ? -1 : list.Find(strAfter);
     if (i < 0)
     {
-        delete pProperty;   // not placed: nothing else owns it
+        delete pProperty; // not placed: nothing else owns it
         return false;
     }
     list.InsertAt(i + 1, pProperty);
@@ -92,7 +92,7 @@ CGLElementParamPropertyGroup* AddPropertyGroup(CPropertyList& list, const std::s
     {
         const int i = list.Find(strAfter);
         if (i < 0)
-            list.Park(pGroup);   // out of the list, but the caller may still fill it
+            list.Park(pGroup); // out of the list, but the caller may still fill it
         else
             list.InsertAt(i + 1, pGroup);
     }
@@ -206,7 +206,7 @@ CClassPropertyCache& CClassPropertyCache::Instance()
 
 CPropertyList& CClassPropertyCache::GetClassProperties(CGLElement* pElement)
 {
-    static CPropertyList empty;   // for a null element: stays empty
+    static CPropertyList empty; // for a null element: stays empty
     if (!pElement)
         return empty;
     const std::string_view strClass = pElement->GetRuntimeClass()->m_lpszClassName;
@@ -309,7 +309,7 @@ std::string PathToTitle(const std::string& strPath)
     if (nDot == std::string::npos)
         return strPath.substr(nStart);
     if (nDot < nStart)
-        return {};   // the last dot lies in a folder name
+        return {}; // the last dot lies in a folder name
     return strPath.substr(nStart, nDot - nStart);
 }
 

@@ -18,15 +18,17 @@ void CTEVRADeviceInfo::SetDefaults()
 void CTEVRADeviceInfo::Serialize(CArchive& ar)
 {
     // Text 8 is declared before values 19..24 but stored after them.
-    auto texts = [&](int nFrom, int nTo) {
+    auto texts = [&](int nFrom, int nTo)
+    {
         for (int i = nFrom; i <= nTo; ++i)
             ar.Field(m_strInfo[i - 1]);
     };
-    auto values = [&](int nFrom, int nTo) {
+    auto values = [&](int nFrom, int nTo)
+    {
         for (int i = nFrom; i <= nTo; ++i)
             ar.Field(m_nInfo[i - 1]);
     };
-    ar.SerializeVersion(m_nVersion, "CTEVRADeviceInfo");   // every older version has these fields
+    ar.SerializeVersion(m_nVersion, "CTEVRADeviceInfo"); // every older version has these fields
     if (ar.IsLoading())
         ar.GetObjectSchema();
     texts(1, 3);

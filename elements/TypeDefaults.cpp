@@ -1,12 +1,12 @@
 #include "elements/TypeDefaults.h"
 
-#include <cmath>
-#include <cstdio>
-#include <limits>
-
 #include "elements/GLElement.h"
 #include "platform/KeyState.h"
 #include "platform/Text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
 
 #include "platform/Safeguards.h"
 
@@ -164,27 +164,36 @@ void SyncProfileColor1(const std::string& strSection, const std::string& strFile
                        CGLElement* pElement)
 {
     using E = CGLElement;
-    SyncProfileColorComponent(strSection, strFile, "Color_1_Red", pElement, &E::GetColor1R, &E::SetColor1R);
-    SyncProfileColorComponent(strSection, strFile, "Color_1_Green", pElement, &E::GetColor1G, &E::SetColor1G);
-    SyncProfileColorComponent(strSection, strFile, "Color_1_Blue", pElement, &E::GetColor1B, &E::SetColor1B);
+    SyncProfileColorComponent(strSection, strFile, "Color_1_Red", pElement, &E::GetColor1R,
+                              &E::SetColor1R);
+    SyncProfileColorComponent(strSection, strFile, "Color_1_Green", pElement, &E::GetColor1G,
+                              &E::SetColor1G);
+    SyncProfileColorComponent(strSection, strFile, "Color_1_Blue", pElement, &E::GetColor1B,
+                              &E::SetColor1B);
 }
 
 void SyncProfileColor2(const std::string& strSection, const std::string& strFile,
                        CGLElement* pElement)
 {
     using E = CGLElement;
-    SyncProfileColorComponent(strSection, strFile, "Color_2_Red", pElement, &E::GetColor2R, &E::SetColor2R);
-    SyncProfileColorComponent(strSection, strFile, "Color_2_Green", pElement, &E::GetColor2G, &E::SetColor2G);
-    SyncProfileColorComponent(strSection, strFile, "Color_2_Blue", pElement, &E::GetColor2B, &E::SetColor2B);
+    SyncProfileColorComponent(strSection, strFile, "Color_2_Red", pElement, &E::GetColor2R,
+                              &E::SetColor2R);
+    SyncProfileColorComponent(strSection, strFile, "Color_2_Green", pElement, &E::GetColor2G,
+                              &E::SetColor2G);
+    SyncProfileColorComponent(strSection, strFile, "Color_2_Blue", pElement, &E::GetColor2B,
+                              &E::SetColor2B);
 }
 
 void SyncProfileColor3(const std::string& strSection, const std::string& strFile,
                        CGLElement* pElement)
 {
     using E = CGLElement;
-    SyncProfileColorComponent(strSection, strFile, "Color_3_Red", pElement, &E::GetColor3R, &E::SetColor3R);
-    SyncProfileColorComponent(strSection, strFile, "Color_3_Green", pElement, &E::GetColor3G, &E::SetColor3G);
-    SyncProfileColorComponent(strSection, strFile, "Color_3_Blue", pElement, &E::GetColor3B, &E::SetColor3B);
+    SyncProfileColorComponent(strSection, strFile, "Color_3_Red", pElement, &E::GetColor3R,
+                              &E::SetColor3R);
+    SyncProfileColorComponent(strSection, strFile, "Color_3_Green", pElement, &E::GetColor3G,
+                              &E::SetColor3G);
+    SyncProfileColorComponent(strSection, strFile, "Color_3_Blue", pElement, &E::GetColor3B,
+                              &E::SetColor3B);
 }
 
 void ExchangeProfileSection(int bWrite, const std::string& strSection,
@@ -205,9 +214,9 @@ void ExchangeProfileSection(int bWrite, const std::string& strSection,
     }
     std::FILE* pNew = std::fopen(strFile.c_str(), "ab");
     if (!pNew)
-        return;   // neither there nor creatable: the element keeps its initial values
+        return; // neither there nor creatable: the element keeps its initial values
     std::fclose(pNew);
-    write(strSection, strFile);   // a new file gets every current value, whatever the flag
+    write(strSection, strFile); // a new file gets every current value, whatever the flag
 }
 
 void LoadTypeDefaults(CGLElement* pElement)

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/Profile.h"
+
 #include <functional>
 #include <string>
-
-#include "platform/Profile.h"
 
 class CGLElement;
 
@@ -18,10 +18,10 @@ class CGLElement;
 void SetProfileFileName(const std::string& strPath);
 const std::string& GetProfileFileName();
 
-std::string FormatProfileNumber(double dValue);               // "%-f"
-double ProfileTextToNumber(const std::string& strText);       // atof
-std::string FormatProfileWhole(double dValue);                // "12" for 12, "-3" for -3, "2" for 2.7
-int ProfileNumberToInt(double dValue);                        // toward zero, kept in int range
+std::string FormatProfileNumber(double dValue);         // "%-f"
+double ProfileTextToNumber(const std::string& strText); // atof
+std::string FormatProfileWhole(double dValue);          // "12" for 12, "-3" for -3, "2" for 2.7
+int ProfileNumberToInt(double dValue);                  // toward zero, kept in int range
 
 // Reads a key under the presence rule: false when absent; else its text and number.
 bool ReadProfileValue(const std::string& strSection, const std::string& strFile,
@@ -52,7 +52,7 @@ void WriteProfileColor3(const std::string& strSection, const std::string& strFil
 // Conversions of the read side.
 float ProfileSpeedToModel(double dMetersPerMinute);
 float ProfileColorToModel(double dComponent255);
-bool ProfileTextToBool(const std::string& strText);   // "TRUE" in any letter case
+bool ProfileTextToBool(const std::string& strText); // "TRUE" in any letter case
 
 // ---- Sync operations ----
 // Each reads its key: when present, converts it and passes it to the setter; when absent,
@@ -153,7 +153,7 @@ void SyncProfileForm(const std::string& strSection, const std::string& strFile,
     std::string strText;
     double d = 0.0;
     if (ReadProfileValue(strSection, strFile, strKey, strText, d))
-        (pElement->*set)(ProfileNumberToInt(d - 1.0));   // forms count from 1 in the file
+        (pElement->*set)(ProfileNumberToInt(d - 1.0)); // forms count from 1 in the file
     else
         WriteProfileForm(strSection, strFile, strKey, static_cast<int>((pElement->*get)()));
 }
@@ -169,11 +169,10 @@ void SyncProfileColor3(const std::string& strSection, const std::string& strFile
 // What every class's ExchangeProfileDefaults does with its section: nothing without a profile
 // file; a file that does not exist yet is created and gets the whole section (whatever the
 // flag); otherwise bWrite 1 writes the section and 0 reads it.
-using CProfileSectionIO = std::function<void(const std::string& strSection,
-                                             const std::string& strFile)>;
+using CProfileSectionIO =
+    std::function<void(const std::string& strSection, const std::string& strFile)>;
 void ExchangeProfileSection(int bWrite, const std::string& strSection,
                             const CProfileSectionIO& write, const CProfileSectionIO& read);
 
 // Element initialisation: the element takes its type defaults unless Ctrl is held.
 void LoadTypeDefaults(CGLElement* pElement);
-

@@ -3,7 +3,6 @@
 #include "geometry/GLSolids.h"
 
 #include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -18,7 +17,7 @@ constexpr int kSegments = 13;
 struct CCurve
 {
     double sx;
-    double dSeg;   // radians per segment
+    double dSeg; // radians per segment
 
     void Vertex(double q, double y, double k) const
     {
@@ -232,7 +231,7 @@ void ArrowLines(double x1, double z1, double x2, double z2, double x3, double z3
     glEnable(GL_LIGHTING);
     glLineWidth(1.0f);
 }
-}   // namespace
+} // namespace
 
 void BuildLeftCurveConveyorLists(unsigned int nBase, const CurveConveyorDrawParams& params,
                                  int nForceArrow, int nSolid)

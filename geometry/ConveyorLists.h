@@ -6,23 +6,23 @@
 
 struct CurveConveyorDrawParams
 {
-    float length = 0.0f;   // m, outer edge of the curve
-    float height = 0.0f;   // m, belt above the floor
-    float width = 0.0f;    // m
-    float angle = 0.0f;    // degrees turned
-    float climb = 0.0f;    // m gained from start to end
-    int form = 0;          // 1 legs at the ends only; 3 raised by one belt height; else full frame
-    int arrow = 0;         // draw the red direction arrow
-    int legs = 0;          // draw legs and lower frame
+    float length = 0.0f; // m, outer edge of the curve
+    float height = 0.0f; // m, belt above the floor
+    float width = 0.0f;  // m
+    float angle = 0.0f;  // degrees turned
+    float climb = 0.0f;  // m gained from start to end
+    int form = 0;        // 1 legs at the ends only; 3 raised by one belt height; else full frame
+    int arrow = 0;       // draw the red direction arrow
+    int legs = 0;        // draw legs and lower frame
 };
 
 struct DecisionPointDrawParams
 {
-    float length = 0.0f;         // m, straight belt
-    float height = 0.0f;         // m
-    float width = 0.0f;          // m
-    float branchAngle = 0.0f;    // degrees between straight belt and branch
-    float branchLength = 0.0f;   // m
+    float length = 0.0f;       // m, straight belt
+    float height = 0.0f;       // m
+    float width = 0.0f;        // m
+    float branchAngle = 0.0f;  // degrees between straight belt and branch
+    float branchLength = 0.0f; // m
     int form = 0;
     int arrow = 0;
     int legs = 0;

@@ -15,7 +15,7 @@ IMPLEMENT_SERIAL(CDib, CObject, 1)
 namespace
 {
 constexpr std::size_t kInfoHeaderSize = 40;
-constexpr std::uint32_t kMaxHeaderSize = 1024;   // far above every known header form
+constexpr std::uint32_t kMaxHeaderSize = 1024; // far above every known header form
 constexpr int kMaxSide = 1024;
 constexpr char kNotABitmap[] = "Not a bitmap file";
 
@@ -81,9 +81,10 @@ std::uint32_t RowStride(std::int32_t nWidth, int nBits)
     if (nWidth <= 0)
         return 0;
     const std::uint64_t nBitsPerPixel = nBits == 16 ? 24u : static_cast<std::uint64_t>(nBits);
-    return static_cast<std::uint32_t>(((static_cast<std::uint64_t>(nWidth) * nBitsPerPixel + 31) / 32) * 4);
+    return static_cast<std::uint32_t>(
+        ((static_cast<std::uint64_t>(nWidth) * nBitsPerPixel + 31) / 32) * 4);
 }
-}   // namespace
+} // namespace
 
 CDib::CDib() = default;
 
@@ -156,7 +157,8 @@ std::uint32_t CDib::GetImageSize() const
     // Rows are padded to four bytes, so the computed size follows the padded stride.
     if (m_Header.biBitCount >= 8)
         return GetRowStride() * static_cast<std::uint32_t>(m_Header.biHeight);
-    return static_cast<std::uint32_t>(m_Header.biWidth) * static_cast<std::uint32_t>(m_Header.biHeight);
+    return static_cast<std::uint32_t>(m_Header.biWidth) *
+           static_cast<std::uint32_t>(m_Header.biHeight);
 }
 
 std::uint32_t CDib::GetColorCount() const
@@ -269,7 +271,8 @@ bool CDib::LoadBitmapResource(int nResourceId)
         return false;
     // A bitmap resource holds a BMP file's info header, colour table and pixels. An 8-bit one
     // keeps its colour indexes; a 24- or 32-bit one becomes RGBA bytes, rows padded as before.
-    const std::span<const std::uint8_t> aRes = FindResource(static_cast<unsigned>(nResourceId), "BITMAP");
+    const std::span<const std::uint8_t> aRes =
+        FindResource(static_cast<unsigned>(nResourceId), "BITMAP");
     std::size_t nSkip = aRes.size() >= 2 && Get16(aRes.data()) == 0x4D42 ? 14 : 0;
     if (aRes.size() < nSkip + kInfoHeaderSize)
         return false;
@@ -283,7 +286,8 @@ bool CDib::LoadBitmapResource(int nResourceId)
     const std::uint32_t nColors = h.biBitCount == 8 ? (h.biClrUsed != 0 ? h.biClrUsed : 256u) : 0u;
     const std::uint32_t nSrcStride = RowStride(h.biWidth, h.biBitCount);
     const std::uint64_t nPixelOffset = h.biSize + 4ull * nColors;
-    if (nColors > 256 || nPixelOffset + static_cast<std::uint64_t>(nSrcStride) * h.biHeight > nBlock)
+    if (nColors > 256 ||
+        nPixelOffset + static_cast<std::uint64_t>(nSrcStride) * h.biHeight > nBlock)
         return false;
 
     const std::uint8_t* pTable = pBlock + h.biSize;
@@ -325,7 +329,8 @@ bool CDib::LoadBitmapResource(int nResourceId)
     for (std::int32_t y = 0; y < h.biHeight; ++y)
     {
         const std::uint8_t* pSrc = pBlock + nPixelOffset + static_cast<std::size_t>(y) * nSrcStride;
-        std::uint8_t* pDst = m_aBlock.data() + m_nPixelOffset + static_cast<std::size_t>(y) * nStride;
+        std::uint8_t* pDst =
+            m_aBlock.data() + m_nPixelOffset + static_cast<std::size_t>(y) * nStride;
         for (std::int32_t x = 0; x < h.biWidth; ++x, pDst += 4)
         {
             const std::uint8_t* pBgr = pSrc + x * (h.biBitCount / 8);
@@ -359,25 +364,30 @@ void CDib::Serialize(CArchive& ar)
         return;
     }
 
-    ar.SerializeVersion(m_nVersion, "CDib");   // the constructed version stands
+    ar.SerializeVersion(m_nVersion, "CDib"); // the constructed version stands
     CInfoHeader h;
     ar >> h.biSize >> h.biWidth >> h.biHeight >> h.biClrUsed >> h.biSizeImage >> h.biBitCount >>
         h.biClrImportant >> h.biCompression >> h.biPlanes >> h.biXPelsPerMeter >> h.biYPelsPerMeter;
     Clear();
     if (h.biSize == 0 && h.biSizeImage == 0 && h.biClrUsed == 0)
     {
-        ar >> m_nColorCount;   // an empty bitmap was stored
+        ar >> m_nColorCount; // an empty bitmap was stored
         m_nColorCount = 0;
         return;
     }
     // Sizes from the archive place every pointer of the block: check them all first.
-    const bool bBits = h.biBitCount == 8 || h.biBitCount == 16 || h.biBitCount == 24 || h.biBitCount == 32;
-    const bool bSides = h.biWidth >= 2 && h.biWidth <= kMaxSide && h.biHeight >= 2 && h.biHeight <= kMaxSide;
+    const bool bBits =
+        h.biBitCount == 8 || h.biBitCount == 16 || h.biBitCount == 24 || h.biBitCount == 32;
+    const bool bSides =
+        h.biWidth >= 2 && h.biWidth <= kMaxSide && h.biHeight >= 2 && h.biHeight <= kMaxSide;
     const std::uint64_t nNeeded =
-        bBits && bSides ? static_cast<std::uint64_t>(RowStride(h.biWidth, h.biBitCount)) * h.biHeight : 0;
+        bBits && bSides
+            ? static_cast<std::uint64_t>(RowStride(h.biWidth, h.biBitCount)) * h.biHeight
+            : 0;
     if (h.biSize < kInfoHeaderSize || h.biSize > kMaxHeaderSize || h.biClrUsed > 256 || !bBits ||
         !bSides || h.biSizeImage < nNeeded || h.biSizeImage > nNeeded + 4u * kMaxSide)
-        throw CArchiveException(CArchiveException::generic, "The bitmap stored in the model is damaged.");
+        throw CArchiveException(CArchiveException::generic,
+                                "The bitmap stored in the model is damaged.");
     ar.CheckCount(static_cast<std::uint64_t>(h.biSizeImage) + 4ull * h.biClrUsed + 4u, 1);
 
     m_Header = h;

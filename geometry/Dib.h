@@ -35,8 +35,8 @@ public:
     // Bytes of one pixel row including its padding to a multiple of four.
     std::uint32_t GetRowStride() const;
 
-    const std::uint8_t* GetPixels() const;       // null when empty
-    const std::uint8_t* GetColorTable() const;   // null when empty; 4 bytes per entry (B, G, R, 0)
+    const std::uint8_t* GetPixels() const;     // null when empty
+    const std::uint8_t* GetColorTable() const; // null when empty; 4 bytes per entry (B, G, R, 0)
     std::uint32_t GetUsedColorCount() const { return m_Header.biClrUsed; }
     int GetVersion() const { return m_nVersion; }
 
@@ -64,9 +64,9 @@ private:
     void StoreHeaderInBlock();
 
     int m_nVersion = 1;
-    std::uint32_t m_nColorCount = 0;      // colour-table entries in use (0 for 24/32 bits)
+    std::uint32_t m_nColorCount = 0; // colour-table entries in use (0 for 24/32 bits)
     CInfoHeader m_Header;
-    std::vector<std::uint8_t> m_aBlock;   // header, colour table, pixels
+    std::vector<std::uint8_t> m_aBlock; // header, colour table, pixels
     std::size_t m_nColorTableOffset = 0;
     std::size_t m_nPixelOffset = 0;
 };

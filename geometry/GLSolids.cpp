@@ -1,22 +1,21 @@
 #include "geometry/GLSolids.h"
 
 #include <GL/gl.h>
-
 #include <cmath>
 
 const double g_aFaceNormals[6][3] = {
-    {0.0, 0.0, -1.0},   // back
-    {1.0, 0.0, 0.0},    // right
-    {0.0, 0.0, 1.0},    // front
-    {-1.0, 0.0, 0.0},   // left
-    {0.0, 1.0, 0.0},    // top
-    {0.0, -1.0, 0.0},   // bottom
+    {0.0, 0.0, -1.0}, // back
+    {1.0, 0.0, 0.0},  // right
+    {0.0, 0.0, 1.0},  // front
+    {-1.0, 0.0, 0.0}, // left
+    {0.0, 1.0, 0.0},  // top
+    {0.0, -1.0, 0.0}, // bottom
 };
 
 namespace
 {
 constexpr double kTwoPi = 6.283185307179586;
-constexpr double kDegToRad = 0.017453292611111112;   // the library's own degree factor
+constexpr double kDegToRad = 0.017453292611111112; // the library's own degree factor
 constexpr double kOrigin[3] = {0.0, 0.0, 0.0};
 
 enum EFace
@@ -53,7 +52,8 @@ void SideNormal(double a0, double a1)
     glNormal3d((std::cos(a0) + std::cos(a1)) / 2.0, 0.0, (std::sin(a0) + std::sin(a1)) / 2.0);
 }
 
-void Triangle(const double* pNormal, const double* p0, const double* p1, const double* p2, int nSolid)
+void Triangle(const double* pNormal, const double* p0, const double* p1, const double* p2,
+              int nSolid)
 {
     glBegin(nSolid ? GL_TRIANGLES : GL_LINE_LOOP);
     glNormal3dv(pNormal);
@@ -84,7 +84,7 @@ void MakeOnBaseCorners(GLCorner3d c[8], double sx, double sy, double sz)
     Set(c[6], -x, 0.0, z);
     Set(c[7], -x, sy, z);
 }
-}   // namespace
+} // namespace
 
 GLCorner3d* MakeBoxCorners(GLCorner3d c[8], double sx, double sy, double sz)
 {
@@ -317,8 +317,9 @@ void DrawHexahedron(const GLCorner3d c[8], int nSolid)
         glEnd();
         return;
     }
-    static const int aTris[12][3] = {{0, 1, 2}, {0, 2, 3}, {0, 7, 4}, {0, 3, 7}, {4, 6, 5}, {4, 7, 6},
-                                     {5, 6, 2}, {5, 2, 1}, {0, 5, 1}, {0, 4, 5}, {3, 2, 6}, {3, 6, 7}};
+    static const int aTris[12][3] = {{0, 1, 2}, {0, 2, 3}, {0, 7, 4}, {0, 3, 7},
+                                     {4, 6, 5}, {4, 7, 6}, {5, 6, 2}, {5, 2, 1},
+                                     {0, 5, 1}, {0, 4, 5}, {3, 2, 6}, {3, 6, 7}};
     // A degenerate triangle keeps the normal of the one before, as the pipeline would.
     double n[3] = {0.0, 1.0, 0.0};
     for (const auto& t : aTris)
@@ -336,7 +337,7 @@ void DrawHexahedron(const GLCorner3d c[8], int nSolid)
 void DrawOctagonPlate(double d, double h, int nSolid)
 {
     const double r = d / 2.0;
-    const double a = 1.1 * r * std::sin(0.39269908375);   // side faces overlap a little
+    const double a = 1.1 * r * std::sin(0.39269908375); // side faces overlap a little
     glPushMatrix();
     for (int i = 0; i < 8; ++i)
     {
@@ -424,9 +425,8 @@ void DrawSphere(double r, int nStacks, int nSlices, int nSolid)
     if (nStacks <= 0)
         return;
     const double kPi = 3.14159267;
-    auto Vertex = [r](double t, double f) {
-        glVertex3d(r * std::sin(t) * std::sin(f), r * std::cos(t), r * std::sin(t) * std::cos(f));
-    };
+    auto Vertex = [r](double t, double f)
+    { glVertex3d(r * std::sin(t) * std::sin(f), r * std::cos(t), r * std::sin(t) * std::cos(f)); };
     for (int d = 0; d < nStacks; ++d)
     {
         const double t0 = d * kPi / nStacks, t1 = (d + 1) * kPi / nStacks;
@@ -503,10 +503,7 @@ void DrawTriangularPrism(double a, double b, double dAngle, double h, int nSolid
     const double Q[3][3] = {{0.0, h, 0.0}, {a, h, 0.0}, {b * c, h, b * s}};
     const double dSide = std::sqrt((a - b * c) * (a - b * c) + (b * s) * (b * s));
     const double aNormals[5][3] = {
-        {0.0, 0.0, -1.0},
-        {b * s / dSide, 0.0, (a - b * c) / dSide},
-        {-s, 0.0, c},
-        {0.0, 1.0, 0.0},
+        {0.0, 0.0, -1.0}, {b * s / dSide, 0.0, (a - b * c) / dSide}, {-s, 0.0, c}, {0.0, 1.0, 0.0},
         {0.0, -1.0, 0.0},
     };
     const double* aQuads[3][4] = {
@@ -538,9 +535,8 @@ void DrawHelixBand(double dThickness, double dWidth, double dOuterRadius, double
     const double R = dOuterRadius, r = R - dWidth, t = dThickness, m = dRise;
     const int n = nSegments;
     const double dStep = dAngle * kDegToRad / n;
-    auto V = [dStep](double q, double y, int k) {
-        glVertex3d(q * std::cos(k * dStep), y, q * std::sin(k * dStep));
-    };
+    auto V = [dStep](double q, double y, int k)
+    { glVertex3d(q * std::cos(k * dStep), y, q * std::sin(k * dStep)); };
     if (!nSolid)
     {
         glBegin(GL_LINE_STRIP);
@@ -617,14 +613,42 @@ void DrawHelixBand(double dThickness, double dWidth, double dOuterRadius, double
 
 void RotateInOrder(int nOrder, double ax, double ay, double az)
 {
-    auto X = [ax] { if (ax != 0.0) glRotated(ax, 1.0, 0.0, 0.0); };
-    auto Y = [ay] { if (ay != 0.0) glRotated(ay, 0.0, 1.0, 0.0); };
-    auto Z = [az] { if (az != 0.0) glRotated(az, 0.0, 0.0, 1.0); };
+    auto X = [ax]
+    {
+        if (ax != 0.0)
+            glRotated(ax, 1.0, 0.0, 0.0);
+    };
+    auto Y = [ay]
+    {
+        if (ay != 0.0)
+            glRotated(ay, 0.0, 1.0, 0.0);
+    };
+    auto Z = [az]
+    {
+        if (az != 0.0)
+            glRotated(az, 0.0, 0.0, 1.0);
+    };
     switch (nOrder)
     {
-    case 1: Z(); Y(); X(); break;
-    case 2: Y(); Z(); X(); break;
-    case 3: X(); Z(); Y(); break;
-    default: X(); Y(); Z(); break;
+    case 1:
+        Z();
+        Y();
+        X();
+        break;
+    case 2:
+        Y();
+        Z();
+        X();
+        break;
+    case 3:
+        X();
+        Z();
+        Y();
+        break;
+    default:
+        X();
+        Y();
+        Z();
+        break;
     }
 }

@@ -19,11 +19,13 @@ void DrawBoxOnBase(double sx, double sy, double sz, int nSolid);
 void DrawCornerBox(double sx, double sy, double sz, int nSolid);
 GLCorner3d* MakeCornerBoxCorners(GLCorner3d aCorners[7], double sx, double sy, double sz);
 void DrawCornerBoxCorners(const GLCorner3d aCorners[7], int nSolid);
-void DrawCornerBoxPair(double sx, double sy, double sz, double dx, double dy, double dz, int nSolid);
+void DrawCornerBoxPair(double sx, double sy, double sz, double dx, double dy, double dz,
+                       int nSolid);
 void DrawWedge(double sx, double sy, double sz, int nSolid);
 void DrawWedgeMirrored(double sx, double sy, double sz, int nSolid);
 void DrawBoxPair(double sx, double sy, double sz, double dx, double dy, double dz, int nSolid);
-void DrawBoxPairOnBase(double sx, double sy, double sz, double dx, double dy, double dz, int nSolid);
+void DrawBoxPairOnBase(double sx, double sy, double sz, double dx, double dy, double dz,
+                       int nSolid);
 void DrawCornerPosts(double ox, double sy, double oz, double px, double pz, int nSolid);
 void DrawQuadHexahedron(const GLCorner3d aCorners[8], int nSolid);
 void DrawQuadHexahedronSwapped(const GLCorner3d aCorners[8], int nSolid);

@@ -1,7 +1,6 @@
 #include "geometry/LoadModels.h"
 
 #include <GL/gl.h>
-
 #include <algorithm>
 
 void DrawPalletBase(double dWidth, double dDeck, double dDepth, double dRunnerHeight,
@@ -63,7 +62,7 @@ void CornerBoxAt(const GLCorner3d aCorners[7], double x, double y, double z, int
     DrawCornerBoxCorners(aCorners, nSolid);
     glPopMatrix();
 }
-}   // namespace
+} // namespace
 
 void DrawLatticeContainer(double dDepth, double dHeight, double dWidth, int nOpen, int nSolid)
 {
@@ -111,7 +110,7 @@ void MeshCageWall(double dDepth, double dHeight, double dWidth, int nSolid)
     for (int k = 0; k <= 6; ++k)
         CornerBoxAt(aRail, 0.0, k * dHeight / 7.0, 0.0, nSolid);
 }
-}   // namespace
+} // namespace
 
 void DrawMeshCage(double dDepth, double dHeight, double dWidth, int nSolid)
 {
@@ -147,7 +146,7 @@ void SetRing(GLCorner3d* r, double x, double y0, double y1, double z)
         r[j][2] = aYZ[j][1];
     }
 }
-}   // namespace
+} // namespace
 
 GLCorner3d* MakeSackCorners(GLCorner3d c[24], double a, double b, double w)
 {
@@ -187,10 +186,10 @@ void DrawSackShape(double dLength, double dHeight, double dWidth, int nSolid)
         return;
     }
     // the thin middle slab between the two middle rings
-    const GLCorner3d aSlab[8] = {
-        {Lf[2][0], Lf[2][1], Lf[2][2]}, {Lf[3][0], Lf[3][1], Lf[3][2]}, {R[3][0], R[3][1], R[3][2]},
-        {R[2][0], R[2][1], R[2][2]},    {R[0][0], R[0][1], R[0][2]},    {R[1][0], R[1][1], R[1][2]},
-        {Lf[0][0], Lf[0][1], Lf[0][2]}, {Lf[1][0], Lf[1][1], Lf[1][2]}};
+    const GLCorner3d aSlab[8] = {{Lf[2][0], Lf[2][1], Lf[2][2]}, {Lf[3][0], Lf[3][1], Lf[3][2]},
+                                 {R[3][0], R[3][1], R[3][2]},    {R[2][0], R[2][1], R[2][2]},
+                                 {R[0][0], R[0][1], R[0][2]},    {R[1][0], R[1][1], R[1][2]},
+                                 {Lf[0][0], Lf[0][1], Lf[0][2]}, {Lf[1][0], Lf[1][1], Lf[1][2]}};
     DrawQuadHexahedron(aSlab, 1);
     // the two bands of each half
     for (const GLCorner3d* pHalf : {R, Lf})

@@ -18,20 +18,20 @@ template <class T>
 void Convert(const double t[16], const double a[9], const double f[16], double x, double y,
              double z, T& outX, T& outY, T& outZ)
 {
-    const long double dx = (long double)f[0] * x + (long double)f[4] * y + (long double)f[8] * z
-                           + f[12] - t[12];
-    const long double dy = (long double)f[1] * x + (long double)f[5] * y + (long double)f[9] * z
-                           + f[13] - t[13];
-    const long double dz = (long double)f[2] * x + (long double)f[6] * y + (long double)f[10] * z
-                           + f[14] - t[14];
+    const long double dx =
+        (long double)f[0] * x + (long double)f[4] * y + (long double)f[8] * z + f[12] - t[12];
+    const long double dy =
+        (long double)f[1] * x + (long double)f[5] * y + (long double)f[9] * z + f[13] - t[13];
+    const long double dz =
+        (long double)f[2] * x + (long double)f[6] * y + (long double)f[10] * z + f[14] - t[14];
     long double aOut[3];
     for (int j = 0; j < 3; ++j)
         aOut[j] = dx * a[j] + dy * a[3 + j] + dz * a[6 + j];
     // The cofactor block transposed is the adjugate of T's rotation part: the inverse times the
     // determinant. Inside a scaled frame the determinant must be divided out, or points come
     // back scaled by it; a pure rotation (determinant 1) is left untouched, bit for bit.
-    const long double det = (long double)t[0] * a[0] + (long double)t[4] * a[1]
-                            + (long double)t[8] * a[2];
+    const long double det =
+        (long double)t[0] * a[0] + (long double)t[4] * a[1] + (long double)t[8] * a[2];
     if (std::fabs(det - 1.0L) > 1e-12L && std::fabs(det) > kSingularDeterminant)
         for (long double& d : aOut)
             d /= det;
@@ -76,8 +76,7 @@ CLocalMatrixCalculator::CLocalMatrixCalculator()
     std::memset(m_adReferenceInverse, 0, sizeof m_adReferenceInverse);
 }
 
-void CLocalMatrixCalculator::CaptureMatrices(const double adReference[16],
-                                             const double adLocal[16])
+void CLocalMatrixCalculator::CaptureMatrices(const double adReference[16], const double adLocal[16])
 {
     std::memcpy(m_adReference, adReference, sizeof m_adReference);
     InverseRotation3x3(m_adReference, m_adReferenceInverse);
@@ -108,20 +107,20 @@ void CLocalMatrixCalculator::LocalToReferenceF(const void*, double x, double y, 
 void CLocalMatrixCalculator::ReferenceToLocal(const void*, double x, double y, double z,
                                               double& dOutX, double& dOutY, double& dOutZ) const
 {
-    ConvertPointBetweenMatrices(m_adLocal, m_adLocalInverse, m_adReference, x, y, z, dOutX,
-                                dOutY, dOutZ);
+    ConvertPointBetweenMatrices(m_adLocal, m_adLocalInverse, m_adReference, x, y, z, dOutX, dOutY,
+                                dOutZ);
 }
 
 void CLocalMatrixCalculator::ReferenceToLocalF(const void*, double x, double y, double z,
                                                float& fOutX, float& fOutY, float& fOutZ) const
 {
-    ConvertPointBetweenMatricesF(m_adLocal, m_adLocalInverse, m_adReference, x, y, z, fOutX,
-                                 fOutY, fOutZ);
+    ConvertPointBetweenMatricesF(m_adLocal, m_adLocalInverse, m_adReference, x, y, z, fOutX, fOutY,
+                                 fOutZ);
 }
 
 void CLocalMatrixCalculator::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CLocalMatrixCalculator");   // the version stays as constructed
+    ar.SerializeVersion(m_nVersion, "CLocalMatrixCalculator"); // the version stays as constructed
     auto fields = [&ar](CLocalMatrixCalculator& c)
     {
         for (double& d : c.m_adLocal)

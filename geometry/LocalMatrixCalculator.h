@@ -53,8 +53,8 @@ public:
 
 private:
     int m_nVersion = 1;
-    double m_adLocalInverse[16];       // first 9 used
+    double m_adLocalInverse[16]; // first 9 used
     double m_adReference[16];
     double m_adLocal[16];
-    double m_adReferenceInverse[16];   // first 9 used: the view's billboard matrix
+    double m_adReferenceInverse[16]; // first 9 used: the view's billboard matrix
 };

@@ -18,8 +18,8 @@ double CMatrix3f::Determinant() const
     const CVect3f& r0 = m_vRow0;
     const CVect3f& r1 = m_vRow1;
     const CVect3f& r2 = m_vRow2;
-    return r0.x * (r1.y * r2.z - r1.z * r2.y) - r0.y * (r1.x * r2.z - r1.z * r2.x)
-           + r0.z * (r1.x * r2.y - r1.y * r2.x);
+    return r0.x * (r1.y * r2.z - r1.z * r2.y) - r0.y * (r1.x * r2.z - r1.z * r2.x) +
+           r0.z * (r1.x * r2.y - r1.y * r2.x);
 }
 
 CMatrix3f& CMatrix3f::Transpose()
@@ -60,9 +60,9 @@ CMatrix3f CMatrix3f::Multiply(const CMatrix3f& b) const
     const CVect3f c0(b.m_vRow0.x, b.m_vRow1.x, b.m_vRow2.x);
     const CVect3f c1(b.m_vRow0.y, b.m_vRow1.y, b.m_vRow2.y);
     const CVect3f c2(b.m_vRow0.z, b.m_vRow1.z, b.m_vRow2.z);
-    return CMatrix3f(m_vRow0.Dot(c0), m_vRow0.Dot(c1), m_vRow0.Dot(c2),
-                     m_vRow1.Dot(c0), m_vRow1.Dot(c1), m_vRow1.Dot(c2),
-                     m_vRow2.Dot(c0), m_vRow2.Dot(c1), m_vRow2.Dot(c2));
+    return CMatrix3f(m_vRow0.Dot(c0), m_vRow0.Dot(c1), m_vRow0.Dot(c2), m_vRow1.Dot(c0),
+                     m_vRow1.Dot(c1), m_vRow1.Dot(c2), m_vRow2.Dot(c0), m_vRow2.Dot(c1),
+                     m_vRow2.Dot(c2));
 }
 
 CVect3f CMatrix3f::Transform(const CVect3f& v) const

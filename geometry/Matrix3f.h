@@ -9,15 +9,15 @@ class CMatrix3f
 {
 public:
     CMatrix3f() = default;
-    CMatrix3f(double m00, double m01, double m02, double m10, double m11, double m12,
-              double m20, double m21, double m22);
+    CMatrix3f(double m00, double m01, double m02, double m10, double m11, double m12, double m20,
+              double m21, double m22);
     CMatrix3f(const CVect3f& vRow0, const CVect3f& vRow1, const CVect3f& vRow2);
     CMatrix3f(const CMatrix3f& m) = default;
     CMatrix3f& operator=(const CMatrix3f& m) = default;
     virtual ~CMatrix3f() = default;
 
     double Determinant() const;
-    CMatrix3f& Transpose();   // in place
+    CMatrix3f& Transpose(); // in place
 
     void SetRow0(const CVect3f& v) { m_vRow0.Assign(v); }
     void SetRow1(const CVect3f& v) { m_vRow1.Assign(v); }

@@ -63,7 +63,7 @@ void CMatrixStack::Rotate(double dAngle, double x, double y, double z)
 {
     const double dLength = std::sqrt(x * x + y * y + z * z);
     if (dLength == 0.0)
-        return;   // no axis: the GL call leaves the matrix as it is as well
+        return; // no axis: the GL call leaves the matrix as it is as well
     x /= dLength;
     y /= dLength;
     z /= dLength;
@@ -72,10 +72,22 @@ void CMatrixStack::Rotate(double dAngle, double x, double y, double z)
     const double s = std::sin(dTheta);
     const double d = 1.0 - c;
     const double r[16] = {
-        x * x * d + c,     y * x * d + z * s, x * z * d - y * s, 0.0,
-        x * y * d - z * s, y * y * d + c,     y * z * d + x * s, 0.0,
-        x * z * d + y * s, y * z * d - x * s, z * z * d + c,     0.0,
-        0.0,               0.0,               0.0,               1.0,
+        x * x * d + c,
+        y * x * d + z * s,
+        x * z * d - y * s,
+        0.0,
+        x * y * d - z * s,
+        y * y * d + c,
+        y * z * d + x * s,
+        0.0,
+        x * z * d + y * s,
+        y * z * d - x * s,
+        z * z * d + c,
+        0.0,
+        0.0,
+        0.0,
+        0.0,
+        1.0,
     };
     MultMatrix(r);
 }

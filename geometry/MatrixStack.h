@@ -17,7 +17,7 @@ void MultiplyMatrix4(const double a[16], const double b[16], double adOut[16]);
 class CMatrixStack
 {
 public:
-    CMatrixStack();   // one identity matrix
+    CMatrixStack(); // one identity matrix
 
     void LoadIdentity();
     void LoadMatrix(const double adMatrix[16]);
@@ -42,5 +42,5 @@ public:
 private:
     double* Top() { return m_aStack.data() + m_aStack.size() - 16; }
 
-    std::vector<double> m_aStack;   // 16 doubles per level; room for 32 levels up front
+    std::vector<double> m_aStack; // 16 doubles per level; room for 32 levels up front
 };

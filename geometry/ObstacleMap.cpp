@@ -9,9 +9,8 @@ CObstacleMap::~CObstacleMap()
     DeleteAllObstacles();
 }
 
-CObstacleRect* CObstacleMap::AddObstacle(std::string_view, const CPoint2D& c0,
-                                         const CPoint2D& c1, const CPoint2D& c2,
-                                         const CPoint2D& c3)
+CObstacleRect* CObstacleMap::AddObstacle(std::string_view, const CPoint2D& c0, const CPoint2D& c1,
+                                         const CPoint2D& c2, const CPoint2D& c3)
 {
     auto* pObstacle = new CObstacleRect(c0, c1, c2, c3);
     m_aObstacles.push_back(pObstacle);
@@ -188,9 +187,8 @@ void CObstacleMap::PlanRoute(const CPoint2D& from, const CPoint2D& to, CPoint2DL
     CollectObstacles(from, to);
     // Stable, so that obstacles of equal grown min x keep the order they were collected in.
     std::stable_sort(m_aWorkingSet.begin(), m_aWorkingSet.end(),
-                     [](const CObstacleRect* a, const CObstacleRect* b) {
-                         return a->GetGrownBounds().dMinX < b->GetGrownBounds().dMinX;
-                     });
+                     [](const CObstacleRect* a, const CObstacleRect* b)
+                     { return a->GetGrownBounds().dMinX < b->GetGrownBounds().dMinX; });
 
     m_aPassages.clear();
     bool bInsidePassage = false;
@@ -236,7 +234,7 @@ void CObstacleMap::PlanRoute(const CPoint2D& from, const CPoint2D& to, CPoint2DL
         CPoint2DList path;
         m_graph.FindPath(path);
         if (path.empty())
-            out.push_back(to);   // no start or goal in the graph: the goal alone, as with no way
+            out.push_back(to); // no start or goal in the graph: the goal alone, as with no way
         else
             out.splice(out.end(), path);
     }
@@ -258,8 +256,8 @@ void CObstacleMap::IndexWorkingSet()
         m_aPrefixMaxMinX[i + 1] = std::max(m_aPrefixMaxMinX[i], b.dMinX);
     }
     for (std::size_t i = n; i-- > 0;)
-        m_aSuffixMinMinX[i] = std::min(m_aSuffixMinMinX[i + 1],
-                                       m_aWorkingSet[i]->GetGrownBounds().dMinX);
+        m_aSuffixMinMinX[i] =
+            std::min(m_aSuffixMinMinX[i + 1], m_aWorkingSet[i]->GetGrownBounds().dMinX);
     m_bIndexed = true;
 }
 
@@ -277,8 +275,8 @@ std::size_t CObstacleMap::CountSkippable(const CBounds2D& sb, bool bStopsBeyond)
     while (lo < hi)
     {
         const std::size_t mid = lo + (hi - lo + 1) / 2;
-        const bool bSafe = !(m_aPrefixMaxMaxX[mid] - kTolerance > sb.dMinX)
-                           && (!bStopsBeyond || !(m_aPrefixMaxMinX[mid] + kTolerance >= sb.dMaxX));
+        const bool bSafe = !(m_aPrefixMaxMaxX[mid] - kTolerance > sb.dMinX) &&
+                           (!bStopsBeyond || !(m_aPrefixMaxMinX[mid] + kTolerance >= sb.dMaxX));
         if (bSafe)
             lo = mid;
         else
@@ -442,10 +440,10 @@ void CObstacleMap::ChamferPath(CPoint2DList& list, float d)
     {
         const CPoint2D p = *it;
         const double d2 = Distance2D(r, p);
-        if (dd > d1)   // the way into the corner is shorter than d
+        if (dd > d1) // the way into the corner is shorter than d
         {
             if (d2 < dd)
-                list.erase(itCorner);   // s stays
+                list.erase(itCorner); // s stays
             else
             {
                 *itCorner = PointAtDistance(r, p, d);

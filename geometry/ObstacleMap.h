@@ -58,11 +58,11 @@ private:
     std::size_t CountSkippable(const CBounds2D& sb, bool bStopsBeyond) const;
     void ConnectPassages();
 
-    std::vector<CObstacleRect*> m_aPassages;     // passages met in the current planning
-    CVisibilityGraph m_graph;                    // rebuilt for each planning
-    std::vector<CObstacleRect*> m_aWorkingSet;   // not owned; emptied after each planning
-    std::vector<CObstacleRect*> m_aObstacles;    // kind '0', owned
-    std::vector<CObstacleRect*> m_aGroups;       // kind '1', owned with their members
+    std::vector<CObstacleRect*> m_aPassages;   // passages met in the current planning
+    CVisibilityGraph m_graph;                  // rebuilt for each planning
+    std::vector<CObstacleRect*> m_aWorkingSet; // not owned; emptied after each planning
+    std::vector<CObstacleRect*> m_aObstacles;  // kind '0', owned
+    std::vector<CObstacleRect*> m_aGroups;     // kind '1', owned with their members
     // While the graph is built: running maxima over the working set of the grown max x and
     // min x, and the running minima of min x from the end, so that the blocking scans can
     // leave out the obstacles whose bounds alone say that they answer 0 or -1.
@@ -73,9 +73,8 @@ private:
 };
 
 // A member of a group (kind '2').
-CObstacleRect* AddGroupMember(CObstacleRect* pGroup, std::string_view strOwner,
-                              const CPoint2D& c0, const CPoint2D& c1, const CPoint2D& c2,
-                              const CPoint2D& c3);
+CObstacleRect* AddGroupMember(CObstacleRect* pGroup, std::string_view strOwner, const CPoint2D& c0,
+                              const CPoint2D& c1, const CPoint2D& c2, const CPoint2D& c3);
 // A named member of a group (kind '3'); types 1 and 2 are passages.
 CObstacleRect* AddNamedMember(CObstacleRect* pGroup, std::string_view strOwner,
                               std::string_view strFirstName, std::string_view strSecondName,

@@ -56,8 +56,8 @@ void CObstacleRect::ComputePassageEnds()
 bool CObstacleRect::ContainsPoint(const CPoint2D& p) const
 {
     const CBounds2D& b = m_grownBounds;
-    if (!(b.dMinX + kTolerance < p.x && p.x < b.dMaxX - kTolerance && b.dMinY + kTolerance < p.y
-          && p.y < b.dMaxY - kTolerance))
+    if (!(b.dMinX + kTolerance < p.x && p.x < b.dMaxX - kTolerance && b.dMinY + kTolerance < p.y &&
+          p.y < b.dMaxY - kTolerance))
         return false;
     const CPoint2D centre = MidPoint2D(m_aGrown[0], m_aGrown[2]);
     for (const auto& edge : g_aQuadEdges)
@@ -72,8 +72,8 @@ int CObstacleRect::CrossesSegment(const CSegment2D& s) const
     const CBounds2D& sb = s.GetBounds();
     if (b.dMinX + kTolerance >= sb.dMaxX)
         return -1;
-    if (!(b.dMaxX - kTolerance > sb.dMinX && b.dMinY + kTolerance < sb.dMaxY
-          && b.dMaxY - kTolerance > sb.dMinY))
+    if (!(b.dMaxX - kTolerance > sb.dMinX && b.dMinY + kTolerance < sb.dMaxY &&
+          b.dMaxY - kTolerance > sb.dMinY))
         return 0;
     for (const auto& edge : g_aQuadEdges)
         if (SegmentsTouchOrCross(s, CSegment2D(m_aGrown[edge[0]], m_aGrown[edge[1]])))
@@ -87,8 +87,8 @@ int CObstacleRect::MarkOverlap(CObstacleRect& other)
     const CBounds2D& ob = other.m_grownBounds;
     if (ob.dMinX + kTolerance >= b.dMaxX)
         return -1;
-    if (!(ob.dMaxX - kTolerance > b.dMinX && ob.dMinY + kTolerance < b.dMaxY
-          && ob.dMaxY - kTolerance > b.dMinY))
+    if (!(ob.dMaxX - kTolerance > b.dMinX && ob.dMinY + kTolerance < b.dMaxY &&
+          ob.dMaxY - kTolerance > b.dMinY))
         return 0;
     bool bSet = false;
     for (int i = 0; i < 4; ++i)
@@ -115,9 +115,10 @@ void CObstacleRect::ExcludePoint(const CPoint2D& p)
     double dNearest = 0.0;
     for (int k = 0; k < 4; ++k)
     {
-        aFeet[k] = ProjectPointOnLine(p, m_aGrown[g_aQuadEdges[k][0]], m_aGrown[g_aQuadEdges[k][1]]);
+        aFeet[k] =
+            ProjectPointOnLine(p, m_aGrown[g_aQuadEdges[k][0]], m_aGrown[g_aQuadEdges[k][1]]);
         const double d = Distance2D(aFeet[k], p);
-        if (k == 0 || d < dNearest)   // on equal distance the earlier edge stays
+        if (k == 0 || d < dNearest) // on equal distance the earlier edge stays
         {
             kNearest = k;
             dNearest = d;

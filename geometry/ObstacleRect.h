@@ -20,8 +20,7 @@ public:
         namedMember = '3',
     };
 
-    CObstacleRect(const CPoint2D& c0, const CPoint2D& c1, const CPoint2D& c2,
-                  const CPoint2D& c3);
+    CObstacleRect(const CPoint2D& c0, const CPoint2D& c1, const CPoint2D& c2, const CPoint2D& c3);
     ~CObstacleRect();
     CObstacleRect(const CObstacleRect&) = delete;
     CObstacleRect& operator=(const CObstacleRect&) = delete;
@@ -63,27 +62,27 @@ public:
     std::vector<CObstacleRect*>& GetNamedMembers() { return m_aNamedMembers; }
 
     // Named members only.
-    int m_nConditionalClose = 0;   // closes the member when the caller's close flag is set
-    int m_nClose = 0;              // nonzero closes the member
+    int m_nConditionalClose = 0; // closes the member when the caller's close flag is set
+    int m_nClose = 0;            // nonzero closes the member
     std::string m_strFirstName;
     std::string m_strSecondName;
-    int m_nType = 0;               // 0 solid, 1 or 2 passage, 3 ignored
+    int m_nType = 0; // 0 solid, 1 or 2 passage, 3 ignored
     Kind m_cKind = plain;
-    int m_nMode = 0;               // groups: 0 always replaced by members, 1 when the way
-                                   // crosses it or ends inside, other: when it ends inside
+    int m_nMode = 0; // groups: 0 always replaced by members, 1 when the way
+                     // crosses it or ends inside, other: when it ends inside
 
 private:
     void PullEdgeIn(int k);
 
-    CPoint2D m_aPoints[6];     // c0..c3, then passage ends e0 and e1
-    int m_nCornerMask = 0;     // bit i: grown corner i lies inside another obstacle
+    CPoint2D m_aPoints[6]; // c0..c3, then passage ends e0 and e1
+    int m_nCornerMask = 0; // bit i: grown corner i lies inside another obstacle
     CBounds2D m_cornerBounds;
     double m_dClearance = 0.0;
     CBounds2D m_grownBounds;
-    std::vector<CObstacleRect*> m_aNamedMembers;   // owned
-    std::vector<CObstacleRect*> m_aGroupMembers;   // owned
+    std::vector<CObstacleRect*> m_aNamedMembers; // owned
+    std::vector<CObstacleRect*> m_aGroupMembers; // owned
     bool m_bPassage = false;
-    CPoint2D m_aGrown[6];      // g0..g3, then grown passage ends g4 and g5
+    CPoint2D m_aGrown[6]; // g0..g3, then grown passage ends g4 and g5
 };
 
 // SetClearance(x, not forced) on each obstacle.

@@ -15,8 +15,8 @@ double ZeroWithinTolerance(double d)
 bool SharesEndPoint(const CSegment2D& s, const CSegment2D& e)
 {
     auto same = [](const CPoint2D& a, const CPoint2D& b) { return a.x == b.x && a.y == b.y; };
-    return same(s.GetFirst(), e.GetFirst()) || same(s.GetFirst(), e.GetSecond())
-           || same(s.GetSecond(), e.GetFirst()) || same(s.GetSecond(), e.GetSecond());
+    return same(s.GetFirst(), e.GetFirst()) || same(s.GetFirst(), e.GetSecond()) ||
+           same(s.GetSecond(), e.GetFirst()) || same(s.GetSecond(), e.GetSecond());
 }
 
 // The two side products of the intersection tests: ends of e against s, ends of s against e.
@@ -27,10 +27,11 @@ void SideProducts(const CSegment2D& s, const CSegment2D& e, double& dF, double& 
     const CPoint2D& e1 = e.GetFirst();
     const CPoint2D& e2 = e.GetSecond();
     const double a = s2.y - s1.y, b = s1.x - s2.x, c = s1.y * s2.x - s2.y * s1.x;
-    dF = ZeroWithinTolerance(a * e1.x + b * e1.y + c) * ZeroWithinTolerance(a * e2.x + b * e2.y + c);
+    dF =
+        ZeroWithinTolerance(a * e1.x + b * e1.y + c) * ZeroWithinTolerance(a * e2.x + b * e2.y + c);
     const double a2 = e2.y - e1.y, b2 = e1.x - e2.x, c2 = e2.x * e1.y - e2.y * e1.x;
-    dG = ZeroWithinTolerance(a2 * s1.x + b2 * s1.y + c2)
-         * ZeroWithinTolerance(a2 * s2.x + b2 * s2.y + c2);
+    dG = ZeroWithinTolerance(a2 * s1.x + b2 * s1.y + c2) *
+         ZeroWithinTolerance(a2 * s2.x + b2 * s2.y + c2);
 }
 } // namespace
 
@@ -58,7 +59,7 @@ void CSegment2D::UpdateLine() const
         m_bVertical = false;
         m_dSlope = m_dDy / m_dDx;
         if (m_dSlope >= -kTolerance && m_dSlope <= kTolerance)
-            m_dSlope = 0.0;   // treated as horizontal
+            m_dSlope = 0.0; // treated as horizontal
         m_dIntercept = m_ptSecond.y - m_dSlope * m_ptSecond.x;
     }
     m_bLineKnown = true;
@@ -77,8 +78,7 @@ CBounds2D SegmentBounds(const CPoint2D& p, const CPoint2D& q)
                      std::max(p.y, q.y)};
 }
 
-CBounds2D QuadBounds(const CPoint2D& c0, const CPoint2D& c1, const CPoint2D& c2,
-                     const CPoint2D& c3)
+CBounds2D QuadBounds(const CPoint2D& c0, const CPoint2D& c1, const CPoint2D& c2, const CPoint2D& c3)
 {
     return CBounds2D{std::min({c0.x, c1.x, c2.x, c3.x}), std::max({c0.x, c1.x, c2.x, c3.x}),
                      std::min({c0.y, c1.y, c2.y, c3.y}), std::max({c0.y, c1.y, c2.y, c3.y})};
@@ -144,8 +144,7 @@ void OffsetPointAlongLineD(double a, double x1, double y1, double x2, double y2,
     }
 }
 
-void OffsetPointAlongLine(double a, double x1, double y1, double x2, double y2, float& x,
-                          float& y)
+void OffsetPointAlongLine(double a, double x1, double y1, double x2, double y2, float& x, float& y)
 {
     double dx, dy;
     OffsetPointAlongLineD(a, x1, y1, x2, y2, dx, dy);

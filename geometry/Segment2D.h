@@ -33,11 +33,31 @@ public:
     const CPoint2D& GetSecond() const { return m_ptSecond; }
     const CBounds2D& GetBounds() const { return m_bounds; }
     // Line values; each call makes the line known first.
-    double GetDx() const { UpdateLine(); return m_dDx; }
-    double GetDy() const { UpdateLine(); return m_dDy; }
-    double GetSlope() const { UpdateLine(); return m_dSlope; }
-    double GetIntercept() const { UpdateLine(); return m_dIntercept; }
-    bool IsVertical() const { UpdateLine(); return m_bVertical; }
+    double GetDx() const
+    {
+        UpdateLine();
+        return m_dDx;
+    }
+    double GetDy() const
+    {
+        UpdateLine();
+        return m_dDy;
+    }
+    double GetSlope() const
+    {
+        UpdateLine();
+        return m_dSlope;
+    }
+    double GetIntercept() const
+    {
+        UpdateLine();
+        return m_dIntercept;
+    }
+    bool IsVertical() const
+    {
+        UpdateLine();
+        return m_bVertical;
+    }
 
 private:
     mutable bool m_bLineKnown = false;
@@ -47,7 +67,7 @@ private:
     mutable double m_dDx = 0.0;
     mutable double m_dDy = 0.0;
     mutable double m_dSlope = 0.0;
-    mutable double m_dIntercept = 0.0;   // taken through the second point
+    mutable double m_dIntercept = 0.0; // taken through the second point
     mutable bool m_bVertical = false;
 };
 
@@ -69,8 +89,7 @@ CPoint2D PointAtDistance(const CPoint2D& a, const CPoint2D& b, float d);
 
 // The point at distance a beyond (x2, y2) in the direction from (x1, y1); (x1, y1) when both
 // points coincide. A negative a gives a point before (x2, y2).
-void OffsetPointAlongLine(double a, double x1, double y1, double x2, double y2, float& x,
-                          float& y);
+void OffsetPointAlongLine(double a, double x1, double y1, double x2, double y2, float& x, float& y);
 void OffsetPointAlongLineD(double a, double x1, double y1, double x2, double y2, double& x,
                            double& y);
 void OffsetPoint2D(double a, const CPoint2D& p, const CPoint2D& q, CPoint2D& out);

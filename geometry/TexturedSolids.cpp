@@ -3,7 +3,6 @@
 #include "geometry/Dib.h"
 
 #include <GL/gl.h>
-
 #include <cmath>
 
 namespace
@@ -69,7 +68,7 @@ void Point(double* p, double q, double y, double a)
     p[1] = y;
     p[2] = q * std::sin(a);
 }
-}   // namespace
+} // namespace
 
 bool UploadDibTexture(const CDib& dib, const float* pRed, const float* pGreen, const float* pBlue)
 {
@@ -110,7 +109,8 @@ bool UploadDibTexture(const CDib& dib, const float* pRed, const float* pGreen, c
 }
 
 void DrawTexturedCornerBox(double sx, double sy, double sz, int nSolid, const CDib& dib,
-                           const float* pRed, const float* pGreen, const float* pBlue, int nFaceMode)
+                           const float* pRed, const float* pGreen, const float* pBlue,
+                           int nFaceMode)
 {
     GLCorner3d c[7];
     DrawTexturedCornerBoxCorners(MakeCornerBoxCorners(c, sx, sy, sz), nSolid, dib, pRed, pGreen,
@@ -131,11 +131,21 @@ void DrawTexturedCornerBoxCorners(const GLCorner3d c[7], int nSolid, const CDib&
     bool aChosen[6] = {};
     switch (nFaceMode)
     {
-    case 0: aChosen[2] = true; break;
-    case 1: aChosen[4] = true; break;
-    case 2: aChosen[0] = aChosen[1] = aChosen[2] = aChosen[3] = true; break;
-    case 3: for (bool& b : aChosen) b = true; break;
-    default: break;
+    case 0:
+        aChosen[2] = true;
+        break;
+    case 1:
+        aChosen[4] = true;
+        break;
+    case 2:
+        aChosen[0] = aChosen[1] = aChosen[2] = aChosen[3] = true;
+        break;
+    case 3:
+        for (bool& b : aChosen)
+            b = true;
+        break;
+    default:
+        break;
     }
     const double* aPlain[6][4] = {{o, c[0], c[1], c[2]},    {c[2], c[1], c[3], c[4]},
                                   {c[5], c[4], c[3], c[6]}, {o, c[5], c[6], c[0]},
@@ -152,7 +162,8 @@ void DrawTexturedCornerBoxCorners(const GLCorner3d c[7], int nSolid, const CDib&
     {
         if (!aChosen[f])
         {
-            PlainFace(GL_QUADS, g_aFaceNormals[f], aPlain[f][0], aPlain[f][1], aPlain[f][2], aPlain[f][3]);
+            PlainFace(GL_QUADS, g_aFaceNormals[f], aPlain[f][0], aPlain[f][1], aPlain[f][2],
+                      aPlain[f][3]);
             continue;
         }
         if (f == 0 && aChosen[1])
@@ -183,7 +194,8 @@ void DrawTexturedTube(double r, double h, int nSides, int nSolid, const CDib& di
         Point(p1, r, 0.0, a1);
         Point(p0t, r, h, a0);
         Point(p1t, r, h, a1);
-        const double aSide[3] = {r * (std::cos(a0) + std::cos(a1)), 0.0, r * (std::sin(a0) + std::sin(a1))};
+        const double aSide[3] = {r * (std::cos(a0) + std::cos(a1)), 0.0,
+                                 r * (std::sin(a0) + std::sin(a1))};
         if (nSolid)
         {
             const double s0 = 1.0 - static_cast<double>(i) / nSides;
@@ -229,7 +241,8 @@ void DrawOpenTube(double r, double h, int nSides, int nOpen, int nSolid)
             else if (i == m - 1)
                 PlainFace(GL_QUADS, aCut, aTop, kOrigin, p1, p1t);
         }
-        const double aSide[3] = {r * (std::cos(a0) + std::cos(a1)), 0.0, r * (std::sin(a0) + std::sin(a1))};
+        const double aSide[3] = {r * (std::cos(a0) + std::cos(a1)), 0.0,
+                                 r * (std::sin(a0) + std::sin(a1))};
         PlainFace(eQuad, aSide, p0, p0t, p1t, p1);
         PlainFace(eTri, aDown, kOrigin, p0, p1, nullptr);
         PlainFace(eTri, aUp, aTop, p1t, p0t, nullptr);
@@ -260,7 +273,7 @@ void HollowSegment(double r, double ri, double h, double a0, double a1, GLenum e
     PlainFace(eQuad, aDown, p0, p1, q1, q0);
     PlainFace(eQuad, aUp, p1t, p0t, q0t, q1t);
 }
-}   // namespace
+} // namespace
 
 void DrawHollowTube(double r, double ri, double h, int nSides, int nSolid)
 {

@@ -13,7 +13,8 @@ class CDib;
 
 // Face modes of the textured box: 0 front, 1 top, 2 the four upright faces, 3 all six, else none.
 void DrawTexturedCornerBox(double sx, double sy, double sz, int nSolid, const CDib& dib,
-                           const float* pRed, const float* pGreen, const float* pBlue, int nFaceMode);
+                           const float* pRed, const float* pGreen, const float* pBlue,
+                           int nFaceMode);
 void DrawTexturedCornerBoxCorners(const GLCorner3d aCorners[7], int nSolid, const CDib& dib,
                                   const float* pRed, const float* pGreen, const float* pBlue,
                                   int nFaceMode);

@@ -6,7 +6,7 @@
 
 namespace
 {
-constexpr double kDegToRadFactor = 0.005555555555555556;   // 1/180
+constexpr double kDegToRadFactor = 0.005555555555555556; // 1/180
 constexpr std::size_t kStepBlock = 10;
 
 double ToRadians(double dDegrees)

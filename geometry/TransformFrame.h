@@ -10,14 +10,14 @@ class CTransformStep
 public:
     enum Kind : int
     {
-        rotation = 0,      // about m_vVector by m_dAngle
-        translation = 1,   // by m_vVector
-    };                     // any other kind does nothing
+        rotation = 0,    // about m_vVector by m_dAngle
+        translation = 1, // by m_vVector
+    };                   // any other kind does nothing
 
     virtual ~CTransformStep() = default;
 
-    CVect3f m_vVector;      // rotation axis (not normalized) or translation
-    double m_dAngle = 0.0;  // degrees, rotations only
+    CVect3f m_vVector;     // rotation axis (not normalized) or translation
+    double m_dAngle = 0.0; // degrees, rotations only
     int m_nKind = rotation;
 };
 
@@ -55,9 +55,9 @@ public:
 private:
     bool m_bFrameSet = false;
     CVect3f m_vOrigin;
-    CMatrix3f m_mWorldToLocal;   // transpose of m_mLocalToWorld
+    CMatrix3f m_mWorldToLocal; // transpose of m_mLocalToWorld
     CMatrix3f m_mLocalToWorld;
-    std::vector<CTransformStep> m_aSteps;   // grows in blocks, no step allocated singly
+    std::vector<CTransformStep> m_aSteps; // grows in blocks, no step allocated singly
 };
 
 // Kind 0 turns p by +angle about the axis, kind 1 adds the vector, other kinds return p.

@@ -9,7 +9,7 @@ IMPLEMENT_SERIAL(CVect3f, CObject, VERSIONABLE_SCHEMA | 1)
 
 namespace
 {
-constexpr double kDegToRadFactor = 0.005555555555555556;   // 1/180
+constexpr double kDegToRadFactor = 0.005555555555555556; // 1/180
 } // namespace
 
 CVect3f GlobalAxisX(1.0, 0.0, 0.0);
@@ -28,7 +28,7 @@ CVect3f CVect3f::Max(const CVect3f& a, const CVect3f& b)
 
 void CVect3f::ToGlobalAxes()
 {
-    const CVect3f v(*this);   // the new x must not feed the new y
+    const CVect3f v(*this); // the new x must not feed the new y
     x = GlobalAxisX.Dot(v);
     y = GlobalAxisY.Dot(v);
     z = GlobalAxisZ.Dot(v);

@@ -66,7 +66,7 @@ CVisibilityNode* CVisibilityGraph::FindNode(const CPoint2D& pt) const
             for (const int i : it->second)
             {
                 if (nFirst >= 0 && i >= nFirst)
-                    break;   // indexes grow within a cell
+                    break; // indexes grow within a cell
                 const CPoint2D& p = m_aNodes[static_cast<std::size_t>(i)]->m_ptPosition;
                 if (std::fabs(p.x - pt.x) <= kTolerance && std::fabs(p.y - pt.y) <= kTolerance)
                 {

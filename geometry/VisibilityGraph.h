@@ -46,7 +46,7 @@ private:
     std::vector<CEdge> m_aEdges;
     CVisibilityNode* m_pPredecessor = nullptr;
     double m_dDistance = -1.0;
-    bool m_bOpen = false;   // in the search's open set
+    bool m_bOpen = false; // in the search's open set
 };
 
 // The graph on which a walking route between obstacles is searched (A* with the straight
@@ -82,11 +82,11 @@ public:
 private:
     static std::int64_t CellKey(std::int64_t nX, std::int64_t nY) { return nX * 73856093 ^ nY; }
 
-    std::vector<std::unique_ptr<CVisibilityNode>> m_aNodes;   // list order
+    std::vector<std::unique_ptr<CVisibilityNode>> m_aNodes; // list order
     // Index of the nodes by grid cell, so that a look-up need not walk every node; the answer
     // is still the first node in list order.
     std::unordered_map<std::int64_t, std::vector<int>> m_mapCells;
-    std::vector<CVisibilityNode*> m_aOpen;   // the open set of a search, in the order joined
+    std::vector<CVisibilityNode*> m_aOpen; // the open set of a search, in the order joined
     CVisibilityNode* m_pStart = nullptr;
     CVisibilityNode* m_pGoal = nullptr;
 };

@@ -182,7 +182,7 @@ void CAccelMotionValues::SerializeColumn(CArchive& ar, std::vector<double>& a)
 
 void CAccelMotionValues::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CAccelMotionValues");   // one layout so far
+    ar.SerializeVersion(m_nVersion, "CAccelMotionValues"); // one layout so far
     for (std::vector<double>* pColumn :
          {&m_MaxSpeed, &m_Deceleration, &m_SlowEndDistance, &m_SlowEndTime, &m_Acceleration,
           &m_SlowStartDistance, &m_SlowStartTime})

@@ -5,14 +5,38 @@
 
 #include "platform/Safeguards.h"
 
-double GetTwoPi() { return 6.283185307179586; }
-double GetPi() { return 3.141592653589793; }
-double GetHalfPi() { return 1.5707963267948966; }
-double GetDoubleMax() { return std::numeric_limits<double>::max(); }
-float GetFloatMax() { return std::numeric_limits<float>::max(); }
-float GetFloatMin() { return std::numeric_limits<float>::min(); }
-std::int32_t GetIntMax() { return std::numeric_limits<std::int32_t>::max(); }
-double GetEpsilon() { return 0.0001; }
+double GetTwoPi()
+{
+    return 6.283185307179586;
+}
+double GetPi()
+{
+    return 3.141592653589793;
+}
+double GetHalfPi()
+{
+    return 1.5707963267948966;
+}
+double GetDoubleMax()
+{
+    return std::numeric_limits<double>::max();
+}
+float GetFloatMax()
+{
+    return std::numeric_limits<float>::max();
+}
+float GetFloatMin()
+{
+    return std::numeric_limits<float>::min();
+}
+std::int32_t GetIntMax()
+{
+    return std::numeric_limits<std::int32_t>::max();
+}
+double GetEpsilon()
+{
+    return 0.0001;
+}
 
 double NormalizeAngle180(double dDegrees)
 {
@@ -22,17 +46,17 @@ double NormalizeAngle180(double dDegrees)
         return dDegrees;
     if (dDegrees > 180.0)
     {
-        double d = std::fmod(dDegrees, 360.0);   // [0, 360)
+        double d = std::fmod(dDegrees, 360.0); // [0, 360)
         if (d > 180.0)
             d -= 360.0;
         return d;
     }
     if (dDegrees < -180.0)
     {
-        double d = std::fmod(dDegrees, 360.0);   // (-360, 0]
+        double d = std::fmod(dDegrees, 360.0); // (-360, 0]
         if (d < -180.0)
             d += 360.0;
-        return d + 0.0;   // -0.0 becomes 0.0, as adding 360 would give
+        return d + 0.0; // -0.0 becomes 0.0, as adding 360 would give
     }
     return dDegrees;
 }

@@ -8,9 +8,9 @@ double GetPi();
 double GetHalfPi();
 double GetDoubleMax();
 float GetFloatMax();
-float GetFloatMin();       // the smallest normalised float
+float GetFloatMin(); // the smallest normalised float
 std::int32_t GetIntMax();
-double GetEpsilon();       // the global tolerance, fixed
+double GetEpsilon(); // the global tolerance, fixed
 
 // The same direction in degrees, between -180 and 180 inclusive: a positive angle comes back in
 // (-180, 180], any other in [-180, 180). Not-finite angles come back unchanged.

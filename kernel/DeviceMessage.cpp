@@ -22,7 +22,8 @@ std::string FormatArgs(const char* pszFormat, va_list args)
 }
 } // namespace
 
-void ReportDeviceMessage(CGLElement* pElement, int bError, int bContinue, const char* pszFormat, ...)
+void ReportDeviceMessage(CGLElement* pElement, int bError, int bContinue, const char* pszFormat,
+                         ...)
 {
     va_list args;
     va_start(args, pszFormat);

@@ -13,8 +13,8 @@ class CGLElement;
 // its floor and stops the run with bError as the result code. In batch-run mode only errors
 // show a box. With bContinue 0 it does not return: it throws SIM_ERR, which only the
 // document's simulation step catches, so only code inside a step may pass 0.
-void ReportDeviceMessage(CGLElement* pElement, int bError, int bContinue, const char* pszFormat, ...)
-    __attribute__((format(printf, 4, 5)));
+void ReportDeviceMessage(CGLElement* pElement, int bError, int bContinue, const char* pszFormat,
+                         ...) __attribute__((format(printf, 4, 5)));
 
 // Shows string 514 and the formatted reason in a box; stops nothing. The owner is not used.
 void ShowErrorReason(const void* pOwner, const char* pszFormat, ...)

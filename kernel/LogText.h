@@ -76,7 +76,8 @@ std::string LogTextFinishedBatchNoOf(const std::string& strBatch, const std::str
                                      const std::string& strTotal);
 std::string LogTextAutoDropFailed(const std::string& strName);
 std::string LogTextStartOf(const std::string& strName);
-std::string LogTextStartThree(const std::string& strA, const std::string& strB, const std::string& strC);
+std::string LogTextStartThree(const std::string& strA, const std::string& strB,
+                              const std::string& strC);
 std::string LogTextNotCreate();
 std::string LogTextBatchFinished(const std::string& strBatch);
 std::string LogTextProcessError(const std::string& strName);

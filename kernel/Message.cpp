@@ -533,7 +533,7 @@ void CMessage::Serialize(CArchive& ar)
 
 void CMessage::WriteLists(CArchive& ar) const
 {
-    ar << static_cast<std::int32_t>(0);   // no pending conditions
+    ar << static_cast<std::int32_t>(0); // no pending conditions
     ar << static_cast<std::int32_t>(m_Params.GetCount());
     for (const auto& entry : m_Params)
     {

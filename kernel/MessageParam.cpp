@@ -299,7 +299,7 @@ void CMessageParam::SerializeAt(CArchive& ar, int nDepth)
     if (ar.IsLoading() && nDepth > MAX_NESTING)
         throw CArchiveException(CArchiveException::generic,
                                 "A message parameter is nested too deeply.");
-    ar.SerializeVersion(m_nVersion, "CMessageParam");   // every older version has this layout
+    ar.SerializeVersion(m_nVersion, "CMessageParam"); // every older version has this layout
     ar.Field(m_strValue);
     ar.Field(m_strType);
     ar.Field<std::int32_t>(m_bChanged);

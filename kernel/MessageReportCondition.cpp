@@ -135,7 +135,7 @@ int CMessageReportCondition::Evaluate() const
 
 void CMessageReportCondition::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CMessageReportCondition");   // older ones have this layout
+    ar.SerializeVersion(m_nVersion, "CMessageReportCondition"); // older ones have this layout
     ar.Field(m_strValueType);
     ar.Field(m_strParamName);
     ar.Field(m_strOperator);

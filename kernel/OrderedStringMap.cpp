@@ -96,7 +96,7 @@ void COrderedStringMap::Serialize(CArchive& ar)
         }
         return;
     }
-    ar.SerializeVersion(m_nVersion, "COrderedStringMap");   // one layout so far
+    ar.SerializeVersion(m_nVersion, "COrderedStringMap"); // one layout so far
     std::int32_t nCount = 0;
     ar >> nCount;
     if (nCount < 0)

@@ -87,16 +87,16 @@ bool CPathFinderNode::IsNextNeighbour(const CPathFinderNode* b) const
 {
     if (HasLink(m_aNext, const_cast<CPathFinderNode*>(b)))
         return true;
-    return b->m_pElement && HasLink(m_aNext, b->m_pElement) && m_pElement
-           && HasLink(b->m_aPrevious, m_pElement);
+    return b->m_pElement && HasLink(m_aNext, b->m_pElement) && m_pElement &&
+           HasLink(b->m_aPrevious, m_pElement);
 }
 
 bool CPathFinderNode::IsPreviousNeighbour(const CPathFinderNode* b) const
 {
     if (HasLink(m_aPrevious, const_cast<CPathFinderNode*>(b)))
         return true;
-    return b->m_pElement && HasLink(m_aPrevious, b->m_pElement) && m_pElement
-           && HasLink(b->m_aNext, m_pElement);
+    return b->m_pElement && HasLink(m_aPrevious, b->m_pElement) && m_pElement &&
+           HasLink(b->m_aNext, m_pElement);
 }
 
 bool CPathFinderNode::InsertOnNextLink(CRouteObject o, CPathFinderNode* q, double a)
@@ -168,8 +168,7 @@ void CPathFinder::ClearAllMarks()
             pNode->ClearMarks();
 }
 
-double CPathFinder::LinkDistance(const CPathFinderNode* a, const CPathFinderNode* b,
-                                 bool bBackward)
+double CPathFinder::LinkDistance(const CPathFinderNode* a, const CPathFinderNode* b, bool bBackward)
 {
     double d = 0.0;
     CPathFinderNode* pB = const_cast<CPathFinderNode*>(b);
@@ -201,7 +200,8 @@ double CPathFinder::LinkDistance(const CPathFinderNode* a, const CPathFinderNode
 void CPathFinder::GatherNeighbours(CPathFinderNode* pNode, bool bBackward)
 {
     m_aNeighbours.clear();
-    auto add = [this](CPathFinderNode* q) {
+    auto add = [this](CPathFinderNode* q)
+    {
         if (std::find(m_aNeighbours.begin(), m_aNeighbours.end(), q) == m_aNeighbours.end())
             m_aNeighbours.push_back(q);
     };
@@ -246,7 +246,7 @@ bool CPathFinder::Search(CPathFinderNode* pStart, CPathFinderNode* pGoal, CRoute
         {
             const double d = pCurrent->m_dDistance + LinkDistance(pCurrent, p, bBackward);
             if (p->m_pPredecessor && !(d < p->m_dDistance))
-                continue;   // an equal distance keeps the earlier labelling
+                continue; // an equal distance keeps the earlier labelling
             p->m_dDistance = d;
             p->m_pPredecessor = pCurrent;
             if (!p->m_bInFrontier)
@@ -263,15 +263,15 @@ bool CPathFinder::Search(CPathFinderNode* pStart, CPathFinderNode* pGoal, CRoute
         if (m_aFrontier.empty())
             return false;
         pCurrent = *std::min_element(m_aFrontier.begin(), m_aFrontier.end(),
-                                     [](const CPathFinderNode* a, const CPathFinderNode* b) {
-                                         return a->m_dDistance < b->m_dDistance;
-                                     });
+                                     [](const CPathFinderNode* a, const CPathFinderNode* b)
+                                     { return a->m_dDistance < b->m_dDistance; });
     }
 
     // The elements passed, start to goal, one entry per run of nodes on one element.
-    CRouteList passed;   // goal first
-    auto addAtHead = [&route, &passed](CRouteNodeOwner* pElement) {
-        CRouteNodeOwner* pHead = !passed.empty() ? passed.back()
+    CRouteList passed; // goal first
+    auto addAtHead = [&route, &passed](CRouteNodeOwner* pElement)
+    {
+        CRouteNodeOwner* pHead = !passed.empty()  ? passed.back()
                                  : !route.empty() ? route.front()
                                                   : nullptr;
         if (pElement && pElement != pHead)
@@ -281,7 +281,7 @@ bool CPathFinder::Search(CPathFinderNode* pStart, CPathFinderNode* pGoal, CRoute
     for (; pNode->m_pPredecessor; pNode = pNode->m_pPredecessor)
         if (pNode->m_pElement && !pNode->m_pElement->IsLeftOutOfRoutes())
             addAtHead(pNode->m_pElement);
-    addAtHead(pNode->m_pElement);   // the start, even when it is left out of routes elsewhere
+    addAtHead(pNode->m_pElement); // the start, even when it is left out of routes elsewhere
     route.insert(route.begin(), passed.rbegin(), passed.rend());
     dDistance = pGoal->m_dDistance;
     return true;
@@ -379,9 +379,8 @@ CPathFinderNode* CPathFinder::AddNodeB(CRouteNodeOwner* pElement, CPathFinderNod
     return pNode;
 }
 
-bool CPathFinder::MakeElementNode(CPathFinder& finder, CRouteNodeOwner* pElement,
-                                  double dPrevious, double dNext, int nKind,
-                                  CPathFinderNode*& pNode)
+bool CPathFinder::MakeElementNode(CPathFinder& finder, CRouteNodeOwner* pElement, double dPrevious,
+                                  double dNext, int nKind, CPathFinderNode*& pNode)
 {
     if (!pElement)
         return false;
@@ -404,7 +403,7 @@ bool CPathFinder::AddSpanNodes(CPathFinder& finder, CRouteNodeOwner* pA, double 
     list.push_back(pNodeA);
     list.push_back(pNodeB);
     const double dLength = pA->GetLength();
-    if (dA > dB)   // B lies before A
+    if (dA > dB) // B lies before A
     {
         LinkPreviousDeviceNodes(pB, pNodeB, dB);
         pNodeB->AddNextLink(pNodeA, dA - dB);

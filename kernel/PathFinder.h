@@ -59,9 +59,9 @@ public:
     CPathFinderNode* GetPredecessor() const { return m_pPredecessor; }
     double GetDistance() const { return m_dDistance; }
 
-    bool m_bFlag = false;                      // cleared with the links; not read by the finder
-    CRouteNodeOwner* m_pElement = nullptr;     // the element on which the node sits
-    int m_nKind = 0;                           // 1 start, 2 goal, 3 standing node of an element
+    bool m_bFlag = false;                  // cleared with the links; not read by the finder
+    CRouteNodeOwner* m_pElement = nullptr; // the element on which the node sits
+    int m_nKind = 0;                       // 1 start, 2 goal, 3 standing node of an element
 
 private:
     friend class CPathFinder;
@@ -105,9 +105,8 @@ public:
     static CPathFinderNode* AddNodeB(CRouteNodeOwner* pElement, CPathFinderNodeList& list,
                                      int nKind, double dPrevious, double dNext, double dBranch,
                                      double dBranch2);
-    static bool MakeElementNode(CPathFinder& finder, CRouteNodeOwner* pElement,
-                                double dPrevious, double dNext, int nKind,
-                                CPathFinderNode*& pNode);
+    static bool MakeElementNode(CPathFinder& finder, CRouteNodeOwner* pElement, double dPrevious,
+                                double dNext, int nKind, CPathFinderNode*& pNode);
     // Start and goal nodes on one element (both in the list of pA).
     static bool AddSpanNodes(CPathFinder& finder, CRouteNodeOwner* pA, double dA,
                              CRouteNodeOwner* pB, double dB, CPathFinderNode*& pNodeA,
@@ -121,7 +120,7 @@ private:
     std::unordered_map<CRouteNodeOwner*, CPathFinderNodeList> m_mapNodeLists;
     // Scratch of a search, kept to save allocations between expansions.
     std::vector<CPathFinderNode*> m_aNeighbours;
-    std::vector<CPathFinderNode*> m_aFrontier;   // in the order nodes joined it
+    std::vector<CPathFinderNode*> m_aFrontier; // in the order nodes joined it
 };
 
 void LinkNextDeviceNode(CRouteNodeOwner* pElement, CPathFinderNode* pNode, double d);

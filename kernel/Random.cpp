@@ -32,13 +32,13 @@ struct CSmallConstants
     std::uint32_t im, ia, ic;
 };
 constexpr CSmallConstants SMALL[34] = {
-    {6075, 106, 1283},     {7875, 211, 1663},     {7875, 421, 1663},     {6075, 1366, 1283},
-    {6655, 936, 1399},     {11979, 430, 2531},    {14406, 967, 3041},    {29282, 419, 6173},
-    {53125, 171, 11213},   {12960, 1741, 2731},   {14000, 1541, 2957},   {21870, 1291, 4621},
-    {31104, 625, 6571},    {139968, 205, 29573},  {29282, 1255, 6173},   {81000, 421, 17117},
-    {134456, 281, 28411},  {86436, 1093, 18257},  {121500, 1021, 25673}, {259200, 421, 54773},
-    {117128, 1277, 24749}, {121500, 2041, 25673}, {312500, 741, 66037},  {145800, 3661, 30809},
-    {175000, 2661, 36979}, {233280, 1861, 49297}, {244944, 1597, 51749}, {139968, 3877, 29573},
+    {6075, 106, 1283},     {7875, 211, 1663},      {7875, 421, 1663},     {6075, 1366, 1283},
+    {6655, 936, 1399},     {11979, 430, 2531},     {14406, 967, 3041},    {29282, 419, 6173},
+    {53125, 171, 11213},   {12960, 1741, 2731},    {14000, 1541, 2957},   {21870, 1291, 4621},
+    {31104, 625, 6571},    {139968, 205, 29573},   {29282, 1255, 6173},   {81000, 421, 17117},
+    {134456, 281, 28411},  {86436, 1093, 18257},   {121500, 1021, 25673}, {259200, 421, 54773},
+    {117128, 1277, 24749}, {121500, 2041, 25673},  {312500, 741, 66037},  {145800, 3661, 30809},
+    {175000, 2661, 36979}, {233280, 1861, 49297},  {244944, 1597, 51749}, {139968, 3877, 29573},
     {214326, 3613, 45289}, {714025, 1366, 150889}, {134456, 8121, 28411}, {259200, 7141, 54773},
     {233280, 9301, 49297}, {714025, 4096, 150889},
 };
@@ -150,7 +150,13 @@ double CRandom::DrawGenerator(int nNumber)
 {
     switch (nNumber)
     {
-    case 0: case 1: case 2: case 3: case 4: case 5: case 6:
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
     {
         std::uint32_t& s = m_anMul[nNumber];
         s *= MUL_MULTIPLIER[nNumber];
@@ -174,7 +180,9 @@ double CRandom::DrawGenerator(int nNumber)
             return x - 1.0;
         return x;
     }
-    case 9: case 10: case 11:
+    case 9:
+    case 10:
+    case 11:
     {
         const CParkMiller& pm = nNumber == 9 ? PM_9 : nNumber == 10 ? PM_10 : PM_11;
         std::int32_t& s = m_anPM[nNumber - 9];
@@ -243,7 +251,7 @@ double CRandom::DrawGenerator(int nNumber)
         m_anSmall[j] = (m_anSmall[j] * c.ia + c.ic) % c.im;
         return m_anSmall[j] * (1.0 / c.im);
     }
-    return 0.0;   // not reached: the generator number is checked wherever it is set
+    return 0.0; // not reached: the generator number is checked wherever it is set
 }
 
 void CRandom::SeedGenerator(int nNumber, std::int32_t nSeed)
@@ -251,7 +259,13 @@ void CRandom::SeedGenerator(int nNumber, std::int32_t nSeed)
     const std::uint32_t v = static_cast<std::uint32_t>(nSeed) ^ SEED_MASK;
     switch (nNumber)
     {
-    case 0: case 1: case 2: case 3: case 4: case 5: case 6:
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
         m_anMul[nNumber] = v;
         return;
     case 7:
@@ -281,7 +295,9 @@ void CRandom::SeedGenerator(int nNumber, std::int32_t nSeed)
         m_anWH[1] = ((m_anWH[0] * m_anWH[0]) ^ SEED_MASK) & 32767u;
         m_anWH[2] = ((m_anWH[1] * m_anWH[0]) ^ SEED_MASK) & 32767u;
         return;
-    case 9: case 10: case 11:
+    case 9:
+    case 10:
+    case 11:
         m_anPM[nNumber - 9] = Wrap(v);
         return;
     case 12:
@@ -311,7 +327,7 @@ void CRandom::SeedGenerator(int nNumber, std::int32_t nSeed)
         return;
     case 14:
     {
-        std::int32_t mj = Wrap(161803398u - v) % PM_MODULUS;   // signed remainder
+        std::int32_t mj = Wrap(161803398u - v) % PM_MODULUS; // signed remainder
         m_anSub[55] = mj;
         std::int32_t mk = 1;
         for (int i = 1; i <= 54; ++i)
@@ -354,7 +370,7 @@ void CRandom::RefreshMSequence()
 void CRandom::Serialize(CArchive& ar)
 {
     CObject::Serialize(ar);
-    ar.SerializeVersion(m_nVersion, "CRandom");   // the bank keeps the version Init set
+    ar.SerializeVersion(m_nVersion, "CRandom"); // the bank keeps the version Init set
     auto fields = [&ar](CRandom& r)
     {
         for (std::uint32_t& n : r.m_anMul)

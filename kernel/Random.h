@@ -16,7 +16,7 @@ class CRandom : public CObject
     DECLARE_SERIAL(CRandom)
 public:
     static constexpr int MAIN_COUNT = 17;
-    static constexpr int SMALL_FIRST = 34;   // generator number of small generator 0
+    static constexpr int SMALL_FIRST = 34; // generator number of small generator 0
     static constexpr int SMALL_COUNT = 34;
 
     CRandom();
@@ -46,30 +46,30 @@ private:
     void RefreshMSequence();
 
     std::int32_t m_nVersion = 1;
-    std::uint32_t m_anMul[7] = {};           // generators 0 to 6
-    std::int32_t m_nMseqPos = 520;           // word last returned by generator 7
-    std::int32_t m_nMseqEnd = 521;           // one past word 520
-    std::uint32_t m_anMseq[522] = {};        // words 0..520 are the state; 521 stays 0
-    std::uint32_t m_anWH[3] = {};            // generator 8
-    std::int32_t m_anPM[3] = {};             // generators 9, 10, 11
-    std::int32_t m_nShufAState = 0;          // generator 12
+    std::uint32_t m_anMul[7] = {};    // generators 0 to 6
+    std::int32_t m_nMseqPos = 520;    // word last returned by generator 7
+    std::int32_t m_nMseqEnd = 521;    // one past word 520
+    std::uint32_t m_anMseq[522] = {}; // words 0..520 are the state; 521 stays 0
+    std::uint32_t m_anWH[3] = {};     // generator 8
+    std::int32_t m_anPM[3] = {};      // generators 9, 10, 11
+    std::int32_t m_nShufAState = 0;   // generator 12
     std::uint32_t m_nShufADiv = 0;
     std::int32_t m_nShufALast = 0;
     std::int32_t m_anTableA[32] = {};
-    std::int32_t m_nShufBState1 = 0;         // generator 13
+    std::int32_t m_nShufBState1 = 0; // generator 13
     std::int32_t m_nShufBState2 = 0;
     std::uint32_t m_nShufBDiv = 0;
     std::int32_t m_nShufBLast = 0;
     std::int32_t m_anTableB[32] = {};
-    std::int32_t m_nSubEnd = 56;             // generator 14: entry indexes
+    std::int32_t m_nSubEnd = 56; // generator 14: entry indexes
     std::int32_t m_nSubNext = 0;
     std::int32_t m_nSubPartner = 31;
     std::int32_t m_anSub[57] = {};
-    std::uint32_t m_nHashCounter = 0;        // generator 15
-    std::uint32_t m_nFullState = 0;          // generator 16
-    std::uint32_t m_anSmall[34] = {};        // small generators 0 to 33
-    double m_adReal[3] = {};                 // kept for the record only
-    std::int32_t m_nFlag = 1;                // kept for the record only
-    std::int32_t m_nCurrent = 0;             // the current draw routine is this generator's
+    std::uint32_t m_nHashCounter = 0; // generator 15
+    std::uint32_t m_nFullState = 0;   // generator 16
+    std::uint32_t m_anSmall[34] = {}; // small generators 0 to 33
+    double m_adReal[3] = {};          // kept for the record only
+    std::int32_t m_nFlag = 1;         // kept for the record only
+    std::int32_t m_nCurrent = 0;      // the current draw routine is this generator's
     double m_dLastValue = 0.0;
 };

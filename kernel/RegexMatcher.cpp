@@ -21,21 +21,21 @@ enum : std::uint8_t
     OP_EMPTY = 9,
     OP_STAR = 10,
     OP_PLUS = 11,
-    OP_OPEN = 20,    // + group number 1..9
-    OP_CLOSE = 30,   // + group number 1..9
+    OP_OPEN = 20,  // + group number 1..9
+    OP_CLOSE = 30, // + group number 1..9
 };
 
 // Flags each parsed piece reports.
 enum
 {
-    F_WIDTH = 1,         // never matches the empty text
-    F_SIMPLE = 2,        // always matches exactly one byte
-    F_REPEATSTART = 4,   // begins with a repetition
+    F_WIDTH = 1,       // never matches the empty text
+    F_SIMPLE = 2,      // always matches exactly one byte
+    F_REPEATSTART = 4, // begins with a repetition
 };
 
 constexpr std::size_t NO_NODE = static_cast<std::size_t>(-1);
 constexpr std::size_t FAILED = static_cast<std::size_t>(-2);
-constexpr std::size_t SINK = static_cast<std::size_t>(-3);   // the program while sizing
+constexpr std::size_t SINK = static_cast<std::size_t>(-3); // the program while sizing
 
 // Bounds of one find: deep enough for element names and short texts, small enough that a
 // pathological pattern fails fast instead of exhausting the stack or the user's patience.
@@ -104,7 +104,7 @@ CRegexMatcher* CRegexMatcher::Compile(const char* pszPattern)
     m_bAnchored = 0;
     m_nMust = 0;
     m_nMustLength = 0;
-    const std::size_t nFirst = 0;   // always a Branch
+    const std::size_t nFirst = 0; // always a Branch
     const std::size_t nNext = NextNode(nFirst);
     if (nNext != NO_NODE && m_aProgram[nNext] == OP_END)
     {
@@ -121,7 +121,7 @@ CRegexMatcher* CRegexMatcher::Compile(const char* pszPattern)
                     continue;
                 const int nLen = static_cast<int>(
                     std::strlen(reinterpret_cast<const char*>(&m_aProgram[nScan + 3])));
-                if (nLen >= m_nMustLength)   // a later literal wins a tie
+                if (nLen >= m_nMustLength) // a later literal wins a tie
                 {
                     m_nMust = nScan + 3;
                     m_nMustLength = nLen;
@@ -140,7 +140,7 @@ std::size_t CRegexMatcher::Reg(bool bParen, int& nFlags)
     if (bParen)
     {
         if (m_nNextGroup >= GROUP_COUNT)
-            return FAILED;   // a tenth group
+            return FAILED; // a tenth group
         nGroup = m_nNextGroup++;
         nRet = EmitNode(static_cast<std::uint8_t>(OP_OPEN + nGroup));
     }
@@ -179,11 +179,11 @@ std::size_t CRegexMatcher::Reg(bool bParen, int& nFlags)
     if (bParen)
     {
         if (*m_pParse != ')')
-            return FAILED;   // unmatched "("
+            return FAILED; // unmatched "("
         ++m_pParse;
     }
     else if (*m_pParse != '\0')
-        return FAILED;   // a stray ")"
+        return FAILED; // a stray ")"
     return nRet;
 }
 
@@ -224,7 +224,7 @@ std::size_t CRegexMatcher::RegPiece(int& nFlags)
         return nRet;
     }
     if (!(nAtomFlags & F_WIDTH) && op != '?')
-        return FAILED;   // "*" or "+" over something that can match the empty text
+        return FAILED; // "*" or "+" over something that can match the empty text
     nFlags = op == '*' ? F_REPEATSTART : op == '+' ? (F_WIDTH | F_REPEATSTART) : 0;
 
     if (op == '*' && (nAtomFlags & F_SIMPLE))
@@ -260,7 +260,7 @@ std::size_t CRegexMatcher::RegPiece(int& nFlags)
     }
     ++m_pParse;
     if (IsRepeatOp(*m_pParse))
-        return FAILED;   // two operators in a row
+        return FAILED; // two operators in a row
     return nRet;
 }
 
@@ -305,9 +305,9 @@ std::size_t CRegexMatcher::RegAtom(int& nFlags)
                     int nFrom = static_cast<signed char>(m_pParse[-2]) + 1;
                     const int nTo = static_cast<signed char>(m_pParse[0]);
                     if (nFrom > nTo + 1)
-                        return FAILED;   // a range whose end is below its start
+                        return FAILED; // a range whose end is below its start
                     for (; nFrom <= nTo; ++nFrom)
-                        if (nFrom != 0)   // byte 0 ends the subject: it never matches a set
+                        if (nFrom != 0) // byte 0 ends the subject: it never matches a set
                             EmitByte(static_cast<std::uint8_t>(nFrom));
                     ++m_pParse;
                 }
@@ -317,7 +317,7 @@ std::size_t CRegexMatcher::RegAtom(int& nFlags)
         }
         EmitByte(0);
         if (*m_pParse != ']')
-            return FAILED;   // a set without its closing "]"
+            return FAILED; // a set without its closing "]"
         ++m_pParse;
         nFlags |= F_WIDTH | F_SIMPLE;
         break;
@@ -337,10 +337,10 @@ std::size_t CRegexMatcher::RegAtom(int& nFlags)
     case '?':
     case '+':
     case '*':
-        return FAILED;   // nothing before an operator, or an empty group or pattern end here
+        return FAILED; // nothing before an operator, or an empty group or pattern end here
     case '\\':
         if (*m_pParse == '\0')
-            return FAILED;   // "\" at the end
+            return FAILED; // "\" at the end
         nRet = EmitNode(OP_LITERAL);
         EmitByte(static_cast<std::uint8_t>(*m_pParse++));
         EmitByte(0);
@@ -376,7 +376,7 @@ std::size_t CRegexMatcher::EmitNode(std::uint8_t op)
     const std::size_t nRet = m_nEmit;
     if (m_nEmit + 3 > m_aProgram.size())
     {
-        m_nEmit += 3;   // the length check after the pass refuses the program
+        m_nEmit += 3; // the length check after the pass refuses the program
         return nRet;
     }
     m_aProgram[m_nEmit++] = op;
@@ -578,7 +578,7 @@ bool CRegexMatcher::MatchNodes(std::size_t nNode, int nDepth)
             break;
         case OP_BRANCH:
             if (nNext == NO_NODE || m_aProgram[nNext] != OP_BRANCH)
-                nNext = nScan + 3;   // a single choice: no need to come back
+                nNext = nScan + 3; // a single choice: no need to come back
             else
             {
                 do
@@ -599,7 +599,8 @@ bool CRegexMatcher::MatchNodes(std::size_t nNode, int nDepth)
                 nNext != NO_NODE && m_aProgram[nNext] == OP_LITERAL ? m_aProgram[nNext + 3] : 0;
             const long nMin = op == OP_STAR ? 0 : 1;
             const char* pSave = m_pInput;
-            for (long n = static_cast<long>(CountRepeat(nScan + 3)); n >= nMin && !m_bOverBudget; --n)
+            for (long n = static_cast<long>(CountRepeat(nScan + 3)); n >= nMin && !m_bOverBudget;
+                 --n)
             {
                 m_pInput = pSave + n;
                 if (chHint == 0 || static_cast<std::uint8_t>(*m_pInput) == chHint)
@@ -629,11 +630,11 @@ bool CRegexMatcher::MatchNodes(std::size_t nNode, int nDepth)
                     rEnd = pSave;
                 return true;
             }
-            return false;   // not an opcode
+            return false; // not an opcode
         }
         nScan = nNext;
     }
-    return false;   // ran out of links without meeting End
+    return false; // ran out of links without meeting End
 }
 
 std::size_t CRegexMatcher::CountRepeat(std::size_t nNode) const

@@ -14,8 +14,8 @@
 class CRegexMatcher
 {
 public:
-    static constexpr int GROUP_COUNT = 10;   // entry 0 is the whole match
-    static constexpr std::size_t MAX_PROGRAM = 32767;   // node links are 16-bit offsets
+    static constexpr int GROUP_COUNT = 10;            // entry 0 is the whole match
+    static constexpr std::size_t MAX_PROGRAM = 32767; // node links are 16-bit offsets
 
     CRegexMatcher();
     ~CRegexMatcher();
@@ -49,7 +49,7 @@ private:
     void InsertNode(std::uint8_t op, std::size_t nOperand);
     void TailLink(std::size_t nNode, std::size_t nTarget);
     void OperandTailLink(std::size_t nNode, std::size_t nTarget);
-    std::size_t NextNode(std::size_t nNode) const;   // NO_NODE when there is none
+    std::size_t NextNode(std::size_t nNode) const; // NO_NODE when there is none
 
     // Matching
     bool Try(const char* pszAt);
@@ -59,10 +59,10 @@ private:
     int m_bEmitting = 0;
     int m_bCompiled = 0;
     std::unique_ptr<char[]> m_pMatched;
-    std::uint8_t m_chFirst = 0;          // every match begins with it; 0 when unknown
-    std::uint8_t m_bAnchored = 0;        // every match begins at the subject start
-    std::size_t m_nMust = 0;             // operand position of a literal every match contains
-    int m_nMustLength = 0;               // 0: no such literal
+    std::uint8_t m_chFirst = 0;   // every match begins with it; 0 when unknown
+    std::uint8_t m_bAnchored = 0; // every match begins at the subject start
+    std::size_t m_nMust = 0;      // operand position of a literal every match contains
+    int m_nMustLength = 0;        // 0: no such literal
     std::vector<std::uint8_t> m_aProgram;
 
     // Working state of a compile

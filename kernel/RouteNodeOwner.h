@@ -6,8 +6,8 @@ class CPathFinder;
 class CPathFinderNode;
 class CRouteNodeOwner;
 
-using CPathFinderNodeList = std::vector<CPathFinderNode*>;   // owned by the finder
-using CRouteList = std::vector<CRouteNodeOwner*>;            // elements from start to goal
+using CPathFinderNodeList = std::vector<CPathFinderNode*>; // owned by the finder
+using CRouteList = std::vector<CRouteNodeOwner*>;          // elements from start to goal
 
 // What the route search needs of an element of the model. The kernel cannot see the element
 // classes, so the element base implements this face of itself (CGLElement derives from it).

@@ -4,7 +4,7 @@
 
 namespace
 {
-const CElementAccess* g_pElementAccess = nullptr;   // installed once at start-up
+const CElementAccess* g_pElementAccess = nullptr; // installed once at start-up
 }
 
 void SetElementAccess(const CElementAccess* pAccess)

@@ -4,5 +4,5 @@
 // once. Only the document's step catches it; everything the devices did before the throw stays.
 struct SIM_ERR
 {
-    int m_nCode = -1;   // -1 for every stop the program throws
+    int m_nCode = -1; // -1 for every stop the program throws
 };

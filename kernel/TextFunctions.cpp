@@ -79,7 +79,8 @@ int LeadingInt(const std::string& strText)
     for (; i < strText.size() && strText[i] >= '0' && strText[i] <= '9'; ++i)
         n = std::min(n * 10 + (strText[i] - '0'), static_cast<long long>(INT_MAX) + 1);
     n = bNegative ? -n : n;
-    return static_cast<int>(std::clamp(n, static_cast<long long>(INT_MIN), static_cast<long long>(INT_MAX)));
+    return static_cast<int>(
+        std::clamp(n, static_cast<long long>(INT_MIN), static_cast<long long>(INT_MAX)));
 }
 
 // Record texts ------------------------------------------------------------------------------------
@@ -162,8 +163,8 @@ void ParseLocationNumbers(const std::string& strName, int& nBank, int& nBay, int
         return;
     const std::vector<std::size_t> aDash = DashesFromEnd(strName, 3);
     const std::size_t nLast = aDash[0], nSecond = aDash[1], nThird = aDash[2];
-    const bool bWellFormed = nSecond != std::string::npos && nSecond != 0 &&
-                             nLast - nSecond > 1 && nLast + 1 < strName.size();
+    const bool bWellFormed = nSecond != std::string::npos && nSecond != 0 && nLast - nSecond > 1 &&
+                             nLast + 1 < strName.size();
     if (!bWellFormed)
         ShowLocationFormatError(strName);
 
@@ -181,8 +182,8 @@ void ParseLocationNumbers(const std::string& strName, int& nBank, int& nBay, int
     nBank = nSecond == std::string::npos ? 0 : LeadingInt(Between(strName, nThird, nSecond));
 }
 
-void ParseLocationCode(const std::string& strCode, std::string& strPrefix, int& nFirst, int& nSecond,
-                       int& nThird)
+void ParseLocationCode(const std::string& strCode, std::string& strPrefix, int& nFirst,
+                       int& nSecond, int& nThird)
 {
     if (strCode.empty())
         return;
@@ -221,7 +222,7 @@ int SplitEFileTitle(const std::string& strPath, std::string& strGroup, std::stri
     const std::size_t nLen = strTitle.size();
     if (nLen < 8 || nLen > 10 || strTitle[0] != 'E')
         return 0;
-    const std::size_t nGroup = nLen - 7;   // 1, 2 or 3 characters
+    const std::size_t nGroup = nLen - 7; // 1, 2 or 3 characters
     strGroup = strTitle.substr(1, nGroup);
     strFirst = strTitle.substr(1 + nGroup, 2);
     strSecond = strTitle.substr(3 + nGroup, 2);
@@ -254,7 +255,7 @@ int GetPackUnitCode(const std::string& strWord)
         return 1;
     if (str == "outer")
         return 2;
-    return 0;   // "bara" and every other word
+    return 0; // "bara" and every other word
 }
 
 std::string GetPackUnitText(int nCode)
@@ -356,9 +357,10 @@ bool SplitCsvFields(const std::string& strLine, const std::array<int, 8>& anWant
     for (std::size_t i = 0; i < 8; ++i)
     {
         if (anWanted[i] == 0)
-            continue;   // not in the line at all
+            continue; // not in the line at all
         const std::size_t nComma = strLine.find(',', nPos);
-        aFields[i] = strLine.substr(nPos, nComma == std::string::npos ? std::string::npos : nComma - nPos);
+        aFields[i] =
+            strLine.substr(nPos, nComma == std::string::npos ? std::string::npos : nComma - nPos);
         if (nComma != std::string::npos)
         {
             nPos = nComma + 1;
@@ -388,7 +390,8 @@ bool SplitCommaList(const std::string& strText, std::vector<std::string>& aPiece
     for (;;)
     {
         const std::size_t nComma = strText.find(',', nPos);
-        aPieces.push_back(TrimBlanks(strText.substr(nPos, nComma == std::string::npos ? std::string::npos : nComma - nPos)));
+        aPieces.push_back(TrimBlanks(
+            strText.substr(nPos, nComma == std::string::npos ? std::string::npos : nComma - nPos)));
         if (nComma == std::string::npos)
             break;
         nPos = nComma + 1;

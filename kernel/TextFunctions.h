@@ -25,8 +25,8 @@ int StringListFromText(const std::string& strText, int nField, std::string& strR
 void ParseLocationNumbers(const std::string& strName, int& nBank, int& nBay, int& nLevel);
 // A location code 'ST010203' (exactly 8 characters) or 'PREFIX-01-02-03' (a prefix "*" reads
 // as empty); any other code sets nothing.
-void ParseLocationCode(const std::string& strCode, std::string& strPrefix, int& nFirst, int& nSecond,
-                       int& nThird);
+void ParseLocationCode(const std::string& strCode, std::string& strPrefix, int& nFirst,
+                       int& nSecond, int& nThird);
 // 1 with the four parts when the file's title is "E" + a group of 1 to 3 characters + three
 // two-character fields, else 0 (the texts are not touched).
 int SplitEFileTitle(const std::string& strPath, std::string& strGroup, std::string& strFirst,
@@ -36,14 +36,14 @@ std::string EFileNameTail(const std::string& strPath);
 
 // Words and texts
 
-int GetPackUnitCode(const std::string& strWord);   // "bara" 0, "inner" 1, "outer" 2, else 0
-std::string GetPackUnitText(int nCode);            // 0 "bara", 1 "inner", else "outer"
-std::string NormalizeWord(const std::string& strText);   // trimmed, lower case
+int GetPackUnitCode(const std::string& strWord);       // "bara" 0, "inner" 1, "outer" 2, else 0
+std::string GetPackUnitText(int nCode);                // 0 "bara", 1 "inner", else "outer"
+std::string NormalizeWord(const std::string& strText); // trimmed, lower case
 // True when some byte and the byte after it form a cp932 double-byte pair (a byte-pair scan).
 bool HasDoubleByteChar(const std::string& strText);
 // "0"/"1" text, most significant bit first, at most 32 characters; false on any other text.
 bool FlagTextToBits(const std::string& strText, int& nValue);
-std::string BitsToFlagText(int nValue);   // always 32 characters
+std::string BitsToFlagText(int nValue); // always 32 characters
 
 // Lists
 
@@ -68,4 +68,4 @@ bool SplitCommaList(const std::string& strText, std::vector<std::string>& aPiece
 
 // Shared small helpers
 std::string TrimBlanks(const std::string& strText);
-int LeadingInt(const std::string& strText);   // as atoi: blanks, sign, digits; 0 without digits
+int LeadingInt(const std::string& strText); // as atoi: blanks, sign, digits; 0 without digits

@@ -37,7 +37,8 @@ bool TimeTextToDateTime(const std::string& strText, CDateTime& result, const CRu
     const CDateTime start = pDoc->GetStartDate();
     if (start.GetStatus() != CDateTime::valid)
         return false;
-    const CDateTime dt(start.GetYear(), start.GetMonth(), start.GetDay(), nHours, nMinutes, nSeconds);
+    const CDateTime dt(start.GetYear(), start.GetMonth(), start.GetDay(), nHours, nMinutes,
+                       nSeconds);
     if (dt.GetStatus() != CDateTime::valid)
         return false;
     result = dt;
@@ -64,7 +65,8 @@ bool ParseTimeRangeLine(const std::string& strLine, std::string& strStart, std::
     strStart = TrimBlanks(strLine.substr(0, nComma1));
     if (!TimeTextToDateTime(strStart, dt, pDoc))
         return false;
-    const std::string strRest = nComma1 == std::string::npos ? std::string() : strLine.substr(nComma1 + 1);
+    const std::string strRest =
+        nComma1 == std::string::npos ? std::string() : strLine.substr(nComma1 + 1);
     const std::size_t nComma2 = strRest.find(',');
     strEnd = TrimBlanks(strRest.substr(0, nComma2));
     if (!TimeTextToDateTime(strEnd, dt, pDoc))

@@ -18,8 +18,8 @@ namespace
 constexpr std::uint16_t NULL_TAG = 0x0000;
 constexpr std::uint16_t NEW_CLASS_TAG = 0xFFFF;
 constexpr std::uint16_t CLASS_TAG = 0x8000;
-constexpr std::uint16_t BIG_OBJECT_TAG = 0x7FFF;      // a dword index follows
-constexpr std::uint32_t BIG_CLASS_TAG = 0x80000000u;  // the class form of a dword index
+constexpr std::uint16_t BIG_OBJECT_TAG = 0x7FFF;     // a dword index follows
+constexpr std::uint32_t BIG_CLASS_TAG = 0x80000000u; // the class form of a dword index
 constexpr std::uint32_t MAX_INDEX = 0x7FFFFFFEu;
 
 // Object records nest when one refers to an object not yet stored (a chain of linked elements
@@ -45,14 +45,14 @@ struct CArchive::CIndexTable
 {
     struct CLoadEntry
     {
-        const CRuntimeClass* pClass;   // a class entry (pObject null)
-        CObject* pObject;              // an object entry
-        unsigned int nSchema;          // the schema stored with a class entry
+        const CRuntimeClass* pClass; // a class entry (pObject null)
+        CObject* pObject;            // an object entry
+        unsigned int nSchema;        // the schema stored with a class entry
     };
-    std::vector<CLoadEntry> aLoad{CLoadEntry{nullptr, nullptr, 0}};   // [0]: no object
-    std::unordered_map<const void*, std::uint32_t> mapStore;           // class or object -> index
+    std::vector<CLoadEntry> aLoad{CLoadEntry{nullptr, nullptr, 0}}; // [0]: no object
+    std::unordered_map<const void*, std::uint32_t> mapStore;        // class or object -> index
     std::uint32_t nNextStore = 1;
-    std::unordered_set<const CObject*> setClaimed;                     // loading: owned objects
+    std::unordered_set<const CObject*> setClaimed; // loading: owned objects
 };
 
 namespace
@@ -98,7 +98,8 @@ CArchive::CArchive(const std::string& strPath, Mode mode) : m_mode(mode), m_strP
     if (mode == store)
         return;
     if (!qpath::ReadWholeFile(strPath, m_aBuffer))
-        throw CArchiveException(CArchiveException::generic, "Cannot read the file " + strPath + ".");
+        throw CArchiveException(CArchiveException::generic,
+                                "Cannot read the file " + strPath + ".");
 }
 
 CArchive::~CArchive()
@@ -112,11 +113,13 @@ void CArchive::Close()
         return;
     std::ofstream file(m_strPath, std::ios::binary | std::ios::trunc);
     if (file)
-        file.write(reinterpret_cast<const char*>(m_aBuffer.data()), static_cast<std::streamsize>(m_aBuffer.size()));
+        file.write(reinterpret_cast<const char*>(m_aBuffer.data()),
+                   static_cast<std::streamsize>(m_aBuffer.size()));
     if (file)
         file.close();
     if (!file)
-        throw CArchiveException(CArchiveException::generic, "Cannot write the file " + m_strPath + ".");
+        throw CArchiveException(CArchiveException::generic,
+                                "Cannot write the file " + m_strPath + ".");
 }
 
 void CArchive::CreateIndex()
@@ -130,14 +133,17 @@ void CArchive::CreateIndex()
 void CArchive::ThrowEndOfFile() const
 {
     if (m_mode == store)
-        throw CArchiveException(CArchiveException::writeOnly, "An archive being stored cannot be read.");
-    throw CArchiveException(CArchiveException::endOfFile,
-                            "The model file ends early (at byte " + std::to_string(m_aBuffer.size()) + ").");
+        throw CArchiveException(CArchiveException::writeOnly,
+                                "An archive being stored cannot be read.");
+    throw CArchiveException(CArchiveException::endOfFile, "The model file ends early (at byte " +
+                                                              std::to_string(m_aBuffer.size()) +
+                                                              ").");
 }
 
 void CArchive::ThrowReadOnly() const
 {
-    throw CArchiveException(CArchiveException::readOnly, "An archive being loaded cannot be written.");
+    throw CArchiveException(CArchiveException::readOnly,
+                            "An archive being loaded cannot be written.");
 }
 
 void CArchive::Seek(std::size_t nPos)
@@ -284,7 +290,8 @@ CArchive& CArchive::operator>>(CDateTime& dt)
     *this >> nStatus >> d;
     if (nStatus < CDateTime::valid || nStatus > CDateTime::null)
         throw CArchiveException(CArchiveException::generic,
-                                "The model file holds a date-time of unknown status " + std::to_string(nStatus) + ".");
+                                "The model file holds a date-time of unknown status " +
+                                    std::to_string(nStatus) + ".");
     dt.m_status = static_cast<CDateTime::Status>(nStatus);
     dt.m_dt = d;
     return *this;
@@ -314,8 +321,9 @@ std::uint32_t CArchive::ReadCount()
 void CArchive::ThrowCountTooLarge(std::uint64_t nCount) const
 {
     throw CArchiveException(CArchiveException::endOfFile,
-                            "The model file is damaged: a count of " + std::to_string(nCount)
-                                + " does not fit in the " + std::to_string(GetBytesLeft()) + " bytes left.");
+                            "The model file is damaged: a count of " + std::to_string(nCount) +
+                                " does not fit in the " + std::to_string(GetBytesLeft()) +
+                                " bytes left.");
 }
 
 // Header and versions ----------------------------------------------------------------------------
@@ -360,11 +368,12 @@ int CArchive::SerializeVersion(int nCurrent, const char* pszRecord)
 void CArchive::CheckVersion(int nStored, int nCurrent, const char* pszRecord)
 {
     if (nStored > nCurrent)
-        throw CArchiveException(CArchiveException::badIndex,
-                                std::string("The model file holds a ")
-                                    + (pszRecord != nullptr ? std::string(pszRecord) + " " : std::string())
-                                    + "record of version " + std::to_string(nStored)
-                                    + "; this program reads up to version " + std::to_string(nCurrent) + ".");
+        throw CArchiveException(
+            CArchiveException::badIndex,
+            std::string("The model file holds a ") +
+                (pszRecord != nullptr ? std::string(pszRecord) + " " : std::string()) +
+                "record of version " + std::to_string(nStored) +
+                "; this program reads up to version " + std::to_string(nCurrent) + ".");
 }
 
 unsigned int CArchive::GetObjectSchema()
@@ -392,7 +401,8 @@ std::uint32_t CArchive::WriteClass(const CRuntimeClass* pClass)
     const std::string_view strName(pClass->m_lpszClassName);
     if (pClass->m_pfnCreateObject == nullptr || strName.size() > 0xFFFE)
         throw CArchiveException(CArchiveException::badClass,
-                                "The class " + ClassText(strName) + " cannot be stored in a model file.");
+                                "The class " + ClassText(strName) +
+                                    " cannot be stored in a model file.");
     if (index.nNextStore > MAX_INDEX)
         throw CArchiveException(CArchiveException::generic, "Too many objects for one model file.");
     *this << NEW_CLASS_TAG << static_cast<std::uint16_t>(pClass->GetStoredSchema())
@@ -464,14 +474,16 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pRequired)
         // A back-reference to an object already read.
         if (nIndex >= index.aLoad.size() || index.aLoad[nIndex].pObject == nullptr)
             throw CArchiveException(CArchiveException::badIndex,
-                                    "The model file refers to object " + std::to_string(nIndex)
-                                        + ", which it has not defined.");
+                                    "The model file refers to object " + std::to_string(nIndex) +
+                                        ", which it has not defined.");
         CObject* pObject = index.aLoad[nIndex].pObject;
-        if (pRequired != nullptr && pRequired != RUNTIME_CLASS(CObject) && !pObject->IsKindOf(pRequired))
+        if (pRequired != nullptr && pRequired != RUNTIME_CLASS(CObject) &&
+            !pObject->IsKindOf(pRequired))
             throw CArchiveException(CArchiveException::badClass,
-                                    "The model file holds an object of class "
-                                        + ClassText(pObject->GetRuntimeClass()->m_lpszClassName) + " where "
-                                        + ClassText(pRequired->m_lpszClassName) + " is expected.");
+                                    "The model file holds an object of class " +
+                                        ClassText(pObject->GetRuntimeClass()->m_lpszClassName) +
+                                        " where " + ClassText(pRequired->m_lpszClassName) +
+                                        " is expected.");
         return pObject;
     }
 
@@ -482,38 +494,43 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pRequired)
         std::uint16_t wSchema, wLength;
         *this >> wSchema >> wLength;
         CheckCount(wLength, 1);
-        const std::string_view strName(reinterpret_cast<const char*>(m_aBuffer.data() + m_nPos), wLength);
+        const std::string_view strName(reinterpret_cast<const char*>(m_aBuffer.data() + m_nPos),
+                                       wLength);
         m_nPos += wLength;
         pClass = CRuntimeRegistry::Global().Find(strName);
         if (pClass == nullptr || pClass->m_pfnCreateObject == nullptr)
             throw CArchiveException(CArchiveException::badClass,
-                                    "The model file holds an object of the unknown class " + ClassText(strName) + ".");
+                                    "The model file holds an object of the unknown class " +
+                                        ClassText(strName) + ".");
         nSchema = wSchema;
         if (!pClass->IsVersionable() && nSchema != pClass->GetStoredSchema())
             throw CArchiveException(CArchiveException::badSchema,
-                                    "The model file holds class " + ClassText(strName) + " in schema "
-                                        + std::to_string(nSchema) + "; this program reads schema "
-                                        + std::to_string(pClass->GetStoredSchema()) + ".");
+                                    "The model file holds class " + ClassText(strName) +
+                                        " in schema " + std::to_string(nSchema) +
+                                        "; this program reads schema " +
+                                        std::to_string(pClass->GetStoredSchema()) + ".");
         index.aLoad.push_back({pClass, nullptr, nSchema});
     }
     else
     {
         if (nIndex >= index.aLoad.size() || index.aLoad[nIndex].pClass == nullptr)
-            throw CArchiveException(CArchiveException::badIndex,
-                                    "The model file refers to class " + std::to_string(nIndex)
-                                        + ", which it has not defined.");
+            throw CArchiveException(CArchiveException::badIndex, "The model file refers to class " +
+                                                                     std::to_string(nIndex) +
+                                                                     ", which it has not defined.");
         pClass = index.aLoad[nIndex].pClass;
         nSchema = index.aLoad[nIndex].nSchema;
     }
 
     if (pRequired != nullptr && !pClass->IsDerivedFrom(pRequired))
         throw CArchiveException(CArchiveException::badClass,
-                                "The model file holds an object of class " + ClassText(pClass->m_lpszClassName)
-                                    + " where " + ClassText(pRequired->m_lpszClassName) + " is expected.");
+                                "The model file holds an object of class " +
+                                    ClassText(pClass->m_lpszClassName) + " where " +
+                                    ClassText(pRequired->m_lpszClassName) + " is expected.");
     CObject* pObject = pClass->CreateObject();
     if (pObject == nullptr)
         throw CArchiveException(CArchiveException::badClass,
-                                "An object of class " + ClassText(pClass->m_lpszClassName) + " cannot be created.");
+                                "An object of class " + ClassText(pClass->m_lpszClassName) +
+                                    " cannot be created.");
     // Joins the table before its record is read, so the record may refer back to it.
     index.aLoad.push_back({nullptr, pObject, 0});
     CRecordScope scope(m_nDepth, m_nMaxDepth, m_nObjectSchema, nSchema);
@@ -557,7 +574,7 @@ void CArchive::WriteTransientObject(const CObject& object)
     WriteClass(pClass);
     if (index.nNextStore > MAX_INDEX)
         throw CArchiveException(CArchiveException::generic, "Too many objects for one model file.");
-    ++index.nNextStore;   // the number is taken; nothing can refer back to it
+    ++index.nNextStore; // the number is taken; nothing can refer back to it
     CRecordScope scope(m_nDepth, m_nMaxDepth, m_nObjectSchema, pClass->GetStoredSchema());
     const_cast<CObject&>(object).Serialize(*this);
 }
@@ -584,9 +601,9 @@ void CArchive::Claim(const CObject* pObject)
         return;
     if (!Index().setClaimed.insert(pObject).second)
         throw CArchiveException(CArchiveException::badIndex,
-                                "The model file is damaged: an object of class "
-                                    + ClassText(pObject->GetRuntimeClass()->m_lpszClassName)
-                                    + " is stored in two places that each own it.");
+                                "The model file is damaged: an object of class " +
+                                    ClassText(pObject->GetRuntimeClass()->m_lpszClassName) +
+                                    " is stored in two places that each own it.");
 }
 
 bool CArchive::IsClaimed(const CObject* pObject) const

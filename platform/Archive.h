@@ -15,7 +15,8 @@
 class CDateTime;
 class CElementDocServices;
 
-static_assert(std::endian::native == std::endian::little, "the archive copies little-endian values as they are");
+static_assert(std::endian::native == std::endian::little,
+              "the archive copies little-endian values as they are");
 
 // An archive read or write failure. Causes keep the codes of the model format's readers.
 class CArchiveException : public std::exception
@@ -39,7 +40,7 @@ public:
     const char* what() const noexcept override { return m_strText.c_str(); }
 
 private:
-    std::string m_strText;   // user-readable, UTF-8
+    std::string m_strText; // user-readable, UTF-8
 };
 
 // The model archive: little-endian primitives, counts, length-prefixed CP932 texts, date-times
@@ -58,16 +59,17 @@ public:
     CArchive();
     // Loading from bytes.
     explicit CArchive(std::vector<std::uint8_t> aBytes);
-    // Over a file: loading reads it now (throws generic when unreadable); storing writes at Close().
+    // Over a file: loading reads it now (throws generic when unreadable); storing writes at
+    // Close().
     CArchive(const std::string& strPath, Mode mode);
-    ~CArchive();   // does not write; call Close() to finish a file being stored
+    ~CArchive(); // does not write; call Close() to finish a file being stored
 
     CArchive(const CArchive&) = delete;
     CArchive& operator=(const CArchive&) = delete;
 
     bool IsStoring() const { return m_mode == store; }
     bool IsLoading() const { return m_mode == load; }
-    void Close();   // writes the file of a storing file archive (throws generic on failure)
+    void Close(); // writes the file of a storing file archive (throws generic on failure)
     // The file the archive reads or writes; empty for a memory archive. A memory archive that
     // stands in for a file (the built-in model) can be given that file's name.
     const std::string& GetFilePath() const { return m_strPath; }
@@ -75,31 +77,82 @@ public:
 
     const std::vector<std::uint8_t>& GetBuffer() const { return m_aBuffer; }
     std::size_t GetPosition() const { return m_nPos; }
-    void Seek(std::size_t nPos);          // loading only; clamps to the end
+    void Seek(std::size_t nPos); // loading only; clamps to the end
     std::size_t GetBytesLeft() const { return m_mode == load ? m_aBuffer.size() - m_nPos : 0; }
 
     // Raw bytes (the 16-byte model header is written and read this way).
     void Write(const void* pData, std::size_t nCount);
-    std::size_t Read(void* pData, std::size_t nCount);   // reads what is there, returns count
-    void ReadExact(void* pData, std::size_t nCount);     // throws endOfFile when short
+    std::size_t Read(void* pData, std::size_t nCount); // reads what is there, returns count
+    void ReadExact(void* pData, std::size_t nCount);   // throws endOfFile when short
 
     // Primitives. BOOL is a 4-byte int on disk.
-    CArchive& operator<<(std::uint8_t b) { WriteRaw(&b, sizeof b); return *this; }
-    CArchive& operator<<(std::uint16_t w) { WriteRaw(&w, sizeof w); return *this; }
-    CArchive& operator<<(std::uint32_t dw) { WriteRaw(&dw, sizeof dw); return *this; }
-    CArchive& operator<<(std::int32_t n) { WriteRaw(&n, sizeof n); return *this; }
-    CArchive& operator<<(float f) { WriteRaw(&f, sizeof f); return *this; }
-    CArchive& operator<<(double d) { WriteRaw(&d, sizeof d); return *this; }
-    CArchive& operator<<(const std::string& str);   // UTF-8 in memory, CP932 (or 16-bit) on disk
-    CArchive& operator<<(const char* psz) { return *this << std::string(psz != nullptr ? psz : ""); }
+    CArchive& operator<<(std::uint8_t b)
+    {
+        WriteRaw(&b, sizeof b);
+        return *this;
+    }
+    CArchive& operator<<(std::uint16_t w)
+    {
+        WriteRaw(&w, sizeof w);
+        return *this;
+    }
+    CArchive& operator<<(std::uint32_t dw)
+    {
+        WriteRaw(&dw, sizeof dw);
+        return *this;
+    }
+    CArchive& operator<<(std::int32_t n)
+    {
+        WriteRaw(&n, sizeof n);
+        return *this;
+    }
+    CArchive& operator<<(float f)
+    {
+        WriteRaw(&f, sizeof f);
+        return *this;
+    }
+    CArchive& operator<<(double d)
+    {
+        WriteRaw(&d, sizeof d);
+        return *this;
+    }
+    CArchive& operator<<(const std::string& str); // UTF-8 in memory, CP932 (or 16-bit) on disk
+    CArchive& operator<<(const char* psz)
+    {
+        return *this << std::string(psz != nullptr ? psz : "");
+    }
     CArchive& operator<<(const CDateTime& dt);
 
-    CArchive& operator>>(std::uint8_t& b) { ReadRaw(&b, sizeof b); return *this; }
-    CArchive& operator>>(std::uint16_t& w) { ReadRaw(&w, sizeof w); return *this; }
-    CArchive& operator>>(std::uint32_t& dw) { ReadRaw(&dw, sizeof dw); return *this; }
-    CArchive& operator>>(std::int32_t& n) { ReadRaw(&n, sizeof n); return *this; }
-    CArchive& operator>>(float& f) { ReadRaw(&f, sizeof f); return *this; }
-    CArchive& operator>>(double& d) { ReadRaw(&d, sizeof d); return *this; }
+    CArchive& operator>>(std::uint8_t& b)
+    {
+        ReadRaw(&b, sizeof b);
+        return *this;
+    }
+    CArchive& operator>>(std::uint16_t& w)
+    {
+        ReadRaw(&w, sizeof w);
+        return *this;
+    }
+    CArchive& operator>>(std::uint32_t& dw)
+    {
+        ReadRaw(&dw, sizeof dw);
+        return *this;
+    }
+    CArchive& operator>>(std::int32_t& n)
+    {
+        ReadRaw(&n, sizeof n);
+        return *this;
+    }
+    CArchive& operator>>(float& f)
+    {
+        ReadRaw(&f, sizeof f);
+        return *this;
+    }
+    CArchive& operator>>(double& d)
+    {
+        ReadRaw(&d, sizeof d);
+        return *this;
+    }
     CArchive& operator>>(std::string& str);
     CArchive& operator>>(CDateTime& dt);
 
@@ -131,16 +184,12 @@ public:
     void WriteObject(const CObject* pObject);
     CObject* ReadObject(const CRuntimeClass* pRequired);
 
-    template <class T>
-    CArchive& operator<<(T* pObject)
-        requires std::is_base_of_v<CObject, T>
+    template <class T> CArchive& operator<<(T* pObject) requires std::is_base_of_v<CObject, T>
     {
         WriteObject(pObject);
         return *this;
     }
-    template <class T>
-    CArchive& operator>>(T*& pObject)
-        requires std::is_base_of_v<CObject, T>
+    template <class T> CArchive& operator>>(T*& pObject) requires std::is_base_of_v<CObject, T>
     {
         pObject = static_cast<T*>(ReadObject(RUNTIME_CLASS(T)));
         return *this;
@@ -158,7 +207,7 @@ public:
     // ever deleted twice. A null object needs no claim.
     void ClaimOwnership(const CObject* pObject);
     bool IsClaimed(const CObject* pObject) const;
-    void ReleaseOwnership(const CObject* pObject);   // the claimant hands the object back
+    void ReleaseOwnership(const CObject* pObject); // the claimant hands the object back
     // Objects of pClass (or derived) belong to the reader of the whole archive, never to a
     // record inside it (the model's elements belong to the document): ClaimOwnership refuses
     // them with badClass, and the reader claims them with ClaimAsReader.
@@ -177,18 +226,16 @@ public:
 
     // Object lists and arrays: count, then one object reference per entry (an array slot may be
     // null). Reading appends, with T's runtime class as the required class.
-    template <class T>
-    void WriteObjectList(const std::vector<T*>& aObjects)
+    template <class T> void WriteObjectList(const std::vector<T*>& aObjects)
     {
         WriteCount(static_cast<std::uint32_t>(aObjects.size()));
         for (const T* pObject : aObjects)
             WriteObject(pObject);
     }
-    template <class T>
-    void ReadObjectList(std::vector<T*>& aObjects)
+    template <class T> void ReadObjectList(std::vector<T*>& aObjects)
     {
         const std::uint32_t nCount = ReadCount();
-        CheckCount(nCount, 2);   // a reference takes at least its tag word
+        CheckCount(nCount, 2); // a reference takes at least its tag word
         aObjects.reserve(aObjects.size() + nCount);
         for (std::uint32_t i = 0; i < nCount; ++i)
             aObjects.push_back(static_cast<T*>(ReadObject(RUNTIME_CLASS(T))));
@@ -196,8 +243,7 @@ public:
 
     // The same for a list that owns its objects: each object is claimed as it is read, before it
     // joins the list, so a list never holds an object that another owner (or itself) holds.
-    template <class T>
-    void ReadOwnedObjectList(std::vector<T*>& aObjects)
+    template <class T> void ReadOwnedObjectList(std::vector<T*>& aObjects)
     {
         const std::uint32_t nCount = ReadCount();
         CheckCount(nCount, 2);
@@ -213,16 +259,18 @@ public:
     // Value arrays: count, then the values back to back (std::int32_t, float or double).
     // Reading replaces the array's content.
     template <class T>
-    void WriteValueArray(const std::vector<T>& aValues)
-        requires(std::is_same_v<T, std::int32_t> || std::is_same_v<T, float> || std::is_same_v<T, double>)
+    void WriteValueArray(const std::vector<T>& aValues) requires(std::is_same_v<T, std::int32_t> ||
+                                                                 std::is_same_v<T, float> ||
+                                                                 std::is_same_v<T, double>)
     {
         WriteCount(static_cast<std::uint32_t>(aValues.size()));
         for (T value : aValues)
             *this << value;
     }
     template <class T>
-    void ReadValueArray(std::vector<T>& aValues)
-        requires(std::is_same_v<T, std::int32_t> || std::is_same_v<T, float> || std::is_same_v<T, double>)
+    void ReadValueArray(std::vector<T>& aValues) requires(std::is_same_v<T, std::int32_t> ||
+                                                          std::is_same_v<T, float> ||
+                                                          std::is_same_v<T, double>)
     {
         const std::uint32_t nCount = ReadCount();
         CheckCount(nCount, sizeof(T));
@@ -232,16 +280,14 @@ public:
     }
 
     // The two list forms above in one call for both directions: ar.ValueArray(m_aValues).
-    template <class T>
-    void ValueArray(std::vector<T>& aValues)
+    template <class T> void ValueArray(std::vector<T>& aValues)
     {
         if (IsStoring())
             WriteValueArray(aValues);
         else
             ReadValueArray(aValues);
     }
-    template <class T>
-    void ObjectList(std::vector<T*>& aObjects)
+    template <class T> void ObjectList(std::vector<T*>& aObjects)
     {
         if (IsStoring())
             WriteObjectList(aObjects);
@@ -287,8 +333,7 @@ public:
     // record's own version, so the same test decides what is written and what is read.
     //
     // A field every version holds.
-    template <class TDisk = void, class TMem>
-    void Field(TMem& value)
+    template <class TDisk = void, class TMem> void Field(TMem& value)
     {
         using D = std::conditional_t<std::is_void_v<TDisk>, TMem, TDisk>;
         if constexpr (std::is_same_v<D, TMem>)
@@ -309,8 +354,7 @@ public:
     }
     // A field present from version nSince on; an older record leaves the member as it is (the
     // object's own default).
-    template <class TDisk = void, class TMem>
-    void Field(int nVer, int nSince, TMem& value)
+    template <class TDisk = void, class TMem> void Field(int nVer, int nSince, TMem& value)
     {
         if (nVer >= nSince)
             Field<TDisk>(value);
@@ -335,8 +379,7 @@ public:
     // A field that records of versions nSince up to, not including, nUntil hold and this program
     // no longer keeps: read and dropped, never written. Out of line, so a dropped text takes no
     // room in a record's frame.
-    template <class TDisk>
-    [[gnu::noinline]] void Dropped(int nVer, int nSince, int nUntil)
+    template <class TDisk> [[gnu::noinline]] void Dropped(int nVer, int nSince, int nUntil)
     {
         if (!IsStoring() && nVer >= nSince && nVer < nUntil)
         {
@@ -345,23 +388,22 @@ public:
         }
     }
     // The same for a field every version below nUntil holds.
-    template <class TDisk>
-    void Dropped(int nVer, int nUntil)
+    template <class TDisk> void Dropped(int nVer, int nUntil)
     {
         Dropped<TDisk>(nVer, std::numeric_limits<int>::min(), nUntil);
     }
 
-    CElementDocServices* m_pElementDocument = nullptr;   // the document being read or written
+    CElementDocServices* m_pElementDocument = nullptr; // the document being read or written
 
 private:
     Mode m_mode;
-    std::string m_strPath;                // file archives only
+    std::string m_strPath; // file archives only
     std::vector<std::uint8_t> m_aBuffer;
     std::size_t m_nPos = 0;
     struct CIndexTable;
-    CIndexTable* m_pIndex = nullptr;      // class and object index table, made on first use
+    CIndexTable* m_pIndex = nullptr; // class and object index table, made on first use
     unsigned int m_nObjectSchema = 0xFFFFFFFFu;
-    int m_nDepth = 0;                     // nesting of object records being read or written
+    int m_nDepth = 0; // nesting of object records being read or written
     int m_nMaxDepth = 2000;
     const CRuntimeClass* m_pReaderOwnedClass = nullptr;
 
@@ -372,7 +414,7 @@ private:
         return *m_pIndex;
     }
     void CreateIndex();
-    [[noreturn]] void ThrowEndOfFile() const;   // writeOnly on a storing archive
+    [[noreturn]] void ThrowEndOfFile() const; // writeOnly on a storing archive
     [[noreturn]] void ThrowReadOnly() const;
     [[noreturn]] void ThrowCountTooLarge(std::uint64_t nCount) const;
     void ReadRaw(void* pData, std::size_t nCount)

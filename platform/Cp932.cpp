@@ -9,15 +9,15 @@
 
 namespace
 {
-constexpr std::uint16_t NONE = 0xFFFF;   // no mapping (U+FFFF is no character; 0xFFFF no code)
+constexpr std::uint16_t NONE = 0xFFFF; // no mapping (U+FFFF is no character; 0xFFFF no code)
 
 // Both directions of code page 932, restricted to the codes that survive a round trip. Built once
 // from the C library's converter.
 struct CCp932Tables
 {
-    std::array<std::uint16_t, 256> aSingle;      // byte -> code point
-    std::array<std::uint16_t, 65536> aDouble;    // lead << 8 | trail -> code point
-    std::array<std::uint16_t, 65536> aEncode;    // code point -> byte, or lead << 8 | trail
+    std::array<std::uint16_t, 256> aSingle;   // byte -> code point
+    std::array<std::uint16_t, 65536> aDouble; // lead << 8 | trail -> code point
+    std::array<std::uint16_t, 65536> aEncode; // code point -> byte, or lead << 8 | trail
 
     CCp932Tables()
     {
@@ -78,12 +78,13 @@ struct CCp932Tables
         char* pOut = reinterpret_cast<char*>(abOut);
         std::size_t nOut = sizeof abOut;
         iconv(cdDecode, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cdDecode, &pIn, &nIn, &pOut, &nOut) == static_cast<std::size_t>(-1) || nIn != 0
-            || sizeof abOut - nOut != 4)
+        if (iconv(cdDecode, &pIn, &nIn, &pOut, &nOut) == static_cast<std::size_t>(-1) || nIn != 0 ||
+            sizeof abOut - nOut != 4)
             return;
-        const char32_t ch = static_cast<char32_t>(abOut[0] | abOut[1] << 8 | abOut[2] << 16 | abOut[3] << 24);
-        if (ch >= 0xFFFF || (ch >= CP932_ESCAPE_BASE + 0x80 && ch <= CP932_ESCAPE_BASE + 0xFF)
-            || (ch >= 0xD800 && ch <= 0xDFFF))
+        const char32_t ch =
+            static_cast<char32_t>(abOut[0] | abOut[1] << 8 | abOut[2] << 16 | abOut[3] << 24);
+        if (ch >= 0xFFFF || (ch >= CP932_ESCAPE_BASE + 0x80 && ch <= CP932_ESCAPE_BASE + 0xFF) ||
+            (ch >= 0xD800 && ch <= 0xDFFF))
             return;
 
         char abBack[8];
@@ -92,8 +93,8 @@ struct CCp932Tables
         pOut = abBack;
         nOut = sizeof abBack;
         iconv(cdEncode, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cdEncode, &pIn, &nIn, &pOut, &nOut) == static_cast<std::size_t>(-1)
-            || sizeof abBack - nOut != nBytes)
+        if (iconv(cdEncode, &pIn, &nIn, &pOut, &nOut) == static_cast<std::size_t>(-1) ||
+            sizeof abBack - nOut != nBytes)
             return;
         for (std::size_t i = 0; i < nBytes; ++i)
         {
@@ -232,7 +233,7 @@ bool Utf8ToCp932(std::string_view strUtf8, std::string& strBytes)
         const std::uint16_t nCode = ch < 0xFFFF ? t.aEncode[ch] : NONE;
         if (nCode == NONE)
         {
-            bAll = bAll && ch == BAD;   // malformed UTF-8 has nothing better in 16 bits either
+            bAll = bAll && ch == BAD; // malformed UTF-8 has nothing better in 16 bits either
             strBytes += '?';
         }
         else if (nCode < 0x100)
@@ -274,8 +275,8 @@ std::string Utf16ToUtf8(std::u16string_view str16)
     for (std::size_t i = 0; i < str16.size(); ++i)
     {
         char32_t ch = str16[i];
-        if (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < str16.size() && str16[i + 1] >= 0xDC00
-            && str16[i + 1] <= 0xDFFF)
+        if (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < str16.size() && str16[i + 1] >= 0xDC00 &&
+            str16[i + 1] <= 0xDFFF)
         {
             ch = 0x10000 + ((ch - 0xD800) << 10) + (str16[i + 1] - 0xDC00);
             ++i;

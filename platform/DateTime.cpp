@@ -10,7 +10,7 @@ namespace
 {
 // The model format's range of dates: 1 January 100 to 31 December 9999.
 constexpr double MIN_DATE = -657434.0;
-constexpr double MAX_DATE = 2958466.0;   // exclusive
+constexpr double MAX_DATE = 2958466.0; // exclusive
 constexpr long long SECONDS_PER_DAY = 86400;
 
 // Days from 30 December 1899 to a civil date (proleptic Gregorian calendar).
@@ -21,7 +21,7 @@ long long DaysFromCivil(long long y, int m, int d)
     const long long yoe = y - era * 400;
     const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
     const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468 + 25569;   // 25569: 1 January 1970 in the format's days
+    return era * 146097 + doe - 719468 + 25569; // 25569: 1 January 1970 in the format's days
 }
 
 void CivilFromDays(long long nDays, int& y, int& m, int& d)
@@ -55,16 +55,16 @@ double ToContinuous(double dt)
 {
     if (dt >= 0.0)
         return dt;
-    const double dDays = std::ceil(dt);   // the day, toward zero
-    return dDays - (dt - dDays);          // plus the positive time of day
+    const double dDays = std::ceil(dt); // the day, toward zero
+    return dDays - (dt - dDays);        // plus the positive time of day
 }
 
 double FromContinuous(double d)
 {
     if (d >= 0.0)
         return d;
-    const double dDays = std::floor(d);   // the day (negative)
-    return dDays - (d - dDays);           // minus the time of day as a positive fraction
+    const double dDays = std::floor(d); // the day (negative)
+    return dDays - (d - dDays);         // minus the time of day as a positive fraction
 }
 
 struct CParts
@@ -95,9 +95,11 @@ bool Split(const CDateTime& dt, CParts& p)
     return true;
 }
 
-const char* const g_aMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                   "July",    "August",   "September", "October", "November", "December"};
-const char* const g_aDays[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char* const g_aMonths[12] = {"January",   "February", "March",    "April",
+                                   "May",       "June",     "July",     "August",
+                                   "September", "October",  "November", "December"};
+const char* const g_aDays[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                "Thursday", "Friday", "Saturday"};
 
 void AppendNumber(std::string& str, int n, int nWidth, bool bNoPad)
 {
@@ -136,27 +138,67 @@ void FormatParts(std::string& str, const char* pszFormat, const CParts& p)
         const int nHour12 = p.h % 12 == 0 ? 12 : p.h % 12;
         switch (c)
         {
-        case 'Y': AppendNumber(str, p.y, 4, bAlt); break;
-        case 'y': AppendNumber(str, p.y % 100, 2, bAlt); break;
-        case 'm': AppendNumber(str, p.m, 2, bAlt); break;
-        case 'd': AppendNumber(str, p.d, 2, bAlt); break;
-        case 'H': AppendNumber(str, p.h, 2, bAlt); break;
-        case 'I': AppendNumber(str, nHour12, 2, bAlt); break;
-        case 'M': AppendNumber(str, p.mi, 2, bAlt); break;
-        case 'S': AppendNumber(str, p.s, 2, bAlt); break;
-        case 'j': AppendNumber(str, p.doy, 3, bAlt); break;
-        case 'w': AppendNumber(str, p.dow - 1, 1, bAlt); break;
-        case 'p': str += p.h < 12 ? "AM" : "PM"; break;
-        case 'b': str.append(g_aMonths[p.m - 1], 3); break;
-        case 'B': str += g_aMonths[p.m - 1]; break;
-        case 'a': str.append(g_aDays[p.dow - 1], 3); break;
-        case 'A': str += g_aDays[p.dow - 1]; break;
+        case 'Y':
+            AppendNumber(str, p.y, 4, bAlt);
+            break;
+        case 'y':
+            AppendNumber(str, p.y % 100, 2, bAlt);
+            break;
+        case 'm':
+            AppendNumber(str, p.m, 2, bAlt);
+            break;
+        case 'd':
+            AppendNumber(str, p.d, 2, bAlt);
+            break;
+        case 'H':
+            AppendNumber(str, p.h, 2, bAlt);
+            break;
+        case 'I':
+            AppendNumber(str, nHour12, 2, bAlt);
+            break;
+        case 'M':
+            AppendNumber(str, p.mi, 2, bAlt);
+            break;
+        case 'S':
+            AppendNumber(str, p.s, 2, bAlt);
+            break;
+        case 'j':
+            AppendNumber(str, p.doy, 3, bAlt);
+            break;
+        case 'w':
+            AppendNumber(str, p.dow - 1, 1, bAlt);
+            break;
+        case 'p':
+            str += p.h < 12 ? "AM" : "PM";
+            break;
+        case 'b':
+            str.append(g_aMonths[p.m - 1], 3);
+            break;
+        case 'B':
+            str += g_aMonths[p.m - 1];
+            break;
+        case 'a':
+            str.append(g_aDays[p.dow - 1], 3);
+            break;
+        case 'A':
+            str += g_aDays[p.dow - 1];
+            break;
         // "#" on the date forms gives the long date.
-        case 'x': FormatParts(str, bAlt ? "%A, %B %#d, %Y" : "%m/%d/%y", p); break;
-        case 'X': FormatParts(str, "%H:%M:%S", p); break;
-        case 'c': FormatParts(str, bAlt ? "%A, %B %#d, %Y %H:%M:%S" : "%m/%d/%y %H:%M:%S", p); break;
-        case '%': str += '%'; break;
-        default: str.append(pStart, pc + 1); break;   // unknown codes stand as written
+        case 'x':
+            FormatParts(str, bAlt ? "%A, %B %#d, %Y" : "%m/%d/%y", p);
+            break;
+        case 'X':
+            FormatParts(str, "%H:%M:%S", p);
+            break;
+        case 'c':
+            FormatParts(str, bAlt ? "%A, %B %#d, %Y %H:%M:%S" : "%m/%d/%y %H:%M:%S", p);
+            break;
+        case '%':
+            str += '%';
+            break;
+        default:
+            str.append(pStart, pc + 1);
+            break; // unknown codes stand as written
         }
     }
 }
@@ -174,9 +216,9 @@ CDateTime::CDateTime(int nYear, int nMonth, int nDay, int nHour, int nMinute, in
 
 int CDateTime::SetDateTime(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond)
 {
-    if (nYear < 100 || nYear > 9999 || nMonth < 1 || nMonth > 12 || nDay < 1
-        || nDay > DaysInMonth(nYear, nMonth) || nHour < 0 || nHour > 23 || nMinute < 0 || nMinute > 59
-        || nSecond < 0 || nSecond > 59)
+    if (nYear < 100 || nYear > 9999 || nMonth < 1 || nMonth > 12 || nDay < 1 ||
+        nDay > DaysInMonth(nYear, nMonth) || nHour < 0 || nHour > 23 || nMinute < 0 ||
+        nMinute > 59 || nSecond < 0 || nSecond > 59)
     {
         m_dt = 0.0;
         m_status = invalid;

@@ -15,8 +15,14 @@ public:
     double GetTotalMinutes() const { return m_dSpan * 1440.0; }
     double GetTotalSeconds() const { return m_dSpan * 86400.0; }
 
-    CDateTimeSpan operator+(const CDateTimeSpan& other) const { return CDateTimeSpan(m_dSpan + other.m_dSpan); }
-    CDateTimeSpan operator-(const CDateTimeSpan& other) const { return CDateTimeSpan(m_dSpan - other.m_dSpan); }
+    CDateTimeSpan operator+(const CDateTimeSpan& other) const
+    {
+        return CDateTimeSpan(m_dSpan + other.m_dSpan);
+    }
+    CDateTimeSpan operator-(const CDateTimeSpan& other) const
+    {
+        return CDateTimeSpan(m_dSpan - other.m_dSpan);
+    }
     auto operator<=>(const CDateTimeSpan&) const = default;
 
     double m_dSpan = 0.0;
@@ -34,25 +40,26 @@ public:
         null = 2,
     };
 
-    CDateTime() = default;                       // 0.0, valid (30 December 1899 00:00:00)
+    CDateTime() = default; // 0.0, valid (30 December 1899 00:00:00)
     explicit CDateTime(double dDays) : m_dt(dDays) {}
     // Out-of-range parts give an invalid date-time.
     CDateTime(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond);
 
-    static CDateTime GetCurrentTime();           // local wall-clock time, through the platform clock
+    static CDateTime GetCurrentTime(); // local wall-clock time, through the platform clock
 
-    int SetDateTime(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond);  // 0 when valid
+    int SetDateTime(int nYear, int nMonth, int nDay, int nHour, int nMinute,
+                    int nSecond); // 0 when valid
     Status GetStatus() const { return m_status; }
     void SetStatus(Status status) { m_status = status; }
 
     int GetYear() const;
-    int GetMonth() const;       // 1..12
-    int GetDay() const;         // 1..31
+    int GetMonth() const; // 1..12
+    int GetDay() const;   // 1..31
     int GetHour() const;
     int GetMinute() const;
     int GetSecond() const;
-    int GetDayOfWeek() const;   // 1 = Sunday .. 7 = Saturday
-    int GetDayOfYear() const;   // 1 = 1 January
+    int GetDayOfWeek() const; // 1 = Sunday .. 7 = Saturday
+    int GetDayOfYear() const; // 1 = 1 January
 
     // strftime codes (%Y %m %d %H %M %S %y %b %B %a %A %j %p %I %c %x %X %%), with the "#" flag
     // removing leading zeros ("%#m/%#d"). An invalid or null date-time formats as "".
@@ -63,7 +70,10 @@ public:
     CDateTimeSpan operator-(const CDateTime& other) const;
     CDateTime& operator+=(const CDateTimeSpan& span) { return *this = *this + span; }
     CDateTime& operator-=(const CDateTimeSpan& span) { return *this = *this - span; }
-    bool operator==(const CDateTime& other) const { return m_dt == other.m_dt && m_status == other.m_status; }
+    bool operator==(const CDateTime& other) const
+    {
+        return m_dt == other.m_dt && m_status == other.m_status;
+    }
     bool operator<(const CDateTime& other) const { return m_dt < other.m_dt; }
     bool operator>(const CDateTime& other) const { return m_dt > other.m_dt; }
     bool operator<=(const CDateTime& other) const { return m_dt <= other.m_dt; }

@@ -1,9 +1,9 @@
 #include "platform/ObList.h"
 
+#include "platform/Archive.h"
+
 #include <algorithm>
 #include <unordered_set>
-
-#include "platform/Archive.h"
 
 #include "platform/Safeguards.h"
 
@@ -67,7 +67,7 @@ void CMapStringToString::Serialize(CArchive& ar)
     }
     RemoveAll();
     const std::uint32_t nCount = ar.ReadCount();
-    ar.CheckCount(nCount, 2);   // two texts of at least one length byte each
+    ar.CheckCount(nCount, 2); // two texts of at least one length byte each
     for (std::uint32_t i = 0; i < nCount; ++i)
     {
         std::string strKey, strValue;
@@ -90,7 +90,7 @@ void CMapStringToOb::Serialize(CArchive& ar)
     }
     RemoveAll();
     const std::uint32_t nCount = ar.ReadCount();
-    ar.CheckCount(nCount, 3);   // a text of at least one byte and a reference word
+    ar.CheckCount(nCount, 3); // a text of at least one byte and a reference word
     for (std::uint32_t i = 0; i < nCount; ++i)
     {
         std::string strKey;

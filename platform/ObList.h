@@ -31,8 +31,11 @@ public:
     CObject* GetHead() const { return m_aObjects.empty() ? nullptr : m_aObjects.front(); }
     void AddTail(CObject* pObject) { m_aObjects.push_back(pObject); }
     void AddHead(CObject* pObject) { m_aObjects.insert(m_aObjects.begin(), pObject); }
-    void RemoveAt(std::size_t nIndex) { m_aObjects.erase(m_aObjects.begin() + static_cast<std::ptrdiff_t>(nIndex)); }
-    bool RemoveFirst(const CObject* pObject);   // removes its first occurrence; false when absent
+    void RemoveAt(std::size_t nIndex)
+    {
+        m_aObjects.erase(m_aObjects.begin() + static_cast<std::ptrdiff_t>(nIndex));
+    }
+    bool RemoveFirst(const CObject* pObject); // removes its first occurrence; false when absent
     void RemoveAll() { m_aObjects.clear(); }
 
     std::vector<CObject*>::const_iterator begin() const { return m_aObjects.begin(); }
@@ -96,8 +99,7 @@ public:
 
 // A map from text keys to values that iterates in insertion order (so written files repeat
 // exactly). Setting an existing key replaces its value in place.
-template <class TValue>
-class CInsertionOrderedMap
+template <class TValue> class CInsertionOrderedMap
 {
 public:
     using Entry = std::pair<std::string, TValue>;
@@ -146,7 +148,7 @@ public:
 
 private:
     std::vector<Entry> m_aEntries;
-    std::unordered_map<std::string, std::size_t> m_mapIndex;   // key -> position in m_aEntries
+    std::unordered_map<std::string, std::size_t> m_mapIndex; // key -> position in m_aEntries
 };
 
 // A map from text to text: count, then key and value texts per entry.

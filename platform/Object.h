@@ -15,9 +15,9 @@ constexpr unsigned int VERSIONABLE_SCHEMA = 0x80000000u;
 struct CRuntimeClass
 {
     const char* m_lpszClassName;
-    unsigned int m_nSchema;              // VERSIONABLE_SCHEMA | version, or a fixed schema
-    CObject* (*m_pfnCreateObject)();     // null for classes that cannot be created by name
-    const CRuntimeClass* m_pBaseClass;   // null for CObject
+    unsigned int m_nSchema;            // VERSIONABLE_SCHEMA | version, or a fixed schema
+    CObject* (*m_pfnCreateObject)();   // null for classes that cannot be created by name
+    const CRuntimeClass* m_pBaseClass; // null for CObject
 
     CObject* CreateObject() const;
     bool IsDerivedFrom(const CRuntimeClass* pBaseClass) const;
@@ -43,25 +43,34 @@ public:
 #define RUNTIME_CLASS(class_name) (class_name::GetThisClass())
 
 // Declares the runtime class of a class that is known by class but not created by name.
-#define DECLARE_DYNAMIC(class_name)                                                  \
-public:                                                                              \
-    static const CRuntimeClass class##class_name;                                    \
-    static const CRuntimeClass* GetThisClass() { return &class##class_name; }        \
-    const CRuntimeClass* GetRuntimeClass() const override { return &class##class_name; }
+#define DECLARE_DYNAMIC(class_name)                                                                \
+public:                                                                                            \
+    static const CRuntimeClass class##class_name;                                                  \
+    static const CRuntimeClass* GetThisClass()                                                     \
+    {                                                                                              \
+        return &class##class_name;                                                                 \
+    }                                                                                              \
+    const CRuntimeClass* GetRuntimeClass() const override                                          \
+    {                                                                                              \
+        return &class##class_name;                                                                 \
+    }
 
 // Declares a class that the archive creates by name.
-#define DECLARE_SERIAL(class_name)                                                   \
-    DECLARE_DYNAMIC(class_name)                                                      \
+#define DECLARE_SERIAL(class_name)                                                                 \
+    DECLARE_DYNAMIC(class_name)                                                                    \
     static CObject* CreateObject();
 
-#define IMPLEMENT_DYNAMIC(class_name, base_class_name)                               \
-    const CRuntimeClass class_name::class##class_name = {                            \
-        #class_name, 0xFFFFu, nullptr, RUNTIME_CLASS(base_class_name)};
+#define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                             \
+    const CRuntimeClass class_name::class##class_name = {#class_name, 0xFFFFu, nullptr,            \
+                                                         RUNTIME_CLASS(base_class_name)};
 
 // nSchema: VERSIONABLE_SCHEMA | version, or a fixed schema the reader insists on.
-#define IMPLEMENT_SERIAL(class_name, base_class_name, nSchema)                       \
-    CObject* class_name::CreateObject() { return new class_name; }                   \
-    const CRuntimeClass class_name::class##class_name = {                            \
+#define IMPLEMENT_SERIAL(class_name, base_class_name, nSchema)                                     \
+    CObject* class_name::CreateObject()                                                            \
+    {                                                                                              \
+        return new class_name;                                                                     \
+    }                                                                                              \
+    const CRuntimeClass class_name::class##class_name = {                                          \
         #class_name, (nSchema), &class_name::CreateObject, RUNTIME_CLASS(base_class_name)};
 
 // Every class that can be created by name, in registration order. Filled by explicit
@@ -71,13 +80,12 @@ class CRuntimeRegistry
 public:
     static CRuntimeRegistry& Global();
 
-    template <class T>
-    void Add()
+    template <class T> void Add()
     {
         static_assert(std::is_base_of_v<CObject, T>, "registered classes derive from CObject");
         Add(T::GetThisClass());
     }
-    void Add(const CRuntimeClass* pClass);   // a class added twice is kept once
+    void Add(const CRuntimeClass* pClass); // a class added twice is kept once
 
     // Exact, case-sensitive look-up; null when the name is unknown.
     const CRuntimeClass* Find(std::string_view strName) const;

@@ -18,7 +18,7 @@ struct SField
     float SNavigationParameters::*m_pValue;
     bool m_bRange;
     float m_fMin, m_fMax;
-    bool m_bLength;   // shown with the unit name
+    bool m_bLength; // shown with the unit name
 };
 
 const SField kFields[] = {
@@ -26,7 +26,8 @@ const SField kFields[] = {
     {1186, "Y轴方向整体移动率", &SNavigationParameters::m_fStepZ, true, 0.0f, 100.0f, false},
     {1187, "旋转率", &SNavigationParameters::m_fAngleStep, true, 0.0f, 100.0f, false},
     {1188, "伸缩率", &SNavigationParameters::m_fZoomFactor, true, 0.1f, 0.99f, false},
-    {2153, "视线的最小值\n(焦点距离最小值)", &SNavigationParameters::m_fMinDistance, false, 0, 0, true},
+    {2153, "视线的最小值\n(焦点距离最小值)", &SNavigationParameters::m_fMinDistance, false, 0, 0,
+     true},
     {2152, "近侧切面直径\n最小值", &SNavigationParameters::m_fMinNearClip, false, 0, 0, true},
     {2149, "近侧切面直径 = ×", &SNavigationParameters::m_fNearFactor, false, 0, 0, false},
     {2150, "＋", &SNavigationParameters::m_fNearOffset, false, 0, 0, true},
@@ -90,8 +91,9 @@ bool CCameraSettingsDialog::Exchange()
         }
         if (field.m_bRange && (f < field.m_fMin || f > field.m_fMax))
         {
-            ShowMessageBox("Please enter a number between " + QString::number(field.m_fMin).toStdString()
-                               + " and " + QString::number(field.m_fMax).toStdString() + ".",
+            ShowMessageBox("Please enter a number between " +
+                               QString::number(field.m_fMin).toStdString() + " and " +
+                               QString::number(field.m_fMax).toStdString() + ".",
                            MB_OK | MB_ICONWARNING);
             pEdit->setFocus();
             return false;

@@ -59,8 +59,8 @@ enum EFloorColumn
 };
 
 const char* const kFloorHeaders[COL_COUNT] = {
-    "Size X", "Size Z", "Elevation", "Offset X", "Offset Z", "Plate", "Plate R", "Plate G",
-    "Plate B", "Underlay", "Layers", "Value", "Drawing file", "Scale", "Length 1", "Length 2",
+    "Size X",  "Size Z",   "Elevation", "Offset X", "Offset Z",     "Plate", "Plate R",  "Plate G",
+    "Plate B", "Underlay", "Layers",    "Value",    "Drawing file", "Scale", "Length 1", "Length 2",
 };
 
 constexpr int kMaxFloors = 99;
@@ -155,7 +155,8 @@ std::string ConvertFileFilter(const std::string& strFilter)
 
 // ---- Environment settings sheet ----
 
-CEnvironmentSheet::CEnvironmentSheet(CQoremuDoc& doc, QWidget* pParent) : QDialog(pParent), m_Doc(doc)
+CEnvironmentSheet::CEnvironmentSheet(CQoremuDoc& doc, QWidget* pParent)
+    : QDialog(pParent), m_Doc(doc)
 {
     setWindowTitle(QString::fromStdString(LoadResourceString(IDS_ENVIRONMENT_TITLE)));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -217,7 +218,7 @@ CEnvironmentSheet::CEnvironmentSheet(CQoremuDoc& doc, QWidget* pParent) : QDialo
     pCountForm->addRow("Floor count", m_pFloorCount);
     m_pCurrentFloor = new QSpinBox(pFloorPage);
     m_pCurrentFloor->setRange(0, kMaxFloors - 1);
-    m_pCurrentFloor->setEnabled(false);   // shown; the floor selector changes it
+    m_pCurrentFloor->setEnabled(false); // shown; the floor selector changes it
     pCountForm->addRow("Current floor", m_pCurrentFloor);
     pFloorLayout->addLayout(pCountForm);
     m_pFloors = new QTableWidget(0, COL_COUNT, pFloorPage);
@@ -231,10 +232,12 @@ CEnvironmentSheet::CEnvironmentSheet(CQoremuDoc& doc, QWidget* pParent) : QDialo
 
     auto* pButtons = new QDialogButtonBox(
         QDialogButtonBox::Ok | QDialogButtonBox::Apply | QDialogButtonBox::Cancel, this);
-    connect(pButtons, &QDialogButtonBox::accepted, this, [this] {
-        Apply();
-        accept();
-    });
+    connect(pButtons, &QDialogButtonBox::accepted, this,
+            [this]
+            {
+                Apply();
+                accept();
+            });
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(pButtons->button(QDialogButtonBox::Apply), &QPushButton::clicked, this,
             &CEnvironmentSheet::Apply);
@@ -245,12 +248,22 @@ CEnvironmentSheet::CEnvironmentSheet(CQoremuDoc& doc, QWidget* pParent) : QDialo
 void CEnvironmentSheet::FillFloorRow(int nRow, const CEnvironmentSettings::SFloor& f)
 {
     const QString aTexts[COL_COUNT] = {
-        Number(f.m_dSizeX),  Number(f.m_dSizeZ),  Number(f.m_dElevation),
-        Number(f.m_dOffsetX), Number(f.m_dOffsetZ), QString::number(f.m_bPlate),
-        Number(f.m_fPlateR), Number(f.m_fPlateG), Number(f.m_fPlateB),
-        QString::number(f.m_bUnderlay), QString::number(f.m_nUnderlayLayers), Number(f.m_fValue),
-        QString::fromStdString(f.m_Drawing.m_strFileName), Number(f.m_Drawing.m_fScale),
-        Number(f.m_Drawing.m_dLength1), Number(f.m_Drawing.m_dLength2),
+        Number(f.m_dSizeX),
+        Number(f.m_dSizeZ),
+        Number(f.m_dElevation),
+        Number(f.m_dOffsetX),
+        Number(f.m_dOffsetZ),
+        QString::number(f.m_bPlate),
+        Number(f.m_fPlateR),
+        Number(f.m_fPlateG),
+        Number(f.m_fPlateB),
+        QString::number(f.m_bUnderlay),
+        QString::number(f.m_nUnderlayLayers),
+        Number(f.m_fValue),
+        QString::fromStdString(f.m_Drawing.m_strFileName),
+        Number(f.m_Drawing.m_fScale),
+        Number(f.m_Drawing.m_dLength1),
+        Number(f.m_Drawing.m_dLength2),
     };
     for (int nColumn = 0; nColumn < COL_COUNT; ++nColumn)
         m_pFloors->setItem(nRow, nColumn, new QTableWidgetItem(aTexts[nColumn]));
@@ -290,7 +303,7 @@ void CEnvironmentSheet::OnFloorCountChanged(int nCount)
     for (int i = nOld; i < nCount; ++i)
     {
         CEnvironmentSettings::SFloor floor;
-        floor.m_dElevation = 3.0 * i;   // in metres; shown as the document would show it
+        floor.m_dElevation = 3.0 * i; // in metres; shown as the document would show it
         floor.m_dElevation = m_Doc.ToDisplayUnits(floor.m_dElevation);
         floor.m_dSizeX = m_Doc.ToDisplayUnits(floor.m_dSizeX);
         floor.m_dSizeZ = m_Doc.ToDisplayUnits(floor.m_dSizeZ);
@@ -414,11 +427,11 @@ void CMaxSubStepDialog::accept()
     bool bOk = false;
     double dValue = m_pEdit->text().trimmed().toDouble(&bOk);
     if (!bOk)
-        dValue = std::nan("");   // the check answers with the lower limit
+        dValue = std::nan(""); // the check answers with the lower limit
     if (!CheckMaxSubStep(dValue))
     {
         SetValue(dValue);
-        return;   // stays open, showing the limit
+        return; // stays open, showing the limit
     }
     m_dValue = dValue;
     QDialog::accept();
@@ -522,12 +535,12 @@ bool CQtDocumentShell::EditStartDate(CDateTime& start)
 }
 
 bool CQtDocumentShell::ChooseSaveFile(const std::string& strDefaultExt,
-                                      const std::string& strFileName,
-                                      const std::string& strFilter, std::string& strPath)
+                                      const std::string& strFileName, const std::string& strFilter,
+                                      std::string& strPath)
 {
-    QString strChosen = QFileDialog::getSaveFileName(
-        m_pFrame, QString(), QString::fromStdString(strFileName),
-        QString::fromStdString(ConvertFileFilter(strFilter)));
+    QString strChosen =
+        QFileDialog::getSaveFileName(m_pFrame, QString(), QString::fromStdString(strFileName),
+                                     QString::fromStdString(ConvertFileFilter(strFilter)));
     if (strChosen.isEmpty())
         return false;
     if (!strDefaultExt.empty() && QFileInfo(strChosen).suffix().isEmpty())

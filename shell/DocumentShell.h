@@ -44,7 +44,7 @@ private:
     void FillFloorRow(int nRow, const CEnvironmentSettings::SFloor& floor);
 
     CQoremuDoc& m_Doc;
-    CEnvironmentSettings m_Settings;   // the values the sheet was filled with
+    CEnvironmentSettings m_Settings; // the values the sheet was filled with
     QDoubleSpinBox* m_apGridColor[3] = {};
     QSpinBox* m_apGridSwitch[3] = {};
     QDoubleSpinBox* m_pGridSpacing = nullptr;

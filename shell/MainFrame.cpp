@@ -121,7 +121,7 @@ struct SMenuDef
     std::vector<unsigned> m_aItems;
 };
 
-const std::vector<SMenuDef>& FrameMenu()   // 128
+const std::vector<SMenuDef>& FrameMenu() // 128
 {
     static const std::vector<SMenuDef> menu = {
         {"文件(&F)", {57665}},
@@ -131,7 +131,7 @@ const std::vector<SMenuDef>& FrameMenu()   // 128
     return menu;
 }
 
-const std::vector<SMenuDef>& DocumentMenu()   // 129
+const std::vector<SMenuDef>& DocumentMenu() // 129
 {
     static const std::vector<SMenuDef> menu = {
         {"文件(&F)", {57665}},
@@ -144,12 +144,12 @@ const std::vector<SMenuDef>& DocumentMenu()   // 129
     return menu;
 }
 
-const unsigned kToolBar128[] = {32804, 0, 32898, 32900, 32908, 32909, 32910, 33257, 33258,
-                                33254, 33255, 33256, 0};
-const unsigned kToolBar167[] = {32911, 32913, 32914, 32915, 32916, 32923, 32922, 32919, 32921,
-                                0,     32901, 0,     32893, 32894, 0,     32891, 32890, 32931,
-                                33273, 0,     32878, 0,     32886, 0,     32989, 0,     32899,
-                                0,     32903, 33825, 33822};
+const unsigned kToolBar128[] = {32804, 0,     32898, 32900, 32908, 32909, 32910,
+                                33257, 33258, 33254, 33255, 33256, 0};
+const unsigned kToolBar167[] = {32911, 32913, 32914, 32915, 32916, 32923, 32922, 32919,
+                                32921, 0,     32901, 0,     32893, 32894, 0,     32891,
+                                32890, 32931, 33273, 0,     32878, 0,     32886, 0,
+                                32989, 0,     32899, 0,     32903, 33825, 33822};
 
 // The lock-key panes of the status bar after the message pane: the key and the text shown while
 // it is on.
@@ -254,7 +254,8 @@ bool CMainFrame::OnCreate()
     m_pTimingBar = new CTimingDialogBar(this);
     if (!m_pTimingBar->Create())
         return false;
-    connect(m_pTimingBar, &CTimingDialogBar::command, this, [this](unsigned nId) { OnCommand(nId); });
+    connect(m_pTimingBar, &CTimingDialogBar::command, this,
+            [this](unsigned nId) { OnCommand(nId); });
     m_pTimingDock = new QDockWidget(this);
     m_pTimingDock->setObjectName("TimingDock");
     m_pTimingDock->setWidget(m_pTimingBar);
@@ -289,7 +290,7 @@ void CMainFrame::CreateActions()
         pAction->setData(def.m_nId);
         const unsigned nId = def.m_nId;
         connect(pAction, &QAction::triggered, this, [this, nId] { OnCommand(nId); });
-        addAction(pAction);   // shortcuts work while the menu is detached in full screen
+        addAction(pAction); // shortcuts work while the menu is detached in full screen
         m_Actions[nId] = pAction;
     }
     // ESC leaves full screen; the view still receives the key for its own use.
@@ -297,10 +298,12 @@ void CMainFrame::CreateActions()
     pEscape->setShortcut(QKeySequence(Qt::Key_Escape));
     pEscape->setEnabled(false);
     pEscape->setObjectName("LeaveFullScreen");
-    connect(pEscape, &QAction::triggered, this, [this] {
-        if (m_bFullScreen)
-            LeaveFullScreen();
-    });
+    connect(pEscape, &QAction::triggered, this,
+            [this]
+            {
+                if (m_bFullScreen)
+                    LeaveFullScreen();
+            });
     addAction(pEscape);
 }
 
@@ -396,7 +399,8 @@ CChildFrame* CMainFrame::CreateChildFrame(CQoremuDoc* pDoc)
     CModelGLWidget* pView = pChild->GetView();
     pView->m_onEnterFullScreen = [this] { EnterFullScreen(); };
     pView->m_isFullScreen = [this] { return m_bFullScreen; };
-    pView->m_onEditNavigation = [this](SNavigationParameters& params, const std::string& strUnit) {
+    pView->m_onEditNavigation = [this](SNavigationParameters& params, const std::string& strUnit)
+    {
         CCameraSettingsDialog dialog(this);
         dialog.SetValues(params, strUnit);
         if (dialog.exec() != QDialog::Accepted)
@@ -409,15 +413,17 @@ CChildFrame* CMainFrame::CreateChildFrame(CQoremuDoc* pDoc)
     m_pMdiArea->addSubWindow(pChild);
     pChild->showMaximized();
     BuildMenus();
-    connect(pChild, &QObject::destroyed, this, [this, pDoc] {
-        BuildMenus();
-        CQoremuApp* pApp = GetQoremuApp();
-        if (pApp == nullptr || pDoc == nullptr)
-            return;
-        CDocumentViews* pViews = pApp->FindViews(pDoc);
-        if (pViews != nullptr && pViews->GetFrames().empty())
-            QTimer::singleShot(0, pApp, [pApp, pDoc] { pApp->CloseDocument(pDoc); });
-    });
+    connect(pChild, &QObject::destroyed, this,
+            [this, pDoc]
+            {
+                BuildMenus();
+                CQoremuApp* pApp = GetQoremuApp();
+                if (pApp == nullptr || pDoc == nullptr)
+                    return;
+                CDocumentViews* pViews = pApp->FindViews(pDoc);
+                if (pViews != nullptr && pViews->GetFrames().empty())
+                    QTimer::singleShot(0, pApp, [pApp, pDoc] { pApp->CloseDocument(pDoc); });
+            });
     return pChild;
 }
 
@@ -456,7 +462,7 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* pWindow)
     if (pChild == nullptr || pChild->GetDocument() == nullptr)
         return;
     CQoremuDoc* pDoc = pChild->GetDocument();
-    pDoc->PushTimingToBar();   // the bar shows, and keeps, the active document's values
+    pDoc->PushTimingToBar(); // the bar shows, and keeps, the active document's values
     ClearFloorCombo();
     FillFloorCombo(pDoc->GetFloorCount(), pChild->GetView()->GetView().GetCurrentFloor());
 }
@@ -501,21 +507,46 @@ bool CMainFrame::RouteCommand(unsigned nId)
             return true;
         switch (nId)
         {
-        case 32772: pDoc->OnSimulationStartStop(); return true;
-        case 32875: pDoc->OnSimulationReset(); return true;
-        case 33632: pDoc->OnRealTimeMode(); return true;
-        case 33633: pDoc->OnFixedStepMode(); return true;
-        case 32898: pDoc->OnToggleAnimation(); return true;
-        case 32900: pDoc->OnToggleRedrawInterval(); return true;
+        case 32772:
+            pDoc->OnSimulationStartStop();
+            return true;
+        case 32875:
+            pDoc->OnSimulationReset();
+            return true;
+        case 33632:
+            pDoc->OnRealTimeMode();
+            return true;
+        case 33633:
+            pDoc->OnFixedStepMode();
+            return true;
+        case 32898:
+            pDoc->OnToggleAnimation();
+            return true;
+        case 32900:
+            pDoc->OnToggleRedrawInterval();
+            return true;
         // The bar keeps its previous value when an entry is refused, so the document takes a
         // valid value or keeps the one it had.
-        case 1071: pDoc->OnApplyStep(); return true;
-        case 1072: pDoc->OnApplyEndTime(); return true;
-        case 33663: pDoc->OnSetStartDate(); return true;
-        case 33637: pDoc->OnChangeMaxSubStep(); return true;
-        case 33077: pDoc->OnSetUnits(); return true;
-        case 33293: pDoc->OnOptions(); return true;
-        default: break;
+        case 1071:
+            pDoc->OnApplyStep();
+            return true;
+        case 1072:
+            pDoc->OnApplyEndTime();
+            return true;
+        case 33663:
+            pDoc->OnSetStartDate();
+            return true;
+        case 33637:
+            pDoc->OnChangeMaxSubStep();
+            return true;
+        case 33077:
+            pDoc->OnSetUnits();
+            return true;
+        case 33293:
+            pDoc->OnOptions();
+            return true;
+        default:
+            break;
         }
     }
     CQoremuApp* pApp = GetQoremuApp();
@@ -526,7 +557,9 @@ bool CMainFrame::OnFrameCommand(unsigned nId)
 {
     switch (nId)
     {
-    case 57665: close(); return true;
+    case 57665:
+        close();
+        return true;
     case 59392:
         m_bShowToolBar1 = !m_pToolBar1->isVisible();
         m_pToolBar1->setVisible(m_bShowToolBar1);
@@ -553,7 +586,8 @@ bool CMainFrame::OnFrameCommand(unsigned nId)
         // A fixed address, opened by the desktop's URL handler (no command line is built).
         QDesktopServices::openUrl(QUrl(QString::fromLatin1(GetHomePageUrl())));
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -566,8 +600,12 @@ SCommandState CMainFrame::GetCommandState(unsigned nId) const
     case 57665:
     case 33840:
         return state;
-    case 32985: state.m_nCheck = m_pToolBar2->isVisible(); return state;
-    case 33269: state.m_nCheck = m_bFullScreen; return state;
+    case 32985:
+        state.m_nCheck = m_pToolBar2->isVisible();
+        return state;
+    case 33269:
+        state.m_nCheck = m_bFullScreen;
+        return state;
     case 59392:
     case 59393:
     case 33275:
@@ -579,7 +617,8 @@ SCommandState CMainFrame::GetCommandState(unsigned nId) const
             return state;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     if (CModelGLWidget* pView = GetActiveView())
     {
@@ -607,11 +646,20 @@ SCommandState CMainFrame::GetCommandState(unsigned nId) const
         case 33077:
         case 33293:
             return state;
-        case 33632: state.m_nCheck = pDoc->IsRealTimeMode(); return state;
-        case 33633: state.m_nCheck = pDoc->IsFixedStepMode(); return state;
-        case 32898: state.m_nCheck = pDoc->GetAnimation() != 0; return state;
-        case 32900: state.m_nCheck = pDoc->GetRedrawIntervalSwitch() != 0; return state;
-        default: break;
+        case 33632:
+            state.m_nCheck = pDoc->IsRealTimeMode();
+            return state;
+        case 33633:
+            state.m_nCheck = pDoc->IsFixedStepMode();
+            return state;
+        case 32898:
+            state.m_nCheck = pDoc->GetAnimation() != 0;
+            return state;
+        case 32900:
+            state.m_nCheck = pDoc->GetRedrawIntervalSwitch() != 0;
+            return state;
+        default:
+            break;
         }
     }
     if (const CQoremuApp* pApp = GetQoremuApp())
@@ -698,7 +746,7 @@ void CMainFrame::StartTickTimer()
 void CMainFrame::OnTickMessage()
 {
     if (m_bTickBusy)
-        return;   // dropped: the running tick re-arms the timer when it ends
+        return; // dropped: the running tick re-arms the timer when it ends
     m_bTickBusy = true;
     ++m_nTicks;
     try

@@ -43,7 +43,7 @@ public:
     explicit CMainFrame(QWidget* pParent = nullptr);
     ~CMainFrame() override;
 
-    bool OnCreate();                       // builds the bars; false when one cannot be built
+    bool OnCreate(); // builds the bars; false when one cannot be built
     void ShowFrame();
     CTimingDialogBar* GetTimingBar() const { return m_pTimingBar; }
     QMdiArea* GetMdiArea() const { return m_pMdiArea; }
@@ -92,7 +92,7 @@ public:
     void SyncProfileFile(bool bCreate);
 
 signals:
-    void tickRunning();                    // inside every tick, before the documents step
+    void tickRunning(); // inside every tick, before the documents step
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
@@ -109,15 +109,15 @@ private:
     void UpdateLockPanes();
 
     QMdiArea* m_pMdiArea = nullptr;
-    QToolBar* m_pToolBar1 = nullptr;       // resource 128
-    QToolBar* m_pToolBar2 = nullptr;       // resource 167
-    QComboBox* m_pFloorCombo = nullptr;    // control 2431
+    QToolBar* m_pToolBar1 = nullptr;    // resource 128
+    QToolBar* m_pToolBar2 = nullptr;    // resource 167
+    QComboBox* m_pFloorCombo = nullptr; // control 2431
     QDockWidget* m_pTimingDock = nullptr;
     CTimingDialogBar* m_pTimingBar = nullptr;
     QTimer* m_pTickTimer = nullptr;
     std::vector<QLabel*> m_apLockPanes; // caps, num and scroll lock
     std::map<unsigned, QAction*> m_Actions;
-    int m_nMenuSet = 0;                    // 128 or 129, the menu shown
+    int m_nMenuSet = 0; // 128 or 129, the menu shown
 
     bool m_bTickBusy = false;
     int m_nTicks = 0;

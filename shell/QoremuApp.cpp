@@ -3,8 +3,8 @@
 #include "document/QoremuDoc.h"
 #include "platform/Archive.h"
 #include "platform/Clock.h"
-#include "platform/KeyState.h"
 #include "platform/DateTime.h"
+#include "platform/KeyState.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Resources.h"
@@ -199,7 +199,7 @@ int CQoremuApp::ExitInstance()
         SetElementMenuHost(nullptr);
     }
     if (!m_strLogFolder.empty())
-        QDir().rmdir(QString::fromStdString(m_strLogFolder));   // only when empty
+        QDir().rmdir(QString::fromStdString(m_strLogFolder)); // only when empty
     return 0;
 }
 
@@ -221,7 +221,8 @@ bool CQoremuApp::LoadBuiltInModel()
     return true;
 }
 
-CQoremuDoc* CQoremuApp::AddDocument(std::unique_ptr<CQoremuDoc> pDoc, const std::string& strPathName)
+CQoremuDoc* CQoremuApp::AddDocument(std::unique_ptr<CQoremuDoc> pDoc,
+                                    const std::string& strPathName)
 {
     CQoremuDoc* pRaw = pDoc.get();
     pRaw->SetPathName(strPathName);
@@ -290,7 +291,8 @@ void CQoremuApp::CloseDocument(CQoremuDoc* pDoc)
     if (m_pMainFrame && m_pMainFrame->IsTickBusy())
     {
         // Never inside a tick: the tick walks the documents.
-        QMetaObject::invokeMethod(this, [this, pDoc] { CloseDocument(pDoc); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, pDoc] { CloseDocument(pDoc); }, Qt::QueuedConnection);
         return;
     }
     it->m_pDoc->SetViewHost(nullptr);
@@ -376,14 +378,19 @@ bool CQoremuApp::OnCommand(unsigned nId)
             OpenDocumentFile(strPath.toStdString());
         return true;
     }
-    case 57664: OnAbout(); return true;
-    case 57670: OpenHelpPath(m_strHelpPath); return true;
+    case 57664:
+        OnAbout();
+        return true;
+    case 57670:
+        OpenHelpPath(m_strHelpPath);
+        return true;
     case 33040:
         OpenHelpPath(QDir(QFileInfo(QString::fromStdString(m_strHelpPath)).absolutePath())
                          .filePath("online-manual/vemto_manual_top.htm")
                          .toStdString());
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -406,10 +413,11 @@ void CQoremuApp::OnAbout()
     const QString strProduct = "Qoremu";
     dialog.setWindowTitle("About " + strProduct);
     auto* pLayout = new QVBoxLayout(&dialog);
-    pLayout->addWidget(new QLabel(strProduct, &dialog));                       // 2405
-    pLayout->addWidget(new QLabel("(Build " + QCoreApplication::applicationVersion() + ")", &dialog)); // 2404
-    pLayout->addWidget(new QLabel("May  9 2005", &dialog));                     // 2406
-    pLayout->addWidget(new QLabel(QString(), &dialog));                         // 2407
+    pLayout->addWidget(new QLabel(strProduct, &dialog)); // 2405
+    pLayout->addWidget(
+        new QLabel("(Build " + QCoreApplication::applicationVersion() + ")", &dialog)); // 2404
+    pLayout->addWidget(new QLabel("May  9 2005", &dialog));                             // 2406
+    pLayout->addWidget(new QLabel(QString(), &dialog));                                 // 2407
     auto* pOk = new QPushButton("OK", &dialog);
     pOk->setDefault(true);
     QObject::connect(pOk, &QPushButton::clicked, &dialog, &QDialog::accept);

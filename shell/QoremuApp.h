@@ -23,7 +23,7 @@ class CDocumentViews : public CDocViewHost
 public:
     CDocumentViews(CQoremuDoc* pDoc, CMainFrame* pFrame) : m_pDoc(pDoc), m_pFrame(pFrame) {}
 
-    int  GetViewCount() const override;
+    int GetViewCount() const override;
     void RenderAllViews() override;
     void FocusActiveView() override;
     void OnRunStateChanged(bool bRunning) override;
@@ -58,7 +58,7 @@ public:
     ~CQoremuApp() override;
 
     bool InitInstance(bool bShowSplash = true);
-    int  ExitInstance();
+    int ExitInstance();
     void OnTick();
 
     // Documents
@@ -99,7 +99,7 @@ private:
     EMissingModel m_missingModel;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     std::unique_ptr<CQtMessageHost> m_pMessageHost;
-    std::vector<SDocument> m_Documents;   // the template's order
+    std::vector<SDocument> m_Documents; // the template's order
     std::string m_strHelpPath;
     std::string m_strLogFolder;
 };

@@ -155,7 +155,8 @@ void CStartTimeDialog::SetInitial(const CDateTime& initial)
     m_Initial = initial;
     if (initial.GetStatus() == CDateTime::valid)
     {
-        m_pCalendar->setSelectedDate(QDate(initial.GetYear(), initial.GetMonth(), initial.GetDay()));
+        m_pCalendar->setSelectedDate(
+            QDate(initial.GetYear(), initial.GetMonth(), initial.GetDay()));
         m_pTime->setTime(QTime(initial.GetHour(), initial.GetMinute(), initial.GetSecond()));
     }
 }
@@ -165,10 +166,9 @@ void CStartTimeDialog::accept()
     const QDate date = m_pCalendar->selectedDate();
     const QTime time = m_pTime->time();
     CDateTime result;
-    if (!date.isValid() || !time.isValid()
-        || result.SetDateTime(date.year(), date.month(), date.day(), time.hour(), time.minute(),
-                              time.second())
-               != 0)
+    if (!date.isValid() || !time.isValid() ||
+        result.SetDateTime(date.year(), date.month(), date.day(), time.hour(), time.minute(),
+                           time.second()) != 0)
     {
         // Not a valid date-time: the current date and time stand in.
         const QDateTime now = QDateTime::currentDateTime();

@@ -29,7 +29,7 @@ private:
     void Finish();
 
     QWidget* m_pMainWindow = nullptr;
-    QLabel* m_pPicture = nullptr;   // control 1221
+    QLabel* m_pPicture = nullptr; // control 1221
     int m_nTimer = 0;
 };
 
@@ -40,8 +40,8 @@ class CProgressDialog : public QDialog
 public:
     explicit CProgressDialog(QWidget* pParent = nullptr);
     bool Create(QWidget* pParent);
-    QProgressBar* GetProgress() const { return m_pProgress; }   // control 1902
-    void SetText(const QString& strText);                       // control 1839
+    QProgressBar* GetProgress() const { return m_pProgress; } // control 1902
+    void SetText(const QString& strText);                     // control 1839
 
 private:
     QProgressBar* m_pProgress = nullptr;
@@ -59,8 +59,8 @@ public:
     CDateTime GetResult() const { return m_Result; }
     void accept() override;
 
-    QCalendarWidget* GetCalendar() const { return m_pCalendar; }   // control 1904
-    QTimeEdit* GetTimePicker() const { return m_pTime; }           // control 1906
+    QCalendarWidget* GetCalendar() const { return m_pCalendar; } // control 1904
+    QTimeEdit* GetTimePicker() const { return m_pTime; }         // control 1906
 
 private:
     QCalendarWidget* m_pCalendar = nullptr;

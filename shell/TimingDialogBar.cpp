@@ -16,7 +16,7 @@
 
 namespace
 {
-const char* const kInfinity = "∞";   // string 12278
+const char* const kInfinity = "∞"; // string 12278
 
 QString FormatDouble(double d)
 {
@@ -40,7 +40,8 @@ void CTimingDialogBar::CreateControls()
     auto* pLayout = new QVBoxLayout(this);
     pLayout->setContentsMargins(4, 4, 4, 4);
     pLayout->setSpacing(3);
-    auto AddLabel = [this, pLayout](int nId, const char* pszText, QLayout* pInto = nullptr) {
+    auto AddLabel = [this, pLayout](int nId, const char* pszText, QLayout* pInto = nullptr)
+    {
         auto* pLabel = new QLabel(QString::fromUtf8(pszText), this);
         pLabel->setAlignment(Qt::AlignCenter);
         (pInto ? pInto : pLayout)->addWidget(pLabel);
@@ -48,7 +49,8 @@ void CTimingDialogBar::CreateControls()
             m_Controls[nId] = pLabel;
         return pLabel;
     };
-    auto AddButton = [this](int nId, const char* pszText, QLayout* pInto, bool bFlat) {
+    auto AddButton = [this](int nId, const char* pszText, QLayout* pInto, bool bFlat)
+    {
         auto* pButton = new QPushButton(QString::fromUtf8(pszText), this);
         pButton->setFlat(bFlat);
         pInto->addWidget(pButton);
@@ -56,7 +58,8 @@ void CTimingDialogBar::CreateControls()
         connect(pButton, &QPushButton::clicked, this, [this, nId] { emit command(nId); });
         return pButton;
     };
-    auto AddEdit = [this](int nId, QLayout* pInto) {
+    auto AddEdit = [this](int nId, QLayout* pInto)
+    {
         auto* pEdit = new QLineEdit(this);
         pEdit->setAlignment(Qt::AlignCenter);
         pInto->addWidget(pEdit);
@@ -85,7 +88,8 @@ void CTimingDialogBar::CreateControls()
     auto* pModeGroup = new QGroupBox(QString::fromUtf8("时间模式"), this);
     m_Controls[1216] = pModeGroup;
     auto* pMode = new QVBoxLayout(pModeGroup);
-    for (const auto& [nId, pszText] : {std::pair{33632, "现实时间"}, std::pair{33633, "固定时间间隔"}})
+    for (const auto& [nId, pszText] :
+         {std::pair{33632, "现实时间"}, std::pair{33633, "固定时间间隔"}})
     {
         auto* pRadio = new QRadioButton(QString::fromUtf8(pszText), pModeGroup);
         pMode->addWidget(pRadio);

@@ -54,12 +54,12 @@ public:
     // Text of a control; a write goes to the control only when the text differs from its own.
     void SetControlText(int nId, const std::string& strText);
     std::string GetControlText(int nId) const;
-    int GetWriteCount(int nId) const;                   // writes that reached the control
+    int GetWriteCount(int nId) const; // writes that reached the control
     QWidget* GetControl(int nId) const;
     void SetButtonState(int nId, bool bEnabled, int nCheck, const std::string& strText);
 
-    double m_dStepTime = 0.05;   // s, fixed-step mode
-    int m_nEndTime = 3600;       // s, 0 = no end
+    double m_dStepTime = 0.05; // s, fixed-step mode
+    int m_nEndTime = 3600;     // s, 0 = no end
 
 protected:
     void CreateControls() override;

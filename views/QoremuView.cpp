@@ -10,7 +10,6 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -57,7 +56,7 @@ public:
     bool IsCompletionPass() const override { return false; }
     bool IsTranslucentPass() const override { return m_View.IsTranslucentPass() != 0; }
     bool IsShowingHiddenDevices() const override { return m_View.IsShowHiddenElements(); }
-    CGLElement* GetCameraElement() const override { return nullptr; }   // waits for CGLCamera
+    CGLElement* GetCameraElement() const override { return nullptr; } // waits for CGLCamera
     float GetCameraAzimuth() const override { return m_View.GetAzimuth(); }
     float GetCameraElevation() const override { return m_View.GetElevation(); }
     void MeasureGLText(const std::string& strFace, int nStyle, const std::string& strText,
@@ -178,7 +177,8 @@ bool CQoremuView::FitAllDistance(const std::vector<CGLElement*>& elements, doubl
     const double a = dAzimuth * kPi / 180.0;
     const double u = 2.0 * d * std::sin(a) + w * std::cos(a);
     const double v = 2.0 * w * std::sin(a) + d * std::cos(a);
-    dDistance = std::abs(static_cast<int>(std::min(u, v))) / std::tan(dFitAngle * kPi / 180.0) + 5.0;
+    dDistance =
+        std::abs(static_cast<int>(std::min(u, v))) / std::tan(dFitAngle * kPi / 180.0) + 5.0;
     dDistance = std::max(dDistance, 5.0);
     return true;
 }
@@ -260,10 +260,11 @@ CGLFontCache& CQoremuView::GetFontCache() const
 std::string CQoremuView::BuildTitle(const std::string& strDocTitle) const
 {
     static const char* const aszProjection[6] = {
-        " : FRONT PROJECTION", " : REAR PROJECTION", " : PLAN PROJECTION",
+        " : FRONT PROJECTION",  " : REAR PROJECTION", " : PLAN PROJECTION",
         " : BOTTOM PROJECTION", " : LEFT PROJECTION", " : RIGHT PROJECTION",
     };
-    std::string strTitle = strDocTitle + " : VIEW[" + std::to_string(m_nViewNumber) + "] : CAMERA[0]";
+    std::string strTitle =
+        strDocTitle + " : VIEW[" + std::to_string(m_nViewNumber) + "] : CAMERA[0]";
     strTitle += m_bOrthographic ? aszProjection[m_nProjection] : " : ISOMETRIC PROJECTION";
     return strTitle;
 }
@@ -375,7 +376,7 @@ void CQoremuView::SetupLights()
     glLightfv(GL_LIGHT0, GL_AMBIENT, m_afAmbient);
     glLightfv(GL_LIGHT0, GL_DIFFUSE, m_afDiffuse);
     glLightfv(GL_LIGHT0, GL_SPECULAR, m_afSpecular);
-    const GLfloat afPosition[4] = {5.0f, 4.0f, 4.0f, 0.0f};   // fixed to the eye
+    const GLfloat afPosition[4] = {5.0f, 4.0f, 4.0f, 0.0f}; // fixed to the eye
     glLightfv(GL_LIGHT0, GL_POSITION, afPosition);
     glEnable(GL_LIGHT0);
     glEnable(GL_LIGHTING);
@@ -473,7 +474,7 @@ void CQoremuView::DrawTranslucentPass(const std::vector<CGLElement*>& listA,
 {
     const int nSolid = (m_nElementOptions & 0x80) != 0 ? 0 : 1;
     glDepthMask(GL_FALSE);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);   // left so until the next frame
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); // left so until the next frame
     m_nTranslucentPass = 1;
     for (CGLElement* pElement : listB)
         if (pElement->IsVisible() && (pElement->GetLayer() & m_nLayerMask) != 0)
@@ -569,7 +570,8 @@ void CQoremuView::ComputeBillboard()
 void CQoremuView::DrawGrid()
 {
     const double s = m_dGridSpacing > 0.0 ? m_dGridSpacing : 1.0;
-    auto HalfCount = [s](double dExtent) {
+    auto HalfCount = [s](double dExtent)
+    {
         // A damaged model (a tiny spacing, a huge or undefined floor) must not make the frame
         // draw without end: the grid has at most this many lines each way.
         constexpr double kMaxLines = 10000.0;
@@ -591,7 +593,8 @@ void CQoremuView::DrawGrid()
     else if (m_bOrthographic && (m_nProjection == PROJ_LEFT || m_nProjection == PROJ_RIGHT))
         glRotated(90.0, 0.0, 0.0, 1.0);
     glTranslated(m_adFloorOrigin[0], 0.0, m_adFloorOrigin[1]);
-    auto SetLineColor = [this](int i) {
+    auto SetLineColor = [this](int i)
+    {
         if (i == 0)
             glColor3f(0.9f, 0.9f, 0.9f);
         else if (i % 5 == 0)
@@ -640,7 +643,7 @@ bool CQoremuView::ReleaseCurrent()
 
 double CQoremuView::GetFloorHeight() const
 {
-    return m_pDoc != nullptr ? m_pDoc->GetFloorElevation(m_nFloor) : 0.0;   // 0 outside the floors
+    return m_pDoc != nullptr ? m_pDoc->GetFloorElevation(m_nFloor) : 0.0; // 0 outside the floors
 }
 
 void CQoremuView::EnterFullScreen()

@@ -21,7 +21,7 @@ public:
 
     virtual bool MakeCurrent() = 0;
     virtual void ReleaseCurrent() = 0;
-    virtual void RequestRedraw() = 0;                 // a frame is painted soon through PaintFrame
+    virtual void RequestRedraw() = 0; // a frame is painted soon through PaintFrame
     virtual void SetTitle(const std::string& strTitle) = 0;
     virtual void EnterFullScreen() = 0;
     virtual bool IsFullScreen() const = 0;
@@ -32,14 +32,14 @@ public:
 // Parameters of the eye navigation; edited in the navigation dialog, lengths in metres.
 struct SNavigationParameters
 {
-    float m_fStepX = 0.05f;        // m per frame
-    float m_fStepZ = 0.05f;        // m per frame
-    float m_fAngleStep = 1.5f;     // degrees per frame
+    float m_fStepX = 0.05f;    // m per frame
+    float m_fStepZ = 0.05f;    // m per frame
+    float m_fAngleStep = 1.5f; // degrees per frame
     float m_fZoomFactor = 0.98f;
-    float m_fMinDistance = 2.0f;   // m
-    float m_fMinNearClip = 0.3f;   // m
+    float m_fMinDistance = 2.0f; // m
+    float m_fMinNearClip = 0.3f; // m
     float m_fNearFactor = 0.15f;
-    float m_fNearOffset = 0.0f;    // m
+    float m_fNearOffset = 0.0f; // m
 };
 
 // One recorded eye pose (track entries and the view's own viewpoints).
@@ -47,14 +47,14 @@ struct SEyePose
 {
     float m_fDistance = 30.0f;
     float m_afTarget[3] = {0.0f, 0.0f, 0.0f};
-    float m_fElevation = 0.0f;   // degrees
-    float m_fAzimuth = 0.0f;     // degrees
+    float m_fElevation = 0.0f; // degrees
+    float m_fAzimuth = 0.0f;   // degrees
 };
 
 // The projection of a view for a given eye distance.
 struct SProjection
 {
-    double m_dFovy = 45.0;   // degrees
+    double m_dFovy = 45.0; // degrees
     double m_dNear = 5.0;
     double m_dFar = 150.0;
     double m_dAspect = 1.0;
@@ -91,9 +91,9 @@ enum EViewKey
 // The state of a command for menus and tool bars.
 struct SCommandState
 {
-    bool m_bHandled = false;   // false: the command belongs to someone else
+    bool m_bHandled = false; // false: the command belongs to someone else
     bool m_bEnabled = true;
-    int m_nCheck = 0;          // 0 none, 1 checked
+    int m_nCheck = 0; // 0 none, 1 checked
 };
 
 // The 3-D view of one document: the orbit model of the eye, the projection, navigation with
@@ -125,7 +125,7 @@ public:
 
     // ---- Frames ----
     // Asks for a frame: the window paints it, or without a window it is painted at once.
-    int  RenderScene(int nUnused = 1);
+    int RenderScene(int nUnused = 1);
     // Whether a frame would show something new: a change since the last frame (the run, the
     // document's floor, a setting of the view) or a motion of the eye that goes on by itself.
     // While the run stands still, the tick draws only the views that answer yes.
@@ -133,8 +133,8 @@ public:
     // Draws one frame into the current context (the window's paint calls it).
     void PaintFrame();
     void OnSize(int nWidth, int nHeight);
-    void OnUpdate();                     // takes the document's eye, lights and layers
-    void InitializeContext();            // once, with the new context current
+    void OnUpdate();          // takes the document's eye, lights and layers
+    void InitializeContext(); // once, with the new context current
     std::string BuildTitle(const std::string& strDocTitle) const;
 
     // ---- Services for elements and the document ----
@@ -148,10 +148,10 @@ public:
     CGLFontCache& GetFontCache() const;
     // Installs the resolver that gives elements the services of the view drawing them.
     static void InstallElementViewServices();
-    int  IsOverlayPass() const { return m_nOverlayPass; }
+    int IsOverlayPass() const { return m_nOverlayPass; }
     void BeginOverlayPass() { m_nOverlayPass = 1; }
     void EndOverlayPass() { m_nOverlayPass = 0; }
-    int  IsTranslucentPass() const { return m_nTranslucentPass; }
+    int IsTranslucentPass() const { return m_nTranslucentPass; }
     void SetTranslucentPass(int n) { m_nTranslucentPass = n; }
     bool IsShowHiddenElements() const { return (m_nElementOptions & 0x40) != 0; }
     double GetFloorHeight() const;
@@ -164,9 +164,9 @@ public:
     void OnSimulationReset();
     void OnRunStateChanged(bool bRunning);
     void ForgetElement(CGLElement* pElement);
-    void SetLights(const SLightRecord& light);       // the light dialog's colours
+    void SetLights(const SLightRecord& light); // the light dialog's colours
     void GetLights(SLightRecord& light) const;
-    int  OnDocumentText(CQoremuDoc*, const std::string&) { return 1; }
+    int OnDocumentText(CQoremuDoc*, const std::string&) { return 1; }
 
     // ---- Formulas (no GL): the projection and the fit-all distance ----
     static SProjection ProjectionForDistance(int nWidth, int nHeight, double dExtentX,
@@ -213,19 +213,23 @@ public:
     bool RequestZoomRectangle(int x1, int y1, int x2, int y2);
 
     // Read access for the window, tests and the view state
-    int  GetProjectionKind() const { return m_nProjection; }
+    int GetProjectionKind() const { return m_nProjection; }
     bool IsOrthographic() const { return m_bOrthographic; }
     float GetDistance() const { return m_fDistance; }
     void SetDistance(float f) { m_fDistance = f; }
     float GetElevation() const { return m_fElevation; }
     float GetAzimuth() const { return m_fAzimuth; }
-    void SetAngles(float fElevation, float fAzimuth) { m_fElevation = fElevation; m_fAzimuth = fAzimuth; }
+    void SetAngles(float fElevation, float fAzimuth)
+    {
+        m_fElevation = fElevation;
+        m_fAzimuth = fAzimuth;
+    }
     const float* GetTargetCopy() const { return m_afTargetCopy; }
     void SetTargetCopy(float x, float y, float z);
     SNavigationParameters& GetNavigation() { return m_Nav; }
     const SNavigationParameters& GetNavigation() const { return m_Nav; }
-    int  GetWidth() const { return m_nWidth; }
-    int  GetHeight() const { return m_nHeight; }
+    int GetWidth() const { return m_nWidth; }
+    int GetHeight() const { return m_nHeight; }
     bool IsRubberBandShown() const { return m_bRubberBand; }
     void GetRubberBand(int& x1, int& y1, int& x2, int& y2) const;
     std::size_t GetTrackSize() const { return m_Track.size(); }
@@ -233,10 +237,14 @@ public:
     bool IsShowingGrid() const { return m_bShowGrid; }
     void SetBackground(float r, float g, float b);
     // Extent of the current floor; the next frame takes it again from the document's floors.
-    void SetFloorExtent(double dX, double dZ) { m_adFloorExtent[0] = dX; m_adFloorExtent[1] = dZ; }
+    void SetFloorExtent(double dX, double dZ)
+    {
+        m_adFloorExtent[0] = dX;
+        m_adFloorExtent[1] = dZ;
+    }
     const double* GetFloorExtent() const { return m_adFloorExtent; }
     const double* GetFloorOrigin() const { return m_adFloorOrigin; }
-    int  GetCurrentFloor() const { return m_nFloor; }
+    int GetCurrentFloor() const { return m_nFloor; }
     void SetCurrentFloor(int nFloor);
 
 protected:
@@ -271,28 +279,28 @@ private:
     int m_nViewNumber = 1;
 
     // Window
-    int m_nWidth = 0, m_nHeight = 0;   // pixels
+    int m_nWidth = 0, m_nHeight = 0; // pixels
     double m_dAspect = 1.0;
     bool m_bContextReady = false;
     bool m_bChanged = true; // something to show since the last frame
 
     // Orbit model
-    float m_afTarget[3] = {0.0f, 0.0f, 0.0f};       // m
-    float m_afTargetCopy[3] = {0.0f, 0.0f, 0.0f};   // written by navigation, taken each frame
-    float m_fDistance = 25.0f;                      // m
-    float m_fElevation = 90.0f;                     // degrees
-    float m_fAzimuth = 0.0f;                        // degrees
+    float m_afTarget[3] = {0.0f, 0.0f, 0.0f};     // m
+    float m_afTargetCopy[3] = {0.0f, 0.0f, 0.0f}; // written by navigation, taken each frame
+    float m_fDistance = 25.0f;                    // m
+    float m_fElevation = 90.0f;                   // degrees
+    float m_fAzimuth = 0.0f;                      // degrees
     double m_adEye[3] = {0.0, 25.0, 0.0};
     double m_adUp[3] = {0.0, 0.0, -1.0};
     int m_nProjection = PROJ_PLAN;
     bool m_bOrthographic = false;
-    double m_dOrthoHeight = 0.0;                    // target height in the side projections
-    double m_dFitAngle = 45.0;                      // degrees
+    double m_dOrthoHeight = 0.0; // target height in the side projections
+    double m_dFitAngle = 45.0;   // degrees
     double m_dNear = 5.0, m_dFar = 150.0;
     int m_nFloor = 0;
     int m_nDocFloorSeen = 0;
-    double m_adFloorExtent[2] = {20.0, 20.0};       // m
-    double m_adFloorOrigin[2] = {0.0, 0.0};         // m
+    double m_adFloorExtent[2] = {20.0, 20.0}; // m
+    double m_adFloorOrigin[2] = {0.0, 0.0};   // m
     SNavigationParameters m_Nav;
 
     // Lights and display
@@ -302,10 +310,10 @@ private:
     int m_bSmoothShading = 1;
     float m_afBackground[3] = {0.0f, 0.0f, 0.25f};
     float m_afGridColor[3] = {0.2f, 0.3f, 0.2f};
-    double m_dGridSpacing = 1.0;                    // m
-    bool m_bShowGrid = true;                        // command 32804
+    double m_dGridSpacing = 1.0; // m
+    bool m_bShowGrid = true;     // command 32804
     unsigned m_nLayerMask = 0xFFFFFFFFu;
-    unsigned m_nElementOptions = 0;                 // 0x40 show hidden, 0x80 frames only
+    unsigned m_nElementOptions = 0; // 0x40 show hidden, 0x80 frames only
     int m_nOverlayPass = 0;
     int m_nTranslucentPass = 0;
 
@@ -337,12 +345,12 @@ private:
     bool m_bZoomRequest = false;
     int m_anZoomRect[4] = {0, 0, 0, 0};
     bool m_bRubberBand = false;
-    std::deque<SEyePose> m_ViewPoints;              // index 0 (head) = newest
-    int m_nViewPoint = -1;                          // -1: no position
-    std::deque<SEyePose> m_Track;                   // index 0 (head) = newest
+    std::deque<SEyePose> m_ViewPoints; // index 0 (head) = newest
+    int m_nViewPoint = -1;             // -1: no position
+    std::deque<SEyePose> m_Track;      // index 0 (head) = newest
     int m_nTrackPos = -1;
     bool m_bRecordTrack = false;
-    int m_nPlayTrack = 0;                           // 1 forward, -1 backward
+    int m_nPlayTrack = 0; // 1 forward, -1 backward
     bool m_bLeftDrag = false, m_bMiddleDrag = false, m_bRightDrag = false;
     bool m_bCapture = false;
     int m_anLeftPress[2] = {0, 0};

@@ -1,15 +1,13 @@
 // Eye navigation of the model view: projections, mouse, keys, continuous motions, fit-all,
 // zoom to a rectangle, the view's viewpoints and the recorded track.
-#include "views/QoremuView.h"
-
 #include "document/QoremuDoc.h"
 #include "elements/GL3DText.h"
 #include "elements/GLElement.h"
 #include "platform/Messages.h"
+#include "views/QoremuView.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -62,33 +60,69 @@ bool CQoremuView::OnCommand(unsigned nId)
     }
     switch (nId)
     {
-    case 32804: m_bShowGrid = !m_bShowGrid; break;
-    case 32878: ToggleOrthographic(); return true;
-    case 32779: CenterOnOrigin(); break;
-    case 32886: FitAll(); return true;
+    case 32804:
+        m_bShowGrid = !m_bShowGrid;
+        break;
+    case 32878:
+        ToggleOrthographic();
+        return true;
+    case 32779:
+        CenterOnOrigin();
+        break;
+    case 32886:
+        FitAll();
+        return true;
     case 32829:
         m_bZoomRectOption = !m_bZoomRectOption;
         m_bRubberBand = false;
         break;
-    case 32913: ToggleMotion(MOTION_AZIMUTH_DOWN, MOTION_AZIMUTH_UP); break;
-    case 32914: ToggleMotion(MOTION_AZIMUTH_UP, MOTION_AZIMUTH_DOWN); break;
-    case 32915: ToggleMotion(MOTION_PLUS_X, MOTION_MINUS_X); break;
-    case 32916: ToggleMotion(MOTION_MINUS_X, MOTION_PLUS_X); break;
-    case 32922: ToggleMotion(MOTION_PLUS_Z, MOTION_MINUS_Z); break;
-    case 32923: ToggleMotion(MOTION_MINUS_Z, MOTION_PLUS_Z); break;
-    case 32919: ToggleMotion(MOTION_ZOOM_IN, MOTION_ZOOM_OUT); break;
-    case 32921: ToggleMotion(MOTION_ZOOM_OUT, MOTION_ZOOM_IN); break;
-    case 32901: m_bFlyThrough = !m_bFlyThrough; break;
-    case 32890: NextViewPoint(); break;
-    case 32891: PreviousViewPoint(); break;
-    case 32931: m_bSmoothOption = !m_bSmoothOption; break;
+    case 32913:
+        ToggleMotion(MOTION_AZIMUTH_DOWN, MOTION_AZIMUTH_UP);
+        break;
+    case 32914:
+        ToggleMotion(MOTION_AZIMUTH_UP, MOTION_AZIMUTH_DOWN);
+        break;
+    case 32915:
+        ToggleMotion(MOTION_PLUS_X, MOTION_MINUS_X);
+        break;
+    case 32916:
+        ToggleMotion(MOTION_MINUS_X, MOTION_PLUS_X);
+        break;
+    case 32922:
+        ToggleMotion(MOTION_PLUS_Z, MOTION_MINUS_Z);
+        break;
+    case 32923:
+        ToggleMotion(MOTION_MINUS_Z, MOTION_PLUS_Z);
+        break;
+    case 32919:
+        ToggleMotion(MOTION_ZOOM_IN, MOTION_ZOOM_OUT);
+        break;
+    case 32921:
+        ToggleMotion(MOTION_ZOOM_OUT, MOTION_ZOOM_IN);
+        break;
+    case 32901:
+        m_bFlyThrough = !m_bFlyThrough;
+        break;
+    case 32890:
+        NextViewPoint();
+        break;
+    case 32891:
+        PreviousViewPoint();
+        break;
+    case 32931:
+        m_bSmoothOption = !m_bSmoothOption;
+        break;
     case 32892:
         if (m_nPlayTrack != 0)
             return true;
         m_bRecordTrack = !m_bRecordTrack;
         break;
-    case 32894: PlayTrack(true); break;
-    case 32893: PlayTrack(false); break;
+    case 32894:
+        PlayTrack(true);
+        break;
+    case 32893:
+        PlayTrack(false);
+        break;
     case 32895:
         m_ViewPoints.clear();
         m_nViewPoint = -1;
@@ -158,24 +192,52 @@ SCommandState CQoremuView::GetCommandState(unsigned nId) const
     const int nCount = static_cast<int>(m_ViewPoints.size());
     switch (nId)
     {
-    case 32804: Check(m_bShowGrid); break;
-    case 32878: Check(m_bOrthographic); break;
+    case 32804:
+        Check(m_bShowGrid);
+        break;
+    case 32878:
+        Check(m_bOrthographic);
+        break;
     case 32779:
     case 32886:
     case 32911:
         break;
-    case 32829: Check(m_bZoomRectOption); break;
-    case 32913: Check((m_nMotion & MOTION_AZIMUTH_DOWN) != 0); break;
-    case 32914: Check((m_nMotion & MOTION_AZIMUTH_UP) != 0); break;
-    case 32915: Check((m_nMotion & MOTION_PLUS_X) != 0); break;
-    case 32916: Check((m_nMotion & MOTION_MINUS_X) != 0); break;
-    case 32922: Check((m_nMotion & MOTION_PLUS_Z) != 0); break;
-    case 32923: Check((m_nMotion & MOTION_MINUS_Z) != 0); break;
-    case 32919: Check((m_nMotion & MOTION_ZOOM_IN) != 0); break;
-    case 32921: Check((m_nMotion & MOTION_ZOOM_OUT) != 0); break;
-    case 32901: Check(m_bFlyThrough); break;
-    case 32931: Check(m_bSmoothOption); break;
-    case 32890: state.m_bEnabled = (nCount > 0 && m_nViewPoint != 0) || nCount == 1; break;
+    case 32829:
+        Check(m_bZoomRectOption);
+        break;
+    case 32913:
+        Check((m_nMotion & MOTION_AZIMUTH_DOWN) != 0);
+        break;
+    case 32914:
+        Check((m_nMotion & MOTION_AZIMUTH_UP) != 0);
+        break;
+    case 32915:
+        Check((m_nMotion & MOTION_PLUS_X) != 0);
+        break;
+    case 32916:
+        Check((m_nMotion & MOTION_MINUS_X) != 0);
+        break;
+    case 32922:
+        Check((m_nMotion & MOTION_PLUS_Z) != 0);
+        break;
+    case 32923:
+        Check((m_nMotion & MOTION_MINUS_Z) != 0);
+        break;
+    case 32919:
+        Check((m_nMotion & MOTION_ZOOM_IN) != 0);
+        break;
+    case 32921:
+        Check((m_nMotion & MOTION_ZOOM_OUT) != 0);
+        break;
+    case 32901:
+        Check(m_bFlyThrough);
+        break;
+    case 32931:
+        Check(m_bSmoothOption);
+        break;
+    case 32890:
+        state.m_bEnabled = (nCount > 0 && m_nViewPoint != 0) || nCount == 1;
+        break;
     case 32891:
         state.m_bEnabled = m_nViewPoint >= 0 && nCount > 1 && m_nViewPoint != nCount - 1;
         break;
@@ -188,9 +250,15 @@ SCommandState CQoremuView::GetCommandState(unsigned nId) const
         state.m_bEnabled = !m_Track.empty() && !m_bRecordTrack;
         Check(m_nPlayTrack == (nId == 32894 ? 1 : -1));
         break;
-    case 32895: state.m_bEnabled = !m_ViewPoints.empty(); break;
-    case 33301: state.m_bEnabled = !m_Track.empty(); break;
-    default: state.m_bHandled = false; break;
+    case 32895:
+        state.m_bEnabled = !m_ViewPoints.empty();
+        break;
+    case 33301:
+        state.m_bEnabled = !m_Track.empty();
+        break;
+    default:
+        state.m_bHandled = false;
+        break;
     }
     return state;
 }
@@ -220,7 +288,7 @@ void CQoremuView::ToggleOrthographic()
     if (m_bOrthographic)
         Redraw();
     else
-        SetProjection(m_nProjection);   // now in perspective: takes the kind's angles
+        SetProjection(m_nProjection); // now in perspective: takes the kind's angles
 }
 
 void CQoremuView::CenterOnOrigin()
@@ -322,7 +390,7 @@ void CQoremuView::PlayTrack(bool bForward)
     const int nDirection = bForward ? 1 : -1;
     if (m_nPlayTrack == -nDirection && m_nTrackPos >= 0)
     {
-        m_nPlayTrack = nDirection;   // reverses from where it is
+        m_nPlayTrack = nDirection; // reverses from where it is
         return;
     }
     m_nPlayTrack = nDirection;
@@ -450,7 +518,7 @@ bool CQoremuView::GroundPoint(int x, int y, double dPlaneY, double adOut[3]) con
         return false;
     const double dy = p[1] - m_adEye[1];
     if (std::fabs(dy) < 1e-12)
-        return false;   // a ray parallel to the plane has no ground point
+        return false; // a ray parallel to the plane has no ground point
     const double t = (dPlaneY - m_adEye[1]) / dy;
     adOut[0] = m_adEye[0] + t * (p[0] - m_adEye[0]);
     adOut[1] = dPlaneY;
@@ -502,7 +570,8 @@ void CQoremuView::PanTo(int x, int y)
             m_dOrthoHeight += w * (y - y0);
             break;
         default:
-            m_afTargetCopy[2] += static_cast<float>((m_nProjection == PROJ_LEFT ? -w : w) * (x - x0));
+            m_afTargetCopy[2] +=
+                static_cast<float>((m_nProjection == PROJ_LEFT ? -w : w) * (x - x0));
             m_dOrthoHeight += w * (y - y0);
             break;
         }
@@ -631,7 +700,7 @@ void CQoremuView::OnMouseMove(int x, int y, unsigned nFlags)
     }
     if (m_bLeftDrag && m_bZoomRectOption)
     {
-        Redraw();   // the rubber band follows the mouse
+        Redraw(); // the rubber band follows the mouse
         return;
     }
     if (!m_bLeftDrag && m_bCapture && ((m_bMiddleDrag && bMiddle) || (m_bRightDrag && bRight)))
@@ -651,13 +720,19 @@ void CQoremuView::OnKeyDown(EViewKey key)
 {
     switch (key)
     {
-    case VIEW_KEY_UP: m_fDistance *= 0.8f; break;
-    case VIEW_KEY_DOWN: m_fDistance *= 1.2f; break;
+    case VIEW_KEY_UP:
+        m_fDistance *= 0.8f;
+        break;
+    case VIEW_KEY_DOWN:
+        m_fDistance *= 1.2f;
+        break;
     case VIEW_KEY_ESCAPE:
         m_bZoomRectOption = false;
         m_bRubberBand = false;
         break;
-    case VIEW_KEY_F2: EnterFullScreen(); return;
+    case VIEW_KEY_F2:
+        EnterFullScreen();
+        return;
     case VIEW_KEY_RETURN:
         if (IsFullScreen() && m_pDoc != nullptr)
             m_pDoc->ToggleSimulation();
@@ -707,11 +782,12 @@ void CQoremuView::HandleZoomRectangle()
     if (!m_bOrthographic)
     {
         // GroundPoint counts y from the bottom less one; the rectangle's points are not.
-        if (!GroundPoint(cx, cy - 1, f, c) || !GroundPoint(m_anZoomRect[0], m_anZoomRect[1] - 1, f, k))
+        if (!GroundPoint(cx, cy - 1, f, c) ||
+            !GroundPoint(m_anZoomRect[0], m_anZoomRect[1] - 1, f, k))
             return;
     }
-    else if (!Unproject(cx, m_anViewport[3] - cy, 1.0, c)
-             || !Unproject(m_anZoomRect[0], m_anViewport[3] - m_anZoomRect[1], 1.0, k))
+    else if (!Unproject(cx, m_anViewport[3] - cy, 1.0, c) ||
+             !Unproject(m_anZoomRect[0], m_anViewport[3] - m_anZoomRect[1], 1.0, k))
         return;
 
     double r = 0.0, s = 0.0;

@@ -1,9 +1,9 @@
 #include "workers/ParametersOfILM.h"
 
-#include <unordered_set>
-
 #include "kernel/VarnameToTypeAndValue.h"
 #include "platform/Archive.h"
+
+#include <unordered_set>
 
 #include "platform/Safeguards.h"
 
@@ -54,7 +54,7 @@ void CParametersOfILM::Serialize(CArchive& ar)
         }
         catch (...)
         {
-            m_Variables[i]->m_pObject = nullptr;   // held elsewhere: not this table's to delete
+            m_Variables[i]->m_pObject = nullptr; // held elsewhere: not this table's to delete
             throw;
         }
     }

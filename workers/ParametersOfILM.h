@@ -1,8 +1,8 @@
 #pragma once
 
-#include <vector>
-
 #include "platform/Object.h"
+
+#include <vector>
 
 class CVarnameToTypeAndValue;
 

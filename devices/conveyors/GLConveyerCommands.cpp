@@ -262,7 +262,8 @@ void CGLConveyer::OnLoadArrived(CGLElement* pLoad)
     pLoad->SetPlacedDevice(0); // carried
     pLoad->SetFloorField(m_nFloor);
     if (m_bInputRotation)
-        pLoad->SetLocalRotationZ(pLoad->GetLocalRotationZ() + m_fInputRotationAngle); // not normalised
+        pLoad->SetLocalRotationZ(pLoad->GetLocalRotationZ() +
+                                 m_fInputRotationAngle); // not normalised
     ReportEvent("ConditionChange", nullptr);
     if (CountDownTMCall() && !m_ConnectionList.empty())
     {

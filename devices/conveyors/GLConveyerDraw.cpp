@@ -1,11 +1,11 @@
 // Drawing of the conveyor: legs, rails, carrying surface, arrow, pusher, marks and its loads.
 // Drawing reads the model only: the end points are refreshed where they are asked for and after
 // an edit, never here, so a model drawn or not saves and runs the same.
-#include <GL/gl.h>
-
 #include "devices/conveyors/GLConveyer.h"
 #include "elements/ElementDrawFrame.h"
 #include "geometry/GLSolids.h"
+
+#include <GL/gl.h>
 
 #include "platform/Safeguards.h"
 
@@ -18,7 +18,7 @@ void SetDrawColor(float r, float g, float b)
     glColor3f(r, g, b);
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
 }
-}  // namespace
+} // namespace
 
 void CGLConveyer::Draw(CQoremuView* pView)
 {
@@ -105,7 +105,8 @@ void CGLConveyer::Draw(CQoremuView* pView)
         SetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
         ApplyColor();
         const double w15 = W / 15.0;
-        auto legPair = [&](double dAlong) {
+        auto legPair = [&](double dAlong)
+        {
             glPushMatrix();
             glTranslated(dAlong, m_nForm == 3 ? 1.5 * H : H / 2.0, W / 2.0);
             DrawBoxPair(w15, H, w15, 0.0, 0.0, -W, 1);
@@ -152,7 +153,8 @@ void CGLConveyer::Draw(CQoremuView* pView)
                 glTranslatef(0.0f, H, 0.0f);
                 const float b = W * 0.53333336f;
                 SetDrawColor(0.8f, 0.0f, 0.0f);
-                auto triangle = [&](float fCentre, int nForm, float fTip, float fBase) {
+                auto triangle = [&](float fCentre, int nForm, float fTip, float fBase)
+                {
                     glPushMatrix();
                     glTranslatef(fCentre, 0.001f, 0.0f);
                     if (nForm == 1)

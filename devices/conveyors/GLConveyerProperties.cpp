@@ -1,6 +1,5 @@
 // The conveyor's named properties, its property-page list and its type defaults.
 #include "devices/conveyors/GLConveyer.h"
-
 #include "elements/ElementProperty.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/TypeDefaults.h"
@@ -13,19 +12,20 @@ void CGLConveyer::AddClassProperties(CPropertyList& list)
     using E = CGLElement;
     CGLElement::AddClassProperties(list);
     RemoveColor3Properties(list);
-    AddBoolProperty  (list, "Legs",               &C::GetLegs,               &C::SetLegs);
-    AddBoolProperty  (list, "Arrow",              &E::GetShowMark1,          &E::SetShowMark1);
-    AddSpeedProperty (list, "Speed",              &E::GetConveyerSpeed,      &E::SetConveyerSpeed);
-    AddIntProperty   (list, "GroupNo",            &C::GetGroupNo,            &C::SetGroupNo);
-    AddIntProperty   (list, "ConveyerBoxCount",   &C::GetConveyerBoxCount,   &C::SetConveyerBoxCount);
-    AddLengthProperty(list, "CutLength",          &C::GetCutLength,          &C::SetCutLength);
-    AddStringProperty2(list, "JobRequestGrp",     &E::GetJobRequestGroup,    &C::SetJobRequestGrp);
-    AddStringProperty2(list, "ChuteNo",           &C::GetChuteNo,            &C::SetChuteNo);
-    AddIntProperty   (list, "CutLengthMode",      &C::GetCutLengthMode,      &C::SetCutLengthMode);
-    AddBoolProperty  (list, "InputRotation",      &C::GetInputRotation,      &C::SetInputRotation);
-    AddFloatProperty (list, "InputRotationAngle", &C::GetInputRotationAngle, &C::SetInputRotationAngle);
-    AddBoolProperty  (list, "BoxCountFlg",        &C::GetBoxCountFlg,        &C::SetBoxCountFlg);
-    AddIntProperty   (list, "BoxCountDef",        &C::GetBoxCountDef,        &C::SetBoxCountDef);
+    AddBoolProperty(list, "Legs", &C::GetLegs, &C::SetLegs);
+    AddBoolProperty(list, "Arrow", &E::GetShowMark1, &E::SetShowMark1);
+    AddSpeedProperty(list, "Speed", &E::GetConveyerSpeed, &E::SetConveyerSpeed);
+    AddIntProperty(list, "GroupNo", &C::GetGroupNo, &C::SetGroupNo);
+    AddIntProperty(list, "ConveyerBoxCount", &C::GetConveyerBoxCount, &C::SetConveyerBoxCount);
+    AddLengthProperty(list, "CutLength", &C::GetCutLength, &C::SetCutLength);
+    AddStringProperty2(list, "JobRequestGrp", &E::GetJobRequestGroup, &C::SetJobRequestGrp);
+    AddStringProperty2(list, "ChuteNo", &C::GetChuteNo, &C::SetChuteNo);
+    AddIntProperty(list, "CutLengthMode", &C::GetCutLengthMode, &C::SetCutLengthMode);
+    AddBoolProperty(list, "InputRotation", &C::GetInputRotation, &C::SetInputRotation);
+    AddFloatProperty(list, "InputRotationAngle", &C::GetInputRotationAngle,
+                     &C::SetInputRotationAngle);
+    AddBoolProperty(list, "BoxCountFlg", &C::GetBoxCountFlg, &C::SetBoxCountFlg);
+    AddIntProperty(list, "BoxCountDef", &C::GetBoxCountDef, &C::SetBoxCountDef);
 }
 
 void CGLConveyer::GetStandardProperties(CPropertyList& list)
@@ -36,31 +36,31 @@ void CGLConveyer::GetStandardProperties(CPropertyList& list)
         return;
     BuildStandardProperties(list);
     RemovePropertyByName(list, "BarCode");
-    AddIntProperty  (list, "Form2",      &C::GetForm2,       &C::SetForm2, "Form");
-    AddIntProperty  (list, "Form3",      &C::GetForm3,       &C::SetForm3, "Form2");
-    AddFloatProperty(list, "WorkMargin", &E::GetWorkMargin,  &C::SetLoadGap, "Rotate");
+    AddIntProperty(list, "Form2", &C::GetForm2, &C::SetForm2, "Form");
+    AddIntProperty(list, "Form3", &C::GetForm3, &C::SetForm3, "Form2");
+    AddFloatProperty(list, "WorkMargin", &E::GetWorkMargin, &C::SetLoadGap, "Rotate");
     CPropertyList& elev = AddPropertyGroup(list, "ElevationAngle", "WorkMargin")->GetChildren();
-    AddFloatProperty(elev, "Input",  &C::GetInputElevationAngle,  &C::SetInputElevationAngle);
+    AddFloatProperty(elev, "Input", &C::GetInputElevationAngle, &C::SetInputElevationAngle);
     AddFloatProperty(elev, "Output", &C::GetOutputElevationAngle, &C::SetOutputElevationAngle);
-    AddBoolProperty (list, "Arrow",         &E::GetShowMark1,     &E::SetShowMark1);
-    AddBoolProperty (list, "Legs",          &C::GetLegs,          &C::SetLegs);
-    AddBoolProperty (list, "BeltType",      &C::GetSyncMove,      &C::SetSyncMove);
-    AddBoolProperty (list, "IOMarkVisible", &E::IsIOMarkVisible,  &E::SetIOMarkVisible);
+    AddBoolProperty(list, "Arrow", &E::GetShowMark1, &E::SetShowMark1);
+    AddBoolProperty(list, "Legs", &C::GetLegs, &C::SetLegs);
+    AddBoolProperty(list, "BeltType", &C::GetSyncMove, &C::SetSyncMove);
+    AddBoolProperty(list, "IOMarkVisible", &E::IsIOMarkVisible, &E::SetIOMarkVisible);
     CPropertyList& tm = AddPropertyGroup(list, "TMCall")->GetChildren();
-    AddIntProperty(tm, "Count",     &C::GetTMCallCount,     &C::SetTMCallCount);
+    AddIntProperty(tm, "Count", &C::GetTMCallCount, &C::SetTMCallCount);
     AddIntProperty(tm, "FirstCall", &C::GetTMCallFirstCall, &C::SetTMCallFirstCall);
     CPropertyList& cut = AddPropertyGroup(list, "CutLength")->GetChildren();
-    AddIntProperty  (cut, "Mode",   &C::GetCutLengthMode, &C::SetCutLengthMode);
-    AddFloatProperty(cut, "Length", &C::GetCutLength,     &C::SetCutLength);
+    AddIntProperty(cut, "Mode", &C::GetCutLengthMode, &C::SetCutLengthMode);
+    AddFloatProperty(cut, "Length", &C::GetCutLength, &C::SetCutLength);
     AddStringProperty2(list, "JobRequestGroup", &E::GetJobRequestGroup, &C::SetJobRequestGrp);
-    AddIntProperty  (list, "InputRotation", &C::GetInputRotation, &C::SetInputRotation);
+    AddIntProperty(list, "InputRotation", &C::GetInputRotation, &C::SetInputRotation);
     CPropertyList& full = AddPropertyGroup(list, "FullCountCheck")->GetChildren();
-    AddIntProperty  (full, "Count",  &C::GetConveyerBoxCount, &C::SetConveyerBoxCount);
-    AddBoolProperty (full, "Enable", &C::GetFullCountCheck,   &C::SetFullCountCheck);
-    AddFloatProperty(full, "Time",   &C::GetFullCountTime,    &C::SetFullCountTime);
+    AddIntProperty(full, "Count", &C::GetConveyerBoxCount, &C::SetConveyerBoxCount);
+    AddBoolProperty(full, "Enable", &C::GetFullCountCheck, &C::SetFullCountCheck);
+    AddFloatProperty(full, "Time", &C::GetFullCountTime, &C::SetFullCountTime);
     CPropertyList& sec = AddPropertyGroup(list, "SectionType")->GetChildren();
     AddBoolProperty(sec, "Enable", &C::GetBoxCountFlg, &C::SetBoxCountFlg);
-    AddIntProperty (sec, "Count",  &C::GetBoxCountDef, &C::SetBoxCountDef);
+    AddIntProperty(sec, "Count", &C::GetBoxCountDef, &C::SetBoxCountDef);
 }
 
 // ---- Type defaults: section "Conveyer" ----

@@ -1,15 +1,15 @@
 // The conveyor's PLC signal points, its pusher, and the world points of its ends and loads.
 // World points come from the conveyor's own position and rotations (the same frame the drawing
 // uses), so a headless run answers the same points as one with views open.
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "geometry/MatrixStack.h"
 #include "geometry/Vect3f.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/Safeguards.h"
 
@@ -38,7 +38,7 @@ const CConveyerPlcPoint* FindPoint(std::span<const CConveyerPlcPoint> table, int
             return &p;
     return nullptr;
 }
-}  // namespace
+} // namespace
 
 // ---- PLC points ----
 
@@ -76,8 +76,8 @@ int CGLConveyer::GetPLCPoints(std::vector<std::string>& points)
     for (int i = 0; i < n; ++i)
     {
         const auto k = static_cast<std::size_t>(i);
-        points.push_back(std::to_string(ids[k]) + "," + std::to_string(kinds[k]) + "," +
-                         names[k] + "," + tags[k] + "," + std::to_string(values[k]));
+        points.push_back(std::to_string(ids[k]) + "," + std::to_string(kinds[k]) + "," + names[k] +
+                         "," + tags[k] + "," + std::to_string(values[k]));
     }
     return n;
 }
@@ -144,7 +144,8 @@ void CGLConveyer::AnimateDevice(float fDt)
 
 void CGLConveyer::UpdateStateFlags()
 {
-    auto set = [this](std::uint32_t nBit, bool bOn) {
+    auto set = [this](std::uint32_t nBit, bool bOn)
+    {
         if (bOn)
             m_nControlWord |= nBit;
         else
@@ -166,7 +167,7 @@ void CGLConveyer::LocalToWorldPoint(double dAlong, double dUp, double dAcross, f
     double gx = 0.0, gy = 0.0, gz = 0.0;
     stack.TransformPoint(dAlong, dUp, dAcross, gx, gy, gz);
     x = static_cast<float>(gx);
-    z = static_cast<float>(gy);   // the GL y axis is the height
+    z = static_cast<float>(gy); // the GL y axis is the height
     y = static_cast<float>(gz);
 }
 
@@ -249,7 +250,7 @@ void Put(float* pX, float* pZ, float* pY, float x, float z, float y)
     if (pY)
         *pY = y;
 }
-}  // namespace
+} // namespace
 
 int CGLConveyer::GetPosition(int nKind, float* pX, float* pZ, float* pY)
 {
@@ -321,7 +322,7 @@ int CGLConveyer::GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn
     Put(pX, pZ, pY, m_fLength / 2.0f, m_fHeight, 0.0f);
     if (pTurn)
     {
-        pTurn[0] = 0.0f;   // rotation order
+        pTurn[0] = 0.0f; // rotation order
         pTurn[1] = 0.0f;
         pTurn[2] = 0.0f;
         pTurn[3] = m_fOutputElevationAngle;
@@ -351,7 +352,8 @@ void CGLConveyer::UpdateInputElevation()
     }
     UpdateEndPoints(nullptr);
     const double s = m_fLength > 0.0f ? (m_fOutputPointZ - m_fInputPointZ) / m_fLength : 0.0;
-    m_fInputElevationAngle = static_cast<float>(std::asin(std::fmax(-1.0, std::fmin(1.0, s))) * 180.0 / kPi);
+    m_fInputElevationAngle =
+        static_cast<float>(std::asin(std::fmax(-1.0, std::fmin(1.0, s))) * 180.0 / kPi);
 }
 
 void CGLConveyer::UpdateOutputElevation()
@@ -363,7 +365,8 @@ void CGLConveyer::UpdateOutputElevation()
     }
     UpdateEndPoints(nullptr);
     const double s = m_fLength > 0.0f ? (m_fOutputPointZ - m_fInputPointZ) / m_fLength : 0.0;
-    m_fOutputElevationAngle = static_cast<float>(-std::asin(std::fmax(-1.0, std::fmin(1.0, s))) * 180.0 / kPi);
+    m_fOutputElevationAngle =
+        static_cast<float>(-std::asin(std::fmax(-1.0, std::fmin(1.0, s))) * 180.0 / kPi);
 }
 
 // ---- Points at carried loads ----

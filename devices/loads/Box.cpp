@@ -1,15 +1,15 @@
 #include "devices/loads/Box.h"
 
-#include <GL/gl.h>
-
 #include "devices/loads/LoadShapes.h"
 #include "elements/ArchiveFunctions.h"
-#include "elements/ElementDrawFrame.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementRecord.h"
 #include "geometry/GLSolids.h"
 #include "platform/Archive.h"
+
+#include <GL/gl.h>
 
 #include "platform/Safeguards.h"
 
@@ -19,11 +19,11 @@ namespace
 {
 enum : int
 {
-    BOX_V2_MARK2 = 2,        // + the pallet-last mark (up to v5)
-    BOX_V3_DRAWING = 3,      // + drawing pair read in place (this version only)
-    BOX_V4_DRAWING_OBJ = 4,  // drawing pair as objects (v4, v5)
-    BOX_V5_ROUTE = 5,        // + Route and BranchCode (this version only)
-    BOX_V6 = 6,              // everything above moved into the load record
+    BOX_V2_MARK2 = 2,       // + the pallet-last mark (up to v5)
+    BOX_V3_DRAWING = 3,     // + drawing pair read in place (this version only)
+    BOX_V4_DRAWING_OBJ = 4, // drawing pair as objects (v4, v5)
+    BOX_V5_ROUTE = 5,       // + Route and BranchCode (this version only)
+    BOX_V6 = 6,             // everything above moved into the load record
     BOX_VERSION = BOX_V6,
 };
 
@@ -41,7 +41,7 @@ int FormFromStored(int nForm)
     return nForm == FORM_STORED_3 ? 3 : nForm == FORM_STORED_4 ? 4 : nForm;
 }
 
-}  // namespace
+} // namespace
 
 void AddLoadBaseProperties(CPropertyList& list)
 {
@@ -147,7 +147,7 @@ void CGLBox::Serialize(CArchive& ar)
         else
             CBASEWork::Serialize(ar);
         if (m_nStoredVersion < 16)
-            return;   // the oldest records end with the element part; 1000/1001 stay as stored
+            return; // the oldest records end with the element part; 1000/1001 stay as stored
         m_nForm = FormFromStored(m_nForm);
     }
 
@@ -160,7 +160,8 @@ void CGLBox::Serialize(CArchive& ar)
         ar >> nMark;
         SetLoadMark2(nMark != 0);
     }
-    auto replaceDrawing = [this](CObject* pFile, CObject* pData) {
+    auto replaceDrawing = [this](CObject* pFile, CObject* pData)
+    {
         delete AsObject(m_pSavedDXFFile);
         delete AsObject(m_pSavedDXFData);
         m_pSavedDXFFile = reinterpret_cast<CDXFFileEntry*>(pFile);
@@ -230,13 +231,13 @@ void CGLBox::Draw(CQoremuView* pView)
             DrawBoxOnBase(m_fLength, m_fHeight, m_fWidth, 1);
             break;
         case 1:
-            DrawTube(m_fLength * 0.5, m_fHeight, m_nSegmentCount, 1);   // upright
+            DrawTube(m_fLength * 0.5, m_fHeight, m_nSegmentCount, 1); // upright
             break;
         case 2:
             glPushMatrix();
             glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
             glTranslatef(0.0f, -m_fWidth * 0.5f, -m_fLength * 0.5f);
-            DrawTube(m_fLength * 0.5, m_fWidth, m_nSegmentCount, 1);   // lying across
+            DrawTube(m_fLength * 0.5, m_fWidth, m_nSegmentCount, 1); // lying across
             glPopMatrix();
             break;
         case 3:

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "elements/BASEWork.h"
+
 #include <string>
 #include <vector>
-
-#include "elements/BASEWork.h"
 
 // The simplest load: one box or cylinder that sources make, devices carry and sinks absorb.
 class CGLBox : public CBASEWork
@@ -11,9 +11,9 @@ class CGLBox : public CBASEWork
     DECLARE_SERIAL(CGLBox)
 public:
     CGLBox();
-    CGLBox(float x, float fHeight, float y, const std::string& strName, const std::string& strBarCode,
-           int nId, float fLength, float fBoxHeight, float fWidth, float r, float g, float b,
-           CGLElement* pParent);
+    CGLBox(float x, float fHeight, float y, const std::string& strName,
+           const std::string& strBarCode, int nId, float fLength, float fBoxHeight, float fWidth,
+           float r, float g, float b, CGLElement* pParent);
     ~CGLBox() override;
 
     // Archive, life cycle and drawing
@@ -21,11 +21,11 @@ public:
     void InitializeElement() override;
     void Draw(CQoremuView* pView) override;
     void AddClassProperties(CPropertyList& list) override;
-    int  ResetForRun() override;
-    int  InitializeDeviceLink() override;   // clamps the segment count
+    int ResetForRun() override;
+    int InitializeDeviceLink() override; // clamps the segment count
 
     // Own operations
-    virtual int  GetSegmentCount() { return m_nSegmentCount; }
+    virtual int GetSegmentCount() { return m_nSegmentCount; }
     virtual void SetSegmentCount(int n) { m_nSegmentCount = n; }
     std::string GetPendingDestination() const { return m_strPendingDestination; }
     void SetPendingDestination(const std::string& str) { m_strPendingDestination = str; }
@@ -33,19 +33,19 @@ public:
 
     // The three world-position values (what was last set; the box never computes them)
     float GetXworldPosition() { return m_fOriginX; }
-    void  SetXworldPosition(float f) { m_fOriginX = f; }
+    void SetXworldPosition(float f) { m_fOriginX = f; }
     float GetYworldPosition() { return m_fOriginY; }
-    void  SetYworldPosition(float f) { m_fOriginY = f; }
+    void SetYworldPosition(float f) { m_fOriginY = f; }
     float GetZworldPosition() { return m_fOriginZ; }
-    void  SetZworldPosition(float f) { m_fOriginZ = f; }
+    void SetZworldPosition(float f) { m_fOriginZ = f; }
 
 private:
     void DeleteOwnedObjects();
 
-    int m_nSegmentCount = 20;              // sides of the cylinder forms
-    int m_nVersion = 6;                    // record version written
-    std::vector<CObject*> m_OwnedObjects;  // owned; deleted with the box and at every run reset
-    std::string m_strPendingDestination;   // not archived
+    int m_nSegmentCount = 20;             // sides of the cylinder forms
+    int m_nVersion = 6;                   // record version written
+    std::vector<CObject*> m_OwnedObjects; // owned; deleted with the box and at every run reset
+    std::string m_strPendingDestination;  // not archived
 };
 
 // The load base's properties: the element's common set plus the four routing texts.

@@ -1,9 +1,9 @@
 #include "devices/loads/LoadShapes.h"
 
-#include <GL/gl.h>
-
 #include "elements/GLElement.h"
 #include "geometry/GLSolids.h"
+
+#include <GL/gl.h>
 
 #include "platform/Safeguards.h"
 

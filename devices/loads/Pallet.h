@@ -1,9 +1,9 @@
 #pragma once
 
+#include "elements/BASEWork.h"
+
 #include <string>
 #include <vector>
-
-#include "elements/BASEWork.h"
 
 class CDummyBox;
 
@@ -21,46 +21,46 @@ public:
     ~CGLPallet() override;
 
     // ---- Hand-over: room query, accept-load, removals and searches ----
-    int   AddBox(CGLElement* pLoad) override;
+    int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
-    int   IsFull() override;        // count or capacity limit reached
-    int   IsComplete() override;    // FULL without open reservations
-    int   FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode) override;
+    int IsFull() override;     // count or capacity limit reached
+    int IsComplete() override; // FULL without open reservations
+    int FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode) override;
     CGLElement* PopLastWork() override;
-    void  OnElementDeleted(CGLElement* pGone) override;
+    void OnElementDeleted(CGLElement* pGone) override;
     CGLElement* FindWork(int nDepth, const std::string& strKey, int nRemove, int nKeyKind) override;
-    bool  HoldsAnything() override { return GetWorkCount() != 0; }
-    CGLElement* TakeChildLoad() override;   // the first carton on the pallet or inside a child
-    int   ResetForRun() override;
-    int   TransferStep(float, int, CGLElement*) override { return 1; }   // moves with its holder
+    bool HoldsAnything() override { return GetWorkCount() != 0; }
+    CGLElement* TakeChildLoad() override; // the first carton on the pallet or inside a child
+    int ResetForRun() override;
+    int TransferStep(float, int, CGLElement*) override { return 1; } // moves with its holder
 
     // ---- Kind, size and aggregate queries ----
-    int   GetObstacleCount() override { return 2; }   // load kind: pallet
-    bool  IsPallet() override { return true; }
-    float GetLength() override;        // footprint along x under RotationZ
+    int GetObstacleCount() override { return 2; } // load kind: pallet
+    bool IsPallet() override { return true; }
+    float GetLength() override; // footprint along x under RotationZ
     float GetWidth() override;
     float GetLengthAt(float fAngle) override;
     float GetStackHeight() override;
-    float GetContentVolume() override;  // the sum of the children's
-    int   CountPieces() override;       // the sum of the children's
-    void  CollectTexts(std::vector<std::string>& texts) override;   // every child's route
+    float GetContentVolume() override;                           // the sum of the children's
+    int CountPieces() override;                                  // the sum of the children's
+    void CollectTexts(std::vector<std::string>& texts) override; // every child's route
     float GetSpeed() override;
-    void  SetLength(float f) override;
-    void  SetHeight(float f) override;
-    void  SetWidth(float f) override;
-    void  SetSize(float fLength, float fWidth, float fHeight) override;
-    int   GetReleaseMark() override { return m_nReleaseMark; }
-    void  SetReleaseMark(int n) override { m_nReleaseMark = n; }
-    void  NotifyHolderChanged(int nLevel, CGLElement* pCarrier) override;
-    int   IsIOMarkVisible() override { return m_bShowDirectionMark; }
-    void  SetIOMarkVisible(int b) override { m_bShowDirectionMark = b; }
-    void  SetOrderIndex(int n) override { m_nPendingState = n; }   // pending state
-    int   GetOrderIndex() override { return m_nPendingState; }
-    int   HasOrderList() override { return m_pPendingItems != nullptr && !m_pPendingItems->empty(); }
+    void SetLength(float f) override;
+    void SetHeight(float f) override;
+    void SetWidth(float f) override;
+    void SetSize(float fLength, float fWidth, float fHeight) override;
+    int GetReleaseMark() override { return m_nReleaseMark; }
+    void SetReleaseMark(int n) override { m_nReleaseMark = n; }
+    void NotifyHolderChanged(int nLevel, CGLElement* pCarrier) override;
+    int IsIOMarkVisible() override { return m_bShowDirectionMark; }
+    void SetIOMarkVisible(int b) override { m_bShowDirectionMark = b; }
+    void SetOrderIndex(int n) override { m_nPendingState = n; } // pending state
+    int GetOrderIndex() override { return m_nPendingState; }
+    int HasOrderList() override { return m_pPendingItems != nullptr && !m_pPendingItems->empty(); }
     // World point of a held child (its reference point), and its exit and approach points.
-    void  GetPositionAsDouble(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
-    void  GetInletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
-    void  GetOutletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
+    void GetPositionAsDouble(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
+    void GetInletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
+    void GetOutletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
 
     // ---- Archive, drawing, properties and type defaults ----
     void Serialize(CArchive& ar) override;
@@ -69,64 +69,75 @@ public:
     void ShowContextMenu() override {}
     void AddClassProperties(CPropertyList& list) override;
     void ExchangeProfileDefaults(int bWrite) override;
-    int  HasProfileDefaults() override { return 1; }
+    int HasProfileDefaults() override { return 1; }
 
     // ---- Own operations ----
-    virtual void  CycleDirectionMark() { m_nDirectionMark = (m_nDirectionMark + 1) % 5; }
-    virtual int   CountRealChildren();
-    virtual int   AddReservation(bool bSetBarcode, bool bUseSize, const std::string& strBarcode,
-                                 float fLength, float fWidth, float fHeight);
-    virtual float GetLoadTopHeight() { return m_fHeight / 15.0f + m_fCursorHeight + m_fLayerHeight; }
-    virtual int   PlaceChild(CGLElement* pLoad, int bQuiet);
-    virtual int   ArrangeChildren(int bDropPlaceholders);
-    virtual void  WriteProfile(const std::string& strSection, const std::string& strFile);
-    virtual void  ReadProfile(const std::string& strSection, const std::string& strFile);
+    virtual void CycleDirectionMark() { m_nDirectionMark = (m_nDirectionMark + 1) % 5; }
+    virtual int CountRealChildren();
+    virtual int AddReservation(bool bSetBarcode, bool bUseSize, const std::string& strBarcode,
+                               float fLength, float fWidth, float fHeight);
+    virtual float GetLoadTopHeight()
+    {
+        return m_fHeight / 15.0f + m_fCursorHeight + m_fLayerHeight;
+    }
+    virtual int PlaceChild(CGLElement* pLoad, int bQuiet);
+    virtual int ArrangeChildren(int bDropPlaceholders);
+    virtual void WriteProfile(const std::string& strSection, const std::string& strFile);
+    virtual void ReadProfile(const std::string& strSection, const std::string& strFile);
 
-    int   AddBoxInto(CGLElement* pLoad, int nDepth);
+    int AddBoxInto(CGLElement* pLoad, int nDepth);
     CGLElement* TakeChildAt(int nPosition);
-    CGLElement* TakeChildAtFromList(int nPosition, int nListKind);   // 3 first list, 4 second
-    void  TakeChildrenByDestination(const std::string& strDestination, const std::string& strSortKey,
-                                    CElementList& out);
-    void  RemoveDummyBoxes();
+    CGLElement* TakeChildAtFromList(int nPosition, int nListKind); // 3 first list, 4 second
+    void TakeChildrenByDestination(const std::string& strDestination, const std::string& strSortKey,
+                                   CElementList& out);
+    void RemoveDummyBoxes();
     float ProbeRoom(CGLElement* pLoad);
-    bool  IsRefused(CGLElement* pLoad);
-    void  ResetLayout();
+    bool IsRefused(CGLElement* pLoad);
+    void ResetLayout();
 
     float GetChildLength() { return m_fChildLength; }
-    void  SetChildLength(float f) { m_fChildLength = f; }
+    void SetChildLength(float f) { m_fChildLength = f; }
     float GetChildHeight() { return m_fChildHeight; }
-    void  SetChildHeight(float f) { m_fChildHeight = f; }
+    void SetChildHeight(float f) { m_fChildHeight = f; }
     float GetChildWidth() { return m_fChildWidth; }
-    void  SetChildWidth(float f) { m_fChildWidth = f; }
+    void SetChildWidth(float f) { m_fChildWidth = f; }
     float GetDrawLift() { return m_fDrawLift; }
-    void  SetDrawLift(float f) { m_fDrawLift = f; }
-    int   GetFillStyle() { return m_nFillStyle; }
-    void  SetFillStyle(int n) { m_nFillStyle = n; }
+    void SetDrawLift(float f) { m_fDrawLift = f; }
+    int GetFillStyle() { return m_nFillStyle; }
+    void SetFillStyle(int n) { m_nFillStyle = n; }
     float GetXGap() { return m_fXGap; }
-    void  SetXGap(float f) { m_fXGap = f; }
+    void SetXGap(float f) { m_fXGap = f; }
     float GetYGap() { return m_fYGap; }
-    void  SetYGap(float f) { m_fYGap = f; }
+    void SetYGap(float f) { m_fYGap = f; }
     float GetZGap() { return m_fZGap; }
-    void  SetZGap(float f) { m_fZGap = f; }
+    void SetZGap(float f) { m_fZGap = f; }
     float GetDeckHeight() { return m_fDeckHeight; }
-    void  SetDeckHeight(float f) { m_fDeckHeight = f; }
-    int   GetDivisionCount() { return m_nDivisionCount; }
-    void  SetDivisionCount(int n) { m_nDivisionCount = n; }
-    int   SetPendingHighlight(int n) { m_bPendingHighlight = n != 0 ? 1 : 0; return n; }
-    int   SetDoneHighlight(int n) { m_bDoneHighlight = n != 0 ? 1 : 0; return n; }
-    int   GetLimit() { return m_bLimit; }
-    void  SetLimit(int b) { m_bLimit = b != 0 ? 1 : 0; }
-    int   GetMaxCount() { return m_nMaxCount; }
-    void  SetMaxCount(int n) { m_nMaxCount = n; }
-    int   GetCompactOnRemoval() const { return m_bCompactOnRemoval; }
-    void  SetCompactOnRemoval(int b) { m_bCompactOnRemoval = b != 0 ? 1 : 0; }
-    int   GetDirectionMark() const { return m_nDirectionMark; }
-    bool  IsFullMark() const { return m_bFull != 0; }
-    int   GetPlaceholderCount() const { return m_nPlaceholderCount; }
+    void SetDeckHeight(float f) { m_fDeckHeight = f; }
+    int GetDivisionCount() { return m_nDivisionCount; }
+    void SetDivisionCount(int n) { m_nDivisionCount = n; }
+    int SetPendingHighlight(int n)
+    {
+        m_bPendingHighlight = n != 0 ? 1 : 0;
+        return n;
+    }
+    int SetDoneHighlight(int n)
+    {
+        m_bDoneHighlight = n != 0 ? 1 : 0;
+        return n;
+    }
+    int GetLimit() { return m_bLimit; }
+    void SetLimit(int b) { m_bLimit = b != 0 ? 1 : 0; }
+    int GetMaxCount() { return m_nMaxCount; }
+    void SetMaxCount(int n) { m_nMaxCount = n; }
+    int GetCompactOnRemoval() const { return m_bCompactOnRemoval; }
+    void SetCompactOnRemoval(int b) { m_bCompactOnRemoval = b != 0 ? 1 : 0; }
+    int GetDirectionMark() const { return m_nDirectionMark; }
+    bool IsFullMark() const { return m_bFull != 0; }
+    int GetPlaceholderCount() const { return m_nPlaceholderCount; }
     float GetCursorHeight() const { return m_fCursorHeight; }
     std::vector<CObject*>* GetPendingItems() { return m_pPendingItems; }
-    void  SetPendingItems(std::vector<CObject*>* p) { m_pPendingItems = p; }
-    void  AddPendingItems(std::vector<CObject*>* pList);
+    void SetPendingItems(std::vector<CObject*>* p) { m_pPendingItems = p; }
+    void AddPendingItems(std::vector<CObject*>* pList);
 
     // Marks of the dummy boxes a pallet keeps.
     static bool IsReservation(CGLElement* p);
@@ -136,7 +147,7 @@ public:
 private:
     bool FitIntoReservation(CGLElement* pLoad, int bQuiet);
     bool FitIntoPlaceholder(CGLElement* pLoad, int bQuiet);
-    int  PlaceFourPlace(CGLElement* pLoad, int bQuiet, float fHeight);
+    int PlaceFourPlace(CGLElement* pLoad, int bQuiet, float fHeight);
     void RegisterChild(CGLElement* pLoad, CGLElement* pReplaced, int bQuiet);
     void ApplyClosingMark(CGLElement* pLoad, int bQuiet);
     bool IsOverCapacity(CGLElement* pLoad);
@@ -150,35 +161,35 @@ private:
     void DrawBody(CQoremuView* pView, int bShape, int bChildren);
     void WorldOfChild(CGLElement* pLoad, double dAheadX, double* pX, double* pZ, double* pY);
 
-    float m_fLayerHeight = 0.0f;      // tallest stack height in the current layer
-    float m_fRowDepth = 0.0f;         // widest child in the current row
-    float m_fDeckHeight = 0.07f;      // children stand on the deck
-    int   m_nDirectionMark = 0;       // 0..4
-    int   m_bShowDirectionMark = 0;
-    std::vector<CObject*>* m_pPendingItems = nullptr;   // owned list of owned records
-    int   m_nFillStyle = 0;           // 1..4: fill picture of form 4
-    int   m_bFull = 0;                // takes no more loads
-    float m_fRowRemain = 0.0f;        // length still free in the current row
-    float m_fHeightRemain = 1.0f;     // height still free above the current layer
-    float m_fWidthRemain = 0.0f;      // width still free beside the current row
-    float m_fCursorX = 0.0f;          // where the next child of the row begins
-    float m_fCursorHeight = 0.0f;     // floor of the current layer above the deck
-    float m_fCursorY = 0.0f;          // where the current row begins across the width
-    float m_fXGap = 0.02f;            // between neighbours in a row
-    float m_fYGap = 0.0f;             // between layers
-    float m_fZGap = 0.02f;            // between rows
-    float m_fChildLength = 0.3f;      // the standard child
+    float m_fLayerHeight = 0.0f; // tallest stack height in the current layer
+    float m_fRowDepth = 0.0f;    // widest child in the current row
+    float m_fDeckHeight = 0.07f; // children stand on the deck
+    int m_nDirectionMark = 0;    // 0..4
+    int m_bShowDirectionMark = 0;
+    std::vector<CObject*>* m_pPendingItems = nullptr; // owned list of owned records
+    int m_nFillStyle = 0;                             // 1..4: fill picture of form 4
+    int m_bFull = 0;                                  // takes no more loads
+    float m_fRowRemain = 0.0f;                        // length still free in the current row
+    float m_fHeightRemain = 1.0f;                     // height still free above the current layer
+    float m_fWidthRemain = 0.0f;                      // width still free beside the current row
+    float m_fCursorX = 0.0f;                          // where the next child of the row begins
+    float m_fCursorHeight = 0.0f;                     // floor of the current layer above the deck
+    float m_fCursorY = 0.0f;     // where the current row begins across the width
+    float m_fXGap = 0.02f;       // between neighbours in a row
+    float m_fYGap = 0.0f;        // between layers
+    float m_fZGap = 0.02f;       // between rows
+    float m_fChildLength = 0.3f; // the standard child
     float m_fChildWidth = 0.3f;
     float m_fChildHeight = 0.2f;
-    float m_fDrawLift = 0.0f;         // lift of the form-4 picture
-    int   m_bPendingHighlight = 0;
-    int   m_bDoneHighlight = 0;
-    mutable int m_nFillState = 0;     // computed while drawing (a drawing cache)
-    int   m_nPendingState = 0;
-    int   m_nPlaceholderCount = 0;
-    int   m_bCompactOnRemoval = 1;
-    int   m_nReleaseMark = 0;
-    int   m_nVersion = 25;
-    int   m_nDivisionCount = 4;
-    int   m_bLimit = 0;               // the carrier limit (FULL by size)
+    float m_fDrawLift = 0.0f; // lift of the form-4 picture
+    int m_bPendingHighlight = 0;
+    int m_bDoneHighlight = 0;
+    mutable int m_nFillState = 0; // computed while drawing (a drawing cache)
+    int m_nPendingState = 0;
+    int m_nPlaceholderCount = 0;
+    int m_bCompactOnRemoval = 1;
+    int m_nReleaseMark = 0;
+    int m_nVersion = 25;
+    int m_nDivisionCount = 4;
+    int m_bLimit = 0; // the carrier limit (FULL by size)
 };

@@ -1,14 +1,13 @@
 // Drawing of the pallet in its ten forms.
-#include <GL/gl.h>
-
-#include <algorithm>
-
 #include "devices/loads/LoadShapes.h"
 #include "devices/loads/Pallet.h"
 #include "elements/CartModels.h"
 #include "elements/ElementDrawFrame.h"
 #include "geometry/GLSolids.h"
 #include "geometry/LoadModels.h"
+
+#include <GL/gl.h>
+#include <algorithm>
 
 #include "platform/Safeguards.h"
 
@@ -42,10 +41,9 @@ void CGLPallet::DrawChildren(CQoremuView* pView, float fLift)
 void CGLPallet::DrawBody(CQoremuView* pView, int bShape, int bChildren)
 {
     const float L = m_fLength, H = m_fHeight, W = m_fWidth;
-    auto body = [this]() {
-        ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);
-    };
-    auto deck = [&]() {
+    auto body = [this]() { ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B); };
+    auto deck = [&]()
+    {
         if (!bShape)
             return;
         body();
@@ -114,7 +112,8 @@ void CGLPallet::DrawBody(CQoremuView* pView, int bShape, int bChildren)
             CGLElement* pLast = m_WorkList.back();
             const float fWedge = 0.04f * H;
             glColor3f(pFirst->GetColor1R(), pFirst->GetColor1G(), pFirst->GetColor1B());
-            DrawBoxOnBase(L * 0.8, fWedge * (m_nFillState == 3 ? 13.0f : 23.0f) / 20.0f * 10.0f, W * 0.8, 1);
+            DrawBoxOnBase(L * 0.8, fWedge * (m_nFillState == 3 ? 13.0f : 23.0f) / 20.0f * 10.0f,
+                          W * 0.8, 1);
             if (m_nFillState == 2)
             {
                 glPushMatrix();
@@ -180,7 +179,8 @@ void CGLPallet::DrawBody(CQoremuView* pView, int bShape, int bChildren)
             body();
             DrawLatticeContainer(L, H, W, 1, 1);
             glColor3f(0.4f, 0.8f, 0.3f);
-            DrawLooseGoodsStack(L, 0.1 * H, W, std::min(250, static_cast<int>(m_WorkList2.size())), 1);
+            DrawLooseGoodsStack(L, 0.1 * H, W, std::min(250, static_cast<int>(m_WorkList2.size())),
+                                1);
         }
         if (bChildren)
             DrawChildren(pView, 0.0f);

@@ -1,9 +1,6 @@
 #include "devices/loads/PalletIDManager.h"
 
-#include <GL/gl.h>
-
 #include "devices/loads/LoadShapes.h"
-
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementProperty.h"
@@ -14,6 +11,8 @@
 #include "platform/Messages.h"
 #include "platform/Text.h"
 
+#include <GL/gl.h>
+
 #include "platform/Safeguards.h"
 
 IMPLEMENT_SERIAL(CGLPalletIDManager, CGLElement, VERSIONABLE_SCHEMA | 1)
@@ -22,13 +21,13 @@ namespace
 {
 enum : int
 {
-    IDMGR_V1 = 1,          // size and colour, last ID
-    IDMGR_V2_PREFIX = 2,   // + prefix and its switch
-    IDMGR_V3 = 3,          // size and colour left to the element record
+    IDMGR_V1 = 1,        // size and colour, last ID
+    IDMGR_V2_PREFIX = 2, // + prefix and its switch
+    IDMGR_V3 = 3,        // size and colour left to the element record
     IDMGR_VERSION = IDMGR_V3,
 };
 const char* const SECTION = "PalletIDManager";
-}  // namespace
+} // namespace
 
 CGLPalletIDManager::CGLPalletIDManager()
 {
@@ -59,7 +58,7 @@ void CGLPalletIDManager::InitializeElement()
 
 int CGLPalletIDManager::ResetForRun()
 {
-    m_strLastID = "0";   // every run numbers from 000001 again
+    m_strLastID = "0"; // every run numbers from 000001 again
     return 1;
 }
 
@@ -136,8 +135,7 @@ void CGLPalletIDManager::ReadProfile(const std::string& strSection, const std::s
 void CGLPalletIDManager::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION,
-        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        bWrite, SECTION, [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
         [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
 }
 

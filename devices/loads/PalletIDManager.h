@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include "elements/GLElement.h"
+
+#include <string>
 
 // Numbers loads: sources connected to it under "IDManagerConnect" give every new load the next
 // six-digit number (000001 to 999999, then 000001 again), with an optional prefix.
@@ -16,15 +16,15 @@ public:
     // Archive, life cycle and drawing
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;
-    int  ResetForRun() override;
+    int ResetForRun() override;
     void Draw(CQoremuView* pView) override;
-    CGLElement* Create() override;   // no duplicates of a manager
+    CGLElement* Create() override; // no duplicates of a manager
 
     // Properties and type defaults
     void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;
     void ExchangeProfileDefaults(int bWrite) override;
-    int  HasProfileDefaults() override { return 1; }
+    int HasProfileDefaults() override { return 1; }
 
     // Own operations
     virtual std::string GetLastPalletID() { return m_strLastID; }
@@ -34,7 +34,7 @@ public:
 
     // Issues the next number ("000001" after "0"), with the prefix when it is switched on.
     void NextPalletID(std::string& strOut);
-    int  GetUsePrefix() { return m_bUsePrefix; }
+    int GetUsePrefix() { return m_bUsePrefix; }
     void SetUsePrefix(int b) { m_bUsePrefix = b != 0 ? 1 : 0; }
     std::string GetPrefix() { return m_strPrefix; }
     void SetPrefix(const std::string& str) { m_strPrefix = str; }

@@ -1,11 +1,6 @@
 #include "devices/loads/PartSource.h"
 
-#include <GL/gl.h>
-
 #include "devices/loads/LoadShapes.h"
-
-#include <cmath>
-
 #include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
@@ -15,6 +10,9 @@
 #include "geometry/GLSolids.h"
 #include "platform/Archive.h"
 
+#include <GL/gl.h>
+#include <cmath>
+
 #include "platform/Safeguards.h"
 
 IMPLEMENT_SERIAL(CGLPartSource, CGLElement, VERSIONABLE_SCHEMA | 1)
@@ -23,18 +21,18 @@ namespace
 {
 enum : int
 {
-    SOURCE_V1 = 1,               // interval, box size and colour, Random, form
-    SOURCE_V2_GENERATION = 2,    // + random interval, day window, count limit
-    SOURCE_V3_FILES = 3,         // + data file switches, names and formats
-    SOURCE_V4_RECORDS = 4,       // + current record, window and cursors
-    SOURCE_V5_BARCODE = 5,       // + barcode file switch
-    SOURCE_V6_ADDBOX = 6,        // + AddBoxInterval
-    SOURCE_V7_RANGES = 7,        // + random size ranges
-    SOURCE_V8_MESH = 8,          // + mesh settings
-    SOURCE_V9_SEGMENTS = 9,      // + box segment count
-    SOURCE_V10_ALPHA = 10,       // + box transparency
-    SOURCE_V11_PATHS = 11,       // file names stored as paths
-    SOURCE_V12_TABLES = 12,      // + the loaded tables
+    SOURCE_V1 = 1,            // interval, box size and colour, Random, form
+    SOURCE_V2_GENERATION = 2, // + random interval, day window, count limit
+    SOURCE_V3_FILES = 3,      // + data file switches, names and formats
+    SOURCE_V4_RECORDS = 4,    // + current record, window and cursors
+    SOURCE_V5_BARCODE = 5,    // + barcode file switch
+    SOURCE_V6_ADDBOX = 6,     // + AddBoxInterval
+    SOURCE_V7_RANGES = 7,     // + random size ranges
+    SOURCE_V8_MESH = 8,       // + mesh settings
+    SOURCE_V9_SEGMENTS = 9,   // + box segment count
+    SOURCE_V10_ALPHA = 10,    // + box transparency
+    SOURCE_V11_PATHS = 11,    // file names stored as paths
+    SOURCE_V12_TABLES = 12,   // + the loaded tables
     SOURCE_VERSION = SOURCE_V12_TABLES,
 };
 const char* const SECTION = "PartSource";
@@ -70,7 +68,7 @@ void Table(CArchive& ar, std::vector<std::string>& table)
         ar.ReadStringList(table);
     }
 }
-}  // namespace
+} // namespace
 
 CGLPartSource::CGLPartSource()
 {
@@ -199,17 +197,23 @@ void CGLPartSource::UpdateReferencePoints()
 void CGLPartSource::GetLabelPosition(float* pX, float* pZ, float* pY)
 {
     UpdateReferencePoints();
-    if (pX) *pX = m_aRefPoints[0][0];
-    if (pZ) *pZ = m_aRefPoints[0][1];
-    if (pY) *pY = m_aRefPoints[0][2];
+    if (pX)
+        *pX = m_aRefPoints[0][0];
+    if (pZ)
+        *pZ = m_aRefPoints[0][1];
+    if (pY)
+        *pY = m_aRefPoints[0][2];
 }
 
 void CGLPartSource::GetBoxMin(float* pX, float* pZ, float* pY)
 {
     UpdateReferencePoints();
-    if (pX) *pX = m_aRefPoints[1][0];
-    if (pZ) *pZ = m_aRefPoints[1][1];
-    if (pY) *pY = m_aRefPoints[1][2];
+    if (pX)
+        *pX = m_aRefPoints[1][0];
+    if (pZ)
+        *pZ = m_aRefPoints[1][1];
+    if (pY)
+        *pY = m_aRefPoints[1][2];
 }
 
 void CGLPartSource::GetBoxMax(float* pX, float* pZ, float* pY)
@@ -283,11 +287,11 @@ void CGLPartSource::Serialize(CArchive& ar)
             Path(ar, m_strBarcodeFileName, bPaths);
             ar.Field<std::int32_t>(m_bFormatBarcode);
             ar.Field<std::int32_t>(m_bFormatRGB);
-            ar.Field<std::int32_t>(m_bFormatBarcode);   // stored twice; the second one is kept
+            ar.Field<std::int32_t>(m_bFormatBarcode); // stored twice; the second one is kept
             ar.Field<std::int32_t>(m_bFormatTime);
             ar.Field<std::int32_t>(m_bFormatDestination);
         }
-        int nReserved = 0;   // reserved words: written as 0, read and not kept
+        int nReserved = 0; // reserved words: written as 0, read and not kept
         ar.Field<std::int32_t>(v, SOURCE_V4_RECORDS, m_bRecordValid);
         ar.Field<std::int32_t>(v, SOURCE_V4_RECORDS, m_bWindowValid);
         ar.Field(v, SOURCE_V4_RECORDS, m_fWindowStart);
@@ -364,18 +368,21 @@ void CGLPartSource::AddClassProperties(CPropertyList& list)
                     &S::SetRandomGenerationMaxTime);
     AddBoolProperty(list, "GenerationStartTimeFlag", &S::GetGenerationStartTimeFlag,
                     &S::SetGenerationStartTimeFlag);
-    AddTimeProperty(list, "GenerationStartTime", &S::GetGenerationStartTime, &S::SetGenerationStartTime);
+    AddTimeProperty(list, "GenerationStartTime", &S::GetGenerationStartTime,
+                    &S::SetGenerationStartTime);
     AddBoolProperty(list, "GenerationEndTimeFlag", &S::GetGenerationEndTimeFlag,
                     &S::SetGenerationEndTimeFlag);
     AddTimeProperty(list, "GenerationEndTime", &S::GetGenerationEndTime, &S::SetGenerationEndTime);
     AddBoolProperty(list, "GenerationLimitCountFlag", &S::GetGenerationLimitCountFlag,
                     &S::SetGenerationLimitCountFlag);
-    AddIntProperty(list, "GenerationLimitCount", &S::GetGenerationLimitCount, &S::SetGenerationLimitCount);
+    AddIntProperty(list, "GenerationLimitCount", &S::GetGenerationLimitCount,
+                   &S::SetGenerationLimitCount);
     AddBoolProperty(list, "DistributionFile", &S::GetDistributionFile, &S::SetDistributionFile);
     AddStringProperty(list, "DistributionFileName", &S::GetDistributionFileName,
                       &S::SetDistributionFileName);
     AddBoolProperty(list, "GenerationFile", &S::GetGenerationFile, &S::SetGenerationFile);
-    AddStringProperty(list, "GenerationFileName", &S::GetGenerationFileName, &S::SetGenerationFileName);
+    AddStringProperty(list, "GenerationFileName", &S::GetGenerationFileName,
+                      &S::SetGenerationFileName);
     AddBoolProperty(list, "BarcodeFile", &S::GetBarcodeFile, &S::SetBarcodeFile);
     AddStringProperty(list, "BarcodeFileName", &S::GetBarcodeFileName, &S::SetBarcodeFileName);
     AddBoolProperty(list, "GenerationFormatBarcode", &S::GetGenerationFormatBarcode,
@@ -418,7 +425,8 @@ void CGLPartSource::GetStandardProperties(CPropertyList& list)
 
 void CGLPartSource::WriteProfile(const std::string& strSection, const std::string& strFile)
 {
-    auto f = [&](const char* pszKey, float fValue) { WriteProfileFloat(strSection, strFile, pszKey, fValue); };
+    auto f = [&](const char* pszKey, float fValue)
+    { WriteProfileFloat(strSection, strFile, pszKey, fValue); };
     f("PartInterval", m_fInterval);
     WriteProfileText(strSection, strFile, "3dsFilePath", m_strMeshFilePath);
     WriteProfileBool(strSection, strFile, "Random", m_bRandom != 0);
@@ -449,11 +457,11 @@ void CGLPartSource::WriteProfile(const std::string& strSection, const std::strin
 void CGLPartSource::ReadProfile(const std::string& strSection, const std::string& strFile)
 {
     using S = CGLPartSource;
-    auto f = [&](const char* pszKey, float (S::*get)(), void (S::*set)(float)) {
-        SyncProfileFloat(strSection, strFile, pszKey, this, get, set);
-    };
+    auto f = [&](const char* pszKey, float (S::*get)(), void (S::*set)(float))
+    { SyncProfileFloat(strSection, strFile, pszKey, this, get, set); };
     f("PartInterval", &S::GetInterval, &S::SetInterval);
-    SyncProfileString(strSection, strFile, "3dsFilePath", this, &S::GetMeshFilePath, &S::SetMeshFilePath);
+    SyncProfileString(strSection, strFile, "3dsFilePath", this, &S::GetMeshFilePath,
+                      &S::SetMeshFilePath);
     SyncProfileBool(strSection, strFile, "Random", this, &S::SetRandom, m_bRandom != 0);
     SyncProfileBool(strSection, strFile, "RandomGenerationTime", this, &S::SetRandomGeneration,
                     m_bRandomGeneration != 0);
@@ -470,14 +478,14 @@ void CGLPartSource::ReadProfile(const std::string& strSection, const std::string
     f("MinHeight", &S::GetMinHeight, &S::SetMinHeight);
     f("MinWidth", &S::GetMinWidth, &S::SetMinWidth);
     SyncProfileColor1(strSection, strFile, this);
-    SyncProfileForm(strSection, strFile, "Form_1", this, &S::GetPartSourceForm, &S::SetPartSourceForm);
+    SyncProfileForm(strSection, strFile, "Form_1", this, &S::GetPartSourceForm,
+                    &S::SetPartSourceForm);
     SyncProfileBool(strSection, strFile, "3DSDraw", this, &S::Set3DSDraw, m_b3DSDraw != 0);
 }
 
 void CGLPartSource::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION,
-        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        bWrite, SECTION, [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
         [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
 }

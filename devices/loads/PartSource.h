@@ -1,9 +1,9 @@
 #pragma once
 
+#include "elements/GLElement.h"
+
 #include <string>
 #include <vector>
-
-#include "elements/GLElement.h"
 
 class CGLBox;
 
@@ -19,15 +19,15 @@ public:
     ~CGLPartSource() override;
 
     // Simulation: no GL
-    int  TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
-    int  ResetForRun() override;
+    int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    int ResetForRun() override;
     bool TakesSteps() override { return true; }
     // nKind 101 distribution, 102 generation, 103 barcode file; names[0] is the path (the
     // source's own file name property when empty). Answers 1 when the table is loaded.
-    int  ReadDataFile(int nKind, const std::vector<std::string>& names) override;
-    int  IsConnectable(int) override { return 0; }
-    int  InitializeDeviceLink() override { return 1; }
-    void GetCreatedNames(std::vector<std::string>& names) override;   // after placement
+    int ReadDataFile(int nKind, const std::vector<std::string>& names) override;
+    int IsConnectable(int) override { return 0; }
+    int InitializeDeviceLink() override { return 1; }
+    void GetCreatedNames(std::vector<std::string>& names) override; // after placement
 
     // The size and colour setters of the element reach the boxes the source makes.
     void SetLength(float f) override { m_fBoxLength = f; }
@@ -39,9 +39,9 @@ public:
 
     // Drawing and reference points
     void Draw(CQoremuView* pView) override;
-    void GetLabelPosition(float* pX, float* pZ, float* pY) override;   // the source's origin
-    void GetBoxMin(float* pX, float* pZ, float* pY) override;          // approach point
-    void GetBoxMax(float* pX, float* pZ, float* pY) override;          // exit point
+    void GetLabelPosition(float* pX, float* pZ, float* pY) override; // the source's origin
+    void GetBoxMin(float* pX, float* pZ, float* pY) override;        // approach point
+    void GetBoxMax(float* pX, float* pZ, float* pY) override;        // exit point
     void ShowContextMenu() override {}
 
     // Archive, properties and type defaults
@@ -50,99 +50,99 @@ public:
     void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;
     void ExchangeProfileDefaults(int bWrite) override;
-    int  HasProfileDefaults() override { return 1; }
+    int HasProfileDefaults() override { return 1; }
 
     // ---- Settings ----
     float GetInterval() { return m_fInterval; }
-    void  SetInterval(float f) { m_fInterval = f; }
-    int   GetRandom() { return m_bRandom; }
-    void  SetRandom(int b) { m_bRandom = b != 0 ? 1 : 0; }
-    int   GetRandomGeneration() { return m_bRandomGeneration; }
-    void  SetRandomGeneration(int b) { m_bRandomGeneration = b != 0 ? 1 : 0; }
-    int   GetCurrentGenerationCount() { return m_nCurrentGenerationCount; }
-    void  SetCurrentGenerationCount(int n) { m_nCurrentGenerationCount = n; }
+    void SetInterval(float f) { m_fInterval = f; }
+    int GetRandom() { return m_bRandom; }
+    void SetRandom(int b) { m_bRandom = b != 0 ? 1 : 0; }
+    int GetRandomGeneration() { return m_bRandomGeneration; }
+    void SetRandomGeneration(int b) { m_bRandomGeneration = b != 0 ? 1 : 0; }
+    int GetCurrentGenerationCount() { return m_nCurrentGenerationCount; }
+    void SetCurrentGenerationCount(int n) { m_nCurrentGenerationCount = n; }
     float GetRandomGenerationMinTime() { return m_fRandomMinTime; }
-    void  SetRandomGenerationMinTime(float f) { m_fRandomMinTime = f; }
+    void SetRandomGenerationMinTime(float f) { m_fRandomMinTime = f; }
     float GetRandomGenerationMaxTime() { return m_fRandomMaxTime; }
-    void  SetRandomGenerationMaxTime(float f) { m_fRandomMaxTime = f; }
-    int   GetGenerationStartTimeFlag() { return m_bStartTimeFlag; }
-    void  SetGenerationStartTimeFlag(int b) { m_bStartTimeFlag = b != 0 ? 1 : 0; }
+    void SetRandomGenerationMaxTime(float f) { m_fRandomMaxTime = f; }
+    int GetGenerationStartTimeFlag() { return m_bStartTimeFlag; }
+    void SetGenerationStartTimeFlag(int b) { m_bStartTimeFlag = b != 0 ? 1 : 0; }
     float GetGenerationStartTime() { return m_fStartTime; }
-    void  SetGenerationStartTime(float f) { m_fStartTime = f; }
-    int   GetGenerationEndTimeFlag() { return m_bEndTimeFlag; }
-    void  SetGenerationEndTimeFlag(int b) { m_bEndTimeFlag = b != 0 ? 1 : 0; }
+    void SetGenerationStartTime(float f) { m_fStartTime = f; }
+    int GetGenerationEndTimeFlag() { return m_bEndTimeFlag; }
+    void SetGenerationEndTimeFlag(int b) { m_bEndTimeFlag = b != 0 ? 1 : 0; }
     float GetGenerationEndTime() { return m_fEndTime; }
-    void  SetGenerationEndTime(float f) { m_fEndTime = f; }
-    int   GetGenerationLimitCountFlag() { return m_bLimitCountFlag; }
-    void  SetGenerationLimitCountFlag(int b) { m_bLimitCountFlag = b != 0 ? 1 : 0; }
-    int   GetGenerationLimitCount() { return m_nLimitCount; }
-    void  SetGenerationLimitCount(int n) { m_nLimitCount = n; }
-    int   GetDistributionFile() { return m_bDistributionFile; }
-    void  SetDistributionFile(int b) { m_bDistributionFile = b != 0 ? 1 : 0; }
+    void SetGenerationEndTime(float f) { m_fEndTime = f; }
+    int GetGenerationLimitCountFlag() { return m_bLimitCountFlag; }
+    void SetGenerationLimitCountFlag(int b) { m_bLimitCountFlag = b != 0 ? 1 : 0; }
+    int GetGenerationLimitCount() { return m_nLimitCount; }
+    void SetGenerationLimitCount(int n) { m_nLimitCount = n; }
+    int GetDistributionFile() { return m_bDistributionFile; }
+    void SetDistributionFile(int b) { m_bDistributionFile = b != 0 ? 1 : 0; }
     std::string GetDistributionFileName() { return m_strDistributionFileName; }
-    void  SetDistributionFileName(const std::string& s) { m_strDistributionFileName = s; }
-    int   GetGenerationFile() { return m_bGenerationFile; }
-    void  SetGenerationFile(int b) { m_bGenerationFile = b != 0 ? 1 : 0; }
+    void SetDistributionFileName(const std::string& s) { m_strDistributionFileName = s; }
+    int GetGenerationFile() { return m_bGenerationFile; }
+    void SetGenerationFile(int b) { m_bGenerationFile = b != 0 ? 1 : 0; }
     std::string GetGenerationFileName() { return m_strGenerationFileName; }
-    void  SetGenerationFileName(const std::string& s) { m_strGenerationFileName = s; }
-    int   GetBarcodeFile() { return m_bBarcodeFile; }
-    void  SetBarcodeFile(int b) { m_bBarcodeFile = b != 0 ? 1 : 0; }
+    void SetGenerationFileName(const std::string& s) { m_strGenerationFileName = s; }
+    int GetBarcodeFile() { return m_bBarcodeFile; }
+    void SetBarcodeFile(int b) { m_bBarcodeFile = b != 0 ? 1 : 0; }
     std::string GetBarcodeFileName() { return m_strBarcodeFileName; }
-    void  SetBarcodeFileName(const std::string& s) { m_strBarcodeFileName = s; }
-    int   GetGenerationFormatBarcode() { return m_bFormatBarcode; }
-    void  SetGenerationFormatBarcode(int b) { m_bFormatBarcode = b != 0 ? 1 : 0; }
-    int   GetGenerationFormatGenerationTime() { return m_bFormatTime; }
-    void  SetGenerationFormatGenerationTime(int b) { m_bFormatTime = b != 0 ? 1 : 0; }
-    int   GetGenerationFormatDestination() { return m_bFormatDestination; }
-    void  SetGenerationFormatDestination(int b) { m_bFormatDestination = b != 0 ? 1 : 0; }
-    int   GetBarcodeFormatRGB() { return m_bFormatRGB; }
-    void  SetBarcodeFormatRGB(int b) { m_bFormatRGB = b != 0 ? 1 : 0; }
-    int   GetAddBoxInterval() { return m_nAddBoxInterval; }
-    void  SetAddBoxInterval(int n) { m_nAddBoxInterval = n; }
-    int   GetPartSourceForm() { return m_nPartSourceForm; }
-    void  SetPartSourceForm(int n) { m_nPartSourceForm = n; }
+    void SetBarcodeFileName(const std::string& s) { m_strBarcodeFileName = s; }
+    int GetGenerationFormatBarcode() { return m_bFormatBarcode; }
+    void SetGenerationFormatBarcode(int b) { m_bFormatBarcode = b != 0 ? 1 : 0; }
+    int GetGenerationFormatGenerationTime() { return m_bFormatTime; }
+    void SetGenerationFormatGenerationTime(int b) { m_bFormatTime = b != 0 ? 1 : 0; }
+    int GetGenerationFormatDestination() { return m_bFormatDestination; }
+    void SetGenerationFormatDestination(int b) { m_bFormatDestination = b != 0 ? 1 : 0; }
+    int GetBarcodeFormatRGB() { return m_bFormatRGB; }
+    void SetBarcodeFormatRGB(int b) { m_bFormatRGB = b != 0 ? 1 : 0; }
+    int GetAddBoxInterval() { return m_nAddBoxInterval; }
+    void SetAddBoxInterval(int n) { m_nAddBoxInterval = n; }
+    int GetPartSourceForm() { return m_nPartSourceForm; }
+    void SetPartSourceForm(int n) { m_nPartSourceForm = n; }
     float GetMaxLength() { return m_fMaxLength; }
-    void  SetMaxLength(float f) { m_fMaxLength = f; }
+    void SetMaxLength(float f) { m_fMaxLength = f; }
     float GetMaxHeight() { return m_fMaxHeight; }
-    void  SetMaxHeight(float f) { m_fMaxHeight = f; }
+    void SetMaxHeight(float f) { m_fMaxHeight = f; }
     float GetMaxWidth() { return m_fMaxWidth; }
-    void  SetMaxWidth(float f) { m_fMaxWidth = f; }
+    void SetMaxWidth(float f) { m_fMaxWidth = f; }
     float GetMinLength() { return m_fMinLength; }
-    void  SetMinLength(float f) { m_fMinLength = f; }
+    void SetMinLength(float f) { m_fMinLength = f; }
     float GetMinHeight() { return m_fMinHeight; }
-    void  SetMinHeight(float f) { m_fMinHeight = f; }
+    void SetMinHeight(float f) { m_fMinHeight = f; }
     float GetMinWidth() { return m_fMinWidth; }
-    void  SetMinWidth(float f) { m_fMinWidth = f; }
+    void SetMinWidth(float f) { m_fMinWidth = f; }
     float GetBoxLength() { return m_fBoxLength; }
     float GetBoxHeight() { return m_fBoxHeight; }
     float GetBoxWidth() { return m_fBoxWidth; }
-    void  SetBoxLength(float f) { m_fBoxLength = f; }
-    void  SetBoxHeight(float f) { m_fBoxHeight = f; }
-    void  SetBoxWidth(float f) { m_fBoxWidth = f; }
+    void SetBoxLength(float f) { m_fBoxLength = f; }
+    void SetBoxHeight(float f) { m_fBoxHeight = f; }
+    void SetBoxWidth(float f) { m_fBoxWidth = f; }
     // The source's own size ("SourceLength", ...): the element's setters size the boxes.
-    void  SetSourceLength(float f) { m_fLength = f; }
-    void  SetSourceHeight(float f) { m_fHeight = f; }
-    void  SetSourceWidth(float f) { m_fWidth = f; }
+    void SetSourceLength(float f) { m_fLength = f; }
+    void SetSourceHeight(float f) { m_fHeight = f; }
+    void SetSourceWidth(float f) { m_fWidth = f; }
     float GetSourceLength() { return m_fLength; }
     float GetSourceHeight() { return m_fHeight; }
     float GetSourceWidth() { return m_fWidth; }
-    int   GetBoxSegmentCount() const { return m_nBoxSegmentCount; }
-    void  SetBoxSegmentCount(int n) { m_nBoxSegmentCount = n; }
+    int GetBoxSegmentCount() const { return m_nBoxSegmentCount; }
+    void SetBoxSegmentCount(int n) { m_nBoxSegmentCount = n; }
     float GetBoxTransparency() const { return m_fBoxTransparency; }
-    void  SetBoxTransparency(float f) { m_fBoxTransparency = f; }
-    int   Get3DSDraw() { return m_b3DSDraw; }
-    void  Set3DSDraw(int b) { m_b3DSDraw = b != 0 ? 1 : 0; }
+    void SetBoxTransparency(float f) { m_fBoxTransparency = f; }
+    int Get3DSDraw() { return m_b3DSDraw; }
+    void Set3DSDraw(int b) { m_b3DSDraw = b != 0 ? 1 : 0; }
     std::string GetMeshFilePath() { return m_strMeshFilePath; }
-    void  SetMeshFilePath(const std::string& s) { m_strMeshFilePath = s; }
+    void SetMeshFilePath(const std::string& s) { m_strMeshFilePath = s; }
 
     // ---- State (tests, benchmarks) ----
     float GetElapsedTime() const { return m_fElapsed; }
     CGLElement* GetHeldBox() const { return m_pHeldBox; }
-    bool  IsTableLoaded(int nKind) const;
+    bool IsTableLoaded(int nKind) const;
     const std::vector<std::string>& GetTable(int nKind) const;
     float GetDistributionInterval() const { return m_fDistInterval; }
     float GetWindowStart() const { return m_fWindowStart; }
-    bool  IsWindowCurrent() const { return m_bWindowValid != 0; }
+    bool IsWindowCurrent() const { return m_bWindowValid != 0; }
 
     // ---- Records of the data files ----
     void ReadNextGenerationRecord();
@@ -155,7 +155,12 @@ public:
     virtual void UpdateReferencePoints();
 
 private:
-    enum class ERule { Interval, Distribution, TimedFile };
+    enum class ERule
+    {
+        Interval,
+        Distribution,
+        TimedFile
+    };
     ERule GetRule() const;
     double SecondsSinceStart() const;
     void CreateBox();
@@ -174,17 +179,17 @@ private:
     std::vector<std::string> m_GenerationTable;
     int m_bDistributionLoaded = 0;
     std::vector<std::string> m_DistributionTable;
-    float m_fBoxTransparency = 1.0f;     // alpha of new boxes (1 or more: opaque)
+    float m_fBoxTransparency = 1.0f; // alpha of new boxes (1 or more: opaque)
     int m_nBoxSegmentCount = 20;
-    CGLElement* m_pHeldBox = nullptr;    // made and not yet handed over; owned until then
+    CGLElement* m_pHeldBox = nullptr; // made and not yet handed over; owned until then
     int m_nVersion = 12;
     int m_nReserved = 60;
-    float m_fElapsed = 0.0f;             // s towards the next box
-    float m_fInterval = 1.0f;            // s; redrawn after every box when random
-    float m_fBoxHeight = 0.2f, m_fBoxLength = 0.3f, m_fBoxWidth = 0.3f;   // m
+    float m_fElapsed = 0.0f;  // s towards the next box
+    float m_fInterval = 1.0f; // s; redrawn after every box when random
+    float m_fBoxHeight = 0.2f, m_fBoxLength = 0.3f, m_fBoxWidth = 0.3f; // m
     float m_fBoxRed = 0.6f, m_fBoxGreen = 0.6f, m_fBoxBlue = 0.1f;
     int m_nPartSourceForm = 0;
-    int m_nAddBoxInterval = 0;           // 1: the count pauses while the way is blocked
+    int m_nAddBoxInterval = 0; // 1: the count pauses while the way is blocked
     float m_fMaxLength = 0.6f, m_fMinLength = 0.4f;
     float m_fMaxWidth = 0.6f, m_fMinWidth = 0.4f;
     float m_fMaxHeight = 0.8f, m_fMinHeight = 0.6f;
@@ -203,7 +208,7 @@ private:
     float m_fReserved = 0.0f;
     int m_nLimitCount = 0;
     int m_bLimitCountFlag = 0;
-    int m_nCurrentGenerationCount = 0;   // hand-over attempts in this run
+    int m_nCurrentGenerationCount = 0; // hand-over attempts in this run
     int m_bRandom = 0;
     int m_bDistributionFile = 0;
     std::string m_strDistributionFileName = "Distribution.dat";
@@ -224,5 +229,5 @@ private:
     std::string m_strRecordDestination = "UNKNOWN";
     int m_nNextGenerationLine = 0;
     int m_nNextDistributionLine = 0;
-    float m_aRefPoints[2][3] = {};       // origin; exit point (x, height, y)
+    float m_aRefPoints[2][3] = {}; // origin; exit point (x, height, y)
 };

@@ -245,7 +245,7 @@ void CGLPartSource::DiscardHeldBox()
         return;
     CGLElement* pBox = m_pHeldBox;
     m_pHeldBox = nullptr;
-    pBox->SetParentLink(nullptr);   // never registered: nobody holds it
+    pBox->SetParentLink(nullptr);      // never registered: nobody holds it
     DestroyElement(m_pDocument, pBox); // gives its name and id back and deletes it
 }
 

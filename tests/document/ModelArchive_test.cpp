@@ -1,9 +1,4 @@
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <string>
-#include <vector>
-
+#include "../support/ModelFixtures.h"
 #include "document/QoremuDoc.h"
 #include "document/ViewStateRecord.h"
 #include "elements/DeviceParm.h"
@@ -12,7 +7,11 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
-#include "../support/ModelFixtures.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -95,10 +94,10 @@ TEST_F(ModelArchiveTest, OldVersionsReadWithAbsentFieldsAtDefaults)
         double dFloor0SizeX;
         bool bLibraryRead;
     } const aCases[] = {
-        {18, 8.0, 0.25, 7200, 3, 100, 40.0, false},   // grid as float, old floor table
+        {18, 8.0, 0.25, 7200, 3, 100, 40.0, false}, // grid as float, old floor table
         {25, 8.0, 0.25, 7200, 3, 50, 50.0, false},
-        {30, 8.0, 0.25, 7200, 3, 50, 50.0, true},     // legacy view lists after the elements
-        {40, 8.0, 0.25, 7200, 1, 50, 50.0, true},     // no layer mask any more
+        {30, 8.0, 0.25, 7200, 3, 50, 50.0, true}, // legacy view lists after the elements
+        {40, 8.0, 0.25, 7200, 1, 50, 50.0, true}, // no layer mask any more
     };
     for (const auto& c : aCases)
     {
@@ -271,7 +270,7 @@ TEST_F(ModelArchiveTest, TwoObsoleteElementsGiveOneMessageAndTwoRemovals)
 TEST_F(ModelArchiveTest, OrphansAreDeletedSilently)
 {
     CQoremuDoc source;
-    auto* pHolder = new CGLElement;   // written inside the load's record, never in the list
+    auto* pHolder = new CGLElement; // written inside the load's record, never in the list
     pHolder->m_strName = "GONE";
     auto* pLoad = new CGLElement;
     pLoad->m_strName = "LOAD";
@@ -335,7 +334,8 @@ TEST_F(ModelArchiveTest, LongChainOfLinkedConveyorsWritesAndLoads)
     ASSERT_TRUE(Read(doc, bytes, &strError)) << strError;
     ASSERT_EQ(doc.GetElementCount(), static_cast<std::size_t>(CHAIN));
     int nLength = 1;
-    for (CGLElement* p = Named(doc, "CONVEYER_0"); p->m_pNextDevice != nullptr; p = p->m_pNextDevice)
+    for (CGLElement* p = Named(doc, "CONVEYER_0"); p->m_pNextDevice != nullptr;
+         p = p->m_pNextDevice)
     {
         ASSERT_EQ(p->m_pNextDevice->m_pPreviousDevice, p);
         ++nLength;
@@ -357,7 +357,8 @@ TEST_F(ModelArchiveTest, DamagedArchivesAreRefusedWithoutCrash)
     while (good[nAt] == plain[nAt])
         ++nAt;
     // nAt is the selection list's count word (1 in good, 0 in plain).
-    auto patched = [&](const Bytes& tail) {
+    auto patched = [&](const Bytes& tail)
+    {
         Bytes bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(nAt));
         bytes.insert(bytes.end(), tail.begin(), tail.end());
         bytes.insert(bytes.end(), good.begin() + static_cast<std::ptrdiff_t>(nAt), good.end());
@@ -369,7 +370,8 @@ TEST_F(ModelArchiveTest, DamagedArchivesAreRefusedWithoutCrash)
         Bytes bytes;
     } const aCases[] = {
         {"huge count", patched({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F})},
-        {"wrong class", patched({0x01, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00, 'C', 'O', 'b', 'L', 'i', 's', 't', 0x00, 0x00})},
+        {"wrong class", patched({0x01, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00, 'C', 'O', 'b', 'L',
+                                 'i', 's', 't', 0x00, 0x00})},
         {"reference to an object not yet read", patched({0x01, 0x00, 0x05, 0x00})},
     };
     for (const auto& c : aCases)

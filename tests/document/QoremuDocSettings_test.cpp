@@ -1,18 +1,17 @@
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
-
+#include "../support/TestElements.h"
 #include "document/DocumentSettings.h"
 #include "document/QoremuDoc.h"
 #include "document/ViewHost.h"
 #include "platform/DateTime.h"
 #include "platform/Messages.h"
-#include "../support/TestElements.h"
 #include "platform/Paths.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -124,12 +123,12 @@ TEST(CQoremuDocUnits, DisplayConversions)
         double dMeters;
         double dShown;
     } const aLengths[] = {
-        {0, static_cast<double>(0.1f), 100.0},   // exactly: the text step drops the float error
+        {0, static_cast<double>(0.1f), 100.0}, // exactly: the text step drops the float error
         {1, 1.0, 100.0},
         {2, 1.5, 1.5},
         {3, 1.0, 39.37007874015748},
-        {4, 0.3048, 1.0},                        // the international foot
-        {9, 2.0, 2.0},                           // no such unit: unchanged
+        {4, 0.3048, 1.0}, // the international foot
+        {9, 2.0, 2.0},    // no such unit: unchanged
     };
     CQoremuDoc doc;
     for (const auto& c : aLengths)
@@ -137,7 +136,8 @@ TEST(CQoremuDocUnits, DisplayConversions)
         SCOPED_TRACE(c.nUnit);
         doc.SetUnits(c.nUnit, 0, 0);
         EXPECT_DOUBLE_EQ(doc.ToDisplayUnits(c.dMeters), c.dShown);
-        EXPECT_NEAR(doc.FromDisplayUnits(c.dShown), c.dMeters, 1e-6);   // shown values have six digits
+        EXPECT_NEAR(doc.FromDisplayUnits(c.dShown), c.dMeters,
+                    1e-6); // shown values have six digits
     }
     doc.SetUnits(0, 0, 0);
     EXPECT_EQ(doc.ToDisplayUnits(static_cast<double>(0.1f)), 100.0);
@@ -181,7 +181,7 @@ TEST(CQoremuDocUnits, UnitDialogChangesOnlyTheSettings)
     EXPECT_EQ(doc.GetLengthUnit(), 1);
     EXPECT_EQ(doc.GetSpeedUnit(), 2);
     EXPECT_EQ(doc.GetTimeUnit(), 1);
-    EXPECT_EQ(doc.GetFloorRecord(0)->m_dSizeX, 50.0);   // stored values stay in metres
+    EXPECT_EQ(doc.GetFloorRecord(0)->m_dSizeX, 50.0); // stored values stay in metres
 }
 
 TEST(CQoremuDocEnvironment, SheetShowsDisplayUnitsAndAppendsFloors)
@@ -213,7 +213,7 @@ TEST(CQoremuDocEnvironment, SheetShowsDisplayUnitsAndAppendsFloors)
     s.m_aFloors[4].m_dElevation = 12.0;
     s.m_aFloors[5].m_dElevation = 15.0;
     s.m_aFloors[5].m_fPlateR = s.m_aFloors[5].m_fPlateG = s.m_aFloors[5].m_fPlateB = 0.0f;
-    s.m_dGridSpacing = 500.0;   // still in the unit the sheet was filled in
+    s.m_dGridSpacing = 500.0; // still in the unit the sheet was filled in
     doc.ApplyOptions(s);
 
     EXPECT_EQ(doc.GetFloorCount(), 6);
@@ -254,14 +254,14 @@ TEST(CQoremuDocEnvironment, UnderlaysLoadAndClearOnlyWhenTheirSwitchChanges)
     doc.FillEnvironmentSettings(s);
     s.m_aFloors[1].m_Drawing.m_strFileName = "hall.dxf";
     s.m_aFloors[1].m_bUnderlay = 1;
-    s.m_aFloors[2].m_bUnderlay = 1;   // no file named: nothing to read
+    s.m_aFloors[2].m_bUnderlay = 1; // no file named: nothing to read
     doc.ApplyOptions(s);
     EXPECT_EQ(loader.m_strLog, "load1;release1;");
     EXPECT_EQ(doc.GetFloorSetting(1), 1);
     EXPECT_EQ(doc.GetDrawingDataEntry(1)->m_bLoaded, 1);
 
     loader.m_strLog.clear();
-    doc.ApplyOptions(s);   // unchanged
+    doc.ApplyOptions(s); // unchanged
     EXPECT_EQ(loader.m_strLog, "");
 
     s.m_aFloors[1].m_bUnderlay = 0;
@@ -295,7 +295,7 @@ TEST(CQoremuDocRunMode, ModesAndTimingBar)
     EXPECT_FALSE(doc.IsStepFieldEnabled());
 
     doc.SetModifiedFlag(false);
-    bar.m_dStep = 0.05;   // the step the document has
+    bar.m_dStep = 0.05; // the step the document has
     doc.OnApplyStep();
     EXPECT_FALSE(doc.IsModified());
     bar.m_dStep = 0.2;
@@ -331,15 +331,18 @@ TEST(CQoremuDocSettings, MaxSubStepStaysWithinItsLimits)
         double dEntered;
         bool bValid;
         double dShown;
-    } const aCases[] = {{150.0, false, 100.0}, {100.0, true, 100.0}, {0.0005, false, 0.001},
-                        {0.001, true, 0.001},  {0.25, true, 0.25}};
+    } const aCases[] = {{150.0, false, 100.0},
+                        {100.0, true, 100.0},
+                        {0.0005, false, 0.001},
+                        {0.001, true, 0.001},
+                        {0.25, true, 0.25}};
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.dEntered);
         double d = c.dEntered;
         EXPECT_EQ(CheckMaxSubStep(d), c.bValid);
         EXPECT_EQ(d, c.dShown);
-        EXPECT_TRUE(CheckMaxSubStep(d));   // the corrected value passes the second OK
+        EXPECT_TRUE(CheckMaxSubStep(d)); // the corrected value passes the second OK
     }
     CQoremuDoc doc;
     CTestShell shell;
@@ -371,7 +374,7 @@ TEST(CQoremuDocSettings, ProgressMessagesPerStepAndOneEndMessage)
     CQoremuDoc doc;
     CTestShell shell;
     doc.SetShell(&shell);
-    doc.SetProgressChannel(1, 200, 10);   // one message per 20 counts
+    doc.SetProgressChannel(1, 200, 10); // one message per 20 counts
     doc.AddProgress(1, 45);
     EXPECT_EQ(shell.m_aProgress, (std::vector<int>{1, 1}));
     doc.AddProgress(1, 14);
@@ -379,20 +382,20 @@ TEST(CQoremuDocSettings, ProgressMessagesPerStepAndOneEndMessage)
     doc.AddProgress(1, 1);
     EXPECT_EQ(shell.m_aProgress.size(), 3u);
     EXPECT_EQ(shell.m_nEnds, 0);
-    doc.AddProgress(1, 140);   // reaches 200: channels 0 and 2 were never given a target
+    doc.AddProgress(1, 140); // reaches 200: channels 0 and 2 were never given a target
     EXPECT_EQ(shell.m_aProgress.size(), 10u);
     EXPECT_EQ(shell.m_nEnds, 1);
     doc.AddProgress(1, 20);
     EXPECT_EQ(shell.m_nEnds, 1);
 
-    doc.SetProgressChannel(0, 0, -5);     // target 0 leaves the done flag
+    doc.SetProgressChannel(0, 0, -5); // target 0 leaves the done flag
     EXPECT_EQ(doc.GetSmallTable(0, 0), 1);
     EXPECT_EQ(doc.GetSmallTable(0, 1), 0);
-    doc.SetProgressChannel(2, 10, 0);     // no step: no progress messages, no division by zero
+    doc.SetProgressChannel(2, 10, 0); // no step: no progress messages, no division by zero
     doc.AddProgress(2, 10);
     EXPECT_EQ(shell.m_aProgress.size(), 11u);
     EXPECT_EQ(shell.m_nEnds, 2);
-    doc.AddProgress(7, 1);                // no such channel
+    doc.AddProgress(7, 1); // no such channel
 }
 
 TEST(CQoremuDocModelCheck, RepairsOrphansNamesAndIds)
@@ -401,7 +404,7 @@ TEST(CQoremuDocModelCheck, RepairsOrphansNamesAndIds)
     CQoremuDoc doc;
     CTestElement* pA = Add(doc, "CONV", 1);
     CTestElement* pB = Add(doc, "CONV", 5);
-    CTestElement* pC = Add(doc, "OTHER", 1);   // the id of the first CONV
+    CTestElement* pC = Add(doc, "OTHER", 1); // the id of the first CONV
     CTestElement* pOrphan = Add(doc, "LOST", 9);
     pOrphan->SetPlacedDevice(0);
     CTestElement* pChild = Add(doc, "HELD", 10);
@@ -411,7 +414,7 @@ TEST(CQoremuDocModelCheck, RepairsOrphansNamesAndIds)
 
     doc.OnCheckModel();
 
-    EXPECT_FALSE(doc.IsInElementList(pOrphan));   // removed from the model, not just a list
+    EXPECT_FALSE(doc.IsInElementList(pOrphan)); // removed from the model, not just a list
     EXPECT_TRUE(doc.IsInElementList(pChild));
     EXPECT_EQ(doc.GetElementCount(), 4u);
     EXPECT_TRUE(doc.IsModified());
@@ -419,7 +422,7 @@ TEST(CQoremuDocModelCheck, RepairsOrphansNamesAndIds)
     EXPECT_EQ(pB->GetName().rfind("NEWNAME_", 0), 0u);
     EXPECT_EQ(pB->GetName().size(), 13u);
     EXPECT_NE(pB->GetId(), 5);
-    EXPECT_EQ(pC->GetName(), "OTHER");            // an id duplicate keeps its name
+    EXPECT_EQ(pC->GetName(), "OTHER"); // an id duplicate keeps its name
     EXPECT_NE(pC->GetId(), 1);
     EXPECT_EQ(pA->GetId(), 1);
     EXPECT_NE(pC->GetId(), pB->GetId());
@@ -528,12 +531,13 @@ TEST(CQoremuDocCommands, AddBoxAndAddPalletAddOnlyWhatTheSelectedElementTakes)
     } const aCases[] = {
         {false, 0.2f, false}, // a box needs more than 0.3 m
         {false, 0.31f, true},
-        {true, 1.0f, false},  // a pallet needs more than its own length (1 m here)
+        {true, 1.0f, false}, // a pallet needs more than its own length (1 m here)
         {true, 1.01f, true},
     };
     for (const auto& c : aCases)
     {
-        SCOPED_TRACE(std::string(c.bPallet ? "pallet" : "box") + " room " + std::to_string(c.fRoom));
+        SCOPED_TRACE(std::string(c.bPallet ? "pallet" : "box") + " room " +
+                     std::to_string(c.fRoom));
         CQoremuDoc doc;
         auto* pHolder = new CRoomElement(c.fRoom);
         doc.AddElement(pHolder, true);

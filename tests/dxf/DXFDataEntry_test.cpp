@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
 #include "dxf/DXFAnnotationRecords.h"
 #include "dxf/DXFDataEntry.h"
 #include "dxf/DXFTableRecords.h"
 #include "platform/Archive.h"
 #include "platform/ObList.h"
+
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -30,12 +30,13 @@ TEST_F(DXFDataEntryTest, FullEntryReadsBackWithSharedObjectsAndTheSameBytes)
     CArchive out;
     out.WriteObject(&entry);
     CArchive in(out.GetBuffer());
-    std::unique_ptr<CDXFDataEntry> p(static_cast<CDXFDataEntry*>(in.ReadObject(RUNTIME_CLASS(CDXFDataEntry))));
+    std::unique_ptr<CDXFDataEntry> p(
+        static_cast<CDXFDataEntry*>(in.ReadObject(RUNTIME_CLASS(CDXFDataEntry))));
     EXPECT_EQ(p->m_strFileName, "plan.dxf");
     EXPECT_FLOAT_EQ(p->m_fOffsetZ, 2.5f);
     EXPECT_EQ(p->m_pStyleMap, nullptr);
     ASSERT_NE(p->m_pLayerMap, nullptr);
-    EXPECT_EQ(*p->m_pLayerMap->Find("0"), p->m_arrLayers.m_aObjects.at(0));   // one object
+    EXPECT_EQ(*p->m_pLayerMap->Find("0"), p->m_arrLayers.m_aObjects.at(0)); // one object
     EXPECT_EQ(p->GetLayerColour(0), 3);
     EXPECT_EQ(p->m_arrLTypes.m_aObjects.size(), 6u);
     EXPECT_EQ(p->m_nLTypeCount, 6);
@@ -55,17 +56,18 @@ TEST_F(DXFDataEntryTest, OlderStoredVersionsReadTheirFieldsOnly)
     {
         SCOPED_TRACE(c.nVersion);
         CArchive out;
-        out << c.nVersion << std::int32_t(1) << 2.0f << 1.0f << 1.0f << 1.0f << std::string("old.dxf");
+        out << c.nVersion << std::int32_t(1) << 2.0f << 1.0f << 1.0f << 1.0f
+            << std::string("old.dxf");
         if (c.bTables)
         {
-            out << std::uint16_t(0);   // block map
+            out << std::uint16_t(0); // block map
             out.WriteCount(0);
             out.WriteCount(0);
-            out << std::uint16_t(0) << std::uint16_t(0);   // style and layer maps
+            out << std::uint16_t(0) << std::uint16_t(0); // style and layer maps
             for (int i = 0; i < 4; ++i)
-                out.WriteCount(0);   // multi-line texts, layers, styles, dimensions
+                out.WriteCount(0); // multi-line texts, layers, styles, dimensions
         }
-        out.WriteCount(0);   // entity groups
+        out.WriteCount(0); // entity groups
         CArchive in(out.GetBuffer());
         CDXFDataEntry entry;
         entry.Serialize(in);
@@ -94,7 +96,7 @@ TEST_F(DXFDataEntryTest, FileEntryOfVersionOneKeepsItsSixLists)
     CDXFFileEntry entry;
     entry.Serialize(in);
     EXPECT_EQ(in.GetBytesLeft(), 0u);
-    EXPECT_EQ(entry.m_listLegacy4.GetCount(), 1u);   // the first list stored is the fourth
+    EXPECT_EQ(entry.m_listLegacy4.GetCount(), 1u); // the first list stored is the fourth
     CArchive current;
     entry.Serialize(current);
     EXPECT_EQ(current.GetBuffer().size(), 4u);
@@ -121,5 +123,5 @@ TEST_F(DXFDataEntryTest, OneObjectInTwoOwningListsIsRefused)
     }
     for (CObject* p : in.GetLoadedObjects())
         if (!in.IsClaimed(p))
-            delete p;   // the entry; it deletes the text it owns
+            delete p; // the entry; it deletes the text it owns
 }

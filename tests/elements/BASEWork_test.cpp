@@ -1,13 +1,12 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
+#include "../support/ModelFixtures.h"
 #include "dxf/DXFDataEntry.h"
 #include "elements/BASEWork.h"
 #include "elements/ElementRecord.h"
 #include "platform/Archive.h"
-#include "../support/ModelFixtures.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -27,11 +26,11 @@ TEST_F(BASEWorkTest, OldLoadRecordsReadWithDefaultsAndWriteBackInTheCurrentForm)
         int nDepalletize;
         const char* pszCurrentLocation;
     } const aCases[] = {
-        {1, 0, ""},         // no depalletize count, no shape, no locations
-        {3, 7, ""},         // shape fields, still no locations
-        {4, 7, "HOLDER"},   // one location text: the current location
-        {5, 7, "HOLDER"},   // the location array
-        {6, 7, "HOLDER"},   // named parameters
+        {1, 0, ""},       // no depalletize count, no shape, no locations
+        {3, 7, ""},       // shape fields, still no locations
+        {4, 7, "HOLDER"}, // one location text: the current location
+        {5, 7, "HOLDER"}, // the location array
+        {6, 7, "HOLDER"}, // named parameters
     };
     for (const auto& c : aCases)
     {
@@ -125,7 +124,7 @@ TEST_F(BASEWorkTest, DestructionKeepsItsOwnDrawingAndGivesBackABorrowedOne)
     pLoad->SwapDrawingData(&borrowedFile, &borrowedData);
     EXPECT_EQ(pLoad->m_pDXFData, &borrowedData);
     EXPECT_EQ(pLoad->m_pSavedDXFData, pOwnData);
-    delete pLoad;   // deletes its own data entry only
+    delete pLoad; // deletes its own data entry only
     EXPECT_EQ(borrowedData.m_bActive, 1);
 }
 
@@ -133,8 +132,8 @@ TEST_F(BASEWorkTest, BranchMarksAndLocationsFollowTheirRules)
 {
     CBASEWork load;
     load.SetBranchCode("0001");
-    EXPECT_TRUE(load.AreMarksComplete(5, 9));    // beyond the text: nothing to examine
-    EXPECT_FALSE(load.AreMarksComplete(3, 2));   // whole text
+    EXPECT_TRUE(load.AreMarksComplete(5, 9));  // beyond the text: nothing to examine
+    EXPECT_FALSE(load.AreMarksComplete(3, 2)); // whole text
     EXPECT_TRUE(load.AreMarksComplete(1, 3));
     EXPECT_EQ(load.SetMark(3), 1);
     EXPECT_TRUE(load.AreMarksComplete(0, 0));
@@ -158,7 +157,7 @@ TEST_F(BASEWorkTest, BranchMarksAndLocationsFollowTheirRules)
 TEST_F(BASEWorkTest, MemoTraceCodesAndVolumeThroughTheElementInterface)
 {
     CBASEWork load;
-    CGLElement& e = load;   // instruction commands reach loads through the element interface
+    CGLElement& e = load; // instruction commands reach loads through the element interface
     std::string strValue = "41";
     EXPECT_TRUE(e.GetAttributeValue(1, "slot", strValue));
     strValue.clear();
@@ -171,7 +170,7 @@ TEST_F(BASEWorkTest, MemoTraceCodesAndVolumeThroughTheElementInterface)
     CInsertionOrderedMap<std::string> codes;
     codes.SetAt("OWN", "other");
     codes.SetAt("NEW", "");
-    e.CopyAttributesTo(codes);   // only the missing code is taken; the own one keeps its value
+    e.CopyAttributesTo(codes); // only the missing code is taken; the own one keeps its value
     EXPECT_EQ(load.GetAttributesText(), "OWN;NEW;");
     EXPECT_EQ(*load.m_TraceCodes.Find("OWN"), "");
     CInsertionOrderedMap<std::string> collected;
@@ -201,13 +200,13 @@ TEST_F(BASEWorkTest, WorldPointsAndPositionQueriesGoThroughTheHolder)
     EXPECT_NEAR(load.m_fBoxMax[2], 2.5f, 1e-5);   // half a length further along
     EXPECT_NEAR(load.m_fBoxMin[0], 10.25f, 1e-5); // half a width across
     const auto* pCorners = load.GetFootprint();
-    EXPECT_NEAR(pCorners[0][0], 9.75, 1e-5);   // the corner behind and to the left
+    EXPECT_NEAR(pCorners[0][0], 9.75, 1e-5); // the corner behind and to the left
     EXPECT_NEAR(pCorners[0][1], 3.5, 1e-5);
 
     // With a holder the holder answers; without one the load's stored world position.
     float fx = 0, fz = 0, fy = 0;
     load.GetLabelPosition(&fx, &fz, &fy);
-    EXPECT_FLOAT_EQ(fx, 10.0f);   // the holder's own position (it carries nothing itself)
+    EXPECT_FLOAT_EQ(fx, 10.0f); // the holder's own position (it carries nothing itself)
     EXPECT_FLOAT_EQ(fy, 5.0f);
     load.m_pParentDevice = nullptr;
     load.GetBoxMin(&fx, &fz, &fy);
@@ -220,11 +219,11 @@ TEST_F(BASEWorkTest, BorrowedDrawingOnlyOfDataThatHoldsADrawing)
     CDXFDataEntry empty, full;
     full.m_bActive = 1;
     CDXFFileEntry file;
-    load.SwapDrawingData(&file, &full);   // no own entry to give back to: refused
+    load.SwapDrawingData(&file, &full); // no own entry to give back to: refused
     EXPECT_EQ(load.m_pDXFData, nullptr);
     auto* pOwn = new CDXFDataEntry;
     load.m_pDXFData = pOwn;
-    load.SwapDrawingData(&file, &empty);  // holds no drawing: refused
+    load.SwapDrawingData(&file, &empty); // holds no drawing: refused
     EXPECT_EQ(load.m_pSavedDXFData, nullptr);
     load.SwapDrawingData(&file, &full);
     EXPECT_EQ(load.m_pDXFData, &full);

@@ -241,7 +241,7 @@ TEST_F(ElementDrawFrame, PassTableDecidesShapeChildrenAndSavedMatrix)
         EXPECT_EQ(bChildren, c.bChildren);
         EXPECT_EQ(bShape, c.bShape);
         EXPECT_EQ(element.m_pDrawnMatrix != nullptr, c.bKeptAfter);
-        EXPECT_EQ(element.GetFlagWord(0), c.nFlags);   // drawing leaves the saved flags alone
+        EXPECT_EQ(element.GetFlagWord(0), c.nFlags); // drawing leaves the saved flags alone
         ExpectMatrixNear(CurrentModelView(), c.bMatrixLoaded ? kept : current);
         // a matrix saved in the normal pass is the one current at the call
         if (c.ePass == normal && c.bKeptAfter)
@@ -353,7 +353,7 @@ TEST_F(ElementDrawFrame, ReachedMarkIsSetForTheCameraAndForTrackingElements)
             element.SetFlag12();
         element.Draw(m_view.AsView());
         EXPECT_EQ(element.m_bDrawnInFrame, c.bCamera || c.bTracking);
-        EXPECT_FALSE(element.IsFlag17());   // a saved switch of derived classes: not drawing's
+        EXPECT_FALSE(element.IsFlag17()); // a saved switch of derived classes: not drawing's
         // drawing keeps no frame of its own: the core computes world frames
         EXPECT_EQ(element.GetLocalFrame(), nullptr);
     }

@@ -1,13 +1,12 @@
 // Element popup menus, caption records and message boxes.
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "elements/ElementMenu.h"
 #include "elements/GLElement.h"
 #include "platform/Messages.h"
 #include "tests/support/TestDocServices.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -76,7 +75,7 @@ TEST(ElementCaptionRecord, TextsByKindWithDefaultsForTheThreeSizes)
     ASSERT_EQ(record.size(), 13u);
     EXPECT_EQ(record[12], "Last");
     SetRecordText(record, 2, "Breite");
-    SetRecordText(record, 5, "ignored");   // no place for kind 5
+    SetRecordText(record, 5, "ignored"); // no place for kind 5
     EXPECT_EQ(record.size(), 13u);
     EXPECT_EQ(GetRecordText(record, 2), "Breite");
     EXPECT_EQ(GetRecordText(record, 16), "Last");
@@ -96,9 +95,9 @@ TEST(ElementCaptionRecord, MenuTextsFillTheRecordByCommand)
         EXPECT_FALSE(s.empty());
 
     CCaptionRecord none;
-    EXPECT_FALSE(ReadMenuTextsIntoRecord(0, none, 431));   // no caption commands there
-    EXPECT_FALSE(ReadMenuTextsIntoRecord(0, none, 777));   // no such menu
-    EXPECT_FALSE(ReadMenuTextsIntoRecord130(99, none));    // no such popup
+    EXPECT_FALSE(ReadMenuTextsIntoRecord(0, none, 431)); // no caption commands there
+    EXPECT_FALSE(ReadMenuTextsIntoRecord(0, none, 777)); // no such menu
+    EXPECT_FALSE(ReadMenuTextsIntoRecord130(99, none));  // no such popup
     EXPECT_TRUE(none.empty());
 }
 
@@ -110,12 +109,12 @@ TEST(ElementMenu, TracksAtTheCursorAfterTheElementAdaptedIt)
     menus.SetCursorPos(300, 200);
     EXPECT_EQ(ShowPopupMenu396(14, nullptr), 1);
     EXPECT_EQ(ShowPopupMenu130(2, &element), 1);
-    EXPECT_EQ(TrackElementMenu(0, 128, &element), 0);     // not an element menu
-    EXPECT_EQ(ShowPopupMenu396(15, &element), 0);         // no such popup
+    EXPECT_EQ(TrackElementMenu(0, 128, &element), 0); // not an element menu
+    EXPECT_EQ(ShowPopupMenu396(15, &element), 0);     // no such popup
 
     const auto& tracked = menus.GetTracked();
     ASSERT_EQ(tracked.size(), 3u);
-    EXPECT_EQ(tracked[0].m_nX, 50);   // cursor unknown
+    EXPECT_EQ(tracked[0].m_nX, 50); // cursor unknown
     EXPECT_EQ(tracked[0].m_nY, 50);
     EXPECT_EQ(Texts(*tracked[0].m_pMenu).back(), "Own item");
     EXPECT_EQ(tracked[1].m_nX, 300);
@@ -134,7 +133,7 @@ TEST(ElementMenu, TracksAtTheCursorAfterTheElementAdaptedIt)
 TEST(ElementMenu, ItemsAppendedWithTheirCommands)
 {
     CScopedMenuRecorder menus;
-    EXPECT_EQ(TrackMenuWithItems(1, {501, 502}, {"First", "Second"}, 0), 1);   // menu 130
+    EXPECT_EQ(TrackMenuWithItems(1, {501, 502}, {"First", "Second"}, 0), 1); // menu 130
     ASSERT_EQ(menus.GetTracked().size(), 1u);
     CMemoryMenu& menu = *menus.GetTracked()[0].m_pMenu;
     const int n = menu.GetItemCount();
@@ -183,7 +182,7 @@ TEST(ElementMenu, CaptionsRenameKeepOrRemoveTheSizeItems)
     CMemoryMenu& first = *menus.GetTracked()[0].m_pMenu;
     EXPECT_EQ(first.GetItemText(0), "Sizes");
     std::vector<std::string> expected{"L", plain[1], plain[2], "F"};
-    expected.insert(expected.end(), plain.begin() + 7, plain.end());   // beyond the captions
+    expected.insert(expected.end(), plain.begin() + 7, plain.end()); // beyond the captions
     EXPECT_EQ(Texts(*first.GetSubMenu(0)), expected);
 
     CMemoryMenu& second = *menus.GetTracked()[1].m_pMenu;

@@ -1,17 +1,15 @@
 #include "elements/ElementProperty.h"
-
-#include <gtest/gtest.h>
+#include "elements/GLElement.h"
+#include "kernel/MessageParam.h"
+#include "platform/Paths.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "elements/GLElement.h"
-#include "kernel/MessageParam.h"
-#include "platform/Paths.h"
 
 namespace
 {
@@ -30,7 +28,7 @@ public:
         AddIntArrayProperty(list, "Counter", &CPropTestElement::GetCounterCount,
                             &CPropTestElement::GetCounter, &CPropTestElement::SetCounter);
     }
-    float GetLength() override { return m_fLength * 2.0f; }   // virtual dispatch is kept
+    float GetLength() override { return m_fLength * 2.0f; } // virtual dispatch is kept
 
     int GetArrow() const { return m_bArrow; }
     void SetArrow(int b) { m_bArrow = b; }
@@ -96,7 +94,7 @@ TEST(CGLElementParamProperty, TextFormsOfEachType)
 {
     CPropTestElement e;
     e.m_nFloor = 0;
-    e.m_fLength = 0.625f;   // the class shows twice its field
+    e.m_fLength = 0.625f; // the class shows twice its field
     e.SetSpeed(0.5f);
     using E = CGLElement;
     struct
@@ -106,20 +104,40 @@ TEST(CGLElementParamProperty, TextFormsOfEachType)
         int nUnit;
         const char* pszText;
     } const aCases[] = {
-        {"floor from 1", [](CPropertyList& l) { AddFloorProperty(l, "F", &E::GetFloorField, &E::SetFloorField); }, -1, "1"},
-        {"bool", [](CPropertyList& l) { AddBoolProperty(l, "B", &CPropTestElement::GetArrow, nullptr); }, -1, "TRUE"},
-        {"bool without getter", [](CPropertyList& l) { AddBoolProperty(l, "B", nullptr, nullptr); }, -1, "FALSE"},
-        {"float %g", [](CPropertyList& l) { AddFloatProperty(l, "F", &E::GetSpeed, nullptr); }, 0, "0.5"},
-        {"scale is a float", [](CPropertyList& l) { AddScaleProperty(l, "S", &E::GetSpeed, nullptr); }, 0, "0.5"},
-        {"double %f", [](CPropertyList& l) { AddDoubleProperty(l, "D", &CPropTestElement::GetWeight, nullptr); }, -1, "0.500000"},
-        {"length virtual, metres", [](CPropertyList& l) { AddLengthProperty(l, "Len", &E::GetLength, nullptr); }, -1, "1.25"},
-        {"length in mm", [](CPropertyList& l) { AddLengthProperty(l, "Len", &E::GetLength, nullptr); }, 0, "1250"},
-        {"length in inch", [](CPropertyList& l) { AddLengthProperty(l, "Len", &E::GetLength, nullptr); }, 3, "49.2126"},
-        {"length in feet", [](CPropertyList& l) { AddLengthProperty(l, "Len", &E::GetLength, nullptr); }, 4, "4.10105"},
-        {"speed in m/min", [](CPropertyList& l) { AddSpeedProperty(l, "Sp", &E::GetSpeed, nullptr); }, 0, "30"},
-        {"speed in mm/min", [](CPropertyList& l) { AddSpeedProperty(l, "Sp", &E::GetSpeed, nullptr); }, 2, "300000"},
-        {"time in minutes", [](CPropertyList& l) { AddTimeProperty(l, "T", &E::GetSpeed, nullptr); }, 1, "0.00833333"},
-        {"string form 2 without getter", [](CPropertyList& l) { AddStringProperty2(l, "S", nullptr, &CPropTestElement::SetLabel); }, -1, ""},
+        {"floor from 1",
+         [](CPropertyList& l) { AddFloorProperty(l, "F", &E::GetFloorField, &E::SetFloorField); },
+         -1, "1"},
+        {"bool",
+         [](CPropertyList& l) { AddBoolProperty(l, "B", &CPropTestElement::GetArrow, nullptr); },
+         -1, "TRUE"},
+        {"bool without getter", [](CPropertyList& l) { AddBoolProperty(l, "B", nullptr, nullptr); },
+         -1, "FALSE"},
+        {"float %g", [](CPropertyList& l) { AddFloatProperty(l, "F", &E::GetSpeed, nullptr); }, 0,
+         "0.5"},
+        {"scale is a float",
+         [](CPropertyList& l) { AddScaleProperty(l, "S", &E::GetSpeed, nullptr); }, 0, "0.5"},
+        {"double %f",
+         [](CPropertyList& l) { AddDoubleProperty(l, "D", &CPropTestElement::GetWeight, nullptr); },
+         -1, "0.500000"},
+        {"length virtual, metres",
+         [](CPropertyList& l) { AddLengthProperty(l, "Len", &E::GetLength, nullptr); }, -1, "1.25"},
+        {"length in mm",
+         [](CPropertyList& l) { AddLengthProperty(l, "Len", &E::GetLength, nullptr); }, 0, "1250"},
+        {"length in inch",
+         [](CPropertyList& l) { AddLengthProperty(l, "Len", &E::GetLength, nullptr); }, 3,
+         "49.2126"},
+        {"length in feet",
+         [](CPropertyList& l) { AddLengthProperty(l, "Len", &E::GetLength, nullptr); }, 4,
+         "4.10105"},
+        {"speed in m/min",
+         [](CPropertyList& l) { AddSpeedProperty(l, "Sp", &E::GetSpeed, nullptr); }, 0, "30"},
+        {"speed in mm/min",
+         [](CPropertyList& l) { AddSpeedProperty(l, "Sp", &E::GetSpeed, nullptr); }, 2, "300000"},
+        {"time in minutes",
+         [](CPropertyList& l) { AddTimeProperty(l, "T", &E::GetSpeed, nullptr); }, 1, "0.00833333"},
+        {"string form 2 without getter",
+         [](CPropertyList& l) { AddStringProperty2(l, "S", nullptr, &CPropTestElement::SetLabel); },
+         -1, ""},
     };
     for (const auto& c : aCases)
     {
@@ -170,9 +188,8 @@ TEST(CGLElementParamProperty, FromStringReadsEachTypeAndUnit)
     AddTimeProperty(list, "Cycle", &E::GetCycleTime, &E::SetCycleTime);
     AddStringProperty2(list, "Label", nullptr, &CPropTestElement::SetLabel);
     AddDoubleProperty(list, "Weight", &CPropTestElement::GetWeight, &CPropTestElement::SetWeight);
-    auto set = [&](const char* pszName, const char* pszText, const char* pszUnit) {
-        list.GetAt(list.Find(pszName))->FromString(&e, pszText, pszUnit);
-    };
+    auto set = [&](const char* pszName, const char* pszText, const char* pszUnit)
+    { list.GetAt(list.Find(pszName))->FromString(&e, pszText, pszUnit); };
     struct
     {
         const char* pszText;
@@ -194,9 +211,9 @@ TEST(CGLElementParamProperty, FromStringReadsEachTypeAndUnit)
         float (CGLElement::*get)();
     } const aNumbers[] = {
         {"Speed", "30", "m/分", 0.5f, &E::GetSpeed},
-        {"Speed", "3000", "cm/分", 0.5f, &E::GetSpeed},   // units 1 and 2 have names of their own
+        {"Speed", "3000", "cm/分", 0.5f, &E::GetSpeed}, // units 1 and 2 have names of their own
         {"Speed", "300000", "mm/分", 0.5f, &E::GetSpeed},
-        {"Speed", "2.5", "knots", 2.5f, &E::GetSpeed},    // no such unit: unchanged
+        {"Speed", "2.5", "knots", 2.5f, &E::GetSpeed}, // no such unit: unchanged
         {"Width", "1250", "mm", 1.25f, &E::GetWidth},
         {"Width", "10", "feet", 3.048f, &E::GetWidth},
         {"Cycle", "2", "分", 120.0f, &E::GetCycleTime},
@@ -227,7 +244,8 @@ TEST(CGLElementParamProperty, ExchangeWithMessageParameters)
     e.SetSpeed(0.5f);
     e.m_strName = "CONV_1";
 
-    auto get = [&](const std::string& strName, CMessageParam& param) {
+    auto get = [&](const std::string& strName, CMessageParam& param)
+    {
         for (CGLElementParamProperty* p : list)
             if (p->GetValueToParam(&e, strName, param))
                 return true;
@@ -238,10 +256,9 @@ TEST(CGLElementParamProperty, ExchangeWithMessageParameters)
         const char* pszName;
         const char* pszText;
     } const aCases[] = {
-        {"Floor", "0"},        // the stored floor, not the shown one
-        {"Layer", "5"},        // the number, not the digits
-        {"Arrow", "TRUE"},
-        {"Speed", "0.500000"}, // model units
+        {"Floor", "0"},                            // the stored floor, not the shown one
+        {"Layer", "5"},                            // the number, not the digits
+        {"Arrow", "TRUE"},  {"Speed", "0.500000"}, // model units
         {"Name", "CONV_1"},
     };
     for (const auto& c : aCases)
@@ -252,7 +269,7 @@ TEST(CGLElementParamProperty, ExchangeWithMessageParameters)
         EXPECT_EQ(param.GetString(), c.pszText);
     }
     CMessageParam param;
-    EXPECT_FALSE(get("floor", param));   // names compare exactly
+    EXPECT_FALSE(get("floor", param)); // names compare exactly
 
     // Writes: a read-only property answers false and changes nothing.
     param.SetString("FALSE");
@@ -277,7 +294,7 @@ TEST(CGLElementParamProperty, GroupAddressesChildrenByTheirOwnNames)
     AddLengthProperty(pos, "Z", &CGLElement::GetPositionZ, &CGLElement::SetPositionZ);
     CGLElementParamProperty* pGroup = Only(list);
     EXPECT_TRUE(pGroup->IsPropertyGroup());
-    EXPECT_EQ(pGroup->ToString(&e, 0), "1000, 2000, , 3000");   // empty children keep their place
+    EXPECT_EQ(pGroup->ToString(&e, 0), "1000, 2000, , 3000"); // empty children keep their place
 
     CMessageParam param;
     EXPECT_TRUE(pGroup->GetValueToParam(&e, "Y", param));
@@ -289,7 +306,7 @@ TEST(CGLElementParamProperty, GroupAddressesChildrenByTheirOwnNames)
 
 TEST(CGLElementParamPropertyArray, ItemsByNameWithinTheCountOnly)
 {
-    CPropTestElement e;   // counters 1, 2, 3
+    CPropTestElement e; // counters 1, 2, 3
     CPropertyList list;
     AddIntArrayProperty(list, "Counter", &CPropTestElement::GetCounterCount,
                         &CPropTestElement::GetCounter, &CPropTestElement::SetCounter);
@@ -301,7 +318,7 @@ TEST(CGLElementParamPropertyArray, ItemsByNameWithinTheCountOnly)
     CMessageParam param;
     EXPECT_TRUE(pArray->GetValueToParam(&e, "Counter2", param));
     EXPECT_EQ(param.GetInt(), 2);
-    EXPECT_TRUE(pArray->GetValueToParam(&e, "Counter", param));   // no number: the first item
+    EXPECT_TRUE(pArray->GetValueToParam(&e, "Counter", param)); // no number: the first item
     EXPECT_EQ(param.GetInt(), 1);
     EXPECT_FALSE(pArray->GetValueToParam(&e, "Other2", param));
 
@@ -328,8 +345,8 @@ TEST(CGLElementParamPropertyArray, ParseItemIndex)
         const char* pszName;
         int nIndex;
     } const aCases[] = {
-        {"Counter", "Counter3", 2}, {"Counter", "Counter", 0}, {"Counter", "Counterx", 0},
-        {"Status", "Status12", 11}, {"Status", "Stat", -1},    {"Status", "Counter1", -1},
+        {"Counter", "Counter3", 2}, {"Counter", "Counter", 0},   {"Counter", "Counterx", 0},
+        {"Status", "Status12", 11}, {"Status", "Stat", -1},      {"Status", "Counter1", -1},
         {"Counter", "Counter0", 0}, {"Counter", "Counter-4", 0},
     };
     for (const auto& c : aCases)
@@ -350,22 +367,22 @@ TEST(CGLElementParamPropertyArray, TypedItemFormsAndGroupArrays)
     CPropertyList group;
     CGLElementParamPropertyGroupArray* pGroup =
         AddPropertyGroupArray(group, "TimerCounter", &CPropTestElement::GetCounterCount);
-    AddBoolArrayProperty(pGroup->GetMembers(), "CountUpEnabled",
-                         &CPropTestElement::GetCounterCount, &CPropTestElement::GetFlag, nullptr);
+    AddBoolArrayProperty(pGroup->GetMembers(), "CountUpEnabled", &CPropTestElement::GetCounterCount,
+                         &CPropTestElement::GetFlag, nullptr);
     AddIntArrayProperty(pGroup->GetMembers(), "Counter", &CPropTestElement::GetCounterCount,
                         &CPropTestElement::GetCounter, &CPropTestElement::SetCounter);
     EXPECT_EQ(pGroup->ToString(&e, -1), "FALSE, 1, TRUE, 2, TRUE, 3");
     EXPECT_EQ(GetChildProperties(pGroup), &pGroup->GetMembers());
 
     CMessageParam param;
-    EXPECT_TRUE(pGroup->GetValueToParam(&e, "Counter2", param));   // reaches the member array
+    EXPECT_TRUE(pGroup->GetValueToParam(&e, "Counter2", param)); // reaches the member array
     EXPECT_EQ(param.GetString(), "2");
     EXPECT_TRUE(pGroup->GetValueToParam(&e, "CountUpEnabled3", param));
     EXPECT_EQ(param.GetString(), "TRUE");
     param.SetInt(5);
     EXPECT_TRUE(pGroup->SetValueFromParam(&e, "Counter1", param));
     EXPECT_EQ(e.m_aCounters[0], 5);
-    EXPECT_FALSE(pGroup->SetValueFromParam(&e, "CountUpEnabled1", param));   // read-only member
+    EXPECT_FALSE(pGroup->SetValueFromParam(&e, "CountUpEnabled1", param)); // read-only member
     EXPECT_FALSE(pGroup->GetValueToParam(&e, "TimerCounter1", param));
 }
 
@@ -377,14 +394,14 @@ TEST(CPropertyList, PlacingAndRemovingProperties)
         AddOrReplaceProperty(list, new CCountedProperty("A"));
         AddOrReplaceProperty(list, new CCountedProperty("B"));
         AddOrReplaceProperty(list, new CCountedProperty("C"));
-        AddOrReplaceProperty(list, new CCountedProperty("B"));   // replaced in place
+        AddOrReplaceProperty(list, new CCountedProperty("B")); // replaced in place
         EXPECT_EQ(Names(list), (std::vector<std::string>{"A", "B", "C"}));
         EXPECT_EQ(g_nDeleted, 1);
 
         EXPECT_TRUE(InsertPropertyAfter(list, new CCountedProperty("A2"), "A"));
         EXPECT_FALSE(InsertPropertyAfter(list, new CCountedProperty("X"), "nowhere"));
         EXPECT_FALSE(InsertPropertyAfter(list, new CCountedProperty("Y"), ""));
-        EXPECT_EQ(g_nDeleted, 3);   // the two that found no place are freed
+        EXPECT_EQ(g_nDeleted, 3); // the two that found no place are freed
         AddIntProperty(list, "C2", nullptr, nullptr, "C");
         EXPECT_EQ(Names(list), (std::vector<std::string>{"A", "A2", "B", "C", "C2"}));
 
@@ -393,7 +410,7 @@ TEST(CPropertyList, PlacingAndRemovingProperties)
         EXPECT_EQ(Names(list), (std::vector<std::string>{"A", "A2", "C", "C2"}));
         EXPECT_EQ(g_nDeleted, 4);
     }
-    EXPECT_EQ(g_nDeleted, 7);   // the list frees the rest
+    EXPECT_EQ(g_nDeleted, 7); // the list frees the rest
 }
 
 TEST(CPropertyList, DimentionGroupGoesFirst)
@@ -426,13 +443,13 @@ TEST(CPropertyList, StandardSetAndItsRemovals)
     CPropertyList list;
     BuildStandardProperties(list);
     const std::vector<std::string> aStandard = {
-        "Dimention", "Position", "Rotate", "Color1", "Color2", "Color3", "Speed", "BarCode",
-        "Power", "Lock", "Visible", "Form", "Layer", "Floor", "Translucent"};
+        "Dimention", "Position", "Rotate",  "Color1", "Color2", "Color3", "Speed",      "BarCode",
+        "Power",     "Lock",     "Visible", "Form",   "Layer",  "Floor",  "Translucent"};
     EXPECT_EQ(Names(list), aStandard);
-    BuildStandardProperties(list);   // a second build replaces in place
+    BuildStandardProperties(list); // a second build replaces in place
     EXPECT_EQ(Names(list), aStandard);
 
-    RemoveColor2Properties(list);    // flat names only: nothing here
+    RemoveColor2Properties(list); // flat names only: nothing here
     EXPECT_EQ(list.GetCount(), 15);
     RemovePropertyByName(list, "Color2");
     EXPECT_EQ(list.Find("Color2"), -1);
@@ -466,7 +483,7 @@ TEST(CClassPropertyCache, OneListPerClassBuiltByItsOwnClass)
 
     CMessageParam param;
     a.m_fLength = 1.0f;
-    ASSERT_TRUE(GetClassPropertyValue(&a, "Length", param));   // the class's own GetLength
+    ASSERT_TRUE(GetClassPropertyValue(&a, "Length", param)); // the class's own GetLength
     EXPECT_EQ(param.GetDouble(), 2.0);
     param.SetString("0");
     ASSERT_TRUE(SetClassPropertyValue(&b, "Arrow", param));
@@ -480,7 +497,7 @@ TEST(CClassPropertyCache, FindPropertyByNameSeesOnlyExistingItems)
     EXPECT_NE(FindPropertyByName(&e, "Counter3"), nullptr);
     e.m_aCounters.resize(2);
     EXPECT_EQ(FindPropertyByName(&e, "Counter3"), nullptr);
-    EXPECT_EQ(FindPropertyByName(&e, "Counter"), nullptr);   // arrays match by item names
+    EXPECT_EQ(FindPropertyByName(&e, "Counter"), nullptr); // arrays match by item names
     EXPECT_NE(FindPropertyByName(&e, "Speed"), nullptr);
     EXPECT_EQ(FindPropertyByName(&e, "X"), nullptr);
 }
@@ -494,7 +511,8 @@ TEST(ElementPropertyExport, GlobalAndLocalLines)
     e.m_aCounters = {4};
     std::string strGlobal, strLocal;
     BuildPropertyLines(&e, strGlobal, strLocal);
-    EXPECT_EQ(strGlobal.rfind("CONV_1, GLOBAL, Class_name, CPropTestElement, PositionX, 0, ", 0), 0u);
+    EXPECT_EQ(strGlobal.rfind("CONV_1, GLOBAL, Class_name, CPropTestElement, PositionX, 0, ", 0),
+              0u);
     EXPECT_NE(strGlobal.find(", Color2B, 1, Form, 0, Layer, 00000001"), std::string::npos);
     EXPECT_EQ(strGlobal.find("Color3R"), std::string::npos);
     EXPECT_EQ(strLocal, "CONV_1, LOCAL, Arrow, TRUE, Speed, 0.5, Counter, 4");
@@ -513,7 +531,7 @@ TEST(ElementPropertyExport, GlobalAndLocalLines)
     int nLines = 0;
     for (char ch : text.str())
         nLines += ch == '\n';
-    EXPECT_EQ(nLines, 3);   // no second line for the element without local values
+    EXPECT_EQ(nLines, 3); // no second line for the element without local values
     std::filesystem::remove(path);
     EXPECT_FALSE(WriteElementProperties((path / "no" / "such").string(), {&e}));
 }
@@ -525,8 +543,12 @@ TEST(ElementPropertyExport, PathToTitle)
         const char* pszPath;
         const char* pszTitle;
     } const aCases[] = {
-        {"C:\\models\\hall.emu", "hall"}, {"/home/u/hall.emu", "hall"}, {"hall.emu", "hall"},
-        {"C:\\models\\hall", "hall"},    {"", ""},                       {"C:\\a.b\\hall", ""},
+        {"C:\\models\\hall.emu", "hall"},
+        {"/home/u/hall.emu", "hall"},
+        {"hall.emu", "hall"},
+        {"C:\\models\\hall", "hall"},
+        {"", ""},
+        {"C:\\a.b\\hall", ""},
         {"x.tar.gz", "x.tar"},
     };
     for (const auto& c : aCases)

@@ -1,9 +1,4 @@
-#include <gtest/gtest.h>
-
-#include <map>
-#include <string>
-#include <vector>
-
+#include "../support/ModelFixtures.h"
 #include "dxf/DXFDataEntry.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/ElementRecord.h"
@@ -13,7 +8,11 @@
 #include "platform/Archive.h"
 #include "platform/ObList.h"
 #include "platform/Paths.h"
-#include "../support/ModelFixtures.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -140,7 +139,7 @@ TEST_F(ElementRecordTest, EveryItemReadsBackAndWritesTheSameBytes)
     EXPECT_EQ(p->m_Flags[1], 5u);
     ASSERT_NE(p->m_pNextDevice, nullptr);
     EXPECT_EQ(p->m_pNextDevice->m_strName, "PARTNER");
-    EXPECT_EQ(p->m_pBranchNextDevice2, p->m_pNextDevice);   // one object, referred to twice
+    EXPECT_EQ(p->m_pBranchNextDevice2, p->m_pNextDevice); // one object, referred to twice
     ASSERT_EQ(p->m_ConnectionList.size(), 1u);
     EXPECT_EQ(p->m_ConnectionList[0]->m_nKind, 1);
     EXPECT_EQ(p->m_pAttributes->at("b"), "2");
@@ -153,7 +152,7 @@ TEST_F(ElementRecordTest, EveryItemReadsBackAndWritesTheSameBytes)
     EXPECT_EQ(p->m_nLoadIndex, -1);
 
     EXPECT_EQ(WriteElement(*p), bytes);
-    for (CGLElement* pOther : {&e, p})   // the partner objects are not the elements' to delete
+    for (CGLElement* pOther : {&e, p}) // the partner objects are not the elements' to delete
     {
         for (CLinkInfo* pInfo : pOther->m_ConnectionList)
             pInfo->m_pElement = nullptr;
@@ -167,19 +166,17 @@ TEST_F(ElementRecordTest, OldRecordsReadWithAbsentItemsAtDefaults)
         int nVersion;
         std::uint32_t nStoredLayers;
         std::uint32_t nLayers;
-        float fXScale;       // version < 10: every axis takes the scale
+        float fXScale; // version < 10: every axis takes the scale
         int nExtra1, nExtra2;
         unsigned int nFlags0;
     } const aCases[] = {
-        {7, 0x103, 0x03, 2.0f, 0, 0, 0},   // above 255: the low byte
-        {8, 3, 8, 2.0f, 0, 0, 0},          // a layer number becomes its bit
-        {9, 3, 3, 2.0f, 0, 0, 0},          // already a bit set
-        {17, 1, 1, 2.0f, 0, 0, 0x44},      // flag word 0 after the coordinate
-        {25, 1, 1, 2.0f, 0, 0, 0x44},
-        {26, 1, 1, 2.0f, 0, 22, 0x44},     // free word 2 only
-        {27, 1, 1, 2.0f, 21, 22, 0x44},
-        {28, 1, 1, 2.0f, 21, 22, 0x44},    // access points
-        {29, 1, 1, 2.0f, 21, 22, 0x44},    // flag words at the very end
+        {7, 0x103, 0x03, 2.0f, 0, 0, 0}, // above 255: the low byte
+        {8, 3, 8, 2.0f, 0, 0, 0},        // a layer number becomes its bit
+        {9, 3, 3, 2.0f, 0, 0, 0},        // already a bit set
+        {17, 1, 1, 2.0f, 0, 0, 0x44},    // flag word 0 after the coordinate
+        {25, 1, 1, 2.0f, 0, 0, 0x44},    {26, 1, 1, 2.0f, 0, 22, 0x44},  // free word 2 only
+        {27, 1, 1, 2.0f, 21, 22, 0x44},  {28, 1, 1, 2.0f, 21, 22, 0x44}, // access points
+        {29, 1, 1, 2.0f, 21, 22, 0x44}, // flag words at the very end
         {30, 1, 1, 2.0f, 21, 22, 0x44},
     };
     for (const auto& c : aCases)
@@ -194,7 +191,7 @@ TEST_F(ElementRecordTest, OldRecordsReadWithAbsentItemsAtDefaults)
         CFixtureWriter w;
         w.BeginObject("CGLElement");
         WriteElementRecord(w, c.nVersion, fixture);
-        w.m_ar << static_cast<std::int32_t>(0x5EA1);   // what follows the record
+        w.m_ar << static_cast<std::int32_t>(0x5EA1); // what follows the record
 
         CArchive in(w.Bytes());
         CLoaded guard{in};
@@ -209,7 +206,7 @@ TEST_F(ElementRecordTest, OldRecordsReadWithAbsentItemsAtDefaults)
         EXPECT_EQ(p->m_pBranchNextDevice2, nullptr);
         std::int32_t nAfter;
         in >> nAfter;
-        EXPECT_EQ(nAfter, 0x5EA1);   // the record was read to its last byte, no further
+        EXPECT_EQ(nAfter, 0x5EA1); // the record was read to its last byte, no further
     }
 }
 
@@ -236,9 +233,9 @@ TEST_F(ElementRecordTest, SelfLinksReadAsNoLinkAndMaskedLinksAreWrittenAsNoObjec
 {
     CGLElement other;
     CGLElement e;
-    e.m_pNextDevice = &e;   // refers to itself: a walk along the line would never end
+    e.m_pNextDevice = &e; // refers to itself: a walk along the line would never end
     e.m_pPreviousDevice = &other;
-    e.m_pParentDevice = &e;  // the parent is kept as read
+    e.m_pParentDevice = &e; // the parent is kept as read
     CArchive out;
     out.WriteObject(&e);
     CArchive in(out.GetBuffer());
@@ -304,7 +301,7 @@ TEST_F(ElementRecordTest, ElementMapRoundTripRecordsTheOwnerInEachElement)
     owner.m_strName = "OWNER";
     CElementMap map{{"first", &a}, {"second", &b}};
     CArchive out;
-    out.WriteObject(&owner);   // the owner is known to the archive first
+    out.WriteObject(&owner); // the owner is known to the archive first
     SerializeElementMap(out, map, &owner);
     CArchive in(out.GetBuffer());
     CLoaded guard{in};
@@ -325,7 +322,7 @@ TEST_F(ElementRecordTest, TextMapHelpers)
     EXPECT_EQ(JoinMapKeys5(CTextMap()), ",");
     EXPECT_EQ(JoinMapKeys(map).substr(0, 4), "a;b;");
     std::string strValue = "x";
-    EXPECT_TRUE(AccessNamedTexts(map, 1, "", strValue));   // stores nothing under an empty key
+    EXPECT_TRUE(AccessNamedTexts(map, 1, "", strValue)); // stores nothing under an empty key
     EXPECT_EQ(map.GetCount(), 6u);
     EXPECT_TRUE(AccessNamedTexts(map, 2, "", strValue));
     EXPECT_TRUE(map.IsEmpty());

@@ -1,15 +1,14 @@
 // Units, random draws and the numeric helpers of the element model.
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <set>
-#include <string>
-#include <vector>
-
 #include "elements/ElementUnits.h"
 #include "elements/GLElement.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -23,8 +22,8 @@ TEST(ElementUnits, LengthSpeedAndTimeConversions)
     struct
     {
         const char* pszName;
-        double (*pfnTo)(int, double);     // to model units
-        double (*pfnFrom)(int, double);   // from model units
+        double (*pfnTo)(int, double);   // to model units
+        double (*pfnFrom)(int, double); // from model units
         int nUnit;
         double dValue, dModel;
     } const aCases[] = {
@@ -32,7 +31,7 @@ TEST(ElementUnits, LengthSpeedAndTimeConversions)
         {"cm", ConvertLengthToMeters, ConvertMetersToLength, 1, 150.0, 1.5},
         {"m", ConvertLengthToMeters, ConvertMetersToLength, 2, 1.5, 1.5},
         {"inch", ConvertLengthToMeters, ConvertMetersToLength, 3, 1.0, 0.0254},
-        {"feet", ConvertLengthToMeters, ConvertMetersToLength, 4, 1.0, 0.3048},   // exact foot
+        {"feet", ConvertLengthToMeters, ConvertMetersToLength, 4, 1.0, 0.3048}, // exact foot
         {"length 9", ConvertLengthToMeters, ConvertMetersToLength, 9, 2.0, 2.0},
         {"m/min", ConvertSpeedToMetersPerSecond, ConvertMetersPerSecondToSpeed, 0, 60.0, 1.0},
         {"cm/min", ConvertSpeedToMetersPerSecond, ConvertMetersPerSecondToSpeed, 1, 6000.0, 1.0},
@@ -61,7 +60,7 @@ TEST(ElementUnits, NamesAndIndexesRoundTripAndEverySpeedUnitHasItsOwnName)
         EXPECT_EQ(GetLengthUnitIndex(aLength[i]), i);
     }
     EXPECT_EQ(GetLengthUnitName(5), "");
-    EXPECT_EQ(GetLengthUnitIndex("M"), 5);   // compared exactly
+    EXPECT_EQ(GetLengthUnitIndex("M"), 5); // compared exactly
 
     EXPECT_EQ(GetSpeedUnitName(0), "m/分");
     std::set<std::string> speedNames;
@@ -162,7 +161,7 @@ TEST(ElementRandom, RandomizedBoxesKeepTheirRanges)
     EXPECT_LE(box.GetLength(), 2.0f);
     EXPECT_GE(box.GetWidth(), 0.4f);
     EXPECT_LE(box.GetWidth(), 0.5f);
-    EXPECT_FLOAT_EQ(box.GetHeight(), 0.3f);   // high <= low gives high
+    EXPECT_FLOAT_EQ(box.GetHeight(), 0.3f); // high <= low gives high
     for (float c : {box.GetColor1R(), box.GetColor1G(), box.GetColor1B()})
     {
         EXPECT_GE(c, 0.2f);
@@ -200,7 +199,7 @@ TEST(ElementNumbers, ClampsFlagsAndFlagTexts)
         int nFrom, nTo;
         bool bNone;
     } const aRanges[] = {
-        {"0010", 1, 2, true},  {"0010", 1, 3, false}, {"0010", 0, 2, false},   // whole text
+        {"0010", 1, 2, true},  {"0010", 1, 3, false}, {"0010", 0, 2, false}, // whole text
         {"0010", 3, 9, false}, {"0010", 5, 9, true},  {"0010", 4, 2, false},
         {"", 1, 1, true},      {"1", -1, -1, false},
     };
@@ -229,9 +228,9 @@ TEST(ElementNumbers, NowTextShowsTimeThenDate)
 TEST(ElementGeometry, TrianglesCirclesAndRectangles)
 {
     EXPECT_TRUE(IsPointInTriangle(0.2, 0.2, 0, 0, 1, 0, 0, 1));
-    EXPECT_TRUE(IsPointInTriangle(0.5, 0.5, 0, 0, 1, 0, 0, 1));   // on the edge
+    EXPECT_TRUE(IsPointInTriangle(0.5, 0.5, 0, 0, 1, 0, 0, 1)); // on the edge
     EXPECT_FALSE(IsPointInTriangle(0.6, 0.6, 0, 0, 1, 0, 0, 1));
-    EXPECT_FALSE(IsPointInTriangle(0.0, 0.0, 0, 0, 1, 1, 2, 2));   // degenerate
+    EXPECT_FALSE(IsPointInTriangle(0.0, 0.0, 0, 0, 1, 1, 2, 2)); // degenerate
 
     EXPECT_TRUE(CirclesMayOverlap(0, 0, 1, 2, 0, 1));
     EXPECT_FALSE(CirclesMayOverlap(0, 0, 1, 3, 0, 1));
@@ -261,9 +260,9 @@ TEST(ElementGeometry, TrianglesCirclesAndRectangles)
 TEST(ElementGeometry, FootprintExtentsFollowTheRotation)
 {
     CPlainElement e;
-    e.SetSize(4.0f, 1.0f, 1.0f);   // length, width, height
+    e.SetSize(4.0f, 1.0f, 1.0f); // length, width, height
     e.SetRotationZ(90.0f);
-    EXPECT_FLOAT_EQ(FootprintExtentX(&e), 4.0f);   // a placed device keeps its own axes
+    EXPECT_FLOAT_EQ(FootprintExtentX(&e), 4.0f); // a placed device keeps its own axes
     e.SetPlacedDevice(0);
     EXPECT_NEAR(FootprintExtentX(&e), 1.0f, 1e-5);
     EXPECT_NEAR(FootprintExtentY(&e), 4.0f, 1e-5);
@@ -280,7 +279,7 @@ TEST(ElementHelpers, CameraTransparencyAndLevels)
     EXPECT_EQ(host.GetSlotObject(1), &camera);
     EXPECT_FLOAT_EQ(camera.GetPositionZ(), 2.0f);
     EXPECT_FLOAT_EQ(camera.GetRotationY(), 30.0f);
-    EXPECT_FALSE(SetCameraView(&host, &camera, 0, 0, 0, 0, 0, 0, 99));   // beyond the places
+    EXPECT_FALSE(SetCameraView(&host, &camera, 0, 0, 0, 0, 0, 0, 99)); // beyond the places
 
     SetTransparency(&host, 0.4f);
     EXPECT_TRUE(host.IsTranslucent());

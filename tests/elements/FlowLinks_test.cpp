@@ -3,7 +3,6 @@
 #include "elements/FlowLinks.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace
@@ -136,10 +135,10 @@ namespace
 int LinksTo(const CGLElement* a, const CGLElement* b)
 {
     int n = 0;
-    for (CGLElement* p : {a->m_pNextDevice, a->m_pBranchNextDevice, a->m_pBranchNextDevice2,
-                          a->m_pPreviousDevice, a->m_pPreviousDevice2, a->m_pPreviousDevice3,
-                          a->m_pPreviousDevice4, a->m_pPreviousBranchDevice,
-                          a->m_pPreviousBranchDevice2})
+    for (CGLElement* p :
+         {a->m_pNextDevice, a->m_pBranchNextDevice, a->m_pBranchNextDevice2, a->m_pPreviousDevice,
+          a->m_pPreviousDevice2, a->m_pPreviousDevice3, a->m_pPreviousDevice4,
+          a->m_pPreviousBranchDevice, a->m_pPreviousBranchDevice2})
         n += p == b;
     return n;
 }

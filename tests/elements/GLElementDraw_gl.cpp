@@ -1,18 +1,17 @@
 // Drawing services of the element base in a real GL context: the selection and highlight state
 // colours, what a selected and a highlighted element look like, the kept matrix and the solids.
-#include <GL/gl.h>
-#include <gtest/gtest.h>
-
-#include <array>
-#include <functional>
-#include <cmath>
-
 #include "dxf/DXFDataEntry.h"
 #include "elements/DummyBox.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/GLElement.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/TestDocServices.h"
+
+#include <GL/gl.h>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -114,7 +113,7 @@ TEST(CGLElementDraw, StateColourBySelectionHighlightAndLighten)
         e.m_bLighten = c.bLighten;
         doc.m_nSelected = c.nSelectedCount;
         doc.m_pFirst = c.bFirst ? &e : &other;
-        glColor3f(1.0f, 0.0f, 0.0f);   // the part's own colour, set by the caller
+        glColor3f(1.0f, 0.0f, 0.0f); // the part's own colour, set by the caller
         EXPECT_EQ(e.ApplyStateColor(0.5f, 0.2f, 0.9f), c.nAnswer);
         const auto af = CurrentColor();
         for (int i = 0; i < 3; ++i)
@@ -165,9 +164,9 @@ TEST(CGLElementDraw, SelectedElementIsGreyAndHighlightedOneShowsItsColour)
     LookDown();
     for (CDummyBox* p : {&selected, &highlighted, &unparented})
         p->Draw(nullptr);
-    ExpectPixel(16, 32, 204, 204, 204);   // selected: grey
-    ExpectPixel(48, 32, 255, 255, 0);     // highlighted 2: yellow
-    ExpectPixel(32, 32, 0, 0, 0);         // a box without a parent is not drawn
+    ExpectPixel(16, 32, 204, 204, 204); // selected: grey
+    ExpectPixel(48, 32, 255, 255, 0);   // highlighted 2: yellow
+    ExpectPixel(32, 32, 0, 0, 0);       // a box without a parent is not drawn
 
     // Form 1: the base plate shows around a box 10 % smaller, each in its own colour.
     CDummyBox plated;
@@ -177,8 +176,8 @@ TEST(CGLElementDraw, SelectedElementIsGreyAndHighlightedOneShowsItsColour)
     plated.SetForm(1);
     LookDown();
     plated.Draw(nullptr);
-    ExpectPixel(32, 32, 0, 0, 255);       // the box
-    ExpectPixel(47, 32, 102, 51, 255);    // the plate's rim: (0.4, 0.2, the element's blue)
+    ExpectPixel(32, 32, 0, 0, 255);    // the box
+    ExpectPixel(47, 32, 102, 51, 255); // the plate's rim: (0.4, 0.2, the element's blue)
 }
 
 TEST(CGLElementDraw, KeptMatrixIsTheElementsFrameOnTopOfTheCurrentMatrix)
@@ -190,7 +189,7 @@ TEST(CGLElementDraw, KeptMatrixIsTheElementsFrameOnTopOfTheCurrentMatrix)
     e.SetRotationZ(90.0f);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    EXPECT_EQ(e.LoadGLMatrix(), 0);   // nothing kept: the matrix stays
+    EXPECT_EQ(e.LoadGLMatrix(), 0); // nothing kept: the matrix stays
     double ad[16];
     glGetDoublev(GL_MODELVIEW_MATRIX, ad);
     EXPECT_EQ(ad[12], 0.0);
@@ -214,7 +213,7 @@ TEST(CGLElementDraw, FrameTurnsInTheDrawingsOrder)
     e.SetPosition(1.0f, 2.0f, 3.0f);
     e.SetRotationX(30.0f);
     e.SetRotationZ(40.0f);
-    e.SetRotationY(20.0f);   // a climbing conveyor's tilt
+    e.SetRotationY(20.0f); // a climbing conveyor's tilt
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     ApplyElementPlacement(&e);
@@ -234,7 +233,7 @@ TEST(CGLElementDraw, SolidsCoverTheirSizeAndStandWhereTheySay)
     {
         const char* pszShape;
         std::function<void()> fnDraw;
-        bool bBelowBase;   // reaches below its origin (centred on it)
+        bool bBelowBase; // reaches below its origin (centred on it)
     } const aCases[] = {
         {"box shape", [&] { e.DrawBoxShape(1.0f, 2.0f, 1.0f, 1); }, true},
         {"solid box", [&] { e.DrawSolidBox(1.0f, 2.0f, 1.0f, 1); }, false},
@@ -248,14 +247,14 @@ TEST(CGLElementDraw, SolidsCoverTheirSizeAndStandWhereTheySay)
         glColor3f(1.0f, 1.0f, 1.0f);
         c.fnDraw();
         EXPECT_TRUE(Drawn(32, 32));
-        EXPECT_TRUE(Drawn(44, 32));    // 0.75 along x: inside every shape
-        EXPECT_FALSE(Drawn(60, 32));   // 1.75: outside every shape
+        EXPECT_TRUE(Drawn(44, 32));  // 0.75 along x: inside every shape
+        EXPECT_FALSE(Drawn(60, 32)); // 1.75: outside every shape
         // From the side: whether anything lies below the origin.
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         c.fnDraw();
-        EXPECT_EQ(Drawn(32, 28), c.bBelowBase);   // 0.25 below the origin
+        EXPECT_EQ(Drawn(32, 28), c.bBelowBase); // 0.25 below the origin
         EXPECT_TRUE(Drawn(32, 33));
     }
 }

@@ -1,12 +1,11 @@
 // Load hand-over, step marks, work lists, removal clean-up and access points of the element base.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <string>
-#include <vector>
-
 #include "elements/GLElement.h"
 #include "tests/support/TestDocServices.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -56,7 +55,7 @@ public:
         for (CGLElement* pLoad : CElementList(m_WorkList))
         {
             if (pLoad->GetStepMark() != nParity)
-                continue;   // already moved in this sub-step
+                continue; // already moved in this sub-step
             pLoad->SetPositionX(pLoad->GetPositionX() + 1.0f);
             pLoad->MarkStepDone();
             if (m_pNextDevice)
@@ -78,7 +77,7 @@ TEST(CGLElementHandOver, TransferStepRunsOnlyWhenPowered)
     e.SetPowerValue(0);
     EXPECT_TRUE(e.IsPowerOff());
     EXPECT_EQ(e.TransferStep(0.1f, 0, nullptr), 0);
-    EXPECT_EQ(e.m_nPrepared, 1);   // a switched-off element does nothing
+    EXPECT_EQ(e.m_nPrepared, 1); // a switched-off element does nothing
 }
 
 TEST(CGLElementHandOver, ForwardToNextStepsOnlyAWillingPoweredNextThatIsNotTheOrigin)
@@ -86,8 +85,8 @@ TEST(CGLElementHandOver, ForwardToNextStepsOnlyAWillingPoweredNextThatIsNotTheOr
     struct
     {
         const char* pszName;
-        bool bNull;       // next is null
-        bool bOrigin;     // origin set (the document's own call has none)
+        bool bNull;   // next is null
+        bool bOrigin; // origin set (the document's own call has none)
         bool bNextIsOrigin;
         int bPower;
         int bAccept;
@@ -175,7 +174,7 @@ TEST(CGLElementWorkLists, CountsCollectsAndFindsLoads)
     e.m_WorkList = {&a, &dummy, &b};
     e.m_WorkList2 = {&c};
 
-    EXPECT_EQ(e.GetWorkCount(), 3);   // the dummy counts for nothing
+    EXPECT_EQ(e.GetWorkCount(), 3); // the dummy counts for nothing
     CElementList out{&c};
     EXPECT_TRUE(e.CollectWorks(out, 1));
     EXPECT_EQ(out, (CElementList{&a, &b}));
@@ -184,14 +183,14 @@ TEST(CGLElementWorkLists, CountsCollectsAndFindsLoads)
     EXPECT_FALSE(e.CollectWorks(out, 3));
     EXPECT_TRUE(out.empty());
 
-    EXPECT_EQ(e.FindWorkByNumber(7), &b);   // searched from the tail
+    EXPECT_EQ(e.FindWorkByNumber(7), &b); // searched from the tail
     EXPECT_EQ(e.FindWorkByNumber(9), &c);
     EXPECT_EQ(e.FindWorkByNumber(5), nullptr);
-    EXPECT_EQ(e.FindWork(0, "none", 1, 0), &e);   // depth 0 is the element itself
+    EXPECT_EQ(e.FindWork(0, "none", 1, 0), &e); // depth 0 is the element itself
     EXPECT_EQ(e.FindWork(1, "B", 0, 0), &b);
 
     CGLElement* pFound = nullptr;
-    EXPECT_EQ(e.FindWorkByBarCode(&pFound, ""), 1);   // empty code: the first load, removed
+    EXPECT_EQ(e.FindWorkByBarCode(&pFound, ""), 1); // empty code: the first load, removed
     EXPECT_EQ(pFound, &a);
     EXPECT_EQ(e.m_WorkList, (CElementList{&dummy, &b}));
     EXPECT_EQ(e.FindWorkByBarCode(&pFound, "X"), 0);
@@ -219,7 +218,7 @@ TEST(CGLElementWorkLists, FindWorkSearchesNestedLoadsAndRemovesOnRequest)
     e.m_WorkList = {&pallet};
     EXPECT_EQ(e.FindWork(2, "S2", 0, 1), &box2);
     EXPECT_EQ(pallet.m_WorkList.size(), 2u);
-    EXPECT_EQ(e.FindWork(2, "S2", 0x101, 1), &box2);   // the low byte of remove counts
+    EXPECT_EQ(e.FindWork(2, "S2", 0x101, 1), &box2); // the low byte of remove counts
     EXPECT_EQ(pallet.m_WorkList, (CElementList{&box1}));
     EXPECT_EQ(e.FindWork(2, "S2", 1, 1), nullptr);
 }
@@ -248,7 +247,7 @@ TEST(CGLElementRemoval, DeletedElementLeavesNoPointerBehind)
     EXPECT_TRUE(e.m_WorkList2.empty());
     EXPECT_EQ(e.GetAttachedTo(), nullptr);
     EXPECT_EQ(e.IsAttached(), 0);
-    EXPECT_EQ(e.GetAccessEntryCount(), 2);   // "R" had only gone and is gone with it
+    EXPECT_EQ(e.GetAccessEntryCount(), 2); // "R" had only gone and is gone with it
     for (const char* pszKey : {"P", "Q"})
     {
         SCOPED_TRACE(pszKey);
@@ -304,7 +303,7 @@ TEST(CGLElementAccess, EqualWaitersAreServedInTheOrderTheyAsked)
     ASSERT_EQ(point.RequestAccess(&holder, "K", &full, &busy, 1), 1);
     EXPECT_EQ(point.RequestAccess(&w1, "K", &full, &busy, 1), 0);
     EXPECT_EQ(point.RequestAccess(&w2, "K", &full, &busy, 1), 0);
-    EXPECT_EQ(point.RequestAccess(&w3, "K", &full, &busy, 3), 0);   // higher goes first
+    EXPECT_EQ(point.RequestAccess(&w3, "K", &full, &busy, 3), 0); // higher goes first
     const CAccessEntry* pEntry = point.FindAccessEntry("K");
     ASSERT_NE(pEntry, nullptr);
     EXPECT_EQ(pEntry->m_Waiters, (CElementList{&w3, &w1, &w2}));
@@ -341,9 +340,10 @@ TEST(CGLElementAccess, LimitsByKeyAndUnlimitedPointsRecordNothing)
     EXPECT_EQ(point.GetAccessLimit("OTHER", &a), 3);
     EXPECT_EQ(point.RequestAccess(&a, "INPUT|1", &full, &busy, 1), 1);
     EXPECT_EQ(point.RequestAccess(&b, "INPUT|1", &full, &busy, 1), 0);
-    EXPECT_EQ(point.RequestAccess(&b, "INPUT|1", &full, &busy, 1), 0);   // first waiter, point still full
+    EXPECT_EQ(point.RequestAccess(&b, "INPUT|1", &full, &busy, 1),
+              0); // first waiter, point still full
     point.ReleaseAccess(&a, "INPUT|1", &full, &busy);
     EXPECT_EQ(point.RequestAccess(&b, "INPUT|1", &full, &busy, 1), 1);
     point.ReleaseAccess(&b, "INPUT|1", &full, &busy);
-    EXPECT_EQ(point.GetAccessEntryCount(), 0);   // the last holder leaves, nobody waits
+    EXPECT_EQ(point.GetAccessEntryCount(), 0); // the last holder leaves, nobody waits
 }

@@ -1,12 +1,5 @@
 // The element base: its neutral answers, defaults, naming, moves, run reset, link pairs and
 // received positions.
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <functional>
-#include <string>
-#include <vector>
-
 #include "elements/GLElement.h"
 #include "elements/LinkInfo.h"
 #include "geometry/LocalMatrixCalculator.h"
@@ -15,6 +8,12 @@
 #include "kernel/PathFinder.h"
 #include "tests/support/TestDocServices.h"
 
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
 namespace
 {
 // An element class that overrides nothing: it shows what the base answers.
@@ -22,17 +21,32 @@ class CPlainElement : public CGLElement
 {
 };
 
-std::string Show(bool b) { return b ? "true" : "false"; }
-std::string Show(int n) { return std::to_string(n); }
+std::string Show(bool b)
+{
+    return b ? "true" : "false";
+}
+std::string Show(int n)
+{
+    return std::to_string(n);
+}
 std::string Show(double d)
 {
     char sz[32];
     std::snprintf(sz, sizeof sz, "%g", d);
     return sz;
 }
-std::string Show(float f) { return Show(static_cast<double>(f)); }
-std::string Show(const std::string& s) { return "\"" + s + "\""; }
-std::string Show(const void* p) { return p ? "pointer" : "null"; }
+std::string Show(float f)
+{
+    return Show(static_cast<double>(f));
+}
+std::string Show(const std::string& s)
+{
+    return "\"" + s + "\"";
+}
+std::string Show(const void* p)
+{
+    return p ? "pointer" : "null";
+}
 
 // Arguments for the calls of the table: every call gets its own fresh set.
 struct SArgs
@@ -68,55 +82,99 @@ TEST(CGLElement, ClassThatOverridesNothingGivesEveryNeutralAnswer)
         {"SpareQuery1", [](CGLElement& e, SArgs&) { return Show(e.SpareQuery1()); }, "0"},
         {"SpareQuery2", [](CGLElement& e, SArgs&) { return Show(e.SpareQuery2()); }, "0"},
         {"GetAreaName", [](CGLElement& e, SArgs&) { return Show(e.GetAreaName()); }, "\"\""},
-        {"GetProcessPriority", [](CGLElement& e, SArgs&) { return Show(e.GetProcessPriority()); }, "0"},
-        {"IsPointInside", [](CGLElement& e, SArgs& c) { return Show(e.IsPointInside(&c.other, 0.0f, 0.0f)); }, "0"},
-        {"IsInstructionProcess", [](CGLElement& e, SArgs&) { return Show(e.IsInstructionProcess()); }, "0"},
+        {"GetProcessPriority", [](CGLElement& e, SArgs&) { return Show(e.GetProcessPriority()); },
+         "0"},
+        {"IsPointInside",
+         [](CGLElement& e, SArgs& c) { return Show(e.IsPointInside(&c.other, 0.0f, 0.0f)); }, "0"},
+        {"IsInstructionProcess",
+         [](CGLElement& e, SArgs&) { return Show(e.IsInstructionProcess()); }, "0"},
         {"GetWorkMargin", [](CGLElement& e, SArgs&) { return Show(e.GetWorkMargin()); }, "0"},
-        {"MatchesLoadRule", [](CGLElement& e, SArgs& c) { return Show(e.MatchesLoadRule(nullptr, c.texts, 0)); }, "false"},
-        {"GetLoadRuleTexts", [](CGLElement& e, SArgs& c) { return Show(e.GetLoadRuleTexts(0, c.texts)); }, "0"},
+        {"MatchesLoadRule",
+         [](CGLElement& e, SArgs& c) { return Show(e.MatchesLoadRule(nullptr, c.texts, 0)); },
+         "false"},
+        {"GetLoadRuleTexts",
+         [](CGLElement& e, SArgs& c) { return Show(e.GetLoadRuleTexts(0, c.texts)); }, "0"},
         {"IsReadyForLoad", [](CGLElement& e, SArgs&) { return Show(e.IsReadyForLoad()); }, "0"},
-        {"AcceptsRouteQuery", [](CGLElement& e, SArgs&) { return Show(e.AcceptsRouteQuery()); }, "0"},
-        {"AcceptsRouteQuery2", [](CGLElement& e, SArgs&) { return Show(e.AcceptsRouteQuery2()); }, "0"},
-        {"FindCellObject", [](CGLElement& e, SArgs& c) { return Show(e.FindCellObject(c.strText, 0, 0, 0, 0)); }, "null"},
+        {"AcceptsRouteQuery", [](CGLElement& e, SArgs&) { return Show(e.AcceptsRouteQuery()); },
+         "0"},
+        {"AcceptsRouteQuery2", [](CGLElement& e, SArgs&) { return Show(e.AcceptsRouteQuery2()); },
+         "0"},
+        {"FindCellObject",
+         [](CGLElement& e, SArgs& c) { return Show(e.FindCellObject(c.strText, 0, 0, 0, 0)); },
+         "null"},
         {"GetObstacleCount", [](CGLElement& e, SArgs&) { return Show(e.GetObstacleCount()); }, "0"},
-        {"FindPathNode", [](CGLElement& e, SArgs& c) { return Show(e.FindPathNode(&c.other)); }, "null"},
-        {"FindRoute", [](CGLElement& e, SArgs& c) { return Show(e.FindRoute(&c.other, &c.other, c.list)); }, "false"},
-        {"FindRouteStep", [](CGLElement& e, SArgs&) { CPathFinder finder; CPathFinderNode* pNode = nullptr; return Show(e.FindRouteStep(1, finder, &e, 0.5, 0, pNode) || pNode); }, "false"},
+        {"FindPathNode", [](CGLElement& e, SArgs& c) { return Show(e.FindPathNode(&c.other)); },
+         "null"},
+        {"FindRoute",
+         [](CGLElement& e, SArgs& c) { return Show(e.FindRoute(&c.other, &c.other, c.list)); },
+         "false"},
+        {"FindRouteStep",
+         [](CGLElement& e, SArgs&)
+         {
+             CPathFinder finder;
+             CPathFinderNode* pNode = nullptr;
+             return Show(e.FindRouteStep(1, finder, &e, 0.5, 0, pNode) || pNode);
+         },
+         "false"},
         {"GetShapeKind", [](CGLElement& e, SArgs&) { return Show(e.GetShapeKind()); }, "0"},
-        {"GetPropertyPageTexts", [](CGLElement& e, SArgs& c) { return Show(e.GetPropertyPageTexts(c.texts)); }, "0"},
-        {"GetCellPosition", [](CGLElement& e, SArgs& c) { return Show(e.GetCellPosition(0, 0, 0, &c.f1, &c.f1, &c.f1)); }, "false"},
+        {"GetPropertyPageTexts",
+         [](CGLElement& e, SArgs& c) { return Show(e.GetPropertyPageTexts(c.texts)); }, "0"},
+        {"GetCellPosition",
+         [](CGLElement& e, SArgs& c)
+         { return Show(e.GetCellPosition(0, 0, 0, &c.f1, &c.f1, &c.f1)); },
+         "false"},
         {"GetCartonText", [](CGLElement& e, SArgs&) { return Show(e.GetCartonText()); }, "\"\""},
-        {"CollectCellObjects", [](CGLElement& e, SArgs& c) { return Show(e.CollectCellObjects(c.list)); }, "false"},
+        {"CollectCellObjects",
+         [](CGLElement& e, SArgs& c) { return Show(e.CollectCellObjects(c.list)); }, "false"},
         {"GetPackCount", [](CGLElement& e, SArgs&) { return Show(e.GetPackCount()); }, "0"},
         {"IsInputOf", [](CGLElement& e, SArgs& c) { return Show(e.IsInputOf(&c.other)); }, "0"},
-        {"GetOutletGeometry", [](CGLElement& e, SArgs& c) { return Show(e.GetOutletGeometry(&c.f1, &c.f1, &c.f1, &c.f1)); }, "0"},
-        {"GetInletGeometry", [](CGLElement& e, SArgs& c) { return Show(e.GetInletGeometry(&c.f1, &c.f1, &c.f1, &c.f1)); }, "0"},
+        {"GetOutletGeometry",
+         [](CGLElement& e, SArgs& c)
+         { return Show(e.GetOutletGeometry(&c.f1, &c.f1, &c.f1, &c.f1)); },
+         "0"},
+        {"GetInletGeometry",
+         [](CGLElement& e, SArgs& c)
+         { return Show(e.GetInletGeometry(&c.f1, &c.f1, &c.f1, &c.f1)); },
+         "0"},
         {"TakeChildren", [](CGLElement& e, SArgs& c) { return Show(e.TakeChildren(c.list)); }, "0"},
-        {"FindChildIndex", [](CGLElement& e, SArgs& c) { return Show(e.FindChildIndex(&c.other, &c.n1)); }, "0"},
+        {"FindChildIndex",
+         [](CGLElement& e, SArgs& c) { return Show(e.FindChildIndex(&c.other, &c.n1)); }, "0"},
         {"IsWorker", [](CGLElement& e, SArgs&) { return Show(e.IsWorker()); }, "0"},
         {"IsGroup", [](CGLElement& e, SArgs&) { return Show(e.IsGroup()); }, "0"},
         {"TakeChild", [](CGLElement& e, SArgs& c) { return Show(e.TakeChild(&c.other)); }, "0"},
         {"HoldsChild", [](CGLElement& e, SArgs& c) { return Show(e.HoldsChild(&c.other)); }, "0"},
-        {"CanConnectTo", [](CGLElement& e, SArgs& c) { return Show(e.CanConnectTo(&c.other)); }, "1"},
-        {"CanConnectFrom", [](CGLElement& e, SArgs& c) { return Show(e.CanConnectFrom(&c.other)); }, "1"},
-        {"RemoveInletLink", [](CGLElement& e, SArgs& c) { return Show(e.RemoveInletLink(&c.other)); }, "0"},
-        {"RemoveInletLink2", [](CGLElement& e, SArgs& c) { return Show(e.RemoveInletLink2(&c.other)); }, "0"},
-        {"GetLocationText", [](CGLElement& e, SArgs& c) { return Show(e.GetLocationText(&c.other, c.strOut)); }, "false"},
+        {"CanConnectTo", [](CGLElement& e, SArgs& c) { return Show(e.CanConnectTo(&c.other)); },
+         "1"},
+        {"CanConnectFrom", [](CGLElement& e, SArgs& c) { return Show(e.CanConnectFrom(&c.other)); },
+         "1"},
+        {"RemoveInletLink",
+         [](CGLElement& e, SArgs& c) { return Show(e.RemoveInletLink(&c.other)); }, "0"},
+        {"RemoveInletLink2",
+         [](CGLElement& e, SArgs& c) { return Show(e.RemoveInletLink2(&c.other)); }, "0"},
+        {"GetLocationText",
+         [](CGLElement& e, SArgs& c) { return Show(e.GetLocationText(&c.other, c.strOut)); },
+         "false"},
         {"IsReverseOrder", [](CGLElement& e, SArgs&) { return Show(e.IsReverseOrder()); }, "0"},
         {"GetRoute", [](CGLElement& e, SArgs&) { return Show(e.GetRoute()); }, "\"\""},
-        {"CountMatching", [](CGLElement& e, SArgs& c) { return Show(e.CountMatching(c.strText)); }, "0"},
-        {"CountItems", [](CGLElement& e, SArgs& c) { return Show(e.CountItems(c.strText, c.strText)); }, "0"},
+        {"CountMatching", [](CGLElement& e, SArgs& c) { return Show(e.CountMatching(c.strText)); },
+         "0"},
+        {"CountItems",
+         [](CGLElement& e, SArgs& c) { return Show(e.CountItems(c.strText, c.strText)); }, "0"},
         {"IsConnectable", [](CGLElement& e, SArgs&) { return Show(e.IsConnectable(0)); }, "1"},
         {"IsConnectable2", [](CGLElement& e, SArgs&) { return Show(e.IsConnectable2(0)); }, "1"},
-        {"HasLoadArrangement", [](CGLElement& e, SArgs&) { return Show(e.HasLoadArrangement()); }, "false"},
+        {"HasLoadArrangement", [](CGLElement& e, SArgs&) { return Show(e.HasLoadArrangement()); },
+         "false"},
         {"IsRack", [](CGLElement& e, SArgs&) { return Show(e.IsRack()); }, "0"},
         {"CreatePallet", [](CGLElement& e, SArgs&) { return Show(e.CreatePallet()); }, "null"},
         {"IsCellStorage", [](CGLElement& e, SArgs&) { return Show(e.IsCellStorage()); }, "0"},
-        {"GetAttributesText", [](CGLElement& e, SArgs&) { return Show(e.GetAttributesText()); }, "\"\""},
+        {"GetAttributesText", [](CGLElement& e, SArgs&) { return Show(e.GetAttributesText()); },
+         "\"\""},
         {"GetToolCategory", [](CGLElement& e, SArgs&) { return Show(e.GetToolCategory()); }, "-1"},
         {"GetConveyorMode", [](CGLElement& e, SArgs&) { return Show(e.GetConveyorMode()); }, "0"},
         {"GetTextByKind", [](CGLElement& e, SArgs&) { return Show(e.GetTextByKind(0)); }, "\"\""},
-        {"GetPickingPatternInfo", [](CGLElement& e, SArgs& c) { return Show(e.GetPickingPatternInfo(c.strText, c.texts)); }, "0"},
+        {"GetPickingPatternInfo",
+         [](CGLElement& e, SArgs& c) { return Show(e.GetPickingPatternInfo(c.strText, c.texts)); },
+         "0"},
         {"IsLoadMark1", [](CGLElement& e, SArgs&) { return Show(e.IsLoadMark1()); }, "0"},
         {"TakesSteps", [](CGLElement& e, SArgs&) { return Show(e.TakesSteps()); }, "true"},
         {"IsRobot", [](CGLElement& e, SArgs&) { return Show(e.IsRobot()); }, "false"},
@@ -135,21 +193,28 @@ TEST(CGLElement, ClassThatOverridesNothingGivesEveryNeutralAnswer)
         {"IsFull", [](CGLElement& e, SArgs&) { return Show(e.IsFull()); }, "0"},
         {"IsComplete", [](CGLElement& e, SArgs&) { return Show(e.IsComplete()); }, "0"},
         {"CountPieces", [](CGLElement& e, SArgs&) { return Show(e.CountPieces()); }, "0"},
-        {"GetLocationName", [](CGLElement& e, SArgs& c) { return Show(e.GetLocationName(&c.other, c.strOut)); }, "false"},
+        {"GetLocationName",
+         [](CGLElement& e, SArgs& c) { return Show(e.GetLocationName(&c.other, c.strOut)); },
+         "false"},
         {"GetUnitCount", [](CGLElement& e, SArgs&) { return Show(e.GetUnitCount()); }, "0"},
         {"GetLoadText2", [](CGLElement& e, SArgs&) { return Show(e.GetLoadText2()); }, "\"\""},
         {"GetSequenceNo", [](CGLElement& e, SArgs&) { return Show(e.GetSequenceNo()); }, "0"},
         {"IsLoadMark2", [](CGLElement& e, SArgs&) { return Show(e.IsLoadMark2()); }, "0"},
         {"IsAnimatedFigure", [](CGLElement& e, SArgs&) { return Show(e.IsAnimatedFigure()); }, "0"},
-        {"NeedsExclusiveAccess", [](CGLElement& e, SArgs&) { return Show(e.NeedsExclusiveAccess()); }, "0"},
-        {"IsExclusiveAccessPoint", [](CGLElement& e, SArgs&) { return Show(e.IsExclusiveAccessPoint()); }, "0"},
+        {"NeedsExclusiveAccess",
+         [](CGLElement& e, SArgs&) { return Show(e.NeedsExclusiveAccess()); }, "0"},
+        {"IsExclusiveAccessPoint",
+         [](CGLElement& e, SArgs&) { return Show(e.IsExclusiveAccessPoint()); }, "0"},
         {"GetLoadText1", [](CGLElement& e, SArgs&) { return Show(e.GetLoadText1()); }, "\"\""},
-        {"CancelJobByName", [](CGLElement& e, SArgs& c) { return Show(e.CancelJobByName(c.strText)); }, "0"},
-        {"CanAcceptTransfer", [](CGLElement& e, SArgs&) { return Show(e.CanAcceptTransfer()); }, "0"},
+        {"CancelJobByName",
+         [](CGLElement& e, SArgs& c) { return Show(e.CancelJobByName(c.strText)); }, "0"},
+        {"CanAcceptTransfer", [](CGLElement& e, SArgs&) { return Show(e.CanAcceptTransfer()); },
+         "0"},
         {"HasPendingWork", [](CGLElement& e, SArgs&) { return Show(e.HasPendingWork()); }, "0"},
         {"GetPickTime", [](CGLElement& e, SArgs&) { return Show(e.GetPickTime()); }, "0"},
         {"GetDeliverTime", [](CGLElement& e, SArgs&) { return Show(e.GetDeliverTime()); }, "0"},
-        {"FindStoredObject", [](CGLElement& e, SArgs& c) { return Show(e.FindStoredObject(c.strText, 0, 0, 0)); }, "0"},
+        {"FindStoredObject",
+         [](CGLElement& e, SArgs& c) { return Show(e.FindStoredObject(c.strText, 0, 0, 0)); }, "0"},
         {"RestartProgram", [](CGLElement& e, SArgs&) { return Show(e.RestartProgram()); }, "0"},
         {"RestartProgram2", [](CGLElement& e, SArgs&) { return Show(e.RestartProgram2()); }, "0"},
         {"Spare2", [](CGLElement& e, SArgs&) { return Show(e.Spare2()); }, "0"},
@@ -157,11 +222,17 @@ TEST(CGLElement, ClassThatOverridesNothingGivesEveryNeutralAnswer)
         {"Spare4", [](CGLElement& e, SArgs&) { return Show(e.Spare4()); }, "0"},
         {"QueryLoadState", [](CGLElement& e, SArgs&) { return Show(e.QueryLoadState()); }, "0"},
         {"Spare5", [](CGLElement& e, SArgs&) { return Show(e.Spare5()); }, "1"},
-        {"StoreJob", [](CGLElement& e, SArgs& c) { return Show(e.StoreJob(c.strText, &c.other)); }, "0"},
-        {"TakePieceFromLoad", [](CGLElement& e, SArgs& c) { return Show(e.TakePieceFromLoad(c.strText, 0)); }, "0"},
-        {"FindLoadByCriteria", [](CGLElement& e, SArgs& c) { return Show(e.FindLoadByCriteria(c.strText, 0)); }, "null"},
-        {"QueryStoredObject", [](CGLElement& e, SArgs& c) { return Show(e.QueryStoredObject(c.strText, &c.pOut)); }, "false"},
-        {"GetDistanceToEnd", [](CGLElement& e, SArgs& c) { return Show(e.GetDistanceToEnd(&c.other)); }, "0"},
+        {"StoreJob", [](CGLElement& e, SArgs& c) { return Show(e.StoreJob(c.strText, &c.other)); },
+         "0"},
+        {"TakePieceFromLoad",
+         [](CGLElement& e, SArgs& c) { return Show(e.TakePieceFromLoad(c.strText, 0)); }, "0"},
+        {"FindLoadByCriteria",
+         [](CGLElement& e, SArgs& c) { return Show(e.FindLoadByCriteria(c.strText, 0)); }, "null"},
+        {"QueryStoredObject",
+         [](CGLElement& e, SArgs& c) { return Show(e.QueryStoredObject(c.strText, &c.pOut)); },
+         "false"},
+        {"GetDistanceToEnd",
+         [](CGLElement& e, SArgs& c) { return Show(e.GetDistanceToEnd(&c.other)); }, "0"},
         {"Spare6", [](CGLElement& e, SArgs&) { return Show(e.Spare6()); }, "0"},
         {"Spare7", [](CGLElement& e, SArgs&) { return Show(e.Spare7()); }, "0"},
         {"Spare8", [](CGLElement& e, SArgs&) { return Show(e.Spare8()); }, "0"},
@@ -169,23 +240,33 @@ TEST(CGLElement, ClassThatOverridesNothingGivesEveryNeutralAnswer)
         {"GetPieceCapacity", [](CGLElement& e, SArgs&) { return Show(e.GetPieceCapacity()); }, "1"},
         {"IsOccupied", [](CGLElement& e, SArgs&) { return Show(e.IsOccupied()); }, "0"},
         {"IsNextOccupied", [](CGLElement& e, SArgs&) { return Show(e.IsNextOccupied()); }, "0"},
-        {"GetControlConnectText", [](CGLElement& e, SArgs& c) { return Show(e.GetControlConnectText(c.strText)); }, "null"},
-        {"AttachOutputSection", [](CGLElement& e, SArgs& c) { return Show(e.AttachOutputSection(&c.other)); }, "0"},
-        {"AttachInputSection", [](CGLElement& e, SArgs& c) { return Show(e.AttachInputSection(&c.other)); }, "0"},
-        {"AttachIOSection", [](CGLElement& e, SArgs& c) { return Show(e.AttachIOSection(&c.other)); }, "0"},
+        {"GetControlConnectText",
+         [](CGLElement& e, SArgs& c) { return Show(e.GetControlConnectText(c.strText)); }, "null"},
+        {"AttachOutputSection",
+         [](CGLElement& e, SArgs& c) { return Show(e.AttachOutputSection(&c.other)); }, "0"},
+        {"AttachInputSection",
+         [](CGLElement& e, SArgs& c) { return Show(e.AttachInputSection(&c.other)); }, "0"},
+        {"AttachIOSection",
+         [](CGLElement& e, SArgs& c) { return Show(e.AttachIOSection(&c.other)); }, "0"},
         {"SetupController", [](CGLElement& e, SArgs&) { return Show(e.SetupController()); }, "1"},
-        {"ContainsLoad", [](CGLElement& e, SArgs& c) { return Show(e.ContainsLoad(&c.other)); }, "0"},
-        {"AddPalletToRack1", [](CGLElement& e, SArgs& c) { return Show(e.AddPalletToRack1(&c.other)); }, "0"},
-        {"AddPalletToRack2", [](CGLElement& e, SArgs& c) { return Show(e.AddPalletToRack2(&c.other)); }, "0"},
-        {"StoreAtCell", [](CGLElement& e, SArgs& c) { return Show(e.StoreAtCell(&c.other, 0, 0, 0)); }, "0"},
+        {"ContainsLoad", [](CGLElement& e, SArgs& c) { return Show(e.ContainsLoad(&c.other)); },
+         "0"},
+        {"AddPalletToRack1",
+         [](CGLElement& e, SArgs& c) { return Show(e.AddPalletToRack1(&c.other)); }, "0"},
+        {"AddPalletToRack2",
+         [](CGLElement& e, SArgs& c) { return Show(e.AddPalletToRack2(&c.other)); }, "0"},
+        {"StoreAtCell",
+         [](CGLElement& e, SArgs& c) { return Show(e.StoreAtCell(&c.other, 0, 0, 0)); }, "0"},
         {"AddLoad", [](CGLElement& e, SArgs& c) { return Show(e.AddLoad(&c.other)); }, "0"},
-        {"SetLoadFilter", [](CGLElement& e, SArgs& c) { return Show(e.SetLoadFilter(c.strText)); }, "0"},
+        {"SetLoadFilter", [](CGLElement& e, SArgs& c) { return Show(e.SetLoadFilter(c.strText)); },
+         "0"},
         {"AddBox", [](CGLElement& e, SArgs& c) { return Show(e.AddBox(&c.other)); }, "0"},
         {"Spare10", [](CGLElement& e, SArgs&) { return Show(e.Spare10()); }, "0"},
         {"IsMarkSet", [](CGLElement& e, SArgs&) { return Show(e.IsMarkSet(0)); }, "0"},
         {"SetMark", [](CGLElement& e, SArgs&) { return Show(e.SetMark(0)); }, "0"},
         {"ClearMark", [](CGLElement& e, SArgs&) { return Show(e.ClearMark(0)); }, "0"},
-        {"AreMarksComplete", [](CGLElement& e, SArgs&) { return Show(e.AreMarksComplete(0, 0)); }, "true"},
+        {"AreMarksComplete", [](CGLElement& e, SArgs&) { return Show(e.AreMarksComplete(0, 0)); },
+         "true"},
         {"FindFreeMark", [](CGLElement& e, SArgs&) { return Show(e.FindFreeMark()); }, "-1"},
         {"Spare11", [](CGLElement& e, SArgs&) { return Show(e.Spare11()); }, "0"},
         {"Spare13", [](CGLElement& e, SArgs&) { return Show(e.Spare13()); }, "0"},
@@ -195,10 +276,13 @@ TEST(CGLElement, ClassThatOverridesNothingGivesEveryNeutralAnswer)
         {"GetBranchCode", [](CGLElement& e, SArgs&) { return Show(e.GetBranchCode()); }, "\"\""},
         {"GetMarkText", [](CGLElement& e, SArgs&) { return Show(e.GetMarkText()); }, "\"\""},
         {"GetBatchID", [](CGLElement& e, SArgs&) { return Show(e.GetBatchID()); }, "\"\""},
-        {"GetJobRequestGroup", [](CGLElement& e, SArgs&) { return Show(e.GetJobRequestGroup()); }, "\"\""},
+        {"GetJobRequestGroup", [](CGLElement& e, SArgs&) { return Show(e.GetJobRequestGroup()); },
+         "\"\""},
         {"GetJobArea", [](CGLElement& e, SArgs&) { return Show(e.GetJobArea()); }, "\"\""},
-        {"IsValidCell", [](CGLElement& e, SArgs&) { return Show(e.IsValidCell(0, 0, 0)); }, "false"},
-        {"GetProductSource", [](CGLElement& e, SArgs& c) { return Show(e.GetProductSource(c.strText)); }, "null"},
+        {"IsValidCell", [](CGLElement& e, SArgs&) { return Show(e.IsValidCell(0, 0, 0)); },
+         "false"},
+        {"GetProductSource",
+         [](CGLElement& e, SArgs& c) { return Show(e.GetProductSource(c.strText)); }, "null"},
         {"GetPartType", [](CGLElement& e, SArgs&) { return Show(e.GetPartType()); }, "0"},
         {"GetBranchStatus", [](CGLElement& e, SArgs&) { return Show(e.GetBranchStatus()); }, "0"},
         {"Spare24", [](CGLElement& e, SArgs&) { return Show(e.Spare24()); }, "0"},
@@ -209,36 +293,71 @@ TEST(CGLElement, ClassThatOverridesNothingGivesEveryNeutralAnswer)
         {"CanStore", [](CGLElement& e, SArgs& c) { return Show(e.CanStore(&c.other)); }, "1"},
         {"GetSorterOffset", [](CGLElement& e, SArgs&) { return Show(e.GetSorterOffset()); }, "0"},
         {"IsConcreteClass", [](CGLElement& e, SArgs&) { return Show(e.IsConcreteClass()); }, "0"},
-        {"InitializeDeviceLink", [](CGLElement& e, SArgs&) { return Show(e.InitializeDeviceLink()); }, "0"},
-        {"FindFreeCell", [](CGLElement& e, SArgs& c) { return Show(e.FindFreeCell(&c.n1, &c.n1, &c.n1)); }, "0"},
+        {"InitializeDeviceLink",
+         [](CGLElement& e, SArgs&) { return Show(e.InitializeDeviceLink()); }, "0"},
+        {"FindFreeCell",
+         [](CGLElement& e, SArgs& c) { return Show(e.FindFreeCell(&c.n1, &c.n1, &c.n1)); }, "0"},
         {"Spare27", [](CGLElement& e, SArgs&) { return Show(e.Spare27()); }, "0"},
-        {"ForwardCellQuery", [](CGLElement& e, SArgs&) { return Show(e.ForwardCellQuery(0, 0, 0)); }, "0"},
-        {"FindCellForLoad", [](CGLElement& e, SArgs& c) { return Show(e.FindCellForLoad(&c.other, &c.n1, &c.n1, &c.n1)); }, "0"},
-        {"CreateInCell", [](CGLElement& e, SArgs& c) { return Show(e.CreateInCell(&c.other, 0, 0, 0)); }, "null"},
-        {"QueryCellObject", [](CGLElement& e, SArgs&) { return Show(e.QueryCellObject(0, 0, 0)); }, "null"},
-        {"ProcessTextRecord", [](CGLElement& e, SArgs& c) { return Show(e.ProcessTextRecord(c.texts)); }, "0"},
-        {"HandleHostTelegram", [](CGLElement& e, SArgs& c) { return Show(e.HandleHostTelegram(c.texts, 0, 0, c.strText)); }, "0"},
-        {"HandleHostTelegram2", [](CGLElement& e, SArgs& c) { return Show(e.HandleHostTelegram2(c.texts, 0, c.strText)); }, "0"},
-        {"SendSocketMessage", [](CGLElement& e, SArgs& c) { return Show(e.SendSocketMessage(c.texts, 0, 0, c.strText)); }, "0"},
-        {"SendSocketMessage2", [](CGLElement& e, SArgs& c) { return Show(e.SendSocketMessage2(c.texts, 0, c.strText)); }, "0"},
+        {"ForwardCellQuery",
+         [](CGLElement& e, SArgs&) { return Show(e.ForwardCellQuery(0, 0, 0)); }, "0"},
+        {"FindCellForLoad",
+         [](CGLElement& e, SArgs& c)
+         { return Show(e.FindCellForLoad(&c.other, &c.n1, &c.n1, &c.n1)); },
+         "0"},
+        {"CreateInCell",
+         [](CGLElement& e, SArgs& c) { return Show(e.CreateInCell(&c.other, 0, 0, 0)); }, "null"},
+        {"QueryCellObject", [](CGLElement& e, SArgs&) { return Show(e.QueryCellObject(0, 0, 0)); },
+         "null"},
+        {"ProcessTextRecord",
+         [](CGLElement& e, SArgs& c) { return Show(e.ProcessTextRecord(c.texts)); }, "0"},
+        {"HandleHostTelegram",
+         [](CGLElement& e, SArgs& c)
+         { return Show(e.HandleHostTelegram(c.texts, 0, 0, c.strText)); },
+         "0"},
+        {"HandleHostTelegram2",
+         [](CGLElement& e, SArgs& c) { return Show(e.HandleHostTelegram2(c.texts, 0, c.strText)); },
+         "0"},
+        {"SendSocketMessage",
+         [](CGLElement& e, SArgs& c)
+         { return Show(e.SendSocketMessage(c.texts, 0, 0, c.strText)); },
+         "0"},
+        {"SendSocketMessage2",
+         [](CGLElement& e, SArgs& c) { return Show(e.SendSocketMessage2(c.texts, 0, c.strText)); },
+         "0"},
         {"GetSpareText", [](CGLElement& e, SArgs&) { return Show(e.GetSpareText()); }, "\"\""},
-        {"ReceiveTextJob", [](CGLElement& e, SArgs& c) { return Show(e.ReceiveTextJob(c.strText, c.strText, c.strText, c.strText)); }, "0"},
+        {"ReceiveTextJob",
+         [](CGLElement& e, SArgs& c)
+         { return Show(e.ReceiveTextJob(c.strText, c.strText, c.strText, c.strText)); },
+         "0"},
         {"GetBerthState", [](CGLElement& e, SArgs&) { return Show(e.GetBerthState()); }, "-1"},
         {"GetShiwakeCode", [](CGLElement& e, SArgs&) { return Show(e.GetShiwakeCode()); }, "\"\""},
         {"GetInletList", [](CGLElement& e, SArgs&) { return Show(e.GetInletList()); }, "null"},
-        {"TextCommand1", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand1(c.texts)); }, "0"},
-        {"TextCommand2", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand2(c.texts)); }, "0"},
-        {"TextCommand3", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand3(c.texts)); }, "0"},
-        {"TextCommand4", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand4(c.texts)); }, "0"},
-        {"TextCommand5", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand5(c.texts)); }, "0"},
-        {"TextCommand6", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand6(c.texts)); }, "0"},
-        {"TextCommand7", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand7(c.texts)); }, "0"},
-        {"TextCommand8", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand8(c.texts)); }, "0"},
-        {"TextCommand9", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand9(c.texts)); }, "0"},
-        {"TextCommand10", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand10(c.texts)); }, "0"},
-        {"TextCommand11", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand11(c.texts)); }, "0"},
-        {"TextCommand12", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand12(c.texts)); }, "0"},
-        {"SetVariables", [](CGLElement& e, SArgs& c) { return Show(e.SetVariables(c.texts)); }, "0"},
+        {"TextCommand1", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand1(c.texts)); },
+         "0"},
+        {"TextCommand2", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand2(c.texts)); },
+         "0"},
+        {"TextCommand3", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand3(c.texts)); },
+         "0"},
+        {"TextCommand4", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand4(c.texts)); },
+         "0"},
+        {"TextCommand5", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand5(c.texts)); },
+         "0"},
+        {"TextCommand6", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand6(c.texts)); },
+         "0"},
+        {"TextCommand7", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand7(c.texts)); },
+         "0"},
+        {"TextCommand8", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand8(c.texts)); },
+         "0"},
+        {"TextCommand9", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand9(c.texts)); },
+         "0"},
+        {"TextCommand10", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand10(c.texts)); },
+         "0"},
+        {"TextCommand11", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand11(c.texts)); },
+         "0"},
+        {"TextCommand12", [](CGLElement& e, SArgs& c) { return Show(e.TextCommand12(c.texts)); },
+         "0"},
+        {"SetVariables", [](CGLElement& e, SArgs& c) { return Show(e.SetVariables(c.texts)); },
+         "0"},
         {"RunCommand1", [](CGLElement& e, SArgs&) { return Show(e.RunCommand1()); }, "0"},
         {"RunCommand2", [](CGLElement& e, SArgs&) { return Show(e.RunCommand2()); }, "0"},
         {"RunCommand3", [](CGLElement& e, SArgs&) { return Show(e.RunCommand3()); }, "0"},
@@ -249,41 +368,68 @@ TEST(CGLElement, ClassThatOverridesNothingGivesEveryNeutralAnswer)
         {"SpareTrue1", [](CGLElement& e, SArgs&) { return Show(e.SpareTrue1()); }, "true"},
         {"SpareTrue2", [](CGLElement& e, SArgs&) { return Show(e.SpareTrue2()); }, "true"},
         {"SpareTrue3", [](CGLElement& e, SArgs&) { return Show(e.SpareTrue3()); }, "true"},
-        {"GetAttributeValue", [](CGLElement& e, SArgs& c) { return Show(e.GetAttributeValue(0, c.strText, c.strOut)); }, "false"},
-        {"CountContents", [](CGLElement& e, SArgs& c) { return Show(e.CountContents(c.strText)); }, "0"},
+        {"GetAttributeValue",
+         [](CGLElement& e, SArgs& c) { return Show(e.GetAttributeValue(0, c.strText, c.strOut)); },
+         "false"},
+        {"CountContents", [](CGLElement& e, SArgs& c) { return Show(e.CountContents(c.strText)); },
+         "0"},
         {"IsInnerPack", [](CGLElement& e, SArgs&) { return Show(e.IsInnerPack()); }, "0"},
         {"CountUnits", [](CGLElement& e, SArgs& c) { return Show(e.CountUnits(c.strText)); }, "0"},
         {"GetBatchNo", [](CGLElement& e, SArgs& c) { return Show(e.GetBatchNo(c.strText)); }, "0"},
         {"HasOrderList", [](CGLElement& e, SArgs&) { return Show(e.HasOrderList()); }, "0"},
         {"GetOrderIndex", [](CGLElement& e, SArgs&) { return Show(e.GetOrderIndex()); }, "0"},
         {"GetOrderList", [](CGLElement& e, SArgs&) { return Show(e.GetOrderList()); }, "null"},
-        {"WantsPostStepUpdate", [](CGLElement& e, SArgs&) { return Show(e.WantsPostStepUpdate()); }, "false"},
-        {"GetPLCPoints", [](CGLElement& e, SArgs& c) { return Show(e.GetPLCPoints(c.texts)); }, "0"},
-        {"WritePLCPoint", [](CGLElement& e, SArgs& c) { return Show(e.WritePLCPoint(c.strText, 0)); }, "0"},
+        {"WantsPostStepUpdate", [](CGLElement& e, SArgs&) { return Show(e.WantsPostStepUpdate()); },
+         "false"},
+        {"GetPLCPoints", [](CGLElement& e, SArgs& c) { return Show(e.GetPLCPoints(c.texts)); },
+         "0"},
+        {"WritePLCPoint",
+         [](CGLElement& e, SArgs& c) { return Show(e.WritePLCPoint(c.strText, 0)); }, "0"},
         {"ReadPLCPoint", [](CGLElement& e, SArgs&) { return Show(e.ReadPLCPoint(0, 0)); }, "-1"},
         {"GetPLCSignalBit", [](CGLElement& e, SArgs&) { return Show(e.GetPLCSignalBit(0)); }, "-1"},
-        {"CanRouteThrough", [](CGLElement& e, SArgs&) { CPathFinderNodeList nodes; return Show(e.CanRouteThrough(nodes) || !nodes.empty()); }, "false"},
+        {"CanRouteThrough",
+         [](CGLElement& e, SArgs&)
+         {
+             CPathFinderNodeList nodes;
+             return Show(e.CanRouteThrough(nodes) || !nodes.empty());
+         },
+         "false"},
         {"GetAngle", [](CGLElement& e, SArgs&) { return Show(e.GetAngle()); }, "0"},
         {"GetRightLeft", [](CGLElement& e, SArgs&) { return Show(e.GetRightLeft()); }, "0"},
         {"GetBranchMode", [](CGLElement& e, SArgs&) { return Show(e.GetBranchMode()); }, "0"},
         {"GetBranchAngle", [](CGLElement& e, SArgs&) { return Show(e.GetBranchAngle()); }, "0"},
         {"GetBranchAngle2", [](CGLElement& e, SArgs&) { return Show(e.GetBranchAngle2()); }, "0"},
-        {"IsConveyorElement", [](CGLElement& e, SArgs&) { return Show(e.IsConveyorElement()); }, "0"},
-        {"AddPalletToRack3", [](CGLElement& e, SArgs& c) { return Show(e.AddPalletToRack3(&c.other)); }, "0"},
-        {"AddPalletToRack4", [](CGLElement& e, SArgs& c) { return Show(e.AddPalletToRack4(&c.other)); }, "0"},
-        {"GetLinkedSection", [](CGLElement& e, SArgs&) { return Show(e.GetLinkedSection()); }, "null"},
+        {"IsConveyorElement", [](CGLElement& e, SArgs&) { return Show(e.IsConveyorElement()); },
+         "0"},
+        {"AddPalletToRack3",
+         [](CGLElement& e, SArgs& c) { return Show(e.AddPalletToRack3(&c.other)); }, "0"},
+        {"AddPalletToRack4",
+         [](CGLElement& e, SArgs& c) { return Show(e.AddPalletToRack4(&c.other)); }, "0"},
+        {"GetLinkedSection", [](CGLElement& e, SArgs&) { return Show(e.GetLinkedSection()); },
+         "null"},
         {"GetLoadOffset", [](CGLElement& e, SArgs&) { return Show(e.GetLoadOffset()); }, "0"},
         {"GetLoadSpacing", [](CGLElement& e, SArgs&) { return Show(e.GetLoadSpacing()); }, "0"},
         {"IsMeasuring", [](CGLElement& e, SArgs&) { return Show(e.IsMeasuring()); }, "0"},
-        {"HasProfileDefaults", [](CGLElement& e, SArgs&) { return Show(e.HasProfileDefaults()); }, "0"},
-        {"IsBothSidesMerge", [](CGLElement& e, SArgs&) { return Show(e.IsBothSidesMerge(0)); }, "0"},
+        {"HasProfileDefaults", [](CGLElement& e, SArgs&) { return Show(e.HasProfileDefaults()); },
+         "0"},
+        {"IsBothSidesMerge", [](CGLElement& e, SArgs&) { return Show(e.IsBothSidesMerge(0)); },
+         "0"},
         {"GetSlotCapacity", [](CGLElement& e, SArgs&) { return Show(e.GetSlotCapacity()); }, "4"},
-        {"GetFreeRoom", [](CGLElement& e, SArgs& c) { return Show(e.GetFreeRoom(&c.other, &c.other)); }, "10"},
-        {"GetFreeRoomAhead", [](CGLElement& e, SArgs& c) { return Show(e.GetFreeRoomAhead(&c.other, &c.other, 0.0f, c.list)); }, "10"},
-        {"GetFreeRoomThrough", [](CGLElement& e, SArgs& c) { return Show(e.GetFreeRoomThrough(&c.other, &c.other)); }, "10"},
-        {"GetWorkObject", [](CGLElement& e, SArgs&) { return Show(e.GetWorkObject() == &e); }, "true"},
-        {"FindLayoutEntry", [](CGLElement& e, SArgs&) { return Show(e.FindLayoutEntry()); }, "null"},
-        {"FindLoadForJob", [](CGLElement& e, SArgs& c) { return Show(e.FindLoadForJob(c.strText, &c.n1)); }, "null"},
+        {"GetFreeRoom",
+         [](CGLElement& e, SArgs& c) { return Show(e.GetFreeRoom(&c.other, &c.other)); }, "10"},
+        {"GetFreeRoomAhead",
+         [](CGLElement& e, SArgs& c)
+         { return Show(e.GetFreeRoomAhead(&c.other, &c.other, 0.0f, c.list)); },
+         "10"},
+        {"GetFreeRoomThrough",
+         [](CGLElement& e, SArgs& c) { return Show(e.GetFreeRoomThrough(&c.other, &c.other)); },
+         "10"},
+        {"GetWorkObject", [](CGLElement& e, SArgs&) { return Show(e.GetWorkObject() == &e); },
+         "true"},
+        {"FindLayoutEntry", [](CGLElement& e, SArgs&) { return Show(e.FindLayoutEntry()); },
+         "null"},
+        {"FindLoadForJob",
+         [](CGLElement& e, SArgs& c) { return Show(e.FindLoadForJob(c.strText, &c.n1)); }, "null"},
     };
     for (const SNeutralCase& c : aCases)
     {
@@ -303,7 +449,7 @@ TEST(CGLElement, NewElementHasTheDocumentedDefaults)
     EXPECT_EQ(e.GetDestination(), "UNKNOWN");
     EXPECT_FLOAT_EQ(e.GetColor1R(), 1.0f);
     EXPECT_FLOAT_EQ(e.GetColor1G(), 1.0f);
-    EXPECT_FLOAT_EQ(e.GetColor1B(), 0.0f);   // yellow
+    EXPECT_FLOAT_EQ(e.GetColor1B(), 0.0f); // yellow
     EXPECT_FLOAT_EQ(e.GetColor2B(), 1.0f);
     EXPECT_EQ(e.GetPower(), 1);
     EXPECT_FALSE(e.IsPowerOff());
@@ -334,8 +480,8 @@ TEST(CGLElement, SetNameNumberKeepsPrefixAndFiveDigitsAndRestoreReverts)
     } const aCases[] = {
         {"STRAIGHT_CONVEYER_00001", 7, "STRAIGHT_CONVEYER_00007"},
         {"BOX_00123", 4711, "BOX_04711"},
-        {"BOX_00123", 123456, "BOX_23456"},   // only the last five digits of n + 100000
-        {"AB", 12, "00012"},                  // shorter than five: no prefix
+        {"BOX_00123", 123456, "BOX_23456"}, // only the last five digits of n + 100000
+        {"AB", 12, "00012"},                // shorter than five: no prefix
         {"ABCDE", 3, "00003"},
     };
     for (const auto& c : aCases)
@@ -360,8 +506,8 @@ TEST(CGLElement, SingleAxisRotationSettersNormaliseIntoPlusMinus180)
     {
         float fIn, fOut;
     } const aCases[] = {
-        {540.0f, 180.0f}, {-190.0f, 170.0f}, {180.0f, 180.0f}, {-180.0f, -180.0f},
-        {181.0f, -179.0f}, {725.0f, 5.0f},   {-900.0f, -180.0f}, {90.0f, 90.0f},
+        {540.0f, 180.0f},  {-190.0f, 170.0f}, {180.0f, 180.0f},   {-180.0f, -180.0f},
+        {181.0f, -179.0f}, {725.0f, 5.0f},    {-900.0f, -180.0f}, {90.0f, 90.0f},
         {1e20f, -88.0f},   {-7.5e30f, 48.0f}, // one exact remainder, no turn by turn walk
     };
     for (const auto& c : aCases)
@@ -406,7 +552,8 @@ TEST(CGLElement, RotationSettersRefuseAndTraceAnglesThatAreNotFinite)
     EXPECT_FLOAT_EQ(e.GetRotationZ(), 20.0f);
     EXPECT_FLOAT_EQ(e.GetRotationY(), 30.0f);
     ASSERT_EQ(doc.m_Trace.size(), 9u);
-    EXPECT_EQ(doc.m_Trace[0].m_strText, "E: rotation X of inf refused, the angle is not a finite number.");
+    EXPECT_EQ(doc.m_Trace[0].m_strText,
+              "E: rotation X of inf refused, the angle is not a finite number.");
     EXPECT_EQ(doc.m_Trace[0].m_pElement, &e);
 }
 
@@ -433,7 +580,7 @@ TEST(CGLElement, MoveByObeysAttachmentAndTheMoveBits)
         const char* pszName;
         unsigned int nFlags;
         int bAttached;
-        float x, z, y;   // position after MoveBy(1, 2, 3) from (10, 20, 30)
+        float x, z, y; // position after MoveBy(1, 2, 3) from (10, 20, 30)
     } const aCases[] = {
         {"free", 0u, 0, 11.0f, 22.0f, 33.0f},
         {"bit 31 keeps Y", ELEMENT_FLAG_KEEP_Y, 0, 11.0f, 22.0f, 30.0f},
@@ -498,7 +645,7 @@ TEST(CGLElement, AddLinkPairMovesThePairAndTheOldPartnerKeepsNothing)
     CPlainElement a, b, c;
     a.m_strName = "A";
     a.AddLinkPair("k", &b);
-    a.AddLinkPair("k", &b);   // the same pair again keeps one entry in each list
+    a.AddLinkPair("k", &b); // the same pair again keeps one entry in each list
     EXPECT_EQ(CountNamed(a.GetConnectionList(), "A:k", &b), 1);
     EXPECT_EQ(a.GetConnectionList().size(), 1u);
     EXPECT_EQ(CountNamed(b.GetIncomingConnectionList(), "A:k", &a), 1);
@@ -523,15 +670,15 @@ TEST(CGLElement, LogPositionReceivedTracesAndTurnsTowardsTheMove)
     struct
     {
         const char* pszName;
-        double x, z, y;    // the received position, after one at (1, 0, 1)
+        double x, z, y; // the received position, after one at (1, 0, 1)
         float fHeading;
     } const aCases[] = {
         {"+Y", 1.0, 0.0, 2.0, 270.0f},
         {"-Y", 1.0, 0.0, 0.0, 90.0f},
-        {"+X", 2.0, 0.0, 1.04, 0.0f},    // |dy| < 0.05
+        {"+X", 2.0, 0.0, 1.04, 0.0f}, // |dy| < 0.05
         {"-X", 0.0, 0.0, 0.96, 180.0f},
         {"height only", 1.0, 5.0, 1.0, 0.0f},
-        {"diagonal", 2.0, 0.0, 2.0, -45.0f},   // atan2(-dy, dx)
+        {"diagonal", 2.0, 0.0, 2.0, -45.0f}, // atan2(-dy, dx)
         {"back diagonal", 0.0, 0.0, 0.0, 135.0f},
     };
     for (const auto& c : aCases)
@@ -557,7 +704,7 @@ TEST(CGLElement, LogPositionReceivedTracesAndTurnsTowardsTheMove)
     e.LogPositionReceived(12.5, 0, 1.234, 0.5, -2.0);
     ASSERT_EQ(doc.m_Trace.size(), 1u);
     EXPECT_EQ(doc.m_Trace[0].m_strText, "Position received.\tTime = 12.5000000000,\tX = 123.4,"
-                                         "\tY = -200.0,\tZ = 50.0");
+                                        "\tY = -200.0,\tZ = 50.0");
 }
 
 TEST(CGLElement, DefaultCameraStandsOnTheElementAtItsHeight)
@@ -569,7 +716,7 @@ TEST(CGLElement, DefaultCameraStandsOnTheElementAtItsHeight)
     EXPECT_FLOAT_EQ(a[1], 2.5f);
     for (int i : {0, 2, 3, 4, 5})
         EXPECT_FLOAT_EQ(a[i], 0.0f);
-    EXPECT_EQ(e.GetMapText(), "");   // the base has no data maps
+    EXPECT_EQ(e.GetMapText(), ""); // the base has no data maps
 }
 
 TEST(CGLElementFrames, PointsPassThroughTheChainOfParentsAndAttachments)
@@ -585,7 +732,7 @@ TEST(CGLElementFrames, PointsPassThroughTheChainOfParentsAndAttachments)
     placed.LocalToWorld(p);
     EXPECT_NEAR(p.x, 10.0, 1e-9);
     EXPECT_NEAR(p.y, 1.0, 1e-9);
-    EXPECT_NEAR(p.z, 4.0, 1e-9);   // +X turned 90 degrees about the height axis
+    EXPECT_NEAR(p.z, 4.0, 1e-9); // +X turned 90 degrees about the height axis
     placed.WorldToLocal(p);
     EXPECT_NEAR(p.x, 1.0, 1e-9);
     EXPECT_NEAR(p.y, 0.0, 1e-9);
@@ -631,7 +778,7 @@ TEST(CGLElementFrames, PlacedPositionFrameChainAndScreenPosition)
     EXPECT_NEAR(rider.GetPlacedPositionX(), 10.0f, 1e-5);
     EXPECT_NEAR(rider.GetPlacedPositionZ(), 1.5f, 1e-5);
     EXPECT_NEAR(rider.GetPlacedPositionY(), 3.0f, 1e-5);
-    rider.SetAttached(0);   // not attached: origin plus position
+    rider.SetAttached(0); // not attached: origin plus position
     EXPECT_FLOAT_EQ(rider.GetPlacedPositionX(), 2.0f);
 
     // The matrix from the n-th element of the chain is that element's own frame.
@@ -688,7 +835,7 @@ TEST(CGLElementFrames, StorageLocationComesFromTheElementThatACellStorageHolds)
     int nBank = -1, nBay = -1, nLevel = -1;
     box.GetStorageLocation(&nBank, &nBay, &nLevel);
     EXPECT_EQ(std::vector<int>({nBank, nBay, nLevel}), std::vector<int>({3, 4, 5}));
-    box.SetPlacedDevice(1);   // a placed device met first: no location
+    box.SetPlacedDevice(1); // a placed device met first: no location
     box.GetStorageLocation(&nBank, &nBay, &nLevel);
     EXPECT_EQ(std::vector<int>({nBank, nBay, nLevel}), std::vector<int>({0, 0, 0}));
 }
@@ -712,9 +859,9 @@ TEST(CGLElement, RenameRefusesANameOrANumberThatAnotherElementUses)
         const char* pszAfter;
     } const aCases[] = {
         {"FREE", 8, 1, 1, "FREE"},
-        {"OTHER", 8, 1, 0, "SELF"},    // a used name
-        {"FREE", 7, 1, 0, "SELF"},     // a used number
-        {"OTHER", 8, 0, 1, "OTHER"},   // unchecked
+        {"OTHER", 8, 1, 0, "SELF"},  // a used name
+        {"FREE", 7, 1, 0, "SELF"},   // a used number
+        {"OTHER", 8, 0, 1, "OTHER"}, // unchecked
     };
     for (const auto& c : aCases)
     {
@@ -741,20 +888,20 @@ TEST(CGLElement, NeighbourRelationsAreRemovedHighlightedAndToldTogether)
     a.AddSource(&c);
     a.AddConnection("ControlConnect1", &b);
     a.AddConnection("ControlConnect2", &c);
-    a.AddLinkPair("KEY", &b);   // pair entries: kept by both partners
+    a.AddLinkPair("KEY", &b); // pair entries: kept by both partners
 
     a.HighlightNeighbours(1);
     EXPECT_EQ(b.GetHighlight(), 4);
     EXPECT_EQ(c.GetHighlight(), 4);
     a.NotifyConnectionsDeleted();
-    EXPECT_EQ(b.m_Told, CElementList{&a});   // once, though named in three records
+    EXPECT_EQ(b.m_Told, CElementList{&a}); // once, though named in three records
     EXPECT_EQ(c.m_Told, CElementList{&a});
 
     EXPECT_TRUE(a.RemoveNeighbourEverywhere(&b));
     EXPECT_EQ(b.GetHighlight(), 0);
     EXPECT_TRUE(a.GetNeighbourMap().empty() && a.GetNeighbourMap2().empty());
     EXPECT_TRUE(a.GetTargetList().empty());
-    ASSERT_EQ(a.GetConnectionList().size(), 2u);   // C's connection and the pair entry
+    ASSERT_EQ(a.GetConnectionList().size(), 2u); // C's connection and the pair entry
     EXPECT_EQ(a.GetConnectionList()[1]->m_nKind, 1);
     EXPECT_FALSE(a.RemoveNeighbourEverywhere(&b));
     a.HighlightNeighbours(0);

@@ -82,8 +82,8 @@ TEST(MessageValues, NumbersReadTheSameUnderADecimalCommaLocale)
     message.SetStringParam("BoxLength", "1.5");
     message.SetStringParam("YDisplacement", "2.25");
     message.SetStringParam("Bank", "7");
-    message.SetStringParam("YRotation", "1e20");   // reduced in one step, never turn by turn
-    message.SetStringParam("XRotation", "1e999");  // not finite: refused, the angle stays
+    message.SetStringParam("YRotation", "1e20");  // reduced in one step, never turn by turn
+    message.SetStringParam("XRotation", "1e999"); // not finite: refused, the angle stays
     ApplyAttributeMessage(nullptr, &e, message);
     EXPECT_FLOAT_EQ(e.GetLength(), 1.5f);
     EXPECT_FLOAT_EQ(e.GetPositionZ(), 2.25f);

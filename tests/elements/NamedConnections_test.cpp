@@ -187,10 +187,9 @@ TEST(CGLElement, FindJobManagerForGroupTakesTheFirstManagerOfTheGroupOrARouter)
         const char* pszAsked;
         bool bFound;
     } const aCases[] = {
-        {"", "G1", true},        // a manager without a group serves every group
-        {"G1", "", true},        // a request without a group goes to any manager
-        {"G1", "G1", true},
-        {"G1", "G2", false},
+        {"", "G1", true}, // a manager without a group serves every group
+        {"G1", "", true}, // a request without a group goes to any manager
+        {"G1", "G1", true},         {"G1", "G2", false},
         {"^LINE", "LINE_7", true}, // the manager's group is a pattern searched in the asked one
         {"^LINE", "A_LINE", false},
     };
@@ -199,7 +198,7 @@ TEST(CGLElement, FindJobManagerForGroupTakesTheFirstManagerOfTheGroupOrARouter)
         SCOPED_TRACE(std::string(c.pszManagerGroup) + " / " + c.pszAsked);
         CTestElement h("H"), other("OTHER");
         CGroupJobManager manager("JM", c.pszManagerGroup);
-        AddNamedConnectionPair("JOB", &h, &other);   // not a manager: skipped
+        AddNamedConnectionPair("JOB", &h, &other); // not a manager: skipped
         AddNamedConnectionPair("JOB", &h, &manager);
         AddNamedConnectionPair("ELSE", &h, &manager);
         EXPECT_EQ(h.FindJobManagerForGroup("JOB", c.pszAsked), c.bFound ? &manager : nullptr);

@@ -82,7 +82,7 @@ TEST(SharedFunctions, LogFolderByModeStaysInsideTheProgramsLogFolder)
         int nMode;
         const char* pszProposed;
         const char* pszSecond;
-        const char* pszExpected;   // below the log folder
+        const char* pszExpected; // below the log folder
     } const aCases[] = {
         {0, "C:\\elsewhere", "", ""},
         {1, "run1\\day2", "", "/run1/day2"},
@@ -97,7 +97,7 @@ TEST(SharedFunctions, LogFolderByModeStaysInsideTheProgramsLogFolder)
         SCOPED_TRACE(c.pszProposed);
         EXPECT_EQ(GetLogFolder(c.pszProposed, c.nMode, c.pszSecond), strLog + c.pszExpected);
     }
-    EXPECT_TRUE(std::filesystem::is_directory(strLog));   // mode 0 makes it
+    EXPECT_TRUE(std::filesystem::is_directory(strLog)); // mode 0 makes it
     qpath::SetLogFolder(std::string());
     std::filesystem::remove_all(strLog);
 }
@@ -120,11 +120,11 @@ TEST(SharedFunctions, ConnectionPointsAndMovingAlongTheParent)
     struct
     {
         float fParent, fGrand;
-        float fX, fY;   // resulting PositionX and PositionY after a move of 1 along dx
+        float fX, fY; // resulting PositionX and PositionY after a move of 1 along dx
     } const aCases[] = {
         {0.0f, 0.0f, 1.0f, 0.0f},
         {60.0f, 30.0f, 0.0f, 1.0f},
-        {170.0f, 100.0f, 0.0f, -1.0f},   // 270 is -90
+        {170.0f, 100.0f, 0.0f, -1.0f}, // 270 is -90
     };
     for (const auto& c : aCases)
     {
@@ -138,6 +138,6 @@ TEST(SharedFunctions, ConnectionPointsAndMovingAlongTheParent)
         MoveAlongParent(&sensor, 1.0f, 0.25f, 0.0f);
         EXPECT_NEAR(sensor.GetPositionX(), c.fX, 1e-5);
         EXPECT_NEAR(sensor.GetPositionY(), c.fY, 1e-5);
-        EXPECT_NEAR(sensor.GetPositionZ(), 0.75f, 1e-5);   // the height moves unturned
+        EXPECT_NEAR(sensor.GetPositionZ(), 0.75f, 1e-5); // the height moves unturned
     }
 }

@@ -1,16 +1,15 @@
-#include <gtest/gtest.h>
-
 #include "elements/DeviceParm.h"
 #include "elements/DummyBox.h"
 #include "elements/TEVRADeviceInfo.h"
 #include "platform/Archive.h"
 
+#include <gtest/gtest.h>
+
 namespace
 {
 using SmallRecordsTest = ::testing::Test;
 
-template <class T>
-T* RoundTrip(T& object, std::vector<std::uint8_t>* pBytes = nullptr)
+template <class T> T* RoundTrip(T& object, std::vector<std::uint8_t>* pBytes = nullptr)
 {
     CArchive out;
     object.Serialize(out);
@@ -58,7 +57,8 @@ TEST_F(SmallRecordsTest, EmptyDefaultDeviceListKeepsTenEmptySlots)
     CArchive out;
     out.WriteObject(&list);
     CArchive in(out.GetBuffer());
-    std::unique_ptr<CDefaultDevicesList> p(static_cast<CDefaultDevicesList*>(in.ReadObject(RUNTIME_CLASS(CDefaultDevicesList))));
+    std::unique_ptr<CDefaultDevicesList> p(
+        static_cast<CDefaultDevicesList*>(in.ReadObject(RUNTIME_CLASS(CDefaultDevicesList))));
     for (CDefaultDevice* pSlot : p->m_pDevices)
         EXPECT_EQ(pSlot, nullptr);
 }

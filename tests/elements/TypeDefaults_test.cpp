@@ -1,15 +1,13 @@
+#include "elements/GLElement.h"
 #include "elements/TypeDefaults.h"
-
-#include <gtest/gtest.h>
+#include "platform/KeyState.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
-
-#include "elements/GLElement.h"
-#include "platform/KeyState.h"
-#include "platform/Profile.h"
-#include "platform/Paths.h"
 
 namespace
 {
@@ -116,10 +114,10 @@ TEST_F(TypeDefaults, AFreshFileGetsTheWholeSection)
         const char* pszKey;
         const char* pszValue;
     } const aCases[] = {
-        {"Speed", "30.000000"}, {"Length", "1.000000"}, {"Color_1_Red", "255"},
-        {"Color_1_Green", "127"}, {"Color_1_Blue", "0"}, {"Color_3_Blue", "255"},
-        {"Form_1", "1"},        {"BayCount", "12"},     {"Arrow", "TRUE"},
-        {"Legs", "FALSE"},      // a new file gets the element's values
+        {"Speed", "30.000000"},   {"Length", "1.000000"}, {"Color_1_Red", "255"},
+        {"Color_1_Green", "127"}, {"Color_1_Blue", "0"},  {"Color_3_Blue", "255"},
+        {"Form_1", "1"},          {"BayCount", "12"},     {"Arrow", "TRUE"},
+        {"Legs", "FALSE"}, // a new file gets the element's values
     };
     for (const auto& c : aCases)
     {
@@ -139,11 +137,11 @@ TEST_F(TypeDefaults, PresentKeysAreReadInTheirForms)
     EXPECT_FLOAT_EQ(e.GetSpeed(), 0.5f);
     EXPECT_FLOAT_EQ(e.GetColor1R(), 127.0f / 255.0f);
     EXPECT_EQ(e.GetForm(), 0);
-    EXPECT_EQ(e.m_nBayCount, 7);        // toward zero
+    EXPECT_EQ(e.m_nBayCount, 7); // toward zero
     EXPECT_EQ(e.m_bArrow, 1);
     EXPECT_EQ(e.m_bLegs, 1);
     EXPECT_FLOAT_EQ(e.GetLength(), 2.5f);
-    EXPECT_FLOAT_EQ(e.GetColor2G(), 0.0f);   // not a number reads as 0
+    EXPECT_FLOAT_EQ(e.GetColor2G(), 0.0f); // not a number reads as 0
 }
 
 TEST_F(TypeDefaults, AbsentKeysAreFilledIn)
@@ -157,10 +155,10 @@ TEST_F(TypeDefaults, AbsentKeysAreFilledIn)
     EXPECT_EQ(e.m_nBayCount, 4);
     EXPECT_EQ(Key("BayCount"), "4");
     EXPECT_EQ(Key("Length"), "1.000000");
-    EXPECT_EQ(e.m_bArrow, 0);           // "1" is not "TRUE"
-    EXPECT_EQ(e.GetForm(), -1);         // forms count from 1 in the file
-    EXPECT_EQ(e.m_bLegs, 0);            // the element keeps its own value ...
-    EXPECT_EQ(Key("Legs"), "TRUE");     // ... and the key gets the default
+    EXPECT_EQ(e.m_bArrow, 0);       // "1" is not "TRUE"
+    EXPECT_EQ(e.GetForm(), -1);     // forms count from 1 in the file
+    EXPECT_EQ(e.m_bLegs, 0);        // the element keeps its own value ...
+    EXPECT_EQ(Key("Legs"), "TRUE"); // ... and the key gets the default
     EXPECT_EQ(Key("Speed"), "30.000000");
 
     // Read back by the next element of the kind.
@@ -221,7 +219,7 @@ TEST(TypeDefaultForms, NumbersInTheFile)
         EXPECT_EQ(FormatProfileNumber(c.dValue), c.pszFloat);
         EXPECT_EQ(FormatProfileWhole(c.dValue), c.pszWhole);
     }
-    EXPECT_EQ(ProfileNumberToInt(1e20), 2147483647);   // no undefined conversion
+    EXPECT_EQ(ProfileNumberToInt(1e20), 2147483647); // no undefined conversion
     EXPECT_EQ(ProfileNumberToInt(-7.9), -7);
     EXPECT_FLOAT_EQ(ProfileSpeedToModel(30.0), 0.5f);
     EXPECT_TRUE(ProfileTextToBool("tRuE"));

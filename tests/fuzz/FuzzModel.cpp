@@ -37,7 +37,7 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize)
 {
-    GetDefaultMessageRecorder().Clear();   // the reader's messages go to the recorder
+    GetDefaultMessageRecorder().Clear(); // the reader's messages go to the recorder
     // The archives stand for the program's own model beside the program, as in the player:
     // paths in the model are read against that folder and written relative to it.
     const std::string strModelPath = qpath::GetProgramFolder() + "/qoremu.emu";
@@ -58,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     twice.SetFilePath(strModelPath);
     again.WriteModel(twice);
     if (twice.GetBuffer() != once.GetBuffer())
-        Fail("a model written, read and written again changes", once.GetBuffer(), twice.GetBuffer());
+        Fail("a model written, read and written again changes", once.GetBuffer(),
+             twice.GetBuffer());
     return 0;
 }

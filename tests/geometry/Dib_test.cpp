@@ -1,13 +1,11 @@
 #include "geometry/Dib.h"
-
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -21,7 +19,7 @@ struct SBmpSpec
     std::uint32_t nHeaderSize = 40;
     std::uint32_t nClrUsed = 0;
     std::uint32_t nSizeImage = 0;
-    std::size_t nTruncate = 0;   // bytes cut from the end
+    std::size_t nTruncate = 0; // bytes cut from the end
     const char* pszMagic = "BM";
 };
 
@@ -83,8 +81,9 @@ protected:
     std::string Write(const std::vector<std::uint8_t>& aBytes)
     {
         const auto path = m_dir / ("t" + std::to_string(m_nFile++) + ".bmp");
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(aBytes.data()),
-                                                   static_cast<std::streamsize>(aBytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(aBytes.data()),
+                   static_cast<std::streamsize>(aBytes.size()));
         return path.string();
     }
     void SetUp() override { m_dir = qpath::CreateTempFolder("qoremu_dib_"); }
@@ -94,7 +93,7 @@ protected:
     std::filesystem::path m_dir;
     int m_nFile = 0;
 };
-}   // namespace
+} // namespace
 
 TEST_F(DibFile, TwentyFourBitImageLoadsRedFirst)
 {
@@ -110,9 +109,9 @@ TEST_F(DibFile, TwentyFourBitImageLoadsRedFirst)
     EXPECT_EQ(dib.GetColorCount(), 0u);
     EXPECT_EQ(dib.GetImageSize(), 256u * 128u * 3u);
     const std::uint8_t* p = dib.GetPixels();
-    EXPECT_EQ(p[0], 200);   // red
-    EXPECT_EQ(p[1], 0);     // green
-    EXPECT_EQ(p[2], 0);     // blue
+    EXPECT_EQ(p[0], 200); // red
+    EXPECT_EQ(p[1], 0);   // green
+    EXPECT_EQ(p[2], 0);   // blue
     EXPECT_EQ(p[3 * 5 + 2], 5) << "pixel (5, 0) keeps its blue";
 }
 
@@ -162,7 +161,8 @@ TEST_F(DibFile, RefusalsShowTheirTextAndLeaveTheBitmapEmpty)
         SBmpSpec spec;
         const char* pszText;
     };
-    auto Spec = [](auto fn) {
+    auto Spec = [](auto fn)
+    {
         SBmpSpec s;
         fn(s);
         return s;
@@ -171,20 +171,52 @@ TEST_F(DibFile, RefusalsShowTheirTextAndLeaveTheBitmapEmpty)
     ASSERT_FALSE(str12150.empty());
     ASSERT_FALSE(str12151.empty());
     const SCase aCases[] = {
-        {"300 x 256", Spec([](SBmpSpec& s) { s.nWidth = 300; s.nHeight = 256; }), str12151.c_str()},
-        {"1 x 1", Spec([](SBmpSpec& s) { s.nWidth = 1; s.nHeight = 1; }), str12151.c_str()},
-        {"2048 wide", Spec([](SBmpSpec& s) { s.nWidth = 2048; s.nHeight = 2; }), str12151.c_str()},
+        {"300 x 256",
+         Spec(
+             [](SBmpSpec& s)
+             {
+                 s.nWidth = 300;
+                 s.nHeight = 256;
+             }),
+         str12151.c_str()},
+        {"1 x 1",
+         Spec(
+             [](SBmpSpec& s)
+             {
+                 s.nWidth = 1;
+                 s.nHeight = 1;
+             }),
+         str12151.c_str()},
+        {"2048 wide",
+         Spec(
+             [](SBmpSpec& s)
+             {
+                 s.nWidth = 2048;
+                 s.nHeight = 2;
+             }),
+         str12151.c_str()},
         {"4-bit", Spec([](SBmpSpec& s) { s.nBits = 4; }), str12150.c_str()},
         {"32-bit", Spec([](SBmpSpec& s) { s.nBits = 32; }), str12150.c_str()},
         {"not BM", Spec([](SBmpSpec& s) { s.pszMagic = "MB"; }), "Not a bitmap file"},
         // sizes and counts from the file that would place pointers outside it
         {"truncated pixels", Spec([](SBmpSpec& s) { s.nTruncate = 5; }), "Not a bitmap file"},
-        {"header size beyond file", Spec([](SBmpSpec& s) { s.nHeaderSize = 100000; }), "Not a bitmap file"},
-        {"header size below 40", Spec([](SBmpSpec& s) { s.nHeaderSize = 12; }), "Not a bitmap file"},
-        {"300 used colours", Spec([](SBmpSpec& s) { s.nBits = 8; s.nClrUsed = 300; }), "Not a bitmap file"},
-        {"image size beyond file", Spec([](SBmpSpec& s) { s.nSizeImage = 1u << 30; }), "Not a bitmap file"},
+        {"header size beyond file", Spec([](SBmpSpec& s) { s.nHeaderSize = 100000; }),
+         "Not a bitmap file"},
+        {"header size below 40", Spec([](SBmpSpec& s) { s.nHeaderSize = 12; }),
+         "Not a bitmap file"},
+        {"300 used colours",
+         Spec(
+             [](SBmpSpec& s)
+             {
+                 s.nBits = 8;
+                 s.nClrUsed = 300;
+             }),
+         "Not a bitmap file"},
+        {"image size beyond file", Spec([](SBmpSpec& s) { s.nSizeImage = 1u << 30; }),
+         "Not a bitmap file"},
         {"image size too small", Spec([](SBmpSpec& s) { s.nSizeImage = 10; }), "Not a bitmap file"},
-        {"header only", Spec([](SBmpSpec& s) { s.nTruncate = 4 * 4 * 3 + 30; }), "Not a bitmap file"},
+        {"header only", Spec([](SBmpSpec& s) { s.nTruncate = 4 * 4 * 3 + 30; }),
+         "Not a bitmap file"},
     };
     for (const SCase& c : aCases)
     {
@@ -230,7 +262,8 @@ TEST_F(DibFile, ArchiveRoundTripKeepsHeaderPixelsAndColourTable)
         ASSERT_FALSE(dib.IsEmpty());
         CArchive out;
         dib.Serialize(out);
-        EXPECT_EQ(out.GetBuffer().size(), 4u + 40u + dib.GetImageSize() + 4u * dib.GetUsedColorCount() + 4u);
+        EXPECT_EQ(out.GetBuffer().size(),
+                  4u + 40u + dib.GetImageSize() + 4u * dib.GetUsedColorCount() + 4u);
 
         CArchive in(out.GetBuffer());
         CDib back;
@@ -242,19 +275,23 @@ TEST_F(DibFile, ArchiveRoundTripKeepsHeaderPixelsAndColourTable)
         EXPECT_EQ(back.GetBitCount(), nBits);
         EXPECT_EQ(back.GetColorCount(), dib.GetColorCount());
         ASSERT_EQ(back.GetImageSize(), dib.GetImageSize());
-        EXPECT_TRUE(std::equal(dib.GetPixels(), dib.GetPixels() + dib.GetImageSize(), back.GetPixels()));
-        EXPECT_TRUE(std::equal(dib.GetColorTable(), dib.GetColorTable() + 4 * dib.GetUsedColorCount(),
+        EXPECT_TRUE(
+            std::equal(dib.GetPixels(), dib.GetPixels() + dib.GetImageSize(), back.GetPixels()));
+        EXPECT_TRUE(std::equal(dib.GetColorTable(),
+                               dib.GetColorTable() + 4 * dib.GetUsedColorCount(),
                                back.GetColorTable()));
     }
 }
 
 TEST(DibArchive, DamagedRecordsAreRefusedBeforeAnythingIsAllocated)
 {
-    auto Record = [](std::uint32_t nHeader, std::int32_t nWidth, std::uint32_t nUsed, std::uint32_t nImage,
-                     std::uint16_t nBits, std::size_t nPayload) {
+    auto Record = [](std::uint32_t nHeader, std::int32_t nWidth, std::uint32_t nUsed,
+                     std::uint32_t nImage, std::uint16_t nBits, std::size_t nPayload)
+    {
         CArchive ar;
         ar << std::int32_t(1) << nHeader << nWidth << std::int32_t(2) << nUsed << nImage << nBits
-           << std::uint32_t(0) << std::uint32_t(0) << std::uint16_t(1) << std::int32_t(0) << std::int32_t(0);
+           << std::uint32_t(0) << std::uint32_t(0) << std::uint16_t(1) << std::int32_t(0)
+           << std::int32_t(0);
         std::vector<std::uint8_t> aPayload(nPayload, 0);
         ar.Write(aPayload.data(), aPayload.size());
         return ar.GetBuffer();

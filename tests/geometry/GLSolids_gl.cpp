@@ -1,13 +1,11 @@
 #include "geometry/GLSolids.h"
-
 #include "tests/support/GlContext.h"
 #include "tests/support/GlFeedback.h"
 
 #include <GL/gl.h>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <set>
 
 namespace
@@ -17,10 +15,7 @@ using P3 = std::array<double, 3>;
 class GLSolids : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(CTestGlContext::MakeCurrent());
-    }
+    void SetUp() override { ASSERT_TRUE(CTestGlContext::MakeCurrent()); }
 };
 
 void ExpectNear3(const P3& a, const P3& b, double dTol = 1e-4)
@@ -46,7 +41,7 @@ int ModelViewDepth()
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &n);
     return n;
 }
-}   // namespace
+} // namespace
 
 TEST_F(GLSolids, BoxGivesSixQuadsInFaceOrderWithTheirNormals)
 {
@@ -55,7 +50,8 @@ TEST_F(GLSolids, BoxGivesSixQuadsInFaceOrderWithTheirNormals)
     for (int f = 0; f < 6; ++f)
     {
         SCOPED_TRACE(f);
-        ExpectNear3(aFaces[f].n, {g_aFaceNormals[f][0], g_aFaceNormals[f][1], g_aFaceNormals[f][2]});
+        ExpectNear3(aFaces[f].n,
+                    {g_aFaceNormals[f][0], g_aFaceNormals[f][1], g_aFaceNormals[f][2]});
         ASSERT_EQ(aFaces[f].aCorners.size(), 4u);
         for (const P3& c : aFaces[f].aCorners)
         {
@@ -63,7 +59,8 @@ TEST_F(GLSolids, BoxGivesSixQuadsInFaceOrderWithTheirNormals)
             EXPECT_NEAR(std::fabs(c[1]), 1.0, 1e-4);
             EXPECT_NEAR(std::fabs(c[2]), 1.5, 1e-4);
             // every corner lies on the face its normal names
-            const double dOnNormal = c[0] * aFaces[f].n[0] + c[1] * aFaces[f].n[1] + c[2] * aFaces[f].n[2];
+            const double dOnNormal =
+                c[0] * aFaces[f].n[0] + c[1] * aFaces[f].n[1] + c[2] * aFaces[f].n[2];
             EXPECT_NEAR(dOnNormal, f < 4 ? (f % 2 ? 0.5 : 1.5) : 1.0, 1e-4);
         }
     }
@@ -71,10 +68,12 @@ TEST_F(GLSolids, BoxGivesSixQuadsInFaceOrderWithTheirNormals)
 
 TEST_F(GLSolids, BoxOutlineIsSixLineLoopsWithoutNormals)
 {
-    const auto aPrims = CGlFeedback::Capture([] {
-        glNormal3d(0.25, 0.5, 0.75);   // a normal no face of a box has
-        DrawBox(1, 2, 3, 0);
-    });
+    const auto aPrims = CGlFeedback::Capture(
+        []
+        {
+            glNormal3d(0.25, 0.5, 0.75); // a normal no face of a box has
+            DrawBox(1, 2, 3, 0);
+        });
     ASSERT_EQ(aPrims.size(), 24u);
     for (const auto& prim : aPrims)
     {
@@ -87,7 +86,8 @@ TEST_F(GLSolids, BoxOutlineIsSixLineLoopsWithoutNormals)
     {
         SCOPED_TRACE(f);
         for (size_t k = 0; k < 4; ++k)
-            ExpectNear3(aPrims[4 * f + k].m_aVertices[1].p, aPrims[4 * f + (k + 1) % 4].m_aVertices[0].p);
+            ExpectNear3(aPrims[4 * f + k].m_aVertices[1].p,
+                        aPrims[4 * f + (k + 1) % 4].m_aVertices[0].p);
     }
 }
 
@@ -125,7 +125,8 @@ TEST_F(GLSolids, OnBaseAndCornerBoxesHaveTheBoxFaceOrder)
         ASSERT_EQ(aFaces.size(), 6u);
         for (int f = 0; f < 6; ++f)
         {
-            ExpectNear3(aFaces[f].n, {g_aFaceNormals[f][0], g_aFaceNormals[f][1], g_aFaceNormals[f][2]});
+            ExpectNear3(aFaces[f].n,
+                        {g_aFaceNormals[f][0], g_aFaceNormals[f][1], g_aFaceNormals[f][2]});
             // all four corners share the coordinate along the normal
             const int nAxis = f == 0 || f == 2 ? 2 : (f == 1 || f == 3 ? 0 : 1);
             for (const P3& c : aFaces[f].aCorners)
@@ -150,7 +151,8 @@ TEST_F(GLSolids, ConeOfEightSidesHasEightSideAndEightBaseTriangles)
         {
             ++nBase;
             dBaseArea += std::fabs((v[1].p[0] - v[0].p[0]) * (v[2].p[2] - v[0].p[2]) -
-                                   (v[2].p[0] - v[0].p[0]) * (v[1].p[2] - v[0].p[2])) / 2.0;
+                                   (v[2].p[0] - v[0].p[0]) * (v[1].p[2] - v[0].p[2])) /
+                         2.0;
         }
         else
         {
@@ -167,11 +169,13 @@ TEST_F(GLSolids, ConeOfEightSidesHasEightSideAndEightBaseTriangles)
 TEST_F(GLSolids, TubeWithoutSidesDrawsNothingAndKeepsTheMatrix)
 {
     int nDepthInside = -1;
-    const auto aPrims = CGlFeedback::Capture([&] {
-        const int nBefore = ModelViewDepth();
-        DrawTube(1.0, 1.0, 0, 1);
-        nDepthInside = ModelViewDepth() - nBefore;
-    });
+    const auto aPrims = CGlFeedback::Capture(
+        [&]
+        {
+            const int nBefore = ModelViewDepth();
+            DrawTube(1.0, 1.0, 0, 1);
+            nDepthInside = ModelViewDepth() - nBefore;
+        });
     EXPECT_TRUE(aPrims.empty());
     EXPECT_EQ(nDepthInside, 0);
     EXPECT_GE(CGlFeedback::Capture([] { DrawTube(1.0, 1.0, 6, 1); }).size(), 18u);
@@ -208,7 +212,7 @@ TEST_F(GLSolids, RollerRowPlacesOneRollerEveryTenthOfAMetre)
         ASSERT_EQ(aAxes.size(), c.aX.size());
         for (size_t i = 0; i < aAxes.size(); ++i)
             EXPECT_NEAR(aAxes[i], c.aX[i], 1e-5);
-        double dRadius = 0.0;   // of the first roller
+        double dRadius = 0.0; // of the first roller
         for (const auto& prim : aPrims)
             for (const auto& v : prim.m_aVertices)
                 if (std::fabs(v.p[0] - aAxes[0]) < 0.05)
@@ -227,8 +231,10 @@ TEST_F(GLSolids, HexahedronOutlineDrawsTwelveDistinctEdges)
                                  {c[4][0], c[4][1], c[4][2]}, {c[5][0], c[5][1], c[5][2]}};
     const auto aLines = CGlFeedback::Capture([&] { DrawHexahedron(aRing, 0); });
     std::set<std::pair<std::array<long, 3>, std::array<long, 3>>> aEdges;
-    auto Key = [](const P3& p) {
-        return std::array<long, 3>{std::lround(p[0] * 1000), std::lround(p[1] * 1000), std::lround(p[2] * 1000)};
+    auto Key = [](const P3& p)
+    {
+        return std::array<long, 3>{std::lround(p[0] * 1000), std::lround(p[1] * 1000),
+                                   std::lround(p[2] * 1000)};
     };
     for (const auto& prim : aLines)
     {
@@ -254,13 +260,14 @@ TEST(GLSolidsMath, CollinearPointsKeepThePreviousNormal)
     EXPECT_EQ(n[2], 0.3);
 
     const double x[3] = {1, 0, 0}, o[3] = {0, 0, 0}, z[3] = {0, 0, 1};
-    ASSERT_TRUE(ComputeTriangleNormal(x, o, z, n));   // (z - o) x (x - o) = +y
+    ASSERT_TRUE(ComputeTriangleNormal(x, o, z, n)); // (z - o) x (x - o) = +y
     EXPECT_DOUBLE_EQ(n[1], 1.0);
 }
 
 TEST_F(GLSolids, LineFunctionsLeaveLightingOnAndTheirLineWidth)
 {
-    for (auto pfnDraw : {+[] { DrawArrowLines(1.0, 3.0); }, +[] { DrawTurnArrowLines(1.0, 1.0, 0.2, 3.0); }})
+    for (auto pfnDraw :
+         {+[] { DrawArrowLines(1.0, 3.0); }, +[] { DrawTurnArrowLines(1.0, 1.0, 0.2, 3.0); }})
     {
         glDisable(GL_LIGHTING);
         glLineWidth(1.0f);
@@ -284,7 +291,7 @@ TEST_F(GLSolids, RotateInOrderIssuesTheRotationsInTheTableOrder)
     struct SCase
     {
         int nOrder;
-        const char* pszAxes;   // sequence of axes issued
+        const char* pszAxes; // sequence of axes issued
     };
     const SCase aCases[] = {{0, "xyz"}, {1, "zyx"}, {2, "yzx"}, {3, "xzy"}, {7, "xyz"}};
     const double ax = 10, ay = 20, az = 30;
@@ -335,11 +342,13 @@ TEST_F(GLSolids, OpenFacedSolidsKeepTheMatrixAndShowWhereTheyStand)
     glColor3f(0, 1, 0);
     glTranslated(-1, 0, 0);
     const int nBefore = ModelViewDepth();
-    for (auto pfnDraw : {+[] { DrawBox(1, 1, 1, 1); }, +[] { DrawOctagonPlate(0.5, 0.2, 1); },
-                         +[] { DrawSphere(0.4, 6, 6, 1); }, +[] { DrawTriangularPrism(0.5, 0.5, 60, 0.3, 1); },
-                         +[] { DrawHelixBand(0.05, 0.2, 0.6, 0.02, 180, 12, 1); },
-                         +[] { DrawCornerPosts(1, 1, 1, 0.1, 0.1, 1); }, +[] { DrawBoxPairOnBase(0.2, 0.2, 0.2, 0.5, 0, 0, 1); },
-                         +[] { DrawWedgeMirrored(0.3, 0.3, 0.3, 1); }})
+    for (auto pfnDraw :
+         {+[] { DrawBox(1, 1, 1, 1); }, +[] { DrawOctagonPlate(0.5, 0.2, 1); },
+          +[] { DrawSphere(0.4, 6, 6, 1); }, +[] { DrawTriangularPrism(0.5, 0.5, 60, 0.3, 1); },
+          +[] { DrawHelixBand(0.05, 0.2, 0.6, 0.02, 180, 12, 1); },
+          +[] { DrawCornerPosts(1, 1, 1, 0.1, 0.1, 1); },
+          +[] { DrawBoxPairOnBase(0.2, 0.2, 0.2, 0.5, 0, 0, 1); },
+          +[] { DrawWedgeMirrored(0.3, 0.3, 0.3, 1); }})
     {
         pfnDraw();
         EXPECT_EQ(ModelViewDepth(), nBefore);

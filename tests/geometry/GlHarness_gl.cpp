@@ -1,7 +1,6 @@
 #include "tests/support/GlContext.h"
 
 #include <GL/gl.h>
-
 #include <gtest/gtest.h>
 
 TEST(GlHarness, QuadColourReadsBackWhereDrawnAndNowhereElse)
@@ -14,7 +13,7 @@ TEST(GlHarness, QuadColourReadsBackWhereDrawnAndNowhereElse)
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glColor3f(0.0f, 1.0f, 0.0f);
-    glBegin(GL_QUADS);   // the left half of the viewport
+    glBegin(GL_QUADS); // the left half of the viewport
     glVertex2f(-1, -1);
     glVertex2f(0, -1);
     glVertex2f(0, 1);

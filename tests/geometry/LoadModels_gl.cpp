@@ -2,32 +2,28 @@
 #include "geometry/Dib.h"
 #include "geometry/LoadModels.h"
 #include "geometry/TexturedSolids.h"
-
 #include "tests/support/GlContext.h"
 #include "tests/support/GlFeedback.h"
 #include "tests/support/PngWriter.h"
 
 #include <GL/gl.h>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <filesystem>
+#include <gtest/gtest.h>
 
 namespace
 {
 class DrawingModels : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(CTestGlContext::MakeCurrent());
-    }
+    void SetUp() override { ASSERT_TRUE(CTestGlContext::MakeCurrent()); }
 };
-}   // namespace
+} // namespace
 
 TEST_F(DrawingModels, LooseGoodsStackOfThirtySevenIsALayerTwoRowsAndTwoCartons)
 {
-    const auto aBoxes = GroupBoxes(GroupFaces(CGlFeedback::Capture([] { DrawLooseGoodsStack(1.0, 1.0, 1.0, 37, 1); })));
+    const auto aBoxes = GroupBoxes(
+        GroupFaces(CGlFeedback::Capture([] { DrawLooseGoodsStack(1.0, 1.0, 1.0, 37, 1); })));
     ASSERT_EQ(aBoxes.size(), 3u);
     // one full layer: whole pallet, 0.1 high from 0.08
     EXPECT_NEAR(aBoxes[0].lo[1], 0.08, 1e-4);
@@ -43,8 +39,10 @@ TEST_F(DrawingModels, LooseGoodsStackOfThirtySevenIsALayerTwoRowsAndTwoCartons)
     EXPECT_NEAR(aBoxes[2].lo[2], -0.1, 1e-4);
     EXPECT_NEAR(aBoxes[2].hi[2], 0.1, 1e-4);
 
-    const auto a250 = GroupFaces(CGlFeedback::Capture([] { DrawLooseGoodsStack(1.0, 1.0, 1.0, 250, 1); }));
-    const auto a300 = GroupFaces(CGlFeedback::Capture([] { DrawLooseGoodsStack(1.0, 1.0, 1.0, 300, 1); }));
+    const auto a250 =
+        GroupFaces(CGlFeedback::Capture([] { DrawLooseGoodsStack(1.0, 1.0, 1.0, 250, 1); }));
+    const auto a300 =
+        GroupFaces(CGlFeedback::Capture([] { DrawLooseGoodsStack(1.0, 1.0, 1.0, 300, 1); }));
     ASSERT_EQ(a250.size(), 6u);
     ASSERT_EQ(a300.size(), a250.size());
     for (size_t f = 0; f < a250.size(); ++f)
@@ -56,8 +54,10 @@ TEST_F(DrawingModels, LooseGoodsStackOfThirtySevenIsALayerTwoRowsAndTwoCartons)
 
 TEST_F(DrawingModels, LatticeContainerWallsPostsAndRails)
 {
-    EXPECT_EQ(GroupFaces(CGlFeedback::Capture([] { DrawLatticeContainer(1, 1, 1, 1, 1); })).size(), (12u + 16u) * 6u);
-    EXPECT_EQ(GroupFaces(CGlFeedback::Capture([] { DrawLatticeContainer(1, 1, 1, 0, 1); })).size(), (18u + 24u) * 6u);
+    EXPECT_EQ(GroupFaces(CGlFeedback::Capture([] { DrawLatticeContainer(1, 1, 1, 1, 1); })).size(),
+              (12u + 16u) * 6u);
+    EXPECT_EQ(GroupFaces(CGlFeedback::Capture([] { DrawLatticeContainer(1, 1, 1, 0, 1); })).size(),
+              (18u + 24u) * 6u);
 }
 
 TEST_F(DrawingModels, OpenCrateLeavesTheMatrixMoved)
@@ -79,8 +79,9 @@ TEST_F(DrawingModels, SackAndCageDraw)
     const auto aSack = GroupFaces(CGlFeedback::Capture([] { DrawSackShape(1.0, 0.3, 0.5, 1); }));
     EXPECT_EQ(aSack.size(), 6u + 16u + 2u);
     const auto aOutline = CGlFeedback::Capture([] { DrawSackShape(1.0, 0.3, 0.5, 0); });
-    EXPECT_EQ(aOutline.size(), 6u * 4u + 4u * 5u);   // six rings, four lengthwise strips
-    EXPECT_EQ(GroupFaces(CGlFeedback::Capture([] { DrawMeshCage(1, 1, 1, 1); })).size(), (4u + 2u + 2u * 13u) * 6u);
+    EXPECT_EQ(aOutline.size(), 6u * 4u + 4u * 5u); // six rings, four lengthwise strips
+    EXPECT_EQ(GroupFaces(CGlFeedback::Capture([] { DrawMeshCage(1, 1, 1, 1); })).size(),
+              (4u + 2u + 2u * 13u) * 6u);
 }
 
 TEST_F(DrawingModels, CurveListsCompileOnceAndReplayOnLaterDraws)
@@ -98,7 +99,7 @@ TEST_F(DrawingModels, CurveListsCompileOnceAndReplayOnLaterDraws)
     for (GLuint i = 0; i < 3; ++i)
         EXPECT_TRUE(glIsList(nBase + i));
     const auto aFirst = CGlFeedback::Capture([&] { glCallList(nBase); });
-    p.width = 0.1f;   // changing the record afterwards changes nothing until a rebuild
+    p.width = 0.1f; // changing the record afterwards changes nothing until a rebuild
     const auto aLater = CGlFeedback::Capture([&] { glCallList(nBase); });
     ASSERT_EQ(aFirst.size(), aLater.size());
     double dMaxR = 0, dMinR = 1e9, dMinY = 1e9, dMaxY = -1e9;
@@ -123,7 +124,8 @@ TEST_F(DrawingModels, DecisionPointEffectiveBranchLength)
     {
         float g, b, w, e;
     };
-    for (const SCase& c : {SCase{0.5f, 45.0f, 1.0f, 0.5f}, SCase{3.0f, 45.0f, 1.0f, 1.0f}, SCase{3.0f, 60.0f, 1.0f, 0.57735f}})
+    for (const SCase& c : {SCase{0.5f, 45.0f, 1.0f, 0.5f}, SCase{3.0f, 45.0f, 1.0f, 1.0f},
+                           SCase{3.0f, 60.0f, 1.0f, 0.57735f}})
     {
         DecisionPointDrawParams p;
         p.length = 2.0f;
@@ -139,7 +141,13 @@ TEST_F(DrawingModels, DecisionPointEffectiveBranchLength)
         EXPECT_NEAR(e, c.e, 1e-4);
         for (GLuint i = 0; i < 12; ++i)
             EXPECT_TRUE(glIsList(nBase + i));
-        EXPECT_FALSE(CGlFeedback::Capture([&] { glCallList(nBase); glCallList(nBase + 11); }).empty());
+        EXPECT_FALSE(CGlFeedback::Capture(
+                         [&]
+                         {
+                             glCallList(nBase);
+                             glCallList(nBase + 11);
+                         })
+                         .empty());
         glDeleteLists(nBase, 12);
     }
 }
@@ -155,7 +163,8 @@ TEST_F(DrawingModels, OpenAndHollowTubes)
             ++nCut;
             bool bOnX = true, bOnZ = true;
             for (const auto& c : f.aCorners)
-                bOnX = bOnX && std::fabs(c[2]) < 1e-4 && c[0] > -1e-4, bOnZ = bOnZ && std::fabs(c[0]) < 1e-4 && c[2] < 1e-4;
+                bOnX = bOnX && std::fabs(c[2]) < 1e-4 && c[0] > -1e-4,
+                bOnZ = bOnZ && std::fabs(c[0]) < 1e-4 && c[2] < 1e-4;
             EXPECT_TRUE(bOnX || bOnZ);
         }
     EXPECT_EQ(nCut, 2);
@@ -174,10 +183,13 @@ TEST_F(DrawingModels, TexturedBoxCarriesTheImageOnTheChosenFaceOnly)
 {
     CDib empty;
     float aMap[256] = {};
-    const auto aPrims = CGlFeedback::Capture([&] {
-        glTexCoord2d(9, 9);
-        DrawTexturedCornerBox(1, 2, 3, 1, empty, aMap, aMap, aMap, 1);
-    }, true);
+    const auto aPrims = CGlFeedback::Capture(
+        [&]
+        {
+            glTexCoord2d(9, 9);
+            DrawTexturedCornerBox(1, 2, 3, 1, empty, aMap, aMap, aMap, 1);
+        },
+        true);
     // Faces in order back, right, front, left, top, bottom; the first four keep the texture
     // coordinate set before the call, the top carries the image from (0, 0) at (0, 2, 3).
     bool bTopSeen = false;
@@ -217,8 +229,9 @@ TEST_F(DrawingModels, ImagelessTexturedFaceIsDrawnPlain)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
-    const std::uint8_t aRed[4 * 4 * 3] = {255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0,
-                                          255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0};
+    const std::uint8_t aRed[4 * 4 * 3] = {
+        255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0,
+        255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0};
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
@@ -234,7 +247,7 @@ TEST_F(DrawingModels, ImagelessTexturedFaceIsDrawnPlain)
     glColor3f(0, 0, 1);
     CDib empty;
     float aMap[256] = {};
-    DrawTexturedCornerBox(1, 1, 1, 1, empty, aMap, aMap, aMap, 0);   // front face towards the viewer
+    DrawTexturedCornerBox(1, 1, 1, 1, empty, aMap, aMap, aMap, 0); // front face towards the viewer
     unsigned char rgb[3];
     CTestGlContext::ReadPixel(32, 32, rgb);
     EXPECT_EQ(rgb[0], 0);
@@ -255,7 +268,8 @@ TEST_F(DrawingModels, ScreenshotOfBoxPalletAndRollerRow)
     glFrustum(-0.4, 0.4, -0.3, 0.3, 1.0, 30.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    const GLfloat aLightPos[4] = {0.3f, 1.0f, 0.6f, 0.0f}, aWhite[4] = {1, 1, 1, 1}, aAmbient[4] = {0.25f, 0.25f, 0.25f, 1};
+    const GLfloat aLightPos[4] = {0.3f, 1.0f, 0.6f, 0.0f}, aWhite[4] = {1, 1, 1, 1},
+                  aAmbient[4] = {0.25f, 0.25f, 0.25f, 1};
     glLightfv(GL_LIGHT0, GL_POSITION, aLightPos);
     glLightfv(GL_LIGHT0, GL_DIFFUSE, aWhite);
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, aAmbient);
@@ -268,12 +282,12 @@ TEST_F(DrawingModels, ScreenshotOfBoxPalletAndRollerRow)
     glRotated(25, 1, 0, 0);
     glRotated(-30, 0, 1, 0);
 
-    glPushMatrix();   // a red box on the left
+    glPushMatrix(); // a red box on the left
     glTranslated(-1.3, 0, 0);
     glColor3f(0.85f, 0.1f, 0.1f);
     DrawBoxOnBase(0.6, 0.5, 0.6, 1);
     glPopMatrix();
-    glPushMatrix();   // a wooden pallet with a stack in the middle
+    glPushMatrix(); // a wooden pallet with a stack in the middle
     glTranslated(-0.5, 0, -0.5);
     glColor3f(0.7f, 0.5f, 0.25f);
     DrawPalletBase(1.0, 0.03, 1.0, 0.1, 0.1, 1);
@@ -281,7 +295,7 @@ TEST_F(DrawingModels, ScreenshotOfBoxPalletAndRollerRow)
     glColor3f(0.9f, 0.8f, 0.5f);
     DrawLooseGoodsStack(1.0, 1.0, 1.0, 37, 1);
     glPopMatrix();
-    glPushMatrix();   // a grey roller row on the right
+    glPushMatrix(); // a grey roller row on the right
     glTranslated(0.9, 0.3, 0.9);
     glColor3f(0.6f, 0.6f, 0.65f);
     DrawRollerRow(1.0, 0.6, 12, 1);

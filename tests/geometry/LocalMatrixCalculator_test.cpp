@@ -1,6 +1,5 @@
 #include "geometry/LocalMatrixCalculator.h"
 #include "geometry/MatrixStack.h"
-
 #include "platform/Archive.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +40,7 @@ TEST(CLocalMatrixCalculator, ConvertsBothWaysThroughTheStacksFrames)
     {
         const char* pszName;
         double dTx, dTy, dTz, dAngle, dScale;
-        double aLocal[3], aReference[3];   // the same point in both frames
+        double aLocal[3], aReference[3]; // the same point in both frames
     } const aCases[] = {
         {"no transform of its own", 0, 0, 0, 0, 1, {1, 2, 3}, {1, 2, 3}},
         {"translated", 1, 2, 3, 0, 1, {0, 0, 0}, {1, 2, 3}},
@@ -63,12 +62,11 @@ TEST(CLocalMatrixCalculator, ConvertsBothWaysThroughTheStacksFrames)
         double x, y, z;
         calc.LocalToReference(nullptr, c.aLocal[0], c.aLocal[1], c.aLocal[2], x, y, z);
         ExpectPoint(x, y, z, c.aReference[0], c.aReference[1], c.aReference[2]);
-        calc.ReferenceToLocal(nullptr, c.aReference[0], c.aReference[1], c.aReference[2], x, y,
-                              z);
+        calc.ReferenceToLocal(nullptr, c.aReference[0], c.aReference[1], c.aReference[2], x, y, z);
         ExpectPoint(x, y, z, c.aLocal[0], c.aLocal[1], c.aLocal[2]);
         float fx, fy, fz;
-        calc.ReferenceToLocalF(nullptr, c.aReference[0], c.aReference[1], c.aReference[2], fx,
-                               fy, fz);
+        calc.ReferenceToLocalF(nullptr, c.aReference[0], c.aReference[1], c.aReference[2], fx, fy,
+                               fz);
         EXPECT_NEAR(fx, c.aLocal[0], 1e-6);
         EXPECT_NEAR(fy, c.aLocal[1], 1e-6);
         EXPECT_NEAR(fz, c.aLocal[2], 1e-6);

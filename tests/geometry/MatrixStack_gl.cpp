@@ -1,9 +1,7 @@
 #include "geometry/MatrixStack.h"
-
 #include "tests/support/GlContext.h"
 
 #include <GL/gl.h>
-
 #include <gtest/gtest.h>
 
 namespace
@@ -23,8 +21,8 @@ void ExpectSameMatrix(const double* a, const double* b)
 TEST(CMatrixStack, GivesTheMatricesOfTheGlCalls)
 {
     ASSERT_TRUE(CTestGlContext::MakeCurrent(64, 64));
-    const double adCamera[16] = {0.8, 0.1, -0.2, 0, -0.3, 0.9, 0.4, 0, 0.5, -0.2, 0.7, 0,
-                                 1.5, -2, -10, 1};
+    const double adCamera[16] = {0.8, 0.1,  -0.2, 0, -0.3, 0.9, 0.4, 0,
+                                 0.5, -0.2, 0.7,  0, 1.5,  -2,  -10, 1};
     CMatrixStack stack;
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -33,7 +31,7 @@ TEST(CMatrixStack, GivesTheMatricesOfTheGlCalls)
     glLoadMatrixd(adCamera);
     stack.Translate(1, 2, 3);
     glTranslated(1, 2, 3);
-    stack.Rotate(37, 0.3, -1, 2);   // axis not of unit length
+    stack.Rotate(37, 0.3, -1, 2); // axis not of unit length
     glRotated(37, 0.3, -1, 2);
     stack.Push();
     glPushMatrix();
@@ -52,7 +50,7 @@ TEST(CMatrixStack, GivesTheMatricesOfTheGlCalls)
     glPopMatrix();
     glGetDoublev(GL_MODELVIEW_MATRIX, adGl);
     ExpectSameMatrix(stack.GetMatrix(), adGl);
-    EXPECT_FALSE(stack.Pop());   // the last matrix stays, as the GL stack refuses an underflow
+    EXPECT_FALSE(stack.Pop()); // the last matrix stays, as the GL stack refuses an underflow
     EXPECT_EQ(stack.GetDepth(), 1);
 
     // Loaded into GL, the same matrix places a vertex where the stack says it goes.

@@ -10,14 +10,34 @@ TEST(CMatrixStack, LastOperationIsAppliedFirstInDoublePrecision)
         void (*pfnBuild)(CMatrixStack&);
         double aIn[3], aOut[3];
     } const aCases[] = {
-        {"translate, then turn", [](CMatrixStack& s) { s.Translate(1, 2, 3); s.Rotate(90, 0, 0, 1); },
-         {1, 0, 0}, {1, 3, 3}},
-        {"turn, then translate", [](CMatrixStack& s) { s.Rotate(90, 0, 0, 1); s.Translate(1, 2, 3); },
-         {1, 0, 0}, {-2, 2, 3}},
-        {"scale inside a translation", [](CMatrixStack& s) { s.Translate(0, 0, -5); s.Scale(2, 3, 4); },
-         {1, 1, 1}, {2, 3, -1}},
-        {"zero axis leaves the matrix", [](CMatrixStack& s) { s.Rotate(45, 0, 0, 0); },
-         {1, 2, 3}, {1, 2, 3}},
+        {"translate, then turn",
+         [](CMatrixStack& s)
+         {
+             s.Translate(1, 2, 3);
+             s.Rotate(90, 0, 0, 1);
+         },
+         {1, 0, 0},
+         {1, 3, 3}},
+        {"turn, then translate",
+         [](CMatrixStack& s)
+         {
+             s.Rotate(90, 0, 0, 1);
+             s.Translate(1, 2, 3);
+         },
+         {1, 0, 0},
+         {-2, 2, 3}},
+        {"scale inside a translation",
+         [](CMatrixStack& s)
+         {
+             s.Translate(0, 0, -5);
+             s.Scale(2, 3, 4);
+         },
+         {1, 1, 1},
+         {2, 3, -1}},
+        {"zero axis leaves the matrix",
+         [](CMatrixStack& s) { s.Rotate(45, 0, 0, 0); },
+         {1, 2, 3},
+         {1, 2, 3}},
     };
     for (const auto& c : aCases)
     {

@@ -1,8 +1,7 @@
 #include "geometry/ObstacleMap.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace
@@ -97,10 +96,10 @@ TEST(CObstacleMap, GroupsAreReplacedByTheirMembersByMode)
         CPoint2D from;
         bool bAroundWholeGroup;
     } const aCases[] = {
-        {0, {-2, 0.5}, false},   // always replaced
-        {1, {-2, 0.5}, false},   // the way crosses it
-        {2, {-2, 0.5}, true},    // the way neither starts nor ends inside it
-        {2, {0.2, 0.5}, false},  // starts inside it
+        {0, {-2, 0.5}, false},  // always replaced
+        {1, {-2, 0.5}, false},  // the way crosses it
+        {2, {-2, 0.5}, true},   // the way neither starts nor ends inside it
+        {2, {0.2, 0.5}, false}, // starts inside it
     };
     for (const auto& c : aCases)
     {
@@ -123,8 +122,8 @@ TEST(CObstacleMap, SelectionDecidesWhichNamedMembersStandInTheWay)
     enum Way
     {
         straight,
-        around,    // round the member's outside
-        through,   // through the member as a passage, entry to exit
+        around,  // round the member's outside
+        through, // through the member as a passage, entry to exit
     };
     struct
     {
@@ -150,8 +149,8 @@ TEST(CObstacleMap, SelectionDecidesWhichNamedMembersStandInTheWay)
         CObstacleRect* pGroup = map.AddGroup(0, "group", CPoint2D{-10, -10}, CPoint2D{10, -10},
                                              CPoint2D{10, 10}, CPoint2D{-10, 10});
         // Entry side x = 0, exit side x = 1.
-        AddNamedMember(pGroup, "door", "A", "B", c.nType, 0, 0, CPoint2D{0, -2},
-                       CPoint2D{1, -2}, CPoint2D{1, 2}, CPoint2D{0, 2});
+        AddNamedMember(pGroup, "door", "A", "B", c.nType, 0, 0, CPoint2D{0, -2}, CPoint2D{1, -2},
+                       CPoint2D{1, 2}, CPoint2D{0, 2});
         map.SetClearance(0.1);
         map.SelectObstacles({-3, 0}, {3, 0}, c.nSelection, "A", "B", "C", "D", false);
         const Route route = Plan(map, {-3, 0}, {3, 0});
@@ -196,9 +195,13 @@ TEST(CObstacleMap, ChamferPathCutsCorners)
         {"one corner", {{0, 0}, {10, 0}, {10, 10}}, 1.0f, {{0, 0}, {9, 0}, {10, 1}, {10, 10}}},
         {"corner shorter than d", {{0, 0}, {10, 0}, {10, 10}}, 20.0f, {{0, 0}, {10, 10}}},
         {"two points", {{0, 0}, {10, 0}}, 1.0f, {{0, 0}, {10, 0}}},
-        {"d of 0 keeps the corner twice", {{0, 0}, {10, 0}, {10, 10}}, 0.0f,
+        {"d of 0 keeps the corner twice",
+         {{0, 0}, {10, 0}, {10, 10}},
+         0.0f,
          {{0, 0}, {10, 0}, {10, 0}, {10, 10}}},
-        {"two corners", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 1.0f,
+        {"two corners",
+         {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+         1.0f,
          {{0, 0}, {9, 0}, {10, 1}, {10, 9}, {9, 10}, {0, 10}}},
     };
     for (const auto& c : aCases)

@@ -20,7 +20,7 @@ TEST(CObstacleRect, ContainsOnlyPointsStrictlyInsideTheGrownQuad)
         bool bInside;
     } const aCases[] = {
         {{1.2, 0.5}, true},
-        {{1.4995, 0.5}, false},   // inside the 0.001 margin of the bounds
+        {{1.4995, 0.5}, false}, // inside the 0.001 margin of the bounds
         {{-0.4, -0.4}, true},
         {{2.0, 0.5}, false},
     };
@@ -41,13 +41,13 @@ TEST(CObstacleRect, ClearanceIsAbsoluteAndRecomputedOnlyWhenItChangesOrIsForced)
     EXPECT_NEAR(pSquare->GetGrownPoint(2).y, 1.5, 1e-12);
 
     pSquare->ExcludePoint(CPoint2D{1.3, 0.5});
-    EXPECT_NEAR(pSquare->GetGrownPoint(1).x, 1.28, 1e-12);   // edge through the point, 1 % in
+    EXPECT_NEAR(pSquare->GetGrownPoint(1).x, 1.28, 1e-12); // edge through the point, 1 % in
     EXPECT_NEAR(pSquare->GetGrownPoint(2).x, 1.28, 1e-12);
     EXPECT_NEAR(pSquare->GetGrownPoint(1).y, -0.5, 1e-12);
     EXPECT_NEAR(pSquare->GetGrownBounds().dMaxX, 1.28, 1e-12);
     EXPECT_FALSE(pSquare->ContainsPoint(CPoint2D{1.3, 0.5}));
 
-    pSquare->SetClearance(0.5, false);   // unchanged clearance: the moved edge stays
+    pSquare->SetClearance(0.5, false); // unchanged clearance: the moved edge stays
     EXPECT_NEAR(pSquare->GetGrownPoint(1).x, 1.28, 1e-12);
     pSquare->SetClearance(0.5, true);
     EXPECT_NEAR(pSquare->GetGrownPoint(1).x, 1.5, 1e-12);
@@ -84,9 +84,9 @@ TEST(CObstacleRect, MarkOverlapMasksCornersInsideTheOther)
     std::unique_ptr<CObstacleRect> pA(UnitSquare());
     CObstacleRect b(CPoint2D{0.5, 0.5}, CPoint2D{2, 0.5}, CPoint2D{2, 2}, CPoint2D{0.5, 2});
     EXPECT_EQ(pA->MarkOverlap(b), 1);
-    EXPECT_TRUE(pA->IsPointMasked(2));    // (1, 1) lies inside b
+    EXPECT_TRUE(pA->IsPointMasked(2)); // (1, 1) lies inside b
     EXPECT_FALSE(pA->IsPointMasked(0));
-    EXPECT_TRUE(b.IsPointMasked(0));      // (0.5, 0.5) lies inside a
+    EXPECT_TRUE(b.IsPointMasked(0)); // (0.5, 0.5) lies inside a
     CObstacleRect far(CPoint2D{5, 0}, CPoint2D{6, 0}, CPoint2D{6, 1}, CPoint2D{5, 1});
     EXPECT_EQ(pA->MarkOverlap(far), -1);
 }
@@ -95,7 +95,7 @@ TEST(CObstacleRect, PassageAllowsOnlyWalksAwayFromItsEntrySide)
 {
     std::unique_ptr<CObstacleRect> pPassage(UnitSquare());
     pPassage->SetPassage(true);
-    pPassage->ComputePassageEnds();   // entry side x = 0, exit side x = 1
+    pPassage->ComputePassageEnds(); // entry side x = 0, exit side x = 1
     pPassage->SetClearance(0.5, true);
     EXPECT_NEAR(pPassage->GetPassageEntry().x, -0.5, 1e-12);
     EXPECT_NEAR(pPassage->GetPassageExit().x, 1.5, 1e-12);

@@ -39,10 +39,10 @@ TEST(CSegment2D, NearlyVerticalAndNearlyHorizontalLinesSnap)
     EXPECT_TRUE(vertical.IsVertical());
     EXPECT_EQ(vertical.GetSlope(), 0.0);
 
-    const CSegment2D flat = Seg(0, 2, 10, 2.009);   // slope 0.0009
+    const CSegment2D flat = Seg(0, 2, 10, 2.009); // slope 0.0009
     EXPECT_FALSE(flat.IsVertical());
     EXPECT_EQ(flat.GetSlope(), 0.0);
-    EXPECT_EQ(flat.GetIntercept(), 2.009);   // through the second point
+    EXPECT_EQ(flat.GetIntercept(), 2.009); // through the second point
 }
 
 TEST(CSegment2D, PointOperationsAlongLines)
@@ -72,10 +72,10 @@ TEST(CSegment2D, PointOperationsAlongLines)
     OffsetPointAlongLine(5.0, 0, 0, 3, 4, x, y);
     EXPECT_FLOAT_EQ(x, 6.0f);
     EXPECT_FLOAT_EQ(y, 8.0f);
-    OffsetPointAlongLine(-2.5, 0, 0, 3, 4, x, y);   // before the second point
+    OffsetPointAlongLine(-2.5, 0, 0, 3, 4, x, y); // before the second point
     EXPECT_FLOAT_EQ(x, 1.5f);
     EXPECT_FLOAT_EQ(y, 2.0f);
-    OffsetPointAlongLine(7.0, 2, 3, 2, 3, x, y);    // coinciding points: the first point
+    OffsetPointAlongLine(7.0, 2, 3, 2, 3, x, y); // coinciding points: the first point
     EXPECT_FLOAT_EQ(x, 2.0f);
     EXPECT_FLOAT_EQ(y, 3.0f);
 }
@@ -87,8 +87,8 @@ TEST(CSegment2D, SidewaysOffsetUsesTheSwappedDirection)
         double x2, y2;
         float fX, fY;
     } const aCases[] = {
-        {0, 10, 1, 10},   // towards +y: +1 in x
-        {10, 0, 10, 1},   // towards +x: +1 in y
+        {0, 10, 1, 10}, // towards +y: +1 in x
+        {10, 0, 10, 1}, // towards +x: +1 in y
     };
     for (const auto& c : aCases)
     {
@@ -116,12 +116,12 @@ TEST(CSegment2D, GrowQuadEnlargesARectangleOnAllSides)
 TEST(CSegment2D, SameSideCountsPointsOnSlopedLinesAsInside)
 {
     const CSegment2D sloped = Seg(0, 0, 2, 2);
-    EXPECT_TRUE(IsOnSameSide(CPoint2D{1, 1}, sloped, CPoint2D{2, 0}));   // on the line
+    EXPECT_TRUE(IsOnSameSide(CPoint2D{1, 1}, sloped, CPoint2D{2, 0})); // on the line
     EXPECT_TRUE(IsOnSameSide(CPoint2D{3, 0}, sloped, CPoint2D{2, 0}));
     EXPECT_FALSE(IsOnSameSide(CPoint2D{0, 3}, sloped, CPoint2D{2, 0}));
 
     const CSegment2D vertical = Seg(1, 0, 1, 2);
-    EXPECT_FALSE(IsOnSameSide(CPoint2D{1, 1}, vertical, CPoint2D{2, 0}));   // on the line
+    EXPECT_FALSE(IsOnSameSide(CPoint2D{1, 1}, vertical, CPoint2D{2, 0})); // on the line
     EXPECT_TRUE(IsOnSameSide(CPoint2D{1.5, 1}, vertical, CPoint2D{2, 0}));
-    EXPECT_FALSE(IsOnSameSide(CPoint2D{1.5, 1}, vertical, CPoint2D{1, 5}));   // r on the line
+    EXPECT_FALSE(IsOnSameSide(CPoint2D{1.5, 1}, vertical, CPoint2D{1, 5})); // r on the line
 }

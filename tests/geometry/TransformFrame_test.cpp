@@ -17,7 +17,7 @@ TEST(CTransformFrame, PlacementConvertsBothWays)
     CTransformFrame frame;
     CVect3f p(4, -5, 6);
     frame.LocalToWorld(p);
-    EXPECT_TRUE(p.IsEqual(CVect3f(4, -5, 6)));   // a new frame changes nothing
+    EXPECT_TRUE(p.IsEqual(CVect3f(4, -5, 6))); // a new frame changes nothing
 
     ASSERT_EQ(frame.SetPlacement(CVect3f(1, 2, 3), CVect3f(0, 0, 90)), 1);
     CVect3f q(1, 0, 0);
@@ -26,7 +26,7 @@ TEST(CTransformFrame, PlacementConvertsBothWays)
 
     EXPECT_EQ(frame.SetPlacement(CVect3f(9, 9, 9), CVect3f(45, 0, 0)), 0);
     CVect3f r(1, 0, 0);
-    ExpectNear(frame.LocalToWorld(r), 1, 3, 3);   // unchanged by the refused placement
+    ExpectNear(frame.LocalToWorld(r), 1, 3, 3); // unchanged by the refused placement
     frame.Reset();
     EXPECT_EQ(frame.SetPlacement(CVect3f(9, 9, 9), CVect3f(0, 0, 0)), 1);
 }
@@ -37,12 +37,12 @@ TEST(CTransformFrame, StepsApplyFromTheLastAddedAndUndoExactly)
     frame.AddTranslationStep(1, 0, 0);
     frame.AddRotationStepZ(90);
     CVect3f p(1, 0, 0);
-    ExpectNear(frame.LocalToWorld(p), 1, 1, 0);   // turned first, then moved
+    ExpectNear(frame.LocalToWorld(p), 1, 1, 0); // turned first, then moved
     ExpectNear(frame.WorldToLocal(p), 1, 0, 0);
 
     CTransformFrame mixed;
     mixed.SetPlacement(CVect3f(-3, 0.5, 2), CVect3f(10, -20, 30));
-    mixed.AddRotationStep(33, 0.6, 0, 0.8);   // a unit axis: a longer one scales too
+    mixed.AddRotationStep(33, 0.6, 0, 0.8); // a unit axis: a longer one scales too
     mixed.AddTranslationStep(0.1, 0.2, 0.3);
     mixed.AddRotationStepX(-71);
     CVect3f q(0.7, -1.1, 2.5);
@@ -133,15 +133,15 @@ TEST(CTransformFrame, ChoiceOfSolutionPrefersTwoTinyComponents)
 {
     EXPECT_EQ(CountTinyComponents(0, 1e-7, -1e-7), 2);
     EXPECT_EQ(CountTinyComponents(0, 0, 0), 0);
-    EXPECT_EQ(CountTinyComponents(1e-5, 1e-6, 5), 1);   // 1e-5 is not below the bound
+    EXPECT_EQ(CountTinyComponents(1e-5, 1e-6, 5), 1); // 1e-5 is not below the bound
 
     double x, y, z;
-    ChooseEulerSolution(170, 1e-7, 1e-8, 10, 20, 30, x, y, z);   // A has two tiny components
+    ChooseEulerSolution(170, 1e-7, 1e-8, 10, 20, 30, x, y, z); // A has two tiny components
     EXPECT_EQ(x, 170);
-    ChooseEulerSolution(170, 20, 30, -10, 1e-7, 1e-8, x, y, z);  // B has
+    ChooseEulerSolution(170, 20, 30, -10, 1e-7, 1e-8, x, y, z); // B has
     EXPECT_EQ(x, -10);
-    ChooseEulerSolution(-50, 1, 2, 40, 3, 4, x, y, z);           // the smaller |x|
+    ChooseEulerSolution(-50, 1, 2, 40, 3, 4, x, y, z); // the smaller |x|
     EXPECT_EQ(x, 40);
-    ChooseEulerSolution(-40, 1, 2, 40, 3, 4, x, y, z);           // a tie keeps A
+    ChooseEulerSolution(-40, 1, 2, 40, 3, 4, x, y, z); // a tie keeps A
     EXPECT_EQ(x, -40);
 }

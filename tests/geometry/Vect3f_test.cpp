@@ -1,12 +1,10 @@
 #include "geometry/Matrix3f.h"
 #include "geometry/Vect3f.h"
-
 #include "platform/Archive.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <numbers>
 
 namespace
@@ -27,11 +25,8 @@ TEST(CVect3f, AngleToCoversZeroParallelOppositeAndRightAngles)
         CVect3f a, b;
         double dAngle;
     } const aCases[] = {
-        {{1, 2, 3}, {0, 0, 0}, 0.0},
-        {{0, 0, 0}, {0, 0, 0}, 0.0},
-        {{1, 1, 0}, {3, 3, 0}, 0.0},
-        {{1, 0, 0}, {-2, 0, 0}, pi},
-        {{1, 0, 0}, {0, 1, 0}, pi / 2},
+        {{1, 2, 3}, {0, 0, 0}, 0.0}, {{0, 0, 0}, {0, 0, 0}, 0.0},    {{1, 1, 0}, {3, 3, 0}, 0.0},
+        {{1, 0, 0}, {-2, 0, 0}, pi}, {{1, 0, 0}, {0, 1, 0}, pi / 2},
     };
     for (const auto& c : aCases)
         EXPECT_NEAR(c.a.AngleTo(c.b), c.dAngle, 1e-12);
@@ -46,7 +41,7 @@ TEST(CVect3f, NormalizedZeroVectorStaysZero)
 
 TEST(CVect3f, ArithmeticFollowsItsDefinitions)
 {
-    EXPECT_FALSE(CVect3f(0.1 + 0.2, 0, 0).IsEqual(CVect3f(0.3, 0, 0)));   // no tolerance
+    EXPECT_FALSE(CVect3f(0.1 + 0.2, 0, 0).IsEqual(CVect3f(0.3, 0, 0))); // no tolerance
     EXPECT_TRUE(CVect3f::Min(CVect3f(1, 5, 3), CVect3f(2, 4, 3)).IsEqual(CVect3f(1, 4, 3)));
     EXPECT_TRUE(CVect3f::Max(CVect3f(1, 5, 3), CVect3f(2, 4, 3)).IsEqual(CVect3f(2, 5, 3)));
     EXPECT_TRUE(CVect3f(1, 0, 0).Cross(CVect3f(0, 1, 0)).IsEqual(CVect3f(0, 0, 1)));
@@ -86,7 +81,7 @@ TEST(CVect3f, ArchiveHoldsThreeDoublesBitForBit)
     ASSERT_EQ(out.GetBuffer().size(), 24u);
     double dFirst;
     std::memcpy(&dFirst, out.GetBuffer().data(), 8);
-    EXPECT_EQ(dFirst, 0.1);   // little-endian, x first
+    EXPECT_EQ(dFirst, 0.1); // little-endian, x first
     CArchive in(out.GetBuffer());
     CVect3f w;
     w.Serialize(in);
@@ -96,12 +91,12 @@ TEST(CVect3f, ArchiveHoldsThreeDoublesBitForBit)
 TEST(CMatrix3f, ProductsFollowTheRowsTimesColumnsRule)
 {
     CMatrix3f identity;
-    EXPECT_EQ(identity.Determinant(), 0.0);   // the default is the zero matrix
+    EXPECT_EQ(identity.Determinant(), 0.0); // the default is the zero matrix
     identity.SetScalar(1);
     EXPECT_EQ(identity.Determinant(), 1.0);
 
-    const CMatrix3f rx(1, 0, 0, 0, 0, -1, 0, 1, 0);   // 90 degrees about X
-    const CMatrix3f rz(0, -1, 0, 1, 0, 0, 0, 0, 1);   // 90 degrees about Z
+    const CMatrix3f rx(1, 0, 0, 0, 0, -1, 0, 1, 0); // 90 degrees about X
+    const CMatrix3f rz(0, -1, 0, 1, 0, 0, 0, 0, 1); // 90 degrees about Z
     const CMatrix3f xz = rx.Multiply(rz);
     const CMatrix3f zx = rz.Multiply(rx);
     EXPECT_FALSE(xz.IsEqual(zx));
@@ -117,6 +112,6 @@ TEST(CMatrix3f, ProductsFollowTheRowsTimesColumnsRule)
     EXPECT_TRUE(m.GetRow0().IsEqual(CVect3f(1.5, 4, 7)));
     m.Transpose();
     EXPECT_TRUE(m.IsEqual(original));
-    m.GetRow0().x = 0;   // the row is the matrix's own
+    m.GetRow0().x = 0; // the row is the matrix's own
     EXPECT_FALSE(m.IsEqual(original));
 }

@@ -1,7 +1,6 @@
 #include "geometry/VisibilityGraph.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace
@@ -33,9 +32,9 @@ TEST(CVisibilityGraph, FindNodeAnswersTheFirstNodeInListOrder)
 {
     CVisibilityGraph graph;
     CVisibilityNode* pFirst = graph.GetOrAddNode(CPoint2D{0, 0});
-    graph.GetOrAddNode(CPoint2D{0.0015, 0});   // 0.0015 from the first: a node of its own
+    graph.GetOrAddNode(CPoint2D{0.0015, 0}); // 0.0015 from the first: a node of its own
     EXPECT_EQ(graph.GetNodeCount(), 2);
-    EXPECT_EQ(graph.FindNode(CPoint2D{0.0008, 0}), pFirst);   // within reach of both
+    EXPECT_EQ(graph.FindNode(CPoint2D{0.0008, 0}), pFirst); // within reach of both
 }
 
 TEST(CVisibilityNode, ConnectKeepsDuplicatesAndSkipsItself)
@@ -76,7 +75,7 @@ TEST(CVisibilityGraph, UnreachableOrMissingEndsAnswerFalse)
     graph.ConnectPoints(CPoint2D{0, 0}, CPoint2D{1, 0});
     graph.GetOrAddNode(CPoint2D{9, 9});
     CPoint2DList path;
-    EXPECT_FALSE(graph.FindPath(path));   // no start and goal yet
+    EXPECT_FALSE(graph.FindPath(path)); // no start and goal yet
     EXPECT_TRUE(path.empty());
     EXPECT_FALSE(graph.SetStart(CPoint2D{4, 4}));
 

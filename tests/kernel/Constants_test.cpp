@@ -1,8 +1,7 @@
 #include "kernel/Constants.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 TEST(Constants, NormalizeAngle180KeepsTheDirection)
@@ -11,9 +10,9 @@ TEST(Constants, NormalizeAngle180KeepsTheDirection)
     {
         double dIn, dOut;
     } const aCases[] = {
-        {190, -170}, {-190, 170}, {360, 0}, {540, 180}, {-540, -180}, {720, 0}, {0, 0},
-        {180, 180},  {-180, -180}, {181, -179}, {-181, 179}, {-360, 0}, {1e6, -80}, {-1e6, 80},
-        {0.5, 0.5},  {360.25, 0.25}, {-720.75, -0.75},
+        {190, -170}, {-190, 170}, {360, 0},     {540, 180},     {-540, -180},     {720, 0},
+        {0, 0},      {180, 180},  {-180, -180}, {181, -179},    {-181, 179},      {-360, 0},
+        {1e6, -80},  {-1e6, 80},  {0.5, 0.5},   {360.25, 0.25}, {-720.75, -0.75},
     };
     for (const auto& c : aCases)
         EXPECT_EQ(NormalizeAngle180(c.dIn), c.dOut) << c.dIn;
@@ -25,8 +24,10 @@ TEST(Constants, NormalizeAngle180KeepsTheDirection)
     EXPECT_GE(d, -180.0);
     EXPECT_LE(d, 180.0);
     EXPECT_TRUE(std::isnan(NormalizeAngle180(std::numeric_limits<double>::quiet_NaN())));
-    EXPECT_EQ(NormalizeAngle180(std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
-    EXPECT_EQ(NormalizeAngle180(-std::numeric_limits<double>::infinity()), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(NormalizeAngle180(std::numeric_limits<double>::infinity()),
+              std::numeric_limits<double>::infinity());
+    EXPECT_EQ(NormalizeAngle180(-std::numeric_limits<double>::infinity()),
+              -std::numeric_limits<double>::infinity());
 }
 
 TEST(Constants, ValuesAndTheMissingVersionQuery)
@@ -42,6 +43,6 @@ TEST(Constants, ValuesAndTheMissingVersionQuery)
 
     DllVersionInfo info = {1, 2, 3, 4, 5};
     EXPECT_FALSE(GetDllVersion("comctl32.dll", &info));
-    EXPECT_EQ(info.cbSize, 1u);   // untouched
+    EXPECT_EQ(info.cbSize, 1u); // untouched
     EXPECT_EQ(info.dwMajorVersion, 2u);
 }

@@ -1,6 +1,5 @@
-#include "kernel/DeviceMessage.h"
-
 #include "KernelTestContext.h"
+#include "kernel/DeviceMessage.h"
 #include "platform/Messages.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +16,12 @@ TEST(DeviceMessage, ErrorShowsTheBoxSelectsAndStopsTheStep)
     CScopedMessageRecorder recorder;
     STestElement conveyor{"CONVEYER_00001", ""};
 
-    EXPECT_THROW(ReportDeviceMessage(CTestElementAccess::AsElement(conveyor), 1, 0, "%s not found.", "X"),
-                 SIM_ERR);
+    EXPECT_THROW(
+        ReportDeviceMessage(CTestElementAccess::AsElement(conveyor), 1, 0, "%s not found.", "X"),
+        SIM_ERR);
 
-    const std::string strExpected = std::string("DEVICE ERROR:CONVEYER_00001\n") + STOP_REASON + "X not found.";
+    const std::string strExpected =
+        std::string("DEVICE ERROR:CONVEYER_00001\n") + STOP_REASON + "X not found.";
     ASSERT_EQ(recorder.GetCount(), 1u);
     EXPECT_EQ(recorder.GetMessages()[0].m_strText, strExpected);
     EXPECT_EQ(recorder.GetMessages()[0].m_nType & MB_BUTTONMASK, unsigned{MB_OK});
@@ -44,7 +45,8 @@ TEST(DeviceMessage, ContinueReturnsAndBatchRunShowsOnlyErrors)
     EXPECT_NO_THROW(ReportDeviceMessage(p, 0, 1, "%d loads left", 3));
     EXPECT_EQ(recorder.GetCount(), 0u);
     ASSERT_EQ(doc.m_aRecorded.size(), 1u);
-    EXPECT_EQ(doc.m_aRecorded[0], std::string("DEVICE :PART_SOURCE_1\n") + STOP_REASON + "3 loads left");
+    EXPECT_EQ(doc.m_aRecorded[0],
+              std::string("DEVICE :PART_SOURCE_1\n") + STOP_REASON + "3 loads left");
     EXPECT_EQ(source.m_bSelected, 1);
     EXPECT_EQ(doc.m_aFloorShown.size(), 1u);
     EXPECT_EQ(doc.m_bRunning, 0);
@@ -65,7 +67,8 @@ TEST(DeviceMessage, OutsideTextIsNeverAFormat)
     STestElement worker{"WORKER_1", ""};
     const std::string strFromModel = "STOP %s%n%x 100%";
 
-    EXPECT_NO_THROW(ReportDeviceMessage(CTestElementAccess::AsElement(worker), 1, 1, "%s", strFromModel.c_str()));
+    EXPECT_NO_THROW(ReportDeviceMessage(CTestElementAccess::AsElement(worker), 1, 1, "%s",
+                                        strFromModel.c_str()));
     ASSERT_EQ(recorder.GetCount(), 1u);
     EXPECT_EQ(recorder.GetMessages()[0].m_strText,
               std::string("DEVICE ERROR:WORKER_1\n") + STOP_REASON + strFromModel);
@@ -77,7 +80,7 @@ TEST(DeviceMessage, AnElementOutsideADocumentStillStopsTheStep)
     CScopedMessageRecorder recorder;
     STestElement loose{"BOX_1", ""};
     EXPECT_THROW(ReportDeviceMessage(CTestElementAccess::AsElement(loose), 0, 0, "gone"), SIM_ERR);
-    EXPECT_EQ(recorder.GetCount(), 1u);   // no batch-run document: the box shows
+    EXPECT_EQ(recorder.GetCount(), 1u); // no batch-run document: the box shows
     EXPECT_EQ(loose.m_bSelected, 1);
 }
 
@@ -86,5 +89,6 @@ TEST(DeviceMessage, ErrorReasonShowsString514AndStopsNothing)
     CScopedMessageRecorder recorder;
     ShowErrorReason(nullptr, "Order %s is duplicated.", "A-1");
     ASSERT_EQ(recorder.GetCount(), 1u);
-    EXPECT_EQ(recorder.GetMessages()[0].m_strText, "下列原因发生了错误。\n\nOrder A-1 is duplicated.");
+    EXPECT_EQ(recorder.GetMessages()[0].m_strText,
+              "下列原因发生了错误。\n\nOrder A-1 is duplicated.");
 }

@@ -22,7 +22,10 @@ class CTestRunContext : public CRunContext
 public:
     bool IsBatchRun() const override { return m_bBatchRun != 0; }
     CDateTime GetStartDate() const override { return m_start; }
-    void RecordDeviceMessage(const std::string& strText) override { m_aRecorded.push_back(strText); }
+    void RecordDeviceMessage(const std::string& strText) override
+    {
+        m_aRecorded.push_back(strText);
+    }
     void ShowElementFloor(CGLElement* pElement) override { m_aFloorShown.push_back(pElement); }
     void StopSimulation(int bContinue, int nResult) override
     {
@@ -58,7 +61,10 @@ public:
     ~CTestElementAccess() override { SetElementAccess(m_pInstalled); }
 
     static CGLElement* AsElement(STestElement& el) { return reinterpret_cast<CGLElement*>(&el); }
-    static const STestElement& Of(const CGLElement* p) { return *reinterpret_cast<const STestElement*>(p); }
+    static const STestElement& Of(const CGLElement* p)
+    {
+        return *reinterpret_cast<const STestElement*>(p);
+    }
 
     std::string GetName(const CGLElement* p) const override { return Of(p).m_strName; }
     std::string GetBarCode(const CGLElement* p) const override { return Of(p).m_strBarCode; }

@@ -1,10 +1,8 @@
+#include "KernelTestContext.h"
 #include "kernel/LogText.h"
 
-#include "KernelTestContext.h"
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 TEST(LogText, TablesHoldTheTraceWords)
 {
@@ -32,10 +30,13 @@ TEST(LogText, BuildersGiveTheirExactTexts)
         {[] { return LogTextReceiveJobRequest("JM"); }, "receive JobRequest from JM."},
         {[] { return LogTextArrivedAtHere("B1"); }, "B1 arrived at here."},
         {[] { return LogTextPickedUp("P1"); }, " Picked Up P1"},
-        {[] { return LogTextPickedUpAtLocation("P1", "RACK", 1, 2, 3); }, " Picked Up P1,RACK-01-02-03"},
-        {[] { return LogTextPickedUpAtLocation("P1", "R", 123, 0, -1); }, " Picked Up P1,R-123-00--1"},
+        {[] { return LogTextPickedUpAtLocation("P1", "RACK", 1, 2, 3); },
+         " Picked Up P1,RACK-01-02-03"},
+        {[] { return LogTextPickedUpAtLocation("P1", "R", 123, 0, -1); },
+         " Picked Up P1,R-123-00--1"},
         {[] { return LogTextSendRequestLoad("C"); }, " Send Reqest Load Message to C."},
-        {[] { return LogTextReportEventFinish(7, "X"); }, " Report Event Finish Branch Branch Status 7X"},
+        {[] { return LogTextReportEventFinish(7, "X"); },
+         " Report Event Finish Branch Branch Status 7X"},
         {[] { return LogTextDeviceError(); }, " Device Error. "},
         {[] { return LogTextDelivered("B"); }, "B is delivered."},
         {[] { return LogTextPutDown("L"); }, " Put down L"},
@@ -46,12 +47,14 @@ TEST(LogText, BuildersGiveTheirExactTexts)
         {[] { return LogTextDeletedBy("W"); }, " Deleted by W."},
         {[] { return LogTextWorkListMessageDeleted(); }, " : WorkList Message Deleted. "},
         {[] { return LogTextCommandError("GO"); }, "Command error [GO]."},
-        {[] { return LogTextPalletIdError("P", "S"); }, " ERROR PalletID P S arrived at here. But not Picking."},
+        {[] { return LogTextPalletIdError("P", "S"); },
+         " ERROR PalletID P S arrived at here. But not Picking."},
         {[] { return LogTextNotSpecified("F"); }, "F is not specified."},
         {[] { return LogTextNotSpecifiedOnly(); }, " is not specified."},
         {[] { return LogTextOpenError(); }, " Open Error. "},
         {[] { return LogTextNotFileOpen("a.dat"); }, " Error : a.dat Not File Open. "},
-        {[] { return LogTextDataSizeError(); }, " ERROR! Data Size at Get Date From Syukka Information. "},
+        {[] { return LogTextDataSizeError(); },
+         " ERROR! Data Size at Get Date From Syukka Information. "},
         {[] { return LogTextDataFormatError("f", "d"); }, " Data Format Error. File [f] Data [d]"},
         {[] { return LogTextTimeFormatError("f", "d"); }, " Time Format Error. File f Data d"},
         {[] { return LogTextDeviceReset(); }, " This Device Reset. "},
@@ -59,8 +62,10 @@ TEST(LogText, BuildersGiveTheirExactTexts)
         {[] { return LogTextRequestManLoad("N"); }, " Request Man Load From Device N"},
         {[] { return LogTextReportReturnOf("N"); }, " Report Return of N."},
         {[] { return LogTextParameter("N", "V"); }, "N Parameter : V."},
-        {[] { return LogTextDepalEndWarning(3, 4); }, "WARNING Depal End. But Depallet Count 3 Depallet counter 4"},
-        {[] { return LogTextAreaBatchStart(2, "B7", 9); }, " Area = 2 Batch = B7 Start. ShootCount 9"},
+        {[] { return LogTextDepalEndWarning(3, 4); },
+         "WARNING Depal End. But Depallet Count 3 Depallet counter 4"},
+        {[] { return LogTextAreaBatchStart(2, "B7", 9); },
+         " Area = 2 Batch = B7 Start. ShootCount 9"},
         {[] { return LogTextCraneDestinationReset(1, 2, 3); },
          " CraneBankDestination 1 CraneBayDestination 2 CraneLevekDestination 3 Reset "},
         {[] { return LogTextControlPower(0, 5); }, "Control Num = 5, All Device Power = Off."},
@@ -99,10 +104,13 @@ TEST(LogText, BuildersGiveTheirExactTexts)
         {[] { return LogTextRedoElement("N", "MOVE", 5); }, " Redo Element : N MOVE."},
         {[] { return LogTextRedoElement("N", "MOVE", 0); }, " Redo Fail Element : N MOVE."},
         {[] { return LogTextPalletLocationError("N", "t"); }, "N : PalletLocation ERROR! t"},
-        {[] { return LogTextQuvToKariokiArea("B", 2, 3); }, " (QUV to Karioki Area) Batch B Plan 2 Cage 3"},
+        {[] { return LogTextQuvToKariokiArea("B", 2, 3); },
+         " (QUV to Karioki Area) Batch B Plan 2 Cage 3"},
         {[] { return LogTextFileError(); }, " File Error "},
-        {[] { return LogTextIllegalFormatAtLine(12, "a.csv"); }, " Illegal format at line 12 in a.csv"},
-        {[] { return LogTextDeviceNotFound("f", "d", "3"); }, " Device not found.  file f Device Name d Line no 3"},
+        {[] { return LogTextIllegalFormatAtLine(12, "a.csv"); },
+         " Illegal format at line 12 in a.csv"},
+        {[] { return LogTextDeviceNotFound("f", "d", "3"); },
+         " Device not found.  file f Device Name d Line no 3"},
         {[] { return LogTextPickupPalletError(); }, " CTobrelPallet::PickupPallet() ERROR! "},
         {[] { return LogTextLocationChanged("L", "a", "b"); }, " NLocation changed to L ( a , b )"},
         {[] { return LogTextAddLoadMessageTo("N"); }, " Add Load Message to N."},
@@ -114,7 +122,8 @@ TEST(LogText, BuildersGiveTheirExactTexts)
         {[] { return LogTextAddAskUnloadMessageTo("N"); }, " Add Ask Unload Message to N."},
         {[] { return LogTextAddCommandPosMessageTo("N"); }, " Add Command Pos Message to N."},
         // Outside text is never a format: a '%' passes through unchanged.
-        {[] { return LogTextAreaBatchStart(1, "%s%n", 2); }, " Area = 1 Batch = %s%n Start. ShootCount 2"},
+        {[] { return LogTextAreaBatchStart(1, "%s%n", 2); },
+         " Area = 1 Batch = %s%n Start. ShootCount 2"},
     };
     for (const auto& c : aCases)
         EXPECT_EQ(c.build(), c.pszText);
@@ -137,9 +146,12 @@ TEST(LogText, TimeLogSuffixIsExactAndCaseSensitive)
         const char* pszWord;
         bool bTimeLog;
     } const aCases[] = {
-        {"LOAD_WITH_TIME_LOG", true},          {"PICKUP_BY_BARCODE_WITH_TIME_LOG", true},
-        {"_WITH_TIME_LOG", true},              {"load_with_time_log", false},
-        {"_WITH_TIME_LOG_X", false},           {"WITH_TIME_LOG", false},
+        {"LOAD_WITH_TIME_LOG", true},
+        {"PICKUP_BY_BARCODE_WITH_TIME_LOG", true},
+        {"_WITH_TIME_LOG", true},
+        {"load_with_time_log", false},
+        {"_WITH_TIME_LOG_X", false},
+        {"WITH_TIME_LOG", false},
         {"", false},
     };
     for (const auto& c : aCases)
@@ -180,7 +192,7 @@ TEST(LogText, TimeLogLineNeedsALogNumber)
     worker.m_strMes = "picked";
     std::string strLine = "old";
     BuildTimeLogLine3(worker, nullptr, strLine, "a", "b", "c");
-    EXPECT_EQ(strLine, "old");   // LogNum empty: unchanged even with LogMes set
+    EXPECT_EQ(strLine, "old"); // LogNum empty: unchanged even with LogMes set
 
     worker.m_strNum = "17";
     BuildTimeLogLine1(worker, nullptr, strLine, "DEV");

@@ -1,9 +1,7 @@
+#include "elements/GLElement.h"
 #include "kernel/PathFinder.h"
 
-#include "elements/GLElement.h"
-
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace
@@ -15,8 +13,8 @@ class CRouteConveyor : public CGLElement
 public:
     explicit CRouteConveyor(float fLength) { m_fLength = fLength; }
 
-    bool FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement,
-                       double dDistance, int, CPathFinderNode*& pNode) override
+    bool FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement, double dDistance,
+                       int, CPathFinderNode*& pNode) override
     {
         return CPathFinder::MakeElementNode(finder, pElement, dDistance, GetLength() - dDistance,
                                             nKind, pNode);
@@ -109,7 +107,7 @@ TEST(CPathFinder, SameElementIsDistanceZeroAndNullIsNoRoute)
 TEST(CPathFinder, DeadEndOnTheOnlyWayLeavesRouteAndDistanceAlone)
 {
     CRouteConveyor a(4), b(6);
-    CGLElement deadEnd;   // the base answers no route nodes
+    CGLElement deadEnd; // the base answers no route nodes
     Chain(a, deadEnd);
     Chain(deadEnd, b);
     CPathFinder finder;
@@ -172,7 +170,7 @@ TEST(CPathFinderNode, InsertedLinksNeverGoBelowZero)
     EXPECT_TRUE(node.InsertOnNextLink(&element, &inserted, 7));
     double d = -1;
     ASSERT_TRUE(inserted.FindNextLink(&element, d));
-    EXPECT_EQ(d, 0.0);   // not -2
+    EXPECT_EQ(d, 0.0); // not -2
     ASSERT_TRUE(node.FindNextLink(&inserted, d));
     EXPECT_EQ(d, 7.0);
     EXPECT_FALSE(node.FindNextLink(&element, d));
@@ -183,7 +181,7 @@ TEST(CPathFinderNode, InsertedLinksNeverGoBelowZero)
     CPathFinderNode target, before, upstream;
     target.AddPreviousLink(&upstream, 2);
     target.AddPreviousLink(&element, 9);
-    EXPECT_FALSE(target.InsertPreviousNode(&element, 5));   // only a node can be placed
+    EXPECT_FALSE(target.InsertPreviousNode(&element, 5)); // only a node can be placed
     ASSERT_TRUE(target.InsertPreviousNode(&before, 5));
     ASSERT_EQ(before.GetPreviousLinks().size(), 2u);
     EXPECT_EQ(before.GetPreviousLinks()[0].m_dDistance, 0.0);

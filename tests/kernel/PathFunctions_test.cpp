@@ -1,8 +1,7 @@
 #include "kernel/PathFunctions.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 TEST(PathFunctions, RelativeAndAbsolutePathsConvertBothWays)
 {

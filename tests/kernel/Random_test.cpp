@@ -1,10 +1,8 @@
 #include "kernel/Random.h"
-
 #include "platform/Archive.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace
@@ -109,7 +107,7 @@ TEST(CRandom, EveryGeneratorDrawsInTheUnitInterval)
             ASSERT_LE(d, 1.0);
             dSum += d;
         }
-        EXPECT_NEAR(dSum / 2000, 0.5, 0.05);   // far from a stuck or broken sequence
+        EXPECT_NEAR(dSum / 2000, 0.5, 0.05); // far from a stuck or broken sequence
     }
 }
 
@@ -140,7 +138,7 @@ TEST(CRandom, ArchiveRoundTripContinuesEverySequence)
         SCOPED_TRACE(n);
         CRandom r;
         ASSERT_TRUE(r.SelectGenerator(n, 12345 + n));
-        for (int i = 0; i < 600; ++i)   // past an M-sequence refresh and the subtractive wrap
+        for (int i = 0; i < 600; ++i) // past an M-sequence refresh and the subtractive wrap
             r.Draw();
         const std::vector<std::uint8_t> aBytes = Save(r);
         ASSERT_EQ(aBytes.size(), 2860u);
@@ -160,14 +158,14 @@ TEST(CRandom, RecordKeepsTableEdgesAndReadsAnOlderVersionAlike)
     ASSERT_TRUE(r.SelectGenerator(14, 3));
     std::vector<std::uint8_t> aBytes = Save(r);
     EXPECT_EQ(GetInt(aBytes, 0), 1u);
-    EXPECT_EQ(GetInt(aBytes, 36), 521u);     // M-sequence end
-    EXPECT_EQ(GetInt(aBytes, 2436), 56u);    // subtractive end
-    EXPECT_EQ(GetInt(aBytes, 2848), 14u);    // current generator
+    EXPECT_EQ(GetInt(aBytes, 36), 521u);  // M-sequence end
+    EXPECT_EQ(GetInt(aBytes, 2436), 56u); // subtractive end
+    EXPECT_EQ(GetInt(aBytes, 2848), 14u); // current generator
 
-    PutInt(aBytes, 0, 0);                    // an older stored version reads alike
-    PutInt(aBytes, 40 + 521 * 4, 0xDEADBEEF);   // M-sequence word 521
-    PutInt(aBytes, 2448, 0x11111111);        // subtractive entry 0
-    PutInt(aBytes, 2448 + 56 * 4, 0x22222222);   // subtractive entry 56
+    PutInt(aBytes, 0, 0);                      // an older stored version reads alike
+    PutInt(aBytes, 40 + 521 * 4, 0xDEADBEEF);  // M-sequence word 521
+    PutInt(aBytes, 2448, 0x11111111);          // subtractive entry 0
+    PutInt(aBytes, 2448 + 56 * 4, 0x22222222); // subtractive entry 56
     CRandom copy;
     Load(copy, aBytes);
     for (int i = 0; i < 200; ++i)

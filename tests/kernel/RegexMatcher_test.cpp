@@ -33,11 +33,11 @@ TEST(CRegexMatcher, FindsTheLeftmostMatch)
         {"^AB.*$", "ABC", 0, "ABC"},
         {"^AB.*$", "XABC", -1, ""},
         {"B", "ABC", 1, "B"},
-        {"a|b|c", "cab", 0, "c"},            // leftmost wins over alternative order
-        {"ab|a", "xab", 1, "ab"},             // alternatives tried in order
+        {"a|b|c", "cab", 0, "c"}, // leftmost wins over alternative order
+        {"ab|a", "xab", 1, "ab"}, // alternatives tried in order
         {"a|ab", "xab", 1, "a"},
-        {"x*", "abc", 0, ""},                // an empty match at the start
-        {"abc*", "ab", 0, "ab"},             // the operator binds to "c" only
+        {"x*", "abc", 0, ""},    // an empty match at the start
+        {"abc*", "ab", 0, "ab"}, // the operator binds to "c" only
         {"abc*", "xabccc", 1, "abccc"},
         {"\\.", "a.b", 1, "."},
         {"\\.", "ab", -1, ""},
@@ -47,14 +47,16 @@ TEST(CRegexMatcher, FindsTheLeftmostMatch)
         {"[^-]", "--x", 2, "x"},
         {"[^-]", "--", -1, ""},
         {"[a-c]+", "xxbcaz", 2, "bca"},
-        {"a.*b", "aXbYb", 0, "aXbYb"},     // greedy, backs off to the last b
-        {"a.*bc", "abcbd", 0, "abc"},       // backs off past the later b
+        {"a.*b", "aXbYb", 0, "aXbYb"}, // greedy, backs off to the last b
+        {"a.*bc", "abcbd", 0, "abc"},  // backs off past the later b
         {"a+b", "caaab", 1, "aaab"},
         {"colou?r", "my color", 3, "color"},
         {"(ab)*c", "ababc", 0, "ababc"},
         {"$", "abc", 3, ""},
         {"CONVEYER_0*1$", "CONVEYER_0001", 0, "CONVEYER_0001"},
-        {"棚.", "A棚B", 1, "\xE6\xA3\x9A" "B"},
+        {"棚.", "A棚B", 1,
+         "\xE6\xA3\x9A"
+         "B"},
         {"(a|b)*abb", "ababb", 0, "ababb"},
     };
     for (const auto& c : aCases)
@@ -91,11 +93,11 @@ TEST(CRegexMatcher, RefusesBadPatterns)
     {
         CRegexMatcher re;
         EXPECT_EQ(re.Compile(psz), nullptr) << psz;
-        EXPECT_EQ(re.Find("a"), -1) << psz;   // a new matcher without a program finds nothing
+        EXPECT_EQ(re.Find("a"), -1) << psz; // a new matcher without a program finds nothing
     }
     CRegexMatcher re;
     EXPECT_EQ(re.Compile(nullptr), nullptr);
-    EXPECT_EQ(re.Compile("(((((((((a)))))))))"), &re);   // nine groups are allowed
+    EXPECT_EQ(re.Compile("(((((((((a)))))))))"), &re); // nine groups are allowed
     EXPECT_EQ(re.Find("xa"), 1);
     EXPECT_EQ(re.Find(nullptr), -1);
 

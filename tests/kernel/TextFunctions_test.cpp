@@ -1,5 +1,4 @@
 #include "kernel/TextFunctions.h"
-
 #include "platform/Messages.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +9,7 @@ TEST(TextFunctions, RecordTextReadsRecordsAndFields)
     EXPECT_TRUE(StringArrayFromText("*A:B:*C:D:", 2, a, 2));
     EXPECT_EQ(a, (std::vector<std::string>{"C", "D"}));
     EXPECT_FALSE(StringArrayFromText("*A:B:*C:D:", 3, a, 2));
-    EXPECT_EQ(a, (std::vector<std::string>{"C", "D"}));   // a missing record touches nothing
+    EXPECT_EQ(a, (std::vector<std::string>{"C", "D"})); // a missing record touches nothing
 
     // A short record takes its further fields across the next "*".
     EXPECT_TRUE(StringArrayFromText("*A:B:*C:D:", 1, a, 3));
@@ -56,11 +55,11 @@ TEST(TextFunctions, LocationNumbersReadTheLastThreeNumbers)
     } const aCases[] = {
         {"STOCK01-01-02-03", 1, 2, 3, false},
         {"R-7-8-9", 7, 8, 9, false},
-        {"RACK-A1-02-03", 0, 2, 3, false},   // no leading digits
+        {"RACK-A1-02-03", 0, 2, 3, false}, // no leading digits
         {"01-02-03", 1, 2, 3, false},
         {"ABC", 0, 0, 0, true},
         {"12", 12, 0, 0, true},
-        {"-02-03", 0, 2, 3, true},          // second-last "-" is the first character
+        {"-02-03", 0, 2, 3, true}, // second-last "-" is the first character
         {"R-1--3", 1, 0, 3, true},
         {"R-1-2-", 1, 2, 0, true},
         {"01-02", 0, 1, 2, true},
@@ -138,7 +137,7 @@ TEST(TextFunctions, EFileTitlesSplitAfterTheE)
     std::string g = "g", a = "a", b = "b", c = "c";
     EXPECT_EQ(SplitEFileTitle("C:\\data\\E1020304.txt", g, a, b, c), 1);
     EXPECT_EQ(g + "|" + a + "|" + b + "|" + c, "1|02|03|04");
-    EXPECT_EQ(SplitEFileTitle("E123020304", g, a, b, c), 1);   // a bare title works
+    EXPECT_EQ(SplitEFileTitle("E123020304", g, a, b, c), 1); // a bare title works
     EXPECT_EQ(g + "|" + a + "|" + b + "|" + c, "123|02|03|04");
     EXPECT_EQ(SplitEFileTitle("/tmp/E12020304.dat", g, a, b, c), 1);
     EXPECT_EQ(g, "12");
@@ -166,11 +165,11 @@ TEST(TextFunctions, WordsAndFlags)
     EXPECT_EQ(NormalizeWord("\t AbC棚 \r\n"), "abc棚");
 
     EXPECT_FALSE(HasDoubleByteChar("ABC"));
-    EXPECT_FALSE(HasDoubleByteChar(std::string("AB\x82", 3)));   // a lead byte at the end
+    EXPECT_FALSE(HasDoubleByteChar(std::string("AB\x82", 3))); // a lead byte at the end
     EXPECT_TRUE(HasDoubleByteChar(std::string("A\x82\xA0", 3)));
     EXPECT_TRUE(HasDoubleByteChar(std::string("\xE0\x40", 2)));
     EXPECT_FALSE(HasDoubleByteChar(std::string("\x80\x40\xA0\xA0", 4)));
-    EXPECT_TRUE(HasDoubleByteChar("棚"));   // UTF-8 ideographs hold such a pair too
+    EXPECT_TRUE(HasDoubleByteChar("棚")); // UTF-8 ideographs hold such a pair too
     EXPECT_FALSE(HasDoubleByteChar(""));
 
     int n = -1;
@@ -193,7 +192,7 @@ TEST(TextFunctions, ListsSortAndRotate)
 {
     std::vector<std::string> a = {"b", "\xE6\xA3\x9A", "a", "B"};
     SortStringList(a, 0);
-    EXPECT_EQ(a, (std::vector<std::string>{"B", "a", "b", "\xE6\xA3\x9A"}));   // bytes unsigned
+    EXPECT_EQ(a, (std::vector<std::string>{"B", "a", "b", "\xE6\xA3\x9A"})); // bytes unsigned
     SortStringList(a, 1);
     EXPECT_EQ(a, (std::vector<std::string>{"\xE6\xA3\x9A", "b", "a", "B"}));
 

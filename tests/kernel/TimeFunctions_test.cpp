@@ -1,6 +1,5 @@
-#include "kernel/TimeFunctions.h"
-
 #include "KernelTestContext.h"
+#include "kernel/TimeFunctions.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +21,10 @@ TEST(TimeFunctions, TimeTextsAreEightCharactersInTwoDigitParts)
         bool bRead;
         int h, m, s;
     } const aCases[] = {
-        {" 08:30:05 ", true, 8, 30, 5},
-        {"12:34:5x", true, 12, 34, 5},
-        {"25:99:99", true, 25, 99, 99},   // not range-checked here
-        {"8:30:05", false, 0, 0, 0},
-        {"08-30-05", false, 0, 0, 0},
-        {"08:3:005", false, 0, 0, 0},
-        {"", false, 0, 0, 0},
+        {" 08:30:05 ", true, 8, 30, 5}, {"12:34:5x", true, 12, 34, 5},
+        {"25:99:99", true, 25, 99, 99}, // not range-checked here
+        {"8:30:05", false, 0, 0, 0},    {"08-30-05", false, 0, 0, 0},
+        {"08:3:005", false, 0, 0, 0},   {"", false, 0, 0, 0},
     };
     for (const auto& c : aCases)
     {
@@ -51,15 +47,13 @@ TEST(TimeFunctions, SecondsCountFromTheStartRoundedToWholeSeconds)
     {
         const char* pszText;
         float fSeconds;
-    } const aCases[] = {
-        {"07:00:00", 3600.0f},
-        {"06:00:00", 0.0f},
-        {"05:00:00", -3600.0f},   // a whole hour before the start, not -3599
-        {"06:00:01", 1.0f},
-        {"05:59:59", -1.0f},
-        {"23:59:59", 64799.0f},
-        {"00:00:00", -21600.0f},
-    };
+    } const aCases[] =
+        {
+            {"07:00:00", 3600.0f},  {"06:00:00", 0.0f},
+            {"05:00:00", -3600.0f}, // a whole hour before the start, not -3599
+            {"06:00:01", 1.0f},     {"05:59:59", -1.0f},
+            {"23:59:59", 64799.0f}, {"00:00:00", -21600.0f},
+        };
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.pszText);

@@ -2,16 +2,14 @@
 #include "platform/DateTime.h"
 #include "platform/ObList.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
-#include <vector>
-
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -122,13 +120,13 @@ int CauseOf(const std::function<void()>& fn)
 TEST_F(ArchiveTest, PrimitivesAreLittleEndianAndRoundTrip)
 {
     CArchive out;
-    out << std::uint8_t(0xAB) << std::uint16_t(0x1234) << std::uint32_t(0xDEADBEEF) << std::int32_t(-2)
-        << 1.5f << -0.25;
+    out << std::uint8_t(0xAB) << std::uint16_t(0x1234) << std::uint32_t(0xDEADBEEF)
+        << std::int32_t(-2) << 1.5f << -0.25;
     out.WriteBool(true);
     out.WriteBool(false);
-    const Bytes expected = {0xAB, 0x34, 0x12, 0xEF, 0xBE, 0xAD, 0xDE, 0xFE, 0xFF, 0xFF, 0xFF,
-                            0x00, 0x00, 0xC0, 0x3F,                          // 1.5f
-                            0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xD0, 0xBF,  // -0.25
+    const Bytes expected = {0xAB, 0x34, 0x12, 0xEF, 0xBE, 0xAD, 0xDE, 0xFE,
+                            0xFF, 0xFF, 0xFF, 0x00, 0x00, 0xC0, 0x3F,       // 1.5f
+                            0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xD0, 0xBF, // -0.25
                             0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     EXPECT_EQ(out.GetBuffer(), expected);
 
@@ -164,7 +162,11 @@ TEST_F(ArchiveTest, DirectionIsEnforced)
 
 TEST_F(ArchiveTest, CountsUseAWordThenTheDwordEscape)
 {
-    struct { std::uint32_t nCount; Bytes bytes; } const aCases[] = {
+    struct
+    {
+        std::uint32_t nCount;
+        Bytes bytes;
+    } const aCases[] = {
         {0, {0x00, 0x00}},
         {0xFFFE, {0xFE, 0xFF}},
         {0xFFFF, {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}},
@@ -183,7 +185,11 @@ TEST_F(ArchiveTest, CountsUseAWordThenTheDwordEscape)
 
 TEST_F(ArchiveTest, TextLengthFormsAtTheirBoundaries)
 {
-    struct { std::size_t nLength; Bytes prefix; } const aCases[] = {
+    struct
+    {
+        std::size_t nLength;
+        Bytes prefix;
+    } const aCases[] = {
         {0, {0x00}},
         {254, {0xFE}},
         {255, {0xFF, 0xFF, 0x00}},
@@ -210,11 +216,18 @@ TEST_F(ArchiveTest, TextLengthFormsAtTheirBoundaries)
 
 TEST_F(ArchiveTest, ReadsTheSixteenBitTextForms)
 {
-    struct { const char* pszName; Bytes bytes; std::string str; } const aCases[] = {
+    struct
+    {
+        const char* pszName;
+        Bytes bytes;
+        std::string str;
+    } const aCases[] = {
         {"byte length", Concat({{0xFF, 0xFE, 0xFF, 0x02}, {'A', 0, 0x42, 0x30}}), "A\u3042"},
         {"word length", Concat({{0xFF, 0xFE, 0xFF, 0xFF, 0x02, 0x00}, {'O', 0, 'K', 0}}), "OK"},
-        {"dword length", Concat({{0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0, 0, 0}, {'Z', 0}}), "Z"},
-        {"surrogate pair", Concat({{0xFF, 0xFE, 0xFF, 0x02}, {0x3D, 0xD8, 0x00, 0xDE}}), "\U0001F600"},
+        {"dword length", Concat({{0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0, 0, 0}, {'Z', 0}}),
+         "Z"},
+        {"surrogate pair", Concat({{0xFF, 0xFE, 0xFF, 0x02}, {0x3D, 0xD8, 0x00, 0xDE}}),
+         "\U0001F600"},
     };
     for (const auto& c : aCases)
     {
@@ -259,7 +272,14 @@ TEST_F(ArchiveTest, DateTimesCarryTheirStatus)
     EXPECT_EQ(dt2, dtNull);
 
     Bytes bad = {7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(CauseOf([&] { CArchive a(bad); CDateTime dt; a >> dt; }), CArchiveException::generic);
+    EXPECT_EQ(CauseOf(
+                  [&]
+                  {
+                      CArchive a(bad);
+                      CDateTime dt;
+                      a >> dt;
+                  }),
+              CArchiveException::generic);
 }
 
 TEST_F(ArchiveTest, ObjectTagsNewClassKnownClassAndBackReference)
@@ -269,8 +289,8 @@ TEST_F(ArchiveTest, ObjectTagsNewClassKnownClassAndBackReference)
     a.m_strName = "a";
     b.m_nValue = 8;
     b.m_strName = "b";
-    b.m_pNext = &a;   // back-reference to an object stored before
-    a.m_pNext = &a;   // a record that refers to its own object
+    b.m_pNext = &a; // back-reference to an object stored before
+    a.m_pNext = &a; // a record that refers to its own object
 
     CArchive out;
     out.WriteObject(&a);
@@ -279,11 +299,12 @@ TEST_F(ArchiveTest, ObjectTagsNewClassKnownClassAndBackReference)
 
     // Class CArchiveItem gets index 1, a index 2, b index 3.
     const Bytes expected = Concat({
-        {0xFF, 0xFF, 0x02, 0x00, 12, 0x00}, Ascii("CArchiveItem"),
-        {7, 0, 0, 0, 1, 'a', 0x02, 0x00},          // a's record; its own reference is index 2
-        {0x01, 0x80},                              // known class 1
-        {8, 0, 0, 0, 1, 'b', 0x02, 0x00},          // b's record, referring back to a
-        {0x00, 0x00},                              // no object
+        {0xFF, 0xFF, 0x02, 0x00, 12, 0x00},
+        Ascii("CArchiveItem"),
+        {7, 0, 0, 0, 1, 'a', 0x02, 0x00}, // a's record; its own reference is index 2
+        {0x01, 0x80},                     // known class 1
+        {8, 0, 0, 0, 1, 'b', 0x02, 0x00}, // b's record, referring back to a
+        {0x00, 0x00},                     // no object
     });
     EXPECT_EQ(out.GetBuffer(), expected);
 
@@ -314,19 +335,21 @@ TEST_F(ArchiveTest, IndexesFrom0x7FFFUseTheDwordEscape)
     CVersionedItem v1, v2;
 
     CArchive out;
-    out.WriteObjectList(aList);   // class 1, objects 2 .. N+1
-    out.WriteObject(&v1);         // a new class at index N+2, v1 at N+3
+    out.WriteObjectList(aList); // class 1, objects 2 .. N+1
+    out.WriteObject(&v1);       // a new class at index N+2, v1 at N+3
     const std::size_t nAt = out.GetBuffer().size();
-    out.WriteObject(&v2);         // known class N+2: the class form keeps bit 31
-    out.WriteObject(aList.back());   // back-reference to object N+1
-    out.WriteObject(aList[10]);      // back-reference below the escape
+    out.WriteObject(&v2);          // known class N+2: the class form keeps bit 31
+    out.WriteObject(aList.back()); // back-reference to object N+1
+    out.WriteObject(aList[10]);    // back-reference below the escape
 
     const std::uint32_t nClass = N + 2, nLast = N + 1;
     const Bytes expected = {
-        0xFF, 0x7F, std::uint8_t(nClass), std::uint8_t(nClass >> 8), 0x00, 0x80,   // v2's class
-        0xFF, 0x7F, std::uint8_t(nLast), std::uint8_t(nLast >> 8), 0x00, 0x00,     // last item
-        12, 0x00};                                                                  // item 10
-    EXPECT_EQ(Bytes(out.GetBuffer().begin() + static_cast<std::ptrdiff_t>(nAt), out.GetBuffer().end()), expected);
+        0xFF, 0x7F, std::uint8_t(nClass), std::uint8_t(nClass >> 8), 0x00, 0x80, // v2's class
+        0xFF, 0x7F, std::uint8_t(nLast),  std::uint8_t(nLast >> 8),  0x00, 0x00, // last item
+        12,   0x00};                                                             // item 10
+    EXPECT_EQ(
+        Bytes(out.GetBuffer().begin() + static_cast<std::ptrdiff_t>(nAt), out.GetBuffer().end()),
+        expected);
 
     CArchive in(out.GetBuffer());
     CLoadedObjects guard{in};
@@ -344,7 +367,8 @@ TEST_F(ArchiveTest, IndexesFrom0x7FFFUseTheDwordEscape)
 
 TEST_F(ArchiveTest, SchemaChecks)
 {
-    const auto NewClass = [](std::uint16_t wSchema, std::string_view strName) {
+    const auto NewClass = [](std::uint16_t wSchema, std::string_view strName)
+    {
         return Concat({{0xFF, 0xFF, std::uint8_t(wSchema), std::uint8_t(wSchema >> 8),
                         std::uint8_t(strName.size()), 0x00},
                        Ascii(strName)});
@@ -363,64 +387,91 @@ TEST_F(ArchiveTest, SchemaChecks)
     }
 
     // A fixed schema is insisted upon.
-    const Bytes record = {1, 0, 0, 0, 0, 0, 0};   // value 1, empty name, no next
-    EXPECT_EQ(CauseOf([&] {
-                  CArchive in(Concat({NewClass(2, "CArchiveItem"), record}));
-                  CLoadedObjects guard{in};
-                  in.ReadObject(nullptr);
-              }),
+    const Bytes record = {1, 0, 0, 0, 0, 0, 0}; // value 1, empty name, no next
+    EXPECT_EQ(CauseOf(
+                  [&]
+                  {
+                      CArchive in(Concat({NewClass(2, "CArchiveItem"), record}));
+                      CLoadedObjects guard{in};
+                      in.ReadObject(nullptr);
+                  }),
               CArchiveException::none);
     for (std::uint16_t wSchema : {0, 1, 3, 0x8002})
     {
         SCOPED_TRACE(wSchema);
-        EXPECT_EQ(CauseOf([&] {
-                      CArchive in(Concat({NewClass(wSchema, "CArchiveItem"), record}));
+        EXPECT_EQ(CauseOf(
+                      [&]
+                      {
+                          CArchive in(Concat({NewClass(wSchema, "CArchiveItem"), record}));
+                          CLoadedObjects guard{in};
+                          in.ReadObject(nullptr);
+                      }),
+                  CArchiveException::badSchema);
+    }
+    EXPECT_EQ(CauseOf(
+                  [&]
+                  {
+                      CArchive in(Concat({NewClass(1, "CObList"), {0, 0}}));
                       CLoadedObjects guard{in};
                       in.ReadObject(nullptr);
                   }),
-                  CArchiveException::badSchema);
-    }
-    EXPECT_EQ(CauseOf([&] {
-                  CArchive in(Concat({NewClass(1, "CObList"), {0, 0}}));
-                  CLoadedObjects guard{in};
-                  in.ReadObject(nullptr);
-              }),
               CArchiveException::badSchema);
 }
 
 TEST_F(ArchiveTest, RefusesWrongClassesAndIndexes)
 {
     const Bytes itemRecord = {1, 0, 0, 0, 0, 0, 0};
-    const Bytes item = Concat({{0xFF, 0xFF, 0x02, 0x00, 12, 0x00}, Ascii("CArchiveItem"), itemRecord});
+    const Bytes item =
+        Concat({{0xFF, 0xFF, 0x02, 0x00, 12, 0x00}, Ascii("CArchiveItem"), itemRecord});
     // Every reference but the last is read with any class acceptable; the last with pRequired.
-    struct { const char* pszName; Bytes bytes; int nReferences; const CRuntimeClass* pRequired; int nCause; } const aCases[] = {
-        {"unknown class", Concat({{0xFF, 0xFF, 0, 0, 7, 0}, Ascii("CNoSuch")}), 1, nullptr, CArchiveException::badClass},
-        {"class not created by name", Concat({{0xFF, 0xFF, 0xFF, 0xFF, 13, 0}, Ascii("CAbstractItem")}), 1, nullptr,
+    struct
+    {
+        const char* pszName;
+        Bytes bytes;
+        int nReferences;
+        const CRuntimeClass* pRequired;
+        int nCause;
+    } const aCases[] = {
+        {"unknown class", Concat({{0xFF, 0xFF, 0, 0, 7, 0}, Ascii("CNoSuch")}), 1, nullptr,
          CArchiveException::badClass},
-        {"new object of the wrong class", item, 1, RUNTIME_CLASS(CObList), CArchiveException::badClass},
-        {"known class of the wrong class", Concat({item, {0x01, 0x80}, itemRecord}), 2, RUNTIME_CLASS(CObList),
+        {"class not created by name",
+         Concat({{0xFF, 0xFF, 0xFF, 0xFF, 13, 0}, Ascii("CAbstractItem")}), 1, nullptr,
          CArchiveException::badClass},
-        {"back-reference of the wrong class", Concat({item, {0x02, 0x00}}), 2, RUNTIME_CLASS(CVersionedItem),
+        {"new object of the wrong class", item, 1, RUNTIME_CLASS(CObList),
          CArchiveException::badClass},
+        {"known class of the wrong class", Concat({item, {0x01, 0x80}, itemRecord}), 2,
+         RUNTIME_CLASS(CObList), CArchiveException::badClass},
+        {"back-reference of the wrong class", Concat({item, {0x02, 0x00}}), 2,
+         RUNTIME_CLASS(CVersionedItem), CArchiveException::badClass},
         {"back-reference to nothing", {0x05, 0x00}, 1, nullptr, CArchiveException::badIndex},
-        {"back-reference to a class", Concat({item, {0x01, 0x00}}), 2, nullptr, CArchiveException::badIndex},
-        {"class tag of an object", Concat({item, {0x02, 0x80}}), 2, nullptr, CArchiveException::badIndex},
-        {"class tag beyond the table", {0x09, 0x80}, 1, nullptr, CArchiveException::badIndex},
-        {"escaped index beyond the table", {0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0x7F}, 1, nullptr,
+        {"back-reference to a class", Concat({item, {0x01, 0x00}}), 2, nullptr,
          CArchiveException::badIndex},
-        {"escaped class beyond the table", {0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF}, 1, nullptr,
+        {"class tag of an object", Concat({item, {0x02, 0x80}}), 2, nullptr,
+         CArchiveException::badIndex},
+        {"class tag beyond the table", {0x09, 0x80}, 1, nullptr, CArchiveException::badIndex},
+        {"escaped index beyond the table",
+         {0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0x7F},
+         1,
+         nullptr,
+         CArchiveException::badIndex},
+        {"escaped class beyond the table",
+         {0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF},
+         1,
+         nullptr,
          CArchiveException::badIndex},
     };
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.pszName);
-        EXPECT_EQ(CauseOf([&] {
-                      CArchive in(c.bytes);
-                      CLoadedObjects guard{in};
-                      for (int i = 1; i < c.nReferences; ++i)
-                          in.ReadObject(nullptr);
-                      in.ReadObject(c.pRequired);
-                  }),
+        EXPECT_EQ(CauseOf(
+                      [&]
+                      {
+                          CArchive in(c.bytes);
+                          CLoadedObjects guard{in};
+                          for (int i = 1; i < c.nReferences; ++i)
+                              in.ReadObject(nullptr);
+                          in.ReadObject(c.pRequired);
+                      }),
                   c.nCause);
     }
 }
@@ -444,7 +495,8 @@ TEST_F(ArchiveTest, TruncationAtEveryByteEndsTheFile)
     out.WriteStringList({"x", "y"});
     const Bytes& full = out.GetBuffer();
 
-    const auto ReadAll = [](const Bytes& bytes) {
+    const auto ReadAll = [](const Bytes& bytes)
+    {
         CArchive in(bytes);
         CLoadedObjects guard{in};
         in.ReadHeader("Version Checker");
@@ -463,8 +515,12 @@ TEST_F(ArchiveTest, TruncationAtEveryByteEndsTheFile)
     for (std::size_t nSize = 16; nSize < full.size(); ++nSize)
     {
         SCOPED_TRACE(nSize);
-        EXPECT_EQ(CauseOf([&] { ReadAll(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(nSize))); }),
-                  CArchiveException::endOfFile);
+        EXPECT_EQ(
+            CauseOf(
+                [&] {
+                    ReadAll(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(nSize)));
+                }),
+            CArchiveException::endOfFile);
     }
 }
 
@@ -472,24 +528,63 @@ TEST_F(ArchiveTest, CountsLargerThanTheBytesLeftAreRefused)
 {
     const Bytes bigCount = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x00, 0x00};
     const Bytes listHead = Concat({{0xFF, 0xFF, 0x00, 0x00, 7, 0x00}, Ascii("CObList")});
-    struct { const char* pszName; std::function<void(CArchive&)> read; Bytes bytes; } const aCases[] = {
-        {"object list", [](CArchive& ar) { std::vector<CObject*> a; ar.ReadObjectList(a); }, bigCount},
-        {"value array", [](CArchive& ar) { std::vector<double> a; ar.ReadValueArray(a); },
-         {0x05, 0x00, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}},
-        {"string list", [](CArchive& ar) { std::vector<std::string> a; ar.ReadStringList(a); }, bigCount},
-        {"text", [](CArchive& ar) { std::string s; ar >> s; }, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 'a'}},
-        {"16-bit text", [](CArchive& ar) { std::string s; ar >> s; }, {0xFF, 0xFE, 0xFF, 0x03, 'a', 0, 'b', 0, 'c'}},
-        {"class name", [](CArchive& ar) { ar.ReadObject(nullptr); }, {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 'C'}},
+    struct
+    {
+        const char* pszName;
+        std::function<void(CArchive&)> read;
+        Bytes bytes;
+    } const aCases[] = {
+        {"object list",
+         [](CArchive& ar)
+         {
+             std::vector<CObject*> a;
+             ar.ReadObjectList(a);
+         },
+         bigCount},
+        {"value array",
+         [](CArchive& ar)
+         {
+             std::vector<double> a;
+             ar.ReadValueArray(a);
+         },
+         {0x05, 0x00, 1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
+          12,   13,   14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}},
+        {"string list",
+         [](CArchive& ar)
+         {
+             std::vector<std::string> a;
+             ar.ReadStringList(a);
+         },
+         bigCount},
+        {"text",
+         [](CArchive& ar)
+         {
+             std::string s;
+             ar >> s;
+         },
+         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 'a'}},
+        {"16-bit text",
+         [](CArchive& ar)
+         {
+             std::string s;
+             ar >> s;
+         },
+         {0xFF, 0xFE, 0xFF, 0x03, 'a', 0, 'b', 0, 'c'}},
+        {"class name",
+         [](CArchive& ar) { ar.ReadObject(nullptr); },
+         {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 'C'}},
         {"CObList", [](CArchive& ar) { ar.ReadObject(nullptr); }, Concat({listHead, bigCount})},
     };
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.pszName);
-        EXPECT_EQ(CauseOf([&] {
-                      CArchive in(c.bytes);
-                      CLoadedObjects guard{in};
-                      c.read(in);
-                  }),
+        EXPECT_EQ(CauseOf(
+                      [&]
+                      {
+                          CArchive in(c.bytes);
+                          CLoadedObjects guard{in};
+                          c.read(in);
+                      }),
                   CArchiveException::endOfFile);
     }
 }
@@ -500,11 +595,13 @@ TEST_F(ArchiveTest, DeepNestingIsRefusedNotOverflowed)
     Bytes bytes = Concat({{0xFF, 0xFF, 0x00, 0x00, 7, 0x00}, Ascii("CObList")});
     for (int i = 0; i < 100000; ++i)
         bytes.insert(bytes.end(), {0x01, 0x00, 0x01, 0x80});
-    EXPECT_EQ(CauseOf([&] {
-                  CArchive in(bytes);
-                  CLoadedObjects guard{in};
-                  in.ReadObject(nullptr);
-              }),
+    EXPECT_EQ(CauseOf(
+                  [&]
+                  {
+                      CArchive in(bytes);
+                      CLoadedObjects guard{in};
+                      in.ReadObject(nullptr);
+                  }),
               CArchiveException::generic);
 }
 
@@ -515,7 +612,7 @@ TEST_F(ArchiveTest, ContainersRoundTripByteIdentical)
     CMapStringToString map;
     map.SetAt("zeta", "1");
     map.SetAt("alpha", "2");
-    map.SetAt("zeta", "3");   // replaces in place
+    map.SetAt("zeta", "3"); // replaces in place
     CMapStringToOb mapOb;
     mapOb.SetAt("item", &item);
     mapOb.SetAt("none", nullptr);
@@ -535,9 +632,10 @@ TEST_F(ArchiveTest, ContainersRoundTripByteIdentical)
     auto* pMap = static_cast<CMapStringToString*>(pList->m_aObjects[3]);
     ASSERT_TRUE(pMap->IsKindOf(RUNTIME_CLASS(CMapStringToString)));
     std::vector<std::pair<std::string, std::string>> aEntries(pMap->begin(), pMap->end());
-    EXPECT_EQ(aEntries, (std::vector<std::pair<std::string, std::string>>{{"zeta", "3"}, {"alpha", "2"}}));
+    EXPECT_EQ(aEntries,
+              (std::vector<std::pair<std::string, std::string>>{{"zeta", "3"}, {"alpha", "2"}}));
     auto* pArray = static_cast<CObArray*>(pList->m_aObjects[0]);
-    EXPECT_EQ(pArray->m_aObjects[2], pMap);   // one object, however often it is referred to
+    EXPECT_EQ(pArray->m_aObjects[2], pMap); // one object, however often it is referred to
 
     CArchive again;
     again.WriteObject(pList);
@@ -552,7 +650,8 @@ TEST_F(ArchiveTest, HeaderIsOptional)
     ASSERT_EQ(withHeader.GetBuffer().size(), 20u);
     EXPECT_EQ(withHeader.GetBuffer()[15], 0);
 
-    const Bytes aBodies[] = {withHeader.GetBuffer(), {40, 0, 0, 0}, Concat({Ascii("Version Checkers"), {40, 0, 0, 0}})};
+    const Bytes aBodies[] = {
+        withHeader.GetBuffer(), {40, 0, 0, 0}, Concat({Ascii("Version Checkers"), {40, 0, 0, 0}})};
     const bool abPresent[] = {true, false, false};
     for (int i = 0; i < 3; ++i)
     {
@@ -594,9 +693,9 @@ TEST_F(ArchiveTest, PerFieldFormsReadEveryStoredVersionAndWriteTheCurrentOne)
     struct SRecord
     {
         std::int32_t nAlways = 0;
-        float fSince3 = 9.0f;     // absent before 3: keeps its own value
-        int nDefault = 0;         // absent before 3: 42
-        bool bRange = false;      // stored by versions 2 and 3 only, as a word
+        float fSince3 = 9.0f; // absent before 3: keeps its own value
+        int nDefault = 0;     // absent before 3: 42
+        bool bRange = false;  // stored by versions 2 and 3 only, as a word
         void Serialize(CArchive& ar, int nVer)
         {
             ar.Field(nAlways);
@@ -612,7 +711,8 @@ TEST_F(ArchiveTest, PerFieldFormsReadEveryStoredVersionAndWriteTheCurrentOne)
         float fSince3;
         int nDefault;
         bool bRange;
-    } const aCases[] = {{1, 9.0f, 42, false}, {2, 9.0f, 42, true}, {3, 1.5f, 5, true}, {4, 1.5f, 5, false}};
+    } const aCases[] = {
+        {1, 9.0f, 42, false}, {2, 9.0f, 42, true}, {3, 1.5f, 5, true}, {4, 1.5f, 5, false}};
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.nVer);
@@ -648,8 +748,8 @@ TEST_F(ArchiveTest, PerFieldFormsReadEveryStoredVersionAndWriteTheCurrentOne)
 
 TEST_F(ArchiveTest, FileArchiveWritesAtCloseAndReadsBack)
 {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("qoremu_archive_" + std::to_string(::getpid()) + ".emu");
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("qoremu_archive_" + std::to_string(::getpid()) + ".emu");
     {
         CArchive out(path.string(), CArchive::store);
         out << std::string("file") << std::int32_t(5);
@@ -664,7 +764,8 @@ TEST_F(ArchiveTest, FileArchiveWritesAtCloseAndReadsBack)
         EXPECT_EQ(n, 5);
     }
     std::filesystem::remove(path);
-    EXPECT_EQ(CauseOf([&] { CArchive in(path.string(), CArchive::load); }), CArchiveException::generic);
+    EXPECT_EQ(CauseOf([&] { CArchive in(path.string(), CArchive::load); }),
+              CArchiveException::generic);
 }
 
 TEST(RuntimeClass, RegistryCreationAndKinds)

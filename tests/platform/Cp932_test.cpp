@@ -3,7 +3,6 @@
 #include "platform/Random.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace
@@ -22,8 +21,9 @@ bool HasEscape(const std::string& str)
 {
     for (std::size_t i = 0; i + 1 < str.size(); ++i)
     {
-        if (static_cast<unsigned char>(str[i]) == 0xEF
-            && (static_cast<unsigned char>(str[i + 1]) == 0x9E || static_cast<unsigned char>(str[i + 1]) == 0x9F))
+        if (static_cast<unsigned char>(str[i]) == 0xEF &&
+            (static_cast<unsigned char>(str[i + 1]) == 0x9E ||
+             static_cast<unsigned char>(str[i + 1]) == 0x9F))
             return true;
     }
     return false;
@@ -60,14 +60,16 @@ TEST(Cp932, EverySingleByteAndDoubleByteCodeRoundTrips)
 
 TEST(Cp932, DecodesKnownCharacters)
 {
-    struct { const char* pszBytes; const char* pszUtf8; } const aCases[] = {
-        {"\x82\xA0", "あ"},
-        {"\x96\xA2\x92\xE8\x8B\x60", "未定義"},
-        {"\xB6\xC0", "ｶﾀ"},                 // half-width katakana are single bytes
-        {"\x5C\x7E", "\\~"},                // ASCII stays ASCII
-        {"\x81\x5F", "＼"},
-        {"\x87\x40", "①"},                  // NEC special characters
-        {"\xF0\x40", "\xEE\x80\x80"},        // user-defined area: U+E000
+    struct
+    {
+        const char* pszBytes;
+        const char* pszUtf8;
+    } const aCases[] = {
+        {"\x82\xA0", "あ"},           {"\x96\xA2\x92\xE8\x8B\x60", "未定義"},
+        {"\xB6\xC0", "ｶﾀ"},                              // half-width katakana are single bytes
+        {"\x5C\x7E", "\\~"},                             // ASCII stays ASCII
+        {"\x81\x5F", "＼"},           {"\x87\x40", "①"}, // NEC special characters
+        {"\xF0\x40", "\xEE\x80\x80"},                    // user-defined area: U+E000
     };
     for (const auto& c : aCases)
     {
@@ -82,11 +84,11 @@ TEST(Cp932, DecodesKnownCharacters)
 TEST(Cp932, UndecodableBytesSurviveARoundTrip)
 {
     const std::string aFixed[] = {
-        std::string("\x80\xA0\xFD\xFE\xFF", 5),   // bytes with no character
-        std::string("abc\x82", 4),                 // a lead byte at the end
-        std::string("\x82\x20x", 3),               // a lead byte before a byte that cannot trail
-        std::string("\x85\x40", 2),                // an unassigned pair
-        std::string("\xED\x40\x87\x90", 4),        // duplicates that encode elsewhere by default
+        std::string("\x80\xA0\xFD\xFE\xFF", 5), // bytes with no character
+        std::string("abc\x82", 4),              // a lead byte at the end
+        std::string("\x82\x20x", 3),            // a lead byte before a byte that cannot trail
+        std::string("\x85\x40", 2),             // an unassigned pair
+        std::string("\xED\x40\x87\x90", 4),     // duplicates that encode elsewhere by default
         std::string("\0\x01\x7F", 3),
     };
     for (const std::string& str : aFixed)
@@ -110,7 +112,8 @@ TEST(Cp932, TextsCp932CannotHoldAreSixteenBit)
     EXPECT_TRUE(Utf8ToCp932("設備庫", strBytes));
 
     // Through the archive: mixed texts keep every character, lone surrogates included.
-    const std::string aTexts[] = {"简体中文 and 日本語", "设备库", "\U0001F600", Utf16ToUtf8(u"\xD800x")};
+    const std::string aTexts[] = {"简体中文 and 日本語", "设备库", "\U0001F600",
+                                  Utf16ToUtf8(u"\xD800x")};
     CArchive out;
     for (const std::string& str : aTexts)
         out << str;
@@ -138,7 +141,12 @@ TEST(Cp932, ArchiveTextsReadAndWriteByteIdentical)
 
 TEST(Cp932, LeadAndTrailBytes)
 {
-    struct { int b; bool bLead; bool bTrail; } const aCases[] = {
+    struct
+    {
+        int b;
+        bool bLead;
+        bool bTrail;
+    } const aCases[] = {
         {0x40, false, true}, {0x7E, false, true}, {0x7F, false, false}, {0x80, false, true},
         {0x81, true, true},  {0x9F, true, true},  {0xA0, false, true},  {0xA1, false, true},
         {0xDF, false, true}, {0xE0, true, true},  {0xFC, true, true},   {0xFD, false, false},

@@ -1,5 +1,5 @@
-#include "platform/DateTime.h"
 #include "platform/Clock.h"
+#include "platform/DateTime.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,17 @@ TEST(CDateTime, WorkedValues)
 
 TEST(CDateTime, ConstructionAndParts)
 {
-    struct { int y, m, d, h, mi, s; double dt; int nDow, nDoy; } const aCases[] = {
+    struct
+    {
+        int y, m, d, h, mi, s;
+        double dt;
+        int nDow, nDoy;
+    } const aCases[] = {
         {1899, 12, 30, 0, 0, 0, 0.0, 7, 364},
         {1899, 12, 31, 12, 0, 0, 1.5, 1, 365},
-        {1899, 12, 29, 6, 0, 0, -1.25, 6, 363},     // before the epoch: the time stays positive
+        {1899, 12, 29, 6, 0, 0, -1.25, 6, 363}, // before the epoch: the time stays positive
         {1800, 1, 1, 18, 0, 0, -36522.75, 4, 1},
-        {1900, 3, 1, 0, 0, 0, 61.0, 5, 60},         // 1900 has no 29 February
+        {1900, 3, 1, 0, 0, 0, 61.0, 5, 60}, // 1900 has no 29 February
         {2000, 2, 29, 23, 59, 59, 36585.99998842592, 3, 60},
         {100, 1, 1, 0, 0, 0, -657434.0, 6, 1},
         {9999, 12, 31, 0, 0, 0, 2958465.0, 6, 365},
@@ -44,14 +49,19 @@ TEST(CDateTime, ConstructionAndParts)
 
 TEST(CDateTime, OutOfRangePartsAreInvalid)
 {
-    struct { int y, m, d, h, mi, s; } const aCases[] = {
-        {99, 12, 31, 0, 0, 0}, {10000, 1, 1, 0, 0, 0}, {2007, 0, 1, 0, 0, 0}, {2007, 13, 1, 0, 0, 0},
-        {2007, 2, 29, 0, 0, 0}, {2007, 4, 31, 0, 0, 0}, {2007, 1, 0, 0, 0, 0}, {2007, 1, 1, 24, 0, 0},
-        {2007, 1, 1, -1, 0, 0}, {2007, 1, 1, 0, 60, 0}, {2007, 1, 1, 0, 0, 60}, {2007, 1, 1, 0, 0, -1},
+    struct
+    {
+        int y, m, d, h, mi, s;
+    } const aCases[] = {
+        {99, 12, 31, 0, 0, 0},  {10000, 1, 1, 0, 0, 0}, {2007, 0, 1, 0, 0, 0},
+        {2007, 13, 1, 0, 0, 0}, {2007, 2, 29, 0, 0, 0}, {2007, 4, 31, 0, 0, 0},
+        {2007, 1, 0, 0, 0, 0},  {2007, 1, 1, 24, 0, 0}, {2007, 1, 1, -1, 0, 0},
+        {2007, 1, 1, 0, 60, 0}, {2007, 1, 1, 0, 0, 60}, {2007, 1, 1, 0, 0, -1},
     };
     for (const auto& c : aCases)
     {
-        SCOPED_TRACE(testing::Message() << c.y << "-" << c.m << "-" << c.d << " " << c.h << ":" << c.mi << ":" << c.s);
+        SCOPED_TRACE(testing::Message()
+                     << c.y << "-" << c.m << "-" << c.d << " " << c.h << ":" << c.mi << ":" << c.s);
         CDateTime dt(c.y, c.m, c.d, c.h, c.mi, c.s);
         EXPECT_EQ(dt.GetStatus(), CDateTime::invalid);
         EXPECT_EQ(dt.Format("%Y"), "");
@@ -61,13 +71,17 @@ TEST(CDateTime, OutOfRangePartsAreInvalid)
     CDateTime dtNull(5.0);
     dtNull.SetStatus(CDateTime::null);
     EXPECT_EQ(dtNull.Format("%H"), "");
-    EXPECT_EQ(CDateTime(1e9).Format("%Y"), "");   // beyond year 9999
+    EXPECT_EQ(CDateTime(1e9).Format("%Y"), ""); // beyond year 9999
 }
 
 TEST(CDateTime, Format)
 {
-    const CDateTime dt(2007, 2, 3, 8, 5, 9);   // a Saturday
-    struct { const char* pszFormat; const char* pszText; } const aCases[] = {
+    const CDateTime dt(2007, 2, 3, 8, 5, 9); // a Saturday
+    struct
+    {
+        const char* pszFormat;
+        const char* pszText;
+    } const aCases[] = {
         {"%H:%M:%S", "08:05:09"},
         {"%m/%d/%Y", "02/03/2007"},
         {"%#m/%#d/%Y %#H:%#M:%#S", "2/3/2007 8:5:9"},
@@ -94,12 +108,17 @@ TEST(CDateTime, Arithmetic)
     EXPECT_DOUBLE_EQ(CDateTimeSpan(1, 12, 0, 0).GetTotalDays(), 1.5);
     EXPECT_DOUBLE_EQ(CDateTimeSpan(0, 0, 1, 30).GetTotalSeconds(), 90.0);
 
-    struct { CDateTime dt; double dSpan; const char* pszResult; } const aCases[] = {
+    struct
+    {
+        CDateTime dt;
+        double dSpan;
+        const char* pszResult;
+    } const aCases[] = {
         {CDateTime(2007, 2, 2, 8, 30, 0), 1.0 / 24, "2007-02-02 09:30:00"},
         {CDateTime(2007, 2, 28, 23, 0, 0), 2.0 / 24, "2007-03-01 01:00:00"},
-        {CDateTime(1899, 12, 30, 3, 0, 0), -0.25, "1899-12-29 21:00:00"},   // across the epoch
+        {CDateTime(1899, 12, 30, 3, 0, 0), -0.25, "1899-12-29 21:00:00"}, // across the epoch
         {CDateTime(1899, 12, 29, 18, 0, 0), 0.5, "1899-12-30 06:00:00"},
-        {CDateTime(1899, 12, 28, 6, 0, 0), 1.0, "1899-12-29 06:00:00"},    // both sides negative
+        {CDateTime(1899, 12, 28, 6, 0, 0), 1.0, "1899-12-29 06:00:00"}, // both sides negative
     };
     for (const auto& c : aCases)
     {

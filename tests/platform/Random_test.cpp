@@ -10,5 +10,5 @@ TEST(ClassicRandom, SeedOneGivesTheClassicSequence)
         EXPECT_EQ(qrand::Next(), nExpected);
 
     qrand::Seed(1);
-    EXPECT_EQ(qrand::Next(), 41);   // reseeding restarts the sequence
+    EXPECT_EQ(qrand::Next(), 41); // reseeding restarts the sequence
 }

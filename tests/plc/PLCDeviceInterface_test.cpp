@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "data/PLCDeviceInterface.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -32,7 +31,7 @@ std::vector<std::uint8_t> Stored(const CPLCDeviceInterface& table)
     const_cast<CPLCDeviceInterface&>(table).Serialize(ar);
     return ar.GetBuffer();
 }
-}  // namespace
+} // namespace
 
 TEST(CPLCDeviceInterface, ListsAllOrOnePointAndAppendsToTheCallersArrays)
 {
@@ -41,13 +40,13 @@ TEST(CPLCDeviceInterface, ListsAllOrOnePointAndAppendsToTheCallersArrays)
     CPoints out;
     EXPECT_EQ(out.Get(table, 0), 3);
     EXPECT_EQ(out.ids, (std::vector<std::uint32_t>{1000006, 1000002, 1000014}));
-    EXPECT_EQ(out.Get(table, 1000014), 4);            // appended behind what was there
+    EXPECT_EQ(out.Get(table, 1000014), 4); // appended behind what was there
     EXPECT_EQ(out.names.back(), "プッシャ前端リミット");
-    EXPECT_EQ(out.Get(table, 4242), 4);               // unknown id: nothing added
+    EXPECT_EQ(out.Get(table, 4242), 4); // unknown id: nothing added
     EXPECT_EQ(table.GetPLCValue(4242), 0u);
     table.SetPLCPoint(1000002, "X10", "start", 0);
     EXPECT_EQ(table.GetPLCValue(1000002), 0u);
-    table.SetPLCPoint(4242, "T", "N", 5);             // unknown id: nothing changes
+    table.SetPLCPoint(4242, "T", "N", 5); // unknown id: nothing changes
     EXPECT_EQ(table.GetCount(), 3);
 }
 
@@ -81,7 +80,7 @@ TEST(CPLCDeviceInterface, StoredTableRestoresUserSettingsMatchedById)
         const CPLCDeviceInterface* pStored;
         std::vector<std::string> aTags;
     } const aCases[] = {
-        {&stored, {"D1", "D2", "D3"}},   // same count, other order: by id, not by position
+        {&stored, {"D1", "D2", "D3"}}, // same count, other order: by id, not by position
         {&other, {"", "D2", ""}},
     };
     for (const auto& c : aCases)
@@ -115,7 +114,7 @@ TEST(CPLCDeviceInterface, VersionTwoRestoresTagsByName)
     table.Serialize(in);
     EXPECT_EQ(table.m_PointTags, (std::vector<std::string>{"", "T-START", ""}));
     EXPECT_EQ(table.GetPLCValue(1000002), 1u);
-    const std::vector<std::uint8_t> aBack = Stored(table);   // written back in the current form
+    const std::vector<std::uint8_t> aBack = Stored(table); // written back in the current form
     ASSERT_GE(aBack.size(), 4u);
     EXPECT_EQ(aBack[0], 3);
 }

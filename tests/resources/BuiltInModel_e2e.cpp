@@ -211,8 +211,8 @@ TEST(BuiltInModel, WrittenAgainIsByteIdenticalToTheResource)
 // A model saved in the middle of a run and opened again runs on exactly as the original does.
 TEST(BuiltInModel, SavedMidRunAndReopenedRunsOnLikeTheOriginal)
 {
-    constexpr int kQuarterHour = 1800;   // steps of 0.5 s
-    CScopedTestClock clock;   // the wall times the model keeps follow this clock alike for both
+    constexpr int kQuarterHour = 1800; // steps of 0.5 s
+    CScopedTestClock clock; // the wall times the model keeps follow this clock alike for both
     CQoremuDoc original;
     ASSERT_TRUE(ReadModelBytes(original, BuiltInModelBytes()));
     original.SetStartDate(CDateTime(2026, 1, 5, 8, 0, 0));

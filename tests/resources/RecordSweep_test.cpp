@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-
 namespace
 {
 using Bytes = std::vector<std::uint8_t>;
@@ -113,15 +112,32 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         const char* pszClass;
         std::int32_t nVersion; // the version the class writes
     } const aCases[] = {
-        {"CGLConveyer", 27},   {"CGLBox", 6},           {"CGLPallet", 25},
-        {"CGLPartSource", 12}, {"CGLPartSink", 4},      {"CGLPalletIDManager", 3},
-        {"CDummyBox", 2},      {"CBranchLogic", 4},     {"CPLCDeviceInterface", 3},
-        {"CDXFDataEntry", 4},  {"CDXFFileEntry", 2},    {"CMessage", 3},
-        {"CTimer", 2},         {"CRoundRobinList", 2},  {"CAccelMotion", 4},
-        {"CDeviceParm", 1},    {"CTEVRADeviceInfo", 1},
-        {"COrderData", 4},     {"CJobInfo", 15},        {"CPickingInfo", 4},
-        {"CPickingPatternInfo", 2}, {"CKariokiJobRequestTable", 2}, {"CMachineProcess", 3},
-        {"CLineListEntry", 6}, {"CPolygonListEntry", 5}, {"C3DFaceListEntry", 3},
+        {"CGLConveyer", 27},
+        {"CGLBox", 6},
+        {"CGLPallet", 25},
+        {"CGLPartSource", 12},
+        {"CGLPartSink", 4},
+        {"CGLPalletIDManager", 3},
+        {"CDummyBox", 2},
+        {"CBranchLogic", 4},
+        {"CPLCDeviceInterface", 3},
+        {"CDXFDataEntry", 4},
+        {"CDXFFileEntry", 2},
+        {"CMessage", 3},
+        {"CTimer", 2},
+        {"CRoundRobinList", 2},
+        {"CAccelMotion", 4},
+        {"CDeviceParm", 1},
+        {"CTEVRADeviceInfo", 1},
+        {"COrderData", 4},
+        {"CJobInfo", 15},
+        {"CPickingInfo", 4},
+        {"CPickingPatternInfo", 2},
+        {"CKariokiJobRequestTable", 2},
+        {"CMachineProcess", 3},
+        {"CLineListEntry", 6},
+        {"CPolygonListEntry", 5},
+        {"C3DFaceListEntry", 3},
     };
     for (const auto& c : aCases)
     {

@@ -1,9 +1,8 @@
-#include "shell/DocumentShell.h"
-
 #include "document/QoremuDoc.h"
 #include "elements/GLElement.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "shell/DocumentShell.h"
 #include "shell/MainFrame.h"
 #include "shell/QoremuApp.h"
 #include "shell/TimingDialogBar.h"
@@ -18,10 +17,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -30,7 +28,8 @@ QApplication& App()
     static int nArgc = 1;
     static char szName[] = "qoremu_test";
     static char* aArgv[] = {szName, nullptr};
-    static QApplication* pApp = [] {
+    static QApplication* pApp = []
+    {
         QSurfaceFormat::setDefaultFormat(CModelGLWidget::DefaultFormat());
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
         return new QApplication(nArgc, aArgv);
@@ -42,14 +41,16 @@ QApplication& App()
 template <class T, class F> void OnNextModal(F fn)
 {
     auto* pTimer = new QTimer(qApp);
-    QObject::connect(pTimer, &QTimer::timeout, pTimer, [pTimer, fn] {
-        if (auto* pDialog = qobject_cast<T*>(QApplication::activeModalWidget()))
-        {
-            pTimer->stop();
-            pTimer->deleteLater();
-            fn(pDialog);
-        }
-    });
+    QObject::connect(pTimer, &QTimer::timeout, pTimer,
+                     [pTimer, fn]
+                     {
+                         if (auto* pDialog = qobject_cast<T*>(QApplication::activeModalWidget()))
+                         {
+                             pTimer->stop();
+                             pTimer->deleteLater();
+                             fn(pDialog);
+                         }
+                     });
     pTimer->start(20);
 }
 
@@ -95,11 +96,8 @@ TEST(CMaxSubStepDialog, ValueOutsideTheLimitsShowsTheLimitAndStaysOpen)
         bool bAccepted;
         const char* pszShown;
     } const aCases[] = {
-        {"500", false, "100"},
-        {"0.0001", false, "0.001"},
-        {"abc", false, "0.001"},
-        {"0.05", true, "0.05"},
-        {"100", true, "100"},
+        {"500", false, "100"},  {"0.0001", false, "0.001"}, {"abc", false, "0.001"},
+        {"0.05", true, "0.05"}, {"100", true, "100"},
     };
     for (const auto& c : aCases)
     {
@@ -136,7 +134,7 @@ TEST(CQtDocumentShell, EnvironmentSheetChangesFloorsAndGridThatTheViewDraws)
     CEnvironmentSheet* pSheet = pShell->GetEnvironmentSheet();
     ASSERT_NE(pSheet, nullptr);
     EXPECT_TRUE(pSheet->isVisible());
-    pFrame->OnCommand(33293);   // the open sheet is activated, not built again
+    pFrame->OnCommand(33293); // the open sheet is activated, not built again
     EXPECT_EQ(pShell->GetEnvironmentSheet(), pSheet);
 
     // Lengths show in the document's unit (millimetres by default).
@@ -145,10 +143,10 @@ TEST(CQtDocumentShell, EnvironmentSheetChangesFloorsAndGridThatTheViewDraws)
     EXPECT_EQ(pTable->item(0, 0)->text(), "50000");
     pSheet->GetFloorCount()->setValue(6);
     ASSERT_EQ(pTable->rowCount(), 6);
-    pTable->item(0, 0)->setText("30000");       // size X
-    pTable->item(0, 1)->setText("not a size");  // keeps its value
-    pTable->item(0, 5)->setText("1");           // floor plate
-    pTable->item(5, 2)->setText("18000");       // elevation of the new sixth floor
+    pTable->item(0, 0)->setText("30000");      // size X
+    pTable->item(0, 1)->setText("not a size"); // keeps its value
+    pTable->item(0, 5)->setText("1");          // floor plate
+    pTable->item(5, 2)->setText("18000");      // elevation of the new sixth floor
     pSheet->GetGridSpacing()->setValue(2000.0);
     pSheet->Apply();
 
@@ -165,7 +163,8 @@ TEST(CQtDocumentShell, EnvironmentSheetChangesFloorsAndGridThatTheViewDraws)
     EXPECT_DOUBLE_EQ(pView->GetView().GetFloorExtent()[0], 30.0);
     EXPECT_DOUBLE_EQ(pView->GetView().GetFloorExtent()[1], 50.0);
     pSheet->close();
-    pFrame->grab().save(QString::fromLatin1(::testing::TempDir().c_str()) + "qoremu_floor_plate.png");
+    pFrame->grab().save(QString::fromLatin1(::testing::TempDir().c_str()) +
+                        "qoremu_floor_plate.png");
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
 
@@ -197,7 +196,7 @@ TEST(CQtDocumentShell, RunModeCommandsAndRefusedStepKeepTheDocumentsValues)
     } const aCases[] = {
         {"abc", dBefore, 1},
         {"0.2", 0.2, 0},
-        {"1000", 0.2, 1},   // out of the bar's range: the previous valid value stays
+        {"1000", 0.2, 1}, // out of the bar's range: the previous valid value stays
         {"0.5", 0.5, 0},
     };
     for (const auto& c : aCases)
@@ -239,7 +238,8 @@ TEST(CQoremuApp, ModelWrittenByOurWriterOpensFromBytesAndThroughTheOpenCommand)
 
     // The start-up road of the built-in model: bytes in memory, the program's path name.
     CQoremuDoc* pBuiltIn = app.OpenDocumentFromBytes(bytes, app.GetBuiltInPathName());
-    ASSERT_NE(pBuiltIn, nullptr) << (recorder.GetCount() ? recorder.GetMessages()[0].m_strText : "");
+    ASSERT_NE(pBuiltIn, nullptr) << (recorder.GetCount() ? recorder.GetMessages()[0].m_strText
+                                                         : "");
     EXPECT_EQ(pBuiltIn->GetElementCount(), 2u);
     EXPECT_NE(pBuiltIn->FindElement("ELEMENT_2"), nullptr);
     EXPECT_EQ(pBuiltIn->GetPathName(), app.GetBuiltInPathName());
@@ -254,10 +254,12 @@ TEST(CQoremuApp, ModelWrittenByOurWriterOpensFromBytesAndThroughTheOpenCommand)
     EXPECT_TRUE(pFrame->FindAction(57601)->isEnabled());
 
     const QString strPath = QString::fromStdString(path.string());
-    OnNextModal<QFileDialog>([strPath](QFileDialog* pDialog) {
-        pDialog->selectFile(strPath);
-        QMetaObject::invokeMethod(pDialog, "accept");
-    });
+    OnNextModal<QFileDialog>(
+        [strPath](QFileDialog* pDialog)
+        {
+            pDialog->selectFile(strPath);
+            QMetaObject::invokeMethod(pDialog, "accept");
+        });
     pFrame->OnCommand(57601);
     ASSERT_EQ(app.GetDocuments().size(), 1u);
     CQoremuDoc* pOpened = app.GetDocuments()[0];

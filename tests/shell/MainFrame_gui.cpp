@@ -31,7 +31,8 @@ QApplication& App()
     static int nArgc = 1;
     static char szName[] = "qoremu_test";
     static char* aArgv[] = {szName, nullptr};
-    static QApplication* pApp = [] {
+    static QApplication* pApp = []
+    {
         QSurfaceFormat::setDefaultFormat(CModelGLWidget::DefaultFormat());
         return new QApplication(nArgc, aArgv);
     }();
@@ -80,11 +81,9 @@ TEST(CQoremuApp, CounterTextShowsFrameTimeOnlyWhenSeveralSubStepsTookLonger)
         int a, b, n;
         const char* pszText;
     } const aCases[] = {
-        {40, 40, 1, "40"},
-        {40, 14, 3, "40/14"},
-        {1, 1, 2, "1"},
-        {40, 14, 1, "14"},     // one sub-step: b alone
-        {10, 14, 3, "14"},     // a not above b
+        {40, 40, 1, "40"}, {40, 14, 3, "40/14"},
+        {1, 1, 2, "1"},    {40, 14, 1, "14"}, // one sub-step: b alone
+        {10, 14, 3, "14"},                    // a not above b
         {0, 0, 0, "0"},
     };
     for (const auto& c : aCases)
@@ -128,15 +127,18 @@ TEST(CMainFrame, TicksNeverNestAndTheTimerIsReArmed)
     CMainFrame* pFrame = app.GetMainFrame();
     int nNestedCalls = 0;
     int nTicksSeenInside = -1;
-    QObject::connect(pFrame, &CMainFrame::tickRunning, pFrame, [&] {
-        // A tick message arriving while a tick runs (as from a message box's loop) is dropped.
-        ++nNestedCalls;
-        nTicksSeenInside = pFrame->GetTickCount();
-        pFrame->OnTickMessage();
-        pFrame->OnTickMessage();
-        EXPECT_EQ(pFrame->GetTickCount(), nTicksSeenInside);
-        EXPECT_TRUE(pFrame->IsTickBusy());
-    });
+    QObject::connect(pFrame, &CMainFrame::tickRunning, pFrame,
+                     [&]
+                     {
+                         // A tick message arriving while a tick runs (as from a message box's loop)
+                         // is dropped.
+                         ++nNestedCalls;
+                         nTicksSeenInside = pFrame->GetTickCount();
+                         pFrame->OnTickMessage();
+                         pFrame->OnTickMessage();
+                         EXPECT_EQ(pFrame->GetTickCount(), nTicksSeenInside);
+                         EXPECT_TRUE(pFrame->IsTickBusy());
+                     });
     const int nBefore = pFrame->GetTickCount();
     pFrame->OnTickMessage();
     EXPECT_EQ(pFrame->GetTickCount(), nBefore + 1);
@@ -172,9 +174,10 @@ TEST(CQoremuApp, EmptyStartOpensOneDocumentWithMenusAndFloors)
     QStringList titles;
     for (QAction* pAction : pFrame->menuBar()->actions())
         titles << pAction->text();
-    EXPECT_EQ(titles, QStringList({"文件(&F)", "表示(&V)", "模拟(&S)", "环境(&R)", "视点(&P)", "帮助(&H)"}));
+    EXPECT_EQ(titles, QStringList({"文件(&F)", "表示(&V)", "模拟(&S)", "环境(&R)", "视点(&P)",
+                                   "帮助(&H)"}));
     pFrame->UpdateCommandUI();
-    EXPECT_FALSE(pFrame->FindAction(106)->isEnabled());     // no handler
+    EXPECT_FALSE(pFrame->FindAction(106)->isEnabled()); // no handler
     EXPECT_TRUE(pFrame->FindAction(32772)->isEnabled());
     EXPECT_EQ(pFrame->FindAction(32772)->shortcut(), QKeySequence(Qt::Key_F4));
 
@@ -219,10 +222,10 @@ TEST(CTimingDialogBar, EndTimeInfinityAndRefusedValuesKeepThePreviousOnes)
         double dStep;
     } const aCases[] = {
         {"8640000", "100", true, 8640000, 100.0},
-        {"8640001", "1", false, 8640000, 100.0},   // one second too many: previous values stay
+        {"8640001", "1", false, 8640000, 100.0}, // one second too many: previous values stay
         {"120", "100.5", false, 8640000, 100.0},
         {"abc", "1", false, 8640000, 100.0},
-        {"00", "0.2", true, 0, 0.2},               // "00" reads as 0, shows as "∞"
+        {"00", "0.2", true, 0, 0.2}, // "00" reads as 0, shows as "∞"
     };
     for (const auto& c : aCases)
     {
@@ -238,7 +241,7 @@ TEST(CTimingDialogBar, EndTimeInfinityAndRefusedValuesKeepThePreviousOnes)
 
     pEnd->setText("00");
     bar.OnKillFocusEndTime();
-    EXPECT_EQ(pEnd->text(), "00");   // only the exact text "0" becomes "∞"
+    EXPECT_EQ(pEnd->text(), "00"); // only the exact text "0" becomes "∞"
     pEnd->setText("0");
     bar.m_nEndTime = 55;
     bar.OnKillFocusEndTime();
@@ -257,7 +260,7 @@ TEST(CQoremuApp, RealWindowRunsFiftyTicksAndDrawsTheView)
     ASSERT_NE(pDoc, nullptr);
 
     const CDateTime start = pDoc->GetSimulationTime();
-    pFrame->OnCommand(32772);   // start
+    pFrame->OnCommand(32772); // start
     ASSERT_TRUE(pDoc->IsRunning());
     pFrame->UpdateCommandUI();
     EXPECT_EQ(pFrame->GetTimingBar()->GetControlText(32772), "停止");
@@ -272,9 +275,9 @@ TEST(CQoremuApp, RealWindowRunsFiftyTicksAndDrawsTheView)
     ASSERT_NE(pView, nullptr);
     const QImage image = pView->grabFramebuffer();
     ASSERT_FALSE(image.isNull());
-    EXPECT_GT(CountColours(image), 2);   // background, grid lines of several greys
+    EXPECT_GT(CountColours(image), 2); // background, grid lines of several greys
     pFrame->grab().save(QString::fromLatin1(::testing::TempDir().c_str()) + "qoremu_window.png");
-    pFrame->OnCommand(32772);   // stop
+    pFrame->OnCommand(32772); // stop
     EXPECT_FALSE(pDoc->IsRunning());
 }
 
@@ -319,7 +322,7 @@ TEST(CModelGLWidget, ViewClearsToBackgroundWithoutTheGrid)
     view.resize(200, 150);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    view.GetView().OnCommand(32804);   // grid off
+    view.GetView().OnCommand(32804); // grid off
     view.SetBackground(1.0f, 0.5f, 0.0f);
     const QImage image = view.grabFramebuffer();
     ASSERT_FALSE(image.isNull());

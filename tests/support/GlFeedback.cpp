@@ -3,7 +3,6 @@
 #include "tests/support/GlContext.h"
 
 #include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -74,7 +73,8 @@ std::vector<SFeedbackPrim> CaptureOnce(const std::function<void()>& fnDraw, int 
     const GLint nValues = glRenderMode(GL_RENDER);
 
     // Window to model: x_w = (x + e) / (2e) * size, z_w = (1 - z / e) / 2.
-    auto Vertex = [&](const GLfloat* p) {
+    auto Vertex = [&](const GLfloat* p)
+    {
         SFeedbackVertex v;
         v.p = {p[0] / nSize * 2.0 * e - e, p[1] / nSize * 2.0 * e - e, (1.0 - 2.0 * p[2]) * e};
         if (nLights != 0)
@@ -112,16 +112,17 @@ std::vector<SFeedbackPrim> CaptureOnce(const std::function<void()>& fnDraw, int 
             continue;
         }
         else
-            continue;   // bitmap and pixel tokens are not drawn here
+            continue; // bitmap and pixel tokens are not drawn here
         for (int k = 0; k < nCount; ++k, i += nVertexFloats)
             prim.m_aVertices.push_back(Vertex(&aBuffer[i]));
         aPrims.push_back(std::move(prim));
     }
     return aPrims;
 }
-}   // namespace
+} // namespace
 
-std::vector<SFeedbackPrim> CGlFeedback::Capture(const std::function<void()>& fnDraw, bool bTexCoords)
+std::vector<SFeedbackPrim> CGlFeedback::Capture(const std::function<void()>& fnDraw,
+                                                bool bTexCoords)
 {
     if (bTexCoords)
         return CaptureOnce(fnDraw, 0);
@@ -132,7 +133,8 @@ std::vector<SFeedbackPrim> CGlFeedback::Capture(const std::function<void()>& fnD
     if (aPlus.size() != aMinus.size())
         return aPlus;
     for (std::size_t i = 0; i < aPlus.size(); ++i)
-        for (std::size_t k = 0; k < aPlus[i].m_aVertices.size() && k < aMinus[i].m_aVertices.size(); ++k)
+        for (std::size_t k = 0; k < aPlus[i].m_aVertices.size() && k < aMinus[i].m_aVertices.size();
+             ++k)
             for (int c = 0; c < 3; ++c)
                 aPlus[i].m_aVertices[k].n[c] -= aMinus[i].m_aVertices[k].n[c];
     return aPlus;
@@ -140,8 +142,10 @@ std::vector<SFeedbackPrim> CGlFeedback::Capture(const std::function<void()>& fnD
 
 std::vector<SFace> GroupFaces(const std::vector<SFeedbackPrim>& aPrims, double dTol)
 {
-    auto Same = [dTol](const std::array<double, 3>& a, const std::array<double, 3>& b) {
-        return std::fabs(a[0] - b[0]) < dTol && std::fabs(a[1] - b[1]) < dTol && std::fabs(a[2] - b[2]) < dTol;
+    auto Same = [dTol](const std::array<double, 3>& a, const std::array<double, 3>& b)
+    {
+        return std::fabs(a[0] - b[0]) < dTol && std::fabs(a[1] - b[1]) < dTol &&
+               std::fabs(a[2] - b[2]) < dTol;
     };
     std::vector<SFace> aFaces;
     for (const SFeedbackPrim& prim : aPrims)

@@ -14,8 +14,8 @@
 // normal reads 0 while lighting is off (the line functions switch it off).
 struct SFeedbackVertex
 {
-    std::array<double, 3> p;   // model coordinates
-    std::array<double, 3> n;   // normal (or s, t, r when reading texture coordinates)
+    std::array<double, 3> p; // model coordinates
+    std::array<double, 3> n; // normal (or s, t, r when reading texture coordinates)
 };
 
 struct SFeedbackPrim
@@ -27,7 +27,7 @@ struct SFeedbackPrim
         point
     };
     Kind m_kind = polygon;
-    bool m_bLineReset = false;   // first segment of a line loop or strip
+    bool m_bLineReset = false; // first segment of a line loop or strip
     std::vector<SFeedbackVertex> m_aVertices;
 };
 
@@ -37,7 +37,8 @@ public:
     static constexpr double kHalfExtent = 8.0;
 
     // Runs fnDraw with the model-view matrix at identity and returns its primitives.
-    static std::vector<SFeedbackPrim> Capture(const std::function<void()>& fnDraw, bool bTexCoords = false);
+    static std::vector<SFeedbackPrim> Capture(const std::function<void()>& fnDraw,
+                                              bool bTexCoords = false);
 };
 
 // Polygons that GL split into triangles are joined back into faces: consecutive polygons with

@@ -1,17 +1,18 @@
 #include "ModelFixtures.h"
 
-#include <cmath>
-
 #include "dxf/DXFDataEntry.h"
 #include "kernel/TimerManager.h"
 #include "platform/DateTime.h"
+
+#include <cmath>
 
 std::uint32_t CFixtureWriter::BeginObject(const std::string& strClass, std::uint16_t nSchema)
 {
     const auto it = m_Classes.find(strClass);
     if (it == m_Classes.end())
     {
-        m_ar << static_cast<std::uint16_t>(0xFFFF) << nSchema << static_cast<std::uint16_t>(strClass.size());
+        m_ar << static_cast<std::uint16_t>(0xFFFF) << nSchema
+             << static_cast<std::uint16_t>(strClass.size());
         m_ar.Write(strClass.data(), strClass.size());
         m_Classes[strClass] = m_nNext++;
     }
@@ -30,54 +31,54 @@ void WriteElementRecord(CFixtureWriter& w, int v, const SFixtureElement& e)
         ar << e.m_nFlags[0] << e.m_nFlags[1];
     }
     w.Text("BARCODE");
-    for (int n : {11, 0, 12, 0, 0})   // link word, lock, saved word 2, attached, double mode
+    for (int n : {11, 0, 12, 0, 0}) // link word, lock, saved word 2, attached, double mode
         w.Int(n);
     if (v < 24)
-        w.Int(99);   // obsolete word
-    for (int n : {1, 1, 0, 1})   // visible, display switches
+        w.Int(99);             // obsolete word
+    for (int n : {1, 1, 0, 1}) // visible, display switches
         w.Int(n);
-    w.Float(0.5f);   // colour 1 blue
-    w.Float(10.0f);  // floor value
+    w.Float(0.5f);  // colour 1 blue
+    w.Float(10.0f); // floor value
     w.Text(e.m_strName);
-    w.Float(10.0f);  // room length
-    w.Int(0);        // extra flag
-    for (float f : {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f})   // colours 2 and 3
+    w.Float(10.0f);                                      // room length
+    w.Int(0);                                            // extra flag
+    for (float f : {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}) // colours 2 and 3
         w.Float(f);
-    for (float f : {0.5f, 2.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f})   // speed .. origin
+    for (float f : {0.5f, 2.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}) // speed .. origin
         w.Float(f);
     w.Int(e.m_nId);
     w.Int(e.m_nId);
-    w.Float(0.25f);   // colour 1 green
-    w.Float(1.5f);    // height
-    w.Float(3.0f);    // length
-    for (int n : {0, 0, 0, 0, 2, 0})   // bank, bay, level, saved word 3, form, floor
+    w.Float(0.25f);                  // colour 1 green
+    w.Float(1.5f);                   // height
+    w.Float(3.0f);                   // length
+    for (int n : {0, 0, 0, 0, 2, 0}) // bank, bay, level, saved word 3, form, floor
         w.Int(n);
     w.Int(static_cast<std::int32_t>(e.m_nLayers));
-    w.NullObject();   // branch next
-    w.NullObject();   // holder places
+    w.NullObject(); // branch next
+    w.NullObject(); // holder places
     w.NullObject();
     if (e.m_fnWriteNext)
         e.m_fnWriteNext(w);
     else
         w.NullObject();
-    w.Int(1);   // power
-    for (int i = 0; i < 7; ++i)   // parent, previous branch, previous 1..4, attached-to
+    w.Int(1);                   // power
+    for (int i = 0; i < 7; ++i) // parent, previous branch, previous 1..4, attached-to
         w.NullObject();
     if (v < 24)
-        w.NullObject();   // obsolete object
-    w.Float(1.0f);   // colour 1 red
-    w.Int(1);        // placed device
-    w.Int(0);        // selected
-    w.Int(0);        // saved word
+        w.NullObject(); // obsolete object
+    w.Float(1.0f);      // colour 1 red
+    w.Int(1);           // placed device
+    w.Int(0);           // selected
+    w.Int(0);           // saved word
     w.Text("DEST");
     w.Text(e.m_strName);
     w.Text("PREVIOUS");
     if (v < 24)
         w.Text("obsolete");
-    w.Float(0.8f);   // width
+    w.Float(0.8f); // width
     for (float f : {e.m_fPositionX, 0.0f, 0.0f, 90.0f, 2.0f, 0.0f})
         w.Float(f);
-    w.Int(0);   // selected again
+    w.Int(0); // selected again
     if (v >= 2)
     {
         for (int i = 0; i < 6; ++i)
@@ -125,9 +126,9 @@ void WriteElementRecord(CFixtureWriter& w, int v, const SFixtureElement& e)
         w.NullObject();
     }
     if (v >= 12)
-        w.NullObject();   // attributes
+        w.NullObject(); // attributes
     if (v >= 13)
-        w.NullObject();   // mesh
+        w.NullObject(); // mesh
     if (v >= 15)
         w.Int(e.m_nCoordinate);
     if (v >= 17 && v <= 28)
@@ -138,7 +139,7 @@ void WriteElementRecord(CFixtureWriter& w, int v, const SFixtureElement& e)
     if (v >= 21)
         w.Float(1.0f);
     if (v >= 28)
-        ar << static_cast<std::uint32_t>(0);   // no access points
+        ar << static_cast<std::uint32_t>(0); // no access points
     if (v >= 26)
         w.Int(e.m_nExtra2);
     if (v >= 27)
@@ -156,21 +157,22 @@ void WriteLoadRecord(CFixtureWriter& w, int v, const SFixtureLoad& load)
 {
     CArchive& ar = w.m_ar;
     w.Int(v);
-    ar << 2.5;   // volume
-    for (const std::string& str : {load.m_strBatchID, std::string("SEQ"), std::string("DESTBC"), std::string("ROUTE"),
-                                   std::string("0101"), std::string("ASSORT")})
+    ar << 2.5; // volume
+    for (const std::string& str :
+         {load.m_strBatchID, std::string("SEQ"), std::string("DESTBC"), std::string("ROUTE"),
+          std::string("0101"), std::string("ASSORT")})
         w.Text(str);
-    ar.WriteCount(1);   // memo
+    ar.WriteCount(1); // memo
     w.Text("memo");
     w.Text("value");
-    w.Int(1);   // run flags
-    w.Int(4);   // purpose
-    w.Int(9);   // max count
+    w.Int(1); // run flags
+    w.Int(4); // purpose
+    w.Int(9); // max count
     w.NullObject();
     w.NullObject();
-    w.Int(5);   // aux number
+    w.Int(5); // aux number
     w.Text("GROUP");
-    ar.WriteCount(0);   // trace codes
+    ar.WriteCount(0); // trace codes
     if (v > 1)
         w.Int(load.m_nDepalletize);
     if (v > 2)
@@ -206,11 +208,11 @@ std::vector<std::uint8_t> WriteModelFixture(const SFixtureModel& m)
         w.Text("QOR");
     }
     ar << m.m_nSavedCounter;
-    const CDateTime clock(39115.354166666664);   // 2 February 2007 08:30
+    const CDateTime clock(39115.354166666664); // 2 February 2007 08:30
     const CDateTime run(35796.0);
     ar << clock << clock.Format("%H:%M:%S") << run << run.Format("%H:%M:%S");
-    w.Int(1);   // fixed step
-    w.Int(0);   // real time
+    w.Int(1); // fixed step
+    w.Int(0); // real time
     for (float f : {0.2f, 0.3f, 0.2f})
         w.Float(f);
     if (v < 19)
@@ -219,7 +221,7 @@ std::vector<std::uint8_t> WriteModelFixture(const SFixtureModel& m)
         ar << m.m_dGridSpacing;
     for (int i = 0; i < 3; ++i)
         w.Int(0);
-    ar << static_cast<std::uint32_t>(0);   // current floor
+    ar << static_cast<std::uint32_t>(0); // current floor
     if (v < 19)
     {
         for (int i = 0; i < 4; ++i)
@@ -240,7 +242,8 @@ std::vector<std::uint8_t> WriteModelFixture(const SFixtureModel& m)
             w.Int(n);
     if (v > 4)
     {
-        const float fAngle = static_cast<float>(2.0 * std::atan(0.24 / (2.0 * 0.4)) * 180.0 / 3.14159265358979323846);
+        const float fAngle = static_cast<float>(2.0 * std::atan(0.24 / (2.0 * 0.4)) * 180.0 /
+                                                3.14159265358979323846);
         for (int i = 0; i < 10; ++i)
             for (float f : {0.065f, 0.4f, 0.24f, 0.065f, fAngle})
                 w.Float(f);
@@ -278,7 +281,7 @@ std::vector<std::uint8_t> WriteModelFixture(const SFixtureModel& m)
     if (v > 6)
         ar << 0.05;
     if (v > 7 && v < 31)
-        w.Int(3);   // layer mask
+        w.Int(3); // layer mask
     if (v > 8)
         for (int n : {1, 0, 13})
             w.Int(n);
@@ -332,37 +335,37 @@ std::vector<std::uint8_t> WriteModelFixture(const SFixtureModel& m)
     if (v > 22)
         ar.WriteValueArray(std::vector<float>{});
     if (v > 23)
-        w.Int(50);   // undo depth
+        w.Int(50); // undo depth
     if (v > 24)
         w.Int(0);
     if (v > 25)
         w.Text("C:\\Library\\");
     if (v > 26)
-        w.EmptyList();   // global variables
+        w.EmptyList(); // global variables
     if (v > 27)
     {
         w.Int(4);
         ar.WriteValueArray(m.m_aRebuildFlags);
     }
     if (v > 28)
-        w.EmptyList();   // cameras
+        w.EmptyList(); // cameras
     if (v > 29)
     {
         w.Int(0);
         w.Text("");
     }
     if (v > 30)
-        ar << static_cast<std::uint32_t>(0);   // views
+        ar << static_cast<std::uint32_t>(0); // views
     if (v > 31)
     {
-        w.Int(1);   // order files: arrival, index, files, initialise twice, option, shipment
+        w.Int(1); // order files: arrival, index, files, initialise twice, option, shipment
         for (int i = 0; i < 7; ++i)
             w.EmptyList();
-        w.Int(2);   // product masters: version, loaded, default, map
+        w.Int(2); // product masters: version, loaded, default, map
         w.Int(0);
         w.NullObject();
         w.EmptyList();
-        w.Int(1);   // ship schedules
+        w.Int(1); // ship schedules
         w.EmptyList();
     }
     if (v > 33)

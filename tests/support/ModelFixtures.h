@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/Archive.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
-
-#include "platform/Archive.h"
 
 // Writes model archives field by field in the layout of any stored version, as the writers of
 // those versions did, so that tests can read old files without keeping binary fixtures. It
@@ -14,7 +14,7 @@
 class CFixtureWriter
 {
 public:
-    CArchive m_ar;   // storing
+    CArchive m_ar; // storing
 
     // Starts a new object of the named class: the class tag (new or known) and the object's
     // number. Returns that number, for later back-references.
@@ -43,7 +43,7 @@ struct SFixtureElement
     std::uint32_t m_nFlags[2] = {0, 0};
     std::int32_t m_nExtra1 = 0, m_nExtra2 = 0;
     std::int32_t m_nCoordinate = 0;
-    std::function<void(CFixtureWriter&)> m_fnWriteNext;   // writes the next-device reference
+    std::function<void(CFixtureWriter&)> m_fnWriteNext; // writes the next-device reference
 };
 
 // The element record (without object header) in the layout of version nVersion.
@@ -67,13 +67,13 @@ struct SFixtureModel
     bool m_bHeader = true;
     std::uint32_t m_nSavedCounter = 7;
     std::string m_strModelCode = "MODEL";
-    bool m_bDefaultDevices = false;   // writes a default-device list (when the code asks for one)
+    bool m_bDefaultDevices = false; // writes a default-device list (when the code asks for one)
     bool m_bSelectFirst = false;
     int m_nElementVersion = 30;
     std::vector<SFixtureElement> m_Elements;
     double m_dGridSpacing = 8.0;
     double m_dMaxSubStep = 0.25;
     std::int32_t m_nEndTime = 7200;
-    std::vector<std::int32_t> m_aRebuildFlags = {1, 1, 1, 1};   // our writer stores 1 for every floor
+    std::vector<std::int32_t> m_aRebuildFlags = {1, 1, 1, 1}; // our writer stores 1 for every floor
 };
 std::vector<std::uint8_t> WriteModelFixture(const SFixtureModel& model);

@@ -1,7 +1,6 @@
 #include "tests/support/PngWriter.h"
 
 #include <GL/gl.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -10,7 +9,8 @@ namespace
 {
 std::uint32_t Crc32(const std::uint8_t* p, std::size_t n, std::uint32_t crc = 0)
 {
-    static const std::array<std::uint32_t, 256> aTable = [] {
+    static const std::array<std::uint32_t, 256> aTable = []
+    {
         std::array<std::uint32_t, 256> t{};
         for (std::uint32_t i = 0; i < 256; ++i)
         {
@@ -33,7 +33,8 @@ void PutBe32(std::vector<std::uint8_t>& a, std::uint32_t v)
         a.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-void Chunk(std::vector<std::uint8_t>& out, const char* pszType, const std::vector<std::uint8_t>& aData)
+void Chunk(std::vector<std::uint8_t>& out, const char* pszType,
+           const std::vector<std::uint8_t>& aData)
 {
     PutBe32(out, static_cast<std::uint32_t>(aData.size()));
     std::vector<std::uint8_t> aBody(pszType, pszType + 4);
@@ -41,9 +42,10 @@ void Chunk(std::vector<std::uint8_t>& out, const char* pszType, const std::vecto
     out.insert(out.end(), aBody.begin(), aBody.end());
     PutBe32(out, Crc32(aBody.data(), aBody.size()));
 }
-}   // namespace
+} // namespace
 
-bool WritePngRgb(const std::string& strPath, int nWidth, int nHeight, const std::vector<std::uint8_t>& aRgb)
+bool WritePngRgb(const std::string& strPath, int nWidth, int nHeight,
+                 const std::vector<std::uint8_t>& aRgb)
 {
     if (nWidth <= 0 || nHeight <= 0 || aRgb.size() < static_cast<std::size_t>(nWidth) * nHeight * 3)
         return false;
@@ -82,7 +84,7 @@ bool WritePngRgb(const std::string& strPath, int nWidth, int nHeight, const std:
     std::vector<std::uint8_t> aHeader;
     PutBe32(aHeader, static_cast<std::uint32_t>(nWidth));
     PutBe32(aHeader, static_cast<std::uint32_t>(nHeight));
-    aHeader.insert(aHeader.end(), {8, 2, 0, 0, 0});   // 8-bit RGB, deflate, no filter, no interlace
+    aHeader.insert(aHeader.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, deflate, no filter, no interlace
     Chunk(out, "IHDR", aHeader);
     Chunk(out, "IDAT", aZ);
     Chunk(out, "IEND", {});
@@ -102,7 +104,7 @@ std::vector<std::uint8_t> ReadBackBufferRgb(int nWidth, int nHeight)
     std::vector<std::uint8_t> aTopDown(aBottomUp.size());
     const std::size_t nRow = static_cast<std::size_t>(nWidth) * 3;
     for (int y = 0; y < nHeight; ++y)
-        std::copy(aBottomUp.begin() + (nHeight - 1 - y) * nRow, aBottomUp.begin() + (nHeight - y) * nRow,
-                  aTopDown.begin() + y * nRow);
+        std::copy(aBottomUp.begin() + (nHeight - 1 - y) * nRow,
+                  aBottomUp.begin() + (nHeight - y) * nRow, aTopDown.begin() + y * nRow);
     return aTopDown;
 }

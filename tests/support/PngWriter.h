@@ -7,7 +7,8 @@
 // Writes an 8-bit RGB PNG (stored, uncompressed deflate blocks) so that test screenshots can be
 // looked at. aRgb holds nHeight rows of nWidth RGB triples, top row first. Returns false when
 // the file cannot be written.
-bool WritePngRgb(const std::string& strPath, int nWidth, int nHeight, const std::vector<std::uint8_t>& aRgb);
+bool WritePngRgb(const std::string& strPath, int nWidth, int nHeight,
+                 const std::vector<std::uint8_t>& aRgb);
 
 // Reads the whole back buffer of the current GL context (viewport size) as top-first RGB rows.
 std::vector<std::uint8_t> ReadBackBufferRgb(int nWidth, int nHeight);

@@ -1,17 +1,14 @@
-#include "views/QoremuView.h"
-
 #include "document/DocumentClients.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementViewServices.h"
 #include "elements/GLElement.h"
 #include "geometry/GLFontCache.h"
 #include "tests/support/GlContext.h"
+#include "views/QoremuView.h"
 
 #include <GL/gl.h>
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -29,8 +26,7 @@ struct SDrawCall
 class CRecordingElement : public CGLElement
 {
 public:
-    CRecordingElement(const std::string& strName, std::vector<SDrawCall>& calls)
-        : m_Calls(calls)
+    CRecordingElement(const std::string& strName, std::vector<SDrawCall>& calls) : m_Calls(calls)
     {
         m_strName = strName;
     }
@@ -38,9 +34,12 @@ public:
     {
         Record(pView, "Draw");
         if (m_bCapturesFrame)
-            m_bDrawnInFrame = true;   // as an element that captures its local frame while it draws
+            m_bDrawnInFrame = true; // as an element that captures its local frame while it draws
     }
-    void DrawTranslucent(CQoremuView* pView, int, int) override { Record(pView, "DrawTranslucent"); }
+    void DrawTranslucent(CQoremuView* pView, int, int) override
+    {
+        Record(pView, "DrawTranslucent");
+    }
     void EndTranslucentPass() override { m_Calls.push_back({m_strName, "End", false, false}); }
 
 private:
@@ -49,8 +48,8 @@ private:
         const CElementViewServices* pServices = GetElementViewServices(pView);
         ASSERT_NE(pServices, nullptr);
         EXPECT_EQ(pServices->IsTranslucentPass(), pView->IsTranslucentPass() != 0);
-        m_Calls.push_back({m_strName, pszCall, pServices->IsTranslucentPass(),
-                           pView->IsOverlayPass() != 0});
+        m_Calls.push_back(
+            {m_strName, pszCall, pServices->IsTranslucentPass(), pView->IsOverlayPass() != 0});
     }
     std::vector<SDrawCall>& m_Calls;
 
@@ -108,12 +107,9 @@ TEST(CQoremuView, TranslucentElementsAreDrawnAgainInTheTranslucentPass)
             const char* pszCall;
             bool bTranslucent;
         } const aExpected[] = {
-            {"opaque", "Draw", false},
-            {"A", "Draw", false},                 // held back by the element frame
-            {"B", "Draw", false},
-            {"B", "DrawTranslucent", true},       // list B first
-            {"A", "Draw", true},
-            {"B", "End", false},
+            {"opaque", "Draw", false}, {"A", "Draw", false}, // held back by the element frame
+            {"B", "Draw", false},      {"B", "DrawTranslucent", true}, // list B first
+            {"A", "Draw", true},       {"B", "End", false},
             {"A", "End", false},
         };
         ASSERT_EQ(calls.size(), std::size(aExpected));
@@ -141,7 +137,7 @@ TEST(CQoremuView, OverlayPassDrawsCamerasAndTargetsThatDidNotCaptureTheirFrame)
         CRecordingElement* pHolder = AddRecording(doc, "holder", 0, calls);
         CRecordingElement* pTarget = AddRecording(doc, "target", 0, calls);
         auto* pCamera = new CRecordingCamera(pTarget, calls);
-        pCamera->m_pParentDevice = pHolder;   // a held camera: its holder draws it
+        pCamera->m_pParentDevice = pHolder; // a held camera: its holder draws it
         doc.AddElement(pCamera, true);
         ASSERT_EQ(doc.GetCameraArray().size(), 1u);
         CQoremuView view(&doc);
@@ -150,7 +146,7 @@ TEST(CQoremuView, OverlayPassDrawsCamerasAndTargetsThatDidNotCaptureTheirFrame)
         struct
         {
             bool bTargetCaptures;
-            std::vector<std::string> aOverlay;   // what the overlay pass draws
+            std::vector<std::string> aOverlay; // what the overlay pass draws
         } const aCases[] = {
             {true, {"holder"}},
             {false, {"holder", "target"}},
@@ -191,7 +187,7 @@ TEST(CQoremuView, FloorsAndGridComeFromTheDocument)
     CQoremuView view(&doc);
     view.OnSize(64, 64);
     view.SetCurrentFloor(1);
-    view.OnCommand(32804);   // grid off: the plate alone under the eye
+    view.OnCommand(32804); // grid off: the plate alone under the eye
     view.SetBackground(0.0f, 0.0f, 1.0f);
     view.PaintFrame();
 
@@ -201,7 +197,7 @@ TEST(CQoremuView, FloorsAndGridComeFromTheDocument)
     EXPECT_DOUBLE_EQ(view.GetFloorOrigin()[0], 2.0);
     unsigned char abRgb[3] = {};
     CTestGlContext::ReadPixel(32, 32, abRgb);
-    EXPECT_GT(abRgb[0], 200);   // the plate of the view's floor in its own colour
+    EXPECT_GT(abRgb[0], 200); // the plate of the view's floor in its own colour
     EXPECT_LT(abRgb[2], 50);
 
     // Without a plate the background shows; a floor outside the list stands at height 0.

@@ -1,5 +1,3 @@
-#include "views/QoremuView.h"
-
 #include "document/QoremuDoc.h"
 #include "elements/ElementUnits.h"
 #include "elements/GL3DText.h"
@@ -7,12 +5,12 @@
 #include "platform/DesktopOpen.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
-
-#include <gtest/gtest.h>
+#include "views/QoremuView.h"
 
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +19,8 @@ namespace
 {
 constexpr double kPi = 3.14159265358979323846;
 
-std::vector<std::unique_ptr<CGLElement>> MakeElements(const std::vector<std::pair<float, float>>& xy)
+std::vector<std::unique_ptr<CGLElement>>
+MakeElements(const std::vector<std::pair<float, float>>& xy)
 {
     std::vector<std::unique_ptr<CGLElement>> elements;
     for (const auto& [x, y] : xy)
@@ -79,14 +78,14 @@ TEST(CQoremuView, ProjectionForDistanceFollowsWindowWidthAndFloorExtent)
         double dAspect, dNear, dFar;
     } const aCases[] = {
         {600, 400, 20.0, 20.0, 25.0, 1.5, 3.75, 135.0},
-        {800, 0, 20.0, 20.0, 10.0, 1.0, 1.5, 120.0},     // height 0: aspect 1
+        {800, 0, 20.0, 20.0, 10.0, 1.0, 1.5, 120.0}, // height 0: aspect 1
         {1152, 864, 100.0, 60.0, 2.0, 4.0 / 3.0, 0.3, 142.0},
     };
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.nWidth);
-        const SProjection proj =
-            CQoremuView::ProjectionForDistance(c.nWidth, c.nHeight, c.dExtentX, c.dExtentZ, c.dDistance);
+        const SProjection proj = CQoremuView::ProjectionForDistance(c.nWidth, c.nHeight, c.dExtentX,
+                                                                    c.dExtentZ, c.dDistance);
         EXPECT_DOUBLE_EQ(proj.m_dAspect, c.dAspect);
         EXPECT_DOUBLE_EQ(proj.m_dNear, c.dNear);
         EXPECT_DOUBLE_EQ(proj.m_dFar, c.dFar);
@@ -94,7 +93,7 @@ TEST(CQoremuView, ProjectionForDistanceFollowsWindowWidthAndFloorExtent)
     }
     // Wider windows see more vertically as well.
     EXPECT_LT(CQoremuView::VerticalFieldOfView(400), CQoremuView::VerticalFieldOfView(1200));
-    EXPECT_NEAR(CQoremuView::VerticalFieldOfView(2560), 90.0, 0.01);   // atan(1) at 2560 px
+    EXPECT_NEAR(CQoremuView::VerticalFieldOfView(2560), 90.0, 0.01); // atan(1) at 2560 px
 }
 
 TEST(CQoremuView, EyeFromOrbitForTheSixProjections)
@@ -104,7 +103,7 @@ TEST(CQoremuView, EyeFromOrbitForTheSixProjections)
         float fElevation, fAzimuth;
         double adEye[3];
     } const aCases[] = {
-        {0, 0, {0, 0, 10}}, {0, 180, {0, 0, -10}}, {90, 0, {0, 10, 0}},
+        {0, 0, {0, 0, 10}},    {0, 180, {0, 0, -10}}, {90, 0, {0, 10, 0}},
         {-90, 0, {0, -10, 0}}, {0, -90, {-10, 0, 0}}, {0, 90, {10, 0, 0}},
     };
     const float afTarget[3] = {1.0f, 2.0f, 3.0f};
@@ -116,7 +115,8 @@ TEST(CQoremuView, EyeFromOrbitForTheSixProjections)
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(adEye[i], afTarget[i] + c.adEye[i], 1e-9);
         // The up vector is a unit vector at right angles to the line of sight.
-        const double adLook[3] = {adEye[0] - afTarget[0], adEye[1] - afTarget[1], adEye[2] - afTarget[2]};
+        const double adLook[3] = {adEye[0] - afTarget[0], adEye[1] - afTarget[1],
+                                  adEye[2] - afTarget[2]};
         EXPECT_NEAR(adUp[0] * adLook[0] + adUp[1] * adLook[1] + adUp[2] * adLook[2], 0.0, 1e-9);
         EXPECT_NEAR(std::hypot(adUp[0], adUp[1], adUp[2]), 1.0, 1e-12);
     }
@@ -131,10 +131,10 @@ TEST(CQoremuView, FitAllDistanceFromPositionExtents)
         float fTargetX, fTargetZ;
         double dDistance;
     } const aCases[] = {
-        {{{3.0f, 4.0f}}, 0.0, 3.0f, 4.0f, 5.0},                          // one element: 5
-        {{{0.0f, 0.0f}, {20.0f, 10.0f}}, 0.0, 10.0f, 5.0f, 10.0 + 5.0},  // min(W, D) = 10
+        {{{3.0f, 4.0f}}, 0.0, 3.0f, 4.0f, 5.0},                            // one element: 5
+        {{{0.0f, 0.0f}, {20.0f, 10.0f}}, 0.0, 10.0f, 5.0f, 10.0 + 5.0},    // min(W, D) = 10
         {{{-10.0f, 0.0f}, {10.0f, 40.0f}}, 90.0, 0.0f, 20.0f, 40.0 + 5.0}, // min(2D, 2W) = 40
-        {{{0.0f, 0.0f}, {0.9f, 0.9f}}, 30.0, 0.45f, 0.45f, 5.0},          // extents truncate to 0
+        {{{0.0f, 0.0f}, {0.9f, 0.9f}}, 30.0, 0.45f, 0.45f, 5.0},           // extents truncate to 0
     };
     for (const auto& c : aCases)
     {
@@ -142,7 +142,8 @@ TEST(CQoremuView, FitAllDistanceFromPositionExtents)
         const auto elements = MakeElements(c.xy);
         float afTarget[3] = {0, 0, 0};
         double dDistance = 0.0;
-        ASSERT_TRUE(CQoremuView::FitAllDistance(Pointers(elements), c.dAzimuth, 45.0, afTarget, dDistance));
+        ASSERT_TRUE(
+            CQoremuView::FitAllDistance(Pointers(elements), c.dAzimuth, 45.0, afTarget, dDistance));
         EXPECT_FLOAT_EQ(afTarget[0], c.fTargetX);
         EXPECT_FLOAT_EQ(afTarget[2], c.fTargetZ);
         EXPECT_NEAR(dDistance, c.dDistance, 1e-9);
@@ -159,17 +160,17 @@ TEST(CQoremuView, WheelAndArrowZoomRespectTheirLimits)
     CQoremuView view;
     view.SetDistance(10.0f);
     view.OnMouseWheel(120, 0);
-    EXPECT_FLOAT_EQ(view.GetDistance(), 6.0f);         // x 0.6 forward
+    EXPECT_FLOAT_EQ(view.GetDistance(), 6.0f); // x 0.6 forward
     view.OnMouseWheel(-120, 0);
-    EXPECT_FLOAT_EQ(view.GetDistance(), 6.0f * 1.4f);  // x 1.4 backward
-    view.OnMouseWheel(50, 0);                          // below the threshold
+    EXPECT_FLOAT_EQ(view.GetDistance(), 6.0f * 1.4f); // x 1.4 backward
+    view.OnMouseWheel(50, 0);                         // below the threshold
     EXPECT_FLOAT_EQ(view.GetDistance(), 6.0f * 1.4f);
 
     view.SetDistance(view.GetNavigation().m_fMinDistance);
-    view.OnMouseWheel(120, 0);                         // at the minimum: nothing
+    view.OnMouseWheel(120, 0); // at the minimum: nothing
     EXPECT_FLOAT_EQ(view.GetDistance(), view.GetNavigation().m_fMinDistance);
     view.SetDistance(500.0f);
-    view.OnMouseWheel(-120, 0);                        // at 500: nothing
+    view.OnMouseWheel(-120, 0); // at 500: nothing
     EXPECT_FLOAT_EQ(view.GetDistance(), 500.0f);
 
     view.SetDistance(10.0f);
@@ -182,18 +183,17 @@ TEST(CQoremuView, WheelAndArrowZoomRespectTheirLimits)
 TEST(CQoremuView, OrbitStepsAreWholeDegreesAboveTheThreshold)
 {
     CQoremuView view;
-    view.OnSize(620, 620);   // thresholds 2 pixels
+    view.OnSize(620, 620); // thresholds 2 pixels
     view.SetAngles(30.0f, 0.0f);
     struct
     {
         int dx, dy;
         float fElevation, fAzimuth;
     } const aCases[] = {
-        {0, 2, 30.0f, 0.0f},     // not beyond the threshold
-        {0, 3, 29.0f, 0.0f},     // 3 div 2 = 1 degree
-        {0, -9, 34.0f, 0.0f},    // 9 div 2 = 4
-        {7, 0, 30.0f, 3.0f},
-        {-4, 5, 28.0f, -2.0f},
+        {0, 2, 30.0f, 0.0f},  // not beyond the threshold
+        {0, 3, 29.0f, 0.0f},  // 3 div 2 = 1 degree
+        {0, -9, 34.0f, 0.0f}, // 9 div 2 = 4
+        {7, 0, 30.0f, 3.0f},  {-4, 5, 28.0f, -2.0f},
     };
     for (const auto& c : aCases)
     {
@@ -214,7 +214,7 @@ TEST(CQoremuView, ProjectionCommandsSetAnglesAndOrthographicToggleRestoresThem)
         int nKind;
         float fElevation, fAzimuth;
     } const aCases[] = {
-        {33294, 0, 0, 0}, {33295, 1, 0, 180}, {33296, 2, 90, 0},
+        {33294, 0, 0, 0},   {33295, 1, 0, 180}, {33296, 2, 90, 0},
         {33298, 3, -90, 0}, {33300, 4, 0, -90}, {33299, 5, 0, 90},
     };
     for (const auto& c : aCases)
@@ -250,7 +250,8 @@ TEST(CQoremuView, ViewPointListStopsAtItsEnds)
     view.AddViewPoint(middle);
     view.AddViewPoint(newest);
 
-    const float afNext[] = {10.0f, 20.0f, 30.0f, 30.0f};   // from the oldest to the newest, then stays
+    const float afNext[] = {10.0f, 20.0f, 30.0f,
+                            30.0f}; // from the oldest to the newest, then stays
     for (float f : afNext)
     {
         view.NextViewPoint();

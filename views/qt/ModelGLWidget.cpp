@@ -1,11 +1,11 @@
 #include "views/qt/ModelGLWidget.h"
 
+#include "platform/Messages.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
-
-#include "platform/Messages.h"
 
 #include <exception>
 
@@ -32,25 +32,37 @@ EViewKey ViewKey(int nKey)
 {
     switch (nKey)
     {
-    case Qt::Key_Up: return VIEW_KEY_UP;
-    case Qt::Key_Down: return VIEW_KEY_DOWN;
-    case Qt::Key_Escape: return VIEW_KEY_ESCAPE;
-    case Qt::Key_F2: return VIEW_KEY_F2;
-    case Qt::Key_F3: return VIEW_KEY_F3;
-    case Qt::Key_F4: return VIEW_KEY_F4;
-    case Qt::Key_F5: return VIEW_KEY_F5;
+    case Qt::Key_Up:
+        return VIEW_KEY_UP;
+    case Qt::Key_Down:
+        return VIEW_KEY_DOWN;
+    case Qt::Key_Escape:
+        return VIEW_KEY_ESCAPE;
+    case Qt::Key_F2:
+        return VIEW_KEY_F2;
+    case Qt::Key_F3:
+        return VIEW_KEY_F3;
+    case Qt::Key_F4:
+        return VIEW_KEY_F4;
+    case Qt::Key_F5:
+        return VIEW_KEY_F5;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return VIEW_KEY_RETURN;
-    case Qt::Key_Space: return VIEW_KEY_SPACE;
-    case Qt::Key_Q: return VIEW_KEY_Q;
-    case Qt::Key_Plus: return VIEW_KEY_ADD;
-    case Qt::Key_Delete: return VIEW_KEY_DELETE;
-    default: return VIEW_KEY_OTHER;
+    case Qt::Key_Enter:
+        return VIEW_KEY_RETURN;
+    case Qt::Key_Space:
+        return VIEW_KEY_SPACE;
+    case Qt::Key_Q:
+        return VIEW_KEY_Q;
+    case Qt::Key_Plus:
+        return VIEW_KEY_ADD;
+    case Qt::Key_Delete:
+        return VIEW_KEY_DELETE;
+    default:
+        return VIEW_KEY_OTHER;
     }
 }
 // Runs an input handler of the view; what it throws is shown, never passed to the event loop.
-template <class F>
-void Guarded(F&& f)
+template <class F> void Guarded(F&& f)
 {
     try
     {
@@ -152,91 +164,120 @@ void CModelGLWidget::resizeGL(int nWidth, int nHeight)
 
 void CModelGLWidget::paintGL()
 {
-    Guarded([&] {
-        m_pView->PaintFrame();
-        if (m_pView->IsRubberBandShown())
+    Guarded(
+        [&]
         {
-            // Drawn over the finished frame; a painter that cannot start skips the band this time.
-            QPainter painter(this);
-            if (painter.isActive())
+            m_pView->PaintFrame();
+            if (m_pView->IsRubberBandShown())
             {
-                int x1, y1, x2, y2;
-                m_pView->GetRubberBand(x1, y1, x2, y2);
-                painter.setPen(QPen(QColor(255, 0, 0), 1));
-                painter.drawRect(QRect(QPoint(x1, y1), QPoint(x2, y2)).normalized());
+                // Drawn over the finished frame; a painter that cannot start skips the band this
+                // time.
+                QPainter painter(this);
+                if (painter.isActive())
+                {
+                    int x1, y1, x2, y2;
+                    m_pView->GetRubberBand(x1, y1, x2, y2);
+                    painter.setPen(QPen(QColor(255, 0, 0), 1));
+                    painter.drawRect(QRect(QPoint(x1, y1), QPoint(x2, y2)).normalized());
+                }
             }
-        }
-    });
+        });
 }
 
 void CModelGLWidget::mousePressEvent(QMouseEvent* pEvent)
 {
-    Guarded([&] {
-        const QPoint pt = pEvent->position().toPoint();
-        switch (pEvent->button())
+    Guarded(
+        [&]
         {
-        case Qt::LeftButton: m_pView->OnLButtonDown(pt.x(), pt.y(), MouseFlags(pEvent)); break;
-        case Qt::MiddleButton: m_pView->OnMButtonDown(pt.x(), pt.y(), MouseFlags(pEvent)); break;
-        case Qt::RightButton: m_pView->OnRButtonDown(pt.x(), pt.y(), MouseFlags(pEvent)); break;
-        default: break;
-        }
-    });
+            const QPoint pt = pEvent->position().toPoint();
+            switch (pEvent->button())
+            {
+            case Qt::LeftButton:
+                m_pView->OnLButtonDown(pt.x(), pt.y(), MouseFlags(pEvent));
+                break;
+            case Qt::MiddleButton:
+                m_pView->OnMButtonDown(pt.x(), pt.y(), MouseFlags(pEvent));
+                break;
+            case Qt::RightButton:
+                m_pView->OnRButtonDown(pt.x(), pt.y(), MouseFlags(pEvent));
+                break;
+            default:
+                break;
+            }
+        });
 }
 
 void CModelGLWidget::mouseReleaseEvent(QMouseEvent* pEvent)
 {
-    Guarded([&] {
-        const QPoint pt = pEvent->position().toPoint();
-        switch (pEvent->button())
+    Guarded(
+        [&]
         {
-        case Qt::LeftButton: m_pView->OnLButtonUp(pt.x(), pt.y(), MouseFlags(pEvent)); break;
-        case Qt::MiddleButton: m_pView->OnMButtonUp(pt.x(), pt.y(), MouseFlags(pEvent)); break;
-        case Qt::RightButton: m_pView->OnRButtonUp(pt.x(), pt.y(), MouseFlags(pEvent)); break;
-        default: break;
-        }
-    });
+            const QPoint pt = pEvent->position().toPoint();
+            switch (pEvent->button())
+            {
+            case Qt::LeftButton:
+                m_pView->OnLButtonUp(pt.x(), pt.y(), MouseFlags(pEvent));
+                break;
+            case Qt::MiddleButton:
+                m_pView->OnMButtonUp(pt.x(), pt.y(), MouseFlags(pEvent));
+                break;
+            case Qt::RightButton:
+                m_pView->OnRButtonUp(pt.x(), pt.y(), MouseFlags(pEvent));
+                break;
+            default:
+                break;
+            }
+        });
 }
 
 void CModelGLWidget::mouseDoubleClickEvent(QMouseEvent* pEvent)
 {
-    Guarded([&] {
-        const QPoint pt = pEvent->position().toPoint();
-        if (pEvent->button() == Qt::RightButton)
-            m_pView->OnRButtonDblClk(pt.x(), pt.y(), MouseFlags(pEvent));
-        else
+    Guarded(
+        [&]
         {
-            mousePressEvent(pEvent);
-            if (pEvent->button() == Qt::LeftButton)
-                m_pView->OnLButtonDblClk(pt.x(), pt.y(), MouseFlags(pEvent));
-        }
-    });
+            const QPoint pt = pEvent->position().toPoint();
+            if (pEvent->button() == Qt::RightButton)
+                m_pView->OnRButtonDblClk(pt.x(), pt.y(), MouseFlags(pEvent));
+            else
+            {
+                mousePressEvent(pEvent);
+                if (pEvent->button() == Qt::LeftButton)
+                    m_pView->OnLButtonDblClk(pt.x(), pt.y(), MouseFlags(pEvent));
+            }
+        });
 }
 
 void CModelGLWidget::mouseMoveEvent(QMouseEvent* pEvent)
 {
-    Guarded([&] {
-        const QPoint pt = pEvent->position().toPoint();
-        m_pView->OnMouseMove(pt.x(), pt.y(), MouseFlags(pEvent));
-    });
+    Guarded(
+        [&]
+        {
+            const QPoint pt = pEvent->position().toPoint();
+            m_pView->OnMouseMove(pt.x(), pt.y(), MouseFlags(pEvent));
+        });
 }
 
 void CModelGLWidget::wheelEvent(QWheelEvent* pEvent)
 {
-    Guarded([&] {
-        m_pView->OnMouseWheel(pEvent->angleDelta().y(), 0);
-        pEvent->accept();
-    });
+    Guarded(
+        [&]
+        {
+            m_pView->OnMouseWheel(pEvent->angleDelta().y(), 0);
+            pEvent->accept();
+        });
 }
 
 void CModelGLWidget::keyPressEvent(QKeyEvent* pEvent)
 {
-    Guarded([&] {
-        const EViewKey key = ViewKey(pEvent->key());
-        if (key == VIEW_KEY_OTHER)
+    Guarded(
+        [&]
         {
-            QOpenGLWidget::keyPressEvent(pEvent);
-            return;
-        }
-        m_pView->OnKeyDown(key);
-    });
+            const EViewKey key = ViewKey(pEvent->key());
+            if (key == VIEW_KEY_OTHER)
+            {
+                QOpenGLWidget::keyPressEvent(pEvent);
+                return;
+            }
+            m_pView->OnKeyDown(key);
+        });
 }

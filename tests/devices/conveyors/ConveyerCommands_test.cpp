@@ -1,14 +1,13 @@
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-
+#include "../../support/TestElements.h"
 #include "ConveyerTestKit.h"
 #include "data/JobRecords.h"
 #include "devices/conveyors/ConveyerLoadInterfaces.h"
 #include "elements/NamedConnections.h"
 #include "kernel/MessageParam.h"
-#include "../../support/TestElements.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 namespace
 {
@@ -57,14 +56,14 @@ struct CCommandModel : CConveyerModel
     CGLConveyer* m_pConv;
     CTestPartner* m_pPartner;
 };
-}  // namespace
+} // namespace
 
 TEST(CGLConveyerCommands, GetValueAnswersTheOriginPartnerWithTheConveyorsValues)
 {
     CCommandModel model;
     CTestLoad* pLoad = model.Arrive("L1");
     pLoad->m_strDestination = "DEST7";
-    pLoad->m_fPositionX = 1.9f;   // overhangs the end by 0.1
+    pLoad->m_fPositionX = 1.9f; // overhangs the end by 0.1
     CMessage* pAsk = NewMessage("GetValue");
     for (const char* psz : {"ChildCount", "RemainSpace", "ChildHeadDest", "Speed", "EntrySpace"})
         pAsk->SetVariableParam(psz);
@@ -74,7 +73,7 @@ TEST(CGLConveyerCommands, GetValueAnswersTheOriginPartnerWithTheConveyorsValues)
     EXPECT_EQ(pAnswer->GetCommand(), "Answer(GetValue)");
     EXPECT_EQ(pAnswer->GetSenderName(), "C");
     EXPECT_EQ(pAnswer->GetIntParam("ChildCount"), 1);
-    EXPECT_DOUBLE_EQ(pAnswer->GetFloatParam("RemainSpace"), 0.0);   // never negative
+    EXPECT_DOUBLE_EQ(pAnswer->GetFloatParam("RemainSpace"), 0.0); // never negative
     EXPECT_EQ(pAnswer->GetStringParam("ChildHeadDest"), "DEST7");
     EXPECT_NEAR(pAnswer->GetFloatParam("Speed"), 0.8, 1e-6);
     EXPECT_NEAR(pAnswer->GetFloatParam("EntrySpace"), 1.9 - 0.2, 1e-6);
@@ -96,7 +95,7 @@ TEST(CGLConveyerCommands, SetValueSetsHeadValuesAndPropertiesAndAnswersUnknownNa
     model.m_pConv->ExecuteCommand(pSet);
     EXPECT_EQ(pLoad->m_strDestination, "NEWDEST");
     EXPECT_FLOAT_EQ(model.m_pConv->m_fSpeed, 0.5f);
-    EXPECT_TRUE(model.m_pPartner->m_Received.empty());   // all accepted: no answer
+    EXPECT_TRUE(model.m_pPartner->m_Received.empty()); // all accepted: no answer
 
     CMessage* pBad = NewMessage("SetValue");
     pBad->SetVariableParam("NoSuchValue");
@@ -114,7 +113,7 @@ TEST(CGLConveyerCommands, SubscriptionsAreKeptOnlyForKnownEventsAndResetMessageD
         const char* pszEvent;
         std::size_t nKept;
     } const aCases[] = {
-        {"ArrivedBox", 1}, {"AddBoxToNextDevice", 2}, {"ConditionChange", 3},
+        {"ArrivedBox", 1},          {"AddBoxToNextDevice", 2},   {"ConditionChange", 3},
         {"ConditionTrueChange", 4}, {"ConditionFalseChange", 5}, {"SomethingElse", 5},
     };
     for (const auto& c : aCases)
@@ -123,12 +122,12 @@ TEST(CGLConveyerCommands, SubscriptionsAreKeptOnlyForKnownEventsAndResetMessageD
         model.m_pConv->ExecuteCommand(NewMessage("SetReportEvent", "PARTNER", c.pszEvent));
         EXPECT_EQ(model.m_pConv->GetSubscriptions().size(), c.nKept);
     }
-    model.m_pConv->ExecuteCommand(NewMessage("NoSuchCommand"));   // ignored, freed
+    model.m_pConv->ExecuteCommand(NewMessage("NoSuchCommand")); // ignored, freed
     model.m_pConv->ExecuteCommand(NewMessage("ResetMessage"));
     EXPECT_TRUE(model.m_pConv->GetSubscriptions().empty());
     EXPECT_TRUE(model.m_pConv->GetMessages2().empty());
     model.Arrive("L1");
-    EXPECT_TRUE(model.m_pPartner->m_Received.empty());   // nothing left to report to
+    EXPECT_TRUE(model.m_pPartner->m_Received.empty()); // nothing left to report to
 }
 
 TEST(CGLConveyerCommands, ConditionSubscriptionsReportOnTheirEdges)
@@ -139,9 +138,9 @@ TEST(CGLConveyerCommands, ConditionSubscriptionsReportOnTheirEdges)
         int nReports;
     } const aCases[] = {
         // ChildCount >= 2 over arrivals giving counts 1, 2, 3, then (after emptying) 1, 2:
-        {"ConditionChange", 4},       // first evaluation, false->true, true->false, false->true
-        {"ConditionTrueChange", 2},   // each false->true edge only
-        {"ConditionFalseChange", 2},  // the first (false) evaluation and true->false
+        {"ConditionChange", 4},      // first evaluation, false->true, true->false, false->true
+        {"ConditionTrueChange", 2},  // each false->true edge only
+        {"ConditionFalseChange", 2}, // the first (false) evaluation and true->false
     };
     for (const auto& c : aCases)
     {
@@ -178,7 +177,7 @@ TEST(CGLConveyerCommands, OnlyTheFirstArrivedBoxSubscriptionIsReported)
     ASSERT_EQ(model.m_pPartner->m_Received.size(), 1u);
     EXPECT_TRUE(pSecond->m_Received.empty());
     EXPECT_EQ(model.m_pPartner->m_Received[0]->GetStringParam("ArrivedElementName"), "L1");
-    EXPECT_EQ(model.m_pConv->GetSubscriptions().size(), 2u);   // kept, reports are copies
+    EXPECT_EQ(model.m_pConv->GetSubscriptions().size(), 2u); // kept, reports are copies
 }
 
 TEST(CGLConveyerCommands, TMCallSendsAJobRequestForEveryCountthLoad)
@@ -223,13 +222,13 @@ TEST(CGLConveyerCommands, ReverseSwitchMirrorsTheLoadsAndSwapsHeadAndTail)
     pB->m_fPositionX = 0.5f;
     model.m_pConv->SetReverseSwitch(1);
     ASSERT_EQ(model.m_pConv->m_WorkList.size(), 2u);
-    EXPECT_EQ(model.m_pConv->m_WorkList.front(), pB);   // the former tail leads
+    EXPECT_EQ(model.m_pConv->m_WorkList.front(), pB); // the former tail leads
     EXPECT_FLOAT_EQ(pB->m_fPositionX, 1.5f);
     EXPECT_FLOAT_EQ(pA->m_fPositionX, 0.5f);
     EXPECT_FLOAT_EQ(model.m_pConv->m_fRotationZ, 180.0f);
     EXPECT_FLOAT_EQ(pA->m_fRotationZ, 180.0f);
-    EXPECT_EQ(model.m_pConv->GetTrailingWork(nullptr), pB);   // entry load when reversed
-    model.m_pConv->SetReverseSwitch(1);   // same value: nothing changes
+    EXPECT_EQ(model.m_pConv->GetTrailingWork(nullptr), pB); // entry load when reversed
+    model.m_pConv->SetReverseSwitch(1);                     // same value: nothing changes
     EXPECT_EQ(model.m_pConv->m_WorkList.front(), pB);
     EXPECT_FLOAT_EQ(pB->m_fPositionX, 1.5f);
 }
@@ -273,7 +272,7 @@ public:
     }
     std::string m_strCode;
 };
-}  // namespace
+} // namespace
 
 TEST(CGLConveyerCommands, LastProductCodeFollowsArrivingLoadsThatCarryOne)
 {
@@ -282,6 +281,6 @@ TEST(CGLConveyerCommands, LastProductCodeFollowsArrivingLoadsThatCarryOne)
     model.m_pConv->AddBox(pCarton);
     pCarton->m_fPositionX = 1.0f;
     EXPECT_EQ(model.m_pConv->GetLastProductCode(), "P-100");
-    model.Arrive("PLAIN");                                   // no code: kept
+    model.Arrive("PLAIN"); // no code: kept
     EXPECT_EQ(model.m_pConv->GetLastBoxInfo(), "P-100");
 }

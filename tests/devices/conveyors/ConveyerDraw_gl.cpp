@@ -1,19 +1,18 @@
-#include <gtest/gtest.h>
-
-#include <GL/gl.h>
-
 #include "ConveyerTestKit.h"
 #include "tests/support/GlContext.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
 
 namespace
 {
 constexpr int kSize = 128;
-constexpr double kHalf = 1.5;   // the view shows -1.5..1.5 on both axes
+constexpr double kHalf = 1.5; // the view shows -1.5..1.5 on both axes
 
 enum class EView
 {
-    Top,     // looking down: x right, depth (model Y) down
-    Front,   // looking along the depth axis: x right, height up
+    Top,   // looking down: x right, depth (model Y) down
+    Front, // looking along the depth axis: x right, height up
 };
 
 class ConveyerDraw : public ::testing::Test
@@ -22,9 +21,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
-        m_conv.SetColor1(1.0f, 1.0f, 0.0f);   // frame and legs: yellow
-        m_conv.SetColor2(0.0f, 0.0f, 1.0f);   // carrying surface: blue
-        m_conv.m_nShowMark1 = 0;              // no arrow unless a test wants one
+        m_conv.SetColor1(1.0f, 1.0f, 0.0f); // frame and legs: yellow
+        m_conv.SetColor2(0.0f, 0.0f, 1.0f); // carrying surface: blue
+        m_conv.m_nShowMark1 = 0;            // no arrow unless a test wants one
     }
     void Render(EView view)
     {
@@ -78,20 +77,20 @@ protected:
 
     CGLConveyer m_conv;
 };
-}  // namespace
+} // namespace
 
 TEST_F(ConveyerDraw, TopViewShowsTheSurfaceTheRailsAndTheLoadInItsPlace)
 {
     CTestLoad load("L");
     ASSERT_TRUE(m_conv.AddBox(&load));
-    load.m_fPositionX = 0.5f;   // centre 0.5 m from the entry: x = -0.5 in the conveyor's frame
+    load.m_fPositionX = 0.5f; // centre 0.5 m from the entry: x = -0.5 in the conveyor's frame
     Render(EView::Top);
-    EXPECT_EQ(At(-0.5, 0.0), 'G');     // the load
-    EXPECT_EQ(At(0.5, 0.0), 'B');      // free surface
-    EXPECT_EQ(At(0.0, 0.2), 'Y');      // a top rail along each side
+    EXPECT_EQ(At(-0.5, 0.0), 'G'); // the load
+    EXPECT_EQ(At(0.5, 0.0), 'B');  // free surface
+    EXPECT_EQ(At(0.0, 0.2), 'Y');  // a top rail along each side
     EXPECT_EQ(At(0.0, -0.2), 'Y');
-    EXPECT_EQ(At(0.0, 0.6), 'K');      // beside the conveyor
-    EXPECT_EQ(At(1.3, 0.0), 'K');      // beyond its exit end
+    EXPECT_EQ(At(0.0, 0.6), 'K'); // beside the conveyor
+    EXPECT_EQ(At(1.3, 0.0), 'K'); // beyond its exit end
     m_conv.m_WorkList.clear();
 }
 
@@ -104,12 +103,12 @@ TEST_F(ConveyerDraw, FrontViewShowsLegsLowerRailsAndNoLegsWhenSwitchedOff)
         SCOPED_TRACE(x);
         EXPECT_EQ(At(x, 0.45 - 0.5), 'Y');
     }
-    EXPECT_EQ(At(-0.75, 0.45 - 0.5), 'K');          // between two legs
-    EXPECT_EQ(At(-0.75, 0.14 - 0.5), 'Y');          // the lower rail at a fifth of the height
+    EXPECT_EQ(At(-0.75, 0.45 - 0.5), 'K'); // between two legs
+    EXPECT_EQ(At(-0.75, 0.14 - 0.5), 'Y'); // the lower rail at a fifth of the height
     m_conv.SetLegs(0);
     Render(EView::Front);
-    EXPECT_EQ(Count('Y', -1.0, 1.0, -0.5, 0.6 - 0.5), 0);   // no legs, no lower rails
-    EXPECT_GT(Count('Y', -1.0, 1.0, 0.67 - 0.5, 0.73 - 0.5), 0);   // the top rails stay
+    EXPECT_EQ(Count('Y', -1.0, 1.0, -0.5, 0.6 - 0.5), 0);        // no legs, no lower rails
+    EXPECT_GT(Count('Y', -1.0, 1.0, 0.67 - 0.5, 0.73 - 0.5), 0); // the top rails stay
 }
 
 TEST_F(ConveyerDraw, ArrowAndInputOutputMarksAppearOnlyWhenSwitchedOn)
@@ -117,7 +116,7 @@ TEST_F(ConveyerDraw, ArrowAndInputOutputMarksAppearOnlyWhenSwitchedOn)
     Render(EView::Top);
     const int nPlainRed = Count('R', -1.0, 1.0, -0.15, 0.15);
     EXPECT_EQ(nPlainRed, 0);
-    m_conv.m_nShowMark1 = 1;   // Arrow
+    m_conv.m_nShowMark1 = 1; // Arrow
     Render(EView::Top);
     EXPECT_GT(Count('R', -0.5, 0.5, -0.15, 0.15), 0);
     m_conv.m_nShowMark1 = 0;
@@ -133,10 +132,10 @@ TEST_F(ConveyerDraw, SelectedConveyorIsGreyAndAHighlightedOneShowsItsColour)
 {
     m_conv.SetSelected(1);
     Render(EView::Top);
-    EXPECT_EQ(At(0.5, 0.0), 'W');   // surface
-    EXPECT_EQ(At(0.0, 0.2), 'W');   // rail
+    EXPECT_EQ(At(0.5, 0.0), 'W'); // surface
+    EXPECT_EQ(At(0.0, 0.2), 'W'); // rail
     m_conv.SetSelected(0);
-    m_conv.SetHighlight(6);         // an upstream neighbour's related element: green
+    m_conv.SetHighlight(6); // an upstream neighbour's related element: green
     Render(EView::Top);
     EXPECT_EQ(At(0.5, 0.0), 'G');
     EXPECT_EQ(At(0.0, 0.2), 'G');

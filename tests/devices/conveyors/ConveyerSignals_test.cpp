@@ -1,20 +1,20 @@
-#include <gtest/gtest.h>
-
 #include "ConveyerTestKit.h"
 #include "data/PLCDeviceInterface.h"
 #include "geometry/Vect3f.h"
 #include "platform/Messages.h"
+
+#include <gtest/gtest.h>
 
 TEST(CGLConveyerSignals, PushOutDrivesThePusherToItsFrontLimit)
 {
     CConveyerModel model(0.05);
     CGLConveyer* pConv = model.AddConveyer("C");
     pConv->SetStateWord(CONVEYER_STATE_SIGNAL_DRIVEN);
-    EXPECT_EQ(pConv->ReadPLCPoint(1000013, 1), 1);   // push-out at its active level
+    EXPECT_EQ(pConv->ReadPLCPoint(1000013, 1), 1); // push-out at its active level
     model.Step(1);
-    EXPECT_EQ(pConv->GetPLCSignalBit(1000014), 0);   // not yet at the front end
-    EXPECT_EQ(pConv->GetPLCSignalBit(1000015), 0);   // left the return end
-    model.Step(9);                                   // 0.5 s in all: a full stroke
+    EXPECT_EQ(pConv->GetPLCSignalBit(1000014), 0); // not yet at the front end
+    EXPECT_EQ(pConv->GetPLCSignalBit(1000015), 0); // left the return end
+    model.Step(9);                                 // 0.5 s in all: a full stroke
     EXPECT_FLOAT_EQ(pConv->m_fPusherStroke, 1.0f);
     EXPECT_EQ(pConv->GetPLCSignalBit(1000014), 1);
     // Taking push-out away (any other level) retracts it again.
@@ -30,21 +30,21 @@ TEST(CGLConveyerSignals, ActiveLowPointsAndWrongDirectionsAnswerAsTheyShould)
     CConveyerModel model(0.05);
     CGLConveyer* pConv = model.AddConveyer("C");
     pConv->SetStateWord(CONVEYER_STATE_SIGNAL_DRIVEN);
-    pConv->SetPlcPoint(1000018, "lower limit", "", 0);   // active low
-    model.Step(1);   // the pusher is down: the lower limit is reached
+    pConv->SetPlcPoint(1000018, "lower limit", "", 0); // active low
+    model.Step(1); // the pusher is down: the lower limit is reached
     EXPECT_EQ(pConv->GetPLCSignalBit(1000018), 0);
-    pConv->SetPlcPoint(1000016, "up", "", 0);             // an active-low output
-    EXPECT_EQ(pConv->ReadPLCPoint(1000016, 0), 0);        // level 0 switches it on
+    pConv->SetPlcPoint(1000016, "up", "", 0);      // an active-low output
+    EXPECT_EQ(pConv->ReadPLCPoint(1000016, 0), 0); // level 0 switches it on
     EXPECT_NE(pConv->GetStateWord() & CONVEYER_STATE_PUSHER_UP, 0u);
     model.Step(20);
-    EXPECT_EQ(pConv->GetPLCSignalBit(1000018), 1);        // left the lower limit
-    EXPECT_EQ(pConv->GetPLCSignalBit(1000019), 1);        // reached the upper one
+    EXPECT_EQ(pConv->GetPLCSignalBit(1000018), 1); // left the lower limit
+    EXPECT_EQ(pConv->GetPLCSignalBit(1000019), 1); // reached the upper one
     struct
     {
         int nId;
         bool bWrite;
-    } const aWrong[] = {{1000014, true}, {1000019, true}, {1000006, false}, {1000013, false},
-                        {4242, true}, {4242, false}};
+    } const aWrong[] = {{1000014, true},  {1000019, true}, {1000006, false},
+                        {1000013, false}, {4242, true},    {4242, false}};
     for (const auto& c : aWrong)
     {
         SCOPED_TRACE(c.nId);
@@ -126,13 +126,13 @@ TEST(CGLConveyerSignals, CarriedLoadsAreFoundAndConvertedOnTheCarryingSurface)
     EXPECT_NEAR(z, conv.GetHeight() + 0.013333333f, 1e-5);
     EXPECT_NEAR(y, 5.0f + conv.GetLength() / 2.0f - 0.25f, 1e-5);
     CVect3f q(0.0, 0.0, 0.0);
-    EXPECT_EQ(conv.LocalToWorldFrom(q, &stranger), 0);   // not carried: not converted
+    EXPECT_EQ(conv.LocalToWorldFrom(q, &stranger), 0); // not carried: not converted
     EXPECT_EQ(q.x, 0.0);
 }
 
 TEST(CGLConveyerSignals, PassingTimerRowsAreAnsweredForTheBranchRules)
 {
-    CGLConveyer conv;   // the timer has not run: 0 s elapsed
+    CGLConveyer conv; // the timer has not run: 0 s elapsed
     const std::string strTimer = LoadResourceString(850);
     struct
     {
@@ -143,10 +143,10 @@ TEST(CGLConveyerSignals, PassingTimerRowsAreAnsweredForTheBranchRules)
         {{"0", "", strTimer, ">", "1"}, false},
         {{"0", "", strTimer, "==", "0"}, true},
         {{"0", "", strTimer, "<=", "-1"}, false},
-        {{"0", "", strTimer, "=>", "0"}, false},        // not an operator
-        {{"0", "DEVICE", strTimer, "<", "1"}, false},    // a device row
-        {{"0", "", "OTHER", "<", "1"}, false},           // another category
-        {{"0", ""}, false},                              // a short row
+        {{"0", "", strTimer, "=>", "0"}, false},      // not an operator
+        {{"0", "DEVICE", strTimer, "<", "1"}, false}, // a device row
+        {{"0", "", "OTHER", "<", "1"}, false},        // another category
+        {{"0", ""}, false},                           // a short row
     };
     for (const auto& c : aCases)
     {

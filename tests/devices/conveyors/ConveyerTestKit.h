@@ -1,16 +1,15 @@
 #pragma once
 
-#include <GL/gl.h>
-
-#include <functional>
-#include <string>
-#include <vector>
-
 #include "devices/conveyors/GLConveyer.h"
 #include "document/QoremuDoc.h"
 #include "elements/FlowLinks.h"
 #include "kernel/Message.h"
 #include "platform/Clock.h"
+
+#include <GL/gl.h>
+#include <functional>
+#include <string>
+#include <vector>
 
 // Small stand-ins for the load classes, sources and sinks, so the conveyors are tested alone.
 
@@ -37,9 +36,15 @@ public:
         const float x = m_fLength / 2.0f, y = m_fHeight / 2.0f, z = m_fWidth / 2.0f;
         glBegin(GL_QUADS);
         glNormal3f(0, 1, 0);
-        glVertex3f(-x, y, -z); glVertex3f(-x, y, z); glVertex3f(x, y, z); glVertex3f(x, y, -z);
+        glVertex3f(-x, y, -z);
+        glVertex3f(-x, y, z);
+        glVertex3f(x, y, z);
+        glVertex3f(x, y, -z);
         glNormal3f(0, 0, 1);
-        glVertex3f(-x, -y, z); glVertex3f(x, -y, z); glVertex3f(x, y, z); glVertex3f(-x, y, z);
+        glVertex3f(-x, -y, z);
+        glVertex3f(x, -y, z);
+        glVertex3f(x, y, z);
+        glVertex3f(-x, y, z);
         glEnd();
         glPopMatrix();
     }
@@ -99,8 +104,7 @@ public:
     }
     ~CConveyerModel() { m_doc.CloseDocument(); }
 
-    CGLConveyer* AddConveyer(const std::string& strName, float fLength = 2.0f,
-                             float fSpeed = 0.8f)
+    CGLConveyer* AddConveyer(const std::string& strName, float fLength = 2.0f, float fSpeed = 0.8f)
     {
         auto* p = new CGLConveyer(0.0f, 0.0f, 0.0f, strName, ++m_nId, &m_doc);
         p->SetLength(fLength);

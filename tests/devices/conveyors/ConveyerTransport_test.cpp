@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "ConveyerTestKit.h"
 #include "control/BranchLogic.h"
 #include "platform/Messages.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace
 {
@@ -44,7 +43,7 @@ public:
     CGLElement* m_pPending = nullptr;
     CElementList m_Made;
 };
-}  // namespace
+} // namespace
 
 TEST(CGLConveyer, TwoLoadsWithoutNextElementKeepTheirMargins)
 {
@@ -53,7 +52,7 @@ TEST(CGLConveyer, TwoLoadsWithoutNextElementKeepTheirMargins)
     CTestLoad* pA = model.AddLoad("A");
     CTestLoad* pB = model.AddLoad("B");
     ASSERT_TRUE(pConv->AddBox(pA));
-    model.Step(20);   // A has left room for B
+    model.Step(20); // A has left room for B
     ASSERT_TRUE(pConv->AddBox(pB));
     model.Step(200);
     ASSERT_EQ(pConv->m_WorkList.size(), 2u);
@@ -65,13 +64,13 @@ TEST(CGLConveyer, TwoLoadsWithoutNextElementKeepTheirMargins)
 
 TEST(CGLConveyer, OvershootIsScaledToTheNextSpeedAndTheLoadMovesOncePerSubStep)
 {
-    CConveyerModel model(0.05);   // 0.8 m/s moves 0.04 per sub-step
+    CConveyerModel model(0.05); // 0.8 m/s moves 0.04 per sub-step
     CGLConveyer* pFast = model.AddConveyer("FAST", 2.0f, 0.8f);
     CGLConveyer* pSlow = model.AddConveyer("SLOW", 2.0f, 0.4f);
     CConveyerModel::Link(pFast, pSlow);
     CTestLoad* pLoad = model.AddLoad("L");
     ASSERT_TRUE(pFast->AddBox(pLoad));
-    pLoad->m_fPositionX = 1.98f;   // centre passes the end by 0.02 in the next sub-step
+    pLoad->m_fPositionX = 1.98f; // centre passes the end by 0.02 in the next sub-step
     model.Step(1);
     ASSERT_EQ(pSlow->m_WorkList.size(), 1u);
     EXPECT_TRUE(pFast->m_WorkList.empty());
@@ -81,7 +80,7 @@ TEST(CGLConveyer, OvershootIsScaledToTheNextSpeedAndTheLoadMovesOncePerSubStep)
     EXPECT_EQ(pLoad->m_pParentDevice, pSlow);
     EXPECT_EQ(pLoad->m_Flags[0] & (LOAD_FLAG_OVERSHOOT | LOAD_FLAG_NO_ROOM), 0u);
     model.Step(1);
-    EXPECT_NEAR(pLoad->m_fPositionX, 0.01f + 0.02f, kTol);   // then 0.4 m/s x 0.05 s
+    EXPECT_NEAR(pLoad->m_fPositionX, 0.01f + 0.02f, kTol); // then 0.4 m/s x 0.05 s
 }
 
 TEST(CGLConveyer, RefusedHandOverLeavesTheLoadWhereItWas)
@@ -98,9 +97,9 @@ TEST(CGLConveyer, RefusedHandOverLeavesTheLoadWhereItWas)
     model.Step(1);
     ASSERT_EQ(pConv->m_WorkList.size(), 1u);
     EXPECT_EQ(pConv->m_WorkList.front(), pLoad);
-    EXPECT_FLOAT_EQ(pLoad->m_fPositionX, 1.98f);   // not the converted position
+    EXPECT_FLOAT_EQ(pLoad->m_fPositionX, 1.98f); // not the converted position
     model.Step(3);
-    EXPECT_FLOAT_EQ(pLoad->m_fPositionX, 1.98f);   // offered again, refused again
+    EXPECT_FLOAT_EQ(pLoad->m_fPositionX, 1.98f); // offered again, refused again
     pSink->m_bAccept = true;
     model.Step(1);
     EXPECT_TRUE(pConv->m_WorkList.empty());
@@ -116,9 +115,9 @@ TEST(CGLConveyer, HeadWithoutRoomAheadMovesBackToTheMarginFollowersNever)
     CTestLoad* pA = model.AddLoad("A");
     CTestLoad* pB = model.AddLoad("B");
     pConv->AddBox(pA);
-    pA->m_fPositionX = 1.8f;   // front edge at the end, inside the margin
+    pA->m_fPositionX = 1.8f; // front edge at the end, inside the margin
     pConv->AddBox(pB);
-    pB->m_fPositionX = 1.38f;  // front edge 0.02 behind A's rear edge: inside the margin too
+    pB->m_fPositionX = 1.38f; // front edge 0.02 behind A's rear edge: inside the margin too
     model.Step(1);
     EXPECT_NEAR(pA->m_fPositionX + 0.2f, 2.0f - 0.03f, kTol);
     EXPECT_FLOAT_EQ(pB->m_fPositionX, 1.38f);
@@ -149,11 +148,9 @@ TEST(CGLConveyer, ChainRoomAddsEmptyConveyorsButStopsAfterElevenAndNeverLoops)
         bool bRing;
         float fRoom;
     } const aCases[] = {
-        {1, false, 2.0f},
-        {5, false, 10.0f},
-        {12, false, 24.0f},    // the first and eleven after it
-        {20, false, 24.0f},
-        {3, true, 6.0f},       // a ring counts each conveyor once, the asking one included
+        {1, false, 2.0f},   {5, false, 10.0f}, {12, false, 24.0f}, // the first and eleven after it
+        {20, false, 24.0f}, {3, true, 6.0f}, // a ring counts each conveyor once, the asking one
+                                             // included
     };
     for (const auto& c : aCases)
     {
@@ -181,8 +178,8 @@ TEST(CGLConveyer, RoomQueryOfALoadedPoweredOffOrSectionConveyor)
     CTestLoad* pLoad = model.AddLoad("L");
     pConv->AddBox(pLoad);
     pLoad->m_fPositionX = 1.0f;
-    EXPECT_FLOAT_EQ(pConv->GetFreeRoom(nullptr, nullptr), 0.8f);   // the tail's rear edge
-    pConv->SetBoxCountFlg(1);                                      // one load at a time
+    EXPECT_FLOAT_EQ(pConv->GetFreeRoom(nullptr, nullptr), 0.8f); // the tail's rear edge
+    pConv->SetBoxCountFlg(1);                                    // one load at a time
     EXPECT_FLOAT_EQ(pConv->GetFreeRoom(nullptr, nullptr), 0.0f);
     pConv->SetBoxCountFlg(0);
     pConv->SetPower(0);
@@ -202,7 +199,7 @@ TEST(CGLConveyer, StopPointHoldsForTheProcessTimeAndTurnsTheLoadOnce)
     pConv->m_bStopHold = 1;
     pConv->m_fStopPosition = 1.0f;
     pConv->m_fStopRotationAngle = 90.0f;
-    pConv->m_fCycleTime = 1.0f;   // ProcessTimeLength
+    pConv->m_fCycleTime = 1.0f; // ProcessTimeLength
     CTestLoad* pLoad = model.AddLoad("L");
     pConv->AddBox(pLoad);
     int nStepsAtStop = 0;
@@ -232,7 +229,7 @@ TEST(CGLConveyer, SourceThroughALineToASinkDeliversEveryLoadInOrder)
     CConveyerModel::Link(line[0], line[1]);
     CConveyerModel::Link(line[1], line[2]);
     CConveyerModel::Link(line[2], pSink);
-    model.Step(1200);   // one minute
+    model.Step(1200); // one minute
     ASSERT_GT(pSink->m_Arrived.size(), 10u);
     for (std::size_t i = 0; i < pSink->m_Arrived.size(); ++i)
         EXPECT_EQ(pSink->m_Arrived[i], pSource->m_Made[i]);
@@ -265,21 +262,21 @@ TEST(CGLConveyer, DeletedLoadLeavesTheConveyorAndTheConveyorTakesItsLoadsAlong)
     ASSERT_EQ(pConv->m_WorkList.size(), 1u);
     EXPECT_EQ(pConv->m_WorkList.front(), pB);
     model.m_doc.RemoveElement(pConv, 1);
-    EXPECT_EQ(model.m_doc.GetElementCount(), 0u);   // B went with its conveyor
+    EXPECT_EQ(model.m_doc.GetElementCount(), 0u); // B went with its conveyor
 }
 
 TEST(CGLConveyer, SectionModeHoldsTheLoadAtTheMiddleUntilTheNextElementHasRoomForIt)
 {
     CConveyerModel model(0.05);
     CGLConveyer* pConv = model.AddConveyer("C");
-    pConv->SetBoxCountFlg(1);   // one load at a time
+    pConv->SetBoxCountFlg(1); // one load at a time
     pConv->m_bStopPoint = 1;
-    auto* pSink = model.Add(new CTestSink("SINK", 0.42f));   // less than 0.4 + 0.03
+    auto* pSink = model.Add(new CTestSink("SINK", 0.42f)); // less than 0.4 + 0.03
     CConveyerModel::Link(pConv, pSink);
     CTestLoad* pLoad = model.AddLoad("L");
     pConv->AddBox(pLoad);
     model.Step(60);
-    EXPECT_FLOAT_EQ(pLoad->m_fPositionX, 1.0f);   // waiting at the middle
+    EXPECT_FLOAT_EQ(pLoad->m_fPositionX, 1.0f); // waiting at the middle
     EXPECT_FLOAT_EQ(pConv->GetFreeRoom(nullptr, nullptr), 0.0f);
     pSink->m_fRoom = 0.43f;
     model.Step(40);
@@ -307,7 +304,7 @@ TEST(CGLConveyer, ConveyorWithBranchRulesInUseHoldsItsLoadsAndSaysSoOncePerRun)
               std::string::npos);
     model.m_doc.OnSimulationReset();
     model.m_doc.SimulationStep();
-    EXPECT_EQ(messages.GetCount(), 2u);   // the next run says it again
+    EXPECT_EQ(messages.GetCount(), 2u); // the next run says it again
     pConv->GetBranchLogic().SetFirstInUse(false);
     model.m_doc.OnSimulationReset();
     model.m_doc.SimulationStep();

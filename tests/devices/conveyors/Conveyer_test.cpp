@@ -1,13 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <cstdio>
-#include <unistd.h>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-
 #include "ConveyerTestKit.h"
 #include "control/BranchLogic.h"
 #include "data/PLCDeviceInterface.h"
@@ -17,6 +7,15 @@
 #include "platform/Messages.h"
 #include "platform/ObList.h"
 #include "tests/support/TestEnvironment.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -35,36 +34,85 @@ void WriteOldConveyerPart(CArchive& ar, int v)
     i(v);
     if (v < 10)
     {
-        f(0.5f);   // speed
-        i(5);      // old form code: plain frame, rollers
+        f(0.5f); // speed
+        i(5);    // old form code: plain frame, rollers
     }
-    i(0);   // legs
-    i(0);   // no subscriptions
-    i(0);   // no second messages
-    if (v > 1) { i(1); f(10.0f); }
-    if (v > 2) { i(1); f(0.7f); i(3); f(45.0f); }
-    if (v > 3) i(9);
-    if (v > 4) f(0.25f);
-    if (v > 5) ar << std::string("GRP");
-    if (v > 6) { ar << std::string("CH1"); i(4); }
-    if (v > 7) ar << std::string("P-1");
-    if (v > 8) i(1);
+    i(0); // legs
+    i(0); // no subscriptions
+    i(0); // no second messages
+    if (v > 1)
+    {
+        i(1);
+        f(10.0f);
+    }
+    if (v > 2)
+    {
+        i(1);
+        f(0.7f);
+        i(3);
+        f(45.0f);
+    }
+    if (v > 3)
+        i(9);
+    if (v > 4)
+        f(0.25f);
+    if (v > 5)
+        ar << std::string("GRP");
+    if (v > 6)
+    {
+        ar << std::string("CH1");
+        i(4);
+    }
+    if (v > 7)
+        ar << std::string("P-1");
+    if (v > 8)
+        i(1);
     if (v > 9)
     {
-        i(1); i(1); i(0); i(2); i(1); f(0.5f);
+        i(1);
+        i(1);
+        i(0);
+        i(2);
+        i(1);
+        f(0.5f);
         if (v == 10)
-            i(999);   // the value only version 10 carries
-        f(0.05f);     // work margin
+            i(999); // the value only version 10 carries
+        f(0.05f);   // work margin
     }
-    if (v > 11) { i(2); i(3); }
-    if (v > 13) i(1);
-    if (v > 14) { i(1); i(2); f(1.0f); f(2.0f); f(3.0f); }
-    if (v > 15) i(1);
-    if (v > 16) ar << std::string("AREA");
-    if (v > 17) { i(1); f(0.04f); }
-    if (v > 18) { f(20.0f); i(1); CTimer().Serialize(ar); }
-    if (v > 19) i(0);
-    if (v == 21) ar.WriteValueArray(std::vector<std::int32_t>{1, 0, 7, 1});
+    if (v > 11)
+    {
+        i(2);
+        i(3);
+    }
+    if (v > 13)
+        i(1);
+    if (v > 14)
+    {
+        i(1);
+        i(2);
+        f(1.0f);
+        f(2.0f);
+        f(3.0f);
+    }
+    if (v > 15)
+        i(1);
+    if (v > 16)
+        ar << std::string("AREA");
+    if (v > 17)
+    {
+        i(1);
+        f(0.04f);
+    }
+    if (v > 18)
+    {
+        f(20.0f);
+        i(1);
+        CTimer().Serialize(ar);
+    }
+    if (v > 19)
+        i(0);
+    if (v == 21)
+        ar.WriteValueArray(std::vector<std::int32_t>{1, 0, 7, 1});
 }
 
 // An old record as stored: a current element record, then the conveyor part of version v.
@@ -102,7 +150,7 @@ public:
     }
     std::string m_strPath;
 };
-}  // namespace
+} // namespace
 
 TEST(CGLConveyerModel, NewConveyorStartsWithItsInitialValuesAndNinePoints)
 {
@@ -126,10 +174,10 @@ TEST(CGLConveyerModel, TwoPointConstructorLaysTheCarryingSurfaceThroughBothPoint
     {
         float x1, y1, z1, x2, y2, z2;
     } const aCases[] = {
-        {0, 0, 1, 3, 0, 1},      // along X at height 1
-        {1, 1, 0.7f, 1, 4, 0.7f},   // along the depth axis
-        {0, 0, 0.5f, 4, 0, 1.5f},   // rising
-        {2, 2, 1, -1, 5, 0.4f},     // falling, diagonal
+        {0, 0, 1, 3, 0, 1},       // along X at height 1
+        {1, 1, 0.7f, 1, 4, 0.7f}, // along the depth axis
+        {0, 0, 0.5f, 4, 0, 1.5f}, // rising
+        {2, 2, 1, -1, 5, 0.4f},   // falling, diagonal
     };
     CGLConveyer reference;
     reference.SetWidth(0.6f);
@@ -139,8 +187,9 @@ TEST(CGLConveyerModel, TwoPointConstructorLaysTheCarryingSurfaceThroughBothPoint
     {
         SCOPED_TRACE(c.x2);
         CGLConveyer conv(&reference, c.x1, c.y1, c.z1, c.x2, c.y2, c.z2, "LINK", 7, nullptr);
-        const float fLength = std::sqrt((c.x2 - c.x1) * (c.x2 - c.x1) + (c.y2 - c.y1) * (c.y2 - c.y1) +
-                                        (c.z2 - c.z1) * (c.z2 - c.z1));
+        const float fLength =
+            std::sqrt((c.x2 - c.x1) * (c.x2 - c.x1) + (c.y2 - c.y1) * (c.y2 - c.y1) +
+                      (c.z2 - c.z1) * (c.z2 - c.z1));
         EXPECT_NEAR(conv.m_fLength, fLength, 1e-4);
         EXPECT_FLOAT_EQ(conv.m_fWidth, 0.6f);
         EXPECT_FLOAT_EQ(conv.GetConveyerSpeed(), 0.3f);
@@ -161,7 +210,7 @@ TEST(CGLConveyerModel, TypeDefaultsComeFromTheConveyerSectionUnlessCtrlIsHeld)
 {
     CTempProfile profile;
     {
-        CGLConveyer conv;   // no file yet: it is created with the whole section
+        CGLConveyer conv; // no file yet: it is created with the whole section
     }
     const std::string strText = profile.Read();
     EXPECT_NE(strText.find("[Conveyer]"), std::string::npos);
@@ -172,9 +221,9 @@ TEST(CGLConveyerModel, TypeDefaultsComeFromTheConveyerSectionUnlessCtrlIsHeld)
     std::ofstream(profile.m_strPath) << "[Conveyer]\nSpeed=30\nLength=3.5\nForm_2=3\nLegs=FALSE\n";
     {
         CGLConveyer conv;
-        EXPECT_FLOAT_EQ(conv.GetConveyerSpeed(), 0.5f);   // 30 m/min
+        EXPECT_FLOAT_EQ(conv.GetConveyerSpeed(), 0.5f); // 30 m/min
         EXPECT_FLOAT_EQ(conv.m_fLength, 3.5f);
-        EXPECT_EQ(conv.m_nForm2, 2);                       // counted from 1 in the file
+        EXPECT_EQ(conv.m_nForm2, 2); // counted from 1 in the file
         EXPECT_EQ(conv.m_bLegs, 0);
     }
     const std::string strBefore = profile.Read();
@@ -198,7 +247,7 @@ TEST(CGLConveyerModel, NumbersInTextsReadTheSameUnderADecimalCommaLocale)
     EXPECT_EQ(CGLConveyer::FormatFloat(2.25f), "2.250000");
     CGLConveyer conv;
     const std::string strTimer = LoadResourceString(850);
-    EXPECT_TRUE(conv.TestPassTimerCondition({"", "", strTimer, "<", "0.5"}));   // 0 s < 0.5 s
+    EXPECT_TRUE(conv.TestPassTimerCondition({"", "", strTimer, "<", "0.5"})); // 0 s < 0.5 s
     EXPECT_FALSE(conv.TestPassTimerCondition({"", "", strTimer, ">=", "0.5"}));
 }
 
@@ -245,8 +294,8 @@ TEST(CGLConveyerModel, OldRecordsReadTheirItemsAndLeaveTheRestAtTheInitialValues
         EXPECT_FLOAT_EQ(conv.m_fSpeed, 0.5f);
         EXPECT_EQ(conv.m_nGroupNo, 9);
         EXPECT_FLOAT_EQ(conv.m_fStopRotationAngle, 45.0f);
-        EXPECT_FLOAT_EQ(conv.m_fCutLength, 0.0f);   // not in a v4 record
-        EXPECT_FLOAT_EQ(conv.m_fColor3R, 0.8f);     // older than 13: Color3 (0.8, 0, 0)
+        EXPECT_FLOAT_EQ(conv.m_fCutLength, 0.0f); // not in a v4 record
+        EXPECT_FLOAT_EQ(conv.m_fColor3R, 0.8f);   // older than 13: Color3 (0.8, 0, 0)
         EXPECT_FLOAT_EQ(conv.m_fColor3G, 0.0f);
     }
     {
@@ -298,7 +347,7 @@ TEST(CGLConveyerModel, OldRecordsReadTheirItemsAndLeaveTheRestAtTheInitialValues
 TEST(CGLConveyerModel, DamagedRecordThrowsAndLeavesNothingHalfBuilt)
 {
     std::vector<std::uint8_t> aBytes = OldRecord(21);
-    aBytes.resize(aBytes.size() - 6);   // the branch array is cut short
+    aBytes.resize(aBytes.size() - 6); // the branch array is cut short
     CGLConveyer conv;
     CArchive in(aBytes);
     EXPECT_THROW(conv.Serialize(in), CArchiveException);

@@ -1,14 +1,12 @@
 #include "devices/loads/Box.h"
-
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <functional>
-#include <memory>
-
 #include "elements/ElementProperty.h"
 #include "kernel/MessageParam.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
 
 namespace
 {
@@ -39,7 +37,7 @@ bool Holds(const std::vector<std::uint8_t>& a, std::int32_t n)
             return true;
     return false;
 }
-}  // namespace
+} // namespace
 
 TEST(CGLBox, SecondSolidFormsTravelAs1000And1001)
 {
@@ -67,7 +65,8 @@ TEST(CGLBox, SecondSolidFormsTravelAs1000And1001)
 TEST(CGLBox, VersionFiveRecordCarriesRouteBranchCodeAndMark)
 {
     CBoxRecordWriter writer;
-    writer.m_fields = [](CArchive& ar) {
+    writer.m_fields = [](CArchive& ar)
+    {
         ar << std::int32_t(5) << std::int32_t(12) << std::int32_t(1);
         ar.WriteObject(nullptr);
         ar.WriteObject(nullptr);

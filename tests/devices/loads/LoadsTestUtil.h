@@ -1,15 +1,15 @@
 #pragma once
 
-#include <filesystem>
-#include <fstream>
-#include <string>
-
 #include "document/QoremuDoc.h"
 #include "elements/GLElement.h"
 #include "platform/Archive.h"
 #include "platform/DateTime.h"
 #include "platform/Object.h"
 #include "platform/Paths.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 // A document set up for headless fixed-step runs: start at 08:00:00, steps of fStep seconds cut
 // into sub-steps of at most fMaxSub.
@@ -23,8 +23,7 @@ inline void PrepareRun(CQoremuDoc& doc, double dStep, double dMaxSub)
 }
 
 // Adds an element of the document at a position with a name and number from the document.
-template <class T>
-T* AddTo(CQoremuDoc& doc, const std::string& strPrefix, float x = 0.0f)
+template <class T> T* AddTo(CQoremuDoc& doc, const std::string& strPrefix, float x = 0.0f)
 {
     T* p = new T;
     std::string strName;
@@ -54,8 +53,7 @@ public:
 };
 
 // Object round trip through a memory archive.
-template <class T>
-T* RoundTrip(CGLElement* p, CElementDocServices* pDoc = nullptr)
+template <class T> T* RoundTrip(CGLElement* p, CElementDocServices* pDoc = nullptr)
 {
     CArchive out;
     out.WriteObject(p);

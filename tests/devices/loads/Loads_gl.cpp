@@ -1,23 +1,19 @@
 // Boxes and pallets drawn into a real GL context (run under Xvfb).
-#include <GL/gl.h>
-#include <gtest/gtest.h>
-
-#include <filesystem>
-
 #include "devices/loads/Box.h"
 #include "devices/loads/Pallet.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/PngWriter.h"
+
+#include <GL/gl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
 
 namespace
 {
 class LoadDrawing : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(CTestGlContext::MakeCurrent(64, 64));
-    }
+    void SetUp() override { ASSERT_TRUE(CTestGlContext::MakeCurrent(64, 64)); }
 
     // An orthographic view from the front and a little above, looking at the origin.
     static void BeginView(int nW, int nH, double dHalf)
@@ -46,7 +42,7 @@ protected:
         return n;
     }
 };
-}  // namespace
+} // namespace
 
 TEST_F(LoadDrawing, BoxDrawsItsColourWhereItStands)
 {
@@ -84,14 +80,14 @@ TEST_F(LoadDrawing, PalletFormsZeroToNineDrawAndScreenshot)
     std::vector<std::unique_ptr<CGLBox>> aBoxes;
     for (int nForm = 0; nForm <= 9; ++nForm)
     {
-        auto p = std::make_unique<CGLPallet>(0.0f, 0.0f, 0.0f, "PALLET_0000" + std::to_string(nForm),
-                                             nForm + 1, nullptr, nullptr);
+        auto p = std::make_unique<CGLPallet>(
+            0.0f, 0.0f, 0.0f, "PALLET_0000" + std::to_string(nForm), nForm + 1, nullptr, nullptr);
         p->SetForm(nForm);
         p->SetColor2(0.3f, 0.3f, 0.9f);
         for (int i = 0; i < 3; ++i)
         {
-            aBoxes.push_back(std::make_unique<CGLBox>(0, 0, 0, "BOX", "b", 100 + i, 0.3f, 0.2f, 0.3f,
-                                                      0.9f, 0.7f, 0.1f, nullptr));
+            aBoxes.push_back(std::make_unique<CGLBox>(0, 0, 0, "BOX", "b", 100 + i, 0.3f, 0.2f,
+                                                      0.3f, 0.9f, 0.7f, 0.1f, nullptr));
             p->PlaceChild(aBoxes.back().get(), 1);
         }
         // Each form alone draws something.
@@ -126,5 +122,5 @@ TEST_F(LoadDrawing, PalletFormsZeroToNineDrawAndScreenshot)
     std::filesystem::create_directories("screenshots");
     EXPECT_TRUE(WritePngRgb("screenshots/pallet_forms.png", nW, nH, ReadBackBufferRgb(nW, nH)));
     for (auto& p : aPallets)
-        p->m_WorkList.clear();   // the boxes belong to the test
+        p->m_WorkList.clear(); // the boxes belong to the test
 }

@@ -1,15 +1,13 @@
 #include "devices/loads/PalletIDManager.h"
-
-#include <gtest/gtest.h>
-
-#include <memory>
-
 #include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "kernel/MessageParam.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+
+#include <gtest/gtest.h>
+#include <memory>
 
 TEST(CGLPalletIDManager, IssuesSixDigitIdsAndWraps)
 {
@@ -19,12 +17,8 @@ TEST(CGLPalletIDManager, IssuesSixDigitIdsAndWraps)
         int bPrefix;
         const char* pszNext;
     } const aCases[] = {
-        {"0", 0, "000001"},
-        {"000001", 0, "000002"},
-        {"0", 1, "ID000001"},
-        {"999999", 0, "000001"},
-        {"1500000", 0, "500002"},
-        {"junk", 0, "000001"},
+        {"0", 0, "000001"},      {"000001", 0, "000002"},  {"0", 1, "ID000001"},
+        {"999999", 0, "000001"}, {"1500000", 0, "500002"}, {"junk", 0, "000001"},
     };
     for (const auto& c : aCases)
     {

@@ -1,15 +1,13 @@
-#include "devices/loads/Pallet.h"
-
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
-
 #include "devices/loads/Box.h"
+#include "devices/loads/Pallet.h"
 #include "document/QoremuDoc.h"
 #include "elements/DummyBox.h"
 #include "elements/TypeDefaults.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
 
 namespace
 {
@@ -29,7 +27,7 @@ protected:
     CQoremuDoc m_doc;
     CGLPallet* m_pPallet = nullptr;
 };
-}  // namespace
+} // namespace
 
 TEST_F(PalletTest, StandardChildrenGoThreeByThreeThenASecondLayer)
 {
@@ -50,7 +48,7 @@ TEST_F(PalletTest, StandardChildrenGoThreeByThreeThenASecondLayer)
         EXPECT_EQ(a[i]->GetPositionZ(), 0.0f);
         EXPECT_EQ(a[i]->GetParentDevice(), m_pPallet);
     }
-    EXPECT_NEAR(a[9]->GetPositionZ(), 0.25f, 1e-6);   // 0.2 + YGap
+    EXPECT_NEAR(a[9]->GetPositionZ(), 0.25f, 1e-6); // 0.2 + YGap
     EXPECT_NEAR(a[9]->GetPositionX(), a[0]->GetPositionX(), 1e-6);
     EXPECT_FALSE(m_pPallet->IsFullMark());
 }
@@ -106,10 +104,10 @@ TEST_F(PalletTest, MaxCountAndReservations)
         const char* pszLoad;
         bool bAccepted;
     } const aCases[] = {
-        {"B", "B", true},          // the reserved load has its place
-        {"B", "C", false},         // the reservation counts as occupied
-        {"", "C", true},           // reserved for any load
-        {"UNKNOWN", "C", true},    // both spellings of "any" are free for counting and fitting
+        {"B", "B", true},       // the reserved load has its place
+        {"B", "C", false},      // the reservation counts as occupied
+        {"", "C", true},        // reserved for any load
+        {"UNKNOWN", "C", true}, // both spellings of "any" are free for counting and fitting
         {"UNKOWN", "C", true},
     };
     for (const auto& c : aCases)
@@ -177,10 +175,10 @@ TEST_F(PalletTest, CompactRemovalRearrangesAndDeletedChildLeavesThePallet)
     m_pPallet->AddBox(p1);
     m_pPallet->AddBox(p2);
     const float x1 = p1->GetPositionX();
-    m_doc.RemoveElement(p1, 0);   // deleted from the model
+    m_doc.RemoveElement(p1, 0); // deleted from the model
     ASSERT_EQ(m_pPallet->m_WorkList.size(), 1u);
     EXPECT_EQ(m_pPallet->m_WorkList[0], p2);
-    EXPECT_FLOAT_EQ(p2->GetPositionX(), x1);   // moved up into the first place
+    EXPECT_FLOAT_EQ(p2->GetPositionX(), x1); // moved up into the first place
 }
 
 TEST_F(PalletTest, FormNineTakesFourAndTheFifthMakesItFull)
@@ -208,12 +206,12 @@ TEST_F(PalletTest, FindWorkReachesIntoPalletsOnThePallet)
 
 TEST_F(PalletTest, StackHeightAndFootprint)
 {
-    EXPECT_NEAR(m_pPallet->GetStackHeight(), 0.07f, 1e-6);   // empty form 0: the deck
+    EXPECT_NEAR(m_pPallet->GetStackHeight(), 0.07f, 1e-6); // empty form 0: the deck
     m_pPallet->AddBox(Box());
     EXPECT_NEAR(m_pPallet->GetStackHeight(), 0.07f + 0.2f, 1e-6);
     m_pPallet->SetSize(1.2f, 0.8f, 1.0f);
     m_pPallet->SetRotationZ(90.0f);
-    EXPECT_NEAR(m_pPallet->GetLength(), 1.2f, 1e-5);   // rotation-free: the plain size
+    EXPECT_NEAR(m_pPallet->GetLength(), 1.2f, 1e-5); // rotation-free: the plain size
     m_pPallet->SetPlacedDevice(0);
     EXPECT_NEAR(m_pPallet->GetLength(), 0.8f, 1e-5);
     EXPECT_NEAR(m_pPallet->GetWidth(), 1.2f, 1e-5);
@@ -229,7 +227,7 @@ TEST_F(PalletTest, ResetEmptiesThePalletAndRemovesItsChildren)
     m_pPallet->AddBox(p);
     m_pPallet->AddBox(Box("S"));
     CGLElement* pTaken = nullptr;
-    m_pPallet->FindWorkByBarCode(&pTaken, "S");   // leaves a placeholder
+    m_pPallet->FindWorkByBarCode(&pTaken, "S"); // leaves a placeholder
     m_pPallet->ResetForRun();
     EXPECT_TRUE(m_pPallet->m_WorkList.empty());
     EXPECT_EQ(p->GetParentDevice(), nullptr);
@@ -257,18 +255,18 @@ public:
 void WriteCommon(CArchive& ar, int nVer)
 {
     if (nVer < 25)
-        ar << std::int32_t(1);   // Limit
+        ar << std::int32_t(1); // Limit
     for (int i = 0; i < 8; ++i)
         ar << 0.1f * static_cast<float>(i + 1);
-    ar << std::int32_t(0);       // FULL
+    ar << std::int32_t(0); // FULL
     if (nVer >= 3 && nVer < 25)
-        ar << std::int32_t(5);   // MaxCount
+        ar << std::int32_t(5); // MaxCount
     ar << 0.3f << 0.3f << 0.2f << std::int32_t(0) << std::int32_t(1);
     ar << 0.0f << std::int32_t(0);
     if (nVer >= 6 && nVer < 25)
         ar << std::string("SORT");
 }
-}  // namespace
+} // namespace
 
 TEST_F(PalletTest, CurrentRecordRoundTripsByteIdentical)
 {
@@ -280,12 +278,13 @@ TEST_F(PalletTest, CurrentRecordRoundTripsByteIdentical)
     CArchive out;
     out.WriteObject(m_pPallet);
     CArchive in(out.GetBuffer());
-    std::unique_ptr<CGLPallet> pCopy(static_cast<CGLPallet*>(in.ReadObject(RUNTIME_CLASS(CGLPallet))));
+    std::unique_ptr<CGLPallet> pCopy(
+        static_cast<CGLPallet*>(in.ReadObject(RUNTIME_CLASS(CGLPallet))));
     EXPECT_EQ(pCopy->GetForm(), 3);
     EXPECT_FLOAT_EQ(pCopy->GetXGap(), 0.05f);
     EXPECT_EQ(pCopy->GetDivisionCount(), 6);
     EXPECT_EQ(pCopy->GetDirectionMark(), 1);
-    EXPECT_EQ(pCopy->GetPendingItems(), nullptr);   // no list written, none read
+    EXPECT_EQ(pCopy->GetPendingItems(), nullptr); // no list written, none read
     CArchive out2;
     out2.WriteObject(pCopy.get());
     EXPECT_EQ(out2.GetBuffer(), out.GetBuffer());
@@ -296,14 +295,16 @@ TEST_F(PalletTest, VersionSevenRenumbersFormsAndVersion22TurnsForm8Into9)
     {
         CPalletRecordWriter writer;
         writer.SetForm(2);
-        writer.m_fields = [](CArchive& ar) {
+        writer.m_fields = [](CArchive& ar)
+        {
             ar << std::int32_t(7);
             WriteCommon(ar, 7);
         };
         CArchive out;
         out.WriteObject(&writer);
         CArchive in(out.GetBuffer());
-        std::unique_ptr<CGLPallet> p(static_cast<CGLPallet*>(in.ReadObject(RUNTIME_CLASS(CGLPallet))));
+        std::unique_ptr<CGLPallet> p(
+            static_cast<CGLPallet*>(in.ReadObject(RUNTIME_CLASS(CGLPallet))));
         EXPECT_EQ(p->GetForm(), 3);
         EXPECT_EQ(p->GetLimit(), 1);
         EXPECT_EQ(p->GetMaxCount(), 5);
@@ -313,28 +314,30 @@ TEST_F(PalletTest, VersionSevenRenumbersFormsAndVersion22TurnsForm8Into9)
         CPalletRecordWriter writer;
         writer.SetForm(8);
         writer.SetHeight(2.0f);
-        writer.m_fields = [](CArchive& ar) {
+        writer.m_fields = [](CArchive& ar)
+        {
             ar << std::int32_t(22);
             WriteCommon(ar, 22);
-            ar << std::string("BATCH");                  // v9..24 BatchID
-            ar.WriteCount(0);                            // v10 pending list: empty
-            ar << std::int32_t(1);                       // v11 pending state
-            ar << std::int32_t(0) << std::int32_t(0);    // v12 highlights
-            ar << 0.01f << 0.02f << 0.03f;               // v13 gaps
-            ar << 2.5f;                                  // v14 volume
-            ar << std::string("ASSORT");                 // v15
-            ar << std::int32_t(2);                       // v16 mark word
-            ar << std::int32_t(1);                       // v17 release mark
-            ar.WriteObject(nullptr);                     // v19+ drawing pair
+            ar << std::string("BATCH");               // v9..24 BatchID
+            ar.WriteCount(0);                         // v10 pending list: empty
+            ar << std::int32_t(1);                    // v11 pending state
+            ar << std::int32_t(0) << std::int32_t(0); // v12 highlights
+            ar << 0.01f << 0.02f << 0.03f;            // v13 gaps
+            ar << 2.5f;                               // v14 volume
+            ar << std::string("ASSORT");              // v15
+            ar << std::int32_t(2);                    // v16 mark word
+            ar << std::int32_t(1);                    // v17 release mark
+            ar.WriteObject(nullptr);                  // v19+ drawing pair
             ar.WriteObject(nullptr);
-            ar << std::string("ROUTE") << std::string("0101") << std::int32_t(0);   // v20
-            ar << std::int32_t(3) << std::int32_t(1);    // v21 direction mark
-            ar << std::int32_t(5);                       // v22 division count
+            ar << std::string("ROUTE") << std::string("0101") << std::int32_t(0); // v20
+            ar << std::int32_t(3) << std::int32_t(1); // v21 direction mark
+            ar << std::int32_t(5);                    // v22 division count
         };
         CArchive out;
         out.WriteObject(&writer);
         CArchive in(out.GetBuffer());
-        std::unique_ptr<CGLPallet> p(static_cast<CGLPallet*>(in.ReadObject(RUNTIME_CLASS(CGLPallet))));
+        std::unique_ptr<CGLPallet> p(
+            static_cast<CGLPallet*>(in.ReadObject(RUNTIME_CLASS(CGLPallet))));
         EXPECT_EQ(p->GetForm(), 9);
         EXPECT_NEAR(p->GetDeckHeight(), 0.14f, 1e-6);
         EXPECT_EQ(p->GetBatchID(), "BATCH");
@@ -352,7 +355,8 @@ TEST_F(PalletTest, VersionSevenRenumbersFormsAndVersion22TurnsForm8Into9)
 TEST_F(PalletTest, NewerRecordVersionIsRefused)
 {
     CPalletRecordWriter writer;
-    writer.m_fields = [](CArchive& ar) {
+    writer.m_fields = [](CArchive& ar)
+    {
         ar << std::int32_t(26);
         WriteCommon(ar, 26);
     };
@@ -371,12 +375,13 @@ TEST(CGLPalletDefaults, ProfileSectionWritesWholeColourComponentsAndReadsBack)
     std::filesystem::remove(strProfile);
     SetProfileFileName(strProfile);
     {
-        CGLPallet pallet;   // the missing file is created with the current values
+        CGLPallet pallet; // the missing file is created with the current values
     }
     std::ifstream file(strProfile);
-    const std::string strText((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string strText((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
     EXPECT_NE(strText.find("[Pallet]"), std::string::npos);
-    EXPECT_NE(strText.find("Color_1_Blue=76"), std::string::npos);   // 0.3 x 255 = 76.5
+    EXPECT_NE(strText.find("Color_1_Blue=76"), std::string::npos); // 0.3 x 255 = 76.5
     EXPECT_NE(strText.find("Form_1=1"), std::string::npos);
     EXPECT_NE(strText.find("Limit=FALSE"), std::string::npos);
     file.close();

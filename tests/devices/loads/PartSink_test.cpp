@@ -1,13 +1,11 @@
-#include "devices/loads/PartSink.h"
-
-#include <gtest/gtest.h>
-
-#include <cfloat>
-
 #include "devices/loads/Box.h"
 #include "devices/loads/Pallet.h"
+#include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+
+#include <cfloat>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -20,7 +18,7 @@ CGLBox* NewBox(CQoremuDoc& doc, float fHeight)
     doc.AddElement(p, true);
     return p;
 }
-}  // namespace
+} // namespace
 
 TEST(CGLPartSink, PilesLoadsAndRemovesTheNewestEachInterval)
 {

@@ -1,11 +1,10 @@
-#include "devices/loads/PartSource.h"
-
-#include <gtest/gtest.h>
-
 #include "devices/loads/PartSink.h"
+#include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -42,14 +41,15 @@ protected:
     CGLPartSource* m_pSource = nullptr;
     CGLPartSink* m_pSink = nullptr;
 };
-}  // namespace
+} // namespace
 
 TEST_F(SourceFiles, DistributionWindowGivesFirstBoxHalfAnIntervalAfterOpening)
 {
     // The run starts at 08:00:00; a window 08:00-09:00 with four boxes: 900 s apart, the first
     // at +450 s.
     m_pSource->SetDistributionFile(1);
-    m_pSource->SetDistributionFileName(m_folder.Write("Distribution.dat", " 08:00:00 , 09:00:00,  4\r\n"));
+    m_pSource->SetDistributionFileName(
+        m_folder.Write("Distribution.dat", " 08:00:00 , 09:00:00,  4\r\n"));
     const int n = StepsToFirstBox(1000);
     EXPECT_FLOAT_EQ(m_pSource->GetDistributionInterval(), 900.0f);
     // Steps of 1 s: elapsed starts at 450 and must exceed 900; the step that makes it 901.
@@ -61,8 +61,8 @@ TEST_F(SourceFiles, DistributionCountZeroMakesNoBoxAndTheLimitDoesNotApply)
     m_pSource->SetDistributionFile(1);
     m_pSource->SetGenerationLimitCountFlag(1);
     m_pSource->SetGenerationLimitCount(0);
-    m_pSource->SetDistributionFileName(m_folder.Write("Distribution.dat",
-                                                      "08:00:00,08:00:10\n08:00:10,08:00:20,10\n"));
+    m_pSource->SetDistributionFileName(
+        m_folder.Write("Distribution.dat", "08:00:00,08:00:10\n08:00:10,08:00:20,10\n"));
     for (int i = 0; i < 20; ++i)
         m_doc.SimulationStep();
     // Nothing in the first window (count 0), one per second in the second one.
@@ -73,19 +73,19 @@ TEST_F(SourceFiles, DistributionCountZeroMakesNoBoxAndTheLimitDoesNotApply)
 TEST_F(SourceFiles, GenerationAndBarcodeFilesSetBarcodeSizeAndDestination)
 {
     m_pSource->SetGenerationFile(1);
-    m_pSource->SetGenerationFileName(m_folder.Write("Generation.dat",
-                                                    "B1,08:00:03,DEST_A\nB2,08:00:05,DEST_B\nB9,08:00:06,DEST_C\n"));
+    m_pSource->SetGenerationFileName(m_folder.Write(
+        "Generation.dat", "B1,08:00:03,DEST_A\nB2,08:00:05,DEST_B\nB9,08:00:06,DEST_C\n"));
     m_pSource->SetBarcodeFile(1);
     m_pSource->SetBarcodeFormatRGB(1);
-    m_pSource->SetBarcodeFileName(m_folder.Write("Barcode.dat",
-                                                 " B1 ,0.4,0.3,0.5,1,0,0\nB2,0.6,0.2,0.7,0,1,0\nB1,9,9,9,0,0,1\n"));
+    m_pSource->SetBarcodeFileName(m_folder.Write(
+        "Barcode.dat", " B1 ,0.4,0.3,0.5,1,0,0\nB2,0.6,0.2,0.7,0,1,0\nB1,9,9,9,0,0,1\n"));
     for (int i = 0; i < 8; ++i)
         m_doc.SimulationStep();
     ASSERT_EQ(m_pSink->m_WorkList.size(), 3u);
     CGLElement* p1 = m_pSink->m_WorkList[0];
     EXPECT_EQ(p1->GetBarCode(), "B1");
     EXPECT_EQ(p1->GetDestination(), "DEST_A");
-    EXPECT_FLOAT_EQ(p1->m_fLength, 0.4f);   // the first matching line wins
+    EXPECT_FLOAT_EQ(p1->m_fLength, 0.4f); // the first matching line wins
     EXPECT_FLOAT_EQ(p1->m_fHeight, 0.3f);
     EXPECT_FLOAT_EQ(p1->m_fWidth, 0.5f);
     EXPECT_FLOAT_EQ(p1->GetColor1R(), 1.0f);
@@ -110,7 +110,7 @@ TEST_F(SourceFiles, RefusedHandOverKeepsItsGenerationRecord)
     pNext->m_bAccept = false;
     m_doc.SimulationStep();
     m_doc.SimulationStep();
-    EXPECT_EQ(m_pSource->GetCurrentGenerationCount(), 2);   // attempts are counted
+    EXPECT_EQ(m_pSource->GetCurrentGenerationCount(), 2); // attempts are counted
     pNext->m_bAccept = true;
     for (int i = 0; i < 3; ++i)
         m_doc.SimulationStep();
@@ -130,9 +130,9 @@ TEST_F(SourceFiles, MalformedFileShowsMessage836AndStopsTheRunWithResultOne)
         const char* pszText;
         int nKind;
     } const aCases[] = {
-        {"Distribution.dat", "08:00:00,09:00:00,4\n8:00:00,09:00:00,4\n", 1},   // 7-character time
-        {"Generation.dat", "B1,08:00:01,D\nB2\n", 2},                           // columns missing
-        {"Distribution.dat", "08:00:00,09:00:00,4\n\n", 1},                      // an empty line
+        {"Distribution.dat", "08:00:00,09:00:00,4\n8:00:00,09:00:00,4\n", 1}, // 7-character time
+        {"Generation.dat", "B1,08:00:01,D\nB2\n", 2},                         // columns missing
+        {"Distribution.dat", "08:00:00,09:00:00,4\n\n", 1},                   // an empty line
     };
     for (const auto& c : aCases)
     {
@@ -191,12 +191,12 @@ TEST_F(SourceFiles, GenerationLinesFollowTheFormatFlags)
         bool bValid;
     } const aCases[] = {
         {1, 1, 1, "B1,08:00:01,D1", true},
-        {1, 1, 1, "B1", false},                   // later flagged columns missing
+        {1, 1, 1, "B1", false}, // later flagged columns missing
         {0, 1, 1, "08:00:01,D1", true},
-        {0, 1, 1, "B1,08:00:01,D1", false},      // the barcode is taken as the time
-        {1, 0, 0, "", true},                      // one column, empty
+        {0, 1, 1, "B1,08:00:01,D1", false}, // the barcode is taken as the time
+        {1, 0, 0, "", true},                // one column, empty
         {0, 0, 0, "anything", true},
-        {1, 1, 1, "B1,08:00:01,D1,extra", true},  // text after the last column is ignored
+        {1, 1, 1, "B1,08:00:01,D1,extra", true}, // text after the last column is ignored
     };
     for (const auto& c : aCases)
     {

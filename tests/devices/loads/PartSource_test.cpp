@@ -1,16 +1,15 @@
-#include "devices/loads/PartSource.h"
-
-#include <gtest/gtest.h>
-
 #include "devices/loads/Box.h"
 #include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PartSink.h"
+#include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "kernel/MessageParam.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -30,7 +29,7 @@ struct SLine
     }
     int Boxes() const { return static_cast<int>(pSink->m_WorkList.size()); }
 };
-}  // namespace
+} // namespace
 
 TEST(CGLPartSource, FirstBoxInTheFourthSubStepAndNamedBoxRegistered)
 {
@@ -43,7 +42,7 @@ TEST(CGLPartSource, FirstBoxInTheFourthSubStepAndNamedBoxRegistered)
         if (line.Boxes() > 0)
             nStepOfFirst = n;
     }
-    EXPECT_EQ(nStepOfFirst, 4);   // elapsed 1.2 > 1
+    EXPECT_EQ(nStepOfFirst, 4); // elapsed 1.2 > 1
     EXPECT_NEAR(line.pSource->GetElapsedTime(), 0.2f, 1e-5);
     ASSERT_EQ(line.Boxes(), 1);
     CGLElement* pBox = line.pSink->m_WorkList.front();
@@ -58,7 +57,7 @@ TEST(CGLPartSource, ElapsedEqualToIntervalWaitsOneMoreStep)
     SLine line(0.5);
     line.pSource->SetInterval(1.0f);
     line.doc.SimulationStep();
-    line.doc.SimulationStep();   // elapsed exactly 1.0: not due
+    line.doc.SimulationStep(); // elapsed exactly 1.0: not due
     EXPECT_EQ(line.Boxes(), 0);
     line.doc.SimulationStep();
     EXPECT_EQ(line.Boxes(), 1);
@@ -154,7 +153,7 @@ TEST(CGLPartSource, RefusedBoxStaysHeldAndIsOfferedAgain)
     doc.SimulationStep();
     ASSERT_NE(pSource->GetHeldBox(), nullptr);
     const std::string strHeld = pSource->GetHeldBox()->GetName();
-    EXPECT_EQ(doc.FindElement(strHeld), nullptr);   // not in the model yet
+    EXPECT_EQ(doc.FindElement(strHeld), nullptr); // not in the model yet
     EXPECT_EQ(pSource->GetCurrentGenerationCount(), 1);
     pNext->m_bAccept = true;
     doc.SimulationStep();
@@ -195,7 +194,7 @@ TEST(CGLPartSource, ElementSizeSettersSizeTheBoxes)
     param.SetFloat(0.45f);
     ASSERT_TRUE(SetClassPropertyValue(&source, "Length", param));
     EXPECT_FLOAT_EQ(source.GetBoxLength(), 0.45f);
-    EXPECT_FLOAT_EQ(source.GetLength(), 1.0f);   // the source's own length stays
+    EXPECT_FLOAT_EQ(source.GetLength(), 1.0f); // the source's own length stays
 }
 
 TEST(CGLPartSource, ArchiveKeepsFormTablesAndSettings)
@@ -214,7 +213,8 @@ TEST(CGLPartSource, ArchiveKeepsFormTablesAndSettings)
     // Form 3 travels as 1000 in the element record and comes back as 3.
     EXPECT_EQ(source.GetPartSourceForm(), 3);
     CArchive in(out.GetBuffer());
-    std::unique_ptr<CGLPartSource> pCopy(static_cast<CGLPartSource*>(in.ReadObject(RUNTIME_CLASS(CGLPartSource))));
+    std::unique_ptr<CGLPartSource> pCopy(
+        static_cast<CGLPartSource*>(in.ReadObject(RUNTIME_CLASS(CGLPartSource))));
     EXPECT_EQ(pCopy->GetPartSourceForm(), 3);
     EXPECT_FLOAT_EQ(pCopy->GetInterval(), 2.5f);
     EXPECT_EQ(pCopy->GetAddBoxInterval(), 1);
@@ -226,7 +226,8 @@ TEST(CGLPartSource, ArchiveKeepsFormTablesAndSettings)
     CArchive out2;
     out2.WriteObject(pCopy.get());
     CArchive in2(out2.GetBuffer());
-    std::unique_ptr<CGLPartSource> pCopy2(static_cast<CGLPartSource*>(in2.ReadObject(RUNTIME_CLASS(CGLPartSource))));
+    std::unique_ptr<CGLPartSource> pCopy2(
+        static_cast<CGLPartSource*>(in2.ReadObject(RUNTIME_CLASS(CGLPartSource))));
     CArchive out3;
     out3.WriteObject(pCopy2.get());
     EXPECT_EQ(out3.GetBuffer(), out2.GetBuffer());

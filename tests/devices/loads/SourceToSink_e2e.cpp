@@ -1,8 +1,4 @@
 // Whole headless runs of small models with the document's fixed-step loop.
-#include <gtest/gtest.h>
-
-#include <set>
-
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/Pallet.h"
@@ -12,10 +8,13 @@
 #include "elements/FlowLinks.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 
+#include <gtest/gtest.h>
+#include <set>
+
 TEST(SourceToSinkRun, OneHourOfBoxesIsMadeNamedAndRemoved)
 {
     CQoremuDoc doc;
-    PrepareRun(doc, 0.5, 0.1);   // five sub-steps of 0.1 s per step
+    PrepareRun(doc, 0.5, 0.1); // five sub-steps of 0.1 s per step
     auto* pSource = AddTo<CGLPartSource>(doc, "PART_SOURCE_");
     auto* pSink = AddTo<CGLPartSink>(doc, "PART_SINK_", 3.0f);
     pSource->SetNextDevice(pSink);
@@ -26,7 +25,7 @@ TEST(SourceToSinkRun, OneHourOfBoxesIsMadeNamedAndRemoved)
     std::set<std::string> names;
     int nMaxHeld = 0;
     int nSeen = 0;
-    for (int i = 0; i < 7200; ++i)   // 3600 s
+    for (int i = 0; i < 7200; ++i) // 3600 s
     {
         doc.SimulationStep();
         for (CGLElement* p : pSink->m_WorkList)
@@ -59,7 +58,7 @@ TEST(SourceToSinkRun, FullPalletHoldsTheSourceBack)
     pPallet->SetLimit(1);
     pSource->SetNextDevice(pPallet);
     pSource->SetInterval(1.0f);
-    for (int i = 0; i < 400; ++i)   // 100 s
+    for (int i = 0; i < 400; ++i) // 100 s
         doc.SimulationStep();
     // Two layers of 3 x 3; then no room, and the one box made stays with the source.
     EXPECT_EQ(pPallet->m_WorkList.size(), 18u);
@@ -112,7 +111,7 @@ struct SConveyorLine
         return n;
     }
 };
-}  // namespace
+} // namespace
 
 TEST(SourceToConveyorRun, FirstBoxEntersTheLineInTheFourthSubStep)
 {
@@ -136,8 +135,8 @@ TEST(SourceToConveyorRun, BoxesTravelTheLineAndEveryBoxIsAccountedFor)
 {
     SConveyorLine line(0.1);
     line.pSource->SetInterval(2.0f);
-    line.pSink->SetInterval(1000.0f);   // keeps what arrives
-    for (int i = 0; i < 1200; ++i)      // 120 s
+    line.pSink->SetInterval(1000.0f); // keeps what arrives
+    for (int i = 0; i < 1200; ++i)    // 120 s
         line.doc.SimulationStep();
     const int nMade = line.pSource->GetCurrentGenerationCount();
     EXPECT_GE(nMade, 55);
@@ -160,21 +159,22 @@ TEST(SourceToConveyorRun, BackedUpLineReleasesByAddBoxInterval)
         line.pSource->SetInterval(1.0f);
         line.pSource->SetAddBoxInterval(nAddBoxInterval);
         line.pSink->SetLimit(1);
-        line.pSink->SetHeight(0.0f);   // no room at all
+        line.pSink->SetHeight(0.0f); // no room at all
         for (CGLConveyer* p : line.aConveyors)
-            p->SetSpeed(2.0f);         // the line itself is never the narrow point
-        for (int i = 0; i < 400; ++i)  // 100 s
+            p->SetSpeed(2.0f);        // the line itself is never the narrow point
+        for (int i = 0; i < 400; ++i) // 100 s
             line.doc.SimulationStep();
         const int nBlocked = line.pSource->GetCurrentGenerationCount();
         EXPECT_NE(line.pSource->GetHeldBox(), nullptr);
-        for (int i = 0; i < 40; ++i)   // 10 s more: still blocked, nothing made
+        for (int i = 0; i < 40; ++i) // 10 s more: still blocked, nothing made
             line.doc.SimulationStep();
         EXPECT_EQ(line.pSource->GetCurrentGenerationCount(), nBlocked);
         line.pSink->SetLimit(0);
-        for (int i = 0; i < 40; ++i)   // 10 s open
+        for (int i = 0; i < 40; ++i) // 10 s open
             line.doc.SimulationStep();
         aAfterRelease.push_back(line.pSource->GetCurrentGenerationCount() - nBlocked);
     }
-    EXPECT_GE(aAfterRelease[0], aAfterRelease[1] + 5) << aAfterRelease[0] << " vs " << aAfterRelease[1];
+    EXPECT_GE(aAfterRelease[0], aAfterRelease[1] + 5)
+        << aAfterRelease[0] << " vs " << aAfterRelease[1];
     EXPECT_LE(aAfterRelease[1], 11);
 }

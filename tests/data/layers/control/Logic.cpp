@@ -1,3 +1,4 @@
 #include "control/Logic.h"
-#include "workers/ParametersOfILM.h"
+
 #include "document/QoremuDoc.h"
+#include "workers/ParametersOfILM.h"
