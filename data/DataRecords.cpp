@@ -11,6 +11,7 @@
 
 IMPLEMENT_SERIAL(COrderFileDB, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CProductMaster, CObject, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CProductAmountInfo, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CProductMasterDB, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CTrackScheduleData, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CTrackInfoDB, CObject, VERSIONABLE_SCHEMA | 1)
@@ -23,6 +24,7 @@ void RegisterDataRecordClasses(CRuntimeRegistry& reg)
 {
     reg.Add<COrderFileDB>();
     reg.Add<CProductMaster>();
+    reg.Add<CProductAmountInfo>();
     reg.Add<CProductMasterDB>();
     reg.Add<CTrackScheduleData>();
     reg.Add<CTrackInfoDB>();
@@ -418,6 +420,11 @@ enum : int
     PRODUCTDB_V2_DEFAULT = 2, // + the default product
 };
 } // namespace
+
+void CProductAmountInfo::Serialize(CArchive&)
+{
+    // Nothing is stored: the amounts belong to the run that made them.
+}
 
 void CProductMaster::Serialize(CArchive& ar)
 {

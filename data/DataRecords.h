@@ -100,6 +100,18 @@ public:
     std::int32_t m_nVersion = 4;
 };
 
+// A product code with two amounts (found and still missing, or a count and a second count). The
+// records live in working lists only: the archived form holds nothing.
+class CProductAmountInfo : public CObject
+{
+    DECLARE_SERIAL(CProductAmountInfo)
+public:
+    void Serialize(CArchive& ar) override;
+
+    std::string m_strProduct;
+    std::int32_t m_nAmount = 0, m_nRemainder = 0;
+};
+
 class CProductMasterDB : public CObject, public CDocumentOwnedRecord
 {
     DECLARE_SERIAL(CProductMasterDB)

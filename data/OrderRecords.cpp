@@ -1,5 +1,6 @@
 #include "data/OrderRecords.h"
 
+#include "data/DataRecords.h"
 #include "kernel/TextFunctions.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -16,6 +17,7 @@ IMPLEMENT_SERIAL(COrderSection, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(COrderInfo, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(COutLabel, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CPalletInfo, CObject, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CPalletProductsLinkInfo, CObject, VERSIONABLE_SCHEMA | 1)
 
 void RegisterOrderRecordClasses(CRuntimeRegistry& reg)
 {
@@ -25,6 +27,7 @@ void RegisterOrderRecordClasses(CRuntimeRegistry& reg)
     reg.Add<COrderInfo>();
     reg.Add<COutLabel>();
     reg.Add<CPalletInfo>();
+    reg.Add<CPalletProductsLinkInfo>();
 }
 
 namespace
@@ -657,4 +660,22 @@ void CPalletInfo::Serialize(CArchive& ar)
 {
     for (std::string& strText : m_strTexts)
         ar.Field(strText);
+}
+
+CPalletProductsLinkInfo::~CPalletProductsLinkInfo()
+{
+    DeleteObListObjects(m_Products);
+}
+
+void CPalletProductsLinkInfo::Serialize(CArchive&)
+{
+    // Nothing is stored: the link lasts only while the run hands the pallet on.
+}
+
+void CPalletProductsLinkInfo::AddProduct(const std::string& strProduct, std::int32_t nAmount)
+{
+    auto* pAmount = new CProductAmountInfo;
+    pAmount->m_strProduct = strProduct;
+    pAmount->m_nAmount = nAmount;
+    m_Products.AddTail(pAmount);
 }

@@ -206,6 +206,25 @@ public:
     std::string m_strTexts[6];
 };
 
+// The products on one pallet of loose goods with their amounts, handed from the worker that
+// loads it to the commands that report it. It belongs to the run: its archived form is empty.
+class CPalletProductsLinkInfo : public CObject
+{
+    DECLARE_SERIAL(CPalletProductsLinkInfo)
+public:
+    CPalletProductsLinkInfo() = default;
+    ~CPalletProductsLinkInfo() override;
+    CPalletProductsLinkInfo(const CPalletProductsLinkInfo&) = delete;
+    CPalletProductsLinkInfo& operator=(const CPalletProductsLinkInfo&) = delete;
+    void Serialize(CArchive& ar) override;
+
+    // Appends a product-amount record with the code and the amount as its first amount.
+    virtual void AddProduct(const std::string& strProduct, std::int32_t nAmount);
+
+    std::string m_strPalletName, m_strText2;
+    CObList m_Products; // owned CProductAmountInfo
+};
+
 // A field of a comma-separated line: quoted (with doubled quotes) only when it holds a comma, a
 // quote or a line break.
 std::string CsvField(const std::string& strField);

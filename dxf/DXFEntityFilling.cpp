@@ -27,6 +27,11 @@ enum class EKind
     Text,
     Insert,
     Attrib,
+    MText,
+    Dimension,
+    Leader,
+    Spline,
+    MLine,
 };
 
 // A CIRCLE is drawn as an arc just short of a full turn.
@@ -35,6 +40,22 @@ constexpr float CIRCLE_END_ANGLE = 359.99899f;
 float ToFloat(const std::string& str)
 {
     return static_cast<float>(qtext::Atof(str));
+}
+
+// A number cut to an integer; 0 for one that no integer holds.
+std::int32_t CutToInt(double d)
+{
+    return std::isfinite(d) && std::fabs(d) < 2147483647.0 ? static_cast<std::int32_t>(d) : 0;
+}
+
+// The record of a map under a name when it is of the expected class; none when the map is
+// missing, lacks the name or holds something else there.
+template <class T> T* FindRecord(const CMapStringToOb* pMap, const std::string& strName)
+{
+    CObject* const* pp = pMap != nullptr ? pMap->Find(strName) : nullptr;
+    return pp != nullptr && *pp != nullptr && (*pp)->IsKindOf(RUNTIME_CLASS(T))
+               ? static_cast<T*>(*pp)
+               : nullptr;
 }
 
 float NormalizeAngle(float fDegrees)
@@ -72,6 +93,13 @@ private:
     bool SetCoordinate(std::uint16_t nCode, float f);
     void FileCurrent();
     void FileText(CTextEntry& text);
+    void FileMText(CMTextEntry& text);
+    const CStyleEntry* FilingStyle(std::int32_t& nStyleIndex) const;
+    void FillMText(CMTextEntry& text, const CDXFGroupPair& pair, float f);
+    void FillDimension(CDimensionEntry& dimension, const CDXFGroupPair& pair, float f);
+    void FillLeader(CLeaderEntry& leader, const CDXFGroupPair& pair, float f);
+    void FillSpline(CSplineEntry& spline, const CDXFGroupPair& pair, float f);
+    void FillMLine(CMLineEntry& mline, const CDXFGroupPair& pair, float f);
     void SetStyleGroups(CDXFLineStyle& style, const CDXFGroupPair& pair);
     template <class T> T* Start(EKind kind)
     {
@@ -81,6 +109,13 @@ private:
         m_Kind = kind;
         m_nCount = 0;
         m_bComplete = false;
+        return p;
+    }
+    // A record that goes into its list when it begins; later groups still fill it.
+    template <class T> T* StartFiled(EKind kind, CObList& list)
+    {
+        T* p = Start<T>(kind);
+        list.AddTail(m_pCurrent.release());
         return p;
     }
 
@@ -127,8 +162,7 @@ void CEntityFiller::Begin(const std::string& strName)
     }
     if (strName == "SEQEND")
     {
-        if (m_Kind == EKind::Attrib)
-            FileCurrent();
+        FileCurrent(); // the pending attribute, or whatever entity came before
         if (m_pPolyline != nullptr)
         {
             FillPolyfaceVertexArray(*m_pPolyline);
@@ -180,6 +214,17 @@ void CEntityFiller::Begin(const std::string& strName)
         Start<CTextEntry>(EKind::Text);
     else if (strName == "INSERT")
         Start<CInsertEntry>(EKind::Insert);
+    else if (strName == "MTEXT")
+        Start<CMTextEntry>(EKind::MText);
+    else if (strName == "DIMENSION")
+        StartFiled<CDimensionEntry>(EKind::Dimension, m_Entry.m_listDimensions);
+    else if (strName == "LEADER")
+        StartFiled<CLeaderEntry>(EKind::Leader, m_Entry.m_listLeaders);
+    else if (strName == "SPLINE")
+        StartFiled<CSplineEntry>(EKind::Spline, m_pGroup->m_Splines)->m_fLTScale =
+            m_Entry.m_fLTScale;
+    else if (strName == "MLINE")
+        StartFiled<CMLineEntry>(EKind::MLine, m_pGroup->m_MLines)->m_fLTScale = m_Entry.m_fLTScale;
     else
         m_Kind = EKind::None;
 }
@@ -412,13 +457,8 @@ void CEntityFiller::Group(const CDXFGroupPair& pair)
             break;
         case 7:
         {
-            const std::string strStyle = qtext::Trimmed(pair.m_strValue);
-            CObject* const* pp =
-                m_Entry.m_pStyleMap != nullptr ? m_Entry.m_pStyleMap->Find(strStyle) : nullptr;
             const auto* pStyle =
-                pp != nullptr && *pp != nullptr && (*pp)->IsKindOf(RUNTIME_CLASS(CStyleEntry))
-                    ? static_cast<const CStyleEntry*>(*pp)
-                    : nullptr;
+                FindRecord<CStyleEntry>(m_Entry.m_pStyleMap, qtext::Trimmed(pair.m_strValue));
             text.m_nStyleIndex = pStyle != nullptr ? pStyle->m_nStyleIndex : -1;
             if (pStyle != nullptr && (pStyle->m_nFlags & 4) != 0)
                 text.m_bVertical = 1;
@@ -484,13 +524,7 @@ void CEntityFiller::Group(const CDXFGroupPair& pair)
         case 2:
         {
             insert.m_strBlockName = pair.m_strValue;
-            CObject* const* pp = m_Entry.m_pBlockMap != nullptr
-                                     ? m_Entry.m_pBlockMap->Find(pair.m_strValue)
-                                     : nullptr;
-            insert.m_Block.Set(pp != nullptr && *pp != nullptr &&
-                                       (*pp)->IsKindOf(RUNTIME_CLASS(CBlockEntry))
-                                   ? static_cast<CBlockEntry*>(*pp)
-                                   : nullptr);
+            insert.m_Block.Set(FindRecord<CBlockEntry>(m_Entry.m_pBlockMap, pair.m_strValue));
             // A reference is filed when its block is named; later groups still fill it.
             if (m_pCurrent != nullptr)
                 m_Entry.m_listInserts.AddTail(m_pCurrent.release());
@@ -547,34 +581,293 @@ void CEntityFiller::Group(const CDXFGroupPair& pair)
         }
         break;
     }
+    case EKind::MText:
+        FillMText(*static_cast<CMTextEntry*>(m_pFilling), pair, f);
+        break;
+    case EKind::Dimension:
+        FillDimension(*static_cast<CDimensionEntry*>(m_pFilling), pair, f);
+        break;
+    case EKind::Leader:
+        FillLeader(*static_cast<CLeaderEntry*>(m_pFilling), pair, f);
+        break;
+    case EKind::Spline:
+        FillSpline(*static_cast<CSplineEntry*>(m_pFilling), pair, f);
+        break;
+    case EKind::MLine:
+        FillMLine(*static_cast<CMLineEntry*>(m_pFilling), pair, f);
+        break;
     default:
         break;
     }
 }
 
+void CEntityFiller::FillMText(CMTextEntry& text, const CDXFGroupPair& pair, float f)
+{
+    const std::uint16_t nCode = pair.m_nCode;
+    if (nCode >= 10 && nCode <= 31 && nCode % 10 <= 1)
+    {
+        (nCode % 10 == 0 ? text.m_fPoint : text.m_fDirection)[nCode / 10 - 1] = f;
+        return;
+    }
+    switch (nCode)
+    {
+    case 1:
+    case 3:
+        text.m_strText += pair.m_strValue;
+        break;
+    case 7:
+    {
+        const auto* pStyle = FindRecord<CStyleEntry>(m_Entry.m_pStyleMap, pair.m_strValue);
+        text.m_nStyleIndex = pStyle != nullptr ? pStyle->m_nStyleIndex : -1;
+        break;
+    }
+    case 8:
+        text.m_nLayerIndex = FindDXFLayerIndex(&m_Entry, pair.m_strValue);
+        break;
+    case 40:
+        text.m_fHeight = f, text.m_nGiven |= CTextEntry::GIVEN_HEIGHT;
+        break;
+    case 41:
+        text.m_fRefWidth = f;
+        break;
+    case 44:
+        text.m_fLineSpacingFactor = f;
+        break;
+    case 50:
+        text.m_fRotation = f;
+        break;
+    case 62:
+        text.m_nColour = static_cast<std::int16_t>(qtext::Atoi(pair.m_strValue));
+        break;
+    case 71:
+        text.m_nAttachment = qtext::Atoi(pair.m_strValue);
+        break;
+    case 72:
+        text.m_nDrawingDirection = qtext::Atoi(pair.m_strValue);
+        break;
+    case 73:
+        text.m_nLineSpacingStyle = CutToInt(qtext::Atof(pair.m_strValue));
+        break;
+    default:
+        break;
+    }
+}
+
+void CEntityFiller::FillDimension(CDimensionEntry& dimension, const CDXFGroupPair& pair, float f)
+{
+    const std::uint16_t nCode = pair.m_nCode;
+    if (nCode >= 10 && nCode <= 34 && nCode % 10 <= 4)
+        dimension.m_fPoints[nCode % 10][nCode / 10 - 1] = f;
+    else if (nCode == 2)
+        dimension.m_Block.Set(FindRecord<CBlockEntry>(m_Entry.m_pBlockMap, pair.m_strValue));
+    else if (nCode == 8)
+        dimension.m_nLayerIndex = FindDXFLayerIndex(&m_Entry, pair.m_strValue);
+    else if (nCode == 50)
+        dimension.m_fRotation = f;
+    else if (nCode == 70)
+        dimension.m_nType = qtext::Atoi(pair.m_strValue);
+}
+
+void CEntityFiller::FillLeader(CLeaderEntry& leader, const CDXFGroupPair& pair, float f)
+{
+    auto* pLast = static_cast<CVertex*>(
+        leader.m_Vertices.IsEmpty() ? nullptr : leader.m_Vertices.m_aObjects.back());
+    switch (pair.m_nCode)
+    {
+    case 10:
+        pLast = new CVertex;
+        pLast->m_fX = f;
+        leader.m_Vertices.AddTail(pLast);
+        break;
+    case 20:
+    case 30:
+        if (pLast != nullptr)
+            (pair.m_nCode == 20 ? pLast->m_fY : pLast->m_fZ) = f;
+        break;
+    case 3:
+        leader.m_DimStyle.Set(FindRecord<CDimensionStyleEntry>(m_Entry.m_pDimStyleMap,
+                                                               qtext::Trimmed(pair.m_strValue)));
+        break;
+    case 8:
+        leader.m_nLayerIndex = FindDXFLayerIndex(&m_Entry, pair.m_strValue);
+        break;
+    case 41:
+        leader.m_fTextHeight = f;
+        break;
+    case 71: // the arrowhead flag lands in the colour too
+        leader.m_bArrowhead = qtext::Atoi(pair.m_strValue);
+        leader.m_nColour = static_cast<std::int16_t>(leader.m_bArrowhead);
+        break;
+    case 72:
+        leader.m_nPathType = qtext::Atoi(pair.m_strValue);
+        break;
+    case 74:
+        leader.m_nHookDirection = qtext::Atoi(pair.m_strValue);
+        break;
+    case 75:
+        leader.m_bHookLine = qtext::Atoi(pair.m_strValue);
+        break;
+    case 77:
+        leader.m_nColour = static_cast<std::int16_t>(qtext::Atoi(pair.m_strValue));
+        break;
+    default:
+        break;
+    }
+}
+
+void CEntityFiller::FillSpline(CSplineEntry& spline, const CDXFGroupPair& pair, float f)
+{
+    const std::uint16_t nCode = pair.m_nCode;
+    const int nAxis = nCode / 10 - 1, nPoint = nCode % 10;
+    if (nCode >= 10 && nCode <= 33 && nPoint <= 3)
+    {
+        if (nPoint >= 2)
+        {
+            (nPoint == 2 ? spline.m_fStartTangent : spline.m_fEndTangent)[nAxis] = f;
+            return;
+        }
+        // 10 and 11 begin a control or fit point; 20/30 and 21/31 go to the last one.
+        CObList& points = nPoint == 0 ? spline.m_ControlPoints : spline.m_FitPoints;
+        if (nAxis == 0)
+            points.AddTail(new CVertex);
+        if (!points.IsEmpty())
+            SetAxis(*static_cast<CVertex*>(points.m_aObjects.back()), nAxis, f);
+        return;
+    }
+    switch (nCode)
+    {
+    case 6:
+        spline.m_nLTypeIndex = FindDXFLineTypeIndex(pair.m_strValue, &m_Entry);
+        break;
+    case 8:
+        spline.m_nLayerIndex = FindDXFLayerIndex(&m_Entry, pair.m_strValue);
+        break;
+    case 40:
+        spline.m_aKnots.push_back(qtext::Atof(pair.m_strValue));
+        break;
+    case 41:
+        spline.m_aWeights.push_back(qtext::Atof(pair.m_strValue));
+        break;
+    case 42:
+    case 44:
+        spline.m_fTolerance1 = f;
+        break;
+    case 43:
+        spline.m_fTolerance2 = f;
+        break;
+    case 48:
+        spline.m_fLTScale = f;
+        break;
+    case 62:
+        spline.m_nColour = static_cast<std::int16_t>(qtext::Atoi(pair.m_strValue));
+        break;
+    case 70:
+        spline.m_nFlags = qtext::Atoi(pair.m_strValue);
+        break;
+    case 71:
+        spline.m_nDegree = qtext::Atoi(pair.m_strValue);
+        break;
+    case 72:
+        spline.m_nKnotCount = qtext::Atoi(pair.m_strValue);
+        break;
+    case 73:
+        spline.m_nControlCount = qtext::Atoi(pair.m_strValue);
+        break;
+    case 74:
+        spline.m_nFitCount = qtext::Atoi(pair.m_strValue);
+        break;
+    default:
+        break;
+    }
+}
+
+void CEntityFiller::FillMLine(CMLineEntry& mline, const CDXFGroupPair& pair, float f)
+{
+    const std::uint16_t nCode = pair.m_nCode;
+    if (nCode == 11)
+        mline.m_Vertices.AddTail(new CMLineVertex);
+    auto* pVertex = static_cast<CMLineVertex*>(
+        mline.m_Vertices.IsEmpty() ? nullptr : mline.m_Vertices.m_aObjects.back());
+    const int nAxis = nCode / 10 - 1, nPoint = nCode % 10;
+    if (nCode >= 11 && nCode <= 33 && nPoint >= 1 && nPoint <= 3)
+    {
+        if (pVertex != nullptr)
+            (nPoint == 1   ? pVertex->m_fPosition
+             : nPoint == 2 ? pVertex->m_fDirection
+                           : pVertex->m_fMiter)[nAxis] = f;
+        return;
+    }
+    switch (nCode)
+    {
+    case 2:
+        mline.m_Style.Set(FindRecord<CMLineStyleEntry>(m_Entry.m_pMLineStyleMap,
+                                                       qtext::Trimmed(pair.m_strValue)));
+        break;
+    case 8:
+        mline.m_nLayerIndex = FindDXFLayerIndex(&m_Entry, pair.m_strValue);
+        break;
+    case 40:
+        mline.m_fScale = f;
+        break;
+    case 41:
+        if (pVertex != nullptr)
+            pVertex->m_aParameters.push_back(qtext::Atof(pair.m_strValue));
+        break;
+    case 48:
+        mline.m_fLTScale = f;
+        break;
+    case 70:
+        mline.m_nJustification = qtext::Atoi(pair.m_strValue);
+        break;
+    case 71:
+        mline.m_nFlags = qtext::Atoi(pair.m_strValue);
+        break;
+    case 72:
+        mline.m_nVertexCount = qtext::Atoi(pair.m_strValue);
+        break;
+    case 73:
+        mline.m_nElementCount = qtext::Atoi(pair.m_strValue);
+        break;
+    case 74: // an element begins where the parameters read so far end; its own count follows
+        if (pVertex != nullptr)
+        {
+            pVertex->m_aStarts.push_back(pVertex->m_nParametersRead);
+            pVertex->m_nParametersRead += qtext::Atoi(pair.m_strValue);
+            ++pVertex->m_nElements;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// The style a text takes when it is filed: the one at its index, or without an index the style
+// "STANDARD", whose index it then takes. None when there is no such style.
+const CStyleEntry* CEntityFiller::FilingStyle(std::int32_t& nStyleIndex) const
+{
+    if (nStyleIndex < 0)
+    {
+        const auto* pStyle = FindRecord<CStyleEntry>(m_Entry.m_pStyleMap, "STANDARD");
+        if (pStyle != nullptr)
+            nStyleIndex = pStyle->m_nStyleIndex;
+        return pStyle;
+    }
+    if (static_cast<std::size_t>(nStyleIndex) >= m_Entry.m_arrStyles.m_aObjects.size())
+        return nullptr;
+    const CObject* p = m_Entry.m_arrStyles.m_aObjects[static_cast<std::size_t>(nStyleIndex)];
+    return p != nullptr && p->IsKindOf(RUNTIME_CLASS(CStyleEntry))
+               ? static_cast<const CStyleEntry*>(p)
+               : nullptr;
+}
+
 void CEntityFiller::FileText(CTextEntry& text)
 {
-    const CStyleEntry* pStyle = nullptr;
-    if (text.m_nStyleIndex < 0)
-    {
-        CObject* const* pp =
-            m_Entry.m_pStyleMap != nullptr ? m_Entry.m_pStyleMap->Find("STANDARD") : nullptr;
-        if (pp == nullptr || *pp == nullptr || !(*pp)->IsKindOf(RUNTIME_CLASS(CStyleEntry)))
-            return;
-        pStyle = static_cast<const CStyleEntry*>(*pp);
-        text.m_nStyleIndex = pStyle->m_nStyleIndex;
-        if ((pStyle->m_nFlags & 4) != 0)
-            text.m_bVertical = 1;
-    }
-    else if (static_cast<std::size_t>(text.m_nStyleIndex) < m_Entry.m_arrStyles.m_aObjects.size())
-    {
-        const CObject* p =
-            m_Entry.m_arrStyles.m_aObjects[static_cast<std::size_t>(text.m_nStyleIndex)];
-        if (p != nullptr && p->IsKindOf(RUNTIME_CLASS(CStyleEntry)))
-            pStyle = static_cast<const CStyleEntry*>(p);
-    }
+    const bool bStandard = text.m_nStyleIndex < 0;
+    const CStyleEntry* pStyle = FilingStyle(text.m_nStyleIndex);
     if (pStyle == nullptr)
         return;
+    if (bStandard && (pStyle->m_nFlags & 4) != 0)
+        text.m_bVertical = 1;
     if ((text.m_nGiven & CTextEntry::GIVEN_HEIGHT) == 0)
         text.m_fHeight = pStyle->m_fFixedHeight;
     if ((text.m_nGiven & CTextEntry::GIVEN_WIDTH_FACTOR) == 0)
@@ -583,6 +876,13 @@ void CEntityFiller::FileText(CTextEntry& text)
         text.m_fOblique = pStyle->m_fObliqueAngle;
     if ((text.m_nGiven & CTextEntry::GIVEN_GENERATION) == 0)
         text.m_nGenerationFlags = pStyle->m_nGenerationFlags;
+}
+
+void CEntityFiller::FileMText(CMTextEntry& text)
+{
+    const CStyleEntry* pStyle = FilingStyle(text.m_nStyleIndex);
+    if (pStyle != nullptr && (text.m_nGiven & CTextEntry::GIVEN_HEIGHT) == 0)
+        text.m_fHeight = pStyle->m_fFixedHeight;
 }
 
 void CEntityFiller::FileCurrent()
@@ -619,6 +919,10 @@ void CEntityFiller::FileCurrent()
     case EKind::Text:
         FileText(*static_cast<CTextEntry*>(p));
         pList = &m_Entry.m_listTexts;
+        break;
+    case EKind::MText:
+        FileMText(*static_cast<CMTextEntry*>(p));
+        pList = &m_Entry.m_listMTexts;
         break;
     case EKind::Attrib:
         FileText(*static_cast<CTextEntry*>(p));

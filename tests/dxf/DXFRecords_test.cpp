@@ -288,3 +288,104 @@ TEST(DXFEntities, TextsTakeWhatTheyLackFromTheirStyle)
     // An unknown style name leaves -1 and takes STANDARD when the text is filed.
     EXPECT_EQ(static_cast<const CTextEntry*>(entry.m_listTexts.GetAt(1))->m_nStyleIndex, 0);
 }
+
+TEST(DXFAnnotations, MTextsDimensionsAndLeadersFromGroupCodes)
+{
+    CDXFDataEntry entry;
+    FillDXFTables(
+        entry,
+        Table("STYLE",
+              {{0, "STYLE"}, {2, "STANDARD"}, {40, "2.5"}, {0, "STYLE"}, {2, "NOTE"}, {40, "9"}}));
+    FillDXFTables(entry, Table("LAYER", {{0, "LAYER"}, {2, "0"}, {0, "LAYER"}, {2, "DIM"}}));
+    FillDXFTables(entry, Table("DIMSTYLE", {{0, "DIMSTYLE"}, {2, "ISO"}}));
+    FillDXFBlocks(entry, {{0, "BLOCK"}, {2, "ARROW"}, {0, "ENDBLK"}});
+    FillDXFEntities(entry,
+                    {{0, "MTEXT"},     {3, "Hello "}, {1, "world"},  {7, "NOTE "}, {73, "2.7"},
+                     {21, "0.25"},     {0, "MTEXT"},  {7, "NOTE"},   {40, "4"},    {0, "DIMENSION"},
+                     {2, "ARROW"},     {14, "5"},     {34, "6"},     {70, "32"},   {8, "DIM"},
+                     {0, "DIMENSION"}, {2, "NONE"},   {0, "LEADER"}, {3, " ISO "}, {77, "5"},
+                     {71, "0"},        {10, "1"},     {20, "2"},     {10, "3"},    {30, "4"},
+                     {0, "MTEXT"},     {1, "last"},   {0, "SEQEND"}});
+
+    ASSERT_EQ(entry.m_listMTexts.GetCount(), 3u);
+    const auto& text = *static_cast<const CMTextEntry*>(entry.m_listMTexts.GetAt(0));
+    EXPECT_EQ(text.m_strText, "Hello world");
+    EXPECT_EQ(text.m_nStyleIndex, 0); // "NOTE " is looked up untrimmed: STANDARD serves
+    EXPECT_EQ(text.m_fHeight, 2.5f);
+    EXPECT_EQ(text.m_nLineSpacingStyle, 2);
+    EXPECT_EQ(text.m_fDirection[1], 0.25f);
+    const auto& given = *static_cast<const CMTextEntry*>(entry.m_listMTexts.GetAt(1));
+    EXPECT_EQ(given.m_nStyleIndex, 1);
+    EXPECT_EQ(given.m_fHeight, 4.0f); // its own height, not the style's
+    EXPECT_EQ(static_cast<const CMTextEntry*>(entry.m_listMTexts.GetAt(2))->m_strText, "last");
+
+    ASSERT_EQ(entry.m_listDimensions.GetCount(), 2u);
+    const auto& dimension = *static_cast<const CDimensionEntry*>(entry.m_listDimensions.GetHead());
+    EXPECT_EQ(dimension.m_Block.Get(), *entry.m_pBlockMap->Find("ARROW"));
+    EXPECT_EQ(dimension.m_fPoints[4][0], 5.0f);
+    EXPECT_EQ(dimension.m_fPoints[4][2], 6.0f);
+    EXPECT_EQ(dimension.m_nType, 32);
+    EXPECT_EQ(dimension.m_nLayerIndex, 1);
+    EXPECT_EQ(static_cast<const CDimensionEntry*>(entry.m_listDimensions.GetAt(1))->m_Block.Get(),
+              nullptr);
+
+    ASSERT_EQ(entry.m_listLeaders.GetCount(), 1u);
+    const auto& leader = *static_cast<const CLeaderEntry*>(entry.m_listLeaders.GetHead());
+    EXPECT_EQ(leader.m_DimStyle.Get(), *entry.m_pDimStyleMap->Find("ISO"));
+    EXPECT_EQ(leader.m_bArrowhead, 0);
+    EXPECT_EQ(leader.m_nColour, 0); // group 71 came after 77 and wrote the colour too
+    ASSERT_EQ(leader.m_Vertices.GetCount(), 2u);
+    EXPECT_EQ(static_cast<const CVertex*>(leader.m_Vertices.GetAt(0))->m_fY, 2.0f);
+    EXPECT_EQ(static_cast<const CVertex*>(leader.m_Vertices.GetAt(1))->m_fZ, 4.0f);
+
+    const auto pCopy = RoundTrip(entry); // the links to block and dimension style come back
+    const auto& copied = *static_cast<const CDimensionEntry*>(pCopy->m_listDimensions.GetHead());
+    EXPECT_EQ(copied.m_Block.Get(), *pCopy->m_pBlockMap->Find("ARROW"));
+}
+
+TEST(DXFEntities, SplinesAndMultilinesFromGroupCodes)
+{
+    CDXFDataEntry entry;
+    entry.m_fLTScale = 2.0f;
+    FillDXFObjects(entry, {{0, "MLINESTYLE"}, {2, "DOUBLE"}, {71, "2"}});
+    FillDXFEntities(entry,
+                    {{0, "SPLINE"}, {71, "3"},    {40, "0"},       {40, "1"},    {41, "0.5"},
+                     {20, "7"}, // no control point yet: ignored
+                     {10, "0"},     {20, "1"},    {10, "2"},       {20, "3"},    {30, "4"},
+                     {11, "9"},     {42, "0.1"},  {43, "0.2"},     {44, "0.3"},  {12, "1"},
+                     {33, "7"},     {0, "MLINE"}, {2, " DOUBLE "}, {40, "2"},    {41, "8"},
+                     {11, "1"},     {21, "2"},    {12, "1"},       {23, "1"},    {74, "2"},
+                     {41, "0.5"},   {41, "0"},    {74, "2"},       {41, "-0.5"}, {41, "0.25"},
+                     {11, "5"},     {21, "2"}});
+    const auto& group = *static_cast<const CPolygonListEntry*>(entry.m_listEntityGroups.GetHead());
+    ASSERT_EQ(group.m_Splines.GetCount(), 1u);
+    const auto& spline = *static_cast<const CSplineEntry*>(group.m_Splines.GetHead());
+    ASSERT_EQ(spline.m_ControlPoints.GetCount(), 2u);
+    const auto& point = *static_cast<const CVertex*>(spline.m_ControlPoints.GetAt(1));
+    EXPECT_EQ(point.m_fY, 3.0f);
+    EXPECT_EQ(point.m_fZ, 4.0f);
+    EXPECT_EQ(static_cast<const CVertex*>(spline.m_ControlPoints.GetAt(0))->m_fY, 1.0f);
+    ASSERT_EQ(spline.m_FitPoints.GetCount(), 1u);
+    EXPECT_EQ(spline.m_aKnots, (std::vector<double>{0.0, 1.0}));
+    EXPECT_EQ(spline.m_aWeights, (std::vector<double>{0.5}));
+    EXPECT_EQ(spline.m_fTolerance1, 0.3f); // 42 and 44 share it; 44 came last
+    EXPECT_EQ(spline.m_fTolerance2, 0.2f);
+    EXPECT_EQ(spline.m_fStartTangent[0], 1.0f);
+    EXPECT_EQ(spline.m_fEndTangent[2], 7.0f);
+    EXPECT_EQ(spline.m_fLTScale, 2.0f);
+
+    ASSERT_EQ(group.m_MLines.GetCount(), 1u);
+    const auto& mline = *static_cast<const CMLineEntry*>(group.m_MLines.GetHead());
+    EXPECT_EQ(mline.m_Style.Get(), *entry.m_pMLineStyleMap->Find("DOUBLE"));
+    EXPECT_EQ(mline.m_fScale, 2.0f);
+    ASSERT_EQ(mline.m_Vertices.GetCount(), 2u);
+    const auto& vertex = *static_cast<const CMLineVertex*>(mline.m_Vertices.GetHead());
+    EXPECT_EQ(vertex.m_aStarts, (std::vector<std::int32_t>{0, 2}));
+    ASSERT_EQ(vertex.m_aParameters.size(), 4u); // the 41 before the first vertex is dropped
+    // Element 1, segment 0: position + 0.25 * direction - 0.5 * miter.
+    float afPoint[3];
+    ASSERT_TRUE(vertex.GetElementPoint(1, 0, afPoint));
+    EXPECT_EQ(afPoint[0], 1.25f);
+    EXPECT_EQ(afPoint[1], 1.5f);
+    EXPECT_FALSE(vertex.GetElementPoint(0, 1, afPoint)); // runs into element 1's parameters
+}

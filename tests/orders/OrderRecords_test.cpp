@@ -343,3 +343,26 @@ TEST(OrderFileDB, ArchivedDatabaseKeepsInitializeFilesOnceAndRefusesForeignFiles
         if (!badIn.IsClaimed(p))
             delete p;
 }
+
+TEST(PalletProductsLink, ProductsAppendInOrderAndTheArchiveHoldsNoneOfThem)
+{
+    CPalletProductsLinkInfo link;
+    link.m_strPalletName = "PALLET1";
+    link.AddProduct("APPLE", 4);
+    link.AddProduct("PEAR", 2);
+    ASSERT_EQ(link.m_Products.GetCount(), 2u);
+    const auto& pear = *static_cast<const CProductAmountInfo*>(link.m_Products.GetAt(1));
+    EXPECT_EQ(pear.m_strProduct, "PEAR");
+    EXPECT_EQ(pear.m_nAmount, 2);
+    EXPECT_EQ(pear.m_nRemainder, 0);
+
+    CArchive out;
+    out.WriteObject(&link);
+    CArchive empty;
+    const CPalletProductsLinkInfo fresh;
+    empty.WriteObject(&fresh);
+    EXPECT_EQ(out.GetBuffer(), empty.GetBuffer());
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pCopy(in.ReadObject(RUNTIME_CLASS(CPalletProductsLinkInfo)));
+    EXPECT_TRUE(static_cast<CPalletProductsLinkInfo*>(pCopy.get())->m_Products.IsEmpty());
+}
