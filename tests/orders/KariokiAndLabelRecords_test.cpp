@@ -131,6 +131,8 @@ TEST(KariokiTables, RequestKindsPairsAndReturns)
     returns.SubtractReturn("EMPTY", "C2", 0);
     returns.RemoveOwner("PALLET");
     EXPECT_EQ(returns.IsAllReturned("PALLET"), 0);
+    returns.m_ReturnMap.SetAt("BARE", new CMapStringToOb); // a pallet without children
+    EXPECT_EQ(returns.IsAllReturned("BARE"), 1);
 }
 
 TEST(LabelRecords, CopiesAreIndependentAndUnarchivedTextsReadBackEmpty)
