@@ -161,6 +161,8 @@ void CBASEWork::SerializeLoadRecord(CArchive& ar)
                           &m_fShapeRotY, &m_fShapeScaleX, &m_fShapeScaleZ, &m_fShapeScaleY})
             ar.Field(*pf);
     }
+    if (!bStoring)
+        m_pLocationHolder = nullptr;
     ar.FieldIn(nVer, LOAD_V4_ONE_LOCATION, LOAD_V5_LOCATIONS, m_Locations[0]);
     if (nVer >= LOAD_V5_LOCATIONS)
     {
@@ -243,6 +245,7 @@ int CBASEWork::ResetForRun()
     m_Memo.RemoveAll();
     for (std::string& str : m_Locations)
         str.clear();
+    m_pLocationHolder = nullptr;
     return 1;
 }
 
@@ -279,7 +282,11 @@ bool CBASEWork::AreMarksComplete(int nFrom, int nTo)
 void CBASEWork::SetParentDevice(CGLElement* pParent)
 {
     CGLElement* pWork = pParent != nullptr ? pParent->GetWorkObject() : nullptr;
-    if (pWork != nullptr && pWork->m_strName != m_Locations[0])
+    // Names are unique in a checked model: a holder other than the one whose name the location
+    // holds has another name, so a hand-over along a line compares no text.
+    const bool bOtherHolder = m_pLocationHolder != nullptr && pWork != m_pLocationHolder;
+    const bool bMoved = pWork != nullptr && (bOtherHolder || pWork->m_strName != m_Locations[0]);
+    if (bMoved)
     {
         // The location left is normally the holder being left: a load handed over along a line
         // finds it without a look-up by name.
@@ -287,7 +294,8 @@ void CBASEWork::SetParentDevice(CGLElement* pParent)
         if (m_pDocument != nullptr)
         {
             CGLElement* pLeft = m_pParentDevice ? m_pParentDevice->GetWorkObject() : nullptr;
-            pPrevious = pLeft != nullptr && pLeft->m_strName == m_Locations[0]
+            pPrevious = pLeft != nullptr &&
+                                (pLeft == m_pLocationHolder || pLeft->m_strName == m_Locations[0])
                             ? pLeft
                             : m_pDocument->FindElementByName(m_Locations[0]);
         }
@@ -299,6 +307,7 @@ void CBASEWork::SetParentDevice(CGLElement* pParent)
             pPrevious->AddControlConnection(1) != 0)
             SetPreviousLocation(pPrevious->m_strName);
         SetCurrentLocation(pWork->m_strName);
+        m_pLocationHolder = pWork;
     }
     CGLElement::SetParentDevice(pParent);
 }
@@ -306,6 +315,7 @@ void CBASEWork::SetParentDevice(CGLElement* pParent)
 void CBASEWork::SetCurrentLocation(const std::string& strName)
 {
     m_Locations[0] = strName;
+    m_pLocationHolder = nullptr;
     for (CElementList* pList : {&m_WorkList, &m_WorkList2})
         for (CGLElement* p : *pList)
             if (p != nullptr && p != this && p->IsKindOf(RUNTIME_CLASS(CBASEWork)))
@@ -325,6 +335,7 @@ void CBASEWork::CopyLocations(const std::vector<std::string>& locations)
 {
     for (std::size_t i = 0; i < locations.size() && i < m_Locations.size(); ++i)
         m_Locations[i] = locations[i];
+    m_pLocationHolder = nullptr;
 }
 
 void CBASEWork::SetCurrentLocationFrom(CGLElement* pElement)
@@ -501,6 +512,7 @@ void CBASEWork::CopyTo(CBASEWork* pTarget)
     pTarget->m_bShapeLoadFailed = m_bShapeLoadFailed;
     pTarget->m_nDepalletizeCount = m_nDepalletizeCount;
     pTarget->m_Locations = m_Locations;
+    pTarget->m_pLocationHolder = m_pLocationHolder;
 }
 
 // ---- Trace codes ----

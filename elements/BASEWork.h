@@ -148,6 +148,9 @@ public:
     int m_nRecordVersion = 6;                           // not saved
 
 private:
+    // The holder whose name a hand-over last wrote as the current location (compared, never
+    // followed: it may be gone); null after any other write of the locations.
+    const CGLElement* m_pLocationHolder = nullptr;
     void SetRunFlag(int nBit, bool bOn)
     {
         m_nRunFlags = bOn ? (m_nRunFlags | nBit) : (m_nRunFlags & ~nBit);

@@ -154,6 +154,27 @@ TEST_F(BASEWorkTest, BranchMarksAndLocationsFollowTheirRules)
     EXPECT_EQ(target.GetBranchCode(), "0000");
 }
 
+TEST_F(BASEWorkTest, CurrentLocationFollowsTheHolderAlsoWhenItIsRenamed)
+{
+    CGLElement first, second;
+    first.m_strName = "CONVEYER_1";
+    second.m_strName = "CONVEYER_2";
+    CBASEWork load;
+    load.SetParentDevice(&first);
+    load.SetParentDevice(&second);
+    EXPECT_EQ(load.GetCurrentLocation(), "CONVEYER_2");
+    second.m_strName = "CONVEYER_9"; // renamed while it carries the load
+    load.SetParentDevice(&second);
+    EXPECT_EQ(load.GetCurrentLocation(), "CONVEYER_9");
+    load.CopyLocations({"ELSEWHERE"});
+    load.SetParentDevice(&second);
+    EXPECT_EQ(load.GetCurrentLocation(), "CONVEYER_9");
+    load.SetParentDevice(nullptr); // taken off: the last location stays
+    EXPECT_EQ(load.GetCurrentLocation(), "CONVEYER_9");
+    load.SetParentDevice(&first);
+    EXPECT_EQ(load.GetCurrentLocation(), "CONVEYER_1");
+}
+
 TEST_F(BASEWorkTest, MemoTraceCodesAndVolumeThroughTheElementInterface)
 {
     CBASEWork load;
