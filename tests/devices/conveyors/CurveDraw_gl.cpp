@@ -261,7 +261,8 @@ TEST_F(CurveDraw, DisplayListsHoldTheBodyAndGoWithTheCurve)
     EXPECT_EQ(pCurve->IsDisplayListDirty(), 0);
     EXPECT_TRUE(glIsList(nBase) && glIsList(nBase + 1) && glIsList(nBase + 2));
 
-    // The belt list draws the deck of the default curve between radii 1.6 and 2.0.
+    // The belt list draws the deck of the default curve between radii 1.6 and 2.0 (the list
+    // builder's left hand bends towards -x).
     CGLTurnCurveConveyer blank;
     blank.SetForm(7); // draws nothing: only sets up the view
     const CTopView view(2.5);
@@ -271,7 +272,7 @@ TEST_F(CurveDraw, DisplayListsHoldTheBodyAndGoWithTheCurve)
     glFinish();
     double x = 0.0, y = 0.0;
     ArcScreenPoint(1.8, 45.0, x, y);
-    EXPECT_NE(view.At(x, y), 'K');
+    EXPECT_NE(view.At(-x, y), 'K');
     EXPECT_EQ(view.At(0.0, 0.0), 'K');
 
     delete pCurve;
