@@ -331,6 +331,8 @@ public:
     bool ReportsRemovalsToParents() const override { return true; }
     bool CanClearLocalFrame(CGLElement*) override { return true; }
     CRunContext* GetRunContext() override { return this; }
+    bool MakeViewContextCurrent() override;
+    void ReleaseViewContext() override;
     CGLElement* FindElementByName(const std::string& strName) override
     {
         return FindElement(strName);

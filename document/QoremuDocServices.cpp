@@ -39,6 +39,17 @@ int CQoremuDoc::RedrawAllViews()
 
 // ---- Views ----
 
+bool CQoremuDoc::MakeViewContextCurrent()
+{
+    return m_pViewHost != nullptr && m_pViewHost->MakeFirstViewCurrent();
+}
+
+void CQoremuDoc::ReleaseViewContext()
+{
+    if (m_pViewHost)
+        m_pViewHost->ReleaseFirstView();
+}
+
 int CQoremuDoc::GetViewCount() const
 {
     return m_pViewHost ? m_pViewHost->GetViewCount() : 0;

@@ -19,6 +19,9 @@ public:
     virtual void CloseView(int nView) = 0;                // closes the view's frame window
     virtual void OpenNewView() = 0;                       // the main window's new-window command
     virtual void ShowFloor(int nFloor) = 0;               // floor combo and active view
+    // The first view's GL context: made current (false without a view) and released.
+    virtual bool MakeFirstViewCurrent() { return false; }
+    virtual void ReleaseFirstView() {}
     // Three reference coordinates of the first view for placing imported objects.
     virtual bool GetImportReference(double& x, double& z, double& y)
     {

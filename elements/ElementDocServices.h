@@ -69,6 +69,11 @@ public:
     virtual void SetCommandEnabled(CUndoCommand* pCommand, int bEnabled) = 0;
     virtual int DeleteUndoCommand(CUndoCommand* pCommand) = 0; // answers what the command reported
 
+    // The first view's GL context, made current around the freeing of an element's display
+    // lists; false when there is no view to make current.
+    virtual bool MakeViewContextCurrent() { return false; }
+    virtual void ReleaseViewContext() {}
+
     // Power requests to a power controller (the controller lives in the device layer)
     virtual bool SendPowerRequest(CGLElement* pController, CGLElement* pTarget, int nValue) = 0;
 };

@@ -969,6 +969,11 @@ public:
 
     // Brings an angle into -180..180 degrees; an angle that is not finite is given back as it is.
     static float NormalizeRotation(float fDegrees);
+    // The copy operations of all element kinds (Create) number their new elements from one
+    // counter of the program, starting at 0: raises it and answers the new value.
+    static int NextCopyNumber();
+    // The prefix followed by the last five digits of the decimal text of n + 100000.
+    static std::string NumberedName(const std::string& strPrefix, int n);
 
     // Bits of m_Flags[0], set and asked by the element and by the element carrying it.
     void SetBit(unsigned int nMask, bool bOn)

@@ -293,6 +293,20 @@ void CGLElement::SetHandlerName(const std::string& /*strName*/)
 {
 }
 
+int CGLElement::NextCopyNumber()
+{
+    static int s_nCopyCounter = 0;
+    return ++s_nCopyCounter;
+}
+
+std::string CGLElement::NumberedName(const std::string& strPrefix, int n)
+{
+    std::string strDigits = std::to_string(static_cast<long long>(n) + 100000);
+    if (strDigits.size() > 5)
+        strDigits = strDigits.substr(strDigits.size() - 5);
+    return strPrefix + strDigits;
+}
+
 void CGLElement::SetNameNumber(int n)
 {
     m_nPreviousId = m_nId;
@@ -300,10 +314,7 @@ void CGLElement::SetNameNumber(int n)
     m_nId = n;
     const std::string strPrefix =
         m_strName.size() < 5 ? std::string() : m_strName.substr(0, m_strName.size() - 5);
-    std::string strDigits = std::to_string(static_cast<long long>(n) + 100000);
-    if (strDigits.size() > 5)
-        strDigits = strDigits.substr(strDigits.size() - 5);
-    m_strName = strPrefix + strDigits;
+    m_strName = NumberedName(strPrefix, n);
     if (m_pDocument)
         m_pDocument->OnElementRenamed(this);
 }

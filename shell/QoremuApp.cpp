@@ -97,6 +97,19 @@ void CDocumentViews::ForgetElement(CGLElement* pElement)
         pChild->GetView()->GetView().ForgetElement(pElement);
 }
 
+bool CDocumentViews::MakeFirstViewCurrent()
+{
+    const std::vector<CChildFrame*> frames = GetFrames();
+    return !frames.empty() && frames.front()->GetView()->MakeCurrent();
+}
+
+void CDocumentViews::ReleaseFirstView()
+{
+    const std::vector<CChildFrame*> frames = GetFrames();
+    if (!frames.empty())
+        frames.front()->GetView()->ReleaseCurrent();
+}
+
 void CDocumentViews::CloseView(int nView)
 {
     const std::vector<CChildFrame*> frames = GetFrames();

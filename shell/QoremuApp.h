@@ -32,6 +32,8 @@ public:
     void CloseView(int nView) override;
     void OpenNewView() override;
     void ShowFloor(int nFloor) override;
+    bool MakeFirstViewCurrent() override;
+    void ReleaseFirstView() override;
 
     std::vector<CChildFrame*> GetFrames() const;
 

@@ -180,6 +180,8 @@ public:
     virtual void SetInputRotation(int b) { m_bInputRotation = b; }
     virtual float GetInputRotationAngle() { return m_fInputRotationAngle; }
     virtual void SetInputRotationAngle(float f) { m_fInputRotationAngle = f; }
+    virtual int GetLogChildElementCount() { return m_bLogChildCount; }
+    virtual void SetLogChildElementCount(int b) { m_bLogChildCount = b != 0 ? 1 : 0; }
     virtual int GetBoxCountFlg() { return m_bBoxCountFlg; }
     virtual void SetBoxCountFlg(int b) { m_bBoxCountFlg = b; }
     virtual int GetBoxCountDef() { return m_nBoxCountDef; }
@@ -274,7 +276,7 @@ public:
     virtual void UpdateInputElevation();
     virtual void UpdateOutputElevation();
     void GetOutputTurnPoint(float& x, float& z, float& y);
-    void GetInputTurnPoint(float& x, float& z, float& y);
+    virtual void GetInputTurnPoint(float& x, float& z, float& y);
 
     std::uint32_t GetStateWord() const { return m_nControlWord; }
     void SetStateWord(std::uint32_t n) { m_nControlWord = n; }
@@ -349,6 +351,7 @@ public:
     float m_fStopRotationAngle = 0.0f;
     std::string m_strChuteNo;
     int m_nConveyerBoxCount = 0;
+    int m_bLogChildCount = 0; // property LogChildElementCount, not archived
     std::string m_strLastProductCode;
     int m_nForm2 = 0;
     int m_nForm3 = 0;

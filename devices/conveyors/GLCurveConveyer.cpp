@@ -116,6 +116,8 @@ void CGLLeftTurnCurveConveyer::AddClassProperties(CPropertyList& list)
     AddBoolProperty(list, "InputRotation", &C::GetInputRotation, &C::SetInputRotation);
     AddBoolProperty(list, "Legs", &C::GetLegs, &C::SetLegs);
     AddBoolProperty(list, "Arrow", &E::GetShowMark1, &E::SetShowMark1);
+    AddBoolProperty(list, "LogChildElementCount", &C::GetLogChildElementCount,
+                    &C::SetLogChildElementCount);
 }
 
 void CGLRightTurnCurveConveyer::AddClassProperties(CPropertyList& list)
@@ -130,6 +132,13 @@ void CGLRightTurnCurveConveyer::AddClassProperties(CPropertyList& list)
     AddBoolProperty(list, "Legs", &C::GetLegs, &C::SetLegs);
     AddBoolProperty(list, "Arrow", &E::GetShowMark1, &E::SetShowMark1);
     AddBoolProperty(list, "InputRotation", &C::GetInputRotation, &C::SetInputRotation);
+}
+
+void CGLArcConveyer::GetInputTurnPoint(float& x, float& z, float& y)
+{
+    x = m_fPositionX;
+    z = m_fPositionZ;
+    y = m_fPositionY;
 }
 
 float CGLArcConveyer::GetDimensionOffset(int nKind, int bUpper)

@@ -24,6 +24,7 @@ public:
     int InsertLoadAt(CGLElement* pLoad, float x) override;
     int LocalToWorldFrom(CVect3f& point, CGLElement* pChild) override;
     void UpdateEndPoints(CQoremuView* pView) override;
+    void GetInputTurnPoint(float& x, float& z, float& y) override; // the arc's centre
     void Draw(CQoremuView* pView) override;
     void DrawLoads(CQoremuView* pView) override;
 

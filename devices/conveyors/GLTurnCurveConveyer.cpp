@@ -80,6 +80,13 @@ void CGLTurnCurveConveyer::SetRightTurn(int bRight)
     m_nKind = bRight ? KIND_RIGHT_CURVE : KIND_LEFT_CURVE;
 }
 
+CGLElement* CGLTurnCurveConveyer::Create()
+{
+    const int n = NextCopyNumber();
+    return new CGLTurnCurveConveyer(0.0f, 0.0f, 0.0f, NumberedName("RIGHT_CONVEYER_", n), n,
+                                    nullptr, m_bRightTurn);
+}
+
 // ---- Length ----
 
 float CGLTurnCurveConveyer::HelixLength() const
@@ -284,6 +291,40 @@ int CGLTurnCurveConveyer::GetOutletGeometry(float* pX, float* pZ, float* pY, flo
         pTurn[3] = m_fOutputElevationAngle + static_cast<float>(ClimbAngle());
     }
     return 1;
+}
+
+// The access point lies one radius along the end's tangent: the arc centre's offset from the end
+// turned a quarter towards the outside of the curve (nSense +1 or -1).
+namespace
+{
+void PutAccessPoint(float cx, float cy, float ex, float eh, float ey, int nSense, float* pX,
+                    float* pZ, float* pY)
+{
+    if (pX)
+        *pX = ex + nSense * (cy - ey);
+    if (pZ)
+        *pZ = eh;
+    if (pY)
+        *pY = ey - nSense * (cx - ex);
+}
+} // namespace
+
+void CGLTurnCurveConveyer::GetLabelPosition2(float* pX, float* pZ, float* pY)
+{
+    UpdateEndPoints(nullptr);
+    float cx = 0.0f, ch = 0.0f, cy = 0.0f;
+    LocalToWorldPoint(0.0, 0.0, 0.0, cx, ch, cy);
+    PutAccessPoint(cx, cy, m_fInputEndX, m_fInputEndZ, m_fInputEndY, m_bRightTurn ? 1 : -1, pX, pZ,
+                   pY);
+}
+
+void CGLTurnCurveConveyer::GetEndPointA(float* pX, float* pZ, float* pY)
+{
+    UpdateEndPoints(nullptr);
+    float cx = 0.0f, ch = 0.0f, cy = 0.0f;
+    LocalToWorldPoint(0.0, 0.0, 0.0, cx, ch, cy);
+    PutAccessPoint(cx, cy, m_fOutputEndX, m_fOutputEndZ, m_fOutputEndY, m_bRightTurn ? -1 : 1, pX,
+                   pZ, pY);
 }
 
 // Elevation of a direction of the element's frame, seen in the world: degrees above the floor.

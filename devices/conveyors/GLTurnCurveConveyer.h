@@ -17,6 +17,8 @@ public:
     CGLTurnCurveConveyer();
     CGLTurnCurveConveyer(float x, float z, float y, const std::string& strName, int nNumber,
                          CElementDocServices* pDocument, int bRightTurn);
+    // Frees the block of display lists, with the document's view context current.
+    ~CGLTurnCurveConveyer() override;
 
     // ---- Element interface ----
     void InitializeElement() override;
@@ -36,6 +38,8 @@ public:
     float GetDimensionOffset2(int bWrite, int nKind, float fValue) override;
     int AddBox(CGLElement* pLoad) override;
     int InsertLoadAt(CGLElement* pLoad, float x) override;
+    // A new curve of the same hand, numbered from the copy counter, without a document.
+    CGLElement* Create() override;
 
     // ---- Points and ports ----
     int LocalToWorldFrom(CVect3f& point, CGLElement* pChild) override;
@@ -44,6 +48,11 @@ public:
     void GetOutletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    // Where workers approach the inlet and the outlet: one radius from the end along its
+    // tangent, outside the curve (for a 90-degree curve both are the corner where the tangents
+    // meet).
+    void GetLabelPosition2(float* pX, float* pZ, float* pY) override;
+    void GetEndPointA(float* pX, float* pZ, float* pY) override;
     void UpdateEndPoints(CQoremuView* pView) override;
     void UpdateInputElevation() override;
     void UpdateOutputElevation() override;
@@ -52,6 +61,10 @@ public:
     // ---- Drawing ----
     void Draw(CQoremuView* pView) override;
     void DrawLoads(CQoremuView* pView) override;
+    // Compiles the body into a block of three display lists (in the current GL context) from
+    // Length, Height, Width, Angle, Climb, Form and the Arrow and Legs flags; the block built
+    // before is freed first.
+    void BuildDisplayLists(int nOption, int nSolid);
 
     // ---- The curve's own operations ----
     // A point of a carried load's straight-run frame (along from the inlet, up from the belt,

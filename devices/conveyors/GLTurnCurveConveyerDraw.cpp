@@ -1,7 +1,9 @@
 // Drawing of the curved conveyors: the deck bent along the arc, rollers, guides, legs,
 // stringers, arrow, zone marks and the loads placed along the arc. Reads the model only.
 #include "devices/conveyors/GLTurnCurveConveyer.h"
+#include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
+#include "geometry/ConveyorLists.h"
 #include "geometry/GLSolids.h"
 #include "geometry/MatrixStack.h"
 
@@ -117,6 +119,39 @@ void ApplyCurveLoadSteps(double x, double c, double dAngle, double dClimb, doubl
     CMatrixStack stack;
     AppendCurveLoadSteps(stack, x, c, dAngle, dClimb, dLength, bRight);
     glMultMatrixd(stack.GetMatrix());
+}
+
+CGLTurnCurveConveyer::~CGLTurnCurveConveyer()
+{
+    // A closing document's views take their contexts, and the lists in them, along; without a
+    // view whose context could be made current there is nothing to free them in.
+    if (m_nDisplayList != 0 && m_pDocument != nullptr && !m_pDocument->IsClosing() &&
+        m_pDocument->MakeViewContextCurrent())
+    {
+        glDeleteLists(m_nDisplayList, 3);
+        m_pDocument->ReleaseViewContext();
+    }
+    m_nDisplayList = 0;
+}
+
+void CGLTurnCurveConveyer::BuildDisplayLists(int nOption, int nSolid)
+{
+    SetDisplayListDirty(0);
+    if (m_nDisplayList != 0)
+        glDeleteLists(m_nDisplayList, 3);
+    m_nDisplayList = glGenLists(3);
+    if (m_nDisplayList == 0)
+        return;
+    CurveConveyorDrawParams params;
+    params.length = m_fLength;
+    params.height = m_fHeight;
+    params.width = m_fWidth;
+    params.angle = m_fAngle;
+    params.climb = m_fClimb;
+    params.form = m_nForm;
+    params.arrow = m_nShowMark1;
+    params.legs = m_bLegs;
+    BuildCurveConveyorLists(m_nDisplayList, params, 2, nOption, nSolid); // the left-hand body
 }
 
 void DrawCurveShape(CGLElement* pElement, const CCurveShape& s)

@@ -117,3 +117,31 @@ TEST(CGLArcConveyer, PlaceAtCentreChainsTheCurveToItsNeighbour)
         EXPECT_FLOAT_EQ(curve.GetRotationZ(), c.fHeading);
     }
 }
+
+TEST(CGLArcConveyer, SideTurnPointsAreTheArcsCentre)
+{
+    // The straight conveyor's output turn point falls back on the input turn point, which for a
+    // curve is its centre, wherever the ends lie.
+    CGLRightTurnCurveConveyer curve;
+    curve.SetPosition(2.0f, 0.5f, 3.0f);
+    curve.m_fRotationZ = 30.0f;
+    float x = 0, h = 0, y = 0;
+    curve.GetOutputTurnPoint(x, h, y);
+    EXPECT_FLOAT_EQ(x, 2.0f);
+    EXPECT_FLOAT_EQ(h, 0.5f);
+    EXPECT_FLOAT_EQ(y, 3.0f);
+}
+
+TEST(CGLArcConveyer, OnlyTheLeftCurvePublishesLogChildElementCount)
+{
+    CGLLeftTurnCurveConveyer left;
+    CGLRightTurnCurveConveyer right;
+    CPropertyList leftList, rightList;
+    left.AddClassProperties(leftList);
+    right.AddClassProperties(rightList);
+    const int nAt = leftList.Find("LogChildElementCount");
+    ASSERT_GE(nAt, 0);
+    EXPECT_EQ(rightList.Find("LogChildElementCount"), -1);
+    leftList.GetAt(nAt)->FromString(&left, "1", "");
+    EXPECT_EQ(left.GetLogChildElementCount(), 1);
+}

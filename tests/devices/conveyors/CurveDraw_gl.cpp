@@ -3,6 +3,7 @@
 #include "devices/conveyors/GLTurnConveyer.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/TestDocServices.h"
 
 #include <GL/gl.h>
 #include <cmath>
@@ -205,4 +206,77 @@ TEST_F(CurveDraw, AccumulationConveyorMarksTheEndOfEveryZone)
     accum.m_bShowZoneMarks = 0;
     view.Render(accum);
     EXPECT_EQ(view.CountRuns('Y', 440, alongTheBelt), 0);
+}
+
+TEST_F(CurveDraw, AccumulationCurveMarksTheEndOfEveryZoneAlongTheArc)
+{
+    CGLAccumCurveConveyer accum; // left-hand
+    Paint(accum);
+    accum.SetRadius(0.5f);
+    accum.m_fWidth = 0.2f; // the centre line at radius 0.4
+    accum.OnParametersChanged();
+    accum.m_nBoxCountDef = 3; // marks at 30, 60 and 90 degrees
+    const CTopView view(0.7);
+    const auto alongCentreLine = [](int i, double& x, double& y)
+    { ArcScreenPoint(0.4, -5.0 + i * 0.1, x, y); };
+    view.Render(accum);
+    EXPECT_EQ(view.CountRuns('Y', 1000, alongCentreLine), 3);
+    double x = 0.0, y = 0.0;
+    ArcScreenPoint(0.4, 30.0, x, y);
+    EXPECT_EQ(view.At(x, y), 'Y');
+    ArcScreenPoint(0.4, 45.0, x, y);
+    EXPECT_EQ(view.At(x, y), 'B');
+    accum.m_bShowZoneMarks = 0;
+    view.Render(accum);
+    EXPECT_EQ(view.CountRuns('Y', 1000, alongCentreLine), 0);
+}
+
+namespace
+{
+// A document whose first view's context is the test's current one.
+class CContextDoc : public CTestDocServices
+{
+public:
+    bool MakeViewContextCurrent() override
+    {
+        ++m_nMade;
+        return true;
+    }
+    void ReleaseViewContext() override { ++m_nReleased; }
+    int m_nMade = 0;
+    int m_nReleased = 0;
+};
+} // namespace
+
+TEST_F(CurveDraw, DisplayListsHoldTheBodyAndGoWithTheCurve)
+{
+    CContextDoc doc;
+    auto* pCurve = new CGLTurnCurveConveyer;
+    pCurve->SetDocument(&doc);
+    Paint(*pCurve);
+    pCurve->SetDisplayListDirty(1);
+    pCurve->BuildDisplayLists(0, 1);
+    const GLuint nBase = pCurve->m_nDisplayList;
+    ASSERT_NE(nBase, 0u);
+    EXPECT_EQ(pCurve->IsDisplayListDirty(), 0);
+    EXPECT_TRUE(glIsList(nBase) && glIsList(nBase + 1) && glIsList(nBase + 2));
+
+    // The belt list draws the deck of the default curve between radii 1.6 and 2.0 (the list
+    // builder's left hand bends towards -x).
+    CGLTurnCurveConveyer blank;
+    blank.SetForm(7); // draws nothing: only sets up the view
+    const CTopView view(2.5);
+    view.Render(blank);
+    glColor3f(0.0f, 0.0f, 1.0f);
+    glCallList(nBase);
+    glFinish();
+    double x = 0.0, y = 0.0;
+    ArcScreenPoint(1.8, 45.0, x, y);
+    EXPECT_NE(view.At(-x, y), 'K');
+    EXPECT_EQ(view.At(0.0, 0.0), 'K');
+
+    delete pCurve;
+    EXPECT_FALSE(glIsList(nBase));
+    EXPECT_EQ(doc.m_nMade, 1);
+    EXPECT_EQ(doc.m_nReleased, 1);
 }

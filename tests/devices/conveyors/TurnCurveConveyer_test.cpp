@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
+#include <typeinfo>
 
 namespace
 {
@@ -217,4 +219,55 @@ TEST(CGLTurnCurveConveyer, RecordRoundTripsAndANewerVersionIsRefused)
     EXPECT_THROW(LoadRecord(refused, aNewer), CArchiveException);
     std::vector<std::uint8_t> aCut(aBytes.begin(), aBytes.end() - 3);
     EXPECT_THROW(LoadRecord(refused, aCut), CArchiveException);
+}
+
+TEST(CGLTurnCurveConveyer, WorkersApproachAlongTheEndsTangents)
+{
+    // A 90-degree curve: both access points are the corner where the end tangents meet; a
+    // 60-degree one: one path radius ahead of the inlet and behind the outlet.
+    struct
+    {
+        int bRight;
+        float fAngle;
+        double inX, inZ, outX, outZ; // in the curve's frame (x, across)
+    } const aCases[] = {
+        {0, 90.0f, 1.8, -1.8, 1.8, -1.8},
+        {1, 90.0f, -1.8, -1.8, -1.8, -1.8},
+        {0, 60.0f, 1.8, -1.8, 0.9 + 1.8 * std::sin(kPi / 3.0), 0.9 - 1.8 * std::sin(kPi / 3.0)},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.fAngle + 1000.0f * c.bRight);
+        CGLTurnCurveConveyer conv(5.0f, 1.0f, 3.0f, "C", 1, nullptr, c.bRight);
+        conv.SetAngle(c.fAngle);
+        conv.SetClimb(0.5f);
+        conv.OnParametersChanged();
+        conv.m_fRotationZ = 90.0f; // the frame's x runs along world -y, its across along +x
+        const double H = conv.m_fHeight;
+        float x = 0, h = 0, y = 0;
+        conv.GetLabelPosition2(&x, &h, &y);
+        ExpectPoint(CVect3f(x, h, y), 5.0 + c.inZ, 1.0 + H, 3.0 - c.inX);
+        conv.GetEndPointA(&x, &h, &y);
+        ExpectPoint(CVect3f(x, h, y), 5.0 + c.outZ, 1.0 + H + 0.5, 3.0 - c.outX);
+    }
+}
+
+TEST(CGLTurnCurveConveyer, CopiesAreNumberedFromOneCounterAndKeepTheHand)
+{
+    CGLTurnCurveConveyer right(0.0f, 0.0f, 0.0f, "R", 1, nullptr, 1);
+    right.SetPosition(4.0f, 0.0f, 2.0f);
+    std::unique_ptr<CGLElement> pFirst(right.Create());
+    CGLAccumCurveConveyer accum; // a left-hand accumulation curve copies as a plain curve
+    std::unique_ptr<CGLElement> pSecond(accum.Create());
+    auto* a = dynamic_cast<CGLTurnCurveConveyer*>(pFirst.get());
+    auto* b = dynamic_cast<CGLTurnCurveConveyer*>(pSecond.get());
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(typeid(*b), typeid(CGLTurnCurveConveyer));
+    EXPECT_TRUE(a->IsRightTurn());
+    EXPECT_TRUE(b->IsLeftTurn());
+    EXPECT_EQ(b->GetId(), a->GetId() + 1);
+    EXPECT_EQ(a->GetName(), CGLElement::NumberedName("RIGHT_CONVEYER_", a->GetId()));
+    EXPECT_EQ(a->GetName().size(), std::string("RIGHT_CONVEYER_").size() + 5);
+    EXPECT_EQ(a->GetDocServices(), nullptr);
+    EXPECT_FLOAT_EQ(a->m_fPositionX, 0.0f);
 }
