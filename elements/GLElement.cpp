@@ -7,6 +7,7 @@
 #include "elements/ElementRecord.h"
 #include "elements/GL3DText.h"
 #include "elements/LinkInfo.h"
+#include "elements/PrimitiveSolids.h"
 #include "geometry/LocalMatrixCalculator.h"
 #include "platform/Archive.h"
 
@@ -20,6 +21,7 @@ void RegisterElementClasses(CRuntimeRegistry& reg)
     reg.Add<CLinkInfo>();
     RegisterElementRecordClasses(reg);
     RegisterTextClasses(reg);
+    RegisterPrimitiveSolidClasses(reg);
     // Registration runs once at start-up, before any element exists: the kernel's device
     // messages reach elements and their documents from here on.
     InstallElementAccess();
