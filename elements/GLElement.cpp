@@ -3,6 +3,7 @@
 // by concern.
 #include "elements/GLElement.h"
 
+#include "elements/EditLocation.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRecord.h"
 #include "elements/GL3DText.h"
@@ -22,6 +23,7 @@ void RegisterElementClasses(CRuntimeRegistry& reg)
     RegisterElementRecordClasses(reg);
     RegisterTextClasses(reg);
     RegisterPrimitiveSolidClasses(reg);
+    RegisterEditLocationClasses(reg);
     // Registration runs once at start-up, before any element exists: the kernel's device
     // messages reach elements and their documents from here on.
     InstallElementAccess();
