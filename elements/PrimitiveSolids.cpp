@@ -84,6 +84,14 @@ float KindLimit(int bUpper, float fLower, float fUpper)
     return bUpper ? fUpper : fLower;
 }
 
+// The prism's and the pyramid's: radius, height and the scale factors; the inner radius free.
+float RoundSolidLimit(CGLElement* p, int nKind, int bUpper)
+{
+    if (nKind == KIND_LENGTH || (nKind >= KIND_HEIGHT && nKind <= KIND_ZSCALE))
+        return KindLimit(bUpper, 0.1f, 10.0f);
+    return p->CGLElement::GetDimensionOffset(nKind, bUpper);
+}
+
 void AddScaleGroup(CPropertyList& list)
 {
     using E = CGLElement;
@@ -518,9 +526,7 @@ void CGLPrism::DrawBody()
 
 float CGLPrism::GetDimensionOffset(int nKind, int bUpper)
 {
-    if (nKind == KIND_LENGTH || (nKind >= KIND_HEIGHT && nKind <= KIND_ZSCALE))
-        return KindLimit(bUpper, 0.1f, 10.0f);
-    return CGLElement::GetDimensionOffset(nKind, bUpper);
+    return RoundSolidLimit(this, nKind, bUpper);
 }
 
 void CGLPrism::ExchangeProfileDefaults(int bWrite)
@@ -592,9 +598,7 @@ void CGLPyramid::DrawBody()
 
 float CGLPyramid::GetDimensionOffset(int nKind, int bUpper)
 {
-    if (nKind == KIND_LENGTH || (nKind >= KIND_HEIGHT && nKind <= KIND_ZSCALE))
-        return KindLimit(bUpper, 0.1f, 10.0f);
-    return CGLElement::GetDimensionOffset(nKind, bUpper);
+    return RoundSolidLimit(this, nKind, bUpper);
 }
 
 void CGLPyramid::ExchangeProfileDefaults(int bWrite)

@@ -195,7 +195,6 @@ TEST_F(PrimitiveSolids, SphereOfSchemaOneHoldsNoSphereData)
     a[nAt] = 1;
     a.resize(a.size() - 8); // without version and placement version
     CArchive in(a);
-    CGLSphere read;
     std::unique_ptr<CGLSphere> p(static_cast<CGLSphere*>(in.ReadObject(RUNTIME_CLASS(CGLSphere))));
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->GetPlacementVersion(), 3);
