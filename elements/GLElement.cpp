@@ -3,10 +3,12 @@
 // by concern.
 #include "elements/GLElement.h"
 
+#include "elements/EditLocation.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRecord.h"
 #include "elements/GL3DText.h"
 #include "elements/LinkInfo.h"
+#include "elements/PrimitiveSolids.h"
 #include "geometry/LocalMatrixCalculator.h"
 #include "platform/Archive.h"
 
@@ -20,6 +22,8 @@ void RegisterElementClasses(CRuntimeRegistry& reg)
     reg.Add<CLinkInfo>();
     RegisterElementRecordClasses(reg);
     RegisterTextClasses(reg);
+    RegisterPrimitiveSolidClasses(reg);
+    RegisterEditLocationClasses(reg);
     // Registration runs once at start-up, before any element exists: the kernel's device
     // messages reach elements and their documents from here on.
     InstallElementAccess();

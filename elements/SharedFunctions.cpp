@@ -171,7 +171,8 @@ void MoveAlongParent(CGLElement* pSensor, float dx, float dy, float dz)
     const double dPhi = CGLElement::NormalizeRotation(fTurn) * M_PI / 180.0;
     const double dX = dx * std::cos(dPhi) - dz * std::sin(dPhi);
     const double dZ = dx * std::sin(dPhi) + dz * std::cos(dPhi);
-    pSensor->MoveBy(static_cast<float>(dX), dy, static_cast<float>(dZ));
+    // The element base's move: a class whose own move runs through here is not asked again.
+    pSensor->CGLElement::MoveBy(static_cast<float>(dX), dy, static_cast<float>(dZ));
 }
 
 float GetSetShapeValue(int nMode, int nKind, float fValue, CGLElement* pElement)

@@ -1,0 +1,303 @@
+// The primitive solids as records, type defaults and values: their defaults, what each record
+// version leaves, round trips, the profile section of each class and the value kinds.
+#include "elements/PrimitiveSolids.h"
+#include "elements/TypeDefaults.h"
+#include "geometry/Dib.h"
+#include "platform/Archive.h"
+#include "platform/KeyState.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<std::uint8_t> Write(const CObject& object)
+{
+    CArchive out;
+    out.WriteObject(&object);
+    return out.GetBuffer();
+}
+
+template <class T> std::unique_ptr<T> Read(const std::vector<std::uint8_t>& aBytes)
+{
+    CArchive in(aBytes);
+    return std::unique_ptr<T>(static_cast<T*>(in.ReadObject(RUNTIME_CLASS(T))));
+}
+
+// A class record: the element part of pElement, then the given integers.
+template <class T> std::unique_ptr<T> ReadRecord(T& source, const std::vector<std::int32_t>& aTail)
+{
+    CArchive out;
+    source.CGLElement::Serialize(out);
+    for (const std::int32_t n : aTail)
+        out << n;
+    auto pElement = std::make_unique<T>();
+    CArchive in(out.GetBuffer());
+    pElement->Serialize(in);
+    return pElement;
+}
+
+// A 4 x 4 8-bit bitmap file with a grey palette.
+std::string WriteBitmap(const std::filesystem::path& dir)
+{
+    std::vector<std::uint8_t> a;
+    auto put16 = [&](std::uint32_t v) {
+        a.insert(a.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+    };
+    auto put32 = [&](std::uint32_t v)
+    {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    };
+    const std::uint32_t nOffset = 14 + 40 + 256 * 4;
+    a.push_back('B');
+    a.push_back('M');
+    put32(nOffset + 16);
+    put32(0);
+    put32(nOffset);
+    put32(40);
+    put32(4);
+    put32(4);
+    put16(1);
+    put16(8);
+    for (int i = 0; i < 6; ++i)
+        put32(0);
+    for (std::uint32_t i = 0; i < 256; ++i)
+        put32(i * 0x010101u);
+    for (int i = 0; i < 16; ++i)
+        a.push_back(static_cast<std::uint8_t>(i * 16));
+    const std::string strPath = (dir / "grey.bmp").string();
+    std::ofstream(strPath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(a.data()), static_cast<std::streamsize>(a.size()));
+    return strPath;
+}
+
+class PrimitiveSolids : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = qpath::CreateTempFolder("qoremu_solids_");
+        m_strFile = (m_dir / "types.ini").string();
+        SetProfileFileName({});
+    }
+    void TearDown() override
+    {
+        SetProfileFileName({});
+        SetCtrlKeyStateProvider({});
+        std::filesystem::remove_all(m_dir);
+    }
+    std::string Key(const char* pszSection, const char* pszKey)
+    {
+        return GetProfileString(m_strFile, pszSection, pszKey, "-");
+    }
+
+    std::filesystem::path m_dir;
+    std::string m_strFile;
+};
+} // namespace
+
+TEST_F(PrimitiveSolids, DefaultsOfEachSolid)
+{
+    CGLCube cube;
+    EXPECT_FLOAT_EQ(cube.GetLength(), 0.5f);
+    EXPECT_FLOAT_EQ(cube.GetWidth(), 0.5f);
+    EXPECT_FLOAT_EQ(cube.GetHeight(), 0.5f);
+    EXPECT_FLOAT_EQ(cube.m_fColor1G, 0.6f);
+    EXPECT_FLOAT_EQ(cube.m_fColor1B, 0.8f);
+    EXPECT_EQ(cube.m_strBarCode, "barcode001");
+    EXPECT_EQ(cube.GetTextureType(), 0);
+    EXPECT_EQ(cube.GetTextureEnable(), 0);
+    EXPECT_EQ(cube.IsConnectable(0), 0);
+    EXPECT_EQ(cube.IsConnectable2(0), 0);
+
+    for (CGLElement* p : std::initializer_list<CGLElement*>{new CGLPrism, new CGLPyramid})
+    {
+        EXPECT_FLOAT_EQ(p->GetLength(), 0.3f);
+        EXPECT_FLOAT_EQ(p->GetHeight(), 0.6f);
+        EXPECT_FLOAT_EQ(p->m_fColor1R, 0.5f);
+        EXPECT_FLOAT_EQ(p->m_fColor1G, 0.0f);
+        EXPECT_FALSE(p->TakesSteps());
+        delete p;
+    }
+    CGLSphere sphere;
+    EXPECT_FLOAT_EQ(sphere.GetLength(), 0.3f);
+    EXPECT_EQ(sphere.GetPlacementVersion(), 3);
+    EXPECT_EQ(sphere.Create(), nullptr);
+}
+
+TEST_F(PrimitiveSolids, DivisionIsClampedBySetterButNotByArchive)
+{
+    CGLPrism prism;
+    EXPECT_EQ(prism.SetDivision(40), 24);
+    EXPECT_EQ(prism.SetDivision(1), 3);
+    CGLPyramid pyramid;
+    EXPECT_EQ(pyramid.SetDivision(40), 24);
+    EXPECT_EQ(ReadRecord(prism, {3, 40, 0, 0, 0, 0})->GetDivision(), 40);
+}
+
+TEST_F(PrimitiveSolids, RecordVersionsLeaveWhatTheyDoNotHold)
+{
+    CGLCube cube;
+    CArchive out;
+    cube.CGLElement::Serialize(out);
+    out << std::int32_t{3} << std::string("tex.bmp") << std::int32_t{1};
+    out.WriteObject(nullptr);
+    CGLCube read;
+    read.SetTextureType(7);
+    CArchive in(out.GetBuffer());
+    read.Serialize(in);
+    EXPECT_EQ(read.GetTextureType(), 7); // a version 3 record holds no face mode
+    EXPECT_EQ(read.GetTexture().m_strTextureName, "tex.bmp");
+    EXPECT_EQ(read.GetTextureEnable(), 1);
+
+    CGLPrism pipe;
+    pipe.SetWidth(0.5f);
+    CArchive prismOut;
+    pipe.CGLElement::Serialize(prismOut);
+    prismOut << std::int32_t{2} << std::int32_t{6} << std::string("t.bmp") << std::int32_t{0};
+    prismOut.WriteObject(nullptr);
+    CGLPrism prism;
+    CArchive prismIn(prismOut.GetBuffer());
+    prism.Serialize(prismIn);
+    EXPECT_FLOAT_EQ(prism.GetWidth(), 0.0f); // older records draw solid
+    EXPECT_EQ(prism.GetDivision(), 6);
+
+    CGLSphere sphere;
+    EXPECT_EQ(ReadRecord(sphere, {1})->GetPlacementVersion(), 1);
+    EXPECT_EQ(ReadRecord(sphere, {3, 1})->GetPlacementVersion(), 1);
+    const std::unique_ptr<CGLSphere> pOld = ReadRecord(sphere, {1});
+    EXPECT_EQ(Read<CGLSphere>(Write(*pOld))->GetPlacementVersion(), 1); // written as 3, 1
+
+    // Newer records than this program writes are refused.
+    EXPECT_THROW(ReadRecord(cube, {5}), CArchiveException);
+    EXPECT_THROW(ReadRecord(pipe, {4, 24}), CArchiveException);
+    EXPECT_THROW(ReadRecord(sphere, {4, 3}), CArchiveException);
+}
+
+TEST_F(PrimitiveSolids, SphereOfSchemaOneHoldsNoSphereData)
+{
+    CGLSphere sphere;
+    std::vector<std::uint8_t> a = Write(sphere);
+    const std::string strName = "CGLSphere";
+    const auto it = std::search(a.begin(), a.end(), strName.begin(), strName.end());
+    ASSERT_NE(it, a.end());
+    // the class header: schema word, name length word, name
+    const auto nAt = static_cast<std::size_t>(it - a.begin()) - 4;
+    a[nAt] = 1;
+    a.resize(a.size() - 8); // without version and placement version
+    CArchive in(a);
+    std::unique_ptr<CGLSphere> p(static_cast<CGLSphere*>(in.ReadObject(RUNTIME_CLASS(CGLSphere))));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetPlacementVersion(), 3);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+}
+
+TEST_F(PrimitiveSolids, RoundTripsKeepTextureAndFields)
+{
+    CGLCube cube;
+    cube.SetTextureType(1);
+    cube.SetTextureEnable(1);
+    cube.SetForm(1);
+    cube.GetTexture().Attach(new CDib(WriteBitmap(m_dir)));
+    ASSERT_NE(cube.GetTexture().m_pDib, nullptr);
+    ASSERT_NE(cube.GetTexture().m_pRedMap, nullptr);
+    const std::vector<std::uint8_t> aBytes = Write(cube);
+    const std::unique_ptr<CGLCube> pCube = Read<CGLCube>(aBytes);
+    ASSERT_NE(pCube->GetTexture().m_pDib, nullptr);
+    EXPECT_EQ(pCube->GetTexture().m_pDib->GetBitCount(), 8);
+    ASSERT_NE(pCube->GetTexture().m_pRedMap, nullptr); // an 8-bit bitmap gets its maps again
+    EXPECT_FLOAT_EQ(pCube->GetTexture().m_pRedMap[255], 1.0f);
+    EXPECT_EQ(pCube->GetTextureType(), 1);
+    EXPECT_EQ(Write(*pCube), aBytes);
+
+    // A texture from the archive has no file: reloading the parameters leaves the cube plain.
+    pCube->OnParametersChanged();
+    EXPECT_EQ(pCube->GetTexture().m_pDib, nullptr);
+    EXPECT_EQ(pCube->GetTextureEnable(), 1);
+
+    CGLPrism prism;
+    prism.SetWidth(0.2f);
+    prism.m_nOpenSegments = 6;
+    prism.SetDivision(12);
+    const std::vector<std::uint8_t> aPrism = Write(prism);
+    EXPECT_EQ(Write(*Read<CGLPrism>(aPrism)), aPrism);
+    CGLPyramid pyramid;
+    pyramid.SetDivision(5);
+    EXPECT_EQ(Read<CGLPyramid>(Write(pyramid))->GetDivision(), 5);
+}
+
+TEST_F(PrimitiveSolids, ValueKindsAndTheirLimits)
+{
+    CGLCube cube;
+    EXPECT_FLOAT_EQ(cube.GetDimensionOffset2(1, 2, 4.0f), 0.0f);
+    EXPECT_FLOAT_EQ(cube.GetWidth(), 4.0f);
+    EXPECT_FLOAT_EQ(cube.GetDimensionOffset2(0, 2, 0.0f), 4.0f);
+    EXPECT_FLOAT_EQ(cube.GetDimensionOffset2(0, 4, 0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(cube.GetDimensionOffset2(1, 4, 1.0f), -1.0f);
+
+    CGLPrism prism;
+    CGLSphere sphere;
+    struct
+    {
+        CGLElement* p;
+        int nKind;
+        float fLower, fUpper;
+    } const aCases[] = {
+        {&cube, 1, 0.05f, 100.0f}, {&cube, 3, 0.05f, 100.0f}, {&cube, 4, 0.0f, -1.0f},
+        {&prism, 1, 0.1f, 10.0f},  {&prism, 2, 0.0f, -1.0f},  {&prism, 6, 0.1f, 10.0f},
+        {&sphere, 1, 0.1f, 10.0f}, {&sphere, 3, 0.0f, -1.0f}, {&sphere, 5, 0.1f, 10.0f},
+    };
+    for (const auto& c : aCases)
+    {
+        EXPECT_EQ(c.p->GetDimensionOffset(c.nKind, 0), c.fLower) << c.nKind;
+        EXPECT_EQ(c.p->GetDimensionOffset(c.nKind, 1), c.fUpper) << c.nKind;
+    }
+}
+
+TEST_F(PrimitiveSolids, ProfileSectionsOfTheSolids)
+{
+    // Without a file, a new prism creates it and writes its section.
+    SetProfileFileName(m_strFile);
+    CGLPrism prism;
+    EXPECT_EQ(Key("Prism", "Length"), "0.300000");
+    EXPECT_EQ(Key("Prism", "Division"), "24");
+    EXPECT_EQ(Key("Prism", "Color_1_Red"), "127");
+
+    // A cube writes colour 0.8 as 204 and form 0 as 1.
+    CGLCube cube;
+    EXPECT_EQ(Key("Cube", "Color_1_Blue"), "204");
+    EXPECT_EQ(Key("Cube", "Form_1"), "1");
+    EXPECT_EQ(Key("Cube", "Texture"), "FALSE");
+
+    WriteProfileString(m_strFile, "Prism", "Division", "2");
+    EXPECT_EQ(CGLPrism().GetDivision(), 3);
+
+    WriteProfileString(m_strFile, "Cube", "Length", "2.000000");
+    EXPECT_FLOAT_EQ(CGLCube().GetLength(), 2.0f);
+    SetCtrlKeyStateProvider([] { return true; });
+    EXPECT_FLOAT_EQ(CGLCube().GetLength(), 0.5f); // Ctrl held: the built-in defaults
+    SetCtrlKeyStateProvider({});
+
+    // The bitmap the profile names becomes the cube's texture.
+    WriteProfileString(m_strFile, "Cube", "BmpFilePath", WriteBitmap(m_dir));
+    WriteProfileString(m_strFile, "Cube", "Texture", "TRUE");
+    CGLCube textured;
+    EXPECT_NE(textured.GetTexture().m_pDib, nullptr);
+    EXPECT_EQ(textured.GetTextureEnable(), 1);
+    textured.OnParametersChanged();
+    EXPECT_NE(textured.GetTexture().m_pDib, nullptr);
+
+    CGLSphere sphere;
+    EXPECT_EQ(Key("Sphere", "ZScale"), "1.000000");
+    CGLPyramid pyramid;
+    EXPECT_EQ(Key("Pyramid", "Height"), "0.600000");
+}
