@@ -66,6 +66,19 @@ void ParseRange(const std::string& strText, int& nFrom, int& nTo)
     }
 }
 
+// A rule row's operator, blanks trimmed at both ends.
+SRuleRow::Operator ParseRuleOperator(const std::string& strText)
+{
+    const std::string strOp = qtext::Trimmed(strText);
+    constexpr std::pair<const char*, SRuleRow::Operator> OPERATORS[] = {
+        {">", SRuleRow::OP_GT},  {">=", SRuleRow::OP_GE}, {"<", SRuleRow::OP_LT},
+        {"<=", SRuleRow::OP_LE}, {"==", SRuleRow::OP_EQ}, {"!=", SRuleRow::OP_NE}};
+    for (const auto& [psz, nOp] : OPERATORS)
+        if (strOp == psz)
+            return nOp;
+    return SRuleRow::OP_NONE;
+}
+
 SRuleRow CompileRow(const std::vector<std::string>& texts)
 {
     SRuleRow row;
@@ -116,18 +129,6 @@ SRuleRow CompileRow(const std::vector<std::string>& texts)
     return row;
 }
 } // namespace
-
-SRuleRow::Operator ParseRuleOperator(const std::string& strText)
-{
-    const std::string strOp = qtext::Trimmed(strText);
-    constexpr std::pair<const char*, SRuleRow::Operator> OPERATORS[] = {
-        {">", SRuleRow::OP_GT},  {">=", SRuleRow::OP_GE}, {"<", SRuleRow::OP_LT},
-        {"<=", SRuleRow::OP_LE}, {"==", SRuleRow::OP_EQ}, {"!=", SRuleRow::OP_NE}};
-    for (const auto& [psz, nOp] : OPERATORS)
-        if (strOp == psz)
-            return nOp;
-    return SRuleRow::OP_NONE;
-}
 
 const std::string& SRuleRow::Cell(std::size_t i) const
 {

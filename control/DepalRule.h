@@ -129,6 +129,3 @@ private:
     std::vector<SRuleRow> m_aCompiled;
     bool m_bCompiled = false;
 };
-
-// Reads a rule row's operator text, blanks trimmed at both ends.
-SRuleRow::Operator ParseRuleOperator(const std::string& strText);
