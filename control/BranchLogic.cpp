@@ -1,8 +1,12 @@
 #include "control/BranchLogic.h"
 
+#include "control/BatchFileReader.h"
 #include "control/Denpyou.h"
 #include "elements/GLElement.h"
+#include "elements/NamedConnections.h"
 #include "platform/Archive.h"
+#include "platform/Messages.h"
+#include "platform/Text.h"
 
 #include "platform/Safeguards.h"
 
@@ -13,6 +17,7 @@ namespace
 // Versions of the branch logic record.
 enum : int
 {
+    BRANCH_V2_SENSE = 2,   // load-count operators and sensor words in their present sense
     BRANCH_V3_RANGE = 3,   // + range from and to, and the load being judged
     BRANCH_V4_NO_LOAD = 4, // the load being judged is no longer stored
     BRANCH_VERSION = BRANCH_V4_NO_LOAD,
@@ -22,8 +27,16 @@ enum : int
 void RegisterControlClasses(CRuntimeRegistry& reg)
 {
     reg.Add<CBranchLogic>();
+    reg.Add<CDepalRule>();
+    reg.Add<CDeliveryInfo>();
+    reg.Add<CBatchFileReader>();
     RegisterSlipClasses(reg);
 }
+
+namespace
+{
+const std::string CONTROL_CONNECT1 = "ControlConnect1";
+} // namespace
 
 CBranchLogic::CBranchLogic() = default;
 
@@ -34,9 +47,9 @@ CBranchLogic::~CBranchLogic()
 
 void CBranchLogic::DeleteRules()
 {
-    for (CObject* p : m_listFirstRules)
+    for (CDepalRule* p : m_listFirstRules)
         delete p;
-    for (CObject* p : m_listSecondRules)
+    for (CDepalRule* p : m_listSecondRules)
         delete p;
     m_listFirstRules.clear();
     m_listSecondRules.clear();
@@ -45,19 +58,200 @@ void CBranchLogic::DeleteRules()
 bool CBranchLogic::EvaluateFirst(CGLElement* pLoad)
 {
     m_pCurrentLoad = pLoad;
-    return false; // the rows are not evaluated: a list in use holds as an empty one, never
+    return EvaluateList(1, ERowTest::PLAIN, pLoad);
 }
 
 bool CBranchLogic::EvaluateSecond(CGLElement* pLoad)
 {
     m_pCurrentLoad = pLoad;
-    return false;
+    return EvaluateList(2, ERowTest::PLAIN, pLoad);
 }
 
 bool CBranchLogic::EvaluateFirstNegatable(CGLElement* pLoad)
 {
     m_pCurrentLoad = pLoad;
-    return false;
+    return EvaluateList(1, ERowTest::NEGATABLE, pLoad);
+}
+
+bool CBranchLogic::MatchRules(int nKind, CGLElement* pLoad)
+{
+    return EvaluateList(nKind, ERowTest::STATIONS, pLoad);
+}
+
+bool CBranchLogic::ApplyRules(int nKind, CGLElement* pLoad)
+{
+    if (pLoad == nullptr || !MatchRules(nKind, pLoad))
+        return false;
+    bool bAll = true;
+    for (CDepalRule* pGroup : GetRules(nKind))
+    {
+        bool bApplied = false;
+        for (const SRuleRow& row : pGroup->GetCompiledRows())
+        {
+            if (row.m_nCategory != SRuleRow::LOAD_INFO || row.m_nItem != SRuleRow::STATION ||
+                !row.Cell(1).empty())
+                continue;
+            const int nIndex = GetStationIndex(row);
+            if (pLoad->IsMarkSet(nIndex))
+            {
+                pLoad->SetMark(nIndex); // clears the station's flag
+                bApplied = true;
+            }
+        }
+        bAll = bAll && bApplied;
+    }
+    return bAll;
+}
+
+bool CBranchLogic::EvaluateList(int nKind, ERowTest nTest, CGLElement* pLoad)
+{
+    const std::vector<CDepalRule*>& list = GetRules(nKind);
+    if (list.empty() || (nKind == 2 ? m_bUseSecondRules : m_bUseFirstRules) == 0)
+        return false;
+    const bool bOrList = (m_nModeFlags & (nKind == 2 ? 4 : 1)) != 0;
+    for (CDepalRule* pGroup : list)
+    {
+        const bool bOrGroup = pGroup->IsOrGroup();
+        bool bGroup = !bOrGroup;
+        for (const SRuleRow& row : pGroup->GetCompiledRows())
+        {
+            bool bHolds = false;
+            if (nTest == ERowTest::STATIONS)
+                bHolds = MatchStationRow(row, pLoad);
+            else if (nTest == ERowTest::NEGATABLE)
+                bHolds = EvaluateRow(row) == row.m_bKeep;
+            else
+                bHolds = EvaluateRow(row);
+            if (bHolds == bOrGroup)
+            {
+                bGroup = bOrGroup;
+                break;
+            }
+        }
+        if (bGroup == bOrList)
+            return bOrList;
+    }
+    return !bOrList;
+}
+
+bool CBranchLogic::EvaluateRow(const SRuleRow& row)
+{
+    const std::vector<std::string>& texts = *row.m_pTexts;
+    const bool bDeviceRow = row.m_nCategory >= SRuleRow::POWER;
+    if (!row.Cell(1).empty())
+    {
+        if (bDeviceRow && m_pOwner != nullptr)
+        {
+            CConnectionPos pos = FindConnection(m_pOwner, CONTROL_CONNECT1);
+            while (pos)
+            {
+                CGLElement* pDevice = GetNextConnection(CONTROL_CONNECT1, pos);
+                if (pDevice != nullptr && pDevice->m_strName == row.Cell(1))
+                    return EvaluateDeviceRow(row, pDevice);
+            }
+        }
+    }
+    else if (row.m_nCategory != SRuleRow::OTHER && !bDeviceRow)
+        return EvaluateLoadRow(row);
+    return m_pOwner != nullptr && m_pOwner->MatchesLoadRule(this, texts, row.m_bPattern ? 1 : 0);
+}
+
+bool CBranchLogic::EvaluateDeviceRow(const SRuleRow& row, CGLElement* pDevice)
+{
+    bool bState = false;
+    switch (row.m_nCategory)
+    {
+    case SRuleRow::LOAD_COUNT:
+        return row.Compare(pDevice->GetWorkCount());
+    case SRuleRow::POWER:
+        bState = pDevice->GetPower() != 0;
+        break;
+    case SRuleRow::SENSOR:
+        bState = pDevice->IsPowered() != 0;
+        break;
+    case SRuleRow::FULL:
+        bState = pDevice->IsFull() != 0;
+        break;
+    default:
+        return false;
+    }
+    return row.m_nItem == 1 ? bState : row.m_nItem == 2 && !bState;
+}
+
+bool CBranchLogic::EvaluateLoadRow(const SRuleRow& row)
+{
+    CGLElement* pLoad = m_pCurrentLoad;
+    if (pLoad == nullptr)
+        return false;
+    switch (row.m_nCategory)
+    {
+    case SRuleRow::LOAD_INFO:
+    {
+        if (row.m_nItem == SRuleRow::STATION)
+            return pLoad->IsMarkSet(GetStationIndex(row)) != 0;
+        std::string strValue;
+        std::string strOwnValue;
+        const bool bOwn = row.m_bThis && !row.m_bPattern && m_pOwner != nullptr;
+        switch (row.m_nItem)
+        {
+        case SRuleRow::BAR_CODE:
+            strValue = pLoad->GetBarCode();
+            if (bOwn)
+                strOwnValue = m_pOwner->GetBarCode();
+            break;
+        case SRuleRow::DESTINATION:
+            strValue = pLoad->GetDestination();
+            if (bOwn)
+                strOwnValue = m_pOwner->GetDestination();
+            break;
+        case SRuleRow::SORTING_CODE:
+            strValue = pLoad->GetShiwakeCode();
+            if (bOwn)
+                strOwnValue = m_pOwner->GetShiwakeCode();
+            break;
+        default:
+            return false;
+        }
+        if (row.m_bPattern)
+            return row.MatchText(strValue);
+        return strValue == (row.m_bThis ? strOwnValue : row.Cell(4));
+    }
+    case SRuleRow::REMAINING:
+        return row.Compare(pLoad->GetWorkCount());
+    case SRuleRow::BANK:
+        return row.Compare(pLoad->GetBank());
+    case SRuleRow::BAY:
+        return row.Compare(pLoad->GetBay());
+    case SRuleRow::LEVEL:
+        return row.Compare(pLoad->GetLevel());
+    case SRuleRow::STATIONS_DONE:
+    {
+        if (!row.m_bRangeKept)
+        {
+            m_nRangeFrom = row.m_nRangeFrom;
+            m_nRangeTo = row.m_nRangeTo;
+        }
+        const bool bDone = pLoad->AreMarksComplete(m_nRangeFrom, m_nRangeTo);
+        return row.m_nItem == 1 ? !bDone : bDone;
+    }
+    default:
+        return false;
+    }
+}
+
+bool CBranchLogic::MatchStationRow(const SRuleRow& row, CGLElement* pLoad)
+{
+    if (row.m_nCategory != SRuleRow::LOAD_INFO || !row.Cell(1).empty())
+        return false;
+    if (row.m_nItem != SRuleRow::STATION)
+        return true;
+    CGLElement* pTarget = pLoad != nullptr ? pLoad : m_pCurrentLoad;
+    return pTarget != nullptr && pTarget->IsMarkSet(GetStationIndex(row)) != 0;
+}
+
+int CBranchLogic::GetStationIndex(const SRuleRow& row)
+{
+    return row.m_bThis && m_pOwner != nullptr ? m_pOwner->GetBerthState() : row.m_nValue;
 }
 
 CGLElement* CBranchLogic::ReleaseLoad(CGLElement* pLoad)
@@ -72,9 +266,8 @@ void CBranchLogic::Serialize(CArchive& ar)
 {
     CObject::Serialize(ar);
     const int nVer = ar.SerializeVersion(BRANCH_VERSION, "CBranchLogic");
-    // Groups are objects of the rule-group class; a record that holds some cannot be read
-    // until that class is registered, and the archive then reports the unknown class. The lists
-    // own their groups: each is claimed, so a reference to an object held elsewhere is refused.
+    // The lists own their groups: each is claimed, so a reference to an object held elsewhere
+    // is refused.
     if (ar.IsStoring())
     {
         ar.WriteObjectList(m_listFirstRules);
@@ -92,4 +285,47 @@ void CBranchLogic::Serialize(CArchive& ar)
     ar.Field(nVer, BRANCH_V3_RANGE, m_nRangeFrom, 0);
     ar.Field(nVer, BRANCH_V3_RANGE, m_nRangeTo, 0);
     ar.FieldIn(nVer, BRANCH_V3_RANGE, BRANCH_V4_NO_LOAD, m_pCurrentLoad);
+    if (ar.IsLoading())
+    {
+        for (const auto* pList : {&m_listFirstRules, &m_listSecondRules})
+            for (const CDepalRule* pGroup : *pList)
+                if (pGroup == nullptr)
+                    throw CArchiveException(
+                        CArchiveException::generic,
+                        "The model file is damaged: a branch rule list holds no group.");
+        if (nVer < BRANCH_V2_SENSE)
+            ConvertOldRows();
+    }
+}
+
+void CBranchLogic::ConvertOldRows()
+{
+    const std::string strCount = LoadResourceString(824);
+    const std::string strSensor = LoadResourceString(864);
+    const std::string strSensorOn = LoadResourceString(863);
+    const std::string strSensorOff = LoadResourceString(862);
+    const std::pair<const char*, const char*> NEGATIONS[] = {
+        {">", "<="}, {">=", "<"}, {"<", ">="}, {"<=", ">"}, {"==", "!="}, {"!=", "=="}};
+    for (auto* pList : {&m_listFirstRules, &m_listSecondRules})
+        for (CDepalRule* pGroup : *pList)
+            for (int i = 0; i < pGroup->GetRowCount(); ++i)
+            {
+                std::vector<std::string>& texts = pGroup->GetRowTexts(i);
+                if (texts.size() < 4)
+                    continue;
+                if (texts[2] == strCount)
+                {
+                    const std::string strOp = qtext::Trimmed(texts[3]);
+                    for (const auto& [pszFrom, pszTo] : NEGATIONS)
+                        if (strOp == pszFrom)
+                        {
+                            texts[3] = pszTo;
+                            break;
+                        }
+                }
+                else if (texts[2] == strSensor && texts[3] == strSensorOn)
+                    texts[3] = strSensorOff;
+                else if (texts[2] == strSensor && texts[3] == strSensorOff)
+                    texts[3] = strSensorOn;
+            }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control/DepalRule.h"
 #include "platform/Object.h"
 
 #include <vector>
@@ -7,10 +8,9 @@
 class CArchive;
 class CGLElement;
 
-// The branch rules an element checks a load against: two lists of rule groups, each group a
-// list of text rows. This holds the lists, their switches and the record and does not evaluate
-// the rows (categories, operators, station ranges): a list in use answers as an empty list
-// does, it never holds.
+// The branch rules an element checks a load against: two lists of rule groups, each group a list
+// of text rows. A list holds by AND or OR over its groups, a group over its rows; a row tests the
+// load, a device on the owner's "ControlConnect1", or is answered by the owner.
 class CBranchLogic : public CObject
 {
     DECLARE_SERIAL(CBranchLogic)
@@ -34,17 +34,47 @@ public:
     bool EvaluateSecond(CGLElement* pLoad);
     bool EvaluateFirstNegatable(CGLElement* pLoad);
 
+    // Station rows only: whether the load (or, with none, the current load) is pending at the
+    // stations of the list of kind 1 or 2; other load-information rows hold, other rows do not.
+    bool MatchRules(int nKind, CGLElement* pLoad);
+    // When MatchRules holds, clears the load's pending stations of the list; true when every
+    // group cleared at least one.
+    bool ApplyRules(int nKind, CGLElement* pLoad);
+
     CGLElement* ReleaseLoad(CGLElement* pLoad); // answers the current load before the call
     void ClearLoad() { m_pCurrentLoad = nullptr; }
     CGLElement* GetCurrentLoad() const { return m_pCurrentLoad; }
 
+    void SetSecondInUse(bool bUse) { m_bUseSecondRules = bUse ? 1 : 0; }
+    void SetModeFlags(int nFlags) { m_nModeFlags = nFlags; }
+    int GetModeFlags() const { return m_nModeFlags; }
+    // The list of kind 1 (first branch) or 2 (second branch); the rule set owns its groups.
+    std::vector<CDepalRule*>& GetRules(int nKind)
+    {
+        return nKind == 2 ? m_listSecondRules : m_listFirstRules;
+    }
     int GetFirstRuleCount() const { return static_cast<int>(m_listFirstRules.size()); }
+    int GetRangeFrom() const { return m_nRangeFrom; }
+    int GetRangeTo() const { return m_nRangeTo; }
 
 private:
+    enum class ERowTest
+    {
+        PLAIN,     // the row's own answer
+        NEGATABLE, // the answer compared with the row's keep flag
+        STATIONS,  // station rows only
+    };
+    bool EvaluateList(int nKind, ERowTest nTest, CGLElement* pLoad);
+    bool EvaluateRow(const SRuleRow& row);
+    bool EvaluateDeviceRow(const SRuleRow& row, CGLElement* pDevice);
+    bool EvaluateLoadRow(const SRuleRow& row);
+    bool MatchStationRow(const SRuleRow& row, CGLElement* pLoad);
+    int GetStationIndex(const SRuleRow& row);
+    void ConvertOldRows();
     void DeleteRules();
 
-    std::vector<CObject*> m_listFirstRules;  // rule groups, owned
-    std::vector<CObject*> m_listSecondRules; // rule groups, owned
+    std::vector<CDepalRule*> m_listFirstRules;  // owned
+    std::vector<CDepalRule*> m_listSecondRules; // owned
     int m_bUseFirstRules = 0;
     int m_bUseSecondRules = 0;
     int m_nModeFlags = 5; // 1: first list holds when any group holds; 4: same, second list

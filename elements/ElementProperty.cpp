@@ -2,6 +2,7 @@
 
 #include "elements/ElementUnits.h"
 #include "elements/GLElement.h"
+#include "kernel/BitField.h"
 #include "kernel/MessageParam.h"
 #include "platform/Text.h"
 
@@ -242,11 +243,8 @@ void CGLElementParamintProperty::FromString(CGLElement* pElement, const std::str
 
 std::string CGLElementParamLayerProperty::ToString(CGLElement* pElement, int /*nUnit*/) const
 {
-    const auto nMask = static_cast<std::uint32_t>(Get(pElement));
-    std::string strText;
-    for (int nBit = 7; nBit >= 0; --nBit)
-        strText += (nMask >> nBit) & 1u ? '1' : '0';
-    return strText;
+    // Layers 7 down to 0, layer 0 last.
+    return CBitField(static_cast<std::int32_t>(Get(pElement))).ToBitText().substr(24);
 }
 
 void CGLElementParamLayerProperty::FromString(CGLElement* pElement, const std::string& strText,

@@ -1,6 +1,7 @@
 // Appearance of the element base: colours, translucency, selection and highlight, visibility
 // marks and layers.
 #include "elements/GLElement.h"
+#include "kernel/BitField.h"
 
 #include "platform/Safeguards.h"
 
@@ -275,19 +276,14 @@ int CGLElement::ChangeLayer(int nLayer, int bOn)
 {
     if (nLayer < 0 || nLayer > 31)
         return static_cast<int>(m_nLayers);
-    unsigned int n = m_nLayers;
-    if (bOn)
-        n |= 1u << nLayer;
-    else
-        n &= ~(1u << nLayer);
+    const auto nLayers = static_cast<std::int32_t>(m_nLayers);
+    const std::int32_t n = bOn ? ::SetBit(nLayers, nLayer) : ::ClearBit(nLayers, nLayer);
     if (n != 0)
-        m_nLayers = n;
+        m_nLayers = static_cast<unsigned int>(n);
     return static_cast<int>(m_nLayers);
 }
 
 int CGLElement::IsOnLayer(int nLayer)
 {
-    if (nLayer < 0 || nLayer > 31)
-        return 0;
-    return (m_nLayers >> nLayer) & 1u;
+    return ::TestBit(static_cast<std::int32_t>(m_nLayers), nLayer);
 }

@@ -99,7 +99,6 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void PrefetchStep(int nStage) override;
     int ResetForRun() override;
-    void OnSimulationStart() override;
     int AddBox(CGLElement* pLoad) override;
     int AddBoxAt(CGLElement* pLoad, const std::string& strKey) override;
     int AddBoxAtPosition(CGLElement* pLoad, double x) override;

@@ -372,20 +372,6 @@ int CGLConveyer::ResetForRun()
     return 1;
 }
 
-void CGLConveyer::OnSimulationStart()
-{
-    // Branch rules are kept and saved but CBranchLogic does not evaluate them: while they are
-    // in use no load leaves the conveyor, so its line stops. Once per run it says why.
-    if (!m_pBranchLogic->IsFirstInUse() || m_pDocument == nullptr)
-        return;
-    const std::string strText = m_strName +
-                                ": branch rules are not evaluated yet; while they are in use no "
-                                "load leaves this conveyor.";
-    m_pDocument->TraceEvent(strText, 1, 10, this);
-    if (!m_pDocument->IsBatchRun())
-        ShowMessageBox(strText, MB_OK | MB_ICONWARNING);
-}
-
 // ---- Product counts ----
 
 int CGLConveyer::CountItems(const std::string& strKey, const std::string& strKey2)

@@ -241,7 +241,7 @@ bool CGLConveyer::PassesBranchRules(CGLElement* pLoad)
 {
     if (!m_pBranchLogic->IsFirstInUse())
         return true;
-    return m_pBranchLogic->EvaluateFirst(pLoad);
+    return m_pBranchLogic->EvaluateFirstNegatable(pLoad);
 }
 
 float CGLConveyer::LimitStepToBelt(float fStep)

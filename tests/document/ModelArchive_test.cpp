@@ -192,7 +192,7 @@ TEST_F(ModelArchiveTest, DamagedModelsFromTheFuzzCorpusOpenPartlyOrAreRefused)
         // An element's connection list cut after an empty entry: the element is not kept.
         {"null-connection-entry.emu", true, "which it has not defined"},
         // A conveyor whose branch rules name the conveyor itself.
-        {"branch-rule-owns-its-conveyor.emu", true, "stored inside a record that would own it"},
+        {"branch-rule-owns-its-conveyor.emu", true, "where \"CDepalRule\" is expected"},
         // An element cut inside its drawing data record.
         {"drawing-data-cut.emu", true, "ends early"},
         {"zeros-238.emu", false, "version 0;"},

@@ -284,31 +284,26 @@ TEST(CGLConveyer, SectionModeHoldsTheLoadAtTheMiddleUntilTheNextElementHasRoomFo
     ASSERT_EQ(pSink->m_Arrived.size(), 1u);
 }
 
-// CBranchLogic does not evaluate branch rules: a conveyor that uses them holds its loads and says
-// so once per run (in a batch run only in the trace).
-TEST(CGLConveyer, ConveyorWithBranchRulesInUseHoldsItsLoadsAndSaysSoOncePerRun)
+// A conveyor whose branch rules are in use hands a load on only while they hold.
+TEST(CGLConveyer, ConveyorWithBranchRulesInUsePassesOnlyLoadsTheyAccept)
 {
-    CScopedMessageRecorder messages;
     CConveyerModel model(0.05);
     CGLConveyer* pConv = model.AddConveyer("C");
     auto* pSink = model.Add(new CTestSink("SINK", 10.0f));
     CConveyerModel::Link(pConv, pSink);
-    pConv->GetBranchLogic().SetFirstInUse(true);
-    CTestLoad* pLoad = model.AddLoad("L");
-    ASSERT_TRUE(pConv->AddBox(pLoad));
-    pLoad->m_fPositionX = 1.98f;
-    model.Step(5);
-    EXPECT_TRUE(pSink->m_Arrived.empty());
-    ASSERT_EQ(messages.GetCount(), 1u);
-    EXPECT_NE(messages.GetMessages()[0].m_strText.find("C: branch rules are not evaluated yet"),
-              std::string::npos);
-    model.m_doc.OnSimulationReset();
-    model.m_doc.SimulationStep();
-    EXPECT_EQ(messages.GetCount(), 2u); // the next run says it again
-    pConv->GetBranchLogic().SetFirstInUse(false);
-    model.m_doc.OnSimulationReset();
-    model.m_doc.SimulationStep();
-    EXPECT_EQ(messages.GetCount(), 2u);
+    CBranchLogic& rules = pConv->GetBranchLogic();
+    rules.SetFirstInUse(true);
+    auto* pGroup = new CDepalRule;
+    pGroup->AddRow({"Rule1", "", LoadResourceString(877), LoadResourceString(12076), "BC_A"});
+    rules.GetRules(1).push_back(pGroup);
+    CTestLoad* pB = model.AddLoad("B");
+    ASSERT_TRUE(pConv->AddBox(pB));
+    pB->m_fPositionX = 1.98f;
+    model.Step(200);
+    EXPECT_TRUE(pSink->m_Arrived.empty()); // waits at the end
+    pB->m_strBarCode = "BC_A";
+    model.Step(200);
+    EXPECT_EQ(pSink->m_Arrived.size(), 1u);
 }
 
 TEST(CGLConveyer, BeltWalkPassesAnElementWithoutNextDeviceThroughItsOutputList)

@@ -1,0 +1,170 @@
+#include "control/BatchFileReader.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+#include "platform/Text.h"
+#include "tests/support/TestDocServices.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Fields = std::vector<std::string>;
+
+std::string WriteDataFile(const std::string& strName, const std::string& strText)
+{
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / strName;
+    std::ofstream(path, std::ios::binary) << strText;
+    return path.string();
+}
+
+std::vector<Fields> Rows(const CBatchFileReader& reader)
+{
+    std::vector<Fields> rows;
+    for (const CStringArray* p : reader.m_listRows)
+        rows.push_back(p->m_aTexts);
+    return rows;
+}
+
+class CAreaElement : public CGLElement
+{
+public:
+    CAreaElement(const std::string& strName, const std::string& strArea) : m_strArea(strArea)
+    {
+        m_strName = strName;
+    }
+    std::string GetWorkArea() override { return m_strArea; }
+    std::string m_strArea;
+};
+} // namespace
+
+TEST(CBatchFileReader, SplitsLinesIntoFields)
+{
+    struct
+    {
+        const char* pszLine;
+        Fields fields;
+    } const aCases[] = {
+        {"a,,b", {"a", "", "b"}},
+        {"a, b ,c", {"a", "b", "c"}},
+        {"a,b,", {"a", "b"}},
+        {"a,b,,", {"a", "b", ""}},
+        {",a", {"", "a"}},
+        {"   ", {""}},
+        {"\"x\",y", {"x", "y"}},
+        {"\"x,y\"", {"\"x", "y\""}},
+        {"\"", {""}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszLine);
+        CBatchFileReader reader;
+        ASSERT_EQ(reader.ReadFile(WriteDataFile("qoremu_reader_split.csv", c.pszLine), 0), 1);
+        EXPECT_EQ(Rows(reader), std::vector<Fields>{c.fields});
+    }
+}
+
+TEST(CBatchFileReader, GroupsByKeyAndRefusesUnevenRows)
+{
+    CScopedMessageRecorder messages;
+    CBatchFileReader reader;
+    ASSERT_EQ(reader.ReadFile(
+                  WriteDataFile("qoremu_reader_keys.csv", "1,B\r\n\n2,A\n3,\"B\"\n4,b\n5"), 1),
+              0); // the last row has one field
+    EXPECT_EQ(messages.GetCount(), 1u);
+    EXPECT_TRUE(reader.m_listRows.empty());
+    ASSERT_EQ(
+        reader.ReadFile(WriteDataFile("qoremu_reader_keys.csv", "1,B\r\n\n2,A\n3,\"B\"\n4,b"), 1),
+        1);
+    EXPECT_EQ(reader.m_listKeys, (Fields{"B", "A", "b"}));
+    ASSERT_EQ(reader.m_mapGroups["B"].size(), 2u);
+    EXPECT_EQ(reader.m_mapGroups["B"][1]->m_aTexts[0], "3");
+    reader.Clear();
+    ASSERT_EQ(reader.ReadFile(WriteDataFile("qoremu_reader_keys.csv", "x,y\nz,w"), 5), 1);
+    EXPECT_EQ(reader.m_listRows.size(), 2u); // too short for the key: kept, not grouped
+    EXPECT_TRUE(reader.m_listKeys.empty());
+    EXPECT_EQ(reader.ReadFile("/nonexistent/qoremu.csv", 0), 0);
+    EXPECT_EQ(messages.GetCount(), 2u);
+    EXPECT_NE(messages.GetMessages()[1].m_strText.find(LoadResourceString(430)), std::string::npos);
+}
+
+TEST(CBatchFileReader, LongLinesArriveInPiecesOf1023Bytes)
+{
+    const std::string strLong(1500, 'x');
+    CBatchFileReader reader;
+    ASSERT_EQ(reader.ReadFile(WriteDataFile("qoremu_reader_long.csv", strLong + "\n"), 0), 1);
+    ASSERT_EQ(reader.m_listRows.size(), 2u);
+    EXPECT_EQ(reader.m_listRows[0]->m_aTexts[0].size(), 1023u);
+    EXPECT_EQ(reader.m_listRows[1]->m_aTexts[0].size(), 477u);
+}
+
+TEST(CBatchFileReader, FilteredReadsCountLinesAndTestAreasAndPatterns)
+{
+    CScopedMessageRecorder messages;
+    CTestDocServices doc;
+    CAreaElement shelf("SHELF", "02");
+    doc.AddElement(&shelf);
+    const std::vector<std::string> areas = {"01", "02"};
+    const std::string strPath = WriteDataFile(
+        "qoremu_reader_filter.csv",
+        "K1,01-02-03-04,P1\nK2,SHELF,P2\nK3,NOBODY,P3\nK4,03-02-03-04,P4\nK5,SHELF,Q5\n");
+    CBatchFileReader reader;
+    ASSERT_EQ(reader.ReadFileFiltered(strPath, 0, true, 1, false, 0, areas, false, 0, "", &doc, 0),
+              1);
+    EXPECT_EQ(reader.m_listKeys, (Fields{"K1", "K2", "K5"}));
+    reader.Clear();
+    ASSERT_EQ(reader.ReadFileFiltered(strPath, 0, true, 1, false, 0, areas, true, 2, "^P", &doc, 0),
+              1);
+    EXPECT_EQ(reader.m_listKeys, (Fields{"K1", "K2"}));
+
+    const std::string strWide =
+        WriteDataFile("qoremu_reader_wide.csv", "1,2,3,4,5,6\n\n\n1,2,3,4,5,6\n1,2\n");
+    EXPECT_EQ(reader.ReadFileFiltered(strWide, 0, false, 0, false, 0, areas, false, 0, "", &doc, 5),
+              0);
+    EXPECT_EQ(messages.GetMessages().back().m_strText,
+              qtext::Format(LoadResourceString(601).c_str(), 1, 5));
+    EXPECT_EQ(reader.ReadFileFiltered(strWide, 0, false, 0, false, 0, areas, false, 0, "", &doc, 0),
+              0);
+    EXPECT_EQ(messages.GetMessages().back().m_strText,
+              qtext::Format(LoadResourceString(602).c_str(), 5)); // blank lines counted
+    EXPECT_TRUE(reader.m_listRows.empty());
+}
+
+TEST(CBatchFileReader, SortsKeysStablyAndKeepsItsRecord)
+{
+    CBatchFileReader reader;
+    const std::vector<Fields> rows = {{"K1", "B"}, {"K2", "A"}, {"K3", "B"}, {"K4", "C"}, {"K5"}};
+    std::vector<CStringArray*> given;
+    for (const Fields& f : rows)
+    {
+        given.push_back(new CStringArray);
+        given.back()->m_aTexts = f;
+    }
+    EXPECT_EQ(reader.SetRows(given, 0), 1);
+    for (CStringArray* p : given)
+        delete p;
+    reader.SortGroupsByColumn(1);
+    EXPECT_EQ(reader.m_listKeys, (Fields{"K2", "K1", "K3", "K4"}));
+
+    reader.m_nKeyColumn = 1;
+    CArchive out;
+    reader.Serialize(out);
+    CArchive in(out.GetBuffer());
+    CBatchFileReader copy;
+    copy.Serialize(in);
+    EXPECT_EQ(Rows(copy), rows);
+    EXPECT_EQ(copy.m_listKeys, (Fields{"B", "A", "C"}));
+
+    // A version-2 record keeps the reader's key column.
+    CArchive old;
+    old << std::int32_t{2};
+    old.WriteObjectList(reader.m_listRows);
+    CArchive inOld(old.GetBuffer());
+    CBatchFileReader fromOld;
+    fromOld.Serialize(inOld);
+    EXPECT_EQ(fromOld.m_nKeyColumn, 0);
+    EXPECT_EQ(fromOld.m_listKeys.size(), 5u);
+}
