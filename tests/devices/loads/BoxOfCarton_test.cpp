@@ -324,6 +324,9 @@ TEST(CGLBoxOfCarton, DamagedOrNewerRecordsAreRefused)
         writer.m_fields = fields;
         CArchive out;
         out.WriteObject(&writer);
-        EXPECT_THROW(Read(out.GetBuffer()), CArchiveException);
+        CArchive in(out.GetBuffer());
+        EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CGLBoxOfCarton)), CArchiveException);
+        for (CObject* p : in.GetLoadedObjects()) // the reader deletes what it does not keep
+            delete p;
     }
 }
