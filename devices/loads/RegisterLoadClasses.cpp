@@ -1,6 +1,7 @@
 #include "devices/loads/RegisterLoadClasses.h"
 
 #include "devices/loads/Box.h"
+#include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PartSink.h"
@@ -11,6 +12,7 @@
 void RegisterLoadClasses(CRuntimeRegistry& reg)
 {
     reg.Add<CGLBox>();
+    reg.Add<CGLBoxOfCarton>();
     reg.Add<CGLPallet>();
     reg.Add<CGLPartSource>();
     reg.Add<CGLPartSink>();

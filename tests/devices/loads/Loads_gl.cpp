@@ -1,5 +1,6 @@
 // Boxes and pallets drawn into a real GL context (run under Xvfb).
 #include "devices/loads/Box.h"
+#include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Pallet.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/PngWriter.h"
@@ -69,6 +70,42 @@ TEST_F(LoadDrawing, BoxDrawsItsColourWhereItStands)
             EXPECT_EQ(CountLit(64, 64), 0);
         else
             EXPECT_GT(CountLit(64, 64), 100);
+    }
+}
+
+TEST_F(LoadDrawing, CartonDrawsEachFormInTheColourOfItsPackUnit)
+{
+    CGLBoxOfCarton carton(0, 0, 0, "BOX_OF_CARTON_00001", "b", 1, 0.6f, 0.6f, 0.6f, 1.0f, 0.0f,
+                          0.0f, nullptr);
+    carton.SetColor2(0.0f, 1.0f, 0.0f);
+    carton.SetColor3(0.0f, 0.0f, 1.0f);
+    // Pixels whose channel c is bright and the other two dark.
+    const auto countOf = [](int c)
+    {
+        const auto a = ReadBackBufferRgb(64, 64);
+        int n = 0;
+        for (size_t i = 0; i < a.size(); i += 3)
+            if (a[i + c] > 120 && a[i + (c + 1) % 3] < 60 && a[i + (c + 2) % 3] < 60)
+                ++n;
+        return n;
+    };
+    for (int nUnit = 0; nUnit < 3; ++nUnit)
+    {
+        carton.SetInnerSize(0.6f, 0.6f, 0.6f);
+        carton.SetOuterSize(0.6f, 0.6f, 0.6f);
+        for (int nForm = 0; nForm <= 6; ++nForm)
+        {
+            SCOPED_TRACE(::testing::Message() << "unit " << nUnit << " form " << nForm);
+            carton.SetUnitForm(nUnit, nForm, 12);
+            carton.SetPackUnitKind(nUnit);
+            BeginView(64, 64, 1.0);
+            carton.Draw(nullptr);
+            glFinish();
+            if (nForm == 6)
+                EXPECT_EQ(CountLit(64, 64), 0); // a form the carton does not know
+            else
+                EXPECT_GT(countOf(nForm == 1 ? 0 : nUnit), 100); // the board form is Color1
+        }
     }
 }
 

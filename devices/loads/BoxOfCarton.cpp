@@ -1,0 +1,655 @@
+#include "devices/loads/BoxOfCarton.h"
+
+#include "devices/loads/Box.h"
+#include "devices/loads/LoadShapes.h"
+#include "document/QoremuDoc.h"
+#include "elements/ArchiveFunctions.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementProperty.h"
+#include "elements/ElementRecord.h"
+#include "geometry/GLSolids.h"
+#include "kernel/DeviceMessage.h"
+#include "kernel/TextFunctions.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+#include "platform/Text.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLBoxOfCarton, CBASEWork, VERSIONABLE_SCHEMA | 2)
+
+namespace
+{
+enum : int
+{
+    CARTON_V3_SOURCE = 3,       // + source number
+    CARTON_V4_RECORD = 4,       // + record ID, PackKubun
+    CARTON_V6_DIVISION = 6,     // + division
+    CARTON_V7_RESERVED = 7,     // + reserved integer
+    CARTON_V8_KUBUN = 8,        // + Kubun 1 and 3
+    CARTON_V10_ATTRIBUTES = 10, // + attribute texts
+    CARTON_V14_EXTENSION = 14,  // + product ID extension
+    CARTON_V15_BARA_SIZE = 15,  // + BARA size
+    CARTON_V16_DRAWING = 16,    // drawing pair in place after a presence flag (this version only)
+    CARTON_V18_RELEASE = 18,    // + release mark
+    CARTON_V21_FORMS = 21,      // + unit forms
+    CARTON_V22_DIVISIONS = 22,  // + unit divisions
+    CARTON_V24_LOADBASE = 24,   // load attributes moved into the load record
+    CARTON_V26_INDEX = 26,      // + pack unit index; the unit is no longer re-applied on reading
+    CARTON_V27_PIECES = 27,     // + sub code, BARA and OUTER pieces; three spare integers gone
+    CARTON_VERSION = CARTON_V27_PIECES,
+};
+
+constexpr int UNIT_COUNT = 3;
+const char* const UNIT_TEXTS[UNIT_COUNT] = {"BARA", "INNER", "OUTER"};
+
+// The pillow forms travel as 1000 and 1001 in the element record.
+int FormToStored(int nForm)
+{
+    return nForm == 4 ? 1000 : nForm == 5 ? 1001 : nForm;
+}
+
+int FormFromStored(int nForm)
+{
+    return nForm == 1000 ? 4 : nForm == 1001 ? 5 : nForm;
+}
+
+std::int32_t ReadInt(CArchive& ar)
+{
+    std::int32_t n = 0;
+    ar >> n;
+    return n;
+}
+
+// A unit size on disk: height, length, width.
+void SizeField(CArchive& ar, float (&size)[3])
+{
+    ar.Field(size[2]);
+    ar.Field(size[0]);
+    ar.Field(size[1]);
+}
+} // namespace
+
+CGLBoxOfCarton::CGLBoxOfCarton()
+{
+    CGLBoxOfCarton::InitializeElement();
+}
+
+CGLBoxOfCarton::CGLBoxOfCarton(float x, float fHeight, float y, const std::string& strName,
+                               const std::string& strBarCode, int nId, float fLength,
+                               float fBoxHeight, float fWidth, float r, float g, float b,
+                               CGLElement* pParent)
+{
+    CGLBoxOfCarton::InitializeElement();
+    SetLocalPosition(x, fHeight, y);
+    m_fLength = fLength;
+    m_fWidth = fWidth;
+    m_fHeight = fBoxHeight;
+    SetUnitSize(0, fLength, fWidth, fBoxHeight);
+    m_fColor1R = r;
+    m_fColor1G = g;
+    m_fColor1B = b;
+    m_strName = strName;
+    m_strBarCode = strBarCode;
+    m_nId = nId;
+    m_pParentDevice = pParent;
+}
+
+CGLBoxOfCarton::~CGLBoxOfCarton()
+{
+    CGLElement* pHolder = m_pParentDevice;
+    m_pParentDevice = nullptr;
+    if (pHolder != nullptr && m_pDocument != nullptr && !m_pDocument->IsClosing())
+        pHolder->OnElementDeleted(this);
+}
+
+void CGLBoxOfCarton::InitializeElement()
+{
+    m_strProductExt.clear();
+    m_strSubCode.clear();
+    for (std::string& str : m_aAttributeTexts)
+        str.clear();
+    m_strKubun1.clear();
+    m_strKubun3.clear();
+    m_nReserved = 0;
+    m_nDivision = 6;
+    m_strRecordID.clear();
+    m_strPackKubun.clear();
+    m_strProductCode = "none";
+    m_strPackUnit = "BARA";
+    m_nPackUnitIndex = 0;
+    m_nQuantity = 0;
+    m_nInnersPerOuter = 0;
+    m_nSourceNumber = 0;
+    for (int i = 0; i < UNIT_COUNT; ++i)
+    {
+        SetUnitSize(i, 0.0f, 0.0f, 0.0f);
+        m_aUnitPieces[i] = 0;
+        m_aUnitForm[i] = 0;
+        m_aUnitDivision[i] = 0;
+    }
+    m_strLocationCode.clear();
+    m_strHandlingCode.clear();
+    m_nSpareValue = 0;
+    m_nReleaseMark = 0;
+    m_fColor2R = 0.1f;
+    m_fColor2G = 0.2f;
+    m_fColor2B = 0.8f;
+    m_fColor3R = 0.8f;
+    m_fColor3G = 0.2f;
+    m_fColor3B = 0.1f;
+    m_strAssortCode = "UNKNOWN";
+}
+
+int CGLBoxOfCarton::ResetForRun()
+{
+    CBASEWork::ResetForRun();
+    SetSelected(0);
+    return 1;
+}
+
+// ---- Pack units ----
+
+void CGLBoxOfCarton::GetUnitSize(int nUnit, float& l, float& w, float& h)
+{
+    l = m_aUnitSize[nUnit][0];
+    w = m_aUnitSize[nUnit][1];
+    h = m_aUnitSize[nUnit][2];
+}
+
+void CGLBoxOfCarton::SetUnitSize(int nUnit, float l, float w, float h)
+{
+    m_aUnitSize[nUnit][0] = l;
+    m_aUnitSize[nUnit][1] = w;
+    m_aUnitSize[nUnit][2] = h;
+}
+
+void CGLBoxOfCarton::SetUnitForm(int nUnit, int nForm, int nDivision)
+{
+    if (nUnit < 0 || nUnit >= UNIT_COUNT)
+        return;
+    m_aUnitForm[nUnit] = nForm;
+    m_aUnitDivision[nUnit] = nDivision;
+}
+
+void CGLBoxOfCarton::SetPackUnit(const std::string& strUnit)
+{
+    const std::string strUpper = qtext::ToUpper(strUnit);
+    const int nIndex = strUpper == "OUTER" ? 2 : strUpper == "INNER" ? 1 : 0;
+    m_strPackUnit = UNIT_TEXTS[nIndex];
+    SetPackUnitKind(nIndex);
+}
+
+void CGLBoxOfCarton::SetPackUnitKind(int nIndex)
+{
+    if (nIndex < 0 || nIndex >= UNIT_COUNT)
+        return;
+    m_strPackUnit = UNIT_TEXTS[nIndex];
+    GetUnitSize(nIndex, m_fLength, m_fWidth, m_fHeight);
+    m_nForm = m_aUnitForm[nIndex];
+    m_nDivision = m_aUnitDivision[nIndex];
+    m_nPackUnitIndex = nIndex;
+}
+
+void CGLBoxOfCarton::SetDivision(int n)
+{
+    m_nDivision = std::clamp(n, 3, 24);
+}
+
+// ---- Texts ----
+
+std::string CGLBoxOfCarton::GetAttributeText(int n)
+{
+    return n >= 0 && n < 3 ? m_aAttributeTexts[n] : std::string();
+}
+
+void CGLBoxOfCarton::SetAttributeText(int n, const std::string& str)
+{
+    if (n >= 0 && n < 3)
+        m_aAttributeTexts[n] = str;
+}
+
+void CGLBoxOfCarton::SetLocationCode(const std::string& str)
+{
+    m_strLocationCode = str;
+    std::string strPrefix;
+    ParseLocationCode(str, strPrefix, m_nBank, m_nBay, m_nLevel);
+}
+
+std::string CGLBoxOfCarton::GetKubun(int nType)
+{
+    switch (nType)
+    {
+    case 1:
+        return m_strKubun1;
+    case 2:
+        return m_strPackKubun;
+    case 3:
+        return m_strKubun3;
+    default:
+        return {};
+    }
+}
+
+void CGLBoxOfCarton::SetKubun(int nType, const std::string& str)
+{
+    if (nType == 1)
+        m_strKubun1 = str;
+    else if (nType == 2)
+        m_strPackKubun = str;
+    else if (nType == 3)
+        m_strKubun3 = str;
+}
+
+// ---- Quantities ----
+
+int CGLBoxOfCarton::CountProduct(const std::string& strProduct, const std::string& strExt)
+{
+    if (!strProduct.empty() && strProduct != m_strProductCode)
+        return 0;
+    return strExt.empty() || strExt == m_strProductExt ? m_nQuantity : 0;
+}
+
+int CGLBoxOfCarton::TakeProductQuantity(const std::string& strProduct, const std::string& strExt,
+                                        int n)
+{
+    if (strProduct != m_strProductCode || (!strExt.empty() && strExt != m_strProductExt))
+        return 0;
+    if (m_nQuantity == -1)
+        return n;
+    if (m_nQuantity < n)
+    {
+        const int nTaken = m_nQuantity;
+        m_nQuantity = 0;
+        return nTaken;
+    }
+    m_nQuantity -= n;
+    return n;
+}
+
+int CGLBoxOfCarton::CountPackPieces(int bAll)
+{
+    return bAll || m_strPackUnit == "BARA" ? m_nQuantity : 0;
+}
+
+bool CGLBoxOfCarton::IsEmpty()
+{
+    const auto onlyDummies = [](const CElementList& list)
+    { return std::all_of(list.begin(), list.end(), [](CGLElement* p) { return p->IsDummy(); }); };
+    return onlyDummies(m_WorkList) && onlyDummies(m_WorkList2);
+}
+
+bool CGLBoxOfCarton::IsSameCarton(CGLElement* pOther)
+{
+    auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pOther);
+    return pCarton != nullptr && pCarton->m_strProductCode == m_strProductCode &&
+           pCarton->m_strProductExt == m_strProductExt;
+}
+
+int CGLBoxOfCarton::SumCartonQuantities(const std::vector<CGLElement*>& list)
+{
+    int nSum = 0;
+    for (CGLElement* p : list)
+        if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
+            nSum += pCarton->GetQuantity();
+    return nSum;
+}
+
+// ---- Copying, splitting and re-packing ----
+
+void CGLBoxOfCarton::CopyCarton(CGLBoxOfCarton* pTarget)
+{
+    if (pTarget == nullptr)
+        return;
+    CopyTo(pTarget);
+    pTarget->m_strProductCode = m_strProductCode;
+    pTarget->m_strProductExt = m_strProductExt;
+    pTarget->m_nQuantity = m_nQuantity;
+    std::copy(std::begin(m_aUnitPieces), std::end(m_aUnitPieces), pTarget->m_aUnitPieces);
+    pTarget->m_nInnersPerOuter = m_nInnersPerOuter;
+    for (int i = 0; i < UNIT_COUNT; ++i)
+    {
+        std::copy(std::begin(m_aUnitSize[i]), std::end(m_aUnitSize[i]), pTarget->m_aUnitSize[i]);
+        pTarget->m_aUnitForm[i] = m_aUnitForm[i];
+        pTarget->m_aUnitDivision[i] = m_aUnitDivision[i];
+    }
+    pTarget->m_strLocationCode = m_strLocationCode;
+    pTarget->m_strKubun1 = m_strKubun1;
+    pTarget->m_strPackKubun = m_strPackKubun;
+    pTarget->m_strKubun3 = m_strKubun3;
+    pTarget->m_nPackUnitIndex = m_nPackUnitIndex;
+    pTarget->SetPackUnit(m_strPackUnit);
+}
+
+// A new listed carton of the document (none without one).
+static CGLBoxOfCarton* NewCarton(CElementDocServices* pServices)
+{
+    CQoremuDoc* pDoc = pServices != nullptr ? pServices->GetQoremuDoc() : nullptr;
+    return pDoc != nullptr ? dynamic_cast<CGLBoxOfCarton*>(pDoc->CreateBoxOfCarton()) : nullptr;
+}
+
+CGLElement* CGLBoxOfCarton::SplitOff(int n)
+{
+    if (n <= 0)
+        return nullptr;
+    if (n >= m_nQuantity && m_nQuantity != -1)
+        return this;
+    CGLBoxOfCarton* pNew = NewCarton(m_pDocument);
+    if (pNew == nullptr)
+        return nullptr;
+    CopyCarton(pNew);
+    pNew->m_nQuantity = n;
+    if (m_nQuantity != -1)
+        m_nQuantity -= n;
+    return pNew;
+}
+
+void CGLBoxOfCarton::RepackByUnit(const std::string& strUnit, std::vector<CGLElement*>& out)
+{
+    if (m_nQuantity < -1)
+    {
+        ReportDeviceMessage(this, 0, 1, "%s", LoadResourceString(441).c_str());
+        return;
+    }
+    if (m_nQuantity == -1)
+    {
+        if (CGLBoxOfCarton* pNew = NewCarton(m_pDocument))
+        {
+            CopyCarton(pNew);
+            pNew->m_nQuantity = -1;
+            pNew->SetPackUnit(strUnit);
+            out.push_back(pNew);
+        }
+        return;
+    }
+    int nUnit = -1;
+    for (int i = 0; i < UNIT_COUNT; ++i)
+        if (strUnit == qtext::ToLower(UNIT_TEXTS[i]))
+            nUnit = i;
+    if (nUnit < 0)
+        return;
+    // A unit of no pieces would never use the quantity up: reported like a negative count.
+    const int nPerUnit = m_aUnitPieces[nUnit];
+    if (nPerUnit <= 0)
+    {
+        ReportDeviceMessage(this, 0, 1, "%s", LoadResourceString(442 + nUnit).c_str());
+        return;
+    }
+    for (int nLeft = m_nQuantity; nLeft > 0;)
+    {
+        CGLBoxOfCarton* pNew = NewCarton(m_pDocument);
+        if (pNew == nullptr)
+            return;
+        CopyCarton(pNew);
+        pNew->m_nQuantity = std::min(nPerUnit, nLeft);
+        pNew->SetPackUnitKind(nUnit);
+        nLeft -= pNew->m_nQuantity;
+        out.push_back(pNew);
+    }
+}
+
+CGLBoxOfCarton* CGLBoxOfCarton::CreateDuplicate()
+{
+    CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+    if (pDoc == nullptr)
+        return nullptr;
+    std::string strName;
+    const int nId = pDoc->NewElementName("Box_Of_Carton_", strName);
+    auto* pNew =
+        new CGLBoxOfCarton(0.0f, 0.0f, 0.0f, strName, "barcode001", nId, m_fLength, m_fHeight,
+                           m_fWidth, m_fColor1R, m_fColor1G, m_fColor1B, nullptr);
+    pNew->SetDocument(pDoc);
+    return pNew;
+}
+
+// ---- Stock rows and routes ----
+
+bool CGLBoxOfCarton::CollectStockRecords(std::vector<std::vector<std::string>>& rows)
+{
+    std::vector<std::string> row(14);
+    row[0] = m_strProductCode;
+    row[1] = m_strProductExt;
+    row[2] = std::to_string(m_nQuantity);
+    row[8] = m_strBarCode;
+    row[9] = m_strDestination;
+    row[10] = m_strAssortCode;
+    row[11] = m_strRoute;
+    row[12] = "1";
+    row[13] = m_nPackUnitIndex == 0 ? "0" : m_nPackUnitIndex == 1 ? "1" : "2";
+    rows.push_back(std::move(row));
+    return true;
+}
+
+void CGLBoxOfCarton::CollectRoutes(std::vector<std::string>& routes)
+{
+    std::string strRoute = m_strRoute;
+    if (strRoute.empty())
+    {
+        if (m_pParentDevice == nullptr)
+            return;
+        strRoute = m_pParentDevice->GetRoute();
+    }
+    if (std::find(routes.begin(), routes.end(), strRoute) == routes.end())
+        routes.push_back(strRoute);
+}
+
+// ---- Archive ----
+
+void CGLBoxOfCarton::Serialize(CArchive& ar)
+{
+    const bool bStoring = ar.IsStoring();
+    if (bStoring)
+    {
+        const int nForm = m_nForm;
+        m_nForm = FormToStored(nForm);
+        try
+        {
+            CBASEWork::Serialize(ar);
+        }
+        catch (...)
+        {
+            m_nForm = nForm;
+            throw;
+        }
+        m_nForm = nForm;
+    }
+    else
+    {
+        // An object of schema 1 carries a plain element record without the load part.
+        if (ar.GetObjectSchema() == 1)
+            CGLElement::Serialize(ar);
+        else
+            CBASEWork::Serialize(ar);
+        m_nForm = FormFromStored(m_nForm);
+    }
+
+    // Items that moved into the load record at version 24 are read here and never written.
+    const int v = ar.SerializeVersion(CARTON_VERSION, "CGLBoxOfCarton");
+    ar.Field(m_strProductCode);
+    ar.Field(m_strPackUnit);
+    if (!bStoring && v < CARTON_V26_INDEX)
+        SetPackUnit(m_strPackUnit);
+    ar.Field<std::int32_t>(m_nQuantity);
+    ar.Field<std::int32_t>(m_aUnitPieces[1]);
+    ar.Field<std::int32_t>(m_nInnersPerOuter);
+    SizeField(ar, m_aUnitSize[1]);
+    SizeField(ar, m_aUnitSize[2]);
+    for (int i = 0; i < 3; ++i)
+        ar.Dropped<std::int32_t>(v, CARTON_V27_PIECES);
+    ar.Field(m_strLocationCode);
+    ar.Field(m_strHandlingCode);
+    ar.Field<std::int32_t>(m_nSpareValue);
+    if (!bStoring && v < CARTON_V24_LOADBASE)
+        SetLoadMark2(ReadInt(ar) != 0);
+    for (int i = 0; i < 3; ++i)
+        ar.Dropped<std::string>(v, 13);
+    ar.Field<std::int32_t>(v, CARTON_V3_SOURCE, m_nSourceNumber);
+    if (v >= CARTON_V4_RECORD)
+    {
+        ar.Field(m_strRecordID);
+        ar.Field(m_strPackKubun);
+        ar.FieldIn(v, CARTON_V4_RECORD, CARTON_V24_LOADBASE, m_strAssortCode);
+        if (!bStoring && v < CARTON_V24_LOADBASE)
+            SetLoadMark1(ReadInt(ar) != 0);
+    }
+    for (int i = 0; i < 5; ++i)
+        ar.Dropped<std::string>(v, 5, 12);
+    ar.Field<std::int32_t>(v, CARTON_V6_DIVISION, m_nDivision);
+    ar.Field<std::int32_t>(v, CARTON_V7_RESERVED, m_nReserved);
+    ar.Field(v, CARTON_V8_KUBUN, m_strKubun1);
+    ar.Field(v, CARTON_V8_KUBUN, m_strKubun3);
+    ar.FieldIn(v, 9, CARTON_V24_LOADBASE, m_strDestBarCode);
+    for (std::string& str : m_aAttributeTexts)
+        ar.Field(v, CARTON_V10_ATTRIBUTES, str);
+    ar.FieldIn(v, 11, CARTON_V24_LOADBASE, m_strBatchID);
+    ar.FieldIn(v, CARTON_V14_EXTENSION, CARTON_V24_LOADBASE, m_strGroup);
+    ar.Field(v, CARTON_V14_EXTENSION, m_strProductExt);
+    if (v >= CARTON_V15_BARA_SIZE)
+        SizeField(ar, m_aUnitSize[0]);
+    if (!bStoring && v >= CARTON_V16_DRAWING && v < CARTON_V24_LOADBASE)
+        ReadOldDrawing(ar, v);
+    ar.Field<std::int32_t>(v, CARTON_V18_RELEASE, m_nReleaseMark);
+    ar.FieldIn(v, 19, CARTON_V24_LOADBASE, m_strRoute);
+    ar.FieldIn(v, 19, CARTON_V24_LOADBASE, m_strBranchCode);
+    ar.FieldIn<std::int32_t>(v, 20, CARTON_V24_LOADBASE, m_nPurpose);
+    if (v >= CARTON_V21_FORMS)
+        SerializeUnitForms(ar, v);
+    ar.FieldIn<std::int32_t>(v, 23, 25, m_nAuxNumber);
+    ar.Field<std::int32_t>(v, CARTON_V26_INDEX, m_nPackUnitIndex);
+    ar.Field(v, CARTON_V27_PIECES, m_strSubCode);
+    ar.Field<std::int32_t>(v, CARTON_V27_PIECES, m_aUnitPieces[0]);
+    ar.Field<std::int32_t>(v, CARTON_V27_PIECES, m_aUnitPieces[2]);
+    if (!bStoring)
+        m_pDocument = ar.m_pElementDocument;
+}
+
+void CGLBoxOfCarton::SerializeUnitForms(CArchive& ar, int v)
+{
+    if (ar.IsStoring())
+    {
+        ar << std::int32_t(UNIT_COUNT);
+        for (int i = 0; i < UNIT_COUNT; ++i)
+            ar << std::int32_t(m_aUnitForm[i]) << std::int32_t(m_aUnitDivision[i]);
+        return;
+    }
+    const std::int32_t nCount = ReadInt(ar);
+    if (nCount < 0)
+        throw CArchiveException(CArchiveException::endOfFile,
+                                "The model file is damaged: a carton holds a negative unit count.");
+    ar.CheckCount(static_cast<std::uint32_t>(nCount), 4);
+    // A reader keeps at most the three units it knows.
+    for (std::int32_t i = 0; i < nCount; ++i)
+    {
+        const std::int32_t nForm = ReadInt(ar);
+        const std::int32_t nDivision = v >= CARTON_V22_DIVISIONS ? ReadInt(ar) : 0;
+        if (i < UNIT_COUNT)
+        {
+            m_aUnitForm[i] = nForm;
+            m_aUnitDivision[i] = nDivision;
+        }
+    }
+}
+
+void CGLBoxOfCarton::ReadOldDrawing(CArchive& ar, int v)
+{
+    // Version 16 holds the pair in place after a presence flag, later ones as objects.
+    if (v == CARTON_V16_DRAWING && ReadInt(ar) == 0)
+        return;
+    const auto read = v > CARTON_V16_DRAWING ? ReadOwnedObject : ReadRecordInPlace;
+    CObject* pFile = read(ar, "CDXFFileEntry");
+    CObject* pData = nullptr;
+    try
+    {
+        pData = read(ar, "CDXFDataEntry");
+    }
+    catch (...)
+    {
+        delete pFile;
+        throw;
+    }
+    delete AsObject(m_pSavedDXFFile);
+    delete AsObject(m_pSavedDXFData);
+    m_pSavedDXFFile = reinterpret_cast<CDXFFileEntry*>(pFile);
+    m_pSavedDXFData = reinterpret_cast<CDXFDataEntry*>(pData);
+}
+
+// ---- Properties and drawing ----
+
+void CGLBoxOfCarton::AddClassProperties(CPropertyList& list)
+{
+    AddLoadBaseProperties(list);
+    RemoveColor2Properties(list);
+    RemoveColor3Properties(list);
+    RemovePowerProperty(list);
+    using C = CGLBoxOfCarton;
+    AddStringProperty(list, "BarCode", &C::GetBarCode, &C::SetBarCode);
+    AddStringProperty2(list, "Destination", &C::GetDestination, &C::SetDestination);
+    AddStringProperty(list, "PackKubun", &C::GetPackKubun, &C::SetPackKubun);
+    AddIntProperty(list, "Division", &C::GetDivision, &C::SetDivision);
+}
+
+void CGLBoxOfCarton::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bChildren = 0, bShape = 0;
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    if (!IsVisible())
+        bShape = 0;
+    glLoadName(static_cast<GLuint>(m_nId));
+    if (bShape)
+        DrawPackForm();
+    glPopMatrix();
+    UpdateWorldPoints(nullptr);
+}
+
+void CGLBoxOfCarton::DrawPackForm()
+{
+    const float aColor[3][3] = {{m_fColor1R, m_fColor1G, m_fColor1B},
+                                {m_fColor2R, m_fColor2G, m_fColor2B},
+                                {m_fColor3R, m_fColor3G, m_fColor3B}};
+    const float* c = aColor[std::clamp(m_nPackUnitIndex, 0, 2)];
+    ApplyElementColor(this, c[0], c[1], c[2]);
+    switch (m_nForm)
+    {
+    case 0:
+        DrawBoxOnBase(m_fLength, m_fHeight, m_fWidth, 1);
+        break;
+    case 1:
+        ApplyElementColor(this, 0.4f, 0.2f, m_fColor1B);
+        DrawBoxOnBase(m_fLength, m_fHeight * 0.05f, m_fWidth, 1);
+        glPushMatrix();
+        glTranslatef(m_fLength * 0.05f, m_fHeight * 0.05f, m_fWidth * 0.05f);
+        ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);
+        DrawBoxOnBase(m_fLength * 0.9f, m_fHeight * 0.95f, m_fWidth * 0.9f, 1);
+        glPopMatrix();
+        break;
+    case 2:
+        DrawTube(m_fLength * 0.5, m_fHeight, m_nDivision, 1);
+        break;
+    case 3:
+        glPushMatrix();
+        glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
+        glTranslatef(0.0f, -m_fLength * 0.5f, -m_fHeight * 0.5f);
+        DrawTube(m_fHeight * 0.5, m_fLength, m_nDivision, 1);
+        glPopMatrix();
+        break;
+    case 4:
+        DrawBoxShape2(m_fLength, m_fHeight, m_fWidth, 1);
+        break;
+    case 5:
+        glPushMatrix();
+        glTranslatef(m_fLength * 0.5f, m_fHeight * 0.5f, 0.0f);
+        glRotatef(90.0f, 0.0f, 0.0f, 1.0f);
+        DrawBoxShape2(m_fHeight, m_fLength, m_fWidth, 1);
+        glPopMatrix();
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,332 @@
+#include "devices/loads/BoxOfCarton.h"
+#include "document/QoremuDoc.h"
+#include "platform/Messages.h"
+#include "platform/Text.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
+
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+class CartonTest : public ::testing::Test
+{
+protected:
+    // A listed carton of the document with its three unit entries set.
+    CGLBoxOfCarton* Carton(const std::string& strProduct, int nQuantity,
+                           const std::string& strExt = "")
+    {
+        auto* p = dynamic_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton());
+        p->SetProductCode(strProduct);
+        p->SetKeyText(strExt);
+        p->SetQuantity(nQuantity);
+        p->SetBaraSize(0.1f, 0.1f, 0.1f);
+        p->SetInnerSize(0.2f, 0.2f, 0.2f);
+        p->SetOuterSize(0.4f, 0.3f, 0.5f);
+        p->SetUnitForm(2, 3, 12);
+        p->SetBaraPieces(4);
+        p->SetInnerPieces(6);
+        p->SetOuterPieces(12);
+        return p;
+    }
+    CQoremuDoc m_doc;
+};
+
+// Writes a load record under the carton's class name, then the fields the test gives.
+class CCartonRecordWriter : public CBASEWork
+{
+public:
+    const CRuntimeClass* GetRuntimeClass() const override { return RUNTIME_CLASS(CGLBoxOfCarton); }
+    void Serialize(CArchive& ar) override
+    {
+        CBASEWork::Serialize(ar);
+        m_fields(ar);
+    }
+    std::function<void(CArchive&)> m_fields;
+};
+
+std::unique_ptr<CGLBoxOfCarton> Read(const std::vector<std::uint8_t>& aBytes)
+{
+    CArchive in(aBytes);
+    return std::unique_ptr<CGLBoxOfCarton>(
+        static_cast<CGLBoxOfCarton*>(in.ReadObject(RUNTIME_CLASS(CGLBoxOfCarton))));
+}
+
+bool Holds(const std::vector<std::uint8_t>& a, std::int32_t n)
+{
+    for (std::size_t i = 0; i + 4 <= a.size(); ++i)
+        if (std::memcmp(&a[i], &n, 4) == 0)
+            return true;
+    return false;
+}
+} // namespace
+
+TEST_F(CartonTest, PackUnitShowsThatUnitsEntry)
+{
+    struct Row
+    {
+        const char* pszUnit;
+        const char* pszStored;
+        int nIndex;
+        float fLength, fWidth, fHeight;
+        int nForm, nDivision;
+    };
+    const Row rows[] = {
+        {"outer", "OUTER", 2, 0.4f, 0.3f, 0.5f, 3, 12},
+        {"Inner", "INNER", 1, 0.2f, 0.2f, 0.2f, 0, 0},
+        {"case", "BARA", 0, 0.1f, 0.1f, 0.1f, 0, 0},
+    };
+    CGLBoxOfCarton* p = Carton("A", 7);
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.pszUnit);
+        p->SetPackUnit(r.pszUnit);
+        EXPECT_EQ(p->GetPackUnit(), r.pszStored);
+        EXPECT_EQ(p->GetPackUnitIndex(), r.nIndex);
+        EXPECT_FLOAT_EQ(p->m_fLength, r.fLength);
+        EXPECT_FLOAT_EQ(p->m_fWidth, r.fWidth);
+        EXPECT_FLOAT_EQ(p->m_fHeight, r.fHeight);
+        EXPECT_EQ(p->GetForm(), r.nForm);
+        EXPECT_EQ(p->GetDivision(), r.nDivision);
+    }
+    p->SetPackUnitKind(5); // unknown: nothing changes
+    EXPECT_EQ(p->GetPackUnit(), "BARA");
+    EXPECT_FLOAT_EQ(p->m_fLength, 0.1f);
+    p->SetDivision(2);
+    EXPECT_EQ(p->GetDivision(), 3);
+    p->SetDivision(30);
+    EXPECT_EQ(p->GetDivision(), 24);
+}
+
+TEST_F(CartonTest, CountAndTakeProduct)
+{
+    struct Row
+    {
+        int nQuantity;
+        const char *pszProduct, *pszExt;
+        int nCount, nTake, nTaken, nLeft;
+    };
+    const Row rows[] = {
+        {7, "", "", 7, 3, 0, 7},     // empty code counts any carton, takes nothing
+        {7, "A", "", 7, 3, 3, 4},    // empty extension matches
+        {7, "A", "X", 7, 9, 7, 0},   // more than held: all of it
+        {7, "A", "Y", 0, 3, 0, 7},   // other extension
+        {7, "B", "", 0, 3, 0, 7},    // other product
+        {-1, "A", "", -1, 5, 5, -1}, // unlimited stays unlimited
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << r.pszProduct << "/" << r.pszExt << " q" << r.nQuantity);
+        CGLBoxOfCarton* p = Carton("A", r.nQuantity, "X");
+        EXPECT_EQ(p->CountProduct(r.pszProduct, r.pszExt), r.nCount);
+        EXPECT_EQ(p->TakeProductQuantity(r.pszProduct, r.pszExt, r.nTake), r.nTaken);
+        EXPECT_EQ(p->GetQuantity(), r.nLeft);
+    }
+    CGLBoxOfCarton* a = Carton("A", 5);
+    CGLBoxOfCarton* b = Carton("A", 7);
+    EXPECT_EQ(CGLBoxOfCarton::SumCartonQuantities({a, b}), 12);
+    EXPECT_TRUE(a->IsSameCarton(b));
+    b->SetKeyText("X");
+    EXPECT_FALSE(a->IsSameCarton(b));
+}
+
+TEST_F(CartonTest, SplitOffAnswersItselfNothingOrANewCarton)
+{
+    CGLBoxOfCarton* p = Carton("A", 7);
+    p->SetPackUnit("inner");
+    EXPECT_EQ(p->SplitOff(7), p);
+    EXPECT_EQ(p->SplitOff(0), nullptr);
+    auto* pNew = dynamic_cast<CGLBoxOfCarton*>(p->SplitOff(3));
+    ASSERT_NE(pNew, nullptr);
+    ASSERT_NE(pNew, p);
+    EXPECT_EQ(pNew->GetQuantity(), 3);
+    EXPECT_EQ(p->GetQuantity(), 4);
+    EXPECT_EQ(pNew->GetProductCode(), "A");
+    EXPECT_EQ(pNew->GetPackUnit(), "INNER");
+    EXPECT_FLOAT_EQ(pNew->m_fLength, 0.2f); // the copy shows the source's unit size
+    EXPECT_TRUE(m_doc.IsInElementList(pNew));
+    EXPECT_EQ(pNew->GetName().rfind("BOX_OF_CARTON_", 0), 0u);
+}
+
+TEST_F(CartonTest, RepackByUnitMakesUnitsOrReportsBadCounts)
+{
+    CScopedMessageRecorder recorder;
+    struct Row
+    {
+        int nQuantity, nBaraPieces;
+        const char* pszUnit;
+        std::vector<int> expected;
+        unsigned nMessages;
+    };
+    const Row rows[] = {
+        {10, 4, "bara", {4, 4, 2}, 0},
+        {10, 4, "outer", {10}, 0}, // 12 per outer
+        {-1, 4, "inner", {-1}, 0},
+        {10, 0, "bara", {}, 1},  // a unit of no pieces would never end
+        {10, -2, "bara", {}, 1}, // a negative count
+        {-3, 4, "bara", {}, 1},  // a quantity below unlimited
+        {10, 4, "BARA", {}, 0},  // the unit text is compared exactly
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(::testing::Message() << r.pszUnit << " q" << r.nQuantity);
+        const unsigned nBefore = recorder.GetCount();
+        CGLBoxOfCarton* p = Carton("A", r.nQuantity);
+        p->SetBaraPieces(r.nBaraPieces);
+        std::vector<CGLElement*> out;
+        p->RepackByUnit(r.pszUnit, out);
+        std::vector<int> got;
+        for (CGLElement* e : out)
+        {
+            auto* c = dynamic_cast<CGLBoxOfCarton*>(e);
+            got.push_back(c->GetQuantity());
+            EXPECT_EQ(c->GetPackUnit(), qtext::ToUpper(r.pszUnit));
+            EXPECT_TRUE(m_doc.IsInElementList(c));
+        }
+        EXPECT_EQ(got, r.expected);
+        EXPECT_EQ(p->GetQuantity(), r.nQuantity);
+        EXPECT_EQ(recorder.GetCount() - nBefore, r.nMessages);
+    }
+}
+
+TEST_F(CartonTest, StockRowAndRoutes)
+{
+    CGLBoxOfCarton* p = Carton("A", 7, "X");
+    p->SetPackUnit("outer");
+    p->SetBarCode("BC");
+    std::vector<std::vector<std::string>> rows;
+    EXPECT_TRUE(p->CollectStockRecords(rows));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"A", "X", "7", "", "", "", "", "", "BC", "UNKNOWN",
+                                                 "UNKNOWN", "", "1", "2"}));
+    std::vector<std::string> routes;
+    p->CollectRoutes(routes); // no route and no holder: nothing
+    EXPECT_TRUE(routes.empty());
+    p->SetRoute("R1");
+    p->CollectRoutes(routes);
+    p->CollectRoutes(routes);
+    EXPECT_EQ(routes, std::vector<std::string>{"R1"});
+}
+
+TEST_F(CartonTest, DuplicateTakesANameOfTheDocument)
+{
+    CGLBoxOfCarton* p = Carton("A", 7);
+    std::unique_ptr<CGLBoxOfCarton> pDup(p->CreateDuplicate());
+    ASSERT_NE(pDup, nullptr);
+    EXPECT_EQ(pDup->GetName().rfind("Box_Of_Carton_", 0), 0u);
+    EXPECT_NE(pDup->m_nId, p->m_nId);
+    EXPECT_EQ(pDup->GetBarCode(), "barcode001");
+    EXPECT_FLOAT_EQ(pDup->m_fLength, p->m_fLength);
+}
+
+TEST_F(CartonTest, RecordRoundTripKeepsEveryEntryAndThePillowForm)
+{
+    CGLBoxOfCarton* p = Carton("A", 7, "X");
+    p->SetUnitForm(0, 5, 9);
+    p->SetPackUnit("bara");
+    p->SetSubCode("S");
+    p->SetAttributeText(2, "t2");
+    p->SetKubun(3, "k3");
+    p->SetReleaseMark(4);
+    p->SetInnersPerOuter(2);
+    CArchive out;
+    out.WriteObject(p);
+    EXPECT_TRUE(Holds(out.GetBuffer(), 1001));
+    EXPECT_EQ(p->GetForm(), 5);
+    auto pCopy = Read(out.GetBuffer());
+    EXPECT_EQ(pCopy->GetForm(), 5);
+    EXPECT_EQ(pCopy->GetQuantity(), 7);
+    EXPECT_EQ(pCopy->GetKeyText(), "X");
+    EXPECT_EQ(pCopy->GetSubCode(), "S");
+    EXPECT_EQ(pCopy->GetAttributeText(2), "t2");
+    EXPECT_EQ(pCopy->GetKubun(3), "k3");
+    EXPECT_EQ(pCopy->GetReleaseMark(), 4);
+    EXPECT_EQ(pCopy->GetBaraPieces(), 4);
+    EXPECT_EQ(pCopy->GetOuterPieces(), 12);
+    EXPECT_EQ(pCopy->GetInnersPerOuter(), 2);
+    pCopy->SetPackUnit("outer");
+    EXPECT_FLOAT_EQ(pCopy->m_fHeight, 0.5f);
+    EXPECT_EQ(pCopy->GetForm(), 3);
+    EXPECT_EQ(pCopy->GetDivision(), 12);
+    pCopy->SetPackUnit("bara");
+    CArchive out2;
+    out2.WriteObject(pCopy.get());
+    EXPECT_EQ(out2.GetBuffer(), out.GetBuffer());
+}
+
+TEST(CGLBoxOfCarton, VersionTwentyThreeRecordFillsTheLoadAttributes)
+{
+    CCartonRecordWriter writer;
+    writer.m_fields = [](CArchive& ar)
+    {
+        using I = std::int32_t;
+        ar << I(23) << std::string("P") << std::string("INNER") << I(5) << I(6) << I(2);
+        ar << 0.3f << 0.1f << 0.2f << 0.6f << 0.4f << 0.5f; // INNER, OUTER: height, length, width
+        ar << I(0) << I(0) << I(0);                         // three spare integers
+        ar << std::string("ST010203") << std::string("H") << I(0) << I(1); // pallet-last mark
+        ar << I(7) << std::string("R") << std::string("K") << std::string("AS") << I(1);
+        ar << I(8) << I(0) << std::string("k1") << std::string("k3") << std::string("SK");
+        ar << std::string("a") << std::string("b") << std::string("c") << std::string("B");
+        ar << std::string("G") << std::string("X") << 0.1f << 0.1f << 0.1f;
+        ar.WriteObject(nullptr);
+        ar.WriteObject(nullptr);
+        ar << I(3) << std::string("RT") << std::string("0101") << I(5);
+        ar << I(3) << I(0) << I(6) << I(2) << I(8) << I(5) << I(10);
+        ar << I(9);
+    };
+    CArchive out;
+    out.WriteObject(&writer);
+    auto p = Read(out.GetBuffer());
+    EXPECT_EQ(p->GetProductCode(), "P");
+    EXPECT_EQ(p->GetPackUnit(), "INNER");
+    EXPECT_EQ(p->GetPackUnitIndex(), 1);
+    EXPECT_EQ(p->GetQuantity(), 5);
+    float l, w, h;
+    p->GetOuterSize(l, w, h);
+    EXPECT_FLOAT_EQ(l, 0.4f);
+    EXPECT_FLOAT_EQ(w, 0.5f);
+    EXPECT_FLOAT_EQ(h, 0.6f);
+    EXPECT_EQ(p->IsLoadMark2(), 1);
+    EXPECT_EQ(p->IsLoadMark1(), 1);
+    int nSource = 0;
+    p->GetSourceNumber(nSource);
+    EXPECT_EQ(nSource, 7);
+    EXPECT_EQ(p->GetAssortCode(), "AS");
+    EXPECT_EQ(p->GetDivision(), 8);
+    EXPECT_EQ(p->GetDestBarCode(), "SK");
+    EXPECT_EQ(p->GetAttributeText(0), "a");
+    EXPECT_EQ(p->GetBatchID(), "B");
+    EXPECT_EQ(p->GetLoadText2(), "G");
+    EXPECT_EQ(p->GetKeyText(), "X");
+    EXPECT_EQ(p->GetReleaseMark(), 3);
+    EXPECT_EQ(p->GetRoute(), "RT");
+    EXPECT_EQ(p->GetBranchCode(), "0101");
+    EXPECT_EQ(p->m_nPurpose, 5);
+    EXPECT_EQ(p->m_nAuxNumber, 9);
+    EXPECT_EQ(p->GetLocationCode(), "ST010203");
+    p->SetPackUnit("outer");
+    EXPECT_EQ(p->GetForm(), 5);
+    EXPECT_EQ(p->GetDivision(), 10);
+}
+
+TEST(CGLBoxOfCarton, DamagedOrNewerRecordsAreRefused)
+{
+    const std::vector<std::function<void(CArchive&)>> cases = {
+        [](CArchive& ar) { ar << std::int32_t(28); },                     // newer than this program
+        [](CArchive& ar) { ar << std::int32_t(27) << std::string("P"); }, // cut short
+    };
+    for (const auto& fields : cases)
+    {
+        CCartonRecordWriter writer;
+        writer.m_fields = fields;
+        CArchive out;
+        out.WriteObject(&writer);
+        CArchive in(out.GetBuffer());
+        EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CGLBoxOfCarton)), CArchiveException);
+        for (CObject* p : in.GetLoadedObjects()) // the reader deletes what it does not keep
+            delete p;
+    }
+}
