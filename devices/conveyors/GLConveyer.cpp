@@ -5,6 +5,7 @@
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/GLAccumConveyer.h"
 #include "devices/conveyors/GLCurveConveyer.h"
+#include "devices/conveyors/GLStopperDevice.h"
 #include "devices/conveyors/GLTurnConveyer.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
@@ -35,6 +36,7 @@ void RegisterConveyorClasses(CRuntimeRegistry& reg)
     reg.Add<CGLRightTurnConveyer>();
     reg.Add<CGLLeftTurnCurveConveyer>();
     reg.Add<CGLRightTurnCurveConveyer>();
+    reg.Add<CGLStopperDevice>();
 }
 
 namespace
