@@ -5,6 +5,7 @@
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/GLAccumConveyer.h"
 #include "devices/conveyors/GLCurveConveyer.h"
+#include "devices/conveyors/GLShootConveyer.h"
 #include "devices/conveyors/GLStopperDevice.h"
 #include "devices/conveyors/GLTurnConveyer.h"
 #include "elements/ElementDocServices.h"
@@ -37,6 +38,7 @@ void RegisterConveyorClasses(CRuntimeRegistry& reg)
     reg.Add<CGLLeftTurnCurveConveyer>();
     reg.Add<CGLRightTurnCurveConveyer>();
     reg.Add<CGLStopperDevice>();
+    reg.Add<CGLShootConveyer>();
 }
 
 namespace
