@@ -5,6 +5,7 @@
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/GLAccumConveyer.h"
 #include "devices/conveyors/GLCurveConveyer.h"
+#include "devices/conveyors/GLPartTurn.h"
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/conveyors/GLStopperDevice.h"
 #include "devices/conveyors/GLTurnConveyer.h"
@@ -39,6 +40,7 @@ void RegisterConveyorClasses(CRuntimeRegistry& reg)
     reg.Add<CGLRightTurnCurveConveyer>();
     reg.Add<CGLStopperDevice>();
     reg.Add<CGLShootConveyer>();
+    reg.Add<CGLPartTurn>();
 }
 
 namespace
