@@ -6,6 +6,7 @@
 #include "devices/conveyors/GLAccumConveyer.h"
 #include "devices/conveyors/GLCurveConveyer.h"
 #include "devices/conveyors/GLPartTurn.h"
+#include "devices/conveyors/GLRectifyDevice.h"
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/conveyors/GLStopperDevice.h"
 #include "devices/conveyors/GLTurnConveyer.h"
@@ -41,6 +42,7 @@ void RegisterConveyorClasses(CRuntimeRegistry& reg)
     reg.Add<CGLStopperDevice>();
     reg.Add<CGLShootConveyer>();
     reg.Add<CGLPartTurn>();
+    reg.Add<CGLRectifyDevice>();
 }
 
 namespace
