@@ -67,7 +67,6 @@ void CGLStopperDevice::InitializeElement()
     m_fHeight = 0.3f;
     m_fLength = 0.02f;
     m_fSpeed = 0.0f;
-    m_dSegmentHeight = 0.0;
     m_pPlcInterface = std::make_unique<CPLCDeviceInterface>();
     RegisterPlcSignals();
     m_nDetectMode = 0;

@@ -72,11 +72,6 @@ public:
     void RegisterPlcSignals();
     bool IsLoadOverStopper();
 
-    // Sensing segment of the detect modes other than 0 (plan coordinates) and its height.
-    float m_SegmentStart[2] = {0.0f, 0.0f};
-    float m_SegmentEnd[2] = {0.0f, 0.0f};
-    double m_dSegmentHeight = 0.0;
-
 private:
     void MoveStopper(float fDt);
     void RaiseOrLower(bool bUp, float fDt);
