@@ -10,6 +10,8 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
+#include <cstdlib>
+
 #include "platform/Safeguards.h"
 
 IMPLEMENT_SERIAL(CPLCDeviceInterface, CObject, 1)
@@ -104,6 +106,25 @@ void CPLCDeviceInterface::SetPLCPoint(std::uint32_t nId, const std::string& strT
         m_PointNames[i] = strName;
         m_PointValues[i] = nValue;
     }
+}
+
+int CPLCDeviceInterface::GetPointTexts(std::vector<std::string>& points) const
+{
+    for (std::size_t i = 0; i < m_PointIds.size(); ++i)
+        points.push_back(std::to_string(m_PointIds[i]) + "," + std::to_string(m_PointKinds[i]) +
+                         "," + m_PointNames[i] + "," + m_PointTags[i] + "," +
+                         std::to_string(m_PointValues[i]));
+    return GetCount();
+}
+
+void CPLCDeviceInterface::SetPointFromText(const std::string& strPoint, std::uint32_t nValue)
+{
+    const std::size_t a = strPoint.find(',');
+    const std::size_t b = a == std::string::npos ? a : strPoint.find(',', a + 1);
+    const auto nId = static_cast<std::uint32_t>(std::strtoul(strPoint.c_str(), nullptr, 10));
+    const std::string strName = a == std::string::npos ? "" : strPoint.substr(a + 1, b - a - 1);
+    const std::string strTag = b == std::string::npos ? "" : strPoint.substr(b + 1);
+    SetPLCPoint(nId, strTag, strName, nValue);
 }
 
 std::uint32_t CPLCDeviceInterface::GetPLCValue(std::uint32_t nId) const

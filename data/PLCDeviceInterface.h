@@ -32,6 +32,10 @@ public:
     void SetPLCPoint(std::uint32_t nId, const std::string& strTag, const std::string& strName,
                      std::uint32_t nValue);
     std::uint32_t GetPLCValue(std::uint32_t nId) const; // 0 when absent
+    // Every point as the text "id,kind,name,tag,value"; answers the count.
+    int GetPointTexts(std::vector<std::string>& points) const;
+    // Sets a point from the text "id,name,tag" (a missing name or tag is empty).
+    void SetPointFromText(const std::string& strPoint, std::uint32_t nValue);
 
     int GetCount() const { return static_cast<int>(m_PointIds.size()); }
 

@@ -5,6 +5,10 @@
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/GLAccumConveyer.h"
 #include "devices/conveyors/GLCurveConveyer.h"
+#include "devices/conveyors/GLPartTurn.h"
+#include "devices/conveyors/GLRectifyDevice.h"
+#include "devices/conveyors/GLShootConveyer.h"
+#include "devices/conveyors/GLStopperDevice.h"
 #include "devices/conveyors/GLTurnConveyer.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
@@ -35,6 +39,10 @@ void RegisterConveyorClasses(CRuntimeRegistry& reg)
     reg.Add<CGLRightTurnConveyer>();
     reg.Add<CGLLeftTurnCurveConveyer>();
     reg.Add<CGLRightTurnCurveConveyer>();
+    reg.Add<CGLStopperDevice>();
+    reg.Add<CGLShootConveyer>();
+    reg.Add<CGLPartTurn>();
+    reg.Add<CGLRectifyDevice>();
 }
 
 namespace

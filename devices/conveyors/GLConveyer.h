@@ -130,6 +130,13 @@ public:
     int SetPlcPoint(std::uint32_t nId, const std::string& strName, const std::string& strTag,
                     std::uint32_t nValue);
     CPLCDeviceInterface* GetPlcInterface() const { return m_pPlcInterface.get(); }
+    // An output point of the table driven to nLevel (its bit of nWord set or cleared), and an
+    // input point read from nWord; -1 for an id that is not such a point of the table.
+    static int DriveOutputPoint(std::span<const CConveyerPlcPoint> table,
+                                const CPLCDeviceInterface& plc, int nId, int nLevel,
+                                std::uint32_t& nWord);
+    static int ReadInputPoint(std::span<const CConveyerPlcPoint> table,
+                              const CPLCDeviceInterface& plc, int nId, std::uint32_t nWord);
 
     // ---- End points ----
     int GetPosition(int nKind, float* pX, float* pZ, float* pY) override;
@@ -225,6 +232,8 @@ public:
     // The PLC points of this conveyor kind, in registration order.
     virtual std::span<const CConveyerPlcPoint> GetPlcPointTable() const;
     virtual bool CanLoadLeave(CGLElement* pLoad, double dStep, CElementList& list);
+    // The detect mode a stopper attached to this conveyor takes; -1 leaves its own.
+    virtual int GetStopperDetectMode() { return -1; }
     virtual void DrawZoneMarks(int /*nMode*/) {}
     virtual void LimitLoadPosition(CGLElement* /*pLoad*/) {}
     // The step of a following load, given the one the transport rule found (the load ahead has
@@ -264,6 +273,8 @@ public:
     // The passing-timer condition of a branch rule row: cell 1 empty, cell 2 the passing-timer
     // category, cell 3 the operator, cell 4 the value in seconds.
     bool TestPassTimerCondition(const std::vector<std::string>& row);
+    // The same row tested against an elapsed time t in seconds.
+    static bool TestTimerCondition(const std::vector<std::string>& row, double t);
     // e: how far the head load's front edge may pass the exit end; f: the room the next element
     // offers at its front edge.
     virtual void GetRoomBeyondEnd(CGLElement* pLoad, CGLElement* pNext, float& e, float& f);

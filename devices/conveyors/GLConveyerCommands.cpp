@@ -411,6 +411,11 @@ bool CGLConveyer::MatchesLoadRule(CBranchLogic* /*pRules*/, const std::vector<st
 
 bool CGLConveyer::TestPassTimerCondition(const std::vector<std::string>& row)
 {
+    return TestTimerCondition(row, m_PassTimer.GetElapsed());
+}
+
+bool CGLConveyer::TestTimerCondition(const std::vector<std::string>& row, double t)
+{
     auto cell = [&row](std::size_t i) { return i < row.size() ? row[i] : std::string(); };
     if (!cell(1).empty() || cell(2) != LoadResourceString(850))
         return false;
@@ -419,7 +424,6 @@ bool CGLConveyer::TestPassTimerCondition(const std::vector<std::string>& row)
     strOp.erase(0, strOp.find_first_not_of(' ') == std::string::npos
                        ? strOp.size()
                        : strOp.find_first_not_of(' '));
-    const double t = m_PassTimer.GetElapsed();
     if (strOp == ">")
         return t > x;
     if (strOp == ">=")

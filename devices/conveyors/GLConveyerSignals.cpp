@@ -70,53 +70,53 @@ int CGLConveyer::SetPlcPoint(std::uint32_t nId, const std::string& strName,
 
 int CGLConveyer::GetPLCPoints(std::vector<std::string>& points)
 {
-    std::vector<std::uint32_t> ids, kinds, values;
-    std::vector<std::string> names, tags;
-    const int n = GetPlcPoints(0, ids, kinds, names, tags, values);
-    for (int i = 0; i < n; ++i)
-    {
-        const auto k = static_cast<std::size_t>(i);
-        points.push_back(std::to_string(ids[k]) + "," + std::to_string(kinds[k]) + "," + names[k] +
-                         "," + tags[k] + "," + std::to_string(values[k]));
-    }
-    return n;
+    return m_pPlcInterface->GetPointTexts(points);
 }
 
 int CGLConveyer::WritePLCPoint(const std::string& strPoint, int nValue)
 {
-    // "id,name,tag": a missing name or tag is empty.
-    const std::size_t a = strPoint.find(',');
-    const std::size_t b = a == std::string::npos ? a : strPoint.find(',', a + 1);
-    const auto nId = static_cast<std::uint32_t>(std::strtoul(strPoint.c_str(), nullptr, 10));
-    const std::string strName = a == std::string::npos ? "" : strPoint.substr(a + 1, b - a - 1);
-    const std::string strTag = b == std::string::npos ? "" : strPoint.substr(b + 1);
-    return SetPlcPoint(nId, strName, strTag, static_cast<std::uint32_t>(nValue));
+    m_pPlcInterface->SetPointFromText(strPoint, static_cast<std::uint32_t>(nValue));
+    return 1;
 }
 
 int CGLConveyer::ReadPLCPoint(int nId, int nLevel)
 {
-    // An outside controller drives an output point.
-    const CConveyerPlcPoint* p = FindPoint(GetPlcPointTable(), nId, 1);
-    if (p == nullptr)
-        return -1;
-    const std::uint32_t nValue = m_pPlcInterface->GetPLCValue(p->nId);
-    if (static_cast<std::uint32_t>(nLevel) == nValue)
-    {
-        m_nControlWord |= p->nBit;
-        return static_cast<int>(nValue);
-    }
-    m_nControlWord &= ~p->nBit;
-    return nValue == 0 ? 1 : 0;
+    return DriveOutputPoint(GetPlcPointTable(), *m_pPlcInterface, nId, nLevel, m_nControlWord);
 }
 
 int CGLConveyer::GetPLCSignalBit(int nId)
 {
-    // An outside controller reads an input point.
-    const CConveyerPlcPoint* p = FindPoint(GetPlcPointTable(), nId, 0);
+    return ReadInputPoint(GetPlcPointTable(), *m_pPlcInterface, nId, m_nControlWord);
+}
+
+int CGLConveyer::DriveOutputPoint(std::span<const CConveyerPlcPoint> table,
+                                  const CPLCDeviceInterface& plc, int nId, int nLevel,
+                                  std::uint32_t& nWord)
+{
+    // An outside controller drives an output point: the level equal to the point's value sets
+    // its bit.
+    const CConveyerPlcPoint* p = FindPoint(table, nId, 1);
     if (p == nullptr)
         return -1;
-    const std::uint32_t nValue = m_pPlcInterface->GetPLCValue(p->nId);
-    if (m_nControlWord & p->nBit)
+    const std::uint32_t nValue = plc.GetPLCValue(p->nId);
+    if (static_cast<std::uint32_t>(nLevel) == nValue)
+    {
+        nWord |= p->nBit;
+        return static_cast<int>(nValue);
+    }
+    nWord &= ~p->nBit;
+    return nValue == 0 ? 1 : 0;
+}
+
+int CGLConveyer::ReadInputPoint(std::span<const CConveyerPlcPoint> table,
+                                const CPLCDeviceInterface& plc, int nId, std::uint32_t nWord)
+{
+    // An outside controller reads an input point.
+    const CConveyerPlcPoint* p = FindPoint(table, nId, 0);
+    if (p == nullptr)
+        return -1;
+    const std::uint32_t nValue = plc.GetPLCValue(p->nId);
+    if (nWord & p->nBit)
         return static_cast<int>(nValue);
     return nValue == 0 ? 1 : 0;
 }

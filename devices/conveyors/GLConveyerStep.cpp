@@ -4,6 +4,7 @@
 #include "control/BranchLogic.h"
 #include "devices/conveyors/ConveyerLoadInterfaces.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLStopperDevice.h"
 #include "elements/ElementDocServices.h"
 #include "elements/NamedConnections.h"
 
@@ -734,6 +735,10 @@ float CGLConveyer::GetDistanceToEnd(CGLElement* pLoad)
 
 void CGLConveyer::OnChildAdded(CGLElement* pChild)
 {
-    if (pChild)
-        m_AttachedObjects.push_back(pChild);
+    if (pChild == nullptr)
+        return;
+    m_AttachedObjects.push_back(pChild);
+    const int nMode = GetStopperDetectMode();
+    if (auto* pStopper = dynamic_cast<CGLStopperDevice*>(pChild); pStopper && nMode >= 0)
+        pStopper->SetDetectMode(nMode);
 }

@@ -15,6 +15,7 @@ public:
 
     void InitializeElement() override;
     void Serialize(CArchive& ar) override;
+    int GetStopperDetectMode() override { return 0; }
     int IsConveyorElement() override { return 0; }
     void SetAngle(float fAngle) override { m_fAngle = fAngle; }
     float GetAngle() override { return m_fAngle; }

@@ -20,6 +20,7 @@ public:
     // ---- Element interface ----
     void InitializeElement() override;
     void Serialize(CArchive& ar) override;
+    int GetStopperDetectMode() override { return 1; }
     int IsConveyorElement() override { return 0; }
     int ResetForRun() override;
     void ExchangeProfileDefaults(int bWrite) override; // section "RightTurnConveyer"

@@ -23,6 +23,7 @@ public:
     // ---- Element interface ----
     void InitializeElement() override;
     void Serialize(CArchive& ar) override;
+    int GetStopperDetectMode() override { return 0; }
     int GetShapeKind() override { return m_bRightTurn ? 4 : 5; }
     int IsConveyorElement() override { return 0; }
     void ExchangeProfileDefaults(int bWrite) override; // "RightTurnCurveConveyer" / "Left..."

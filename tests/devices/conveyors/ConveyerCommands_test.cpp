@@ -21,21 +21,6 @@ CMessage* NewMessage(const std::string& strCommand, const std::string& strOrigin
     return p;
 }
 
-// A job manager stand-in: counts the job requests and which load each was for.
-const CRuntimeClass kJobManagerClass = {"CGLJobManager", 1, nullptr, RUNTIME_CLASS(CGLElement)};
-class CTestJobManager : public CGLElement, public CJobRequestReceiver
-{
-public:
-    const CRuntimeClass* GetRuntimeClass() const override { return &kJobManagerClass; }
-    using CGLElement::RequestJob;
-    void RequestJob(CJobInfo* pJob, bool) override
-    {
-        m_Loads.push_back(pJob->m_strLoadName);
-        delete pJob;
-    }
-    std::vector<std::string> m_Loads;
-};
-
 struct CCommandModel : CConveyerModel
 {
     CCommandModel()

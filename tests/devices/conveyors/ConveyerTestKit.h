@@ -1,8 +1,10 @@
 #pragma once
 
+#include "data/JobRecords.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "document/QoremuDoc.h"
 #include "elements/FlowLinks.h"
+#include "elements/NamedConnections.h"
 #include "kernel/Message.h"
 #include "platform/Clock.h"
 
@@ -89,6 +91,22 @@ public:
     }
     void ExecuteCommand(CMessage* p) override { m_Received.push_back(p); }
     std::vector<CMessage*> m_Received;
+};
+
+// A job manager stand-in: counts the job requests and which load each was for.
+inline const CRuntimeClass kJobManagerClass = {"CGLJobManager", 1, nullptr,
+                                               RUNTIME_CLASS(CGLElement)};
+class CTestJobManager : public CGLElement, public CJobRequestReceiver
+{
+public:
+    const CRuntimeClass* GetRuntimeClass() const override { return &kJobManagerClass; }
+    using CGLElement::RequestJob;
+    void RequestJob(CJobInfo* pJob, bool) override
+    {
+        m_Loads.push_back(pJob->m_strLoadName);
+        delete pJob;
+    }
+    std::vector<std::string> m_Loads;
 };
 
 // A headless model run in fixed steps of dt, one sub-step per step.

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "elements/GLElement.h"
+
+// A load turner between two line elements. It holds nothing: a load offered to it is turned a
+// quarter turn in the plane (Length and Width exchanged) and handed straight to the next
+// element; it answers room questions for the turned load on the next element's behalf.
+class CGLPartTurn : public CGLElement
+{
+    DECLARE_SERIAL(CGLPartTurn)
+public:
+    CGLPartTurn();
+    CGLPartTurn(float x, float z, float y, const std::string& strName, int nNumber,
+                CElementDocServices* pDocument);
+
+    void InitializeElement() override;
+    void Serialize(CArchive& ar) override;
+    void AddClassProperties(CPropertyList& list) override;
+    int AddBox(CGLElement* pLoad) override;
+    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    void Draw(CQoremuView* pView) override;
+
+private:
+    int m_nClassVersion = 1;
+};

@@ -1,0 +1,276 @@
+// The chute conveyor: capacity, accepting loads, its room query, its transport step, packing,
+// the box counter and its archive record.
+#include "devices/conveyors/GLShootConveyer.h"
+
+#include "elements/ElementDocServices.h"
+#include "elements/ElementProperty.h"
+#include "elements/NamedConnections.h"
+#include "platform/Archive.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLShootConveyer, CGLConveyer, VERSIONABLE_SCHEMA | 2)
+
+namespace
+{
+enum : int
+{
+    SHOOT_V2_EXTRA_WORD = 2, // versions 2 and 3 hold a word after the capacity, dropped
+    SHOOT_V3_BOX_COUNT = 3,
+    SHOOT_V4 = 4,
+    SHOOT_VERSION = SHOOT_V4,
+};
+} // namespace
+
+CGLShootConveyer::CGLShootConveyer()
+{
+    InitializeShoot();
+}
+
+CGLShootConveyer::CGLShootConveyer(float x, float z, float y, const std::string& strName,
+                                   int nNumber, CElementDocServices* pDocument)
+    : CGLConveyer(x, z, y, strName, nNumber, pDocument)
+{
+    InitializeShoot();
+    SetColor1(0.8f, 0.6f, 0.3f);
+    SetColor2(0.4f, 0.4f, 0.9f);
+    m_fWidth = 0.4f;
+    m_fHeight = 0.7f;
+    m_fLength = 2.0f;
+    m_fDefaultSpeed = 0.8f;
+}
+
+void CGLShootConveyer::InitializeElement()
+{
+    CGLConveyer::InitializeElement();
+    InitializeShoot();
+}
+
+void CGLShootConveyer::InitializeShoot()
+{
+    m_nShootVersion = SHOOT_VERSION;
+    m_nCapacity = 10;
+    m_bHandOverBlocked = 0;
+    m_nBoxCount = 0;
+}
+
+// ---- Archive and properties ----
+
+void CGLShootConveyer::Serialize(CArchive& ar)
+{
+    CGLConveyer::Serialize(ar);
+    const int nVer = ar.SerializeVersion(SHOOT_VERSION, "CGLShootConveyer");
+    ar.Field(m_nCapacity);
+    if (!ar.IsStoring() && (nVer == SHOOT_V2_EXTRA_WORD || nVer == SHOOT_V3_BOX_COUNT))
+    {
+        std::int32_t nDropped = 0;
+        ar >> nDropped;
+    }
+    ar.Field(nVer, SHOOT_V3_BOX_COUNT, m_nBoxCount, 0);
+    m_nShootVersion = SHOOT_VERSION;
+}
+
+void CGLShootConveyer::AddClassProperties(CPropertyList& list)
+{
+    using C = CGLConveyer;
+    using E = CGLElement;
+    CGLConveyer::AddClassProperties(list);
+    RemoveColor3Properties(list);
+    AddSpeedProperty(list, "Speed", &E::GetSpeed, &E::SetSpeed);
+    AddBoolProperty(list, "Legs", &C::GetLegs, &C::SetLegs);
+    AddBoolProperty(list, "Arrow", &E::GetShowMark1, &E::SetShowMark1);
+    AddBoolProperty(list, "Visible", &E::GetVisible, &E::SetVisible);
+}
+
+// ---- Run ----
+
+int CGLShootConveyer::ResetForRun()
+{
+    CGLElement::ResetForRun();
+    ResetBoxCount();
+    return 1;
+}
+
+int CGLShootConveyer::AddBox(CGLElement* pLoad)
+{
+    // Refused at or above capacity (an archived count may exceed it).
+    if (pLoad == nullptr || static_cast<int>(m_WorkList.size()) >= m_nCapacity)
+        return 0;
+    if (s_bTraceTexts && m_pDocument)
+        m_pDocument->TraceEvent(pLoad->GetName() + " arrived at here. Barcode is " +
+                                    pLoad->GetBarCode() + ".",
+                                0, 1, this);
+    pLoad->SetLocalPosition(0.0f, pLoad->m_fPositionZ, 0.0f);
+    pLoad->SetParentDevice(this);
+    pLoad->SetPlacedDevice(0);
+    pLoad->SetLocalRotationY(0.0f);
+    pLoad->SetFloorField(m_nFloor);
+    if (m_bInputRotation)
+        pLoad->SetLocalRotationZ(
+            NormalizeRotation(pLoad->GetLocalRotationZ() + m_fInputRotationAngle));
+    m_WorkList.push_back(pLoad);
+    ReportEvent("ConditionChange", nullptr);
+    static const std::string kConnection = "JobRequestConnect1";
+    SendJobRequest(kConnection, this, pLoad, 0, m_strJobRequestGroup, false);
+    return 1;
+}
+
+float CGLShootConveyer::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
+{
+    if (m_WorkList.empty())
+        return m_fLength;
+    if (static_cast<int>(m_WorkList.size()) < m_nCapacity && pLoad)
+        return pLoad->GetLength() + 0.1f;
+    return 0.0f;
+}
+
+float CGLShootConveyer::MoveChuteLoad(CGLElement* pLoad, float d)
+{
+    const float x0 = pLoad->GetLocalX();
+    if (d > 0.0f)
+        pLoad->MoveBy(d, 0.0f, 0.0f);
+    const float fMoved = pLoad->GetLocalX() - x0;
+    if (fMoved > 0.0f && m_bStopPoint && m_nStopPointParam > 0 && x0 < m_fStopPosition &&
+        m_fStopPosition <= x0 + fMoved)
+        pLoad->SetLocalRotationZ(
+            NormalizeRotation(pLoad->GetLocalRotationZ() + m_fStopRotationAngle));
+    return fMoved;
+}
+
+int CGLShootConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/)
+{
+    if (CGLElement::TransferStep(fDt, nFlag, nullptr) == 0)
+        return 0;
+    const float L = m_fLength;
+    const float s = fDt * m_fDefaultSpeed;
+    bool bTravel = false;
+    bool bHanded = false;
+    if (!m_WorkList.empty())
+    {
+        CGLElement* pHead = m_WorkList.front();
+        const float x0 = pHead->GetLocalX();
+        const float l = pHead->GetLength();
+        const float h = l / 2.0f;
+        if (m_pNextDevice == nullptr)
+        {
+            if (x0 < L - h)
+            {
+                MoveChuteLoad(pHead, std::min(s, L - h - x0));
+                bTravel = true;
+            }
+            if (pHead->GetLocalX() > L)
+                pHead->SetLocalPosition(L - h, pHead->m_fPositionZ, 0.0f);
+        }
+        else
+        {
+            const float r = m_pNextDevice->GetFreeRoom(this, pHead);
+            const float F = x0 + h + 0.1f * l;
+            if (F < L + r)
+                MoveChuteLoad(pHead, std::min(s, L + r - F));
+            if (!m_bHandOverBlocked && x0 > L - 0.001f &&
+                m_pNextDevice->GetFreeRoom(this, pHead) > h)
+            {
+                pHead->SetLocalRotationY(0.0f);
+                if (m_pNextDevice->AddBox(pHead))
+                {
+                    m_WorkList.erase(m_WorkList.begin());
+                    RequestReplenishment();
+                    bHanded = true;
+                }
+            }
+        }
+    }
+    // The loads behind keep a tenth of their own length behind the load ahead; they wait in a
+    // step in which the head was handed on.
+    for (std::size_t i = 1; !bHanded && i < m_WorkList.size(); ++i)
+    {
+        CGLElement* pAhead = m_WorkList[i - 1];
+        CGLElement* pLoad = m_WorkList[i];
+        const float x = pLoad->GetLocalX();
+        const float fRearAhead = pAhead->GetLocalX() - pAhead->GetLength() / 2.0f;
+        const float fFront = x + pLoad->GetLength() / 2.0f + 0.1f * pLoad->GetLength();
+        if (x < L && fRearAhead > fFront)
+        {
+            MoveChuteLoad(pLoad, std::min(s, fRearAhead - fFront));
+            bTravel = true;
+        }
+    }
+    if (m_bLogChildCount && nFlag != 0 && m_pDocument)
+        m_pDocument->AppendRecordField(m_strName + "_BOX_COUNT," +
+                                       std::to_string(m_WorkList.size()));
+    if (bTravel)
+        m_dTravel += s;
+    ReportEvent("ConditionChange", nullptr);
+    return 1;
+}
+
+void CGLShootConveyer::OnElementDeleted(CGLElement* pGone)
+{
+    auto it = std::find(m_WorkList.begin(), m_WorkList.end(), pGone);
+    if (it != m_WorkList.end())
+    {
+        if (pGone == m_WorkList.back())
+            m_dTravel += pGone->GetLength();
+        m_WorkList.erase(it);
+        RequestReplenishment();
+    }
+    CGLConveyer::OnElementDeleted(pGone);
+}
+
+// ---- Packing and the box counter ----
+
+void CGLShootConveyer::PackLoads()
+{
+    float c = m_fLength;
+    for (CGLElement* p : m_WorkList)
+    {
+        if (p != m_WorkList.front())
+            c -= 0.1f * p->GetLength();
+        p->SetLocalPosition(c - p->GetLength() / 2.0f, p->m_fPositionZ, p->GetLocalY());
+        c -= p->GetLength();
+    }
+}
+
+int CGLShootConveyer::DecrementBoxCount()
+{
+    m_nBoxCount = std::max(0, m_nBoxCount - 1);
+    return m_nBoxCount;
+}
+
+int CGLShootConveyer::RequestReplenishment()
+{
+    // A chute orders replacements only from the stacker crane it belongs to (CGLGyrdCrane),
+    // which this program does not have yet: nothing is ordered.
+    return 0;
+}
+
+int CGLShootConveyer::GetRoomCount(int bIgnorePending)
+{
+    if (m_nBoxCount > 0 && !bIgnorePending)
+        return 0;
+    return m_nCapacity - static_cast<int>(m_WorkList.size());
+}
+
+// ---- Drawing: loads from the head until their running length passes the chute's ----
+
+void CGLShootConveyer::DrawLoads(CQoremuView* pView)
+{
+    if (m_WorkList.empty())
+        return;
+    glPushMatrix();
+    glTranslatef(-m_fLength / 2.0f, m_fHeight * 1.05f, 0.0f);
+    float fRunning = m_WorkList.front()->GetLength();
+    for (CGLElement* p : m_WorkList)
+    {
+        fRunning += p->GetLength();
+        glPushMatrix();
+        p->Draw(pView);
+        glPopMatrix();
+        if (fRunning > m_fLength)
+            break;
+    }
+    glPopMatrix();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "devices/conveyors/GLConveyer.h"
+
+// A chute: a short conveyor that holds at most Capacity loads, carries them to its outlet at the
+// chute speed (the conveyor's default speed, not Speed), packs them a tenth of their own length
+// apart and hands the head load on when the next element has room for it. Every accepted load
+// posts a job request through "JobRequestConnect1".
+class CGLShootConveyer : public CGLConveyer
+{
+    DECLARE_SERIAL(CGLShootConveyer)
+public:
+    CGLShootConveyer();
+    CGLShootConveyer(float x, float z, float y, const std::string& strName, int nNumber,
+                     CElementDocServices* pDocument);
+
+    void InitializeElement() override;
+    void Serialize(CArchive& ar) override;
+    void AddClassProperties(CPropertyList& list) override;
+    int IsFull() override { return m_nCapacity <= static_cast<int>(m_WorkList.size()) ? 1 : 0; }
+    int ResetForRun() override;
+    int AddBox(CGLElement* pLoad) override;
+    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    void OnElementDeleted(CGLElement* pGone) override;
+    void DrawLoads(CQoremuView* pView) override;
+
+    int DecrementBoxCount();
+    void ResetBoxCount() { m_nBoxCount = 0; }
+    void IncrementBoxCount() { ++m_nBoxCount; }
+    int RequestReplenishment();
+    // Free places; 0 while ordered boxes are pending unless bIgnorePending.
+    int GetRoomCount(int bIgnorePending);
+    int GetCapacity() const { return m_nCapacity; }
+    void SetCapacity(int n) { m_nCapacity = n; }
+    void SetHandOverBlocked(int b) { m_bHandOverBlocked = b; }
+    int GetBoxCount() const { return m_nBoxCount; }
+    int GetLogChildElementCount() const { return m_bLogChildCount; }
+    void SetLogChildElementCount(int b) { m_bLogChildCount = b != 0 ? 1 : 0; }
+    double GetTravel() const { return m_dTravel; }
+    // Puts the head's front at the outlet and each following load a tenth of its length behind.
+    void PackLoads();
+
+private:
+    void InitializeShoot();
+    // Moves a carried load along the chute by d (its hold bits honoured) and turns it when it
+    // passes the stop point; answers the distance moved.
+    float MoveChuteLoad(CGLElement* pLoad, float d);
+
+    int m_nCapacity = 10;
+    int m_nShootVersion = 4;
+    int m_bHandOverBlocked = 0; // not archived
+    int m_nBoxCount = 0;
+    int m_bLogChildCount = 0; // not archived
+    double m_dTravel = 0.0;   // distance travelled by the chute's loads
+};

@@ -1,0 +1,81 @@
+#include "ConveyerTestKit.h"
+#include "CurveTestKit.h"
+#include "devices/conveyors/GLPartTurn.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+struct CTurnLine
+{
+    CTurnLine(float fRoom)
+    {
+        pTurn = model.Add(new CGLPartTurn(0.0f, 0.0f, 0.0f, "PART_TURN_00001", 0, &model.m_doc));
+        pSink = model.Add(new CTestSink("SINK", fRoom));
+        CConveyerModel::Link(pTurn, pSink);
+    }
+    CTestLoad* Load(float fLength, float fWidth)
+    {
+        CTestLoad* p = model.AddLoad("L", fLength);
+        p->SetWidth(fWidth);
+        return p;
+    }
+    CConveyerModel model;
+    CGLPartTurn* pTurn = nullptr;
+    CTestSink* pSink = nullptr;
+};
+} // namespace
+
+TEST(CGLPartTurn, TurnsAPassingLoadAndAnswersRoomForTheTurnedLoad)
+{
+    CTurnLine line(1.0f);
+    CTestLoad* pLoad = line.Load(0.6f, 0.4f);
+    EXPECT_FLOAT_EQ(line.pTurn->GetFreeRoom(nullptr, pLoad), 1.0f);
+    EXPECT_FLOAT_EQ(pLoad->GetLength(), 0.6f); // asking leaves the load as it was
+    ASSERT_EQ(line.pTurn->AddBox(pLoad), 1);
+    EXPECT_EQ(line.pSink->m_Arrived.size(), 1u);
+    EXPECT_FLOAT_EQ(pLoad->GetLength(), 0.4f);
+    EXPECT_FLOAT_EQ(pLoad->GetWidth(), 0.6f);
+
+    CTestLoad* pSquare = line.Load(0.5f, 0.5f);
+    ASSERT_EQ(line.pTurn->AddBox(pSquare), 1);
+    EXPECT_FLOAT_EQ(pSquare->GetLength(), 0.5f);
+    EXPECT_FLOAT_EQ(pSquare->GetWidth(), 0.5f);
+}
+
+TEST(CGLPartTurn, RefusedLoadsKeepTheirSize)
+{
+    struct Case
+    {
+        const char* pszWhy;
+        float fRoom;
+        bool bPowerOff;
+        bool bNextRefuses;
+    };
+    for (const Case& c :
+         {Case{"room 0.2", 0.2f, false, false}, Case{"power off", 1.0f, true, false},
+          Case{"next refuses", 1.0f, false, true}})
+    {
+        CTurnLine line(c.fRoom);
+        line.pTurn->SetPower(c.bPowerOff ? 0 : 1);
+        line.pSink->m_bAccept = !c.bNextRefuses;
+        CTestLoad* pLoad = line.Load(0.6f, 0.4f);
+        EXPECT_EQ(line.pTurn->AddBox(pLoad), 0) << c.pszWhy;
+        EXPECT_FLOAT_EQ(pLoad->GetLength(), 0.6f) << c.pszWhy;
+        EXPECT_FLOAT_EQ(pLoad->GetWidth(), 0.4f) << c.pszWhy;
+        if (c.bPowerOff)
+            EXPECT_FLOAT_EQ(line.pTurn->GetFreeRoom(nullptr, pLoad), 0.0f);
+    }
+}
+
+TEST(CGLPartTurn, RecordHoldsTheVersionWord)
+{
+    CGLPartTurn turn(1.0f, 0.0f, 2.0f, "PART_TURN_00001", 1, nullptr);
+    const std::vector<std::uint8_t> aBytes = StoreRecord(turn);
+    CGLPartTurn copy;
+    EXPECT_EQ(LoadRecord(copy, aBytes), 0u);
+    EXPECT_FLOAT_EQ(copy.GetLength(), 0.4f);
+    EXPECT_EQ(StoreRecord(copy), aBytes);
+    EXPECT_EQ(aBytes[aBytes.size() - 4], 1);
+}

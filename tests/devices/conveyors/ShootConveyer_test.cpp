@@ -1,0 +1,159 @@
+#include "ConveyerTestKit.h"
+#include "CurveTestKit.h"
+#include "devices/conveyors/GLShootConveyer.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+CGLShootConveyer* AddChute(CConveyerModel& model, const std::string& strName = "A1")
+{
+    return model.Add(new CGLShootConveyer(0.0f, 0.0f, 0.0f, strName, 0, &model.m_doc));
+}
+
+void Fill(CConveyerModel& model, CGLShootConveyer* pChute, int n)
+{
+    for (int i = 0; i < n; ++i)
+        ASSERT_TRUE(pChute->AddBox(model.AddLoad("L" + std::to_string(i))));
+}
+} // namespace
+
+TEST(CGLShootConveyer, CapacityRefusesAtTheLimitAndTheRoomFollowsTheCount)
+{
+    CConveyerModel model;
+    CGLShootConveyer* pChute = AddChute(model);
+    CTestLoad* pLoad = model.AddLoad("X");
+    EXPECT_FLOAT_EQ(pChute->GetFreeRoom(nullptr, pLoad), 2.0f);
+    Fill(model, pChute, 9);
+    EXPECT_FLOAT_EQ(pChute->GetFreeRoom(nullptr, pLoad), 0.5f);
+    ASSERT_TRUE(pChute->AddBox(pLoad));
+    CTestLoad* pMore = model.AddLoad("Y");
+    EXPECT_EQ(pChute->AddBox(pMore), 0);
+    EXPECT_FLOAT_EQ(pChute->GetFreeRoom(nullptr, pMore), 0.0f);
+    EXPECT_EQ(pChute->IsFull(), 1);
+    // A capacity lowered below the count still refuses.
+    pChute->SetCapacity(5);
+    EXPECT_EQ(pChute->AddBox(pMore), 0);
+    EXPECT_EQ(pChute->GetRoomCount(1), -5);
+}
+
+TEST(CGLShootConveyer, LoadsRunToTheOutletAndQueueATenthOfTheirLengthApart)
+{
+    CConveyerModel model;
+    CGLShootConveyer* pChute = AddChute(model);
+    Fill(model, pChute, 1);
+    model.Step(45); // 2.25 s
+    EXPECT_NEAR(pChute->GetWorkList().front()->GetLocalX(), 1.8f, 1e-4f);
+    Fill(model, pChute, 1);
+    model.Step(60);
+    CGLElement* pA = pChute->GetWorkList()[0];
+    CGLElement* pB = pChute->GetWorkList()[1];
+    EXPECT_NEAR((pA->GetLocalX() - 0.2f) - (pB->GetLocalX() + 0.2f), 0.04f, 1e-4f);
+    EXPECT_GT(pChute->GetTravel(), 0.0);
+}
+
+TEST(CGLShootConveyer, EveryAcceptedLoadPostsOneJobRequest)
+{
+    CConveyerModel model;
+    CGLShootConveyer* pChute = AddChute(model);
+    auto* pManager = model.Add(new CTestJobManager);
+    AddNamedConnectionPair("JobRequestConnect1", pChute, pManager);
+    Fill(model, pChute, 2);
+    pChute->SetCapacity(2);
+    EXPECT_EQ(pChute->AddBox(model.AddLoad("REFUSED")), 0);
+    EXPECT_EQ(pManager->m_Loads, (std::vector<std::string>{"L0", "L1"}));
+}
+
+TEST(CGLShootConveyer, HeadIsHandedOverOnlyWhenTheNextRoomExceedsHalfItsLength)
+{
+    struct Case
+    {
+        float fRoom;
+        bool bHanded;
+    };
+    for (const Case& c : {Case{0.1f, false}, Case{0.3f, true}})
+    {
+        CConveyerModel model;
+        CGLShootConveyer* pChute = AddChute(model);
+        auto* pSink = model.Add(new CTestSink("SINK", c.fRoom));
+        CConveyerModel::Link(pChute, pSink);
+        Fill(model, pChute, 1);
+        CGLElement* pLoad = pChute->GetWorkList().front();
+        model.Step(100);
+        EXPECT_EQ(pSink->m_Arrived.size(), c.bHanded ? 1u : 0u) << c.fRoom;
+        if (!c.bHanded) // its front margin stops at the room beyond the outlet
+            EXPECT_NEAR(pLoad->GetLocalX() + 0.2f + 0.04f, 2.1f, 1e-4f);
+        else
+            EXPECT_GT(pSink->m_ArrivedX[0], 2.0f - 0.001f);
+    }
+}
+
+TEST(CGLShootConveyer, BlockedHandOverGathersLoadsAndTheCountIsRecorded)
+{
+    CConveyerModel model;
+    CGLShootConveyer* pChute = AddChute(model);
+    auto* pSink = model.Add(new CTestSink("SINK", 1.0f));
+    CConveyerModel::Link(pChute, pSink);
+    pChute->SetHandOverBlocked(1);
+    Fill(model, pChute, 3);
+    model.Step(200);
+    EXPECT_TRUE(pSink->m_Arrived.empty());
+    EXPECT_EQ(pChute->GetWorkList().size(), 3u);
+    pChute->SetHandOverBlocked(0);
+    model.Step(200);
+    EXPECT_EQ(pSink->m_Arrived.size(), 3u);
+}
+
+TEST(CGLShootConveyer, PackingPutsTheHeadAtTheOutletAndEachFollowerATenthBehind)
+{
+    CConveyerModel model;
+    CGLShootConveyer* pChute = AddChute(model);
+    Fill(model, pChute, 2);
+    pChute->PackLoads();
+    EXPECT_FLOAT_EQ(pChute->GetWorkList()[0]->GetLocalX(), 1.8f);
+    EXPECT_FLOAT_EQ(pChute->GetWorkList()[1]->GetLocalX(), 1.8f - 0.2f - 0.04f - 0.2f);
+    EXPECT_EQ(pChute->DecrementBoxCount(), 0);
+}
+
+TEST(CGLShootConveyer, RecordsReadAtEveryVersion)
+{
+    CGLShootConveyer chute;
+    chute.SetCapacity(7);
+    chute.IncrementBoxCount();
+    chute.IncrementBoxCount();
+    const std::vector<std::uint8_t> aBytes = StoreRecord(chute);
+    CGLShootConveyer copy;
+    EXPECT_EQ(LoadRecord(copy, aBytes), 0u);
+    EXPECT_EQ(copy.GetCapacity(), 7);
+    EXPECT_EQ(copy.GetBoxCount(), 2);
+    EXPECT_EQ(StoreRecord(copy), aBytes);
+
+    struct Case
+    {
+        int nVersion;
+        std::vector<std::int32_t> words; // after the version word
+        int nBoxCount;
+    };
+    for (const Case& c :
+         {Case{1, {6}, 0}, Case{2, {6, 99}, 0}, Case{3, {6, 99, 4}, 4}, Case{4, {6, 4}, 4}})
+    {
+        CArchive ar;
+        CGLConveyer plain;
+        plain.Serialize(ar);
+        ar << static_cast<std::int32_t>(c.nVersion);
+        for (std::int32_t n : c.words)
+            ar << n;
+        CGLShootConveyer old;
+        EXPECT_EQ(LoadRecord(old, ar.GetBuffer()), 0u) << c.nVersion;
+        EXPECT_EQ(old.GetCapacity(), 6) << c.nVersion;
+        EXPECT_EQ(old.GetBoxCount(), c.nBoxCount) << c.nVersion;
+    }
+    CArchive newer;
+    CGLConveyer plain;
+    plain.Serialize(newer);
+    newer << static_cast<std::int32_t>(5) << static_cast<std::int32_t>(6);
+    CGLShootConveyer refused;
+    EXPECT_THROW(LoadRecord(refused, newer.GetBuffer()), CArchiveException);
+}

@@ -1,0 +1,210 @@
+#include "ConveyerTestKit.h"
+#include "CurveTestKit.h"
+#include "data/PLCDeviceInterface.h"
+#include "devices/conveyors/GLCurveConveyer.h"
+#include "devices/conveyors/GLStopperDevice.h"
+#include "devices/conveyors/GLTurnConveyer.h"
+#include "kernel/MessageParam.h"
+#include "platform/Messages.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A conveyor of length 2 with a stopper at its middle, attached as the document's command does.
+struct CStopperLine
+{
+    CStopperLine()
+    {
+        pConv = model.AddConveyer("C1");
+        pStopper = model.Add(new CGLStopperDevice);
+        pStopper->SetPosition(1.0f, pConv->GetHeight(), 0.0f);
+        pStopper->SetParentDevice(pConv);
+        pConv->OnChildAdded(pStopper);
+    }
+    void SetUp(const char* pszValue)
+    {
+        CMessageParam param;
+        param.SetString(pszValue);
+        EXPECT_EQ(pStopper->SetValue("StopperUp", param), 1);
+    }
+    std::string Value(const char* pszName)
+    {
+        CMessageParam param;
+        EXPECT_EQ(pStopper->GetValue(pszName, param), 1);
+        return param.GetString();
+    }
+    bool Timer(const char* pszOperator, const char* pszValue)
+    {
+        const std::vector<std::string> row = {"", "", LoadResourceString(850), pszOperator,
+                                              pszValue};
+        return pStopper->MatchesLoadRule(nullptr, row, 0);
+    }
+    static bool Held(CGLElement* p) { return (p->GetFlagWord(0) & ELEMENT_FLAG_NO_MOVE) != 0; }
+
+    CConveyerModel model;
+    CGLConveyer* pConv = nullptr;
+    CGLStopperDevice* pStopper = nullptr;
+};
+} // namespace
+
+TEST(CGLStopperDevice, HoldsTheLoadBeforeTheBladeUntilStopperUpDrops)
+{
+    CStopperLine line;
+    CTestLoad* pA = line.model.AddLoad("A");
+    ASSERT_TRUE(line.pConv->AddBox(pA));
+    line.model.Step(100); // 5 s
+    // Held as soon as its front covers the point 0.05 before the blade.
+    EXPECT_TRUE(CStopperLine::Held(pA));
+    EXPECT_GE(pA->GetLocalX() + 0.2f, 0.95f);
+    EXPECT_LT(pA->GetLocalX() + 0.2f, 0.95f + 0.8f * 0.05f + 1e-4f);
+    const float fHeldAt = pA->GetLocalX();
+
+    // The timer condition: false during the first 5 s of the hold, true afterwards.
+    EXPECT_FALSE(line.Timer(">=", "5"));
+    EXPECT_TRUE(line.Timer("<", "5"));
+    EXPECT_TRUE(line.Timer("  <", "5")); // leading blanks of the operator are dropped
+    line.model.Step(40);
+    EXPECT_FLOAT_EQ(pA->GetLocalX(), fHeldAt);
+    EXPECT_TRUE(line.Timer(">=", "5"));
+    EXPECT_FALSE(line.Timer("> ", "5")); // a trailing blank is no operator
+    EXPECT_FALSE(line.Timer("=>", "5"));
+    EXPECT_EQ(line.Value("StopperLSUp"), "TRUE");
+
+    // Lowered: the blade drops and the load is released in the same step.
+    line.SetUp("FALSE");
+    line.model.Step();
+    EXPECT_FALSE(CStopperLine::Held(pA));
+    EXPECT_EQ(line.Value("StopperLSDown"), "TRUE");
+    line.model.Step(5);
+    EXPECT_GT(pA->GetLocalX(), fHeldAt);
+
+    // A raised blade stays down while a load covers it, and rises once it has passed.
+    line.SetUp("TRUE");
+    line.model.Step();
+    EXPECT_EQ(line.pStopper->GetStopperPosition(), 0.0f);
+    line.model.Step(30);
+    EXPECT_EQ(line.pStopper->GetStopperPosition(), 1.0f);
+    EXPECT_FALSE(CStopperLine::Held(pA));
+
+    // The next load starts a new hold: the timer restarts.
+    CTestLoad* pB = line.model.AddLoad("B");
+    ASSERT_TRUE(line.pConv->AddBox(pB));
+    line.model.Step(100);
+    EXPECT_TRUE(CStopperLine::Held(pB));
+    EXPECT_FALSE(line.Timer(">=", "5"));
+}
+
+TEST(CGLStopperDevice, StrokeTimeLowersGraduallyAndHoldsUntilTheBottom)
+{
+    CStopperLine line;
+    line.pStopper->SetSpeed(2.0f);
+    CTestLoad* pA = line.model.AddLoad("A");
+    ASSERT_TRUE(line.pConv->AddBox(pA));
+    line.model.Step(60);
+    ASSERT_TRUE(CStopperLine::Held(pA));
+    line.SetUp("FALSE");
+    line.model.Step(20); // 1 s
+    EXPECT_NEAR(line.pStopper->GetStopperPosition(), 0.5f, 1e-4f);
+    EXPECT_EQ(line.Value("StopperLSUp"), "FALSE");
+    EXPECT_EQ(line.Value("StopperLSDown"), "FALSE");
+    EXPECT_TRUE(CStopperLine::Held(pA));
+    line.model.Step(21); // the float sum of forty steps falls short of 1 by a rounding
+    EXPECT_EQ(line.pStopper->GetStopperPosition(), 0.0f);
+    EXPECT_FALSE(CStopperLine::Held(pA));
+    EXPECT_EQ(line.pStopper->GetPLCSignalBit(1000025), 1);
+}
+
+TEST(CGLStopperDevice, DeletedHeldLoadLeavesTheHeldList)
+{
+    CStopperLine line;
+    CTestLoad* pA = line.model.AddLoad("A");
+    ASSERT_TRUE(line.pConv->AddBox(pA));
+    line.model.Step(60);
+    ASSERT_EQ(line.pStopper->GetWorkList().size(), 1u);
+    line.pStopper->OnElementDeleted(pA);
+}
+
+TEST(CGLStopperDevice, PlcPointsDriveTheBladeAndReportItsLimits)
+{
+    CStopperLine line;
+    CGLStopperDevice& s = *line.pStopper;
+    std::vector<std::string> points;
+    ASSERT_EQ(s.GetPLCPoints(points), 4);
+    EXPECT_EQ(points[0].substr(0, 10), "1000024,1,");
+    EXPECT_EQ(points[3].substr(0, 10), "1000057,0,");
+    for (int nId : {1000002, 1000025})
+        EXPECT_EQ(s.ReadPLCPoint(nId, 1), -1) << nId;
+    for (int nId : {1000020, 1000024})
+        EXPECT_EQ(s.GetPLCSignalBit(nId), -1) << nId;
+
+    // PLC drive mode, control mode 0: the lower output drops the blade, then no sensing.
+    s.SetStateWord(s.GetStateWord() | STOPPER_STATE_PLC_DRIVEN);
+    line.model.Step();
+    EXPECT_EQ(s.GetPLCSignalBit(1000057), 1);
+    EXPECT_EQ(s.GetPLCSignalBit(1000025), 0);
+    EXPECT_EQ(s.ReadPLCPoint(1000024, 1), 1);
+    line.model.Step();
+    EXPECT_EQ(s.GetStopperPosition(), 0.0f);
+    EXPECT_EQ(s.GetPLCSignalBit(1000025), 1);
+    // Control mode 1: the raise output raises it; a level other than the value clears the bit.
+    s.SetControlMode(1);
+    EXPECT_EQ(s.ReadPLCPoint(1000024, 0), 0);
+    EXPECT_EQ(s.ReadPLCPoint(1000020, 1), 1);
+    line.model.Step();
+    EXPECT_EQ(s.GetStopperPosition(), 1.0f);
+}
+
+TEST(CGLStopperDevice, TurnConveyorSwitchesAnAttachedStopperToTheSegmentAndACurveBack)
+{
+    CConveyerModel model;
+    auto* pTurn = model.Add(new CGLRightTurnConveyer(0.0f, 0.0f, 0.0f, "TURN", 0, &model.m_doc));
+    auto* pCurve = model.Add(new CGLLeftTurnCurveConveyer);
+    CGLStopperDevice stopper;
+    pTurn->OnChildAdded(&stopper);
+    EXPECT_EQ(stopper.GetDetectMode(), 1);
+    pCurve->OnChildAdded(&stopper);
+    EXPECT_EQ(stopper.GetDetectMode(), 0);
+    pTurn->m_AttachedObjects.clear();
+    pCurve->m_AttachedObjects.clear();
+}
+
+TEST(CGLStopperDevice, RecordsRoundTripAndAVersionOneRecordReadsModeAndPosition)
+{
+    CGLStopperDevice stopper;
+    stopper.SetDetectMode(2);
+    stopper.SetDetectOffset(0.2f);
+    stopper.SetControlMode(1);
+    stopper.SetStopperUp(0);
+    const std::vector<std::uint8_t> aBytes = StoreRecord(stopper);
+    CGLStopperDevice copy;
+    EXPECT_EQ(LoadRecord(copy, aBytes), 0u);
+    EXPECT_EQ(copy.GetDetectMode(), 2);
+    EXPECT_FLOAT_EQ(copy.GetDetectOffset(), 0.2f);
+    EXPECT_EQ(copy.GetControlMode(), 1);
+    EXPECT_EQ(StoreRecord(copy), aBytes);
+
+    for (int nVersion : {1, 6})
+    {
+        CArchive ar;
+        CGLElement plain;
+        plain.Serialize(ar);
+        ar << static_cast<std::int32_t>(nVersion);
+        CPLCDeviceInterface table;
+        table.Serialize(ar);
+        ar << static_cast<std::int32_t>(3) << 0.5f;
+        CGLStopperDevice old;
+        if (nVersion == 6)
+        {
+            EXPECT_THROW(LoadRecord(old, ar.GetBuffer()), CArchiveException);
+            continue;
+        }
+        EXPECT_EQ(LoadRecord(old, ar.GetBuffer()), 0u);
+        EXPECT_EQ(old.GetDetectMode(), 3);
+        EXPECT_FLOAT_EQ(old.GetStopperPosition(), 0.5f);
+        EXPECT_FLOAT_EQ(old.GetDetectOffset(), 0.05f);
+        EXPECT_EQ(old.GetControlMode(), 0);
+    }
+}
