@@ -65,7 +65,9 @@ TEST(CGLPartTurn, RefusedLoadsKeepTheirSize)
         EXPECT_FLOAT_EQ(pLoad->GetLength(), 0.6f) << c.pszWhy;
         EXPECT_FLOAT_EQ(pLoad->GetWidth(), 0.4f) << c.pszWhy;
         if (c.bPowerOff)
+        {
             EXPECT_FLOAT_EQ(line.pTurn->GetFreeRoom(nullptr, pLoad), 0.0f);
+        }
     }
 }
 

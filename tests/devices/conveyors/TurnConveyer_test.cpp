@@ -52,7 +52,9 @@ TEST(CGLTurnConveyer, PusherCarriesLoadsAcrossTheCornerInPlcDriveMode)
         {
             model.Step(1);
             if (pTurn->m_fPusherPosition < c.fTouch)
+            {
                 EXPECT_NEAR(pLoad->m_fPositionX, c.fWait, kTol);
+            }
         }
         EXPECT_FLOAT_EQ(pTurn->m_fPusherPosition, 1.0f);
         EXPECT_NEAR(pLoad->m_fPositionX, c.fAtEnd, kTol);
