@@ -75,18 +75,26 @@ void CheckLine(const std::vector<CGLConveyer*>& line, CGLElement* pSink, int nSe
             EXPECT_GT(loads[k]->m_nId, nPreviousId) << pConv->GetName();
             nPreviousId = loads[k]->m_nId;
             if (k > 0)
+            {
                 EXPECT_GE(Rear(loads[k - 1]) + kTol, Front(loads[k])) << pConv->GetName();
+            }
         }
         if (auto* pAccum = dynamic_cast<CGLAccumConveyer*>(pConv))
+        {
             for (std::size_t k = 1; k < loads.size(); ++k)
+            {
                 EXPECT_GE(Front(loads[k - 1]) - Front(loads[k]) + kTol,
                           AccumZones::ZoneLength(*pAccum));
+            }
+        }
         // A head reaching past the end stays behind the next conveyor's tail.
         auto* pNext = dynamic_cast<CGLConveyer*>(pConv->GetNextDevice());
         if (!loads.empty() && pNext != nullptr && !pNext->m_WorkList.empty())
+        {
             EXPECT_LE(Front(loads.front()) - pConv->m_fLength,
                       Rear(pNext->m_WorkList.back()) + kTol)
                 << pConv->GetName();
+        }
     }
 }
 
