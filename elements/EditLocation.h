@@ -54,7 +54,6 @@ public:
 
 private:
     int m_nEditFlags = 0;
-    int m_nBoxVersion = 1;
 };
 
 // An arrow at a device's input or output: loads handed to it and room queries go to its owner;

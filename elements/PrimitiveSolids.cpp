@@ -388,17 +388,16 @@ float CGLCube::GetDimensionOffset(int nKind, int bUpper)
 
 float CGLCube::GetDimensionOffset2(int bWrite, int nKind, float fValue)
 {
-    using Getter = float (CGLElement::*)();
-    using Setter = void (CGLElement::*)(float);
-    static constexpr Getter aGet[] = {&CGLElement::GetLength, &CGLElement::GetWidth,
-                                      &CGLElement::GetHeight};
-    static constexpr Setter aSet[] = {&CGLElement::SetLength, &CGLElement::SetWidth,
-                                      &CGLElement::SetHeight};
     if (nKind < KIND_LENGTH || nKind > KIND_HEIGHT || (bWrite != 0 && bWrite != 1))
         return CGLElement::GetDimensionOffset2(bWrite, nKind, fValue);
     if (bWrite == 0)
-        return (this->*aGet[nKind - KIND_LENGTH])();
-    (this->*aSet[nKind - KIND_LENGTH])(fValue);
+        return nKind == KIND_LENGTH ? GetLength() : nKind == KIND_WIDTH ? GetWidth() : GetHeight();
+    if (nKind == KIND_LENGTH)
+        SetLength(fValue);
+    else if (nKind == KIND_WIDTH)
+        SetWidth(fValue);
+    else
+        SetHeight(fValue);
     return 0.0f;
 }
 

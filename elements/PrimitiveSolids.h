@@ -110,7 +110,6 @@ protected:
 
 private:
     int m_nTextureType = 0; // face mode: 0 front, 1 top, 2 the upright faces, 3 all, else none
-    int m_nVersion = 4;
     CSolidTexture m_texture;
 };
 
@@ -165,7 +164,6 @@ protected:
 private:
     CSolidTexture m_texture;
     int m_nDivision = 24;
-    int m_nVersion = 3;
 };
 
 // A cone of m_nDivision flat sides on its base plane: Length the base radius, Height the apex.
@@ -195,7 +193,6 @@ protected:
 
 private:
     int m_nDivision = 24;
-    int m_nVersion = 1;
 };
 
 // A ball centred on the element's origin, Length its radius; the scale factors make an
@@ -227,7 +224,6 @@ protected:
     void DrawBody() override;
 
 private:
-    int m_nVersion = 3;
     int m_nPlacementVersion = 3;
 };
 

@@ -35,8 +35,6 @@ public:
     void SetCapacity(int n) { m_nCapacity = n; }
     void SetHandOverBlocked(int b) { m_bHandOverBlocked = b; }
     int GetBoxCount() const { return m_nBoxCount; }
-    int GetLogChildElementCount() const { return m_bLogChildCount; }
-    void SetLogChildElementCount(int b) { m_bLogChildCount = b != 0 ? 1 : 0; }
     double GetTravel() const { return m_dTravel; }
     // Puts the head's front at the outlet and each following load a tenth of its length behind.
     void PackLoads();
@@ -51,6 +49,5 @@ private:
     int m_nShootVersion = 4;
     int m_bHandOverBlocked = 0; // not archived
     int m_nBoxCount = 0;
-    int m_bLogChildCount = 0; // not archived
-    double m_dTravel = 0.0;   // distance travelled by the chute's loads
+    double m_dTravel = 0.0; // distance travelled by the chute's loads
 };

@@ -147,8 +147,8 @@ TEST_F(RackModels, CraneRackFrameBracedDrawsOneBraceFewerThanItHasLevels)
 TEST_F(RackModels, StockElementsDrawInOrderLeavingOutGroupMembers)
 {
     std::vector<CGLElement*> aOrder;
+    CGroup group; // outlives its member, which tells it when it goes
     CCountingElement first(&aOrder), member(&aOrder), last(&aOrder);
-    CGroup group;
     member.m_bAttached = 1, member.m_pAttachedTo = &group;
     const CElementList list = {&first, nullptr, &member, &last};
     DrawStockElements(list, nullptr, 0, 1);
