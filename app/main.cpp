@@ -6,9 +6,10 @@
 #include <QSurfaceFormat>
 
 // Register the program's compiled-in resources, made by the build: the built-in model and the
-// pictures of the textured vehicles.
+// pictures of the textured vehicles and the meshes of the robot and the workers.
 void RegisterAppResources();
 void RegisterVehiclePictures();
+void RegisterBuiltInMeshes();
 
 int main(int argc, char** argv)
 {
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     RegisterAppResources();
     RegisterVehiclePictures();
+    RegisterBuiltInMeshes();
     RegisterAllClasses();
     CQoremuApp qoremu(CQoremuApp::missingModelEnds);
     if (!qoremu.InitInstance())
