@@ -332,6 +332,7 @@ public:
     bool CanClearLocalFrame(CGLElement*) override { return true; }
     CRunContext* GetRunContext() override { return this; }
     bool MakeViewContextCurrent() override;
+    void FocusActiveView() override;
     void ReleaseViewContext() override;
     CGLElement* FindElementByName(const std::string& strName) override
     {
@@ -408,6 +409,8 @@ public:
     void OnAddPallet();
     void OnAddSensor();
     void OnAddStopper();
+    // 33594 (1) and 33595 (0): the edit flag of the selected location-edit box.
+    void OnSetLocationEditFlag(int bFlag);
 
     // ---- Run mode, timing bar, display and parameter files ----
     void OnFixedStepMode(); // 33633

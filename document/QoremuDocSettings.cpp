@@ -2,6 +2,7 @@
 // settings commands, the progress report and the model check.
 #include "document/QoremuDoc.h"
 #include "document/ViewHost.h"
+#include "elements/EditLocation.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementUnits.h"
 #include "elements/GLElement.h"
@@ -411,6 +412,12 @@ void CQoremuDoc::OnAddSensor()
 void CQoremuDoc::OnAddStopper()
 {
     AddChildDevice("CGLStopperDevice", "STOPPER_", false);
+}
+
+void CQoremuDoc::OnSetLocationEditFlag(int bFlag)
+{
+    if (auto* pBox = dynamic_cast<CGLEditLocationBox*>(GetSelectedElement()))
+        pBox->SetEditFlag(bFlag);
 }
 
 // ---- Run mode and the timing bar ----

@@ -122,7 +122,7 @@ int CaptionKindOfCommand(unsigned int nId)
     for (const SCaptionCommand& c : g_aCaptionCommands)
         if (c.m_nId == nId)
             return c.m_nKind;
-    return 0;
+    return DimensionValueKindOfCommand(nId);
 }
 
 unsigned int CaptionCommandOfKind(int nKind)
@@ -136,6 +136,14 @@ unsigned int CaptionCommandOfKind(int nKind)
 
 const unsigned int g_aTargetConnectCommands[8] = {33143, 33144, 33193, 33194,
                                                   33597, 33598, 33599, 33600};
+
+int DimensionValueKindOfCommand(unsigned int nId)
+{
+    // The commands follow the caption places: the n-th command chooses the n-th place's kind.
+    if (nId < ID_DIMENSION_KIND_FIRST || nId >= ID_DIMENSION_KIND_FIRST + CAPTION_PLACES)
+        return 0;
+    return g_aCaptionPlaces[nId - ID_DIMENSION_KIND_FIRST].m_nKind;
+}
 
 int GetRecordPlace(int nKind)
 {
@@ -171,12 +179,30 @@ void SetRecordText(CCaptionRecord& record, int nKind, const std::string& strText
 // ---- The menu resources of elements ----
 //
 // 130 and 396 hold the element popups of several classes, 431 the edit-location boxes and
-// arrows, 462 the base context menu. Each popup offers the measure captions of its element
-// (item 0, a submenu with one item per caption place); 431's popups offer the eight job-manager
-// connection items.
+// arrows, 436 the solids, the text board and a few devices, 462 the base context menu. Most
+// popups offer the measure captions of their element (item 0, a submenu with one item per
+// caption place); 396's first popup is the 3-D dimension's, whose item 12 lists its value
+// kinds; 431's arrow popups offer the eight job-manager connection items.
 
 namespace
 {
+enum : unsigned int
+{
+    ID_EDIT_LOCATION_UNMARK = 33594, // the selected box's edit flag with 1
+    ID_EDIT_LOCATION_MARK = 33595,   // ... with 0
+    ID_ZEPH_LOCATION_STATE1 = 33732,
+    ID_ZEPH_LOCATION_STATE0 = 33733,
+    ID_ZEPH_LOCATION_STATE8 = 33734,
+    ID_EDIT_3D_TEXT = 33937,
+    ID_SHOW_NAMES = 33641,
+    ID_SHOW_CONNECTION_NAMES = 33643,
+    ID_SHOW_AXES = 33690,
+    ID_CONNECTION_MENU = 33709,
+    ID_EDIT_COPY = 57634,
+    ID_EDIT_CUT = 57635,
+    ID_EDIT_PASTE = 57637,
+};
+
 void AddCaptionItem(CMemoryMenu& popup)
 {
     CMemoryMenu& sizes = popup.AppendSubMenu("尺寸");
@@ -195,11 +221,87 @@ void AddConnectionItems(CMemoryMenu& popup)
         popup.AppendItem(g_aTargetConnectCommands[n], qtext::Format("接続先%d", n + 1));
 }
 
+// The view's display switches that the element popups of 396 and 436 offer.
+void AddDisplayItems(CMemoryMenu& popup)
+{
+    popup.AppendItem(ID_SHOW_AXES, "坐标轴的显示/不显示");
+    popup.AppendItem(ID_SHOW_NAMES, "设备名的显示/不显示");
+    popup.AppendItem(ID_SHOW_CONNECTION_NAMES, "连接名的显示/不显示");
+}
+
 std::unique_ptr<CMemoryMenu> BuildCaptionMenu(int nPopups)
 {
     auto pMenu = std::make_unique<CMemoryMenu>();
     for (int i = 0; i < nPopups; ++i)
         AddCaptionItem(pMenu->AppendSubMenu(qtext::Format("Popup%d", i)));
+    return pMenu;
+}
+
+// 396: the dimension's popup first, then caption popups. The dimension's item 12 carries the
+// value-kind commands in the order of the caption places; its text is replaced by the current
+// kind when shown.
+std::unique_ptr<CMemoryMenu> BuildValueKindMenu()
+{
+    auto pMenu = BuildCaptionMenu(15);
+    CMemoryMenu& dimension = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(0));
+    dimension.AppendItem(0, ""); // 1
+    AddDisplayItems(dimension);  // 2 to 4
+    dimension.AppendItem(0, ""); // 5
+    dimension.AppendItem(ID_CONNECTION_MENU, "各种连接");
+    dimension.AppendItem(0, ""); // 7
+    dimension.AppendItem(ID_EDIT_COPY, "复制");
+    dimension.AppendItem(ID_EDIT_CUT, "剪切");
+    dimension.AppendItem(ID_EDIT_PASTE, "粘贴");
+    dimension.AppendItem(0, ""); // 11
+    CMemoryMenu& kinds = dimension.AppendSubMenu(LoadResourceString(12370));
+    static const char* const s_aNames[] = {"长度的改变", "宽度的改变", "高度的改变", "角度的改变"};
+    for (int i = 0; i < CAPTION_PLACES; ++i)
+        kinds.AppendItem(ID_DIMENSION_KIND_FIRST + static_cast<unsigned>(i),
+                         i < 4 ? std::string(s_aNames[i]) : qtext::Format("数值%d的改变", i + 1));
+    return pMenu;
+}
+
+// 431: the arrows' popups 0 to 2 (by arrow kind), 3 for the location boxes of the other crane
+// kind, 4 for the stacker crane's location boxes.
+std::unique_ptr<CMemoryMenu> BuildEditLocationMenu()
+{
+    auto pMenu = std::make_unique<CMemoryMenu>();
+    for (int i = 0; i < 3; ++i)
+        AddConnectionItems(pMenu->AppendSubMenu(qtext::Format("Arrow%d", i)));
+    CMemoryMenu& zeph = pMenu->AppendSubMenu("ZephBox");
+    zeph.AppendItem(ID_ZEPH_LOCATION_STATE1, "位置状态1");
+    zeph.AppendItem(ID_ZEPH_LOCATION_STATE0, "位置状态0");
+    zeph.AppendItem(ID_ZEPH_LOCATION_STATE8, "位置状态8");
+    CMemoryMenu& box = pMenu->AppendSubMenu("Box");
+    box.AppendItem(ID_EDIT_LOCATION_UNMARK, "解除位置的标记");
+    box.AppendItem(ID_EDIT_LOCATION_MARK, "标记位置");
+    return pMenu;
+}
+
+// 436: 0 to 2 and 7 to 9 devices, 3 the text board, 4 the prism and the pyramid, 5 the sphere,
+// 6 the cube (its caption submenu names the cube's value kinds).
+std::unique_ptr<CMemoryMenu> BuildSolidsMenu()
+{
+    auto pMenu = std::make_unique<CMemoryMenu>();
+    for (int i = 0; i < 10; ++i)
+    {
+        CMemoryMenu& popup = pMenu->AppendSubMenu(qtext::Format("Popup%d", i));
+        if (i == 3)
+        {
+            popup.AppendItem(ID_EDIT_3D_TEXT, "3D文字的编辑...");
+            popup.AppendItem(0, "");
+        }
+        else if (i == 6)
+        {
+            CMemoryMenu& sizes = popup.AppendSubMenu("尺寸");
+            for (int nKind = 1; nKind <= 3; ++nKind)
+                sizes.AppendItem(
+                    CaptionCommandOfKind(nKind),
+                    LoadResourceString(g_aCaptionPlaces[GetRecordPlace(nKind)].m_nDefaultId));
+            popup.AppendItem(0, "");
+        }
+        AddDisplayItems(popup);
+    }
     return pMenu;
 }
 } // namespace
@@ -211,14 +313,11 @@ std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId)
     case 130:
         return BuildCaptionMenu(4);
     case 396:
-        return BuildCaptionMenu(15);
+        return BuildValueKindMenu();
     case 431:
-    {
-        auto pMenu = std::make_unique<CMemoryMenu>();
-        for (int i = 0; i < 5; ++i)
-            AddConnectionItems(pMenu->AppendSubMenu(qtext::Format("Popup%d", i)));
-        return pMenu;
-    }
+        return BuildEditLocationMenu();
+    case 436:
+        return BuildSolidsMenu();
     case 462:
         return BuildCaptionMenu(1);
     default:

@@ -52,7 +52,7 @@ private:
     std::vector<SItem> m_aItems;
 };
 
-// The menu resources that elements show (130, 396, 431 and 462); null for any other id.
+// The menu resources that elements show (130, 396, 431, 436 and 462); null for any other id.
 std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId);
 
 // Where element menus are shown. The shell implements it (a real popup over the active MDI
@@ -142,6 +142,13 @@ enum : unsigned int
 };
 // The command ids of the items "TargetDeviceConnect1" .. "TargetDeviceConnect8".
 extern const unsigned int g_aTargetConnectCommands[8];
+// The views' value-kind commands of the 3-D dimension: ID_DIMENSION_KIND_FIRST and the 12 after
+// it choose the kinds 1, 2, 3, 10, 9, 15, 7, 8, 11, 12, 13, 14, 16; any other id gives 0.
+enum : unsigned int
+{
+    ID_DIMENSION_KIND_FIRST = 33846,
+};
+int DimensionValueKindOfCommand(unsigned int nId);
 
 // Shows submenu nPosition of menu nMenuId at the cursor, after pElement (may be null) adapted
 // it; answers 1, or 0 when the menu does not exist.

@@ -243,6 +243,8 @@ void CGL3DDimension::ShowContextMenu()
     std::vector<std::string> names;
     CGLElement* pTarget = FindTarget();
     const bool bNames = pTarget != nullptr && pTarget->GetPropertyPageTexts(names) != 0;
+    // One name per value kind of the menu: kinds the target does not name are left out.
+    names.resize(13);
     TrackMenuWithCaptions(0, 12, strCaption, bNames ? &names : nullptr);
 }
 

@@ -362,6 +362,11 @@ void CGLCube::ShowContextMenu()
     TrackElementMenu(6, IDM_ELEMENT_MENUS, nullptr);
 }
 
+int CGLCube::GetPropertyPageTexts(std::vector<std::string>& texts)
+{
+    return ReadMenuTextsIntoRecord(6, texts, IDM_ELEMENT_MENUS) ? 1 : 0;
+}
+
 void CGLCube::Draw(CQoremuView* pView)
 {
     DrawSolid(pView, true);

@@ -81,6 +81,8 @@ public:
     int IsConnectable2(int) override { return 0; }
     void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;
+    // The names of its value kinds, from its context menu.
+    int GetPropertyPageTexts(std::vector<std::string>& texts) override;
     void ShowContextMenu() override;
     void Draw(CQoremuView* pView) override;
     float GetDimensionOffset(int nKind, int bUpper) override;

@@ -545,6 +545,12 @@ bool CMainFrame::RouteCommand(unsigned nId)
         case 33293:
             pDoc->OnOptions();
             return true;
+        case 33594:
+            pDoc->OnSetLocationEditFlag(1);
+            return true;
+        case 33595:
+            pDoc->OnSetLocationEditFlag(0);
+            return true;
         default:
             break;
         }

@@ -1,6 +1,8 @@
 // Eye navigation of the model view: projections, mouse, keys, continuous motions, fit-all,
 // zoom to a rectangle, the view's viewpoints and the recorded track.
 #include "document/QoremuDoc.h"
+#include "elements/ElementMenu.h"
+#include "elements/GL3DDimension.h"
 #include "elements/GL3DText.h"
 #include "elements/GLElement.h"
 #include "platform/Messages.h"
@@ -50,6 +52,15 @@ bool StepTowards(float& v, float fGoal, float fStep)
 
 bool CQoremuView::OnCommand(unsigned nId)
 {
+    if (const int nKind = DimensionValueKindOfCommand(nId); nKind != 0)
+    {
+        // The value-kind menu of a dimension: the selected dimension measures that kind.
+        CGLElement* pSelected = m_pDoc != nullptr ? m_pDoc->GetSelectedElement() : nullptr;
+        if (auto* pDimension = dynamic_cast<CGL3DDimension*>(pSelected))
+            pDimension->SetValueKind(nKind);
+        Redraw();
+        return true;
+    }
     for (int nKind = 0; nKind < 6; ++nKind)
     {
         if (kProjectionCommands[nKind] == nId)

@@ -189,3 +189,40 @@ TEST(ElementMenu, CaptionsRenameKeepOrRemoveTheSizeItems)
     EXPECT_EQ(Texts(*second.GetSubMenu(0)),
               std::vector<std::string>(plain.begin(), plain.begin() + 4));
 }
+
+TEST(ElementMenu, AuthoredMenusCarryTheCommandsTheirElementsAndViewsUse)
+{
+    // 396: the dimension's item 12 lists the value kinds in the order of the caption places,
+    // so the names read from it land at their kinds.
+    std::unique_ptr<CMemoryMenu> p396 = LoadElementMenu(396);
+    CPopupMenu* pKinds = p396->GetSubMenu(0)->GetSubMenu(12);
+    ASSERT_NE(pKinds, nullptr);
+    ASSERT_EQ(pKinds->GetItemCount(), 13);
+    const int aKinds[13] = {1, 2, 3, 10, 9, 15, 7, 8, 11, 12, 13, 14, 16};
+    for (int i = 0; i < 13; ++i)
+    {
+        EXPECT_EQ(pKinds->GetItemId(i), 33846u + static_cast<unsigned>(i));
+        EXPECT_EQ(DimensionValueKindOfCommand(33846u + static_cast<unsigned>(i)), aKinds[i]);
+    }
+    EXPECT_EQ(DimensionValueKindOfCommand(33845), 0);
+    EXPECT_EQ(DimensionValueKindOfCommand(33859), 0);
+    CCaptionRecord record;
+    EXPECT_TRUE(ReadMenuTextsIntoRecord396(0, record));
+    EXPECT_EQ(GetRecordText(record, 10), pKinds->GetItemText(3));
+
+    // 436: the text board's popup opens its dialog; the cube's names its three sizes.
+    std::unique_ptr<CMemoryMenu> p436 = LoadElementMenu(436);
+    ASSERT_EQ(p436->GetItemCount(), 10);
+    EXPECT_EQ(p436->GetSubMenu(3)->GetItemId(0), 33937u);
+    CCaptionRecord cube;
+    EXPECT_TRUE(ReadMenuTextsIntoRecord(6, cube, 436));
+    EXPECT_EQ(cube, (CCaptionRecord{"长度", "宽度", "高度"}));
+    for (int i : {4, 5})
+        EXPECT_FALSE(ReadMenuTextsIntoRecord(i, record, 436)); // no value names there
+
+    // 431: the location box's popup marks and unmarks its place.
+    std::unique_ptr<CMemoryMenu> p431 = LoadElementMenu(431);
+    ASSERT_EQ(p431->GetItemCount(), 5);
+    EXPECT_EQ(p431->GetSubMenu(4)->GetItemId(0), 33594u);
+    EXPECT_EQ(p431->GetSubMenu(4)->GetItemId(1), 33595u);
+}

@@ -1,7 +1,10 @@
+#include "elements/ElementMenu.h"
 #include "elements/GL3DDimension.h"
 #include "elements/NamedConnections.h"
+#include "elements/PrimitiveSolids.h"
 #include "elements/SharedFunctions.h"
 #include "platform/Archive.h"
+#include "platform/Messages.h"
 #include "tests/support/TestDocServices.h"
 
 #include <cstdint>
@@ -94,4 +97,27 @@ TEST(GL3DDimension, RecordReadsBackAndNeverChangesTheClassVersion)
     CArchive again;
     copy.Serialize(again);
     EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+}
+
+TEST(GL3DDimension, ContextMenuNamesTheKindAndTheTargetsValues)
+{
+    CScopedMenuRecorder menus;
+    CGL3DDimension dim;
+    dim.SetValueKind(10);
+    dim.ShowContextMenu(); // no target: the first four kinds
+    CGLCube cube;
+    AddNamedConnectionPair("DimensionConnect", &dim, &cube);
+    dim.SetValueKind(1);
+    dim.ShowContextMenu(); // a cube names its three sizes; its other kinds are left out
+    const auto& tracked = menus.GetTracked();
+    ASSERT_EQ(tracked.size(), 2u);
+    const std::string strCaption = LoadResourceString(12370);
+    EXPECT_EQ(tracked[0].m_pMenu->GetItemText(12), strCaption + "角度");
+    ASSERT_NE(tracked[0].m_pMenu->GetSubMenu(12), nullptr);
+    EXPECT_EQ(tracked[0].m_pMenu->GetSubMenu(12)->GetItemCount(), 4);
+    CPopupMenu* pNamed = tracked[1].m_pMenu->GetSubMenu(12);
+    ASSERT_NE(pNamed, nullptr);
+    ASSERT_EQ(pNamed->GetItemCount(), 3);
+    EXPECT_EQ(pNamed->GetItemText(1), "宽度");
+    EXPECT_EQ(pNamed->GetItemId(2), 33848u);
 }

@@ -1,5 +1,7 @@
 #include "document/QoremuDoc.h"
+#include "elements/EditLocation.h"
 #include "elements/ElementUnits.h"
+#include "elements/GL3DDimension.h"
 #include "elements/GL3DText.h"
 #include "elements/GLElement.h"
 #include "platform/DesktopOpen.h"
@@ -353,4 +355,34 @@ TEST(CQoremuView, LeftDoubleClickOpensTheFileOfTheOnlySelectedTextBoard)
     EXPECT_EQ(g_nOpenedByView, 1) << "two selected";
     std::remove(strFile.c_str());
     SetDesktopOpener(pfnPrevious);
+}
+
+TEST(CQoremuView, ValueKindCommandsSetTheSelectedDimensionsKindInCommandOrder)
+{
+    CQoremuDoc doc;
+    auto* pDimension = new CGL3DDimension;
+    doc.AddElement(pDimension, true);
+    auto* pBox = new CGLEditLocationBox;
+    doc.AddElement(pBox, true);
+    CQoremuView view(&doc);
+    doc.SelectElement(pDimension);
+    const int aKinds[13] = {1, 2, 3, 10, 9, 15, 7, 8, 11, 12, 13, 14, 16};
+    for (unsigned i = 0; i < 13; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(view.OnCommand(33846 + i));
+        EXPECT_EQ(pDimension->GetValueKind(), aKinds[i]);
+    }
+    EXPECT_FALSE(view.OnCommand(33859)); // the creation command is the document's
+
+    // The document's location-edit commands change the selected box only.
+    doc.OnSetLocationEditFlag(0);
+    EXPECT_EQ(pBox->GetEditFlags(), 0);
+    doc.ClearSelection();
+    doc.SelectElement(pBox);
+    doc.OnSetLocationEditFlag(0);
+    EXPECT_EQ(pBox->GetEditFlags(), 1);
+    doc.OnSetLocationEditFlag(1);
+    EXPECT_EQ(pBox->GetEditFlags(), 0);
+    EXPECT_TRUE(view.OnCommand(33846)); // a box is no dimension: nothing happens
 }
