@@ -39,6 +39,12 @@ int CQoremuDoc::RedrawAllViews()
 
 // ---- Views ----
 
+void CQoremuDoc::FocusActiveView()
+{
+    if (m_pViewHost)
+        m_pViewHost->FocusActiveView();
+}
+
 bool CQoremuDoc::MakeViewContextCurrent()
 {
     return m_pViewHost != nullptr && m_pViewHost->MakeFirstViewCurrent();

@@ -1,5 +1,6 @@
 #include "elements/EditLocation.h"
 
+#include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
@@ -205,6 +206,12 @@ void CGLEditLocationArrow::GetStandardProperties(CPropertyList& list)
 void CGLEditLocationArrow::ShowContextMenu()
 {
     TrackElementMenu(m_nArrowKind, IDM_EDIT_LOCATION_MENUS, nullptr);
+}
+
+void CGLEditLocationArrow::OnDoubleClick()
+{
+    if (m_nArrowLink != 0 && m_pDocument != nullptr)
+        m_pDocument->FocusActiveView();
 }
 
 int CGLEditLocationArrow::AddBox(CGLElement* pLoad)

@@ -69,6 +69,8 @@ public:
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;
     void GetStandardProperties(CPropertyList& list) override;
+    // A linked arrow brings the active model view forward; others do nothing.
+    void OnDoubleClick() override;
     void ShowContextMenu() override;
     int AddBox(CGLElement* pLoad) override;
     void MoveBy(float dx, float dz, float dy) override;
@@ -79,6 +81,7 @@ public:
     void SetInOut(int bOut);
     int GetArrowKind() const { return m_nArrowKind; }
     int IsArrowEnabled() const { return m_bArrowEnabled; }
+    void SetArrowLink(int nLink) { m_nArrowLink = nLink; }
     void SetArrowEnabled(int bEnabled) { m_bArrowEnabled = bEnabled ? 1 : 0; }
 
 private:

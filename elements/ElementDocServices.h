@@ -73,6 +73,8 @@ public:
     // lists; false when there is no view to make current.
     virtual bool MakeViewContextCurrent() { return false; }
     virtual void ReleaseViewContext() {}
+    // Brings the active model view to the front; nothing without views.
+    virtual void FocusActiveView() {}
 
     // Power requests to a power controller (the controller lives in the device layer)
     virtual bool SendPowerRequest(CGLElement* pController, CGLElement* pTarget, int nValue) = 0;

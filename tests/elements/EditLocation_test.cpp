@@ -2,6 +2,7 @@
 // and kinds, what the arrow hands to its owner and how it moves.
 #include "elements/EditLocation.h"
 #include "platform/Archive.h"
+#include "tests/support/TestDocServices.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -145,4 +146,18 @@ TEST_F(EditLocation, ArrowMovesAlongItsTurnedOwner)
     EXPECT_NEAR(arrow.GetPositionY(), 1.0f, 1e-5);
     EXPECT_NEAR(arrow.GetPositionZ(), 0.5f, 1e-5);
     arrow.m_pParentDevice = nullptr;
+}
+
+TEST_F(EditLocation, OnlyALinkedArrowOpensTheActiveView)
+{
+    CTestDocServices doc;
+    CGLEditLocationArrow arrow(0, 0, 0, "EDIT_IN_ARROW_1", 1, &doc, nullptr);
+    arrow.OnDoubleClick();
+    EXPECT_EQ(doc.m_nViewFocus, 0);
+    arrow.SetArrowLink(1);
+    arrow.OnDoubleClick();
+    EXPECT_EQ(doc.m_nViewFocus, 1);
+    CGLEditLocationArrow lone; // no document: nothing to open
+    lone.SetArrowLink(1);
+    lone.OnDoubleClick();
 }

@@ -93,6 +93,7 @@ public:
     int DeleteUndoCommand(CUndoCommand*) override { return 0; }
 
     bool SendPowerRequest(CGLElement*, CGLElement*, int) override { return false; }
+    void FocusActiveView() override { ++m_nViewFocus; }
 
     int m_nParity = 0;
     CDateTime m_SimulationTime;
@@ -104,6 +105,7 @@ public:
     bool m_bReportRemovals = false;
     int m_nLastNumber = 0;
     int m_nStops = 0;
+    int m_nViewFocus = 0;
     std::string m_strRecordLine;
     std::vector<CGLElement*> m_RemovedLater;
     std::vector<CGLElement*> m_Elements;
