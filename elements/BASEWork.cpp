@@ -2,6 +2,7 @@
 
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRecord.h"
+#include "elements/GL3DSGraphic.h"
 #include "geometry/MatrixStack.h"
 #include "geometry/Vect3f.h"
 #include "kernel/MessageParam.h"
@@ -59,11 +60,27 @@ CBASEWork::~CBASEWork()
     // element part deletes what it holds. With nothing borrowed there is nothing to put back.
     RestoreDrawingData();
     delete AsObject(m_pSavedDXFFile); // a saved file without its data is not put back
-    delete AsObject(m_pShape);
+    delete m_pShape;
     m_pShape = nullptr;
     for (const auto& [strName, pParam] : m_NamedParams)
         delete pParam;
     m_NamedParams.RemoveAll();
+}
+
+int CBASEWork::ReadDataFile(int nCount, const std::vector<std::string>& names)
+{
+    if (nCount != 1 || names.empty())
+        return nCount - 1;
+    delete m_pShape;
+    m_pShape = new CGL3DSGraphic(m_fShapeX, m_fShapeZ, m_fShapeY, m_strName, m_nId, m_pDocument);
+    m_pShape->m_pParentDevice = this;
+    // The shape element tells the user about a file it cannot read.
+    if (m_pShape->LoadFromFile(names.front()) != 0)
+        m_bShapeLoadFailed = 1;
+    m_pShape->SetMeshScale(m_fShapeScaleX * 0.001f, m_fShapeScaleZ * 0.001f,
+                           m_fShapeScaleY * 0.001f);
+    m_pShape->SetRotation(m_fShapeRotX, m_fShapeRotZ, m_fShapeRotY);
+    return 0;
 }
 
 void CBASEWork::InitializeElement()
@@ -150,12 +167,12 @@ void CBASEWork::SerializeLoadRecord(CArchive& ar)
     {
         ar.Field<std::int32_t>(m_bShapeLoadFailed);
         if (bStoring)
-            ar.WriteObject(AsObject(m_pShape));
+            ar.WriteObject(m_pShape);
         else
         {
-            delete AsObject(m_pShape);
+            delete m_pShape;
             m_pShape = nullptr;
-            m_pShape = reinterpret_cast<CGL3DSGraphic*>(ReadOwnedObject(ar, "CGL3DSGraphic"));
+            m_pShape = static_cast<CGL3DSGraphic*>(ReadOwnedObject(ar, "CGL3DSGraphic"));
         }
         for (float* pf : {&m_fShapeX, &m_fShapeZ, &m_fShapeY, &m_fShapeRotX, &m_fShapeRotZ,
                           &m_fShapeRotY, &m_fShapeScaleX, &m_fShapeScaleZ, &m_fShapeScaleY})

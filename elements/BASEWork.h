@@ -45,6 +45,11 @@ public:
     void SetLoadMark2(int bOn) override { SetRunFlag(2, bOn != 0); }
     std::string GetLoadText1() override { return m_strDestBarCode; }
     void OnDoubleClick() override {}
+    // The load's shape: with one file name, a new shape element loads that 3DS file and takes
+    // the shape's place, scale and rotation; any other count answers count - 1 and does nothing.
+    int ReadDataFile(int nCount, const std::vector<std::string>& names) override;
+    CGL3DSGraphic* GetShape() const { return m_pShape; }
+    int HasShapeLoadFailed() const { return m_bShapeLoadFailed; }
     void GetLabelPosition(float* pX, float* pZ, float* pY) override;
     void GetBoxMax(float* pX, float* pZ, float* pY) override;
     void GetBoxMin(float* pX, float* pZ, float* pY) override;

@@ -6,6 +6,7 @@
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementRecord.h"
+#include "elements/GL3DSGraphic.h"
 #include "geometry/GLSolids.h"
 #include "platform/Archive.h"
 
@@ -222,7 +223,9 @@ void CGLBox::Draw(CQoremuView* pView)
     if (!IsVisible())
         bShape = 0;
     glLoadName(static_cast<GLuint>(m_nId));
-    if (bShape)
+    if (bShape && GetShape() != nullptr && GetShape()->HasMesh())
+        GetShape()->DrawWithPickName(pView, m_nId); // the load's own mesh in place of its body
+    else if (bShape)
     {
         ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);
         switch (m_nForm)

@@ -5,13 +5,16 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementProperty.h"
+#include "elements/GL3DSGraphic.h"
 #include "elements/SharedFunctions.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/GLSolids.h"
 #include "platform/Archive.h"
+#include "platform/Paths.h"
 
 #include <GL/gl.h>
 #include <cmath>
+#include <filesystem>
 
 #include "platform/Safeguards.h"
 
@@ -344,6 +347,8 @@ void CGLPartSource::Serialize(CArchive& ar)
         throw;
     }
     m_nPartSourceForm = bStoring ? nForm : FormFromStored(m_nPartSourceForm);
+    if (m_b3DSDraw && m_bMeshLoaded)
+        StoreMeshTemplate();
 }
 
 // ---- Properties ----
@@ -481,6 +486,13 @@ void CGLPartSource::ReadProfile(const std::string& strSection, const std::string
     SyncProfileForm(strSection, strFile, "Form_1", this, &S::GetPartSourceForm,
                     &S::SetPartSourceForm);
     SyncProfileBool(strSection, strFile, "3DSDraw", this, &S::Set3DSDraw, m_b3DSDraw != 0);
+    std::error_code ec;
+    if (m_pDocument != nullptr && !m_strMeshFilePath.empty() &&
+        std::filesystem::is_regular_file(qpath::ToNativePath(m_strMeshFilePath), ec))
+    {
+        ReadDataFile(1, {m_strMeshFilePath});
+        StoreMeshTemplate();
+    }
 }
 
 void CGLPartSource::ExchangeProfileDefaults(int bWrite)

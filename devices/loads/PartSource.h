@@ -2,8 +2,12 @@
 
 #include "elements/GLElement.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class CGL3DSGraphic;
 
 class CGLBox;
 
@@ -22,9 +26,13 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int ResetForRun() override;
     bool TakesSteps() override { return true; }
-    // nKind 101 distribution, 102 generation, 103 barcode file; names[0] is the path (the
-    // source's own file name property when empty). Answers 1 when the table is loaded.
+    // nKind 1 the box mesh, 101 distribution, 102 generation, 103 barcode file; names[0] is the
+    // path (the source's own file name property when empty). Answers 1 when the mesh or the
+    // table is loaded.
     int ReadDataFile(int nKind, const std::vector<std::string>& names) override;
+    // The loaded mesh becomes the pattern that every new box copies while 3DSDraw is on.
+    void StoreMeshTemplate();
+    bool HasMeshTemplate() const { return !m_aMeshTemplate.empty(); }
     int IsConnectable(int) override { return 0; }
     int InitializeDeviceLink() override { return 1; }
     void GetCreatedNames(std::vector<std::string>& names) override; // after placement
@@ -168,6 +176,7 @@ private:
     void ApplyGenerationRecord(CGLElement* pBox);
     void DiscardHeldBox();
     bool ReadTableFile(int nKind, const std::string& strPath);
+    bool LoadMesh(const std::string& strPath);
     void StopRun();
     void ReportRecordError(const std::string& strFile);
 
@@ -199,6 +208,8 @@ private:
     float m_fMeshRotation[3] = {0.0f, 0.0f, 0.0f};
     int m_b3DSDraw = 0;
     int m_bMeshLoaded = 0;
+    std::unique_ptr<CGL3DSGraphic> m_pMesh;    // the mesh as loaded, in no document and no parent's
+    std::vector<std::uint8_t> m_aMeshTemplate; // the mesh element archived once, for the boxes
     int m_bRandomGeneration = 0;
     float m_fRandomMaxTime = 2.0f, m_fRandomMinTime = 0.5f;
     int m_bEndTimeFlag = 0;

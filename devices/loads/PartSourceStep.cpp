@@ -4,11 +4,13 @@
 #include "devices/loads/PartSource.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementUnits.h"
+#include "elements/GL3DSGraphic.h"
 #include "elements/SharedFunctions.h"
 #include "kernel/DeviceMessage.h"
 #include "kernel/RunContext.h"
 #include "kernel/TextFunctions.h"
 #include "kernel/TimeFunctions.h"
+#include "platform/Archive.h"
 #include "platform/Cp932.h"
 #include "platform/DateTime.h"
 #include "platform/Messages.h"
@@ -24,6 +26,7 @@ namespace
 {
 enum : int
 {
+    FILE_MESH = 1,
     FILE_DISTRIBUTION = 101,
     FILE_GENERATION = 102,
     FILE_BARCODE = 103,
@@ -205,6 +208,14 @@ void CGLPartSource::CreateBox()
         pBox->SetTranslucency(1, m_fBoxTransparency);
     else
         pBox->SetTranslucency(0, 1.0f);
+    if (m_b3DSDraw && HasMeshTemplate())
+    {
+        CArchive ar(m_aMeshTemplate);
+        auto* pMesh = static_cast<CGL3DSGraphic*>(ar.ReadObject(RUNTIME_CLASS(CGL3DSGraphic)));
+        pMesh->m_pParentDevice = pBox;
+        pMesh->SetDocument(m_pDocument);
+        pBox->Set3DSGraphic(pMesh);
+    }
     AssignPalletID(this, pBox);
     pBox->SetLayer(GetLayer());
     if (m_bRandom)
@@ -391,14 +402,45 @@ const std::vector<std::string>& CGLPartSource::GetTable(int nKind) const
 
 int CGLPartSource::ReadDataFile(int nKind, const std::vector<std::string>& names)
 {
-    if (nKind != FILE_DISTRIBUTION && nKind != FILE_GENERATION && nKind != FILE_BARCODE)
-        return 0; // the box mesh (kind 1) waits for the 3DS mesh reader, CGL3DSGraphic
     std::string strPath = names.empty() ? std::string() : names.front();
+    if (nKind == FILE_MESH)
+        return LoadMesh(strPath.empty() ? m_strMeshFilePath : strPath) ? 1 : 0;
+    if (nKind != FILE_DISTRIBUTION && nKind != FILE_GENERATION && nKind != FILE_BARCODE)
+        return 0;
     if (strPath.empty())
         strPath = nKind == FILE_DISTRIBUTION ? m_strDistributionFileName
                   : nKind == FILE_GENERATION ? m_strGenerationFileName
                                              : m_strBarcodeFileName;
     return ReadTableFile(nKind, strPath) ? 1 : 0;
+}
+
+bool CGLPartSource::LoadMesh(const std::string& strPath)
+{
+    m_pMesh = std::make_unique<CGL3DSGraphic>(m_fMeshOrigin[0], m_fMeshOrigin[1], m_fMeshOrigin[2],
+                                              m_strName, m_nId, m_pDocument);
+    m_pMesh->m_pParentDevice = this;
+    const bool bLoaded = m_pMesh->LoadFromFile(qpath::ToNativePath(strPath)) == 0;
+    m_pMesh->SetMeshScale(m_fMeshScale[0] * 0.001f, m_fMeshScale[1] * 0.001f,
+                          m_fMeshScale[2] * 0.001f);
+    m_pMesh->SetRotation(m_fMeshRotation[0], m_fMeshRotation[1], m_fMeshRotation[2]);
+    // Only a pattern for the boxes' copies: it belongs to no document and no parent.
+    m_pMesh->SetDocument(nullptr);
+    m_pMesh->m_pParentDevice = nullptr;
+    m_bMeshLoaded = 1;
+    m_strMeshFilePath = strPath;
+    return bLoaded;
+}
+
+void CGLPartSource::StoreMeshTemplate()
+{
+    m_aMeshTemplate.clear();
+    if (m_pMesh != nullptr)
+    {
+        CArchive ar;
+        ar.WriteObject(m_pMesh.get());
+        m_aMeshTemplate = ar.GetBuffer();
+    }
+    m_bMeshLoaded = 0;
 }
 
 bool CGLPartSource::ReadTableFile(int nKind, const std::string& strPath)

@@ -2,7 +2,9 @@
 #include "dxf/DXFDataEntry.h"
 #include "elements/BASEWork.h"
 #include "elements/ElementRecord.h"
+#include "elements/GL3DSGraphic.h"
 #include "platform/Archive.h"
+#include "platform/Messages.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -250,4 +252,30 @@ TEST_F(BASEWorkTest, BorrowedDrawingOnlyOfDataThatHoldsADrawing)
     EXPECT_EQ(load.m_pDXFData, &full);
     load.RestoreDrawingData();
     EXPECT_EQ(load.m_pDXFData, pOwn);
+}
+
+TEST_F(BASEWorkTest, ShapeFileLoadsThroughAMeshElementOwnedByTheLoad)
+{
+    CScopedMessageRecorder messages;
+    CBASEWork load;
+    load.m_strName = "BOX_1";
+    EXPECT_EQ(load.ReadDataFile(2, {"a.3ds", "b.3ds"}), 1); // one name only
+    EXPECT_EQ(load.GetShape(), nullptr);
+
+    const std::string strData = QOREMU_TEST_DATA;
+    ASSERT_EQ(load.ReadDataFile(1, {strData + "/fuzz/3ds/cube.3ds"}), 0);
+    CGL3DSGraphic* pShape = load.GetShape();
+    ASSERT_NE(pShape, nullptr);
+    EXPECT_TRUE(pShape->HasMesh());
+    EXPECT_EQ(pShape->m_pParentDevice, &load);
+    EXPECT_EQ(pShape->GetName(), "BOX_1");
+    EXPECT_FLOAT_EQ(pShape->GetXScale(), 0.001f);
+    EXPECT_EQ(load.HasShapeLoadFailed(), 0);
+    EXPECT_EQ(messages.GetCount(), 0u);
+
+    ASSERT_EQ(load.ReadDataFile(1, {strData + "/fuzz/3ds/no-such-shape.3ds"}), 0);
+    EXPECT_NE(load.GetShape(), pShape);
+    EXPECT_FALSE(load.GetShape()->HasMesh());
+    EXPECT_EQ(load.HasShapeLoadFailed(), 1);
+    EXPECT_EQ(messages.GetCount(), 1u); // told by the shape element, with the path
 }

@@ -4,6 +4,7 @@
 #include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
+#include "elements/GL3DSGraphic.h"
 #include "elements/NamedConnections.h"
 #include "kernel/MessageParam.h"
 #include "platform/Messages.h"
@@ -231,4 +232,39 @@ TEST(CGLPartSource, ArchiveKeepsFormTablesAndSettings)
     CArchive out3;
     out3.WriteObject(pCopy2.get());
     EXPECT_EQ(out3.GetBuffer(), out2.GetBuffer());
+}
+
+TEST(CGLPartSource, BoxesCarryACopyOfTheSourcesMeshWhile3DSDrawIsOn)
+{
+    SLine line;
+    line.pSource->SetInterval(0.5f);
+    const std::string strMesh = std::string(QOREMU_TEST_DATA) + "/fuzz/3ds/cube.3ds";
+    EXPECT_EQ(line.pSource->ReadDataFile(1, {strMesh}), 1);
+    EXPECT_EQ(line.pSource->GetMeshFilePath(), strMesh);
+    line.pSource->StoreMeshTemplate();
+    ASSERT_TRUE(line.pSource->HasMeshTemplate());
+    const auto NextBox = [&line]
+    {
+        const int nBefore = line.Boxes();
+        for (int n = 0; n < 5 && line.Boxes() == nBefore; ++n)
+            line.doc.SimulationStep();
+    };
+    NextBox();
+    ASSERT_EQ(line.Boxes(), 1);
+    EXPECT_EQ(static_cast<CGLBox*>(line.pSink->m_WorkList.front())->GetShape(), nullptr)
+        << "3DSDraw off";
+
+    line.pSource->Set3DSDraw(1);
+    NextBox();
+    ASSERT_EQ(line.Boxes(), 2);
+    auto* pBox = static_cast<CGLBox*>(line.pSink->m_WorkList.back());
+    CGL3DSGraphic* pMesh = pBox->GetShape();
+    ASSERT_NE(pMesh, nullptr);
+    EXPECT_EQ(pMesh->m_pParentDevice, pBox);
+    EXPECT_EQ(pMesh->GetMesh().GetFaceCount(), 12);
+    EXPECT_FLOAT_EQ(pMesh->GetXScale(), 0.001f);
+
+    CScopedMessageRecorder messages;
+    EXPECT_EQ(line.pSource->ReadDataFile(1, {strMesh + ".missing"}), 0);
+    EXPECT_EQ(messages.GetCount(), 1u);
 }
