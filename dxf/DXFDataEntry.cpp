@@ -2,7 +2,9 @@
 
 #include "dxf/DXFAnnotationRecords.h"
 #include "dxf/DXFEntityRecords.h"
+#include "dxf/DXFGraphics.h"
 #include "dxf/DXFTableRecords.h"
+#include "elements/GL3DSGraphic.h"
 #include "elements/GLElement.h"
 #include "platform/Archive.h"
 
@@ -22,6 +24,7 @@ void RegisterDXFClasses(CRuntimeRegistry& reg)
     RegisterDXFTableClasses(reg);
     RegisterDXFEntityClasses(reg);
     RegisterDXFAnnotationClasses(reg);
+    SetElementDXFLoader(&LoadElementDXFFile);
 }
 
 namespace

@@ -8,7 +8,9 @@
 
 #include <GL/gl.h>
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <filesystem>
 
 #include "platform/Safeguards.h"
 
@@ -138,6 +140,29 @@ int CGL3DSGraphic::LoadFromResource(unsigned nId, std::string_view strType)
     {
         return 1;
     }
+}
+
+namespace
+{
+PFN_ELEMENT_DXF_LOADER g_pfnDXFLoader = nullptr;
+}
+
+void SetElementDXFLoader(PFN_ELEMENT_DXF_LOADER pfnLoader)
+{
+    g_pfnDXFLoader = pfnLoader;
+}
+
+int CGL3DSGraphic::ImportShapeFile(const std::string& strPath, CQoremuView* pView)
+{
+    std::string strExtension = std::filesystem::path(strPath).extension().string();
+    for (char& c : strExtension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (strExtension == ".3ds")
+        return LoadFromFile(strPath) == 0 ? 1 : 0;
+    if (strExtension == ".dxf")
+        return g_pfnDXFLoader != nullptr && g_pfnDXFLoader(pView, strPath, this) != 0 ? 1 : 0;
+    ShowMessageBox("Invalid file name.", MB_OK);
+    return 0;
 }
 
 void CGL3DSGraphic::SetMeshScale(float x, float y, float z)

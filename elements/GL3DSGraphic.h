@@ -33,6 +33,10 @@ public:
     // failed load leaves no mesh.
     int LoadFromFile(const std::string& strPath);
     int LoadFromResource(unsigned nId, std::string_view strType);
+    // Imports the chosen shape file by its extension (compared in lower case): "3ds" loads the
+    // mesh, "dxf" reads the DXF drawing for the view; any other shows "Invalid file name.".
+    // Non-zero when a file was loaded.
+    int ImportShapeFile(const std::string& strPath, CQoremuView* pView);
 
     bool HasMesh() const { return !m_mesh.m_aMaterials.empty(); }
     const S3DSMeshData& GetMesh() const { return m_mesh; }
@@ -47,3 +51,9 @@ public:
 private:
     S3DSMeshData m_mesh;
 };
+
+// Reads a DXF file into an element's drawing for a view; non-zero when the drawing was read. The
+// DXF layer installs it; without one every DXF import fails.
+using PFN_ELEMENT_DXF_LOADER = int (*)(CQoremuView* pView, const std::string& strPath,
+                                       CGLElement* pElement);
+void SetElementDXFLoader(PFN_ELEMENT_DXF_LOADER pfnLoader);

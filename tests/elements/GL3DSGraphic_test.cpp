@@ -1,3 +1,4 @@
+#include "dxf/DXFGraphics.h"
 #include "elements/GL3DSGraphic.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -125,4 +126,35 @@ TEST(GL3DSGraphic, AFaceNamingAMissingVertexIsRefused)
     EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CGL3DSGraphic)), CArchiveException);
     for (CObject* p : in.GetLoadedObjects())
         delete p;
+}
+
+namespace
+{
+std::vector<std::string> g_aDXFPaths;
+int RecordDXFLoad(CQoremuView*, const std::string& strPath, CGLElement*)
+{
+    g_aDXFPaths.push_back(strPath);
+    return 1;
+}
+} // namespace
+
+TEST(GL3DSGraphic, ImportTakesItsBranchByTheExtensionInAnyCase)
+{
+    CScopedMessageRecorder recorder;
+    CGL3DSGraphic mesh;
+    EXPECT_EQ(mesh.ImportShapeFile(MESHES + "cube.3ds", nullptr), 1);
+    EXPECT_TRUE(mesh.HasMesh());
+    EXPECT_EQ(mesh.ImportShapeFile("a.obj", nullptr), 0);
+    ASSERT_EQ(recorder.GetCount(), 1u);
+    EXPECT_EQ(recorder.GetMessages()[0].m_strText, "Invalid file name.");
+
+    // The DXF layer's loader reads no drawing yet: the import fails without a message, and the
+    // element has its drawing entries.
+    EXPECT_EQ(mesh.ImportShapeFile("A.DXF", nullptr), 0);
+    EXPECT_NE(mesh.m_pDXFData, nullptr);
+    EXPECT_EQ(recorder.GetCount(), 1u);
+    SetElementDXFLoader(&RecordDXFLoad);
+    EXPECT_EQ(mesh.ImportShapeFile("A.DXF", nullptr), 1);
+    SetElementDXFLoader(&LoadElementDXFFile);
+    EXPECT_EQ(g_aDXFPaths, std::vector<std::string>{"A.DXF"});
 }
