@@ -7,6 +7,7 @@
 #include "tests/support/GlFeedback.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -83,6 +84,22 @@ TEST(GL3DSGraphicDraw, BuiltInMeshesLoadQuietlyWithTheMaterialsTheirUsersColour)
         EXPECT_FALSE(CGlFeedback::Capture([&] { mesh.Draw(nullptr); }).empty());
     }
     EXPECT_EQ(recorder.GetCount(), 0u);
+
+    // At the worker's figure scale the body is a person: 0.4 wide, 1.58 tall, 0.22 deep.
+    CGL3DSGraphic body;
+    ASSERT_EQ(body.LoadFromResource(472, "CAD3ds"), 0);
+    body.SetMeshScale(0.019f, 0.019f, 0.019f);
+    double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
+    for (const SFeedbackPrim& prim : CGlFeedback::Capture([&] { body.Draw(nullptr); }))
+        for (const SFeedbackVertex& v : prim.m_aVertices)
+            for (int k = 0; k < 3; ++k)
+            {
+                lo[k] = std::min(lo[k], static_cast<double>(v.p[k]));
+                hi[k] = std::max(hi[k], static_cast<double>(v.p[k]));
+            }
+    const double aSize[3] = {0.4, 1.58, 0.22};
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(hi[k] - lo[k], aSize[k], 1e-3) << k;
 }
 
 namespace
