@@ -8,7 +8,6 @@
 #include <vector>
 
 class CGL3DSGraphic;
-
 class CGLBox;
 
 // Feeds a line with boxes. Each sub-step it counts simulated time; when its rule says a box is
@@ -208,7 +207,7 @@ private:
     float m_fMeshRotation[3] = {0.0f, 0.0f, 0.0f};
     int m_b3DSDraw = 0;
     int m_bMeshLoaded = 0;
-    std::unique_ptr<CGL3DSGraphic> m_pMesh;    // the mesh as loaded, in no document and no parent's
+    std::unique_ptr<CGL3DSGraphic> m_pMesh;    // the mesh as loaded; no document, no parent
     std::vector<std::uint8_t> m_aMeshTemplate; // the mesh element archived once, for the boxes
     int m_bRandomGeneration = 0;
     float m_fRandomMaxTime = 2.0f, m_fRandomMinTime = 0.5f;
