@@ -274,7 +274,8 @@ TEST_F(BASEWorkTest, ShapeFileLoadsThroughAMeshElementOwnedByTheLoad)
     EXPECT_EQ(messages.GetCount(), 0u);
 
     ASSERT_EQ(load.ReadDataFile(1, {strData + "/fuzz/3ds/no-such-shape.3ds"}), 0);
-    EXPECT_NE(load.GetShape(), pShape);
+    ASSERT_NE(load.GetShape(),
+              nullptr); // a fresh element (the allocator may reuse the old address)
     EXPECT_FALSE(load.GetShape()->HasMesh());
     EXPECT_EQ(load.HasShapeLoadFailed(), 1);
     EXPECT_EQ(messages.GetCount(), 1u); // told by the shape element, with the path
