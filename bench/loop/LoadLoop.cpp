@@ -1,40 +1,13 @@
 #include "bench/loop/LoadLoop.h"
 
+#include "bench/loop/AllocationCount.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "document/QoremuDoc.h"
 #include "elements/FlowLinks.h"
 #include "platform/Clock.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
-
-namespace
-{
-std::atomic<long long> g_nAllocations{0};
-} // namespace
-
-// Counting replacements of the global allocation functions (malloc and free underneath, for
-// every form, so the pairs always match).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n)
-{
-    g_nAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -83,9 +56,9 @@ void RunLoadLoop(benchmark::State& state, int nConveyors, float fLoadX,
     long long nAllocs = 0;
     for (auto _ : state)
     {
-        const long long n0 = g_nAllocations.load(std::memory_order_relaxed);
+        const long long n0 = AllocationCount();
         doc.SimulationStep();
-        nAllocs += g_nAllocations.load(std::memory_order_relaxed) - n0;
+        nAllocs += AllocationCount() - n0;
     }
     std::size_t nCarried = 0;
     for (CGLConveyer* p : loop)

@@ -1,7 +1,6 @@
 #pragma once
 // Closed loops of conveyors carrying one 0.4 m load each, run headless in fixed-step mode
-// without drawing, for the transport benchmarks. The library that holds this counts every heap
-// allocation of the program that links it.
+// without drawing, for the transport benchmarks.
 #include <benchmark/benchmark.h>
 #include <functional>
 
