@@ -72,7 +72,7 @@ struct CAccessEntry
 // them selectively. Lengths are metres, angles degrees, times seconds; Z is the height axis.
 // The definitions live in GLElement*.cpp by concern: Naming, Placement, Appearance, Lists,
 // Links, Flow, Work, Loads, Cells, Jobs, Settings, Frames, Draw, Undo and Services.
-class CGLElement : public CObject, public CRouteNodeOwner
+class alignas(64) CGLElement : public CObject, public CRouteNodeOwner
 {
     DECLARE_SERIAL(CGLElement)
 public:
@@ -1012,19 +1012,19 @@ protected:
 
 public:
     // ---- Identity, geometry and appearance (saved unless noted) ----
-    int m_nExtra1 = 0;
-    int m_nExtra2 = 0;
-    float m_fPositionX = 0.0f, m_fPositionZ = 0.0f, m_fPositionY = 0.0f; // m; Z is height
-    float m_fRotationX = 0.0f, m_fRotationZ = 0.0f, m_fRotationY = 0.0f; // degrees
-    float m_fXScale = 1.0f, m_fYScale = 1.0f, m_fZScale = 1.0f;
-    float m_fLength = 1.0f, m_fWidth = 1.0f, m_fHeight = 1.0f; // m
-    float m_fRoomLength = 10.0f;                               // m
-    // What the step reads and writes of every load in every sub-step sits here, beside the
-    // position and length, so that moving a load touches few cache lines.
+    // What the step reads and writes of every load in every sub-step comes first, inside the
+    // element's first cache line (elements are aligned to one): moving a load touches one line.
+    CElementDocServices* m_pDocument = nullptr; // not saved
     unsigned int m_Flags[2] = {0u, 0u};
     int m_nStepMark = 0;
     int m_bAttached = 0;
-    CElementDocServices* m_pDocument = nullptr; // not saved
+    float m_fPositionX = 0.0f, m_fPositionZ = 0.0f, m_fPositionY = 0.0f; // m; Z is height
+    float m_fLength = 1.0f, m_fWidth = 1.0f, m_fHeight = 1.0f;           // m
+    int m_nExtra1 = 0;
+    int m_nExtra2 = 0;
+    float m_fRotationX = 0.0f, m_fRotationZ = 0.0f, m_fRotationY = 0.0f; // degrees
+    float m_fXScale = 1.0f, m_fYScale = 1.0f, m_fZScale = 1.0f;
+    float m_fRoomLength = 10.0f; // m
     float m_fColor1R = 1.0f, m_fColor1G = 1.0f, m_fColor1B = 0.0f;
     float m_fColor2R = 1.0f, m_fColor2G = 1.0f, m_fColor2B = 1.0f;
     float m_fColor3R = 1.0f, m_fColor3G = 1.0f, m_fColor3B = 1.0f;

@@ -56,7 +56,8 @@ int CGLConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/)
 }
 
 // Stage 0: the fields the sub-step reads (the document fetched the first line, position and
-// length, before); stage 1: the work list; stage 2: the two lines of each load the step reads.
+// length, before); stage 1: the work list; stage 2: the line of each load the step reads and
+// writes.
 void CGLConveyer::PrefetchStep(int nStage)
 {
     switch (nStage)
@@ -75,10 +76,7 @@ void CGLConveyer::PrefetchStep(int nStage)
         break;
     default:
         for (CGLElement* pLoad : m_WorkList)
-        {
-            __builtin_prefetch(pLoad);
-            __builtin_prefetch(reinterpret_cast<const char*>(pLoad) + 64);
-        }
+            __builtin_prefetch(pLoad, 1);
         break;
     }
 }
