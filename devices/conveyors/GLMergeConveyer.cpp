@@ -49,12 +49,14 @@ constexpr std::array<CConveyerPlcPoint, 2> kMergePlcPoints = {{
 constexpr float kMinBranchAngle = 10.0f;
 constexpr float kMaxBranchAngle = 90.0f;
 
-bool Contains(const CElementList& list, const CGLElement* p)
+} // namespace
+
+bool CGLMergeConveyer::Contains(const CElementList& list, const CGLElement* p)
 {
     return std::find(list.begin(), list.end(), p) != list.end();
 }
 
-bool EraseOne(CElementList& list, const CGLElement* p)
+bool CGLMergeConveyer::EraseOne(CElementList& list, const CGLElement* p)
 {
     auto it = std::find(list.begin(), list.end(), p);
     if (it == list.end())
@@ -62,7 +64,6 @@ bool EraseOne(CElementList& list, const CGLElement* p)
     list.erase(it);
     return true;
 }
-} // namespace
 
 // ---- Construction ----
 

@@ -169,6 +169,8 @@ public:
     CPLCDeviceInterface* GetPlcInterface() const { return m_pPlcInterface.get(); }
 
 protected:
+    static bool Contains(const CElementList& list, const CGLElement* p);
+    static bool EraseOne(CElementList& list, const CGLElement* p); // the first entry, if any
     CConveyerMessaging Messaging()
     {
         return CConveyerMessaging(*this, CConveyerMessaging::EArrivalReports::Every);

@@ -14,20 +14,6 @@
 
 namespace
 {
-bool Contains(const CElementList& list, const CGLElement* p)
-{
-    return std::find(list.begin(), list.end(), p) != list.end();
-}
-
-bool EraseOne(CElementList& list, const CGLElement* p)
-{
-    auto it = std::find(list.begin(), list.end(), p);
-    if (it == list.end())
-        return false;
-    list.erase(it);
-    return true;
-}
-
 float Front(CGLElement* p)
 {
     return p->GetLocalX() + p->m_fLength / 2.0f;
