@@ -5,6 +5,7 @@
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/GLAccumConveyer.h"
 #include "devices/conveyors/GLCurveConveyer.h"
+#include "devices/conveyors/GLLRMergeConveyer.h"
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/conveyors/GLPartTurn.h"
 #include "devices/conveyors/GLRectifyDevice.h"
@@ -45,6 +46,7 @@ void RegisterConveyorClasses(CRuntimeRegistry& reg)
     reg.Add<CGLPartTurn>();
     reg.Add<CGLRectifyDevice>();
     reg.Add<CGLMergeConveyer>();
+    reg.Add<CGLLRMergeConveyer>();
 }
 
 namespace

@@ -168,9 +168,11 @@ public:
     const CElementList& GetBranchFeeders2() const { return m_BranchFeeders2; }
     CPLCDeviceInterface* GetPlcInterface() const { return m_pPlcInterface.get(); }
 
-protected:
+    // List helpers of the merges.
     static bool Contains(const CElementList& list, const CGLElement* p);
     static bool EraseOne(CElementList& list, const CGLElement* p); // the first entry, if any
+
+protected:
     CConveyerMessaging Messaging()
     {
         return CConveyerMessaging(*this, CConveyerMessaging::EArrivalReports::Every);
