@@ -61,8 +61,9 @@ void BuildConveyorLineModel(CQoremuDoc& doc, int nLines);
 // conveyor -> a sink whose limit backs the line up.
 void BuildCurveLineModel(CQoremuDoc& doc);
 
-// Two lines joined at a right merge: a part source feeds each inlet through a straight
-// conveyor, the merge's outlet runs through a straight conveyor to a sink.
+// Three lines joined at two merges: part sources feed a right merge's main and branch inlets
+// through straight conveyors; its outlet line feeds a left/right merge whose other inlet a third
+// source feeds; that merge's outlet runs through a straight conveyor to a sink.
 void BuildMergeLineModel(CQoremuDoc& doc);
 
 // Model files: the document's archive writer and reader (".emu" with its version header).

@@ -1,6 +1,8 @@
-// Two lines joined at a merge, run for thirty simulated minutes with the headless runner's
-// settings: every box made is absorbed or still carried, none overlaps another on a lane.
+// Three lines joined at a right merge and a left/right merge, run for thirty simulated minutes with
+// the headless runner's settings: every box made is absorbed or still carried, none overlaps
+// another on a lane.
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLLRMergeConveyer.h"
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
@@ -42,11 +44,15 @@ SRun RunMergeLine(const std::vector<std::uint8_t>& bytes, int nSeconds)
     doc.ResetClock();
     doc.StartSimulation();
     CGLMergeConveyer* pMerge = nullptr;
+    CGLLRMergeConveyer* pLR = nullptr;
     for (CGLElement* e : doc.GetElements())
         if (auto* p = dynamic_cast<CGLMergeConveyer*>(e))
             pMerge = p;
+        else if (auto* pL = dynamic_cast<CGLLRMergeConveyer*>(e))
+            pLR = pL;
     EXPECT_NE(pMerge, nullptr);
-    if (pMerge == nullptr)
+    EXPECT_NE(pLR, nullptr);
+    if (pMerge == nullptr || pLR == nullptr)
         return {};
     SRun run;
     for (int i = 1; i <= nSeconds && !::testing::Test::HasFailure(); ++i)
@@ -58,22 +64,29 @@ SRun RunMergeLine(const std::vector<std::uint8_t>& bytes, int nSeconds)
         for (int k = 0; k < 3; ++k)
             CheckLane(pMerge->InletList(k), "inlet " + std::to_string(k));
         CheckLane(pMerge->m_WorkList2, "outlet");
+        for (int k = 0; k < 2; ++k)
+            CheckLane(pLR->InletList(k), "LR inlet " + std::to_string(k));
+        CheckLane(pLR->m_ChildList, "LR outlet");
     }
     for (CGLElement* p : doc.GetElements())
         if (auto* pSource = dynamic_cast<CGLPartSource*>(p))
+        {
             run.nCreated += pSource->GetCurrentGenerationCount();
+            run.nCarried += pSource->GetWorkCount(); // made, not yet handed over
+        }
         else if (auto* pSink = dynamic_cast<CGLPartSink*>(p))
             run.nAbsorbed += pSink->GetAcceptedCount();
-        else if (dynamic_cast<CGLConveyer*>(p) || p == pMerge)
-            run.nCarried +=
-                p == pMerge ? pMerge->GetWorkCount() : static_cast<long long>(p->m_WorkList.size());
-    for (CGLElement* p : pMerge->m_WorkList2)
+        else if (p == pMerge || p == pLR)
+            run.nCarried += p->GetWorkCount();
+        else if (dynamic_cast<CGLConveyer*>(p))
+            run.nCarried += static_cast<long long>(p->m_WorkList.size());
+    for (CGLElement* p : pLR->m_ChildList)
         run.strLastPositions += p->GetName() + " " + std::to_string(p->m_fPositionX) + "\n";
     return run;
 }
 } // namespace
 
-TEST(MergeLine, ThirtyMinutesLoseNoBoxAtTheMerge)
+TEST(MergeLine, ThirtyMinutesLoseNoBoxAtEitherMerge)
 {
     RegisterAllClasses();
     CQoremuDoc built;
