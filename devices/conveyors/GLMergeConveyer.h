@@ -59,6 +59,7 @@ public:
     float GetDimensionOffset2(int bWrite, int nKind, float fValue) override;
     void OnParametersChanged() override { UpdateGeometry(); }
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    void Draw(CQoremuView* pView) override; // reads the model only
 
     // ---- Links ----
     void AddFeeder(CGLElement* pFeeder, int nKind, int nInlet) override;
@@ -190,6 +191,11 @@ protected:
     void RemoveFromInlet(int k, CGLElement* pLoad);
     void FollowInlet(int k, std::size_t nFrom, CGLElement* pAhead, float fDt, bool bChecks);
     void AppendBoxCountRecord();
+    void DrawLoads(CQoremuView* pView);
+    void DrawFrame() const;
+    void DrawMarks() const; // a cube at each stop and sensor point
+    // Turns the drawing frame onto branch inlet k (1 or 2), whose axis runs to the merge point.
+    void TurnToBranch(int k) const;
 
 public:
     // ---- Data (units: m, m/s, s, degrees) ----
