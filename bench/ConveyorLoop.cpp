@@ -2,62 +2,23 @@
 // per 2 m), run headless in fixed-step mode without drawing. Figures: time per conveyor and per
 // load in one sub-step, simulated seconds per wall-clock second, and heap allocations per
 // sub-step in the steady state (the transport step should make none).
+#include "bench/main/StepBench.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "document/QoremuDoc.h"
 #include "elements/FlowLinks.h"
 #include "platform/Clock.h"
 
-#include <atomic>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 namespace
 {
-std::atomic<long long> g_nAllocations{0};
-} // namespace
-
-// Counting replacements of the global allocation functions (malloc and free underneath, for
-// every form, so the pairs always match).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n)
-{
-    g_nAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-namespace
-{
-class CBenchLoad : public CGLElement
-{
-public:
-    CBenchLoad() { m_fLength = 0.4f; }
-};
-
-constexpr double kStep = 1.0;     // simulated seconds per document step
-constexpr double kSubStep = 0.05; // 20 sub-steps per step
-
 void BM_ConveyorLoop(benchmark::State& state)
 {
     const int nConveyors = static_cast<int>(state.range(0));
     CScopedTestClock clock;
     CQoremuDoc doc;
-    doc.SetFixedStepMode(true);
-    doc.SetFixedStep(kStep);
-    doc.SetMaxSubStep(kSubStep);
-    doc.SetEndTime(0);
+    PrepareStepDocument(doc);
     std::vector<CGLConveyer*> loop;
     for (int i = 0; i < nConveyors; ++i)
     {
@@ -69,40 +30,25 @@ void BM_ConveyorLoop(benchmark::State& state)
         ConnectElementsSimple(loop[i], loop[(i + 1) % nConveyors], 0, 0);
     for (int i = 0; i < nConveyors; ++i)
     {
-        auto* pLoad = new CBenchLoad;
-        pLoad->m_strName = "L" + std::to_string(i);
-        pLoad->m_nId = nConveyors + i + 1;
+        CGLElement* pLoad = NewBenchLoad(nConveyors + i + 1);
         doc.AddElement(pLoad, true);
         loop[i]->AddBox(pLoad);
         pLoad->m_fPositionX = 1.0f;
     }
-    doc.StartSimulation();
-    for (int i = 0; i < 20; ++i) // settle: start-of-run calls, lists at their final capacity
-        doc.SimulationStep();
-
-    const int nSubSteps = static_cast<int>(kStep / kSubStep + 0.5);
-    long long nAllocs = 0;
-    for (auto _ : state)
-    {
-        const long long n0 = g_nAllocations.load(std::memory_order_relaxed);
-        doc.SimulationStep();
-        nAllocs += g_nAllocations.load(std::memory_order_relaxed) - n0;
-    }
-    std::size_t nCarried = 0;
-    for (CGLConveyer* p : loop)
-        nCarried += p->m_WorkList.size();
-    if (nCarried != static_cast<std::size_t>(nConveyors))
-        state.SkipWithError("loads were lost in the loop");
-
-    const double dSubSteps = static_cast<double>(state.iterations()) * nSubSteps;
+    RunStepBenchmark(state, doc, static_cast<std::size_t>(nConveyors),
+                     [&loop]
+                     {
+                         std::size_t n = 0;
+                         for (CGLConveyer* p : loop)
+                             n += p->m_WorkList.size();
+                         return n;
+                     });
     using C = benchmark::Counter;
-    // Rates of "work items per second", inverted: seconds per conveyor (load) per sub-step.
+    // Seconds per conveyor per sub-step, and simulated seconds per wall-clock second.
     state.counters["per_conveyor_substep"] =
-        C(static_cast<double>(nConveyors) * nSubSteps, C::kIsIterationInvariantRate | C::kInvert);
-    state.counters["per_load_substep"] =
-        C(static_cast<double>(nCarried) * nSubSteps, C::kIsIterationInvariantRate | C::kInvert);
-    state.counters["sim_s_per_wall_s"] = C(kStep, C::kIsIterationInvariantRate);
-    state.counters["allocs_per_substep"] = C(static_cast<double>(nAllocs) / dSubSteps);
+        C(static_cast<double>(nConveyors) * (kBenchStep / kBenchSubStep),
+          C::kIsIterationInvariantRate | C::kInvert);
+    state.counters["sim_s_per_wall_s"] = C(kBenchStep, C::kIsIterationInvariantRate);
     doc.CloseDocument();
 }
 BENCHMARK(BM_ConveyorLoop)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
