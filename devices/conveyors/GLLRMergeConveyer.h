@@ -31,6 +31,7 @@ public:
     float GetDimensionOffset(int nKind, int bUpper) override;
     float GetDimensionOffset2(int bWrite, int nKind, float fValue) override;
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    void Draw(CQoremuView* pView) override; // reads the model only
 
     // ---- Links: feeders of the branch inlet, one list per kind of their output ----
     void AddFeeder(CGLElement* pFeeder, int nKind, int nInlet) override;
@@ -110,6 +111,11 @@ protected:
     float ApplyStopPoint(int k, CGLElement* pLoad, float fFront, float fStep);
     bool PassMergePoint(int k, CGLElement* pLoad, float fDt);
     void OutletStep(float fDt);
+    void DrawLoads(CQoremuView* pView);
+    // Posts and braces; T and E are W / (2 tan Angle) and W / (2 sin Angle).
+    void DrawLegs(float T, float E) const;
+    // Turns the drawing frame so that +X runs along the outlet from the merge point.
+    void TurnToOutlet() const;
 
 public:
     // ---- Data (units: m, m/s, s, degrees) ----

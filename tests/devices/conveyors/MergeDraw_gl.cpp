@@ -1,5 +1,6 @@
 #include "ConveyerTestKit.h"
 #include "TopViewKit.h"
+#include "devices/conveyors/GLLRMergeConveyer.h"
 #include "devices/conveyors/GLMergeConveyer.h"
 
 #include <gtest/gtest.h>
@@ -82,4 +83,69 @@ TEST_F(MergeDraw, BranchLoadsRideTheirInletAndDrawingChangesNothing)
     EXPECT_NE(m_view.At(0.0, -0.7), 'G');
     EXPECT_FLOAT_EQ(branchLoad.m_fPositionX, 0.3f);
     m_merge.m_ChildList.clear();
+}
+
+namespace
+{
+// A left/right merge seen from above: main inlet from x -1, branch inlet from x 1, the outlet
+// leaving the merge point at the origin towards screen y -1 (model +Z).
+class LRMergeDraw : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+        m_merge.SetColor1(1.0f, 1.0f, 0.0f);
+        m_merge.SetColor2(0.0f, 0.0f, 1.0f);
+        m_merge.m_nShowMark1 = 0;
+        m_load.m_fPositionX = 0.5f;    // main inlet: x -0.5
+        m_outLoad.m_fPositionX = 0.6f; // outlet: screen y -0.6
+        m_merge.m_WorkList.push_back(&m_load);
+        m_merge.m_ChildList.push_back(&m_outLoad);
+    }
+    void TearDown() override
+    {
+        m_merge.m_WorkList.clear();
+        m_merge.m_ChildList.clear();
+    }
+    CTestLoad m_load{"L", 0.3f};
+    CTestLoad m_outLoad{"O", 0.2f};
+    CGLLRMergeConveyer m_merge;
+    CTopView m_view{1.5};
+};
+} // namespace
+
+TEST_F(LRMergeDraw, FormsChooseWhatIsDrawn)
+{
+    struct Case
+    {
+        int nForm, nForm2;
+        char load, outLoad, inletBelt, outletBelt;
+        bool bMarks;
+    };
+    const Case cases[] = {
+        {0, 0, 'G', 'G', 'B', 'B', true},  // everything
+        {7, 0, 'K', 'K', 'K', 'K', false}, // nothing
+        {6, 0, 'G', 'G', 'K', 'K', false}, // loads only
+        {2, 0, 'G', 'G', 'B', 'B', false}, // surfaces, arrows and loads only
+        {0, 1, 'G', 'G', 'K', 'K', true},  // no surfaces
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "Form " << c.nForm << " Form2 " << c.nForm2);
+        m_merge.m_nForm = c.nForm;
+        m_merge.m_nForm2 = c.nForm2;
+        m_view.Render(m_merge);
+        EXPECT_EQ(m_view.At(-0.5, 0.0), c.load);
+        EXPECT_EQ(m_view.At(0.0, -0.6), c.outLoad);
+        EXPECT_EQ(m_view.At(0.6, 0.05), c.inletBelt);
+        EXPECT_EQ(m_view.At(0.05, -0.9), c.outletBelt);
+        // The main stop mark at x -0.2 on the edge away from the outlet (screen y 0.2).
+        EXPECT_EQ(m_view.CountIn('R', -0.23, -0.17, 0.17, 0.23) > 0, c.bMarks);
+    }
+    m_merge.m_nForm = 0;
+    m_merge.m_nForm2 = 0;
+    m_merge.m_bControlMode = 1; // one load per inlet: no marks
+    m_view.Render(m_merge);
+    EXPECT_EQ(m_view.Count('R'), 0);
 }
