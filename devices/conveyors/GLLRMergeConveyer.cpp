@@ -4,6 +4,7 @@
 
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLMergeConveyer.h"
+#include "devices/conveyors/MergeProfileKeys.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementRegistryServices.h"
@@ -117,6 +118,7 @@ void CGLLRMergeConveyer::InitializeElement()
     m_bControlMode = 0;
     m_fLoadGap = 0.03f;
     m_bOldFormat = 0;
+    LoadTypeDefaults(this); // unless Ctrl is held
     UpdateGeometry();
 }
 
@@ -299,6 +301,45 @@ void CGLLRMergeConveyer::AddClassProperties(CPropertyList& list)
                     &L::SetMergePointRotation);
     AddBoolProperty(list, "LogChildElementCount", &L::GetLogChildElementCount,
                     &L::SetLogChildElementCount);
+}
+
+// ---- Type defaults ----
+
+void CGLLRMergeConveyer::ExchangeProfileDefaults(int bWrite)
+{
+    ExchangeProfileSection(
+        bWrite, "LR_MergeConveyer",
+        [this](const std::string& s, const std::string& f) { ExchangeProfileKeys(s, f, true); },
+        [this](const std::string& s, const std::string& f)
+        {
+            ExchangeProfileKeys(s, f, false);
+            OnParametersChanged();
+        });
+}
+
+void CGLLRMergeConveyer::ExchangeProfileKeys(const std::string& strSection,
+                                             const std::string& strFile, bool bWrite)
+{
+    CMergeProfileKeys keys(strSection, strFile, bWrite);
+    keys.Speed("Speed", m_fSpeed);
+    keys.Float("StartLength", m_fMainInletLength);
+    keys.Float("EndLength", m_fBranchInletLength);
+    keys.Float("Height", m_fHeight);
+    keys.Float("Width", m_fWidth);
+    keys.Float("BranchLength", m_fOutletLength);
+    keys.Float("R_StopPosition", m_fMainStop);
+    keys.Float("L_StopPosition", m_fBranchStop);
+    keys.Float("R_SensorPosition", m_fMainSensor);
+    keys.Float("L_SensorPosition", m_fBranchSensor);
+    keys.Float("BranchAngle", m_fAngle);
+    keys.Bool("MergePointRotation", m_bMergePointRotation);
+    keys.Color(1, m_fColor1R, m_fColor1G, m_fColor1B);
+    keys.Color(2, m_fColor2R, m_fColor2G, m_fColor2B);
+    keys.Form("Form_1", m_nForm);
+    keys.Form("Form_2", m_nForm2);
+    keys.Form("Form_3", m_nForm3);
+    keys.Bool("Arrow", m_nShowMark1);
+    keys.Bool("Legs", m_bLegs);
 }
 
 // ---- Links ----

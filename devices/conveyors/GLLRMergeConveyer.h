@@ -25,6 +25,8 @@ public:
     float GetSpeed() override { return m_fSpeed; }
     int GetShapeKind() override { return 0; }
     void AddClassProperties(CPropertyList& list) override;
+    int HasProfileDefaults() override { return 1; }
+    void ExchangeProfileDefaults(int bWrite) override; // section "LR_MergeConveyer"
     void OnParametersChanged() override;
     float GetBranchAngle2() override { return m_fAngle; }
     void SetBranchAngle2(float f) override; // refuses angles outside 10..170
@@ -111,6 +113,8 @@ protected:
     float ApplyStopPoint(int k, CGLElement* pLoad, float fFront, float fStep);
     bool PassMergePoint(int k, CGLElement* pLoad, float fDt);
     void OutletStep(float fDt);
+    void ExchangeProfileKeys(const std::string& strSection, const std::string& strFile,
+                             bool bWrite);
     void DrawLoads(CQoremuView* pView);
     // Posts and braces; T and E are W / (2 tan Angle) and W / (2 sin Angle).
     void DrawLegs(float T, float E) const;

@@ -4,6 +4,7 @@
 
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/MergeProfileKeys.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementRegistryServices.h"
@@ -160,6 +161,7 @@ void CGLMergeConveyer::InitializeElement()
     m_fColor4R = 0.9f;
     m_fColor4G = 0.4f;
     m_fColor4B = 0.4f;
+    LoadTypeDefaults(this); // unless Ctrl is held
     UpdateGeometry();
     m_pPlcInterface = std::make_unique<CPLCDeviceInterface>();
     for (const CConveyerPlcPoint& p : kMergePlcPoints)
@@ -410,6 +412,66 @@ void CGLMergeConveyer::AddClassProperties(CPropertyList& list)
                       &M::SetMainSensorPosition);
     AddLengthProperty(list, "MergeBranchSensorPointPosition", &M::GetBranchSensorPosition,
                       &M::SetBranchSensorPosition);
+}
+
+// ---- Type defaults ----
+
+void CGLMergeConveyer::ExchangeProfileDefaults(int bWrite)
+{
+    const char* pszSection = m_nSide == 3   ? "MergeConveyer"
+                             : m_nSide == 2 ? "L_MergeConveyer"
+                                            : "R_MergeConveyer";
+    ExchangeProfileSection(
+        bWrite, pszSection,
+        [this](const std::string& s, const std::string& f) { ExchangeProfileKeys(s, f, true); },
+        [this](const std::string& s, const std::string& f)
+        {
+            ExchangeProfileKeys(s, f, false);
+            OnParametersChanged();
+        });
+}
+
+void CGLMergeConveyer::ExchangeProfileKeys(const std::string& strSection,
+                                           const std::string& strFile, bool bWrite)
+{
+    CMergeProfileKeys keys(strSection, strFile, bWrite);
+    keys.Speed("Speed", m_fSpeed);
+    keys.Float("StartLength", m_fMainLength);
+    keys.Float("EndLength", m_fOutletLength);
+    keys.Float("Height", m_fHeight);
+    keys.Float("Width", m_fWidth);
+    keys.Float("BranchLength", m_fBranchLength);
+    if (m_nSide == 3)
+    {
+        keys.Float("BranchLength2", m_fBranchLength2);
+        keys.Float("Main_StopPosition", m_fMainStop);
+        keys.Float("R_StopPosition", m_fBranchStop);
+        keys.Float("L_StopPosition", m_fBranchStop2);
+        keys.Float("Main_SensorPosition", m_fMainSensor);
+        keys.Float("R_SensorPosition", m_fBranchSensor);
+        keys.Float("L_SensorPosition", m_fBranchSensor2);
+    }
+    else
+    {
+        keys.Float("Main_StopPosition", m_fMainStop);
+        keys.Float("Branch_StopPosition", m_fBranchStop);
+        keys.Float("Main_SensorPosition", m_fMainSensor);
+        keys.Float("Branch_SensorPosition", m_fBranchSensor);
+    }
+    keys.Float("BranchAngle", m_fBranchAngle);
+    keys.Bool("MergePointRotation", m_bMergePointRotation);
+    keys.Color(1, m_fColor1R, m_fColor1G, m_fColor1B);
+    keys.Color(2, m_fColor2R, m_fColor2G, m_fColor2B);
+    if (m_nSide == 3)
+    {
+        keys.Color(3, m_fColor3R, m_fColor3G, m_fColor3B);
+        keys.Color(4, m_fColor4R, m_fColor4G, m_fColor4B);
+    }
+    keys.Form("Form_1", m_nForm);
+    keys.Form("Form_2", m_nForm2);
+    keys.Form("Form_3", m_nForm3);
+    keys.Bool("Arrow", m_nShowMark1);
+    keys.Bool("Legs", m_bLegs);
 }
 
 // ---- Feeder links ----

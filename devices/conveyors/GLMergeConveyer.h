@@ -51,6 +51,9 @@ public:
     int GetShapeKind() override;
     int IsBothSidesMerge(int /*nSide*/) override { return m_nSide == 3 ? 1 : 0; }
     void AddClassProperties(CPropertyList& list) override;
+    int HasProfileDefaults() override { return 1; }
+    // Section "R_MergeConveyer", "L_MergeConveyer" (side 2) or "MergeConveyer" (side 3).
+    void ExchangeProfileDefaults(int bWrite) override;
     std::string GetJobRequestGroup() override { return m_strJobRequestGroup; }
     void SetLength(float fValue) override; // main and outlet length each half of it
     void SetRightLeft(int nSide) override;
@@ -191,6 +194,8 @@ protected:
     void RemoveFromInlet(int k, CGLElement* pLoad);
     void FollowInlet(int k, std::size_t nFrom, CGLElement* pAhead, float fDt, bool bChecks);
     void AppendBoxCountRecord();
+    void ExchangeProfileKeys(const std::string& strSection, const std::string& strFile,
+                             bool bWrite);
     void DrawLoads(CQoremuView* pView);
     void DrawFrame() const;
     void DrawMarks() const; // a cube at each stop and sensor point

@@ -182,3 +182,23 @@ TEST(CGLLRMergeConveyer, RecordsAndTheLengthProperty)
     EXPECT_TRUE(SetClassPropertyValue(&m, "Length", value));
     EXPECT_FLOAT_EQ(m.GetOutletLength(), 2.5f);
 }
+
+TEST(CGLLRMergeConveyer, AnEmptyProfileSectionIsFilledWithTheDefaults)
+{
+    CTempProfile profile;
+    std::ofstream(profile.m_strPath) << "[LR_MergeConveyer]\n";
+    {
+        CGLLRMergeConveyer merge;
+    }
+    const std::string strText = profile.Read();
+    for (const char* psz :
+         {"Speed=48.000000", "StartLength=1.000000", "BranchLength=1.000000", "Height=0.700000",
+          "Width=0.400000", "BranchAngle=90.000000", "MergePointRotation=FALSE", "Color_1_Red=204",
+          "Color_1_Green=153", "Color_1_Blue=76", "Form_1=1", "Legs=TRUE"})
+        EXPECT_NE(strText.find(psz), std::string::npos) << psz;
+
+    std::ofstream(profile.m_strPath) << "[LR_MergeConveyer]\nBranchLength=2.5\nForm_2=3\n";
+    CGLLRMergeConveyer merge;
+    EXPECT_FLOAT_EQ(merge.GetOutletLength(), 2.5f);
+    EXPECT_EQ(merge.m_nForm2, 2);
+}

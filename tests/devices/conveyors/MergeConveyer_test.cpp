@@ -358,3 +358,22 @@ TEST(CGLMergeConveyer, RecordsAtEveryVersion)
     CArchive rd(ar.GetBuffer());
     EXPECT_ANY_THROW(newer.Serialize(rd));
 }
+
+TEST(CGLMergeConveyer, TypeDefaultsBySideSection)
+{
+    CTempProfile profile;
+    std::ofstream(profile.m_strPath) << "[R_MergeConveyer]\n";
+    CGLMergeConveyer merge; // side 1 reads its section and fills it
+    merge.SetRightLeft(2);
+    merge.m_nForm = 2;
+    merge.ExchangeProfileDefaults(1);
+    const std::string strText = profile.Read();
+    const std::size_t nLeft = strText.find("[L_MergeConveyer]");
+    ASSERT_NE(nLeft, std::string::npos);
+    ASSERT_NE(strText.find("[R_MergeConveyer]"), std::string::npos);
+    const std::string strLeft = strText.substr(nLeft);
+    EXPECT_NE(strLeft.find("Form_1=3"), std::string::npos);
+    EXPECT_NE(strLeft.find("Branch_StopPosition="), std::string::npos);
+    for (const char* psz : {"BranchLength2", "R_StopPosition", "Color_3_Red", "Color_4_Red"})
+        EXPECT_EQ(strText.find(psz), std::string::npos) << psz;
+}
