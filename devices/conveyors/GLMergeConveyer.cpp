@@ -241,6 +241,42 @@ int CGLMergeConveyer::GetOutletGeometry(float* pX, float* pZ, float* pY, float* 
     return 1;
 }
 
+int CGLMergeConveyer::GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f, fTurn = 0.0f;
+    GetInputPort(INLET_MAIN, x, y, z, fTurn);
+    if (pX)
+        *pX = x;
+    if (pZ)
+        *pZ = y;
+    if (pY)
+        *pY = z;
+    if (pTurn)
+        *pTurn = fTurn;
+    return 1;
+}
+
+bool CGLMergeConveyer::GetInputPort(int k, float& x, float& y, float& z, float& fTurn) const
+{
+    y = m_fHeight;
+    if (k == INLET_MAIN)
+    {
+        x = -m_fMainLength;
+        z = 0.0f;
+        fTurn = 180.0f;
+        return true;
+    }
+    if (k != INLET_BRANCH && !(k == INLET_BRANCH2 && m_nSide == 3))
+        return false;
+    const bool bPlus = k == INLET_BRANCH && m_nSide != 2;
+    const double a = (180.0 - m_fBranchAngle) * kPi / 180.0;
+    const double dLength = k == INLET_BRANCH ? m_fBranchLength : m_fBranchLength2;
+    x = static_cast<float>(std::cos(a) * dLength);
+    z = static_cast<float>((bPlus ? 1.0 : -1.0) * std::sin(a) * dLength);
+    fTurn = bPlus ? m_fBranchAngle - 180.0f : 180.0f - m_fBranchAngle;
+    return true;
+}
+
 float CGLMergeConveyer::GetDimensionOffset(int nKind, int bUpper)
 {
     switch (nKind)

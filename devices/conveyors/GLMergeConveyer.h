@@ -62,6 +62,10 @@ public:
     float GetDimensionOffset2(int bWrite, int nKind, float fValue) override;
     void OnParametersChanged() override { UpdateGeometry(); }
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override; // main inlet
+    // The input end of inlet k (0 main, 1 branch, 2 second branch of side 3) in the local frame
+    // (x along the main line, y up, z across) and the turn of its port; false for no such inlet.
+    bool GetInputPort(int k, float& x, float& y, float& z, float& fTurn) const;
     void Draw(CQoremuView* pView) override; // reads the model only
 
     // ---- Links ----

@@ -377,3 +377,42 @@ TEST(CGLMergeConveyer, TypeDefaultsBySideSection)
     for (const char* psz : {"BranchLength2", "R_StopPosition", "Color_3_Red", "Color_4_Red"})
         EXPECT_EQ(strText.find(psz), std::string::npos) << psz;
 }
+
+TEST(CGLMergeConveyer, InputPortsAndFeederLinks)
+{
+    struct Case
+    {
+        int nSide, k;
+        float x, z, fTurn;
+        bool bPort;
+    };
+    for (const Case& c :
+         {Case{1, 0, -1.0f, 0.0f, 180.0f, true}, Case{1, 1, 0.0f, 1.0f, -90.0f, true},
+          Case{2, 1, 0.0f, -1.0f, 90.0f, true}, Case{1, 2, 0, 0, 0, false},
+          Case{3, 2, 0.0f, -1.0f, 90.0f, true}})
+    {
+        CGLMergeConveyer merge;
+        merge.SetRightLeft(c.nSide);
+        float x = 0, y = 0, z = 0, fTurn = 0;
+        ASSERT_EQ(merge.GetInputPort(c.k, x, y, z, fTurn), c.bPort) << c.nSide << " " << c.k;
+        if (!c.bPort)
+            continue;
+        EXPECT_NEAR(x, c.x, 1e-5f);
+        EXPECT_FLOAT_EQ(y, 0.7f);
+        EXPECT_NEAR(z, c.z, 1e-5f);
+        EXPECT_FLOAT_EQ(fTurn, c.fTurn);
+    }
+
+    CMergeModel model(3);
+    CGLMergeConveyer& m = *model.m_pMerge;
+    EXPECT_EQ(m.IsInputOf(model.m_pBranchFeeder), 1);
+    m.AddFeeder(model.m_pMainFeeder, 0, 2); // side 3: any other inlet is the second branch
+    EXPECT_EQ(m.IsInputOf(model.m_pMainFeeder), 2);
+    CTestSink stranger("STRANGER");
+    stranger.SetHighlight(3);
+    EXPECT_FALSE(m.UnlinkFeeder(&stranger));
+    EXPECT_EQ(stranger.GetHighlight(), 3); // left as it was
+    EXPECT_TRUE(m.UnlinkFeeder(model.m_pMainFeeder));
+    EXPECT_EQ(m.IsInputOf(model.m_pMainFeeder), 0);
+    EXPECT_EQ(m.m_pPreviousBranchDevice2, nullptr);
+}
