@@ -5,6 +5,8 @@
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/GLAccumConveyer.h"
 #include "devices/conveyors/GLCurveConveyer.h"
+#include "devices/conveyors/GLLRMergeConveyer.h"
+#include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/conveyors/GLPartTurn.h"
 #include "devices/conveyors/GLRectifyDevice.h"
 #include "devices/conveyors/GLShootConveyer.h"
@@ -43,6 +45,8 @@ void RegisterConveyorClasses(CRuntimeRegistry& reg)
     reg.Add<CGLShootConveyer>();
     reg.Add<CGLPartTurn>();
     reg.Add<CGLRectifyDevice>();
+    reg.Add<CGLMergeConveyer>();
+    reg.Add<CGLLRMergeConveyer>();
 }
 
 namespace
@@ -81,30 +85,6 @@ enum : int
     CONVEYER_V27_PASS_TIMER = 27,
     CONVEYER_VERSION = CONVEYER_V27_PASS_TIMER,
 };
-
-// A list of owned messages: count (4 bytes), then each message as an object.
-void IOMessages(CArchive& ar, std::vector<CMessage*>& list)
-{
-    if (ar.IsStoring())
-    {
-        ar << static_cast<std::int32_t>(list.size());
-        for (CMessage* p : list)
-            ar.WriteObject(p);
-        return;
-    }
-    std::int32_t nCount = 0;
-    ar >> nCount;
-    if (nCount <= 0)
-        return;
-    ar.CheckCount(static_cast<std::uint32_t>(nCount), 2);
-    for (std::int32_t i = 0; i < nCount; ++i)
-    {
-        CMessage* p = nullptr;
-        ar >> p;
-        if (p)
-            list.push_back(p);
-    }
-}
 
 void DeleteRows(std::vector<CStringArray*>& rows)
 {
@@ -224,12 +204,7 @@ void CGLConveyer::FreeOwnedObjects()
 
 void CGLConveyer::FreeMessages()
 {
-    for (CMessage* p : m_MessageQueue2)
-        delete p;
-    m_MessageQueue2.clear();
-    for (CMessage* p : m_MessageQueue)
-        delete p;
-    m_MessageQueue.clear();
+    Messaging().Free();
 }
 
 void CGLConveyer::InitializeElement()
@@ -361,8 +336,7 @@ void CGLConveyer::Serialize(CArchive& ar)
         }
     }
     ar.Field(m_bLegs);
-    IOMessages(ar, m_MessageQueue);
-    IOMessages(ar, m_MessageQueue2);
+    Messaging().Serialize(ar);
     const bool bStore = ar.IsStoring();
     ar.Field(nVer, CONVEYER_V2_INPUT_ROTATION, m_bInputRotation);
     ar.Field(nVer, CONVEYER_V2_INPUT_ROTATION, m_fInputRotationAngle);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/conveyors/ConveyerMessaging.h"
 #include "elements/GLElement.h"
 #include "kernel/TimerManager.h"
 
@@ -307,9 +308,11 @@ protected:
     // Multiplies the conveyor's placement (position, then the turns about X, the height axis and
     // Y, as drawn) onto the matrix.
     void AppendPlacement(CMatrixStack& stack) const;
-    void SendReport(const CMessage& source, CGLElement* pLoad, bool bArrived);
-    void DeliverToPartner(const std::string& strOrigin, std::unique_ptr<CMessage> pMessage);
-    bool TakeOverResetMessage();
+    // The commands and reports: an arrival answers the first "ArrivedBox" subscription only.
+    CConveyerMessaging Messaging()
+    {
+        return CConveyerMessaging(*this, CConveyerMessaging::EArrivalReports::First);
+    }
 
 public:
     // Trace texts of deliveries and arrivals are built only when a trace writer wants them: the

@@ -1,6 +1,5 @@
 // The conveyor's commands, external values, report events and what happens when a load
-// arrives. Messages follow the program's one ownership rule (kernel/Message.h): a message handed
-// to ExecuteCommand belongs to the conveyor, which keeps it, hands it on, or frees it.
+// arrives. Commands and reports go through the shared conveyor messaging (ConveyerMessaging.h).
 #include "control/BranchLogic.h"
 #include "devices/conveyors/ConveyerLoadInterfaces.h"
 #include "devices/conveyors/GLConveyer.h"
@@ -22,79 +21,11 @@
 
 bool CGLConveyer::s_bTraceTexts = false;
 
-namespace
-{
-bool IsSubscribableEvent(const std::string& str)
-{
-    return str == "ArrivedBox" || str == "AddBoxToNextDevice" || str == "ConditionChange" ||
-           str == "ConditionTrueChange" || str == "ConditionFalseChange";
-}
-} // namespace
-
 // ---- Commands ----
 
-void CGLConveyer::ExecuteCommand(CMessage* pRaw)
+void CGLConveyer::ExecuteCommand(CMessage* pMessage)
 {
-    std::unique_ptr<CMessage> pMessage(pRaw); // ours from here on
-    if (!pMessage)
-        return;
-    const std::string strCommand = pMessage->GetCommand();
-    if (strCommand == "AddBox" || strCommand == "AddPallet")
-    {
-        CElementDocServices* pDoc = m_pDocument;
-        if (pDoc == nullptr)
-            return;
-        CGLElement* pLoad = strCommand == "AddBox" ? pDoc->CreateBox() : pDoc->CreatePallet();
-        if (pLoad == nullptr)
-            return;
-        ApplyAttributeMessage(m_pDocument, pLoad, *pMessage);
-        pLoad->SetPlacedDevice(0);
-        if (!AddBox(pLoad))
-            pDoc->RemoveElementLater(pLoad);
-        return;
-    }
-    if (strCommand == "GetValue")
-    {
-        FillVariableParams(this, *pMessage);
-        pMessage->SetCommand("Answer(GetValue)");
-        pMessage->SetSenderName(m_strName);
-        const std::string strOrigin = pMessage->GetOriginName();
-        DeliverToPartner(strOrigin, std::move(pMessage));
-        return;
-    }
-    if (strCommand == "SetValue")
-    {
-        if (ApplySetValueMessage(this, pMessage.get()))
-            pMessage.release(); // handed on as the error answer
-        return;
-    }
-    if (strCommand == "SetReportEvent")
-    {
-        if (IsSubscribableEvent(pMessage->GetEventName()))
-            m_MessageQueue.push_back(pMessage.release());
-        return; // any other event word: the message is freed
-    }
-    if (strCommand == "ResetMessage")
-    {
-        FreeMessages();
-        return; // the command message itself is freed as well
-    }
-    // An unknown command is ignored; its message is freed.
-}
-
-void CGLConveyer::DeliverToPartner(const std::string& strOrigin, std::unique_ptr<CMessage> pMessage)
-{
-    auto it = m_NeighbourMap.find(strOrigin);
-    if (it == m_NeighbourMap.end() || it->second == nullptr)
-    {
-        // Nobody to deliver to: the answer or report is dropped.
-        if (m_pDocument)
-            m_pDocument->TraceEvent(m_strName + ": no message partner \"" + strOrigin + "\" for " +
-                                        pMessage->GetCommand() + ".",
-                                    1, 10, this);
-        return;
-    }
-    it->second->ExecuteCommand(pMessage.release());
+    Messaging().Execute(pMessage);
 }
 
 // ---- External values ----
@@ -184,70 +115,7 @@ void CGLConveyer::SetHeadBarcode(const std::string& str)
 
 int CGLConveyer::ReportEvent(const char* pszEvent, CGLElement* pLoad)
 {
-    if (m_MessageQueue.empty())
-        return 0;
-    const std::string strEvent = pszEvent ? pszEvent : "";
-    const bool bConditionEvent = strEvent == "ConditionChange";
-    int nResult = 0;
-    // Index walk: a partner that answers may subscribe again and grow the list.
-    for (std::size_t i = 0; i < m_MessageQueue.size(); ++i)
-    {
-        CMessage* pSub = m_MessageQueue[i];
-        const std::string& strWord = pSub->GetEventName();
-        if (bConditionEvent && (strWord == "ConditionChange" || strWord == "ConditionTrueChange" ||
-                                strWord == "ConditionFalseChange"))
-        {
-            MessagePos pos = pSub->GetFirstParamPosition();
-            while (pos)
-            {
-                std::string strName;
-                CMessageParam* pParam = nullptr;
-                pSub->GetNextParam(pos, strName, pParam);
-                if (pParam)
-                    GetValue(strName, *pParam);
-            }
-            pSub->FetchWatchedValues(this);
-            int bAllTrue = 0, bChanged = 0;
-            pSub->EvaluateReportConditions(bAllTrue, bChanged);
-            const bool bReport = bChanged && (strWord == "ConditionChange" ||
-                                              (strWord == "ConditionTrueChange" && bAllTrue) ||
-                                              (strWord == "ConditionFalseChange" && !bAllTrue));
-            if (bReport)
-                SendReport(*pSub, nullptr, false);
-            continue;
-        }
-        if (strWord == strEvent && strEvent == "ArrivedBox")
-        {
-            nResult = 1;
-            SendReport(*pSub, pLoad, true);
-            break; // only the first arrival subscription is reported
-        }
-    }
-    return nResult;
-}
-
-void CGLConveyer::SendReport(const CMessage& source, CGLElement* pLoad, bool bArrived)
-{
-    // The subscription stays with the conveyor; the partner gets (and owns) a copy.
-    auto pReport = std::make_unique<CMessage>();
-    pReport->CopyFrom(source);
-    if (bArrived)
-    {
-        pReport->SetCommand("ReportEvent");
-        pReport->SetSenderName(m_strName);
-        if (pLoad)
-        {
-            FillAttributeParams(pLoad, *pReport);
-            pReport->SetStringParam("ArrivedElementName", pLoad->GetName());
-        }
-    }
-    else
-    {
-        FillVariableParams(this, *pReport);
-        pReport->SetCommand("ReportEvent");
-        pReport->SetSenderName(m_strName);
-    }
-    DeliverToPartner(source.GetOriginName(), std::move(pReport));
+    return Messaging().Report(pszEvent, pLoad);
 }
 
 // ---- Arrival of a load ----

@@ -54,9 +54,9 @@ void CModelBuilder::Set(CGLElement* pElement, const std::string& strProperty, do
     Set(pElement, strProperty, std::string(sz));
 }
 
-void CModelBuilder::Connect(CGLElement* pFrom, CGLElement* pTo)
+void CModelBuilder::Connect(CGLElement* pFrom, CGLElement* pTo, int nInlet)
 {
-    if (!ConnectElementsSimple(pFrom, pTo, 0, 0))
+    if (!ConnectElementsSimple(pFrom, pTo, 0, nInlet))
         throw CModelBuildError(pTo->GetName() + " refused a link from " + pFrom->GetName());
 }
 
@@ -213,6 +213,48 @@ void BuildConveyorLineModel(CQoremuDoc& doc, int nLines)
         each.y = PITCH * (static_cast<float>(i) - 0.5f * static_cast<float>(nLines - 1));
         BuildLine(b, each, -0.5f * CONVEYORS * LENGTH);
     }
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- Two lines joined at a merge ----
+
+void BuildMergeLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(24.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    auto feed = [&b](float x, float y, float fHeading, float fInterval)
+    {
+        CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", x, y);
+        b.Set(pSource, "Interval", fInterval);
+        b.Set(pSource, "Length", 0.4);
+        b.Set(pSource, "Width", 0.3);
+        b.Set(pSource, "Height", 0.25);
+        CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, y);
+        b.Set(pConveyor, "Length", 2.0);
+        b.Set(pConveyor, "RotationZ", fHeading);
+        b.Connect(pSource, pConveyor);
+        return pConveyor;
+    };
+    // The right merge's point at the origin: main inlet from -X, branch inlet from +Y.
+    CGLElement* pMerge = b.Create("CGLMergeConveyer", "RIGHT_MERGE_CONVEYER_", 0.0f, 0.0f);
+    b.Connect(feed(-2.0f, 0.0f, 0.0f, 2.0f), pMerge);
+    b.Connect(feed(0.0f, 2.0f, 90.0f, 3.0f), pMerge, 1);
+    CGLElement* pMiddle = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 2.0f, 0.0f);
+    b.Set(pMiddle, "Length", 2.0);
+    b.Connect(pMerge, pMiddle);
+    // The left/right merge one inlet length past that line, its other inlet fed from +X, its
+    // outlet leaving towards -Y.
+    CGLElement* pLR = b.Create("CGLLRMergeConveyer", "LR_MERGE_CONVEYER_", 4.0f, 0.0f);
+    b.Connect(pMiddle, pLR);
+    b.Connect(feed(6.0f, 0.0f, 180.0f, 4.0f), pLR, 1);
+    CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 4.0f, -2.0f);
+    b.Set(pOut, "Length", 2.0);
+    b.Set(pOut, "RotationZ", 90.0);
+    b.Connect(pLR, pOut);
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 3.7f, -3.1f);
+    b.Connect(pOut, pSink);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

@@ -31,8 +31,9 @@ public:
     // Sets a property by its name from text in the model's units (m, m/s, s).
     void Set(CGLElement* pElement, const std::string& strProperty, const std::string& strValue);
     void Set(CGLElement* pElement, const std::string& strProperty, double dValue);
-    // Links pFrom's next device to pTo.
-    void Connect(CGLElement* pFrom, CGLElement* pTo);
+    // Links pFrom's next device to pTo; nInlet picks a numbered inlet of pTo (a merge's branch
+    // inlet is 1, its second branch inlet 2).
+    void Connect(CGLElement* pFrom, CGLElement* pTo, int nInlet = 0);
 
     // Floor 0 with its plate and the grid, through the environment settings.
     void SetFloor(double dSizeX, double dSizeY, float r, float g, float b, double dGridSpacing);
@@ -59,6 +60,11 @@ void BuildConveyorLineModel(CQoremuDoc& doc, int nLines);
 // accumulation conveyor of three zones -> a right turn conveyor -> a left curve -> a straight
 // conveyor -> a sink whose limit backs the line up.
 void BuildCurveLineModel(CQoremuDoc& doc);
+
+// Three lines joined at two merges: part sources feed a right merge's main and branch inlets
+// through straight conveyors; its outlet line feeds a left/right merge whose other inlet a third
+// source feeds; that merge's outlet runs through a straight conveyor to a sink.
+void BuildMergeLineModel(CQoremuDoc& doc);
 
 // Model files: the document's archive writer and reader (".emu" with its version header).
 // Paths inside the model are written relative to the file it goes to; by default that is the

@@ -5,12 +5,17 @@
 #include "document/QoremuDoc.h"
 #include "elements/FlowLinks.h"
 #include "elements/NamedConnections.h"
+#include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
 #include "platform/Clock.h"
 
 #include <GL/gl.h>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 // Small stand-ins for the load classes, sources and sinks, so the conveyors are tested alone.
@@ -162,4 +167,31 @@ public:
     CQoremuDoc m_doc;
     int m_nId = 0;
     bool m_bStarted = false;
+};
+
+// A profile file of type defaults in the temporary folder, used while the object lives.
+class CTempProfile
+{
+public:
+    CTempProfile()
+    {
+        m_strPath = (std::filesystem::temp_directory_path() /
+                     ("conveyer_profile_" + std::to_string(::getpid()) + ".ini"))
+                        .string();
+        std::filesystem::remove(m_strPath);
+        SetProfileFileName(m_strPath);
+    }
+    ~CTempProfile()
+    {
+        SetProfileFileName("");
+        std::filesystem::remove(m_strPath);
+    }
+    std::string Read() const
+    {
+        std::ifstream in(m_strPath);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    std::string m_strPath;
 };

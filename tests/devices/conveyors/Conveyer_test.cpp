@@ -125,31 +125,6 @@ std::vector<std::uint8_t> OldRecord(int v)
     return ar.GetBuffer();
 }
 
-class CTempProfile
-{
-public:
-    CTempProfile()
-    {
-        m_strPath = (std::filesystem::temp_directory_path() /
-                     ("conveyer_profile_" + std::to_string(::getpid()) + ".ini"))
-                        .string();
-        std::filesystem::remove(m_strPath);
-        SetProfileFileName(m_strPath);
-    }
-    ~CTempProfile()
-    {
-        SetProfileFileName("");
-        std::filesystem::remove(m_strPath);
-    }
-    std::string Read() const
-    {
-        std::ifstream in(m_strPath);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    std::string m_strPath;
-};
 } // namespace
 
 TEST(CGLConveyerModel, NewConveyorStartsWithItsInitialValuesAndNinePoints)

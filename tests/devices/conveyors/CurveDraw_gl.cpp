@@ -1,4 +1,5 @@
 #include "ConveyerTestKit.h"
+#include "TopViewKit.h"
 #include "devices/conveyors/GLAccumConveyer.h"
 #include "devices/conveyors/GLTurnConveyer.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
@@ -12,87 +13,8 @@
 
 namespace
 {
-constexpr int kSize = 256;
+constexpr int kSize = kTopViewSize;
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
-
-// Looks down on the floor: screen x = model x, screen y = -(GL z), over -half..half; an extra
-// stretch along x magnifies thin parts.
-class CTopView
-{
-public:
-    explicit CTopView(double dHalf, double dStretchX = 1.0) : m_dHalf(dHalf), m_dStretch(dStretchX)
-    {
-    }
-    void Render(CGLElement& element) const
-    {
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-m_dHalf, m_dHalf, -m_dHalf, m_dHalf, -10.0, 10.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glScaled(m_dStretch, 1.0, 1.0);
-        glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
-        glDisable(GL_LIGHTING);
-        glEnable(GL_DEPTH_TEST);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        element.Draw(nullptr);
-        glFinish();
-    }
-    // 'K' black, 'Y' yellow, 'B' blue, 'G' green, 'R' red, '?' anything else.
-    char At(double x, double y) const
-    {
-        const int px = static_cast<int>((x + m_dHalf) / (2 * m_dHalf) * kSize);
-        const int py = static_cast<int>((y + m_dHalf) / (2 * m_dHalf) * kSize);
-        unsigned char rgb[3];
-        CTestGlContext::ReadPixel(px, py, rgb);
-        const bool r = rgb[0] > 150, g = rgb[1] > 150, b = rgb[2] > 150;
-        if (r && g && !b)
-            return 'Y';
-        if (!r && !g && b)
-            return 'B';
-        if (!r && g && !b)
-            return 'G';
-        if (r && !g && !b)
-            return 'R';
-        if (rgb[0] < 30 && rgb[1] < 30 && rgb[2] < 30)
-            return 'K';
-        return '?';
-    }
-    // Runs of colour c along a path of n samples.
-    int CountRuns(char c, int n, const std::function<void(int, double&, double&)>& point) const
-    {
-        int nRuns = 0;
-        bool bIn = false;
-        for (int i = 0; i <= n; ++i)
-        {
-            double x = 0.0, y = 0.0;
-            point(i, x, y);
-            const bool bHit = At(x, y) == c;
-            nRuns += bHit && !bIn ? 1 : 0;
-            bIn = bHit;
-        }
-        return nRuns;
-    }
-    int Count(char c) const
-    {
-        int n = 0;
-        for (int i = 0; i < kSize; ++i)
-            for (int j = 0; j < kSize; ++j)
-            {
-                unsigned char rgb[3];
-                CTestGlContext::ReadPixel(i, j, rgb);
-                const double x = (i + 0.5) / kSize * 2 * m_dHalf - m_dHalf;
-                const double y = (j + 0.5) / kSize * 2 * m_dHalf - m_dHalf;
-                n += At(x, y) == c ? 1 : 0;
-            }
-        return n;
-    }
-
-private:
-    double m_dHalf;
-    double m_dStretch;
-};
 
 class CurveDraw : public ::testing::Test
 {

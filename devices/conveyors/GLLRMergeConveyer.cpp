@@ -1,0 +1,740 @@
+// The left/right merging conveyor: initial values, geometry, archive record, properties, links,
+// the room query, accepting a load, the inlet and outlet steps, commands and clean-up.
+#include "devices/conveyors/GLLRMergeConveyer.h"
+
+#include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLMergeConveyer.h"
+#include "devices/conveyors/MergeProfileKeys.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementProperty.h"
+#include "elements/ElementRegistryServices.h"
+#include "kernel/MessageParam.h"
+#include "platform/Archive.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLLRMergeConveyer, CGLElement, VERSIONABLE_SCHEMA | 1)
+
+namespace
+{
+constexpr double kPi = 3.141592653589793;
+constexpr float kMinAngle = 10.0f;
+constexpr float kMaxAngle = 170.0f;
+
+enum : int
+{
+    LR_V2_FORMS_CONTROL = 2, // below: speed and form code after the version, old format
+    LR_V3_SECOND_LOADS = 3,
+    LR_V4_CENTRED = 4, // up to 3 the position was the side edge
+    LR_V5_INLET_LENGTHS = 5,
+    LR_VERSION = LR_V5_INLET_LENGTHS,
+};
+
+enum : unsigned int
+{
+    LOAD_MAY_PASS = MERGE_LOAD_MAY_PASS,
+};
+
+float Rear(CGLElement* p)
+{
+    return p->GetLocalX() - p->m_fLength / 2.0f;
+}
+
+using M = CGLMergeConveyer;
+} // namespace
+
+CGLLRMergeConveyer::CGLLRMergeConveyer()
+{
+    CGLLRMergeConveyer::InitializeElement();
+}
+
+CGLLRMergeConveyer::~CGLLRMergeConveyer()
+{
+    Messaging().Free();
+    if (m_pDocument == nullptr || m_pDocument->IsClosing())
+        return;
+    for (CGLElement* p : m_BranchFeeders[0])
+        if (p && p->m_pNextDevice == this)
+            p->m_pNextDevice = nullptr;
+    for (CGLElement* p : m_BranchFeeders[1])
+        if (p && p->m_pBranchNextDevice == this)
+            p->m_pBranchNextDevice = nullptr;
+    for (CGLElement* p : m_BranchFeeders[2])
+        if (p && p->m_pBranchNextDevice2 == this)
+            p->m_pBranchNextDevice2 = nullptr;
+    CElementRegistryServices* pRegistry = RegistryOf(this);
+    for (CElementList* pList : {&m_WorkList, &m_WorkList2, &m_ChildList})
+    {
+        CElementList loads;
+        loads.swap(*pList);
+        for (CGLElement* p : loads)
+        {
+            if (p == nullptr)
+                continue;
+            if (p->GetParentDevice() == this)
+                p->SetParentLink(nullptr);
+            if (pRegistry)
+                pRegistry->RemoveElement(p, 1);
+        }
+    }
+    if (m_pAttachedTo)
+        m_pAttachedTo->OnElementDeleted(this);
+}
+
+void CGLLRMergeConveyer::InitializeElement()
+{
+    CGLElement::InitializeElement();
+    m_nKind = 28;
+    m_fWidth = 0.4f;
+    m_fHeight = 0.7f;
+    m_fLength = 2.0f;
+    m_fSpeed = 0.8f;
+    m_fCycleTime = 1.0f;
+    m_nForm = 0;
+    SetColor1(0.8f, 0.6f, 0.3f);
+    SetColor2(0.4f, 0.4f, 0.9f);
+    m_nVersion = LR_VERSION;
+    m_nConveyerForm = 0;
+    m_bInputRotation = m_bBranchInputRotation = 0;
+    m_fInputRotationAngle = m_fBranchInputRotationAngle = 0.0f;
+    m_fBranchStop = m_fMainStop = 0.0f;
+    m_fMainSensor = m_fBranchSensor = -0.2f;
+    m_fSpare = 0.0f;
+    m_bMergePointRotation = 0;
+    m_fMergePointRotationAngle = 90.0f;
+    m_bLegs = 1;
+    m_fOutletLength = m_fMainInletLength = m_fBranchInletLength = 1.0f;
+    m_fAngle = 90.0f;
+    m_nMergePriority = 0;
+    m_fBranchFreedLength = 0.0f;
+    m_nForm2 = m_nForm3 = 0;
+    m_fDelayElapsed[0] = m_fDelayElapsed[1] = 0.0f;
+    m_bMergeDelay = 0;
+    m_nMaxLoadCount = 0;
+    m_bControlMode = 0;
+    m_fLoadGap = 0.03f;
+    m_bOldFormat = 0;
+    LoadTypeDefaults(this); // unless Ctrl is held
+    UpdateGeometry();
+}
+
+// ---- Geometry ----
+
+void CGLLRMergeConveyer::UpdateGeometry()
+{
+    m_fInletLength[0] = m_fMainInletLength;
+    m_fInletLength[1] = m_fBranchInletLength;
+    // The stored angle may come from an old record: the geometry keeps to the editor's limits.
+    const double a = std::clamp(m_fAngle, kMinAngle, kMaxAngle) * kPi / 180.0;
+    const double b = m_fWidth / 2.0;
+    m_fClearance[0] = static_cast<float>(-b / std::tan(a) - b / std::sin(a));
+    m_fClearance[1] = static_cast<float>(b / std::tan(a) - b / std::sin(a));
+    const float stops[2] = {m_fMainStop, m_fBranchStop};
+    const float sensors[2] = {m_fMainSensor, m_fBranchSensor};
+    for (int k = 0; k < 2; ++k)
+    {
+        const float c = m_fClearance[k];
+        const bool bInside = -c > stops[k];
+        m_fStopOffset[k] = bInside ? c + stops[k] : c;
+        m_fSensorOffset[k] = bInside && sensors[k] < stops[k] ? c + sensors[k] : m_fStopOffset[k];
+    }
+}
+
+void CGLLRMergeConveyer::OnParametersChanged()
+{
+    m_fLength = m_fMainInletLength + m_fBranchInletLength;
+    UpdateGeometry();
+}
+
+void CGLLRMergeConveyer::SetBranchAngle2(float f)
+{
+    if (f >= kMinAngle && f <= kMaxAngle)
+        m_fAngle = f;
+}
+
+int CGLLRMergeConveyer::GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
+{
+    const double a = m_fAngle * kPi / 180.0;
+    if (pX)
+        *pX = static_cast<float>(-std::cos(a) * m_fOutletLength);
+    if (pZ)
+        *pZ = m_fHeight;
+    if (pY)
+        *pY = static_cast<float>(std::sin(a) * m_fOutletLength);
+    if (pTurn)
+        *pTurn = m_fAngle - 180.0f;
+    return 1;
+}
+
+float CGLLRMergeConveyer::GetDimensionOffset(int nKind, int bUpper)
+{
+    switch (nKind)
+    {
+    case 1:
+        return bUpper ? 50.0f : m_fWidth;
+    case 2:
+        return bUpper ? m_fLength : 0.1f;
+    case 3:
+        return bUpper ? 10.0f : 0.1f;
+    case 7:
+    case 8:
+        return bUpper ? 25.0f : m_fWidth;
+    case 9:
+        return bUpper ? 50.0f : m_fWidth;
+    case 10:
+        return bUpper ? kMaxAngle : kMinAngle;
+    default:
+        return CGLElement::GetDimensionOffset(nKind, bUpper);
+    }
+}
+
+float CGLLRMergeConveyer::GetDimensionOffset2(int bWrite, int nKind, float fValue)
+{
+    float* const fields[] = {&m_fMainInletLength, &m_fBranchInletLength, &m_fOutletLength,
+                             &m_fAngle};
+    if (nKind < 7 || nKind > 10)
+        return CGLElement::GetDimensionOffset2(bWrite, nKind, fValue);
+    float& f = *fields[nKind - 7];
+    if (!bWrite)
+        return f;
+    f = std::clamp(fValue, GetDimensionOffset(nKind, 0), GetDimensionOffset(nKind, 1));
+    OnParametersChanged();
+    return 0.0f;
+}
+
+// ---- Archive ----
+
+void CGLLRMergeConveyer::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    const int nVer = ar.SerializeVersion(LR_VERSION, "CGLLRMergeConveyer");
+    const bool bStore = ar.IsStoring();
+    if (!bStore && nVer < LR_V2_FORMS_CONTROL)
+    {
+        float fSpeed = 0.0f;
+        std::int32_t nCode = 0;
+        ar >> fSpeed >> nCode;
+        m_fSpeed = fSpeed;
+        if (nCode >= 0 && nCode <= 3)
+            m_nForm = nCode;
+        else if (nCode == 4 || nCode == 5)
+        {
+            m_nForm = 0;
+            m_nForm2 = nCode - 3;
+        }
+    }
+    ar.Field(m_bLegs);
+    Messaging().Serialize(ar);
+    ar.Field(m_bInputRotation);
+    ar.Field(m_fInputRotationAngle);
+    ar.Field(m_bBranchInputRotation);
+    ar.Field(m_fBranchInputRotationAngle);
+    ar.Field(m_fBranchStop);
+    ar.Field(m_fMainStop);
+    ar.Field(m_fMainSensor);
+    ar.Field(m_fBranchSensor);
+    ar.Field(m_fSpare);
+    ar.Field(m_bMergePointRotation);
+    ar.Field(m_fMergePointRotationAngle);
+    ar.Field(m_fOutletLength);
+    ar.Field(m_fAngle);
+    ar.Field(m_nMergePriority);
+    ar.Field(m_fBranchFreedLength);
+    ar.ObjectList(m_MergeQueue);
+    for (CElementList& list : m_BranchFeeders)
+        ar.ObjectList(list);
+    ar.Field(nVer, LR_V2_FORMS_CONTROL, m_nForm2);
+    ar.Field(nVer, LR_V2_FORMS_CONTROL, m_nForm3);
+    ar.Field(nVer, LR_V2_FORMS_CONTROL, m_fDelayElapsed[0]);
+    ar.Field(nVer, LR_V2_FORMS_CONTROL, m_fDelayElapsed[1]);
+    ar.Field(nVer, LR_V2_FORMS_CONTROL, m_bMergeDelay);
+    ar.Field(nVer, LR_V2_FORMS_CONTROL, m_nMaxLoadCount);
+    ar.Field(nVer, LR_V2_FORMS_CONTROL, m_bControlMode);
+    ar.Field(nVer, LR_V2_FORMS_CONTROL, m_fLoadGap);
+    ar.Field(nVer, LR_V2_FORMS_CONTROL, m_bOldFormat, 1);
+    if (nVer >= LR_V3_SECOND_LOADS)
+        ar.ObjectList(m_SecondBranchLoads);
+    ar.Field(nVer, LR_V5_INLET_LENGTHS, m_fMainInletLength);
+    ar.Field(nVer, LR_V5_INLET_LENGTHS, m_fBranchInletLength);
+    if (!bStore)
+    {
+        if (nVer < LR_V4_CENTRED)
+            m_fPositionY += m_fWidth / 2.0f;
+        if (nVer < LR_V5_INLET_LENGTHS)
+            m_fMainInletLength = m_fBranchInletLength = m_fLength / 2.0f;
+        m_nVersion = LR_VERSION;
+    }
+    UpdateGeometry();
+}
+
+// ---- Properties ----
+
+void CGLLRMergeConveyer::AddClassProperties(CPropertyList& list)
+{
+    using L = CGLLRMergeConveyer;
+    using E = CGLElement;
+    CGLElement::AddClassProperties(list);
+    RemoveColor3Properties(list);
+    AddIntProperty(list, "ConveyerForm", &L::GetConveyerForm, &L::SetConveyerForm);
+    AddBoolProperty(list, "Legs", &L::GetLegs, &L::SetLegs);
+    AddBoolProperty(list, "Arrow", &E::GetShowMark1, &E::SetShowMark1);
+    AddSpeedProperty(list, "Speed", &E::GetConveyerSpeed, &E::SetConveyerSpeed);
+    AddFloatProperty(list, "Length", &L::GetOutletLength, &L::SetOutletLength);
+    AddFloatProperty(list, "Angle", &L::GetBranchAngle2, &L::SetBranchAngle2);
+    AddBoolProperty(list, "InputRotation", &L::GetInputRotation, &L::SetInputRotation);
+    AddBoolProperty(list, "BranchInputRotation", &L::GetBranchInputRotation,
+                    &L::SetBranchInputRotation);
+    AddIntProperty(list, "MergePriority", &L::GetMergePriority, &L::SetMergePriority);
+    AddFloatProperty(list, "MergeMainStopPointPosition", &L::GetMainStopPosition,
+                     &L::SetMainStopPosition);
+    AddFloatProperty(list, "MergeBranchStopPointPosition", &L::GetBranchStopPosition,
+                     &L::SetBranchStopPosition);
+    AddFloatProperty(list, "MergeMainSensorPointPosition", &L::GetMainSensorPosition,
+                     &L::SetMainSensorPosition);
+    AddFloatProperty(list, "MergeBranchSensorPointPosition", &L::GetBranchSensorPosition,
+                     &L::SetBranchSensorPosition);
+    AddBoolProperty(list, "MergePointRotation", &L::GetMergePointRotation,
+                    &L::SetMergePointRotation);
+    AddBoolProperty(list, "LogChildElementCount", &L::GetLogChildElementCount,
+                    &L::SetLogChildElementCount);
+}
+
+// ---- Type defaults ----
+
+void CGLLRMergeConveyer::ExchangeProfileDefaults(int bWrite)
+{
+    ExchangeProfileSection(
+        bWrite, "LR_MergeConveyer",
+        [this](const std::string& s, const std::string& f) { ExchangeProfileKeys(s, f, true); },
+        [this](const std::string& s, const std::string& f)
+        {
+            ExchangeProfileKeys(s, f, false);
+            OnParametersChanged();
+        });
+}
+
+void CGLLRMergeConveyer::ExchangeProfileKeys(const std::string& strSection,
+                                             const std::string& strFile, bool bWrite)
+{
+    CMergeProfileKeys keys(strSection, strFile, bWrite);
+    keys.Speed("Speed", m_fSpeed);
+    keys.Float("StartLength", m_fMainInletLength);
+    keys.Float("EndLength", m_fBranchInletLength);
+    keys.Float("Height", m_fHeight);
+    keys.Float("Width", m_fWidth);
+    keys.Float("BranchLength", m_fOutletLength);
+    keys.Float("R_StopPosition", m_fMainStop);
+    keys.Float("L_StopPosition", m_fBranchStop);
+    keys.Float("R_SensorPosition", m_fMainSensor);
+    keys.Float("L_SensorPosition", m_fBranchSensor);
+    keys.Float("BranchAngle", m_fAngle);
+    keys.Bool("MergePointRotation", m_bMergePointRotation);
+    keys.Color(1, m_fColor1R, m_fColor1G, m_fColor1B);
+    keys.Color(2, m_fColor2R, m_fColor2G, m_fColor2B);
+    keys.Form("Form_1", m_nForm);
+    keys.Form("Form_2", m_nForm2);
+    keys.Form("Form_3", m_nForm3);
+    keys.Bool("Arrow", m_nShowMark1);
+    keys.Bool("Legs", m_bLegs);
+}
+
+// ---- Links ----
+
+void CGLLRMergeConveyer::AddFeeder(CGLElement* pFeeder, int nKind, int nInlet)
+{
+    if (pFeeder == nullptr || nKind < 0 || nKind > 2 || nInlet != 1)
+        return;
+    if (!M::Contains(m_BranchFeeders[nKind], pFeeder))
+        m_BranchFeeders[nKind].push_back(pFeeder);
+    m_pPreviousBranchDevice = pFeeder;
+}
+
+int CGLLRMergeConveyer::IsInputOf(CGLElement* pElement)
+{
+    return pElement && M::Contains(m_BranchFeeders[0], pElement) ? 1 : 0;
+}
+
+int CGLLRMergeConveyer::RemoveInletLink(CGLElement* pElement)
+{
+    for (CGLElement** pp : {&m_pPreviousDevice, &m_pPreviousDevice2, &m_pPreviousDevice3,
+                            &m_pPreviousDevice4, &m_pPreviousBranchDevice})
+        if (*pp == pElement)
+            *pp = nullptr;
+    return M::EraseOne(m_BranchFeeders[0], pElement) ? 1 : 0;
+}
+
+CGLElement* CGLLRMergeConveyer::GetTrailingWork(CGLElement* pAsker)
+{
+    if (pAsker == nullptr || !pAsker->IsConveyor())
+        return nullptr;
+    const CElementList& list = InletList(IsInputOf(pAsker));
+    return list.empty() ? nullptr : list.back();
+}
+
+// ---- Room and accepting ----
+
+int CGLLRMergeConveyer::RoomInletOf(CGLElement* pAsker, CGLElement* pLoad)
+{
+    if (pAsker == nullptr)
+        return 0;
+    if (M::Contains(m_BranchFeeders[1], pAsker) && M::Contains(pAsker->m_WorkList2, pLoad))
+        return 1;
+    if (CElementList* pSecond = pAsker->GetInletList())
+        return M::Contains(*pSecond, pLoad) && (M::Contains(m_BranchFeeders[2], pAsker) ||
+                                                pAsker == m_pPreviousBranchDevice2)
+                   ? 1
+                   : 0;
+    if (pAsker == m_pPreviousBranchDevice && M::Contains(pAsker->m_WorkList2, pLoad))
+        return 1;
+    return M::Contains(m_BranchFeeders[0], pAsker) ? 1 : 0;
+}
+
+float CGLLRMergeConveyer::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
+{
+    const int k = RoomInletOf(pFrom, pLoad);
+    const CElementList& list = InletList(k);
+    if (IsOneAtATime())
+        return list.empty() ? m_fInletLength[k] + m_fClearance[k] : 0.0f;
+    if (m_bControlMode && m_nMaxLoadCount > 0 && GetWorkCount() >= m_nMaxLoadCount)
+        return 0.0f;
+    return list.empty() ? m_fLength / 2.0f + m_fOutletLength : Rear(list.back());
+}
+
+int CGLLRMergeConveyer::AddBox(CGLElement* pLoad)
+{
+    if (pLoad == nullptr)
+        return 0;
+    CGLElement* pSender = pLoad->GetParentDevice();
+    const int k = pSender && M::Contains(m_BranchFeeders[0], pSender) ? 1 : 0;
+    CElementList& list = InletList(k);
+    const float fHalf = pLoad->m_fLength / 2.0f;
+    if (IsOneAtATime())
+    {
+        if (!list.empty())
+            return 0;
+    }
+    else if (m_bControlMode && m_nMaxLoadCount > 0)
+    {
+        if (GetWorkCount() >= m_nMaxLoadCount)
+            return 0;
+    }
+    else if (!(fHalf < (list.empty() ? m_fInletLength[k] : Rear(list.back()))))
+    {
+        return 0;
+    }
+    if (CGLConveyer::s_bTraceTexts && m_pDocument)
+        m_pDocument->TraceEvent(pLoad->GetName() + " arrived at here. Barcode is " +
+                                    pLoad->GetBarCode() + ".",
+                                0, 1, this);
+    pLoad->SetPositionXY(0.0f, 0.0f);
+    pLoad->SetParentDevice(this);
+    pLoad->SetPlacedDevice(0);
+    pLoad->SetRotationY(0.0f);
+    pLoad->SetFloorField(m_nFloor);
+    if (k == 0 ? m_bInputRotation : m_bBranchInputRotation)
+        pLoad->SetLocalRotationZ(
+            NormalizeRotation(pLoad->GetLocalRotationZ() +
+                              (k == 0 ? m_fInputRotationAngle : m_fBranchInputRotationAngle)));
+    list.push_back(pLoad);
+    if (IsOneAtATime() || fHalf > SensorPoint(k))
+        JoinMergeQueue(k, pLoad);
+    ReportEvent("ConditionChange", nullptr);
+    return 1;
+}
+
+void CGLLRMergeConveyer::JoinMergeQueue(int k, CGLElement* pLoad)
+{
+    if (M::Contains(m_MergeQueue, pLoad))
+        return;
+    const bool bFavoured = (k == 0 && m_nMergePriority == 1) || (k == 1 && m_nMergePriority == 2);
+    const CElementList& list = InletList(k);
+    auto it = std::find(list.begin(), list.end(), pLoad);
+    if (!bFavoured || it == list.end())
+    {
+        m_MergeQueue.push_back(pLoad);
+        return;
+    }
+    if (it == list.begin())
+    {
+        m_MergeQueue.insert(m_MergeQueue.begin(), pLoad);
+        return;
+    }
+    CGLElement* pAhead = *(it - 1);
+    auto itAhead = std::find(m_MergeQueue.begin(), m_MergeQueue.end(), pAhead);
+    if (itAhead != m_MergeQueue.end())
+    {
+        m_MergeQueue.insert(itAhead + 1, pLoad);
+        return;
+    }
+    m_MergeQueue.insert(m_MergeQueue.begin(), pLoad);
+    m_MergeQueue.insert(m_MergeQueue.begin(), pAhead);
+}
+
+// ---- The step ----
+
+int CGLLRMergeConveyer::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (!CGLElement::TransferStep(fDt, nFlag, pOrigin))
+        return 0;
+    InletStep(fDt, IsOneAtATime());
+    OutletStep(fDt);
+    if (m_bLogChildCount && nFlag && m_pDocument)
+    {
+        char sz[32];
+        std::snprintf(sz, sizeof sz, ",%d", static_cast<int>(m_WorkList.size()));
+        m_pDocument->AppendRecordField(m_strName + "_BOX_COUNT" + sz);
+    }
+    return 1;
+}
+
+float CGLLRMergeConveyer::RoomAheadOfMergePoint(bool bOneAtATime) const
+{
+    if (!m_ChildList.empty())
+        return Rear(m_ChildList.back());
+    return bOneAtATime ? m_fLength / 2.0f : m_fInletLength[1];
+}
+
+void CGLLRMergeConveyer::InletStep(float fDt, bool bOneAtATime)
+{
+    std::size_t cursor[2] = {0, 0};
+    CGLElement* pAhead[2] = {nullptr, nullptr};
+    bool open[2] = {true, true};
+    while (cursor[0] < m_WorkList.size() || cursor[1] < m_WorkList2.size())
+    {
+        if (open[0] || open[1])
+        {
+            for (int k = 0; k < 2; ++k)
+                if (cursor[k] >= InletList(k).size())
+                    open[k] = false;
+            if (!open[0] && !open[1])
+                continue;
+            int k = open[0] ? 0 : 1;
+            if (open[0] && open[1])
+            {
+                const float dMain = m_fInletLength[0] - m_WorkList[cursor[0]]->GetLocalX();
+                const float dBranch = m_fInletLength[1] - m_WorkList2[cursor[1]]->GetLocalX();
+                k = dBranch < dMain ? 1 : 0;
+            }
+            CGLElement* pLoad = InletList(k)[cursor[k]];
+            if (!MoveHead(k, pLoad, fDt, RoomAheadOfMergePoint(bOneAtATime), bOneAtATime))
+            {
+                pAhead[k] = pLoad;
+                ++cursor[k];
+                open[k] = false;
+            }
+            continue;
+        }
+        for (int k = 0; k < 2; ++k)
+        {
+            if (cursor[k] >= InletList(k).size())
+                continue;
+            CGLElement* pLoad = InletList(k)[cursor[k]++];
+            // One load per inlet in the one-at-a-time mode: the others of a read model wait.
+            if (!bOneAtATime)
+                MoveFollower(k, pLoad, pAhead[k], fDt);
+            pAhead[k] = pLoad;
+        }
+    }
+}
+
+float CGLLRMergeConveyer::ApplyStopPoint(int k, CGLElement* pLoad, float fFront, float fStep)
+{
+    const float fNewFront = fFront + fStep;
+    const float fSensor = SensorPoint(k);
+    if (fNewFront < fSensor)
+        return fStep;
+    if (fFront < fSensor)
+        JoinMergeQueue(k, pLoad);
+    const float fStop = StopPoint(k);
+    if (fNewFront < fStop || pLoad->HasBit(LOAD_MAY_PASS))
+        return fStep;
+    if (!M::Contains(m_MergeQueue, pLoad))
+        return fStep; // a load that never queued is not held
+    if (m_MergeQueue.front() == pLoad)
+    {
+        pLoad->SetBit(LOAD_MAY_PASS, true);
+        return fStep;
+    }
+    return std::max(0.0f, fStop - fFront);
+}
+
+bool CGLLRMergeConveyer::MoveHead(int k, CGLElement* pLoad, float fDt, float fRoom,
+                                  bool bOneAtATime)
+{
+    const float L = m_fInletLength[k];
+    const float x = pLoad->GetLocalX();
+    const float fHalf = pLoad->m_fLength / 2.0f;
+    float fStep = fDt * m_fSpeed;
+    if (x + fStep + fHalf + m_fLoadGap >= L + fRoom)
+        fStep = std::max(0.0f, L + fRoom - m_fLoadGap - (x + fHalf));
+    if (!bOneAtATime)
+    {
+        fStep = ApplyStopPoint(k, pLoad, x + fHalf, fStep);
+    }
+    else
+    {
+        const float fWait = (L + m_fClearance[k]) / 2.0f;
+        if (x + fStep >= fWait)
+        {
+            if (x < fWait)
+                JoinMergeQueue(k, pLoad);
+            const bool bQueued = M::Contains(m_MergeQueue, pLoad);
+            if (!pLoad->HasBit(LOAD_MAY_PASS))
+            {
+                if (m_ChildList.empty() && bQueued && m_MergeQueue.front() == pLoad)
+                    pLoad->SetBit(LOAD_MAY_PASS, true);
+                else if (!(m_ChildList.empty() && !bQueued))
+                    fStep = std::max(0.0f, fWait - x);
+            }
+            else if (!m_ChildList.empty())
+            {
+                fStep = 0.0f;
+            }
+        }
+    }
+    if (x + fStep >= L)
+        return PassMergePoint(k, pLoad, fDt);
+    pLoad->SetLocalX(x + fStep);
+    return false;
+}
+
+bool CGLLRMergeConveyer::PassMergePoint(int k, CGLElement* pLoad, float fDt)
+{
+    if (m_bMergeDelay && !(m_fDelayElapsed[k] > m_fCycleTime))
+    {
+        m_fDelayElapsed[k] += fDt;
+        if (pLoad->GetLocalX() < m_fInletLength[k])
+            pLoad->SetPositionXY(m_fInletLength[k], 0.0f);
+        return false;
+    }
+    m_fDelayElapsed[k] = 0.0f;
+    if (m_bMergePointRotation)
+        pLoad->SetLocalRotationZ(pLoad->GetLocalRotationZ() + m_fMergePointRotationAngle);
+    m_ChildList.push_back(pLoad);
+    pLoad->SetPositionXY(0.0f, 0.0f);
+    M::EraseOne(InletList(k), pLoad);
+    pLoad->SetBit(LOAD_MAY_PASS, false);
+    M::EraseOne(m_MergeQueue, pLoad);
+    return true;
+}
+
+void CGLLRMergeConveyer::MoveFollower(int k, CGLElement* pLoad, CGLElement* pAhead, float fDt)
+{
+    const float x = pLoad->GetLocalX();
+    const float fHalf = pLoad->m_fLength / 2.0f;
+    float fStep = fDt * m_fSpeed;
+    if (pAhead && !(x + fStep + fHalf + m_fLoadGap < Rear(pAhead)))
+        fStep = std::max(0.0f, Rear(pAhead) - m_fLoadGap - fHalf - x);
+    fStep = ApplyStopPoint(k, pLoad, x + fHalf, fStep);
+    pLoad->SetLocalX(x + fStep);
+}
+
+void CGLLRMergeConveyer::OutletStep(float fDt)
+{
+    const float L3 = m_fOutletLength;
+    const bool bOneAtATime = IsOneAtATime();
+    CGLElement* pAhead = nullptr;
+    std::size_t i = 0;
+    while (i < m_ChildList.size())
+    {
+        CGLElement* pLoad = m_ChildList[i];
+        const float x = pLoad->GetLocalX();
+        const float fHalf = pLoad->m_fLength / 2.0f;
+        float fStep = fDt * m_fSpeed;
+        if (pAhead)
+        {
+            if (!(x + fStep + fHalf + m_fLoadGap < Rear(pAhead)))
+                fStep = std::max(0.0f, Rear(pAhead) - m_fLoadGap - fHalf - x);
+            pLoad->SetLocalX(x + fStep);
+            pAhead = pLoad;
+            ++i;
+            continue;
+        }
+        const float fRoom = m_pNextDevice ? m_pNextDevice->GetFreeRoom(this, pLoad) : m_fLoadGap;
+        if (x + fStep + fHalf + m_fLoadGap >= fRoom + L3)
+            fStep = std::max(0.0f, fRoom + L3 - x - fHalf - m_fLoadGap);
+        if (bOneAtATime && x + fStep >= L3 / 2.0f &&
+            (m_pNextDevice == nullptr || !(fRoom > pLoad->m_fLength)))
+            fStep = std::max(0.0f, L3 / 2.0f - x);
+        const bool bOffer =
+            m_pNextDevice && x + fStep > L3 && (bOneAtATime || x + fStep + fHalf >= L3);
+        if (bOffer && m_pNextDevice->AddBox(pLoad))
+        {
+            m_ChildList.erase(m_ChildList.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (!bOffer)
+            pLoad->SetLocalX(x + fStep);
+        pAhead = pLoad;
+        ++i;
+    }
+}
+
+// ---- Commands, values, counts, clean-up ----
+
+void CGLLRMergeConveyer::ExecuteCommand(CMessage* pMessage)
+{
+    Messaging().Execute(pMessage);
+}
+
+int CGLLRMergeConveyer::ReportEvent(const char* pszEvent, CGLElement* pLoad)
+{
+    return Messaging().Report(pszEvent, pLoad);
+}
+
+int CGLLRMergeConveyer::GetValue(const std::string& strName, CMessageParam& param)
+{
+    if (GetClassPropertyValue(this, strName, param))
+        return 1;
+    if (strName == "EntrySpace")
+        param.SetFloat(GetFreeRoom(nullptr, nullptr));
+    else if (strName == "ChildCount")
+        param.SetFloat(static_cast<float>(GetWorkCount()));
+    else if (strName == "Power")
+        param.SetBool(m_bPower);
+    else
+        return 0;
+    return 1;
+}
+
+int CGLLRMergeConveyer::SetValue(const std::string& strName, CMessageParam& param)
+{
+    return SetClassPropertyValue(this, strName, param) ? 1 : 0;
+}
+
+int CGLLRMergeConveyer::GetWorkCount()
+{
+    return static_cast<int>(m_WorkList.size() + m_WorkList2.size() + m_ChildList.size());
+}
+
+float CGLLRMergeConveyer::GetDistanceToEnd(CGLElement* pLoad)
+{
+    if (m_WorkList.empty() || m_WorkList.front() == pLoad)
+        return m_fLength - (pLoad ? pLoad->GetLocalX() : 0.0f);
+    return m_fLength;
+}
+
+int CGLLRMergeConveyer::ResetForRun()
+{
+    Messaging().Free();
+    return 1;
+}
+
+void CGLLRMergeConveyer::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone == nullptr)
+        return;
+    // A deleted last load of an inlet leaves its length as freed room.
+    if (!m_WorkList.empty() && m_WorkList.back() == pGone)
+        m_fRoomLength += pGone->m_fLength;
+    if (!m_WorkList2.empty() && m_WorkList2.back() == pGone)
+        m_fBranchFreedLength += pGone->m_fLength;
+    M::EraseOne(m_ChildList, pGone);
+    M::EraseOne(m_MergeQueue, pGone);
+    M::EraseOne(m_SecondBranchLoads, pGone);
+    CGLElement::OnElementDeleted(pGone); // both inlets
+}

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "devices/conveyors/ConveyerMessaging.h"
+#include "elements/GLElement.h"
+
+// The left/right merging conveyor: two inlets on one straight line facing each other, and an
+// outlet that leaves their meeting point (the merge point, the element's origin) at Angle. The
+// main inlet runs from -L1 to the merge point, the branch inlet from +L2 back to it; a load's
+// PositionX is its centre along its own segment, from 0 at the inlet's start to the inlet length
+// at the merge point, and from 0 at the merge point to L3 on the outlet. Loads join the merge
+// queue at their inlet's sensor point and wait at its stop point until they head the queue.
+//
+// Load lists, head first: m_WorkList main inlet, m_WorkList2 branch inlet, m_ChildList outlet.
+class CGLLRMergeConveyer : public CGLElement
+{
+    DECLARE_SERIAL(CGLLRMergeConveyer)
+public:
+    CGLLRMergeConveyer();
+    ~CGLLRMergeConveyer() override;
+
+    // ---- Element interface ----
+    void InitializeElement() override;
+    void Serialize(CArchive& ar) override;
+    bool TakesSteps() override { return true; }
+    float GetSpeed() override { return m_fSpeed; }
+    int GetShapeKind() override { return 0; }
+    void AddClassProperties(CPropertyList& list) override;
+    int HasProfileDefaults() override { return 1; }
+    void ExchangeProfileDefaults(int bWrite) override; // section "LR_MergeConveyer"
+    void OnParametersChanged() override;
+    float GetBranchAngle2() override { return m_fAngle; }
+    void SetBranchAngle2(float f) override; // refuses angles outside 10..170
+    float GetDimensionOffset(int nKind, int bUpper) override;
+    float GetDimensionOffset2(int bWrite, int nKind, float fValue) override;
+    int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    void Draw(CQoremuView* pView) override; // reads the model only
+
+    // ---- Links: feeders of the branch inlet, one list per kind of their output ----
+    void AddFeeder(CGLElement* pFeeder, int nKind, int nInlet) override;
+    int IsInputOf(CGLElement* pElement) override; // 1 for a kind-0 branch feeder
+    int RemoveInletLink(CGLElement* pElement) override;
+    CElementList* GetInletList() override { return &m_SecondBranchLoads; }
+    CGLElement* GetTrailingWork(CGLElement* pAsker = nullptr) override;
+
+    // ---- Simulation ----
+    int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    int ResetForRun() override;
+    int AddBox(CGLElement* pLoad) override;
+    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    void OnElementDeleted(CGLElement* pGone) override;
+    int GetWorkCount() override;
+    float GetDistanceToEnd(CGLElement* pLoad) override;
+
+    // ---- Commands and values ----
+    void ExecuteCommand(CMessage* pMessage) override; // takes the message over
+    int GetValue(const std::string& strName, CMessageParam& param) override;
+    int SetValue(const std::string& strName, CMessageParam& param) override;
+    int ReportEvent(const char* pszEvent, CGLElement* pLoad);
+
+    // ---- The merge ----
+    void UpdateGeometry();
+    // 0 main, 1 branch: the inlet the room query answers for.
+    int RoomInletOf(CGLElement* pAsker, CGLElement* pLoad);
+    float StopPoint(int k) const { return m_fInletLength[k] + m_fStopOffset[k]; }
+    float SensorPoint(int k) const { return m_fInletLength[k] + m_fSensorOffset[k]; }
+    float Clearance(int k) const { return m_fClearance[k]; }
+    CElementList& InletList(int k) { return k == 0 ? m_WorkList : m_WorkList2; }
+    const CElementList& GetMergeQueue() const { return m_MergeQueue; }
+    void JoinMergeQueue(int k, CGLElement* pLoad);
+
+    // ---- Plain accessors ----
+    int GetLegs() { return m_bLegs; }
+    void SetLegs(int b) { m_bLegs = b; }
+    int GetConveyerForm() { return m_nConveyerForm; }
+    void SetConveyerForm(int n) { m_nConveyerForm = n; }
+    float GetOutletLength() { return m_fOutletLength; }
+    void SetOutletLength(float f) { m_fOutletLength = f; }
+    float GetMainInletLength() { return m_fMainInletLength; }
+    void SetMainInletLength(float f) { m_fMainInletLength = f; }
+    float GetBranchInletLength() { return m_fBranchInletLength; }
+    void SetBranchInletLength(float f) { m_fBranchInletLength = f; }
+    int GetInputRotation() { return m_bInputRotation; }
+    void SetInputRotation(int b) { m_bInputRotation = b; }
+    int GetBranchInputRotation() { return m_bBranchInputRotation; }
+    void SetBranchInputRotation(int b) { m_bBranchInputRotation = b; }
+    int GetMergePriority() { return m_nMergePriority; }
+    void SetMergePriority(int n) { m_nMergePriority = n; }
+    float GetMainStopPosition() { return m_fMainStop; }
+    void SetMainStopPosition(float f) { m_fMainStop = f; }
+    float GetBranchStopPosition() { return m_fBranchStop; }
+    void SetBranchStopPosition(float f) { m_fBranchStop = f; }
+    float GetMainSensorPosition() { return m_fMainSensor; }
+    void SetMainSensorPosition(float f) { m_fMainSensor = f; }
+    float GetBranchSensorPosition() { return m_fBranchSensor; }
+    void SetBranchSensorPosition(float f) { m_fBranchSensor = f; }
+    int GetMergePointRotation() { return m_bMergePointRotation; }
+    void SetMergePointRotation(int b) { m_bMergePointRotation = b; }
+    int GetLogChildElementCount() { return m_bLogChildCount; }
+    void SetLogChildElementCount(int b) { m_bLogChildCount = b != 0 ? 1 : 0; }
+
+protected:
+    CConveyerMessaging Messaging()
+    {
+        return CConveyerMessaging(*this, CConveyerMessaging::EArrivalReports::Every);
+    }
+    bool IsOneAtATime() const { return m_bControlMode && m_nMaxLoadCount == 0; }
+    float RoomAheadOfMergePoint(bool bOneAtATime) const;
+    void InletStep(float fDt, bool bOneAtATime);
+    // Moves the head of inlet k; true when it passed to the outlet.
+    bool MoveHead(int k, CGLElement* pLoad, float fDt, float fRoom, bool bOneAtATime);
+    void MoveFollower(int k, CGLElement* pLoad, CGLElement* pAhead, float fDt);
+    // The queue and the stop point for a load whose front moves from fFront by fStep.
+    float ApplyStopPoint(int k, CGLElement* pLoad, float fFront, float fStep);
+    bool PassMergePoint(int k, CGLElement* pLoad, float fDt);
+    void OutletStep(float fDt);
+    void ExchangeProfileKeys(const std::string& strSection, const std::string& strFile,
+                             bool bWrite);
+    void DrawLoads(CQoremuView* pView);
+    // Posts and braces; T and E are W / (2 tan Angle) and W / (2 sin Angle).
+    void DrawLegs(float T, float E) const;
+    // Turns the drawing frame so that +X runs along the outlet from the merge point.
+    void TurnToOutlet() const;
+
+public:
+    // ---- Data (units: m, m/s, s, degrees) ----
+    CElementList m_SecondBranchLoads;
+    int m_nVersion = 5;
+    int m_nConveyerForm = 0;
+    int m_bInputRotation = 0;
+    int m_bBranchInputRotation = 0;
+    float m_fInputRotationAngle = 0.0f;
+    float m_fBranchInputRotationAngle = 0.0f;
+    float m_fBranchStop = 0.0f;
+    float m_fMainStop = 0.0f;
+    float m_fMainSensor = -0.2f;
+    float m_fBranchSensor = -0.2f;
+    float m_fSpare = 0.0f;
+    int m_bMergePointRotation = 0;
+    float m_fMergePointRotationAngle = 90.0f;
+    int m_bLegs = 1;
+    float m_fOutletLength = 1.0f;
+    float m_fMainInletLength = 1.0f;
+    float m_fBranchInletLength = 1.0f;
+    float m_fAngle = 90.0f;
+    int m_nMergePriority = 0;
+    CElementList m_BranchFeeders[3];
+    CElementList m_MergeQueue;
+    float m_fBranchFreedLength = 0.0f;
+    int m_nForm2 = 0;
+    int m_nForm3 = 0;
+    float m_fDelayElapsed[2] = {0.0f, 0.0f}; // main, branch
+    int m_bMergeDelay = 0;
+    int m_nMaxLoadCount = 0;
+    int m_bControlMode = 0;
+    float m_fLoadGap = 0.03f;
+    int m_bOldFormat = 0;
+    float m_fInletLength[2] = {1.0f, 1.0f};
+    float m_fClearance[2] = {-0.2f, -0.2f};
+    float m_fStopOffset[2] = {-0.2f, -0.2f};
+    float m_fSensorOffset[2] = {-0.4f, -0.4f};
+    int m_bLogChildCount = 0;
+};

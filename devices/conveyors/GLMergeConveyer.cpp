@@ -1,0 +1,674 @@
+// The merging conveyor's data model: construction, initial values, geometry, the archive record,
+// properties, feeder links, commands and values, PLC points and clean-up.
+#include "devices/conveyors/GLMergeConveyer.h"
+
+#include "data/PLCDeviceInterface.h"
+#include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/MergeProfileKeys.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementProperty.h"
+#include "elements/ElementRegistryServices.h"
+#include "kernel/Message.h"
+#include "kernel/MessageParam.h"
+#include "platform/Archive.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLMergeConveyer, CGLElement, VERSIONABLE_SCHEMA | 1)
+
+namespace
+{
+constexpr double kPi = 3.141592653589793;
+
+// Versions of the merge record: what each added (older records keep the initial value).
+enum : int
+{
+    MERGE_V1 = 1, // speed and a form code before Legs
+    MERGE_V2_FORMS_CONTROL = 2,
+    MERGE_V3_SECOND_LOADS = 3,
+    MERGE_V4_COLOR4 = 4,
+    MERGE_V5_SIDE_EDGE = 5, // up to 4 the position was the side edge
+    MERGE_V6_LENGTHS = 6,   // up to 5 main and outlet length were half the total each
+    MERGE_V7_BRANCH2 = 7,
+    MERGE_V8_BRANCH2_POINTS = 8,
+    MERGE_V9_NO_SENSOR = 9,
+    MERGE_V10_PLC = 10,
+    MERGE_V11_REQUESTS = 11,
+    MERGE_V12_JOB_GROUP = 12,
+    MERGE_VERSION = MERGE_V12_JOB_GROUP,
+};
+
+constexpr std::array<CConveyerPlcPoint, 2> kMergePlcPoints = {{
+    {1000006, 1, "\xE3\x83\xA2\xE3\x83\xBC\xE3\x82\xBF\xE9\xA7\x86\xE5\x8B\x95", 0x10000},
+    {1000002, 1, "\xE3\x82\xB3\xE3\x83\xB3\xE3\x83\x99\xE3\x82\xA2\xE7\x99\xBA\xE9\x80\xB2", 0x100},
+}};
+
+constexpr float kMinBranchAngle = 10.0f;
+constexpr float kMaxBranchAngle = 90.0f;
+
+} // namespace
+
+bool CGLMergeConveyer::Contains(const CElementList& list, const CGLElement* p)
+{
+    return std::find(list.begin(), list.end(), p) != list.end();
+}
+
+bool CGLMergeConveyer::EraseOne(CElementList& list, const CGLElement* p)
+{
+    auto it = std::find(list.begin(), list.end(), p);
+    if (it == list.end())
+        return false;
+    list.erase(it);
+    return true;
+}
+
+// ---- Construction ----
+
+CGLMergeConveyer::CGLMergeConveyer()
+{
+    CGLMergeConveyer::InitializeElement();
+}
+
+CGLMergeConveyer::CGLMergeConveyer(float x, float z, float y, const std::string& strName,
+                                   int nNumber, int nSide, CElementDocServices* pDocument)
+    : CGLMergeConveyer()
+{
+    m_nId = nNumber;
+    m_strName = strName;
+    SetDocument(pDocument);
+    SetPosition(x, z, y);
+    SetRightLeft(nSide);
+    m_fMergePointRotationAngle = nSide == 2 ? -90.0f : 90.0f;
+    if (nSide == 3)
+        m_nControlWord = 0;
+}
+
+CGLMergeConveyer::~CGLMergeConveyer()
+{
+    Messaging().Free();
+    m_pPlcInterface.reset();
+    if (m_pDocument == nullptr || m_pDocument->IsClosing())
+        return;
+    for (CGLElement* p : m_BranchFeeders)
+        if (p && p->m_pNextDevice == this)
+            p->m_pNextDevice = nullptr;
+    for (CGLElement* p : m_BranchFeeders2)
+        if (p && p->m_pNextDevice == this)
+            p->m_pNextDevice = nullptr;
+    // The loads go with the merge, each cut loose first so that its removal does not call back.
+    CElementRegistryServices* pRegistry = RegistryOf(this);
+    for (CElementList* pList : {&m_WorkList, &m_WorkList2, &m_ChildList, &m_SecondBranchLoads})
+    {
+        CElementList loads;
+        loads.swap(*pList);
+        for (CGLElement* p : loads)
+        {
+            if (p == nullptr)
+                continue;
+            if (p->GetParentDevice() == this)
+                p->SetParentLink(nullptr);
+            if (pRegistry)
+                pRegistry->RemoveElement(p, 1);
+        }
+    }
+    if (m_pAttachedTo)
+        m_pAttachedTo->OnElementDeleted(this);
+}
+
+void CGLMergeConveyer::InitializeElement()
+{
+    CGLElement::InitializeElement();
+    m_nKind = 26;
+    m_fWidth = 0.4f;
+    m_fHeight = 0.7f;
+    m_fSpeed = 0.8f;
+    m_fCycleTime = 1.0f;
+    m_fRoomLength = 0.4f; // the base action-time value
+    m_bPower = 1;
+    m_nForm = 0;
+    SetColor1(0.8f, 0.6f, 0.3f);
+    SetColor2(0.4f, 0.4f, 0.9f);
+    SetColor3(0.4f, 0.9f, 0.4f);
+    m_strJobRequestGroup.clear();
+    m_bNoSensorQueueing = 0;
+    m_nVersion = MERGE_VERSION;
+    m_bInputRotation = m_bBranchInputRotation = 0;
+    m_fInputRotationAngle = m_fBranchInputRotationAngle = 0.0f;
+    m_fBranchStop = m_fBranchStop2 = m_fMainStop = 0.0f;
+    m_fMainSensor = m_fBranchSensor = m_fBranchSensor2 = -0.2f;
+    m_nReserved1 = 0;
+    m_bMergePointRotation = 0;
+    m_fMergePointRotationAngle = 0.0f;
+    m_bLegs = 1;
+    m_fBranchLength = m_fBranchLength2 = 1.0f;
+    m_fMainLength = m_fOutletLength = 1.0f;
+    m_fBranchAngle = 90.0f;
+    m_nMergePriority = 0;
+    m_fSpacing = 0.4f;
+    m_nForm2 = m_nForm3 = 0;
+    m_fMergeDelayTimer = 0.0f;
+    m_bMergeDelay = 0;
+    m_nCapacity = 0;
+    m_bControlMode = 0;
+    m_fGap = 0.03f;
+    m_nReserved2 = 0;
+    m_nReserved3 = 0;
+    m_fReserved4 = 1.0f;
+    m_fColor4R = 0.9f;
+    m_fColor4G = 0.4f;
+    m_fColor4B = 0.4f;
+    LoadTypeDefaults(this); // unless Ctrl is held
+    UpdateGeometry();
+    m_pPlcInterface = std::make_unique<CPLCDeviceInterface>();
+    for (const CConveyerPlcPoint& p : kMergePlcPoints)
+        m_pPlcInterface->AddPLCPoint(p.nId, p.nKind, p.pszName, "", 1);
+    if (m_nSide == 3)
+        m_nControlWord = 0;
+    m_nStallCounter = 0;
+    m_dPriorityLoadX = 0.0;
+    ClearRequests();
+}
+
+// ---- Geometry ----
+
+void CGLMergeConveyer::UpdateGeometry()
+{
+    m_fMergeX[INLET_MAIN] = m_fMainLength;
+    m_fMergeX[INLET_BRANCH] = m_fBranchLength;
+    m_fMergeX[INLET_BRANCH2] = m_fBranchLength2;
+    m_fLength = m_fMainLength + m_fOutletLength;
+    // The stored angle may come from an old record: the geometry keeps to the editor's limits.
+    const double theta = std::clamp(m_fBranchAngle, kMinBranchAngle, kMaxBranchAngle) * kPi / 180.0;
+    const double w2 = m_fWidth / 2.0;
+    const float d = static_cast<float>(-w2 / std::tan(theta) - w2 / std::sin(theta));
+    m_fEdgeOffset = d;
+    const float stops[3] = {m_fMainStop, m_fBranchStop, m_fBranchStop2};
+    const float sensors[3] = {m_fMainSensor, m_fBranchSensor, m_fBranchSensor2};
+    for (int k = 0; k < 3; ++k)
+    {
+        const float s = stops[k];
+        const float n = sensors[k];
+        if (s < -d)
+        {
+            m_fStopOffset[k] = d + s;
+            m_fSensorOffset[k] = n < s ? d + n : d + s;
+        }
+        else
+        {
+            m_fStopOffset[k] = m_fSensorOffset[k] = d;
+        }
+    }
+}
+
+void CGLMergeConveyer::SetBranchAngle2(float f)
+{
+    if (f >= kMinBranchAngle && f <= kMaxBranchAngle)
+        m_fBranchAngle = f;
+}
+
+void CGLMergeConveyer::SetLength(float fValue)
+{
+    m_fMainLength = m_fOutletLength = fValue / 2.0f;
+    m_fLength = fValue;
+    UpdateGeometry();
+}
+
+void CGLMergeConveyer::SetRightLeft(int nSide)
+{
+    m_nSide = nSide;
+    m_nKind = nSide == 2 ? 27 : nSide == 3 ? 29 : 26;
+}
+
+int CGLMergeConveyer::GetShapeKind()
+{
+    return m_nSide == 1 ? 10 : m_nSide == 2 ? 11 : m_nSide == 3 ? 13 : 0;
+}
+
+int CGLMergeConveyer::GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
+{
+    if (pX)
+        *pX = m_fOutletLength;
+    if (pZ)
+        *pZ = m_fHeight;
+    if (pY)
+        *pY = 0.0f;
+    if (pTurn)
+        *pTurn = 0.0f;
+    return 1;
+}
+
+int CGLMergeConveyer::GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f, fTurn = 0.0f;
+    GetInputPort(INLET_MAIN, x, y, z, fTurn);
+    if (pX)
+        *pX = x;
+    if (pZ)
+        *pZ = y;
+    if (pY)
+        *pY = z;
+    if (pTurn)
+        *pTurn = fTurn;
+    return 1;
+}
+
+bool CGLMergeConveyer::GetInputPort(int k, float& x, float& y, float& z, float& fTurn) const
+{
+    y = m_fHeight;
+    if (k == INLET_MAIN)
+    {
+        x = -m_fMainLength;
+        z = 0.0f;
+        fTurn = 180.0f;
+        return true;
+    }
+    if (k != INLET_BRANCH && !(k == INLET_BRANCH2 && m_nSide == 3))
+        return false;
+    const bool bPlus = k == INLET_BRANCH && m_nSide != 2;
+    const double a = (180.0 - m_fBranchAngle) * kPi / 180.0;
+    const double dLength = k == INLET_BRANCH ? m_fBranchLength : m_fBranchLength2;
+    x = static_cast<float>(std::cos(a) * dLength);
+    z = static_cast<float>((bPlus ? 1.0 : -1.0) * std::sin(a) * dLength);
+    fTurn = bPlus ? m_fBranchAngle - 180.0f : 180.0f - m_fBranchAngle;
+    return true;
+}
+
+float CGLMergeConveyer::GetDimensionOffset(int nKind, int bUpper)
+{
+    switch (nKind)
+    {
+    case 1:
+        return bUpper ? 50.0f : m_fWidth;
+    case 2:
+        return bUpper ? m_fLength : 0.1f;
+    case 3:
+        return bUpper ? 10.0f : 0.1f;
+    case 7:
+    case 8:
+        return bUpper ? 25.0f : m_fWidth;
+    case 9:
+    case 15:
+        return bUpper ? 50.0f : m_fWidth;
+    case 10:
+        return bUpper ? kMaxBranchAngle : kMinBranchAngle;
+    default:
+        return CGLElement::GetDimensionOffset(nKind, bUpper);
+    }
+}
+
+float CGLMergeConveyer::GetDimensionOffset2(int bWrite, int nKind, float fValue)
+{
+    float* pField = nullptr;
+    switch (nKind)
+    {
+    case 7:
+        pField = &m_fMainLength;
+        break;
+    case 8:
+        pField = &m_fOutletLength;
+        break;
+    case 9:
+        pField = &m_fBranchLength;
+        break;
+    case 10:
+        pField = &m_fBranchAngle;
+        break;
+    case 15:
+        pField = &m_fBranchLength2;
+        break;
+    default:
+        return CGLElement::GetDimensionOffset2(bWrite, nKind, fValue);
+    }
+    if (bWrite)
+    {
+        *pField = std::clamp(fValue, GetDimensionOffset(nKind, 0), GetDimensionOffset(nKind, 1));
+        UpdateGeometry();
+    }
+    return *pField;
+}
+
+// ---- Archive ----
+
+void CGLMergeConveyer::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    const int nVer = ar.SerializeVersion(MERGE_VERSION, "CGLMergeConveyer");
+    const bool bStore = ar.IsStoring();
+    if (!bStore && nVer < MERGE_V2_FORMS_CONTROL)
+    {
+        // Version 1 held the speed and one form code that also coded the belt.
+        float fSpeed = 0.0f;
+        std::int32_t nCode = 0;
+        ar >> fSpeed >> nCode;
+        m_fSpeed = fSpeed;
+        if (nCode >= 0 && nCode <= 3)
+            m_nForm = nCode;
+        else if (nCode == 4 || nCode == 5)
+        {
+            m_nForm = 0;
+            m_nForm2 = nCode - 3;
+        }
+    }
+    ar.Field(m_bLegs);
+    Messaging().Serialize(ar);
+    ar.Field(m_bInputRotation);
+    ar.Field(m_fInputRotationAngle);
+    ar.Field(m_bBranchInputRotation);
+    ar.Field(m_fBranchInputRotationAngle);
+    ar.Field(m_fBranchStop);
+    ar.Field(m_fMainStop);
+    ar.Field(m_fMainSensor);
+    ar.Field(m_fBranchSensor);
+    ar.Field(m_nReserved1);
+    ar.Field(m_bMergePointRotation);
+    ar.Field(m_fMergePointRotationAngle);
+    ar.Field(m_fBranchLength);
+    ar.Field(m_fBranchAngle);
+    ar.Field(m_nSide);
+    ar.Field(m_nMergePriority);
+    ar.Field(m_fSpacing);
+    ar.ObjectList(m_WaitingQueue);
+    ar.ObjectList(m_BranchFeeders);
+    ar.ObjectList(m_BranchFeeders2);
+    ar.ObjectList(m_BranchFeeders3);
+    ar.Field(nVer, MERGE_V2_FORMS_CONTROL, m_nForm2);
+    ar.Field(nVer, MERGE_V2_FORMS_CONTROL, m_nForm3);
+    ar.Field(nVer, MERGE_V2_FORMS_CONTROL, m_fMergeDelayTimer);
+    ar.Field(nVer, MERGE_V2_FORMS_CONTROL, m_bMergeDelay);
+    ar.Field(nVer, MERGE_V2_FORMS_CONTROL, m_nCapacity);
+    ar.Field(nVer, MERGE_V2_FORMS_CONTROL, m_bControlMode);
+    ar.Field(nVer, MERGE_V2_FORMS_CONTROL, m_fGap);
+    ar.Field(nVer, MERGE_V2_FORMS_CONTROL, m_nReserved2, 1);
+    if (nVer >= MERGE_V3_SECOND_LOADS)
+        ar.ObjectList(m_SecondBranchLoads);
+    ar.Field(nVer, MERGE_V4_COLOR4, m_fColor4R);
+    ar.Field(nVer, MERGE_V4_COLOR4, m_fColor4G);
+    ar.Field(nVer, MERGE_V4_COLOR4, m_fColor4B);
+    ar.Field(nVer, MERGE_V6_LENGTHS, m_fMainLength);
+    ar.Field(nVer, MERGE_V6_LENGTHS, m_fOutletLength);
+    ar.Field(nVer, MERGE_V7_BRANCH2, m_fBranchLength2);
+    ar.Field(nVer, MERGE_V8_BRANCH2_POINTS, m_fBranchStop2);
+    ar.Field(nVer, MERGE_V8_BRANCH2_POINTS, m_fBranchSensor2);
+    ar.Field(nVer, MERGE_V9_NO_SENSOR, m_bNoSensorQueueing);
+    if (nVer >= MERGE_V10_PLC)
+        m_pPlcInterface->Serialize(ar);
+    ar.Field(nVer, MERGE_V10_PLC, m_fReserved4);
+    ar.Field(nVer, MERGE_V10_PLC, m_nReserved3);
+    ar.Field(nVer, MERGE_V11_REQUESTS, m_nStallCounter);
+    ar.Field(nVer, MERGE_V11_REQUESTS, m_dPriorityLoadX);
+    if (nVer >= MERGE_V11_REQUESTS)
+        ar.ObjectList(m_RequestQueue);
+    ar.Field(nVer, MERGE_V12_JOB_GROUP, m_strJobRequestGroup);
+    if (!bStore)
+    {
+        SetRightLeft(m_nSide);
+        if (nVer < MERGE_V5_SIDE_EDGE)
+            m_fPositionY += m_fWidth / 2.0f;
+        if (nVer < MERGE_V6_LENGTHS)
+            m_fMainLength = m_fOutletLength = m_fLength / 2.0f;
+        m_nVersion = MERGE_VERSION;
+    }
+    UpdateGeometry();
+}
+
+// ---- Properties ----
+
+void CGLMergeConveyer::AddClassProperties(CPropertyList& list)
+{
+    using M = CGLMergeConveyer;
+    using E = CGLElement;
+    CGLElement::AddClassProperties(list);
+    RemoveColor3Properties(list);
+    AddBoolProperty(list, "Legs", &M::GetLegs, &M::SetLegs);
+    AddBoolProperty(list, "Arrow", &E::GetShowMark1, &E::SetShowMark1);
+    AddSpeedProperty(list, "Speed", &E::GetConveyerSpeed, &E::SetConveyerSpeed);
+    AddLengthProperty(list, "BranchLength", &M::GetBranchLength, &M::SetBranchLength);
+    AddFloatProperty(list, "BranchAngle", &M::GetBranchAngle2, &M::SetBranchAngle2);
+    AddBoolProperty(list, "InputRotation", &M::GetInputRotation, &M::SetInputRotation);
+    AddFloatProperty(list, "InputRotationAngle", &M::GetInputRotationAngle,
+                     &M::SetInputRotationAngle);
+    AddBoolProperty(list, "BranchInputRotation", &M::GetBranchInputRotation,
+                    &M::SetBranchInputRotation);
+    AddFloatProperty(list, "BranchInputRotationAngle", &M::GetBranchInputRotationAngle,
+                     &M::SetBranchInputRotationAngle);
+    AddBoolProperty(list, "MergePointRotation", &M::GetMergePointRotation,
+                    &M::SetMergePointRotation);
+    AddFloatProperty(list, "MergePointRotationAngle", &M::GetMergePointRotationAngle,
+                     &M::SetMergePointRotationAngle);
+    AddIntProperty(list, "MergePriority", &M::GetMergePriority, &M::SetMergePriority);
+    AddLengthProperty(list, "MergeMainStopPointPosition", &M::GetMainStopPosition,
+                      &M::SetMainStopPosition);
+    AddLengthProperty(list, "MergeBranchStopPointPosition", &M::GetBranchStopPosition,
+                      &M::SetBranchStopPosition);
+    AddLengthProperty(list, "MergeMainSensorPointPosition", &M::GetMainSensorPosition,
+                      &M::SetMainSensorPosition);
+    AddLengthProperty(list, "MergeBranchSensorPointPosition", &M::GetBranchSensorPosition,
+                      &M::SetBranchSensorPosition);
+}
+
+// ---- Type defaults ----
+
+void CGLMergeConveyer::ExchangeProfileDefaults(int bWrite)
+{
+    const char* pszSection = m_nSide == 3   ? "MergeConveyer"
+                             : m_nSide == 2 ? "L_MergeConveyer"
+                                            : "R_MergeConveyer";
+    ExchangeProfileSection(
+        bWrite, pszSection,
+        [this](const std::string& s, const std::string& f) { ExchangeProfileKeys(s, f, true); },
+        [this](const std::string& s, const std::string& f)
+        {
+            ExchangeProfileKeys(s, f, false);
+            OnParametersChanged();
+        });
+}
+
+void CGLMergeConveyer::ExchangeProfileKeys(const std::string& strSection,
+                                           const std::string& strFile, bool bWrite)
+{
+    CMergeProfileKeys keys(strSection, strFile, bWrite);
+    keys.Speed("Speed", m_fSpeed);
+    keys.Float("StartLength", m_fMainLength);
+    keys.Float("EndLength", m_fOutletLength);
+    keys.Float("Height", m_fHeight);
+    keys.Float("Width", m_fWidth);
+    keys.Float("BranchLength", m_fBranchLength);
+    if (m_nSide == 3)
+    {
+        keys.Float("BranchLength2", m_fBranchLength2);
+        keys.Float("Main_StopPosition", m_fMainStop);
+        keys.Float("R_StopPosition", m_fBranchStop);
+        keys.Float("L_StopPosition", m_fBranchStop2);
+        keys.Float("Main_SensorPosition", m_fMainSensor);
+        keys.Float("R_SensorPosition", m_fBranchSensor);
+        keys.Float("L_SensorPosition", m_fBranchSensor2);
+    }
+    else
+    {
+        keys.Float("Main_StopPosition", m_fMainStop);
+        keys.Float("Branch_StopPosition", m_fBranchStop);
+        keys.Float("Main_SensorPosition", m_fMainSensor);
+        keys.Float("Branch_SensorPosition", m_fBranchSensor);
+    }
+    keys.Float("BranchAngle", m_fBranchAngle);
+    keys.Bool("MergePointRotation", m_bMergePointRotation);
+    keys.Color(1, m_fColor1R, m_fColor1G, m_fColor1B);
+    keys.Color(2, m_fColor2R, m_fColor2G, m_fColor2B);
+    if (m_nSide == 3)
+    {
+        keys.Color(3, m_fColor3R, m_fColor3G, m_fColor3B);
+        keys.Color(4, m_fColor4R, m_fColor4G, m_fColor4B);
+    }
+    keys.Form("Form_1", m_nForm);
+    keys.Form("Form_2", m_nForm2);
+    keys.Form("Form_3", m_nForm3);
+    keys.Bool("Arrow", m_nShowMark1);
+    keys.Bool("Legs", m_bLegs);
+}
+
+// ---- Feeder links ----
+
+void CGLMergeConveyer::SetPreviousBranchFeeder(CGLElement* pElement)
+{
+    m_pPreviousBranchDevice = pElement;
+    if (pElement && !Contains(m_BranchFeeders, pElement))
+        m_BranchFeeders.push_back(pElement);
+}
+
+void CGLMergeConveyer::SetPreviousBranchFeeder2(CGLElement* pElement)
+{
+    m_pPreviousBranchDevice2 = pElement;
+    if (pElement && !Contains(m_BranchFeeders2, pElement))
+        m_BranchFeeders2.push_back(pElement);
+}
+
+void CGLMergeConveyer::AddFeeder(CGLElement* pFeeder, int nKind, int nInlet)
+{
+    if (pFeeder == nullptr)
+        return;
+    if (m_nSide == 3)
+    {
+        if (nInlet == 1)
+            SetPreviousBranchFeeder(pFeeder);
+        else
+            SetPreviousBranchFeeder2(pFeeder);
+        return;
+    }
+    if (nKind >= 0 && nKind <= 2 && nInlet != 0)
+        SetPreviousBranchFeeder(pFeeder);
+}
+
+int CGLMergeConveyer::IsInputOf(CGLElement* pElement)
+{
+    if (pElement == nullptr)
+        return 0;
+    if (Contains(m_BranchFeeders, pElement))
+        return 1;
+    return Contains(m_BranchFeeders2, pElement) ? 2 : 0;
+}
+
+int CGLMergeConveyer::RemoveInletLink(CGLElement* pElement)
+{
+    if (m_pPreviousBranchDevice == pElement)
+        m_pPreviousBranchDevice = nullptr;
+    return EraseOne(m_BranchFeeders, pElement) ? 1 : 0;
+}
+
+int CGLMergeConveyer::RemoveInletLink2(CGLElement* pElement)
+{
+    if (m_pPreviousBranchDevice2 == pElement)
+        m_pPreviousBranchDevice2 = nullptr;
+    return EraseOne(m_BranchFeeders2, pElement) ? 1 : 0;
+}
+
+bool CGLMergeConveyer::UnlinkFeeder(CGLElement* pElement)
+{
+    const bool b1 = RemoveInletLink(pElement) != 0;
+    const bool b2 = RemoveInletLink2(pElement) != 0;
+    if (!(b1 || b2))
+        return false;
+    pElement->SetHighlight(0);
+    return true;
+}
+
+CGLElement* CGLMergeConveyer::GetTrailingWork(CGLElement* pAsker)
+{
+    if (pAsker == nullptr)
+        return CGLElement::GetTrailingWork(nullptr);
+    const CElementList& list = *m_pInlets[InletOf(pAsker)];
+    return list.empty() ? nullptr : list.back();
+}
+
+// ---- Commands and values ----
+
+void CGLMergeConveyer::ExecuteCommand(CMessage* pMessage)
+{
+    Messaging().Execute(pMessage);
+}
+
+int CGLMergeConveyer::ReportEvent(const char* pszEvent, CGLElement* pLoad)
+{
+    return Messaging().Report(pszEvent, pLoad);
+}
+
+int CGLMergeConveyer::GetValue(const std::string& strName, CMessageParam& param)
+{
+    if (GetClassPropertyValue(this, strName, param))
+        return 1;
+    if (strName == "EntrySpace")
+        param.SetFloat(GetFreeRoom(nullptr, nullptr));
+    else if (strName == "ChildCount")
+        param.SetFloat(static_cast<float>(GetWorkCount()));
+    else if (strName == "Power")
+        param.SetBool(m_bPower);
+    else
+        return 0;
+    return 1;
+}
+
+int CGLMergeConveyer::SetValue(const std::string& strName, CMessageParam& param)
+{
+    return SetClassPropertyValue(this, strName, param) ? 1 : 0;
+}
+
+// ---- PLC points ----
+
+int CGLMergeConveyer::ReadPLCPoint(int nId, int nLevel)
+{
+    return CGLConveyer::DriveOutputPoint(kMergePlcPoints, *m_pPlcInterface, nId, nLevel,
+                                         m_nControlWord);
+}
+
+int CGLMergeConveyer::GetPLCPoints(std::vector<std::string>& points)
+{
+    return m_pPlcInterface->GetPointTexts(points);
+}
+
+// ---- Counts, run reset and clean-up ----
+
+int CGLMergeConveyer::GetWorkCount()
+{
+    return static_cast<int>(m_WorkList.size() + m_WorkList2.size() + m_ChildList.size() +
+                            m_SecondBranchLoads.size());
+}
+
+int CGLMergeConveyer::ResetForRun()
+{
+    Messaging().Free();
+    m_WaitingQueue.clear();
+    ClearRequests();
+    return 1;
+}
+
+void CGLMergeConveyer::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone == nullptr)
+        return;
+    EraseOne(m_ChildList, pGone);
+    EraseOne(m_SecondBranchLoads, pGone);
+    EraseOne(m_WaitingQueue, pGone);
+    if (m_pPriorityLoad == pGone)
+        m_pPriorityLoad = nullptr;
+    ForgetRequester(pGone);
+    CGLElement::OnElementDeleted(pGone); // main inlet and outlet
+}
+
+void CGLMergeConveyer::DeleteHeldObjects()
+{
+    CGLElement::DeleteHeldObjects();
+    CElementRegistryServices* pRegistry = RegistryOf(this);
+    if (pRegistry == nullptr)
+        return;
+    for (CElementList* pList : {&m_ChildList, &m_SecondBranchLoads})
+    {
+        CElementList loads;
+        loads.swap(*pList);
+        for (CGLElement* p : loads)
+            if (p)
+                pRegistry->RemoveElement(p, 1);
+    }
+}

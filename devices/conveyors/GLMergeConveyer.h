@@ -1,0 +1,266 @@
+#pragma once
+
+#include "devices/conveyors/ConveyerMessaging.h"
+#include "elements/GLElement.h"
+
+#include <cstdint>
+#include <memory>
+
+class CPLCDeviceInterface;
+
+// Flag bits a merge sets on the loads it carries (their flag word 0).
+enum : unsigned int
+{
+    MERGE_LOAD_LOOK_AHEAD = 0x00000400u, // set only while the next element is asked on its behalf
+    MERGE_LOAD_MAY_PASS = 0x00040000u,   // may pass its stop point
+};
+
+// The merging conveyor: a main inlet in line with the outlet, a branch inlet meeting the main
+// line at BranchAngle on one side and, built for both sides, a second branch inlet on the other.
+// Every inlet has its own axis: a load's PositionX is its centre, 0 at the inlet's input end,
+// growing towards the merge point (main length on the main inlet, BranchLength and
+// BranchLength2 on the branches). The outlet continues the main axis from the merge point to the
+// total length. Loads wait at a stop point before the merge area until they head the waiting
+// queue, which they join at a sensor point in the order MergePriority gives.
+//
+// Load lists, head (most downstream) first: m_WorkList main inlet, m_WorkList2 outlet,
+// m_ChildList branch inlet, m_SecondBranchLoads second branch inlet.
+class CGLMergeConveyer : public CGLElement
+{
+    DECLARE_SERIAL(CGLMergeConveyer)
+public:
+    enum : int
+    {
+        INLET_MAIN = 0,
+        INLET_BRANCH = 1,
+        INLET_BRANCH2 = 2,
+        INLET_NONE = -1,
+    };
+
+    CGLMergeConveyer();
+    // The layout's merge: side 1 right, 2 left, 3 both sides.
+    CGLMergeConveyer(float x, float z, float y, const std::string& strName, int nNumber, int nSide,
+                     CElementDocServices* pDocument);
+    ~CGLMergeConveyer() override;
+
+    // ---- Element interface ----
+    void InitializeElement() override;
+    void Serialize(CArchive& ar) override;
+    bool TakesSteps() override { return true; }
+    float GetSpeed() override { return m_fSpeed; }
+    int GetShapeKind() override;
+    int IsBothSidesMerge(int /*nSide*/) override { return m_nSide == 3 ? 1 : 0; }
+    void AddClassProperties(CPropertyList& list) override;
+    int HasProfileDefaults() override { return 1; }
+    // Section "R_MergeConveyer", "L_MergeConveyer" (side 2) or "MergeConveyer" (side 3).
+    void ExchangeProfileDefaults(int bWrite) override;
+    std::string GetJobRequestGroup() override { return m_strJobRequestGroup; }
+    void SetLength(float fValue) override; // main and outlet length each half of it
+    void SetRightLeft(int nSide) override;
+    int GetRightLeft() override { return m_nSide; }
+    float GetDimensionOffset(int nKind, int bUpper) override;
+    float GetDimensionOffset2(int bWrite, int nKind, float fValue) override;
+    void OnParametersChanged() override { UpdateGeometry(); }
+    int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override; // main inlet
+    // The input end of inlet k (0 main, 1 branch, 2 second branch of side 3) in the local frame
+    // (x along the main line, y up, z across) and the turn of its port; false for no such inlet.
+    bool GetInputPort(int k, float& x, float& y, float& z, float& fTurn) const;
+    void Draw(CQoremuView* pView) override; // reads the model only
+
+    // ---- Links ----
+    void AddFeeder(CGLElement* pFeeder, int nKind, int nInlet) override;
+    int IsInputOf(CGLElement* pElement) override; // 1 branch, 2 second branch, else 0
+    int RemoveInletLink(CGLElement* pElement) override;
+    int RemoveInletLink2(CGLElement* pElement) override;
+    CElementList* GetInletList() override { return &m_SecondBranchLoads; }
+    CGLElement* GetTrailingWork(CGLElement* pAsker = nullptr) override;
+    // Both unlink operations; true (and the element unhighlighted) when either removed it.
+    bool UnlinkFeeder(CGLElement* pElement);
+    void SetPreviousBranchFeeder(CGLElement* pElement);
+    void SetPreviousBranchFeeder2(CGLElement* pElement);
+
+    // ---- Simulation ----
+    int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    int ResetForRun() override;
+    int AddBox(CGLElement* pLoad) override;
+    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    void OnElementDeleted(CGLElement* pGone) override;
+    void DeleteHeldObjects() override;
+    int GetWorkCount() override;
+    float GetDistanceToEnd(CGLElement* pLoad) override; // remaining length
+
+    // ---- Commands, values, PLC ----
+    void ExecuteCommand(CMessage* pMessage) override; // takes the message over
+    int GetValue(const std::string& strName, CMessageParam& param) override;
+    int SetValue(const std::string& strName, CMessageParam& param) override;
+    int ReadPLCPoint(int nId, int nLevel) override; // drives an output point
+    int GetPLCSignalBit(int /*nId*/) override { return -1; }
+    int GetPLCPoints(std::vector<std::string>& points) override;
+    int ReportEvent(const char* pszEvent, CGLElement* pLoad);
+
+    // ---- The merge ----
+    void UpdateGeometry();
+    float GetRoomForLoad(CGLElement* pFrom, CGLElement* pLoad);
+    float GetOutletRoom(CGLElement* pLoad);
+    void MergeStep(float fDt);
+    void MergeStepOneAtATime(float fDt);
+    void MergeStepPlc(float fDt);
+    void MoveOutletLoads(float fDt);
+    // 1 main, 2 branch, 3 second branch, 0 none: which inlet head is served first.
+    int ChooseInlet(const bool held[3], const float headX[3]) const;
+    void EnqueueAtSensor(CGLElement* pLoad);
+    bool IsWaitingQueueHead(CGLElement* pLoad) const;
+    void RemoveFromWaitingQueue(CGLElement* pLoad);
+    void AppendToWaitingQueue(CGLElement* pLoad);
+    void PruneWaitingQueue(int nKeep); // 1 main-inlet loads, 2 branch loads
+    void RebuildWaitingQueue();
+    // The control mode's request queue.
+    bool RegisterRequest(CGLElement* pAsker, CGLElement* pLoad, int bDoNotQueue);
+    bool IsRequestTurn(CGLElement* pAsker);
+    void ForgetRequester(CGLElement* pElement);
+    void ClearRequests();
+    bool IsDriveOn() const;
+
+    // ---- Plain accessors ----
+    int GetLegs() { return m_bLegs; }
+    void SetLegs(int b) { m_bLegs = b; }
+    float GetBranchLength() { return m_fBranchLength; }
+    void SetBranchLength(float f) { m_fBranchLength = f; }
+    float GetBranchLength2() { return m_fBranchLength2; }
+    void SetBranchLength2(float f) { m_fBranchLength2 = f; }
+    float GetMainLength() { return m_fMainLength; }
+    void SetMainLength(float f) { m_fMainLength = f; }
+    float GetOutletLength() { return m_fOutletLength; }
+    void SetOutletLength(float f) { m_fOutletLength = f; }
+    float GetBranchAngle2() override { return m_fBranchAngle; }
+    // Refuses an angle outside the editor's limits (the geometry divides by its sine and tangent).
+    void SetBranchAngle2(float f) override;
+    int GetInputRotation() { return m_bInputRotation; }
+    void SetInputRotation(int b) { m_bInputRotation = b; }
+    float GetInputRotationAngle() { return m_fInputRotationAngle; }
+    void SetInputRotationAngle(float f) { m_fInputRotationAngle = f; }
+    int GetBranchInputRotation() { return m_bBranchInputRotation; }
+    void SetBranchInputRotation(int b) { m_bBranchInputRotation = b; }
+    float GetBranchInputRotationAngle() { return m_fBranchInputRotationAngle; }
+    void SetBranchInputRotationAngle(float f) { m_fBranchInputRotationAngle = f; }
+    int GetMergePointRotation() { return m_bMergePointRotation; }
+    void SetMergePointRotation(int b) { m_bMergePointRotation = b; }
+    float GetMergePointRotationAngle() { return m_fMergePointRotationAngle; }
+    void SetMergePointRotationAngle(float f) { m_fMergePointRotationAngle = f; }
+    int GetMergePriority() { return m_nMergePriority; }
+    void SetMergePriority(int n) { m_nMergePriority = n; }
+    float GetMainStopPosition() { return m_fMainStop; }
+    void SetMainStopPosition(float f) { m_fMainStop = f; }
+    float GetBranchStopPosition() { return m_fBranchStop; }
+    void SetBranchStopPosition(float f) { m_fBranchStop = f; }
+    float GetMainSensorPosition() { return m_fMainSensor; }
+    void SetMainSensorPosition(float f) { m_fMainSensor = f; }
+    float GetBranchSensorPosition() { return m_fBranchSensor; }
+    void SetBranchSensorPosition(float f) { m_fBranchSensor = f; }
+    int GetForm2() { return m_nForm2; }
+    void SetForm2(int n) { m_nForm2 = n; }
+    int GetForm3() { return m_nForm3; }
+    void SetForm3(int n) { m_nForm3 = n; }
+    void SetJobRequestGrp(const std::string& str) { m_strJobRequestGroup = str; }
+
+    // The merge point's X on inlet k, and the stop, sensor and edge points there.
+    float MergeX(int k) const { return m_fMergeX[k]; }
+    float StopPoint(int k) const { return m_fMergeX[k] + m_fStopOffset[k]; }
+    float SensorPoint(int k) const { return m_fMergeX[k] + m_fSensorOffset[k]; }
+    float EdgeOffset() const { return m_fEdgeOffset; }
+    CElementList& InletList(int k) { return *m_pInlets[k]; }
+    const CElementList& GetWaitingQueue() const { return m_WaitingQueue; }
+    const CElementList& GetRequestQueue() const { return m_RequestQueue; }
+    const CElementList& GetBranchFeeders() const { return m_BranchFeeders; }
+    const CElementList& GetBranchFeeders2() const { return m_BranchFeeders2; }
+    CPLCDeviceInterface* GetPlcInterface() const { return m_pPlcInterface.get(); }
+
+    // List helpers of the merges.
+    static bool Contains(const CElementList& list, const CGLElement* p);
+    static bool EraseOne(CElementList& list, const CGLElement* p); // the first entry, if any
+
+protected:
+    CConveyerMessaging Messaging()
+    {
+        return CConveyerMessaging(*this, CConveyerMessaging::EArrivalReports::Every);
+    }
+    // The inlet whose feeder list holds the element (main when none does).
+    int InletOf(CGLElement* pFeeder);
+    float InletLength(int k) const;
+    int CountLoads(bool bSecondBranch) const;
+    // The step of a load that moves front first towards a limit for its front (gap kept).
+    float StepToLimit(float fDt, CGLElement* pLoad, float fLimit) const;
+    // Sensor and stop point of inlet k for a load whose front moves by fStep.
+    float CheckStopPoint(int k, CGLElement* pLoad, float fStep);
+    // Moves a load over the merge point onto the outlet; false when the merge delay holds it.
+    bool CrossMergePoint(int k, CGLElement* pLoad, float fDt, bool& bDelayPassed);
+    void RemoveFromInlet(int k, CGLElement* pLoad);
+    void FollowInlet(int k, std::size_t nFrom, CGLElement* pAhead, float fDt, bool bChecks);
+    void AppendBoxCountRecord();
+    void ExchangeProfileKeys(const std::string& strSection, const std::string& strFile,
+                             bool bWrite);
+    void DrawLoads(CQoremuView* pView);
+    void DrawFrame() const;
+    void DrawMarks() const; // a cube at each stop and sensor point
+    // Turns the drawing frame onto branch inlet k (1 or 2), whose axis runs to the merge point.
+    void TurnToBranch(int k) const;
+
+public:
+    // ---- Data (units: m, m/s, s, degrees) ----
+    std::string m_strJobRequestGroup;
+    std::uint32_t m_nControlWord = 0; // bit 0 PLC drive, 0x100 conveyor start, 0x10000 motor
+    int m_nStallCounter = 0;
+    CElementList m_RequestQueue;           // askers in turn order
+    CGLElement* m_pPriorityLoad = nullptr; // the load the request queue's head last asked for
+    double m_dPriorityLoadX = 0.0;
+    int m_bNoSensorQueueing = 0;
+    CElementList m_SecondBranchLoads;
+    int m_nVersion = 12;
+    int m_bInputRotation = 0;
+    int m_bBranchInputRotation = 0;
+    float m_fInputRotationAngle = 0.0f;
+    float m_fBranchInputRotationAngle = 0.0f;
+    float m_fBranchStop = 0.0f;
+    float m_fBranchStop2 = 0.0f;
+    float m_fMainStop = 0.0f;
+    float m_fMainSensor = -0.2f;
+    float m_fBranchSensor = -0.2f;
+    float m_fBranchSensor2 = -0.2f;
+    int m_nReserved1 = 0;
+    int m_bMergePointRotation = 0;
+    float m_fMergePointRotationAngle = 0.0f;
+    int m_bLegs = 1;
+    float m_fBranchLength = 1.0f;
+    float m_fBranchLength2 = 1.0f;
+    float m_fMainLength = 1.0f;
+    float m_fOutletLength = 1.0f;
+    float m_fBranchAngle = 90.0f;
+    int m_nSide = 1;
+    int m_nMergePriority = 0;
+    CElementList m_BranchFeeders;
+    CElementList m_BranchFeeders2;
+    CElementList m_BranchFeeders3; // stored only
+    CElementList m_WaitingQueue;
+    float m_fSpacing = 0.4f; // stored only
+    int m_nForm2 = 0;
+    int m_nForm3 = 0;
+    float m_fMergeDelayTimer = 0.0f;
+    int m_bMergeDelay = 0;
+    int m_nCapacity = 0;
+    int m_bControlMode = 0;
+    float m_fGap = 0.03f;
+    int m_nReserved2 = 0;
+    float m_fMergeX[3] = {1.0f, 1.0f, 1.0f};
+    float m_fEdgeOffset = -0.2f;
+    float m_fStopOffset[3] = {-0.2f, -0.2f, -0.2f};
+    float m_fSensorOffset[3] = {-0.4f, -0.4f, -0.4f};
+    std::unique_ptr<CPLCDeviceInterface> m_pPlcInterface;
+    int m_nReserved3 = 0;
+    float m_fReserved4 = 1.0f;
+    float m_fColor4R = 0.9f, m_fColor4G = 0.4f, m_fColor4B = 0.4f;
+    int m_bLogChildCount = 0;
+
+private:
+    CElementList* m_pInlets[3] = {&m_WorkList, &m_ChildList, &m_SecondBranchLoads};
+};

@@ -1,0 +1,228 @@
+// Drawing of the merging conveyor: belts of the main line and the branches, side frames, legs,
+// stop and sensor marks, and its loads. Drawing reads the model only.
+#include "devices/conveyors/GLMergeConveyer.h"
+#include "elements/ElementDrawFrame.h"
+#include "geometry/GLSolids.h"
+
+#include <GL/gl.h>
+#include <cmath>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+constexpr double kDeg = 3.141592653589793 / 180.0;
+constexpr float kBelt = 0.026666667f;
+
+void SetDrawColor(float r, float g, float b)
+{
+    const GLfloat af[4] = {r, g, b, 1.0f};
+    glColor3f(r, g, b);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
+}
+} // namespace
+
+// The frame of branch inlet k (1 or 2): its input end at -length along the turned X axis.
+void CGLMergeConveyer::TurnToBranch(int k) const
+{
+    // Side 1 and the first branch of side 3 lie at +Z, the others at -Z.
+    const bool bPlus = k == INLET_BRANCH && m_nSide != 2;
+    glRotatef(bPlus ? m_fBranchAngle : -m_fBranchAngle, 0.0f, 1.0f, 0.0f);
+}
+
+void CGLMergeConveyer::Draw(CQoremuView* pView)
+{
+    const float H = m_fHeight;
+    const float W = m_fWidth;
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bDrawChildren = 1, bDrawShape = 1;
+    DrawElementCommon(this, pView, 0, 1, &bDrawChildren, &bDrawShape);
+    if (m_nForm == 7)
+    {
+        glPopMatrix();
+        return;
+    }
+    if (bDrawChildren)
+        DrawLoads(pView);
+    if (!bDrawShape || m_nForm == 6)
+    {
+        glPopMatrix();
+        return;
+    }
+    glLoadName(static_cast<GLuint>(m_nId));
+    const int nBranches = m_nSide == 3 ? 2 : 1;
+    // Belts: the main line over the total length, each branch outside the main belt.
+    auto belt = [this](float fLength)
+    {
+        if (m_nForm2 == 1)
+            return;
+        if (m_nForm2 == 2)
+        {
+            glPushMatrix();
+            glTranslatef(0.0f, -0.02f, 0.0f);
+            DrawRollerRow(fLength, m_fWidth, 6, 1);
+            glPopMatrix();
+        }
+        else
+        {
+            DrawBox(fLength, kBelt, m_fWidth, 1);
+        }
+    };
+    auto arrow = [this](float fLength)
+    {
+        if (!m_nShowMark1)
+            return;
+        SetDrawColor(1.0f, 0.0f, 0.0f);
+        glPushMatrix();
+        glTranslatef(0.0f, kBelt, 0.0f);
+        DrawArrowLines(fLength / 2.0, 1.0);
+        glPopMatrix();
+    };
+    glPushMatrix();
+    glTranslatef((m_fOutletLength - m_fMainLength) / 2.0f, H, 0.0f);
+    SetDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
+    belt(m_fLength);
+    arrow(m_fLength);
+    glPopMatrix();
+    for (int k = 1; k <= nBranches; ++k)
+    {
+        const float fLength = (k == 1 ? m_fBranchLength : m_fBranchLength2) - W / 2.0f;
+        glPushMatrix();
+        TurnToBranch(k);
+        glTranslatef(-W / 2.0f - fLength / 2.0f, H, 0.0f);
+        if (k == 2)
+            SetDrawColor(m_fColor4R, m_fColor4G, m_fColor4B);
+        else if (m_nSide == 3)
+            SetDrawColor(m_fColor3R, m_fColor3G, m_fColor3B);
+        else
+            SetDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
+        glLoadName(static_cast<GLuint>(k));
+        belt(fLength);
+        arrow(fLength);
+        glPopMatrix();
+    }
+    glLoadName(static_cast<GLuint>(m_nId));
+    if (m_nForm != 2)
+    {
+        // Side frames along the belt edges, open where a branch joins.
+        SetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        const double w15 = W / 15.0;
+        const double dOpen = W / std::sin(m_fBranchAngle * kDeg);
+        auto rail = [&](double x0, double x1, double z)
+        {
+            if (x1 <= x0)
+                return;
+            glPushMatrix();
+            glTranslated((x0 + x1) / 2.0, H, z);
+            DrawBox(x1 - x0, 0.08, w15, 1);
+            glPopMatrix();
+        };
+        for (int nSign : {1, -1})
+        {
+            const bool bBranchSide = m_nSide == 3 || (nSign == 1) == (m_nSide != 2);
+            const double z = nSign * W / 2.0;
+            if (bBranchSide)
+            {
+                rail(-m_fMainLength, -dOpen / 2.0, z);
+                rail(dOpen / 2.0, m_fOutletLength, z);
+            }
+            else
+            {
+                rail(-m_fMainLength, m_fOutletLength, z);
+            }
+        }
+    }
+    if (m_bLegs)
+        DrawFrame();
+    if (!(m_bControlMode && m_nCapacity == 0))
+        DrawMarks();
+    glPopMatrix();
+}
+
+void CGLMergeConveyer::DrawFrame() const
+{
+    const float H = m_fHeight;
+    const float W = m_fWidth;
+    const double w15 = W / 15.0;
+    SetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+    const double dPostY = m_nForm == 3 ? 1.5 * H : H / 2.0;
+    // A pair of posts across a section at dAlong, and a bar along it unless Form 3.
+    auto posts = [&](double dAlong)
+    {
+        glPushMatrix();
+        glTranslated(dAlong, dPostY, W / 2.0);
+        DrawBoxPair(w15, H, w15, 0.0, 0.0, -W, 1);
+        glPopMatrix();
+    };
+    auto section = [&](double x0, double x1)
+    {
+        posts(x0);
+        if (m_nForm == 1)
+            return;
+        if (x1 - x0 > W)
+            posts((x0 + x1) / 2.0);
+        if (m_nForm != 3)
+        {
+            glPushMatrix();
+            glTranslated((x0 + x1) / 2.0, 0.2 * H, W / 2.0);
+            DrawBoxPair(x1 - x0, kBelt, w15, 0.0, 0.0, -W, 1);
+            glPopMatrix();
+        }
+    };
+    section(-m_fMainLength, 0.0);
+    section(0.0, m_fOutletLength);
+    posts(m_fOutletLength);
+    for (int k = 1; k <= (m_nSide == 3 ? 2 : 1); ++k)
+    {
+        glPushMatrix();
+        TurnToBranch(k);
+        section(-(k == 1 ? m_fBranchLength : m_fBranchLength2), -W / 2.0);
+        glPopMatrix();
+    }
+}
+
+void CGLMergeConveyer::DrawMarks() const
+{
+    SetDrawColor(1.0f, 0.0f, 0.0f);
+    for (int k = 0; k < (m_nSide == 3 ? 3 : 2); ++k)
+        for (float x : {StopPoint(k), SensorPoint(k)})
+        {
+            glPushMatrix();
+            if (k != INLET_MAIN)
+                TurnToBranch(k);
+            glTranslatef(x - m_fMergeX[k], m_fHeight + 0.05f, 0.0f);
+            DrawBox(0.02, 0.02, 0.02, 1);
+            glPopMatrix();
+        }
+}
+
+void CGLMergeConveyer::DrawLoads(CQoremuView* pView)
+{
+    const float fUp = m_fHeight + 0.013333334f;
+    auto draw = [pView](const CElementList& list)
+    {
+        for (CGLElement* p : list)
+        {
+            glPushMatrix();
+            p->Draw(pView);
+            glPopMatrix();
+        }
+    };
+    glPushMatrix();
+    glTranslatef(-m_fMainLength, fUp, 0.0f);
+    draw(m_WorkList);
+    draw(m_WorkList2);
+    glPopMatrix();
+    for (int k = 1; k <= 2; ++k)
+    {
+        const CElementList& list = *m_pInlets[k];
+        if (list.empty())
+            continue;
+        glPushMatrix();
+        TurnToBranch(k);
+        glTranslatef(-m_fMergeX[k], fUp, 0.0f);
+        draw(list);
+        glPopMatrix();
+    }
+}

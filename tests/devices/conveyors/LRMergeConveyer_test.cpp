@@ -1,0 +1,204 @@
+#include "ConveyerTestKit.h"
+#include "devices/conveyors/GLLRMergeConveyer.h"
+#include "elements/ElementProperty.h"
+#include "kernel/MessageParam.h"
+#include "platform/Archive.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A left/right merge of the defaults (inlets and outlet 1 m, width 0.4, 90 degrees) that hands
+// its loads to a sink; the branch feeder is linked to the branch inlet.
+struct CLRModel : CConveyerModel
+{
+    CLRModel()
+    {
+        m_pMerge = Add(new CGLLRMergeConveyer);
+        m_pMerge->m_strName = "LR";
+        m_pMerge->SetDocument(&m_doc);
+        m_pSink = Add(new CTestSink("SINK"));
+        m_pBranchFeeder = Add(new CTestSink("BRANCH_FEEDER"));
+        m_pMerge->m_pNextDevice = m_pSink;
+        m_pMerge->AddFeeder(m_pBranchFeeder, 0, 1);
+    }
+    CTestLoad* Place(int k, const std::string& strName, float x, float fLength)
+    {
+        CTestLoad* p = AddLoad(strName, fLength);
+        p->m_fPositionX = x;
+        p->m_pParentDevice = m_pMerge;
+        m_pMerge->InletList(k).push_back(p);
+        return p;
+    }
+    std::vector<std::string> Arrivals() const
+    {
+        std::vector<std::string> names;
+        for (CGLElement* p : m_pSink->m_Arrived)
+            names.push_back(p->m_strName);
+        return names;
+    }
+    CGLLRMergeConveyer* m_pMerge;
+    CTestSink* m_pSink;
+    CTestSink* m_pBranchFeeder;
+};
+} // namespace
+
+TEST(CGLLRMergeConveyer, ClearancesStopAndSensorPoints)
+{
+    CGLLRMergeConveyer merge;
+    for (int k = 0; k < 2; ++k)
+    {
+        EXPECT_NEAR(merge.Clearance(k), -0.2f, 1e-6f);
+        EXPECT_NEAR(merge.StopPoint(k), 0.8f, 1e-6f);
+        EXPECT_NEAR(merge.SensorPoint(k), 0.6f, 1e-6f);
+    }
+    merge.SetBranchAngle2(60.0f);
+    merge.SetMainStopPosition(0.5f); // beyond the clearance: the clearance point itself
+    merge.UpdateGeometry();
+    EXPECT_NEAR(merge.Clearance(0), -0.2f / std::tan(1.0471976f) - 0.2f / std::sin(1.0471976f),
+                1e-5f);
+    EXPECT_FLOAT_EQ(merge.StopPoint(0), 1.0f + merge.Clearance(0));
+    EXPECT_FLOAT_EQ(merge.SensorPoint(0), merge.StopPoint(0));
+    merge.SetBranchAngle2(180.0f); // refused
+    EXPECT_FLOAT_EQ(merge.GetBranchAngle2(), 60.0f);
+}
+
+TEST(CGLLRMergeConveyer, PriorityInletPassesFirstFromItsSensorOn)
+{
+    struct Case
+    {
+        int nPriority;
+        std::vector<std::string> order;
+    };
+    for (const Case& c : {Case{0, {"B", "A"}}, Case{1, {"A", "B"}}})
+    {
+        CLRModel model;
+        model.m_pMerge->SetMergePriority(c.nPriority);
+        CTestLoad* pB = model.Place(1, "B", 0.55f, 0.2f);
+        model.m_pMerge->JoinMergeQueue(1, pB);
+        model.Place(0, "A", 0.45f, 0.2f);
+        model.Step(80);
+        EXPECT_EQ(model.Arrivals(), c.order) << c.nPriority;
+        EXPECT_TRUE(model.m_pMerge->GetMergeQueue().empty());
+        EXPECT_EQ(model.m_pMerge->GetWorkCount(), 0);
+    }
+}
+
+TEST(CGLLRMergeConveyer, AcceptingByInletAndControlMode)
+{
+    CLRModel model;
+    CGLLRMergeConveyer& m = *model.m_pMerge;
+    // A load without a sender (the AddBox command's) enters the main inlet; a kind-0 branch
+    // feeder's load the branch inlet.
+    m.ExecuteCommand(
+        []
+        {
+            auto* p = new CMessage;
+            p->SetCommand("AddBox");
+            return p;
+        }());
+    EXPECT_EQ(m.m_WorkList.size(), 1u);
+    CTestLoad* pB = model.AddLoad("B", 0.4f);
+    pB->m_pParentDevice = model.m_pBranchFeeder;
+    EXPECT_EQ(m.AddBox(pB), 1);
+    EXPECT_EQ(m.m_WorkList2.size(), 1u);
+
+    m.m_bControlMode = 1;
+    m.m_nMaxLoadCount = 0; // one load per inlet
+    CTestLoad* pB2 = model.AddLoad("B2", 0.1f);
+    pB2->m_pParentDevice = model.m_pBranchFeeder;
+    EXPECT_EQ(m.AddBox(pB2), 0);
+    EXPECT_EQ(m.GetFreeRoom(model.m_pBranchFeeder, pB2), 0.0f);
+
+    m.m_nMaxLoadCount = 3; // no room test while fewer than three are held
+    EXPECT_EQ(m.AddBox(pB2), 1);
+    CTestLoad* pB3 = model.AddLoad("B3", 0.1f);
+    pB3->m_pParentDevice = model.m_pBranchFeeder;
+    EXPECT_EQ(m.AddBox(pB3), 0);
+}
+
+TEST(CGLLRMergeConveyer, MergeDelayHoldsEachLoadForTheCycleTime)
+{
+    CLRModel model;
+    model.m_pMerge->m_bMergeDelay = 1;
+    CTestLoad* pA = model.Place(0, "A", 0.5f, 0.2f);
+    int nHeld = 0;
+    for (int i = 0; i < 100 && model.m_pSink->m_Arrived.empty(); ++i)
+    {
+        model.Step();
+        if (!model.m_pMerge->m_WorkList.empty() && pA->m_fPositionX >= 1.0f - 1e-6f)
+            ++nHeld;
+    }
+    EXPECT_NEAR(nHeld * 0.05, 1.0, 0.051);
+    EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"A"}));
+}
+
+TEST(CGLLRMergeConveyer, RecordsAndTheLengthProperty)
+{
+    CLRModel model;
+    CGLLRMergeConveyer& m = *model.m_pMerge;
+    m.SetMergePriority(2);
+    m.m_fMainInletLength = 1.5f;
+    CTestLoad* pA = model.Place(0, "A", 0.7f, 0.2f);
+    m.JoinMergeQueue(0, pA);
+    CArchive out;
+    m.Serialize(out);
+    CGLLRMergeConveyer back;
+    CArchive in(out.GetBuffer());
+    back.Serialize(in);
+    EXPECT_EQ(back.GetMergePriority(), 2);
+    EXPECT_FLOAT_EQ(back.GetMainInletLength(), 1.5f);
+    EXPECT_EQ(back.GetMergeQueue().size(), 1u);
+    ASSERT_EQ(back.m_BranchFeeders[0].size(), 1u);
+
+    // Version 1: speed and form code, old format, half lengths, the side edge moved.
+    CGLElement plain;
+    plain.m_fLength = 3.0f;
+    plain.m_fWidth = 0.4f;
+    CArchive ar;
+    plain.Serialize(ar);
+    ar << std::int32_t(1) << 0.5f << std::int32_t(4);
+    ar << std::int32_t(1) << std::int32_t(0) << std::int32_t(0);
+    ar << std::int32_t(0) << 0.0f << std::int32_t(0) << 0.0f;
+    ar << 0.0f << 0.0f << -0.2f << -0.2f << 0.0f << std::int32_t(0) << 90.0f;
+    ar << 1.0f << 90.0f << std::int32_t(0) << 0.0f;
+    for (int i = 0; i < 4; ++i)
+        ar.WriteObjectList(CElementList{});
+    CGLLRMergeConveyer old;
+    CArchive rd(ar.GetBuffer());
+    old.Serialize(rd);
+    EXPECT_FLOAT_EQ(old.m_fSpeed, 0.5f);
+    EXPECT_EQ(old.m_nForm2, 1);
+    EXPECT_EQ(old.m_bOldFormat, 1);
+    EXPECT_FLOAT_EQ(old.GetMainInletLength(), 1.5f);
+    EXPECT_FLOAT_EQ(old.m_fPositionY, 0.2f);
+
+    // The property Length is the outlet length.
+    CMessageParam value;
+    value.SetFloat(2.5f);
+    EXPECT_TRUE(SetClassPropertyValue(&m, "Length", value));
+    EXPECT_FLOAT_EQ(m.GetOutletLength(), 2.5f);
+}
+
+TEST(CGLLRMergeConveyer, AnEmptyProfileSectionIsFilledWithTheDefaults)
+{
+    CTempProfile profile;
+    std::ofstream(profile.m_strPath) << "[LR_MergeConveyer]\n";
+    {
+        CGLLRMergeConveyer merge;
+    }
+    const std::string strText = profile.Read();
+    for (const char* psz :
+         {"Speed=48.000000", "StartLength=1.000000", "BranchLength=1.000000", "Height=0.700000",
+          "Width=0.400000", "BranchAngle=90.000000", "MergePointRotation=FALSE", "Color_1_Red=204",
+          "Color_1_Green=153", "Color_1_Blue=76", "Form_1=1", "Legs=TRUE"})
+        EXPECT_NE(strText.find(psz), std::string::npos) << psz;
+
+    std::ofstream(profile.m_strPath) << "[LR_MergeConveyer]\nBranchLength=2.5\nForm_2=3\n";
+    CGLLRMergeConveyer merge;
+    EXPECT_FLOAT_EQ(merge.GetOutletLength(), 2.5f);
+    EXPECT_EQ(merge.m_nForm2, 2);
+}

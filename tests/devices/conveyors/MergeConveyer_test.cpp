@@ -1,0 +1,418 @@
+#include "ConveyerTestKit.h"
+#include "devices/conveyors/GLMergeConveyer.h"
+#include "kernel/MessageParam.h"
+#include "platform/Archive.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A merge of the defaults (main 1, outlet 1, branch 1, width 0.4, 90 degrees) that hands its
+// loads to a sink, fed by a main feeder and a branch feeder.
+struct CMergeModel : CConveyerModel
+{
+    explicit CMergeModel(int nSide = 1)
+    {
+        m_pMerge = Add(new CGLMergeConveyer(0.0f, 0.0f, 0.0f, "M", 0, nSide, &m_doc));
+        m_pSink = Add(new CTestSink("SINK"));
+        m_pMainFeeder = Add(new CTestSink("MAIN_FEEDER"));
+        m_pBranchFeeder = Add(new CTestSink("BRANCH_FEEDER"));
+        m_pMerge->m_pNextDevice = m_pSink;
+        m_pMerge->AddFeeder(m_pBranchFeeder, 0, 1);
+    }
+    // A load handed over by the feeder of inlet k (0 main, 1 branch).
+    CTestLoad* Offer(int k, const std::string& strName, float fLength = 0.4f, bool bAccept = true)
+    {
+        CTestLoad* p = AddLoad(strName, fLength);
+        p->m_pParentDevice = k == 0 ? m_pMainFeeder : m_pBranchFeeder;
+        EXPECT_EQ(m_pMerge->AddBox(p), bAccept ? 1 : 0) << strName;
+        return p;
+    }
+    // A load put on inlet k at X as if it had travelled there.
+    CTestLoad* Place(int k, const std::string& strName, float x, float fLength)
+    {
+        CTestLoad* p = AddLoad(strName, fLength);
+        p->m_fPositionX = x;
+        p->m_pParentDevice = m_pMerge;
+        m_pMerge->InletList(k).push_back(p);
+        return p;
+    }
+    std::vector<std::string> Arrivals() const
+    {
+        std::vector<std::string> names;
+        for (CGLElement* p : m_pSink->m_Arrived)
+            names.push_back(p->m_strName);
+        return names;
+    }
+    CGLMergeConveyer* m_pMerge;
+    CTestSink* m_pSink;
+    CTestSink* m_pMainFeeder;
+    CTestSink* m_pBranchFeeder;
+};
+
+CMessage* NewMessage(const std::string& strCommand, const std::string& strEvent = "")
+{
+    auto* p = new CMessage;
+    p->SetCommand(strCommand);
+    p->SetOriginName("PARTNER");
+    p->SetEventName(strEvent);
+    return p;
+}
+} // namespace
+
+TEST(CGLMergeConveyer, StopAndSensorPointsFollowWidthAngleAndSettings)
+{
+    struct Case
+    {
+        float fAngle, fStop, fSensor, fWantStop, fWantSensor;
+    };
+    for (const Case& c :
+         {Case{90.0f, 0.0f, -0.2f, -0.2f, -0.4f}, Case{90.0f, 0.5f, -0.2f, -0.2f, -0.2f},
+          Case{45.0f, 0.0f, -0.2f, -0.2f - 0.2f - 0.2f * 1.41421356f + 0.2f,
+               -0.2f - 0.2f * 1.41421356f - 0.2f}})
+    {
+        CGLMergeConveyer merge;
+        merge.SetBranchAngle2(c.fAngle);
+        merge.SetMainStopPosition(c.fStop);
+        merge.SetMainSensorPosition(c.fSensor);
+        merge.UpdateGeometry();
+        const float d = merge.EdgeOffset();
+        EXPECT_NEAR(merge.StopPoint(0) - merge.MergeX(0),
+                    c.fAngle == 90.0f ? c.fWantStop : d + c.fStop, 1e-5);
+        EXPECT_NEAR(merge.SensorPoint(0) - merge.MergeX(0),
+                    c.fAngle == 90.0f ? c.fWantSensor : d + c.fSensor, 1e-5);
+    }
+    CGLMergeConveyer merge;
+    merge.SetBranchAngle2(0.0f); // refused: the geometry divides by its sine
+    EXPECT_FLOAT_EQ(merge.GetBranchAngle2(), 90.0f);
+    merge.SetLength(3.0f);
+    EXPECT_FLOAT_EQ(merge.GetMainLength(), 1.5f);
+    EXPECT_FLOAT_EQ(merge.m_fLength, 3.0f);
+}
+
+TEST(CGLMergeConveyer, MainHeadGoesFirstAndTheOtherWaitsBeforeTheMergePoint)
+{
+    CMergeModel model;
+    model.Offer(0, "A");
+    CTestLoad* pB = model.Offer(1, "B");
+    model.Offer(0, "FULL", 0.4f, false); // the main inlet's last load is at its start
+    bool bWaited = false;
+    for (int i = 0; i < 120 && model.m_pSink->m_Arrived.size() < 2; ++i)
+    {
+        model.Step();
+        if (!model.m_pMerge->m_ChildList.empty() && !model.m_pMerge->m_WorkList.empty())
+        {
+            EXPECT_LE(pB->m_fPositionX + 0.2f, 0.8f + 1e-5f);
+            bWaited = bWaited || std::abs(pB->m_fPositionX + 0.2f - 0.8f) < 1e-4f;
+        }
+    }
+    EXPECT_TRUE(bWaited);
+    EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(model.m_pMerge->GetWorkCount(), 0);
+    EXPECT_TRUE(model.m_pMerge->GetWaitingQueue().empty());
+}
+
+TEST(CGLMergeConveyer, MergePriorityOrdersTheQueueAtTheSensor)
+{
+    struct Case
+    {
+        int nPriority;
+        std::vector<std::string> order;
+    };
+    for (const Case& c : {Case{0, {"A", "A2", "B"}}, Case{2, {"A", "B", "A2"}}})
+    {
+        CMergeModel model;
+        model.m_pMerge->SetMergePriority(c.nPriority);
+        CTestLoad* pA = model.Place(0, "A", 0.68f, 0.08f);
+        CTestLoad* pA2 = model.Place(0, "A2", 0.57f, 0.08f);
+        model.m_pMerge->EnqueueAtSensor(pA);
+        model.m_pMerge->EnqueueAtSensor(pA2);
+        CTestLoad* pB = model.Place(1, "B", 0.51f, 0.08f);
+        model.Step(2);
+        ASSERT_EQ(model.m_pMerge->GetWaitingQueue().size(), 3u);
+        EXPECT_EQ(model.m_pMerge->GetWaitingQueue().front() == pB, c.nPriority == 2);
+        model.Step(80);
+        EXPECT_EQ(model.Arrivals(), c.order) << c.nPriority;
+    }
+}
+
+TEST(CGLMergeConveyer, MergeDelayHoldsABranchLoadAtItsMergePointForTheCycleTime)
+{
+    CMergeModel model;
+    model.m_pMerge->m_bMergeDelay = 1;
+    CTestLoad* pB = model.Offer(1, "B");
+    int nHeld = 0;
+    for (int i = 0; i < 100 && model.m_pSink->m_Arrived.empty(); ++i)
+    {
+        model.Step();
+        if (!model.m_pMerge->m_ChildList.empty() && pB->m_fPositionX >= 1.0f - 1e-6f)
+            ++nHeld;
+    }
+    EXPECT_NEAR(nHeld * 0.05, 1.0, 0.051); // the timer grows by dt until it exceeds 1.0
+    EXPECT_FLOAT_EQ(model.m_pMerge->m_fMergeDelayTimer, 0.0f);
+    EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"B"}));
+}
+
+TEST(CGLMergeConveyer, CountsFourListsAndForgetsADeletedQueuedLoad)
+{
+    CMergeModel model(3);
+    CTestLoad* pA = model.Place(0, "A", 0.7f, 0.2f);
+    model.Place(1, "B", 0.1f, 0.2f);
+    model.Place(2, "C", 0.1f, 0.2f);
+    CTestLoad* pOut = model.AddLoad("O");
+    model.m_pMerge->m_WorkList2.push_back(pOut);
+    model.m_pMerge->EnqueueAtSensor(pA);
+    EXPECT_EQ(model.m_pMerge->GetWorkCount(), 4);
+    model.m_doc.RemoveElement(pA, 1);
+    EXPECT_EQ(model.m_pMerge->GetWorkCount(), 3);
+    EXPECT_TRUE(model.m_pMerge->GetWaitingQueue().empty());
+    EXPECT_TRUE(model.m_pMerge->m_WorkList.empty());
+}
+
+TEST(CGLMergeConveyer, CommandsAndReports)
+{
+    CMergeModel model;
+    auto* pPartner = model.Add(new CTestPartner("PARTNER"));
+    model.m_pMerge->AddNeighbour("PARTNER", pPartner);
+
+    // An arrival subscription, then ResetMessage: nothing is reported.
+    model.m_pMerge->ExecuteCommand(NewMessage("SetReportEvent", "ArrivedBox"));
+    model.m_pMerge->ExecuteCommand(NewMessage("ResetMessage"));
+    model.Offer(0, "A", 0.2f);
+    EXPECT_TRUE(pPartner->m_Received.empty());
+    // Every arrival subscription is answered, with the load's attributes.
+    model.m_pMerge->ExecuteCommand(NewMessage("SetReportEvent", "ArrivedBox"));
+    model.m_pMerge->ExecuteCommand(NewMessage("SetReportEvent", "ArrivedBox"));
+    CTestLoad arrived("X", 0.2f);
+    EXPECT_EQ(model.m_pMerge->ReportEvent("ArrivedBox", &arrived), 1);
+    ASSERT_EQ(pPartner->m_Received.size(), 2u);
+    EXPECT_EQ(pPartner->m_Received[1]->GetStringParam("ArrivedElementName"), "X");
+    model.m_pMerge->ExecuteCommand(NewMessage("ResetMessage"));
+    for (CMessage* p : pPartner->m_Received)
+        delete p;
+    pPartner->m_Received.clear();
+
+    // True and false change on one condition: one answers the first evaluation, then only a
+    // change, by the matching one.
+    for (const char* psz : {"ConditionTrueChange", "ConditionFalseChange"})
+    {
+        CMessage* p = NewMessage("SetReportEvent", psz);
+        p->AddFloatReportCondition("ChildCount", ">=", 2.0f);
+        p->SetVariableParam("ChildCount");
+        model.m_pMerge->ExecuteCommand(p);
+    }
+    model.m_pMerge->ReportEvent("ConditionChange", nullptr); // one load: false
+    ASSERT_EQ(pPartner->m_Received.size(), 1u);
+    EXPECT_EQ(pPartner->m_Received[0]->GetEventName(), "ConditionFalseChange");
+    model.m_pMerge->ReportEvent("ConditionChange", nullptr); // no change
+    EXPECT_EQ(pPartner->m_Received.size(), 1u);
+    model.m_pMerge->m_WorkList.front()->m_fPositionX = 0.5f;
+    model.Offer(0, "A2", 0.2f); // two loads: true
+    ASSERT_EQ(pPartner->m_Received.size(), 2u);
+    EXPECT_EQ(pPartner->m_Received[1]->GetEventName(), "ConditionTrueChange");
+
+    CMessage* pAsk = NewMessage("GetValue");
+    pAsk->SetVariableParam("ChildCount");
+    model.m_pMerge->ExecuteCommand(pAsk);
+    ASSERT_EQ(pPartner->m_Received.size(), 3u);
+    const CMessageParam* pCount = pPartner->m_Received[2]->FindParam("ChildCount");
+    ASSERT_NE(pCount, nullptr);
+    EXPECT_EQ(pCount->GetType(), CMessageParam::TYPE_FLOAT);
+    EXPECT_DOUBLE_EQ(pPartner->m_Received[2]->GetFloatParam("ChildCount"), 2.0);
+
+    // AddBox on a full main inlet: the box is refused and gone at the end of the step.
+    model.m_pMerge->m_WorkList.back()->m_fPositionX = 0.0f;
+    const std::size_t nBefore = model.m_doc.GetElementCount();
+    CMessage* pAdd = NewMessage("AddBox");
+    pAdd->SetFloatParam("BoxLength", 0.5f);
+    model.m_pMerge->ExecuteCommand(pAdd);
+    EXPECT_EQ(model.m_pMerge->m_WorkList.size(), 2u);
+    model.Step();
+    EXPECT_EQ(model.m_doc.GetElementCount(), nBefore);
+}
+
+TEST(CGLMergeConveyer, ControlModeLimitsRoomAndTakesAskersInTurn)
+{
+    CMergeModel model;
+    CGLMergeConveyer& m = *model.m_pMerge;
+    m.m_bControlMode = 1;
+    m.m_nCapacity = 3;
+    CTestLoad probe("P", 0.2f);
+    model.Place(0, "A", 0.8f, 0.2f);
+    model.Place(1, "B", 0.8f, 0.2f);
+    m.m_WorkList2.push_back(model.AddLoad("O", 0.2f));
+    EXPECT_EQ(m.GetRoomForLoad(model.m_pMainFeeder, &probe), 0.0f);
+    m.m_WorkList2.clear();
+    EXPECT_GT(m.GetRoomForLoad(model.m_pMainFeeder, &probe), 0.0f);
+
+    // Capacity 0: one load per inlet, room only to the edge point while the inlet is empty.
+    m.m_nCapacity = 0;
+    EXPECT_EQ(m.GetRoomForLoad(model.m_pMainFeeder, &probe), 0.0f);
+    m.m_ChildList.clear();
+    EXPECT_FLOAT_EQ(m.GetRoomForLoad(model.m_pBranchFeeder, &probe), 0.8f);
+    model.Offer(1, "B2", 0.2f);
+    model.Offer(1, "B3", 0.2f, false);
+
+    // Two askers in turn: the second gets room once the first one's load stood still four checks.
+    m.m_WorkList.clear();
+    m.m_ChildList.clear();
+    m.ClearRequests();
+    CTestLoad first("F", 0.2f), second("S", 0.2f);
+    EXPECT_GT(m.GetFreeRoom(model.m_pMainFeeder, &first), 0.0f);
+    int nChecks = 0;
+    while (m.GetFreeRoom(model.m_pBranchFeeder, &second) == 0.0f && nChecks < 10)
+        ++nChecks;
+    EXPECT_EQ(nChecks, 2); // the fourth check in a row of a still load hands the turn on
+}
+
+TEST(CGLMergeConveyer, PlcDriveAndOutputs)
+{
+    CMergeModel model;
+    CGLMergeConveyer& m = *model.m_pMerge;
+    EXPECT_EQ(m.ReadPLCPoint(1000006, 1), 1);
+    EXPECT_EQ(m.m_nControlWord & 0x10000u, 0x10000u);
+    EXPECT_EQ(m.ReadPLCPoint(1000006, 0), 0);
+    EXPECT_EQ(m.m_nControlWord & 0x10000u, 0u);
+    EXPECT_EQ(m.ReadPLCPoint(42, 1), -1);
+
+    m.m_nControlWord = 1u | 0x10000u; // PLC drive, motor on, start off
+    CTestLoad* pA = model.Offer(0, "A", 0.5f);
+    CTestLoad* pB = model.Offer(1, "B", 0.2f);
+    model.Step(60);
+    EXPECT_NEAR(pA->m_fPositionX, 0.28f, 1e-5f);
+    ASSERT_EQ(m.m_WorkList2.size(), 1u);
+    EXPECT_EQ(m.m_WorkList2.front(), pB);
+    EXPECT_TRUE(model.m_pSink->m_Arrived.empty()); // the outlet stands
+}
+
+TEST(CGLMergeConveyer, RecordsAtEveryVersion)
+{
+    // The newest record round trips.
+    CMergeModel model(3);
+    CGLMergeConveyer& m = *model.m_pMerge;
+    m.SetMergePriority(2);
+    m.m_fBranchLength2 = 1.5f;
+    m.m_strJobRequestGroup = "G";
+    CArchive out;
+    m.Serialize(out);
+    CGLMergeConveyer back;
+    CArchive in(out.GetBuffer());
+    back.Serialize(in);
+    EXPECT_EQ(back.GetRightLeft(), 3);
+    EXPECT_EQ(back.GetMergePriority(), 2);
+    EXPECT_FLOAT_EQ(back.m_fBranchLength2, 1.5f);
+    EXPECT_EQ(back.m_strJobRequestGroup, "G");
+    ASSERT_EQ(back.GetBranchFeeders().size(), 1u);
+
+    // Older versions written by hand after the element's own record.
+    struct Case
+    {
+        int nVersion;
+        float fWantMain, fWantY;
+        int nWantForm, nWantForm2;
+    };
+    for (const Case& c :
+         {Case{1, 1.5f, 0.2f, 0, 2}, Case{4, 1.5f, 0.2f, 0, 0}, Case{5, 1.5f, 0.0f, 0, 0}})
+    {
+        CGLElement plain;
+        plain.m_fLength = 3.0f;
+        plain.m_fWidth = 0.4f;
+        CArchive ar;
+        plain.Serialize(ar);
+        ar << static_cast<std::int32_t>(c.nVersion);
+        if (c.nVersion == 1)
+            ar << 0.5f << static_cast<std::int32_t>(5);
+        ar << static_cast<std::int32_t>(1) << std::int32_t(0) << std::int32_t(0);
+        ar << std::int32_t(0) << 0.0f << std::int32_t(0) << 0.0f;
+        ar << 0.0f << 0.0f << -0.2f << -0.2f << std::int32_t(0) << std::int32_t(0) << 90.0f;
+        ar << 1.0f << 90.0f << std::int32_t(1) << std::int32_t(0) << 0.4f;
+        for (int i = 0; i < 4; ++i)
+            ar.WriteObjectList(CElementList{});
+        if (c.nVersion >= 2)
+            ar << std::int32_t(0) << std::int32_t(0) << 0.0f << std::int32_t(0) << std::int32_t(0)
+               << std::int32_t(0) << 0.03f << std::int32_t(0);
+        if (c.nVersion >= 3)
+            ar.WriteObjectList(CElementList{});
+        if (c.nVersion >= 4)
+            ar << 0.9f << 0.4f << 0.4f;
+        CGLMergeConveyer old;
+        CArchive rd(ar.GetBuffer());
+        old.Serialize(rd);
+        EXPECT_FLOAT_EQ(old.GetMainLength(), c.fWantMain) << c.nVersion;
+        EXPECT_FLOAT_EQ(old.GetOutletLength(), c.fWantMain) << c.nVersion;
+        EXPECT_FLOAT_EQ(old.m_fPositionY, c.fWantY) << c.nVersion;
+        EXPECT_EQ(old.GetForm2(), c.nWantForm2) << c.nVersion;
+        if (c.nVersion == 1)
+            EXPECT_FLOAT_EQ(old.m_fSpeed, 0.5f);
+    }
+
+    // A newer version is refused as an archive error.
+    CGLElement plain;
+    CArchive ar;
+    plain.Serialize(ar);
+    ar << static_cast<std::int32_t>(13);
+    CGLMergeConveyer newer;
+    CArchive rd(ar.GetBuffer());
+    EXPECT_ANY_THROW(newer.Serialize(rd));
+}
+
+TEST(CGLMergeConveyer, TypeDefaultsBySideSection)
+{
+    CTempProfile profile;
+    std::ofstream(profile.m_strPath) << "[R_MergeConveyer]\n";
+    CGLMergeConveyer merge; // side 1 reads its section and fills it
+    merge.SetRightLeft(2);
+    merge.m_nForm = 2;
+    merge.ExchangeProfileDefaults(1);
+    const std::string strText = profile.Read();
+    const std::size_t nLeft = strText.find("[L_MergeConveyer]");
+    ASSERT_NE(nLeft, std::string::npos);
+    ASSERT_NE(strText.find("[R_MergeConveyer]"), std::string::npos);
+    const std::string strLeft = strText.substr(nLeft);
+    EXPECT_NE(strLeft.find("Form_1=3"), std::string::npos);
+    EXPECT_NE(strLeft.find("Branch_StopPosition="), std::string::npos);
+    for (const char* psz : {"BranchLength2", "R_StopPosition", "Color_3_Red", "Color_4_Red"})
+        EXPECT_EQ(strText.find(psz), std::string::npos) << psz;
+}
+
+TEST(CGLMergeConveyer, InputPortsAndFeederLinks)
+{
+    struct Case
+    {
+        int nSide, k;
+        float x, z, fTurn;
+        bool bPort;
+    };
+    for (const Case& c :
+         {Case{1, 0, -1.0f, 0.0f, 180.0f, true}, Case{1, 1, 0.0f, 1.0f, -90.0f, true},
+          Case{2, 1, 0.0f, -1.0f, 90.0f, true}, Case{1, 2, 0, 0, 0, false},
+          Case{3, 2, 0.0f, -1.0f, 90.0f, true}})
+    {
+        CGLMergeConveyer merge;
+        merge.SetRightLeft(c.nSide);
+        float x = 0, y = 0, z = 0, fTurn = 0;
+        ASSERT_EQ(merge.GetInputPort(c.k, x, y, z, fTurn), c.bPort) << c.nSide << " " << c.k;
+        if (!c.bPort)
+            continue;
+        EXPECT_NEAR(x, c.x, 1e-5f);
+        EXPECT_FLOAT_EQ(y, 0.7f);
+        EXPECT_NEAR(z, c.z, 1e-5f);
+        EXPECT_FLOAT_EQ(fTurn, c.fTurn);
+    }
+
+    CMergeModel model(3);
+    CGLMergeConveyer& m = *model.m_pMerge;
+    EXPECT_EQ(m.IsInputOf(model.m_pBranchFeeder), 1);
+    m.AddFeeder(model.m_pMainFeeder, 0, 2); // side 3: any other inlet is the second branch
+    EXPECT_EQ(m.IsInputOf(model.m_pMainFeeder), 2);
+    CTestSink stranger("STRANGER");
+    stranger.SetHighlight(3);
+    EXPECT_FALSE(m.UnlinkFeeder(&stranger));
+    EXPECT_EQ(stranger.GetHighlight(), 3); // left as it was
+    EXPECT_TRUE(m.UnlinkFeeder(model.m_pMainFeeder));
+    EXPECT_EQ(m.IsInputOf(model.m_pMainFeeder), 0);
+    EXPECT_EQ(m.m_pPreviousBranchDevice2, nullptr);
+}

@@ -1,0 +1,151 @@
+#include "ConveyerTestKit.h"
+#include "TopViewKit.h"
+#include "devices/conveyors/GLLRMergeConveyer.h"
+#include "devices/conveyors/GLMergeConveyer.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A right merge seen from above: main line from x -1 to the merge point at 0, outlet to x 1,
+// branch inlet coming in from screen y -1 (model +Z); frame yellow, belts blue, marks red.
+class MergeDraw : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+        m_merge.SetColor1(1.0f, 1.0f, 0.0f);
+        m_merge.SetColor2(0.0f, 0.0f, 1.0f);
+        m_merge.m_nShowMark1 = 0;
+        m_merge.m_WorkList.push_back(&m_load); // centre at main x -0.5
+        m_load.m_fPositionX = 0.5f;
+    }
+    void TearDown() override { m_merge.m_WorkList.clear(); }
+    CTestLoad m_load{"L", 0.3f};
+    CGLMergeConveyer m_merge;
+    CTopView m_view{1.5};
+};
+} // namespace
+
+TEST_F(MergeDraw, FormsChooseWhatIsDrawn)
+{
+    struct Case
+    {
+        int nForm, nForm2;
+        char load, mainBelt, branchBelt;
+        bool bRails;
+    };
+    const Case cases[] = {
+        {0, 0, 'G', 'B', 'B', true},  // everything
+        {7, 0, 'K', 'K', 'K', false}, // nothing
+        {6, 0, 'G', 'K', 'K', false}, // loads only
+        {2, 0, 'G', 'B', 'B', false}, // surfaces and loads, no side frames
+        {0, 1, 'G', 'K', 'K', true},  // no surfaces
+    };
+    m_merge.SetLegs(0); // the rails alone along the belt edges
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "Form " << c.nForm << " Form2 " << c.nForm2);
+        m_merge.m_nForm = c.nForm;
+        m_merge.SetForm2(c.nForm2);
+        m_view.Render(m_merge);
+        EXPECT_EQ(m_view.At(-0.5, 0.0), c.load);
+        EXPECT_EQ(m_view.At(0.6, 0.05), c.mainBelt);
+        EXPECT_EQ(m_view.At(0.0, -0.6), c.branchBelt);
+        EXPECT_EQ(m_view.CountIn('Y', -0.9, -0.7, 0.17, 0.23) > 0, c.bRails);
+        EXPECT_EQ(m_view.At(1.3, 1.3), 'K');
+    }
+}
+
+TEST_F(MergeDraw, MarksAtStopAndSensorPointsUnlessOneLoadAtATime)
+{
+    // Main stop point at x -0.2, sensor point at x -0.4; the branch's at screen y -0.2 and -0.4.
+    m_merge.m_WorkList.clear();
+    m_view.Render(m_merge);
+    EXPECT_GT(m_view.CountIn('R', -0.23, -0.17, -0.03, 0.03), 0);
+    EXPECT_GT(m_view.CountIn('R', -0.43, -0.37, -0.03, 0.03), 0);
+    EXPECT_GT(m_view.CountIn('R', -0.03, 0.03, -0.43, -0.37), 0);
+    m_merge.m_bControlMode = 1;
+    m_merge.m_nCapacity = 0;
+    m_view.Render(m_merge);
+    EXPECT_EQ(m_view.Count('R'), 0);
+}
+
+TEST_F(MergeDraw, BranchLoadsRideTheirInletAndDrawingChangesNothing)
+{
+    CTestLoad branchLoad("B", 0.3f);
+    branchLoad.m_fPositionX = 0.3f; // 0.7 before the merge point: screen y -0.7
+    m_merge.m_ChildList.push_back(&branchLoad);
+    m_merge.SetRightLeft(2); // the branch at model -Z: screen y +0.7
+    m_view.Render(m_merge);
+    EXPECT_EQ(m_view.At(0.0, 0.7), 'G');
+    EXPECT_NE(m_view.At(0.0, -0.7), 'G');
+    EXPECT_FLOAT_EQ(branchLoad.m_fPositionX, 0.3f);
+    m_merge.m_ChildList.clear();
+}
+
+namespace
+{
+// A left/right merge seen from above: main inlet from x -1, branch inlet from x 1, the outlet
+// leaving the merge point at the origin towards screen y -1 (model +Z).
+class LRMergeDraw : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+        m_merge.SetColor1(1.0f, 1.0f, 0.0f);
+        m_merge.SetColor2(0.0f, 0.0f, 1.0f);
+        m_merge.m_nShowMark1 = 0;
+        m_load.m_fPositionX = 0.5f;    // main inlet: x -0.5
+        m_outLoad.m_fPositionX = 0.6f; // outlet: screen y -0.6
+        m_merge.m_WorkList.push_back(&m_load);
+        m_merge.m_ChildList.push_back(&m_outLoad);
+    }
+    void TearDown() override
+    {
+        m_merge.m_WorkList.clear();
+        m_merge.m_ChildList.clear();
+    }
+    CTestLoad m_load{"L", 0.3f};
+    CTestLoad m_outLoad{"O", 0.2f};
+    CGLLRMergeConveyer m_merge;
+    CTopView m_view{1.5};
+};
+} // namespace
+
+TEST_F(LRMergeDraw, FormsChooseWhatIsDrawn)
+{
+    struct Case
+    {
+        int nForm, nForm2;
+        char load, outLoad, inletBelt, outletBelt;
+        bool bMarks;
+    };
+    const Case cases[] = {
+        {0, 0, 'G', 'G', 'B', 'B', true},  // everything
+        {7, 0, 'K', 'K', 'K', 'K', false}, // nothing
+        {6, 0, 'G', 'G', 'K', 'K', false}, // loads only
+        {2, 0, 'G', 'G', 'B', 'B', false}, // surfaces, arrows and loads only
+        {0, 1, 'G', 'G', 'K', 'K', true},  // no surfaces
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "Form " << c.nForm << " Form2 " << c.nForm2);
+        m_merge.m_nForm = c.nForm;
+        m_merge.m_nForm2 = c.nForm2;
+        m_view.Render(m_merge);
+        EXPECT_EQ(m_view.At(-0.5, 0.0), c.load);
+        EXPECT_EQ(m_view.At(0.0, -0.6), c.outLoad);
+        EXPECT_EQ(m_view.At(0.6, 0.05), c.inletBelt);
+        EXPECT_EQ(m_view.At(0.05, -0.9), c.outletBelt);
+        // The main stop mark at x -0.2 on the edge away from the outlet (screen y 0.2).
+        EXPECT_EQ(m_view.CountIn('R', -0.23, -0.17, 0.17, 0.23) > 0, c.bMarks);
+    }
+    m_merge.m_nForm = 0;
+    m_merge.m_nForm2 = 0;
+    m_merge.m_bControlMode = 1; // one load per inlet: no marks
+    m_view.Render(m_merge);
+    EXPECT_EQ(m_view.Count('R'), 0);
+}
