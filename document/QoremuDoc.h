@@ -26,6 +26,9 @@ struct CRuntimeClass;
 class CDXFFileEntry;
 class CDXFDataEntry;
 class CGL3DSGraphic;
+class CUndoCommand;
+class CUndoElements;
+class CUndoManager;
 
 // The document of one model: it owns every element, names and finds them, keeps the category
 // lists that the step walks, runs the simulation step by step and carries the services that
@@ -107,7 +110,7 @@ public:
     void RemoveElement(CGLElement* pElement, int bQuiet) override;
     void RemoveElementLater(CGLElement* pElement) override;
     void DrainRemovalQueue();
-    void AddPostLoadFixup(CGLElement* pElement) { m_FixupList.push_back(pElement); }
+    void AddPostLoadFixup(CGLElement* pElement) override { m_FixupList.push_back(pElement); }
     void RunPostLoadFixups();
     void AddToOrderList(CGLElement* pElement) { m_OrderList.push_back(pElement); }
     void ClearOrderList();
@@ -351,11 +354,11 @@ public:
     {
         TraceEvent(nSeverity, nKind, pElement, strText);
     }
-    void ForgetUndoReferences(CGLElement*) override {}
-    int RunUndo(CUndoCommand*) override { return 0; }
-    int RunRedo(CUndoCommand*) override { return 0; }
-    void SetCommandEnabled(CUndoCommand*, int) override {}
-    int DeleteUndoCommand(CUndoCommand*) override { return 0; }
+    void ForgetUndoReferences(CGLElement* pElement) override;
+    int RunUndo(CUndoCommand* pCommand) override;
+    int RunRedo(CUndoCommand* pCommand) override;
+    void SetCommandEnabled(CUndoCommand* pCommand, int bEnabled) override;
+    int DeleteUndoCommand(CUndoCommand* pCommand) override;
     bool SendPowerRequest(CGLElement*, CGLElement*, int) override { return false; }
 
     // ---- CElementRegistryServices ----
@@ -363,11 +366,38 @@ public:
     {
         AddElement(pElement, bQuiet);
     }
-    void BeginUndoGroup() override {}
-    void CommitUndoGroup() override {}
-    void RecordElementCommand(CGLElement*, int) override {}
+    void BeginUndoGroup() override;
+    void CommitUndoGroup() override;
+    void RecordElementCommand(CGLElement* pElement, int nKind) override
+    {
+        RecordUndoCommand(pElement, nKind);
+    }
     bool IsUndoEnabled() const { return m_nUndoDepth != 0; }
     void SetUndoDepth(int n) { m_nUndoDepth = n; }
+
+    // ---- Undo and redo (QoremuDocUndo.cpp) ----
+    // The gated operations do nothing while undo is switched off; the manager records nothing
+    // while the simulation runs.
+    bool CanUndo() const;
+    int Undo();
+    bool CanRedo() const;
+    int Redo();
+    void RecordMove(CGLElement* pElement);
+    CUndoCommand* RecordUndoCommand(CGLElement* pElement, int nKind);
+    void RecordCreate(CGLElement* pElement);
+    void RecordDisconnect(CGLElement* pA, CGLElement* pB);
+    void RecordUngroup(CGLElement* pGroup);
+    void RecordGroup(CGLElement* pGroup);
+    void RecordSelectionCreated();
+    void DiscardUndoGroup();
+    int RemoveUndoCommand(CUndoCommand* pCommand);
+    int RemoveUndoReferences(CGLElement* pElement);
+    void AddUndoCommand(CUndoElements* pStep);
+    CUndoManager* GetUndoManager() { return m_pUndoManager.get(); }
+    // The editing commands: delete the selection (32777), group it (32870), ungroup (32871).
+    void OnDelete();
+    void OnGroup();
+    void OnUngroup();
 
     // ---- Floors, units and environment settings ----
     void SetShell(CDocumentShell* pShell) { m_pShell = pShell; }
@@ -574,6 +604,7 @@ private:
     CDocumentShell* m_pShell = nullptr;
     CFloorDrawingLoader* m_pDrawingLoader = nullptr;
 
+    std::unique_ptr<CUndoManager> m_pUndoManager;
     std::unique_ptr<CTimerManager> m_pTimerManager;
     std::unique_ptr<CGLFontCache> m_pFontCache;
     CDocViewHost* m_pViewHost = nullptr;
