@@ -11,6 +11,7 @@
 #include "platform/Object.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -399,6 +400,30 @@ public:
     void OnGroup();
     void OnUngroup();
 
+    // ---- Creation commands and placement (QoremuDocPlacement.cpp) ----
+    // A placement callback that builds an element needing its own constructor (device layer).
+    using PlaceCallback = void (*)(CQoremuDoc& doc);
+    static void RegisterPlacementCallback(unsigned nCommand, PlaceCallback pfn);
+    // Carries out a creation command (arms a placement, or acts at once); false when the
+    // command is none of them.
+    bool OnCreationCommand(unsigned nCommand);
+    static bool IsCreationCommand(unsigned nCommand);
+    void ArmPlacement(const std::string& strClass, const std::string& strPrefix);
+    void ArmPlacementCallback(std::function<void()> callback);
+    bool IsPlacing() const { return m_bPlacing != 0; }
+    const std::string& GetPlaceClass() const { return m_strPlaceClass; }
+    const std::string& GetPlacePrefix() const { return m_strPlacePrefix; }
+    // The armed placement at the placement point; disarms.
+    void ExecutePlacement();
+    void GetPlacementPoint(float& x, float& fHeight, float& y);
+    void SetFixedPlacePoint(bool bOn, double x = 0.0, double dHeight = 0.0, double y = 0.0);
+    // Creates, adds and records for undo an element of a registered class; null when the class
+    // is not registered or cannot be created.
+    CGLElement* PlaceElementOfClass(const std::string& strClass, const std::string& strPrefix);
+    // Places a mesh element near the first view's reference point and lets the user choose its
+    // file (33019).
+    CGLElement* ImportMesh();
+
     // ---- Floors, units and environment settings ----
     void SetShell(CDocumentShell* pShell) { m_pShell = pShell; }
     void SetFloorDrawingLoader(CFloorDrawingLoader* pLoader) { m_pDrawingLoader = pLoader; }
@@ -410,7 +435,7 @@ public:
     double GetFloorElevation(int nFloor) const;
     SFloorDrawing* GetDrawingDataEntry(int nFloor); // null outside the floors
     void DeleteDrawingEntries();
-    void NextImportOffset(double& x, double& z, double& y, double& dOffset);
+    void NextImportOffset(double& x, double& z, double& y, float& fOffset);
     void SetFloorCount(int nCount); // new floors get the default values
     SGridSettings& GetGrid() { return m_Grid; }
     const float* GetStereoPreset(int nRow) const; // five values, null outside 0..9
@@ -605,6 +630,14 @@ private:
     CFloorDrawingLoader* m_pDrawingLoader = nullptr;
 
     std::unique_ptr<CUndoManager> m_pUndoManager;
+
+    // Placement armed by a creation command
+    int m_bPlacing = 0;
+    std::function<void()> m_PlaceCallback;
+    std::string m_strPlaceClass;
+    std::string m_strPlacePrefix;
+    int m_bUseFixedPlacePoint = 0;
+    std::vector<double> m_arrFixedPlacePoint = std::vector<double>(3, 0.0);
     std::unique_ptr<CTimerManager> m_pTimerManager;
     std::unique_ptr<CGLFontCache> m_pFontCache;
     CDocViewHost* m_pViewHost = nullptr;

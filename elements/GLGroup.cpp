@@ -281,12 +281,7 @@ unsigned int CGLGroup::UpdateLayerMask()
 
 void CGLGroup::Serialize(CArchive& ar)
 {
-    CGLElement::Serialize(ar);
-    if (ar.IsLoading())
-    {
-        DefaultValues();
-        SetDocument(m_pDocument);
-    }
+    CGLElement::Serialize(ar); // also takes the archive's document
     const int nVer = ar.SerializeVersion(GROUP_VERSION, "CGLGroup");
     ar.Field(nVer, GROUP_V2_LEADER, m_pLeader);
     ar.Field(nVer, GROUP_V3_CENTRE, m_fCentreX);

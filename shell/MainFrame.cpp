@@ -566,6 +566,8 @@ bool CMainFrame::RouteCommand(unsigned nId)
             pDoc->OnUngroup();
             return true;
         default:
+            if (pDoc->OnCreationCommand(nId))
+                return true;
             break;
         }
     }
@@ -688,6 +690,8 @@ SCommandState CMainFrame::GetCommandState(unsigned nId) const
             state.m_nCheck = pDoc->GetRedrawIntervalSwitch() != 0;
             return state;
         default:
+            if (CQoremuDoc::IsCreationCommand(nId))
+                return state;
             break;
         }
     }

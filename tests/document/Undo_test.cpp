@@ -6,6 +6,8 @@
 #include "elements/GLGroup.h"
 #include "elements/LinkInfo.h"
 #include "elements/NamedConnections.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -368,4 +370,79 @@ TEST(CGLGroup, GroupAndUngroupAreUndone)
     EXPECT_TRUE(doc.IsInElementList(g));
     EXPECT_EQ(b->GetAttachedTo(), g);
     EXPECT_FLOAT_EQ(WorldX(b), 2.0f);
+}
+
+TEST(CGLGroup, RecordVersionsReadAndTheNewestIsWritten)
+{
+    CGLGroup source;
+    auto readRecord = [&source](const std::vector<std::int32_t>& aTail, bool bCentre)
+    {
+        CArchive out;
+        source.CGLElement::Serialize(out);
+        out << aTail[0];
+        if (aTail[0] > 1)
+            out.WriteObject(nullptr); // no leader
+        if (bCentre)
+            out << 1.5f << 2.5f << 3.5f;
+        for (std::size_t i = 1; i < aTail.size(); ++i)
+            out << aTail[i];
+        auto p = std::make_unique<CGLGroup>();
+        CArchive in(out.GetBuffer());
+        p->Serialize(in);
+        return p;
+    };
+    EXPECT_EQ(readRecord({1}, false)->GetMoveMode(), -1);
+    EXPECT_EQ(readRecord({2}, false)->GetCentreX(), 0.0f);
+    EXPECT_EQ(readRecord({3, 1}, true)->GetCoordinate(), 1);
+    EXPECT_EQ(readRecord({4, 1}, true)->GetCentreY(), 3.5f);
+    EXPECT_EQ(readRecord({5, 0, 7}, true)->GetMoveMode(), 7);
+    const auto p6 = readRecord({6, 1, 7, 1}, true);
+    EXPECT_EQ(p6->GetCentreZ(), 2.5f);
+    EXPECT_THROW(readRecord({7, 0, 0, 0}, true), CArchiveException);
+
+    CArchive out;
+    out.WriteObject(p6.get());
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CGLGroup> pBack(static_cast<CGLGroup*>(in.ReadObject(RUNTIME_CLASS(CGLGroup))));
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(pBack->GetMoveMode(), 7);
+    EXPECT_EQ(pBack->GetCentreX(), 1.5f);
+    EXPECT_EQ(pBack->GetCoordinate(), 1);
+}
+
+TEST(CGLGroup, IntegrityCheckNamesAMissingOrUnsuitableMoveDevice)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    CTestElement* a = Add(doc, "A", 1);
+    CGLGroup g(0, 0, 0, "G", 2, &doc);
+    g.AddMember(a);
+    EXPECT_EQ(g.InitializeDeviceLink(), 1); // no group-move mode
+    g.SetGroupMove(1);
+    g.SetMoveDevice("NONE", 0);
+    EXPECT_EQ(g.InitializeDeviceLink(), 0);
+    g.SetMoveDevice("A", 0);
+    EXPECT_EQ(g.InitializeDeviceLink(), 0); // not a worker
+    ASSERT_EQ(messages.GetCount(), 2u);
+    EXPECT_EQ(messages.GetMessages()[0].m_strText, LoadResourceString(12164));
+    EXPECT_EQ(messages.GetMessages()[1].m_strText, LoadResourceString(12163));
+    g.GetWorkList().clear();
+}
+
+TEST(CGLGroup, AGroupLeftEmptyRemovesItself)
+{
+    CQoremuDoc doc;
+    CTestElement* a = Add(doc, "A", 1);
+    auto* g = new CGLGroup(0, 0, 0, "G", 2, &doc);
+    doc.AddElement(g, true);
+    g->AddMember(a);
+    a->SetAttachedTo(g);
+    a->SetAttached(1);
+    g->AfterLoad();
+    EXPECT_TRUE(doc.IsInElementList(g));
+    a->SetAttachedTo(Add(doc, "B", 3)); // held by another object now
+    g->AfterLoad();
+    EXPECT_FALSE(doc.IsInElementList(g));
+    a->SetAttachedTo(nullptr);
+    a->SetAttached(0);
 }
