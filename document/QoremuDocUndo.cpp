@@ -181,8 +181,8 @@ void CQoremuDoc::OnUngroup()
         if (pGroup == nullptr || pGroup->IsAttached() || pGroup->GetLock() != 0)
             continue;
         RecordUndoCommand(pGroup, UNDO_UNGROUP);
-        if (IsUndoEnabled())
-            pGroup->Dissolve();
+        // The members go back into the model's frame before the removal lets them go.
+        pGroup->Dissolve();
         RemoveElement(pGroup, 0);
     }
     CommitUndoGroup();

@@ -20,6 +20,9 @@ void CGLElement::SaveUndoState(CElementUndoState& r)
 {
     r.SaveConnections(m_ConnectionList);
     r.SaveIncomingConnections(m_IncomingConnectionList);
+    // A record filled again (a step redone after its undo) must not hold its targets twice.
+    r.m_Targets.clear();
+    r.m_Sources.clear();
     r.SaveTargets(m_TargetList);
     r.SaveSources(m_SourceList);
     r.SaveNeighbourMap2(m_NeighbourMap2);

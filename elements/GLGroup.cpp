@@ -2,11 +2,14 @@
 #include "elements/GLGroup.h"
 
 #include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
 #include "elements/ElementRegistryServices.h"
+#include "elements/ElementViewServices.h"
 #include "geometry/Vect3f.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
+#include <GL/gl.h>
 #include <algorithm>
 
 IMPLEMENT_SERIAL(CGLGroup, CGLElement, VERSIONABLE_SCHEMA | 1)
@@ -311,6 +314,27 @@ void CGLGroup::SetTranslucency(int bOn, float fAlpha)
             p->SetTranslucency(bOn, fAlpha);
     }
     m_Flags[0] &= ~ELEMENT_FLAG_TRANSLUCENT;
+}
+
+void CGLGroup::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+    ApplyColor();
+    glTranslatef(m_fCentreX, m_fCentreZ, m_fCentreY);
+    glScalef(m_fXScale, m_fYScale, m_fZScale);
+    if (m_bShowMarker && !IsAttached())
+        DrawElementHighlight(this, pView, 1.0f, 0.02f, 1);
+    glTranslatef(-m_fCentreX, -m_fCentreZ, -m_fCentreY);
+    // The view leaves attached elements to what holds them: the members draw here, in the
+    // group's frame.
+    CElementViewServices* pServices = GetElementViewServices(pView);
+    const bool bAll = pServices && pServices->IsShowingHiddenDevices();
+    for (CGLElement* p : m_WorkList)
+        if (bAll || p->IsVisible())
+            p->Draw(pView);
+    glPopMatrix();
 }
 
 void CGLGroup::AfterLoad()

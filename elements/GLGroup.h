@@ -43,6 +43,8 @@ public:
     // ---- Element operations ----
     void Serialize(CArchive& ar) override;
     void SetTranslucency(int bOn, float fAlpha) override;
+    // The members draw in the group's frame; the group adds its marker when asked.
+    void Draw(CQoremuView* pView) override;
     int IsGroup() override { return 1; }
     int IsConnectable(int) override { return 0; }
     int IsConnectable2(int) override { return 0; }
