@@ -267,6 +267,9 @@ bool CGLGroup::IsGroupMoveDevice(CGLElement* pElement)
 
 unsigned int CGLGroup::UpdateLayerMask()
 {
+    // A group without members keeps its layers: a stored empty group reads back as written.
+    if (m_WorkList.empty())
+        return m_nMixedLayers = 0;
     unsigned int nUnion = 0, nCommon = 0xFF;
     for (CGLElement* p : m_WorkList)
     {
