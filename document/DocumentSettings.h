@@ -106,6 +106,12 @@ public:
     // Save-file dialog; false on Cancel.
     virtual bool ChooseSaveFile(const std::string& strDefaultExt, const std::string& strFileName,
                                 const std::string& strFilter, std::string& strPath) = 0;
+    // Open-file dialog; false on Cancel.
+    virtual bool ChooseOpenFile(const std::string& /*strDefaultExt*/,
+                                const std::string& /*strFilter*/, std::string& /*strPath*/)
+    {
+        return false;
+    }
     // Light dialog: created once, filled from the active view.
     virtual void OpenLightDialog(CQoremuDoc& doc) = 0;
     virtual void ApplyLightToActiveView(const SLightRecord& light) = 0;

@@ -1,6 +1,7 @@
 #include "document/QoremuDoc.h"
 
 #include "document/DocumentClients.h"
+#include "document/UndoManager.h"
 #include "document/ViewHost.h"
 #include "document/ViewStateRecord.h"
 #include "elements/FlowLinks.h"
@@ -35,7 +36,8 @@ bool Holds(const CElementList& list, const CGLElement* p)
 } // namespace
 
 CQoremuDoc::CQoremuDoc()
-    : m_pTimerManager(std::make_unique<CTimerManager>()),
+    : m_pUndoManager(std::make_unique<CUndoManager>(this)),
+      m_pTimerManager(std::make_unique<CTimerManager>()),
       m_pFontCache(std::make_unique<CGLFontCache>())
 {
     ResetClock();
@@ -335,6 +337,8 @@ void CQoremuDoc::CloseDocument()
 {
     m_bRunning = 0;
     m_bClosing = true;
+    // Elements that only the history keeps alive go with it, while the model still stands.
+    m_pUndoManager->Clear();
     RemoveAllCameras();
     for (CGLElement* p : m_ElementList.ToVector())
         p->OnDocumentClose();

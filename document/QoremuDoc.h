@@ -11,6 +11,7 @@
 #include "platform/Object.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -26,6 +27,9 @@ struct CRuntimeClass;
 class CDXFFileEntry;
 class CDXFDataEntry;
 class CGL3DSGraphic;
+class CUndoCommand;
+class CUndoElements;
+class CUndoManager;
 
 // The document of one model: it owns every element, names and finds them, keeps the category
 // lists that the step walks, runs the simulation step by step and carries the services that
@@ -107,7 +111,7 @@ public:
     void RemoveElement(CGLElement* pElement, int bQuiet) override;
     void RemoveElementLater(CGLElement* pElement) override;
     void DrainRemovalQueue();
-    void AddPostLoadFixup(CGLElement* pElement) { m_FixupList.push_back(pElement); }
+    void AddPostLoadFixup(CGLElement* pElement) override { m_FixupList.push_back(pElement); }
     void RunPostLoadFixups();
     void AddToOrderList(CGLElement* pElement) { m_OrderList.push_back(pElement); }
     void ClearOrderList();
@@ -352,11 +356,11 @@ public:
     {
         TraceEvent(nSeverity, nKind, pElement, strText);
     }
-    void ForgetUndoReferences(CGLElement*) override {}
-    int RunUndo(CUndoCommand*) override { return 0; }
-    int RunRedo(CUndoCommand*) override { return 0; }
-    void SetCommandEnabled(CUndoCommand*, int) override {}
-    int DeleteUndoCommand(CUndoCommand*) override { return 0; }
+    void ForgetUndoReferences(CGLElement* pElement) override;
+    int RunUndo(CUndoCommand* pCommand) override;
+    int RunRedo(CUndoCommand* pCommand) override;
+    void SetCommandEnabled(CUndoCommand* pCommand, int bEnabled) override;
+    int DeleteUndoCommand(CUndoCommand* pCommand) override;
     bool SendPowerRequest(CGLElement*, CGLElement*, int) override { return false; }
 
     // ---- CElementRegistryServices ----
@@ -364,11 +368,62 @@ public:
     {
         AddElement(pElement, bQuiet);
     }
-    void BeginUndoGroup() override {}
-    void CommitUndoGroup() override {}
-    void RecordElementCommand(CGLElement*, int) override {}
+    void BeginUndoGroup() override;
+    void CommitUndoGroup() override;
+    void RecordElementCommand(CGLElement* pElement, int nKind) override
+    {
+        RecordUndoCommand(pElement, nKind);
+    }
     bool IsUndoEnabled() const { return m_nUndoDepth != 0; }
     void SetUndoDepth(int n) { m_nUndoDepth = n; }
+
+    // ---- Undo and redo (QoremuDocUndo.cpp) ----
+    // The gated operations do nothing while undo is switched off; the manager records nothing
+    // while the simulation runs.
+    bool CanUndo() const;
+    int Undo();
+    bool CanRedo() const;
+    int Redo();
+    void RecordMove(CGLElement* pElement);
+    CUndoCommand* RecordUndoCommand(CGLElement* pElement, int nKind);
+    void RecordCreate(CGLElement* pElement);
+    void RecordDisconnect(CGLElement* pA, CGLElement* pB);
+    void RecordUngroup(CGLElement* pGroup);
+    void RecordGroup(CGLElement* pGroup);
+    void RecordSelectionCreated();
+    void DiscardUndoGroup();
+    int RemoveUndoCommand(CUndoCommand* pCommand);
+    int RemoveUndoReferences(CGLElement* pElement);
+    void AddUndoCommand(CUndoElements* pStep);
+    CUndoManager* GetUndoManager() { return m_pUndoManager.get(); }
+    // The editing commands: delete the selection (32777), group it (32870), ungroup (32871).
+    void OnDelete();
+    void OnGroup();
+    void OnUngroup();
+
+    // ---- Creation commands and placement (QoremuDocPlacement.cpp) ----
+    // A placement callback that builds an element needing its own constructor (device layer).
+    using PlaceCallback = void (*)(CQoremuDoc& doc);
+    static void RegisterPlacementCallback(unsigned nCommand, PlaceCallback pfn);
+    // Carries out a creation command (arms a placement, or acts at once); false when the
+    // command is none of them.
+    bool OnCreationCommand(unsigned nCommand);
+    static bool IsCreationCommand(unsigned nCommand);
+    void ArmPlacement(const std::string& strClass, const std::string& strPrefix);
+    void ArmPlacementCallback(std::function<void()> callback);
+    bool IsPlacing() const { return m_bPlacing != 0; }
+    const std::string& GetPlaceClass() const { return m_strPlaceClass; }
+    const std::string& GetPlacePrefix() const { return m_strPlacePrefix; }
+    // The armed placement at the placement point; disarms.
+    void ExecutePlacement();
+    void GetPlacementPoint(float& x, float& fHeight, float& y);
+    void SetFixedPlacePoint(bool bOn, double x = 0.0, double dHeight = 0.0, double y = 0.0);
+    // Creates, adds and records for undo an element of a registered class; null when the class
+    // is not registered or cannot be created.
+    CGLElement* PlaceElementOfClass(const std::string& strClass, const std::string& strPrefix);
+    // Places a mesh element near the first view's reference point and lets the user choose its
+    // file (33019).
+    CGLElement* ImportMesh();
 
     // ---- Floors, units and environment settings ----
     void SetShell(CDocumentShell* pShell) { m_pShell = pShell; }
@@ -381,7 +436,7 @@ public:
     double GetFloorElevation(int nFloor) const;
     SFloorDrawing* GetDrawingDataEntry(int nFloor); // null outside the floors
     void DeleteDrawingEntries();
-    void NextImportOffset(double& x, double& z, double& y, double& dOffset);
+    void NextImportOffset(double& x, double& z, double& y, float& fOffset);
     void SetFloorCount(int nCount); // new floors get the default values
     SGridSettings& GetGrid() { return m_Grid; }
     const float* GetStereoPreset(int nRow) const; // five values, null outside 0..9
@@ -577,6 +632,15 @@ private:
     CDocumentShell* m_pShell = nullptr;
     CFloorDrawingLoader* m_pDrawingLoader = nullptr;
 
+    std::unique_ptr<CUndoManager> m_pUndoManager;
+
+    // Placement armed by a creation command
+    int m_bPlacing = 0;
+    std::function<void()> m_PlaceCallback;
+    std::string m_strPlaceClass;
+    std::string m_strPlacePrefix;
+    int m_bUseFixedPlacePoint = 0;
+    std::vector<double> m_arrFixedPlacePoint = std::vector<double>(3, 0.0);
     std::unique_ptr<CTimerManager> m_pTimerManager;
     std::unique_ptr<CGLFontCache> m_pFontCache;
     CDocViewHost* m_pViewHost = nullptr;

@@ -94,16 +94,16 @@ void CQoremuDoc::SetFloorCount(int nCount)
     SetFloorElevations(aElevation);
 }
 
-void CQoremuDoc::NextImportOffset(double& x, double& z, double& y, double& dOffset)
+void CQoremuDoc::NextImportOffset(double& x, double& z, double& y, float& fOffset)
 {
     x = z = y = 0.0;
     if (m_pViewHost)
         m_pViewHost->GetImportReference(x, z, y);
-    x += dOffset;
-    y += dOffset;
-    dOffset += 0.1;
-    if (dOffset > 2.0)
-        dOffset = 0.1;
+    x += fOffset;
+    y += fOffset;
+    // Single precision: the twentieth sum comes out just above 2 and starts over.
+    const float fNext = fOffset + 0.1f;
+    fOffset = fNext > 2.0f ? 0.1f : fNext;
 }
 
 // ---- Units ----

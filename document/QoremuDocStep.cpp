@@ -1,5 +1,6 @@
 #include "document/DocumentClients.h"
 #include "document/QoremuDoc.h"
+#include "document/UndoManager.h"
 #include "document/ViewHost.h"
 #include "elements/GLElement.h"
 #include "kernel/SimError.h"
@@ -239,6 +240,7 @@ void CQoremuDoc::StartSimulation()
     ReadStepClock(m_dPrevSeconds, m_dPrevWall);
     m_dCurSeconds = m_dPrevSeconds;
     m_dCurWall = m_dPrevWall;
+    m_pUndoManager->Clear();
     m_bRunning = 1;
 }
 
@@ -265,8 +267,9 @@ void CQoremuDoc::ResetClock()
 
 void CQoremuDoc::OnSimulationReset()
 {
-    // The undo history, the throughput recorder and the databases would be reset first; that
-    // waits for CUndoManager and for a reset of the document's owned records.
+    // The throughput recorder and the databases would be reset here too; that waits for a reset
+    // of the document's owned records.
+    m_pUndoManager->Clear();
     ResetClock();
     m_nStepParity = 0;
 

@@ -22,6 +22,13 @@ public:
     // The first view's GL context: made current (false without a view) and released.
     virtual bool MakeFirstViewCurrent() { return false; }
     virtual void ReleaseFirstView() {}
+    // The floor-plane point (X, Y) under the active model view's last mouse position; false
+    // when no view knows one.
+    virtual bool GetMouseFloorPoint(double& x, double& y)
+    {
+        x = y = 0.0;
+        return false;
+    }
     // Three reference coordinates of the first view for placing imported objects.
     virtual bool GetImportReference(double& x, double& z, double& y)
     {

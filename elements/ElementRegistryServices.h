@@ -23,6 +23,7 @@ public:
     virtual int GetCurrentFloor() const = 0;
     virtual CGLElement* CreateBox() = 0;
     virtual void SetModifiedFlag(bool bModified = true) = 0;
+    virtual void AddPostLoadFixup(CGLElement* pElement) = 0; // AfterLoad runs once all is read
 
     // Selection
     virtual CElementList& GetSelectionList() = 0;

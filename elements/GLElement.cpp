@@ -7,6 +7,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRecord.h"
 #include "elements/GL3DText.h"
+#include "elements/GLGroup.h"
 #include "elements/LinkInfo.h"
 #include "elements/PrimitiveSolids.h"
 #include "geometry/LocalMatrixCalculator.h"
@@ -24,6 +25,7 @@ void RegisterElementClasses(CRuntimeRegistry& reg)
     RegisterTextClasses(reg);
     RegisterPrimitiveSolidClasses(reg);
     RegisterEditLocationClasses(reg);
+    RegisterGroupClasses(reg);
     // Registration runs once at start-up, before any element exists: the kernel's device
     // messages reach elements and their documents from here on.
     InstallElementAccess();

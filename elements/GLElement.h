@@ -216,14 +216,14 @@ public:
     virtual int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex);
     virtual CElementUndoState* CreateUndoState();
     virtual void SaveUndoState(CElementUndoState& state);
-    virtual void RestoreUndoState(const CElementUndoState& state);
+    virtual void RestoreUndoState(CElementUndoState& state); // swaps: a second call undoes it
     virtual void PushUndo(CUndoCommand* pCommand);
     virtual CUndoCommand* GetLastUndo();
     virtual CUndoCommand* GetFirstUndo();
     virtual CUndoCommand* GetLastRedo();
     virtual int DropOldestRedo();
     virtual int DropOldestUndo();
-    virtual void RedoLast();
+    virtual int RedoLast();
     virtual void DeleteRedoList();
     virtual void DeleteUndoList();
     virtual void PushRedo(CUndoCommand* pCommand);
@@ -380,7 +380,7 @@ public:
     virtual int ReadDataFile(int nCount, const std::vector<std::string>& names);
     virtual void OnJobText(const std::string& strText1, const std::string& strText2);
     virtual void OnDoubleClick();
-    virtual void UndoLast();
+    virtual int UndoLast();
     virtual int Spare2();
     virtual int Spare3();
     virtual int Spare4();
@@ -1004,6 +1004,8 @@ public:
     // The link to the carrying element alone, without what SetParentDevice records or tells:
     // for an element being let go or deleted, and for a holder's own placeholder.
     void SetParentLink(CGLElement* pParent) { m_pParentDevice = pParent; }
+    // Writes an undo state into the element, one way only (RestoreUndoState swaps).
+    void ApplyUndoState(const CElementUndoState& state);
 
 protected:
     bool SelectedByDocument(int* pState) const;

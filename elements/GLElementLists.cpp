@@ -3,6 +3,8 @@
 #include "elements/ElementDocServices.h"
 #include "elements/GLElement.h"
 
+#include <algorithm>
+
 #include "platform/Safeguards.h"
 
 void CGLElement::OnChildAdded(CGLElement* /*pChild*/)
@@ -44,16 +46,77 @@ int CGLElement::HoldsChild(CGLElement* /*pChild*/)
     return 0;
 }
 
-int CGLElement::InsertChildAt(CGLElement* /*pChild*/, int /*nKind*/, int /*nIndex*/)
+int CGLElement::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
 {
-    return 0;
+    int nHeldKind = -1, nHeldIndex = 0;
+    if (pChild == nullptr || FindChildPlace(pChild, &nHeldKind, &nHeldIndex))
+        return 0; // already held: a swap back must not hold it twice
+    auto insertAt = [pChild, nIndex](CElementList& list)
+    {
+        const auto n = static_cast<std::size_t>(std::clamp<long>(nIndex, 0, list.size()));
+        list.insert(list.begin() + static_cast<long>(n), pChild);
+    };
+    switch (nKind)
+    {
+    case 0:
+    {
+        // A placeholder standing where the child stood gives its place back.
+        auto it =
+            std::find_if(m_WorkList.begin(), m_WorkList.end(),
+                         [pChild](CGLElement* p)
+                         { return p && p->IsDummy() && p->m_fPositionX == pChild->m_fPositionX; });
+        if (it != m_WorkList.end())
+            m_WorkList.erase(it);
+        insertAt(m_WorkList);
+        return 1;
+    }
+    case 1:
+        insertAt(m_WorkList2);
+        return 1;
+    case 2:
+        m_pHeldObject1 = pChild;
+        return 1;
+    case 3:
+        m_pHeldObject2 = pChild;
+        return 1;
+    case 4:
+        insertAt(m_ChildList);
+        return 1;
+    case 5:
+        if (m_pSlotArray && nIndex >= 0 && static_cast<std::size_t>(nIndex) < m_pSlotArray->size())
+        {
+            (*m_pSlotArray)[static_cast<std::size_t>(nIndex)] = pChild;
+            return 1;
+        }
+        return 0;
+    default:
+        return 0;
+    }
 }
 
-int CGLElement::FindChildPlace(CGLElement* /*pChild*/, int* pKind, int* /*pIndex*/)
+int CGLElement::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
 {
-    if (pKind)
-        *pKind = -1;
-    return 0;
+    auto answer = [pKind, pIndex](int nKind, long nIndex)
+    {
+        if (pKind)
+            *pKind = nKind;
+        if (pIndex)
+            *pIndex = static_cast<int>(nIndex);
+        return nKind >= 0 ? 1 : 0;
+    };
+    if (pChild == nullptr)
+        return answer(-1, 0);
+    if (m_pHeldObject1 == pChild)
+        return answer(2, 0);
+    if (m_pHeldObject2 == pChild)
+        return answer(3, 0);
+    const std::pair<int, const CElementList*> lists[] = {
+        {0, &m_WorkList}, {1, &m_WorkList2}, {4, &m_ChildList}, {5, m_pSlotArray}};
+    for (const auto& [nKind, pList] : lists)
+        if (pList)
+            if (auto it = std::find(pList->begin(), pList->end(), pChild); it != pList->end())
+                return answer(nKind, it - pList->begin());
+    return answer(-1, 0);
 }
 
 void CGLElement::CollectTexts(std::vector<std::string>& /*texts*/)

@@ -1,24 +1,74 @@
 // Undo state and copy records of the element base.
 #include "elements/ElementDocServices.h"
+#include "elements/ElementUndoState.h"
 #include "elements/GLElement.h"
+#include "elements/LinkInfo.h"
+#include "elements/NamedConnections.h"
 
 #include <algorithm>
 
 #include "platform/Safeguards.h"
 
-// An element's undo state holds its connection lists, neighbour maps, targets, sources, slots,
-// lock, parent and place; these wait for the undo-state class CElementUndoState.
 CElementUndoState* CGLElement::CreateUndoState()
 {
-    return nullptr;
+    auto* p = new CElementUndoState;
+    p->Clear();
+    return p;
 }
 
-void CGLElement::SaveUndoState(CElementUndoState& /*state*/)
+void CGLElement::SaveUndoState(CElementUndoState& r)
 {
+    r.SaveConnections(m_ConnectionList);
+    r.SaveIncomingConnections(m_IncomingConnectionList);
+    // A record filled again (a step redone after its undo) must not hold its targets twice.
+    r.m_Targets.clear();
+    r.m_Sources.clear();
+    r.SaveTargets(m_TargetList);
+    r.SaveSources(m_SourceList);
+    r.SaveNeighbourMap2(m_NeighbourMap2);
+    r.SaveNeighbourMap(m_NeighbourMap);
+    r.m_pParentDevice = m_pParentDevice;
+    r.SaveLinks(*this);
+    r.SaveSlotArray(m_pSlotArray);
+    r.m_bLock = GetLock();
+    r.SaveFlags(*this);
+    if (m_pParentDevice)
+    {
+        int nKind = -1, nIndex = 0;
+        r.m_nPlaceStatus = m_pParentDevice->FindChildPlace(this, &nKind, &nIndex) ? 0 : -1;
+        r.m_nPlaceKind = nKind;
+        r.m_nPlaceIndex = nIndex;
+    }
 }
 
-void CGLElement::RestoreUndoState(const CElementUndoState& /*state*/)
+void CGLElement::ApplyUndoState(const CElementUndoState& r)
 {
+    for (CLinkInfo* p : m_ConnectionList)
+        delete p;
+    for (CLinkInfo* p : m_IncomingConnectionList)
+        delete p;
+    CopyConnectionList(r.m_Connections, m_ConnectionList);
+    CopyConnectionList(r.m_IncomingConnections, m_IncomingConnectionList);
+    m_TargetList = r.m_Targets;
+    m_SourceList = r.m_Sources;
+    m_NeighbourMap2 = r.m_NeighbourMap2;
+    m_NeighbourMap = r.m_NeighbourMap;
+    r.RestoreLinks(*this);
+    r.RestoreSlotArray(*this);
+    SetLock(r.m_bLock);
+    r.RestoreFlags(*this);
+    m_pParentDevice = r.m_pParentDevice;
+    if (m_pParentDevice && r.m_nPlaceStatus == 0)
+        m_pParentDevice->InsertChildAt(this, r.m_nPlaceKind, r.m_nPlaceIndex);
+}
+
+void CGLElement::RestoreUndoState(CElementUndoState& r)
+{
+    CElementUndoState now;
+    now.Clear();
+    SaveUndoState(now);
+    ApplyUndoState(r);
+    r.CopyFrom(now);
 }
 
 // The substitute lists that write an element together with a set of others wait for the
@@ -128,26 +178,24 @@ int CGLElement::DropOldestUndo()
     return m_pDocument ? m_pDocument->DeleteUndoCommand(p) : 0;
 }
 
-void CGLElement::UndoLast()
+int CGLElement::UndoLast()
 {
     CUndoCommand* p = GetLastUndo();
     if (p == nullptr)
-        return;
+        return 0;
     m_pUndoList->pop_back();
     PushRedo(p);
-    if (m_pDocument)
-        m_pDocument->RunUndo(p);
+    return m_pDocument ? m_pDocument->RunUndo(p) : 0;
 }
 
-void CGLElement::RedoLast()
+int CGLElement::RedoLast()
 {
     CUndoCommand* p = GetLastRedo();
     if (p == nullptr)
-        return;
+        return 0;
     m_pRedoList->pop_back();
     PushUndo(p);
-    if (m_pDocument)
-        m_pDocument->RunRedo(p);
+    return m_pDocument ? m_pDocument->RunRedo(p) : 0;
 }
 
 void CGLElement::DeleteRedoList()

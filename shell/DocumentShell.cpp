@@ -549,6 +549,17 @@ bool CQtDocumentShell::ChooseSaveFile(const std::string& strDefaultExt,
     return true;
 }
 
+bool CQtDocumentShell::ChooseOpenFile(const std::string& /*strDefaultExt*/,
+                                      const std::string& strFilter, std::string& strPath)
+{
+    const QString strChosen = QFileDialog::getOpenFileName(
+        m_pFrame, QString(), QString(), QString::fromStdString(ConvertFileFilter(strFilter)));
+    if (strChosen.isEmpty())
+        return false;
+    strPath = strChosen.toStdString();
+    return true;
+}
+
 void CQtDocumentShell::OpenLightDialog(CQoremuDoc& doc)
 {
     if (!m_pLight)

@@ -118,6 +118,8 @@ public:
     bool ChooseUnits(int& nLength, int& nSpeed, int& nTime) override;
     bool EditMaxSubStep(double& dMaxSubStep) override;
     bool EditStartDate(CDateTime& start) override;
+    bool ChooseOpenFile(const std::string& strDefaultExt, const std::string& strFilter,
+                        std::string& strPath) override;
     bool ChooseSaveFile(const std::string& strDefaultExt, const std::string& strFileName,
                         const std::string& strFilter, std::string& strPath) override;
     void OpenLightDialog(CQoremuDoc& doc) override;

@@ -107,6 +107,8 @@ const SCommandDef kCommands[] = {
     {33942, "视点目录栏(&W)", ""},
     {57600, "New", "Ctrl+N"},
     {57601, "Open", "Ctrl+O"},
+    {57643, "撤销(&U)", "Ctrl+Z"},
+    {57644, "重做(&R)", "Ctrl+Y"},
     {57664, "关于Vemto Run 3.5(&A)...", ""},
     {57665, "退出(&X)", ""},
     {57670, "Help", ""},
@@ -293,6 +295,9 @@ void CMainFrame::CreateActions()
         addAction(pAction); // shortcuts work while the menu is detached in full screen
         m_Actions[nId] = pAction;
     }
+    if (auto it = m_Actions.find(57643); it != m_Actions.end())
+        it->second->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Z")),
+                                  QKeySequence(QStringLiteral("Alt+Backspace"))});
     // ESC leaves full screen; the view still receives the key for its own use.
     auto* pEscape = new QAction(this);
     pEscape->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -551,7 +556,24 @@ bool CMainFrame::RouteCommand(unsigned nId)
         case 33595:
             pDoc->OnSetLocationEditFlag(0);
             return true;
+        case 57643:
+            pDoc->Undo();
+            return true;
+        case 57644:
+            pDoc->Redo();
+            return true;
+        case 32777:
+            pDoc->OnDelete();
+            return true;
+        case 32870:
+            pDoc->OnGroup();
+            return true;
+        case 32871:
+            pDoc->OnUngroup();
+            return true;
         default:
+            if (pDoc->OnCreationCommand(nId))
+                return true;
             break;
         }
     }
@@ -651,6 +673,15 @@ SCommandState CMainFrame::GetCommandState(unsigned nId) const
         case 33637:
         case 33077:
         case 33293:
+        case 32777:
+        case 32870:
+        case 32871:
+            return state;
+        case 57643:
+            state.m_bEnabled = pDoc->CanUndo();
+            return state;
+        case 57644:
+            state.m_bEnabled = pDoc->CanRedo();
             return state;
         case 33632:
             state.m_nCheck = pDoc->IsRealTimeMode();
@@ -665,6 +696,8 @@ SCommandState CMainFrame::GetCommandState(unsigned nId) const
             state.m_nCheck = pDoc->GetRedrawIntervalSwitch() != 0;
             return state;
         default:
+            if (CQoremuDoc::IsCreationCommand(nId))
+                return state;
             break;
         }
     }

@@ -593,6 +593,9 @@ void CQoremuView::PanTo(int x, int y)
 
 void CQoremuView::OnLButtonDown(int x, int y, unsigned /*nFlags*/)
 {
+    // An armed creation command places its element first; the press then goes on as usual.
+    if (m_pDoc != nullptr && m_pDoc->IsPlacing())
+        m_pDoc->ExecutePlacement();
     m_anLeftPress[0] = m_anMouse[0] = x;
     m_anLeftPress[1] = m_anMouse[1] = y;
     m_bLeftDrag = true;

@@ -195,16 +195,24 @@ int CGLConveyer::LocalToWorldFrom(CVect3f& point, CGLElement* pChild)
     {
         LocalToWorldPoint(point.x, point.y, point.z, x, z, y);
         point = CVect3f(x, z, y);
-        return 1;
     }
-    if (!FindChildIndex(pChild, nullptr))
-        return 0;
-    // Carried loads stand on the carrying surface, measured from the entry end.
-    LocalToWorldPoint(point.x - m_fLength / 2.0, point.y + m_fHeight + 0.013333333, point.z, x, z,
-                      y);
-    point = CVect3f(x, z, y);
-    if (m_pParentDevice)
-        m_pParentDevice->LocalToWorldFrom(point, this);
+    else
+    {
+        if (!FindChildIndex(pChild, nullptr))
+            return 0;
+        // Carried loads stand on the carrying surface, measured from the entry end.
+        LocalToWorldPoint(point.x - m_fLength / 2.0, point.y + m_fHeight + 0.013333333, point.z, x,
+                          z, y);
+        point = CVect3f(x, z, y);
+        if (m_pParentDevice)
+        {
+            m_pParentDevice->LocalToWorldFrom(point, this);
+            return 1;
+        }
+    }
+    // A conveyor in a group stands in the group's frame.
+    if (m_bAttached && m_pAttachedTo)
+        m_pAttachedTo->LocalToWorld(point);
     return 1;
 }
 

@@ -1,0 +1,174 @@
+// Creation commands: arming a placement, carrying it out at the clicked point, and the commands
+// that act at once.
+#include "document/CreationTable.h"
+#include "document/QoremuDoc.h"
+#include "document/ViewHost.h"
+#include "elements/GL3DSGraphic.h"
+#include "elements/SharedFunctions.h"
+#include "platform/Messages.h"
+
+#include <algorithm>
+#include <map>
+
+namespace
+{
+enum
+{
+    IDS_DEVICE_NOT_IN_THIS_VERSION = 463,
+    IDS_DEVICE_NOT_SUPPORTED = 12104,
+};
+
+std::map<unsigned, CQoremuDoc::PlaceCallback>& PlacementCallbacks()
+{
+    static std::map<unsigned, CQoremuDoc::PlaceCallback> callbacks;
+    return callbacks;
+}
+
+// Commands that arm a placement whose click only disarms it.
+constexpr unsigned kPlaceNothing[] = {32991, 33153, 33187, 33321, 33689, 33693, 33694, 33703};
+constexpr unsigned kUnsupported[] = {32907, 33656};
+constexpr unsigned kNotInThisVersion = 33626;
+constexpr unsigned kImportMesh = 33019;
+
+bool Contains(std::span<const unsigned> ids, unsigned n)
+{
+    return std::find(ids.begin(), ids.end(), n) != ids.end();
+}
+
+// The diagonal offset of the next imported mesh: 0.1, 0.2, ... 1.9, then 0.1 again.
+float g_fImportOffset = 0.1f;
+} // namespace
+
+void CQoremuDoc::RegisterPlacementCallback(unsigned nCommand, PlaceCallback pfn)
+{
+    PlacementCallbacks()[nCommand] = pfn;
+}
+
+bool CQoremuDoc::IsCreationCommand(unsigned n)
+{
+    return FindCreationRow(n) != nullptr || Contains(kPlaceNothing, n) ||
+           Contains(kUnsupported, n) || n == kNotInThisVersion || n == kImportMesh ||
+           PlacementCallbacks().count(n) != 0;
+}
+
+bool CQoremuDoc::OnCreationCommand(unsigned n)
+{
+    if (const SCreationRow* pRow = FindCreationRow(n))
+        ArmPlacement(pRow->m_pszClass, pRow->m_pszPrefix);
+    else if (Contains(kPlaceNothing, n))
+        ArmPlacementCallback([] {});
+    else if (Contains(kUnsupported, n))
+        ShowMessageBox(LoadResourceString(IDS_DEVICE_NOT_SUPPORTED), MB_OK);
+    else if (n == kNotInThisVersion)
+        ArmPlacementCallback(
+            [] { ShowMessageBox(LoadResourceString(IDS_DEVICE_NOT_IN_THIS_VERSION), MB_OK); });
+    else if (n == kImportMesh)
+        ImportMesh();
+    else if (auto it = PlacementCallbacks().find(n); it != PlacementCallbacks().end())
+    {
+        PlaceCallback pfn = it->second;
+        ArmPlacementCallback([this, pfn] { pfn(*this); });
+    }
+    else
+        return false;
+    return true;
+}
+
+void CQoremuDoc::ArmPlacement(const std::string& strClass, const std::string& strPrefix)
+{
+    m_bPlacing = 1;
+    m_PlaceCallback = nullptr;
+    m_strPlaceClass = strClass;
+    m_strPlacePrefix = strPrefix;
+}
+
+void CQoremuDoc::ArmPlacementCallback(std::function<void()> callback)
+{
+    m_bPlacing = 1;
+    m_PlaceCallback = std::move(callback);
+    m_strPlaceClass.clear();
+    m_strPlacePrefix.clear();
+}
+
+void CQoremuDoc::ExecutePlacement()
+{
+    if (!m_bPlacing)
+        return;
+    const std::function<void()> callback = m_PlaceCallback;
+    const std::string strClass = m_strPlaceClass, strPrefix = m_strPlacePrefix;
+    if (callback)
+        callback();
+    else if (!strClass.empty())
+        PlaceElementOfClass(strClass, strPrefix);
+    m_bPlacing = 0;
+    m_PlaceCallback = nullptr;
+    m_strPlaceClass.clear();
+    m_strPlacePrefix.clear();
+}
+
+void CQoremuDoc::SetFixedPlacePoint(bool bOn, double x, double dHeight, double y)
+{
+    m_bUseFixedPlacePoint = bOn ? 1 : 0;
+    m_arrFixedPlacePoint = {x, dHeight, y};
+}
+
+void CQoremuDoc::GetPlacementPoint(float& x, float& fHeight, float& y)
+{
+    if (m_bUseFixedPlacePoint & 1)
+    {
+        x = static_cast<float>(m_arrFixedPlacePoint[0]);
+        fHeight = static_cast<float>(m_arrFixedPlacePoint[1]);
+        y = static_cast<float>(m_arrFixedPlacePoint[2]);
+        return;
+    }
+    double dX = 0.0, dY = 0.0;
+    if (m_pViewHost)
+        m_pViewHost->GetMouseFloorPoint(dX, dY);
+    double dHalfX = 0.0, dHalfY = 0.0;
+    if (m_nCurrentFloor >= 0 && static_cast<std::size_t>(m_nCurrentFloor) < m_aFloors.size())
+    {
+        const SFloorRecord& floor = m_aFloors[static_cast<std::size_t>(m_nCurrentFloor)];
+        dHalfX = floor.m_dSizeX / 2.0;
+        dHalfY = floor.m_dSizeZ / 2.0;
+    }
+    x = static_cast<float>(std::clamp(dX, -dHalfX, dHalfX));
+    y = static_cast<float>(std::clamp(dY, -dHalfY, dHalfY));
+    fHeight = static_cast<float>(GetFloorElevation(m_nCurrentFloor));
+}
+
+CGLElement* CQoremuDoc::PlaceElementOfClass(const std::string& strClass,
+                                            const std::string& strPrefix)
+{
+    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find(strClass);
+    if (pClass == nullptr)
+        return nullptr;
+    std::string strName;
+    const int nId = NewElementName(strPrefix, strName);
+    float x = 0.0f, h = 0.0f, y = 0.0f;
+    GetPlacementPoint(x, h, y);
+    CGLElement* p = CreateElementByClassName(pClass, x, h, y, strName, nId, this);
+    if (p == nullptr)
+        return nullptr;
+    AddNewElement(p);
+    RecordCreate(p);
+    return p;
+}
+
+CGLElement* CQoremuDoc::ImportMesh()
+{
+    std::string strName;
+    const int nId = NewElementName("GRAPHIC_FILE_DEVICE_", strName);
+    double x = 0.0, z = 0.0, y = 0.0;
+    NextImportOffset(x, z, y, g_fImportOffset);
+    auto* p = new CGL3DSGraphic(static_cast<float>(x), static_cast<float>(z), static_cast<float>(y),
+                                strName, nId, this);
+    std::string strPath;
+    if (m_pShell &&
+        m_pShell->ChooseOpenFile(
+            ".3ds", "3DS files (*.3ds)|*.3ds|DXF Files (*.dxf)|*.dxf|All Files (*.*)|*.*||",
+            strPath))
+        p->LoadFromFile(strPath);
+    AddNewElement(p);
+    RecordCreate(p);
+    return p;
+}

@@ -1,0 +1,192 @@
+// The document's undo operations and its editing commands that record steps: delete, group and
+// ungroup the selection.
+#include "document/QoremuDoc.h"
+#include "document/UndoCommands.h"
+#include "document/UndoManager.h"
+#include "elements/ElementLists.h"
+#include "elements/GLGroup.h"
+
+bool CQoremuDoc::CanUndo() const
+{
+    return m_pUndoManager->CanUndo();
+}
+
+int CQoremuDoc::Undo()
+{
+    return m_pUndoManager->Undo();
+}
+
+bool CQoremuDoc::CanRedo() const
+{
+    return m_pUndoManager->CanRedo();
+}
+
+int CQoremuDoc::Redo()
+{
+    return m_pUndoManager->Redo();
+}
+
+void CQoremuDoc::BeginUndoGroup()
+{
+    if (IsUndoEnabled())
+        m_pUndoManager->BeginGroup();
+}
+
+void CQoremuDoc::CommitUndoGroup()
+{
+    if (IsUndoEnabled())
+        m_pUndoManager->CommitGroupIfIdle();
+}
+
+void CQoremuDoc::RecordMove(CGLElement* pElement)
+{
+    if (IsUndoEnabled())
+        m_pUndoManager->RecordMoveStep(pElement);
+}
+
+CUndoCommand* CQoremuDoc::RecordUndoCommand(CGLElement* pElement, int nKind)
+{
+    return IsUndoEnabled() ? m_pUndoManager->RecordCommand(pElement, nKind) : nullptr;
+}
+
+void CQoremuDoc::RecordCreate(CGLElement* pElement)
+{
+    if (IsUndoEnabled())
+        m_pUndoManager->RecordCreateStep(pElement);
+}
+
+void CQoremuDoc::RecordDisconnect(CGLElement* pA, CGLElement* pB)
+{
+    if (IsUndoEnabled())
+        m_pUndoManager->RecordDisconnectStep(pA, pB);
+}
+
+void CQoremuDoc::RecordUngroup(CGLElement* pGroup)
+{
+    if (IsUndoEnabled())
+        m_pUndoManager->RecordUngroupStep(pGroup);
+}
+
+void CQoremuDoc::RecordGroup(CGLElement* pGroup)
+{
+    if (IsUndoEnabled())
+        m_pUndoManager->RecordGroupStep(pGroup);
+}
+
+void CQoremuDoc::RecordSelectionCreated()
+{
+    if (!IsUndoEnabled())
+        return;
+    BeginUndoGroup();
+    for (CGLElement* p : CElementList(m_SelectionList))
+        RecordUndoCommand(p, UNDO_CREATE);
+    CommitUndoGroup();
+}
+
+void CQoremuDoc::DiscardUndoGroup()
+{
+    if (IsUndoEnabled())
+        m_pUndoManager->DiscardGroup();
+}
+
+int CQoremuDoc::RemoveUndoCommand(CUndoCommand* pCommand)
+{
+    return IsUndoEnabled() ? m_pUndoManager->RemoveCommand(pCommand) : 0;
+}
+
+int CQoremuDoc::RemoveUndoReferences(CGLElement* pElement)
+{
+    return IsUndoEnabled() ? m_pUndoManager->RemoveUndoReferences(pElement) : 0;
+}
+
+void CQoremuDoc::AddUndoCommand(CUndoElements* pStep)
+{
+    m_pUndoManager->AddCommand(pStep);
+}
+
+// ---- The element's side of its undo records ----
+
+void CQoremuDoc::ForgetUndoReferences(CGLElement* pElement)
+{
+    if (m_pUndoManager)
+        m_pUndoManager->ForgetElement(pElement);
+}
+
+int CQoremuDoc::RunUndo(CUndoCommand* pCommand)
+{
+    return pCommand ? pCommand->Undo() : 0;
+}
+
+int CQoremuDoc::RunRedo(CUndoCommand* pCommand)
+{
+    return pCommand ? pCommand->Redo() : 0;
+}
+
+void CQoremuDoc::SetCommandEnabled(CUndoCommand* pCommand, int bEnabled)
+{
+    if (pCommand)
+        pCommand->SetEnabled(bEnabled);
+}
+
+int CQoremuDoc::DeleteUndoCommand(CUndoCommand* pCommand)
+{
+    return m_pUndoManager ? m_pUndoManager->DeleteCommand(pCommand) : 0;
+}
+
+// ---- Editing commands ----
+
+void CQoremuDoc::OnDelete()
+{
+    DeleteSelection(this);
+    RedrawAllViews();
+    SetModifiedFlag(true);
+}
+
+void CQoremuDoc::OnGroup()
+{
+    CElementList placed;
+    for (CGLElement* p : m_SelectionList)
+        if (p->IsPlacedDevice() && !p->IsAttached())
+            placed.push_back(p);
+    if (placed.size() < 2)
+        return;
+    CGLElement* pTop = m_SelectionList.front();
+    for (int nGuard = 0; pTop->IsAttached() && pTop->GetAttachedTo() && nGuard < 64; ++nGuard)
+        pTop = pTop->GetAttachedTo();
+    std::string strName;
+    const int nId = NewElementName("GROUP_", strName);
+    auto* pGroup = new CGLGroup(pTop->GetPositionX(), pTop->GetPositionZ(), pTop->GetPositionY(),
+                                strName, nId, this);
+    AddElement(pGroup, false);
+    for (CGLElement* p : placed)
+    {
+        p->SetAttachedTo(pGroup);
+        p->SetAttached(1);
+        pGroup->AddBox(p);
+    }
+    pGroup->UpdateLayerMask();
+    RecordGroup(pGroup);
+    SetModifiedFlag(true);
+    ClearSelection();
+    if (!IsRunning() || m_bAnimation == 0)
+        RedrawAllViews();
+}
+
+void CQoremuDoc::OnUngroup()
+{
+    BeginUndoGroup();
+    for (CGLElement* p : CElementList(m_SelectionList))
+    {
+        auto* pGroup = dynamic_cast<CGLGroup*>(p);
+        if (pGroup == nullptr || pGroup->IsAttached() || pGroup->GetLock() != 0)
+            continue;
+        RecordUndoCommand(pGroup, UNDO_UNGROUP);
+        // The members go back into the model's frame before the removal lets them go.
+        pGroup->Dissolve();
+        RemoveElement(pGroup, 0);
+    }
+    CommitUndoGroup();
+    ClearSelection();
+    if (!IsRunning() || m_bAnimation == 0)
+        RedrawAllViews();
+}

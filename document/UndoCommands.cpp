@@ -1,0 +1,540 @@
+// The undo commands: one change of one element each, gathered into steps.
+#include "document/UndoCommands.h"
+
+#include "document/QoremuDoc.h"
+#include "document/UndoManager.h"
+#include "elements/ElementRegistryServices.h"
+#include "elements/ElementUndoState.h"
+#include "elements/GLGroup.h"
+#include "elements/SharedFunctions.h"
+
+#include <algorithm>
+
+IMPLEMENT_DYNAMIC(CUndoCommand, CObject)
+IMPLEMENT_DYNAMIC(CUndoElements, CUndoCommand)
+IMPLEMENT_DYNAMIC(CUndoElementMove, CUndoCommand)
+IMPLEMENT_DYNAMIC(CUndoStateCommand, CUndoCommand)
+IMPLEMENT_DYNAMIC(CUndoElementCreate, CUndoStateCommand)
+IMPLEMENT_DYNAMIC(CUndoElementDelete, CUndoStateCommand)
+IMPLEMENT_DYNAMIC(CUndoElementProperty, CUndoCommand)
+IMPLEMENT_DYNAMIC(CUndoElementConnect, CUndoStateCommand)
+IMPLEMENT_DYNAMIC(CUndoElementDisconnect, CUndoElementConnect)
+IMPLEMENT_DYNAMIC(CUndoElementGroup, CUndoCommand)
+IMPLEMENT_DYNAMIC(CUndoElementUngroup, CUndoElementGroup)
+IMPLEMENT_DYNAMIC(CUndoElementSizeProperty, CUndoCommand)
+IMPLEMENT_DYNAMIC(CUndoElementStatusProperty, CUndoCommand)
+
+namespace
+{
+void ReadPlace(CGLElement& e, float* a)
+{
+    a[0] = e.GetPositionX();
+    a[1] = e.GetPositionZ();
+    a[2] = e.GetPositionY();
+    a[3] = e.GetRotationX();
+    a[4] = e.GetRotationZ();
+    a[5] = e.GetRotationY();
+}
+
+bool IsLoad(const CGLElement* p)
+{
+    return IsKindOfClassName(p, "CBASEWork") || IsKindOfClassName(p, "CTobrelPallet");
+}
+
+CGLElement* TopAncestor(CGLElement* p)
+{
+    for (int nGuard = 0; p && p->GetParentDevice() && nGuard < 100000; ++nGuard)
+        p = p->GetParentDevice();
+    return p;
+}
+} // namespace
+
+// ---- CUndoCommand ----
+
+CQoremuDoc* CUndoCommand::Document() const
+{
+    return m_pElement ? m_pElement->GetDocument() : nullptr;
+}
+
+void CUndoCommand::Unselect() const
+{
+    m_pElement->SetSelected(0);
+    m_pElement->SetHighlight(0);
+}
+
+// ---- CUndoElements ----
+
+CUndoElements::~CUndoElements()
+{
+    CElementList doomed;
+    for (CUndoCommand* p : m_Commands)
+    {
+        if (CGLElement* e = p->GetElement())
+        {
+            e->RemoveUndoCommand(p);
+            e->RemoveRedoCommand(p);
+            CQoremuDoc* pDoc = e->GetDocument();
+            // An element that only this command kept alive goes with it.
+            if (p->OwnsElement() && !(pDoc && pDoc->IsInElementList(e)))
+            {
+                if (pDoc && pDoc->GetUndoManager())
+                    pDoc->GetUndoManager()->RemoveElementCommands(e);
+                if (CGLElement* pHolder = e->GetAttachedTo())
+                {
+                    pHolder->OnElementDeleted(e);
+                    e->m_pAttachedTo = nullptr;
+                }
+                if (std::find(doomed.begin(), doomed.end(), e) == doomed.end())
+                    doomed.push_back(e);
+            }
+        }
+        delete p;
+    }
+    m_Commands.clear();
+    for (CGLElement* e : doomed)
+        delete e;
+}
+
+void CUndoElements::DeleteCommands(const std::vector<CUndoCommand*>& commands)
+{
+    for (CUndoCommand* p : commands)
+    {
+        if (CGLElement* e = p->GetElement())
+        {
+            e->RemoveUndoCommand(p);
+            e->RemoveRedoCommand(p);
+        }
+        delete p;
+    }
+}
+
+void CUndoElements::SetEnabled(int bEnabled)
+{
+    CUndoCommand::SetEnabled(bEnabled);
+    for (CUndoCommand* p : m_Commands)
+        p->SetEnabled(bEnabled);
+}
+
+void CUndoElements::OnDropRedo()
+{
+    for (auto it = m_Commands.rbegin(); it != m_Commands.rend(); ++it)
+        (*it)->DroppedFromRedo(1);
+}
+
+void CUndoElements::OnDropUndo()
+{
+    for (auto it = m_Commands.rbegin(); it != m_Commands.rend(); ++it)
+        (*it)->DroppedFromUndo(1);
+}
+
+CUndoCommand* CUndoElements::RemoveLast()
+{
+    if (m_Commands.empty())
+        return nullptr;
+    CUndoCommand* p = m_Commands.back();
+    m_Commands.pop_back();
+    return p;
+}
+
+CUndoCommand* CUndoElements::FindCommand(CGLElement* pElement, int nKind)
+{
+    for (CUndoCommand* p : m_Commands)
+        if (p->GetElement() == pElement && p->GetKind() == nKind)
+            return p;
+    return nullptr;
+}
+
+bool CUndoElements::ContainsCommand(CGLElement* pElement, int nKind)
+{
+    return FindCommand(pElement, nKind) != nullptr;
+}
+
+void CUndoElements::DropUnchanged()
+{
+    std::vector<CUndoCommand*> unchanged;
+    std::erase_if(m_Commands,
+                  [&unchanged](CUndoCommand* p)
+                  {
+                      bool bSame = false;
+                      if (auto* pMove = dynamic_cast<CUndoElementMove*>(p))
+                          bSame = !pMove->HasChanged();
+                      else if (auto* pSize = dynamic_cast<CUndoElementSizeProperty*>(p))
+                          bSame = !pSize->HasChanged();
+                      if (bSame)
+                          unchanged.push_back(p);
+                      return bSame;
+                  });
+    DeleteCommands(unchanged);
+}
+
+int CUndoElements::RemoveCommand(CUndoCommand* pCommand)
+{
+    auto it = std::find(m_Commands.begin(), m_Commands.end(), pCommand);
+    if (it == m_Commands.end())
+        return 0;
+    m_Commands.erase(it);
+    DeleteCommands({pCommand});
+    return 1;
+}
+
+void CUndoElements::RemoveElementCommands(CGLElement* pElement)
+{
+    std::vector<CUndoCommand*> taken;
+    std::erase_if(m_Commands,
+                  [&taken, pElement](CUndoCommand* p)
+                  {
+                      if (p->GetElement() != pElement)
+                          return false;
+                      taken.push_back(p);
+                      return true;
+                  });
+    if (taken.empty())
+        return;
+    pElement->RemoveUndoCommands(taken);
+    pElement->RemoveRedoCommands(taken);
+    for (CUndoCommand* p : taken)
+        delete p;
+}
+
+void CUndoElements::RemoveLoadCommandsOf(CGLElement* pElement)
+{
+    CElementList loads;
+    for (CUndoCommand* p : m_Commands)
+    {
+        CGLElement* pLoad = p->GetElement();
+        if (pLoad == nullptr || !IsLoad(pLoad))
+            continue;
+        CGLElement* pHolder = pLoad->GetParentDevice();
+        if (pHolder == nullptr)
+            pHolder = p->GetSavedParent();
+        if (pHolder && (pHolder == pElement || TopAncestor(pHolder) == pElement) &&
+            std::find(loads.begin(), loads.end(), pLoad) == loads.end())
+            loads.push_back(pLoad);
+    }
+    for (CGLElement* pLoad : loads)
+        RemoveElementCommands(pLoad);
+}
+
+bool CUndoElements::Check(CUndoCommand* p, bool bRedo)
+{
+    CQoremuDoc* pDoc = p->GetElement() ? p->GetElement()->GetDocument() : nullptr;
+    if (pDoc == nullptr)
+        return true;
+    if (auto* pProperty = dynamic_cast<CUndoElementProperty*>(p))
+        return !pProperty->SavedNameCollides();
+    if (!bRedo)
+    {
+        if (auto* pDelete = dynamic_cast<CUndoElementDelete*>(p))
+            return pDelete->IsStateOnly() || !pDoc->IsNameUsedByOther(p->GetElement());
+    }
+    else if (p->GetKind() == UNDO_CREATE)
+        return !pDoc->IsNameUsedByOther(p->GetElement());
+    return true;
+}
+
+void CUndoElements::Trace(CUndoCommand* p, int nLevel, const char* pszWhat)
+{
+    CGLElement* e = p->GetElement();
+    if (e == nullptr || e->GetDocument() == nullptr)
+        return;
+    e->GetDocument()->TraceText(nLevel, 12, "DOCUMENT_CLASS",
+                                std::string(pszWhat) + e->GetName() + " " + p->GetName() + ".");
+}
+
+// The checks run before the relation-swapping hooks: a step that fails leaves every partner's
+// relations as they were.
+int CUndoElements::Undo()
+{
+    for (auto it = m_Commands.rbegin(); it != m_Commands.rend(); ++it)
+        if (!Check(*it, false))
+        {
+            Trace(*it, 3, " Undo Fail Element : ");
+            return 0;
+        }
+    for (auto it = m_Commands.rbegin(); it != m_Commands.rend(); ++it)
+        (*it)->BeforeUndo();
+    int nResult = 0;
+    for (auto it = m_Commands.rbegin(); it != m_Commands.rend(); ++it)
+    {
+        CGLElement* e = (*it)->GetElement();
+        const int n = e ? e->UndoLast() : 0;
+        Trace(*it, 0, n ? " Undo Element : " : " Undo Fail Element : ");
+        if (n)
+            nResult = 1;
+    }
+    return nResult;
+}
+
+int CUndoElements::Redo()
+{
+    for (CUndoCommand* p : m_Commands)
+        if (!Check(p, true))
+        {
+            Trace(p, 3, " Redo Fail Element : ");
+            return 0;
+        }
+    for (CUndoCommand* p : m_Commands)
+        p->BeforeRedo();
+    int nResult = 0;
+    for (CUndoCommand* p : m_Commands)
+    {
+        CGLElement* e = p->GetElement();
+        const int n = e ? e->RedoLast() : 0;
+        Trace(p, 0, n ? " Redo Element : " : " Redo Fail Element : ");
+        if (n)
+            nResult = 1;
+    }
+    return nResult;
+}
+
+// ---- Move ----
+
+CUndoElementMove::CUndoElementMove(CGLElement* pElement) : CUndoCommand(pElement)
+{
+    ReadPlace(*pElement, m_aValues);
+}
+
+int CUndoElementMove::Undo()
+{
+    float aNow[6];
+    ReadPlace(*m_pElement, aNow);
+    m_pElement->SetPositionX(m_aValues[0]);
+    m_pElement->SetPositionZ(m_aValues[1]);
+    m_pElement->SetPositionY(m_aValues[2]);
+    m_pElement->SetRotationX(m_aValues[3]);
+    m_pElement->SetRotationZ(m_aValues[4]);
+    m_pElement->SetRotationY(m_aValues[5]);
+    std::copy(aNow, aNow + 6, m_aValues);
+    m_pElement->SetChanged(true);
+    Unselect();
+    return 1;
+}
+
+bool CUndoElementMove::HasChanged()
+{
+    float aNow[6];
+    ReadPlace(*m_pElement, aNow);
+    return !std::equal(aNow, aNow + 6, m_aValues);
+}
+
+// ---- Commands with an undo state record ----
+
+CUndoStateCommand::CUndoStateCommand(CGLElement* pElement)
+    : CUndoCommand(pElement), m_pState(pElement->CreateUndoState())
+{
+    pElement->SaveUndoState(*m_pState);
+}
+
+CUndoStateCommand::~CUndoStateCommand()
+{
+    delete m_pState;
+}
+
+CGLElement* CUndoStateCommand::GetSavedParent()
+{
+    return m_pState->m_pParentDevice;
+}
+
+int CUndoElementCreate::Undo()
+{
+    m_pElement->SetLock(0);
+    if (CQoremuDoc* pDoc = Document())
+        pDoc->RemoveElement(m_pElement, 0);
+    return 1;
+}
+
+int CUndoElementCreate::Redo()
+{
+    Unselect();
+    CQoremuDoc* pDoc = Document();
+    if (pDoc && pDoc->IsNameUsedByOther(m_pElement))
+        return 0;
+    if (pDoc)
+        pDoc->RegisterElement(m_pElement, false);
+    return 1;
+}
+
+void CUndoElementCreate::BeforeUndo()
+{
+    m_pElement->SaveUndoState(*m_pState);
+}
+
+void CUndoElementCreate::BeforeRedo()
+{
+    m_pElement->SetLock(m_pState->m_bLock);
+    m_pElement->RestoreUndoState(*m_pState);
+}
+
+int CUndoElementDelete::Undo()
+{
+    if (m_bStateOnly)
+        return 1;
+    CQoremuDoc* pDoc = Document();
+    if (pDoc && pDoc->IsNameUsedByOther(m_pElement))
+        return 0;
+    if (pDoc)
+        pDoc->RegisterElement(m_pElement, false);
+    Unselect();
+    return 1;
+}
+
+int CUndoElementDelete::Redo()
+{
+    if (!m_bStateOnly)
+        if (CQoremuDoc* pDoc = Document())
+            pDoc->RemoveElement(m_pElement, 0);
+    return 1;
+}
+
+void CUndoElementDelete::BeforeUndo()
+{
+    m_pElement->RestoreUndoState(*m_pState);
+}
+
+void CUndoElementDelete::BeforeRedo()
+{
+    m_pElement->SaveUndoState(*m_pState);
+}
+
+bool CUndoElementDelete::CollectReferences(CElementList& list) const
+{
+    return m_pState->CollectReferences(list);
+}
+
+int CUndoElementConnect::Undo()
+{
+    m_pElement->RestoreUndoState(*m_pState);
+    Unselect();
+    return 1;
+}
+
+// ---- Property ----
+
+CUndoElementProperty::CUndoElementProperty(CGLElement* pElement)
+    : CUndoCommand(pElement), m_strName(pElement->GetName()),
+      m_strPreviousName(pElement->GetPreviousName()), m_nLock(pElement->GetLock())
+{
+}
+
+int CUndoElementProperty::Undo()
+{
+    const std::string strName = m_pElement->GetName();
+    const std::string strPrevious = m_pElement->GetPreviousName();
+    m_pElement->Rename(m_strName, 0);
+    m_pElement->SetPreviousName(m_strPreviousName);
+    if (strName != m_strName)
+        if (CQoremuDoc* pDoc = Document())
+            pDoc->OnElementNameChanged(strName);
+    m_strName = strName;
+    m_strPreviousName = strPrevious;
+    const int nLock = m_pElement->GetLock();
+    m_pElement->SetLock(m_nLock);
+    m_nLock = nLock;
+    Unselect();
+    return 1;
+}
+
+std::string CUndoElementProperty::GetName()
+{
+    std::string strText;
+    if (m_pElement->GetName() != m_strName)
+        strText = "RENAME";
+    const int nLock = m_pElement->GetLock();
+    if (nLock != m_nLock)
+    {
+        if (!strText.empty())
+            strText += ",";
+        // The word names the lock the element has now: a command that locked reads "LOCK" on
+        // the undo side and "UNLOCK" on the redo side.
+        strText += nLock != 0 ? "LOCK" : "UNLOCK";
+    }
+    return strText;
+}
+
+bool CUndoElementProperty::SavedNameCollides()
+{
+    CQoremuDoc* pDoc = Document();
+    if (pDoc == nullptr)
+        return false;
+    const std::string strNow = m_pElement->m_strName;
+    m_pElement->m_strName = m_strName;
+    const bool bUsed = pDoc->IsNameUsedByOther(m_pElement);
+    m_pElement->m_strName = strNow;
+    return bUsed;
+}
+
+// ---- Group and ungroup ----
+
+int CUndoElementGroup::TakeApart()
+{
+    auto* pGroup = dynamic_cast<CGLGroup*>(m_pElement);
+    if (pGroup == nullptr)
+        return 0;
+    m_pParent = pGroup->GetParentDevice();
+    pGroup->Dissolve();
+    if (CQoremuDoc* pDoc = Document())
+        pDoc->RemoveElement(pGroup, 0);
+    return 1;
+}
+
+int CUndoElementGroup::PutTogether()
+{
+    auto* pGroup = dynamic_cast<CGLGroup*>(m_pElement);
+    if (pGroup == nullptr)
+        return 0;
+    pGroup->SetParentDevice(m_pParent);
+    pGroup->Regroup(nullptr);
+    CQoremuDoc* pDoc = Document();
+    if (pDoc && pDoc->IsNameUsedByOther(pGroup))
+        return 0;
+    if (pDoc)
+        pDoc->RegisterElement(pGroup, false);
+    return 1;
+}
+
+// ---- Size and status ----
+
+CUndoElementSizeProperty::CUndoElementSizeProperty(CGLElement* pElement) : CUndoCommand(pElement)
+{
+    for (int n = 1; n <= 18; ++n)
+        m_aValues[n - 1] = GetSetShapeValue(0, n, 0.0f, pElement);
+}
+
+int CUndoElementSizeProperty::Undo()
+{
+    for (int n = 1; n <= 18; ++n)
+    {
+        const float fNow = GetSetShapeValue(0, n, 0.0f, m_pElement);
+        GetSetShapeValue(1, n, m_aValues[n - 1], m_pElement);
+        m_aValues[n - 1] = fNow;
+    }
+    Unselect();
+    return 1;
+}
+
+bool CUndoElementSizeProperty::HasChanged()
+{
+    for (int n = 1; n <= 18; ++n)
+        if (GetSetShapeValue(0, n, 0.0f, m_pElement) != m_aValues[n - 1])
+            return true;
+    return false;
+}
+
+CUndoElementStatusProperty::CUndoElementStatusProperty(CGLElement* pElement)
+    : CUndoCommand(pElement)
+{
+    if (auto* pStatus = dynamic_cast<CSectionStatusClient*>(pElement))
+        m_nStatus = pStatus->GetSectionStatus();
+}
+
+int CUndoElementStatusProperty::Undo()
+{
+    if (auto* pStatus = dynamic_cast<CSectionStatusClient*>(m_pElement))
+    {
+        const int nNow = pStatus->GetSectionStatus();
+        pStatus->SetSectionStatus(m_nStatus);
+        m_nStatus = nNow;
+    }
+    Unselect();
+    return 1;
+}

@@ -1,0 +1,375 @@
+// The undo history of a document.
+#include "document/UndoManager.h"
+
+#include "document/QoremuDoc.h"
+#include "document/UndoCommands.h"
+#include "elements/ElementUndoState.h"
+#include "elements/GLGroup.h"
+#include "elements/NamedConnections.h"
+
+#include <algorithm>
+
+CUndoManager::CUndoManager(CQoremuDoc* pDocument) : m_pDocument(pDocument)
+{
+    Reset();
+}
+
+CUndoManager::~CUndoManager()
+{
+    delete m_pPendingGroup;
+    m_pPendingGroup = nullptr;
+    ClearRedo();
+    ClearUndo();
+}
+
+void CUndoManager::Reset()
+{
+    m_pPendingGroup = nullptr;
+    m_nMaxSteps = 100;
+}
+
+bool CUndoManager::IsRunning() const
+{
+    return m_pDocument && m_pDocument->IsRunning();
+}
+
+CUndoElements* CUndoManager::BeginGroup()
+{
+    if (IsRunning())
+        return nullptr;
+    delete m_pPendingGroup;
+    m_pPendingGroup = new CUndoElements;
+    return m_pPendingGroup;
+}
+
+CUndoCommand* CUndoManager::RecordCommand(CGLElement* e, int nKind)
+{
+    if (m_pPendingGroup == nullptr || e == nullptr || IsRunning())
+        return nullptr;
+    CUndoCommand* p = nullptr;
+    switch (nKind)
+    {
+    case UNDO_MOVE:
+    case UNDO_PROPERTY:
+    case UNDO_SIZE:
+    case UNDO_STATUS:
+        if (m_pPendingGroup->ContainsCommand(e, nKind))
+            return nullptr;
+        if (nKind == UNDO_MOVE)
+            p = new CUndoElementMove(e);
+        else if (nKind == UNDO_PROPERTY)
+            p = new CUndoElementProperty(e);
+        else if (nKind == UNDO_SIZE)
+            p = new CUndoElementSizeProperty(e);
+        else
+            p = new CUndoElementStatusProperty(e);
+        break;
+    case UNDO_CREATE:
+        p = new CUndoElementCreate(e);
+        break;
+    case UNDO_CONNECT:
+        p = new CUndoElementConnect(e);
+        break;
+    case UNDO_DISCONNECT:
+        p = new CUndoElementDisconnect(e);
+        break;
+    case UNDO_GROUP:
+        p = new CUndoElementGroup(e);
+        break;
+    case UNDO_UNGROUP:
+        p = new CUndoElementUngroup(e);
+        break;
+    case UNDO_DELETE:
+        return RecordDelete(e);
+    default:
+        return nullptr;
+    }
+    e->PushUndo(p);
+    m_pPendingGroup->AddCommand(p);
+    return p;
+}
+
+CUndoCommand* CUndoManager::RecordDelete(CGLElement* e)
+{
+    if (auto* pGroup = dynamic_cast<CGLGroup*>(e); pGroup && pGroup->HasLockedMember())
+    {
+        pGroup->Dissolve();
+        RecordCommand(e, UNDO_UNGROUP);
+        return nullptr;
+    }
+    auto* pDelete = dynamic_cast<CUndoElementDelete*>(m_pPendingGroup->FindCommand(e, UNDO_DELETE));
+    if (pDelete)
+        pDelete->SetStateOnly(0);
+    else
+    {
+        pDelete = new CUndoElementDelete(e);
+        e->PushUndo(pDelete);
+        m_pPendingGroup->AddCommand(pDelete);
+    }
+    CElementList references;
+    pDelete->CollectReferences(references);
+    for (CGLElement* q : references)
+    {
+        if (m_pPendingGroup->ContainsCommand(q, UNDO_DELETE))
+            continue;
+        auto* pNeighbour = new CUndoElementDelete(q);
+        // A worker linked to the element goes with it; any other neighbour only keeps its
+        // relations so that the undo gives them back.
+        const bool bGoesAlong = IsConnectedAs(e, q, "WorkerLink");
+        if (!bGoesAlong)
+            pNeighbour->SetStateOnly(1);
+        q->PushUndo(pNeighbour);
+        m_pPendingGroup->AddCommand(pNeighbour);
+        if (bGoesAlong && m_pDocument && m_pDocument->IsInElementList(q))
+            m_pDocument->RemoveElement(q, 0);
+    }
+    return pDelete;
+}
+
+void CUndoManager::CommitGroup()
+{
+    if (IsRunning() || m_pPendingGroup == nullptr)
+        return;
+    CUndoElements* pStep = m_pPendingGroup;
+    m_pPendingGroup = nullptr;
+    pStep->DropUnchanged();
+    if (pStep->IsEmpty())
+        delete pStep;
+    else
+        AddCommand(pStep);
+}
+
+void CUndoManager::DiscardGroup()
+{
+    delete m_pPendingGroup;
+    m_pPendingGroup = nullptr;
+}
+
+int CUndoManager::RemoveCommand(CUndoCommand* pCommand)
+{
+    return m_pPendingGroup ? m_pPendingGroup->RemoveCommand(pCommand) : 0;
+}
+
+bool CUndoManager::ContainsPending(CGLElement* pElement, int nKind)
+{
+    return m_pPendingGroup && m_pPendingGroup->ContainsCommand(pElement, nKind);
+}
+
+void CUndoManager::RecordSingleStep(CUndoCommand* pCommand)
+{
+    pCommand->GetElement()->PushUndo(pCommand);
+    auto* pStep = new CUndoElements;
+    pStep->AddCommand(pCommand);
+    AddCommand(pStep);
+}
+
+void CUndoManager::RecordMoveStep(CGLElement* e)
+{
+    if (e && !IsRunning())
+        RecordSingleStep(new CUndoElementMove(e));
+}
+
+void CUndoManager::RecordCreateStep(CGLElement* e)
+{
+    if (e && !IsRunning())
+        RecordSingleStep(new CUndoElementCreate(e));
+}
+
+void CUndoManager::RecordGroupStep(CGLElement* pGroup)
+{
+    if (pGroup == nullptr || IsRunning())
+        return;
+    RecordSingleStep(new CUndoElementGroup(pGroup));
+    pGroup->SetSelected(0);
+    pGroup->SetHighlight(0);
+}
+
+void CUndoManager::RecordUngroupStep(CGLElement* pGroup)
+{
+    if (pGroup == nullptr || IsRunning())
+        return;
+    RecordSingleStep(new CUndoElementUngroup(pGroup));
+    pGroup->SetSelected(0);
+    pGroup->SetHighlight(0);
+}
+
+void CUndoManager::RecordDisconnectStep(CGLElement* pA, CGLElement* pB)
+{
+    if (pA == nullptr || pB == nullptr || IsRunning())
+        return;
+    auto* pStep = new CUndoElements;
+    for (CGLElement* e : {pA, pB})
+    {
+        auto* p = new CUndoElementDisconnect(e);
+        e->PushUndo(p);
+        pStep->AddCommand(p);
+    }
+    AddCommand(pStep);
+}
+
+void CUndoManager::AddCommand(CUndoElements* pStep)
+{
+    if (pStep == nullptr)
+        return;
+    // A step offered while the simulation runs is not kept: its commands leave the elements'
+    // records with it.
+    if (IsRunning())
+    {
+        delete pStep;
+        return;
+    }
+    if (!m_RedoList.empty())
+        ClearRedo();
+    if (m_nMaxSteps == 0)
+    {
+        delete pStep;
+        return;
+    }
+    if (m_nMaxSteps > 0 && m_UndoList.size() >= static_cast<std::size_t>(m_nMaxSteps))
+    {
+        CUndoElements* pOldest = m_UndoList.front();
+        m_UndoList.pop_front();
+        pOldest->OnDropUndo();
+        delete pOldest;
+    }
+    m_UndoList.push_back(pStep);
+}
+
+int CUndoManager::Undo()
+{
+    if (m_pDocument)
+        m_pDocument->ClearSelection();
+    if (m_UndoList.empty())
+        return 0;
+    CUndoElements* pStep = m_UndoList.back();
+    m_UndoList.pop_back();
+    const int nResult = pStep->Undo();
+    if (nResult)
+    {
+        pStep->SetEnabled(0);
+        m_RedoList.push_back(pStep);
+        return nResult;
+    }
+    pStep->OnDropUndo();
+    delete pStep;
+    return 0;
+}
+
+int CUndoManager::Redo()
+{
+    if (m_pDocument)
+        m_pDocument->ClearSelection();
+    if (m_RedoList.empty())
+        return 0;
+    CUndoElements* pStep = m_RedoList.back();
+    m_RedoList.pop_back();
+    const int nResult = pStep->Redo();
+    if (nResult)
+    {
+        pStep->SetEnabled(1);
+        m_UndoList.push_back(pStep);
+        return nResult;
+    }
+    pStep->OnDropRedo();
+    delete pStep;
+    return 0;
+}
+
+void CUndoManager::Clear()
+{
+    DiscardGroup();
+    ClearRedo();
+    ClearUndo();
+}
+
+void CUndoManager::ClearRedo()
+{
+    while (!m_RedoList.empty())
+    {
+        CUndoElements* p = m_RedoList.back();
+        m_RedoList.pop_back();
+        p->OnDropRedo();
+        delete p;
+    }
+}
+
+void CUndoManager::ClearUndo()
+{
+    while (!m_UndoList.empty())
+    {
+        CUndoElements* p = m_UndoList.back();
+        m_UndoList.pop_back();
+        p->OnDropUndo();
+        delete p;
+    }
+}
+
+namespace
+{
+template <class TDrop> void DropFromSteps(std::deque<CUndoElements*>& steps, TDrop drop)
+{
+    for (std::size_t i = 0; i < steps.size();)
+    {
+        CUndoElements* pStep = steps[i];
+        drop(pStep);
+        if (pStep->IsEmpty())
+        {
+            steps.erase(steps.begin() + static_cast<long>(i));
+            delete pStep;
+        }
+        else
+            ++i;
+    }
+}
+} // namespace
+
+void CUndoManager::RemoveElementCommands(CGLElement* e)
+{
+    auto drop = [e](CUndoElements* pStep) { pStep->RemoveElementCommands(e); };
+    DropFromSteps(m_UndoList, drop);
+    DropFromSteps(m_RedoList, drop);
+    if (m_pPendingGroup)
+        m_pPendingGroup->RemoveElementCommands(e);
+}
+
+int CUndoManager::RemoveUndoReferences(CGLElement* e)
+{
+    auto drop = [e](CUndoElements* pStep) { pStep->RemoveLoadCommandsOf(e); };
+    DropFromSteps(m_UndoList, drop);
+    DropFromSteps(m_RedoList, drop);
+    return 1;
+}
+
+void CUndoManager::ForgetElement(CGLElement* e)
+{
+    RemoveElementCommands(e);
+    auto forget = [e](CUndoElements* pStep)
+    {
+        if (pStep == nullptr)
+            return;
+        for (CUndoCommand* p : pStep->GetCommands())
+            if (auto* pState = dynamic_cast<CUndoStateCommand*>(p))
+                pState->GetState().OnElementDeleted(e);
+            else if (auto* pGroup = dynamic_cast<CUndoElementGroup*>(p))
+                pGroup->ForgetParent(e);
+    };
+    for (CUndoElements* p : m_UndoList)
+        forget(p);
+    for (CUndoElements* p : m_RedoList)
+        forget(p);
+    forget(m_pPendingGroup);
+}
+
+int CUndoManager::DeleteCommand(CUndoCommand* pCommand)
+{
+    for (auto* pList : {&m_UndoList, &m_RedoList})
+        for (CUndoElements* pStep : *pList)
+            if (std::find(pStep->GetCommands().begin(), pStep->GetCommands().end(), pCommand) !=
+                pStep->GetCommands().end())
+            {
+                const int bOwns = pCommand->OwnsElement() ? 1 : 0;
+                pStep->RemoveCommand(pCommand);
+                return bOwns;
+            }
+    return 0;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "elements/GLElement.h"
+
+#include <deque>
+
+class CQoremuDoc;
+class CUndoCommand;
+class CUndoElements;
+
+// The undo history of one document: the steps that can be undone, those that can be redone and
+// the step being filled. Editing code reaches it only through the document's gated operations;
+// nothing is recorded while the simulation runs.
+class CUndoManager
+{
+public:
+    explicit CUndoManager(CQoremuDoc* pDocument);
+    virtual ~CUndoManager();
+    CUndoManager(const CUndoManager&) = delete;
+    CUndoManager& operator=(const CUndoManager&) = delete;
+
+    void Reset();
+    CUndoElements* BeginGroup();
+    CUndoCommand* RecordCommand(CGLElement* pElement, int nKind);
+    void CommitGroup();
+    void CommitGroupIfIdle() { CommitGroup(); }
+    void DiscardGroup();
+    int RemoveCommand(CUndoCommand* pCommand);
+    bool ContainsPending(CGLElement* pElement, int nKind);
+
+    void RecordMoveStep(CGLElement* pElement);
+    void RecordCreateStep(CGLElement* pElement);
+    void RecordGroupStep(CGLElement* pGroup);
+    void RecordUngroupStep(CGLElement* pGroup);
+    void RecordDisconnectStep(CGLElement* pA, CGLElement* pB);
+
+    void AddCommand(CUndoElements* pStep);
+    int Undo();
+    int Redo();
+    bool CanUndo() const { return !m_UndoList.empty(); }
+    bool CanRedo() const { return !m_RedoList.empty(); }
+    void Clear();
+    void ClearRedo();
+    void ClearUndo();
+    void RemoveElementCommands(CGLElement* pElement);
+    int RemoveUndoReferences(CGLElement* pElement);
+    // An element is being destroyed: its commands go, and no record keeps a pointer to it.
+    void ForgetElement(CGLElement* pElement);
+    // Deletes a command wherever a step holds it; answers whether it owned its element.
+    int DeleteCommand(CUndoCommand* pCommand);
+
+    void SetMaxSteps(int n) { m_nMaxSteps = n; }
+    int GetMaxSteps() const { return m_nMaxSteps; }
+    const std::deque<CUndoElements*>& GetUndoList() const { return m_UndoList; }
+    const std::deque<CUndoElements*>& GetRedoList() const { return m_RedoList; }
+    CUndoElements* GetPendingGroup() const { return m_pPendingGroup; }
+
+private:
+    bool IsRunning() const;
+    CUndoCommand* RecordDelete(CGLElement* pElement);
+    // A new single-command step that goes straight into the history.
+    void RecordSingleStep(CUndoCommand* pCommand);
+
+    std::deque<CUndoElements*> m_UndoList; // oldest first
+    std::deque<CUndoElements*> m_RedoList;
+    int m_nMaxSteps = 100; // 0 keeps none, a negative value sets no limit
+    CQoremuDoc* m_pDocument = nullptr;
+    CUndoElements* m_pPendingGroup = nullptr;
+};

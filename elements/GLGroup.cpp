@@ -1,0 +1,448 @@
+// Element groups: members attached to one frame, selected, moved and stored together.
+#include "elements/GLGroup.h"
+
+#include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementRegistryServices.h"
+#include "elements/ElementViewServices.h"
+#include "geometry/Vect3f.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+
+IMPLEMENT_SERIAL(CGLGroup, CGLElement, VERSIONABLE_SCHEMA | 1)
+
+namespace
+{
+enum EGroupVersion
+{
+    GROUP_V2_LEADER = 2,
+    GROUP_V3_CENTRE = 3,
+    GROUP_V5_MOVE_MODE = 5,
+    GROUP_V6_GROUP_MOVE = 6,
+    GROUP_VERSION = 6,
+};
+
+enum
+{
+    IDS_GROUP_MOVE_DEVICE_UNSUITABLE = 12163,
+    IDS_GROUP_MOVE_DEVICE_MISSING = 12164,
+};
+
+// A 3-D text that keeps facing one way keeps its rotation when its frame changes.
+bool KeepsRotation(CGLElement* p)
+{
+    return IsKindOfClassName(p, "CGL3DText") && p->GetCoordinate() != 0;
+}
+} // namespace
+
+void RegisterGroupClasses(CRuntimeRegistry& reg)
+{
+    reg.Add<CGLGroup>();
+}
+
+CGLGroup::CGLGroup()
+{
+    DefaultValues();
+}
+
+CGLGroup::CGLGroup(float x, float z, float y, const std::string& strName, int nNumber,
+                   CElementDocServices* pDocument)
+{
+    DefaultValues();
+    m_fPositionX = x;
+    m_fPositionZ = z;
+    m_fPositionY = y;
+    m_strName = strName;
+    m_nId = nNumber;
+    SetDocument(pDocument);
+}
+
+CGLGroup::~CGLGroup()
+{
+    // A group that goes away leaves its members where they stand in the model.
+    if (!(m_pDocument && m_pDocument->IsClosing()) && !m_bReleased)
+        Dissolve();
+}
+
+void CGLGroup::InitializeElement()
+{
+    DefaultValues();
+}
+
+void CGLGroup::DefaultValues()
+{
+    m_pLeader = nullptr;
+    m_nRecordVersion = GROUP_VERSION;
+    m_fCentreX = m_fCentreZ = m_fCentreY = 0.0f;
+    m_bShowMarker = 0;
+    m_bReleased = 0;
+    m_nMoveMode = -1;
+    m_strMoveDeviceName.clear();
+    m_bGroupMove = 0;
+    m_bCheckMoveDevice = 0;
+    m_nMixedLayers = 0;
+    SetColor1(0.1f, 0.8f, 0.4f);
+    m_nLayers = 0xFF;
+}
+
+// ---- Members and frames ----
+
+int CGLGroup::AddMember(CGLElement* p)
+{
+    if (p == nullptr || p == this ||
+        std::find(m_WorkList.begin(), m_WorkList.end(), p) != m_WorkList.end())
+        return 0;
+    p->m_fPositionX -= m_fPositionX;
+    p->m_fPositionZ -= m_fPositionZ;
+    p->m_fPositionY -= m_fPositionY;
+    m_WorkList.push_back(p);
+    return 1;
+}
+
+void CGLGroup::AttachOne(CGLElement* p)
+{
+    p->SetAttachedTo(this);
+    p->SetAttached(1);
+}
+
+void CGLGroup::AttachMembers()
+{
+    for (auto it = m_WorkList.rbegin(); it != m_WorkList.rend(); ++it)
+    {
+        AttachOne(*it);
+        (*it)->m_fPositionX -= m_fPositionX;
+        (*it)->m_fPositionZ -= m_fPositionZ;
+        (*it)->m_fPositionY -= m_fPositionY;
+    }
+    m_bReleased = 0;
+}
+
+void CGLGroup::ToModelFrame(CGLElement* p)
+{
+    CVect3f v(p->m_fPositionX, p->m_fPositionZ, p->m_fPositionY);
+    LocalToWorld(v);
+    p->m_fPositionX = static_cast<float>(v.x);
+    p->m_fPositionZ = static_cast<float>(v.y);
+    p->m_fPositionY = static_cast<float>(v.z);
+    if (KeepsRotation(p))
+        return;
+    for (CGLElement* g = this; g; g = g->IsAttached() ? g->GetAttachedTo() : nullptr)
+    {
+        p->m_fRotationX += g->m_fRotationX;
+        p->m_fRotationZ += g->m_fRotationZ;
+        p->m_fRotationY += g->m_fRotationY;
+    }
+}
+
+void CGLGroup::ToGroupFrame(CGLElement* p)
+{
+    CVect3f v(p->m_fPositionX, p->m_fPositionZ, p->m_fPositionY);
+    WorldToLocal(v);
+    p->m_fPositionX = static_cast<float>(v.x);
+    p->m_fPositionZ = static_cast<float>(v.y);
+    p->m_fPositionY = static_cast<float>(v.z);
+    if (KeepsRotation(p))
+        return;
+    for (CGLElement* g = this; g; g = g->IsAttached() ? g->GetAttachedTo() : nullptr)
+    {
+        p->m_fRotationX -= g->m_fRotationX;
+        p->m_fRotationZ -= g->m_fRotationZ;
+        p->m_fRotationY -= g->m_fRotationY;
+    }
+}
+
+void CGLGroup::Dissolve()
+{
+    for (auto it = m_WorkList.rbegin(); it != m_WorkList.rend(); ++it)
+    {
+        CGLElement* p = *it;
+        if (p->IsAttached() && p->GetAttachedTo() == this)
+            ToModelFrame(p);
+        p->SetAttached(0);
+        p->SetAttachedTo(nullptr);
+    }
+    m_strMoveDeviceName.clear();
+    m_bReleased = 1;
+}
+
+void CGLGroup::Regroup(CGLElement* pLeader)
+{
+    if (pLeader)
+    {
+        Dissolve();
+        auto it = std::find(m_WorkList.begin(), m_WorkList.end(), pLeader);
+        if (it != m_WorkList.end())
+            std::rotate(m_WorkList.begin(), it, it + 1);
+        m_fPositionX = pLeader->m_fPositionX;
+        m_fPositionZ = pLeader->m_fPositionZ;
+        m_fPositionY = pLeader->m_fPositionY;
+        m_fRotationX = pLeader->m_fRotationX;
+        m_fRotationZ = pLeader->m_fRotationZ;
+        m_fRotationY = pLeader->m_fRotationY;
+    }
+    if (IsPlacedDevice())
+    {
+        for (auto it = m_WorkList.rbegin(); it != m_WorkList.rend(); ++it)
+        {
+            if (!((*it)->IsAttached() && (*it)->GetAttachedTo() == this))
+                ToGroupFrame(*it);
+            AttachOne(*it);
+        }
+        m_bReleased = 0;
+        return;
+    }
+    CElementList placed, others;
+    for (CGLElement* p : m_WorkList)
+        (p->IsPlacedDevice() ? placed : others).push_back(p);
+    GatherMembers(m_nMoveMode, others, placed);
+}
+
+void CGLGroup::GatherMembers(int nMode, CElementList& children, CElementList& placed)
+{
+    CGLElement* pParent = GetParentDevice();
+    if (pParent == nullptr)
+        return;
+    for (CGLElement* p : m_WorkList)
+    {
+        if (auto* pGroup = dynamic_cast<CGLGroup*>(p))
+            pGroup->ClearMoveDevice();
+        if (!(p->IsAttached() && p->GetAttachedTo() == this))
+            ToGroupFrame(p);
+    }
+    pParent->TakeChild(this);
+    pParent->TakeChildren(children);
+    (void)nMode; // the holding parent reads the mode through GetMoveMode
+    for (CElementList* pList : {&children, &placed})
+        for (CGLElement* p : *pList)
+        {
+            AttachOne(p);
+            if (std::find(m_WorkList.begin(), m_WorkList.end(), p) == m_WorkList.end())
+                AddMember(p);
+            p->SetPlacedDevice(0);
+        }
+    m_bReleased = 0;
+}
+
+CGLElement* CGLGroup::GetOutermostGroup()
+{
+    CGLElement* p = this;
+    for (int nGuard = 0; p->IsAttached() && p->GetAttachedTo() && nGuard < 64; ++nGuard)
+        p = p->GetAttachedTo();
+    return p;
+}
+
+void CGLGroup::SetLeader(CGLElement* pLeader)
+{
+    if (m_pLeader == pLeader)
+        return;
+    SetLeaderInMembers(pLeader);
+    if (IsAttached())
+        if (auto* pOuter = dynamic_cast<CGLGroup*>(GetAttachedTo()))
+            pOuter->SetLeader(pLeader);
+}
+
+void CGLGroup::SetLeaderInMembers(CGLElement* pLeader)
+{
+    if (m_pLeader == pLeader)
+        return;
+    m_pLeader = pLeader;
+    for (CGLElement* p : m_WorkList)
+        if (auto* pGroup = dynamic_cast<CGLGroup*>(p))
+            pGroup->SetLeaderInMembers(pLeader);
+}
+
+bool CGLGroup::HasLockedMember()
+{
+    return std::any_of(m_WorkList.begin(), m_WorkList.end(),
+                       [](CGLElement* p) { return p->GetLock() != 0; });
+}
+
+bool CGLGroup::IsGroupMoveDevice(CGLElement* pElement)
+{
+    return m_bGroupMove && !m_WorkList.empty() && m_WorkList.front() == pElement;
+}
+
+unsigned int CGLGroup::UpdateLayerMask()
+{
+    // A group without members keeps its layers: a stored empty group reads back as written.
+    if (m_WorkList.empty())
+        return m_nMixedLayers = 0;
+    unsigned int nUnion = 0, nCommon = 0xFF;
+    for (CGLElement* p : m_WorkList)
+    {
+        if (auto* pGroup = dynamic_cast<CGLGroup*>(p))
+            pGroup->UpdateLayerMask();
+        nUnion |= p->GetLayer();
+        nCommon &= p->GetLayer();
+    }
+    m_nLayers = nUnion;
+    m_nMixedLayers = nUnion & ~nCommon;
+    return m_nMixedLayers;
+}
+
+// ---- Element operations ----
+
+void CGLGroup::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar); // also takes the archive's document
+    const int nVer = ar.SerializeVersion(GROUP_VERSION, "CGLGroup");
+    ar.Field(nVer, GROUP_V2_LEADER, m_pLeader);
+    ar.Field(nVer, GROUP_V3_CENTRE, m_fCentreX);
+    ar.Field(nVer, GROUP_V3_CENTRE, m_fCentreZ);
+    ar.Field(nVer, GROUP_V3_CENTRE, m_fCentreY);
+    ar.Field(nVer, GROUP_V3_CENTRE, m_bShowMarker);
+    ar.Field(nVer, GROUP_V5_MOVE_MODE, m_nMoveMode);
+    ar.Field(nVer, GROUP_V6_GROUP_MOVE, m_bGroupMove);
+    if (ar.IsStoring())
+        return;
+    if (nVer == GROUP_V3_CENTRE)
+        if (auto* pReg = RegistryOf(this))
+            pReg->AddPostLoadFixup(this);
+    UpdateLayerMask();
+}
+
+void CGLGroup::SetTranslucency(int bOn, float fAlpha)
+{
+    if (bOn == 0)
+        return;
+    m_fAlphaValue = fAlpha;
+    for (CGLElement* p : m_WorkList)
+    {
+        if (fAlpha == 1.0f && !p->IsGroup())
+            p->SetTranslucency(0, 1.0f);
+        else
+            p->SetTranslucency(bOn, fAlpha);
+    }
+    m_Flags[0] &= ~ELEMENT_FLAG_TRANSLUCENT;
+}
+
+void CGLGroup::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+    ApplyColor();
+    glTranslatef(m_fCentreX, m_fCentreZ, m_fCentreY);
+    glScalef(m_fXScale, m_fYScale, m_fZScale);
+    if (m_bShowMarker && !IsAttached())
+        DrawElementHighlight(this, pView, 1.0f, 0.02f, 1);
+    glTranslatef(-m_fCentreX, -m_fCentreZ, -m_fCentreY);
+    // The view leaves attached elements to what holds them: the members draw here, in the
+    // group's frame.
+    CElementViewServices* pServices = GetElementViewServices(pView);
+    const bool bAll = pServices && pServices->IsShowingHiddenDevices();
+    for (CGLElement* p : m_WorkList)
+        if (bAll || p->IsVisible())
+            p->Draw(pView);
+    glPopMatrix();
+}
+
+void CGLGroup::AfterLoad()
+{
+    for (std::size_t i = 0; i < m_WorkList.size();)
+    {
+        CGLElement* p = m_WorkList[i];
+        if (p->GetAttachedTo() == nullptr)
+            AttachOne(p);
+        else if (p->GetAttachedTo() != this)
+        {
+            m_WorkList.erase(m_WorkList.begin() + static_cast<long>(i));
+            continue;
+        }
+        if (auto* pGroup = dynamic_cast<CGLGroup*>(p))
+            pGroup->AfterLoad();
+        ++i;
+    }
+    if (m_WorkList.empty())
+        if (auto* pReg = RegistryOf(this))
+            pReg->RemoveElement(this, 0);
+}
+
+int CGLGroup::SelectWithGroup(int bSelect)
+{
+    if (bSelect)
+        if (auto* pReg = RegistryOf(this))
+            pReg->SelectElement(this);
+    SetSelected(bSelect);
+    if (IsAttached() && GetAttachedTo())
+        GetAttachedTo()->SelectWithGroup(bSelect);
+    return 1;
+}
+
+int CGLGroup::SetSelected(int bSelected)
+{
+    auto* pReg = RegistryOf(this);
+    for (CGLElement* p : m_WorkList)
+    {
+        if (bSelected && pReg)
+            pReg->SelectElement(p);
+        else if (!bSelected)
+            p->SetSelected(0);
+    }
+    if (!bSelected)
+        m_pLeader = nullptr;
+    return CGLElement::SetSelected(bSelected);
+}
+
+void CGLGroup::MoveBy(float dx, float dz, float dy)
+{
+    if (dx == 0.0f && dz == 0.0f && dy == 0.0f)
+        return;
+    // The members follow through their attachment: only the group's own position moves.
+    m_fPositionX += dx;
+    m_fPositionZ += dz;
+    m_fPositionY += dy;
+}
+
+int CGLGroup::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    return CGLElement::TransferStep(fDt, nFlag, pOrigin) != 0 ? 1 : 0;
+}
+
+int CGLGroup::InitializeDeviceLink()
+{
+    if (!m_bGroupMove)
+        return 1;
+    if (m_bCheckMoveDevice && !m_WorkList.empty() &&
+        m_WorkList.front()->GetName() == m_strMoveDeviceName)
+        return 1;
+    auto it = std::find_if(m_WorkList.begin(), m_WorkList.end(),
+                           [this](CGLElement* p) { return p->GetName() == m_strMoveDeviceName; });
+    if (it == m_WorkList.end())
+    {
+        ShowMessageBox(LoadResourceString(IDS_GROUP_MOVE_DEVICE_MISSING), MB_OK);
+        return 0;
+    }
+    if (!(*it)->IsWorker())
+    {
+        ShowMessageBox(LoadResourceString(IDS_GROUP_MOVE_DEVICE_UNSUITABLE), MB_OK);
+        return 0;
+    }
+    Regroup(*it);
+    return 1;
+}
+
+void CGLGroup::OnElementDeleted(CGLElement* pGone)
+{
+    CGLElement::OnElementDeleted(pGone);
+    UpdateLayerMask();
+}
+
+void CGLGroup::RemoveFromLists(CGLElement* pElement)
+{
+    CGLElement::RemoveFromLists(pElement);
+    auto* pReg = RegistryOf(this);
+    if (pReg == nullptr)
+        return;
+    std::erase_if(m_WorkList, [pReg](CGLElement* p) { return !pReg->IsInElementList(p); });
+}
+
+float CGLGroup::GetDimensionOffset(int nKind, int bUpper)
+{
+    if (nKind >= 4 && nKind <= 6)
+        return bUpper ? 10.0f : 0.1f;
+    return CGLElement::GetDimensionOffset(nKind, bUpper);
+}

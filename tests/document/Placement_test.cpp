@@ -1,0 +1,135 @@
+#include "../support/TestElements.h"
+#include "document/CreationTable.h"
+#include "document/QoremuDoc.h"
+#include "document/UndoManager.h"
+#include "platform/Messages.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A view host whose mouse stands at a given floor-plane point.
+class CMouseHost : public CRecordingViewHost
+{
+public:
+    bool GetMouseFloorPoint(double& x, double& y) override
+    {
+        x = m_dX;
+        y = m_dY;
+        return true;
+    }
+    bool GetImportReference(double& x, double& z, double& y) override
+    {
+        x = 10.0;
+        z = 0.0;
+        y = 20.0;
+        return true;
+    }
+    double m_dX = 0.0, m_dY = 0.0;
+};
+
+std::string Prefix(const std::string& strName)
+{
+    return strName.substr(0, strName.find_last_not_of("0123456789") + 1);
+}
+} // namespace
+
+TEST(Placement, EveryRowArmsItsClassAndRegisteredClassesCreateOneUndoStep)
+{
+    CScopedMessageRecorder messages;
+    int nCreated = 0;
+    for (const SCreationRow& row : GetCreationTable())
+    {
+        SCOPED_TRACE(row.m_nCommand);
+        CQoremuDoc doc;
+        ASSERT_TRUE(doc.OnCreationCommand(row.m_nCommand));
+        EXPECT_EQ(doc.GetPlaceClass(), row.m_pszClass);
+        EXPECT_EQ(doc.GetPlacePrefix(), row.m_pszPrefix);
+        doc.ExecutePlacement();
+        EXPECT_FALSE(doc.IsPlacing());
+        const bool bRegistered = CRuntimeRegistry::Global().Find(row.m_pszClass) != nullptr;
+        if (!bRegistered)
+        {
+            EXPECT_EQ(doc.GetElementCount(), 0u);
+            EXPECT_FALSE(doc.CanUndo());
+            continue;
+        }
+        ++nCreated;
+        ASSERT_GE(doc.GetElementCount(), 1u);
+        CGLElement* p = doc.GetElements().front();
+        EXPECT_STREQ(p->GetRuntimeClass()->m_lpszClassName, row.m_pszClass);
+        EXPECT_EQ(Prefix(p->GetName()), row.m_pszPrefix);
+        EXPECT_EQ(doc.GetUndoManager()->GetUndoList().size(), 1u);
+    }
+    EXPECT_GT(nCreated, 0);
+    // Prefixes are taken exactly as models carry them.
+    EXPECT_STREQ(FindCreationRow(33652)->m_pszPrefix, "TaskMaster_");
+    EXPECT_STREQ(FindCreationRow(33675)->m_pszPrefix, "IN_OUT_COUNT_MGR");
+    EXPECT_STREQ(FindCreationRow(33131)->m_pszPrefix, "PALLET_OF_BARA_SOUECE_");
+}
+
+TEST(Placement, TheLastArmedCommandPlacesOnceAtTheClampedPoint)
+{
+    CQoremuDoc doc;
+    CMouseHost host;
+    doc.SetViewHost(&host);
+    doc.SetCurrentFloor(1);
+    host.m_dX = 1000.0;
+    host.m_dY = -1000.0;
+    doc.OnCreationCommand(32780);
+    doc.OnCreationCommand(32821);
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    CGLElement* p = doc.GetElements().front();
+    EXPECT_STREQ(p->GetRuntimeClass()->m_lpszClassName, "CGLPartSink");
+    EXPECT_EQ(Prefix(p->GetName()), "PART_SINK_");
+    EXPECT_FLOAT_EQ(p->GetPositionX(), 25.0f); // the edge of the 50 m floor
+    EXPECT_FLOAT_EQ(p->GetPositionY(), -25.0f);
+    EXPECT_FLOAT_EQ(p->GetPositionZ(), 3.0f); // the floor's elevation
+    doc.ExecutePlacement();                   // the next click creates nothing
+    EXPECT_EQ(doc.GetElementCount(), 1u);
+
+    doc.OnCreationCommand(32821);
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 2u);
+    EXPECT_NE(doc.GetElements().back()->GetName(), p->GetName());
+    doc.SetViewHost(nullptr);
+}
+
+TEST(Placement, MessagesAndMeshImportOffsets)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    for (unsigned n : {32907u, 33656u})
+    {
+        EXPECT_TRUE(doc.OnCreationCommand(n));
+        EXPECT_FALSE(doc.IsPlacing());
+    }
+    ASSERT_EQ(messages.GetCount(), 2u);
+    EXPECT_EQ(messages.GetMessages()[1].m_strText, LoadResourceString(12104));
+
+    doc.OnCreationCommand(33626);
+    doc.ExecutePlacement();
+    doc.ExecutePlacement();
+    ASSERT_EQ(messages.GetCount(), 3u); // once, and disarmed
+    EXPECT_EQ(messages.GetMessages()[2].m_strText, LoadResourceString(463));
+    EXPECT_EQ(doc.GetElementCount(), 0u);
+
+    CMouseHost host;
+    doc.SetViewHost(&host);
+    std::vector<float> aOffsets;
+    for (int i = 0; i < 20; ++i)
+    {
+        doc.OnCreationCommand(33019);
+        CGLElement* p = doc.GetElements().back();
+        aOffsets.push_back(p->GetPositionX() - 10.0f);
+        EXPECT_NEAR(p->GetPositionY() - 20.0f, aOffsets.back(), 1e-5);
+    }
+    doc.SetViewHost(nullptr);
+    EXPECT_NEAR(aOffsets[0], 0.1f, 1e-5);
+    EXPECT_NEAR(aOffsets[1], 0.2f, 1e-5);
+    EXPECT_NEAR(aOffsets[2], 0.3f, 1e-5);
+    EXPECT_NEAR(aOffsets[18], 1.9f, 1e-5);
+    EXPECT_NEAR(aOffsets[19], 0.1f, 1e-5);
+    EXPECT_TRUE(doc.CanUndo());
+}

@@ -1,0 +1,448 @@
+#include "../support/TestElements.h"
+#include "document/QoremuDoc.h"
+#include "document/UndoCommands.h"
+#include "document/UndoManager.h"
+#include "elements/ElementUndoState.h"
+#include "elements/GLGroup.h"
+#include "elements/LinkInfo.h"
+#include "elements/NamedConnections.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+// An element that reports its own destruction.
+class CWatchedElement : public CTestElement
+{
+public:
+    CWatchedElement(const std::string& strName, int nId, bool* pGone)
+        : CTestElement(strName, nId), m_pGone(pGone)
+    {
+    }
+    ~CWatchedElement() override { *m_pGone = true; }
+    bool* m_pGone;
+};
+
+CTestElement* Add(CQoremuDoc& doc, const std::string& strName, int nId)
+{
+    auto* p = new CTestElement(strName, nId);
+    doc.AddElement(p, true);
+    return p;
+}
+
+void Step(CQoremuDoc& doc, CGLElement* p, int nKind)
+{
+    doc.BeginUndoGroup();
+    doc.RecordUndoCommand(p, nKind);
+    doc.CommitUndoGroup();
+}
+
+float WorldX(CGLElement* p)
+{
+    float x = 0.0f;
+    p->GetPlacedPosition(&x, nullptr, nullptr);
+    return x;
+}
+} // namespace
+
+// ---- Undo state ----
+
+TEST(ElementUndoState, RestoreSwapsAndPlacesAndForgets)
+{
+    CQoremuDoc doc;
+    CTestElement* e = Add(doc, "E", 1);
+    CTestElement* a = Add(doc, "A", 2);
+    CTestElement* b = Add(doc, "B", 3);
+    CTestElement* parent = Add(doc, "P", 4);
+    e->m_pNextDevice = a;
+    e->m_ConnectionList.push_back(new CLinkInfo("Link", a));
+    e->m_TargetList.push_back(b);
+    e->m_pParentDevice = parent; // the parent does not hold it
+
+    std::unique_ptr<CElementUndoState> r(e->CreateUndoState());
+    e->SaveUndoState(*r);
+    EXPECT_EQ(r->m_nPlaceStatus, -1);
+    EXPECT_EQ(r->m_pSlotArray, nullptr);
+    CElementList refs;
+    EXPECT_TRUE(r->CollectReferences(refs));
+    EXPECT_EQ(refs, (CElementList{a, b})); // a through a connection and a flow link, once
+
+    // The element changes; a restore swaps, a second one swaps back.
+    e->m_pNextDevice = b;
+    e->m_TargetList.clear();
+    e->SetSlotArray(new CElementList{b});
+    e->m_pParentDevice = nullptr;
+    e->RestoreUndoState(*r);
+    EXPECT_EQ(e->m_pNextDevice, a);
+    EXPECT_EQ(e->m_TargetList, CElementList{b});
+    EXPECT_EQ(e->m_pSlotArray, nullptr); // slots gained since are taken away
+    EXPECT_EQ(e->m_pParentDevice, parent);
+    EXPECT_TRUE(parent->GetWorkList().empty()); // status -1 sets only the pointer
+    EXPECT_EQ(r->m_pNextDevice, b);
+    e->RestoreUndoState(*r);
+    EXPECT_EQ(e->m_pNextDevice, b);
+    ASSERT_NE(e->m_pSlotArray, nullptr);
+    EXPECT_EQ(r->m_pNextDevice, a);
+
+    r->m_NeighbourMap["n"] = a;
+    r->m_NeighbourMap2["n"] = a;
+    r->OnElementDeleted(a);
+    CElementList after;
+    r->CollectReferences(after);
+    EXPECT_EQ(after, CElementList{b});
+    EXPECT_TRUE(r->m_NeighbourMap.empty());
+    EXPECT_TRUE(r->m_Connections.empty());
+}
+
+TEST(ElementUndoState, ParentHoldingTheChildGetsItBackAtItsPlace)
+{
+    CQoremuDoc doc;
+    CTestElement* parent = Add(doc, "P", 1);
+    CTestElement* x = Add(doc, "X", 2);
+    CTestElement* e = Add(doc, "E", 3);
+    parent->GetWorkList() = {x, e};
+    e->m_pParentDevice = parent;
+    Step(doc, e, UNDO_DELETE);
+    doc.RemoveElement(e, 0);
+    EXPECT_EQ(parent->GetWorkList(), CElementList{x});
+    EXPECT_TRUE(doc.Undo());
+    EXPECT_EQ(parent->GetWorkList(), (CElementList{x, e}));
+    EXPECT_TRUE(doc.IsInElementList(e));
+}
+
+// ---- Commands ----
+
+TEST(UndoCommands, KindsAndNameWords)
+{
+    CQoremuDoc doc;
+    CTestElement* e = Add(doc, "E", 1);
+    auto* g = new CGLGroup(0, 0, 0, "G", 2, &doc);
+    doc.AddElement(g, true);
+    struct
+    {
+        std::unique_ptr<CUndoCommand> p;
+        int nKind;
+        const char* pszName;
+    } aCases[] = {
+        {std::make_unique<CUndoElements>(), 0, "UNDO ELEMENTS"},
+        {std::make_unique<CUndoElementMove>(e), 1, "MOVE"},
+        {std::make_unique<CUndoElementCreate>(e), 2, "CREATE"},
+        {std::make_unique<CUndoElementDelete>(e), 4, "DELETE"},
+        {std::make_unique<CUndoElementProperty>(e), 8, ""},
+        {std::make_unique<CUndoElementConnect>(e), 16, "CONNECT"},
+        {std::make_unique<CUndoElementDisconnect>(e), 32, "DISCONNECT"},
+        {std::make_unique<CUndoElementGroup>(g), 64, "GROUP"},
+        {std::make_unique<CUndoElementUngroup>(g), 128, "UNGROUP"},
+        {std::make_unique<CUndoElementSizeProperty>(e), 256, "SIZE"},
+        {std::make_unique<CUndoElementStatusProperty>(e), 512, "STATUS_PROPERTY"},
+    };
+    for (auto& c : aCases)
+    {
+        EXPECT_EQ(c.p->GetKind(), c.nKind);
+        EXPECT_EQ(c.p->GetName(), c.pszName);
+        EXPECT_EQ(c.p->IsEnabled(), 1);
+    }
+}
+
+TEST(UndoCommands, MoveSwapsAndPropertyNamesItsChange)
+{
+    CQoremuDoc doc;
+    CTestElement* e = Add(doc, "E", 1);
+    doc.BeginUndoGroup();
+    doc.RecordUndoCommand(e, UNDO_MOVE);
+    e->SetPositionX(5.0f);
+    doc.RecordUndoCommand(e, UNDO_MOVE); // the first position is kept
+    e->SetPositionX(7.0f);
+    doc.CommitUndoGroup();
+    ASSERT_EQ(doc.GetUndoManager()->GetUndoList().size(), 1u);
+    EXPECT_EQ(doc.GetUndoManager()->GetUndoList().back()->GetCommands().size(), 1u);
+    EXPECT_TRUE(doc.Undo());
+    EXPECT_EQ(e->GetPositionX(), 0.0f);
+    EXPECT_TRUE(doc.Redo());
+    EXPECT_EQ(e->GetPositionX(), 7.0f);
+    EXPECT_TRUE(doc.Undo());
+    EXPECT_EQ(e->GetPositionX(), 0.0f);
+
+    doc.BeginUndoGroup();
+    auto* p = doc.RecordUndoCommand(e, UNDO_PROPERTY);
+    e->Rename("F", 1);
+    e->SetLock(1);
+    doc.CommitUndoGroup();
+    EXPECT_EQ(p->GetName(), "RENAME,LOCK");
+    EXPECT_TRUE(doc.Undo());
+    EXPECT_EQ(e->GetName(), "E");
+    EXPECT_EQ(e->GetLock(), 0);
+    EXPECT_EQ(p->GetName(), "RENAME,UNLOCK");
+}
+
+TEST(UndoCommands, StepWhoseDeletedNameIsTakenFailsAsAWhole)
+{
+    CQoremuDoc doc;
+    CTestElement* e = Add(doc, "E", 1);
+    CTestElement* m = Add(doc, "M", 2);
+    doc.BeginUndoGroup();
+    doc.RecordUndoCommand(m, UNDO_MOVE);
+    doc.RecordUndoCommand(e, UNDO_DELETE);
+    m->SetPositionX(3.0f);
+    doc.RemoveElement(e, 0);
+    doc.CommitUndoGroup();
+    Add(doc, "E", 9); // takes the deleted element's name
+    EXPECT_EQ(doc.Undo(), 0);
+    EXPECT_EQ(m->GetPositionX(), 3.0f); // no member undone
+    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_FALSE(doc.CanRedo()); // the failed step is gone
+}
+
+TEST(UndoCommands, DroppedStepsDeleteTheElementsOnlyTheyKept)
+{
+    bool bCreatedGone = false, bDeletedGone = false;
+    {
+        CQoremuDoc doc;
+        auto* c = new CWatchedElement("C", 1, &bCreatedGone);
+        doc.AddElement(c, true);
+        doc.RecordCreate(c);
+        EXPECT_TRUE(doc.Undo());
+        EXPECT_FALSE(doc.IsInElementList(c));
+        EXPECT_FALSE(bCreatedGone);
+        doc.RecordMove(Add(doc, "X", 2)); // a new step drops the redo side
+        EXPECT_TRUE(bCreatedGone);
+
+        auto* d = new CWatchedElement("D", 3, &bDeletedGone);
+        doc.AddElement(d, true);
+        doc.GetUndoManager()->SetMaxSteps(1);
+        doc.BeginUndoGroup();
+        doc.RecordUndoCommand(d, UNDO_DELETE);
+        doc.RemoveElement(d, 0);
+        doc.CommitUndoGroup();
+        EXPECT_FALSE(bDeletedGone);
+        doc.RecordCreate(Add(doc, "Y", 4)); // pushes the delete step out
+        EXPECT_TRUE(bDeletedGone);
+    }
+}
+
+// ---- Manager ----
+
+TEST(UndoManager, LimitsEmptyHistoryAndRuns)
+{
+    CQoremuDoc doc;
+    CTestElement* e = Add(doc, "E", 1);
+    for (int i = 0; i < 101; ++i)
+        doc.RecordMove(e);
+    EXPECT_EQ(doc.GetUndoManager()->GetUndoList().size(), 100u);
+
+    doc.GetUndoManager()->Clear();
+    doc.GetUndoManager()->SetMaxSteps(0);
+    doc.RecordMove(e);
+    EXPECT_FALSE(doc.CanUndo());
+    doc.GetUndoManager()->SetMaxSteps(100);
+
+    Step(doc, e, UNDO_MOVE); // nothing moved: no step
+    EXPECT_FALSE(doc.CanUndo());
+
+    doc.SelectElement(e);
+    EXPECT_EQ(doc.Undo(), 0);
+    EXPECT_EQ(doc.GetSelectionCount(), 0);
+
+    doc.RecordMove(e);
+    e->SetPositionX(1.0f);
+    doc.RecordMove(e);
+    doc.Undo();
+    EXPECT_TRUE(doc.CanUndo());
+    EXPECT_TRUE(doc.CanRedo());
+    doc.StartSimulation();
+    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_FALSE(doc.CanRedo());
+    doc.RecordMove(e); // nothing is recorded while running
+    doc.BeginUndoGroup();
+    EXPECT_EQ(doc.RecordUndoCommand(e, UNDO_MOVE), nullptr);
+    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_FALSE(e->HasUndoRecords());
+}
+
+TEST(UndoManager, DeletingTakesTheLinkedWorkerAndOneUndoBringsBoth)
+{
+    CQoremuDoc doc;
+    CTestElement* e = Add(doc, "E", 1);
+    CTestElement* worker = Add(doc, "W", 2);
+    CTestElement* neighbour = Add(doc, "N", 3);
+    AddNamedConnectionPair("WorkerLink", e, worker);
+    e->m_pNextDevice = neighbour;
+    neighbour->m_pPreviousDevice = e;
+    doc.SelectElement(e);
+    doc.OnDelete();
+    EXPECT_FALSE(doc.IsInElementList(e));
+    EXPECT_FALSE(doc.IsInElementList(worker));
+    EXPECT_TRUE(doc.IsInElementList(neighbour));
+    EXPECT_EQ(neighbour->m_pPreviousDevice, nullptr);
+    EXPECT_TRUE(doc.Undo());
+    EXPECT_TRUE(doc.IsInElementList(e));
+    EXPECT_TRUE(doc.IsInElementList(worker));
+    EXPECT_TRUE(IsConnectedAs(e, worker, "WorkerLink"));
+    EXPECT_EQ(e->m_pNextDevice, neighbour);
+    EXPECT_EQ(neighbour->m_pPreviousDevice, e);
+}
+
+TEST(UndoManager, DestroyedElementLeavesNoPointerInAnyRecord)
+{
+    CQoremuDoc doc;
+    CTestElement* e = Add(doc, "E", 1);
+    CTestElement* n = Add(doc, "N", 2);
+    e->m_pNextDevice = n;
+    Step(doc, e, UNDO_CONNECT);
+    e->m_pNextDevice = nullptr;
+    doc.UnregisterElement(n);
+    delete n;
+    EXPECT_TRUE(doc.Undo());
+    EXPECT_EQ(e->m_pNextDevice, nullptr);
+}
+
+// ---- Groups ----
+
+TEST(CGLGroup, MembersMoveSelectAndLayerWithTheGroup)
+{
+    CQoremuDoc doc;
+    CTestElement* a = Add(doc, "A", 1);
+    CTestElement* b = Add(doc, "B", 2);
+    a->SetPositionX(1.0f);
+    b->SetPositionX(3.0f);
+    b->SetLayer(2);
+    doc.SelectElement(a);
+    doc.SelectElement(b);
+    doc.OnGroup();
+    auto* g = dynamic_cast<CGLGroup*>(a->GetAttachedTo());
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->AddMember(a), 0);
+    EXPECT_EQ(g->GetWorkList(), (CElementList{a, b}));
+    EXPECT_EQ(g->UpdateLayerMask(), 3u);
+    EXPECT_EQ(g->GetLayer(), 3u);
+    b->SetLayer(1);
+    EXPECT_EQ(g->UpdateLayerMask(), 0u);
+
+    const float fStoredA = a->GetPositionX();
+    g->MoveBy(1.0f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(WorldX(a), 2.0f);
+    EXPECT_FLOAT_EQ(WorldX(b), 4.0f);
+    EXPECT_EQ(a->GetPositionX(), fStoredA);
+
+    g->SetLeader(a);
+    g->SetSelected(1);
+    EXPECT_TRUE(a->IsSelected());
+    g->SetSelected(0);
+    EXPECT_FALSE(a->IsSelected());
+    EXPECT_EQ(g->GetLeader(), nullptr);
+
+    g->Dissolve();
+    EXPECT_FLOAT_EQ(a->GetPositionX(), 2.0f);
+    g->Regroup(nullptr);
+    EXPECT_FLOAT_EQ(WorldX(a), 2.0f);
+    EXPECT_FLOAT_EQ(WorldX(b), 4.0f);
+}
+
+TEST(CGLGroup, GroupAndUngroupAreUndone)
+{
+    CQoremuDoc doc;
+    CTestElement* a = Add(doc, "A", 1);
+    CTestElement* b = Add(doc, "B", 2);
+    b->SetPositionX(2.0f);
+    doc.SelectElement(a);
+    doc.SelectElement(b);
+    doc.OnGroup();
+    CGLElement* g = a->GetAttachedTo();
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(doc.Undo());
+    EXPECT_FALSE(a->IsAttached());
+    EXPECT_FALSE(doc.IsInElementList(g));
+    EXPECT_FLOAT_EQ(b->GetPositionX(), 2.0f);
+    EXPECT_TRUE(doc.Redo());
+    EXPECT_EQ(a->GetAttachedTo(), g);
+    EXPECT_TRUE(doc.IsInElementList(g));
+    EXPECT_FLOAT_EQ(WorldX(b), 2.0f);
+
+    doc.SelectElement(g);
+    doc.OnUngroup();
+    EXPECT_FALSE(doc.IsInElementList(g));
+    EXPECT_FALSE(b->IsAttached());
+    EXPECT_FLOAT_EQ(b->GetPositionX(), 2.0f);
+    EXPECT_TRUE(doc.Undo());
+    EXPECT_TRUE(doc.IsInElementList(g));
+    EXPECT_EQ(b->GetAttachedTo(), g);
+    EXPECT_FLOAT_EQ(WorldX(b), 2.0f);
+}
+
+TEST(CGLGroup, RecordVersionsReadAndTheNewestIsWritten)
+{
+    CGLGroup source;
+    auto readRecord = [&source](const std::vector<std::int32_t>& aTail, bool bCentre)
+    {
+        CArchive out;
+        source.CGLElement::Serialize(out);
+        out << aTail[0];
+        if (aTail[0] > 1)
+            out.WriteObject(nullptr); // no leader
+        if (bCentre)
+            out << 1.5f << 2.5f << 3.5f;
+        for (std::size_t i = 1; i < aTail.size(); ++i)
+            out << aTail[i];
+        auto p = std::make_unique<CGLGroup>();
+        CArchive in(out.GetBuffer());
+        p->Serialize(in);
+        return p;
+    };
+    EXPECT_EQ(readRecord({1}, false)->GetMoveMode(), -1);
+    EXPECT_EQ(readRecord({2}, false)->GetCentreX(), 0.0f);
+    EXPECT_EQ(readRecord({3, 1}, true)->GetCoordinate(), 1);
+    EXPECT_EQ(readRecord({4, 1}, true)->GetCentreY(), 3.5f);
+    EXPECT_EQ(readRecord({5, 0, 7}, true)->GetMoveMode(), 7);
+    const auto p6 = readRecord({6, 1, 7, 1}, true);
+    EXPECT_EQ(p6->GetCentreZ(), 2.5f);
+    EXPECT_THROW(readRecord({7, 0, 0, 0}, true), CArchiveException);
+
+    CArchive out;
+    out.WriteObject(p6.get());
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CGLGroup> pBack(static_cast<CGLGroup*>(in.ReadObject(RUNTIME_CLASS(CGLGroup))));
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(pBack->GetMoveMode(), 7);
+    EXPECT_EQ(pBack->GetCentreX(), 1.5f);
+    EXPECT_EQ(pBack->GetCoordinate(), 1);
+}
+
+TEST(CGLGroup, IntegrityCheckNamesAMissingOrUnsuitableMoveDevice)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    CTestElement* a = Add(doc, "A", 1);
+    CGLGroup g(0, 0, 0, "G", 2, &doc);
+    g.AddMember(a);
+    EXPECT_EQ(g.InitializeDeviceLink(), 1); // no group-move mode
+    g.SetGroupMove(1);
+    g.SetMoveDevice("NONE", 0);
+    EXPECT_EQ(g.InitializeDeviceLink(), 0);
+    g.SetMoveDevice("A", 0);
+    EXPECT_EQ(g.InitializeDeviceLink(), 0); // not a worker
+    ASSERT_EQ(messages.GetCount(), 2u);
+    EXPECT_EQ(messages.GetMessages()[0].m_strText, LoadResourceString(12164));
+    EXPECT_EQ(messages.GetMessages()[1].m_strText, LoadResourceString(12163));
+    g.GetWorkList().clear();
+}
+
+TEST(CGLGroup, AGroupLeftEmptyRemovesItself)
+{
+    CQoremuDoc doc;
+    CTestElement* a = Add(doc, "A", 1);
+    auto* g = new CGLGroup(0, 0, 0, "G", 2, &doc);
+    doc.AddElement(g, true);
+    g->AddMember(a);
+    a->SetAttachedTo(g);
+    a->SetAttached(1);
+    g->AfterLoad();
+    EXPECT_TRUE(doc.IsInElementList(g));
+    a->SetAttachedTo(Add(doc, "B", 3)); // held by another object now
+    g->AfterLoad();
+    EXPECT_FALSE(doc.IsInElementList(g));
+    a->SetAttachedTo(nullptr);
+    a->SetAttached(0);
+}
