@@ -356,3 +356,34 @@ TEST_F(RackTest, LocationLinesAndLoadRecords)
     EXPECT_EQ(rows[1][8], "PB");
     EXPECT_EQ(rows[1][12], "2");
 }
+
+// ---- Colours, plates and the attached strip ----
+
+TEST_F(RackTest, ColoursPlatesAndAttachedStrip)
+{
+    m_pRack->SetForm2(1);
+    m_pRack->SetCellColor(3, 1, 1.0f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(m_pRack->GetCellColor(m_pRack->GetCellIndex(1, 3, 2))[0], 1.0f);
+    EXPECT_FLOAT_EQ(m_pRack->GetCellColor(m_pRack->GetCellIndex(1, 3, 1))[0], 0.2f);
+    EXPECT_FLOAT_EQ(m_pRack->GetMarkerColor()[0], 1.0f);
+    m_pRack->ResetCellColor(3, 1);
+    EXPECT_FLOAT_EQ(m_pRack->GetMarkerColor()[0], 0.2f); // every cell empty-coloured again
+
+    EXPECT_NEAR(m_pRack->GetPlateWidth(), 0.275, 1e-6);
+    EXPECT_NEAR(m_pRack->GetPlateHeight(), 0.06875, 1e-6);
+    EXPECT_NEAR(m_pRack->GetPlateElevation(), 1.075, 1e-6);
+    m_pRack->SetLevelCount(1);
+    m_pRack->SetRack1stLevelHeight(0.95f);
+    m_pRack->RebuildGeometry();
+    m_pRack->UpdatePlateGeometry(); // top level at 1.0
+    EXPECT_NEAR(m_pRack->GetPlateElevation(), 1.0 - 0.06875, 1e-6);
+
+    auto* pFirst = AddTo<CTestElement>(m_doc, "STRIP_");
+    auto* pSecond = AddTo<CTestElement>(m_doc, "STRIP_");
+    m_pRack->AttachElement(pFirst);
+    EXPECT_FLOAT_EQ(pFirst->GetWidth(), 2.2f);
+    EXPECT_FLOAT_EQ(pFirst->GetRotationZ(), -90.0f);
+    m_pRack->AttachElement(pSecond);
+    EXPECT_FALSE(m_doc.IsInElementList(pFirst));
+    EXPECT_EQ(m_pRack->GetAttachedElement(), pSecond);
+}
