@@ -73,6 +73,10 @@ void CGLRack::InitializeElement()
     CGLElement::InitializeElement();
     SetDefaults();
     LoadTypeDefaults(this);
+    // A rack placed alone is drawn and measured from its own settings.
+    RebuildGeometry();
+    UpdatePlateGeometry();
+    UpdateLocalMatrix();
 }
 
 void CGLRack::SetDefaults()

@@ -60,6 +60,10 @@ void BuildConveyorLineModel(CQoremuDoc& doc, int nLines);
 // conveyor -> a sink whose limit backs the line up.
 void BuildCurveLineModel(CQoremuDoc& doc);
 
+// A part source making a box every 2 s -> a straight conveyor of 3 m -> a rack of 4 bays and 2
+// levels that takes the boxes until its cells are full.
+void BuildRackLineModel(CQoremuDoc& doc);
+
 // Model files: the document's archive writer and reader (".emu" with its version header).
 // Paths inside the model are written relative to the file it goes to; by default that is the
 // program's own model beside the program (the place of the built-in model).
