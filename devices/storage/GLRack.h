@@ -208,6 +208,31 @@ public:
     // Stock rows of every stored load, completed with the cell's location and the holding load.
     bool CollectLoadRecords(std::vector<std::vector<std::string>>& rows);
     virtual std::string GetGroupName();
+    virtual int IsGroupName(const std::string& strName);
+    virtual int CollectChildren(CElementList& list);
+
+    // ---- Look-ups for the stock and the workers ----
+    using CGLElement::GetLocationName;
+    // The first cell in index order whose loads hold nNeed of the product (or cannot tell):
+    // "prefix-bank-bay-level".
+    bool GetLocationName(const std::string& strProduct, const std::string& strKind, int nNeed,
+                         std::string& strOut);
+    virtual int CountProductInCellPallets(int nBay, int nLevel, const std::string& strProduct,
+                                          int* pCount);
+    // Loads of a cell (or of every cell for bay and level 0) with the bar code, every load for
+    // an empty code; bFreeOnly keeps the loads that hold nothing.
+    void CollectLoadsByBarCode(int nBay, int nLevel, const std::string& strCode, CElementList& list,
+                               bool bFreeOnly = false);
+    int FindCellWithRoom(int nLimit, int nBay, int nLevel, int* pOutBay, int* pOutLevel);
+    void SetLoadTextsInCell(int nBay, int nLevel, const std::string& strBarCode,
+                            const std::string& strDestination);
+    int SetFirstLoadTexts(int nBay, int nLevel, const std::string& strRoute,
+                          const std::string& strDestination, const std::string& strBarCode,
+                          const std::string& strSortCode);
+    // Stores the load and lays the cell's loads out side by side.
+    virtual int AddBoxToCellArranged(CGLElement* pLoad, int nBay, int nLevel);
+    // The aisle point of a row's bay for a walker at (x, z) of the rack frame, in the world.
+    void GetAislePoint(float x, float z, int nRow, int nBay, float* pX, float* pZ);
 
     // ---- Colours ----
     virtual void SetAllCellColors(float r, float g, float b);

@@ -1,5 +1,6 @@
 // Product quantities of the cells, picking, expected products, virtual stock, the location master
 // lines and the stock rows of the stored loads.
+#include "data/KariokiRecords.h"
 #include "data/LabelRecords.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Pallet.h"
@@ -12,6 +13,7 @@
 #include "elements/NamedConnections.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/Safeguards.h"
@@ -545,4 +547,183 @@ bool CGLRack::CollectLoadRecords(std::vector<std::vector<std::string>>& rows)
             }
         }
     return bAny;
+}
+
+// ---- Look-ups for the stock and the workers ----
+
+bool CGLRack::GetLocationName(const std::string& strProduct, const std::string& strKind, int nNeed,
+                              std::string& strOut)
+{
+    char sz[64];
+    for (const CElementList* pList : m_CellLoads)
+    {
+        if (pList == nullptr)
+            continue;
+        int nSum = 0;
+        for (CGLElement* p : *pList)
+        {
+            const int n = ProductQuantity(p, strProduct, strKind);
+            nSum += n == -1 ? 0 : n;
+            if (n == -1 || nSum >= nNeed)
+            {
+                std::snprintf(sz, sizeof sz, "-%02d-%02d-%02d", p->GetBank(), p->GetBay(),
+                              p->GetLevel());
+                strOut = GetLocationPrefix() + sz;
+                return true;
+            }
+        }
+    }
+    strOut.clear();
+    return false;
+}
+
+int CGLRack::CountProductInCellPallets(int nBay, int nLevel, const std::string& strProduct,
+                                       int* pCount)
+{
+    *pCount = 0;
+    if (const CElementList* pList = GetCellList(nBay, nLevel))
+        for (CGLElement* p : *pList)
+            if (IsKindOfClassName(p, "CGLPalletOfBara"))
+                *pCount += std::max(ProductQuantity(p, strProduct, {}), 0);
+    return *pCount;
+}
+
+void CGLRack::CollectLoadsByBarCode(int nBay, int nLevel, const std::string& strCode,
+                                    CElementList& list, bool bFreeOnly)
+{
+    auto collect = [&](const CElementList* pList)
+    {
+        if (pList == nullptr)
+            return;
+        for (CGLElement* p : *pList)
+            if ((strCode.empty() || p->m_strBarCode == strCode) &&
+                (!bFreeOnly || !p->HoldsAnything()))
+                list.push_back(p);
+    };
+    if (nBay == 0 && nLevel == 0)
+        for (const CElementList* pList : m_CellLoads)
+            collect(pList);
+    else
+        collect(GetCellList(nBay, nLevel));
+}
+
+int CGLRack::FindCellWithRoom(int nLimit, int nBay, int nLevel, int* pOutBay, int* pOutLevel)
+{
+    if (nBay != 0 || nLevel != 0)
+    {
+        const int n = CellIndex(nBay, nLevel);
+        if (n < 0 || (nLimit != 0 && m_CellLoads[n] != nullptr &&
+                      static_cast<int>(m_CellLoads[n]->size()) >= nLimit))
+            return 0;
+        *pOutBay = nBay;
+        *pOutLevel = nLevel;
+        return 1;
+    }
+    for (std::size_t n = 0; n < m_CellLoads.size(); ++n)
+    {
+        const CElementList* pList = m_CellLoads[n];
+        if (pList == nullptr || (nLimit != 0 && static_cast<int>(pList->size()) < nLimit))
+        {
+            int nRow = 0;
+            IndexToCell(static_cast<int>(n), &nRow, pOutBay, pOutLevel);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void CGLRack::SetLoadTextsInCell(int nBay, int nLevel, const std::string& strBarCode,
+                                 const std::string& strDestination)
+{
+    if (const CElementList* pList = GetCellList(nBay, nLevel))
+        for (CGLElement* p : *pList)
+        {
+            if (!strBarCode.empty())
+                p->SetBarCode(strBarCode);
+            if (!strDestination.empty())
+                p->SetDestination(strDestination);
+        }
+}
+
+int CGLRack::SetFirstLoadTexts(int nBay, int nLevel, const std::string& strRoute,
+                               const std::string& strDestination, const std::string& strBarCode,
+                               const std::string& strSortCode)
+{
+    CGLElement* p = GetFirstLoadInCell(nBay, nLevel, nullptr);
+    if (p == nullptr)
+        return 0;
+    if (!strRoute.empty())
+        p->SetRoute(strRoute);
+    if (!strDestination.empty())
+        p->SetDestination(strDestination);
+    if (!strBarCode.empty())
+        p->SetBarCode(strBarCode);
+    if (!strSortCode.empty())
+        p->SetShiwakeCode(strSortCode);
+    return 1;
+}
+
+int CGLRack::IsGroupName(const std::string& strName)
+{
+    if (m_WorkList2.empty())
+        return 0;
+    return strName == m_strGroupName || (m_strGroupName.empty() && strName == m_strName) ? 1 : 0;
+}
+
+int CGLRack::CollectChildren(CElementList& list)
+{
+    list.insert(list.end(), m_WorkList2.begin(), m_WorkList2.end());
+    return list.empty() ? 0 : 1;
+}
+
+int CGLRack::AddBoxToCellArranged(CGLElement* pLoad, int nBay, int nLevel)
+{
+    if (pLoad == nullptr || !PrepareLoadForCell(pLoad, m_nBank, nBay, nLevel))
+        return 0;
+    if (m_CellLoads.empty())
+        RebuildCells();
+    const int n = CellIndex(nBay, nLevel);
+    if (n < 0)
+        return 0;
+    CElementList*& pList = m_CellLoads[n];
+    if (pList == nullptr)
+    {
+        pList = new CElementList{pLoad};
+        pLoad->SetParentDevice(this);
+        m_WorkList.push_back(pLoad);
+        return 1;
+    }
+    pList->push_back(pLoad);
+    CKariokiArrange arrange;
+    CElementList placed;
+    arrange.SetArea(this, &placed, m_fCellWidth, m_fCellLength, GetLevelClearHeight(nLevel), 0.0f,
+                    0.0f, 0.0f, 0, 0.01f, 0.01f, 0);
+    for (CGLElement* p : *pList)
+    {
+        const bool bEmptyPallet = HoldsLoads(p) && LoadUnitCount(p) == 0;
+        arrange.PlaceLoad(p, bEmptyPallet ? p->GetHeight() / 10.0f : p->GetHeight());
+    }
+    return RegisterLoad(pLoad, nullptr, nBay, nLevel);
+}
+
+void CGLRack::GetAislePoint(float x, float z, int nRow, int nBay, float* pX, float* pZ)
+{
+    int nLocal = GetLocalBay(nBay);
+    if (m_bReverseCellOrder)
+        nLocal = m_nBayCount - nLocal + 1;
+    if (nLocal < 1)
+        return;
+    const float fAisle = (2.0f * m_fCellWidth + m_fRackSeparation) * (nRow - 1) / 2.0f +
+                         m_fCellWidth + m_fRackSeparation / 2.0f;
+    const float fTurn = m_fRotationZ;
+    const int nWhole = static_cast<int>(fTurn) % 180;
+    const bool bTurned =
+        std::fmod(fTurn, 360.0f) != 0.0f && (nWhole == 0 || std::abs(nWhole) >= 90);
+    const float fAlong = (bTurned && x > fAisle) || (!bTurned && x < fAisle)
+                             ? GetEndPositionAlong(z)
+                             : (nLocal - 1) * m_fCellLength + m_fCellLength / 2.0f;
+    double X = 0, Y = 0, Z = 0;
+    RackToWorld(fAisle, 0.0, fAlong, &X, &Y, &Z);
+    *pX = static_cast<float>(X);
+    *pZ = static_cast<float>(Z);
 }

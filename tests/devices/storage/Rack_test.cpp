@@ -387,3 +387,49 @@ TEST_F(RackTest, ColoursPlatesAndAttachedStrip)
     EXPECT_FALSE(m_doc.IsInElementList(pFirst));
     EXPECT_EQ(m_pRack->GetAttachedElement(), pSecond);
 }
+
+// ---- Look-ups ----
+
+TEST_F(RackTest, LookUpsByProductBarCodeAndRoom)
+{
+    m_pRack->SetMaxLoadsPerCell(3);
+    m_pRack->SetStockKubun(1);
+    int bMerged = 0;
+    auto* pA = Carton("P", 3);
+    auto* pB = Carton("P", 4);
+    pB->SetBarCode("X");
+    ASSERT_EQ(m_pRack->AddBoxToCell(pA, 2, 1, &bMerged), 1);
+    ASSERT_EQ(m_pRack->AddBoxToCell(pB, 2, 1, &bMerged), 1);
+    ASSERT_EQ(m_pRack->AddBoxToCell(Carton("P", 9), 1, 2, &bMerged), 1);
+    std::string strName;
+    ASSERT_TRUE(m_pRack->GetLocationName("P", "", 7, strName)); // 3 + 4 in bay 2, level 1
+    EXPECT_EQ(strName, "-01-02-01");
+    ASSERT_TRUE(m_pRack->GetLocationName("P", "", 8, strName)); // only bay 1, level 2 has 9
+    EXPECT_EQ(strName, "-01-01-02");
+    EXPECT_FALSE(m_pRack->GetLocationName("P", "", 10, strName));
+    EXPECT_TRUE(strName.empty());
+
+    CElementList found;
+    m_pRack->CollectLoadsByBarCode(0, 0, "X", found);
+    EXPECT_EQ(found, CElementList{pB});
+    found.clear();
+    m_pRack->CollectLoadsByBarCode(2, 1, "", found);
+    EXPECT_EQ(found.size(), 2u);
+    int nBay = 0, nLevel = 0;
+    ASSERT_EQ(m_pRack->FindCellWithRoom(0, 0, 0, &nBay, &nLevel), 1);
+    EXPECT_EQ(std::make_pair(nBay, nLevel), std::make_pair(1, 1));
+    EXPECT_EQ(m_pRack->FindCellWithRoom(2, 2, 1, &nBay, &nLevel), 0);
+    EXPECT_EQ(m_pRack->SetFirstLoadTexts(2, 1, "R", "D", "", ""), 1);
+    EXPECT_EQ(pA->GetRoute(), "R");
+    EXPECT_EQ(m_pRack->SetFirstLoadTexts(3, 1, "R", "D", "", ""), 0);
+
+    // Laid out side by side: the second load stands beside the first.
+    ASSERT_EQ(m_pRack->AddBoxToCellArranged(Box(), 5, 1), 1);
+    CGLBox* pSecond = Box();
+    ASSERT_EQ(m_pRack->AddBoxToCellArranged(pSecond, 5, 1), 1);
+    EXPECT_EQ(m_pRack->GetCellList(5, 1)->size(), 2u);
+    const CGLElement* pFirst = m_pRack->GetCellList(5, 1)->front();
+    EXPECT_NE(std::make_pair(pFirst->m_fPositionX, pFirst->m_fPositionY),
+              std::make_pair(pSecond->m_fPositionX, pSecond->m_fPositionY));
+    EXPECT_EQ(pSecond->GetParentDevice(), m_pRack);
+}
