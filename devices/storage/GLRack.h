@@ -315,6 +315,8 @@ protected:
     std::string GetLocationPrefix() const;
     int CellIndex(int nBay, int nLevel) const; // row 1, inside the cell arrays, or -1
     int PrepareLoadForCell(CGLElement* pLoad, int nBank, int nBay, int nLevel);
+    // The load prepared for the cell and the cell's index, or -1 when refused or invalid.
+    int PrepareCellFor(CGLElement* pLoad, int nBay, int nLevel);
     int RegisterLoad(CGLElement* pHolder, CGLElement* pLoad, int nBay, int nLevel);
     void ReduceExpectedProducts(CGLElement* pLoad, int nBay, int nLevel);
     int MoveContents(CGLElement* pFrom, CGLElement* pInto, int nBay, int nLevel, bool bRelocate);

@@ -98,15 +98,20 @@ int CGLRack::MoveContents(CGLElement* pFrom, CGLElement* pInto, int nBay, int nL
     return 1;
 }
 
+int CGLRack::PrepareCellFor(CGLElement* pLoad, int nBay, int nLevel)
+{
+    if (pLoad == nullptr || !PrepareLoadForCell(pLoad, m_nBank, nBay, nLevel))
+        return -1;
+    if (m_CellLoads.empty())
+        RebuildCells();
+    return CellIndex(nBay, nLevel);
+}
+
 int CGLRack::AddBoxToCell(CGLElement* pLoad, int nBay, int nLevel, int* pMerged)
 {
     if (pMerged)
         *pMerged = 0;
-    if (pLoad == nullptr || !PrepareLoadForCell(pLoad, m_nBank, nBay, nLevel))
-        return 0;
-    if (m_CellLoads.empty())
-        RebuildCells();
-    const int n = CellIndex(nBay, nLevel);
+    const int n = PrepareCellFor(pLoad, nBay, nLevel);
     if (n < 0)
         return 0;
     CElementList*& pList = m_CellLoads[n];
@@ -249,7 +254,6 @@ CGLElement* CGLRack::CreateAutoPallet(int nBay, int nLevel)
         pPallet->m_nId = nNumber;
         pPallet->SetDocument(m_pDocument);
     }
-    pPallet->SetLocation(m_nBank, nBay, nLevel);
     pPallet->SetLength(m_fCellWidth);
     pPallet->SetWidth(m_fCellLength);
     pPallet->SetHeight(GetLevelClearHeight(nLevel));

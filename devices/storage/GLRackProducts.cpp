@@ -110,6 +110,19 @@ CGLElement* TakeQuantity(CGLElement* pLoad, const std::string& strProduct,
     return pFirst;
 }
 
+// Deletes every record list of the cells, keeping the array's size.
+template <class T> void DeleteCellRecords(std::vector<std::vector<T*>*>& lists)
+{
+    for (std::vector<T*>*& pList : lists)
+        if (pList != nullptr)
+        {
+            for (T* p : *pList)
+                delete p;
+            delete pList;
+            pList = nullptr;
+        }
+}
+
 void RemoveFromDocument(CGLElement* p)
 {
     if (CElementDocServices* pDoc = p->GetDocServices())
@@ -265,14 +278,7 @@ CGLElement* CGLRack::PickQuantityFromCell(int nBay, int nLevel, const std::strin
 
 void CGLRack::ClearMissingProductLists()
 {
-    for (auto* pList : m_MissingProductLists)
-        if (pList != nullptr)
-        {
-            for (CMissingProductInfo* p : *pList)
-                delete p;
-            delete pList;
-        }
-    std::fill(m_MissingProductLists.begin(), m_MissingProductLists.end(), nullptr);
+    DeleteCellRecords(m_MissingProductLists);
 }
 
 void CGLRack::ResetMissingProductLists()
@@ -380,14 +386,7 @@ void CGLRack::ReduceExpectedProducts(CGLElement* pLoad, int nBay, int nLevel)
 
 void CGLRack::ClearVirtualStockLists()
 {
-    for (auto* pList : m_VirtualStockLists)
-        if (pList != nullptr)
-        {
-            for (CVirtualZaikoInfo* p : *pList)
-                delete p;
-            delete pList;
-        }
-    std::fill(m_VirtualStockLists.begin(), m_VirtualStockLists.end(), nullptr);
+    DeleteCellRecords(m_VirtualStockLists);
 }
 
 void CGLRack::ResetVirtualStockLists()
@@ -678,11 +677,7 @@ int CGLRack::CollectChildren(CElementList& list)
 
 int CGLRack::AddBoxToCellArranged(CGLElement* pLoad, int nBay, int nLevel)
 {
-    if (pLoad == nullptr || !PrepareLoadForCell(pLoad, m_nBank, nBay, nLevel))
-        return 0;
-    if (m_CellLoads.empty())
-        RebuildCells();
-    const int n = CellIndex(nBay, nLevel);
+    const int n = PrepareCellFor(pLoad, nBay, nLevel);
     if (n < 0)
         return 0;
     CElementList*& pList = m_CellLoads[n];
