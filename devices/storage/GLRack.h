@@ -182,6 +182,10 @@ public:
     virtual CGLElement* PickQuantityFromCell(int nBay, int nLevel, const std::string& strProduct,
                                              const std::string& strKind, int nNeed, int* pTaken,
                                              int bForce);
+    // Quantity of the product from the cell's first load in the pack ("bara", "inner", other);
+    // an empty product takes a pallet's first carton.
+    virtual CGLElement* PickProductFromCell(int nBay, int nLevel, const std::string& strProduct,
+                                            const std::string& strPack, int nQuantity, int* pTaken);
     CGLElement* MakeCartonFromMaster(const std::string& strProduct, int nPackKind, int nQuantity,
                                      int* pTaken);
     virtual void ResetMissingProductLists();

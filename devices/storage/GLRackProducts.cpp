@@ -11,6 +11,7 @@
 #include "elements/ElementRegistryServices.h"
 #include "elements/ElementUnits.h"
 #include "elements/NamedConnections.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -212,6 +213,37 @@ CGLElement* CGLRack::TakeLoadWithProduct(int nBay, int nLevel, const std::string
     RemoveFromWorkList(pBest);
     ClearTakeFlags(nBay, nLevel);
     return pBest;
+}
+
+CGLElement* CGLRack::PickProductFromCell(int nBay, int nLevel, const std::string& strProduct,
+                                         const std::string& strPack, int nQuantity, int* pTaken)
+{
+    *pTaken = 0;
+    if (m_bInfiniteSupply)
+    {
+        const std::string strLower = qtext::ToLower(strPack);
+        const int nKind = strLower == "bara" ? 0 : strLower == "inner" ? 1 : 2;
+        return MakeCartonFromMaster(strProduct, nKind, nQuantity, pTaken);
+    }
+    CElementList* pList = GetCellList(nBay, nLevel);
+    CGLElement* pFirst = GetFirstLoad(pList);
+    if (pFirst == nullptr)
+        return nullptr;
+    CGLElement* pOut = nullptr;
+    if (!strProduct.empty() || IsKindOfClassName(pFirst, "CGLPalletOfBara"))
+        pOut = TakeQuantity(pFirst, strProduct, {}, nQuantity, *pTaken);
+    else if (auto* pPallet = dynamic_cast<CGLPallet*>(pFirst))
+    {
+        pOut = pPallet->TakeChildLoad();
+        *pTaken = LoadUnitCount(pOut);
+    }
+    if (pOut == pFirst)
+    {
+        pList->erase(pList->begin());
+        RemoveFromWorkList(pFirst);
+        ClearTakeFlags(nBay, nLevel);
+    }
+    return pOut;
 }
 
 CGLElement* CGLRack::MakeCartonFromMaster(const std::string& strProduct, int nPackKind,

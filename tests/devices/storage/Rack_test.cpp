@@ -423,6 +423,22 @@ TEST_F(RackTest, LookUpsByProductBarCodeAndRoom)
     EXPECT_EQ(pA->GetRoute(), "R");
     EXPECT_EQ(m_pRack->SetFirstLoadTexts(3, 1, "R", "D", "", ""), 0);
 
+    // Picking from a pallet: a quantity of a product, or its first carton.
+    auto* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
+    auto* pD = Carton("D", 5);
+    pPallet->AddBox(pD);
+    pPallet->AddBox(Carton("E", 2));
+    ASSERT_EQ(m_pRack->AddBoxToCell(pPallet, 6, 1, &bMerged), 1);
+    int nTaken = 0;
+    auto* pTwo =
+        dynamic_cast<CGLBoxOfCarton*>(m_pRack->PickProductFromCell(6, 1, "D", "bara", 2, &nTaken));
+    ASSERT_NE(pTwo, nullptr);
+    EXPECT_EQ(std::make_pair(pTwo->GetQuantity(), nTaken), std::make_pair(2, 2));
+    EXPECT_EQ(pD->GetQuantity(), 3);
+    EXPECT_EQ(m_pRack->PickProductFromCell(6, 1, "", "", 0, &nTaken), pD);
+    EXPECT_EQ(pD->GetParentDevice(), nullptr);
+    EXPECT_EQ(m_pRack->GetCellState(6, 1), 6); // the pallet stays
+
     // Laid out side by side: the second load stands beside the first.
     ASSERT_EQ(m_pRack->AddBoxToCellArranged(Box(), 5, 1), 1);
     CGLBox* pSecond = Box();
