@@ -187,6 +187,7 @@ TEST_F(RackTest, OldRecordsNewerRecordsAndDamagedCounts)
     EXPECT_NEAR(pOld->GetLevelHeights()[1], 0.3f + 0.04f + 1.2f, 1e-5);
     EXPECT_EQ(pOld->GetShowMark1(), 1); // below version 8
     EXPECT_NEAR(pOld->GetPlateWidth(), 0.9 / 4, 1e-6);
+    std::unique_ptr<CGLElement> pReadBox(pOld->GetCellList(2, 1)->front()); // a new object
     pOld->GetCellList(2, 1)->clear();
 
     // A newer record and a cell count beyond the archive are archive errors.
