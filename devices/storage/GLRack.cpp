@@ -164,7 +164,7 @@ void CGLRack::RebuildCells()
 {
     ClearCells();
     const double dCells = static_cast<double>(m_nLevelCount) * m_nBayCount * m_fRackCount;
-    const int nCells = dCells > 0.0 && dCells < 1.0e7 ? static_cast<int>(dCells) : 0;
+    const int nCells = dCells > 0.0 && dCells <= MAX_CELLS ? static_cast<int>(dCells) : 0;
     m_CellLoads.assign(nCells, nullptr);
     m_CellColors.assign(static_cast<std::size_t>(nCells) * 3, 0.0f);
     m_CellFlags.assign(nCells, 0u);
@@ -186,7 +186,7 @@ void CGLRack::RebuildGeometry()
 
 void CGLRack::RebuildLevels()
 {
-    m_LevelHeights.assign(std::max(m_nLevelCount, 0), 0.0f);
+    m_LevelHeights.assign(std::clamp(m_nLevelCount, 0, MAX_COUNT), 0.0f);
     if (m_LevelHeights.empty())
         return;
     m_LevelHeights[0] = m_fRack1stLevelHeight;
@@ -200,7 +200,7 @@ void CGLRack::RebuildLevels()
 
 void CGLRack::RebuildSpans()
 {
-    m_SpanLengths.assign(std::max(m_nSpanCount, 0), m_nSpanCellCount * m_fCellLength);
+    m_SpanLengths.assign(std::clamp(m_nSpanCount, 0, MAX_COUNT), m_nSpanCellCount * m_fCellLength);
     if (!m_SpanLengths.empty())
         m_SpanLengths.back() =
             m_fCellLength * (m_nBayCount - (m_nSpanCount - 1) * m_nSpanCellCount);

@@ -91,6 +91,10 @@ public:
     virtual void UpdateSpans();
     void UpdatePlateGeometry();
     void SetOwnLevelHeights(const std::vector<float>& heights);
+    // Largest counts of bays, levels and spans, and of cells, that a rack builds arrays for; a
+    // record beyond them is damaged.
+    static constexpr int MAX_COUNT = 10000;
+    static constexpr int MAX_CELLS = 1000000;
     // The rack's frame in the world, from its position and rotations.
     void UpdateLocalMatrix();
 

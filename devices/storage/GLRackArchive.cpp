@@ -94,6 +94,13 @@ void CGLRack::Serialize(CArchive& ar)
     for (int* p : {&m_nSpanCount, &m_nSpanCellCount, &m_nLevelCount, &m_nBayCount, &m_nReserved,
                    &m_nStartBayNumber, &m_nStockKubun})
         ar.Field(*p);
+    if (!bStore &&
+        (std::max({m_nSpanCount, m_nSpanCellCount, m_nLevelCount, m_nBayCount}) > MAX_COUNT ||
+         !(m_fRackCount <= MAX_COUNT) ||
+         static_cast<double>(m_nLevelCount) * m_nBayCount * m_fRackCount > MAX_CELLS))
+        throw CArchiveException(CArchiveException::generic,
+                                "CGLRack " + m_strName + ": its counts of bays, levels and spans " +
+                                    "are beyond any rack (the record is damaged)");
     ar.Field(nVer, RACK_V2_BARRIER, m_bBarrier);
     if (nVer >= RACK_V3_CELLS)
     {
