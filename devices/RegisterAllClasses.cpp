@@ -4,6 +4,7 @@
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/RegisterLoadClasses.h"
+#include "devices/storage/GLRack.h"
 #include "document/QoremuDoc.h"
 #include "dxf/DXFDataEntry.h"
 #include "elements/GLElement.h"
@@ -28,4 +29,5 @@ void RegisterAllClasses()
     RegisterConveyorClasses(reg);
     RegisterDXFClasses(reg);
     RegisterLoadClasses(reg);
+    RegisterStorageClasses(reg);
 }

@@ -99,6 +99,12 @@ public:
     virtual void SetPurposeFlag4(int bOn) { SetPurpose(4, bOn != 0); }
     virtual bool HasPurposeFlag4() { return (m_nPurpose & 4) != 0; }
     virtual int CountChildLoads() { return 0; }
+    // Stock rows of the load (product, extension, quantity, ..., kind text at 12), appended to
+    // rows; false when the load has none.
+    virtual bool CollectStockRecords(std::vector<std::vector<std::string>>& /*rows*/)
+    {
+        return false;
+    }
     virtual void SetCurrentLocation(const std::string& strName);
     virtual void SetPreviousLocation(const std::string& strName);
     virtual void CopyLocations(const std::vector<std::string>& locations);

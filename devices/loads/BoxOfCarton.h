@@ -114,7 +114,7 @@ public:
     // document, no holder.
     CGLBoxOfCarton* CreateDuplicate();
 
-    virtual bool CollectStockRecords(std::vector<std::vector<std::string>>& rows);
+    bool CollectStockRecords(std::vector<std::vector<std::string>>& rows) override;
     virtual void CollectRoutes(std::vector<std::string>& routes);
 
     // The sum of the quantities of the cartons in the list; other loads are skipped.

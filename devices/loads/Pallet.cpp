@@ -1,6 +1,7 @@
 #include "devices/loads/Pallet.h"
 
 #include "devices/loads/Box.h"
+#include "devices/loads/BoxOfCarton.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/DummyBox.h"
 #include "elements/ElementDocServices.h"
@@ -107,6 +108,15 @@ CGLPallet::~CGLPallet()
         m_WorkList.clear();
         m_pParentDevice = nullptr;
     }
+}
+
+void CGLPallet::OnDocumentClose()
+{
+    CBASEWork::OnDocumentClose();
+    if (m_pDocument == nullptr)
+        return;
+    for (CElementList* pList : {&m_WorkList, &m_WorkList2})
+        std::erase_if(*pList, [this](CGLElement* p) { return m_pDocument->IsInElementList(p); });
 }
 
 void CGLPallet::InitializeElement()
@@ -255,6 +265,50 @@ float CGLPallet::GetContentVolume()
         if (p != nullptr)
             f += p->GetContentVolume();
     return f;
+}
+
+bool CGLPallet::CollectStockRecords(std::vector<std::vector<std::string>>& rows)
+{
+    // Mixed when two children carry different non-empty product codes.
+    std::string strCode;
+    bool bMixed = false;
+    CElementList children;
+    for (CGLElement* p : m_WorkList)
+        if (dynamic_cast<CBASEWork*>(p) != nullptr && !p->IsDummy())
+        {
+            children.push_back(p);
+            auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p);
+            const std::string strOwn = pCarton ? pCarton->GetProductCode() : std::string();
+            if (!strOwn.empty() && !strCode.empty() && strOwn != strCode)
+                bMixed = true;
+            else if (!strOwn.empty())
+                strCode = strOwn;
+        }
+    if (children.empty())
+        return false;
+    if (bMixed)
+    {
+        bool bAny = false;
+        for (CGLElement* p : children)
+            bAny = static_cast<CBASEWork*>(p)->CollectStockRecords(rows) || bAny;
+        return bAny;
+    }
+    const std::size_t nFirst = rows.size();
+    if (!static_cast<CBASEWork*>(children.front())->CollectStockRecords(rows))
+        return false;
+    if (rows.size() > nFirst)
+    {
+        std::vector<std::string>& row = rows[nFirst];
+        if (row.size() < 14)
+            row.resize(14);
+        int nPieces = 0;
+        for (CGLElement* p : children)
+            if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
+                nPieces += pCarton->CountPackPieces(1);
+        row[2] = std::to_string(nPieces);
+        row[12].assign(1, '2');
+    }
+    return true;
 }
 
 int CGLPallet::CountPieces()

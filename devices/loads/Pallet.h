@@ -32,6 +32,9 @@ public:
     bool HoldsAnything() override { return GetWorkCount() != 0; }
     CGLElement* TakeChildLoad() override; // the first carton on the pallet or inside a child
     int ResetForRun() override;
+    // The document deletes its listed elements in list order: a child listed before the pallet
+    // is gone when the pallet goes, so the pallet lets go of its listed children first.
+    void OnDocumentClose() override;
     int TransferStep(float, int, CGLElement*) override { return 1; } // moves with its holder
 
     // ---- Kind, size and aggregate queries ----
@@ -41,8 +44,11 @@ public:
     float GetWidth() override;
     float GetLengthAt(float fAngle) override;
     float GetStackHeight() override;
-    float GetContentVolume() override;                           // the sum of the children's
-    int CountPieces() override;                                  // the sum of the children's
+    float GetContentVolume() override; // the sum of the children's
+    int CountPieces() override;        // the sum of the children's
+    // A pallet of one product gives its first child's row with the pallet's piece count and kind
+    // "2"; a mixed pallet every child's rows.
+    bool CollectStockRecords(std::vector<std::vector<std::string>>& rows) override;
     void CollectTexts(std::vector<std::string>& texts) override; // every child's route
     float GetSpeed() override;
     void SetLength(float f) override;

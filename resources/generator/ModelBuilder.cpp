@@ -1,6 +1,7 @@
 #include "resources/generator/ModelBuilder.h"
 
 #include "devices/conveyors/GLTurnCurveConveyer.h"
+#include "devices/storage/GLRack.h"
 #include "document/DocumentSettings.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
@@ -255,6 +256,41 @@ void BuildMergeLineModel(CQoremuDoc& doc)
     b.Connect(pLR, pOut);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 3.7f, -3.1f);
     b.Connect(pOut, pSink);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- The rack line ----
+
+void BuildRackLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(16.0, 10.0, 0.45f, 0.45f, 0.42f, 1.0);
+    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", 0.0f, 0.0f);
+    b.Set(pSource, "PositionX", -3.0 - pSource->GetLength());
+    b.Set(pSource, "PositionY", -pSource->GetWidth() / 2.0f);
+    b.Set(pSource, "Interval", 2.0);
+    b.Set(pSource, "Length", 0.4);
+    b.Set(pSource, "Width", 0.3);
+    b.Set(pSource, "Height", 0.25);
+    CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -1.5f, 0.0f);
+    b.Set(pConveyor, "Length", 3.0);
+    b.Set(pConveyor, "Width", 0.5);
+    b.Set(pConveyor, "Speed", 0.8);
+    b.Connect(pSource, pConveyor);
+    auto* pRack = static_cast<CGLRack*>(b.Create("CGLRack", "RACK_", 0.5f, 1.0f));
+    b.Set(pRack, "BayCount", 4.0);
+    b.Set(pRack, "LevelCount", 2.0);
+    b.Set(pRack, "SpanCount", 1.0);
+    b.Set(pRack, "SpanCellCount", 4.0);
+    b.Set(pRack, "RotationZ", -90.0);
+    // As the layout command does after a change of the counts.
+    pRack->RebuildCells();
+    pRack->SetAllCellColors(pRack->m_fColor3R, pRack->m_fColor3G, pRack->m_fColor3B);
+    pRack->RebuildGeometry();
+    pRack->UpdatePlateGeometry();
+    b.Connect(pConveyor, pRack);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

@@ -65,6 +65,9 @@ void BuildCurveLineModel(CQoremuDoc& doc);
 // through straight conveyors; its outlet line feeds a left/right merge whose other inlet a third
 // source feeds; that merge's outlet runs through a straight conveyor to a sink.
 void BuildMergeLineModel(CQoremuDoc& doc);
+// A part source making a box every 2 s -> a straight conveyor of 3 m -> a rack of 4 bays and 2
+// levels that takes the boxes until its cells are full.
+void BuildRackLineModel(CQoremuDoc& doc);
 
 // Model files: the document's archive writer and reader (".emu" with its version header).
 // Paths inside the model are written relative to the file it goes to; by default that is the

@@ -1,8 +1,8 @@
 // Writes the seed models of the model reader's fuzz corpus into OUTPUT_FOLDER: the built-in
-// model, the conveyor-line model of one line (larger ones only repeat it), two elements in a
-// group, and one small model per registered element class (one element of the class, as a
-// placement click makes it). A class whose model cannot be made is named on the error output
-// and left out.
+// model, the conveyor-line model of one line (larger ones only repeat it), the rack line, two
+// elements in a group, and one small model per registered element class (one element of the
+// class, as a placement click makes it). A class whose model cannot be made is named on the
+// error output and left out.
 //
 //   qoremu_make_seed_models OUTPUT_FOLDER
 #include "devices/RegisterAllClasses.h"
@@ -64,6 +64,7 @@ int main(int argc, char** argv)
                               doc.OnGroup();
                               doc.SetModifiedFlag(false);
                           });
+    nWritten += WriteSeed(folder, "RackLine.emu", BuildRackLineModel);
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
         if (pClass == RUNTIME_CLASS(CGLElement) ||

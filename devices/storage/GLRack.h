@@ -1,0 +1,389 @@
+#pragma once
+
+#include "elements/GLElement.h"
+#include "geometry/LocalMatrixCalculator.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CMissingProductInfo;
+class CVirtualZaikoInfo;
+
+// Bits of a cell's flag word.
+enum : std::uint32_t
+{
+    RACK_CELL_JOB_SENT = 2,          // a storage job request went out for the empty cell
+    RACK_CELL_MARKED_CARTON = 4,     // a pallet of loose goods took in a marked carton
+    RACK_CELL_RETRIEVAL = 8,         // the loads are marked for retrieval
+    RACK_CELL_RESERVED = 16,         // reserved for a load on its way
+    RACK_CELL_FLOWING = 32,          // a lane of a flow rack is moving
+    RACK_CELL_PALLET_REMOVAL = 64,   // an empty pallet leaves after a delay
+    RACK_CELL_TAKE_BITS = 4 | 8 | 16 // cleared when a load is taken
+};
+
+// Cursor of the cell walk (FindFirstCell / FindNextCell).
+struct CRackCellCursor
+{
+    int nBank = 0;
+    int nBay = 0;
+    int nLevel = 0;
+    int bFound = 0;
+};
+
+// One bank of cells: bays along the rack (local z), levels up (height), rows across. Each cell
+// holds an ordered list of loads, a flag word, a reservation counter, a colour and optional
+// lists of expected products and virtual stock. Cells are numbered level by level, within a level
+// bay by bay from the origin: index = BayCount * ((row - 1) * LevelCount + level - 1) + localBay.
+// The rack's frame in this code: x across the rack, Z (height) up, Y along the bays.
+class CGLRack : public CGLElement
+{
+    DECLARE_SERIAL(CGLRack)
+public:
+    CGLRack();
+    // A rack made by a command or a stock: with a stock as parent it takes the stock's rack
+    // settings and builds its geometry.
+    CGLRack(float x, float fHeight, float y, const std::string& strName, int nNumber,
+            CElementDocServices* pDocument, CGLElement* pStock);
+    ~CGLRack() override;
+
+    // ---- Element interface ----
+    void InitializeElement() override;
+    void Serialize(CArchive& ar) override;
+    int IsRack() override { return 1; }
+    int IsCellStorage() override { return 1; }
+    bool TakesSteps() override { return true; }
+    int HasProfileDefaults() override { return 1; }
+    void ExchangeProfileDefaults(int bWrite) override; // section "Rack"
+    void AddClassProperties(CPropertyList& list) override;
+    void GetStandardProperties(CPropertyList& list) override;
+    bool IsValidCell(int nBank, int nBay, int nLevel) override; // IsCellAddress
+    bool GetCellPosition(int nRow, int nBay, int nLevel, float* pX, float* pZ, float* pY) override;
+    bool GetCellSize(const std::string& strPrefix, int nBank, int nBay, int nLevel, float& fLength,
+                     float& fWidth, float& fHeight) override;
+    CGLElement* FindCellObject(const std::string& strPrefix, int nBank, int nBay, int nLevel,
+                               int nMask) override; // the load at a location
+    bool GetLocationText(CGLElement* pLoad, std::string& strOut) override;
+    void SetPosition(float x, float z, float y) override;
+    void SetRotation(float x, float z, float y) override;
+    void MoveBy(float dx, float dz, float dy) override;
+    void Draw(CQoremuView* pView) override;
+    void ShowContextMenu() override;
+
+    // ---- Loads in and out ----
+    int AddBox(CGLElement* pLoad) override;
+    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    int ResetForRun() override;
+    void ResetAttributes() override;
+    void OnElementDeleted(CGLElement* pGone) override;
+    void DeleteHeldObjects() override;
+
+    // ---- Defaults, validation and rebuilding ----
+    virtual void SetDefaults();
+    virtual void ValidateDimensions();
+    virtual void RebuildCells();
+    void ClearCells();
+    void RebuildGeometry(); // levels and spans
+    void RebuildLevels();
+    void RebuildSpans();
+    virtual void UpdateSpans();
+    void UpdatePlateGeometry();
+    void SetOwnLevelHeights(const std::vector<float>& heights);
+    // Largest counts of bays, levels and spans, and of cells, that a rack builds arrays for; a
+    // record beyond them is damaged.
+    static constexpr int MAX_COUNT = 10000;
+    static constexpr int MAX_CELLS = 1000000;
+    // The rack's frame in the world, from its position and rotations.
+    void UpdateLocalMatrix();
+
+    // ---- Addressing ----
+    int GetCellIndex(int nRow, int nBay, int nLevel) const;
+    int HasBank(int nBank, int nBay) const;
+    int IsBayInRange(int nBay) const;
+    int GetLocalBay(int nBay) const; // 1-based
+    int GetBayNumber(int nLocal) const;
+    void IndexToCell(int nIndex, int* pRow, int* pBay, int* pLevel) const;
+    virtual int GetBayCount() { return m_nBayCount; }
+    virtual int GetFirstCellAddress(int* pBay, int* pLevel);
+    virtual int FindFirstCell(CRackCellCursor& cursor);
+    virtual int FindNextCell(CRackCellCursor& cursor);
+    int GetCellCount() const { return static_cast<int>(m_CellLoads.size()); }
+
+    // ---- Cell contents and state ----
+    CElementList* GetCellList(int nBay, int nLevel);
+    virtual CGLElement* GetFirstLoad(const CElementList* pList);
+    virtual CGLElement* GetFirstLoadInCell(int nBay, int nLevel, CElementList** ppList);
+    virtual CGLElement* FindLoadByBarCode(const CElementList* pList, const std::string& strCode);
+    int FindCellOfLoad(CGLElement* pLoad) const;
+    virtual int GetCellState(int nBay, int nLevel);
+    virtual int CountPalletsInCell(int nBay, int nLevel);
+    virtual int CountPalletsInBay(int nBay);
+
+    // ---- Flags and reservations ----
+    int SetCellFlag(std::uint32_t nMask, int nBay, int nLevel);
+    int ClearCellFlag(std::uint32_t nMask, int nBay, int nLevel);
+    int GetCellFlags(int nBay, int nLevel) const;
+    int SetCellFlag2(int nBay, int nLevel) { return SetCellFlag(RACK_CELL_JOB_SENT, nBay, nLevel); }
+    int ClearCellFlag2(int nBay, int nLevel)
+    {
+        return ClearCellFlag(RACK_CELL_JOB_SENT, nBay, nLevel);
+    }
+    int ClearTakeFlags(int nBay, int nLevel)
+    {
+        return ClearCellFlag(RACK_CELL_TAKE_BITS, nBay, nLevel);
+    }
+    virtual int AddCellReservation(int nBay, int nLevel);
+    virtual int ReleaseCellReservation(int nBay, int nLevel);
+    virtual int CanReserveCell(int nBay, int nLevel, int nMode);
+    int GetCellReservation(int nBay, int nLevel) const;
+    virtual int FindEmptyCell(int* pBay, int* pLevel);
+    virtual int ReserveCell(int nBay, int nLevel);
+    virtual int FindAndReserveEmptyCell(int* pBay, int* pLevel);
+    int FindAndReserveCellForLoad(int* pBay, int* pLevel, int nMode);
+
+    // ---- Geometry ----
+    float GetLevelBase(int nLevel) const; // 1-based, clamped
+    virtual float GetLevelClearHeight(int nLevel);
+    virtual float GetRackLength() { return m_nBayCount * m_fCellLength + m_fRackBarDiameter; }
+    virtual float GetTopLevelHeight();
+    float GetInputOffset(int nRow) const;
+    float GetEndPositionAlong(float fAlong) const;
+    // Points of the rack frame (x across, y up, z along the bays) to the world (GL axes) and back.
+    void RackToWorld(double x, double y, double z, double* pX, double* pY, double* pZ) const;
+    void WorldToRack(double x, double y, double z, double* pX, double* pY, double* pZ) const;
+    virtual int FindCellAtPoint(float x, float y, float z, std::string& strPrefix, int* pBank,
+                                int* pBay, int* pLevel);
+    virtual int FindBayAtPoint(float x, float y, float z, std::string& strPrefix, int* pBank,
+                               int* pBay, int* pLevel);
+    void GetCentre(float* pX, float* pY, float* pZ);
+    void GetCellWorldPosition(int nRow, int nBay, int nLevel, float* pX, float* pY, float* pZ);
+    void GetCellInputPoint(int nRow, int nBay, float* pX, float* pY);
+
+    // ---- Stores and takes ----
+    virtual int AddBoxToCell(CGLElement* pLoad, int nBay, int nLevel, int* pMerged);
+    virtual int AddBoxToCellAuto(CGLElement* pLoad, int nBay, int nLevel, int nKind);
+    virtual int CanSupplyFromCell(const CElementList* pLoads, int nBay, int nLevel);
+    virtual CGLElement* CreateAutoPallet(int nBay, int nLevel);
+    virtual CGLElement* TakeLoadFromCell(int nBay, int nLevel);
+    virtual CGLElement* TakeLoadWithProduct(int nBay, int nLevel, const std::string& strProduct,
+                                            int nMinimum);
+    virtual int TakeEmptyPalletFromCell(int nBay, int nLevel);
+    virtual int IsEmptyPalletInCell(int nBay, int nLevel);
+    virtual int ScheduleEmptyPalletRemoval(int nBay, int nLevel, float fDelay);
+    virtual void RemoveFromWorkList(CGLElement* pLoad);
+    void RemoveLoadFromCell(CGLElement* pLoad);
+
+    // ---- Products, expected products and virtual stock ----
+    virtual int CountProductInCell(int nBay, int nLevel, const std::string& strProduct,
+                                   const std::string& strKind);
+    virtual int HasProductQuantity(int nBay, int nLevel, const std::string& strProduct,
+                                   const std::string& strKind, int nNeed);
+    virtual int HasUnits(int nBay, int nLevel, int nNeed, int* pCount);
+    // Units a load still holds: a carton's pieces, a pallet's loads, one for a box.
+    static int LoadUnitCount(CGLElement* pLoad);
+    virtual CGLElement* PickQuantityFromCell(int nBay, int nLevel, const std::string& strProduct,
+                                             const std::string& strKind, int nNeed, int* pTaken,
+                                             int bForce);
+    // Quantity of the product from the cell's first load in the pack ("bara", "inner", other);
+    // an empty product takes a pallet's first carton.
+    virtual CGLElement* PickProductFromCell(int nBay, int nLevel, const std::string& strProduct,
+                                            const std::string& strPack, int nQuantity, int* pTaken);
+    CGLElement* MakeCartonFromMaster(const std::string& strProduct, int nPackKind, int nQuantity,
+                                     int* pTaken);
+    virtual void ResetMissingProductLists();
+    virtual void ClearMissingProductLists();
+    virtual int GetMissingProduct(int nBay, int nLevel, const std::string& strProduct,
+                                  int* pQuantity);
+    virtual int SetMissingProduct(int nBay, int nLevel, const std::string& strProduct,
+                                  int nQuantity);
+    // Answers the quantity consumed (0 when nothing was consumed).
+    virtual int AddMissingProduct(int nBay, int nLevel, const std::string& strProduct, int nDelta,
+                                  int nArg);
+    virtual void ResetVirtualStockLists();
+    virtual void ClearVirtualStockLists();
+    virtual int GetVirtualStockInfo(int nBay, int nLevel, const std::string& strName, int* pA,
+                                    int* pB, int* pC, int* pD);
+    virtual int SetVirtualStockInfo(int nBay, int nLevel, const std::string& strName, int a, int b,
+                                    int c, int d);
+    virtual void GetJobManagerNames(std::vector<std::string>& names);
+    // Lines of the location master file, handed to the writer one by one.
+    // The document that writes the file gives its warehouse code.
+    void WriteLocationLines(const std::string& strText, const std::string& strPrefix,
+                            const std::function<void(const std::string&)>& write, int nMode,
+                            const std::string& strWarehouseCode);
+    // Stock rows of every stored load, completed with the cell's location and the holding load.
+    bool CollectLoadRecords(std::vector<std::vector<std::string>>& rows);
+    virtual std::string GetGroupName();
+    virtual int IsGroupName(const std::string& strName);
+    virtual int CollectChildren(CElementList& list);
+
+    // ---- Look-ups for the stock and the workers ----
+    using CGLElement::GetLocationName;
+    // The first cell in index order whose loads hold nNeed of the product (or cannot tell):
+    // "prefix-bank-bay-level".
+    bool GetLocationName(const std::string& strProduct, const std::string& strKind, int nNeed,
+                         std::string& strOut);
+    virtual int CountProductInCellPallets(int nBay, int nLevel, const std::string& strProduct,
+                                          int* pCount);
+    // Loads of a cell (or of every cell for bay and level 0) with the bar code, every load for
+    // an empty code; bFreeOnly keeps the loads that hold nothing.
+    void CollectLoadsByBarCode(int nBay, int nLevel, const std::string& strCode, CElementList& list,
+                               bool bFreeOnly = false);
+    int FindCellWithRoom(int nLimit, int nBay, int nLevel, int* pOutBay, int* pOutLevel);
+    void SetLoadTextsInCell(int nBay, int nLevel, const std::string& strBarCode,
+                            const std::string& strDestination);
+    int SetFirstLoadTexts(int nBay, int nLevel, const std::string& strRoute,
+                          const std::string& strDestination, const std::string& strBarCode,
+                          const std::string& strSortCode);
+    // Stores the load and lays the cell's loads out side by side.
+    virtual int AddBoxToCellArranged(CGLElement* pLoad, int nBay, int nLevel);
+    // The aisle point of a row's bay for a walker at (x, z) of the rack frame, in the world.
+    void GetAislePoint(float x, float z, int nRow, int nBay, float* pX, float* pZ);
+
+    // ---- Colours ----
+    virtual void SetAllCellColors(float r, float g, float b);
+    virtual void SetCellColor(int nBay, int nLevel, float r, float g, float b);
+    virtual void ResetCellColor(int nBay, int nLevel);
+    const float* GetCellColor(int nIndex) const;
+    const float* GetMarkerColor() const { return m_MarkerColor; }
+
+    // ---- Settings ----
+    float GetCellLength() const { return m_fCellLength; }
+    void SetCellLength(float f) { m_fCellLength = f; }
+    float GetCellHeight() const { return m_fCellHeight; }
+    void SetCellHeight(float f) { m_fCellHeight = f; }
+    float GetCellWidth() const { return m_fCellWidth; }
+    void SetCellWidth(float f) { m_fCellWidth = f; }
+    int GetBarrier() const { return m_bBarrier; }
+    void SetBarrier(int b) { m_bBarrier = b; }
+    float GetRackSeparation() const { return m_fRackSeparation; }
+    void SetRackSeparation(float f) { m_fRackSeparation = f; }
+    float GetRackBarDiameter() const { return m_fRackBarDiameter; }
+    void SetRackBarDiameter(float f) { m_fRackBarDiameter = f; }
+    float GetRack1stLevelHeight() const { return m_fRack1stLevelHeight; }
+    void SetRack1stLevelHeight(float f) { m_fRack1stLevelHeight = f; }
+    float GetRackCount() const { return m_fRackCount; }
+    void SetRackCount(float f) { m_fRackCount = f; }
+    float GetRackInputPosition() const { return m_fRackInputPosition; }
+    void SetRackInputPosition(float f) { m_fRackInputPosition = f; }
+    int GetReverseCellOrder() const { return m_bReverseCellOrder; }
+    void SetReverseCellOrder(int b) { m_bReverseCellOrder = b; }
+    int GetSpanCount() const { return m_nSpanCount; }
+    void SetSpanCount(int n) { m_nSpanCount = n; }
+    int GetSpanCellCount() const { return m_nSpanCellCount; }
+    void SetSpanCellCount(int n) { m_nSpanCellCount = n; }
+    int GetLevelCount() const { return m_nLevelCount; }
+    void SetLevelCount(int n) { m_nLevelCount = n; }
+    void SetBayCount(int n) { m_nBayCount = n; }
+    int GetStartBayNumber() const { return m_nStartBayNumber; }
+    void SetStartBayNumber(int n) { m_nStartBayNumber = n; }
+    int GetStockKubun() const { return m_nStockKubun; }
+    void SetStockKubun(int n) { m_nStockKubun = n; }
+    int GetAutoPalletGeneration() const { return m_nAutoPalletGeneration; }
+    void SetAutoPalletGeneration(int n) { m_nAutoPalletGeneration = n; }
+    int GetDisableMaxLevel() const { return m_bDisableMaxLevel; }
+    void SetDisableMaxLevel(int b) { m_bDisableMaxLevel = b; }
+    int GetForkAccessLimit() const { return m_bForkAccessLimit; }
+    void SetForkAccessLimit(int b) { m_bForkAccessLimit = b; }
+    int GetBayStepMode() const { return m_bBayStepMode; }
+    void SetBayStepMode(int b) { m_bBayStepMode = b; }
+    int GetBayStep() const { return m_nBayStep; }
+    void SetBayStep(int n) { m_nBayStep = n; }
+    int GetForm2() { return m_nForm2; }
+    void SetForm2(int n) { m_nForm2 = n; }
+    int GetInfiniteSupply() const { return m_bInfiniteSupply; }
+    void SetInfiniteSupply(int b) { m_bInfiniteSupply = b; }
+    int GetMaxLoadsPerCell() const { return m_nMaxLoadsPerCell; }
+    void SetMaxLoadsPerCell(int n) { m_nMaxLoadsPerCell = n; }
+    int GetCsvCode() const { return m_nCsvCode; }
+    void SetCsvCode(int n) { m_nCsvCode = n; }
+    int GetCsvFlags() const { return m_nCsvFlags; }
+    void SetCsvFlags(int n) { m_nCsvFlags = n; }
+    int GetLoadDrawMode() const { return m_nLoadDrawMode; }
+    void SetLoadDrawMode(int n) { m_nLoadDrawMode = n; }
+    void SetGroupName(const std::string& str) { m_strGroupName = str; }
+    double GetPlateWidth() const { return m_dPlateWidth; }
+    double GetPlateHeight() const { return m_dPlateHeight; }
+    double GetPlateElevation() const { return m_dPlateElevation; }
+    const std::vector<float>& GetLevelHeights() const { return m_LevelHeights; }
+    const std::vector<float>& GetSpanLengths() const { return m_SpanLengths; }
+    const CLocalMatrixCalculator& GetRackFrame() const { return m_LocalMatrix; }
+    CGLElement* GetAttachedElement() const { return m_pAttachedElement; }
+    virtual int HasAttachedElement() { return m_pAttachedElement != nullptr; }
+    // Lays the element as a strip in front of the rack; a previous one leaves the document.
+    void AttachElement(CGLElement* pElement);
+
+protected:
+    // The parent stock's answers; a rack without a stock has its modes off.
+    CGLElement* GetStock() const;
+    bool IsMissingProductMode() const;
+    bool IsVirtualStockMode() const;
+    std::string GetLocationPrefix() const;
+    int CellIndex(int nBay, int nLevel) const; // row 1, inside the cell arrays, or -1
+    int PrepareLoadForCell(CGLElement* pLoad, int nBank, int nBay, int nLevel);
+    // The load prepared for the cell and the cell's index, or -1 when refused or invalid.
+    int PrepareCellFor(CGLElement* pLoad, int nBay, int nLevel);
+    int RegisterLoad(CGLElement* pHolder, CGLElement* pLoad, int nBay, int nLevel);
+    void ReduceExpectedProducts(CGLElement* pLoad, int nBay, int nLevel);
+    int MoveContents(CGLElement* pFrom, CGLElement* pInto, int nBay, int nLevel, bool bRelocate);
+    void StepPalletRemovals(float fDt);
+    void DrawLoads(CQoremuView* pView);
+    void DrawCellMarkers(float fSize, float fThickness, int nSides);
+
+    int m_bInfiniteSupply = 0;
+    int m_bBayStepMode = 0;
+    int m_nBayStep = 2;
+    float m_MarkerColor[3] = {0.2f, 0.2f, 0.2f};
+    std::vector<float> m_CellColors; // three per cell
+    std::vector<CObject*> m_OwnedObjects;
+    int m_bDisableMaxLevel = 0;
+    std::vector<float> m_SpanLengths;
+    std::vector<float> m_LevelHeights;
+    std::vector<std::vector<CMissingProductInfo*>*> m_MissingProductLists;
+    std::vector<std::vector<CVirtualZaikoInfo*>*> m_VirtualStockLists;
+    std::vector<CElementList*> m_CellLoads; // owned lists, loads not owned
+    CLocalMatrixCalculator m_LocalMatrix;
+    int m_nNextFreeCell = 0;
+    std::string m_strGroupName;
+    double m_dPlateWidth = 0.275, m_dPlateHeight = 0.06875, m_dPlateElevation = 1.075;
+    int m_nLoadDrawMode = 1;
+    int m_bOwnLevelHeights = 0;
+    float m_PostColor1[3] = {0.5f, 0.5f, 0.5f};
+    float m_PostColor2[3] = {0.3f, 0.3f, 0.3f};
+    int m_nForm2 = 0;
+    int m_nAuxValue = 0;
+    float m_EmptyCellColor[3] = {0.2f, 0.2f, 0.2f};
+    int m_nAutoPalletGeneration = 0;
+    std::vector<std::uint32_t> m_CellFlags;
+    std::vector<std::int32_t> m_CellReservations;
+    float m_fCellLength = 1.1f;
+    float m_fCellHeight = 1.1f;
+    float m_fCellWidth = 1.1f;
+    float m_fRackSeparation = 2.2f;
+    float m_fRackBarDiameter = 0.05f;
+    float m_fRack1stLevelHeight = 0.275f;
+    float m_fRackCount = 1.0f;
+    float m_fRackInputPosition = 0.65f;
+    int m_nSpanCount = 3;
+    int m_nSpanCellCount = 4;
+    int m_nLevelCount = 3;
+    int m_nBayCount = 12;
+    int m_nRackVersion = 26;
+    int m_nReserved = 0;
+    int m_nStartBayNumber = 1;
+    int m_nStockKubun = 0;
+    int m_bBarrier = 1;
+    int m_bReverseCellOrder = 0;
+    int m_nPrevSpanCount = 3, m_nPrevSpanCellCount = 4;
+    int m_nFixedAnswer = 0;
+    CGLElement* m_pAttachedElement = nullptr;
+    int m_bForkAccessLimit = 0;
+    int m_nCsvCode = 0;
+    int m_nCsvFlags = 17;
+    int m_nMaxLoadsPerCell = 1;
+    std::vector<float> m_OwnLevelHeights;
+};
+
+void RegisterStorageClasses(CRuntimeRegistry& reg);

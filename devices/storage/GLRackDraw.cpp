@@ -1,0 +1,172 @@
+// Drawing of the rack: its frame, the held loads, the cell markers and end plates, and the
+// attached strip. Drawing only reads the model: the rack's frame for world points is kept by
+// placement, reading and the run reset.
+#include "devices/storage/GLRack.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
+#include "elements/RackModels.h"
+#include "geometry/GLSolids.h"
+
+#include <GL/gl.h>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+void SetDrawColor(const float* c)
+{
+    const GLfloat af[4] = {c[0], c[1], c[2], 1.0f};
+    glColor3f(c[0], c[1], c[2]);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
+}
+} // namespace
+
+void CGLRack::ShowContextMenu()
+{
+    TrackElementMenu(1, 440, this);
+}
+
+void CGLRack::SetAllCellColors(float r, float g, float b)
+{
+    m_EmptyCellColor[0] = m_MarkerColor[0] = r;
+    m_EmptyCellColor[1] = m_MarkerColor[1] = g;
+    m_EmptyCellColor[2] = m_MarkerColor[2] = b;
+    for (std::size_t i = 0; i + 2 < m_CellColors.size(); i += 3)
+    {
+        m_CellColors[i] = r;
+        m_CellColors[i + 1] = g;
+        m_CellColors[i + 2] = b;
+    }
+}
+
+void CGLRack::SetCellColor(int nBay, int nLevel, float r, float g, float b)
+{
+    if (m_nForm2 == 1)
+        nLevel = m_nLevelCount / 2 + 1;
+    const int n = GetCellIndex(1, nBay, nLevel);
+    if (n < 0 || static_cast<std::size_t>(n) * 3 + 2 >= m_CellColors.size())
+        return;
+    m_CellColors[n * 3] = m_MarkerColor[0] = r;
+    m_CellColors[n * 3 + 1] = m_MarkerColor[1] = g;
+    m_CellColors[n * 3 + 2] = m_MarkerColor[2] = b;
+}
+
+void CGLRack::ResetCellColor(int nBay, int nLevel)
+{
+    if (m_nForm2 == 1)
+        nLevel = m_nLevelCount / 2 + 1;
+    const int n = GetCellIndex(1, nBay, nLevel);
+    if (n < 0 || static_cast<std::size_t>(n) * 3 + 2 >= m_CellColors.size())
+        return;
+    std::copy_n(m_EmptyCellColor, 3, &m_CellColors[n * 3]);
+    for (std::size_t i = 0; i < m_CellColors.size(); ++i)
+        if (m_CellColors[i] != m_EmptyCellColor[i % 3])
+            return;
+    std::copy_n(m_EmptyCellColor, 3, m_MarkerColor);
+}
+
+const float* CGLRack::GetCellColor(int nIndex) const
+{
+    if (nIndex < 0 || static_cast<std::size_t>(nIndex) * 3 + 2 >= m_CellColors.size())
+        return nullptr;
+    return &m_CellColors[nIndex * 3];
+}
+
+void CGLRack::DrawLoads(CQoremuView* pView)
+{
+    if (m_nLoadDrawMode == 0 && !m_bSelected)
+        return;
+    for (CGLElement* p : m_WorkList)
+    {
+        float x = 0, h = 0, z = 0;
+        GetCellPosition(1, p->GetBay(), p->GetLevel(), &x, &h, &z);
+        glPushMatrix();
+        glTranslatef(x, h, z);
+        const bool bBox = m_nLoadDrawMode == 2 || (m_nLoadDrawMode == 3 && p->HoldsAnything());
+        if (bBox)
+        {
+            const float c[3] = {p->m_fColor1R, p->m_fColor1G, p->m_fColor1B};
+            SetDrawColor(c);
+            DrawBoxOnBase(0.9 * m_fCellWidth, 0.9 * GetLevelClearHeight(p->GetLevel()),
+                          0.9 * m_fCellLength, 1);
+        }
+        else
+            p->Draw(pView);
+        glPopMatrix();
+    }
+}
+
+void CGLRack::DrawCellMarkers(float fSize, float fThickness, int nSides)
+{
+    const float* pLast = m_MarkerColor;
+    bool bTraced = false;
+    for (int nLevel = 1; nLevel <= m_nLevelCount; ++nLevel)
+    {
+        if (m_nForm2 == 1 && nLevel != m_nLevelCount / 2 + 1)
+            continue;
+        for (int i = 0; i < m_nBayCount; ++i)
+        {
+            const int nBay = GetBayNumber(i);
+            const int n = m_nBayCount * (nLevel - 1) + i;
+            if (const float* c = GetCellColor(n))
+                pLast = c;
+            else if (!bTraced)
+            {
+                // A cell without a colour is drawn in the last colour set, told once per draw.
+                if (m_pDocument)
+                    m_pDocument->TraceEvent(
+                        m_strName + ": cell " + std::to_string(n) + " has no colour", 1, 6, this);
+                bTraced = true;
+            }
+            SetDrawColor(pLast);
+            float x = 0, h = 0, z = 0;
+            GetCellPosition(1, nBay, nLevel, &x, &h, &z);
+            for (int nSide = 0; nSide < (nSides == 2 ? 2 : 1); ++nSide)
+            {
+                glPushMatrix();
+                glTranslatef(x + (nSide == 0 ? 1.0f : -1.0f) * m_fCellWidth / 2.0f,
+                             h - fThickness / 2.0f, z);
+                DrawBox(0.01, fThickness, fSize, 1);
+                glPopMatrix();
+            }
+        }
+    }
+    SetDrawColor(m_MarkerColor);
+    for (const double dAlong : {-0.02, static_cast<double>(GetRackLength()) + 0.02})
+    {
+        glPushMatrix();
+        glTranslated(m_fCellWidth / 2.0, m_dPlateElevation + m_dPlateHeight / 2.0, dAlong);
+        DrawBox(0.01, m_dPlateHeight, m_dPlateWidth, 1);
+        glPopMatrix();
+    }
+}
+
+void CGLRack::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bSolid = 1, bFrame = 1;
+    DrawElementCommon(this, pView, 0, 1, &bSolid, &bFrame);
+    if (!bSolid && !bFrame)
+    {
+        glPopMatrix();
+        return;
+    }
+    if (bSolid && m_pAttachedElement != nullptr)
+        m_pAttachedElement->Draw(pView);
+    if (m_bSelected || m_bVisible)
+    {
+        if (bSolid)
+            DrawLoads(pView);
+        if (bFrame && m_nForm2 != 0)
+            DrawCellMarkers(2.0f * m_fRackBarDiameter, 0.95f * m_fRackBarDiameter, 1);
+        if (bSolid)
+            for (CGLElement* p : m_WorkList2)
+                p->Draw(pView);
+        glLoadName(static_cast<GLuint>(m_nId));
+        if (bFrame)
+            DrawRackModel(this, pView, 1, m_fRackBarDiameter, m_SpanLengths, m_LevelHeights);
+    }
+    glPopMatrix();
+}

@@ -1,0 +1,443 @@
+// Loads into and out of the rack's cells, automatic pallets, timed removal of empty pallets and
+// the run reset.
+#include "devices/loads/Pallet.h"
+#include "devices/storage/GLRack.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementRegistryServices.h"
+
+#include <algorithm>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+const CRuntimeClass* LooseGoodsPalletClass()
+{
+    static const CRuntimeClass* const s_pClass = CRuntimeRegistry::Global().Find("CGLPalletOfBara");
+    return s_pClass;
+}
+
+bool IsLooseGoodsPallet(CGLElement* p)
+{
+    const CRuntimeClass* pClass = LooseGoodsPalletClass();
+    return p != nullptr && pClass != nullptr && p->IsKindOf(pClass);
+}
+
+// A pallet or pallet of loose goods that holds no loads.
+bool IsEmptyPallet(CGLElement* p)
+{
+    return p != nullptr && (p->IsPallet() || IsLooseGoodsPallet(p)) && p->m_WorkList.empty() &&
+           p->m_WorkList2.empty();
+}
+
+void Erase(CElementList& list, CGLElement* p)
+{
+    if (auto it = std::find(list.begin(), list.end(), p); it != list.end())
+        list.erase(it);
+}
+} // namespace
+
+int CGLRack::PrepareLoadForCell(CGLElement* pLoad, int nBank, int nBay, int nLevel)
+{
+    if (m_bPower == 0)
+        return 0;
+    pLoad->m_fPositionX = pLoad->m_fPositionZ = pLoad->m_fPositionY = 0.0f;
+    pLoad->m_fRotationZ = NormalizeRotation(pLoad->m_fRotationZ);
+    pLoad->m_fRotationX = pLoad->m_fRotationY = 0.0f;
+    pLoad->m_nStepMark = 0;
+    pLoad->SetLocation(nBank, nBay, nLevel);
+    return 1;
+}
+
+int CGLRack::RegisterLoad(CGLElement* pHolder, CGLElement* pLoad, int nBay, int nLevel)
+{
+    const bool bExpectations = IsMissingProductMode() && !IsVirtualStockMode();
+    int nResult = 0;
+    if (pLoad != nullptr)
+    {
+        if (bExpectations)
+            ReduceExpectedProducts(pLoad, nBay, nLevel);
+        else
+            pLoad->SetLocation(m_nBank, nBay, nLevel);
+        if (pHolder != nullptr)
+            nResult = pHolder->AddBox(pLoad);
+        else
+        {
+            pLoad->SetParentDevice(this);
+            pLoad->m_nStepMark = 0;
+            m_WorkList.push_back(pLoad);
+            nResult = 1;
+        }
+    }
+    else if (pHolder != nullptr)
+    {
+        pHolder->SetParentDevice(this);
+        pHolder->m_nStepMark = 0;
+        m_WorkList.push_back(pHolder);
+        nResult = 1;
+        if (bExpectations)
+            ReduceExpectedProducts(pHolder, nBay, nLevel);
+    }
+    if (nResult != 0 && !ReleaseCellReservation(nBay, nLevel))
+        nResult = 0;
+    return nResult;
+}
+
+int CGLRack::MoveContents(CGLElement* pFrom, CGLElement* pInto, int nBay, int nLevel,
+                          bool bRelocate)
+{
+    for (CElementList* pList : {&pFrom->m_WorkList, &pFrom->m_WorkList2})
+        while (!pList->empty())
+        {
+            CGLElement* pChild = pList->front();
+            pList->erase(pList->begin());
+            if (bRelocate)
+                pChild->SetLocation(pFrom->GetBank(), pFrom->GetBay(), pFrom->GetLevel());
+            RegisterLoad(pInto, pChild, nBay, nLevel);
+        }
+    return 1;
+}
+
+int CGLRack::PrepareCellFor(CGLElement* pLoad, int nBay, int nLevel)
+{
+    if (pLoad == nullptr || !PrepareLoadForCell(pLoad, m_nBank, nBay, nLevel))
+        return -1;
+    if (m_CellLoads.empty())
+        RebuildCells();
+    return CellIndex(nBay, nLevel);
+}
+
+int CGLRack::AddBoxToCell(CGLElement* pLoad, int nBay, int nLevel, int* pMerged)
+{
+    if (pMerged)
+        *pMerged = 0;
+    const int n = PrepareCellFor(pLoad, nBay, nLevel);
+    if (n < 0)
+        return 0;
+    CElementList*& pList = m_CellLoads[n];
+    if (pList == nullptr)
+        pList = new CElementList;
+    if (pList->empty())
+    {
+        CGLElement* pStored = pLoad;
+        if (pLoad->GetObstacleCount() == 1)
+            if (CGLElement* pPallet = CreateAutoPallet(nBay, nLevel))
+            {
+                pPallet->AddBox(pLoad);
+                if (m_pDocument)
+                    m_pDocument->AddElement(pPallet);
+                pStored = pPallet;
+            }
+        pList->push_back(pStored);
+        return RegisterLoad(pStored, nullptr, nBay, nLevel);
+    }
+    CGLElement* pFirst = pList->front();
+    if (pLoad->GetObstacleCount() == 1 && pFirst != nullptr && pFirst->GetObstacleCount() == 2)
+    {
+        if (pLoad->GetHeight() > pFirst->GetFreeRoom(this, pLoad))
+            return 0;
+        return RegisterLoad(pFirst, pLoad, nBay, nLevel);
+    }
+    if (m_nStockKubun == 1)
+    {
+        CGLElement* pSame = FindLoadByBarCode(pList, pLoad->m_strBarCode);
+        if (pSame != nullptr && IsLooseGoodsPallet(pSame) && IsLooseGoodsPallet(pLoad))
+        {
+            MoveContents(pLoad, pSame, nBay, nLevel, false);
+            if (pMerged)
+                *pMerged = 1;
+            return 1;
+        }
+        pList->push_back(pLoad);
+        return RegisterLoad(pLoad, nullptr, nBay, nLevel);
+    }
+    if (IsLooseGoodsPallet(pFirst) && IsLooseGoodsPallet(pLoad))
+    {
+        MoveContents(pLoad, pFirst, nBay, nLevel, true);
+        if (pMerged)
+            *pMerged = 1;
+        return 1;
+    }
+    return 0;
+}
+
+int CGLRack::AddBox(CGLElement* pLoad)
+{
+    int nBay = 0, nLevel = 0;
+    if (pLoad == nullptr || !FindAndReserveCellForLoad(&nBay, &nLevel, 1))
+        return 0;
+    int bMerged = 0;
+    if (!AddBoxToCell(pLoad, nBay, nLevel, &bMerged))
+    {
+        // A store that failed gives its reservation back.
+        ReleaseCellReservation(nBay, nLevel);
+        return 0;
+    }
+    if (bMerged && m_pDocument)
+        m_pDocument->RemoveElementLater(pLoad);
+    return 1;
+}
+
+int CGLRack::AddBoxToCellAuto(CGLElement* pLoad, int nBay, int nLevel, int nKind)
+{
+    const int n = CellIndex(nBay, nLevel);
+    if (n < 0 || pLoad == nullptr)
+        return 0;
+    CElementList*& pList = m_CellLoads[n];
+    if (pList == nullptr)
+        pList = new CElementList;
+    if (pList->empty())
+    {
+        if (m_nAutoPalletGeneration == 0)
+            return 0;
+        nKind = m_nAutoPalletGeneration == 1   ? 2
+                : m_nAutoPalletGeneration == 2 ? 1
+                : m_nAutoPalletGeneration == 3 ? 3
+                                               : nKind;
+        if (nKind == 1 || nKind == 2)
+        {
+            CGLElement* pPallet = CreateAutoPallet(nBay, nLevel);
+            if (pPallet == nullptr)
+                return 0;
+            pList->push_back(pPallet);
+            if (m_pDocument)
+                m_pDocument->AddElement(pPallet);
+            RegisterLoad(pPallet, nullptr, nBay, nLevel);
+        }
+    }
+    if (nKind != 3 && m_nAutoPalletGeneration != 3)
+    {
+        CGLElement* pFirst = pList->empty() ? nullptr : pList->front();
+        if (pFirst == nullptr || pLoad->GetHeight() > pFirst->GetFreeRoom(this, pLoad))
+            return 0;
+        return RegisterLoad(pFirst, pLoad, nBay, nLevel);
+    }
+    pList->push_back(pLoad);
+    RegisterLoad(nullptr, pLoad, nBay, nLevel);
+    return 1;
+}
+
+int CGLRack::CanSupplyFromCell(const CElementList*, int nBay, int nLevel)
+{
+    const int n = CellIndex(nBay, nLevel);
+    if (n < 0)
+        return 0;
+    return (m_CellLoads[n] != nullptr && !m_CellLoads[n]->empty()) || m_nAutoPalletGeneration != 0
+               ? 1
+               : 0;
+}
+
+CGLElement* CGLRack::CreateAutoPallet(int nBay, int nLevel)
+{
+    CGLElement* pPallet = nullptr;
+    std::string strPrefix;
+    if (m_nAutoPalletGeneration == 2)
+    {
+        pPallet = new CGLPallet;
+        strPrefix = "PALLET_";
+    }
+    else if (m_nAutoPalletGeneration == 1)
+    {
+        const CRuntimeClass* pClass = LooseGoodsPalletClass();
+        pPallet = pClass ? dynamic_cast<CGLElement*>(pClass->CreateObject()) : nullptr;
+        if (pPallet == nullptr)
+            return nullptr;
+        strPrefix = "PALLETOFBARA_";
+        pPallet->SetForm(1);
+    }
+    else
+        return nullptr;
+    if (m_pDocument)
+    {
+        int nNumber = 0;
+        pPallet->m_strName = m_pDocument->NewElementName(strPrefix, &nNumber);
+        pPallet->m_nId = nNumber;
+        pPallet->SetDocument(m_pDocument);
+    }
+    pPallet->SetLength(m_fCellWidth);
+    pPallet->SetWidth(m_fCellLength);
+    pPallet->SetHeight(GetLevelClearHeight(nLevel));
+    // The stock's second colour is asked of CGLStock; a rack alone gives its own.
+    pPallet->SetColor1(m_fColor2R, m_fColor2G, m_fColor2B);
+    pPallet->SetLocation(m_nBank, nBay, nLevel);
+    return pPallet;
+}
+
+void CGLRack::RemoveFromWorkList(CGLElement* pLoad)
+{
+    Erase(m_WorkList, pLoad);
+}
+
+CGLElement* CGLRack::TakeLoadFromCell(int nBay, int nLevel)
+{
+    CElementList* pList = GetCellList(nBay, nLevel);
+    if (pList == nullptr)
+        return nullptr;
+    auto it =
+        std::find_if(pList->begin(), pList->end(), [](CGLElement* p) { return p != nullptr; });
+    if (it == pList->end())
+        return nullptr;
+    CGLElement* pLoad = *it;
+    pList->erase(it);
+    ClearTakeFlags(nBay, nLevel);
+    RemoveFromWorkList(pLoad);
+    // An emptied cell of a stock is reported to CGLStock::CellEmptied.
+    return pLoad;
+}
+
+int CGLRack::IsEmptyPalletInCell(int nBay, int nLevel)
+{
+    return IsEmptyPallet(GetFirstLoadInCell(nBay, nLevel, nullptr)) ? 1 : 0;
+}
+
+int CGLRack::TakeEmptyPalletFromCell(int nBay, int nLevel)
+{
+    CElementList* pList = GetCellList(nBay, nLevel);
+    CGLElement* pFirst = GetFirstLoad(pList);
+    if (!IsEmptyPallet(pFirst))
+        return 0;
+    pList->erase(pList->begin());
+    RemoveFromWorkList(pFirst);
+    return 1;
+}
+
+int CGLRack::ScheduleEmptyPalletRemoval(int nBay, int nLevel, float fDelay)
+{
+    const int n = CellIndex(nBay, nLevel);
+    if (n < 0 || (m_CellFlags[n] & RACK_CELL_PALLET_REMOVAL) != 0 ||
+        !IsEmptyPallet(GetFirstLoad(m_CellLoads[n])))
+        return 0;
+    m_CellFlags[n] |= RACK_CELL_PALLET_REMOVAL;
+    // The remaining time travels with the pallet, so a saved model keeps it.
+    m_CellLoads[n]->front()->m_fAux1 = fDelay;
+    return 1;
+}
+
+void CGLRack::StepPalletRemovals(float fDt)
+{
+    const std::size_t nCells = std::min(m_CellFlags.size(), m_CellLoads.size());
+    for (std::size_t n = 0; n < nCells; ++n)
+    {
+        if ((m_CellFlags[n] & RACK_CELL_PALLET_REMOVAL) == 0)
+            continue;
+        CElementList* pList = m_CellLoads[n];
+        CGLElement* pFirst = GetFirstLoad(pList);
+        if (IsEmptyPallet(pFirst))
+        {
+            pFirst->m_fAux1 -= fDt;
+            if (pFirst->m_fAux1 > 0.0f)
+                continue;
+            pList->erase(pList->begin());
+            RemoveFromWorkList(pFirst);
+            // The pallet has no place left in the model: the document removes it after the step.
+            pFirst->SetParentLink(nullptr);
+            if (m_pDocument)
+                m_pDocument->RemoveElementLater(pFirst);
+        }
+        m_CellFlags[n] &= ~static_cast<std::uint32_t>(RACK_CELL_PALLET_REMOVAL);
+    }
+}
+
+int CGLRack::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (!CGLElement::TransferStep(fDt, nFlag, pOrigin))
+        return 0;
+    StepPalletRemovals(fDt);
+    return 1;
+}
+
+float CGLRack::GetFreeRoom(CGLElement* pFrom, CGLElement*)
+{
+    return m_bPower != 0 && pFrom != nullptr ? m_fLength : 0.0f;
+}
+
+void CGLRack::RemoveLoadFromCell(CGLElement* pLoad)
+{
+    const int n = FindCellOfLoad(pLoad);
+    if (n < 0)
+        return;
+    CElementList*& pList = m_CellLoads[n];
+    Erase(*pList, pLoad);
+    ClearTakeFlags(pLoad->GetBay(), pLoad->GetLevel());
+    if (pList->empty())
+    {
+        delete pList;
+        pList = nullptr;
+    }
+}
+
+void CGLRack::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone != nullptr)
+    {
+        if (std::find(m_WorkList.begin(), m_WorkList.end(), pGone) != m_WorkList.end())
+        {
+            RemoveFromWorkList(pGone);
+            RemoveLoadFromCell(pGone);
+        }
+        Erase(m_WorkList2, pGone);
+        if (pGone == m_pAttachedElement)
+            m_pAttachedElement = nullptr;
+    }
+    CGLElement::OnElementDeleted(pGone);
+}
+
+void CGLRack::DeleteHeldObjects()
+{
+    CGLElement::DeleteHeldObjects();
+    if (m_pAttachedElement != nullptr && m_pDocument != nullptr)
+    {
+        CGLElement* p = m_pAttachedElement;
+        m_pAttachedElement = nullptr;
+        m_pDocument->DeleteObject(p);
+    }
+}
+
+void CGLRack::ResetAttributes()
+{
+    CGLElement::ResetAttributes();
+    for (CGLElement* p : m_WorkList2)
+        p->ResetAttributes();
+}
+
+int CGLRack::ResetForRun()
+{
+    ResetAttributes();
+    for (CObject* p : m_OwnedObjects)
+        delete p;
+    m_OwnedObjects.clear();
+    CElementList loads;
+    loads.swap(m_WorkList);
+    ClearCells();
+    for (CGLElement* p : loads)
+    {
+        p->SetParentLink(nullptr);
+        if (m_pDocument != nullptr)
+        {
+            p->SetLock(0);
+            m_pDocument->RemoveElement(p, 1);
+        }
+    }
+    RebuildCells();
+    SetAllCellColors(m_fColor3R, m_fColor3G, m_fColor3B);
+    UpdateLocalMatrix();
+    return 1;
+}
+
+void CGLRack::AttachElement(CGLElement* pElement)
+{
+    if (m_pAttachedElement != nullptr && m_pAttachedElement != pElement && m_pDocument)
+    {
+        CGLElement* pOld = m_pAttachedElement;
+        m_pAttachedElement = nullptr;
+        m_pDocument->RemoveElement(pOld, 1);
+    }
+    m_pAttachedElement = pElement;
+    if (pElement == nullptr)
+        return;
+    pElement->SetWidth(m_fRackSeparation);
+    pElement->m_fPositionX = pElement->GetWidth() + m_fCellWidth;
+    pElement->SetRotationZ(-90.0f);
+    pElement->SetLength(m_fLength);
+    pElement->SetHeight(0.05f);
+}

@@ -1,0 +1,756 @@
+// Product quantities of the cells, picking, expected products, virtual stock, the location master
+// lines and the stock rows of the stored loads.
+#include "data/KariokiRecords.h"
+#include "data/LabelRecords.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Pallet.h"
+#include "devices/storage/GLRack.h"
+#include "devices/storage/VirtualZaikoInfo.h"
+#include "document/QoremuDoc.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementRegistryServices.h"
+#include "elements/ElementUnits.h"
+#include "elements/NamedConnections.h"
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+bool HoldsLoads(CGLElement* p)
+{
+    return p->IsPallet() || IsKindOfClassName(p, "CGLPalletOfBara");
+}
+
+// Pieces of a product in a load: a carton's own, a pallet's the sum of its children; -1 for an
+// unlimited carton.
+int ProductQuantity(CGLElement* pLoad, const std::string& strProduct, const std::string& strKind)
+{
+    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+        return pCarton->CountProduct(strProduct, strKind);
+    if (pLoad == nullptr || !HoldsLoads(pLoad))
+        return 0;
+    int nSum = 0;
+    for (CElementList* pList : {&pLoad->m_WorkList, &pLoad->m_WorkList2})
+        for (CGLElement* p : *pList)
+        {
+            const int n = ProductQuantity(p, strProduct, strKind);
+            if (n == -1)
+                return -1;
+            nSum += n;
+        }
+    return nSum;
+}
+
+// Gives out up to nWant pieces of the product from a load: a carton of its own (the carton
+// itself, taken off its holder, when it gives all it has), and the pieces got.
+CGLElement* TakeQuantity(CGLElement* pLoad, const std::string& strProduct,
+                         const std::string& strKind, int nWant, int& nGot)
+{
+    nGot = 0;
+    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+    {
+        const int nHeld = pCarton->CountProduct(strProduct, strKind);
+        if (nHeld == 0 || nWant <= 0)
+            return nullptr;
+        nGot = nHeld == -1 ? nWant : std::min(nHeld, nWant);
+        CGLElement* pOut = nHeld == -1 ? nullptr : pCarton->SplitOff(nGot);
+        if (nHeld == -1)
+        {
+            CGLBoxOfCarton* pCopy = pCarton->CreateDuplicate();
+            if (pCopy != nullptr)
+            {
+                pCarton->CopyCarton(pCopy);
+                pCopy->SetQuantity(nGot);
+                if (CElementDocServices* pDoc = pCarton->GetDocServices())
+                    pDoc->AddElement(pCopy);
+            }
+            pOut = pCopy;
+        }
+        if (pOut == pCarton && pCarton->GetParentDevice() != nullptr &&
+            HoldsLoads(pCarton->GetParentDevice()))
+        {
+            CGLElement* pHolder = pCarton->GetParentDevice();
+            for (CElementList* pList : {&pHolder->m_WorkList, &pHolder->m_WorkList2})
+                if (auto it = std::find(pList->begin(), pList->end(), pCarton); it != pList->end())
+                    pList->erase(it);
+            pCarton->SetParentLink(nullptr);
+        }
+        if (pOut == nullptr)
+            nGot = 0;
+        return pOut;
+    }
+    if (pLoad == nullptr || !HoldsLoads(pLoad))
+        return nullptr;
+    CGLElement* pFirst = nullptr;
+    for (CElementList* pList : {&pLoad->m_WorkList, &pLoad->m_WorkList2})
+        for (std::size_t i = 0; i < pList->size() && nGot < nWant;)
+        {
+            CGLElement* pChild = (*pList)[i];
+            int n = 0;
+            CGLElement* pOut = TakeQuantity(pChild, strProduct, strKind, nWant - nGot, n);
+            if (pOut != nullptr)
+            {
+                nGot += n;
+                if (pFirst == nullptr)
+                    pFirst = pOut;
+                else if (auto* pInto = dynamic_cast<CGLBoxOfCarton*>(pFirst))
+                {
+                    pInto->AddQuantity(n);
+                    if (CElementDocServices* pDoc = pOut->GetDocServices())
+                        pDoc->RemoveElement(pOut, 1);
+                }
+            }
+            if (i < pList->size() && (*pList)[i] == pChild)
+                ++i;
+        }
+    return pFirst;
+}
+
+// Deletes every record list of the cells, keeping the array's size.
+template <class T> void DeleteCellRecords(std::vector<std::vector<T*>*>& lists)
+{
+    for (std::vector<T*>*& pList : lists)
+        if (pList != nullptr)
+        {
+            for (T* p : *pList)
+                delete p;
+            delete pList;
+            pList = nullptr;
+        }
+}
+
+void RemoveFromDocument(CGLElement* p)
+{
+    if (CElementDocServices* pDoc = p->GetDocServices())
+        pDoc->RemoveElement(p, 1);
+    else
+        delete p;
+}
+} // namespace
+
+// ---- Counts ----
+
+int CGLRack::LoadUnitCount(CGLElement* pLoad)
+{
+    if (pLoad == nullptr)
+        return 0;
+    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+        return pCarton->GetQuantity();
+    if (HoldsLoads(pLoad))
+        return static_cast<int>(std::count_if(pLoad->m_WorkList.begin(), pLoad->m_WorkList.end(),
+                                              [](CGLElement* p)
+                                              { return p != nullptr && !p->IsDummy(); }) +
+                                pLoad->m_WorkList2.size());
+    // A box is one unit.
+    return pLoad->GetObstacleCount() == 1 ? 1 : pLoad->GetUnitCount();
+}
+
+int CGLRack::CountProductInCell(int nBay, int nLevel, const std::string& strProduct,
+                                const std::string& strKind)
+{
+    const CElementList* pList = GetCellList(nBay, nLevel);
+    if (pList == nullptr)
+        return 0;
+    int nSum = 0;
+    for (CGLElement* p : *pList)
+    {
+        const int n = ProductQuantity(p, strProduct, strKind);
+        if (n == -1)
+            return -1;
+        nSum += n;
+    }
+    return nSum;
+}
+
+int CGLRack::HasProductQuantity(int nBay, int nLevel, const std::string& strProduct,
+                                const std::string& strKind, int nNeed)
+{
+    if (m_bInfiniteSupply)
+        return 1;
+    const CElementList* pList = GetCellList(nBay, nLevel);
+    if (pList == nullptr || pList->empty())
+        return 0;
+    const int nSum = CountProductInCell(nBay, nLevel, strProduct, strKind);
+    return nSum == -1 || nSum >= nNeed ? 1 : 0;
+}
+
+int CGLRack::HasUnits(int nBay, int nLevel, int nNeed, int* pCount)
+{
+    *pCount = 0;
+    if (const CElementList* pList = GetCellList(nBay, nLevel))
+        for (CGLElement* p : *pList)
+            *pCount += LoadUnitCount(p);
+    return *pCount >= nNeed ? 1 : 0;
+}
+
+// ---- Picking ----
+
+CGLElement* CGLRack::TakeLoadWithProduct(int nBay, int nLevel, const std::string& strProduct,
+                                         int nMinimum)
+{
+    CElementList* pList = GetCellList(nBay, nLevel);
+    if (pList == nullptr)
+        return nullptr;
+    CGLElement* pBest = nullptr;
+    int nBest = 0;
+    for (CGLElement* p : *pList)
+    {
+        const int nQuantity = ProductQuantity(p, strProduct, {});
+        if (nQuantity >= nMinimum && (pBest == nullptr || nQuantity < nBest))
+        {
+            pBest = p;
+            nBest = nQuantity;
+        }
+    }
+    if (pBest == nullptr)
+        return nullptr;
+    pList->erase(std::find(pList->begin(), pList->end(), pBest));
+    RemoveFromWorkList(pBest);
+    ClearTakeFlags(nBay, nLevel);
+    return pBest;
+}
+
+CGLElement* CGLRack::PickProductFromCell(int nBay, int nLevel, const std::string& strProduct,
+                                         const std::string& strPack, int nQuantity, int* pTaken)
+{
+    *pTaken = 0;
+    if (m_bInfiniteSupply)
+    {
+        const std::string strLower = qtext::ToLower(strPack);
+        const int nKind = strLower == "bara" ? 0 : strLower == "inner" ? 1 : 2;
+        return MakeCartonFromMaster(strProduct, nKind, nQuantity, pTaken);
+    }
+    CElementList* pList = GetCellList(nBay, nLevel);
+    CGLElement* pFirst = GetFirstLoad(pList);
+    if (pFirst == nullptr)
+        return nullptr;
+    CGLElement* pOut = nullptr;
+    if (!strProduct.empty() || IsKindOfClassName(pFirst, "CGLPalletOfBara"))
+        pOut = TakeQuantity(pFirst, strProduct, {}, nQuantity, *pTaken);
+    else if (auto* pPallet = dynamic_cast<CGLPallet*>(pFirst))
+    {
+        pOut = pPallet->TakeChildLoad();
+        *pTaken = LoadUnitCount(pOut);
+    }
+    if (pOut == pFirst)
+    {
+        pList->erase(pList->begin());
+        RemoveFromWorkList(pFirst);
+        ClearTakeFlags(nBay, nLevel);
+    }
+    return pOut;
+}
+
+CGLElement* CGLRack::MakeCartonFromMaster(const std::string& strProduct, int nPackKind,
+                                          int nQuantity, int* pTaken)
+{
+    CQoremuDoc* pDoc = m_pDocument ? m_pDocument->GetQoremuDoc() : nullptr;
+    auto* pCarton = pDoc ? dynamic_cast<CGLBoxOfCarton*>(pDoc->CreateBoxOfCarton()) : nullptr;
+    if (pCarton == nullptr)
+        return nullptr;
+    pCarton->SetProductCode(strProduct);
+    pCarton->SetPackUnitKind(nPackKind);
+    pCarton->SetQuantity(nQuantity);
+    pCarton->SetCurrentLocationFrom(this);
+    *pTaken = nQuantity;
+    return pCarton;
+}
+
+CGLElement* CGLRack::PickQuantityFromCell(int nBay, int nLevel, const std::string& strProduct,
+                                          const std::string& strKind, int nNeed, int* pTaken, int)
+{
+    *pTaken = 0;
+    if (m_bInfiniteSupply)
+        return MakeCartonFromMaster(strProduct, 2, nNeed, pTaken);
+    CElementList* pList = GetCellList(nBay, nLevel);
+    if (pList == nullptr || pList->empty())
+        return nullptr;
+    int nRemaining = nNeed, nTotal = 0;
+    CElementList got;
+    for (std::size_t i = 0; i < pList->size() && nTotal < nNeed;)
+    {
+        CGLElement* pLoad = (*pList)[i];
+        int n = 0;
+        CGLElement* pOut = TakeQuantity(pLoad, strProduct, strKind, nRemaining, n);
+        if (pOut == pLoad)
+        {
+            // The whole load leaves the cell.
+            pList->erase(pList->begin() + static_cast<std::ptrdiff_t>(i));
+            RemoveFromWorkList(pLoad);
+        }
+        else
+            ++i;
+        if (pOut != nullptr)
+        {
+            nTotal += n;
+            got.push_back(pOut);
+        }
+        nRemaining -= n;
+    }
+    CGLElement* pResult = got.empty() ? nullptr : got.front();
+    if (pResult != nullptr)
+    {
+        if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pResult))
+            pCarton->SetQuantity(nTotal);
+        for (std::size_t i = 1; i < got.size(); ++i)
+            RemoveFromDocument(got[i]);
+        ClearTakeFlags(nBay, nLevel);
+        // A cell with no units left asks CGLStock::RequestReplenishment of its stock.
+    }
+    *pTaken = nTotal;
+    return pResult;
+}
+
+// ---- Expected products ----
+
+void CGLRack::ClearMissingProductLists()
+{
+    DeleteCellRecords(m_MissingProductLists);
+}
+
+void CGLRack::ResetMissingProductLists()
+{
+    ClearMissingProductLists();
+    m_MissingProductLists.assign(GetCellCount(), nullptr);
+}
+
+int CGLRack::GetMissingProduct(int nBay, int nLevel, const std::string& strProduct, int* pQuantity)
+{
+    const int n = CellIndex(nBay, nLevel);
+    if (n < 0 || n >= static_cast<int>(m_MissingProductLists.size()) ||
+        m_MissingProductLists[n] == nullptr)
+        return 0;
+    for (CMissingProductInfo* p : *m_MissingProductLists[n])
+        if (p->m_strProductCode == strProduct)
+        {
+            *pQuantity = p->m_nQuantity;
+            return 1;
+        }
+    return 0;
+}
+
+int CGLRack::SetMissingProduct(int nBay, int nLevel, const std::string& strProduct, int nQuantity)
+{
+    const int n = CellIndex(nBay, nLevel);
+    if (n < 0 || n >= static_cast<int>(m_MissingProductLists.size()))
+        return 0;
+    auto*& pList = m_MissingProductLists[n];
+    if (pList == nullptr)
+        pList = new std::vector<CMissingProductInfo*>;
+    for (CMissingProductInfo* p : *pList)
+        if (p->m_strProductCode == strProduct)
+        {
+            p->m_nQuantity = nQuantity;
+            return 1;
+        }
+    auto* pInfo = new CMissingProductInfo;
+    pInfo->m_strProductCode = strProduct;
+    pInfo->m_nQuantity = nQuantity;
+    pList->push_back(pInfo);
+    return 1;
+}
+
+int CGLRack::AddMissingProduct(int nBay, int nLevel, const std::string& strProduct, int nDelta, int)
+{
+    const int n = CellIndex(nBay, nLevel);
+    if (n < 0 || n >= static_cast<int>(m_MissingProductLists.size()))
+        return 0;
+    auto*& pList = m_MissingProductLists[n];
+    if (pList == nullptr)
+    {
+        if (nDelta <= 0)
+            return 0;
+        pList = new std::vector<CMissingProductInfo*>;
+    }
+    auto it = std::find_if(pList->begin(), pList->end(),
+                           [&strProduct](CMissingProductInfo* p)
+                           { return p->m_strProductCode == strProduct; });
+    int nConsumed = 0;
+    if (it != pList->end())
+    {
+        const int q = (*it)->m_nQuantity;
+        if (nDelta < 0)
+            nConsumed = q + nDelta < 0 ? q : -nDelta;
+        if (q + nDelta <= 0)
+        {
+            delete *it;
+            pList->erase(it);
+            if (pList->empty())
+            {
+                delete pList;
+                pList = nullptr;
+            }
+        }
+        else
+            (*it)->m_nQuantity = q + nDelta;
+    }
+    else if (nDelta > 0)
+    {
+        auto* pInfo = new CMissingProductInfo;
+        pInfo->m_strProductCode = strProduct;
+        pInfo->m_nQuantity = nDelta;
+        pList->push_back(pInfo);
+    }
+    // A consumed quantity is reported to CGLStock::RequestSupplyJob of the stock.
+    return nConsumed;
+}
+
+void CGLRack::ReduceExpectedProducts(CGLElement* pLoad, int nBay, int nLevel)
+{
+    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+    {
+        AddMissingProduct(nBay, nLevel, pCarton->GetProductCode(), -pCarton->GetQuantity(), 0);
+        return;
+    }
+    if (pLoad == nullptr || !HoldsLoads(pLoad))
+        return;
+    for (CElementList* pList : {&pLoad->m_WorkList, &pLoad->m_WorkList2})
+        for (CGLElement* p : *pList)
+            ReduceExpectedProducts(p, nBay, nLevel);
+}
+
+// ---- Virtual stock ----
+
+void CGLRack::ClearVirtualStockLists()
+{
+    DeleteCellRecords(m_VirtualStockLists);
+}
+
+void CGLRack::ResetVirtualStockLists()
+{
+    ClearVirtualStockLists();
+    m_VirtualStockLists.assign(GetCellCount(), nullptr);
+}
+
+int CGLRack::SetVirtualStockInfo(int nBay, int nLevel, const std::string& strName, int a, int b,
+                                 int c, int d)
+{
+    const int n = CellIndex(nBay, nLevel);
+    if (n < 0 || n >= static_cast<int>(m_VirtualStockLists.size()))
+        return 0;
+    auto*& pList = m_VirtualStockLists[n];
+    if (pList == nullptr)
+        pList = new std::vector<CVirtualZaikoInfo*>;
+    for (CVirtualZaikoInfo* p : *pList)
+        if (strName.empty() || p->GetName() == strName)
+        {
+            p->SetInfo(strName.empty() ? p->GetName() : strName, a, b, c, d);
+            return 1;
+        }
+    auto* pInfo = new CVirtualZaikoInfo;
+    pInfo->SetInfo(strName, a, b, c, d);
+    pList->push_back(pInfo);
+    return 1;
+}
+
+int CGLRack::GetVirtualStockInfo(int nBay, int nLevel, const std::string& strName, int* pA, int* pB,
+                                 int* pC, int* pD)
+{
+    const int n = CellIndex(nBay, nLevel);
+    if (n < 0 || n >= static_cast<int>(m_VirtualStockLists.size()) ||
+        m_VirtualStockLists[n] == nullptr)
+        return 0;
+    std::string strOwn;
+    for (CVirtualZaikoInfo* p : *m_VirtualStockLists[n])
+        if (p->GetName() == strName || strName.empty())
+        {
+            p->GetInfo(strOwn, pA, pB, pC, pD);
+            return 1;
+        }
+    return 0;
+}
+
+// ---- Job managers, location master lines and stock rows ----
+
+void CGLRack::GetJobManagerNames(std::vector<std::string>& names)
+{
+    names.clear();
+    auto collect = [&names](CGLElement* pFrom)
+    {
+        const std::string strConnection = "ControlConnect8";
+        for (CConnectionPos pos = FindConnection(pFrom, strConnection); pos;)
+        {
+            CGLElement* p = GetNextConnection(strConnection, pos);
+            if (IsKindOfClassName(p, "CGLJobManager") &&
+                std::find(names.begin(), names.end(), p->m_strName) == names.end())
+                names.push_back(p->m_strName);
+        }
+    };
+    collect(this);
+    if (CGLElement* pStock = GetStock())
+        collect(pStock);
+}
+
+void CGLRack::WriteLocationLines(const std::string& strText, const std::string& strPrefix,
+                                 const std::function<void(const std::string&)>& write, int nMode,
+                                 const std::string& strWarehouseCode)
+{
+    const std::string strNow = FormatNowText();
+    std::vector<std::string> managers;
+    GetJobManagerNames(managers);
+    int b[5];
+    for (int i = 0; i < 5; ++i)
+        b[i] = (m_nCsvFlags >> i) & 1;
+    std::vector<char> line(256);
+    // One line: the plain form "prefix-bank-bay-level, text", or a master file row with an
+    // empty or a named job manager column.
+    auto put =
+        [&](const std::string& strManager, int nBay, int nLevel, bool bManager, bool bPlain = false)
+    {
+        for (;;)
+        {
+            const int n =
+                bPlain ? std::snprintf(line.data(), line.size(), "%s-%02d-%02d-%02d, %s\n",
+                                       strPrefix.c_str(), m_nBank, nBay, nLevel, strText.c_str())
+                       : std::snprintf(line.data(), line.size(),
+                                       "%s,%s-%02d-%02d-%02d,%s,%s%s%02d,%d,%d,%d,%d,%d,%s,%s\n",
+                                       strWarehouseCode.c_str(), strPrefix.c_str(), m_nBank, nBay,
+                                       nLevel, strText.c_str(), bManager ? strManager.c_str() : "",
+                                       ",", m_nCsvCode, b[0], b[1], b[2], b[3], b[4],
+                                       strNow.c_str(), strNow.c_str());
+            if (n >= 0 && static_cast<std::size_t>(n) < line.size())
+                break;
+            line.resize(static_cast<std::size_t>(n) + 1);
+        }
+        write(line.data());
+    };
+    for (int i = 0; i < m_nBayCount; ++i)
+        for (int nLevel = 1; nLevel <= m_nLevelCount; ++nLevel)
+        {
+            const int nBay = GetBayNumber(i);
+            if (nMode != 1)
+                put({}, nBay, nLevel, false, true);
+            else if (managers.empty())
+                put({}, nBay, nLevel, false);
+            else
+                for (const std::string& strManager : managers)
+                    put(strManager, nBay, nLevel, true);
+        }
+}
+
+bool CGLRack::CollectLoadRecords(std::vector<std::vector<std::string>>& rows)
+{
+    bool bAny = false;
+    const std::string strPrefix = GetLocationPrefix();
+    char sz[16];
+    for (int i = 0; i < m_nBayCount; ++i)
+        for (int nLevel = 1; nLevel <= m_nLevelCount; ++nLevel)
+        {
+            // An address the rack does not hold (the disabled top level) is passed over, so the
+            // later bays keep their rows.
+            const int nBay = GetBayNumber(i);
+            const CElementList* pList = GetCellList(nBay, nLevel);
+            if (pList == nullptr)
+                continue;
+            for (CGLElement* pLoad : *pList)
+            {
+                auto* pWork = dynamic_cast<CBASEWork*>(pLoad);
+                std::vector<std::vector<std::string>> made;
+                if (pWork == nullptr || !pWork->CollectStockRecords(made))
+                    continue;
+                bAny = true;
+                for (std::vector<std::string>& row : made)
+                {
+                    if (row.size() < 14)
+                        row.resize(14);
+                    row[3] = strPrefix;
+                    std::snprintf(sz, sizeof sz, "%02d", m_nBank);
+                    row[4] = sz;
+                    std::snprintf(sz, sizeof sz, "%02d", nBay);
+                    row[5] = sz;
+                    std::snprintf(sz, sizeof sz, "%02d", nLevel);
+                    row[6] = sz;
+                    row[8] = pLoad->m_strBarCode;
+                    row[9] = pLoad->m_strDestination;
+                    row[10] = pLoad->GetShiwakeCode();
+                    row[11] = pLoad->GetRoute();
+                    if (IsKindOfClassName(pLoad, "CGLPalletOfBara"))
+                        row[12] = "0";
+                    else if (pLoad->IsPallet())
+                        row[12] = "2";
+                    rows.push_back(std::move(row));
+                }
+            }
+        }
+    return bAny;
+}
+
+// ---- Look-ups for the stock and the workers ----
+
+bool CGLRack::GetLocationName(const std::string& strProduct, const std::string& strKind, int nNeed,
+                              std::string& strOut)
+{
+    char sz[64];
+    for (const CElementList* pList : m_CellLoads)
+    {
+        if (pList == nullptr)
+            continue;
+        int nSum = 0;
+        for (CGLElement* p : *pList)
+        {
+            const int n = ProductQuantity(p, strProduct, strKind);
+            nSum += n == -1 ? 0 : n;
+            if (n == -1 || nSum >= nNeed)
+            {
+                std::snprintf(sz, sizeof sz, "-%02d-%02d-%02d", p->GetBank(), p->GetBay(),
+                              p->GetLevel());
+                strOut = GetLocationPrefix() + sz;
+                return true;
+            }
+        }
+    }
+    strOut.clear();
+    return false;
+}
+
+int CGLRack::CountProductInCellPallets(int nBay, int nLevel, const std::string& strProduct,
+                                       int* pCount)
+{
+    *pCount = 0;
+    if (const CElementList* pList = GetCellList(nBay, nLevel))
+        for (CGLElement* p : *pList)
+            if (IsKindOfClassName(p, "CGLPalletOfBara"))
+                *pCount += std::max(ProductQuantity(p, strProduct, {}), 0);
+    return *pCount;
+}
+
+void CGLRack::CollectLoadsByBarCode(int nBay, int nLevel, const std::string& strCode,
+                                    CElementList& list, bool bFreeOnly)
+{
+    auto collect = [&](const CElementList* pList)
+    {
+        if (pList == nullptr)
+            return;
+        for (CGLElement* p : *pList)
+            if ((strCode.empty() || p->m_strBarCode == strCode) &&
+                (!bFreeOnly || !p->HoldsAnything()))
+                list.push_back(p);
+    };
+    if (nBay == 0 && nLevel == 0)
+        for (const CElementList* pList : m_CellLoads)
+            collect(pList);
+    else
+        collect(GetCellList(nBay, nLevel));
+}
+
+int CGLRack::FindCellWithRoom(int nLimit, int nBay, int nLevel, int* pOutBay, int* pOutLevel)
+{
+    if (nBay != 0 || nLevel != 0)
+    {
+        const int n = CellIndex(nBay, nLevel);
+        if (n < 0 || (nLimit != 0 && m_CellLoads[n] != nullptr &&
+                      static_cast<int>(m_CellLoads[n]->size()) >= nLimit))
+            return 0;
+        *pOutBay = nBay;
+        *pOutLevel = nLevel;
+        return 1;
+    }
+    for (std::size_t n = 0; n < m_CellLoads.size(); ++n)
+    {
+        const CElementList* pList = m_CellLoads[n];
+        if (pList == nullptr || (nLimit != 0 && static_cast<int>(pList->size()) < nLimit))
+        {
+            int nRow = 0;
+            IndexToCell(static_cast<int>(n), &nRow, pOutBay, pOutLevel);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void CGLRack::SetLoadTextsInCell(int nBay, int nLevel, const std::string& strBarCode,
+                                 const std::string& strDestination)
+{
+    if (const CElementList* pList = GetCellList(nBay, nLevel))
+        for (CGLElement* p : *pList)
+        {
+            if (!strBarCode.empty())
+                p->SetBarCode(strBarCode);
+            if (!strDestination.empty())
+                p->SetDestination(strDestination);
+        }
+}
+
+int CGLRack::SetFirstLoadTexts(int nBay, int nLevel, const std::string& strRoute,
+                               const std::string& strDestination, const std::string& strBarCode,
+                               const std::string& strSortCode)
+{
+    CGLElement* p = GetFirstLoadInCell(nBay, nLevel, nullptr);
+    if (p == nullptr)
+        return 0;
+    if (!strRoute.empty())
+        p->SetRoute(strRoute);
+    if (!strDestination.empty())
+        p->SetDestination(strDestination);
+    if (!strBarCode.empty())
+        p->SetBarCode(strBarCode);
+    if (!strSortCode.empty())
+        p->SetShiwakeCode(strSortCode);
+    return 1;
+}
+
+int CGLRack::IsGroupName(const std::string& strName)
+{
+    if (m_WorkList2.empty())
+        return 0;
+    return strName == m_strGroupName || (m_strGroupName.empty() && strName == m_strName) ? 1 : 0;
+}
+
+int CGLRack::CollectChildren(CElementList& list)
+{
+    list.insert(list.end(), m_WorkList2.begin(), m_WorkList2.end());
+    return list.empty() ? 0 : 1;
+}
+
+int CGLRack::AddBoxToCellArranged(CGLElement* pLoad, int nBay, int nLevel)
+{
+    const int n = PrepareCellFor(pLoad, nBay, nLevel);
+    if (n < 0)
+        return 0;
+    CElementList*& pList = m_CellLoads[n];
+    if (pList == nullptr)
+    {
+        pList = new CElementList{pLoad};
+        pLoad->SetParentDevice(this);
+        m_WorkList.push_back(pLoad);
+        return 1;
+    }
+    pList->push_back(pLoad);
+    CKariokiArrange arrange;
+    CElementList placed;
+    arrange.SetArea(this, &placed, m_fCellWidth, m_fCellLength, GetLevelClearHeight(nLevel), 0.0f,
+                    0.0f, 0.0f, 0, 0.01f, 0.01f, 0);
+    for (CGLElement* p : *pList)
+    {
+        const bool bEmptyPallet = HoldsLoads(p) && LoadUnitCount(p) == 0;
+        arrange.PlaceLoad(p, bEmptyPallet ? p->GetHeight() / 10.0f : p->GetHeight());
+    }
+    return RegisterLoad(pLoad, nullptr, nBay, nLevel);
+}
+
+void CGLRack::GetAislePoint(float x, float z, int nRow, int nBay, float* pX, float* pZ)
+{
+    int nLocal = GetLocalBay(nBay);
+    if (m_bReverseCellOrder)
+        nLocal = m_nBayCount - nLocal + 1;
+    if (nLocal < 1)
+        return;
+    const float fAisle = (2.0f * m_fCellWidth + m_fRackSeparation) * (nRow - 1) / 2.0f +
+                         m_fCellWidth + m_fRackSeparation / 2.0f;
+    const float fTurn = m_fRotationZ;
+    const int nWhole = static_cast<int>(fTurn) % 180;
+    const bool bTurned =
+        std::fmod(fTurn, 360.0f) != 0.0f && (nWhole == 0 || std::abs(nWhole) >= 90);
+    const float fAlong = (bTurned && x > fAisle) || (!bTurned && x < fAisle)
+                             ? GetEndPositionAlong(z)
+                             : (nLocal - 1) * m_fCellLength + m_fCellLength / 2.0f;
+    double X = 0, Y = 0, Z = 0;
+    RackToWorld(fAisle, 0.0, fAlong, &X, &Y, &Z);
+    *pX = static_cast<float>(X);
+    *pZ = static_cast<float>(Z);
+}

@@ -1,0 +1,113 @@
+#include "tests/devices/storage/RackTestKit.h"
+#include "tests/support/GlContext.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr int kSize = 160;
+constexpr double kHalf = 2.5; // the view shows -2.5..2.5 on both axes
+
+// A rack of 2 bays of 1 m and 3 levels (bases 0.275, 1.125, 1.975), seen from its front face:
+// screen x = 1 - the distance along the bays, screen y = height - 1.2.
+class RackDraw : public RackTest
+{
+protected:
+    void SetUp() override
+    {
+        RackTest::SetUp();
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+        m_pRack->SetBayCount(2);
+        m_pRack->SetSpanCount(1);
+        m_pRack->SetSpanCellCount(2);
+        m_pRack->SetCellLength(1.0f);
+        m_pRack->SetCellHeight(0.8f);
+        m_pRack->SetCellWidth(0.6f);
+        m_pRack->RebuildCells();
+        m_pRack->RebuildGeometry();
+        m_pRack->UpdatePlateGeometry();
+        m_pRack->SetAllCellColors(0.0f, 0.0f, 0.0f);
+    }
+    void Render()
+    {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-kHalf, kHalf, -kHalf, kHalf, -10.0, 10.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(1.0f, -1.2f, 0.0f);
+        glRotatef(-90.0f, 0.0f, 1.0f, 0.0f);
+        glDisable(GL_LIGHTING);
+        glEnable(GL_DEPTH_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        m_pRack->Draw(nullptr);
+        glFinish();
+    }
+    // Pixels of a colour class ('R' red, 'G' green, 'B' blue) in a box of model coordinates
+    // (along the bays, height).
+    int Count(char c, double z0, double z1, double h0, double h1)
+    {
+        int n = 0;
+        for (double z = z0; z <= z1; z += 2 * kHalf / kSize / 2)
+            for (double h = h0; h <= h1; h += 2 * kHalf / kSize / 2)
+            {
+                const int px = static_cast<int>((1.0 - z + kHalf) / (2 * kHalf) * kSize);
+                const int py = static_cast<int>((h - 1.2 + kHalf) / (2 * kHalf) * kSize);
+                unsigned char rgb[3];
+                CTestGlContext::ReadPixel(px, py, rgb);
+                const bool r = rgb[0] > 150, g = rgb[1] > 150, b = rgb[2] > 150;
+                n += (c == 'R' && r && !g && !b) || (c == 'G' && !r && g && !b) ||
+                             (c == 'B' && !r && !g && b)
+                         ? 1
+                         : 0;
+            }
+        return n;
+    }
+    // Red marker pixels in the band under a level's base, away from the end plates.
+    int MarkerPixels(int nLevel)
+    {
+        const double dBase = m_pRack->GetLevelHeights()[nLevel - 1];
+        return Count('R', 0.15, 1.85, dBase - 0.07, dBase + 0.01);
+    }
+};
+} // namespace
+
+TEST_F(RackDraw, SecondFormPicksTheMarkedLevels)
+{
+    for (int nBay : {1, 2})
+        for (int nLevel : {1, 2, 3})
+            m_pRack->SetCellColor(nBay, nLevel, 1.0f, 0.0f, 0.0f);
+    struct SCase
+    {
+        int nForm2;
+        bool aMarked[3];
+    };
+    for (const SCase& c : {SCase{0, {false, false, false}}, SCase{1, {false, true, false}},
+                           SCase{2, {true, true, true}}})
+    {
+        m_pRack->SetForm2(c.nForm2);
+        Render();
+        for (int nLevel = 1; nLevel <= 3; ++nLevel)
+            EXPECT_EQ(MarkerPixels(nLevel) > 0, c.aMarked[nLevel - 1])
+                << "Form2 " << c.nForm2 << " level " << nLevel;
+    }
+    // The rack's frame in its first colour (blue) whatever the form.
+    EXPECT_GT(Count('B', -0.1, 2.1, 0.0, 2.0), 0);
+}
+
+TEST_F(RackDraw, HeldLoadsStandInTheirCells)
+{
+    int bMerged = 0;
+    CGLBox* pBox = Box(0.3f);
+    pBox->SetColor1(0.0f, 1.0f, 0.0f);
+    ASSERT_EQ(m_pRack->AddBoxToCell(pBox, 2, 1, &bMerged), 1);
+    Render();
+    EXPECT_GT(Count('G', 1.2, 1.8, 0.3, 0.55), 0);
+    EXPECT_EQ(Count('G', 0.1, 0.9, 0.0, 2.2), 0);
+    EXPECT_EQ(Count('G', 1.2, 1.8, 1.0, 2.2), 0);
+    m_pRack->SetLoadDrawMode(0);
+    Render();
+    EXPECT_EQ(Count('G', 0.0, 2.0, 0.0, 2.2), 0);
+}

@@ -1,0 +1,254 @@
+#include "devices/storage/VirtualZaikoInfo.h"
+#include "elements/TypeDefaults.h"
+#include "platform/Archive.h"
+#include "platform/KeyState.h"
+#include "tests/devices/storage/RackTestKit.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <vector>
+
+namespace
+{
+// Writes a record under the rack's class name: the element's record, then the fields the test
+// gives.
+class CRackRecordWriter : public CGLElement
+{
+public:
+    const CRuntimeClass* GetRuntimeClass() const override { return RUNTIME_CLASS(CGLRack); }
+    void Serialize(CArchive& ar) override
+    {
+        CGLElement::Serialize(ar);
+        m_fields(ar);
+    }
+    std::function<void(CArchive&)> m_fields;
+};
+
+std::vector<std::uint8_t> Write(CObject* p, CElementDocServices* pDoc)
+{
+    CArchive out;
+    out.m_pElementDocument = pDoc;
+    out.WriteObject(p);
+    return out.GetBuffer();
+}
+
+CGLRack* Read(const std::vector<std::uint8_t>& bytes, CElementDocServices* pDoc)
+{
+    CArchive in(bytes);
+    in.m_pElementDocument = pDoc;
+    return static_cast<CGLRack*>(in.ReadObject(RUNTIME_CLASS(CGLRack)));
+}
+
+void WriteOldHead(CArchive& ar, int nVersion, int nBays)
+{
+    ar << static_cast<std::int32_t>(nVersion);
+    for (float f : {1.0f, 1.2f, 0.9f, 2.5f, 0.04f, 0.3f, 1.0f})
+        ar << f;
+    for (std::int32_t n : {2, 2, 2, nBays, 0, 1, 0})
+        ar << n;
+    if (nVersion > 1)
+        ar << static_cast<std::int32_t>(1); // Barrier
+}
+} // namespace
+
+// ---- Virtual stock records and fixed-width fields ----
+
+TEST(CVirtualZaikoInfo, VersionTwoKeepsAllValuesVersionOneKeepsTheFourth)
+{
+    CVirtualZaikoInfo info;
+    info.SetInfo("N", 1, 2, 3, 4);
+    CArchive out;
+    out.WriteObject(&info);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CVirtualZaikoInfo)));
+    std::string strName;
+    int a = 0, b = 0, c = 0, d = 0;
+    static_cast<CVirtualZaikoInfo*>(pRead.get())->GetInfo(strName, &a, &b, &c, &d);
+    EXPECT_EQ(strName, "N");
+    EXPECT_EQ(std::vector<int>({a, b, c, d}), std::vector<int>({1, 2, 3, 4}));
+
+    // A version 1 record ends after value 3; a version 3 record is refused.
+    for (int nVersion : {1, 3})
+    {
+        CArchive old;
+        old << static_cast<std::int32_t>(nVersion) << std::string("M") << std::int32_t{7}
+            << std::int32_t{8} << std::int32_t{9};
+        CArchive rd(old.GetBuffer());
+        CVirtualZaikoInfo kept;
+        kept.SetInfo("", 0, 0, 0, 4);
+        if (nVersion == 3)
+        {
+            EXPECT_THROW(kept.Serialize(rd), CArchiveException);
+            continue;
+        }
+        kept.Serialize(rd);
+        kept.GetInfo(strName, &a, &b, &c, &d);
+        EXPECT_EQ(std::vector<int>({a, b, c, d}), std::vector<int>({7, 8, 9, 4}));
+        EXPECT_EQ(rd.GetBytesLeft(), 0u);
+    }
+}
+
+TEST(FixedWidth, SplitJoinAndRefusedLayouts)
+{
+    const std::vector<unsigned> layout = {3, 2, 3, 5, 10};
+    std::vector<std::string> fields;
+    ASSERT_TRUE(SplitFixedWidth("AABBBCCCCC", layout, fields));
+    EXPECT_EQ(fields, (std::vector<std::string>{"10", "AA", "BBB", "CCCCC", ""}));
+    std::string strJoined;
+    ASSERT_TRUE(JoinFixedWidth(fields, layout, strJoined));
+    EXPECT_EQ(strJoined, "AABBBCCCCC");
+
+    EXPECT_FALSE(SplitFixedWidth("AABBBCCCCC", std::vector<unsigned>{3, 2, 3, 5, 12}, fields));
+    EXPECT_TRUE(fields.empty());
+    // A layout shorter than its count says: refused, nothing read past it.
+    EXPECT_FALSE(SplitFixedWidth("AABBBCCCCC", std::vector<unsigned>{3, 2, 3}, fields));
+    EXPECT_FALSE(MakeFixedWidthArray(std::vector<unsigned>{5, 1}, fields, true));
+    EXPECT_FALSE(SplitFixedWidth("A", std::vector<unsigned>{}, fields));
+    EXPECT_FALSE(MakeFixedWidthArray(std::vector<unsigned>{1, 0xFFFFFFFFu, 1}, fields, true));
+
+    ASSERT_TRUE(MakeFixedWidthArray(layout, fields, true));
+    EXPECT_EQ(fields.front(), "3");
+    EXPECT_EQ(fields.back(), "10");
+    ASSERT_TRUE(JoinFixedWidth(fields, layout, strJoined));
+    EXPECT_EQ(strJoined, std::string(10, ' '));
+    fields.pop_back();
+    EXPECT_FALSE(JoinFixedWidth(fields, layout, strJoined));
+    EXPECT_EQ(RepeatText(3, "ab"), "ababab");
+    EXPECT_EQ(RepeatText(-1, "ab"), "");
+}
+
+// ---- Archive ----
+
+TEST_F(RackTest, RecordReadsBackAndWritesTheSameBytes)
+{
+    int bMerged = 0;
+    ASSERT_EQ(m_pRack->AddBoxToCell(Box(), 2, 1, &bMerged), 1);
+    ASSERT_EQ(m_pRack->AddBoxToCell(Carton("P", 4), 5, 3, &bMerged), 1);
+    m_pRack->SetCellFlag(8, 2, 1);
+    m_pRack->SetCellFlag(2, 7, 2);
+    m_pRack->AddCellReservation(9, 1);
+    m_pRack->SetCellColor(4, 2, 0.1f, 0.2f, 0.3f);
+    m_pRack->SetGroupName("G");
+    m_pRack->ResetVirtualStockLists();
+    m_pRack->SetVirtualStockInfo(3, 1, "V", 1, 2, 3, 4);
+    m_pRack->SetPosition(3.0f, 0.0f, 4.0f);
+    int nBay = 0, nLevel = 0;
+    m_pRack->FindEmptyCell(&nBay, &nLevel);
+
+    const std::vector<std::uint8_t> first = Write(m_pRack, &m_doc);
+    CArchive in(first);
+    std::unique_ptr<CGLRack> pRead(static_cast<CGLRack*>(in.ReadObject(RUNTIME_CLASS(CGLRack))));
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->GetCellState(2, 1), 7);
+    EXPECT_EQ(pRead->GetCellFlags(2, 1), 8);
+    EXPECT_EQ(pRead->GetCellReservation(9, 1), 1);
+    EXPECT_FLOAT_EQ(pRead->GetCellColor(12 + 3)[1], 0.2f);
+    ASSERT_NE(pRead->GetCellList(5, 3), nullptr);
+    // Each load is stored once: the cell list and the work list hold the same object.
+    EXPECT_NE(std::find(pRead->GetWorkList().begin(), pRead->GetWorkList().end(),
+                        pRead->GetCellList(5, 3)->front()),
+              pRead->GetWorkList().end());
+    EXPECT_EQ(pRead->GetGroupName(), "G");
+    float X = 0, H = 0, Z = 0;
+    pRead->GetCellWorldPosition(1, 1, 1, &X, &H, &Z);
+    EXPECT_NEAR(X, 3.55f, 1e-5);
+    EXPECT_EQ(Write(pRead.get(), &m_doc), first);
+    for (CObject* p : in.GetLoadedObjects()) // the loads; the rack owns its records
+        if (p != pRead.get() && dynamic_cast<CGLElement*>(p) != nullptr)
+            delete p;
+}
+
+TEST_F(RackTest, OldRecordsNewerRecordsAndDamagedCounts)
+{
+    // Version 3: cell lists only; the geometry is built from the settings.
+    CRackRecordWriter v3;
+    CGLBox* pBox = Box();
+    v3.m_fields = [pBox](CArchive& ar)
+    {
+        WriteOldHead(ar, 3, 2);
+        ar.WriteCount(8);
+        for (int i = 0; i < 8; ++i)
+        {
+            ar << static_cast<std::int32_t>(i == 1 ? 1 : 0);
+            if (i == 1)
+                ar.WriteObjectList(CElementList{pBox});
+        }
+        ar.WriteObjectList(std::vector<CObject*>{});
+    };
+    std::unique_ptr<CGLRack> pOld(Read(Write(&v3, &m_doc), &m_doc));
+    ASSERT_NE(pOld, nullptr);
+    EXPECT_EQ(pOld->GetCellCount(), 8);
+    EXPECT_EQ(pOld->GetCellState(2, 1), 7);
+    EXPECT_EQ(pOld->GetCellFlags(2, 1), 0);
+    EXPECT_EQ(pOld->GetLevelHeights().size(), 2u);
+    EXPECT_NEAR(pOld->GetLevelHeights()[1], 0.3f + 0.04f + 1.2f, 1e-5);
+    EXPECT_EQ(pOld->GetShowMark1(), 1); // below version 8
+    EXPECT_NEAR(pOld->GetPlateWidth(), 0.9 / 4, 1e-6);
+    std::unique_ptr<CGLElement> pReadBox(pOld->GetCellList(2, 1)->front()); // a new object
+    pOld->GetCellList(2, 1)->clear();
+
+    // A newer record and a cell count beyond the archive are archive errors.
+    for (const auto& fields :
+         std::vector<std::function<void(CArchive&)>>{[](CArchive& ar) { ar << std::int32_t{27}; },
+                                                     [](CArchive& ar)
+                                                     {
+                                                         WriteOldHead(ar, 3, 2);
+                                                         ar.WriteCount(0x7FFFFFF0u);
+                                                     }})
+    {
+        CRackRecordWriter w;
+        w.m_fields = fields;
+        CArchive in(Write(&w, &m_doc));
+        in.m_pElementDocument = &m_doc;
+        EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CGLRack)), CArchiveException);
+        for (CObject* p : in.GetLoadedObjects())
+            if (p != pBox)
+                delete p;
+    }
+}
+
+// ---- Type defaults ----
+
+TEST(CGLRackDefaults, MissingProfileGetsTheRackSectionAndCtrlSkipsIt)
+{
+    CTempFolder folder;
+    const std::string strProfile = folder.Write("qoremu.ini", "");
+    std::filesystem::remove(strProfile);
+    SetProfileFileName(strProfile);
+    {
+        CGLRack rack;
+    }
+    std::ifstream file(strProfile);
+    const std::string strText((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
+    for (const char* psz :
+         {"[Rack]", "Barrier=TRUE", "Rack1stLevelHeight=0.275000", "RackInputPosition=0.650000",
+          "Color_1_Red=51", "Form_1=1", "Form_2=1", "PalletVisible=TRUE", "DisableMaxLevel=FALSE",
+          "ReverseCellOrder=FALSE"})
+        EXPECT_NE(strText.find(psz), std::string::npos) << psz;
+    file.close();
+
+    folder.Write("qoremu.ini", "[Rack]\nDisableMaxLevel=TRUE\nColor_3_Red=255\n");
+    {
+        CGLRack rack;
+        EXPECT_EQ(rack.GetCellIndex(1, 1, 3), -1);
+        EXPECT_FLOAT_EQ(rack.GetCellColor(0)[0], 1.0f);
+    }
+    auto previous = SetCtrlKeyStateProvider([] { return true; });
+    {
+        CGLRack rack;
+        EXPECT_EQ(rack.GetCellIndex(1, 1, 3), 24);
+    }
+    SetCtrlKeyStateProvider(previous);
+    SetProfileFileName("");
+
+    CGLRack rack;
+    rack.SetRackCount(0.5f);
+    rack.SetBayCount(0);
+    rack.ValidateDimensions();
+    EXPECT_FLOAT_EQ(rack.GetRackCount(), 1.0f);
+    EXPECT_EQ(rack.GetBayCount(), 0);
+}

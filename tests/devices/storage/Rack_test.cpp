@@ -1,0 +1,451 @@
+#include "devices/loads/Pallet.h"
+#include "tests/devices/storage/RackTestKit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+struct SCell
+{
+    int nBay, nLevel, nIndex;
+};
+} // namespace
+
+// ---- Cells, addressing and states ----
+
+TEST_F(RackTest, DefaultRackNumbersCellsLevelByLevel)
+{
+    for (const SCell& c : std::vector<SCell>{{1, 1, 0},
+                                             {12, 1, 11},
+                                             {1, 2, 12},
+                                             {12, 3, 35},
+                                             {13, 1, -1},
+                                             {0, 1, -1},
+                                             {1, 0, -1},
+                                             {1, 4, -1}})
+    {
+        SCOPED_TRACE(testing::Message() << c.nBay << "," << c.nLevel);
+        EXPECT_EQ(m_pRack->GetCellIndex(1, c.nBay, c.nLevel), c.nIndex);
+        if (c.nIndex >= 0)
+        {
+            int nRow = 0, nBay = 0, nLevel = 0;
+            m_pRack->IndexToCell(c.nIndex, &nRow, &nBay, &nLevel);
+            EXPECT_EQ(std::vector<int>({nRow, nBay, nLevel}),
+                      std::vector<int>({1, c.nBay, c.nLevel}));
+        }
+    }
+    EXPECT_EQ(m_pRack->GetCellCount(), 36);
+    EXPECT_EQ(m_pRack->GetCellIndex(2, 1, 1), -1); // one row
+    EXPECT_FALSE(m_pRack->HasBank(2, 3));          // another bank
+    EXPECT_EQ(m_pRack->GetCellState(13, 1), 0);
+    EXPECT_EQ(m_pRack->GetCellFlags(13, 1), -1);
+    EXPECT_EQ(m_pRack->ReserveCell(13, 1), 0); // outside the rack: nothing reserved
+
+    m_pRack->SetDisableMaxLevel(1);
+    EXPECT_EQ(m_pRack->GetCellIndex(1, 1, 3), -1);
+    float x = 0, h = 0, z = 0;
+    m_pRack->GetCellPosition(1, 1, 3, &x, &h, &z);
+    EXPECT_NEAR(h, 0.275f + 2 * (0.05f + 1.1f), 1e-5); // still placed
+    EXPECT_NEAR(x, 0.55f, 1e-6);
+    EXPECT_NEAR(z, (0.05f + 1.1f) / 2, 1e-6);
+}
+
+TEST_F(RackTest, StepModeMapsBaysAndTheBoundsHold)
+{
+    m_pRack->SetStartBayNumber(5);
+    m_pRack->SetBayStepMode(1);
+    m_pRack->SetBayStep(2);
+    EXPECT_TRUE(m_pRack->HasBank(1, 5));
+    EXPECT_TRUE(m_pRack->HasBank(1, 27));
+    EXPECT_FALSE(m_pRack->HasBank(1, 6));
+    EXPECT_EQ(m_pRack->GetCellIndex(1, 6, 1), m_pRack->GetCellIndex(1, 5, 1));
+    EXPECT_EQ(m_pRack->GetCellIndex(1, 29, 1), -1);
+    EXPECT_EQ(m_pRack->GetBayNumber(11), 27);
+
+    // Counts raised without a rebuild: indexes past the cell arrays are invalid addresses.
+    m_pRack->SetBayCount(20);
+    EXPECT_EQ(m_pRack->GetCellState(5 + 2 * 15, 3), 0);
+    EXPECT_EQ(m_pRack->SetCellFlag(16, 5 + 2 * 15, 3), 0);
+    EXPECT_EQ(m_pRack->GetCellList(5 + 2 * 15, 3), nullptr);
+    m_pRack->SetBayCount(-3);
+    m_pRack->ValidateDimensions();
+    m_pRack->RebuildCells();
+    EXPECT_EQ(m_pRack->GetCellCount(), 0);
+}
+
+TEST_F(RackTest, CellStatesFollowFlagsAndLoads)
+{
+    EXPECT_EQ(m_pRack->GetCellState(2, 1), 1);
+    EXPECT_EQ(m_pRack->SetCellFlag(16, 2, 1), 1);
+    EXPECT_EQ(m_pRack->SetCellFlag(16, 2, 1), 0); // already set
+    EXPECT_EQ(m_pRack->GetCellState(2, 1), 5);
+    m_pRack->SetCellFlag(4, 2, 1);
+    EXPECT_EQ(m_pRack->GetCellState(2, 1), 2);
+    int bMerged = 0;
+    ASSERT_EQ(m_pRack->AddBoxToCell(Carton("P", 3), 3, 1, &bMerged), 1);
+    EXPECT_EQ(m_pRack->GetCellState(3, 1), 7);
+    auto* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
+    ASSERT_EQ(m_pRack->AddBoxToCell(pPallet, 4, 1, &bMerged), 1);
+    EXPECT_EQ(m_pRack->GetCellState(4, 1), 6);
+    EXPECT_EQ(m_pRack->CountPalletsInBay(4), 1);
+
+    // Taking clears the take bits and the counter.
+    m_pRack->AddCellReservation(2, 1);
+    EXPECT_EQ(m_pRack->ClearTakeFlags(2, 1), 1);
+    EXPECT_EQ(m_pRack->GetCellFlags(2, 1), 0);
+    EXPECT_EQ(m_pRack->GetCellReservation(2, 1), 0);
+}
+
+TEST_F(RackTest, EmptyCellSearchMovesOnAndWraps)
+{
+    int nBay = 0, nLevel = 0;
+    ASSERT_EQ(m_pRack->FindEmptyCell(&nBay, &nLevel), 1);
+    EXPECT_EQ(std::make_pair(nBay, nLevel), std::make_pair(1, 1));
+    ASSERT_EQ(m_pRack->FindEmptyCell(&nBay, &nLevel), 1);
+    EXPECT_EQ(std::make_pair(nBay, nLevel), std::make_pair(2, 1));
+    // Cells 2 .. 35 taken by flags: the search wraps to cell 0.
+    for (int n = 2; n < 36; ++n)
+    {
+        int r = 0, b = 0, l = 0;
+        m_pRack->IndexToCell(n, &r, &b, &l);
+        m_pRack->SetCellFlag(2, b, l);
+    }
+    ASSERT_EQ(m_pRack->FindAndReserveEmptyCell(&nBay, &nLevel), 1);
+    EXPECT_EQ(std::make_pair(nBay, nLevel), std::make_pair(1, 1));
+    EXPECT_EQ(m_pRack->GetCellFlags(1, 1), 16);
+    EXPECT_EQ(m_pRack->FindEmptyCell(&nBay, &nLevel), 1); // bay 2 (flag-free)
+    m_pRack->SetCellFlag(2, 2, 1);
+    EXPECT_EQ(m_pRack->FindEmptyCell(&nBay, &nLevel), 0);
+}
+
+TEST_F(RackTest, LevelsAndWorldPointsFollowThePlacement)
+{
+    EXPECT_FLOAT_EQ(m_pRack->GetLevelClearHeight(0), m_pRack->GetLevelClearHeight(1));
+    m_pRack->SetOwnLevelHeights({0.8f, 1.4f});
+    EXPECT_NEAR(m_pRack->GetLevelClearHeight(1), 0.8f, 1e-6);
+    EXPECT_NEAR(m_pRack->GetLevelClearHeight(3), 1.1f, 1e-6);
+    EXPECT_NEAR(m_pRack->GetInputOffset(1), 1.2f, 1e-6);
+    EXPECT_NEAR(m_pRack->GetInputOffset(2), -1.2f, 1e-6);
+
+    // Turned by 90 degrees and moved: the cell of bay 2 lies along the world's x axis.
+    m_pRack->SetRotation(0.0f, 90.0f, 0.0f);
+    m_pRack->SetPosition(10.0f, 0.0f, 5.0f);
+    float X = 0, H = 0, Z = 0;
+    m_pRack->GetCellWorldPosition(1, 2, 1, &X, &H, &Z);
+    float x = 0, h = 0, z = 0;
+    m_pRack->GetCellPosition(1, 2, 1, &x, &h, &z);
+    EXPECT_NEAR(H, h, 1e-5);
+    EXPECT_NEAR(std::hypot(X - 10.0f, Z - 5.0f), std::hypot(x, z), 1e-4);
+    EXPECT_NEAR(X - 10.0f, z, 1e-4);
+    std::string strPrefix;
+    int nBank = 0, nBay = 0, nLevel = 0;
+    EXPECT_EQ(m_pRack->FindCellAtPoint(X, H + 0.1f, Z, strPrefix, &nBank, &nBay, &nLevel), 1);
+    EXPECT_EQ(std::vector<int>({nBank, nBay, nLevel}), std::vector<int>({1, 2, 1}));
+    m_pRack->SetReverseCellOrder(1);
+    m_pRack->SetStartBayNumber(5);
+    EXPECT_EQ(m_pRack->FindCellAtPoint(X, H + 0.1f, Z, strPrefix, &nBank, &nBay, &nLevel), 1);
+    EXPECT_EQ(nBay, 5 + 10); // reversed on the local index: local 10 of 0..11
+}
+
+// ---- Loads in and out ----
+
+TEST_F(RackTest, AddBoxFillsLevelOneBayByBayThenLevelTwo)
+{
+    for (int i = 0; i < 13; ++i)
+        ASSERT_EQ(m_pRack->AddBox(Box()), 1) << i;
+    for (int nBay = 1; nBay <= 12; ++nBay)
+        EXPECT_EQ(m_pRack->GetCellState(nBay, 1), 7) << nBay;
+    EXPECT_EQ(m_pRack->GetCellState(1, 2), 7);
+    EXPECT_EQ(m_pRack->GetCellState(2, 2), 1);
+    EXPECT_EQ(m_pRack->GetWorkList().size(), 13u);
+    CGLElement* pFirst = m_pRack->GetWorkList().front();
+    EXPECT_EQ(pFirst->GetParentDevice(), m_pRack);
+    EXPECT_EQ(std::vector<int>({pFirst->GetBank(), pFirst->GetBay(), pFirst->GetLevel()}),
+              std::vector<int>({1, 1, 1}));
+    EXPECT_EQ(m_pRack->GetCellReservation(1, 1), 0);
+
+    CGLElement* pTaken = m_pRack->TakeLoadFromCell(1, 1);
+    EXPECT_EQ(pTaken, pFirst);
+    EXPECT_EQ(m_pRack->GetWorkList().size(), 12u);
+    EXPECT_EQ(m_pRack->GetCellState(1, 1), 1);
+    EXPECT_EQ(m_pRack->TakeLoadFromCell(1, 1), nullptr);
+}
+
+TEST_F(RackTest, AutomaticPalletWrapsACarton)
+{
+    m_pRack->SetAutoPalletGeneration(2);
+    CGLBoxOfCarton* pCarton = Carton("P", 5);
+    ASSERT_EQ(m_pRack->AddBox(pCarton), 1);
+    ASSERT_EQ(m_pRack->GetWorkList().size(), 1u);
+    CGLElement* pPallet = m_pRack->GetWorkList().front();
+    EXPECT_TRUE(pPallet->IsPallet());
+    EXPECT_EQ(pPallet->m_strName.rfind("PALLET_", 0), 0u);
+    EXPECT_FLOAT_EQ(pPallet->m_fLength, 1.1f); // the rack's Width
+    EXPECT_TRUE(m_doc.IsInElementList(pPallet));
+    EXPECT_EQ(pCarton->GetParentDevice(), pPallet);
+    EXPECT_EQ(m_pRack->GetCellState(1, 1), 6);
+    EXPECT_FLOAT_EQ(pPallet->m_fColor1R, 1.0f); // the rack's own second colour
+}
+
+TEST_F(RackTest, RefusedStoresChangeNothing)
+{
+    int bMerged = 0;
+    ASSERT_EQ(m_pRack->AddBoxToCell(Box(), 1, 1, &bMerged), 1);
+    // A box into a box cell without merging: refused.
+    EXPECT_EQ(m_pRack->AddBoxToCell(Box(), 1, 1, &bMerged), 0);
+    // A store that fails after AddBox reserved a cell gives the reservation back.
+    m_pRack->SetMaxLoadsPerCell(2);
+    m_pRack->SetPower(0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(m_pRack->AddBox(Box()), 0);
+    EXPECT_EQ(m_pRack->GetCellReservation(1, 1), 0);
+    EXPECT_EQ(m_pRack->GetCellReservation(2, 1), 0);
+    EXPECT_EQ(m_pRack->AddBoxToCell(Box(), 5, 1, &bMerged), 0);
+    EXPECT_EQ(m_pRack->GetCellState(5, 1), 1);
+    EXPECT_EQ(m_pRack->GetWorkList().size(), 1u);
+}
+
+TEST_F(RackTest, EmptyPalletLeavesInTheFourthHalfSecondStep)
+{
+    auto* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
+    int bMerged = 0;
+    ASSERT_EQ(m_pRack->AddBoxToCell(pPallet, 3, 2, &bMerged), 1);
+    ASSERT_EQ(m_pRack->ScheduleEmptyPalletRemoval(3, 2, 2.0f), 1);
+    EXPECT_EQ(m_pRack->ScheduleEmptyPalletRemoval(3, 2, 2.0f), 0); // already pending
+    for (int nStep = 1; nStep <= 4; ++nStep)
+    {
+        m_pRack->TransferStep(0.5f, 0, nullptr);
+        EXPECT_EQ(m_pRack->GetCellList(3, 2)->empty(), nStep == 4) << nStep;
+    }
+    EXPECT_EQ(m_pRack->GetCellFlags(3, 2), 0);
+    EXPECT_TRUE(m_pRack->GetWorkList().empty());
+    EXPECT_EQ(pPallet->GetParentDevice(), nullptr);
+}
+
+TEST_F(RackTest, RunResetEmptiesTheCellsAndTheDocumentOfTheLoads)
+{
+    CGLBox* pBox = Box();
+    ASSERT_EQ(m_pRack->AddBox(pBox), 1);
+    m_pRack->SetCellFlag(8, 4, 1);
+    m_pRack->ResetForRun();
+    EXPECT_FALSE(m_doc.IsInElementList(pBox));
+    EXPECT_TRUE(m_pRack->GetWorkList().empty());
+    EXPECT_EQ(m_pRack->GetCellState(1, 1), 1);
+    EXPECT_EQ(m_pRack->GetCellFlags(4, 1), 0);
+}
+
+TEST_F(RackTest, DeletedLoadLeavesItsCell)
+{
+    CGLBox* pBox = Box();
+    ASSERT_EQ(m_pRack->AddBox(pBox), 1);
+    m_doc.RemoveElement(pBox, 1);
+    EXPECT_TRUE(m_pRack->GetWorkList().empty());
+    EXPECT_EQ(m_pRack->GetCellList(1, 1), nullptr);
+}
+
+// ---- Products ----
+
+TEST_F(RackTest, ExpectedProductsReportWhatWasConsumed)
+{
+    m_pRack->ResetMissingProductLists();
+    EXPECT_EQ(m_pRack->AddMissingProduct(1, 1, "P", -3, 0), 0);
+    int q = 0;
+    EXPECT_EQ(m_pRack->GetMissingProduct(1, 1, "P", &q), 0);
+    m_pRack->AddMissingProduct(1, 1, "P", 10, 0);
+    EXPECT_EQ(m_pRack->AddMissingProduct(1, 1, "P", -4, 0), 4);
+    ASSERT_EQ(m_pRack->GetMissingProduct(1, 1, "P", &q), 1);
+    EXPECT_EQ(q, 6);
+    EXPECT_EQ(m_pRack->AddMissingProduct(1, 1, "P", -8, 0), 6);
+    EXPECT_EQ(m_pRack->GetMissingProduct(1, 1, "P", &q), 0);
+    EXPECT_EQ(m_pRack->SetMissingProduct(2, 1, "Q", 3), 1);
+    EXPECT_EQ(m_pRack->GetMissingProduct(2, 1, "Q", &q), 1);
+    EXPECT_EQ(m_pRack->SetMissingProduct(13, 1, "Q", 3), 0);
+
+    m_pRack->ResetVirtualStockLists();
+    EXPECT_EQ(m_pRack->SetVirtualStockInfo(1, 1, "V", 1, 2, 3, 4), 1);
+    int a = 0, b = 0, c = 0, d = 0;
+    ASSERT_EQ(m_pRack->GetVirtualStockInfo(1, 1, "V", &a, &b, &c, &d), 1);
+    EXPECT_EQ(std::vector<int>({a, b, c, d}), std::vector<int>({1, 2, 3, 4}));
+}
+
+TEST_F(RackTest, PickingJoinsTwoCartonsIntoOne)
+{
+    m_pRack->SetMaxLoadsPerCell(2);
+    m_pRack->SetStockKubun(1);
+    CGLBoxOfCarton* pFirst = Carton("P", 6);
+    CGLBoxOfCarton* pSecond = Carton("P", 6);
+    int bMerged = 0;
+    ASSERT_EQ(m_pRack->AddBoxToCell(pFirst, 2, 1, &bMerged), 1);
+    ASSERT_EQ(m_pRack->AddBoxToCell(pSecond, 2, 1, &bMerged), 1);
+    EXPECT_EQ(m_pRack->CountProductInCell(2, 1, "P", ""), 12);
+    EXPECT_TRUE(m_pRack->HasProductQuantity(2, 1, "P", "", 12));
+    EXPECT_FALSE(m_pRack->HasProductQuantity(2, 1, "P", "", 13));
+    const std::size_t nElements = m_doc.GetElementCount();
+    int nTaken = 0;
+    auto* pOut =
+        dynamic_cast<CGLBoxOfCarton*>(m_pRack->PickQuantityFromCell(2, 1, "P", "", 10, &nTaken, 0));
+    ASSERT_NE(pOut, nullptr);
+    EXPECT_EQ(pOut, pFirst);
+    EXPECT_EQ(pOut->GetQuantity(), 10);
+    EXPECT_EQ(nTaken, 10);
+    EXPECT_EQ(pSecond->GetQuantity(), 2);
+    EXPECT_EQ(m_doc.GetElementCount(), nElements); // the split carton left the document again
+    EXPECT_EQ(m_pRack->CountProductInCell(2, 1, "P", ""), 2);
+    EXPECT_EQ(m_pRack->GetWorkList().size(), 1u);
+
+    m_pRack->SetInfiniteSupply(1);
+    EXPECT_TRUE(m_pRack->HasProductQuantity(7, 3, "P", "", 100));
+    CGLElement* pMade = m_pRack->PickQuantityFromCell(7, 3, "P", "", 4, &nTaken, 0);
+    ASSERT_NE(pMade, nullptr);
+    EXPECT_EQ(nTaken, 4);
+    EXPECT_EQ(m_pRack->CountProductInCell(2, 1, "P", ""), 2);
+}
+
+TEST_F(RackTest, LocationLinesAndLoadRecords)
+{
+    std::vector<std::string> lines;
+    auto write = [&lines](const std::string& s) { lines.push_back(s); };
+    m_pRack->WriteLocationLines("Text", "A", write, 0, "W1");
+    ASSERT_EQ(lines.size(), 36u);
+    EXPECT_EQ(lines[1], "A-01-01-02, Text\n");
+    lines.clear();
+    m_pRack->SetCsvCode(5);
+    m_pRack->WriteLocationLines("Text", "A", write, 1, "W1");
+    ASSERT_EQ(lines.size(), 36u);
+    EXPECT_EQ(lines[0].rfind("W1,A-01-01-01,Text,,05,1,0,0,0,1,", 0), 0u) << lines[0];
+
+    // Two job managers connected as ControlConnect8: two lines per cell.
+    CTestElement* pManagers[2];
+    for (CTestElement*& p : pManagers)
+    {
+        p = new CTestElement("JM", 0, &testclasses::kJobManager);
+        std::string strName;
+        p->m_nId = m_doc.NewElementName("JM_", strName);
+        p->m_strName = strName;
+        m_doc.AddElement(p, true);
+        m_pRack->AddConnection("ControlConnect8", p);
+    }
+    lines.clear();
+    m_pRack->WriteLocationLines("Text", "A", write, 1, "W1");
+    ASSERT_EQ(lines.size(), 72u);
+    EXPECT_NE(lines[1].find(",Text," + pManagers[1]->m_strName + ",05,"), std::string::npos);
+    EXPECT_EQ(std::count(lines[0].begin(), lines[0].end(), ','), 11); // 12 columns
+
+    // Stock rows: a carton alone and a pallet of two cartons of one product; the disabled top
+    // level does not stop the walk.
+    m_pRack->SetDisableMaxLevel(1);
+    int bMerged = 0;
+    auto* pCarton = Carton("C", 3);
+    pCarton->SetBarCode("BC1");
+    ASSERT_EQ(m_pRack->AddBoxToCell(pCarton, 1, 1, &bMerged), 1);
+    auto* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
+    pPallet->AddBox(Carton("D", 4));
+    pPallet->AddBox(Carton("D", 5));
+    pPallet->SetBarCode("PB");
+    ASSERT_EQ(m_pRack->AddBoxToCell(pPallet, 7, 2, &bMerged), 1);
+    std::vector<std::vector<std::string>> rows;
+    EXPECT_TRUE(m_pRack->CollectLoadRecords(rows));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(rows[0].begin(), rows[0].begin() + 9),
+              (std::vector<std::string>{"C", "", "3", "", "01", "01", "01", "", "BC1"}));
+    EXPECT_EQ(rows[1][0], "D");
+    EXPECT_EQ(rows[1][2], "9");
+    EXPECT_EQ(rows[1][5], "07");
+    EXPECT_EQ(rows[1][8], "PB");
+    EXPECT_EQ(rows[1][12], "2");
+}
+
+// ---- Colours, plates and the attached strip ----
+
+TEST_F(RackTest, ColoursPlatesAndAttachedStrip)
+{
+    m_pRack->SetForm2(1);
+    m_pRack->SetCellColor(3, 1, 1.0f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(m_pRack->GetCellColor(m_pRack->GetCellIndex(1, 3, 2))[0], 1.0f);
+    EXPECT_FLOAT_EQ(m_pRack->GetCellColor(m_pRack->GetCellIndex(1, 3, 1))[0], 0.2f);
+    EXPECT_FLOAT_EQ(m_pRack->GetMarkerColor()[0], 1.0f);
+    m_pRack->ResetCellColor(3, 1);
+    EXPECT_FLOAT_EQ(m_pRack->GetMarkerColor()[0], 0.2f); // every cell empty-coloured again
+
+    EXPECT_NEAR(m_pRack->GetPlateWidth(), 0.275, 1e-6);
+    EXPECT_NEAR(m_pRack->GetPlateHeight(), 0.06875, 1e-6);
+    EXPECT_NEAR(m_pRack->GetPlateElevation(), 1.075, 1e-6);
+    m_pRack->SetLevelCount(1);
+    m_pRack->SetRack1stLevelHeight(0.95f);
+    m_pRack->RebuildGeometry();
+    m_pRack->UpdatePlateGeometry(); // top level at 1.0
+    EXPECT_NEAR(m_pRack->GetPlateElevation(), 1.0 - 0.06875, 1e-6);
+
+    auto* pFirst = AddTo<CTestElement>(m_doc, "STRIP_");
+    auto* pSecond = AddTo<CTestElement>(m_doc, "STRIP_");
+    m_pRack->AttachElement(pFirst);
+    EXPECT_FLOAT_EQ(pFirst->GetWidth(), 2.2f);
+    EXPECT_FLOAT_EQ(pFirst->GetRotationZ(), -90.0f);
+    m_pRack->AttachElement(pSecond);
+    EXPECT_FALSE(m_doc.IsInElementList(pFirst));
+    EXPECT_EQ(m_pRack->GetAttachedElement(), pSecond);
+}
+
+// ---- Look-ups ----
+
+TEST_F(RackTest, LookUpsByProductBarCodeAndRoom)
+{
+    m_pRack->SetMaxLoadsPerCell(3);
+    m_pRack->SetStockKubun(1);
+    int bMerged = 0;
+    auto* pA = Carton("P", 3);
+    auto* pB = Carton("P", 4);
+    pB->SetBarCode("X");
+    ASSERT_EQ(m_pRack->AddBoxToCell(pA, 2, 1, &bMerged), 1);
+    ASSERT_EQ(m_pRack->AddBoxToCell(pB, 2, 1, &bMerged), 1);
+    ASSERT_EQ(m_pRack->AddBoxToCell(Carton("P", 9), 1, 2, &bMerged), 1);
+    std::string strName;
+    ASSERT_TRUE(m_pRack->GetLocationName("P", "", 7, strName)); // 3 + 4 in bay 2, level 1
+    EXPECT_EQ(strName, "-01-02-01");
+    ASSERT_TRUE(m_pRack->GetLocationName("P", "", 8, strName)); // only bay 1, level 2 has 9
+    EXPECT_EQ(strName, "-01-01-02");
+    EXPECT_FALSE(m_pRack->GetLocationName("P", "", 10, strName));
+    EXPECT_TRUE(strName.empty());
+
+    CElementList found;
+    m_pRack->CollectLoadsByBarCode(0, 0, "X", found);
+    EXPECT_EQ(found, CElementList{pB});
+    found.clear();
+    m_pRack->CollectLoadsByBarCode(2, 1, "", found);
+    EXPECT_EQ(found.size(), 2u);
+    int nBay = 0, nLevel = 0;
+    ASSERT_EQ(m_pRack->FindCellWithRoom(0, 0, 0, &nBay, &nLevel), 1);
+    EXPECT_EQ(std::make_pair(nBay, nLevel), std::make_pair(1, 1));
+    EXPECT_EQ(m_pRack->FindCellWithRoom(2, 2, 1, &nBay, &nLevel), 0);
+    EXPECT_EQ(m_pRack->SetFirstLoadTexts(2, 1, "R", "D", "", ""), 1);
+    EXPECT_EQ(pA->GetRoute(), "R");
+    EXPECT_EQ(m_pRack->SetFirstLoadTexts(3, 1, "R", "D", "", ""), 0);
+
+    // Picking from a pallet: a quantity of a product, or its first carton.
+    auto* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
+    auto* pD = Carton("D", 5);
+    pPallet->AddBox(pD);
+    pPallet->AddBox(Carton("E", 2));
+    ASSERT_EQ(m_pRack->AddBoxToCell(pPallet, 6, 1, &bMerged), 1);
+    int nTaken = 0;
+    auto* pTwo =
+        dynamic_cast<CGLBoxOfCarton*>(m_pRack->PickProductFromCell(6, 1, "D", "bara", 2, &nTaken));
+    ASSERT_NE(pTwo, nullptr);
+    EXPECT_EQ(std::make_pair(pTwo->GetQuantity(), nTaken), std::make_pair(2, 2));
+    EXPECT_EQ(pD->GetQuantity(), 3);
+    EXPECT_EQ(m_pRack->PickProductFromCell(6, 1, "", "", 0, &nTaken), pD);
+    EXPECT_EQ(pD->GetParentDevice(), nullptr);
+    EXPECT_EQ(m_pRack->GetCellState(6, 1), 6); // the pallet stays
+
+    // Laid out side by side: the second load stands beside the first.
+    ASSERT_EQ(m_pRack->AddBoxToCellArranged(Box(), 5, 1), 1);
+    CGLBox* pSecond = Box();
+    ASSERT_EQ(m_pRack->AddBoxToCellArranged(pSecond, 5, 1), 1);
+    EXPECT_EQ(m_pRack->GetCellList(5, 1)->size(), 2u);
+    const CGLElement* pFirst = m_pRack->GetCellList(5, 1)->front();
+    EXPECT_NE(std::make_pair(pFirst->m_fPositionX, pFirst->m_fPositionY),
+              std::make_pair(pSecond->m_fPositionX, pSecond->m_fPositionY));
+    EXPECT_EQ(pSecond->GetParentDevice(), m_pRack);
+}
