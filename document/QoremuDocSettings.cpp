@@ -400,6 +400,7 @@ void CQoremuDoc::AddChildDevice(const char* pszClass, const char* pszPrefix, boo
                                  : pElement->GetHeight());
     pChild->SetPlacedDevice(0);
     AddNewElement(pChild);
+    pChild->CreateSubElements();
     pElement->OnChildAdded(pChild);
 }
 
@@ -411,6 +412,11 @@ void CQoremuDoc::OnAddSensor()
 void CQoremuDoc::OnAddStopper()
 {
     AddChildDevice("CGLStopperDevice", "STOPPER_", false);
+}
+
+void CQoremuDoc::OnAddFlowController()
+{
+    AddNewElement(CreateLoadOfClass("CGLFlowController", "FLOW_CONTROLLER_"));
 }
 
 // ---- Run mode and the timing bar ----
