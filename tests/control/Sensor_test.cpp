@@ -262,3 +262,19 @@ TEST(CGLSensor, RecordsRoundTripAndAVersionTwoRecordGetsATimerThatIgnoresPower)
         EXPECT_EQ(pOld->IsPowered(), 0);
     }
 }
+
+TEST(CGLSensor, TheSensorCommandPlacesItOnTheSelectedElementWithItsTimer)
+{
+    CConveyerModel model;
+    CGLConveyer* pConv = model.AddConveyer("C1");
+    model.m_doc.SelectElement(pConv);
+    model.m_doc.OnAddSensor();
+    CGLSensor* pSensor = nullptr;
+    for (int n = 0; n < 10 && pSensor == nullptr; ++n)
+        pSensor = dynamic_cast<CGLSensor*>(
+            model.m_doc.FindElementByName(CGLElement::NumberedName("SENSOR_", n)));
+    ASSERT_NE(pSensor, nullptr);
+    EXPECT_EQ(pSensor->GetParentDevice(), pConv);
+    EXPECT_FLOAT_EQ(pSensor->GetPositionX(), 1.0f);
+    EXPECT_GT(pSensor->GetTimerId(), 0);
+}
