@@ -36,7 +36,7 @@ std::vector<std::string> SplitLine(const std::string& strLine)
     bool bFirst = true;
     for (;;)
     {
-        const bool bCut = CutToken(strRest, strField, ",");
+        const bool bCut = GetNextField(strRest, strField, ",");
         if (!bCut && !bFirst)
             break;
         if (!strField.empty() && strField.front() == '"' && strField.back() == '"')
@@ -51,9 +51,13 @@ std::vector<std::string> SplitLine(const std::string& strLine)
 }
 } // namespace
 
-bool CutToken(std::string& strRest, std::string& strField, const char* pszSeparators)
+bool GetNextField(std::string& strRest, std::string& strField, const char* pszSeparators)
 {
-    qtext::Trim(strRest);
+    // Split at tabs alone, leading and trailing tabs still mark empty fields.
+    if (std::string_view(pszSeparators) == "\t")
+        qtext::Trim(strRest, " \n");
+    else
+        qtext::Trim(strRest);
     const std::size_t nAt = strRest.find_first_of(pszSeparators);
     if (nAt == std::string::npos)
     {

@@ -9,11 +9,12 @@
 
 class CElementDocServices;
 
-// Cuts the next field off a separated text: the rest is trimmed at both ends first; with a
-// separator in it the field is the trimmed text before the first one and the rest what follows;
-// without, the field is the whole rest and the rest becomes empty. False when no separator was
-// found and the field is empty.
-bool CutToken(std::string& strRest, std::string& strField, const char* pszSeparators);
+// Cuts the next field off a separated text: the rest is trimmed at both ends first (with a
+// single tab as the separator, of blanks and line feeds only, so that edge tabs keep their empty
+// fields); with a separator in it the field is the trimmed text before the first one and the rest
+// what follows; without, the field is the whole rest and the rest becomes empty. False when no
+// separator was found and the field is empty.
+bool GetNextField(std::string& strRest, std::string& strField, const char* pszSeparators);
 
 // Reads a comma-separated data file into rows of fields and groups the rows by the text of one
 // key column. Devices that read data files hold one each and keep it in their record.

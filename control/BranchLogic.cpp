@@ -2,6 +2,9 @@
 
 #include "control/BatchFileReader.h"
 #include "control/Denpyou.h"
+#include "control/GLFlowController.h"
+#include "control/GLPowerControler.h"
+#include "control/GLSensor.h"
 #include "elements/GLElement.h"
 #include "elements/NamedConnections.h"
 #include "platform/Archive.h"
@@ -30,6 +33,9 @@ void RegisterControlClasses(CRuntimeRegistry& reg)
     reg.Add<CDepalRule>();
     reg.Add<CDeliveryInfo>();
     reg.Add<CBatchFileReader>();
+    reg.Add<CGLPowerControler>();
+    reg.Add<CGLSensor>();
+    reg.Add<CGLFlowController>();
     RegisterSlipClasses(reg);
 }
 

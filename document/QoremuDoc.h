@@ -20,6 +20,7 @@
 class CDocViewHost;
 class CTimingBarHost;
 class CTimerManager;
+class CSegment2D;
 class CGLFontCache;
 class CInstructionWorkerClient;
 class CRectifyDeviceClient;
@@ -283,6 +284,10 @@ public:
                                        int nFloor, std::string& strText);
     void GetInstructionProcessNames(std::vector<std::string>& names);
     void NotifyStoppersElementRemoved(CGLElement* pElement);
+    // Loads of the obstacle list with an edge of their plan outline crossed by the segment and
+    // whose height range holds the height (ends included): the first, or all appended.
+    CGLElement* FindLoadCrossingSegment(const CSegment2D& segment, double dHeight);
+    void CollectLoadsCrossingSegment(const CSegment2D& segment, double dHeight, CElementList& out);
     void EnableElementCache()
     {
         m_ElementCache.clear();
@@ -462,10 +467,11 @@ public:
     void OnSetUnits();
     void OnAddBox();
     void OnAddPallet();
-    void OnAddSensor();
+    void OnAddSensor(); // 33844
     void OnAddStopper();
     // 33594 (1) and 33595 (0): the edit flag of the selected location-edit box.
     void OnSetLocationEditFlag(int bFlag);
+    void OnAddFlowController(); // 33244
 
     // ---- Run mode, timing bar, display and parameter files ----
     void OnFixedStepMode(); // 33633

@@ -1,7 +1,9 @@
 #include "document/DocumentClients.h"
 #include "document/QoremuDoc.h"
+#include "elements/BASEWork.h"
 #include "elements/GLElement.h"
 #include "elements/NamedConnections.h"
+#include "geometry/Segment2D.h"
 #include "kernel/Constants.h"
 
 #include <algorithm>
@@ -163,6 +165,50 @@ void CQoremuDoc::NotifyStoppersElementRemoved(CGLElement* pElement)
         if (CGLElement* p = m_StepList.Slot(i);
             p && p != pElement && IsKindOfClassName(p, "CGLStopperDevice"))
             p->OnElementDeleted(pElement);
+}
+
+namespace
+{
+// Whether the segment crosses an edge of the load's plan outline at a height within the load.
+bool LoadCrossesSegment(CGLElement* pLoad, const CSegment2D& segment, double dHeight)
+{
+    float x = 0.0f, z = 0.0f, y = 0.0f;
+    pLoad->GetPlacedPosition(&x, &z, &y);
+    if (dHeight < z || dHeight > static_cast<double>(z) + pLoad->GetHeight())
+        return false;
+    float fTurn = pLoad->GetRotationZ();
+    if (CGLElement* pParent = pLoad->GetParentDevice())
+        fTurn += pParent->GetRotationZ();
+    const double a = fTurn * DEG, c = std::cos(a), s = std::sin(a);
+    const double hl = pLoad->GetLength() / 2.0, hw = pLoad->GetWidth() / 2.0;
+    const double aLocal[4][2] = {{-hl, -hw}, {hl, -hw}, {hl, hw}, {-hl, hw}};
+    CPoint2D aCorner[4];
+    for (int i = 0; i < 4; ++i)
+        aCorner[i] = {x + aLocal[i][0] * c - aLocal[i][1] * s,
+                      y + aLocal[i][0] * s + aLocal[i][1] * c};
+    for (const auto& edge : g_aQuadEdges)
+        if (SegmentsCross(segment, CSegment2D(aCorner[edge[0]], aCorner[edge[1]])))
+            return true;
+    return false;
+}
+} // namespace
+
+CGLElement* CQoremuDoc::FindLoadCrossingSegment(const CSegment2D& segment, double dHeight)
+{
+    for (std::size_t i = 0; i < m_ObstacleList.SlotCount(); ++i)
+        if (CGLElement* p = m_ObstacleList.Slot(i);
+            dynamic_cast<CBASEWork*>(p) && LoadCrossesSegment(p, segment, dHeight))
+            return p;
+    return nullptr;
+}
+
+void CQoremuDoc::CollectLoadsCrossingSegment(const CSegment2D& segment, double dHeight,
+                                             CElementList& out)
+{
+    for (std::size_t i = 0; i < m_ObstacleList.SlotCount(); ++i)
+        if (CGLElement* p = m_ObstacleList.Slot(i);
+            dynamic_cast<CBASEWork*>(p) && LoadCrossesSegment(p, segment, dHeight))
+            out.push_back(p);
 }
 
 int CQoremuDoc::LookupElementCache(const CGLElement* pElement) const

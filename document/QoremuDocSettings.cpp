@@ -401,6 +401,7 @@ void CQoremuDoc::AddChildDevice(const char* pszClass, const char* pszPrefix, boo
                                  : pElement->GetHeight());
     pChild->SetPlacedDevice(0);
     AddNewElement(pChild);
+    pChild->CreateSubElements();
     pElement->OnChildAdded(pChild);
 }
 
@@ -418,6 +419,11 @@ void CQoremuDoc::OnSetLocationEditFlag(int bFlag)
 {
     if (auto* pBox = dynamic_cast<CGLEditLocationBox*>(GetSelectedElement()))
         pBox->SetEditFlag(bFlag);
+}
+
+void CQoremuDoc::OnAddFlowController()
+{
+    AddNewElement(CreateLoadOfClass("CGLFlowController", "FLOW_CONTROLLER_"));
 }
 
 // ---- Run mode and the timing bar ----

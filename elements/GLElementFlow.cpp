@@ -284,3 +284,7 @@ std::string CGLElement::GetObstacleText()
 {
     return {};
 }
+
+void CGLElement::CreateSubElements()
+{
+}

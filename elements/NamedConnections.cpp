@@ -84,20 +84,18 @@ void CGLElement::RemoveIncomingConnectionsFrom(CGLElement* pElement)
 
 void CGLElement::SetPower(int nValue)
 {
-    static const char* const aNames[8] = {"ControlConnect1", "ControlConnect2", "ControlConnect3",
-                                          "ControlConnect4", "ControlConnect5", "ControlConnect6",
-                                          "ControlConnect7", "ControlConnect8"};
+    // The power controllers holding this element on one of their channels decide first.
     bool bHandled = false;
-    for (int n = 0; n < 8; ++n)
+    for (int n = 1; n <= 8; ++n)
     {
-        const std::string strName = aNames[n];
-        for (CConnectionPos pos = FindConnection(this, strName); pos;)
+        const std::string& strName = ControlConnectName(n);
+        for (CConnectionPos pos = FindIncomingConnection(this, strName); pos;)
         {
             CGLElement* p = GetNextConnection(strName, pos);
-            if (p == nullptr || !IsKindOfClassName(p, "CGLPowerControler") || !p->IsPowered())
+            if (p == nullptr || !IsKindOfClassName(p, "CGLPowerControler") || !p->GetPower())
                 continue;
             if (auto* pController = dynamic_cast<CPowerRequestReceiver*>(p))
-                pController->RequestPower(this, nValue, n + 1);
+                pController->RequestPower(this, nValue, n);
             else if (m_pDocument)
                 m_pDocument->SendPowerRequest(p, this, nValue);
             bHandled = true;
@@ -374,6 +372,14 @@ void SignalIncoming(CGLElement* pElement, const char* pszName, const char* pszCl
                 pReceiver->AddFlow(nDelta);
 }
 } // namespace
+
+const std::string& ControlConnectName(int n)
+{
+    static const std::string aNames[8] = {"ControlConnect1", "ControlConnect2", "ControlConnect3",
+                                          "ControlConnect4", "ControlConnect5", "ControlConnect6",
+                                          "ControlConnect7", "ControlConnect8"};
+    return aNames[(n >= 1 && n <= 8 ? n : 1) - 1];
+}
 
 void SignalFlowControllers1(CGLElement* pElement)
 {

@@ -82,6 +82,8 @@ void DetachConnectionsNamed(CGLElement* pElement, const std::string& strName);
 void CopyConnectionList(const CLinkInfoList& source, CLinkInfoList& destination);
 void SendJobRequest(const std::string& strName, CGLElement* pRequester, CGLElement* pLoad,
                     int nNumber, const std::string& strJobText, bool bToAll);
+// "ControlConnect<n>" for n 1..8, made once.
+const std::string& ControlConnectName(int n);
 void SignalFlowControllers1(CGLElement* pElement);
 void SignalFlowControllers2(CGLElement* pElement);
 void UpdateDimensionLines(CGLElement* pElement);

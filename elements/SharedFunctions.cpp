@@ -213,3 +213,16 @@ float GetSetShapeValue(int nMode, int nKind, float fValue, CGLElement* pElement)
         UpdateDimensionLines(pElement);
     return fResult;
 }
+
+CGLElement* FindRearLoadOverNext(CGLElement* pPlaced, float x)
+{
+    CGLElement* pParent = pPlaced ? pPlaced->m_pParentDevice : nullptr;
+    CGLElement* pNext = pParent ? pParent->m_pNextDevice : nullptr;
+    if (pNext == nullptr)
+        return nullptr;
+    double r = 0.0;
+    pNext->GetEndGap(&r, 1);
+    if (pParent->GetLength() - r < x)
+        return pNext->GetTrailingWork(pPlaced);
+    return nullptr;
+}

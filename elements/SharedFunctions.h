@@ -39,3 +39,6 @@ float GetSetShapeValue(int nMode, int nKind, float fValue, CGLElement* pElement)
 // Moves a sensor along its parent: (dx, dz) turned by the heading of its parent and of the
 // parent's parent, the height dy unchanged.
 void MoveAlongParent(CGLElement* pSensor, float dx, float dy, float dz);
+// The rear load of the placed element's parent's next element when it still reaches back onto
+// the parent past x (along the parent); null without a parent, a next element or such a load.
+CGLElement* FindRearLoadOverNext(CGLElement* pPlaced, float x);

@@ -13,9 +13,11 @@
 #include "platform/Messages.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "platform/Safeguards.h"
 
@@ -284,14 +286,16 @@ bool CGLConveyer::TestPassTimerCondition(const std::vector<std::string>& row)
 
 bool CGLConveyer::TestTimerCondition(const std::vector<std::string>& row, double t)
 {
-    auto cell = [&row](std::size_t i) { return i < row.size() ? row[i] : std::string(); };
-    if (!cell(1).empty() || cell(2) != LoadResourceString(850))
+    // Asked for every load at every hand-over: no copies of the row's texts.
+    static const std::string strEmpty;
+    static const std::string strTimerWord = LoadResourceString(850);
+    auto cell = [&row](std::size_t i) -> const std::string&
+    { return i < row.size() ? row[i] : strEmpty; };
+    if (!cell(1).empty() || cell(2) != strTimerWord)
         return false;
     const double x = qtext::Atof(cell(4));
-    std::string strOp = cell(3);
-    strOp.erase(0, strOp.find_first_not_of(' ') == std::string::npos
-                       ? strOp.size()
-                       : strOp.find_first_not_of(' '));
+    std::string_view strOp = cell(3);
+    strOp.remove_prefix(std::min(strOp.find_first_not_of(' '), strOp.size()));
     if (strOp == ">")
         return t > x;
     if (strOp == ">=")

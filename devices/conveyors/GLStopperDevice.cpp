@@ -7,6 +7,7 @@
 #include "devices/conveyors/GLConveyer.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementProperty.h"
+#include "elements/SharedFunctions.h"
 #include "geometry/GLSolids.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
@@ -323,16 +324,8 @@ CGLElement* CGLStopperDevice::FindLoadNear(float x)
         if (x <= d)
             return pLoad;
     }
-    // A load already on the next element whose rear still lies d before its inlet.
-    CGLElement* pNext = pParent->m_pNextDevice;
-    if (pNext && !pNext->GetWorkList().empty())
-    {
-        CGLElement* pLoad = pNext->GetWorkList().back();
-        const float d = pLoad->GetLength() / 2.0f - pLoad->GetLocalX();
-        if (x > pParent->GetLength() - d)
-            return pLoad;
-    }
-    return nullptr;
+    // A load already on the next element whose rear still lies before its inlet.
+    return FindRearLoadOverNext(this, x);
 }
 
 void CGLStopperDevice::FindHeldLoads()

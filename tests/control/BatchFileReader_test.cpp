@@ -168,3 +168,27 @@ TEST(CBatchFileReader, SortsKeysStablyAndKeepsItsRecord)
     EXPECT_EQ(fromOld.m_nKeyColumn, 0);
     EXPECT_EQ(fromOld.m_listKeys.size(), 5u);
 }
+
+TEST(GetNextField, CutsFieldsAndKeepsEdgeTabsAsEmptyFields)
+{
+    struct
+    {
+        const char* pszText;
+        const char* pszSeparators;
+        const char* pszFields; // the fields taken, each followed by "|"
+    } const aCases[] = {
+        {" A , B ,C ", ",", "A|B|C|"},
+        {"\tA\t\tB\t", "\t", "|A||B|"},
+        {" \tA ", ",", "A|"}, // other separators: all white space trimmed
+        {"", ",", ""},
+        {"A,", ",", "A|"}, // nothing after the last separator: no further field
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszText);
+        std::string strRest = c.pszText, strField, strTaken;
+        while (GetNextField(strRest, strField, c.pszSeparators))
+            strTaken += strField + "|";
+        EXPECT_EQ(strTaken, c.pszFields);
+    }
+}

@@ -1,8 +1,10 @@
 #include "../support/TestElements.h"
 #include "document/DocumentClients.h"
 #include "document/QoremuDoc.h"
+#include "elements/BASEWork.h"
 #include "elements/FlowLinks.h"
 #include "elements/NamedConnections.h"
+#include "geometry/Segment2D.h"
 #include "kernel/TimerManager.h"
 #include "platform/Clock.h"
 
@@ -313,4 +315,40 @@ TEST(CQoremuDocServices, NameChangesReachNameKeyedMapsOfRuleDevices)
     EXPECT_EQ(pPlain->m_strLog, ""); // other classes are not told
     doc.RemoveElement(pPoint, 0);
     EXPECT_EQ(pPlain->m_nDropped, 0);
+}
+
+TEST(CQoremuDocLists, LoadsCrossedBySegmentAtAHeightWithinThem)
+{
+    // A load that stands as an obstacle: 1 m long, 0.5 m wide, 0.4 m high, centred at (2, 1).
+    class CObstacleLoad : public CBASEWork
+    {
+    public:
+        int GetObstacleCount() override { return 1; }
+    };
+    CQoremuDoc doc;
+    auto* pLoad = new CObstacleLoad;
+    pLoad->SetSize(1.0f, 0.5f, 0.4f);
+    pLoad->SetPosition(2.0f, 0.2f, 1.0f);
+    doc.AddElement(pLoad, true);
+    struct
+    {
+        double x0, y0, x1, y1, dHeight;
+        bool bFound;
+    } const aCases[] = {
+        {2.0, 0.0, 2.0, 2.0, 0.3, true},  // across it
+        {2.0, 0.0, 2.0, 2.0, 0.6, true},  // at its top
+        {2.0, 0.0, 2.0, 2.0, 0.7, false}, // above it
+        {2.0, 0.0, 2.0, 2.0, 0.1, false}, // below its base
+        {0.0, 0.0, 1.0, 2.0, 0.3, false}, // beside it
+        {2.0, 1.0, 2.0, 1.0, 0.3, false}, // a beam of no length crosses nothing
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.x1 + c.dHeight);
+        const CSegment2D s(CPoint2D{c.x0, c.y0}, CPoint2D{c.x1, c.y1});
+        EXPECT_EQ(doc.FindLoadCrossingSegment(s, c.dHeight) == pLoad, c.bFound);
+        CElementList found;
+        doc.CollectLoadsCrossingSegment(s, c.dHeight, found);
+        EXPECT_EQ(found.size(), c.bFound ? 1u : 0u);
+    }
 }

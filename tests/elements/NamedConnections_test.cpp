@@ -130,7 +130,7 @@ TEST(NamedConnections, PowerGoesToAPoweredControllerElseIsStored)
 {
     CTestElement device("DEV");
     CTestPowerController controller;
-    AddNamedConnectionPair("ControlConnect3", &device, &controller);
+    AddNamedConnectionPair("ControlConnect3", &controller, &device); // channel 3 holds it
     device.SetPower(0);
     EXPECT_EQ(controller.m_pAsked, &device);
     EXPECT_EQ(controller.m_nConnection, 3);

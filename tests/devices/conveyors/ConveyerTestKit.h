@@ -114,18 +114,18 @@ public:
     std::vector<std::string> m_Loads;
 };
 
-// A headless model run in fixed steps of dt, one sub-step per step.
-class CConveyerModel
+// A headless model run in fixed steps of dt, one sub-step per step, in a document of TDoc.
+template <class TDoc = CQoremuDoc> class CConveyerModelOf
 {
 public:
-    explicit CConveyerModel(double dt = 0.05)
+    explicit CConveyerModelOf(double dt = 0.05)
     {
         m_doc.SetFixedStepMode(true);
         m_doc.SetFixedStep(dt);
         m_doc.SetMaxSubStep(dt);
         m_doc.SetEndTime(0);
     }
-    ~CConveyerModel() { m_doc.CloseDocument(); }
+    ~CConveyerModelOf() { m_doc.CloseDocument(); }
 
     CGLConveyer* AddConveyer(const std::string& strName, float fLength = 2.0f, float fSpeed = 0.8f)
     {
@@ -164,10 +164,11 @@ public:
     }
 
     CScopedTestClock m_clock;
-    CQoremuDoc m_doc;
+    TDoc m_doc;
     int m_nId = 0;
     bool m_bStarted = false;
 };
+using CConveyerModel = CConveyerModelOf<>;
 
 // A profile file of type defaults in the temporary folder, used while the object lives.
 class CTempProfile

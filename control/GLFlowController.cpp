@@ -1,0 +1,208 @@
+// The flow controller: passing loads on, counting, opening and closing, its archive record,
+// properties, type defaults and drawing.
+#include "control/GLFlowController.h"
+
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementProperty.h"
+#include "elements/TypeDefaults.h"
+#include "geometry/GLSolids.h"
+#include "kernel/MessageParam.h"
+#include "platform/Archive.h"
+
+#include <GL/gl.h>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLFlowController, CGLElement, VERSIONABLE_SCHEMA | 1)
+
+namespace
+{
+enum : int
+{
+    FLOW_V1 = 1,
+    FLOW_V2_OPEN = 2,   // + open flag
+    FLOW_V3_TOTALS = 3, // + in and out totals
+    FLOW_VERSION = FLOW_V3_TOTALS,
+};
+const char* const SECTION = "Flow Controller";
+} // namespace
+
+CGLFlowController::CGLFlowController()
+{
+    CGLFlowController::InitializeElement();
+}
+
+void CGLFlowController::InitializeElement()
+{
+    CGLElement::InitializeElement();
+    m_nVersion = FLOW_VERSION;
+    m_bOpen = 1;
+    m_nHighFlow = 20;
+    m_nLowFlow = 15;
+    m_nFlowCounter = 0;
+    m_nFlowInTotal = 0;
+    m_nFlowOutTotal = 0;
+    SetColor1(0.0f, 0.5f, 0.3f);
+    SetColor2(0.8f, 0.3f, 0.0f);
+    LoadTypeDefaults(this);
+}
+
+void CGLFlowController::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    const int nVer = ar.SerializeVersion(FLOW_VERSION, "CGLFlowController");
+    ar.Field(m_nHighFlow);
+    ar.Field(m_nLowFlow);
+    ar.Field(m_nFlowCounter);
+    ar.Field(nVer, FLOW_V2_OPEN, m_bOpen);
+    ar.Field(nVer, FLOW_V3_TOTALS, m_nFlowInTotal);
+    ar.Field(nVer, FLOW_V3_TOTALS, m_nFlowOutTotal);
+    if (ar.IsLoading() && ar.m_pElementDocument)
+        m_pDocument = ar.m_pElementDocument;
+    m_nVersion = FLOW_VERSION;
+}
+
+// ---- Properties, values and type defaults ----
+
+void CGLFlowController::AddClassProperties(CPropertyList& list)
+{
+    CGLElement::AddClassProperties(list);
+    for (const char* psz : {"Color3R", "Color3G", "Color3B", "Form"})
+        RemovePropertyByName(list, psz);
+    using F = CGLFlowController;
+    AddIntProperty(list, "HighFlow", &F::GetHighFlow, &F::SetHighFlow);
+    AddIntProperty(list, "LowFlow", &F::GetLowFlow, &F::SetLowFlow);
+    AddIntProperty(list, "FlowCounter", &F::GetFlowCounter, &F::SetFlowCounter);
+    AddBoolProperty(list, "Busy", &F::IsBusy, &F::SetBusy);
+}
+
+void CGLFlowController::GetStandardProperties(CPropertyList& list)
+{
+    BuildStandardProperties(list);
+    for (const char* psz : {"Speed", "BarCode", "Form", "Visible", "Color3"})
+        RemovePropertyByName(list, psz);
+}
+
+void CGLFlowController::GetValueList(std::vector<std::string>& list)
+{
+    list = {"Power,BOOL", "Busy,BOOL"};
+}
+
+void CGLFlowController::GetSetValueList(std::vector<std::string>& list)
+{
+    list = {"Power,BOOL"};
+}
+
+int CGLFlowController::GetValue(const std::string& strName, CMessageParam& param)
+{
+    return GetClassPropertyValue(this, strName, param) ? 1 : 0;
+}
+
+void CGLFlowController::ExchangeProfileDefaults(int bWrite)
+{
+    ExchangeProfileSection(
+        bWrite, SECTION,
+        [this](const std::string& s, const std::string& f)
+        {
+            WriteProfileFloat(s, f, "Length", m_fLength);
+            WriteProfileFloat(s, f, "Height", m_fHeight);
+            WriteProfileFloat(s, f, "Width", m_fWidth);
+            WriteProfileColor1(s, f, this);
+            WriteProfileColor2(s, f, this);
+        },
+        [this](const std::string& s, const std::string& f)
+        {
+            using E = CGLElement;
+            auto* p = static_cast<E*>(this);
+            SyncProfileFloat(s, f, "Length", p, &E::GetLength, &E::SetLength);
+            SyncProfileFloat(s, f, "Height", p, &E::GetHeight, &E::SetHeight);
+            SyncProfileFloat(s, f, "Width", p, &E::GetWidth, &E::SetWidth);
+            SyncProfileColor1(s, f, this);
+            SyncProfileColor2(s, f, this);
+        });
+}
+
+// ---- Flow ----
+
+int CGLFlowController::AddBox(CGLElement* pLoad)
+{
+    if (pLoad == nullptr || !m_bOpen || m_pNextDevice == nullptr)
+        return 0;
+    CGLElement* pParent = pLoad->m_pParentDevice;
+    pLoad->SetParentLink(this);
+    const int nAnswer = m_pNextDevice->AddBox(pLoad);
+    if (nAnswer)
+        AddFlow(1);
+    else
+        pLoad->SetParentLink(pParent);
+    return nAnswer;
+}
+
+float CGLFlowController::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
+{
+    if (!m_bOpen || pFrom == nullptr || m_pNextDevice == nullptr)
+        return 0.0f;
+    return m_pNextDevice->GetFreeRoom(this, pLoad);
+}
+
+void CGLFlowController::AddFlow(int nDelta)
+{
+    m_nFlowCounter += nDelta;
+    if (nDelta > 0)
+        m_nFlowInTotal += nDelta;
+    else
+        m_nFlowOutTotal -= nDelta;
+}
+
+void CGLFlowController::UpdateOpen()
+{
+    if (m_bOpen && m_nFlowCounter >= m_nHighFlow)
+        m_bOpen = 0;
+    else if (!m_bOpen && m_nFlowCounter <= m_nLowFlow)
+        m_bOpen = 1;
+}
+
+int CGLFlowController::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (!m_bPower)
+        return 0;
+    CGLElement::TransferStep(fDt, nFlag, pOrigin);
+    UpdateOpen();
+    return 1;
+}
+
+int CGLFlowController::ResetForRun()
+{
+    m_bOpen = 1;
+    m_nFlowCounter = 0;
+    m_nFlowInTotal = 0;
+    m_nFlowOutTotal = 0;
+    return 1;
+}
+
+// ---- Drawing ----
+
+void CGLFlowController::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bChildren = 0, bShape = 0;
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    if (bShape)
+    {
+        glLoadName(static_cast<GLuint>(m_nId));
+        const float r = m_bOpen ? m_fColor1R : m_fColor2R;
+        const float g = m_bOpen ? m_fColor1G : m_fColor2G;
+        const float b = m_bOpen ? m_fColor1B : m_fColor2B;
+        SetGLColor(r, g, b);
+        ApplyStateColor(r, g, b);
+        const float L = m_fLength, H = m_fHeight, W = m_fWidth;
+        DrawBoxOnBase(L * 0.5, H * 0.25, W * 0.5, 1);
+        glTranslatef(0.0f, H * 0.25f, 0.0f);
+        DrawBoxOnBase(L * 0.2, H * 0.5, W * 0.2, 1);
+        glTranslatef(0.0f, H * 0.5f, 0.0f);
+        DrawBoxOnBase(L, H * 0.25, W * 0.2, 1);
+        DrawBoxOnBase(L * 0.2, H * 0.25, W, 1);
+    }
+    glPopMatrix();
+}

@@ -1,0 +1,200 @@
+#include "control/GLPowerControler.h"
+#include "data/PLCDeviceInterface.h"
+#include "platform/Archive.h"
+#include "tests/support/TestDocServices.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A controller holding three elements E1..E3 on channel 2 and E4 on channel 3, every element
+// starting with the given power.
+struct CPowerSetup
+{
+    explicit CPowerSetup(int nPower)
+    {
+        controller.m_strName = "PC";
+        controller.SetDocument(&doc);
+        for (int i = 0; i < 4; ++i)
+        {
+            auto p = std::make_unique<CGLElement>();
+            p->m_strName = "E" + std::to_string(i + 1);
+            p->SetPowerValue(nPower);
+            AddNamedConnectionPair(ControlConnectName(i < 3 ? 2 : 3), &controller, p.get());
+            elements.push_back(std::move(p));
+        }
+    }
+    ~CPowerSetup() { Detach(); }
+    void Detach()
+    {
+        for (auto& p : elements)
+            RemoveNamedConnectionPair(ControlConnectName(2), &controller, p.get());
+        RemoveNamedConnectionPair(ControlConnectName(3), &controller, elements[3].get());
+    }
+    std::string Powers() const
+    {
+        std::string s;
+        for (const auto& p : elements)
+            s += p->GetPower() ? '1' : '0';
+        return s;
+    }
+    CGLElement& E(int n) { return *elements[static_cast<std::size_t>(n - 1)]; }
+
+    CTestDocServices doc;
+    CGLPowerControler controller;
+    std::vector<std::unique_ptr<CGLElement>> elements;
+};
+} // namespace
+
+TEST(CGLPowerControler, ModesDecideWhetherARequestSwitchesTheWholeChannel)
+{
+    {
+        SCOPED_TRACE("on mode 0: at once, the requester recorded");
+        CPowerSetup s(0);
+        s.E(2).SetPower(1);
+        EXPECT_EQ(s.Powers(), "1110");
+        EXPECT_EQ(s.controller.GetSwitchedOnBy(2), std::vector<std::string>{"E2"});
+        ASSERT_EQ(s.doc.m_Trace.size(), 1u);
+        EXPECT_EQ(s.doc.m_Trace[0].m_strText, "Control Num = 2, All Device Power = On.");
+        EXPECT_EQ(s.doc.m_Trace[0].m_nKind, 14);
+    }
+    {
+        SCOPED_TRACE("on mode 1: when every off element asked");
+        CPowerSetup s(0);
+        s.controller.SetOnMode(1);
+        s.E(1).SetPower(1);
+        s.E(2).SetPower(1);
+        EXPECT_EQ(s.Powers(), "0000");
+        EXPECT_EQ(s.controller.GetOnRequests(2).size(), 2u);
+        s.E(3).SetPower(1);
+        EXPECT_EQ(s.Powers(), "1110");
+        EXPECT_TRUE(s.controller.GetOnRequests(2).empty());
+    }
+    {
+        SCOPED_TRACE("off mode 2: only the element that switched the channel on");
+        CPowerSetup s(0);
+        s.controller.SetOffMode(2);
+        s.E(1).SetPower(1);
+        EXPECT_EQ(s.Powers(), "1110");
+        s.E(3).SetPower(0); // it did not switch the channel on
+        EXPECT_EQ(s.Powers(), "1110");
+        s.E(1).SetPower(0);
+        EXPECT_EQ(s.Powers(), "0000");
+    }
+    {
+        SCOPED_TRACE("on mode 2: only the element that switched the channel off");
+        CPowerSetup s(1);
+        s.controller.SetOnMode(2);
+        s.E(2).SetPower(0);
+        EXPECT_EQ(s.Powers(), "0001");
+        s.E(1).SetPower(1);
+        EXPECT_EQ(s.Powers(), "0001");
+        s.E(2).SetPower(1);
+        EXPECT_EQ(s.Powers(), "1111");
+    }
+}
+
+TEST(CGLPowerControler, UnchangedUnpoweredAndUncontrolledRequests)
+{
+    CPowerSetup s(1);
+    s.E(1).SetPower(1); // the power it has: nothing, not even a trace
+    EXPECT_TRUE(s.doc.m_Trace.empty());
+    EXPECT_TRUE(s.controller.GetSwitchedOnBy(2).empty());
+
+    s.controller.SetPowerValue(0); // an unpowered controller takes no request
+    s.E(1).SetPower(0);
+    EXPECT_EQ(s.Powers(), "0111");
+
+    CGLElement loose;
+    loose.SetPower(0);
+    EXPECT_EQ(loose.GetPower(), 0);
+}
+
+TEST(CGLPowerControler, RunResetSwitchesAllChannelsThenForgetsTheRequests)
+{
+    CPowerSetup s(1);
+    s.E(1).SetPower(0);
+    EXPECT_FALSE(s.controller.GetSwitchedOffBy(2).empty());
+    s.controller.SetResetMode(2);
+    s.E(1).SetPowerValue(1);
+    EXPECT_EQ(s.controller.ResetForRun(), 1);
+    EXPECT_EQ(s.Powers(), "0000");
+    EXPECT_TRUE(s.controller.GetSwitchedOffBy(2).empty());
+    s.controller.SetResetMode(1);
+    s.controller.ResetForRun();
+    EXPECT_EQ(s.Powers(), "1111");
+}
+
+TEST(CGLPowerControler, PlcSignalSwitchesEveryChannelWithoutTheModes)
+{
+    CPowerSetup s(0);
+    s.controller.SetOnMode(1); // not asked on this path
+    struct
+    {
+        int nId, nValue, nAnswer;
+        const char* pszPowers;
+    } const aCases[] = {
+        {1000003, 1, 1, "1111"},
+        {1000003, 0, 0, "0000"},
+        {1000004, 1, -1, "0000"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nValue);
+        EXPECT_EQ(s.controller.ReadPLCPoint(c.nId, c.nValue), c.nAnswer);
+        EXPECT_EQ(s.Powers(), c.pszPowers);
+    }
+    EXPECT_TRUE(s.controller.GetSwitchedOnBy(2).empty());
+    EXPECT_EQ(s.doc.m_Trace.size(), 4u); // channels 2 and 3, twice
+}
+
+TEST(CGLPowerControler, RecordsOfBothVersionsAndNamesOffTheChannelDropped)
+{
+    CPowerSetup s(0);
+    s.controller.SetOnMode(1);
+    s.controller.SetOffMode(2);
+    s.controller.SetResetMode(1);
+    s.E(1).SetPower(1);
+    ASSERT_EQ(s.controller.GetOnRequests(2).size(), 1u);
+    s.Detach(); // E1 leaves the channel: its recorded name is dropped on reading
+    CArchive out;
+    s.controller.Serialize(out);
+
+    CGLPowerControler copy;
+    CArchive in(out.GetBuffer());
+    copy.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(copy.GetOnMode(), 1);
+    EXPECT_EQ(copy.GetOffMode(), 2);
+    EXPECT_EQ(copy.GetResetMode(), 1);
+    EXPECT_TRUE(copy.GetOnRequests(2).empty());
+
+    for (int nVersion : {1, 3})
+    {
+        CArchive ar;
+        CGLElement plain;
+        plain.Serialize(ar);
+        ar << static_cast<std::int32_t>(nVersion);
+        for (int n = 0; n < 8; ++n)
+            for (int k = 0; k < 5; ++k)
+                ar.WriteCount(0);
+        ar << static_cast<std::int32_t>(2) << static_cast<std::int32_t>(0)
+           << static_cast<std::int32_t>(2);
+        CGLPowerControler old;
+        CArchive read(ar.GetBuffer());
+        if (nVersion == 3)
+        {
+            EXPECT_THROW(old.Serialize(read), CArchiveException);
+            continue;
+        }
+        old.Serialize(read);
+        EXPECT_EQ(read.GetBytesLeft(), 0u);
+        EXPECT_EQ(old.GetOnMode(), 2);
+        EXPECT_EQ(old.GetResetMode(), 2);
+        std::vector<std::string> points;
+        EXPECT_EQ(old.GetPLCPoints(points), 1); // the new element's point stays
+    }
+}

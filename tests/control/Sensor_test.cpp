@@ -1,0 +1,280 @@
+#include "control/GLSensor.h"
+#include "data/PLCDeviceInterface.h"
+#include "kernel/TimerManager.h"
+#include "platform/Archive.h"
+#include "tests/devices/conveyors/ConveyerTestKit.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A document that keeps the texts of the trace.
+class CTracingDoc : public CQoremuDoc
+{
+public:
+    void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                    CGLElement* pElement) override
+    {
+        m_Trace.push_back(strText);
+        CQoremuDoc::TraceEvent(strText, nSeverity, nKind, pElement);
+    }
+    std::vector<std::string> m_Trace;
+};
+
+// A conveyor C1 of length 2 with a sensor placed at its middle as the document's command places
+// it, and job managers on both job-request connections.
+struct CSensorLine
+{
+    explicit CSensorLine(float fDelay, int nType = 0)
+    {
+        pConv = model.AddConveyer("C1");
+        pConv->m_fSpeed = 0.0f; // loads stay where the test puts them
+        pSensor = model.Add(new CGLSensor);
+        pSensor->m_strName = "S1";
+        pSensor->SetPosition(1.0f, pConv->GetHeight() + pSensor->GetHeight(), 0.0f);
+        pSensor->SetParentDevice(pConv);
+        pSensor->CreateSubElements();
+        pSensor->SetSpeed(fDelay);
+        pSensor->SetSensorType(nType);
+        pOn = model.Add(new CTestJobManager);
+        pOff = model.Add(new CTestJobManager);
+        AddNamedConnectionPair("JobRequestConnect1", pSensor, pOn);
+        AddNamedConnectionPair("JobRequestConnect2", pSensor, pOff);
+    }
+    CTestLoad* Put(const std::string& strName, float x)
+    {
+        CTestLoad* p = model.AddLoad(strName);
+        pConv->AddBox(p);
+        p->SetLocalX(x);
+        return p;
+    }
+    void Take(CTestLoad* p) { std::erase(pConv->GetWorkList(), p); }
+    int Traces(const char* pszText)
+    {
+        int n = 0;
+        for (const std::string& s : model.m_doc.m_Trace)
+            n += s.find(pszText) != std::string::npos ? 1 : 0;
+        return n;
+    }
+    bool ShowsColour3() const { return pSensor->GetColor1G() == pSensor->GetColor3G(); }
+
+    CConveyerModelOf<CTracingDoc> model;
+    CGLConveyer* pConv = nullptr;
+    CGLSensor* pSensor = nullptr;
+    CTestJobManager* pOn = nullptr;
+    CTestJobManager* pOff = nullptr;
+};
+} // namespace
+
+TEST(CGLSensor, OnDelaySwitchesAfterItsDelayAndAtOnceWithNone)
+{
+    for (float fDelay : {0.0f, 1.0f})
+    {
+        SCOPED_TRACE(fDelay);
+        CSensorLine line(fDelay);
+        line.Put("A", 1.0f);
+        line.model.Step(1);
+        EXPECT_EQ(line.pSensor->IsPowered(), fDelay == 0.0f ? 1 : 0);
+        line.model.Step(20); // 1 s more
+        EXPECT_EQ(line.pSensor->IsPowered(), 1);
+        EXPECT_EQ(line.pSensor->GetSensorState(), SENSOR_STATE_OUTPUT | SENSOR_STATE_LATCH);
+        EXPECT_FLOAT_EQ(line.pSensor->GetColor1R(), 0.9f);            // the sensing colour
+        EXPECT_EQ(line.pOn->m_Loads, std::vector<std::string>{"C1"}); // asked for its parent
+    }
+}
+
+TEST(CGLSensor, ASecondLoadInTheLeavingStepSwitchesOffAndRestartsTheDelay)
+{
+    CSensorLine line(0.5f);
+    CTestLoad* pA = line.Put("A", 1.0f);
+    line.model.Step(20);
+    ASSERT_EQ(line.pSensor->IsPowered(), 1);
+    line.Take(pA);
+    line.Put("B", 1.0f);
+    line.model.Step(1);
+    EXPECT_EQ(line.pSensor->IsPowered(), 0);
+    EXPECT_EQ(line.Traces("Sensor Off"), 1);
+    EXPECT_EQ(line.pOff->m_Loads.size(), 1u);
+    EXPECT_FLOAT_EQ(line.pSensor->GetColor1G(), 0.7f); // idle colour
+    line.model.Step(20);
+    EXPECT_EQ(line.pSensor->IsPowered(), 1);
+    EXPECT_EQ(line.pOn->m_Loads.size(), 2u);
+}
+
+TEST(CGLSensor, UnpoweredOnDelaySensorWaitsForeverOffDelaySensorStillSwitchesOn)
+{
+    {
+        CSensorLine line(0.0f);
+        line.pSensor->SetPowerValue(0);
+        line.Put("A", 1.0f);
+        line.model.Step(40);
+        EXPECT_EQ(line.pSensor->IsPowered(), 0);
+        EXPECT_TRUE(line.ShowsColour3());
+    }
+    {
+        CSensorLine line(1.0f, 1);
+        line.pSensor->SetPowerValue(0);
+        CTestLoad* pA = line.Put("A", 1.0f);
+        line.model.Step(1);
+        EXPECT_EQ(line.pSensor->IsPowered(), 1); // at once, powered or not
+        line.Take(pA);
+        line.model.Step(40);
+        EXPECT_EQ(line.pSensor->IsPowered(), 1); // its timer runs only while powered
+        line.pSensor->SetPowerValue(1);
+        line.model.Step(10);
+        EXPECT_EQ(line.pSensor->IsPowered(), 1);
+        line.model.Step(12);
+        EXPECT_EQ(line.pSensor->IsPowered(), 0);
+        EXPECT_EQ(line.pOff->m_Loads.size(), 1u);
+    }
+}
+
+TEST(CGLSensor, DetectionAlongTheParentItsNeighboursAndTheHeightWindow)
+{
+    struct
+    {
+        const char* pszCase;
+        float fSensorX, fSensorZ, fPrevLoadX, fNextLoadX, fOwnLoadX;
+        bool bSeen;
+    } const aCases[] = {
+        {"own load covers x", 1.0f, 0.82f, -1, -1, 0.85f, true},
+        {"own load past x", 1.0f, 0.82f, -1, -1, 0.5f, false},
+        {"previous load overhangs to x", 0.1f, 0.82f, 2.1f, -1, -1, true},
+        {"previous load short of x", 0.4f, 0.82f, 2.1f, -1, -1, false},
+        {"empty previous ends the search at x 0", 0.0f, 0.82f, -1, 0.1f, -1, false},
+        {"next load reaches back past x", 1.95f, 0.82f, -1, 0.1f, -1, true},
+        {"load top below the sensor", 1.0f, 1.2f, -1, -1, 1.0f, false},
+        {"parent above the sensor", 1.0f, 0.5f, -1, -1, 1.0f, false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CSensorLine line(0.0f);
+        CGLConveyer* pPrev = line.model.AddConveyer("P");
+        CGLConveyer* pNext = line.model.AddConveyer("N");
+        CConveyerModel::Link(pPrev, line.pConv);
+        CConveyerModel::Link(line.pConv, pNext);
+        line.pSensor->SetPositionX(c.fSensorX);
+        line.pSensor->SetPositionZ(c.fSensorZ);
+        CTestLoad load("L");
+        if (c.fOwnLoadX >= 0)
+        {
+            line.pConv->AddBox(&load);
+            load.SetLocalX(c.fOwnLoadX);
+        }
+        for (auto [pConv, x] : {std::pair{pPrev, c.fPrevLoadX}, std::pair{pNext, c.fNextLoadX}})
+            if (x >= 0)
+            {
+                pConv->AddBox(&load);
+                load.SetLocalX(x);
+            }
+        EXPECT_EQ(line.pSensor->DetectLoad() == &load, c.bSeen);
+        for (CGLConveyer* p : {pPrev, line.pConv, pNext})
+            p->GetWorkList().clear();
+    }
+}
+
+TEST(CGLSensor, PlcPointReadsTheNegatedValueWhileUnlatched)
+{
+    CSensorLine line(0.0f);
+    line.pSensor->WritePLCPoint("1000001,0,光電管スイッチ機能,", 0);
+    EXPECT_EQ(line.pSensor->GetPLCSignalBit(1000001), 1);
+    line.Put("A", 1.0f);
+    line.model.Step(1);
+    EXPECT_EQ(line.pSensor->GetPLCSignalBit(1000001), 0);
+    EXPECT_EQ(line.pSensor->GetPLCSignalBit(1000002), -1);
+}
+
+TEST(CGLSensor, SyncModeReportsTheMissingWallClockSeconds)
+{
+    CSensorLine line(0.0f);
+    line.pSensor->SetSyncMode(1);
+    line.pSensor->SetSyncTime(3.0f);
+    CTestLoad* pA = line.Put("A", 1.0f);
+    line.model.Step(1);
+    line.model.m_clock.Advance(1.0);
+    line.Take(pA);
+    line.model.Step(1);
+    EXPECT_EQ(line.Traces("sync time 2.0"), 1);
+    line.Put("B", 1.0f);
+    line.model.Step(1);
+    line.model.m_clock.Advance(5.0);
+    line.model.Step(40);
+    line.pConv->GetWorkList().clear();
+    line.model.Step(1);
+    EXPECT_EQ(line.Traces("sync time"), 1);
+    EXPECT_EQ(line.Traces("Sensor Off"), 2);
+}
+
+TEST(CGLSensor, RecordsRoundTripAndAVersionTwoRecordGetsATimerThatIgnoresPower)
+{
+    CSensorLine line(2.0f, 1);
+    line.pSensor->SetJobText("JOB");
+    line.pSensor->SetSyncMode(1);
+    RemoveNamedConnectionPair("JobRequestConnect1", line.pSensor, line.pOn);
+    RemoveNamedConnectionPair("JobRequestConnect2", line.pSensor, line.pOff);
+    CArchive out;
+    out.m_pElementDocument = &line.model.m_doc;
+    line.pSensor->Serialize(out);
+
+    CGLSensor copy;
+    CArchive in(out.GetBuffer());
+    copy.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(copy.GetJobText(), "JOB");
+    EXPECT_EQ(copy.GetSensorType(), 1);
+    EXPECT_EQ(copy.GetSyncMode(), 1);
+    EXPECT_EQ(copy.GetTimerId(), line.pSensor->GetTimerId());
+
+    for (int nVersion : {2, 6})
+    {
+        CArchive ar;
+        CGLElement plain;
+        plain.m_fSpeed = 1.0f;
+        plain.Serialize(ar);
+        ar << static_cast<std::int32_t>(nVersion);
+        CTimer timer;
+        timer.Serialize(ar);
+        ar << 0.9f << 0.0f << 0.0f << std::string("OLD") << static_cast<std::int32_t>(0);
+        ar.WriteObject(nullptr);
+        ar << static_cast<std::int32_t>(1); // off-delay
+        auto* pOld = line.model.Add(new CGLSensor);
+        CArchive read(ar.GetBuffer());
+        read.m_pElementDocument = &line.model.m_doc;
+        if (nVersion == 6)
+        {
+            EXPECT_THROW(pOld->Serialize(read), CArchiveException);
+            continue;
+        }
+        pOld->Serialize(read);
+        EXPECT_EQ(read.GetBytesLeft(), 0u);
+        ASSERT_GT(pOld->GetTimerId(), 0);
+        pOld->SetParentDevice(line.pConv);
+        pOld->SetPosition(1.0f, line.pConv->GetHeight(), 0.0f);
+        pOld->SetPowerValue(0);
+        CTestLoad* pA = line.Put("A", 1.0f);
+        line.model.Step(1);
+        EXPECT_EQ(pOld->IsPowered(), 1);
+        line.Take(pA);
+        line.model.Step(25); // more than its delay of 1 s, unpowered
+        EXPECT_EQ(pOld->IsPowered(), 0);
+    }
+}
+
+TEST(CGLSensor, TheSensorCommandPlacesItOnTheSelectedElementWithItsTimer)
+{
+    CConveyerModel model;
+    CGLConveyer* pConv = model.AddConveyer("C1");
+    model.m_doc.SelectElement(pConv);
+    model.m_doc.OnAddSensor();
+    CGLSensor* pSensor = nullptr;
+    for (int n = 0; n < 10 && pSensor == nullptr; ++n)
+        pSensor = dynamic_cast<CGLSensor*>(
+            model.m_doc.FindElementByName(CGLElement::NumberedName("SENSOR_", n)));
+    ASSERT_NE(pSensor, nullptr);
+    EXPECT_EQ(pSensor->GetParentDevice(), pConv);
+    EXPECT_FLOAT_EQ(pSensor->GetPositionX(), 1.0f);
+    EXPECT_GT(pSensor->GetTimerId(), 0);
+}
