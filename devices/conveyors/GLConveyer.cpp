@@ -5,6 +5,7 @@
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/GLAccumConveyer.h"
 #include "devices/conveyors/GLCurveConveyer.h"
+#include "devices/conveyors/GLDimlo.h"
 #include "devices/conveyors/GLPartTurn.h"
 #include "devices/conveyors/GLRectifyDevice.h"
 #include "devices/conveyors/GLShootConveyer.h"
@@ -43,6 +44,7 @@ void RegisterConveyorClasses(CRuntimeRegistry& reg)
     reg.Add<CGLShootConveyer>();
     reg.Add<CGLPartTurn>();
     reg.Add<CGLRectifyDevice>();
+    reg.Add<CGLDimlo>();
 }
 
 namespace
