@@ -1,6 +1,7 @@
 #include "devices/RegisterAllClasses.h"
 
 #include "control/BranchLogic.h"
+#include "customer/TobrelPallet.h"
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/RegisterLoadClasses.h"
@@ -28,4 +29,5 @@ void RegisterAllClasses()
     RegisterConveyorClasses(reg);
     RegisterDXFClasses(reg);
     RegisterLoadClasses(reg);
+    RegisterCustomerClasses(reg);
 }

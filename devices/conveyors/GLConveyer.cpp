@@ -2,8 +2,10 @@
 #include "devices/conveyors/GLConveyer.h"
 
 #include "control/BranchLogic.h"
+#include "control/CageSections.h"
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/GLAccumConveyer.h"
+#include "devices/conveyors/GLCageStation2.h"
 #include "devices/conveyors/GLCurveConveyer.h"
 #include "devices/conveyors/GLDimlo.h"
 #include "devices/conveyors/GLPartTurn.h"
@@ -45,6 +47,9 @@ void RegisterConveyorClasses(CRuntimeRegistry& reg)
     reg.Add<CGLPartTurn>();
     reg.Add<CGLRectifyDevice>();
     reg.Add<CGLDimlo>();
+    reg.Add<CGLCageStation2>();
+    reg.Add<CGLCageInput>();
+    reg.Add<CGLCageOutput>();
 }
 
 namespace
