@@ -118,7 +118,10 @@ void CGLCageStation2::GetCreatedNames(std::vector<std::string>& names)
 
 CTobrelPallet* CGLCageStation2::GetCage() const
 {
-    return static_cast<CTobrelPallet*>(m_pHeldObject1);
+    // The held object comes from the model file: only a cage counts as one.
+    return m_pHeldObject1 && m_pHeldObject1->IsKindOf(RUNTIME_CLASS(CTobrelPallet))
+               ? static_cast<CTobrelPallet*>(m_pHeldObject1)
+               : nullptr;
 }
 
 void CGLCageStation2::HoldCage(CGLElement* pCage)

@@ -60,6 +60,11 @@ void BuildConveyorLineModel(CQoremuDoc& doc, int nLines);
 // conveyor -> a sink whose limit backs the line up.
 void BuildCurveLineModel(CQoremuDoc& doc);
 
+// A line of line devices: a part source -> a conveyor whose stopper holds the loads -> a chute
+// of five places -> a load turner -> a measuring conveyor on serial port nPortIndex + 1 -> a
+// conveyor -> a cage station that stacks and releases -> a conveyor -> a sink.
+void BuildLineDevicesModel(CQoremuDoc& doc, int nPortIndex);
+
 // Model files: the document's archive writer and reader (".emu" with its version header).
 // Paths inside the model are written relative to the file it goes to; by default that is the
 // program's own model beside the program (the place of the built-in model).
