@@ -54,6 +54,8 @@ int main(int argc, char** argv)
     nWritten += WriteSeed(folder, "ConveyorLines_1.emu",
                           [](CQoremuDoc& doc) { BuildConveyorLineModel(doc, 1); });
     nWritten += WriteSeed(folder, "Records.emu", BuildRecordModel);
+    nWritten += WriteSeed(folder, "LineDevices.emu",
+                          [](CQoremuDoc& doc) { BuildLineDevicesModel(doc, 0); });
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
         if (pClass == RUNTIME_CLASS(CGLElement) ||
