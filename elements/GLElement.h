@@ -934,16 +934,6 @@ public:
                              float& fLength, float& fWidth, float& fHeight);
     virtual CGLElement* TakeCartonOfProduct(const std::string& strProduct, int nCount);
     virtual CGLElement* SplitOffCarton(const std::string& strProduct, int nCount);
-    // A connection port for the view's snapping: its place (x, height, z) in the element's frame,
-    // a status word, and the angle, yaw and pitch a joined element takes; false for no such port.
-    virtual bool GetOutputPort(int nPort, float* pX, float* pH, float* pZ, int* pStatus,
-                               float* pAngle, float* pYaw, float* pPitch);
-    virtual bool GetInputPort(int nPort, float* pX, float* pH, float* pZ, int* pStatus,
-                              float* pAngle, float* pYaw, float* pPitch);
-    // Asked by the automatic layout after it placed the element; 0 when nothing changed.
-    virtual int ApplyInputRotation();
-    // A new element of the same class, named and numbered by the document; none by default.
-    virtual CGLElement* CreateSameKind();
     virtual std::string GetHandlerName();
     virtual void SetHandlerName(const std::string& strName);
     virtual std::string GetObstacleText();

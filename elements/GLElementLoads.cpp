@@ -399,29 +399,3 @@ CGLElement* CGLElement::SplitOffCarton(const std::string& /*strProduct*/, int /*
 {
     return nullptr;
 }
-
-bool CGLElement::GetOutputPort(int /*nPort*/, float*, float*, float*, int* pStatus, float*, float*,
-                               float*)
-{
-    if (pStatus)
-        *pStatus = 0;
-    return false;
-}
-
-bool CGLElement::GetInputPort(int /*nPort*/, float*, float*, float*, int* pStatus, float*, float*,
-                              float*)
-{
-    if (pStatus)
-        *pStatus = 0;
-    return false;
-}
-
-int CGLElement::ApplyInputRotation()
-{
-    return 0;
-}
-
-CGLElement* CGLElement::CreateSameKind()
-{
-    return nullptr;
-}

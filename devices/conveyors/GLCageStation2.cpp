@@ -7,6 +7,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementProperty.h"
+#include "elements/ElementRegistryServices.h"
 #include "geometry/GLSolids.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
@@ -46,6 +47,24 @@ CGLCageStation2::CGLCageStation2(float x, float z, float y, const std::string& s
 CGLCageStation2::~CGLCageStation2()
 {
     FreeInstructions();
+    if (m_pDocument == nullptr || m_pDocument->IsClosing())
+        return;
+    // The cage and the sections go with the station. Each is cut loose first, so that its
+    // removal does not call back into this half-destroyed station.
+    CGLElement* aOwned[] = {GetCage(), m_pInputSection, m_pOutputSection};
+    m_pHeldObject1 = nullptr;
+    m_pInputSection = nullptr;
+    m_pOutputSection = nullptr;
+    CElementRegistryServices* pRegistry = RegistryOf(this);
+    for (CGLElement* p : aOwned)
+    {
+        if (p == nullptr)
+            continue;
+        if (p->GetParentDevice() == this)
+            p->SetParentLink(nullptr);
+        if (pRegistry)
+            pRegistry->RemoveElement(p, 1);
+    }
 }
 
 void CGLCageStation2::FreeInstructions()
@@ -131,18 +150,6 @@ void CGLCageStation2::HoldCage(CGLElement* pCage)
     pCage->SetParentDevice(this);
     pCage->SetLocalPosition(0.0f, 0.0f, 0.0f);
     m_pHeldObject1 = pCage;
-}
-
-void CGLCageStation2::DeleteHeldObjects()
-{
-    CGLElement::DeleteHeldObjects();
-    for (CGLElement* p :
-         {static_cast<CGLElement*>(m_pInputSection), static_cast<CGLElement*>(m_pOutputSection)})
-        if (p && m_pDocument && !p->IsSelected())
-        {
-            p->SetSelected(1);
-            m_pDocument->AddToSelection(p);
-        }
 }
 
 void CGLCageStation2::OnElementDeleted(CGLElement* pGone)

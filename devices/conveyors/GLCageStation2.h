@@ -27,7 +27,6 @@ public:
     int IsPowered() override;
     void AddClassProperties(CPropertyList& list) override;
     bool TakesSteps() override { return true; }
-    void DeleteHeldObjects() override;
     void InitializeElement() override;
     void ReceiveTransportInstruction(CMessage* pMessage) override;
     int ResetForRun() override;

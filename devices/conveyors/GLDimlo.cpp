@@ -98,7 +98,8 @@ void CGLDimlo::InitializeDimlo()
 void CGLDimlo::SetPortNumber(int nIndex)
 {
     m_nPortIndex = nIndex;
-    m_SerialPort.SetPortName(qtext::Format("COM%d", nIndex + 1));
+    // The index comes from the model file: any value only names a row of the port table.
+    m_SerialPort.SetPortName(qtext::Format("COM%lld", static_cast<long long>(nIndex) + 1));
 }
 
 // ---- Archive ----

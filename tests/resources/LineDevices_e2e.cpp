@@ -13,17 +13,13 @@
 #include "elements/BASEWork.h"
 #include "kernel/MessageParam.h"
 #include "platform/Paths.h"
-#include "platform/SerialPort.h"
 #include "resources/generator/ModelBuilder.h"
+#include "tests/support/PtyHost.h"
 
-#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <set>
 #include <string>
-#include <termios.h>
-#include <unistd.h>
 #include <vector>
 
 void RegisterAllClasses();
@@ -44,15 +40,7 @@ template <class T> T* FindFirst(CQoremuDoc& doc)
 TEST(LineDevices, LoadsWaitAtTheStopperAreTurnedMeasuredOnceStackedAndAbsorbed)
 {
     RegisterAllClasses();
-    int nMaster = -1, nSlave = -1;
-    char szSlave[256] = {};
-    ASSERT_EQ(::openpty(&nMaster, &nSlave, szSlave, nullptr, nullptr), 0);
-    termios tio{};
-    ::tcgetattr(nSlave, &tio);
-    ::cfmakeraw(&tio);
-    ::tcsetattr(nSlave, TCSANOW, &tio);
-    ::fcntl(nMaster, F_SETFL, O_NONBLOCK);
-    CSerialPort::SetPortDevice(kPortIndex + 1, szSlave);
+    CPtyHost host(kPortIndex + 1);
     const std::string strLogs = qpath::CreateTempFolder("linedevices");
     qpath::SetLogFolder(strLogs);
 
@@ -74,11 +62,7 @@ TEST(LineDevices, LoadsWaitAtTheStopperAreTurnedMeasuredOnceStackedAndAbsorbed)
     auto* pSource = FindFirst<CGLPartSource>(doc);
     auto* pSink = FindFirst<CGLPartSink>(doc);
     ASSERT_TRUE(pStopper && pDimlo && pStation && pSource && pSink && pStation->GetCage());
-    ASSERT_EQ(::write(nMaster,
-                      "\x02"
-                      "b31\x03",
-                      5),
-              5);
+    host.Send(std::string{2, 'b', '3', '1', 3}); // ready
 
     std::string strSent;
     std::set<std::string> measured; // sequence numbers
@@ -98,9 +82,7 @@ TEST(LineDevices, LoadsWaitAtTheStopperAreTurnedMeasuredOnceStackedAndAbsorbed)
             param.SetString("FALSE");
             ASSERT_EQ(pStopper->SetValue("StopperUp", param), 1);
         }
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(nMaster, buffer, sizeof buffer)) > 0;)
-            strSent.append(buffer, static_cast<std::size_t>(n));
+        strSent += host.Receive();
         nMostStacked = std::max(nMostStacked, pStation->GetLoadCount());
         for (CGLElement* p : pStation->GetNextDevice()->GetWorkList())
         {
@@ -145,7 +127,4 @@ TEST(LineDevices, LoadsWaitAtTheStopperAreTurnedMeasuredOnceStackedAndAbsorbed)
     doc.CloseDocument();
     qpath::SetLogFolder("");
     std::filesystem::remove_all(strLogs);
-    CSerialPort::SetPortDevice(kPortIndex + 1, "");
-    ::close(nSlave);
-    ::close(nMaster);
 }

@@ -57,6 +57,17 @@ TEST(CGLCageStation2, NewStationHoldsItsCageAndAnswersRoomForLoadsNotCages)
     EXPECT_EQ(line.pStation->AddBox(pSecond), 0);
 }
 
+TEST(CGLCageStation2, RemovingTheStationRemovesItsSectionsAndCage)
+{
+    CCageLine line;
+    line.Stack(2);
+    const std::size_t nBefore = line.model.m_doc.GetElementCount();
+    line.model.m_doc.RemoveElement(line.pStation, 1);
+    for (const std::string& strName : line.names)
+        EXPECT_EQ(line.model.m_doc.FindElementByName(strName), nullptr) << strName;
+    EXPECT_LE(line.model.m_doc.GetElementCount(), nBefore - 4);
+}
+
 TEST(CGLCageStation2, FillingShowsInTheColourAndTheFullCageRefuses)
 {
     CCageLine line;

@@ -5,61 +5,18 @@
 #include "platform/CommLogFile.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
+#include "tests/support/PtyHost.h"
 
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <string>
-#include <termios.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace
 {
 constexpr int kTestPort = 41; // "COM41": a row the test puts in the port table
-
-// The host at the other end of the line: the master side of a pseudo-terminal pair whose slave
-// is the row of the port table the measuring conveyor opens.
-class CPtyHost
-{
-public:
-    CPtyHost()
-    {
-        char szName[256] = {};
-        EXPECT_EQ(::openpty(&m_nMaster, &m_nSlave, szName, nullptr, nullptr), 0);
-        termios tio{};
-        ::tcgetattr(m_nSlave, &tio);
-        ::cfmakeraw(&tio);
-        ::tcsetattr(m_nSlave, TCSANOW, &tio);
-        ::fcntl(m_nMaster, F_SETFL, O_NONBLOCK);
-        CSerialPort::SetPortDevice(kTestPort, szName);
-    }
-    ~CPtyHost()
-    {
-        CSerialPort::SetPortDevice(kTestPort, "");
-        ::close(m_nSlave);
-        ::close(m_nMaster);
-    }
-    void Send(const std::string& str)
-    {
-        EXPECT_EQ(::write(m_nMaster, str.data(), str.size()), static_cast<ssize_t>(str.size()));
-    }
-    std::string Receive()
-    {
-        std::string str;
-        char buffer[512];
-        for (ssize_t n; (n = ::read(m_nMaster, buffer, sizeof buffer)) > 0;)
-            str.append(buffer, static_cast<std::size_t>(n));
-        return str;
-    }
-
-private:
-    int m_nMaster = -1;
-    int m_nSlave = -1;
-};
 
 // A measuring conveyor on COM41 with a sink after it, logging into a fresh folder.
 struct CDimloLine
@@ -103,7 +60,7 @@ struct CDimloLine
 
     CScopedMessageRecorder messages;
     std::string strLogFolder;
-    CPtyHost host;
+    CPtyHost host{kTestPort};
     CConveyerModel model;
     CGLDimlo* pDimlo = nullptr;
     CTestSink* pSink = nullptr;
