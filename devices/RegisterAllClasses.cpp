@@ -1,6 +1,7 @@
 #include "devices/RegisterAllClasses.h"
 
 #include "control/BranchLogic.h"
+#include "customer/TobrelPallet.h"
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/RegisterLoadClasses.h"
@@ -30,4 +31,5 @@ void RegisterAllClasses()
     RegisterDXFClasses(reg);
     RegisterLoadClasses(reg);
     RegisterStorageClasses(reg);
+    RegisterCustomerClasses(reg);
 }

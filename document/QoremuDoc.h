@@ -240,7 +240,7 @@ public:
     bool ConvertLocationCode(const std::string& strCode, const std::string& strKind,
                              std::string& strDevice, std::string& strLocation) const;
     int RedrawAllViews();
-    std::string GetLogFolder() const { return m_strLogFolder; }
+    std::string GetLogFolder() const; // the program's log folder
     CGLElement* GetCurrentSorter() const { return m_pCurrentSorter; }
     CGLElement* SetCurrentSorter(CGLElement* p)
     {
@@ -565,7 +565,6 @@ private:
     int m_nUndoDepth = 100;
     bool m_bModified = false;
     bool m_bClosing = false;
-    std::string m_strLogFolder;
     CGLElement* m_pCurrentSorter = nullptr;
     bool m_bRecordDeviceMessages = false;
     std::string m_strLastDeviceMessage;

@@ -7,6 +7,7 @@
 #include "elements/ElementUnits.h"
 #include "elements/GLElement.h"
 #include "platform/Messages.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -145,6 +146,11 @@ double CQoremuDoc::ToDisplayTime(double dSeconds) const
 double CQoremuDoc::FromDisplayTime(double dValue) const
 {
     return ConvertTimeToSeconds(m_nTimeUnit, RoundFloatText(dValue));
+}
+
+std::string CQoremuDoc::GetLogFolder() const
+{
+    return qpath::GetLogFolder();
 }
 
 std::string CQoremuDoc::GetUnitName() const

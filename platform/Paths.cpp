@@ -233,6 +233,20 @@ std::string GetLogFolder()
     return str;
 }
 
+std::string MakeSafeFileName(std::string_view strName)
+{
+    std::string str(strName);
+    for (char& ch : str)
+    {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F || ch == '/' || ch == '\\' || ch == ':')
+            ch = '_';
+    }
+    for (std::size_t i = str.find(".."); i != std::string::npos; i = str.find("..", i))
+        str.replace(i, 2, "__");
+    return str.empty() ? std::string("_") : str;
+}
+
 void SetLogFolder(std::string strFolder)
 {
     g_strLogFolder = std::move(strFolder);

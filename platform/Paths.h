@@ -57,6 +57,10 @@ std::string CreateTempFolder(std::string_view strPrefix);
 // Reads a whole file into aBytes. False, leaving aBytes alone, when the path cannot be read as a
 // file (missing, a folder, no permission, a read error).
 bool ReadWholeFile(const std::string& strPath, std::vector<std::uint8_t>& aBytes);
+// A text made fit to be one file name inside a folder: path separators, drive colons and
+// control characters become '_', and so does every "..", so the name can never leave the
+// folder; an empty text gives "_".
+std::string MakeSafeFileName(std::string_view strName);
 // The log folder: "Log" under the program's folder, created when it is missing.
 std::string GetLogFolder();
 // Replaces the log folder (tests); an empty text returns to the program's "Log" folder.

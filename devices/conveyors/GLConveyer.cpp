@@ -2,9 +2,12 @@
 #include "devices/conveyors/GLConveyer.h"
 
 #include "control/BranchLogic.h"
+#include "control/CageSections.h"
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/GLAccumConveyer.h"
+#include "devices/conveyors/GLCageStation2.h"
 #include "devices/conveyors/GLCurveConveyer.h"
+#include "devices/conveyors/GLDimlo.h"
 #include "devices/conveyors/GLLRMergeConveyer.h"
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/conveyors/GLPartTurn.h"
@@ -47,6 +50,10 @@ void RegisterConveyorClasses(CRuntimeRegistry& reg)
     reg.Add<CGLRectifyDevice>();
     reg.Add<CGLMergeConveyer>();
     reg.Add<CGLLRMergeConveyer>();
+    reg.Add<CGLDimlo>();
+    reg.Add<CGLCageStation2>();
+    reg.Add<CGLCageInput>();
+    reg.Add<CGLCageOutput>();
 }
 
 namespace

@@ -65,6 +65,15 @@ void CGLPartTurn::AddClassProperties(CPropertyList& list)
     RemoveColor3Properties(list);
 }
 
+CGLElement* CGLPartTurn::CreateSameKind()
+{
+    if (m_pDocument == nullptr)
+        return nullptr;
+    int nNumber = 0;
+    const std::string strName = m_pDocument->NewElementName("PART_TURN_", &nNumber);
+    return new CGLPartTurn(0.0f, 0.0f, 0.0f, strName, nNumber, m_pDocument);
+}
+
 float CGLPartTurn::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
 {
     if (pLoad == nullptr || IsPowerOff() || m_pNextDevice == nullptr)

@@ -19,6 +19,8 @@ public:
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     void Draw(CQoremuView* pView) override;
+    // A new turner at the origin, named "PART_TURN_" with the document's next number.
+    CGLElement* CreateSameKind();
 
 private:
     int m_nClassVersion = 1;

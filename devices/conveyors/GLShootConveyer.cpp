@@ -85,6 +85,48 @@ void CGLShootConveyer::AddClassProperties(CPropertyList& list)
     AddBoolProperty(list, "Visible", &E::GetVisible, &E::SetVisible);
 }
 
+// ---- Ports and layout ----
+
+namespace
+{
+bool SetPort(int nPort, float x, float h, float fYaw, float fPitch, float* pX, float* pH, float* pZ,
+             int* pStatus, float* pAngle, float* pYaw, float* pPitch)
+{
+    *pStatus = 0;
+    if (nPort != 0)
+        return false;
+    *pX = x;
+    *pH = h;
+    *pZ = 0.0f;
+    *pAngle = 0.0f;
+    *pYaw = fYaw;
+    *pPitch = fPitch;
+    return true;
+}
+} // namespace
+
+bool CGLShootConveyer::GetOutputPort(int nPort, float* pX, float* pH, float* pZ, int* pStatus,
+                                     float* pAngle, float* pYaw, float* pPitch)
+{
+    return SetPort(nPort, m_fLength / 2.0f, m_fHeight, 90.0f, m_fOutputElevationAngle, pX, pH, pZ,
+                   pStatus, pAngle, pYaw, pPitch);
+}
+
+bool CGLShootConveyer::GetInputPort(int nPort, float* pX, float* pH, float* pZ, int* pStatus,
+                                    float* pAngle, float* pYaw, float* pPitch)
+{
+    return SetPort(nPort, -m_fLength / 2.0f, m_fHeight, -90.0f, m_fInputElevationAngle, pX, pH, pZ,
+                   pStatus, pAngle, pYaw, pPitch);
+}
+
+int CGLShootConveyer::ApplyInputRotation()
+{
+    static const float kAngles[] = {0.0f, -90.0f, 90.0f};
+    if (m_bInputRotation >= 0 && m_bInputRotation <= 2)
+        m_fInputRotationAngle = kAngles[m_bInputRotation];
+    return 1;
+}
+
 // ---- Run ----
 
 int CGLShootConveyer::ResetForRun()

@@ -24,6 +24,13 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
     void DrawLoads(CQoremuView* pView) override;
+    // The ports point sideways: an element joined at either end stands at right angles.
+    bool GetOutputPort(int nPort, float* pX, float* pH, float* pZ, int* pStatus, float* pAngle,
+                       float* pYaw, float* pPitch);
+    bool GetInputPort(int nPort, float* pX, float* pH, float* pZ, int* pStatus, float* pAngle,
+                      float* pYaw, float* pPitch);
+    // InputRotationAngle 0, -90 or 90 for InputRotation 0, 1 or 2.
+    int ApplyInputRotation();
 
     int DecrementBoxCount();
     void ResetBoxCount() { m_nBoxCount = 0; }

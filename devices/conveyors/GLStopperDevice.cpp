@@ -360,6 +360,35 @@ void CGLStopperDevice::MoveBy(float dx, float dz, float dy)
 
 // ---- Drawing: called by the parent conveyor from its inlet end ----
 
+CVect3f CGLStopperDevice::GetReferencePoint()
+{
+    // The parent draws its attached elements from its entry end.
+    CVect3f point(m_fPositionX, m_fPositionZ, m_fPositionY);
+    if (m_pParentDevice)
+    {
+        point.x -= m_pParentDevice->GetLength() / 2.0f;
+        if (m_pParentDevice->LocalToWorldFrom(point, nullptr))
+            return point;
+    }
+    return CVect3f(CGLElement::GetWorldPositionX(), CGLElement::GetWorldPositionZ(),
+                   CGLElement::GetWorldPositionY());
+}
+
+float CGLStopperDevice::GetWorldPositionX(int /*nIndex*/)
+{
+    return GetReferencePoint().x;
+}
+
+float CGLStopperDevice::GetWorldPositionZ(int /*nIndex*/)
+{
+    return GetReferencePoint().y;
+}
+
+float CGLStopperDevice::GetWorldPositionY(int /*nIndex*/)
+{
+    return GetReferencePoint().z;
+}
+
 void CGLStopperDevice::Draw(CQoremuView* pView)
 {
     glPushMatrix();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "elements/GLElement.h"
+#include "geometry/Vect3f.h"
 #include "kernel/TimerManager.h"
 
 #include <cstdint>
@@ -40,6 +41,14 @@ public:
     int SetValue(const std::string& strName, CMessageParam& param) override;
     bool MatchesLoadRule(CBranchLogic* pRules, const std::vector<std::string>& row,
                          int bPattern) override;
+    // Rules may ask the stopper's condition (its hold timer).
+    int AcceptsRouteQuery() override { return 1; }
+    int AcceptsRouteQuery2() override { return 1; }
+    // The blade's place in the world: its position on the parent conveyor taken through the
+    // conveyor's placement, whenever asked.
+    float GetWorldPositionX(int nIndex = 0) override;
+    float GetWorldPositionZ(int nIndex = 0) override;
+    float GetWorldPositionY(int nIndex = 0) override;
 
     int ResetForRun() override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
@@ -73,6 +82,7 @@ public:
     bool IsLoadOverStopper();
 
 private:
+    CVect3f GetReferencePoint();
     void MoveStopper(float fDt);
     void RaiseOrLower(bool bUp, float fDt);
     void UpdateStateFlags();

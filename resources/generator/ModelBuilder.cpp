@@ -1,5 +1,8 @@
 #include "resources/generator/ModelBuilder.h"
 
+#include "devices/conveyors/GLCageStation2.h"
+#include "devices/conveyors/GLDimlo.h"
+#include "devices/conveyors/GLShootConveyer.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
 #include "devices/storage/GLRack.h"
 #include "document/DocumentSettings.h"
@@ -362,6 +365,73 @@ void BuildCurveLineModel(CQoremuDoc& doc)
     b.Set(pSink, "Interval", 3.0);
     b.Set(pSink, "Limit", 1);
     b.Connect(pLast, pSink);
+
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- The line of line devices ----
+
+void BuildLineDevicesModel(CQoremuDoc& doc, int nPortIndex)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(24.0, 8.0, 0.45f, 0.45f, 0.42f, 1.0);
+    float x = -10.0f; // where the next element begins; the line runs along +X
+    auto place = [&](const char* pszClass, const char* pszPrefix, float fLength)
+    {
+        CGLElement* p = b.Create(pszClass, pszPrefix, x + fLength / 2.0f, 0.0f);
+        b.Set(p, "Length", fLength);
+        x += fLength;
+        return p;
+    };
+
+    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", 0.0f, 0.0f);
+    b.Set(pSource, "PositionX", x - pSource->GetLength());
+    b.Set(pSource, "PositionY", -pSource->GetWidth() / 2.0f);
+    b.Set(pSource, "Interval", 3.0);
+    b.Set(pSource, "Length", 0.4);
+    b.Set(pSource, "Width", 0.3);
+    b.Set(pSource, "Height", 0.25);
+
+    CGLElement* pFirst = place("CGLConveyer", "STRAIGHT_CONVEYER_", 4.0f);
+    b.Connect(pSource, pFirst);
+    // The stopper at the middle of the first conveyor, as the document's stopper command puts it.
+    CGLElement* pStopper = b.Create("CGLStopperDevice", "STOPPER_", 0.0f, 0.0f);
+    pStopper->SetPosition(2.0f, pFirst->GetHeight(), 0.0f);
+    pStopper->SetWidth(pFirst->GetWidth());
+    pStopper->SetParentDevice(pFirst);
+    pStopper->SetPlacedDevice(0);
+    pFirst->OnChildAdded(pStopper);
+
+    auto* pChute =
+        static_cast<CGLShootConveyer*>(place("CGLShootConveyer", "SHOOT_CONVEYER_", 2.0f));
+    pChute->SetCapacity(5);
+    b.Connect(pFirst, pChute);
+
+    CGLElement* pTurn = place("CGLPartTurn", "PART_TURN_", 0.6f);
+    b.Connect(pChute, pTurn);
+
+    auto* pDimlo = static_cast<CGLDimlo*>(place("CGLDimlo", "DIMLO_", 1.2f));
+    pDimlo->SetPortNumber(nPortIndex);
+    b.Connect(pTurn, pDimlo);
+
+    CGLElement* pSecond = place("CGLConveyer", "STRAIGHT_CONVEYER_", 2.0f);
+    b.Connect(pDimlo, pSecond);
+
+    // Loads enter the cage station through its input section.
+    auto* pStation =
+        static_cast<CGLCageStation2*>(place("CGLCageStation2", "CAGE_STATION2_", 1.2f));
+    std::vector<std::string> created;
+    pStation->GetCreatedNames(created);
+    b.Connect(pSecond, doc.FindElementByName(created.at(0)));
+
+    CGLElement* pThird = place("CGLConveyer", "STRAIGHT_CONVEYER_", 2.0f);
+    b.Connect(pStation, pThird);
+
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 0.0f, 0.0f);
+    b.Set(pSink, "PositionX", x + pSink->GetLength() / 2.0f);
+    b.Connect(pThird, pSink);
 
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);

@@ -68,6 +68,10 @@ void BuildMergeLineModel(CQoremuDoc& doc);
 // A part source making a box every 2 s -> a straight conveyor of 3 m -> a rack of 4 bays and 2
 // levels that takes the boxes until its cells are full.
 void BuildRackLineModel(CQoremuDoc& doc);
+// A line of line devices: a part source -> a conveyor whose stopper holds the loads -> a chute
+// of five places -> a load turner -> a measuring conveyor on serial port nPortIndex + 1 -> a
+// conveyor -> a cage station that stacks and releases -> a conveyor -> a sink.
+void BuildLineDevicesModel(CQoremuDoc& doc, int nPortIndex);
 
 // Model files: the document's archive writer and reader (".emu" with its version header).
 // Paths inside the model are written relative to the file it goes to; by default that is the

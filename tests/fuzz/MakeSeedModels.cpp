@@ -65,6 +65,8 @@ int main(int argc, char** argv)
                               doc.SetModifiedFlag(false);
                           });
     nWritten += WriteSeed(folder, "RackLine.emu", BuildRackLineModel);
+    nWritten += WriteSeed(folder, "LineDevices.emu",
+                          [](CQoremuDoc& doc) { BuildLineDevicesModel(doc, 0); });
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
         if (pClass == RUNTIME_CLASS(CGLElement) ||

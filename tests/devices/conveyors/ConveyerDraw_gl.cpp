@@ -1,4 +1,7 @@
 #include "ConveyerTestKit.h"
+#include "devices/conveyors/GLRectifyDevice.h"
+#include "devices/conveyors/GLShootConveyer.h"
+#include "devices/conveyors/GLStopperDevice.h"
 #include "tests/support/GlContext.h"
 
 #include <GL/gl.h>
@@ -11,8 +14,9 @@ constexpr double kHalf = 1.5; // the view shows -1.5..1.5 on both axes
 
 enum class EView
 {
-    Top,   // looking down: x right, depth (model Y) down
-    Front, // looking along the depth axis: x right, height up
+    Top,     // looking down: x right, depth (model Y) down
+    Front,   // looking along the depth axis: x right, height up
+    Oblique, // the front view turned 45 degrees about the height axis, 0.7 to the left
 };
 
 class ConveyerDraw : public ::testing::Test
@@ -25,7 +29,7 @@ protected:
         m_conv.SetColor2(0.0f, 0.0f, 1.0f); // carrying surface: blue
         m_conv.m_nShowMark1 = 0;            // no arrow unless a test wants one
     }
-    void Render(EView view)
+    void Render(EView view, CGLElement* pElement = nullptr)
     {
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
@@ -34,13 +38,18 @@ protected:
         glLoadIdentity();
         if (view == EView::Top)
             glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
-        else
+        else if (view == EView::Front)
             glTranslatef(0.0f, -0.5f, 0.0f);
+        else
+        {
+            glTranslatef(-0.7f, -0.5f, 0.0f);
+            glRotatef(45.0f, 0.0f, 1.0f, 0.0f);
+        }
         glDisable(GL_LIGHTING);
         glEnable(GL_DEPTH_TEST);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        m_conv.Draw(nullptr);
+        (pElement ? pElement : &m_conv)->Draw(nullptr);
         glFinish();
     }
     // The colour at a point of the view, as 'K' black, 'Y' yellow, 'B' blue, 'G' green, 'R' red,
@@ -142,4 +151,59 @@ TEST_F(ConveyerDraw, SelectedConveyorIsGreyAndAHighlightedOneShowsItsColour)
     m_conv.SetHighlight(0);
     Render(EView::Top);
     EXPECT_EQ(At(0.5, 0.0), 'B');
+}
+
+TEST_F(ConveyerDraw, StopperBladeStandsUpAndSinksBelowTheFloorWhenLowered)
+{
+    CGLStopperDevice stopper;
+    stopper.SetLength(0.3f);
+    Render(EView::Front, &stopper);
+    // The floor is at -0.5 in the view.
+    EXPECT_NE(At(0.0, -0.35), 'K'); // the blade, 0.3 high, stands on the floor
+    EXPECT_EQ(At(0.0, -0.1), 'K');
+    stopper.SetStopperUp(0);
+    stopper.TransferStep(0.05f, 0, nullptr); // stroke 0: down at once
+    ASSERT_FLOAT_EQ(stopper.GetStopperPosition(), 0.0f);
+    Render(EView::Front, &stopper);
+    EXPECT_EQ(At(0.0, -0.35), 'K');
+    EXPECT_NE(At(0.0, -0.65), 'K');
+}
+
+TEST_F(ConveyerDraw, GuideDrawsAMarkerAtTheFarEndOrAtBothEndsWhenTwoWay)
+{
+    CGLRectifyDevice guide;
+    guide.SetVisible(1);
+    // In the turned view the markers stand at about x' = 0.02 and x' = 1.43, less the 0.7 shift;
+    // they reach 0.15 above the floor (at -0.5 in the view), twice as high as the bar.
+    auto marker = [&](double x)
+    {
+        for (double dx : {-0.04, -0.02, 0.0, 0.02, 0.04})
+            if (At(x + dx, -0.38) != 'K')
+                return true;
+        return false;
+    };
+    Render(EView::Oblique, &guide);
+    EXPECT_FALSE(marker(-0.68));
+    EXPECT_TRUE(marker(0.73));
+    EXPECT_FALSE(marker(0.0)); // the bar itself stays low
+    guide.SetDirectionMode(1);
+    Render(EView::Oblique, &guide);
+    EXPECT_TRUE(marker(-0.68));
+    EXPECT_TRUE(marker(0.73));
+}
+
+TEST_F(ConveyerDraw, ChuteDrawsTheLoadsThatFitAndLeavesOutTheRest)
+{
+    CConveyerModel model;
+    auto* pChute = model.Add(new CGLShootConveyer(0.0f, 0.0f, 0.0f, "A1", 0, &model.m_doc));
+    pChute->SetColor1(1.0f, 1.0f, 0.0f);
+    pChute->SetColor2(0.0f, 0.0f, 1.0f);
+    for (int i = 0; i < 6; ++i)
+        ASSERT_EQ(pChute->AddBox(model.AddLoad("L" + std::to_string(i))), 1);
+    pChute->PackLoads(); // centres 0.8, 0.36, -0.08, -0.52, -0.96 and -1.4 from the middle
+    Render(EView::Top, pChute);
+    for (double x : {0.8, 0.36, -0.08, -0.52, -0.96})
+        EXPECT_EQ(At(x, 0.0), 'G') << x;
+    EXPECT_EQ(At(-1.4, 0.0), 'K'); // the sixth is not drawn
+    EXPECT_EQ(At(1.3, 0.0), 'K');
 }

@@ -81,3 +81,17 @@ TEST(CGLPartTurn, RecordHoldsTheVersionWord)
     EXPECT_EQ(StoreRecord(copy), aBytes);
     EXPECT_EQ(aBytes[aBytes.size() - 4], 1);
 }
+
+TEST(CGLPartTurn, CreateSameKindMakesANewNumberedTurnerAtTheOrigin)
+{
+    CConveyerModel model;
+    auto* pTurn = model.Add(new CGLPartTurn(3.0f, 0.0f, 2.0f, "T", 0, &model.m_doc));
+    CGLElement* pNew = pTurn->CreateSameKind();
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_TRUE(pNew->IsKindOf(RUNTIME_CLASS(CGLPartTurn)));
+    EXPECT_EQ(pNew->GetName(), "PART_TURN_" + std::to_string(100000 + pNew->m_nId).substr(1));
+    EXPECT_GT(pNew->m_nId, 0);
+    EXPECT_EQ(std::vector<float>({pNew->m_fPositionX, pNew->m_fPositionY}),
+              std::vector<float>({0.0f, 0.0f}));
+    delete pNew;
+}

@@ -1,3 +1,4 @@
+#include "ConveyerTestKit.h"
 #include "CurveTestKit.h"
 #include "devices/conveyors/GLRectifyDevice.h"
 
@@ -33,4 +34,30 @@ TEST(CGLRectifyDevice, RecordKeepsTheDirectionMode)
     EXPECT_EQ(LoadRecord(copy, aBytes), 0u);
     EXPECT_EQ(copy.GetDirectionMode(), 1);
     EXPECT_EQ(StoreRecord(copy), aBytes);
+}
+
+TEST(CGLRectifyDevice, DocumentListsGuidesAndTurnsTheStepsThatCrossThem)
+{
+    CConveyerModel model;
+    auto* pGuide = model.Add(new CGLRectifyDevice);
+    pGuide->SetPosition(1.0f, 0.0f, 1.0f);
+    pGuide->m_fRotationZ = 90.0f; // from (1, 1) to (1, -1)
+    CTestLoad* pWalker = model.AddLoad("W");
+    EXPECT_TRUE(model.m_doc.IsInRectifyList(pGuide));
+    EXPECT_FALSE(model.m_doc.IsInRectifyList(pWalker));
+
+    // A step across the line is turned into the line's direction, 90 degrees: towards -Y.
+    double x = 2.0, y = 0.0;
+    float fHeading = 0.0f;
+    model.m_doc.ApplyRectifyDevices(pWalker, 0.5, 0.0, 1.5, 0.0, 0, 0, x, y, 1.0, fHeading);
+    EXPECT_NEAR(x, 0.5, 1e-6);
+    EXPECT_NEAR(y, -1.0, 1e-6);
+    EXPECT_FLOAT_EQ(fHeading, 180.0f);
+    EXPECT_TRUE(IsConnectedAs(pWalker, pGuide, "RECTIFY"));
+    // A step beside it leaves the guide again.
+    x = 3.0;
+    y = 3.0;
+    model.m_doc.ApplyRectifyDevices(pWalker, 0.5, 3.0, 1.5, 3.0, 0, 0, x, y, 1.0, fHeading);
+    EXPECT_NEAR(x, 3.0, 1e-9);
+    EXPECT_FALSE(IsConnectedAs(pWalker, pGuide, "RECTIFY"));
 }

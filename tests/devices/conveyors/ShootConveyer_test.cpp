@@ -157,3 +157,27 @@ TEST(CGLShootConveyer, RecordsReadAtEveryVersion)
     CGLShootConveyer refused;
     EXPECT_THROW(LoadRecord(refused, newer.GetBuffer()), CArchiveException);
 }
+
+TEST(CGLShootConveyer, PortsPointSidewaysAndTheLayoutSetsTheInputRotation)
+{
+    CConveyerModel model;
+    CGLShootConveyer* pChute = AddChute(model);
+    pChute->SetOutputElevationAngle(5.0f);
+    float x = 0, h = 0, z = 0, fAngle = 0, fYaw = 0, fPitch = 0;
+    int nStatus = -1;
+    ASSERT_TRUE(pChute->GetOutputPort(0, &x, &h, &z, &nStatus, &fAngle, &fYaw, &fPitch));
+    EXPECT_EQ(std::vector<float>({x, h, z, fYaw, fPitch}),
+              std::vector<float>({1.0f, pChute->GetHeight(), 0.0f, 90.0f, 5.0f}));
+    ASSERT_TRUE(pChute->GetInputPort(0, &x, &h, &z, &nStatus, &fAngle, &fYaw, &fPitch));
+    EXPECT_EQ(std::vector<float>({x, fYaw, fPitch}), std::vector<float>({-1.0f, -90.0f, 0.0f}));
+    EXPECT_EQ(nStatus, 0);
+    EXPECT_FALSE(pChute->GetOutputPort(1, &x, &h, &z, &nStatus, &fAngle, &fYaw, &fPitch));
+
+    pChute->SetInputRotationAngle(33.0f);
+    for (auto [nRotation, fExpected] : {std::pair{1, -90.0f}, {2, 90.0f}, {3, 90.0f}, {0, 0.0f}})
+    {
+        pChute->SetInputRotation(nRotation);
+        EXPECT_EQ(pChute->ApplyInputRotation(), 1);
+        EXPECT_FLOAT_EQ(pChute->GetInputRotationAngle(), fExpected) << nRotation;
+    }
+}

@@ -171,6 +171,22 @@ TEST(CGLStopperDevice, TurnConveyorSwitchesAnAttachedStopperToTheSegmentAndACurv
     pCurve->m_AttachedObjects.clear();
 }
 
+TEST(CGLStopperDevice, WorldPositionFollowsTheConveyorAndRulesMayAskItsCondition)
+{
+    CStopperLine line;
+    EXPECT_EQ(line.pStopper->AcceptsRouteQuery(), 1);
+    EXPECT_EQ(line.pStopper->AcceptsRouteQuery2(), 1);
+    // The conveyor centred at (5, 0, 2) running along -Y: its middle is the stopper's place.
+    line.pConv->SetPosition(5.0f, 0.0f, 2.0f);
+    line.pConv->m_fRotationZ = 90.0f;
+    EXPECT_NEAR(line.pStopper->GetWorldPositionX(), 5.0f, 1e-4f);
+    EXPECT_NEAR(line.pStopper->GetWorldPositionZ(), line.pConv->GetHeight(), 1e-4f);
+    EXPECT_NEAR(line.pStopper->GetWorldPositionY(), 2.0f, 1e-4f);
+    line.pStopper->SetPosition(1.5f, line.pConv->GetHeight(), 0.0f); // 0.5 further on
+    EXPECT_NEAR(line.pStopper->GetWorldPositionX(), 5.0f, 1e-4f);
+    EXPECT_NEAR(line.pStopper->GetWorldPositionY(), 1.5f, 1e-4f);
+}
+
 TEST(CGLStopperDevice, RecordsRoundTripAndAVersionOneRecordReadsModeAndPosition)
 {
     CGLStopperDevice stopper;

@@ -1,0 +1,365 @@
+// The cage station: its sections and cage, stacking and releasing loads, its room answer, its
+// step, its record and its drawing.
+#include "devices/conveyors/GLCageStation2.h"
+
+#include "control/CageSections.h"
+#include "customer/TobrelPallet.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementProperty.h"
+#include "elements/ElementRegistryServices.h"
+#include "geometry/GLSolids.h"
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+
+#include <GL/gl.h>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLCageStation2, CGLElement, 1)
+
+namespace
+{
+enum : int
+{
+    STATION_V2_FULL = 2,
+    STATION_V3_PALLET_FORM = 3,
+    STATION_VERSION = STATION_V3_PALLET_FORM,
+};
+constexpr float kRoom = 10.0f;
+} // namespace
+
+CGLCageStation2::CGLCageStation2()
+{
+    InitializeStation();
+}
+
+CGLCageStation2::CGLCageStation2(float x, float z, float y, const std::string& strName, int nNumber,
+                                 CElementDocServices* pDocument)
+    : CGLCageStation2()
+{
+    SetPosition(x, z, y);
+    m_strName = strName;
+    m_nId = nNumber;
+    m_pDocument = pDocument;
+}
+
+CGLCageStation2::~CGLCageStation2()
+{
+    FreeInstructions();
+    if (m_pDocument == nullptr || m_pDocument->IsClosing())
+        return;
+    // The cage and the sections go with the station. Each is cut loose first, so that its
+    // removal does not call back into this half-destroyed station.
+    CGLElement* aOwned[] = {GetCage(), m_pInputSection, m_pOutputSection};
+    m_pHeldObject1 = nullptr;
+    m_pInputSection = nullptr;
+    m_pOutputSection = nullptr;
+    CElementRegistryServices* pRegistry = RegistryOf(this);
+    for (CGLElement* p : aOwned)
+    {
+        if (p == nullptr)
+            continue;
+        if (p->GetParentDevice() == this)
+            p->SetParentLink(nullptr);
+        if (pRegistry)
+            pRegistry->RemoveElement(p, 1);
+    }
+}
+
+void CGLCageStation2::FreeInstructions()
+{
+    for (CMessage* p : m_InstructionList)
+        delete p;
+    m_InstructionList.clear();
+}
+
+void CGLCageStation2::InitializeElement()
+{
+    CGLElement::InitializeElement();
+    InitializeStation();
+}
+
+void CGLCageStation2::InitializeStation()
+{
+    m_fLength = 1.2f;
+    m_fWidth = 1.2f;
+    m_fHeight = 0.05f;
+    SetColor1(0.6f, 0.6f, 0.5f);
+    SetColor2(0.6f, 0.5f, 0.6f);
+    SetColor3(0.5f, 0.6f, 0.6f);
+    m_nLoadCount = 0;
+    m_bFull = 0;
+}
+
+// ---- Sub-elements ----
+
+void CGLCageStation2::GetCreatedNames(std::vector<std::string>& names)
+{
+    if (m_pDocument == nullptr || m_pInputSection != nullptr)
+        return;
+    auto place = [&](CGLElement* p, const char* pszPrefix, float x)
+    {
+        int nNumber = 0;
+        p->m_strName = m_pDocument->NewElementName(pszPrefix, &nNumber);
+        p->m_nId = nNumber;
+        p->m_pDocument = m_pDocument;
+        p->SetParentDevice(this);
+        p->SetLocalPosition(x, 0.0f, 0.0f);
+        m_pDocument->AddElement(p);
+        names.push_back(p->m_strName);
+    };
+    auto sizeSection = [&](CGLElement* p, float r, float g, float b)
+    {
+        p->SetLength(0.2f * m_fLength);
+        p->SetWidth(m_fWidth);
+        p->SetHeight(m_fHeight);
+        p->SetColor1(r, g, b);
+    };
+    m_pInputSection = new CGLCageInput;
+    sizeSection(m_pInputSection, m_fColor2R, m_fColor2G, m_fColor2B);
+    place(m_pInputSection, "CAGE2_INPUT_", -0.4f * m_fLength);
+    m_pOutputSection = new CGLCageOutput;
+    sizeSection(m_pOutputSection, m_fColor3R, m_fColor3G, m_fColor3B);
+    place(m_pOutputSection, "CAGE2_OUTPUT_", 0.4f * m_fLength);
+    auto* pCage = new CTobrelPallet;
+    pCage->SetLength(0.6f * m_fLength);
+    pCage->SetWidth(0.6f * m_fWidth);
+    pCage->SetHeight(0.4f * m_fLength);
+    pCage->SetColor1(m_fPalletColor[0], m_fPalletColor[1], m_fPalletColor[2]);
+    place(pCage, "CAGE2_PALLET_", 0.0f);
+    const int nWay = m_nNyukoFunction;
+    m_nNyukoFunction = 0;
+    AddBox(pCage);
+    m_nNyukoFunction = nWay;
+    pCage->SetForm(5);
+}
+
+CTobrelPallet* CGLCageStation2::GetCage() const
+{
+    // The held object comes from the model file: only a cage counts as one.
+    return m_pHeldObject1 && m_pHeldObject1->IsKindOf(RUNTIME_CLASS(CTobrelPallet))
+               ? static_cast<CTobrelPallet*>(m_pHeldObject1)
+               : nullptr;
+}
+
+void CGLCageStation2::HoldCage(CGLElement* pCage)
+{
+    if (m_pDocument)
+        m_pDocument->TraceEvent(pCage->GetName() + " arrived at here.", 0, 1, this);
+    pCage->SetParentDevice(this);
+    pCage->SetLocalPosition(0.0f, 0.0f, 0.0f);
+    m_pHeldObject1 = pCage;
+}
+
+void CGLCageStation2::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone != nullptr && pGone == m_pHeldObject1)
+    {
+        m_pHeldObject1 = nullptr;
+        m_nLoadCount = 0;
+    }
+    if (pGone == m_pInputSection)
+        m_pInputSection = nullptr;
+    if (pGone == m_pOutputSection)
+        m_pOutputSection = nullptr;
+    CGLElement::OnElementDeleted(pGone);
+}
+
+// ---- Archive and properties ----
+
+void CGLCageStation2::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    const int nVer = ar.SerializeVersion(STATION_VERSION, "CGLCageStation2");
+    if (ar.IsStoring())
+        ar << m_pInputSection << m_pOutputSection;
+    else
+        ar >> m_pInputSection >> m_pOutputSection;
+    ar.Field(m_nDePalletCount);
+    ar.Field(m_nLoadCount);
+    ar.Field(m_nNyukoFunction);
+    ar.Field(m_nReserved);
+    ar.Field(m_bCustomerBoxes);
+    ar.Field(nVer, STATION_V2_FULL, m_bFull);
+    ar.Field(nVer, STATION_V3_PALLET_FORM, m_nPalletForm);
+    if (!ar.IsStoring() && nVer < STATION_V3_PALLET_FORM)
+    {
+        // Older records kept the cage's form in the way word.
+        const int nStored = m_nNyukoFunction;
+        m_nNyukoFunction = nStored == 1 ? 1 : 0;
+        m_nPalletForm = nStored == 1 || nStored == 2 ? nStored : 0;
+    }
+    m_nClassVersion = STATION_VERSION;
+}
+
+void CGLCageStation2::AddClassProperties(CPropertyList& list)
+{
+    using S = CGLCageStation2;
+    CGLElement::AddClassProperties(list);
+    RemoveColor2Properties(list);
+    RemoveColor3Properties(list);
+    AddIntProperty(list, "PalletForm", &S::GetPalletForm, &S::SetPalletForm);
+    AddBoolProperty(list, "Arrow", &CGLElement::GetShowMark1, &CGLElement::SetShowMark1);
+    AddIntProperty(list, "DePalletCount", &S::GetDePalletCount, &S::SetDePalletCount);
+    AddIntProperty(list, "NyukoFunction", &S::GetNyukoFunction, &S::SetNyukoFunction);
+}
+
+void CGLCageStation2::SetDePalletCount(int n)
+{
+    if (n >= 2)
+        m_nDePalletCount = n;
+}
+
+// ---- Run ----
+
+int CGLCageStation2::IsPowered()
+{
+    CTobrelPallet* pCage = GetCage();
+    return pCage != nullptr && pCage->GetLoadCount() > 0 ? 1 : 0;
+}
+
+void CGLCageStation2::ReceiveTransportInstruction(CMessage* pMessage)
+{
+    if (pMessage)
+        m_InstructionList.push_back(pMessage);
+}
+
+int CGLCageStation2::ResetForRun()
+{
+    m_nLoadCount = 0;
+    if (CTobrelPallet* pCage = GetCage())
+        return pCage->ResetForRun();
+    FreeInstructions();
+    return 1;
+}
+
+float CGLCageStation2::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
+{
+    if (m_nLoadCount >= m_nDePalletCount)
+        m_bFull = 1;
+    if (pLoad != nullptr && pLoad->IsKindOf(RUNTIME_CLASS(CTobrelPallet)))
+        return GetCage() == nullptr ? kRoom : 0.0f;
+    if (GetCage() == nullptr)
+        return 0.0f;
+    return m_nLoadCount < m_nDePalletCount ? kRoom : 0.0f;
+}
+
+int CGLCageStation2::AddLoad(CGLElement* pLoad)
+{
+    CTobrelPallet* pCage = GetCage();
+    if (pLoad == nullptr || pCage == nullptr || m_nLoadCount >= m_nDePalletCount)
+        return 0;
+    // Customer box entries wait for CTobrelBox and CTobrelDummyPallet: such a cage takes none.
+    if (m_bCustomerBoxes)
+        return 0;
+    if (!pCage->AddBox(pLoad))
+        return 0;
+    ++m_nLoadCount;
+    return 1;
+}
+
+int CGLCageStation2::AddBox(CGLElement* pLoad)
+{
+    if (pLoad == nullptr)
+        return 0;
+    if (m_nNyukoFunction == 1)
+    {
+        if (GetCage() != nullptr)
+            return AddLoad(pLoad);
+        if (!pLoad->IsKindOf(RUNTIME_CLASS(CTobrelPallet)))
+            return 0;
+        HoldCage(pLoad);
+        m_nLoadCount = GetCage()->GetLoadCount();
+        return 1;
+    }
+    if (GetCage() != nullptr || !pLoad->IsKindOf(RUNTIME_CLASS(CTobrelPallet)))
+        return 0;
+    HoldCage(pLoad);
+    return 1;
+}
+
+void CGLCageStation2::ReleaseLastLoad(CGLElement* pTo)
+{
+    CTobrelPallet* pCage = GetCage();
+    CGLElement* pLoad = pCage->TakeLastLoad();
+    if (pLoad == nullptr)
+        return;
+    if (pTo->AddBox(pLoad))
+        --m_nLoadCount;
+    else
+        pCage->AddBox(pLoad); // refused: it stays in the cage
+}
+
+int CGLCageStation2::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0 || IsPowerOff())
+        return 0;
+    if (CTobrelPallet* pCage = GetCage())
+    {
+        if (m_nNyukoFunction == 0)
+        {
+            if (m_pNextDevice && m_nLoadCount > 0 &&
+                m_pNextDevice->GetFreeRoom(this, nullptr) != 0.0f)
+                ReleaseLastLoad(m_pNextDevice);
+        }
+        else
+        {
+            if (m_pOutputSection && m_nLoadCount > 0 &&
+                m_pOutputSection->GetFreeRoom(this, nullptr) != 0.0f)
+                ReleaseLastLoad(m_pOutputSection);
+            if (m_pNextDevice && m_pNextDevice->GetFreeRoom(this, pCage) != 0.0f &&
+                m_pNextDevice->AddBox(pCage))
+            {
+                m_pHeldObject1 = nullptr;
+                m_nLoadCount = 0;
+            }
+        }
+    }
+    UpdateFillColor();
+    return 1;
+}
+
+void CGLCageStation2::UpdateFillColor()
+{
+    const int c = m_nLoadCount, n = m_nDePalletCount;
+    if (c >= n)
+        SetColor1(0.9f, 0.4f, 0.4f);
+    else if (c < n / 2)
+        SetColor1(0.6f, 0.6f, 0.5f);
+    else
+        SetColor1(0.8f, 0.8f, 0.1f);
+    if (c < n)
+        m_bFull = 0;
+}
+
+// ---- Drawing ----
+
+void CGLCageStation2::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bChildren = 1, bShape = 1;
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    if (bShape)
+    {
+        if (CTobrelPallet* pCage = GetCage())
+        {
+            glPushMatrix();
+            glTranslatef(0.0f, m_fHeight, 0.0f);
+            glRotatef(-90.0f, 0.0f, 1.0f, 0.0f);
+            pCage->Draw(pView);
+            glPopMatrix();
+        }
+        if (m_pInputSection)
+            m_pInputSection->Draw(pView);
+        if (m_pOutputSection)
+            m_pOutputSection->Draw(pView);
+        glLoadName(static_cast<GLuint>(m_nId));
+        const GLfloat af[4] = {m_fColor1R, m_fColor1G, m_fColor1B, 1.0f};
+        glColor3fv(af);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
+        DrawBoxOnBase(0.6 * m_fLength, m_fHeight, m_fWidth, 1);
+    }
+    glPopMatrix();
+}

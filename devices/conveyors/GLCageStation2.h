@@ -1,0 +1,73 @@
+#pragma once
+
+#include "elements/GLElement.h"
+
+#include <vector>
+
+class CGLCageInput;
+class CGLCageOutput;
+class CMessage;
+class CTobrelPallet;
+
+// A station that holds one cage and moves loads into and out of it, with an input and an output
+// section of its own. Way 0 stacks the loads arriving through the input section and releases
+// the last one stacked to the next element whenever that has room; way 1 receives whole cages,
+// stacks what it is offered, lets one load a step out through the output section and hands the
+// cage on as soon as the next element has room. The colour shows how full the cage is.
+class CGLCageStation2 : public CGLElement
+{
+    DECLARE_SERIAL(CGLCageStation2)
+public:
+    CGLCageStation2();
+    CGLCageStation2(float x, float z, float y, const std::string& strName, int nNumber,
+                    CElementDocServices* pDocument);
+    ~CGLCageStation2() override;
+
+    void Serialize(CArchive& ar) override;
+    int IsPowered() override;
+    void AddClassProperties(CPropertyList& list) override;
+    bool TakesSteps() override { return true; }
+    void InitializeElement() override;
+    void ReceiveTransportInstruction(CMessage* pMessage) override;
+    int ResetForRun() override;
+    int AddLoad(CGLElement* pLoad) override; // stacks a load into the cage
+    int AddBox(CGLElement* pLoad) override;
+    void Draw(CQoremuView* pView) override;
+    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    void OnElementDeleted(CGLElement* pGone) override;
+    // Makes the input section, the output section and the cage, named by the document.
+    void GetCreatedNames(std::vector<std::string>& names) override;
+
+    void SetDePalletCount(int n);
+    int GetDePalletCount() { return m_nDePalletCount; }
+    int GetNyukoFunction() { return m_nNyukoFunction; }
+    void SetNyukoFunction(int n) { m_nNyukoFunction = n; }
+    int GetPalletForm() { return m_nPalletForm; }
+    void SetPalletForm(int n) { m_nPalletForm = n; }
+    int GetLoadCount() const { return m_nLoadCount; }
+    CTobrelPallet* GetCage() const;
+    CGLCageInput* GetInputSection() const { return m_pInputSection; }
+    CGLCageOutput* GetOutputSection() const { return m_pOutputSection; }
+
+private:
+    void InitializeStation();
+    void HoldCage(CGLElement* pCage);
+    // Takes the last load out of the cage and hands it to pTo; a refused load goes back.
+    void ReleaseLastLoad(CGLElement* pTo);
+    void UpdateFillColor();
+    void FreeInstructions();
+
+    int m_nClassVersion = 3;
+    CGLCageInput* m_pInputSection = nullptr;
+    CGLCageOutput* m_pOutputSection = nullptr;
+    int m_nDePalletCount = 5;
+    int m_nLoadCount = 0;
+    int m_nNyukoFunction = 0;
+    int m_nReserved = 1;
+    int m_bCustomerBoxes = 0;
+    int m_bFull = 0;
+    int m_nPalletForm = 0;
+    float m_fPalletColor[3] = {0.1f, 0.6f, 0.1f};
+    std::vector<CMessage*> m_InstructionList; // owned
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+
+// A serial port as the measuring devices use it: opened by its system name ("COM1", "COM2",
+// ...), 9600 baud, 7 data bits, even parity, one stop bit. Reads never wait: a poll takes only
+// what is queued. Failures keep a text for the user (the last error) until the next open or
+// close.
+//
+// The system name selects a row of the port table; a name that is no row of the table cannot be
+// opened. So a model names only a number, never a device path.
+class CSerialPort
+{
+public:
+    CSerialPort() = default;
+    ~CSerialPort();
+    CSerialPort(const CSerialPort&) = delete;
+    CSerialPort& operator=(const CSerialPort&) = delete;
+
+    // Closes an open port first when the name changes.
+    void SetPortName(const std::string& strName);
+    const std::string& GetPortName() const { return m_strPortName; }
+    bool IsOpen() const { return m_nHandle >= 0; }
+
+    bool Open();
+    bool Close();
+    // What the input queue holds now, at most 1023 bytes; false when nothing is queued (the last
+    // error is then left alone) or the read fails.
+    bool Read(std::string& strText);
+    // All bytes into the output queue; false on a failure or a short write (a full queue).
+    bool Write(const std::string& strText);
+    std::string GetErrorText() const { return m_strLastError; }
+    int GetSystemError() const { return m_nSystemError; }
+
+    // The port table: the device behind "COM<n>". By default COM1..COM16 are /dev/ttyS0..15.
+    // SetPortDevice replaces a row (an empty path removes it); GetPortDevice is empty for a
+    // name that is no row.
+    static void SetPortDevice(int nPort, const std::string& strDevice);
+    static std::string GetPortDevice(const std::string& strName);
+
+private:
+    void SetError(unsigned nStringId);
+
+    std::string m_strPortName = "COM1";
+    int m_nHandle = -1;
+    std::string m_strLastError;
+    int m_nSystemError = 0;
+};

@@ -1,0 +1,239 @@
+#include "ConveyerTestKit.h"
+#include "CurveTestKit.h"
+#include "devices/conveyors/GLDimlo.h"
+#include "platform/Archive.h"
+#include "platform/CommLogFile.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
+#include "tests/support/PtyHost.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr int kTestPort = 41; // "COM41": a row the test puts in the port table
+
+// A measuring conveyor on COM41 with a sink after it, logging into a fresh folder.
+struct CDimloLine
+{
+    explicit CDimloLine(double dt = 0.05, const std::string& strName = "DIMLO_1") : model(dt)
+    {
+        strLogFolder = qpath::CreateTempFolder("dimlo");
+        qpath::SetLogFolder(strLogFolder);
+        pDimlo = model.Add(new CGLDimlo(0.0f, 0.0f, 0.0f, strName, 0, &model.m_doc));
+        pDimlo->m_fSpeed = 0.8f;
+        pDimlo->SetPortNumber(kTestPort - 1);
+        pSink = model.Add(new CTestSink);
+        CConveyerModel::Link(pDimlo, pSink);
+    }
+    ~CDimloLine()
+    {
+        qpath::SetLogFolder("");
+        std::error_code ec;
+        fs::remove_all(strLogFolder, ec);
+    }
+    CTestLoad* Offer(float fX = -1.0f)
+    {
+        CTestLoad* pLoad = model.AddLoad("L" + std::to_string(++nLoads));
+        pLoad->m_fWidth = 0.3f;
+        pLoad->m_fHeight = 0.25f;
+        EXPECT_EQ(pDimlo->AddBox(pLoad), 1);
+        if (fX >= 0.0f)
+            pLoad->m_fPositionX = fX;
+        return pLoad;
+    }
+    std::string LogText() const
+    {
+        std::string str;
+        for (const auto& entry : fs::directory_iterator(strLogFolder))
+        {
+            std::ifstream in(entry.path(), std::ios::binary);
+            str.append(std::istreambuf_iterator<char>(in), {});
+        }
+        return str;
+    }
+
+    CScopedMessageRecorder messages;
+    std::string strLogFolder;
+    CPtyHost host{kTestPort};
+    CConveyerModel model;
+    CGLDimlo* pDimlo = nullptr;
+    CTestSink* pSink = nullptr;
+    int nLoads = 0;
+};
+
+const std::string kReady = std::string{2, 'b', '3', '1', 3};
+const std::string kAnnouncement = std::string{2, 'B', '1', '1', 3};
+} // namespace
+
+TEST(CGLDimlo, MeasurementRecordFieldsAndChecksum)
+{
+    CTestLoad load("L", 0.4f);
+    load.m_fWidth = 0.3f;
+    load.m_fHeight = 0.25f;
+    const std::string strRecord = CGLDimlo::BuildMeasurementRecord(1, &load);
+    EXPECT_EQ(strRecord, std::string(1, '\x02') +
+                             "A000100L 40.0cm00W 30.0cm00H 25.0cm00K  0.0kg00V0.030000m300A7" +
+                             std::string(1, '\x03'));
+    struct
+    {
+        float fLength, fWidth, fHeight;
+        const char* pszLength;
+        const char* pszVolume;
+    } const aCases[] = {
+        {0.001f, 0.001f, 0.0004f, "  0.1", "0.000000"}, // volume below 0.0000005
+        {12.345f, 1.0f, 1.0f, "1234.", "12.34500"},     // fields cut to their width
+    };
+    for (const auto& c : aCases)
+    {
+        load.m_fLength = c.fLength;
+        load.m_fWidth = c.fWidth;
+        load.m_fHeight = c.fHeight;
+        const std::string s = CGLDimlo::BuildMeasurementRecord(9999, &load);
+        ASSERT_EQ(s.size(), 64u);
+        EXPECT_EQ(s.substr(2, 4), "9999");
+        EXPECT_EQ(s.substr(9, 5), c.pszLength);
+        EXPECT_EQ(s.substr(49, 8), c.pszVolume);
+    }
+}
+
+TEST(CGLDimlo, ReadyReplyInTwoPartsThenEachLoadIsMeasuredOnceAtTheMiddle)
+{
+    CDimloLine line;
+    line.host.Send(kReady.substr(0, 3));
+    line.model.Step();
+    EXPECT_FALSE(line.pDimlo->IsDeviceReady());
+    line.host.Send(kReady.substr(3));
+    line.model.Step();
+    EXPECT_TRUE(line.pDimlo->IsDeviceReady());
+
+    CTestLoad* pLoad = line.Offer(0.5f);
+    line.model.Step(); // 0.04 on: at 0.54, short of the middle
+    EXPECT_EQ(line.host.Receive(), "");
+    EXPECT_TRUE(CGLDimlo::IsMarked(pLoad));
+    line.model.Step(2); // past 0.6
+    EXPECT_FALSE(CGLDimlo::IsMarked(pLoad));
+    const std::string strSent = line.host.Receive();
+    ASSERT_EQ(strSent.size(), 5u + 64u);
+    EXPECT_EQ(strSent.substr(0, 5), kAnnouncement);
+    EXPECT_EQ(strSent.substr(5), CGLDimlo::BuildMeasurementRecord(1, pLoad));
+    line.model.Step(40);
+    EXPECT_EQ(line.pSink->m_Arrived.size(), 1u);
+    EXPECT_EQ(line.host.Receive(), "");
+    EXPECT_EQ(line.pDimlo->GetSequenceNo(), 2);
+
+    // A later ready reply changes nothing, and the sequence wraps after 9999.
+    line.host.Send(std::string(2000, 'x'));
+    line.pDimlo->SetSequenceNo(9999);
+    line.Offer(0.7f);
+    line.Offer(0.0f);
+    line.model.Step(60);
+    const std::string strMore = line.host.Receive();
+    ASSERT_EQ(strMore.size(), 2u * 69u);
+    EXPECT_EQ(strMore.substr(7, 4), "9999");
+    EXPECT_EQ(strMore.substr(69 + 7, 4), "0001");
+    EXPECT_EQ(line.pSink->m_Arrived.size(), 3u);
+
+    const std::string strLog = line.LogText();
+    for (const char* psz : {"R ", "S "})
+        EXPECT_NE(strLog.find(psz), std::string::npos) << psz;
+}
+
+TEST(CGLDimlo, LoadReachingTheHandOverInTheSubStepItCrossesTheMiddleIsMeasuredFirst)
+{
+    CDimloLine line(0.85); // 0.68 m per sub-step: from 0.55 past the end at 1.2
+    line.host.Send(kReady);
+    line.model.Step();
+    ASSERT_TRUE(line.pDimlo->IsDeviceReady());
+    CTestLoad* pLoad = line.Offer(0.55f);
+    line.model.Step();
+    ASSERT_EQ(line.pSink->m_Arrived.size(), 1u);
+    EXPECT_EQ(line.host.Receive(), kAnnouncement + CGLDimlo::BuildMeasurementRecord(1, pLoad));
+}
+
+TEST(CGLDimlo, SilentHostGetsNoRecordAndTheMarksAreCleared)
+{
+    CDimloLine line;
+    CTestLoad* pLoad = line.Offer(0.3f);
+    line.model.Step(60);
+    EXPECT_FALSE(CGLDimlo::IsMarked(pLoad));
+    EXPECT_EQ(line.pSink->m_Arrived.size(), 1u);
+    EXPECT_EQ(line.host.Receive(), "");
+    EXPECT_EQ(line.pDimlo->GetSequenceNo(), 1);
+}
+
+TEST(CGLDimlo, LinkFailuresStopTheRunWithTheirMessage)
+{
+    {
+        CDimloLine line;
+        line.host.Send("\x01"
+                       "b31\x03");
+        line.model.Step();
+        EXPECT_FALSE(line.model.m_doc.IsRunning());
+        EXPECT_TRUE(line.messages.Contains(LoadResourceString(12398)));
+    }
+    {
+        CDimloLine line;
+        line.pDimlo->SetPortNumber(kTestPort); // COM42: no row of the table
+        line.model.Step();
+        EXPECT_FALSE(line.model.m_doc.IsRunning());
+        EXPECT_TRUE(line.messages.Contains("COM42的开启失败了"));
+        EXPECT_NE(line.LogText().find("E "), std::string::npos);
+    }
+}
+
+TEST(CGLDimlo, LinkOffOpensNoPortAndItsEmptyLogGoesWithTheElement)
+{
+    CDimloLine line(0.05, "../up/DIM\x01");
+    line.pDimlo->SetSerialOff(1);
+    line.Offer(0.3f);
+    line.model.Step(60);
+    EXPECT_FALSE(line.pDimlo->GetSerialPort().IsOpen());
+    EXPECT_EQ(line.pSink->m_Arrived.size(), 1u);
+    ASSERT_NE(line.pDimlo->GetCommLog(), nullptr);
+    // The name is made a safe file name inside the log folder.
+    const fs::path log = line.pDimlo->GetCommLog()->GetPath();
+    EXPECT_EQ(log.parent_path(), fs::path(line.strLogFolder));
+    EXPECT_EQ(log.filename().string().substr(0, 11), "___up_DIM__");
+    EXPECT_TRUE(fs::exists(log));
+    line.model.m_doc.RemoveElement(line.pDimlo, 1);
+    EXPECT_FALSE(fs::exists(log));
+}
+
+TEST(CGLDimlo, RecordsRoundTripAndVersionOneKeepsTheReadyColour)
+{
+    CGLDimlo dimlo;
+    dimlo.SetPortNumber(3);
+    dimlo.SetSerialOff(1);
+    const std::vector<std::uint8_t> aBytes = StoreRecord(dimlo);
+    CGLDimlo copy;
+    EXPECT_EQ(LoadRecord(copy, aBytes), 0u);
+    EXPECT_EQ(copy.GetPortIndex(), 3);
+    EXPECT_EQ(copy.GetSerialPort().GetPortName(), "COM4");
+    EXPECT_EQ(StoreRecord(copy), aBytes);
+
+    CArchive ar;
+    CGLConveyer plain;
+    plain.Serialize(ar);
+    ar << std::int32_t{1} << 0.1f << 0.2f << 0.3f << std::int32_t{1} << std::int32_t{0};
+    CGLDimlo old;
+    EXPECT_EQ(LoadRecord(old, ar.GetBuffer()), 0u);
+    EXPECT_EQ(old.GetSerialPort().GetPortName(), "COM2");
+    CGLDimlo fresh;
+    // Written again at version 2 with the default ready colour.
+    std::vector<std::uint8_t> aOld = StoreRecord(old);
+    std::vector<std::uint8_t> aFresh = StoreRecord(fresh);
+    ASSERT_EQ(aOld.size(), aFresh.size());
+    EXPECT_TRUE(std::equal(aOld.end() - 12, aOld.end(), aFresh.end() - 12));
+
+    CArchive newer;
+    plain.Serialize(newer);
+    newer << std::int32_t{3};
+    CGLDimlo refused;
+    EXPECT_THROW(LoadRecord(refused, newer.GetBuffer()), CArchiveException);
+}
