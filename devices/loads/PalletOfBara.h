@@ -33,7 +33,7 @@ public:
     virtual int ApplySettings();
     // A copy made by the duplicate command: a carrier of loose goods with this one's settings,
     // named by the document, without holder.
-    CGLPalletOfBara* CreateDuplicate();
+    virtual CGLPalletOfBara* CreateDuplicate();
 
     // ---- Accepting loads ----
     int AddBox(CGLElement* pLoad) override;
@@ -72,8 +72,8 @@ public:
     CGLElement* PopLastWork() override; // a carton of one piece, else the first bar-code match
     int FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode) override;
     CGLElement* FindWork(int nDepth, const std::string& strKey, int nRemove, int nKeyKind) override;
-    CGLElement* TakeLoadByBarCode(const std::string& strCode);
-    CGLElement* FindLoadByBarCode(const std::string& strCode);
+    virtual CGLElement* TakeLoadByBarCode(const std::string& strCode);
+    virtual CGLElement* FindLoadByBarCode(const std::string& strCode);
     CGLElement* TakeFirstCarton();
     CGLElement* TakeChildAt(int nPosition);
     CGLElement* TakeChildAtFromList(int nPosition, int nListKind); // 3 work list, 4 second list
@@ -81,14 +81,14 @@ public:
     void TakeChildrenByDestination(const std::string& strDestination, const std::string& strKey,
                                    CElementList& out);
     // Takes every carton held at entry and adds it again, once each.
-    int UnloadAll();
+    virtual int UnloadAll();
 
     // ---- Product queries ----
     void GetProductNameList(std::vector<std::string>& names);
-    int GetProductQuantity(const std::string& strProduct); // -1: unlimited
+    virtual int GetProductQuantity(const std::string& strProduct); // -1: unlimited
     int GetRequiredQuantity(const std::string& strProduct);
     virtual int CountProduct(const std::string& strProduct, const std::string& strExt);
-    bool GetAvailableQuantity(const std::string& strProduct, int nRequested, int& nCount);
+    virtual bool GetAvailableQuantity(const std::string& strProduct, int nRequested, int& nCount);
     int GetFirstCartonQuantity(const std::string& strProduct);
     int GetProductBaraSize(const std::string& strProduct, float& l, float& w, float& h);
     void AddProductQuantity(const std::string& strProduct, int n);
@@ -98,13 +98,13 @@ public:
     // ---- Handing pieces out ----
     // A new carton of the document with up to n pieces (all of them for -1) of the product,
     // limited by the pack unit ("bara", "inner", "outer"); none when the product is not held.
-    CGLElement* TakeCartonOfProduct(const std::string& strProduct, const std::string& strUnit,
-                                    int n, int& nTaken);
+    virtual CGLElement* TakeCartonOfProduct(const std::string& strProduct,
+                                            const std::string& strUnit, int n, int& nTaken);
     CGLElement* TakeCartonOfUnit(const std::string& strProduct, int nUnit, int n, int& nTaken);
     CGLElement* TakeCartonOfProduct(const std::string& strProduct, int nCount) override;
     // Splits the requested pieces into outer, inner and loose cartons at the head of the work list.
-    bool BreakDownProduct(const std::string& strProduct, int nRequested, int& nCartons,
-                          int& nOuters, int& nInners, int& nLoose, int& nTaken);
+    virtual bool BreakDownProduct(const std::string& strProduct, int nRequested, int& nCartons,
+                                  int& nOuters, int& nInners, int& nLoose, int& nTaken);
     virtual int TakeProductQuantity(const std::string& strProduct, const std::string& strExt,
                                     int n);
 
@@ -193,6 +193,17 @@ protected:
     void ResetLayout();
 
     int m_nContainerFlag = 0; // the picking cart's container flag
+    // Deck layout: the current row and layer and what is left of them.
+    float m_fLayerHeight = 0.0f;
+    float m_fRowDepth = 0.0f;
+    float m_fRowRemain = 0.0f;
+    float m_fHeightRemain = 1.0f;
+    float m_fWidthRemain = 0.0f;
+    float m_fCursorX = 0.0f;
+    float m_fLayerBase = 0.0f;
+    float m_fCursorZ = 0.0f;
+    float m_fActionValue = 10.0f;
+    int m_bLimit = 0;
 
 private:
     CGLBoxOfCarton* NewCartonFrom(CGLBoxOfCarton* pSource, int n, const std::string& strUnit);
@@ -200,8 +211,6 @@ private:
     void DeletePendingItems();
     void DeleteLabels();
 
-    float m_fLayerHeight = 0.0f;
-    float m_fRowDepth = 0.0f;
     int m_bAutoColor = 1;
     int m_bShowContents = 0;
     int m_nDisplayNumber = 0;
@@ -209,12 +218,6 @@ private:
     std::vector<CObject*>* m_pPendingItems = nullptr; // owned list of owned records
     std::string m_strRecordID;
     int m_nReserved2 = 0;
-    float m_fRowRemain = 0.0f;
-    float m_fHeightRemain = 1.0f;
-    float m_fWidthRemain = 0.0f;
-    float m_fCursorX = 0.0f;
-    float m_fLayerBase = 0.0f;
-    float m_fCursorZ = 0.0f;
     std::string m_strLocationCode, m_strHandlingCode;
     int m_nSourceNumber = 0;
     int m_nDeckStyle = 0;
@@ -224,6 +227,4 @@ private:
     int m_nReleaseMark = 0;
     std::vector<std::string> m_TextList;
     int m_nStatusFlags = 0; // bit 0: closed
-    int m_bLimit = 0;
-    float m_fActionValue = 10.0f;
 };

@@ -8,6 +8,7 @@
 #include "devices/loads/PalletOfBara.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
+#include "devices/loads/PickingCart.h"
 
 #include "platform/Safeguards.h"
 
@@ -18,6 +19,7 @@ void RegisterLoadClasses(CRuntimeRegistry& reg)
     reg.Add<CGLPallet>();
     reg.Add<CGLPalletOfBara>();
     reg.Add<CGLOricon>();
+    reg.Add<CGLPickingCart>();
     reg.Add<CGLPartSource>();
     reg.Add<CGLPartSink>();
     reg.Add<CGLPalletIDManager>();
