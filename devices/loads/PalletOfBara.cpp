@@ -607,6 +607,18 @@ CGLElement* CGLPalletOfBara::TakeFirstCarton()
     return p;
 }
 
+bool CGLPalletOfBara::TakeOffLoad(CGLElement* pLoad)
+{
+    for (CElementList* pList : {&m_WorkList, &m_WorkList2})
+        if (auto it = std::find(pList->begin(), pList->end(), pLoad); it != pList->end())
+        {
+            pList->erase(it);
+            pLoad->SetParentLink(nullptr);
+            return true;
+        }
+    return false;
+}
+
 CGLElement* CGLPalletOfBara::TakeChildAt(int nPosition)
 {
     return TakeChildAtFromList(nPosition, 3);
@@ -668,8 +680,7 @@ int CGLPalletOfBara::UnloadAll()
                 held.push_back(p);
     for (CGLElement* p : held)
     {
-        OnElementDeleted(p);
-        p->SetParentLink(nullptr);
+        TakeOffLoad(p);
         AddBox(p);
     }
     return 0;

@@ -75,6 +75,8 @@ public:
     virtual CGLElement* TakeLoadByBarCode(const std::string& strCode);
     virtual CGLElement* FindLoadByBarCode(const std::string& strCode);
     CGLElement* TakeFirstCarton();
+    // Takes the load out of whichever list holds it; false when neither does.
+    bool TakeOffLoad(CGLElement* pLoad);
     CGLElement* TakeChildAt(int nPosition);
     CGLElement* TakeChildAtFromList(int nPosition, int nListKind); // 3 work list, 4 second list
     bool FindChildByBarCodeInLists(const std::string& strCode, int& nPosition, int& nListKind);
@@ -177,6 +179,10 @@ public:
     int GetReleaseMark() override { return m_nReleaseMark; }
     void SetReleaseMark(int n) override { m_nReleaseMark = n; }
     bool IsClosed() const { return (m_nStatusFlags & 1) != 0; }
+    void SetClosed(bool bClosed)
+    {
+        m_nStatusFlags = bClosed ? m_nStatusFlags | 1 : m_nStatusFlags & ~1;
+    }
     void UpdateAutoColor();
 
     // The 32-character rule: equal codes, or both at least 32 characters with equal first 32.

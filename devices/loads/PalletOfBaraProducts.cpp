@@ -167,8 +167,7 @@ CGLBoxOfCarton* CGLPalletOfBara::FirstCartonOfStore(const std::string& strProduc
 
 void CGLPalletOfBara::DiscardCarton(CGLBoxOfCarton* pCarton)
 {
-    OnElementDeleted(pCarton);
-    pCarton->SetParentLink(nullptr);
+    TakeOffLoad(pCarton);
     if (m_pDocument != nullptr)
         m_pDocument->RemoveElement(pCarton, 1);
     else
