@@ -171,9 +171,9 @@ void SetRecordText(CCaptionRecord& record, int nKind, const std::string& strText
 // ---- The menu resources of elements ----
 //
 // 130 and 396 hold the element popups of several classes, 431 the edit-location boxes and
-// arrows, 462 the base context menu. Each popup offers the measure captions of its element
-// (item 0, a submenu with one item per caption place); 431's popups offer the eight job-manager
-// connection items.
+// arrows, 461 the pallets, 462 the base context menu. Each popup offers the measure captions of its
+// element (item 0, a submenu with one item per caption place); 431's popups offer the eight
+// job-manager connection items.
 
 namespace
 {
@@ -219,6 +219,8 @@ std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId)
             AddConnectionItems(pMenu->AppendSubMenu(qtext::Format("Popup%d", i)));
         return pMenu;
     }
+    case 461: // the pallets: popup 0 on a crane, popup 2 for a carrier of loose goods
+        return BuildCaptionMenu(3);
     case 462:
         return BuildCaptionMenu(1);
     default:

@@ -8,6 +8,7 @@
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementRegistryServices.h"
 #include "geometry/GLSolids.h"
@@ -95,29 +96,20 @@ CGLPalletOfBara::~CGLPalletOfBara()
 {
     DeletePendingItems();
     DeleteLabels();
-    if (m_pDocument != nullptr && !m_pDocument->IsClosing())
+    if (m_pDocument != nullptr && m_pDocument->IsClosing())
     {
-        if (CGLElement* pHolder = m_pParentDevice)
-        {
-            m_pParentDevice = nullptr;
-            pHolder->OnElementDeleted(this);
-        }
-        ReleaseLoads();
+        // The closing document deletes every element itself, the loads included.
+        m_WorkList.clear();
+        m_WorkList2.clear();
+        m_pParentDevice = nullptr;
         return;
     }
-    // Without a document nobody else deletes the loads; with a closing one the document does.
-    for (CElementList* pList : {&m_WorkList, &m_WorkList2})
+    if (CGLElement* pHolder = m_pParentDevice)
     {
-        for (CGLElement* p : *pList)
-        {
-            if (p->m_pParentDevice == this)
-                p->SetParentLink(nullptr);
-            if (m_pDocument == nullptr)
-                delete p;
-        }
-        pList->clear();
+        m_pParentDevice = nullptr;
+        pHolder->OnElementDeleted(this);
     }
-    m_pParentDevice = nullptr;
+    ReleaseLoads();
 }
 
 void CGLPalletOfBara::ReleaseLoads()
@@ -215,6 +207,13 @@ void CGLPalletOfBara::NotifyHolderChanged(int nLevel, CGLElement* pCarrier)
 {
     if (m_pParentDevice != nullptr)
         m_pParentDevice->NotifyHolderChanged(nLevel + 1, pCarrier);
+}
+
+void CGLPalletOfBara::ShowContextMenu()
+{
+    const bool bOnCrane =
+        m_pParentDevice != nullptr && IsKindOfClassName(m_pParentDevice, "CGLCrane");
+    TrackElementMenu(bOnCrane ? 0 : 2, 461, this);
 }
 
 int CGLPalletOfBara::ApplySettings()

@@ -30,6 +30,8 @@ public:
     void AddClassProperties(CPropertyList& list) override;
     void OnElementDeleted(CGLElement* pGone) override;
     void NotifyHolderChanged(int nLevel, CGLElement* pCarrier) override;
+    // Menu 461: popup 0 on a crane, else popup 2.
+    void ShowContextMenu() override;
     virtual int ApplySettings();
     // A copy made by the duplicate command: a carrier of loose goods with this one's settings,
     // named by the document, without holder.
@@ -75,6 +77,7 @@ public:
     virtual CGLElement* TakeLoadByBarCode(const std::string& strCode);
     virtual CGLElement* FindLoadByBarCode(const std::string& strCode);
     CGLElement* TakeFirstCarton();
+    CGLElement* TakeChildLoad() override { return TakeFirstCarton(); }
     // Takes the load out of whichever list holds it; false when neither does.
     bool TakeOffLoad(CGLElement* pLoad);
     CGLElement* TakeChildAt(int nPosition);

@@ -1,6 +1,7 @@
 // Product quantities of a carrier of loose goods and of the folding containers on its deck, and
 // the handing out of pieces as new cartons.
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/ContainerQueries.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/PalletOfBara.h"
 #include "document/QoremuDoc.h"
@@ -325,80 +326,41 @@ int CGLPalletOfBara::TakeProductQuantity(const std::string& strProduct, const st
 
 int CGLPalletOfBara::CountCompleteOriconsWithProduct(const std::string& strProduct)
 {
-    int n = 0;
-    for (CGLElement* p : m_WorkList)
-        if (CGLOricon* o = AsContainer(p);
-            o && o->GetProductQuantity(strProduct) > 0 && o->IsComplete())
-            ++n;
-    return n;
+    return ::CountContainersWithProduct(m_WorkList, strProduct, true);
 }
 
 int CGLPalletOfBara::CountContainersWithProduct(const std::string& strProduct)
 {
-    int n = 0;
-    for (CGLElement* p : m_WorkList)
-        if (CGLOricon* o = AsContainer(p); o && o->GetProductQuantity(strProduct) > 0)
-            ++n;
-    return n;
+    return ::CountContainersWithProduct(m_WorkList, strProduct, false);
 }
 
 int CGLPalletOfBara::SumProductInContainers(const std::string& strProduct)
 {
-    int n = 0;
-    for (CGLElement* p : m_WorkList)
-        if (CGLOricon* o = AsContainer(p))
-            n += o->GetProductQuantity(strProduct);
-    return n;
+    return ::SumProductInContainers(m_WorkList, strProduct);
 }
 
 int CGLPalletOfBara::FindSmallestContainerWithProduct(const std::string& strProduct, int& nCount)
 {
-    int nAt = -1;
-    nCount = 0;
-    for (std::size_t i = 0; i < m_WorkList.size(); ++i)
-        if (CGLOricon* o = AsContainer(m_WorkList[i]); o && o->GetInUseMark() == 0)
-        {
-            const int nHeld = o->GetProductQuantity(strProduct);
-            if (nHeld > 0 && (nAt < 0 || nHeld < nCount))
-            {
-                nAt = static_cast<int>(i);
-                nCount = nHeld;
-            }
-        }
-    return nAt;
+    return ::FindSmallestContainerWithProduct(m_WorkList, strProduct, nCount);
 }
 
 int CGLPalletOfBara::FindLastCompleteContainer(const std::string& strProduct, int& nCount)
 {
-    nCount = 0;
-    for (std::size_t i = m_WorkList.size(); i-- > 0;)
-        if (CGLOricon* o = AsContainer(m_WorkList[i]); o && o->IsComplete())
-        {
-            nCount = o->GetProductQuantity(strProduct);
-            return static_cast<int>(i);
-        }
-    return -1;
+    return ::FindLastCompleteContainer(m_WorkList, strProduct, nCount);
 }
 
 void CGLPalletOfBara::TakeCompleteContainers(CElementList& out, const std::string& strProduct,
                                              int n, int& nContainers, int& nPieces)
 {
-    nContainers = nPieces = 0;
-    for (auto it = m_WorkList.begin(); it != m_WorkList.end() && n > 0;)
-    {
-        CGLOricon* o = AsContainer(*it);
-        const int nHeld = o != nullptr ? o->GetProductQuantity(strProduct) : 0;
-        if (o == nullptr || nHeld <= 0 || !o->IsComplete())
-        {
-            ++it;
-            continue;
-        }
-        it = m_WorkList.erase(it);
-        out.push_back(o);
-        ++nContainers;
-        nPieces += nHeld;
-        --n;
-    }
+    const std::vector<int> positions = FindCompleteContainers(m_WorkList, strProduct, n);
+    nContainers = static_cast<int>(positions.size());
+    nPieces = 0;
+    for (int nAt : positions)
+        nPieces +=
+            AsContainer(m_WorkList[static_cast<std::size_t>(nAt)])->GetProductQuantity(strProduct);
+    const std::size_t nFirst = out.size();
+    for (auto it = positions.rbegin(); it != positions.rend(); ++it) // later positions first
+        out.insert(out.begin() + static_cast<std::ptrdiff_t>(nFirst), TakeChildAt(*it));
 }
 
 CGLElement* CGLPalletOfBara::PickFromContainerAt(int nPosition, const std::string& strProduct,
@@ -406,90 +368,28 @@ CGLElement* CGLPalletOfBara::PickFromContainerAt(int nPosition, const std::strin
 {
     if (nPosition < 0 || nPosition >= static_cast<int>(m_WorkList.size()))
         return nullptr;
-    CGLOricon* o = AsContainer(m_WorkList[static_cast<std::size_t>(nPosition)]);
-    int nTaken = 0;
-    return o != nullptr ? o->TakeCartonOfProduct(strProduct, "", n, nTaken) : nullptr;
+    return PickFromContainer(m_WorkList[static_cast<std::size_t>(nPosition)], strProduct, n);
 }
 
 CGLOricon* CGLPalletOfBara::TakeSmallestContainer(const std::string& strProduct, int n, int& nHeld,
                                                   int& nLeft, int& nNeeded)
 {
-    nHeld = nLeft = nNeeded = 0;
-    const int nAt = FindSmallestContainerWithProduct(strProduct, nHeld);
-    if (nAt < 0)
-        return nullptr;
-    auto* o = AsContainer(TakeChildAt(nAt));
-    if (nHeld < n)
-        nNeeded = n - nHeld;
-    else
-        nLeft = nHeld - n;
-    return o;
+    return ::TakeSmallestContainer(m_WorkList, strProduct, n, nHeld, nLeft, nNeeded,
+                                   [this](int nAt) { return TakeChildAt(nAt); });
 }
 
 void CGLPalletOfBara::TakeProductFromContainers(CElementList& out, CGLOricon*& pLast,
                                                 const std::string& strProduct, int n, int& nPieces,
                                                 int& nLeft, int& nNeeded, int& nToTake)
 {
-    pLast = nullptr;
-    nPieces = nLeft = nNeeded = nToTake = 0;
-    nNeeded = n;
-    while (n > 0)
-    {
-        int nHeld = 0;
-        CGLOricon* o = TakeSmallestContainer(strProduct, n, nHeld, nLeft, nNeeded);
-        if (o == nullptr)
-            break;
-        if (nLeft == 0)
-        {
-            out.push_back(o);
-            nPieces += nHeld;
-        }
-        if (nNeeded == 0)
-        {
-            if (nLeft > 0)
-            {
-                pLast = o;
-                nToTake = n;
-            }
-            break;
-        }
-        n -= nHeld;
-    }
+    ::TakeProductFromContainers(m_WorkList, out, pLast, strProduct, n, nPieces, nLeft, nNeeded,
+                                nToTake, [this](int nAt) { return TakeChildAt(nAt); });
 }
 
 CGLElement* CGLPalletOfBara::FindContainersWithProduct(const std::string& strProduct,
                                                        const std::string& strUnit, int n,
                                                        int& nTotal)
 {
-    nTotal = 0;
-    CGLBoxOfCarton* pResult = nullptr;
-    for (CElementList* pList : {&m_WorkList2, &m_WorkList})
-    {
-        const CElementList loads = *pList;
-        for (CGLElement* p : loads)
-        {
-            CGLOricon* o = AsContainer(p);
-            if (o == nullptr || o->GetProductQuantity(strProduct) == 0)
-                continue;
-            int nTaken = 0;
-            auto* c = AsCarton(o->TakeCartonOfProduct(strProduct, strUnit, n, nTaken));
-            if (c == nullptr)
-                continue;
-            nTotal += nTaken;
-            n -= nTaken;
-            if (pResult == nullptr)
-                pResult = c;
-            else
-            {
-                pResult->AddQuantity(c->GetQuantity());
-                if (m_pDocument != nullptr)
-                    m_pDocument->RemoveElement(c, 1);
-                else
-                    delete c;
-            }
-            if (n < 1)
-                return pResult;
-        }
-    }
-    return pResult;
+    return GatherFromContainers({&m_WorkList2, &m_WorkList}, strProduct, strUnit, n, nTotal,
+                                m_pDocument);
 }

@@ -1,8 +1,10 @@
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
+#include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementMenu.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
@@ -405,4 +407,92 @@ TEST(CGLPalletOfBara, VersionTwoRecordKeepsLimitAndCursors)
     EXPECT_EQ(p->GetLimit(), 1);
     EXPECT_NEAR(p->GetLoadedHeight(), 0.07f + 0.2f + 0.8f, 1e-6);
     EXPECT_FLOAT_EQ(p->GetFreeRoom(nullptr, nullptr), 0.5f);
+}
+
+TEST_F(PalletOfBaraTest, PalletContainerQueriesAnswerAsTheCarriers)
+{
+    // The same four containers (12 complete, 5, 3, 1 in use) on a pallet and on a carrier.
+    auto* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
+    pPallet->SetSize(3.0f, 3.0f, 1.0f);
+    CGLPalletOfBara* pCarrier = Pallet(3.0f, 3.0f, 1.0f);
+    for (CGLElement* pHolder :
+         {static_cast<CGLElement*>(pPallet), static_cast<CGLElement*>(pCarrier)})
+        for (int n : {12, 5, 3, 1})
+        {
+            auto* o = Load<CGLOricon>("ORICON_", 0.5f, 0.4f, 0.3f);
+            o->AddBox(Carton("A", n));
+            o->SetInUseMark(n == 1);
+            ASSERT_EQ(pHolder->AddBox(o), 1);
+        }
+    const auto answers = [](auto* p)
+    {
+        int nSmall = 0, nLast = 0, nTotal = 0, nCount = 0, nPieces = 0;
+        std::vector<int> v = {p->SumProductInContainers("A"),
+                              p->CountContainersWithProduct("A"),
+                              p->FindSmallestContainerWithProduct("A", nSmall),
+                              nSmall,
+                              p->FindLastCompleteContainer("A", nLast),
+                              nLast};
+        auto* c = dynamic_cast<CGLBoxOfCarton*>(p->PickFromContainerAt(1, "A", 2));
+        v.push_back(c != nullptr ? c->GetQuantity() : -1); // the carton is passed back
+        c = dynamic_cast<CGLBoxOfCarton*>(p->FindContainersWithProduct("A", "", 99, nTotal));
+        v.push_back(c != nullptr ? c->GetQuantity() : -1); // short: what there was, with the total
+        v.push_back(nTotal);
+        return v;
+    };
+    const std::vector<int> expected = {21, 4, 2, 3, 0, 12, 2, 19, 19};
+    EXPECT_EQ(answers(pPallet), expected);
+    EXPECT_EQ(answers(pCarrier), expected);
+    EXPECT_EQ(pPallet->CountCompleteContainersWithProduct("A"), 0);
+}
+
+TEST_F(PalletOfBaraTest, PalletTakesCompleteContainersAndMergesItsCartons)
+{
+    auto* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
+    pPallet->SetSize(3.0f, 3.0f, 1.0f);
+    for (int n : {12, 5, 12})
+    {
+        auto* o = Load<CGLOricon>("ORICON_", 0.5f, 0.4f, 0.3f);
+        o->AddBox(Carton("A", n));
+        pPallet->AddBox(o);
+    }
+    CElementList out;
+    int nContainers = 0, nPieces = 0;
+    pPallet->TakeCompleteContainers(out, "A", 5, nContainers, nPieces);
+    EXPECT_EQ(nContainers, 2);
+    EXPECT_EQ(nPieces, 24);
+    EXPECT_EQ(pPallet->CountRealChildren(), 1);
+    for (CGLElement* p : out)
+        m_doc.RemoveElement(p, 1);
+
+    // Cartons of 3 and 4 pieces of one product are re-packed from 7 (4 pieces per BARA unit).
+    auto* pCartons = AddTo<CGLPallet>(m_doc, "PALLET_");
+    for (const auto& [pszProduct, n] : {std::pair{"B", 3}, std::pair{"B", 4}, std::pair{"C", 2}})
+    {
+        CGLBoxOfCarton* c = Carton(pszProduct, n);
+        c->SetBaraPieces(4);
+        pCartons->AddBox(c);
+    }
+    pCartons->MergeIdenticalCartons("bara");
+    std::vector<std::string> got;
+    for (CGLElement* p : pCartons->GetWorkList())
+        if (auto* c = dynamic_cast<CGLBoxOfCarton*>(p))
+        {
+            got.push_back(c->GetProductCode() + std::to_string(c->GetQuantity()));
+            EXPECT_EQ(c->GetParentDevice(), pCartons);
+        }
+    EXPECT_EQ(got, (std::vector<std::string>{"B4", "B3", "C2"}));
+}
+
+TEST_F(PalletOfBaraTest, ContextMenuIsThePalletsPopup)
+{
+    CScopedMenuRecorder recorder;
+    Pallet()->ShowContextMenu();
+    ASSERT_EQ(recorder.GetTracked().size(), 1u);
+    const CMemoryMenu& shown = *recorder.GetTracked()[0].m_pMenu;
+    const auto pMenu = LoadElementMenu(461);
+    CPopupMenu* pExpected = pMenu->GetSubMenu(2);
+    ASSERT_NE(pExpected, nullptr);
+    ASSERT_EQ(shown.GetItemCount(), pExpected->GetItemCount());
+    EXPECT_EQ(shown.GetItemText(0), pExpected->GetItemText(0));
 }
