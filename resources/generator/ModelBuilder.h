@@ -60,6 +60,11 @@ void BuildConveyorLineModel(CQoremuDoc& doc, int nLines);
 // conveyor -> a sink whose limit backs the line up.
 void BuildCurveLineModel(CQoremuDoc& doc);
 
+// Four conveyors of 2 m into a sink, no source: a carrier of loose goods with cartons of three
+// products, a folding container with a carton and a picking cart with two containers stand on
+// the first three conveyors.
+void BuildCarrierLineModel(CQoremuDoc& doc);
+
 // Model files: the document's archive writer and reader (".emu" with its version header).
 // Paths inside the model are written relative to the file it goes to; by default that is the
 // program's own model beside the program (the place of the built-in model).

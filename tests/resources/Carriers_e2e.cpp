@@ -1,7 +1,6 @@
 // A carrier of loose goods, a folding container and a picking cart travel a conveyor line into
 // a sink, in a model that is written and read back first.
 #include "devices/conveyors/GLConveyer.h"
-#include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PickingCart.h"
 #include "document/QoremuDoc.h"
@@ -15,62 +14,6 @@
 
 namespace
 {
-CGLBoxOfCarton* Carton(CQoremuDoc& doc, const std::string& strProduct, int n)
-{
-    auto* p = dynamic_cast<CGLBoxOfCarton*>(doc.CreateBoxOfCarton());
-    p->SetProductCode(strProduct);
-    p->SetQuantity(n);
-    p->SetDestination("");
-    return p;
-}
-
-// Source-less line: four conveyors of 2 m into a sink; the carrier, the container and the cart
-// stand on the first three conveyors.
-void BuildCarrierLine(CQoremuDoc& doc)
-{
-    CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    std::vector<CGLElement*> conveyors;
-    for (int i = 0; i < 4; ++i)
-    {
-        CGLElement* p = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 2.0f * i, 0.0f);
-        b.Set(p, "Length", 2.0);
-        b.Set(p, "Width", 1.2);
-        b.Set(p, "Speed", 0.5);
-        if (!conveyors.empty())
-            b.Connect(conveyors.back(), p);
-        conveyors.push_back(p);
-    }
-    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 8.0f, 0.0f);
-    b.Set(pSink, "Interval", 1.0);
-    b.Connect(conveyors.back(), pSink);
-
-    CGLElement* pCarrier = b.Create("CGLPalletOfBara", "PALLET_", 0.0f, 0.0f);
-    for (const auto& [pszProduct, n] : {std::pair{"C", 2}, std::pair{"A", 5}, std::pair{"B", 3}})
-        pCarrier->AddBox(Carton(doc, pszProduct, n));
-    CGLElement* pContainer = b.Create("CGLOricon", "ORICON_", 0.0f, 0.0f);
-    b.Set(pContainer, "Length", 0.6);
-    b.Set(pContainer, "Width", 0.4);
-    pContainer->AddBox(Carton(doc, "A", 12));
-    CGLElement* pCart = b.Create("CGLPickingCart", "PICKING_CART_", 0.0f, 0.0f);
-    for (const char* pszCode : {"OC1", "OC2"})
-    {
-        CGLElement* p = b.Create("CGLOricon", "ORICON_", 0.0f, 0.0f);
-        b.Set(p, "Length", 0.4);
-        b.Set(p, "Width", 0.3);
-        p->SetBarCode(pszCode);
-        pCart->AddBox(p);
-    }
-    CGLBoxOfCarton* pSorted = Carton(doc, "B", 4);
-    pSorted->SetDestination("OC2");
-    pCart->AddBox(pSorted);
-    for (int i = 0; i < 3; ++i)
-        if (conveyors[static_cast<std::size_t>(i)]->AddBox(std::vector<CGLElement*>{
-                pCarrier, pContainer, pCart}[static_cast<std::size_t>(i)]) == 0)
-            throw CModelBuildError("a conveyor refused its load");
-    doc.SetModifiedFlag(false);
-}
-
 // What a load carries, as text: its class, and per product the pieces held.
 std::string Contents(CGLElement* p)
 {
@@ -90,7 +33,7 @@ TEST(CarrierLine, ModelReadsBackAndTheSinkRemovesEveryLoadWithItsContents)
     std::vector<std::uint8_t> bytes;
     {
         CQoremuDoc doc;
-        BuildCarrierLine(doc);
+        BuildCarrierLineModel(doc);
         bytes = MakeModelBytes(doc);
     }
     CQoremuDoc doc;

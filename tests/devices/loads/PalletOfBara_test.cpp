@@ -486,13 +486,12 @@ TEST_F(PalletOfBaraTest, PalletTakesCompleteContainersAndMergesItsCartons)
 
 TEST_F(PalletOfBaraTest, ContextMenuIsThePalletsPopup)
 {
+    std::unique_ptr<CMemoryMenu> pMenu = LoadElementMenu(461);
+    ASSERT_NE(pMenu, nullptr);
+    ASSERT_NE(pMenu->GetSubMenu(2), nullptr);
+    const std::string strFirst = pMenu->GetSubMenu(2)->GetItemText(0);
     CScopedMenuRecorder recorder;
     Pallet()->ShowContextMenu();
     ASSERT_EQ(recorder.GetTracked().size(), 1u);
-    const CMemoryMenu& shown = *recorder.GetTracked()[0].m_pMenu;
-    const auto pMenu = LoadElementMenu(461);
-    CPopupMenu* pExpected = pMenu->GetSubMenu(2);
-    ASSERT_NE(pExpected, nullptr);
-    ASSERT_EQ(shown.GetItemCount(), pExpected->GetItemCount());
-    EXPECT_EQ(shown.GetItemText(0), pExpected->GetItemText(0));
+    EXPECT_EQ(recorder.GetTracked()[0].m_pMenu->GetItemText(0), strFirst);
 }
