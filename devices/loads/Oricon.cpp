@@ -2,10 +2,8 @@
 
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/LoadShapes.h"
-#include "elements/ArchiveFunctions.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementProperty.h"
-#include "elements/ElementRecord.h"
 #include "geometry/GLSolids.h"
 #include "geometry/LoadModels.h"
 #include "platform/Archive.h"
@@ -184,23 +182,7 @@ void CGLOricon::Serialize(CArchive& ar)
     ar.Field<std::int32_t>(v, ORICON_V4_PENDING, m_bShowPendingItems);
     ar.Field<std::int32_t>(v, ORICON_V6_IN_USE, m_nInUseMark);
     if (!bStoring && v == ORICON_V8_DRAWING)
-    {
-        CObject* pFile = ReadOwnedObject(ar, "CDXFFileEntry");
-        CObject* pData = nullptr;
-        try
-        {
-            pData = ReadOwnedObject(ar, "CDXFDataEntry");
-        }
-        catch (...)
-        {
-            delete pFile;
-            throw;
-        }
-        delete AsObject(m_pSavedDXFFile);
-        delete AsObject(m_pSavedDXFData);
-        m_pSavedDXFFile = reinterpret_cast<CDXFFileEntry*>(pFile);
-        m_pSavedDXFData = reinterpret_cast<CDXFDataEntry*>(pData);
-    }
+        ReadOldDrawingPair(ar, true);
     ar.Field(v, ORICON_V10_SECOND_CODE, m_strSecondBranchCode);
 }
 

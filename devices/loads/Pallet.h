@@ -220,3 +220,8 @@ private:
 // "outer"); the new cartons are appended to the list, held by pHolder. A carton that cannot be
 // re-packed stays as it is.
 void MergeCartonsOfList(CElementList& list, const std::string& strUnit, CGLElement* pHolder);
+
+// An owned list of owned pending records: appends the given list to it (adopting the list when
+// there is none yet, else deleting the emptied one), or deletes the list with its records.
+void AppendPendingList(std::vector<CObject*>*& pOwn, std::vector<CObject*>* pList);
+void DeletePendingList(std::vector<CObject*>*& pList);

@@ -5,6 +5,7 @@
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/LoadShapes.h"
 #include "devices/loads/Oricon.h"
+#include "devices/loads/Pallet.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
@@ -94,7 +95,7 @@ CGLPalletOfBara::CGLPalletOfBara(float x, float fHeight, float y, const std::str
 
 CGLPalletOfBara::~CGLPalletOfBara()
 {
-    DeletePendingItems();
+    DeletePendingList(m_pPendingItems);
     DeleteLabels();
     if (m_pDocument != nullptr && m_pDocument->IsClosing())
     {
@@ -127,16 +128,6 @@ void CGLPalletOfBara::ReleaseLoads()
                 delete p;
         }
     }
-}
-
-void CGLPalletOfBara::DeletePendingItems()
-{
-    if (m_pPendingItems == nullptr)
-        return;
-    for (CObject* p : *m_pPendingItems)
-        delete p;
-    delete m_pPendingItems;
-    m_pPendingItems = nullptr;
 }
 
 void CGLPalletOfBara::DeleteLabels()
@@ -738,21 +729,13 @@ void CGLPalletOfBara::SetPendingItems(std::vector<CObject*>* p)
 {
     if (p == m_pPendingItems)
         return;
-    DeletePendingItems();
+    DeletePendingList(m_pPendingItems);
     m_pPendingItems = p;
 }
 
 void CGLPalletOfBara::AddPendingItems(std::vector<CObject*>* pList)
 {
-    if (pList == nullptr || pList == m_pPendingItems)
-        return;
-    if (m_pPendingItems == nullptr)
-    {
-        m_pPendingItems = pList;
-        return;
-    }
-    m_pPendingItems->insert(m_pPendingItems->end(), pList->begin(), pList->end());
-    delete pList;
+    AppendPendingList(m_pPendingItems, pList);
 }
 
 // ---- Plain values ----

@@ -217,7 +217,6 @@ protected:
 private:
     CGLBoxOfCarton* NewCartonFrom(CGLBoxOfCarton* pSource, int n, const std::string& strUnit);
     void CloseBy(CGLBoxOfCarton* pCarton);
-    void DeletePendingItems();
     void DeleteLabels();
 
     int m_bAutoColor = 1;

@@ -426,7 +426,7 @@ TEST_F(PalletOfBaraTest, PalletContainerQueriesAnswerAsTheCarriers)
         }
     const auto answers = [](auto* p)
     {
-        int nSmall = 0, nLast = 0, nTotal = 0, nCount = 0, nPieces = 0;
+        int nSmall = 0, nLast = 0, nTotal = 0;
         std::vector<int> v = {p->SumProductInContainers("A"),
                               p->CountContainersWithProduct("A"),
                               p->FindSmallestContainerWithProduct("A", nSmall),
