@@ -1,5 +1,6 @@
 #include "elements/BASEWork.h"
 
+#include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRecord.h"
 #include "elements/GL3DSGraphic.h"
@@ -472,6 +473,28 @@ bool CBASEWork::GetAttributeValue(int nMode, const std::string& strKey, std::str
     default:
         return true;
     }
+}
+
+void CBASEWork::ReadOldDrawingPair(CArchive& ar, bool bAsObjects)
+{
+    const auto read = bAsObjects ? ReadOwnedObject : ReadRecordInPlace;
+    CObject* pFile = read(ar, "CDXFFileEntry");
+    CObject* pData = nullptr;
+    try
+    {
+        pData = read(ar, "CDXFDataEntry");
+    }
+    catch (...)
+    {
+        delete pFile;
+        throw;
+    }
+    if (pFile == nullptr && pData == nullptr)
+        return;
+    delete AsObject(m_pSavedDXFFile);
+    delete AsObject(m_pSavedDXFData);
+    m_pSavedDXFFile = reinterpret_cast<CDXFFileEntry*>(pFile);
+    m_pSavedDXFData = reinterpret_cast<CDXFDataEntry*>(pData);
 }
 
 void CBASEWork::SwapDrawingData(CDXFFileEntry* pFile, CDXFDataEntry* pData)

@@ -122,6 +122,10 @@ public:
     virtual void SetParamDouble(const std::string& strName, double dValue);
     virtual bool RemoveParam(const std::string& strName);
 
+    // Reads the drawing pair of an older record (as objects, or in place after the records of
+    // one version) into the load's own pair.
+    void ReadOldDrawingPair(CArchive& ar, bool bAsObjects);
+
     // The load's input point (m_fBoxMin, half the width across), output point (m_fBoxMax, half
     // the length ahead) and world position in the model's frame, through the frame source
     // (the holder when null); the footprint and the base height follow.

@@ -179,9 +179,9 @@ void SetRecordText(CCaptionRecord& record, int nKind, const std::string& strText
 // ---- The menu resources of elements ----
 //
 // 130 and 396 hold the element popups of several classes, 431 the edit-location boxes and
-// arrows, 436 the solids, the text board and a few devices, 462 the base context menu. Most
-// popups offer the measure captions of their element (item 0, a submenu with one item per
-// caption place); 396's first popup is the 3-D dimension's, whose item 12 lists its value
+// arrows, 436 the solids, the text board and a few devices, 461 the pallets, 462 the base context
+// menu. Most popups offer the measure captions of their element (item 0, a submenu with one item
+// per caption place); 396's first popup is the 3-D dimension's, whose item 12 lists its value
 // kinds; 431's arrow popups offer the eight job-manager connection items.
 
 namespace
@@ -318,6 +318,8 @@ std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId)
         return BuildEditLocationMenu();
     case 436:
         return BuildSolidsMenu();
+    case 461: // the pallets: popup 0 on a crane, popup 2 for a carrier of loose goods
+        return BuildCaptionMenu(3);
     case 462:
         return BuildCaptionMenu(1);
     default:

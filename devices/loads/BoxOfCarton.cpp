@@ -560,22 +560,7 @@ void CGLBoxOfCarton::ReadOldDrawing(CArchive& ar, int v)
     // Version 16 holds the pair in place after a presence flag, later ones as objects.
     if (v == CARTON_V16_DRAWING && ReadInt(ar) == 0)
         return;
-    const auto read = v > CARTON_V16_DRAWING ? ReadOwnedObject : ReadRecordInPlace;
-    CObject* pFile = read(ar, "CDXFFileEntry");
-    CObject* pData = nullptr;
-    try
-    {
-        pData = read(ar, "CDXFDataEntry");
-    }
-    catch (...)
-    {
-        delete pFile;
-        throw;
-    }
-    delete AsObject(m_pSavedDXFFile);
-    delete AsObject(m_pSavedDXFData);
-    m_pSavedDXFFile = reinterpret_cast<CDXFFileEntry*>(pFile);
-    m_pSavedDXFData = reinterpret_cast<CDXFDataEntry*>(pData);
+    ReadOldDrawingPair(ar, v > CARTON_V16_DRAWING);
 }
 
 // ---- Properties and drawing ----

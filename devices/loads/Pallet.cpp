@@ -54,15 +54,6 @@ std::int32_t ReadInt(CArchive& ar)
     return n;
 }
 
-void DeleteList(std::vector<CObject*>*& pList)
-{
-    if (pList == nullptr)
-        return;
-    for (CObject* p : *pList)
-        delete p;
-    delete pList;
-    pList = nullptr;
-}
 } // namespace
 
 CGLPallet::CGLPallet()
@@ -86,7 +77,7 @@ CGLPallet::CGLPallet(float x, float fHeight, float y, const std::string& strName
 
 CGLPallet::~CGLPallet()
 {
-    DeleteList(m_pPendingItems);
+    DeletePendingList(m_pPendingItems);
     if (m_pDocument != nullptr && !m_pDocument->IsClosing())
     {
         ReleaseChildren();
@@ -183,17 +174,32 @@ int CGLPallet::ResetForRun()
     return 1;
 }
 
-void CGLPallet::AddPendingItems(std::vector<CObject*>* pList)
+void AppendPendingList(std::vector<CObject*>*& pOwn, std::vector<CObject*>* pList)
 {
-    if (pList == nullptr || pList == m_pPendingItems)
+    if (pList == nullptr || pList == pOwn)
         return;
-    if (m_pPendingItems == nullptr)
+    if (pOwn == nullptr)
     {
-        m_pPendingItems = pList;
+        pOwn = pList;
         return;
     }
-    m_pPendingItems->insert(m_pPendingItems->end(), pList->begin(), pList->end());
+    pOwn->insert(pOwn->end(), pList->begin(), pList->end());
     delete pList;
+}
+
+void DeletePendingList(std::vector<CObject*>*& pList)
+{
+    if (pList == nullptr)
+        return;
+    for (CObject* p : *pList)
+        delete p;
+    delete pList;
+    pList = nullptr;
+}
+
+void CGLPallet::AddPendingItems(std::vector<CObject*>* pList)
+{
+    AppendPendingList(m_pPendingItems, pList);
 }
 
 // ---- Size and kind ----
@@ -456,7 +462,7 @@ void CGLPallet::Serialize(CArchive& ar)
             for (CObject* p : *pList)
                 if (p != nullptr)
                     ar.ClaimOwnership(p);
-            DeleteList(m_pPendingItems);
+            DeletePendingList(m_pPendingItems);
             if (pList->empty())
                 delete pList;
             else
@@ -480,30 +486,9 @@ void CGLPallet::Serialize(CArchive& ar)
     ar.Field<std::int32_t>(v, PALLET_V17_RELEASE, m_nReleaseMark);
     if (v < PALLET_V25_LOADBASE)
     {
-        CObject* pFile = nullptr;
-        CObject* pData = nullptr;
         // Later versions store the pair as objects, version 18 in place after a presence flag.
         if (v > PALLET_V18_DRAWING || (v == PALLET_V18_DRAWING && ReadInt(ar) != 0))
-        {
-            const auto read = v > PALLET_V18_DRAWING ? ReadOwnedObject : ReadRecordInPlace;
-            pFile = read(ar, "CDXFFileEntry");
-            try
-            {
-                pData = read(ar, "CDXFDataEntry");
-            }
-            catch (...)
-            {
-                delete pFile;
-                throw;
-            }
-        }
-        if (pFile != nullptr || pData != nullptr)
-        {
-            delete AsObject(m_pSavedDXFFile);
-            delete AsObject(m_pSavedDXFData);
-            m_pSavedDXFFile = reinterpret_cast<CDXFFileEntry*>(pFile);
-            m_pSavedDXFData = reinterpret_cast<CDXFDataEntry*>(pData);
-        }
+            ReadOldDrawingPair(ar, v > PALLET_V18_DRAWING);
     }
     ar.FieldIn(v, PALLET_V20_ROUTE, PALLET_V25_LOADBASE, m_strRoute);
     ar.FieldIn(v, PALLET_V20_ROUTE, PALLET_V25_LOADBASE, m_strBranchCode);

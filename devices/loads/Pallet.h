@@ -6,6 +6,7 @@
 #include <vector>
 
 class CDummyBox;
+class CGLOricon;
 
 // The pallet of the model: a load that carries other loads, laid out in rows along its length,
 // rows side by side across its width and layers one over the other. Dummy boxes on it reserve a
@@ -145,6 +146,26 @@ public:
     void SetPendingItems(std::vector<CObject*>* p) { m_pPendingItems = p; }
     void AddPendingItems(std::vector<CObject*>* pList);
 
+    // ---- Folding containers among the children (a taken one leaves a placeholder) ----
+    int FindLastCompleteContainer(const std::string& strProduct, int& nCount);
+    CGLElement* PickFromContainerAt(int nPosition, const std::string& strProduct, int n);
+    CGLOricon* TakeSmallestContainer(const std::string& strProduct, int n, int& nHeld, int& nLeft,
+                                     int& nNeeded);
+    void TakeProductFromContainers(CElementList& out, CGLOricon*& pLast,
+                                   const std::string& strProduct, int n, int& nPieces, int& nLeft,
+                                   int& nNeeded, int& nToTake);
+    int SumProductInContainers(const std::string& strProduct);
+    int FindSmallestContainerWithProduct(const std::string& strProduct, int& nCount);
+    void TakeCompleteContainers(CElementList& out, const std::string& strProduct, int n,
+                                int& nContainers, int& nPieces);
+    int CountCompleteContainersWithProduct(const std::string& strProduct);
+    int CountContainersWithProduct(const std::string& strProduct);
+    // The pieces gathered from the containers into one carton, with the total taken.
+    CGLElement* FindContainersWithProduct(const std::string& strProduct, const std::string& strUnit,
+                                          int n, int& nTotal);
+    // Merges the cartons of the children by product and re-packs them in the pack unit.
+    void MergeIdenticalCartons(const std::string& strUnit);
+
     // Marks of the dummy boxes a pallet keeps.
     static bool IsReservation(CGLElement* p);
     static bool IsPlaceholder(CGLElement* p);
@@ -199,3 +220,14 @@ private:
     int m_nDivisionCount = 4;
     int m_bLimit = 0; // the carrier limit (FULL by size)
 };
+
+// Merges the cartons of a load list: child pallets merge their own first; cartons of the same
+// product and extension become one, which is re-packed in the pack unit ("bara", "inner",
+// "outer"); the new cartons are appended to the list, held by pHolder. A carton that cannot be
+// re-packed stays as it is.
+void MergeCartonsOfList(CElementList& list, const std::string& strUnit, CGLElement* pHolder);
+
+// An owned list of owned pending records: appends the given list to it (adopting the list when
+// there is none yet, else deleting the emptied one), or deletes the list with its records.
+void AppendPendingList(std::vector<CObject*>*& pOwn, std::vector<CObject*>* pList);
+void DeletePendingList(std::vector<CObject*>*& pList);

@@ -2,10 +2,13 @@
 
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletIDManager.h"
+#include "devices/loads/PalletOfBara.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
+#include "devices/loads/PickingCart.h"
 
 #include "platform/Safeguards.h"
 
@@ -14,6 +17,9 @@ void RegisterLoadClasses(CRuntimeRegistry& reg)
     reg.Add<CGLBox>();
     reg.Add<CGLBoxOfCarton>();
     reg.Add<CGLPallet>();
+    reg.Add<CGLPalletOfBara>();
+    reg.Add<CGLOricon>();
+    reg.Add<CGLPickingCart>();
     reg.Add<CGLPartSource>();
     reg.Add<CGLPartSink>();
     reg.Add<CGLPalletIDManager>();

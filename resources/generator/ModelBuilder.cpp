@@ -4,6 +4,7 @@
 #include "devices/conveyors/GLDimlo.h"
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
+#include "devices/loads/BoxOfCarton.h"
 #include "devices/storage/GLRack.h"
 #include "document/DocumentSettings.h"
 #include "document/QoremuDoc.h"
@@ -434,5 +435,64 @@ void BuildLineDevicesModel(CQoremuDoc& doc, int nPortIndex)
     b.Connect(pThird, pSink);
 
     NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- Carriers of loose goods on a line ----
+
+namespace
+{
+CGLBoxOfCarton* NewCarton(CQoremuDoc& doc, const std::string& strProduct, int n)
+{
+    auto* p = dynamic_cast<CGLBoxOfCarton*>(doc.CreateBoxOfCarton());
+    p->SetProductCode(strProduct);
+    p->SetQuantity(n);
+    p->SetDestination("");
+    return p;
+}
+} // namespace
+
+void BuildCarrierLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    std::vector<CGLElement*> conveyors;
+    for (int i = 0; i < 4; ++i)
+    {
+        CGLElement* p = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 2.0f * i, 0.0f);
+        b.Set(p, "Length", 2.0);
+        b.Set(p, "Width", 1.2);
+        b.Set(p, "Speed", 0.5);
+        if (!conveyors.empty())
+            b.Connect(conveyors.back(), p);
+        conveyors.push_back(p);
+    }
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 8.0f, 0.0f);
+    b.Set(pSink, "Interval", 1.0);
+    b.Connect(conveyors.back(), pSink);
+
+    CGLElement* pCarrier = b.Create("CGLPalletOfBara", "PALLET_", 0.0f, 0.0f);
+    for (const auto& [pszProduct, n] : {std::pair{"C", 2}, std::pair{"A", 5}, std::pair{"B", 3}})
+        pCarrier->AddBox(NewCarton(doc, pszProduct, n));
+    CGLElement* pContainer = b.Create("CGLOricon", "ORICON_", 0.0f, 0.0f);
+    b.Set(pContainer, "Length", 0.6);
+    b.Set(pContainer, "Width", 0.4);
+    pContainer->AddBox(NewCarton(doc, "A", 12));
+    CGLElement* pCart = b.Create("CGLPickingCart", "PICKING_CART_", 0.0f, 0.0f);
+    for (const char* pszCode : {"OC1", "OC2"})
+    {
+        CGLElement* p = b.Create("CGLOricon", "ORICON_", 0.0f, 0.0f);
+        b.Set(p, "Length", 0.4);
+        b.Set(p, "Width", 0.3);
+        p->SetBarCode(pszCode);
+        pCart->AddBox(p);
+    }
+    CGLBoxOfCarton* pSorted = NewCarton(doc, "B", 4);
+    pSorted->SetDestination("OC2");
+    pCart->AddBox(pSorted);
+    CGLElement* const aLoads[3] = {pCarrier, pContainer, pCart};
+    for (std::size_t i = 0; i < 3; ++i)
+        if (conveyors[i]->AddBox(aLoads[i]) == 0)
+            throw CModelBuildError("a conveyor refused its load");
     doc.SetModifiedFlag(false);
 }

@@ -72,6 +72,10 @@ void BuildRackLineModel(CQoremuDoc& doc);
 // of five places -> a load turner -> a measuring conveyor on serial port nPortIndex + 1 -> a
 // conveyor -> a cage station that stacks and releases -> a conveyor -> a sink.
 void BuildLineDevicesModel(CQoremuDoc& doc, int nPortIndex);
+// Four conveyors of 2 m into a sink, no source: a carrier of loose goods with cartons of three
+// products, a folding container with a carton and a picking cart with two containers stand on
+// the first three conveyors.
+void BuildCarrierLineModel(CQoremuDoc& doc);
 
 // Model files: the document's archive writer and reader (".emu" with its version header).
 // Paths inside the model are written relative to the file it goes to; by default that is the

@@ -1,7 +1,10 @@
 // Boxes and pallets drawn into a real GL context (run under Xvfb).
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
+#include "devices/loads/PickingCart.h"
+#include "platform/ObList.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/PngWriter.h"
 
@@ -42,6 +45,17 @@ protected:
                 ++n;
         return n;
     }
+
+    // Pixels of a 64 x 64 view whose channel c is bright and the other two dark.
+    static int CountOf(int c)
+    {
+        const auto a = ReadBackBufferRgb(64, 64);
+        int n = 0;
+        for (size_t i = 0; i < a.size(); i += 3)
+            if (a[i + c] > 120 && a[i + (c + 1) % 3] < 60 && a[i + (c + 2) % 3] < 60)
+                ++n;
+        return n;
+    }
 };
 } // namespace
 
@@ -79,16 +93,6 @@ TEST_F(LoadDrawing, CartonDrawsEachFormInTheColourOfItsPackUnit)
                           0.0f, nullptr);
     carton.SetColor2(0.0f, 1.0f, 0.0f);
     carton.SetColor3(0.0f, 0.0f, 1.0f);
-    // Pixels whose channel c is bright and the other two dark.
-    const auto countOf = [](int c)
-    {
-        const auto a = ReadBackBufferRgb(64, 64);
-        int n = 0;
-        for (size_t i = 0; i < a.size(); i += 3)
-            if (a[i + c] > 120 && a[i + (c + 1) % 3] < 60 && a[i + (c + 2) % 3] < 60)
-                ++n;
-        return n;
-    };
     for (int nUnit = 0; nUnit < 3; ++nUnit)
     {
         carton.SetInnerSize(0.6f, 0.6f, 0.6f);
@@ -104,7 +108,7 @@ TEST_F(LoadDrawing, CartonDrawsEachFormInTheColourOfItsPackUnit)
             if (nForm == 6)
                 EXPECT_EQ(CountLit(64, 64), 0); // a form the carton does not know
             else
-                EXPECT_GT(countOf(nForm == 1 ? 0 : nUnit), 100); // the board form is Color1
+                EXPECT_GT(CountOf(nForm == 1 ? 0 : nUnit), 100); // the board form is Color1
         }
     }
 }
@@ -160,4 +164,78 @@ TEST_F(LoadDrawing, PalletFormsZeroToNineDrawAndScreenshot)
     EXPECT_TRUE(WritePngRgb("screenshots/pallet_forms.png", nW, nH, ReadBackBufferRgb(nW, nH)));
     for (auto& p : aPallets)
         p->m_WorkList.clear(); // the boxes belong to the test
+}
+
+TEST_F(LoadDrawing, CarrierOfLooseGoodsDrawsABlockOrANumber)
+{
+    CGLPalletOfBara pallet(0, 0, 0, "PALLET_00001", 1, nullptr, nullptr);
+    pallet.SetSize(1.2f, 1.0f, 0.8f);
+    pallet.SetAutoColor(0);
+    pallet.SetColor1(1.0f, 0.0f, 0.0f);
+    pallet.SetColor3(0.0f, 0.0f, 1.0f);
+    auto* pCarton = new CGLBoxOfCarton;
+    pCarton->SetProductCode("A");
+    pCarton->SetQuantity(30);
+    pCarton->SetDestination("");
+    pallet.AddBox(pCarton);
+    BeginView(64, 64, 1.0);
+    pallet.Draw(nullptr);
+    glFinish();
+    EXPECT_GT(CountOf(0), 400); // the goods as one block in Color1
+    EXPECT_EQ(CountOf(2), 0);
+    pallet.SetForm(1);
+    BeginView(64, 64, 1.0);
+    pallet.Draw(nullptr);
+    glFinish();
+    EXPECT_GT(CountOf(2), 100); // the count figure in Color3
+    EXPECT_GT(CountOf(0), 20);  // the frame in Color1
+}
+
+TEST_F(LoadDrawing, FoldingContainerDrawsByFormAndTintsPendingWork)
+{
+    CGLOricon container(0, 0, 0, "ORICON_00001", 1, nullptr, nullptr);
+    container.SetSize(1.0f, 0.7f, 0.6f);
+    container.SetColor1(1.0f, 0.0f, 0.0f);
+    container.SetColor2(0.0f, 1.0f, 0.0f);
+    struct Row
+    {
+        int nForm, nColour;
+    };
+    for (const Row& r : {Row{0, 0}, Row{2, 1}, Row{3, 0}, Row{4, 1}, Row{4, 0}, Row{7, 0}})
+    {
+        SCOPED_TRACE(::testing::Message() << "form " << r.nForm << " colour " << r.nColour);
+        container.SetForm(r.nForm);
+        BeginView(64, 64, 1.0);
+        container.Draw(nullptr);
+        glFinish();
+        EXPECT_GT(CountOf(r.nColour), 30);
+    }
+    // Both tints on and both kinds of work pending: the pending state's blue wins.
+    container.SetForm(0);
+    container.SetColor2(1.0f, 0.0f, 1.0f);
+    container.SetShowPendingItems(1);
+    container.SetShowPendingState(1);
+    container.SetOrderIndex(1);
+    container.SetPendingItems(new std::vector<CObject*>{new CStringArray});
+    BeginView(64, 64, 1.0);
+    container.Draw(nullptr);
+    glFinish();
+    EXPECT_GT(CountOf(2), 200);
+    EXPECT_EQ(CountOf(0), 0);
+}
+
+TEST_F(LoadDrawing, PickingCartDrawsItsFrameShelvesAndLoads)
+{
+    CGLPickingCart cart(0, 0, 0, "PICKING_CART_00001", 1, nullptr, nullptr);
+    cart.SetColor1(1.0f, 0.0f, 0.0f);
+    cart.SetColor2(0.0f, 1.0f, 0.0f);
+    auto* pBox =
+        new CGLBox(0, 0, 0, "BOX_00001", "b", 2, 0.4f, 0.3f, 0.3f, 0.0f, 0.0f, 1.0f, nullptr);
+    ASSERT_EQ(cart.AddBox(pBox), 1);
+    BeginView(64, 64, 1.5);
+    cart.Draw(nullptr);
+    glFinish();
+    EXPECT_GT(CountOf(1), 30); // frame
+    EXPECT_GT(CountOf(0), 30); // shelves
+    EXPECT_GT(CountOf(2), 10); // the box on the lower shelf
 }

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "data/PickingRecords.h"
+
+#include <string>
+#include <vector>
+
+class CGLElement;
+class CGLOricon;
+class CGLPalletOfBara;
+class CObList;
+class CQoremuDoc;
+
+// What the missing-pick and repacking procedures need of the worker that runs them; the worker
+// element takes loads through its AddBox.
+class CPackRuleWorker
+{
+public:
+    virtual ~CPackRuleWorker() = default;
+    // The rows of missing pieces (owned CStringArray rows), or none.
+    virtual CObList*& MissingList() = 0;
+    virtual CGLElement* GetCarriedLoad() = 0;
+    // Takes a carrier of loose goods in hand: mode 1 as it is, mode 2 with its item containers.
+    virtual int TakeCarrier(CGLElement* pLoad, int nMode) = 0;
+    // Lets go of the load it carries (the load goes on elsewhere).
+    virtual void ReleaseCarriedLoad(CGLElement* pLoad) = 0;
+    // Called once the missing list is used up: completed with 1, then waiting with 0.
+    virtual void SetCompletedState(int n) = 0;
+    virtual void SetWaitingState(int n) = 0;
+};
+
+// Counts the pieces of a load in hand off the worker's list of missing pieces.
+class CMissingPackRule
+{
+public:
+    virtual ~CMissingPackRule() = default;
+    void Init(CQoremuDoc* pDoc, CGLElement* pWorker);
+
+    // Serves the rows of the product with the pieces available: 1 when they are used up (a row
+    // reduced or removed on the last piece), 0 when pieces remain or the mode is not served.
+    static int ConsumeMissing(const std::string& strMode, const std::string& strProduct,
+                              int nAvailable, CObList& missing,
+                              const CPickingPatternInfo::ColumnTable& columns);
+    // The load in hand is a carrier of loose goods or a single carton; 1 when it was counted off.
+    virtual int Run(const std::string& strMode, CGLElement* pLoad,
+                    const CPickingPatternInfo::ColumnTable& columns);
+
+private:
+    int CountOff(const std::string& strMode, CGLElement* pCarton,
+                 const CPickingPatternInfo::ColumnTable& columns);
+    int HandCartonsToWorker(const std::string& strMode, CGLPalletOfBara* pPallet,
+                            const CPickingPatternInfo::ColumnTable& columns);
+    int CountOffAndPutBack(const std::string& strMode, CGLPalletOfBara* pPallet,
+                           const CPickingPatternInfo::ColumnTable& columns);
+
+    CQoremuDoc* m_pDoc = nullptr;
+    CGLElement* m_pWorker = nullptr;
+    CPackRuleWorker* m_pRules = nullptr;
+};
+
+// Repacks the pieces that picking records name from the load the worker carries into new
+// folding containers, which go onto a target device.
+class CKowakePackRule
+{
+public:
+    virtual ~CKowakePackRule() = default;
+    void Init(CQoremuDoc* pDoc, CGLElement* pWorker);
+
+    // With fewer available than required the source is used up; else what is left over.
+    static void SplitQuantity(int nRequired, int nAvailable, int& nLeft, int& nStillRequired);
+
+    struct CRequest
+    {
+        std::string strMode; // "ALL_IN_ONE": one container for every record
+        std::string strCode, strDestination, strSecondDestination;
+        const CObList* pPickings = nullptr; // CPickingInfo records
+        float fLength = 0.6f, fWidth = 0.4f, fHeight = 0.3f;
+        bool bReturn = false;
+        const CObList* pReturns = nullptr; // CPickingReturnInfo records
+    };
+    // Answers 1 when containers went onto the target; bLeftOver tells that some sources with
+    // pieces left went with them.
+    virtual int Run(CGLElement* pTarget, const CRequest& request, int& bLeftOver);
+
+private:
+    CGLOricon* NewContainer(const CRequest& request);
+    void TakeInto(CGLOricon* pNew, const std::string& strProduct, int nRequired,
+                  std::vector<CGLElement*>& sources);
+
+    CQoremuDoc* m_pDoc = nullptr;
+    CGLElement* m_pWorker = nullptr;
+    CPackRuleWorker* m_pRules = nullptr;
+};

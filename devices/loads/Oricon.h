@@ -1,0 +1,63 @@
+#pragma once
+
+#include "devices/loads/PalletOfBara.h"
+
+#include <string>
+
+// The folding container of picking: it carries cartons and loads as the carrier of loose goods
+// does, knows whether it holds full units of every product it carries, walks its branch flags
+// ('1' at position i: branch i + 1 is still to visit) and is tinted while work is pending.
+class CGLOricon : public CGLPalletOfBara
+{
+    DECLARE_SERIAL(CGLOricon)
+public:
+    CGLOricon();
+    CGLOricon(float x, float fHeight, float y, const std::string& strName, int nId,
+              CElementDocServices* pDocument, CGLElement* pParent);
+
+    void Serialize(CArchive& ar) override;
+    void InitializeElement() override;
+    void AddClassProperties(CPropertyList& list) override;
+    void Draw(CQoremuView* pView) override;
+    int ApplySettings() override { return 1; }
+
+    bool HasOriconChild();
+    // Holds at least one product, and of each the pieces of its full unit.
+    int IsComplete() override;
+    float GetCycleTime() override { return m_fCycleTime; }
+    void SetCycleTime(float f) override { m_fCycleTime = f; }
+    int GetDivision() { return m_nDivision; }
+    int SetDivision(int n); // kept within 3..24
+    int SetShowPendingItems(int n);
+    int SetShowPendingState(int n);
+    int GetInUseMark() const { return m_nInUseMark; }
+    void SetInUseMark(int n) { m_nInUseMark = n; }
+
+    // ---- Branch flags ----
+    void SetSecondBranchCode(const std::string& str) { m_strSecondBranchCode = str; }
+    std::string GetSecondBranchCode() { return m_strSecondBranchCode; }
+    int ClearSecondBranchFlag(int nPosition);
+    int ClearBranchFlag(int nPosition);
+    // True when BranchCode holds no '1' in start..end (1-based; the whole text for a start or
+    // end below 1 or an end before the start), or when the second code is set and holds no '1'.
+    bool IsBranchRangeClear(int nStart, int nEnd);
+    // The 1-based branch after the 0-based current one among the '1' flags, wrapping; -1 when
+    // nothing is left or no other branch is flagged.
+    int GetNextBranch(int nCurrent);
+
+    float GetWidth() override;
+    int CountInnerPacks() override;
+    float GetStackHeight() override { return m_fHeight; }
+    int GetPackUnitKind() override { return 1; }
+    int IsNotCaseForm() override { return 0; }
+
+private:
+    void DrawBoards(float fLift);
+    void DrawByForm(CQoremuView* pView, int bVisible);
+
+    int m_nInUseMark = 0;
+    std::string m_strSecondBranchCode;
+    int m_nDivision = 6;
+    int m_bShowPendingState = 0;
+    int m_bShowPendingItems = 0;
+};

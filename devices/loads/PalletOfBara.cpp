@@ -1,0 +1,996 @@
+#include "devices/loads/PalletOfBara.h"
+
+#include "data/LabelRecords.h"
+#include "devices/loads/Box.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/LoadShapes.h"
+#include "devices/loads/Oricon.h"
+#include "devices/loads/Pallet.h"
+#include "document/QoremuDoc.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
+#include "elements/ElementRegistryServices.h"
+#include "geometry/GLSolids.h"
+#include "geometry/LoadModels.h"
+#include "platform/Archive.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+#include <climits>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLPalletOfBara, CBASEWork, VERSIONABLE_SCHEMA | 2)
+
+namespace
+{
+enum : int
+{
+    BARA_V3_SOURCE = 3,     // + source number
+    BARA_V4_DECK = 4,       // deck flag (until version 17)
+    BARA_V5_FORM = 5,       // form word (until version 17)
+    BARA_V6_COLOR2 = 6,     // Color2 as integers (until version 17)
+    BARA_V7_CODES = 7,      // + location and handling codes, labels
+    BARA_V9_KENPIN = 9,     // + KenpinKubun
+    BARA_V11_RESERVED = 11, // + reserved integer
+    BARA_V12_KUBUN = 12,    // + Kubun 1 and 3
+    BARA_V13_PENDING = 13,  // + pending items
+    BARA_V14_STATE = 14,    // + pending state
+    BARA_V15_RECORD = 15,   // + record ID
+    BARA_V16_ATTRIBUTES = 16,
+    BARA_V17_DECK = 17,     // + deck style
+    BARA_V20_CONTENTS = 20, // + show contents
+    BARA_V21_TEXTS = 21,    // + text list
+    BARA_V22_RELEASE = 22,  // + release mark
+    BARA_V24_AUTOCOLOR = 24,
+    BARA_V25_STATUS = 25,   // + status flags
+    BARA_V26_LOADBASE = 26, // the load attributes live in the load record
+    BARA_VERSION = BARA_V26_LOADBASE,
+};
+
+constexpr float GAP = 0.02f;
+
+std::int32_t ReadInt(CArchive& ar)
+{
+    std::int32_t n = 0;
+    ar >> n;
+    return n;
+}
+
+std::string ReadText(CArchive& ar)
+{
+    std::string str;
+    ar >> str;
+    return str;
+}
+
+bool IsBoxLike(CGLElement* p)
+{
+    return dynamic_cast<CGLBox*>(p) != nullptr || dynamic_cast<CGLPalletOfBara*>(p) != nullptr;
+}
+
+void SetRunBit(CBASEWork* p, int nBit, bool bOn)
+{
+    p->m_nRunFlags = bOn ? (p->m_nRunFlags | nBit) : (p->m_nRunFlags & ~nBit);
+}
+} // namespace
+
+CGLPalletOfBara::CGLPalletOfBara()
+{
+    CGLPalletOfBara::InitializeElement();
+}
+
+CGLPalletOfBara::CGLPalletOfBara(float x, float fHeight, float y, const std::string& strName,
+                                 int nId, CElementDocServices* pDocument, CGLElement* pParent)
+{
+    CGLPalletOfBara::InitializeElement();
+    SetLocalPosition(x, fHeight, y);
+    m_strName = strName;
+    m_nId = nId;
+    m_pDocument = pDocument;
+    m_pParentDevice = pParent;
+}
+
+CGLPalletOfBara::~CGLPalletOfBara()
+{
+    DeletePendingList(m_pPendingItems);
+    DeleteLabels();
+    if (m_pDocument != nullptr && m_pDocument->IsClosing())
+    {
+        // The closing document deletes every element itself, the loads included.
+        m_WorkList.clear();
+        m_WorkList2.clear();
+        m_pParentDevice = nullptr;
+        return;
+    }
+    if (CGLElement* pHolder = m_pParentDevice)
+    {
+        m_pParentDevice = nullptr;
+        pHolder->OnElementDeleted(this);
+    }
+    ReleaseLoads();
+}
+
+void CGLPalletOfBara::ReleaseLoads()
+{
+    for (CElementList* pList : {&m_WorkList, &m_WorkList2})
+    {
+        CElementList loads;
+        loads.swap(*pList);
+        for (CGLElement* p : loads)
+        {
+            p->SetParentLink(nullptr);
+            if (m_pDocument != nullptr)
+                m_pDocument->RemoveElement(p, 1);
+            else
+                delete p;
+        }
+    }
+}
+
+void CGLPalletOfBara::DeleteLabels()
+{
+    for (CLabelInfoOfOneHome* p : m_Labels)
+        delete p;
+    m_Labels.clear();
+}
+
+void CGLPalletOfBara::InitializeElement()
+{
+    m_fLayerHeight = m_fRowDepth = 0.0f;
+    m_bAutoColor = 1;
+    m_bShowContents = 0;
+    m_nDisplayNumber = 0;
+    for (std::string& str : m_aAttributeTexts)
+        str.clear();
+    m_strRecordID.clear();
+    m_nContainerFlag = 0;
+    m_nReserved2 = 0;
+    m_strLocationCode.clear();
+    m_strHandlingCode.clear();
+    m_nSourceNumber = 0;
+    m_nDeckStyle = 0;
+    m_strKenpinKubun.clear();
+    m_strKubun1.clear();
+    m_strKubun3.clear();
+    m_nPendingState = 0;
+    m_nReleaseMark = 0;
+    m_TextList.clear();
+    m_nStatusFlags = 0;
+    m_fLength = m_fWidth = m_fHeight = 1.0f;
+    SetColor1(0.4f, 0.8f, 0.3f);
+    SetColor2(0.8f, 0.8f, 0.8f);
+    SetColor3(0.5f, 0.5f, 0.5f);
+    m_fActionValue = 10.0f;
+    m_bLock = 0;
+    ResetLayout();
+}
+
+void CGLPalletOfBara::ResetLayout()
+{
+    m_fLayerBase = 0.0f;
+    m_fHeightRemain = m_fHeight;
+    m_fCursorX = m_fLength / 30.0f;
+    m_fCursorZ = m_fWidth / 30.0f;
+    m_fRowRemain = m_fLength - m_fLength / 30.0f;
+    m_fWidthRemain = m_fWidth - m_fWidth / 30.0f;
+}
+
+int CGLPalletOfBara::ResetForRun()
+{
+    CBASEWork::ResetForRun();
+    ReleaseLoads();
+    ResetLayout();
+    m_nReleaseMark = 0;
+    m_nStatusFlags = 0;
+    return 1;
+}
+
+void CGLPalletOfBara::OnElementDeleted(CGLElement* pGone)
+{
+    for (CElementList* pList : {&m_WorkList, &m_WorkList2})
+        pList->erase(std::remove(pList->begin(), pList->end(), pGone), pList->end());
+}
+
+void CGLPalletOfBara::NotifyHolderChanged(int nLevel, CGLElement* pCarrier)
+{
+    if (m_pParentDevice != nullptr)
+        m_pParentDevice->NotifyHolderChanged(nLevel + 1, pCarrier);
+}
+
+void CGLPalletOfBara::ShowContextMenu()
+{
+    const bool bOnCrane =
+        m_pParentDevice != nullptr && IsKindOfClassName(m_pParentDevice, "CGLCrane");
+    TrackElementMenu(bOnCrane ? 0 : 2, 461, this);
+}
+
+int CGLPalletOfBara::ApplySettings()
+{
+    if (m_bAutoColor)
+        UpdateAutoColor();
+    SetChanged(true);
+    return 1;
+}
+
+CGLPalletOfBara* CGLPalletOfBara::CreateDuplicate()
+{
+    CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+    if (pDoc == nullptr)
+        return nullptr;
+    std::string strName;
+    const int nId = pDoc->NewElementName("PALLET_", strName);
+    auto* pNew = new CGLPalletOfBara(0.0f, 0.0f, 0.0f, strName, nId, pDoc, nullptr);
+    pNew->SetSize(m_fLength, m_fWidth, m_fHeight);
+    pNew->SetColor1(m_fColor1R, m_fColor1G, m_fColor1B);
+    pNew->SetColor2(m_fColor2R, m_fColor2G, m_fColor2B);
+    pNew->m_nForm = m_nForm;
+    pNew->m_bLimit = m_bLimit;
+    pNew->m_nDeckStyle = m_nDeckStyle;
+    pNew->m_bAutoColor = m_bAutoColor;
+    pNew->m_bShowContents = m_bShowContents;
+    pNew->ResetLayout();
+    return pNew;
+}
+
+// ---- Accepting loads ----
+
+int CGLPalletOfBara::AddBox(CGLElement* pLoad)
+{
+    if (pLoad == nullptr)
+        return 0;
+    SetChanged(true);
+    int nResult = 0;
+    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+    {
+        const std::string strDest = pCarton->GetDestination();
+        if (!strDest.empty())
+            for (CGLElement* p : m_WorkList)
+                if (p->GetBarCode() == strDest)
+                    return p->AddBox(pCarton);
+        nResult = AddCarton(pCarton);
+    }
+    else if (IsBoxLike(pLoad))
+        nResult = PlaceLoad(pLoad);
+    if (nResult != 0 && m_pParentDevice != nullptr)
+        m_pParentDevice->NotifyHolderChanged(1, this);
+    return nResult;
+}
+
+int CGLPalletOfBara::AddBoxInto(CGLElement* pLoad, int nDepth)
+{
+    if (pLoad != nullptr && nDepth > 0)
+        for (CElementList* pList : {&m_WorkList, &m_WorkList2})
+            for (CGLElement* pTarget : *pList)
+            {
+                if (pTarget->IsDummy() || pTarget->GetBarCode() != pLoad->GetBarCode())
+                    continue;
+                auto* pInto = dynamic_cast<CGLPalletOfBara*>(pTarget);
+                for (CElementList* pFrom : {&pLoad->m_WorkList, &pLoad->m_WorkList2})
+                {
+                    CElementList moved;
+                    moved.swap(*pFrom);
+                    for (CGLElement* p : moved)
+                    {
+                        if (p->IsDummy())
+                        {
+                            pFrom->push_back(p);
+                            continue;
+                        }
+                        p->SetParentLink(nullptr);
+                        const int nDone = pInto != nullptr && nDepth - 1 > 0
+                                              ? pInto->AddBoxInto(p, nDepth - 1)
+                                              : pTarget->AddBox(p);
+                        if (nDone == 0) // refused: it stays where it was
+                        {
+                            p->SetParentLink(pLoad);
+                            pFrom->push_back(p);
+                        }
+                    }
+                }
+                return 1;
+            }
+    return AddBox(pLoad);
+}
+
+int CGLPalletOfBara::AddCarton(CGLBoxOfCarton* pCarton)
+{
+    m_strHandlingCode = pCarton->GetHandlingCode();
+    m_strLocationCode = pCarton->GetLocationCode();
+    pCarton->GetSourceNumber(m_nSourceNumber);
+    SetLoadMark2(pCarton->IsLoadMark2());
+    SetLoadMark1(pCarton->IsLoadMark1());
+    CGLElement* pHolder = m_pParentDevice;
+    if (pHolder != nullptr && (IsKindOfClassName(pHolder, "CGLRack") ||
+                               IsKindOfClassName(pHolder, "CGLPalletizingStation") ||
+                               IsKindOfClassName(pHolder, "CGLKarioki")))
+    {
+        if (pCarton->IsLoadMark2())
+            CloseBy(pCarton);
+        if (m_nMaxCount > 0 && pCarton->GetQuantity() + CountPieces() >= m_nMaxCount)
+            CloseBy(pCarton);
+    }
+    AddCartonToStore(pCarton);
+    if (m_pParentDevice != nullptr)
+        m_pParentDevice->NotifyHolderChanged(1, this);
+    if (m_bAutoColor)
+        UpdateAutoColor();
+    return 1;
+}
+
+void CGLPalletOfBara::CloseBy(CGLBoxOfCarton* pCarton)
+{
+    // A rack holder also marks its cell (bank 1, the carton's bay and level) once CGLRack offers
+    // its cell flags.
+    pCarton->SetLoadMark2(0);
+    m_nStatusFlags |= 1;
+}
+
+void CGLPalletOfBara::AddCartonToStore(CGLBoxOfCarton* pCarton)
+{
+    m_strBatchID = pCarton->GetBatchID();
+    for (CGLElement* p : m_WorkList2)
+    {
+        auto* pKept = dynamic_cast<CGLBoxOfCarton*>(p);
+        if (pKept == nullptr || !pKept->IsSameCarton(pCarton))
+            continue;
+        if (pKept->GetQuantity() != -1)
+            pKept->AddQuantity(pCarton->GetQuantity());
+        // The merged carton leaves at the end of the step; it is held by nobody meanwhile.
+        pCarton->SetParentLink(nullptr);
+        if (m_pDocument != nullptr)
+            m_pDocument->RemoveElementLater(pCarton);
+        else
+            delete pCarton;
+        return;
+    }
+    pCarton->SetParentLink(this);
+    for (const auto& [strKey, strValue] : pCarton->m_Memo)
+        m_Memo.SetAt(strKey, strValue);
+    const std::string strCode = pCarton->GetProductCode();
+    auto it = std::find_if(m_WorkList2.begin(), m_WorkList2.end(),
+                           [&strCode](CGLElement* p)
+                           {
+                               auto* c = dynamic_cast<CGLBoxOfCarton*>(p);
+                               return c != nullptr && c->GetProductCode() > strCode;
+                           });
+    m_WorkList2.insert(it, pCarton);
+}
+
+void CGLPalletOfBara::AddCartonFromStation(CGLElement* pLoad, int n)
+{
+    auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad);
+    if (pCarton == nullptr)
+        return;
+    const int nAdd = n == 0 ? pCarton->GetQuantity() : n;
+    for (CGLElement* p : m_WorkList2)
+        if (auto* pKept = dynamic_cast<CGLBoxOfCarton*>(p); pKept && pKept->IsSameCarton(pCarton))
+        {
+            if (pKept->GetQuantity() != -1)
+                pKept->AddQuantity(nAdd);
+            return;
+        }
+    if (n < 0)
+        return;
+    if (CGLBoxOfCarton* pNew = NewCartonFrom(pCarton, nAdd, pCarton->GetPackUnit()))
+    {
+        pNew->SetBarCode("");
+        AddCartonToStore(pNew);
+    }
+}
+
+int CGLPalletOfBara::PlaceLoad(CGLElement* pLoad)
+{
+    const float L = m_fLength, W = m_fWidth;
+    const float l = pLoad->GetLength(), w = pLoad->GetWidth(), h = pLoad->GetStackHeight();
+    if (m_WorkList.empty())
+    {
+        m_fRowRemain = L;
+        m_fWidthRemain = W;
+    }
+    if (!(l + GAP < m_fRowRemain))
+    {
+        m_fCursorZ += m_fRowDepth + GAP;
+        m_fWidthRemain -= m_fRowDepth + GAP;
+        m_fRowDepth = 0.0f;
+        m_fRowRemain = L;
+        m_fCursorX = L / 30.0f;
+        if (!(w + GAP < m_fWidthRemain))
+        {
+            m_fCursorX = L / 30.0f;
+            m_fCursorZ = W / 30.0f;
+            m_fRowRemain = L;
+            m_fWidthRemain = W;
+            m_fLayerBase += m_fLayerHeight;
+            m_fHeightRemain -= m_fLayerHeight;
+            m_fLayerHeight = 0.0f;
+            if (h >= m_fHeightRemain && m_bLimit)
+            {
+                m_fActionValue = -1.0f;
+                return 0;
+            }
+        }
+    }
+    pLoad->SetLocalPosition(m_fCursorX + l / 2.0f - L / 2.0f, m_fLayerBase,
+                            m_fCursorZ + w / 2.0f - W / 2.0f);
+    m_fCursorX += l + GAP;
+    m_fRowRemain -= l + GAP;
+    m_fRowDepth = std::max(m_fRowDepth, w);
+    m_fLayerHeight = std::max(m_fLayerHeight, h);
+    pLoad->SetParentLink(this);
+    m_WorkList.push_back(pLoad);
+    if (m_pParentDevice != nullptr)
+        m_pParentDevice->NotifyHolderChanged(1, this);
+    return 1;
+}
+
+float CGLPalletOfBara::GetFreeRoom(CGLElement*, CGLElement*)
+{
+    return m_bLimit ? m_fHeightRemain : 10.0f;
+}
+
+// ---- Kind, sizes and counts ----
+
+void CGLPalletOfBara::SetSize(float fLength, float fWidth, float fHeight)
+{
+    CBASEWork::SetSize(fLength, fWidth, fHeight);
+    if (IsEmpty())
+        ResetLayout();
+}
+
+float CGLPalletOfBara::GetStackHeight()
+{
+    return m_nDeckStyle != 0 || HoldsAnything() ? m_fHeight : 0.1f * m_fHeight;
+}
+
+float CGLPalletOfBara::GetSpeed()
+{
+    return m_bPower != 0 && GetLinkWord() == 0 ? m_fSpeed : 0.0f;
+}
+
+float CGLPalletOfBara::GetLoadedHeight()
+{
+    return 0.07f * m_fHeight + m_fLayerBase + m_fLayerHeight;
+}
+
+int CGLPalletOfBara::CountPieces()
+{
+    int n = 0;
+    for (CElementList* pList : {&m_WorkList, &m_WorkList2})
+        for (CGLElement* p : *pList)
+            n += p->CountPieces();
+    return n;
+}
+
+int CGLPalletOfBara::GetWorkCount()
+{
+    int n = static_cast<int>(m_WorkList.size());
+    for (CGLElement* p : m_WorkList2)
+        if (auto* c = dynamic_cast<CGLBoxOfCarton*>(p))
+        {
+            if (c->GetQuantity() == -1)
+                return INT_MAX;
+            n += c->GetQuantity();
+        }
+    return n;
+}
+
+int CGLPalletOfBara::CountInnerPacks()
+{
+    int n = 0;
+    for (CGLElement* p : m_WorkList)
+        if (auto* c = dynamic_cast<CGLBoxOfCarton*>(p))
+            n += c->CountInnerPacks();
+        else if (auto* b = dynamic_cast<CGLPalletOfBara*>(p))
+            n += b->CountInnerPacks();
+    return n;
+}
+
+int CGLPalletOfBara::CountPackPieces(int bAll)
+{
+    int n = 0;
+    for (CElementList* pList : {&m_WorkList, &m_WorkList2})
+        for (CGLElement* p : *pList)
+            if (auto* c = dynamic_cast<CGLBoxOfCarton*>(p))
+                n += c->CountPackPieces(bAll);
+            else if (auto* b = dynamic_cast<CGLPalletOfBara*>(p))
+                n += b->CountPackPieces(bAll);
+    return n;
+}
+
+float CGLPalletOfBara::GetLoadVolume()
+{
+    float f = 0.0f;
+    for (CElementList* pList : {&m_WorkList2, &m_WorkList})
+        for (CGLElement* p : *pList)
+        {
+            auto* c = dynamic_cast<CGLBoxOfCarton*>(p);
+            const int nQuantity = c != nullptr ? c->GetQuantity() : 1;
+            f += static_cast<float>(nQuantity) * p->GetLength() * p->GetWidth() * p->GetHeight();
+        }
+    return f;
+}
+
+bool CGLPalletOfBara::IsCountLimitReached()
+{
+    return m_nMaxCount > 0 && CountPackPieces(0) >= m_nMaxCount;
+}
+
+bool CGLPalletOfBara::IsLoadComplete()
+{
+    return m_nMaxCount > 0 ? IsCountLimitReached() : (m_nStatusFlags & 1) != 0;
+}
+
+bool CGLPalletOfBara::IsEmpty()
+{
+    return m_WorkList.empty() && m_WorkList2.empty();
+}
+
+int CGLPalletOfBara::CountNonCartons()
+{
+    return static_cast<int>(std::count_if(m_WorkList.begin(), m_WorkList.end(),
+                                          [](CGLElement* p)
+                                          { return dynamic_cast<CGLBoxOfCarton*>(p) == nullptr; }));
+}
+
+// ---- Taking loads ----
+
+CGLElement* CGLPalletOfBara::PopLastWork()
+{
+    int nTaken = 0;
+    if (CGLElement* p = TakeCartonOfProduct("", "", 1, nTaken))
+        return p;
+    return TakeLoadByBarCode("");
+}
+
+int CGLPalletOfBara::FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode)
+{
+    for (auto it = m_WorkList2.begin(); it != m_WorkList2.end(); ++it)
+        if (dynamic_cast<CGLBoxOfCarton*>(*it) != nullptr && (*it)->GetBarCode() == strCode)
+        {
+            if (ppOut != nullptr)
+                *ppOut = *it;
+            m_WorkList2.erase(it);
+            if (m_bAutoColor)
+                UpdateAutoColor();
+            return 1;
+        }
+    return CBASEWork::FindWorkByBarCode(ppOut, strCode);
+}
+
+CGLElement* CGLPalletOfBara::FindWork(int nDepth, const std::string& strKey, int nRemove,
+                                      int nKeyKind)
+{
+    CElementList second;
+    second.swap(m_WorkList2); // the search runs over the work list only
+    CGLElement* p = CBASEWork::FindWork(nDepth, strKey, nRemove, nKeyKind);
+    second.swap(m_WorkList2);
+    return p;
+}
+
+CGLElement* CGLPalletOfBara::TakeLoadByBarCode(const std::string& strCode)
+{
+    CGLElement* p = nullptr;
+    return CBASEWork::FindWorkByBarCode(&p, strCode) ? p : nullptr;
+}
+
+CGLElement* CGLPalletOfBara::FindLoadByBarCode(const std::string& strCode)
+{
+    for (CGLElement* p : m_WorkList)
+        if (p->GetBarCode() == strCode)
+            return p;
+    return nullptr;
+}
+
+CGLElement* CGLPalletOfBara::TakeFirstCarton()
+{
+    CElementList& list = m_WorkList.empty() ? m_WorkList2 : m_WorkList;
+    if (list.empty() || dynamic_cast<CGLBoxOfCarton*>(list.front()) == nullptr)
+        return nullptr;
+    CGLElement* p = list.front();
+    list.erase(list.begin());
+    p->SetParentLink(nullptr);
+    if (m_bAutoColor)
+        UpdateAutoColor();
+    return p;
+}
+
+bool CGLPalletOfBara::TakeOffLoad(CGLElement* pLoad)
+{
+    for (CElementList* pList : {&m_WorkList, &m_WorkList2})
+        if (auto it = std::find(pList->begin(), pList->end(), pLoad); it != pList->end())
+        {
+            pList->erase(it);
+            pLoad->SetParentLink(nullptr);
+            return true;
+        }
+    return false;
+}
+
+CGLElement* CGLPalletOfBara::TakeChildAt(int nPosition)
+{
+    return TakeChildAtFromList(nPosition, 3);
+}
+
+CGLElement* CGLPalletOfBara::TakeChildAtFromList(int nPosition, int nListKind)
+{
+    CElementList& list = nListKind == 4 ? m_WorkList2 : m_WorkList;
+    if (nPosition < 0 || nPosition >= static_cast<int>(list.size()))
+        return nullptr;
+    CGLElement* p = list[static_cast<std::size_t>(nPosition)];
+    list.erase(list.begin() + nPosition);
+    return p;
+}
+
+bool CGLPalletOfBara::FindChildByBarCodeInLists(const std::string& strCode, int& nPosition,
+                                                int& nListKind)
+{
+    for (int nKind : {3, 4})
+    {
+        const CElementList& list = nKind == 3 ? m_WorkList : m_WorkList2;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (!list[i]->IsDummy() && list[i]->GetBarCode() == strCode)
+            {
+                nPosition = static_cast<int>(i);
+                nListKind = nKind;
+                return true;
+            }
+    }
+    return false;
+}
+
+void CGLPalletOfBara::TakeChildrenByDestination(const std::string& strDestination,
+                                                const std::string& strKey, CElementList& out)
+{
+    for (CElementList* pList : {&m_WorkList, &m_WorkList2})
+        for (auto it = pList->begin(); it != pList->end();)
+        {
+            CGLElement* p = *it;
+            if ((strDestination.empty() || p->GetDestination() == strDestination) &&
+                p->GetLoadText2() == strKey)
+            {
+                it = pList->erase(it);
+                out.push_back(p);
+            }
+            else
+                ++it;
+        }
+}
+
+int CGLPalletOfBara::UnloadAll()
+{
+    // Each carton held at entry is taken and added again once: adding it back must not make the
+    // walk find it again.
+    CElementList held;
+    for (CElementList* pList : {&m_WorkList, &m_WorkList2})
+        for (CGLElement* p : *pList)
+            if (dynamic_cast<CGLBoxOfCarton*>(p) != nullptr)
+                held.push_back(p);
+    for (CGLElement* p : held)
+    {
+        TakeOffLoad(p);
+        AddBox(p);
+    }
+    return 0;
+}
+
+// ---- Stock rows and routes ----
+
+bool CGLPalletOfBara::CollectStockRecords(std::vector<std::vector<std::string>>& rows)
+{
+    bool bAdded = false;
+    for (CGLElement* p : m_WorkList2)
+        if (auto* pContainer = dynamic_cast<CGLOricon*>(p))
+            bAdded = pContainer->CollectStockRecords(rows) || bAdded;
+    return bAdded;
+}
+
+void CGLPalletOfBara::CollectRoutes(std::vector<std::string>& routes)
+{
+    for (CElementList* pList : {&m_WorkList, &m_WorkList2})
+        for (CGLElement* p : *pList)
+            if (auto* c = dynamic_cast<CGLBoxOfCarton*>(p))
+                c->CollectRoutes(routes);
+            else if (auto* b = dynamic_cast<CGLPalletOfBara*>(p))
+                b->CollectRoutes(routes);
+}
+
+// ---- Texts, labels and pending items ----
+
+bool CGLPalletOfBara::HasText(const std::string& str) const
+{
+    return std::find(m_TextList.begin(), m_TextList.end(), str) != m_TextList.end();
+}
+
+void CGLPalletOfBara::GetTextList(std::vector<std::string>& list) const
+{
+    list.insert(list.end(), m_TextList.begin(), m_TextList.end());
+}
+
+void CGLPalletOfBara::SetLabelInfos(const std::vector<CLabelInfoOfOneHome*>& list)
+{
+    DeleteLabels();
+    for (const CLabelInfoOfOneHome* p : list)
+        m_Labels.push_back(new CLabelInfoOfOneHome(*p));
+}
+
+void CGLPalletOfBara::GetLabelInfos(std::vector<CLabelInfoOfOneHome*>& list) const
+{
+    for (CLabelInfoOfOneHome* p : list)
+        delete p;
+    list.clear();
+    for (const CLabelInfoOfOneHome* p : m_Labels)
+        list.push_back(new CLabelInfoOfOneHome(*p));
+}
+
+void CGLPalletOfBara::SetPendingItems(std::vector<CObject*>* p)
+{
+    if (p == m_pPendingItems)
+        return;
+    DeletePendingList(m_pPendingItems);
+    m_pPendingItems = p;
+}
+
+void CGLPalletOfBara::AddPendingItems(std::vector<CObject*>* pList)
+{
+    AppendPendingList(m_pPendingItems, pList);
+}
+
+// ---- Plain values ----
+
+std::string CGLPalletOfBara::GetAttributeText(int n)
+{
+    return n >= 0 && n < 3 ? m_aAttributeTexts[n] : std::string();
+}
+
+void CGLPalletOfBara::SetAttributeText(int n, const std::string& str)
+{
+    if (n >= 0 && n < 3)
+        m_aAttributeTexts[n] = str;
+}
+
+std::string CGLPalletOfBara::GetKubun(int nType)
+{
+    return nType == 1 ? m_strKubun1 : nType == 2 ? m_strKenpinKubun : nType == 3 ? m_strKubun3 : "";
+}
+
+void CGLPalletOfBara::SetKubun(int nType, const std::string& str)
+{
+    if (nType == 1)
+        m_strKubun1 = str;
+    else if (nType == 2)
+        m_strKenpinKubun = str;
+    else if (nType == 3)
+        m_strKubun3 = str;
+}
+
+void CGLPalletOfBara::UpdateAutoColor()
+{
+    if (m_WorkList2.empty())
+        return;
+    auto* pFirst = dynamic_cast<CGLBoxOfCarton*>(m_WorkList2.front());
+    if (pFirst == nullptr)
+        return;
+    const std::string strCode = pFirst->GetProductCode();
+    int aSum[3] = {0, 0, 0};
+    int nAll = 0;
+    for (std::size_t i = 0; i < strCode.size(); ++i)
+    {
+        const int c = static_cast<unsigned char>(strCode[i]);
+        aSum[i % 3] = (aSum[i % 3] + c) % 10;
+        nAll = (nAll + c) % 125;
+    }
+    SetColor3(0.07f * static_cast<float>(aSum[0]) + 0.2f,
+              0.07f * static_cast<float>(aSum[1]) + 0.2f,
+              0.07f * static_cast<float>(aSum[2]) + 0.2f);
+    m_nDisplayNumber = pFirst->GetQuantity() == -1 ? nAll + 125 : pFirst->GetQuantity();
+}
+
+// ---- Archive ----
+
+void CGLPalletOfBara::Serialize(CArchive& ar)
+{
+    const bool bStoring = ar.IsStoring();
+    // An object of schema 1 carries a plain element record without the load part.
+    if (bStoring || ar.GetObjectSchema() != 1)
+        CBASEWork::Serialize(ar);
+    else
+        CGLElement::Serialize(ar);
+    // Records before version 26 hold load attributes that the load record carries from then on:
+    // they are read here and never written.
+    const int v = ar.SerializeVersion(BARA_VERSION, "CGLPalletOfBara");
+    const bool bOld = !bStoring && v < BARA_V26_LOADBASE;
+    if (bOld)
+        m_bLimit = ReadInt(ar) != 0 ? 1 : 0;
+    for (float* pf : {&m_fCursorX, &m_fLayerBase, &m_fCursorZ, &m_fRowRemain, &m_fHeightRemain,
+                      &m_fWidthRemain, &m_fRowDepth, &m_fLayerHeight})
+        ar.Field(*pf);
+    ar.Field<std::int32_t>(v, BARA_V3_SOURCE, m_nSourceNumber);
+    if (!bStoring && v > BARA_V3_SOURCE && v < BARA_V17_DECK)
+        m_nDeckStyle = ReadInt(ar) != 0 ? 1 : 0;
+    if (!bStoring && v > BARA_V4_DECK && v < BARA_V17_DECK)
+    {
+        ReadInt(ar);
+        m_nForm = m_nForm == 3 ? 1 : 0;
+    }
+    if (!bStoring && v > BARA_V5_FORM && v < BARA_V17_DECK)
+    {
+        m_fColor2R = static_cast<float>(ReadInt(ar));
+        m_fColor2G = static_cast<float>(ReadInt(ar));
+        m_fColor2B = static_cast<float>(ReadInt(ar));
+    }
+    if (v >= BARA_V7_CODES)
+    {
+        ar.Field(m_strLocationCode);
+        ar.Field(m_strHandlingCode);
+        if (bStoring)
+            ar.WriteObjectList(m_Labels);
+        else
+        {
+            std::vector<CLabelInfoOfOneHome*> labels;
+            ar.ReadOwnedObjectList(labels);
+            DeleteLabels();
+            m_Labels = std::move(labels);
+        }
+    }
+    if (bOld && v > BARA_V7_CODES)
+        m_strBatchID = ReadText(ar);
+    ar.Field(v, BARA_V9_KENPIN, m_strKenpinKubun);
+    if (bOld && v > BARA_V9_KENPIN)
+        m_strGroup = ReadText(ar);
+    ar.Field<std::int32_t>(v, BARA_V11_RESERVED, m_nReserved2);
+    ar.Field(v, BARA_V12_KUBUN, m_strKubun1);
+    ar.Field(v, BARA_V12_KUBUN, m_strKubun3);
+    if (bStoring)
+        ar.WriteObjectList(m_pPendingItems != nullptr ? *m_pPendingItems : std::vector<CObject*>());
+    else if (v >= BARA_V13_PENDING)
+    {
+        auto* pList = new std::vector<CObject*>;
+        try
+        {
+            ar.ReadOwnedObjectList(*pList);
+        }
+        catch (...)
+        {
+            delete pList; // the archive's table keeps what was read for the caller
+            throw;
+        }
+        if (pList->empty())
+            delete pList;
+        else
+            SetPendingItems(pList);
+    }
+    ar.Field<std::int32_t>(v, BARA_V14_STATE, m_nPendingState);
+    ar.Field(v, BARA_V15_RECORD, m_strRecordID);
+    if (bOld && v >= BARA_V15_RECORD)
+    {
+        SetRunBit(this, 1, ReadInt(ar) != 0);
+        SetRunBit(this, 2, ReadInt(ar) != 0);
+    }
+    for (std::string& str : m_aAttributeTexts)
+        ar.Field(v, BARA_V16_ATTRIBUTES, str);
+    ar.Field<std::int32_t>(v, BARA_V17_DECK, m_nDeckStyle);
+    if (bOld && v > BARA_V17_DECK)
+        m_strDestBarCode = ReadText(ar);
+    if (bOld && v > 18)
+    {
+        float fCapacity = 0.0f;
+        ar >> fCapacity;
+        m_dVolume = fCapacity;
+        m_nMaxCount = ReadInt(ar);
+    }
+    ar.Field<std::int32_t>(v, BARA_V20_CONTENTS, m_bShowContents);
+    if (v >= BARA_V21_TEXTS)
+    {
+        if (!bStoring)
+            m_TextList.clear();
+        ar.StringList(m_TextList);
+    }
+    ar.Field<std::int32_t>(v, BARA_V22_RELEASE, m_nReleaseMark);
+    if (bOld && v > 22)
+    {
+        m_nPurpose = ReadInt(ar);
+        m_strRoute = ReadText(ar);
+        m_strBranchCode = ReadText(ar);
+    }
+    ar.Field<std::int32_t>(v, BARA_V24_AUTOCOLOR, m_bAutoColor);
+    ar.Field<std::int32_t>(v, BARA_V25_STATUS, m_nStatusFlags);
+    if (bOld && v >= BARA_V25_STATUS)
+    {
+        m_strAssortCode = ReadText(ar);
+        m_strSeqID = ReadText(ar);
+    }
+    if (!bStoring)
+    {
+        m_pDocument = ar.m_pElementDocument;
+        if (m_bAutoColor)
+            UpdateAutoColor();
+    }
+}
+
+// ---- Properties and drawing ----
+
+void CGLPalletOfBara::AddClassProperties(CPropertyList& list)
+{
+    BuildCommonProperties(list);
+    using P = CGLPalletOfBara;
+    AddStringProperty(list, "BarCode", &P::GetBarCode, &P::SetBarCode);
+    AddBoolProperty(list, "Limit", &P::GetLimit, &P::SetLimit);
+    AddIntProperty(list, "Bank", &P::GetBank, &P::SetBank);
+    AddIntProperty(list, "Bay", &P::GetBay, &P::SetBay);
+    AddIntProperty(list, "Level", &P::GetLevel, &P::SetLevel);
+    AddStringProperty2(list, "Destination", &P::GetDestination, &P::SetDestination);
+    AddStringProperty2(list, "BatchID", &P::GetBatchID, &P::SetBatchID);
+    AddIntProperty(list, "MaxOfAccess", &P::GetMaxOfAccess, &P::SetMaxOfAccess);
+    AddStringProperty2(list, "KenpinKubun", &P::GetKenpinKubun, &P::SetKenpinKubun);
+}
+
+void CGLPalletOfBara::DrawNumber()
+{
+    auto* pFirst = m_WorkList2.empty() ? nullptr : dynamic_cast<CGLBoxOfCarton*>(m_WorkList2[0]);
+    const int nShown =
+        pFirst != nullptr && pFirst->GetQuantity() != -1 ? pFirst->GetQuantity() : m_nDisplayNumber;
+    ApplyElementColor(this, m_fColor3R, m_fColor3G, m_fColor3B);
+    glPushMatrix();
+    glTranslatef(-m_fLength / 2.0f, 0.07f * m_fHeight, -m_fWidth / 2.0f);
+    DrawLooseGoodsStack(m_fLength, 0.93f * m_fHeight / 10.0f, m_fWidth, std::max(nShown, 1), 1);
+    glPopMatrix();
+}
+
+void CGLPalletOfBara::DrawContents(CQoremuView* pView)
+{
+    if (m_bShowContents)
+    {
+        glColor3f(0.4f, 0.8f, 0.3f);
+        for (CGLElement* p : m_WorkList)
+            p->Draw(pView);
+        return;
+    }
+    const int nCount = static_cast<int>(m_WorkList.size() + m_WorkList2.size());
+    if (nCount > 0)
+    {
+        glPushMatrix();
+        glTranslatef(-m_fLength / 2.0f, 0.0f, -m_fWidth / 2.0f);
+        DrawLooseGoodsStack(m_fLength, 0.93f * m_fHeight / 10.0f, m_fWidth, nCount, 1);
+        glPopMatrix();
+    }
+}
+
+void CGLPalletOfBara::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bChildren = 0, bShape = 0;
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    if (!IsVisible())
+        bShape = 0;
+    glLoadName(static_cast<GLuint>(m_nId));
+    if (bShape)
+    {
+        if (m_nDeckStyle != 0)
+        {
+            ApplyElementColor(this, m_fColor2R, m_fColor2G, m_fColor2B);
+            DrawBarFrame(m_fLength, 0.07f * m_fHeight, m_fWidth, 1);
+        }
+        if (!m_WorkList2.empty() && m_nForm != 1)
+        {
+            ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);
+            DrawBoxOnBase(m_fLength, m_fHeight, m_fWidth, 1);
+        }
+        else
+        {
+            if (!m_WorkList2.empty())
+                DrawNumber();
+            ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);
+            DrawBoxOnBase(m_fLength, 0.05f * m_fHeight, m_fWidth, 1);
+            glPushMatrix();
+            glTranslatef(0.0f, 0.07f * m_fHeight, 0.0f);
+            DrawContents(pView);
+            glPopMatrix();
+        }
+    }
+    glPopMatrix();
+    UpdateWorldPoints(nullptr);
+}

@@ -1,0 +1,191 @@
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Oricon.h"
+#include "document/QoremuDoc.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+// Writes the record of a carrier of loose goods under the container's class name, then the
+// container fields the test gives.
+class COriconRecordWriter : public CGLPalletOfBara
+{
+public:
+    const CRuntimeClass* GetRuntimeClass() const override { return RUNTIME_CLASS(CGLOricon); }
+    void Serialize(CArchive& ar) override
+    {
+        CGLPalletOfBara::Serialize(ar);
+        m_fields(ar);
+    }
+    std::function<void(CArchive&)> m_fields;
+};
+
+std::unique_ptr<CGLOricon> Read(const std::vector<std::uint8_t>& aBytes)
+{
+    CArchive in(aBytes);
+    return std::unique_ptr<CGLOricon>(
+        static_cast<CGLOricon*>(in.ReadObject(RUNTIME_CLASS(CGLOricon))));
+}
+} // namespace
+
+TEST(CGLOricon, CompleteWhenEveryProductFillsItsUnit)
+{
+    struct Row
+    {
+        std::vector<std::pair<const char*, int>> cartons; // product, quantity
+        int nInnersPerOuter;
+        int bComplete;
+    };
+    const Row rows[] = {
+        {{}, 2, 0},                     // empty
+        {{{"A", 12}}, 2, 1},            // 2 x 6
+        {{{"A", 11}}, 2, 0},            // one short
+        {{{"A", 12}, {"B", 13}}, 2, 1}, // every product full
+        {{{"A", 12}, {"B", 5}}, 2, 0},
+        {{{"A", 12}}, 0, 0}, // a required quantity of 0 is never complete
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << r.cartons.size() << " products, b " << r.nInnersPerOuter);
+        CQoremuDoc doc;
+        CGLOricon* o = AddTo<CGLOricon>(doc, "ORICON_");
+        for (const auto& [pszProduct, n] : r.cartons)
+        {
+            auto* c = dynamic_cast<CGLBoxOfCarton*>(doc.CreateBoxOfCarton());
+            c->SetProductCode(pszProduct);
+            c->SetQuantity(n);
+            c->SetInnerPieces(6);
+            c->SetInnersPerOuter(r.nInnersPerOuter);
+            c->SetDestination("");
+            o->AddBox(c);
+        }
+        EXPECT_EQ(o->IsComplete(), r.bComplete);
+    }
+}
+
+TEST(CGLOricon, BranchFlagsAndNextBranch)
+{
+    struct Row
+    {
+        const char *pszCode, *pszSecond;
+        int nCurrent, nNext;
+        bool bClear;
+    };
+    const Row rows[] = {
+        {"0101", "", 1, 4, false},   {"0101", "", 3, 2, false},    {"0100", "", 1, -1, false},
+        {"1000", "", 0, -1, false},  {"0101", "000", 1, -1, true}, {"0101", "010", 1, 4, false},
+        {"0000", "", 1, -1, true},   {"0101", "", 4, -1, false},   {"1", "", 0, -1, false},
+        {"0101", "", -1, -1, false},
+    };
+    CGLOricon o;
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << r.pszCode << "/" << r.pszSecond << " at " << r.nCurrent);
+        o.SetBranchCode(r.pszCode);
+        o.SetSecondBranchCode(r.pszSecond);
+        EXPECT_EQ(o.GetNextBranch(r.nCurrent), r.nNext);
+        EXPECT_EQ(o.IsBranchRangeClear(0, 0), r.bClear);
+    }
+    // Ranges are 1-based and inclusive; a start past the text is an empty part.
+    o.SetBranchCode("0110");
+    o.SetSecondBranchCode("");
+    EXPECT_TRUE(o.IsBranchRangeClear(4, 9));
+    EXPECT_FALSE(o.IsBranchRangeClear(3, 9));
+    EXPECT_TRUE(o.IsBranchRangeClear(5, 6));
+    EXPECT_FALSE(o.IsBranchRangeClear(3, 1)); // end before start: the whole text
+    o.SetSecondBranchCode("01");
+    EXPECT_EQ(o.ClearSecondBranchFlag(1), 1);
+    EXPECT_EQ(o.ClearSecondBranchFlag(2), 0);
+    EXPECT_EQ(o.GetSecondBranchCode(), "00");
+    EXPECT_TRUE(o.IsBranchRangeClear(0, 0));
+}
+
+TEST(CGLOricon, SettingsKeptWithinTheirRanges)
+{
+    CGLOricon o;
+    EXPECT_EQ(o.SetDivision(2), 3);
+    EXPECT_EQ(o.SetDivision(30), 24);
+    EXPECT_EQ(o.SetDivision(8), 8);
+    EXPECT_EQ(o.SetShowPendingItems(5), 5);
+    EXPECT_EQ(o.GetPackUnitKind(), 1);
+    EXPECT_EQ(o.IsNotCaseForm(), 0);
+    o.SetSize(0.6f, 0.4f, 0.3f);
+    o.SetForm(3);
+    EXPECT_FLOAT_EQ(o.GetWidth(), 0.6f); // the tube is as wide as it is long
+    EXPECT_FLOAT_EQ(o.GetStackHeight(), 0.3f);
+    CGLOricon inner;
+    o.AddBox(&inner);
+    EXPECT_TRUE(o.HasOriconChild());
+    EXPECT_EQ(o.CountInnerPacks(), 2);
+    o.TakeChildAt(0);
+    inner.SetParentLink(nullptr);
+}
+
+TEST(CGLOricon, RecordsOfEveryVersion)
+{
+    CGLOricon o;
+    o.SetDivision(9);
+    o.SetShowPendingState(1);
+    o.SetInUseMark(1);
+    o.SetSecondBranchCode("0110");
+    o.SetBranchCode("0101");
+    CArchive out;
+    out.WriteObject(&o);
+    auto pCopy = Read(out.GetBuffer());
+    EXPECT_EQ(pCopy->GetDivision(), 9);
+    EXPECT_EQ(pCopy->GetInUseMark(), 1);
+    EXPECT_EQ(pCopy->GetSecondBranchCode(), "0110");
+    EXPECT_EQ(pCopy->GetBranchCode(), "0101");
+    CArchive out2;
+    out2.WriteObject(pCopy.get());
+    EXPECT_EQ(out2.GetBuffer(), out.GetBuffer());
+
+    using I = std::int32_t;
+    struct Row
+    {
+        int v;
+        const char *pszBranch, *pszAssort;
+    };
+    for (const Row& r : {Row{6, "1010", "S"}, Row{7, "", "S"}, Row{8, "", "S"}, Row{9, "", ""}})
+    {
+        SCOPED_TRACE(r.v);
+        COriconRecordWriter writer;
+        writer.SetBranchCode("");
+        writer.SetShiwakeCode("");
+        writer.m_fields = [&r](CArchive& ar)
+        {
+            ar << I(r.v);
+            if (r.v < 7)
+                ar << std::string("1010");
+            if (r.v < 9)
+                ar << std::string("S");
+            ar << I(12) << I(1) << I(1) << I(1);
+            if (r.v == 8)
+            {
+                ar.WriteObject(nullptr);
+                ar.WriteObject(nullptr);
+            }
+        };
+        CArchive old;
+        old.WriteObject(&writer);
+        auto p = Read(old.GetBuffer());
+        EXPECT_EQ(p->GetBranchCode(), r.pszBranch);
+        EXPECT_EQ(p->GetShiwakeCode(), r.pszAssort);
+        EXPECT_EQ(p->GetDivision(), 12);
+        EXPECT_EQ(p->GetInUseMark(), 1);
+    }
+
+    COriconRecordWriter newer;
+    newer.m_fields = [](CArchive& ar) { ar << I(11); };
+    CArchive bad;
+    bad.WriteObject(&newer);
+    CArchive in(bad.GetBuffer());
+    EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CGLOricon)), CArchiveException);
+    for (CObject* p : in.GetLoadedObjects())
+        delete p;
+}

@@ -1,0 +1,497 @@
+#include "devices/loads/Box.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Oricon.h"
+#include "devices/loads/Pallet.h"
+#include "devices/loads/PalletOfBara.h"
+#include "document/QoremuDoc.h"
+#include "elements/ElementMenu.h"
+#include "platform/Messages.h"
+#include "platform/Text.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+class PalletOfBaraTest : public ::testing::Test
+{
+protected:
+    // A listed carton of the document: 6 pieces per inner, 2 inners per outer.
+    CGLBoxOfCarton* Carton(const std::string& strProduct, int nQuantity,
+                           const std::string& strExt = "")
+    {
+        auto* p = dynamic_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton());
+        p->SetProductCode(strProduct);
+        p->SetKeyText(strExt);
+        p->SetQuantity(nQuantity);
+        p->SetBaraSize(0.1f, 0.1f, 0.1f);
+        p->SetInnerSize(0.2f, 0.2f, 0.2f);
+        p->SetOuterSize(0.4f, 0.3f, 0.5f);
+        p->SetBaraPieces(1);
+        p->SetInnerPieces(6);
+        p->SetOuterPieces(12);
+        p->SetInnersPerOuter(2);
+        p->SetDestination("");
+        return p;
+    }
+    CGLPalletOfBara* Pallet(float l = 1.0f, float w = 1.0f, float h = 1.0f)
+    {
+        auto* p = AddTo<CGLPalletOfBara>(m_doc, "PALLET_");
+        p->SetSize(l, w, h);
+        return p;
+    }
+    template <class T> T* Load(const std::string& strPrefix, float l, float w, float h)
+    {
+        T* p = AddTo<T>(m_doc, strPrefix);
+        p->SetSize(l, w, h);
+        return p;
+    }
+    static std::vector<std::string> Codes(const CElementList& list)
+    {
+        std::vector<std::string> codes;
+        for (CGLElement* p : list)
+            codes.push_back(dynamic_cast<CGLBoxOfCarton*>(p)->GetProductCode());
+        return codes;
+    }
+    CQoremuDoc m_doc;
+};
+
+// Writes a load record under the pallet's class name, then the fields the test gives.
+class CBaraRecordWriter : public CBASEWork
+{
+public:
+    const CRuntimeClass* GetRuntimeClass() const override { return RUNTIME_CLASS(CGLPalletOfBara); }
+    void Serialize(CArchive& ar) override
+    {
+        CBASEWork::Serialize(ar);
+        m_fields(ar);
+    }
+    std::function<void(CArchive&)> m_fields;
+};
+} // namespace
+
+TEST_F(PalletOfBaraTest, CartonsMergeByProductAndStaySorted)
+{
+    CGLPalletOfBara* pPallet = Pallet();
+    CGLBoxOfCarton* a = Carton("A", 3, "X");
+    CGLBoxOfCarton* a2 = Carton("A", 4, "X");
+    EXPECT_EQ(pPallet->AddBox(Carton("B", 1)), 1);
+    EXPECT_EQ(pPallet->AddBox(a), 1);
+    EXPECT_EQ(pPallet->AddBox(Carton("C", 1)), 1);
+    EXPECT_EQ(pPallet->AddBox(a2), 1);
+    EXPECT_EQ(Codes(pPallet->GetWorkList2()), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(a->GetQuantity(), 7);
+    EXPECT_EQ(a->GetParentDevice(), pPallet);
+    EXPECT_EQ(a2->GetParentDevice(), nullptr); // merged, leaves at the end of the step
+    m_doc.DrainRemovalQueue();
+    EXPECT_FALSE(m_doc.IsInElementList(a2));
+    EXPECT_EQ(pPallet->GetProductQuantity("A"), 7);
+    // An unlimited carton stays unlimited when more pieces of its product arrive.
+    a->SetQuantity(-1);
+    pPallet->AddBox(Carton("A", 5, "X"));
+    EXPECT_EQ(a->GetQuantity(), -1);
+    EXPECT_EQ(pPallet->AddBox(AddTo<CGLElement>(m_doc, "E_")), 0); // not a load of its kind
+}
+
+TEST_F(PalletOfBaraTest, DeckLayoutInRowsAndLayers)
+{
+    CGLPalletOfBara* pPallet = Pallet(1.2f, 1.0f, 1.0f);
+    CGLBox* b[3];
+    for (CGLBox*& p : b)
+    {
+        p = Load<CGLBox>("BOX_", 0.5f, 0.4f, 0.3f);
+        ASSERT_EQ(pPallet->AddBox(p), 1);
+    }
+    EXPECT_NEAR(b[0]->GetPositionX(), 0.04f + 0.25f - 0.6f, 1e-5);
+    EXPECT_NEAR(b[1]->GetPositionX(), b[0]->GetPositionX() + 0.52f, 1e-5);
+    EXPECT_NEAR(b[2]->GetPositionX(), b[0]->GetPositionX(), 1e-5); // a new row
+    EXPECT_NEAR(b[2]->GetPositionY() - b[0]->GetPositionY(), 0.42f, 1e-5);
+    EXPECT_EQ(b[2]->GetParentDevice(), pPallet);
+    EXPECT_NEAR(pPallet->GetLoadedHeight(), 0.07f + 0.3f, 1e-5);
+
+    // With Limit a load that opens a layer without room above is refused.
+    CGLPalletOfBara* pLow = Pallet(1.0f, 1.0f, 0.6f);
+    pLow->SetLimit(1);
+    ASSERT_EQ(pLow->AddBox(Load<CGLBox>("BOX_", 0.9f, 0.9f, 0.3f)), 1);
+    EXPECT_EQ(pLow->AddBox(Load<CGLBox>("BOX_", 0.9f, 0.9f, 0.3f)), 0);
+    EXPECT_FLOAT_EQ(pLow->GetActionValue(), -1.0f);
+    EXPECT_EQ(pLow->GetWorkList().size(), 1u);
+
+    // An empty pallet without deck stacks as a tenth of its height.
+    EXPECT_FLOAT_EQ(Pallet(1.0f, 1.0f, 0.5f)->GetStackHeight(), 0.05f);
+}
+
+TEST_F(PalletOfBaraTest, CartonForAContainerGoesIntoIt)
+{
+    CGLPalletOfBara* pPallet = Pallet(1.2f, 1.0f, 1.0f);
+    auto* pContainer = Load<CGLOricon>("ORICON_", 0.5f, 0.4f, 0.3f);
+    pContainer->SetBarCode("OC1");
+    ASSERT_EQ(pPallet->AddBox(pContainer), 1);
+    CGLBoxOfCarton* c = Carton("A", 5);
+    c->SetDestination("OC1");
+    EXPECT_EQ(pPallet->AddBox(c), 1);
+    EXPECT_EQ(c->GetParentDevice(), pContainer);
+    EXPECT_TRUE(pPallet->GetWorkList2().empty());
+    EXPECT_EQ(pPallet->SumProductInContainers("A"), 5);
+}
+
+TEST_F(PalletOfBaraTest, AutoColourAndDisplayNumberFromTheFirstProduct)
+{
+    CGLPalletOfBara* pPallet = Pallet();
+    pPallet->AddBox(Carton("ABC", 9));
+    EXPECT_NEAR(pPallet->GetColor3R(), 0.55f, 1e-5);
+    EXPECT_NEAR(pPallet->GetColor3G(), 0.62f, 1e-5);
+    EXPECT_NEAR(pPallet->GetColor3B(), 0.69f, 1e-5);
+    EXPECT_EQ(pPallet->GetDisplayNumber(), 9);
+    dynamic_cast<CGLBoxOfCarton*>(pPallet->GetWorkList2()[0])->SetQuantity(-1);
+    pPallet->UpdateAutoColor();
+    EXPECT_EQ(pPallet->GetDisplayNumber(), (65 + 66 + 67) % 125 + 125);
+}
+
+TEST_F(PalletOfBaraTest, ProductQuantitiesAndTheThirtyTwoCharacterRule)
+{
+    const std::string s40a = std::string(32, 'P') + "AAAAAAAA";
+    const std::string s40b = std::string(32, 'P') + "BBBBBBBB";
+    const std::string s31 = std::string(31, 'P');
+    struct Row
+    {
+        std::vector<std::pair<std::string, int>> cartons;
+        std::string strAsk;
+        int nQuantity, nRequired;
+    };
+    const Row rows[] = {
+        {{{"A", 5}, {"A", 7}}, "A", 12, 12},
+        {{{"A", 5}, {"A", -1}}, "A", -1, 12},
+        {{{s40a, 5}, {s40b, 7}}, s40a, 12, 12},
+        {{{s31, 5}, {s31 + "Q", 7}}, s31, 5, 12},
+        {{{"A", 5}}, "B", 0, 0},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.strAsk);
+        CGLPalletOfBara* pPallet = Pallet();
+        int nExt = 0;
+        for (const auto& [strCode, n] : r.cartons)
+            pPallet->AddBox(Carton(strCode, n, std::to_string(nExt++)));
+        EXPECT_EQ(pPallet->GetProductQuantity(r.strAsk), r.nQuantity);
+        EXPECT_EQ(pPallet->GetRequiredQuantity(r.strAsk), r.nRequired);
+    }
+    CGLPalletOfBara* pPallet = Pallet();
+    CGLBoxOfCarton* c = Carton("A", 5);
+    c->SetInnersPerOuter(0);
+    pPallet->AddBox(c);
+    EXPECT_EQ(pPallet->GetRequiredQuantity("A"), 0);
+}
+
+TEST_F(PalletOfBaraTest, TakeCartonOfProductByPackUnit)
+{
+    struct Row
+    {
+        const char* pszUnit;
+        int nAsk, nTaken, nLeft; // nLeft -1: the source is gone
+    };
+    const Row rows[] = {
+        {"inner", -1, 6, 14}, {"OUTER", -1, 12, 8}, {"bara", 25, 20, -1}, {"bara", 5, 5, 15}};
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.pszUnit);
+        CGLPalletOfBara* pPallet = Pallet();
+        CGLBoxOfCarton* pSource = Carton("A", 20);
+        pPallet->AddBox(pSource);
+        int nTaken = 0;
+        auto* pNew = dynamic_cast<CGLBoxOfCarton*>(
+            pPallet->TakeCartonOfProduct("A", r.pszUnit, r.nAsk, nTaken));
+        ASSERT_NE(pNew, nullptr);
+        EXPECT_EQ(nTaken, r.nTaken);
+        EXPECT_EQ(pNew->GetQuantity(), r.nTaken);
+        EXPECT_EQ(pNew->GetPackUnit(), qtext::ToUpper(r.pszUnit));
+        EXPECT_EQ(pNew->GetName().rfind("BOX_OF_CARTON_", 0), 0u);
+        EXPECT_TRUE(m_doc.IsInElementList(pNew));
+        if (r.nLeft < 0)
+            EXPECT_TRUE(pPallet->GetWorkList2().empty());
+        else
+            EXPECT_EQ(pSource->GetQuantity(), r.nLeft);
+    }
+    CScopedMessageRecorder recorder;
+    int nTaken = 0;
+    EXPECT_EQ(Pallet()->TakeCartonOfProduct("Z", "bara", 1, nTaken), nullptr);
+    EXPECT_EQ(recorder.GetCount(), 1u);
+}
+
+TEST_F(PalletOfBaraTest, BreakDownAndTakeQuantities)
+{
+    CGLPalletOfBara* pPallet = Pallet();
+    pPallet->AddBox(Carton("A", 30));
+    int nCartons, nOuters, nInners, nLoose, nTaken;
+    ASSERT_TRUE(pPallet->BreakDownProduct("A", 27, nCartons, nOuters, nInners, nLoose, nTaken));
+    EXPECT_EQ(std::vector<int>({nCartons, nOuters, nInners, nLoose, nTaken}),
+              std::vector<int>({3, 2, 0, 3, 27}));
+    std::vector<int> made;
+    for (CGLElement* p : pPallet->GetWorkList())
+        made.push_back(dynamic_cast<CGLBoxOfCarton*>(p)->GetQuantity());
+    EXPECT_EQ(made, (std::vector<int>{3, 12, 12}));
+    EXPECT_EQ(pPallet->GetFirstCartonQuantity("A"), 3);
+
+    // No inners per outer: nothing to divide by, nothing taken.
+    CGLPalletOfBara* pFlat = Pallet();
+    CGLBoxOfCarton* c = Carton("B", 10);
+    c->SetInnersPerOuter(0);
+    pFlat->AddBox(c);
+    EXPECT_FALSE(pFlat->BreakDownProduct("B", 5, nCartons, nOuters, nInners, nLoose, nTaken));
+    EXPECT_EQ(c->GetQuantity(), 10);
+    EXPECT_TRUE(pFlat->GetWorkList().empty());
+
+    // 10 pieces from cartons of 6 and 8: the emptied first carton leaves.
+    CGLPalletOfBara* pTwo = Pallet();
+    CGLBoxOfCarton* c6 = Carton("C", 6, "1");
+    CGLBoxOfCarton* c8 = Carton("C", 8, "2");
+    pTwo->AddBox(c6);
+    pTwo->AddBox(c8);
+    EXPECT_EQ(pTwo->TakeProductQuantity("C", "", 10), 10);
+    EXPECT_FALSE(m_doc.IsInElementList(c6));
+    EXPECT_EQ(c8->GetQuantity(), 4);
+    EXPECT_EQ(pTwo->GetWorkList2().size(), 1u);
+}
+
+TEST_F(PalletOfBaraTest, ContainersOnTheDeck)
+{
+    // Containers holding 12 (complete), 5 and 3 pieces of A, and one in use with 1.
+    CGLPalletOfBara* pPallet = Pallet(3.0f, 3.0f, 1.0f);
+    std::vector<CGLOricon*> containers;
+    for (int n : {12, 5, 3, 1})
+    {
+        auto* o = Load<CGLOricon>("ORICON_", 0.5f, 0.4f, 0.3f);
+        o->AddBox(Carton("A", n));
+        ASSERT_EQ(pPallet->AddBox(o), 1);
+        containers.push_back(o);
+    }
+    containers[3]->SetInUseMark(1);
+    EXPECT_EQ(pPallet->SumProductInContainers("A"), 21);
+    EXPECT_EQ(pPallet->CountContainersWithProduct("A"), 4);
+    EXPECT_EQ(pPallet->CountCompleteOriconsWithProduct("A"), 1);
+    int nCount = 0;
+    EXPECT_EQ(pPallet->FindSmallestContainerWithProduct("A", nCount), 2);
+    EXPECT_EQ(nCount, 3);
+    EXPECT_EQ(pPallet->FindLastCompleteContainer("A", nCount), 0);
+    EXPECT_EQ(nCount, 12);
+
+    auto* pPicked = dynamic_cast<CGLBoxOfCarton*>(pPallet->PickFromContainerAt(1, "A", 2));
+    ASSERT_NE(pPicked, nullptr);
+    EXPECT_EQ(pPicked->GetQuantity(), 2);
+    EXPECT_EQ(containers[1]->GetProductQuantity("A"), 3);
+
+    // Containers are asked in list order: 7 pieces come from the first one alone.
+    int nTotal = 0;
+    auto* pGathered =
+        dynamic_cast<CGLBoxOfCarton*>(pPallet->FindContainersWithProduct("A", "bara", 7, nTotal));
+    ASSERT_NE(pGathered, nullptr);
+    EXPECT_EQ(nTotal, 7);
+    EXPECT_EQ(pGathered->GetQuantity(), 7);
+    EXPECT_EQ(containers[0]->GetProductQuantity("A"), 5);
+    // More than the containers hold: what there is in one carton, with the total.
+    pGathered =
+        dynamic_cast<CGLBoxOfCarton*>(pPallet->FindContainersWithProduct("A", "", 99, nTotal));
+    ASSERT_NE(pGathered, nullptr);
+    EXPECT_EQ(nTotal, 12);
+    EXPECT_EQ(pGathered->GetQuantity(), 12);
+    EXPECT_EQ(pPallet->SumProductInContainers("A"), 0);
+}
+
+TEST_F(PalletOfBaraTest, TakingContainersAndCartons)
+{
+    CGLPalletOfBara* pPallet = Pallet(3.0f, 3.0f, 1.0f);
+    for (int n : {4, 12, 9})
+    {
+        auto* o = Load<CGLOricon>("ORICON_", 0.5f, 0.4f, 0.3f);
+        o->AddBox(Carton("A", n));
+        pPallet->AddBox(o);
+    }
+    CElementList out;
+    CGLOricon* pLast = nullptr;
+    int nPieces, nLeft, nNeeded, nToTake;
+    pPallet->TakeProductFromContainers(out, pLast, "A", 10, nPieces, nLeft, nNeeded, nToTake);
+    EXPECT_EQ(out.size(), 1u); // the 4 taken whole, 6 more from the 9
+    EXPECT_EQ(nPieces, 4);
+    ASSERT_NE(pLast, nullptr);
+    EXPECT_EQ(pLast->GetProductQuantity("A"), 9);
+    EXPECT_EQ(nToTake, 6);
+    EXPECT_EQ(nLeft, 3);
+    EXPECT_EQ(pPallet->GetWorkList().size(), 1u);
+    CElementList complete;
+    int nContainers = 0;
+    pPallet->TakeCompleteContainers(complete, "A", 5, nContainers, nPieces);
+    EXPECT_EQ(nContainers, 1);
+    EXPECT_EQ(nPieces, 12);
+    EXPECT_TRUE(pPallet->GetWorkList().empty());
+    for (CElementList* pList : {&out, &complete})
+        for (CGLElement* p : *pList)
+            m_doc.RemoveElement(p, 1);
+    m_doc.RemoveElement(pLast, 1);
+
+    // The first carton comes with its holder cleared; UnloadAll adds each carton back once.
+    CGLPalletOfBara* pCartons = Pallet();
+    pCartons->AddBox(Carton("B", 2));
+    pCartons->AddBox(Carton("A", 3));
+    EXPECT_EQ(pCartons->UnloadAll(), 0);
+    EXPECT_EQ(Codes(pCartons->GetWorkList2()), (std::vector<std::string>{"A", "B"}));
+    CGLElement* pFirst = pCartons->TakeFirstCarton();
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_EQ(pFirst->GetParentDevice(), nullptr);
+    m_doc.RemoveElement(pFirst, 1);
+    EXPECT_EQ(pCartons->GetWorkCount(), 2);
+    CGLElement* pOne = pCartons->PopLastWork();
+    ASSERT_NE(pOne, nullptr);
+    EXPECT_EQ(dynamic_cast<CGLBoxOfCarton*>(pOne)->GetQuantity(), 1);
+    EXPECT_EQ(pCartons->GetWorkCount(), 1);
+}
+
+TEST_F(PalletOfBaraTest, RecordRoundTripAndRefusals)
+{
+    CGLPalletOfBara* pPallet = Pallet(1.2f, 1.0f, 1.0f);
+    pPallet->SetKenpinKubun("K");
+    pPallet->SetKubun(3, "k3");
+    pPallet->SetAttributeText(1, "t1");
+    pPallet->AddText("T");
+    pPallet->SetDeckStyle(2);
+    pPallet->SetShowContents(1);
+    pPallet->SetReleaseMark(3);
+    pPallet->AddBox(Load<CGLBox>("BOX_", 0.5f, 0.4f, 0.3f));
+    CArchive out;
+    out.WriteObject(pPallet);
+    std::unique_ptr<CGLPalletOfBara> pCopy(RoundTrip<CGLPalletOfBara>(pPallet));
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->GetKenpinKubun(), "K");
+    EXPECT_EQ(pCopy->GetKubun(3), "k3");
+    EXPECT_EQ(pCopy->GetAttributeText(1), "t1");
+    EXPECT_TRUE(pCopy->HasText("T"));
+    EXPECT_EQ(pCopy->GetDeckStyle(), 2);
+    EXPECT_EQ(pCopy->GetReleaseMark(), 3);
+    EXPECT_NEAR(pCopy->GetLoadedHeight(), pPallet->GetLoadedHeight(), 1e-6);
+    CArchive out2;
+    out2.WriteObject(pCopy.get());
+    EXPECT_EQ(out2.GetBuffer(), out.GetBuffer());
+
+    const std::vector<std::function<void(CArchive&)>> cases = {
+        [](CArchive& ar) { ar << std::int32_t(27); },                 // newer than this program
+        [](CArchive& ar) { ar << std::int32_t(26) << 0.5f << 0.5f; }, // cut short
+    };
+    for (const auto& fields : cases)
+    {
+        CBaraRecordWriter writer;
+        writer.m_fields = fields;
+        CArchive bad;
+        bad.WriteObject(&writer);
+        CArchive in(bad.GetBuffer());
+        EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CGLPalletOfBara)), CArchiveException);
+        for (CObject* p : in.GetLoadedObjects())
+            delete p;
+    }
+}
+
+TEST(CGLPalletOfBara, VersionTwoRecordKeepsLimitAndCursors)
+{
+    CBaraRecordWriter writer;
+    writer.m_fields = [](CArchive& ar)
+    {
+        ar << std::int32_t(2) << std::int32_t(1);
+        for (float f : {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f})
+            ar << f;
+    };
+    CArchive out;
+    out.WriteObject(&writer);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CGLPalletOfBara> p(
+        static_cast<CGLPalletOfBara*>(in.ReadObject(RUNTIME_CLASS(CGLPalletOfBara))));
+    EXPECT_EQ(p->GetLimit(), 1);
+    EXPECT_NEAR(p->GetLoadedHeight(), 0.07f + 0.2f + 0.8f, 1e-6);
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(nullptr, nullptr), 0.5f);
+}
+
+TEST_F(PalletOfBaraTest, PalletContainerQueriesAnswerAsTheCarriers)
+{
+    // The same four containers (12 complete, 5, 3, 1 in use) on a pallet and on a carrier.
+    auto* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
+    pPallet->SetSize(3.0f, 3.0f, 1.0f);
+    CGLPalletOfBara* pCarrier = Pallet(3.0f, 3.0f, 1.0f);
+    for (CGLElement* pHolder :
+         {static_cast<CGLElement*>(pPallet), static_cast<CGLElement*>(pCarrier)})
+        for (int n : {12, 5, 3, 1})
+        {
+            auto* o = Load<CGLOricon>("ORICON_", 0.5f, 0.4f, 0.3f);
+            o->AddBox(Carton("A", n));
+            o->SetInUseMark(n == 1);
+            ASSERT_EQ(pHolder->AddBox(o), 1);
+        }
+    const auto answers = [](auto* p)
+    {
+        int nSmall = 0, nLast = 0, nTotal = 0;
+        std::vector<int> v = {p->SumProductInContainers("A"),
+                              p->CountContainersWithProduct("A"),
+                              p->FindSmallestContainerWithProduct("A", nSmall),
+                              nSmall,
+                              p->FindLastCompleteContainer("A", nLast),
+                              nLast};
+        auto* c = dynamic_cast<CGLBoxOfCarton*>(p->PickFromContainerAt(1, "A", 2));
+        v.push_back(c != nullptr ? c->GetQuantity() : -1); // the carton is passed back
+        c = dynamic_cast<CGLBoxOfCarton*>(p->FindContainersWithProduct("A", "", 99, nTotal));
+        v.push_back(c != nullptr ? c->GetQuantity() : -1); // short: what there was, with the total
+        v.push_back(nTotal);
+        return v;
+    };
+    const std::vector<int> expected = {21, 4, 2, 3, 0, 12, 2, 19, 19};
+    EXPECT_EQ(answers(pPallet), expected);
+    EXPECT_EQ(answers(pCarrier), expected);
+    EXPECT_EQ(pPallet->CountCompleteContainersWithProduct("A"), 0);
+}
+
+TEST_F(PalletOfBaraTest, PalletTakesCompleteContainersAndMergesItsCartons)
+{
+    auto* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
+    pPallet->SetSize(3.0f, 3.0f, 1.0f);
+    for (int n : {12, 5, 12})
+    {
+        auto* o = Load<CGLOricon>("ORICON_", 0.5f, 0.4f, 0.3f);
+        o->AddBox(Carton("A", n));
+        pPallet->AddBox(o);
+    }
+    CElementList out;
+    int nContainers = 0, nPieces = 0;
+    pPallet->TakeCompleteContainers(out, "A", 5, nContainers, nPieces);
+    EXPECT_EQ(nContainers, 2);
+    EXPECT_EQ(nPieces, 24);
+    EXPECT_EQ(pPallet->CountRealChildren(), 1);
+    for (CGLElement* p : out)
+        m_doc.RemoveElement(p, 1);
+
+    // Cartons of 3 and 4 pieces of one product are re-packed from 7 (4 pieces per BARA unit).
+    auto* pCartons = AddTo<CGLPallet>(m_doc, "PALLET_");
+    for (const auto& [pszProduct, n] : {std::pair{"B", 3}, std::pair{"B", 4}, std::pair{"C", 2}})
+    {
+        CGLBoxOfCarton* c = Carton(pszProduct, n);
+        c->SetBaraPieces(4);
+        pCartons->AddBox(c);
+    }
+    pCartons->MergeIdenticalCartons("bara");
+    std::vector<std::string> got;
+    for (CGLElement* p : pCartons->GetWorkList())
+        if (auto* c = dynamic_cast<CGLBoxOfCarton*>(p))
+        {
+            got.push_back(c->GetProductCode() + std::to_string(c->GetQuantity()));
+            EXPECT_EQ(c->GetParentDevice(), pCartons);
+        }
+    EXPECT_EQ(got, (std::vector<std::string>{"B4", "B3", "C2"}));
+}
+
+TEST_F(PalletOfBaraTest, ContextMenuIsThePalletsPopup)
+{
+    std::unique_ptr<CMemoryMenu> pMenu = LoadElementMenu(461);
+    ASSERT_NE(pMenu, nullptr);
+    ASSERT_NE(pMenu->GetSubMenu(2), nullptr);
+    const std::string strFirst = pMenu->GetSubMenu(2)->GetItemText(0);
+    CScopedMenuRecorder recorder;
+    Pallet()->ShowContextMenu();
+    ASSERT_EQ(recorder.GetTracked().size(), 1u);
+    EXPECT_EQ(recorder.GetTracked()[0].m_pMenu->GetItemText(0), strFirst);
+}

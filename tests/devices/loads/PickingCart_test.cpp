@@ -1,0 +1,108 @@
+#include "devices/loads/Box.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/PickingCart.h"
+#include "document/QoremuDoc.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+class PickingCartTest : public ::testing::Test
+{
+protected:
+    CGLPickingCart* Cart(float l, float w)
+    {
+        auto* p = AddTo<CGLPickingCart>(m_doc, "PICKING_CART_");
+        p->SetSize(l, w, 1.0f);
+        return p;
+    }
+    template <class T> T* Load(const std::string& strCode, float l, float w, float h)
+    {
+        T* p = AddTo<T>(m_doc, "LOAD_");
+        p->SetSize(l, w, h);
+        p->SetBarCode(strCode);
+        return p;
+    }
+    CGLBoxOfCarton* Carton(const std::string& strProduct, int n, const std::string& strDest)
+    {
+        auto* p = dynamic_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton());
+        p->SetProductCode(strProduct);
+        p->SetQuantity(n);
+        p->SetDestination(strDest);
+        return p;
+    }
+    CQoremuDoc m_doc;
+};
+} // namespace
+
+TEST_F(PickingCartTest, BoxesFillTheLowerShelfInRowsThenTheUpperShelf)
+{
+    CGLPickingCart* pCart = Cart(1.0f, 0.6f);
+    std::vector<CGLBox*> boxes;
+    for (int i = 0; i < 7; ++i)
+    {
+        boxes.push_back(Load<CGLBox>("B" + std::to_string(i), 0.3f, 0.2f, 0.3f));
+        ASSERT_EQ(pCart->AddBox(boxes.back()), 1);
+    }
+    const float x0 = 0.15f - 0.5f;
+    EXPECT_NEAR(boxes[0]->GetPositionX(), x0, 1e-5);
+    EXPECT_NEAR(boxes[2]->GetPositionX(), x0 + 0.64f, 1e-5);
+    EXPECT_NEAR(boxes[3]->GetPositionX(), x0 + 1.0f / 30.0f, 1e-5);
+    EXPECT_NEAR(boxes[3]->GetPositionY() - boxes[0]->GetPositionY(), 0.22f, 1e-5);
+    EXPECT_EQ(pCart->GetWorkList().size(), 6u);
+    ASSERT_EQ(pCart->GetWorkList2().size(), 1u); // no third row: the upper shelf
+    EXPECT_EQ(pCart->GetWorkList2()[0], boxes[6]);
+    EXPECT_NEAR(boxes[6]->GetPositionX(), x0, 1e-5);
+    EXPECT_EQ(boxes[6]->GetParentDevice(), pCart);
+
+    EXPECT_EQ(pCart->TakeLoadByBarCode(""), boxes[0]);
+    EXPECT_EQ(pCart->FindLoadByBarCode("B6"), boxes[6]);
+    EXPECT_EQ(pCart->TakeLoadByBarCode("B6"), boxes[6]);
+    EXPECT_EQ(pCart->TakeLoadByBarCode("none"), nullptr);
+    for (CGLBox* p : {boxes[0], boxes[6]})
+        m_doc.RemoveElement(p, 1);
+    CGLElement* pOut = boxes[1];
+    EXPECT_EQ(Cart(1.0f, 0.6f)->TakeFromLowerShelf(pOut, ""), 0);
+    EXPECT_EQ(pOut, nullptr);
+    EXPECT_EQ(pCart->AddBox(Load<CGLPalletOfBara>("P", 0.3f, 0.2f, 0.3f)), 0); // not its kind
+}
+
+TEST_F(PickingCartTest, CartonsGoIntoTheirContainerOnceOneStandsOnTheCart)
+{
+    CGLPickingCart* pCart = Cart(1.0f, 0.6f);
+    CGLBoxOfCarton* pEarly = Carton("A", 3, "OC2");
+    EXPECT_EQ(pCart->AddBox(pEarly), 1);
+    EXPECT_EQ(pEarly->GetParentDevice(), pCart); // no container yet: the carton store
+    auto* c1 = Load<CGLOricon>("OC1", 0.4f, 0.3f, 0.3f);
+    auto* c2 = Load<CGLOricon>("OC2", 0.4f, 0.3f, 0.3f);
+    ASSERT_EQ(pCart->AddBox(c1), 1);
+    ASSERT_EQ(pCart->AddBox(c2), 1);
+    CGLBoxOfCarton* pLate = Carton("A", 4, "OC2");
+    EXPECT_EQ(pCart->AddBox(pLate), 1);
+    EXPECT_EQ(pLate->GetParentDevice(), c2);
+    CGLBoxOfCarton* pAny = Carton("B", 1, "");
+    EXPECT_EQ(pCart->AddBox(pAny), 1);
+    EXPECT_EQ(pAny->GetParentDevice(), c1);       // an empty destination: the first lower load
+    EXPECT_EQ(pCart->GetProductQuantity("A"), 0); // the cart answers no quantities
+    EXPECT_EQ(c2->GetProductQuantity("A"), 4);
+}
+
+TEST_F(PickingCartTest, RecordKeepsBothShelves)
+{
+    CGLPickingCart* pCart = Cart(1.0f, 0.6f);
+    for (int i = 0; i < 7; ++i)
+        pCart->AddBox(Load<CGLBox>("B", 0.3f, 0.2f, 0.3f));
+    CArchive out;
+    out.WriteObject(pCart);
+    std::unique_ptr<CGLPickingCart> pCopy(RoundTrip<CGLPickingCart>(pCart));
+    ASSERT_NE(pCopy, nullptr);
+    CArchive out2;
+    out2.WriteObject(pCopy.get());
+    EXPECT_EQ(out2.GetBuffer(), out.GetBuffer());
+    std::unique_ptr<CGLPalletOfBara> pDup(pCart->CreateDuplicate());
+    ASSERT_NE(pDup, nullptr);
+    EXPECT_EQ(pDup->GetName().rfind("PICKING_CART_", 0), 0u);
+    EXPECT_NE(pDup->m_nId, pCart->m_nId);
+}

@@ -1,0 +1,241 @@
+#include "data/PackRules.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Oricon.h"
+#include "document/QoremuDoc.h"
+#include "platform/ObList.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace
+{
+// A worker that keeps what it takes and records its state calls.
+class CWorkerStandIn : public CGLElement, public CPackRuleWorker
+{
+public:
+    ~CWorkerStandIn() override
+    {
+        if (m_pMissing != nullptr)
+        {
+            DeleteObListObjects(*m_pMissing);
+            delete m_pMissing;
+        }
+    }
+    int AddBox(CGLElement* pLoad) override
+    {
+        pLoad->SetParentLink(this);
+        m_WorkList.push_back(pLoad);
+        return 1;
+    }
+    CObList*& MissingList() override { return m_pMissing; }
+    CGLElement* GetCarriedLoad() override { return m_WorkList.empty() ? nullptr : m_WorkList[0]; }
+    int TakeCarrier(CGLElement* pLoad, int nMode) override
+    {
+        m_nCarrierMode = nMode;
+        return AddBox(pLoad);
+    }
+    void ReleaseCarriedLoad(CGLElement* pLoad) override
+    {
+        m_WorkList.erase(std::remove(m_WorkList.begin(), m_WorkList.end(), pLoad),
+                         m_WorkList.end());
+        pLoad->SetParentLink(nullptr);
+    }
+    void SetCompletedState(int n) override { m_States.push_back(n); }
+    void SetWaitingState(int n) override { m_States.push_back(n); }
+
+    CObList* m_pMissing = nullptr;
+    int m_nCarrierMode = 0;
+    std::vector<int> m_States;
+};
+
+class PackRulesTest : public ::testing::Test
+{
+protected:
+    PackRulesTest()
+    {
+        m_pWorker = AddTo<CWorkerStandIn>(m_doc, "WORKER_");
+        m_columns = BuildPickingColumnMap(nullptr);
+    }
+    void Missing(std::initializer_list<std::pair<const char*, int>> rows)
+    {
+        m_pWorker->m_pMissing = new CObList;
+        for (const auto& [pszProduct, n] : rows)
+        {
+            auto* pRow = new CStringArray;
+            pRow->m_aTexts.resize(28);
+            pRow->m_aTexts[8] = pszProduct;
+            pRow->m_aTexts[25] = std::to_string(n);
+            m_pWorker->m_pMissing->AddTail(pRow);
+        }
+    }
+    std::vector<std::string> Rows()
+    {
+        std::vector<std::string> rows;
+        if (m_pWorker->m_pMissing != nullptr)
+            for (CObject* p : *m_pWorker->m_pMissing)
+            {
+                auto* pRow = static_cast<CStringArray*>(p);
+                rows.push_back(pRow->m_aTexts[8] + ":" + pRow->m_aTexts[25]);
+            }
+        return rows;
+    }
+    CGLBoxOfCarton* Carton(const std::string& strProduct, int n)
+    {
+        auto* p = dynamic_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton());
+        p->SetProductCode(strProduct);
+        p->SetQuantity(n);
+        p->SetInnerPieces(6);
+        p->SetInnersPerOuter(2);
+        p->SetDestination("");
+        return p;
+    }
+    template <class T> T* Carrier(std::initializer_list<std::pair<const char*, int>> cartons)
+    {
+        T* p = AddTo<T>(m_doc, "CARRIER_");
+        p->SetSize(1.2f, 1.0f, 1.0f);
+        for (const auto& [pszProduct, n] : cartons)
+            p->AddBox(Carton(pszProduct, n));
+        return p;
+    }
+    CQoremuDoc m_doc;
+    CWorkerStandIn* m_pWorker = nullptr;
+    CPickingPatternInfo::ColumnTable m_columns{};
+};
+} // namespace
+
+TEST_F(PackRulesTest, ConsumeMissingServesRowsOfTheProduct)
+{
+    struct Row
+    {
+        const char* pszMode;
+        int nAvailable;
+        int nAnswer;
+        std::vector<std::string> left;
+    };
+    const Row rows[] = {
+        {"BARA", 3, 1, {"B:2", "A:2", "A:4"}},     // fewer than needed: the row shrinks
+        {"BARA", 5, 1, {"B:2", "A:4"}},            // as many as needed: the row goes
+        {"ORICON_AND_BARA", 7, 1, {"B:2", "A:2"}}, // more: the next row of A is served
+        {"BARA", 12, 0, {"B:2"}},                  // pieces remain after every row
+        {"ORICON_AND_BARA_INTO_PALLET", 5, 0, {"B:2", "A:5", "A:4"}}, // not a served mode
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(::testing::Message() << r.pszMode << " " << r.nAvailable);
+        Missing({{"B", 2}, {"A", 5}, {"A", 4}});
+        EXPECT_EQ(CMissingPackRule::ConsumeMissing(r.pszMode, "A", r.nAvailable,
+                                                   *m_pWorker->m_pMissing, m_columns),
+                  r.nAnswer);
+        EXPECT_EQ(Rows(), r.left);
+        DeleteObListObjects(*m_pWorker->m_pMissing);
+        delete m_pWorker->m_pMissing;
+        m_pWorker->m_pMissing = nullptr;
+    }
+    // A row too short for the columns is passed over.
+    CObList shortRows;
+    shortRows.AddTail(new CStringArray);
+    EXPECT_EQ(CMissingPackRule::ConsumeMissing("BARA", "A", 1, shortRows, m_columns), 0);
+    DeleteObListObjects(shortRows);
+}
+
+TEST_F(PackRulesTest, BaraHandsCountedCartonsToTheWorkerAndRemovesTheEmptyPallet)
+{
+    Missing({{"A", 3}, {"B", 4}});
+    auto* pPallet = Carrier<CGLPalletOfBara>({{"A", 3}, {"B", 4}});
+    CMissingPackRule rule;
+    rule.Init(&m_doc, m_pWorker);
+    EXPECT_EQ(rule.Run("BARA", pPallet, m_columns), 1);
+    EXPECT_FALSE(m_doc.IsInElementList(pPallet));
+    ASSERT_EQ(m_pWorker->GetWorkList().size(), 2u);
+    EXPECT_EQ(m_pWorker->m_pMissing, nullptr); // used up: the list is gone
+    EXPECT_EQ(m_pWorker->m_States, (std::vector<int>{1, 0}));
+
+    // A carton that is not missing goes back and nothing is answered.
+    Missing({{"A", 3}});
+    auto* pOther = Carrier<CGLPalletOfBara>({{"C", 1}});
+    EXPECT_EQ(rule.Run("BARA", pOther, m_columns), 0);
+    EXPECT_EQ(pOther->GetProductQuantity("C"), 1);
+    EXPECT_EQ(Rows(), std::vector<std::string>{"A:3"});
+}
+
+TEST_F(PackRulesTest, OriconAndBaraCountsOffAndHandsThePalletOver)
+{
+    Missing({{"A", 5}});
+    auto* pPallet = Carrier<CGLPalletOfBara>({{"A", 3}});
+    CMissingPackRule rule;
+    rule.Init(&m_doc, m_pWorker);
+    EXPECT_EQ(rule.Run("ORICON_AND_BARA", pPallet, m_columns), 1);
+    EXPECT_EQ(pPallet->GetProductQuantity("A"), 3); // the cartons went back
+    EXPECT_EQ(m_pWorker->m_nCarrierMode, 1);
+    EXPECT_EQ(pPallet->GetParentDevice(), m_pWorker);
+    EXPECT_EQ(Rows(), std::vector<std::string>{"A:2"});
+    EXPECT_TRUE(m_pWorker->m_States.empty());
+}
+
+TEST_F(PackRulesTest, SplitQuantity)
+{
+    const int rows[][4] = {{5, 3, 0, 2}, {5, 5, 0, 0}, {5, 8, 3, 0}};
+    for (const auto& r : rows)
+    {
+        int nLeft = -1, nStill = -1;
+        CKowakePackRule::SplitQuantity(r[0], r[1], nLeft, nStill);
+        EXPECT_EQ(nLeft, r[2]);
+        EXPECT_EQ(nStill, r[3]);
+    }
+}
+
+TEST_F(PackRulesTest, RepackingMakesOneContainerPerRecordOrOneForAll)
+{
+    for (const char* pszMode : {"ALL_IN_ONE", "EACH"})
+    {
+        SCOPED_TRACE(pszMode);
+        // The carried pallet holds two open containers: A 4 + B 2, and A 9.
+        auto* pCarried = Carrier<CGLPalletOfBara>({});
+        auto* o1 = Carrier<CGLOricon>({{"A", 4}, {"B", 2}});
+        auto* o2 = Carrier<CGLOricon>({{"A", 9}});
+        for (CGLOricon* o : {o1, o2})
+        {
+            o->SetSize(0.5f, 0.4f, 0.3f);
+            pCarried->AddBox(o);
+        }
+        m_pWorker->AddBox(pCarried);
+        CObList pickings;
+        for (const auto& [pszProduct, n] : {std::pair{"A", 6}, std::pair{"B", 1}})
+        {
+            auto* p = new CPickingInfo;
+            p->m_strProductCode = pszProduct;
+            p->m_nPickingCount = n;
+            pickings.AddTail(p);
+        }
+        auto* pTarget = AddTo<CRoomElement>(m_doc, "TARGET_");
+        CKowakePackRule::CRequest request;
+        request.strMode = pszMode;
+        request.strDestination = "D1";
+        request.strSecondDestination = "BACK";
+        request.pPickings = &pickings;
+        CKowakePackRule rule;
+        rule.Init(&m_doc, m_pWorker);
+        int bLeftOver = -1;
+        EXPECT_EQ(rule.Run(pTarget, request, bLeftOver), 1);
+        EXPECT_EQ(bLeftOver, 1);
+        const bool bAll = std::string(pszMode) == "ALL_IN_ONE";
+        // The new containers, then the source with pieces left (A 9 less 2).
+        std::vector<std::string> got;
+        for (CGLElement* p : pTarget->GetWorkList())
+        {
+            auto* o = dynamic_cast<CGLOricon*>(p);
+            ASSERT_NE(o, nullptr);
+            got.push_back(o->GetDestination() + " A" + std::to_string(o->GetProductQuantity("A")) +
+                          " B" + std::to_string(o->GetProductQuantity("B")));
+        }
+        const std::vector<std::string> expected =
+            bAll ? std::vector<std::string>{"D1 A6 B2", "BACK A7 B0"}
+                 : std::vector<std::string>{"D1 A6 B2", "D1 A0 B0", "BACK A7 B0"};
+        EXPECT_EQ(got, expected);
+        EXPECT_FALSE(m_doc.IsInElementList(o1)); // used up and removed
+        EXPECT_TRUE(pCarried->GetWorkList().empty());
+        DeleteObListObjects(pickings);
+        m_pWorker->ReleaseCarriedLoad(pCarried);
+    }
+}
