@@ -2,6 +2,7 @@
 // stopper at its middle that rises and falls, and a loop of chutes. Figures: time per load in
 // one sub-step, and heap allocations per sub-step in the steady state (the step should make
 // none).
+#include "bench/loop/AllocationCount.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/conveyors/GLStopperDevice.h"
@@ -9,37 +10,9 @@
 #include "elements/FlowLinks.h"
 #include "platform/Clock.h"
 
-#include <atomic>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
-
-namespace
-{
-std::atomic<long long> g_nAllocations{0};
-} // namespace
-
-// Counting replacements of the global allocation functions (malloc and free underneath, for
-// every form, so the pairs always match).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n)
-{
-    g_nAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -112,9 +85,9 @@ template <class F> void Measure(benchmark::State& state, CBenchLine& line, F fnB
     for (auto _ : state)
     {
         fnBetween(nStep++);
-        const long long n0 = g_nAllocations.load(std::memory_order_relaxed);
+        const long long n0 = AllocationCount();
         line.doc.SimulationStep();
-        nAllocs += g_nAllocations.load(std::memory_order_relaxed) - n0;
+        nAllocs += AllocationCount() - n0;
     }
     const std::size_t nCarried = line.Carried();
     if (nCarried != line.loop.size())

@@ -2,41 +2,14 @@
 // load in every cell) and with an empty pallet waiting for its timed removal in every cell.
 // Figures: time per rack in one sub-step, and heap allocations per sub-step (the step should
 // make none). A third figure times one store (AddBox) and one take (TakeLoadFromCell).
+#include "bench/loop/AllocationCount.h"
 #include "devices/loads/Pallet.h"
 #include "devices/storage/GLRack.h"
 
-#include <atomic>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
-
-namespace
-{
-std::atomic<long long> g_nAllocations{0};
-} // namespace
-
-// Counting replacements of the global allocation functions (malloc and free underneath, for
-// every form, so the pairs always match).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n)
-{
-    g_nAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -101,14 +74,14 @@ void RunSteps(benchmark::State& state, bool bPallets)
         for (auto& p : field.racks)
             p->TransferStep(kSubStep, 0, nullptr);
     long long nSubSteps = 0;
-    const long long nBefore = g_nAllocations.load();
+    const long long nBefore = AllocationCount();
     for (auto _ : state)
     {
         for (auto& p : field.racks)
             p->TransferStep(kSubStep, 0, nullptr);
         ++nSubSteps;
     }
-    const long long nAllocations = g_nAllocations.load() - nBefore;
+    const long long nAllocations = AllocationCount() - nBefore;
     state.SetItemsProcessed(nSubSteps * kRacks);
     state.counters["ns_per_rack_substep"] =
         benchmark::Counter(static_cast<double>(nSubSteps * kRacks),
