@@ -233,7 +233,7 @@ void CGLPowerControler::TakeSnapshot(int n)
     CChannel& c = Channel(n);
     for (CConnectionPos pos = FindConnection(this, strConnection); pos;)
         if (CGLElement* p = GetNextConnection(strConnection, pos))
-            c.mapPowerStates[p->m_strName] = p->GetPower() ? "1" : "0";
+            c.mapPowerStates[p->m_strName] = std::string(1, p->GetPower() ? '1' : '0');
 }
 
 bool CGLPowerControler::IsRequestUnanimous(int n, int nWanted) const

@@ -113,7 +113,7 @@ CTimerManager* CGLSensor::Timers()
     return pDoc ? pDoc->GetTimerManager() : nullptr;
 }
 
-void CGLSensor::CreateSubElements()
+void CGLSensor::GetCreatedNames(std::vector<std::string>& /*names*/)
 {
     if (CTimerManager* pTimers = Timers())
     {

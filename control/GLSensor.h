@@ -43,7 +43,7 @@ public:
     int IsPowered() override { return IsSensorOn(); }
     void SetSpeed(float fValue) override;
     float GetSpeed() override { return m_fSpeed; }
-    void CreateSubElements() override;
+    void GetCreatedNames(std::vector<std::string>& names) override; // allocates the delay timer
     void OnElementDeleted(CGLElement* pGone) override;
     int AddBox(CGLElement* /*pLoad*/) override { return 1; } // keeps nothing
     float GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/) override { return 0.0f; }

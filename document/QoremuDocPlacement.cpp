@@ -150,6 +150,9 @@ CGLElement* CQoremuDoc::PlaceElementOfClass(const std::string& strClass,
     if (p == nullptr)
         return nullptr;
     AddNewElement(p);
+    // The new element's own set-up: its timers, and the sections or cages it owns.
+    std::vector<std::string> created;
+    p->GetCreatedNames(created);
     RecordCreate(p);
     return p;
 }

@@ -407,7 +407,8 @@ void CQoremuDoc::AddChildDevice(const char* pszClass, const char* pszPrefix, boo
                                  : pElement->GetHeight());
     pChild->SetPlacedDevice(0);
     AddNewElement(pChild);
-    pChild->CreateSubElements();
+    std::vector<std::string> created;
+    pChild->GetCreatedNames(created);
     pElement->OnChildAdded(pChild);
 }
 

@@ -937,8 +937,6 @@ public:
     virtual std::string GetHandlerName();
     virtual void SetHandlerName(const std::string& strName);
     virtual std::string GetObstacleText();
-    // Run once after an element is made by class name, to make what it owns in the document.
-    virtual void CreateSubElements();
 
     // ---- Non-virtual services ----
     CElementDocServices* GetDocServices() const { return m_pDocument; }

@@ -284,7 +284,3 @@ std::string CGLElement::GetObstacleText()
 {
     return {};
 }
-
-void CGLElement::CreateSubElements()
-{
-}

@@ -35,7 +35,8 @@ struct CSensorLine
         pSensor->m_strName = "S1";
         pSensor->SetPosition(1.0f, pConv->GetHeight() + pSensor->GetHeight(), 0.0f);
         pSensor->SetParentDevice(pConv);
-        pSensor->CreateSubElements();
+        std::vector<std::string> created;
+        pSensor->GetCreatedNames(created);
         pSensor->SetSpeed(fDelay);
         pSensor->SetSensorType(nType);
         pOn = model.Add(new CTestJobManager);
