@@ -180,7 +180,7 @@ void CCasePickingRule::TakePieces(CElementList& result, CGLElement* pSection, bo
             if (bSplit && nHeld > nRemainder)
             {
                 CGLElement* pSplit =
-                    carrier.Element()->GetPositionList()->at(static_cast<std::size_t>(nAt));
+                    carrier.Element()->GetWorkList()[static_cast<std::size_t>(nAt)];
                 CGLElement* pCarton = carrier.ExtractPieces(nAt, strProduct, nRemainder);
                 pCase = pCarton != nullptr && m_pDocument != nullptr ? m_pDocument->CreateOricon()
                                                                      : nullptr;
