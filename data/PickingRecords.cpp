@@ -212,6 +212,18 @@ void CPickingResultInfo::Serialize(CArchive& ar)
     ar.Field(m_nValue2);
 }
 
+void CPickingReturnInfo::Set(const std::string& strDevice, const std::string& strLocation,
+                             const std::string& strBarCode, const std::string& strProduct,
+                             int nPieces, int nExcess)
+{
+    m_strText1 = strProduct;
+    m_strText2 = strDevice;
+    m_strText3 = strLocation;
+    m_strText4 = strBarCode;
+    m_nValue1 = nPieces;
+    m_nValue2 = nExcess;
+}
+
 void CPickingReturnInfo::Serialize(CArchive& ar)
 {
     ar.SerializeVersion(m_nVersion, "CPickingReturnInfo");

@@ -99,6 +99,11 @@ class CPickingReturnInfo : public CObject
     DECLARE_SERIAL(CPickingReturnInfo)
 public:
     void Serialize(CArchive& ar) override;
+    // The return of a pick: the device and location it is returned at, the source's bar code,
+    // the product, the pieces in the last case and the pieces in excess.
+    void Set(const std::string& strDevice, const std::string& strLocation,
+             const std::string& strBarCode, const std::string& strProduct, int nPieces,
+             int nExcess);
 
     std::string m_strText1, m_strText2, m_strText3, m_strText4;
     std::int32_t m_nValue1 = 0, m_nValue2 = 0;

@@ -457,7 +457,7 @@ void CRegexMatcher::OperandTailLink(std::size_t nNode, std::size_t nTarget)
 
 int CRegexMatcher::Find(const char* pszSubject)
 {
-    m_pMatched.reset();
+    m_bMatched = false;
     if (!pszSubject || !m_bCompiled || m_aProgram.empty())
         return -1;
     if (m_nMustLength > 0 &&
@@ -499,10 +499,9 @@ int CRegexMatcher::Find(const char* pszSubject)
     if (!pFound)
         return -1;
 
-    const std::size_t nLen = static_cast<std::size_t>(m_apGroupEnd[0] - m_apGroupStart[0]);
-    m_pMatched.reset(new char[nLen + 1]);
-    std::memcpy(m_pMatched.get(), m_apGroupStart[0], nLen);
-    m_pMatched[nLen] = '\0';
+    // The text keeps its capacity from find to find: repeated finds do not allocate.
+    m_strMatched.assign(m_apGroupStart[0], m_apGroupEnd[0]);
+    m_bMatched = true;
     return static_cast<int>(pFound - pszSubject);
 }
 

@@ -31,7 +31,7 @@ public:
     int Find(const char* pszSubject);
 
     // The text of the last successful find, or null.
-    const char* GetMatchedText() const { return m_pMatched.get(); }
+    const char* GetMatchedText() const { return m_bMatched ? m_strMatched.c_str() : nullptr; }
 
     // Start and end (one past the last byte) of the whole match (0) and of groups 1 to 9, as
     // pointers into the subject of the last find; null when unset.
@@ -58,7 +58,8 @@ private:
 
     int m_bEmitting = 0;
     int m_bCompiled = 0;
-    std::unique_ptr<char[]> m_pMatched;
+    std::string m_strMatched;
+    bool m_bMatched = false;
     std::uint8_t m_chFirst = 0;   // every match begins with it; 0 when unknown
     std::uint8_t m_bAnchored = 0; // every match begins at the subject start
     std::size_t m_nMust = 0;      // operand position of a literal every match contains
