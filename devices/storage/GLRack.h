@@ -227,7 +227,7 @@ public:
     virtual int IsGroupName(const std::string& strName);
     virtual int CollectChildren(CElementList& list);
     // For a location "bank-bay-level" (after an optional prefix) the first load of that cell
-    // answers when it has a limit; otherwise the rack's own.
+    // answers when it has a limit; otherwise the rack answers as any element.
     int GetAccessLimit(const std::string& strKey, CGLElement* pRequester) override;
 
     // ---- Look-ups for the stock and the workers ----

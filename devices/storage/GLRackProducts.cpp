@@ -737,7 +737,7 @@ int CGLRack::GetAccessLimit(const std::string& strKey, CGLElement* pRequester)
         if (CGLElement* pFirst = m_CellLoads[n]->front())
             if (const int nLimit = pFirst->GetAccessLimit(strKey, pRequester))
                 return nLimit;
-    return m_nMaxOfAccess;
+    return CGLElement::GetAccessLimit(strKey, pRequester);
 }
 
 int CGLRack::CollectChildren(CElementList& list)

@@ -599,7 +599,7 @@ TEST_F(RackTest, AccessLimitOfALocationComesFromItsFirstLoad)
         const char* pszKey;
         int nLimit;
     } aCases[] = {{"01-02-01", 5}, {"A-01-02-01", 5}, {"01-04-01", 3}, {"01-03-01", 3},
-                  {"01-13-01", 3}, {"A-B", 3},        {"", 3}};
+                  {"01-13-01", 3}, {"A-B", 3},        {"", 3},         {"OUTPUT|01-02-01", 1}};
     for (const auto& c : aCases)
         EXPECT_EQ(m_pRack->GetAccessLimit(c.pszKey, nullptr), c.nLimit) << c.pszKey;
 }
