@@ -378,8 +378,10 @@ void CGLElement::DeleteHeldObjects()
         if (p == nullptr || p->IsSelected())
             return;
         p->SetSelected(1);
-        p->DeleteHeldObjects();
+        // Listed before what it holds: the selection is deleted from its end, so held loads
+        // leave first and their undo records still name their holder.
         m_pDocument->AddToSelection(p);
+        p->DeleteHeldObjects();
     };
     const CElementList aWork = m_WorkList, aWork2 = m_WorkList2;
     for (CGLElement* p : aWork)

@@ -79,6 +79,14 @@ public:
     void ResetAttributes() override;
     void OnElementDeleted(CGLElement* pGone) override;
     void DeleteHeldObjects() override;
+    // A stored load's place is RACK_PLACE_CELL with its cell's index; any other child's place is
+    // the element base's.
+    static constexpr int RACK_PLACE_CELL = 6;
+    int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
+    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
+    // Puts a load back into a cell before nCellPos of the cell's list and before nWorkPos of the
+    // work list, each at the tail when out of range. FALSE for an address outside the rack.
+    int InsertLoadAtCell(CGLElement* pLoad, int nBay, int nLevel, int nWorkPos, int nCellPos);
 
     // ---- Defaults, validation and rebuilding ----
     virtual void SetDefaults();
@@ -218,6 +226,9 @@ public:
     virtual std::string GetGroupName();
     virtual int IsGroupName(const std::string& strName);
     virtual int CollectChildren(CElementList& list);
+    // For a location "bank-bay-level" (after an optional prefix) the first load of that cell
+    // answers when it has a limit; otherwise the rack answers as any element.
+    int GetAccessLimit(const std::string& strKey, CGLElement* pRequester) override;
 
     // ---- Look-ups for the stock and the workers ----
     using CGLElement::GetLocationName;

@@ -393,6 +393,53 @@ void CGLRack::DeleteHeldObjects()
     }
 }
 
+int CGLRack::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
+{
+    const int n =
+        pChild != nullptr && pChild->GetParentDevice() == this ? FindCellOfLoad(pChild) : -1;
+    if (n < 0)
+        return CGLElement::FindChildPlace(pChild, pKind, pIndex);
+    if (pKind)
+        *pKind = RACK_PLACE_CELL;
+    if (pIndex)
+        *pIndex = n;
+    return 1;
+}
+
+int CGLRack::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
+{
+    if (nKind != RACK_PLACE_CELL)
+        return CGLElement::InsertChildAt(pChild, nKind, nIndex);
+    if (pChild == nullptr || FindChildPlace(pChild, nullptr, nullptr))
+        return 0; // already held: a swap back must not hold it twice
+    int nRow = 0, nBay = 0, nLevel = 0;
+    IndexToCell(nIndex, &nRow, &nBay, &nLevel);
+    return nRow == 1 ? InsertLoadAtCell(pChild, nBay, nLevel, -1, -1) : 0;
+}
+
+int CGLRack::InsertLoadAtCell(CGLElement* pLoad, int nBay, int nLevel, int nWorkPos, int nCellPos)
+{
+    if (pLoad == nullptr)
+        return 0;
+    if (m_CellLoads.empty())
+        RebuildCells();
+    const int n = CellIndex(nBay, nLevel);
+    if (n < 0)
+        return 0;
+    auto insertAt = [pLoad](CElementList& list, int nPos)
+    {
+        const bool bInside = nPos >= 0 && static_cast<std::size_t>(nPos) < list.size();
+        list.insert(bInside ? list.begin() + nPos : list.end(), pLoad);
+    };
+    CElementList*& pList = m_CellLoads[n];
+    if (pList == nullptr)
+        pList = new CElementList;
+    insertAt(*pList, nCellPos);
+    insertAt(m_WorkList, nWorkPos);
+    pLoad->SetParentLink(this);
+    return 1;
+}
+
 void CGLRack::ResetAttributes()
 {
     CGLElement::ResetAttributes();

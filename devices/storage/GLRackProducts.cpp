@@ -14,13 +14,36 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/Safeguards.h"
 
 namespace
 {
+// Reads "a-b-c" of three whole numbers from the front of the text.
+bool ReadLocationNumbers(std::string_view str, int (&aNumbers)[3])
+{
+    const char* p = str.data();
+    const char* pEnd = p + str.size();
+    for (int i = 0; i < 3; ++i)
+    {
+        if (i > 0)
+        {
+            if (p == pEnd || *p != '-')
+                return false;
+            ++p;
+        }
+        const auto [pNext, ec] = std::from_chars(p, pEnd, aNumbers[i]);
+        if (ec != std::errc())
+            return false;
+        p = pNext;
+    }
+    return true;
+}
+
 bool HoldsLoads(CGLElement* p)
 {
     return p->IsPallet() || IsKindOfClassName(p, "CGLPalletOfBara");
@@ -699,6 +722,22 @@ int CGLRack::IsGroupName(const std::string& strName)
     if (m_WorkList2.empty())
         return 0;
     return strName == m_strGroupName || (m_strGroupName.empty() && strName == m_strName) ? 1 : 0;
+}
+
+int CGLRack::GetAccessLimit(const std::string& strKey, CGLElement* pRequester)
+{
+    // The location may follow a prefix: "A-01-02-03".
+    int aNumbers[3] = {};
+    const std::size_t nDash = strKey.find('-');
+    const bool bRead = ReadLocationNumbers(strKey, aNumbers) ||
+                       (nDash != std::string::npos &&
+                        ReadLocationNumbers(std::string_view(strKey).substr(nDash + 1), aNumbers));
+    const int n = bRead ? CellIndex(aNumbers[1], aNumbers[2]) : -1;
+    if (n >= 0 && m_CellLoads[n] != nullptr && !m_CellLoads[n]->empty())
+        if (CGLElement* pFirst = m_CellLoads[n]->front())
+            if (const int nLimit = pFirst->GetAccessLimit(strKey, pRequester))
+                return nLimit;
+    return CGLElement::GetAccessLimit(strKey, pRequester);
 }
 
 int CGLRack::CollectChildren(CElementList& list)

@@ -1,4 +1,7 @@
 #include "devices/loads/Pallet.h"
+#include "devices/loads/PalletOfBara.h"
+#include "document/UndoCommands.h"
+#include "elements/ElementLists.h"
 #include "tests/devices/storage/RackTestKit.h"
 
 #include <algorithm>
@@ -207,6 +210,52 @@ TEST_F(RackTest, RefusedStoresChangeNothing)
     EXPECT_EQ(m_pRack->GetWorkList().size(), 1u);
 }
 
+TEST_F(RackTest, LooseGoodsPalletsMergeByBarCode)
+{
+    int nProduct = 0;
+    auto pallet = [this, &nProduct](const std::string& strCode, int nCartons)
+    {
+        auto* p = AddTo<CGLPalletOfBara>(m_doc, "PALLET_");
+        p->SetSize(1.0f, 1.0f, 1.0f);
+        p->m_strBarCode = strCode;
+        for (int i = 0; i < nCartons; ++i)
+            p->AddBox(Carton("P" + std::to_string(++nProduct), 1));
+        return p;
+    };
+    m_pRack->SetStockKubun(1);
+    m_pRack->SetMaxLoadsPerCell(3);
+    CGLPalletOfBara* pStored = pallet("B1", 1);
+    ASSERT_EQ(m_pRack->AddBox(pStored), 1);
+    // Same bar code: the contents move over and the incoming pallet leaves after the step.
+    CGLPalletOfBara* pSame = pallet("B1", 2);
+    const CElementList cartons = pSame->m_WorkList2;
+    ASSERT_EQ(cartons.size(), 2u);
+    ASSERT_EQ(m_pRack->AddBox(pSame), 1);
+    EXPECT_EQ(pStored->m_WorkList2.size(), 3u);
+    EXPECT_TRUE(pSame->m_WorkList2.empty());
+    for (CGLElement* p : cartons)
+    {
+        EXPECT_EQ(p->GetParentDevice(), pStored);
+        EXPECT_EQ(std::vector<int>({p->GetBay(), p->GetLevel()}), std::vector<int>({1, 1}));
+    }
+    EXPECT_EQ(m_pRack->GetCellReservation(1, 1), 0);
+    m_doc.DrainRemovalQueue();
+    EXPECT_FALSE(m_doc.IsInElementList(pSame));
+    EXPECT_EQ(m_pRack->GetCellList(1, 1)->size(), 1u);
+    // Another bar code is stored beside it.
+    CGLPalletOfBara* pOther = pallet("B2", 1);
+    int bMerged = 1;
+    ASSERT_EQ(m_pRack->AddBoxToCell(pOther, 1, 1, &bMerged), 1);
+    EXPECT_EQ(bMerged, 0);
+    EXPECT_EQ(*m_pRack->GetCellList(1, 1), (CElementList{pStored, pOther}));
+    // Without StockKubun 1 any loose-goods pallet empties into the cell's first one.
+    m_pRack->SetStockKubun(0);
+    ASSERT_EQ(m_pRack->AddBoxToCell(pallet("B3", 2), 1, 1, &bMerged), 1);
+    EXPECT_EQ(bMerged, 1);
+    EXPECT_EQ(pStored->m_WorkList2.size(), 5u);
+    EXPECT_EQ(m_pRack->GetCellList(1, 1)->size(), 2u);
+}
+
 TEST_F(RackTest, EmptyPalletLeavesInTheFourthHalfSecondStep)
 {
     auto* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
@@ -243,6 +292,93 @@ TEST_F(RackTest, DeletedLoadLeavesItsCell)
     m_doc.RemoveElement(pBox, 1);
     EXPECT_TRUE(m_pRack->GetWorkList().empty());
     EXPECT_EQ(m_pRack->GetCellList(1, 1), nullptr);
+}
+
+TEST_F(RackTest, DeletedLoadReturnsToItsCellOnUndo)
+{
+    m_pRack->SetMaxLoadsPerCell(2);
+    m_pRack->SetStockKubun(1);
+    CGLBox* aBoxes[3] = {Box(), Box(), Box()};
+    int bMerged = 0;
+    ASSERT_EQ(m_pRack->AddBoxToCell(aBoxes[0], 2, 1, &bMerged), 1);
+    ASSERT_EQ(m_pRack->AddBoxToCell(aBoxes[1], 3, 2, &bMerged), 1);
+    ASSERT_EQ(m_pRack->AddBoxToCell(aBoxes[2], 3, 2, &bMerged), 1);
+    int nKind = 0, nIndex = 0;
+    ASSERT_EQ(m_pRack->FindChildPlace(aBoxes[2], &nKind, &nIndex), 1);
+    EXPECT_EQ(nKind, CGLRack::RACK_PLACE_CELL);
+    EXPECT_EQ(nIndex, 14); // (3, 2)
+    for (int nRound = 0; nRound < 2; ++nRound)
+    {
+        m_doc.BeginUndoGroup();
+        m_doc.RecordUndoCommand(aBoxes[2], UNDO_DELETE);
+        m_doc.RemoveElement(aBoxes[2], 1);
+        m_doc.CommitUndoGroup();
+        EXPECT_EQ(*m_pRack->GetCellList(3, 2), CElementList{aBoxes[1]});
+        ASSERT_TRUE(m_doc.Undo());
+        EXPECT_EQ(*m_pRack->GetCellList(3, 2), (CElementList{aBoxes[1], aBoxes[2]})) << nRound;
+        EXPECT_EQ(aBoxes[2]->GetParentDevice(), m_pRack);
+        EXPECT_EQ(m_pRack->GetWorkList().size(), 3u);
+        EXPECT_EQ(m_pRack->InsertChildAt(aBoxes[2], CGLRack::RACK_PLACE_CELL, 14), 0); // held
+    }
+    // The last load of a cell takes the cell's list along and brings a new one back.
+    m_doc.BeginUndoGroup();
+    m_doc.RecordUndoCommand(aBoxes[0], UNDO_DELETE);
+    m_doc.RemoveElement(aBoxes[0], 1);
+    m_doc.CommitUndoGroup();
+    EXPECT_EQ(m_pRack->GetCellList(2, 1), nullptr);
+    ASSERT_TRUE(m_doc.Undo());
+    EXPECT_EQ(*m_pRack->GetCellList(2, 1), CElementList{aBoxes[0]});
+    EXPECT_EQ(m_pRack->GetCellState(2, 1), 7);
+}
+
+TEST_F(RackTest, LoadsGoBackIntoCellsAtTheirPositions)
+{
+    CGLBox* aBoxes[4] = {Box(), Box(), Box(), Box()};
+    EXPECT_EQ(m_pRack->InsertLoadAtCell(aBoxes[0], 13, 1, 0, 0), 0);
+    EXPECT_EQ(m_pRack->InsertLoadAtCell(aBoxes[0], 1, 4, 0, 0), 0);
+    EXPECT_TRUE(m_pRack->GetWorkList().empty());
+    ASSERT_EQ(m_pRack->InsertLoadAtCell(aBoxes[0], 4, 1, 0, 0), 1);  // a new list
+    ASSERT_EQ(m_pRack->InsertLoadAtCell(aBoxes[1], 4, 1, 9, 9), 1);  // tails
+    ASSERT_EQ(m_pRack->InsertLoadAtCell(aBoxes[2], 4, 1, 1, 1), 1);  // in between
+    ASSERT_EQ(m_pRack->InsertLoadAtCell(aBoxes[3], 4, 1, -1, 0), 1); // head of the cell
+    EXPECT_EQ(*m_pRack->GetCellList(4, 1),
+              (CElementList{aBoxes[3], aBoxes[0], aBoxes[2], aBoxes[1]}));
+    EXPECT_EQ(m_pRack->GetWorkList(), (CElementList{aBoxes[0], aBoxes[2], aBoxes[1], aBoxes[3]}));
+    EXPECT_EQ(aBoxes[3]->GetParentDevice(), m_pRack);
+}
+
+TEST_F(RackTest, DeletedRackTakesItsLoadsAlongAndUndoBringsThemBack)
+{
+    CGLBox* pBox = Box();
+    ASSERT_EQ(m_pRack->AddBox(pBox), 1);
+    m_pRack->SetAutoPalletGeneration(2);
+    CGLBoxOfCarton* pCarton = Carton("P", 5);
+    ASSERT_EQ(m_pRack->AddBox(pCarton), 1);
+    CGLElement* pPallet = pCarton->GetParentDevice();
+    ASSERT_NE(pPallet, m_pRack);
+    CGLBox* pStrip = Box();
+    m_pRack->AttachElement(pStrip);
+    const std::size_t nElements = m_doc.GetElementCount();
+    ASSERT_EQ(nElements, 5u);
+
+    m_doc.SelectElement(m_pRack);
+    DeleteSelection(&m_doc);
+    EXPECT_EQ(m_doc.GetElementCount(), 0u);
+    EXPECT_EQ(m_pRack->GetWorkList(), CElementList{});
+    EXPECT_EQ(m_pRack->GetAttachedElement(), nullptr);
+    EXPECT_EQ(m_pRack->GetCellList(1, 1), nullptr);
+
+    ASSERT_TRUE(m_doc.Undo());
+    EXPECT_EQ(m_doc.GetElementCount(), nElements - 1); // the strip went without undo
+    EXPECT_EQ(*m_pRack->GetCellList(1, 1), CElementList{pBox});
+    EXPECT_EQ(*m_pRack->GetCellList(2, 1), CElementList{pPallet});
+    EXPECT_EQ(pCarton->GetParentDevice(), pPallet);
+    EXPECT_EQ(pBox->GetParentDevice(), m_pRack);
+    // Deleted again: the document's closing frees the rack and its loads from the history.
+    m_doc.SelectElement(m_pRack);
+    DeleteSelection(&m_doc);
+    EXPECT_EQ(m_doc.GetElementCount(), 0u);
+    EXPECT_TRUE(m_pRack->GetWorkList().empty());
 }
 
 // ---- Products ----
@@ -448,4 +584,22 @@ TEST_F(RackTest, LookUpsByProductBarCodeAndRoom)
     EXPECT_NE(std::make_pair(pFirst->m_fPositionX, pFirst->m_fPositionY),
               std::make_pair(pSecond->m_fPositionX, pSecond->m_fPositionY));
     EXPECT_EQ(pSecond->GetParentDevice(), m_pRack);
+}
+
+TEST_F(RackTest, AccessLimitOfALocationComesFromItsFirstLoad)
+{
+    m_pRack->SetMaxOfAccess(3);
+    CGLBox* pLimited = Box();
+    pLimited->SetMaxOfAccess(5);
+    int bMerged = 0;
+    ASSERT_EQ(m_pRack->AddBoxToCell(pLimited, 2, 1, &bMerged), 1);
+    ASSERT_EQ(m_pRack->AddBoxToCell(Box(), 4, 1, &bMerged), 1); // a load without a limit
+    const struct
+    {
+        const char* pszKey;
+        int nLimit;
+    } aCases[] = {{"01-02-01", 5}, {"A-01-02-01", 5}, {"01-04-01", 3}, {"01-03-01", 3},
+                  {"01-13-01", 3}, {"A-B", 3},        {"", 3},         {"OUTPUT|01-02-01", 1}};
+    for (const auto& c : aCases)
+        EXPECT_EQ(m_pRack->GetAccessLimit(c.pszKey, nullptr), c.nLimit) << c.pszKey;
 }
