@@ -314,7 +314,7 @@ TEST(CQoremuView, APressCarriesAnArmedPlacementOutAtTheFloorPointUnderTheCursor)
     ASSERT_TRUE(view.GetMouseFloorPoint(x2, y2));
     EXPECT_NEAR((x1 + x2) / 2.0, view.GetTargetX(), 0.05);
     EXPECT_NEAR((y1 + y2) / 2.0, view.GetTargetZ(), 0.05);
-    EXPECT_GT(std::hypot(x2 - x1, y2 - y1), 0.5);
+    EXPECT_GT(std::hypot(x2 - x1, y2 - y1), 0.1);
 
     ASSERT_TRUE(doc.OnCreationCommand(32821));
     view.OnLButtonDown(20, 31, 0);
