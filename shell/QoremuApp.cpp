@@ -103,6 +103,27 @@ bool CDocumentViews::MakeFirstViewCurrent()
     return !frames.empty() && frames.front()->GetView()->MakeCurrent();
 }
 
+bool CDocumentViews::GetMouseFloorPoint(double& x, double& y)
+{
+    x = y = 0.0;
+    CChildFrame* pChild = m_pFrame->GetActiveChild();
+    return pChild != nullptr && pChild->GetDocument() == m_pDoc &&
+           pChild->GetView()->GetView().GetMouseFloorPoint(x, y);
+}
+
+bool CDocumentViews::GetImportReference(double& x, double& z, double& y)
+{
+    x = z = y = 0.0;
+    const std::vector<CChildFrame*> frames = GetFrames();
+    if (frames.empty())
+        return false;
+    const CQoremuView& view = frames.front()->GetView()->GetView();
+    x = view.GetTargetX();
+    z = view.GetFloorHeight();
+    y = view.GetTargetZ();
+    return true;
+}
+
 void CDocumentViews::ReleaseFirstView()
 {
     const std::vector<CChildFrame*> frames = GetFrames();

@@ -34,6 +34,8 @@ public:
     void ShowFloor(int nFloor) override;
     bool MakeFirstViewCurrent() override;
     void ReleaseFirstView() override;
+    bool GetMouseFloorPoint(double& x, double& y) override;
+    bool GetImportReference(double& x, double& z, double& y) override;
 
     std::vector<CChildFrame*> GetFrames() const;
 

@@ -646,6 +646,16 @@ double CQoremuView::GetFloorHeight() const
     return m_pDoc != nullptr ? m_pDoc->GetFloorElevation(m_nFloor) : 0.0; // 0 outside the floors
 }
 
+bool CQoremuView::GetMouseFloorPoint(double& x, double& y) const
+{
+    double p[3];
+    if (!GroundPoint(m_anMouse[0], m_anMouse[1], GetFloorHeight(), p))
+        return false;
+    x = p[0];
+    y = p[2];
+    return true;
+}
+
 void CQoremuView::EnterFullScreen()
 {
     if (m_pWindow != nullptr)

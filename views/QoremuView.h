@@ -155,6 +155,9 @@ public:
     void SetTranslucentPass(int n) { m_nTranslucentPass = n; }
     bool IsShowHiddenElements() const { return (m_nElementOptions & 0x40) != 0; }
     double GetFloorHeight() const;
+    // The point (X, Y) of the current floor's plane under the last mouse position, seen through
+    // the camera of the last frame; false when the eye looks along the plane.
+    bool GetMouseFloorPoint(double& x, double& y) const;
     float GetTargetX() const { return m_afTarget[0]; }
     float GetTargetZ() const { return m_afTarget[2]; }
     void GetProjectionForDistance(double dDistance, double& dFovy, double& dNear, double& dFar,

@@ -593,11 +593,12 @@ void CQoremuView::PanTo(int x, int y)
 
 void CQoremuView::OnLButtonDown(int x, int y, unsigned /*nFlags*/)
 {
-    // An armed creation command places its element first; the press then goes on as usual.
-    if (m_pDoc != nullptr && m_pDoc->IsPlacing())
-        m_pDoc->ExecutePlacement();
     m_anLeftPress[0] = m_anMouse[0] = x;
     m_anLeftPress[1] = m_anMouse[1] = y;
+    // An armed creation command places its element at the pressed point first; the press then
+    // goes on as usual.
+    if (m_pDoc != nullptr && m_pDoc->IsPlacing())
+        m_pDoc->ExecutePlacement();
     m_bLeftDrag = true;
     m_bCapture = true;
     if (m_bZoomRectOption)

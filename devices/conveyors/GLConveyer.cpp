@@ -54,6 +54,7 @@ void RegisterConveyorClasses(CRuntimeRegistry& reg)
     reg.Add<CGLCageStation2>();
     reg.Add<CGLCageInput>();
     reg.Add<CGLCageOutput>();
+    RegisterConveyorPlacements();
 }
 
 namespace

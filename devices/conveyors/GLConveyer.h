@@ -384,3 +384,5 @@ public:
 };
 
 void RegisterConveyorClasses(CRuntimeRegistry& reg);
+// Connects the creation commands of the curves and merges to the document's placement.
+void RegisterConveyorPlacements();

@@ -1,3 +1,4 @@
+#include "../support/TestElements.h"
 #include "document/DocumentClients.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementViewServices.h"
@@ -7,6 +8,7 @@
 #include "views/QoremuView.h"
 
 #include <GL/gl.h>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -280,4 +282,47 @@ TEST(CQoremuView, TextOperationsUseTheDocumentsFontsFilledWhenTheContextIsMade)
     EXPECT_EQ(wDrawn, w);
     pServices->DrawStyledGLText("SimSun", "ab", CGLFontCache::STYLE_BOLD, &wDrawn, &h);
     EXPECT_GT(wDrawn, 0.5f);
+}
+
+TEST(CQoremuView, APressCarriesAnArmedPlacementOutAtTheFloorPointUnderTheCursor)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    CQoremuDoc doc;
+    CQoremuView view(&doc);
+    // The document asks the view under the cursor for its floor point.
+    struct CViewFloorHost : CRecordingViewHost
+    {
+        explicit CViewFloorHost(CQoremuView& v) : m_view(v) {}
+        bool GetMouseFloorPoint(double& x, double& y) override
+        {
+            return m_view.GetMouseFloorPoint(x, y);
+        }
+        CQoremuView& m_view;
+    } host(view);
+    doc.SetViewHost(&host);
+    view.OnSize(64, 64);
+    view.PaintFrame();
+
+    // Pixels mirrored about the centre meet the floor at points mirrored about the target, and
+    // a pixel off the centre meets it elsewhere.
+    double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+    view.OnLButtonDown(20, 31, 0);
+    view.OnLButtonUp(20, 31, 0);
+    ASSERT_TRUE(view.GetMouseFloorPoint(x1, y1));
+    view.OnLButtonDown(43, 31, 0);
+    view.OnLButtonUp(43, 31, 0);
+    ASSERT_TRUE(view.GetMouseFloorPoint(x2, y2));
+    EXPECT_NEAR((x1 + x2) / 2.0, view.GetTargetX(), 0.05);
+    EXPECT_NEAR((y1 + y2) / 2.0, view.GetTargetZ(), 0.05);
+    EXPECT_GT(std::hypot(x2 - x1, y2 - y1), 0.1);
+
+    ASSERT_TRUE(doc.OnCreationCommand(32821));
+    view.OnLButtonDown(20, 31, 0);
+    view.OnLButtonUp(20, 31, 0);
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    EXPECT_FALSE(doc.IsPlacing());
+    CGLElement* p = doc.GetElements().front();
+    EXPECT_NEAR(p->GetPositionX(), x1, 1e-4);
+    EXPECT_NEAR(p->GetPositionY(), y1, 1e-4);
+    doc.SetViewHost(nullptr);
 }

@@ -1,5 +1,6 @@
 #include "views/qt/ModelGLWidget.h"
 
+#include "document/QoremuDoc.h"
 #include "platform/Messages.h"
 
 #include <QKeyEvent>
@@ -168,6 +169,12 @@ void CModelGLWidget::paintGL()
         [&]
         {
             m_pView->PaintFrame();
+            // A cross while a creation command waits for its click, the arrow otherwise.
+            const CQoremuDoc* pDoc = GetDocument();
+            const Qt::CursorShape shape =
+                pDoc != nullptr && pDoc->IsPlacing() ? Qt::CrossCursor : Qt::ArrowCursor;
+            if (cursor().shape() != shape)
+                setCursor(shape);
             if (m_pView->IsRubberBandShown())
             {
                 // Drawn over the finished frame; a painter that cannot start skips the band this
