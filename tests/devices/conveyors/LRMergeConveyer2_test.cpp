@@ -1,5 +1,5 @@
+#include "../../support/ModelFixtures.h"
 #include "ConveyerTestKit.h"
-#include "ModelFixtures.h"
 #include "devices/conveyors/GLLRMergeConveyer2.h"
 #include "elements/ElementProperty.h"
 #include "kernel/MessageParam.h"
@@ -174,7 +174,7 @@ TEST(CGLLRMergeConveyer2, RecordsOfBothSchemas)
     CFixtureWriter w;
     w.BeginObject("CGLLRMergeConveyer2", 1);
     CGLElement plain;
-    plain.m_fLength = 3.0f;
+    plain.m_fWidth = 0.4f;
     plain.Serialize(w.m_ar);
     CArchive& ar = w.m_ar;
     ar << std::int32_t(4) << std::int32_t(0);                  // version, legs
