@@ -58,7 +58,7 @@ public:
     int ReportEvent(const char* pszEvent, CGLElement* pLoad);
 
     // ---- The merge ----
-    virtual void UpdateGeometry();
+    void UpdateGeometry();
     // 0 main, 1 branch: the inlet the room query answers for.
     int RoomInletOf(CGLElement* pAsker, CGLElement* pLoad);
     float StopPoint(int k) const { return m_fInletLength[k] + m_fStopOffset[k]; }
