@@ -9,6 +9,7 @@
 #include "devices/conveyors/GLCurveConveyer.h"
 #include "devices/conveyors/GLDimlo.h"
 #include "devices/conveyors/GLLRMergeConveyer.h"
+#include "devices/conveyors/GLLRMergeConveyer2.h"
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/conveyors/GLPartTurn.h"
 #include "devices/conveyors/GLRectifyDevice.h"
@@ -50,6 +51,7 @@ void RegisterConveyorClasses(CRuntimeRegistry& reg)
     reg.Add<CGLRectifyDevice>();
     reg.Add<CGLMergeConveyer>();
     reg.Add<CGLLRMergeConveyer>();
+    reg.Add<CGLLRMergeConveyer2>();
     reg.Add<CGLDimlo>();
     reg.Add<CGLCageStation2>();
     reg.Add<CGLCageInput>();

@@ -131,8 +131,8 @@ void CGLLRMergeConveyer::UpdateGeometry()
     // The stored angle may come from an old record: the geometry keeps to the editor's limits.
     const double a = std::clamp(m_fAngle, kMinAngle, kMaxAngle) * kPi / 180.0;
     const double b = m_fWidth / 2.0;
-    m_fClearance[0] = static_cast<float>(-b / std::tan(a) - b / std::sin(a));
-    m_fClearance[1] = static_cast<float>(b / std::tan(a) - b / std::sin(a));
+    m_fClearance[0] = InletClearance(0, a, b);
+    m_fClearance[1] = InletClearance(1, a, b);
     const float stops[2] = {m_fMainStop, m_fBranchStop};
     const float sensors[2] = {m_fMainSensor, m_fBranchSensor};
     for (int k = 0; k < 2; ++k)
@@ -142,6 +142,11 @@ void CGLLRMergeConveyer::UpdateGeometry()
         m_fStopOffset[k] = bInside ? c + stops[k] : c;
         m_fSensorOffset[k] = bInside && sensors[k] < stops[k] ? c + sensors[k] : m_fStopOffset[k];
     }
+}
+
+float CGLLRMergeConveyer::InletClearance(int k, double a, double b) const
+{
+    return static_cast<float>((k == 0 ? -b : b) / std::tan(a) - b / std::sin(a));
 }
 
 void CGLLRMergeConveyer::OnParametersChanged()
@@ -401,7 +406,7 @@ float CGLLRMergeConveyer::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
         return list.empty() ? m_fInletLength[k] + m_fClearance[k] : 0.0f;
     if (m_bControlMode && m_nMaxLoadCount > 0 && GetWorkCount() >= m_nMaxLoadCount)
         return 0.0f;
-    return list.empty() ? m_fLength / 2.0f + m_fOutletLength : Rear(list.back());
+    return list.empty() ? EmptyInletRoom() : Rear(list.back());
 }
 
 int CGLLRMergeConveyer::AddBox(CGLElement* pLoad)
@@ -426,6 +431,7 @@ int CGLLRMergeConveyer::AddBox(CGLElement* pLoad)
     {
         return 0;
     }
+    OnAccepting(pSender);
     if (CGLConveyer::s_bTraceTexts && m_pDocument)
         m_pDocument->TraceEvent(pLoad->GetName() + " arrived at here. Barcode is " +
                                     pLoad->GetBarCode() + ".",
@@ -442,6 +448,7 @@ int CGLLRMergeConveyer::AddBox(CGLElement* pLoad)
     list.push_back(pLoad);
     if (IsOneAtATime() || fHalf > SensorPoint(k))
         JoinMergeQueue(k, pLoad);
+    OnAccepted(pLoad);
     ReportEvent("ConditionChange", nullptr);
     return 1;
 }
@@ -552,9 +559,10 @@ float CGLLRMergeConveyer::ApplyStopPoint(int k, CGLElement* pLoad, float fFront,
     const float fStop = StopPoint(k);
     if (fNewFront < fStop || pLoad->HasBit(LOAD_MAY_PASS))
         return fStep;
-    if (!M::Contains(m_MergeQueue, pLoad))
+    const bool bQueued = M::Contains(m_MergeQueue, pLoad);
+    if (!bQueued && !HoldsUnqueuedLoads())
         return fStep; // a load that never queued is not held
-    if (m_MergeQueue.front() == pLoad)
+    if (bQueued && m_MergeQueue.front() == pLoad)
     {
         pLoad->SetBit(LOAD_MAY_PASS, true);
         return fStep;
@@ -587,7 +595,7 @@ bool CGLLRMergeConveyer::MoveHead(int k, CGLElement* pLoad, float fDt, float fRo
             {
                 if (m_ChildList.empty() && bQueued && m_MergeQueue.front() == pLoad)
                     pLoad->SetBit(LOAD_MAY_PASS, true);
-                else if (!(m_ChildList.empty() && !bQueued))
+                else if (!(m_ChildList.empty() && !bQueued) || HoldsUnqueuedLoads())
                     fStep = std::max(0.0f, fWait - x);
             }
             else if (!m_ChildList.empty())

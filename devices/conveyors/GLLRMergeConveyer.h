@@ -104,7 +104,18 @@ protected:
         return CConveyerMessaging(*this, CConveyerMessaging::EArrivalReports::Every);
     }
     bool IsOneAtATime() const { return m_bControlMode && m_nMaxLoadCount == 0; }
-    float RoomAheadOfMergePoint(bool bOneAtATime) const;
+    virtual float RoomAheadOfMergePoint(bool bOneAtATime) const;
+    // The room an empty inlet offers a feeder.
+    virtual float EmptyInletRoom() const { return m_fLength / 2.0f + m_fOutletLength; }
+    // Whether a load that never joined the merge queue is held at its stop point as well.
+    virtual bool HoldsUnqueuedLoads() const { return false; }
+    // Called when a load from pSender (null for none) has been accepted, before it is placed.
+    virtual void OnAccepting(CGLElement* pSender) { (void)pSender; }
+    // Called once an accepted load is placed on its inlet.
+    virtual void OnAccepted(CGLElement* pLoad) { (void)pLoad; }
+    // The clearance of inlet k: how far before the merge point a load of the element's width
+    // still stays clear of the other inlet's loads; a in radians, b half the width.
+    virtual float InletClearance(int k, double a, double b) const;
     void InletStep(float fDt, bool bOneAtATime);
     // Moves the head of inlet k; true when it passed to the outlet.
     bool MoveHead(int k, CGLElement* pLoad, float fDt, float fRoom, bool bOneAtATime);

@@ -168,8 +168,8 @@ void CGLMergeConveyer::InitializeElement()
         m_pPlcInterface->AddPLCPoint(p.nId, p.nKind, p.pszName, "", 1);
     if (m_nSide == 3)
         m_nControlWord = 0;
-    m_nStallCounter = 0;
-    m_dPriorityLoadX = 0.0;
+    m_Requests.m_nStallCounter = 0;
+    m_Requests.m_dPriorityLoadX = 0.0;
     ClearRequests();
 }
 
@@ -398,10 +398,10 @@ void CGLMergeConveyer::Serialize(CArchive& ar)
         m_pPlcInterface->Serialize(ar);
     ar.Field(nVer, MERGE_V10_PLC, m_fReserved4);
     ar.Field(nVer, MERGE_V10_PLC, m_nReserved3);
-    ar.Field(nVer, MERGE_V11_REQUESTS, m_nStallCounter);
-    ar.Field(nVer, MERGE_V11_REQUESTS, m_dPriorityLoadX);
+    ar.Field(nVer, MERGE_V11_REQUESTS, m_Requests.m_nStallCounter);
+    ar.Field(nVer, MERGE_V11_REQUESTS, m_Requests.m_dPriorityLoadX);
     if (nVer >= MERGE_V11_REQUESTS)
-        ar.ObjectList(m_RequestQueue);
+        ar.ObjectList(m_Requests.m_Queue);
     ar.Field(nVer, MERGE_V12_JOB_GROUP, m_strJobRequestGroup);
     if (!bStore)
     {
@@ -651,8 +651,8 @@ void CGLMergeConveyer::OnElementDeleted(CGLElement* pGone)
     EraseOne(m_ChildList, pGone);
     EraseOne(m_SecondBranchLoads, pGone);
     EraseOne(m_WaitingQueue, pGone);
-    if (m_pPriorityLoad == pGone)
-        m_pPriorityLoad = nullptr;
+    if (m_Requests.m_pPriorityLoad == pGone)
+        m_Requests.m_pPriorityLoad = nullptr;
     ForgetRequester(pGone);
     CGLElement::OnElementDeleted(pGone); // main inlet and outlet
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/conveyors/ConveyerMessaging.h"
+#include "devices/conveyors/MergeRequestQueue.h"
 #include "elements/GLElement.h"
 
 #include <cstdint>
@@ -120,6 +121,7 @@ public:
     bool IsRequestTurn(CGLElement* pAsker);
     void ForgetRequester(CGLElement* pElement);
     void ClearRequests();
+    int StallLimit() const { return m_nSide == 3 ? 5 : 3; } // unchanged turn checks allowed
     bool IsDriveOn() const;
 
     // ---- Plain accessors ----
@@ -171,7 +173,7 @@ public:
     float EdgeOffset() const { return m_fEdgeOffset; }
     CElementList& InletList(int k) { return *m_pInlets[k]; }
     const CElementList& GetWaitingQueue() const { return m_WaitingQueue; }
-    const CElementList& GetRequestQueue() const { return m_RequestQueue; }
+    const CElementList& GetRequestQueue() const { return m_Requests.m_Queue; }
     const CElementList& GetBranchFeeders() const { return m_BranchFeeders; }
     const CElementList& GetBranchFeeders2() const { return m_BranchFeeders2; }
     CPLCDeviceInterface* GetPlcInterface() const { return m_pPlcInterface.get(); }
@@ -210,10 +212,7 @@ public:
     // ---- Data (units: m, m/s, s, degrees) ----
     std::string m_strJobRequestGroup;
     std::uint32_t m_nControlWord = 0; // bit 0 PLC drive, 0x100 conveyor start, 0x10000 motor
-    int m_nStallCounter = 0;
-    CElementList m_RequestQueue;           // askers in turn order
-    CGLElement* m_pPriorityLoad = nullptr; // the load the request queue's head last asked for
-    double m_dPriorityLoadX = 0.0;
+    CMergeRequestQueue m_Requests;
     int m_bNoSensorQueueing = 0;
     CElementList m_SecondBranchLoads;
     int m_nVersion = 12;

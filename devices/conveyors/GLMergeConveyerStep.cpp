@@ -57,13 +57,8 @@ float CGLMergeConveyer::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
 {
     if (!m_bControlMode)
         return GetRoomForLoad(pFrom, pLoad);
-    if (pLoad == nullptr)
-        return 0.0f; // nothing to register for a query without a load
-    RegisterRequest(pFrom, pLoad, 0);
-    const float fRoom = GetRoomForLoad(pFrom, pLoad);
-    if (!(fRoom > 0.0f))
-        return 0.0f;
-    return IsRequestTurn(pFrom) ? fRoom : 0.0f;
+    return m_Requests.Grant(pFrom, pLoad, pLoad ? GetRoomForLoad(pFrom, pLoad) : 0.0f,
+                            StallLimit());
 }
 
 float CGLMergeConveyer::GetRoomForLoad(CGLElement* pFrom, CGLElement* pLoad)
@@ -564,47 +559,23 @@ void CGLMergeConveyer::RebuildWaitingQueue()
 
 bool CGLMergeConveyer::RegisterRequest(CGLElement* pAsker, CGLElement* pLoad, int bDoNotQueue)
 {
-    if (pAsker == nullptr)
-        return true; // nobody to queue
-    if (!bDoNotQueue && !Contains(m_RequestQueue, pAsker))
-        m_RequestQueue.push_back(pAsker);
-    if (!m_RequestQueue.empty() && m_RequestQueue.front() == pAsker && m_pPriorityLoad != pLoad)
-    {
-        m_pPriorityLoad = pLoad;
-        m_dPriorityLoadX = pLoad ? pLoad->GetLocalX() : 0.0;
-    }
+    m_Requests.Register(pAsker, pLoad, bDoNotQueue);
     return true;
 }
 
 bool CGLMergeConveyer::IsRequestTurn(CGLElement* pAsker)
 {
-    if (m_RequestQueue.empty())
-        return false;
-    if (m_pPriorityLoad && m_pPriorityLoad->GetLocalX() != m_dPriorityLoadX)
-    {
-        m_nStallCounter = 0;
-        m_dPriorityLoadX = m_pPriorityLoad->GetLocalX();
-    }
-    else if (++m_nStallCounter > (m_nSide == 3 ? 5 : 3))
-    {
-        std::rotate(m_RequestQueue.begin(), m_RequestQueue.begin() + 1, m_RequestQueue.end());
-        m_nStallCounter = 0;
-    }
-    return m_RequestQueue.front() == pAsker;
+    return m_Requests.IsTurn(pAsker, StallLimit());
 }
 
 void CGLMergeConveyer::ForgetRequester(CGLElement* pElement)
 {
-    if (pElement == nullptr)
-        return;
-    m_pPriorityLoad = nullptr;
-    EraseOne(m_RequestQueue, pElement);
+    m_Requests.Forget(pElement);
 }
 
 void CGLMergeConveyer::ClearRequests()
 {
-    m_pPriorityLoad = nullptr;
-    m_RequestQueue.clear();
+    m_Requests.Clear();
 }
 
 bool CGLMergeConveyer::IsDriveOn() const

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "devices/conveyors/GLLRMergeConveyer.h"
+#include "devices/conveyors/MergeRequestQueue.h"
+
+#include <string>
+
+// The Y-shaped left/right merging conveyor: both inlets meet the merge point (the origin) at
+// Angle from either side and the outlet leaves straight ahead along -X. It runs the left/right
+// merge with these differences: both inlets have the clearance -W / (2 sin Angle); a load at its
+// stop point passes only as the head of the merge queue; an empty outlet leaves L1 of room ahead
+// of the merge point; in the control mode feeders get room in turn (a request queue whose head's
+// load may stand still for four queries before the turn passes on); and an accepted load is
+// announced as a job request through "JobRequestConnect1".
+class CGLLRMergeConveyer2 : public CGLLRMergeConveyer
+{
+    DECLARE_SERIAL(CGLLRMergeConveyer2)
+public:
+    CGLLRMergeConveyer2();
+
+    void Serialize(CArchive& ar) override;
+    int GetShapeKind() override { return 12; }
+    void AddClassProperties(CPropertyList& list) override;
+    int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    std::string GetJobRequestGroup() override { return m_strJobRequestGroup; }
+    void SetJobRequestGrp(const std::string& str) { m_strJobRequestGroup = str; }
+
+    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    int ResetForRun() override;
+    void OnElementDeleted(CGLElement* pGone) override;
+    const CElementList& GetRequestQueue() const { return m_Requests.m_Queue; }
+
+protected:
+    float InletClearance(int k, double a, double b) const override;
+    float RoomAheadOfMergePoint(bool bOneAtATime) const override;
+    float EmptyInletRoom() const override { return m_fLength / 2.0f + m_fBranchInletLength; }
+    bool HoldsUnqueuedLoads() const override { return true; }
+    void OnAccepting(CGLElement* pSender) override;
+    void OnAccepted(CGLElement* pLoad) override;
+    // Version 5 on: the elapsed delays and the derived geometry.
+    void SerializeOwnItems(CArchive& ar);
+    // The record of the first schema: the element's base record, then this block.
+    void ReadFirstSchemaRecord(CArchive& ar, int nVer);
+
+public:
+    CMergeRequestQueue m_Requests;
+    std::string m_strJobRequestGroup;
+};

@@ -1,0 +1,61 @@
+#include "devices/conveyors/MergeRequestQueue.h"
+
+#include <algorithm>
+
+#include "platform/Safeguards.h"
+
+void CMergeRequestQueue::Register(CGLElement* pAsker, CGLElement* pLoad, int bDoNotQueue)
+{
+    if (pAsker == nullptr)
+        return; // nobody to queue
+    if (!bDoNotQueue && std::find(m_Queue.begin(), m_Queue.end(), pAsker) == m_Queue.end())
+        m_Queue.push_back(pAsker);
+    if (!m_Queue.empty() && m_Queue.front() == pAsker && m_pPriorityLoad != pLoad)
+    {
+        m_pPriorityLoad = pLoad;
+        m_dPriorityLoadX = pLoad ? pLoad->GetLocalX() : 0.0;
+    }
+}
+
+bool CMergeRequestQueue::IsTurn(CGLElement* pAsker, int nStallLimit)
+{
+    if (m_Queue.empty())
+        return false;
+    if (m_pPriorityLoad && m_pPriorityLoad->GetLocalX() != m_dPriorityLoadX)
+    {
+        m_nStallCounter = 0;
+        m_dPriorityLoadX = m_pPriorityLoad->GetLocalX();
+    }
+    else if (++m_nStallCounter > nStallLimit)
+    {
+        std::rotate(m_Queue.begin(), m_Queue.begin() + 1, m_Queue.end());
+        m_nStallCounter = 0;
+    }
+    return m_Queue.front() == pAsker;
+}
+
+void CMergeRequestQueue::Forget(CGLElement* pElement)
+{
+    if (pElement == nullptr)
+        return;
+    m_pPriorityLoad = nullptr;
+    auto it = std::find(m_Queue.begin(), m_Queue.end(), pElement);
+    if (it != m_Queue.end())
+        m_Queue.erase(it);
+}
+
+void CMergeRequestQueue::Clear()
+{
+    m_pPriorityLoad = nullptr;
+    m_Queue.clear();
+}
+
+float CMergeRequestQueue::Grant(CGLElement* pAsker, CGLElement* pLoad, float fRoom, int nStallLimit)
+{
+    if (pLoad == nullptr)
+        return 0.0f;
+    Register(pAsker, pLoad, 0);
+    if (!(fRoom > 0.0f))
+        return 0.0f;
+    return IsTurn(pAsker, nStallLimit) ? fRoom : 0.0f;
+}

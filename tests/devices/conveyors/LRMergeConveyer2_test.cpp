@@ -1,0 +1,211 @@
+#include "../../support/ModelFixtures.h"
+#include "ConveyerTestKit.h"
+#include "devices/conveyors/GLLRMergeConveyer2.h"
+#include "elements/ElementProperty.h"
+#include "kernel/MessageParam.h"
+#include "platform/Archive.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace
+{
+// A Y-shaped merge of the defaults (inlets and outlet 1 m, width 0.4) that hands its loads to a
+// sink; MAIN feeds the main inlet, BRANCH (a kind-0 branch feeder) the branch inlet.
+struct CLR2Model : CConveyerModel
+{
+    CLR2Model()
+    {
+        m_pMerge = Add(new CGLLRMergeConveyer2);
+        m_pMerge->m_strName = "LR2";
+        m_pMerge->SetDocument(&m_doc);
+        m_pSink = Add(new CTestSink("SINK"));
+        m_pMain = Add(new CTestSink("MAIN"));
+        m_pBranch = Add(new CTestSink("BRANCH"));
+        m_pMerge->m_pNextDevice = m_pSink;
+        m_pMerge->AddFeeder(m_pBranch, 0, 1);
+    }
+    CTestLoad* From(CGLElement* pSender, const std::string& strName, float fLength = 0.2f)
+    {
+        CTestLoad* p = AddLoad(strName, fLength);
+        p->m_pParentDevice = pSender;
+        return p;
+    }
+    CGLLRMergeConveyer2* m_pMerge;
+    CTestSink* m_pSink;
+    CTestSink* m_pMain;
+    CTestSink* m_pBranch;
+};
+} // namespace
+
+TEST(CGLLRMergeConveyer2, YGeometryAndKinds)
+{
+    struct Case
+    {
+        float fAngle;
+        float fClearance;
+    };
+    for (const Case& c : {Case{90.0f, -0.2f}, Case{45.0f, -0.28284f}})
+    {
+        CGLLRMergeConveyer2 merge;
+        merge.SetBranchAngle2(c.fAngle);
+        merge.UpdateGeometry();
+        for (int k = 0; k < 2; ++k)
+        {
+            EXPECT_NEAR(merge.Clearance(k), c.fClearance, 1e-5f) << c.fAngle;
+            EXPECT_NEAR(merge.StopPoint(k), 1.0f + c.fClearance, 1e-5f);
+            EXPECT_NEAR(merge.SensorPoint(k), 0.8f + c.fClearance, 1e-5f);
+        }
+    }
+    CGLLRMergeConveyer2 merge;
+    EXPECT_EQ(merge.m_nKind, 28);
+    EXPECT_EQ(merge.GetShapeKind(), 12);
+    float x = 0, z = 0, y = 1, turn = 0;
+    merge.GetOutletGeometry(&x, &z, &y, &turn);
+    EXPECT_FLOAT_EQ(x, -1.0f);
+    EXPECT_FLOAT_EQ(y, 0.0f);
+    EXPECT_FLOAT_EQ(turn, 180.0f);
+    // The property Length is the branch inlet length; there is no ConveyerForm.
+    CMessageParam value;
+    value.SetFloat(1.75f);
+    EXPECT_TRUE(SetClassPropertyValue(&merge, "Length", value));
+    EXPECT_FLOAT_EQ(merge.GetBranchInletLength(), 1.75f);
+    EXPECT_FALSE(GetClassPropertyValue(&merge, "ConveyerForm", value));
+}
+
+TEST(CGLLRMergeConveyer2, AnUnqueuedLoadIsHeldAtItsStopPoint)
+{
+    // A load placed past its sensor never queued: the Y merge holds it, the T merge lets it go.
+    for (bool bY : {true, false})
+    {
+        CLR2Model model;
+        CGLLRMergeConveyer* pMerge = model.m_pMerge;
+        if (!bY)
+        {
+            pMerge = model.Add(new CGLLRMergeConveyer);
+            pMerge->SetDocument(&model.m_doc);
+            pMerge->m_pNextDevice = model.m_pSink;
+        }
+        CTestLoad* pA = model.AddLoad("A", 0.2f);
+        pA->m_fPositionX = 0.65f;
+        pA->m_pParentDevice = pMerge;
+        pMerge->m_WorkList.push_back(pA);
+        model.Step(60);
+        if (bY)
+            EXPECT_NEAR(pA->m_fPositionX, 0.7f, 1e-5f);
+        else
+            EXPECT_TRUE(pMerge->m_WorkList.empty());
+    }
+}
+
+TEST(CGLLRMergeConveyer2, ControlModeGivesRoomInTurn)
+{
+    CLR2Model model;
+    CGLLRMergeConveyer2& m = *model.m_pMerge;
+    m.m_bControlMode = 1;
+    m.m_nMaxLoadCount = 3;
+    CTestLoad* pF = model.From(model.m_pMain, "F");
+    CTestLoad* pS = model.From(model.m_pBranch, "S");
+    EXPECT_GT(m.GetFreeRoom(model.m_pMain, pF), 0.0f);
+    // The head's load stands still: the fourth unchanged query in a row hands the turn on.
+    int nRefused = 0;
+    while (m.GetFreeRoom(model.m_pBranch, pS) == 0.0f && nRefused < 10)
+        ++nRefused;
+    EXPECT_EQ(nRefused, 2);
+    EXPECT_EQ(m.GetFreeRoom(model.m_pMain, pF), 0.0f);
+
+    // Accepting a load drops its sender from the queue: the other asker's turn comes at once.
+    m.m_Requests.Clear();
+    EXPECT_GT(m.GetFreeRoom(model.m_pMain, pF), 0.0f);
+    EXPECT_EQ(m.GetFreeRoom(model.m_pBranch, pS), 0.0f);
+    EXPECT_EQ(m.AddBox(pF), 1);
+    EXPECT_EQ(m.GetRequestQueue().size(), 1u);
+    EXPECT_GT(m.GetFreeRoom(model.m_pBranch, pS), 0.0f);
+    // A deleted asker leaves the queue as well.
+    m.OnElementDeleted(model.m_pBranch);
+    EXPECT_TRUE(m.GetRequestQueue().empty());
+}
+
+TEST(CGLLRMergeConveyer2, OneAtATimeOutletLoadWaitsMidwayForRoom)
+{
+    CLR2Model model;
+    CGLLRMergeConveyer2& m = *model.m_pMerge;
+    m.m_bControlMode = 1;
+    m.m_nMaxLoadCount = 0;
+    CTestLoad* pA = model.AddLoad("A", 0.3f);
+    pA->m_fPositionX = 0.1f;
+    pA->m_pParentDevice = &m;
+    m.m_ChildList.push_back(pA);
+    model.m_pSink->m_fRoom = 0.3f; // not more than the load's length
+    model.Step(40);
+    EXPECT_NEAR(pA->m_fPositionX, 0.5f, 1e-5f);
+    model.m_pSink->m_fRoom = 0.31f;
+    model.Step(40);
+    EXPECT_TRUE(m.m_ChildList.empty());
+    EXPECT_EQ(model.m_pSink->m_Arrived.size(), 1u);
+}
+
+TEST(CGLLRMergeConveyer2, RecordsOfBothSchemas)
+{
+    CLR2Model model;
+    CGLLRMergeConveyer2& m = *model.m_pMerge;
+    m.SetBranchAngle2(45.0f);
+    m.SetMergePriority(2);
+    m.m_fMainInletLength = 1.5f;
+    m.SetJobRequestGrp("GROUP");
+    m.m_fDelayElapsed[1] = 0.25f;
+    CArchive out;
+    m.Serialize(out);
+    CGLLRMergeConveyer2 back;
+    CArchive in(out.GetBuffer());
+    back.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_FLOAT_EQ(back.GetBranchAngle2(), 45.0f);
+    EXPECT_EQ(back.GetMergePriority(), 2);
+    EXPECT_FLOAT_EQ(back.GetMainInletLength(), 1.5f);
+    EXPECT_EQ(back.GetJobRequestGroup(), "GROUP");
+    EXPECT_FLOAT_EQ(back.m_fDelayElapsed[1], 0.25f);
+    EXPECT_NEAR(back.Clearance(0), -0.28284f, 1e-5f);
+    ASSERT_EQ(back.m_BranchFeeders[0].size(), 1u);
+
+    // The first schema: the base record, a version below 5 and the old block.
+    CFixtureWriter w;
+    w.BeginObject("CGLLRMergeConveyer2", 1);
+    CGLElement plain;
+    plain.m_fWidth = 0.4f;
+    plain.Serialize(w.m_ar);
+    CArchive& ar = w.m_ar;
+    ar << std::int32_t(4) << std::int32_t(0);                  // version, legs
+    ar << std::int32_t(0) << std::int32_t(0);                  // no messages
+    ar << std::int32_t(1) << 90.0f << std::int32_t(0) << 0.0f; // input rotations
+    ar << 0.0f << 0.0f << -0.2f << -0.2f << std::int32_t(0);   // stops, sensors, reserved
+    ar << std::int32_t(0) << 90.0f << 1.25f << 60.0f;          // rotation, L2, angle
+    ar << std::int32_t(1) << 0.0f;                             // priority, freed length
+    for (int i = 0; i < 4; ++i)
+        w.EmptyList();
+    ar << std::int32_t(2) << std::int32_t(3) << 0.0f << 0.0f;    // forms, delays
+    ar << std::int32_t(1) << std::int32_t(3) << std::int32_t(1); // delay, capacity, control
+    ar << 0.05f << std::int32_t(1);                              // gap, old format
+    w.EmptyList();                                               // second-branch loads
+    ar << 2.0f << 0.75f;                                         // L3, L1
+    ar << std::int32_t(0) << std::int32_t(2) << 0.0;             // switch, requests
+    w.EmptyList();
+    ar << std::string("OLD");
+    CArchive rd(w.Bytes());
+    std::unique_ptr<CObject> pObject(rd.ReadObject(RUNTIME_CLASS(CGLLRMergeConveyer2)));
+    auto* pOld = dynamic_cast<CGLLRMergeConveyer2*>(pObject.get());
+    ASSERT_NE(pOld, nullptr);
+    EXPECT_EQ(pOld->GetInputRotation(), 1);
+    EXPECT_FLOAT_EQ(pOld->GetBranchInletLength(), 1.25f);
+    EXPECT_FLOAT_EQ(pOld->GetMainInletLength(), 0.75f);
+    EXPECT_FLOAT_EQ(pOld->GetOutletLength(), 2.0f);
+    EXPECT_FLOAT_EQ(pOld->GetBranchAngle2(), 60.0f);
+    EXPECT_EQ(pOld->m_nForm3, 3);
+    EXPECT_EQ(pOld->m_nMaxLoadCount, 3);
+    EXPECT_FLOAT_EQ(pOld->m_fLoadGap, 0.05f);
+    EXPECT_EQ(pOld->GetJobRequestGroup(), "OLD");
+    EXPECT_NEAR(pOld->Clearance(1), -0.2f / std::sin(1.0471976f), 1e-5f);
+    EXPECT_EQ(rd.GetBytesLeft(), 0u);
+}
