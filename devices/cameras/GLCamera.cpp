@@ -454,6 +454,10 @@ void CGLCamera::Draw(CQoremuView* pView)
 {
     CapturePose();
     m_bDrawnInFrame = true;
+    const CElementViewServices* pServices = GetElementViewServices(pView);
+    // The translucent pass is the frustum's; the body was drawn in the normal pass.
+    if (pServices != nullptr && pServices->IsTranslucentPass())
+        return;
     glPushMatrix();
     if (m_pTarget != nullptr)
     {
@@ -466,7 +470,6 @@ void CGLCamera::Draw(CQoremuView* pView)
         ApplyElementPlacement(this);
     int bDrawChildren = 1, bDrawShape = 1;
     DrawElementCommon(this, pView, 0, 1, &bDrawChildren, &bDrawShape);
-    const CElementViewServices* pServices = GetElementViewServices(pView);
     if (bDrawShape && (m_bVisible || (pServices && pServices->IsShowingHiddenDevices())))
     {
         glLoadName(static_cast<GLuint>(m_nId));
