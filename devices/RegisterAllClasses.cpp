@@ -3,6 +3,7 @@
 #include "control/BranchLogic.h"
 #include "customer/TobrelPallet.h"
 #include "data/PLCDeviceInterface.h"
+#include "devices/cameras/GLCamera.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/RegisterLoadClasses.h"
 #include "devices/storage/GLRack.h"
@@ -28,6 +29,7 @@ void RegisterAllClasses()
     RegisterDataClasses(reg);
     RegisterControlClasses(reg);
     RegisterConveyorClasses(reg);
+    RegisterCameraClasses(reg);
     RegisterDXFClasses(reg);
     RegisterLoadClasses(reg);
     RegisterStorageClasses(reg);

@@ -1,5 +1,6 @@
 #include "views/QoremuView.h"
 
+#include "devices/cameras/GLCamera.h"
 #include "document/DocumentClients.h"
 #include "document/DocumentSettings.h"
 #include "document/QoremuDoc.h"
@@ -56,7 +57,7 @@ public:
     bool IsCompletionPass() const override { return false; }
     bool IsTranslucentPass() const override { return m_View.IsTranslucentPass() != 0; }
     bool IsShowingHiddenDevices() const override { return m_View.IsShowHiddenElements(); }
-    CGLElement* GetCameraElement() const override { return nullptr; } // waits for CGLCamera
+    CGLElement* GetCameraElement() const override { return m_View.GetLookCamera(); }
     float GetCameraAzimuth() const override { return m_View.GetAzimuth(); }
     float GetCameraElevation() const override { return m_View.GetElevation(); }
     void MeasureGLText(const std::string& strFace, int nStyle, const std::string& strText,
@@ -287,7 +288,7 @@ void CQoremuView::PaintFrame()
             m_nFloor = m_nDocFloorSeen = m_pDoc->GetCurrentFloor();
 
         float fOffset = 0.0f;
-        if (!m_bFlyThrough && !m_bSmoothMove)
+        if (!m_bFlyThrough && !m_bSmoothMove && m_pLookCamera == nullptr)
         {
             m_afTarget[1] = 0.0f;
             fOffset = -static_cast<float>(GetFloorHeight());
@@ -303,6 +304,9 @@ void CQoremuView::PaintFrame()
         m_dFar = (m_adFloorExtent[0] + m_adFloorExtent[1]) / 4.0 + m_fDistance + 100.0;
         m_dNear = std::max<double>(m_Nav.m_fNearFactor * m_fDistance + m_Nav.m_fNearOffset,
                                    m_Nav.m_fMinNearClip);
+        auto* pCamera = dynamic_cast<CGLCamera*>(m_pLookCamera);
+        if (pCamera != nullptr)
+            m_dNear = pCamera->GetNearClip();
         if (m_bOrthographic)
         {
             const double h = m_fDistance * std::tan(dFovy / 2.0 * kPi / 180.0);
@@ -348,6 +352,13 @@ void CQoremuView::PaintFrame()
             m_adEye[0] = m_afTarget[0] + d * std::cos(a) * std::sin(b);
             m_adEye[1] = m_afTarget[1] + d * std::sin(a);
             m_adEye[2] = m_afTarget[2] + d * std::cos(a) * std::cos(b);
+        }
+        else if (pCamera != nullptr)
+        {
+            float afEye[3], afUp[3], fDistance;
+            pCamera->GetViewVectors(afEye, m_afTarget, afUp, &fDistance);
+            std::copy(afEye, afEye + 3, m_adEye);
+            std::copy(afUp, afUp + 3, m_adUp);
         }
         else
             EyeFromOrbit(m_afTarget, m_fDistance, m_fElevation, m_fAzimuth, m_adEye, m_adUp);
@@ -685,10 +696,16 @@ void CQoremuView::SetCurrentFloor(int nFloor)
     m_bChanged = true;
 }
 
-void CQoremuView::ForgetElement(CGLElement* /*pElement*/)
+void CQoremuView::ForgetElement(CGLElement* pElement)
 {
-    // The view keeps no pointer to an element (it follows no camera and has no focus request);
-    // the next frame shows the model without it.
+    if (pElement != nullptr && pElement == m_pLookCamera)
+        m_pLookCamera = nullptr;
+    m_bChanged = true;
+}
+
+void CQoremuView::LookThroughCamera(CGLElement* pCamera)
+{
+    m_pLookCamera = dynamic_cast<CGLCamera*>(pCamera) != nullptr ? pCamera : nullptr;
     m_bChanged = true;
 }
 

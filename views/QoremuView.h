@@ -167,6 +167,10 @@ public:
     void OnSimulationReset();
     void OnRunStateChanged(bool bRunning);
     void ForgetElement(CGLElement* pElement);
+    // Looks through the camera element from the next frame on (null: back to the orbit); the
+    // eye, aim, up and near plane are the camera's.
+    void LookThroughCamera(CGLElement* pCamera);
+    CGLElement* GetLookCamera() const { return m_pLookCamera; }
     void SetLights(const SLightRecord& light); // the light dialog's colours
     void GetLights(SLightRecord& light) const;
     int OnDocumentText(CQoremuDoc*, const std::string&) { return 1; }
@@ -341,6 +345,7 @@ private:
     };
     int m_nMotion = 0;
     bool m_bFlyThrough = false;
+    CGLElement* m_pLookCamera = nullptr; // the camera looked through, not owned
     bool m_bSmoothOption = false;
     bool m_bSmoothMove = false;
     SEyePose m_SmoothGoal;

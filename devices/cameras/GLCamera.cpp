@@ -1,0 +1,496 @@
+#include "devices/cameras/GLCamera.h"
+
+#include "document/QoremuDoc.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementViewServices.h"
+#include "elements/GL3DSGraphic.h"
+#include "elements/TypeDefaults.h"
+#include "geometry/GLSolids.h"
+#include "platform/Archive.h"
+
+#include <GL/gl.h>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLCamera, CGLElement, VERSIONABLE_SCHEMA | 1)
+
+void RegisterCameraClasses(CRuntimeRegistry& reg)
+{
+    reg.Add<CGLCamera>();
+}
+
+namespace
+{
+enum : int
+{
+    CAMERA_V1 = 1,               // target, target name, frustum, eye line
+    CAMERA_V2_DISTANCE = 2,      // + ViewDistance, camera number
+    CAMERA_V3_CLIP = 3,          // + local camera number, near-plane ratio and minimum
+    CAMERA_V4_OWNER = 4,         // + owner name
+    CAMERA_V5_ZOOM = 5,          // + zoom, near-plane constant
+    CAMERA_V6_MODEL = 6,         // + model use, target offset, model placement
+    CAMERA_V7_VIEW_DISTANCE = 7, // + UseViewDistance
+    CAMERA_V8_STORED_POSE = 8,   // + stored pose
+    CAMERA_VERSION = CAMERA_V8_STORED_POSE,
+};
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kDegrees = 180.0 / kPi;
+
+void Transform(const double m[16], double x, double y, double z, float out[3])
+{
+    out[0] = static_cast<float>(m[0] * x + m[4] * y + m[8] * z + m[12]);
+    out[1] = static_cast<float>(m[1] * x + m[5] * y + m[9] * z + m[13]);
+    out[2] = static_cast<float>(m[2] * x + m[6] * y + m[10] * z + m[14]);
+}
+
+bool IsZero(const float v[3])
+{
+    return v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f;
+}
+} // namespace
+
+CGLCamera::~CGLCamera()
+{
+    delete m_pModel;
+    if (m_pParentDevice != nullptr && m_pDocument != nullptr && !m_pDocument->IsClosing())
+        m_pParentDevice->OnElementDeleted(this);
+}
+
+void CGLCamera::InitializeElement()
+{
+    CGLElement::InitializeElement();
+    m_fLength = 0.15f;
+    m_fWidth = 0.6f;
+    m_fHeight = 0.4f;
+    SetColor1(0.4f, 0.4f, 0.9f);
+    m_fColor2R = 0.9f, m_fColor2G = 0.9f, m_fColor2B = 0.4f;
+    m_fColor3R = 0.5f, m_fColor3G = 0.8f, m_fColor3B = 0.2f;
+    m_pTarget = nullptr;
+    m_strTargetName.clear();
+    m_bShowFrustum = m_bShowEyeLine = 0;
+    m_fViewDistance = 20.0f;
+    m_nCameraNo = 0;
+    m_nLocalCameraNo = 1;
+    m_fNearClipRatio = 0.0f;
+    m_fMinClipDistance = 0.2f;
+    m_strOwnerName.clear();
+    m_fZoom = 1.0f;
+    m_fNearClipConst = 0.2f;
+    m_bUseModel = 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        m_afTargetOffset[i] = m_afModelRotation[i] = m_afModelPosition[i] = 0.0f;
+        m_afModelScale[i] = 1.0f;
+        m_afEye[i] = m_afTargetPoint[i] = m_afUp[i] = 0.0f;
+    }
+    m_afTargetPoint[0] = 20.0f;
+    m_afUp[1] = 1.0f;
+    m_bUseViewDistance = 0;
+    m_StoredPose = CViewPoint();
+    m_fActualDistance = 20.0f;
+    m_dAimYaw = m_dAimPitch = 0.0;
+    m_nVersion = CAMERA_VERSION;
+    LoadTypeDefaults(this);
+}
+
+void CGLCamera::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    int nVer = ar.SerializeVersion(m_nVersion, "CGLCamera");
+    if (ar.IsStoring())
+    {
+        nVer = CAMERA_VERSION;
+        ar.WriteObject(m_pTarget);
+    }
+    else
+        ar >> m_pTarget;
+    ar.Field(m_strTargetName);
+    ar.Field<std::int32_t>(m_bShowFrustum);
+    ar.Field<std::int32_t>(m_bShowEyeLine);
+    ar.Field(nVer, CAMERA_V2_DISTANCE, m_fViewDistance);
+    ar.Field<std::int32_t>(nVer, CAMERA_V2_DISTANCE, m_nCameraNo);
+    ar.Field<std::int32_t>(nVer, CAMERA_V3_CLIP, m_nLocalCameraNo);
+    ar.Field(nVer, CAMERA_V3_CLIP, m_fNearClipRatio);
+    ar.Field(nVer, CAMERA_V3_CLIP, m_fMinClipDistance);
+    ar.Field(nVer, CAMERA_V4_OWNER, m_strOwnerName);
+    ar.Field(nVer, CAMERA_V5_ZOOM, m_fZoom);
+    ar.Field(nVer, CAMERA_V5_ZOOM, m_fNearClipConst);
+    ar.Field<std::int32_t>(nVer, CAMERA_V6_MODEL, m_bUseModel);
+    for (float* pArray : {m_afTargetOffset, m_afModelRotation, m_afModelPosition, m_afModelScale})
+        for (int i = 0; i < 3; ++i)
+            ar.Field(nVer, CAMERA_V6_MODEL, pArray[i]);
+    ar.Field<std::int32_t>(nVer, CAMERA_V7_VIEW_DISTANCE, m_bUseViewDistance);
+    if (nVer >= CAMERA_V8_STORED_POSE)
+        m_StoredPose.Serialize(ar);
+    SetShowFrustum(m_bShowFrustum);
+}
+
+void CGLCamera::SetShowFrustum(int b)
+{
+    m_bShowFrustum = b;
+    const unsigned nFlags = GetFlagWord(0);
+    SetFlagWord(0, b ? (nFlags | ELEMENT_FLAG_TRANSLUCENT) : (nFlags & ~ELEMENT_FLAG_TRANSLUCENT));
+}
+
+// ---- Pose ----
+
+float CGLCamera::GetEffectiveDistance() const
+{
+    return m_pTarget != nullptr ? m_fActualDistance : m_fViewDistance;
+}
+
+float CGLCamera::GetZoomDivisor() const
+{
+    if (m_pTarget != nullptr && m_bUseViewDistance && m_fViewDistance != 0.0f)
+        return m_fZoom * m_fActualDistance / m_fViewDistance;
+    return m_fZoom;
+}
+
+void CGLCamera::CapturePose()
+{
+    double m[16];
+    BuildFrameMatrix(m);
+    float afEye[3], afPoint[3], afUp[3];
+    Transform(m, 0.0, 0.0, 0.0, afEye);
+    if (m_pTarget == nullptr)
+    {
+        Transform(m, m_fViewDistance, 0.0, 0.0, afPoint);
+        Transform(m, 0.0, 1.0, 0.0, afUp);
+        for (int i = 0; i < 3; ++i)
+            afUp[i] -= afEye[i];
+        if (IsZero(afUp))
+            return;
+        for (int i = 0; i < 3; ++i)
+        {
+            m_afEye[i] = afEye[i];
+            m_afTargetPoint[i] = afPoint[i];
+            m_afUp[i] = afUp[i];
+        }
+        return;
+    }
+    // The aimed point: the offset in the target's kept local frame, else the target's origin.
+    const bool bFrame = m_pTarget->GetLocalFrame() != nullptr;
+    m_pTarget->ProjectToScreen(
+        nullptr, bFrame ? m_afTargetOffset[0] : 0.0, bFrame ? m_afTargetOffset[1] : 0.0,
+        bFrame ? m_afTargetOffset[2] : 0.0, &afPoint[0], &afPoint[1], &afPoint[2]);
+    const double d[3] = {afPoint[0] - afEye[0], afPoint[1] - afEye[1], afPoint[2] - afEye[2]};
+    const double dLength = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (dLength == 0.0)
+        return;
+    const double dYaw = std::atan2(d[0], d[2]) * kDegrees - 90.0;
+    const double dPitch = std::asin(d[1] / dLength) * kDegrees;
+    // Up: local (0, 1, 0) turned by the pitch about z, then by the yaw about the height axis.
+    const double p = dPitch / kDegrees, y = dYaw / kDegrees;
+    const double ux = -std::sin(p), uy = std::cos(p);
+    afUp[0] = static_cast<float>(ux * std::cos(y));
+    afUp[1] = static_cast<float>(uy);
+    afUp[2] = static_cast<float>(-ux * std::sin(y));
+    if (IsZero(afUp))
+        return;
+    m_dAimYaw = dYaw;
+    m_dAimPitch = dPitch;
+    for (int i = 0; i < 3; ++i)
+    {
+        m_afEye[i] = afEye[i];
+        m_afTargetPoint[i] = afPoint[i];
+        m_afUp[i] = afUp[i];
+    }
+    m_fActualDistance = static_cast<float>(dLength);
+}
+
+int CGLCamera::GetViewVectors(float* pEye, float* pTarget, float* pUp, float* pDistance)
+{
+    CapturePose();
+    const float g = GetZoomDivisor();
+    for (int i = 0; i < 3; ++i)
+    {
+        pEye[i] = m_afTargetPoint[i] + (m_afEye[i] - m_afTargetPoint[i]) / g;
+        pTarget[i] = m_afTargetPoint[i];
+        pUp[i] = m_afUp[i];
+    }
+    *pDistance = m_pTarget != nullptr && m_bUseViewDistance ? m_fViewDistance / m_fZoom
+                                                            : GetEffectiveDistance() / m_fZoom;
+    return IsZero(m_afUp) ? 0 : 1;
+}
+
+int CGLCamera::GetPose(float* pEye, float* pTarget, float* pUp, float* pDistance, float* pElevation,
+                       float* pAzimuth)
+{
+    GetViewVectors(pEye, pTarget, pUp, pDistance);
+    const double dx = m_afEye[0] - m_afTargetPoint[0];
+    const double dy = m_afEye[1] - m_afTargetPoint[1];
+    const double dz = m_afEye[2] - m_afTargetPoint[2];
+    if (m_afUp[1] == 0.0f)
+    {
+        *pAzimuth = static_cast<float>(std::atan2(m_afUp[0], m_afUp[2]) * kDegrees);
+        *pElevation = m_afEye[1] > 0.0f ? 90.0f : -90.0f;
+    }
+    else
+    {
+        *pAzimuth = static_cast<float>(std::atan2(dx, dz) * kDegrees);
+        // ViewDistance also with a target: stored poses were taken so.
+        *pElevation = static_cast<float>(std::atan(dy / (m_fViewDistance * m_afUp[1])) * kDegrees);
+    }
+    return 1;
+}
+
+float CGLCamera::GetNearClip()
+{
+    const float fNear = m_fViewDistance * m_fNearClipRatio + m_fNearClipConst;
+    return fNear < m_fMinClipDistance ? m_fMinClipDistance : fNear;
+}
+
+void CGLCamera::GetClipParameters(float* pRatio, float* pConstant, float* pMinimum)
+{
+    *pRatio = m_fNearClipRatio;
+    *pConstant = m_fNearClipConst;
+    *pMinimum = m_fMinClipDistance;
+}
+
+void CGLCamera::ZoomIn()
+{
+    if (m_fZoom < 100.0f)
+        m_fZoom *= 1.1f;
+    if (m_fZoom > 100.0f)
+        m_fZoom = 100.0f;
+}
+
+void CGLCamera::ZoomOut()
+{
+    if (m_fZoom > 0.01f)
+        m_fZoom *= 0.95f;
+    if (m_fZoom < 0.01f)
+        m_fZoom = 0.01f;
+}
+
+void CGLCamera::StorePose()
+{
+    float afEye[3], afTarget[3], afUp[3], fDistance, fElevation, fAzimuth;
+    GetPose(afEye, afTarget, afUp, &fDistance, &fElevation, &fAzimuth);
+    m_StoredPose.m_fDistance = fDistance;
+    m_StoredPose.m_fTargetX = afTarget[0];
+    m_StoredPose.m_fTargetY = afTarget[1];
+    m_StoredPose.m_fTargetZ = afTarget[2];
+    m_StoredPose.m_fElevation = fElevation;
+    m_StoredPose.m_fAzimuth = fAzimuth;
+}
+
+CViewPoint CGLCamera::GetStoredPose()
+{
+    CViewPoint point;
+    point.m_fDistance = m_StoredPose.m_fDistance;
+    point.m_fTargetX = m_StoredPose.m_fTargetX;
+    point.m_fTargetY = m_StoredPose.m_fTargetY;
+    point.m_fTargetZ = m_StoredPose.m_fTargetZ;
+    point.m_fElevation = m_StoredPose.m_fElevation;
+    point.m_fAzimuth = m_StoredPose.m_fAzimuth;
+    return point;
+}
+
+// ---- Target ----
+
+void CGLCamera::SetTargetOffset(float x, float z, float y)
+{
+    m_afTargetOffset[0] = x;
+    m_afTargetOffset[1] = z;
+    m_afTargetOffset[2] = y;
+}
+
+void CGLCamera::KeepTargetFrame()
+{
+    if (m_pTarget == nullptr)
+        return;
+    m_pTarget->SetFlag12();
+    m_pTarget->CreateLocalFrame(nullptr);
+}
+
+void CGLCamera::ReleaseTargetFrame()
+{
+    if (m_pTarget != nullptr)
+        m_pTarget->ClearLocalFrame();
+}
+
+void CGLCamera::SetTargetMarked(int bMarked)
+{
+    if (m_pTarget == nullptr)
+        return;
+    if (bMarked)
+        m_pTarget->SetMark(0);
+    else
+        m_pTarget->ClearMark(0);
+}
+
+int CGLCamera::IsTargetMarked()
+{
+    return m_pTarget != nullptr ? m_pTarget->IsMarkSet(0) : 0;
+}
+
+void CGLCamera::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone != nullptr && pGone == m_pTarget)
+        m_pTarget = nullptr;
+    CGLElement::OnElementDeleted(pGone);
+}
+
+void CGLCamera::OnRegistered(CQoremuDoc* pDoc)
+{
+    // A new camera takes the first free number; a read one keeps its own.
+    if (m_nCameraNo <= 0 && pDoc != nullptr)
+        pDoc->RegisterCamera(this);
+}
+
+void CGLCamera::LeaveOwnerList()
+{
+    if (m_pParentDevice == nullptr)
+        return;
+    if (CElementList* pSlots = m_pParentDevice->GetSlotArray())
+        for (CGLElement*& pSlot : *pSlots)
+            if (pSlot == this)
+                pSlot = nullptr;
+}
+
+// ---- Model, parameters ----
+
+int CGLCamera::LoadModel(int nCount, const std::string* pNames)
+{
+    if (nCount != 1 || pNames == nullptr)
+        return nCount - 1;
+    delete m_pModel;
+    m_pModel = new CGL3DSGraphic(m_afModelPosition[0], m_afModelPosition[1], m_afModelPosition[2],
+                                 m_strName, m_nId, m_pDocument);
+    m_pModel->SetParentLink(this);
+    m_pModel->LoadFromFile(pNames[0]);
+    m_pModel->SetMeshScale(m_afModelScale[0], m_afModelScale[1], m_afModelScale[2]);
+    m_pModel->m_fRotationX = m_afModelRotation[0];
+    m_pModel->m_fRotationZ = m_afModelRotation[1];
+    m_pModel->m_fRotationY = m_afModelRotation[2];
+    return 0;
+}
+
+int CGLCamera::GetParameterLimit(int nIndex, float* pLower, float* pUpper)
+{
+    struct SLimit
+    {
+        int nIndex;
+        float fLower, fUpper;
+    };
+    static constexpr SLimit kLimits[] = {
+        {10, -90.0f, 90.0f}, {16, -180.0f, 180.0f}, {17, 0.1f, 1000.0f}, {18, 0.01f, 100.0f}};
+    for (const SLimit& limit : kLimits)
+        if (limit.nIndex == nIndex)
+        {
+            *pLower = limit.fLower;
+            *pUpper = limit.fUpper;
+            return 1;
+        }
+    return 0;
+}
+
+float CGLCamera::AccessParameter(int bSet, int nIndex, float fValue)
+{
+    float* pField = nIndex == 10   ? &m_fRotationY
+                    : nIndex == 16 ? &m_fRotationZ
+                    : nIndex == 17 ? &m_fViewDistance
+                    : nIndex == 18 ? &m_fZoom
+                                   : nullptr;
+    if (pField == nullptr)
+        return 0.0f;
+    if (!bSet)
+        return *pField;
+    *pField = fValue;
+    return 0.0f;
+}
+
+// ---- Profile: section "Camera" ----
+
+void CGLCamera::ExchangeProfileDefaults(int bWrite)
+{
+    ExchangeProfileSection(
+        bWrite, "Camera",
+        [this](const std::string& s, const std::string& f)
+        {
+            WriteProfileFloat(s, f, "Length", m_fLength);
+            WriteProfileFloat(s, f, "Height", m_fHeight);
+            WriteProfileFloat(s, f, "Width", m_fWidth);
+            WriteProfileColor1(s, f, this);
+            WriteProfileColor2(s, f, this);
+            WriteProfileColor3(s, f, this);
+            WriteProfileFloat(s, f, "ViewDistance", m_fViewDistance);
+            WriteProfileFloat(s, f, "NearClipRatio", m_fNearClipRatio);
+            WriteProfileFloat(s, f, "NearClipConst", m_fNearClipConst);
+            WriteProfileFloat(s, f, "MinClipDistance", m_fMinClipDistance);
+            WriteProfileBool(s, f, "UseViewDistance", m_bUseViewDistance != 0);
+        },
+        [this](const std::string& s, const std::string& f)
+        {
+            using C = CGLCamera;
+            using E = CGLElement;
+            E* pBase = this;
+            SyncProfileFloat(s, f, "Length", pBase, &E::GetLength, &E::SetLength);
+            SyncProfileFloat(s, f, "Height", pBase, &E::GetHeight, &E::SetHeight);
+            SyncProfileFloat(s, f, "Width", pBase, &E::GetWidth, &E::SetWidth);
+            SyncProfileColor1(s, f, this);
+            SyncProfileColor2(s, f, this);
+            SyncProfileColor3(s, f, this);
+            SyncProfileFloat(s, f, "ViewDistance", this, &C::GetViewDistance, &C::SetViewDistance);
+            SyncProfileFloat(s, f, "NearClipRatio", this, &C::GetNearClipRatio,
+                             &C::SetNearClipRatio);
+            SyncProfileFloat(s, f, "NearClipConst", this, &C::GetNearClipConst,
+                             &C::SetNearClipConst);
+            SyncProfileFloat(s, f, "MinClipDistance", this, &C::GetMinClipDistance,
+                             &C::SetMinClipDistance);
+            SyncProfileBool(s, f, "UseViewDistance", this, &C::SetUseViewDistance,
+                            m_bUseViewDistance != 0);
+        });
+}
+
+// ---- Drawing ----
+
+void CGLCamera::Draw(CQoremuView* pView)
+{
+    CapturePose();
+    m_bDrawnInFrame = true;
+    const CElementViewServices* pServices = GetElementViewServices(pView);
+    // The translucent pass is the frustum's; the body was drawn in the normal pass.
+    if (pServices != nullptr && pServices->IsTranslucentPass())
+        return;
+    glPushMatrix();
+    if (m_pTarget != nullptr)
+    {
+        // Turned towards the target: the aim replaces the camera's own rotations.
+        glTranslatef(m_fPositionX, m_fPositionZ, m_fPositionY);
+        glRotated(m_dAimYaw, 0.0, 1.0, 0.0);
+        glRotated(m_dAimPitch, 0.0, 0.0, 1.0);
+    }
+    else
+        ApplyElementPlacement(this);
+    int bDrawChildren = 1, bDrawShape = 1;
+    DrawElementCommon(this, pView, 0, 1, &bDrawChildren, &bDrawShape);
+    if (bDrawShape && (m_bVisible || (pServices && pServices->IsShowingHiddenDevices())))
+    {
+        glLoadName(static_cast<GLuint>(m_nId));
+        if (m_nCoordinate && m_pParentDevice == nullptr)
+        {
+            glColor3f(0.5f, 0.8f, 0.5f);
+            DrawElementHighlight(this, pView, 1.0f, 0.02f, 1);
+        }
+        if (m_bUseModel && m_pModel != nullptr)
+        {
+            glScalef(m_fScale, m_fScale, m_fScale);
+            m_pModel->Draw(pView);
+        }
+        else
+        {
+            SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+            DrawBox(m_fLength, m_fHeight, m_fWidth, 1);
+            SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
+            glRotatef(-90.0f, 0.0f, 0.0f, 1.0f);
+            DrawTube(m_fWidth * 0.25, m_fLength, 24, 1);
+        }
+    }
+    glPopMatrix();
+}

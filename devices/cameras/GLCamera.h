@@ -1,0 +1,125 @@
+#pragma once
+
+#include "document/DocumentClients.h"
+#include "document/ViewStateRecord.h"
+#include "elements/GLElement.h"
+
+#include <string>
+
+class CGL3DSGraphic;
+
+// A way of looking at the scene: a view can look through it. It stands free or is carried by a
+// device or a load under a local camera number, and may aim at a target element (its origin or
+// a point in its local frame). The eye, the aimed point and the up direction come from the
+// element frame chain, so a headless document has the same pose as a drawn one.
+class CGLCamera : public CGLElement, public CCameraClient
+{
+    DECLARE_SERIAL(CGLCamera)
+public:
+    CGLCamera() { CGLCamera::InitializeElement(); }
+    ~CGLCamera() override;
+    CGLCamera(const CGLCamera&) = delete;
+    CGLCamera& operator=(const CGLCamera&) = delete;
+
+    void Serialize(CArchive& ar) override;
+    void InitializeElement() override;
+    void Draw(CQoremuView* pView) override;
+    void OnElementDeleted(CGLElement* pGone) override;
+    void ExchangeProfileDefaults(int bWrite) override;
+    int HasProfileDefaults() override { return 1; }
+
+    // Takes the pose from the frame chain: eye, aimed point, up and, with a target, the distance
+    // and the aim. A degenerate frame keeps the previous pose.
+    void CapturePose();
+    // Eye (zoomed), aimed point, up and the zoomed distance; 0 when the up is all zero.
+    virtual int GetViewVectors(float* pEye, float* pTarget, float* pUp, float* pDistance);
+    // As GetViewVectors, plus the orbit angles in degrees; always 1.
+    virtual int GetPose(float* pEye, float* pTarget, float* pUp, float* pDistance,
+                        float* pElevation, float* pAzimuth);
+    virtual float GetNearClip();
+    virtual void GetClipParameters(float* pRatio, float* pConstant, float* pMinimum);
+    virtual void ZoomIn();
+    virtual void ZoomOut();
+
+    virtual float GetViewDistance() { return m_fViewDistance; }
+    virtual void SetViewDistance(float f) { m_fViewDistance = f; }
+    virtual float GetNearClipRatio() { return m_fNearClipRatio; }
+    virtual void SetNearClipRatio(float f) { m_fNearClipRatio = f; }
+    virtual float GetMinClipDistance() { return m_fMinClipDistance; }
+    virtual void SetMinClipDistance(float f) { m_fMinClipDistance = f; }
+    virtual float GetNearClipConst() { return m_fNearClipConst; }
+    virtual void SetNearClipConst(float f) { m_fNearClipConst = f; }
+    virtual int GetCameraNo() { return m_nCameraNo; }
+    virtual void SetCameraNo(int n) { m_nCameraNo = n; }
+    virtual int GetLocalCameraNo() { return m_nLocalCameraNo; }
+    virtual void SetLocalCameraNo(int n) { m_nLocalCameraNo = n; }
+    virtual std::string GetOwnerName() { return m_strOwnerName; }
+    virtual void SetOwnerName(const std::string& str) { m_strOwnerName = str; }
+    virtual std::string GetTargetName() { return m_strTargetName; }
+    virtual void SetTargetName(const std::string& str) { m_strTargetName = str; }
+    virtual float GetZoom() { return m_fZoom; }
+    virtual void SetZoom(float f) { m_fZoom = f; }
+    virtual int GetUseViewDistance() { return m_bUseViewDistance; }
+    virtual void SetUseViewDistance(int b) { m_bUseViewDistance = b; }
+    virtual int GetShowEyeLine() { return m_bShowEyeLine; }
+    virtual void SetShowEyeLine(int b) { m_bShowEyeLine = b; }
+    virtual int GetShowFrustum() { return m_bShowFrustum; }
+    // Also sets the translucent-part bit, so the view's translucent pass draws the frustum.
+    virtual void SetShowFrustum(int b);
+    // Stores the reference only; the caller keeps the target name.
+    virtual void SetTarget(CGLElement* pTarget) { m_pTarget = pTarget; }
+    virtual void SetTargetOffset(float x, float z, float y);
+    virtual void KeepTargetFrame();
+    virtual void ReleaseTargetFrame();
+    virtual void SetTargetMarked(int bMarked);
+    virtual int IsTargetMarked();
+    virtual void StorePose();
+    virtual CViewPoint GetStoredPose();
+    virtual int LoadModel(int nCount, const std::string* pNames);
+    virtual int GetParameterLimit(int nIndex, float* pLower, float* pUpper);
+    virtual float AccessParameter(int bSet, int nIndex, float fValue);
+
+    // The document's camera interface
+    CGLElement* GetTarget() override { return m_pTarget; }
+    int GetCameraNumber() override { return m_nCameraNo; }
+    void SetCameraNumber(int n) override { m_nCameraNo = n; }
+    void OnRegistered(CQoremuDoc* pDoc) override;
+    std::string GetGateName() override { return m_strOwnerName; }
+    int GetGateIndex() override { return m_nLocalCameraNo; }
+    void LeaveOwnerList() override;
+
+    // Effective distance: the measured one with a target, else ViewDistance.
+    float GetEffectiveDistance() const;
+    // The divisor of the eye-to-target vector that the zoom gives.
+    float GetZoomDivisor() const;
+
+    CGLElement* m_pTarget = nullptr;
+    std::string m_strTargetName;
+    int m_bShowFrustum = 0;
+    int m_bShowEyeLine = 0;
+    float m_fViewDistance = 20.0f;
+    int m_nCameraNo = 0;
+    int m_nLocalCameraNo = 1;
+    float m_fNearClipRatio = 0.0f;
+    float m_fMinClipDistance = 0.2f;
+    std::string m_strOwnerName;
+    float m_fZoom = 1.0f;
+    float m_fNearClipConst = 0.2f;
+    int m_bUseModel = 0;
+    float m_afTargetOffset[3] = {0.0f, 0.0f, 0.0f}; // X, height, Y in the target's frame
+    float m_afModelRotation[3] = {0.0f, 0.0f, 0.0f};
+    float m_afModelPosition[3] = {0.0f, 0.0f, 0.0f};
+    float m_afModelScale[3] = {1.0f, 1.0f, 1.0f};
+    int m_bUseViewDistance = 0;
+    CViewPoint m_StoredPose;
+    std::string m_strModelFile = "camera.3ds"; // not stored
+    CGL3DSGraphic* m_pModel = nullptr;         // owned, not stored
+    float m_afEye[3] = {0.0f, 0.0f, 0.0f};
+    float m_afTargetPoint[3] = {20.0f, 0.0f, 0.0f};
+    float m_afUp[3] = {0.0f, 1.0f, 0.0f};
+    float m_fActualDistance = 20.0f;
+    double m_dAimYaw = 0.0, m_dAimPitch = 0.0; // degrees
+    int m_nVersion = 8;
+};
+
+void RegisterCameraClasses(CRuntimeRegistry& reg);

@@ -1,0 +1,239 @@
+#include "devices/cameras/GLCamera.h"
+#include "elements/TypeDefaults.h"
+#include "platform/Archive.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct SPose
+{
+    float afEye[3], afTarget[3], afUp[3], fDistance, fElevation, fAzimuth;
+};
+
+SPose PoseOf(CGLCamera& camera)
+{
+    SPose p{};
+    camera.GetPose(p.afEye, p.afTarget, p.afUp, &p.fDistance, &p.fElevation, &p.fAzimuth);
+    return p;
+}
+
+void ExpectPoint(const float* p, float x, float y, float z, const char* pszWhat)
+{
+    EXPECT_NEAR(p[0], x, 1e-4) << pszWhat;
+    EXPECT_NEAR(p[1], y, 1e-4) << pszWhat;
+    EXPECT_NEAR(p[2], z, 1e-4) << pszWhat;
+}
+} // namespace
+
+TEST(GLCamera, NewCameraLooksAlongItsLocalXFromItsOriginWithoutADraw)
+{
+    CGLCamera camera;
+    camera.m_fPositionX = 3.0f;
+    camera.m_fPositionZ = 1.0f; // height
+    camera.m_fPositionY = 2.0f;
+    camera.m_fRotationZ = 90.0f; // about the height axis: local X turns to -Y
+    const SPose p = PoseOf(camera);
+    ExpectPoint(p.afEye, 3.0f, 1.0f, 2.0f, "eye");
+    ExpectPoint(p.afTarget, 3.0f, 1.0f, -18.0f, "target");
+    ExpectPoint(p.afUp, 0.0f, 1.0f, 0.0f, "up");
+    EXPECT_FLOAT_EQ(p.fDistance, 20.0f);
+    EXPECT_NEAR(p.fElevation, 0.0f, 1e-4);
+    EXPECT_NEAR(p.fAzimuth, 0.0f, 1e-3); // the eye stands on the +Y side of the aim
+    EXPECT_FLOAT_EQ(camera.GetNearClip(), 0.2f);
+}
+
+TEST(GLCamera, NearPlaneFollowsRatioConstantAndMinimum)
+{
+    struct SCase
+    {
+        float fDistance, fRatio, fConst, fMin, fNear;
+    };
+    for (const SCase& c :
+         {SCase{100.0f, 0.01f, 0.2f, 0.5f, 1.2f}, SCase{10.0f, 0.01f, 0.2f, 0.5f, 0.5f},
+          SCase{20.0f, 0.0f, 0.2f, 0.2f, 0.2f}})
+    {
+        CGLCamera camera;
+        camera.SetViewDistance(c.fDistance);
+        camera.SetNearClipRatio(c.fRatio);
+        camera.SetNearClipConst(c.fConst);
+        camera.SetMinClipDistance(c.fMin);
+        EXPECT_NEAR(camera.GetNearClip(), c.fNear, 1e-6) << c.fDistance;
+    }
+}
+
+TEST(GLCamera, ZoomMovesTheEyeAndStopsAtItsBounds)
+{
+    CGLCamera camera;
+    camera.SetZoom(2.0f);
+    SPose p = PoseOf(camera);
+    ExpectPoint(p.afEye, 10.0f, 0.0f, 0.0f, "zoomed eye half-way");
+    EXPECT_FLOAT_EQ(p.fDistance, 10.0f);
+
+    camera.SetZoom(95.0f);
+    camera.ZoomIn();
+    EXPECT_EQ(camera.GetZoom(), 100.0f);
+    camera.ZoomIn();
+    EXPECT_EQ(camera.GetZoom(), 100.0f);
+    camera.SetZoom(0.0105f);
+    camera.ZoomOut();
+    EXPECT_EQ(camera.GetZoom(), 0.01f);
+}
+
+TEST(GLCamera, TargetIsAimedAtAndUseViewDistanceKeepsTheEyeAtViewDistance)
+{
+    CGLElement target;
+    target.m_fPositionX = 50.0f;
+    CGLCamera camera;
+    camera.SetTarget(&target);
+    camera.SetViewDistance(20.0f);
+
+    SPose p = PoseOf(camera);
+    ExpectPoint(p.afTarget, 50.0f, 0.0f, 0.0f, "aimed point");
+    ExpectPoint(p.afEye, 0.0f, 0.0f, 0.0f, "eye at the camera");
+    EXPECT_FLOAT_EQ(p.fDistance, 50.0f);
+
+    camera.SetUseViewDistance(1);
+    p = PoseOf(camera);
+    ExpectPoint(p.afEye, 30.0f, 0.0f, 0.0f, "eye 20 m before the target");
+    EXPECT_FLOAT_EQ(p.fDistance, 20.0f);
+
+    // A point in the target's kept frame: the frame turns with the target.
+    target.m_fRotationZ = 90.0f;
+    camera.SetTargetOffset(0.0f, 0.0f, 4.0f);
+    camera.KeepTargetFrame();
+    camera.SetUseViewDistance(0);
+    p = PoseOf(camera);
+    ExpectPoint(p.afTarget, 54.0f, 0.0f, 0.0f, "offset through the target's frame");
+    camera.ReleaseTargetFrame();
+
+    // The deleted target leaves the camera on its own axis again.
+    camera.OnElementDeleted(&target);
+    EXPECT_EQ(camera.GetTarget(), nullptr);
+    p = PoseOf(camera);
+    ExpectPoint(p.afTarget, 20.0f, 0.0f, 0.0f, "own axis");
+}
+
+TEST(GLCamera, UpWithoutHeightGivesElevationBySignOfEyeHeight)
+{
+    for (const float fHeight : {2.0f, -2.0f})
+    {
+        CGLCamera camera;
+        camera.m_fPositionZ = fHeight;
+        camera.m_fRotationY = 90.0f; // local up turns to -X: looks straight up
+        const SPose p = PoseOf(camera);
+        EXPECT_NEAR(p.afUp[1], 0.0f, 1e-6);
+        EXPECT_EQ(p.fElevation, fHeight > 0.0f ? 90.0f : -90.0f);
+        EXPECT_NEAR(p.fAzimuth, std::atan2(p.afUp[0], p.afUp[2]) * 180.0 / M_PI, 1e-3);
+    }
+}
+
+TEST(GLCamera, ProfileSectionWritesItsDefaults)
+{
+    const std::filesystem::path dir = qpath::CreateTempFolder("qoremu_camera_");
+    const std::string strFile = (dir / "types.ini").string();
+    SetProfileFileName(strFile);
+    CGLCamera camera;
+    EXPECT_EQ(GetProfileString(strFile, "Camera", "UseViewDistance", "-"), "FALSE");
+    EXPECT_EQ(GetProfileString(strFile, "Camera", "ViewDistance", "-"), "20.000000");
+    EXPECT_EQ(GetProfileString(strFile, "Camera", "Color_1_Blue", "-"), "229");
+    WriteProfileString(strFile, "Camera", "UseViewDistance", "TRUE");
+    WriteProfileString(strFile, "Camera", "NearClipConst", "0.5");
+    CGLCamera second;
+    EXPECT_EQ(second.GetUseViewDistance(), 1);
+    EXPECT_FLOAT_EQ(second.GetNearClipConst(), 0.5f);
+    SetProfileFileName({});
+    std::filesystem::remove_all(dir);
+}
+
+namespace
+{
+// A record of the given version as older programs wrote it, after the element base's record.
+std::vector<std::uint8_t> OldRecord(int nVersion)
+{
+    CGLCamera source;
+    source.SetShowFrustum(1); // the base record carries the translucent-part bit it sets
+    CArchive out;
+    source.CGLElement::Serialize(out);
+    out << std::int32_t(nVersion);
+    out.WriteObject(nullptr);
+    out << std::string("TARGET") << std::int32_t(1) << std::int32_t(1);
+    if (nVersion > 1)
+        out << 35.0f << std::int32_t(3);
+    if (nVersion > 2)
+        out << std::int32_t(2) << 0.05f << 0.4f;
+    if (nVersion > 3)
+        out << std::string("OWNER");
+    if (nVersion > 4)
+        out << 1.5f << 0.3f;
+    if (nVersion > 5)
+    {
+        out << std::int32_t(1);
+        for (int i = 0; i < 12; ++i)
+            out << float(i + 1);
+    }
+    if (nVersion > 6)
+        out << std::int32_t(1);
+    if (nVersion > 7)
+    {
+        CViewPoint pose;
+        pose.m_fDistance = 7.0f;
+        pose.Serialize(out);
+    }
+    return out.GetBuffer();
+}
+} // namespace
+
+TEST(GLCamera, OldRecordsReadTheirFieldsAndAreWrittenAsVersionEight)
+{
+    for (int nVersion = 1; nVersion <= 8; ++nVersion)
+    {
+        CArchive in(OldRecord(nVersion));
+        CGLCamera camera;
+        camera.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u) << "version " << nVersion;
+        EXPECT_EQ(camera.GetTargetName(), "TARGET");
+        EXPECT_EQ(camera.GetShowFrustum(), 1);
+        EXPECT_NE(camera.GetFlagWord(0) & ELEMENT_FLAG_TRANSLUCENT, 0u);
+        EXPECT_EQ(camera.GetViewDistance(), nVersion > 1 ? 35.0f : 20.0f);
+        EXPECT_EQ(camera.GetLocalCameraNo(), nVersion > 2 ? 2 : 1);
+        EXPECT_EQ(camera.GetOwnerName(), nVersion > 3 ? "OWNER" : "");
+        EXPECT_EQ(camera.GetZoom(), nVersion > 4 ? 1.5f : 1.0f);
+        EXPECT_EQ(camera.m_bUseModel, nVersion > 5 ? 1 : 0);
+        EXPECT_EQ(camera.m_afTargetOffset[0], nVersion > 5 ? 1.0f : 0.0f);
+        EXPECT_EQ(camera.m_afModelScale[2], nVersion > 5 ? 12.0f : 1.0f);
+        EXPECT_EQ(camera.GetUseViewDistance(), nVersion > 6 ? 1 : 0);
+        EXPECT_EQ(camera.GetStoredPose().m_fDistance, nVersion > 7 ? 7.0f : 20.0f);
+
+        CArchive out;
+        camera.Serialize(out);
+        if (nVersion == 8)
+            EXPECT_EQ(out.GetBuffer(), OldRecord(8)) << "version 8 written back byte for byte";
+        CArchive again(out.GetBuffer());
+        CGLCamera copy;
+        copy.Serialize(again);
+        EXPECT_EQ(again.GetBytesLeft(), 0u);
+        EXPECT_EQ(copy.GetZoom(), camera.GetZoom());
+    }
+}
+
+TEST(GLCamera, ParameterPairAnswersItsFourIndices)
+{
+    CGLCamera camera;
+    float fLower = 0.0f, fUpper = 0.0f;
+    ASSERT_EQ(camera.GetParameterLimit(17, &fLower, &fUpper), 1);
+    EXPECT_EQ(fLower, 0.1f);
+    EXPECT_EQ(fUpper, 1000.0f);
+    EXPECT_EQ(camera.GetParameterLimit(3, &fLower, &fUpper), 0);
+    camera.AccessParameter(1, 18, 4.0f);
+    EXPECT_EQ(camera.AccessParameter(0, 18, 0.0f), 4.0f);
+    camera.AccessParameter(1, 16, 45.0f);
+    EXPECT_EQ(camera.m_fRotationZ, 45.0f);
+}
