@@ -7,6 +7,7 @@
 #include "devices/conveyors/GLAccumConveyer.h"
 #include "devices/conveyors/GLCageStation2.h"
 #include "devices/conveyors/GLCurveConveyer.h"
+#include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/conveyors/GLDimlo.h"
 #include "devices/conveyors/GLLRMergeConveyer.h"
 #include "devices/conveyors/GLMergeConveyer.h"
@@ -50,6 +51,7 @@ void RegisterConveyorClasses(CRuntimeRegistry& reg)
     reg.Add<CGLRectifyDevice>();
     reg.Add<CGLMergeConveyer>();
     reg.Add<CGLLRMergeConveyer>();
+    reg.Add<CGLDecisionPointConveyer>();
     reg.Add<CGLDimlo>();
     reg.Add<CGLCageStation2>();
     reg.Add<CGLCageInput>();
