@@ -7,6 +7,7 @@
 #include "devices/conveyors/GLAccumConveyer.h"
 #include "devices/conveyors/GLCageStation2.h"
 #include "devices/conveyors/GLCurveConveyer.h"
+#include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/conveyors/GLDimlo.h"
 #include "devices/conveyors/GLLRMergeConveyer.h"
 #include "devices/conveyors/GLLRMergeConveyer2.h"
@@ -52,6 +53,7 @@ void RegisterConveyorClasses(CRuntimeRegistry& reg)
     reg.Add<CGLMergeConveyer>();
     reg.Add<CGLLRMergeConveyer>();
     reg.Add<CGLLRMergeConveyer2>();
+    reg.Add<CGLDecisionPointConveyer>();
     reg.Add<CGLDimlo>();
     reg.Add<CGLCageStation2>();
     reg.Add<CGLCageInput>();

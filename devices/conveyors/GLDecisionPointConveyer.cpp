@@ -1,0 +1,998 @@
+// The decision point: construction, the archive record, the room query, accepting a load and its
+// outlet, the main-line and branch-lane step and the pusher cycle. The step walks each lane once
+// and allocates nothing.
+#include "devices/conveyors/GLDecisionPointConveyer.h"
+
+#include "control/BranchLogic.h"
+#include "data/PLCDeviceInterface.h"
+#include "devices/conveyors/GLConveyer.h"
+#include "document/QoremuDoc.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementRegistryServices.h"
+#include "elements/ElementUnits.h"
+#include "elements/NamedConnections.h"
+#include "kernel/TimerManager.h"
+#include "platform/Archive.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLDecisionPointConveyer, CGLElement, VERSIONABLE_SCHEMA | 4)
+
+namespace
+{
+constexpr double kPi = 3.141592653589793;
+constexpr unsigned int kLoadFlag1 = 0x1u;
+
+// Versions of the decision-point record: what each added (older records keep the initial value).
+enum : int
+{
+    DP_V2_KAKUDO = 2, // before it the branch length ran from the main line's edge
+    DP_V3_INPUT_ROTATION = 3,
+    DP_V4_EDGE_OFFSET = 4,
+    DP_V5_BRANCH_FLAG = 5,
+    DP_V6_BUNKI_KAN = 6,
+    DP_V7_FORMS = 7, // before it the speed and one form code came first
+    DP_V8_USE_EDGE_OFFSET = 8,
+    DP_V9_RANDOM = 9,
+    DP_V10_BRANCH2_LOADS = 10,
+    DP_V11_FINISH_BRANCH = 11,
+    DP_V12_STATION2 = 12,
+    DP_V14_NEW_ARCHIVE = 14,
+    DP_V15_POSITIONS = 15,
+    DP_V16_BRANCH2_LENGTH = 16,
+    DP_V17_CLEAR_OF_MAIN = 17,
+    DP_V18_RULES = 18,
+    DP_V19_DRAW_CACHE = 19,
+    DP_V20_QUEUE_LIMIT = 20,
+    DP_V21_PUSHER = 21,
+    DP_V22_PLC = 22,
+    DP_V23_RESERVED = 23,
+    DP_V24_PUSHER_STATE = 24,
+    DP_VERSION = DP_V24_PUSHER_STATE,
+};
+
+// The draw cache's bits.
+enum : int
+{
+    DRAW_BRANCHES = 1,
+    DRAW_BRANCH1 = 2,
+    DRAW_BRANCH2 = 4,
+    DRAW_VALID = 8,
+};
+
+struct SPlcPoint
+{
+    int nId;
+    int nKind;
+    const char* pszName;
+};
+
+constexpr SPlcPoint kPlcPoints[] = {
+    {1000021, 1,
+     "\xE3\x83\x97\xE3\x83\x83\xE3\x82\xB7\xE3\x83\xA3\xE3\x83\xBC\xE6\xAD\xA3\xE8\xBB\xA2"},
+    {1000022, 1,
+     "\xE3\x83\x97\xE3\x83\x83\xE3\x82\xB7\xE3\x83\xA3\xE3\x83\xBC\xE9\x80\x86\xE8\xBB\xA2"},
+    {1000023, 1,
+     "\xE3\x83\x97\xE3\x83\x83\xE3\x82\xB7\xE3\x83\xA3\xE3\x83\xBC\xE9\xAB\x98\xE9\x80\x9F"},
+    {1000006, 1, "\xE3\x82\xB3\xE3\x83\xB3\xE3\x83\x99\xE3\x82\xA2\xE9\xA7\x86\xE5\x8B\x95"},
+    {1000027, 1,
+     "\xE3\x83\x97\xE3\x83\x83\xE3\x82\xB7\xE3\x83\xA3\xE3\x83\xBC\xE3\x82\xAF\xE3\x83\xA9\xE3\x83"
+     "\x83\xE3\x83\x81"},
+    {1000031, 0,
+     "\xE6\x88\xBB\xE3\x82\x8A\xE8\xBF\x91\xE6\x8E\xA5\xE3\x82\xB9\xE3\x82\xA4\xE3\x83\x83\xE3\x83"
+     "\x81"},
+    {1000052, 0,
+     "\xE3\x83\x97\xE3\x83\x83\xE3\x82\xB7\xE3\x83\xA3\xE3\x83\xBC\xE6\x9C\x80\xE9\x81\xA0\xE3\x82"
+     "\xB9\xE3\x82\xA4\xE3\x83\x83\xE3\x83\x81"},
+    {1000062, 1,
+     "ON\xE3\x83\x88\xE3\x83\xAA\xE3\x82\xAC\xE3\x83\xBC\xEF\xBC\x88\xE3\x83\x88\xE3\x83\xAA\xE3"
+     "\x82\xAC\xE3\x83\xBC\xE3\x83\xA2\xE3\x83\xBC\xE3\x83\x89\xE5\xB0\x82\xE7\x94\xA8\xEF\xBC"
+     "\x89"},
+    {1000063, 1,
+     "OFF\xE3\x83\x88\xE3\x83\xAA\xE3\x82\xAC\xE3\x83\xBC(\xE3\x83\x88\xE3\x83\xAA\xE3\x82\xAC\xE3"
+     "\x83\xBC\xE3\x83\xA2\xE3\x83\xBC\xE3\x83\x89\xE5\xB0\x82\xE7\x94\xA8\xEF\xBC\x89"},
+};
+
+float Front(const CGLElement* p)
+{
+    return p->m_fPositionX + p->m_fLength / 2.0f;
+}
+
+float Rear(const CGLElement* p)
+{
+    return p->m_fPositionX - p->m_fLength / 2.0f;
+}
+
+bool Erase(CElementList& list, const CGLElement* p)
+{
+    auto it = std::find(list.begin(), list.end(), p);
+    if (it == list.end())
+        return false;
+    list.erase(it);
+    return true;
+}
+} // namespace
+
+// ---- Construction ----
+
+CGLDecisionPointConveyer::CGLDecisionPointConveyer()
+{
+    CGLDecisionPointConveyer::InitializeElement();
+}
+
+CGLDecisionPointConveyer::~CGLDecisionPointConveyer()
+{
+    m_pPLCInterface.reset();
+    if (m_pDocument == nullptr || m_pDocument->IsClosing())
+        return;
+    CElementRegistryServices* pRegistry = RegistryOf(this);
+    for (CElementList* pList : {&m_WorkList, &m_ChildList, &m_BranchList2})
+    {
+        CElementList loads;
+        loads.swap(*pList);
+        for (CGLElement* p : loads)
+        {
+            if (p == nullptr)
+                continue;
+            if (p->GetParentDevice() == this)
+                p->SetParentLink(nullptr);
+            if (pRegistry)
+                pRegistry->RemoveElement(p, 1);
+        }
+    }
+}
+
+void CGLDecisionPointConveyer::InitializeElement()
+{
+    CGLElement::InitializeElement();
+    m_nVersion = DP_VERSION;
+    m_fLength = 2.1f;
+    m_fWidth = 0.4f;
+    m_fHeight = 0.7f;
+    m_fSpeed = 0.8f;
+    m_fCycleTime = 1.0f;
+    m_bPower = 1;
+    m_nForm = 0;
+    SetColor1(0.8f, 0.6f, 0.3f);
+    SetColor2(0.4f, 0.4f, 0.9f);
+    m_bLegs = 1;
+    m_fKakudo = 90.0f;
+    m_nBunkiKan = 2;
+    m_nStationNumber = m_nStationNumber2 = 98;
+    m_strOldBarCode = "barcode001";
+    m_strOldDestination.clear();
+    m_bBranchFlag = 0;
+    m_nPusherState = 0;
+    m_fPushTime = 1.0f;
+    m_fReturnTime = 0.2f;
+    m_fPushStroke = 1.0f;
+    m_nMaxQueueBeforeBranch = 0;
+    m_nDrawCache = 0;
+    m_bPlaceClearOfMain = 0;
+    m_fBranchLength = m_fBranchLength2 = 1.05f;
+    m_fBranchPosition = m_fBranchPosition2 = 1.05f;
+    m_bInputRotation = 0;
+    m_fInputRotationAngle = 0.0f;
+    m_fDwellElapsed = 0.0f;
+    m_bDwellAtBranch = 0;
+    m_bLimitLoads = 0;
+    m_nMaxLoadCount = 0;
+    m_fLoadGap = 0.03f;
+    m_bTurnOnBranch = 0;
+    m_fTurnedLengthAngle = 0.0f;
+    m_bRandomBranch = 0;
+    m_fMainRatio = m_fBranchRatio = m_fBranchRatio2 = 1.0f;
+    m_nKindCode = m_nRightLeft == SIDE_LEFT                              ? 21
+                  : m_nRightLeft == SIDE_CROSS || m_nRightLeft == SIDE_T ? 22
+                                                                         : 20;
+    m_fRoomLength = m_fLength / 2.0f; // the base spare length value
+    if (!m_pBranchLogic)
+        m_pBranchLogic = std::make_unique<CBranchLogic>();
+    m_pBranchLogic->SetOwner(this);
+    m_pPLCInterface = std::make_unique<CPLCDeviceInterface>();
+    for (const SPlcPoint& p : kPlcPoints)
+        m_pPLCInterface->AddPLCPoint(p.nId, p.nKind, p.pszName, "", 1);
+}
+
+void CGLDecisionPointConveyer::SetLength(float fValue)
+{
+    m_fLength = fValue;
+    m_fBranchPosition = m_fBranchPosition2 = fValue / 2.0f;
+}
+
+CTimerManager* CGLDecisionPointConveyer::Timers() const
+{
+    CQoremuDoc* pDoc = m_pDocument ? m_pDocument->GetQoremuDoc() : nullptr;
+    return pDoc ? pDoc->GetTimerManager() : nullptr;
+}
+
+void CGLDecisionPointConveyer::GetCreatedNames(std::vector<std::string>& /*names*/)
+{
+    CTimerManager* pTimers = Timers();
+    if (pTimers == nullptr)
+        return;
+    const int nFlags = CTimer::FLAG_OWNER_POWER | CTimer::FLAG_PARENT_POWER;
+    m_nPushTimerId = pTimers->AddTimer(this, nFlags);
+    pTimers->SetTimerLimit(this, m_nPushTimerId, m_fPushTime);
+    m_nReturnTimerId = pTimers->AddTimer(this, nFlags);
+    pTimers->SetTimerLimit(this, m_nReturnTimerId, m_fReturnTime);
+}
+
+// ---- Archive ----
+
+void CGLDecisionPointConveyer::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    const bool bStore = ar.IsStoring();
+    const int nVer = ar.SerializeVersion(DP_VERSION, "CGLDecisionPointConveyer");
+    if (!bStore && nVer < DP_V7_FORMS)
+    {
+        // The old record held the speed and one form code that also coded the surface.
+        std::int32_t nCode = 0;
+        ar >> m_fSpeed >> nCode;
+        if (nCode >= 0 && nCode < 4)
+            m_nForm = nCode;
+        else if (nCode == 4 || nCode == 5)
+        {
+            m_nForm2 = nCode - 3;
+            m_nForm = 0;
+        }
+    }
+    ar.Field(m_strOldBarCode);
+    ar.Field(m_fBranchLength);
+    ar.Field(m_bLegs);
+    ar.Field(m_nStationNumber);
+    ar.Field(m_bBarCodeFlag);
+    ar.Field(m_strOldDestination);
+    ar.Field(m_bDestinationFlag);
+    ar.Field(m_bRotateBranchElementBox);
+    if (!bStore && nVer < DP_V7_FORMS)
+        m_bTurnOnBranch = m_bRotateBranchElementBox;
+    ar.Field(m_fBranchSetupTime);
+    if (!bStore && nVer < DP_V7_FORMS && m_fBranchSetupTime > 0.0f)
+    {
+        m_bDwellAtBranch = 1;
+        m_fCycleTime = m_fBranchSetupTime;
+    }
+    if (!bStore && nVer < DP_V2_KAKUDO)
+    {
+        m_fKakudo = 90.0f;
+        m_fBranchLength -= m_fWidth / 2.0f;
+    }
+    ar.Field(nVer, DP_V2_KAKUDO, m_fKakudo);
+    ar.Field(nVer, DP_V3_INPUT_ROTATION, m_bInputRotation);
+    ar.Field(nVer, DP_V3_INPUT_ROTATION, m_fInputRotationAngle);
+    if (nVer >= DP_V4_EDGE_OFFSET)
+        ar.Field(m_fEdgeOffset);
+    else
+    {
+        const double a = (90.0 - m_fKakudo) * kPi / 180.0;
+        m_fEdgeOffset = static_cast<float>((1.0 - std::sin(a)) * (m_fWidth / 2.0) / std::cos(a));
+    }
+    ar.Field(nVer, DP_V5_BRANCH_FLAG, m_bBranchFlag);
+    ar.Field(nVer, DP_V6_BUNKI_KAN, m_nBunkiKan);
+    ar.Field(nVer, DP_V7_FORMS, m_nForm2);
+    ar.Field(nVer, DP_V7_FORMS, m_nForm3);
+    ar.Field(nVer, DP_V7_FORMS, m_fDwellElapsed);
+    ar.Field(nVer, DP_V7_FORMS, m_bDwellAtBranch);
+    ar.Field(nVer, DP_V7_FORMS, m_nMaxLoadCount);
+    ar.Field(nVer, DP_V7_FORMS, m_bLimitLoads);
+    ar.Field(nVer, DP_V7_FORMS, m_fLoadGap);
+    ar.Field(nVer, DP_V7_FORMS, m_bTurnOnBranch);
+    ar.Field(nVer, DP_V7_FORMS, m_fTurnedLengthAngle);
+    ar.Field(nVer, DP_V8_USE_EDGE_OFFSET, m_bUseEdgeOffset);
+    if (!bStore && nVer < DP_V7_FORMS)
+        m_bUseEdgeOffset = 1;
+    if (!bStore && m_bUseEdgeOffset)
+        m_fEdgeOffset2 = m_fEdgeOffset;
+    ar.Field(nVer, DP_V9_RANDOM, m_bRandomBranch);
+    ar.Field(nVer, DP_V9_RANDOM, m_fMainRatio);
+    ar.Field(nVer, DP_V9_RANDOM, m_fBranchRatio);
+    ar.Field(nVer, DP_V9_RANDOM, m_fBranchRatio2);
+    if (nVer >= DP_V10_BRANCH2_LOADS)
+        ar.ObjectList(m_BranchList2);
+    ar.Field(nVer, DP_V11_FINISH_BRANCH, m_nFinishBranchNo1);
+    ar.Field(nVer, DP_V11_FINISH_BRANCH, m_nFinishBranchNo2);
+    if (!bStore && nVer >= DP_V11_FINISH_BRANCH && m_nFinishBranchNo1 > 0 && m_nFinishBranchNo2 > 0)
+    {
+        char sz[32];
+        std::snprintf(sz, sizeof sz, "%d-%d", m_nFinishBranchNo1, m_nFinishBranchNo2);
+        m_strFinishBranchKey = sz;
+    }
+    ar.Field(nVer, DP_V12_STATION2, m_nStationNumber2);
+    ar.Field(nVer, DP_V12_STATION2, m_nOldRuleMode);
+    if (!bStore && nVer < DP_V14_NEW_ARCHIVE)
+        m_bOldArchive = 1;
+    if (!bStore && m_bTurnOnBranch)
+        m_fTurnedLengthAngle = 90.0f;
+    if (!bStore && nVer < DP_V15_POSITIONS)
+        m_fBranchPosition = m_fBranchPosition2 = m_fLength / 2.0f;
+    ar.Field(nVer, DP_V15_POSITIONS, m_fBranchPosition);
+    ar.Field(nVer, DP_V15_POSITIONS, m_fBranchPosition2);
+    ar.Field(nVer, DP_V16_BRANCH2_LENGTH, m_fBranchLength2);
+    ar.Field(nVer, DP_V17_CLEAR_OF_MAIN, m_bPlaceClearOfMain);
+    if (nVer >= DP_V18_RULES)
+        m_pBranchLogic->Serialize(ar);
+    // Older records' plain branch conditions wait for the rule-group conversion (CDepalRule rows).
+    ar.Field(nVer, DP_V19_DRAW_CACHE, m_nDrawCache);
+    ar.Field(nVer, DP_V20_QUEUE_LIMIT, m_nMaxQueueBeforeBranch);
+    if (nVer >= DP_V21_PUSHER)
+    {
+        ar.Field(m_fPushStroke);
+        ar.Field(m_fPushTime);
+        ar.Field(m_nPushTimerId);
+        ar.Field(m_fReturnTime);
+        ar.Field(m_nReturnTimerId);
+        CQoremuDoc* pDoc = ar.m_pElementDocument ? ar.m_pElementDocument->GetQoremuDoc() : nullptr;
+        CTimerManager scratch; // without a document the timer record is read and dropped
+        (pDoc ? *pDoc->GetTimerManager() : scratch).SerializeElementTimers(ar, this);
+    }
+    else if (!bStore && ar.m_pElementDocument)
+    {
+        m_pDocument = ar.m_pElementDocument;
+        std::vector<std::string> created;
+        GetCreatedNames(created);
+    }
+    if (nVer >= DP_V22_PLC)
+        m_pPLCInterface->Serialize(ar);
+    ar.Field(nVer, DP_V23_RESERVED, m_nReserved);
+    ar.Field(nVer, DP_V24_PUSHER_STATE, m_nPusherState);
+    if (!bStore)
+    {
+        if (ar.m_pElementDocument)
+            m_pDocument = ar.m_pElementDocument;
+        m_fRoomLength = m_fLength / 2.0f;
+        m_nVersion = DP_VERSION;
+        m_pBranchLogic->SetOwner(this);
+    }
+}
+
+// ---- Outlet choice ----
+
+int CGLDecisionPointConveyer::DrawOutlet() const
+{
+    // A zero weight never wins, even when the draw gives 0.
+    if (IsCross())
+    {
+        int b1 = 0, b2 = 0;
+        if (!ChooseByWeight3(m_fMainRatio, m_fBranchRatio, m_fBranchRatio2, &b1, &b2))
+            return 0;
+        if (b1 && m_fBranchRatio <= 0.0f)
+            b1 = 0, b2 = m_fBranchRatio2 > 0.0f ? 1 : 0;
+        if (b2 && m_fBranchRatio2 <= 0.0f)
+            b2 = 0;
+        return (b1 || b2 ? DRAW_BRANCHES : 0) | (b1 ? DRAW_BRANCH1 : 0) | (b2 ? DRAW_BRANCH2 : 0);
+    }
+    if (!ChooseByWeight2(m_fMainRatio, m_fBranchRatio) || m_fBranchRatio <= 0.0f)
+        return 0;
+    return DRAW_BRANCHES | DRAW_BRANCH1;
+}
+
+void CGLDecisionPointConveyer::ChooseOutlet(CGLElement* pLoad)
+{
+    bool b1 = false, b2 = false;
+    if (m_bRandomBranch)
+    {
+        const int nDraw = m_nDrawCache != 0 ? m_nDrawCache : DrawOutlet();
+        b1 = (nDraw & DRAW_BRANCH1) != 0;
+        b2 = (nDraw & DRAW_BRANCH2) != 0;
+    }
+    else
+    {
+        b1 = m_pBranchLogic->EvaluateFirst(pLoad);
+        const bool bSecond = m_pBranchLogic->EvaluateSecond(pLoad);
+        b2 = IsCross() && bSecond;
+    }
+    unsigned int& flags = pLoad->m_Flags[0];
+    flags = b1 ? flags | DP_LOAD_BRANCH1 : flags & ~DP_LOAD_BRANCH1;
+    flags = b2 ? flags | DP_LOAD_BRANCH2 : flags & ~DP_LOAD_BRANCH2;
+    m_nDrawCache = 0;
+}
+
+bool CGLDecisionPointConveyer::PreviewOutlet(CGLElement* pLoad)
+{
+    if (m_bRandomBranch)
+    {
+        if ((m_nDrawCache & DRAW_VALID) == 0)
+            m_nDrawCache = DrawOutlet() | DRAW_VALID;
+        return (m_nDrawCache & DRAW_BRANCHES) != 0;
+    }
+    const bool b1 = m_pBranchLogic->EvaluateFirst(pLoad);
+    const bool b2 = m_pBranchLogic->EvaluateSecond(pLoad);
+    return b1 || (IsCross() && b2);
+}
+
+// ---- Room and accepting a load ----
+
+float CGLDecisionPointConveyer::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
+{
+    const int n = m_nMaxQueueBeforeBranch;
+    if (n > 0 && pLoad && static_cast<int>(m_WorkList.size()) >= n - 1)
+    {
+        // The arriving load is the first of the queue; the loads on the line count from 2.
+        bool bWillBranch = PreviewOutlet(pLoad);
+        int i = 1;
+        for (auto it = m_WorkList.rbegin(); it != m_WorkList.rend(); ++it)
+        {
+            CGLElement* p = *it;
+            if (p->m_fPositionX > m_fBranchPosition)
+                break;
+            ++i;
+            if (!bWillBranch && (p->m_Flags[0] & (DP_LOAD_BRANCH1 | DP_LOAD_BRANCH2)) != 0)
+                bWillBranch = true;
+            if (bWillBranch && i >= n)
+                return 0.0f;
+        }
+    }
+    const bool bMainEmpty = m_WorkList.empty();
+    const float fLastRear = bMainEmpty ? 0.0f : Rear(m_WorkList.back());
+    const bool bBranchesEmpty = m_ChildList.empty() && (!IsCross() || m_BranchList2.empty());
+    float fRoom = 0.0f;
+    if (!m_bLimitLoads)
+        fRoom = bMainEmpty ? m_fLength : fLastRear;
+    else if (m_nMaxLoadCount == 0)
+    {
+        if (bMainEmpty)
+            fRoom = bBranchesEmpty ? m_fLength : 0.0f;
+        else
+            fRoom = fLastRear <= 0.0f ? fLastRear : 0.0f;
+    }
+    else
+    {
+        const int nCount = static_cast<int>(m_WorkList.size() + m_ChildList.size() +
+                                            (IsCross() ? m_BranchList2.size() : 0));
+        if (bMainEmpty && bBranchesEmpty)
+            fRoom = m_fLength;
+        else if (nCount < m_nMaxLoadCount)
+            fRoom = bMainEmpty ? m_fLength : fLastRear;
+        else
+            fRoom = bMainEmpty ? 0.0f : (fLastRear <= 0.0f ? fLastRear : 0.0f);
+    }
+    if (IsPusherForm() && m_nPusherState != 0)
+        fRoom = std::min(fRoom, m_fBranchPosition - m_fWidth / 2.0f);
+    return fRoom;
+}
+
+int CGLDecisionPointConveyer::AddBox(CGLElement* pLoad)
+{
+    if (pLoad == nullptr || GetFreeRoom(nullptr, pLoad) < pLoad->m_fLength / 2.0f)
+        return 0;
+    if (CGLConveyer::s_bTraceTexts && m_pDocument)
+        m_pDocument->TraceEvent(pLoad->GetName() + " arrived at here. Barcode is " +
+                                    pLoad->GetBarCode() + ".",
+                                0, 1, this);
+    if (!m_ConnectionList.empty())
+    {
+        static const std::string kConnection = "JobRequestConnect1";
+        SendJobRequest(kConnection, this, pLoad, 0, GetJobRequestGroup(), true);
+    }
+    pLoad->SetPositionXY(0.0f, 0.0f);
+    pLoad->SetParentDevice(this);
+    pLoad->SetPlacedDevice(0);
+    if (m_bInputRotation)
+        pLoad->SetLocalRotationZ(
+            NormalizeRotation(pLoad->GetLocalRotationZ() + m_fInputRotationAngle));
+    m_WorkList.push_back(pLoad);
+    ChooseOutlet(pLoad);
+    return 1;
+}
+
+// ---- The pusher ----
+
+bool CGLDecisionPointConveyer::RequestPush(float fDt)
+{
+    CTimerManager* pTimers = Timers();
+    if (m_nPusherState == 0 && pTimers)
+    {
+        pTimers->ResetTimer(this, m_nPushTimerId);
+        pTimers->SetTimerLimit(this, m_nPushTimerId, m_fPushTime);
+        pTimers->StartTimer(this, m_nPushTimerId, fDt, 0);
+        pTimers->ResetTimer(this, m_nReturnTimerId);
+        m_nPusherState = 1;
+    }
+    if (m_nPusherState == 2)
+    {
+        m_nPusherState = 3;
+        return true;
+    }
+    return false;
+}
+
+void CGLDecisionPointConveyer::UpdatePusher()
+{
+    CTimerManager* pTimers = Timers();
+    if (pTimers == nullptr)
+        return;
+    if (m_nPusherState == 1 && pTimers->IsTimerExpired(this, m_nPushTimerId))
+    {
+        pTimers->ResetTimer(this, m_nPushTimerId);
+        m_nPusherState = 2;
+    }
+    else if (m_nPusherState == 3)
+    {
+        pTimers->ResetTimer(this, m_nReturnTimerId);
+        pTimers->SetTimerLimit(this, m_nReturnTimerId, m_fReturnTime);
+        pTimers->StartTimer(this, m_nReturnTimerId, 0.0, 0);
+        m_nPusherState = 4;
+    }
+    else if (m_nPusherState == 4 && pTimers->IsTimerExpired(this, m_nReturnTimerId))
+    {
+        pTimers->ResetTimer(this, m_nReturnTimerId);
+        m_nPusherState = 0;
+    }
+}
+
+void CGLDecisionPointConveyer::PushMarkedLoad()
+{
+    if (m_nPusherState != 1)
+        return;
+    for (CGLElement* p : m_WorkList)
+        if ((p->m_Flags[0] & DP_LOAD_BRANCH1) != 0)
+        {
+            const float fStroke = static_cast<float>(PusherStroke());
+            const bool bMinus = m_nRightLeft == SIDE_LEFT || m_nRightLeft == SIDE_CROSS;
+            const float x = (m_nControlWord & 1u) != 0 ? p->m_fPositionX : m_fBranchPosition;
+            p->SetPositionXY(x, bMinus ? -fStroke : fStroke);
+            return;
+        }
+}
+
+double CGLDecisionPointConveyer::PusherStroke() const
+{
+    const double dFull = m_nForm == FORM_T_PUSHER ? m_fWidth : m_fPushStroke;
+    CTimerManager* pTimers = Timers();
+    switch (m_nPusherState)
+    {
+    case 1:
+        return pTimers ? pTimers->GetTimerProgress(const_cast<CGLDecisionPointConveyer*>(this),
+                                                   m_nPushTimerId) *
+                             dFull
+                       : 0.0;
+    case 2:
+    case 3:
+        return dFull;
+    case 4:
+        return pTimers
+                   ? (1.0 - pTimers->GetTimerProgress(const_cast<CGLDecisionPointConveyer*>(this),
+                                                      m_nReturnTimerId)) *
+                         dFull
+                   : 0.0;
+    default:
+        return 0.0;
+    }
+}
+
+// ---- The step ----
+
+float CGLDecisionPointConveyer::Room(CGLElement* pTarget, CGLElement* pLoad)
+{
+    return pTarget ? pTarget->GetFreeRoom(this, pLoad) : 0.0f;
+}
+
+float CGLDecisionPointConveyer::EffectiveLength(CGLElement* pLoad)
+{
+    return m_bTurnOnBranch ? pLoad->GetLengthAt(m_fTurnedLengthAngle) : pLoad->m_fLength;
+}
+
+int CGLDecisionPointConveyer::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (!CGLElement::TransferStep(fDt, nFlag, pOrigin))
+        return 0;
+    // The geometry keeps to an angle whose sine is not 0; the stored value stays.
+    const double a = std::clamp(m_fKakudo, 1.0f, 179.0f) * kPi / 180.0;
+    m_dSin = std::sin(a);
+    m_dCos = std::cos(a);
+    if (IsPusherForm())
+    {
+        UpdatePusher();
+        PushMarkedLoad();
+    }
+    MoveBranchLoads(fDt, m_ChildList, m_pBranchNextDevice, m_fBranchLength);
+    if (IsCross())
+        MoveBranchLoads(fDt, m_BranchList2, m_pBranchNextDevice2, m_fBranchLength2);
+    MoveMainLine(fDt);
+    if (m_bLogChildCount && nFlag)
+        AppendBoxCountRecord();
+    return 1;
+}
+
+void CGLDecisionPointConveyer::AppendBoxCountRecord()
+{
+    if (m_pDocument == nullptr)
+        return;
+    char sz[32];
+    std::snprintf(sz, sizeof sz, ",%d", static_cast<int>(m_WorkList.size()));
+    m_pDocument->AppendRecordField(m_strName + "_BOX_COUNT" + sz);
+}
+
+void CGLDecisionPointConveyer::PrepareHandOver(CGLElement* pLoad, CGLElement* pTarget,
+                                               float fOvershoot) const
+{
+    pLoad->m_Flags[0] |= LOAD_FLAG_OVERSHOOT;
+    const float fSpeed = m_fSpeed != 0.0f ? m_fSpeed : 1.0f;
+    pLoad->SetLocalX(fOvershoot * pTarget->GetSpeed() / fSpeed);
+}
+
+void CGLDecisionPointConveyer::MoveBranchLoads(float fDt, CElementList& lane, CGLElement* pTarget,
+                                               float fLaneLength)
+{
+    if (lane.empty())
+        return;
+    float fLimit = Room(pTarget, lane.front()) + fLaneLength - m_fLoadGap;
+    std::size_t i = 0;
+    while (i < lane.size())
+    {
+        CGLElement* q = lane[i];
+        const float fHalf = q->m_fLength / 2.0f;
+        float x = m_bPlaceClearOfMain && q->m_fPositionX == 0.0f ? (q->m_fLength + m_fWidth) / 2.0f
+                                                                 : q->m_fPositionX + fDt * m_fSpeed;
+        if (x + fHalf > fLimit)
+            x = fLimit - fHalf;
+        if (x < fLaneLength)
+        {
+            q->SetLocalX(x);
+            fLimit = x - fHalf - m_fLoadGap;
+            ++i;
+            continue;
+        }
+        const float xBefore = q->m_fPositionX;
+        if (pTarget)
+        {
+            PrepareHandOver(q, pTarget, x - fLaneLength);
+            if (pTarget->AddBox(q))
+            {
+                q->m_Flags[0] &= ~(kLoadFlag1 | LOAD_FLAG_OVERSHOOT);
+                lane.erase(lane.begin() + static_cast<std::ptrdiff_t>(i));
+                if (i < lane.size())
+                    fLimit = Room(pTarget, lane[i]) + fLaneLength - m_fLoadGap;
+                continue;
+            }
+            q->m_Flags[0] &= ~LOAD_FLAG_OVERSHOOT;
+            q->SetLocalX(xBefore);
+        }
+        fLimit = q->m_fPositionX - fHalf - m_fLoadGap;
+        ++i;
+    }
+}
+
+float CGLDecisionPointConveyer::PusherHold(CGLElement* pLoad, float fStep)
+{
+    if (!IsPusherForm() || m_nPusherState == 0)
+        return fStep;
+    const float fFront = Front(pLoad);
+    const bool bCrosses = Rear(pLoad) + fStep < m_fBranchPosition + pLoad->m_fLength / 2.0f &&
+                          fFront + fStep >= m_fBranchPosition - m_fWidth / 2.0f;
+    if (!bCrosses)
+        return fStep;
+    CGLElement* pFirstMarked = nullptr;
+    for (CGLElement* p : m_WorkList)
+        if ((p->m_Flags[0] & DP_LOAD_BRANCH1) != 0)
+        {
+            pFirstMarked = p;
+            break;
+        }
+    const bool bHold =
+        pLoad == pFirstMarked ? (m_nPusherState == 3 || m_nPusherState == 4) : m_nPusherState != 0;
+    if (bHold)
+        fStep = (m_fBranchPosition - m_fWidth / 2.0f) - fFront;
+    return fStep;
+}
+
+float CGLDecisionPointConveyer::HeadAdvance(float fDt, CGLElement* pLoad)
+{
+    const unsigned int f = pLoad->m_Flags[0];
+    CGLElement* pTarget = (f & DP_LOAD_BRANCH1)   ? m_pBranchNextDevice
+                          : (f & DP_LOAD_BRANCH2) ? m_pBranchNextDevice2
+                                                  : m_pNextDevice;
+    const float fRoom = pTarget ? pTarget->GetFreeRoom(this, pLoad) : m_fLoadGap;
+    const float fEnd = fRoom + m_fLength;
+    const float fFull = m_fSpeed * fDt;
+    float fStep =
+        Front(pLoad) + m_fLoadGap + fFull < fEnd ? fFull : fEnd - Front(pLoad) - m_fLoadGap;
+    fStep = std::min(PusherHold(pLoad, fStep), fFull);
+    return std::max(std::min(fStep, m_fLength), 0.0f);
+}
+
+float CGLDecisionPointConveyer::FollowerAdvance(float fDt, CGLElement* pAhead, CGLElement* pLoad)
+{
+    float fLimit = Rear(pAhead);
+    if ((m_nControlWord & 1u) != 0 && (m_nControlWord & 0x200u) == 0)
+    {
+        float fTotal = 0.0f;
+        for (CGLElement* p : m_WorkList)
+            fTotal += p->m_fLength + m_fLoadGap;
+        fLimit = std::min(fLimit, fTotal);
+    }
+    const float fFull = m_fSpeed * fDt;
+    float fStep =
+        Front(pLoad) + m_fLoadGap + fFull < fLimit ? fFull : fLimit - Front(pLoad) - m_fLoadGap;
+    fStep = std::min(PusherHold(pLoad, fStep), fFull);
+    return std::max(fStep, 0.0f);
+}
+
+float CGLDecisionPointConveyer::BranchLaneHold(CGLElement* pLoad, float fStep, bool bHead)
+{
+    const CElementList* pLane = &m_ChildList;
+    if (m_ChildList.empty() || (bHead && m_nForm == FORM_SIDE_PUSHER))
+        pLane = IsCross() && !m_BranchList2.empty() ? &m_BranchList2 : nullptr;
+    if (pLane == nullptr || pLane->empty())
+        return fStep;
+    const CGLElement* b = pLane->back();
+    const float t = Rear(b);
+    const float d = static_cast<float>(t * m_dCos);
+    const float o = static_cast<float>(t * m_dSin);
+    const float fA = d + m_fBranchPosition;
+    const float fFront = Front(pLoad) + m_fLoadGap;
+    if (fA > fFront && m_fWidth / 2.0f > o)
+        fStep = std::min(fStep, std::max(0.0f, fA - fFront));
+    return fStep;
+}
+
+void CGLDecisionPointConveyer::MoveMainLine(float fDt)
+{
+    const bool bSingle = m_bLimitLoads && m_nMaxLoadCount == 0;
+    CGLElement* pAhead = nullptr;
+    std::size_t i = 0;
+    while (i < m_WorkList.size())
+    {
+        CGLElement* x = m_WorkList[i];
+        if (i > 0)
+        {
+            float fStep = FollowerAdvance(fDt, pAhead, x);
+            fStep = BranchLaneHold(x, fStep, false);
+            if (MoveLoad(fDt, x, fStep))
+            {
+                pAhead = x;
+                ++i;
+            }
+            continue;
+        }
+        float fStep = HeadAdvance(fDt, x);
+        const bool bBeforeEnd = Front(x) + fStep < m_fLength;
+        bool bHandOver = false;
+        if (bSingle)
+        {
+            if (!bBeforeEnd && m_pNextDevice == nullptr)
+            {
+                pAhead = x;
+                ++i;
+                continue;
+            }
+            bHandOver = !bBeforeEnd && x->m_fPositionX + fStep > m_fLength;
+        }
+        else if (bBeforeEnd)
+            fStep = BranchLaneHold(x, fStep, true);
+        else
+            bHandOver = m_pNextDevice && x->m_fPositionX + fStep > m_fLength;
+        if (bHandOver)
+        {
+            const float xBefore = x->m_fPositionX;
+            PrepareHandOver(x, m_pNextDevice, xBefore + fStep - m_fLength);
+            if (m_pNextDevice->AddBox(x))
+            {
+                x->m_Flags[0] &= ~(kLoadFlag1 | LOAD_FLAG_OVERSHOOT);
+                m_WorkList.erase(m_WorkList.begin());
+                continue; // the next load heads the line
+            }
+            x->m_Flags[0] &= ~LOAD_FLAG_OVERSHOOT;
+            x->SetLocalX(xBefore);
+            pAhead = x;
+            ++i;
+            continue;
+        }
+        if (MoveLoad(fDt, x, fStep))
+        {
+            pAhead = x;
+            ++i;
+        }
+    }
+}
+
+bool CGLDecisionPointConveyer::MoveLoad(float fDt, CGLElement* x, float fStep)
+{
+    const float x0 = x->m_fPositionX;
+    const unsigned int f = x->m_Flags[0];
+    const bool b1 = (f & DP_LOAD_BRANCH1) != 0;
+    const bool b2 = (f & DP_LOAD_BRANCH2) != 0;
+    const bool bAt = (b1 || b2 || m_nRightLeft == SIDE_T) && x0 <= m_fBranchPosition &&
+                     m_fBranchPosition <= x0 + fStep;
+    bool bMove = true;
+    bool bPassOn = false;
+    if (bAt)
+    {
+        bPassOn = true;
+        if (IsPusherForm() || !m_bDwellAtBranch)
+            m_fDwellElapsed = 0.0f;
+        else
+        {
+            m_fDwellElapsed += fDt;
+            if (m_fDwellElapsed > m_fCycleTime)
+            {
+                m_fDwellElapsed = 0.0f;
+                x->m_Flags[0] &= ~DP_LOAD_WAITING;
+            }
+            else
+            {
+                bMove = bPassOn = false;
+                if (x0 < m_fBranchPosition)
+                    x->SetPositionXY(m_fBranchPosition, 0.0f);
+                x->m_Flags[0] |= DP_LOAD_WAITING;
+            }
+        }
+    }
+    if (bAt && bMove)
+    {
+        const float fLength = EffectiveLength(x);
+        const int k = b1 ? 1 : b2 ? 2 : 0;
+        if (m_bLimitLoads && m_nMaxLoadCount == 0)
+        {
+            if (k != 0)
+            {
+                if (DivertSingle(k, x, fLength, fDt))
+                    return false;
+                ReleaseBranchMarks(x);
+                bMove = bPassOn = false;
+            }
+        }
+        else if (k != 0)
+        {
+            bool bLeft = false;
+            if (DivertQueued(k, x, fLength, bMove, bLeft, fDt))
+            {
+                if (bLeft)
+                    return false;
+            }
+            else
+                bMove = ReleaseBranchMarks(x);
+        }
+    }
+    if (!bMove)
+        return true;
+    x->SetLocalX(x0 + fStep);
+    const bool bPassed = x0 < m_fBranchPosition && x->m_fPositionX >= m_fBranchPosition;
+    if (m_nRightLeft == SIDE_T && m_bTurnOnBranch && (bPassOn || bPassed))
+        x->SetLocalRotationZ(NormalizeRotation(x->GetLocalRotationZ() - 90.0f));
+    return true;
+}
+
+bool CGLDecisionPointConveyer::DivertSingle(int k, CGLElement* x, float fLength, float fDt)
+{
+    const float fRoom = Room(k == 2 ? m_pBranchNextDevice2 : m_pBranchNextDevice, x);
+    const bool bFits = k == 2 ? fLength + m_fLoadGap < fRoom : fLength + m_fLoadGap <= fRoom;
+    if (bFits && DivertToBranch(k, x, fDt))
+    {
+        Erase(m_WorkList, x);
+        x->m_Flags[0] &= ~(k == 2 ? DP_LOAD_BRANCH2 : DP_LOAD_BRANCH1);
+        m_fDwellElapsed = 0.0f;
+        return true;
+    }
+    m_fDwellElapsed = m_fCycleTime; // a later dwell ends at once
+    return false;
+}
+
+bool CGLDecisionPointConveyer::DivertQueued(int k, CGLElement* x, float fLength, bool& bMove,
+                                            bool& bLeft, float fDt)
+{
+    const float fDepth = k == 2                        ? m_fBranchLength2
+                         : m_nForm == FORM_SIDE_PUSHER ? m_fPushStroke
+                                                       : m_fBranchLength;
+    const float fRoom = GetBranchRoom(x, BranchLane(k),
+                                      k == 2 ? m_pBranchNextDevice2 : m_pBranchNextDevice, fDepth);
+    if (fLength + m_fLoadGap > fRoom)
+    {
+        if (!m_bBranchFlag)
+            return false;
+        bMove = false; // it waits at the branch point
+        return true;
+    }
+    if (!DivertToBranch(k, x, fDt))
+        return false;
+    Erase(m_WorkList, x);
+    bMove = false;
+    bLeft = true;
+    return true;
+}
+
+bool CGLDecisionPointConveyer::ReleaseBranchMarks(CGLElement* x)
+{
+    if (m_bBranchFlag || (IsPusherForm() && m_nPusherState != 0))
+        return false;
+    x->m_Flags[0] &= ~(DP_LOAD_BRANCH1 | DP_LOAD_BRANCH2);
+    return true;
+}
+
+float CGLDecisionPointConveyer::GetBranchRoom(CGLElement* x, const CElementList& lane,
+                                              CGLElement* pTarget, float fDepth)
+{
+    const double a = IsPusherForm() ? kPi / 2.0 : std::clamp(m_fKakudo, 1.0f, 179.0f) * kPi / 180.0;
+    const float s = static_cast<float>(m_fWidth / 2.0 / std::sin(a));
+    if (!lane.empty())
+        return Rear(lane.back()) - s;
+    return std::max(0.0f, fDepth - s) + Room(pTarget, x);
+}
+
+bool CGLDecisionPointConveyer::DivertToBranch(int k, CGLElement* x, float fDt)
+{
+    if (k == 1 && IsPusherForm() && !RequestPush(fDt))
+        return false;
+    if (k == 1 && m_nForm == FORM_T_PUSHER)
+        x->SetPositionXY(std::fabs(x->m_fPositionY), 0.0f);
+    else
+        x->SetPositionXY(0.0f, 0.0f);
+    if (k == 2)
+    {
+        x->SetParentDevice(this);
+        x->SetPlacedDevice(0);
+    }
+    if (m_bTurnOnBranch)
+    {
+        const float fTurn = k == 2 || m_nRightLeft == SIDE_LEFT ? -90.0f : 90.0f;
+        x->SetLocalRotationZ(NormalizeRotation(x->GetLocalRotationZ() + fTurn));
+    }
+    BranchLane(k).push_back(x);
+    if (m_bRandomBranch)
+    {
+        if (k == 1)
+            x->m_Flags[0] &= ~kLoadFlag1;
+    }
+    else if (m_pBranchLogic->MatchRules(k, x))
+        m_pBranchLogic->ApplyRules(k, x);
+    return true;
+}
+
+// ---- Run reset, counts and clean-up ----
+
+int CGLDecisionPointConveyer::ResetForRun()
+{
+    if (CTimerManager* pTimers = Timers())
+    {
+        pTimers->ResetTimer(this, m_nPushTimerId);
+        pTimers->ResetTimer(this, m_nReturnTimerId);
+    }
+    m_nPusherState = 0;
+    m_fDwellElapsed = 0.0f;
+    m_pBranchLogic->ClearLoad();
+    m_nControlWord &= ~0x4000u;
+    return 1;
+}
+
+int CGLDecisionPointConveyer::GetWorkCount()
+{
+    return static_cast<int>(m_WorkList.size() + m_ChildList.size() + m_BranchList2.size());
+}
+
+void CGLDecisionPointConveyer::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone == nullptr)
+        return;
+    for (CElementList* pList : {&m_WorkList, &m_ChildList, &m_BranchList2})
+        if (!pList->empty() && pList->back() == pGone)
+        {
+            m_fRoomLength += pGone->m_fLength;
+            break;
+        }
+    Erase(m_ChildList, pGone);
+    Erase(m_BranchList2, pGone);
+    m_pBranchLogic->ReleaseLoad(pGone);
+    CGLElement::OnElementDeleted(pGone); // main line
+}
+
+void CGLDecisionPointConveyer::DeleteHeldObjects()
+{
+    CGLElement::DeleteHeldObjects();
+    CElementRegistryServices* pRegistry = RegistryOf(this);
+    if (pRegistry == nullptr)
+        return;
+    for (CElementList* pList : {&m_ChildList, &m_BranchList2})
+    {
+        CElementList loads;
+        loads.swap(*pList);
+        for (CGLElement* p : loads)
+            if (p)
+                pRegistry->RemoveElement(p, 1);
+    }
+}

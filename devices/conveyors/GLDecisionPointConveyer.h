@@ -1,0 +1,160 @@
+#pragma once
+
+#include "elements/GLElement.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CBranchLogic;
+class CPLCDeviceInterface;
+class CTimerManager;
+
+// Flag bits a decision point sets on the loads it carries (their flag word 0).
+enum : unsigned int
+{
+    DP_LOAD_BRANCH1 = 0x04000000u, // bound for branch 1
+    DP_LOAD_BRANCH2 = 0x08000000u, // bound for branch 2
+    DP_LOAD_WAITING = 0x00400000u, // dwelling at the branch point
+};
+
+// The decision point: a short straight conveyor whose loads are marked for an outlet when they
+// arrive (by the branch rules or a weighted draw) and leave either at the main line's end or,
+// at the branch point, along a short branch lane of their own. The element's own position is the
+// branch point; the inlet end lies m_fBranchPosition behind it and the outlet end
+// m_fBranchPosition2 beyond it. A main-line load's PositionX runs from 0 at the inlet end to
+// Length, a branch load's from 0 at the branch point to the lane's length.
+//
+// Lanes, head (most advanced) first: m_WorkList main line, m_ChildList branch 1, m_BranchList2
+// branch 2 (cross form only).
+class CGLDecisionPointConveyer : public CGLElement
+{
+    DECLARE_SERIAL(CGLDecisionPointConveyer)
+public:
+    enum : int
+    {
+        SIDE_RIGHT = 1,
+        SIDE_LEFT = 2,
+        SIDE_CROSS = 3,
+        SIDE_T = 5,
+    };
+    enum : int
+    {
+        FORM_PLAIN = 0,
+        FORM_SIDE_PUSHER = 4,
+        FORM_T_PUSHER = 5,
+    };
+
+    CGLDecisionPointConveyer();
+    ~CGLDecisionPointConveyer() override;
+
+    // ---- Element interface ----
+    void InitializeElement() override;
+    void Serialize(CArchive& ar) override;
+    bool TakesSteps() override { return true; }
+    float GetSpeed() override { return m_fSpeed; }
+    void SetLength(float fValue) override; // branch point in the middle
+    int GetRightLeft() override { return m_nRightLeft; }
+    void GetCreatedNames(std::vector<std::string>& names) override; // the push and return timers
+
+    // ---- Simulation ----
+    int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    int ResetForRun() override;
+    int AddBox(CGLElement* pLoad) override;
+    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    void OnElementDeleted(CGLElement* pGone) override;
+    void DeleteHeldObjects() override;
+    int GetWorkCount() override;
+
+    // ---- The branch ----
+    bool IsPusherForm() const { return m_nForm == FORM_SIDE_PUSHER || m_nForm == FORM_T_PUSHER; }
+    bool IsCross() const { return m_nRightLeft == SIDE_CROSS; }
+    void ChooseOutlet(CGLElement* pLoad);
+    bool PreviewOutlet(CGLElement* pLoad);
+    // The weighted draw: bit 1 branches, 2 branch 1, 4 branch 2.
+    int DrawOutlet() const;
+    bool RequestPush(float fDt);
+    void UpdatePusher();
+    // While pushing, the first load bound for branch 1 moves sideways with the stroke.
+    void PushMarkedLoad();
+    // The pusher's stroke, for drawing: read from the state and the timers.
+    double PusherStroke() const;
+    float GetBranchRoom(CGLElement* pLoad, const CElementList& lane, CGLElement* pTarget,
+                        float fDepth);
+    CElementList& BranchLane(int k) { return k == 2 ? m_BranchList2 : m_ChildList; }
+
+    // ---- Data (units: m, m/s, s, degrees) ----
+    int m_nVersion = 24;
+    int m_nRightLeft = SIDE_RIGHT;
+    int m_bLegs = 1;
+    int m_nStationNumber = 98;
+    int m_nStationNumber2 = 98;
+    int m_bBarCodeFlag = 0;
+    int m_bDestinationFlag = 0;
+    std::string m_strOldBarCode = "barcode001";
+    std::string m_strOldDestination;
+    int m_bRotateBranchElementBox = 0;
+    float m_fBranchSetupTime = 0.0f;
+    float m_fKakudo = 90.0f;
+    int m_bInputRotation = 0;
+    float m_fInputRotationAngle = 0.0f;
+    float m_fEdgeOffset = 0.0f;
+    float m_fEdgeOffset2 = 0.0f;
+    int m_bUseEdgeOffset = 0;
+    int m_bBranchFlag = 0;
+    int m_nBunkiKan = 2;
+    int m_nForm2 = 0;
+    int m_nForm3 = 0;
+    float m_fDwellElapsed = 0.0f;
+    int m_bDwellAtBranch = 0;
+    int m_nMaxLoadCount = 0;
+    int m_bLimitLoads = 0;
+    float m_fLoadGap = 0.03f;
+    int m_bTurnOnBranch = 0;
+    float m_fTurnedLengthAngle = 0.0f;
+    int m_bRandomBranch = 0;
+    float m_fMainRatio = 1.0f, m_fBranchRatio = 1.0f, m_fBranchRatio2 = 1.0f;
+    CElementList m_BranchList2;
+    int m_nFinishBranchNo1 = 0, m_nFinishBranchNo2 = 0;
+    std::string m_strFinishBranchKey;
+    int m_nOldRuleMode = 0;
+    int m_bOldArchive = 0;
+    float m_fBranchPosition = 1.05f, m_fBranchPosition2 = 1.05f;
+    float m_fBranchLength = 1.05f, m_fBranchLength2 = 1.05f;
+    int m_bPlaceClearOfMain = 0;
+    std::unique_ptr<CBranchLogic> m_pBranchLogic; // two rule lists: branch 1 and branch 2
+    int m_nDrawCache = 0;
+    int m_nMaxQueueBeforeBranch = 0;
+    float m_fPushStroke = 1.0f;
+    float m_fPushTime = 1.0f;
+    int m_nPushTimerId = 0;
+    float m_fReturnTime = 0.2f;
+    int m_nReturnTimerId = 0;
+    std::unique_ptr<CPLCDeviceInterface> m_pPLCInterface;
+    int m_nReserved = 0;
+    int m_nPusherState = 0; // 0 idle, 1 pushing, 2 pushed out, 3 load taken, 4 returning
+    int m_nKindCode = 20;
+    std::uint32_t m_nControlWord = 0; // bit 0 PLC drive, 0x200 conveyor drive
+    int m_bLogChildCount = 0;
+
+protected:
+    CTimerManager* Timers() const;
+    float Room(CGLElement* pTarget, CGLElement* pLoad);
+    float EffectiveLength(CGLElement* pLoad);
+    float HeadAdvance(float fDt, CGLElement* pLoad);
+    float FollowerAdvance(float fDt, CGLElement* pAhead, CGLElement* pLoad);
+    float PusherHold(CGLElement* pLoad, float fStep);
+    float BranchLaneHold(CGLElement* pLoad, float fStep, bool bHead);
+    // Moves a main-line load by fStep; false when it left the main line for a branch lane.
+    bool MoveLoad(float fDt, CGLElement* pLoad, float fStep);
+    bool DivertSingle(int k, CGLElement* pLoad, float fLength, float fDt);
+    bool DivertQueued(int k, CGLElement* pLoad, float fLength, bool& bMove, bool& bLeft, float fDt);
+    bool DivertToBranch(int k, CGLElement* pLoad, float fDt);
+    bool ReleaseBranchMarks(CGLElement* pLoad);
+    void MoveBranchLoads(float fDt, CElementList& lane, CGLElement* pTarget, float fLaneLength);
+    void PrepareHandOver(CGLElement* pLoad, CGLElement* pTarget, float fOvershoot) const;
+    void MoveMainLine(float fDt);
+    void AppendBoxCountRecord();
+
+    double m_dSin = 1.0, m_dCos = 0.0; // of the branch angle, set each step
+};

@@ -1,0 +1,289 @@
+#include "ConveyerTestKit.h"
+#include "devices/conveyors/GLDecisionPointConveyer.h"
+#include "platform/Archive.h"
+#include "platform/Random.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A decision point of the defaults (length 2.1, branch point at 1.05, width 0.4, 90 degrees)
+// whose main outlet and branch 1 run to two sinks.
+struct CDecisionModel : CConveyerModel
+{
+    CDecisionModel()
+    {
+        m_pDp = Add(new CGLDecisionPointConveyer);
+        m_pDp->m_strName = "DP";
+        m_pDp->SetDocument(&m_doc);
+        m_pMain = Add(new CTestSink("MAIN"));
+        m_pBranch = Add(new CTestSink("BRANCH"));
+        m_pDp->m_pNextDevice = m_pMain;
+        m_pDp->m_pBranchNextDevice = m_pBranch;
+    }
+    CTestLoad* Offer(const std::string& strName, unsigned int nMarks, float fLength = 0.4f,
+                     bool bAccept = true)
+    {
+        CTestLoad* p = AddLoad(strName, fLength);
+        // Rules mode with no rules sends the load straight on; the marks are set after.
+        EXPECT_EQ(m_pDp->AddBox(p), bAccept ? 1 : 0) << strName;
+        if (bAccept)
+            p->m_Flags[0] |= nMarks;
+        return p;
+    }
+    CTestLoad* Place(const std::string& strName, float x, float fLength, unsigned int nMarks = 0)
+    {
+        CTestLoad* p = AddLoad(strName, fLength);
+        p->m_fPositionX = x;
+        p->m_pParentDevice = m_pDp;
+        p->m_Flags[0] |= nMarks;
+        m_pDp->m_WorkList.push_back(p);
+        return p;
+    }
+    CGLDecisionPointConveyer* m_pDp;
+    CTestSink* m_pMain;
+    CTestSink* m_pBranch;
+};
+} // namespace
+
+TEST(CGLDecisionPointConveyer, RoomQueryByMode)
+{
+    {
+        CDecisionModel model;
+        CGLDecisionPointConveyer& dp = *model.m_pDp;
+        EXPECT_FLOAT_EQ(dp.GetFreeRoom(nullptr, nullptr), 2.1f);
+        model.Place("A", 0.6f, 0.4f); // rear at 0.4
+        model.Offer("B", 0, 0.8f);    // room 0.4 takes a 0.8 load
+        EXPECT_EQ(dp.m_WorkList.size(), 2u);
+        dp.m_WorkList.back()->m_fPositionX = 0.79f; // rear 0.39
+        model.Offer("C", 0, 0.8f, false);
+    }
+    {
+        // Single-load mode: nothing more while a load is on the main line or the branch lane.
+        CDecisionModel model;
+        CGLDecisionPointConveyer& dp = *model.m_pDp;
+        dp.m_bLimitLoads = 1;
+        model.Offer("A", DP_LOAD_BRANCH1);
+        EXPECT_LE(dp.GetFreeRoom(nullptr, nullptr), 0.0f);
+        model.Offer("B", 0, 0.4f, false);
+        model.Step(40); // 2 s: A has moved into the branch lane
+        ASSERT_EQ(dp.m_ChildList.size() + model.m_pBranch->m_Arrived.size(), 1u);
+        if (!dp.m_ChildList.empty())
+            EXPECT_FLOAT_EQ(dp.GetFreeRoom(nullptr, nullptr), 0.0f);
+        model.Step(60);
+        EXPECT_EQ(model.m_pBranch->m_Arrived.size(), 1u);
+        EXPECT_FLOAT_EQ(dp.GetFreeRoom(nullptr, nullptr), 2.1f);
+    }
+    {
+        // Queue limit 2 with one unmarked load before the branch point.
+        CDecisionModel model;
+        CGLDecisionPointConveyer& dp = *model.m_pDp;
+        dp.m_nMaxQueueBeforeBranch = 2;
+        dp.m_bRandomBranch = 1;
+        model.Place("A", 0.8f, 0.4f);
+        dp.m_fMainRatio = 0.0f; // every draw branches
+        CTestLoad* pB = model.AddLoad("B");
+        EXPECT_EQ(dp.AddBox(pB), 0);
+        dp.m_nDrawCache = 0;
+        dp.m_fMainRatio = 1.0f;
+        dp.m_fBranchRatio = 0.0f; // no draw branches
+        EXPECT_EQ(dp.AddBox(pB), 1);
+        EXPECT_EQ(pB->m_Flags[0] & DP_LOAD_BRANCH1, 0u);
+    }
+}
+
+TEST(CGLDecisionPointConveyer, MarkedLoadsTakeTheBranchOthersGoStraight)
+{
+    CDecisionModel model;
+    model.Offer("A", DP_LOAD_BRANCH1);
+    model.Step(25); // 1.25 s
+    model.Offer("B", 0);
+    model.Step(25);
+    model.Offer("C", DP_LOAD_BRANCH1);
+    model.Step(200);
+    ASSERT_EQ(model.m_pBranch->m_Arrived.size(), 2u);
+    EXPECT_EQ(model.m_pBranch->m_Arrived[0]->m_strName, "A");
+    EXPECT_EQ(model.m_pBranch->m_Arrived[1]->m_strName, "C");
+    ASSERT_EQ(model.m_pMain->m_Arrived.size(), 1u);
+    EXPECT_EQ(model.m_pMain->m_Arrived[0]->m_strName, "B");
+    EXPECT_EQ(model.m_pDp->GetWorkCount(), 0);
+
+    // A marked load whose branch is full goes straight on, unless BranchFlag holds it.
+    for (int bFlag : {0, 1})
+    {
+        CDecisionModel full;
+        full.m_pBranch->m_fRoom = 0.0f;
+        full.m_pDp->m_fBranchLength = 0.2f; // too short for the load alone
+        full.m_pDp->m_bBranchFlag = bFlag;
+        CTestLoad* p = full.Offer("A", DP_LOAD_BRANCH1);
+        full.Step(80);
+        if (bFlag)
+        {
+            EXPECT_TRUE(full.m_pMain->m_Arrived.empty());
+            EXPECT_NEAR(p->m_fPositionX, 1.05f, 0.05f);
+            EXPECT_NE(p->m_Flags[0] & DP_LOAD_BRANCH1, 0u);
+        }
+        else
+        {
+            ASSERT_EQ(full.m_pMain->m_Arrived.size(), 1u);
+            EXPECT_EQ(p->m_Flags[0] & DP_LOAD_BRANCH1, 0u);
+        }
+    }
+}
+
+TEST(CGLDecisionPointConveyer, DwellHoldsAMarkedLoadAtTheBranchPoint)
+{
+    CDecisionModel model;
+    CGLDecisionPointConveyer& dp = *model.m_pDp;
+    dp.m_bDwellAtBranch = 1;
+    dp.m_fCycleTime = 1.0f;
+    CTestLoad* p = model.Offer("A", DP_LOAD_BRANCH1);
+    model.Step(27); // 0.8 m/s reaches 1.05 during the 27th sub-step
+    EXPECT_FLOAT_EQ(p->m_fPositionX, 1.05f);
+    EXPECT_NE(p->m_Flags[0] & DP_LOAD_WAITING, 0u);
+    model.Step(18);
+    EXPECT_EQ(dp.m_WorkList.size(), 1u); // still waiting after 0.9 s
+    model.Step(4);
+    EXPECT_TRUE(dp.m_WorkList.empty());
+    ASSERT_EQ(dp.m_ChildList.size(), 1u);
+    EXPECT_EQ(p->m_Flags[0] & DP_LOAD_WAITING, 0u);
+}
+
+TEST(CGLDecisionPointConveyer, PusherPushesForItsTimeAndReturnsBeforeTheNextLoad)
+{
+    CDecisionModel model;
+    CGLDecisionPointConveyer& dp = *model.m_pDp;
+    dp.m_nForm = CGLDecisionPointConveyer::FORM_SIDE_PUSHER;
+    std::vector<std::string> created;
+    dp.GetCreatedNames(created);
+    CTestLoad* pA = model.Offer("A", DP_LOAD_BRANCH1);
+    int nRequest = -1, nEntered = -1, nIdle = -1;
+    for (int i = 0; i < 100 && nIdle < 0; ++i)
+    {
+        model.Step();
+        if (nRequest < 0 && dp.m_nPusherState != 0)
+            nRequest = i;
+        if (nEntered < 0 && !dp.m_ChildList.empty())
+            nEntered = i;
+        if (nEntered >= 0 && dp.m_nPusherState == 0)
+            nIdle = i;
+        if (nRequest >= 0 && nEntered < 0)
+            EXPECT_GT(pA->m_fPositionY, -1e-6f); // pushed to the right
+        if (dp.m_nPusherState != 0)              // the next load keeps clear of the branch point
+            EXPECT_LE(dp.GetFreeRoom(nullptr, nullptr), 1.05f - 0.2f + 1e-6f);
+    }
+    ASSERT_GE(nRequest, 0);
+    EXPECT_NEAR((nEntered - nRequest) * 0.05, 1.0, 0.051);
+    EXPECT_NEAR((nIdle - nEntered) * 0.05, 0.2, 0.101);
+    EXPECT_FLOAT_EQ(dp.GetFreeRoom(nullptr, nullptr), 2.1f);
+}
+
+TEST(CGLDecisionPointConveyer, RandomSplitRepeatsAndSkipsZeroWeights)
+{
+    auto Split = [](float fMain, float fBranch, float fBranch2, int nSide)
+    {
+        CDecisionModel model;
+        CGLDecisionPointConveyer& dp = *model.m_pDp;
+        dp.m_bRandomBranch = 1;
+        dp.m_nRightLeft = nSide;
+        dp.m_fMainRatio = fMain;
+        dp.m_fBranchRatio = fBranch;
+        dp.m_fBranchRatio2 = fBranch2;
+        qrand::Seed(7);
+        std::string marks;
+        for (int i = 0; i < 200; ++i)
+        {
+            CTestLoad load("L");
+            dp.ChooseOutlet(&load);
+            const unsigned int f = load.m_Flags[0];
+            marks += (f & DP_LOAD_BRANCH1) ? '1' : (f & DP_LOAD_BRANCH2) ? '2' : '0';
+        }
+        return marks;
+    };
+    const std::string half = Split(1, 1, 0, 1);
+    EXPECT_EQ(half, Split(1, 1, 0, 1));
+    const auto n1 = std::count(half.begin(), half.end(), '1');
+    EXPECT_GT(n1, 70);
+    EXPECT_LT(n1, 130);
+    EXPECT_EQ(Split(0, 0, 0, 1), std::string(200, '0'));
+    EXPECT_EQ(Split(1, 0, 0, 1), std::string(200, '0'));
+    EXPECT_EQ(Split(0, 0, 1, CGLDecisionPointConveyer::SIDE_CROSS), std::string(200, '2'));
+}
+
+TEST(CGLDecisionPointConveyer, RecordsAtEveryVersion)
+{
+    CDecisionModel model;
+    CGLDecisionPointConveyer& dp = *model.m_pDp;
+    dp.m_fKakudo = 60.0f;
+    dp.m_nMaxQueueBeforeBranch = 3;
+    dp.m_nPusherState = 2;
+    dp.m_fBranchRatio2 = 0.5f;
+    CTestLoad* pLoad = model.AddLoad("ON_BRANCH2");
+    dp.m_BranchList2.push_back(pLoad);
+    CArchive out;
+    dp.Serialize(out);
+    CGLDecisionPointConveyer back;
+    CArchive in(out.GetBuffer());
+    back.Serialize(in);
+    EXPECT_FLOAT_EQ(back.m_fKakudo, 60.0f);
+    EXPECT_EQ(back.m_nMaxQueueBeforeBranch, 3);
+    EXPECT_EQ(back.m_nPusherState, 2);
+    EXPECT_FLOAT_EQ(back.m_fBranchRatio2, 0.5f);
+    ASSERT_EQ(back.m_BranchList2.size(), 1u);
+    back.m_BranchList2.clear(); // the read copy is not owned by a document
+    dp.m_BranchList2.clear();
+
+    // Older records written by hand after the element's own record.
+    struct Case
+    {
+        int nVersion;
+        float fWantBranchLength, fWantKakudo;
+        int nWantForm2, bWantDwell;
+    };
+    for (const Case& c : {Case{1, 0.8f, 90.0f, 1, 1}, Case{6, 1.0f, 45.0f, 1, 1}})
+    {
+        CGLElement plain;
+        plain.m_fLength = 3.0f;
+        plain.m_fWidth = 0.4f;
+        CArchive ar;
+        plain.Serialize(ar);
+        ar << static_cast<std::int32_t>(c.nVersion);
+        ar << 0.5f << static_cast<std::int32_t>(4); // speed and old form code
+        ar << std::string("BC") << 1.0f << std::int32_t(1) << std::int32_t(98) << std::int32_t(1)
+           << std::string("DEST") << std::int32_t(0) << std::int32_t(0) << 2.0f;
+        if (c.nVersion >= 2)
+            ar << 45.0f;
+        if (c.nVersion >= 3)
+            ar << std::int32_t(0) << 0.0f;
+        if (c.nVersion >= 4)
+            ar << 0.0f;
+        if (c.nVersion >= 5)
+            ar << std::int32_t(0);
+        if (c.nVersion >= 6)
+            ar << std::int32_t(2);
+        CGLDecisionPointConveyer old;
+        CArchive rd(ar.GetBuffer());
+        old.Serialize(rd);
+        EXPECT_FLOAT_EQ(old.m_fBranchLength, c.fWantBranchLength) << c.nVersion;
+        EXPECT_FLOAT_EQ(old.m_fKakudo, c.fWantKakudo) << c.nVersion;
+        EXPECT_EQ(old.m_nForm, 0) << c.nVersion;
+        EXPECT_EQ(old.m_nForm2, c.nWantForm2) << c.nVersion;
+        EXPECT_EQ(old.m_bDwellAtBranch, c.bWantDwell) << c.nVersion;
+        EXPECT_FLOAT_EQ(old.m_fCycleTime, 2.0f) << c.nVersion;
+        EXPECT_FLOAT_EQ(old.m_fSpeed, 0.5f) << c.nVersion;
+        EXPECT_FLOAT_EQ(old.m_fBranchPosition, 1.5f) << c.nVersion;
+        EXPECT_EQ(old.m_strOldDestination, "DEST") << c.nVersion;
+    }
+
+    // A newer version is refused as an archive error.
+    CGLElement plain;
+    CArchive ar;
+    plain.Serialize(ar);
+    ar << static_cast<std::int32_t>(25);
+    CGLDecisionPointConveyer newer;
+    CArchive rd(ar.GetBuffer());
+    EXPECT_ANY_THROW(newer.Serialize(rd));
+}
