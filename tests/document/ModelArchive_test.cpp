@@ -218,7 +218,9 @@ TEST_F(ModelArchiveTest, DamagedModelsFromTheFuzzCorpusOpenPartlyOrAreRefused)
             EXPECT_FALSE(Write(doc).empty());
         }
         else
+        {
             EXPECT_NE(strError.find(c.pszMessage), std::string::npos) << strError;
+        }
     }
 }
 

@@ -160,9 +160,13 @@ TEST(ElementMenu, ConnectionItemsShowTheJobManagersCaptions)
     {
         SCOPED_TRACE(i);
         if (shown.GetItemId(i) == 33193)
+        {
             EXPECT_EQ(shown.GetItemText(i), "Line Cに接続");
+        }
         else
+        {
             EXPECT_EQ(shown.GetItemText(i), plain.GetItemText(i));
+        }
     }
 }
 

@@ -470,9 +470,13 @@ TEST_F(FigureModels, MastHeightChangesOnlyMastPostsAndBars)
         const SComparison cross = Compare(aLow, aHigh, {0, 0.4, 0});
         EXPECT_GE(top.nMoved, 6u) << "the top bar";
         if (c.dCrossbar == 0.0)
+        {
             EXPECT_EQ(cross.nMoved, 0u);
+        }
         else
+        {
             EXPECT_NEAR(cross.moved.lo[1], c.dCrossbar, 1e-4);
+        }
         EXPECT_GT(top.nChanged, 0u) << "the posts";
         for (const SExtent* p : {&top.moved, &top.changed, &cross.moved})
         {
@@ -510,9 +514,13 @@ TEST_F(FigureModels, ReachShiftsWholeTrucksOrOnlyTheMastOrNothingWithoutTheFlag)
         EXPECT_EQ(cmp.nChanged, 0u);
         const std::string strMoves = c.pMoves;
         if (strMoves == "all")
+        {
             EXPECT_EQ(cmp.nMoved, aNear.size());
+        }
         else if (strMoves == "none")
+        {
             EXPECT_EQ(cmp.nSame, aNear.size());
+        }
         else
         {
             EXPECT_GT(cmp.nSame, 0u);

@@ -215,7 +215,9 @@ TEST(GLCamera, OldRecordsReadTheirFieldsAndAreWrittenAsVersionEight)
         CArchive out;
         camera.Serialize(out);
         if (nVersion == 8)
+        {
             EXPECT_EQ(out.GetBuffer(), OldRecord(8)) << "version 8 written back byte for byte";
+        }
         CArchive again(out.GetBuffer());
         CGLCamera copy;
         copy.Serialize(again);

@@ -106,9 +106,13 @@ TEST(CGLAccumConveyer, ZoneSnappingHoldsTheFirstZoneAndTheHeadAZoneBeforeTheExit
         pLoad->m_fPositionX = c.fRear + 0.2f;
         const float fRoom = pConv->GetFreeRoom(nullptr, nullptr);
         if (std::isnan(c.fRoom))
+        {
             EXPECT_LT(fRoom, 0.0f) << c.bSnap << " " << c.fRear;
+        }
         else
+        {
             EXPECT_NEAR(fRoom, c.fRoom, kTol) << c.bSnap << " " << c.fRear;
+        }
     }
 
     // A next element that offers a negative room: the head waits z + gap before the exit.

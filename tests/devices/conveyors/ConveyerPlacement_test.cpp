@@ -49,9 +49,13 @@ TEST(ConveyerPlacement, EachCommandPlacesItsCurveOrMergeAtTheClickWithOneUndoSte
         EXPECT_FLOAT_EQ(p->GetPositionZ(), 0.5f);
         EXPECT_FLOAT_EQ(p->GetPositionY(), -2.0f);
         if (auto* pCurve = dynamic_cast<CGLTurnCurveConveyer*>(p))
+        {
             EXPECT_EQ(pCurve->IsRightTurn() ? 1 : 0, c.m_nSide);
+        }
         else
+        {
             EXPECT_EQ(p->GetRightLeft(), c.m_nSide);
+        }
         EXPECT_EQ(doc.GetUndoManager()->GetUndoList().size(), 1u);
         doc.Undo();
         EXPECT_EQ(doc.GetElementCount(), 0u);

@@ -72,7 +72,9 @@ TEST(CGLDecisionPointConveyer, RoomQueryByMode)
         model.Step(40); // 2 s: A has moved into the branch lane
         ASSERT_EQ(dp.m_ChildList.size() + model.m_pBranch->m_Arrived.size(), 1u);
         if (!dp.m_ChildList.empty())
+        {
             EXPECT_FLOAT_EQ(dp.GetFreeRoom(nullptr, nullptr), 0.0f);
+        }
         model.Step(60);
         EXPECT_EQ(model.m_pBranch->m_Arrived.size(), 1u);
         EXPECT_FLOAT_EQ(dp.GetFreeRoom(nullptr, nullptr), 2.1f);
@@ -171,8 +173,10 @@ TEST(CGLDecisionPointConveyer, PusherPushesForItsTimeAndReturnsBeforeTheNextLoad
         if (nEntered >= 0 && dp.m_nPusherState == 0)
             nIdle = i;
         if (nRequest >= 0 && nEntered < 0)
+        {
             EXPECT_GT(pA->m_fPositionY, -1e-6f); // pushed to the right
-        if (dp.m_nPusherState != 0)              // the next load keeps clear of the branch point
+        }
+        if (dp.m_nPusherState != 0) // the next load keeps clear of the branch point
             EXPECT_LE(dp.GetFreeRoom(nullptr, nullptr), 1.05f - 0.2f + 1e-6f);
     }
     ASSERT_GE(nRequest, 0);

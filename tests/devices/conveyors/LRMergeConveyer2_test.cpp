@@ -94,9 +94,13 @@ TEST(CGLLRMergeConveyer2, AnUnqueuedLoadIsHeldAtItsStopPoint)
         pMerge->m_WorkList.push_back(pA);
         model.Step(60);
         if (bY)
+        {
             EXPECT_NEAR(pA->m_fPositionX, 0.7f, 1e-5f);
+        }
         else
+        {
             EXPECT_TRUE(pMerge->m_WorkList.empty());
+        }
     }
 }
 

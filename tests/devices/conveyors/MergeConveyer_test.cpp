@@ -346,7 +346,9 @@ TEST(CGLMergeConveyer, RecordsAtEveryVersion)
         EXPECT_FLOAT_EQ(old.m_fPositionY, c.fWantY) << c.nVersion;
         EXPECT_EQ(old.GetForm2(), c.nWantForm2) << c.nVersion;
         if (c.nVersion == 1)
+        {
             EXPECT_FLOAT_EQ(old.m_fSpeed, 0.5f);
+        }
     }
 
     // A newer version is refused as an archive error.

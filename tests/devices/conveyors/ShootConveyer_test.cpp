@@ -86,7 +86,9 @@ TEST(CGLShootConveyer, HeadIsHandedOverOnlyWhenTheNextRoomExceedsHalfItsLength)
         if (!c.bHanded) // its front margin stops at the room beyond the outlet
             EXPECT_NEAR(pLoad->GetLocalX() + 0.2f + 0.04f, 2.1f, 1e-4f);
         else
+        {
             EXPECT_GT(pSink->m_ArrivedX[0], 2.0f - 0.001f);
+        }
     }
 }
 

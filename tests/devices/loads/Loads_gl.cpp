@@ -81,9 +81,13 @@ TEST_F(LoadDrawing, BoxDrawsItsColourWhereItStands)
         box.Draw(nullptr);
         glFinish();
         if (nForm == 17)
+        {
             EXPECT_EQ(CountLit(64, 64), 0);
+        }
         else
+        {
             EXPECT_GT(CountLit(64, 64), 100);
+        }
     }
 }
 
@@ -106,9 +110,13 @@ TEST_F(LoadDrawing, CartonDrawsEachFormInTheColourOfItsPackUnit)
             carton.Draw(nullptr);
             glFinish();
             if (nForm == 6)
+            {
                 EXPECT_EQ(CountLit(64, 64), 0); // a form the carton does not know
+            }
             else
+            {
                 EXPECT_GT(CountOf(nForm == 1 ? 0 : nUnit), 100); // the board form is Color1
+            }
         }
     }
 }

@@ -210,9 +210,13 @@ TEST_F(PalletOfBaraTest, TakeCartonOfProductByPackUnit)
         EXPECT_EQ(pNew->GetName().rfind("BOX_OF_CARTON_", 0), 0u);
         EXPECT_TRUE(m_doc.IsInElementList(pNew));
         if (r.nLeft < 0)
+        {
             EXPECT_TRUE(pPallet->GetWorkList2().empty());
+        }
         else
+        {
             EXPECT_EQ(pSource->GetQuantity(), r.nLeft);
+        }
     }
     CScopedMessageRecorder recorder;
     int nTaken = 0;
