@@ -177,7 +177,9 @@ TEST(CGLDecisionPointConveyer, PusherPushesForItsTimeAndReturnsBeforeTheNextLoad
             EXPECT_GT(pA->m_fPositionY, -1e-6f); // pushed to the right
         }
         if (dp.m_nPusherState != 0) // the next load keeps clear of the branch point
+        {
             EXPECT_LE(dp.GetFreeRoom(nullptr, nullptr), 1.05f - 0.2f + 1e-6f);
+        }
     }
     ASSERT_GE(nRequest, 0);
     EXPECT_NEAR((nEntered - nRequest) * 0.05, 1.0, 0.051);
