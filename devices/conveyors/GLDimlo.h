@@ -35,8 +35,8 @@ public:
     int GetPortIndex() const { return m_nPortIndex; }
     void SetSerialOff(int bOff) { m_bSerialOff = bOff; }
     int IsDeviceReady() const { return m_bDeviceReady; }
-    int GetSequenceNo() const { return m_nSequenceNo; }
-    void SetSequenceNo(int n) { m_nSequenceNo = n; }
+    int GetRecordSequenceNo() const { return m_nSequenceNo; }
+    void SetRecordSequenceNo(int n) { m_nSequenceNo = n; }
     const CSerialPort& GetSerialPort() const { return m_SerialPort; }
     const CCommLogFile* GetCommLog() const { return m_pCommLog.get(); }
 

@@ -133,7 +133,7 @@ public:
                                           int n, int& nTotal);
 
     // ---- Stock rows and routes ----
-    virtual bool CollectStockRecords(std::vector<std::vector<std::string>>& rows);
+    bool CollectStockRecords(std::vector<std::vector<std::string>>& rows) override;
     virtual void CollectRoutes(std::vector<std::string>& routes);
 
     // ---- Texts, labels and pending items ----

@@ -125,11 +125,11 @@ TEST(CGLDimlo, ReadyReplyInTwoPartsThenEachLoadIsMeasuredOnceAtTheMiddle)
     line.model.Step(40);
     EXPECT_EQ(line.pSink->m_Arrived.size(), 1u);
     EXPECT_EQ(line.host.Receive(), "");
-    EXPECT_EQ(line.pDimlo->GetSequenceNo(), 2);
+    EXPECT_EQ(line.pDimlo->GetRecordSequenceNo(), 2);
 
     // A later ready reply changes nothing, and the sequence wraps after 9999.
     line.host.Send(std::string(2000, 'x'));
-    line.pDimlo->SetSequenceNo(9999);
+    line.pDimlo->SetRecordSequenceNo(9999);
     line.Offer(0.7f);
     line.Offer(0.0f);
     line.model.Step(60);
@@ -164,7 +164,7 @@ TEST(CGLDimlo, SilentHostGetsNoRecordAndTheMarksAreCleared)
     EXPECT_FALSE(CGLDimlo::IsMarked(pLoad));
     EXPECT_EQ(line.pSink->m_Arrived.size(), 1u);
     EXPECT_EQ(line.host.Receive(), "");
-    EXPECT_EQ(line.pDimlo->GetSequenceNo(), 1);
+    EXPECT_EQ(line.pDimlo->GetRecordSequenceNo(), 1);
 }
 
 TEST(CGLDimlo, LinkFailuresStopTheRunWithTheirMessage)
