@@ -371,3 +371,23 @@ float GetTotalWorkLength(CGLElement* pElement, float fGap, const CElementList* p
             fSum += p->GetLength() + fGap;
     return fSum;
 }
+
+void RemoveLoadsOfLists(CGLElement* pOwner, std::initializer_list<CElementList*> lists,
+                        bool bCutLoose)
+{
+    CElementRegistryServices* pRegistry = RegistryOf(pOwner);
+    for (CElementList* pList : lists)
+    {
+        CElementList loads;
+        loads.swap(*pList);
+        for (CGLElement* p : loads)
+        {
+            if (p == nullptr)
+                continue;
+            if (bCutLoose && p->GetParentDevice() == pOwner)
+                p->SetParentLink(nullptr);
+            if (pRegistry)
+                pRegistry->RemoveElement(p, 1);
+        }
+    }
+}

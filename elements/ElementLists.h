@@ -2,6 +2,7 @@
 
 #include "elements/GLElement.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@ void SelectForDeletion(CElementDocServices* pDocument, CGLElement* pElement);
 void SelectListForDeletion(CElementDocServices* pDocument, const CElementList& list);
 void DeleteSelection(CElementDocServices* pDocument);
 void RemoveElementsOfList(CElementDocServices* pDocument, CElementList& list, bool bNow);
+// Takes the loads of pOwner's lists out of the document, each list emptied first so that no
+// removal calls back into it; with bCutLoose a load still parented to pOwner is cut loose first.
+void RemoveLoadsOfLists(CGLElement* pOwner, std::initializer_list<CElementList*> lists,
+                        bool bCutLoose);
 void ReleaseElement(CElementDocServices* pDocument, CGLElement*& pReference);
 bool CheckElementInDocument(CElementDocServices* pDocument, CGLElement* pElement);
 void RemoveDummyBoxes(CElementList& list, CElementDocServices* pDocument);

@@ -8,7 +8,7 @@
 #include "devices/conveyors/GLConveyer.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
-#include "elements/ElementRegistryServices.h"
+#include "elements/ElementLists.h"
 #include "elements/ElementUnits.h"
 #include "elements/NamedConnections.h"
 #include "kernel/TimerManager.h"
@@ -129,21 +129,7 @@ CGLDecisionPointConveyer::~CGLDecisionPointConveyer()
     m_pPLCInterface.reset();
     if (m_pDocument == nullptr || m_pDocument->IsClosing())
         return;
-    CElementRegistryServices* pRegistry = RegistryOf(this);
-    for (CElementList* pList : {&m_WorkList, &m_ChildList, &m_BranchList2})
-    {
-        CElementList loads;
-        loads.swap(*pList);
-        for (CGLElement* p : loads)
-        {
-            if (p == nullptr)
-                continue;
-            if (p->GetParentDevice() == this)
-                p->SetParentLink(nullptr);
-            if (pRegistry)
-                pRegistry->RemoveElement(p, 1);
-        }
-    }
+    RemoveLoadsOfLists(this, {&m_WorkList, &m_ChildList, &m_BranchList2}, true);
 }
 
 void CGLDecisionPointConveyer::InitializeElement()
@@ -984,15 +970,5 @@ void CGLDecisionPointConveyer::OnElementDeleted(CGLElement* pGone)
 void CGLDecisionPointConveyer::DeleteHeldObjects()
 {
     CGLElement::DeleteHeldObjects();
-    CElementRegistryServices* pRegistry = RegistryOf(this);
-    if (pRegistry == nullptr)
-        return;
-    for (CElementList* pList : {&m_ChildList, &m_BranchList2})
-    {
-        CElementList loads;
-        loads.swap(*pList);
-        for (CGLElement* p : loads)
-            if (p)
-                pRegistry->RemoveElement(p, 1);
-    }
+    RemoveLoadsOfLists(this, {&m_ChildList, &m_BranchList2}, false);
 }

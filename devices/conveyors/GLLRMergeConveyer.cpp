@@ -6,8 +6,8 @@
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/conveyors/MergeProfileKeys.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementLists.h"
 #include "elements/ElementProperty.h"
-#include "elements/ElementRegistryServices.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 
@@ -66,21 +66,7 @@ CGLLRMergeConveyer::~CGLLRMergeConveyer()
     for (CGLElement* p : m_BranchFeeders[2])
         if (p && p->m_pBranchNextDevice2 == this)
             p->m_pBranchNextDevice2 = nullptr;
-    CElementRegistryServices* pRegistry = RegistryOf(this);
-    for (CElementList* pList : {&m_WorkList, &m_WorkList2, &m_ChildList})
-    {
-        CElementList loads;
-        loads.swap(*pList);
-        for (CGLElement* p : loads)
-        {
-            if (p == nullptr)
-                continue;
-            if (p->GetParentDevice() == this)
-                p->SetParentLink(nullptr);
-            if (pRegistry)
-                pRegistry->RemoveElement(p, 1);
-        }
-    }
+    RemoveLoadsOfLists(this, {&m_WorkList, &m_WorkList2, &m_ChildList}, true);
     if (m_pAttachedTo)
         m_pAttachedTo->OnElementDeleted(this);
 }

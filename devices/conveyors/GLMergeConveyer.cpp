@@ -6,8 +6,8 @@
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/MergeProfileKeys.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementLists.h"
 #include "elements/ElementProperty.h"
-#include "elements/ElementRegistryServices.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
@@ -100,21 +100,7 @@ CGLMergeConveyer::~CGLMergeConveyer()
         if (p && p->m_pNextDevice == this)
             p->m_pNextDevice = nullptr;
     // The loads go with the merge, each cut loose first so that its removal does not call back.
-    CElementRegistryServices* pRegistry = RegistryOf(this);
-    for (CElementList* pList : {&m_WorkList, &m_WorkList2, &m_ChildList, &m_SecondBranchLoads})
-    {
-        CElementList loads;
-        loads.swap(*pList);
-        for (CGLElement* p : loads)
-        {
-            if (p == nullptr)
-                continue;
-            if (p->GetParentDevice() == this)
-                p->SetParentLink(nullptr);
-            if (pRegistry)
-                pRegistry->RemoveElement(p, 1);
-        }
-    }
+    RemoveLoadsOfLists(this, {&m_WorkList, &m_WorkList2, &m_ChildList, &m_SecondBranchLoads}, true);
     if (m_pAttachedTo)
         m_pAttachedTo->OnElementDeleted(this);
 }
@@ -660,15 +646,5 @@ void CGLMergeConveyer::OnElementDeleted(CGLElement* pGone)
 void CGLMergeConveyer::DeleteHeldObjects()
 {
     CGLElement::DeleteHeldObjects();
-    CElementRegistryServices* pRegistry = RegistryOf(this);
-    if (pRegistry == nullptr)
-        return;
-    for (CElementList* pList : {&m_ChildList, &m_SecondBranchLoads})
-    {
-        CElementList loads;
-        loads.swap(*pList);
-        for (CGLElement* p : loads)
-            if (p)
-                pRegistry->RemoveElement(p, 1);
-    }
+    RemoveLoadsOfLists(this, {&m_ChildList, &m_SecondBranchLoads}, false);
 }
