@@ -382,6 +382,9 @@ void CTimerManager::SerializeElementTimers(CArchive& ar, CGLElement* pElement)
     ar >> pRead;
     if (!pRead)
         return;
+    // The element's entry owns the list and, once checked, its timers: claimed, so the reader of
+    // the archive never keeps (and deletes) them a second time.
+    ar.ClaimOwnership(pRead);
     std::unique_ptr<CObList> pList(pRead);
     // Only timers belong in the list; anything else is a damaged record.
     for (std::size_t i = 0; i < pList->m_aObjects.size();)
@@ -400,6 +403,8 @@ void CTimerManager::SerializeElementTimers(CArchive& ar, CGLElement* pElement)
         }
         ++i;
     }
+    for (CObject* pTimer : pList->m_aObjects)
+        ar.ClaimOwnership(pTimer);
     // A list read for an element that already has one replaces it.
     RemoveEntry(pElement);
     if (pList->m_aObjects.empty())
