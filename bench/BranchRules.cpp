@@ -2,6 +2,7 @@
 // device load count), evaluated for a load 10,000 times per iteration, and a conveyor's
 // passing-timer row answered by the conveyor. Figures: nanoseconds per evaluation and the
 // allocations per evaluation (a counting allocator; the rows are compiled once, before timing).
+#include "bench/loop/AllocationCount.h"
 #include "control/BranchLogic.h"
 #include "control/DepalRule.h"
 #include "devices/conveyors/GLConveyer.h"
@@ -11,36 +12,9 @@
 #include "platform/Clock.h"
 #include "platform/Messages.h"
 
-#include <atomic>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
-
-namespace
-{
-std::atomic<long long> g_nAllocations{0};
-} // namespace
-
-// Counting replacements of the global allocation functions (malloc and free underneath).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n)
-{
-    g_nAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -89,12 +63,12 @@ void BM_BranchRuleGroupOfFiveRows(benchmark::State& state)
     long long nAllocs = 0;
     for (auto _ : state)
     {
-        const long long n0 = g_nAllocations.load(std::memory_order_relaxed);
+        const long long n0 = AllocationCount();
         bool bAll = true;
         for (int i = 0; i < kEvaluations; ++i)
             bAll &= rules.EvaluateFirst(&load);
         benchmark::DoNotOptimize(bAll);
-        nAllocs += g_nAllocations.load(std::memory_order_relaxed) - n0;
+        nAllocs += AllocationCount() - n0;
     }
     Report(state, nAllocs);
     RemoveNamedConnectionPair("ControlConnect1", &owner, &device);
@@ -111,12 +85,12 @@ void BM_BranchPassingTimerRow(benchmark::State& state)
     long long nAllocs = 0;
     for (auto _ : state)
     {
-        const long long n0 = g_nAllocations.load(std::memory_order_relaxed);
+        const long long n0 = AllocationCount();
         bool bAll = true;
         for (int i = 0; i < kEvaluations; ++i)
             bAll &= pConv->MatchesLoadRule(nullptr, row, 0);
         benchmark::DoNotOptimize(bAll);
-        nAllocs += g_nAllocations.load(std::memory_order_relaxed) - n0;
+        nAllocs += AllocationCount() - n0;
     }
     Report(state, nAllocs);
     doc.CloseDocument();

@@ -1,6 +1,7 @@
-// Writes the conveyor-line benchmark family: for each N given, ConveyorLines_N.emu with N
-// parallel lines (a part source making one 0.4 m box per second -> 20 straight conveyors of
-// 2 m at 0.8 m/s -> a sink), built through the document's editing operations.
+// Writes the benchmark models, built through the document's editing operations: for each N
+// given, ConveyorLines_N.emu with N parallel lines (a part source making one 0.4 m box per
+// second -> 20 straight conveyors of 2 m at 0.8 m/s -> a sink), and BranchRules.emu (two lines
+// steered by branch rules, a sensor, a flow controller and a power controller).
 //
 //   qoremu_make_line_models OUTPUT_FOLDER N...
 #include "devices/RegisterAllClasses.h"
@@ -12,6 +13,17 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+
+namespace
+{
+// Only a complete file takes the model's name.
+void WriteModel(CQoremuDoc& doc, const std::filesystem::path& out)
+{
+    const std::filesystem::path temp = out.string() + ".part";
+    WriteModelFile(MakeModelBytes(doc), temp.string());
+    std::filesystem::rename(temp, out);
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -36,12 +48,11 @@ int main(int argc, char** argv)
             }
             CQoremuDoc doc;
             BuildConveyorLineModel(doc, static_cast<int>(n));
-            const std::filesystem::path out =
-                folder / ("ConveyorLines_" + std::to_string(n) + ".emu");
-            const std::filesystem::path temp = out.string() + ".part";
-            WriteModelFile(MakeModelBytes(doc), temp.string());
-            std::filesystem::rename(temp, out);
+            WriteModel(doc, folder / ("ConveyorLines_" + std::to_string(n) + ".emu"));
         }
+        CQoremuDoc doc;
+        BuildBranchRulesModel(doc);
+        WriteModel(doc, folder / "BranchRules.emu");
     }
     catch (const std::exception& e)
     {

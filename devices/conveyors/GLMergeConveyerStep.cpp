@@ -451,6 +451,8 @@ void CGLMergeConveyer::MoveOutletLoads(float fDt)
                                 : Front(pLoad) + fStep >= m_fLength && x + fStep > m_fLength;
         if (bAtEnd && m_pNextDevice)
         {
+            // It moved here in this sub-step: the next element does not move it again.
+            pLoad->MarkStepDone();
             if (m_pNextDevice->AddBox(pLoad))
             {
                 m_WorkList2.erase(m_WorkList2.begin() + static_cast<std::ptrdiff_t>(i));

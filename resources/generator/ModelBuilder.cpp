@@ -1,6 +1,9 @@
 #include "resources/generator/ModelBuilder.h"
 
+#include "control/BranchLogic.h"
+#include "control/DepalRule.h"
 #include "devices/conveyors/GLCageStation2.h"
+#include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLDimlo.h"
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
@@ -9,13 +12,19 @@
 #include "document/DocumentSettings.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
+#include "elements/ElementRegistryServices.h"
 #include "elements/FlowLinks.h"
 #include "elements/GLElement.h"
+#include "elements/NamedConnections.h"
 #include "elements/SharedFunctions.h"
 #include "platform/Messages.h"
 #include "platform/Object.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 #include "platform/Safeguards.h"
 
@@ -65,6 +74,42 @@ void CModelBuilder::Connect(CGLElement* pFrom, CGLElement* pTo, int nInlet)
         throw CModelBuildError(pTo->GetName() + " refused a link from " + pFrom->GetName());
 }
 
+void CModelBuilder::ConnectNamed(const std::string& strName, CGLElement* pHolder,
+                                 CGLElement* pTarget)
+{
+    if (IsConnectedAs(pHolder, pTarget, strName))
+        throw CModelBuildError(pHolder->GetName() + " already holds " + pTarget->GetName());
+    AddNamedConnectionPair(strName, pHolder, pTarget);
+}
+
+CGLElement* CModelBuilder::AddSensor(CGLElement* pParent)
+{
+    m_Doc.SelectElement(pParent);
+    m_Doc.OnAddSensor();
+    m_Doc.ClearSelection();
+    // The new sensor is the last element added with this parent.
+    const CElementList& elements = m_Doc.GetElements();
+    for (auto it = elements.rbegin(); it != elements.rend(); ++it)
+        if ((*it)->GetParentDevice() == pParent && IsKindOfClassName(*it, "CGLSensor"))
+            return *it;
+    throw CModelBuildError(pParent->GetName() + " took no sensor");
+}
+
+void CModelBuilder::AddRuleGroup(CGLElement* pConveyor, bool bOrGroup,
+                                 const std::vector<std::vector<std::string>>& rows)
+{
+    auto* pOwner = dynamic_cast<CGLConveyer*>(pConveyor);
+    if (pOwner == nullptr)
+        throw CModelBuildError(pConveyor->GetName() + " has no branch rules");
+    auto* pGroup = new CDepalRule;
+    pGroup->m_nMode = bOrGroup ? 1 : 0;
+    for (const std::vector<std::string>& row : rows)
+        pGroup->AddRow(row);
+    CBranchLogic& rules = pOwner->GetBranchLogic();
+    rules.GetRules(1).push_back(pGroup);
+    rules.SetFirstInUse(true);
+}
+
 void CModelBuilder::SetFloor(double dSizeX, double dSizeY, float r, float g, float b,
                              double dGridSpacing)
 {
@@ -102,20 +147,15 @@ struct SLine
     int nConveyors;
     float fConveyorLength; // m
     float fSinkInterval;   // s the sink keeps each load
-    int nCurveAt = -1;     // the conveyor that is a right-hand curve turning the line to +Y
 };
 
-// One line from x0 along +X: the source ends where the first conveyor begins, the sink takes
-// what the last conveyor delivers.
-void BuildLine(CModelBuilder& b, const SLine& line, float x0)
+// The line's part source centred across y, ending at x (or, with bFromX, beginning there); the
+// size and colour properties reach the boxes it makes, its own drawing stands from its corner.
+CGLElement* AddSource(CModelBuilder& b, const SLine& line, float x, float y, bool bFromX = false)
 {
     CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", 0.0f, 0.0f);
-    // The source's own drawing stands from its corner; the size and colour properties reach
-    // the boxes it makes.
-    const float fSourceLength = pSource->GetLength();
-    const float fSourceWidth = pSource->GetWidth();
-    b.Set(pSource, "PositionX", x0 - fSourceLength);
-    b.Set(pSource, "PositionY", line.y - fSourceWidth / 2.0f);
+    b.Set(pSource, "PositionX", bFromX ? x : x - pSource->GetLength());
+    b.Set(pSource, "PositionY", y - pSource->GetWidth() / 2.0f);
     b.Set(pSource, "Interval", line.fInterval);
     b.Set(pSource, "Length", line.fBoxLength);
     b.Set(pSource, "Width", line.fBoxWidth);
@@ -123,55 +163,48 @@ void BuildLine(CModelBuilder& b, const SLine& line, float x0)
     b.Set(pSource, "Color1R", line.r);
     b.Set(pSource, "Color1G", line.g);
     b.Set(pSource, "Color1B", line.b);
+    return pSource;
+}
 
-    // Where the next conveyor begins; the line runs along +X, after a curve along +Y.
-    float cx = x0, cy = line.y;
-    bool bAlongY = false;
-    CGLElement* pPrevious = pSource;
+// A straight conveyor of the line, centred at (x, y), running along +X turned by fHeading
+// (-90 runs along +Y, 90 along -Y, 180 along -X).
+CGLElement* AddConveyor(CModelBuilder& b, const SLine& line, float x, float y, float fLength,
+                        float fHeading)
+{
+    CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, y);
+    b.Set(pConveyor, "Length", fLength);
+    if (fHeading != 0.0f)
+        b.Set(pConveyor, "RotationZ", fHeading);
+    b.Set(pConveyor, "Width", line.fConveyorWidth);
+    b.Set(pConveyor, "Speed", line.fSpeed);
+    return pConveyor;
+}
+
+// The line's sink, which stands from its corner, centred across y past x.
+void AddSink(CModelBuilder& b, const SLine& line, CGLElement* pLast, float x, float y)
+{
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 0.0f, 0.0f);
+    b.Set(pSink, "PositionX", x + 0.1f);
+    b.Set(pSink, "PositionY", y - pSink->GetWidth() / 2.0f);
+    b.Set(pSink, "Interval", line.fSinkInterval);
+    b.Connect(pLast, pSink);
+}
+
+// One line from x0 along +X: the source ends where the first conveyor begins, the sink takes
+// what the last conveyor delivers.
+void BuildLine(CModelBuilder& b, const SLine& line, float x0)
+{
+    CGLElement* pPrevious = AddSource(b, line, x0, line.y);
+    float x = x0;
     for (int i = 0; i < line.nConveyors; ++i)
     {
-        CGLElement* pConveyor = nullptr;
-        if (i == line.nCurveAt)
-        {
-            // Its centre one path radius across from the inlet (outer radius 2).
-            const float r = 2.0f - line.fConveyorWidth / 2.0f;
-            pConveyor = b.Create("CGLTurnCurveConveyer", "RIGHT_CURVE_CONVEYER_", cx, cy + r);
-            // As the document's right-hand curve command does after making the curve.
-            static_cast<CGLTurnCurveConveyer*>(pConveyor)->SetRightTurn(1);
-            b.Set(pConveyor, "RotationZ", -90.0);
-            cx += r;
-            cy += r;
-            bAlongY = true;
-        }
-        else
-        {
-            const float fHalf = line.fConveyorLength / 2.0f;
-            pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", bAlongY ? cx : cx + fHalf,
-                                 bAlongY ? cy + fHalf : cy);
-            b.Set(pConveyor, "Length", line.fConveyorLength);
-            if (bAlongY)
-                b.Set(pConveyor, "RotationZ", -90.0);
-            (bAlongY ? cy : cx) += line.fConveyorLength;
-        }
-        b.Set(pConveyor, "Width", line.fConveyorWidth);
-        b.Set(pConveyor, "Speed", line.fSpeed);
+        CGLElement* pConveyor = AddConveyor(b, line, x + line.fConveyorLength / 2.0f, line.y,
+                                            line.fConveyorLength, 0.0f);
+        x += line.fConveyorLength;
         b.Connect(pPrevious, pConveyor);
         pPrevious = pConveyor;
     }
-    // The sink, like the source, stands from its corner: centred on the line past its end.
-    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 0.0f, 0.0f);
-    if (bAlongY)
-    {
-        b.Set(pSink, "PositionX", cx - pSink->GetWidth() / 2.0f);
-        b.Set(pSink, "PositionY", cy + 0.1f);
-    }
-    else
-    {
-        b.Set(pSink, "PositionX", cx + 0.1f);
-        b.Set(pSink, "PositionY", line.y - pSink->GetWidth() / 2.0f);
-    }
-    b.Set(pSink, "Interval", line.fSinkInterval);
-    b.Connect(pPrevious, pSink);
+    AddSink(b, line, pPrevious, x, line.y);
 }
 
 // A model made during the build names the device library beside the program, not inside the
@@ -187,14 +220,52 @@ void BuildBuiltInModel(CQoremuDoc& doc)
     CModelBuilder b(doc);
     doc.SetCurrentFloor(0);
     b.SetFloor(24.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
-    // Large red boxes every 4 s on a wide line, small cyan boxes every 2.5 s on a narrow one
-    // that turns through a curve: both lines are busy, neither backs up.
-    const SLine aLines[] = {
-        {-2.0f, 0.6f, 0.45f, 0.35f, 0.9f, 0.1f, 0.1f, 4.0f, 0.6f, 0.7f, 3, 3.5f, 1.0f},
-        {2.0f, 0.4f, 0.3f, 0.25f, 0.1f, 0.8f, 0.9f, 2.5f, 0.8f, 0.5f, 3, 3.5f, 1.0f, 1},
-    };
-    for (const SLine& line : aLines)
-        BuildLine(b, line, -5.25f);
+    // Large red boxes every 4 s on a wide line along +X; small cyan boxes every 2.5 s on a narrow
+    // line that comes back along -X and turns down into the merge's branch inlet. Both go on to
+    // one sink; neither line backs up.
+    const SLine red{-2.0f, 0.6f, 0.45f, 0.35f, 0.9f, 0.1f, 0.1f, 4.0f, 0.6f, 0.7f, 2, 3.5f, 1.0f};
+    const SLine cyan{3.0f, 0.4f, 0.3f, 0.25f, 0.1f, 0.8f, 0.9f, 2.5f, 0.8f, 0.5f, 1, 3.5f, 1.0f};
+    constexpr float x0 = -5.25f;
+    constexpr float L = 3.5f;
+    CGLElement* pPrevious = AddSource(b, red, x0, red.y);
+    for (int i = 0; i < red.nConveyors; ++i)
+    {
+        CGLElement* pConveyor = AddConveyor(b, red, x0 + L * (i + 0.5f), red.y, L, 0.0f);
+        b.Connect(pPrevious, pConveyor);
+        pPrevious = pConveyor;
+    }
+    // The right merge: main inlet and outlet of 1 m each on the red line, the branch inlet of
+    // 1 m coming down from +Y to its merge point.
+    const float xMerge = x0 + L * red.nConveyors + 1.0f;
+    CGLElement* pMerge = b.Create("CGLMergeConveyer", "RIGHT_MERGE_CONVEYER_", xMerge, red.y);
+    b.Set(pMerge, "Width", red.fConveyorWidth);
+    b.Set(pMerge, "Speed", red.fSpeed);
+    b.Connect(pPrevious, pMerge);
+    CGLElement* pOut = AddConveyor(b, red, xMerge + 1.0f + L / 2.0f, red.y, L, 0.0f);
+    b.Connect(pMerge, pOut);
+    AddSink(b, red, pOut, xMerge + 1.0f + L, red.y);
+
+    // The cyan line runs along -X, then a right-hand curve turns it down (-Y) above the merge
+    // point; the curve's centre lies one path radius across from its inlet.
+    const float r = 2.0f - cyan.fConveyorWidth / 2.0f;
+    const float xCurve = xMerge + r; // the curve's inlet
+    CGLElement* pSource = AddSource(b, cyan, xCurve + L, cyan.y, true);
+    CGLElement* pStraight = AddConveyor(b, cyan, xCurve + L / 2.0f, cyan.y, L, 180.0f);
+    b.Connect(pSource, pStraight);
+    CGLElement* pCurve =
+        b.Create("CGLTurnCurveConveyer", "RIGHT_CURVE_CONVEYER_", xCurve, cyan.y - r);
+    // As the document's right-hand curve command does after making the curve.
+    static_cast<CGLTurnCurveConveyer*>(pCurve)->SetRightTurn(1);
+    b.Set(pCurve, "RotationZ", 90.0);
+    b.Set(pCurve, "Width", cyan.fConveyorWidth);
+    b.Set(pCurve, "Speed", cyan.fSpeed);
+    b.Connect(pStraight, pCurve);
+    const float yDown = cyan.y - r;     // where the curve hands on
+    const float yBranch = red.y + 1.0f; // the branch inlet's input end
+    CGLElement* pDown =
+        AddConveyor(b, cyan, xMerge, (yDown + yBranch) / 2.0f, yDown - yBranch, 90.0f);
+    b.Connect(pCurve, pDown);
+    b.Connect(pDown, pMerge, 1);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }
@@ -434,6 +505,98 @@ void BuildLineDevicesModel(CQoremuDoc& doc, int nPortIndex)
     b.Set(pSink, "PositionX", x + pSink->GetLength() / 2.0f);
     b.Connect(pThird, pSink);
 
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- Branch rules and line signals ----
+
+namespace
+{
+// Reads a part source's generation file made of the lines, as the source's file command does:
+// the table is then part of the model. The file lives in a folder of its own while it is read.
+void ReadGenerationFile(CGLElement* pSource, const std::vector<std::string>& lines)
+{
+    std::string strFolder =
+        (std::filesystem::temp_directory_path() / "qoremu-generation-XXXXXX").string();
+    if (::mkdtemp(strFolder.data()) == nullptr)
+        throw CModelBuildError("no folder for the generation file");
+    const std::filesystem::path file = std::filesystem::path(strFolder) / "Generation.dat";
+    {
+        std::ofstream out(file, std::ios::binary);
+        for (const std::string& strLine : lines)
+            out << strLine << "\r\n";
+    }
+    constexpr int GENERATION_FILE = 102;
+    const int nRead = pSource->ReadDataFile(GENERATION_FILE, {file.string()});
+    std::error_code ec;
+    std::filesystem::remove_all(strFolder, ec);
+    if (nRead != 1)
+        throw CModelBuildError(pSource->GetName() + " refused its generation file");
+}
+} // namespace
+
+void BuildBranchRulesModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(24.0, 12.0, 0.45f, 0.45f, 0.42f, 1.0);
+    // Two lines along +X, 0.4 m boxes, conveyors of 3 m at 0.5 m/s.
+    auto line = [&b](float y, float fInterval, CGLElement* pFlow)
+    {
+        const SLine each{y,         0.4f, 0.3f, 0.25f, 0.9f, 0.6f, 0.1f,
+                         fInterval, 0.5f, 0.5f, 3,     3.0f, 1.0f};
+        CGLElement* pSource = AddSource(b, each, -9.0f, y);
+        std::vector<CGLElement*> conveyors;
+        CGLElement* pPrevious = pSource;
+        float x = -9.0f;
+        for (int i = 0; i < each.nConveyors; ++i)
+        {
+            if (i == 1 && pFlow != nullptr)
+            {
+                // The flow controller stands where the second conveyor begins.
+                b.Set(pFlow, "PositionX", x - pFlow->GetLength() / 2.0f);
+                b.Set(pFlow, "PositionY", y);
+                b.Connect(pPrevious, pFlow);
+                pPrevious = pFlow;
+            }
+            CGLElement* pConveyor = AddConveyor(b, each, x + 1.5f, y, 3.0f, 0.0f);
+            b.Connect(pPrevious, pConveyor);
+            conveyors.push_back(pConveyor);
+            pPrevious = pConveyor;
+            x += 3.0f;
+        }
+        AddSink(b, each, pPrevious, x, y);
+        return std::pair{pSource, conveyors};
+    };
+
+    const auto [pSource1, line1] = line(-2.0f, 3.0f, nullptr);
+    b.Set(pSource1, "GenerationFile", 1);
+    b.Set(pSource1, "GenerationFormatGenerationTime", 0);
+    std::vector<std::string> rows;
+    for (int i = 1; i <= 1000; ++i)
+        rows.push_back("BC" + std::to_string(i) + (i % 2 ? ",A" : ",B"));
+    ReadGenerationFile(pSource1, rows);
+    b.Set(pSource1, "GenerationFileName", "Generation.dat");
+
+    CGLElement* pSensor = b.AddSensor(line1[1]);
+    b.Set(pSensor, "Speed", 2.0);
+    CGLElement* pLast = line1[2];
+    b.ConnectNamed(ControlConnectName(1), pLast, pSensor);
+    const auto S = [](unsigned nId) { return LoadResourceString(nId); };
+    b.AddRuleGroup(pLast, false, {{"A_LOADS", "", S(877), S(11487), "A"}});
+    b.AddRuleGroup(pLast, true, {{"SENSOR_ON", pSensor->GetName(), S(864), S(863)}});
+
+    CGLElement* pFlow = b.Create("CGLFlowController", "FLOW_CONTROLLER_", 0.0f, 0.0f);
+    b.Set(pFlow, "HighFlow", 3);
+    b.Set(pFlow, "LowFlow", 1);
+    const std::vector<CGLElement*> line2 = line(2.0f, 1.0f, pFlow).second;
+    // The zone ends where the last conveyor takes a load.
+    b.ConnectNamed(ControlConnectName(1), pFlow, line2[2]);
+
+    CGLElement* pPower = b.Create("CGLPowerControler", "POWER_CONTROLER_", -10.0f, 0.0f);
+    b.ConnectNamed(ControlConnectName(1), pPower, line1[0]);
+    b.ConnectNamed(ControlConnectName(1), pPower, line2[0]);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

@@ -34,6 +34,15 @@ public:
     // Links pFrom's next device to pTo; nInlet picks a numbered inlet of pTo (a merge's branch
     // inlet is 1, its second branch inlet 2).
     void Connect(CGLElement* pFrom, CGLElement* pTo, int nInlet = 0);
+    // Adds the named connection strName ("ControlConnect1", "JobRequestConnect2", ...) from
+    // pHolder to pTarget, as the editor's connection command does.
+    void ConnectNamed(const std::string& strName, CGLElement* pHolder, CGLElement* pTarget);
+    // Places a sensor on pParent as the sensor command does: selected, then added at its middle.
+    CGLElement* AddSensor(CGLElement* pParent);
+    // Appends a rule group of text rows to pConveyor's first-branch rules and puts them in use;
+    // an OR group holds when any row holds, an AND group when all do.
+    void AddRuleGroup(CGLElement* pConveyor, bool bOrGroup,
+                      const std::vector<std::vector<std::string>>& rows);
 
     // Floor 0 with its plate and the grid, through the environment settings.
     void SetFloor(double dSizeX, double dSizeY, float r, float g, float b, double dGridSpacing);
@@ -76,6 +85,13 @@ void BuildLineDevicesModel(CQoremuDoc& doc, int nPortIndex);
 // products, a folding container with a carton and a picking cart with two containers stand on
 // the first three conveyors.
 void BuildCarrierLineModel(CQoremuDoc& doc);
+// Branch rules, line signals and power on two lines. Line 1: a part source whose generation
+// file gives the destinations A and B in turn -> three conveyors -> sink 1; a sensor (delay 2 s)
+// on the middle conveyor; the last conveyor hands on a load for "A", or any load while that
+// sensor is ON. Line 2: a part source -> a conveyor -> a flow controller (high 3, low 1) -> two
+// conveyors, the zone ending where the last takes a load -> sink 2. A power controller holds
+// both lines' first conveyors on channel 1.
+void BuildBranchRulesModel(CQoremuDoc& doc);
 
 // Model files: the document's archive writer and reader (".emu" with its version header).
 // Paths inside the model are written relative to the file it goes to; by default that is the

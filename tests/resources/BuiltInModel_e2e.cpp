@@ -1,6 +1,7 @@
 // The built-in model as the program carries it (resource 1000): read headless, run in fixed-step
 // mode, and written again by the archive writer.
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
@@ -54,14 +55,32 @@ struct SRun
 {
     std::vector<std::string> trace; // every load's place after every step
     long long nCreated = 0, nAbsorbed = 0, nOnLine = 0;
-    std::map<std::string, std::set<std::string>> conveyorsOf; // load -> conveyors it was on
+    std::map<std::string, std::set<std::string>> conveyorsOf; // load -> lanes it was on
+    std::map<std::string, float> lengthOf;                    // load -> its length
     std::set<std::string> left;                               // loads that left the conveyors
     std::map<std::string, long long> absorbedBy;              // sink -> loads it took
 };
 
+// The lanes loads ride in travel order: every conveyor's list and each of the merges' inlets
+// and its outlet, each with the name of the conveyor or merge it belongs to.
+std::vector<std::pair<std::string, const CElementList*>> Lanes(CQoremuDoc& doc)
+{
+    std::vector<std::pair<std::string, const CElementList*>> lanes;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pConveyor = dynamic_cast<CGLConveyer*>(p))
+            lanes.emplace_back(p->GetName(), &pConveyor->GetWorkList());
+        else if (auto* pMerge = dynamic_cast<CGLMergeConveyer*>(p))
+        {
+            for (int k = 0; k < 3; ++k)
+                lanes.emplace_back(p->GetName(), &pMerge->InletList(k));
+            lanes.emplace_back(p->GetName(), &pMerge->m_WorkList2);
+        }
+    return lanes;
+}
+
 // Opens the built-in model and runs it for dSeconds in fixed steps of 0.5 s (sub-steps of at
-// most 0.1 s), checking after every step that no load overlaps another on a conveyor and that
-// every load made is either on the line or absorbed.
+// most 0.1 s), checking after every step that no load overlaps another on a lane and that every
+// load made is either on the line or absorbed.
 SRun RunBuiltInModel(double dSeconds)
 {
     SRun run;
@@ -75,7 +94,7 @@ SRun RunBuiltInModel(double dSeconds)
     doc.SetMaxSubStep(0.1);
     doc.StartSimulation();
 
-    const std::vector<CGLConveyer*> conveyors = ElementsOf<CGLConveyer>(doc);
+    const auto lanes = Lanes(doc);
     const std::vector<CGLPartSource*> sources = ElementsOf<CGLPartSource>(doc);
     const std::vector<CGLPartSink*> sinks = ElementsOf<CGLPartSink>(doc);
     const int nSteps = static_cast<int>(dSeconds / 0.5);
@@ -86,18 +105,19 @@ SRun RunBuiltInModel(double dSeconds)
         EXPECT_TRUE(doc.IsRunning());
         long long nOnConveyors = 0;
         std::set<std::string> onConveyorsNow;
-        for (CGLConveyer* pConveyor : conveyors)
+        for (const auto& [strLane, pLoads] : lanes)
         {
-            const CElementList& loads = pConveyor->GetWorkList();
+            const CElementList& loads = *pLoads;
             nOnConveyors += static_cast<long long>(loads.size());
             for (std::size_t i = 0; i < loads.size(); ++i)
             {
                 CGLElement* p = loads[i];
-                run.conveyorsOf[p->GetName()].insert(pConveyor->GetName());
+                run.conveyorsOf[p->GetName()].insert(strLane);
+                run.lengthOf[p->GetName()] = p->GetLength();
                 onConveyorsNow.insert(p->GetName());
                 char sz[160];
                 std::snprintf(sz, sizeof sz, "%d %s %s %.5f", nStep, p->GetName().c_str(),
-                              pConveyor->GetName().c_str(), p->GetPositionX());
+                              strLane.c_str(), p->GetPositionX());
                 run.trace.push_back(sz);
                 if (i == 0)
                     continue;
@@ -107,7 +127,7 @@ SRun RunBuiltInModel(double dSeconds)
                 const float fGap = (pAhead->GetPositionX() - pAhead->GetLength() / 2.0f) -
                                    (p->GetPositionX() + p->GetLength() / 2.0f);
                 EXPECT_GE(fGap, -0.001f) << p->GetName() << " runs into " << pAhead->GetName()
-                                         << " on " << pConveyor->GetName() << " at step " << nStep;
+                                         << " on " << strLane << " at step " << nStep;
             }
         }
         for (const std::string& strName : onConveyors)
@@ -149,7 +169,8 @@ TEST(BuiltInModel, IsADistributionLineOnFloorZero)
     const std::vector<CGLPartSource*> sources = ElementsOf<CGLPartSource>(doc);
     ASSERT_EQ(sources.size(), 2u);
     EXPECT_GE(ElementsOf<CGLConveyer>(doc).size(), 2u);
-    EXPECT_EQ(ElementsOf<CGLPartSink>(doc).size(), 2u);
+    EXPECT_EQ(ElementsOf<CGLMergeConveyer>(doc).size(), 1u); // the two lines join
+    EXPECT_EQ(ElementsOf<CGLPartSink>(doc).size(), 1u);
     // Two kinds of boxes: different sizes, colours and intervals.
     EXPECT_NE(sources[0]->GetBoxLength(), sources[1]->GetBoxLength());
     EXPECT_NE(sources[0]->GetInterval(), sources[1]->GetInterval());
@@ -169,14 +190,21 @@ TEST(BuiltInModel, ThirtyMinutesOfBoxesFlowFromSourcesToSinks)
     EXPECT_GT(run.nCreated, 1100);
     EXPECT_GT(run.nAbsorbed, 1050);
     EXPECT_EQ(run.nCreated, run.nAbsorbed + run.nOnLine);
-    // Every box that left the conveyors had travelled the whole of its line: all three of them.
+    // Every box that left the conveyors had travelled the whole of its line: the red line's
+    // two conveyors, the merge and the last conveyor; the cyan line's straight conveyor, curve
+    // and the conveyor down to the merge, the merge and the last conveyor.
     EXPECT_EQ(static_cast<long long>(run.left.size()), run.nAbsorbed);
+    long long nRed = 0, nCyan = 0;
     for (const std::string& strName : run.left)
-        EXPECT_EQ(run.conveyorsOf.at(strName).size(), 3u) << strName;
-    // Both lines deliver.
-    ASSERT_EQ(run.absorbedBy.size(), 2u);
-    for (const auto& [strSink, nCount] : run.absorbedBy)
-        EXPECT_GT(nCount, 400) << strSink;
+    {
+        const bool bRed = run.lengthOf.at(strName) > 0.5f;
+        ++(bRed ? nRed : nCyan);
+        EXPECT_EQ(run.conveyorsOf.at(strName).size(), bRed ? 4u : 5u) << strName;
+    }
+    // Both lines deliver into the one sink.
+    ASSERT_EQ(run.absorbedBy.size(), 1u);
+    EXPECT_GT(nRed, 400);
+    EXPECT_GT(nCyan, 650);
 }
 
 TEST(BuiltInModel, TwoRunsGiveTheSameTrace)

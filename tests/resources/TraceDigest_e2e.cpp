@@ -94,9 +94,9 @@ TEST(TraceDigest, BuiltInModelThirtyMinutes)
     const auto res = FindResource(1000, "RCDATA");
     const SDigest d = RunAndDigest({res.begin(), res.end()}, 1800.0);
     EXPECT_EQ(d.nCreated, 1168);
-    EXPECT_EQ(d.nAbsorbed, 1159);
-    EXPECT_EQ(d.nLoads, 9u);
-    EXPECT_EQ(d.nHash, 2506249839482107665u);
+    EXPECT_EQ(d.nAbsorbed, 1155);
+    EXPECT_EQ(d.nLoads, 13u);
+    EXPECT_EQ(d.nHash, 16952263823260870050u);
 }
 
 TEST(TraceDigest, HundredConveyorLinesTenMinutes)
