@@ -183,13 +183,19 @@ float CGLLRMergeConveyer::GetDimensionOffset(int nKind, int bUpper)
     }
 }
 
-float CGLLRMergeConveyer::GetDimensionOffset2(int bWrite, int nKind, float fValue)
+float* CGLLRMergeConveyer::DimensionField(int nKind)
 {
     float* const fields[] = {&m_fMainInletLength, &m_fBranchInletLength, &m_fOutletLength,
                              &m_fAngle};
-    if (nKind < 7 || nKind > 10)
+    return nKind >= 7 && nKind <= 10 ? fields[nKind - 7] : nullptr;
+}
+
+float CGLLRMergeConveyer::GetDimensionOffset2(int bWrite, int nKind, float fValue)
+{
+    float* pField = DimensionField(nKind);
+    if (pField == nullptr)
         return CGLElement::GetDimensionOffset2(bWrite, nKind, fValue);
-    float& f = *fields[nKind - 7];
+    float& f = *pField;
     if (!bWrite)
         return f;
     f = std::clamp(fValue, GetDimensionOffset(nKind, 0), GetDimensionOffset(nKind, 1));
@@ -356,6 +362,33 @@ int CGLLRMergeConveyer::RemoveInletLink(CGLElement* pElement)
         if (*pp == pElement)
             *pp = nullptr;
     return M::EraseOne(m_BranchFeeders[0], pElement) ? 1 : 0;
+}
+
+int CGLLRMergeConveyer::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
+{
+    return M::FindMergePlace(*this, m_SecondBranchLoads, m_MergeQueue, pChild, pKind, pIndex);
+}
+
+int CGLLRMergeConveyer::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
+{
+    return M::InsertAtMergePlace(*this, m_SecondBranchLoads, m_MergeQueue, pChild, nKind, nIndex);
+}
+
+bool CGLLRMergeConveyer::ClearPreviousLinksTo(CGLElement* pElement)
+{
+    return CGLElement::ClearPreviousLinksTo(pElement) || M::EraseOne(m_BranchFeeders[0], pElement);
+}
+
+bool CGLLRMergeConveyer::ClearPreviousBranchLinkTo(CGLElement* pElement)
+{
+    return CGLElement::ClearPreviousBranchLinkTo(pElement) ||
+           M::EraseOne(m_BranchFeeders[1], pElement);
+}
+
+bool CGLLRMergeConveyer::ClearPreviousBranch2LinkTo(CGLElement* pElement)
+{
+    return CGLElement::ClearPreviousBranch2LinkTo(pElement) ||
+           M::EraseOne(m_BranchFeeders[2], pElement);
 }
 
 CGLElement* CGLLRMergeConveyer::GetTrailingWork(CGLElement* pAsker)
@@ -656,6 +689,8 @@ void CGLLRMergeConveyer::OutletStep(float fDt)
             fStep = std::max(0.0f, L3 / 2.0f - x);
         const bool bOffer =
             m_pNextDevice && x + fStep > L3 && (bOneAtATime || x + fStep + fHalf >= L3);
+        if (bOffer)
+            pLoad->MarkStepDone(); // moved here in this sub-step: not again on the next element
         if (bOffer && m_pNextDevice->AddBox(pLoad))
         {
             m_ChildList.erase(m_ChildList.begin() + static_cast<std::ptrdiff_t>(i));

@@ -39,7 +39,15 @@ public:
     void AddFeeder(CGLElement* pFeeder, int nKind, int nInlet) override;
     int IsInputOf(CGLElement* pElement) override; // 1 for a kind-0 branch feeder
     int RemoveInletLink(CGLElement* pElement) override;
+    // The element's own previous links first; when none pointed to pElement, its place in the
+    // feeder list of kind 0, 1 or 2 goes instead. True when anything was removed.
+    bool ClearPreviousLinksTo(CGLElement* pElement) override;
+    bool ClearPreviousBranchLinkTo(CGLElement* pElement) override;
+    bool ClearPreviousBranch2LinkTo(CGLElement* pElement) override;
     CElementList* GetInletList() override { return &m_SecondBranchLoads; }
+    // Undo places as the merge's (CGLMergeConveyer::FindMergePlace), the queue the merge queue.
+    int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
+    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     CGLElement* GetTrailingWork(CGLElement* pAsker = nullptr) override;
 
     // ---- Simulation ----
@@ -116,6 +124,9 @@ protected:
     // The clearance of inlet k: how far before the merge point a load of the element's width
     // still stays clear of the other inlet's loads; a in radians, b half the width.
     virtual float InletClearance(int k, double a, double b) const;
+    // The value of dimension kind 7-10 (main inlet, branch inlet, outlet length, angle); null
+    // for other kinds.
+    virtual float* DimensionField(int nKind);
     void InletStep(float fDt, bool bOneAtATime);
     // Moves the head of inlet k; true when it passed to the outlet.
     bool MoveHead(int k, CGLElement* pLoad, float fDt, float fRoom, bool bOneAtATime);
@@ -127,6 +138,9 @@ protected:
     void ExchangeProfileKeys(const std::string& strSection, const std::string& strFile,
                              bool bWrite);
     void DrawLoads(CQoremuView* pView);
+    // A segment's surface of fLength in Color2 by Form2 and, with Arrow on or when selected, its
+    // arrow along the current frame's +X, both centred at x.
+    void DrawSegment(float x, float fLength) const;
     // Posts and braces; T and E are W / (2 tan Angle) and W / (2 sin Angle).
     void DrawLegs(float T, float E) const;
     // Turns the drawing frame so that +X runs along the outlet from the merge point.

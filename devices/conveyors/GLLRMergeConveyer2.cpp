@@ -47,6 +47,21 @@ float CGLLRMergeConveyer2::RoomAheadOfMergePoint(bool bOneAtATime) const
                                : CGLLRMergeConveyer::RoomAheadOfMergePoint(false);
 }
 
+float* CGLLRMergeConveyer2::DimensionField(int nKind)
+{
+    switch (nKind)
+    {
+    case 7:
+        return &m_fOutletLength;
+    case 8:
+        return &m_fMainInletLength;
+    case 9:
+        return &m_fBranchInletLength;
+    default:
+        return CGLLRMergeConveyer::DimensionField(nKind);
+    }
+}
+
 int CGLLRMergeConveyer2::GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
 {
     if (pX)

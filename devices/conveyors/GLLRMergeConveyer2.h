@@ -22,6 +22,7 @@ public:
     int GetShapeKind() override { return 12; }
     void AddClassProperties(CPropertyList& list) override;
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    void Draw(CQoremuView* pView) override; // the Y shape; reads the model only
     std::string GetJobRequestGroup() override { return m_strJobRequestGroup; }
     void SetJobRequestGrp(const std::string& str) { m_strJobRequestGroup = str; }
 
@@ -32,11 +33,17 @@ public:
 
 protected:
     float InletClearance(int k, double a, double b) const override;
+    float* DimensionField(int nKind) override; // 7 outlet, 8 main inlet, 9 branch inlet
     float RoomAheadOfMergePoint(bool bOneAtATime) const override;
     float EmptyInletRoom() const override { return m_fLength / 2.0f + m_fBranchInletLength; }
     bool HoldsUnqueuedLoads() const override { return true; }
     void OnAccepting(CGLElement* pSender) override;
     void OnAccepted(CGLElement* pLoad) override;
+    // Turns the drawing frame at the merge point so that +X runs along inlet k (0 main,
+    // 1 branch) towards the merge point.
+    void TurnToInlet(int k) const;
+    void DrawYLoads(CQoremuView* pView);
+    void DrawYLegs(float T, float E) const;
     // Version 5 on: the elapsed delays and the derived geometry.
     void SerializeOwnItems(CArchive& ar);
     // The record of the first schema: the element's base record, then this block.

@@ -2,7 +2,7 @@
 // side frames, legs and braces, stop and sensor marks, and its loads. Drawing reads the model
 // only. The frame is centred on the inlets' line: z = -W/2 is the edge away from the outlet.
 #include "devices/conveyors/GLLRMergeConveyer.h"
-#include "elements/ElementDrawFrame.h"
+#include "devices/conveyors/MergeDrawing.h"
 #include "geometry/GLSolids.h"
 
 #include <GL/gl.h>
@@ -10,20 +10,6 @@
 #include <cmath>
 
 #include "platform/Safeguards.h"
-
-namespace
-{
-constexpr double kDeg = 3.141592653589793 / 180.0;
-constexpr float kBelt = 0.026666667f;
-constexpr float kAboveBelt = 0.013333334f;
-
-void SetDrawColor(float r, float g, float b)
-{
-    const GLfloat af[4] = {r, g, b, 1.0f};
-    glColor3f(r, g, b);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
-}
-} // namespace
 
 void CGLLRMergeConveyer::TurnToOutlet() const
 {
@@ -35,79 +21,32 @@ void CGLLRMergeConveyer::Draw(CQoremuView* pView)
     const float H = m_fHeight;
     const float W = m_fWidth;
     const float L1 = m_fMainInletLength, L2 = m_fBranchInletLength, L3 = m_fOutletLength;
-    const double a = m_fAngle * kDeg;
+    const double a = m_fAngle * kMergeDegree;
     const float T = static_cast<float>(W / (2.0 * std::tan(a)));
     const float E = static_cast<float>(W / (2.0 * std::sin(a)));
-    glPushMatrix();
-    ApplyElementPlacement(this);
-    int bDrawChildren = 1, bDrawShape = 1;
-    DrawElementCommon(this, pView, 0, 1, &bDrawChildren, &bDrawShape);
-    if (m_nForm == 7)
-    {
-        glPopMatrix();
+    if (!BeginMergeDrawing(this, pView, [this, pView] { DrawLoads(pView); }))
         return;
-    }
-    if (bDrawChildren)
-        DrawLoads(pView);
-    if (!bDrawShape || m_nForm == 6)
-    {
-        glPopMatrix();
-        return;
-    }
-    glLoadName(static_cast<GLuint>(m_nId));
     const float fOutletSurface = std::max(0.0f, std::max(L3 - E + T, L3 - E - T));
-    // A segment's surface and arrow, centred at x in the current frame.
-    auto surface = [this, W](float x, float fLength)
-    {
-        SetDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
-        glPushMatrix();
-        glTranslatef(x, 0.0f, 0.0f);
-        if (m_nForm2 == 2)
-        {
-            glTranslatef(0.0f, -0.02f, 0.0f);
-            DrawRollerRow(fLength, W, 6, 1);
-        }
-        else if (m_nForm2 != 1)
-        {
-            DrawBox(fLength, kBelt, W, 1);
-        }
-        glPopMatrix();
-        if (!m_nShowMark1 && !m_bSelected)
-            return;
-        SetDrawColor(1.0f, 0.0f, 0.0f);
-        glPushMatrix();
-        glTranslatef(x, kBelt, 0.0f);
-        DrawArrowLines(fLength / 2.0, 1.0);
-        glPopMatrix();
-    };
     glPushMatrix();
     glTranslatef(0.0f, H, 0.0f);
-    surface(-L1 / 2.0f, L1);
+    DrawSegment(-L1 / 2.0f, L1);
     glPushMatrix();
     glRotatef(180.0f, 0.0f, 1.0f, 0.0f); // the branch inlet runs towards -X
     glPushName(1);
-    surface(-L2 / 2.0f, L2);
+    DrawSegment(-L2 / 2.0f, L2);
     glPopName();
     glPopMatrix();
     glPushMatrix();
     TurnToOutlet();
-    surface(L3 - fOutletSurface / 2.0f, fOutletSurface);
+    DrawSegment(L3 - fOutletSurface / 2.0f, fOutletSurface);
     glPopMatrix();
     glPopMatrix();
 
     if (m_nForm != 2)
     {
-        SetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        SetMergeDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
         const double w15 = W / 15.0;
-        auto rail = [&](double x0, double x1, double z)
-        {
-            if (x1 <= x0)
-                return;
-            glPushMatrix();
-            glTranslated((x0 + x1) / 2.0, H, z);
-            DrawBox(x1 - x0, 0.08, w15, 1);
-            glPopMatrix();
-        };
+        auto rail = [&](double x0, double x1, double z) { DrawMergeRail(x0, x1, z, H, w15); };
         rail(-L1, L2, -W / 2.0);                // outer edge over both inlets
         rail(-L1, -L1 + (L1 - T - E), W / 2.0); // inner edge of the main inlet
         rail(L2 - (L2 + T - E), L2, W / 2.0);   // inner edge of the branch inlet
@@ -121,7 +60,7 @@ void CGLLRMergeConveyer::Draw(CQoremuView* pView)
     }
     if (!IsOneAtATime() && m_nForm != 2)
     {
-        SetDrawColor(1.0f, 0.0f, 0.0f);
+        SetMergeDrawColor(1.0f, 0.0f, 0.0f);
         for (float x :
              {m_fStopOffset[0], m_fSensorOffset[0], -m_fStopOffset[1], -m_fSensorOffset[1]})
         {
@@ -131,6 +70,30 @@ void CGLLRMergeConveyer::Draw(CQoremuView* pView)
             glPopMatrix();
         }
     }
+    glPopMatrix();
+}
+
+void CGLLRMergeConveyer::DrawSegment(float x, float fLength) const
+{
+    SetMergeDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
+    glPushMatrix();
+    glTranslatef(x, 0.0f, 0.0f);
+    if (m_nForm2 == 2)
+    {
+        glTranslatef(0.0f, -0.02f, 0.0f);
+        DrawRollerRow(fLength, m_fWidth, 6, 1);
+    }
+    else if (m_nForm2 != 1)
+    {
+        DrawBox(fLength, kMergeBelt, m_fWidth, 1);
+    }
+    glPopMatrix();
+    if (!m_nShowMark1 && !m_bSelected)
+        return;
+    SetMergeDrawColor(1.0f, 0.0f, 0.0f);
+    glPushMatrix();
+    glTranslatef(x, kMergeBelt, 0.0f);
+    DrawArrowLines(fLength / 2.0, 1.0);
     glPopMatrix();
 }
 
@@ -154,7 +117,7 @@ void CGLLRMergeConveyer::DrawLegs(float T, float E) const
             return;
         glPushMatrix();
         glTranslated((x0 + x1) / 2.0, 0.2 * H, z);
-        DrawBox(x1 - x0, kBelt, w15, 1);
+        DrawBox(x1 - x0, kMergeBelt, w15, 1);
         glPopMatrix();
     };
     post(-L1);
@@ -199,16 +162,8 @@ void CGLLRMergeConveyer::DrawLegs(float T, float E) const
 
 void CGLLRMergeConveyer::DrawLoads(CQoremuView* pView)
 {
-    auto draw = [pView](const CElementList& list)
-    {
-        for (CGLElement* p : list)
-        {
-            glPushMatrix();
-            p->Draw(pView);
-            glPopMatrix();
-        }
-    };
-    const float fUp = m_fHeight + kAboveBelt;
+    auto draw = [pView](const CElementList& list) { DrawMergeLoads(list, pView); };
+    const float fUp = m_fHeight + kMergeAboveBelt;
     glPushMatrix();
     glTranslatef(-m_fMainInletLength, fUp, 0.0f);
     draw(m_WorkList);

@@ -630,6 +630,65 @@ int CGLMergeConveyer::ResetForRun()
     return 1;
 }
 
+int CGLMergeConveyer::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
+{
+    return FindMergePlace(*this, m_SecondBranchLoads, m_WaitingQueue, pChild, pKind, pIndex);
+}
+
+int CGLMergeConveyer::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
+{
+    return InsertAtMergePlace(*this, m_SecondBranchLoads, m_WaitingQueue, pChild, nKind, nIndex);
+}
+
+namespace
+{
+constexpr int PLACE_SECOND_BRANCH = 6;
+constexpr int PLACE_QUEUE_STEP = 10;
+} // namespace
+
+int CGLMergeConveyer::FindMergePlace(CGLElement& merge, const CElementList& secondBranch,
+                                     const CElementList& queue, CGLElement* pChild, int* pKind,
+                                     int* pIndex)
+{
+    int nKind = -1, nIndex = 0;
+    if (!merge.CGLElement::FindChildPlace(pChild, &nKind, &nIndex))
+    {
+        const auto it = std::find(secondBranch.begin(), secondBranch.end(), pChild);
+        if (pChild == nullptr || it == secondBranch.end())
+            return 0;
+        nKind = PLACE_SECOND_BRANCH;
+        nIndex = static_cast<int>(it - secondBranch.begin());
+    }
+    if (const auto it = std::find(queue.begin(), queue.end(), pChild); it != queue.end())
+        nKind += PLACE_QUEUE_STEP * static_cast<int>(it - queue.begin() + 1);
+    if (pKind)
+        *pKind = nKind;
+    if (pIndex)
+        *pIndex = nIndex;
+    return 1;
+}
+
+int CGLMergeConveyer::InsertAtMergePlace(CGLElement& merge, CElementList& secondBranch,
+                                         CElementList& queue, CGLElement* pChild, int nKind,
+                                         int nIndex)
+{
+    if (pChild == nullptr || nKind < 0 || merge.FindChildPlace(pChild, nullptr, nullptr))
+        return 0; // already held: a swap back must not hold it twice
+    auto insertAt = [pChild](CElementList& list, int n)
+    {
+        const long nAt = std::clamp<long>(n, 0, static_cast<long>(list.size()));
+        list.insert(list.begin() + nAt, pChild);
+    };
+    const int nList = nKind % PLACE_QUEUE_STEP;
+    if (nList == PLACE_SECOND_BRANCH)
+        insertAt(secondBranch, nIndex);
+    else if (!merge.CGLElement::InsertChildAt(pChild, nList, nIndex))
+        return 0;
+    if (nKind >= PLACE_QUEUE_STEP)
+        insertAt(queue, nKind / PLACE_QUEUE_STEP - 1);
+    return 1;
+}
+
 void CGLMergeConveyer::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone == nullptr)

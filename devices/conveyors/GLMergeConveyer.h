@@ -182,6 +182,16 @@ public:
     static bool Contains(const CElementList& list, const CGLElement* p);
     static bool EraseOne(CElementList& list, const CGLElement* p); // the first entry, if any
 
+    // Undo places of a merge's loads: the element's own list kinds (0, 1, 4), 6 for the second
+    // branch inlet, and for a load in the merge queue ten times one more than its place there.
+    int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
+    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
+    static int FindMergePlace(CGLElement& merge, const CElementList& secondBranch,
+                              const CElementList& queue, CGLElement* pChild, int* pKind,
+                              int* pIndex);
+    static int InsertAtMergePlace(CGLElement& merge, CElementList& secondBranch,
+                                  CElementList& queue, CGLElement* pChild, int nKind, int nIndex);
+
 protected:
     CConveyerMessaging Messaging()
     {

@@ -1,26 +1,13 @@
 // Drawing of the merging conveyor: belts of the main line and the branches, side frames, legs,
 // stop and sensor marks, and its loads. Drawing reads the model only.
 #include "devices/conveyors/GLMergeConveyer.h"
-#include "elements/ElementDrawFrame.h"
+#include "devices/conveyors/MergeDrawing.h"
 #include "geometry/GLSolids.h"
 
 #include <GL/gl.h>
 #include <cmath>
 
 #include "platform/Safeguards.h"
-
-namespace
-{
-constexpr double kDeg = 3.141592653589793 / 180.0;
-constexpr float kBelt = 0.026666667f;
-
-void SetDrawColor(float r, float g, float b)
-{
-    const GLfloat af[4] = {r, g, b, 1.0f};
-    glColor3f(r, g, b);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
-}
-} // namespace
 
 // The frame of branch inlet k (1 or 2): its input end at -length along the turned X axis.
 void CGLMergeConveyer::TurnToBranch(int k) const
@@ -34,23 +21,8 @@ void CGLMergeConveyer::Draw(CQoremuView* pView)
 {
     const float H = m_fHeight;
     const float W = m_fWidth;
-    glPushMatrix();
-    ApplyElementPlacement(this);
-    int bDrawChildren = 1, bDrawShape = 1;
-    DrawElementCommon(this, pView, 0, 1, &bDrawChildren, &bDrawShape);
-    if (m_nForm == 7)
-    {
-        glPopMatrix();
+    if (!BeginMergeDrawing(this, pView, [this, pView] { DrawLoads(pView); }))
         return;
-    }
-    if (bDrawChildren)
-        DrawLoads(pView);
-    if (!bDrawShape || m_nForm == 6)
-    {
-        glPopMatrix();
-        return;
-    }
-    glLoadName(static_cast<GLuint>(m_nId));
     const int nBranches = m_nSide == 3 ? 2 : 1;
     // Belts: the main line over the total length, each branch outside the main belt.
     auto belt = [this](float fLength)
@@ -66,22 +38,22 @@ void CGLMergeConveyer::Draw(CQoremuView* pView)
         }
         else
         {
-            DrawBox(fLength, kBelt, m_fWidth, 1);
+            DrawBox(fLength, kMergeBelt, m_fWidth, 1);
         }
     };
     auto arrow = [this](float fLength)
     {
         if (!m_nShowMark1)
             return;
-        SetDrawColor(1.0f, 0.0f, 0.0f);
+        SetMergeDrawColor(1.0f, 0.0f, 0.0f);
         glPushMatrix();
-        glTranslatef(0.0f, kBelt, 0.0f);
+        glTranslatef(0.0f, kMergeBelt, 0.0f);
         DrawArrowLines(fLength / 2.0, 1.0);
         glPopMatrix();
     };
     glPushMatrix();
     glTranslatef((m_fOutletLength - m_fMainLength) / 2.0f, H, 0.0f);
-    SetDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
+    SetMergeDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
     belt(m_fLength);
     arrow(m_fLength);
     glPopMatrix();
@@ -92,11 +64,11 @@ void CGLMergeConveyer::Draw(CQoremuView* pView)
         TurnToBranch(k);
         glTranslatef(-W / 2.0f - fLength / 2.0f, H, 0.0f);
         if (k == 2)
-            SetDrawColor(m_fColor4R, m_fColor4G, m_fColor4B);
+            SetMergeDrawColor(m_fColor4R, m_fColor4G, m_fColor4B);
         else if (m_nSide == 3)
-            SetDrawColor(m_fColor3R, m_fColor3G, m_fColor3B);
+            SetMergeDrawColor(m_fColor3R, m_fColor3G, m_fColor3B);
         else
-            SetDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
+            SetMergeDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
         glLoadName(static_cast<GLuint>(k));
         belt(fLength);
         arrow(fLength);
@@ -106,18 +78,10 @@ void CGLMergeConveyer::Draw(CQoremuView* pView)
     if (m_nForm != 2)
     {
         // Side frames along the belt edges, open where a branch joins.
-        SetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        SetMergeDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
         const double w15 = W / 15.0;
-        const double dOpen = W / std::sin(m_fBranchAngle * kDeg);
-        auto rail = [&](double x0, double x1, double z)
-        {
-            if (x1 <= x0)
-                return;
-            glPushMatrix();
-            glTranslated((x0 + x1) / 2.0, H, z);
-            DrawBox(x1 - x0, 0.08, w15, 1);
-            glPopMatrix();
-        };
+        const double dOpen = W / std::sin(m_fBranchAngle * kMergeDegree);
+        auto rail = [&](double x0, double x1, double z) { DrawMergeRail(x0, x1, z, H, w15); };
         for (int nSign : {1, -1})
         {
             const bool bBranchSide = m_nSide == 3 || (nSign == 1) == (m_nSide != 2);
@@ -145,7 +109,7 @@ void CGLMergeConveyer::DrawFrame() const
     const float H = m_fHeight;
     const float W = m_fWidth;
     const double w15 = W / 15.0;
-    SetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+    SetMergeDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
     const double dPostY = m_nForm == 3 ? 1.5 * H : H / 2.0;
     // A pair of posts across a section at dAlong, and a bar along it unless Form 3.
     auto posts = [&](double dAlong)
@@ -166,7 +130,7 @@ void CGLMergeConveyer::DrawFrame() const
         {
             glPushMatrix();
             glTranslated((x0 + x1) / 2.0, 0.2 * H, W / 2.0);
-            DrawBoxPair(x1 - x0, kBelt, w15, 0.0, 0.0, -W, 1);
+            DrawBoxPair(x1 - x0, kMergeBelt, w15, 0.0, 0.0, -W, 1);
             glPopMatrix();
         }
     };
@@ -184,7 +148,7 @@ void CGLMergeConveyer::DrawFrame() const
 
 void CGLMergeConveyer::DrawMarks() const
 {
-    SetDrawColor(1.0f, 0.0f, 0.0f);
+    SetMergeDrawColor(1.0f, 0.0f, 0.0f);
     for (int k = 0; k < (m_nSide == 3 ? 3 : 2); ++k)
         for (float x : {StopPoint(k), SensorPoint(k)})
         {
@@ -199,16 +163,8 @@ void CGLMergeConveyer::DrawMarks() const
 
 void CGLMergeConveyer::DrawLoads(CQoremuView* pView)
 {
-    const float fUp = m_fHeight + 0.013333334f;
-    auto draw = [pView](const CElementList& list)
-    {
-        for (CGLElement* p : list)
-        {
-            glPushMatrix();
-            p->Draw(pView);
-            glPopMatrix();
-        }
-    };
+    const float fUp = m_fHeight + kMergeAboveBelt;
+    auto draw = [pView](const CElementList& list) { DrawMergeLoads(list, pView); };
     glPushMatrix();
     glTranslatef(-m_fMainLength, fUp, 0.0f);
     draw(m_WorkList);

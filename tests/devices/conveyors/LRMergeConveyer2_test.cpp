@@ -213,3 +213,20 @@ TEST(CGLLRMergeConveyer2, RecordsOfBothSchemas)
     EXPECT_NEAR(pOld->Clearance(1), -0.2f / std::sin(1.0471976f), 1e-5f);
     EXPECT_EQ(rd.GetBytesLeft(), 0u);
 }
+
+TEST(LRMerge2Dimensions, KindsSevenToNineAreOutletMainAndBranchLengths)
+{
+    CGLLRMergeConveyer2 merge;
+    merge.GetDimensionOffset2(1, 7, 2.5f);
+    merge.GetDimensionOffset2(1, 8, 1.5f);
+    merge.GetDimensionOffset2(1, 9, 1.25f);
+    EXPECT_FLOAT_EQ(merge.m_fOutletLength, 2.5f);
+    EXPECT_FLOAT_EQ(merge.m_fMainInletLength, 1.5f);
+    EXPECT_FLOAT_EQ(merge.m_fBranchInletLength, 1.25f);
+    EXPECT_FLOAT_EQ(merge.GetDimensionOffset2(0, 7, 0.0f), 2.5f);
+    merge.GetDimensionOffset2(1, 7, 0.0f); // below the limit: clamped to the width
+    EXPECT_FLOAT_EQ(merge.m_fOutletLength, merge.GetWidth());
+    CGLLRMergeConveyer lr;
+    lr.GetDimensionOffset2(1, 7, 1.5f);
+    EXPECT_FLOAT_EQ(lr.m_fMainInletLength, 1.5f);
+}

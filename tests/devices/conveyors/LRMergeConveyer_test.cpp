@@ -202,3 +202,28 @@ TEST(CGLLRMergeConveyer, AnEmptyProfileSectionIsFilledWithTheDefaults)
     EXPECT_FLOAT_EQ(merge.GetOutletLength(), 2.5f);
     EXPECT_EQ(merge.m_nForm2, 2);
 }
+
+TEST(CGLLRMergeConveyer, ClearingPreviousLinksFallsBackOnTheFeederLists)
+{
+    CLRModel model;
+    CGLLRMergeConveyer& merge = *model.m_pMerge;
+    CTestSink* pKind1 = model.Add(new CTestSink("KIND1"));
+    CTestSink* pKind2 = model.Add(new CTestSink("KIND2"));
+    merge.AddFeeder(pKind1, 1, 1);
+    merge.AddFeeder(pKind2, 2, 1);
+    merge.m_pPreviousDevice = model.m_pSink;
+    // The element's own link goes first and the feeder list keeps its entry.
+    EXPECT_TRUE(merge.ClearPreviousLinksTo(model.m_pSink));
+    EXPECT_EQ(merge.m_pPreviousDevice, nullptr);
+    EXPECT_TRUE(merge.ClearPreviousLinksTo(model.m_pBranchFeeder));
+    EXPECT_TRUE(merge.m_BranchFeeders[0].empty());
+    EXPECT_FALSE(merge.ClearPreviousLinksTo(model.m_pBranchFeeder));
+    // The branch link points to the last feeder added: cleared there, then from its list.
+    EXPECT_TRUE(merge.ClearPreviousBranchLinkTo(pKind2));
+    EXPECT_EQ(merge.m_BranchFeeders[2].size(), 1u);
+    EXPECT_TRUE(merge.ClearPreviousBranch2LinkTo(pKind2));
+    EXPECT_TRUE(merge.m_BranchFeeders[2].empty());
+    EXPECT_TRUE(merge.ClearPreviousBranchLinkTo(pKind1));
+    EXPECT_TRUE(merge.m_BranchFeeders[1].empty());
+    EXPECT_FALSE(merge.ClearPreviousBranchLinkTo(pKind1));
+}

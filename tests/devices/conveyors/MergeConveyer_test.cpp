@@ -1,5 +1,6 @@
 #include "ConveyerTestKit.h"
 #include "devices/conveyors/GLMergeConveyer.h"
+#include "document/UndoCommands.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 
@@ -170,6 +171,41 @@ TEST(CGLMergeConveyer, CountsFourListsAndForgetsADeletedQueuedLoad)
     EXPECT_EQ(model.m_pMerge->GetWorkCount(), 3);
     EXPECT_TRUE(model.m_pMerge->GetWaitingQueue().empty());
     EXPECT_TRUE(model.m_pMerge->m_WorkList.empty());
+}
+
+TEST(CGLMergeConveyer, UndoOfADeletedQueuedLoadRestoresItsInletAndQueuePlaces)
+{
+    CMergeModel model(3);
+    CGLMergeConveyer& merge = *model.m_pMerge;
+    CTestLoad* pMain = model.Place(0, "A", 0.7f, 0.2f);
+    model.Place(1, "B", 0.6f, 0.2f);
+    CTestLoad* pB2 = model.Place(1, "B2", 0.2f, 0.2f);
+    CTestLoad* pC = model.Place(2, "C", 0.7f, 0.2f);
+    for (CGLElement* p : {static_cast<CGLElement*>(pMain), static_cast<CGLElement*>(pC)})
+        merge.EnqueueAtSensor(p);
+    int nKind = 0, nIndex = 0;
+    ASSERT_EQ(merge.FindChildPlace(pC, &nKind, &nIndex), 1);
+    EXPECT_EQ(nKind, 6 + 2 * 10); // second branch, second in the queue
+    ASSERT_EQ(merge.FindChildPlace(pB2, &nKind, &nIndex), 1);
+    EXPECT_EQ(nKind, 4); // the branch inlet's list, not queued
+    EXPECT_EQ(nIndex, 1);
+    for (CTestLoad* pGone : {pC, pMain, pB2})
+    {
+        SCOPED_TRACE(pGone->m_strName);
+        const CElementList queue = merge.GetWaitingQueue();
+        const int nCount = merge.GetWorkCount();
+        model.m_doc.BeginUndoGroup();
+        model.m_doc.RecordUndoCommand(pGone, UNDO_DELETE);
+        model.m_doc.RemoveElement(pGone, 1);
+        model.m_doc.CommitUndoGroup();
+        EXPECT_EQ(merge.GetWorkCount(), nCount - 1);
+        ASSERT_TRUE(model.m_doc.Undo());
+        EXPECT_EQ(merge.GetWaitingQueue(), queue);
+        EXPECT_EQ(merge.GetWorkCount(), nCount);
+        EXPECT_EQ(pGone->GetParentDevice(), &merge);
+        EXPECT_EQ(merge.InsertChildAt(pGone, 0, 0), 0); // held already
+    }
+    EXPECT_EQ(merge.m_ChildList.back(), pB2);
 }
 
 TEST(CGLMergeConveyer, CommandsAndReports)

@@ -1,8 +1,11 @@
 #include "ConveyerTestKit.h"
 #include "TopViewKit.h"
 #include "devices/conveyors/GLLRMergeConveyer.h"
+#include "devices/conveyors/GLLRMergeConveyer2.h"
 #include "devices/conveyors/GLMergeConveyer.h"
+#include "tests/support/GlFeedback.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace
@@ -148,4 +151,105 @@ TEST_F(LRMergeDraw, FormsChooseWhatIsDrawn)
     m_merge.m_bControlMode = 1; // one load per inlet: no marks
     m_view.Render(m_merge);
     EXPECT_EQ(m_view.Count('R'), 0);
+}
+
+namespace
+{
+// The boxes of a drawing standing on the floor (posts) and those at a fifth of the height
+// (braces), from what the GL pipeline produced.
+struct SLegBoxes
+{
+    int nOnFloor = 0, nBraces = 0;
+};
+
+SLegBoxes CountLegBoxes(CGLElement& merge)
+{
+    SLegBoxes n;
+    const float H = merge.GetHeight();
+    const auto boxes =
+        GroupBoxes(GroupFaces(CGlFeedback::Capture([&merge] { merge.Draw(nullptr); })));
+    for (const SBoxBounds& box : boxes)
+    {
+        n.nOnFloor += std::abs(box.lo[1]) < 1e-4 ? 1 : 0;
+        n.nBraces += std::abs((box.lo[1] + box.hi[1]) / 2.0 - 0.2 * H) < 1e-3 ? 1 : 0;
+    }
+    return n;
+}
+} // namespace
+
+TEST(LRMergeLegs, FormOneDrawsOnlyTheThreeEndPosts)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CGLLRMergeConveyer lr;
+    CGLLRMergeConveyer2 y;
+    for (CGLLRMergeConveyer* pMerge : {&lr, static_cast<CGLLRMergeConveyer*>(&y)})
+    {
+        SCOPED_TRACE(pMerge->GetShapeKind());
+        pMerge->m_bLegs = 1;
+        pMerge->m_nShowMark1 = 0;
+        pMerge->m_nForm = 1;
+        const SLegBoxes form1 = CountLegBoxes(*pMerge);
+        EXPECT_EQ(form1.nOnFloor, 6); // three posts, each a pair of boxes across the width
+        EXPECT_EQ(form1.nBraces, 0);
+        pMerge->m_nForm = 0;
+        const SLegBoxes form0 = CountLegBoxes(*pMerge);
+        EXPECT_GT(form0.nOnFloor, form1.nOnFloor);
+        EXPECT_GT(form0.nBraces, 0);
+    }
+}
+
+namespace
+{
+// The Y-shaped merge (Angle 45, inlets and outlet of 1 m) seen from above: the main inlet comes
+// in from screen (0.71, 0.71), the branch inlet from (0.71, -0.71), the outlet leaves the merge
+// point at the origin towards screen x -1.
+class LRMerge2Draw : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+        m_merge.SetColor1(1.0f, 1.0f, 0.0f);
+        m_merge.SetColor2(0.0f, 0.0f, 1.0f);
+        m_merge.m_nShowMark1 = 0;
+        m_merge.m_bLegs = 0;
+        m_merge.SetBranchAngle2(45.0f);
+        m_merge.m_fMainInletLength = m_merge.m_fBranchInletLength = 1.0f;
+        m_merge.m_fOutletLength = 1.0f;
+        m_merge.OnParametersChanged();
+        m_load.m_fPositionX = 0.5f;    // main inlet: its middle
+        m_outLoad.m_fPositionX = 0.6f; // outlet: screen x -0.6
+        m_merge.m_WorkList.push_back(&m_load);
+        m_merge.m_ChildList.push_back(&m_outLoad);
+    }
+    void TearDown() override
+    {
+        m_merge.m_WorkList.clear();
+        m_merge.m_ChildList.clear();
+    }
+    CTestLoad m_load{"L", 0.2f};
+    CTestLoad m_outLoad{"O", 0.2f};
+    CGLLRMergeConveyer2 m_merge;
+    CTopView m_view{1.5};
+};
+} // namespace
+
+TEST_F(LRMerge2Draw, InletsMeetTheOutletInAY)
+{
+    const double d = std::sqrt(0.5); // cos 45 = sin 45
+    m_view.Render(m_merge);
+    EXPECT_EQ(m_view.At(0.5 * d, 0.5 * d), 'G');  // the main inlet's load
+    EXPECT_EQ(m_view.At(0.8 * d, 0.8 * d), 'B');  // its surface
+    EXPECT_EQ(m_view.At(0.6 * d, -0.6 * d), 'B'); // the branch inlet's surface
+    EXPECT_EQ(m_view.At(-0.6, 0.0), 'G');         // the outlet's load
+    EXPECT_EQ(m_view.At(-0.85, 0.0), 'B');        // the outlet's surface
+    EXPECT_EQ(m_view.At(0.7, 0.0), 'K');          // between the inlets
+    EXPECT_EQ(m_view.At(0.0, 0.7), 'K');
+    // The stop and sensor marks sit on each inlet's outer edge.
+    EXPECT_GT(m_view.Count('R'), 0);
+    m_merge.m_nForm = 2; // surfaces and loads, no frames or marks
+    m_view.Render(m_merge);
+    EXPECT_EQ(m_view.Count('R'), 0);
+    EXPECT_EQ(m_view.Count('Y'), 0);
+    EXPECT_EQ(m_view.At(0.8 * d, 0.8 * d), 'B');
 }

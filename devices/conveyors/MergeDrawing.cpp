@@ -1,0 +1,59 @@
+#include "devices/conveyors/MergeDrawing.h"
+
+#include "elements/ElementDrawFrame.h"
+#include "geometry/GLSolids.h"
+
+#include <GL/gl.h>
+
+#include "platform/Safeguards.h"
+
+void SetMergeDrawColor(float r, float g, float b)
+{
+    const GLfloat af[4] = {r, g, b, 1.0f};
+    glColor3f(r, g, b);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
+}
+
+bool BeginMergeDrawing(CGLElement* pElement, CQoremuView* pView,
+                       const std::function<void()>& drawLoads)
+{
+    glPushMatrix();
+    ApplyElementPlacement(pElement);
+    int bDrawChildren = 1, bDrawShape = 1;
+    DrawElementCommon(pElement, pView, 0, 1, &bDrawChildren, &bDrawShape);
+    const int nForm = pElement->GetForm();
+    if (nForm == 7)
+    {
+        glPopMatrix();
+        return false;
+    }
+    if (bDrawChildren)
+        drawLoads();
+    if (!bDrawShape || nForm == 6)
+    {
+        glPopMatrix();
+        return false;
+    }
+    glLoadName(static_cast<GLuint>(pElement->GetId()));
+    return true;
+}
+
+void DrawMergeLoads(const CElementList& loads, CQoremuView* pView)
+{
+    for (CGLElement* p : loads)
+    {
+        glPushMatrix();
+        p->Draw(pView);
+        glPopMatrix();
+    }
+}
+
+void DrawMergeRail(double x0, double x1, double z, float fHeight, double fThickness)
+{
+    if (x1 <= x0)
+        return;
+    glPushMatrix();
+    glTranslated((x0 + x1) / 2.0, fHeight, z);
+    DrawBox(x1 - x0, 0.08, fThickness, 1);
+    glPopMatrix();
+}
