@@ -97,45 +97,19 @@ void CGLLRMergeConveyer2::DrawYLegs(float T, float E) const
     const float H = m_fHeight;
     const float W = m_fWidth;
     const float L1 = m_fMainInletLength, L2 = m_fBranchInletLength, L3 = m_fOutletLength;
-    const double w15 = W / 15.0;
-    const double dPostY = m_nForm == 3 ? 1.5 * H : H / 2.0;
-    // A post across the width at x of the current frame, a brace along it from x0 to x1 on
-    // one edge, and a cross brace over the width at x.
-    auto post = [&](double x)
-    {
-        glPushMatrix();
-        glTranslated(x, dPostY, W / 2.0);
-        DrawBoxPair(w15, H, w15, 0.0, 0.0, -W, 1);
-        glPopMatrix();
-    };
-    auto brace = [&](double x0, double x1, double z)
-    {
-        if (x1 <= x0)
-            return;
-        glPushMatrix();
-        glTranslated((x0 + x1) / 2.0, 0.2 * H, z);
-        DrawBox(x1 - x0, kMergeBelt, w15, 1);
-        glPopMatrix();
-    };
-    auto cross = [&](double x)
-    {
-        glPushMatrix();
-        glTranslated(x, 0.2 * H, 0.0);
-        DrawBox(w15, kMergeBelt, W, 1);
-        glPopMatrix();
-    };
+    const SMergeLegs legs{H, W, m_nForm};
     const bool bMore = m_nForm != 1;
     const bool bBraces = bMore && m_nForm != 3;
     glPushMatrix();
     glRotatef(180.0f, 0.0f, 1.0f, 0.0f);
-    post(L3);
+    legs.Post(L3);
     if (bMore)
-        post(L3 / 2.0);
+        legs.Post(L3 / 2.0);
     if (bBraces)
     {
-        brace(E - T, L3, W / 2.0);
-        brace(E - T, L3, -W / 2.0);
-        cross(L3);
+        legs.Brace(E - T, L3, W / 2.0);
+        legs.Brace(E - T, L3, -W / 2.0);
+        legs.Cross(L3);
     }
     glPopMatrix();
     for (int k = 0; k < 2; ++k)
@@ -144,16 +118,16 @@ void CGLLRMergeConveyer2::DrawYLegs(float T, float E) const
         const double zOuter = k == 0 ? W / 2.0 : -W / 2.0;
         glPushMatrix();
         TurnToInlet(k);
-        post(-L);
+        legs.Post(-L);
         if (k == 0 && bMore)
-            post(-L / 2.0);
+            legs.Post(-L / 2.0);
         if (k == 1 && bMore && L - E - T > W)
-            post(-L + (L - E - T) / 2.0);
+            legs.Post(-L + (L - E - T) / 2.0);
         if (bBraces)
         {
-            brace(-L, -L + (L - E + T), zOuter);
-            brace(-L, -L + (L - T), -zOuter);
-            cross(-L);
+            legs.Brace(-L, -L + (L - E + T), zOuter);
+            legs.Brace(-L, -L + (L - T), -zOuter);
+            legs.Cross(-L);
         }
         glPopMatrix();
     }

@@ -102,61 +102,44 @@ void CGLLRMergeConveyer::DrawLegs(float T, float E) const
     const float H = m_fHeight;
     const float W = m_fWidth;
     const float L1 = m_fMainInletLength, L2 = m_fBranchInletLength, L3 = m_fOutletLength;
-    const double w15 = W / 15.0;
-    const double dPostY = m_nForm == 3 ? 1.5 * H : H / 2.0;
-    auto post = [&](double x)
-    {
-        glPushMatrix();
-        glTranslated(x, dPostY, W / 2.0);
-        DrawBoxPair(w15, H, w15, 0.0, 0.0, -W, 1);
-        glPopMatrix();
-    };
-    auto brace = [&](double x0, double x1, double z)
-    {
-        if (x1 <= x0)
-            return;
-        glPushMatrix();
-        glTranslated((x0 + x1) / 2.0, 0.2 * H, z);
-        DrawBox(x1 - x0, kMergeBelt, w15, 1);
-        glPopMatrix();
-    };
-    post(-L1);
-    post(L2);
+    const SMergeLegs legs{H, W, m_nForm};
+    legs.Post(-L1);
+    legs.Post(L2);
     glPushMatrix();
     TurnToOutlet();
     glPushName(1);
-    post(L3);
+    legs.Post(L3);
     glPopName();
     glPopMatrix();
     if (m_nForm == 1)
         return;
     const float fMainInner = L1 - T - E, fBranchInner = L2 + T - E;
     if (fMainInner > W)
-        post(-L1 + fMainInner / 2.0);
+        legs.Post(-L1 + fMainInner / 2.0);
     if (fMainInner > 0.0f)
-        post(-L1 + fMainInner);
+        legs.Post(-L1 + fMainInner);
     if (fBranchInner > W)
-        post(L2 - fBranchInner / 2.0);
+        legs.Post(L2 - fBranchInner / 2.0);
     if (fBranchInner > 0.0f)
-        post(L2 - fBranchInner);
+        legs.Post(L2 - fBranchInner);
     const float fOutA = L3 - E - T, fOutB = L3 - E + T;
     glPushMatrix();
     TurnToOutlet();
     glPushName(1);
     if (fOutA > W && fOutB > W)
-        post(L3 - fOutA / 2.0);
+        legs.Post(L3 - fOutA / 2.0);
     if (m_nForm != 3)
     {
-        brace(L3 - fOutB, L3, W / 2.0);
-        brace(L3 - fOutA, L3, -W / 2.0);
+        legs.Brace(L3 - fOutB, L3, W / 2.0);
+        legs.Brace(L3 - fOutA, L3, -W / 2.0);
     }
     glPopName();
     glPopMatrix();
     if (m_nForm != 3)
     {
-        brace(-L1, L2, -W / 2.0);
-        brace(-L1, -L1 + fMainInner, W / 2.0);
-        brace(L2 - fBranchInner, L2, W / 2.0);
+        legs.Brace(-L1, L2, -W / 2.0);
+        legs.Brace(-L1, -L1 + fMainInner, W / 2.0);
+        legs.Brace(L2 - fBranchInner, L2, W / 2.0);
     }
 }
 

@@ -110,15 +110,9 @@ void CGLMergeConveyer::DrawFrame() const
     const float W = m_fWidth;
     const double w15 = W / 15.0;
     SetMergeDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
-    const double dPostY = m_nForm == 3 ? 1.5 * H : H / 2.0;
     // A pair of posts across a section at dAlong, and a bar along it unless Form 3.
-    auto posts = [&](double dAlong)
-    {
-        glPushMatrix();
-        glTranslated(dAlong, dPostY, W / 2.0);
-        DrawBoxPair(w15, H, w15, 0.0, 0.0, -W, 1);
-        glPopMatrix();
-    };
+    const SMergeLegs legs{H, W, m_nForm};
+    auto posts = [&legs](double dAlong) { legs.Post(dAlong); };
     auto section = [&](double x0, double x1)
     {
         posts(x0);

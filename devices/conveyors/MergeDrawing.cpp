@@ -57,3 +57,29 @@ void DrawMergeRail(double x0, double x1, double z, float fHeight, double fThickn
     DrawBox(x1 - x0, 0.08, fThickness, 1);
     glPopMatrix();
 }
+
+void SMergeLegs::Post(double x) const
+{
+    glPushMatrix();
+    glTranslated(x, nForm == 3 ? 1.5 * H : H / 2.0, W / 2.0);
+    DrawBoxPair(W / 15.0, H, W / 15.0, 0.0, 0.0, -W, 1);
+    glPopMatrix();
+}
+
+void SMergeLegs::Brace(double x0, double x1, double z) const
+{
+    if (x1 <= x0)
+        return;
+    glPushMatrix();
+    glTranslated((x0 + x1) / 2.0, 0.2 * H, z);
+    DrawBox(x1 - x0, kMergeBelt, W / 15.0, 1);
+    glPopMatrix();
+}
+
+void SMergeLegs::Cross(double x) const
+{
+    glPushMatrix();
+    glTranslated(x, 0.2 * H, 0.0);
+    DrawBox(W / 15.0, kMergeBelt, W, 1);
+    glPopMatrix();
+}

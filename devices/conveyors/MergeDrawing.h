@@ -28,3 +28,16 @@ void DrawMergeLoads(const CElementList& loads, CQoremuView* pView);
 // A side frame 0.08 high and fThickness wide from x0 to x1 along X at height fHeight and z;
 // none when x1 <= x0.
 void DrawMergeRail(double x0, double x1, double z, float fHeight, double fThickness);
+
+// The legs of a merge of height H and width W (Form 3 lifts the posts to stand from H to 2H).
+struct SMergeLegs
+{
+    float H, W;
+    int nForm;
+    // A post across the width at x of the current frame.
+    void Post(double x) const;
+    // A brace at a fifth of the height along the edge z from x0 to x1; none when x1 <= x0.
+    void Brace(double x0, double x1, double z) const;
+    // A brace over the width at x.
+    void Cross(double x) const;
+};
