@@ -770,7 +770,14 @@ void CQoremuDoc::ReadElementList(CArchive& ar, int v)
 void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
 {
     KeepUnownedRecords(ar);
-    const auto isLive = [&](const CGLElement* p) { return m_ElementList.Contains(p); };
+    // A tray conveyor's trays are its own, not the model's: they live while their conveyor does.
+    const auto isTray = [](const CGLElement* p)
+    { return IsKindOfClassName(p, "CGLConveyerBlock"); };
+    const auto isLive = [&](const CGLElement* p)
+    {
+        return m_ElementList.Contains(p) ||
+               (isTray(p) && p->m_pParentDevice && m_ElementList.Contains(p->m_pParentDevice));
+    };
     // Elements the archive made that are neither in the model nor owned by one of its records,
     // found before anything is purged (purging deletes connection records the table lists).
     std::vector<CGLElement*> aUnreachable;
@@ -786,6 +793,12 @@ void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
 
     for (CGLElement* p : m_ElementList.ToVector())
         PurgeElement(*p, isLive);
+    // The trays' links (the load each carries) too; their conveyors claimed them and keep them
+    // until they go themselves.
+    for (CObject* p : ar.GetLoadedObjects())
+        if (ar.IsClaimed(p) && p->IsKindOf(RUNTIME_CLASS(CGLElement)) &&
+            isTray(static_cast<CGLElement*>(p)))
+            PurgeElement(*static_cast<CGLElement*>(p), isLive);
     PurgeList(m_SelectionList, isLive);
     PurgeList(m_AuxElementList, isLive);
     PurgeList(m_CameraArray, isLive);
