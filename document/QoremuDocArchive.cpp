@@ -770,14 +770,19 @@ void CQoremuDoc::ReadElementList(CArchive& ar, int v)
 void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
 {
     KeepUnownedRecords(ar);
-    // A tray conveyor's trays are its own, not the model's: they live while their conveyor does.
-    const auto isTray = [](const CGLElement* p)
-    { return IsKindOfClassName(p, "CGLConveyerBlock"); };
-    const auto isLive = [&](const CGLElement* p)
+    // A tray conveyor's trays are its own, not the model's: a tray that carries a load of the
+    // model lives while its conveyor does.
+    std::unordered_set<const CGLElement*> setTrays;
+    for (CGLElement* p : m_ElementList.ToVector())
     {
-        return m_ElementList.Contains(p) ||
-               (isTray(p) && p->m_pParentDevice && m_ElementList.Contains(p->m_pParentDevice));
-    };
+        CGLElement* pTray = p->m_pParentDevice;
+        if (pTray != nullptr && !m_ElementList.Contains(pTray) &&
+            IsKindOfClassName(pTray, "CGLConveyerBlock") &&
+            m_ElementList.Contains(pTray->m_pParentDevice))
+            setTrays.insert(pTray);
+    }
+    const auto isLive = [&](const CGLElement* p)
+    { return m_ElementList.Contains(p) || setTrays.count(p) != 0; };
     // Elements the archive made that are neither in the model nor owned by one of its records,
     // found before anything is purged (purging deletes connection records the table lists).
     std::vector<CGLElement*> aUnreachable;
@@ -793,12 +798,8 @@ void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
 
     for (CGLElement* p : m_ElementList.ToVector())
         PurgeElement(*p, isLive);
-    // The trays' links (the load each carries) too; their conveyors claimed them and keep them
-    // until they go themselves.
-    for (CObject* p : ar.GetLoadedObjects())
-        if (ar.IsClaimed(p) && p->IsKindOf(RUNTIME_CLASS(CGLElement)) &&
-            isTray(static_cast<CGLElement*>(p)))
-            PurgeElement(*static_cast<CGLElement*>(p), isLive);
+    for (const CGLElement* p : setTrays)
+        PurgeElement(*const_cast<CGLElement*>(p), isLive);
     PurgeList(m_SelectionList, isLive);
     PurgeList(m_AuxElementList, isLive);
     PurgeList(m_CameraArray, isLive);

@@ -1,6 +1,6 @@
 // Writes the seed models of the model reader's fuzz corpus into OUTPUT_FOLDER: the built-in
 // model, the conveyor-line model of one line (larger ones only repeat it), the rack,
-// line-device and carrier-line models, two elements in a group, and one small model per
+// line-device, carrier-line and tray-line models, two elements in a group, and one small model per
 // registered element class (one element of the class, as a placement click makes it). A class
 // whose model cannot be made is named on the error output and left out.
 //
@@ -68,6 +68,7 @@ int main(int argc, char** argv)
     nWritten += WriteSeed(folder, "LineDevices.emu",
                           [](CQoremuDoc& doc) { BuildLineDevicesModel(doc, 0); });
     nWritten += WriteSeed(folder, "CarrierLine.emu", BuildCarrierLineModel);
+    nWritten += WriteSeed(folder, "TrayLine.emu", BuildTrayLineModel);
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
         if (pClass == RUNTIME_CLASS(CGLElement) ||
