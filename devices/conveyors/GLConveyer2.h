@@ -57,7 +57,6 @@ public:
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
-    void PrefetchStep(int /*nStage*/) override {}
     void OnElementDeleted(CGLElement* pGone) override;
     void UpdateLoads() override;
     // Builds the trays (when there are none) and the insert sections, named by the document.

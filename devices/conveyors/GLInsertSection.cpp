@@ -110,13 +110,15 @@ void CGLInsertSectionForConveyer::MoveBy(float dx, float dz, float dy)
 
 void CGLInsertSectionForConveyer::Serialize(CArchive& ar)
 {
+    // Asked first: the objects the element record reads bring schemas of their own.
+    const unsigned int nSchema = ar.IsStoring() ? 2u : ar.GetObjectSchema();
     CGLElement::Serialize(ar);
     if (ar.IsStoring())
     {
         ar << static_cast<std::int32_t>(kInsertSectionVersion) << m_strLastProduct;
         return;
     }
-    if (ar.GetObjectSchema() == 1)
+    if (nSchema == 1)
         return; // the first records hold nothing more
     std::int32_t nStoredVersion = 0;
     ar >> nStoredVersion >> m_strLastProduct;

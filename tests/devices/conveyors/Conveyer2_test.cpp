@@ -362,3 +362,30 @@ TEST(CGLConveyer2, DamagedRecordsAreRefused)
     for (const CObject* p : rd2.GetLoadedObjects())
         delete p;
 }
+
+TEST(CGLInsertSectionForConveyer, RecordsOfBothSchemas)
+{
+    CGLInsertSectionForConveyer section;
+    auto* pCarton = new CGLBoxOfCarton;
+    pCarton->SetProductCode("PEAR");
+    section.RecordProduct(pCarton);
+    delete pCarton;
+    CArchive out;
+    out.WriteObject(&section);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pBack(in.ReadObject(RUNTIME_CLASS(CGLInsertSectionForConveyer)));
+    EXPECT_EQ(static_cast<CGLInsertSectionForConveyer*>(pBack.get())->GetLastProduct(), "PEAR");
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+
+    // The first schema: the element record alone.
+    CFixtureWriter w;
+    w.BeginObject("CGLInsertSectionForConveyer", 1);
+    CGLElement().Serialize(w.m_ar);
+    CArchive rd(w.Bytes());
+    std::unique_ptr<CObject> pOld(rd.ReadObject(RUNTIME_CLASS(CGLInsertSectionForConveyer)));
+    auto* p = dynamic_cast<CGLInsertSectionForConveyer*>(pOld.get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetLastProduct(), "");
+    EXPECT_EQ(p->GetInsertSectionVersion(), 1);
+    EXPECT_EQ(rd.GetBytesLeft(), 0u);
+}
