@@ -770,7 +770,19 @@ void CQoremuDoc::ReadElementList(CArchive& ar, int v)
 void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
 {
     KeepUnownedRecords(ar);
-    const auto isLive = [&](const CGLElement* p) { return m_ElementList.Contains(p); };
+    // A tray conveyor's trays are its own, not the model's: a tray that carries a load of the
+    // model lives while its conveyor does.
+    std::unordered_set<const CGLElement*> setTrays;
+    for (CGLElement* p : m_ElementList.ToVector())
+    {
+        CGLElement* pTray = p->m_pParentDevice;
+        if (pTray != nullptr && !m_ElementList.Contains(pTray) &&
+            IsKindOfClassName(pTray, "CGLConveyerBlock") &&
+            m_ElementList.Contains(pTray->m_pParentDevice))
+            setTrays.insert(pTray);
+    }
+    const auto isLive = [&](const CGLElement* p)
+    { return m_ElementList.Contains(p) || setTrays.count(p) != 0; };
     // Elements the archive made that are neither in the model nor owned by one of its records,
     // found before anything is purged (purging deletes connection records the table lists).
     std::vector<CGLElement*> aUnreachable;
@@ -786,6 +798,8 @@ void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
 
     for (CGLElement* p : m_ElementList.ToVector())
         PurgeElement(*p, isLive);
+    for (const CGLElement* p : setTrays)
+        PurgeElement(*const_cast<CGLElement*>(p), isLive);
     PurgeList(m_SelectionList, isLive);
     PurgeList(m_AuxElementList, isLive);
     PurgeList(m_CameraArray, isLive);

@@ -6,9 +6,11 @@
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/GLAccumConveyer.h"
 #include "devices/conveyors/GLCageStation2.h"
+#include "devices/conveyors/GLConveyer2.h"
 #include "devices/conveyors/GLCurveConveyer.h"
 #include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/conveyors/GLDimlo.h"
+#include "devices/conveyors/GLInsertSection.h"
 #include "devices/conveyors/GLLRMergeConveyer.h"
 #include "devices/conveyors/GLLRMergeConveyer2.h"
 #include "devices/conveyors/GLMergeConveyer.h"
@@ -58,6 +60,9 @@ void RegisterConveyorClasses(CRuntimeRegistry& reg)
     reg.Add<CGLCageStation2>();
     reg.Add<CGLCageInput>();
     reg.Add<CGLCageOutput>();
+    reg.Add<CGLConveyer2>();
+    reg.Add<CGLConveyerBlock>();
+    reg.Add<CGLInsertSectionForConveyer>();
     RegisterConveyorPlacements();
 }
 

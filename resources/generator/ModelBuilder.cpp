@@ -4,7 +4,9 @@
 #include "control/DepalRule.h"
 #include "devices/conveyors/GLCageStation2.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLConveyer2.h"
 #include "devices/conveyors/GLDimlo.h"
+#include "devices/conveyors/GLInsertSection.h"
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
 #include "devices/loads/BoxOfCarton.h"
@@ -329,6 +331,43 @@ void BuildMergeLineModel(CQoremuDoc& doc)
     b.Set(pOut, "RotationZ", 90.0);
     b.Connect(pLR, pOut);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 3.7f, -3.1f);
+    b.Connect(pOut, pSink);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- The tray line ----
+
+void BuildTrayLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(24.0, 12.0, 0.45f, 0.45f, 0.42f, 1.0);
+    auto source = [&b](float x, float y, double dInterval)
+    {
+        CGLElement* p = b.Create("CGLPartSource", "PART_SOURCE_", x, y);
+        b.Set(p, "Interval", dInterval);
+        b.Set(p, "Length", 0.4);
+        b.Set(p, "Width", 0.3);
+        b.Set(p, "Height", 0.25);
+        return p;
+    };
+    // The tray conveyor from x = -5 to 5, built as the placement command builds it.
+    auto* pTrays = static_cast<CGLConveyer2*>(b.Create("CGLConveyer2", "CONVEYER2_", 0.0f, 0.0f));
+    std::vector<std::string> created;
+    pTrays->GetCreatedNames(created);
+    b.Connect(source(-5.6f, 0.0f, 3.0), pTrays);
+    // The side line ends at the second insert section, at right angles to the conveyor.
+    CGLElement* pSection = pTrays->GetInsertSections().at(1);
+    CGLElement* pSide = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", pSection->m_fPositionX, 1.5f);
+    b.Set(pSide, "Length", 2.0);
+    b.Set(pSide, "RotationZ", -90.0);
+    b.Connect(source(pSection->m_fPositionX, 2.8f, 5.0), pSide);
+    b.Connect(pSide, pSection);
+    CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 6.0f, 0.0f);
+    b.Set(pOut, "Length", 2.0);
+    b.Connect(pTrays, pOut);
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 7.3f, 0.0f);
     b.Connect(pOut, pSink);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);

@@ -74,6 +74,10 @@ void BuildCurveLineModel(CQoremuDoc& doc);
 // through straight conveyors; its outlet line feeds a left/right merge whose other inlet a third
 // source feeds; that merge's outlet runs through a straight conveyor to a sink.
 void BuildMergeLineModel(CQoremuDoc& doc);
+// A tray conveyor of 10 m fed at its entry by a part source and at its second insert section by
+// a side line (a part source -> a straight conveyor of 2 m); its exit runs through a straight
+// conveyor into a sink.
+void BuildTrayLineModel(CQoremuDoc& doc);
 // A part source making a box every 2 s -> a straight conveyor of 3 m -> a rack of 4 bays and 2
 // levels that takes the boxes until its cells are full.
 void BuildRackLineModel(CQoremuDoc& doc);

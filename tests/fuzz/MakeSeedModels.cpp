@@ -1,7 +1,7 @@
 // Writes the seed models of the model reader's fuzz corpus into OUTPUT_FOLDER: the built-in
-// model, the conveyor-line model of one line (larger ones only repeat it), the rack,
-// line-device, carrier-line and branch-rule models, two elements in a group, and one small model
-// per registered element class (one element of the class, as a placement click makes it). A class
+// model, the conveyor-line model of one line (larger ones only repeat it), each device family's
+// model of the model builder, two elements in a group, and one small model per registered element
+// class (one element of the class, as a placement click makes it). A class
 // whose model cannot be made is named on the error output and left out.
 //
 //   qoremu_make_seed_models OUTPUT_FOLDER
@@ -69,6 +69,7 @@ int main(int argc, char** argv)
                           [](CQoremuDoc& doc) { BuildLineDevicesModel(doc, 0); });
     nWritten += WriteSeed(folder, "CarrierLine.emu", BuildCarrierLineModel);
     nWritten += WriteSeed(folder, "BranchRules.emu", BuildBranchRulesModel);
+    nWritten += WriteSeed(folder, "TrayLine.emu", BuildTrayLineModel);
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
         if (pClass == RUNTIME_CLASS(CGLElement) ||

@@ -1,0 +1,164 @@
+// The insert section of a tray conveyor: its room answer and hand-over through the conveyor,
+// the product text it remembers, its moves along the conveyor, its record and its marker.
+#include "devices/conveyors/GLInsertSection.h"
+
+#include "devices/conveyors/GLConveyer2.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Oricon.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementProperty.h"
+#include "platform/Archive.h"
+
+#include <GL/gl.h>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLInsertSectionForConveyer, CGLElement, VERSIONABLE_SCHEMA | 2)
+
+namespace
+{
+constexpr int kInsertSectionVersion = 1;
+constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+} // namespace
+
+CGLInsertSectionForConveyer::CGLInsertSectionForConveyer()
+{
+    InitializeSection();
+}
+
+CGLInsertSectionForConveyer::CGLInsertSectionForConveyer(float x, float z, float y,
+                                                         const std::string& strName, int nNumber,
+                                                         CElementDocServices* pDocument)
+    : CGLInsertSectionForConveyer()
+{
+    SetLocalPosition(x, z, y);
+    m_strName = strName;
+    m_nId = nNumber;
+    m_pDocument = pDocument;
+}
+
+CGLInsertSectionForConveyer::~CGLInsertSectionForConveyer()
+{
+    if (m_pDocument == nullptr || m_pDocument->IsClosing())
+        return;
+    if (m_bLock && m_pAttachedTo != nullptr)
+        m_pAttachedTo->OnElementDeleted(this);
+    if (m_pParentDevice != nullptr)
+        m_pParentDevice->OnElementDeleted(this);
+}
+
+void CGLInsertSectionForConveyer::InitializeSection()
+{
+    m_nInsertSectionVersion = kInsertSectionVersion;
+    m_fLength = m_fWidth = m_fHeight = 0.2f;
+    SetColor1(0.7f, 0.6f, 0.5f);
+    m_bPlacedDevice = 0;
+}
+
+int CGLInsertSectionForConveyer::ResetForRun()
+{
+    m_strLastProduct.clear();
+    return 1;
+}
+
+float CGLInsertSectionForConveyer::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
+{
+    return m_pParentDevice ? m_pParentDevice->GetFreeRoom(this, pLoad) : 0.0f;
+}
+
+int CGLInsertSectionForConveyer::AddBox(CGLElement* pLoad)
+{
+    auto* pConveyor = dynamic_cast<CGLConveyer2*>(m_pParentDevice);
+    if (pConveyor == nullptr || !pConveyor->PlaceLoadOnEntryTray(this, pLoad))
+        return 0;
+    RecordProduct(pLoad);
+    return 1;
+}
+
+void CGLInsertSectionForConveyer::RecordProduct(CGLElement* pLoad)
+{
+    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+    {
+        m_strLastProduct = pCarton->GetProductCode();
+        return;
+    }
+    if (auto* pContainer = dynamic_cast<CGLOricon*>(pLoad))
+    {
+        std::vector<std::string> names;
+        pContainer->GetProductNameList(names);
+        if (!names.empty())
+            m_strLastProduct = names.front();
+    }
+}
+
+void CGLInsertSectionForConveyer::MoveBy(float dx, float dz, float dy)
+{
+    if (m_bPlacedDevice || m_pParentDevice == nullptr)
+    {
+        CGLElement::MoveBy(dx, dz, dy);
+        return;
+    }
+    // A move on the screen is turned into the conveyor's frame.
+    const double r = m_pParentDevice->m_fRotationZ * kDegToRad;
+    const auto dy2 = static_cast<float>(std::cos(r) * dy + std::sin(r) * dx);
+    const auto dx2 = static_cast<float>(std::cos(r) * dx - std::sin(r) * dy);
+    CGLElement::MoveBy(dx2, dz, dy2);
+}
+
+void CGLInsertSectionForConveyer::Serialize(CArchive& ar)
+{
+    // Asked first: the objects the element record reads bring schemas of their own.
+    const unsigned int nSchema = ar.IsStoring() ? 2u : ar.GetObjectSchema();
+    CGLElement::Serialize(ar);
+    if (ar.IsStoring())
+    {
+        ar << static_cast<std::int32_t>(kInsertSectionVersion) << m_strLastProduct;
+        return;
+    }
+    if (nSchema == 1)
+        return; // the first records hold nothing more
+    std::int32_t nStoredVersion = 0;
+    ar >> nStoredVersion >> m_strLastProduct;
+    m_nInsertSectionVersion = kInsertSectionVersion;
+}
+
+void CGLInsertSectionForConveyer::AddClassProperties(CPropertyList& list)
+{
+    CGLElement::AddClassProperties(list);
+    RemoveColor2Properties(list);
+    RemoveColor3Properties(list);
+    RemovePropertyByName(list, "Form");
+    RemovePropertyByName(list, "Power");
+}
+
+void CGLInsertSectionForConveyer::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bChildren = 0, bShape = 1;
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    if (bShape && m_bVisible)
+    {
+        glLoadName(static_cast<GLuint>(m_nId));
+        const GLfloat af[4] = {m_fColor1R, m_fColor1G, m_fColor1B, 1.0f};
+        glColor3fv(af);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
+        const float L = m_fLength;
+        const float a[3] = {-0.8660254f * L, 0.0f, L / 2.0f};
+        const float b[3] = {0.8660254f * L, 0.0f, L / 2.0f};
+        const float c[3] = {0.0f, 0.0f, -L};
+        const float t[3] = {0.0f, 1.4142135f * L, 0.0f};
+        glBegin(GL_TRIANGLE_STRIP);
+        glVertex3fv(t);
+        glVertex3fv(a);
+        glVertex3fv(b);
+        glVertex3fv(c);
+        glVertex3fv(t);
+        glVertex3fv(a);
+        glEnd();
+    }
+    glPopMatrix();
+}

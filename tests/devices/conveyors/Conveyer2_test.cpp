@@ -1,0 +1,391 @@
+#include "../../support/ModelFixtures.h"
+#include "ConveyerTestKit.h"
+#include "devices/conveyors/GLConveyer2.h"
+#include "devices/conveyors/GLInsertSection.h"
+#include "devices/loads/BoxOfCarton.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A tray conveyor of the given length and tray length, placed as the placement command makes
+// it: trays and insert sections built.
+CGLConveyer2* AddTrayConveyor(CConveyerModel& model, float fLength = 10.0f,
+                              float fTrayLength = 0.8f)
+{
+    auto* p = model.Add(new CGLConveyer2(0.0f, 0.0f, 0.0f, "TRAYS", 0, &model.m_doc));
+    p->SetLength(fLength);
+    p->SetTrayLength(fTrayLength);
+    std::vector<std::string> names;
+    p->GetCreatedNames(names);
+    return p;
+}
+
+std::vector<float> TrayPositions(const CGLConveyer2& c)
+{
+    std::vector<float> x;
+    for (const CGLConveyerBlock* p : c.GetTrays())
+        x.push_back(p->m_fPositionX);
+    return x;
+}
+
+// Feeds one load at the entry end as an ordinary feeder does: room query, then hand-over.
+bool FeedAtEntry(CConveyerModel& model, CGLConveyer2* pConveyor, CGLElement* pFeeder,
+                 const std::string& strLoad)
+{
+    CTestLoad* pLoad = model.AddLoad(strLoad);
+    return pConveyor->GetFreeRoom(pFeeder, pLoad) > 0.0f && pConveyor->AddBox(pLoad);
+}
+} // namespace
+
+TEST(CGLConveyer2, ChainAndInsertSectionsFollowTheLengths)
+{
+    struct Case
+    {
+        float fLength, fTray;
+        std::size_t nTrays;
+        std::vector<float> sections;
+    };
+    for (const Case& c : {Case{10.0f, 0.8f, 14u, {-3.4f, -1.0f, 1.4f, 3.8f}},
+                          Case{8.0f, 0.8f, 11u, {-2.4f, 0.0f, 2.4f}}})
+    {
+        CConveyerModel model;
+        CGLConveyer2* p = AddTrayConveyor(model, c.fLength, c.fTray);
+        ASSERT_EQ(p->GetTrays().size(), c.nTrays) << c.fLength;
+        for (std::size_t i = 0; i < c.nTrays; ++i)
+        {
+            CGLConveyerBlock* pTray = p->GetTrays()[i];
+            EXPECT_NEAR(pTray->m_fPositionX, -c.fTray + c.fTray * static_cast<float>(i), 1e-5f);
+            EXPECT_EQ(pTray->GetParentDevice(), p);
+            EXPECT_FLOAT_EQ(pTray->m_fLength, c.fTray);
+        }
+        ASSERT_EQ(p->GetInsertSections().size(), c.sections.size()) << c.fLength;
+        for (std::size_t k = 0; k < c.sections.size(); ++k)
+        {
+            CGLInsertSectionForConveyer* pSection = p->GetInsertSections()[k];
+            EXPECT_NEAR(pSection->m_fPositionX, c.sections[k], 1e-5f);
+            EXPECT_EQ(pSection->GetParentDevice(), p);
+            EXPECT_EQ(pSection->GetName().rfind("INSERT_SECTION_", 0), 0u);
+            EXPECT_EQ(model.m_doc.FindElementByName(pSection->GetName()), pSection);
+        }
+    }
+}
+
+TEST(CGLConveyer2, AnOrdinaryFeederIsServedOnlyByAnEmptyTrayJustBeforeTheEntry)
+{
+    // The tested tray's PositionX − tray length / 2 must lie strictly between −1 and 0.
+    struct Case
+    {
+        float x;
+        bool bServed;
+    };
+    for (const Case& c : {Case{0.39f, true}, Case{-0.59f, true}, Case{0.4f, false},
+                          Case{-0.6f, false}, Case{1.2f, false}})
+    {
+        CConveyerModel model;
+        CGLConveyer2* p = AddTrayConveyor(model);
+        auto* pFeeder = model.Add(new CTestSink("FEEDER"));
+        for (CGLConveyerBlock* pTray : p->GetTrays())
+            pTray->SetLocalX(pTray->m_fPositionX + 5.0f); // all far from the entry
+        CGLConveyerBlock* pTested = p->GetTrays()[0];
+        pTested->SetLocalX(c.x);
+        CTestLoad* pLoad = model.AddLoad("L");
+        EXPECT_FLOAT_EQ(p->GetFreeRoom(pFeeder, pLoad), c.bServed ? 0.8f : 0.0f) << c.x;
+        EXPECT_EQ(p->GetEntryTray() == pTested, c.bServed) << c.x;
+        EXPECT_EQ(p->AddBox(pLoad), c.bServed ? 1 : 0) << c.x;
+        if (c.bServed)
+        {
+            EXPECT_EQ(pTested->GetLoad(), pLoad);
+            EXPECT_EQ(pLoad->GetParentDevice(), pTested);
+            // Taken: a second load finds no empty tray there.
+            EXPECT_FLOAT_EQ(p->GetFreeRoom(pFeeder, model.AddLoad("M")), 0.0f);
+        }
+    }
+    CConveyerModel model;
+    CGLConveyer2* p = AddTrayConveyor(model);
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(nullptr, model.AddLoad("L")), 0.0f); // nobody asking
+}
+
+TEST(CGLConveyer2, AStepLongerThanTheChainMovesByTheRemainder)
+{
+    CConveyerModel model;
+    CGLConveyer2* pLong = AddTrayConveyor(model, 2.0f, 0.5f);
+    CGLConveyer2* pShort = AddTrayConveyor(model, 2.0f, 0.5f);
+    pLong->m_fSpeed = pShort->m_fSpeed = 1.0f;
+    const float T = pLong->GetChainLength();
+    ASSERT_FLOAT_EQ(T, 2.5f);
+    pLong->TransferStep(2.0f * T + 0.3f, 0, nullptr);
+    pShort->TransferStep(0.3f, 0, nullptr);
+    const std::vector<float> a = TrayPositions(*pLong), b = TrayPositions(*pShort);
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+        EXPECT_NEAR(a[i], b[i], 1e-4f) << i;
+    EXPECT_NEAR(b[1], 0.3f, 1e-6f);
+}
+
+TEST(CGLConveyer2, ALoadRidesToTheExitAndIsHandedOver)
+{
+    CConveyerModel model;
+    CGLConveyer2* p = AddTrayConveyor(model, 4.0f, 0.8f);
+    auto* pSink = model.Add(new CTestSink);
+    CConveyerModel::Link(p, pSink);
+    auto* pFeeder = model.Add(new CTestSink("FEEDER"));
+    ASSERT_TRUE(FeedAtEntry(model, p, pFeeder, "L1"));
+    CGLConveyerBlock* pTray = p->GetTrays()[1];
+    model.Step(60); // 3 s at 0.8 m/s: 2.4 m, the tray's centre is not yet at the exit
+    EXPECT_TRUE(pSink->m_Arrived.empty());
+    EXPECT_NE(pTray->GetLoad(), nullptr);
+    model.Step(40);
+    ASSERT_EQ(pSink->m_Arrived.size(), 1u);
+    EXPECT_EQ(pTray->GetLoad(), nullptr);
+    EXPECT_EQ(pSink->m_Arrived[0]->GetParentDevice(), pSink);
+}
+
+TEST(CGLConveyer2, NoTrayMovesWhileTheWaitingLoadFindsNoRoom)
+{
+    CConveyerModel model;
+    CGLConveyer2* p = AddTrayConveyor(model, 4.0f, 0.8f);
+    auto* pSink = model.Add(new CTestSink("SINK", 0.0f));
+    CConveyerModel::Link(p, pSink);
+    auto* pFeeder = model.Add(new CTestSink("FEEDER"));
+    ASSERT_TRUE(FeedAtEntry(model, p, pFeeder, "L1"));
+    model.Step(100);
+    ASSERT_NE(p->GetWaitingTray(), nullptr);
+    const std::vector<float> before = TrayPositions(*p);
+    model.Step(40);
+    p->TransferStep(100.0f, 0, nullptr);
+    EXPECT_EQ(TrayPositions(*p), before);
+    // Room again: the load leaves and the chain runs on.
+    pSink->m_fRoom = 10.0f;
+    model.Step(1);
+    EXPECT_EQ(p->GetWaitingTray(), nullptr);
+    model.Step(10);
+    EXPECT_EQ(pSink->m_Arrived.size(), 1u);
+    EXPECT_NE(TrayPositions(*p), before);
+}
+
+TEST(CGLConveyer2, ARefusedHandOverLeavesTheLoadOnItsTray)
+{
+    CConveyerModel model;
+    CGLConveyer2* p = AddTrayConveyor(model, 4.0f, 0.8f);
+    auto* pSink = model.Add(new CTestSink);
+    pSink->m_bAccept = false;
+    CConveyerModel::Link(p, pSink);
+    auto* pFeeder = model.Add(new CTestSink("FEEDER"));
+    ASSERT_TRUE(FeedAtEntry(model, p, pFeeder, "L1"));
+    CGLConveyerBlock* pTray = p->GetTrays()[1];
+    model.Step(120); // past the exit: the tray turns under and comes round again
+    EXPECT_NE(pTray->GetLoad(), nullptr);
+    EXPECT_EQ(p->GetWaitingTray(), nullptr);
+    EXPECT_LT(pTray->m_fPositionX, 4.0f);
+}
+
+TEST(CGLConveyer2, PoweredOffTheChainStandsButTheEntryTrayTakesALoad)
+{
+    CConveyerModel model;
+    CGLConveyer2* p = AddTrayConveyor(model);
+    auto* pFeeder = model.Add(new CTestSink("FEEDER"));
+    p->SetPower(0);
+    const std::vector<float> before = TrayPositions(*p);
+    model.Step(20);
+    EXPECT_EQ(TrayPositions(*p), before);
+    EXPECT_TRUE(FeedAtEntry(model, p, pFeeder, "L1"));
+    EXPECT_NE(p->GetTrays()[1]->GetLoad(), nullptr);
+}
+
+TEST(CGLConveyer2, RunResetEmptiesAndRelaysTheTrays)
+{
+    CConveyerModel model;
+    CGLConveyer2* p = AddTrayConveyor(model, 4.0f, 0.8f);
+    auto* pFeeder = model.Add(new CTestSink("FEEDER"));
+    ASSERT_TRUE(FeedAtEntry(model, p, pFeeder, "L1"));
+    model.Step(33);
+    EXPECT_EQ(p->ResetForRun(), 1);
+    for (std::size_t i = 0; i < p->GetTrays().size(); ++i)
+    {
+        EXPECT_EQ(p->GetTrays()[i]->GetLoad(), nullptr) << i;
+        EXPECT_NEAR(p->GetTrays()[i]->m_fPositionX, -0.8f + 0.8f * static_cast<float>(i), 1e-5f);
+    }
+    EXPECT_EQ(model.m_doc.FindElementByName("L1"), nullptr);
+}
+
+TEST(CGLConveyer2, InsertSectionsFeedTheTrayStandingThere)
+{
+    CConveyerModel model;
+    CGLConveyer2* p = AddTrayConveyor(model);
+    CGLInsertSectionForConveyer* pSection = p->GetInsertSections()[0]; // at -3.4: point 1.6
+    auto* pCarton = model.Add(new CGLBoxOfCarton);
+    pCarton->SetProductCode("APPLE");
+    // No room asked yet: no waiting tray, so every load is refused.
+    EXPECT_EQ(pSection->AddBox(pCarton), 0);
+    EXPECT_FLOAT_EQ(pSection->GetFreeRoom(nullptr, pCarton), 0.8f);
+    EXPECT_EQ(p->GetEntryTray(), p->GetTrays()[3]); // PositionX 1.6
+    ASSERT_EQ(pSection->AddBox(pCarton), 1);
+    EXPECT_EQ(p->GetTrays()[3]->GetLoad(), pCarton);
+    EXPECT_EQ(pSection->GetLastProduct(), "APPLE");
+    // The next empty tray in reach serves the following load.
+    EXPECT_FLOAT_EQ(pSection->GetFreeRoom(nullptr, nullptr), 0.8f);
+    EXPECT_EQ(p->GetEntryTray(), p->GetTrays()[4]);
+    pSection->ResetForRun();
+    EXPECT_EQ(pSection->GetLastProduct(), "");
+    // On another kind of conveyor the section refuses.
+    CGLInsertSectionForConveyer loose;
+    loose.SetParentLink(model.AddConveyer("PLAIN"));
+    EXPECT_EQ(loose.AddBox(model.AddLoad("X")), 0);
+}
+
+TEST(CGLConveyer2, RecordRoundTripKeepsTraysLoadsAndTheWaitingTray)
+{
+    CConveyerModel model;
+    CGLConveyer2* p = AddTrayConveyor(model, 4.0f, 0.5f);
+    auto* pFeeder = model.Add(new CTestSink("FEEDER"));
+    ASSERT_TRUE(FeedAtEntry(model, p, pFeeder, "L1"));
+    CArchive out;
+    out.WriteObject(p);
+
+    CArchive in(out.GetBuffer());
+    auto* pBack = dynamic_cast<CGLConveyer2*>(in.ReadObject(RUNTIME_CLASS(CGLConveyer2)));
+    ASSERT_NE(pBack, nullptr);
+    CGLConveyer2& back = *pBack;
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    ASSERT_EQ(back.GetTrays().size(), p->GetTrays().size());
+    EXPECT_EQ(TrayPositions(back), TrayPositions(*p));
+    EXPECT_FLOAT_EQ(back.GetTrayLength(), 0.5f);
+    EXPECT_EQ(back.GetInsertSections().size(), p->GetInsertSections().size());
+    CGLElement* pLoad = back.GetTrays()[0]->GetLoad(); // the first tray before the entry
+    ASSERT_NE(pLoad, nullptr);
+    EXPECT_EQ(pLoad->GetName(), "L1");
+    for (CGLConveyerBlock* pTray : back.GetTrays())
+        EXPECT_EQ(pTray->GetParentDevice(), &back);
+    // The conveyor deletes its trays; the load and the sections are the document's in a model.
+    std::vector<CObject*> aDelete;
+    for (CObject* pMade : in.GetLoadedObjects())
+        if (dynamic_cast<CGLConveyerBlock*>(pMade) == nullptr)
+            aDelete.push_back(pMade);
+    for (CObject* pMade : aDelete)
+        delete pMade;
+}
+
+namespace
+{
+// A tray conveyor record of an older version: the conveyor's own record, then the tray fields.
+std::vector<std::uint8_t> OldRecord(int nVersion, int nTrays)
+{
+    CFixtureWriter w;
+    w.BeginObject("CGLConveyer2", 1);
+    CGLConveyer2 plain;
+    plain.SetSpeed(0.3f);
+    plain.CGLConveyer::Serialize(w.m_ar);
+    w.Int(nVersion);
+    for (float f : {0.5f, 0.001f, 0.4f, 0.4f, 0.9f, 0.4f})
+        w.Float(f);
+    w.NullObject(); // no waiting tray
+    if (nVersion >= 2 && nVersion <= 5)
+        w.Int(77); // the spare word
+    if (nVersion >= 4)
+        CLocalMatrixCalculator().Serialize(w.m_ar);
+    CGLConveyerBlock tray;
+    tray.m_fLength = 0.5f;
+    if (nVersion >= 5)
+        w.m_ar.WriteCount(static_cast<std::uint32_t>(nTrays));
+    else
+        w.Int(nTrays);
+    for (int i = 0; i < nTrays; ++i)
+    {
+        w.BeginObject("CGLConveyerBlock", 1);
+        tray.m_fPositionX = 0.5f * static_cast<float>(i);
+        tray.Serialize(w.m_ar);
+    }
+    if (nVersion < 5)
+        for (int i = 0; i < nTrays; ++i)
+        {
+            tray.m_fPositionX = 0.5f * static_cast<float>(i);
+            tray.Serialize(w.m_ar); // the old form writes every tray's record again
+        }
+    w.EmptyList(); // no insert sections
+    return w.Bytes();
+}
+} // namespace
+
+TEST(CGLConveyer2, RecordsOfEveryVersionAreRead)
+{
+    for (int nVersion = 1; nVersion <= 6; ++nVersion)
+    {
+        CArchive rd(OldRecord(nVersion, 3));
+        std::unique_ptr<CObject> pObject(rd.ReadObject(RUNTIME_CLASS(CGLConveyer2)));
+        auto* p = dynamic_cast<CGLConveyer2*>(pObject.get());
+        ASSERT_NE(p, nullptr) << nVersion;
+        EXPECT_EQ(rd.GetBytesLeft(), 0u) << nVersion;
+        EXPECT_EQ(TrayPositions(*p), (std::vector<float>{0.0f, 0.5f, 1.0f})) << nVersion;
+        EXPECT_FLOAT_EQ(p->GetSpeed(), nVersion < 3 ? 0.8f : 0.3f) << nVersion;
+        EXPECT_FLOAT_EQ(p->GetTrayLength(), 0.5f);
+    }
+}
+
+TEST(CGLConveyer2, DamagedRecordsAreRefused)
+{
+    std::vector<std::uint8_t> newer = OldRecord(6, 1);
+    {
+        // The version word follows the conveyor's record: find it by writing one.
+        CArchive base;
+        CGLConveyer2 plain;
+        plain.CGLConveyer::Serialize(base);
+        CFixtureWriter w;
+        w.BeginObject("CGLConveyer2", 1);
+        const std::size_t nAt = w.Bytes().size() + base.GetBuffer().size();
+        newer[nAt] = 7;
+    }
+    CArchive rd1(newer);
+    EXPECT_THROW(rd1.ReadObject(RUNTIME_CLASS(CGLConveyer2)), CArchiveException);
+    for (const CObject* p : rd1.GetLoadedObjects())
+        delete p;
+
+    // A tray list that names another class.
+    CFixtureWriter w;
+    w.BeginObject("CGLConveyer2", 1);
+    CGLConveyer2 plain;
+    plain.CGLConveyer::Serialize(w.m_ar);
+    w.Int(6);
+    for (int i = 0; i < 6; ++i)
+        w.Float(0.5f);
+    w.NullObject();
+    CLocalMatrixCalculator().Serialize(w.m_ar);
+    w.m_ar.WriteCount(1);
+    w.BeginObject("CGLElement", 1);
+    CGLElement().Serialize(w.m_ar);
+    w.EmptyList();
+    CArchive rd2(w.Bytes());
+    EXPECT_THROW(rd2.ReadObject(RUNTIME_CLASS(CGLConveyer2)), CArchiveException);
+    for (const CObject* p : rd2.GetLoadedObjects())
+        delete p;
+}
+
+TEST(CGLInsertSectionForConveyer, RecordsOfBothSchemas)
+{
+    CGLInsertSectionForConveyer section;
+    auto* pCarton = new CGLBoxOfCarton;
+    pCarton->SetProductCode("PEAR");
+    section.RecordProduct(pCarton);
+    delete pCarton;
+    CArchive out;
+    out.WriteObject(&section);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pBack(in.ReadObject(RUNTIME_CLASS(CGLInsertSectionForConveyer)));
+    EXPECT_EQ(static_cast<CGLInsertSectionForConveyer*>(pBack.get())->GetLastProduct(), "PEAR");
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+
+    // The first schema: the element record alone.
+    CFixtureWriter w;
+    w.BeginObject("CGLInsertSectionForConveyer", 1);
+    CGLElement().Serialize(w.m_ar);
+    CArchive rd(w.Bytes());
+    std::unique_ptr<CObject> pOld(rd.ReadObject(RUNTIME_CLASS(CGLInsertSectionForConveyer)));
+    auto* p = dynamic_cast<CGLInsertSectionForConveyer*>(pOld.get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetLastProduct(), "");
+    EXPECT_EQ(p->GetInsertSectionVersion(), 1);
+    EXPECT_EQ(rd.GetBytesLeft(), 0u);
+}
