@@ -94,6 +94,7 @@ void CQoremuDoc::AllocateCameraNumber(CGLElement* pCamera)
     pClient->SetCameraNumber(static_cast<int>(nPlace) + 1);
 }
 
+// The caller records the creation for undo: a new gate's camera is part of the gate's creation.
 CGLElement* CQoremuDoc::AddCameraToElement(CGLElement* pElement)
 {
     if (pElement == nullptr || pElement->CountSlotObjects() >= pElement->GetSlotCapacity())
@@ -123,7 +124,6 @@ CGLElement* CQoremuDoc::AddCameraToElement(CGLElement* pElement)
                          afRotation[2]);
     pClient->SetOwner(pElement->m_strName, nPlace);
     AddElement(pCamera, true);
-    RecordCreate(pCamera);
     SetModifiedFlag();
     if (!IsRunning() || m_bAnimation == 0)
         RedrawAllViews();
