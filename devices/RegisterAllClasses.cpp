@@ -4,6 +4,7 @@
 #include "customer/TobrelPallet.h"
 #include "data/PLCDeviceInterface.h"
 #include "devices/cameras/GLCamera.h"
+#include "devices/cameras/GLCameraGate.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/RegisterLoadClasses.h"
 #include "devices/storage/GLRack.h"
@@ -30,6 +31,7 @@ void RegisterAllClasses()
     RegisterControlClasses(reg);
     RegisterConveyorClasses(reg);
     RegisterCameraClasses(reg);
+    RegisterCameraGateClasses(reg);
     RegisterDXFClasses(reg);
     RegisterLoadClasses(reg);
     RegisterStorageClasses(reg);

@@ -48,6 +48,8 @@ public:
     virtual void OnRegistered(CQoremuDoc* pDoc) = 0;
     virtual std::string GetGateName() = 0;
     virtual int GetGateIndex() = 0; // 1-based
+    // The element the camera belongs to (by name) and its place there, from 1.
+    virtual void SetOwner(const std::string& strOwner, int nPlace) = 0;
     virtual CGLElement* GetTarget() = 0;
     virtual void LeaveOwnerList() = 0; // out of its owner's camera list
 };

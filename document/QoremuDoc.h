@@ -100,6 +100,7 @@ public:
 
     // ---- Hosts (set by the higher layers; null in headless runs) ----
     void SetViewHost(CDocViewHost* pHost) { m_pViewHost = pHost; }
+    CDocViewHost* GetViewHost() const { return m_pViewHost; }
     void SetTimingBarHost(CTimingBarHost* pHost) { m_pTimingBar = pHost; }
 
     // ---- Registration and removal ----
@@ -254,6 +255,9 @@ public:
     void SetViewCount(int n);
     void NotifyViewsElementRemoved(CGLElement* pElement);
     void AllocateCameraNumber(CGLElement* pCamera);
+    // A new camera on the element at its first free place, one camera height above and 90
+    // degrees on from the one before; null when every place is taken.
+    CGLElement* AddCameraToElement(CGLElement* pElement);
     CGLElement* FindNextCamera(int nStart, int& nIndex) const;
     bool CollectGateCameras(const std::string& strGate, CElementList& cameras) const;
     void NotifyCamerasElementRemoved(CGLElement* pElement);

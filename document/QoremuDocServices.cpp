@@ -94,6 +94,42 @@ void CQoremuDoc::AllocateCameraNumber(CGLElement* pCamera)
     pClient->SetCameraNumber(static_cast<int>(nPlace) + 1);
 }
 
+// The caller records the creation for undo: a new gate's camera is part of the gate's creation.
+CGLElement* CQoremuDoc::AddCameraToElement(CGLElement* pElement)
+{
+    if (pElement == nullptr || pElement->CountSlotObjects() >= pElement->GetSlotCapacity())
+        return nullptr;
+    CGLElement* pCamera = CreateLoadOfClass("CGLCamera", "CAMERA_");
+    auto* pClient = dynamic_cast<CCameraClient*>(pCamera);
+    if (pClient == nullptr)
+    {
+        delete pCamera;
+        return nullptr;
+    }
+    float afPosition[3], afRotation[3];
+    pElement->GetDefaultCameraPose(&afPosition[0], &afPosition[1], &afPosition[2], &afRotation[0],
+                                   &afRotation[1], &afRotation[2]);
+    pCamera->SetPlacedDevice(0); // placed in its carrier's frame, it travels with it
+    int nPlace = 0;
+    if (!pElement->AttachToSlot(pCamera, &nPlace))
+    {
+        delete pCamera;
+        return nullptr;
+    }
+    const float h = pCamera->GetHeight();
+    pCamera->SetPosition(afPosition[0],
+                         afPosition[1] + static_cast<float>(nPlace - 1) * h + 0.5f * h,
+                         afPosition[2]);
+    pCamera->SetRotation(afRotation[0], afRotation[1] + 90.0f * static_cast<float>(nPlace - 1),
+                         afRotation[2]);
+    pClient->SetOwner(pElement->m_strName, nPlace);
+    AddElement(pCamera, true);
+    SetModifiedFlag();
+    if (!IsRunning() || m_bAnimation == 0)
+        RedrawAllViews();
+    return pCamera;
+}
+
 CGLElement* CQoremuDoc::FindNextCamera(int nStart, int& nIndex) const
 {
     nIndex = 0;

@@ -19,6 +19,16 @@ public:
     virtual void CloseView(int nView) = 0;                // closes the view's frame window
     virtual void OpenNewView() = 0;                       // the main window's new-window command
     virtual void ShowFloor(int nFloor) = 0;               // floor combo and active view
+    // Camera switching of view nView (from 1), asked by camera gates.
+    virtual bool IsAutoViewPointControl(int /*nView*/) { return false; }
+    virtual void SwitchCameraView(int /*nView*/, CGLElement* /*pCamera*/, bool /*bCameraMode*/,
+                                  int /*nPriority*/, double /*dSeconds*/)
+    {
+    }
+    virtual void SwitchToCamera(int /*nView*/, CGLElement* /*pCamera*/, int /*nPriority*/,
+                                double /*dSeconds*/)
+    {
+    }
     // The first view's GL context: made current (false without a view) and released.
     virtual bool MakeFirstViewCurrent() { return false; }
     virtual void ReleaseFirstView() {}

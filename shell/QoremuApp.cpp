@@ -97,6 +97,35 @@ void CDocumentViews::ForgetElement(CGLElement* pElement)
         pChild->GetView()->GetView().ForgetElement(pElement);
 }
 
+namespace
+{
+CQoremuView* NthView(const std::vector<CChildFrame*>& frames, int nView)
+{
+    if (nView < 1 || nView > static_cast<int>(frames.size()))
+        return nullptr;
+    return &frames[static_cast<std::size_t>(nView - 1)]->GetView()->GetView();
+}
+} // namespace
+
+bool CDocumentViews::IsAutoViewPointControl(int nView)
+{
+    const CQoremuView* pView = NthView(GetFrames(), nView);
+    return pView != nullptr && pView->IsAutoViewPoint();
+}
+
+void CDocumentViews::SwitchCameraView(int nView, CGLElement* pCamera, bool bCameraMode,
+                                      int nPriority, double dSeconds)
+{
+    if (CQoremuView* pView = NthView(GetFrames(), nView))
+        pView->SwitchCameraView(pCamera, bCameraMode, nPriority, dSeconds);
+}
+
+void CDocumentViews::SwitchToCamera(int nView, CGLElement* pCamera, int nPriority, double dSeconds)
+{
+    if (CQoremuView* pView = NthView(GetFrames(), nView))
+        pView->SwitchToCamera(pCamera, nPriority, dSeconds);
+}
+
 bool CDocumentViews::MakeFirstViewCurrent()
 {
     const std::vector<CChildFrame*> frames = GetFrames();

@@ -29,6 +29,10 @@ public:
     void OnRunStateChanged(bool bRunning) override;
     void OnSimulationReset() override;
     void ForgetElement(CGLElement* pElement) override;
+    bool IsAutoViewPointControl(int nView) override;
+    void SwitchCameraView(int nView, CGLElement* pCamera, bool bCameraMode, int nPriority,
+                          double dSeconds) override;
+    void SwitchToCamera(int nView, CGLElement* pCamera, int nPriority, double dSeconds) override;
     void CloseView(int nView) override;
     void OpenNewView() override;
     void ShowFloor(int nFloor) override;

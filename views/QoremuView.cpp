@@ -195,6 +195,7 @@ int CQoremuView::RenderScene(int /*nUnused*/)
 {
     if (m_pDoc != nullptr && m_pDoc->IsClosing())
         return 0;
+    EvaluateViewPoints();
     if (m_pWindow != nullptr)
         m_pWindow->RequestRedraw();
     else
@@ -264,8 +265,8 @@ std::string CQoremuView::BuildTitle(const std::string& strDocTitle) const
         " : FRONT PROJECTION",  " : REAR PROJECTION", " : PLAN PROJECTION",
         " : BOTTOM PROJECTION", " : LEFT PROJECTION", " : RIGHT PROJECTION",
     };
-    std::string strTitle =
-        strDocTitle + " : VIEW[" + std::to_string(m_nViewNumber) + "] : CAMERA[0]";
+    std::string strTitle = strDocTitle + " : VIEW[" + std::to_string(m_nViewNumber) +
+                           "] : CAMERA[" + std::to_string(m_nCameraNumber) + "]";
     strTitle += m_bOrthographic ? aszProjection[m_nProjection] : " : ISOMETRIC PROJECTION";
     return strTitle;
 }
@@ -698,15 +699,20 @@ void CQoremuView::SetCurrentFloor(int nFloor)
 
 void CQoremuView::ForgetElement(CGLElement* pElement)
 {
-    if (pElement != nullptr && pElement == m_pLookCamera)
-        m_pLookCamera = nullptr;
+    if (pElement != nullptr)
+        ForgetCamera(pElement);
     m_bChanged = true;
 }
 
 void CQoremuView::LookThroughCamera(CGLElement* pCamera)
 {
-    m_pLookCamera = dynamic_cast<CGLCamera*>(pCamera) != nullptr ? pCamera : nullptr;
-    m_bChanged = true;
+    if (dynamic_cast<CGLCamera*>(pCamera) != nullptr)
+    {
+        SaveOrbitPose();
+        EnterCameraMode(pCamera);
+    }
+    else
+        LeaveCameraMode();
 }
 
 void CQoremuView::SetLights(const SLightRecord& light)

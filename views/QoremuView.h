@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/ViewStateRecord.h"
+
 #include <deque>
 #include <memory>
 #include <string>
@@ -216,8 +218,31 @@ public:
     void PlayTrack(bool bForward);
     void NextViewPoint();
     void PreviousViewPoint();
-    void AddViewPoint(const SEyePose& pose) { m_ViewPoints.push_front(pose); }
+    void AddViewPoint(const CViewPoint& point) { m_ViewPoints.push_front(point); }
     bool RequestZoomRectangle(int x1, int y1, int x2, int y2);
+
+    // ---- Viewpoints on the simulated clock and camera switching ----
+    // The pose now: an orbit pose, or the camera looked through; starting now.
+    void GetViewPoint(CViewPoint& point) const;
+    void ApplyViewPoint(const CViewPoint& point);
+    void GoToViewPoint(const CViewPoint& point);
+    void AddViewPointNow(); // command 32889
+    // Follows the schedule of viewpoints (or the running transition) at the simulated time now
+    // of a run that started at tStart.
+    void PlayViewPointSchedule(const CDateTime& now, const CDateTime& tStart);
+    // Called by camera gates: looks through the camera (or takes its pose without camera mode)
+    // at once or blending over dSeconds of simulated time. Lower priorities win.
+    void SwitchCameraView(CGLElement* pCamera, bool bCameraMode, int nPriority, double dSeconds);
+    // Called by a camera gate that takes its camera back: returns to the orbit pose or the
+    // schedule.
+    void SwitchToCamera(CGLElement* pCamera, int nPriority, double dSeconds);
+    void NextCamera();      // command 33825
+    void LeaveCameraMode(); // command 32903
+    const std::deque<CViewPoint>& GetViewPoints() const { return m_ViewPoints; }
+    int GetSwitchPriority() const { return m_nSwitchPriority; }
+    int GetCameraNumber() const { return m_nCameraNumber; }
+    bool IsAutoViewPoint() const { return m_bAutoViewPoint; }
+    bool IsTransitionRunning() const { return m_pTransitionFrom != nullptr; }
 
     // Read access for the window, tests and the view state
     int GetProjectionKind() const { return m_nProjection; }
@@ -265,6 +290,19 @@ private:
     void RecordTrack();
     void ApplyPose(const SEyePose& pose);
     SEyePose CurrentPose() const;
+    static SEyePose EyePoseOf(const CViewPoint& point);
+    // Viewpoint schedule
+    void EvaluateViewPoints();
+    void StepCameraTransition(const CDateTime& now);
+    void InterpolateViewPoints(const CDateTime& now, const CDateTime& tA, const CDateTime& tB,
+                               CViewPoint& a, CViewPoint& b);
+    bool FindScheduledViewPoint(CViewPoint& point, double dSeconds);
+    void SaveOrbitPose(); // outside camera mode: the pose to return to
+    void EnterCameraMode(CGLElement* pCamera);
+    void TakeCameraPose(CGLElement* pCamera);
+    void ForgetCamera(CGLElement* pCamera);
+    void ToggleAutoViewPoint();
+    void ToggleCameraView(); // command 32903
     void TakeFloorFromDocument();
     void DrawGrid();
     void DrawFloors();
@@ -345,7 +383,7 @@ private:
     };
     int m_nMotion = 0;
     bool m_bFlyThrough = false;
-    CGLElement* m_pLookCamera = nullptr; // the camera looked through, not owned
+    CGLElement* m_pLookCamera = nullptr; // camera mode: the camera looked through, not owned
     bool m_bSmoothOption = false;
     bool m_bSmoothMove = false;
     SEyePose m_SmoothGoal;
@@ -353,9 +391,9 @@ private:
     bool m_bZoomRequest = false;
     int m_anZoomRect[4] = {0, 0, 0, 0};
     bool m_bRubberBand = false;
-    std::deque<SEyePose> m_ViewPoints; // index 0 (head) = newest
-    int m_nViewPoint = -1;             // -1: no position
-    std::deque<SEyePose> m_Track;      // index 0 (head) = newest
+    std::deque<CViewPoint> m_ViewPoints; // index 0 (head) = newest
+    int m_nViewPoint = -1;               // -1: no position
+    std::deque<SEyePose> m_Track;        // index 0 (head) = newest
     int m_nTrackPos = -1;
     bool m_bRecordTrack = false;
     int m_nPlayTrack = 0; // 1 forward, -1 backward
@@ -371,4 +409,15 @@ private:
     mutable std::unique_ptr<CGLFontCache> m_pOwnFontCache;
     // Lists of the translucent pass, kept between frames so that a frame allocates nothing.
     std::vector<CGLElement*> m_TranslucentA, m_TranslucentB;
+
+    // Viewpoint schedule and camera switching
+    CGLElement* m_pCurrentCamera = nullptr; // not owned; looked through in camera mode
+    int m_nCameraNumber = 0;
+    std::unique_ptr<CViewPoint> m_pTransitionFrom, m_pTransitionTo;
+    const CViewPoint* m_pLastBlendTo = nullptr; // identity only
+    const CViewPoint* m_pLastApplied = nullptr; // identity only
+    CViewPoint m_Blend;                         // the pose a blend applied last
+    CViewPoint m_SavedOrbit;                    // taken when camera mode is entered
+    int m_nSwitchPriority = 0;                  // 0 free, -1 schedule, -2 gate under control
+    bool m_bAutoViewPoint = false;              // command 33273
 };

@@ -137,7 +137,20 @@ bool CQoremuView::OnCommand(unsigned nId)
     case 32895:
         m_ViewPoints.clear();
         m_nViewPoint = -1;
+        m_pLastApplied = m_pLastBlendTo = nullptr;
         break;
+    case 32889:
+        AddViewPointNow();
+        break;
+    case 32903:
+        ToggleCameraView();
+        break;
+    case 33273:
+        ToggleAutoViewPoint();
+        break;
+    case 33825:
+        NextCamera();
+        return true;
     case 33301:
         m_Track.clear();
         m_nTrackPos = -1;
@@ -264,6 +277,17 @@ SCommandState CQoremuView::GetCommandState(unsigned nId) const
     case 32895:
         state.m_bEnabled = !m_ViewPoints.empty();
         break;
+    case 32889:
+        break;
+    case 32903:
+        Check(m_pLookCamera != nullptr);
+        break;
+    case 33273:
+        Check(m_bAutoViewPoint);
+        break;
+    case 33825:
+        state.m_bEnabled = m_nSwitchPriority >= 0;
+        break;
     case 33301:
         state.m_bEnabled = !m_Track.empty();
         break;
@@ -379,6 +403,18 @@ SEyePose CQoremuView::CurrentPose() const
     return pose;
 }
 
+SEyePose CQoremuView::EyePoseOf(const CViewPoint& point)
+{
+    SEyePose pose;
+    pose.m_fDistance = point.m_fDistance;
+    pose.m_afTarget[0] = point.m_fTargetX;
+    pose.m_afTarget[1] = point.m_fTargetY;
+    pose.m_afTarget[2] = point.m_fTargetZ;
+    pose.m_fElevation = point.m_fElevation;
+    pose.m_fAzimuth = point.m_fAzimuth;
+    return pose;
+}
+
 void CQoremuView::ApplyPose(const SEyePose& pose)
 {
     m_fDistance = pose.m_fDistance;
@@ -450,11 +486,11 @@ void CQoremuView::NextViewPoint()
         --m_nViewPoint;
     if (m_bSmoothOption)
     {
-        m_SmoothGoal = m_ViewPoints[m_nViewPoint];
+        m_SmoothGoal = EyePoseOf(m_ViewPoints[m_nViewPoint]);
         m_bSmoothMove = true;
     }
     else
-        ApplyPose(m_ViewPoints[m_nViewPoint]);
+        ApplyPose(EyePoseOf(m_ViewPoints[m_nViewPoint]));
 }
 
 void CQoremuView::PreviousViewPoint()
@@ -468,11 +504,11 @@ void CQoremuView::PreviousViewPoint()
         ++m_nViewPoint;
     if (m_bSmoothOption)
     {
-        m_SmoothGoal = m_ViewPoints[m_nViewPoint];
+        m_SmoothGoal = EyePoseOf(m_ViewPoints[m_nViewPoint]);
         m_bSmoothMove = true;
     }
     else
-        ApplyPose(m_ViewPoints[m_nViewPoint]);
+        ApplyPose(EyePoseOf(m_ViewPoints[m_nViewPoint]));
 }
 
 // ---- Mouse and keys ----
@@ -751,6 +787,9 @@ void CQoremuView::OnKeyDown(EViewKey key)
     case VIEW_KEY_RETURN:
         if (IsFullScreen() && m_pDoc != nullptr)
             m_pDoc->ToggleSimulation();
+        return;
+    case VIEW_KEY_F3:
+        OnCommand(33273);
         return;
     case VIEW_KEY_F4:
         if (m_pDoc != nullptr)

@@ -86,6 +86,11 @@ public:
     void OnRegistered(CQoremuDoc* pDoc) override;
     std::string GetGateName() override { return m_strOwnerName; }
     int GetGateIndex() override { return m_nLocalCameraNo; }
+    void SetOwner(const std::string& strOwner, int nPlace) override
+    {
+        m_strOwnerName = strOwner;
+        m_nLocalCameraNo = nPlace;
+    }
     void LeaveOwnerList() override;
 
     // Effective distance: the measured one with a target, else ViewDistance.

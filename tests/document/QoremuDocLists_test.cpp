@@ -26,6 +26,7 @@ public:
     int GetGateIndex() override { return m_nGate; }
     CGLElement* GetTarget() override { return m_pTarget; }
     void LeaveOwnerList() override {}
+    void SetOwner(const std::string&, int) override {}
     int m_nNumber, m_nRegistered = 0, m_nGate = 0;
     std::string m_strGate;
     CGLElement* m_pTarget = nullptr;

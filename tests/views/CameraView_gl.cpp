@@ -41,7 +41,11 @@ TEST(CameraView, TheViewLooksThroughTheCameraAndSeesAnotherCamerasBody)
     EXPECT_LT(abRgb[0], 60);
     EXPECT_GT(abRgb[2], 200);
 
-    // The view lets go of a camera that leaves the model.
+    // A camera that leaves the model hands the view to the next one; the last one to the orbit.
+    doc.RemoveElement(pEye, 1);
     view.ForgetElement(pEye);
+    EXPECT_EQ(view.GetLookCamera(), pSeen);
+    doc.RemoveElement(pSeen, 1);
+    view.ForgetElement(pSeen);
     EXPECT_EQ(view.GetLookCamera(), nullptr);
 }

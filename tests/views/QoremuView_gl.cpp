@@ -74,6 +74,7 @@ public:
     int GetGateIndex() override { return 0; }
     CGLElement* GetTarget() override { return m_pTarget; }
     void LeaveOwnerList() override {}
+    void SetOwner(const std::string&, int) override {}
 
 private:
     CGLElement* m_pTarget;

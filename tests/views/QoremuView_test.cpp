@@ -244,7 +244,7 @@ TEST(CQoremuView, ViewPointListStopsAtItsEnds)
 {
     CQoremuView view;
     EXPECT_FALSE(view.GetCommandState(32890).m_bEnabled);
-    SEyePose oldest, middle, newest;
+    CViewPoint oldest, middle, newest;
     oldest.m_fDistance = 10.0f;
     middle.m_fDistance = 20.0f;
     newest.m_fDistance = 30.0f;

@@ -1,0 +1,503 @@
+#include "devices/cameras/GLCameraGate.h"
+
+#include "devices/cameras/GLCamera.h"
+#include "document/QoremuDoc.h"
+#include "document/ViewHost.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementUnits.h"
+#include "elements/ElementViewServices.h"
+#include "elements/SharedFunctions.h"
+#include "elements/TypeDefaults.h"
+#include "geometry/GLSolids.h"
+#include "platform/Archive.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLCameraGate, CGLElement, VERSIONABLE_SCHEMA | 1)
+
+void RegisterCameraGateClasses(CRuntimeRegistry& reg)
+{
+    reg.Add<CGLCameraGate>();
+}
+
+namespace
+{
+enum : int
+{
+    GATE_V1 = 1,
+    GATE_V2_CHILD_LEVEL = 2, // + child level
+    GATE_V3_CONDITIONS = 3,  // + camera number and name conditions on
+    GATE_V4_TRANSITION = 4,  // + copy target parameters, TransitionTime
+    GATE_VERSION = GATE_V4_TRANSITION,
+};
+
+constexpr double kDegrees = 180.0 / 3.141592653589793;
+
+void Multiply(const double a[16], const double b[16], double out[16])
+{
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+        {
+            double d = 0.0;
+            for (int k = 0; k < 4; ++k)
+                d += a[k * 4 + r] * b[c * 4 + k];
+            out[c * 4 + r] = d;
+        }
+}
+
+// The placement in pCarrier's frame that puts an element at the world frame m: position (X,
+// height, Y) and the rotations about X, the height axis and Y, in the order elements apply them.
+void PlacementIn(CGLElement* pCarrier, const double m[16], float afPosition[3], float afRotation[3])
+{
+    double inverse[16], local[16];
+    pCarrier->BuildInverseFrameMatrix(inverse);
+    Multiply(inverse, m, local);
+    for (int i = 0; i < 3; ++i)
+        afPosition[i] = static_cast<float>(local[12 + i]);
+    // local = Rx(a) Ry(b) Rz(c) in GL axes (y is the height).
+    const double dSin = std::fmax(-1.0, std::fmin(1.0, local[8]));
+    afRotation[0] = static_cast<float>(std::atan2(-local[9], local[10]) * kDegrees);
+    afRotation[1] = static_cast<float>(std::asin(dSin) * kDegrees);
+    afRotation[2] = static_cast<float>(std::atan2(-local[4], local[0]) * kDegrees);
+}
+
+CGLCamera* CameraAt(CGLElement* pCarrier, int nPlace)
+{
+    return dynamic_cast<CGLCamera*>(pCarrier->GetSlotObject(nPlace));
+}
+
+CQoremuDoc* DocumentOf(CGLElement* pElement)
+{
+    return dynamic_cast<CQoremuDoc*>(pElement->m_pDocument);
+}
+} // namespace
+
+bool MoveCameraKeepingPose(CGLCamera* pCamera, CGLElement* pCarrier, int nPlace)
+{
+    double m[16];
+    pCamera->BuildFrameMatrix(m);
+    float afPosition[3], afRotation[3];
+    PlacementIn(pCarrier, m, afPosition, afRotation);
+    const int bWasPlaced = pCamera->IsPlacedDevice();
+    pCamera->SetPlacedDevice(0);
+    CGLElement* pOld = pCamera->m_pParentDevice;
+    int nOldPlace = 0;
+    if (pOld != nullptr)
+    {
+        for (int i = 1; i <= pOld->GetSlotCapacity(); ++i)
+            if (pOld->GetSlotObject(i) == pCamera)
+                nOldPlace = i;
+        pCamera->LeaveOwnerList();
+        pOld->CompactSlots();
+    }
+    if (SetCameraView(pCarrier, pCamera, afPosition[0], afPosition[1], afPosition[2], afRotation[0],
+                      afRotation[1], afRotation[2], nPlace))
+        return true;
+    if (pOld != nullptr)
+        pOld->AttachToSlot(pCamera, &nOldPlace);
+    pCamera->SetPlacedDevice(bWasPlaced);
+    return false;
+}
+
+// ---- Set-up, archive, profile ----
+
+void CGLCameraGate::InitializeElement()
+{
+    CGLElement::InitializeElement();
+    m_fLength = 0.4f;
+    m_fWidth = 1.4f;
+    m_fHeight = 2.0f;
+    SetColor1(0.3f, 0.8f, 0.2f);
+    LoadTypeDefaults(this);
+}
+
+int CGLCameraGate::ResetForRun()
+{
+    m_nAddCount = 0;
+    return CGLElement::ResetForRun();
+}
+
+void CGLCameraGate::GetCreatedNames(std::vector<std::string>& /*names*/)
+{
+    if (CQoremuDoc* pDoc = DocumentOf(this))
+        pDoc->AddCameraToElement(this);
+}
+
+void CGLCameraGate::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    const int nVer = ar.SerializeVersion(m_nVersion, "CGLCameraGate");
+    ar.Field<std::int32_t>(m_nMode);
+    ar.Field<std::int32_t>(m_nAddCount);
+    ar.Field<std::int32_t>(m_nSwitchOnNormal);
+    ar.Field<std::int32_t>(m_nSwitchOnAutoView);
+    ar.Field<std::int32_t>(m_bSwitchMultiView);
+    ar.Field<std::int32_t>(m_bCameraNameRegex);
+    ar.Field(m_strCameraName);
+    ar.Field<std::int32_t>(m_bCameraNumberRegex);
+    ar.Field(m_strCameraNumber);
+    ar.Field<std::int32_t>(m_bCopyNearClip);
+    ar.Field<std::int32_t>(m_bCopyOther);
+    for (SCondition* p : {&m_DeviceName, &m_BarCode, &m_Destination})
+    {
+        ar.Field<std::int32_t>(p->m_bOn);
+        ar.Field<std::int32_t>(p->m_bRegex);
+        ar.Field(p->m_strText);
+    }
+    ar.Field<std::int32_t>(m_bContinuous);
+    ar.Field<std::int32_t>(m_bLimit);
+    ar.Field<std::int32_t>(m_nLimit);
+    ar.Field<std::int32_t>(nVer, GATE_V2_CHILD_LEVEL, m_nChildLevel);
+    ar.Field<std::int32_t>(nVer, GATE_V3_CONDITIONS, m_bCameraNumberOn);
+    ar.Field<std::int32_t>(nVer, GATE_V3_CONDITIONS, m_bCameraNameOn);
+    ar.Field<std::int32_t>(nVer, GATE_V4_TRANSITION, m_bCopyTarget);
+    ar.Field(nVer, GATE_V4_TRANSITION, m_fTransitionTime);
+    if (!ar.IsStoring())
+    {
+        if (ar.m_pElementDocument != nullptr)
+            m_pDocument = ar.m_pElementDocument;
+        m_nVersion = GATE_VERSION;
+    }
+}
+
+void CGLCameraGate::ExchangeProfileDefaults(int bWrite)
+{
+    ExchangeProfileSection(
+        bWrite, "CameraGate",
+        [this](const std::string& s, const std::string& f)
+        {
+            WriteProfileFloat(s, f, "Length", m_fLength);
+            WriteProfileFloat(s, f, "Height", m_fHeight);
+            WriteProfileFloat(s, f, "Width", m_fWidth);
+            WriteProfileColor1(s, f, this);
+            WriteProfileFloat(s, f, "TransitionTime", m_fTransitionTime);
+            WriteProfileFloat(s, f, "SwitchCameraOnNormal", m_nSwitchOnNormal);
+            WriteProfileFloat(s, f, "SwitchCameraOnAutoView", m_nSwitchOnAutoView);
+            WriteProfileFloat(s, f, "SwitchCameraOfMultiView", m_bSwitchMultiView);
+        },
+        [this](const std::string& s, const std::string& f)
+        {
+            using C = CGLCameraGate;
+            using E = CGLElement;
+            E* pBase = this;
+            SyncProfileFloat(s, f, "Length", pBase, &E::GetLength, &E::SetLength);
+            SyncProfileFloat(s, f, "Height", pBase, &E::GetHeight, &E::SetHeight);
+            SyncProfileFloat(s, f, "Width", pBase, &E::GetWidth, &E::SetWidth);
+            SyncProfileColor1(s, f, this);
+            SyncProfileFloat(s, f, "TransitionTime", this, &C::GetTransitionTime,
+                             &C::SetTransitionTime);
+            SyncProfileInt(s, f, "SwitchCameraOnNormal", this, &C::GetSwitchCameraOnNormal,
+                           &C::SetSwitchCameraOnNormal);
+            SyncProfileInt(s, f, "SwitchCameraOnAutoView", this, &C::GetSwitchCameraOnAutoView,
+                           &C::SetSwitchCameraOnAutoView);
+            SyncProfileInt(s, f, "SwitchCameraOfMultiView", this, &C::GetSwitchCameraOfMultiView,
+                           &C::SetSwitchCameraOfMultiView);
+        });
+}
+
+// ---- Loads passing ----
+
+int CGLCameraGate::AddBox(CGLElement* pLoad)
+{
+    OnLoadPassing(pLoad);
+    return m_pNextDevice != nullptr ? m_pNextDevice->AddBox(pLoad) : 0;
+}
+
+int CGLCameraGate::AddBoxToPrevious(CGLElement* pLoad)
+{
+    return m_pPreviousDevice != nullptr ? m_pPreviousDevice->AddBoxToPrevious(pLoad) : 0;
+}
+
+float CGLCameraGate::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
+{
+    // A ring of gates without a device that has room of its own has none.
+    static int s_nDepth = 0;
+    if (m_pNextDevice == nullptr || s_nDepth > 16)
+        return 0.0f;
+    ++s_nDepth;
+    const float f = m_pNextDevice->GetFreeRoom(this, pLoad);
+    --s_nDepth;
+    return f;
+}
+
+float CGLCameraGate::GetFreeRoomAhead(CGLElement* /*pFrom*/, CGLElement* pLoad, float fOffset,
+                                      CElementList& visited)
+{
+    if (m_pNextDevice == nullptr ||
+        std::find(visited.begin(), visited.end(), this) != visited.end())
+        return 0.0f;
+    visited.push_back(this);
+    return m_pNextDevice->GetFreeRoomAhead(this, pLoad, fOffset, visited);
+}
+
+bool CGLCameraGate::SCondition::Holds(const std::string& strValue) const
+{
+    if (!m_bOn)
+        return true;
+    return m_bRegex ? MatchName(strValue, m_strText) : strValue == m_strText;
+}
+
+void CGLCameraGate::CollectCandidates(CGLElement* pElement, std::vector<CGLElement*>& out) const
+{
+    std::vector<CGLElement*> level = {pElement};
+    for (int nDepth = 0; nDepth < m_nChildLevel && nDepth < 10; ++nDepth)
+    {
+        std::vector<CGLElement*> next;
+        for (CGLElement* p : level)
+            for (CGLElement* pChild : p->GetChildList())
+                if (pChild != nullptr)
+                    next.push_back(pChild);
+        level.swap(next);
+    }
+    out = std::move(level);
+}
+
+bool CGLCameraGate::MatchesDevice(CGLElement* pCandidate) const
+{
+    return m_DeviceName.Holds(pCandidate->m_strName) && m_BarCode.Holds(pCandidate->GetBarCode()) &&
+           m_Destination.Holds(pCandidate->GetDestination());
+}
+
+bool CGLCameraGate::MatchesCamera(CGLCamera* pCamera) const
+{
+    if (m_bCameraNameOn && !(m_bCameraNameRegex ? MatchName(pCamera->m_strName, m_strCameraName)
+                                                : pCamera->m_strName == m_strCameraName))
+        return false;
+    if (!m_bCameraNumberOn)
+        return true;
+    if (m_bCameraNumberRegex)
+        return MatchName(std::to_string(pCamera->GetCameraNo()), m_strCameraNumber);
+    return pCamera->GetCameraNo() == std::atoi(m_strCameraNumber.c_str());
+}
+
+void CGLCameraGate::StorePoseBeforeMove(CGLCamera* pCamera) const
+{
+    if (m_fTransitionTime > 0.0f && HasSwitch())
+        pCamera->StorePose();
+}
+
+int CGLCameraGate::OnLoadPassing(CGLElement* pElement)
+{
+    if (pElement == nullptr)
+        return 0;
+    std::vector<CGLElement*> candidates;
+    CollectCandidates(pElement, candidates);
+    if (m_nMode == MODE_ADD)
+    {
+        if ((m_bLimit && m_nAddCount >= m_nLimit) || (CountSlotObjects() == 0 && !m_bContinuous))
+            return 0;
+        CGLElement* pTarget = nullptr;
+        for (CGLElement* p : candidates)
+            if (MatchesDevice(p))
+            {
+                pTarget = p;
+                break;
+            }
+        // Cameras handed out before come back first, even when this load does not match.
+        if (CountSlotObjects() == 0 && !GatherCameras())
+            return 0;
+        if (pTarget == nullptr || !GetPower())
+            return 0;
+        return GiveCameras(pTarget);
+    }
+    if (m_nMode == MODE_CHANGE && CountSlotObjects() == 0)
+        return 0;
+    std::vector<CGLCamera*> cameras;
+    for (CGLElement* p : candidates)
+        if (MatchesDevice(p))
+            for (int i = 1; i <= p->GetSlotCapacity(); ++i)
+                if (CGLCamera* pCamera = CameraAt(p, i); pCamera && MatchesCamera(pCamera))
+                    cameras.push_back(pCamera);
+    if (cameras.empty() || !GetPower())
+        return 0;
+    if (m_nMode == MODE_CHANGE)
+    {
+        std::vector<CGLElement*> placed(kCameraPlaces, nullptr);
+        for (CGLCamera* pCamera : cameras)
+        {
+            const int n = pCamera->GetLocalCameraNo();
+            CGLCamera* pModel = n >= 1 && n <= kCameraPlaces ? CameraAt(this, n) : nullptr;
+            if (pModel == nullptr)
+                continue;
+            StorePoseBeforeMove(pCamera);
+            if (m_bCopyOther)
+            {
+                double m[16];
+                pModel->BuildFrameMatrix(m);
+                float afPosition[3], afRotation[3];
+                CGLElement* pCarrier = pCamera->m_pParentDevice;
+                if (pCarrier != nullptr)
+                {
+                    PlacementIn(pCarrier, m, afPosition, afRotation);
+                    pCamera->SetPosition(afPosition[0], afPosition[1], afPosition[2]);
+                    pCamera->SetRotation(afRotation[0], afRotation[1], afRotation[2]);
+                }
+                pCamera->SetViewDistance(pModel->GetViewDistance());
+            }
+            if (m_bCopyTarget)
+            {
+                pCamera->SetTargetName(pModel->GetTargetName());
+                pCamera->SetTarget(pModel->GetTarget());
+            }
+            if (m_bCopyNearClip)
+            {
+                pCamera->SetNearClipRatio(pModel->GetNearClipRatio());
+                pCamera->SetMinClipDistance(pModel->GetMinClipDistance());
+            }
+            if (placed[static_cast<std::size_t>(n - 1)] == nullptr)
+                placed[static_cast<std::size_t>(n - 1)] = pCamera;
+        }
+        SwitchViews(placed);
+        return 1;
+    }
+    for (CGLCamera* pCamera : cameras)
+    {
+        StorePoseBeforeMove(pCamera);
+        if (Recover(pCamera))
+            ReturnViews(pCamera);
+    }
+    return 1;
+}
+
+bool CGLCameraGate::GatherCameras()
+{
+    CQoremuDoc* pDoc = DocumentOf(this);
+    if (pDoc == nullptr)
+        return false;
+    CElementList owned;
+    pDoc->CollectGateCameras(m_strName, owned);
+    bool bPlaced = false;
+    for (std::size_t i = 0; i < owned.size() && i < kCameraPlaces; ++i)
+        if (auto* pCamera = dynamic_cast<CGLCamera*>(owned[i]))
+            bPlaced |= MoveCameraKeepingPose(pCamera, this, static_cast<int>(i) + 1);
+    return bPlaced;
+}
+
+int CGLCameraGate::GiveCameras(CGLElement* pTarget)
+{
+    std::vector<CGLElement*> placed(kCameraPlaces, nullptr);
+    for (int i = 1; i <= kCameraPlaces; ++i)
+    {
+        CGLCamera* pCamera = CameraAt(this, i);
+        if (pCamera == nullptr)
+            continue;
+        // A camera the load already holds at that place goes home first, or out of the model.
+        if (CGLCamera* pHeld = CameraAt(pTarget, i); pHeld != nullptr && !Recover(pHeld))
+            if (CQoremuDoc* pDoc = DocumentOf(this))
+                pDoc->RemoveElement(pHeld, 1);
+        StorePoseBeforeMove(pCamera);
+        if (!MoveCameraKeepingPose(pCamera, pTarget, i))
+            return 0;
+        placed[static_cast<std::size_t>(i - 1)] = pCamera;
+    }
+    ++m_nAddCount;
+    if (HasSwitch())
+        SwitchViews(placed);
+    return 1;
+}
+
+bool CGLCameraGate::Recover(CGLCamera* pCamera)
+{
+    CQoremuDoc* pDoc = DocumentOf(this);
+    CGLElement* pOwner = pDoc != nullptr ? pDoc->FindElement(pCamera->GetOwnerName()) : nullptr;
+    return pOwner != nullptr && pOwner != pCamera->m_pParentDevice &&
+           MoveCameraKeepingPose(pCamera, pOwner, pCamera->GetLocalCameraNo());
+}
+
+void CGLCameraGate::SwitchViews(const std::vector<CGLElement*>& placed) const
+{
+    CQoremuDoc* pDoc = DocumentOf(const_cast<CGLCameraGate*>(this));
+    CDocViewHost* pHost = pDoc != nullptr ? pDoc->GetViewHost() : nullptr;
+    if (pHost == nullptr)
+        return;
+    const auto Switch = [&](int nView, CGLElement* pCamera)
+    {
+        if (pHost->IsAutoViewPointControl(nView))
+        {
+            if (m_nSwitchOnAutoView > 0)
+                pHost->SwitchCameraView(nView, pCamera, m_nSwitchOnAutoView == 1, -2,
+                                        m_fTransitionTime);
+        }
+        else if (m_nSwitchOnNormal != 0)
+            pHost->SwitchCameraView(nView, pCamera, m_nSwitchOnNormal == 1, 0, m_fTransitionTime);
+    };
+    const int nViews = pHost->GetViewCount();
+    for (int n = 1; n <= static_cast<int>(placed.size()); ++n)
+    {
+        CGLElement* pCamera = placed[static_cast<std::size_t>(n - 1)];
+        if (pCamera == nullptr)
+            continue;
+        if (!m_bSwitchMultiView)
+        {
+            if (nViews >= 1)
+                Switch(1, pCamera);
+            return;
+        }
+        if (n <= nViews)
+            Switch(n, pCamera);
+    }
+}
+
+void CGLCameraGate::ReturnViews(CGLCamera* pCamera) const
+{
+    CQoremuDoc* pDoc = DocumentOf(const_cast<CGLCameraGate*>(this));
+    CDocViewHost* pHost = pDoc != nullptr ? pDoc->GetViewHost() : nullptr;
+    if (pHost == nullptr)
+        return;
+    const int nView = m_bSwitchMultiView ? pCamera->GetLocalCameraNo() : 1;
+    if (nView < 1 || nView > pHost->GetViewCount())
+        return;
+    const bool bAuto = pHost->IsAutoViewPointControl(nView);
+    if ((bAuto ? m_nSwitchOnAutoView : m_nSwitchOnNormal) == 1)
+        pHost->SwitchToCamera(nView, pCamera, bAuto ? -2 : 0, m_fTransitionTime);
+}
+
+// ---- Drawing ----
+
+void CGLCameraGate::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bDrawChildren = 1, bDrawShape = 1;
+    DrawElementCommon(this, pView, 0, 1, &bDrawChildren, &bDrawShape);
+    const CElementViewServices* pServices = GetElementViewServices(pView);
+    if (bDrawShape && (m_bVisible || (pServices && pServices->IsShowingHiddenDevices())))
+    {
+        glLoadName(static_cast<GLuint>(m_nId));
+        SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        for (float fSide : {-0.5f, 0.5f})
+        {
+            glPushMatrix();
+            glTranslatef(0.0f, 0.0f, fSide * m_fWidth);
+            DrawSolidBox(m_fLength, m_fHeight, 0.1f, 1);
+            glPopMatrix();
+        }
+        glPushMatrix();
+        glTranslatef(0.0f, m_fHeight * 0.9f, 0.0f);
+        DrawSolidBox(m_fLength, m_fHeight * 0.1f, m_fWidth, 1);
+        glPopMatrix();
+        if (m_nMode != MODE_ADD)
+            for (int i = 0; i < static_cast<int>(m_fHeight * 5.0f); ++i)
+            {
+                glPushMatrix();
+                glTranslatef(0.0f, 0.2f * static_cast<float>(i), 0.0f);
+                DrawSolidBox(0.02f, 0.02f, m_fWidth, 1);
+                glPopMatrix();
+            }
+        if (m_nMode == MODE_RECOVER)
+            for (int i = 0; i < static_cast<int>(m_fWidth * 5.0f); ++i)
+            {
+                glPushMatrix();
+                glTranslatef(0.0f, 0.0f, -0.5f * m_fWidth + 0.2f * static_cast<float>(i));
+                DrawSolidBox(0.02f, m_fHeight, 0.02f, 1);
+                glPopMatrix();
+            }
+    }
+    glPopMatrix();
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "elements/GLElement.h"
+
+#include <string>
+#include <vector>
+
+class CGLCamera;
+
+// A frame in a conveyor line that lets loads pass unchanged and moves cameras as they pass: it
+// puts its own cameras onto a matching load (add), copies its cameras' settings onto the cameras
+// a load carries (change), or takes cameras back to the elements that own them (recover). It can
+// switch the document's views to the cameras it moved, at once or over a transition time.
+class CGLCameraGate : public CGLElement
+{
+    DECLARE_SERIAL(CGLCameraGate)
+public:
+    enum : int
+    {
+        MODE_ADD = 0,
+        MODE_CHANGE = 1,
+        MODE_RECOVER = 2,
+    };
+    static constexpr int kCameraPlaces = 4;
+
+    CGLCameraGate() { CGLCameraGate::InitializeElement(); }
+
+    void Serialize(CArchive& ar) override;
+    void InitializeElement() override;
+    int ResetForRun() override;
+    int AddBox(CGLElement* pLoad) override;
+    int AddBoxToPrevious(CGLElement* pLoad) override;
+    // The gate takes no room of its own in the line: the next device answers.
+    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float GetFreeRoomAhead(CGLElement* pFrom, CGLElement* pLoad, float fOffset,
+                           CElementList& visited) override;
+    void Draw(CQoremuView* pView) override;
+    // The after-creation set-up: the gate's first camera.
+    void GetCreatedNames(std::vector<std::string>& names) override;
+    void ExchangeProfileDefaults(int bWrite) override;
+    int HasProfileDefaults() override { return 1; }
+    void ShowContextMenu() override {}
+
+    // Moves or changes cameras for the passing element; 1 when it did.
+    virtual int OnLoadPassing(CGLElement* pElement);
+    virtual float GetTransitionTime() { return m_fTransitionTime; }
+    virtual void SetTransitionTime(float f) { m_fTransitionTime = f; }
+    virtual int GetSwitchCameraOnNormal() { return m_nSwitchOnNormal; }
+    virtual void SetSwitchCameraOnNormal(int n) { m_nSwitchOnNormal = n; }
+    virtual int GetSwitchCameraOnAutoView() { return m_nSwitchOnAutoView; }
+    virtual void SetSwitchCameraOnAutoView(int n) { m_nSwitchOnAutoView = n; }
+    virtual int GetSwitchCameraOfMultiView() { return m_bSwitchMultiView; }
+    virtual void SetSwitchCameraOfMultiView(int b) { m_bSwitchMultiView = b; }
+
+    // A condition on a text of the passing element: off, equal, or matched by a pattern.
+    struct SCondition
+    {
+        int m_bOn = 0;
+        int m_bRegex = 0;
+        std::string m_strText;
+        bool Holds(const std::string& strValue) const;
+    };
+
+    int m_nMode = MODE_ADD;
+    int m_nAddCount = 0; // cameras handed out in this run
+    int m_nSwitchOnNormal = 0;
+    int m_nSwitchOnAutoView = 0;
+    int m_bSwitchMultiView = 0;
+    int m_bCameraNameRegex = 0;
+    std::string m_strCameraName;
+    int m_bCameraNumberRegex = 0;
+    std::string m_strCameraNumber = "1";
+    int m_bCopyNearClip = 1;
+    int m_bCopyOther = 1;
+    SCondition m_DeviceName, m_BarCode, m_Destination;
+    int m_bContinuous = 0;
+    int m_bLimit = 0;
+    int m_nLimit = 0;
+    int m_nChildLevel = 0;
+    int m_bCameraNumberOn = 0;
+    int m_bCameraNameOn = 0;
+    int m_bCopyTarget = 1;
+    float m_fTransitionTime = 0.0f; // s
+    int m_nVersion = 4;
+
+private:
+    void CollectCandidates(CGLElement* pElement, std::vector<CGLElement*>& out) const;
+    bool MatchesDevice(CGLElement* pCandidate) const;
+    bool MatchesCamera(CGLCamera* pCamera) const;
+    bool HasSwitch() const { return m_nSwitchOnNormal > 0 || m_nSwitchOnAutoView > 0; }
+    void StorePoseBeforeMove(CGLCamera* pCamera) const;
+    bool GatherCameras();
+    int GiveCameras(CGLElement* pTarget);
+    bool Recover(CGLCamera* pCamera);
+    void SwitchViews(const std::vector<CGLElement*>& placed) const;
+    void ReturnViews(CGLCamera* pCamera) const;
+};
+
+// Moves the camera from its carrier onto pCarrier at place nPlace keeping its world pose; false
+// when the carrier refuses it (the camera stays where it was).
+bool MoveCameraKeepingPose(CGLCamera* pCamera, CGLElement* pCarrier, int nPlace);
+void RegisterCameraGateClasses(CRuntimeRegistry& reg);

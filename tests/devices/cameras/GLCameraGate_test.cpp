@@ -1,0 +1,258 @@
+#include "devices/cameras/GLCamera.h"
+#include "devices/cameras/GLCameraGate.h"
+#include "document/QoremuDoc.h"
+#include "document/ViewHost.h"
+#include "platform/Archive.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A document host with a number of views that records the camera switches asked of it.
+class CRecordingHost : public CDocViewHost
+{
+public:
+    int GetViewCount() const override { return m_nViews; }
+    void RenderAllViews() override {}
+    void FocusActiveView() override {}
+    void OnRunStateChanged(bool) override {}
+    void OnSimulationReset() override {}
+    void ForgetElement(CGLElement*) override {}
+    void CloseView(int) override {}
+    void OpenNewView() override {}
+    void ShowFloor(int) override {}
+    bool IsAutoViewPointControl(int) override { return m_bAuto; }
+    void SwitchCameraView(int nView, CGLElement* pCamera, bool bMode, int nPriority,
+                          double dSeconds) override
+    {
+        m_Calls.push_back({"switch", nView, pCamera, bMode, nPriority, dSeconds});
+    }
+    void SwitchToCamera(int nView, CGLElement* pCamera, int nPriority, double dSeconds) override
+    {
+        m_Calls.push_back({"return", nView, pCamera, false, nPriority, dSeconds});
+    }
+
+    struct SCall
+    {
+        std::string strWhat;
+        int nView;
+        CGLElement* pCamera;
+        bool bCameraMode;
+        int nPriority;
+        double dSeconds;
+    };
+    int m_nViews = 1;
+    bool m_bAuto = false;
+    std::vector<SCall> m_Calls;
+};
+
+struct SGateFixture
+{
+    SGateFixture()
+    {
+        doc.SetViewHost(&host);
+        pGate =
+            dynamic_cast<CGLCameraGate*>(doc.PlaceElementOfClass("CGLCameraGate", "CAMERA_GATE_"));
+    }
+    ~SGateFixture() { doc.SetViewHost(nullptr); }
+    CGLElement* Load(float x = 0.0f)
+    {
+        auto* p = new CGLElement;
+        p->m_fPositionX = x;
+        doc.AddElement(p, true);
+        return p;
+    }
+    CGLCamera* GateCamera(int nPlace)
+    {
+        return dynamic_cast<CGLCamera*>(pGate->GetSlotObject(nPlace));
+    }
+
+    CQoremuDoc doc;
+    CRecordingHost host;
+    CGLCameraGate* pGate = nullptr;
+};
+
+bool Carries(CGLElement* pElement)
+{
+    return dynamic_cast<CGLCamera*>(pElement->GetSlotObject(1)) != nullptr;
+}
+} // namespace
+
+TEST(CameraGate, NewGateOwnsOneCameraAboveIt)
+{
+    SGateFixture f;
+    ASSERT_NE(f.pGate, nullptr);
+    EXPECT_EQ(f.pGate->m_strName.rfind("CAMERA_GATE_", 0), 0u);
+    CGLCamera* pCamera = f.GateCamera(1);
+    ASSERT_NE(pCamera, nullptr);
+    EXPECT_EQ(pCamera->m_strName.rfind("CAMERA_", 0), 0u);
+    EXPECT_EQ(pCamera->GetOwnerName(), f.pGate->m_strName);
+    EXPECT_EQ(pCamera->GetLocalCameraNo(), 1);
+    EXPECT_EQ(pCamera->GetCameraNo(), 1);
+    EXPECT_FLOAT_EQ(pCamera->m_fPositionZ, f.pGate->GetHeight() + 0.5f * pCamera->GetHeight());
+
+    // The next ones sit one camera height higher and 90 degrees on; four places at most.
+    CGLElement* pSecond = f.doc.AddCameraToElement(f.pGate);
+    ASSERT_NE(pSecond, nullptr);
+    EXPECT_FLOAT_EQ(pSecond->m_fPositionZ, f.pGate->GetHeight() + 1.5f * pSecond->GetHeight());
+    EXPECT_FLOAT_EQ(pSecond->m_fRotationZ, 90.0f);
+    f.doc.AddCameraToElement(f.pGate);
+    f.doc.AddCameraToElement(f.pGate);
+    EXPECT_EQ(f.doc.AddCameraToElement(f.pGate), nullptr);
+}
+
+TEST(CameraGate, AddModeHandsOutUpToTheLimitAndContinuousTakesThemOn)
+{
+    struct
+    {
+        int bContinuous, bLimit, nLimit;
+        std::vector<bool> carriesAfter; // does load i carry the camera after five passes
+        int nAfterReset;                // loads that get it after a run reset
+    } const aCases[] = {
+        {0, 0, 0, {true, false, false, false, false}, 0},
+        {1, 0, 0, {false, false, false, false, true}, 3},
+        {1, 1, 2, {false, true, false, false, false}, 2},
+    };
+    for (const auto& c : aCases)
+    {
+        SGateFixture f;
+        f.pGate->m_bContinuous = c.bContinuous;
+        f.pGate->m_bLimit = c.bLimit;
+        f.pGate->m_nLimit = c.nLimit;
+        std::vector<CGLElement*> loads;
+        for (int i = 0; i < 5; ++i)
+        {
+            loads.push_back(f.Load(static_cast<float>(i)));
+            f.pGate->OnLoadPassing(loads.back());
+        }
+        for (std::size_t i = 0; i < loads.size(); ++i)
+            EXPECT_EQ(Carries(loads[i]), c.carriesAfter[i])
+                << "continuous " << c.bContinuous << " limit " << c.bLimit << " load " << i;
+        f.pGate->ResetForRun();
+        int nGot = 0;
+        for (int i = 0; i < 3; ++i)
+            nGot += f.pGate->OnLoadPassing(f.Load());
+        EXPECT_EQ(nGot, c.nAfterReset) << "continuous " << c.bContinuous << " limit " << c.bLimit;
+    }
+}
+
+TEST(CameraGate, ACameraKeepsItsWorldPlaceWhenItChangesCarrier)
+{
+    SGateFixture f;
+    f.pGate->m_fPositionX = 3.0f;
+    f.pGate->m_fRotationZ = 90.0f;
+    CGLCamera* pCamera = f.GateCamera(1);
+    double before[16], after[16];
+    pCamera->BuildFrameMatrix(before);
+    CGLElement* pLoad = f.Load(5.0f);
+    pLoad->m_fRotationZ = 30.0f;
+    ASSERT_EQ(f.pGate->OnLoadPassing(pLoad), 1);
+    EXPECT_EQ(pCamera->m_pParentDevice, pLoad);
+    pCamera->BuildFrameMatrix(after);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(after[i], before[i], 1e-4) << i;
+}
+
+TEST(CameraGate, ConditionsChildLevelAndPower)
+{
+    SGateFixture f;
+    f.pGate->m_Destination = {1, 0, "D7"};
+    CGLElement* pOther = f.Load();
+    pOther->SetDestination("D8");
+    EXPECT_EQ(f.pGate->OnLoadPassing(pOther), 0) << "a destination compared for equality";
+    f.pGate->m_Destination = {1, 1, "(unclosed"};
+    pOther->SetDestination("(unclosed");
+    EXPECT_EQ(f.pGate->OnLoadPassing(pOther), 0) << "an invalid pattern matches nothing";
+
+    // Child level 1 tests what the passing load carries.
+    f.pGate->m_Destination = {1, 0, "D7"};
+    f.pGate->m_nChildLevel = 1;
+    CGLElement* pPallet = f.Load();
+    CGLElement* pCase = f.Load();
+    pCase->SetDestination("D7");
+    pPallet->GetChildList().push_back(pCase);
+    f.pGate->m_bPower = 0;
+    EXPECT_EQ(f.pGate->OnLoadPassing(pPallet), 0) << "power off moves nothing";
+    EXPECT_FALSE(Carries(pCase));
+    f.pGate->m_bPower = 1;
+    EXPECT_EQ(f.pGate->OnLoadPassing(pPallet), 1);
+    EXPECT_TRUE(Carries(pCase));
+    EXPECT_FALSE(Carries(pPallet));
+    pPallet->GetChildList().clear();
+}
+
+TEST(CameraGate, SwitchesAndReturnsViews)
+{
+    SGateFixture f;
+    CGLCamera* pFirst = f.GateCamera(1);
+    auto* pSecond = dynamic_cast<CGLCamera*>(f.doc.AddCameraToElement(f.pGate));
+    f.pGate->SetSwitchCameraOnNormal(1);
+    f.pGate->SetTransitionTime(3.0f);
+    f.pGate->SetSwitchCameraOfMultiView(1);
+
+    // Two views: each camera to the view of its local number; one view: only the first.
+    f.host.m_nViews = 2;
+    CGLElement* pLoad = f.Load();
+    ASSERT_EQ(f.pGate->OnLoadPassing(pLoad), 1);
+    ASSERT_EQ(f.host.m_Calls.size(), 2u);
+    EXPECT_EQ(f.host.m_Calls[0].nView, 1);
+    EXPECT_EQ(f.host.m_Calls[0].pCamera, pFirst);
+    EXPECT_TRUE(f.host.m_Calls[0].bCameraMode);
+    EXPECT_EQ(f.host.m_Calls[0].nPriority, 0);
+    EXPECT_DOUBLE_EQ(f.host.m_Calls[0].dSeconds, 3.0);
+    EXPECT_EQ(f.host.m_Calls[1].nView, 2);
+    EXPECT_EQ(f.host.m_Calls[1].pCamera, pSecond);
+
+    // A recover gate downstream takes them home; under automatic control value 2 returns none.
+    auto* pRecover =
+        dynamic_cast<CGLCameraGate*>(f.doc.PlaceElementOfClass("CGLCameraGate", "CAMERA_GATE_"));
+    ASSERT_NE(pRecover, nullptr);
+    pRecover->m_nMode = CGLCameraGate::MODE_RECOVER;
+    pRecover->SetSwitchCameraOnAutoView(2);
+    pRecover->SetSwitchCameraOfMultiView(1);
+    f.host.m_bAuto = true;
+    f.host.m_Calls.clear();
+    EXPECT_EQ(pRecover->OnLoadPassing(pLoad), 1);
+    EXPECT_EQ(pFirst->m_pParentDevice, f.pGate);
+    EXPECT_EQ(pSecond->m_pParentDevice, f.pGate);
+    EXPECT_TRUE(f.host.m_Calls.empty());
+
+    // Normal control, value 1: the view returns from the camera it had.
+    f.host.m_bAuto = false;
+    f.host.m_nViews = 1;
+    f.pGate->OnLoadPassing(pLoad);
+    ASSERT_EQ(f.host.m_Calls.size(), 1u) << "one view: only view 1 switches";
+    f.host.m_Calls.clear();
+    pRecover->SetSwitchCameraOnNormal(1);
+    pRecover->OnLoadPassing(pLoad);
+    ASSERT_EQ(f.host.m_Calls.size(), 1u);
+    EXPECT_EQ(f.host.m_Calls[0].strWhat, "return");
+    EXPECT_EQ(f.host.m_Calls[0].pCamera, pFirst);
+}
+
+TEST(CameraGate, RecordRoundTripsAsVersionFour)
+{
+    CGLCameraGate gate;
+    gate.m_nMode = CGLCameraGate::MODE_CHANGE;
+    gate.m_strCameraNumber = "2";
+    gate.m_BarCode = {1, 1, "^A"};
+    gate.m_nLimit = 3;
+    gate.m_nChildLevel = 2;
+    gate.m_bCameraNameOn = 1;
+    gate.m_bCopyTarget = 0;
+    gate.m_fTransitionTime = 2.5f;
+    CArchive out;
+    gate.Serialize(out);
+    CArchive in(out.GetBuffer());
+    CGLCameraGate copy;
+    copy.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    CArchive again;
+    copy.Serialize(again);
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+    EXPECT_EQ(copy.m_BarCode.m_strText, "^A");
+    EXPECT_FLOAT_EQ(copy.m_fTransitionTime, 2.5f);
+}

@@ -1,0 +1,83 @@
+// A line with a camera gate run headless: the gate (add mode, continuous, at most two) hands its
+// camera to the first two loads that pass, the second taking it from the first; the third
+// passes without; after a reset two more loads get it.
+#include "devices/cameras/GLCamera.h"
+#include "devices/cameras/GLCameraGate.h"
+#include "document/QoremuDoc.h"
+#include "resources/generator/ModelBuilder.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+void RegisterAllClasses();
+
+namespace
+{
+// Runs nSeconds and lists the loads the camera rode on, in order.
+void RunLine(CQoremuDoc& doc, CGLCamera* pCamera, int nSeconds, std::vector<CGLElement*>& carriers,
+             int& nPassed, CGLElement* pAfterGate)
+{
+    for (int nSecond = 0; nSecond < nSeconds; ++nSecond)
+    {
+        doc.SimulationStep();
+        CGLElement* pCarrier = pCamera->m_pParentDevice;
+        if (pCarrier != nullptr && !pCarrier->IsKindOf(RUNTIME_CLASS(CGLCameraGate)) &&
+            (carriers.empty() || carriers.back() != pCarrier))
+            carriers.push_back(pCarrier);
+        nPassed = static_cast<int>(pAfterGate->GetWorkList().size()) > nPassed
+                      ? static_cast<int>(pAfterGate->GetWorkList().size())
+                      : nPassed;
+    }
+}
+} // namespace
+
+TEST(CameraGateLine, TheFirstTwoLoadsCarryTheCameraAndAResetAllowsTwoMore)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(30.0, 6.0, 0.45f, 0.45f, 0.42f, 1.0);
+    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -12.0f, 0.0f);
+    b.Set(pSource, "Interval", 3.0);
+    b.Set(pSource, "Length", 0.4);
+    CGLElement* pIn = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -10.0f, 0.0f);
+    b.Set(pIn, "Length", 2.0);
+    auto* pGate =
+        dynamic_cast<CGLCameraGate*>(b.Create("CGLCameraGate", "CAMERA_GATE_", -8.8f, 0.0f));
+    ASSERT_NE(pGate, nullptr);
+    pGate->m_bContinuous = 1;
+    pGate->m_bLimit = 1;
+    pGate->m_nLimit = 2;
+    CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 0.0f, 0.0f);
+    b.Set(pOut, "Length", 16.0);
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 8.1f, -0.5f);
+    b.Connect(pSource, pIn);
+    b.Connect(pIn, pGate);
+    b.Connect(pGate, pOut);
+    b.Connect(pOut, pSink);
+    // The builder adds elements without the placement's after-creation set-up: its camera.
+    std::vector<std::string> created;
+    pGate->GetCreatedNames(created);
+    auto* pCamera = dynamic_cast<CGLCamera*>(pGate->GetSlotObject(1));
+    ASSERT_NE(pCamera, nullptr);
+
+    doc.SetEndTime(0);
+    doc.SetFixedStep(1.0);
+    doc.SetMaxSubStep(0.1);
+    doc.ResetClock();
+    doc.StartSimulation();
+    std::vector<CGLElement*> carriers;
+    int nPassed = 0;
+    RunLine(doc, pCamera, 15, carriers, nPassed, pOut);
+    ASSERT_GE(nPassed, 3) << "three loads passed the gate";
+    EXPECT_EQ(carriers.size(), 2u) << "the camera rode on two loads";
+    EXPECT_EQ(pCamera->m_pParentDevice, carriers.back());
+
+    pGate->ResetForRun();
+    carriers.assign(1, pCamera->m_pParentDevice); // the second load keeps it until then
+    nPassed = 0;
+    RunLine(doc, pCamera, 15, carriers, nPassed, pOut);
+    EXPECT_EQ(carriers.size(), 3u) << "two more after the reset";
+}

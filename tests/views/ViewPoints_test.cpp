@@ -1,0 +1,240 @@
+// The view's viewpoints as a schedule on the simulated clock, camera transitions, cycling and
+// the loss of the camera looked through.
+#include "devices/cameras/GLCamera.h"
+#include "document/QoremuDoc.h"
+#include "document/ViewHost.h"
+#include "views/QoremuView.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A window that only counts the frames asked of it.
+class CCountingWindow : public CViewWindow
+{
+public:
+    bool MakeCurrent() override { return false; }
+    void ReleaseCurrent() override {}
+    void RequestRedraw() override { ++m_nRedraws; }
+    void SetTitle(const std::string&) override {}
+    void EnterFullScreen() override {}
+    bool IsFullScreen() const override { return false; }
+    bool EditNavigation(SNavigationParameters&, const std::string&) override { return false; }
+    int m_nRedraws = 0;
+};
+
+// The document's host for one view: removals reach the view.
+class COneViewHost : public CDocViewHost
+{
+public:
+    explicit COneViewHost(CQoremuView& view) : m_View(view) {}
+    int GetViewCount() const override { return 1; }
+    void RenderAllViews() override {}
+    void FocusActiveView() override {}
+    void OnRunStateChanged(bool) override {}
+    void OnSimulationReset() override {}
+    void ForgetElement(CGLElement* pElement) override { m_View.ForgetElement(pElement); }
+    void CloseView(int) override {}
+    void OpenNewView() override {}
+    void ShowFloor(int) override {}
+    CQoremuView& m_View;
+};
+
+const CDateTime kStart(2007, 2, 2, 10, 0, 0);
+
+CDateTime At(int nSeconds)
+{
+    return kStart + CDateTimeSpan(nSeconds / 86400.0);
+}
+
+CViewPoint Point(float fDistance, float fAzimuth, int nFrom, int nTo = -1)
+{
+    CViewPoint point;
+    point.m_fDistance = fDistance;
+    point.m_fAzimuth = fAzimuth;
+    point.m_StartTime = At(nFrom);
+    point.m_bHasEnd = nTo >= 0 ? 1 : 0;
+    if (nTo >= 0)
+        point.m_EndTime = At(nTo);
+    return point;
+}
+
+struct SViewFixture
+{
+    SViewFixture() : host(view)
+    {
+        view.SetWindow(&window);
+        doc.SetViewHost(&host);
+        doc.SetStartDate(kStart);
+    }
+    ~SViewFixture() { doc.SetViewHost(nullptr); }
+    CGLCamera* AddCamera(float x)
+    {
+        auto* p = new CGLCamera;
+        p->m_fPositionX = x;
+        doc.AddElement(p, true);
+        return p;
+    }
+
+    CQoremuDoc doc;
+    CQoremuView view{&doc};
+    CCountingWindow window;
+    COneViewHost host;
+};
+} // namespace
+
+TEST(ViewPointSchedule, HoldsBlendsAndWaitsOnTheClock)
+{
+    SViewFixture f;
+    f.view.SetDistance(99.0f);
+    f.view.AddViewPoint(Point(10.0f, 170.0f, 0, 10)); // A
+    f.view.AddViewPoint(Point(30.0f, -170.0f, 20));   // B, the newest
+
+    struct
+    {
+        int nSeconds;
+        float fDistance, fAzimuth;
+    } const aCases[] = {
+        {-1, 99.0f, 0.0f},                           // before the earliest start: left alone
+        {0, 10.0f, 170.0f},                          // holds A from its start
+        {10, 10.0f, 170.0f},                         // to its end
+        {15, 20.0f, 0.0f},                           // half-way: the average, the azimuth through 0
+        {20, 30.0f, -170.0f}, {500, 30.0f, -170.0f}, // B has no end
+    };
+    for (const auto& c : aCases)
+    {
+        f.view.PlayViewPointSchedule(At(c.nSeconds), kStart);
+        EXPECT_FLOAT_EQ(f.view.GetDistance(), c.fDistance) << c.nSeconds << " s";
+        EXPECT_NEAR(f.view.GetAzimuth(), c.fAzimuth, 1e-3) << c.nSeconds << " s";
+    }
+}
+
+TEST(ViewPointSchedule, RepeatsFromTheNewestEnd)
+{
+    SViewFixture f;
+    f.view.AddViewPoint(Point(10.0f, 0.0f, 10, 20));
+    CViewPoint newest = Point(50.0f, 0.0f, 60, 100);
+    newest.m_nRepeat = 1;
+    f.view.AddViewPoint(newest);
+
+    // Within a cycle: blending from 10 (at 20 s) to 50 (at 60 s); 250 s is 50 s of the third.
+    for (int nSeconds : {50, 250})
+    {
+        f.view.PlayViewPointSchedule(At(nSeconds), kStart);
+        EXPECT_FLOAT_EQ(f.view.GetDistance(), 40.0f) << nSeconds << " s";
+    }
+    // Between two cycles: from the newest (at the cycle's start) back to the earliest.
+    f.view.PlayViewPointSchedule(At(105), kStart);
+    EXPECT_FLOAT_EQ(f.view.GetDistance(), 30.0f);
+
+    // A newest end at the run's start gives no cycle to repeat: the view holds the last one.
+    SViewFixture g;
+    CViewPoint only = Point(50.0f, 0.0f, 0, 0);
+    only.m_nRepeat = 1;
+    g.view.AddViewPoint(only);
+    g.view.SetDistance(7.0f);
+    g.view.PlayViewPointSchedule(At(30), kStart);
+    EXPECT_FLOAT_EQ(g.view.GetDistance(), 7.0f);
+}
+
+TEST(ViewPointSchedule, StoringNowEndsTheNewestAndAGateHoldBlocksTheSchedule)
+{
+    SViewFixture f;
+    f.view.SetDistance(40.0f);
+    f.view.OnCommand(32889);
+    f.view.SetDistance(60.0f);
+    f.view.OnCommand(32889);
+    ASSERT_EQ(f.view.GetViewPoints().size(), 2u);
+    const CViewPoint& older = f.view.GetViewPoints().back();
+    EXPECT_FLOAT_EQ(older.m_fDistance, 40.0f);
+    EXPECT_EQ(older.m_bHasEnd, 1);
+    EXPECT_EQ(older.m_EndTime, f.doc.GetSimulationTime());
+    EXPECT_EQ(f.view.GetViewPoints().front().m_bHasEnd, 0);
+
+    // A gate under automatic control holds the view: the schedule applies nothing.
+    CGLCamera* pCamera = f.AddCamera(0.0f);
+    f.view.OnCommand(33273);
+    EXPECT_TRUE(f.view.GetCommandState(33273).m_nCheck);
+    f.view.SwitchCameraView(pCamera, true, -2, 0.0);
+    EXPECT_EQ(f.view.GetLookCamera(), pCamera);
+    EXPECT_FALSE(f.view.GetCommandState(33825).m_bEnabled);
+    f.view.PlayViewPointSchedule(f.doc.GetSimulationTime(), kStart);
+    EXPECT_EQ(f.view.GetLookCamera(), pCamera);
+    EXPECT_EQ(f.view.GetSwitchPriority(), -2);
+    f.view.OnCommand(32903); // refused while held
+    EXPECT_EQ(f.view.GetLookCamera(), pCamera);
+
+    // Switching automatic control off frees the view.
+    f.view.OnCommand(33273);
+    EXPECT_EQ(f.view.GetSwitchPriority(), 0);
+    f.view.OnCommand(32903);
+    EXPECT_EQ(f.view.GetLookCamera(), nullptr);
+    EXPECT_FLOAT_EQ(f.view.GetDistance(), 60.0f) << "the orbit pose comes back";
+}
+
+TEST(CameraTransition, BlendsOnTheSimulatedClockAndEndsInCameraMode)
+{
+    SViewFixture f;
+    CGLCamera* pCamera = f.AddCamera(0.0f); // eye at the origin, aiming 20 m along X
+    f.view.SetDistance(30.0f);
+    f.view.SetAngles(90.0f, 0.0f);
+    const CDateTime now = f.doc.GetSimulationTime();
+    f.view.SwitchCameraView(pCamera, true, 0, 2.0);
+    ASSERT_TRUE(f.view.IsTransitionRunning());
+
+    // The document stands still: frames do not move the blend on.
+    f.view.RenderScene(1);
+    EXPECT_TRUE(f.view.IsTransitionRunning());
+    EXPECT_FLOAT_EQ(f.view.GetDistance(), 30.0f);
+
+    f.view.PlayViewPointSchedule(now + CDateTimeSpan(1.0 / 86400.0), f.doc.GetStartDate());
+    EXPECT_NEAR(f.view.GetDistance(), 25.0f, 1e-3);
+    EXPECT_NEAR(f.view.GetElevation(), 45.0f, 1e-3);
+    EXPECT_NEAR(f.view.GetTargetCopy()[0], 10.0f, 1e-3);
+    EXPECT_EQ(f.view.GetLookCamera(), nullptr) << "still an orbit pose on the way";
+
+    f.view.PlayViewPointSchedule(now + CDateTimeSpan(2.0 / 86400.0), f.doc.GetStartDate());
+    EXPECT_FALSE(f.view.IsTransitionRunning());
+    EXPECT_EQ(f.view.GetLookCamera(), pCamera);
+    EXPECT_EQ(f.view.GetCameraNumber(), pCamera->GetCameraNo());
+
+    // The gate takes its camera back at once: the orbit pose from before returns.
+    f.view.SwitchToCamera(pCamera, 0, 0.0);
+    EXPECT_EQ(f.view.GetLookCamera(), nullptr);
+    EXPECT_FLOAT_EQ(f.view.GetDistance(), 30.0f);
+    EXPECT_FLOAT_EQ(f.view.GetElevation(), 90.0f);
+}
+
+TEST(CameraSwitching, CyclesCamerasAndLetsGoOfADeletedOne)
+{
+    SViewFixture f;
+    std::vector<CGLCamera*> cameras = {f.AddCamera(0.0f), f.AddCamera(5.0f), f.AddCamera(9.0f)};
+    f.view.SetDistance(33.0f);
+    f.view.OnCommand(32903);
+    ASSERT_EQ(f.view.GetLookCamera(), cameras[0]);
+    std::vector<int> numbers = {f.view.GetCameraNumber()};
+    for (int i = 0; i < 3; ++i)
+    {
+        f.view.OnCommand(33825);
+        numbers.push_back(f.view.GetCameraNumber());
+    }
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 1}));
+    EXPECT_NE(f.view.BuildTitle("m").find("CAMERA[1]"), std::string::npos);
+
+    // A viewpoint of a deleted camera goes with it; the view moves on to the next camera.
+    CViewPoint point;
+    point.m_pCamera = cameras[0];
+    f.view.AddViewPoint(point);
+    f.doc.RemoveElement(cameras[0], 1);
+    EXPECT_TRUE(f.view.GetViewPoints().empty());
+    EXPECT_EQ(f.view.GetLookCamera(), cameras[1]);
+    f.doc.RemoveElement(cameras[2], 1);
+    EXPECT_EQ(f.view.GetLookCamera(), cameras[1]);
+    // The last one gone: back to the orbit pose saved on entering camera mode.
+    f.doc.RemoveElement(cameras[1], 1);
+    EXPECT_EQ(f.view.GetLookCamera(), nullptr);
+    EXPECT_EQ(f.view.GetCameraNumber(), 0);
+    EXPECT_FLOAT_EQ(f.view.GetDistance(), 33.0f);
+}
