@@ -6,6 +6,7 @@
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/GLAccumConveyer.h"
 #include "devices/conveyors/GLCageStation2.h"
+#include "devices/conveyors/GLCrossConveyer.h"
 #include "devices/conveyors/GLCurveConveyer.h"
 #include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/conveyors/GLDimlo.h"
@@ -54,6 +55,8 @@ void RegisterConveyorClasses(CRuntimeRegistry& reg)
     reg.Add<CGLLRMergeConveyer>();
     reg.Add<CGLLRMergeConveyer2>();
     reg.Add<CGLDecisionPointConveyer>();
+    reg.Add<CGLCrossConveyer>();
+    reg.Add<CGLCrossConveyer2>();
     reg.Add<CGLDimlo>();
     reg.Add<CGLCageStation2>();
     reg.Add<CGLCageInput>();
