@@ -55,6 +55,9 @@ void RegisterConveyorClasses(CRuntimeRegistry& reg)
     reg.Add<CGLLRMergeConveyer>();
     reg.Add<CGLLRMergeConveyer2>();
     reg.Add<CGLDecisionPointConveyer>();
+    reg.Add<CGLLeftDecisionPointConveyer>();
+    reg.Add<CGLTDecisionPointConveyer>();
+    reg.Add<CGLDecisionPointConveyer3>();
     reg.Add<CGLCrossConveyer>();
     reg.Add<CGLCrossConveyer2>();
     reg.Add<CGLDimlo>();

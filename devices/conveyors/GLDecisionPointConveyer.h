@@ -219,3 +219,37 @@ protected:
 
     double m_dSin = 1.0, m_dCos = 0.0; // of the branch angle, set each step
 };
+
+// The decision point's left, T and cross forms: the base with its side fixed at construction
+// (the base is made first, as a right element, and reads the right form's type defaults).
+class CGLLeftDecisionPointConveyer : public CGLDecisionPointConveyer
+{
+    DECLARE_SERIAL(CGLLeftDecisionPointConveyer)
+public:
+    CGLLeftDecisionPointConveyer();
+    void InitializeElement() override;
+};
+
+class CGLTDecisionPointConveyer : public CGLDecisionPointConveyer
+{
+    DECLARE_SERIAL(CGLTDecisionPointConveyer)
+public:
+    CGLTDecisionPointConveyer();
+    void InitializeElement() override; // the T form's main line has no pusher form of its own
+};
+
+// The cross form adds the old conditions of branch 2 to the record.
+class CGLDecisionPointConveyer3 : public CGLDecisionPointConveyer
+{
+    DECLARE_SERIAL(CGLDecisionPointConveyer3)
+public:
+    CGLDecisionPointConveyer3();
+    void InitializeElement() override;
+    void Serialize(CArchive& ar) override;
+
+    int m_nVersion3 = 4;
+    std::string m_strBarCode2 = "barcode000";
+    int m_bBarCodeFlag2 = 0;
+    std::string m_strDestination2;
+    int m_bDestinationFlag2 = 0;
+};

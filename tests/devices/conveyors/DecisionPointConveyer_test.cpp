@@ -430,3 +430,49 @@ TEST(CGLDecisionPointConveyer, PropertiesAndTypeDefaults)
               "Start_Length,LBranch_Length,RBranch_Length,End_Length,Height,Width,Angle,");
     EXPECT_EQ(list.Find("Form2"), list.Find("Form") + 1);
 }
+
+TEST(CGLDecisionPointConveyer, LeftTAndCrossForms)
+{
+    CTempProfile profile;
+    std::ofstream(profile.m_strPath) << "[R_DecisionPointConveyer]\nForm_1=3\n";
+    CGLLeftDecisionPointConveyer left;
+    EXPECT_EQ(left.m_nRightLeft, CGLDecisionPointConveyer::SIDE_LEFT);
+    EXPECT_EQ(left.GetShapeKind(), 7);
+    EXPECT_EQ(left.m_nKindCode, 20);
+    EXPECT_EQ(left.m_nForm, 2); // the right form's defaults
+    CGLTDecisionPointConveyer t;
+    EXPECT_EQ(t.m_nForm, 0);
+    EXPECT_EQ(t.GetShapeKind(), 8);
+    CGLDecisionPointConveyer3 cross;
+    EXPECT_EQ(cross.m_nStationNumber, 98);
+    EXPECT_EQ(cross.m_strBarCode2, "barcode000");
+    EXPECT_EQ(cross.m_nBunkiKan, 3);
+    EXPECT_EQ(cross.m_nKindCode, 22);
+    EXPECT_NE(profile.Read().find("[Cross_DecisionPointConveyer]"), std::string::npos);
+
+    // The cross form's own part: written as the newest, an old one keeps branch 2's loads.
+    cross.m_strDestination2 = "D2";
+    CArchive out;
+    cross.Serialize(out);
+    CGLDecisionPointConveyer3 back;
+    CArchive in(out.GetBuffer());
+    back.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(back.m_strDestination2, "D2");
+    CGLDecisionPointConveyer plain;
+    CArchive old;
+    plain.Serialize(old);
+    old << std::int32_t(1) << std::string("B2") << std::int32_t(1) << std::string("")
+        << std::int32_t(0);
+    old << std::uint16_t(0); // the dropped element reference: none
+    CTestLoad load("ON_BRANCH2");
+    old.WriteObjectList(CElementList{&load});
+    CGLDecisionPointConveyer3 read;
+    CArchive rd(old.GetBuffer());
+    read.Serialize(rd);
+    EXPECT_EQ(rd.GetBytesLeft(), 0u);
+    EXPECT_EQ(read.m_strBarCode2, "B2");
+    ASSERT_EQ(read.m_BranchList2.size(), 1u);
+    EXPECT_EQ(read.m_BranchList2[0]->m_strName, "ON_BRANCH2");
+    read.m_BranchList2.clear();
+}
