@@ -10,6 +10,7 @@
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementLists.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementUnits.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
@@ -307,7 +308,12 @@ void CGLDecisionPointConveyer::Serialize(CArchive& ar)
     ar.Field(nVer, DP_V17_CLEAR_OF_MAIN, m_bPlaceClearOfMain);
     if (nVer >= DP_V18_RULES)
         m_pBranchLogic->Serialize(ar);
-    // Older records' plain branch conditions wait for the rule-group conversion (CDepalRule rows).
+    else if (!bStore && !IsCross()) // the cross form converts with its own part
+    {
+        AddOldRuleGroup(1, m_bBarCodeFlag, m_strOldBarCode, m_bDestinationFlag, m_strOldDestination,
+                        m_nStationNumber);
+        AddOldFinishBranchRow(1);
+    }
     ar.Field(nVer, DP_V19_DRAW_CACHE, m_nDrawCache);
     ar.Field(nVer, DP_V20_QUEUE_LIMIT, m_nMaxQueueBeforeBranch);
     if (nVer >= DP_V21_PUSHER)
@@ -339,6 +345,43 @@ void CGLDecisionPointConveyer::Serialize(CArchive& ar)
         m_nVersion = DP_VERSION;
         m_pBranchLogic->SetOwner(this);
     }
+}
+
+void CGLDecisionPointConveyer::AddOldRuleGroup(int nKind, int bBarCodeFlag,
+                                               const std::string& strBarCode, int bDestinationFlag,
+                                               const std::string& strDestination, int nStation)
+{
+    // The old rule mode: 0 every condition, 1 the barcode, 2 the destination, 3 the station.
+    const std::string strInfo = LoadResString(877);
+    auto* pGroup = new CDepalRule;
+    pGroup->m_strName = nKind == 2 ? "Set2_1" : "Set1_1";
+    auto add = [&](unsigned nField, const std::string& strValue, const char* pszFlag)
+    {
+        pGroup->AddRow({"Rule" + std::to_string(pGroup->GetRowCount() + 1), "", strInfo,
+                        LoadResString(nField), strValue, pszFlag});
+    };
+    const int m = m_nOldRuleMode;
+    if (m == 0 || m == 1)
+        add(12076, strBarCode, bBarCodeFlag ? "true" : "false");
+    if (m == 0 || m == 2)
+        add(11487, strDestination, bDestinationFlag ? "true" : "false");
+    if (m == 0 || m == 3)
+        add(873, std::to_string(nStation), "");
+    m_pBranchLogic->GetRules(nKind).push_back(pGroup);
+    if (nKind == 2)
+        m_pBranchLogic->SetSecondInUse(true);
+    else
+        m_pBranchLogic->SetFirstInUse(true);
+}
+
+void CGLDecisionPointConveyer::AddOldFinishBranchRow(int nKind)
+{
+    std::vector<CDepalRule*>& rules = m_pBranchLogic->GetRules(nKind);
+    if ((m_nBunkiKan != 0 && m_nBunkiKan != 1) || rules.empty())
+        return;
+    rules.front()->AddRow({"RuleBunkiKan1", "", LoadResString(867),
+                           LoadResString(m_nBunkiKan == 1 ? 866 : 865), m_strFinishBranchKey,
+                           "false"});
 }
 
 // ---- Outlet choice ----

@@ -214,6 +214,11 @@ protected:
     void PrepareHandOver(CGLElement* pLoad, CGLElement* pTarget, float fOvershoot) const;
     void MoveMainLine(float fDt);
     void AppendBoxCountRecord();
+    // Rule groups made from the plain conditions of old records: branch 1's group "Set1_1" and
+    // its finish-branch row; in the cross form also branch 2's "Set2_1".
+    void AddOldRuleGroup(int nKind, int bBarCodeFlag, const std::string& strBarCode,
+                         int bDestinationFlag, const std::string& strDestination, int nStation);
+    void AddOldFinishBranchRow(int nKind);
     void ExchangeProfileKeys(const std::string& strSection, const std::string& strFile,
                              bool bWrite);
 

@@ -77,5 +77,14 @@ void CGLDecisionPointConveyer3::Serialize(CArchive& ar)
     }
     if (nVer < DP3_V2_OWN_BRANCH2)
         ar.ObjectList(m_BranchList2);
+    if (nVer <= DP3_V3_NO_REFERENCE)
+    {
+        AddOldRuleGroup(1, m_bBarCodeFlag, m_strOldBarCode, m_bDestinationFlag, m_strOldDestination,
+                        m_nStationNumber);
+        AddOldRuleGroup(2, m_bBarCodeFlag2, m_strBarCode2, m_bDestinationFlag2, m_strDestination2,
+                        m_nStationNumber2);
+        AddOldFinishBranchRow(1);
+        AddOldFinishBranchRow(2);
+    }
     m_nVersion3 = DP3_VERSION;
 }

@@ -1,8 +1,10 @@
 #include "ConveyerTestKit.h"
+#include "control/BranchLogic.h"
 #include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "elements/ElementProperty.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
+#include "platform/Messages.h"
 #include "platform/Random.h"
 
 #include <algorithm>
@@ -285,6 +287,20 @@ TEST(CGLDecisionPointConveyer, RecordsAtEveryVersion)
         EXPECT_FLOAT_EQ(old.m_fSpeed, 0.5f) << c.nVersion;
         EXPECT_FLOAT_EQ(old.m_fBranchPosition, 1.5f) << c.nVersion;
         EXPECT_EQ(old.m_strOldDestination, "DEST") << c.nVersion;
+        // The plain conditions became branch 1's rule group, all three rows (rule mode 0).
+        std::vector<CDepalRule*>& rules = old.m_pBranchLogic->GetRules(1);
+        ASSERT_EQ(rules.size(), 1u);
+        EXPECT_TRUE(old.m_pBranchLogic->IsFirstInUse());
+        EXPECT_EQ(rules[0]->m_strName, "Set1_1");
+        ASSERT_EQ(rules[0]->GetRowCount(), 3);
+        const std::vector<std::string> row1 = {
+            "Rule1", "", LoadResourceString(877), LoadResourceString(12076), "BC", "true"};
+        EXPECT_EQ(rules[0]->GetRowTexts(0), row1);
+        EXPECT_EQ(rules[0]->GetRowTexts(1)[4], "DEST");
+        EXPECT_EQ(rules[0]->GetRowTexts(1)[5], "false");
+        EXPECT_EQ(rules[0]->GetRowTexts(2)[0], "Rule3");
+        EXPECT_EQ(rules[0]->GetRowTexts(2)[3], LoadResourceString(873));
+        EXPECT_EQ(rules[0]->GetRowTexts(2)[4], "98");
     }
 
     // A newer version is refused as an archive error.
@@ -475,4 +491,10 @@ TEST(CGLDecisionPointConveyer, LeftTAndCrossForms)
     ASSERT_EQ(read.m_BranchList2.size(), 1u);
     EXPECT_EQ(read.m_BranchList2[0]->m_strName, "ON_BRANCH2");
     read.m_BranchList2.clear();
+    // Its old conditions became two groups; BunkiKan 2 makes no finish-branch row.
+    ASSERT_EQ(read.m_pBranchLogic->GetRules(2).size(), 1u);
+    EXPECT_EQ(read.m_pBranchLogic->GetRules(2)[0]->m_strName, "Set2_1");
+    EXPECT_EQ(read.m_pBranchLogic->GetRules(2)[0]->GetRowTexts(0)[4], "B2");
+    ASSERT_EQ(read.m_pBranchLogic->GetRules(1).size(), 1u);
+    EXPECT_EQ(read.m_pBranchLogic->GetRules(1)[0]->GetRowCount(), 3);
 }
