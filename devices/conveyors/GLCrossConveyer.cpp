@@ -311,10 +311,8 @@ void CGLCrossConveyer::Serialize(CArchive& ar)
     RecalculateGeometry();
 }
 
-void CGLCrossConveyer::SerializeCrossRecord(CArchive& ar)
+void CGLCrossConveyer::SerializeSettings(CArchive& ar)
 {
-    const bool bStore = ar.IsStoring();
-    const int nVer = ar.SerializeVersion(CROSS_VERSION, GetRuntimeClass()->m_lpszClassName);
     Messaging(*this).Serialize(ar);
     ar.Field(m_bLegs);
     ar.Field(m_fBranchLength);
@@ -341,6 +339,13 @@ void CGLCrossConveyer::SerializeCrossRecord(CArchive& ar)
     ar.Field(m_strDestination);
     ar.Field(m_bDestinationFlag);
     ar.ObjectList(m_BranchFeeders);
+}
+
+void CGLCrossConveyer::SerializeCrossRecord(CArchive& ar)
+{
+    const bool bStore = ar.IsStoring();
+    const int nVer = ar.SerializeVersion(CROSS_VERSION, GetRuntimeClass()->m_lpszClassName);
+    SerializeSettings(ar);
     ar.Field(nVer, CROSS_V2_STATION_COLORS, m_nStationNumber);
     ar.Field(nVer, CROSS_V2_STATION_COLORS, m_nReserved2);
     for (float* pColor : {m_Color4, m_Color5})
@@ -378,34 +383,9 @@ void CGLCrossConveyer2::Serialize(CArchive& ar)
     // the station number and colours; no branch outlet lane, rules or mirror flag.
     CGLElement::Serialize(ar);
     const int nVer = ar.SerializeVersion(CROSS_VERSION, "CGLCrossConveyer2");
-    Messaging(*this).Serialize(ar);
-    ar.Field(m_bLegs);
-    ar.Field(m_fBranchLength);
-    ar.Field(m_nForm2);
-    ar.Field(m_nForm3);
-    ar.Field(m_bTurnHold);
-    ar.Field(m_fTurnHoldElapsed);
-    ar.Field(m_bOneLoadPerInlet);
-    ar.Field(m_nMaxLoadCount);
-    ar.Field(m_fLoadGap);
-    ar.Field(m_bRotateMainInlet);
-    ar.Field(m_fMainInletAngle);
-    ar.Field(m_bRotateBranchInlet);
-    ar.Field(m_fBranchInletAngle);
-    ar.Field(m_bBranchRotation);
-    ar.Field(m_fBranchRotationAngle);
+    SerializeSettings(ar);
     if (nVer < CROSS2_V2_ROTATION_ANGLE)
         m_fBranchRotationAngle = 90.0f;
-    ar.Field(m_nPriorityInlet);
-    ar.ObjectList(m_CrossingQueue);
-    ar.Field(m_nBlockedOutletMode);
-    ar.Field(m_nFinishBranchMode);
-    ar.Field(m_nReserved1);
-    ar.Field(m_strBarCode);
-    ar.Field(m_bBarCodeFlag);
-    ar.Field(m_strDestination);
-    ar.Field(m_bDestinationFlag);
-    ar.ObjectList(m_BranchFeeders);
     ar.Field(m_nStationNumber);
     ar.Field(m_nReserved2);
     for (float* pColor : {m_Color4, m_Color5})

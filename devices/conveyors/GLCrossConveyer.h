@@ -173,6 +173,8 @@ protected:
     bool IsTurn(int i, int o) const { return IsSecondForm() || (i == 0) != (o == MainOutlet()); }
     // The record of the first form after the base record, from the version word on.
     void SerializeCrossRecord(CArchive& ar);
+    // The fields every record holds, from the message lists to the branch-side feeders.
+    void SerializeSettings(CArchive& ar);
     // The rule group "Set1_1" made from the old barcode, destination and station conditions.
     void ConvertOldRules();
     void SetDefaults();

@@ -94,7 +94,7 @@ void CGLCrossConveyer::DrawLaneSurface(float fLength, float fArrow) const
     {
         DrawBox(fLength, kPlate, m_fWidth, 1);
     }
-    if (!m_nShowMark1)
+    if (!m_nShowMark1 || fArrow <= 0.0f)
         return;
     static const float kRed[3] = {1.0f, 0.0f, 0.0f};
     SetDrawColor(kRed);
@@ -112,17 +112,7 @@ void CGLCrossConveyer::DrawSurfaces() const
     glPushMatrix();
     glTranslatef(0.0f, m_fHeight, 0.0f);
     SetDrawColor(fColor2);
-    if (m_nForm2 == 2)
-    {
-        glPushMatrix();
-        glTranslatef(0.0f, -kRollerDrop, 0.0f);
-        DrawRollerRow(W, W, 6, 1);
-        glPopMatrix();
-    }
-    else if (m_nForm2 != 1)
-    {
-        DrawBox(W, kPlate, W, 1);
-    }
+    DrawLaneSurface(W, 0.0f); // the crossing square, no arrow
     // Each lane surface: colour, turn (its local X along the direction of travel), the side of
     // the centre it lies on along that axis (-1 inlet, 1 outlet), whether it answers picking with
     // the extra name 1 (the branch lane; the second inlet of the second form), and its lane.
