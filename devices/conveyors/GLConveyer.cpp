@@ -7,6 +7,7 @@
 #include "devices/conveyors/GLAccumConveyer.h"
 #include "devices/conveyors/GLCageStation2.h"
 #include "devices/conveyors/GLConveyer2.h"
+#include "devices/conveyors/GLCrossConveyer.h"
 #include "devices/conveyors/GLCurveConveyer.h"
 #include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/conveyors/GLDimlo.h"
@@ -56,6 +57,11 @@ void RegisterConveyorClasses(CRuntimeRegistry& reg)
     reg.Add<CGLLRMergeConveyer>();
     reg.Add<CGLLRMergeConveyer2>();
     reg.Add<CGLDecisionPointConveyer>();
+    reg.Add<CGLLeftDecisionPointConveyer>();
+    reg.Add<CGLTDecisionPointConveyer>();
+    reg.Add<CGLDecisionPointConveyer3>();
+    reg.Add<CGLCrossConveyer>();
+    reg.Add<CGLCrossConveyer2>();
     reg.Add<CGLDimlo>();
     reg.Add<CGLCageStation2>();
     reg.Add<CGLCageInput>();

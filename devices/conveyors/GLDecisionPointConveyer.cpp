@@ -5,12 +5,15 @@
 
 #include "control/BranchLogic.h"
 #include "data/PLCDeviceInterface.h"
+#include "devices/conveyors/ConveyerMessaging.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementLists.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementUnits.h"
 #include "elements/NamedConnections.h"
+#include "elements/TypeDefaults.h"
 #include "kernel/TimerManager.h"
 #include "platform/Archive.h"
 
@@ -64,37 +67,37 @@ enum : int
     DRAW_VALID = 8,
 };
 
-struct SPlcPoint
-{
-    int nId;
-    int nKind;
-    const char* pszName;
-};
-
-constexpr SPlcPoint kPlcPoints[] = {
+// The points and the control-word bits their outputs drive (the two trigger points share one).
+constexpr CConveyerPlcPoint kPlcPoints[] = {
     {1000021, 1,
-     "\xE3\x83\x97\xE3\x83\x83\xE3\x82\xB7\xE3\x83\xA3\xE3\x83\xBC\xE6\xAD\xA3\xE8\xBB\xA2"},
+     "\xE3\x83\x97\xE3\x83\x83\xE3\x82\xB7\xE3\x83\xA3\xE3\x83\xBC\xE6\xAD\xA3\xE8\xBB\xA2", 0x400},
     {1000022, 1,
-     "\xE3\x83\x97\xE3\x83\x83\xE3\x82\xB7\xE3\x83\xA3\xE3\x83\xBC\xE9\x80\x86\xE8\xBB\xA2"},
+     "\xE3\x83\x97\xE3\x83\x83\xE3\x82\xB7\xE3\x83\xA3\xE3\x83\xBC\xE9\x80\x86\xE8\xBB\xA2", 0x800},
     {1000023, 1,
-     "\xE3\x83\x97\xE3\x83\x83\xE3\x82\xB7\xE3\x83\xA3\xE3\x83\xBC\xE9\xAB\x98\xE9\x80\x9F"},
-    {1000006, 1, "\xE3\x82\xB3\xE3\x83\xB3\xE3\x83\x99\xE3\x82\xA2\xE9\xA7\x86\xE5\x8B\x95"},
+     "\xE3\x83\x97\xE3\x83\x83\xE3\x82\xB7\xE3\x83\xA3\xE3\x83\xBC\xE9\xAB\x98\xE9\x80\x9F",
+     0x1000},
+    {1000006, 1, "\xE3\x82\xB3\xE3\x83\xB3\xE3\x83\x99\xE3\x82\xA2\xE9\xA7\x86\xE5\x8B\x95", 0x200},
     {1000027, 1,
      "\xE3\x83\x97\xE3\x83\x83\xE3\x82\xB7\xE3\x83\xA3\xE3\x83\xBC\xE3\x82\xAF\xE3\x83\xA9\xE3\x83"
-     "\x83\xE3\x83\x81"},
+     "\x83\xE3\x83\x81",
+     0x2000},
     {1000031, 0,
      "\xE6\x88\xBB\xE3\x82\x8A\xE8\xBF\x91\xE6\x8E\xA5\xE3\x82\xB9\xE3\x82\xA4\xE3\x83\x83\xE3\x83"
-     "\x81"},
+     "\x81",
+     0},
     {1000052, 0,
      "\xE3\x83\x97\xE3\x83\x83\xE3\x82\xB7\xE3\x83\xA3\xE3\x83\xBC\xE6\x9C\x80\xE9\x81\xA0\xE3\x82"
-     "\xB9\xE3\x82\xA4\xE3\x83\x83\xE3\x83\x81"},
+     "\xB9\xE3\x82\xA4\xE3\x83\x83\xE3\x83\x81",
+     0},
     {1000062, 1,
      "ON\xE3\x83\x88\xE3\x83\xAA\xE3\x82\xAC\xE3\x83\xBC\xEF\xBC\x88\xE3\x83\x88\xE3\x83\xAA\xE3"
      "\x82\xAC\xE3\x83\xBC\xE3\x83\xA2\xE3\x83\xBC\xE3\x83\x89\xE5\xB0\x82\xE7\x94\xA8\xEF\xBC"
-     "\x89"},
+     "\x89",
+     0x4000},
     {1000063, 1,
      "OFF\xE3\x83\x88\xE3\x83\xAA\xE3\x82\xAC\xE3\x83\xBC(\xE3\x83\x88\xE3\x83\xAA\xE3\x82\xAC\xE3"
-     "\x83\xBC\xE3\x83\xA2\xE3\x83\xBC\xE3\x83\x89\xE5\xB0\x82\xE7\x94\xA8\xEF\xBC\x89"},
+     "\x83\xBC\xE3\x83\xA2\xE3\x83\xBC\xE3\x83\x89\xE5\xB0\x82\xE7\x94\xA8\xEF\xBC\x89",
+     0x4000},
 };
 
 float Front(const CGLElement* p)
@@ -126,6 +129,7 @@ CGLDecisionPointConveyer::CGLDecisionPointConveyer()
 
 CGLDecisionPointConveyer::~CGLDecisionPointConveyer()
 {
+    CConveyerMessaging(*this, CConveyerMessaging::EArrivalReports::First).Free();
     m_pPLCInterface.reset();
     if (m_pDocument == nullptr || m_pDocument->IsClosing())
         return;
@@ -179,8 +183,9 @@ void CGLDecisionPointConveyer::InitializeElement()
     if (!m_pBranchLogic)
         m_pBranchLogic = std::make_unique<CBranchLogic>();
     m_pBranchLogic->SetOwner(this);
+    LoadTypeDefaults(this); // unless Ctrl is held
     m_pPLCInterface = std::make_unique<CPLCDeviceInterface>();
-    for (const SPlcPoint& p : kPlcPoints)
+    for (const CConveyerPlcPoint& p : kPlcPoints)
         m_pPLCInterface->AddPLCPoint(p.nId, p.nKind, p.pszName, "", 1);
 }
 
@@ -303,7 +308,12 @@ void CGLDecisionPointConveyer::Serialize(CArchive& ar)
     ar.Field(nVer, DP_V17_CLEAR_OF_MAIN, m_bPlaceClearOfMain);
     if (nVer >= DP_V18_RULES)
         m_pBranchLogic->Serialize(ar);
-    // Older records' plain branch conditions wait for the rule-group conversion (CDepalRule rows).
+    else if (!bStore && !IsCross()) // the cross form converts with its own part
+    {
+        AddOldRuleGroup(1, m_bBarCodeFlag, m_strOldBarCode, m_bDestinationFlag, m_strOldDestination,
+                        m_nStationNumber);
+        AddOldFinishBranchRow(1);
+    }
     ar.Field(nVer, DP_V19_DRAW_CACHE, m_nDrawCache);
     ar.Field(nVer, DP_V20_QUEUE_LIMIT, m_nMaxQueueBeforeBranch);
     if (nVer >= DP_V21_PUSHER)
@@ -335,6 +345,43 @@ void CGLDecisionPointConveyer::Serialize(CArchive& ar)
         m_nVersion = DP_VERSION;
         m_pBranchLogic->SetOwner(this);
     }
+}
+
+void CGLDecisionPointConveyer::AddOldRuleGroup(int nKind, int bBarCodeFlag,
+                                               const std::string& strBarCode, int bDestinationFlag,
+                                               const std::string& strDestination, int nStation)
+{
+    // The old rule mode: 0 every condition, 1 the barcode, 2 the destination, 3 the station.
+    const std::string strInfo = LoadResString(877);
+    auto* pGroup = new CDepalRule;
+    pGroup->m_strName = nKind == 2 ? "Set2_1" : "Set1_1";
+    auto add = [&](unsigned nField, const std::string& strValue, const char* pszFlag)
+    {
+        pGroup->AddRow({"Rule" + std::to_string(pGroup->GetRowCount() + 1), "", strInfo,
+                        LoadResString(nField), strValue, pszFlag});
+    };
+    const int m = m_nOldRuleMode;
+    if (m == 0 || m == 1)
+        add(12076, strBarCode, bBarCodeFlag ? "true" : "false");
+    if (m == 0 || m == 2)
+        add(11487, strDestination, bDestinationFlag ? "true" : "false");
+    if (m == 0 || m == 3)
+        add(873, std::to_string(nStation), "");
+    m_pBranchLogic->GetRules(nKind).push_back(pGroup);
+    if (nKind == 2)
+        m_pBranchLogic->SetSecondInUse(true);
+    else
+        m_pBranchLogic->SetFirstInUse(true);
+}
+
+void CGLDecisionPointConveyer::AddOldFinishBranchRow(int nKind)
+{
+    std::vector<CDepalRule*>& rules = m_pBranchLogic->GetRules(nKind);
+    if ((m_nBunkiKan != 0 && m_nBunkiKan != 1) || rules.empty())
+        return;
+    rules.front()->AddRow({"RuleBunkiKan1", "", LoadResString(867),
+                           LoadResString(m_nBunkiKan == 1 ? 866 : 865), m_strFinishBranchKey,
+                           "false"});
 }
 
 // ---- Outlet choice ----
@@ -971,4 +1018,45 @@ void CGLDecisionPointConveyer::DeleteHeldObjects()
 {
     CGLElement::DeleteHeldObjects();
     RemoveLoadsOfLists(this, {&m_ChildList, &m_BranchList2}, false);
+}
+
+// ---- PLC points ----
+
+int CGLDecisionPointConveyer::GetPLCPoints(std::vector<std::string>& points)
+{
+    return m_pPLCInterface->GetPointTexts(points);
+}
+
+int CGLDecisionPointConveyer::WritePLCPoint(const std::string& strPoint, int nValue)
+{
+    m_pPLCInterface->SetPointFromText(strPoint, static_cast<std::uint32_t>(nValue));
+    return 1;
+}
+
+int CGLDecisionPointConveyer::ReadPLCPoint(int nId, int nLevel)
+{
+    // The trigger points only set (on) or clear (off) the trigger bit on their active level.
+    if (nId == 1000062 || nId == 1000063)
+    {
+        const std::uint32_t v = m_pPLCInterface->GetPLCValue(static_cast<std::uint32_t>(nId));
+        if (static_cast<std::uint32_t>(nLevel) != v)
+            return 0;
+        m_nControlWord = nId == 1000062 ? m_nControlWord | 0x4000u : m_nControlWord & ~0x4000u;
+        return static_cast<int>(v);
+    }
+    return CGLConveyer::DriveOutputPoint(kPlcPoints, *m_pPLCInterface, nId, nLevel, m_nControlWord);
+}
+
+int CGLDecisionPointConveyer::GetPLCSignalBit(int nId)
+{
+    // Pusher back while idle, fully out while out or its load is being taken.
+    bool bOn = false;
+    if (nId == 1000031)
+        bOn = m_nPusherState == 0;
+    else if (nId == 1000052)
+        bOn = m_nPusherState == 2 || m_nPusherState == 3;
+    else
+        return -1;
+    const int v = static_cast<int>(m_pPLCInterface->GetPLCValue(static_cast<std::uint32_t>(nId)));
+    return bOn ? v : (v != 0 ? 0 : 1);
 }

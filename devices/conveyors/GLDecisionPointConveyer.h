@@ -57,6 +57,29 @@ public:
     int GetRightLeft() override { return m_nRightLeft; }
     void GetCreatedNames(std::vector<std::string>& names) override; // the push and return timers
 
+    int GetShapeKind() override; // 6 right, 7 left, 9 cross, 8 T
+    bool GetConnectionCounts(int* pInlets, int* pOutlets) override;
+    float GetDimensionOffset(int nKind, int bUpper) override;
+    float GetDimensionOffset2(int bWrite, int nKind, float fValue) override;
+    void AddClassProperties(CPropertyList& list) override;
+    void GetStandardProperties(CPropertyList& list) override;
+    int HasProfileDefaults() override { return 1; }
+    // Section "R_", "L_", "Cross_" or "T_DecisionPointConveyer" by the form.
+    void ExchangeProfileDefaults(int bWrite) override;
+
+    // ---- Commands, values, PLC ----
+    // Keeps "SetReportEvent" "FinishBranch" subscriptions, answers other events with an error
+    // and frees every other command. Takes the message over.
+    void ExecuteCommand(CMessage* pMessage) override;
+    // Sends the FinishBranch report for the load to the first subscriber; 1 when one got it.
+    int ReportFinishBranch(const char* pszEvent, CGLElement* pLoad);
+    int GetValue(const std::string& strName, CMessageParam& param) override;
+    int SetValue(const std::string& strName, CMessageParam& param) override;
+    int GetPLCPoints(std::vector<std::string>& points) override;
+    int WritePLCPoint(const std::string& strPoint, int nValue) override;
+    int ReadPLCPoint(int nId, int nLevel) override; // drives an output point
+    int GetPLCSignalBit(int nId) override;          // reads an input point
+
     // ---- Simulation ----
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int ResetForRun() override;
@@ -82,6 +105,42 @@ public:
     float GetBranchRoom(CGLElement* pLoad, const CElementList& lane, CGLElement* pTarget,
                         float fDepth);
     CElementList& BranchLane(int k) { return k == 2 ? m_BranchList2 : m_ChildList; }
+
+    // ---- Plain accessors ----
+    int GetLegs() { return m_bLegs; }
+    void SetLegs(int b) { m_bLegs = b; }
+    int GetRightLeft2() { return m_nRightLeft; }
+    void SetRightLeft2(int n) { m_nRightLeft = n; }
+    float GetKakudo() { return m_fKakudo; }
+    void SetKakudo(float f);
+    float GetBranchLength() { return m_fBranchLength; }
+    void SetBranchLength(float f) { m_fBranchLength = f; }
+    float GetBranchLength2() { return m_fBranchLength2; }
+    void SetBranchLength2(float f) { m_fBranchLength2 = f; }
+    float GetBranchPosition() { return m_fBranchPosition; }
+    void SetBranchPosition(float f) { m_fBranchPosition = f; }
+    float GetBranchPosition2() { return m_fBranchPosition2; }
+    void SetBranchPosition2(float f) { m_fBranchPosition2 = f; }
+    int GetRotateBranchElementBox() { return m_bRotateBranchElementBox; }
+    void SetRotateBranchElementBox(int b) { m_bRotateBranchElementBox = b; }
+    int GetStationNumber() { return m_nStationNumber; }
+    void SetStationNumber(int n) { m_nStationNumber = n; }
+    float GetBranchSetupTime() { return m_fBranchSetupTime; }
+    void SetBranchSetupTime(float f) { m_fBranchSetupTime = f; }
+    int GetInputRotation() { return m_bInputRotation; }
+    void SetInputRotation(int b) { m_bInputRotation = b; }
+    float GetInputRotationAngle() { return m_fInputRotationAngle; }
+    void SetInputRotationAngle(float f) { m_fInputRotationAngle = f; }
+    int GetBranchFlag() { return m_bBranchFlag; }
+    void SetBranchFlag(int b) { m_bBranchFlag = b; }
+    int GetBunkiKan() { return m_nBunkiKan; }
+    void SetBunkiKan(int n) { m_nBunkiKan = n; }
+    int GetLogChildElementCount() { return m_bLogChildCount; }
+    void SetLogChildElementCount(int b) { m_bLogChildCount = b != 0 ? 1 : 0; }
+    int GetForm2() { return m_nForm2; }
+    void SetForm2(int n) { m_nForm2 = n; }
+    int GetForm3() { return m_nForm3; }
+    void SetForm3(int n) { m_nForm3 = n; }
 
     // ---- Data (units: m, m/s, s, degrees) ----
     int m_nVersion = 24;
@@ -155,6 +214,47 @@ protected:
     void PrepareHandOver(CGLElement* pLoad, CGLElement* pTarget, float fOvershoot) const;
     void MoveMainLine(float fDt);
     void AppendBoxCountRecord();
+    // Rule groups made from the plain conditions of old records: branch 1's group "Set1_1" and
+    // its finish-branch row; in the cross form also branch 2's "Set2_1".
+    void AddOldRuleGroup(int nKind, int bBarCodeFlag, const std::string& strBarCode,
+                         int bDestinationFlag, const std::string& strDestination, int nStation);
+    void AddOldFinishBranchRow(int nKind);
+    void ExchangeProfileKeys(const std::string& strSection, const std::string& strFile,
+                             bool bWrite);
 
     double m_dSin = 1.0, m_dCos = 0.0; // of the branch angle, set each step
+};
+
+// The decision point's left, T and cross forms: the base with its side fixed at construction
+// (the base is made first, as a right element, and reads the right form's type defaults).
+class CGLLeftDecisionPointConveyer : public CGLDecisionPointConveyer
+{
+    DECLARE_SERIAL(CGLLeftDecisionPointConveyer)
+public:
+    CGLLeftDecisionPointConveyer();
+    void InitializeElement() override;
+};
+
+class CGLTDecisionPointConveyer : public CGLDecisionPointConveyer
+{
+    DECLARE_SERIAL(CGLTDecisionPointConveyer)
+public:
+    CGLTDecisionPointConveyer();
+    void InitializeElement() override; // the T form's main line has no pusher form of its own
+};
+
+// The cross form adds the old conditions of branch 2 to the record.
+class CGLDecisionPointConveyer3 : public CGLDecisionPointConveyer
+{
+    DECLARE_SERIAL(CGLDecisionPointConveyer3)
+public:
+    CGLDecisionPointConveyer3();
+    void InitializeElement() override;
+    void Serialize(CArchive& ar) override;
+
+    int m_nVersion3 = 4;
+    std::string m_strBarCode2 = "barcode000";
+    int m_bBarCodeFlag2 = 0;
+    std::string m_strDestination2;
+    int m_bDestinationFlag2 = 0;
 };

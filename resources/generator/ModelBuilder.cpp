@@ -5,6 +5,7 @@
 #include "devices/conveyors/GLCageStation2.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLConveyer2.h"
+#include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/conveyors/GLDimlo.h"
 #include "devices/conveyors/GLInsertSection.h"
 #include "devices/conveyors/GLShootConveyer.h"
@@ -695,5 +696,57 @@ void BuildCarrierLineModel(CQoremuDoc& doc)
     for (std::size_t i = 0; i < 3; ++i)
         if (conveyors[i]->AddBox(aLoads[i]) == 0)
             throw CModelBuildError("a conveyor refused its load");
+    doc.SetModifiedFlag(false);
+}
+
+// ---- The branch lines ----
+
+void BuildBranchLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(24.0, 20.0, 0.45f, 0.45f, 0.42f, 1.0);
+    auto conveyor = [&b](float x, float y, float fHeading)
+    {
+        CGLElement* p = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, y);
+        b.Set(p, "Length", 2.0);
+        b.Set(p, "RotationZ", fHeading);
+        return p;
+    };
+    auto feed = [&](float x, float y, float fHeading, float fInterval)
+    {
+        CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", x, y);
+        b.Set(pSource, "Interval", fInterval);
+        b.Set(pSource, "Length", 0.4);
+        b.Set(pSource, "Width", 0.3);
+        b.Set(pSource, "Height", 0.25);
+        CGLElement* pConveyor = conveyor(x, y, fHeading);
+        b.Connect(pSource, pConveyor);
+        return pConveyor;
+    };
+    auto drain = [&](CGLElement* pFrom, bool bBranch, float x, float y, float fHeading)
+    {
+        CGLElement* pOut = conveyor(x, y, fHeading);
+        if (!ConnectElements(pFrom, pOut, bBranch, 0, 0, false))
+            throw CModelBuildError(pOut->GetName() + " refused a link from " + pFrom->GetName());
+        CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", x, y);
+        b.Connect(pOut, pSink);
+    };
+    // The decision point's branch point at the origin: fed from -X, its main outlet on to +X,
+    // its branch towards +Y. A box every 2 s goes either way, half and half.
+    auto* pSplit = static_cast<CGLDecisionPointConveyer*>(
+        b.Create("CGLDecisionPointConveyer", "DECISION_POINT_CONVEYER_", 0.0f, 0.0f));
+    pSplit->m_bRandomBranch = 1;
+    b.Connect(feed(-3.05f, 0.0f, 0.0f, 2.0f), pSplit);
+    drain(pSplit, false, 1.05f, 0.0f, 0.0f);
+    drain(pSplit, true, 0.0f, 1.25f, 90.0f);
+    // The cross conveyor at (0, -8): its main lane along X, its branch inlet fed from +Y. Without
+    // branch rules every box leaves by the main outlet, the branch-fed ones turning into it.
+    CGLElement* pCross = b.Create("CGLCrossConveyer", "CROSS_CONVEYER_", 0.0f, -8.0f);
+    b.Connect(feed(-3.0f, -8.0f, 0.0f, 3.0f), pCross);
+    b.Connect(feed(0.0f, -5.0f, -90.0f, 4.0f), pCross, 1);
+    drain(pCross, false, 1.0f, -8.0f, 0.0f);
+    drain(pCross, true, 0.0f, -9.0f, -90.0f);
+    NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

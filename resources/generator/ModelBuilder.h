@@ -96,6 +96,10 @@ void BuildCarrierLineModel(CQoremuDoc& doc);
 // conveyors, the zone ending where the last takes a load -> sink 2. A power controller holds
 // both lines' first conveyors on channel 1.
 void BuildBranchRulesModel(CQoremuDoc& doc);
+// Two branching lines: a part source feeds a decision point splitting 1:1 at random whose two
+// outlets run to two sinks; two more sources feed the main and the branch inlet of a cross
+// conveyor whose outlets run to two further sinks.
+void BuildBranchLineModel(CQoremuDoc& doc);
 
 // Model files: the document's archive writer and reader (".emu" with its version header).
 // Paths inside the model are written relative to the file it goes to; by default that is the

@@ -1,9 +1,14 @@
 #include "ConveyerTestKit.h"
+#include "control/BranchLogic.h"
 #include "devices/conveyors/GLDecisionPointConveyer.h"
+#include "elements/ElementProperty.h"
+#include "kernel/MessageParam.h"
 #include "platform/Archive.h"
+#include "platform/Messages.h"
 #include "platform/Random.h"
 
 #include <algorithm>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -282,6 +287,20 @@ TEST(CGLDecisionPointConveyer, RecordsAtEveryVersion)
         EXPECT_FLOAT_EQ(old.m_fSpeed, 0.5f) << c.nVersion;
         EXPECT_FLOAT_EQ(old.m_fBranchPosition, 1.5f) << c.nVersion;
         EXPECT_EQ(old.m_strOldDestination, "DEST") << c.nVersion;
+        // The plain conditions became branch 1's rule group, all three rows (rule mode 0).
+        std::vector<CDepalRule*>& rules = old.m_pBranchLogic->GetRules(1);
+        ASSERT_EQ(rules.size(), 1u);
+        EXPECT_TRUE(old.m_pBranchLogic->IsFirstInUse());
+        EXPECT_EQ(rules[0]->m_strName, "Set1_1");
+        ASSERT_EQ(rules[0]->GetRowCount(), 3);
+        const std::vector<std::string> row1 = {
+            "Rule1", "", LoadResourceString(877), LoadResourceString(12076), "BC", "true"};
+        EXPECT_EQ(rules[0]->GetRowTexts(0), row1);
+        EXPECT_EQ(rules[0]->GetRowTexts(1)[4], "DEST");
+        EXPECT_EQ(rules[0]->GetRowTexts(1)[5], "false");
+        EXPECT_EQ(rules[0]->GetRowTexts(2)[0], "Rule3");
+        EXPECT_EQ(rules[0]->GetRowTexts(2)[3], LoadResourceString(873));
+        EXPECT_EQ(rules[0]->GetRowTexts(2)[4], "98");
     }
 
     // A newer version is refused as an archive error.
@@ -292,4 +311,190 @@ TEST(CGLDecisionPointConveyer, RecordsAtEveryVersion)
     CGLDecisionPointConveyer newer;
     CArchive rd(ar.GetBuffer());
     EXPECT_ANY_THROW(newer.Serialize(rd));
+}
+
+TEST(CGLDecisionPointConveyer, CommandsAndTheFinishBranchReport)
+{
+    CDecisionModel model;
+    CGLDecisionPointConveyer& dp = *model.m_pDp;
+    auto* pFirst = model.Add(new CTestPartner("IP1"));
+    auto* pSecond = model.Add(new CTestPartner("IP2"));
+    dp.AddNeighbour("IP1", pFirst);
+    dp.AddNeighbour("IP2", pSecond);
+    auto message = [](const char* pszCommand, const char* pszEvent, const char* pszOrigin)
+    {
+        auto* p = new CMessage;
+        p->SetCommand(pszCommand);
+        p->SetEventName(pszEvent);
+        p->SetOriginName(pszOrigin);
+        p->SetSenderName(pszOrigin);
+        return p;
+    };
+    CTestLoad load("L");
+    EXPECT_EQ(dp.ReportFinishBranch("FinishBranch", &load), 0); // nobody subscribed
+    dp.ExecuteCommand(message("SetReportEvent", "FinishBranch", "IP1"));
+    dp.ExecuteCommand(message("SetReportEvent", "FinishBranch", "IP2"));
+    dp.ExecuteCommand(message("AddBox", "", "IP1")); // freed, no answer
+    dp.ExecuteCommand(message("GetValue", "", "IP1"));
+    EXPECT_EQ(dp.m_WorkList.size(), 0u);
+    EXPECT_EQ(dp.ReportFinishBranch("ArrivedBox", &load), 0);
+    EXPECT_EQ(dp.ReportFinishBranch("FinishBranch", &load), 1);
+    ASSERT_EQ(pFirst->m_Received.size(), 1u); // the first subscriber only
+    EXPECT_TRUE(pSecond->m_Received.empty());
+    const CMessage& report = *pFirst->m_Received[0];
+    EXPECT_EQ(report.GetCommand(), "ReportEvent");
+    EXPECT_EQ(report.GetSenderName(), "DP");
+    EXPECT_EQ(report.GetIntParam("PartType"), 0);
+    EXPECT_EQ(report.GetIntParam("BranchStatus"), 0);
+    EXPECT_EQ(report.FindParam("PartID")->GetString(), "");
+    // Any other event comes back to its origin as an error.
+    dp.ExecuteCommand(message("SetReportEvent", "ArrivedBox", "IP2"));
+    ASSERT_EQ(pSecond->m_Received.size(), 1u);
+    const CMessage& error = *pSecond->m_Received[0];
+    EXPECT_EQ(error.GetCommand(), "Error(SetReportEvent)");
+    EXPECT_EQ(error.GetStringParam("ErrorInfo"), "Unknown Report Event");
+    EXPECT_EQ(error.GetSenderName(), "DP");
+    EXPECT_EQ(error.GetText3(), "IP2");
+    EXPECT_EQ(dp.m_MessageQueue.size(), 2u);
+}
+
+TEST(CGLDecisionPointConveyer, ValuesPlcPointsAndSmallAnswers)
+{
+    CDecisionModel model;
+    CGLDecisionPointConveyer& dp = *model.m_pDp;
+    model.Place("A", 1.6f, 0.4f);
+    model.Place("B", 1.0f, 0.4f);
+    dp.m_ChildList.push_back(model.AddLoad("C"));
+    CMessageParam count;
+    ASSERT_EQ(dp.GetValue("ChildCount", count), 1);
+    EXPECT_EQ(count.GetInt(), 2);
+    EXPECT_EQ(dp.GetWorkCount(), 3);
+    dp.m_ChildList.clear();
+    CMessageParam unknown;
+    EXPECT_EQ(dp.GetValue("NoSuchValue", unknown), 0);
+
+    // Output points drive the control word; the trigger points only on their active level.
+    EXPECT_EQ(dp.ReadPLCPoint(1000021, 1), 1);
+    EXPECT_NE(dp.m_nControlWord & 0x400u, 0u);
+    EXPECT_EQ(dp.ReadPLCPoint(1000021, 0), 0);
+    EXPECT_EQ(dp.m_nControlWord & 0x400u, 0u);
+    EXPECT_EQ(dp.ReadPLCPoint(1000062, 1), 1);
+    EXPECT_NE(dp.m_nControlWord & 0x4000u, 0u);
+    EXPECT_EQ(dp.ReadPLCPoint(1000063, 0), 0);
+    EXPECT_NE(dp.m_nControlWord & 0x4000u, 0u);
+    EXPECT_EQ(dp.ReadPLCPoint(1000063, 1), 1);
+    EXPECT_EQ(dp.m_nControlWord & 0x4000u, 0u);
+    EXPECT_EQ(dp.ReadPLCPoint(1000031, 1), -1); // an input
+    // Inputs: pusher back while idle, fully out in states 2 and 3.
+    EXPECT_EQ(dp.GetPLCSignalBit(1000031), 1);
+    EXPECT_EQ(dp.GetPLCSignalBit(1000052), 0);
+    dp.m_nPusherState = 2;
+    EXPECT_EQ(dp.GetPLCSignalBit(1000031), 0);
+    EXPECT_EQ(dp.GetPLCSignalBit(1000052), 1);
+    EXPECT_EQ(dp.GetPLCSignalBit(1000021), -1);
+    dp.m_nPusherState = 0;
+
+    struct Case
+    {
+        int nSide, nKind, nOutlets;
+    };
+    for (const Case& c : {Case{1, 6, 1}, Case{2, 7, 1}, Case{3, 9, 2}, Case{5, 8, 1}})
+    {
+        dp.m_nRightLeft = c.nSide;
+        int nIn = -1, nOut = -1;
+        EXPECT_TRUE(dp.GetConnectionCounts(&nIn, &nOut));
+        EXPECT_EQ(dp.GetShapeKind(), c.nKind);
+        EXPECT_EQ(nIn, 0);
+        EXPECT_EQ(nOut, c.nOutlets);
+    }
+    dp.SetKakudo(0.0f); // refused: the geometry divides by its sine
+    EXPECT_FLOAT_EQ(dp.m_fKakudo, 90.0f);
+    EXPECT_FLOAT_EQ(dp.GetDimensionOffset2(1, 10, 200.0f), 0.0f);
+    EXPECT_FLOAT_EQ(dp.m_fKakudo, 90.0f); // clamped to the upper limit
+}
+
+TEST(CGLDecisionPointConveyer, PropertiesAndTypeDefaults)
+{
+    CTempProfile profile;
+    {
+        CGLDecisionPointConveyer dp; // the file is made and the section written
+        const std::string strText = profile.Read();
+        ASSERT_NE(strText.find("[R_DecisionPointConveyer]"), std::string::npos);
+        for (const char* psz :
+             {"Speed=48.000000", "MainLine=1\r", "SubLine=1\r", "Form_1=1\r", "BranchRotation="})
+            EXPECT_NE(strText.find(psz), std::string::npos) << psz;
+        EXPECT_EQ(strText.find("SubLine2"), std::string::npos);
+    }
+    {
+        // An absent Speed is written from the element; the other keys are read.
+        std::ofstream(profile.m_strPath) << "[R_DecisionPointConveyer]\nMainLine=3\nForm_2=3\n";
+        CGLDecisionPointConveyer dp;
+        EXPECT_FLOAT_EQ(dp.m_fMainRatio, 3.0f);
+        EXPECT_EQ(dp.m_nForm2, 2);
+        EXPECT_NE(profile.Read().find("Speed=48.000000"), std::string::npos);
+    }
+    // The cross form's dimension group names its two branch lengths.
+    CGLDecisionPointConveyer cross;
+    cross.m_nRightLeft = CGLDecisionPointConveyer::SIDE_CROSS;
+    CPropertyList list;
+    cross.GetStandardProperties(list);
+    ASSERT_EQ(list.Find("Dimention"), 0);
+    std::string strNames;
+    for (CGLElementParamProperty* p : *GetChildProperties(list.GetAt(0)))
+        strNames += p->GetName() + ",";
+    EXPECT_EQ(strNames,
+              "Start_Length,LBranch_Length,RBranch_Length,End_Length,Height,Width,Angle,");
+    EXPECT_EQ(list.Find("Form2"), list.Find("Form") + 1);
+}
+
+TEST(CGLDecisionPointConveyer, LeftTAndCrossForms)
+{
+    CTempProfile profile;
+    std::ofstream(profile.m_strPath) << "[R_DecisionPointConveyer]\nForm_1=3\n";
+    CGLLeftDecisionPointConveyer left;
+    EXPECT_EQ(left.m_nRightLeft, CGLDecisionPointConveyer::SIDE_LEFT);
+    EXPECT_EQ(left.GetShapeKind(), 7);
+    EXPECT_EQ(left.m_nKindCode, 20);
+    EXPECT_EQ(left.m_nForm, 2); // the right form's defaults
+    CGLTDecisionPointConveyer t;
+    EXPECT_EQ(t.m_nForm, 0);
+    EXPECT_EQ(t.GetShapeKind(), 8);
+    CGLDecisionPointConveyer3 cross;
+    EXPECT_EQ(cross.m_nStationNumber, 98);
+    EXPECT_EQ(cross.m_strBarCode2, "barcode000");
+    EXPECT_EQ(cross.m_nBunkiKan, 3);
+    EXPECT_EQ(cross.m_nKindCode, 22);
+    EXPECT_NE(profile.Read().find("[Cross_DecisionPointConveyer]"), std::string::npos);
+
+    // The cross form's own part: written as the newest, an old one keeps branch 2's loads.
+    cross.m_strDestination2 = "D2";
+    CArchive out;
+    cross.Serialize(out);
+    CGLDecisionPointConveyer3 back;
+    CArchive in(out.GetBuffer());
+    back.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(back.m_strDestination2, "D2");
+    CGLDecisionPointConveyer plain;
+    CArchive old;
+    plain.Serialize(old);
+    old << std::int32_t(1) << std::string("B2") << std::int32_t(1) << std::string("")
+        << std::int32_t(0);
+    old << std::uint16_t(0); // the dropped element reference: none
+    CTestLoad load("ON_BRANCH2");
+    old.WriteObjectList(CElementList{&load});
+    CGLDecisionPointConveyer3 read;
+    CArchive rd(old.GetBuffer());
+    read.Serialize(rd);
+    EXPECT_EQ(rd.GetBytesLeft(), 0u);
+    EXPECT_EQ(read.m_strBarCode2, "B2");
+    ASSERT_EQ(read.m_BranchList2.size(), 1u);
+    EXPECT_EQ(read.m_BranchList2[0]->m_strName, "ON_BRANCH2");
+    read.m_BranchList2.clear();
+    // Its old conditions became two groups; BunkiKan 2 makes no finish-branch row.
+    ASSERT_EQ(read.m_pBranchLogic->GetRules(2).size(), 1u);
+    EXPECT_EQ(read.m_pBranchLogic->GetRules(2)[0]->m_strName, "Set2_1");
+    EXPECT_EQ(read.m_pBranchLogic->GetRules(2)[0]->GetRowTexts(0)[4], "B2");
+    ASSERT_EQ(read.m_pBranchLogic->GetRules(1).size(), 1u);
+    EXPECT_EQ(read.m_pBranchLogic->GetRules(1)[0]->GetRowCount(), 3);
 }

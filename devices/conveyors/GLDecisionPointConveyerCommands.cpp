@@ -1,0 +1,295 @@
+// The decision point's text commands and FinishBranch report, its named values, properties, type
+// defaults and small answers (kind code, connection counts, dimension limits).
+#include "devices/conveyors/ConveyerMessaging.h"
+#include "devices/conveyors/GLDecisionPointConveyer.h"
+#include "devices/conveyors/MergeProfileKeys.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementProperty.h"
+#include "kernel/Message.h"
+#include "kernel/MessageParam.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+CConveyerMessaging Messaging(CGLElement& element)
+{
+    return CConveyerMessaging(element, CConveyerMessaging::EArrivalReports::First);
+}
+} // namespace
+
+// ---- Commands and the FinishBranch report ----
+
+void CGLDecisionPointConveyer::ExecuteCommand(CMessage* pRaw)
+{
+    std::unique_ptr<CMessage> pMessage(pRaw); // ours from here on
+    if (!pMessage || pMessage->GetCommand() != "SetReportEvent")
+        return; // no other command: the message is freed
+    if (pMessage->GetEventName() == "FinishBranch")
+    {
+        m_MessageQueue.push_back(pMessage.release());
+        return;
+    }
+    char sz[96];
+    std::snprintf(sz, sizeof sz, "Error(%.80s)", pMessage->GetCommand().c_str());
+    pMessage->SetCommand(sz);
+    pMessage->SetStringParam("ErrorInfo", "Unknown Report Event");
+    const std::string strSender = pMessage->GetSenderName();
+    pMessage->SetSenderName(m_strName);
+    pMessage->SetText3(strSender);
+    const std::string strOrigin = pMessage->GetOriginName();
+    Messaging(*this).Deliver(strOrigin, std::move(pMessage));
+}
+
+int CGLDecisionPointConveyer::ReportFinishBranch(const char* pszEvent, CGLElement* pLoad)
+{
+    if (pszEvent == nullptr || pLoad == nullptr || std::string_view(pszEvent) != "FinishBranch")
+        return 0;
+    auto it = std::find_if(m_MessageQueue.begin(), m_MessageQueue.end(),
+                           [](const CMessage* p) { return p->GetEventName() == "FinishBranch"; });
+    if (it == m_MessageQueue.end())
+        return 0;
+    auto pReport = std::make_unique<CMessage>();
+    pReport->CopyFrom(**it);
+    pReport->SetCommand("ReportEvent");
+    pReport->SetSenderName(m_strName);
+    const int nBranchStatus = pLoad->GetBranchStatus();
+    pReport->SetIntParam("PartType", pLoad->GetPartType());
+    pReport->SetIntParam("BranchStatus", nBranchStatus);
+    pReport->SetStringParam("PartID", ""); // every load class has an empty part id
+    Messaging(*this).Deliver((*it)->GetOriginName(), std::move(pReport));
+    if (m_pDocument)
+    {
+        char sz[64];
+        std::snprintf(sz, sizeof sz, " Report Event Finish Branch Branch Status %d", nBranchStatus);
+        m_pDocument->TraceEvent(sz + pLoad->GetName(), 0, 1, this);
+    }
+    return 1;
+}
+
+// ---- Values ----
+
+int CGLDecisionPointConveyer::GetValue(const std::string& strName, CMessageParam& param)
+{
+    if (GetClassPropertyValue(this, strName, param))
+        return 1;
+    if (strName == "EntrySpace")
+        param.SetFloat(GetFreeRoom(nullptr, nullptr));
+    else if (strName == "ChildCount")
+        param.SetInt(static_cast<int>(m_WorkList.size()));
+    else
+        return 0;
+    return 1;
+}
+
+int CGLDecisionPointConveyer::SetValue(const std::string& strName, CMessageParam& param)
+{
+    return SetClassPropertyValue(this, strName, param) ? 1 : 0;
+}
+
+// ---- Small answers ----
+
+int CGLDecisionPointConveyer::GetShapeKind()
+{
+    switch (m_nRightLeft)
+    {
+    case SIDE_RIGHT:
+        return 6;
+    case SIDE_LEFT:
+        return 7;
+    case SIDE_CROSS:
+        return 9;
+    case SIDE_T:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+bool CGLDecisionPointConveyer::GetConnectionCounts(int* pInlets, int* pOutlets)
+{
+    if (pInlets)
+        *pInlets = 0;
+    if (pOutlets)
+        *pOutlets = IsCross() ? 2 : 1;
+    return true;
+}
+
+float CGLDecisionPointConveyer::GetDimensionOffset(int nKind, int bUpper)
+{
+    switch (nKind)
+    {
+    case 1:
+    case 9:
+    case 15:
+        return bUpper ? 50.0f : m_fWidth;
+    case 2:
+        return bUpper ? m_fLength : 0.1f;
+    case 3:
+        return bUpper ? 10.0f : 0.1f;
+    case 7:
+    case 8:
+        return bUpper ? 25.0f : m_fWidth;
+    case 10:
+        return bUpper ? 90.0f : 10.0f;
+    default:
+        return CGLElement::GetDimensionOffset(nKind, bUpper);
+    }
+}
+
+float CGLDecisionPointConveyer::GetDimensionOffset2(int bWrite, int nKind, float fValue)
+{
+    float* pField = nullptr;
+    switch (nKind)
+    {
+    case 7:
+        pField = &m_fBranchPosition;
+        break;
+    case 8:
+        pField = &m_fBranchPosition2;
+        break;
+    case 9:
+        pField = &m_fBranchLength;
+        break;
+    case 10:
+        pField = &m_fKakudo;
+        break;
+    case 15:
+        pField = &m_fBranchLength2;
+        break;
+    default:
+        return CGLElement::GetDimensionOffset2(bWrite, nKind, fValue);
+    }
+    if (!bWrite)
+        return *pField;
+    *pField = std::clamp(fValue, GetDimensionOffset(nKind, 0), GetDimensionOffset(nKind, 1));
+    return 0.0f;
+}
+
+void CGLDecisionPointConveyer::SetKakudo(float f)
+{
+    // The branch geometry divides by the angle's sine: values outside the limits are refused.
+    if (f >= GetDimensionOffset(10, 0) && f <= GetDimensionOffset(10, 1))
+        m_fKakudo = f;
+}
+
+// ---- Properties ----
+
+void CGLDecisionPointConveyer::AddClassProperties(CPropertyList& list)
+{
+    using D = CGLDecisionPointConveyer;
+    using E = CGLElement;
+    CGLElement::AddClassProperties(list);
+    AddBoolProperty(list, "Legs", &D::GetLegs, &D::SetLegs);
+    AddBoolProperty(list, "Arrow", &E::GetShowMark1, &E::SetShowMark1);
+    AddSpeedProperty(list, "Speed", &E::GetConveyerSpeed, &E::SetConveyerSpeed);
+    AddFloatProperty(list, "BranchLength", &D::GetBranchLength, &D::SetBranchLength);
+    AddFloatProperty(list, "Kakudo", &D::GetKakudo, &D::SetKakudo);
+    AddIntProperty(list, "Right_Left", &D::GetRightLeft2, &D::SetRightLeft2);
+    RemoveColor3Properties(list);
+    AddBoolProperty(list, "RotateBranchElementBox", &D::GetRotateBranchElementBox,
+                    &D::SetRotateBranchElementBox);
+    AddIntProperty(list, "StationNumber", &D::GetStationNumber, &D::SetStationNumber);
+    AddFloatProperty(list, "BranchSetupTime", &D::GetBranchSetupTime, &D::SetBranchSetupTime);
+    AddBoolProperty(list, "InputRotation", &D::GetInputRotation, &D::SetInputRotation);
+    AddFloatProperty(list, "InputRotationAngle", &D::GetInputRotationAngle,
+                     &D::SetInputRotationAngle);
+    AddBoolProperty(list, "BranchFlag", &D::GetBranchFlag, &D::SetBranchFlag);
+    AddIntProperty(list, "BunkiKan", &D::GetBunkiKan, &D::SetBunkiKan);
+    AddBoolProperty(list, "LogChildElementCount", &D::GetLogChildElementCount,
+                    &D::SetLogChildElementCount);
+}
+
+void CGLDecisionPointConveyer::GetStandardProperties(CPropertyList& list)
+{
+    using D = CGLDecisionPointConveyer;
+    using E = CGLElement;
+    BuildStandardProperties(list);
+    for (const char* psz : {"Dimention", "BarCode", "Color3"})
+        RemovePropertyByName(list, psz);
+    CPropertyList& dim = AddPropertyGroup(list, "Dimention")->GetChildren();
+    AddLengthProperty(dim, "Start_Length", &D::GetBranchPosition, &D::SetBranchPosition);
+    switch (GetShapeKind())
+    {
+    case 6:
+    case 7:
+        AddLengthProperty(dim, "End_Length", &D::GetBranchPosition2, &D::SetBranchPosition2);
+        AddLengthProperty(dim, GetShapeKind() == 6 ? "RBranch_Length" : "LBranch_Length",
+                          &D::GetBranchLength, &D::SetBranchLength);
+        break;
+    case 8:
+        AddLengthProperty(dim, "LBranch_Length", &D::GetBranchPosition2, &D::SetBranchPosition2);
+        AddLengthProperty(dim, "RBranch_Length", &D::GetBranchLength, &D::SetBranchLength);
+        break;
+    case 9:
+        AddLengthProperty(dim, "LBranch_Length", &D::GetBranchLength, &D::SetBranchLength);
+        AddLengthProperty(dim, "RBranch_Length", &D::GetBranchLength2, &D::SetBranchLength2);
+        AddLengthProperty(dim, "End_Length", &D::GetBranchPosition2, &D::SetBranchPosition2);
+        break;
+    default:
+        break;
+    }
+    AddLengthProperty(dim, "Height", &E::GetHeight, &E::SetHeight);
+    AddLengthProperty(dim, "Width", &E::GetWidth, &E::SetWidth);
+    AddFloatProperty(dim, "Angle", &D::GetKakudo, &D::SetKakudo);
+    AddIntProperty(list, "Form2", &D::GetForm2, &D::SetForm2, "Form");
+    AddIntProperty(list, "Form3", &D::GetForm3, &D::SetForm3, "Form2");
+    AddBoolProperty(list, "Arrow", &E::GetShowMark1, &E::SetShowMark1);
+    AddBoolProperty(list, "Legs", &D::GetLegs, &D::SetLegs);
+}
+
+// ---- Type defaults ----
+
+void CGLDecisionPointConveyer::ExchangeProfileDefaults(int bWrite)
+{
+    const char* pszSection = m_nRightLeft == SIDE_T       ? "T_DecisionPointConveyer"
+                             : m_nRightLeft == SIDE_CROSS ? "Cross_DecisionPointConveyer"
+                             : m_nRightLeft == SIDE_LEFT  ? "L_DecisionPointConveyer"
+                                                          : "R_DecisionPointConveyer";
+    ExchangeProfileSection(
+        bWrite, pszSection,
+        [this](const std::string& s, const std::string& f) { ExchangeProfileKeys(s, f, true); },
+        [this](const std::string& s, const std::string& f) { ExchangeProfileKeys(s, f, false); });
+}
+
+void CGLDecisionPointConveyer::ExchangeProfileKeys(const std::string& strSection,
+                                                   const std::string& strFile, bool bWrite)
+{
+    CMergeProfileKeys keys(strSection, strFile, bWrite);
+    // The weights are written as whole numbers, the text cut before the first ".".
+    auto weight = [&](const char* pszKey, float& f)
+    {
+        std::string strText;
+        double d = 0.0;
+        if (!bWrite && ReadProfileValue(strSection, strFile, pszKey, strText, d))
+            f = static_cast<float>(d);
+        else
+            WriteProfileWhole(strSection, strFile, pszKey, f);
+    };
+    keys.Speed("Speed", m_fSpeed);
+    keys.Bool("Ratio", m_bRandomBranch);
+    keys.Float("StartLength", m_fBranchPosition);
+    keys.Float("EndLength", m_fBranchPosition2);
+    keys.Float("Height", m_fHeight);
+    keys.Float("Width", m_fWidth);
+    keys.Float("BranchLength", m_fBranchLength);
+    keys.Float("BranchAngle", m_fKakudo);
+    weight("MainLine", m_fMainRatio);
+    weight("SubLine", m_fBranchRatio);
+    if (IsCross())
+        weight("SubLine2", m_fBranchRatio2);
+    // Written for other readers; the element does not take it back.
+    if (bWrite)
+        WriteProfileBool(strSection, strFile, "BranchRotation", m_bTurnOnBranch != 0);
+    keys.Color(1, m_fColor1R, m_fColor1G, m_fColor1B);
+    keys.Color(2, m_fColor2R, m_fColor2G, m_fColor2B);
+    keys.Form("Form_1", m_nForm);
+    keys.Form("Form_2", m_nForm2);
+    keys.Form("Form_3", m_nForm3);
+    keys.Bool("Arrow", m_nShowMark1);
+    keys.Bool("Legs", m_bLegs);
+}

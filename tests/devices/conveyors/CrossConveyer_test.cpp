@@ -1,0 +1,425 @@
+#include "../../support/ModelFixtures.h"
+#include "ConveyerTestKit.h"
+#include "control/BranchLogic.h"
+#include "devices/conveyors/GLCrossConveyer.h"
+#include "elements/FlowLinks.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+
+#include <algorithm>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace
+{
+// A cross conveyor of the defaults (main lane 2.0, branch lane 2.0, width 0.4: every lane 1.0
+// long, the square from 0.8 on) whose outlets run to two sinks; a main and a branch-side feeder.
+template <class T> struct CCrossModelOf : CConveyerModel
+{
+    CCrossModelOf()
+    {
+        m_pCross = Add(new T);
+        m_pCross->m_strName = "X";
+        m_pCross->SetDocument(&m_doc);
+        m_pMain = Add(new CTestSink("MAIN"));
+        m_pBranch = Add(new CTestSink("BRANCH"));
+        m_pMainFeeder = Add(new CTestSink("MAIN_FEEDER"));
+        m_pBranchFeeder = Add(new CTestSink("BRANCH_FEEDER"));
+        m_pCross->m_pNextDevice = m_pMain;
+        m_pCross->m_pBranchNextDevice = m_pBranch;
+        m_pCross->m_pPreviousDevice = m_pMainFeeder;
+        m_pCross->AddFeeder(m_pBranchFeeder, 0, 1);
+    }
+    // Offers a new load as if it came from the feeder.
+    CTestLoad* Offer(const std::string& strName, bool bBranchSide, float fLength = 0.4f)
+    {
+        CTestLoad* p = AddLoad(strName, fLength);
+        p->m_pParentDevice = bBranchSide ? m_pBranchFeeder : m_pMainFeeder;
+        EXPECT_EQ(m_pCross->AddBox(p), 1) << strName;
+        return p;
+    }
+    CTestLoad* Place(int nLane, const std::string& strName, float x, float fLength = 0.4f)
+    {
+        CTestLoad* p = AddLoad(strName, fLength);
+        p->m_fPositionX = x;
+        p->m_pParentDevice = m_pCross;
+        m_pCross->Lane(nLane).push_back(p);
+        return p;
+    }
+    // The loads in the crossing square: inlet loads with their front past the square's edge,
+    // outlet loads whose rear has not left it.
+    int LoadsInSquare()
+    {
+        const float W = m_pCross->m_fWidth;
+        int n = 0;
+        for (int k = 0; k < 4; ++k)
+        {
+            const bool bInlet = k == 0 || k == m_pCross->BranchInlet();
+            for (CGLElement* p : m_pCross->Lane(k))
+            {
+                const float fFront = p->m_fPositionX + p->m_fLength / 2.0f;
+                const float fRear = p->m_fPositionX - p->m_fLength / 2.0f;
+                if (bInlet ? fFront > m_pCross->LaneLength(k) - W / 2.0f : fRear < W / 2.0f)
+                    ++n;
+            }
+        }
+        return n;
+    }
+    // The first branch rule group: loads whose barcode is strBarCode take the branch outlet.
+    void BranchBarCode(const std::string& strBarCode)
+    {
+        auto* pGroup = new CDepalRule;
+        pGroup->m_strName = "G";
+        pGroup->AddRow(
+            {"Rule1", "", LoadResourceString(877), LoadResourceString(12076), strBarCode, "false"});
+        m_pCross->BranchLogic().GetRules(1).push_back(pGroup);
+        m_pCross->BranchLogic().SetFirstInUse(true);
+    }
+    T* m_pCross;
+    CTestSink* m_pMain;
+    CTestSink* m_pBranch;
+    CTestSink* m_pMainFeeder;
+    CTestSink* m_pBranchFeeder;
+};
+using CCrossModel = CCrossModelOf<CGLCrossConveyer>;
+
+std::string Names(const CElementList& list)
+{
+    std::string s;
+    for (CGLElement* p : list)
+        s += (s.empty() ? "" : ",") + p->m_strName;
+    return s;
+}
+} // namespace
+
+TEST(CGLCrossConveyer, RoomAndAcceptanceByMode)
+{
+    {
+        CCrossModel model;
+        CGLCrossConveyer& x = *model.m_pCross;
+        x.SetBranchLength(3.0f);
+        EXPECT_FLOAT_EQ(x.GetFreeRoom(model.m_pMainFeeder, nullptr), 1.0f);
+        EXPECT_FLOAT_EQ(x.GetFreeRoom(model.m_pBranchFeeder, nullptr), 1.5f);
+        EXPECT_FLOAT_EQ(x.CrossingStart(0), 0.8f);
+        EXPECT_FLOAT_EQ(x.CrossingStart(2), 1.3f);
+        model.Place(0, "A", 0.7f); // rear 0.5
+        model.Offer("B", false, 0.8f);
+        EXPECT_EQ(Names(x.Lane(0)), "A,B");
+        CTestLoad* pLong = model.AddLoad("LONG", 3.0f);
+        pLong->m_pParentDevice = model.m_pBranchFeeder;
+        EXPECT_EQ(x.AddBox(pLong), 0); // half its length is not less than the empty lane
+        // A feeder that is both a previous device and a branch feeder feeds the branch inlet.
+        x.m_pPreviousDevice2 = model.m_pBranchFeeder;
+        x.m_nPriorityInlet = 2;
+        model.Offer("C", true);
+        EXPECT_EQ(Names(x.Lane(2)), "C");
+        EXPECT_EQ(Names(x.GetCrossingQueue()), "C");
+        EXPECT_EQ(x.GetTrailingWork(model.m_pMainFeeder), x.Lane(0).back());
+        // A limit of three loads over the four lanes.
+        x.m_nMaxLoadCount = 3;
+        EXPECT_FLOAT_EQ(x.GetFreeRoom(model.m_pBranchFeeder, nullptr), 0.0f);
+        CTestLoad* pFourth = model.AddLoad("D");
+        EXPECT_EQ(x.AddBox(pFourth), 0);
+        EXPECT_EQ(x.GetWorkCount(), 3);
+    }
+    {
+        // One load per inlet: half the lane or nothing, and the square starts earlier.
+        CCrossModel model;
+        CGLCrossConveyer& x = *model.m_pCross;
+        x.m_bOneLoadPerInlet = 1;
+        x.RecalculateGeometry();
+        EXPECT_FLOAT_EQ(x.CrossingStart(0), 0.4f);
+        model.Offer("LONG", false, 3.0f); // any length on an empty lane
+        EXPECT_FLOAT_EQ(x.GetFreeRoom(model.m_pMainFeeder, nullptr), 0.0f);
+        EXPECT_FLOAT_EQ(x.GetFreeRoom(model.m_pBranchFeeder, nullptr), 1.0f);
+    }
+}
+
+TEST(CGLCrossConveyer, OneLoadInTheSquareAtATime)
+{
+    CCrossModel model;
+    CGLCrossConveyer& x = *model.m_pCross;
+    // Both fronts reach the square in the same step: the one further along enters.
+    CTestLoad* pA = model.Place(0, "A", 0.58f); // front 0.78
+    CTestLoad* pB = model.Place(2, "B", 0.57f); // front 0.77
+    model.Step();
+    EXPECT_GT(pA->m_fPositionX + 0.2f, 0.8f);
+    EXPECT_NEAR(pB->m_fPositionX + 0.2f, 0.8f - 0.000001f, 2e-7f);
+    int nMax = 0;
+    for (int i = 0; i < 200; ++i)
+    {
+        model.Step();
+        nMax = std::max(nMax, model.LoadsInSquare());
+    }
+    EXPECT_EQ(nMax, 1);
+    // Without rules the main load goes straight on and the branch load turns to the main outlet.
+    EXPECT_EQ(Names(model.m_pMain->m_Arrived), "A,B");
+    EXPECT_EQ(x.GetWorkCount(), 0);
+
+    // Two loads already inside: the nearer to the centre moves, the other waits.
+    CCrossModel inside;
+    CTestLoad* pFar = inside.Place(0, "FAR", 0.65f);   // 0.35 from the centre
+    CTestLoad* pNear = inside.Place(2, "NEAR", 0.70f); // 0.30 from the centre
+    inside.Step();
+    EXPECT_FLOAT_EQ(pFar->m_fPositionX, 0.65f);
+    EXPECT_FLOAT_EQ(pNear->m_fPositionX, 0.74f);
+}
+
+TEST(CGLCrossConveyer, TurnHoldRulesAndBlockedOutlets)
+{
+    {
+        // A turning load rests at the centre for the cycle time; a straight one passes.
+        CCrossModel model;
+        CGLCrossConveyer& x = *model.m_pCross;
+        x.m_bTurnHold = 1;
+        model.BranchBarCode("BC_T");
+        model.Place(0, "T", 0.5f);
+        model.Place(0, "S", 0.0f);
+        int nHeldT = 0, nHeldS = 0;
+        for (int i = 0; i < 200; ++i)
+        {
+            model.Step();
+            for (CGLElement* p : x.Lane(0))
+                if (p->m_fPositionX == x.LaneLength(0))
+                    ++(p->m_strName == "T" ? nHeldT : nHeldS);
+        }
+        EXPECT_GE(nHeldT, 20); // 1.0 s in steps of 0.05 s
+        EXPECT_LE(nHeldT, 22);
+        EXPECT_EQ(nHeldS, 0);
+        EXPECT_EQ(Names(model.m_pBranch->m_Arrived), "T");
+        EXPECT_EQ(Names(model.m_pMain->m_Arrived), "S");
+    }
+    for (int nMode : {0, 2})
+    {
+        // The main outlet stands full: mode 2 sends a main-bound load to the branch outlet.
+        CCrossModel model;
+        CGLCrossConveyer& x = *model.m_pCross;
+        x.m_pNextDevice = nullptr;
+        x.m_nBlockedOutletMode = nMode;
+        model.Place(1, "BLOCK", 0.75f, 0.5f); // front at the outlet end, rear 0.5
+        CTestLoad* pM = model.Place(0, "M", 0.3f);
+        model.Step(60);
+        if (nMode == 2)
+        {
+            EXPECT_EQ(Names(model.m_pBranch->m_Arrived), "M");
+        }
+        else
+        {
+            EXPECT_EQ(Names(x.Lane(0)), "M");
+            EXPECT_NEAR(pM->m_fPositionX + 0.2f, 0.8f, 1e-5f);
+        }
+    }
+}
+
+TEST(CGLCrossConveyer2, EveryLoadTurnsToTheNextSideUnlessTheRulesHold)
+{
+    CCrossModelOf<CGLCrossConveyer2> model;
+    CGLCrossConveyer2& x = *model.m_pCross;
+    EXPECT_EQ(x.GetShapeKind(), 15);
+    EXPECT_EQ(CGLCrossConveyer().GetShapeKind(), 14);
+    x.SetBranchLength(3.0f);
+    EXPECT_FLOAT_EQ(x.GetFreeRoom(model.m_pBranchFeeder, nullptr), 1.0f); // half the main lane
+    model.BranchBarCode("BC_R");
+    model.Offer("A", false);
+    model.Offer("B", true);
+    model.Step(20);
+    model.Offer("R", true);
+    model.Step(200);
+    EXPECT_EQ(Names(model.m_pMain->m_Arrived), "A,B");
+    EXPECT_EQ(Names(model.m_pBranch->m_Arrived), "R");
+    EXPECT_FLOAT_EQ(x.m_fBranchRotationAngle, 90.0f);
+}
+
+namespace
+{
+// The record of the first form from the version word on, as version nVer wrote it.
+void WriteOldCrossRecord(CFixtureWriter& w, int nVer, int nFinishMode, bool bSchema1Second)
+{
+    CArchive& ar = w.m_ar;
+    ar << std::int32_t(nVer) << std::int32_t(0) << std::int32_t(0);      // version, no messages
+    ar << std::int32_t(1) << 2.0f << std::int32_t(0) << std::int32_t(0); // legs, length, forms
+    ar << std::int32_t(0) << 0.0f << std::int32_t(0) << std::int32_t(0) << 0.03f;
+    ar << std::int32_t(0) << 0.0f << std::int32_t(0) << 0.0f << std::int32_t(0) << 45.0f;
+    ar << std::int32_t(0);
+    w.EmptyList(); // crossing queue
+    ar << std::int32_t(0) << std::int32_t(nFinishMode) << std::int32_t(98);
+    ar << std::string("OLD_BC") << std::int32_t(1) << std::string("DEST") << std::int32_t(0);
+    w.EmptyList(); // branch feeders
+    if (bSchema1Second || nVer >= 2)
+    {
+        ar << std::int32_t(7) << std::int32_t(98);
+        for (int i = 0; i < 6; ++i)
+            ar << 0.5f;
+    }
+    if (bSchema1Second)
+        return;
+    if (nVer >= 3)
+        w.EmptyList();
+    if (nVer >= 5)
+    {
+        CBranchLogic rules;
+        rules.Serialize(ar);
+    }
+    if (nVer >= 6)
+        ar << std::int32_t(1);
+}
+
+std::unique_ptr<CGLCrossConveyer> ReadOld(const char* pszClass, std::uint16_t nSchema, int nVer,
+                                          int nFinishMode = 0)
+{
+    CFixtureWriter w;
+    w.BeginObject(pszClass, nSchema);
+    CGLElement plain;
+    plain.m_fWidth = 0.4f;
+    plain.Serialize(w.m_ar);
+    WriteOldCrossRecord(w, nVer, nFinishMode, nSchema == 1 && std::string(pszClass).back() == '2');
+    CArchive rd(w.Bytes());
+    std::unique_ptr<CObject> p(rd.ReadObject(RUNTIME_CLASS(CObject)));
+    EXPECT_EQ(rd.GetBytesLeft(), 0u) << pszClass << " " << nVer;
+    return std::unique_ptr<CGLCrossConveyer>(dynamic_cast<CGLCrossConveyer*>(p.release()));
+}
+} // namespace
+
+TEST(CGLCrossConveyer, RecordsAtEveryVersion)
+{
+    // The newest record keeps the settings and the whole load state.
+    CCrossModel model;
+    CGLCrossConveyer& x = *model.m_pCross;
+    x.m_nBlockedOutletMode = 2;
+    x.m_bReverse = 1;
+    x.m_fTurnHoldElapsed = 0.3f;
+    x.m_Color5[1] = 0.25f;
+    for (int k = 0; k < 4; ++k)
+        for (const char* psz : {"1", "2"})
+            model.Place(k, "L" + std::to_string(k) + "_" + psz, 0.2f);
+    x.m_CrossingQueue.push_back(x.Lane(2).front());
+    CArchive out;
+    x.Serialize(out);
+    CGLCrossConveyer back;
+    CArchive in(out.GetBuffer());
+    back.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(Names(back.Lane(k)), Names(x.Lane(k))) << k;
+    EXPECT_EQ(Names(back.GetCrossingQueue()), "L2_1");
+    EXPECT_FLOAT_EQ(back.m_fTurnHoldElapsed, 0.3f);
+    EXPECT_EQ(back.m_nBlockedOutletMode, 2);
+    EXPECT_EQ(back.m_bReverse, 1);
+    EXPECT_FLOAT_EQ(back.m_Color5[1], 0.25f);
+    EXPECT_EQ(Names(back.GetBranchFeeders()), "BRANCH_FEEDER");
+    for (int k = 0; k < 4; ++k)
+        back.Lane(k).clear(); // the read copies are not owned by a document
+    back.m_CrossingQueue.clear();
+
+    // Old layouts: the origin moved to the lane centre at 4, plain conditions became rules at 5.
+    struct Case
+    {
+        const char* pszClass;
+        std::uint16_t nSchema;
+        int nVer, nFinishMode;
+        float fWantY, fWantAngle;
+        int nWantRows, bWantReverse;
+        float fWantColor4R;
+    };
+    const Case cases[] = {
+        {"CGLCrossConveyer", 1, 1, 0, 0.2f, 45.0f, 3, 0, 0.4f},
+        {"CGLCrossConveyer", 1, 4, 1, 0.0f, 45.0f, 4, 0, 0.5f},
+        {"CGLCrossConveyer", 1, 4, 3, 0.0f, 45.0f, 3, 0, 0.5f},
+        {"CGLCrossConveyer", 1, 5, 0, 0.0f, 45.0f, 0, 0, 0.5f},
+        {"CGLCrossConveyer", 1, 6, 0, 0.0f, 45.0f, 0, 1, 0.5f},
+        {"CGLCrossConveyer2", 1, 1, 0, 0.2f, 90.0f, 3, 0, 0.5f},
+        {"CGLCrossConveyer2", 1, 3, 2, 0.0f, 45.0f, 4, 0, 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.pszClass << " v" << c.nVer);
+        std::unique_ptr<CGLCrossConveyer> pOld =
+            ReadOld(c.pszClass, c.nSchema, c.nVer, c.nFinishMode);
+        ASSERT_NE(pOld, nullptr);
+        EXPECT_FLOAT_EQ(pOld->m_fPositionY, c.fWantY);
+        EXPECT_FLOAT_EQ(pOld->m_fBranchRotationAngle, c.fWantAngle);
+        EXPECT_EQ(pOld->m_bReverse, c.bWantReverse);
+        EXPECT_FLOAT_EQ(pOld->m_Color4[0], c.fWantColor4R);
+        EXPECT_TRUE(pOld->Lane(3).empty());
+        std::vector<CDepalRule*>& rules = pOld->BranchLogic().GetRules(1);
+        if (c.nWantRows == 0)
+        {
+            EXPECT_TRUE(rules.empty());
+            continue;
+        }
+        ASSERT_EQ(rules.size(), 1u);
+        EXPECT_TRUE(pOld->BranchLogic().IsFirstInUse());
+        EXPECT_EQ(rules[0]->m_strName, "Set1_1");
+        ASSERT_EQ(rules[0]->GetRowCount(), c.nWantRows);
+        const std::vector<std::string> row1 = {
+            "Rule1", "", LoadResourceString(877), LoadResourceString(12076), "OLD_BC", "true"};
+        EXPECT_EQ(rules[0]->GetRowTexts(0), row1);
+        EXPECT_EQ(rules[0]->GetRowTexts(1)[4], "DEST");
+        const bool bSecond = std::string(c.pszClass) == "CGLCrossConveyer2";
+        EXPECT_EQ(rules[0]->GetRowTexts(2)[4], c.nVer >= 2 || bSecond ? "7" : "98");
+        if (c.nWantRows == 4)
+        {
+            EXPECT_EQ(rules[0]->GetRowTexts(3)[0], "RuleBunkiKan1");
+            EXPECT_EQ(rules[0]->GetRowTexts(3)[3],
+                      LoadResourceString(c.nFinishMode == 1 ? 865 : 866));
+        }
+    }
+
+    // A newer version is refused as an archive error.
+    CGLElement plain;
+    CArchive ar;
+    plain.Serialize(ar);
+    ar << std::int32_t(7);
+    CGLCrossConveyer newer;
+    CArchive rd(ar.GetBuffer());
+    EXPECT_ANY_THROW(newer.Serialize(rd));
+}
+
+TEST(CGLCrossConveyer, TypeDefaultsAndFeederLinks)
+{
+    {
+        // Absent keys are written, the flags with fixed texts, while the element keeps its
+        // values; "-1" counts as absent.
+        CTempProfile profile;
+        std::ofstream(profile.m_strPath) << "[CrossConveyer]\nLength=-1\nForm_2=3\n";
+        CGLCrossConveyer x;
+        EXPECT_FLOAT_EQ(x.m_fLength, 2.0f);
+        EXPECT_EQ(x.m_nForm2, 2);
+        std::ofstream(profile.m_strPath) << "[CrossConveyer]\n";
+        x.m_bLegs = 0;
+        x.m_bBranchRotation = 1;
+        x.m_nShowMark1 = 0;
+        x.ExchangeProfileDefaults(0);
+        EXPECT_EQ(x.m_bLegs, 0);
+        EXPECT_EQ(x.m_bBranchRotation, 1);
+        std::string strText = profile.Read();
+        for (const char* psz : {"Speed=48.000000", "Length=2.000000", "BranchRotation=FALSE",
+                                "Legs=TRUE", "Arrow=TRUE", "Color_5_Green=229", "Form_2=3"})
+            EXPECT_NE(strText.find(psz), std::string::npos) << psz;
+        CGLCrossConveyer2 second; // reads "CrossConveyer", then fills "CrossConveyer2"
+        strText = profile.Read();
+        const std::size_t nSecond = strText.find("[CrossConveyer2]");
+        ASSERT_NE(nSecond, std::string::npos);
+        EXPECT_NE(strText.find("Form_2=1", nSecond), std::string::npos); // its own defaults
+        EXPECT_EQ(second.m_nForm2, 0);
+    }
+    {
+        // Branch-mode links list a feeder once; a plain relink takes it out again.
+        CConveyerModel model;
+        auto* pCross = model.Add(new CGLCrossConveyer);
+        CGLConveyer* pFeeder = model.AddConveyer("F");
+        ASSERT_TRUE(ConnectElements(pFeeder, pCross, false, 1, 0, true));
+        ASSERT_TRUE(ConnectElements(pFeeder, pCross, false, 1, 0, true));
+        EXPECT_EQ(Names(pCross->GetBranchFeeders()), "F");
+        EXPECT_EQ(pFeeder->m_pNextDevice, pCross);
+        EXPECT_EQ(pCross->IsInputOf(pFeeder), 1);
+        pFeeder->ClearNextLinkTo(pCross);
+        EXPECT_TRUE(pCross->GetBranchFeeders().empty());
+        ASSERT_TRUE(ConnectElements(pFeeder, pCross, false, 1, 0, true));
+        ConnectElementsSimple(pFeeder, pCross, 0, 0);
+        EXPECT_TRUE(pCross->GetBranchFeeders().empty());
+        EXPECT_EQ(pCross->m_pPreviousDevice, pFeeder);
+    }
+}
