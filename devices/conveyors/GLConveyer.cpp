@@ -9,9 +9,11 @@
 #include "devices/conveyors/GLCurveConveyer.h"
 #include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/conveyors/GLDimlo.h"
+#include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLLRMergeConveyer.h"
 #include "devices/conveyors/GLLRMergeConveyer2.h"
 #include "devices/conveyors/GLMergeConveyer.h"
+#include "devices/conveyors/GLOutputSection.h"
 #include "devices/conveyors/GLPartTurn.h"
 #include "devices/conveyors/GLRectifyDevice.h"
 #include "devices/conveyors/GLShootConveyer.h"
@@ -58,6 +60,10 @@ void RegisterConveyorClasses(CRuntimeRegistry& reg)
     reg.Add<CGLCageStation2>();
     reg.Add<CGLCageInput>();
     reg.Add<CGLCageOutput>();
+    reg.Add<CInOutputSectionCommon>();
+    reg.Add<CGLInputSection>();
+    reg.Add<CGLOutputSection>();
+    reg.Add<CGLSorterOutputSection>();
     RegisterConveyorPlacements();
 }
 
