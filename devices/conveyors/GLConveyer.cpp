@@ -6,6 +6,7 @@
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/GLAccumConveyer.h"
 #include "devices/conveyors/GLCageStation2.h"
+#include "devices/conveyors/GLCompactSorter.h"
 #include "devices/conveyors/GLCurveConveyer.h"
 #include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/conveyors/GLDimlo.h"
@@ -64,6 +65,7 @@ void RegisterConveyorClasses(CRuntimeRegistry& reg)
     reg.Add<CGLInputSection>();
     reg.Add<CGLOutputSection>();
     reg.Add<CGLSorterOutputSection>();
+    reg.Add<CGLCompactSorter>();
     RegisterConveyorPlacements();
 }
 
