@@ -220,7 +220,7 @@ void CGLCompactSorter::ClearStopUpstream(CGLCompactSorter* pOrigin)
     SetStopUpstream(pOrigin, 0);
 }
 
-int CGLCompactSorter::ReleaseUpstream(CGLCompactSorter* pOrigin)
+int CGLCompactSorter::ReleaseWalk(CGLCompactSorter* pOrigin, bool bDownstream)
 {
     CGLCompactSorter* p = this;
     for (int nVisited = 0; nVisited <= s_nInstances; ++nVisited)
@@ -231,7 +231,7 @@ int CGLCompactSorter::ReleaseUpstream(CGLCompactSorter* pOrigin)
                 static_cast<CGLTray*>(pItem)->ClearStopped();
         if (pOrigin == nullptr)
             return 0;
-        p = AsSorter(p->m_pPreviousDevice);
+        p = AsSorter(bDownstream ? p->m_pNextDevice : p->m_pPreviousDevice);
         if (p == nullptr)
             return 0;
         if (p == pOrigin)
@@ -240,24 +240,14 @@ int CGLCompactSorter::ReleaseUpstream(CGLCompactSorter* pOrigin)
     return 0;
 }
 
+int CGLCompactSorter::ReleaseUpstream(CGLCompactSorter* pOrigin)
+{
+    return ReleaseWalk(pOrigin, false);
+}
+
 int CGLCompactSorter::ReleaseDownstream(CGLCompactSorter* pOrigin)
 {
-    CGLCompactSorter* p = this;
-    for (int nVisited = 0; nVisited <= s_nInstances; ++nVisited)
-    {
-        p->m_bStopped = 0;
-        for (CGLElement* pItem : p->m_WorkList)
-            if (pItem->IsKindOf(RUNTIME_CLASS(CGLTray)))
-                static_cast<CGLTray*>(pItem)->ClearStopped();
-        if (pOrigin == nullptr)
-            return 0;
-        p = AsSorter(p->m_pNextDevice);
-        if (p == nullptr)
-            return 0;
-        if (p == pOrigin)
-            return 1;
-    }
-    return 0;
+    return ReleaseWalk(pOrigin, true);
 }
 
 int CGLCompactSorter::ReleaseChain(CGLCompactSorter* pOrigin)

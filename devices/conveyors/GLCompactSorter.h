@@ -54,7 +54,6 @@ public:
     int SetAttachSide(int nSide);
     float GetPuttingSpeed() const { return static_cast<float>(m_dPuttingSpeed); }
     float SetPuttingSpeed(float fSpeed);
-    const CElementList& GetOutletList() const { return m_OutletList; }
     float GetConveyerSpeed() const { return m_fSpeed; }
     void SetConveyerSpeed(float f) { m_fSpeed = f; }
 
@@ -64,6 +63,9 @@ private:
     // true when taken.
     bool HandOn(CGLElement* pItem, float fOvershoot);
     void SortOutlets();
+    // Releases the sections from this one towards the next (or previous) ones: 1 when the walk
+    // comes back to the origin (a closed chain), else 0.
+    int ReleaseWalk(CGLCompactSorter* pOrigin, bool bDownstream);
 
     static int s_nInstances; // live sections: the bound of every walk along a chain
 

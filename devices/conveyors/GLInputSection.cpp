@@ -98,15 +98,6 @@ CGLElement* CGLInputSection::Create()
                                nullptr);
 }
 
-bool CGLInputSection::GetConnectionCounts(int* pInlets, int* pOutlets)
-{
-    if (pInlets)
-        *pInlets = 0;
-    if (pOutlets)
-        *pOutlets = 0;
-    return true;
-}
-
 // ---- Accepting a load ----
 
 int CGLInputSection::AddBox(CGLElement* pLoad)
@@ -338,13 +329,6 @@ void CGLInputSection::OnElementDeleted(CGLElement* pGone)
     CGLElement::OnElementDeleted(pGone);
 }
 
-int CGLInputSection::GetWorkCount()
-{
-    if (m_pHeldObject1 == nullptr)
-        return 0;
-    return m_pHeldObject2 != nullptr ? 2 : 1;
-}
-
 CGLElement* CGLInputSection::FindWorkByName(const std::string& strName)
 {
     for (CGLElement* p : {m_pHeldObject2, m_pHeldObject1})
@@ -497,20 +481,8 @@ void CGLInputSection::AddClassProperties(CPropertyList& list)
 
 void CGLInputSection::GetStandardProperties(CPropertyList& list)
 {
-    using C = CInOutputSectionCommon;
-    using E = CGLElement;
-    BuildStandardProperties(list);
-    for (const char* psz : {"Dimention", "Color3", "Speed", "BarCode", "Layer"})
-        RemovePropertyByName(list, psz);
-    CPropertyList& dim = AddPropertyGroup(list, "Dimention")->GetChildren();
-    AddLengthProperty(dim, "Length", &E::GetLength, &E::SetLength);
-    AddLengthProperty(dim, "Height", &E::GetHeight, &E::SetHeight);
-    AddLengthProperty(dim, "Width", &E::GetWidth, &E::SetWidth);
-    AddLengthProperty(dim, "BarLength", &C::GetBarLength, &C::SetBarLength);
-    AddLengthProperty(dim, "BarDiameter", &C::GetBarDiameter, &C::SetBarDiameter);
-    AddIntProperty(list, "Form2", &C::GetDeckForm, &C::SetDeckForm, "Form");
-    AddBoolProperty(list, "Arrow", &E::GetShowMark1, &E::SetShowMark1);
-    AddBoolProperty(list, "DoubleMode", &E::GetDoubleMode, &E::SetDoubleMode);
+    BuildSectionStandardProperties(list);
+    AddBoolProperty(list, "DoubleMode", &CGLElement::GetDoubleMode, &CGLElement::SetDoubleMode);
 }
 
 void CGLInputSection::ExchangeProfileDefaults(int bWrite)

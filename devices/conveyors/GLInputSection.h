@@ -35,11 +35,9 @@ public:
     void OnElementDeleted(CGLElement* pGone) override;
     bool TakesSteps() override { return true; }
     int IsOccupied() override { return m_pHeldObject1 != nullptr ? 1 : 0; }
-    int GetWorkCount() override;
     CGLElement* FindWorkByName(const std::string& strName) override;
     float GetTrackPosition() override { return m_fPositionX; }
     int GetOutletGeometry(float*, float*, float*, float*) override { return 0; }
-    bool GetConnectionCounts(int* pInlets, int* pOutlets) override;
     CGLElement* Create() override;
 
     // Commands and values
@@ -79,8 +77,6 @@ public:
     void SetEmptyDestination(const std::string& str) { m_strEmptyDestination = str; }
     std::string GetNextDestination() const { return m_strNextDestination; }
     void SetNextDestination(const std::string& str) { m_strNextDestination = str; }
-    int GetNoDirectHandOver() const { return m_bNoDirectHandOver; }
-    void SetNoDirectHandOver(int b) { m_bNoDirectHandOver = b; }
     void SetUseLoadDestination(int b) { m_bUseLoadDestination = b; }
     int GetInputAction() const { return m_nAction; }
     void SetInputAction(int n) { m_nAction = n; }

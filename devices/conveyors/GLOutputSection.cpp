@@ -110,15 +110,6 @@ void CGLOutputSection::InitializeElement()
     m_fCycleTime = 2.0f;
 }
 
-bool CGLOutputSection::GetConnectionCounts(int* pInlets, int* pOutlets)
-{
-    if (pInlets)
-        *pInlets = 0;
-    if (pOutlets)
-        *pOutlets = 0;
-    return true;
-}
-
 // ---- Accepting a load ----
 
 int CGLOutputSection::AddBox(CGLElement* pLoad)
@@ -293,13 +284,6 @@ float CGLOutputSection::GetHeight()
     return m_fHeight + (m_nAction == ACTION_LIFT ? m_fLiftUpMax : 0.0f);
 }
 
-int CGLOutputSection::GetWorkCount()
-{
-    if (m_pHeldObject1 == nullptr)
-        return 0;
-    return m_pHeldObject2 != nullptr ? 2 : 1;
-}
-
 int CGLOutputSection::FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode)
 {
     if (CGLElement::FindWorkByBarCode(ppOut, strCode))
@@ -442,19 +426,7 @@ void CGLOutputSection::AddClassProperties(CPropertyList& list)
 
 void CGLOutputSection::GetStandardProperties(CPropertyList& list)
 {
-    using C = CInOutputSectionCommon;
-    using E = CGLElement;
-    BuildStandardProperties(list);
-    for (const char* psz : {"Dimention", "Color3", "Speed", "BarCode", "Layer"})
-        RemovePropertyByName(list, psz);
-    CPropertyList& dim = AddPropertyGroup(list, "Dimention")->GetChildren();
-    AddLengthProperty(dim, "Length", &E::GetLength, &E::SetLength);
-    AddLengthProperty(dim, "Height", &E::GetHeight, &E::SetHeight);
-    AddLengthProperty(dim, "Width", &E::GetWidth, &E::SetWidth);
-    AddLengthProperty(dim, "BarLength", &C::GetBarLength, &C::SetBarLength);
-    AddLengthProperty(dim, "BarDiameter", &C::GetBarDiameter, &C::SetBarDiameter);
-    AddIntProperty(list, "Form2", &C::GetDeckForm, &C::SetDeckForm, "Form");
-    AddBoolProperty(list, "Arrow", &E::GetShowMark1, &E::SetShowMark1);
+    BuildSectionStandardProperties(list);
 }
 
 void CGLOutputSection::ExchangeProfileDefaults(int bWrite)

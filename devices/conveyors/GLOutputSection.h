@@ -39,14 +39,12 @@ public:
     int IsOccupied() override;
     int IsNextOccupied() override;
     float GetHeight() override;
-    int GetWorkCount() override;
     int FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode) override;
     float GetTrackPosition() override { return m_fPositionX; }
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
     bool TakesSteps() override { return true; }
     int GetInletGeometry(float*, float*, float*, float*) override { return 0; }
-    bool GetConnectionCounts(int* pInlets, int* pOutlets) override;
 
     // Archive, properties and type defaults
     void Serialize(CArchive& ar) override;

@@ -5,6 +5,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementLists.h"
+#include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/GLSolids.h"
 #include "platform/Archive.h"
@@ -165,6 +166,39 @@ void CInOutputSectionCommon::RemoveHeldLoads()
         if (m_pDocument)
             m_pDocument->RemoveElement(p, 1);
     }
+}
+
+bool CInOutputSectionCommon::GetConnectionCounts(int* pInlets, int* pOutlets)
+{
+    if (pInlets)
+        *pInlets = 0;
+    if (pOutlets)
+        *pOutlets = 0;
+    return true;
+}
+
+int CInOutputSectionCommon::GetWorkCount()
+{
+    if (m_pHeldObject1 == nullptr)
+        return 0;
+    return m_pHeldObject2 != nullptr ? 2 : 1;
+}
+
+void CInOutputSectionCommon::BuildSectionStandardProperties(CPropertyList& list)
+{
+    using C = CInOutputSectionCommon;
+    using E = CGLElement;
+    BuildStandardProperties(list);
+    for (const char* psz : {"Dimention", "Color3", "Speed", "BarCode", "Layer"})
+        RemovePropertyByName(list, psz);
+    CPropertyList& dim = AddPropertyGroup(list, "Dimention")->GetChildren();
+    AddLengthProperty(dim, "Length", &E::GetLength, &E::SetLength);
+    AddLengthProperty(dim, "Height", &E::GetHeight, &E::SetHeight);
+    AddLengthProperty(dim, "Width", &E::GetWidth, &E::SetWidth);
+    AddLengthProperty(dim, "BarLength", &C::GetBarLength, &C::SetBarLength);
+    AddLengthProperty(dim, "BarDiameter", &C::GetBarDiameter, &C::SetBarDiameter);
+    AddIntProperty(list, "Form2", &C::GetDeckForm, &C::SetDeckForm, "Form");
+    AddBoolProperty(list, "Arrow", &E::GetShowMark1, &E::SetShowMark1);
 }
 
 // ---- Archive ----

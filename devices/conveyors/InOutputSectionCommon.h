@@ -40,6 +40,10 @@ public:
     void OnChildAdded(CGLElement* pChild) override;
     void DeleteHeldObjects() override;
     void Draw(CQoremuView* pView) override;
+    // Sections are joined by their parents, never by links of their own.
+    bool GetConnectionCounts(int* pInlets, int* pOutlets) override;
+    // 2 with both places taken, 1 with the first place taken, else 0.
+    int GetWorkCount() override;
 
     int GetAction() const { return m_nAction; }
     void SetAction(int n) { m_nAction = n; }
@@ -53,14 +57,11 @@ public:
     void SetBarLength(float f) { m_fBarLength = f; }
     float GetLiftUpMax() const { return m_fLiftUpMax; }
     void SetLiftUpMax(float f) { m_fLiftUpMax = f; }
-    float GetLiftDownMin() const { return m_fLiftDownMin; }
     float GetLiftPosition() const { return m_fLiftPosition; }
     std::string GetJobRequestGroupText() const { return m_strJobRequestGroup; }
     void SetJobRequestGroupText(const std::string& str) { m_strJobRequestGroup = str; }
     int GetDeckForm() const { return m_nDeckForm; }
     void SetDeckForm(int n) { m_nDeckForm = n; }
-    int GetArrow1() const { return m_bArrow1; }
-    void SetArrow1(int b) { m_bArrow1 = b; }
     float GetElapsedTime() const { return m_fElapsedTime; }
 
 protected:
@@ -71,6 +72,9 @@ protected:
     // The drawing of the bar form below the loads and the body flags of the common drawing.
     void DrawBarForm(CQoremuView* pView, int bDrawLoads, int bDrawBody);
     void DrawArrows(float fLift);
+    // The standard list both sections show: the standard set less the dimensions and what a
+    // section does not use, then their own dimensions, the deck form and the arrow.
+    void BuildSectionStandardProperties(CPropertyList& list);
     // The type-default keys both sections share, from "Length" to "Arrow".
     void WriteSectionProfile(const std::string& strSection, const std::string& strFile);
     void ReadSectionProfile(const std::string& strSection, const std::string& strFile);
