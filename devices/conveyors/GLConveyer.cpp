@@ -6,15 +6,18 @@
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/GLAccumConveyer.h"
 #include "devices/conveyors/GLCageStation2.h"
+#include "devices/conveyors/GLCompactSorter.h"
 #include "devices/conveyors/GLConveyer2.h"
 #include "devices/conveyors/GLCrossConveyer.h"
 #include "devices/conveyors/GLCurveConveyer.h"
 #include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/conveyors/GLDimlo.h"
+#include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLInsertSection.h"
 #include "devices/conveyors/GLLRMergeConveyer.h"
 #include "devices/conveyors/GLLRMergeConveyer2.h"
 #include "devices/conveyors/GLMergeConveyer.h"
+#include "devices/conveyors/GLOutputSection.h"
 #include "devices/conveyors/GLPartTurn.h"
 #include "devices/conveyors/GLRectifyDevice.h"
 #include "devices/conveyors/GLShootConveyer.h"
@@ -69,6 +72,11 @@ void RegisterConveyorClasses(CRuntimeRegistry& reg)
     reg.Add<CGLConveyer2>();
     reg.Add<CGLConveyerBlock>();
     reg.Add<CGLInsertSectionForConveyer>();
+    reg.Add<CInOutputSectionCommon>();
+    reg.Add<CGLInputSection>();
+    reg.Add<CGLOutputSection>();
+    reg.Add<CGLSorterOutputSection>();
+    reg.Add<CGLCompactSorter>();
     RegisterConveyorPlacements();
 }
 

@@ -2,6 +2,7 @@
 
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/GLTray.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletIDManager.h"
@@ -23,4 +24,5 @@ void RegisterLoadClasses(CRuntimeRegistry& reg)
     reg.Add<CGLPartSource>();
     reg.Add<CGLPartSink>();
     reg.Add<CGLPalletIDManager>();
+    reg.Add<CGLTray>();
 }

@@ -1,0 +1,171 @@
+#include "ConveyerTestKit.h"
+#include "CurveTestKit.h"
+#include "devices/conveyors/GLCompactSorter.h"
+#include "devices/conveyors/GLOutputSection.h"
+#include "devices/loads/GLTray.h"
+#include "platform/Archive.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A chain of straight sections of the given lengths, linked in order; closed when asked.
+struct CSorterChain
+{
+    CSorterChain(std::vector<float> aLengths, bool bClosed)
+    {
+        for (float f : aLengths)
+        {
+            auto* p = model.Add(new CGLCompactSorter);
+            p->m_pDocument = &model.m_doc;
+            p->SetLength(f);
+            p->m_strName = "S" + std::to_string(sections.size());
+            sections.push_back(p);
+        }
+        for (std::size_t i = 0; i + 1 < sections.size(); ++i)
+            CConveyerModel::Link(sections[i], sections[i + 1]);
+        if (bClosed)
+            CConveyerModel::Link(sections.back(), sections.front());
+    }
+    CGLTray* AddTray(std::size_t nSection, float x)
+    {
+        auto* p = model.Add(new CGLTray(0.0f, 0.0f, 0.0f, "Tray_" + std::to_string(++nTrays), 0,
+                                        &model.m_doc, sections[nSection]));
+        EXPECT_EQ(sections[nSection]->PlaceTray(p, x), 1);
+        return p;
+    }
+    CConveyerModelOf<> model{0.1};
+    std::vector<CGLCompactSorter*> sections;
+    int nTrays = 0;
+};
+} // namespace
+
+TEST(CGLCompactSorter, RoomAndOvershootsAcrossShortSections)
+{
+    CSorterChain chain({2.0f, 0.3f, 0.3f, 2.0f}, false);
+    EXPECT_FLOAT_EQ(chain.sections[0]->GetFreeRoom(nullptr, nullptr), 2.0f);
+    CTestLoad* pLoad = chain.model.AddLoad("B");
+    pLoad->SetBit(0x400u, true);
+    pLoad->m_fPositionX = 0.8f; // past the two short sections into the fourth
+    ASSERT_EQ(chain.sections[1]->AddBox(pLoad), 1);
+    EXPECT_EQ(pLoad->GetParentDevice(), chain.sections[3]);
+    EXPECT_NEAR(pLoad->m_fPositionX, 0.2f, 1e-6);
+    EXPECT_EQ(chain.sections[3]->m_WorkList.size(), 1u);
+    // With nothing after the last section an overshoot is refused.
+    CTestLoad* pOver = chain.model.AddLoad("OVER");
+    pOver->SetBit(0x400u, true);
+    pOver->m_fPositionX = 2.5f;
+    EXPECT_EQ(chain.sections[3]->AddBox(pOver), 0);
+    // A loop of sections of no length refuses instead of walking for ever.
+    CSorterChain empty({0.0f, 0.0f}, true);
+    CTestLoad* pLost = empty.model.AddLoad("LOST");
+    pLost->SetBit(0x400u, true);
+    pLost->m_fPositionX = 1.0f;
+    EXPECT_EQ(empty.sections[0]->AddBox(pLost), 0);
+}
+
+TEST(CGLCompactSorter, TheEndOfAnOpenChainStopsItUntilANextElementIsLinked)
+{
+    CSorterChain chain({1.0f, 1.0f}, false);
+    CGLTray* pFirst = chain.AddTray(0, 0.5f);
+    CGLTray* pLast = chain.AddTray(1, 0.85f);
+    chain.model.Step(); // 0.85 + 0.2 passes the end: the chain stops, nothing moves
+    EXPECT_EQ(chain.sections[0]->IsStopped(), 1);
+    EXPECT_EQ(chain.sections[1]->IsStopped(), 1);
+    EXPECT_FLOAT_EQ(chain.sections[1]->GetFreeRoom(nullptr, nullptr), 0.0f);
+    EXPECT_NEAR(pLast->m_fPositionX, 0.85f, 1e-6);
+    const float fFirstAt = pFirst->m_fPositionX; // it may have moved before the stop
+    chain.model.Step(3);
+    EXPECT_FLOAT_EQ(pFirst->m_fPositionX, fFirstAt);
+    EXPECT_NEAR(pLast->m_fPositionX, 0.85f, 1e-6);
+
+    auto* pSink = chain.model.Add(new CTestSink);
+    chain.sections[1]->SetNextDevice(pSink);
+    EXPECT_EQ(chain.sections[0]->IsStopped(), 0);
+    EXPECT_EQ(pFirst->IsStopped(), 0);
+    chain.model.Step();
+    EXPECT_EQ(pSink->m_Arrived.size(), 1u);
+    EXPECT_NEAR(pFirst->m_fPositionX, fFirstAt + 0.2f, 1e-6);
+}
+
+TEST(CGLCompactSorter, WalksOfAClosedLoopVisitEachSectionOnce)
+{
+    CSorterChain loop({1.0f, 1.0f, 1.0f}, true);
+    std::vector<CGLTray*> trays;
+    for (std::size_t i = 0; i < 3; ++i)
+        trays.push_back(loop.AddTray(i, 0.5f));
+    loop.sections[1]->SetStopUpstream(loop.sections[1], 1);
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(loop.sections[i]->IsStopped(), 1) << i;
+        EXPECT_EQ(trays[i]->IsStopped(), 1) << i;
+    }
+    EXPECT_EQ(loop.sections[2]->ReleaseChain(loop.sections[2]), 1); // closed
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(loop.sections[i]->IsStopped(), 0) << i;
+    CSorterChain open({1.0f, 1.0f}, false);
+    EXPECT_EQ(open.sections[0]->ReleaseChain(open.sections[0]), 0);
+
+    // A tray that crosses into the next section is not moved again in the same sub-step.
+    loop.model.Step(3); // 0.5 + 0.6 = 1.1: each tray is 0.1 into the next section
+    for (CGLTray* p : trays)
+        EXPECT_NEAR(p->m_fPositionX, 0.1f, 1e-5) << p->GetName();
+    EXPECT_EQ(trays[0]->GetParentDevice(), loop.sections[1]);
+    EXPECT_EQ(trays[2]->GetParentDevice(), loop.sections[0]);
+}
+
+TEST(CGLCompactSorter, ATrayPutsItsLoadAtTheFirstOutletOfItsDestinationWithRoom)
+{
+    CSorterChain loop({4.0f, 4.0f}, true);
+    auto* pFull = loop.model.Add(new CTestSink("FULL", 0.0f));
+    auto* pFree = loop.model.Add(new CTestSink("FREE", 5.0f));
+    pFull->m_fWidth = pFree->m_fWidth = 1.0f;
+    CGLSorterOutputSection* aOutlets[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        aOutlets[i] = loop.model.Add(new CGLSorterOutputSection(1.0f + static_cast<float>(i), 0.0f,
+                                                                0.0f, "OUT_A", 0, &loop.model.m_doc,
+                                                                loop.sections[0]));
+        loop.sections[0]->AttachOutputSection(aOutlets[i]);
+    }
+    aOutlets[0]->SetNextDevice(pFull);
+    aOutlets[1]->SetNextDevice(pFree);
+    CGLTray* pTray = loop.AddTray(0, 0.2f);
+    CTestLoad* pLoad = loop.model.AddLoad("B", 0.4f);
+    pLoad->SetDestination("OUT_A");
+    ASSERT_EQ(pTray->AddBox(pLoad), 1);
+    CGLTray* pLost = loop.AddTray(0, 0.1f);
+    CTestLoad* pUnknown = loop.model.AddLoad("U", 0.4f);
+    pUnknown->SetDestination("NOWHERE");
+    ASSERT_EQ(pLost->AddBox(pUnknown), 1);
+    loop.model.Step(20);
+    ASSERT_EQ(pFree->m_Arrived.size(), 1u);
+    EXPECT_EQ(pFree->m_Arrived[0], pLoad);
+    EXPECT_TRUE(pFull->m_Arrived.empty());
+    EXPECT_EQ(pTray->GetHeldObject1(), nullptr);
+    loop.model.Step(100); // round and round
+    EXPECT_EQ(pLost->GetHeldObject1(), pUnknown);
+}
+
+TEST(CGLCompactSorter, RecordKeepsTheStopAndAttachSideReadsBackInRange)
+{
+    CGLCompactSorter section;
+    section.SetLength(3.0f);
+    section.SetStopUpstream(&section, 1);
+    EXPECT_EQ(section.SetAttachSide(-1), 2);
+    section.SetAttachSide(7);
+    const std::vector<std::uint8_t> aBytes = StoreRecord(section);
+    CGLCompactSorter copy;
+    EXPECT_EQ(LoadRecord(copy, aBytes), 0u);
+    EXPECT_EQ(copy.IsStopped(), 1);
+    EXPECT_EQ(copy.GetAttachSide(), 1);
+    EXPECT_EQ(copy.GetAttachSide(), 1);
+    CArchive v2;
+    CGLElement plain;
+    plain.Serialize(v2);
+    v2 << std::int32_t{2};
+    CGLCompactSorter newer;
+    EXPECT_THROW(LoadRecord(newer, v2.GetBuffer()), CArchiveException);
+}

@@ -1,0 +1,505 @@
+#include "ConveyerTestKit.h"
+#include "CurveTestKit.h"
+#include "devices/conveyors/GLInputSection.h"
+#include "devices/conveyors/GLOutputSection.h"
+#include "platform/Archive.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A parent device (a crane in a model): keeps the storing jobs it is sent, answers whether it is
+// ready and where it heads, and takes the loads handed to it.
+class CTestParent : public CGLElement
+{
+public:
+    CTestParent() { m_strName = "CRANE"; }
+    int IsReadyForLoad() override { return m_bReady ? 1 : 0; }
+    void ReceiveTransportInstruction(CMessage* p) override { m_Jobs.emplace_back(p); }
+    int AddBoxFrom(CGLElement* pLoad, CGLElement*) override { return Take(pLoad); }
+    int AddLoad(CGLElement* pLoad) override { return Take(pLoad); }
+    int Take(CGLElement* pLoad)
+    {
+        if (!m_bAccept)
+            return 0;
+        m_Taken.push_back(pLoad);
+        pLoad->SetParentLink(this);
+        return 1;
+    }
+    bool m_bReady = false;
+    bool m_bAccept = true;
+    std::vector<std::unique_ptr<CMessage>> m_Jobs;
+    CElementList m_Taken;
+};
+
+struct CInputLine
+{
+    explicit CInputLine(int nAction = 0, bool bParent = true)
+    {
+        pSection = model.Add(new CGLInputSection(3.0f, 0.5f, 7.0f, "IN", 0, &model.m_doc, nullptr));
+        pSection->SetAction(nAction);
+        pSection->ResetForRun();
+        if (bParent)
+        {
+            pParent = model.Add(new CTestParent);
+            pSection->m_pParentDevice = pParent;
+        }
+    }
+    void HeadHere()
+    {
+        pParent->m_bReady = true;
+        pParent->m_strDestination = "IN";
+    }
+    CConveyerModelOf<> model{0.1};
+    CGLInputSection* pSection = nullptr;
+    CTestParent* pParent = nullptr;
+};
+
+struct COutputLine
+{
+    explicit COutputLine(int nAction = 0)
+    {
+        pSection =
+            model.Add(new CGLOutputSection(0.0f, 0.0f, 0.0f, "OUT", 0, &model.m_doc, nullptr));
+        pSection->SetAction(nAction);
+        pSection->ResetForRun();
+        pSink = model.Add(new CTestSink("SINK", 1.0f));
+        pSection->SetNextDevice(pSink);
+    }
+    CConveyerModelOf<> model{0.1};
+    CGLOutputSection* pSection = nullptr;
+    CTestSink* pSink = nullptr;
+};
+
+// Writes the element part and the version word of a section record that has only those.
+CArchive& StartRecord(CArchive& ar, std::int32_t nVersion)
+{
+    CGLElement plain;
+    plain.Serialize(ar);
+    ar << nVersion;
+    return ar;
+}
+} // namespace
+
+TEST(CInOutputSectionCommon, DockingPointsFollowTheMechanism)
+{
+    CInOutputSectionCommon section;
+    section.SetBarLength(4.0f);
+    struct
+    {
+        int nAction;
+        bool bExists;
+        float fEntryX, fEntryTurn, fExitX, fExitTurn;
+    } const aCases[] = {{0, true, -0.65f, 180.0f, 0.65f, 0.0f},
+                        {1, true, -0.65f, 180.0f, 0.65f, 0.0f},
+                        {3, true, -0.65f, 180.0f, 0.65f, 0.0f},
+                        {2, true, 2.0f, 0.0f, -2.0f, 180.0f},
+                        {5, false, 0, 0, 0, 0}};
+    for (const auto& c : aCases)
+    {
+        section.SetAction(c.nAction);
+        float x = 9.0f, z = 9.0f, y = 9.0f, aTurn[4] = {};
+        ASSERT_EQ(section.GetInletGeometry(&x, &z, &y, aTurn) != 0, c.bExists) << c.nAction;
+        if (!c.bExists)
+        {
+            EXPECT_EQ(section.GetOutletGeometry(&x, &z, &y, aTurn), 0);
+            continue;
+        }
+        EXPECT_FLOAT_EQ(x, c.fEntryX) << c.nAction;
+        EXPECT_FLOAT_EQ(z, 0.3f);
+        EXPECT_FLOAT_EQ(aTurn[2], c.fEntryTurn) << c.nAction;
+        ASSERT_EQ(section.GetOutletGeometry(&x, &z, &y, aTurn), 1);
+        EXPECT_FLOAT_EQ(x, c.fExitX) << c.nAction;
+        EXPECT_FLOAT_EQ(aTurn[2], c.fExitTurn) << c.nAction;
+    }
+    // Each concrete section keeps only its own end.
+    CGLInputSection in;
+    CGLOutputSection out;
+    EXPECT_EQ(in.GetOutletGeometry(nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(out.GetInletGeometry(nullptr, nullptr, nullptr, nullptr), 0);
+}
+
+TEST(CInOutputSectionCommon, RecordsReadByVersionAndANewerOneIsRefused)
+{
+    CInOutputSectionCommon section;
+    section.SetAction(2);
+    section.SetBarLength(3.5f);
+    section.SetJobRequestGroupText("G1");
+    section.SetDeckForm(2);
+    const std::vector<std::uint8_t> aBytes = StoreRecord(section);
+    CInOutputSectionCommon copy;
+    EXPECT_EQ(LoadRecord(copy, aBytes), 0u);
+    EXPECT_EQ(copy.GetAction(), 2);
+    EXPECT_FLOAT_EQ(copy.GetBarLength(), 3.5f);
+    EXPECT_EQ(copy.GetJobRequestGroupText(), "G1");
+    EXPECT_EQ(StoreRecord(copy), aBytes);
+
+    CArchive v2;
+    StartRecord(v2, 2);
+    for (int i = 0; i < 7; ++i)
+        v2 << 1.0f;
+    v2 << std::int32_t{1} << std::int32_t{0} << std::int32_t{1};
+    CInOutputSectionCommon old;
+    EXPECT_EQ(LoadRecord(old, v2.GetBuffer()), 0u);
+    EXPECT_EQ(old.GetAction(), 1);
+    EXPECT_TRUE(old.GetJobRequestGroupText().empty());
+    EXPECT_EQ(old.GetDeckForm(), 0);
+
+    CArchive v6;
+    StartRecord(v6, 6);
+    CInOutputSectionCommon newer;
+    EXPECT_THROW(LoadRecord(newer, v6.GetBuffer()), CArchiveException);
+}
+
+TEST(CInOutputSectionCommon, AChildOfAFormFiveSectionRidesAboveTheDeckWithALift)
+{
+    CInOutputSectionCommon holder;
+    CInOutputSectionCommon lifted, plain;
+    holder.SetForm(5);
+    holder.OnChildAdded(&lifted);
+    EXPECT_FLOAT_EQ(lifted.m_fPositionZ, 0.3f + 0.3f);
+    EXPECT_EQ(lifted.GetAction(), 1);
+    holder.SetForm(0);
+    plain.SetAction(2);
+    holder.OnChildAdded(&plain);
+    EXPECT_EQ(plain.GetAction(), 0);
+    EXPECT_EQ(holder.m_ChildList.size(), 2u);
+    holder.m_ChildList.clear();
+}
+
+TEST(CGLInputSection, AnAcceptedLoadSendsTheParentAStoringJob)
+{
+    struct
+    {
+        int nAction;
+        float fY, fZ;
+    } const aCases[] = {
+        {0, 0.5f + 0.3f, 7.0f}, {1, 0.5f + 0.3f + 0.5f, 7.0f}, {2, 0.5f + 0.3f, 7.0f - 2.0f}};
+    for (const auto& c : aCases)
+    {
+        CInputLine line(c.nAction);
+        CTestLoad* pLoad = line.model.AddLoad("P1", 1.1f);
+        ASSERT_EQ(line.pSection->AddBox(pLoad), 1);
+        EXPECT_EQ(pLoad->GetParentDevice(), line.pSection);
+        ASSERT_EQ(line.pParent->m_Jobs.size(), 1u);
+        const CMessage& job = *line.pParent->m_Jobs[0];
+        EXPECT_EQ(job.GetIntParam("m_nMessageType"), 2);
+        EXPECT_FLOAT_EQ(job.GetFloatParam("m_fXDestination"), 3.0f);
+        EXPECT_NEAR(job.GetFloatParam("m_fYDestination"), c.fY, 1e-5) << c.nAction;
+        EXPECT_NEAR(job.GetFloatParam("m_fZDestination"), c.fZ, 1e-5) << c.nAction;
+        EXPECT_EQ(job.GetStringParam("m_strDestinationElementName"), "IN");
+        EXPECT_EQ(job.GetStringParam("m_strPalletName"), "P1");
+        EXPECT_NEAR(job.GetFloatParam("PalletSize"), 1.1, 1e-5);
+        // The place is taken: a second load is refused and keeps its giver.
+        EXPECT_EQ(line.pSection->AddBox(line.model.AddLoad("P2")), 0);
+    }
+}
+
+TEST(CGLInputSection, PlainSectionHandsOverOnlyAfterTheCycleToAParentHeadingForIt)
+{
+    CInputLine line;
+    line.pSection->SetCycleTime(0.2f);
+    CTestLoad* pLoad = line.model.AddLoad("P1");
+    ASSERT_EQ(line.pSection->AddBox(pLoad), 1);
+    line.model.Step(5);
+    EXPECT_TRUE(line.pParent->m_Taken.empty()); // the parent is not heading here
+    line.pParent->m_bReady = true;
+    line.pParent->m_strDestination = "ELSEWHERE";
+    line.model.Step(5);
+    EXPECT_TRUE(line.pParent->m_Taken.empty());
+    line.HeadHere();
+    line.model.Step(2); // 0.2 s: not yet strictly past the cycle
+    EXPECT_TRUE(line.pParent->m_Taken.empty());
+    line.model.Step();
+    ASSERT_EQ(line.pParent->m_Taken.size(), 1u);
+    EXPECT_EQ(line.pParent->m_Taken[0], pLoad);
+    EXPECT_EQ(line.pSection->GetHeldObject1(), nullptr);
+    EXPECT_FLOAT_EQ(line.pSection->GetElapsedTime(), 0.0f);
+
+    // A refused hand-over keeps the load for the next step.
+    CTestLoad* pSecond = line.model.AddLoad("P2");
+    line.pParent->m_bAccept = false;
+    ASSERT_EQ(line.pSection->AddBox(pSecond), 1);
+    line.model.Step(6);
+    EXPECT_EQ(line.pSection->GetHeldObject1(), pSecond);
+}
+
+TEST(CGLInputSection, WithoutAParentItTakesLoadsAndHandsNothingOn)
+{
+    CInputLine line(0, false);
+    CTestLoad* pLoad = line.model.AddLoad("P1");
+    ASSERT_EQ(line.pSection->AddBox(pLoad), 1);
+    line.model.Step(40);
+    EXPECT_EQ(line.pSection->GetHeldObject1(), pLoad);
+    EXPECT_EQ(line.pSection->GetWorkCount(), 1);
+}
+
+TEST(CGLInputSection, LiftRunsItsCycleAndPassesLeftOverTimeOn)
+{
+    CInputLine line(1);
+    line.pSection->SetCycleTime(0.2f);
+    line.pSection->SetAnimationSpeed1(1.0f);
+    line.pSection->SetAnimationSpeed2(1.0f);
+    line.pSection->SetLiftUpMax(0.45f);
+    line.HeadHere();
+    CTestLoad* pLoad = line.model.AddLoad("P1");
+    ASSERT_EQ(line.pSection->AddBox(pLoad), 1);
+    EXPECT_EQ(line.pSection->GetCurrentStateNumber(), CGLInputSection::STATE_OUT);
+    EXPECT_FLOAT_EQ(line.pSection->GetFreeRoom(nullptr, nullptr), 0.0f);
+    line.model.Step(4); // 0.02 + 0.4 = 0.42
+    EXPECT_NEAR(line.pSection->GetLiftPosition(), 0.42f, 1e-4);
+    // The next step reaches the top after 0.03 s and counts the other 0.07 s of hand-over time.
+    line.model.Step();
+    EXPECT_FLOAT_EQ(line.pSection->GetLiftPosition(), 0.45f);
+    EXPECT_EQ(line.pSection->GetCurrentStateNumber(), CGLInputSection::STATE_HANDOVER);
+    EXPECT_NEAR(line.pSection->GetElapsedTime(), 0.07f, 1e-4);
+    line.model.Step(); // 0.17
+    EXPECT_TRUE(line.pParent->m_Taken.empty());
+    line.model.Step(); // reaches the cycle: taken at or after it, then down at once
+    ASSERT_EQ(line.pParent->m_Taken.size(), 1u);
+    EXPECT_EQ(line.pSection->GetCurrentStateNumber(), CGLInputSection::STATE_BACK);
+    EXPECT_LT(line.pSection->GetLiftPosition(), 0.45f);
+
+    // While it returns a single-mode section has no room; in double mode a load waits.
+    EXPECT_FLOAT_EQ(line.pSection->GetFreeRoom(nullptr, nullptr), 0.0f);
+    line.pSection->SetDoubleMode(1);
+    EXPECT_FLOAT_EQ(line.pSection->GetFreeRoom(nullptr, nullptr), 1.3f);
+    CTestLoad* pSecond = line.model.AddLoad("P2");
+    EXPECT_EQ(line.pSection->AddBox(pSecond), 1);
+    EXPECT_EQ(line.pSection->GetHeldObject2(), pSecond);
+    line.model.Step(5); // down, then out again with the waiting load
+    EXPECT_EQ(line.pSection->GetHeldObject1(), pSecond);
+    EXPECT_EQ(line.pSection->GetCurrentStateNumber(), CGLInputSection::STATE_OUT);
+}
+
+TEST(CGLInputSection, ValuesAndConditionReports)
+{
+    CInputLine line;
+    CMessageParam param;
+    ASSERT_EQ(line.pSection->GetValue("EntrySpace", param), 1);
+    EXPECT_NEAR(param.GetDouble(), 1.3, 1e-6);
+    line.pSection->AddBox(line.model.AddLoad("P1"));
+    ASSERT_EQ(line.pSection->GetValue("ChildCount", param), 1);
+    EXPECT_EQ(param.GetInt(), 1);
+    EXPECT_EQ(line.pSection->GetValue("NoSuchValue", param), 0);
+    // A section without load and without enhancement form answers false from its step.
+    CInputLine empty;
+    EXPECT_EQ(empty.pSection->TransferStep(0.1f, 0, nullptr), 0);
+    empty.pSection->SetEnhancementForm(1);
+    empty.HeadHere();
+    EXPECT_EQ(empty.pSection->TransferStep(0.1f, 0, nullptr), 1);
+    EXPECT_NEAR(empty.pSection->GetElapsedTime(), 0.1f, 1e-6);
+}
+
+TEST(CGLInputSection, RecordsReadAtEveryVersionAndKeepTheirDefaults)
+{
+    CGLInputSection section;
+    section.SetAction(2);
+    section.SetLiftUpMax(0.7f);
+    section.SetBarLength(3.0f);
+    section.SetGroupName("GRP");
+    section.SetNextDestination("N");
+    const std::vector<std::uint8_t> aBytes = StoreRecord(section);
+    CGLInputSection copy;
+    EXPECT_EQ(LoadRecord(copy, aBytes), 0u);
+    EXPECT_EQ(copy.GetAction(), 2);
+    EXPECT_FLOAT_EQ(copy.GetLiftUpMax(), 0.7f);
+    EXPECT_EQ(copy.GetGroupName(), "GRP");
+    EXPECT_EQ(StoreRecord(copy), aBytes);
+
+    // Version 5: the Form word up to 4 is not there, the action is, the lift floats are not.
+    CArchive v5;
+    StartRecord(v5, 5) << 2.0f << std::int32_t{1} << 10.0f << std::int32_t{0} << std::string("D")
+                       << std::string() << std::string() << std::int32_t{0} << std::int32_t{1};
+    CGLInputSection old;
+    EXPECT_EQ(LoadRecord(old, v5.GetBuffer()), 0u);
+    EXPECT_EQ(old.GetAction(), 1);
+    EXPECT_FLOAT_EQ(old.GetLiftUpMax(), 0.5f);
+    EXPECT_FLOAT_EQ(old.GetBarLength(), 4.0f);
+    EXPECT_EQ(old.GetDefDestination(), "D");
+    EXPECT_EQ(old.GetForm(), 0);
+
+    // Version 4 holds the Form word; version 6 one dropped word and a state number (4: kept).
+    CArchive v4;
+    StartRecord(v4, 4) << 2.0f << std::int32_t{3} << std::int32_t{0} << 0.0f << std::int32_t{0}
+                       << std::string() << std::string() << std::string() << std::int32_t{0};
+    EXPECT_EQ(LoadRecord(old, v4.GetBuffer()), 0u);
+    EXPECT_EQ(old.GetForm(), 3);
+    for (std::int32_t nState : {3, 4})
+    {
+        CArchive v6;
+        StartRecord(v6, 6) << 2.0f << std::int32_t{0} << 0.0f << std::int32_t{0} << std::string()
+                           << std::string() << std::string() << std::int32_t{0} << std::int32_t{1};
+        v6 << 0.6f << 0.02f << 0.1f << 0.2f << 0.2f << std::int32_t{77} << nState;
+        CGLInputSection fresh;
+        EXPECT_EQ(LoadRecord(fresh, v6.GetBuffer()), 0u);
+        EXPECT_EQ(fresh.GetCurrentStateNumber(), nState == 3 ? 3 : 0);
+        EXPECT_FLOAT_EQ(fresh.GetLiftUpMax(), 0.6f);
+    }
+    CArchive v13;
+    StartRecord(v13, 13);
+    CGLInputSection newer;
+    EXPECT_THROW(LoadRecord(newer, v13.GetBuffer()), CArchiveException);
+    CGLInputSection cut;
+    std::vector<std::uint8_t> aShort(aBytes.begin(), aBytes.end() - 6);
+    EXPECT_THROW(LoadRecord(cut, aShort), CArchiveException);
+}
+
+TEST(CGLInputSection, TypeDefaultsWriteMissingKeysFromTheElement)
+{
+    CTempProfile profile;
+    CGLInputSection section;
+    section.SetBarLength(2.5f);
+    section.SetDoubleMode(1);
+    section.ExchangeProfileDefaults(0); // a new file gets the whole section
+    const std::string strText = profile.Read();
+    EXPECT_NE(strText.find("[InputSection]"), std::string::npos);
+    EXPECT_NE(strText.find("BarLength=2.500000"), std::string::npos);
+    EXPECT_NE(strText.find("DoubleMode=TRUE"), std::string::npos);
+    EXPECT_NE(strText.find("Form_2=1"), std::string::npos);
+    CGLInputSection other;
+    other.ExchangeProfileDefaults(0);
+    EXPECT_FLOAT_EQ(other.GetBarLength(), 2.5f);
+    EXPECT_EQ(other.GetDoubleMode(), 1);
+}
+
+TEST(CGLOutputSection, EachLoadFilesAJobRequestAndGoesOnlyWhenShorterThanTheRoom)
+{
+    COutputLine line;
+    auto* pManager = line.model.Add(new CTestJobManager);
+    AddNamedConnectionPair("JobRequestConnect1", line.pSection, pManager);
+    line.pSection->SetCycleTime(0.3f);
+    CTestLoad* pExact = line.model.AddLoad("EXACT", 1.0f);
+    ASSERT_EQ(line.pSection->AddBox(pExact), 1);
+    EXPECT_EQ(line.pSection->AddBox(line.model.AddLoad("MORE")), 0);
+    ASSERT_EQ(pManager->m_Loads.size(), 1u);
+    EXPECT_EQ(pManager->m_Loads[0], "EXACT");
+    line.model.Step(10);
+    EXPECT_TRUE(line.pSink->m_Arrived.empty()); // as long as the room: waits
+    line.pSink->m_fRoom = 1.001f;
+    line.model.Step();
+    ASSERT_EQ(line.pSink->m_Arrived.size(), 1u);
+    EXPECT_EQ(line.pSection->GetHeldObject1(), nullptr);
+
+    CTestLoad* pShort = line.model.AddLoad("SHORT", 0.4f);
+    ASSERT_EQ(line.pSection->AddBox(pShort), 1);
+    EXPECT_EQ(pManager->m_Loads.size(), 2u);
+    line.model.Step(2);
+    EXPECT_EQ(line.pSink->m_Arrived.size(), 1u); // the cycle is not over
+    line.model.Step(2);
+    EXPECT_EQ(line.pSink->m_Arrived.size(), 2u);
+}
+
+TEST(CGLOutputSection, WithoutANextElementItKeepsItsLoad)
+{
+    COutputLine line;
+    line.pSection->SetNextDevice(nullptr);
+    CTestLoad* pLoad = line.model.AddLoad("P1");
+    ASSERT_EQ(line.pSection->AddBox(pLoad), 1);
+    EXPECT_EQ(line.pSection->TransferStep(5.0f, 0, nullptr), 0);
+    EXPECT_EQ(line.pSection->GetHeldObject1(), pLoad);
+    EXPECT_EQ(line.pSection->IsOccupied(), 1);
+}
+
+TEST(CGLOutputSection, LiftRestsAtTheTopAndHasNoRoomWhileLowering)
+{
+    COutputLine line(1);
+    line.pSection->SetAnimationSpeed2(1.0f);
+    line.pSection->SetAnimationSpeed1(1.0f);
+    line.pSection->SetCycleTime(0.1f);
+    line.pSection->ResetForRun();
+    EXPECT_FLOAT_EQ(line.pSection->GetLiftPosition(), 0.5f);
+    EXPECT_FLOAT_EQ(line.pSection->GetHeight(), 0.8f);
+    EXPECT_FLOAT_EQ(line.pSection->GetFreeRoom(nullptr, nullptr), 1.3f);
+    CTestLoad* pLoad = line.model.AddLoad("P1", 0.4f);
+    ASSERT_EQ(line.pSection->AddBox(pLoad), 1);
+    EXPECT_EQ(line.pSection->GetCurrentStateNumber(), CGLOutputSection::STATE_LIFT_DOWN);
+    EXPECT_FLOAT_EQ(line.pSection->GetFreeRoom(nullptr, nullptr), 0.0f);
+    line.model.Step(5);
+    EXPECT_EQ(line.pSection->GetCurrentStateNumber(), CGLOutputSection::STATE_LIFT_HANDOVER);
+    EXPECT_FLOAT_EQ(line.pSection->GetFreeRoom(nullptr, nullptr), 0.0f);
+    line.model.Step(2);
+    ASSERT_EQ(line.pSink->m_Arrived.size(), 1u);
+    line.model.Step(10);
+    EXPECT_EQ(line.pSection->GetCurrentStateNumber(), CGLOutputSection::STATE_LIFT_IDLE);
+    EXPECT_FLOAT_EQ(line.pSection->GetLiftPosition(), 0.5f);
+}
+
+TEST(CGLOutputSection, RecordsReadAtEveryVersion)
+{
+    CGLOutputSection section;
+    CTestSink neighbour("WH");
+    section.SetAction(2);
+    section.SetNextDestination("ND");
+    section.SetGroupName("G");
+    section.AddNeighbour("WH", &neighbour);
+    const std::vector<std::uint8_t> aBytes = StoreRecord(section);
+    CGLOutputSection copy;
+    // The neighbour is an object in the record: a plain archive of a test element cannot make
+    // it again, so the round trip is checked without it.
+    section.RemoveNeighbour("WH");
+    const std::vector<std::uint8_t> aPlain = StoreRecord(section);
+    EXPECT_EQ(LoadRecord(copy, aPlain), 0u);
+    EXPECT_EQ(copy.GetAction(), 2);
+    EXPECT_EQ(copy.GetCurrentStateNumber(), section.GetCurrentStateNumber());
+    EXPECT_EQ(copy.GetNextDestination(), "ND");
+    EXPECT_EQ(StoreRecord(copy), aPlain);
+    EXPECT_GT(aBytes.size(), aPlain.size());
+
+    // Version 6 leaves the mechanism at its defaults; a stored state of 8 leaves the state.
+    CArchive v6;
+    StartRecord(v6, 6) << 2.0f << std::int32_t{0} << std::int32_t{0} << 0.0f << std::int32_t{1}
+                       << std::string("X");
+    v6.WriteCount(0);
+    v6 << std::int32_t{0} << std::int32_t{5};
+    CGLOutputSection old;
+    EXPECT_EQ(LoadRecord(old, v6.GetBuffer()), 0u);
+    EXPECT_EQ(old.GetAction(), 0);
+    EXPECT_FLOAT_EQ(old.GetBarLength(), 4.0f);
+    EXPECT_EQ(old.GetSectionValue1(), 5);
+    EXPECT_EQ(old.GetLoadExpected(), 1);
+    CArchive v7;
+    StartRecord(v7, 7) << 2.0f << std::int32_t{0} << 0.0f << std::int32_t{0} << std::string();
+    v7.WriteCount(0);
+    v7 << std::int32_t{0} << std::int32_t{0};
+    for (int i = 0; i < 7; ++i)
+        v7 << 1.0f;
+    v7 << std::int32_t{1} << std::int32_t{8};
+    CGLOutputSection stale;
+    EXPECT_EQ(LoadRecord(stale, v7.GetBuffer()), 0u);
+    EXPECT_EQ(stale.GetAction(), 1);
+    EXPECT_EQ(stale.GetCurrentStateNumber(), 0);
+    // A neighbour count larger than the record is refused before anything is read.
+    CArchive bad;
+    StartRecord(bad, 4) << 2.0f << std::int32_t{0} << std::int32_t{0} << 0.0f << std::int32_t{0}
+                        << std::string();
+    bad.WriteCount(60000);
+    CGLOutputSection refused;
+    EXPECT_THROW(LoadRecord(refused, bad.GetBuffer()), CArchiveException);
+}
+
+TEST(CGLSorterOutputSection, PassesLoadsStraightToItsNextElement)
+{
+    COutputLine line;
+    auto* pOutlet = line.model.Add(new CGLSorterOutputSection(1.0f, 0.0f, 2.0f, "CMPTCT_OUTPUT_1",
+                                                              0, &line.model.m_doc, nullptr));
+    EXPECT_FLOAT_EQ(pOutlet->m_fPositionY, 2.6f);
+    EXPECT_FLOAT_EQ(pOutlet->GetLength(), 0.2f);
+    EXPECT_FLOAT_EQ(pOutlet->GetSorterOffset(), 1.0f);
+    CTestLoad* pLoad = line.model.AddLoad("P1");
+    EXPECT_FLOAT_EQ(pOutlet->GetFreeRoom(nullptr, pLoad), 0.0f);
+    EXPECT_EQ(pOutlet->AddBox(pLoad), 0);
+    pOutlet->SetNextDevice(line.pSink);
+    EXPECT_FLOAT_EQ(pOutlet->GetFreeRoom(nullptr, pLoad), 1.0f);
+    EXPECT_EQ(pOutlet->AddBox(pLoad), 1);
+    EXPECT_EQ(line.pSink->m_Arrived.size(), 1u);
+    EXPECT_EQ(pOutlet->GetHeldObject1(), nullptr);
+
+    const std::vector<std::uint8_t> aBytes = StoreRecord(*pOutlet);
+    CGLSorterOutputSection copy;
+    EXPECT_EQ(LoadRecord(copy, aBytes), 0u);
+    EXPECT_FLOAT_EQ(copy.GetLength(), 0.2f);
+}

@@ -1,0 +1,85 @@
+#include "ConveyerTestKit.h"
+#include "TopViewKit.h"
+#include "devices/conveyors/GLCompactSorter.h"
+#include "devices/conveyors/GLInputSection.h"
+#include "devices/loads/GLTray.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Sections and the sorter seen from above; screen y is model -Z.
+class SectionDraw : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+        m_section.SetColor1(1.0f, 1.0f, 0.0f);
+        m_section.SetColor2(0.0f, 0.0f, 1.0f);
+        m_section.m_nShowMark1 = 0;
+    }
+    void TearDown() override { m_section.m_pHeldObject1 = nullptr; }
+    CGLInputSection m_section;
+    CTestLoad m_load{"L", 0.4f};
+};
+} // namespace
+
+TEST_F(SectionDraw, LiftDeckFormsAndTheHeldLoad)
+{
+    CTopView view(1.0);
+    m_section.SetAction(1);
+    view.Render(m_section);
+    EXPECT_EQ(view.At(0.2, 0.3), 'B'); // the plate
+    m_section.m_pHeldObject1 = &m_load;
+    m_load.SetPlacedDevice(0);
+    view.Render(m_section);
+    EXPECT_EQ(view.At(0.0, 0.0), 'G');
+    EXPECT_EQ(view.At(0.2, 0.3), 'B');
+    m_section.SetDeckForm(1); // no deck: the lift posts and the frame show below
+    m_section.m_nForm = 2;    // and no legs or frame
+    view.Render(m_section);
+    EXPECT_EQ(view.At(0.2, 0.3), 'K');
+    EXPECT_EQ(view.At(0.39, 0.0), 'Y'); // a lift post at 0.3 of the length
+    EXPECT_EQ(view.At(0.0, 0.0), 'G');
+}
+
+TEST_F(SectionDraw, BarCarriageAtTheStartOfItsRail)
+{
+    CTopView view(2.5);
+    m_section.SetAction(2);
+    m_section.SetBarLength(4.0f);
+    m_section.m_pHeldObject1 = &m_load;
+    view.Render(m_section);
+    EXPECT_EQ(view.At(1.5, 0.48), 'B'); // the rails, 0.8 of the width apart
+    EXPECT_EQ(view.At(1.5, -0.48), 'B');
+    EXPECT_EQ(view.At(1.5, 0.0), 'K');
+    EXPECT_EQ(view.At(-1.35, 0.0), 'G'); // the load on the carriage at the rail's start
+    EXPECT_EQ(view.At(-1.35, 0.4), 'Y'); // the carriage's deck box
+}
+
+TEST(SorterDraw, TrackWithItsTraysAndTheirLoads)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CTopView view(1.5);
+    CGLCompactSorter sorter;
+    sorter.SetLength(2.0f);
+    sorter.m_fPositionX = -1.0f;
+    sorter.SetColor1(1.0f, 1.0f, 0.0f);
+    CGLTray tray;
+    tray.SetColor2(1.0f, 0.0f, 0.0f);
+    ASSERT_EQ(sorter.PlaceTray(&tray, 1.5f), 1); // at x 0.5 of the view
+    view.Render(sorter);
+    EXPECT_EQ(view.At(-0.5, 0.0), 'Y');  // the track
+    EXPECT_EQ(view.At(-0.5, 0.14), 'K'); // beside the narrow track
+    EXPECT_EQ(view.At(0.5, 0.0), 'R');   // the tray on top
+    EXPECT_EQ(view.At(0.5, 0.14), 'R');  // wider than the track
+    CTestLoad load("L", 0.1f);
+    load.m_fWidth = 0.1f;
+    ASSERT_EQ(tray.AddBox(&load), 1);
+    view.Render(sorter);
+    EXPECT_EQ(view.At(0.5, 0.0), 'G');
+    EXPECT_EQ(view.At(0.5, 0.14), 'R');
+    tray.m_pHeldObject1 = nullptr;
+    sorter.m_WorkList.clear();
+}

@@ -1,0 +1,91 @@
+#include "ConveyerTestKit.h"
+#include "CurveTestKit.h"
+#include "devices/loads/GLTray.h"
+#include "platform/Archive.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+TEST(CGLTray, AnEmptyTrayTakesOneLoadAndCopiesItsDestination)
+{
+    CConveyerModel model;
+    auto* pTray = model.Add(new CGLTray(0.0f, 0.0f, 0.0f, "Tray_1", 0, &model.m_doc, nullptr));
+    CTestLoad* pLoad = model.AddLoad("B1", 0.5f);
+    pLoad->SetDestination("CMPTCT_OUTPUT_00001");
+    pLoad->SetLocalPosition(3.0f, 1.0f, 2.0f);
+    EXPECT_FLOAT_EQ(pTray->GetFreeRoom(nullptr, pLoad), 1.5f);
+    ASSERT_EQ(pTray->AddBox(pLoad), 1);
+    EXPECT_EQ(pTray->GetHeldObject1(), pLoad);
+    EXPECT_EQ(pLoad->GetParentDevice(), pTray);
+    EXPECT_FLOAT_EQ(pLoad->m_fPositionX, 0.0f);
+    EXPECT_FLOAT_EQ(pLoad->m_fPositionY, 0.0f);
+    EXPECT_EQ(pTray->GetDestination(), "CMPTCT_OUTPUT_00001");
+    CTestLoad* pSecond = model.AddLoad("B2");
+    EXPECT_FLOAT_EQ(pTray->GetFreeRoom(nullptr, pSecond), 0.0f);
+    EXPECT_EQ(pTray->AddBox(pSecond), 0);
+    EXPECT_EQ(pSecond->GetParentDevice(), nullptr);
+
+    // A deleted load leaves the tray empty; the run reset takes a held load out of the model.
+    model.m_doc.RemoveElement(pLoad, 1);
+    EXPECT_EQ(pTray->GetHeldObject1(), nullptr);
+    ASSERT_EQ(pTray->AddBox(pSecond), 1);
+    EXPECT_EQ(pTray->ResetForRun(), 1);
+    EXPECT_EQ(pTray->GetHeldObject1(), nullptr);
+    EXPECT_EQ(model.m_doc.FindElementByName("B2"), nullptr);
+}
+
+TEST(CGLTray, TheStopFlagSwallowsExactlyOneMove)
+{
+    CGLTray tray;
+    tray.SetStopped();
+    tray.MoveBy(0.1f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(tray.m_fPositionX, 0.0f);
+    EXPECT_EQ(tray.IsStopped(), 0);
+    tray.MoveBy(0.1f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(tray.m_fPositionX, 0.1f);
+    EXPECT_EQ(tray.TestAndSetStopped(), 0);
+    tray.SetPositionXY(5.0f, 1.0f);
+    EXPECT_FLOAT_EQ(tray.m_fPositionX, 0.1f);
+    tray.SetPositionXY(5.0f, 1.0f);
+    EXPECT_FLOAT_EQ(tray.m_fPositionX, 5.0f);
+    // A locked tray does not move either, and the lock does not keep the flag.
+    tray.SetStopped();
+    tray.m_bLock = 1;
+    tray.MoveBy(1.0f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(tray.m_fPositionX, 5.0f);
+    EXPECT_EQ(tray.IsStopped(), 0);
+    EXPECT_FLOAT_EQ(tray.SetCarrierRotationY(12.0f), 0.0f);
+    EXPECT_FLOAT_EQ(tray.SetCarrierRotationY(3.0f), 12.0f);
+}
+
+TEST(CGLTray, RecordsKeepTheStopFlagAndAVersionOneRecordKeepsThePuttingSpeed)
+{
+    CGLTray tray;
+    tray.SetStopped();
+    tray.SetPuttingSpeed(0.9f);
+    tray.SetCarrierRotationX(7.0f);
+    const std::vector<std::uint8_t> aBytes = StoreRecord(tray);
+    CGLTray copy;
+    EXPECT_EQ(LoadRecord(copy, aBytes), 0u);
+    EXPECT_EQ(copy.IsStopped(), 1);
+    EXPECT_FLOAT_EQ(copy.GetPuttingSpeed(), 0.9f);
+    EXPECT_FLOAT_EQ(copy.GetCarrierRotationX(), 7.0f);
+    EXPECT_EQ(StoreRecord(copy), aBytes);
+
+    CArchive v1;
+    CGLElement plain;
+    plain.Serialize(v1);
+    v1 << std::int32_t{1} << 1.0f << 2.0f << 3.0f << std::int32_t{0};
+    CGLTray old;
+    EXPECT_EQ(LoadRecord(old, v1.GetBuffer()), 0u);
+    EXPECT_FLOAT_EQ(old.GetPuttingSpeed(), 0.58f);
+    EXPECT_FLOAT_EQ(old.GetCarrierRotationY(), 3.0f);
+
+    CArchive v3;
+    CGLElement plain3;
+    plain3.Serialize(v3);
+    v3 << std::int32_t{3};
+    CGLTray newer;
+    EXPECT_THROW(LoadRecord(newer, v3.GetBuffer()), CArchiveException);
+}
