@@ -32,6 +32,7 @@ class CPlate : public CGLElement
 {
 public:
     CPlate() { m_nId = ++g_nNextId; }
+    CGLElement* Create() override { return new CPlate; }
     void Draw(CQoremuView*) override
     {
         ++m_nDraws;
@@ -101,7 +102,9 @@ TEST_F(ViewPicking, TheNearestHitWinsAndAmongEqualDepthsTheLaterRecord)
     EXPECT_EQ(m_View.GetHitObject(), pHigh);
     EXPECT_NEAR(m_View.GetPickHeight(), 2.0, 0.02);
 
-    Click(1, 1);
+    for (CGLElement* p : m_Doc.GetElements())
+        p->SetPositionXY(50.0f, 50.0f);
+    Click(32, 32);
     EXPECT_EQ(m_View.GetHitObject(), nullptr);
 }
 
@@ -196,7 +199,7 @@ TEST(ViewEditing, ACopySnapsToTheNearerGridLineWithinHalfASpacing)
 
 TEST_F(ViewPicking, ACopyInPlaceSnapsToTheGridAtTheNextPress)
 {
-    CTextPlate* p = AddAt<CTextPlate>(m_Doc, 2.4f, 0, 0.7f);
+    CPlate* p = AddAt<CPlate>(m_Doc, 2.4f, 0, 0.7f);
     m_Doc.SetDisplayOptions(m_Doc.GetDisplayOptions() | 0x200);
     m_Doc.SelectElement(p);
     ASSERT_TRUE(m_View.OnCommand(32792));
