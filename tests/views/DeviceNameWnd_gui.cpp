@@ -31,11 +31,11 @@ class DeviceNameWnd : public ::testing::Test
 protected:
     void SetUp() override
     {
-        App();
         m_Parent.resize(300, 200);
         m_Parent.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_Parent));
     }
+    QApplication& m_App = App(); // before any widget
     QWidget m_Parent;
     CDeviceNameWnd* m_pWnd = new CDeviceNameWnd(&m_Parent);
 };
