@@ -168,6 +168,7 @@ void CQoremuDoc::UnregisterElement(CGLElement* pElement)
     EraseAll(m_FixupList, pElement);
     EraseAll(m_OrderList, pElement);
     EraseAll(m_ParkedSelection, pElement);
+    EraseAll(m_RangeSources, pElement);
     if (m_pCurrentSorter == pElement)
         m_pCurrentSorter = nullptr;
 }
@@ -360,6 +361,7 @@ void CQoremuDoc::CloseDocument()
     m_CameraArray.clear();
     m_SelectionList.clear();
     m_ParkedSelection.clear();
+    m_RangeSources.clear();
     m_FixupList.clear();
     m_OrderList.clear();
     // Elements still queued were never in the model (or left it already).
@@ -643,6 +645,39 @@ void CQoremuDoc::ReplaceByCopy(CGLElement* pElement)
     pElement->SetSelected(0);
     EraseAll(m_SelectionList, pElement);
     SetModifiedFlag(true);
+}
+
+void CQoremuDoc::ClearRangeSources()
+{
+    for (CGLElement* p : m_RangeSources)
+        p->SetHighlight(0);
+    m_RangeSources.clear();
+}
+
+void CQoremuDoc::MoveSelectionToRangeSources()
+{
+    for (CGLElement* p : m_SelectionList)
+    {
+        p->SetSelected(0);
+        HighlightElementLinks(p, 0);
+        if (!Holds(m_RangeSources, p))
+        {
+            p->SetHighlight(5);
+            m_RangeSources.push_back(p);
+        }
+    }
+    m_SelectionList.clear();
+}
+
+void CQoremuDoc::MoveRangeSourcesToSelection()
+{
+    CElementList sources;
+    sources.swap(m_RangeSources);
+    for (CGLElement* p : sources)
+    {
+        p->SetHighlight(0);
+        SelectElement(p);
+    }
 }
 
 void CQoremuDoc::ParkSelection()

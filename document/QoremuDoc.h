@@ -156,6 +156,15 @@ public:
     void ParkSelection();
     void RestoreParkedSelection();
     void ClearParkedSelection();
+    // The sources of a range connection, gathered from earlier selections.
+    const CElementList& GetRangeSources() const { return m_RangeSources; }
+    void ClearRangeSources();
+    void MoveSelectionToRangeSources();
+    void MoveRangeSourcesToSelection();
+    // Editing options of the document (0x1 movable, 0x2 cubes selectable, 0x4 auto connect,
+    // 0x8 auto touch, 0x100 grid, 0x200 snap to grid).
+    unsigned GetDisplayOptions() const { return m_nDisplayOptions; }
+    void SetDisplayOptions(unsigned n) { m_nDisplayOptions = n; }
 
     // ---- Trace ----
     void TraceEvent(int nLevel, int nKind, CGLElement* pElement, const std::string& strText);
@@ -548,6 +557,8 @@ private:
     CElementList m_AuxElementList;
     CElementList m_SelectionList;
     CElementList m_ParkedSelection;
+    CElementList m_RangeSources;
+    unsigned m_nDisplayOptions = 0x100;
     CElementSlotList m_RemovalQueue;
     CElementList m_FixupList;
     CElementList m_OrderList;

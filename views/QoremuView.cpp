@@ -205,7 +205,7 @@ int CQoremuView::RenderScene(int /*nUnused*/)
 
 bool CQoremuView::NeedsFrame() const
 {
-    if (m_bChanged || m_bZoomRequest)
+    if (m_bChanged || m_bZoomRequest || (m_nEditMode & EDIT_PICK) != 0)
         return true;
     if (m_pDoc != nullptr && m_pDoc->GetCurrentFloor() != m_nDocFloorSeen)
         return true;
@@ -372,7 +372,16 @@ void CQoremuView::PaintFrame()
         }
 
         SetupLights();
+        int nHits = 0;
+        if ((m_nEditMode & EDIT_PICK) != 0)
+        {
+            PickPass(fOffset);
+            nHits = glRenderMode(GL_RENDER);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
         DrawFromEye(fOffset);
+        if ((m_nEditMode & EDIT_PICK) != 0)
+            ProcessHits(nHits);
         break;
     }
     glFinish();
@@ -701,6 +710,8 @@ void CQoremuView::ForgetElement(CGLElement* pElement)
 {
     if (pElement != nullptr)
         ForgetCamera(pElement);
+    if (pElement != nullptr && pElement == m_pHitObject)
+        m_pHitObject = nullptr;
     m_bChanged = true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "document/ViewStateRecord.h"
+#include "elements/ConnectionLabels.h"
+#include "elements/NameLabel.h"
 
 #include <deque>
 #include <memory>
@@ -8,6 +10,7 @@
 #include <vector>
 
 class CElementViewServices;
+class CNameLabel;
 class CGLFontCache;
 class CGLElement;
 class CQoremuDoc;
@@ -29,6 +32,8 @@ public:
     virtual bool IsFullScreen() const = 0;
     // The navigation dialog; false on Cancel.
     virtual bool EditNavigation(SNavigationParameters& params, const std::string& strUnit) = 0;
+    // A new name pop-up over the window (none: the window shows no labels).
+    virtual std::unique_ptr<CNameLabel> CreateNameLabel() { return nullptr; }
 };
 
 // Parameters of the eye navigation; edited in the navigation dialog, lengths in metres.
@@ -88,6 +93,8 @@ enum EViewKey
     VIEW_KEY_Q,
     VIEW_KEY_ADD,
     VIEW_KEY_DELETE,
+    VIEW_KEY_LEFT,
+    VIEW_KEY_RIGHT,
 };
 
 // The state of a command for menus and tool bars.
@@ -200,7 +207,7 @@ public:
     void OnLButtonDblClk(int x, int y, unsigned nFlags);
     void OnMouseMove(int x, int y, unsigned nFlags);
     void OnMouseWheel(int nDelta, unsigned nFlags);
-    void OnKeyDown(EViewKey key);
+    void OnKeyDown(EViewKey key, unsigned nFlags = 0);
     bool HasCapture() const { return m_bCapture; }
 
     // ---- Commands of the view ----
@@ -243,6 +250,35 @@ public:
     int GetCameraNumber() const { return m_nCameraNumber; }
     bool IsAutoViewPoint() const { return m_bAutoViewPoint; }
     bool IsTransitionRunning() const { return m_pTransitionFrom != nullptr; }
+    // ---- Picking and editing (QoremuViewEditing.cpp) ----
+    // Bits of the edit mode word.
+    enum : unsigned
+    {
+        EDIT_CONNECT = 0x2,
+        EDIT_CONNECT_BITS = 0xFFE, // 0x2 to 0x800
+        EDIT_GROUP_CONNECT = 0x20,
+        EDIT_PICK = 0x1000,
+        EDIT_STATE_A = 0x2000,
+        EDIT_STATE_B = 0x4000,
+        EDIT_WAITING = 0x8000,
+        EDIT_PARAMETERS = 0x10000,
+        EDIT_HEIGHT = 0x100000,
+        EDIT_SNAP_COPY = 0x200000,
+    };
+    unsigned GetEditMode() const { return m_nEditMode; }
+    void SetEditMode(unsigned n) { m_nEditMode = n; }
+    CGLElement* GetHitObject() const { return m_pHitObject; }
+    float GetPickHeight() const { return m_fPickHeight; }
+    int GetRangeState() const { return m_nRangeState; }
+    // The name pop-up the window provides (none: names are not shown).
+    void SetNameLabel(CNameLabel* pLabel) { m_pNameLabel = pLabel; }
+    // Shows the hit object's name at the point (with its connections' labels when they are
+    // shown), or hides what is shown.
+    void ShowNameLabel(bool bShow, int x, int y);
+    const CConnectionLabels& GetConnectionLabels() const { return m_ConnectionLabels; }
+    // The grid line that the value snaps to: the nearer of the lines below and above within half
+    // a spacing, else the value itself.
+    static double SnapToGrid(double dValue, double dSpacing);
 
     // Read access for the window, tests and the view state
     int GetProjectionKind() const { return m_nProjection; }
@@ -318,6 +354,16 @@ private:
     void Redraw();
     bool IsRunning() const;
     void ToggleMotion(int nFlag, int nOpposite);
+    void PickPass(float fOffset);
+    void ProcessHits(int nHits);
+    void ResetPick();
+    void SnapCopyToGrid(unsigned nFlags);
+    bool OnEditCommand(unsigned nId);
+    bool GetEditCommandState(unsigned nId, SCommandState& state) const;
+    void TurnSelection(float fDegrees);
+    void MoveSelectionHeight(int nDelta, float fStep);
+    void StepSelectionOnGrid(EViewKey key);
+    bool IsEditable(CGLElement* pElement) const;
 
     CQoremuDoc* m_pDoc = nullptr;
     CViewWindow* m_pWindow = nullptr;
@@ -404,6 +450,19 @@ private:
     int m_anRightPress[2] = {0, 0};
     int m_anMouse[2] = {0, 0};
     int m_nPassCounter = 0;
+
+    // Picking and editing
+    unsigned m_nEditMode = EDIT_PARAMETERS;
+    CGLElement* m_pHitObject = nullptr; // not owned
+    float m_fPickHeight = 0.0f;         // m
+    int m_anPick[2] = {0, 0};
+    int m_nRangeState = 0;
+    bool m_bSubElements = false;
+    CNameLabel* m_pNameLabel = nullptr;  // the window's, not owned
+    bool m_bShowNames = true;            // 33641
+    bool m_bShowConnectionNames = false; // 33643
+    CConnectionLabels m_ConnectionLabels;
+    std::vector<unsigned> m_PickBuffer = std::vector<unsigned>(2048);
 
     std::unique_ptr<CElementViewServices> m_pServices;
     mutable std::unique_ptr<CGLFontCache> m_pOwnFontCache;

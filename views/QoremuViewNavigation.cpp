@@ -61,6 +61,8 @@ bool CQoremuView::OnCommand(unsigned nId)
         Redraw();
         return true;
     }
+    if (OnEditCommand(nId))
+        return true;
     for (int nKind = 0; nKind < 6; ++nKind)
     {
         if (kProjectionCommands[nKind] == nId)
@@ -204,6 +206,8 @@ SCommandState CQoremuView::GetCommandState(unsigned nId) const
 {
     SCommandState state;
     state.m_bHandled = true;
+    if (GetEditCommandState(nId, state))
+        return state;
     for (int nKind = 0; nKind < 6; ++nKind)
     {
         if (kProjectionCommands[nKind] == nId)
@@ -627,20 +631,6 @@ void CQoremuView::PanTo(int x, int y)
     m_anMiddlePress[1] = y;
 }
 
-void CQoremuView::OnLButtonDown(int x, int y, unsigned /*nFlags*/)
-{
-    m_anLeftPress[0] = m_anMouse[0] = x;
-    m_anLeftPress[1] = m_anMouse[1] = y;
-    // An armed creation command places its element at the pressed point first; the press then
-    // goes on as usual.
-    if (m_pDoc != nullptr && m_pDoc->IsPlacing())
-        m_pDoc->ExecutePlacement();
-    m_bLeftDrag = true;
-    m_bCapture = true;
-    if (m_bZoomRectOption)
-        m_bRubberBand = true;
-}
-
 void CQoremuView::OnLButtonUp(int x, int y, unsigned /*nFlags*/)
 {
     if (m_bZoomRectOption && m_bLeftDrag)
@@ -648,8 +638,14 @@ void CQoremuView::OnLButtonUp(int x, int y, unsigned /*nFlags*/)
         m_bRubberBand = false;
         RequestZoomRectangle(m_anLeftPress[0], m_anLeftPress[1], x, y);
     }
+    const bool bDragged = m_bLeftDrag;
     m_bLeftDrag = false;
     m_bCapture = m_bMiddleDrag || m_bRightDrag;
+    if (m_pDoc == nullptr)
+        return;
+    m_pDoc->CommitUndoGroup();
+    if (bDragged && m_pDoc->GetSelectionCount() > 0)
+        ShowNameLabel(true, x, y);
 }
 
 void CQoremuView::OnMButtonDown(int x, int y, unsigned /*nFlags*/)
@@ -729,6 +725,10 @@ void CQoremuView::OnRButtonDblClk(int x, int y, unsigned /*nFlags*/)
 
 void CQoremuView::OnMouseMove(int x, int y, unsigned nFlags)
 {
+    // The name label goes when the mouse leaves the press point's neighbourhood or drags.
+    if ((nFlags & (VIEW_LBUTTON | VIEW_RBUTTON | VIEW_MBUTTON)) != 0 ||
+        std::abs(x - m_anLeftPress[0]) > 10 || std::abs(y - m_anLeftPress[1]) > 10)
+        ShowNameLabel(false, x, y);
     const int nPrevX = m_anMouse[0], nPrevY = m_anMouse[1];
     m_anMouse[0] = x;
     m_anMouse[1] = y;
@@ -739,7 +739,10 @@ void CQoremuView::OnMouseMove(int x, int y, unsigned nFlags)
         // Drag zoom: rightwards or upwards brings the eye nearer.
         const int dx = x - nPrevX, dy = nPrevY - y;
         const bool bNearer = std::abs(dx) >= std::abs(dy) ? dx > 0 : dy > 0;
-        ZoomStep(bNearer ? 120 : -120, 0.1f);
+        if ((m_nEditMode & EDIT_HEIGHT) != 0 && !m_bZoomRectOption)
+            MoveSelectionHeight(bNearer ? 120 : -120, 0.1f);
+        else
+            ZoomStep(bNearer ? 120 : -120, 0.1f);
         Redraw();
         return;
     }
@@ -763,12 +766,23 @@ void CQoremuView::OnMouseMove(int x, int y, unsigned nFlags)
 
 void CQoremuView::OnMouseWheel(int nDelta, unsigned /*nFlags*/)
 {
-    ZoomStep(nDelta, 1.0f);
+    if ((m_nEditMode & EDIT_HEIGHT) != 0 && !m_bZoomRectOption)
+        MoveSelectionHeight(nDelta, 1.0f);
+    else
+        ZoomStep(nDelta, 1.0f);
     Redraw();
 }
 
-void CQoremuView::OnKeyDown(EViewKey key)
+void CQoremuView::OnKeyDown(EViewKey key, unsigned nFlags)
 {
+    const bool bArrow =
+        key == VIEW_KEY_UP || key == VIEW_KEY_DOWN || key == VIEW_KEY_LEFT || key == VIEW_KEY_RIGHT;
+    if (bArrow && (nFlags & VIEW_SHIFT) != 0)
+    {
+        StepSelectionOnGrid(key);
+        Redraw();
+        return;
+    }
     switch (key)
     {
     case VIEW_KEY_UP:
@@ -780,6 +794,14 @@ void CQoremuView::OnKeyDown(EViewKey key)
     case VIEW_KEY_ESCAPE:
         m_bZoomRectOption = false;
         m_bRubberBand = false;
+        if (m_pDoc != nullptr)
+        {
+            m_pDoc->ClearSelection();
+            m_pDoc->ClearRangeSources();
+            m_pDoc->ClearOrderList();
+        }
+        m_nRangeState = 0;
+        m_nEditMode &= ~EDIT_CONNECT_BITS;
         break;
     case VIEW_KEY_F2:
         EnterFullScreen();
@@ -795,9 +817,12 @@ void CQoremuView::OnKeyDown(EViewKey key)
         if (m_pDoc != nullptr)
             m_pDoc->ToggleSimulation();
         return;
+    case VIEW_KEY_DELETE:
+        if ((m_nEditMode & EDIT_CONNECT) != 0)
+            return;
+        break;
     case VIEW_KEY_SPACE:
     case VIEW_KEY_Q:
-    case VIEW_KEY_DELETE:
         break;
     case VIEW_KEY_ADD:
         if (!IsFullScreen())

@@ -2,6 +2,7 @@
 
 #include "document/QoremuDoc.h"
 #include "platform/Messages.h"
+#include "views/qt/DeviceNameWnd.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -37,6 +38,10 @@ EViewKey ViewKey(int nKey)
         return VIEW_KEY_UP;
     case Qt::Key_Down:
         return VIEW_KEY_DOWN;
+    case Qt::Key_Left:
+        return VIEW_KEY_LEFT;
+    case Qt::Key_Right:
+        return VIEW_KEY_RIGHT;
     case Qt::Key_Escape:
         return VIEW_KEY_ESCAPE;
     case Qt::Key_F2:
@@ -87,12 +92,20 @@ CModelGLWidget::CModelGLWidget(CQoremuDoc* pDoc, QWidget* pParent)
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(false);
     m_pView->SetWindow(this);
+    m_pNameWnd = new CDeviceNameWnd(this);
+    m_pView->SetNameLabel(m_pNameWnd);
     m_pView->OnUpdate();
 }
 
 CModelGLWidget::~CModelGLWidget()
 {
     m_pView->SetWindow(nullptr);
+    m_pView->SetNameLabel(nullptr);
+}
+
+std::unique_ptr<CNameLabel> CModelGLWidget::CreateNameLabel()
+{
+    return std::make_unique<CDeviceNameWnd>(this);
 }
 
 QSurfaceFormat CModelGLWidget::DefaultFormat()
@@ -285,6 +298,9 @@ void CModelGLWidget::keyPressEvent(QKeyEvent* pEvent)
                 QOpenGLWidget::keyPressEvent(pEvent);
                 return;
             }
-            m_pView->OnKeyDown(key);
+            unsigned nFlags = 0;
+            if (pEvent->modifiers() & Qt::ShiftModifier)
+                nFlags |= VIEW_SHIFT;
+            m_pView->OnKeyDown(key, nFlags);
         });
 }

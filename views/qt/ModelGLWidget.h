@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class CDeviceNameWnd;
 class CQoremuDoc;
 
 // Hosts a model view in a compatibility-profile OpenGL widget: forwards size, paint, mouse,
@@ -20,6 +21,7 @@ public:
 
     CQoremuView& GetView() { return *m_pView; }
     CQoremuDoc* GetDocument() const { return m_pView->GetDocument(); }
+    CDeviceNameWnd* GetNameWindow() const { return m_pNameWnd; }
 
     // The colour the view clears to, components 0..1.
     void SetBackground(float fRed, float fGreen, float fBlue);
@@ -40,6 +42,7 @@ public:
     void EnterFullScreen() override;
     bool IsFullScreen() const override;
     bool EditNavigation(SNavigationParameters& params, const std::string& strUnit) override;
+    std::unique_ptr<CNameLabel> CreateNameLabel() override;
 
 signals:
     void titleChanged(const QString& strTitle);
@@ -57,4 +60,5 @@ protected:
 
 private:
     std::unique_ptr<CQoremuView> m_pView;
+    CDeviceNameWnd* m_pNameWnd = nullptr; // a child, owned by Qt
 };

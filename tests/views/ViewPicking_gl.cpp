@@ -1,0 +1,304 @@
+#include "document/QoremuDoc.h"
+#include "elements/GL3DText.h"
+#include "elements/GLElement.h"
+#include "elements/SharedFunctions.h"
+#include "platform/DesktopOpen.h"
+#include "tests/support/GlContext.h"
+#include "views/QoremuView.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+// A flat 2 x 2 m plate centred on the element's position; counts its draws.
+void DrawPlate(CGLElement* p)
+{
+    glLoadName(static_cast<GLuint>(p->GetId()));
+    const float x = p->GetPositionX(), h = p->GetPositionZ(), y = p->GetPositionY();
+    glBegin(GL_QUADS);
+    glVertex3f(x - 1.0f, h, y - 1.0f);
+    glVertex3f(x - 1.0f, h, y + 1.0f);
+    glVertex3f(x + 1.0f, h, y + 1.0f);
+    glVertex3f(x + 1.0f, h, y - 1.0f);
+    glEnd();
+}
+
+// Each plate has an id of its own, its pick name.
+int g_nNextId = 100;
+
+class CPlate : public CGLElement
+{
+public:
+    CPlate() { m_nId = ++g_nNextId; }
+    CGLElement* Create() override { return new CPlate; }
+    void Draw(CQoremuView*) override
+    {
+        ++m_nDraws;
+        DrawPlate(this);
+    }
+    int m_nDraws = 0;
+};
+
+class CTextPlate : public CGL3DText
+{
+public:
+    CTextPlate() { m_nId = ++g_nNextId; }
+    void Draw(CQoremuView*) override { DrawPlate(this); }
+};
+
+template <class T> T* AddAt(CQoremuDoc& doc, float x, float h, float y)
+{
+    auto* p = new T;
+    p->SetPositionXY(x, y);
+    p->SetPositionZ(h);
+    doc.AddElement(p, true);
+    return p;
+}
+
+int g_nOpened = 0;
+int RecordOpen(const std::string&)
+{
+    ++g_nOpened;
+    return 0;
+}
+
+// A plan view of 64 x 64 pixels: the centre pixel looks straight down at the origin.
+class ViewPicking : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(64, 64));
+        m_View.OnSize(64, 64);
+        m_View.PaintFrame();
+    }
+    void Click(int x, int y, unsigned nFlags = 0)
+    {
+        m_View.OnLButtonDown(x, y, nFlags);
+        m_View.OnLButtonUp(x, y, nFlags);
+    }
+
+    CQoremuDoc m_Doc;
+    CQoremuView m_View{&m_Doc};
+};
+} // namespace
+
+TEST_F(ViewPicking, TheNearestHitWinsAndAmongEqualDepthsTheLaterRecord)
+{
+    AddAt<CPlate>(m_Doc, 0, 0, 0);
+    CPlate* pB = AddAt<CPlate>(m_Doc, 0, 0, 0);
+    Click(32, 32);
+    EXPECT_EQ(m_View.GetHitObject(), pB) << "equal depth: the later record";
+    EXPECT_NEAR(m_View.GetPickHeight(), 0.0, 0.02);
+    EXPECT_EQ(m_Doc.GetSelectionCount(), 0) << "a plain element is not selected by a click";
+    EXPECT_EQ(m_View.GetEditMode() & CQoremuView::EDIT_PICK, 0u);
+
+    // A plate nearer the eye wins over a later one below it.
+    CPlate* pHigh = AddAt<CPlate>(m_Doc, 0, 2, 0);
+    AddAt<CPlate>(m_Doc, 0, 0, 0);
+    Click(32, 32);
+    EXPECT_EQ(m_View.GetHitObject(), pHigh);
+    EXPECT_NEAR(m_View.GetPickHeight(), 2.0, 0.02);
+
+    for (CGLElement* p : m_Doc.GetElements())
+        p->SetPositionXY(50.0f, 50.0f);
+    Click(32, 32);
+    EXPECT_EQ(m_View.GetHitObject(), nullptr);
+}
+
+TEST_F(ViewPicking, ATextBoardIsSelectedByAClickAndOpensItsFileOnADoubleClick)
+{
+    CTextPlate* pText = AddAt<CTextPlate>(m_Doc, 0, 0, 0);
+    CPlate* pOther = AddAt<CPlate>(m_Doc, 20, 0, 20);
+    m_Doc.SelectElement(pOther);
+
+    Click(32, 32, VIEW_SHIFT);
+    EXPECT_EQ(m_Doc.GetSelectionCount(), 2) << "Shift keeps the selection";
+    Click(32, 32);
+    ASSERT_EQ(m_Doc.GetSelectionCount(), 1);
+    EXPECT_EQ(m_Doc.GetFirstSelected(), pText);
+
+    const PFN_DESKTOP_OPENER pfnPrevious = SetDesktopOpener(&RecordOpen);
+    g_nOpened = 0;
+    const std::string strFile = ::testing::TempDir() + "/board_note.txt";
+    FILE* f = std::fopen(strFile.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    pText->SetExecuteFile(strFile, 0);
+    m_View.OnLButtonDblClk(32, 32, 0);
+    EXPECT_EQ(g_nOpened, 0) << "without the execute flag nothing opens";
+    pText->SetExecuteFile(strFile, 1);
+    m_View.OnLButtonDblClk(32, 32, 0);
+    EXPECT_EQ(g_nOpened, 1);
+    SetDesktopOpener(pfnPrevious);
+    std::remove(strFile.c_str());
+
+    // In a connect mode a click keeps the hit object and selects nothing.
+    m_View.SetEditMode(m_View.GetEditMode() | CQoremuView::EDIT_CONNECT);
+    Click(1, 1);
+    EXPECT_EQ(m_View.GetHitObject(), pText);
+}
+
+TEST_F(ViewPicking, DeleteOnlyRedrawsAndInAConnectModeNotEvenThat)
+{
+    CPlate* p = AddAt<CPlate>(m_Doc, 0, 0, 0);
+    m_Doc.SelectElement(p);
+    p->m_nDraws = 0;
+    m_View.OnKeyDown(VIEW_KEY_DELETE);
+    EXPECT_EQ(p->m_nDraws, 1);
+    EXPECT_EQ(m_Doc.GetSelectionCount(), 1);
+    m_View.SetEditMode(m_View.GetEditMode() | CQoremuView::EDIT_CONNECT);
+    m_View.OnKeyDown(VIEW_KEY_DELETE);
+    EXPECT_EQ(p->m_nDraws, 1);
+    EXPECT_EQ(m_Doc.GetElements().size(), 1u);
+}
+
+TEST_F(ViewPicking, TurnsTakeTheUnlockedTopLevelSelectionInOneUndoStep)
+{
+    CPlate* pFree = AddAt<CPlate>(m_Doc, 0, 0, 0);
+    CPlate* pLocked = AddAt<CPlate>(m_Doc, 3, 0, 0);
+    CPlate* pHeld = AddAt<CPlate>(m_Doc, 6, 0, 0);
+    pLocked->SetLock(1);
+    pHeld->SetAttached(1);
+
+    struct
+    {
+        unsigned nCommand;
+        float fTurn;
+    } const aCases[] = {{32793, 90.0f}, {32794, -90.0f}, {32830, 180.0f}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nCommand);
+        for (CPlate* p : {pFree, pLocked, pHeld})
+            m_Doc.SelectElement(p);
+        ASSERT_TRUE(m_View.OnCommand(c.nCommand));
+        EXPECT_FLOAT_EQ(pFree->GetRotationZ(), c.fTurn);
+        EXPECT_FLOAT_EQ(pLocked->GetRotationZ(), 0.0f);
+        EXPECT_FLOAT_EQ(pHeld->GetRotationZ(), 0.0f);
+        ASSERT_TRUE(m_Doc.CanUndo());
+        m_Doc.Undo();
+        EXPECT_FLOAT_EQ(pFree->GetRotationZ(), 0.0f);
+    }
+}
+
+TEST(ViewEditing, ACopySnapsToTheNearerGridLineWithinHalfASpacing)
+{
+    struct
+    {
+        double dValue, dSpacing, dExpected;
+    } const aCases[] = {
+        {0.4, 1.0, 0.0},   {0.5, 1.0, 0.0}, {0.6, 1.0, 1.0}, {-0.4, 1.0, 0.0},
+        {-0.6, 1.0, -1.0}, {2.3, 0.5, 2.5}, {3.0, 1.0, 3.0}, {0.7, 0.0, 0.7},
+    };
+    for (const auto& c : aCases)
+        EXPECT_NEAR(CQoremuView::SnapToGrid(c.dValue, c.dSpacing), c.dExpected, 1e-9)
+            << c.dValue << " on " << c.dSpacing;
+}
+
+TEST_F(ViewPicking, ACopyInPlaceSnapsToTheGridAtTheNextPress)
+{
+    CPlate* p = AddAt<CPlate>(m_Doc, 2.4f, 0, 0.7f);
+    m_Doc.SetDisplayOptions(m_Doc.GetDisplayOptions() | 0x200);
+    m_Doc.SelectElement(p);
+    ASSERT_TRUE(m_View.OnCommand(32792));
+    ASSERT_EQ(m_Doc.GetElements().size(), 2u);
+    CGLElement* pCopy = m_Doc.GetFirstSelected();
+    ASSERT_NE(pCopy, p);
+    EXPECT_FLOAT_EQ(pCopy->GetPositionX(), 2.4f);
+    m_View.OnLButtonDown(10, 10, 0);
+    EXPECT_NEAR(pCopy->GetPositionX(), 2.0f, 1e-5);
+    EXPECT_NEAR(pCopy->GetPositionY(), 1.0f, 1e-5);
+    EXPECT_EQ(m_Doc.GetSelectionCount(), 1) << "the snapping press changes nothing else";
+    EXPECT_FLOAT_EQ(p->GetPositionX(), 2.4f);
+}
+
+TEST_F(ViewPicking, HeightModeRaisesByTheWheelAndShiftArrowsStepOnTheGrid)
+{
+    CPlate* p = AddAt<CPlate>(m_Doc, 1.5f, 0, -2.0f);
+    m_Doc.SelectElement(p);
+    ASSERT_TRUE(m_View.OnCommand(32845));
+    EXPECT_EQ(m_View.GetCommandState(32845).m_nCheck, 1);
+    const float fDistance = m_View.GetDistance();
+    m_View.OnMouseWheel(120, 0);
+    EXPECT_NEAR(p->GetPositionZ(), 0.2f, 1e-6);
+    m_View.OnMouseWheel(-240, 0);
+    EXPECT_NEAR(p->GetPositionZ(), 0.0f, 1e-6);
+    m_View.OnLButtonDown(10, 10, VIEW_SHIFT);
+    m_View.OnRButtonDown(10, 10, VIEW_SHIFT);
+    m_View.OnMouseMove(20, 10, VIEW_LBUTTON | VIEW_RBUTTON);
+    EXPECT_NEAR(p->GetPositionZ(), 0.02f, 1e-6) << "a drag step";
+    EXPECT_FLOAT_EQ(m_View.GetDistance(), fDistance) << "the eye stays";
+    m_View.OnRButtonUp(20, 10, 0);
+    m_View.OnLButtonUp(20, 10, 0);
+
+    m_Doc.SelectElement(p);
+    struct
+    {
+        EViewKey key;
+        float fX, fY;
+    } const aSteps[] = {
+        {VIEW_KEY_LEFT, 1.0f, -2.0f},
+        {VIEW_KEY_LEFT, 0.0f, -2.0f}, // strictly below a value on a
+                                      // line
+        {VIEW_KEY_RIGHT, 1.0f, -2.0f},
+        {VIEW_KEY_UP, 1.0f, -3.0f},
+        {VIEW_KEY_DOWN, 1.0f, -2.0f},
+    };
+    for (const auto& s : aSteps)
+    {
+        m_View.OnKeyDown(s.key, VIEW_SHIFT);
+        EXPECT_FLOAT_EQ(p->GetPositionX(), s.fX);
+        EXPECT_FLOAT_EQ(p->GetPositionY(), s.fY);
+    }
+}
+
+TEST_F(ViewPicking, EscapeClearsSelectionRangeSourcesOrderListAndConnectBits)
+{
+    CPlate* pA = AddAt<CPlate>(m_Doc, 0, 0, 0);
+    CPlate* pB = AddAt<CPlate>(m_Doc, 3, 0, 0);
+    m_Doc.SelectElement(pA);
+    m_Doc.MoveSelectionToRangeSources();
+    m_Doc.SelectElement(pB);
+    m_Doc.AddToOrderList(pA);
+    m_View.SetEditMode(m_View.GetEditMode() | 0x2 | 0x800 | CQoremuView::EDIT_HEIGHT);
+    m_View.OnKeyDown(VIEW_KEY_ESCAPE);
+    EXPECT_EQ(m_Doc.GetSelectionCount(), 0);
+    EXPECT_TRUE(m_Doc.GetRangeSources().empty());
+    EXPECT_EQ(m_View.GetEditMode() & CQoremuView::EDIT_CONNECT_BITS, 0u);
+    EXPECT_NE(m_View.GetEditMode() & CQoremuView::EDIT_HEIGHT, 0u);
+}
+
+TEST_F(ViewPicking, LayerAndOptionTogglesShowTheirCheckMarks)
+{
+    struct
+    {
+        unsigned nCommand;
+        bool bInitially;
+    } const aCases[] = {{32908, true},  {33256, true},  {33932, false}, {32999, false},
+                        {32899, false}, {32989, false}, {32843, false}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nCommand);
+        EXPECT_EQ(m_View.GetCommandState(c.nCommand).m_nCheck, c.bInitially ? 1 : 0);
+        ASSERT_TRUE(m_View.OnCommand(c.nCommand));
+        EXPECT_EQ(m_View.GetCommandState(c.nCommand).m_nCheck, c.bInitially ? 0 : 1);
+    }
+    EXPECT_EQ(m_Doc.GetActiveLayers() & 0x81u, 0u) << "the view's layers become the document's";
+    EXPECT_EQ(m_Doc.GetDisplayOptions() & 0x208u, 0x208u);
+}
+
+TEST_F(ViewPicking, AParameterEditIsCommittedByTheNextPress)
+{
+    CPlate* p = AddAt<CPlate>(m_Doc, 0, 0, 0);
+    m_Doc.SelectElement(p);
+    ASSERT_TRUE(m_View.OnCommand(33815));
+    EXPECT_NE(m_View.GetEditMode() & CQoremuView::EDIT_WAITING, 0u);
+    EXPECT_FALSE(m_Doc.CanUndo());
+    GetSetShapeValue(1, 1, 3.5f, p); // the edit a dialog makes
+    m_View.OnLButtonDown(5, 5, 0);
+    EXPECT_TRUE(m_Doc.CanUndo());
+    EXPECT_EQ(m_View.GetEditMode() & CQoremuView::EDIT_WAITING, 0u);
+    EXPECT_EQ(m_Doc.GetSelectionCount(), 1) << "the committing press selects nothing new";
+}

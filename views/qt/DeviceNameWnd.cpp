@@ -1,0 +1,92 @@
+#include "views/qt/DeviceNameWnd.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace
+{
+// The pop-up stands off the requested point by half a cursor each way.
+constexpr int kCursorSize = 32;
+} // namespace
+
+CDeviceNameWnd::CDeviceNameWnd(QWidget* pParent) : QWidget(pParent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setEnabled(false);
+    hide();
+    QFont font;
+    font.setFamilies({"SimSun", "Noto Sans CJK SC", "DejaVu Sans"});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    font.setWeight(QFont::Normal);
+    setFont(font); // measures and paints
+    m_ShowTimer.setSingleShot(true);
+    m_CloseTimer.setSingleShot(true);
+    connect(&m_ShowTimer, &QTimer::timeout, this, [this] { OnShowTimer(); });
+    connect(&m_CloseTimer, &QTimer::timeout, this, [this] { Close(); });
+}
+
+bool CDeviceNameWnd::Show(int x, int y, const std::string& strText)
+{
+    if (strText.empty())
+        return false;
+    Hide();
+    m_strText = QString::fromStdString(strText);
+    const QFontMetrics metrics = fontMetrics();
+    const int nWidth = metrics.horizontalAdvance(m_strText) + metrics.averageCharWidth();
+    const int nHeight = metrics.height() + metrics.height() / 4;
+    setGeometry(x + kCursorSize / 2, y + kCursorSize / 2, nWidth, nHeight);
+    m_ShowTimer.start(kShowDelayMs);
+    m_bPending = true;
+    m_bActive = true;
+    return true;
+}
+
+void CDeviceNameWnd::OnShowTimer()
+{
+    if (!m_bPending)
+        return;
+    m_bPending = false;
+    if (!m_bStay)
+        m_CloseTimer.start(static_cast<int>(m_fCloseDelay * 1000.0f));
+    m_bVisible = true;
+    raise();
+    show();
+    update();
+}
+
+void CDeviceNameWnd::Close()
+{
+    if (!m_bVisible)
+        return;
+    m_bVisible = false;
+    m_bActive = false;
+    hide();
+    if (parentWidget() != nullptr)
+        parentWidget()->update();
+}
+
+bool CDeviceNameWnd::Hide()
+{
+    if (!m_bActive)
+        return true;
+    m_bActive = false;
+    m_ShowTimer.stop();
+    m_CloseTimer.stop();
+    m_bPending = false;
+    m_bVisible = false;
+    hide();
+    if (parentWidget() != nullptr)
+        parentWidget()->update();
+    return true;
+}
+
+void CDeviceNameWnd::paintEvent(QPaintEvent* /*pEvent*/)
+{
+    QPainter painter(this);
+    const QColor background = m_nColorMode == 1 ? QColor(225, 225, 238) : QColor(238, 205, 119);
+    painter.fillRect(rect(), background);
+    painter.setPen(Qt::black);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.drawText(rect(), Qt::AlignHCenter | Qt::AlignVCenter, m_strText);
+}
