@@ -50,7 +50,7 @@ public:
     ~CBoxStorage()
     {
         while (m_pFirst != nullptr)
-            ::operator delete (Take(), sizeof(CGLBox), std::align_val_t{alignof(CGLBox)});
+            ::operator delete (Take(), std::align_val_t{alignof(CGLBox)});
     }
     void* Take()
     {
@@ -147,7 +147,7 @@ void CGLBox::operator delete(void* p, std::size_t nSize, std::align_val_t nAlign
         return;
     if (KEEP_STORAGE && nSize == sizeof(CGLBox) && t_BoxStorage.Keep(p))
         return;
-    ::operator delete(p, nSize, nAlign);
+    ::operator delete(p, nAlign);
 }
 
 CGLBox::~CGLBox()
