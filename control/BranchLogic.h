@@ -27,6 +27,8 @@ public:
 
     // Whether the first-branch list is in use; a list not in use is never asked.
     bool IsFirstInUse() const { return m_bUseFirstRules != 0; }
+    // What a step about to ask IsFirstInUse fetches ahead.
+    const void* PrefetchAddress() const { return &m_bUseFirstRules; }
     void SetFirstInUse(bool bUse) { m_bUseFirstRules = bUse ? 1 : 0; }
 
     // Each makes the load the current one; an empty list gives false.

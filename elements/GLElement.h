@@ -1022,6 +1022,13 @@ public:
     int m_bAttached = 0;
     float m_fPositionX = 0.0f, m_fPositionZ = 0.0f, m_fPositionY = 0.0f; // m; Z is height
     float m_fLength = 1.0f, m_fWidth = 1.0f, m_fHeight = 1.0f;           // m
+    // What the step reads of every holder in every sub-step, and of a load handed over, fills
+    // the second line.
+    CGLElement* m_pNextDevice = nullptr;
+    CElementList m_WorkList;
+    CElementList m_WorkList2;
+    int m_bPower = 1;
+    float m_fSpeed = 0.0f; // m/s
     int m_nExtra1 = 0;
     int m_nExtra2 = 0;
     float m_fRotationX = 0.0f, m_fRotationZ = 0.0f, m_fRotationY = 0.0f; // degrees
@@ -1055,7 +1062,6 @@ public:
     bool m_bDrawnInFrame = false;
     CTEVRADeviceInfo* m_pExtraObject = nullptr; // owned
     unsigned int m_nLayers = 1;
-    int m_bPower = 1;
     int m_nFloor = 0; // 0-based
     int m_nForm = 0;
     float m_fScale = 1.0f;
@@ -1063,14 +1069,12 @@ public:
     float m_fSavedFloat = 0.0f;
     float m_fCycleTime = 0.0f; // s
     int m_nSavedWord2 = 0;
-    float m_fSpeed = 0.0f; // m/s
     int m_nSavedWord3 = 0;
     int m_bLock = 0;
     CGLElement* m_pParentDevice = nullptr;
     int m_nId = 1;
     int m_nPreviousId = 1;
     CGLElement* m_pBranchNextDevice = nullptr;
-    CGLElement* m_pNextDevice = nullptr;
     CGLElement* m_pPreviousDevice = nullptr;
     CGLElement* m_pPreviousDevice2 = nullptr;
     CGLElement* m_pPreviousDevice3 = nullptr;
@@ -1080,8 +1084,6 @@ public:
     CGLElement* m_pPreviousBranchDevice2 = nullptr;
 
     // ---- Lists, maps and owned records ----
-    CElementList m_WorkList;
-    CElementList m_WorkList2;
     CElementList m_ChildList;
     CElementList m_TargetList;
     CElementList m_SourceList;

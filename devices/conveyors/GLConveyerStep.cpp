@@ -56,8 +56,8 @@ int CGLConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/)
 }
 
 // Stage 0: the fields the sub-step reads (the document fetched the first line, position and
-// length, before); stage 1: the work list; stage 2: the line of each load the step reads and
-// writes.
+// length, before); stage 1: the work list and the branch rules the head load asks; stage 2: the
+// line of each load the step reads and writes.
 void CGLConveyer::PrefetchStep(int nStage)
 {
     switch (nStage)
@@ -72,7 +72,10 @@ void CGLConveyer::PrefetchStep(int nStage)
         break;
     case 1:
         if (!m_WorkList.empty())
+        {
             __builtin_prefetch(m_WorkList.data());
+            __builtin_prefetch(m_pBranchLogic->PrefetchAddress());
+        }
         break;
     default:
         for (CGLElement* pLoad : m_WorkList)

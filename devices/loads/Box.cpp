@@ -28,6 +28,60 @@ enum : int
     BOX_VERSION = BOX_V6,
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool KEEP_STORAGE = false; // the sanitizer must see every box freed
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool KEEP_STORAGE = false;
+#else
+constexpr bool KEEP_STORAGE = true;
+#endif
+#else
+constexpr bool KEEP_STORAGE = true;
+#endif
+
+// The storage of absorbed boxes, one list per thread, each block linked through its first
+// bytes. Bounded, so a model that once held many boxes gives the rest back to the heap.
+class CBoxStorage
+{
+public:
+    static constexpr std::size_t MAX_KEPT = 4096;
+
+    ~CBoxStorage()
+    {
+        while (m_pFirst != nullptr)
+            ::operator delete (Take(), std::align_val_t{alignof(CGLBox)});
+    }
+    void* Take()
+    {
+        SBlock* p = m_pFirst;
+        if (p != nullptr)
+        {
+            m_pFirst = p->pNext;
+            --m_nKept;
+        }
+        return p;
+    }
+    bool Keep(void* p)
+    {
+        if (m_nKept == MAX_KEPT)
+            return false;
+        m_pFirst = ::new (p) SBlock{m_pFirst};
+        ++m_nKept;
+        return true;
+    }
+
+private:
+    struct SBlock
+    {
+        SBlock* pNext;
+    };
+    SBlock* m_pFirst = nullptr;
+    std::size_t m_nKept = 0;
+};
+
+thread_local CBoxStorage t_BoxStorage;
+
 // Pillow and second-solid forms travel as 1000 and 1001 in the element record.
 constexpr int FORM_STORED_3 = 1000;
 constexpr int FORM_STORED_4 = 1001;
@@ -77,6 +131,23 @@ CGLBox::CGLBox(float x, float fHeight, float y, const std::string& strName,
     m_fColor1G = g;
     m_fColor1B = b;
     m_pParentDevice = pParent;
+}
+
+void* CGLBox::operator new(std::size_t nSize, std::align_val_t nAlign)
+{
+    if (KEEP_STORAGE && nSize == sizeof(CGLBox))
+        if (void* p = t_BoxStorage.Take())
+            return p;
+    return ::operator new(nSize, nAlign);
+}
+
+void CGLBox::operator delete(void* p, std::size_t nSize, std::align_val_t nAlign) noexcept
+{
+    if (p == nullptr)
+        return;
+    if (KEEP_STORAGE && nSize == sizeof(CGLBox) && t_BoxStorage.Keep(p))
+        return;
+    ::operator delete(p, nAlign);
 }
 
 CGLBox::~CGLBox()

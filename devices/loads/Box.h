@@ -2,6 +2,8 @@
 
 #include "elements/BASEWork.h"
 
+#include <cstddef>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,11 @@ public:
            const std::string& strBarCode, int nId, float fLength, float fBoxHeight, float fWidth,
            float r, float g, float b, CGLElement* pParent);
     ~CGLBox() override;
+
+    // Boxes are made and absorbed all through a run: the storage of an absorbed box is kept for
+    // the next one instead of going back to the heap.
+    static void* operator new(std::size_t nSize, std::align_val_t nAlign);
+    static void operator delete(void* p, std::size_t nSize, std::align_val_t nAlign) noexcept;
 
     // Archive, life cycle and drawing
     void Serialize(CArchive& ar) override;
