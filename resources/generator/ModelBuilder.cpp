@@ -6,6 +6,7 @@
 #include "devices/conveyors/GLTurnCurveConveyer.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/storage/GLRack.h"
+#include "devices/storage/GLStock.h"
 #include "document/DocumentSettings.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
@@ -295,6 +296,38 @@ void BuildRackLineModel(CQoremuDoc& doc)
     pRack->RebuildGeometry();
     pRack->UpdatePlateGeometry();
     b.Connect(pConveyor, pRack);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+void BuildStockLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", 0.0f, 0.0f);
+    b.Set(pSource, "PositionX", -3.0 - pSource->GetLength());
+    b.Set(pSource, "PositionY", -pSource->GetWidth() / 2.0f);
+    b.Set(pSource, "Interval", 2.0);
+    b.Set(pSource, "Length", 0.4);
+    b.Set(pSource, "Width", 0.3);
+    b.Set(pSource, "Height", 0.25);
+    CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -1.5f, 0.0f);
+    b.Set(pConveyor, "Length", 3.0);
+    b.Set(pConveyor, "Width", 0.5);
+    b.Set(pConveyor, "Speed", 0.8);
+    b.Connect(pSource, pConveyor);
+    auto* pStock = static_cast<CGLStock*>(b.Create("CGLStock", "STOCK_", 5.0f, 0.0f));
+    b.Set(pStock, "Length", 10.0);
+    b.Set(pStock, "Width", 6.0);
+    b.Set(pStock, "RackSpanCount", 1.0);
+    b.Set(pStock, "RackSpanCellCount", 2.0);
+    b.Set(pStock, "RackLevelCount", 2.0);
+    pStock->SetRackBayCount(2);
+    for (int i = 0; i < 3; ++i)
+        if (AddRackToStock(pStock) == nullptr)
+            throw CModelBuildError("the stock refused a rack");
+    b.Connect(pConveyor, pStock);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }
