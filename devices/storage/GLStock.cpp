@@ -639,40 +639,32 @@ int CGLStock::FindNextCell(CRackCellCursor& cursor)
     return 0;
 }
 
-int CGLStock::FindEmptyCell(int* pBank, int* pBay, int* pLevel)
+// The first rack whose operation finds a cell answers, with its bank.
+int CGLStock::FirstRackCell(int (CGLRack::*find)(int*, int*), int* pBank, int* pBay, int* pLevel)
 {
     for (CGLElement* p : m_WorkList)
         if (CGLRack* pRack = AsRack(p))
-            if (const int n = pRack->FindEmptyCell(pBay, pLevel); n != 0)
+            if (const int n = (pRack->*find)(pBay, pLevel); n != 0)
             {
                 *pBank = pRack->GetBank();
                 return n;
             }
     return 0;
+}
+
+int CGLStock::FindEmptyCell(int* pBank, int* pBay, int* pLevel)
+{
+    return FirstRackCell(&CGLRack::FindEmptyCell, pBank, pBay, pLevel);
 }
 
 int CGLStock::FindAndReserveEmptyCell(int* pBank, int* pBay, int* pLevel)
 {
-    for (CGLElement* p : m_WorkList)
-        if (CGLRack* pRack = AsRack(p))
-            if (const int n = pRack->FindAndReserveEmptyCell(pBay, pLevel); n != 0)
-            {
-                *pBank = pRack->GetBank();
-                return n;
-            }
-    return 0;
+    return FirstRackCell(&CGLRack::FindAndReserveEmptyCell, pBank, pBay, pLevel);
 }
 
 int CGLStock::GetFirstCellAddress(int* pBank, int* pBay, int* pLevel)
 {
-    for (CGLElement* p : m_WorkList)
-        if (CGLRack* pRack = AsRack(p))
-            if (const int n = pRack->GetFirstCellAddress(pBay, pLevel); n != 0)
-            {
-                *pBank = pRack->GetBank();
-                return n;
-            }
-    return 0;
+    return FirstRackCell(&CGLRack::GetFirstCellAddress, pBank, pBay, pLevel);
 }
 
 bool CGLStock::FindEmptyCellInRacks(int* pBank, int* pBay, int* pLevel, int nMode)

@@ -232,9 +232,11 @@ public:
     void SetRackSlopeHeight(float f) { m_fRackSlopeHeight = f; }
     int GetShowLoads() const { return m_bShowLoads; }
     int GetLastRackNumber() const { return m_nLastRackNumber; }
+    int GetBayCountOfLayout() const { return m_nBayCount; }
     const std::vector<std::string>& GetNameList() const { return m_NameList; }
 
 protected:
+    int FirstRackCell(int (CGLRack::*find)(int*, int*), int* pBank, int* pBay, int* pLevel);
     CGLElement* FindJobManagerOf(const std::string& strConnection) const;
     // A job request for the cell (location "%02d-%02d-%02d", count 1, the stock's group).
     CJobInfo* NewCellJob(CGLElement* pLoad, int nBank, int nBay, int nLevel) const;

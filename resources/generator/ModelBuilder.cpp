@@ -265,13 +265,14 @@ void BuildMergeLineModel(CQoremuDoc& doc)
     doc.SetModifiedFlag(false);
 }
 
-// ---- The rack line ----
+// ---- The rack and stock lines ----
 
-void BuildRackLineModel(CQoremuDoc& doc)
+namespace
 {
-    CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(16.0, 10.0, 0.45f, 0.45f, 0.42f, 1.0);
+// A part source making a box every 2 s onto a straight conveyor of 3 m ending at x = 0; the
+// conveyor.
+CGLElement* AddFeedLine(CModelBuilder& b)
+{
     CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", 0.0f, 0.0f);
     b.Set(pSource, "PositionX", -3.0 - pSource->GetLength());
     b.Set(pSource, "PositionY", -pSource->GetWidth() / 2.0f);
@@ -284,6 +285,16 @@ void BuildRackLineModel(CQoremuDoc& doc)
     b.Set(pConveyor, "Width", 0.5);
     b.Set(pConveyor, "Speed", 0.8);
     b.Connect(pSource, pConveyor);
+    return pConveyor;
+}
+} // namespace
+
+void BuildRackLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(16.0, 10.0, 0.45f, 0.45f, 0.42f, 1.0);
+    CGLElement* pConveyor = AddFeedLine(b);
     auto* pRack = static_cast<CGLRack*>(b.Create("CGLRack", "RACK_", 0.5f, 1.0f));
     b.Set(pRack, "BayCount", 4.0);
     b.Set(pRack, "LevelCount", 2.0);
@@ -305,18 +316,7 @@ void BuildStockLineModel(CQoremuDoc& doc)
     CModelBuilder b(doc);
     doc.SetCurrentFloor(0);
     b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
-    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", 0.0f, 0.0f);
-    b.Set(pSource, "PositionX", -3.0 - pSource->GetLength());
-    b.Set(pSource, "PositionY", -pSource->GetWidth() / 2.0f);
-    b.Set(pSource, "Interval", 2.0);
-    b.Set(pSource, "Length", 0.4);
-    b.Set(pSource, "Width", 0.3);
-    b.Set(pSource, "Height", 0.25);
-    CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -1.5f, 0.0f);
-    b.Set(pConveyor, "Length", 3.0);
-    b.Set(pConveyor, "Width", 0.5);
-    b.Set(pConveyor, "Speed", 0.8);
-    b.Connect(pSource, pConveyor);
+    CGLElement* pConveyor = AddFeedLine(b);
     auto* pStock = static_cast<CGLStock*>(b.Create("CGLStock", "STOCK_", 5.0f, 0.0f));
     b.Set(pStock, "Length", 10.0);
     b.Set(pStock, "Width", 6.0);

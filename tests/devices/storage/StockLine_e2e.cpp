@@ -4,8 +4,8 @@
 #include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
-#include "resources/generator/ModelBuilder.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/devices/storage/LineTestKit.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -29,26 +29,13 @@ public:
     std::vector<std::string> m_Locations;
 };
 
-template <class T> T* FindOfClass(CQoremuDoc& doc, const std::string& strPrefix)
-{
-    for (int i = 1; i < 10; ++i)
-        if (auto* p = dynamic_cast<T*>(doc.FindElement(CGLElement::NumberedName(strPrefix, i))))
-            return p;
-    return nullptr;
-}
 } // namespace
 
 TEST(StockLineRun, BoxesGoToTheCellsTheStockChoosesThenTheConveyorHolds)
 {
-    std::vector<std::uint8_t> bytes;
-    {
-        CQoremuDoc built;
-        BuildStockLineModel(built);
-        bytes = MakeModelBytes(built);
-    }
     CQoremuDoc doc;
-    std::string strError;
-    ASSERT_TRUE(ReadModelBytes(doc, bytes, &strError)) << strError;
+    ReadBuiltModel(doc, BuildStockLineModel);
+    ASSERT_FALSE(HasFatalFailure());
     auto* pStock = FindOfClass<CGLStock>(doc, "STOCK_");
     auto* pConveyor = FindOfClass<CGLConveyer>(doc, "STRAIGHT_CONVEYER_");
     ASSERT_NE(pStock, nullptr);

@@ -395,6 +395,58 @@ TEST_F(StockTest, RecordKeepsSettingsAndPendingReports)
         delete p;
 }
 
+// Versions 19 and 17: the fields up to that version, with the dropped word of versions below 20.
+TEST_F(StockTest, OlderRecordsKeepTheirDefaultsAndTheirOwnReadings)
+{
+    for (int nVersion : {19, 17})
+    {
+        CStockRecordWriter old;
+        old.SetShowMark1(0);
+        old.m_fields = [nVersion](CArchive& ar)
+        {
+            ar << std::int32_t{nVersion};
+            for (float f : {9.0f, 0.02f, 7.0f, 1.0f, 1.0f, 1.0f})
+                ar << f;
+            for (std::int32_t n : {0, 0, 99, 2, 5, 3, 10})
+                ar << n; // last rack, area, the dropped word, spans, cells, levels, bays
+            for (float f : {1.2f, 1.1f, 1.1f, 2.2f, 0.05f, 0.3f, 1.0f})
+                ar << f;
+            for (std::int32_t n : {3, 4, 3, 1})
+                ar << n;
+            ar << std::string("G");
+            ar.WriteObjectList(std::vector<CObject*>{});
+            ar << std::int32_t{0} << 5.0f;
+            for (std::int32_t n : {1, 0, 0, 0, 12, 0, 0, 1, 1})
+                ar << n;
+            ar << std::string("P");
+            for (std::int32_t n : {0, 0, 17})
+                ar << n;
+            if (nVersion >= 18)
+                ar << std::int32_t{1};
+            if (nVersion >= 19)
+            {
+                for (int k = 0; k < 8; ++k)
+                    ar << 0.0;
+                ar << std::int32_t{7};
+                ar << std::string("AREA");
+                ar << std::int32_t{0};
+            }
+        };
+        CArchive out;
+        out.WriteObject(&old);
+        CArchive in(out.GetBuffer());
+        std::unique_ptr<CGLStock> pRead(
+            static_cast<CGLStock*>(in.ReadObject(RUNTIME_CLASS(CGLStock))));
+        ASSERT_NE(pRead, nullptr) << nVersion;
+        EXPECT_EQ(pRead->GetBayCountOfLayout(), 10) << nVersion; // read after the dropped word
+        EXPECT_FLOAT_EQ(pRead->GetRackLength(), 1.2f);
+        EXPECT_EQ(pRead->GetLocationPrefix(), "P");
+        EXPECT_EQ(pRead->GetRackDepthCount(), 6);
+        EXPECT_EQ(pRead->GetFlowRackBarrier(), 0);
+        EXPECT_EQ(pRead->GetShowLoads(), nVersion >= 18 ? 1 : 0) << nVersion;
+    }
+}
+
 TEST(CGLStockDefaults, MissingSectionIsWrittenAndTheDeleteTimeIsWhole)
 {
     CTempFolder folder;
