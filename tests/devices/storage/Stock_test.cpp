@@ -382,7 +382,6 @@ TEST_F(StockTest, RecordKeepsSettingsAndPendingReports)
     EXPECT_EQ(pRead->GetJobRequestGrp(), "G1");
     ASSERT_EQ(pRead->GetMessageList().size(), 3u);
     EXPECT_EQ(pRead->GetMessageList()[2]->GetIntParam("Bay"), 3);
-    pRead->GetWorkList().clear(); // the racks are the document's
 
     // A newer record is an archive error.
     CStockRecordWriter newer;
