@@ -2,6 +2,7 @@
 #include "devices/storage/GLRack.h"
 
 #include "data/LabelRecords.h"
+#include "devices/storage/GLStock.h"
 #include "devices/storage/VirtualZaikoInfo.h"
 #include "elements/BASEWork.h"
 #include "elements/ElementDocServices.h"
@@ -19,18 +20,10 @@ IMPLEMENT_SERIAL(CGLRack, CGLElement, VERSIONABLE_SCHEMA | 1)
 void RegisterStorageClasses(CRuntimeRegistry& reg)
 {
     reg.Add<CGLRack>();
+    reg.Add<CGLStock>();
     reg.Add<CVirtualZaikoInfo>();
     reg.Add<CZaikoTable>();
 }
-
-namespace
-{
-const CRuntimeClass* StockClass()
-{
-    static const CRuntimeClass* const s_pClass = CRuntimeRegistry::Global().Find("CGLStock");
-    return s_pClass;
-}
-} // namespace
 
 CGLRack::CGLRack()
 {
@@ -47,9 +40,22 @@ CGLRack::CGLRack(float x, float fHeight, float y, const std::string& strName, in
     m_strName = strName;
     m_nId = nNumber;
     SetDocument(pDocument);
-    // The stock's rack cell sizes, counts and rows are asked of CGLStock; a rack made alone
+    // A rack of a stock takes the stock's rack cell sizes, counts and rows; a rack made alone
     // keeps its own settings. Either way it gets its levels, spans and plates.
     m_pParentDevice = pStock;
+    if (const CGLStock* p = GetStock())
+    {
+        m_fCellLength = p->GetRackLength();
+        m_fCellHeight = p->GetRackHeight();
+        m_fCellWidth = p->GetRackWidth();
+        m_fRackSeparation = p->GetRackSeparation();
+        m_fRackBarDiameter = p->GetRackBarDiameter();
+        m_fRackCount = p->GetRackScale();
+        m_nSpanCount = p->GetRackSpanCount();
+        m_nSpanCellCount = p->GetRackSpanCellCount();
+        m_nLevelCount = p->GetRackLevelCount();
+        m_nBayCount = p->GetRackBayCount();
+    }
     ValidateDimensions();
     RebuildCells();
     SetAllCellColors(m_fColor3R, m_fColor3G, m_fColor3B);
@@ -58,8 +64,34 @@ CGLRack::CGLRack(float x, float fHeight, float y, const std::string& strName, in
     UpdateLocalMatrix();
 }
 
+// The load leaves the document after everything it holds.
+void CGLRack::RemoveHeldTree(CGLElement* pLoad)
+{
+    if (pLoad == nullptr)
+        return;
+    for (CElementList* pList : {&pLoad->GetWorkList(), &pLoad->GetWorkList2()})
+    {
+        CElementList held;
+        held.swap(*pList);
+        for (CGLElement* p : held)
+            RemoveHeldTree(p);
+    }
+    pLoad->SetParentLink(nullptr);
+    m_pDocument->RemoveElement(pLoad, 1);
+}
+
 CGLRack::~CGLRack()
 {
+    // A rack removed on its own (not with the selection, which takes its loads first) takes
+    // the loads still in its cells out of the document with it; while the document closes
+    // they go with everything else.
+    if (m_pDocument != nullptr && !m_pDocument->IsClosing())
+    {
+        CElementList loads;
+        loads.swap(m_WorkList);
+        for (CGLElement* p : loads)
+            RemoveHeldTree(p);
+    }
     for (CObject* p : m_OwnedObjects)
         delete p;
     m_OwnedObjects.clear();
@@ -781,29 +813,28 @@ void CGLRack::GetCellInputPoint(int nRow, int nBay, float* pX, float* pY)
 
 // ---- Parent stock ----
 
-CGLElement* CGLRack::GetStock() const
+CGLStock* CGLRack::GetStock() const
 {
-    const CRuntimeClass* pStock = StockClass();
-    return pStock != nullptr && m_pParentDevice != nullptr && m_pParentDevice->IsKindOf(pStock)
-               ? m_pParentDevice
-               : nullptr;
+    return dynamic_cast<CGLStock*>(m_pParentDevice);
 }
 
-// The stock's modes and location prefix are asked of CGLStock; without one the modes are off
-// and the prefix is empty.
+// Without a stock the modes are off and the prefix is empty.
 bool CGLRack::IsMissingProductMode() const
 {
-    return false;
+    const CGLStock* p = GetStock();
+    return p != nullptr && p->IsMissingProductMode();
 }
 
 bool CGLRack::IsVirtualStockMode() const
 {
-    return false;
+    const CGLStock* p = GetStock();
+    return p != nullptr && p->IsVirtualStockMode();
 }
 
 std::string CGLRack::GetLocationPrefix() const
 {
-    return {};
+    const CGLStock* p = GetStock();
+    return p != nullptr ? p->GetLocationPrefix() : std::string();
 }
 
 std::string CGLRack::GetGroupName()

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class CGLStock;
 class CMissingProductInfo;
 class CVirtualZaikoInfo;
 
@@ -126,6 +127,16 @@ public:
     virtual CGLElement* FindLoadByBarCode(const CElementList* pList, const std::string& strCode);
     int FindCellOfLoad(CGLElement* pLoad) const;
     virtual int GetCellState(int nBay, int nLevel);
+    // State 1 without looking at loads: the cell is empty and no flag is set.
+    bool IsCellFree(int nBay, int nLevel) const
+    {
+        const int n = CellIndex(nBay, nLevel);
+        return n >= 0 && (m_CellLoads[n] == nullptr || m_CellLoads[n]->empty()) &&
+               m_CellFlags[n] == 0;
+    }
+    // A plain rack reaches every cell: storing and retrieving may start at once.
+    virtual int IsCellReadyToStore(int /*nBay*/, int /*nLevel*/) { return 1; }
+    virtual int IsCellReadyToRetrieve(int /*nBay*/, int /*nLevel*/) { return 1; }
     virtual int CountPalletsInCell(int nBay, int nLevel);
     virtual int CountPalletsInBay(int nBay);
 
@@ -223,6 +234,10 @@ public:
                             const std::string& strWarehouseCode);
     // Stock rows of every stored load, completed with the cell's location and the holding load.
     bool CollectLoadRecords(std::vector<std::vector<std::string>>& rows);
+    // "bank-bay-level" of every pallet of loose goods whose bar code (mode 0) or BatchID
+    // (mode 1) is the text, cells in index order.
+    void CollectLocationsOfLooseGoods(int nMode, const std::string& strText,
+                                      std::vector<std::string>& list);
     virtual std::string GetGroupName();
     virtual int IsGroupName(const std::string& strName);
     virtual int CollectChildren(CElementList& list);
@@ -252,6 +267,11 @@ public:
     virtual int AddBoxToCellArranged(CGLElement* pLoad, int nBay, int nLevel);
     // The aisle point of a row's bay for a walker at (x, z) of the rack frame, in the world.
     void GetAislePoint(float x, float z, int nRow, int nBay, float* pX, float* pZ);
+    // The aisle point for a walker at (x, z) heading for the bay: across where the walker is,
+    // along at the bay's centre, or at the nearer rack end when the given X lies on the far side.
+    void GetAislePointTowards(float x, float z, float* pX, float* pZ, int nBay);
+    // The racks of this rack's group in its stock, their children and attached elements.
+    void HighlightNeighbours(int bOn) override;
 
     // ---- Colours ----
     virtual void SetAllCellColors(float r, float g, float b);
@@ -328,7 +348,7 @@ public:
 
 protected:
     // The parent stock's answers; a rack without a stock has its modes off.
-    CGLElement* GetStock() const;
+    CGLStock* GetStock() const;
     bool IsMissingProductMode() const;
     bool IsVirtualStockMode() const;
     std::string GetLocationPrefix() const;
@@ -340,6 +360,7 @@ protected:
     void ReduceExpectedProducts(CGLElement* pLoad, int nBay, int nLevel);
     int MoveContents(CGLElement* pFrom, CGLElement* pInto, int nBay, int nLevel, bool bRelocate);
     void StepPalletRemovals(float fDt);
+    void RemoveHeldTree(CGLElement* pLoad);
     void DrawLoads(CQoremuView* pView);
     void DrawCellMarkers(float fSize, float fThickness, int nSides);
 

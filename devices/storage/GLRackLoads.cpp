@@ -2,6 +2,7 @@
 // the run reset.
 #include "devices/loads/Pallet.h"
 #include "devices/storage/GLRack.h"
+#include "devices/storage/GLStock.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
 
@@ -257,8 +258,9 @@ CGLElement* CGLRack::CreateAutoPallet(int nBay, int nLevel)
     pPallet->SetLength(m_fCellWidth);
     pPallet->SetWidth(m_fCellLength);
     pPallet->SetHeight(GetLevelClearHeight(nLevel));
-    // The stock's second colour is asked of CGLStock; a rack alone gives its own.
-    pPallet->SetColor1(m_fColor2R, m_fColor2G, m_fColor2B);
+    // The stock's second colour; a rack alone gives its own.
+    const CGLElement* pColour = GetStock() != nullptr ? m_pParentDevice : this;
+    pPallet->SetColor1(pColour->m_fColor2R, pColour->m_fColor2G, pColour->m_fColor2B);
     pPallet->SetLocation(m_nBank, nBay, nLevel);
     return pPallet;
 }
@@ -281,7 +283,8 @@ CGLElement* CGLRack::TakeLoadFromCell(int nBay, int nLevel)
     pList->erase(it);
     ClearTakeFlags(nBay, nLevel);
     RemoveFromWorkList(pLoad);
-    // An emptied cell of a stock is reported to CGLStock::CellEmptied.
+    if (CGLStock* pStock = GetStock(); pStock != nullptr && GetFirstLoad(pList) == nullptr)
+        pStock->CellEmptied(m_nBank, nBay, nLevel);
     return pLoad;
 }
 

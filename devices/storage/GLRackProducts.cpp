@@ -4,7 +4,9 @@
 #include "data/LabelRecords.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Pallet.h"
+#include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLRack.h"
+#include "devices/storage/GLStock.h"
 #include "devices/storage/VirtualZaikoInfo.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
@@ -323,7 +325,11 @@ CGLElement* CGLRack::PickQuantityFromCell(int nBay, int nLevel, const std::strin
         for (std::size_t i = 1; i < got.size(); ++i)
             RemoveFromDocument(got[i]);
         ClearTakeFlags(nBay, nLevel);
-        // A cell with no units left asks CGLStock::RequestReplenishment of its stock.
+        CGLStock* pStock = GetStock();
+        if (pStock != nullptr &&
+            std::none_of(pList->begin(), pList->end(),
+                         [](CGLElement* p) { return p != nullptr && LoadUnitCount(p) != 0; }))
+            pStock->RequestReplenishment(m_nBank, nBay, nLevel, strProduct);
     }
     *pTaken = nTotal;
     return pResult;
@@ -419,7 +425,8 @@ int CGLRack::AddMissingProduct(int nBay, int nLevel, const std::string& strProdu
         pInfo->m_nQuantity = nDelta;
         pList->push_back(pInfo);
     }
-    // A consumed quantity is reported to CGLStock::RequestSupplyJob of the stock.
+    if (CGLStock* pStock = GetStock(); pStock != nullptr && nDelta < 0 && nConsumed > 0)
+        pStock->RequestSupplyJob(strProduct, nConsumed, m_nBank, nBay, nLevel);
     return nConsumed;
 }
 
@@ -717,6 +724,23 @@ int CGLRack::SetFirstLoadTexts(int nBay, int nLevel, const std::string& strRoute
     return 1;
 }
 
+void CGLRack::CollectLocationsOfLooseGoods(int nMode, const std::string& strText,
+                                           std::vector<std::string>& list)
+{
+    for (const CElementList* pList : m_CellLoads)
+        if (pList != nullptr)
+            for (CGLElement* p : *pList)
+                if (auto* pPallet = dynamic_cast<CGLPalletOfBara*>(p);
+                    pPallet != nullptr &&
+                    (nMode == 1 ? pPallet->GetBatchID() : pPallet->GetBarCode()) == strText)
+                {
+                    char sz[48];
+                    std::snprintf(sz, sizeof sz, "%02d-%02d-%02d", pPallet->GetBank(),
+                                  pPallet->GetBay(), pPallet->GetLevel());
+                    list.emplace_back(sz);
+                }
+}
+
 int CGLRack::IsGroupName(const std::string& strName)
 {
     if (m_WorkList2.empty())
@@ -772,6 +796,17 @@ int CGLRack::AddBoxToCellArranged(CGLElement* pLoad, int nBay, int nLevel)
     return RegisterLoad(pLoad, nullptr, nBay, nLevel);
 }
 
+namespace
+{
+// A rack turned about the vertical axis by other than a whole turn, 0 or at least 90 degrees
+// modulo 180: its aisle lies on the other side for a walker.
+bool IsTurnedRack(float fTurn)
+{
+    const int nWhole = static_cast<int>(fTurn) % 180;
+    return std::fmod(fTurn, 360.0f) != 0.0f && (nWhole == 0 || std::abs(nWhole) >= 90);
+}
+} // namespace
+
 void CGLRack::GetAislePoint(float x, float z, int nRow, int nBay, float* pX, float* pZ)
 {
     int nLocal = GetLocalBay(nBay);
@@ -781,10 +816,7 @@ void CGLRack::GetAislePoint(float x, float z, int nRow, int nBay, float* pX, flo
         return;
     const float fAisle = (2.0f * m_fCellWidth + m_fRackSeparation) * (nRow - 1) / 2.0f +
                          m_fCellWidth + m_fRackSeparation / 2.0f;
-    const float fTurn = m_fRotationZ;
-    const int nWhole = static_cast<int>(fTurn) % 180;
-    const bool bTurned =
-        std::fmod(fTurn, 360.0f) != 0.0f && (nWhole == 0 || std::abs(nWhole) >= 90);
+    const bool bTurned = IsTurnedRack(m_fRotationZ);
     const float fAlong = (bTurned && x > fAisle) || (!bTurned && x < fAisle)
                              ? GetEndPositionAlong(z)
                              : (nLocal - 1) * m_fCellLength + m_fCellLength / 2.0f;
@@ -792,4 +824,47 @@ void CGLRack::GetAislePoint(float x, float z, int nRow, int nBay, float* pX, flo
     RackToWorld(fAisle, 0.0, fAlong, &X, &Y, &Z);
     *pX = static_cast<float>(X);
     *pZ = static_cast<float>(Z);
+}
+
+void CGLRack::GetAislePointTowards(float x, float z, float* pX, float* pZ, int nBay)
+{
+    double lx = 0, ly = 0, lz = 0;
+    WorldToRack(x, 0.0, z, &lx, &ly, &lz);
+    int nLocal = GetLocalBay(nBay);
+    if (m_bReverseCellOrder)
+        nLocal = m_nBayCount - nLocal + 1;
+    const bool bTurned = IsTurnedRack(m_fRotationZ);
+    const float fAcross = static_cast<float>(lx);
+    const float fAlong =
+        nLocal < 1 || (bTurned && *pX > m_fCellWidth) || (!bTurned && *pX < m_fCellWidth)
+            ? GetEndPositionAlong(static_cast<float>(lz))
+            : (nLocal - 1) * m_fCellLength + m_fCellLength / 2.0f;
+    double X = 0, Y = 0, Z = 0;
+    RackToWorld(fAcross, 0.0, fAlong, &X, &Y, &Z);
+    *pX = static_cast<float>(X);
+    *pZ = static_cast<float>(Z);
+}
+
+void CGLRack::HighlightNeighbours(int bOn)
+{
+    if (CGLStock* pStock = GetStock();
+        pStock != nullptr && (m_pDocument == nullptr || !m_pDocument->IsClosing()))
+    {
+        const std::string strGroup = GetGroupName();
+        for (CGLElement* p : pStock->GetWorkList())
+        {
+            auto* pRack = dynamic_cast<CGLRack*>(p);
+            if (pRack == nullptr || p->IsGroup() || !pRack->IsGroupName(strGroup))
+                continue;
+            const int nCode = bOn ? (pRack == this ? 4 : 6) : 0;
+            for (CGLElement* pChild : pRack->m_WorkList2)
+                if (pChild != nullptr)
+                    pChild->SetHighlight(nCode);
+            if (pRack->m_pAttachedElement != nullptr)
+                pRack->m_pAttachedElement->SetHighlight(nCode);
+            if (pRack != this)
+                pRack->SetHighlight(bOn ? 6 : 0);
+        }
+    }
+    CGLElement::HighlightNeighbours(bOn);
 }

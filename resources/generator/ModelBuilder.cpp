@@ -12,6 +12,7 @@
 #include "devices/conveyors/GLTurnCurveConveyer.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/storage/GLRack.h"
+#include "devices/storage/GLStock.h"
 #include "document/DocumentSettings.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
@@ -374,13 +375,14 @@ void BuildTrayLineModel(CQoremuDoc& doc)
     doc.SetModifiedFlag(false);
 }
 
-// ---- The rack line ----
+// ---- The rack and stock lines ----
 
-void BuildRackLineModel(CQoremuDoc& doc)
+namespace
 {
-    CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(16.0, 10.0, 0.45f, 0.45f, 0.42f, 1.0);
+// A part source making a box every 2 s onto a straight conveyor of 3 m ending at x = 0; the
+// conveyor.
+CGLElement* AddFeedLine(CModelBuilder& b)
+{
     CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", 0.0f, 0.0f);
     b.Set(pSource, "PositionX", -3.0 - pSource->GetLength());
     b.Set(pSource, "PositionY", -pSource->GetWidth() / 2.0f);
@@ -393,6 +395,16 @@ void BuildRackLineModel(CQoremuDoc& doc)
     b.Set(pConveyor, "Width", 0.5);
     b.Set(pConveyor, "Speed", 0.8);
     b.Connect(pSource, pConveyor);
+    return pConveyor;
+}
+} // namespace
+
+void BuildRackLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(16.0, 10.0, 0.45f, 0.45f, 0.42f, 1.0);
+    CGLElement* pConveyor = AddFeedLine(b);
     auto* pRack = static_cast<CGLRack*>(b.Create("CGLRack", "RACK_", 0.5f, 1.0f));
     b.Set(pRack, "BayCount", 4.0);
     b.Set(pRack, "LevelCount", 2.0);
@@ -405,6 +417,27 @@ void BuildRackLineModel(CQoremuDoc& doc)
     pRack->RebuildGeometry();
     pRack->UpdatePlateGeometry();
     b.Connect(pConveyor, pRack);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+void BuildStockLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    CGLElement* pConveyor = AddFeedLine(b);
+    auto* pStock = static_cast<CGLStock*>(b.Create("CGLStock", "STOCK_", 5.0f, 0.0f));
+    b.Set(pStock, "Length", 10.0);
+    b.Set(pStock, "Width", 6.0);
+    b.Set(pStock, "RackSpanCount", 1.0);
+    b.Set(pStock, "RackSpanCellCount", 2.0);
+    b.Set(pStock, "RackLevelCount", 2.0);
+    pStock->SetRackBayCount(2);
+    for (int i = 0; i < 3; ++i)
+        if (AddRackToStock(pStock) == nullptr)
+            throw CModelBuildError("the stock refused a rack");
+    b.Connect(pConveyor, pStock);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

@@ -81,6 +81,9 @@ void BuildTrayLineModel(CQoremuDoc& doc);
 // A part source making a box every 2 s -> a straight conveyor of 3 m -> a rack of 4 bays and 2
 // levels that takes the boxes until its cells are full.
 void BuildRackLineModel(CQoremuDoc& doc);
+// A part source making a box every 2 s -> a straight conveyor of 3 m -> a stock of three racks of
+// 2 bays and 2 levels (added with the add-rack operation) that chooses the cells.
+void BuildStockLineModel(CQoremuDoc& doc);
 // A line of line devices: a part source -> a conveyor whose stopper holds the loads -> a chute
 // of five places -> a load turner -> a measuring conveyor on serial port nPortIndex + 1 -> a
 // conveyor -> a cage station that stacks and releases -> a conveyor -> a sink.

@@ -65,6 +65,7 @@ int main(int argc, char** argv)
                               doc.SetModifiedFlag(false);
                           });
     nWritten += WriteSeed(folder, "RackLine.emu", BuildRackLineModel);
+    nWritten += WriteSeed(folder, "StockLine.emu", BuildStockLineModel);
     nWritten += WriteSeed(folder, "LineDevices.emu",
                           [](CQoremuDoc& doc) { BuildLineDevicesModel(doc, 0); });
     nWritten += WriteSeed(folder, "CarrierLine.emu", BuildCarrierLineModel);

@@ -2,35 +2,18 @@
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/storage/GLRack.h"
 #include "document/QoremuDoc.h"
-#include "resources/generator/ModelBuilder.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/devices/storage/LineTestKit.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-namespace
-{
-template <class T> T* FindOfClass(CQoremuDoc& doc, const std::string& strPrefix)
-{
-    for (int i = 1; i < 10; ++i)
-        if (auto* p = dynamic_cast<T*>(doc.FindElement(CGLElement::NumberedName(strPrefix, i))))
-            return p;
-    return nullptr;
-}
-} // namespace
-
 TEST(RackLineRun, BoxesFillTheCellsInIndexOrderThenTheConveyorHolds)
 {
-    std::vector<std::uint8_t> bytes;
-    {
-        CQoremuDoc built;
-        BuildRackLineModel(built);
-        bytes = MakeModelBytes(built);
-    }
     CQoremuDoc doc;
-    std::string strError;
-    ASSERT_TRUE(ReadModelBytes(doc, bytes, &strError)) << strError;
+    ReadBuiltModel(doc, BuildRackLineModel);
+    ASSERT_FALSE(HasFatalFailure());
     auto* pRack = FindOfClass<CGLRack>(doc, "RACK_");
     auto* pConveyor = FindOfClass<CGLConveyer>(doc, "STRAIGHT_CONVEYER_");
     ASSERT_NE(pRack, nullptr);

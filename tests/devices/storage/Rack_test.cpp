@@ -381,6 +381,19 @@ TEST_F(RackTest, DeletedRackTakesItsLoadsAlongAndUndoBringsThemBack)
     EXPECT_TRUE(m_pRack->GetWorkList().empty());
 }
 
+TEST_F(RackTest, RackRemovedDirectlyTakesItsLoadsOutOfTheDocument)
+{
+    CGLBox* pBox = Box();
+    ASSERT_EQ(m_pRack->AddBox(pBox), 1);
+    m_pRack->SetAutoPalletGeneration(2);
+    ASSERT_EQ(m_pRack->AddBox(Carton("P", 5)), 1);
+    const std::string strBox = pBox->GetName();
+    ASSERT_EQ(m_doc.GetElementCount(), 4u);
+    m_doc.DeleteObject(m_pRack);
+    EXPECT_EQ(m_doc.FindElement(strBox), nullptr);
+    EXPECT_EQ(m_doc.GetElementCount(), 0u);
+}
+
 // ---- Products ----
 
 TEST_F(RackTest, ExpectedProductsReportWhatWasConsumed)

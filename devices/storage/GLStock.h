@@ -1,0 +1,294 @@
+#pragma once
+
+#include "devices/storage/GLRack.h"
+#include "elements/GLElement.h"
+#include "geometry/LocalMatrixCalculator.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class CJobInfo;
+class CMessage;
+class CObject;
+class CPickingPatternInfo;
+class CStringArray;
+
+// One storage area: a rectangle on a floor whose racks are its children (the work list), one
+// bank each, kept in ascending bank order. The stock holds no cells: every cell operation by
+// (bank, bay, level) goes to the first rack whose bank is the bank and whose bay range holds the
+// bay. Besides that routing it asks job managers for work (storage, retrieval, replenishment,
+// picking, empty-pallet removal, shipping) and keeps the reports it sent to workers.
+class CGLStock : public CGLElement
+{
+    DECLARE_SERIAL(CGLStock)
+public:
+    CGLStock();
+    CGLStock(float x, float y, float z, const std::string& strName, int nNumber,
+             CElementDocServices* pDocument);
+    ~CGLStock() override;
+
+    // ---- Element interface ----
+    void InitializeElement() override;
+    void Serialize(CArchive& ar) override;
+    bool TakesSteps() override { return true; }
+    int HasProfileDefaults() override { return 1; }
+    void ExchangeProfileDefaults(int bWrite) override; // section "Stock"
+    void AddClassProperties(CPropertyList& list) override;
+    void GetStandardProperties(CPropertyList& list) override;
+    int AddBox(CGLElement* pLoad) override;
+    int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    int ResetForRun() override;
+    void SetFloorField(int nValue) override;
+    void ReceiveTransportInstruction(CMessage* pMessage) override;
+    void OnElementDeleted(CGLElement* pGone) override;
+    bool IsValidCell(int nBank, int nBay, int nLevel) override; // IsCellAddress
+    bool GetCellSize(const std::string& strPrefix, int nBank, int nBay, int nLevel, float& fLength,
+                     float& fWidth, float& fHeight) override;
+    CGLElement* FindCellObject(const std::string& strPrefix, int nBank, int nBay, int nLevel,
+                               int nMask) override; // GetLoadAtLocation
+    bool GetLocationText(CGLElement* pLoad, std::string& strOut) override;
+
+    // ---- Racks ----
+    // The first rack (groups and other children skipped) that holds the bay of the bank.
+    CGLRack* FindRackOfBank(int nBank, int nBay) const;
+    CElementList* FindCellList(int nBank, int nBay, int nLevel) const;
+    // The lowest free bank number, the rack inserted in bank order; 1.
+    int AddRack(CGLRack* pRack);
+    // A rack goes through AddRack, a group of mode 0 is attached; anything else is refused (0).
+    int AddChildElement(CGLElement* pElement);
+    bool AttachChild(int nFlag, CGLElement* pElement);
+    bool IsAttachedChild(CGLElement* pElement, int* pKind) const;
+    // Stock-local place where the next rack begins.
+    void GetNextRackPosition(float* pX, float* pZ);
+    int GetTotalBayCount() const;
+    int IsRackStart(int n) const;
+    void RebuildRackCells();
+    void ApplyRackStockKubun();
+    void SetPalletVisible(int bVisible);
+    void ClearRackContents();
+
+    // ---- Locations ----
+    static bool ParseLocation(const std::string& strText, int* pBank, int* pBay, int* pLevel);
+    std::string FindFirstStockedLocation() const;
+    int GetMaxOfAccessAt(const std::string& strLocation, CGLElement* pRequester);
+
+    // ---- Cell operations handed to the rack of (bank, bay) ----
+    int GetRackCellState(int nBank, int nBay, int nLevel) const;
+    int CountProductInCell(int nBank, int nBay, int nLevel, const std::string& strProduct,
+                           const std::string& strKind);
+    CGLElement* TakeLoadWithProduct(int nBank, int nBay, int nLevel, const std::string& strProduct,
+                                    int nCount);
+    CGLElement* PickQuantityFromCell(int nBank, int nBay, int nLevel, const std::string& strProduct,
+                                     const std::string& strKind, int nNeed, int* pTaken,
+                                     int bForce);
+    int HasProductQuantity(int nBank, int nBay, int nLevel, const std::string& strProduct,
+                           const std::string& strKind, int nNeed);
+    int ReserveCell(int nBank, int nBay, int nLevel);
+    void GetAislePoint(float x, float z, int nBank, int nBay, float* pX, float* pZ);
+    void GetAislePointTowards(float x, float z, int nBank, int nBay, float* pX, float* pZ);
+    bool GetCellWorldPosition(int nBank, int nBay, int nLevel, float* pX, float* pY, float* pZ);
+    // The load taken; a pending empty-pallet report of the cell is closed.
+    CGLElement* TakeLoadFromCell(int nBank, int nBay, int nLevel);
+    int GetMissingProduct(int nBank, int nBay, int nLevel, const std::string& strProduct, int* pN);
+    int SetMissingProduct(int nBank, int nBay, int nLevel, const std::string& strProduct, int n);
+    int AddMissingProduct(int nBank, int nBay, int nLevel, const std::string& strProduct,
+                          int nDelta, int nArg);
+    int GetVirtualStockInfo(int nBank, int nBay, int nLevel, const std::string& strName, int* pA,
+                            int* pB, int* pC, int* pD);
+    int SetVirtualStockInfo(int nBank, int nBay, int nLevel, const std::string& strName, int a,
+                            int b, int c, int d);
+    int CountProductInCellPallets(int nBank, int nBay, int nLevel, const std::string& strProduct,
+                                  int* pN);
+    int CountPalletsInCell(int nBank, int nBay, int nLevel);
+    int CountPalletsInBay(int nBank, int nBay);
+    int IsEmptyPalletInCell(int nBank, int nBay, int nLevel);
+    int HasUnits(int nBank, int nBay, int nLevel, int nNeed, int* pN);
+    int IsCellReadyToStore(int nBank, int nBay, int nLevel);
+    int IsCellReadyToRetrieve(int nBank, int nBay, int nLevel);
+    int CanSupplyFromCell(const CElementList* pSpare, int nBank, int nBay, int nLevel);
+    void SetCellColorAt(int nBank, int nBay, int nLevel, float r, float g, float b);
+    void ResetCellColorAt(int nBank, int nBay, int nLevel);
+    int SetFirstLoadTexts(int nBank, int nBay, int nLevel, const std::string& strRoute,
+                          const std::string& strDestination, const std::string& strBarCode,
+                          const std::string& strSortCode);
+
+    // ---- Operations over all racks ----
+    int FindFirstCell(CRackCellCursor& cursor);
+    int FindNextCell(CRackCellCursor& cursor);
+    int FindEmptyCell(int* pBank, int* pBay, int* pLevel);
+    int FindAndReserveEmptyCell(int* pBank, int* pBay, int* pLevel);
+    int GetFirstCellAddress(int* pBank, int* pBay, int* pLevel);
+    // Racks in turn: the one after the rack that answered last comes first.
+    bool FindEmptyCellInRacks(int* pBank, int* pBay, int* pLevel, int nMode);
+    bool CollectLoadRecords(std::vector<std::vector<std::string>>& rows);
+    bool HasGroupName(const std::string& strName) const;
+    std::string GetGroupNameAt(int nBank, int nBay) const;
+    // Locations of the pallets of loose goods matching the text (code for mode 0, BatchID for 1).
+    void CollectLocationsOfLooseGoods(int nMode, const std::string& strText,
+                                      std::vector<std::string>& list);
+    void AddListEntries(const std::string& strText, int nCount);
+    void SetVirtualStockMode(int bOn);
+    void SetMissingProductMode(int bOn);
+    int IsVirtualStockMode() const { return m_bVirtualStockMode; }
+    int IsMissingProductMode() const { return m_bMissingProductMode; }
+    void ClearVirtualStockLists();
+    void ClearMissingProductLists();
+
+    // ---- Storing ----
+    bool AddBoxToLocation(CGLElement* pLoad, int nBank, int nBay, int nLevel, int* pMerged);
+    void UpdateVirtualStock(int nBank, int nBay, int nLevel, const std::string& strProduct);
+
+    // ---- Job requests and reports ----
+    void RequestStorageJobs(const std::string& strConnection);
+    void CellEmptied(int nBank, int nBay, int nLevel);
+    void HandleShipPallet(const std::string& strConnection);
+    bool RequestEmptyPalletRemoval(int nBank, int nBay, int nLevel, int bWithReport,
+                                   const std::string& strWorker);
+    bool RemoveEmptyPallet(int nBank, int nBay, int nLevel);
+    bool ReportStockState(int nBank, int nBay, int nLevel, const std::string& strState,
+                          const std::string& strWorker);
+    virtual bool CanReportStock(const std::string& strState);
+    void RequestRetrievalJob(CGLElement* pLoad, int nBank, int nBay, int nLevel,
+                             const std::string& strBarCode, const std::string& strDestination,
+                             const std::string& strJobText);
+    void RequestRetrievalForCells(int nBank, int nBay, int nLevel, const std::string& strBarCode,
+                                  const std::string& strDestination, const std::string& strJobText);
+    bool RequestReplenishment(int nBank, int nBay, int nLevel, const std::string& strProduct);
+    bool RequestReplenishmentRecord(int nBank, int nBay, int nLevel, const std::string& strProduct);
+    // Takes pRow (deleted when no job manager is connected).
+    bool RequestPickJob(int nBank, int nBay, int nLevel, const std::string& strText, int nQuantity,
+                        CStringArray* pRow, const CPickingPatternInfo* pPattern);
+    bool RequestSupplyJob(const std::string& strText, int nQuantity, int nBank, int nBay,
+                          int nLevel);
+    const std::vector<CMessage*>& GetMessageList() const { return m_MessageList; }
+
+    // ---- Workers inside ----
+    bool EnterStock(CGLElement* pWorker);
+    bool LeaveStock(CGLElement* pWorker);
+    bool IsOverAccessLimit(CGLElement* pWorker) const;
+
+    // ---- Settings ----
+    virtual void ValidateParameters();
+    float GetStockLength() const { return m_fStockLength; }
+    void SetStockLength(float f) { m_fStockLength = m_fLength = f; }
+    float GetStockHeight() const { return m_fStockHeight; }
+    void SetStockHeight(float f) { m_fStockHeight = m_fHeight = f; }
+    float GetStockWidth() const { return m_fStockWidth; }
+    void SetStockWidth(float f) { m_fStockWidth = m_fWidth = f; }
+    float GetStockGridWidth() const { return m_fStockGridWidth; }
+    void SetStockGridWidth(float f) { m_fStockGridWidth = f; }
+    float GetRackSpace() const { return m_fRackSpace; }
+    void SetRackSpace(float f) { m_fRackSpace = f; }
+    float GetRackCount() const { return m_fRackCount; }
+    void SetRackCount(float f) { m_fRackCount = f; }
+    float GetRackLength() const { return m_fRackLength; }
+    void SetRackLength(float f) { m_fRackLength = f; }
+    float GetRackHeight() const { return m_fRackHeight; }
+    void SetRackHeight(float f) { m_fRackHeight = f; }
+    float GetRackWidth() const { return m_fRackWidth; }
+    void SetRackWidth(float f) { m_fRackWidth = f; }
+    float GetRackSeparation() const { return m_fRackSeparation; }
+    void SetRackSeparation(float f) { m_fRackSeparation = f; }
+    float GetRackBarDiameter() const { return m_fRackBarDiameter; }
+    void SetRackBarDiameter(float f) { m_fRackBarDiameter = f; }
+    float GetRackScale() const { return m_fRackScale; }
+    int GetAreaNumber() const { return m_nAreaNumber; }
+    void SetAreaNumber(int n) { m_nAreaNumber = n; }
+    int GetRackSpanCount() const { return m_nRackSpanCount; }
+    void SetRackSpanCount(int n) { m_nRackSpanCount = n; }
+    int GetRackSpanCellCount() const { return m_nRackSpanCellCount; }
+    void SetRackSpanCellCount(int n) { m_nRackSpanCellCount = n; }
+    int GetRackLevelCount() const { return m_nRackLevelCount; }
+    void SetRackLevelCount(int n) { m_nRackLevelCount = n; }
+    int GetRackBayCount() const { return m_nRackBayCount; }
+    void SetRackBayCount(int n) { m_nRackBayCount = n; }
+    int GetRackStockKubun() const { return m_nRackStockKubun; }
+    void SetRackStockKubun(int n) { m_nRackStockKubun = n; }
+    int GetStockPassThrough() const { return m_bStockPassThrough; }
+    void SetStockPassThrough(int b) { m_bStockPassThrough = b; }
+    std::string GetJobRequestGrp() const { return m_strJobRequestGrp; }
+    void SetJobRequestGrp(const std::string& str) { m_strJobRequestGrp = str; }
+    float GetEmptyPalletDeleteTime() const { return m_fEmptyPalletDeleteTime; }
+    void SetEmptyPalletDeleteTime(float f) { m_fEmptyPalletDeleteTime = f; }
+    int GetDirectEmptyPalletDelete() const { return m_bDirectEmptyPalletDelete; }
+    void SetDirectEmptyPalletDelete(int b) { m_bDirectEmptyPalletDelete = b; }
+    int GetPalletVisible() const { return m_bPalletVisible; }
+    void SetPalletVisibleField(int b) { m_bPalletVisible = b; }
+    int GetForcAccessLimit() const { return m_bForcAccessLimit; }
+    void SetForcAccessLimit(int b) { m_bForcAccessLimit = b; }
+    const std::string& GetLocationPrefix() const { return m_strLocationPrefix; }
+    void SetLocationPrefix(const std::string& str) { m_strLocationPrefix = str; }
+    int GetInOutAnswer() const { return m_nInOutAnswer; }
+    void SetInOutAnswer(int n) { m_nInOutAnswer = n; }
+    int GetAccessLimit() const { return m_nAccessLimit; }
+    void SetAccessLimit(int n) { m_nAccessLimit = n; }
+    int GetRackDepthCount() const { return m_nRackDepthCount; }
+    void SetRackDepthCount(int n) { m_nRackDepthCount = n; }
+    int GetFlowRackMode() const { return m_nFlowRackMode; }
+    void SetFlowRackMode(int n) { m_nFlowRackMode = n; }
+    int GetFlowRackBarrier() const { return m_bFlowRackBarrier; }
+    float GetRackSlopeHeight() const { return m_fRackSlopeHeight; }
+    void SetRackSlopeHeight(float f) { m_fRackSlopeHeight = f; }
+    int GetShowLoads() const { return m_bShowLoads; }
+    int GetLastRackNumber() const { return m_nLastRackNumber; }
+    int GetBayCountOfLayout() const { return m_nBayCount; }
+    const std::vector<std::string>& GetNameList() const { return m_NameList; }
+
+protected:
+    int FirstRackCell(int (CGLRack::*find)(int*, int*), int* pBank, int* pBay, int* pLevel);
+    CGLElement* FindJobManagerOf(const std::string& strConnection) const;
+    // A job request for the cell (location "%02d-%02d-%02d", count 1, the stock's group).
+    CJobInfo* NewCellJob(CGLElement* pLoad, int nBank, int nBay, int nLevel) const;
+    static void HandJob(CGLElement* pManager, CJobInfo* pJob);
+    void ReleaseWorker(const std::string& strWorker, const std::string& strState);
+    void ClearMessages();
+    void SetDefaults();
+
+    std::map<std::string, CObject*> m_ReservedMap;
+    CLocalMatrixCalculator m_LocalMatrix;
+    std::vector<std::string> m_NameList;
+    int m_nAccessLimit = 0;
+    std::string m_strLastRackName;
+    int m_nReserved1 = 0, m_nReserved2 = 0;
+    std::string m_strJobRequestGrp;
+    int m_nVersion = 23;
+    float m_fStockLength = 15.1f, m_fStockHeight = 0.02f, m_fStockWidth = 15.1f;
+    float m_fStockGridWidth = 1.0f, m_fRackSpace = 1.0f, m_fRackCount = 1.0f;
+    int m_nLastRackNumber = 0;
+    int m_nAreaNumber = 0;
+    int m_nSpanCount = 3, m_nSpanCellCount = 4, m_nLevelCount = 3, m_nBayCount = 12;
+    float m_fRackLength = 1.1f, m_fRackHeight = 1.1f, m_fRackWidth = 1.1f;
+    float m_fRackSeparation = 2.2f, m_fRackBarDiameter = 0.05f;
+    float m_fRackBeamHeight = 0.275f, m_fRackScale = 1.0f;
+    int m_nRackSpanCount = 3, m_nRackSpanCellCount = 4, m_nRackLevelCount = 3;
+    int m_nRackStockKubun = 1;
+    int m_nRackBayCount = 12;
+    std::vector<CMessage*> m_MessageList; // owned
+    int m_bDirectEmptyPalletDelete = 0;
+    float m_fEmptyPalletDeleteTime = 5.0f;
+    int m_bStockPassThrough = 1;
+    int m_bVirtualStockMode = 0, m_bMissingProductMode = 0;
+    int m_nReserved3 = 0;
+    int m_bPalletVisible = 1, m_bPalletVisibleCopy = 1;
+    int m_bForcAccessLimit = 1;
+    std::string m_strLocationPrefix;
+    int m_nInOutAnswer = 0;
+    std::string m_strReserved;
+    int m_nReserved5 = 0, m_nReserved6 = 17;
+    int m_bShowLoads = 1;
+    double m_OutlineX[4] = {}, m_OutlineZ[4] = {};
+    int m_nAreaCode = 0;
+    std::string m_strAreaName;
+    int m_bAreaOutline = 0;
+    int m_nRackDepthCount = 6;
+    int m_bFlowRackBarrier = 0;
+    float m_fRackSlopeHeight = 0.0f;
+    int m_nFlowRackMode = 1;
+    CElementList m_Occupants; // workers inside, in the order they entered (run state)
+};
+
+// The add-rack operation on a stock: a rack "ZAIRAI_RACK_" built with the stock's rack settings
+// at the stock's next rack position, offered to AddRack and listed in the document. Null for a
+// stock without a document.
+CGLRack* AddRackToStock(CGLStock* pStock);

@@ -1,0 +1,473 @@
+#include "data/JobRecords.h"
+#include "devices/loads/Pallet.h"
+#include "devices/storage/GLStock.h"
+#include "elements/GLGroup.h"
+#include "elements/NamedConnections.h"
+#include "elements/TypeDefaults.h"
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+#include "tests/devices/storage/RackTestKit.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+const CRuntimeClass kJobManagerClass = {"CGLJobManager", 1, nullptr, RUNTIME_CLASS(CGLElement)};
+
+// A job manager stand-in: keeps the location, kind and texts of every request it receives.
+class CStockJobManager : public CGLElement, public CJobRequestReceiver
+{
+public:
+    const CRuntimeClass* GetRuntimeClass() const override { return &kJobManagerClass; }
+    using CGLElement::RequestJob;
+    void RequestJob(CJobInfo* pJob, bool) override { m_Jobs.emplace_back(pJob); }
+    std::vector<std::string> Locations() const
+    {
+        std::vector<std::string> v;
+        for (const auto& p : m_Jobs)
+            v.push_back(p->m_strLocation);
+        return v;
+    }
+    std::vector<std::unique_ptr<CJobInfo>> m_Jobs;
+};
+
+// Writes a record under the stock's class name: the element's record, then the given fields.
+class CStockRecordWriter : public CGLElement
+{
+public:
+    const CRuntimeClass* GetRuntimeClass() const override { return RUNTIME_CLASS(CGLStock); }
+    void Serialize(CArchive& ar) override
+    {
+        CGLElement::Serialize(ar);
+        m_fields(ar);
+    }
+    std::function<void(CArchive&)> m_fields;
+};
+
+CMessage* ShipPallet(int nBank, int nBay, int nLevel)
+{
+    auto* p = new CMessage;
+    p->SetCommand("SHIP_PALLET");
+    p->SetIntParam("Bank", nBank);
+    p->SetIntParam("Bay", nBay);
+    p->SetIntParam("Level", nLevel);
+    p->SetStringParam("m_strBarcode", "BC9");
+    return p;
+}
+} // namespace
+
+// A listed stock whose racks have 4 bays of 3 levels; racks are added through the add-rack
+// operation.
+class StockTest : public RackTest
+{
+protected:
+    void SetUp() override
+    {
+        RackTest::SetUp();
+        std::string strName;
+        const int nId = m_doc.NewElementName("STOCK_", strName);
+        m_pStock = new CGLStock(0.0f, 0.0f, 0.0f, strName, nId, &m_doc);
+        m_pStock->SetRackBayCount(4);
+        m_pStock->SetRackSpanCount(1);
+        m_pStock->SetRackSpanCellCount(4);
+        m_doc.AddElement(m_pStock, true);
+    }
+    CGLRack* AddRack() { return AddRackToStock(m_pStock); }
+    CStockJobManager* Connect(const std::string& strConnection)
+    {
+        auto* p = new CStockJobManager;
+        p->m_strName = "JM_" + strConnection;
+        m_doc.AddElement(p, true);
+        AddNamedConnectionPair(strConnection, m_pStock, p);
+        return p;
+    }
+    void Step() { m_pStock->TransferStep(0.05f, 0, nullptr); }
+    CGLStock* m_pStock = nullptr;
+};
+
+// ---- Structure ----
+
+TEST_F(StockTest, AnEmptyStockAnswersNothing)
+{
+    EXPECT_EQ(m_pStock->FindRackOfBank(1, 1), nullptr);
+    EXPECT_EQ(m_pStock->FindCellList(1, 1, 1), nullptr);
+    EXPECT_EQ(m_pStock->GetRackCellState(1, 1, 1), 0);
+    EXPECT_EQ(m_pStock->ReserveCell(1, 1, 1), 0);
+    EXPECT_EQ(m_pStock->TakeLoadFromCell(1, 1, 1), nullptr);
+    EXPECT_EQ(m_pStock->GetTotalBayCount(), 0);
+    EXPECT_EQ(m_pStock->FindFirstStockedLocation(), "01-01-01");
+    float x = 0, z = 0;
+    m_pStock->GetNextRackPosition(&x, &z);
+    EXPECT_FLOAT_EQ(x, -15.1f / 2);
+    EXPECT_FLOAT_EQ(z, -15.1f / 2);
+    EXPECT_EQ(m_pStock->AddBox(Box()), 0);
+}
+
+TEST_F(StockTest, AddRackTakesTheLowestFreeBankAndKeepsBankOrder)
+{
+    std::vector<CGLRack*> racks;
+    for (int i = 0; i < 4; ++i)
+        racks.push_back(AddRack());
+    EXPECT_EQ(racks[3]->GetBank(), 4);
+    EXPECT_EQ(racks[0]->GetStockKubun(), 1);
+    EXPECT_EQ(racks[0]->GetCellCount(), 12); // the stock's rack counts
+    m_doc.DeleteObject(racks[2]);            // banks 1, 2, 4 remain
+    ASSERT_EQ(m_pStock->GetWorkList().size(), 3u);
+
+    auto* pGroup = new CGLGroup;
+    pGroup->SetBank(3);
+    pGroup->SetMoveMode(0);
+    m_doc.AddElement(pGroup, true);
+    ASSERT_EQ(m_pStock->AddChildElement(pGroup), 1);
+    CGLRack* pThird = AddRack();
+    EXPECT_EQ(pThird->GetBank(), 3);
+    const CElementList& list = m_pStock->GetWorkList();
+    ASSERT_EQ(list.size(), 5u);
+    EXPECT_EQ(list[2], pThird); // between banks 2 and 4
+    EXPECT_EQ(list[3], racks[3]);
+    EXPECT_EQ(AddRack()->GetBank(), 5);
+    EXPECT_EQ(m_pStock->FindRackOfBank(3, 1), pThird); // never the group
+    EXPECT_EQ(m_pStock->GetTotalBayCount(), 20);
+    EXPECT_EQ(m_pStock->AddChildElement(Box()), 0);
+    float x = 0, z = 0;
+    m_pStock->GetNextRackPosition(&x, &z);
+    EXPECT_NEAR(x, -15.1f / 2 + 5 * (2.2f + 1.1f), 1e-5);
+
+    // Two racks of one bank: the first in the list that holds the bay answers.
+    pThird->SetBank(4);
+    EXPECT_EQ(m_pStock->FindRackOfBank(4, 2), pThird);
+}
+
+TEST(CGLStockLocations, ParseLocationTakesAnOptionalPrefix)
+{
+    struct
+    {
+        const char* psz;
+        bool bOk;
+    } cases[] = {{"3-12-2", true}, {"A-3-12-2", true}, {"A-B-3-12-2", false}, {"12", false}};
+    for (const auto& c : cases)
+    {
+        int nBank = 0, nBay = 0, nLevel = 0;
+        EXPECT_EQ(CGLStock::ParseLocation(c.psz, &nBank, &nBay, &nLevel), c.bOk) << c.psz;
+        if (c.bOk)
+        {
+            EXPECT_EQ(nBank, 3);
+            EXPECT_EQ(nBay, 12);
+            EXPECT_EQ(nLevel, 2);
+        }
+    }
+}
+
+TEST_F(StockTest, AccessLimitAdmitsTheFirstWorkersInOrder)
+{
+    CTestElement w1("W1"), w2("W2"), w3("W3");
+    m_pStock->SetAccessLimit(2);
+    for (CGLElement* p : {&w1, &w2, &w3})
+        EXPECT_TRUE(m_pStock->EnterStock(p));
+    EXPECT_FALSE(m_pStock->EnterStock(&w1));
+    EXPECT_FALSE(m_pStock->IsOverAccessLimit(&w1));
+    EXPECT_FALSE(m_pStock->IsOverAccessLimit(&w2));
+    EXPECT_TRUE(m_pStock->IsOverAccessLimit(&w3));
+    EXPECT_TRUE(m_pStock->IsOverAccessLimit(nullptr));
+    EXPECT_TRUE(m_pStock->LeaveStock(&w2));
+    EXPECT_FALSE(m_pStock->LeaveStock(&w2));
+    EXPECT_FALSE(m_pStock->IsOverAccessLimit(&w3));
+}
+
+TEST_F(StockTest, CellOperationsReachTheRackOfTheBankAndBay)
+{
+    CGLRack* pFirst = AddRack();
+    CGLRack* pSecond = AddRack();
+    m_pStock->SetLocationPrefix("A");
+    ASSERT_EQ(m_pStock->ReserveCell(2, 3, 1), 1);
+    EXPECT_EQ(pSecond->GetCellFlags(3, 1), RACK_CELL_RESERVED);
+    EXPECT_EQ(pFirst->GetCellFlags(3, 1), 0);
+    EXPECT_EQ(m_pStock->ReserveCell(2, 5, 1), 0); // no rack holds bay 5
+
+    CGLBox* pBox = Box();
+    pBox->SetLocation(2, 4, 2);
+    ASSERT_EQ(m_pStock->AddBox(pBox), 1);
+    EXPECT_EQ(pSecond->GetCellList(4, 2)->front(), pBox);
+    EXPECT_EQ(m_pStock->GetRackCellState(2, 4, 2), 7);
+    EXPECT_EQ(m_pStock->FindCellObject("A", 2, 4, 2, 0), pBox);
+    EXPECT_EQ(m_pStock->FindCellObject("B", 2, 4, 2, 0), nullptr);
+    std::string strLocation;
+    ASSERT_TRUE(m_pStock->GetLocationText(pBox, strLocation));
+    EXPECT_EQ(strLocation.substr(0, 2), "A-");
+    float fL = 0, fW = 0, fH = 0;
+    EXPECT_TRUE(m_pStock->GetCellSize("A", 2, 4, 2, fL, fW, fH));
+    EXPECT_TRUE(m_pStock->IsValidCell(0, 0, 0));
+    EXPECT_FALSE(m_pStock->IsValidCell(3, 1, 1));
+    EXPECT_EQ(m_pStock->TakeLoadFromCell(2, 4, 2), pBox);
+    EXPECT_EQ(pSecond->GetFirstLoadInCell(4, 2, nullptr), nullptr);
+
+    // A load without a cell goes to the first empty cell the racks give.
+    CGLBox* pFree = Box();
+    ASSERT_EQ(m_pStock->AddBox(pFree), 1);
+    EXPECT_EQ(pFree->GetBank(), 1);
+    EXPECT_EQ(pFirst->GetCellList(pFree->GetBay(), pFree->GetLevel())->front(), pFree);
+    // A cell that refuses keeps the load with the one that offered it.
+    m_pStock->SetPower(0);
+    EXPECT_EQ(m_pStock->AddBox(Box()), 0);
+}
+
+TEST_F(StockTest, FirstStockedLocationAndRacksInTurn)
+{
+    CGLRack* pFirst = AddRack();
+    AddRack();
+    int bMerged = 0;
+    // Only other loads: the first empty cell.
+    ASSERT_TRUE(m_pStock->AddBoxToLocation(Box(), 1, 1, 1, &bMerged));
+    EXPECT_EQ(m_pStock->FindFirstStockedLocation(), "01-02-01");
+    auto* pPallet = new CGLPallet;
+    pPallet->SetDocument(&m_doc);
+    m_doc.AddElement(pPallet, true);
+    ASSERT_TRUE(m_pStock->AddBoxToLocation(pPallet, 2, 3, 2, &bMerged));
+    EXPECT_EQ(m_pStock->FindFirstStockedLocation(), "02-03-02");
+    pFirst->SetAutoPalletGeneration(1);
+    EXPECT_EQ(m_pStock->FindFirstStockedLocation(), "01-02-01");
+
+    std::vector<int> banks;
+    for (int i = 0; i < 4; ++i)
+    {
+        int nBank = 0, nBay = 0, nLevel = 0;
+        ASSERT_TRUE(m_pStock->FindEmptyCellInRacks(&nBank, &nBay, &nLevel, 1));
+        banks.push_back(nBank);
+    }
+    EXPECT_EQ(banks, (std::vector<int>{1, 2, 1, 2}));
+}
+
+// ---- Requests and reports ----
+
+TEST_F(StockTest, StorageRequestsGoOutLevelByLevelOncePerEmptyCell)
+{
+    CGLRack* pRack = AddRack();
+    CStockJobManager* pManager = Connect("JobRequestConnect1");
+    Step();
+    std::vector<std::string> expected;
+    for (int nLevel = 1; nLevel <= 3; ++nLevel)
+        for (int nBay = 1; nBay <= 4; ++nBay)
+            expected.push_back("01-0" + std::to_string(nBay) + "-0" + std::to_string(nLevel));
+    EXPECT_EQ(pManager->Locations(), expected);
+    EXPECT_EQ(pManager->m_Jobs.front()->m_strRequesterName, m_pStock->GetName());
+    Step();
+    EXPECT_EQ(pManager->m_Jobs.size(), 12u);
+
+    // Storing clears nothing; emptying the cell asks for it again.
+    int bMerged = 0;
+    ASSERT_TRUE(m_pStock->AddBoxToLocation(Box(), 1, 2, 1, &bMerged));
+    Step();
+    EXPECT_EQ(pManager->m_Jobs.size(), 12u);
+    ASSERT_NE(m_pStock->TakeLoadFromCell(1, 2, 1), nullptr);
+    ASSERT_EQ(pManager->m_Jobs.size(), 13u);
+    EXPECT_EQ(pManager->m_Jobs.back()->m_strLocation, "01-02-01");
+
+    // The top level stays out when it is disabled.
+    CGLRack* pSecond = AddRack();
+    pSecond->SetDisableMaxLevel(1);
+    Step();
+    EXPECT_EQ(pManager->m_Jobs.size(), 13u + 8u);
+    EXPECT_EQ(pManager->m_Jobs.back()->m_strLocation, "02-04-02");
+    (void)pRack;
+}
+
+TEST_F(StockTest, ShippingHandlesOneInstructionPerStep)
+{
+    AddRack();
+    CStockJobManager* pManager = Connect("JobRequestConnect7");
+    int bMerged = 0;
+    CGLBox* pA = Box();
+    CGLBox* pB = Box();
+    ASSERT_TRUE(m_pStock->AddBoxToLocation(pA, 1, 1, 1, &bMerged));
+    ASSERT_TRUE(m_pStock->AddBoxToLocation(pB, 1, 2, 1, &bMerged));
+    m_pStock->ReceiveTransportInstruction(ShipPallet(1, 1, 1));
+    m_pStock->ReceiveTransportInstruction(ShipPallet(1, 2, 1));
+    m_pStock->ReceiveTransportInstruction(ShipPallet(1, 3, 1)); // an empty cell: dropped
+    Step();
+    ASSERT_EQ(pManager->m_Jobs.size(), 1u);
+    EXPECT_EQ(pManager->m_Jobs[0]->m_strLoadName, pA->GetName());
+    EXPECT_EQ(pA->GetBarCode(), "BC9");
+    EXPECT_EQ(m_pStock->GetMessageList().size(), 2u);
+    Step();
+    Step();
+    EXPECT_EQ(pManager->m_Jobs.size(), 2u);
+    EXPECT_TRUE(m_pStock->GetMessageList().empty());
+}
+
+TEST_F(StockTest, EmptyPalletsReportsAndPickJobs)
+{
+    CGLRack* pRack = AddRack();
+    auto* pPallet = new CGLPallet;
+    pPallet->SetDocument(&m_doc);
+    m_doc.AddElement(pPallet, true);
+    int bMerged = 0;
+    ASSERT_TRUE(m_pStock->AddBoxToLocation(pPallet, 1, 1, 1, &bMerged));
+
+    // Without a job manager nothing is requested.
+    EXPECT_FALSE(m_pStock->RequestEmptyPalletRemoval(1, 1, 1, 1, "W"));
+    CStockJobManager* p5 = Connect("JobRequestConnect5");
+    EXPECT_TRUE(m_pStock->RequestEmptyPalletRemoval(1, 1, 1, 1, "W"));
+    ASSERT_EQ(p5->m_Jobs.size(), 1u);
+    ASSERT_EQ(m_pStock->GetMessageList().size(), 1u);
+    const CMessage* pReport = m_pStock->GetMessageList().front();
+    EXPECT_EQ(pReport->GetCommand(), "REPORT_REMOVE_EMPTY_PALLET");
+    EXPECT_EQ(pReport->GetStringParam("MAN_NAME"), "W");
+    EXPECT_EQ(pReport->GetIntParam("BAY"), 1);
+    // Taking the pallet closes the report.
+    EXPECT_EQ(m_pStock->TakeLoadFromCell(1, 1, 1), pPallet);
+    EXPECT_TRUE(m_pStock->GetMessageList().empty());
+
+    // Direct mode: the pallet is timed out in its cell, nothing is requested.
+    ASSERT_TRUE(m_pStock->AddBoxToLocation(pPallet, 1, 1, 1, &bMerged));
+    m_pStock->SetDirectEmptyPalletDelete(1);
+    EXPECT_FALSE(m_pStock->RequestEmptyPalletRemoval(1, 1, 1, 1, "W"));
+    EXPECT_EQ(p5->m_Jobs.size(), 1u);
+    EXPECT_NE(pRack->GetCellFlags(1, 1) & RACK_CELL_PALLET_REMOVAL, 0);
+
+    // A plain stock never keeps a stock report.
+    EXPECT_FALSE(m_pStock->ReportStockState(1, 2, 1, "OK", "W"));
+    EXPECT_FALSE(m_pStock->ReportStockState(1, 1, 1, "OK", "W"));
+    EXPECT_TRUE(m_pStock->GetMessageList().empty());
+
+    // A pick job without its connection drops the row it was given (leak-checked under ASan).
+    EXPECT_FALSE(m_pStock->RequestPickJob(1, 1, 1, "P", 3, new CStringArray, nullptr));
+    CStockJobManager* p6 = Connect("JobRequestConnect6");
+    ASSERT_TRUE(m_pStock->RequestPickJob(1, 1, 1, "P", 3, new CStringArray, nullptr));
+    ASSERT_TRUE(m_pStock->RequestSupplyJob("Q", 2, 1, 2, 1));
+    ASSERT_EQ(p6->m_Jobs.size(), 2u);
+    EXPECT_EQ(p6->m_Jobs[0]->m_nJobKind, 1);
+    EXPECT_EQ(p6->m_Jobs[0]->m_nQuantity, 3);
+    EXPECT_NE(p6->m_Jobs[0]->m_pRecordData, nullptr);
+    EXPECT_EQ(p6->m_Jobs[1]->m_nJobKind, 3);
+    EXPECT_EQ(p6->m_Jobs[1]->m_strExtraText, "Q");
+
+    CStockJobManager* p4 = Connect("JobRequestConnect4");
+    ASSERT_TRUE(m_pStock->RequestReplenishmentRecord(1, 3, 2, "PX"));
+    const CJobInfo& job = *p4->m_Jobs.back();
+    EXPECT_EQ(job.m_nJobKind, 2);
+    ASSERT_NE(job.m_pRecordData, nullptr);
+    ASSERT_EQ(job.m_pRecordData->m_aTexts.size(), 24u);
+    EXPECT_EQ(job.m_pRecordData->m_aTexts[8], "PX");
+    EXPECT_EQ(job.m_pRecordData->m_aTexts[3], "01-03-02");
+}
+
+// ---- Archive and type defaults ----
+
+TEST_F(StockTest, RecordKeepsSettingsAndPendingReports)
+{
+    AddRack();
+    m_pStock->SetLocationPrefix("Z");
+    m_pStock->SetAccessLimit(2);
+    m_pStock->SetEmptyPalletDeleteTime(7.5f);
+    m_pStock->SetJobRequestGrp("G1");
+    for (int i = 1; i <= 3; ++i)
+        m_pStock->ReceiveTransportInstruction(ShipPallet(1, i, 1));
+
+    CArchive out;
+    out.m_pElementDocument = &m_doc;
+    out.WriteObject(m_pStock);
+    CArchive in(out.GetBuffer());
+    in.m_pElementDocument = &m_doc;
+    std::unique_ptr<CGLStock> pRead(static_cast<CGLStock*>(in.ReadObject(RUNTIME_CLASS(CGLStock))));
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->GetLocationPrefix(), "Z");
+    EXPECT_EQ(pRead->GetAccessLimit(), 2);
+    EXPECT_FLOAT_EQ(pRead->GetEmptyPalletDeleteTime(), 7.5f);
+    EXPECT_EQ(pRead->GetJobRequestGrp(), "G1");
+    ASSERT_EQ(pRead->GetMessageList().size(), 3u);
+    EXPECT_EQ(pRead->GetMessageList()[2]->GetIntParam("Bay"), 3);
+
+    // A newer record is an archive error.
+    CStockRecordWriter newer;
+    newer.m_fields = [](CArchive& ar) { ar << std::int32_t{24}; };
+    CArchive outNewer;
+    outNewer.WriteObject(&newer);
+    CArchive inNewer(outNewer.GetBuffer());
+    EXPECT_THROW(inNewer.ReadObject(RUNTIME_CLASS(CGLStock)), CArchiveException);
+    for (CObject* p : inNewer.GetLoadedObjects())
+        delete p;
+}
+
+// Versions 19 and 17: the fields up to that version, with the dropped word of versions below 20.
+TEST_F(StockTest, OlderRecordsKeepTheirDefaultsAndTheirOwnReadings)
+{
+    for (int nVersion : {19, 17})
+    {
+        CStockRecordWriter old;
+        old.SetShowMark1(0);
+        old.m_fields = [nVersion](CArchive& ar)
+        {
+            ar << std::int32_t{nVersion};
+            for (float f : {9.0f, 0.02f, 7.0f, 1.0f, 1.0f, 1.0f})
+                ar << f;
+            for (std::int32_t n : {0, 0, 99, 2, 5, 3, 10})
+                ar << n; // last rack, area, the dropped word, spans, cells, levels, bays
+            for (float f : {1.2f, 1.1f, 1.1f, 2.2f, 0.05f, 0.3f, 1.0f})
+                ar << f;
+            for (std::int32_t n : {3, 4, 3, 1})
+                ar << n;
+            ar << std::string("G");
+            ar.WriteObjectList(std::vector<CObject*>{});
+            ar << std::int32_t{0} << 5.0f;
+            for (std::int32_t n : {1, 0, 0, 0, 12, 0, 0, 1, 1})
+                ar << n;
+            ar << std::string("P");
+            for (std::int32_t n : {0, 0, 17})
+                ar << n;
+            if (nVersion >= 18)
+                ar << std::int32_t{1};
+            if (nVersion >= 19)
+            {
+                for (int k = 0; k < 8; ++k)
+                    ar << 0.0;
+                ar << std::int32_t{7};
+                ar << std::string("AREA");
+                ar << std::int32_t{0};
+            }
+        };
+        CArchive out;
+        out.WriteObject(&old);
+        CArchive in(out.GetBuffer());
+        std::unique_ptr<CGLStock> pRead(
+            static_cast<CGLStock*>(in.ReadObject(RUNTIME_CLASS(CGLStock))));
+        ASSERT_NE(pRead, nullptr) << nVersion;
+        EXPECT_EQ(pRead->GetBayCountOfLayout(), 10) << nVersion; // read after the dropped word
+        EXPECT_FLOAT_EQ(pRead->GetRackLength(), 1.2f);
+        EXPECT_EQ(pRead->GetLocationPrefix(), "P");
+        EXPECT_EQ(pRead->GetRackDepthCount(), 6);
+        EXPECT_EQ(pRead->GetFlowRackBarrier(), 0);
+        EXPECT_EQ(pRead->GetShowLoads(), nVersion >= 18 ? 1 : 0) << nVersion;
+    }
+}
+
+TEST(CGLStockDefaults, MissingSectionIsWrittenAndTheDeleteTimeIsWhole)
+{
+    CTempFolder folder;
+    const std::string strProfile = folder.Write("qoremu.ini", "[Other]\nA=1\n");
+    SetProfileFileName(strProfile);
+    {
+        CGLStock stock;
+        EXPECT_FLOAT_EQ(stock.GetRackSeparation(), 2.2f);
+        stock.SetEmptyPalletDeleteTime(2.9f);
+        stock.ExchangeProfileDefaults(1);
+    }
+    std::ifstream file(strProfile);
+    const std::string strText((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
+    for (const char* psz :
+         {"[Stock]", "RackSeperation=2.200000", "StockCellWidth=15.100000", "RackBayCount=12",
+          "EmptyPalletDeleteTime=2", "PalletVisible=TRUE", "ForcAccessLimit=TRUE"})
+        EXPECT_NE(strText.find(psz), std::string::npos) << psz;
+    EXPECT_EQ(strText.find("EmptyPalletDeleteTime=2."), std::string::npos);
+    {
+        CGLStock stock;
+        EXPECT_FLOAT_EQ(stock.GetEmptyPalletDeleteTime(), 2.0f);
+    }
+    SetProfileFileName("");
+}
