@@ -17,40 +17,6 @@
 
 namespace
 {
-// Takes every load handed over and puts it back on a feed line, the lines in turn, as soon as
-// that line's entry has room.
-class CBenchRecycler : public CGLElement
-{
-public:
-    CBenchRecycler() { m_WorkList.reserve(8); }
-    bool TakesSteps() override { return true; }
-    float GetFreeRoom(CGLElement*, CGLElement*) override { return 10.0f; }
-    int AddBox(CGLElement* pLoad) override
-    {
-        pLoad->SetParentLink(this);
-        m_WorkList.push_back(pLoad);
-        return 1;
-    }
-    int TransferStep(float, int, CGLElement*) override
-    {
-        if (m_WorkList.empty())
-            return 1;
-        CGLElement* pLoad = m_WorkList.front();
-        CGLElement* pLine = m_pLines[m_nTurn];
-        if (pLine->GetFreeRoom(this, pLoad) >= pLoad->m_fLength && pLine->AddBox(pLoad))
-        {
-            m_WorkList.erase(m_WorkList.begin());
-            m_nTurn = (m_nTurn + 1) % m_nLines;
-            ++m_nPassed;
-        }
-        return 1;
-    }
-    CGLElement* m_pLines[2] = {nullptr, nullptr};
-    int m_nLines = 1;
-    int m_nTurn = 0;
-    long long m_nPassed = 0; // loads that went round
-};
-
 void BM_BranchLoop(benchmark::State& state)
 {
     const int nEach = static_cast<int>(state.range(0));

@@ -16,39 +16,6 @@
 
 namespace
 {
-// Takes every load the merge hands over and puts it back on a feed line, the two in turn, as
-// soon as that line's entry has room.
-class CBenchRecycler : public CGLElement
-{
-public:
-    CBenchRecycler() { m_WorkList.reserve(8); }
-    bool TakesSteps() override { return true; }
-    float GetFreeRoom(CGLElement*, CGLElement*) override { return 10.0f; }
-    int AddBox(CGLElement* pLoad) override
-    {
-        pLoad->SetParentLink(this);
-        m_WorkList.push_back(pLoad);
-        return 1;
-    }
-    int TransferStep(float, int, CGLElement*) override
-    {
-        if (m_WorkList.empty())
-            return 1;
-        CGLElement* pLoad = m_WorkList.front();
-        CGLElement* pLine = m_pLines[m_nTurn];
-        if (pLine->GetFreeRoom(this, pLoad) >= pLoad->m_fLength && pLine->AddBox(pLoad))
-        {
-            m_WorkList.erase(m_WorkList.begin());
-            m_nTurn = 1 - m_nTurn;
-            ++m_nPassed;
-        }
-        return 1;
-    }
-    CGLElement* m_pLines[2] = {nullptr, nullptr};
-    int m_nTurn = 0;
-    long long m_nPassed = 0; // loads that went round
-};
-
 void BM_MergeLoop(benchmark::State& state)
 {
     const int nMerges = static_cast<int>(state.range(0));
@@ -81,6 +48,7 @@ void BM_MergeLoop(benchmark::State& state)
         ConnectElementsSimple(pMerge, pRecycler, 0, 0);
         pRecycler->m_pLines[0] = pMain;
         pRecycler->m_pLines[1] = pBranch;
+        pRecycler->m_nLines = 2;
         recyclers.push_back(pRecycler);
         for (CGLConveyer* pLine : {pMain, pBranch})
         {

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "elements/GLElement.h"
+
 #include <benchmark/benchmark.h>
 #include <cstddef>
 #include <functional>
 
-class CGLElement;
 class CQoremuDoc;
 
 // The shared frame of the step benchmarks: a headless document in fixed-step mode (one
@@ -22,3 +23,37 @@ void PrepareStepDocument(CQoremuDoc& doc);
 // allocs_per_substep (heap allocations in the steady state); answers the loads carried.
 std::size_t RunStepBenchmark(benchmark::State& state, CQoremuDoc& doc, std::size_t nLoads,
                              const std::function<std::size_t()>& fnCarried);
+
+// Takes every load handed over and puts it back on one of its feed lines (up to two), the lines
+// in turn, as soon as that line's entry has room: the loads of a step benchmark go round.
+class CBenchRecycler : public CGLElement
+{
+public:
+    CBenchRecycler() { m_WorkList.reserve(8); }
+    bool TakesSteps() override { return true; }
+    float GetFreeRoom(CGLElement*, CGLElement*) override { return 10.0f; }
+    int AddBox(CGLElement* pLoad) override
+    {
+        pLoad->SetParentLink(this);
+        m_WorkList.push_back(pLoad);
+        return 1;
+    }
+    int TransferStep(float, int, CGLElement*) override
+    {
+        if (m_WorkList.empty())
+            return 1;
+        CGLElement* pLoad = m_WorkList.front();
+        CGLElement* pLine = m_pLines[m_nTurn];
+        if (pLine->GetFreeRoom(this, pLoad) >= pLoad->m_fLength && pLine->AddBox(pLoad))
+        {
+            m_WorkList.erase(m_WorkList.begin());
+            m_nTurn = (m_nTurn + 1) % m_nLines;
+            ++m_nPassed;
+        }
+        return 1;
+    }
+    CGLElement* m_pLines[2] = {nullptr, nullptr};
+    int m_nLines = 1;
+    int m_nTurn = 0;
+    long long m_nPassed = 0; // loads that went round
+};
