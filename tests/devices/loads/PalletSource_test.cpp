@@ -5,6 +5,8 @@
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 
+#include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <regex>
@@ -258,4 +260,37 @@ TEST_F(PalletSourceRun, ArchiveKeepsSettingsAndLoadedRows)
     EXPECT_EQ(pCopy->GetJobArea(), "A1");
     EXPECT_FLOAT_EQ(pCopy->GetXGap(), 0.05f);
     EXPECT_TRUE(pCopy->IsTableLoaded(101));
+}
+
+TEST(CGLPalletSource, OlderRecordsRaiseFormAtThirteenAndTakeTheDeckFromThePalletHeight)
+{
+    struct
+    {
+        std::int32_t nVersion;
+        int nForm;
+        float fDeck;
+    } const aCases[] = {{13, 3, 0.07f * 2.0f}, {14, 2, 0.07f * 2.0f}, {23, 2, 0.15f}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nVersion);
+        CGLPalletSource source;
+        source.SetForm(2);
+        source.SetHeight(2.0f); // the pallet height
+        source.SetDeckHeight(0.15f);
+        CArchive out;
+        out.WriteObject(&source);
+        std::vector<std::uint8_t> bytes = out.GetBuffer();
+        // The record's version word comes right before the spare value 60.
+        const std::uint8_t aWords[8] = {27, 0, 0, 0, 60, 0, 0, 0};
+        const auto it = std::search(bytes.begin(), bytes.end(), aWords, aWords + 8);
+        ASSERT_NE(it, bytes.end());
+        std::memcpy(&*it, &c.nVersion, 4);
+        CArchive in(bytes);
+        std::unique_ptr<CGLPalletSource> pCopy(
+            static_cast<CGLPalletSource*>(in.ReadObject(RUNTIME_CLASS(CGLPalletSource))));
+        ASSERT_NE(pCopy, nullptr);
+        EXPECT_EQ(pCopy->GetForm(), c.nForm);
+        EXPECT_FLOAT_EQ(pCopy->GetDeckHeight(), c.fDeck);
+        EXPECT_FLOAT_EQ(pCopy->GetPalletHeight(), 2.0f);
+    }
 }
