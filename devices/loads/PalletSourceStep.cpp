@@ -3,6 +3,7 @@
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PalletSource.h"
+#include "devices/loads/SourceDataFiles.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementUnits.h"
 #include "elements/SharedFunctions.h"
@@ -10,14 +11,10 @@
 #include "kernel/RunContext.h"
 #include "kernel/TextFunctions.h"
 #include "kernel/TimeFunctions.h"
-#include "platform/Cp932.h"
 #include "platform/DateTime.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
-
-#include <filesystem>
-#include <sstream>
 
 #include "platform/Safeguards.h"
 
@@ -29,24 +26,6 @@ enum : int
     FILE_GENERATION = 102,
     FILE_BARCODE = 103,
 };
-
-// Outside a document a file is still read: times of day are placed on an empty start date.
-class CNoDocumentRunContext final : public CRunContext
-{
-public:
-    bool IsBatchRun() const override { return false; }
-    CDateTime GetStartDate() const override { return CDateTime(); }
-    void RecordDeviceMessage(const std::string&) override {}
-    void ShowElementFloor(CGLElement*) override {}
-    void StopSimulation(int, int) override {}
-};
-
-CRunContext* RunContextOf(const CGLElement* p)
-{
-    static CNoDocumentRunContext s_NoDocument;
-    CRunContext* pContext = p->m_pDocument != nullptr ? p->m_pDocument->GetRunContext() : nullptr;
-    return pContext != nullptr ? pContext : &s_NoDocument;
-}
 
 // The generation columns a line holds: bank, bay and level always, the rest by the format.
 std::array<int, 8> GenerationColumns(int bBarcode, int bTime, int bDestination, int bCount,
@@ -346,7 +325,7 @@ void CGLPalletSource::ReadNextGenerationRecord()
         return;
     }
     float fTime = m_fRecordTime;
-    if (m_bFormatTime && !TimeTextToSeconds(f[4], fTime, RunContextOf(this)))
+    if (m_bFormatTime && !TimeTextToSeconds(f[4], fTime, SourceRunContext(this)))
         return; // not a time of day: skipped without a report
     m_nRecordBank = qtext::Atoi(f[0]);
     m_nRecordBay = qtext::Atoi(f[1]);
@@ -376,7 +355,7 @@ void CGLPalletSource::ReadNextDistributionRecord()
     if (m_nDistributionRow < 0 || m_nDistributionRow >= static_cast<int>(m_DistributionRows.size()))
         return;
     const std::string& strLine = m_DistributionRows[static_cast<std::size_t>(m_nDistributionRow++)];
-    CRunContext* pContext = RunContextOf(this);
+    CRunContext* pContext = SourceRunContext(this);
     std::string strStart, strEnd;
     int nCount = 0;
     float fStart = 0.0f, fEnd = 0.0f;
@@ -457,67 +436,32 @@ int CGLPalletSource::ReadDataFile(int nKind, const std::vector<std::string>& nam
 
 bool CGLPalletSource::ReadTableFile(int nKind, const std::string& strPath)
 {
-    const std::string strNative = qpath::ToNativePath(strPath);
-    std::vector<std::uint8_t> aBytes;
-    if (!qpath::ReadWholeFile(strNative, aBytes))
-    {
-        const bool bThere = std::filesystem::exists(strNative);
-        if (m_pDocument != nullptr)
-            m_pDocument->TraceEvent(
-                strPath + (bThere ? " file read error occurred." : " is not specified."), 1,
-                bThere ? 7 : 5, this);
-        return false;
-    }
-    std::istringstream text(DecodeFileText(std::string(aBytes.begin(), aBytes.end())));
-    CRunContext* pContext = RunContextOf(this);
+    CRunContext* pContext = SourceRunContext(this);
     const std::array<int, 8> aColumns =
         GenerationColumns(m_bFormatBarcode, m_bFormatTime, m_bFormatDestination, m_bFormatLoadCount,
                           m_bFormatLoadBarcode);
-    std::vector<std::string> aLines;
-    std::string strLine;
-    while (std::getline(text, strLine))
+    auto fnValid = [&](const std::string& strLine)
     {
-        if (!strLine.empty() && strLine.back() == '\r')
-            strLine.pop_back();
-        bool bValid = false;
         if (nKind == FILE_DISTRIBUTION)
         {
             std::string s1, s2;
             int n = 0;
-            bValid = ParseTimeRangeLine(strLine, s1, s2, n, pContext);
+            return ParseTimeRangeLine(strLine, s1, s2, n, pContext);
         }
-        else if (nKind == FILE_GENERATION)
+        if (nKind == FILE_GENERATION)
         {
             std::array<std::string, 8> f;
-            bValid = SplitCsvFields(strLine, aColumns, f);
+            return SplitCsvFields(strLine, aColumns, f);
         }
-        else
-            bValid = !strLine.empty() && CheckCsvFieldCount(strLine, m_bFormatRGB);
-        if (!bValid)
-        {
-            std::string strText = LoadResourceString(836);
-            const std::size_t n = strText.find("%s");
-            if (n != std::string::npos)
-                strText.replace(n, 2, strPath);
-            ShowMessageBox(strText, MB_OK);
-            return false; // the rows read before stay
-        }
-        aLines.push_back(strLine);
-    }
-    switch (nKind)
-    {
-    case FILE_DISTRIBUTION:
-        m_DistributionRows.swap(aLines);
-        m_bDistributionLoaded = 1;
-        break;
-    case FILE_GENERATION:
-        m_GenerationRows.swap(aLines);
-        m_bGenerationLoaded = 1;
-        break;
-    default:
-        m_BarcodeRows.swap(aLines);
-        m_bBarcodeLoaded = 1;
-        break;
-    }
+        return !strLine.empty() && CheckCsvFieldCount(strLine, m_bFormatRGB);
+    };
+    std::vector<std::string>& rows = nKind == FILE_DISTRIBUTION ? m_DistributionRows
+                                     : nKind == FILE_GENERATION ? m_GenerationRows
+                                                                : m_BarcodeRows;
+    if (!ReadSourceRows(this, strPath, fnValid, rows))
+        return false; // the rows read before stay
+    (nKind == FILE_DISTRIBUTION ? m_bDistributionLoaded
+     : nKind == FILE_GENERATION ? m_bGenerationLoaded
+                                : m_bBarcodeLoaded) = 1;
     return true;
 }
