@@ -313,7 +313,6 @@ void CGLPartSource::ReadNextDistributionRecord()
 bool CGLPartSource::LookUpBarcode(const std::string& strKeyIn, float& fLength, float& fHeight,
                                   float& fWidth, float& r, float& g, float& b)
 {
-    const std::string strKey = TrimBlanks(strKeyIn);
     if (!m_bBarcodeLoaded)
         ReadTableFile(FILE_BARCODE, m_strBarcodeFileName);
     if (!m_bBarcodeLoaded)
@@ -321,32 +320,22 @@ bool CGLPartSource::LookUpBarcode(const std::string& strKeyIn, float& fLength, f
         StopRun();
         return false;
     }
-    const std::array<int, 8> aWanted = m_bFormatRGB ? std::array<int, 8>{1, 1, 1, 1, 1, 1, 1, 0}
-                                                    : std::array<int, 8>{1, 1, 1, 1, 0, 0, 0, 0};
-    for (const std::string& strLine : m_BarcodeTable)
+    std::array<std::string, 8> f;
+    const int nFound = FindBarcodeRow(m_BarcodeTable, strKeyIn, m_bFormatRGB, f);
+    if (nFound < 0 && m_pDocument != nullptr)
+        m_pDocument->TraceEvent(m_strBarcodeFileName + " data format error.", 1, 6, this);
+    if (nFound <= 0)
+        return false;
+    fLength = static_cast<float>(qtext::Atof(f[1]));
+    fHeight = static_cast<float>(qtext::Atof(f[2]));
+    fWidth = static_cast<float>(qtext::Atof(f[3]));
+    if (m_bFormatRGB)
     {
-        const std::size_t nComma = strLine.find(',');
-        if (TrimBlanks(strLine.substr(0, nComma)) != strKey)
-            continue;
-        std::array<std::string, 8> aFields;
-        if (!SplitCsvFields(strLine, aWanted, aFields))
-        {
-            if (m_pDocument != nullptr)
-                m_pDocument->TraceEvent(m_strBarcodeFileName + " data format error.", 1, 6, this);
-            return false;
-        }
-        fLength = static_cast<float>(qtext::Atof(aFields[1]));
-        fHeight = static_cast<float>(qtext::Atof(aFields[2]));
-        fWidth = static_cast<float>(qtext::Atof(aFields[3]));
-        if (m_bFormatRGB)
-        {
-            r = static_cast<float>(qtext::Atof(aFields[4]));
-            g = static_cast<float>(qtext::Atof(aFields[5]));
-            b = static_cast<float>(qtext::Atof(aFields[6]));
-        }
-        return true;
+        r = static_cast<float>(qtext::Atof(f[4]));
+        g = static_cast<float>(qtext::Atof(f[5]));
+        b = static_cast<float>(qtext::Atof(f[6]));
     }
-    return false;
+    return true;
 }
 
 // ---- Files ----

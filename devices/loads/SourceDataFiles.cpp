@@ -3,6 +3,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/GLElement.h"
 #include "kernel/RunContext.h"
+#include "kernel/TextFunctions.h"
 #include "platform/Cp932.h"
 #include "platform/DateTime.h"
 #include "platform/Messages.h"
@@ -73,4 +74,19 @@ bool ReadSourceRows(CGLElement* pSource, const std::string& strPath,
     }
     rows.swap(aLines);
     return true;
+}
+
+int FindBarcodeRow(const std::vector<std::string>& rows, const std::string& strBarcode, int bRGB,
+                   std::array<std::string, 8>& fields)
+{
+    const std::string strKey = TrimBlanks(strBarcode);
+    const std::array<int, 8> aWanted = bRGB ? std::array<int, 8>{1, 1, 1, 1, 1, 1, 1, 0}
+                                            : std::array<int, 8>{1, 1, 1, 1, 0, 0, 0, 0};
+    for (const std::string& strLine : rows)
+    {
+        if (TrimBlanks(strLine.substr(0, strLine.find(','))) != strKey)
+            continue;
+        return SplitCsvFields(strLine, aWanted, fields) ? 1 : -1;
+    }
+    return 0;
 }

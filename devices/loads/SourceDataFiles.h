@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,3 +18,9 @@ CRunContext* SourceRunContext(const CGLElement* pSource);
 bool ReadSourceRows(CGLElement* pSource, const std::string& strPath,
                     const std::function<bool(const std::string&)>& fnValid,
                     std::vector<std::string>& rows);
+
+// The first barcode-file row whose trimmed first column equals the trimmed barcode: 1 with its
+// fields (code, length, height, width and, with bRGB, red, green, blue), 0 when no row matches,
+// -1 when the matching row lacks a column.
+int FindBarcodeRow(const std::vector<std::string>& rows, const std::string& strBarcode, int bRGB,
+                   std::array<std::string, 8>& fields);
