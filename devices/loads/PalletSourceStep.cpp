@@ -142,7 +142,6 @@ int CGLPalletSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             AddLoadBoxes(pPallet, m_nLoadCount, "UNKOWN");
         if (m_pDocument != nullptr)
             m_pDocument->AddElement(pPallet);
-        ++m_nCurrentGenerationCount;
         if (m_bBatchDriven && !m_KeyQueue.empty() && bKeyMode)
         {
             const std::string strKey = m_KeyQueue.front();
@@ -159,6 +158,7 @@ int CGLPalletSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         // its next offer, so no row of the file is lost.
         m_bRecordReady = 0;
     }
+    ++m_nCurrentGenerationCount; // offers, accepted or not
     if (bIntervalRule && m_fElapsed > m_fInterval)
         m_fElapsed -= m_fInterval;
     if (bBandRule && m_fElapsed > m_fBandInterval)

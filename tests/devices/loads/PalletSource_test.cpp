@@ -189,6 +189,27 @@ TEST_F(PalletSourceRun, BadRowWhileSteppingRaisesDeviceErrorAndIsSkipped)
     EXPECT_EQ(pNext->m_WorkList.front()->GetBarCode(), "P2");
 }
 
+TEST_F(PalletSourceRun, RefusedPalletStaysPendingWithItsRowAndCountsAsAnOffer)
+{
+    CQoremuDoc doc;
+    CRoomElement* pNext = nullptr;
+    CGLPalletSource* pSource = Line(doc, 1.0, &pNext);
+    pSource->SetGenerationFile(1);
+    pSource->SetGenerationFormatGenerationTime(0);
+    pSource->SetGenerationFileName(m_folder.Write("G.dat", "1,1,1,P1,D,0,L\n1,1,1,P2,D,0,L\n"));
+    pNext->m_bAccept = false;
+    for (int i = 0; i < 4; ++i)
+        doc.SimulationStep();
+    CGLElement* pPending = pSource->GetPendingPallet();
+    ASSERT_NE(pPending, nullptr);
+    EXPECT_EQ(pSource->GetCurrentGenerationCount(), 3);
+    pNext->m_bAccept = true;
+    doc.SimulationStep();
+    ASSERT_EQ(pNext->m_WorkList.size(), 1u);
+    EXPECT_EQ(pNext->m_WorkList.front(), pPending);
+    EXPECT_EQ(pPending->GetBarCode(), "P1");
+}
+
 TEST_F(PalletSourceRun, BadDataFileShows836AndStopsTheRunWithResultOne)
 {
     CQoremuDoc doc;
