@@ -120,6 +120,7 @@ public:
     void SetZGap(float f) { m_fZGap = f; }
     float GetDeckHeight() { return m_fDeckHeight; }
     void SetDeckHeight(float f) { m_fDeckHeight = f; }
+    void SetCapacity(double d) { m_dVolume = d; } // the content volume it takes
     int GetDivisionCount() { return m_nDivisionCount; }
     void SetDivisionCount(int n) { m_nDivisionCount = n; }
     int SetPendingHighlight(int n)

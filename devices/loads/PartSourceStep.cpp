@@ -2,6 +2,7 @@
 #include "devices/loads/Box.h"
 #include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PartSource.h"
+#include "devices/loads/SourceDataFiles.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementUnits.h"
 #include "elements/GL3DSGraphic.h"
@@ -11,14 +12,10 @@
 #include "kernel/TextFunctions.h"
 #include "kernel/TimeFunctions.h"
 #include "platform/Archive.h"
-#include "platform/Cp932.h"
 #include "platform/DateTime.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
-
-#include <filesystem>
-#include <sstream>
 
 #include "platform/Safeguards.h"
 
@@ -31,37 +28,6 @@ enum : int
     FILE_GENERATION = 102,
     FILE_BARCODE = 103,
 };
-
-// Outside a document a file is still read: times of day are placed on an empty start date.
-// Without a document there is no batch run, no message list, no floor to show and no run to
-// stop, so those answers are the plain ones.
-class CNoDocumentRunContext final : public CRunContext
-{
-public:
-    bool IsBatchRun() const override { return false; }
-    CDateTime GetStartDate() const override { return CDateTime(); }
-    void RecordDeviceMessage(const std::string&) override {}
-    void ShowElementFloor(CGLElement*) override {}
-    void StopSimulation(int, int) override {}
-};
-
-// The run context the time functions place times of day with.
-CRunContext* RunContextOf(const CGLElement* p)
-{
-    static CNoDocumentRunContext s_NoDocument;
-    CRunContext* pContext = p->m_pDocument != nullptr ? p->m_pDocument->GetRunContext() : nullptr;
-    return pContext != nullptr ? pContext : &s_NoDocument;
-}
-
-// "%s" of a string-table text replaced by an outside text (the text is never a format).
-std::string FormatWithText(const std::string& strFormat, const std::string& strText)
-{
-    std::string str = strFormat;
-    const std::size_t n = str.find("%s");
-    if (n != std::string::npos)
-        str.replace(n, 2, strText);
-    return str;
-}
 } // namespace
 
 // ---- Time ----
@@ -302,7 +268,7 @@ void CGLPartSource::ReadNextGenerationRecord()
         return;
     const std::string& strLine =
         m_GenerationTable[static_cast<std::size_t>(m_nNextGenerationLine++)];
-    CRunContext* pContext = RunContextOf(this);
+    CRunContext* pContext = SourceRunContext(this);
     if (ParseTimedLine(strLine, m_bFormatBarcode, m_bFormatTime, m_bFormatDestination,
                        m_strRecordBarcode, m_fRecordTime, m_strRecordDestination, pContext))
         m_bRecordValid = 1;
@@ -325,7 +291,7 @@ void CGLPartSource::ReadNextDistributionRecord()
         return;
     const std::string& strLine =
         m_DistributionTable[static_cast<std::size_t>(m_nNextDistributionLine++)];
-    CRunContext* pContext = RunContextOf(this);
+    CRunContext* pContext = SourceRunContext(this);
     std::string strStart, strEnd;
     int nCount = 0;
     float fStart = 0.0f, fEnd = 0.0f;
@@ -347,7 +313,6 @@ void CGLPartSource::ReadNextDistributionRecord()
 bool CGLPartSource::LookUpBarcode(const std::string& strKeyIn, float& fLength, float& fHeight,
                                   float& fWidth, float& r, float& g, float& b)
 {
-    const std::string strKey = TrimBlanks(strKeyIn);
     if (!m_bBarcodeLoaded)
         ReadTableFile(FILE_BARCODE, m_strBarcodeFileName);
     if (!m_bBarcodeLoaded)
@@ -355,32 +320,22 @@ bool CGLPartSource::LookUpBarcode(const std::string& strKeyIn, float& fLength, f
         StopRun();
         return false;
     }
-    const std::array<int, 8> aWanted = m_bFormatRGB ? std::array<int, 8>{1, 1, 1, 1, 1, 1, 1, 0}
-                                                    : std::array<int, 8>{1, 1, 1, 1, 0, 0, 0, 0};
-    for (const std::string& strLine : m_BarcodeTable)
+    std::array<std::string, 8> f;
+    const int nFound = FindBarcodeRow(m_BarcodeTable, strKeyIn, m_bFormatRGB, f);
+    if (nFound < 0 && m_pDocument != nullptr)
+        m_pDocument->TraceEvent(m_strBarcodeFileName + " data format error.", 1, 6, this);
+    if (nFound <= 0)
+        return false;
+    fLength = static_cast<float>(qtext::Atof(f[1]));
+    fHeight = static_cast<float>(qtext::Atof(f[2]));
+    fWidth = static_cast<float>(qtext::Atof(f[3]));
+    if (m_bFormatRGB)
     {
-        const std::size_t nComma = strLine.find(',');
-        if (TrimBlanks(strLine.substr(0, nComma)) != strKey)
-            continue;
-        std::array<std::string, 8> aFields;
-        if (!SplitCsvFields(strLine, aWanted, aFields))
-        {
-            if (m_pDocument != nullptr)
-                m_pDocument->TraceEvent(m_strBarcodeFileName + " data format error.", 1, 6, this);
-            return false;
-        }
-        fLength = static_cast<float>(qtext::Atof(aFields[1]));
-        fHeight = static_cast<float>(qtext::Atof(aFields[2]));
-        fWidth = static_cast<float>(qtext::Atof(aFields[3]));
-        if (m_bFormatRGB)
-        {
-            r = static_cast<float>(qtext::Atof(aFields[4]));
-            g = static_cast<float>(qtext::Atof(aFields[5]));
-            b = static_cast<float>(qtext::Atof(aFields[6]));
-        }
-        return true;
+        r = static_cast<float>(qtext::Atof(f[4]));
+        g = static_cast<float>(qtext::Atof(f[5]));
+        b = static_cast<float>(qtext::Atof(f[6]));
     }
-    return false;
+    return true;
 }
 
 // ---- Files ----
@@ -445,65 +400,31 @@ void CGLPartSource::StoreMeshTemplate()
 
 bool CGLPartSource::ReadTableFile(int nKind, const std::string& strPath)
 {
-    const std::string strNative = qpath::ToNativePath(strPath);
-    std::vector<std::uint8_t> aBytes;
-    if (!qpath::ReadWholeFile(strNative, aBytes))
+    CRunContext* pContext = SourceRunContext(this);
+    auto fnValid = [&](const std::string& strLine)
     {
-        // A name that is there but cannot be read (a folder, no permission) is a read error.
-        const bool bThere = std::filesystem::exists(strNative);
-        if (m_pDocument != nullptr)
-            m_pDocument->TraceEvent(
-                strPath + (bThere ? " file read error occurred." : " is not specified."), 1,
-                bThere ? 7 : 5, this);
-        return false;
-    }
-    const std::string strBytes(aBytes.begin(), aBytes.end());
-    // Decoded as a whole, read line by line into growing strings: no line length limit.
-    std::istringstream text(DecodeFileText(strBytes));
-    CRunContext* pContext = RunContextOf(this);
-    std::vector<std::string> aLines;
-    std::string strLine;
-    while (std::getline(text, strLine))
-    {
-        if (!strLine.empty() && strLine.back() == '\r')
-            strLine.pop_back();
-        bool bValid = false;
         if (nKind == FILE_DISTRIBUTION)
         {
             std::string s1, s2;
             int n = 0;
-            bValid = ParseTimeRangeLine(strLine, s1, s2, n, pContext);
+            return ParseTimeRangeLine(strLine, s1, s2, n, pContext);
         }
-        else if (nKind == FILE_GENERATION)
+        if (nKind == FILE_GENERATION)
         {
             std::string s1, s3;
             float f = 0.0f;
-            bValid = ParseTimedLine(strLine, m_bFormatBarcode, m_bFormatTime, m_bFormatDestination,
-                                    s1, f, s3, pContext);
+            return ParseTimedLine(strLine, m_bFormatBarcode, m_bFormatTime, m_bFormatDestination,
+                                  s1, f, s3, pContext);
         }
-        else
-            bValid = !strLine.empty() && CheckCsvFieldCount(strLine, m_bFormatRGB);
-        if (!bValid)
-        {
-            ShowMessageBox(FormatWithText(LoadResourceString(836), strPath), MB_OK);
-            return false; // nothing read so far stays
-        }
-        aLines.push_back(strLine);
-    }
-    switch (nKind)
-    {
-    case FILE_DISTRIBUTION:
-        m_DistributionTable.swap(aLines);
-        m_bDistributionLoaded = 1;
-        break;
-    case FILE_GENERATION:
-        m_GenerationTable.swap(aLines);
-        m_bGenerationLoaded = 1;
-        break;
-    default:
-        m_BarcodeTable.swap(aLines);
-        m_bBarcodeLoaded = 1;
-        break;
-    }
+        return !strLine.empty() && CheckCsvFieldCount(strLine, m_bFormatRGB);
+    };
+    std::vector<std::string>& rows = nKind == FILE_DISTRIBUTION ? m_DistributionTable
+                                     : nKind == FILE_GENERATION ? m_GenerationTable
+                                                                : m_BarcodeTable;
+    if (!ReadSourceRows(this, strPath, fnValid, rows))
+        return false; // nothing read so far stays
+    (nKind == FILE_DISTRIBUTION ? m_bDistributionLoaded
+     : nKind == FILE_GENERATION ? m_bGenerationLoaded
+                                : m_bBarcodeLoaded) = 1;
     return true;
 }

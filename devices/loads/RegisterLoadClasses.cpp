@@ -7,6 +7,7 @@
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PalletOfBara.h"
+#include "devices/loads/PalletSource.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
 #include "devices/loads/PickingCart.h"
@@ -22,6 +23,7 @@ void RegisterLoadClasses(CRuntimeRegistry& reg)
     reg.Add<CGLOricon>();
     reg.Add<CGLPickingCart>();
     reg.Add<CGLPartSource>();
+    reg.Add<CGLPalletSource>();
     reg.Add<CGLPartSink>();
     reg.Add<CGLPalletIDManager>();
     reg.Add<CGLTray>();

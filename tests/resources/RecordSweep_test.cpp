@@ -116,6 +116,7 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CGLBox", 6},
         {"CGLPallet", 25},
         {"CGLPartSource", 12},
+        {"CGLPalletSource", 27},
         {"CGLPartSink", 4},
         {"CGLPalletIDManager", 3},
         {"CDummyBox", 2},

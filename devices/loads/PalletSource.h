@@ -1,0 +1,246 @@
+#pragma once
+
+#include "elements/GLElement.h"
+#include "platform/ObList.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CBatchFileReader;
+class CGLPallet;
+class CPickingPatternInfo;
+
+// Feeds a line with pallets, optionally loaded with boxes. Each sub-step it counts simulated
+// time; when its rule says a pallet is due (a fixed or random interval, a time window, a count
+// limit, the bands of a distribution file or the timed rows of a generation file) it builds one,
+// asks the next device for room, hands it over and then puts the load boxes on it.
+class CGLPalletSource : public CGLElement
+{
+    DECLARE_SERIAL(CGLPalletSource)
+public:
+    CGLPalletSource();
+    ~CGLPalletSource() override;
+
+    // Simulation: no GL
+    int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    int ResetForRun() override;
+    bool TakesSteps() override { return true; }
+    // nKind 101 distribution, 102 generation, 103 barcode file (always BarcodeFileName);
+    // names[0] is the path. Answers 1 when the rows are loaded.
+    int ReadDataFile(int nKind, const std::vector<std::string>& names) override;
+    // A pallet of this source's kind for a worker, already in the document.
+    CGLElement* CreatePallet();
+    int IsConnectable(int) override { return 0; }
+    int InitializeDeviceLink() override { return 1; }
+
+    // The element's size and colour setters reach the pallets.
+    void SetLength(float f) override { m_fPalletLength = f; }
+    void SetHeight(float f) override { m_fPalletHeight = f; }
+    void SetWidth(float f) override { m_fPalletWidth = f; }
+    void SetColor1R(float v) override;
+    void SetColor1G(float v) override;
+    void SetColor1B(float v) override;
+    void SetColor2R(float v) override;
+    void SetColor2G(float v) override;
+    void SetColor2B(float v) override;
+    float GetLoadLength() override { return m_fPalletLength; }
+    float GetLoadWidth() override { return m_fPalletWidth; }
+    float GetLoadHeight() override { return m_fPalletHeight; }
+    std::string GetJobArea() override { return m_strJobArea; }
+
+    // Drawing and reference points
+    void Draw(CQoremuView* pView) override;
+    void GetLabelPosition(float* pX, float* pZ, float* pY) override; // reference point
+    void GetBoxMin(float* pX, float* pZ, float* pY) override;        // approach point
+    void GetBoxMax(float* pX, float* pZ, float* pY) override;        // exit point
+    void ShowContextMenu() override {}
+
+    // Archive, properties and type defaults
+    void Serialize(CArchive& ar) override;
+    void InitializeElement() override;
+    void AddClassProperties(CPropertyList& list) override;
+    void GetStandardProperties(CPropertyList& list) override;
+    void ExchangeProfileDefaults(int bWrite) override;
+    int HasProfileDefaults() override { return 1; }
+
+    // ---- Settings ----
+    void SetSourceLength(float f) { m_fLength = f; }
+    void SetSourceHeight(float f) { m_fHeight = f; }
+    void SetSourceWidth(float f) { m_fWidth = f; }
+    float GetSourceLength() { return m_fLength; }
+    float GetSourceHeight() { return m_fHeight; }
+    float GetSourceWidth() { return m_fWidth; }
+    float GetPalletLength() { return m_fPalletLength; }
+    float GetPalletHeight() { return m_fPalletHeight; }
+    float GetPalletWidth() { return m_fPalletWidth; }
+    void SetPalletLength(float f) { m_fPalletLength = f; }
+    void SetPalletHeight(float f) { m_fPalletHeight = f; }
+    void SetPalletWidth(float f) { m_fPalletWidth = f; }
+    int GetLimit() { return m_bLimit; }
+    void SetLimit(int b) { m_bLimit = b != 0 ? 1 : 0; }
+    float GetInterval() { return m_fInterval; }
+    void SetInterval(float f) { m_fInterval = f; }
+    int GetRandomGeneration() { return m_bRandomGeneration; }
+    void SetRandomGeneration(int b) { m_bRandomGeneration = b != 0 ? 1 : 0; }
+    float GetLoadBoxLength() { return m_fLoadBoxLength; }
+    void SetLoadBoxLength(float f) { m_fLoadBoxLength = f; }
+    float GetLoadBoxHeight() { return m_fLoadBoxHeight; }
+    void SetLoadBoxHeight(float f) { m_fLoadBoxHeight = f; }
+    float GetLoadBoxWidth() { return m_fLoadBoxWidth; }
+    void SetLoadBoxWidth(float f) { m_fLoadBoxWidth = f; }
+    int GetCurrentGenerationCount() { return m_nCurrentGenerationCount; }
+    void SetCurrentGenerationCount(int n) { m_nCurrentGenerationCount = n; }
+    int GetLoadCount() { return m_nLoadCount; }
+    void SetLoadCount(int n) { m_nLoadCount = n; }
+    int GetMaxLoadCount() { return m_nMaxLoadCount; }
+    void SetMaxLoadCount(int n) { m_nMaxLoadCount = n; }
+    float GetRandomGenerationMinTime() { return m_fRandomMinTime; }
+    void SetRandomGenerationMinTime(float f) { m_fRandomMinTime = f; }
+    float GetRandomGenerationMaxTime() { return m_fRandomMaxTime; }
+    void SetRandomGenerationMaxTime(float f) { m_fRandomMaxTime = f; }
+    int GetGenerationStartTimeFlag() { return m_bStartTimeFlag; }
+    void SetGenerationStartTimeFlag(int b) { m_bStartTimeFlag = b != 0 ? 1 : 0; }
+    float GetGenerationStartTime() { return m_fStartTime; }
+    void SetGenerationStartTime(float f) { m_fStartTime = f; }
+    int GetGenerationEndTimeFlag() { return m_bEndTimeFlag; }
+    void SetGenerationEndTimeFlag(int b) { m_bEndTimeFlag = b != 0 ? 1 : 0; }
+    float GetGenerationEndTime() { return m_fEndTime; }
+    void SetGenerationEndTime(float f) { m_fEndTime = f; }
+    int GetGenerationLimitCountFlag() { return m_bLimitCountFlag; }
+    void SetGenerationLimitCountFlag(int b) { m_bLimitCountFlag = b != 0 ? 1 : 0; }
+    int GetGenerationLimitCount() { return m_nLimitCount; }
+    void SetGenerationLimitCount(int n) { m_nLimitCount = n; }
+    int GetDistributionFile() { return m_bDistributionFile; }
+    void SetDistributionFile(int b) { m_bDistributionFile = b != 0 ? 1 : 0; }
+    std::string GetDistributionFileName() { return m_strDistributionFileName; }
+    void SetDistributionFileName(const std::string& s) { m_strDistributionFileName = s; }
+    int GetGenerationFile() { return m_bGenerationFile; }
+    void SetGenerationFile(int b) { m_bGenerationFile = b != 0 ? 1 : 0; }
+    std::string GetGenerationFileName() { return m_strGenerationFileName; }
+    void SetGenerationFileName(const std::string& s) { m_strGenerationFileName = s; }
+    int GetBarcodeFile() { return m_bBarcodeFile; }
+    void SetBarcodeFile(int b) { m_bBarcodeFile = b != 0 ? 1 : 0; }
+    std::string GetBarcodeFileName() { return m_strBarcodeFileName; }
+    void SetBarcodeFileName(const std::string& s) { m_strBarcodeFileName = s; }
+    int GetGenerationFormatBarcode() { return m_bFormatBarcode; }
+    void SetGenerationFormatBarcode(int b) { m_bFormatBarcode = b != 0 ? 1 : 0; }
+    int GetGenerationFormatGenerationTime() { return m_bFormatTime; }
+    void SetGenerationFormatGenerationTime(int b) { m_bFormatTime = b != 0 ? 1 : 0; }
+    int GetGenerationFormatDestination() { return m_bFormatDestination; }
+    void SetGenerationFormatDestination(int b) { m_bFormatDestination = b != 0 ? 1 : 0; }
+    int GetGenerationFormatLoadCount() { return m_bFormatLoadCount; }
+    void SetGenerationFormatLoadCount(int b) { m_bFormatLoadCount = b != 0 ? 1 : 0; }
+    int GetGenerationFormatLoadBarCode() { return m_bFormatLoadBarcode; }
+    void SetGenerationFormatLoadBarCode(int b) { m_bFormatLoadBarcode = b != 0 ? 1 : 0; }
+    int GetBarcodeFormatRGB() { return m_bFormatRGB; }
+    void SetBarcodeFormatRGB(int b) { m_bFormatRGB = b != 0 ? 1 : 0; }
+    int GetAddBoxInterval() { return m_nAddBoxInterval; }
+    void SetAddBoxInterval(int n) { m_nAddBoxInterval = n; }
+    void SetJobArea(const std::string& s) { m_strJobArea = s; }
+    std::string GetWorkType() { return m_strWorkType; }
+    void SetWorkType(const std::string& s) { m_strWorkType = s; }
+    float GetXGap() { return m_fXGap; }
+    void SetXGap(float f) { m_fXGap = f; }
+    float GetYGap() { return m_fYGap; }
+    void SetYGap(float f) { m_fYGap = f; }
+    float GetZGap() { return m_fZGap; }
+    void SetZGap(float f) { m_fZGap = f; }
+    float GetDeckHeight() { return m_fDeckHeight; }
+    void SetDeckHeight(float f) { m_fDeckHeight = f; }
+    int GetDivisionCount() { return m_nDivisionCount; }
+    void SetDivisionCount(int n) { m_nDivisionCount = n; }
+
+    // ---- State (tests, benchmarks) ----
+    float GetElapsedTime() const { return m_fElapsed; }
+    CGLElement* GetPendingPallet() const;
+    bool IsTableLoaded(int nKind) const;
+
+    // ---- Records of the data files ----
+    void ReadNextGenerationRecord();
+    void ReadNextDistributionRecord();
+    // Length, height, width and (with BarcodeFormatRGB) colour of the first barcode-file row
+    // whose trimmed first column equals the trimmed barcode; outputs untouched on failure.
+    bool LookUpBarcode(const std::string& strBarcode, float& fLength, float& fHeight, float& fWidth,
+                       float& r, float& g, float& b);
+    virtual void WriteProfile(const std::string& strSection, const std::string& strFile);
+    virtual void ReadProfile(const std::string& strSection, const std::string& strFile);
+
+private:
+    double SecondsSinceStart() const;
+    bool IsTimedFile() const { return m_bGenerationFile && m_bFormatTime; }
+    CGLPallet* BuildPallet();
+    void ApplyGenerationRecord(CGLPallet* pPallet);
+    void AddLoadBoxes(CGLPallet* pPallet, int nCount, const std::string& strBarcode);
+    void AddSizedLoadBoxes(CGLPallet* pPallet, int nCount, const std::string& strBarcode,
+                           float fLength, float fHeight, float fWidth, float r, float g, float b);
+    void RequeueUsedKeys();
+    void DiscardPendingPallet();
+    bool ReadTableFile(int nKind, const std::string& strPath);
+    void StopRun();
+    void ReportRecordError(const std::string& strFile);
+    void UpdateReferencePoints();
+
+    CObList m_OrderLines; // owned text arrays, one per pallet
+    int m_nDivisionCount = 4;
+    float m_fTransparency = 1.0f;
+    std::vector<std::string> m_UsedKeys;
+    std::array<std::int32_t, 28> m_aColumnMap{};
+    std::unique_ptr<CPickingPatternInfo> m_pPickingPattern;
+    float m_fPalletCapacity = 1.0f;
+    std::string m_strBatchFilterCode;
+    int m_bPendingHighlight = 0, m_bDoneHighlight = 0;
+    CGLPallet* m_pPending = nullptr; // built and not yet accepted; owned until then
+    std::unique_ptr<CBatchFileReader> m_pBatchReader;
+    std::vector<std::string> m_KeyQueue;
+    int m_nBatchKeyMode = 0;
+    std::string m_strJobArea, m_strWorkType;
+    int m_bBatchDriven = 0;
+    float m_fBatchStart = 0.0f;
+    int m_nMaxLoadCount = 0;
+    int m_bLimit = 0;
+    int m_nReserved = 60;
+    float m_fElapsed = 0.0f;
+    float m_fInterval = 1.0f;
+    float m_fPalletHeight = 1.0f, m_fPalletLength = 1.0f, m_fPalletWidth = 1.0f;
+    float m_fPallet1[3] = {0.4f, 0.8f, 0.3f};
+    float m_fPallet2[3] = {0.8f, 0.8f, 0.8f};
+    int m_bRandomGeneration = 0;
+    float m_fRandomMaxTime = 2.0f, m_fRandomMinTime = 0.5f;
+    int m_bEndTimeFlag = 0;
+    float m_fEndTime = 0.0f;
+    int m_bStartTimeFlag = 0;
+    float m_fStartTime = 0.0f;
+    float m_fReserved = 0.0f;
+    int m_nLimitCount = 0, m_bLimitCountFlag = 0;
+    int m_nCurrentGenerationCount = 0;
+    int m_bDistributionFile = 0;
+    std::string m_strDistributionFileName = "Distribution.dat";
+    int m_bGenerationFile = 0;
+    std::string m_strGenerationFileName = "Generation.dat";
+    int m_bBarcodeFile = 0;
+    std::string m_strBarcodeFileName = "Barcode.dat";
+    int m_bFormatBarcode = 1, m_bFormatTime = 1, m_bFormatDestination = 1;
+    int m_bFormatLoadCount = 1, m_bFormatLoadBarcode = 1;
+    int m_bFormatRGB = 0;
+    int m_nLoadCount = 0;
+    float m_fLoadBoxLength = 0.3f, m_fLoadBoxWidth = 0.3f, m_fLoadBoxHeight = 0.2f;
+    int m_bRecordReady = 0, m_bBandReady = 0;
+    float m_fBandStart = 0.0f, m_fBandEnd = 0.0f, m_fBandInterval = 0.0f;
+    int m_nRecordBank = 0, m_nRecordBay = 0, m_nRecordLevel = 0;
+    std::string m_strRecordBarcode = "b00001";
+    float m_fRecordTime = 0.0f;
+    std::string m_strRecordDestination = "UNKNOWN";
+    int m_nRecordLoadCount = 0;
+    std::string m_strRecordLoadBarcode = "b00001";
+    int m_nGenerationRow = 0, m_nDistributionRow = 0;
+    int m_nAddBoxInterval = 0; // 1: the count pauses while the way is blocked
+    std::string m_strActiveBatch;
+    std::vector<std::string> m_QueuedBatches;
+    float m_fXGap = 0.02f, m_fYGap = 0.0f, m_fZGap = 0.02f;
+    float m_fDeckHeight = 0.07f;
+    int m_bBarcodeLoaded = 0, m_bGenerationLoaded = 0, m_bDistributionLoaded = 0;
+    std::vector<std::string> m_BarcodeRows, m_GenerationRows, m_DistributionRows;
+    float m_aRefPoints[3][3] = {}; // input, output, reference (x, height, y)
+};

@@ -1,0 +1,457 @@
+// The generation step of the pallet source and its data files.
+#include "data/PickingRecords.h"
+#include "devices/loads/Pallet.h"
+#include "devices/loads/PalletIDManager.h"
+#include "devices/loads/PalletSource.h"
+#include "devices/loads/SourceDataFiles.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementUnits.h"
+#include "elements/SharedFunctions.h"
+#include "kernel/DeviceMessage.h"
+#include "kernel/RunContext.h"
+#include "kernel/TextFunctions.h"
+#include "kernel/TimeFunctions.h"
+#include "platform/DateTime.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+enum : int
+{
+    FILE_DISTRIBUTION = 101,
+    FILE_GENERATION = 102,
+    FILE_BARCODE = 103,
+};
+
+// The generation columns a line holds: bank, bay and level always, the rest by the format.
+std::array<int, 8> GenerationColumns(int bBarcode, int bTime, int bDestination, int bCount,
+                                     int bLoadBarcode)
+{
+    return {1, 1, 1, bBarcode, bTime, bDestination, bCount, bLoadBarcode};
+}
+} // namespace
+
+// ---- Time ----
+
+double CGLPalletSource::SecondsSinceStart() const
+{
+    const CElementDocServices* pDoc = m_pDocument;
+    if (pDoc == nullptr)
+        return 0.0;
+    const double dDays = (pDoc->GetSimulationTime() - pDoc->GetStartDate()).GetTotalDays();
+    // Whole seconds; the small addition keeps a clock that lands a hair below a second on it.
+    return static_cast<double>(static_cast<long long>(dDays * 86400.0 + 5.787037037037037e-06));
+}
+
+// ---- The step ----
+
+int CGLPalletSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
+        return 0;
+    const bool bKeyMode = m_nBatchKeyMode == 1 || m_nBatchKeyMode == 2;
+    if (m_bBatchDriven)
+    {
+        if (m_fBatchStart < 0.0f && m_nBatchKeyMode == 0)
+            return 0;
+        if (m_KeyQueue.empty() && bKeyMode)
+            return 0;
+    }
+    // Order lines come from an order scheduler (CGLOrderScheduler); with none connected the
+    // source follows its own rule.
+    const bool bTimed = IsTimedFile();
+    const bool bOwnRule = !m_bDistributionFile && !bTimed;
+    if (m_bLimitCountFlag && m_nCurrentGenerationCount >= m_nLimitCount && bOwnRule)
+        return 0;
+    // Not "flag or flag": an end time of 0 leaves the window alone unless the start applies.
+    if ((m_bStartTimeFlag || m_fEndTime != 0.0f) && bOwnRule)
+    {
+        const double t = SecondsSinceStart();
+        if (m_bStartTimeFlag && t < m_fStartTime)
+            return 0;
+        if (m_bEndTimeFlag && t >= m_fEndTime)
+            return 0;
+    }
+    if (m_bGenerationFile)
+    {
+        if (!m_bRecordReady)
+            ReadNextGenerationRecord();
+        if (!m_bRecordReady)
+        {
+            m_fBatchStart = -1.0f;
+            return 0;
+        }
+        double m = SecondsSinceStart();
+        if (m_bBatchDriven)
+            m -= m_fBatchStart;
+        if (m_bFormatTime && m < m_fRecordTime)
+            return 0;
+    }
+    if (m_bDistributionFile && !bTimed)
+    {
+        if (!m_bBandReady)
+            ReadNextDistributionRecord();
+        if (!m_bBandReady)
+            return 0;
+        const double t = SecondsSinceStart();
+        if (t < m_fBandStart)
+            return 0;
+        if (t >= m_fBandEnd)
+        {
+            ReadNextDistributionRecord();
+            return 0;
+        }
+    }
+
+    m_fElapsed += fDt;
+    const bool bIntervalRule = !m_bDistributionFile && (!m_bGenerationFile || !m_bFormatTime);
+    const bool bBandRule = m_bDistributionFile && !bTimed;
+    // Not >=: exactly one interval waits one more sub-step.
+    const bool bDue = bTimed || (bIntervalRule && m_fElapsed > m_fInterval) ||
+                      (bBandRule && m_fElapsed > m_fBandInterval);
+    if (!bDue || m_pNextDevice == nullptr)
+        return 1;
+    if (m_pPending == nullptr)
+    {
+        m_pPending = BuildPallet();
+        if (m_pPending == nullptr)
+            return 1;
+        m_pPending->SetDivisionCount(m_nDivisionCount);
+        SetTransparency(m_pPending, m_fTransparency);
+        AssignPalletID(this, m_pPending);
+    }
+    if (m_pNextDevice->GetFreeRoom(this, m_pPending) < 0.5f * m_fPalletLength)
+    {
+        if (m_nAddBoxInterval == 1)
+            m_fElapsed -= fDt; // the count pauses while the way is blocked
+        return 0;
+    }
+    if (m_bGenerationFile && m_bFormatBarcode)
+        m_pPending->SetBarCode(m_strRecordBarcode);
+    CGLPallet* pPallet = m_pPending;
+    if (m_pNextDevice->AddBox(pPallet) != 0)
+    {
+        m_pPending = nullptr;
+        if (m_bGenerationFile)
+            ApplyGenerationRecord(pPallet);
+        else if (m_nLoadCount > 0)
+            AddLoadBoxes(pPallet, m_nLoadCount, "UNKOWN");
+        if (m_pDocument != nullptr)
+            m_pDocument->AddElement(pPallet);
+        if (m_bBatchDriven && !m_KeyQueue.empty() && bKeyMode)
+        {
+            const std::string strKey = m_KeyQueue.front();
+            m_KeyQueue.erase(m_KeyQueue.begin());
+            if (m_pPickingPattern != nullptr && m_pPickingPattern->m_bPatternFlag2 == 1)
+            {
+                m_UsedKeys.push_back(strKey);
+                if (m_KeyQueue.empty())
+                    RequeueUsedKeys();
+            }
+            pPallet->SetBarCode(strKey);
+        }
+        // The record belongs to the pallet that was accepted: a refused pallet keeps it for
+        // its next offer, so no row of the file is lost.
+        m_bRecordReady = 0;
+    }
+    ++m_nCurrentGenerationCount; // offers, accepted or not
+    if (bIntervalRule && m_fElapsed > m_fInterval)
+        m_fElapsed -= m_fInterval;
+    if (bBandRule && m_fElapsed > m_fBandInterval)
+        m_fElapsed -= m_fBandInterval;
+    if (m_bRandomGeneration)
+        m_fInterval = RandomBetween(m_fRandomMaxTime, m_fRandomMinTime);
+    return 1;
+}
+
+CGLPallet* CGLPalletSource::BuildPallet()
+{
+    if (m_pDocument == nullptr)
+        return nullptr;
+    int nId = 0;
+    const std::string strName = m_pDocument->NewElementName("PALLET_", &nId);
+    auto* pPallet = new CGLPallet(0.0f, 0.0f, 0.0f, strName, nId, nullptr, this);
+    pPallet->SetMaxCount(m_nMaxLoadCount);
+    pPallet->SetSize(m_fPalletLength, m_fPalletWidth, m_fPalletHeight);
+    pPallet->SetDeckHeight(m_fDeckHeight);
+    pPallet->SetColor1(m_fPallet1[0], m_fPallet1[1], m_fPallet1[2]);
+    pPallet->SetColor2(m_fPallet2[0], m_fPallet2[1], m_fPallet2[2]);
+    pPallet->SetLimit(m_bLimit);
+    pPallet->SetDocument(m_pDocument);
+    pPallet->SetParentDevice(this);
+    pPallet->SetDestination(m_strDestination);
+    pPallet->SetForm(m_nForm);
+    pPallet->SetBarCode(m_strBarCode);
+    pPallet->SetXGap(m_fXGap);
+    pPallet->SetYGap(m_fYGap);
+    pPallet->SetZGap(m_fZGap);
+    pPallet->SetCapacity(m_fPalletCapacity);
+    pPallet->SetLayer(GetLayer());
+    return pPallet;
+}
+
+CGLElement* CGLPalletSource::CreatePallet()
+{
+    CGLPallet* pPallet = BuildPallet();
+    if (pPallet != nullptr)
+        m_pDocument->AddElement(pPallet);
+    return pPallet;
+}
+
+void CGLPalletSource::ApplyGenerationRecord(CGLPallet* pPallet)
+{
+    pPallet->SetLocation(m_nRecordBank, m_nRecordBay, m_nRecordLevel);
+    if (m_bFormatBarcode)
+        pPallet->SetBarCode(m_strRecordBarcode);
+    if (m_bFormatDestination)
+        pPallet->SetDestination(m_strRecordDestination);
+    const std::string strLoad = m_bFormatLoadBarcode ? m_strRecordLoadBarcode : "UNKNOWN";
+    if (!m_bFormatLoadCount)
+    {
+        AddLoadBoxes(pPallet, m_nLoadCount, strLoad);
+        return;
+    }
+    if (!m_bBarcodeFile)
+    {
+        AddLoadBoxes(pPallet, m_nRecordLoadCount, strLoad);
+        return;
+    }
+    // A barcode the file lacks keeps the source's box size and the box's own colour.
+    float L = m_fLoadBoxLength, H = m_fLoadBoxHeight, W = m_fLoadBoxWidth;
+    float r = -1.0f, g = -1.0f, b = -1.0f;
+    LookUpBarcode(strLoad, L, H, W, r, g, b);
+    AddSizedLoadBoxes(pPallet, m_nRecordLoadCount, strLoad, L, H, W, r, g, b);
+}
+
+void CGLPalletSource::AddLoadBoxes(CGLPallet* pPallet, int nCount, const std::string& strBarcode)
+{
+    AddSizedLoadBoxes(pPallet, nCount, strBarcode, m_fLoadBoxLength, m_fLoadBoxHeight,
+                      m_fLoadBoxWidth, -1.0f, -1.0f, -1.0f);
+}
+
+void CGLPalletSource::AddSizedLoadBoxes(CGLPallet* pPallet, int nCount,
+                                        const std::string& strBarcode, float fLength, float fHeight,
+                                        float fWidth, float r, float g, float b)
+{
+    if (m_pDocument == nullptr)
+        return;
+    for (int i = 0; i < nCount; ++i)
+    {
+        CGLElement* pBox = m_pDocument->CreateBox();
+        if (pBox == nullptr)
+            return;
+        pBox->SetSize(fLength, fWidth, fHeight);
+        pBox->SetBarCode(strBarcode);
+        if (m_bFormatRGB && r >= 0.0f)
+            pBox->SetColor1(r, g, b);
+        pPallet->AddBox(pBox);
+    }
+}
+
+void CGLPalletSource::RequeueUsedKeys()
+{
+    m_KeyQueue.insert(m_KeyQueue.end(), m_UsedKeys.begin(), m_UsedKeys.end());
+    m_UsedKeys.clear();
+}
+
+void CGLPalletSource::DiscardPendingPallet()
+{
+    if (m_pPending == nullptr)
+        return;
+    CGLElement* pPallet = m_pPending;
+    m_pPending = nullptr;
+    pPallet->SetParentLink(nullptr);      // never registered: nobody holds it
+    DestroyElement(m_pDocument, pPallet); // gives its name and id back and deletes it
+}
+
+CGLElement* CGLPalletSource::GetPendingPallet() const
+{
+    return m_pPending;
+}
+
+int CGLPalletSource::ResetForRun()
+{
+    DiscardPendingPallet();
+    m_bRecordReady = m_bBandReady = 0;
+    m_nGenerationRow = m_nDistributionRow = 0;
+    m_nCurrentGenerationCount = 0;
+    m_fElapsed = 0.0f;
+    m_strActiveBatch.clear();
+    m_QueuedBatches.clear();
+    m_pPickingPattern.reset();
+    DeleteObListObjects(m_OrderLines);
+    return 1;
+}
+
+// ---- Records ----
+
+void CGLPalletSource::StopRun()
+{
+    if (m_pDocument != nullptr)
+        m_pDocument->StopSimulation(0, 1); // throws: the step ends here
+}
+
+void CGLPalletSource::ReportRecordError(const std::string& strFile)
+{
+    if (m_pDocument != nullptr)
+        m_pDocument->TraceEvent(strFile + " data format error.", 1, 6, this);
+    ReportDeviceMessage(this, 1, 1, "%s", LoadResourceString(12106).c_str());
+}
+
+void CGLPalletSource::ReadNextGenerationRecord()
+{
+    m_bRecordReady = 0;
+    if (!m_bGenerationLoaded)
+        ReadTableFile(FILE_GENERATION, m_strGenerationFileName);
+    if (!m_bGenerationLoaded)
+    {
+        StopRun();
+        return;
+    }
+    if (m_nGenerationRow < 0 || m_nGenerationRow >= static_cast<int>(m_GenerationRows.size()))
+        return;
+    const std::string& strLine = m_GenerationRows[static_cast<std::size_t>(m_nGenerationRow++)];
+    std::array<std::string, 8> f;
+    if (!SplitCsvFields(strLine,
+                        GenerationColumns(m_bFormatBarcode, m_bFormatTime, m_bFormatDestination,
+                                          m_bFormatLoadCount, m_bFormatLoadBarcode),
+                        f))
+    {
+        ReportRecordError(m_strGenerationFileName);
+        return;
+    }
+    float fTime = m_fRecordTime;
+    if (m_bFormatTime && !TimeTextToSeconds(f[4], fTime, SourceRunContext(this)))
+        return; // not a time of day: skipped without a report
+    m_nRecordBank = qtext::Atoi(f[0]);
+    m_nRecordBay = qtext::Atoi(f[1]);
+    m_nRecordLevel = qtext::Atoi(f[2]);
+    if (m_bFormatBarcode)
+        m_strRecordBarcode = f[3];
+    m_fRecordTime = fTime;
+    if (m_bFormatDestination)
+        m_strRecordDestination = f[5];
+    if (m_bFormatLoadCount)
+        m_nRecordLoadCount = qtext::Atoi(f[6]);
+    if (m_bFormatLoadBarcode)
+        m_strRecordLoadBarcode = f[7];
+    m_bRecordReady = 1;
+}
+
+void CGLPalletSource::ReadNextDistributionRecord()
+{
+    m_bBandReady = 0;
+    if (!m_bDistributionLoaded)
+        ReadTableFile(FILE_DISTRIBUTION, m_strDistributionFileName);
+    if (!m_bDistributionLoaded)
+    {
+        StopRun();
+        return;
+    }
+    if (m_nDistributionRow < 0 || m_nDistributionRow >= static_cast<int>(m_DistributionRows.size()))
+        return;
+    const std::string& strLine = m_DistributionRows[static_cast<std::size_t>(m_nDistributionRow++)];
+    CRunContext* pContext = SourceRunContext(this);
+    std::string strStart, strEnd;
+    int nCount = 0;
+    float fStart = 0.0f, fEnd = 0.0f;
+    if (!ParseTimeRangeLine(strLine, strStart, strEnd, nCount, pContext) ||
+        !TimeTextToSeconds(strStart, fStart, pContext) ||
+        !TimeTextToSeconds(strEnd, fEnd, pContext))
+    {
+        ReportRecordError(m_strDistributionFileName);
+        return;
+    }
+    m_fBandStart = fStart;
+    m_fBandEnd = fEnd;
+    // A count of 0 gives an infinite interval: no pallet in that band.
+    m_fBandInterval = (fEnd - fStart) / static_cast<float>(nCount);
+    m_fElapsed = m_fBandInterval * 0.5f; // the first pallet half an interval after the opening
+    m_bBandReady = 1;
+}
+
+bool CGLPalletSource::LookUpBarcode(const std::string& strBarcode, float& fLength, float& fHeight,
+                                    float& fWidth, float& r, float& g, float& b)
+{
+    if (!m_bBarcodeLoaded)
+        ReadTableFile(FILE_BARCODE, m_strBarcodeFileName);
+    if (!m_bBarcodeLoaded)
+    {
+        StopRun();
+        return false;
+    }
+    std::array<std::string, 8> f;
+    const int nFound = FindBarcodeRow(m_BarcodeRows, strBarcode, m_bFormatRGB, f);
+    if (nFound < 0 && m_pDocument != nullptr)
+        m_pDocument->TraceEvent(m_strBarcodeFileName + " data format error.", 1, 6, this);
+    if (nFound <= 0)
+        return false;
+    fLength = static_cast<float>(qtext::Atof(f[1]));
+    fHeight = static_cast<float>(qtext::Atof(f[2]));
+    fWidth = static_cast<float>(qtext::Atof(f[3]));
+    if (m_bFormatRGB)
+    {
+        r = static_cast<float>(qtext::Atof(f[4]));
+        g = static_cast<float>(qtext::Atof(f[5]));
+        b = static_cast<float>(qtext::Atof(f[6]));
+    }
+    return true;
+}
+
+// ---- Files ----
+
+bool CGLPalletSource::IsTableLoaded(int nKind) const
+{
+    return nKind == FILE_DISTRIBUTION ? m_bDistributionLoaded != 0
+           : nKind == FILE_GENERATION ? m_bGenerationLoaded != 0
+           : nKind == FILE_BARCODE    ? m_bBarcodeLoaded != 0
+                                      : false;
+}
+
+int CGLPalletSource::ReadDataFile(int nKind, const std::vector<std::string>& names)
+{
+    if (nKind != FILE_DISTRIBUTION && nKind != FILE_GENERATION && nKind != FILE_BARCODE)
+        return 0;
+    std::string strPath = names.empty() ? std::string() : names.front();
+    if (nKind == FILE_BARCODE || strPath.empty())
+        strPath = nKind == FILE_DISTRIBUTION ? m_strDistributionFileName
+                  : nKind == FILE_GENERATION ? m_strGenerationFileName
+                                             : m_strBarcodeFileName;
+    return ReadTableFile(nKind, strPath) ? 1 : 0;
+}
+
+bool CGLPalletSource::ReadTableFile(int nKind, const std::string& strPath)
+{
+    CRunContext* pContext = SourceRunContext(this);
+    const std::array<int, 8> aColumns =
+        GenerationColumns(m_bFormatBarcode, m_bFormatTime, m_bFormatDestination, m_bFormatLoadCount,
+                          m_bFormatLoadBarcode);
+    auto fnValid = [&](const std::string& strLine)
+    {
+        if (nKind == FILE_DISTRIBUTION)
+        {
+            std::string s1, s2;
+            int n = 0;
+            return ParseTimeRangeLine(strLine, s1, s2, n, pContext);
+        }
+        if (nKind == FILE_GENERATION)
+        {
+            std::array<std::string, 8> f;
+            return SplitCsvFields(strLine, aColumns, f);
+        }
+        return !strLine.empty() && CheckCsvFieldCount(strLine, m_bFormatRGB);
+    };
+    std::vector<std::string>& rows = nKind == FILE_DISTRIBUTION ? m_DistributionRows
+                                     : nKind == FILE_GENERATION ? m_GenerationRows
+                                                                : m_BarcodeRows;
+    if (!ReadSourceRows(this, strPath, fnValid, rows))
+        return false; // the rows read before stay
+    (nKind == FILE_DISTRIBUTION ? m_bDistributionLoaded
+     : nKind == FILE_GENERATION ? m_bGenerationLoaded
+                                : m_bBarcodeLoaded) = 1;
+    return true;
+}

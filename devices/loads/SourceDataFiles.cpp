@@ -1,0 +1,92 @@
+#include "devices/loads/SourceDataFiles.h"
+
+#include "elements/ElementDocServices.h"
+#include "elements/GLElement.h"
+#include "kernel/RunContext.h"
+#include "kernel/TextFunctions.h"
+#include "platform/Cp932.h"
+#include "platform/DateTime.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
+
+#include <filesystem>
+#include <sstream>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+class CNoDocumentRunContext final : public CRunContext
+{
+public:
+    bool IsBatchRun() const override { return false; }
+    CDateTime GetStartDate() const override { return CDateTime(); }
+    void RecordDeviceMessage(const std::string&) override {}
+    void ShowElementFloor(CGLElement*) override {}
+    void StopSimulation(int, int) override {}
+};
+} // namespace
+
+CRunContext* SourceRunContext(const CGLElement* pSource)
+{
+    static CNoDocumentRunContext s_NoDocument;
+    CRunContext* pContext =
+        pSource->m_pDocument != nullptr ? pSource->m_pDocument->GetRunContext() : nullptr;
+    return pContext != nullptr ? pContext : &s_NoDocument;
+}
+
+bool ReadSourceRows(CGLElement* pSource, const std::string& strPath,
+                    const std::function<bool(const std::string&)>& fnValid,
+                    std::vector<std::string>& rows)
+{
+    CElementDocServices* pDoc = pSource->m_pDocument;
+    const std::string strNative = qpath::ToNativePath(strPath);
+    std::vector<std::uint8_t> aBytes;
+    if (!qpath::ReadWholeFile(strNative, aBytes))
+    {
+        // A name that is there but cannot be read (a folder, no permission) is a read error.
+        const bool bThere = std::filesystem::exists(strNative);
+        if (pDoc != nullptr)
+            pDoc->TraceEvent(strPath +
+                                 (bThere ? " file read error occurred." : " is not specified."),
+                             1, bThere ? 7 : 5, pSource);
+        return false;
+    }
+    // Decoded as a whole, read line by line into growing strings: no line length limit.
+    std::istringstream text(DecodeFileText(std::string(aBytes.begin(), aBytes.end())));
+    std::vector<std::string> aLines;
+    std::string strLine;
+    while (std::getline(text, strLine))
+    {
+        if (!strLine.empty() && strLine.back() == '\r')
+            strLine.pop_back();
+        if (!fnValid(strLine))
+        {
+            // "%s" of the string-table text replaced by the path (the path is never a format).
+            std::string strText = LoadResourceString(836);
+            const std::size_t n = strText.find("%s");
+            if (n != std::string::npos)
+                strText.replace(n, 2, strPath);
+            ShowMessageBox(strText, MB_OK);
+            return false;
+        }
+        aLines.push_back(strLine);
+    }
+    rows.swap(aLines);
+    return true;
+}
+
+int FindBarcodeRow(const std::vector<std::string>& rows, const std::string& strBarcode, int bRGB,
+                   std::array<std::string, 8>& fields)
+{
+    const std::string strKey = TrimBlanks(strBarcode);
+    const std::array<int, 8> aWanted = bRGB ? std::array<int, 8>{1, 1, 1, 1, 1, 1, 1, 0}
+                                            : std::array<int, 8>{1, 1, 1, 1, 0, 0, 0, 0};
+    for (const std::string& strLine : rows)
+    {
+        if (TrimBlanks(strLine.substr(0, strLine.find(','))) != strKey)
+            continue;
+        return SplitCsvFields(strLine, aWanted, fields) ? 1 : -1;
+    }
+    return 0;
+}

@@ -1,0 +1,317 @@
+#include "devices/loads/Box.h"
+#include "devices/loads/Pallet.h"
+#include "devices/loads/PalletSource.h"
+#include "document/QoremuDoc.h"
+#include "platform/Messages.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
+
+#include <algorithm>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <regex>
+
+namespace
+{
+class PalletSourceRun : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_pOldHost = SetMessageHost(&m_messages); }
+    void TearDown() override { SetMessageHost(m_pOldHost); }
+
+    // A source feeding a next device that takes everything, in steps of dStep seconds.
+    static CGLPalletSource* Line(CQoremuDoc& doc, double dStep, CRoomElement** ppNext)
+    {
+        PrepareRun(doc, dStep, dStep);
+        auto* pSource = AddTo<CGLPalletSource>(doc, "PALLET_SOURCE_");
+        *ppNext = AddTo<CRoomElement>(doc, "ROOM_", 3.0f);
+        pSource->SetNextDevice(*ppNext);
+        return pSource;
+    }
+
+    CMessageRecorder m_messages;
+    IMessageHost* m_pOldHost = nullptr;
+    CTempFolder m_folder;
+};
+} // namespace
+
+TEST_F(PalletSourceRun, DefaultsMakeABareNamedPalletWhenElapsedExceedsTheInterval)
+{
+    CQoremuDoc doc;
+    CRoomElement* pNext = nullptr;
+    CGLPalletSource* pSource = Line(doc, 0.5, &pNext);
+    doc.SimulationStep();
+    doc.SimulationStep(); // elapsed exactly 1.0: not yet
+    EXPECT_TRUE(pNext->m_WorkList.empty());
+    doc.SimulationStep();
+    ASSERT_EQ(pNext->m_WorkList.size(), 1u);
+    CGLElement* p = pNext->m_WorkList.front();
+    EXPECT_TRUE(p->IsKindOf(RUNTIME_CLASS(CGLPallet)));
+    EXPECT_TRUE(std::regex_match(p->GetName(), std::regex("PALLET_[0-9]{5}")));
+    EXPECT_EQ(doc.FindElement(p->GetName()), p);
+    EXPECT_EQ(p->GetBarCode(), "barcode001");
+    EXPECT_FLOAT_EQ(p->GetLength(), 1.0f);
+    EXPECT_FLOAT_EQ(p->GetWidth(), 1.0f);
+    EXPECT_FLOAT_EQ(p->GetHeight(), 1.0f);
+    EXPECT_TRUE(p->m_WorkList.empty());
+    EXPECT_EQ(pSource->GetCurrentGenerationCount(), 1);
+}
+
+TEST_F(PalletSourceRun, LoadBoxesCarryUnkownWithoutAndUnknownWithAGenerationFile)
+{
+    for (bool bFile : {false, true})
+    {
+        SCOPED_TRACE(bFile);
+        CQoremuDoc doc;
+        CRoomElement* pNext = nullptr;
+        CGLPalletSource* pSource = Line(doc, 0.5, &pNext);
+        pSource->SetLoadCount(3);
+        if (bFile)
+        {
+            pSource->SetGenerationFile(1);
+            pSource->SetGenerationFormatGenerationTime(0);
+            pSource->SetGenerationFormatLoadCount(0);
+            pSource->SetGenerationFormatLoadBarCode(0);
+            pSource->SetGenerationFileName(m_folder.Write("Generation.dat", "1,2,3,P1,D1\n"));
+        }
+        for (int i = 0; i < 3; ++i)
+            doc.SimulationStep();
+        ASSERT_EQ(pNext->m_WorkList.size(), 1u);
+        CGLElement* pPallet = pNext->m_WorkList.front();
+        EXPECT_EQ(pPallet->GetBarCode(), bFile ? "P1" : "barcode001");
+        EXPECT_EQ(pPallet->GetDestination(), bFile ? "D1" : pSource->GetDestination());
+        ASSERT_EQ(pPallet->m_WorkList.size(), 3u);
+        for (CGLElement* pBox : pPallet->m_WorkList)
+        {
+            EXPECT_EQ(pBox->GetBarCode(), bFile ? "UNKNOWN" : "UNKOWN");
+            EXPECT_FLOAT_EQ(pBox->GetLength(), 0.3f);
+            EXPECT_FLOAT_EQ(pBox->GetWidth(), 0.3f);
+            EXPECT_FLOAT_EQ(pBox->GetHeight(), 0.2f);
+            EXPECT_EQ(doc.FindElement(pBox->GetName()), pBox);
+        }
+    }
+}
+
+TEST_F(PalletSourceRun, RoomBelowHalfThePalletWaitsAndAddBoxIntervalDecidesTheBacklog)
+{
+    for (int nAddBoxInterval : {0, 1})
+    {
+        SCOPED_TRACE(nAddBoxInterval);
+        CQoremuDoc doc;
+        CRoomElement* pNext = nullptr;
+        CGLPalletSource* pSource = Line(doc, 0.5, &pNext);
+        pSource->SetPalletLength(1.2f);
+        pSource->SetAddBoxInterval(nAddBoxInterval);
+        pNext->m_fRoom = 0.59f;
+        for (int i = 0; i < 10; ++i)
+            doc.SimulationStep();
+        EXPECT_TRUE(pNext->m_WorkList.empty());
+        EXPECT_NE(pSource->GetPendingPallet(), nullptr);
+        pNext->m_fRoom = 0.6f;
+        std::vector<std::size_t> aCounts;
+        for (int i = 0; i < 4; ++i)
+        {
+            doc.SimulationStep();
+            aCounts.push_back(pNext->m_WorkList.size());
+        }
+        if (nAddBoxInterval == 0)
+            EXPECT_EQ(aCounts, (std::vector<std::size_t>{1, 2, 3, 4}));
+        else
+            EXPECT_EQ(aCounts,
+                      (std::vector<std::size_t>{1, 1, 2, 2})); // one interval after the first
+    }
+}
+
+TEST_F(PalletSourceRun, DistributionBandGivesPalletsHalfAnIntervalApart)
+{
+    CQoremuDoc doc;
+    CRoomElement* pNext = nullptr;
+    CGLPalletSource* pSource = Line(doc, 1.0, &pNext);
+    pSource->SetDistributionFile(1);
+    pSource->SetGenerationLimitCountFlag(1); // no limit applies with a distribution file
+    pSource->SetDistributionFileName(
+        m_folder.Write("Distribution.dat", "08:00:00,09:00:00,4\n10:00:00,10:00:10,0\n"));
+    std::vector<int> aAt;
+    for (int s = 1; s <= 4000; ++s)
+    {
+        const std::size_t n = pNext->m_WorkList.size();
+        doc.SimulationStep();
+        if (pNext->m_WorkList.size() > n)
+            aAt.push_back(s);
+    }
+    // Elapsed starts at 450 and must exceed 900: the clock has passed 450 + 900k seconds.
+    EXPECT_EQ(aAt, (std::vector<int>{451, 1351, 2251, 3151}));
+}
+
+TEST_F(PalletSourceRun, TimedRowsComeAtTheFirstStepAtOrAfterTheirTime)
+{
+    CQoremuDoc doc;
+    CRoomElement* pNext = nullptr;
+    CGLPalletSource* pSource = Line(doc, 1.0, &pNext);
+    pSource->SetGenerationFile(1);
+    pSource->SetGenerationFormatLoadBarCode(0);
+    pSource->SetGenerationFileName(m_folder.Write("Generation.dat", "1,1,1,P1,08:00:05,D,2\n"
+                                                                    "1,1,1,P2,08:00:03,D,1\n"
+                                                                    "1,1,1,P3,08:00:09,D,0\n"));
+    std::vector<std::pair<int, std::string>> aArrivals;
+    for (int s = 1; s <= 12; ++s)
+    {
+        const std::size_t n = pNext->m_WorkList.size();
+        doc.SimulationStep();
+        if (pNext->m_WorkList.size() > n)
+            aArrivals.emplace_back(s, pNext->m_WorkList[n]->GetBarCode());
+    }
+    // A row already due is taken at the next step; a later one waits for its time.
+    EXPECT_EQ(aArrivals,
+              (std::vector<std::pair<int, std::string>>{{5, "P1"}, {6, "P2"}, {9, "P3"}}));
+    EXPECT_EQ(pNext->m_WorkList.front()->m_WorkList.size(), 2u);
+}
+
+TEST_F(PalletSourceRun, BadRowWhileSteppingRaisesDeviceErrorAndIsSkipped)
+{
+    CQoremuDoc doc;
+    CRoomElement* pNext = nullptr;
+    CGLPalletSource* pSource = Line(doc, 1.0, &pNext);
+    pSource->SetGenerationFile(1);
+    pSource->SetGenerationFormatGenerationTime(0);
+    pSource->SetGenerationFormatLoadCount(0);
+    pSource->SetGenerationFormatLoadBarCode(0);
+    pSource->SetGenerationFileName(m_folder.Write("G.dat", "1,1,1,P1,D\n1,1,1,P2,D,3\n"));
+    ASSERT_EQ(pSource->ReadDataFile(102, {pSource->GetGenerationFileName()}), 1);
+    pSource->SetGenerationFormatLoadCount(1); // the first row now lacks a column
+    doc.SimulationStep();
+    EXPECT_TRUE(pNext->m_WorkList.empty());
+    EXPECT_FALSE(doc.IsRunning()); // the device error stops the run
+    doc.StartSimulation();
+    doc.SimulationStep();
+    doc.SimulationStep();
+    ASSERT_EQ(pNext->m_WorkList.size(), 1u);
+    EXPECT_EQ(pNext->m_WorkList.front()->GetBarCode(), "P2");
+}
+
+TEST_F(PalletSourceRun, RefusedPalletStaysPendingWithItsRowAndCountsAsAnOffer)
+{
+    CQoremuDoc doc;
+    CRoomElement* pNext = nullptr;
+    CGLPalletSource* pSource = Line(doc, 1.0, &pNext);
+    pSource->SetGenerationFile(1);
+    pSource->SetGenerationFormatGenerationTime(0);
+    pSource->SetGenerationFileName(m_folder.Write("G.dat", "1,1,1,P1,D,0,L\n1,1,1,P2,D,0,L\n"));
+    pNext->m_bAccept = false;
+    for (int i = 0; i < 4; ++i)
+        doc.SimulationStep();
+    CGLElement* pPending = pSource->GetPendingPallet();
+    ASSERT_NE(pPending, nullptr);
+    EXPECT_EQ(pSource->GetCurrentGenerationCount(), 3);
+    pNext->m_bAccept = true;
+    doc.SimulationStep();
+    ASSERT_EQ(pNext->m_WorkList.size(), 1u);
+    EXPECT_EQ(pNext->m_WorkList.front(), pPending);
+    EXPECT_EQ(pPending->GetBarCode(), "P1");
+}
+
+TEST_F(PalletSourceRun, BadDataFileShows836AndStopsTheRunWithResultOne)
+{
+    CQoremuDoc doc;
+    CRoomElement* pNext = nullptr;
+    CGLPalletSource* pSource = Line(doc, 1.0, &pNext);
+    doc.SetBatchRun(1);
+    pSource->SetDistributionFile(1);
+    const std::string strPath = m_folder.Write("Distribution.dat", "08:00:00,09:00:00,4\nbad\n");
+    pSource->SetDistributionFileName(strPath);
+    doc.SimulationStep();
+    EXPECT_TRUE(m_messages.Contains("文件[" + strPath + "]的格式错误。"));
+    EXPECT_FALSE(doc.IsRunning());
+    EXPECT_EQ(doc.GetResultCode(), 1);
+    EXPECT_FALSE(pSource->IsTableLoaded(101));
+    EXPECT_TRUE(pNext->m_WorkList.empty());
+}
+
+TEST_F(PalletSourceRun, BarcodeLookUpMatchesExactlyAfterTrimmingAndMissesKeepTheBoxSize)
+{
+    struct
+    {
+        const char* pszLoad;
+        float fLength;
+    } const aCases[] = {{"ITEM1 ", 0.5f}, {"item1", 0.3f}, {"NONE", 0.3f}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszLoad);
+        CQoremuDoc doc;
+        CRoomElement* pNext = nullptr;
+        CGLPalletSource* pSource = Line(doc, 1.0, &pNext);
+        pSource->SetGenerationFile(1);
+        pSource->SetGenerationFormatGenerationTime(0);
+        pSource->SetBarcodeFile(1);
+        pSource->SetBarcodeFileName(m_folder.Write("Barcode.dat", "ITEM1, 0.5, 0.4, 0.35\n"));
+        pSource->SetGenerationFileName(
+            m_folder.Write("Generation.dat", std::string("1,1,1,P1,D,2,") + c.pszLoad + "\n"));
+        doc.SimulationStep();
+        doc.SimulationStep();
+        ASSERT_EQ(pNext->m_WorkList.size(), 1u);
+        const auto& boxes = pNext->m_WorkList.front()->m_WorkList;
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_FLOAT_EQ(boxes.front()->GetLength(), c.fLength);
+    }
+}
+
+TEST_F(PalletSourceRun, ArchiveKeepsSettingsAndLoadedRows)
+{
+    CQoremuDoc doc;
+    CRoomElement* pNext = nullptr;
+    CGLPalletSource* pSource = Line(doc, 1.0, &pNext);
+    pSource->SetLoadCount(3);
+    pSource->SetLength(1.2f); // the element's setters size the pallets
+    pSource->SetDeckHeight(0.15f);
+    pSource->SetForm(2);
+    pSource->SetGenerationFormatLoadCount(0);
+    pSource->SetJobArea("A1");
+    pSource->SetXGap(0.05f);
+    pSource->SetColor2G(0.25f);
+    pSource->SetDistributionFileName(m_folder.Write("D.dat", "08:00:00,09:00:00,4\n"));
+    ASSERT_EQ(pSource->ReadDataFile(101, {pSource->GetDistributionFileName()}), 1);
+    std::unique_ptr<CGLPalletSource> pCopy(RoundTrip<CGLPalletSource>(pSource, &doc));
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->GetLoadCount(), 3);
+    EXPECT_FLOAT_EQ(pCopy->GetPalletLength(), 1.2f);
+    EXPECT_FLOAT_EQ(pCopy->GetSourceLength(), 1.0f);
+    EXPECT_FLOAT_EQ(pCopy->GetDeckHeight(), 0.15f);
+    EXPECT_EQ(pCopy->GetForm(), 2);
+    EXPECT_EQ(pCopy->GetGenerationFormatLoadCount(), 0);
+    EXPECT_EQ(pCopy->GetJobArea(), "A1");
+    EXPECT_FLOAT_EQ(pCopy->GetXGap(), 0.05f);
+    EXPECT_TRUE(pCopy->IsTableLoaded(101));
+}
+
+TEST(CGLPalletSource, OlderRecordsRaiseFormAtThirteenAndTakeTheDeckFromThePalletHeight)
+{
+    struct
+    {
+        std::int32_t nVersion;
+        int nForm;
+        float fDeck;
+    } const aCases[] = {{13, 3, 0.07f * 2.0f}, {14, 2, 0.07f * 2.0f}, {23, 2, 0.15f}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nVersion);
+        CGLPalletSource source;
+        source.SetForm(2);
+        source.SetHeight(2.0f); // the pallet height
+        source.SetDeckHeight(0.15f);
+        CArchive out;
+        out.WriteObject(&source);
+        std::vector<std::uint8_t> bytes = out.GetBuffer();
+        // The record's version word comes right before the spare value 60.
+        const std::uint8_t aWords[8] = {27, 0, 0, 0, 60, 0, 0, 0};
+        const auto it = std::search(bytes.begin(), bytes.end(), aWords, aWords + 8);
+        ASSERT_NE(it, bytes.end());
+        std::memcpy(&*it, &c.nVersion, 4);
+        CArchive in(bytes);
+        std::unique_ptr<CGLPalletSource> pCopy(
+            static_cast<CGLPalletSource*>(in.ReadObject(RUNTIME_CLASS(CGLPalletSource))));
+        ASSERT_NE(pCopy, nullptr);
+        EXPECT_EQ(pCopy->GetForm(), c.nForm);
+        EXPECT_FLOAT_EQ(pCopy->GetDeckHeight(), c.fDeck);
+        EXPECT_FLOAT_EQ(pCopy->GetPalletHeight(), 2.0f);
+    }
+}
