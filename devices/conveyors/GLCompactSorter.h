@@ -54,8 +54,8 @@ public:
     int SetAttachSide(int nSide);
     float GetPuttingSpeed() const { return static_cast<float>(m_dPuttingSpeed); }
     float SetPuttingSpeed(float fSpeed);
-    float GetConveyerSpeed() const { return m_fSpeed; }
-    void SetConveyerSpeed(float f) { m_fSpeed = f; }
+    float GetConveyerSpeed() override { return m_fSpeed; }
+    void SetConveyerSpeed(float f) override { m_fSpeed = f; }
 
 private:
     static CGLCompactSorter* AsSorter(CGLElement* p);

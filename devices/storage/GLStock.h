@@ -221,6 +221,7 @@ public:
     void SetLocationPrefix(const std::string& str) { m_strLocationPrefix = str; }
     int GetInOutAnswer() const { return m_nInOutAnswer; }
     void SetInOutAnswer(int n) { m_nInOutAnswer = n; }
+    using CGLElement::GetAccessLimit;
     int GetAccessLimit() const { return m_nAccessLimit; }
     void SetAccessLimit(int n) { m_nAccessLimit = n; }
     int GetRackDepthCount() const { return m_nRackDepthCount; }
