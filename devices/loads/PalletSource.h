@@ -31,7 +31,7 @@ public:
     // names[0] is the path. Answers 1 when the rows are loaded.
     int ReadDataFile(int nKind, const std::vector<std::string>& names) override;
     // A pallet of this source's kind for a worker, already in the document.
-    CGLElement* CreatePallet();
+    CGLElement* CreatePallet() override;
     int IsConnectable(int) override { return 0; }
     int InitializeDeviceLink() override { return 1; }
 
