@@ -320,22 +320,8 @@ bool CGLPartSource::LookUpBarcode(const std::string& strKeyIn, float& fLength, f
         StopRun();
         return false;
     }
-    std::array<std::string, 8> f;
-    const int nFound = FindBarcodeRow(m_BarcodeTable, strKeyIn, m_bFormatRGB, f);
-    if (nFound < 0 && m_pDocument != nullptr)
-        m_pDocument->TraceEvent(m_strBarcodeFileName + " data format error.", 1, 6, this);
-    if (nFound <= 0)
-        return false;
-    fLength = static_cast<float>(qtext::Atof(f[1]));
-    fHeight = static_cast<float>(qtext::Atof(f[2]));
-    fWidth = static_cast<float>(qtext::Atof(f[3]));
-    if (m_bFormatRGB)
-    {
-        r = static_cast<float>(qtext::Atof(f[4]));
-        g = static_cast<float>(qtext::Atof(f[5]));
-        b = static_cast<float>(qtext::Atof(f[6]));
-    }
-    return true;
+    return LookUpBarcodeRow(this, m_BarcodeTable, m_strBarcodeFileName, strKeyIn, m_bFormatRGB,
+                            fLength, fHeight, fWidth, r, g, b);
 }
 
 // ---- Files ----

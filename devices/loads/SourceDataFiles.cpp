@@ -8,6 +8,7 @@
 #include "platform/DateTime.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
+#include "platform/Text.h"
 
 #include <filesystem>
 #include <sstream>
@@ -76,8 +77,9 @@ bool ReadSourceRows(CGLElement* pSource, const std::string& strPath,
     return true;
 }
 
-int FindBarcodeRow(const std::vector<std::string>& rows, const std::string& strBarcode, int bRGB,
-                   std::array<std::string, 8>& fields)
+bool LookUpBarcodeRow(CGLElement* pSource, const std::vector<std::string>& rows,
+                      const std::string& strFileName, const std::string& strBarcode, int bRGB,
+                      float& fLength, float& fHeight, float& fWidth, float& r, float& g, float& b)
 {
     const std::string strKey = TrimBlanks(strBarcode);
     const std::array<int, 8> aWanted = bRGB ? std::array<int, 8>{1, 1, 1, 1, 1, 1, 1, 0}
@@ -86,7 +88,24 @@ int FindBarcodeRow(const std::vector<std::string>& rows, const std::string& strB
     {
         if (TrimBlanks(strLine.substr(0, strLine.find(','))) != strKey)
             continue;
-        return SplitCsvFields(strLine, aWanted, fields) ? 1 : -1;
+        std::array<std::string, 8> f;
+        if (!SplitCsvFields(strLine, aWanted, f))
+        {
+            if (pSource->m_pDocument != nullptr)
+                pSource->m_pDocument->TraceEvent(strFileName + " data format error.", 1, 6,
+                                                 pSource);
+            return false;
+        }
+        fLength = static_cast<float>(qtext::Atof(f[1]));
+        fHeight = static_cast<float>(qtext::Atof(f[2]));
+        fWidth = static_cast<float>(qtext::Atof(f[3]));
+        if (bRGB)
+        {
+            r = static_cast<float>(qtext::Atof(f[4]));
+            g = static_cast<float>(qtext::Atof(f[5]));
+            b = static_cast<float>(qtext::Atof(f[6]));
+        }
+        return true;
     }
-    return 0;
+    return false;
 }

@@ -19,8 +19,10 @@ bool ReadSourceRows(CGLElement* pSource, const std::string& strPath,
                     const std::function<bool(const std::string&)>& fnValid,
                     std::vector<std::string>& rows);
 
-// The first barcode-file row whose trimmed first column equals the trimmed barcode: 1 with its
-// fields (code, length, height, width and, with bRGB, red, green, blue), 0 when no row matches,
-// -1 when the matching row lacks a column.
-int FindBarcodeRow(const std::vector<std::string>& rows, const std::string& strBarcode, int bRGB,
-                   std::array<std::string, 8>& fields);
+// Looks the barcode up in a source's barcode-file rows: the first row whose trimmed first column
+// equals the trimmed barcode gives the load's sizes and, with bRGB, its colour (r, g, b left as
+// they are otherwise). A matching row that lacks a column is traced as a format error of
+// strFileName. Answers true when a whole row was found.
+bool LookUpBarcodeRow(CGLElement* pSource, const std::vector<std::string>& rows,
+                      const std::string& strFileName, const std::string& strBarcode, int bRGB,
+                      float& fLength, float& fHeight, float& fWidth, float& r, float& g, float& b);
