@@ -6,6 +6,7 @@
 #include "kernel/RegexMatcher.h"
 #include "platform/Paths.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -68,20 +69,49 @@ bool FileExists(const std::string& strPath)
 
 bool MatchName(const std::string& strText, const std::string& strPattern)
 {
-    // Texts are UTF-8 in memory: a pattern with a byte above 0x7F holds a character that the
-    // model stored as double-byte text.
-    for (unsigned char c : strPattern)
-        if (c >= 0x80)
-            return strText == strPattern;
-    // The matcher bounds its own work, so a pattern from the model can neither overflow the
-    // stack nor hang the program on a long text.
-    CRegexMatcher matcher;
-    if (matcher.Compile(strPattern.c_str()) == nullptr)
+    return CNamePattern().Matches(strText, strPattern);
+}
+
+CNamePattern::CNamePattern() = default;
+CNamePattern::CNamePattern(const CNamePattern& /*other*/)
+{
+}
+CNamePattern& CNamePattern::operator=(const CNamePattern& other)
+{
+    if (this != &other)
+        m_bCompiled = false;
+    return *this;
+}
+CNamePattern::~CNamePattern() = default;
+
+void CNamePattern::Prepare(const std::string& strPattern)
+{
+    if (!m_bCompiled || strPattern != m_strPattern)
+    {
+        m_strPattern = strPattern;
+        m_bCompiled = true;
+        // Texts are UTF-8 in memory: a pattern with a byte above 0x7F holds a character that the
+        // model stored as double-byte text.
+        m_bWide = std::any_of(strPattern.begin(), strPattern.end(),
+                              [](unsigned char c) { return c >= 0x80; });
+        if (m_pMatcher == nullptr)
+            m_pMatcher = std::make_unique<CRegexMatcher>();
+        // The matcher bounds its own work, so a pattern from the model can neither overflow the
+        // stack nor hang the program on a long text.
+        if (!m_bWide && m_pMatcher->Compile(strPattern.c_str()) == nullptr)
+            m_pMatcher.reset();
+    }
+}
+
+bool CNamePattern::Matches(const std::string& strText, const std::string& strPattern)
+{
+    Prepare(strPattern);
+    if (m_bWide)
+        return strText == strPattern;
+    if (m_pMatcher == nullptr || m_pMatcher->Find(strText.c_str()) < 0)
         return false;
-    if (matcher.Find(strText.c_str()) < 0)
-        return false;
-    return matcher.m_apGroupEnd[0] && matcher.m_apGroupStart[0] &&
-           matcher.m_apGroupEnd[0] > matcher.m_apGroupStart[0];
+    return m_pMatcher->m_apGroupEnd[0] && m_pMatcher->m_apGroupStart[0] &&
+           m_pMatcher->m_apGroupEnd[0] > m_pMatcher->m_apGroupStart[0];
 }
 
 bool ReadTextLines(const std::string& strPath, std::vector<std::string>& lines,

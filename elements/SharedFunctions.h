@@ -2,10 +2,12 @@
 
 #include "elements/GLElement.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class CElementDocServices;
+class CRegexMatcher;
 struct CRuntimeClass;
 
 // Creates an element of the class at a place with a name and number; null for a class that is
@@ -21,6 +23,26 @@ bool FileExists(const std::string& strPath);
 // expression searched in the text (a non-empty match). An invalid pattern, or one whose search
 // exceeds the matcher's work bound, matches nothing.
 bool MatchName(const std::string& strText, const std::string& strPattern);
+// MatchName for a pattern kept by an element and tried on every passing load: the pattern is
+// compiled when its text first differs from the one compiled before, so a match with an unchanged
+// pattern allocates nothing. A copy compiles its own.
+class CNamePattern
+{
+public:
+    CNamePattern();
+    CNamePattern(const CNamePattern&);
+    CNamePattern& operator=(const CNamePattern&);
+    ~CNamePattern();
+    bool Matches(const std::string& strText, const std::string& strPattern);
+    // Compiles the pattern unless it is the one compiled before.
+    void Prepare(const std::string& strPattern);
+
+private:
+    std::unique_ptr<CRegexMatcher> m_pMatcher; // null until compiled, or for an invalid pattern
+    std::string m_strPattern;                  // the text compiled
+    bool m_bCompiled = false;
+    bool m_bWide = false; // a double-byte pattern, compared whole
+};
 bool ReadTextLines(const std::string& strPath, std::vector<std::string>& lines,
                    CGLElement* pElement);
 // The folder for a log by the program's log-folder mode: 0 the program's log folder (made when

@@ -120,6 +120,7 @@ void CGLCameraGate::InitializeElement()
 int CGLCameraGate::ResetForRun()
 {
     m_nAddCount = 0;
+    PreparePatterns();
     return CGLElement::ResetForRun();
 }
 
@@ -163,7 +164,19 @@ void CGLCameraGate::Serialize(CArchive& ar)
         if (ar.m_pElementDocument != nullptr)
             m_pDocument = ar.m_pElementDocument;
         m_nVersion = GATE_VERSION;
+        PreparePatterns();
     }
+}
+
+void CGLCameraGate::PreparePatterns()
+{
+    for (const SCondition* p : {&m_DeviceName, &m_BarCode, &m_Destination})
+        if (p->m_bRegex)
+            p->m_Pattern.Prepare(p->m_strText);
+    if (m_bCameraNameRegex)
+        m_CameraNamePattern.Prepare(m_strCameraName);
+    if (m_bCameraNumberRegex)
+        m_CameraNumberPattern.Prepare(m_strCameraNumber);
 }
 
 void CGLCameraGate::ExchangeProfileDefaults(int bWrite)
@@ -240,22 +253,21 @@ bool CGLCameraGate::SCondition::Holds(const std::string& strValue) const
 {
     if (!m_bOn)
         return true;
-    return m_bRegex ? MatchName(strValue, m_strText) : strValue == m_strText;
+    return m_bRegex ? m_Pattern.Matches(strValue, m_strText) : strValue == m_strText;
 }
 
-void CGLCameraGate::CollectCandidates(CGLElement* pElement, std::vector<CGLElement*>& out) const
+void CGLCameraGate::CollectCandidates(CGLElement* pElement)
 {
-    std::vector<CGLElement*> level = {pElement};
+    m_Candidates.assign(1, pElement);
     for (int nDepth = 0; nDepth < m_nChildLevel && nDepth < 10; ++nDepth)
     {
-        std::vector<CGLElement*> next;
-        for (CGLElement* p : level)
+        m_NextLevel.clear();
+        for (CGLElement* p : m_Candidates)
             for (CGLElement* pChild : p->GetChildList())
                 if (pChild != nullptr)
-                    next.push_back(pChild);
-        level.swap(next);
+                    m_NextLevel.push_back(pChild);
+        m_Candidates.swap(m_NextLevel);
     }
-    out = std::move(level);
 }
 
 bool CGLCameraGate::MatchesDevice(CGLElement* pCandidate) const
@@ -266,13 +278,15 @@ bool CGLCameraGate::MatchesDevice(CGLElement* pCandidate) const
 
 bool CGLCameraGate::MatchesCamera(CGLCamera* pCamera) const
 {
-    if (m_bCameraNameOn && !(m_bCameraNameRegex ? MatchName(pCamera->m_strName, m_strCameraName)
-                                                : pCamera->m_strName == m_strCameraName))
+    if (m_bCameraNameOn &&
+        !(m_bCameraNameRegex ? m_CameraNamePattern.Matches(pCamera->m_strName, m_strCameraName)
+                             : pCamera->m_strName == m_strCameraName))
         return false;
     if (!m_bCameraNumberOn)
         return true;
     if (m_bCameraNumberRegex)
-        return MatchName(std::to_string(pCamera->GetCameraNo()), m_strCameraNumber);
+        return m_CameraNumberPattern.Matches(std::to_string(pCamera->GetCameraNo()),
+                                             m_strCameraNumber);
     return pCamera->GetCameraNo() == std::atoi(m_strCameraNumber.c_str());
 }
 
@@ -286,14 +300,13 @@ int CGLCameraGate::OnLoadPassing(CGLElement* pElement)
 {
     if (pElement == nullptr)
         return 0;
-    std::vector<CGLElement*> candidates;
-    CollectCandidates(pElement, candidates);
+    CollectCandidates(pElement);
     if (m_nMode == MODE_ADD)
     {
         if ((m_bLimit && m_nAddCount >= m_nLimit) || (CountSlotObjects() == 0 && !m_bContinuous))
             return 0;
         CGLElement* pTarget = nullptr;
-        for (CGLElement* p : candidates)
+        for (CGLElement* p : m_Candidates)
             if (MatchesDevice(p))
             {
                 pTarget = p;
@@ -308,8 +321,9 @@ int CGLCameraGate::OnLoadPassing(CGLElement* pElement)
     }
     if (m_nMode == MODE_CHANGE && CountSlotObjects() == 0)
         return 0;
-    std::vector<CGLCamera*> cameras;
-    for (CGLElement* p : candidates)
+    std::vector<CGLCamera*>& cameras = m_Cameras;
+    cameras.clear();
+    for (CGLElement* p : m_Candidates)
         if (MatchesDevice(p))
             for (int i = 1; i <= p->GetSlotCapacity(); ++i)
                 if (CGLCamera* pCamera = CameraAt(p, i); pCamera && MatchesCamera(pCamera))
@@ -318,7 +332,7 @@ int CGLCameraGate::OnLoadPassing(CGLElement* pElement)
         return 0;
     if (m_nMode == MODE_CHANGE)
     {
-        std::vector<CGLElement*> placed(kCameraPlaces, nullptr);
+        CameraPlaces placed{};
         for (CGLCamera* pCamera : cameras)
         {
             const int n = pCamera->GetLocalCameraNo();
@@ -381,7 +395,7 @@ bool CGLCameraGate::GatherCameras()
 
 int CGLCameraGate::GiveCameras(CGLElement* pTarget)
 {
-    std::vector<CGLElement*> placed(kCameraPlaces, nullptr);
+    CameraPlaces placed{};
     for (int i = 1; i <= kCameraPlaces; ++i)
     {
         CGLCamera* pCamera = CameraAt(this, i);
@@ -410,7 +424,7 @@ bool CGLCameraGate::Recover(CGLCamera* pCamera)
            MoveCameraKeepingPose(pCamera, pOwner, pCamera->GetLocalCameraNo());
 }
 
-void CGLCameraGate::SwitchViews(const std::vector<CGLElement*>& placed) const
+void CGLCameraGate::SwitchViews(const CameraPlaces& placed) const
 {
     CQoremuDoc* pDoc = DocumentOf(const_cast<CGLCameraGate*>(this));
     CDocViewHost* pHost = pDoc != nullptr ? pDoc->GetViewHost() : nullptr;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "elements/GLElement.h"
+#include "elements/SharedFunctions.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,7 @@ public:
         int m_bOn = 0;
         int m_bRegex = 0;
         std::string m_strText;
+        mutable CNamePattern m_Pattern;
         bool Holds(const std::string& strValue) const;
     };
 
@@ -84,7 +87,16 @@ public:
     int m_nVersion = 4;
 
 private:
-    void CollectCandidates(CGLElement* pElement, std::vector<CGLElement*>& out) const;
+    using CameraPlaces = std::array<CGLElement*, kCameraPlaces>;
+    mutable CNamePattern m_CameraNamePattern, m_CameraNumberPattern;
+    // Kept between passes so that a pass reuses their room.
+    std::vector<CGLElement*> m_Candidates, m_NextLevel;
+    std::vector<CGLCamera*> m_Cameras;
+
+    // Compiles the name, bar code, destination and camera patterns ahead of the loads' passes.
+    void PreparePatterns();
+    // The passing element's children m_nChildLevel levels down (the element itself at 0).
+    void CollectCandidates(CGLElement* pElement);
     bool MatchesDevice(CGLElement* pCandidate) const;
     bool MatchesCamera(CGLCamera* pCamera) const;
     bool HasSwitch() const { return m_nSwitchOnNormal > 0 || m_nSwitchOnAutoView > 0; }
@@ -92,7 +104,7 @@ private:
     bool GatherCameras();
     int GiveCameras(CGLElement* pTarget);
     bool Recover(CGLCamera* pCamera);
-    void SwitchViews(const std::vector<CGLElement*>& placed) const;
+    void SwitchViews(const CameraPlaces& placed) const;
     void ReturnViews(CGLCamera* pCamera) const;
 };
 

@@ -187,6 +187,7 @@ void CGLDecisionPointConveyer::InitializeElement()
     m_pPLCInterface = std::make_unique<CPLCDeviceInterface>();
     for (const CConveyerPlcPoint& p : kPlcPoints)
         m_pPLCInterface->AddPLCPoint(p.nId, p.nKind, p.pszName, "", 1);
+    ReserveLanes();
 }
 
 void CGLDecisionPointConveyer::SetLength(float fValue)
@@ -990,7 +991,15 @@ int CGLDecisionPointConveyer::ResetForRun()
     m_fDwellElapsed = 0.0f;
     m_pBranchLogic->ClearLoad();
     m_nControlWord &= ~0x4000u;
+    ReserveLanes();
     return 1;
+}
+
+void CGLDecisionPointConveyer::ReserveLanes()
+{
+    constexpr std::size_t kLaneRoom = 8;
+    for (CElementList* pLane : {&m_WorkList, &m_ChildList, &m_BranchList2})
+        pLane->reserve(kLaneRoom);
 }
 
 int CGLDecisionPointConveyer::GetWorkCount()

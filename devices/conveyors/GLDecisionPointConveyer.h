@@ -105,6 +105,9 @@ public:
     float GetBranchRoom(CGLElement* pLoad, const CElementList& lane, CGLElement* pTarget,
                         float fDepth);
     CElementList& BranchLane(int k) { return k == 2 ? m_BranchList2 : m_ChildList; }
+    // A lane's first loads come at random moments of a run: room made ahead keeps the step from
+    // growing a lane that the run has not used before.
+    void ReserveLanes();
 
     // ---- Plain accessors ----
     int GetLegs() { return m_bLegs; }

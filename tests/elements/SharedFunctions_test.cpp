@@ -27,6 +27,12 @@ TEST(SharedFunctions, MatchNameSearchesAndRefusesBadPatterns)
     };
     for (const auto& c : aCases)
         EXPECT_EQ(MatchName(c.pszText, c.pszPattern), c.bMatch) << c.pszPattern;
+    // One kept pattern follows every change of its text, also back from an invalid one, and
+    // answers the same when the text stays.
+    CNamePattern kept;
+    for (const auto& c : aCases)
+        for (int nPass = 0; nPass < 2; ++nPass)
+            EXPECT_EQ(kept.Matches(c.pszText, c.pszPattern), c.bMatch) << c.pszPattern;
 
     // A pathological pattern on a long text ends (no match or a match), never crashes.
     const std::string strLong(200000, 'a');
