@@ -159,16 +159,16 @@ TEST(CameraGate, ACameraKeepsItsWorldPlaceWhenItChangesCarrier)
 TEST(CameraGate, ConditionsChildLevelAndPower)
 {
     SGateFixture f;
-    f.pGate->m_Destination = {1, 0, "D7"};
+    f.pGate->m_Destination = {1, 0, "D7", {}};
     CGLElement* pOther = f.Load();
     pOther->SetDestination("D8");
     EXPECT_EQ(f.pGate->OnLoadPassing(pOther), 0) << "a destination compared for equality";
-    f.pGate->m_Destination = {1, 1, "(unclosed"};
+    f.pGate->m_Destination = {1, 1, "(unclosed", {}};
     pOther->SetDestination("(unclosed");
     EXPECT_EQ(f.pGate->OnLoadPassing(pOther), 0) << "an invalid pattern matches nothing";
 
     // Child level 1 tests what the passing load carries.
-    f.pGate->m_Destination = {1, 0, "D7"};
+    f.pGate->m_Destination = {1, 0, "D7", {}};
     f.pGate->m_nChildLevel = 1;
     CGLElement* pPallet = f.Load();
     CGLElement* pCase = f.Load();
@@ -238,7 +238,7 @@ TEST(CameraGate, RecordRoundTripsAsVersionFour)
     CGLCameraGate gate;
     gate.m_nMode = CGLCameraGate::MODE_CHANGE;
     gate.m_strCameraNumber = "2";
-    gate.m_BarCode = {1, 1, "^A"};
+    gate.m_BarCode = {1, 1, "^A", {}};
     gate.m_nLimit = 3;
     gate.m_nChildLevel = 2;
     gate.m_bCameraNameOn = 1;
