@@ -145,10 +145,10 @@ void CGLStock::ValidateParameters()
     m_fRackBeamHeight = m_fRackHeight * 0.25f;
     if (!(m_fRackCount >= 1.0f))
         m_fRackCount = 1.0f;
-    m_nSpanCount = std::max(m_nSpanCount, 1);
-    m_nSpanCellCount = std::max(m_nSpanCellCount, 1);
-    m_nBayCount = m_nSpanCount * m_nSpanCellCount;
-    m_nLevelCount = std::max(m_nLevelCount, 1);
+    m_nSpanCount = std::clamp(m_nSpanCount, 1, CGLRack::MAX_COUNT);
+    m_nSpanCellCount = std::clamp(m_nSpanCellCount, 1, CGLRack::MAX_COUNT);
+    m_nBayCount = std::min(m_nSpanCount * m_nSpanCellCount, CGLRack::MAX_COUNT);
+    m_nLevelCount = std::clamp(m_nLevelCount, 1, CGLRack::MAX_COUNT);
     m_fCycleTime = 5.0f;
     m_nRackDepthCount = std::max(m_nRackDepthCount, 1);
     m_bFlowRackBarrier = m_nFlowRackMode == 2 ? 1 : 0;

@@ -1,9 +1,12 @@
 // The stock's archive record, type defaults and properties.
+#include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
 #include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
+
+#include <algorithm>
 
 #include "platform/Safeguards.h"
 
@@ -50,6 +53,12 @@ void CGLStock::Serialize(CArchive& ar)
     ar.Dropped<std::int32_t>(nVer, 20);
     for (int* p : {&m_nSpanCount, &m_nSpanCellCount, &m_nLevelCount, &m_nBayCount})
         ar.Field(*p);
+    if (!bStore &&
+        std::max({m_nSpanCount, m_nSpanCellCount, m_nLevelCount, m_nBayCount}) > CGLRack::MAX_COUNT)
+        throw CArchiveException(CArchiveException::generic,
+                                "CGLStock " + m_strName +
+                                    ": its counts of bays, levels and spans " +
+                                    "are beyond any rack (the record is damaged)");
     for (float* p : {&m_fRackLength, &m_fRackHeight, &m_fRackWidth, &m_fRackSeparation,
                      &m_fRackBarDiameter, &m_fRackBeamHeight, &m_fRackScale})
         ar.Field(*p);

@@ -196,6 +196,8 @@ TEST_F(ModelArchiveTest, DamagedModelsFromTheFuzzCorpusOpenPartlyOrAreRefused)
         // An element cut inside its drawing data record.
         {"drawing-data-cut.emu", true, "ends early"},
         {"zeros-238.emu", false, "version 0;"},
+        // A stock whose span counts multiply beyond any integer.
+        {"stock-counts-overflow.emu", true, "beyond any rack"},
     };
     for (const auto& c : aCases)
     {
