@@ -37,6 +37,7 @@ public:
     int IsOccupied() override { return m_pHeldObject1 != nullptr ? 1 : 0; }
     CGLElement* FindWorkByName(const std::string& strName) override;
     float GetTrackPosition() override { return m_fPositionX; }
+    // No outlet of its own: its loads go into its parent.
     int GetOutletGeometry(float*, float*, float*, float*) override { return 0; }
     CGLElement* Create() override;
 

@@ -55,6 +55,7 @@ public:
     void GetLabelPosition(float* pX, float* pZ, float* pY) override; // reference point
     void GetBoxMin(float* pX, float* pZ, float* pY) override;        // approach point
     void GetBoxMax(float* pX, float* pZ, float* pY) override;        // exit point
+    // Waits for its popup menu in the program's menu resources; until then it shows none.
     void ShowContextMenu() override {}
 
     // Archive, properties and type defaults
