@@ -165,32 +165,53 @@ void DeleteMapObjects(CMapStringToOb*& pMap, CObArray& array, int& nCount, int n
     nCount = nFirst;
 }
 
-// After loading a table array: its records are of the table's class and belong to the entry,
-// which claims those its map did not.
-void ClaimTableArray(CArchive& ar, const CObArray& array, const CMapStringToOb* pMap,
-                     const CRuntimeClass* pClass)
+// Reads a table array: its records are of the table's class and belong to the entry, which
+// claims those its map did not. A read that fails leaves in the array only what the entry owns
+// (the map's records); the rest stays with the archive, so nothing is deleted twice.
+void ReadTableArray(CArchive& ar, CObArray& array, const CMapStringToOb* pMap,
+                    const CRuntimeClass* pClass)
 {
-    for (const CObject* p : array.m_aObjects)
+    const auto InMap = [pMap](const CObject* p)
     {
-        if (p == nullptr)
-            continue;
-        if (!p->IsKindOf(pClass))
-            throw CArchiveException(
-                CArchiveException::badClass,
-                std::string("a drawing's table holds a record of another class than ") +
-                    pClass->m_lpszClassName + ".");
-        if (!ar.IsClaimed(p))
-        {
-            ar.ClaimOwnership(p);
-            continue;
-        }
-        bool bInMap = false;
         if (pMap != nullptr)
             for (const auto& [strKey, pObject] : *pMap)
-                bInMap = bInMap || pObject == p;
-        if (!bInMap)
-            throw CArchiveException(CArchiveException::badIndex,
-                                    "a drawing's table record is held elsewhere too.");
+                if (pObject == p)
+                    return true;
+        return false;
+    };
+    std::unordered_set<const CObject*> setClaimed;
+    try
+    {
+        array.Serialize(ar);
+        for (const CObject* p : array.m_aObjects)
+        {
+            if (p == nullptr)
+                continue;
+            if (!p->IsKindOf(pClass))
+                throw CArchiveException(
+                    CArchiveException::badClass,
+                    std::string("a drawing's table holds a record of another class than ") +
+                        pClass->m_lpszClassName + ".");
+            if (!ar.IsClaimed(p))
+            {
+                ar.ClaimOwnership(p);
+                setClaimed.insert(p);
+            }
+            else if (!InMap(p))
+                throw CArchiveException(CArchiveException::badIndex,
+                                        "a drawing's table record is held elsewhere too.");
+        }
+    }
+    catch (...)
+    {
+        for (CObject*& p : array.m_aObjects)
+            if (p != nullptr && !InMap(p))
+            {
+                if (setClaimed.count(p) != 0)
+                    ar.ReleaseOwnership(p);
+                p = nullptr;
+            }
+        throw;
     }
 }
 } // namespace
@@ -265,12 +286,15 @@ void CDXFDataEntry::Serialize(CArchive& ar)
         SerializeOwnedMap(ar, m_pStyleMap);
         SerializeOwnedMap(ar, m_pLayerMap);
         SerializeOwnedObList(ar, m_listMTexts, RUNTIME_CLASS(CMTextEntry));
-        m_arrLayers.Serialize(ar);
-        m_arrStyles.Serialize(ar);
-        if (!bStoring)
+        if (bStoring)
         {
-            ClaimTableArray(ar, m_arrLayers, m_pLayerMap, RUNTIME_CLASS(CLayerEntry));
-            ClaimTableArray(ar, m_arrStyles, m_pStyleMap, RUNTIME_CLASS(CStyleEntry));
+            m_arrLayers.Serialize(ar);
+            m_arrStyles.Serialize(ar);
+        }
+        else
+        {
+            ReadTableArray(ar, m_arrLayers, m_pLayerMap, RUNTIME_CLASS(CLayerEntry));
+            ReadTableArray(ar, m_arrStyles, m_pStyleMap, RUNTIME_CLASS(CStyleEntry));
         }
         SerializeOwnedObList(ar, m_listDimensions, RUNTIME_CLASS(CDimensionEntry));
     }
@@ -292,9 +316,10 @@ void CDXFDataEntry::Serialize(CArchive& ar)
     if (bStoring || (nVer >= DXFDATA_V4_LTYPES && bNewForm))
     {
         SerializeOwnedMap(ar, m_pLTypeMap);
-        m_arrLTypes.Serialize(ar);
-        if (!bStoring)
-            ClaimTableArray(ar, m_arrLTypes, m_pLTypeMap, RUNTIME_CLASS(CLTypeEntry));
+        if (bStoring)
+            m_arrLTypes.Serialize(ar);
+        else
+            ReadTableArray(ar, m_arrLTypes, m_pLTypeMap, RUNTIME_CLASS(CLTypeEntry));
         if (bStoring)
             ar << m_fLTScale;
         else
