@@ -198,8 +198,9 @@ TEST_F(ModelArchiveTest, DamagedModelsFromTheFuzzCorpusOpenPartlyOrAreRefused)
         {"zeros-238.emu", false, "version 0;"},
         // A stock whose span counts multiply beyond any integer.
         {"stock-counts-overflow.emu", true, "beyond any rack"},
-        // A drawing's layer table holding a record of another class, which the archive keeps.
-        {"drawing-table-of-another-class.emu", true, "another class than"},
+        // A drawing's layer table holding a record of another class (deleted once, by the
+        // archive's keeper of unowned records).
+        {"drawing-table-of-another-class.emu", false, "another class than CLayerEntry"},
     };
     for (const auto& c : aCases)
     {
