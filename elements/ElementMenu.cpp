@@ -178,7 +178,7 @@ void SetRecordText(CCaptionRecord& record, int nKind, const std::string& strText
 
 // ---- The menu resources of elements ----
 //
-// 130 and 396 hold the element popups of several classes, 431 the edit-location boxes and
+// 130, 396 and 433 hold the element popups of several classes, 431 the edit-location boxes and
 // arrows, 436 the solids, the text board and a few devices, 461 the pallets, 462 the base context
 // menu. Most popups offer the measure captions of their element (item 0, a submenu with one item
 // per caption place); 396's first popup is the 3-D dimension's, whose item 12 lists its value
@@ -316,6 +316,8 @@ std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId)
         return BuildValueKindMenu();
     case 431:
         return BuildEditLocationMenu();
+    case 433: // the branching conveyors: 4 and 9 the decision points, 6 the cross conveyors
+        return BuildCaptionMenu(10);
     case 436:
         return BuildSolidsMenu();
     case 461: // the pallets: popup 0 on a crane, popup 2 for a carrier of loose goods

@@ -5,6 +5,7 @@
 
 #include "control/BranchLogic.h"
 #include "devices/conveyors/ConveyerMessaging.h"
+#include "devices/conveyors/ConveyerPorts.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/MergeProfileKeys.h"
 #include "elements/ElementDocServices.h"
@@ -271,35 +272,18 @@ bool CGLCrossConveyer::GetInputPort(int k, float& x, float& y, float& z, float& 
     return true;
 }
 
-namespace
-{
-int PortOut(bool bFound, float x, float y, float z, float fTurn, float* pX, float* pZ, float* pY,
-            float* pTurn)
-{
-    if (pX)
-        *pX = x;
-    if (pZ)
-        *pZ = y;
-    if (pY)
-        *pY = z;
-    if (pTurn)
-        *pTurn = fTurn;
-    return bFound ? 1 : 0;
-}
-} // namespace
-
 int CGLCrossConveyer::GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
 {
     float x = 0.0f, y = 0.0f, z = 0.0f, fTurn = 0.0f;
     const bool b = GetOutputPort(0, x, y, z, fTurn);
-    return PortOut(b, x, y, z, fTurn, pX, pZ, pY, pTurn);
+    return WritePortPose(b, x, y, z, fTurn, pX, pZ, pY, pTurn);
 }
 
 int CGLCrossConveyer::GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
 {
     float x = 0.0f, y = 0.0f, z = 0.0f, fTurn = 0.0f;
     const bool b = GetInputPort(0, x, y, z, fTurn);
-    return PortOut(b, x, y, z, fTurn, pX, pZ, pY, pTurn);
+    return WritePortPose(b, x, y, z, fTurn, pX, pZ, pY, pTurn);
 }
 
 // ---- Archive ----

@@ -60,9 +60,39 @@ public:
     bool GetOutputPort(int k, float& x, float& y, float& z, float& fTurn) const;
     bool GetInputPort(int k, float& x, float& y, float& z, float& fTurn) const;
     void Draw(CQoremuView* pView) override; // reads the model only
+    // Reference-frame points at the ports: GetPosition 0 the outlet of lane 1 (the next-side
+    // outlet of the second form), 1 the branch outlet; GetEndPosition 0 the first inlet, 1 the
+    // branch-side inlet; GetBoxMax and GetBoxMin outlet and inlet 0; the world position queries
+    // the branch outlet (index 0).
+    int GetPosition(int nIndex, float* pX, float* pZ, float* pY) override;
+    int GetEndPosition(int nIndex, float* pX, float* pZ, float* pY) override;
+    void GetBoxMax(float* pX, float* pZ, float* pY) override;
+    void GetBoxMin(float* pX, float* pZ, float* pY) override;
+    float GetWorldPositionX(int nIndex = 0) override;
+    float GetWorldPositionZ(int nIndex = 0) override;
+    float GetWorldPositionY(int nIndex = 0) override;
+    int GetLastConnectionPoint() const { return m_nLastConnectionPoint; }
+    void SetLastConnectionPoint(int n) { m_nLastConnectionPoint = n; }
+    void ShowContextMenu() override; // menu 433, popup 6
+
+    // ---- Undo, places and routes ----
+    // The undo record keeps the branch-side feeders too; restoring swaps record and element.
+    CElementUndoState* CreateUndoState() override;
+    void SaveUndoState(CElementUndoState& state) override;
+    void RestoreUndoState(CElementUndoState& state) override;
+    // The branch outlet lane's loads are held at the place of the conveyors' own lane.
+    int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
+    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
+    // One route node at the centre; the branch-side feeders lead to it too.
+    bool FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement, double dDistance,
+                       int nTag, CPathFinderNode*& pNode) override;
+    bool CanRouteThrough(CPathFinderNodeList& list) override;
 
     // ---- Links: feeders of the branch inlet ----
     void AddFeeder(CGLElement* pFeeder, int nKind, int nInlet) override;
+    // The base operation, then each branch-side feeder that is the element (all when null)
+    // clears its links here and leaves the list.
+    bool DisconnectPrevious(CGLElement* pElement = nullptr) override;
     int IsInputOf(CGLElement* pElement) override; // 1 for a branch feeder
     int RemoveInletLink(CGLElement* pElement) override;
     bool ClearPreviousLinksTo(CGLElement* pElement) override;
@@ -164,6 +194,7 @@ public:
     float m_Color5[3] = {0.4f, 0.9f, 0.4f};
     CElementList m_BranchOutList;
     std::unique_ptr<CBranchLogic> m_pBranchLogic;
+    int m_nLastConnectionPoint = 0; // the index a point query was last asked for
     float m_fCrossingStart[4] = {};
     float m_fLaneLength[4] = {};
 
@@ -192,6 +223,9 @@ protected:
     void MoveToOutlet(CGLElement* pLoad, int i, int o);
     float GetOutletLimit(CGLElement* pLoad, CGLElement* pAhead, int o);
     bool HandOverToNext(CGLElement* pLoad, int o);
+    bool PortPoint(bool bOutlet, int k, float* pX, float* pZ, float* pY) const;
+    float BranchOutletComponent(int nIndex, int nComponent) const;
+    CPathFinderNode* AddRouteNodeOf(CPathFinderNodeList& list, int nKind);
     // Drawing.
     void DrawLoads(CQoremuView* pView) const;
     void DrawSurfaces() const;

@@ -67,12 +67,49 @@ public:
     // Section "R_", "L_", "Cross_" or "T_DecisionPointConveyer" by the form.
     void ExchangeProfileDefaults(int bWrite) override;
 
+    // ---- Points, ports and drawing ----
+    // Reference-frame points: GetPosition 0 the outlet, 1 branch 1, 2 branch 2 (cross form);
+    // GetEndFacing the outlet or the branch end towards that neighbour; GetEndPosition 0 and
+    // GetBoxMin the inlet, GetBoxMax the outlet, GetLabelPosition the branch point; the world
+    // position queries the end of branch 1 (index 0) or branch 2 (index 1, cross form).
+    int GetPosition(int nIndex, float* pX, float* pZ, float* pY) override;
+    void GetEndFacing(CGLElement* pToward, float* pX, float* pZ, float* pY) override;
+    int GetEndPosition(int nIndex, float* pX, float* pZ, float* pY) override;
+    void GetLabelPosition(float* pX, float* pZ, float* pY) override;
+    void GetBoxMax(float* pX, float* pZ, float* pY) override;
+    void GetBoxMin(float* pX, float* pZ, float* pY) override;
+    float GetWorldPositionX(int nIndex = 0) override;
+    float GetWorldPositionZ(int nIndex = 0) override;
+    float GetWorldPositionY(int nIndex = 0) override;
+    int GetLastConnectionPoint() const { return m_nLastConnectionPoint; }
+    void SetLastConnectionPoint(int n) { m_nLastConnectionPoint = n; }
+    // The local pose (x along the main line, y up, z across to the right, turn about the vertical
+    // axis in degrees) of outlet k (0 main, 1 branch 1, 2 branch 2) or of the inlet (k 0).
+    bool GetOutputPort(int k, float& x, float& y, float& z, float& fTurn) const;
+    bool GetInputPort(int k, float& x, float& y, float& z, float& fTurn) const;
+    int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    // Reference-frame points of a carried load: its centre, one load length ahead, one behind.
+    void GetPositionAsDouble(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
+    void GetInletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
+    void GetOutletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
+    // 3 main line before the branch point, 0 at or after it, 1 branch 1, 2 branch 2, -1 none.
+    int WhichLane(const CGLElement* pLoad) const;
+    // One route node at the branch point, linked to the neighbours by the lane lengths.
+    bool FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement, double dDistance,
+                       int nTag, CPathFinderNode*& pNode) override;
+    bool CanRouteThrough(CPathFinderNodeList& list) override;
+    void Draw(CQoremuView* pView) override; // reads the model only
+
     // ---- Commands, values, PLC ----
     // Keeps "SetReportEvent" "FinishBranch" subscriptions, answers other events with an error
     // and frees every other command. Takes the message over.
     void ExecuteCommand(CMessage* pMessage) override;
     // Sends the FinishBranch report for the load to the first subscriber; 1 when one got it.
     int ReportFinishBranch(const char* pszEvent, CGLElement* pLoad);
+    void GetValueList(std::vector<std::string>& list) override;    // readable values
+    void GetSetValueList(std::vector<std::string>& list) override; // settable values
+    void ShowContextMenu() override; // by the form: 396 popup 10 or 11, 433 popup 4 or 9
     int GetValue(const std::string& strName, CMessageParam& param) override;
     int SetValue(const std::string& strName, CMessageParam& param) override;
     int GetPLCPoints(std::vector<std::string>& points) override;
@@ -88,6 +125,9 @@ public:
     void OnElementDeleted(CGLElement* pGone) override;
     void DeleteHeldObjects() override;
     int GetWorkCount() override;
+    // Branch 2's loads are held at the place of the conveyors' own lane.
+    int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
+    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
 
     // ---- The branch ----
     bool IsPusherForm() const { return m_nForm == FORM_SIDE_PUSHER || m_nForm == FORM_T_PUSHER; }
@@ -198,8 +238,34 @@ public:
     int m_nKindCode = 20;
     std::uint32_t m_nControlWord = 0; // bit 0 PLC drive, 0x200 conveyor drive
     int m_bLogChildCount = 0;
+    int m_nLastConnectionPoint = 0; // the index GetPosition was last asked for
 
 protected:
+    enum : int
+    {
+        POINT_INLET,
+        POINT_OUTLET,
+        POINT_CENTRE,
+        POINT_BRANCH1,
+        POINT_BRANCH2,
+    };
+    // The branch angle the geometry uses (90 in the pusher forms, the kept angle clamped to
+    // 1..179 otherwise), in degrees, and the side of branch 1 (+1 right, -1 left).
+    double BranchAngle() const;
+    double BranchSide() const;
+    void LocalPoint(int nPoint, double& x, double& h, double& z) const;
+    void ReferencePoint(int nPoint, float* pX, float* pZ, float* pY) const;
+    float BranchPointComponent(int nIndex, int nComponent) const;
+    bool GetLoadPoint(CGLElement* pLoad, double dShift, double* pX, double* pZ, double* pY) const;
+    void AddRouteNodeOf(CPathFinderNodeList& list, int nKind);
+    // Drawing.
+    void TurnToBranch(int k) const;
+    void DrawDecks() const;
+    void DrawFrames() const;
+    void DrawLegs() const;
+    void DrawPusherPlate() const;
+    void DrawLoads(CQoremuView* pView) const;
+
     CTimerManager* Timers() const;
     float Room(CGLElement* pTarget, CGLElement* pLoad);
     float EffectiveLength(CGLElement* pLoad);

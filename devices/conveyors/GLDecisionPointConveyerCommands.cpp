@@ -1,9 +1,11 @@
 // The decision point's text commands and FinishBranch report, its named values, properties, type
 // defaults and small answers (kind code, connection counts, dimension limits).
 #include "devices/conveyors/ConveyerMessaging.h"
+#include "devices/conveyors/ConveyerPorts.h"
 #include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/conveyors/MergeProfileKeys.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
@@ -73,6 +75,16 @@ int CGLDecisionPointConveyer::ReportFinishBranch(const char* pszEvent, CGLElemen
 
 // ---- Values ----
 
+void CGLDecisionPointConveyer::GetValueList(std::vector<std::string>& list)
+{
+    list = {"Speed,FLOAT", "EntrySpace,FLOAT", "Power,BOOL", "ChildCount,INTEGER"};
+}
+
+void CGLDecisionPointConveyer::GetSetValueList(std::vector<std::string>& list)
+{
+    list = {"Speed,FLOAT", "Power,BOOL"};
+}
+
 int CGLDecisionPointConveyer::GetValue(const std::string& strName, CMessageParam& param)
 {
     if (GetClassPropertyValue(this, strName, param))
@@ -108,6 +120,35 @@ int CGLDecisionPointConveyer::GetShapeKind()
     default:
         return 0;
     }
+}
+
+void CGLDecisionPointConveyer::ShowContextMenu()
+{
+    switch (GetShapeKind())
+    {
+    case 6:
+        TrackElementMenu(10, 396, this);
+        break;
+    case 7:
+        TrackElementMenu(11, 396, this);
+        break;
+    case 8:
+        TrackElementMenu(4, 433, this);
+        break;
+    default:
+        TrackElementMenu(9, 433, this);
+        break;
+    }
+}
+
+int CGLDecisionPointConveyer::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
+{
+    return FindPlaceWithLane(*this, m_BranchList2, pChild, pKind, pIndex);
+}
+
+int CGLDecisionPointConveyer::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
+{
+    return InsertAtPlaceWithLane(*this, m_BranchList2, pChild, nKind, nIndex);
 }
 
 bool CGLDecisionPointConveyer::GetConnectionCounts(int* pInlets, int* pOutlets)

@@ -224,8 +224,8 @@ void BuildBuiltInModel(CQoremuDoc& doc)
     doc.SetCurrentFloor(0);
     b.SetFloor(24.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
     // Large red boxes every 4 s on a wide line along +X; small cyan boxes every 2.5 s on a narrow
-    // line that comes back along -X and turns down into the merge's branch inlet. Both go on to
-    // one sink; neither line backs up.
+    // line that comes back along -X and turns down into the merge's branch inlet. Both go on
+    // together and split at a decision point into two sinks; neither line backs up.
     const SLine red{-2.0f, 0.6f, 0.45f, 0.35f, 0.9f, 0.1f, 0.1f, 4.0f, 0.6f, 0.7f, 2, 3.5f, 1.0f};
     const SLine cyan{3.0f, 0.4f, 0.3f, 0.25f, 0.1f, 0.8f, 0.9f, 2.5f, 0.8f, 0.5f, 1, 3.5f, 1.0f};
     constexpr float x0 = -5.25f;
@@ -244,9 +244,33 @@ void BuildBuiltInModel(CQoremuDoc& doc)
     b.Set(pMerge, "Width", red.fConveyorWidth);
     b.Set(pMerge, "Speed", red.fSpeed);
     b.Connect(pPrevious, pMerge);
-    CGLElement* pOut = AddConveyor(b, red, xMerge + 1.0f + L / 2.0f, red.y, L, 0.0f);
+    // Past the merge a left decision point sends the boxes at random, half and half, on along
+    // the line or down (-Y) along its branch, each way to a sink of its own.
+    constexpr float fShort = 1.5f;
+    CGLElement* pOut = AddConveyor(b, red, xMerge + 1.0f + fShort / 2.0f, red.y, fShort, 0.0f);
     b.Connect(pMerge, pOut);
-    AddSink(b, red, pOut, xMerge + 1.0f + L, red.y);
+    auto* pSplit = static_cast<CGLDecisionPointConveyer*>(
+        b.Create("CGLLeftDecisionPointConveyer", "LEFT_DECISION_POINT_CONVEYER_", 0.0f, red.y));
+    b.Set(pSplit, "Width", red.fConveyorWidth);
+    b.Set(pSplit, "Speed", red.fSpeed);
+    const float xSplit = xMerge + 1.0f + fShort + pSplit->GetBranchPosition();
+    b.Set(pSplit, "PositionX", xSplit);
+    pSplit->m_bRandomBranch = 1;
+    pSplit->SetBranchFlag(1); // a box drawn for the branch waits there for room
+    b.Connect(pOut, pSplit);
+    const float xOn = xSplit + pSplit->GetBranchPosition2();
+    CGLElement* pOn = AddConveyor(b, red, xOn + fShort / 2.0f, red.y, fShort, 0.0f);
+    b.Connect(pSplit, pOn);
+    AddSink(b, red, pOn, xOn + fShort, red.y);
+    const float yBranchEnd = red.y - pSplit->GetBranchLength();
+    CGLElement* pDownOut = AddConveyor(b, red, xSplit, yBranchEnd - L / 2.0f, L, 90.0f);
+    if (!ConnectElementsSimple(pSplit, pDownOut, 1, 0))
+        throw CModelBuildError(pDownOut->GetName() + " refused a link from " + pSplit->GetName());
+    CGLElement* pDownSink = b.Create("CGLPartSink", "PART_SINK_", 0.0f, 0.0f);
+    b.Set(pDownSink, "PositionX", xSplit - pDownSink->GetLength() / 2.0f);
+    b.Set(pDownSink, "PositionY", yBranchEnd - L - 0.1f - pDownSink->GetWidth());
+    b.Set(pDownSink, "Interval", red.fSinkInterval);
+    b.Connect(pDownOut, pDownSink);
 
     // The cyan line runs along -X, then a right-hand curve turns it down (-Y) above the merge
     // point; the curve's centre lies one path radius across from its inlet.

@@ -1,6 +1,7 @@
 // The built-in model as the program carries it (resource 1000): read headless, run in fixed-step
 // mode, and written again by the archive writer.
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
@@ -8,6 +9,7 @@
 #include "elements/BASEWork.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
+#include "platform/Random.h"
 #include "platform/Resources.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/support/ModelTrace.h"
@@ -61,8 +63,9 @@ struct SRun
     std::map<std::string, long long> absorbedBy;              // sink -> loads it took
 };
 
-// The lanes loads ride in travel order: every conveyor's list and each of the merges' inlets
-// and its outlet, each with the name of the conveyor or merge it belongs to.
+// The lanes loads ride in travel order: every conveyor's list, each of the merges' inlets and
+// its outlet, and the decision points' main lines and branches, each with the name of the
+// element it belongs to.
 std::vector<std::pair<std::string, const CElementList*>> Lanes(CQoremuDoc& doc)
 {
     std::vector<std::pair<std::string, const CElementList*>> lanes;
@@ -74,6 +77,11 @@ std::vector<std::pair<std::string, const CElementList*>> Lanes(CQoremuDoc& doc)
             for (int k = 0; k < 3; ++k)
                 lanes.emplace_back(p->GetName(), &pMerge->InletList(k));
             lanes.emplace_back(p->GetName(), &pMerge->m_WorkList2);
+        }
+        else if (auto* pSplit = dynamic_cast<CGLDecisionPointConveyer*>(p))
+        {
+            lanes.emplace_back(p->GetName(), &pSplit->m_WorkList);
+            lanes.emplace_back(p->GetName(), &pSplit->m_ChildList);
         }
     return lanes;
 }
@@ -92,6 +100,7 @@ SRun RunBuiltInModel(double dSeconds)
     doc.ResetClock();
     doc.SetFixedStep(0.5);
     doc.SetMaxSubStep(0.1);
+    qrand::Seed(1); // the shared generator that the decision point's split draws from
     doc.StartSimulation();
 
     const auto lanes = Lanes(doc);
@@ -169,8 +178,9 @@ TEST(BuiltInModel, IsADistributionLineOnFloorZero)
     const std::vector<CGLPartSource*> sources = ElementsOf<CGLPartSource>(doc);
     ASSERT_EQ(sources.size(), 2u);
     EXPECT_GE(ElementsOf<CGLConveyer>(doc).size(), 2u);
-    EXPECT_EQ(ElementsOf<CGLMergeConveyer>(doc).size(), 1u); // the two lines join
-    EXPECT_EQ(ElementsOf<CGLPartSink>(doc).size(), 1u);
+    EXPECT_EQ(ElementsOf<CGLMergeConveyer>(doc).size(), 1u);         // the two lines join
+    EXPECT_EQ(ElementsOf<CGLDecisionPointConveyer>(doc).size(), 1u); // and split again
+    EXPECT_EQ(ElementsOf<CGLPartSink>(doc).size(), 2u);
     // Two kinds of boxes: different sizes, colours and intervals.
     EXPECT_NE(sources[0]->GetBoxLength(), sources[1]->GetBoxLength());
     EXPECT_NE(sources[0]->GetInterval(), sources[1]->GetInterval());
@@ -191,20 +201,26 @@ TEST(BuiltInModel, ThirtyMinutesOfBoxesFlowFromSourcesToSinks)
     EXPECT_GT(run.nAbsorbed, 1050);
     EXPECT_EQ(run.nCreated, run.nAbsorbed + run.nOnLine);
     // Every box that left the conveyors had travelled the whole of its line: the red line's
-    // two conveyors, the merge and the last conveyor; the cyan line's straight conveyor, curve
-    // and the conveyor down to the merge, the merge and the last conveyor.
+    // two conveyors, the merge; the cyan line's straight conveyor, curve and the conveyor down
+    // to the merge, the merge; then the conveyor to the decision point, the decision point and
+    // one of its two outlet conveyors.
     EXPECT_EQ(static_cast<long long>(run.left.size()), run.nAbsorbed);
     long long nRed = 0, nCyan = 0;
     for (const std::string& strName : run.left)
     {
         const bool bRed = run.lengthOf.at(strName) > 0.5f;
         ++(bRed ? nRed : nCyan);
-        EXPECT_EQ(run.conveyorsOf.at(strName).size(), bRed ? 4u : 5u) << strName;
+        EXPECT_EQ(run.conveyorsOf.at(strName).size(), bRed ? 6u : 7u) << strName;
     }
-    // Both lines deliver into the one sink.
-    ASSERT_EQ(run.absorbedBy.size(), 1u);
     EXPECT_GT(nRed, 400);
     EXPECT_GT(nCyan, 650);
+    // The decision point splits the boxes about half and half between the two sinks.
+    ASSERT_EQ(run.absorbedBy.size(), 2u);
+    for (const auto& [strSink, nTaken] : run.absorbedBy)
+    {
+        EXPECT_GT(nTaken, run.nAbsorbed * 2 / 5) << strSink;
+        EXPECT_LT(nTaken, run.nAbsorbed * 3 / 5) << strSink;
+    }
 }
 
 TEST(BuiltInModel, TwoRunsGiveTheSameTrace)
@@ -263,7 +279,11 @@ TEST(BuiltInModel, SavedMidRunAndReopenedRunsOnLikeTheOriginal)
     for (int i = 0; i < kQuarterHour; ++i)
     {
         clock.Advance(0.5);
+        // Both draw their random splits from the one shared generator: each step starts it
+        // alike for both.
+        qrand::Seed(static_cast<unsigned int>(i + 1));
         original.SimulationStep();
+        qrand::Seed(static_cast<unsigned int>(i + 1));
         reopened.SimulationStep();
         AppendLoadTrace(original, i, traceOriginal);
         AppendLoadTrace(reopened, i, traceReopened);

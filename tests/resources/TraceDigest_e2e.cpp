@@ -5,6 +5,7 @@
 #include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
 #include "elements/BASEWork.h"
+#include "platform/Random.h"
 #include "platform/Resources.h"
 #include "resources/generator/ModelBuilder.h"
 
@@ -59,6 +60,7 @@ SDigest RunAndDigest(const std::vector<std::uint8_t>& bytes, double dSeconds)
     doc.SetFixedStep(1.0);
     doc.SetMaxSubStep(0.1);
     doc.ResetClock();
+    qrand::Seed(1); // the shared generator that random splits draw from
     doc.StartSimulation();
     SDigest d;
     for (int i = 1; i <= static_cast<int>(dSeconds); ++i)
@@ -94,9 +96,9 @@ TEST(TraceDigest, BuiltInModelThirtyMinutes)
     const auto res = FindResource(1000, "RCDATA");
     const SDigest d = RunAndDigest({res.begin(), res.end()}, 1800.0);
     EXPECT_EQ(d.nCreated, 1168);
-    EXPECT_EQ(d.nAbsorbed, 1155);
-    EXPECT_EQ(d.nLoads, 13u);
-    EXPECT_EQ(d.nHash, 16952263823260870050u);
+    EXPECT_EQ(d.nAbsorbed, 1153);
+    EXPECT_EQ(d.nLoads, 15u);
+    EXPECT_EQ(d.nHash, 15454334146737701349u);
 }
 
 TEST(TraceDigest, HundredConveyorLinesTenMinutes)

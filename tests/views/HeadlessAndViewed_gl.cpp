@@ -4,6 +4,7 @@
 #include "document/QoremuDoc.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
+#include "platform/Random.h"
 #include "platform/Resources.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/support/GlContext.h"
@@ -48,6 +49,7 @@ SRun RunBuiltInModel(int nSteps, bool bViewed)
         }
     CQoremuView view(&doc);
     view.OnSize(64, 64);
+    qrand::Seed(1); // the shared generator that random splits draw from
     StartFixedStepRun(doc, 0.5, 0.1);
     for (int i = 0; i < nSteps; ++i)
     {

@@ -2,7 +2,9 @@
 #include "ConveyerTestKit.h"
 #include "control/BranchLogic.h"
 #include "devices/conveyors/GLCrossConveyer.h"
+#include "elements/ElementMenu.h"
 #include "elements/FlowLinks.h"
+#include "kernel/PathFinder.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
@@ -422,4 +424,82 @@ TEST(CGLCrossConveyer, TypeDefaultsAndFeederLinks)
         EXPECT_TRUE(pCross->GetBranchFeeders().empty());
         EXPECT_EQ(pCross->m_pPreviousDevice, pFeeder);
     }
+}
+
+TEST(CGLCrossConveyer, BranchFeederDeletionIsUndoneAndDisconnectLetsGo)
+{
+    CConveyerModel model;
+    auto* pCross = model.Add(new CGLCrossConveyer);
+    pCross->m_strName = "X";
+    CGLConveyer* pFeeder = model.AddConveyer("F");
+    CGLConveyer* pOther = model.AddConveyer("G");
+    ASSERT_TRUE(ConnectElements(pFeeder, pCross, false, 1, 0, true));
+    ASSERT_TRUE(ConnectElements(pOther, pCross, false, 1, 0, true));
+    model.m_doc.SelectElement(pFeeder);
+    model.m_doc.OnDelete();
+    EXPECT_FALSE(model.m_doc.IsInElementList(pFeeder));
+    EXPECT_EQ(Names(pCross->GetBranchFeeders()), "G");
+    ASSERT_TRUE(model.m_doc.Undo()); // in its place again
+    EXPECT_EQ(Names(pCross->GetBranchFeeders()), "F,G");
+    EXPECT_EQ(pFeeder->m_pNextDevice, pCross);
+    ASSERT_TRUE(model.m_doc.Redo());
+    EXPECT_EQ(Names(pCross->GetBranchFeeders()), "G");
+    ASSERT_TRUE(model.m_doc.Undo());
+
+    // Letting go of one feeder clears its link here; null lets go of all of them.
+    EXPECT_TRUE(pCross->DisconnectPrevious(pOther));
+    EXPECT_EQ(pOther->m_pNextDevice, nullptr);
+    EXPECT_EQ(Names(pCross->GetBranchFeeders()), "F");
+    EXPECT_TRUE(pCross->DisconnectPrevious(nullptr));
+    EXPECT_EQ(pFeeder->m_pNextDevice, nullptr);
+    EXPECT_TRUE(pCross->GetBranchFeeders().empty());
+}
+
+TEST(CGLCrossConveyer, PlacesPointsRouteNodeAndMenu)
+{
+    CCrossModel model;
+    CGLCrossConveyer& x = *model.m_pCross;
+    // A load of the branch outlet lane keeps its place through a removal and a put-back.
+    CTestLoad* pA = model.Place(CGLCrossConveyer::LANE_BRANCH_OUT, "A", 0.5f);
+    CTestLoad* pB = model.Place(CGLCrossConveyer::LANE_BRANCH_OUT, "B", 0.1f);
+    int nKind = -1, nIndex = -1;
+    ASSERT_EQ(x.FindChildPlace(pB, &nKind, &nIndex), 1);
+    EXPECT_EQ(nIndex, 1);
+    x.m_BranchOutList.erase(x.m_BranchOutList.begin());
+    ASSERT_EQ(x.InsertChildAt(pA, nKind, 0), 1);
+    EXPECT_EQ(x.InsertChildAt(pA, nKind, 0), 0); // held already
+    EXPECT_EQ(Names(x.m_BranchOutList), "A,B");
+    x.m_BranchOutList.clear();
+
+    // Reference-frame points at the ports, the element turned a quarter to the left.
+    x.m_fPositionX = 5.0f;
+    x.m_fRotationZ = 90.0f;
+    float px = 0.0f, ph = 0.0f, pz = 0.0f;
+    ASSERT_EQ(x.GetPosition(0, &px, &ph, &pz), 1); // main outlet: +1.0 along, now towards -z
+    EXPECT_NEAR(px, 5.0f, 1e-5f);
+    EXPECT_NEAR(pz, -1.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(ph, x.m_fHeight);
+    ASSERT_EQ(x.GetPosition(1, &px, &ph, &pz), 1); // branch outlet: -1.0 across, now -x
+    EXPECT_NEAR(px, 4.0f, 1e-5f);
+    EXPECT_NEAR(x.GetWorldPositionX(0), 4.0f, 1e-5f);
+    EXPECT_EQ(x.GetPosition(2, &px, &ph, &pz), 0);
+    EXPECT_EQ(x.GetLastConnectionPoint(), 2);
+    ASSERT_EQ(x.GetEndPosition(1, &px, &ph, &pz), 1); // branch inlet: +1.0 across, now +x
+    EXPECT_NEAR(px, 6.0f, 1e-5f);
+
+    // The route node leads on to both outlets and back to every feeder.
+    CPathFinder finder;
+    CPathFinderNodeList& list = finder.GetNodeList(&x);
+    ASSERT_TRUE(x.CanRouteThrough(list));
+    ASSERT_EQ(list.size(), 1u);
+    double d = 0.0;
+    EXPECT_TRUE(list[0]->FindNextLink(model.m_pBranch, d));
+    EXPECT_DOUBLE_EQ(d, 1.0);
+    EXPECT_TRUE(list[0]->FindPreviousLink(model.m_pBranchFeeder, d));
+    EXPECT_TRUE(list[0]->FindPreviousLink(model.m_pMainFeeder, d));
+
+    CScopedMenuRecorder menus;
+    x.ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    EXPECT_GT(menus.GetTracked()[0].m_pMenu->GetItemCount(), 0);
 }

@@ -1,8 +1,10 @@
 #include "ConveyerTestKit.h"
 #include "control/BranchLogic.h"
 #include "devices/conveyors/GLDecisionPointConveyer.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "kernel/MessageParam.h"
+#include "kernel/PathFinder.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Random.h"
@@ -497,4 +499,181 @@ TEST(CGLDecisionPointConveyer, LeftTAndCrossForms)
     EXPECT_EQ(read.m_pBranchLogic->GetRules(2)[0]->GetRowTexts(0)[4], "B2");
     ASSERT_EQ(read.m_pBranchLogic->GetRules(1).size(), 1u);
     EXPECT_EQ(read.m_pBranchLogic->GetRules(1)[0]->GetRowCount(), 3);
+}
+
+TEST(CGLDecisionPointConveyer, ConnectionPointsPortsAndLoadPoints)
+{
+    using D = CGLDecisionPointConveyer;
+    CDecisionModel model;
+    D& dp = *model.m_pDp;
+    dp.m_fPositionX = 10.0f, dp.m_fPositionZ = 0.5f, dp.m_fPositionY = 5.0f;
+    const float H = 0.5f + 0.7f;
+    float x = 0.0f, h = 0.0f, z = 0.0f;
+    auto expectPoint = [&](float ex, float eh, float ez)
+    {
+        EXPECT_NEAR(x, ex, 1e-5f);
+        EXPECT_NEAR(h, eh, 1e-5f);
+        EXPECT_NEAR(z, ez, 1e-5f);
+    };
+    // Right form at 90 degrees: branch 1 ends 1.05 to the right of the branch point.
+    ASSERT_EQ(dp.GetPosition(0, &x, &h, &z), 1);
+    expectPoint(11.05f, H, 5.0f);
+    ASSERT_EQ(dp.GetPosition(1, &x, &h, &z), 1);
+    expectPoint(10.0f, H, 6.05f);
+    EXPECT_EQ(dp.GetPosition(2, &x, &h, &z), 0);
+    EXPECT_EQ(dp.GetLastConnectionPoint(), 2);
+    dp.GetEndFacing(model.m_pBranch, &x, &h, &z);
+    expectPoint(10.0f, H, 6.05f);
+    dp.GetEndFacing(model.m_pMain, &x, &h, &z);
+    expectPoint(11.05f, H, 5.0f);
+    ASSERT_EQ(dp.GetEndPosition(0, &x, &h, &z), 1);
+    expectPoint(8.95f, H, 5.0f);
+    dp.GetLabelPosition(&x, &h, &z);
+    expectPoint(10.0f, H, 5.0f);
+    EXPECT_NEAR(dp.GetWorldPositionY(0), 6.05f, 1e-5f);
+    EXPECT_FLOAT_EQ(dp.GetWorldPositionY(1), 0.0f); // no branch 2
+
+    // A load at 0.5 on branch 1: 0.5 right of the branch point, on the deck; in Form 4 ahead
+    // of it on the lane beside the main line.
+    CTestLoad* pLoad = model.AddLoad("L");
+    pLoad->m_fPositionX = 0.5f;
+    pLoad->m_fPositionZ = 0.1f;
+    dp.m_ChildList.push_back(pLoad);
+    double dx = 0.0, dh = 0.0, dz = 0.0;
+    dp.GetPositionAsDouble(pLoad, &dx, &dh, &dz);
+    EXPECT_NEAR(dx, 10.0, 1e-5);
+    EXPECT_NEAR(dh, H + 0.013333334 + 0.1, 1e-5);
+    EXPECT_NEAR(dz, 5.5, 1e-5);
+    dp.m_nForm = D::FORM_SIDE_PUSHER;
+    dp.m_fPushStroke = 0.8f;
+    dp.GetInletPointFor(pLoad, &dx, &dh, &dz); // one load length ahead
+    EXPECT_NEAR(dx, 10.9, 1e-5);
+    EXPECT_NEAR(dz, 5.8, 1e-5);
+    ASSERT_EQ(dp.GetPosition(1, &x, &h, &z), 1);
+    expectPoint(11.05f, H, 5.8f);
+    dp.m_ChildList.clear();
+    dp.m_nForm = 0;
+
+    // Main-line lanes by the branch point; a load it does not carry is on none.
+    model.Place("A", 0.3f, 0.4f);
+    model.Place("B", 1.5f, 0.4f);
+    EXPECT_EQ(dp.WhichLane(dp.m_WorkList[0]), 3);
+    EXPECT_EQ(dp.WhichLane(dp.m_WorkList[1]), 0);
+    EXPECT_EQ(dp.WhichLane(pLoad), -1);
+
+    // Turned a quarter to the left, the outlet lies towards -z.
+    dp.m_fRotationZ = 90.0f;
+    ASSERT_EQ(dp.GetPosition(0, &x, &h, &z), 1);
+    expectPoint(10.0f, H, 3.95f);
+    dp.m_fRotationZ = 0.0f;
+
+    // Local ports by form: position, height, across, turn.
+    struct Case
+    {
+        int nSide, nForm, k;
+        bool bPort;
+        float x, z, fTurn;
+    };
+    const Case cases[] = {
+        {D::SIDE_RIGHT, 0, 0, true, 1.05f, 0.0f, 0.0f},
+        {D::SIDE_RIGHT, 0, 1, true, 0.0f, 1.05f, -90.0f},
+        {D::SIDE_RIGHT, 0, 2, false, 0, 0, 0},
+        {D::SIDE_LEFT, 0, 1, true, 0.0f, -1.05f, 90.0f},
+        {D::SIDE_RIGHT, D::FORM_SIDE_PUSHER, 1, true, 1.05f, 0.8f, 0.0f},
+        {D::SIDE_CROSS, 0, 2, true, 0.0f, -1.05f, 90.0f},
+        {D::SIDE_T, 0, 0, true, 0.0f, -1.05f, 90.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.nSide << " " << c.nForm << " " << c.k);
+        dp.SetRightLeft2(c.nSide);
+        dp.m_nForm = c.nForm;
+        float y = 0.0f, fTurn = 0.0f;
+        ASSERT_EQ(dp.GetOutputPort(c.k, x, y, z, fTurn), c.bPort);
+        if (!c.bPort)
+            continue;
+        EXPECT_NEAR(x, c.x, 1e-5f);
+        EXPECT_NEAR(z, c.z, 1e-5f);
+        EXPECT_FLOAT_EQ(y, 0.7f);
+        EXPECT_FLOAT_EQ(fTurn, c.fTurn);
+    }
+    float y = 0.0f, fTurn = 0.0f;
+    ASSERT_TRUE(dp.GetInputPort(0, x, y, z, fTurn));
+    EXPECT_FLOAT_EQ(x, -1.05f);
+    EXPECT_FLOAT_EQ(fTurn, 180.0f);
+    EXPECT_FALSE(dp.GetInputPort(1, x, y, z, fTurn));
+}
+
+TEST(CGLDecisionPointConveyer, RouteNodeLinksEveryOutletByItsLength)
+{
+    CDecisionModel model;
+    CGLDecisionPointConveyer& dp = *model.m_pDp;
+    dp.m_fBranchLength = 1.5f;
+    CPathFinder finder;
+    CPathFinderNodeList& list = finder.GetNodeList(&dp);
+    ASSERT_TRUE(dp.CanRouteThrough(list));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->m_nKind, 3);
+    double d = 0.0;
+    ASSERT_TRUE(list[0]->FindNextLink(model.m_pMain, d));
+    EXPECT_DOUBLE_EQ(d, 1.05f);
+    ASSERT_TRUE(list[0]->FindNextLink(model.m_pBranch, d));
+    EXPECT_DOUBLE_EQ(d, 1.5);
+    CPathFinderNode* pNode = nullptr;
+    ASSERT_TRUE(dp.FindRouteStep(1, finder, &dp, 1.05, 0, pNode));
+    EXPECT_EQ(pNode->m_nKind, 1);
+    EXPECT_EQ(list.size(), 2u);
+}
+
+TEST(CGLDecisionPointConveyer, ValueListsMenusAndBranch2Places)
+{
+    using D = CGLDecisionPointConveyer;
+    CDecisionModel model;
+    D& dp = *model.m_pDp;
+    std::vector<std::string> list;
+    dp.GetValueList(list);
+    EXPECT_EQ(list, (std::vector<std::string>{"Speed,FLOAT", "EntrySpace,FLOAT", "Power,BOOL",
+                                              "ChildCount,INTEGER"}));
+    dp.GetSetValueList(list);
+    EXPECT_EQ(list, (std::vector<std::string>{"Speed,FLOAT", "Power,BOOL"}));
+
+    // Each form shows its own popup: the right and left forms from 396, T and cross from 433.
+    struct Case
+    {
+        int nSide;
+        unsigned int nMenu;
+        int nPopup;
+    };
+    const Case cases[] = {{D::SIDE_RIGHT, 396, 10},
+                          {D::SIDE_LEFT, 396, 11},
+                          {D::SIDE_T, 433, 4},
+                          {D::SIDE_CROSS, 433, 9}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.nSide);
+        CScopedMenuRecorder menus;
+        dp.SetRightLeft2(c.nSide);
+        dp.ShowContextMenu();
+        ASSERT_EQ(menus.GetTracked().size(), 1u);
+        std::unique_ptr<CMemoryMenu> pMenu = LoadElementMenu(c.nMenu);
+        ASSERT_NE(pMenu, nullptr);
+        CPopupMenu* pPopup = pMenu->GetSubMenu(c.nPopup);
+        ASSERT_NE(pPopup, nullptr);
+        const CMemoryMenu& shown = *menus.GetTracked()[0].m_pMenu;
+        ASSERT_EQ(shown.GetItemCount(), pPopup->GetItemCount());
+        EXPECT_EQ(shown.GetItemText(0), pPopup->GetItemText(0));
+    }
+
+    // A branch-2 load keeps its place through a removal and a put-back.
+    CTestLoad* pA = model.AddLoad("A");
+    CTestLoad* pB = model.AddLoad("B");
+    dp.m_BranchList2 = {pA, pB};
+    int nKind = -1, nIndex = -1;
+    ASSERT_EQ(dp.FindChildPlace(pB, &nKind, &nIndex), 1);
+    EXPECT_EQ(nIndex, 1);
+    dp.m_BranchList2.erase(dp.m_BranchList2.begin() + 1);
+    ASSERT_EQ(dp.InsertChildAt(pB, nKind, nIndex), 1);
+    EXPECT_EQ(dp.m_BranchList2, (CElementList{pA, pB}));
+    EXPECT_EQ(dp.InsertChildAt(pB, nKind, 0), 0);
+    dp.m_BranchList2.clear();
 }

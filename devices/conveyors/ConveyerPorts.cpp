@@ -1,0 +1,59 @@
+#include "devices/conveyors/ConveyerPorts.h"
+
+#include "geometry/MatrixStack.h"
+
+#include <algorithm>
+
+#include "platform/Safeguards.h"
+
+int WritePortPose(bool bFound, float x, float y, float z, float fTurn, float* pX, float* pZ,
+                  float* pY, float* pTurn)
+{
+    if (pX)
+        *pX = x;
+    if (pZ)
+        *pZ = y;
+    if (pY)
+        *pY = z;
+    if (pTurn)
+        *pTurn = fTurn;
+    return bFound ? 1 : 0;
+}
+
+void ElementPointToReference(const CGLElement& e, double x, double y, double z, double& dX,
+                             double& dY, double& dZ)
+{
+    CMatrixStack stack;
+    stack.Translate(e.m_fPositionX, e.m_fPositionZ, e.m_fPositionY);
+    stack.Rotate(e.m_fRotationX, 1.0, 0.0, 0.0);
+    stack.Rotate(e.m_fRotationZ, 0.0, 1.0, 0.0);
+    stack.Rotate(e.m_fRotationY, 0.0, 0.0, 1.0);
+    stack.TransformPoint(x, y, z, dX, dY, dZ);
+}
+
+int FindPlaceWithLane(CGLElement& element, const CElementList& lane, CGLElement* pChild, int* pKind,
+                      int* pIndex)
+{
+    if (element.CGLElement::FindChildPlace(pChild, pKind, pIndex))
+        return 1;
+    const auto it = std::find(lane.begin(), lane.end(), pChild);
+    if (pChild == nullptr || it == lane.end())
+        return 0;
+    if (pKind)
+        *pKind = PLACE_OWN_LANE;
+    if (pIndex)
+        *pIndex = static_cast<int>(it - lane.begin());
+    return 1;
+}
+
+int InsertAtPlaceWithLane(CGLElement& element, CElementList& lane, CGLElement* pChild, int nKind,
+                          int nIndex)
+{
+    if (nKind != PLACE_OWN_LANE)
+        return element.CGLElement::InsertChildAt(pChild, nKind, nIndex);
+    if (pChild == nullptr || FindPlaceWithLane(element, lane, pChild, nullptr, nullptr))
+        return 0; // already held: a swap back must not hold it twice
+    const long nAt = std::clamp<long>(nIndex, 0, static_cast<long>(lane.size()));
+    lane.insert(lane.begin() + nAt, pChild);
+    return 1;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "elements/GLElement.h"
+
+// Small geometric and list answers the branching conveyors share.
+
+// Writes a port's local pose (x along, y up, z across, turn in degrees) to the element
+// interface's out-pointers, any of which may be null; answers 1 when the port exists.
+int WritePortPose(bool bFound, float x, float y, float z, float fTurn, float* pX, float* pZ,
+                  float* pY, float* pTurn);
+
+// The point (x along, y up, z across) of the element's own frame in the reference frame: its
+// position, then its turns about X, the vertical axis and Y, as the drawing places it.
+void ElementPointToReference(const CGLElement& element, double x, double y, double z, double& dX,
+                             double& dY, double& dZ);
+
+// The place kind of a conveyor's own extra lane, beside the element base's places.
+constexpr int PLACE_OWN_LANE = 6;
+// Where the element holds the child: the base's places, else the lane as PLACE_OWN_LANE.
+int FindPlaceWithLane(CGLElement& element, const CElementList& lane, CGLElement* pChild, int* pKind,
+                      int* pIndex);
+// Puts the child back at a place FindPlaceWithLane reported; 0 when it is held already.
+int InsertAtPlaceWithLane(CGLElement& element, CElementList& lane, CGLElement* pChild, int nKind,
+                          int nIndex);

@@ -1,0 +1,258 @@
+// Drawing of the decision point: the decks of the main line and the branches, the pusher bed and
+// plate, side frames with the branch openings, legs and its loads. Drawing reads the model only:
+// the pusher's stroke comes from its state and timers, which the step moves.
+#include "devices/conveyors/GLDecisionPointConveyer.h"
+#include "devices/conveyors/MergeDrawing.h"
+#include "geometry/GLSolids.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+constexpr double kRollerDrop = 0.02;
+
+// A piece of deck along X from x0 to x1 at the current height: a plate, a roller row or nothing
+// by the deck style, with a red arrow on it when asked.
+void DrawDeck(double x0, double x1, double dWidth, int nStyle, bool bArrow)
+{
+    if (x1 <= x0)
+        return;
+    glPushMatrix();
+    glTranslated((x0 + x1) / 2.0, 0.0, 0.0);
+    if (nStyle == 2)
+    {
+        glPushMatrix();
+        glTranslated(0.0, -kRollerDrop, 0.0);
+        DrawRollerRow(x1 - x0, dWidth, 6, 1);
+        glPopMatrix();
+    }
+    else if (nStyle != 1)
+    {
+        DrawBox(x1 - x0, kMergeBelt, dWidth, 1);
+    }
+    if (bArrow)
+    {
+        SetMergeDrawColor(1.0f, 0.0f, 0.0f);
+        glTranslated(0.0, kMergeBelt, 0.0);
+        DrawArrowLines((x1 - x0) / 2.0, 1.0);
+    }
+    glPopMatrix();
+}
+} // namespace
+
+void CGLDecisionPointConveyer::TurnToBranch(int k) const
+{
+    // Branch 1 turns to the right (towards +Z) but in the left form; branch 2 to the left.
+    const float a = static_cast<float>(BranchAngle());
+    const bool bRight = k == 1 && m_nRightLeft != SIDE_LEFT;
+    glRotatef(bRight ? -a : a, 0.0f, 1.0f, 0.0f);
+}
+
+void CGLDecisionPointConveyer::Draw(CQoremuView* pView)
+{
+    if (!BeginMergeDrawing(this, pView, [this, pView] { DrawLoads(pView); }))
+        return;
+    glPushMatrix();
+    glTranslatef(0.0f, m_fHeight, 0.0f);
+    DrawDecks();
+    if (m_nForm != 2)
+        DrawFrames();
+    glPopMatrix();
+    if (m_bLegs)
+        DrawLegs();
+    if (IsPusherForm())
+        DrawPusherPlate();
+    glPopMatrix();
+}
+
+void CGLDecisionPointConveyer::DrawDecks() const
+{
+    const double W = m_fWidth;
+    const bool bArrow = m_nShowMark1 != 0;
+    auto deck = [&](double x0, double x1)
+    {
+        SetMergeDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
+        DrawDeck(x0, x1, W, m_nForm2, bArrow);
+    };
+    if (m_nRightLeft == SIDE_T)
+    {
+        // The inlet part up to the far edge of the junction, then the two arms of the T.
+        deck(-m_fBranchPosition, W / 2.0);
+        for (int k : {1, 2})
+        {
+            glPushMatrix();
+            TurnToBranch(k);
+            deck(W / 2.0, k == 1 ? m_fBranchLength : m_fBranchPosition2);
+            glPopMatrix();
+        }
+        return;
+    }
+    deck(-m_fBranchPosition, m_fBranchPosition2);
+    if (m_nForm == FORM_SIDE_PUSHER)
+    {
+        // The pusher bed beside the main line, and the branch lane beside it, not turned.
+        glPushMatrix();
+        glTranslated(0.0, 0.0, BranchSide() * (W / 2.0 + m_fPushStroke / 2.0));
+        glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+        SetMergeDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
+        DrawDeck(-m_fPushStroke / 2.0, m_fPushStroke / 2.0, W, m_nForm2, false);
+        glPopMatrix();
+        glPushMatrix();
+        glTranslated(0.0, 0.0, BranchSide() * m_fPushStroke);
+        deck(-W / 2.0, m_fBranchLength);
+        glPopMatrix();
+        return;
+    }
+    for (int k = 1; k <= (IsCross() ? 2 : 1); ++k)
+    {
+        glPushMatrix();
+        TurnToBranch(k);
+        deck(W / 2.0, k == 1 ? m_fBranchLength : m_fBranchLength2);
+        glPopMatrix();
+    }
+}
+
+void CGLDecisionPointConveyer::DrawFrames() const
+{
+    const double W = m_fWidth, w15 = W / 15.0;
+    SetMergeDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+    auto rails = [&](double x0, double x1)
+    {
+        DrawMergeRail(x0, x1, W / 2.0, 0.0f, w15);
+        DrawMergeRail(x0, x1, -W / 2.0, 0.0f, w15);
+    };
+    auto branchRails = [&](int k, double dLength)
+    {
+        glPushMatrix();
+        TurnToBranch(k);
+        rails(W / 2.0, dLength);
+        glPopMatrix();
+    };
+    if (m_nRightLeft == SIDE_T)
+    {
+        rails(-m_fBranchPosition, -W / 2.0);
+        branchRails(1, m_fBranchLength);
+        branchRails(2, m_fBranchPosition2);
+        return;
+    }
+    // Each side of the main line is open where a branch leaves it.
+    const double a = BranchAngle() * kMergeDegree;
+    const double dCentre = W / 2.0 / std::tan(a), dHalf = W / 2.0 / std::sin(a);
+    const bool bPusherBed = m_nForm == FORM_SIDE_PUSHER;
+    for (double dSide : {1.0, -1.0})
+    {
+        const bool bOpen = IsCross() || dSide == BranchSide();
+        const double z = dSide * W / 2.0;
+        if (!bOpen)
+        {
+            DrawMergeRail(-m_fBranchPosition, m_fBranchPosition2, z, 0.0f, w15);
+            continue;
+        }
+        const double c = bPusherBed ? 0.0 : dCentre, d = bPusherBed ? W / 2.0 : dHalf;
+        DrawMergeRail(-m_fBranchPosition, c - d, z, 0.0f, w15);
+        DrawMergeRail(c + d, m_fBranchPosition2, z, 0.0f, w15);
+    }
+    if (bPusherBed)
+    {
+        glPushMatrix();
+        glTranslated(0.0, 0.0, BranchSide() * m_fPushStroke);
+        rails(-W / 2.0, m_fBranchLength);
+        glPopMatrix();
+        // The bed's own sides, across the main line.
+        glPushMatrix();
+        glRotatef(BranchSide() > 0.0 ? -90.0f : 90.0f, 0.0f, 1.0f, 0.0f);
+        rails(W / 2.0, m_fPushStroke - W / 2.0);
+        glPopMatrix();
+        return;
+    }
+    for (int k = 1; k <= (IsCross() ? 2 : 1); ++k)
+        branchRails(k, k == 1 ? m_fBranchLength : m_fBranchLength2);
+}
+
+void CGLDecisionPointConveyer::DrawLegs() const
+{
+    SetMergeDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+    const SMergeLegs legs{m_fHeight, m_fWidth, m_nForm};
+    auto line = [&](double x0, double x1)
+    {
+        legs.Post(x0);
+        legs.Post(x1);
+        if (m_nForm == 1 || m_nForm == 3)
+            return;
+        for (double z : {m_fWidth / 2.0, -m_fWidth / 2.0})
+            legs.Brace(x0, x1, z);
+        legs.Cross(x0);
+        legs.Cross(x1);
+    };
+    const double W = m_fWidth;
+    line(-m_fBranchPosition, m_nRightLeft == SIDE_T ? 0.0 : m_fBranchPosition2);
+    const int nArms = m_nRightLeft == SIDE_T || IsCross() ? 2 : 1;
+    for (int k = 1; k <= nArms; ++k)
+    {
+        const double dLength = k == 1                   ? m_fBranchLength
+                               : m_nRightLeft == SIDE_T ? m_fBranchPosition2
+                                                        : m_fBranchLength2;
+        glPushMatrix();
+        if (k == 1 && m_nForm == FORM_SIDE_PUSHER)
+        {
+            glTranslated(0.0, 0.0, BranchSide() * m_fPushStroke);
+            line(0.0, dLength);
+        }
+        else
+        {
+            TurnToBranch(k);
+            line(W / 2.0, dLength);
+        }
+        glPopMatrix();
+    }
+}
+
+void CGLDecisionPointConveyer::DrawPusherPlate() const
+{
+    // The plate stands across the main line and moves sideways with the stroke.
+    const double dSide = m_nRightLeft == SIDE_LEFT || IsCross() ? -1.0 : 1.0;
+    SetMergeDrawColor(0.0f, 0.0f, 1.0f);
+    glPushMatrix();
+    glTranslated(0.0, m_fHeight, dSide * (PusherStroke() - m_fWidth / 2.0));
+    glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+    DrawBoxOnBase(0.02, 0.3, m_fWidth, 1);
+    glPopMatrix();
+}
+
+void CGLDecisionPointConveyer::DrawLoads(CQoremuView* pView) const
+{
+    const float a = static_cast<float>(BranchAngle());
+    const float fBranchX = m_fBranchPosition;
+    glPushMatrix();
+    glTranslatef(-fBranchX, m_fHeight + kMergeAboveBelt, 0.0f);
+    for (CGLElement* p : m_WorkList)
+    {
+        glPushMatrix();
+        if (m_nRightLeft == SIDE_T && p->m_fPositionX >= fBranchX)
+        {
+            // Past the branch point the T form's main line turns to the left.
+            const bool bWaiting = (p->m_Flags[0] & DP_LOAD_WAITING) != 0;
+            glTranslatef(fBranchX, 0.0f, 0.0f);
+            glRotatef(bWaiting ? a - 90.0f : a, 0.0f, 1.0f, 0.0f);
+            glTranslatef(-fBranchX, 0.0f, 0.0f);
+        }
+        p->Draw(pView);
+        glPopMatrix();
+    }
+    glTranslatef(fBranchX, 0.0f, 0.0f);
+    for (int k = 1; k <= (IsCross() ? 2 : 1); ++k)
+    {
+        glPushMatrix();
+        if (k == 1 && m_nForm == FORM_SIDE_PUSHER)
+            glTranslated(0.0, 0.0, BranchSide() * m_fPushStroke);
+        else
+            TurnToBranch(k);
+        DrawMergeLoads(k == 1 ? m_ChildList : m_BranchList2, pView);
+        glPopMatrix();
+    }
+    glPopMatrix();
+}

@@ -1,0 +1,147 @@
+#include "ConveyerTestKit.h"
+#include "TopViewKit.h"
+#include "devices/conveyors/GLDecisionPointConveyer.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A decision point seen from above: main line along x from -1.05 to 1.05 with the branch point
+// at the centre, model +Z at screen y -1; decks red, frames yellow, loads green, pusher blue.
+class DecisionDraw : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+        m_dp.SetColor1(1.0f, 1.0f, 0.0f);
+        m_dp.SetColor2(1.0f, 0.0f, 0.0f);
+        m_dp.m_nShowMark1 = 0;
+        m_dp.m_bLegs = 0;
+        m_main.m_fPositionX = 0.45f; // 0.6 before the branch point
+        m_branch.m_fPositionX = 0.9f;
+        m_dp.m_WorkList.push_back(&m_main);
+        m_dp.m_ChildList.push_back(&m_branch);
+    }
+    void TearDown() override
+    {
+        m_dp.m_WorkList.clear();
+        m_dp.m_ChildList.clear();
+    }
+    int Rails() const { return m_view.CountIn('Y', -0.7, -0.5, 0.17, 0.23); }
+    CTestLoad m_main{"M", 0.2f};
+    CTestLoad m_branch{"B", 0.2f};
+    CGLDecisionPointConveyer m_dp;
+    CTopView m_view{1.5};
+};
+} // namespace
+
+TEST_F(DecisionDraw, FormsChooseWhatIsDrawn)
+{
+    struct Case
+    {
+        int nForm, nForm2;
+        char load, deck, branchLoad, branchDeck;
+        bool bRails;
+    };
+    const Case cases[] = {
+        {0, 0, 'G', 'R', 'G', 'R', true},  // everything
+        {0, 1, 'G', 'K', 'G', 'K', true},  // no deck, frames and loads
+        {0, 2, 'G', '?', 'G', '?', true},  // rollers
+        {2, 0, 'G', 'R', 'G', 'R', false}, // decks and loads, no frames
+        {6, 0, 'G', 'K', 'G', 'K', false}, // loads only
+        {7, 0, 'K', 'K', 'K', 'K', false}, // nothing of its own
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "Form " << c.nForm << " Form2 " << c.nForm2);
+        m_dp.m_nForm = c.nForm;
+        m_dp.SetForm2(c.nForm2);
+        m_view.Render(m_dp);
+        EXPECT_EQ(m_view.At(-0.6, 0.0), c.load);
+        if (c.deck != '?')
+        {
+            EXPECT_EQ(m_view.At(-0.9, 0.0), c.deck);
+        }
+        EXPECT_EQ(m_view.At(0.0, -0.9), c.branchLoad); // branch 1 to the right, model +z
+        if (c.branchDeck != '?')
+        {
+            EXPECT_EQ(m_view.At(0.05, -0.5), c.branchDeck);
+        }
+        EXPECT_EQ(Rails() > 0, c.bRails);
+        EXPECT_EQ(m_view.At(1.3, 1.3), 'K');
+    }
+}
+
+TEST_F(DecisionDraw, BranchesLieOnTheirSides)
+{
+    struct Case
+    {
+        int nSide;
+        char right, left;
+    };
+    const Case cases[] = {{CGLDecisionPointConveyer::SIDE_RIGHT, 'R', 'K'},
+                          {CGLDecisionPointConveyer::SIDE_LEFT, 'K', 'R'},
+                          {CGLDecisionPointConveyer::SIDE_CROSS, 'R', 'R'}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.nSide);
+        m_dp.SetRightLeft2(c.nSide);
+        m_view.Render(m_dp);
+        EXPECT_EQ(m_view.At(0.05, -0.6), c.right);
+        EXPECT_EQ(m_view.At(0.05, 0.6), c.left);
+        EXPECT_EQ(m_view.At(0.6, 0.05), 'R'); // the main line goes on
+        // The side frame is open where a branch leaves: no rail across the branch's mouth.
+        EXPECT_EQ(m_view.CountIn('Y', -0.1, 0.1, -0.23, -0.17) > 0, c.right == 'K');
+        EXPECT_EQ(m_view.CountIn('Y', -0.1, 0.1, 0.17, 0.23) > 0, c.left == 'K');
+    }
+}
+
+TEST_F(DecisionDraw, PusherPlateFollowsTheStrokeAndDrawingMovesNothing)
+{
+    // A right T-pusher: the plate starts on the far side of the main line and ends at +W/2.
+    m_dp.m_nForm = CGLDecisionPointConveyer::FORM_T_PUSHER;
+    m_main.m_fPositionX = 1.05f;
+    m_main.m_fPositionY = 0.1f;
+    m_main.m_Flags[0] |= DP_LOAD_BRANCH1;
+    for (int nState : {0, 2})
+    {
+        SCOPED_TRACE(nState);
+        m_dp.m_nPusherState = nState;
+        m_view.Render(m_dp);
+        const bool bFull = nState == 2;
+        EXPECT_EQ(m_view.CountIn('B', -0.19, 0.19, -0.23, -0.17) > 0, bFull); // model z +0.2
+        EXPECT_EQ(m_view.CountIn('B', -0.19, 0.19, 0.17, 0.23) > 0, !bFull);  // model z -0.2
+    }
+    EXPECT_FLOAT_EQ(m_main.m_fPositionY, 0.1f);
+    EXPECT_EQ(m_dp.m_nPusherState, 2);
+}
+
+TEST_F(DecisionDraw, SidePusherLaneAndTurnedTForm)
+{
+    // Form 4: branch 1 runs beside the main line, the stroke away, not turned.
+    m_dp.m_nForm = CGLDecisionPointConveyer::FORM_SIDE_PUSHER;
+    m_dp.m_fPushStroke = 0.8f;
+    m_branch.m_fPositionX = 0.6f;
+    m_view.Render(m_dp);
+    EXPECT_EQ(m_view.At(0.6, -0.8), 'G');
+    EXPECT_EQ(m_view.At(0.3, -0.8), 'R');
+    EXPECT_EQ(m_view.At(-0.6, -0.8), 'K');
+
+    // T form: past the branch point the main line turns left (model -z); a long load waiting
+    // there is drawn turned back by 90 degrees, along x.
+    m_dp.m_nForm = 0;
+    m_dp.SetRightLeft2(CGLDecisionPointConveyer::SIDE_T);
+    CTestLoad turned("T", 0.6f);
+    turned.m_fPositionX = 1.6f; // 0.55 past the branch point
+    m_dp.m_WorkList.push_back(&turned);
+    m_view.Render(m_dp);
+    EXPECT_EQ(m_view.At(0.0, 0.55), 'G');
+    EXPECT_EQ(m_view.At(0.6, 0.05), 'K'); // no straight main line
+    turned.m_fPositionX = 1.05f;
+    turned.m_Flags[0] |= DP_LOAD_WAITING;
+    m_view.Render(m_dp);
+    EXPECT_EQ(m_view.At(0.25, 0.0), 'G');
+    EXPECT_NE(m_view.At(0.0, 0.25), 'G');
+    m_dp.m_WorkList.pop_back();
+}
