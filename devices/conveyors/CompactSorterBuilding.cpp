@@ -94,31 +94,10 @@ int CGLCompactSorter::GenerateTrays(double dNominalPitch, double dTrayWidth, dou
                        dTrayHeight);
 }
 
-int CGLCompactSorter::DeleteTraysWalk(CGLCompactSorter* pOrigin, bool bDownstream)
-{
-    CGLCompactSorter* p = this;
-    for (int nVisited = 0; nVisited <= s_nInstances; ++nVisited)
-    {
-        p->m_bStopped = 0;
-        if (p->m_pDocument != nullptr)
-            for (CGLElement* pItem : p->m_WorkList)
-                p->m_pDocument->RemoveElementLater(pItem);
-        p->m_WorkList.clear();
-        if (pOrigin == nullptr)
-            return 0;
-        p = AsSorter(bDownstream ? p->m_pNextDevice : p->m_pPreviousDevice);
-        if (p == nullptr)
-            return 0;
-        if (p == pOrigin)
-            return 1;
-    }
-    return 0;
-}
-
 int CGLCompactSorter::DeleteAllTrays(CGLCompactSorter* pOrigin)
 {
-    const int n = DeleteTraysWalk(pOrigin, true);
-    return n != 0 ? n : DeleteTraysWalk(pOrigin, false);
+    const int n = ReleaseWalk(pOrigin, true, true);
+    return n != 0 ? n : ReleaseWalk(pOrigin, false, true);
 }
 
 // ---- Chain length ----

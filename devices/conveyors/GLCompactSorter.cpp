@@ -226,12 +226,19 @@ void CGLCompactSorter::ClearStopUpstream(CGLCompactSorter* pOrigin)
     SetStopUpstream(pOrigin, 0);
 }
 
-int CGLCompactSorter::ReleaseWalk(CGLCompactSorter* pOrigin, bool bDownstream)
+int CGLCompactSorter::ReleaseWalk(CGLCompactSorter* pOrigin, bool bDownstream, bool bDeleteItems)
 {
     CGLCompactSorter* p = this;
     for (int nVisited = 0; nVisited <= s_nInstances; ++nVisited)
     {
         p->m_bStopped = 0;
+        if (bDeleteItems)
+        {
+            if (p->m_pDocument != nullptr)
+                for (CGLElement* pItem : p->m_WorkList)
+                    p->m_pDocument->RemoveElementLater(pItem);
+            p->m_WorkList.clear();
+        }
         for (CGLElement* pItem : p->m_WorkList)
             if (pItem->IsKindOf(RUNTIME_CLASS(CGLTray)))
                 static_cast<CGLTray*>(pItem)->ClearStopped();
@@ -615,11 +622,11 @@ void CGLCompactSorter::DrawItems(CQoremuView* pView)
     }
 }
 
-void CGLCompactSorter::DrawArrow()
+void CGLCompactSorter::DrawArrow(float fLift)
 {
     glPushMatrix();
     SetGLColor(1.0f, 0.0f, 0.0f);
-    glTranslatef(0.0f, m_fHeight + 0.01f, 0.0f);
+    glTranslatef(0.0f, fLift, 0.0f);
     DrawArrowLines(0.333 * m_fLength, 1.0);
     glPopMatrix();
 }
@@ -670,22 +677,28 @@ void CGLCompactSorter::DrawTrackBody(int bSolid)
     glPopMatrix();
 }
 
+void CGLCompactSorter::DrawTrackAndArrow()
+{
+    if (m_nShowMark1)
+        DrawTrackBody(1);
+    if (m_nShowMark2)
+        DrawArrow(m_fHeight + 0.01f);
+}
+
 void CGLCompactSorter::Draw(CQoremuView* pView)
 {
     glPushMatrix();
     ApplyElementPlacement(this);
     int bLoads = 0, bBody = 0;
     DrawElementCommon(this, pView, 0, 1, &bLoads, &bBody);
+    TurnTrackFrame();
     if (bLoads)
         DrawItems(pView);
     if (bBody)
     {
         glLoadName(static_cast<GLuint>(m_nId));
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
-        if (m_nShowMark1)
-            DrawTrackBody(1);
-        if (m_nShowMark2)
-            DrawArrow();
+        DrawTrackAndArrow();
     }
     if (bLoads)
         DrawSectionChildren(pView);

@@ -120,10 +120,14 @@ protected:
     // Turns the drawing frame of an item at transport position s onto the track and answers
     // the turn a tray adds to the section's RotationY there.
     virtual float TurnOntoTrack(float /*s*/) { return 0.0f; }
+    // Turns the element's frame so that the transport axis runs along the track's start.
+    virtual void TurnTrackFrame() {}
+    // The track in Color1 and the direction arrow, each when its display switch is on.
+    virtual void DrawTrackAndArrow();
     // Draws the items (trays) of the section, each turned onto the track.
     void DrawItems(CQoremuView* pView);
-    // The red arrow along the first third of the track top.
-    void DrawArrow();
+    // The red arrow along the first third of the track, fLift above the frame.
+    void DrawArrow(float fLift);
     void DrawSectionChildren(CQoremuView* pView);
 
 private:
@@ -139,8 +143,8 @@ private:
     int InsertSorted(CElementList& list, CGLElement* pSection);
     // Releases the sections from this one towards the next (or previous) ones: 1 when the walk
     // comes back to the origin (a closed chain), else 0.
-    int ReleaseWalk(CGLCompactSorter* pOrigin, bool bDownstream);
-    int DeleteTraysWalk(CGLCompactSorter* pOrigin, bool bDownstream);
+    // With bDeleteItems the items of each section are queued for removal as well.
+    int ReleaseWalk(CGLCompactSorter* pOrigin, bool bDownstream, bool bDeleteItems = false);
     // The summed lengths from this section towards pStart; pStart becomes null when the walk
     // ended at an open end instead.
     float GetChainLengthWalk(CGLCompactSorter*& pStart, bool bDownstream);

@@ -2,7 +2,6 @@
 // drawing. The trays' run along them is the straight section's.
 #include "devices/conveyors/GLCurveCompactSorter.h"
 
-#include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "geometry/GLSolids.h"
@@ -202,41 +201,27 @@ float CCompactSorterCurve::TurnOntoTrack(float s)
     return m_nKind == KIND_DOWN ? -fTheta : 0.0f;
 }
 
-void CCompactSorterCurve::Draw(CQoremuView* pView)
+void CCompactSorterCurve::DrawTrackAndArrow()
 {
-    glPushMatrix();
-    ApplyElementPlacement(this);
-    int bLoads = 0, bBody = 0;
-    DrawElementCommon(this, pView, 0, 1, &bLoads, &bBody);
-    if (bLoads)
-        DrawItems(pView);
-    if (bBody)
+    if (m_nShowMark2)
+        DrawArrow(m_fHeight + 0.01f);
+    SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+    const int n = static_cast<int>(m_fAngle * 0.2f);
+    if (!m_nShowMark1 || n <= 0)
+        return;
+    // n boxes along the arc, each a chord a little longer than its share so that the boxes
+    // close up on the outside of the bend.
+    const float l = GetLength() / (2.0f * static_cast<float>(n));
+    const float k = m_fWidth * std::sin(kPi / static_cast<float>(n)) / 2.0f;
+    const float fStep = m_fAngle / static_cast<float>(n);
+    for (int i = 0; i < n; ++i)
     {
-        glLoadName(static_cast<GLuint>(m_nId));
-        if (m_nShowMark2)
-            DrawArrow();
-        SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
-        const int n = static_cast<int>(m_fAngle * 0.2f);
-        if (m_nShowMark1 && n > 0)
-        {
-            // n boxes along the arc, each a chord a little longer than its share so that the
-            // boxes close up on the outside of the bend.
-            const float l = GetLength() / (2.0f * static_cast<float>(n));
-            const float k = m_fWidth * std::sin(kPi / static_cast<float>(n)) / 2.0f;
-            const float fStep = m_fAngle / static_cast<float>(n);
-            for (int i = 0; i < n; ++i)
-            {
-                glPushMatrix();
-                TurnAboutCentre(fStep * (static_cast<float>(i) + 0.5f));
-                glTranslatef(-(l + k / 2.0f), 0.0f, -m_fWidth / 2.0f);
-                DrawCornerBox(2.0f * l + k, m_fHeight, m_fWidth, 1);
-                glPopMatrix();
-            }
-        }
+        glPushMatrix();
+        TurnAboutCentre(fStep * (static_cast<float>(i) + 0.5f));
+        glTranslatef(-(l + k / 2.0f), 0.0f, -m_fWidth / 2.0f);
+        DrawCornerBox(2.0f * l + k, m_fHeight, m_fWidth, 1);
+        glPopMatrix();
     }
-    if (bLoads)
-        DrawSectionChildren(pView);
-    glPopMatrix();
 }
 
 // ---- The vertical section ----
@@ -255,31 +240,15 @@ void CGLVerticalCompactSorter::DrawTrackBody(int bSolid)
     glPopMatrix();
 }
 
-void CGLVerticalCompactSorter::Draw(CQoremuView* pView)
+void CGLVerticalCompactSorter::TurnTrackFrame()
 {
-    glPushMatrix();
-    ApplyElementPlacement(this);
-    int bLoads = 0, bBody = 0;
-    DrawElementCommon(this, pView, 0, 1, &bLoads, &bBody);
     glRotatef(90.0f, 0.0f, 0.0f, 1.0f); // the transport axis points upwards
-    if (bLoads)
-        DrawItems(pView);
-    if (bBody)
-    {
-        glLoadName(static_cast<GLuint>(m_nId));
-        SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
-        if (m_nShowMark1)
-            DrawTrackBody(1);
-        if (m_nShowMark2)
-        {
-            const float l = m_fLength * 0.33333334f;
-            SetGLColor(1.0f, 0.0f, 0.0f);
-            glTranslatef(0.0f, 0.01f, 0.0f);
-            DrawArrowLines(l, 1.0);
-            glTranslatef(0.0f, -0.01f, 0.0f);
-        }
-    }
-    if (bLoads)
-        DrawSectionChildren(pView);
-    glPopMatrix();
+}
+
+void CGLVerticalCompactSorter::DrawTrackAndArrow()
+{
+    if (m_nShowMark1)
+        DrawTrackBody(1);
+    if (m_nShowMark2)
+        DrawArrow(0.01f);
 }

@@ -17,7 +17,6 @@ public:
     void SetRadius(float fRadius) override;
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     void ShowContextMenu() override;
-    void Draw(CQoremuView* pView) override;
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;
     void AddClassProperties(CPropertyList& list) override;
@@ -26,6 +25,7 @@ public:
 protected:
     CCompactSorterCurve(int nKind, float fRadius);
     float TurnOntoTrack(float s) override;
+    void DrawTrackAndArrow() override;
     // Turns the frame about the arc's centre by the given degrees in the arc's sense.
     void TurnAboutCentre(float fDegrees);
     void GetTrackEnds(CVect3f& start, CVect3f& end) override;
@@ -73,10 +73,11 @@ class CGLVerticalCompactSorter : public CGLCompactSorter
 public:
     int GetSectionKind() override { return 1; }
     void InitializeElement() override {}
-    void Draw(CQoremuView* pView) override;
     void DrawTrackBody(int bSolid) override;
     void GetTrackEnds(CVect3f& start, CVect3f& end) override;
 
 protected:
     float TurnOntoTrack(float) override { return 90.0f; }
+    void TurnTrackFrame() override;
+    void DrawTrackAndArrow() override;
 };

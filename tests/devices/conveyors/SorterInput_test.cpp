@@ -3,6 +3,7 @@
 #include "devices/conveyors/GLCompactSorter.h"
 #include "devices/conveyors/GLSorterInputSection.h"
 #include "devices/loads/GLTray.h"
+#include "elements/ElementMenu.h"
 #include "platform/Archive.h"
 #include "workers/GLInstructionListMan.h"
 
@@ -91,6 +92,13 @@ TEST(CGLSorterInputSection, WorkerInletsAndInletsOffASorterGiveNoRoom)
     EXPECT_EQ(loop.aSections[0]->FindTrayForInlet(loop.pInlet, pLoad), pTray);
     pTray->SetPositionXY(2.0f, 0.0f);
     EXPECT_EQ(loop.aSections[0]->FindTrayForInlet(loop.pInlet, pLoad), nullptr);
+
+    // The inlet's popup is the input sections' one: submenu 4 of menu 459.
+    CScopedMenuRecorder recorder;
+    loop.pInlet->ShowContextMenu();
+    ASSERT_EQ(recorder.GetTracked().size(), 1u);
+    EXPECT_EQ(recorder.GetTracked()[0].m_pMenu->GetItemCount(),
+              LoadElementMenu(459)->GetSubMenu(4)->GetItemCount());
 }
 
 TEST(CGLSorterInputSection, RecordKeepsModeAndAngle)
