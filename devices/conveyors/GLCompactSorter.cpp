@@ -647,7 +647,6 @@ void CGLCompactSorter::DrawTrackBody(int bSolid)
     const float g = static_cast<float>(m_fLength * std::cos(a));
     const float f = static_cast<float>(m_fLength * std::sin(a));
     const float H = m_fHeight, w = m_fWidth / 2.0f;
-    glBegin(bSolid ? GL_QUADS : GL_LINE_LOOP);
     const float aQuads[6][3 + 12] = {
         {0, 1, 0, 0, 0, -w, 0, 0, w, g, f, w, g, f, -w},
         {0, -1, 0, 0, -H, -w, g, f - H, -w, g, f - H, w, 0, -H, w},
@@ -658,11 +657,12 @@ void CGLCompactSorter::DrawTrackBody(int bSolid)
     };
     for (const auto& q : aQuads)
     {
+        glBegin(bSolid ? GL_QUADS : GL_LINE_LOOP);
         glNormal3f(q[0], q[1], q[2]);
         for (int i = 0; i < 4; ++i)
             glVertex3f(q[3 + 3 * i], q[4 + 3 * i], q[5 + 3 * i]);
+        glEnd();
     }
-    glEnd();
     if (m_bBraceLine)
     {
         SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
