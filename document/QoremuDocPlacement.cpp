@@ -29,6 +29,7 @@ constexpr unsigned kPlaceNothing[] = {32991, 33153, 33187, 33321, 33689, 33693, 
 constexpr unsigned kUnsupported[] = {32907, 33656};
 constexpr unsigned kNotInThisVersion = 33626;
 constexpr unsigned kImportMesh = 33019;
+constexpr unsigned kAddTray = 33218;
 
 bool Contains(std::span<const unsigned> ids, unsigned n)
 {
@@ -37,6 +38,28 @@ bool Contains(std::span<const unsigned> ids, unsigned n)
 
 // The diagonal offset of the next imported mesh: 0.1, 0.2, ... 1.9, then 0.1 again.
 float g_fImportOffset = 0.1f;
+} // namespace
+
+namespace
+{
+// Offers a new tray to the selected element (33218); nothing without a selection.
+void AddTrayToSelection(CQoremuDoc& doc)
+{
+    CGLElement* pParent = doc.GetSelectedElement();
+    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find("CGLTray");
+    if (pParent == nullptr || pClass == nullptr)
+        return;
+    std::string strName;
+    const int nId = doc.NewElementName("Tray_", strName);
+    CGLElement* p = CreateElementByClassName(pClass, 0.0f, 0.0f, 0.0f, strName, nId, &doc);
+    if (p == nullptr)
+        return;
+    p->SetParentDevice(pParent);
+    doc.AddNewElement(p);
+    // A parent that carries no trays leaves it standing on its own.
+    pParent->AddBox(p);
+    doc.RecordCreate(p);
+}
 } // namespace
 
 void CQoremuDoc::RegisterPlacementCallback(unsigned nCommand, PlaceCallback pfn)
@@ -48,7 +71,7 @@ bool CQoremuDoc::IsCreationCommand(unsigned n)
 {
     return FindCreationRow(n) != nullptr || Contains(kPlaceNothing, n) ||
            Contains(kUnsupported, n) || n == kNotInThisVersion || n == kImportMesh ||
-           PlacementCallbacks().count(n) != 0;
+           n == kAddTray || PlacementCallbacks().count(n) != 0;
 }
 
 bool CQoremuDoc::OnCreationCommand(unsigned n)
@@ -64,6 +87,8 @@ bool CQoremuDoc::OnCreationCommand(unsigned n)
             [] { ShowMessageBox(LoadResourceString(IDS_DEVICE_NOT_IN_THIS_VERSION), MB_OK); });
     else if (n == kImportMesh)
         ImportMesh();
+    else if (n == kAddTray)
+        AddTrayToSelection(*this);
     else if (auto it = PlacementCallbacks().find(n); it != PlacementCallbacks().end())
     {
         PlaceCallback pfn = it->second;

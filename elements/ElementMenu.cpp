@@ -198,6 +198,7 @@ enum : unsigned int
     ID_SHOW_CONNECTION_NAMES = 33643,
     ID_SHOW_AXES = 33690,
     ID_CONNECTION_MENU = 33709,
+    ID_ADD_TRAY = 33218,
     ID_EDIT_COPY = 57634,
     ID_EDIT_CUT = 57635,
     ID_EDIT_PASTE = 57637,
@@ -304,6 +305,25 @@ std::unique_ptr<CMemoryMenu> BuildSolidsMenu()
     }
     return pMenu;
 }
+// 455 and 459: the devices' popups, each with the caption submenu, the display switches and the
+// clipboard. 455's popup 6 is the compact sorter's and adds a tray to it (33218); 459's popups
+// 4 and 5 are the input and output sections'.
+std::unique_ptr<CMemoryMenu> BuildDeviceMenu(unsigned int nMenuId)
+{
+    auto pMenu = BuildCaptionMenu(10);
+    for (int i = 0; i < 10; ++i)
+    {
+        CMemoryMenu& popup = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(i));
+        if (nMenuId == 455 && i == 6)
+            popup.AppendItem(ID_ADD_TRAY, "添加平托盘");
+        popup.AppendItem(0, "");
+        AddDisplayItems(popup);
+        popup.AppendItem(0, "");
+        popup.AppendItem(ID_EDIT_COPY, "复制");
+        popup.AppendItem(ID_EDIT_CUT, "剪切");
+    }
+    return pMenu;
+}
 } // namespace
 
 std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId)
@@ -320,6 +340,9 @@ std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId)
         return BuildCaptionMenu(10);
     case 436:
         return BuildSolidsMenu();
+    case 455:
+    case 459:
+        return BuildDeviceMenu(nMenuId);
     case 461: // the pallets: popup 0 on a crane, popup 2 for a carrier of loose goods
         return BuildCaptionMenu(3);
     case 462:

@@ -4,10 +4,12 @@
 #include "devices/conveyors/GLCompactSorter.h"
 
 #include "devices/conveyors/GLOutputSection.h"
+#include "devices/conveyors/GLSorterInputSection.h"
 #include "devices/loads/GLTray.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementLists.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "geometry/GLSolids.h"
 #include "kernel/LogText.h"
@@ -15,6 +17,7 @@
 
 #include <GL/gl.h>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Safeguards.h"
 
@@ -27,6 +30,7 @@ namespace
 // m_Flags[0] bit 10: the sender already put the item's position on the receiving section.
 constexpr unsigned int kCarriedPosition = 0x400u;
 constexpr int SORTER_VERSION = 1;
+constexpr double kDeg = 3.14159265358979323846 / 180.0;
 
 // An item marked in this sub-step has moved already.
 bool IsMovedInThisStep(CGLElement* p)
@@ -46,11 +50,13 @@ CGLCompactSorter::~CGLCompactSorter()
     --s_nInstances;
     if (m_pDocument != nullptr && !m_pDocument->IsClosing())
     {
+        RemoveElementsOfList(m_pDocument, m_InletList, true);
         RemoveElementsOfList(m_pDocument, m_OutletList, true);
         if (m_pPreviousDevice)
             m_pPreviousDevice->ClearNextLinkTo(this);
         m_pNextDevice = nullptr;
     }
+    m_InletList.clear();
     m_OutletList.clear();
 }
 
@@ -220,12 +226,19 @@ void CGLCompactSorter::ClearStopUpstream(CGLCompactSorter* pOrigin)
     SetStopUpstream(pOrigin, 0);
 }
 
-int CGLCompactSorter::ReleaseWalk(CGLCompactSorter* pOrigin, bool bDownstream)
+int CGLCompactSorter::ReleaseWalk(CGLCompactSorter* pOrigin, bool bDownstream, bool bDeleteItems)
 {
     CGLCompactSorter* p = this;
     for (int nVisited = 0; nVisited <= s_nInstances; ++nVisited)
     {
         p->m_bStopped = 0;
+        if (bDeleteItems)
+        {
+            if (p->m_pDocument != nullptr)
+                for (CGLElement* pItem : p->m_WorkList)
+                    p->m_pDocument->RemoveElementLater(pItem);
+            p->m_WorkList.clear();
+        }
         for (CGLElement* pItem : p->m_WorkList)
             if (pItem->IsKindOf(RUNTIME_CLASS(CGLTray)))
                 static_cast<CGLTray*>(pItem)->ClearStopped();
@@ -332,24 +345,62 @@ int CGLCompactSorter::PlaceTray(CGLTray* pTray, float fPos)
     return 1;
 }
 
-void CGLCompactSorter::SortOutlets()
+CGLTray* CGLCompactSorter::FindTrayForInlet(CGLSorterInputSection* pInlet, CGLElement* pLoad)
 {
-    std::stable_sort(m_OutletList.begin(), m_OutletList.end(),
-                     [](const CGLElement* a, const CGLElement* b)
-                     { return a->m_fPositionX < b->m_fPositionX; });
+    if (pInlet == nullptr || pLoad == nullptr)
+        return nullptr;
+    const float v = m_fSpeed;
+    const float xi = pInlet->m_fPositionX, fLoadWidth = pLoad->m_fWidth;
+    const bool bConveyors = pInlet->GetInputMode() != 0;
+    for (CGLElement* p : m_WorkList)
+    {
+        if (!p->IsKindOf(RUNTIME_CLASS(CGLTray)) || p->GetFreeRoom(this, pLoad) <= 0.0f)
+            continue;
+        auto* t = static_cast<CGLTray*>(p);
+        const float x = t->m_fPositionX;
+        const float diff = (pInlet->m_fLength + 0.8f * t->m_fLength) / 2.0f - fLoadWidth;
+        if (bConveyors)
+        {
+            // The tray must still be in reach when the load, pushed on at the putting speed,
+            // has crossed onto it.
+            const float T = fLoadWidth / t->GetPuttingSpeed();
+            if (2.0f * std::fabs(diff) / v > T && x < xi + diff - v * T && x > xi - diff)
+                return t;
+        }
+        else if (xi - diff < x && x < xi + diff)
+            return t;
+    }
+    return nullptr;
+}
+
+void CGLCompactSorter::SortSectionLists()
+{
+    for (CElementList* pList : {&m_InletList, &m_OutletList})
+        std::stable_sort(pList->begin(), pList->end(),
+                         [](const CGLElement* a, const CGLElement* b)
+                         { return a->m_fPositionX < b->m_fPositionX; });
+}
+
+int CGLCompactSorter::InsertSorted(CElementList& list, CGLElement* pSection)
+{
+    SortSectionLists();
+    if (pSection == nullptr)
+        return 0;
+    auto it = std::find_if(list.rbegin(), list.rend(),
+                           [pSection](const CGLElement* p)
+                           { return p->m_fPositionX < pSection->m_fPositionX; });
+    list.insert(it.base(), pSection);
+    return 1;
 }
 
 int CGLCompactSorter::AttachOutputSection(CGLElement* pSection)
 {
-    SortOutlets();
-    if (pSection == nullptr)
-        return 0;
-    // After the last entry with a smaller PositionX: equal positions keep the new one in front.
-    auto it = std::find_if(m_OutletList.rbegin(), m_OutletList.rend(),
-                           [pSection](const CGLElement* p)
-                           { return p->m_fPositionX < pSection->m_fPositionX; });
-    m_OutletList.insert(it.base(), pSection);
-    return 1;
+    return InsertSorted(m_OutletList, pSection);
+}
+
+int CGLCompactSorter::AttachInputSection(CGLElement* pSection)
+{
+    return InsertSorted(m_InletList, pSection);
 }
 
 void CGLCompactSorter::OnElementDeleted(CGLElement* pGone)
@@ -357,14 +408,34 @@ void CGLCompactSorter::OnElementDeleted(CGLElement* pGone)
     CGLElement::OnElementDeleted(pGone);
     if (pGone == nullptr)
         return;
+    if (pGone->IsKindOf(RUNTIME_CLASS(CGLTray)))
+        ForgetTrayInInlets(pGone);
     for (CElementList* pList : {&m_WorkList, &m_WorkList2})
         if (auto it = std::find(pList->begin(), pList->end(), pGone); it != pList->end())
         {
             pList->erase(it);
             return;
         }
+    std::erase(m_InletList, pGone);
     std::erase(m_OutletList, pGone);
-    SortOutlets();
+    SortSectionLists();
+}
+
+void CGLCompactSorter::ForgetTrayInInlets(CGLElement* pTray)
+{
+    // The tray may have been chosen at an inlet of any section of the chain.
+    for (bool bDownstream : {true, false})
+    {
+        CGLCompactSorter* p = this;
+        for (int nVisited = 0; p != nullptr && nVisited <= s_nInstances; ++nVisited)
+        {
+            for (CGLElement* pInlet : p->m_InletList)
+                pInlet->OnElementDeleted(pTray);
+            p = AsSorter(bDownstream ? p->m_pNextDevice : p->m_pPreviousDevice);
+            if (p == this)
+                return;
+        }
+    }
 }
 
 void CGLCompactSorter::DeleteHeldObjects()
@@ -372,13 +443,14 @@ void CGLCompactSorter::DeleteHeldObjects()
     CGLElement::DeleteHeldObjects();
     if (m_pDocument == nullptr)
         return;
-    for (CGLElement* p : m_OutletList)
-        if (p != nullptr && !p->IsSelected())
-        {
-            p->SetSelected(1);
-            p->DeleteHeldObjects();
-            m_pDocument->AddToSelection(p);
-        }
+    for (CElementList* pList : {&m_InletList, &m_OutletList})
+        for (CGLElement* p : *pList)
+            if (p != nullptr && !p->IsSelected())
+            {
+                p->SetSelected(1);
+                p->DeleteHeldObjects();
+                m_pDocument->AddToSelection(p);
+            }
 }
 
 // ---- Archive and properties ----
@@ -427,13 +499,191 @@ void CGLCompactSorter::Serialize(CArchive& ar)
 void CGLCompactSorter::AddClassProperties(CPropertyList& list)
 {
     using S = CGLCompactSorter;
+    using E = CGLElement;
     CGLElement::AddClassProperties(list);
+    RemoveColor2Properties(list);
+    RemoveColor3Properties(list);
+    RemoveFormProperty(list);
+    AddBoolProperty(list, "TrackVisible", &E::GetShowMark1, &E::SetShowMark1);
+    AddBoolProperty(list, "ArrowVisible", &E::GetShowMark2, &E::SetShowMark2);
     AddSpeedProperty(list, "ConveyerSpeed", &S::GetConveyerSpeed, &S::SetConveyerSpeed);
-    AddIntProperty(list, "AttachSide", &S::GetAttachSide, &S::SetAttachSide);
     AddSpeedProperty(list, "PuttingSpeed", &S::GetPuttingSpeed, &S::SetPuttingSpeed);
+    AddIntProperty(list, "AttachSide", &S::GetAttachSide, &S::SetAttachSide);
+}
+
+// ---- Ports and dimensions ----
+
+void PutPort(float* pX, float* pZ, float* pY, float* pTurn, const CVect3f& at, float fYaw,
+             float fPitch)
+{
+    if (pX)
+        *pX = static_cast<float>(at.x);
+    if (pZ)
+        *pZ = static_cast<float>(at.y);
+    if (pY)
+        *pY = static_cast<float>(at.z);
+    if (pTurn)
+    {
+        pTurn[0] = 0.0f; // status
+        pTurn[1] = 0.0f; // about the transport axis
+        pTurn[2] = fYaw;
+        pTurn[3] = fPitch;
+    }
+}
+
+int CGLCompactSorter::GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
+{
+    PutPort(pX, pZ, pY, pTurn, CVect3f(m_fLength, m_fHeight, 0.0f), 0.0f, 0.0f);
+    return 1;
+}
+
+int CGLCompactSorter::GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
+{
+    PutPort(pX, pZ, pY, pTurn, CVect3f(0.0f, m_fHeight, 0.0f), 180.0f, 0.0f);
+    return 1;
+}
+
+void CGLCompactSorter::GetTrackEnds(CVect3f& start, CVect3f& end)
+{
+    start = CVect3f(0.0f, m_fHeight, 0.0f);
+    end = CVect3f(m_fLength, m_fHeight, 0.0f);
+}
+
+float CGLCompactSorter::GetDimensionOffset(int nKind, int bUpper)
+{
+    switch (nKind)
+    {
+    case 1:
+    case 2:
+        return bUpper ? 50.0f : 0.1f;
+    case 3:
+        return bUpper ? 10.0f : 0.1f;
+    case 9:
+        return bUpper ? 10.0f : m_fWidth;
+    case 10:
+        return bUpper ? 180.0f : 0.1f;
+    default:
+        return CGLElement::GetDimensionOffset(nKind, bUpper);
+    }
+}
+
+float CGLCompactSorter::GetDimensionOffset2(int bWrite, int nKind, float fValue)
+{
+    if (nKind == 9)
+    {
+        if (!bWrite)
+            return GetRadius();
+        SetRadius(fValue);
+        return 0.0f;
+    }
+    if (nKind == 10)
+    {
+        if (!bWrite)
+            return GetAngle();
+        SetAngle(fValue);
+        return 0.0f;
+    }
+    return CGLElement::GetDimensionOffset2(bWrite, nKind, fValue);
+}
+
+int CGLCompactSorter::SetBraceLine(int b)
+{
+    const int nOld = m_bBraceLine;
+    m_bBraceLine = b;
+    return nOld;
+}
+
+void CGLCompactSorter::ShowContextMenu()
+{
+    TrackElementMenu(6, 455, this);
 }
 
 // ---- Drawing ----
+
+void CGLCompactSorter::DrawItems(CQoremuView* pView)
+{
+    const float fSide = static_cast<float>(GetAttachSide()) - 1.0f;
+    for (CGLElement* p : m_WorkList)
+    {
+        glPushMatrix();
+        const float fTurn = TurnOntoTrack(p->m_fPositionX);
+        // Beside the track (sides 0 and 2) the item hangs off the track's edge.
+        glTranslatef(-p->m_fLength / 2.0f, m_fHeight,
+                     -p->m_fWidth / 2.0f + fSide * (p->m_fWidth + m_fWidth) / 2.0f);
+        if (p->IsKindOf(RUNTIME_CLASS(CGLTray)))
+        {
+            auto* pTray = static_cast<CGLTray*>(p);
+            pTray->SetCarrierRotationX(m_fRotationX);
+            pTray->SetCarrierRotationZ(m_fRotationZ);
+            pTray->SetCarrierRotationY(m_fRotationY + fTurn);
+        }
+        p->Draw(pView);
+        glPopMatrix();
+    }
+}
+
+void CGLCompactSorter::DrawArrow(float fLift)
+{
+    glPushMatrix();
+    SetGLColor(1.0f, 0.0f, 0.0f);
+    glTranslatef(0.0f, fLift, 0.0f);
+    DrawArrowLines(0.333 * m_fLength, 1.0);
+    glPopMatrix();
+}
+
+void CGLCompactSorter::DrawSectionChildren(CQoremuView* pView)
+{
+    for (CElementList* pList : {&m_InletList, &m_OutletList})
+        for (CGLElement* p : *pList)
+            p->Draw(pView);
+}
+
+void CGLCompactSorter::DrawTrackBody(int bSolid)
+{
+    glPushMatrix();
+    glTranslatef(0.0f, m_fHeight, 0.0f);
+    glRotatef(-m_fRotationY, 0.0f, 0.0f, 1.0f); // a level frame: the end faces stay vertical
+    const double a = m_fRotationY * kDeg;
+    const float g = static_cast<float>(m_fLength * std::cos(a));
+    const float f = static_cast<float>(m_fLength * std::sin(a));
+    const float H = m_fHeight, w = m_fWidth / 2.0f;
+    const float aQuads[6][3 + 12] = {
+        {0, 1, 0, 0, 0, -w, 0, 0, w, g, f, w, g, f, -w},
+        {0, -1, 0, 0, -H, -w, g, f - H, -w, g, f - H, w, 0, -H, w},
+        {0, 0, 1, 0, -H, w, g, f - H, w, g, f, w, 0, 0, w},
+        {0, 0, -1, 0, -H, -w, 0, 0, -w, g, f, -w, g, f - H, -w},
+        {-1, 0, 0, 0, -H, -w, 0, -H, w, 0, 0, w, 0, 0, -w},
+        {1, 0, 0, g, f - H, -w, g, f, -w, g, f, w, g, f - H, w},
+    };
+    for (const auto& q : aQuads)
+    {
+        glBegin(bSolid ? GL_QUADS : GL_LINE_LOOP);
+        glNormal3f(q[0], q[1], q[2]);
+        for (int i = 0; i < 4; ++i)
+            glVertex3f(q[3 + 3 * i], q[4 + 3 * i], q[5 + 3 * i]);
+        glEnd();
+    }
+    if (m_bBraceLine)
+    {
+        SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
+        glLineWidth(3.0f);
+        glDisable(GL_LIGHTING);
+        glBegin(GL_LINES);
+        glVertex3f(0.0f, -H, 0.0f);
+        glVertex3f(g, f, 0.0f);
+        glEnd();
+        glEnable(GL_LIGHTING);
+    }
+    glPopMatrix();
+}
+
+void CGLCompactSorter::DrawTrackAndArrow()
+{
+    if (m_nShowMark1)
+        DrawTrackBody(1);
+    if (m_nShowMark2)
+        DrawArrow(m_fHeight + 0.01f);
+}
 
 void CGLCompactSorter::Draw(CQoremuView* pView)
 {
@@ -441,31 +691,16 @@ void CGLCompactSorter::Draw(CQoremuView* pView)
     ApplyElementPlacement(this);
     int bLoads = 0, bBody = 0;
     DrawElementCommon(this, pView, 0, 1, &bLoads, &bBody);
+    TurnTrackFrame();
+    if (bLoads)
+        DrawItems(pView);
     if (bBody)
     {
         glLoadName(static_cast<GLuint>(m_nId));
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
-        glPushMatrix();
-        glTranslatef(m_fLength / 2.0f, 0.0f, 0.0f);
-        DrawBoxOnBase(m_fLength, m_fHeight, m_fWidth, 1);
-        glPopMatrix();
+        DrawTrackAndArrow();
     }
     if (bLoads)
-    {
-        // The trays ride on the top (side 1) or beside the track.
-        const float fSide = static_cast<float>(m_nAttachSide) - 1.0f;
-        glPushMatrix();
-        glTranslatef(0.0f, m_fHeight, fSide * m_fWidth / 2.0f);
-        for (CGLElement* p : m_WorkList)
-        {
-            glPushMatrix();
-            glTranslatef(-p->m_fLength / 2.0f, 0.0f, -p->m_fWidth / 2.0f);
-            p->Draw(pView);
-            glPopMatrix();
-        }
-        glPopMatrix();
-        for (CGLElement* p : m_OutletList)
-            p->Draw(pView);
-    }
+        DrawSectionChildren(pView);
     glPopMatrix();
 }

@@ -1,9 +1,14 @@
 #pragma once
 
 #include "elements/GLElement.h"
+#include "geometry/Vect3f.h"
 
 #include <string>
 
+class CGLSorterInputSection;
+// Answers a port in the element's frame: the point (along, up, across) and its turns.
+void PutPort(float* pX, float* pZ, float* pY, float* pTurn, const CVect3f& at, float fYaw,
+             float fPitch);
 class CGLTray;
 
 // One straight section of a compact tray sorter. Sections join through their next and previous
@@ -17,6 +22,10 @@ class CGLCompactSorter : public CGLElement
     DECLARE_SERIAL(CGLCompactSorter)
 public:
     CGLCompactSorter();
+    // A straight section from the point P1 to P2 (world points: x, height, z) that takes its
+    // speeds, size and tray side from pFrom.
+    CGLCompactSorter(CGLCompactSorter* pFrom, const CVect3f& P1, const CVect3f& P2,
+                     const std::string& strName, int nNumber, CElementDocServices* pDocument);
     ~CGLCompactSorter() override;
 
     // Simulation: the step moves every item of the section once per sub-step
@@ -29,9 +38,26 @@ public:
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
     int AttachOutputSection(CGLElement* pSection) override; // registers a sorter outlet
+    int AttachInputSection(CGLElement* pSection) override;  // registers a sorter inlet
     void DeleteHeldObjects() override;
 
     void Draw(CQoremuView* pView) override;
+    void ShowContextMenu() override;
+    // Ports: the inlet at the start facing back, the outlet at the end of the track top.
+    int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    // Dimension editing: length, width and height, the radius (kind 9) and the angle (kind 10).
+    float GetDimensionOffset(int nKind, int bUpper) override;
+    float GetDimensionOffset2(int bWrite, int nKind, float fValue) override;
+
+    // The variants: 0 straight, 1 vertical, 2 left, 3 right, 4 up and 5 down curve.
+    virtual int GetSectionKind() { return 0; }
+    virtual float GetRadius() { return 0.0f; }
+    virtual void SetRadius(float) {}
+    // The slab of the track, its top from the start to the end along the slope.
+    virtual void DrawTrackBody(int bSolid);
+    // The centres of the track top at the section's start and end, in its own frame.
+    virtual void GetTrackEnds(CVect3f& start, CVect3f& end);
 
     // Archive and properties
     void Serialize(CArchive& ar) override;
@@ -40,6 +66,9 @@ public:
 
     // The outlet where a tray puts its load off in this sub-step, or null.
     CGLElement* FindOutletForTray(float fDt, CGLTray* pTray, CGLElement* pLoad);
+    // The first empty tray (the one furthest along) that passes the inlet so that the load can
+    // be pushed onto it, or null.
+    CGLTray* FindTrayForInlet(CGLSorterInputSection* pInlet, CGLElement* pLoad);
     // Puts a tray on the chain at position fPos from this section's start.
     int PlaceTray(CGLTray* pTray, float fPos);
     // The walks of the stop flag: upstream while the neighbour is a section and not the origin.
@@ -49,7 +78,37 @@ public:
     int ReleaseDownstream(CGLCompactSorter* pOrigin);
     int ReleaseChain(CGLCompactSorter* pOrigin);
 
+    // ---- Building the sorter (user commands, never in a step) ----
+    // Trays at one pitch from position x of this section on, across the following sections up
+    // to pFirst or the chain's end; the sections take pFirst's speeds (and tray side when
+    // asked). Answers the number of trays made.
+    int CreateTrays(int bCopyAttachSide, CGLCompactSorter* pFirst, double x, double dPitch,
+                    double dTrayWidth, double dTrayLength, double dTrayHeight);
+    // The tray generation of the sorter's tray dialog: the chain filled evenly at about the
+    // nominal pitch; nAttachSide 3 keeps the side. Refuses, with a message, an incomplete
+    // input or a chain shorter than the pitch.
+    int GenerateTrays(double dNominalPitch, double dTrayWidth, double dTrayLength,
+                      double dTrayHeight, int nAttachSide);
+    // Queues every item of the chain for removal: 1 when the chain is closed.
+    int DeleteAllTrays(CGLCompactSorter* pOrigin);
+    float GetChainLength();
+    // Outlets along a straight section, each a sorter output section with a cage station
+    // behind it: from a on, groups of f outlets c apart, b between groups, d deep, tilted by e
+    // degrees, on side A (-Z), side B (+Z) or both. 0 when refused.
+    int CreateOutlets(int bSideA, int bSideB, double a, double b, double c, double d, double e,
+                      int bGrouped, int nCageCount, int f);
+    void DeleteOutlets();
+    // The n-th outlet in ascending PositionX, or null.
+    CGLElement* GetOutlet(std::size_t n) const
+    {
+        return n < m_OutletList.size() ? m_OutletList[n] : nullptr;
+    }
+    // A new straight section from A's end to B's start, linked between them; null when refused.
+    static CGLCompactSorter* InsertSectionBetween(CGLCompactSorter* pA, CGLCompactSorter* pB);
+
     int IsStopped() const { return m_bStopped; }
+    int GetBraceLine() const { return m_bBraceLine; }
+    int SetBraceLine(int b);
     int GetAttachSide();
     int SetAttachSide(int nSide);
     float GetPuttingSpeed() const { return static_cast<float>(m_dPuttingSpeed); }
@@ -57,15 +116,40 @@ public:
     float GetConveyerSpeed() override { return m_fSpeed; }
     void SetConveyerSpeed(float f) override { m_fSpeed = f; }
 
+protected:
+    // Turns the drawing frame of an item at transport position s onto the track and answers
+    // the turn a tray adds to the section's RotationY there.
+    virtual float TurnOntoTrack(float /*s*/) { return 0.0f; }
+    // Turns the element's frame so that the transport axis runs along the track's start.
+    virtual void TurnTrackFrame() {}
+    // The track in Color1 and the direction arrow, each when its display switch is on.
+    virtual void DrawTrackAndArrow();
+    // Draws the items (trays) of the section, each turned onto the track.
+    void DrawItems(CQoremuView* pView);
+    // The red arrow along the first third of the track, fLift above the frame.
+    void DrawArrow(float fLift);
+    void DrawSectionChildren(CQoremuView* pView);
+
 private:
     static CGLCompactSorter* AsSorter(CGLElement* p);
     // Offers the item to the next element with the given position past this section's end;
     // true when taken.
     bool HandOn(CGLElement* pItem, float fOvershoot);
-    void SortOutlets();
+    void SortSectionLists();
+    // Tells the inlets of the whole chain that the tray is gone.
+    void ForgetTrayInInlets(CGLElement* pTray);
+    // Inserts the section after the last entry with a smaller PositionX: equal positions keep
+    // the new one in front.
+    int InsertSorted(CElementList& list, CGLElement* pSection);
     // Releases the sections from this one towards the next (or previous) ones: 1 when the walk
     // comes back to the origin (a closed chain), else 0.
-    int ReleaseWalk(CGLCompactSorter* pOrigin, bool bDownstream);
+    // With bDeleteItems the items of each section are queued for removal as well.
+    int ReleaseWalk(CGLCompactSorter* pOrigin, bool bDownstream, bool bDeleteItems = false);
+    // The summed lengths from this section towards pStart; pStart becomes null when the walk
+    // ended at an open end instead.
+    float GetChainLengthWalk(CGLCompactSorter*& pStart, bool bDownstream);
+    void MakeOutlet(double dAlong, double y, double z, bool bSideB, double c, double d, double e,
+                    int nCageCount);
 
     static int s_nInstances; // live sections: the bound of every walk along a chain
 

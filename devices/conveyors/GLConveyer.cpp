@@ -9,6 +9,7 @@
 #include "devices/conveyors/GLCompactSorter.h"
 #include "devices/conveyors/GLConveyer2.h"
 #include "devices/conveyors/GLCrossConveyer.h"
+#include "devices/conveyors/GLCurveCompactSorter.h"
 #include "devices/conveyors/GLCurveConveyer.h"
 #include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/conveyors/GLDimlo.h"
@@ -21,6 +22,7 @@
 #include "devices/conveyors/GLPartTurn.h"
 #include "devices/conveyors/GLRectifyDevice.h"
 #include "devices/conveyors/GLShootConveyer.h"
+#include "devices/conveyors/GLSorterInputSection.h"
 #include "devices/conveyors/GLStopperDevice.h"
 #include "devices/conveyors/GLTurnConveyer.h"
 #include "elements/ElementDocServices.h"
@@ -77,6 +79,12 @@ void RegisterConveyorClasses(CRuntimeRegistry& reg)
     reg.Add<CGLOutputSection>();
     reg.Add<CGLSorterOutputSection>();
     reg.Add<CGLCompactSorter>();
+    reg.Add<CGLSorterInputSection>();
+    reg.Add<CGLLeftCurveCompactSorter>();
+    reg.Add<CGLRightCurveCompactSorter>();
+    reg.Add<CGLUpCurveCompactSorter>();
+    reg.Add<CGLDownCurveCompactSorter>();
+    reg.Add<CGLVerticalCompactSorter>();
     RegisterConveyorPlacements();
 }
 

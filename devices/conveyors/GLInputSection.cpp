@@ -4,6 +4,7 @@
 
 #include "elements/ElementDocServices.h"
 #include "elements/ElementLists.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/TransformFrame.h"
@@ -418,6 +419,11 @@ void CGLInputSection::GetValueList(std::vector<std::string>& list)
 void CGLInputSection::GetSetValueList(std::vector<std::string>& list)
 {
     list = {"Speed,FLOAT", "EntrySpace,FLOAT", "Power,BOOL", "ChildCount,INTEGER"};
+}
+
+void CGLInputSection::ShowContextMenu()
+{
+    TrackElementMenu(4, 459, this);
 }
 
 // ---- Archive, properties and type defaults ----

@@ -34,6 +34,7 @@ public:
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
     bool TakesSteps() override { return true; }
+    void ShowContextMenu() override;
     int IsOccupied() override { return m_pHeldObject1 != nullptr ? 1 : 0; }
     CGLElement* FindWorkByName(const std::string& strName) override;
     float GetTrackPosition() override { return m_fPositionX; }

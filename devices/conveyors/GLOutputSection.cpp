@@ -6,6 +6,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementLists.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/NamedConnections.h"
@@ -353,6 +354,11 @@ void CGLOutputSection::OnElementDeleted(CGLElement* pGone)
     if (pGone == m_pParentDevice)
         m_pParentDevice = nullptr;
     CGLElement::OnElementDeleted(pGone);
+}
+
+void CGLOutputSection::ShowContextMenu()
+{
+    TrackElementMenu(5, 459, this);
 }
 
 // ---- Archive, properties and type defaults ----

@@ -44,6 +44,7 @@ public:
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
     bool TakesSteps() override { return true; }
+    void ShowContextMenu() override;
     // No inlet of its own: its loads come out of its parent.
     int GetInletGeometry(float*, float*, float*, float*) override { return 0; }
 

@@ -3,6 +3,7 @@
 #include "control/BranchLogic.h"
 #include "control/DepalRule.h"
 #include "devices/conveyors/GLCageStation2.h"
+#include "devices/conveyors/GLCompactSorter.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLConveyer2.h"
 #include "devices/conveyors/GLDecisionPointConveyer.h"
@@ -804,6 +805,88 @@ void BuildBranchLineModel(CQoremuDoc& doc)
     b.Connect(feed(0.0f, -5.0f, -90.0f, 4.0f), pCross, 1);
     drain(pCross, false, 1.0f, -8.0f, 0.0f);
     drain(pCross, true, 0.0f, -9.0f, -90.0f);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- The compact sorter ----
+
+void BuildCompactSorterModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(24.0, 12.0, 0.45f, 0.45f, 0.42f, 1.0);
+    // The loop: a straight section from (-3, 0) along +X, a half circle, a straight section back
+    // along -X at y = -2 and a half circle home.
+    auto section =
+        [&b](const char* pszClass, const char* pszPrefix, float x, float y, float fHeading)
+    {
+        auto* p = static_cast<CGLCompactSorter*>(b.Create(pszClass, pszPrefix, x, y));
+        if (fHeading != 0.0f)
+            b.Set(p, "RotationZ", fHeading);
+        b.Set(p, "ConveyerSpeed", 0.5);
+        return p;
+    };
+    auto curve = [&](float x, float y, float fHeading)
+    {
+        CGLCompactSorter* p =
+            section("CGLLeftCurveCompactSorter", "LEFT_COMPACT_SORTER_", x, y, fHeading);
+        b.Set(p, "Radius", 1.0);
+        b.Set(p, "Angle", 180.0);
+        return p;
+    };
+    CGLCompactSorter* pIn = section("CGLCompactSorter", "COMPACT_SORTER_", -3.0f, 0.0f, 0.0f);
+    b.Set(pIn, "Length", 6.0);
+    CGLCompactSorter* pBend1 = curve(3.0f, 0.0f, 0.0f);
+    CGLCompactSorter* pOut = section("CGLCompactSorter", "COMPACT_SORTER_", 3.0f, -2.0f, 180.0f);
+    b.Set(pOut, "Length", 6.0);
+    CGLCompactSorter* pBend2 = curve(-3.0f, -2.0f, 180.0f);
+    b.Connect(pIn, pBend1);
+    b.Connect(pBend1, pOut);
+    b.Connect(pOut, pBend2);
+    b.Connect(pBend2, pIn);
+    if (pIn->GenerateTrays(0.75, 0.5, 0.6, 0.1, 1) == 0)
+        throw CModelBuildError("the sorter refused its trays");
+    // Six outlets outside the loop, a cage station of 100 places behind each.
+    if (pOut->CreateOutlets(0, 1, 1.0, 0.2, 0.6, 1.0, 0.0, 0, 100, 1) == 0)
+        throw CModelBuildError("the sorter refused its outlets");
+
+    // The inlet, as the add-inlet command makes it: a child of the section fed by a conveyor.
+    std::string strName;
+    const int nId = doc.NewElementName("CMPCT_INPUT_", strName);
+    CGLElement* pInlet =
+        CreateElementByClassName(CRuntimeRegistry::Global().Find("CGLSorterInputSection"), 1.0f,
+                                 0.0f, 0.6f, strName, nId, &doc);
+    if (pInlet == nullptr)
+        throw CModelBuildError("no sorter input section");
+    pInlet->SetParentDevice(pIn);
+    doc.AddNewElement(pInlet);
+    pIn->AttachInputSection(pInlet);
+    b.Set(pInlet, "InputMode", 1);
+    b.Set(pInlet, "Length", 0.6);
+    CGLElement* pFeed = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -2.0f, 1.6f);
+    b.Set(pFeed, "Length", 2.0);
+    b.Set(pFeed, "RotationZ", 90.0);
+    b.Set(pFeed, "Speed", 0.5);
+    b.Connect(pFeed, pInlet);
+
+    // Boxes every 4 s for the first and the fourth outlet in turn; the fifth names no outlet.
+    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -2.2f, 2.8f);
+    b.Set(pSource, "Interval", 4.0);
+    b.Set(pSource, "Length", 0.4);
+    b.Set(pSource, "Width", 0.2);
+    b.Set(pSource, "Height", 0.2);
+    b.Set(pSource, "GenerationFile", 1);
+    b.Set(pSource, "GenerationFormatGenerationTime", 0);
+    if (pOut->GetOutlet(3) == nullptr)
+        throw CModelBuildError("the sorter made too few outlets");
+    const std::string aOutlets[2] = {pOut->GetOutlet(0)->GetName(), pOut->GetOutlet(3)->GetName()};
+    std::vector<std::string> rows;
+    for (int i = 1; i <= 1000; ++i)
+        rows.push_back("BC" + std::to_string(i) + "," + (i == 5 ? "NOWHERE" : aOutlets[i % 2]));
+    ReadGenerationFile(pSource, rows);
+    b.Set(pSource, "GenerationFileName", "Generation.dat");
+    b.Connect(pSource, pFeed);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

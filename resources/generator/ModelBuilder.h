@@ -103,6 +103,11 @@ void BuildBranchRulesModel(CQoremuDoc& doc);
 // outlets run to two sinks; two more sources feed the main and the branch inlet of a cross
 // conveyor whose outlets run to two further sinks.
 void BuildBranchLineModel(CQoremuDoc& doc);
+// A compact sorter: a part source whose boxes name the first and the fourth of six outlets in
+// turn (the fifth box names none) -> a straight conveyor -> the conveyor-fed inlet of a closed
+// loop of two straight sections and two half-circle curves carrying trays; the outlets stand
+// along the far straight section, each with a cage station behind it.
+void BuildCompactSorterModel(CQoremuDoc& doc);
 
 // Model files: the document's archive writer and reader (".emu" with its version header).
 // Paths inside the model are written relative to the file it goes to; by default that is the

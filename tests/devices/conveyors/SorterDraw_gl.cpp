@@ -1,7 +1,9 @@
 #include "ConveyerTestKit.h"
 #include "TopViewKit.h"
 #include "devices/conveyors/GLCompactSorter.h"
+#include "devices/conveyors/GLCurveCompactSorter.h"
 #include "devices/conveyors/GLInputSection.h"
+#include "devices/conveyors/GLSorterInputSection.h"
 #include "devices/loads/GLTray.h"
 
 #include <gtest/gtest.h>
@@ -82,4 +84,44 @@ TEST(SorterDraw, TrackWithItsTraysAndTheirLoads)
     EXPECT_EQ(view.At(0.5, 0.14), 'R');
     tray.m_pHeldObject1 = nullptr;
     sorter.m_WorkList.clear();
+}
+
+TEST(SorterDraw, LeftCurveCarriesItsTraysAlongTheArc)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CTopView view(2.5);
+    CGLLeftCurveCompactSorter curve; // radius 2, a quarter circle
+    curve.m_fPositionX = -1.5f;
+    curve.m_fPositionY = 1.0f; // the arc's centre at (-1.5, -1)
+    curve.SetColor1(1.0f, 1.0f, 0.0f);
+    curve.m_nShowMark2 = 0;
+    CGLTray tray;
+    tray.SetColor2(1.0f, 0.0f, 0.0f);
+    ASSERT_EQ(curve.PlaceTray(&tray, curve.m_fLength / 3.0f), 1); // 30 degrees round
+    view.Render(curve);
+    EXPECT_EQ(view.At(0.232, 0.0), 'Y');   // the track 60 degrees round
+    EXPECT_EQ(view.At(-0.5, 0.0), 'K');    // inside the bend, on the chord
+    EXPECT_EQ(view.At(-0.5, -0.732), 'R'); // the tray
+    curve.m_WorkList.clear();
+}
+
+TEST(SorterDraw, AConveyorInletIsAWedgeMeetingTheLineAtItsAngle)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CTopView view(0.5);
+    CGLCompactSorter sorter;
+    sorter.SetLength(1.0f);
+    sorter.m_fPositionX = -0.5f;
+    sorter.m_nShowMark1 = sorter.m_nShowMark2 = 0;
+    CGLSorterInputSection inlet(0.5f, 0.0f, 0.3f, "IN", 0, nullptr, &sorter);
+    inlet.SetInputMode(CGLSorterInputSection::MODE_CONVEYORS);
+    inlet.SetInputAngle(45.0f);
+    ASSERT_EQ(sorter.AttachInputSection(&inlet), 1);
+    view.Render(sorter);
+    EXPECT_EQ(view.At(-0.05, -0.35), 'B');
+    EXPECT_EQ(view.At(0.05, -0.25), 'K'); // beyond the long edge
+    inlet.SetInputAngle(0.0f);            // a wedge of no angle would be endless
+    EXPECT_FLOAT_EQ(inlet.GetInputAngle(), 0.0001f);
+    view.Render(sorter);
+    sorter.OnElementDeleted(&inlet);
 }

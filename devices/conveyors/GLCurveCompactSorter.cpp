@@ -1,0 +1,254 @@
+// The curved and vertical sections of a compact sorter: their arc, ports, record, properties and
+// drawing. The trays' run along them is the straight section's.
+#include "devices/conveyors/GLCurveCompactSorter.h"
+
+#include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
+#include "geometry/GLSolids.h"
+#include "platform/Archive.h"
+
+#include <GL/gl.h>
+#include <cmath>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_DYNAMIC(CCompactSorterCurve, CGLCompactSorter)
+IMPLEMENT_SERIAL(CGLLeftCurveCompactSorter, CCompactSorterCurve, 1)
+IMPLEMENT_SERIAL(CGLRightCurveCompactSorter, CCompactSorterCurve, 1)
+IMPLEMENT_SERIAL(CGLUpCurveCompactSorter, CCompactSorterCurve, 1)
+IMPLEMENT_SERIAL(CGLDownCurveCompactSorter, CCompactSorterCurve, 1)
+IMPLEMENT_SERIAL(CGLVerticalCompactSorter, CGLCompactSorter, 1)
+
+namespace
+{
+enum : int
+{
+    KIND_LEFT = 2,
+    KIND_RIGHT = 3,
+    KIND_UP = 4,
+    KIND_DOWN = 5,
+};
+constexpr float kPi = 3.14159265358979f;
+constexpr float kDegToRad = kPi / 180.0f;
+constexpr int CURVE_VERSION = 1;
+} // namespace
+
+CCompactSorterCurve::CCompactSorterCurve(int nKind, float fRadius)
+    : m_nKind(nKind), m_fDefaultRadius(fRadius)
+{
+    CCompactSorterCurve::InitializeElement();
+}
+
+CGLLeftCurveCompactSorter::CGLLeftCurveCompactSorter() : CCompactSorterCurve(KIND_LEFT, 2.0f)
+{
+}
+CGLRightCurveCompactSorter::CGLRightCurveCompactSorter() : CCompactSorterCurve(KIND_RIGHT, 2.0f)
+{
+}
+CGLUpCurveCompactSorter::CGLUpCurveCompactSorter() : CCompactSorterCurve(KIND_UP, 0.75f)
+{
+}
+CGLDownCurveCompactSorter::CGLDownCurveCompactSorter() : CCompactSorterCurve(KIND_DOWN, 0.75f)
+{
+}
+
+void CCompactSorterCurve::InitializeElement()
+{
+    m_nCurveSorterVersion = CURVE_VERSION;
+    m_fAngle = 90.0f;
+    m_fRadius = m_fDefaultRadius;
+    m_fLength = GetLength();
+    if (!IsVerticalArc())
+        m_fRoomLength = m_fWidth;
+}
+
+// ---- Geometry ----
+
+float CCompactSorterCurve::GetLength()
+{
+    return m_fAngle * (1.0f / 180.0f) * m_fRadius * kPi;
+}
+
+// The transport reads the Length field: it always holds the arc's length.
+void CCompactSorterCurve::SetLength(float /*fAny*/)
+{
+    m_fLength = GetLength();
+}
+
+void CCompactSorterCurve::SetAngle(float fAngle)
+{
+    float a = 5.0f * std::ceil(std::fabs(fAngle) * 0.2f);
+    if (a == 0.0f)
+        a = 5.0f;
+    m_fAngle = a > 180.0f ? 180.0f : a;
+    m_fLength = GetLength();
+}
+
+void CCompactSorterCurve::SetRadius(float fRadius)
+{
+    m_fRadius = fRadius;
+    m_fLength = GetLength();
+}
+
+void CCompactSorterCurve::GetTrackEnds(CVect3f& start, CVect3f& end)
+{
+    start = CVect3f(0.0f, m_fHeight, 0.0f);
+    float x = 0.0f, h = 0.0f, z = 0.0f;
+    GetOutletGeometry(&x, &h, &z, nullptr);
+    end = CVect3f(x, h, z);
+}
+
+int CCompactSorterCurve::GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
+{
+    const float A = m_fAngle * kDegToRad, R = m_fRadius, H = m_fHeight;
+    const float s = std::sin(A), c = std::cos(A);
+    switch (m_nKind)
+    {
+    case KIND_LEFT:
+        PutPort(pX, pZ, pY, pTurn, CVect3f(R * s, H, -(R - R * c)), m_fAngle, 0.0f);
+        break;
+    case KIND_RIGHT:
+        PutPort(pX, pZ, pY, pTurn, CVect3f(R * s, H, R - R * c), -m_fAngle, 0.0f);
+        break;
+    case KIND_DOWN:
+    {
+        const float rho = H / 2.0f + R;
+        PutPort(pX, pZ, pY, pTurn, CVect3f(rho * s, rho * c + (H - rho), 0.0f), 0.0f, -m_fAngle);
+        break;
+    }
+    default:
+    {
+        const float rho = R - H / 2.0f;
+        PutPort(pX, pZ, pY, pTurn, CVect3f(rho * s, rho + H - rho * c, 0.0f), 0.0f, m_fAngle);
+        break;
+    }
+    }
+    return 1;
+}
+
+// ---- Archive, properties and menu ----
+
+void CCompactSorterCurve::Serialize(CArchive& ar)
+{
+    CGLCompactSorter::Serialize(ar);
+    std::int32_t nVersion = CURVE_VERSION;
+    ar.Field(nVersion);
+    ar.Field(m_fAngle);
+    ar.Field(m_fRadius);
+    m_nCurveSorterVersion = CURVE_VERSION;
+    if (!ar.IsStoring())
+        m_pDocument = ar.m_pElementDocument;
+}
+
+void CCompactSorterCurve::AddClassProperties(CPropertyList& list)
+{
+    using S = CGLCompactSorter;
+    using E = CGLElement;
+    CGLCompactSorter::AddClassProperties(list);
+    AddFloatProperty(list, "Angle", &E::GetAngle, &E::SetAngle);
+    AddLengthProperty(list, "Radius", &S::GetRadius, &S::SetRadius);
+    if (m_nKind == KIND_UP)
+        return;
+    AddSpeedProperty(list, "ConveyerSpeed", &S::GetConveyerSpeed, &S::SetConveyerSpeed);
+    AddBoolProperty(list, "Track", &E::GetShowMark1, &E::SetShowMark1);
+    AddBoolProperty(list, "Arrow", &E::GetShowMark2, &E::SetShowMark2);
+}
+
+void CCompactSorterCurve::ShowContextMenu()
+{
+    TrackElementMenu(9, 396, this);
+}
+
+// ---- Drawing ----
+
+void CCompactSorterCurve::TurnAboutCentre(float fDegrees)
+{
+    const float R = m_fRadius;
+    switch (m_nKind)
+    {
+    case KIND_LEFT:
+        glTranslatef(0.0f, 0.0f, -R);
+        glRotatef(fDegrees, 0.0f, 1.0f, 0.0f);
+        glTranslatef(0.0f, 0.0f, R);
+        break;
+    case KIND_RIGHT:
+        glTranslatef(0.0f, 0.0f, R);
+        glRotatef(-fDegrees, 0.0f, 1.0f, 0.0f);
+        glTranslatef(0.0f, 0.0f, -R);
+        break;
+    case KIND_DOWN:
+        glTranslatef(0.0f, -R, 0.0f);
+        glRotatef(-fDegrees, 0.0f, 0.0f, 1.0f);
+        glTranslatef(0.0f, R, 0.0f);
+        break;
+    default:
+        glTranslatef(0.0f, R, 0.0f);
+        glRotatef(fDegrees, 0.0f, 0.0f, 1.0f);
+        glTranslatef(0.0f, -R, 0.0f);
+        break;
+    }
+}
+
+float CCompactSorterCurve::TurnOntoTrack(float s)
+{
+    const float La = GetLength();
+    const float fTheta = La > 0.0f ? s * m_fAngle / La : 0.0f;
+    TurnAboutCentre(fTheta);
+    // The item draws itself at its PositionX along the turned frame: take that back.
+    glTranslatef(-s, 0.0f, 0.0f);
+    if (m_nKind == KIND_UP)
+        return fTheta;
+    return m_nKind == KIND_DOWN ? -fTheta : 0.0f;
+}
+
+void CCompactSorterCurve::DrawTrackAndArrow()
+{
+    if (m_nShowMark2)
+        DrawArrow(m_fHeight + 0.01f);
+    SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+    const int n = static_cast<int>(m_fAngle * 0.2f);
+    if (!m_nShowMark1 || n <= 0)
+        return;
+    // n boxes along the arc, each a chord a little longer than its share so that the boxes
+    // close up on the outside of the bend.
+    const float l = GetLength() / (2.0f * static_cast<float>(n));
+    const float k = m_fWidth * std::sin(kPi / static_cast<float>(n)) / 2.0f;
+    const float fStep = m_fAngle / static_cast<float>(n);
+    for (int i = 0; i < n; ++i)
+    {
+        glPushMatrix();
+        TurnAboutCentre(fStep * (static_cast<float>(i) + 0.5f));
+        glTranslatef(-(l + k / 2.0f), 0.0f, -m_fWidth / 2.0f);
+        DrawCornerBox(2.0f * l + k, m_fHeight, m_fWidth, 1);
+        glPopMatrix();
+    }
+}
+
+// ---- The vertical section ----
+
+void CGLVerticalCompactSorter::GetTrackEnds(CVect3f& start, CVect3f& end)
+{
+    start = CVect3f(m_fHeight, 0.0f, 0.0f);
+    end = CVect3f(0.0f, m_fLength, 0.0f);
+}
+
+void CGLVerticalCompactSorter::DrawTrackBody(int bSolid)
+{
+    glPushMatrix();
+    glTranslatef(m_fLength / 2.0f, 0.0f, 0.0f);
+    DrawBoxOnBase(m_fLength, m_fHeight, m_fWidth, bSolid);
+    glPopMatrix();
+}
+
+void CGLVerticalCompactSorter::TurnTrackFrame()
+{
+    glRotatef(90.0f, 0.0f, 0.0f, 1.0f); // the transport axis points upwards
+}
+
+void CGLVerticalCompactSorter::DrawTrackAndArrow()
+{
+    if (m_nShowMark1)
+        DrawTrackBody(1);
+    if (m_nShowMark2)
+        DrawArrow(0.01f);
+}

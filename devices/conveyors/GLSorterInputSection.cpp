@@ -1,0 +1,191 @@
+// The compact sorter's inlet: the room answer through a tray of its sorter, passing the load to
+// that tray, its record, properties and drawing.
+#include "devices/conveyors/GLSorterInputSection.h"
+
+#include "devices/conveyors/GLCompactSorter.h"
+#include "devices/conveyors/GLConveyer.h"
+#include "devices/loads/GLTray.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementProperty.h"
+#include "geometry/GLSolids.h"
+#include "kernel/Constants.h"
+#include "platform/Archive.h"
+
+#include <GL/gl.h>
+#include <cmath>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLSorterInputSection, CGLInputSection, 1)
+
+namespace
+{
+constexpr int SORTER_INPUT_VERSION = 1;
+constexpr double kDeg = 3.14159265358979323846 / 180.0;
+} // namespace
+
+CGLSorterInputSection::CGLSorterInputSection()
+{
+    CGLSorterInputSection::InitializeElement();
+}
+
+CGLSorterInputSection::CGLSorterInputSection(float x, float z, float y, const std::string& strName,
+                                             int nNumber, CElementDocServices* pDocument,
+                                             CGLElement* pParent)
+    : CGLInputSection(x, z, y, strName, nNumber, pDocument, pParent)
+{
+    CGLSorterInputSection::InitializeElement();
+}
+
+void CGLSorterInputSection::InitializeElement()
+{
+    m_fRotationX = m_fRotationZ = m_fRotationY = 0.0f;
+    m_fElapsedTime = 0.0f;
+    m_fLength = m_fWidth = m_fHeight = 0.2f;
+    m_fCycleTime = 2.0f;
+    m_fSpeed = 2.0f;
+    SetColor1(0.4f, 0.4f, 0.9f);
+    m_nSorterInputVersion = SORTER_INPUT_VERSION;
+}
+
+// ---- Room and accepting ----
+
+bool CGLSorterInputSection::AskerIsReady(CGLElement* pFrom, CGLElement* pLoad)
+{
+    switch (m_nInputMode)
+    {
+    case MODE_CONVEYORS:
+        return pFrom->IsKindOf(RUNTIME_CLASS(CGLConveyer)) &&
+               pFrom->GetDistanceToEnd(pLoad) <= pLoad->m_fLength;
+    case MODE_WORKERS:
+        // Walking workers put loads down from their standing state; the instruction-list worker
+        // never does. Until the walking worker classes (CGLMan, CGLAnimateMan) exist no asker
+        // qualifies.
+        return false;
+    default:
+        return false;
+    }
+}
+
+float CGLSorterInputSection::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
+{
+    if (pFrom == nullptr || pLoad == nullptr || !m_bPower || !AskerIsReady(pFrom, pLoad))
+        return 0.0f;
+    auto* pSorter = dynamic_cast<CGLCompactSorter*>(m_pParentDevice);
+    if (pSorter == nullptr)
+        return 0.0f;
+    m_pReceiver = pSorter->FindTrayForInlet(this, pLoad);
+    if (m_pReceiver != nullptr)
+        return m_pReceiver->GetFreeRoom(pFrom, pLoad);
+    return m_nInputMode == MODE_CONVEYORS ? pLoad->m_fLength / 2.0f : 0.0f;
+}
+
+int CGLSorterInputSection::AddBox(CGLElement* pLoad)
+{
+    if (pLoad == nullptr || m_pReceiver == nullptr || !m_bPower)
+        return 0;
+    return m_pReceiver->AddBox(pLoad);
+}
+
+void CGLSorterInputSection::OnElementDeleted(CGLElement* pGone)
+{
+    CGLInputSection::OnElementDeleted(pGone);
+    if (pGone != nullptr && pGone == m_pReceiver)
+        m_pReceiver = nullptr;
+}
+
+// ---- Archive and properties ----
+
+void CGLSorterInputSection::Serialize(CArchive& ar)
+{
+    CGLInputSection::Serialize(ar);
+    std::int32_t nVersion = SORTER_INPUT_VERSION;
+    ar.Field(nVersion);
+    ar.Field<std::int32_t>(m_nInputMode);
+    if (ar.IsStoring())
+        ar.WriteObject(m_pReceiver);
+    else
+    {
+        // Anything but a tray would be handed loads it cannot carry: the archive refuses it.
+        CGLTray* pReceiver = nullptr;
+        ar >> pReceiver;
+        m_pReceiver = pReceiver;
+    }
+    float fAngle = m_fInputAngle;
+    ar.Field(fAngle);
+    SetInputAngle(fAngle);
+    m_nSorterInputVersion = SORTER_INPUT_VERSION;
+    if (!ar.IsStoring())
+        m_pDocument = ar.m_pElementDocument;
+}
+
+void CGLSorterInputSection::AddClassProperties(CPropertyList& list)
+{
+    using S = CGLSorterInputSection;
+    CGLInputSection::AddClassProperties(list);
+    AddIntProperty(list, "InputMode", &S::GetInputMode, &S::SetInputMode);
+    AddFloatProperty(list, "InputAngle", &S::GetInputAngle, &S::SetInputAngle);
+}
+
+// ---- Drawing ----
+
+float CGLSorterInputSection::HalfExtent() const
+{
+    switch (m_nInputMode)
+    {
+    case MODE_WORKERS:
+        return m_fLength / 2.0f;
+    case MODE_CONVEYORS:
+    {
+        // The wedge spans Width across the line: Width / sin(angle) along its long edge.
+        const double a = m_fInputAngle * kDeg;
+        return static_cast<float>(std::cos(a) * m_fWidth / std::sin(a) / 2.0);
+    }
+    default:
+        return 0.0f;
+    }
+}
+
+void CGLSorterInputSection::SetInputAngle(float fAngle)
+{
+    const float fEpsilon = static_cast<float>(GetEpsilon());
+    m_fInputAngle = std::fabs(fAngle) < fEpsilon ? fEpsilon : fAngle;
+}
+
+void CGLSorterInputSection::Draw(CQoremuView* pView)
+{
+    if (m_nForm == 4 || m_pParentDevice == nullptr)
+        return;
+    const float h = HalfExtent();
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bLoads = 0, bBody = 0;
+    DrawElementCommon(this, pView, 0, 1, &bLoads, &bBody);
+    if (bBody)
+    {
+        glLoadName(static_cast<GLuint>(m_nId));
+        SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        if (m_nInputMode == MODE_WORKERS)
+        {
+            glPushMatrix();
+            glTranslatef(0.0f, -m_pParentDevice->m_fHeight, 0.0f);
+            DrawBoxOnBase(2.0f * h, m_fHeight, m_fWidth, 1);
+            glPopMatrix();
+        }
+        else if (m_nInputMode == MODE_CONVEYORS)
+        {
+            // A flat right-angled wedge whose long edge meets the line at the input angle.
+            const float w = m_fWidth / 2.0f, t = 0.04f;
+            const float ax[3] = {-h, h, -h}, az[3] = {w, w, -w};
+            glBegin(GL_TRIANGLES);
+            for (float y : {t, 0.0f})
+            {
+                glNormal3f(0.0f, y > 0.0f ? 1.0f : -1.0f, 0.0f);
+                for (int i = 0; i < 3; ++i)
+                    glVertex3f(ax[i], y, az[i]);
+            }
+            glEnd();
+        }
+    }
+    glPopMatrix();
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "devices/conveyors/GLInputSection.h"
+
+// An inlet of a compact sorter. It holds no load itself: a conveyor (mode 1) or a worker
+// (mode 0) that wants to give a load asks it for room, the inlet asks its sorter section for a
+// tray passing at the right moment, remembers that tray and passes the room question and then
+// the load to it.
+class CGLSorterInputSection : public CGLInputSection
+{
+    DECLARE_SERIAL(CGLSorterInputSection)
+public:
+    enum : int
+    {
+        MODE_WORKERS = 0,
+        MODE_CONVEYORS = 1,
+    };
+
+    CGLSorterInputSection();
+    CGLSorterInputSection(float x, float z, float y, const std::string& strName, int nNumber,
+                          CElementDocServices* pDocument, CGLElement* pParent);
+
+    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    int AddBox(CGLElement* pLoad) override;
+    void OnElementDeleted(CGLElement* pGone) override;
+    float GetSorterOffset() override { return m_fPositionX; }
+    void Draw(CQoremuView* pView) override;
+
+    void Serialize(CArchive& ar) override;
+    void InitializeElement() override;
+    void AddClassProperties(CPropertyList& list) override;
+
+    CGLElement* GetReceiver() const { return m_pReceiver; }
+    int GetInputMode() const { return m_nInputMode; }
+    void SetInputMode(int n) { m_nInputMode = n; }
+    float GetInputAngle() const { return m_fInputAngle; }
+    // An angle of no size would make the wedge endless: it becomes the global tolerance.
+    void SetInputAngle(float fAngle);
+
+private:
+    // Whether the asker may give its load now: a conveyor whose load has reached its end, or a
+    // worker standing ready to put it down.
+    bool AskerIsReady(CGLElement* pFrom, CGLElement* pLoad);
+    // Half the extent along the sorter line.
+    float HalfExtent() const;
+
+    int m_nInputMode = MODE_WORKERS;
+    CGLElement* m_pReceiver = nullptr; // the tray chosen by the last room query
+    float m_fInputAngle = 30.0f;       // degrees, where a conveyor meets the sorter line
+    int m_nSorterInputVersion = 1;
+};

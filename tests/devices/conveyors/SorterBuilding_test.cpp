@@ -1,0 +1,265 @@
+#include "ConveyerTestKit.h"
+#include "CurveTestKit.h"
+#include "devices/conveyors/GLCageStation2.h"
+#include "devices/conveyors/GLCompactSorter.h"
+#include "devices/conveyors/GLCurveCompactSorter.h"
+#include "devices/conveyors/GLOutputSection.h"
+#include "devices/loads/GLTray.h"
+#include "elements/ElementMenu.h"
+#include "platform/Archive.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr float kPi = 3.14159265f;
+
+template <class T> T* AddSection(CConveyerModel& model, float fLength)
+{
+    auto* p = model.Add(new T);
+    p->m_pDocument = &model.m_doc;
+    p->SetLength(fLength);
+    return p;
+}
+
+std::vector<CGLTray*> TraysOf(const std::vector<CGLCompactSorter*>& sections)
+{
+    std::vector<CGLTray*> trays;
+    for (CGLCompactSorter* s : sections)
+        for (CGLElement* p : s->m_WorkList)
+            trays.push_back(static_cast<CGLTray*>(p));
+    return trays;
+}
+
+int CountOfClass(CConveyerModel& model, const CRuntimeClass* pClass)
+{
+    int n = 0;
+    for (CGLElement* p : model.m_doc.GetElements())
+        n += p->IsKindOf(pClass) ? 1 : 0;
+    return n;
+}
+} // namespace
+
+TEST(CGLCurveCompactSorter, AnglesGoInFiveDegreeStepsAndTheLengthFollowsTheArc)
+{
+    CGLLeftCurveCompactSorter left;
+    EXPECT_NEAR(left.m_fLength, kPi, 1e-5);
+    EXPECT_EQ(left.GetSectionKind(), 2);
+    const std::pair<float, float> aAngles[] = {
+        {0.0f, 5.0f}, {7.0f, 10.0f}, {181.0f, 180.0f}, {-30.0f, 30.0f}};
+    for (auto [fIn, fOut] : aAngles)
+    {
+        left.SetAngle(fIn);
+        EXPECT_FLOAT_EQ(left.GetAngle(), fOut) << fIn;
+        EXPECT_NEAR(left.m_fLength, fOut / 180.0f * 2.0f * kPi, 1e-5) << fIn;
+    }
+    left.SetRadius(3.0f); // the transport's Length field follows the new radius at once
+    EXPECT_NEAR(left.m_fLength, left.GetLength(), 1e-6);
+    left.SetLength(99.0f);
+    EXPECT_NEAR(left.m_fLength, 30.0f / 180.0f * 3.0f * kPi, 1e-5);
+
+    CGLUpCurveCompactSorter up;
+    EXPECT_NEAR(up.m_fLength, 1.1780972f, 1e-6);
+    CGLVerticalCompactSorter vertical;
+    vertical.SetAngle(45.0f);
+    EXPECT_EQ(vertical.GetAngle(), 0.0f);
+    EXPECT_EQ(vertical.GetSectionKind(), 1);
+}
+
+TEST(CGLCurveCompactSorter, OutletPortsOfTheCurvesAndTheSharedInletPort)
+{
+    struct SCase
+    {
+        CGLCompactSorter* pSection;
+        float x, h, z, fYaw, fPitch;
+    };
+    CGLLeftCurveCompactSorter left;
+    CGLRightCurveCompactSorter right;
+    CGLUpCurveCompactSorter up;
+    CGLDownCurveCompactSorter down;
+    CGLCompactSorter straight;
+    straight.SetLength(3.0f);
+    const float H = 0.1f;
+    const SCase aCases[] = {
+        {&left, 2.0f, H, -2.0f, 90.0f, 0.0f},
+        {&right, 2.0f, H, 2.0f, -90.0f, 0.0f},
+        {&up, 0.75f - H / 2.0f, 0.75f - H / 2.0f + H, 0.0f, 0.0f, 90.0f},
+        {&down, H / 2.0f + 0.75f, H - (H / 2.0f + 0.75f), 0.0f, 0.0f, -90.0f},
+        {&straight, 3.0f, H, 0.0f, 0.0f, 0.0f},
+    };
+    for (const SCase& c : aCases)
+    {
+        float x = 0, h = 0, z = 0, aTurn[4] = {};
+        ASSERT_EQ(c.pSection->GetOutletGeometry(&x, &h, &z, aTurn), 1);
+        EXPECT_NEAR(x, c.x, 1e-5) << c.pSection->GetSectionKind();
+        EXPECT_NEAR(h, c.h, 1e-5) << c.pSection->GetSectionKind();
+        EXPECT_NEAR(z, c.z, 1e-5) << c.pSection->GetSectionKind();
+        EXPECT_FLOAT_EQ(aTurn[2], c.fYaw) << c.pSection->GetSectionKind();
+        EXPECT_FLOAT_EQ(aTurn[3], c.fPitch) << c.pSection->GetSectionKind();
+        ASSERT_EQ(c.pSection->GetInletGeometry(&x, &h, &z, aTurn), 1);
+        EXPECT_EQ(x, 0.0f);
+        EXPECT_FLOAT_EQ(h, H);
+        EXPECT_FLOAT_EQ(aTurn[2], 180.0f);
+    }
+}
+
+TEST(CGLCurveCompactSorter, RecordKeepsAngleAndRadiusAndTheStraightPart)
+{
+    CGLRightCurveCompactSorter curve;
+    curve.SetAngle(45.0f);
+    curve.SetRadius(1.5f);
+    curve.SetAttachSide(2);
+    const std::vector<std::uint8_t> aBytes = StoreRecord(curve);
+    CGLRightCurveCompactSorter copy;
+    EXPECT_EQ(LoadRecord(copy, aBytes), 0u);
+    EXPECT_FLOAT_EQ(copy.GetAngle(), 45.0f);
+    EXPECT_FLOAT_EQ(copy.GetRadius(), 1.5f);
+    EXPECT_EQ(copy.GetAttachSide(), 2);
+    EXPECT_NEAR(copy.m_fLength, curve.m_fLength, 1e-6);
+    std::vector<std::uint8_t> aShort(aBytes.begin(), aBytes.end() - 2);
+    CGLRightCurveCompactSorter damaged;
+    EXPECT_THROW(LoadRecord(damaged, aShort), CArchiveException);
+}
+
+TEST(CGLCompactSorter, TraysFillAClosedChainEvenlyAcrossSections)
+{
+    CConveyerModel model;
+    std::vector<CGLCompactSorter*> sections = {AddSection<CGLCompactSorter>(model, 4.0f),
+                                               AddSection<CGLCompactSorter>(model, 3.0f),
+                                               AddSection<CGLCompactSorter>(model, 3.0f)};
+    for (std::size_t i = 0; i < 3; ++i)
+        CConveyerModel::Link(sections[i], sections[(i + 1) % 3]);
+    EXPECT_FLOAT_EQ(sections[1]->GetChainLength(), 10.0f);
+    EXPECT_EQ(sections[0]->GenerateTrays(0.75, 0.3, 0.2, 0.1, 3), 13);
+    const std::vector<CGLTray*> trays = TraysOf(sections);
+    ASSERT_EQ(trays.size(), 13u);
+    std::vector<float> aAlong;
+    for (CGLTray* t : trays)
+    {
+        float fOffset = 0.0f;
+        for (CGLCompactSorter* s : sections)
+            if (s == t->GetParentDevice())
+                break;
+            else
+                fOffset += s->m_fLength;
+        aAlong.push_back(fOffset + t->m_fPositionX);
+        EXPECT_EQ(t->GetName().rfind("CGLTray_", 0), 0u);
+        EXPECT_FLOAT_EQ(t->m_fLength, 0.2f);
+    }
+    std::sort(aAlong.begin(), aAlong.end());
+    for (std::size_t i = 0; i < aAlong.size(); ++i)
+        EXPECT_NEAR(aAlong[i], 0.1f + static_cast<float>(i) * 10.0f / 13.0f, 1e-4) << i;
+
+    // Deleting from any section removes every tray once.
+    EXPECT_EQ(sections[2]->DeleteAllTrays(sections[2]), 1);
+    EXPECT_TRUE(TraysOf(sections).empty());
+    model.Step();
+    EXPECT_EQ(CountOfClass(model, RUNTIME_CLASS(CGLTray)), 0);
+
+    // A chain shorter than the pitch, or a tray of no size, is refused.
+    CConveyerModel small;
+    CGLCompactSorter* pShort = AddSection<CGLCompactSorter>(small, 0.5f);
+    EXPECT_EQ(pShort->GenerateTrays(0.75, 0.3, 0.2, 0.1, 1), 0);
+    EXPECT_EQ(pShort->GenerateTrays(0.25, 0.0, 0.2, 0.1, 1), 0);
+    EXPECT_TRUE(pShort->m_WorkList.empty());
+}
+
+TEST(CGLCompactSorter, OutletsStandInGroupsWithACageStationBehindEach)
+{
+    CConveyerModel model;
+    CGLCompactSorter* pSection = AddSection<CGLCompactSorter>(model, 10.0f);
+    ASSERT_EQ(pSection->CreateOutlets(1, 1, 1.0, 0.2, 0.5, 1.0, 0.0, 1, 3, 3), 1);
+    std::vector<CGLElement*> aOutlets;
+    for (CGLElement* p : model.m_doc.GetElements())
+        if (p->IsKindOf(RUNTIME_CLASS(CGLSorterOutputSection)))
+            aOutlets.push_back(p);
+    ASSERT_EQ(aOutlets.size(), 30u); // 15 on each side
+    std::vector<float> aAlong;
+    for (CGLElement* p : aOutlets)
+    {
+        EXPECT_EQ(p->GetName().rfind("CMPTCT_OUTPUT_", 0), 0u);
+        ASSERT_NE(p->m_pNextDevice, nullptr);
+        CGLElement* pCage = p->m_pNextDevice->GetParentDevice();
+        ASSERT_NE(pCage, nullptr);
+        EXPECT_TRUE(pCage->IsKindOf(RUNTIME_CLASS(CGLCageStation2)));
+        EXPECT_EQ(pCage->GetName().rfind("CAGE_STATION2_", 0), 0u);
+        if (p->m_fPositionY > 0.0f)
+            aAlong.push_back(p->m_fPositionX);
+    }
+    std::sort(aAlong.begin(), aAlong.end());
+    const float aFirst[] = {1.25f, 1.75f, 2.25f, 2.95f, 3.45f, 3.95f, 4.65f};
+    for (std::size_t i = 0; i < std::size(aFirst); ++i)
+        EXPECT_NEAR(aAlong[i], aFirst[i], 1e-5) << i;
+
+    // Curved and vertical sections take no outlets; no side chosen is refused too.
+    CGLLeftCurveCompactSorter* pCurve = AddSection<CGLLeftCurveCompactSorter>(model, 0.0f);
+    CGLVerticalCompactSorter* pUp = AddSection<CGLVerticalCompactSorter>(model, 2.0f);
+    EXPECT_EQ(pCurve->CreateOutlets(1, 0, 0.0, 0.2, 0.5, 1.0, 0.0, 0, 3, 1), 0);
+    EXPECT_EQ(pUp->CreateOutlets(1, 0, 0.0, 0.2, 0.5, 1.0, 0.0, 0, 3, 1), 0);
+    EXPECT_EQ(pSection->CreateOutlets(0, 0, 0.0, 0.2, 0.5, 1.0, 0.0, 0, 3, 1), 0);
+
+    pSection->DeleteOutlets();
+    EXPECT_EQ(CountOfClass(model, RUNTIME_CLASS(CGLSorterOutputSection)), 0);
+    EXPECT_EQ(CountOfClass(model, RUNTIME_CLASS(CGLCageStation2)), 0);
+}
+
+TEST(CGLCompactSorter, AnInsertedSectionJoinsTheEndOfOneToTheStartOfTheOther)
+{
+    CConveyerModel model;
+    CGLCompactSorter* pA = AddSection<CGLCompactSorter>(model, 2.0f);
+    CGLCompactSorter* pB = AddSection<CGLCompactSorter>(model, 2.0f);
+    pA->SetPuttingSpeed(0.9f);
+    pB->SetPosition(5.0f, -1.0f, 0.0f); // 3 further along and 1 lower
+    CGLCompactSorter* pNew = CGLCompactSorter::InsertSectionBetween(pA, pB);
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_EQ(pA->m_pNextDevice, pNew);
+    EXPECT_EQ(pNew->m_pNextDevice, pB);
+    EXPECT_NEAR(pNew->m_fLength, std::sqrt(10.0f), 1e-5);
+    EXPECT_NEAR(pNew->m_fRotationY, -std::atan(1.0f / 3.0f) * 57.29578f, 1e-3);
+    EXPECT_NEAR(pNew->m_fRotationZ, 0.0f, 1e-4);
+    EXPECT_FLOAT_EQ(pNew->GetPuttingSpeed(), 0.9f);
+    EXPECT_EQ(pNew->GetName().rfind("COMPACT_SORTER_", 0), 0u);
+    EXPECT_EQ(model.m_doc.FindElementByName(pNew->GetName()), pNew);
+}
+
+TEST(CGLCompactSorter, DimensionsBraceLineAndTheTrayCommand)
+{
+    CGLLeftCurveCompactSorter curve;
+    EXPECT_FLOAT_EQ(curve.GetDimensionOffset(9, 0), curve.m_fWidth);
+    EXPECT_FLOAT_EQ(curve.GetDimensionOffset(10, 1), 180.0f);
+    EXPECT_FLOAT_EQ(curve.GetDimensionOffset(1, 1), 50.0f);
+    EXPECT_FLOAT_EQ(curve.GetDimensionOffset2(1, 9, 1.0f), 0.0f);
+    EXPECT_FLOAT_EQ(curve.GetDimensionOffset2(0, 9, 0.0f), 1.0f);
+    EXPECT_FLOAT_EQ(curve.GetDimensionOffset2(1, 10, 42.0f), 0.0f);
+    EXPECT_FLOAT_EQ(curve.GetDimensionOffset2(0, 10, 0.0f), 45.0f);
+    CGLCompactSorter straight;
+    straight.GetDimensionOffset2(1, 9, 5.0f);
+    EXPECT_EQ(straight.GetDimensionOffset2(0, 9, 0.0f), 0.0f);
+    EXPECT_EQ(straight.SetBraceLine(1), 0);
+    EXPECT_EQ(straight.SetBraceLine(0), 1);
+
+    // 33218 offers a new tray to the selected section; with nothing selected nothing happens.
+    CConveyerModel model;
+    CGLCompactSorter* pSection = AddSection<CGLCompactSorter>(model, 2.0f);
+    EXPECT_TRUE(CQoremuDoc::IsCreationCommand(33218));
+    ASSERT_TRUE(model.m_doc.OnCreationCommand(33218));
+    EXPECT_EQ(CountOfClass(model, RUNTIME_CLASS(CGLTray)), 0);
+    model.m_doc.SelectElement(pSection);
+    ASSERT_TRUE(model.m_doc.OnCreationCommand(33218));
+    ASSERT_EQ(pSection->m_WorkList.size(), 1u);
+    EXPECT_EQ(pSection->m_WorkList[0]->GetName().rfind("Tray_", 0), 0u);
+    EXPECT_EQ(pSection->m_WorkList[0]->m_fPositionX, 0.0f);
+
+    // The section's popup carries the tray command.
+    CScopedMenuRecorder recorder;
+    pSection->ShowContextMenu();
+    ASSERT_EQ(recorder.GetTracked().size(), 1u);
+    const CMemoryMenu& menu = *recorder.GetTracked()[0].m_pMenu;
+    bool bHasTray = false;
+    for (int i = 0; i < menu.GetItemCount(); ++i)
+        bHasTray = bHasTray || menu.GetItemId(i) == 33218;
+    EXPECT_TRUE(bHasTray);
+}

@@ -1,0 +1,115 @@
+#include "ConveyerTestKit.h"
+#include "CurveTestKit.h"
+#include "devices/conveyors/GLCompactSorter.h"
+#include "devices/conveyors/GLSorterInputSection.h"
+#include "devices/loads/GLTray.h"
+#include "elements/ElementMenu.h"
+#include "platform/Archive.h"
+#include "workers/GLInstructionListMan.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A closed loop of two slow sections with an inlet at 1.0 on the first, fed by a conveyor.
+struct CInletLoop
+{
+    CInletLoop()
+    {
+        for (CGLCompactSorter*& p : aSections)
+        {
+            p = model.Add(new CGLCompactSorter);
+            p->m_pDocument = &model.m_doc;
+            p->SetLength(4.0f);
+            p->SetConveyerSpeed(0.2f);
+        }
+        CConveyerModel::Link(aSections[0], aSections[1]);
+        CConveyerModel::Link(aSections[1], aSections[0]);
+        pInlet = model.Add(new CGLSorterInputSection(1.0f, 0.0f, 0.0f, "CMPCT_INPUT_00001", 0,
+                                                     &model.m_doc, aSections[0]));
+        pInlet->SetInputMode(CGLSorterInputSection::MODE_CONVEYORS);
+        aSections[0]->AttachInputSection(pInlet);
+        pFeeder = model.AddConveyer("FEED", 1.0f, 0.5f);
+        CConveyerModel::Link(pFeeder, pInlet);
+    }
+    CGLTray* AddTray(float x)
+    {
+        auto* p = model.Add(new CGLTray(0.0f, 0.0f, 0.0f, "Tray_1", 0, &model.m_doc, nullptr));
+        p->m_fLength = 0.8f;
+        aSections[0]->PlaceTray(p, x);
+        return p;
+    }
+    CConveyerModel model{0.05};
+    CGLCompactSorter* aSections[2] = {};
+    CGLSorterInputSection* pInlet = nullptr;
+    CGLConveyer* pFeeder = nullptr;
+};
+} // namespace
+
+TEST(CGLSorterInputSection, AConveyorLoadWaitsForAnEmptyTrayAndRidesOnIt)
+{
+    CInletLoop loop;
+    CTestLoad* pLoad = loop.model.AddLoad("B", 0.4f);
+    pLoad->m_fWidth = 0.2f;
+    ASSERT_EQ(loop.pFeeder->AddBox(pLoad), 1);
+    loop.model.Step(60); // 3 s: the load stands at the conveyor's end, no tray anywhere
+    ASSERT_EQ(pLoad->GetParentDevice(), loop.pFeeder);
+    EXPECT_FLOAT_EQ(loop.pInlet->GetFreeRoom(loop.pFeeder, pLoad), 0.2f); // half the length
+    EXPECT_EQ(loop.pInlet->AddBox(pLoad), 0);
+    EXPECT_EQ(loop.pInlet->GetFreeRoom(nullptr, pLoad), 0.0f);
+
+    // A loaded tray passing is no receiver; the empty one behind it takes the load in the
+    // window before the inlet.
+    CGLTray* pBusy = loop.AddTray(0.9f);
+    CTestLoad* pOther = loop.model.AddLoad("OTHER");
+    ASSERT_EQ(pBusy->AddBox(pOther), 1);
+    CGLTray* pFree = loop.AddTray(0.3f);
+    loop.model.Step(60);
+    EXPECT_EQ(pLoad->GetParentDevice(), pFree);
+    EXPECT_EQ(pFree->GetHeldObject1(), pLoad);
+    EXPECT_EQ(loop.pInlet->GetHeldObject1(), nullptr);
+
+    // The receiver is forgotten when its tray goes, in the model and in a read record.
+    ASSERT_EQ(loop.pInlet->GetReceiver(), pFree);
+    loop.model.m_doc.RemoveElement(pFree, 1);
+    EXPECT_EQ(loop.pInlet->GetReceiver(), nullptr);
+}
+
+TEST(CGLSorterInputSection, WorkerInletsAndInletsOffASorterGiveNoRoom)
+{
+    CInletLoop loop;
+    CGLTray* pTray = loop.AddTray(1.0f);
+    CTestLoad* pLoad = loop.model.AddLoad("B");
+    loop.pInlet->SetInputMode(CGLSorterInputSection::MODE_WORKERS);
+    CGLInstructionListMan worker;
+    EXPECT_EQ(loop.pInlet->GetFreeRoom(&worker, pLoad), 0.0f);
+    EXPECT_EQ(loop.pInlet->GetFreeRoom(loop.pFeeder, pLoad), 0.0f);
+    EXPECT_EQ(loop.pInlet->AddBox(pLoad), 0);
+    loop.pInlet->SetInputMode(7);
+    EXPECT_EQ(loop.pInlet->GetFreeRoom(loop.pFeeder, pLoad), 0.0f);
+    // The tray search of worker inlets: any empty tray within the inlet's reach.
+    loop.pInlet->SetInputMode(CGLSorterInputSection::MODE_WORKERS);
+    EXPECT_EQ(loop.aSections[0]->FindTrayForInlet(loop.pInlet, pLoad), pTray);
+    pTray->SetPositionXY(2.0f, 0.0f);
+    EXPECT_EQ(loop.aSections[0]->FindTrayForInlet(loop.pInlet, pLoad), nullptr);
+
+    // The inlet's popup is the input sections' one: submenu 4 of menu 459.
+    CScopedMenuRecorder recorder;
+    loop.pInlet->ShowContextMenu();
+    ASSERT_EQ(recorder.GetTracked().size(), 1u);
+    EXPECT_EQ(recorder.GetTracked()[0].m_pMenu->GetItemCount(),
+              LoadElementMenu(459)->GetSubMenu(4)->GetItemCount());
+}
+
+TEST(CGLSorterInputSection, RecordKeepsModeAndAngle)
+{
+    CInletLoop loop;
+    loop.pInlet->SetInputAngle(45.0f);
+    const std::vector<std::uint8_t> aBytes = StoreRecord(*loop.pInlet);
+    CGLSorterInputSection copy;
+    EXPECT_EQ(LoadRecord(copy, aBytes), 0u);
+    EXPECT_EQ(copy.GetInputMode(), CGLSorterInputSection::MODE_CONVEYORS);
+    EXPECT_FLOAT_EQ(copy.GetInputAngle(), 45.0f);
+    EXPECT_EQ(copy.GetReceiver(), nullptr);
+    EXPECT_FLOAT_EQ(copy.GetSorterOffset(), 1.0f);
+}
