@@ -181,7 +181,6 @@ private:
     bool ReadTableFile(int nKind, const std::string& strPath);
     void StopRun();
     void ReportRecordError(const std::string& strFile);
-    void UpdateReferencePoints();
 
     CObList m_OrderLines; // owned text arrays, one per pallet
     int m_nDivisionCount = 4;
@@ -243,5 +242,4 @@ private:
     float m_fDeckHeight = 0.07f;
     int m_bBarcodeLoaded = 0, m_bGenerationLoaded = 0, m_bDistributionLoaded = 0;
     std::vector<std::string> m_BarcodeRows, m_GenerationRows, m_DistributionRows;
-    float m_aRefPoints[3][3] = {}; // input, output, reference (x, height, y)
 };

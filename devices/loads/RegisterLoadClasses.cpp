@@ -7,6 +7,7 @@
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PalletOfBara.h"
+#include "devices/loads/PalletOfBaraSource.h"
 #include "devices/loads/PalletSource.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
@@ -24,6 +25,7 @@ void RegisterLoadClasses(CRuntimeRegistry& reg)
     reg.Add<CGLPickingCart>();
     reg.Add<CGLPartSource>();
     reg.Add<CGLPalletSource>();
+    reg.Add<CGLPalletOfBaraSource>();
     reg.Add<CGLPartSink>();
     reg.Add<CGLPalletIDManager>();
     reg.Add<CGLTray>();
