@@ -4,6 +4,7 @@
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/GLTray.h"
 #include "devices/loads/Oricon.h"
+#include "devices/loads/OriconSource.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PalletOfBara.h"
@@ -26,6 +27,7 @@ void RegisterLoadClasses(CRuntimeRegistry& reg)
     reg.Add<CGLPartSource>();
     reg.Add<CGLPalletSource>();
     reg.Add<CGLPalletOfBaraSource>();
+    reg.Add<CGLOriconSource>();
     reg.Add<CGLPartSink>();
     reg.Add<CGLPalletIDManager>();
     reg.Add<CGLTray>();
