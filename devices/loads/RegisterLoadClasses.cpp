@@ -5,6 +5,7 @@
 #include "devices/loads/GLTray.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/OriconSource.h"
+#include "devices/loads/OriconSourceBlender.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PalletOfBara.h"
@@ -28,6 +29,7 @@ void RegisterLoadClasses(CRuntimeRegistry& reg)
     reg.Add<CGLPalletSource>();
     reg.Add<CGLPalletOfBaraSource>();
     reg.Add<CGLOriconSource>();
+    reg.Add<CGLOriconSourceBlender>();
     reg.Add<CGLPartSink>();
     reg.Add<CGLPalletIDManager>();
     reg.Add<CGLTray>();
