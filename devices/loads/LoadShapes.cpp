@@ -103,6 +103,27 @@ void DrawPalletSourceStand(CGLElement* pSource, CQoremuView* pView, float fLengt
     glPopMatrix();
 }
 
+void DrawSlabStand(CGLElement* pSource, CQoremuView* pView, float fLift, float fLength,
+                   float fThick, float fWidth, float fStep)
+{
+    glPushMatrix();
+    glLoadName(static_cast<GLuint>(pSource->m_nId));
+    ApplyElementPlacement(pSource);
+    int bChildren = 0, bShape = 0;
+    DrawElementCommon(pSource, pView, 0, 1, &bChildren, &bShape);
+    if (bShape && pSource->IsVisible())
+    {
+        glTranslatef(0.0f, fLift, 0.0f);
+        ApplyElementColor(pSource, pSource->m_fColor1R, pSource->m_fColor1G, pSource->m_fColor1B);
+        for (int i = 0; i < 4; ++i)
+        {
+            DrawBox(fLength, fThick, fWidth, 1);
+            glTranslatef(0.0f, fStep, 0.0f);
+        }
+    }
+    glPopMatrix();
+}
+
 void SourcePointToWorld(const CGLElement* pElement, float x, float h, float y, float* pX, float* pZ,
                         float* pY)
 {

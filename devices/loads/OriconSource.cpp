@@ -6,17 +6,13 @@
 #include "devices/loads/PickingCart.h"
 #include "devices/loads/SourceOrders.h"
 #include "elements/ElementDocServices.h"
-#include "elements/ElementDrawFrame.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementUnits.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
-#include "geometry/GLSolids.h"
 #include "kernel/PathFunctions.h"
 #include "kernel/TextFunctions.h"
 #include "platform/Archive.h"
-
-#include <GL/gl.h>
 
 #include "platform/Safeguards.h"
 
@@ -252,22 +248,8 @@ void CGLOriconSource::GetBoxMax(float* pX, float* pZ, float* pY)
 
 void CGLOriconSource::Draw(CQoremuView* pView)
 {
-    glPushMatrix();
-    glLoadName(static_cast<GLuint>(m_nId));
-    ApplyElementPlacement(this);
-    int bChildren = 0, bShape = 0;
-    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
-    if (bShape && IsVisible())
-    {
-        glTranslatef(0.0f, m_fHeight * 0.1f, 0.0f);
-        ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);
-        for (int i = 0; i < 4; ++i)
-        {
-            DrawBox(m_fSourceLength, 0.2f * m_fSourceHeight, m_fSourceWidth, 1);
-            glTranslatef(0.0f, 0.4f * m_fSourceHeight, 0.0f);
-        }
-    }
-    glPopMatrix();
+    DrawSlabStand(this, pView, m_fHeight * 0.1f, m_fSourceLength, 0.2f * m_fSourceHeight,
+                  m_fSourceWidth, 0.4f * m_fSourceHeight);
 }
 
 // ---- Archive ----

@@ -6,20 +6,16 @@
 #include "devices/loads/SourceDataFiles.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
-#include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementUnits.h"
 #include "elements/TypeDefaults.h"
-#include "geometry/GLSolids.h"
 #include "kernel/LogText.h"
 #include "kernel/TextFunctions.h"
 #include "kernel/TimeFunctions.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
-
-#include <GL/gl.h>
 
 #include "platform/Safeguards.h"
 
@@ -297,22 +293,8 @@ void CGLOriconSourceBlender::GetLabelPosition(float* pX, float* pZ, float* pY)
 
 void CGLOriconSourceBlender::Draw(CQoremuView* pView)
 {
-    glPushMatrix();
-    glLoadName(static_cast<GLuint>(m_nId));
-    ApplyElementPlacement(this);
-    int bChildren = 0, bShape = 0;
-    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
-    if (bShape && IsVisible())
-    {
-        glTranslatef(0.0f, 0.3f * m_fHeight, 0.0f);
-        ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);
-        for (int i = 0; i < 4; ++i)
-        {
-            DrawBox(2.0f * m_fLength, 0.6f * m_fHeight, 2.0f * m_fWidth, 1);
-            glTranslatef(0.0f, 1.2f * m_fHeight, 0.0f);
-        }
-    }
-    glPopMatrix();
+    DrawSlabStand(this, pView, 0.3f * m_fHeight, 2.0f * m_fLength, 0.6f * m_fHeight,
+                  2.0f * m_fWidth, 1.2f * m_fHeight);
 }
 
 void CGLOriconSourceBlender::ShowContextMenu()

@@ -14,6 +14,7 @@
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
 #include "resources/generator/ModelBuilder.h"
+#include "tests/devices/conveyors/ConveyerTestKit.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -26,22 +27,6 @@ void RegisterAllClasses();
 
 namespace
 {
-// A job manager stand-in: keeps the load names of the requests it gets.
-inline const CRuntimeClass kJobManagerClass = {"CGLJobManager", 1, nullptr,
-                                               RUNTIME_CLASS(CGLElement)};
-class CJobManagerStandIn : public CGLElement, public CJobRequestReceiver
-{
-public:
-    const CRuntimeClass* GetRuntimeClass() const override { return &kJobManagerClass; }
-    using CGLElement::RequestJob;
-    void RequestJob(CJobInfo* pJob, bool) override
-    {
-        m_Loads.push_back(pJob->m_strLoadName);
-        delete pJob;
-    }
-    std::vector<std::string> m_Loads;
-};
-
 // An order file of two records meant for the named source.
 void AddOrderFile(CQoremuDoc& doc, const std::string& strSource)
 {
@@ -107,7 +92,7 @@ SRun RunModel(const std::vector<std::uint8_t>& bytes)
         ADD_FAILURE() << "the model lacks a line";
         return run;
     }
-    auto* pManager = new CJobManagerStandIn;
+    auto* pManager = new CTestJobManager;
     std::string strName;
     pManager->m_nId = doc.NewElementName("JOB_MANAGER_", strName);
     pManager->m_strName = strName;
