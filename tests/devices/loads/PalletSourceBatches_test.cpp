@@ -63,8 +63,8 @@ TEST_F(PalletSourceBatches, BatchFileTitlesAndFiltersDecideWhatStarts)
         const char* pszJobArea;
         int nAnswer;
     } const aCases[] = {
-        {"E1234567.DAT", "34", "", 0}, // the work type is part 3, 45
-        {"E1234567.DAT", "", "24", 0}, // the area is part 2, 23
+        {"E1234567.DAT", "34", "", 0}, // the work type is the third field, 45
+        {"E1234567.DAT", "", "24", 0}, // the area is the second field, 23
         {"E123456.DAT", "", "", 0},    {"X1234567.DAT", "", "", 0}, {"E1234567.DAT", "45", "nn", 1},
     };
     for (const auto& c : aCases)
