@@ -1,8 +1,10 @@
-// A part source at the head of each of 100 parallel lines of 20 straight conveyors (2 m each,
+// A source at the head of each of 100 parallel lines of 20 straight conveyors (2 m each,
 // 0.5 m/s), each line ending in a sink, run headless in fixed-step mode for one simulated hour
-// without drawing. Figures: loads created and removed per wall-clock second, simulated seconds
-// per wall-clock second, and the peak resident memory of the process.
+// without drawing: part sources, and pallet sources loading their pallets with boxes. Figures:
+// loads made and removed per wall-clock second, simulated seconds per wall-clock second, and the
+// peak resident memory of the process.
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/loads/PalletSource.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
@@ -12,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,7 +49,12 @@ template <class T> T* Add(CQoremuDoc& doc, const std::string& strPrefix, float x
     return p;
 }
 
-void BM_HundredLinesOneHour(benchmark::State& state)
+// Runs 100 lines, each one source of pSource's kind (made by fnSource) -> 20 conveyors -> a sink,
+// for one simulated hour and sets the figures; fnMade gives what the sources made.
+void RunHundredLines(benchmark::State& state,
+                     const std::function<CGLElement*(CQoremuDoc&, float)>& fnSource,
+                     const std::function<long long(const std::vector<CGLElement*>&)>& fnMade,
+                     const char* pszMade)
 {
     for (auto _ : state)
     {
@@ -57,13 +65,12 @@ void BM_HundredLinesOneHour(benchmark::State& state)
         doc.SetFixedStep(kStep);
         doc.SetMaxSubStep(kSubStep);
         doc.SetEndTime(0);
-        std::vector<CGLPartSource*> aSources;
+        std::vector<CGLElement*> aSources;
         std::vector<CGLPartSink*> aSinks;
         for (int nLine = 0; nLine < kLines; ++nLine)
         {
             const float y = 1.5f * static_cast<float>(nLine);
-            auto* pSource = Add<CGLPartSource>(doc, "PART_SOURCE_", -1.0f, y);
-            pSource->SetInterval(2.0f);
+            CGLElement* pSource = fnSource(doc, y);
             CGLElement* pPrevious = pSource;
             for (int i = 0; i < kConveyorsPerLine; ++i)
             {
@@ -90,23 +97,67 @@ void BM_HundredLinesOneHour(benchmark::State& state)
         const double dWall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
-        long long nCreated = 0, nAccepted = 0, nAtSinks = 0;
-        for (CGLPartSource* p : aSources)
-            nCreated += p->GetCurrentGenerationCount();
+        const long long nCreated = fnMade(aSources);
+        long long nAccepted = 0, nAtSinks = 0;
         for (CGLPartSink* p : aSinks)
         {
             nAccepted += p->GetAcceptedCount();
             nAtSinks += static_cast<long long>(p->m_WorkList.size());
         }
         const long long nRemoved = nAccepted - nAtSinks;
-        state.counters["loads_created"] = static_cast<double>(nCreated);
+        state.counters[std::string(pszMade)] = static_cast<double>(nCreated);
         state.counters["loads_removed"] = static_cast<double>(nRemoved);
-        state.counters["created_per_wall_s"] = static_cast<double>(nCreated) / dWall;
+        state.counters[std::string(pszMade) + "_per_wall_s"] =
+            static_cast<double>(nCreated) / dWall;
         state.counters["removed_per_wall_s"] = static_cast<double>(nRemoved) / dWall;
         state.counters["sim_s_per_wall_s"] = kRunSeconds / dWall;
         state.counters["peak_MiB"] = PeakMemoryMiB();
         doc.CloseDocument();
     }
 }
+
+void BM_HundredLinesOneHour(benchmark::State& state)
+{
+    RunHundredLines(
+        state,
+        [](CQoremuDoc& doc, float y) -> CGLElement*
+        {
+            auto* pSource = Add<CGLPartSource>(doc, "PART_SOURCE_", -1.0f, y);
+            pSource->SetInterval(2.0f);
+            return pSource;
+        },
+        [](const std::vector<CGLElement*>& sources)
+        {
+            long long n = 0;
+            for (CGLElement* p : sources)
+                n += static_cast<CGLPartSource*>(p)->GetCurrentGenerationCount();
+            return n;
+        },
+        "loads_created");
+}
 BENCHMARK(BM_HundredLinesOneHour)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The same lines fed by pallet sources: a 1 m pallet every 4 s with three load boxes put on it.
+// Figures: pallets and boxes made (four loads a pallet) per wall-clock second.
+void BM_HundredPalletLinesOneHour(benchmark::State& state)
+{
+    RunHundredLines(
+        state,
+        [](CQoremuDoc& doc, float y) -> CGLElement*
+        {
+            auto* pSource = Add<CGLPalletSource>(doc, "PALLET_SOURCE_", -1.5f, y);
+            pSource->SetInterval(4.0f);
+            pSource->SetLoadCount(3);
+            return pSource;
+        },
+        [](const std::vector<CGLElement*>& sources)
+        {
+            long long n = 0;
+            for (CGLElement* p : sources)
+                n += 4LL * static_cast<CGLPalletSource*>(p)->GetCurrentGenerationCount();
+            return n;
+        },
+        "pallets_and_boxes_made");
+}
+BENCHMARK(BM_HundredPalletLinesOneHour)->Iterations(1)->Unit(benchmark::kSecond);
 } // namespace

@@ -466,6 +466,22 @@ void CProductMasterDB::Clear()
     m_bLoaded = 0;
 }
 
+bool CProductMasterDB::ApplyUnitLook(const std::string& strProductID, int nLevel,
+                                     CGLElement* pElement) const
+{
+    if (strProductID.empty() || pElement == nullptr || nLevel < 0 || nLevel > 2)
+        return false;
+    CObject* const* pp = m_Products.Find(strProductID);
+    const CProductMaster* pProduct =
+        pp != nullptr ? static_cast<const CProductMaster*>(*pp) : m_pDefault;
+    if (pProduct == nullptr)
+        return false;
+    const CProductMaster::CLevel& unit = pProduct->m_Levels[nLevel];
+    pElement->SetColor1(unit.m_fRed, unit.m_fGreen, unit.m_fBlue);
+    pElement->SetSize(unit.m_fLength, unit.m_fWidth, unit.m_fHeight);
+    return true;
+}
+
 void CProductMasterDB::Serialize(CArchive& ar)
 {
     const int nVer = ar.SerializeVersion(m_nVersion, "CProductMasterDB");

@@ -125,6 +125,11 @@ public:
     void SetDocument(CQoremuDoc* pDocument) override { m_pDocument = pDocument; }
     void Clear();
 
+    // Gives the element the colour (Color1) and size of one unit of the product at the pack-unit
+    // level (0 bara, 1 inner, 2 outer); a product not held takes the default product's unit.
+    // False, and the element untouched, for an empty id or when neither is there.
+    bool ApplyUnitLook(const std::string& strProductID, int nLevel, CGLElement* pElement) const;
+
     CQoremuDoc* m_pDocument = nullptr;
     CMapStringToOb m_Products;            // name -> owned CProductMaster
     CProductMaster* m_pDefault = nullptr; // one of the products, or none

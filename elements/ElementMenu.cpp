@@ -179,10 +179,12 @@ void SetRecordText(CCaptionRecord& record, int nKind, const std::string& strText
 // ---- The menu resources of elements ----
 //
 // 130, 396 and 433 hold the element popups of several classes, 431 the edit-location boxes and
-// arrows, 436 the solids, the text board and a few devices, 461 the pallets, 462 the base context
-// menu. Most popups offer the measure captions of their element (item 0, a submenu with one item
-// per caption place); 396's first popup is the 3-D dimension's, whose item 12 lists its value
-// kinds; 431's arrow popups offer the eight job-manager connection items.
+// arrows, 436 the solids, the text board and a few devices, 455 the compact sorter's sections, 458
+// the sources of pallets of loose goods and of folding containers, 459 the input and output
+// sections, 460 the part and pallet sources and the container blender, 461 the pallets, 462 the
+// base context menu. Most popups offer the measure captions of their element (item 0, a submenu
+// with one item per caption place); 396's first popup is the 3-D dimension's, whose item 12 lists
+// its value kinds; 431's arrow popups offer the eight job-manager connection items.
 
 namespace
 {
@@ -343,6 +345,10 @@ std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId)
     case 455:
     case 459:
         return BuildDeviceMenu(nMenuId);
+    case 458: // popup 2 for the sources of pallets of loose goods and of folding containers
+        return BuildCaptionMenu(3);
+    case 460: // popup 0 for the part and pallet sources, popup 3 for the container blender
+        return BuildCaptionMenu(4);
     case 461: // the pallets: popup 0 on a crane, popup 2 for a carrier of loose goods
         return BuildCaptionMenu(3);
     case 462:

@@ -1,6 +1,7 @@
 #include "kernel/TextFunctions.h"
 
 #include "kernel/KernelMessages.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <climits>
@@ -397,4 +398,27 @@ bool SplitCommaList(const std::string& strText, std::vector<std::string>& aPiece
         nPos = nComma + 1;
     }
     return true;
+}
+
+bool SplitCommandAndArgs(const std::string& strLine, std::vector<std::string>& aColumns)
+{
+    aColumns.clear();
+    std::size_t nStart = 0;
+    while (true)
+    {
+        const std::size_t nComma = strLine.find(',', nStart);
+        std::string strColumn = strLine.substr(
+            nStart, nComma == std::string::npos ? std::string::npos : nComma - nStart);
+        qtext::Trim(strColumn, " \t");
+        if (strColumn.size() >= 2 && strColumn.front() == '"' && strColumn.back() == '"')
+            strColumn = strColumn.substr(1, strColumn.size() - 2);
+        if (aColumns.empty() && (strColumn.empty() || strColumn.rfind("//", 0) == 0))
+            return false;
+        if (strColumn.empty())
+            return true;
+        aColumns.push_back(strColumn);
+        if (nComma == std::string::npos)
+            return true;
+        nStart = nComma + 1;
+    }
 }

@@ -1,9 +1,11 @@
 #include "devices/loads/LoadShapes.h"
 
+#include "elements/ElementDrawFrame.h"
 #include "elements/GLElement.h"
 #include "geometry/GLSolids.h"
 
 #include <GL/gl.h>
+#include <cmath>
 
 #include "platform/Safeguards.h"
 
@@ -56,4 +58,81 @@ void ApplyElementColor(CGLElement* pElement, float r, float g, float b)
 {
     pElement->SetGLColor(r, g, b);
     pElement->ApplyStateColor(r, g, b);
+}
+
+namespace
+{
+// Two rails along the length on four posts.
+void DrawStandFrame(float fLength, float fWidth, float fRail, float fPost, float fPostWidth)
+{
+    for (float z : {0.0f, fWidth - fPostWidth})
+    {
+        glPushMatrix();
+        glTranslatef(fLength / 2.0f, fPost, z + fPostWidth / 2.0f);
+        DrawBoxOnBase(fLength, fRail, fPostWidth, 1);
+        glPopMatrix();
+        for (float x : {fPostWidth / 2.0f, fLength - fPostWidth / 2.0f})
+        {
+            glPushMatrix();
+            glTranslatef(x, 0.0f, z + fPostWidth / 2.0f);
+            DrawBoxOnBase(fPostWidth, fPost, fPostWidth, 1);
+            glPopMatrix();
+        }
+    }
+}
+} // namespace
+
+void DrawPalletSourceStand(CGLElement* pSource, CQoremuView* pView, float fLength, float fHeight,
+                           float fWidth)
+{
+    glPushMatrix();
+    glLoadName(static_cast<GLuint>(pSource->m_nId));
+    ApplyElementPlacement(pSource);
+    int bChildren = 0, bShape = 0;
+    DrawElementCommon(pSource, pView, 0, 1, &bChildren, &bShape);
+    if (bShape && pSource->IsVisible())
+    {
+        ApplyElementColor(pSource, pSource->m_fColor1R, pSource->m_fColor1G, pSource->m_fColor1B);
+        glTranslatef(0.0f, fHeight * 0.1f, 0.0f);
+        for (int i = 0; i < 4; ++i)
+        {
+            DrawStandFrame(fLength, fWidth, fHeight * 0.02f, fHeight * 0.05f, fWidth / 30.0f);
+            glTranslatef(0.0f, fHeight / 3.0f, 0.0f);
+        }
+    }
+    glPopMatrix();
+}
+
+void DrawSlabStand(CGLElement* pSource, CQoremuView* pView, float fLift, float fLength,
+                   float fThick, float fWidth, float fStep)
+{
+    glPushMatrix();
+    glLoadName(static_cast<GLuint>(pSource->m_nId));
+    ApplyElementPlacement(pSource);
+    int bChildren = 0, bShape = 0;
+    DrawElementCommon(pSource, pView, 0, 1, &bChildren, &bShape);
+    if (bShape && pSource->IsVisible())
+    {
+        glTranslatef(0.0f, fLift, 0.0f);
+        ApplyElementColor(pSource, pSource->m_fColor1R, pSource->m_fColor1G, pSource->m_fColor1B);
+        for (int i = 0; i < 4; ++i)
+        {
+            DrawBox(fLength, fThick, fWidth, 1);
+            glTranslatef(0.0f, fStep, 0.0f);
+        }
+    }
+    glPopMatrix();
+}
+
+void SourcePointToWorld(const CGLElement* pElement, float x, float h, float y, float* pX, float* pZ,
+                        float* pY)
+{
+    const double a = pElement->m_fRotationZ * (3.14159265358979323846 / 180.0);
+    const double c = std::cos(a), s = std::sin(a);
+    if (pX)
+        *pX = static_cast<float>(pElement->m_fPositionX + x * c + y * s);
+    if (pZ)
+        *pZ = pElement->m_fPositionZ + h;
+    if (pY)
+        *pY = static_cast<float>(pElement->m_fPositionY - x * s + y * c);
 }

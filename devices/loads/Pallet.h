@@ -128,6 +128,8 @@ public:
         m_bPendingHighlight = n != 0 ? 1 : 0;
         return n;
     }
+    int GetPendingHighlight() const { return m_bPendingHighlight; }
+    int GetDoneHighlight() const { return m_bDoneHighlight; }
     int SetDoneHighlight(int n)
     {
         m_bDoneHighlight = n != 0 ? 1 : 0;

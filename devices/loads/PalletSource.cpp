@@ -5,15 +5,10 @@
 #include "devices/loads/LoadShapes.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
-#include "elements/ElementDrawFrame.h"
 #include "elements/ElementProperty.h"
 #include "elements/SharedFunctions.h"
 #include "elements/TypeDefaults.h"
-#include "geometry/GLSolids.h"
 #include "platform/Archive.h"
-
-#include <GL/gl.h>
-#include <cmath>
 
 #include "platform/Safeguards.h"
 
@@ -51,7 +46,6 @@ enum : int
     PS_VERSION = PS_V27_ROWS,
 };
 const char* const SECTION = "PalletSource";
-constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 
 void Path(CArchive& ar, std::string& str, bool bAsPath)
 {
@@ -74,24 +68,6 @@ void Rows(CArchive& ar, std::vector<std::string>& rows)
     }
 }
 
-// A frame of two rails along the length on four posts: the source's stand.
-void DrawBarFrame(float fLength, float fWidth, float fRail, float fPost, float fPostWidth)
-{
-    for (float z : {0.0f, fWidth - fPostWidth})
-    {
-        glPushMatrix();
-        glTranslatef(fLength / 2.0f, fPost, z + fPostWidth / 2.0f);
-        DrawBoxOnBase(fLength, fRail, fPostWidth, 1);
-        glPopMatrix();
-        for (float x : {fPostWidth / 2.0f, fLength - fPostWidth / 2.0f})
-        {
-            glPushMatrix();
-            glTranslatef(x, 0.0f, z + fPostWidth / 2.0f);
-            DrawBoxOnBase(fPostWidth, fPost, fPostWidth, 1);
-            glPopMatrix();
-        }
-    }
-}
 } // namespace
 
 CGLPalletSource::CGLPalletSource()
@@ -211,75 +187,26 @@ void CGLPalletSource::SetColor2B(float v)
 
 // ---- Reference points ----
 
-void CGLPalletSource::UpdateReferencePoints()
-{
-    const double a = m_fRotationZ * kDegToRad;
-    const double c = std::cos(a), s = std::sin(a);
-    auto place = [&](float* p, float x, float h, float y)
-    {
-        p[0] = static_cast<float>(m_fPositionX + x * c + y * s);
-        p[1] = m_fPositionZ + h;
-        p[2] = static_cast<float>(m_fPositionY - x * s + y * c);
-    };
-    place(m_aRefPoints[0], 1.5f * m_fLength, m_fHeight, 0.5f * m_fWidth);
-    place(m_aRefPoints[1], 1.5f * m_fLength, m_fHeight, 0.5f * m_fWidth);
-    place(m_aRefPoints[2], 0.5f * m_fLength, 0.0f, 0.5f * m_fWidth);
-}
-
 void CGLPalletSource::GetLabelPosition(float* pX, float* pZ, float* pY)
 {
-    UpdateReferencePoints();
-    if (pX)
-        *pX = m_aRefPoints[2][0];
-    if (pZ)
-        *pZ = m_aRefPoints[2][1];
-    if (pY)
-        *pY = m_aRefPoints[2][2];
+    SourcePointToWorld(this, 0.5f * m_fLength, 0.0f, 0.5f * m_fWidth, pX, pZ, pY);
 }
 
 void CGLPalletSource::GetBoxMin(float* pX, float* pZ, float* pY)
 {
-    UpdateReferencePoints();
-    if (pX)
-        *pX = m_aRefPoints[0][0];
-    if (pZ)
-        *pZ = m_aRefPoints[0][1];
-    if (pY)
-        *pY = m_aRefPoints[0][2];
+    SourcePointToWorld(this, 1.5f * m_fLength, m_fHeight, 0.5f * m_fWidth, pX, pZ, pY);
 }
 
 void CGLPalletSource::GetBoxMax(float* pX, float* pZ, float* pY)
 {
-    UpdateReferencePoints();
-    if (pX)
-        *pX = m_aRefPoints[1][0];
-    if (pZ)
-        *pZ = m_aRefPoints[1][1];
-    if (pY)
-        *pY = m_aRefPoints[1][2];
+    GetBoxMin(pX, pZ, pY);
 }
 
 // ---- Drawing ----
 
 void CGLPalletSource::Draw(CQoremuView* pView)
 {
-    glPushMatrix();
-    glLoadName(static_cast<GLuint>(m_nId));
-    ApplyElementPlacement(this);
-    int bChildren = 0, bShape = 0;
-    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
-    if (bShape && IsVisible())
-    {
-        glTranslatef(0.0f, m_fHeight * 0.1f, 0.0f);
-        ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);
-        for (int i = 0; i < 4; ++i)
-        {
-            DrawBarFrame(m_fLength, m_fWidth, m_fHeight * 0.02f, m_fHeight * 0.05f,
-                         m_fWidth / 30.0f);
-            glTranslatef(0.0f, m_fHeight / 3.0f, 0.0f);
-        }
-    }
-    glPopMatrix();
+    DrawPalletSourceStand(this, pView, m_fLength, m_fHeight, m_fWidth);
 }
 
 // ---- Archive ----

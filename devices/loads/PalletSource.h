@@ -33,6 +33,22 @@ public:
     // A pallet of this source's kind for a worker, already in the document.
     CGLElement* CreatePallet() override;
     int IsConnectable(int) override { return 0; }
+
+    // ---- Batches and orders ----
+    // A batch operator (CGLBatchOperator) connecting under "ControlConnect2" makes the source
+    // batch driven; its disconnection ends that.
+    void AddIncomingConnection(const std::string& strName, CGLElement* pElement) override;
+    bool RemoveNeighbourEverywhere(CGLElement* pElement) override;
+    // Starts the batch file strPath (its title a batch file code "E" + 7 to 9 characters) when
+    // the filters let it and none is active: 1; queued behind the active one or refused: 0.
+    int ReceiveTextJob(const std::string& strText1, const std::string& strPath,
+                       const std::string& strText3, const std::string& strText4) override;
+    // The batch operator's notice that the batch of strPath is finished: the next queued file
+    // starts. Another path changes nothing.
+    int OnBatchStarted(const std::string& strPath) override;
+    // Appends the order lines of the order file stored under strPath; 0 when the file is not
+    // known.
+    int GetBatchNo(const std::string& strPath) override;
     int InitializeDeviceLink() override { return 1; }
 
     // The element's size and colour setters reach the pallets.
@@ -55,8 +71,7 @@ public:
     void GetLabelPosition(float* pX, float* pZ, float* pY) override; // reference point
     void GetBoxMin(float* pX, float* pZ, float* pY) override;        // approach point
     void GetBoxMax(float* pX, float* pZ, float* pY) override;        // exit point
-    // Waits for its popup menu in the program's menu resources; until then it shows none.
-    void ShowContextMenu() override {}
+    void ShowContextMenu() override;
 
     // Archive, properties and type defaults
     void Serialize(CArchive& ar) override;
@@ -153,7 +168,24 @@ public:
     int GetDivisionCount() { return m_nDivisionCount; }
     void SetDivisionCount(int n) { m_nDivisionCount = n; }
 
+    // Set by the model record alone: 0 batch files name generation files, 1 and 2 their keys
+    // (the key column of the column map's entry 0 or 4) become the pallets' barcodes.
+    void SetBatchKeyMode(int n) { m_nBatchKeyMode = n; }
+    // Given to the pallets when the document's load option is 1.
+    void SetHighlights(int bPending, int bDone)
+    {
+        m_bPendingHighlight = bPending != 0 ? 1 : 0;
+        m_bDoneHighlight = bDone != 0 ? 1 : 0;
+    }
+    // The batch's picking pattern; only its repeat flag is read here.
+    void SetPickingPattern(std::unique_ptr<CPickingPatternInfo> pPattern);
+
     // ---- State (tests, benchmarks) ----
+    int IsBatchDriven() const { return m_bBatchDriven; }
+    const std::string& GetActiveBatch() const { return m_strActiveBatch; }
+    const std::vector<std::string>& GetQueuedBatches() const { return m_QueuedBatches; }
+    const std::vector<std::string>& GetKeyQueue() const { return m_KeyQueue; }
+    const CObList& GetOrderLines() const { return m_OrderLines; }
     float GetElapsedTime() const { return m_fElapsed; }
     CGLElement* GetPendingPallet() const;
     bool IsTableLoaded(int nKind) const;
@@ -181,7 +213,6 @@ private:
     bool ReadTableFile(int nKind, const std::string& strPath);
     void StopRun();
     void ReportRecordError(const std::string& strFile);
-    void UpdateReferencePoints();
 
     CObList m_OrderLines; // owned text arrays, one per pallet
     int m_nDivisionCount = 4;
@@ -243,5 +274,4 @@ private:
     float m_fDeckHeight = 0.07f;
     int m_bBarcodeLoaded = 0, m_bGenerationLoaded = 0, m_bDistributionLoaded = 0;
     std::vector<std::string> m_BarcodeRows, m_GenerationRows, m_DistributionRows;
-    float m_aRefPoints[3][3] = {}; // input, output, reference (x, height, y)
 };

@@ -4,6 +4,7 @@
 #include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PalletSource.h"
 #include "devices/loads/SourceDataFiles.h"
+#include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementUnits.h"
 #include "elements/SharedFunctions.h"
@@ -191,6 +192,13 @@ CGLPallet* CGLPalletSource::BuildPallet()
     pPallet->SetZGap(m_fZGap);
     pPallet->SetCapacity(m_fPalletCapacity);
     pPallet->SetLayer(GetLayer());
+    // The document's load option shows the pallets' pending and done states.
+    if (CQoremuDoc* pDoc = m_pDocument->GetQoremuDoc();
+        pDoc && pDoc->GetRecord().m_nDocSetting == 1)
+    {
+        pPallet->SetPendingHighlight(m_bPendingHighlight);
+        pPallet->SetDoneHighlight(m_bDoneHighlight);
+    }
     return pPallet;
 }
 

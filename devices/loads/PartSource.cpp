@@ -4,6 +4,7 @@
 #include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/GL3DSGraphic.h"
 #include "elements/SharedFunctions.h"
@@ -222,6 +223,11 @@ void CGLPartSource::GetBoxMin(float* pX, float* pZ, float* pY)
 void CGLPartSource::GetBoxMax(float* pX, float* pZ, float* pY)
 {
     GetBoxMin(pX, pZ, pY);
+}
+
+void CGLPartSource::ShowContextMenu()
+{
+    TrackElementMenu(0, 460, this);
 }
 
 // ---- Drawing ----

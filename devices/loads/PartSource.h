@@ -49,7 +49,7 @@ public:
     void GetLabelPosition(float* pX, float* pZ, float* pY) override; // the source's origin
     void GetBoxMin(float* pX, float* pZ, float* pY) override;        // approach point
     void GetBoxMax(float* pX, float* pZ, float* pY) override;        // exit point
-    void ShowContextMenu() override {}
+    void ShowContextMenu() override;
 
     // Archive, properties and type defaults
     void Serialize(CArchive& ar) override;

@@ -4,9 +4,12 @@
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/GLTray.h"
 #include "devices/loads/Oricon.h"
+#include "devices/loads/OriconSource.h"
+#include "devices/loads/OriconSourceBlender.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PalletOfBara.h"
+#include "devices/loads/PalletOfBaraSource.h"
 #include "devices/loads/PalletSource.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
@@ -24,6 +27,9 @@ void RegisterLoadClasses(CRuntimeRegistry& reg)
     reg.Add<CGLPickingCart>();
     reg.Add<CGLPartSource>();
     reg.Add<CGLPalletSource>();
+    reg.Add<CGLPalletOfBaraSource>();
+    reg.Add<CGLOriconSource>();
+    reg.Add<CGLOriconSourceBlender>();
     reg.Add<CGLPartSink>();
     reg.Add<CGLPalletIDManager>();
     reg.Add<CGLTray>();

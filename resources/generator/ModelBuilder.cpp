@@ -12,6 +12,8 @@
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/OriconSource.h"
+#include "devices/loads/PalletOfBaraSource.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
 #include "document/DocumentSettings.h"
@@ -887,6 +889,40 @@ void BuildCompactSorterModel(CQoremuDoc& doc)
     ReadGenerationFile(pSource, rows);
     b.Set(pSource, "GenerationFileName", "Generation.dat");
     b.Connect(pSource, pFeed);
+// ---- The order- and batch-driven sources ----
+
+void BuildOrderSourcesModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(12.0, 10.0, 0.45f, 0.45f, 0.42f, 1.0);
+    auto line = [&b](CGLElement* pSource, float y)
+    {
+        CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 2.0f, y);
+        b.Set(pConveyor, "Length", 4.0);
+        b.Set(pConveyor, "Width", 1.2);
+        b.Set(pConveyor, "Speed", 0.5);
+        b.Connect(pSource, pConveyor);
+        CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 6.5f, y);
+        b.Set(pSink, "Interval", 1.0);
+        b.Connect(pConveyor, pSink);
+    };
+    CGLElement* pPallets = b.Create("CGLPalletSource", "PALLET_SOURCE_", 0.0f, 0.0f);
+    b.Set(pPallets, "Interval", 10.0);
+    b.Set(pPallets, "LoadCount", 3.0);
+    line(pPallets, 0.0f);
+    CGLElement* pContainers = b.Create("CGLOriconSource", "ORICON_SOURCE_", 0.0f, 3.0f);
+    b.Set(pContainers, "Interval", 5.0);
+    b.Set(pContainers, "BatchOperation", 1.0);
+    std::vector<std::string> batch;
+    for (const char* psz : {"1", "2", "3", "4"})
+        batch.insert(batch.end(),
+                     {std::string("B") + psz, std::string("R") + psz, std::string("S") + psz});
+    static_cast<CGLOriconSource*>(pContainers)->SetBatchList(batch);
+    line(pContainers, 3.0f);
+    CGLElement* pLoose = b.Create("CGLPalletOfBaraSource", "PALLET_OF_BARA_SOUECE_", 0.0f, 6.0f);
+    static_cast<CGLPalletOfBaraSource*>(pLoose)->SetInterval(10.0f); // a standard property only
+    line(pLoose, 6.0f);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

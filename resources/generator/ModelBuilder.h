@@ -108,6 +108,11 @@ void BuildBranchLineModel(CQoremuDoc& doc);
 // loop of two straight sections and two half-circle curves carrying trays; the outlets stand
 // along the far straight section, each with a cage station behind it.
 void BuildCompactSorterModel(CQoremuDoc& doc);
+// Three lines of order- and batch-driven sources, each -> a straight conveyor of 4 m -> a sink:
+// a pallet source making a pallet with three load boxes every 10 s; a folding-container source
+// in batch mode with four batch triples (B1..B4, R1..R4, S1..S4), one container every 5 s; a
+// source of pallets of loose goods making a pallet every 10 s.
+void BuildOrderSourcesModel(CQoremuDoc& doc);
 
 // Model files: the document's archive writer and reader (".emu" with its version header).
 // Paths inside the model are written relative to the file it goes to; by default that is the

@@ -1,0 +1,206 @@
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Oricon.h"
+#include "devices/loads/OriconSourceBlender.h"
+#include "document/QoremuDoc.h"
+#include "platform/Archive.h"
+#include "platform/Clock.h"
+#include "platform/Messages.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
+
+#include <array>
+#include <gtest/gtest.h>
+#include <memory>
+#include <regex>
+
+namespace
+{
+class BlenderRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pOldHost = SetMessageHost(&m_messages);
+        PrepareRun(m_doc, 0.25, 0.25);
+        m_pBlender = AddTo<CGLOriconSourceBlender>(m_doc, "ORICON_SOURCE_BLENDER_");
+        m_pNext = AddTo<CRoomElement>(m_doc, "ROOM_", 3.0f);
+        m_pBlender->SetNextDevice(m_pNext);
+    }
+    void TearDown() override { SetMessageHost(m_pOldHost); }
+
+    // A folding container of the document carrying one carton of nPieces.
+    CGLOricon* Container(const std::string& strBarcode, int nPieces, bool bLast = false)
+    {
+        auto* pContainer = AddTo<CGLOricon>(m_doc, "ORICON_");
+        pContainer->SetBarCode(strBarcode);
+        auto* pCarton = static_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton());
+        pCarton->SetQuantity(nPieces);
+        pContainer->AddBox(pCarton);
+        pContainer->SetLoadMark2(bLast ? 1 : 0);
+        return pContainer;
+    }
+
+    int Pieces() const
+    {
+        CGLElement* pContainer = m_pBlender->GetHeldContainer();
+        return pContainer != nullptr ? CGLBoxOfCarton::SumCartonQuantities(pContainer->m_WorkList2)
+                                     : -1;
+    }
+
+    CMessageRecorder m_messages;
+    IMessageHost* m_pOldHost = nullptr;
+    CQoremuDoc m_doc;
+    CGLOriconSourceBlender* m_pBlender = nullptr;
+    CRoomElement* m_pNext = nullptr;
+    CTempFolder m_folder;
+};
+} // namespace
+
+TEST_F(BlenderRun, ContainersOfOneBarcodeMergeIntoOneNewContainer)
+{
+    std::vector<std::string> names;
+    for (auto [nPieces, bLast] : {std::pair{5, false}, {7, false}, {3, true}})
+    {
+        CGLOricon* pIn = Container("BC1", nPieces, bLast);
+        names.push_back(pIn->GetName());
+        ASSERT_EQ(m_pBlender->AddBox(pIn), 1);
+        if (!bLast)
+        {
+            CGLOricon* pOther = Container("BC2", 1);
+            EXPECT_FLOAT_EQ(m_pBlender->GetFreeRoom(nullptr, pOther), 0.0f);
+            EXPECT_EQ(m_pBlender->AddBox(pOther), 0);
+            CGLOricon* pSame = Container("BC1", 1);
+            pSame->SetLength(0.4f);
+            EXPECT_FLOAT_EQ(m_pBlender->GetFreeRoom(nullptr, pSame), 1.4f);
+        }
+        m_doc.SimulationStep();
+        EXPECT_EQ(m_doc.FindElement(names.back()), nullptr); // gone at the end of its step
+    }
+    CGLElement* pNew = m_pBlender->GetHeldContainer();
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_TRUE(std::regex_match(pNew->GetName(), std::regex("ORICON_[0-9]{5}")));
+    EXPECT_EQ(pNew->GetBarCode(), "BC1");
+    ASSERT_EQ(pNew->m_WorkList2.size(), 1u);
+    EXPECT_EQ(Pieces(), 15);
+    EXPECT_EQ(m_pBlender->GetHeldCarton(), nullptr);
+    EXPECT_EQ(m_pBlender->GetReady(), 1);
+    // While the closed container waits nothing is taken, whatever its barcode.
+    EXPECT_EQ(m_pBlender->AddBox(Container("BC1", 1)), 0);
+}
+
+TEST_F(BlenderRun, TheClosedContainerIsOfferedAfterTheHoldTimeWhereItsWholeLengthFits)
+{
+    ASSERT_EQ(m_pBlender->AddBox(Container("BC1", 2, true)), 1); // closes at once
+    EXPECT_EQ(Pieces(), 2);
+    CGLElement* pNew = m_pBlender->GetHeldContainer();
+    m_pNext->m_fRoom = 0.29f; // half the length fits, not the whole
+    for (int i = 0; i < 8; ++i)
+        m_doc.SimulationStep();
+    EXPECT_TRUE(m_pNext->m_WorkList.empty());
+
+    // The run reset leaves the held container and its elapsed time.
+    EXPECT_EQ(m_pBlender->ResetForRun(), 1);
+    EXPECT_EQ(m_pBlender->GetHeldContainer(), pNew);
+    EXPECT_FLOAT_EQ(m_pBlender->GetElapsedTime(), 2.0f);
+    m_pNext->m_fRoom = 0.3f;
+    m_doc.SimulationStep();
+    ASSERT_EQ(m_pNext->m_WorkList.size(), 1u);
+    EXPECT_EQ(m_pNext->m_WorkList.front(), pNew);
+    EXPECT_EQ(m_pBlender->GetCurrentGenerationCount(), 1);
+    EXPECT_EQ(m_pBlender->GetReady(), 0);
+
+    // Interval 1.0 at 0.25 s: the fifth step after the closing, not the fourth.
+    ASSERT_EQ(m_pBlender->AddBox(Container("BC2", 1, true)), 1);
+    std::vector<std::size_t> aCounts;
+    for (int i = 0; i < 5; ++i)
+    {
+        m_doc.SimulationStep();
+        aCounts.push_back(m_pNext->m_WorkList.size());
+    }
+    EXPECT_EQ(aCounts, (std::vector<std::size_t>{1, 1, 1, 1, 2}));
+}
+
+TEST_F(BlenderRun, BarcodeFileLinesSetTheLookAndTheHoldTime)
+{
+    struct
+    {
+        const char* pszLines;
+        float fLength, fWidth, fHeight;
+        float fInterval;
+    } const aCases[] = {
+        {"BC1, 0.5, 0.4, 0.3, 00:00:10\n", 0.5f, 0.4f, 0.3f, 10.0f},
+        {"OTHER,1,1,1,00:00:01\n\"BC1\",0.5,0.4,0.3,00:01:10\n", 0.5f, 0.4f, 0.3f, 70.0f},
+        {"BC1, 0.5, 0.4, 0.3, 0:00:10\n", 0.5f, 0.4f, 0.3f, 1.0f}, // format error after sizes
+        {"//BC1, 0.5, 0.4, 0.3, 00:00:10\n", 0.3f, 0.3f, 0.2f, 1.0f},
+        {"BC1, 0.5, 0.4\n", 0.3f, 0.3f, 0.2f, 1.0f},             // too few columns
+        {"BC1, 0.5, , 0.3, 00:00:10\n", 0.3f, 0.3f, 0.2f, 1.0f}, // columns end at an empty one
+    };
+    m_pBlender->SetBarcodeFileEnabled(1);
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszLines);
+        // A file written anew for each container is read anew.
+        m_pBlender->SetBarcodeFileName(m_folder.Write("Barcode.dat", c.pszLines));
+        m_pBlender->SetInterval(1.0f);
+        ASSERT_EQ(m_pBlender->AddBox(Container("BC1", 1)), 1);
+        CGLElement* pNew = m_pBlender->GetHeldContainer();
+        EXPECT_FLOAT_EQ(pNew->GetLength(), c.fLength);
+        EXPECT_FLOAT_EQ(pNew->GetWidth(), c.fWidth);
+        EXPECT_FLOAT_EQ(pNew->GetHeight(), c.fHeight);
+        EXPECT_FLOAT_EQ(m_pBlender->GetInterval(), c.fInterval);
+        // Close and hand over, so the next case makes a new container.
+        ASSERT_EQ(m_pBlender->AddBox(Container("BC1", 1, true)), 1);
+        for (int i = 0; i < 5 && m_pBlender->GetHeldContainer() != nullptr; ++i)
+            m_pBlender->TransferStep(100.0f, 0, nullptr);
+        ASSERT_EQ(m_pBlender->GetHeldContainer(), nullptr);
+    }
+
+    m_pBlender->LoadRunData();
+    EXPECT_EQ(m_pBlender->GetBarcodeFileEnabled(), 0);
+    EXPECT_EQ(m_pBlender->GetBarcodeFileName(), "Barcode.dat");
+}
+
+TEST_F(BlenderRun, RandomLooksMatchWithinOneClockSecond)
+{
+    CScopedTestClock clock;
+    m_pBlender->SetRandom(1);
+    std::vector<std::array<float, 4>> looks;
+    for (int i = 0; i < 3; ++i)
+    {
+        if (i == 2)
+            clock.Advance(1.0);
+        ASSERT_EQ(m_pBlender->AddBox(Container("BC1", 1, true)), 1);
+        CGLElement* pNew = m_pBlender->GetHeldContainer();
+        looks.push_back({pNew->GetLength(), pNew->GetWidth(), pNew->GetHeight(), pNew->m_fColor1R});
+        EXPECT_FLOAT_EQ(pNew->GetHeight(), 0.3f);
+        EXPECT_GE(pNew->GetLength(), 0.2f);
+        EXPECT_LT(pNew->GetLength(), 0.62f);
+        m_pBlender->TransferStep(2.0f, 0, nullptr);
+        ASSERT_EQ(m_pBlender->GetHeldContainer(), nullptr);
+    }
+    EXPECT_EQ(looks[0], looks[1]);
+    EXPECT_NE(looks[1], looks[2]);
+}
+
+TEST_F(BlenderRun, AModelSavedMidBatchReloadsTheBatch)
+{
+    ASSERT_EQ(m_pBlender->AddBox(Container("BC1", 4)), 1);
+    ASSERT_EQ(m_pBlender->AddBox(Container("BC1", 6)), 1);
+    m_doc.SimulationStep();
+    CArchive out;
+    m_doc.WriteModel(out);
+    CQoremuDoc loaded;
+    CArchive in(out.GetBuffer());
+    std::string strError;
+    ASSERT_TRUE(loaded.ReadModel(in, &strError)) << strError;
+    auto* pBlender =
+        dynamic_cast<CGLOriconSourceBlender*>(loaded.FindElement(m_pBlender->GetName()));
+    ASSERT_NE(pBlender, nullptr);
+    auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pBlender->GetHeldCarton());
+    ASSERT_NE(pCarton, nullptr);
+    EXPECT_EQ(pCarton->GetQuantity(), 10);
+    ASSERT_NE(pBlender->GetHeldContainer(), nullptr);
+    EXPECT_EQ(pBlender->GetHeldContainer()->GetName(), m_pBlender->GetHeldContainer()->GetName());
+    EXPECT_EQ(pBlender->GetHeldContainer()->GetBarCode(), "BC1");
+    EXPECT_EQ(pBlender->GetReady(), 0);
+    loaded.CloseDocument();
+}

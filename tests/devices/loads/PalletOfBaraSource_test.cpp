@@ -1,0 +1,336 @@
+#include "data/DataRecords.h"
+#include "data/OrderRecords.h"
+#include "devices/loads/PalletIDManager.h"
+#include "devices/loads/PalletOfBara.h"
+#include "devices/loads/PalletOfBaraSource.h"
+#include "devices/loads/SourceOrders.h"
+#include "document/QoremuDoc.h"
+#include "elements/NamedConnections.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/ModelFixtures.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <regex>
+
+namespace
+{
+// A source of pallets of loose goods feeding a next device that takes everything, one sub-step
+// of dStep seconds a step.
+CGLPalletOfBaraSource* Line(CQoremuDoc& doc, double dStep, CRoomElement** ppNext)
+{
+    PrepareRun(doc, dStep, dStep);
+    auto* pSource = AddTo<CGLPalletOfBaraSource>(doc, "PALLET_OF_BARA_SOUECE_");
+    *ppNext = AddTo<CRoomElement>(doc, "ROOM_", 3.0f);
+    pSource->SetNextDevice(*ppNext);
+    return pSource;
+}
+
+COrderData* NewOrder(const std::string& strBarcode, const std::string& strProduct, int nStyle)
+{
+    auto* pOrder = new COrderData;
+    pOrder->m_strBarCode = strBarcode;
+    pOrder->m_strProductID = strProduct;
+    pOrder->m_nStyle = nStyle;
+    pOrder->m_strDestination = "D-" + strBarcode;
+    pOrder->m_strRoute = "R-" + strBarcode;
+    pOrder->m_strAssortCode = "S-" + strBarcode;
+    pOrder->m_strTraceCode = "T-" + strBarcode;
+    pOrder->m_strOption = "O-" + strBarcode;
+    return pOrder;
+}
+
+// An order file of ID strID stored under strPath, with one section for each (sub device, kind)
+// pair, each holding one list of the given orders (the same orders are copied into each).
+void AddOrderFile(CQoremuDoc& doc, const std::string& strPath, const std::string& strID,
+                  const std::vector<std::pair<std::string, std::string>>& sections,
+                  const std::vector<COrderData*>& orders)
+{
+    auto& pRecord = doc.GetRecord().m_pOrderFileDB;
+    if (pRecord == nullptr)
+        pRecord = std::make_unique<COrderFileDB>();
+    auto* pInfo = new COrderInfo(strID, CDateTime(2026, 1, 5, 8, 0, 0), "Shipment", "S", "P");
+    pInfo->m_strFilePath = strPath;
+    for (const auto& [strSub, strKubun] : sections)
+    {
+        auto* pSection = new COrderSection;
+        pSection->m_strOrderSubDevice = strSub;
+        pSection->m_strOrderKubun = strKubun;
+        auto* pLines = new CObList;
+        for (COrderData* pOrder : orders)
+            pLines->AddTail(new COrderData(*pOrder));
+        pSection->AddOrderList("L-" + strID, pLines, new COrderListAttr);
+        pInfo->GetSectionList(COrderInfo::Picking).AddTail(pSection);
+    }
+    for (COrderData* pOrder : orders)
+        delete pOrder;
+    ASSERT_TRUE(static_cast<COrderFileDB&>(*pRecord).RegisterOrderFile(pInfo));
+}
+} // namespace
+
+TEST(CGLPalletOfBaraSource, PalletsFollowTheIntervalAndWaitForHalfTheirLengthOfRoom)
+{
+    CQoremuDoc doc;
+    CRoomElement* pNext = nullptr;
+    CGLPalletOfBaraSource* pSource = Line(doc, 0.3, &pNext);
+    std::vector<std::size_t> aCounts;
+    for (int i = 0; i < 8; ++i)
+    {
+        doc.SimulationStep();
+        aCounts.push_back(pNext->m_WorkList.size());
+    }
+    // Elapsed 1.2 at the fourth sub-step, then again 1.2 s after the hand-over.
+    EXPECT_EQ(aCounts, (std::vector<std::size_t>{0, 0, 0, 1, 1, 1, 1, 2}));
+    CGLElement* p = pNext->m_WorkList.front();
+    EXPECT_TRUE(p->IsKindOf(RUNTIME_CLASS(CGLPalletOfBara)));
+    EXPECT_TRUE(std::regex_match(p->GetName(), std::regex("PALLET_OF_BARA_[0-9]{5}")));
+    EXPECT_EQ(doc.FindElement(p->GetName()), p);
+    EXPECT_EQ(p->GetBarCode(), "barcode001");
+    EXPECT_FLOAT_EQ(p->GetLength(), 1.0f);
+    EXPECT_EQ(pSource->GetPendingLoad(), nullptr);
+
+    // A 1.2 m pallet waits for 0.6 m of room; the elapsed time goes on meanwhile.
+    pSource->SetLength(1.2f);
+    pNext->m_fRoom = 0.59f;
+    for (int i = 0; i < 6; ++i)
+        doc.SimulationStep();
+    EXPECT_EQ(pNext->m_WorkList.size(), 2u);
+    ASSERT_NE(pSource->GetPendingLoad(), nullptr);
+    EXPECT_EQ(doc.FindElement(pSource->GetPendingLoad()->GetName()), nullptr); // not registered
+    pNext->m_fRoom = 0.6f;
+    doc.SimulationStep();
+    EXPECT_EQ(pNext->m_WorkList.size(), 3u);
+
+    // A refused pallet stays pending; a run reset gives its name back.
+    pNext->m_bAccept = false;
+    for (int i = 0; i < 5; ++i)
+        doc.SimulationStep();
+    ASSERT_NE(pSource->GetPendingLoad(), nullptr);
+    const std::string strName = pSource->GetPendingLoad()->GetName();
+    EXPECT_EQ(pSource->ResetForRun(), 1);
+    EXPECT_EQ(pSource->GetPendingLoad(), nullptr);
+    EXPECT_FLOAT_EQ(pSource->GetElapsedTime(), 0.0f);
+    int nId = 0;
+    EXPECT_EQ(doc.NewElementName("PALLET_OF_BARA_", &nId), strName);
+}
+
+TEST(CGLPalletOfBaraSource, PalletIDsAndTheLoadsTakenBeforeTheirTurn)
+{
+    CQoremuDoc doc;
+    CRoomElement* pNext = nullptr;
+    CGLPalletOfBaraSource* pSource = Line(doc, 0.5, &pNext);
+    auto* pManager = AddTo<CGLPalletIDManager>(doc, "ID_MANAGER_");
+    AddNamedConnectionPair("IDManagerConnect", pSource, pManager);
+    for (int i = 0; i < 2; ++i)
+        doc.SimulationStep();
+    ASSERT_EQ(pNext->m_WorkList.size(), 1u);
+    EXPECT_EQ(pNext->m_WorkList.front()->GetBarCode(), "000001");
+
+    CGLElement* pTaken = nullptr;
+    ASSERT_EQ(pSource->TakePendingLoad(&pTaken), 1);
+    ASSERT_NE(pTaken, nullptr);
+    EXPECT_EQ(pTaken->GetBarCode(), "000003"); // made with 000002, then a second ID
+    EXPECT_EQ(doc.FindElement(pTaken->GetName()), pTaken);
+
+    CGLElement* pFound = nullptr;
+    ASSERT_EQ(pSource->FindWorkByBarCode(&pFound, "whatever"), 1);
+    EXPECT_EQ(pFound->GetBarCode(), "000004"); // no second ID here
+    EXPECT_EQ(doc.FindElement(pFound->GetName()), pFound);
+    EXPECT_EQ(pSource->GetPendingLoad(), nullptr);
+
+    CGLElement* pCreated = pSource->CreatePallet();
+    ASSERT_NE(pCreated, nullptr);
+    EXPECT_EQ(doc.FindElement(pCreated->GetName()), pCreated);
+    EXPECT_EQ(pSource->GetPendingLoad(), nullptr);
+}
+
+TEST(CGLPalletOfBaraSource, OrderFilesBecomeOrderLinesOfTheSourcesSectionsOnly)
+{
+    CQoremuDoc doc;
+    CRoomElement* pNext = nullptr;
+    CGLPalletOfBaraSource* pSource = Line(doc, 0.5, &pNext);
+    const std::string strName = pSource->GetName();
+    AddOrderFile(doc, "orders\\a.xml", "A", {{strName, "01"}, {strName, "03"}, {"OTHER", "01"}},
+                 {NewOrder("B1", "APPLE", 1), NewOrder("B2", "", 0)});
+    EXPECT_EQ(pSource->GetBatchNo("orders\\missing.xml"), 0);
+    EXPECT_TRUE(pSource->GetOrderLines().IsEmpty());
+    ASSERT_EQ(pSource->GetBatchNo("orders\\a.xml"), 1);
+    const CObList& lines = pSource->GetOrderLines();
+    ASSERT_EQ(lines.GetCount(), 2u);
+    const auto& t = static_cast<const CStringArray*>(lines.GetHead())->m_aTexts;
+    ASSERT_EQ(t.size(), 20u);
+    EXPECT_EQ(t[0], "A");
+    EXPECT_EQ(t[1], "L-A");
+    EXPECT_EQ(t[2], "B1");
+    EXPECT_EQ(t[3], "D-B1");
+    EXPECT_EQ(t[6], "O-B1");
+    EXPECT_EQ(t[8], "APPLE");
+    EXPECT_EQ(t[9], "inner");
+
+    // With no order scheduler the source keeps its own interval and leaves the lines queued.
+    for (int i = 0; i < 2; ++i)
+        doc.SimulationStep();
+    ASSERT_EQ(pNext->m_WorkList.size(), 1u);
+    EXPECT_EQ(pNext->m_WorkList.front()->GetBarCode(), "barcode001");
+    EXPECT_EQ(lines.GetCount(), 2u);
+    std::unique_ptr<CGLPalletOfBaraSource> pCopy(RoundTrip<CGLPalletOfBaraSource>(pSource, &doc));
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->GetOrderLines().GetCount(), 2u);
+    pSource->ResetForRun();
+    EXPECT_TRUE(lines.IsEmpty());
+}
+
+TEST(CGLPalletOfBaraSource, AppliedOrderLinesDressThePalletAndEndTheirBatch)
+{
+    CQoremuDoc doc;
+    CRoomElement* pNext = nullptr;
+    CGLPalletOfBaraSource* pSource = Line(doc, 0.5, &pNext);
+    auto pMaster = std::make_unique<CProductMasterDB>();
+    auto* pApple = new CProductMaster;
+    CProductMaster::CLevel& inner = pApple->m_Levels[1];
+    inner.m_fLength = 0.4f;
+    inner.m_fWidth = 0.3f;
+    inner.m_fHeight = 0.2f;
+    inner.m_fRed = 1.0f;
+    pMaster->m_Products.SetAt("APPLE", pApple);
+    doc.GetRecord().m_pProductMasterDB = std::move(pMaster);
+    auto* pWithData = NewOrder("B2", "PEAR", 0); // the master lacks it: size and colour stay
+    pWithData->SetData("", 2);
+    pWithData->SetData("fifth", 4);
+    AddOrderFile(doc, "a", "A", {{pSource->GetName(), "01"}},
+                 {NewOrder("B1", "APPLE", 1), pWithData});
+    AddOrderFile(doc, "b", "B", {{pSource->GetName(), "01"}}, {NewOrder("B3", "", 0)});
+    ASSERT_EQ(pSource->GetBatchNo("a"), 1);
+    ASSERT_EQ(pSource->GetBatchNo("b"), 1);
+
+    CObList lines;
+    ASSERT_EQ(LoadOrderLines(pSource, "a", lines), 1);
+    ASSERT_EQ(LoadOrderLines(pSource, "b", lines), 1);
+    std::vector<bool> aEnds;
+    std::vector<std::unique_ptr<CGLElement>> pallets;
+    while (!lines.IsEmpty())
+    {
+        pallets.emplace_back(pSource->MakeLoad());
+        PeekOrderLineBarCode(lines, pallets.back().get());
+        EXPECT_EQ(lines.GetCount(), 3u - aEnds.size());
+        aEnds.push_back(ApplyOrderLine(pallets.back().get(), lines, pSource));
+    }
+    EXPECT_EQ(aEnds, (std::vector<bool>{false, true, true})); // batch texts A, A, B
+
+    CGLElement& first = *pallets[0];
+    EXPECT_EQ(first.GetBatchID(), "A");
+    EXPECT_EQ(first.GetBarCode(), "B1");
+    EXPECT_EQ(first.GetDestination(), "D-B1");
+    EXPECT_EQ(first.GetShiwakeCode(), "S-B1");
+    EXPECT_EQ(first.GetAttributesText(), "T-B1;");
+    EXPECT_EQ(first.GetBranchCode(), "O-B1");
+    EXPECT_EQ(first.GetRoute(), "R-B1");
+    EXPECT_FLOAT_EQ(first.GetLength(), 0.4f); // the inner unit of APPLE
+    EXPECT_FLOAT_EQ(first.GetWidth(), 0.3f);
+    EXPECT_FLOAT_EQ(first.GetHeight(), 0.2f);
+    EXPECT_FLOAT_EQ(first.m_fColor1R, 1.0f);
+
+    CGLElement& second = *pallets[1];
+    EXPECT_FLOAT_EQ(second.GetLength(), 1.0f);
+    EXPECT_FLOAT_EQ(second.m_fColor1R, 0.2f);
+    std::string strValue;
+    EXPECT_TRUE(second.GetAttributeValue(0, "Data5", strValue));
+    EXPECT_EQ(strValue, "fifth");
+    EXPECT_FALSE(second.GetAttributeValue(0, "Data3", strValue));
+    EXPECT_FALSE(second.GetAttributeValue(0, "Data1", strValue));
+    for (auto& p : pallets)
+        p->SetParentLink(nullptr);
+}
+
+TEST(CGLPalletOfBaraSource, RecordsOfEveryVersionReadAndThePlaceholderStandTakesThePalletSize)
+{
+    struct
+    {
+        std::int32_t nVersion;
+        std::int32_t aFlags[2]; // the form flags of the older layouts
+        float fHeight, fLength;
+        int nForm, nForm2;
+        float fSourceLength;
+        float fInterval;
+    } const aCases[] = {
+        {2, {0, 0}, 1.0f, 1.0f, 0, 0, 1.0f, 1.0f},  {3, {1, 0}, 1.0f, 1.0f, 1, 1, 1.0f, 1.0f},
+        {7, {0, 1}, 1.0f, 1.0f, 1, 0, 1.0f, 1.0f},  {9, {1, 0}, 1.0f, 1.0f, 0, 1, 1.0f, 2.0f},
+        {14, {0, 0}, 0.1f, 2.4f, 0, 1, 1.5f, 2.0f},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nVersion);
+        CGLPalletOfBaraSource plain;
+        plain.SetLength(1.5f);
+        plain.SetForm(0);
+        CFixtureWriter w;
+        w.BeginObject("CGLPalletOfBaraSource", 1);
+        plain.CGLElement::Serialize(w.m_ar);
+        w.Int(c.nVersion);
+        for (float f : {c.fHeight, c.fLength, 1.0f, 0.1f, 0.1f, 0.8f})
+            w.Float(f);
+        if (c.nVersion > 2 && c.nVersion < 10)
+            w.Int(c.aFlags[0]);
+        if (c.nVersion > 3 && c.nVersion < 10)
+            w.Int(c.aFlags[1]);
+        if (c.nVersion > 4)
+            w.Text("BATCH");
+        if (c.nVersion > 5)
+            w.Text("GROUP");
+        if (c.nVersion > 6)
+            w.Text("AREA");
+        if (c.nVersion > 8)
+        {
+            w.Float(0.5f);
+            w.Float(2.0f);
+        }
+        if (c.nVersion > 9)
+            w.Int(1);
+        if (c.nVersion > 10)
+        {
+            w.Int(7);
+            w.Float(0.25f);
+        }
+        if (c.nVersion > 11)
+            w.Int(1);
+        if (c.nVersion > 12)
+            w.Int(0);
+        if (c.nVersion > 13)
+            w.Float(0.5f);
+        CArchive in(w.Bytes());
+        std::unique_ptr<CGLPalletOfBaraSource> p(static_cast<CGLPalletOfBaraSource*>(
+            in.ReadObject(RUNTIME_CLASS(CGLPalletOfBaraSource))));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(p->GetForm(), c.nForm);
+        EXPECT_EQ(p->GetForm2(), c.nForm2);
+        EXPECT_FLOAT_EQ(p->GetSourceLength(), c.fSourceLength);
+        EXPECT_FLOAT_EQ(p->GetInterval(), c.fInterval);
+        EXPECT_EQ(p->GetBatchID(), c.nVersion > 4 ? "BATCH" : "");
+        EXPECT_EQ(p->GetWorkArea(), c.nVersion > 6 ? "AREA" : "");
+        EXPECT_EQ(p->GetRandomColor(), c.nVersion > 12 ? 0 : 1);
+    }
+
+    // The newest record comes back whole; a newer version is refused.
+    CGLPalletOfBaraSource source;
+    source.SetJobRequestGrp("G1");
+    source.SetDrawChildOricon(1);
+    source.SetSourceWidth(0.7f);
+    std::unique_ptr<CGLPalletOfBaraSource> pCopy(RoundTrip<CGLPalletOfBaraSource>(&source));
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->GetJobRequestGroup(), "G1");
+    EXPECT_EQ(pCopy->GetDrawChildOricon(), 1);
+    EXPECT_FLOAT_EQ(pCopy->GetSourceWidth(), 0.7f);
+    CArchive out;
+    out.WriteObject(&source);
+    std::vector<std::uint8_t> bytes = out.GetBuffer();
+    CArchive element;
+    source.CGLElement::Serialize(element);
+    CFixtureWriter header;
+    header.BeginObject("CGLPalletOfBaraSource", 1);
+    bytes.at(header.Bytes().size() + element.GetBuffer().size()) = 16;
+    CArchive in(bytes);
+    EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CGLPalletOfBaraSource)), CArchiveException);
+    for (const CObject* p : in.GetLoadedObjects())
+        delete p;
+}

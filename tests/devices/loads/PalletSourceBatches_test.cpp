@@ -1,0 +1,172 @@
+#include "data/PickingRecords.h"
+#include "devices/loads/OriconSourceBlender.h"
+#include "devices/loads/Pallet.h"
+#include "devices/loads/PalletOfBaraSource.h"
+#include "devices/loads/PalletSource.h"
+#include "devices/loads/PartSource.h"
+#include "document/QoremuDoc.h"
+#include "elements/ElementMenu.h"
+#include "elements/FlowLinks.h"
+#include "elements/NamedConnections.h"
+#include "platform/Messages.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+// A batch operator stand-in: an element the source knows by its class name.
+inline const CRuntimeClass kBatchOperatorClass = {"CGLBatchOperator", 1, nullptr,
+                                                  RUNTIME_CLASS(CGLElement)};
+class CTestBatchOperator : public CGLElement
+{
+public:
+    const CRuntimeClass* GetRuntimeClass() const override { return &kBatchOperatorClass; }
+};
+
+class PalletSourceBatches : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pOldHost = SetMessageHost(&m_messages);
+        PrepareRun(m_doc, 1.0, 1.0);
+        m_pSource = AddTo<CGLPalletSource>(m_doc, "PALLET_SOURCE_");
+        m_pNext = AddTo<CRoomElement>(m_doc, "ROOM_", 3.0f);
+        m_pSource->SetNextDevice(m_pNext);
+    }
+    void TearDown() override { SetMessageHost(m_pOldHost); }
+
+    int Start(const std::string& strPath)
+    {
+        return m_pSource->ReceiveTextJob(std::string(), strPath, std::string(), std::string());
+    }
+
+    CMessageRecorder m_messages;
+    IMessageHost* m_pOldHost = nullptr;
+    CQoremuDoc m_doc;
+    CGLPalletSource* m_pSource = nullptr;
+    CRoomElement* m_pNext = nullptr;
+    CTempFolder m_folder;
+};
+} // namespace
+
+TEST_F(PalletSourceBatches, BatchFileTitlesAndFiltersDecideWhatStarts)
+{
+    const std::string strBatch = m_folder.Write("E1234567.DAT", "K1,a\n");
+    m_folder.Write("G1234567.DAT", "1,1,1,P1,08:00:00\n");
+    struct
+    {
+        const char* pszName;
+        const char* pszWorkType;
+        const char* pszJobArea;
+        int nAnswer;
+    } const aCases[] = {
+        {"E1234567.DAT", "34", "", 0}, // the work type is the third field, 45
+        {"E1234567.DAT", "", "24", 0}, // the area is the second field, 23
+        {"E123456.DAT", "", "", 0},    {"X1234567.DAT", "", "", 0}, {"E1234567.DAT", "45", "nn", 1},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        m_pSource->SetWorkType(c.pszWorkType);
+        m_pSource->SetJobArea(c.pszJobArea);
+        const std::string strPath = strBatch.substr(0, strBatch.size() - 12) + c.pszName;
+        EXPECT_EQ(Start(strPath), c.nAnswer);
+    }
+    EXPECT_EQ(m_pSource->GetActiveBatch(), strBatch);
+    EXPECT_EQ(m_pSource->GetGenerationFileName(),
+              strBatch.substr(0, strBatch.size() - 12) + "G1234567.DAT");
+    EXPECT_EQ(m_pSource->GetGenerationFile(), 1);
+    EXPECT_EQ(m_pSource->GetGenerationFormatLoadCount(), 0);
+    EXPECT_TRUE(m_pSource->IsTableLoaded(102));
+}
+
+TEST_F(PalletSourceBatches, QueuedBatchesStartWhenTheActiveOneIsReportedFinished)
+{
+    const std::string strFirst = m_folder.Write("E1000001.DAT", "K1\n");
+    const std::string strSecond = m_folder.Write("E1000002.DAT", "K2\n");
+    m_pSource->SetBatchKeyMode(1);
+    ASSERT_EQ(Start(strFirst), 1);
+    EXPECT_EQ(Start(strSecond), 0);
+    EXPECT_EQ(m_pSource->GetQueuedBatches(), (std::vector<std::string>{strSecond}));
+    EXPECT_EQ(m_pSource->OnBatchStarted(strSecond), 0); // not the active one
+    EXPECT_EQ(m_pSource->GetActiveBatch(), strFirst);
+    EXPECT_EQ(m_pSource->OnBatchStarted(strFirst), 1);
+    EXPECT_EQ(m_pSource->GetActiveBatch(), strSecond);
+    EXPECT_TRUE(m_pSource->GetQueuedBatches().empty());
+    EXPECT_EQ(m_pSource->GetKeyQueue(), (std::vector<std::string>{"K2"}));
+}
+
+TEST_F(PalletSourceBatches, KeysBecomeBarcodesAndARepeatStartsThemAgain)
+{
+    auto* pOperator = AddTo<CTestBatchOperator>(m_doc, "BATCH_OPERATOR_");
+    AddNamedConnectionPair("ControlConnect2", pOperator, m_pSource);
+    EXPECT_EQ(m_pSource->IsBatchDriven(), 1);
+    m_pSource->SetBatchKeyMode(1);
+    for (int i = 0; i < 3; ++i)
+        m_doc.SimulationStep(); // no keys: no pallet
+    EXPECT_TRUE(m_pNext->m_WorkList.empty());
+    ASSERT_EQ(Start(m_folder.Write("E1000001.DAT", "K1,a\nK2,b\nK3,c\n")), 1);
+    auto pPattern = std::make_unique<CPickingPatternInfo>();
+    pPattern->m_bPatternFlag2 = 1;
+    m_pSource->SetPickingPattern(std::move(pPattern));
+    for (int i = 0; i < 8; ++i)
+        m_doc.SimulationStep();
+    std::vector<std::string> codes;
+    for (CGLElement* p : m_pNext->m_WorkList)
+        codes.push_back(p->GetBarCode());
+    ASSERT_GE(codes.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(codes.begin(), codes.begin() + 4),
+              (std::vector<std::string>{"K1", "K2", "K3", "K1"}));
+
+    // Without its operator the source follows its own rule again.
+    DisconnectElements(pOperator, m_pSource);
+    EXPECT_EQ(m_pSource->IsBatchDriven(), 0);
+}
+
+TEST_F(PalletSourceBatches, OrderFilesTheDatabaseLacksAddNothing)
+{
+    EXPECT_EQ(m_pSource->GetBatchNo("orders\\none.xml"), 0);
+    EXPECT_TRUE(m_pSource->GetOrderLines().IsEmpty());
+}
+
+TEST_F(PalletSourceBatches, TheLoadOptionShowsThePalletsHighlights)
+{
+    m_pSource->SetHighlights(1, 1);
+    for (int nOption : {0, 1})
+    {
+        SCOPED_TRACE(nOption);
+        m_doc.GetRecord().m_nDocSetting = nOption;
+        auto* pPallet = dynamic_cast<CGLPallet*>(m_pSource->CreatePallet());
+        ASSERT_NE(pPallet, nullptr);
+        EXPECT_EQ(pPallet->GetPendingHighlight(), nOption);
+        EXPECT_EQ(pPallet->GetDoneHighlight(), nOption);
+    }
+}
+
+TEST(SourceMenus, SourcesShowTheirPopups)
+{
+    struct
+    {
+        std::unique_ptr<CGLElement> pSource;
+        unsigned int nMenu;
+        int nPopup;
+    } aCases[] = {{std::make_unique<CGLPalletSource>(), 460, 0},
+                  {std::make_unique<CGLPartSource>(), 460, 0},
+                  {std::make_unique<CGLOriconSourceBlender>(), 460, 3},
+                  {std::make_unique<CGLPalletOfBaraSource>(), 458, 2}};
+    for (auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nMenu);
+        std::unique_ptr<CMemoryMenu> pMenu = LoadElementMenu(c.nMenu);
+        ASSERT_NE(pMenu, nullptr);
+        ASSERT_NE(pMenu->GetSubMenu(c.nPopup), nullptr);
+        CScopedMenuRecorder recorder;
+        c.pSource->ShowContextMenu();
+        ASSERT_EQ(recorder.GetTracked().size(), 1u);
+        EXPECT_EQ(recorder.GetTracked()[0].m_pMenu->GetItemText(0),
+                  pMenu->GetSubMenu(c.nPopup)->GetItemText(0));
+    }
+}
