@@ -20,6 +20,7 @@
 #include "devices/conveyors/GLOutputSection.h"
 #include "devices/conveyors/GLPartTurn.h"
 #include "devices/conveyors/GLRectifyDevice.h"
+#include "devices/conveyors/GLSectionConveyer.h"
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/conveyors/GLStopperDevice.h"
 #include "devices/conveyors/GLTurnConveyer.h"
@@ -72,6 +73,7 @@ void RegisterConveyorClasses(CRuntimeRegistry& reg)
     reg.Add<CGLConveyer2>();
     reg.Add<CGLConveyerBlock>();
     reg.Add<CGLInsertSectionForConveyer>();
+    reg.Add<CGLSectionConveyer>();
     reg.Add<CInOutputSectionCommon>();
     reg.Add<CGLInputSection>();
     reg.Add<CGLOutputSection>();
