@@ -13,6 +13,7 @@
 #include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/conveyors/GLDimlo.h"
 #include "devices/conveyors/GLInputSection.h"
+#include "devices/conveyors/GLInsertBelt.h"
 #include "devices/conveyors/GLInsertSection.h"
 #include "devices/conveyors/GLLRMergeConveyer.h"
 #include "devices/conveyors/GLLRMergeConveyer2.h"
@@ -74,6 +75,7 @@ void RegisterConveyorClasses(CRuntimeRegistry& reg)
     reg.Add<CGLConveyerBlock>();
     reg.Add<CGLInsertSectionForConveyer>();
     reg.Add<CGLSectionConveyer>();
+    reg.Add<CGLInsertBelt>();
     reg.Add<CInOutputSectionCommon>();
     reg.Add<CGLInputSection>();
     reg.Add<CGLOutputSection>();
