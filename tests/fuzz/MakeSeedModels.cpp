@@ -71,6 +71,7 @@ int main(int argc, char** argv)
     nWritten += WriteSeed(folder, "CarrierLine.emu", BuildCarrierLineModel);
     nWritten += WriteSeed(folder, "BranchRules.emu", BuildBranchRulesModel);
     nWritten += WriteSeed(folder, "TrayLine.emu", BuildTrayLineModel);
+    nWritten += WriteSeed(folder, "SectionLine.emu", BuildSectionLineModel);
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
         if (pClass == RUNTIME_CLASS(CGLElement) ||
