@@ -8,7 +8,6 @@
 #include <string>
 
 class CGLSectionConveyer;
-class CTimerManager;
 
 // The behaviour of one form of a section conveyor: it hands each form-dependent call to the
 // section's operation for its form. A section holds one per form and uses the one of its Form.
