@@ -14,6 +14,7 @@
 #include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/conveyors/GLDimlo.h"
 #include "devices/conveyors/GLInputSection.h"
+#include "devices/conveyors/GLInsertBelt.h"
 #include "devices/conveyors/GLInsertSection.h"
 #include "devices/conveyors/GLLRMergeConveyer.h"
 #include "devices/conveyors/GLLRMergeConveyer2.h"
@@ -21,6 +22,7 @@
 #include "devices/conveyors/GLOutputSection.h"
 #include "devices/conveyors/GLPartTurn.h"
 #include "devices/conveyors/GLRectifyDevice.h"
+#include "devices/conveyors/GLSectionConveyer.h"
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/conveyors/GLSorterInputSection.h"
 #include "devices/conveyors/GLStopperDevice.h"
@@ -74,6 +76,8 @@ void RegisterConveyorClasses(CRuntimeRegistry& reg)
     reg.Add<CGLConveyer2>();
     reg.Add<CGLConveyerBlock>();
     reg.Add<CGLInsertSectionForConveyer>();
+    reg.Add<CGLSectionConveyer>();
+    reg.Add<CGLInsertBelt>();
     reg.Add<CInOutputSectionCommon>();
     reg.Add<CGLInputSection>();
     reg.Add<CGLOutputSection>();

@@ -9,6 +9,7 @@
 #include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/conveyors/GLDimlo.h"
 #include "devices/conveyors/GLInsertSection.h"
+#include "devices/conveyors/GLSectionConveyer.h"
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
 #include "devices/loads/BoxOfCarton.h"
@@ -398,6 +399,54 @@ void BuildTrayLineModel(CQoremuDoc& doc)
     b.Connect(pTrays, pOut);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 7.3f, 0.0f);
     b.Connect(pOut, pSink);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+void BuildSectionLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(26.0, 12.0, 0.45f, 0.45f, 0.42f, 1.0);
+    auto source = [&b](float x, float y, double dInterval, const std::string& strDestination)
+    {
+        CGLElement* p = b.Create("CGLPartSource", "PART_SOURCE_", x, y);
+        b.Set(p, "Interval", dInterval);
+        b.Set(p, "Length", 0.4);
+        b.Set(p, "Width", 0.3);
+        b.Set(p, "Height", 0.25);
+        b.Set(p, "Destination", strDestination);
+        return p;
+    };
+    // The tray conveyor from x = -5 to 5, fed at its entry and at its second insert section.
+    auto* pTrays = static_cast<CGLConveyer2*>(b.Create("CGLConveyer2", "CONVEYER2_", 0.0f, 0.0f));
+    std::vector<std::string> created;
+    pTrays->GetCreatedNames(created);
+    b.Connect(source(-5.6f, 0.0f, 3.0, "AREA_A_01"), pTrays);
+    CGLElement* pSection = pTrays->GetInsertSections().at(1);
+    CGLElement* pSide = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", pSection->m_fPositionX, 1.5f);
+    b.Set(pSide, "Length", 2.0);
+    b.Set(pSide, "RotationZ", -90.0);
+    b.Connect(source(pSection->m_fPositionX, 2.8f, 5.0, "AREA_B_01"), pSide);
+    b.Connect(pSide, pSection);
+    CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 6.0f, 0.0f);
+    b.Set(pOut, "Length", 2.0);
+    b.Connect(pTrays, pOut);
+    // A T section at the end: area A to its -Z side (main exit), everything else to +Z.
+    auto* pT = static_cast<CGLSectionConveyer*>(
+        b.Create("CGLSectionConveyer", "SECTION_CONVEYER_", 7.5f, 0.0f));
+    pT->GetCreatedNames(created);
+    pT->m_nForm = 8;
+    pT->m_strDestRule[0] = "AREA_A.*";
+    pT->m_nDestRuleMode[0] = 1;
+    pT->m_nDefaultExit = 3;
+    pT->OnParametersChanged();
+    b.Connect(pOut, pT);
+    CGLElement* pSinkA = b.Create("CGLPartSink", "PART_SINK_", 7.5f, -1.3f);
+    CGLElement* pSinkB = b.Create("CGLPartSink", "PART_SINK_", 7.5f, 1.3f);
+    b.Connect(pT, pSinkA);
+    if (!ConnectElementsSimple(pT, pSinkB, 1, 0))
+        throw CModelBuildError(pSinkB->GetName() + " refused the branch link");
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

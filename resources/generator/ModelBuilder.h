@@ -78,6 +78,10 @@ void BuildMergeLineModel(CQoremuDoc& doc);
 // a side line (a part source -> a straight conveyor of 2 m); its exit runs through a straight
 // conveyor into a sink.
 void BuildTrayLineModel(CQoremuDoc& doc);
+// The tray line with destinations: the entry source makes boxes for area A, the side line's
+// source for area B; the tray conveyor's exit conveyor runs into a T section conveyor that sends
+// area A to its -Z side and everything else to its +Z side, each side into a sink.
+void BuildSectionLineModel(CQoremuDoc& doc);
 // A part source making a box every 2 s -> a straight conveyor of 3 m -> a rack of 4 bays and 2
 // levels that takes the boxes until its cells are full.
 void BuildRackLineModel(CQoremuDoc& doc);

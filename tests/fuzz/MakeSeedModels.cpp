@@ -72,6 +72,7 @@ int main(int argc, char** argv)
     nWritten += WriteSeed(folder, "BranchRules.emu", BuildBranchRulesModel);
     nWritten += WriteSeed(folder, "TrayLine.emu", BuildTrayLineModel);
     nWritten += WriteSeed(folder, "CompactSorter.emu", BuildCompactSorterModel);
+    nWritten += WriteSeed(folder, "SectionLine.emu", BuildSectionLineModel);
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
         if (pClass == RUNTIME_CLASS(CGLElement) ||

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "elements/GLElement.h"
+
+class CGLConveyer;
+
+// A side entry onto a straight conveyor (its parent): an element whose line crosses the
+// conveyor hands its loads to the belt, which puts each into the conveyor's load list where the
+// feeder's line meets the conveyor. The belt has no transport of its own; other elements read
+// its name as its conveyor's.
+class CGLInsertBelt : public CGLElement
+{
+    DECLARE_SERIAL(CGLInsertBelt)
+public:
+    CGLInsertBelt();
+    CGLInsertBelt(float x, float z, float y, const std::string& strName, int nNumber,
+                  CElementDocServices* pDocument, CGLConveyer* pConveyor);
+    ~CGLInsertBelt() override;
+
+    void InitializeElement() override;
+    void Serialize(CArchive& ar) override; // the element record, then the feeders by name
+    void AddClassProperties(CPropertyList& list) override;
+    bool IsPowerOff() override { return false; }
+    std::string GetName() override;
+    int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    int AddBox(CGLElement* pLoad) override;
+    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    void SetPreviousDevice(CGLElement* pValue) override; // also kept by name
+    bool ClearPreviousLinksTo(CGLElement* pElement) override;
+    void Draw(CQoremuView* pView) override; // reads the model only
+
+    CGLConveyer* GetConveyor() const;
+    // Where the feeder's line meets the conveyor: its local position along the conveyor from the
+    // start and its lateral offset, and the world crossing (x, y in the floor plane); false when
+    // there is no conveyor or the lines are parallel.
+    bool ComputeCrossing(CGLElement* pFeeder, float& fAlong, float& fLateral, float& fWorldX,
+                         float& fWorldY) const;
+    // The insert position for a load of the feeder: 0 no crossing; 1 on the conveyor (or beyond
+    // an end that has a neighbour); 2 clamped to an end without a neighbour.
+    int FindInsertPosition(CGLElement* pFeeder, float& fPosition, float& fLateral) const;
+};

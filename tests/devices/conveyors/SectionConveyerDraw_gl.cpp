@@ -1,0 +1,118 @@
+#include "ConveyerTestKit.h"
+#include "TopViewKit.h"
+#include "devices/conveyors/GLSectionConveyer.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A section 2 m long and 0.4 m wide seen from above: back and -Z arms blue, front and +Z arms
+// red (model +Z at screen y -0.6), frames yellow, the load green.
+class SectionConveyerDraw : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+        m_section.m_fLength = 2.0f;
+        m_section.m_fWidth = 0.4f;
+        m_section.SetColor1(1.0f, 1.0f, 0.0f);
+        m_section.SetColor2(0.0f, 0.0f, 1.0f);
+        m_section.SetColor3(1.0f, 0.0f, 0.0f);
+        m_section.m_Color4[0] = 1.0f, m_section.m_Color4[1] = 0.0f, m_section.m_Color4[2] = 0.0f;
+        m_section.m_Color5[0] = 0.0f, m_section.m_Color5[1] = 0.0f, m_section.m_Color5[2] = 1.0f;
+        m_section.m_nShowMark1 = 0;
+        m_section.m_bLegs = 0;
+        m_load.m_fPositionX = 0.3f;
+    }
+    void TearDown() override { m_section.m_WorkList.clear(); }
+    void Hold(int nEntry, int nExit)
+    {
+        m_section.m_WorkList = {&m_load};
+        m_section.m_nEntrySide = nEntry;
+        m_section.m_nExitSide = nExit;
+    }
+    CTestLoad m_load{"L", 0.2f};
+    CGLSectionConveyer m_section;
+    CTopView m_view{1.5};
+};
+} // namespace
+
+TEST_F(SectionConveyerDraw, TheArmsOfTheFormAreDrawnInTheirColours)
+{
+    struct Case
+    {
+        int nForm;
+        char back, front, plusZ, minusZ;
+    };
+    for (const Case& c : {Case{0, 'B', 'R', 'R', 'B'}, Case{3, 'B', 'R', 'K', 'B'},
+                          Case{4, 'B', 'R', 'B', 'K'}, Case{8, 'B', 'K', 'B', 'R'}})
+    {
+        SCOPED_TRACE(c.nForm);
+        m_section.m_nForm = c.nForm;
+        m_section.ApplyForm();
+        m_view.Render(m_section);
+        EXPECT_EQ(m_view.At(0.0, 0.0), 'B'); // the centre square
+        EXPECT_EQ(m_view.At(-0.6, 0.0), c.back);
+        EXPECT_EQ(m_view.At(0.6, 0.0), c.front);
+        EXPECT_EQ(m_view.At(0.0, -0.6), c.plusZ);
+        EXPECT_EQ(m_view.At(0.0, 0.6), c.minusZ);
+    }
+}
+
+TEST_F(SectionConveyerDraw, ANewFormIsDrawnAtOnce)
+{
+    m_section.m_nForm = 6; // no +Z arm
+    m_section.ApplyForm();
+    m_view.Render(m_section);
+    EXPECT_EQ(m_view.At(0.0, -0.6), 'K');
+    m_section.m_nForm = 5; // set without applying it
+    m_view.Render(m_section);
+    EXPECT_EQ(m_view.At(0.0, -0.6), 'R');
+    EXPECT_EQ(m_view.At(0.0, 0.6), 'B');
+}
+
+TEST_F(SectionConveyerDraw, Form2ChoosesWhatIsDrawn)
+{
+    Hold(0, 1);
+    struct Case
+    {
+        int nForm2;
+        char load, deck;
+        bool bRails;
+    };
+    for (const Case& c :
+         {Case{0, 'G', 'B', true}, Case{7, 'K', 'K', false}, Case{2, 'G', 'B', false}})
+    {
+        SCOPED_TRACE(c.nForm2);
+        m_section.SetForm2(c.nForm2);
+        m_view.Render(m_section);
+        EXPECT_EQ(m_view.At(-0.7, 0.0), c.load);
+        EXPECT_EQ(m_view.At(-0.45, 0.05), c.deck);
+        EXPECT_EQ(m_view.CountIn('Y', -0.7, -0.5, 0.2, 0.23) > 0, c.bRails);
+    }
+}
+
+TEST_F(SectionConveyerDraw, TheLoadIsDrawnOnItsPath)
+{
+    struct Case
+    {
+        int nForm, nEntry, nExit;
+        float x;
+        double sx, sy; // where the load is seen
+    };
+    // Form 1 from the front: it comes from +X. Past the centre it heads for its exit.
+    for (const Case& c : {Case{1, 1, 2, 0.3f, 0.7, 0.0}, Case{0, 0, 1, 0.3f, -0.7, 0.0},
+                          Case{0, 2, 1, 0.3f, 0.0, -0.7}, Case{0, 0, 3, 1.7f, 0.0, 0.7},
+                          Case{8, 0, 1, 1.7f, 0.0, 0.7}})
+    {
+        SCOPED_TRACE(::testing::Message() << c.nForm << " " << c.nEntry << " " << c.nExit);
+        m_section.m_nForm = c.nForm;
+        m_section.ApplyForm();
+        Hold(c.nEntry, c.nExit);
+        m_load.m_fPositionX = c.x;
+        m_view.Render(m_section);
+        EXPECT_EQ(m_view.At(c.sx, c.sy), 'G');
+        EXPECT_NE(m_view.At(-c.sx, -c.sy), 'G');
+    }
+}

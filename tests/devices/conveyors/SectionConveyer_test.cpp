@@ -1,0 +1,576 @@
+#include "../../support/ModelFixtures.h"
+#include "ConveyerTestKit.h"
+#include "devices/conveyors/GLSectionConveyer.h"
+#include "elements/ElementUndoState.h"
+#include "platform/Archive.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A section of a form as the placement command makes it: priority timer allocated.
+CGLSectionConveyer* AddSection(CConveyerModel& model, int nForm)
+{
+    auto* p = model.Add(new CGLSectionConveyer);
+    p->m_strName = "SECTION_" + std::to_string(p->m_nId);
+    std::vector<std::string> names;
+    p->GetCreatedNames(names);
+    p->m_nForm = nForm; // as the Form property sets it
+    p->OnParametersChanged();
+    return p;
+}
+
+// A load standing on a feeder, as a load is when its holder offers it.
+CTestLoad* LoadOn(CConveyerModel& model, CGLElement* pFeeder, const std::string& strName,
+                  float fLength = 0.4f)
+{
+    CTestLoad* pLoad = model.AddLoad(strName, fLength);
+    pLoad->m_pParentDevice = pFeeder;
+    return pLoad;
+}
+
+// Offers a load as a feeder does: room query, then hand-over when there is room.
+bool Offer(CGLSectionConveyer* pSection, CGLElement* pFeeder, CGLElement* pLoad)
+{
+    return pSection->GetFreeRoom(pFeeder, pLoad) > 0.0f && pSection->AddBox(pLoad) == 1;
+}
+
+// A load whose branch code, destination and barcode are set.
+class CCodedLoad : public CTestLoad
+{
+public:
+    explicit CCodedLoad(const std::string& strName) : CTestLoad(strName) {}
+    std::string GetBranchCode() override { return m_strCode; }
+    std::string GetDestination() override { return m_strDestination; }
+    std::string m_strCode;
+};
+} // namespace
+
+TEST(CGLSectionConveyer, FormsGiveConnectionCountsCodesAndEnds)
+{
+    struct Case
+    {
+        int nForm, nInlets, nOutlets, nCode, nOutMain, nOutBranch, nInSide1, nInSide2;
+    };
+    for (const Case& c : {Case{0, 1, 1, 14, 1, 3, 2, -1}, Case{1, 1, 1, 15, 2, 3, 1, -1},
+                          Case{2, 1, 0, 10, 1, -1, 2, -1}, Case{3, 1, 0, 11, 1, -1, 3, -1},
+                          Case{4, 1, 0, 12, 2, -1, 1, -1}, Case{5, 2, 0, 13, 1, -1, 2, 3},
+                          Case{6, 0, 1, 7, 1, 3, -1, -1}, Case{7, 0, 1, 6, 1, 2, -1, -1},
+                          Case{8, 0, 1, 8, 3, 2, -1, -1}})
+    {
+        CConveyerModel model;
+        CGLSectionConveyer* p = AddSection(model, c.nForm);
+        int nIn = -1, nOut = -1;
+        EXPECT_TRUE(p->GetConnectionCounts(&nIn, &nOut));
+        EXPECT_EQ(nIn, c.nInlets) << c.nForm;
+        EXPECT_EQ(nOut, c.nOutlets) << c.nForm;
+        EXPECT_EQ(p->GetShapeKind(), c.nCode) << c.nForm;
+        EXPECT_EQ(p->GetOutputEnd(0), c.nOutMain) << c.nForm;
+        EXPECT_EQ(p->GetOutputEnd(1), c.nOutBranch) << c.nForm;
+        EXPECT_EQ(p->GetInputEnd(0), 0) << c.nForm;
+        EXPECT_EQ(p->GetInputEnd(1), c.nInSide1) << c.nForm;
+        EXPECT_EQ(p->GetInputEnd(2), c.nInSide2) << c.nForm;
+    }
+    // The ends in the local frame, and the world point of form 8's main exit (-Z).
+    CConveyerModel model;
+    CGLSectionConveyer* p = AddSection(model, 8);
+    p->m_fLength = 2.0f;
+    float x = 0, z = 0, t = 0;
+    ASSERT_TRUE(p->GetEndFrame(3, x, z, t));
+    EXPECT_FLOAT_EQ(x, 0.0f);
+    EXPECT_FLOAT_EQ(z, -1.0f);
+    EXPECT_FLOAT_EQ(t, 90.0f);
+    EXPECT_FALSE(p->GetEndFrame(4, x, z, t));
+    p->SetPosition(5.0f, 0.0f, 7.0f);
+    float wx = 0, wz = 0, wy = 0;
+    ASSERT_EQ(p->GetPosition(0, &wx, &wz, &wy), 1);
+    EXPECT_NEAR(wx, 5.0f, 1e-5f);
+    EXPECT_NEAR(wy, 6.0f, 1e-5f);
+    EXPECT_NEAR(wz, p->m_fHeight, 1e-5f);
+    EXPECT_EQ(p->GetPosition(1, &wx, &wz, &wy), 1);
+    EXPECT_EQ(p->GetLastPointKind(), 1);
+}
+
+TEST(CGLSectionConveyer, ValidationNormalisesLengthAndUnlinksWhatTheFormLacks)
+{
+    CConveyerModel model;
+    CGLSectionConveyer* p = AddSection(model, 5);
+    auto* pPlus = model.Add(new CTestSink("PLUS"));
+    auto* pMinus = model.Add(new CTestSink("MINUS"));
+    auto* pBranch = model.Add(new CTestSink("BRANCH"));
+    ASSERT_TRUE(ConnectElementsSimple(pPlus, p, 0, 1));
+    ASSERT_TRUE(ConnectElementsSimple(pMinus, p, 0, 2));
+    EXPECT_EQ(p->IsInputOf(pPlus), 1);
+    EXPECT_EQ(p->IsInputOf(pMinus), 2);
+    p->m_pBranchNextDevice = pBranch;
+    p->m_fWidth = 0.6f;
+    p->m_fLength = 0.5f;
+    p->m_nForm = 2;
+    p->m_nExitSide = 3;
+    p->m_nBranchBitEntry[0] = 5;
+    p->m_nBranchBitEntry[1] = 0;
+    p->OnParametersChanged();
+    EXPECT_FLOAT_EQ(p->m_fLength, 0.6f);
+    EXPECT_EQ(pMinus->m_pNextDevice, nullptr);
+    EXPECT_TRUE(p->GetSideInlets(2).empty());
+    EXPECT_EQ(pPlus->m_pNextDevice, p);
+    EXPECT_EQ(p->m_pBranchNextDevice, nullptr);
+    EXPECT_EQ(p->m_nExitSide, 1);
+    EXPECT_EQ(p->m_nBranchBit[0], 4);
+    EXPECT_EQ(p->m_nBranchBit[1], 98);
+    int nIn = 0, nOut = 0;
+    p->GetConnectionCounts(&nIn, &nOut);
+    EXPECT_EQ(nIn, 1);
+    EXPECT_EQ(nOut, 0);
+    // A link set as the main inlet leaves the side lists.
+    p->SetPreviousDevice(pPlus);
+    EXPECT_EQ(p->IsInputOf(pPlus), 0);
+}
+
+TEST(CGLSectionConveyer, ExitRules)
+{
+    struct Case
+    {
+        int nMode;
+        std::string strCode, strDestination, strDestRule;
+        int nDestMode;
+        int nExit;
+    };
+    // Default exit 1 unless a rule decides; the branch is 3.
+    for (const Case& c :
+         {Case{1, "000", "", "", 0, 1}, Case{1, "010", "", "", 0, 1}, Case{2, "000", "", "", 0, 3},
+          Case{0, std::string(98, '1'), "", "", 0, 1}, Case{0, "", "AB", "A.*", 1, 1},
+          Case{0, "", "AB", "A.*", 0, 1}, Case{0, "", "A.*", "A.*", 0, 1}})
+    {
+        CConveyerModel model;
+        CGLSectionConveyer* p = AddSection(model, 0);
+        p->m_nBranchMode = c.nMode;
+        p->m_strDestRule[1] = c.strDestRule; // the rule that chooses the branch
+        p->m_nDestRuleMode[1] = c.nDestMode;
+        auto* pLoad = model.Add(new CCodedLoad("L"));
+        pLoad->m_strCode = c.strCode;
+        pLoad->m_strDestination = c.strDestination;
+        const bool bBranchRule =
+            !c.strDestRule.empty() &&
+            (c.nDestMode ? c.strDestination.rfind("A", 0) == 0 : c.strDestination == c.strDestRule);
+        EXPECT_EQ(p->ChooseExit(pLoad), bBranchRule ? 3 : c.nExit)
+            << c.nMode << " " << c.strCode << " " << c.strDestination;
+    }
+    // Branch mode 1 with a set bit goes to the default exit; bit positions are honoured.
+    CConveyerModel model;
+    CGLSectionConveyer* p = AddSection(model, 0);
+    auto* pLoad = model.Add(new CCodedLoad("L"));
+    pLoad->m_strCode = "010";
+    p->m_nBranchMode = 1;
+    p->m_nDefaultExit = 3;
+    EXPECT_EQ(p->ChooseExit(pLoad), 3);
+    p->m_nBranchMode = 0;
+    p->m_nDefaultExit = 1;
+    p->m_nBranchBit[1] = 1;
+    EXPECT_EQ(p->ChooseExit(pLoad), 3);
+    p->m_nBranchBit[0] = 1;
+    EXPECT_EQ(p->ChooseExit(pLoad), 1);
+    // Form 1's main exit is the +Z side, and barcodes decide after destinations.
+    CGLSectionConveyer* p1 = AddSection(model, 1);
+    auto* pBar = model.Add(new CCodedLoad("M"));
+    p1->m_nDefaultExit = 3;
+    p1->m_strBarcodeRule[0] = "BC_M";
+    EXPECT_EQ(p1->ChooseExitForm1(pBar), 2);
+    p1->m_strBarcodeRule[0] = "[";
+    p1->m_nBarcodeRuleMode[0] = 1; // an invalid pattern matches nothing
+    EXPECT_EQ(p1->ChooseExitForm1(pBar), 3);
+}
+
+TEST(CGLSectionConveyer, RoomFollowsTheOutletByForm)
+{
+    // A load exactly as long as the room behind the exit: form 0 takes it, the others do not.
+    for (int nForm : {0, 1, 6, 7, 8})
+    {
+        CConveyerModel model;
+        CGLSectionConveyer* p = AddSection(model, nForm);
+        auto* pFeeder = model.Add(new CTestSink("FEEDER"));
+        auto* pMain = model.Add(new CTestSink("MAIN", 0.4f));
+        p->m_pNextDevice = pMain;
+        CTestLoad* pLoad = LoadOn(model, pFeeder, "L", 0.4f);
+        EXPECT_FLOAT_EQ(p->GetFreeRoom(pFeeder, pLoad), nForm == 0 ? p->m_fLength : 0.0f) << nForm;
+        EXPECT_EQ(p->GetRequesters().size(), 1u);
+        pMain->m_fRoom = 0.41f;
+        EXPECT_FLOAT_EQ(p->GetFreeRoom(pFeeder, pLoad), p->m_fLength) << nForm;
+        EXPECT_FLOAT_EQ(p->GetFreeRoom(nullptr, pLoad), 0.0f);
+        CElementList visited;
+        EXPECT_FLOAT_EQ(p->GetFreeRoomAhead(pFeeder, pLoad, 0.0f, visited), p->m_fLength / 2.0f);
+    }
+}
+
+TEST(CGLSectionConveyer, ALoadTravelsThroughTheCentreAndLeavesByItsExit)
+{
+    CConveyerModel model(0.1);
+    CGLSectionConveyer* p = AddSection(model, 0);
+    p->m_bBranchRotation = 1;
+    auto* pFeeder = model.Add(new CTestSink("FEEDER"));
+    auto* pSide = model.Add(new CTestSink("SIDE"));
+    auto* pMain = model.Add(new CTestSink("MAIN"));
+    auto* pBranch = model.Add(new CTestSink("BRANCH"));
+    ASSERT_TRUE(ConnectElementsSimple(pSide, p, 0, 1));
+    ConnectElementsSimple(p, pMain, 0, 0);
+    ConnectElementsSimple(p, pBranch, 1, 0);
+    // From the back to the branch (default exit 3): turned -90 at the centre.
+    p->m_nDefaultExit = 3;
+    CTestLoad* pA = LoadOn(model, pFeeder, "A");
+    ASSERT_TRUE(Offer(p, pFeeder, pA));
+    EXPECT_EQ(p->m_nEntrySide, 0);
+    EXPECT_EQ(p->m_nExitSide, 3);
+    EXPECT_TRUE(p->GetRequesters().empty());     // arrival ends the request
+    EXPECT_EQ(p->AddBox(model.AddLoad("X")), 0); // one load at a time
+    model.Step(20);
+    ASSERT_EQ(pBranch->m_Arrived.size(), 1u);
+    EXPECT_EQ(pBranch->m_Arrived[0], pA);
+    EXPECT_FLOAT_EQ(pA->m_fRotationZ, -90.0f);
+    // From the +Z side to the main exit: turned +90.
+    p->m_nDefaultExit = 1;
+    CTestLoad* pB = LoadOn(model, pSide, "B");
+    ASSERT_TRUE(Offer(p, pSide, pB));
+    EXPECT_EQ(p->m_nEntrySide, 2);
+    EXPECT_EQ(p->m_nExitSide, 1);
+    model.Step(20);
+    ASSERT_EQ(pMain->m_Arrived.size(), 1u);
+    EXPECT_FLOAT_EQ(pB->m_fRotationZ, 90.0f);
+    // A refused hand-over keeps the load at the exit end.
+    pMain->m_bAccept = false;
+    CTestLoad* pC = LoadOn(model, pFeeder, "C");
+    ASSERT_TRUE(Offer(p, pFeeder, pC));
+    model.Step(30);
+    EXPECT_EQ(p->GetWorkCount(), 1);
+    EXPECT_LE(pC->m_fPositionX, p->m_fLength);
+    EXPECT_GT(pC->m_fPositionX, p->m_fLength / 2.0f);
+}
+
+TEST(CGLSectionConveyer, HoldAtCentreOnTurningRoutesOnly)
+{
+    // Form 0 with a hold of 1 s: the turn to the branch waits, the straight pass does not.
+    for (int nExit : {3, 1})
+    {
+        CConveyerModel model(0.1);
+        CGLSectionConveyer* p = AddSection(model, 0);
+        p->m_bHoldAtCentre = 1;
+        p->m_fCycleTime = 1.0f;
+        p->m_nDefaultExit = nExit;
+        auto* pFeeder = model.Add(new CTestSink("FEEDER"));
+        auto* pOut = model.Add(new CTestSink("OUT"));
+        if (nExit == 1)
+            p->m_pNextDevice = pOut;
+        else
+            p->m_pBranchNextDevice = pOut;
+        ASSERT_TRUE(Offer(p, pFeeder, LoadOn(model, pFeeder, "L")));
+        // 0.8 m/s: the centre (0.5) is reached within 7 steps, the end within 13 without a hold.
+        model.Step(14);
+        EXPECT_EQ(pOut->m_Arrived.size(), nExit == 1 ? 1u : 0u) << nExit;
+        if (nExit == 3)
+        {
+            EXPECT_NEAR(p->GetWorkList().front()->m_fPositionX, 0.5f, 1e-3f);
+            model.Step(12);
+            EXPECT_EQ(pOut->m_Arrived.size(), 1u);
+            EXPECT_FLOAT_EQ(p->m_fHoldTime, 0.0f);
+        }
+    }
+}
+
+TEST(CGLSectionConveyer, AMergeFormHoldsAtTheCentreWhileTheNextHasNoRoom)
+{
+    CConveyerModel model(0.1);
+    CGLSectionConveyer* p = AddSection(model, 2);
+    auto* pFeeder = model.Add(new CTestSink("FEEDER"));
+    auto* pNext = model.Add(new CTestSink("NEXT", 0.4f));
+    p->m_pNextDevice = pNext;
+    CTestLoad* pLoad = LoadOn(model, pFeeder, "L");
+    ASSERT_TRUE(Offer(p, pFeeder, pLoad)); // merges take a load whatever is ahead
+    model.Step(15);
+    EXPECT_LT(pLoad->m_fPositionX, 0.5f);
+    EXPECT_GT(pLoad->m_fPositionX, 0.4f);
+    pNext->m_fRoom = 0.5f;
+    model.Step(10);
+    EXPECT_EQ(pNext->m_Arrived.size(), 1u);
+}
+
+TEST(CGLSectionConveyer, RequestersAreServedInTurn)
+{
+    // Two feeders: the first to ask keeps its turn until its load has arrived.
+    {
+        CConveyerModel model;
+        CGLSectionConveyer* p = AddSection(model, 2);
+        auto* pA = model.Add(new CTestSink("A"));
+        auto* pB = model.Add(new CTestSink("B"));
+        CTestLoad* pLa = LoadOn(model, pA, "LA");
+        CTestLoad* pLb = LoadOn(model, pB, "LB");
+        p->m_WorkList.push_back(model.AddLoad("BUSY")); // occupied while both ask
+        EXPECT_FLOAT_EQ(p->GetFreeRoom(pA, pLa), 0.0f);
+        EXPECT_FLOAT_EQ(p->GetFreeRoom(pB, pLb), 0.0f);
+        p->m_WorkList.clear();
+        EXPECT_FLOAT_EQ(p->GetFreeRoom(pB, pLb), 0.0f);
+        EXPECT_GT(p->GetFreeRoom(pA, pLa), 0.0f);
+        ASSERT_EQ(p->AddBox(pLa), 1);
+        ASSERT_EQ(p->GetRequesters().size(), 1u);
+        EXPECT_EQ(p->GetRequesters().front(), pB);
+    }
+    // Priority mode 1: the head's load stands still for 1 s, so the turn passes on.
+    {
+        CConveyerModel model(0.1);
+        CGLSectionConveyer* p = AddSection(model, 2);
+        p->m_nPriorityMode = 1;
+        auto* pA = model.Add(new CTestSink("A"));
+        auto* pB = model.Add(new CTestSink("B"));
+        CTestLoad* pLa = LoadOn(model, pA, "LA");
+        CTestLoad* pLb = LoadOn(model, pB, "LB");
+        model.Start();
+        p->ResetForRun();
+        p->m_WorkList.push_back(model.AddLoad("BUSY"));
+        p->GetFreeRoom(pA, pLa);
+        p->GetFreeRoom(pB, pLb);
+        p->m_WorkList.clear();
+        EXPECT_GT(p->GetFreeRoom(pA, pLa), 0.0f);
+        EXPECT_EQ(p->GetPriorityLoad(), pLa);
+        bool bPassed = false;
+        for (int i = 0; i < 15 && !bPassed; ++i)
+        {
+            model.Step();
+            bPassed = p->GetFreeRoom(pB, pLb) > 0.0f;
+        }
+        EXPECT_TRUE(bPassed);
+        EXPECT_EQ(p->GetRequesters().front(), pB);
+    }
+}
+
+TEST(CGLSectionConveyer, RequestsDownstreamAreWithdrawnAndClearedWithoutLooping)
+{
+    CConveyerModel model;
+    CGLSectionConveyer* p1 = AddSection(model, 0);
+    CGLSectionConveyer* p2 = AddSection(model, 0);
+    CGLSectionConveyer* p3 = AddSection(model, 0);
+    // 1 -> 2 -> 3 -> 2: a cycle that misses the start.
+    p1->m_pNextDevice = p2;
+    p2->m_pNextDevice = p3;
+    p3->m_pNextDevice = p2;
+    auto* pFeeder = model.Add(new CTestSink("F"));
+    CTestLoad* pLoad = LoadOn(model, pFeeder, "L");
+    ASSERT_EQ(p1->AddBox(pLoad), 1);
+    p2->m_RequesterList = {p1};
+    p3->m_RequesterList = {p2};
+    p1->WithdrawRequestDownstream(p1, pLoad);
+    EXPECT_TRUE(p2->GetRequesters().empty());
+    EXPECT_TRUE(p3->GetRequesters().empty());
+    p2->m_RequesterList = {pFeeder};
+    p3->m_RequesterList = {pFeeder};
+    p1->ClearRequestersDownstream(p1);
+    EXPECT_TRUE(p2->GetRequesters().empty());
+    EXPECT_TRUE(p3->GetRequesters().empty());
+    // Deleting the held load takes it off the section.
+    p2->m_RequesterList = {p1};
+    p1->OnElementDeleted(pLoad);
+    EXPECT_EQ(p1->GetWorkCount(), 0);
+    EXPECT_TRUE(p2->GetRequesters().empty());
+}
+
+namespace
+{
+// A section record of an older version: the element record, then the section's fields.
+std::vector<std::uint8_t> OldRecord(int nVersion)
+{
+    CFixtureWriter w;
+    w.BeginObject("CGLSectionConveyer", 1);
+    CGLElement plain;
+    plain.m_fWidth = 0.4f;
+    plain.m_fPositionY = 1.0f;
+    plain.m_nForm = 3;
+    plain.Serialize(w.m_ar);
+    w.Int(nVersion);
+    w.Int(0); // report lists
+    w.Int(0);
+    w.Int(0);               // legs
+    for (int n : {2, 1, 1}) // Form2, Form3, hold at centre
+        w.Int(n);
+    w.Float(0.0f);
+    w.Float(0.05f);
+    for (int i = 0; i < 9; ++i)
+        w.Int(i == 6 ? 1 : 0); // branch rotation
+    for (int n : {0, 1, 4, 5, 6})
+        w.Int(n);
+    for (int i = 0; i < 6; ++i)
+    {
+        w.Text(i == 3 ? "DEST" : "");
+        w.Int(i == 3 ? 1 : 0);
+    }
+    w.Int(1); // default exit
+    w.EmptyList();
+    w.EmptyList();
+    if (nVersion >= 2)
+        for (int i = 0; i < 6; ++i)
+            w.Float(0.5f);
+    if (nVersion >= 4)
+        CTimer().Serialize(w.m_ar);
+    if (nVersion >= 6)
+    {
+        w.Int(1);
+        w.Int(1);
+        w.Float(2.0f);
+        CTimer().Serialize(w.m_ar);
+    }
+    if (nVersion >= 7)
+        w.Int(1); // priority mode
+    if (nVersion >= 8)
+    {
+        w.Int(0);
+        w.Float(1.5f);
+        w.NullObject(); // no timers kept
+    }
+    if (nVersion >= 9)
+        w.m_ar << 0.25;
+    if (nVersion >= 10)
+    {
+        w.EmptyList();
+        w.Int(0);
+        w.Int(1);
+        w.Int(0);
+    }
+    return w.Bytes();
+}
+} // namespace
+
+TEST(CGLSectionConveyer, RecordsOfEveryVersionAreRead)
+{
+    for (int nVersion = 1; nVersion <= 10; ++nVersion)
+    {
+        CArchive rd(OldRecord(nVersion));
+        std::unique_ptr<CObject> pObject(rd.ReadObject(RUNTIME_CLASS(CGLSectionConveyer)));
+        auto* p = dynamic_cast<CGLSectionConveyer*>(pObject.get());
+        ASSERT_NE(p, nullptr) << nVersion;
+        EXPECT_EQ(rd.GetBytesLeft(), 0u) << nVersion;
+        EXPECT_FLOAT_EQ(p->m_fPositionY, nVersion < 3 ? 1.2f : 1.0f) << nVersion;
+        EXPECT_EQ(p->m_nForm2, 2);
+        EXPECT_EQ(p->m_bBranchRotation, 1);
+        EXPECT_EQ(p->m_nBranchBit[2], 6);
+        EXPECT_EQ(p->m_nBranchBitEntry[2], 7);
+        EXPECT_EQ(p->m_strDestRule[0], "DEST");
+        EXPECT_FLOAT_EQ(p->m_Color4[0], nVersion >= 2 ? 0.5f : 0.4f) << nVersion;
+        EXPECT_FLOAT_EQ(p->m_fEntryBlockTime, nVersion >= 6 ? 2.0f : 1.0f) << nVersion;
+        EXPECT_EQ(p->m_nPriorityMode, nVersion >= 7 ? 1 : 0) << nVersion;
+        EXPECT_EQ(p->GetSectionVersion(), 10);
+        int nIn = 0, nOut = 0;
+        p->GetConnectionCounts(&nIn, &nOut);
+        EXPECT_EQ(nIn, 1); // form 3 applied
+        EXPECT_EQ(nOut, 0);
+    }
+    // A record of a newer version is refused.
+    std::vector<std::uint8_t> newer = OldRecord(10);
+    {
+        CArchive base;
+        CGLElement plain;
+        plain.m_nForm = 3;
+        plain.m_fPositionY = 1.0f;
+        plain.Serialize(base);
+        CFixtureWriter w;
+        w.BeginObject("CGLSectionConveyer", 1);
+        newer[w.Bytes().size() + base.GetBuffer().size()] = 11;
+    }
+    CArchive rd(newer);
+    EXPECT_THROW(rd.ReadObject(RUNTIME_CLASS(CGLSectionConveyer)), CArchiveException);
+    for (const CObject* p : rd.GetLoadedObjects())
+        delete p;
+}
+
+TEST(CGLSectionConveyer, RoundTripAndCopyWriteTheSideInlets)
+{
+    CConveyerModel model;
+    CGLSectionConveyer* p = AddSection(model, 5);
+    auto* pPlus = model.Add(new CTestSink("PLUS"));
+    auto* pMinus = model.Add(new CTestSink("MINUS"));
+    ConnectElementsSimple(pPlus, p, 0, 1);
+    ConnectElementsSimple(pMinus, p, 0, 2);
+    p->m_strDestRule[0] = "A.*";
+    p->m_nDestRuleMode[0] = 1;
+    p->m_nPriorityMode = 1;
+    auto readBack =
+        [](const CArchive& out, std::size_t& nPlus, std::size_t& nMinus, std::string& strRule)
+    {
+        CArchive in(out.GetBuffer());
+        auto* pBack =
+            dynamic_cast<CGLSectionConveyer*>(in.ReadObject(RUNTIME_CLASS(CGLSectionConveyer)));
+        ASSERT_NE(pBack, nullptr);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        nPlus = pBack->GetSideInlets(1).size();
+        nMinus = pBack->GetSideInlets(2).size();
+        strRule = pBack->m_strDestRule[0];
+        EXPECT_EQ(pBack->m_nPriorityMode, 1);
+        for (CObject* pMade : in.GetLoadedObjects())
+            delete pMade;
+    };
+    std::size_t nPlus = 0, nMinus = 0;
+    std::string strRule;
+    CArchive out;
+    out.WriteObject(p);
+    readBack(out, nPlus, nMinus, strRule);
+    EXPECT_EQ(nPlus, 1u);
+    EXPECT_EQ(nMinus, 1u);
+    EXPECT_EQ(strRule, "A.*");
+    // Copied together with only the +Z feeder.
+    p->UpdateChildList({p, pPlus});
+    CArchive copy;
+    copy.WriteObject(p);
+    p->DeleteChildList();
+    readBack(copy, nPlus, nMinus, strRule);
+    EXPECT_EQ(nPlus, 1u);
+    EXPECT_EQ(nMinus, 0u);
+    EXPECT_EQ(p->GetSideInlets(2).size(), 1u); // the live list is kept
+}
+
+TEST(CGLSectionConveyer, TypeDefaultsAreWrittenAndRead)
+{
+    CTempProfile profile;
+    CGLSectionConveyer written;
+    written.m_fSpeed = 0.5f;
+    written.m_nForm = 4;
+    written.m_bBranchRotation = 1;
+    written.m_Color5[1] = 0.2f;
+    written.ExchangeProfileDefaults(1);
+    const std::string strText = profile.Read();
+    EXPECT_NE(strText.find("[SectionConveyer]"), std::string::npos);
+    EXPECT_NE(strText.find("Speed=30"), std::string::npos);
+    EXPECT_NE(strText.find("Form_1=5"), std::string::npos);
+    EXPECT_NE(strText.find("BranchRotation=TRUE"), std::string::npos);
+    CGLSectionConveyer read; // initialisation reads the defaults
+    EXPECT_FLOAT_EQ(read.m_fSpeed, 0.5f);
+    EXPECT_EQ(read.m_nForm, 4);
+    EXPECT_EQ(read.m_bBranchRotation, 1);
+    EXPECT_NEAR(read.m_Color5[1], 0.2f, 0.01f);
+    int nIn = 0, nOut = 0;
+    read.GetConnectionCounts(&nIn, &nOut);
+    EXPECT_EQ(nOut, 0); // form 4 applied
+}
+
+TEST(CGLSectionConveyer, UndoRestoresTheSideInletsAndSwapsForRedo)
+{
+    CConveyerModel model;
+    CGLSectionConveyer* p = AddSection(model, 5);
+    auto* pPlus = model.Add(new CTestSink("PLUS"));
+    auto* pMinus = model.Add(new CTestSink("MINUS"));
+    ConnectElementsSimple(pPlus, p, 0, 1);
+    std::unique_ptr<CElementUndoState> pState(p->CreateUndoState());
+    p->SaveUndoState(*pState);
+    ConnectElementsSimple(pMinus, p, 0, 2);
+    p->RemoveSideInlet(pPlus);
+    p->RestoreUndoState(*pState);
+    EXPECT_EQ(p->GetSideInlets(1), CElementList{pPlus});
+    EXPECT_TRUE(p->GetSideInlets(2).empty());
+    p->RestoreUndoState(*pState); // redo
+    EXPECT_TRUE(p->GetSideInlets(1).empty());
+    EXPECT_EQ(p->GetSideInlets(2), CElementList{pMinus});
+    // A deleted feeder is forgotten by the record.
+    pState->OnElementDeleted(pMinus);
+    CElementList refs;
+    pState->CollectReferences(refs);
+    EXPECT_TRUE(std::find(refs.begin(), refs.end(), pMinus) == refs.end());
+    EXPECT_TRUE(std::find(refs.begin(), refs.end(), pPlus) != refs.end());
+}
