@@ -351,6 +351,8 @@ private:
     void EnterCameraMode(CGLElement* pCamera);
     void TakeCameraPose(CGLElement* pCamera);
     void ForgetCamera(CGLElement* pCamera);
+    // The layers and eye of a stored state, the target at once and for the next frame.
+    void TakeRecordPose(int nLayerMask, const SEyePose& pose);
     // Camera mode on the document's camera of that number (or the next one there is); off when
     // there is none.
     void LookThroughCameraNumber(bool bCameraView, int nNumber);

@@ -29,27 +29,40 @@ void CopyViewPoints(const std::deque<CViewPoint>& from, CObList& to)
     for (const CViewPoint& point : from)
         to.AddTail(new CViewPoint(point));
 }
+
+// The eye pose of a stored record (view state, view-set entry or viewpoint), and back.
+template <class TRecord> SEyePose PoseOfRecord(const TRecord& r)
+{
+    SEyePose pose;
+    pose.m_fDistance = r.m_fDistance;
+    pose.m_afTarget[0] = r.m_fTargetX;
+    pose.m_afTarget[1] = r.m_fTargetY;
+    pose.m_afTarget[2] = r.m_fTargetZ;
+    pose.m_fElevation = r.m_fElevation;
+    pose.m_fAzimuth = r.m_fAzimuth;
+    return pose;
+}
+
+template <class TRecord> void PutPose(TRecord& r, const SEyePose& pose)
+{
+    r.m_fDistance = pose.m_fDistance;
+    r.m_fTargetX = pose.m_afTarget[0];
+    r.m_fTargetY = pose.m_afTarget[1];
+    r.m_fTargetZ = pose.m_afTarget[2];
+    r.m_fElevation = pose.m_fElevation;
+    r.m_fAzimuth = pose.m_fAzimuth;
+}
 } // namespace
 
 void CQoremuView::StoreViewState(CViewStateRecord& state, bool bActive) const
 {
     state.m_nLayerMask = static_cast<int>(m_nLayerMask);
-    state.m_fDistance = m_fDistance;
-    state.m_fTargetX = m_afTarget[0];
-    state.m_fTargetY = m_afTarget[1];
-    state.m_fTargetZ = m_afTarget[2];
-    state.m_fElevation = m_fElevation;
-    state.m_fAzimuth = m_fAzimuth;
+    PutPose(state, CurrentPose());
     CopyViewPoints(m_ViewPoints, state.m_ViewPoints);
     for (const SEyePose& pose : m_Track)
     {
         auto* pPoint = new CViewPoint;
-        pPoint->m_fDistance = pose.m_fDistance;
-        pPoint->m_fTargetX = pose.m_afTarget[0];
-        pPoint->m_fTargetY = pose.m_afTarget[1];
-        pPoint->m_fTargetZ = pose.m_afTarget[2];
-        pPoint->m_fElevation = pose.m_fElevation;
-        pPoint->m_fAzimuth = pose.m_fAzimuth;
+        PutPose(*pPoint, pose);
         state.m_Track.AddTail(pPoint);
     }
     if (m_pWindow != nullptr)
@@ -64,6 +77,13 @@ void CQoremuView::StoreViewState(CViewStateRecord& state, bool bActive) const
     state.m_nFloor = m_nFloor;
     state.m_bActive = bActive ? 1 : 0;
     state.m_bAutoViewPoint = m_bAutoViewPoint ? 1 : 0;
+}
+
+void CQoremuView::TakeRecordPose(int nLayerMask, const SEyePose& pose)
+{
+    m_nLayerMask = static_cast<unsigned>(nLayerMask);
+    ApplyPose(pose);
+    std::copy(pose.m_afTarget, pose.m_afTarget + 3, m_afTarget);
 }
 
 void CQoremuView::LookThroughCameraNumber(bool bCameraView, int nNumber)
@@ -83,14 +103,7 @@ void CQoremuView::LookThroughCameraNumber(bool bCameraView, int nNumber)
 
 void CQoremuView::ApplyViewState(const CViewStateRecord& state)
 {
-    m_nLayerMask = static_cast<unsigned>(state.m_nLayerMask);
-    m_fDistance = state.m_fDistance;
-    m_afTarget[0] = state.m_fTargetX;
-    m_afTarget[1] = state.m_fTargetY;
-    m_afTarget[2] = state.m_fTargetZ;
-    SetTargetCopy(state.m_fTargetX, state.m_fTargetY, state.m_fTargetZ);
-    m_fElevation = state.m_fElevation;
-    m_fAzimuth = state.m_fAzimuth;
+    TakeRecordPose(state.m_nLayerMask, PoseOfRecord(state));
     m_ViewPoints.clear();
     for (const CObject* p : state.m_ViewPoints)
         m_ViewPoints.push_back(*static_cast<const CViewPoint*>(p));
@@ -117,14 +130,7 @@ void CQoremuView::ApplyViewState(const CViewStateRecord& state)
 
 void CQoremuView::ApplyViewSetEntry(const CQoremuViewCatalogueValue& entry)
 {
-    m_nLayerMask = static_cast<unsigned>(entry.m_nLayerMask);
-    m_fDistance = entry.m_fDistance;
-    m_afTarget[0] = entry.m_fTargetX;
-    m_afTarget[1] = entry.m_fTargetY;
-    m_afTarget[2] = entry.m_fTargetZ;
-    SetTargetCopy(entry.m_fTargetX, entry.m_fTargetY, entry.m_fTargetZ);
-    m_fElevation = entry.m_fElevation;
-    m_fAzimuth = entry.m_fAzimuth;
+    TakeRecordPose(entry.m_nLayerMask, PoseOfRecord(entry));
     if (m_pWindow != nullptr)
         m_pWindow->SetPlacement(entry.m_nPlacement, entry.m_nShowCommand);
     m_Nav.m_fMinDistance = entry.m_fClip[0];
