@@ -54,7 +54,9 @@ struct CDocumentRecord
     CDefaultDevicesList* m_pDefaultDevices = nullptr; // owned; only for the "TEVRA Project" code
     float m_fSetting74 = 5.0f;
     int m_nSetting75 = 0;
-    std::vector<std::pair<std::string, CElementList>> m_NamedLists; // in insertion order
+    // In insertion order: lists of elements, and the saved view sets (one
+    // CQoremuViewCatalogueValue per view; those records are kept among the unowned records).
+    std::vector<std::pair<std::string, std::vector<CObject*>>> m_NamedLists;
     std::string m_strTexts[4]; // three texts of the document and a further one
 
     // Owned records of higher layers, created by class name (null when not registered).

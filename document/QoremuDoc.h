@@ -268,6 +268,15 @@ public:
     // degrees on from the one before; null when every place is taken.
     CGLElement* AddCameraToElement(CGLElement* pElement);
     CGLElement* FindNextCamera(int nStart, int& nIndex) const;
+    // Saved views (QoremuDocViews.cpp). The open views' states replace the stored ones (none
+    // open: the states read with the model stay).
+    void CollectViewStates();
+    // After a model is opened: one view per stored state, the active state applied last, the
+    // floor selector on its floor; the states are then dropped. Nothing without a view.
+    void RestoreSavedViews();
+    // The names of the saved view sets, and applying one: as many views as the set has entries.
+    std::vector<std::string> GetViewSetNames() const;
+    bool ApplyViewSet(const std::string& strName);
     bool CollectGateCameras(const std::string& strGate, CElementList& cameras) const;
     void NotifyCamerasElementRemoved(CGLElement* pElement);
     CGLElement* FindCameraOfTarget(const CGLElement* pElement) const;

@@ -203,9 +203,9 @@ void DefaultDevices(CArchive& ar, CDocumentRecord& r)
     ar.ClaimOwnership(r.m_pDefaultDevices);
 }
 
-// Named element lists: count, then name and list. Reading lets a later equal name replace the
-// earlier list.
-void NamedLists(CArchive& ar, std::vector<std::pair<std::string, CElementList>>& lists)
+// Named lists (of elements, or the entries of a saved view set): count, then name and list.
+// Reading lets a later equal name replace the earlier list.
+void NamedLists(CArchive& ar, std::vector<std::pair<std::string, std::vector<CObject*>>>& lists)
 {
     if (ar.IsStoring())
     {
@@ -223,7 +223,7 @@ void NamedLists(CArchive& ar, std::vector<std::pair<std::string, CElementList>>&
     for (std::uint32_t i = 0; i < nLists; ++i)
     {
         std::string strName;
-        CElementList list;
+        std::vector<CObject*> list;
         ar >> strName;
         ar.ReadObjectList(list);
         auto it = std::find_if(lists.begin(), lists.end(),
@@ -667,7 +667,11 @@ void CQoremuDoc::SerializeRecordBody(CArchive& ar, int v)
     if (v >= DOC_V30_DATABASE)
         DatabasePath(ar, m_strDatabasePath);
     if (v >= DOC_V31_VIEW_STATES)
+    {
+        if (ar.IsStoring())
+            CollectViewStates();
         ViewStates(ar, r);
+    }
     if (v >= DOC_V32_DATABASES)
     {
         OwnedRecord(ar, r.m_pOrderFileDB, "COrderFileDB", this);
@@ -809,7 +813,12 @@ void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
     PurgeList(m_Record.m_TranslationSources, isLive);
     PurgeList(m_Record.m_TranslationTargets, isLive);
     for (auto& [strName, list] : m_Record.m_NamedLists)
-        PurgeList(list, isLive);
+        std::erase_if(list,
+                      [&](CObject* p)
+                      {
+                          return p != nullptr && p->IsKindOf(RUNTIME_CLASS(CGLElement)) &&
+                                 !isLive(static_cast<CGLElement*>(p));
+                      });
     for (CViewStateRecord* pState : m_Record.m_ViewStates)
     {
         PurgeViewPoints(pState->m_ViewPoints, isLive);

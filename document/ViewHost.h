@@ -1,6 +1,8 @@
 #pragma once
 
 class CGLElement;
+class CQoremuViewCatalogueValue;
+class CViewStateRecord;
 
 // What the document needs of its views and of the application's bars. The view layer and the
 // shell implement it; a document without a host (headless runs, tests) draws nothing.
@@ -29,6 +31,11 @@ public:
                                 double /*dSeconds*/)
     {
     }
+    // Saved views: view nView (from 1) writes its state for the model record, takes a state
+    // read with the model, or takes one entry of a saved view set.
+    virtual void StoreViewState(int /*nView*/, CViewStateRecord& /*state*/) {}
+    virtual void ApplyViewState(int /*nView*/, const CViewStateRecord& /*state*/) {}
+    virtual void ApplyViewSetEntry(int /*nView*/, const CQoremuViewCatalogueValue& /*entry*/) {}
     // The first view's GL context: made current (false without a view) and released.
     virtual bool MakeFirstViewCurrent() { return false; }
     virtual void ReleaseFirstView() {}

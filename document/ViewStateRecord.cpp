@@ -8,10 +8,12 @@
 #include "platform/Safeguards.h"
 
 IMPLEMENT_SERIAL(CViewPoint, CObject, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CQoremuViewCatalogueValue, CObject, VERSIONABLE_SCHEMA | 1)
 
 void RegisterViewRecordClasses(CRuntimeRegistry& reg)
 {
     reg.Add<CViewPoint>();
+    reg.Add<CQoremuViewCatalogueValue>();
 }
 
 namespace
@@ -112,6 +114,8 @@ CViewStateRecord::~CViewStateRecord()
 void CViewStateRecord::Serialize(CArchive& ar, int nShownFloor)
 {
     const int nVer = ar.SerializeVersion(VIEWSTATE_VERSION, "CViewStateRecord");
+    if (ar.IsLoading())
+        m_nVersion = nVer;
     ar.Field<std::int32_t>(m_nLayerMask);
     for (float* pf :
          {&m_fDistance, &m_fTargetX, &m_fTargetY, &m_fTargetZ, &m_fElevation, &m_fAzimuth})
@@ -132,4 +136,24 @@ void CViewStateRecord::Serialize(CArchive& ar, int nShownFloor)
     ar.Field<std::int32_t>(nVer, VIEWSTATE_V5_FLOOR, m_nFloor, nShownFloor);
     ar.Field<std::int32_t>(nVer, VIEWSTATE_V5_FLOOR, m_bActive, 1);
     ar.Field<std::int32_t>(nVer, VIEWSTATE_V6_AUTO, m_bAutoViewPoint, 0);
+}
+
+void CQoremuViewCatalogueValue::Serialize(CArchive& ar)
+{
+    // Every version is read in the full form; the version word is not kept.
+    std::int32_t nVersion = 2;
+    ar.Field(nVersion);
+    ar.Field<std::int32_t>(m_nLayerMask);
+    for (float* pf :
+         {&m_fDistance, &m_fTargetX, &m_fTargetY, &m_fTargetZ, &m_fElevation, &m_fAzimuth})
+        ar.Field(*pf);
+    for (std::int32_t& n : m_nPlacement)
+        ar.Field(n);
+    ar.Field<std::int32_t>(m_nShowCommand);
+    ar.Field<std::int32_t>(m_bCameraView);
+    ar.Field<std::int32_t>(m_nCameraNumber);
+    for (float& f : m_fClip)
+        ar.Field(f);
+    for (int* pn : {&m_nDisplayOptions, &m_bOrthographic, &m_nProjection, &m_nFloor, &m_bActive})
+        ar.Field<std::int32_t>(*pn);
 }

@@ -46,7 +46,7 @@ public:
     // nShownFloor: the floor a record older than version 5 is given.
     void Serialize(CArchive& ar, int nShownFloor);
 
-    int m_nVersion = 6;
+    int m_nVersion = 6; // as read: the view keeps its own values of the fields older ones lack
     int m_nLayerMask = 255;
     float m_fDistance = 20.0f;
     float m_fTargetX = 0.0f, m_fTargetY = 0.0f, m_fTargetZ = 0.0f;
@@ -57,14 +57,38 @@ public:
     int m_nShowCommand = 0;
     int m_bCameraView = 0;
     int m_nCameraNumber = 0;
-    float m_fNavigation[8] =
-        {}; // step X, step Z, angle step, zoom, min distance, min near, near factor, near offset
+    // step X, step Z, angle step, zoom, min distance, min near, near factor, near offset
+    float m_fNavigation[8] = {0.05f, 0.05f, 1.5f, 0.98f, 2.0f, 0.3f, 0.15f, 0.0f};
     int m_nDisplayOptions = 0;
     int m_bOrthographic = 0;
     int m_nProjection = 0;
     int m_nFloor = 0;
     int m_bActive = 1;
     int m_bAutoViewPoint = 0;
+};
+
+// How one view of a saved view set looks: the view state without viewpoints, track and the
+// step parameters of the navigation.
+class CQoremuViewCatalogueValue : public CObject
+{
+    DECLARE_SERIAL(CQoremuViewCatalogueValue)
+public:
+    void Serialize(CArchive& ar) override;
+
+    int m_nLayerMask = 255;
+    float m_fDistance = 20.0f;
+    float m_fTargetX = 0.0f, m_fTargetY = 0.0f, m_fTargetZ = 0.0f;
+    float m_fElevation = 0.0f, m_fAzimuth = 0.0f;
+    std::int32_t m_nPlacement[10] = {}; // as in CViewStateRecord
+    int m_nShowCommand = 0;
+    int m_bCameraView = 0;
+    int m_nCameraNumber = 0;
+    float m_fClip[4] = {2.0f, 0.3f, 0.15f, 0.0f}; // min distance, min near, near factor, offset
+    int m_nDisplayOptions = 0;
+    int m_bOrthographic = 0;
+    int m_nProjection = 0;
+    int m_nFloor = 0;
+    int m_bActive = 0;
 };
 
 void RegisterViewRecordClasses(CRuntimeRegistry& reg);

@@ -195,12 +195,12 @@ void DrawTruckModel(CGLElement* pElement, CQoremuView* /*pView*/, int nSolid, do
 void DrawCameraAxes(CGLElement* pElement, CQoremuView* pView, float fLength, float fThickness,
                     int bShowX, const std::string& strXLabel, int bShowHeight,
                     const std::string& strLabelAtZ, int bShowZ, const std::string& strLabelAtHeight,
-                    int nSplit, const float* pFirst, const float* pSecond, int nSolid)
+                    float fSplit, const float* pFirst, const float* pSecond, int nSolid)
 {
     const double T = fThickness;
     const double dShaft = fLength - 8.0 * T; // the head is 8 T long
-    const double dSegment = nSplit >= 1 ? dShaft / nSplit : dShaft;
-    const double dTail = nSplit >= 1 ? dShaft - dSegment : 0.0;
+    const double dSegment = fSplit >= 1.0f ? dShaft / fSplit : dShaft;
+    const double dTail = fSplit >= 1.0f ? dShaft - dSegment : 0.0;
     pElement->SetGLColorV(pFirst);
 
     // A label at (x, y, z), at a fixed size whatever the element's scale, facing the viewer.
@@ -233,7 +233,7 @@ void DrawCameraAxes(CGLElement* pElement, CQoremuView* pView, float fLength, flo
         glRotated(-90.0, 0.0, 0.0, 1.0);
         DrawCone(4.0 * T, 8.0 * T, 24, nSolid);
         glPopMatrix();
-        if (nSplit > 1)
+        if (fSplit > 1.0f)
         {
             pElement->SetGLColorV(pSecond);
             glPushMatrix();

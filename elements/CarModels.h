@@ -24,9 +24,9 @@ void DrawTruckModel(CGLElement* pElement, CQoremuView* pView, int nSolid, double
 
 // The camera's axes: arrows of length fLength (the head 8 x fThickness of it) along x, the
 // height and z, each shown on request, with labels facing the viewer through the view's text
-// operation (an empty label is not drawn). The x shaft is split into nSplit segments: its last
-// segment and head in the first colour, the rest in the second.
+// operation (an empty label is not drawn). The x shaft is divided by fSplit: its last part of
+// that length and the head in the first colour, the rest in the second.
 void DrawCameraAxes(CGLElement* pElement, CQoremuView* pView, float fLength, float fThickness,
                     int bShowX, const std::string& strXLabel, int bShowHeight,
                     const std::string& strLabelAtZ, int bShowZ, const std::string& strLabelAtHeight,
-                    int nSplit, const float* pFirst, const float* pSecond, int nSolid);
+                    float fSplit, const float* pFirst, const float* pSecond, int nSolid);

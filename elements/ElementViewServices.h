@@ -20,6 +20,13 @@ public:
     virtual bool IsTranslucentPass() const = 0;
     virtual bool IsShowingHiddenDevices() const = 0;  // every element opaque, hidden ones too
     virtual CGLElement* GetCameraElement() const = 0; // the camera looked through, or null
+    // The view's projection for an eye at that distance: vertical field of view (degrees),
+    // aspect and far plane; false when the view gives none.
+    virtual bool GetProjectionForDistance(double /*dDistance*/, double& /*dFovy*/,
+                                          double& /*dAspect*/, double& /*dFar*/) const
+    {
+        return false;
+    }
 
     // Camera angles in degrees: azimuth about y, elevation about x
     virtual float GetCameraAzimuth() const = 0;

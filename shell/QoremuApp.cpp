@@ -179,6 +179,25 @@ void CDocumentViews::ShowFloor(int nFloor)
         pView->GetView().SetCurrentFloor(nFloor);
 }
 
+void CDocumentViews::StoreViewState(int nView, CViewStateRecord& state)
+{
+    const std::vector<CChildFrame*> frames = GetFrames();
+    if (const CQoremuView* pView = NthView(frames, nView))
+        pView->StoreViewState(state, frames[nView - 1] == m_pFrame->GetActiveChild());
+}
+
+void CDocumentViews::ApplyViewState(int nView, const CViewStateRecord& state)
+{
+    if (CQoremuView* pView = NthView(GetFrames(), nView))
+        pView->ApplyViewState(state);
+}
+
+void CDocumentViews::ApplyViewSetEntry(int nView, const CQoremuViewCatalogueValue& entry)
+{
+    if (CQoremuView* pView = NthView(GetFrames(), nView))
+        pView->ApplyViewSetEntry(entry);
+}
+
 // ---- Application ----
 
 CQoremuApp::CQoremuApp(EMissingModel missing) : m_missingModel(missing)
@@ -298,6 +317,7 @@ CQoremuDoc* CQoremuApp::AddDocument(std::unique_ptr<CQoremuDoc> pDoc,
     pRaw->SetShell(entry.m_pShell.get());
     m_Documents.push_back(std::move(entry));
     m_pMainFrame->CreateChildFrame(pRaw);
+    pRaw->RestoreSavedViews();
     pRaw->ClearSelection();
     pRaw->ClearOrderList();
     return pRaw;

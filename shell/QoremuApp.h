@@ -36,6 +36,9 @@ public:
     void CloseView(int nView) override;
     void OpenNewView() override;
     void ShowFloor(int nFloor) override;
+    void StoreViewState(int nView, CViewStateRecord& state) override;
+    void ApplyViewState(int nView, const CViewStateRecord& state) override;
+    void ApplyViewSetEntry(int nView, const CQoremuViewCatalogueValue& entry) override;
     bool MakeFirstViewCurrent() override;
     void ReleaseFirstView() override;
     bool GetMouseFloorPoint(double& x, double& y) override;

@@ -58,6 +58,13 @@ public:
     bool IsTranslucentPass() const override { return m_View.IsTranslucentPass() != 0; }
     bool IsShowingHiddenDevices() const override { return m_View.IsShowHiddenElements(); }
     CGLElement* GetCameraElement() const override { return m_View.GetLookCamera(); }
+    bool GetProjectionForDistance(double dDistance, double& dFovy, double& dAspect,
+                                  double& dFar) const override
+    {
+        double dNear = 0.0;
+        m_View.GetProjectionForDistance(dDistance, dFovy, dNear, dFar, dAspect);
+        return true;
+    }
     float GetCameraAzimuth() const override { return m_View.GetAzimuth(); }
     float GetCameraElevation() const override { return m_View.GetElevation(); }
     void MeasureGLText(const std::string& strFace, int nStyle, const std::string& strText,

@@ -4,6 +4,7 @@
 #include "elements/ConnectionLabels.h"
 #include "elements/NameLabel.h"
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -34,6 +35,10 @@ public:
     virtual bool EditNavigation(SNavigationParameters& params, const std::string& strUnit) = 0;
     // A new name pop-up over the window (none: the window shows no labels).
     virtual std::unique_ptr<CNameLabel> CreateNameLabel() { return nullptr; }
+    // The placement of the window's frame: flags, length, maximised x, y, minimised x, y,
+    // normal left, top, right, bottom, and the show command.
+    virtual void GetPlacement(std::int32_t /*anPlacement*/[10], int& /*nShow*/) const {}
+    virtual void SetPlacement(const std::int32_t /*anPlacement*/[10], int /*nShow*/) {}
 };
 
 // Parameters of the eye navigation; edited in the navigation dialog, lengths in metres.
@@ -245,11 +250,20 @@ public:
     void SwitchToCamera(CGLElement* pCamera, int nPriority, double dSeconds);
     void NextCamera();      // command 33825
     void LeaveCameraMode(); // command 32903
+    bool IsMouseOperatingCamera() const { return m_bMouseOperatesCamera; }
     const std::deque<CViewPoint>& GetViewPoints() const { return m_ViewPoints; }
     int GetSwitchPriority() const { return m_nSwitchPriority; }
     int GetCameraNumber() const { return m_nCameraNumber; }
     bool IsAutoViewPoint() const { return m_bAutoViewPoint; }
     bool IsTransitionRunning() const { return m_pTransitionFrom != nullptr; }
+    // ---- Saved view states and view sets (QoremuViewState.cpp) ----
+    void StoreViewState(CViewStateRecord& state, bool bActive) const;
+    // The record's viewpoints replace the view's; its track is appended. Fields a record of an
+    // older version lacks keep the view's values.
+    void ApplyViewState(const CViewStateRecord& state);
+    void ApplyViewSetEntry(const CQoremuViewCatalogueValue& entry);
+    unsigned GetLayerMask() const { return m_nLayerMask; }
+
     // ---- Picking and editing (QoremuViewEditing.cpp) ----
     // Bits of the edit mode word.
     enum : unsigned
@@ -337,6 +351,11 @@ private:
     void EnterCameraMode(CGLElement* pCamera);
     void TakeCameraPose(CGLElement* pCamera);
     void ForgetCamera(CGLElement* pCamera);
+    // The layers and eye of a stored state, the target at once and for the next frame.
+    void TakeRecordPose(int nLayerMask, const SEyePose& pose);
+    // Camera mode on the document's camera of that number (or the next one there is); off when
+    // there is none.
+    void LookThroughCameraNumber(bool bCameraView, int nNumber);
     void ToggleAutoViewPoint();
     void ToggleCameraView(); // command 32903
     void TakeFloorFromDocument();
@@ -360,6 +379,10 @@ private:
     void SnapCopyToGrid(unsigned nFlags);
     bool OnEditCommand(unsigned nId);
     bool GetEditCommandState(unsigned nId, SCommandState& state) const;
+    // The commands on the selected camera and the camera looked through (33820-33822, 33824),
+    // and the new camera on the selected element (32902).
+    bool OnCameraCommand(unsigned nId);
+    bool GetCameraCommandState(unsigned nId, SCommandState& state) const;
     void TurnSelection(float fDegrees);
     void MoveSelectionHeight(int nDelta, float fStep);
     void StepSelectionOnGrid(EViewKey key);
@@ -479,4 +502,5 @@ private:
     CViewPoint m_SavedOrbit;                    // taken when camera mode is entered
     int m_nSwitchPriority = 0;                  // 0 free, -1 schedule, -2 gate under control
     bool m_bAutoViewPoint = false;              // command 33273
+    bool m_bMouseOperatesCamera = false;        // command 33822
 };

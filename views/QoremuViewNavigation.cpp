@@ -61,7 +61,7 @@ bool CQoremuView::OnCommand(unsigned nId)
         Redraw();
         return true;
     }
-    if (OnEditCommand(nId))
+    if (OnEditCommand(nId) || OnCameraCommand(nId))
         return true;
     for (int nKind = 0; nKind < 6; ++nKind)
     {
@@ -206,7 +206,7 @@ SCommandState CQoremuView::GetCommandState(unsigned nId) const
 {
     SCommandState state;
     state.m_bHandled = true;
-    if (GetEditCommandState(nId, state))
+    if (GetEditCommandState(nId, state) || GetCameraCommandState(nId, state))
         return state;
     for (int nKind = 0; nKind < 6; ++nKind)
     {

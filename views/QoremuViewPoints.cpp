@@ -507,3 +507,46 @@ void CQoremuView::ForgetCamera(CGLElement* pCamera)
     m_nSwitchPriority = 0;
     LeaveCameraMode();
 }
+
+bool CQoremuView::OnCameraCommand(unsigned nId)
+{
+    if (nId == 33822)
+    {
+        m_bMouseOperatesCamera = !m_bMouseOperatesCamera;
+        return true;
+    }
+    if (nId == 32902)
+    {
+        // A new camera on the selected element, undone as a creation.
+        CGLElement* pSelected = m_pDoc != nullptr ? m_pDoc->GetSelectedElement() : nullptr;
+        if (CGLElement* pCamera = pSelected ? m_pDoc->AddCameraToElement(pSelected) : nullptr)
+        {
+            static_cast<CGLCamera*>(pCamera)->SetTargetName(pSelected->m_strName);
+            m_pDoc->RecordCreate(pCamera);
+        }
+        return true;
+    }
+    if (nId != 33820 && nId != 33821 && nId != 33824)
+        return false;
+    auto* pCamera =
+        dynamic_cast<CGLCamera*>(m_pDoc != nullptr ? m_pDoc->GetSelectedElement() : nullptr);
+    if (pCamera == nullptr)
+        return true;
+    if (nId == 33820)
+        pCamera->SetShowEyeLine(!pCamera->GetShowEyeLine());
+    else if (nId == 33821)
+        pCamera->SetShowFrustum(!pCamera->GetShowFrustum());
+    else
+        pCamera->SetTargetMarked(!pCamera->IsTargetMarked());
+    Redraw();
+    return true;
+}
+
+bool CQoremuView::GetCameraCommandState(unsigned nId, SCommandState& state) const
+{
+    if (nId != 33822)
+        return false;
+    state.m_bEnabled = m_pLookCamera != nullptr;
+    state.m_nCheck = m_bMouseOperatesCamera ? 1 : 0;
+    return true;
+}

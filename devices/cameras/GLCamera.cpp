@@ -1,8 +1,10 @@
 #include "devices/cameras/GLCamera.h"
 
 #include "document/QoremuDoc.h"
+#include "elements/CarModels.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
+#include "elements/ElementProperty.h"
 #include "elements/ElementViewServices.h"
 #include "elements/GL3DSGraphic.h"
 #include "elements/TypeDefaults.h"
@@ -329,6 +331,15 @@ int CGLCamera::IsTargetMarked()
     return m_pTarget != nullptr ? m_pTarget->IsMarkSet(0) : 0;
 }
 
+void CGLCamera::AddClassProperties(CPropertyList& list)
+{
+    BuildCommonProperties(list);
+    RemoveColor2Properties(list);
+    RemoveColor3Properties(list);
+    RemoveFormProperty(list);
+    RemovePowerProperty(list);
+}
+
 void CGLCamera::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone != nullptr && pGone == m_pTarget)
@@ -457,7 +468,10 @@ void CGLCamera::Draw(CQoremuView* pView)
     const CElementViewServices* pServices = GetElementViewServices(pView);
     // The translucent pass is the frustum's; the body was drawn in the normal pass.
     if (pServices != nullptr && pServices->IsTranslucentPass())
+    {
+        DrawFrustum(pView);
         return;
+    }
     glPushMatrix();
     if (m_pTarget != nullptr)
     {
@@ -478,6 +492,15 @@ void CGLCamera::Draw(CQoremuView* pView)
             glColor3f(0.5f, 0.8f, 0.5f);
             DrawElementHighlight(this, pView, 1.0f, 0.02f, 1);
         }
+        if (m_bShowEyeLine)
+        {
+            // The line of sight; the part nearer the camera than the zoomed eye in the second
+            // colour.
+            static const float s_afFirst[3] = {0.5f, 0.8f, 0.5f};
+            static const float s_afSecond[3] = {0.8f, 0.2f, 0.8f};
+            DrawCameraAxes(this, pView, GetEffectiveDistance(), 0.02f, 1, "視線", 0, "", 0, "",
+                           GetZoomDivisor(), s_afFirst, s_afSecond, 1);
+        }
         if (m_bUseModel && m_pModel != nullptr)
         {
             glScalef(m_fScale, m_fScale, m_fScale);
@@ -492,5 +515,82 @@ void CGLCamera::Draw(CQoremuView* pView)
             DrawTube(m_fWidth * 0.25, m_fLength, 24, 1);
         }
     }
+    glPopMatrix();
+}
+
+void CGLCamera::DrawFrustum(CQoremuView* pView)
+{
+    const CElementViewServices* pServices = GetElementViewServices(pView);
+    if (!m_bShowFrustum || pServices == nullptr || pServices->GetCameraElement() == this)
+        return;
+    float afEye[3], afTarget[3], afUp[3], fDistance = 0.0f;
+    double dFovy = 0.0, dAspect = 1.0, dFar = 0.0;
+    if (!GetViewVectors(afEye, afTarget, afUp, &fDistance) ||
+        !pServices->GetProjectionForDistance(fDistance, dFovy, dAspect, dFar))
+        return;
+    // The frame at the zoomed eye: x along the line of sight, y the up direction.
+    double x[3], y[3], z[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        x[i] = afTarget[i] - afEye[i];
+        y[i] = afUp[i];
+    }
+    const auto Normalise = [](double v[3])
+    {
+        const double d = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        if (d <= 0.0)
+            return false;
+        for (int i = 0; i < 3; ++i)
+            v[i] /= d;
+        return true;
+    };
+    if (!Normalise(x))
+        return;
+    const double dAlong = x[0] * y[0] + x[1] * y[1] + x[2] * y[2];
+    for (int i = 0; i < 3; ++i)
+        y[i] -= dAlong * x[i];
+    if (!Normalise(y))
+        return;
+    z[0] = x[1] * y[2] - x[2] * y[1];
+    z[1] = x[2] * y[0] - x[0] * y[2];
+    z[2] = x[0] * y[1] - x[1] * y[0];
+    const double m[16] = {x[0], x[1], x[2], 0.0, y[0],     y[1],     y[2],     0.0,
+                          z[0], z[1], z[2], 0.0, afEye[0], afEye[1], afEye[2], 1.0};
+    glPushMatrix();
+    glMultMatrixd(m);
+    glScalef(m_fScale, m_fScale, m_fScale);
+    glColor4f(m_fColor3R, m_fColor3G, m_fColor3B, 0.4f);
+    const double dTan = std::tan(dFovy * 3.141592653589793 / 360.0);
+    const double adAt[2] = {GetNearClip(), dFar};
+    double corner[2][4][3];
+    for (int k = 0; k < 2; ++k)
+    {
+        const double h = dTan * adAt[k], w = h * dAspect;
+        const double aa[4][2] = {{-h, -w}, {h, -w}, {h, w}, {-h, w}};
+        for (int c = 0; c < 4; ++c)
+        {
+            corner[k][c][0] = adAt[k];
+            corner[k][c][1] = aa[c][0];
+            corner[k][c][2] = aa[c][1];
+        }
+    }
+    glEnable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glLoadName(0);
+    glBegin(GL_QUADS);
+    for (int k = 0; k < 2; ++k)
+        for (int c = 0; c < 4; ++c)
+            glVertex3dv(corner[k][c]);
+    for (int c = 0; c < 4; ++c)
+    {
+        glVertex3dv(corner[0][c]);
+        glVertex3dv(corner[0][(c + 1) % 4]);
+        glVertex3dv(corner[1][(c + 1) % 4]);
+        glVertex3dv(corner[1][c]);
+    }
+    glEnd();
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glLoadName(static_cast<GLuint>(m_nId));
     glPopMatrix();
 }

@@ -24,7 +24,12 @@ public:
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;
     void Draw(CQoremuView* pView) override;
+    // The translucent viewing frustum at the zoomed eye, unless the view looks through this
+    // camera.
+    virtual void DrawFrustum(CQoremuView* pView);
     void OnElementDeleted(CGLElement* pGone) override;
+    // The common properties without the second and third colours, Form and Power.
+    void AddClassProperties(CPropertyList& list) override;
     void ExchangeProfileDefaults(int bWrite) override;
     int HasProfileDefaults() override { return 1; }
 

@@ -49,3 +49,50 @@ TEST(CameraView, TheViewLooksThroughTheCameraAndSeesAnotherCamerasBody)
     view.ForgetElement(pSeen);
     EXPECT_EQ(view.GetLookCamera(), nullptr);
 }
+
+TEST(CameraView, AnotherCamerasFrustumIsDrawnTranslucentAcrossTheView)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    CQoremuDoc doc;
+    doc.GetFloorRecord(0)->m_bPlate = 0;
+    auto* pEye = new CGLCamera;
+    // A camera 5 m to the side aims across the line of sight at a hidden element beyond it.
+    auto* pSide = new CGLCamera;
+    pSide->m_fPositionX = 10.0f;
+    pSide->m_fPositionY = -5.0f;
+    pSide->SetColor3(0.0f, 1.0f, 0.0f);
+    auto* pAim = new CGLElement;
+    pAim->m_fPositionX = 10.0f;
+    pAim->m_fPositionY = 5.0f;
+    pAim->m_bVisible = 0;
+    doc.AddElement(pEye, true);
+    doc.AddElement(pSide, true);
+    doc.AddElement(pAim, true);
+    pSide->SetTarget(pAim);
+
+    CQoremuView view(&doc);
+    view.OnSize(64, 64);
+    view.OnCommand(32804); // grid off
+    view.SetBackground(0.0f, 0.0f, 1.0f);
+    view.LookThroughCamera(pEye);
+    unsigned char abRgb[3] = {};
+    struct
+    {
+        int bShow;
+        bool bTinted;
+    } const aCases[] = {{0, false}, {1, true}};
+    for (const auto& c : aCases)
+    {
+        pSide->SetShowFrustum(c.bShow);
+        view.PaintFrame();
+        CTestGlContext::ReadPixel(32, 32, abRgb);
+        EXPECT_EQ(abRgb[1] > 60, c.bTinted) << "frustum " << c.bShow << ": " << int(abRgb[1]);
+        EXPECT_EQ(abRgb[2] < 220, c.bTinted) << "blended over the background";
+    }
+
+    // Looking through the camera itself, its own frustum is not drawn.
+    view.LookThroughCamera(pSide);
+    view.PaintFrame();
+    CTestGlContext::ReadPixel(32, 32, abRgb);
+    EXPECT_LT(abRgb[1], 20);
+}

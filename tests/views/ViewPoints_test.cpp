@@ -61,6 +61,16 @@ CViewPoint Point(float fDistance, float fAzimuth, int nFrom, int nTo = -1)
     return point;
 }
 
+// An element that keeps the marker a camera puts on its target.
+class CMarkableElement : public CGLElement
+{
+public:
+    int IsMarkSet(int) override { return m_bMarked; }
+    int SetMark(int) override { return m_bMarked = 1; }
+    int ClearMark(int) override { return m_bMarked = 0; }
+    int m_bMarked = 0;
+};
+
 struct SViewFixture
 {
     SViewFixture() : host(view)
@@ -237,4 +247,45 @@ TEST(CameraSwitching, CyclesCamerasAndLetsGoOfADeletedOne)
     EXPECT_EQ(f.view.GetLookCamera(), nullptr);
     EXPECT_EQ(f.view.GetCameraNumber(), 0);
     EXPECT_FLOAT_EQ(f.view.GetDistance(), 33.0f);
+}
+
+TEST(CameraSwitching, CameraCommandsToggleTheSelectedCamerasParts)
+{
+    SViewFixture f;
+    CGLCamera* pCamera = f.AddCamera(0.0f);
+    auto* pTarget = new CMarkableElement;
+    f.doc.AddElement(pTarget, true);
+    pCamera->SetTarget(pTarget);
+
+    // Nothing selected: the commands are taken and change nothing.
+    EXPECT_TRUE(f.view.OnCommand(33820));
+    EXPECT_EQ(pCamera->GetShowEyeLine(), 0);
+    f.doc.SelectElement(pCamera);
+    for (unsigned nId : {33820u, 33821u, 33824u})
+        ASSERT_TRUE(f.view.OnCommand(nId)) << nId;
+    EXPECT_EQ(pCamera->GetShowEyeLine(), 1);
+    EXPECT_EQ(pCamera->GetShowFrustum(), 1);
+    EXPECT_EQ(pCamera->IsTargetMarked(), 1);
+    for (unsigned nId : {33820u, 33821u, 33824u})
+        f.view.OnCommand(nId);
+    EXPECT_EQ(pCamera->GetShowEyeLine(), 0);
+    EXPECT_EQ(pCamera->GetShowFrustum(), 0);
+    EXPECT_EQ(pCamera->IsTargetMarked(), 0);
+
+    // The mouse-operates-camera flag: its item is enabled in camera mode only.
+    EXPECT_FALSE(f.view.GetCommandState(33822).m_bEnabled);
+    f.view.OnCommand(32903);
+    f.view.OnCommand(33822);
+    const SCommandState state = f.view.GetCommandState(33822);
+    EXPECT_TRUE(state.m_bEnabled);
+    EXPECT_EQ(state.m_nCheck, 1);
+
+    // 32902: a new camera on the selected element, in its first free place.
+    f.doc.ClearSelection();
+    f.doc.SelectElement(pTarget);
+    f.view.OnCommand(32902);
+    auto* pNew = dynamic_cast<CGLCamera*>(pTarget->GetSlotObject(1));
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_EQ(pNew->GetOwnerName(), pTarget->m_strName);
+    EXPECT_EQ(pNew->GetLocalCameraNo(), 1);
 }

@@ -5,10 +5,12 @@
 #include "views/qt/DeviceNameWnd.h"
 
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <exception>
 
 namespace
@@ -303,4 +305,62 @@ void CModelGLWidget::keyPressEvent(QKeyEvent* pEvent)
                 nFlags |= VIEW_SHIFT;
             m_pView->OnKeyDown(key, nFlags);
         });
+}
+
+namespace
+{
+// The show commands a placement stores.
+enum : int
+{
+    SHOW_NORMAL = 1,
+    SHOW_MINIMIZED = 2,
+    SHOW_MAXIMIZED = 3,
+};
+constexpr std::int32_t kPlacementLength = 44; // the bytes of a stored placement
+
+QMdiSubWindow* FrameOf(const QWidget* pWidget)
+{
+    for (QWidget* p = pWidget->parentWidget(); p != nullptr; p = p->parentWidget())
+        if (auto* pFrame = qobject_cast<QMdiSubWindow*>(p))
+            return pFrame;
+    return nullptr;
+}
+} // namespace
+
+void CModelGLWidget::GetPlacement(std::int32_t anPlacement[10], int& nShow) const
+{
+    const QMdiSubWindow* pFrame = FrameOf(this);
+    if (pFrame == nullptr)
+        return;
+    const QRect rect =
+        pFrame->normalGeometry().isValid() ? pFrame->normalGeometry() : pFrame->geometry();
+    const std::int32_t an[10] = {0,
+                                 kPlacementLength,
+                                 -1,
+                                 -1,
+                                 -1,
+                                 -1,
+                                 rect.left(),
+                                 rect.top(),
+                                 rect.right() + 1,
+                                 rect.bottom() + 1};
+    std::copy(an, an + 10, anPlacement);
+    nShow = pFrame->isMaximized()   ? SHOW_MAXIMIZED
+            : pFrame->isMinimized() ? SHOW_MINIMIZED
+                                    : SHOW_NORMAL;
+}
+
+void CModelGLWidget::SetPlacement(const std::int32_t anPlacement[10], int nShow)
+{
+    QMdiSubWindow* pFrame = FrameOf(this);
+    const int nWidth = anPlacement[8] - anPlacement[6], nHeight = anPlacement[9] - anPlacement[7];
+    if (pFrame == nullptr || anPlacement[1] == 0 || nWidth <= 0 || nHeight <= 0)
+        return;
+    pFrame->setGeometry(anPlacement[6], anPlacement[7], nWidth, nHeight);
+    if (nShow == SHOW_MAXIMIZED)
+        pFrame->showMaximized();
+    else if (nShow == SHOW_MINIMIZED)
+        pFrame->showMinimized();
+    else
+        pFrame->showNormal();
 }

@@ -43,6 +43,9 @@ public:
     bool IsFullScreen() const override;
     bool EditNavigation(SNavigationParameters& params, const std::string& strUnit) override;
     std::unique_ptr<CNameLabel> CreateNameLabel() override;
+    // The placement of the sub-window that frames the view (none: nothing is read or set).
+    void GetPlacement(std::int32_t anPlacement[10], int& nShow) const override;
+    void SetPlacement(const std::int32_t anPlacement[10], int nShow) override;
 
 signals:
     void titleChanged(const QString& strTitle);

@@ -256,3 +256,61 @@ TEST(CameraGate, RecordRoundTripsAsVersionFour)
     EXPECT_EQ(copy.m_BarCode.m_strText, "^A");
     EXPECT_FLOAT_EQ(copy.m_fTransitionTime, 2.5f);
 }
+
+namespace
+{
+// A gate record of the given version as older programs wrote it, after the element base's record.
+std::vector<std::uint8_t> OldGateRecord(int nVersion)
+{
+    CGLCameraGate source;
+    CArchive out;
+    source.CGLElement::Serialize(out);
+    out << std::int32_t(nVersion) << std::int32_t(CGLCameraGate::MODE_RECOVER) << std::int32_t(1)
+        << std::int32_t(1) << std::int32_t(2) << std::int32_t(1) << std::int32_t(0)
+        << std::string("CAM") << std::int32_t(0) << std::string("3") << std::int32_t(0)
+        << std::int32_t(0);
+    for (const char* psz : {"LOAD", "BC", "DEST"})
+        out << std::int32_t(1) << std::int32_t(0) << std::string(psz);
+    out << std::int32_t(1) << std::int32_t(1) << std::int32_t(5);
+    if (nVersion > 1)
+        out << std::int32_t(2);
+    if (nVersion > 2)
+        out << std::int32_t(1) << std::int32_t(1);
+    if (nVersion > 3)
+        out << std::int32_t(0) << 1.5f;
+    return out.GetBuffer();
+}
+} // namespace
+
+TEST(CameraGate, OldRecordsKeepTheDefaultsOfTheirLaterFields)
+{
+    for (int nVersion = 1; nVersion <= 4; ++nVersion)
+    {
+        CArchive in(OldGateRecord(nVersion));
+        CGLCameraGate gate;
+        gate.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u) << "version " << nVersion;
+        EXPECT_EQ(gate.m_nMode, CGLCameraGate::MODE_RECOVER);
+        EXPECT_EQ(gate.GetSwitchCameraOnAutoView(), 2);
+        EXPECT_EQ(gate.m_strCameraNumber, "3");
+        EXPECT_EQ(gate.m_Destination.m_strText, "DEST");
+        EXPECT_EQ(gate.m_nLimit, 5);
+        EXPECT_EQ(gate.m_nChildLevel, nVersion > 1 ? 2 : 0);
+        EXPECT_EQ(gate.m_bCameraNumberOn, nVersion > 2 ? 1 : 0);
+        EXPECT_EQ(gate.m_bCameraNameOn, nVersion > 2 ? 1 : 0);
+        EXPECT_EQ(gate.m_bCopyTarget, nVersion > 3 ? 0 : 1);
+        EXPECT_EQ(gate.GetTransitionTime(), nVersion > 3 ? 1.5f : 0.0f);
+
+        CArchive out;
+        gate.Serialize(out);
+        if (nVersion == 4)
+        {
+            EXPECT_EQ(out.GetBuffer(), OldGateRecord(4)) << "version 4 written back byte for byte";
+        }
+        CArchive again(out.GetBuffer());
+        CGLCameraGate copy;
+        copy.Serialize(again);
+        EXPECT_EQ(again.GetBytesLeft(), 0u) << "written as version 4";
+        EXPECT_EQ(copy.m_nChildLevel, gate.m_nChildLevel);
+    }
+}

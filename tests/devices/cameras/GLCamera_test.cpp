@@ -1,4 +1,5 @@
 #include "devices/cameras/GLCamera.h"
+#include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
 #include "platform/Paths.h"
@@ -238,4 +239,15 @@ TEST(GLCamera, ParameterPairAnswersItsFourIndices)
     EXPECT_EQ(camera.AccessParameter(0, 18, 0.0f), 4.0f);
     camera.AccessParameter(1, 16, 45.0f);
     EXPECT_EQ(camera.m_fRotationZ, 45.0f);
+}
+
+TEST(GLCamera, PropertiesLeaveOutTheSecondAndThirdColoursFormAndPower)
+{
+    CGLCamera camera;
+    CPropertyList list;
+    camera.AddClassProperties(list);
+    for (const char* psz : {"PositionX", "RotationZ", "Color1R", "Visible"})
+        EXPECT_GE(list.Find(psz), 0) << psz;
+    for (const char* psz : {"Color2R", "Color3B", "Form", "Power"})
+        EXPECT_EQ(list.Find(psz), -1) << psz;
 }

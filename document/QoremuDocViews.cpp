@@ -1,0 +1,83 @@
+// The document's saved views: the view states stored with the model and the named view sets.
+#include "document/QoremuDoc.h"
+#include "document/ViewHost.h"
+#include "document/ViewStateRecord.h"
+
+#include <algorithm>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+// The entries of a named list when it is a view set (a list of elements is none).
+std::vector<const CQoremuViewCatalogueValue*> ViewSetEntries(const std::vector<CObject*>& list)
+{
+    std::vector<const CQoremuViewCatalogueValue*> entries;
+    for (const CObject* p : list)
+        if (p != nullptr && p->IsKindOf(RUNTIME_CLASS(CQoremuViewCatalogueValue)))
+            entries.push_back(static_cast<const CQoremuViewCatalogueValue*>(p));
+    return entries;
+}
+} // namespace
+
+void CQoremuDoc::CollectViewStates()
+{
+    const int nViews = GetViewCount();
+    if (nViews == 0)
+        return;
+    m_Record.DeleteViewStates();
+    for (int nView = 1; nView <= nViews; ++nView)
+    {
+        auto* pState = new CViewStateRecord;
+        m_Record.m_ViewStates.push_back(pState);
+        m_pViewHost->StoreViewState(nView, *pState);
+    }
+}
+
+void CQoremuDoc::RestoreSavedViews()
+{
+    std::vector<CViewStateRecord*>& states = m_Record.m_ViewStates;
+    if (states.empty() || GetViewCount() == 0)
+        return;
+    for (int nView = GetViewCount(); nView < static_cast<int>(states.size()); ++nView)
+        m_pViewHost->OpenNewView();
+    const int nViews = std::min(GetViewCount(), static_cast<int>(states.size()));
+    const CViewStateRecord* pLast = nullptr;
+    for (int bActive = 0; bActive <= 1; ++bActive)
+        for (int i = 0; i < nViews; ++i)
+            if ((states[i]->m_bActive != 0) == (bActive != 0))
+            {
+                m_pViewHost->ApplyViewState(i + 1, *states[i]);
+                pLast = states[i];
+            }
+    m_pViewHost->RenderAllViews();
+    if (pLast != nullptr)
+        m_pViewHost->ShowFloor(pLast->m_nFloor);
+    m_Record.DeleteViewStates();
+}
+
+std::vector<std::string> CQoremuDoc::GetViewSetNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& [strName, list] : m_Record.m_NamedLists)
+        if (!ViewSetEntries(list).empty())
+            names.push_back(strName);
+    return names;
+}
+
+bool CQoremuDoc::ApplyViewSet(const std::string& strName)
+{
+    const auto& lists = m_Record.m_NamedLists;
+    const auto it = std::find_if(lists.begin(), lists.end(),
+                                 [&](const auto& entry) { return entry.first == strName; });
+    if (it == lists.end() || m_pViewHost == nullptr)
+        return false;
+    const std::vector<const CQoremuViewCatalogueValue*> entries = ViewSetEntries(it->second);
+    if (entries.empty())
+        return false;
+    SetViewCount(static_cast<int>(entries.size()));
+    const int nViews = std::min(GetViewCount(), static_cast<int>(entries.size()));
+    for (int i = 0; i < nViews; ++i)
+        m_pViewHost->ApplyViewSetEntry(i + 1, *entries[static_cast<std::size_t>(i)]);
+    return true;
+}

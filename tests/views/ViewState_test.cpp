@@ -1,0 +1,253 @@
+// Saved view states and view sets: their records, applying them to views, and the document
+// restoring its views after a model is read.
+#include "devices/cameras/GLCamera.h"
+#include "document/QoremuDoc.h"
+#include "document/ViewHost.h"
+#include "document/ViewStateRecord.h"
+#include "platform/Archive.h"
+#include "views/QoremuView.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The document's host over real views without windows, recording what it is asked.
+class CViewsHost : public CDocViewHost
+{
+public:
+    explicit CViewsHost(CQoremuDoc& doc, int nViews) : m_Doc(doc)
+    {
+        for (int i = 0; i < nViews; ++i)
+            OpenNewView();
+    }
+    int GetViewCount() const override { return static_cast<int>(m_Views.size()); }
+    void RenderAllViews() override {}
+    void FocusActiveView() override {}
+    void OnRunStateChanged(bool) override {}
+    void OnSimulationReset() override {}
+    void ForgetElement(CGLElement* p) override
+    {
+        for (auto& pView : m_Views)
+            pView->ForgetElement(p);
+    }
+    void CloseView(int nView) override
+    {
+        m_Views.erase(m_Views.begin() + (nView - 1));
+        m_Log.push_back("close " + std::to_string(nView));
+    }
+    void OpenNewView() override { m_Views.push_back(std::make_unique<CQoremuView>(&m_Doc)); }
+    void ShowFloor(int nFloor) override { m_Log.push_back("floor " + std::to_string(nFloor)); }
+    void StoreViewState(int nView, CViewStateRecord& state) override
+    {
+        m_Views[nView - 1]->StoreViewState(state, nView == m_nActive);
+    }
+    void ApplyViewState(int nView, const CViewStateRecord& state) override
+    {
+        m_Views[nView - 1]->ApplyViewState(state);
+        m_Log.push_back("apply " + std::to_string(nView));
+    }
+    void ApplyViewSetEntry(int nView, const CQoremuViewCatalogueValue& entry) override
+    {
+        m_Views[nView - 1]->ApplyViewSetEntry(entry);
+    }
+    CQoremuView& View(int nView) { return *m_Views[nView - 1]; }
+
+    CQoremuDoc& m_Doc;
+    std::vector<std::unique_ptr<CQoremuView>> m_Views;
+    std::vector<std::string> m_Log;
+    int m_nActive = 1;
+};
+
+CViewPoint* Point(float fDistance)
+{
+    auto* p = new CViewPoint;
+    p->m_fDistance = fDistance;
+    return p;
+}
+
+// A record of the given version as older programs wrote it: every field it holds set apart
+// from the defaults, no viewpoints and one track entry.
+std::vector<std::uint8_t> OldState(int nVersion)
+{
+    CArchive out;
+    out << std::int32_t(nVersion) << std::int32_t(3) << 40.0f << 1.0f << 2.0f << 3.0f << 30.0f
+        << 45.0f;
+    out.WriteCount(0);
+    out.WriteCount(1);
+    CViewPoint track;
+    out.WriteObject(&track);
+    for (int i = 0; i < 11; ++i)
+        out << std::int32_t(0);
+    out << std::int32_t(0) << std::int32_t(0);
+    if (nVersion > 1)
+        for (int i = 0; i < 8; ++i)
+            out << 0.5f;
+    if (nVersion > 2)
+        out << std::int32_t(0x40);
+    if (nVersion > 3)
+        out << std::int32_t(1) << std::int32_t(CQoremuView::PROJ_LEFT);
+    if (nVersion > 4)
+        out << std::int32_t(2) << std::int32_t(0);
+    if (nVersion > 5)
+        out << std::int32_t(1);
+    return out.GetBuffer();
+}
+} // namespace
+
+TEST(ViewState, AVersionSixRecordRoundTripsByteForByte)
+{
+    CViewStateRecord state;
+    state.m_ViewPoints.AddTail(Point(12.0f));
+    state.m_Track.AddTail(Point(13.0f));
+    state.m_Track.AddTail(Point(14.0f));
+    state.m_nPlacement[6] = 10;
+    state.m_nCameraNumber = 2;
+    state.m_nFloor = 1;
+    state.m_bAutoViewPoint = 1;
+    CArchive out;
+    state.Serialize(out, 0);
+    CArchive in(out.GetBuffer());
+    CViewStateRecord copy;
+    copy.Serialize(in, 0);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    CArchive again;
+    copy.Serialize(again, 0);
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+}
+
+TEST(ViewState, OlderRecordsLeaveTheViewsOwnValuesOfWhatTheyLack)
+{
+    for (int nVersion = 1; nVersion <= 6; ++nVersion)
+    {
+        CQoremuDoc doc;
+        CQoremuView view(&doc);
+        view.GetNavigation().m_fStepX = 0.25f;
+        CArchive in(OldState(nVersion));
+        CViewStateRecord state;
+        state.Serialize(in, 3);
+        ASSERT_EQ(in.GetBytesLeft(), 0u) << "version " << nVersion;
+        view.ApplyViewState(state);
+        EXPECT_FLOAT_EQ(view.GetDistance(), 40.0f);
+        EXPECT_FLOAT_EQ(view.GetTargetCopy()[2], 3.0f);
+        EXPECT_EQ(view.GetLayerMask(), 3u);
+        EXPECT_EQ(view.GetTrackSize(), 1u);
+        EXPECT_FLOAT_EQ(view.GetNavigation().m_fStepX, nVersion > 1 ? 0.5f : 0.25f)
+            << "version " << nVersion;
+        EXPECT_EQ(view.IsShowHiddenElements(), nVersion > 2);
+        EXPECT_EQ(view.IsOrthographic(), nVersion > 3);
+        EXPECT_EQ(view.GetProjectionKind(),
+                  nVersion > 3 ? CQoremuView::PROJ_LEFT : CQoremuView::PROJ_PLAN);
+        EXPECT_EQ(view.GetCurrentFloor(), nVersion > 4 ? 2 : 3) << "older: the shown floor";
+        EXPECT_EQ(state.m_bActive, nVersion > 4 ? 0 : 1);
+        EXPECT_EQ(view.IsAutoViewPoint(), nVersion > 5);
+    }
+}
+
+TEST(ViewState, AStateTakesTheCameraItNamesAndAppendsItsTrack)
+{
+    CQoremuDoc doc;
+    auto* pCamera = new CGLCamera;
+    doc.AddElement(pCamera, true);
+    CQoremuView source(&doc);
+    source.SetDistance(17.0f);
+    source.OnCommand(32903); // look through the camera
+    CViewPoint point;
+    point.m_fDistance = 9.0f;
+    source.AddViewPoint(point);
+    CViewStateRecord state;
+    source.StoreViewState(state, true);
+    ASSERT_EQ(state.m_bCameraView, 1);
+    EXPECT_EQ(state.m_bActive, 1);
+    state.m_Track.AddTail(Point(5.0f));
+    state.m_Track.AddTail(Point(6.0f));
+
+    CQoremuView view(&doc);
+    view.ApplyViewState(state);
+    EXPECT_EQ(view.GetLookCamera(), pCamera);
+    ASSERT_EQ(view.GetViewPoints().size(), 1u);
+    EXPECT_FLOAT_EQ(view.GetViewPoints().front().m_fDistance, 9.0f);
+    EXPECT_EQ(view.GetTrackSize(), 2u);
+    view.ApplyViewState(state);
+    EXPECT_EQ(view.GetTrackSize(), 4u) << "applied twice, the track is there twice";
+    EXPECT_EQ(view.GetViewPoints().size(), 1u) << "the viewpoints are replaced";
+
+    // Without a camera in the model the view stays in orbit mode.
+    source.ForgetElement(pCamera);
+    view.ForgetElement(pCamera);
+    doc.RemoveElement(pCamera, 1);
+    CQoremuView orbit(&doc);
+    orbit.ApplyViewState(state);
+    EXPECT_EQ(orbit.GetLookCamera(), nullptr);
+    EXPECT_FLOAT_EQ(orbit.GetDistance(), 17.0f);
+}
+
+TEST(ViewState, TheDocumentOpensAViewPerStoredStateAndAppliesTheActiveOneLast)
+{
+    CQoremuDoc written;
+    CViewsHost writer(written, 3);
+    writer.View(1).SetDistance(11.0f);
+    writer.View(2).SetDistance(22.0f);
+    writer.View(2).SetCurrentFloor(1);
+    writer.View(3).SetDistance(33.0f);
+    writer.m_nActive = 2;
+    written.SetViewHost(&writer);
+    CArchive out;
+    written.WriteModel(out);
+    written.SetViewHost(nullptr);
+
+    CQoremuDoc doc;
+    CArchive in(out.GetBuffer());
+    ASSERT_TRUE(doc.ReadModel(in));
+    CViewsHost host(doc, 1);
+    doc.SetViewHost(&host);
+    doc.RestoreSavedViews();
+    ASSERT_EQ(host.GetViewCount(), 3);
+    EXPECT_EQ(host.m_Log, (std::vector<std::string>{"apply 1", "apply 3", "apply 2", "floor 1"}));
+    EXPECT_FLOAT_EQ(host.View(1).GetDistance(), 11.0f);
+    EXPECT_FLOAT_EQ(host.View(2).GetDistance(), 22.0f);
+    EXPECT_FLOAT_EQ(host.View(3).GetDistance(), 33.0f);
+    EXPECT_TRUE(doc.GetRecord().m_ViewStates.empty());
+    doc.SetViewHost(nullptr);
+}
+
+TEST(ViewSet, SetsAreReadWithTheModelAndBringTheViewsToTheirCount)
+{
+    // Two entries of a set, the second active on floor 1.
+    CQoremuDoc written;
+    auto* pFirst = new CQoremuViewCatalogueValue;
+    pFirst->m_fDistance = 15.0f;
+    auto* pSecond = new CQoremuViewCatalogueValue;
+    pSecond->m_fDistance = 25.0f;
+    pSecond->m_nFloor = 1;
+    pSecond->m_bActive = 1;
+    written.GetRecord().m_NamedLists.emplace_back("TWO", std::vector<CObject*>{pFirst, pSecond});
+    CArchive out;
+    written.WriteModel(out);
+    written.GetRecord().m_NamedLists.clear();
+    delete pFirst;
+    delete pSecond;
+
+    CQoremuDoc doc;
+    CArchive in(out.GetBuffer());
+    std::string strError;
+    ASSERT_TRUE(doc.ReadModel(in, &strError)) << strError;
+    EXPECT_EQ(doc.GetViewSetNames(), std::vector<std::string>{"TWO"});
+    CArchive again;
+    doc.WriteModel(again);
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer()) << "the set is written back as read";
+
+    CViewsHost host(doc, 3);
+    doc.SetViewHost(&host);
+    EXPECT_FALSE(doc.ApplyViewSet("NONE"));
+    ASSERT_TRUE(doc.ApplyViewSet("TWO"));
+    EXPECT_EQ(host.GetViewCount(), 2) << "the third view is closed";
+    EXPECT_EQ(host.m_Log, (std::vector<std::string>{"close 3", "floor 1"}));
+    EXPECT_FLOAT_EQ(host.View(1).GetDistance(), 15.0f);
+    EXPECT_FLOAT_EQ(host.View(2).GetDistance(), 25.0f);
+    EXPECT_EQ(host.View(2).GetCurrentFloor(), 1);
+    EXPECT_EQ(doc.GetCurrentFloor(), 1);
+    doc.SetViewHost(nullptr);
+}
