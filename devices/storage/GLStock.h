@@ -14,6 +14,7 @@ class CObject;
 class CPickingPatternInfo;
 class CPickingReturnInfo;
 class CStringArray;
+class CGLStockIOpoint;
 
 // A place the layout generator gives a rack in the stock's frame; bKeep 0 turns the rack by 180
 // degrees within the same footprint.
@@ -77,6 +78,19 @@ public:
     std::vector<CRackPlace> MakeRackPositions(int nPattern, int bAlongX, int nCount1, int nCount2,
                                               float fGapX, float fGapZ, float fGapPair,
                                               float fMargin);
+    // The in/out points of a group's racks through which a walker from (fromX, fromZ) to
+    // (toX, toZ) enters (modes 0 and 1, at their back ends) or leaves (modes 0 and 2, at their
+    // front ends): the one with the shortest two walks, the earlier on equal cost. The end is
+    // written out; null, and nothing written, when no point has both walks.
+    CGLStockIOpoint* ChooseEntryPoint(const std::string& strGroup, float fromX, float fromZ,
+                                      float toX, float toZ, float* pX, float* pZ);
+    CGLStockIOpoint* ChooseExitPoint(const std::string& strGroup, float fromX, float fromZ,
+                                     float toX, float toZ, float* pX, float* pZ);
+    // The walk length between two floor points on the stock's floor, planned for the group.
+    // Walking routes are planned by the walkers' path finder (CGotoAction); until a stock has
+    // one there is no path.
+    virtual bool PlanWalkLength(float fromX, float fromZ, float toX, float toZ,
+                                const std::string& strGroup, double* pLength);
     int GetAreaOutline() const { return m_bAreaOutline; }
     void SetAreaOutline(int b) { m_bAreaOutline = b; }
     const double* GetOutlineX() const { return m_OutlineX; }
@@ -339,6 +353,8 @@ protected:
     void CollectPickCandidates(int nBank, int nBay, int nLevel, const std::string& strCaseKind,
                                const std::string& strText, const std::string& strArg, int nDepth,
                                CElementList& list);
+    CGLStockIOpoint* ChooseGroupPoint(const std::string& strGroup, bool bEntry, float fromX,
+                                      float fromZ, float toX, float toZ, float* pX, float* pZ);
     int FirstRackCell(int (CGLRack::*find)(int*, int*), int* pBank, int* pBay, int* pLevel);
     CGLElement* FindJobManagerOf(const std::string& strConnection) const;
     // A job request for the cell (location "%02d-%02d-%02d", count 1, the stock's group).

@@ -2,6 +2,7 @@
 // positions of the layout generator.
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
+#include "devices/storage/GLStockIOpoint.h"
 #include "elements/ElementRegistryServices.h"
 #include "geometry/Vect3f.h"
 
@@ -101,6 +102,61 @@ bool CGLStock::AttachChildAtWorldPlace(int nFlag, CGLElement* pElement)
                               pElement->GetRotationZ() - GetRotationZ(),
                               pElement->GetRotationY() - GetRotationY());
     return AttachChild(0, pElement);
+}
+
+bool CGLStock::PlanWalkLength(float /*fromX*/, float /*fromZ*/, float /*toX*/, float /*toZ*/,
+                              const std::string& /*strGroup*/, double* /*pLength*/)
+{
+    return false;
+}
+
+CGLStockIOpoint* CGLStock::ChooseGroupPoint(const std::string& strGroup, bool bEntry, float fromX,
+                                            float fromZ, float toX, float toZ, float* pX, float* pZ)
+{
+    CElementList points;
+    ForEachRack(
+        [&](CGLRack* p)
+        {
+            if (p->GetGroupName() == strGroup)
+                bEntry ? p->CollectChildrenOfMode01(points) : p->CollectInOutPoints(points);
+        });
+    auto end = [bEntry](CGLElement* p, float* x, float* z)
+    {
+        float y = 0;
+        auto* pPoint = static_cast<CGLStockIOpoint*>(p);
+        bEntry ? pPoint->GetBackEnd(x, &y, z) : pPoint->GetFrontEnd(x, &y, z);
+    };
+    CGLElement* pBest = points.size() == 1 ? points.front() : nullptr;
+    double dBest = 0.0;
+    for (std::size_t i = 0; points.size() > 1 && i < points.size(); ++i)
+    {
+        float x = 0, z = 0;
+        end(points[i], &x, &z);
+        double d1 = 0, d2 = 0;
+        if (!PlanWalkLength(fromX, fromZ, x, z, strGroup, &d1) ||
+            !PlanWalkLength(x, z, toX, toZ, strGroup, &d2))
+            continue;
+        if (pBest == nullptr || d1 + d2 < dBest)
+        {
+            pBest = points[i];
+            dBest = d1 + d2;
+        }
+    }
+    if (pBest != nullptr)
+        end(pBest, pX, pZ);
+    return static_cast<CGLStockIOpoint*>(pBest);
+}
+
+CGLStockIOpoint* CGLStock::ChooseEntryPoint(const std::string& strGroup, float fromX, float fromZ,
+                                            float toX, float toZ, float* pX, float* pZ)
+{
+    return ChooseGroupPoint(strGroup, true, fromX, fromZ, toX, toZ, pX, pZ);
+}
+
+CGLStockIOpoint* CGLStock::ChooseExitPoint(const std::string& strGroup, float fromX, float fromZ,
+                                           float toX, float toZ, float* pX, float* pZ)
+{
+    return ChooseGroupPoint(strGroup, false, fromX, fromZ, toX, toZ, pX, pZ);
 }
 
 std::vector<CRackPlace> CGLStock::MakeRackPositions(int nPattern, int bAlongX, int nCount1,

@@ -42,17 +42,19 @@ public:
     std::vector<std::unique_ptr<CJobInfo>> m_Jobs;
 };
 
-// Writes a record under the stock's class name: the element's record, then the given fields.
+// Writes a record under the stock's (or another) class name: the element's record, then the given
+// fields.
 class CStockRecordWriter : public CGLElement
 {
 public:
-    const CRuntimeClass* GetRuntimeClass() const override { return RUNTIME_CLASS(CGLStock); }
+    const CRuntimeClass* GetRuntimeClass() const override { return m_pClass; }
     void Serialize(CArchive& ar) override
     {
         CGLElement::Serialize(ar);
         m_fields(ar);
     }
     std::function<void(CArchive&)> m_fields;
+    const CRuntimeClass* m_pClass = RUNTIME_CLASS(CGLStock);
 };
 
 CMessage* ShipPallet(int nBank, int nBay, int nLevel)
@@ -820,4 +822,87 @@ TEST_F(StockTest, InOutPointsAnswerThroughTheirRack)
     ASSERT_NE(pRead, nullptr);
     EXPECT_EQ(std::make_pair(pRead->GetDirectionMode(), pRead->GetReservedValue()),
               std::make_pair(2, 5));
+    for (const std::int32_t nVersion : {1, 3})
+    {
+        CStockRecordWriter record;
+        record.m_pClass = RUNTIME_CLASS(CGLStockIOpoint);
+        record.m_fields = [nVersion](CArchive& ar) { ar << nVersion << std::int32_t{4}; };
+        CArchive outOld;
+        outOld.WriteObject(&record);
+        CArchive inOld(outOld.GetBuffer());
+        if (nVersion == 3)
+        {
+            EXPECT_THROW(inOld.ReadObject(RUNTIME_CLASS(CGLStockIOpoint)), CArchiveException);
+            for (CObject* p : inOld.GetLoadedObjects())
+                delete p;
+            continue;
+        }
+        std::unique_ptr<CGLStockIOpoint> pOld(
+            static_cast<CGLStockIOpoint*>(inOld.ReadObject(RUNTIME_CLASS(CGLStockIOpoint))));
+        ASSERT_NE(pOld, nullptr);
+        EXPECT_EQ(std::make_pair(pOld->GetDirectionMode(), pOld->GetReservedValue()),
+                  std::make_pair(0, 4));
+    }
+}
+
+namespace
+{
+// A stock whose walks have the lengths the test lists, one per planned walk in order.
+class CWalkStock : public CGLStock
+{
+public:
+    using CGLStock::CGLStock;
+    bool PlanWalkLength(float, float, float, float, const std::string&, double* pLength) override
+    {
+        if (m_Lengths.empty())
+            return false;
+        *pLength = m_Lengths.front();
+        m_Lengths.erase(m_Lengths.begin());
+        return *pLength >= 0.0;
+    }
+    std::vector<double> m_Lengths;
+};
+} // namespace
+
+TEST_F(StockTest, EntryAndExitPointsByTheShortestWalks)
+{
+    auto* pStock = new CWalkStock(0.0f, 0.0f, 0.0f, "STOCK_W", 90, &m_doc);
+    m_doc.AddElement(pStock, true);
+    std::vector<CGLStockIOpoint*> points;
+    for (int i = 0; i < 2; ++i)
+    {
+        CGLRack* pRack = AddRackToStock(pStock);
+        pRack->SetGroupName("G");
+        auto* p =
+            new CGLStockIOpoint(0.0f, 0.0f, 2.0f * i, "IO_" + std::to_string(i), 91 + i, &m_doc);
+        m_doc.AddElement(p, true);
+        p->SetParentLink(pRack);
+        pRack->m_WorkList2.push_back(p);
+        points.push_back(p);
+    }
+    struct Case
+    {
+        std::vector<double> lengths; // from -> end, end -> to, per point
+        int nChosen;                 // -1: none
+    };
+    for (const Case& c : {Case{{10, 4, 6, 9}, 0}, Case{{7, 7, 6, 8}, 0}, Case{{9, 9, 6, 8}, 1},
+                          Case{{-1, 6, 8}, 1}, Case{{-1, 5, -1}, -1}})
+    {
+        pStock->m_Lengths = c.lengths;
+        float x = 99.0f, z = 99.0f;
+        CGLStockIOpoint* p = pStock->ChooseEntryPoint("G", 0, 0, 10, 10, &x, &z);
+        EXPECT_EQ(p, c.nChosen < 0 ? nullptr : points[c.nChosen]) << c.lengths[0];
+        float bx = 99.0f, by = 0, bz = 99.0f;
+        if (p != nullptr)
+            p->GetBackEnd(&bx, &by, &bz);
+        EXPECT_EQ(std::make_pair(x, z), std::make_pair(bx, bz)); // untouched when none
+    }
+    // Exit points are modes 0 and 2: a mode-1 point is an entry only.
+    points[1]->SetDirectionMode(1);
+    float x = 0, z = 0;
+    EXPECT_EQ(pStock->ChooseExitPoint("G", 0, 0, 10, 10, &x, &z), points[0]); // the only one
+    EXPECT_EQ(pStock->ChooseEntryPoint("H", 0, 0, 10, 10, &x, &z), nullptr);
+    // The plain stock has no walking paths yet: two candidates give none.
+    points[1]->SetDirectionMode(0);
+    EXPECT_EQ(pStock->CGLStock::PlanWalkLength(0, 0, 1, 1, "G", nullptr), false);
 }
