@@ -63,7 +63,8 @@ void ApplyShipInstruction(CGLElement* pLoad, const CMessage& m)
     }
     if (const int n = m.GetIntParam("m_nDepalltizeCount"); n != 0 && pWork != nullptr)
         pWork->SetDepalletizeCount(n);
-    // "bBatchLast" marks the last load of a batch, a mark CBASEWork does not carry yet.
+    if (m.GetBoolParam("bBatchLast"))
+        pLoad->SetLoadMark1(1); // the last load of its batch
 }
 } // namespace
 

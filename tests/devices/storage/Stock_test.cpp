@@ -294,7 +294,9 @@ TEST_F(StockTest, ShippingHandlesOneInstructionPerStep)
     ASSERT_TRUE(m_pStock->AddBoxToLocation(pA, 1, 1, 1, &bMerged));
     ASSERT_TRUE(m_pStock->AddBoxToLocation(pB, 1, 2, 1, &bMerged));
     m_pStock->ReceiveTransportInstruction(ShipPallet(1, 1, 1));
-    m_pStock->ReceiveTransportInstruction(ShipPallet(1, 2, 1));
+    CMessage* pLast = ShipPallet(1, 2, 1);
+    pLast->SetBoolParam("bBatchLast", 1);
+    m_pStock->ReceiveTransportInstruction(pLast);
     m_pStock->ReceiveTransportInstruction(ShipPallet(1, 3, 1)); // an empty cell: dropped
     Step();
     ASSERT_EQ(pManager->m_Jobs.size(), 1u);
@@ -305,6 +307,7 @@ TEST_F(StockTest, ShippingHandlesOneInstructionPerStep)
     Step();
     EXPECT_EQ(pManager->m_Jobs.size(), 2u);
     EXPECT_TRUE(m_pStock->GetMessageList().empty());
+    EXPECT_EQ(std::make_pair(pA->IsLoadMark1(), pB->IsLoadMark1()), std::make_pair(0, 1));
 }
 
 TEST_F(StockTest, EmptyPalletsReportsAndPickJobs)
