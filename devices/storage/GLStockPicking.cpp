@@ -242,7 +242,7 @@ void CGLStock::TakePickQuantity(int nBank, int nBay, int nLevel, const std::stri
     if (!CollectPickLoads(nBank, nBay, nLevel, strCaseKind, {}, strArg, nDepth, strProduct,
                           nRequired, &nBank2, &nBay2, &nLevel2, chosen))
         return;
-    auto* pFirst = static_cast<CGLBoxOfCarton*>(nullptr);
+    CGLBoxOfCarton* pFirst = nullptr;
     for (CGLElement* p : chosen)
     {
         const int nStill = nRequired - *pTaken;
@@ -250,9 +250,10 @@ void CGLStock::TakePickQuantity(int nBank, int nBay, int nLevel, const std::stri
             break;
         const int nHeld = PickQuantity(p, strProduct);
         int nGot = 0;
-        auto* pNew =
-            dynamic_cast<CGLBoxOfCarton*>(static_cast<CGLPalletOfBara*>(p)->TakeCartonOfProduct(
-                strProduct, {}, nHeld < 0 ? nStill : std::min(nHeld, nStill), nGot));
+        auto* pHolder = static_cast<CGLPalletOfBara*>(p); // every chosen load is one
+        const int nTake = nHeld < 0 ? nStill : std::min(nHeld, nStill);
+        auto* pNew = dynamic_cast<CGLBoxOfCarton*>(
+            pHolder->TakeCartonOfProduct(strProduct, {}, nTake, nGot));
         if (pNew == nullptr)
             continue;
         *pTaken += nGot;
