@@ -3,6 +3,7 @@
 
 #include "data/LabelRecords.h"
 #include "devices/storage/GLStock.h"
+#include "devices/storage/GLStockIOpoint.h"
 #include "devices/storage/VirtualZaikoInfo.h"
 #include "elements/BASEWork.h"
 #include "elements/ElementDocServices.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "platform/Safeguards.h"
 
@@ -21,6 +23,7 @@ void RegisterStorageClasses(CRuntimeRegistry& reg)
 {
     reg.Add<CGLRack>();
     reg.Add<CGLStock>();
+    reg.Add<CGLStockIOpoint>();
     reg.Add<CVirtualZaikoInfo>();
     reg.Add<CZaikoTable>();
 }
@@ -284,6 +287,21 @@ void CGLRack::UpdateLocalMatrix()
     static constexpr double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     double adFrame[16];
     BuildFrameMatrix(adFrame);
+    // A rack stands in its stock's frame.
+    if (CGLStock* pStock = GetStock())
+    {
+        double adStock[16], adOwn[16];
+        pStock->BuildFrameMatrix(adStock);
+        std::copy(std::begin(adFrame), std::end(adFrame), adOwn);
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+            {
+                double d = 0.0;
+                for (int k = 0; k < 4; ++k)
+                    d += adStock[k * 4 + r] * adOwn[c * 4 + k];
+                adFrame[c * 4 + r] = d;
+            }
+    }
     m_LocalMatrix.CaptureMatrices(kIdentity, adFrame);
 }
 

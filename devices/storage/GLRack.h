@@ -272,6 +272,14 @@ public:
     void GetAislePointTowards(float x, float z, float* pX, float* pZ, int nBay);
     // The racks of this rack's group in its stock, their children and attached elements.
     void HighlightNeighbours(int bOn) override;
+    // The in/out points among the rack's children: exit points (modes 0 and 2), entry points
+    // (modes 0 and 1).
+    bool CollectInOutPoints(CElementList& list);
+    bool CollectChildrenOfMode01(CElementList& list);
+    // Set on the rack, else the stock's answer; 0 without a stock.
+    int IsForkAccessLimited();
+    // The rack's fixed answer when set, else the stock's.
+    int GetInOutAnswer();
 
     // ---- Colours ----
     virtual void SetAllCellColors(float r, float g, float b);

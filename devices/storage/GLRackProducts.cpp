@@ -7,6 +7,7 @@
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
+#include "devices/storage/GLStockIOpoint.h"
 #include "devices/storage/VirtualZaikoInfo.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
@@ -683,7 +684,7 @@ int CGLRack::FindCellWithRoom(int nLimit, int nBay, int nLevel, int* pOutBay, in
     for (std::size_t n = 0; n < m_CellLoads.size(); ++n)
     {
         const CElementList* pList = m_CellLoads[n];
-        if (pList == nullptr || (nLimit != 0 && static_cast<int>(pList->size()) < nLimit))
+        if (nLimit == 0 || pList == nullptr || static_cast<int>(pList->size()) < nLimit)
         {
             int nRow = 0;
             IndexToCell(static_cast<int>(n), &nRow, pOutBay, pOutLevel);
@@ -843,6 +844,45 @@ void CGLRack::GetAislePointTowards(float x, float z, float* pX, float* pZ, int n
     RackToWorld(fAcross, 0.0, fAlong, &X, &Y, &Z);
     *pX = static_cast<float>(X);
     *pZ = static_cast<float>(Z);
+}
+
+namespace
+{
+bool CollectPoints(const CElementList& children, bool (CGLStockIOpoint::*test)() const,
+                   CElementList& list)
+{
+    const std::size_t nBefore = list.size();
+    for (CGLElement* p : children)
+        if (auto* pPoint = dynamic_cast<CGLStockIOpoint*>(p); pPoint && (pPoint->*test)())
+            list.push_back(p);
+    return list.size() > nBefore;
+}
+} // namespace
+
+bool CGLRack::CollectInOutPoints(CElementList& list)
+{
+    return CollectPoints(m_WorkList2, &CGLStockIOpoint::IsExitPoint, list);
+}
+
+bool CGLRack::CollectChildrenOfMode01(CElementList& list)
+{
+    return CollectPoints(m_WorkList2, &CGLStockIOpoint::IsEntryPoint, list);
+}
+
+int CGLRack::IsForkAccessLimited()
+{
+    if (m_bForkAccessLimit)
+        return 1;
+    const CGLStock* pStock = GetStock();
+    return pStock != nullptr ? pStock->GetForcAccessLimit() : 0;
+}
+
+int CGLRack::GetInOutAnswer()
+{
+    if (m_nFixedAnswer != 0)
+        return m_nFixedAnswer;
+    const CGLStock* pStock = GetStock();
+    return pStock != nullptr ? pStock->GetInOutAnswer() : 0;
 }
 
 void CGLRack::HighlightNeighbours(int bOn)

@@ -16,6 +16,11 @@
 
 IMPLEMENT_SERIAL(CGLStock, CGLElement, 1)
 
+CGLRack* CGLStock::AsRack(CGLElement* p)
+{
+    return p != nullptr && !p->IsGroup() ? dynamic_cast<CGLRack*>(p) : nullptr;
+}
+
 namespace
 {
 void Erase(CElementList& list, CGLElement* p)
@@ -23,17 +28,6 @@ void Erase(CElementList& list, CGLElement* p)
     list.erase(std::remove(list.begin(), list.end(), p), list.end());
 }
 
-CGLRack* AsRack(CGLElement* p)
-{
-    return p != nullptr && !p->IsGroup() ? dynamic_cast<CGLRack*>(p) : nullptr;
-}
-
-template <class F> void ForEachRack(const CElementList& list, F f)
-{
-    for (CGLElement* p : list)
-        if (CGLRack* pRack = AsRack(p))
-            f(pRack);
-}
 } // namespace
 
 CGLStock::CGLStock()
@@ -163,6 +157,7 @@ int CGLStock::ResetForRun()
             p->ResetForRun();
     m_strLastRackName.clear();
     m_Occupants.clear();
+    UpdateLocalMatrix();
     return 1;
 }
 
@@ -205,7 +200,7 @@ int CGLStock::AddRack(CGLRack* pRack)
     if (pRack == nullptr)
         return 0;
     int nCount = 0;
-    ForEachRack(m_WorkList, [&](CGLRack* p) { nCount = std::max(nCount, p->GetBank()); });
+    ForEachRack([&](CGLRack* p) { nCount = std::max(nCount, p->GetBank()); });
     auto used = [this](int n)
     {
         return std::any_of(m_WorkList.begin(), m_WorkList.end(),
@@ -225,6 +220,7 @@ int CGLStock::AddRack(CGLRack* pRack)
     Erase(m_WorkList, pRack);
     m_WorkList.insert(it, pRack);
     pRack->SetParentLink(this);
+    pRack->UpdateLocalMatrix();
     pRack->SetBank(n);
     m_nLastRackNumber = std::max(nCount, n);
     pRack->SetStockKubun(m_nRackStockKubun);
@@ -271,7 +267,7 @@ bool CGLStock::IsAttachedChild(CGLElement* pElement, int* pKind) const
 void CGLStock::GetNextRackPosition(float* pX, float* pZ)
 {
     float x = -m_fLength / 2.0f;
-    ForEachRack(m_WorkList, [&](CGLRack* p) { x += p->GetRackSeparation() + p->GetCellWidth(); });
+    ForEachRack([&](CGLRack* p) { x += p->GetRackSeparation() + p->GetCellWidth(); });
     *pX = x;
     *pZ = -m_fWidth / 2.0f;
 }
@@ -279,8 +275,20 @@ void CGLStock::GetNextRackPosition(float* pX, float* pZ)
 int CGLStock::GetTotalBayCount() const
 {
     int n = 0;
-    ForEachRack(m_WorkList, [&](CGLRack* p) { n += p->GetBayCount(); });
+    ForEachRack([&](CGLRack* p) { n += p->GetBayCount(); });
     return n;
+}
+
+bool CGLStock::CollectRacksOfGroup(const std::string& strGroup, CElementList& list) const
+{
+    const std::size_t nBefore = list.size();
+    ForEachRack(
+        [&](CGLRack* p)
+        {
+            if (p->GetGroupName() == strGroup)
+                list.push_back(p);
+        });
+    return list.size() > nBefore;
 }
 
 int CGLStock::IsRackStart(int n) const
@@ -297,12 +305,12 @@ int CGLStock::IsRackStart(int n) const
 
 void CGLStock::RebuildRackCells()
 {
-    ForEachRack(m_WorkList, [](CGLRack* p) { p->RebuildCells(); });
+    ForEachRack([](CGLRack* p) { p->RebuildCells(); });
 }
 
 void CGLStock::ApplyRackStockKubun()
 {
-    ForEachRack(m_WorkList, [this](CGLRack* p) { p->SetStockKubun(m_nRackStockKubun); });
+    ForEachRack([this](CGLRack* p) { p->SetStockKubun(m_nRackStockKubun); });
 }
 
 void CGLStock::SetPalletVisible(int bVisible)
@@ -315,7 +323,7 @@ void CGLStock::SetPalletVisible(int bVisible)
 
 void CGLStock::ClearRackContents()
 {
-    ForEachRack(m_WorkList, [](CGLRack* p) { p->ResetForRun(); });
+    ForEachRack([](CGLRack* p) { p->ResetForRun(); });
 }
 
 // ---- Locations ----
@@ -695,14 +703,14 @@ bool CGLStock::FindEmptyCellInRacks(int* pBank, int* pBay, int* pLevel, int nMod
 bool CGLStock::CollectLoadRecords(std::vector<std::vector<std::string>>& rows)
 {
     bool bAny = false;
-    ForEachRack(m_WorkList, [&](CGLRack* p) { bAny = p->CollectLoadRecords(rows) || bAny; });
+    ForEachRack([&](CGLRack* p) { bAny = p->CollectLoadRecords(rows) || bAny; });
     return bAny;
 }
 
 bool CGLStock::HasGroupName(const std::string& strName) const
 {
     bool bFound = false;
-    ForEachRack(m_WorkList, [&](CGLRack* p) { bFound = bFound || p->IsGroupName(strName); });
+    ForEachRack([&](CGLRack* p) { bFound = bFound || p->IsGroupName(strName); });
     return bFound;
 }
 
@@ -715,8 +723,7 @@ std::string CGLStock::GetGroupNameAt(int nBank, int nBay) const
 void CGLStock::CollectLocationsOfLooseGoods(int nMode, const std::string& strText,
                                             std::vector<std::string>& list)
 {
-    ForEachRack(m_WorkList,
-                [&](CGLRack* p) { p->CollectLocationsOfLooseGoods(nMode, strText, list); });
+    ForEachRack([&](CGLRack* p) { p->CollectLocationsOfLooseGoods(nMode, strText, list); });
 }
 
 void CGLStock::AddListEntries(const std::string& strText, int nCount)
@@ -730,7 +737,7 @@ void CGLStock::SetVirtualStockMode(int bOn)
     if (bOn && !m_bVirtualStockMode)
     {
         m_bVirtualStockMode = 1;
-        ForEachRack(m_WorkList, [](CGLRack* p) { p->ResetVirtualStockLists(); });
+        ForEachRack([](CGLRack* p) { p->ResetVirtualStockLists(); });
     }
     else if (!bOn && m_bVirtualStockMode)
     {
@@ -744,7 +751,7 @@ void CGLStock::SetMissingProductMode(int bOn)
     if (bOn && !m_bMissingProductMode)
     {
         m_bMissingProductMode = 1;
-        ForEachRack(m_WorkList, [](CGLRack* p) { p->ResetMissingProductLists(); });
+        ForEachRack([](CGLRack* p) { p->ResetMissingProductLists(); });
     }
     else if (!bOn && m_bMissingProductMode)
     {
@@ -755,12 +762,12 @@ void CGLStock::SetMissingProductMode(int bOn)
 
 void CGLStock::ClearVirtualStockLists()
 {
-    ForEachRack(m_WorkList, [](CGLRack* p) { p->ClearVirtualStockLists(); });
+    ForEachRack([](CGLRack* p) { p->ClearVirtualStockLists(); });
 }
 
 void CGLStock::ClearMissingProductLists()
 {
-    ForEachRack(m_WorkList, [](CGLRack* p) { p->ClearMissingProductLists(); });
+    ForEachRack([](CGLRack* p) { p->ClearMissingProductLists(); });
 }
 
 // ---- Receiving loads ----

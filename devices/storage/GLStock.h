@@ -12,7 +12,18 @@ class CJobInfo;
 class CMessage;
 class CObject;
 class CPickingPatternInfo;
+class CPickingReturnInfo;
 class CStringArray;
+class CGLStockIOpoint;
+
+// A place the layout generator gives a rack in the stock's frame; bKeep 0 turns the rack by 180
+// degrees within the same footprint.
+struct CRackPlace
+{
+    float x = 0.0f;
+    float z = 0.0f;
+    int bKeep = 1;
+};
 
 // One storage area: a rectangle on a floor whose racks are its children (the work list), one
 // bank each, kept in ascending bank order. The stock holds no cells: every cell operation by
@@ -49,6 +60,42 @@ public:
                                int nMask) override; // GetLoadAtLocation
     bool GetLocationText(CGLElement* pLoad, std::string& strOut) override;
 
+    // ---- Frame, outline and layout ----
+    void SetPosition(float x, float z, float y) override;
+    void SetRotation(float x, float z, float y) override;
+    void MoveBy(float dx, float dz, float dy) override;
+    // Captures the frame from the position and rotations (the racks' with it); the outline
+    // follows when the area is on.
+    void UpdateLocalMatrix();
+    void RecomputeOutline();
+    // In one of the two triangles (corners 0, 1, 2 and 3, 1, 2) of the outline.
+    bool ContainsPoint(double x, double z) const;
+    void GetCentre(float* pX, float* pY, float* pZ);
+    // Flag 0: the element becomes a child in the place and turn it has in the world.
+    bool AttachChildAtWorldPlace(int nFlag, CGLElement* pElement);
+    // Places of racks 2 .. count1 x count2 of the layout patterns 1 to 3 (none for others),
+    // the first rack's place being the margin's corner.
+    std::vector<CRackPlace> MakeRackPositions(int nPattern, int bAlongX, int nCount1, int nCount2,
+                                              float fGapX, float fGapZ, float fGapPair,
+                                              float fMargin);
+    // The in/out points of a group's racks through which a walker from (fromX, fromZ) to
+    // (toX, toZ) enters (modes 0 and 1, at their back ends) or leaves (modes 0 and 2, at their
+    // front ends): the one with the shortest two walks, the earlier on equal cost. The end is
+    // written out; null, and nothing written, when no point has both walks.
+    CGLStockIOpoint* ChooseEntryPoint(const std::string& strGroup, float fromX, float fromZ,
+                                      float toX, float toZ, float* pX, float* pZ);
+    CGLStockIOpoint* ChooseExitPoint(const std::string& strGroup, float fromX, float fromZ,
+                                     float toX, float toZ, float* pX, float* pZ);
+    // The walk length between two floor points on the stock's floor, planned for the group.
+    // Walking routes are planned by the walkers' path finder (CGotoAction); until a stock has
+    // one there is no path.
+    virtual bool PlanWalkLength(float fromX, float fromZ, float toX, float toZ,
+                                const std::string& strGroup, double* pLength);
+    int GetAreaOutline() const { return m_bAreaOutline; }
+    void SetAreaOutline(int b) { m_bAreaOutline = b; }
+    const double* GetOutlineX() const { return m_OutlineX; }
+    const double* GetOutlineZ() const { return m_OutlineZ; }
+
     // ---- Racks ----
     // The first rack (groups and other children skipped) that holds the bay of the bank.
     CGLRack* FindRackOfBank(int nBank, int nBay) const;
@@ -62,6 +109,8 @@ public:
     // Stock-local place where the next rack begins.
     void GetNextRackPosition(float* pX, float* pZ);
     int GetTotalBayCount() const;
+    // The racks whose group name is the text; true when there is one.
+    bool CollectRacksOfGroup(const std::string& strGroup, CElementList& list) const;
     int IsRackStart(int n) const;
     void RebuildRackCells();
     void ApplyRackStockKubun();
@@ -137,7 +186,57 @@ public:
 
     // ---- Storing ----
     bool AddBoxToLocation(CGLElement* pLoad, int nBank, int nBay, int nLevel, int* pMerged);
+    // Stores with the cell's arrangement, sets the load's location and notifies.
+    bool RequestJobViaConnect2(CGLElement* pLoad, int nBank, int nBay, int nLevel);
+    bool AddBoxToCellAuto(CGLElement* pLoad, int nBank, int nBay, int nLevel, int nKind);
     void UpdateVirtualStock(int nBank, int nBay, int nLevel, const std::string& strProduct);
+
+    // ---- Taking and picking ----
+    // Case kinds: "FULL_CASE_ONLY" picks complete folding containers, any other text pallets of
+    // loose goods (smallest quantity first). A cell 0, 0, 0 means every cell of every rack. The
+    // text and strArg are the bar codes of the collected loads and of their holders.
+    // With virtual stock, the cell's record limits the pick and counts what is missing.
+    CGLElement* PickProductFromCell(int nBank, int nBay, int nLevel, const std::string& strProduct,
+                                    const std::string& strText, int nQuantity, int* pTaken);
+    CGLElement* FindPickLoad(int nBank, int nBay, int nLevel, const std::string& strCaseKind,
+                             const std::string& strText, const std::string& strArg, int nDepth,
+                             const std::string& strProduct, int* pOutBank, int* pOutBay,
+                             int* pOutLevel);
+    // Loads chosen one by one until their quantities of the product reach nRequired.
+    bool CollectPickLoads(int nBank, int nBay, int nLevel, const std::string& strCaseKind,
+                          const std::string& strText, const std::string& strArg, int nDepth,
+                          const std::string& strProduct, int nRequired, int* pOutBank, int* pOutBay,
+                          int* pOutLevel, CElementList& list);
+    // Takes nRequired pieces from the chosen loads into one carton (ppLoad); pTaken is the sum.
+    void TakePickQuantity(int nBank, int nBay, int nLevel, const std::string& strCaseKind,
+                          const std::string& strArg, int nDepth, const std::string& strProduct,
+                          int nRequired, CGLElement** ppLoad, int* pSpare, int* pTaken);
+    // Detaches loads until nRequired is covered; a surplus fills the return record.
+    void CollectPickLocations(int nBank, int nBay, int nLevel, const std::string& strCaseKind,
+                              const std::string& strText, const std::string& strArg,
+                              const std::string& strProduct, int nRequired, CElementList& list,
+                              int* pCount, int* pTotal, CPickingReturnInfo* pReturn);
+    // Where a worker puts a load: a holder with room ("VOLUME" by volume, else by count), else
+    // a cell with fewer than nLimit loads.
+    bool FindStorePlace(int nBank, int nBay, int nLevel, const std::string& strMode,
+                        const std::string& strArg, const std::string& strBarCode, float fFillRatio,
+                        float fUnitVolume, int nLimit, int nDepth, int* pOutBank, int* pOutBay,
+                        int* pOutLevel);
+    int FindCellWithRoom(int nLimit, int nBank, int nBay, int nLevel, int* pOutBank, int* pOutBay,
+                         int* pOutLevel);
+
+    // ---- Collections and locks ----
+    bool CollectLoadsInCells(int nBank, int nBay, int nLevel, int nDepth,
+                             const std::string& strBarCode, CElementList& list);
+    bool CollectEmptyLoadsInCells(int nBank, int nBay, int nLevel, int nDepth,
+                                  const std::string& strBarCode, CElementList& list);
+    bool CollectLoadsInCellTree(int nBank, int nBay, int nLevel, int nDepth,
+                                const std::string& strBarCode, const std::string& strBarCode2,
+                                CElementList& list);
+    // The first load with the bar code (with bLock the first unlocked one, which is locked).
+    bool FindAndLockLoadByBarCode(const std::string& strBarCode, std::string* pPrefix, int* pBank,
+                                  int* pBay, int* pLevel, int bLock);
+    bool LockLoadAt(const std::string& strPrefix, int nBank, int nBay, int nLevel, int bLock);
 
     // ---- Job requests and reports ----
     void RequestStorageJobs(const std::string& strConnection);
@@ -237,6 +336,25 @@ public:
     const std::vector<std::string>& GetNameList() const { return m_NameList; }
 
 protected:
+    // A rack child (a group is never one).
+    static CGLRack* AsRack(CGLElement* p);
+    template <class F> void ForEachRack(F f) const
+    {
+        for (CGLElement* p : m_WorkList)
+            if (CGLRack* pRack = AsRack(p))
+                f(pRack);
+    }
+    // Product codes of a load: a carton's own, a pallet's cartons' and its pallets' in turn.
+    static void CollectProductCodes(CGLElement* pLoad, std::vector<std::string>& codes);
+    // The JobRequestConnect2 notice of a stored cell, the text as the job's BatchID.
+    void NotifyStored(int nBank, int nBay, int nLevel, const std::string& strJobText);
+    void CollectCellLoads(int nBank, int nBay, int nLevel, const std::string& strBarCode,
+                          CElementList& list, bool bFreeOnly);
+    void CollectPickCandidates(int nBank, int nBay, int nLevel, const std::string& strCaseKind,
+                               const std::string& strText, const std::string& strArg, int nDepth,
+                               CElementList& list);
+    CGLStockIOpoint* ChooseGroupPoint(const std::string& strGroup, bool bEntry, float fromX,
+                                      float fromZ, float toX, float toZ, float* pX, float* pZ);
     int FirstRackCell(int (CGLRack::*find)(int*, int*), int* pBank, int* pBay, int* pLevel);
     CGLElement* FindJobManagerOf(const std::string& strConnection) const;
     // A job request for the cell (location "%02d-%02d-%02d", count 1, the stock's group).

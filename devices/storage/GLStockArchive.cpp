@@ -120,6 +120,8 @@ void CGLStock::Serialize(CArchive& ar)
         m_fWidth = m_fStockWidth;
         m_fHeight = m_fStockHeight;
         ValidateParameters();
+        if (nVer < STOCK_V23_MATRIX)
+            UpdateLocalMatrix();
     }
 }
 

@@ -34,24 +34,6 @@ const std::string kShipPallet = "SHIP_PALLET";
 const std::string kReportStock = "REPORT_STOCK";
 const std::string kReportRemoveEmptyPallet = "REPORT_REMOVE_EMPTY_PALLET";
 
-// Product codes of a load: a carton's own, a pallet's cartons' and its pallets' in turn.
-void CollectProductCodes(CGLElement* pLoad, std::vector<std::string>& codes)
-{
-    if (pLoad == nullptr)
-        return;
-    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
-    {
-        codes.push_back(pCarton->GetProductCode());
-        return;
-    }
-    if (!pLoad->IsPallet())
-        return;
-    for (CElementList* pList : {&pLoad->GetWorkList(), &pLoad->GetWorkList2()})
-        for (CGLElement* p : *pList)
-            if (p != nullptr && (dynamic_cast<CGLBoxOfCarton*>(p) || p->IsPallet()))
-                CollectProductCodes(p, codes);
-}
-
 void SetIfGiven(const CMessage& m, const char* pszParam, CGLElement* pLoad,
                 void (CGLElement::*set)(const std::string&))
 {
@@ -81,9 +63,27 @@ void ApplyShipInstruction(CGLElement* pLoad, const CMessage& m)
     }
     if (const int n = m.GetIntParam("m_nDepalltizeCount"); n != 0 && pWork != nullptr)
         pWork->SetDepalletizeCount(n);
-    // "bBatchLast" marks the last load of a batch, a mark CBASEWork does not carry yet.
+    if (m.GetBoolParam("bBatchLast"))
+        pLoad->SetLoadMark1(1); // the last load of its batch
 }
 } // namespace
+
+void CGLStock::CollectProductCodes(CGLElement* pLoad, std::vector<std::string>& codes)
+{
+    if (pLoad == nullptr)
+        return;
+    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+    {
+        codes.push_back(pCarton->GetProductCode());
+        return;
+    }
+    if (!pLoad->IsPallet())
+        return;
+    for (CElementList* pList : {&pLoad->GetWorkList(), &pLoad->GetWorkList2()})
+        for (CGLElement* p : *pList)
+            if (p != nullptr && (dynamic_cast<CGLBoxOfCarton*>(p) || p->IsPallet()))
+                CollectProductCodes(p, codes);
+}
 
 CGLElement* CGLStock::FindJobManagerOf(const std::string& strConnection) const
 {
@@ -405,6 +405,16 @@ bool CGLStock::RequestSupplyJob(const std::string& strText, int nQuantity, int n
 
 // ---- Storing through the stock ----
 
+void CGLStock::NotifyStored(int nBank, int nBay, int nLevel, const std::string& strJobText)
+{
+    if (CGLElement* pManager = FindJobManagerOf(ConnectName(2)))
+    {
+        CJobInfo* pJob = NewCellJob(nullptr, nBank, nBay, nLevel);
+        pJob->m_strBatchID = strJobText;
+        HandJob(pManager, pJob);
+    }
+}
+
 bool CGLStock::AddBoxToLocation(CGLElement* pLoad, int nBank, int nBay, int nLevel, int* pMerged)
 {
     if (m_bPower == 0 || pLoad == nullptr)
@@ -420,12 +430,7 @@ bool CGLStock::AddBoxToLocation(CGLElement* pLoad, int nBank, int nBay, int nLev
         return false;
     if (pMerged)
         *pMerged = bMerged;
-    if (CGLElement* pManager = FindJobManagerOf(ConnectName(2)))
-    {
-        CJobInfo* pJob = NewCellJob(nullptr, nBank, nBay, nLevel);
-        pJob->m_strBatchID = pLoad->GetBatchID();
-        HandJob(pManager, pJob);
-    }
+    NotifyStored(nBank, nBay, nLevel, pLoad->GetBatchID());
     for (const std::string& strCode : codes)
         UpdateVirtualStock(nBank, nBay, nLevel, strCode);
     if (bMerged)

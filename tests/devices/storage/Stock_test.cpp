@@ -1,13 +1,18 @@
 #include "data/JobRecords.h"
+#include "data/PickingRecords.h"
 #include "devices/loads/Pallet.h"
+#include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLStock.h"
+#include "devices/storage/GLStockIOpoint.h"
 #include "elements/GLGroup.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
+#include "geometry/Vect3f.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "tests/devices/storage/RackTestKit.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -37,17 +42,19 @@ public:
     std::vector<std::unique_ptr<CJobInfo>> m_Jobs;
 };
 
-// Writes a record under the stock's class name: the element's record, then the given fields.
+// Writes a record under the stock's (or another) class name: the element's record, then the given
+// fields.
 class CStockRecordWriter : public CGLElement
 {
 public:
-    const CRuntimeClass* GetRuntimeClass() const override { return RUNTIME_CLASS(CGLStock); }
+    const CRuntimeClass* GetRuntimeClass() const override { return m_pClass; }
     void Serialize(CArchive& ar) override
     {
         CGLElement::Serialize(ar);
         m_fields(ar);
     }
     std::function<void(CArchive&)> m_fields;
+    const CRuntimeClass* m_pClass = RUNTIME_CLASS(CGLStock);
 };
 
 CMessage* ShipPallet(int nBank, int nBay, int nLevel)
@@ -287,7 +294,9 @@ TEST_F(StockTest, ShippingHandlesOneInstructionPerStep)
     ASSERT_TRUE(m_pStock->AddBoxToLocation(pA, 1, 1, 1, &bMerged));
     ASSERT_TRUE(m_pStock->AddBoxToLocation(pB, 1, 2, 1, &bMerged));
     m_pStock->ReceiveTransportInstruction(ShipPallet(1, 1, 1));
-    m_pStock->ReceiveTransportInstruction(ShipPallet(1, 2, 1));
+    CMessage* pLast = ShipPallet(1, 2, 1);
+    pLast->SetBoolParam("bBatchLast", 1);
+    m_pStock->ReceiveTransportInstruction(pLast);
     m_pStock->ReceiveTransportInstruction(ShipPallet(1, 3, 1)); // an empty cell: dropped
     Step();
     ASSERT_EQ(pManager->m_Jobs.size(), 1u);
@@ -298,6 +307,7 @@ TEST_F(StockTest, ShippingHandlesOneInstructionPerStep)
     Step();
     EXPECT_EQ(pManager->m_Jobs.size(), 2u);
     EXPECT_TRUE(m_pStock->GetMessageList().empty());
+    EXPECT_EQ(std::make_pair(pA->IsLoadMark1(), pB->IsLoadMark1()), std::make_pair(0, 1));
 }
 
 TEST_F(StockTest, EmptyPalletsReportsAndPickJobs)
@@ -470,4 +480,432 @@ TEST(CGLStockDefaults, MissingSectionIsWrittenAndTheDeleteTimeIsWhole)
         EXPECT_FLOAT_EQ(stock.GetEmptyPalletDeleteTime(), 2.0f);
     }
     SetProfileFileName("");
+}
+
+// ---- Picking, store places and locks ----
+
+// A stock of two racks whose cells hold up to three loads.
+class StockPickTest : public StockTest
+{
+protected:
+    void SetUp() override
+    {
+        StockTest::SetUp();
+        for (int i = 0; i < 2; ++i)
+            AddRack()->SetMaxLoadsPerCell(3);
+    }
+    // A pallet of loose goods with n pieces of the product, stored in the cell.
+    CGLPalletOfBara* Store(int nBank, int nBay, int nLevel, int n,
+                           const std::string& strProduct = "P")
+    {
+        auto* p = AddTo<CGLPalletOfBara>(m_doc, "PALLET_");
+        p->SetSize(1.0f, 1.0f, 1.0f);
+        p->m_strBarCode = "PB" + std::to_string(++m_nPallets);
+        p->AddBox(Carton(strProduct, n));
+        int bMerged = 0;
+        EXPECT_TRUE(m_pStock->AddBoxToLocation(p, nBank, nBay, nLevel, &bMerged));
+        return p;
+    }
+    int m_nPallets = 0;
+};
+
+TEST_F(StockPickTest, LooseGoodsArePickedSmallestFirstAndASurplusIsReturned)
+{
+    CGLPalletOfBara* p4 = Store(1, 2, 1, 4);
+    CGLPalletOfBara* p9 = Store(1, 2, 1, 9);
+    CGLPalletOfBara* p2 = Store(1, 2, 1, 2);
+    int nBank = 0, nBay = 0, nLevel = 0;
+    EXPECT_EQ(m_pStock->FindPickLoad(0, 0, 0, "HASUU_CASE", "", "", 0, "P", &nBank, &nBay, &nLevel),
+              p2);
+    EXPECT_EQ(std::vector<int>({nBank, nBay, nLevel}), std::vector<int>({1, 2, 1}));
+    EXPECT_EQ(m_pStock->FindPickLoad(1, 1, 1, "HASUU_CASE", "", "", 0, "P", &nBank, &nBay, &nLevel),
+              nullptr);
+
+    CElementList list;
+    int nCount = 0, nTotal = 0;
+    CPickingReturnInfo ret;
+    m_pStock->CollectPickLocations(1, 2, 1, "HASUU_CASE", "", "", "P", 15, list, &nCount, &nTotal,
+                                   &ret);
+    EXPECT_EQ(list, (CElementList{p2, p4, p9}));
+    EXPECT_EQ(std::make_pair(nCount, nTotal), std::make_pair(3, 15));
+    EXPECT_TRUE(ret.m_strText2.empty()); // nothing over
+    const CElementList* pCell = m_pStock->FindCellList(1, 2, 1);
+    EXPECT_TRUE(pCell == nullptr || pCell->empty());
+
+    // 5 over loads of 2 and 4: both go, 1 over, and the return names the stock's last digits.
+    m_pStock->m_strName = "STOCK_00012";
+    CGLPalletOfBara* pSecond = Store(2, 3, 2, 4);
+    Store(2, 3, 2, 2);
+    list.clear();
+    m_pStock->CollectPickLocations(2, 3, 2, "HASUU_CASE_WITH_RETURN", "", "", "P", 5, list, &nCount,
+                                   &nTotal, &ret);
+    EXPECT_EQ(std::make_pair(nCount, nTotal), std::make_pair(2, 6));
+    EXPECT_EQ(list.back(), pSecond);
+    EXPECT_EQ(ret.m_strText1, "P");
+    EXPECT_EQ(ret.m_strText2, "STOCK_00012");
+    EXPECT_EQ(ret.m_strText3, "12-02-03-02");
+    EXPECT_EQ(std::make_pair(ret.m_nValue1, ret.m_nValue2), std::make_pair(4, 1));
+}
+
+TEST_F(StockPickTest, TakePickQuantityGathersOneCarton)
+{
+    CGLPalletOfBara* p9 = Store(1, 1, 1, 9);
+    CGLPalletOfBara* p4 = Store(1, 1, 1, 4);
+    CGLElement* pLoad = nullptr;
+    int nSpare = 1, nTaken = 0;
+    m_pStock->TakePickQuantity(0, 0, 0, "HASUU_CASE", "", 0, "P", 6, &pLoad, &nSpare, &nTaken);
+    auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad);
+    ASSERT_NE(pCarton, nullptr);
+    EXPECT_EQ(std::make_pair(nTaken, nSpare), std::make_pair(6, 0));
+    EXPECT_EQ(pCarton->GetQuantity(), 6);
+    EXPECT_EQ(p4->GetProductQuantity("P"), 0);
+    EXPECT_EQ(p9->GetProductQuantity("P"), 7);
+    const std::size_t nBefore = m_doc.GetElementCount();
+    m_doc.DrainRemovalQueue(); // the second carton leaves after the step
+    EXPECT_EQ(m_doc.GetElementCount(), nBefore - 1);
+    EXPECT_TRUE(m_doc.IsInElementList(pCarton));
+
+    m_pStock->TakePickQuantity(2, 1, 1, "HASUU_CASE", "", 0, "P", 6, &pLoad, &nSpare, &nTaken);
+    EXPECT_EQ(pLoad, nullptr);
+    EXPECT_EQ(nTaken, 0);
+}
+
+TEST_F(StockPickTest, VirtualStockLimitsPicksAndAsksForReplenishmentOnce)
+{
+    CStockJobManager* pManager = Connect("JobRequestConnect4");
+    m_pStock->SetVirtualStockMode(1);
+    m_pStock->SetMissingProductMode(1);
+    Store(1, 1, 1, 8);
+    ASSERT_EQ(m_pStock->SetVirtualStockInfo(1, 1, 1, "P", 10, 3, 3, 0), 1);
+    int nTaken = 0;
+    auto* pPicked =
+        dynamic_cast<CGLBoxOfCarton*>(m_pStock->PickProductFromCell(1, 1, 1, "P", "", 5, &nTaken));
+    ASSERT_NE(pPicked, nullptr);
+    EXPECT_EQ(nTaken, 3);
+    EXPECT_EQ(pPicked->GetQuantity(), 3);
+    auto record = [this]
+    {
+        int a = 0, b = 0, c = 0, d = 0;
+        m_pStock->GetVirtualStockInfo(1, 1, 1, "P", &a, &b, &c, &d);
+        return std::vector<int>{a, b, c, d};
+    };
+    auto missing = [this]
+    {
+        int n = 0;
+        m_pStock->GetMissingProduct(1, 1, 1, "P", &n);
+        return n;
+    };
+    EXPECT_EQ(record(), std::vector<int>({10, 0, 3, 1}));
+    EXPECT_EQ(missing(), 2);
+    EXPECT_EQ(pManager->m_Jobs.size(), 1u);
+    // Nothing left: nothing picked, the whole quantity missing, no second request.
+    EXPECT_EQ(m_pStock->PickProductFromCell(1, 1, 1, "P", "", 5, &nTaken), nullptr);
+    EXPECT_EQ(nTaken, 0);
+    EXPECT_EQ(missing(), 7);
+    EXPECT_EQ(pManager->m_Jobs.size(), 1u);
+
+    // A count over the capacity is the capacity; the request is cleared; what is missing shrinks.
+    Store(1, 1, 1, 20);
+    m_pStock->SetVirtualStockInfo(1, 1, 1, "P", 20, 0, 3, 1);
+    m_pStock->UpdateVirtualStock(1, 1, 1, "P");
+    EXPECT_EQ(record(), std::vector<int>({20, 20, 3, 0}));
+    EXPECT_EQ(missing(), 0);
+}
+
+namespace
+{
+// A pallet whose used volume the test sets.
+class CFilledPallet : public CGLPallet
+{
+public:
+    float GetContentVolume() override { return m_fUsed; }
+    float m_fUsed = 0.0f;
+};
+} // namespace
+
+TEST_F(StockPickTest, StorePlaceByVolumeAndCellsWithRoom)
+{
+    auto* pPallet = AddTo<CFilledPallet>(m_doc, "PALLET_");
+    pPallet->SetSize(1.0f, 1.0f, 1.0f);
+    pPallet->AddBox(Box());
+    int bMerged = 0;
+    ASSERT_TRUE(m_pStock->AddBoxToLocation(pPallet, 1, 1, 1, &bMerged));
+    struct Case
+    {
+        float fUsed;
+        int nLimit;
+        bool bFound;
+    };
+    // int((0.9 - 0.85) / 0.1) = 0: no room, and the cell is full for a limit of 1.
+    for (const Case& c : {Case{0.85f, 1, false}, Case{0.75f, 1, true}, Case{0.85f, 2, true}})
+    {
+        pPallet->m_fUsed = c.fUsed;
+        int nBank = 0, nBay = 0, nLevel = 0;
+        EXPECT_EQ(m_pStock->FindStorePlace(1, 1, 1, "VOLUME", "", "", 0.9f, 0.1f, c.nLimit, 0,
+                                           &nBank, &nBay, &nLevel),
+                  c.bFound)
+            << c.fUsed << " " << c.nLimit;
+        if (c.bFound)
+            EXPECT_EQ(std::vector<int>({nBank, nBay, nLevel}), std::vector<int>({1, 1, 1}));
+    }
+    // Any cell of bank 2 when nothing is held there.
+    int nBank = 0, nBay = 0, nLevel = 0;
+    ASSERT_EQ(m_pStock->FindCellWithRoom(1, 2, 0, 0, &nBank, &nBay, &nLevel), 1);
+    EXPECT_EQ(std::vector<int>({nBank, nBay, nLevel}), std::vector<int>({2, 1, 1}));
+}
+
+TEST_F(StockPickTest, LocksHandEachLoadOutOnce)
+{
+    m_pStock->SetLocationPrefix("A");
+    CGLPalletOfBara* pFirst = Store(1, 2, 1, 1);
+    CGLPalletOfBara* pSecond = Store(2, 3, 1, 1);
+    pFirst->m_strBarCode = pSecond->m_strBarCode = "BC";
+    std::string strPrefix;
+    int nBank = 0, nBay = 0, nLevel = 0;
+    std::vector<std::vector<int>> found;
+    while (m_pStock->FindAndLockLoadByBarCode("BC", &strPrefix, &nBank, &nBay, &nLevel, 1))
+        found.push_back({nBank, nBay, nLevel});
+    EXPECT_EQ(found, (std::vector<std::vector<int>>{{1, 2, 1}, {2, 3, 1}}));
+    EXPECT_EQ(strPrefix, "A");
+    // Without a lock the first is found again.
+    ASSERT_TRUE(m_pStock->FindAndLockLoadByBarCode("BC", nullptr, &nBank, &nBay, &nLevel, 0));
+    EXPECT_EQ(nBay, 2);
+    EXPECT_FALSE(m_pStock->LockLoadAt("B", 1, 2, 1, 0));
+    EXPECT_TRUE(m_pStock->LockLoadAt("A", 1, 2, 1, 0));
+    EXPECT_FALSE(m_pStock->LockLoadAt("A", 1, 2, 1, 1)); // already locked
+    Store(1, 2, 1, 1);
+    EXPECT_TRUE(m_pStock->LockLoadAt("A", 1, 2, 1, 1));
+    EXPECT_FALSE(m_pStock->LockLoadAt("A", 1, 1, 1, 0)); // empty cell
+}
+
+// ---- Frame, outline and layout ----
+
+TEST_F(StockTest, TurnedOutlineHoldsEveryCellAndItsCentre)
+{
+    AddRack();
+    AddRack();
+    m_pStock->SetAreaOutline(1);
+    m_pStock->SetPosition(10.0f, 0.0f, 5.0f);
+    m_pStock->SetRotation(0.0f, 90.0f, 0.0f);
+    const double* px = m_pStock->GetOutlineX();
+    const double* pz = m_pStock->GetOutlineZ();
+    // Corners 2 and 3 mirror 1 and 0 through the centre.
+    EXPECT_NEAR(px[2] + px[1], 20.0, 1e-4);
+    EXPECT_NEAR(pz[3] + pz[0], 10.0, 1e-4);
+    EXPECT_TRUE(m_pStock->ContainsPoint(10.0, 5.0));
+    EXPECT_FALSE(m_pStock->ContainsPoint(10.0 + 7.6, 5.0));
+    EXPECT_FALSE(m_pStock->ContainsPoint(10.0, 5.0 - 7.6));
+    int nCells = 0;
+    for (int nBank = 1; nBank <= 2; ++nBank)
+        for (int nBay = 1; nBay <= 4; ++nBay)
+            for (int nLevel = 1; nLevel <= 3; ++nLevel)
+            {
+                float x = 0, y = 0, z = 0;
+                ASSERT_TRUE(m_pStock->GetCellWorldPosition(nBank, nBay, nLevel, &x, &y, &z));
+                EXPECT_TRUE(m_pStock->ContainsPoint(x, z)) << nBank << nBay << nLevel;
+                ++nCells;
+            }
+    EXPECT_EQ(nCells, 24);
+    // A free element keeps its world place when attached.
+    CGLBox* pBox = Box();
+    pBox->SetPosition(12.0f, 0.0f, 4.0f);
+    ASSERT_TRUE(m_pStock->AttachChildAtWorldPlace(0, pBox));
+    CVect3f p(pBox->m_fPositionX, pBox->m_fPositionZ, pBox->m_fPositionY);
+    m_pStock->LocalToWorld(p); // the stock draws its children in its frame
+    EXPECT_NEAR(p.x, 12.0, 1e-4);
+    EXPECT_NEAR(p.z, 4.0, 1e-4);
+    EXPECT_NEAR(pBox->GetRotationZ(), -90.0f, 1e-4);
+    EXPECT_EQ(pBox->GetParentDevice(), m_pStock);
+    EXPECT_FALSE(m_pStock->AttachChildAtWorldPlace(1, Box()));
+}
+
+TEST_F(StockTest, RackPositionsOfTheLayoutPatterns)
+{
+    CGLRack* pRack = AddRack();
+    pRack->m_fWidth = 1.1f;
+    pRack->m_fLength = 3.3f;
+    struct Case
+    {
+        int nPattern, bAlongX, nCount1, nCount2;
+        float fGapX, fGapZ, fGapPair;
+        std::vector<CRackPlace> expected;
+    };
+    const float z0 = -7.05f;
+    const std::vector<Case> cases = {
+        {1,
+         1,
+         3,
+         2,
+         1.0f,
+         2.0f,
+         0.0f,
+         {{-4.95f, z0, 1},
+          {-2.85f, z0, 1},
+          {-7.05f, -1.75f, 1},
+          {-4.95f, -1.75f, 1},
+          {-2.85f, -1.75f, 1}}},
+        {3, 1, 4, 1, 1.0f, 2.0f, 0.2f, {{-5.75f, z0, 1}, {-3.65f, z0, 0}, {-2.35f, z0, 1}}},
+        {2,
+         0,
+         3,
+         2,
+         1.0f,
+         2.0f,
+         0.2f,
+         {{-7.05f, -1.75f, 1},
+          {-4.95f, z0, 0},
+          {-4.95f, -1.75f, 0},
+          {-3.65f, z0, 1},
+          {-3.65f, -1.75f, 1}}},
+        {1, 0, 2, 2, 1.0f, 2.0f, 0.0f, {{-7.05f, -1.75f, 1}, {-4.95f, z0, 1}, {-4.95f, -1.75f, 1}}},
+        {4, 1, 3, 2, 1.0f, 2.0f, 0.0f, {}},
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<CRackPlace> got = m_pStock->MakeRackPositions(
+            c.nPattern, c.bAlongX, c.nCount1, c.nCount2, c.fGapX, c.fGapZ, c.fGapPair, 0.5f);
+        ASSERT_EQ(got.size(), c.expected.size()) << "pattern " << c.nPattern;
+        for (std::size_t k = 0; k < got.size(); ++k)
+        {
+            EXPECT_NEAR(got[k].x, c.expected[k].x, 1e-4) << c.nPattern << " entry " << k;
+            EXPECT_NEAR(got[k].z, c.expected[k].z, 1e-4) << c.nPattern << " entry " << k;
+            EXPECT_EQ(got[k].bKeep, c.expected[k].bKeep) << c.nPattern << " entry " << k;
+        }
+    }
+}
+
+// ---- In/out points ----
+
+TEST_F(StockTest, InOutPointsAnswerThroughTheirRack)
+{
+    CGLStockIOpoint free(1.0f, 0.0f, 2.0f, "IO_1", 1, &m_doc);
+    float x = 0, y = 0, z = 0;
+    for (void (CGLStockIOpoint::*get)(float*, float*, float*) :
+         {&CGLStockIOpoint::GetCentre, &CGLStockIOpoint::GetFrontEnd, &CGLStockIOpoint::GetBackEnd})
+    {
+        (free.*get)(&x, &y, &z);
+        EXPECT_EQ(std::vector<float>({x, y, z}), std::vector<float>({1.0f, 0.0f, 2.0f}));
+    }
+    EXPECT_EQ(free.GetInOutAnswer(), 0);
+    free.CycleDirectionMode();
+    free.CycleDirectionMode();
+    free.CycleDirectionMode();
+    EXPECT_EQ(free.GetDirectionMode(), 0);
+
+    // On a rack turned by 90 degrees: a move by (1, 0, 0) is a move along Y.
+    CGLRack* pRack = AddRack();
+    pRack->SetRotation(0.0f, 90.0f, 0.0f);
+    auto* pPoint = new CGLStockIOpoint(0.0f, 0.0f, 0.0f, "IO_2", 2, &m_doc);
+    m_doc.AddElement(pPoint, true);
+    pPoint->SetParentLink(pRack);
+    pPoint->MoveBy(1.0f, 0.0f, 0.0f);
+    EXPECT_NEAR(pPoint->m_fPositionX, 0.0f, 1e-5);
+    EXPECT_NEAR(pPoint->m_fPositionY, 1.0f, 1e-5);
+    // The ends lie half the Width apart across the marker, in the world.
+    float fx = 0, fy = 0, fz = 0, bx = 0, by = 0, bz = 0;
+    pPoint->GetFrontEnd(&fx, &fy, &fz);
+    pPoint->GetBackEnd(&bx, &by, &bz);
+    EXPECT_NEAR(std::hypot(fx - bx, fz - bz), 0.5, 1e-5);
+    m_pStock->SetInOutAnswer(7);
+    EXPECT_EQ(pPoint->GetInOutAnswer(), 7);
+    m_pStock->SetForcAccessLimit(0);
+    EXPECT_EQ(pPoint->IsForkAccessLimited(), 0);
+    pRack->SetForkAccessLimit(1);
+    EXPECT_EQ(pPoint->IsForkAccessLimited(), 1);
+    pPoint->SetParentLink(nullptr);
+
+    // The record: version 2 keeps the mode, version 1 ends after the reserved value.
+    pPoint->SetDirectionMode(2);
+    pPoint->SetReservedValue(5);
+    CArchive out;
+    out.WriteObject(pPoint);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CGLStockIOpoint> pRead(
+        static_cast<CGLStockIOpoint*>(in.ReadObject(RUNTIME_CLASS(CGLStockIOpoint))));
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(std::make_pair(pRead->GetDirectionMode(), pRead->GetReservedValue()),
+              std::make_pair(2, 5));
+    for (const std::int32_t nVersion : {1, 3})
+    {
+        CStockRecordWriter record;
+        record.m_pClass = RUNTIME_CLASS(CGLStockIOpoint);
+        record.m_fields = [nVersion](CArchive& ar) { ar << nVersion << std::int32_t{4}; };
+        CArchive outOld;
+        outOld.WriteObject(&record);
+        CArchive inOld(outOld.GetBuffer());
+        if (nVersion == 3)
+        {
+            EXPECT_THROW(inOld.ReadObject(RUNTIME_CLASS(CGLStockIOpoint)), CArchiveException);
+            for (CObject* p : inOld.GetLoadedObjects())
+                delete p;
+            continue;
+        }
+        std::unique_ptr<CGLStockIOpoint> pOld(
+            static_cast<CGLStockIOpoint*>(inOld.ReadObject(RUNTIME_CLASS(CGLStockIOpoint))));
+        ASSERT_NE(pOld, nullptr);
+        EXPECT_EQ(std::make_pair(pOld->GetDirectionMode(), pOld->GetReservedValue()),
+                  std::make_pair(0, 4));
+    }
+}
+
+namespace
+{
+// A stock whose walks have the lengths the test lists, one per planned walk in order.
+class CWalkStock : public CGLStock
+{
+public:
+    using CGLStock::CGLStock;
+    bool PlanWalkLength(float, float, float, float, const std::string&, double* pLength) override
+    {
+        if (m_Lengths.empty())
+            return false;
+        *pLength = m_Lengths.front();
+        m_Lengths.erase(m_Lengths.begin());
+        return *pLength >= 0.0;
+    }
+    std::vector<double> m_Lengths;
+};
+} // namespace
+
+TEST_F(StockTest, EntryAndExitPointsByTheShortestWalks)
+{
+    auto* pStock = new CWalkStock(0.0f, 0.0f, 0.0f, "STOCK_W", 90, &m_doc);
+    m_doc.AddElement(pStock, true);
+    std::vector<CGLStockIOpoint*> points;
+    for (int i = 0; i < 2; ++i)
+    {
+        CGLRack* pRack = AddRackToStock(pStock);
+        pRack->SetGroupName("G");
+        auto* p =
+            new CGLStockIOpoint(0.0f, 0.0f, 2.0f * i, "IO_" + std::to_string(i), 91 + i, &m_doc);
+        m_doc.AddElement(p, true);
+        p->SetParentLink(pRack);
+        pRack->m_WorkList2.push_back(p);
+        points.push_back(p);
+    }
+    struct Case
+    {
+        std::vector<double> lengths; // from -> end, end -> to, per point
+        int nChosen;                 // -1: none
+    };
+    for (const Case& c : {Case{{10, 4, 6, 9}, 0}, Case{{7, 7, 6, 8}, 0}, Case{{9, 9, 6, 8}, 1},
+                          Case{{-1, 6, 8}, 1}, Case{{-1, 5, -1}, -1}})
+    {
+        pStock->m_Lengths = c.lengths;
+        float x = 99.0f, z = 99.0f;
+        CGLStockIOpoint* p = pStock->ChooseEntryPoint("G", 0, 0, 10, 10, &x, &z);
+        EXPECT_EQ(p, c.nChosen < 0 ? nullptr : points[c.nChosen]) << c.lengths[0];
+        float bx = 99.0f, by = 0, bz = 99.0f;
+        if (p != nullptr)
+            p->GetBackEnd(&bx, &by, &bz);
+        EXPECT_EQ(std::make_pair(x, z), std::make_pair(bx, bz)); // untouched when none
+    }
+    // Exit points are modes 0 and 2: a mode-1 point is an entry only.
+    points[1]->SetDirectionMode(1);
+    float x = 0, z = 0;
+    EXPECT_EQ(pStock->ChooseExitPoint("G", 0, 0, 10, 10, &x, &z), points[0]); // the only one
+    EXPECT_EQ(pStock->ChooseEntryPoint("H", 0, 0, 10, 10, &x, &z), nullptr);
+    // The plain stock has no walking paths yet: two candidates give none.
+    points[1]->SetDirectionMode(0);
+    EXPECT_EQ(pStock->CGLStock::PlanWalkLength(0, 0, 1, 1, "G", nullptr), false);
 }

@@ -1,0 +1,272 @@
+// The stock's frame and outline in the world, children attached in place, and the rack
+// positions of the layout generator.
+#include "devices/storage/GLRack.h"
+#include "devices/storage/GLStock.h"
+#include "devices/storage/GLStockIOpoint.h"
+#include "elements/ElementRegistryServices.h"
+#include "geometry/Vect3f.h"
+
+#include <cmath>
+
+#include "platform/Safeguards.h"
+
+void CGLStock::UpdateLocalMatrix()
+{
+    static constexpr double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    double adFrame[16];
+    BuildFrameMatrix(adFrame);
+    m_LocalMatrix.CaptureMatrices(kIdentity, adFrame);
+    if (m_bAreaOutline)
+        RecomputeOutline();
+    // The racks' frames hang on the stock's.
+    ForEachRack([](CGLRack* p) { p->UpdateLocalMatrix(); });
+}
+
+void CGLStock::SetPosition(float x, float z, float y)
+{
+    CGLElement::SetPosition(x, z, y);
+    UpdateLocalMatrix();
+}
+
+void CGLStock::SetRotation(float x, float z, float y)
+{
+    CGLElement::SetRotation(x, z, y);
+    UpdateLocalMatrix();
+}
+
+void CGLStock::MoveBy(float dx, float dz, float dy)
+{
+    CGLElement::MoveBy(dx, dz, dy);
+    UpdateLocalMatrix();
+}
+
+void CGLStock::RecomputeOutline()
+{
+    double cx = 0, cy = 0, cz = 0, x0 = 0, z0 = 0, x1 = 0, z1 = 0, y = 0;
+    m_LocalMatrix.LocalToReference(nullptr, 0.0, 0.0, 0.0, cx, cy, cz);
+    m_LocalMatrix.LocalToReference(nullptr, m_fLength / 2.0, 0.0, m_fWidth / 2.0, x0, y, z0);
+    m_LocalMatrix.LocalToReference(nullptr, m_fLength / 2.0, 0.0, -m_fWidth / 2.0, x1, y, z1);
+    const double ax[4] = {x0, x1, 2 * cx - x1, 2 * cx - x0};
+    const double az[4] = {z0, z1, 2 * cz - z1, 2 * cz - z0};
+    std::copy(std::begin(ax), std::end(ax), m_OutlineX);
+    std::copy(std::begin(az), std::end(az), m_OutlineZ);
+}
+
+namespace
+{
+// Inside or on the edge of the triangle (a, b, c) of the x-z plane.
+bool InTriangle(double x, double z, const double* px, const double* pz, int a, int b, int c)
+{
+    auto side = [&](int i, int j)
+    { return (px[j] - px[i]) * (z - pz[i]) - (pz[j] - pz[i]) * (x - px[i]); };
+    const double d1 = side(a, b), d2 = side(b, c), d3 = side(c, a);
+    const bool bNeg = d1 < 0 || d2 < 0 || d3 < 0;
+    const bool bPos = d1 > 0 || d2 > 0 || d3 > 0;
+    return !(bNeg && bPos);
+}
+} // namespace
+
+bool CGLStock::ContainsPoint(double x, double z) const
+{
+    return InTriangle(x, z, m_OutlineX, m_OutlineZ, 0, 1, 2) ||
+           InTriangle(x, z, m_OutlineX, m_OutlineZ, 3, 1, 2);
+}
+
+void CGLStock::GetCentre(float* pX, float* pY, float* pZ)
+{
+    const double x =
+        (static_cast<int>(m_fRackCount * 0.5f) * m_fRackSeparation + m_fRackCount * m_fRackWidth) *
+        0.5;
+    const double z = m_nBayCount * m_fRackLength * 0.5;
+    double wx = 0, wy = 0, wz = 0;
+    m_LocalMatrix.LocalToReference(nullptr, x, 0.0, z, wx, wy, wz);
+    *pX = static_cast<float>(wx);
+    *pY = static_cast<float>(wy);
+    *pZ = static_cast<float>(wz);
+}
+
+bool CGLStock::AttachChildAtWorldPlace(int nFlag, CGLElement* pElement)
+{
+    if (nFlag != 0 || pElement == nullptr || pElement == this)
+        return false;
+    float x = 0, y = 0, z = 0;
+    pElement->GetPlacedPosition(&x, &y, &z);
+    CVect3f p(x, y, z);
+    WorldToLocal(p);
+    const bool bFlatText = IsKindOfClassName(pElement, "CGLText3D") && pElement->GetForm() == 1;
+    pElement->SetParentLink(this);
+    pElement->SetPosition(static_cast<float>(p.x), static_cast<float>(p.y),
+                          static_cast<float>(p.z));
+    if (!bFlatText)
+        pElement->SetRotation(pElement->GetRotationX() - GetRotationX(),
+                              pElement->GetRotationZ() - GetRotationZ(),
+                              pElement->GetRotationY() - GetRotationY());
+    return AttachChild(0, pElement);
+}
+
+bool CGLStock::PlanWalkLength(float /*fromX*/, float /*fromZ*/, float /*toX*/, float /*toZ*/,
+                              const std::string& /*strGroup*/, double* /*pLength*/)
+{
+    return false;
+}
+
+CGLStockIOpoint* CGLStock::ChooseGroupPoint(const std::string& strGroup, bool bEntry, float fromX,
+                                            float fromZ, float toX, float toZ, float* pX, float* pZ)
+{
+    CElementList points;
+    ForEachRack(
+        [&](CGLRack* p)
+        {
+            if (p->GetGroupName() == strGroup)
+                bEntry ? p->CollectChildrenOfMode01(points) : p->CollectInOutPoints(points);
+        });
+    auto end = [bEntry](CGLElement* p, float* x, float* z)
+    {
+        float y = 0;
+        auto* pPoint = static_cast<CGLStockIOpoint*>(p);
+        bEntry ? pPoint->GetBackEnd(x, &y, z) : pPoint->GetFrontEnd(x, &y, z);
+    };
+    CGLElement* pBest = points.size() == 1 ? points.front() : nullptr;
+    double dBest = 0.0;
+    for (std::size_t i = 0; points.size() > 1 && i < points.size(); ++i)
+    {
+        float x = 0, z = 0;
+        end(points[i], &x, &z);
+        double d1 = 0, d2 = 0;
+        if (!PlanWalkLength(fromX, fromZ, x, z, strGroup, &d1) ||
+            !PlanWalkLength(x, z, toX, toZ, strGroup, &d2))
+            continue;
+        if (pBest == nullptr || d1 + d2 < dBest)
+        {
+            pBest = points[i];
+            dBest = d1 + d2;
+        }
+    }
+    if (pBest != nullptr)
+        end(pBest, pX, pZ);
+    return static_cast<CGLStockIOpoint*>(pBest);
+}
+
+CGLStockIOpoint* CGLStock::ChooseEntryPoint(const std::string& strGroup, float fromX, float fromZ,
+                                            float toX, float toZ, float* pX, float* pZ)
+{
+    return ChooseGroupPoint(strGroup, true, fromX, fromZ, toX, toZ, pX, pZ);
+}
+
+CGLStockIOpoint* CGLStock::ChooseExitPoint(const std::string& strGroup, float fromX, float fromZ,
+                                           float toX, float toZ, float* pX, float* pZ)
+{
+    return ChooseGroupPoint(strGroup, false, fromX, fromZ, toX, toZ, pX, pZ);
+}
+
+std::vector<CRackPlace> CGLStock::MakeRackPositions(int nPattern, int bAlongX, int nCount1,
+                                                    int nCount2, float fGapX, float fGapZ,
+                                                    float fGapPair, float fMargin)
+{
+    std::vector<CRackPlace> places;
+    const int nTotal = nCount1 * nCount2;
+    if (m_WorkList.empty() || m_WorkList.front() == nullptr || nCount1 < 1 || nCount2 < 1 ||
+        nPattern < 1 || nPattern > 3)
+        return places;
+    CGLElement* pFirst = m_WorkList.front();
+    CGLElement* pDriver = nullptr;
+    if (nPattern == 1 && bAlongX)
+        pDriver = pFirst;
+    else
+        for (CGLElement* p : m_WorkList)
+            if (p != nullptr && !p->IsGroup())
+            {
+                pDriver = p;
+                break;
+            }
+    if (pDriver == nullptr)
+        return places;
+    const float sx = fGapX >= 0 ? 1.0f : -1.0f;
+    const float sz = fGapZ >= 0 ? 1.0f : -1.0f;
+    const float x0 =
+        sx > 0 ? fMargin - m_fLength / 2 : m_fLength / 2 - pFirst->GetWidth() - fMargin;
+    const float z0 = sz > 0 ? fMargin - m_fWidth / 2 : m_fWidth / 2 - pFirst->GetLength() - fMargin;
+    const float W = pDriver->GetWidth();
+    const float L = pDriver->GetLength();
+    const int bPlus = sx > 0 ? 1 : 0;
+    const int bMinus = sx < 0 ? 1 : 0;
+    float x = x0, z = z0;
+    auto aisle = [&] { x += sx * W + fGapX; };
+    auto pair = [&] { x += sx * (W + fGapPair); };
+    auto row = [&]
+    {
+        x = x0;
+        z += sz * L + fGapZ;
+    };
+    auto column = [&] { z += sz * L + fGapZ; };
+    places.reserve(static_cast<std::size_t>(nTotal - 1));
+    if (nPattern == 2 && !bAlongX)
+    {
+        for (int c = 0; c < nCount1; ++c)
+        {
+            const float xc = x0 + sx * (c * W + (c / 2) * fGapPair) + ((c + 1) / 2) * fGapX;
+            int nFlag = c % 2 == 1 ? bMinus : bPlus;
+            if (c == 0)
+                nFlag = 1;
+            else if (c == nCount1 - 1)
+                nFlag = nCount1 % 2 == 1 ? 1 : 0;
+            for (int j = c == 0 ? 1 : 0; j < nCount2; ++j)
+                places.push_back({xc, z0 + j * (sz * L + fGapZ), nFlag});
+        }
+        return places;
+    }
+    int nColumnFlag = bMinus; // pattern 3 by columns: the first column
+    bool bPairNext = true;
+    for (int i = 0; i < nTotal - 1; ++i)
+    {
+        int nFlag = 1;
+        if (nPattern == 1 && bAlongX)
+            i % nCount1 == nCount1 - 1 ? row() : aisle();
+        else if (nPattern == 1)
+        {
+            if (i % nCount2 == nCount2 - 1)
+            {
+                aisle();
+                z = z0;
+            }
+            else
+                column();
+        }
+        else if (nPattern == 2)
+        {
+            const int p = i % nCount1;
+            if (p == nCount1 - 1)
+                row(), nFlag = bPlus;
+            else if (p % 2 == 0)
+                aisle(), nFlag = bMinus;
+            else
+                pair(), nFlag = bPlus;
+        }
+        else if (bAlongX)
+        {
+            if (i % nCount1 == nCount1 - 1)
+                row(), nFlag = bMinus;
+            else if (i % 2 == 1)
+                aisle(), nFlag = bMinus;
+            else
+                pair(), nFlag = bPlus;
+        }
+        else
+        {
+            if (i % nCount2 == nCount2 - 1)
+            {
+                z = z0;
+                if (bPairNext)
+                    pair(), nColumnFlag = bPlus;
+                else
+                    aisle(), nColumnFlag = bMinus;
+                bPairNext = !bPairNext;
+            }
+            else
+                column();
+            nFlag = nColumnFlag;
+        }
+        places.push_back({x, z, nFlag});
+    }
+    return places;
+}

@@ -1,0 +1,195 @@
+// The in/out point of a rack: its record, its world points through the parent rack, and its
+// marker with one arrow per direction.
+#include "devices/storage/GLStockIOpoint.h"
+
+#include "devices/storage/GLRack.h"
+#include "devices/storage/GLStock.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
+#include "geometry/GLSolids.h"
+#include "geometry/Vect3f.h"
+#include "platform/Archive.h"
+
+#include <GL/gl.h>
+#include <cmath>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLStockIOpoint, CGLElement, 1)
+
+namespace
+{
+constexpr double kDegree = 3.141592654 / 180.0;
+} // namespace
+
+CGLStockIOpoint::CGLStockIOpoint()
+{
+    CGLStockIOpoint::InitializeElement();
+}
+
+CGLStockIOpoint::CGLStockIOpoint(float x, float fHeight, float y, const std::string& strName,
+                                 int nNumber, CElementDocServices* pDocument)
+    : CGLStockIOpoint()
+{
+    m_fPositionX = x;
+    m_fPositionZ = fHeight;
+    m_fPositionY = y;
+    m_strName = strName;
+    m_nId = nNumber;
+    SetDocument(pDocument);
+}
+
+CGLStockIOpoint::~CGLStockIOpoint()
+{
+    if (m_pParentDevice != nullptr && (m_pDocument == nullptr || !m_pDocument->IsClosing()))
+    {
+        m_pParentDevice->OnElementDeleted(this);
+        m_pParentDevice = nullptr;
+    }
+}
+
+void CGLStockIOpoint::InitializeElement()
+{
+    CGLElement::InitializeElement();
+    m_fLength = 0.25f;
+    m_fWidth = 0.5f;
+    m_fHeight = 0.05f;
+    m_fColor1R = 0.6f, m_fColor1G = 0.8f, m_fColor1B = 0.5f;
+    m_fColor2R = 0.8f, m_fColor2G = 0.5f, m_fColor2B = 0.1f;
+    m_fColor3R = 0.8f, m_fColor3G = 0.1f, m_fColor3B = 0.1f;
+    m_nClassVersion = CLASS_VERSION;
+    m_nReservedValue = 0;
+    m_nDirectionMode = 0;
+}
+
+void CGLStockIOpoint::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    const int nVer = ar.SerializeVersion(CLASS_VERSION, "CGLStockIOpoint");
+    ar.Field(m_nReservedValue);
+    if (nVer > 1)
+        ar.Field(m_nDirectionMode);
+    m_nClassVersion = CLASS_VERSION;
+}
+
+void CGLStockIOpoint::ToWorld(float x, float fHeight, float y, float* pX, float* pY, float* pZ)
+{
+    CVect3f p(x, fHeight, y);
+    if (m_pParentDevice != nullptr)
+        m_pParentDevice->LocalToWorld(p);
+    *pX = static_cast<float>(p.x);
+    *pY = static_cast<float>(p.y);
+    *pZ = static_cast<float>(p.z);
+}
+
+void CGLStockIOpoint::GetCentre(float* pX, float* pY, float* pZ)
+{
+    ToWorld(m_fPositionX, m_fPositionZ, m_fPositionY, pX, pY, pZ);
+}
+
+void CGLStockIOpoint::EndPoint(float fSign, float* pX, float* pY, float* pZ)
+{
+    if (m_pParentDevice == nullptr)
+    {
+        GetCentre(pX, pY, pZ);
+        return;
+    }
+    const double a = m_fRotationZ * kDegree;
+    const double d = fSign * m_fWidth / 2.0;
+    ToWorld(static_cast<float>(m_fPositionX + d * std::sin(a)), m_fPositionZ,
+            static_cast<float>(m_fPositionY + d * std::cos(a)), pX, pY, pZ);
+}
+
+void CGLStockIOpoint::GetFrontEnd(float* pX, float* pY, float* pZ)
+{
+    EndPoint(1.0f, pX, pY, pZ);
+}
+
+void CGLStockIOpoint::GetBackEnd(float* pX, float* pY, float* pZ)
+{
+    EndPoint(-1.0f, pX, pY, pZ);
+}
+
+void CGLStockIOpoint::MoveBy(float dx, float dz, float dy)
+{
+    if (m_pParentDevice == nullptr)
+    {
+        CGLElement::MoveBy(dx, dz, dy);
+        return;
+    }
+    CGLElement* pUpper = m_pParentDevice->GetParentDevice();
+    const double a =
+        (m_pParentDevice->GetRotationZ() + (pUpper != nullptr ? pUpper->GetRotationZ() : 0.0f)) *
+        kDegree;
+    const double x = std::cos(a) * dx - std::sin(a) * dy;
+    const double y = std::cos(a) * dy + std::sin(a) * dx;
+    CGLElement::MoveBy(static_cast<float>(x), dz, static_cast<float>(y));
+}
+
+int CGLStockIOpoint::IsForkAccessLimited()
+{
+    auto* pRack = dynamic_cast<CGLRack*>(m_pParentDevice);
+    return pRack != nullptr ? pRack->IsForkAccessLimited() : 0;
+}
+
+int CGLStockIOpoint::GetInOutAnswer()
+{
+    auto* pRack = dynamic_cast<CGLRack*>(m_pParentDevice);
+    return pRack != nullptr ? pRack->GetInOutAnswer() : 0;
+}
+
+void CGLStockIOpoint::HighlightNeighbours(int bOn)
+{
+    auto* pRack = dynamic_cast<CGLRack*>(m_pParentDevice);
+    auto* pStock = pRack != nullptr ? dynamic_cast<CGLStock*>(pRack->GetParentDevice()) : nullptr;
+    if (pStock != nullptr && (m_pDocument == nullptr || !m_pDocument->IsClosing()))
+    {
+        CElementList racks;
+        pStock->CollectRacksOfGroup(pRack->GetGroupName(), racks);
+        for (CGLElement* p : racks)
+            p->SetHighlight(bOn ? (p == pRack ? 4 : 6) : 0);
+    }
+    CGLElement::HighlightNeighbours(bOn);
+}
+
+void CGLStockIOpoint::ShowContextMenu()
+{
+    TrackElementMenu(1, 440, this);
+}
+
+void CGLStockIOpoint::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bChildren = 1, bShape = 1;
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    if (bShape && (m_bVisible || m_bSelected))
+    {
+        glLoadName(static_cast<GLuint>(m_nId));
+        const double L = m_fLength, W = m_fWidth, H = m_fHeight;
+        auto arrow = [&](double fOffset, double fTurn)
+        {
+            glPushMatrix();
+            glTranslated(0.0, 0.0, fOffset);
+            glRotated(fTurn, 0.0, 1.0, 0.0);
+            for (int bSolid : {1, 0})
+                DrawWedge(0.4 * L, H / 2 + 0.005, W / 3, bSolid);
+            glPopMatrix();
+        };
+        if (m_nDirectionMode == 0 || m_nDirectionMode == 1)
+        {
+            ApplyStateColor(m_fColor3R, m_fColor3G, m_fColor3B);
+            arrow(W / 6, 0.0);
+            DrawBoxOnBase(L / 3, H + 0.01, W / 3, 1);
+        }
+        if (m_nDirectionMode == 0 || m_nDirectionMode == 2)
+        {
+            ApplyStateColor(m_fColor2R, m_fColor2G, m_fColor2B);
+            arrow(-W / 6, 180.0);
+        }
+        ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        DrawBoxOnBase(L, H, W, 1);
+    }
+    glPopMatrix();
+}
