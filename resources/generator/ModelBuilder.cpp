@@ -938,6 +938,10 @@ void BuildCompactSorterModel(CQoremuDoc& doc)
     ReadGenerationFile(pSource, rows);
     b.Set(pSource, "GenerationFileName", "Generation.dat");
     b.Connect(pSource, pFeed);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
 // ---- The order- and batch-driven sources ----
 
 void BuildOrderSourcesModel(CQoremuDoc& doc)

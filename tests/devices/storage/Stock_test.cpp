@@ -646,7 +646,9 @@ TEST_F(StockPickTest, StorePlaceByVolumeAndCellsWithRoom)
                   c.bFound)
             << c.fUsed << " " << c.nLimit;
         if (c.bFound)
+        {
             EXPECT_EQ(std::vector<int>({nBank, nBay, nLevel}), std::vector<int>({1, 1, 1}));
+        }
     }
     // Any cell of bank 2 when nothing is held there.
     int nBank = 0, nBay = 0, nLevel = 0;
