@@ -342,6 +342,8 @@ void CQoremuView::StepSelectionOnGrid(EViewKey key)
 
 bool CQoremuView::OnEditCommand(unsigned nId)
 {
+    if (OnConnectCommand(nId))
+        return true;
     for (int i = 0; i < 8; ++i)
     {
         if (kLayerCommands[i] != nId)

@@ -4,6 +4,7 @@
 #include "control/BranchLogic.h"
 #include "control/CageSections.h"
 #include "data/PLCDeviceInterface.h"
+#include "devices/conveyors/AnchorTable.h"
 #include "devices/conveyors/GLAccumConveyer.h"
 #include "devices/conveyors/GLCageStation2.h"
 #include "devices/conveyors/GLCompactSorter.h"
@@ -77,6 +78,7 @@ void RegisterConveyorClasses(CRuntimeRegistry& reg)
     reg.Add<CGLOutputSection>();
     reg.Add<CGLSorterOutputSection>();
     reg.Add<CGLCompactSorter>();
+    reg.Add<CAnchorTable>();
     RegisterConveyorPlacements();
 }
 

@@ -43,6 +43,7 @@ public:
     bool IsFullScreen() const override;
     bool EditNavigation(SNavigationParameters& params, const std::string& strUnit) override;
     std::unique_ptr<CNameLabel> CreateNameLabel() override;
+    bool RunConnectWizard(CGLElement* pFirst, CGLElement* pSecond, SConnectChoice& choice) override;
 
 signals:
     void titleChanged(const QString& strTitle);
