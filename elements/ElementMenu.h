@@ -52,7 +52,8 @@ private:
     std::vector<SItem> m_aItems;
 };
 
-// The menu resources that elements show (130, 396, 431, 436, 461 and 462); null for any other id.
+// The menu resources that elements show (130, 396, 431, 436, 442, 461 and 462); null for any
+// other id.
 std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId);
 
 // Where element menus are shown. The shell implements it (a real popup over the active MDI

@@ -383,7 +383,8 @@ private:
     void StepSelectionOnGrid(EViewKey key);
     bool IsEditable(CGLElement* pElement) const;
     bool OnConnectCommand(unsigned nId);
-    void CancelRange(); // command 33718
+    bool OnElementCommand(unsigned nId); // QoremuViewElementCommands.cpp
+    void CancelRange();                  // command 33718
     void ConnectNamed(CGLElement* pSource, CGLElement* pTarget);
     bool Disconnect(CGLElement* pSource, CGLElement* pTarget);
     bool ConnectFlow(CGLElement* pSource, CGLElement* pTarget, int nInlet);

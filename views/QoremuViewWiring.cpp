@@ -32,7 +32,6 @@ enum : unsigned
     MODE_CONVEYOR = 0x200,
     MODE_SORTER = 0x400,
     MODE_NAMED = 0x800,
-    MODE_RECTANGLE = 0x800000,
 };
 
 // Commands that choose a kind of link: the bits they add, and whether they reset the pick first
@@ -181,7 +180,7 @@ bool CQoremuView::OnConnectCommand(unsigned nId)
             m_pDoc->MoveRangeSourcesToSelection();
         }
         m_nRangeState = 1;
-        m_nEditMode |= MODE_RECTANGLE;
+        m_bZoomRectOption = true; // the rectangle mode
         return true;
     case 33717:
         m_nRangeState = 3;

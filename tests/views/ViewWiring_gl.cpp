@@ -1,6 +1,7 @@
 #include "devices/conveyors/ConveyerConnector.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementMenu.h"
 #include "elements/FlowLinks.h"
 #include "elements/GLElement.h"
 #include "elements/NamedConnections.h"
@@ -298,4 +299,59 @@ TEST_F(ViewWiring, TheConveyorModeBuildsWhatTheWizardChose)
     ASSERT_NE(pS->GetNextDevice(), nullptr);
     EXPECT_EQ(pS->GetNextDevice()->GetNextDevice(), pT);
     m_View.SetWindow(nullptr);
+}
+
+namespace
+{
+// An element that notes what the view asks of it.
+class CCommandNode : public CNode
+{
+public:
+    int GetToolCategory() override { return 3; }
+    void SelectCommandMode(int nMode) override { m_nMode = nMode; }
+    void RunViewCommand() override { ++m_nRuns; }
+    void ShowContextMenu() override { ++m_nMenus; }
+    int m_nMode = -1, m_nRuns = 0, m_nMenus = 0;
+};
+} // namespace
+
+TEST_F(ViewWiring, ElementCommandsReachTheOnlySelectedElement)
+{
+    CCommandNode* p = Add(new CCommandNode);
+    m_View.OnCommand(33303);
+    EXPECT_EQ(p->m_nMenus, 0) << "nothing selected";
+    m_Doc.SelectElement(p);
+    const struct
+    {
+        unsigned nId;
+        int nMode;
+    } aModes[] = {{33869, 0}, {33871, 1}, {33870, 2}, {33873, 3}};
+    for (const auto& c : aModes)
+    {
+        m_View.OnCommand(c.nId);
+        EXPECT_EQ(p->m_nMode, c.nMode) << c.nId;
+    }
+    m_View.OnCommand(33872);
+    m_View.OnCommand(33303);
+    EXPECT_EQ(p->m_nRuns, 1);
+    EXPECT_EQ(p->m_nMenus, 1);
+
+    // The connection menu is the submenu of menu 442 that the element's category names.
+    CScopedMenuRecorder menus;
+    m_View.OnCommand(33709);
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetItemId(2), 33193u) << "TargetDeviceConnect3";
+
+    // The coordinate axes of the element, or of the holder of a held one.
+    const int nBefore = p->GetCoordinate();
+    m_View.OnCommand(33690);
+    EXPECT_NE(p->GetCoordinate(), nBefore);
+    CNode* pHolder = Add(new CNode);
+    p->m_bAttached = 1;
+    p->m_pAttachedTo = pHolder;
+    const int nHolder = pHolder->GetCoordinate();
+    m_View.OnCommand(33682);
+    EXPECT_NE(pHolder->GetCoordinate(), nHolder);
+    p->m_bAttached = 0;
+    p->m_pAttachedTo = nullptr;
 }
