@@ -200,6 +200,16 @@ CConveyerConnector::SRoute CConveyerConnector::ToRouteFrame() const
     return r;
 }
 
+CConveyerConnector::SRoute CConveyerConnector::ToCurveFrame() const
+{
+    SRoute r = ToRouteFrame();
+    if (r.a1 < -180.0f)
+        r.a1 += 360.0f;
+    else if (r.a1 > 180.0f)
+        r.a1 -= 360.0f;
+    return r;
+}
+
 void CConveyerConnector::RotateIntoModel(CGLElement* p, double dRef)
 {
     const double c = std::cos(dRef * M_PI / 180.0), s = std::sin(dRef * M_PI / 180.0);
@@ -309,11 +319,7 @@ void CConveyerConnector::RecordUndo(CGLElement* const* pCreated, int nCount, boo
 
 void CConveyerConnector::ConnectByCurves()
 {
-    SRoute r = ToRouteFrame();
-    if (r.a1 < -180.0f)
-        r.a1 += 360.0f;
-    else if (r.a1 > 180.0f)
-        r.a1 -= 360.0f;
+    const SRoute r = ToCurveFrame();
     const float d = r.a1 - r.a2;
     if (Near(d, 0.0))
         MakeSBend(r);
@@ -430,11 +436,7 @@ void CConveyerConnector::MakeCurveUTurn(const SRoute& r)
 
 bool CConveyerConnector::CheckCurveRoute()
 {
-    SRoute r = ToRouteFrame();
-    if (r.a1 < -180.0f)
-        r.a1 += 360.0f;
-    else if (r.a1 > 180.0f)
-        r.a1 -= 360.0f;
+    const SRoute r = ToCurveFrame();
     const float d = r.a1 - r.a2;
     const double dx = r.x2 - r.x1;
     const auto Refuse = [this](unsigned nReason)

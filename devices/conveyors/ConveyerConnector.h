@@ -56,6 +56,8 @@ public:
         float a1 = 0, a2 = 0;
     };
     SRoute ToRouteFrame() const;
+    // The same with the source's heading brought into [-180, 180] (the curve routes).
+    SRoute ToCurveFrame() const;
 
 private:
     struct SPoint
@@ -76,7 +78,7 @@ private:
     // Piece makers; the pieces take the source's floor and height position.
     CGLElement* NewStraight(double x, double y);
     CGLElement* NewCurve(bool bRight, double x, double y, const char* pszPrefix);
-    CGLElement* NewTurn(bool bRight, double x, double y, double fRotation, double dStart,
+    CGLElement* NewTurn(bool bRight, double x, double y, double dRotation, double dStart,
                         double dEnd);
     CGLElement* MakeStraight(SPoint q, SPoint p, double dHeading, int nDirection);
     CGLElement* MakeCurve(bool bRight, SPoint centre, SPoint tangent, double dSweep,
