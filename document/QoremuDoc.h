@@ -161,6 +161,13 @@ public:
     void ClearRangeSources();
     void MoveSelectionToRangeSources();
     void MoveRangeSourcesToSelection();
+    // A link made or broken by a view's wiring. The connection-information dialog
+    // (CConnectInfoDialog) takes them while it is open; the document itself keeps no list.
+    virtual void OnConnectionAdded(CGLElement* /*pSource*/, CGLElement* /*pTarget*/,
+                                   const std::string& /*strName*/)
+    {
+    }
+    virtual void OnConnectionRemoved(CGLElement* /*pSource*/, CGLElement* /*pTarget*/) {}
     // Editing options of the document (0x1 movable, 0x2 cubes selectable, 0x4 auto connect,
     // 0x8 auto touch, 0x100 grid, 0x200 snap to grid).
     unsigned GetDisplayOptions() const { return m_nDisplayOptions; }

@@ -324,6 +324,67 @@ std::unique_ptr<CMemoryMenu> BuildDeviceMenu(unsigned int nMenuId)
         popup.AppendItem(ID_EDIT_COPY, "复制");
         popup.AppendItem(ID_EDIT_CUT, "剪切");
     }
+// 442: the connection menus of the elements; a view's command 33709 shows the submenu its
+// element's tool category names. 0 the links, 1 control, 2 job requests, 3 target devices,
+// 4 the other named connections.
+std::unique_ptr<CMemoryMenu> BuildConnectionMenu()
+{
+    struct SItem
+    {
+        unsigned int m_nId;
+        const char* m_pszText;
+    };
+    static constexpr SItem kLinks[] = {
+        {33102, "与下一个设备相连"},
+        {32824, "分流输出口的连接"},
+        {32994, "第二分流输出口的连接"},
+        {32948, "添加到设备"},
+        {33000, "取消连接"},
+        {32861, "与消息设备相连"},
+        {32906, "与参照/更新设备相连"},
+        {32970, "输出/输入列表的连接"},
+        {33235, "通过传送带连接"},
+        {33227, "通过高速分类装置相连"},
+    };
+    static constexpr SItem kControl[] = {
+        {33136, "ControlConnect1"}, {33137, "ControlConnect2"}, {33159, "ControlConnect3"},
+        {33160, "ControlConnect4"}, {33161, "ControlConnect5"}, {33162, "ControlConnect6"},
+        {33646, "ControlConnect7"}, {33601, "ControlConnect8"},
+    };
+    static constexpr SItem kJobRequests[] = {
+        {33118, "JobRequestConnect1"}, {33119, "JobRequestConnect2"}, {33120, "JobRequestConnect3"},
+        {33289, "JobRequestConnect4"}, {33290, "JobRequestConnect5"}, {33625, "JobRequestConnect6"},
+        {33759, "JobRequestConnect7"},
+    };
+    static constexpr SItem kOthers[] = {
+        {33132, "IDManagerConnect"},
+        {33134, "DeliveryDeviceConnect1"},
+        {33145, "CommunicationManagerConnect"},
+        {33736, "HelpConnect"},
+        {33322, "BatchScheduleControl"},
+        {33618, "RecorderTargetDeviceConnect"},
+        {33648, "TakeJobConnect"},
+        {33845, "DimensionConnect"},
+        {33901, "ConnectWayIn"},
+        {33902, "ConnectWayOut"},
+        {33264, "ReserveTargetConnect1"},
+        {33140, "SocketDeviceConnect"},
+    };
+    auto pMenu = std::make_unique<CMemoryMenu>();
+    const auto Add = [&pMenu](const char* pszName, const auto& items)
+    {
+        CMemoryMenu& popup = pMenu->AppendSubMenu(pszName);
+        for (const SItem& item : items)
+            popup.AppendItem(item.m_nId, item.m_pszText);
+    };
+    Add("Links", kLinks);
+    Add("Control", kControl);
+    Add("JobRequest", kJobRequests);
+    CMemoryMenu& targets = pMenu->AppendSubMenu("TargetDevice");
+    for (int n = 0; n < 8; ++n)
+        targets.AppendItem(g_aTargetConnectCommands[n],
+                           qtext::Format("TargetDeviceConnect%d", n + 1));
+    Add("Others", kOthers);
     return pMenu;
 }
 } // namespace
@@ -353,6 +414,8 @@ std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId)
         return BuildCaptionMenu(3);
     case 462:
         return BuildCaptionMenu(1);
+    case 442:
+        return BuildConnectionMenu();
     default:
         return nullptr;
     }

@@ -15,6 +15,7 @@ class CNameLabel;
 class CGLFontCache;
 class CGLElement;
 class CQoremuDoc;
+struct SConnectChoice;
 struct SLightRecord;
 struct SNavigationParameters;
 
@@ -39,6 +40,12 @@ public:
     // normal left, top, right, bottom, and the show command.
     virtual void GetPlacement(std::int32_t /*anPlacement*/[10], int& /*nShow*/) const {}
     virtual void SetPlacement(const std::int32_t /*anPlacement*/[10], int /*nShow*/) {}
+    // The connection wizard for the two elements; false on Cancel (and without a window).
+    virtual bool RunConnectWizard(CGLElement* /*pFirst*/, CGLElement* /*pSecond*/,
+                                  SConnectChoice& /*choice*/)
+    {
+        return false;
+    }
 };
 
 // Parameters of the eye navigation; edited in the navigation dialog, lengths in metres.
@@ -290,6 +297,17 @@ public:
     // shown), or hides what is shown.
     void ShowNameLabel(bool bShow, int x, int y);
     const CConnectionLabels& GetConnectionLabels() const { return m_ConnectionLabels; }
+    // ---- Wiring (QoremuViewWiring.cpp) ----
+    // Links the source to the target by the connect bits of the mode word; the group check
+    // compares their job-request groups first.
+    void ConnectPair(CGLElement* pSource, CGLElement* pTarget, int nInlet, bool bGroupCheck);
+    // Every range source to every selected element the range filter accepts, in one undo step,
+    // then the range state is cancelled (command 33715).
+    void ConnectRange();
+    bool AcceptsAsTarget(CGLElement* pElement) const;
+    // Runs the command of ControlConnect1 .. ControlConnect8; other indexes do nothing.
+    void SelectControlConnect(int nIndex);
+    const std::string& GetConnectionName() const { return m_strConnectionName; }
     // The grid line that the value snaps to: the nearer of the lines below and above within half
     // a spacing, else the value itself.
     static double SnapToGrid(double dValue, double dSpacing);
@@ -387,6 +405,14 @@ private:
     void MoveSelectionHeight(int nDelta, float fStep);
     void StepSelectionOnGrid(EViewKey key);
     bool IsEditable(CGLElement* pElement) const;
+    bool OnConnectCommand(unsigned nId);
+    bool OnElementCommand(unsigned nId); // QoremuViewElementCommands.cpp
+    void CancelRange();                  // command 33718
+    void ConnectNamed(CGLElement* pSource, CGLElement* pTarget);
+    bool Disconnect(CGLElement* pSource, CGLElement* pTarget);
+    bool ConnectFlow(CGLElement* pSource, CGLElement* pTarget, int nInlet);
+    void TouchTarget(CGLElement* pSource, CGLElement* pTarget, int nOutlet, int nInlet);
+    void ConnectByWizard(CGLElement* pSource, CGLElement* pTarget);
 
     CQoremuDoc* m_pDoc = nullptr;
     CViewWindow* m_pWindow = nullptr;
@@ -485,6 +511,8 @@ private:
     bool m_bShowNames = true;            // 33641
     bool m_bShowConnectionNames = false; // 33643
     CConnectionLabels m_ConnectionLabels;
+    std::string m_strConnectionName; // of the named connection mode
+    bool m_bReplaceOnce = false;     // the next named link first drops the source's earlier ones
     std::vector<unsigned> m_PickBuffer = std::vector<unsigned>(2048);
 
     std::unique_ptr<CElementViewServices> m_pServices;

@@ -245,9 +245,8 @@ bool CQoremuView::IsEditable(CGLElement* p) const
         return false;
     if (IsTopLevel(p))
         return true;
-    // Of the two sub-element tests only the group's exists; the element base has no test yet
-    // for an element that may be moved on its own while something holds it.
-    return m_bSubElements && (m_nEditMode & EDIT_SNAP_COPY) == 0 && !IsHeld(p) && p->IsGroup() != 0;
+    return m_bSubElements && (m_nEditMode & EDIT_SNAP_COPY) == 0 && !IsHeld(p) &&
+           (p->GetFlag15() || p->IsGroup() != 0);
 }
 
 void CQoremuView::TurnSelection(float fDegrees)
@@ -342,6 +341,8 @@ void CQoremuView::StepSelectionOnGrid(EViewKey key)
 
 bool CQoremuView::OnEditCommand(unsigned nId)
 {
+    if (OnConnectCommand(nId) || OnElementCommand(nId))
+        return true;
     for (int i = 0; i < 8; ++i)
     {
         if (kLayerCommands[i] != nId)

@@ -4,6 +4,7 @@
 #include "control/BranchLogic.h"
 #include "control/CageSections.h"
 #include "data/PLCDeviceInterface.h"
+#include "devices/conveyors/AnchorTable.h"
 #include "devices/conveyors/GLAccumConveyer.h"
 #include "devices/conveyors/GLCageStation2.h"
 #include "devices/conveyors/GLCompactSorter.h"
@@ -89,6 +90,7 @@ void RegisterConveyorClasses(CRuntimeRegistry& reg)
     reg.Add<CGLUpCurveCompactSorter>();
     reg.Add<CGLDownCurveCompactSorter>();
     reg.Add<CGLVerticalCompactSorter>();
+    reg.Add<CAnchorTable>();
     RegisterConveyorPlacements();
 }
 

@@ -2,6 +2,7 @@
 
 #include "document/QoremuDoc.h"
 #include "platform/Messages.h"
+#include "views/qt/ConnectWizardDialog.h"
 #include "views/qt/DeviceNameWnd.h"
 
 #include <QKeyEvent>
@@ -108,6 +109,16 @@ CModelGLWidget::~CModelGLWidget()
 std::unique_ptr<CNameLabel> CModelGLWidget::CreateNameLabel()
 {
     return std::make_unique<CDeviceNameWnd>(this);
+}
+
+bool CModelGLWidget::RunConnectWizard(CGLElement* pFirst, CGLElement* pSecond,
+                                      SConnectChoice& choice)
+{
+    CConnectWizardDialog dialog(pFirst, pSecond, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    choice = dialog.GetChoice();
+    return true;
 }
 
 QSurfaceFormat CModelGLWidget::DefaultFormat()

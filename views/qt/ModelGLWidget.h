@@ -46,6 +46,7 @@ public:
     // The placement of the sub-window that frames the view (none: nothing is read or set).
     void GetPlacement(std::int32_t anPlacement[10], int& nShow) const override;
     void SetPlacement(const std::int32_t anPlacement[10], int nShow) override;
+    bool RunConnectWizard(CGLElement* pFirst, CGLElement* pSecond, SConnectChoice& choice) override;
 
 signals:
     void titleChanged(const QString& strTitle);

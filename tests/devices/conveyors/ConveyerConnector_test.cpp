@@ -1,0 +1,280 @@
+#include "devices/conveyors/AnchorTable.h"
+#include "devices/conveyors/ConveyerConnector.h"
+#include "devices/conveyors/GLTurnConveyer.h"
+#include "devices/conveyors/GLTurnCurveConveyer.h"
+#include "platform/Messages.h"
+#include "tests/devices/conveyors/ConveyerTestKit.h"
+#include "tests/support/ModelFixtures.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace
+{
+// A source whose outlet is at the origin, heading hS; a target whose inlet is at (x2, y2),
+// heading 0. Both straight, width 1, length 2.
+class ConveyerConnector : public ::testing::Test
+{
+protected:
+    void Place(float hS, float x2, float y2)
+    {
+        m_pS = m_Model.AddConveyer("S");
+        m_pT = m_Model.AddConveyer("T");
+        for (CGLConveyer* p : {m_pS, m_pT})
+            p->SetWidth(1.0f);
+        const double k = M_PI / 180.0;
+        m_pS->SetRotationZ(hS);
+        m_pS->SetPositionXY(static_cast<float>(-std::cos(hS * k)),
+                            static_cast<float>(std::sin(hS * k)));
+        m_pT->SetPositionXY(x2 + 1.0f, y2);
+    }
+    // The pieces between source and target along the next links.
+    std::vector<CGLElement*> Route() const
+    {
+        std::vector<CGLElement*> pieces;
+        for (CGLElement* p = m_pS->GetNextDevice(); p != nullptr && p != m_pT && pieces.size() < 9;
+             p = p->GetNextDevice())
+            pieces.push_back(p);
+        return pieces;
+    }
+    bool Check(int nMethod)
+    {
+        CConveyerConnector check(m_pS, m_pT);
+        return check.Check(nMethod, 1, 1, 1, 1);
+    }
+    void Build(int nMethod)
+    {
+        CConveyerConnector builder(m_pS, m_pT, &m_Model.m_doc);
+        builder.Build(nMethod, 1, 1, 1, 1);
+    }
+
+    CConveyerModel m_Model;
+    CGLConveyer* m_pS = nullptr;
+    CGLConveyer* m_pT = nullptr;
+    CScopedMessageRecorder m_Messages;
+};
+
+std::string Prefix(CGLElement* p)
+{
+    const std::string& s = p->GetName();
+    return s.substr(0, s.find_last_not_of("0123456789") + 1);
+}
+
+void ExpectAt(CGLElement* p, double x, double y)
+{
+    EXPECT_NEAR(p->GetPositionX(), x, 1e-4) << p->GetName();
+    EXPECT_NEAR(p->GetPositionY(), y, 1e-4) << p->GetName();
+}
+
+float Radius(CGLElement* p)
+{
+    return static_cast<CGLTurnCurveConveyer*>(p)->GetRadius();
+}
+} // namespace
+
+TEST_F(ConveyerConnector, EqualHeadingsMakeAnSBendOfTwoStraightsAndTwoCurves)
+{
+    struct SCase
+    {
+        float dy;
+        float fStraight, fRadius, fCurve1X, fCurve2X;
+        const char* pszFirst;
+        const char* pszSecond;
+    };
+    const SCase aCases[] = {
+        {0.0f, 5.0f, 0.5f, 5.0f, 5.0f, "Right_Curve_Conveyer_", "Left_Curve_Conveyer_"},
+        {3.0f, 3.5f, 2.0f, 3.5f, 6.5f, "Right_Curve_Conveyer_", "Left_Curve_Conveyer_"},
+        {-3.0f, 3.5f, 2.0f, 3.5f, 6.5f, "Left_Curve_Conveyer_", "Right_Curve_Conveyer_"},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.dy);
+        Place(0.0f, 10.0f, c.dy);
+        ASSERT_TRUE(Check(3));
+        Build(3);
+        const std::vector<CGLElement*> route = Route();
+        ASSERT_EQ(route.size(), 4u);
+        EXPECT_EQ(route[3]->GetNextDevice(), m_pT);
+        EXPECT_EQ(Prefix(route[0]), "STRAIGHT_CONVEYER_");
+        EXPECT_EQ(Prefix(route[1]), c.pszFirst);
+        EXPECT_EQ(Prefix(route[2]), c.pszSecond);
+        EXPECT_EQ(Prefix(route[3]), "STRAIGHT_CONVEYER_");
+        EXPECT_FLOAT_EQ(route[0]->GetLength(), c.fStraight);
+        EXPECT_FLOAT_EQ(route[3]->GetLength(), c.fStraight);
+        EXPECT_FLOAT_EQ(Radius(route[1]), c.fRadius);
+        EXPECT_FLOAT_EQ(Radius(route[2]), c.fRadius);
+        EXPECT_EQ(route[1]->GetShapeKind(), c.dy >= 0 ? 4 : 5) << "right curve when dy >= 0";
+        ExpectAt(route[1], c.fCurve1X, c.dy / 2);
+        ExpectAt(route[2], c.fCurve2X, c.dy / 2);
+
+        // One undo takes the pieces and the links back.
+        const std::size_t nWith = m_Model.m_doc.GetElementCount();
+        m_Model.m_doc.Undo();
+        EXPECT_EQ(m_Model.m_doc.GetElementCount(), nWith - 4);
+        EXPECT_EQ(m_pS->GetNextDevice(), nullptr);
+        EXPECT_EQ(m_pT->GetPreviousDevice(), nullptr);
+    }
+}
+
+TEST_F(ConveyerConnector, ARightAngleGetsOneCurveAndAStraightOnTheLongerLeg)
+{
+    struct SCase
+    {
+        float fSourceLeg; // distance of the source outlet from the corner
+        bool bStraightFirst;
+        float fStraight;
+    };
+    // The source heads 90 (towards -y) from (5, leg); the target's inlet is at (10, 0).
+    for (const SCase& c : {SCase{7.0f, true, 2.0f}, SCase{5.0f, false, 0.0f}})
+    {
+        SCOPED_TRACE(c.fSourceLeg);
+        Place(90.0f, 10.0f, 0.0f);
+        m_pS->SetPositionXY(5.0f, c.fSourceLeg + 1.0f);
+        ASSERT_TRUE(Check(3));
+        Build(3);
+        const std::vector<CGLElement*> route = Route();
+        ASSERT_EQ(route.size(), 2u);
+        CGLElement* pStraight = route[c.bStraightFirst ? 0 : 1];
+        CGLElement* pCurve = route[c.bStraightFirst ? 1 : 0];
+        EXPECT_EQ(pCurve->GetShapeKind(), 4) << "a right curve";
+        EXPECT_FLOAT_EQ(pCurve->GetAngle(), 90.0f);
+        EXPECT_NEAR(Radius(pCurve), 5.5f, 1e-4);
+        ExpectAt(pCurve, 10.0, 5.0);
+        EXPECT_NEAR(pStraight->GetLength(), c.fStraight, 1e-4);
+    }
+}
+
+TEST_F(ConveyerConnector, CurveChecksRefuseWithTheirReasonInAnErrorBox)
+{
+    struct SCase
+    {
+        float hS, x2, y2;
+        unsigned nReason;
+    };
+    const SCase aCases[] = {
+        {0.0f, -4.0f, 3.0f, 12408},   // the target behind the source
+        {0.0f, 4.0f, 5.0f, 12409},    // more aside than ahead
+        {180.0f, -4.0f, 0.5f, 12410}, // opposite headings closer than the mean width
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.nReason);
+        Place(c.hS, c.x2, c.y2);
+        m_Messages.Clear();
+        CConveyerConnector check(m_pS, m_pT);
+        EXPECT_FALSE(check.Check(3, 1, 1, 1, 1));
+        EXPECT_EQ(check.GetReason(), c.nReason);
+        ASSERT_EQ(m_Messages.GetCount(), 1u);
+        EXPECT_EQ(m_Messages.GetMessages()[0].m_strCaption, "ERROR");
+        EXPECT_EQ(m_Messages.GetMessages()[0].m_strText, LoadResourceString(c.nReason));
+    }
+}
+
+TEST_F(ConveyerConnector, AnAttachedConveyorTakesItsWorldHeading)
+{
+    CGLConveyer* pHolder = m_Model.AddConveyer("H");
+    CGLConveyer* pHeld = m_Model.AddConveyer("X");
+    pHolder->SetRotationZ(30.0f);
+    pHeld->SetRotationZ(60.0f);
+    EXPECT_NEAR(CConveyerConnector::GetWorldHeading(pHeld), 60.0, 1e-4);
+    pHeld->m_bAttached = 1;
+    pHeld->m_pAttachedTo = pHolder;
+    EXPECT_NEAR(CConveyerConnector::GetWorldHeading(pHeld), 90.0, 1e-4);
+    pHeld->m_bAttached = 0;
+    pHeld->m_pAttachedTo = nullptr;
+}
+
+TEST_F(ConveyerConnector, TurnRoutesFollowTheirTables)
+{
+    struct SPiece
+    {
+        int nShape; // 2 right turn, 3 left turn
+        double x, y, fStart, fEnd;
+    };
+    struct SCase
+    {
+        float hS, x2, y2;
+        std::vector<SPiece> pieces;
+    };
+    const SCase aCases[] = {
+        {0.0f, 4.0f, 2.0f, {{2, 2.0, -0.5, 2.0, 1.0}, {3, 2.5, 2.0, 1.0, 2.0}}},
+        {-90.0f, 3.0f, 2.0f, {{3, 0.5, 2.0, 2.0, 3.0}}},
+        {180.0f, -1.0f, -4.0f, {{2, -1.5, 0.5, 1.5, 0.5}, {2, -2.0, -4.0, 3.5, 0.5}}},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.hS);
+        Place(c.hS, c.x2, c.y2);
+        ASSERT_TRUE(Check(2));
+        Build(2);
+        const std::vector<CGLElement*> route = Route();
+        ASSERT_EQ(route.size(), c.pieces.size());
+        for (std::size_t i = 0; i < route.size(); ++i)
+        {
+            auto* p = static_cast<CGLTurnConveyer*>(route[i]);
+            EXPECT_EQ(p->GetShapeKind(), c.pieces[i].nShape);
+            ExpectAt(p, c.pieces[i].x, c.pieces[i].y);
+            EXPECT_FLOAT_EQ(p->GetStartLength(), c.pieces[i].fStart);
+            EXPECT_FLOAT_EQ(p->GetEndLength(), c.pieces[i].fEnd);
+        }
+        EXPECT_EQ(route.back()->GetNextDevice(), m_pT);
+    }
+}
+
+TEST_F(ConveyerConnector, TurnChecksRefuseWithTheirReasons)
+{
+    struct SCase
+    {
+        float hS, x2, y2;
+        unsigned nReason;
+    };
+    const SCase aCases[] = {
+        {0.0f, 4.0f, 0.5f, 12411},    // on the source's line
+        {0.0f, 0.5f, 2.0f, 12412},    // not ahead
+        {180.0f, -1.0f, 0.5f, 12411}, // a U narrower than the width
+        {45.0f, 4.0f, 4.0f, 12415},   // no multiple of 90 degrees
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.nReason);
+        Place(c.hS, c.x2, c.y2);
+        CConveyerConnector check(m_pS, m_pT);
+        EXPECT_FALSE(check.Check(2, 1, 1, 1, 1));
+        EXPECT_EQ(check.GetReason(), c.nReason);
+    }
+    // The builder alone builds nothing for a heading 45 degrees off.
+    const std::size_t nBefore = m_Model.m_doc.GetElementCount();
+    Build(2);
+    EXPECT_EQ(m_Model.m_doc.GetElementCount(), nBefore);
+    EXPECT_DOUBLE_EQ(CConveyerConnector::ReduceTurns(450.0), 90.0);
+    EXPECT_DOUBLE_EQ(CConveyerConnector::ReduceTurns(-450.0), -90.0);
+}
+
+TEST(AnchorTable, StoresVersionSecondTextFirstTextAndWordAndReadsThemBack)
+{
+    CAnchorTable table;
+    table.m_strFirst = "key";
+    table.m_strSecond = "target";
+    table.m_nWord = 77;
+    CArchive ar;
+    table.Serialize(ar);
+    CFixtureWriter w;
+    w.Int(1);
+    w.Text("target");
+    w.Text("key");
+    w.Int(77);
+    EXPECT_EQ(ar.GetBuffer(), w.Bytes());
+
+    // A stored version word other than 1 is read and not refused.
+    CFixtureWriter other;
+    other.Int(5);
+    other.Text("b");
+    other.Text("a");
+    other.Int(-3);
+    CArchive in(other.Bytes());
+    CAnchorTable back;
+    back.Serialize(in);
+    EXPECT_EQ(back.m_strFirst, "a");
+    EXPECT_EQ(back.m_strSecond, "b");
+    EXPECT_EQ(back.m_nWord, -3);
+}

@@ -1,0 +1,142 @@
+#include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLMergeConveyer.h"
+#include "document/QoremuDoc.h"
+#include "platform/Messages.h"
+#include "views/qt/ConnectWizardDialog.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+QApplication& App()
+{
+    static int nArgc = 1;
+    static char szName[] = "qoremu_test";
+    static char* aArgv[] = {szName, nullptr};
+    static QApplication* pApp = new QApplication(nArgc, aArgv);
+    return *pApp;
+}
+
+class ConnectWizard : public ::testing::Test
+{
+protected:
+    ConnectWizard()
+    {
+        m_pFirst = Add(new CGLConveyer(0, 0, 0, "FIRST", 1, &m_Doc));
+        m_pSecond = Add(new CGLConveyer(6, 0, 0, "SECOND", 2, &m_Doc));
+        m_pMerge = Add(new CGLMergeConveyer(6, 0, 3, "MERGE", 3, 3, &m_Doc));
+    }
+    ~ConnectWizard() override { m_Doc.CloseDocument(); }
+    template <class T> T* Add(T* p)
+    {
+        m_Doc.AddElement(p, true);
+        return p;
+    }
+    static void Click(CConnectWizardDialog& dialog, int nId)
+    {
+        QWidget* p = dialog.GetControl(nId);
+        ASSERT_NE(p, nullptr);
+        QTest::mouseClick(p, Qt::LeftButton, {}, QPoint(4, p->height() / 2));
+    }
+    static bool Shown(CConnectWizardDialog& dialog, int nId)
+    {
+        return dialog.GetControl(nId)->isVisible();
+    }
+    static bool Checked(CConnectWizardDialog& dialog, int nId)
+    {
+        return static_cast<QRadioButton*>(dialog.GetControl(nId))->isChecked();
+    }
+
+    QApplication& m_App = App();
+    CQoremuDoc m_Doc;
+    CGLElement* m_pFirst;
+    CGLElement* m_pSecond;
+    CGLElement* m_pMerge;
+};
+
+constexpr int kFirstLines[3] = {2082, 2083, 2084};
+constexpr int kSecondLines[3] = {2086, 2087, 2088};
+} // namespace
+
+TEST_F(ConnectWizard, TwoStraightConveyorsShowNoLineButtonsAndBackKeepsTheKind)
+{
+    CConnectWizardDialog dialog(m_pFirst, m_pSecond);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_FALSE(dialog.GetControl(CConnectWizardDialog::IDC_BACK)->isEnabled());
+    // Without the pictures the boxes are frames labelled with their choice.
+    auto* pPicture =
+        static_cast<QLabel*>(dialog.GetControl(CConnectWizardDialog::IDC_KIND_PICTURE));
+    EXPECT_EQ(pPicture->frameShape(), QFrame::Box);
+    EXPECT_EQ(pPicture->text().toStdString(), LoadResourceString(12417));
+
+    Click(dialog, CConnectWizardDialog::IDC_TURN);
+    EXPECT_EQ(dialog.GetChoice().m_nKind, 2);
+    EXPECT_FALSE(Checked(dialog, CConnectWizardDialog::IDC_STRAIGHT));
+    EXPECT_EQ(dialog.GetControl(CConnectWizardDialog::IDC_KIND_TEXT)->height(), 40);
+
+    Click(dialog, CConnectWizardDialog::IDC_NEXT);
+    EXPECT_EQ(dialog.GetPage(), 2);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_FALSE(Shown(dialog, kFirstLines[i]));
+        EXPECT_FALSE(Shown(dialog, kSecondLines[i]));
+    }
+    EXPECT_FALSE(Shown(dialog, CConnectWizardDialog::IDC_TURN));
+    EXPECT_TRUE(Shown(dialog, CConnectWizardDialog::IDC_FIRST_PICTURE));
+
+    Click(dialog, CConnectWizardDialog::IDC_BACK);
+    EXPECT_EQ(dialog.GetPage(), 1);
+    EXPECT_TRUE(Checked(dialog, CConnectWizardDialog::IDC_TURN));
+    EXPECT_EQ(dialog.GetChoice().m_nKind, 2);
+}
+
+TEST_F(ConnectWizard, AThreeLineSecondElementReachesTheBuilderWithItsBranchesSwapped)
+{
+    CConnectWizardDialog dialog(m_pFirst, m_pMerge);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    Click(dialog, CConnectWizardDialog::IDC_NEXT);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(Shown(dialog, kSecondLines[i]));
+    EXPECT_EQ(static_cast<QRadioButton*>(dialog.GetControl(2087))->text().toStdString(),
+              LoadResourceString(12422));
+    Click(dialog, 2087);
+    EXPECT_FALSE(Checked(dialog, 2086));
+    EXPECT_EQ(dialog.GetChoice().m_nSecondLine, 2);
+    EXPECT_EQ(dialog.GetChoice().ToElementOrder().m_nSecondLine, 3);
+    Click(dialog, 2088);
+    EXPECT_EQ(dialog.GetChoice().ToElementOrder().m_nSecondLine, 2);
+    EXPECT_EQ(dialog.GetChoice().ToElementOrder().m_nFirstLine, 1);
+}
+
+TEST_F(ConnectWizard, ARefusedCheckKeepsTheWizardOpen)
+{
+    CScopedMessageRecorder recorder;
+    // The second conveyor stands behind the first: curves cannot reach it.
+    m_pSecond->SetPositionX(-6.0f);
+    m_pSecond->SetPositionY(3.0f);
+    CConnectWizardDialog dialog(m_pFirst, m_pSecond);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    Click(dialog, CConnectWizardDialog::IDC_CURVE);
+    Click(dialog, CConnectWizardDialog::IDC_NEXT);
+    Click(dialog, CConnectWizardDialog::IDC_NEXT);
+    ASSERT_EQ(recorder.GetCount(), 1u);
+    EXPECT_EQ(recorder.GetMessages()[0].m_strCaption, "ERROR");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 0);
+
+    // Straight ahead the straight kind passes and closes with OK.
+    m_pSecond->SetPositionXY(6.0f, 0.0f);
+    Click(dialog, CConnectWizardDialog::IDC_BACK);
+    Click(dialog, CConnectWizardDialog::IDC_STRAIGHT);
+    Click(dialog, CConnectWizardDialog::IDC_NEXT);
+    Click(dialog, CConnectWizardDialog::IDC_NEXT);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}

@@ -1,0 +1,357 @@
+#include "devices/conveyors/ConveyerConnector.h"
+#include "devices/conveyors/GLConveyer.h"
+#include "document/QoremuDoc.h"
+#include "elements/ElementMenu.h"
+#include "elements/FlowLinks.h"
+#include "elements/GLElement.h"
+#include "elements/NamedConnections.h"
+#include "elements/PrimitiveSolids.h"
+#include "tests/support/GlContext.h"
+#include "views/QoremuView.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+int g_nNextId = 500;
+
+// An element of a job-request group.
+class CNode : public CGLElement
+{
+public:
+    explicit CNode(std::string strGroup = {}) : m_strGroup(std::move(strGroup))
+    {
+        m_nId = ++g_nNextId;
+        m_strName = "N" + std::to_string(m_nId);
+    }
+    std::string GetJobRequestGroup() override { return m_strGroup; }
+    std::string m_strGroup;
+};
+
+// A document that counts the links its views report.
+class CWiringDoc : public CQoremuDoc
+{
+public:
+    void OnConnectionAdded(CGLElement*, CGLElement*, const std::string& strName) override
+    {
+        m_Added.push_back(strName);
+    }
+    void OnConnectionRemoved(CGLElement*, CGLElement*) override { ++m_nRemoved; }
+    std::vector<std::string> m_Added;
+    int m_nRemoved = 0;
+};
+
+class ViewWiring : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(CTestGlContext::MakeCurrent(64, 64)); }
+    void TearDown() override { m_Doc.CloseDocument(); }
+    template <class T> T* Add(T* p)
+    {
+        m_Doc.AddElement(p, true);
+        return p;
+    }
+    CGLConveyer* AddConveyer(float x, float y, float fTurn)
+    {
+        const int nNumber = ++m_nConveyers;
+        auto* p = new CGLConveyer(x, 0.0f, y, "C" + std::to_string(nNumber), nNumber, &m_Doc);
+        p->SetLength(2.0f);
+        p->SetRotationZ(fTurn);
+        return Add(p);
+    }
+    // Sources, then targets, then the range is run with the mode bits.
+    void Range(const std::vector<CGLElement*>& sources, const std::vector<CGLElement*>& targets)
+    {
+        m_Doc.ClearSelection();
+        for (CGLElement* p : sources)
+            m_Doc.SelectElement(p);
+        m_Doc.MoveSelectionToRangeSources();
+        for (CGLElement* p : targets)
+            m_Doc.SelectElement(p);
+        m_View.OnCommand(33715);
+    }
+
+    CWiringDoc m_Doc;
+    CQoremuView m_View{&m_Doc};
+    int m_nConveyers = 0;
+};
+
+bool HasMessageLink(CGLElement* p, CGLElement* q)
+{
+    return p->GetNeighbourMap().count(q->GetName()) != 0;
+}
+bool HasReferenceLink(CGLElement* p, CGLElement* q)
+{
+    return p->GetNeighbourMap2().count(q->GetName()) != 0;
+}
+bool HasListLink(CGLElement* p, CGLElement* q)
+{
+    return !p->GetTargetList().empty() && p->GetTargetList().front() == q &&
+           !q->GetSourceList().empty() && q->GetSourceList().front() == p;
+}
+bool HasNamedLink(CGLElement* p, CGLElement* q)
+{
+    return IsConnectedAs(p, q, "TargetDeviceConnect3");
+}
+} // namespace
+
+TEST_F(ViewWiring, TheFirstBitInTheFixedOrderDecidesTheLink)
+{
+    struct SCase
+    {
+        std::vector<unsigned> commands;
+        bool (*pfnLinked)(CGLElement*, CGLElement*);
+    };
+    // 33193 TargetDeviceConnect3, 32861 message, 32906 reference, 32970 lists, 33227 sorters.
+    const SCase aCases[] = {
+        {{32906, 32861}, &HasMessageLink},
+        {{32970, 32906}, &HasReferenceLink},
+        {{33193, 32970}, &HasListLink},
+        {{33227, 33193}, &HasNamedLink},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.commands.front());
+        CNode* pS = Add(new CNode);
+        CNode* pT = Add(new CNode);
+        m_Doc.SetModifiedFlag(false);
+        for (unsigned nId : c.commands)
+            m_View.OnCommand(nId);
+        Range({pS}, {pT});
+        EXPECT_TRUE(c.pfnLinked(pS, pT));
+        EXPECT_EQ(HasMessageLink(pS, pT) + HasReferenceLink(pS, pT) + HasListLink(pS, pT) +
+                      HasNamedLink(pS, pT),
+                  1);
+        EXPECT_TRUE(m_Doc.IsModified());
+        EXPECT_EQ(m_View.GetEditMode() & CQoremuView::EDIT_CONNECT_BITS, 0u)
+            << "the range is cancelled after its run";
+    }
+    EXPECT_EQ(m_Doc.m_Added.size(), 4u) << "each link reaches the connection hook";
+    EXPECT_EQ(m_Doc.m_Added.back(), "TargetDeviceConnect3");
+}
+
+TEST_F(ViewWiring, ARefusedPairLinksRecordsAndModifiesNothing)
+{
+    // A compact-sorter link between plain elements and a pair of one element are refused.
+    CNode* pA = Add(new CNode);
+    m_Doc.SetModifiedFlag(false);
+    m_View.OnCommand(33227);
+    Range({pA}, {Add(new CNode)});
+    m_View.OnCommand(32861);
+    Range({pA}, {pA});
+    EXPECT_TRUE(pA->GetNeighbourMap().empty());
+    EXPECT_FALSE(m_Doc.IsModified());
+    EXPECT_FALSE(m_Doc.CanUndo());
+    EXPECT_TRUE(m_Doc.m_Added.empty());
+}
+
+TEST_F(ViewWiring, TheGroupCheckRunsOnlyWithTwoSourcesAndTwoTargets)
+{
+    CNode* pS1 = Add(new CNode("north"));
+    CNode* pT1 = Add(new CNode("south"));
+    m_View.OnCommand(32861);
+    Range({pS1}, {pT1});
+    EXPECT_TRUE(HasMessageLink(pS1, pT1)) << "one source and one target: no group check";
+
+    CNode* pS2 = Add(new CNode("north"));
+    CNode* pS3 = Add(new CNode("sou.*"));
+    CNode* pT2 = Add(new CNode("south"));
+    CNode* pT3 = Add(new CNode(""));
+    m_View.OnCommand(32861);
+    Range({pS2, pS3}, {pT2, pT3});
+    EXPECT_FALSE(HasMessageLink(pS2, pT2)) << "different groups that no pattern joins";
+    EXPECT_TRUE(HasMessageLink(pS3, pT2)) << "the source's group as pattern";
+    EXPECT_TRUE(HasMessageLink(pS2, pT3)) << "an empty group passes";
+}
+
+TEST_F(ViewWiring, DimensionConnectReplacesOnlyForTheFirstPairAfterItsCommand)
+{
+    CNode* pS = Add(new CNode);
+    CNode* pOld = Add(new CNode);
+    CNode* pA = Add(new CNode);
+    CNode* pB = Add(new CNode);
+    AddNamedConnectionPair("DimensionConnect", pS, pOld);
+    m_View.OnCommand(33845);
+    m_View.ConnectPair(pS, pA, 0, false);
+    m_View.ConnectPair(pS, pB, 0, false);
+    EXPECT_FALSE(IsConnectedAs(pS, pOld, "DimensionConnect"));
+    EXPECT_TRUE(IsConnectedAs(pS, pA, "DimensionConnect"));
+    EXPECT_TRUE(IsConnectedAs(pS, pB, "DimensionConnect"));
+    EXPECT_EQ(m_View.GetConnectionName(), "DimensionConnect");
+}
+
+TEST_F(ViewWiring, ADisconnectionBreaksBothSidesAndOneWithoutALinkKeepsNoRecord)
+{
+    CGLConveyer* pS = AddConveyer(0, 0, 0);
+    CGLConveyer* pT = AddConveyer(5, 0, 0);
+    m_View.OnCommand(33000);
+    Range({pS}, {pT});
+    EXPECT_FALSE(m_Doc.CanUndo()) << "nothing to break, nothing recorded";
+    EXPECT_EQ(m_Doc.m_nRemoved, 0);
+
+    ConnectElementsSimple(pS, pT, 0, 0);
+    m_View.OnCommand(33000);
+    Range({pS}, {pT});
+    EXPECT_EQ(pS->GetNextDevice(), nullptr);
+    EXPECT_EQ(pT->GetPreviousDevice(), nullptr);
+    EXPECT_EQ(m_Doc.m_nRemoved, 1);
+    EXPECT_TRUE(m_Doc.m_Added.empty());
+    ASSERT_TRUE(m_Doc.CanUndo());
+    m_Doc.Undo();
+    EXPECT_EQ(pS->GetNextDevice(), pT);
+}
+
+TEST_F(ViewWiring, CubesAndSpheresStayOutOfThePlainAndNamedRange)
+{
+    CNode* pS = Add(new CNode);
+    CGLElement* pCube = Add(new CGLCube);
+    CGLElement* pSphere = Add(new CGLSphere);
+    for (unsigned nId : {33102u, 33264u, 32861u})
+    {
+        SCOPED_TRACE(nId);
+        m_View.OnCommand(nId);
+        EXPECT_FALSE(m_View.AcceptsAsTarget(pCube));
+        EXPECT_FALSE(m_View.AcceptsAsTarget(pSphere));
+        EXPECT_TRUE(m_View.AcceptsAsTarget(pS));
+        m_View.OnCommand(33718);
+    }
+    m_View.OnCommand(32906);
+    EXPECT_TRUE(m_View.AcceptsAsTarget(pCube)) << "the reference mode takes every element";
+}
+
+TEST_F(ViewWiring, AutoTouchPutsTheTargetsEntryOnTheSourcesExit)
+{
+    struct SCase
+    {
+        float fTurn;  // of the source, degrees about the height axis
+        float fX, fY; // the target's position after the touch
+    };
+    // A straight conveyor of length 2 at the origin: its exit end is 1 m ahead.
+    const SCase aCases[] = {{0.0f, 2.0f, 0.0f}, {90.0f, 0.0f, -2.0f}, {180.0f, -2.0f, 0.0f}};
+    m_Doc.SetDisplayOptions(m_Doc.GetDisplayOptions() | 0x8);
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.fTurn);
+        CGLConveyer* pS = AddConveyer(0, 0, c.fTurn);
+        CGLConveyer* pT = AddConveyer(7, 3, 45);
+        m_View.OnCommand(33102);
+        Range({pS}, {pT});
+        EXPECT_EQ(pS->GetNextDevice(), pT);
+        EXPECT_NEAR(pT->GetPositionX(), c.fX, 1e-5);
+        EXPECT_NEAR(pT->GetPositionY(), c.fY, 1e-5);
+        EXPECT_NEAR(pT->GetPositionZ(), 0.0, 1e-5);
+        float sx, sz, sy, tx, tz, ty;
+        pS->GetPosition(0, &sx, &sz, &sy);
+        pT->GetEndPosition(0, &tx, &tz, &ty);
+        EXPECT_NEAR(sx, tx, 1e-5);
+        EXPECT_NEAR(sy, ty, 1e-5);
+        // One undo takes back the link and the move.
+        m_Doc.Undo();
+        EXPECT_EQ(pS->GetNextDevice(), nullptr);
+        EXPECT_NEAR(pT->GetPositionX(), 7.0, 1e-5);
+        EXPECT_NEAR(pT->GetRotationZ(), 45.0, 1e-5);
+    }
+}
+
+namespace
+{
+// A window whose connection wizard answers with a set choice, or is cancelled.
+class CWizardWindow : public CViewWindow
+{
+public:
+    bool MakeCurrent() override { return true; }
+    void ReleaseCurrent() override {}
+    void RequestRedraw() override {}
+    void SetTitle(const std::string&) override {}
+    void EnterFullScreen() override {}
+    bool IsFullScreen() const override { return false; }
+    bool EditNavigation(SNavigationParameters&, const std::string&) override { return false; }
+    bool RunConnectWizard(CGLElement*, CGLElement*, SConnectChoice& choice) override
+    {
+        ++m_nShown;
+        choice.m_nKind = 1;
+        return m_bOk;
+    }
+    bool m_bOk = false;
+    int m_nShown = 0;
+};
+} // namespace
+
+TEST_F(ViewWiring, TheConveyorModeBuildsWhatTheWizardChose)
+{
+    CWizardWindow window;
+    m_View.SetWindow(&window);
+    CGLConveyer* pS = AddConveyer(0, 0, 0);
+    CGLConveyer* pT = AddConveyer(6, 0, 0);
+    const std::size_t nBefore = m_Doc.GetElementCount();
+    m_View.OnCommand(33235);
+    Range({pS}, {pT});
+    EXPECT_EQ(window.m_nShown, 1);
+    EXPECT_EQ(m_Doc.GetElementCount(), nBefore) << "a cancelled wizard builds nothing";
+    EXPECT_EQ(m_Doc.m_Added.size(), 1u) << "and the link is still reported";
+
+    window.m_bOk = true;
+    m_View.OnCommand(33235);
+    Range({pS}, {pT});
+    ASSERT_EQ(m_Doc.GetElementCount(), nBefore + 1);
+    ASSERT_NE(pS->GetNextDevice(), nullptr);
+    EXPECT_EQ(pS->GetNextDevice()->GetNextDevice(), pT);
+    m_View.SetWindow(nullptr);
+}
+
+namespace
+{
+// An element that notes what the view asks of it.
+class CCommandNode : public CNode
+{
+public:
+    int GetToolCategory() override { return 3; }
+    void SelectCommandMode(int nMode) override { m_nMode = nMode; }
+    void RunViewCommand() override { ++m_nRuns; }
+    void ShowContextMenu() override { ++m_nMenus; }
+    int m_nMode = -1, m_nRuns = 0, m_nMenus = 0;
+};
+} // namespace
+
+TEST_F(ViewWiring, ElementCommandsReachTheOnlySelectedElement)
+{
+    CCommandNode* p = Add(new CCommandNode);
+    m_View.OnCommand(33303);
+    EXPECT_EQ(p->m_nMenus, 0) << "nothing selected";
+    m_Doc.SelectElement(p);
+    const struct
+    {
+        unsigned nId;
+        int nMode;
+    } aModes[] = {{33869, 0}, {33871, 1}, {33870, 2}, {33873, 3}};
+    for (const auto& c : aModes)
+    {
+        m_View.OnCommand(c.nId);
+        EXPECT_EQ(p->m_nMode, c.nMode) << c.nId;
+    }
+    m_View.OnCommand(33872);
+    m_View.OnCommand(33303);
+    EXPECT_EQ(p->m_nRuns, 1);
+    EXPECT_EQ(p->m_nMenus, 1);
+
+    // The connection menu is the submenu of menu 442 that the element's category names.
+    CScopedMenuRecorder menus;
+    m_View.OnCommand(33709);
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetItemId(2), 33193u) << "TargetDeviceConnect3";
+
+    // The coordinate axes of the element, or of the holder of a held one.
+    const int nBefore = p->GetCoordinate();
+    m_View.OnCommand(33690);
+    EXPECT_NE(p->GetCoordinate(), nBefore);
+    CNode* pHolder = Add(new CNode);
+    p->m_bAttached = 1;
+    p->m_pAttachedTo = pHolder;
+    const int nHolder = pHolder->GetCoordinate();
+    m_View.OnCommand(33682);
+    EXPECT_NE(pHolder->GetCoordinate(), nHolder);
+    p->m_bAttached = 0;
+    p->m_pAttachedTo = nullptr;
+}
