@@ -11,6 +11,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <unordered_map>
 
 #include "platform/Safeguards.h"
 
@@ -48,10 +49,21 @@ void SerializeTextMap(CArchive& ar, CInsertionOrderedMap<std::string>& map)
         map.SetAt(strKey, std::move(strValue));
     }
 }
+
+// Last names of deleted elements that loads may still name as their location, by address; kept
+// while any load lives. Never destroyed: elements may outlive static destruction.
+std::unordered_map<const CGLElement*, std::string>& GoneHolderNames()
+{
+    static auto* const s_pNames = new std::unordered_map<const CGLElement*, std::string>;
+    return *s_pNames;
+}
+std::size_t g_nLiveLoads = 0;
+const CGLElement* g_pLoadGoing = nullptr; // a load whose element part is being destroyed
 } // namespace
 
 CBASEWork::CBASEWork()
 {
+    ++g_nLiveLoads;
     InitializeElement();
 }
 
@@ -66,6 +78,9 @@ CBASEWork::~CBASEWork()
     for (const auto& [strName, pParam] : m_NamedParams)
         delete pParam;
     m_NamedParams.RemoveAll();
+    if (--g_nLiveLoads == 0)
+        GoneHolderNames().clear();
+    g_pLoadGoing = this; // a load is never a holder: its element part keeps no name
 }
 
 int CBASEWork::ReadDataFile(int nCount, const std::vector<std::string>& names)
@@ -180,12 +195,17 @@ void CBASEWork::SerializeLoadRecord(CArchive& ar)
             ar.Field(*pf);
     }
     if (!bStoring)
-        m_pLocationHolder = nullptr;
+        m_apLocationHolder[0] = m_apLocationHolder[1] = nullptr;
     ar.FieldIn(nVer, LOAD_V4_ONE_LOCATION, LOAD_V5_LOCATIONS, m_Locations[0]);
     if (nVer >= LOAD_V5_LOCATIONS)
     {
         if (bStoring)
-            ar.WriteStringList(m_Locations);
+        {
+            std::vector<std::string> texts = m_Locations;
+            for (int n = 0; n < 2; ++n)
+                texts[static_cast<std::size_t>(n)] = LocationText(n);
+            ar.WriteStringList(texts);
+        }
         else
         {
             m_Locations.clear();
@@ -263,7 +283,7 @@ int CBASEWork::ResetForRun()
     m_Memo.RemoveAll();
     for (std::string& str : m_Locations)
         str.clear();
-    m_pLocationHolder = nullptr;
+    m_apLocationHolder[0] = m_apLocationHolder[1] = nullptr;
     return 1;
 }
 
@@ -300,10 +320,10 @@ bool CBASEWork::AreMarksComplete(int nFrom, int nTo)
 void CBASEWork::SetParentDevice(CGLElement* pParent)
 {
     CGLElement* pWork = pParent != nullptr ? pParent->GetWorkObject() : nullptr;
-    // Names are unique in a checked model: a holder other than the one whose name the location
-    // holds has another name, so a hand-over along a line compares no text.
-    const bool bOtherHolder = m_pLocationHolder != nullptr && pWork != m_pLocationHolder;
-    const bool bMoved = pWork != nullptr && (bOtherHolder || pWork->m_strName != m_Locations[0]);
+    // A location written by a hand-over is its holder: a hand-over along a line compares no text.
+    const CGLElement* pHolder = m_apLocationHolder[0];
+    const bool bMoved = pWork != nullptr && pWork != pHolder &&
+                        (pHolder != nullptr || pWork->m_strName != m_Locations[0]);
     if (bMoved)
     {
         // The location left is normally the holder being left: a load handed over along a line
@@ -312,10 +332,10 @@ void CBASEWork::SetParentDevice(CGLElement* pParent)
         if (m_pDocument != nullptr)
         {
             CGLElement* pLeft = m_pParentDevice ? m_pParentDevice->GetWorkObject() : nullptr;
-            pPrevious = pLeft != nullptr &&
-                                (pLeft == m_pLocationHolder || pLeft->m_strName == m_Locations[0])
-                            ? pLeft
-                            : m_pDocument->FindElementByName(m_Locations[0]);
+            const bool bLeftIsLocation =
+                pLeft != nullptr &&
+                (pLeft == pHolder || (pHolder == nullptr && pLeft->m_strName == m_Locations[0]));
+            pPrevious = bLeftIsLocation ? pLeft : m_pDocument->FindElementByName(LocationText(0));
         }
         // Looked up once: a program without the stock pallet manager class must not look for it
         // by name on every hand-over.
@@ -323,17 +343,52 @@ void CBASEWork::SetParentDevice(CGLElement* pParent)
             CRuntimeRegistry::Global().Find("CGLStockPalletManager");
         if (pPrevious != nullptr && !(s_pManager != nullptr && pPrevious->IsKindOf(s_pManager)) &&
             pPrevious->AddControlConnection(1) != 0)
-            SetPreviousLocation(pPrevious->m_strName);
-        SetCurrentLocation(pWork->m_strName);
-        m_pLocationHolder = pWork;
+            SetLocationHolder(1, pPrevious);
+        SetLocationHolder(0, pWork);
     }
     CGLElement::SetParentDevice(pParent);
+}
+
+void CBASEWork::SetLocationHolder(int n, const CGLElement* pHolder)
+{
+    m_apLocationHolder[n] = pHolder;
+    for (CElementList* pList : {&m_WorkList, &m_WorkList2})
+        for (CGLElement* p : *pList)
+            if (p != nullptr && p != this && p->IsKindOf(RUNTIME_CLASS(CBASEWork)))
+                static_cast<CBASEWork*>(p)->SetLocationHolder(n, pHolder);
+}
+
+std::string CBASEWork::HolderName(const CGLElement* pHolder)
+{
+    const auto& gone = GoneHolderNames();
+    if (!gone.empty())
+        if (auto it = gone.find(pHolder); it != gone.end())
+            return it->second;
+    return pHolder->m_strName;
+}
+
+std::string CBASEWork::LocationText(int n) const
+{
+    const CGLElement* pHolder = m_apLocationHolder[n];
+    return pHolder != nullptr ? HolderName(pHolder) : m_Locations[static_cast<std::size_t>(n)];
+}
+
+void CBASEWork::OnElementMade(const CGLElement* pElement)
+{
+    if (!GoneHolderNames().empty())
+        GoneHolderNames().erase(pElement);
+}
+
+void CBASEWork::OnElementGone(const CGLElement* pElement)
+{
+    if (pElement != g_pLoadGoing && g_nLiveLoads > 0)
+        GoneHolderNames()[pElement] = pElement->m_strName;
 }
 
 void CBASEWork::SetCurrentLocation(const std::string& strName)
 {
     m_Locations[0] = strName;
-    m_pLocationHolder = nullptr;
+    m_apLocationHolder[0] = nullptr;
     for (CElementList* pList : {&m_WorkList, &m_WorkList2})
         for (CGLElement* p : *pList)
             if (p != nullptr && p != this && p->IsKindOf(RUNTIME_CLASS(CBASEWork)))
@@ -343,6 +398,7 @@ void CBASEWork::SetCurrentLocation(const std::string& strName)
 void CBASEWork::SetPreviousLocation(const std::string& strName)
 {
     m_Locations[1] = strName;
+    m_apLocationHolder[1] = nullptr;
     for (CElementList* pList : {&m_WorkList, &m_WorkList2})
         for (CGLElement* p : *pList)
             if (p != nullptr && p != this && p->IsKindOf(RUNTIME_CLASS(CBASEWork)))
@@ -352,8 +408,11 @@ void CBASEWork::SetPreviousLocation(const std::string& strName)
 void CBASEWork::CopyLocations(const std::vector<std::string>& locations)
 {
     for (std::size_t i = 0; i < locations.size() && i < m_Locations.size(); ++i)
+    {
         m_Locations[i] = locations[i];
-    m_pLocationHolder = nullptr;
+        if (i < 2)
+            m_apLocationHolder[i] = nullptr;
+    }
 }
 
 void CBASEWork::SetCurrentLocationFrom(CGLElement* pElement)
@@ -552,7 +611,8 @@ void CBASEWork::CopyTo(CBASEWork* pTarget)
     pTarget->m_bShapeLoadFailed = m_bShapeLoadFailed;
     pTarget->m_nDepalletizeCount = m_nDepalletizeCount;
     pTarget->m_Locations = m_Locations;
-    pTarget->m_pLocationHolder = m_pLocationHolder;
+    pTarget->m_apLocationHolder[0] = m_apLocationHolder[0];
+    pTarget->m_apLocationHolder[1] = m_apLocationHolder[1];
 }
 
 // ---- Trace codes ----

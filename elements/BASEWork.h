@@ -109,7 +109,7 @@ public:
     virtual void SetPreviousLocation(const std::string& strName);
     virtual void CopyLocations(const std::vector<std::string>& locations);
     virtual void SetCurrentLocationFrom(CGLElement* pElement);
-    virtual std::string GetPreviousLocation() { return m_Locations[1]; }
+    virtual std::string GetPreviousLocation() { return LocationText(1); }
     virtual bool GetParamBool(const std::string& strName, int& nOut);
     virtual bool GetParamString(const std::string& strName, std::string& strOut);
     virtual bool GetParamInt(const std::string& strName, int& nOut);
@@ -134,10 +134,16 @@ public:
 
     const double (*GetFootprint() const)[2] { return m_Footprint; }
     std::string GetHolderCraneIOSectionName(int n);
-    const std::string& GetCurrentLocation() const { return m_Locations[0]; }
+    std::string GetCurrentLocation() const { return LocationText(0); }
+    // Called by every element's constructor and destructor: a load whose location names a
+    // deleted element answers the name it had, and an element made in its place answers its own.
+    static void OnElementMade(const CGLElement* pElement);
+    static void OnElementGone(const CGLElement* pElement);
 
     // ---- Saved fields ----
-    std::vector<std::string> m_Locations = {std::string(), std::string()}; // current, previous
+    // Current and previous location. An entry whose holder is kept below is that holder's name,
+    // produced when read: a hand-over writes a pointer, not a text.
+    std::vector<std::string> m_Locations = {std::string(), std::string()};
     double m_dVolume = 0.0;
     int m_nMaxCount = 0;
     std::string m_strBatchID, m_strSeqID, m_strDestBarCode, m_strRoute, m_strBranchCode,
@@ -163,9 +169,13 @@ public:
     int m_nRecordVersion = 6;                           // not saved
 
 private:
-    // The holder whose name a hand-over last wrote as the current location (compared, never
-    // followed: it may be gone); null after any other write of the locations.
-    const CGLElement* m_pLocationHolder = nullptr;
+    // The holders whose names are the current and previous location (null: the text in
+    // m_Locations is the location). A holder's name is read through HolderName, which answers
+    // the last name of a holder deleted since.
+    const CGLElement* m_apLocationHolder[2] = {nullptr, nullptr};
+    std::string LocationText(int n) const;
+    static std::string HolderName(const CGLElement* pHolder);
+    void SetLocationHolder(int n, const CGLElement* pHolder);
     void SetRunFlag(int nBit, bool bOn)
     {
         m_nRunFlags = bOn ? (m_nRunFlags | nBit) : (m_nRunFlags & ~nBit);

@@ -3,6 +3,7 @@
 // by concern.
 #include "elements/GLElement.h"
 
+#include "elements/BASEWork.h"
 #include "elements/EditLocation.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRecord.h"
@@ -33,11 +34,13 @@ void RegisterElementClasses(CRuntimeRegistry& reg)
 
 CGLElement::CGLElement()
 {
+    CBASEWork::OnElementMade(this);
     InitializeElement();
 }
 
 CGLElement::~CGLElement()
 {
+    CBASEWork::OnElementGone(this);
     const bool bLiveDocument = m_pDocument && !m_pDocument->IsClosing();
     for (CLinkInfo* p : m_ConnectionList)
         delete p;

@@ -177,6 +177,33 @@ TEST_F(BASEWorkTest, CurrentLocationFollowsTheHolderAlsoWhenItIsRenamed)
     EXPECT_EQ(load.GetCurrentLocation(), "CONVEYER_1");
 }
 
+TEST_F(BASEWorkTest, LocationOfAHolderDeletedSinceTheHandOverKeepsItsLastName)
+{
+    auto* pGone = new CGLElement;
+    pGone->m_strName = "CONVEYER_1";
+    CBASEWork load, copy;
+    load.SetParentDevice(pGone);
+    load.CopyTo(&copy);
+    load.SetParentDevice(nullptr);
+    pGone->m_strName = "CONVEYER_7"; // renamed while it is the location
+    delete pGone;
+    EXPECT_EQ(load.GetCurrentLocation(), "CONVEYER_7");
+    EXPECT_EQ(copy.GetCurrentLocation(), "CONVEYER_7");
+    CArchive out;
+    out.WriteObject(&load);
+    CArchive in(out.GetBuffer());
+    CBASEWork* pRead = ReadLoad(in);
+    EXPECT_EQ(pRead->GetCurrentLocation(), "CONVEYER_7");
+    delete pRead;
+
+    // An element made after the deletion (possibly in the same memory) answers its own name.
+    CGLElement next;
+    next.m_strName = "CONVEYER_8";
+    load.SetParentDevice(&next);
+    EXPECT_EQ(load.GetCurrentLocation(), "CONVEYER_8");
+    load.SetParentDevice(nullptr);
+}
+
 TEST_F(BASEWorkTest, MemoTraceCodesAndVolumeThroughTheElementInterface)
 {
     CBASEWork load;
