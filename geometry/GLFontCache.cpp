@@ -593,7 +593,16 @@ void CGLFontCache::DrawText(const std::string& strFace, std::string_view strText
     default:
         break;
     }
-    if (pFont != nullptr)
+    GLint nRenderMode = GL_RENDER;
+    glGetIntegerv(GL_RENDER_MODE, &nRenderMode);
+    if (pFont != nullptr && nRenderMode == GL_SELECT)
+    {
+        // The software GL faults when it replays large display lists in select mode; a pick
+        // needs only where the text is, so the text stands as its em box there.
+        if (w > 0.0f)
+            glRectf(0.0f, 0.0f, w, 1.0f);
+    }
+    else if (pFont != nullptr)
         for (std::size_t i = 0; i < strText.size();)
             CallGlyph(*pFont, NextChar(strText, i));
     glPopMatrix();

@@ -53,6 +53,7 @@ public:
     // Measures and draws the text moved by the alignment: 0 centred on the origin, -1 left
     // and 1 right in a box of width dBoxWidth centred on the origin, any other value from the
     // origin.
+    // In select mode the text is drawn as its box: its advance by the em square.
     void DrawText(const std::string& strFace, std::string_view strText, int nStyle,
                   float* pAdvanceX, float* pAdvanceY, double dBoxWidth, int nAlignment);
     // DrawText with style 0, every GL attribute saved and restored around it.

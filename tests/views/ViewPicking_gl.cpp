@@ -141,6 +141,26 @@ TEST_F(ViewPicking, ATextBoardIsSelectedByAClickAndOpensItsFileOnADoubleClick)
     EXPECT_EQ(m_View.GetHitObject(), pText);
 }
 
+// The board's own drawing without its board, so only the text can be hit. Its glyph lists are
+// first built inside the pick pass, then a frame draws them and the next pick comes after it.
+TEST_F(ViewPicking, ABoardWithTextIsPickedByItsText)
+{
+    auto* pBoard = new CGL3DText;
+    pBoard->SetLines({"Pick me"}, 1);
+    pBoard->SetBoardVisible(0);
+    m_Doc.AddElement(pBoard, true);
+    for (int nRound = 0; nRound < 2; ++nRound)
+    {
+        m_Doc.ClearSelection();
+        Click(32, 48);
+        EXPECT_EQ(m_Doc.GetSelectionCount(), 0) << "the text stands above the origin";
+        Click(32, 16);
+        ASSERT_EQ(m_Doc.GetSelectionCount(), 1) << "round " << nRound;
+        EXPECT_EQ(m_Doc.GetFirstSelected(), pBoard);
+        m_View.PaintFrame();
+    }
+}
+
 TEST_F(ViewPicking, DeleteOnlyRedrawsAndInAConnectModeNotEvenThat)
 {
     CPlate* p = AddAt<CPlate>(m_Doc, 0, 0, 0);
