@@ -307,6 +307,7 @@ std::unique_ptr<CMemoryMenu> BuildSolidsMenu()
     }
     return pMenu;
 }
+
 // 455 and 459: the devices' popups, each with the caption submenu, the display switches and the
 // clipboard. 455's popup 6 is the compact sorter's and adds a tray to it (33218); 459's popups
 // 4 and 5 are the input and output sections'.
@@ -324,6 +325,9 @@ std::unique_ptr<CMemoryMenu> BuildDeviceMenu(unsigned int nMenuId)
         popup.AppendItem(ID_EDIT_COPY, "复制");
         popup.AppendItem(ID_EDIT_CUT, "剪切");
     }
+    return pMenu;
+}
+
 // 442: the connection menus of the elements; a view's command 33709 shows the submenu its
 // element's tool category names. 0 the links, 1 control, 2 job requests, 3 target devices,
 // 4 the other named connections.
