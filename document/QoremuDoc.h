@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CDocViewHost;
@@ -458,6 +459,15 @@ public:
     // Places a mesh element near the first view's reference point and lets the user choose its
     // file (33019).
     CGLElement* ImportMesh();
+    // A rack that the next stock placed by its command builds at once, with the rack's
+    // parameters; the placement takes the flag back.
+    void SetAddRackToNewStock(bool bOn, std::vector<double> params = {})
+    {
+        m_bAddRackToNewStock = bOn ? 1 : 0;
+        m_arrRackParams = std::move(params);
+    }
+    bool TakeAddRackToNewStock() { return std::exchange(m_bAddRackToNewStock, 0) != 0; }
+    const std::vector<double>& GetRackParams() const { return m_arrRackParams; }
 
     // ---- Floors, units and environment settings ----
     void SetShell(CDocumentShell* pShell) { m_pShell = pShell; }
@@ -676,6 +686,8 @@ private:
     std::string m_strPlaceClass;
     std::string m_strPlacePrefix;
     int m_bUseFixedPlacePoint = 0;
+    int m_bAddRackToNewStock = 0;
+    std::vector<double> m_arrRackParams;
     std::vector<double> m_arrFixedPlacePoint = std::vector<double>(3, 0.0);
     std::unique_ptr<CTimerManager> m_pTimerManager;
     std::unique_ptr<CGLFontCache> m_pFontCache;

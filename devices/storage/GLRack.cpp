@@ -9,6 +9,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/TypeDefaults.h"
+#include "platform/Messages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,7 @@ void RegisterStorageClasses(CRuntimeRegistry& reg)
     reg.Add<CGLStockIOpoint>();
     reg.Add<CVirtualZaikoInfo>();
     reg.Add<CZaikoTable>();
+    RegisterStockPlacements();
 }
 
 CGLRack::CGLRack()
@@ -827,6 +829,17 @@ void CGLRack::GetCellInputPoint(int nRow, int nBay, float* pX, float* pY)
     RackToWorld(x + GetInputOffset(nRow), 0.0, z, &X, &Y, &Z);
     *pX = static_cast<float>(X);
     *pY = static_cast<float>(Z);
+}
+
+CGLElement* CGLRack::Create()
+{
+    ShowMessageBox("CGLRack::Create() not implemented!", MB_OK);
+    return nullptr;
+}
+
+void CGLRack::Copy(CGLElement* /*pTarget*/)
+{
+    ShowMessageBox("CGLRack::Copy() not implemented!", MB_OK);
 }
 
 // ---- Parent stock ----

@@ -2,6 +2,7 @@
 
 #include "elements/GLElement.h"
 #include "geometry/LocalMatrixCalculator.h"
+#include "geometry/VisibilityGraph.h"
 
 #include <cstdint>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 class CGLStock;
+class CObstacleRect;
 class CMissingProductInfo;
 class CVirtualZaikoInfo;
 
@@ -71,6 +73,11 @@ public:
     void MoveBy(float dx, float dz, float dy) override;
     void Draw(CQoremuView* pView) override;
     void ShowContextMenu() override;
+    CGLElement* Create() override; // a rack is made by its command, not from a dialog
+    void Copy(CGLElement* pTarget) override;
+    // Records the attached element for a copy when it is among the copied elements.
+    void UpdateChildList(const CElementList& elements) override;
+    void DeleteChildList() override;
 
     // ---- Loads in and out ----
     int AddBox(CGLElement* pLoad) override;
@@ -179,6 +186,11 @@ public:
     void GetCentre(float* pX, float* pY, float* pZ);
     void GetCellWorldPosition(int nRow, int nBay, int nLevel, float* pX, float* pY, float* pZ);
     void GetCellInputPoint(int nRow, int nBay, float* pX, float* pY);
+    // Appends the pick-up point of the row's bay in the world; the walker's point is not used.
+    virtual void AddCellRoutePoint(float x, float y, int nRow, int nBay, CPoint2DList& list);
+    // With Barrier set the rack's footprint in the world joins the group as a member named after
+    // the rack; answers that member, or null without Barrier.
+    virtual CObstacleRect* GetBarrierShape(CObstacleRect* pGroup);
 
     // ---- Stores and takes ----
     virtual int AddBoxToCell(CGLElement* pLoad, int nBay, int nLevel, int* pMerged);
@@ -353,6 +365,13 @@ public:
     virtual int HasAttachedElement() { return m_pAttachedElement != nullptr; }
     // Lays the element as a strip in front of the rack; a previous one leaves the document.
     void AttachElement(CGLElement* pElement);
+    // Inserts the child into the second list at the first place whose order number is above the
+    // place, numbers it by that place and lays it at the near end (even) or the far end (odd).
+    void InsertChildOrdered(CGLElement* pChild);
+    // which 1 the first post colour, 2 the second; others change nothing.
+    void SetPostColor(float r, float g, float b, int nWhich);
+    // End panels of the rack with the signs on its uprights, for racks that show them.
+    void DrawUprightSigns(int nMode);
 
 protected:
     // The parent stock's answers; a rack without a stock has its modes off.
@@ -419,6 +438,8 @@ protected:
     int m_nPrevSpanCount = 3, m_nPrevSpanCellCount = 4;
     int m_nFixedAnswer = 0;
     CGLElement* m_pAttachedElement = nullptr;
+    CGLElement* m_pCopiedAttachedElement = nullptr; // the attached element a copy writes
+    bool m_bCopying = false;
     int m_bForkAccessLimit = 0;
     int m_nCsvCode = 0;
     int m_nCsvFlags = 17;

@@ -192,7 +192,7 @@ void CGLRack::Serialize(CArchive& ar)
     if (nVer >= RACK_V19_ATTACHED)
     {
         if (bStore)
-            ar.WriteObject(m_pAttachedElement);
+            ar.WriteObject(m_bCopying ? m_pCopiedAttachedElement : m_pAttachedElement);
         else
             m_pAttachedElement = static_cast<CGLElement*>(ar.ReadObject(RUNTIME_CLASS(CGLElement)));
         ar.Field(m_bForkAccessLimit);

@@ -73,6 +73,44 @@ const float* CGLRack::GetCellColor(int nIndex) const
     return &m_CellColors[nIndex * 3];
 }
 
+void CGLRack::SetPostColor(float r, float g, float b, int nWhich)
+{
+    float* p = nWhich == 1 ? m_PostColor1 : nWhich == 2 ? m_PostColor2 : nullptr;
+    if (p == nullptr)
+        return;
+    p[0] = r;
+    p[1] = g;
+    p[2] = b;
+}
+
+// nMode is the solid flag of the boxes.
+void CGLRack::DrawUprightSigns(int nMode)
+{
+    const double h = (m_nLevelCount - 1) * m_fCellHeight + m_fRack1stLevelHeight;
+    const double dWide = m_fCellWidth - 0.04;
+    const float aPanel[3] = {m_fColor1R, m_fColor1G, m_fColor1B};
+    for (const double dSide : {-1.0, 1.0})
+    {
+        // The near end stands at 0 with its signs before it, the far end at the rack's length
+        // with its signs beyond it.
+        const double dAt = dSide < 0 ? 0.0 : m_nBayCount * m_fCellLength;
+        const double dSign = dAt + dSide * 0.005;
+        const auto box = [&](const float* c, double dBase, double sy, double sz, double z)
+        {
+            SetDrawColor(c);
+            glPushMatrix();
+            glTranslated(m_fCellWidth / 2.0, dBase, z);
+            DrawBoxOnBase(dWide, sy, sz, nMode);
+            glPopMatrix();
+        };
+        box(aPanel, 0.0, h, 0.005, dAt);
+        if (h > 1.15)
+            box(m_PostColor1, 1.0, 0.15, 0.008, dSign);
+        if (h > 1.75)
+            box(m_PostColor2, 1.65, 0.1, 0.008, dSign);
+    }
+}
+
 void CGLRack::DrawLoads(CQoremuView* pView)
 {
     if (m_nLoadDrawMode == 0 && !m_bSelected)

@@ -491,3 +491,39 @@ void CGLRack::AttachElement(CGLElement* pElement)
     pElement->SetLength(m_fLength);
     pElement->SetHeight(0.05f);
 }
+
+void CGLRack::InsertChildOrdered(CGLElement* pChild)
+{
+    if (pChild == nullptr)
+        return;
+    std::size_t i = 0;
+    while (i < m_WorkList2.size() && m_WorkList2[i]->GetOrderIndex() <= static_cast<int>(i))
+        ++i;
+    m_WorkList2.insert(m_WorkList2.begin() + static_cast<std::ptrdiff_t>(i), pChild);
+    pChild->SetOrderIndex(static_cast<int>(i));
+    pChild->m_fPositionX = 1.5f * m_fCellWidth;
+    if (i % 2 == 0)
+        pChild->m_fPositionY = -pChild->GetWidth() / 2.0f;
+    else
+    {
+        pChild->m_fPositionY = pChild->GetWidth() / 2.0f + m_fLength;
+        pChild->SetRotationZ(180.0f);
+    }
+}
+
+void CGLRack::UpdateChildList(const CElementList& elements)
+{
+    CGLElement::UpdateChildList(elements);
+    m_bCopying = true;
+    m_pCopiedAttachedElement = nullptr;
+    if (m_pAttachedElement != nullptr &&
+        std::find(elements.begin(), elements.end(), m_pAttachedElement) != elements.end())
+        m_pCopiedAttachedElement = m_pAttachedElement;
+}
+
+void CGLRack::DeleteChildList()
+{
+    CGLElement::DeleteChildList();
+    m_bCopying = false;
+    m_pCopiedAttachedElement = nullptr;
+}

@@ -14,6 +14,7 @@
 #include "elements/ElementRegistryServices.h"
 #include "elements/ElementUnits.h"
 #include "elements/NamedConnections.h"
+#include "geometry/ObstacleMap.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -907,4 +908,29 @@ void CGLRack::HighlightNeighbours(int bOn)
         }
     }
     CGLElement::HighlightNeighbours(bOn);
+}
+
+void CGLRack::AddCellRoutePoint(float /*x*/, float /*y*/, int nRow, int nBay, CPoint2DList& list)
+{
+    if (!IsBayInRange(nBay))
+        return;
+    float X = 0, Z = 0;
+    GetCellInputPoint(nRow, nBay, &X, &Z);
+    list.push_back(CPoint2D{X, Z});
+}
+
+CObstacleRect* CGLRack::GetBarrierShape(CObstacleRect* pGroup)
+{
+    if (!m_bBarrier || pGroup == nullptr)
+        return nullptr;
+    CPoint2D corners[4];
+    const double aAcross[4] = {0.0, m_fWidth, m_fWidth, 0.0};
+    const double aAlong[4] = {0.0, 0.0, m_fLength, m_fLength};
+    for (int i = 0; i < 4; ++i)
+    {
+        double X = 0, Y = 0, Z = 0;
+        RackToWorld(aAcross[i], 0.0, aAlong[i], &X, &Y, &Z);
+        corners[i] = CPoint2D{X, Z};
+    }
+    return AddGroupMember(pGroup, m_strName, corners[0], corners[1], corners[2], corners[3]);
 }

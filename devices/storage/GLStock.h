@@ -411,3 +411,12 @@ protected:
 // at the stock's next rack position, offered to AddRack and listed in the document. Null for a
 // stock without a document.
 CGLRack* AddRackToStock(CGLStock* pStock);
+
+class CQoremuDoc;
+// The rack the document holds pending for a stock just placed: "ZAIRAI_RACK_" with the bay and
+// level counts and the cell length and height of the document's rack parameters, at the stock's
+// corner their signs choose. Null when fewer than 13 parameters are held, they are out of range,
+// or the stock refuses the rack.
+CGLRack* AddRackToNewStock(CQoremuDoc& doc, CGLStock* pStock);
+// The stock's placement command (33124) in the document's command table.
+void RegisterStockPlacements();

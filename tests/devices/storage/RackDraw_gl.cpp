@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace
 {
@@ -110,4 +111,48 @@ TEST_F(RackDraw, HeldLoadsStandInTheirCells)
     m_pRack->SetLoadDrawMode(0);
     Render();
     EXPECT_EQ(Count('G', 0.0, 2.0, 0.0, 2.2), 0);
+}
+
+// Seen along the bays from beyond the far end: screen x = across, screen y = height - 1.2.
+TEST_F(RackDraw, UprightSignsStandOnTheEndPanelsByHeight)
+{
+    m_pRack->SetColor1(0.0f, 0.0f, 1.0f);
+    m_pRack->SetPostColor(1.0f, 0.0f, 0.0f, 1);
+    m_pRack->SetPostColor(0.0f, 1.0f, 0.0f, 2);
+    m_pRack->SetPostColor(1.0f, 1.0f, 1.0f, 3); // no such post colour
+    const auto colourAt = [](double dHeight)
+    {
+        const int px = static_cast<int>((0.3 + kHalf) / (2 * kHalf) * kSize);
+        const int py = static_cast<int>((dHeight - 1.2 + kHalf) / (2 * kHalf) * kSize);
+        unsigned char rgb[3];
+        CTestGlContext::ReadPixel(px, py, rgb);
+        return std::string{rgb[0] > 150 ? 'R' : '-', rgb[1] > 150 ? 'G' : '-',
+                           rgb[2] > 150 ? 'B' : '-'};
+    };
+    struct SCase
+    {
+        int nLevels;        // panel heights 0.275, 1.075, 1.875
+        const char* aAt[4]; // at 0.2, 0.9, 1.12, 1.7
+    };
+    for (const SCase& c :
+         {SCase{1, {"--B", "---", "---", "---"}}, SCase{2, {"--B", "--B", "---", "---"}},
+          SCase{3, {"--B", "--B", "R--", "-G-"}}})
+    {
+        m_pRack->SetLevelCount(c.nLevels);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-kHalf, kHalf, -kHalf, kHalf, -10.0, 10.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(0.0f, -1.2f, 0.0f);
+        glDisable(GL_LIGHTING);
+        glEnable(GL_DEPTH_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        m_pRack->DrawUprightSigns(1);
+        glFinish();
+        const double aHeights[4] = {0.2, 0.9, 1.12, 1.7};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(colourAt(aHeights[i]), c.aAt[i]) << c.nLevels << " levels at " << aHeights[i];
+    }
 }

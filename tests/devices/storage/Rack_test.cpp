@@ -1,11 +1,15 @@
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
+#include "devices/storage/GLStockIOpoint.h"
 #include "document/UndoCommands.h"
 #include "elements/ElementLists.h"
+#include "geometry/ObstacleMap.h"
+#include "platform/Messages.h"
 #include "tests/devices/storage/RackTestKit.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace
@@ -615,4 +619,85 @@ TEST_F(RackTest, AccessLimitOfALocationComesFromItsFirstLoad)
                   {"01-13-01", 3}, {"A-B", 3},        {"", 3},         {"OUTPUT|01-02-01", 1}};
     for (const auto& c : aCases)
         EXPECT_EQ(m_pRack->GetAccessLimit(c.pszKey, nullptr), c.nLimit) << c.pszKey;
+}
+
+// ---- Children, walkers' points, obstacles and copying ----
+
+TEST_F(RackTest, OrderedChildrenFillTheFirstGapAndAlternateEnds)
+{
+    auto* p0 = AddTo<CGLStockIOpoint>(m_doc, "IN_OUT_");
+    auto* p1 = AddTo<CGLStockIOpoint>(m_doc, "IN_OUT_");
+    auto* p2 = AddTo<CGLStockIOpoint>(m_doc, "IN_OUT_");
+    m_pRack->InsertChildOrdered(p0);
+    m_pRack->InsertChildOrdered(p1);
+    EXPECT_FLOAT_EQ(p0->GetPositionX(), 1.5f * 1.1f);
+    EXPECT_FLOAT_EQ(p0->GetPositionY(), -p0->GetWidth() / 2.0f);
+    EXPECT_FLOAT_EQ(p1->GetPositionY(), p1->GetWidth() / 2.0f + m_pRack->GetLength());
+    EXPECT_FLOAT_EQ(p1->GetRotationZ(), 180.0f);
+    // A gap at place 1: the next child takes it, before the child numbered beyond it.
+    p1->SetOrderIndex(5);
+    m_pRack->InsertChildOrdered(p2);
+    EXPECT_EQ(m_pRack->GetWorkList2(), CElementList({p0, p2, p1}));
+    EXPECT_EQ(p2->GetOrderIndex(), 1);
+    EXPECT_FLOAT_EQ(p2->GetRotationZ(), 180.0f);
+}
+
+TEST_F(RackTest, RoutePointsAndBarrierOutlineAreInTheWorld)
+{
+    m_pRack->SetRotation(0.0f, 90.0f, 0.0f);
+    m_pRack->SetPosition(10.0f, 0.0f, 5.0f);
+    CPoint2DList route;
+    m_pRack->AddCellRoutePoint(0.0f, 0.0f, 1, 13, route); // no such bay
+    m_pRack->AddCellRoutePoint(0.0f, 0.0f, 2, 3, route);
+    float X = 0, Z = 0;
+    m_pRack->GetCellInputPoint(2, 3, &X, &Z);
+    ASSERT_EQ(route.size(), 1u);
+    EXPECT_NEAR(route.front().x, X, 1e-5);
+    EXPECT_NEAR(route.front().y, Z, 1e-5);
+
+    CObstacleMap map;
+    CObstacleRect* pGroup = map.AddGroup(0, "STOCK", {}, {}, {}, {});
+    CObstacleRect* pShape = m_pRack->GetBarrierShape(pGroup);
+    ASSERT_NE(pShape, nullptr);
+    ASSERT_EQ(pGroup->GetGroupMembers().size(), 1u);
+    double aX[4], aZ[4];
+    const double aAcross[4] = {0.0, m_pRack->GetWidth(), m_pRack->GetWidth(), 0.0};
+    const double aAlong[4] = {0.0, 0.0, m_pRack->GetLength(), m_pRack->GetLength()};
+    for (int i = 0; i < 4; ++i)
+    {
+        double Y = 0;
+        m_pRack->RackToWorld(aAcross[i], 0.0, aAlong[i], &aX[i], &Y, &aZ[i]);
+        EXPECT_NEAR(pShape->GetPoint(i).x, aX[i], 1e-5) << i;
+        EXPECT_NEAR(pShape->GetPoint(i).y, aZ[i], 1e-5) << i;
+    }
+    // Turned a quarter: the outline's first edge runs across the rack, along the world's z.
+    EXPECT_NEAR(aX[0], 10.0, 1e-4);
+    EXPECT_NEAR(std::abs(aZ[1] - aZ[0]), m_pRack->GetWidth(), 1e-4);
+    m_pRack->SetBarrier(0);
+    EXPECT_EQ(m_pRack->GetBarrierShape(pGroup), nullptr);
+    EXPECT_EQ(pGroup->GetGroupMembers().size(), 1u);
+}
+
+TEST_F(RackTest, CopyWritesTheAttachedStripOnlyWhenItIsCopied)
+{
+    auto* pStrip = AddTo<CTestElement>(m_doc, "STRIP_");
+    m_pRack->AttachElement(pStrip);
+    m_pRack->UpdateChildList({m_pRack});
+    std::unique_ptr<CGLRack> pAlone(RoundTrip<CGLRack>(m_pRack, &m_doc));
+    EXPECT_EQ(pAlone->GetAttachedElement(), nullptr);
+    m_pRack->UpdateChildList({m_pRack, pStrip});
+    std::unique_ptr<CGLRack> pWith(RoundTrip<CGLRack>(m_pRack, &m_doc));
+    ASSERT_NE(pWith->GetAttachedElement(), nullptr);
+    EXPECT_EQ(pWith->GetAttachedElement()->GetName(), pStrip->GetName());
+    m_pRack->DeleteChildList(); // a plain write keeps the strip again
+    std::unique_ptr<CGLRack> pPlain(RoundTrip<CGLRack>(m_pRack, &m_doc));
+    EXPECT_NE(pPlain->GetAttachedElement(), nullptr);
+
+    CMessageRecorder recorder;
+    IMessageHost* pOld = SetMessageHost(&recorder);
+    EXPECT_EQ(m_pRack->Create(), nullptr);
+    m_pRack->Copy(pAlone.get());
+    SetMessageHost(pOld);
+    EXPECT_TRUE(recorder.Contains("CGLRack::Create() not implemented!"));
+    EXPECT_TRUE(recorder.Contains("CGLRack::Copy() not implemented!"));
 }

@@ -911,3 +911,51 @@ TEST_F(StockTest, EntryAndExitPointsByTheShortestWalks)
     points[1]->SetDirectionMode(0);
     EXPECT_EQ(pStock->CGLStock::PlanWalkLength(0, 0, 1, 1, "G", nullptr), false);
 }
+
+TEST(StockPlacement, CommandPlacesAStockAndBuildsItsPendingRack)
+{
+    CQoremuDoc doc;
+    doc.SetFixedPlacePoint(true, 3.0, 0.0, 4.0);
+    ASSERT_TRUE(doc.OnCreationCommand(33124));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    auto* pPlain = dynamic_cast<CGLStock*>(doc.GetElements().front());
+    ASSERT_NE(pPlain, nullptr);
+    EXPECT_EQ(pPlain->GetName().rfind("STOCK_", 0), 0u);
+    EXPECT_FLOAT_EQ(pPlain->GetPositionX(), 3.0f);
+
+    // Too few rack parameters: the stock alone, and the pending flag is used up.
+    doc.SetAddRackToNewStock(true, std::vector<double>(12, 1.0));
+    doc.OnCreationCommand(33124);
+    doc.ExecutePlacement();
+    EXPECT_EQ(doc.GetElementCount(), 2u);
+    EXPECT_FALSE(doc.TakeAddRackToNewStock());
+
+    std::vector<double> params(13, 0.0);
+    params[2] = -1.0; // low x edge
+    params[3] = 1.0;  // high z edge
+    params[8] = 3.0;  // turned rack
+    params[9] = 1.5;
+    params[10] = 0.9;
+    params[11] = 4.0;
+    params[12] = 2.0;
+    doc.SetAddRackToNewStock(true, params);
+    doc.OnCreationCommand(33124);
+    doc.ExecutePlacement();
+    const CElementList all = doc.GetElements();
+    ASSERT_EQ(all.size(), 4u);
+    auto* pStock = dynamic_cast<CGLStock*>(all[2]);
+    auto* pRack = dynamic_cast<CGLRack*>(all[3]);
+    ASSERT_NE(pStock, nullptr);
+    ASSERT_NE(pRack, nullptr);
+    EXPECT_EQ(pRack->GetName().rfind("ZAIRAI_RACK_", 0), 0u);
+    EXPECT_EQ(pRack->GetParentDevice(), pStock);
+    EXPECT_EQ(pRack->GetCellCount(), 8);
+    EXPECT_EQ(pRack->GetCellIndex(1, 4, 2), 7);
+    EXPECT_FLOAT_EQ(pRack->GetCellLength(), 1.5f);
+    EXPECT_FLOAT_EQ(pRack->GetCellHeight(), 0.9f);
+    EXPECT_FLOAT_EQ(pRack->GetPositionX(), 0.0f);
+    EXPECT_FLOAT_EQ(pRack->GetPositionY(), pStock->GetStockLength() - pRack->GetRackLength());
+    EXPECT_FLOAT_EQ(pRack->GetRotationZ(), 180.0f);
+    EXPECT_FLOAT_EQ(pStock->GetRotationZ(), 90.0f); // entry 6 is 0
+}
