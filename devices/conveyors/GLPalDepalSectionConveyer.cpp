@@ -2,6 +2,7 @@
 // at the centre, the exit chosen by the branch rules, the marker arrow and the record.
 #include "devices/conveyors/GLPalDepalSectionConveyer.h"
 
+#include "control/BranchLogic.h"
 #include "devices/conveyors/MergeProfileKeys.h"
 #include "elements/ElementDocServices.h"
 #include "platform/Archive.h"
@@ -21,6 +22,7 @@ enum : int
 } // namespace
 
 CGLPalDepalSectionConveyer::CGLPalDepalSectionConveyer()
+    : m_pBranchLogic(std::make_unique<CBranchLogic>())
 {
     CGLPalDepalSectionConveyer::InitializeElement();
 }
@@ -44,7 +46,7 @@ void CGLPalDepalSectionConveyer::InitializeElement()
     m_nCopyAttributes = 0;
     m_WorkTimer.SetLimit(2.0);
     m_WorkTimer.Start();
-    m_BranchLogic.SetOwner(this);
+    m_pBranchLogic->SetOwner(this);
     LoadTypeDefaults(this); // unless Ctrl is held
 }
 
@@ -180,7 +182,6 @@ void CGLPalDepalSectionConveyer::MoveForm(int /*nForm*/, float fDt)
         m_WorkTimer.AddTime(fDt);
         if (m_WorkTimer.IsExpired())
         {
-            // Breaking the pallet down waits for the unload list of the element base.
             fDt = static_cast<float>(m_WorkTimer.GetOverrun());
         }
     }
@@ -208,8 +209,8 @@ void CGLPalDepalSectionConveyer::MoveForm(int /*nForm*/, float fDt)
     }
     if (!TestFormFlag(FLAG_EXIT_CHOSEN))
         return;
-    if (m_BranchLogic.MatchRules(1, p))
-        m_BranchLogic.ApplyRules(1, p);
+    if (m_pBranchLogic->MatchRules(1, p))
+        m_pBranchLogic->ApplyRules(1, p);
     if (m_bHoldAtCentre && TestFormFlag(FLAG_TURN_HOLD))
     {
         m_HoldTimer.AddTime(fDt);
@@ -268,9 +269,9 @@ void CGLPalDepalSectionConveyer::ApproachCentre(CGLElement* p, float& fDt)
 
 int CGLPalDepalSectionConveyer::ChooseExitByRules(CGLElement* pPallet)
 {
-    const bool bFirst = m_BranchLogic.EvaluateFirst(pPallet);
-    const bool bSecond = !bFirst && ((m_BranchLogic.GetModeFlags() & 16) != 0 ||
-                                     m_BranchLogic.EvaluateSecond(pPallet));
+    const bool bFirst = m_pBranchLogic->EvaluateFirst(pPallet);
+    const bool bSecond = !bFirst && ((m_pBranchLogic->GetModeFlags() & 16) != 0 ||
+                                     m_pBranchLogic->EvaluateSecond(pPallet));
     switch (m_nForm)
     {
     case 0:
@@ -319,7 +320,7 @@ int CGLPalDepalSectionConveyer::ResetForRun()
     m_pWorkPallet = nullptr;
     m_bAtCentre = false;
     m_bPalletCompleted = false;
-    m_BranchLogic.ClearLoad();
+    m_pBranchLogic->ClearLoad();
     return 1;
 }
 
@@ -334,7 +335,7 @@ void CGLPalDepalSectionConveyer::OnElementDeleted(CGLElement* pGone)
         m_bAtCentre = false;
         m_nWorkCount = 0;
     }
-    m_BranchLogic.ReleaseLoad(pGone);
+    m_pBranchLogic->ReleaseLoad(pGone);
     CGLSectionConveyer::OnElementDeleted(pGone);
 }
 
@@ -377,7 +378,7 @@ void CGLPalDepalSectionConveyer::Serialize(CArchive& ar)
         ar.ObjectList(discarded[1]);
     }
     if (nVer >= PALDEPAL_V5_BRANCH_LOGIC)
-        m_BranchLogic.Serialize(ar);
+        m_pBranchLogic->Serialize(ar);
 }
 
 void CGLPalDepalSectionConveyer::ExchangeProfileDefaults(int bWrite)

@@ -1,8 +1,11 @@
 #pragma once
 
-#include "control/BranchLogic.h"
 #include "devices/conveyors/GLSectionConveyer.h"
 #include "elements/EditLocation.h"
+
+#include <memory>
+
+class CBranchLogic;
 
 // A section conveyor that stops each pallet at its centre and, by its mode, builds it up from
 // boxes handed to its marker arrow (palletizing), breaks it down (depalletizing) or lets it pass.
@@ -55,10 +58,9 @@ public:
     int GetDePalletCount() const { return m_nDePalletCount; }
     void SetDePalletCount(int n) { m_nDePalletCount = n; }
     CGLElement* GetMarker() const { return m_pMarker; }
-    CGLElement* GetWorkPallet() const { return m_pWorkPallet; }
     bool IsAtCentre() const { return m_bAtCentre; }
     bool IsPalletCompleted() const;
-    CBranchLogic& GetBranchLogic() { return m_BranchLogic; }
+    CBranchLogic& GetBranchLogic() { return *m_pBranchLogic; }
 
     // ---- Data (units: m, s) ----
     int m_nPalDepalVersion = 5;
@@ -81,7 +83,7 @@ private:
     void RemoveMarker();
     void CompletePallet() { m_bPalletCompleted = true; }
 
-    CBranchLogic m_BranchLogic;
+    std::unique_ptr<CBranchLogic> m_pBranchLogic; // exit rules, owner = this section
     CGLElement* m_pMarker = nullptr;
     CGLElement* m_pWorkPallet = nullptr;
     bool m_bAtCentre = false;        // the pallet at the head of the work list

@@ -1,5 +1,6 @@
 #include "../../support/ModelFixtures.h"
 #include "ConveyerTestKit.h"
+#include "control/BranchLogic.h"
 #include "devices/conveyors/GLPalDepalSectionConveyer.h"
 #include "platform/Archive.h"
 
@@ -152,7 +153,7 @@ TEST(CGLPalDepalSectionConveyer, PassThroughLetsThePalletGoWithoutBoxes)
     EXPECT_TRUE(line.pPallet->m_Boxes.empty());
 }
 
-TEST(CGLPalDepalSectionConveyer, RecordRoundTripsAndRefusesANewerVersion)
+TEST(CGLPalDepalSectionConveyer, RecordRoundTripsWithTheBranchRules)
 {
     CSection written;
     written.m_nDePalletCount = 7;
