@@ -21,6 +21,7 @@
 #include "devices/conveyors/GLLRMergeConveyer2.h"
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/conveyors/GLOutputSection.h"
+#include "devices/conveyors/GLPalDepalSectionConveyer.h"
 #include "devices/conveyors/GLPartTurn.h"
 #include "devices/conveyors/GLRectifyDevice.h"
 #include "devices/conveyors/GLSectionConveyer.h"
@@ -78,6 +79,7 @@ void RegisterConveyorClasses(CRuntimeRegistry& reg)
     reg.Add<CGLConveyerBlock>();
     reg.Add<CGLInsertSectionForConveyer>();
     reg.Add<CGLSectionConveyer>();
+    reg.Add<CGLPalDepalSectionConveyer>();
     reg.Add<CGLInsertBelt>();
     reg.Add<CInOutputSectionCommon>();
     reg.Add<CGLInputSection>();

@@ -658,11 +658,21 @@ void CGLSectionConveyer::ExchangeProfileKeys(const std::string& strSection,
                                              const std::string& strFile, bool bWrite)
 {
     CMergeProfileKeys keys(strSection, strFile, bWrite);
+    ExchangeSizeKeys(keys);
+    keys.Bool("BranchRotation", m_bBranchRotation);
+    ExchangeLookKeys(keys);
+}
+
+void CGLSectionConveyer::ExchangeSizeKeys(CMergeProfileKeys& keys)
+{
     keys.Speed("Speed", m_fSpeed);
     keys.Float("Length", m_fLength);
     keys.Float("Height", m_fHeight);
     keys.Float("Width", m_fWidth);
-    keys.Bool("BranchRotation", m_bBranchRotation);
+}
+
+void CGLSectionConveyer::ExchangeLookKeys(CMergeProfileKeys& keys)
+{
     keys.Color(1, m_fColor1R, m_fColor1G, m_fColor1B);
     keys.Color(2, m_fColor2R, m_fColor2G, m_fColor2B);
     keys.Color(3, m_fColor3R, m_fColor3G, m_fColor3B);

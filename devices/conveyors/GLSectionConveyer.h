@@ -8,6 +8,7 @@
 #include <string>
 
 class CGLSectionConveyer;
+class CMergeProfileKeys;
 
 // The behaviour of one form of a section conveyor: it hands each form-dependent call to the
 // section's operation for its form. A section holds one per form and uses the one of its Form.
@@ -143,7 +144,7 @@ public:
     void ValidateSettings();
     CSectionFormObject& GetFormObject() const { return *m_pFormObject; }
     // Each form's transport: the current form object calls them.
-    void MoveForm(int nForm, float fDt);
+    virtual void MoveForm(int nForm, float fDt);
     void AcceptForm(int nForm, CGLElement* pLoad);
     float RoomForm(int nForm, CGLElement* pFrom, CGLElement* pLoad, bool bNoRegistration);
     void DrawForm(int nForm, CQoremuView* pView);
@@ -208,6 +209,9 @@ protected:
     void LocalToWorld(float x, float z, float* pX, float* pZ, float* pY) const;
     void ExchangeProfileKeys(const std::string& strSection, const std::string& strFile,
                              bool bWrite);
+    // The type-default keys before and after the section's own ones.
+    void ExchangeSizeKeys(CMergeProfileKeys& keys);
+    void ExchangeLookKeys(CMergeProfileKeys& keys); // colours, forms, arrow, legs
     void AllocatePriorityTimer(int nFlags);
 
 public:

@@ -35,6 +35,13 @@ public:
         else
             WriteProfileBool(m_strSection, m_strFile, pszKey, b != 0);
     }
+    void Int(const char* pszKey, int& n)
+    {
+        if (Read(pszKey))
+            n = ProfileNumberToInt(m_dValue);
+        else
+            WriteProfileWhole(m_strSection, m_strFile, pszKey, n);
+    }
     void Form(const char* pszKey, int& n) // counted from 1 in the file
     {
         if (Read(pszKey))

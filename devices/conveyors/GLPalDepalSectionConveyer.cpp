@@ -1,0 +1,397 @@
+// The palletizing and depalletizing section: modes, the work interval, boxes put onto the pallet
+// at the centre, the exit chosen by the branch rules, the marker arrow and the record.
+#include "devices/conveyors/GLPalDepalSectionConveyer.h"
+
+#include "control/BranchLogic.h"
+#include "devices/conveyors/MergeProfileKeys.h"
+#include "elements/ElementDocServices.h"
+#include "platform/Archive.h"
+
+#include <algorithm>
+
+IMPLEMENT_SERIAL(CGLPalDepalSectionConveyer, CGLSectionConveyer, VERSIONABLE_SCHEMA | 1)
+
+namespace
+{
+enum : int
+{
+    PALDEPAL_V4_NO_OLD_WORD = 4,
+    PALDEPAL_V5_BRANCH_LOGIC = 5,
+    PALDEPAL_VERSION = 5,
+};
+} // namespace
+
+CGLPalDepalSectionConveyer::CGLPalDepalSectionConveyer()
+    : m_pBranchLogic(std::make_unique<CBranchLogic>())
+{
+    CGLPalDepalSectionConveyer::InitializeElement();
+}
+
+CGLPalDepalSectionConveyer::~CGLPalDepalSectionConveyer() = default;
+
+void CGLPalDepalSectionConveyer::InitializeElement()
+{
+    CGLSectionConveyer::InitializeElement();
+    SetSize(2.0f, 0.3f, 1.2f);
+    m_bEntryBlock = 0;
+    m_fEntryBlockTime = 1.0f;
+    m_nPalDepalVersion = PALDEPAL_VERSION;
+    m_nModeFlags = MODE_PALLETIZE | FLAG_PLACE_BLOCKED;
+    m_fWorkInterval = 2.0f;
+    m_nWorkCount = 0;
+    m_nDePalletCount = 5;
+    m_nEndMarkMode = 1;
+    m_nLastBoxMarkMode = 0;
+    m_nUnloadCountSource = 0;
+    m_nCopyAttributes = 0;
+    m_WorkTimer.SetLimit(2.0);
+    m_WorkTimer.Start();
+    m_pBranchLogic->SetOwner(this);
+    LoadTypeDefaults(this); // unless Ctrl is held
+}
+
+// ---- Modes and the marker ----
+
+void CGLPalDepalSectionConveyer::CycleSectionForm()
+{
+    const int nNext = TestFormFlag(MODE_PALLETIZE)     ? MODE_DEPALLETIZE
+                      : TestFormFlag(MODE_DEPALLETIZE) ? MODE_PASS
+                                                       : MODE_PALLETIZE | FLAG_PLACE_BLOCKED;
+    ClearFormFlags(MODE_PALLETIZE | MODE_DEPALLETIZE | FLAG_PLACE_BLOCKED | FLAG_UNLOADING |
+                   MODE_PASS);
+    SetFormFlags(nNext);
+    RebuildMarker(1);
+}
+
+void CGLPalDepalSectionConveyer::RebuildMarker(int nFlag)
+{
+    if (nFlag == 1 && m_pMarker)
+        RemoveMarker();
+    if (!TestFormFlag(MODE_PASS))
+        CreateMarker();
+}
+
+void CGLPalDepalSectionConveyer::RemoveMarker()
+{
+    CGLElement* pMarker = m_pMarker;
+    m_pMarker = nullptr;
+    if (m_pDocument)
+        m_pDocument->RemoveElement(pMarker, 1);
+}
+
+void CGLPalDepalSectionConveyer::CreateMarker()
+{
+    if (m_pDocument == nullptr)
+        return;
+    int nNumber = 0;
+    const std::string strName = m_pDocument->NewElementName("EDIT_IN_ARROW_", &nNumber);
+    auto* pArrow = new CGLEditLocationArrow(0.0f, 0.0f, 0.0f, strName, 0, m_pDocument, this);
+    pArrow->SetSize(0.5f, 0.06f, 0.3f);
+    const bool bPalletize = TestFormFlag(MODE_PALLETIZE);
+    pArrow->SetInOut(bPalletize ? 0 : 1);
+    pArrow->SetLocalPosition(0.0f, m_fHeight + 0.03f, bPalletize ? 0.5f : 1.0f);
+    m_pMarker = pArrow;
+    m_pDocument->AddElement(pArrow);
+}
+
+void CGLPalDepalSectionConveyer::GetCreatedNames(std::vector<std::string>& names)
+{
+    CGLSectionConveyer::GetCreatedNames(names);
+    CreateMarker();
+}
+
+// ---- Boxes put onto the pallet ----
+
+bool CGLPalDepalSectionConveyer::IsPalletCompleted() const
+{
+    if (m_WorkList.empty())
+        return true;
+    return !m_WorkList.front()->IsPallet() || m_bPalletCompleted;
+}
+
+float CGLPalDepalSectionConveyer::GetArrowRoom(CGLElement* /*pArrow*/, CGLElement* pFrom,
+                                               CGLElement* pLoad)
+{
+    if (TestFormFlag(FLAG_PLACE_BLOCKED) || m_pWorkPallet == nullptr || IsPalletCompleted())
+        return 0.0f;
+    return m_pWorkPallet->GetFreeRoom(pFrom, pLoad);
+}
+
+int CGLPalDepalSectionConveyer::AcceptArrowLoad(CGLElement* /*pArrow*/, CGLElement* pLoad)
+{
+    return PlaceLoadOnPallet(pLoad);
+}
+
+int CGLPalDepalSectionConveyer::PlaceLoadOnPallet(CGLElement* pBox)
+{
+    CGLElement* w = m_pWorkPallet;
+    if (pBox == nullptr || w == nullptr || TestFormFlag(FLAG_PLACE_BLOCKED) ||
+        IsPalletCompleted() || m_nDePalletCount < 0)
+        return 0;
+    const bool bMark2 = m_nDePalletCount > 0 && pBox->IsLoadMark2();
+    if (!w->AddBox(pBox))
+        return 0;
+    m_WorkTimer.Start();
+    SetFormFlags(FLAG_PLACE_BLOCKED);
+    const bool bEnd = m_nEndMarkMode != 0 && pBox->IsLoadMark1();
+    if (m_nDePalletCount == 0)
+    {
+        if (!w->IsFull() && !bEnd)
+            return 1;
+        pBox->SetLoadMark1(0);
+    }
+    else
+    {
+        ++m_nWorkCount;
+        if (m_nWorkCount < m_nDePalletCount && !bEnd && !bMark2)
+            return 1;
+        pBox->SetLoadMark1(0);
+        pBox->SetLoadMark2(0);
+    }
+    CompletePallet();
+    if (m_nEndMarkMode == 2 && bEnd)
+        w->SetLoadMark1(1);
+    m_nWorkCount = 0;
+    return 1;
+}
+
+// ---- The move ----
+
+void CGLPalDepalSectionConveyer::MoveForm(int /*nForm*/, float fDt)
+{
+    CGLElement* p = m_WorkList.front();
+    if (!m_bAtCentre)
+    {
+        ApproachCentre(p, fDt);
+        if (!m_bAtCentre)
+            return;
+    }
+    if (TestFormFlag(MODE_PALLETIZE) && !TestFormFlag(FLAG_WAIT_EXIT))
+    {
+        m_WorkTimer.AddTime(fDt);
+        if (m_WorkTimer.IsExpired())
+        {
+            if (!IsPalletCompleted())
+                ClearFormFlags(FLAG_PLACE_BLOCKED);
+            m_pWorkPallet = p;
+            fDt = static_cast<float>(m_WorkTimer.GetOverrun());
+        }
+    }
+    else if (TestFormFlag(MODE_DEPALLETIZE) && !TestFormFlag(FLAG_WAIT_EXIT | FLAG_TURN_HOLD))
+    {
+        m_WorkTimer.AddTime(fDt);
+        if (m_WorkTimer.IsExpired())
+        {
+            fDt = static_cast<float>(m_WorkTimer.GetOverrun());
+        }
+    }
+    else if (TestFormFlag(MODE_PASS))
+        CompletePallet();
+    if (!IsPalletCompleted())
+        return;
+    m_pWorkPallet = nullptr;
+    if (!TestFormFlag(FLAG_EXIT_CHOSEN))
+    {
+        SetFormFlags(FLAG_WAIT_EXIT | FLAG_PLACE_BLOCKED);
+        const int nExit = ChooseExitByRules(p);
+        if (nExit >= 0)
+        {
+            m_nExitSide = nExit;
+            ClearFormFlags(FLAG_WAIT_EXIT);
+            SetFormFlags(FLAG_EXIT_CHOSEN);
+            if (TurnsAt(nExit))
+            {
+                SetFormFlags(FLAG_TURN_HOLD);
+                m_HoldTimer.SetLimit(m_fCycleTime);
+                m_HoldTimer.Start();
+            }
+        }
+    }
+    if (!TestFormFlag(FLAG_EXIT_CHOSEN))
+        return;
+    if (m_pBranchLogic->MatchRules(1, p))
+        m_pBranchLogic->ApplyRules(1, p);
+    if (m_bHoldAtCentre && TestFormFlag(FLAG_TURN_HOLD))
+    {
+        m_HoldTimer.AddTime(fDt);
+        if (!m_HoldTimer.IsExpired())
+            return;
+        if (m_bEntryBlock)
+        {
+            m_EntryBlockTimer.SetLimit(m_fEntryBlockTime);
+            m_EntryBlockTimer.Start();
+        }
+    }
+    m_bAtCentre = false;
+    ClearFormFlags(FLAG_EXIT_CHOSEN | FLAG_TURN_HOLD);
+}
+
+void CGLPalDepalSectionConveyer::ApproachCentre(CGLElement* p, float& fDt)
+{
+    const float L = m_fLength;
+    const float v = m_fSpeed;
+    const float x = p->GetLocalX();
+    const float x2 = x + v * fDt;
+    if (x < L / 2.0f)
+    {
+        if (x2 < L / 2.0f)
+        {
+            p->SetLocalX(x2);
+            return;
+        }
+        p->SetLocalX(L / 2.0f);
+        fDt -= v > 0.0f ? (L / 2.0f - x) / v : 0.0f;
+        m_bAtCentre = true;
+        m_bPalletCompleted = false;
+        if (!TestFormFlag(MODE_PASS))
+            m_WorkTimer.AddTime(fDt);
+        return;
+    }
+    CGLElement* pOutlet = OutletOf(m_nExitSide);
+    float fLimit = L - p->m_fLength / 2.0f;
+    if (pOutlet)
+        fLimit += pOutlet->GetFreeRoom(this, p) - m_fLoadGap;
+    const bool bHandOver = pOutlet && fLimit >= L;
+    fLimit = std::min(fLimit, L);
+    if (fLimit > x2)
+    {
+        p->SetLocalX(x2);
+        return;
+    }
+    p->SetLocalX(std::max(x, fLimit));
+    if (bHandOver && pOutlet->AddBox(p))
+    {
+        auto it = std::find(m_WorkList.begin(), m_WorkList.end(), p);
+        if (it != m_WorkList.end())
+            m_WorkList.erase(it);
+    }
+}
+
+int CGLPalDepalSectionConveyer::ChooseExitByRules(CGLElement* pPallet)
+{
+    const bool bFirst = m_pBranchLogic->EvaluateFirst(pPallet);
+    const bool bSecond = !bFirst && ((m_pBranchLogic->GetModeFlags() & 16) != 0 ||
+                                     m_pBranchLogic->EvaluateSecond(pPallet));
+    switch (m_nForm)
+    {
+    case 0:
+        return bFirst ? SECTION_END_FRONT : bSecond ? SECTION_END_MINUS_Z : -1;
+    case 1:
+        return bFirst ? SECTION_END_PLUS_Z : bSecond ? SECTION_END_MINUS_Z : -1;
+    case 2:
+    case 3:
+    case 4:
+        return bFirst ? SECTION_END_BACK : -1;
+    default:
+        return bFirst ? SECTION_END_FRONT : bSecond ? SECTION_END_PLUS_Z : -1;
+    }
+}
+
+bool CGLPalDepalSectionConveyer::TurnsAt(int nExit) const
+{
+    if (m_nEntrySide == SECTION_END_BACK || m_nEntrySide == SECTION_END_FRONT)
+        return m_nForm == 4 ? nExit == SECTION_END_BACK
+                            : nExit == SECTION_END_PLUS_Z || nExit == SECTION_END_MINUS_Z;
+    return nExit == SECTION_END_BACK || nExit == SECTION_END_FRONT;
+}
+
+// ---- Run and deletion ----
+
+int CGLPalDepalSectionConveyer::ResetForRun()
+{
+    CGLSectionConveyer::ResetForRun();
+    m_nWorkCount = 0;
+    if (TestFormFlag(MODE_PALLETIZE) || TestFormFlag(MODE_DEPALLETIZE))
+    {
+        m_nModeFlags =
+            TestFormFlag(MODE_PALLETIZE) ? MODE_PALLETIZE | FLAG_PLACE_BLOCKED : MODE_DEPALLETIZE;
+        if (m_pMarker == nullptr)
+            CreateMarker();
+    }
+    else
+    {
+        m_nModeFlags = MODE_PASS;
+        RebuildMarker(1);
+    }
+    m_WorkTimer.SetLimit(m_fWorkInterval);
+    m_WorkTimer.Start();
+    m_HoldTimer.Reset();
+    m_EntryBlockTimer.Reset();
+    m_pWorkPallet = nullptr;
+    m_bAtCentre = false;
+    m_bPalletCompleted = false;
+    m_pBranchLogic->ClearLoad();
+    return 1;
+}
+
+void CGLPalDepalSectionConveyer::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone == m_pMarker)
+        m_pMarker = nullptr;
+    if (pGone == m_pWorkPallet)
+        m_pWorkPallet = nullptr;
+    if (!m_WorkList.empty() && m_WorkList.front() == pGone)
+    {
+        m_bAtCentre = false;
+        m_nWorkCount = 0;
+    }
+    m_pBranchLogic->ReleaseLoad(pGone);
+    CGLSectionConveyer::OnElementDeleted(pGone);
+}
+
+// ---- Archive and type defaults ----
+
+void CGLPalDepalSectionConveyer::Serialize(CArchive& ar)
+{
+    CGLSectionConveyer::Serialize(ar);
+    const int nVer = ar.SerializeVersion(PALDEPAL_VERSION, "CGLPalDepalSectionConveyer");
+    m_nPalDepalVersion = PALDEPAL_VERSION;
+    ar.Field(m_fWorkInterval);
+    ar.Field(m_nDePalletCount);
+    ar.Field(m_nWorkCount);
+    ar.Field(m_nModeFlags);
+    if (!ar.IsStoring() && nVer < PALDEPAL_V4_NO_OLD_WORD)
+    {
+        CElementList discarded[2];
+        ar.ObjectList(discarded[0]);
+        ar.ObjectList(discarded[1]);
+    }
+    if (!ar.IsStoring() && nVer < PALDEPAL_V5_BRANCH_LOGIC)
+    {
+        int nDiscarded = 0;
+        ar.Field(nDiscarded);
+        ar.Field(nDiscarded);
+    }
+    m_WorkTimer.Serialize(ar);
+    ar.Field(m_nCopyAttributes);
+    ar.Field(m_nLastBoxMarkMode);
+    ar.Field(m_nUnloadCountSource);
+    if (!ar.IsStoring() && nVer < PALDEPAL_V4_NO_OLD_WORD)
+    {
+        int nDiscarded = 0;
+        ar.Field(nDiscarded);
+    }
+    if (!ar.IsStoring() && (nVer == 3 || nVer == 4))
+    {
+        CElementList discarded[2];
+        ar.ObjectList(discarded[0]);
+        ar.ObjectList(discarded[1]);
+    }
+    if (nVer >= PALDEPAL_V5_BRANCH_LOGIC)
+        m_pBranchLogic->Serialize(ar);
+}
+
+void CGLPalDepalSectionConveyer::ExchangeProfileDefaults(int bWrite)
+{
+    auto exchange = [this](const std::string& s, const std::string& f, bool bWriteKeys)
+    {
+        CMergeProfileKeys keys(s, f, bWriteKeys);
+        ExchangeSizeKeys(keys);
+        keys.Int("DePalletCount", m_nDePalletCount);
+        ExchangeLookKeys(keys);
+    };
+    ExchangeProfileSection(
+        bWrite, "PalDepalSectionConveyer",
+        [&exchange](const std::string& s, const std::string& f) { exchange(s, f, true); },
+        [&exchange](const std::string& s, const std::string& f) { exchange(s, f, false); });
+}

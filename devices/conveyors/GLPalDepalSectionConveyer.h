@@ -1,0 +1,91 @@
+#pragma once
+
+#include "devices/conveyors/GLSectionConveyer.h"
+#include "elements/EditLocation.h"
+
+#include <memory>
+
+class CBranchLogic;
+
+// A section conveyor that stops each pallet at its centre and, by its mode, builds it up from
+// boxes handed to its marker arrow (palletizing), breaks it down (depalletizing) or lets it pass.
+// Where a pallet leaves to is chosen at the centre by the section's branch rules.
+class CGLPalDepalSectionConveyer : public CGLSectionConveyer, public CEditArrowOwner
+{
+    DECLARE_SERIAL(CGLPalDepalSectionConveyer)
+public:
+    // m_nModeFlags bits.
+    enum : int
+    {
+        MODE_PALLETIZE = 1,
+        MODE_DEPALLETIZE = 2,
+        FLAG_PLACE_BLOCKED = 4, // no pallet is ready for a box
+        FLAG_UNLOADING = 8,
+        MODE_PASS = 16,
+        FLAG_EXIT_CHOSEN = 32,
+        FLAG_TURN_HOLD = 64,
+        FLAG_WAIT_EXIT = 128, // complete, waiting for an exit decision
+    };
+
+    CGLPalDepalSectionConveyer();
+    ~CGLPalDepalSectionConveyer() override;
+
+    void InitializeElement() override;
+    void Serialize(CArchive& ar) override;
+    void ExchangeProfileDefaults(int bWrite) override; // section "PalDepalSectionConveyer"
+    int ResetForRun() override;
+    void GetCreatedNames(std::vector<std::string>& names) override; // the marker
+    void OnElementDeleted(CGLElement* pGone) override;
+    bool IsDepalletizer() override { return TestFormFlag(MODE_DEPALLETIZE); }
+    void MoveForm(int nForm, float fDt) override;
+
+    // ---- The marker's load hand-over ----
+    int GetArrowOwnerKind() const override { return ARROW_OWNER_LOAD_TAKER; }
+    int AcceptArrowLoad(CGLElement* pArrow, CGLElement* pLoad) override;
+    float GetArrowRoom(CGLElement* pArrow, CGLElement* pFrom, CGLElement* pLoad) override;
+    // Puts a box on the pallet at the centre; 1 when it was put there.
+    int PlaceLoadOnPallet(CGLElement* pBox);
+
+    // ---- Modes ----
+    // Palletizing -> depalletizing -> pass-through -> palletizing, then a new marker.
+    void CycleSectionForm();
+    // Removes the marker (flag 1) and, unless passing through, makes a new one.
+    void RebuildMarker(int nFlag);
+    bool TestFormFlag(int nBits) const { return (m_nModeFlags & nBits) != 0; }
+    void SetFormFlags(int nBits) { m_nModeFlags |= nBits; }
+    void ClearFormFlags(int nBits) { m_nModeFlags &= ~nBits; }
+    int GetModeFlags() const { return m_nModeFlags; }
+    int GetDePalletCount() const { return m_nDePalletCount; }
+    void SetDePalletCount(int n) { m_nDePalletCount = n; }
+    CGLElement* GetMarker() const { return m_pMarker; }
+    bool IsAtCentre() const { return m_bAtCentre; }
+    bool IsPalletCompleted() const;
+    CBranchLogic& GetBranchLogic() { return *m_pBranchLogic; }
+
+    // ---- Data (units: m, s) ----
+    int m_nPalDepalVersion = 5;
+    int m_nModeFlags = MODE_PALLETIZE | FLAG_PLACE_BLOCKED;
+    CTimer m_WorkTimer;
+    float m_fWorkInterval = 2.0f;
+    int m_nWorkCount = 0;
+    int m_nDePalletCount = 5;
+    int m_nEndMarkMode = 1;
+    int m_nLastBoxMarkMode = 0;
+    int m_nUnloadCountSource = 0;
+    int m_nCopyAttributes = 0;
+
+private:
+    void ApproachCentre(CGLElement* pPallet, float& fDt);
+    // The exit code chosen by the branch rules; -1 while no rule holds.
+    int ChooseExitByRules(CGLElement* pPallet);
+    bool TurnsAt(int nExit) const;
+    void CreateMarker();
+    void RemoveMarker();
+    void CompletePallet() { m_bPalletCompleted = true; }
+
+    std::unique_ptr<CBranchLogic> m_pBranchLogic; // exit rules, owner = this section
+    CGLElement* m_pMarker = nullptr;
+    CGLElement* m_pWorkPallet = nullptr;
+    bool m_bAtCentre = false;        // the pallet at the head of the work list
+    bool m_bPalletCompleted = false; // the pallet at the centre is built, broken down or passed
+};
