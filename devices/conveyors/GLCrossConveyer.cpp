@@ -9,6 +9,7 @@
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/MergeProfileKeys.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementListFind.h"
 #include "elements/ElementLists.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
@@ -54,20 +55,6 @@ float Front(const CGLElement* p)
 float Rear(const CGLElement* p)
 {
     return p->m_fPositionX - p->m_fLength / 2.0f;
-}
-
-bool Contains(const CElementList& list, const CGLElement* p)
-{
-    return std::find(list.begin(), list.end(), p) != list.end();
-}
-
-bool Erase(CElementList& list, const CGLElement* p)
-{
-    auto it = std::find(list.begin(), list.end(), p);
-    if (it == list.end())
-        return false;
-    list.erase(it);
-    return true;
 }
 
 CConveyerMessaging Messaging(CGLElement& element)
@@ -486,7 +473,7 @@ void CGLCrossConveyer::ExchangeProfileKeys(const std::string& strSection,
 
 void CGLCrossConveyer::AddFeeder(CGLElement* pFeeder, int nKind, int /*nInlet*/)
 {
-    if (pFeeder == nullptr || Contains(m_BranchFeeders, pFeeder))
+    if (pFeeder == nullptr || ListContains(m_BranchFeeders, pFeeder))
         return;
     m_BranchFeeders.push_back(pFeeder);
     if (nKind == 0)
@@ -499,12 +486,12 @@ void CGLCrossConveyer::AddFeeder(CGLElement* pFeeder, int nKind, int /*nInlet*/)
 
 bool CGLCrossConveyer::RemoveBranchPrevious(CGLElement* pElement)
 {
-    return Erase(m_BranchFeeders, pElement);
+    return ListErase(m_BranchFeeders, pElement);
 }
 
 int CGLCrossConveyer::IsInputOf(CGLElement* pElement)
 {
-    return pElement && Contains(m_BranchFeeders, pElement) ? 1 : 0;
+    return pElement && ListContains(m_BranchFeeders, pElement) ? 1 : 0;
 }
 
 int CGLCrossConveyer::RemoveInletLink(CGLElement* pElement)
@@ -558,16 +545,16 @@ void CGLCrossConveyer::RemoveFromLists(CGLElement* pElement)
     CGLElement::RemoveFromLists(pElement);
     if (pElement == nullptr)
         return;
-    Erase(m_BranchOutList, pElement);
-    Erase(m_BranchFeeders, pElement);
-    Erase(m_CrossingQueue, pElement);
+    ListErase(m_BranchOutList, pElement);
+    ListErase(m_BranchFeeders, pElement);
+    ListErase(m_CrossingQueue, pElement);
 }
 
 CGLElement* CGLCrossConveyer::GetTrailingWork(CGLElement* pAsker)
 {
     if (pAsker == nullptr)
         return nullptr;
-    const bool bBranchSide = Contains(m_BranchFeeders, pAsker);
+    const bool bBranchSide = ListContains(m_BranchFeeders, pAsker);
     auto last = [](const CElementList& list) { return list.empty() ? nullptr : list.back(); };
     if (pAsker->IsConveyor())
         return last(Lane(bBranchSide ? LANE_BRANCH_IN : LANE_MAIN_IN));
@@ -590,7 +577,7 @@ CGLElement* CGLCrossConveyer2::GetTrailingWork(CGLElement* pAsker)
     // Both outlets lie sideways of both inlets: a feeder keeps its gap to its own inlet lane.
     if (pAsker == nullptr)
         return nullptr;
-    const CElementList& lane = Lane(Contains(m_BranchFeeders, pAsker) ? 1 : 0);
+    const CElementList& lane = Lane(ListContains(m_BranchFeeders, pAsker) ? 1 : 0);
     return lane.empty() ? nullptr : lane.back();
 }
 
@@ -599,7 +586,7 @@ CGLElement* CGLCrossConveyer2::GetTrailingWork(CGLElement* pAsker)
 bool CGLCrossConveyer::IsFromBranchSide(CGLElement* pSender, CGLElement* pLoad)
 {
     CGLElement* p = pSender ? pSender : pLoad ? pLoad->GetParentDevice() : nullptr;
-    return p && Contains(m_BranchFeeders, p);
+    return p && ListContains(m_BranchFeeders, p);
 }
 
 int CGLCrossConveyer::CountLoads() const
@@ -753,7 +740,7 @@ bool CGLCrossConveyer::HandOverToNext(CGLElement* pLoad, int o)
     CGLElement* pNext = NextOf(o);
     if (pNext == nullptr || !pNext->AddBox(pLoad))
         return false;
-    Erase(Lane(o), pLoad);
+    ListErase(Lane(o), pLoad);
     return true;
 }
 
@@ -822,7 +809,7 @@ bool CGLCrossConveyer::CanEnterCrossing(CGLElement* pLoad, CGLElement* pAhead, i
 
 bool CGLCrossConveyer::TakeCrossingTurn(int i, CGLElement* pLoad)
 {
-    if (!Contains(m_CrossingQueue, pLoad))
+    if (!ListContains(m_CrossingQueue, pLoad))
     {
         m_CrossingQueue.push_back(pLoad); // it tries again in the next step
         return false;
@@ -834,7 +821,7 @@ bool CGLCrossConveyer::TakeCrossingTurn(int i, CGLElement* pLoad)
     const CElementList& other = Lane(k);
     if (!other.empty() && other.front() == q && CanEnterCrossing(q, nullptr, k, ChooseOutlet(q)))
         return false;
-    Erase(m_CrossingQueue, pLoad);
+    ListErase(m_CrossingQueue, pLoad);
     return true;
 }
 
@@ -868,13 +855,13 @@ void CGLCrossConveyer::MoveInletLoad(int i, CGLElement* pLoad, CGLElement* pAhea
     }
     const bool bBranchSide = i != LANE_MAIN_IN;
     if (f < c && (m_nPriorityInlet == 0 || m_nPriorityInlet == (bBranchSide ? 2 : 1)) &&
-        !Contains(m_CrossingQueue, pLoad))
+        !ListContains(m_CrossingQueue, pLoad))
         m_CrossingQueue.push_back(pLoad);
     float fOther = 0.0f;
     if (f > c)
     {
         // In the square: of two loads inside, the nearer to the centre moves.
-        Erase(m_CrossingQueue, pLoad);
+        ListErase(m_CrossingQueue, pLoad);
         if (IsCrossingTakenByOtherInlet(i, fOther) && m_fLaneLength[i] - x > fOther)
             s = 0.0f;
     }
@@ -928,7 +915,7 @@ void CGLCrossConveyer::MoveToOutlet(CGLElement* pLoad, int i, int o)
     else
         toBranch(true);
     pLoad->SetPositionXY(0.0f, 0.0f);
-    Erase(Lane(i), pLoad);
+    ListErase(Lane(i), pLoad);
 }
 
 // ---- Clean-up ----
@@ -937,9 +924,9 @@ void CGLCrossConveyer::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone == nullptr)
         return;
-    Erase(m_ChildList, pGone);
-    Erase(m_BranchOutList, pGone);
-    Erase(m_CrossingQueue, pGone);
+    ListErase(m_ChildList, pGone);
+    ListErase(m_BranchOutList, pGone);
+    ListErase(m_CrossingQueue, pGone);
     m_pBranchLogic->ReleaseLoad(pGone);
     CGLElement::OnElementDeleted(pGone); // lanes 0 and 1
 }

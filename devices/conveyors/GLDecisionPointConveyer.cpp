@@ -9,6 +9,7 @@
 #include "devices/conveyors/GLConveyer.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementListFind.h"
 #include "elements/ElementLists.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementUnits.h"
@@ -108,15 +109,6 @@ float Front(const CGLElement* p)
 float Rear(const CGLElement* p)
 {
     return p->m_fPositionX - p->m_fLength / 2.0f;
-}
-
-bool Erase(CElementList& list, const CGLElement* p)
-{
-    auto it = std::find(list.begin(), list.end(), p);
-    if (it == list.end())
-        return false;
-    list.erase(it);
-    return true;
 }
 } // namespace
 
@@ -899,7 +891,7 @@ bool CGLDecisionPointConveyer::DivertSingle(int k, CGLElement* x, float fLength,
     const bool bFits = k == 2 ? fLength + m_fLoadGap < fRoom : fLength + m_fLoadGap <= fRoom;
     if (bFits && DivertToBranch(k, x, fDt))
     {
-        Erase(m_WorkList, x);
+        ListErase(m_WorkList, x);
         x->m_Flags[0] &= ~(k == 2 ? DP_LOAD_BRANCH2 : DP_LOAD_BRANCH1);
         m_fDwellElapsed = 0.0f;
         return true;
@@ -925,7 +917,7 @@ bool CGLDecisionPointConveyer::DivertQueued(int k, CGLElement* x, float fLength,
     }
     if (!DivertToBranch(k, x, fDt))
         return false;
-    Erase(m_WorkList, x);
+    ListErase(m_WorkList, x);
     bMove = false;
     bLeft = true;
     return true;
@@ -1017,8 +1009,8 @@ void CGLDecisionPointConveyer::OnElementDeleted(CGLElement* pGone)
             m_fRoomLength += pGone->m_fLength;
             break;
         }
-    Erase(m_ChildList, pGone);
-    Erase(m_BranchList2, pGone);
+    ListErase(m_ChildList, pGone);
+    ListErase(m_BranchList2, pGone);
     m_pBranchLogic->ReleaseLoad(pGone);
     CGLElement::OnElementDeleted(pGone); // main line
 }

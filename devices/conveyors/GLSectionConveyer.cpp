@@ -6,6 +6,7 @@
 #include "devices/conveyors/MergeProfileKeys.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementListFind.h"
 #include "elements/ElementLists.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
@@ -50,20 +51,6 @@ constexpr std::array<std::array<int, 2>, CGLSectionConveyer::FORM_COUNT> kConnec
 constexpr std::array<int, CGLSectionConveyer::FORM_COUNT> kFormCodes = {14, 15, 10, 11, 12,
                                                                         13, 7,  6,  8};
 
-bool Contains(const CElementList& list, const CGLElement* p)
-{
-    return std::find(list.begin(), list.end(), p) != list.end();
-}
-
-bool Erase(CElementList& list, const CGLElement* p)
-{
-    auto it = std::find(list.begin(), list.end(), p);
-    if (it == list.end())
-        return false;
-    list.erase(it);
-    return true;
-}
-
 CConveyerMessaging Messaging(CGLElement& element)
 {
     return CConveyerMessaging(element, CConveyerMessaging::EArrivalReports::Every);
@@ -82,15 +69,15 @@ public:
     void OnElementDeleted(CGLElement* p) override
     {
         CElementUndoState::OnElementDeleted(p);
-        Erase(m_SideInlets1, p);
-        Erase(m_SideInlets2, p);
+        ListErase(m_SideInlets1, p);
+        ListErase(m_SideInlets2, p);
     }
     bool CollectReferences(CElementList& list) const override
     {
         CElementUndoState::CollectReferences(list);
         for (const CElementList* pList : {&m_SideInlets1, &m_SideInlets2})
             for (CGLElement* p : *pList)
-                if (p && !Contains(list, p))
+                if (p && !ListContains(list, p))
                     list.push_back(p);
         return !list.empty();
     }
@@ -102,7 +89,7 @@ CElementList KeepCopied(const CElementList& list, const CElementList& copied)
 {
     CElementList kept;
     for (CGLElement* p : list)
-        if (Contains(copied, p))
+        if (ListContains(copied, p))
             kept.push_back(p);
     return kept;
 }
@@ -312,7 +299,7 @@ void CGLSectionConveyer::AddFeeder(CGLElement* pFeeder, int nKind, int nSide)
     if (pFeeder == nullptr)
         return;
     CElementList& list = nSide == 1 ? m_SideInletList1 : m_SideInletList2;
-    if (!Contains(list, pFeeder))
+    if (!ListContains(list, pFeeder))
         list.push_back(pFeeder);
     if (nKind == 0)
         CGLElement::ClearPreviousLinksTo(pFeeder);
@@ -327,18 +314,18 @@ int CGLSectionConveyer::IsInputOf(CGLElement* pElement)
     if (pElement == nullptr)
         return 0;
     if (m_nForm >= 0 && m_nForm <= 4)
-        return Contains(m_SideInletList1, pElement) ? 1 : 0;
+        return ListContains(m_SideInletList1, pElement) ? 1 : 0;
     if (m_nForm == 5)
-        return Contains(m_SideInletList1, pElement)   ? 1
-               : Contains(m_SideInletList2, pElement) ? 2
-                                                      : 0;
+        return ListContains(m_SideInletList1, pElement)   ? 1
+               : ListContains(m_SideInletList2, pElement) ? 2
+                                                          : 0;
     return 0;
 }
 
 bool CGLSectionConveyer::RemoveSideInlet(CGLElement* pElement)
 {
-    const bool b1 = Erase(m_SideInletList1, pElement);
-    const bool b2 = Erase(m_SideInletList2, pElement);
+    const bool b1 = ListErase(m_SideInletList1, pElement);
+    const bool b2 = ListErase(m_SideInletList2, pElement);
     RemoveRequester(pElement);
     return b1 || b2;
 }
@@ -472,8 +459,8 @@ void CGLSectionConveyer::RemoveFromLists(CGLElement* pElement)
     CGLElement::RemoveFromLists(pElement);
     if (pElement == nullptr)
         return;
-    Erase(m_SideInletList1, pElement);
-    Erase(m_SideInletList2, pElement);
+    ListErase(m_SideInletList1, pElement);
+    ListErase(m_SideInletList2, pElement);
     RemoveRequester(pElement);
 }
 
@@ -481,13 +468,13 @@ void CGLSectionConveyer::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone == nullptr)
         return;
-    if (Erase(m_WorkList, pGone))
+    if (ListErase(m_WorkList, pGone))
         WithdrawRequestDownstream(this, pGone);
     RemoveRequester(pGone);
     if (m_pPriorityLoad == pGone)
         m_pPriorityLoad = nullptr;
-    Erase(m_SideInletList1, pGone);
-    Erase(m_SideInletList2, pGone);
+    ListErase(m_SideInletList1, pGone);
+    ListErase(m_SideInletList2, pGone);
     CGLElement::OnElementDeleted(pGone);
 }
 

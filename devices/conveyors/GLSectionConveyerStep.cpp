@@ -3,6 +3,7 @@
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLSectionConveyer.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementListFind.h"
 
 #include <algorithm>
 
@@ -33,11 +34,6 @@ CGLSectionConveyer* AsSection(CGLElement* p)
 {
     return p && p->IsKindOf(RUNTIME_CLASS(CGLSectionConveyer)) ? static_cast<CGLSectionConveyer*>(p)
                                                                : nullptr;
-}
-
-bool Contains(const CElementList& list, const CGLElement* p)
-{
-    return std::find(list.begin(), list.end(), p) != list.end();
 }
 } // namespace
 
@@ -90,7 +86,7 @@ float CGLSectionConveyer::GetFreeRoomAhead(CGLElement* pFrom, CGLElement* pLoad,
 
 bool CGLSectionConveyer::RegisterRequester(CGLElement* pFrom, CGLElement* pLoad)
 {
-    if (!Contains(m_RequesterList, pFrom))
+    if (!ListContains(m_RequesterList, pFrom))
         m_RequesterList.push_back(pFrom);
     if (!m_WorkList.empty())
         return false;
@@ -162,7 +158,7 @@ int CGLSectionConveyer::AddBox(CGLElement* pLoad)
 void CGLSectionConveyer::AcceptForm(int nForm, CGLElement* pLoad)
 {
     CGLElement* pFrom = pLoad->GetParentDevice();
-    const bool bSide1 = pFrom && Contains(m_SideInletList1, pFrom);
+    const bool bSide1 = pFrom && ListContains(m_SideInletList1, pFrom);
     switch (nForm)
     {
     case 0:
@@ -177,9 +173,9 @@ void CGLSectionConveyer::AcceptForm(int nForm, CGLElement* pLoad)
         m_nEntrySide = bSide1 ? SECTION_END_MINUS_Z : SECTION_END_BACK;
         break;
     case 5:
-        m_nEntrySide = bSide1                                       ? SECTION_END_PLUS_Z
-                       : pFrom && Contains(m_SideInletList2, pFrom) ? SECTION_END_MINUS_Z
-                                                                    : SECTION_END_BACK;
+        m_nEntrySide = bSide1                                           ? SECTION_END_PLUS_Z
+                       : pFrom && ListContains(m_SideInletList2, pFrom) ? SECTION_END_MINUS_Z
+                                                                        : SECTION_END_BACK;
         break;
     default:
         m_nEntrySide = SECTION_END_BACK;
@@ -424,7 +420,7 @@ void CGLSectionConveyer::ClearRequestersDownstream(CGLElement* pStart)
         for (CGLElement* pNext : {p->m_pNextDevice, p->m_pBranchNextDevice})
         {
             CGLSectionConveyer* s = AsSection(pNext);
-            if (s == nullptr || s == pStart || Contains(visited, s))
+            if (s == nullptr || s == pStart || ListContains(visited, s))
                 continue;
             visited.push_back(s);
             pending.push_back(s);
@@ -445,7 +441,7 @@ void CGLSectionConveyer::WithdrawRequestDownstream(CGLSectionConveyer* pOrigin, 
         for (CGLElement* pNext : {pPrevious->m_pNextDevice, pPrevious->m_pBranchNextDevice})
         {
             CGLSectionConveyer* s = AsSection(pNext);
-            if (s == nullptr || Contains(visited, s))
+            if (s == nullptr || ListContains(visited, s))
                 continue;
             visited.push_back(s);
             CGLElement* pParent = pLoad ? pLoad->GetParentDevice() : nullptr;

@@ -8,6 +8,7 @@
 #include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementListFind.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -49,11 +50,6 @@ bool SameCell(CGLElement* a, CGLElement* b)
     return a1 == b1 && a2 == b2 && a3 == b3;
 }
 
-bool Contains(const CElementList& list, CGLElement* p)
-{
-    return std::find(list.begin(), list.end(), p) != list.end();
-}
-
 // The next load of a pick among the candidates, those already chosen passed over: a complete
 // folding container for whole cases (one held by a storage at once, else the one whose holder
 // holds fewest; in list order for depth 0), else the pallet of loose goods with the smallest
@@ -65,7 +61,7 @@ CGLElement* ChoosePickLoad(const CElementList& candidates, const CElementList& c
     int nBest = 0;
     for (CGLElement* p : candidates)
     {
-        if (p == nullptr || Contains(chosen, p))
+        if (p == nullptr || ListContains(chosen, p))
             continue;
         if (bWholeCases)
         {
