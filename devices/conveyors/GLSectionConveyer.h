@@ -206,7 +206,7 @@ protected:
     void DrawArrow(float fLength) const;
     void DrawFrameAndLegs(int nForm) const;
     bool HasArm(int nForm, int nEnd) const;
-    void LocalToWorld(float x, float z, float* pX, float* pZ, float* pY) const;
+    void SectionPointToWorld(float x, float z, float* pX, float* pZ, float* pY) const;
     void ExchangeProfileKeys(const std::string& strSection, const std::string& strFile,
                              bool bWrite);
     // The type-default keys before and after the section's own ones.

@@ -144,7 +144,8 @@ int CGLSectionConveyer::GetInletGeometry(float* pX, float* pZ, float* pY, float*
     return PutEndFrame(*this, GetInputEnd(0), pX, pZ, pY, pTurn);
 }
 
-void CGLSectionConveyer::LocalToWorld(float x, float z, float* pX, float* pZ, float* pY) const
+void CGLSectionConveyer::SectionPointToWorld(float x, float z, float* pX, float* pZ,
+                                             float* pY) const
 {
     CMatrixStack stack;
     stack.Translate(m_fPositionX, m_fPositionZ, m_fPositionY);
@@ -168,7 +169,7 @@ int CGLSectionConveyer::GetPosition(int nKind, float* pX, float* pZ, float* pY)
     if (!GetEndFrame(nEnd, x, z, fTurn))
         return 0;
     m_nLastPointKind = nKind;
-    LocalToWorld(x, z, pX, pZ, pY);
+    SectionPointToWorld(x, z, pX, pZ, pY);
     return 1;
 }
 
@@ -178,7 +179,7 @@ int CGLSectionConveyer::GetInletEnd(int nKind, float* pX, float* pZ, float* pY)
     if (!GetEndFrame(GetInputEnd(nKind), x, z, fTurn))
         return 0;
     m_nLastPointKind = nKind;
-    LocalToWorld(x, z, pX, pZ, pY);
+    SectionPointToWorld(x, z, pX, pZ, pY);
     return 1;
 }
 
