@@ -3,6 +3,7 @@
 #include "elements/BASEWork.h"
 #include "elements/DeviceParm.h"
 #include "elements/DummyBox.h"
+#include "elements/ElementChildList.h"
 #include "elements/ElementDocServices.h"
 #include "elements/GL3DSGraphic.h"
 #include "elements/GLElement.h"
@@ -301,10 +302,9 @@ unsigned int ConvertOldLayers(unsigned int nStored)
         ar.Field(nVer, ELEMENT_V3_SAVED_FLOATS, f);
     if (nVer >= ELEMENT_V4_CONNECTIONS)
     {
-        // The undo substitute's lists (mask bit 9) belong to the undo state, which stores the
-        // element's own lists until it exists.
-        RecLinkInfoList(ar, e.m_ConnectionList);
-        RecLinkInfoList(ar, e.m_IncomingConnectionList);
+        CElementChildList* pCopy = bStoring ? GetActiveChildList(e) : nullptr;
+        RecLinkInfoList(ar, pCopy ? pCopy->m_Connections : e.m_ConnectionList);
+        RecLinkInfoList(ar, pCopy ? pCopy->m_IncomingConnections : e.m_IncomingConnectionList);
     }
     ar.Field(nVer, ELEMENT_V5_EXTRA_TEXT, e.m_strExtraText);
     ar.Field<std::int32_t>(nVer, ELEMENT_V6_MAX_ACCESS, e.m_nMaxOfAccess);
@@ -408,8 +408,9 @@ unsigned int ConvertOldLayers(unsigned int nStored)
     RecElementList(ar, e.m_WorkList);
     RecElementList(ar, e.m_WorkList2);
     RecElementList(ar, e.m_ChildList);
-    RecElementList(ar, e.m_TargetList);
-    RecElementList(ar, e.m_SourceList);
+    CElementChildList* pCopy = bStoring ? GetActiveChildList(e) : nullptr;
+    RecElementList(ar, pCopy ? pCopy->m_Targets : e.m_TargetList);
+    RecElementList(ar, pCopy ? pCopy->m_Sources : e.m_SourceList);
     if (!bStoring)
     {
         // A flow link to the element itself would make every walk along the line endless.

@@ -5,6 +5,7 @@
 
 #include "elements/BASEWork.h"
 #include "elements/EditLocation.h"
+#include "elements/ElementChildList.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRecord.h"
 #include "elements/GL3DText.h"
@@ -64,6 +65,7 @@ CGLElement::~CGLElement()
     delete m_pLocalMatrix;
     m_pLocalMatrix = nullptr;
     delete m_pSlotArray;
+    delete m_pUndoSubstitute;
     m_pSlotArray = nullptr;
     DeleteElementRecords(*this);
     if (m_pAttachedTo)

@@ -1,4 +1,5 @@
 // Undo state and copy records of the element base.
+#include "elements/ElementChildList.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementUndoState.h"
 #include "elements/GLElement.h"
@@ -71,19 +72,23 @@ void CGLElement::RestoreUndoState(CElementUndoState& r)
     r.CopyFrom(now);
 }
 
-// The substitute lists that write an element together with a set of others wait for the
-// undo-substitute class CElementChildList.
 CElementChildList* CGLElement::CreateChildList()
 {
-    return nullptr;
+    if (m_pUndoSubstitute == nullptr)
+        m_pUndoSubstitute = new CElementChildList;
+    return m_pUndoSubstitute;
 }
 
-void CGLElement::UpdateChildList(const CElementList& /*elements*/)
+void CGLElement::UpdateChildList(const CElementList& elements)
 {
+    CreateChildList()->Fill(*this, elements);
 }
 
 void CGLElement::DeleteChildList()
 {
+    delete m_pUndoSubstitute;
+    m_pUndoSubstitute = nullptr;
+    m_nWriteMask = 0;
 }
 
 void CGLElement::PushUndo(CUndoCommand* pCommand)

@@ -8,6 +8,7 @@
 #include "devices/conveyors/ConveyerPorts.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/MergeProfileKeys.h"
+#include "elements/ElementChildList.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementListFind.h"
 #include "elements/ElementLists.h"
@@ -309,7 +310,7 @@ void CGLCrossConveyer::SerializeSettings(CArchive& ar)
     ar.Field(m_bBarCodeFlag);
     ar.Field(m_strDestination);
     ar.Field(m_bDestinationFlag);
-    ar.ObjectList(m_BranchFeeders);
+    ar.ObjectList(ListToWrite(*this, 0, m_BranchFeeders));
 }
 
 void CGLCrossConveyer::SerializeCrossRecord(CArchive& ar)
@@ -323,7 +324,7 @@ void CGLCrossConveyer::SerializeCrossRecord(CArchive& ar)
         for (int c = 0; c < 3; ++c)
             ar.Field(nVer, CROSS_V2_STATION_COLORS, pColor[c]);
     if (nVer >= CROSS_V3_BRANCH_OUT)
-        ar.ObjectList(m_BranchOutList);
+        ar.ObjectList(ListToWrite(*this, 1, m_BranchOutList));
     if (!bStore && nVer < CROSS_V4_CENTRED)
         m_fPositionY += m_fWidth / 2.0f;
     if (nVer >= CROSS_V5_RULES)

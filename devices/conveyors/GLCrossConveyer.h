@@ -81,6 +81,8 @@ public:
     void SaveUndoState(CElementUndoState& state) override;
     void RestoreUndoState(CElementUndoState& state) override;
     // The branch outlet lane's loads are held at the place of the conveyors' own lane.
+    // A copy keeps the branch feeders and branch-outlet loads that are copied with it.
+    void UpdateChildList(const CElementList& elements) override;
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     // One route node at the centre; the branch-side feeders lead to it too.

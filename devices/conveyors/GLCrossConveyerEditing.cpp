@@ -2,6 +2,7 @@
 // go of feeders, the places of its loads, its route node, its reference-frame points and menu.
 #include "devices/conveyors/ConveyerPorts.h"
 #include "devices/conveyors/GLCrossConveyer.h"
+#include "elements/ElementChildList.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementUndoState.h"
 #include "elements/FlowLinks.h"
@@ -47,6 +48,13 @@ CElementUndoState* CGLCrossConveyer::CreateUndoState()
     auto* p = new CCrossUndoState;
     p->Clear();
     return p;
+}
+
+void CGLCrossConveyer::UpdateChildList(const CElementList& elements)
+{
+    CGLElement::UpdateChildList(elements);
+    m_pUndoSubstitute->KeepCopied(0, m_BranchFeeders, elements);
+    m_pUndoSubstitute->KeepCopied(1, m_BranchOutList, elements);
 }
 
 void CGLCrossConveyer::SaveUndoState(CElementUndoState& state)

@@ -5,6 +5,7 @@
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/conveyors/MergeProfileKeys.h"
+#include "elements/ElementChildList.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementLists.h"
 #include "elements/ElementProperty.h"
@@ -205,6 +206,14 @@ float CGLLRMergeConveyer::GetDimensionOffset2(int bWrite, int nKind, float fValu
 
 // ---- Archive ----
 
+void CGLLRMergeConveyer::UpdateChildList(const CElementList& elements)
+{
+    CGLElement::UpdateChildList(elements);
+    m_pUndoSubstitute->KeepCopied(0, m_MergeQueue, elements);
+    for (std::size_t k = 0; k < 3; ++k)
+        m_pUndoSubstitute->KeepCopied(k + 1, m_BranchFeeders[k], elements);
+}
+
 void CGLLRMergeConveyer::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
@@ -241,9 +250,9 @@ void CGLLRMergeConveyer::Serialize(CArchive& ar)
     ar.Field(m_fAngle);
     ar.Field(m_nMergePriority);
     ar.Field(m_fBranchFreedLength);
-    ar.ObjectList(m_MergeQueue);
-    for (CElementList& list : m_BranchFeeders)
-        ar.ObjectList(list);
+    ar.ObjectList(ListToWrite(*this, 0, m_MergeQueue));
+    for (std::size_t k = 0; k < 3; ++k)
+        ar.ObjectList(ListToWrite(*this, k + 1, m_BranchFeeders[k]));
     ar.Field(nVer, LR_V2_FORMS_CONTROL, m_nForm2);
     ar.Field(nVer, LR_V2_FORMS_CONTROL, m_nForm3);
     ar.Field(nVer, LR_V2_FORMS_CONTROL, m_fDelayElapsed[0]);

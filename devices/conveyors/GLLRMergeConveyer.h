@@ -46,6 +46,8 @@ public:
     bool ClearPreviousBranch2LinkTo(CGLElement* pElement) override;
     CElementList* GetInletList() override { return &m_SecondBranchLoads; }
     // Undo places as the merge's (CGLMergeConveyer::FindMergePlace), the queue the merge queue.
+    // A copy keeps the queued loads and the feeders that are copied with it.
+    void UpdateChildList(const CElementList& elements) override;
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     CGLElement* GetTrailingWork(CGLElement* pAsker = nullptr) override;

@@ -2,6 +2,7 @@
 // job request on arrival.
 #include "devices/conveyors/GLLRMergeConveyer2.h"
 
+#include "elements/ElementChildList.h"
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "platform/Archive.h"
@@ -77,6 +78,12 @@ int CGLLRMergeConveyer2::GetOutletGeometry(float* pX, float* pZ, float* pY, floa
 
 // ---- Archive ----
 
+void CGLLRMergeConveyer2::UpdateChildList(const CElementList& elements)
+{
+    CGLLRMergeConveyer::UpdateChildList(elements);
+    m_pUndoSubstitute->KeepCopied(4, m_Requests.m_Queue, elements);
+}
+
 void CGLLRMergeConveyer2::Serialize(CArchive& ar)
 {
     if (ar.IsLoading() && ar.GetObjectSchema() == kSchemaBaseRecord)
@@ -134,9 +141,9 @@ void CGLLRMergeConveyer2::ReadFirstSchemaRecord(CArchive& ar, int nVer)
     ar.Field(m_fAngle);
     ar.Field(m_nMergePriority);
     ar.Field(m_fBranchFreedLength);
-    ar.ObjectList(m_MergeQueue);
-    for (CElementList& list : m_BranchFeeders)
-        ar.ObjectList(list);
+    ar.ObjectList(ListToWrite(*this, 0, m_MergeQueue));
+    for (std::size_t k = 0; k < 3; ++k)
+        ar.ObjectList(ListToWrite(*this, k + 1, m_BranchFeeders[k]));
     ar.Field(m_nForm2);
     ar.Field(m_nForm3);
     ar.Field(m_fDelayElapsed[0]);
@@ -154,7 +161,7 @@ void CGLLRMergeConveyer2::ReadFirstSchemaRecord(CArchive& ar, int nVer)
     ar.Field(nVer, LR2_V3_REQUESTS, m_Requests.m_nStallCounter);
     ar.Field(nVer, LR2_V3_REQUESTS, m_Requests.m_dPriorityLoadX);
     if (nVer >= LR2_V3_REQUESTS)
-        ar.ObjectList(m_Requests.m_Queue);
+        ar.ObjectList(ListToWrite(*this, 4, m_Requests.m_Queue));
     ar.Field(nVer, LR2_V4_JOB_GROUP, m_strJobRequestGroup);
 }
 

@@ -19,6 +19,7 @@ public:
     CGLLRMergeConveyer2();
 
     void Serialize(CArchive& ar) override;
+    void UpdateChildList(const CElementList& elements) override; // the request queue too
     int GetShapeKind() override { return 12; }
     void AddClassProperties(CPropertyList& list) override;
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;

@@ -5,6 +5,7 @@
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/MergeProfileKeys.h"
+#include "elements/ElementChildList.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementLists.h"
 #include "elements/ElementProperty.h"
@@ -319,6 +320,15 @@ float CGLMergeConveyer::GetDimensionOffset2(int bWrite, int nKind, float fValue)
 
 // ---- Archive ----
 
+void CGLMergeConveyer::UpdateChildList(const CElementList& elements)
+{
+    CGLElement::UpdateChildList(elements);
+    const CElementList* aLists[] = {&m_WaitingQueue, &m_BranchFeeders, &m_BranchFeeders2,
+                                    &m_BranchFeeders3, &m_Requests.m_Queue};
+    for (std::size_t k = 0; k < std::size(aLists); ++k)
+        m_pUndoSubstitute->KeepCopied(k, *aLists[k], elements);
+}
+
 void CGLMergeConveyer::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
@@ -357,10 +367,10 @@ void CGLMergeConveyer::Serialize(CArchive& ar)
     ar.Field(m_nSide);
     ar.Field(m_nMergePriority);
     ar.Field(m_fSpacing);
-    ar.ObjectList(m_WaitingQueue);
-    ar.ObjectList(m_BranchFeeders);
-    ar.ObjectList(m_BranchFeeders2);
-    ar.ObjectList(m_BranchFeeders3);
+    ar.ObjectList(ListToWrite(*this, 0, m_WaitingQueue));
+    ar.ObjectList(ListToWrite(*this, 1, m_BranchFeeders));
+    ar.ObjectList(ListToWrite(*this, 2, m_BranchFeeders2));
+    ar.ObjectList(ListToWrite(*this, 3, m_BranchFeeders3));
     ar.Field(nVer, MERGE_V2_FORMS_CONTROL, m_nForm2);
     ar.Field(nVer, MERGE_V2_FORMS_CONTROL, m_nForm3);
     ar.Field(nVer, MERGE_V2_FORMS_CONTROL, m_fMergeDelayTimer);
@@ -387,7 +397,7 @@ void CGLMergeConveyer::Serialize(CArchive& ar)
     ar.Field(nVer, MERGE_V11_REQUESTS, m_Requests.m_nStallCounter);
     ar.Field(nVer, MERGE_V11_REQUESTS, m_Requests.m_dPriorityLoadX);
     if (nVer >= MERGE_V11_REQUESTS)
-        ar.ObjectList(m_Requests.m_Queue);
+        ar.ObjectList(ListToWrite(*this, 4, m_Requests.m_Queue));
     ar.Field(nVer, MERGE_V12_JOB_GROUP, m_strJobRequestGroup);
     if (!bStore)
     {

@@ -184,6 +184,8 @@ public:
 
     // Undo places of a merge's loads: the element's own list kinds (0, 1, 4), 6 for the second
     // branch inlet, and for a load in the merge queue ten times one more than its place there.
+    // A copy keeps the feeders and queued loads and askers that are copied with it.
+    void UpdateChildList(const CElementList& elements) override;
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     static int FindMergePlace(CGLElement& merge, const CElementList& secondBranch,

@@ -5,6 +5,7 @@
 #include "devices/conveyors/ConveyerMessaging.h"
 #include "devices/conveyors/MergeProfileKeys.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementChildList.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementListFind.h"
 #include "elements/ElementLists.h"
@@ -84,15 +85,6 @@ public:
     CElementList m_SideInlets1, m_SideInlets2;
 };
 
-// The members of the list that belong to the copied set.
-CElementList KeepCopied(const CElementList& list, const CElementList& copied)
-{
-    CElementList kept;
-    for (CGLElement* p : list)
-        if (ListContains(copied, p))
-            kept.push_back(p);
-    return kept;
-}
 } // namespace
 
 // ---- Construction ----
@@ -440,18 +432,10 @@ void CGLSectionConveyer::RestoreUndoState(CElementUndoState& state)
 
 void CGLSectionConveyer::UpdateChildList(const CElementList& elements)
 {
-    m_CopySideInlets1 = KeepCopied(m_SideInletList1, elements);
-    m_CopySideInlets2 = KeepCopied(m_SideInletList2, elements);
-    m_CopyRequesters = KeepCopied(m_RequesterList, elements);
-    m_bWriteCopyLists = true;
-}
-
-void CGLSectionConveyer::DeleteChildList()
-{
-    m_CopySideInlets1.clear();
-    m_CopySideInlets2.clear();
-    m_CopyRequesters.clear();
-    m_bWriteCopyLists = false;
+    CGLElement::UpdateChildList(elements);
+    m_pUndoSubstitute->KeepCopied(0, m_SideInletList1, elements);
+    m_pUndoSubstitute->KeepCopied(1, m_SideInletList2, elements);
+    m_pUndoSubstitute->KeepCopied(2, m_RequesterList, elements);
 }
 
 void CGLSectionConveyer::RemoveFromLists(CGLElement* pElement)
@@ -506,7 +490,6 @@ void CGLSectionConveyer::Serialize(CArchive& ar)
     CGLElement::Serialize(ar);
     const int nVer = ar.SerializeVersion(SECTION_VERSION, "CGLSectionConveyer");
     const bool bStore = ar.IsStoring();
-    const bool bCopy = bStore && m_bWriteCopyLists;
     Messaging(*this).Serialize(ar);
     ar.Field(m_bLegs);
     ar.Field(m_nForm2);
@@ -534,16 +517,8 @@ void CGLSectionConveyer::Serialize(CArchive& ar)
         ar.Field(m_nDestRuleMode[i]);
     }
     ar.Field(m_nDefaultExit);
-    if (bCopy)
-    {
-        ar.WriteObjectList(m_CopySideInlets1);
-        ar.WriteObjectList(m_CopySideInlets2);
-    }
-    else
-    {
-        ar.ObjectList(m_SideInletList1);
-        ar.ObjectList(m_SideInletList2);
-    }
+    ar.ObjectList(ListToWrite(*this, 0, m_SideInletList1));
+    ar.ObjectList(ListToWrite(*this, 1, m_SideInletList2));
     for (float* pColor : {m_Color4, m_Color5})
         for (int c = 0; c < 3; ++c)
             ar.Field(nVer, SECTION_V2_COLORS, pColor[c]);
@@ -568,10 +543,7 @@ void CGLSectionConveyer::Serialize(CArchive& ar)
     ar.Field(nVer, SECTION_V9_PRIORITY_X, m_dPriorityLoadX);
     if (nVer >= SECTION_V10_REQUESTERS)
     {
-        if (bCopy)
-            ar.WriteObjectList(m_CopyRequesters);
-        else
-            ar.ObjectList(m_RequesterList);
+        ar.ObjectList(ListToWrite(*this, 2, m_RequesterList));
         ar.Field(m_nEntrySide);
         ar.Field(m_nExitSide);
         ar.Field(m_bTurned);

@@ -101,7 +101,6 @@ public:
     // Copying a set of elements: the side inlets and requesters outside the set are left out of
     // the copy's record.
     void UpdateChildList(const CElementList& elements) override;
-    void DeleteChildList() override;
     // Takes the element out of both side-inlet lists and the requester list; true when it was a
     // side inlet.
     bool RemoveSideInlet(CGLElement* pElement);
@@ -263,7 +262,4 @@ private:
     CGLElement* m_pPriorityLoad = nullptr; // the load last given the turn in priority mode 1
     // The compiled patterns of the two evaluated rules of each kind (barcode, destination).
     CNamePattern m_Patterns[2][2];
-    // The filtered lists a copy writes in place of the live ones (while m_bWriteCopyLists).
-    CElementList m_CopySideInlets1, m_CopySideInlets2, m_CopyRequesters;
-    bool m_bWriteCopyLists = false;
 };

@@ -77,7 +77,6 @@ public:
     void Copy(CGLElement* pTarget) override;
     // Records the attached element for a copy when it is among the copied elements.
     void UpdateChildList(const CElementList& elements) override;
-    void DeleteChildList() override;
 
     // ---- Loads in and out ----
     int AddBox(CGLElement* pLoad) override;
@@ -438,8 +437,6 @@ protected:
     int m_nPrevSpanCount = 3, m_nPrevSpanCellCount = 4;
     int m_nFixedAnswer = 0;
     CGLElement* m_pAttachedElement = nullptr;
-    CGLElement* m_pCopiedAttachedElement = nullptr; // the attached element a copy writes
-    bool m_bCopying = false;
     int m_bForkAccessLimit = 0;
     int m_nCsvCode = 0;
     int m_nCsvFlags = 17;

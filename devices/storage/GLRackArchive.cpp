@@ -2,6 +2,7 @@
 #include "data/LabelRecords.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/VirtualZaikoInfo.h"
+#include "elements/ElementChildList.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementRegistryServices.h"
@@ -192,7 +193,10 @@ void CGLRack::Serialize(CArchive& ar)
     if (nVer >= RACK_V19_ATTACHED)
     {
         if (bStore)
-            ar.WriteObject(m_bCopying ? m_pCopiedAttachedElement : m_pAttachedElement);
+        {
+            const CElementChildList* pCopy = GetActiveChildList(*this);
+            ar.WriteObject(pCopy ? pCopy->m_pCopiedObject : m_pAttachedElement);
+        }
         else
             m_pAttachedElement = static_cast<CGLElement*>(ar.ReadObject(RUNTIME_CLASS(CGLElement)));
         ar.Field(m_bForkAccessLimit);

@@ -3,6 +3,7 @@
 #include "devices/loads/Pallet.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
+#include "elements/ElementChildList.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
 
@@ -514,16 +515,6 @@ void CGLRack::InsertChildOrdered(CGLElement* pChild)
 void CGLRack::UpdateChildList(const CElementList& elements)
 {
     CGLElement::UpdateChildList(elements);
-    m_bCopying = true;
-    m_pCopiedAttachedElement = nullptr;
-    if (m_pAttachedElement != nullptr &&
-        std::find(elements.begin(), elements.end(), m_pAttachedElement) != elements.end())
-        m_pCopiedAttachedElement = m_pAttachedElement;
-}
-
-void CGLRack::DeleteChildList()
-{
-    CGLElement::DeleteChildList();
-    m_bCopying = false;
-    m_pCopiedAttachedElement = nullptr;
+    if (IsInCopiedSet(elements, m_pAttachedElement))
+        m_pUndoSubstitute->m_pCopiedObject = m_pAttachedElement;
 }

@@ -354,3 +354,48 @@ TEST_F(ElementRecordTest, PathsResolveAgainstTheProgramFolderAndAbsurdOnesReadAs
     EXPECT_EQ(ReadPathFromArchive(in), "");
     EXPECT_EQ(ReadPathFromArchive(in), "");
 }
+
+// A copied element keeps only the relations to elements copied with it: flow links to others
+// are masked, named connections and targets outside the set are left out; the live element
+// keeps them all, and a plain write after the copy writes them again.
+TEST_F(ElementRecordTest, CopyWritesOnlyRelationsInsideTheCopiedSet)
+{
+    CGLElement e, in, out;
+    e.m_pNextDevice = &in;
+    e.m_pPreviousDevice = &out;
+    e.m_ConnectionList = {new CLinkInfo("ControlConnect1", &in),
+                          new CLinkInfo("ControlConnect2", &out)};
+    e.m_TargetList = {&out, &in};
+    const auto readBack = [](CGLElement& source, CGLElement*& pPrevious, std::size_t& nConnections,
+                             std::size_t& nTargets)
+    {
+        CArchive written;
+        written.WriteObject(&source);
+        CArchive ar(written.GetBuffer());
+        CLoaded guard{ar};
+        auto* p = static_cast<CGLElement*>(ar.ReadObject(RUNTIME_CLASS(CGLElement)));
+        ASSERT_NE(p, nullptr);
+        EXPECT_NE(p->m_pNextDevice, nullptr);
+        pPrevious = p->m_pPreviousDevice;
+        nConnections = p->m_ConnectionList.size();
+        nTargets = p->m_TargetList.size();
+    };
+    CGLElement* pPrevious = nullptr;
+    std::size_t nConnections = 0, nTargets = 0;
+    e.UpdateChildList({&e, &in});
+    EXPECT_EQ(e.m_nWriteMask, WRITE_MASK_PREVIOUS | WRITE_MASK_SUBSTITUTE_LISTS);
+    readBack(e, pPrevious, nConnections, nTargets);
+    EXPECT_EQ(pPrevious, nullptr);
+    EXPECT_EQ(nConnections, 1u);
+    EXPECT_EQ(nTargets, 1u);
+    EXPECT_EQ(e.m_ConnectionList.size(), 2u); // the live lists are kept
+    e.DeleteChildList();
+    EXPECT_EQ(e.m_nWriteMask, 0u);
+    readBack(e, pPrevious, nConnections, nTargets);
+    EXPECT_NE(pPrevious, nullptr);
+    EXPECT_EQ(nConnections, 2u);
+    EXPECT_EQ(nTargets, 2u);
+    for (CLinkInfo* p : e.m_ConnectionList)
+        delete p;
+    e.m_ConnectionList.clear();
+}

@@ -503,3 +503,28 @@ TEST(CGLCrossConveyer, PlacesPointsRouteNodeAndMenu)
     ASSERT_EQ(menus.GetTracked().size(), 1u);
     EXPECT_GT(menus.GetTracked()[0].m_pMenu->GetItemCount(), 0);
 }
+
+// A copy writes only the branch feeders and branch-outlet loads copied with the element.
+TEST(CGLCrossConveyer, ACopyWritesOnlyFeedersAndOutletLoadsCopiedWithIt)
+{
+    CCrossModel model;
+    CGLCrossConveyer& x = *model.m_pCross;
+    CGLElement* pLoad = model.Place(3, "OUT", 0.5f, 0.2f);
+    const auto written = [&x](const CElementList& copied)
+    {
+        x.UpdateChildList(copied);
+        CArchive out;
+        x.Serialize(out);
+        x.DeleteChildList();
+        CGLCrossConveyer back;
+        CArchive in(out.GetBuffer());
+        back.Serialize(in);
+        const std::string strText = Names(back.GetBranchFeeders()) + "|" + Names(back.Lane(3));
+        for (int k = 0; k < 4; ++k)
+            back.Lane(k).clear(); // the read copies are not owned by a document
+        return strText;
+    };
+    EXPECT_EQ(written({&x, model.m_pBranchFeeder}), "BRANCH_FEEDER|");
+    EXPECT_EQ(written({&x, pLoad}), "|OUT");
+    EXPECT_EQ(Names(x.GetBranchFeeders()), "BRANCH_FEEDER"); // the live lists are kept
+}

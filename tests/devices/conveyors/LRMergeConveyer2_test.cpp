@@ -230,3 +230,25 @@ TEST(LRMerge2Dimensions, KindsSevenToNineAreOutletMainAndBranchLengths)
     lr.GetDimensionOffset2(1, 7, 1.5f);
     EXPECT_FLOAT_EQ(lr.m_fMainInletLength, 1.5f);
 }
+
+// Copied without its feeder, the merge's record lists no feeder; copied with it, the feeder.
+TEST(CGLLRMergeConveyer2, ACopyWritesOnlyTheFeedersCopiedWithIt)
+{
+    CLR2Model model;
+    CGLLRMergeConveyer2& m = *model.m_pMerge;
+    const auto feedersWritten = [&m](const CElementList& copied)
+    {
+        m.UpdateChildList(copied);
+        CArchive out;
+        m.Serialize(out);
+        m.DeleteChildList();
+        CGLLRMergeConveyer2 back;
+        CArchive in(out.GetBuffer());
+        back.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        return back.m_BranchFeeders[0].size();
+    };
+    EXPECT_EQ(feedersWritten({&m}), 0u);
+    EXPECT_EQ(feedersWritten({&m, model.m_pBranch}), 1u);
+    EXPECT_EQ(m.m_BranchFeeders[0].size(), 1u);
+}

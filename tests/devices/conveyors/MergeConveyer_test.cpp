@@ -1,7 +1,9 @@
 #include "ConveyerTestKit.h"
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "document/UndoCommands.h"
+#include "elements/ElementMenu.h"
 #include "kernel/MessageParam.h"
+#include "kernel/PathFinder.h"
 #include "platform/Archive.h"
 
 #include <gtest/gtest.h>
@@ -453,4 +455,31 @@ TEST(CGLMergeConveyer, InputPortsAndFeederLinks)
     EXPECT_TRUE(m.UnlinkFeeder(model.m_pMainFeeder));
     EXPECT_EQ(m.IsInputOf(model.m_pMainFeeder), 0);
     EXPECT_EQ(m.m_pPreviousBranchDevice2, nullptr);
+}
+
+// A copy writes only the feeders and queued loads copied with the merge.
+TEST(CGLMergeConveyer, ACopyWritesOnlyFeedersAndQueuedLoadsCopiedWithIt)
+{
+    CMergeModel model(3);
+    CGLMergeConveyer& m = *model.m_pMerge;
+    CTestLoad* pLoad = model.Offer(0, "A");
+    m.AppendToWaitingQueue(pLoad);
+    const auto written = [&m](const CElementList& copied)
+    {
+        m.UpdateChildList(copied);
+        CArchive out;
+        m.Serialize(out);
+        m.DeleteChildList();
+        CGLMergeConveyer back;
+        CArchive in(out.GetBuffer());
+        back.Serialize(in);
+        const std::size_t nFeeders = back.GetBranchFeeders().size();
+        const std::size_t nQueued = back.GetWaitingQueue().size();
+        back.m_WorkList.clear(); // the read copies are not owned by a document
+        back.m_WaitingQueue.clear();
+        return std::to_string(nFeeders) + "," + std::to_string(nQueued);
+    };
+    EXPECT_EQ(written({&m, model.m_pBranchFeeder}), "1,0");
+    EXPECT_EQ(written({&m, pLoad}), "0,1");
+    EXPECT_EQ(m.GetBranchFeeders().size(), 1u); // the live lists are kept
 }
