@@ -3,6 +3,7 @@
 #include "control/GLFlowController.h"
 
 #include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/GLSolids.h"
@@ -181,6 +182,11 @@ int CGLFlowController::ResetForRun()
 }
 
 // ---- Drawing ----
+
+void CGLFlowController::ShowContextMenu()
+{
+    TrackElementMenu(5, 455, this);
+}
 
 void CGLFlowController::Draw(CQoremuView* pView)
 {

@@ -32,8 +32,7 @@ public:
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     void Draw(CQoremuView* pView) override;
-    // Waits for its popup menu in the program's menu resources; until then it shows none.
-    void ShowContextMenu() override {}
+    void ShowContextMenu() override;
 
     // A signed change of the count: positive changes add to the in-total, negative ones to the
     // out-total.

@@ -5,6 +5,7 @@
 #include "data/PLCDeviceInterface.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/GLSolids.h"
@@ -331,6 +332,11 @@ int CGLPowerControler::ReadPLCPoint(int nId, int nLevel)
 float CGLPowerControler::GetWorldPositionZ(int /*nIndex*/)
 {
     return m_fPositionZ + m_fHeight / 2.0f;
+}
+
+void CGLPowerControler::ShowContextMenu()
+{
+    TrackElementMenu(7, 436, this);
 }
 
 void CGLPowerControler::Draw(CQoremuView* pView)

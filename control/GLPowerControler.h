@@ -31,8 +31,7 @@ public:
     int ResetForRun() override;
     float GetWorldPositionZ(int nIndex = 0) override; // its own centre height, never the parent's
     void Draw(CQoremuView* pView) override;
-    // Waits for its popup menu in the program's menu resources; until then it shows none.
-    void ShowContextMenu() override {}
+    void ShowContextMenu() override;
 
     int GetPLCPoints(std::vector<std::string>& points) override;
     int WritePLCPoint(const std::string& strPoint, int nValue) override;

@@ -5,6 +5,7 @@
 #include "data/PLCDeviceInterface.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "elements/SharedFunctions.h"
@@ -507,6 +508,11 @@ float CGLSensor::GetDimensionOffset(int nKind, int bUpper)
 }
 
 // ---- Drawing ----
+
+void CGLSensor::ShowContextMenu()
+{
+    ShowPopupMenu396(3, this);
+}
 
 void CGLSensor::Draw(CQoremuView* pView)
 {

@@ -53,8 +53,7 @@ public:
     float GetWorldPositionY(int nIndex = 0) override;
     float GetDimensionOffset(int nKind, int bUpper) override;
     void Draw(CQoremuView* pView) override;
-    // Waits for its popup menu in the program's menu resources; until then it shows none.
-    void ShowContextMenu() override {}
+    void ShowContextMenu() override;
 
     int GetPLCPoints(std::vector<std::string>& points) override;
     int WritePLCPoint(const std::string& strPoint, int nValue) override;

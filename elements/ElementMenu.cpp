@@ -232,6 +232,14 @@ void AddDisplayItems(CMemoryMenu& popup)
     popup.AppendItem(ID_SHOW_CONNECTION_NAMES, "连接名的显示/不显示");
 }
 
+// The line-signal devices are wired by named connections: their popups offer the connection
+// menu (the view's 33709) before the display switches.
+void AddConnectionMenuItem(CMemoryMenu& popup)
+{
+    popup.AppendItem(ID_CONNECTION_MENU, "各种连接");
+    popup.AppendItem(0, "");
+}
+
 std::unique_ptr<CMemoryMenu> BuildCaptionMenu(int nPopups)
 {
     auto pMenu = std::make_unique<CMemoryMenu>();
@@ -240,12 +248,17 @@ std::unique_ptr<CMemoryMenu> BuildCaptionMenu(int nPopups)
     return pMenu;
 }
 
-// 396: the dimension's popup first, then caption popups. The dimension's item 12 carries the
-// value-kind commands in the order of the caption places; its text is replaced by the current
-// kind when shown.
+// 396: the dimension's popup first, then caption popups; popup 3, the sensor's, adds the
+// connection menu and the display switches. The dimension's item 12 carries the value-kind
+// commands in the order of the caption places; its text is replaced by the current kind when
+// shown.
 std::unique_ptr<CMemoryMenu> BuildValueKindMenu()
 {
     auto pMenu = BuildCaptionMenu(15);
+    CMemoryMenu& sensor = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(3));
+    sensor.AppendItem(0, "");
+    AddConnectionMenuItem(sensor);
+    AddDisplayItems(sensor);
     CMemoryMenu& dimension = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(0));
     dimension.AppendItem(0, ""); // 1
     AddDisplayItems(dimension);  // 2 to 4
@@ -281,8 +294,9 @@ std::unique_ptr<CMemoryMenu> BuildEditLocationMenu()
     return pMenu;
 }
 
-// 436: 0 to 2 and 7 to 9 devices, 3 the text board, 4 the prism and the pyramid, 5 the sphere,
-// 6 the cube (its caption submenu names the cube's value kinds).
+// 436: 0 to 2 and 7 to 9 devices (7 the power controller, with the connection menu), 3 the text
+// board, 4 the prism and the pyramid, 5 the sphere, 6 the cube (its caption submenu names the
+// cube's value kinds).
 std::unique_ptr<CMemoryMenu> BuildSolidsMenu()
 {
     auto pMenu = std::make_unique<CMemoryMenu>();
@@ -303,14 +317,17 @@ std::unique_ptr<CMemoryMenu> BuildSolidsMenu()
                     LoadResourceString(g_aCaptionPlaces[GetRecordPlace(nKind)].m_nDefaultId));
             popup.AppendItem(0, "");
         }
+        else if (i == 7)
+            AddConnectionMenuItem(popup);
         AddDisplayItems(popup);
     }
     return pMenu;
 }
 
 // 455 and 459: the devices' popups, each with the caption submenu, the display switches and the
-// clipboard. 455's popup 6 is the compact sorter's and adds a tray to it (33218); 459's popups
-// 4 and 5 are the input and output sections'.
+// clipboard. 455's popup 5 is the flow controller's and opens the connection menu; popup 6 is
+// the compact sorter's and adds a tray to it (33218); 459's popups 4 and 5 are the input and
+// output sections'.
 std::unique_ptr<CMemoryMenu> BuildDeviceMenu(unsigned int nMenuId)
 {
     auto pMenu = BuildCaptionMenu(10);
@@ -320,6 +337,8 @@ std::unique_ptr<CMemoryMenu> BuildDeviceMenu(unsigned int nMenuId)
         if (nMenuId == 455 && i == 6)
             popup.AppendItem(ID_ADD_TRAY, "添加平托盘");
         popup.AppendItem(0, "");
+        if (nMenuId == 455 && i == 5)
+            AddConnectionMenuItem(popup);
         AddDisplayItems(popup);
         popup.AppendItem(0, "");
         popup.AppendItem(ID_EDIT_COPY, "复制");
