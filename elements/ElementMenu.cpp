@@ -426,6 +426,8 @@ std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId)
         return BuildCaptionMenu(10);
     case 436:
         return BuildSolidsMenu();
+    case 439: // popup 0 for the right merging conveyor
+        return BuildCaptionMenu(4);
     case 455:
     case 459:
         return BuildDeviceMenu(nMenuId);

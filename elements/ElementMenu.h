@@ -52,8 +52,8 @@ private:
     std::vector<SItem> m_aItems;
 };
 
-// The menu resources that elements show (130, 396, 431, 433, 436, 442, 455, 458, 459, 460, 461
-// and 462); null for any other id.
+// The menu resources that elements show (130, 396, 431, 433, 436, 439, 442, 455, 458 to 461 and
+// 462); null for any other id.
 std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId);
 
 // Where element menus are shown. The shell implements it (a real popup over the active MDI

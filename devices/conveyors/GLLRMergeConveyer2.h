@@ -24,6 +24,11 @@ public:
     void AddClassProperties(CPropertyList& list) override;
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     void Draw(CQoremuView* pView) override; // the Y shape; reads the model only
+    void ShowContextMenu() override;
+    // The start of inlet k (0 main, 1 branch) in the local frame (x along the outlet, y up, z
+    // across) with the turn of its port; false for no such inlet. The outlet's end is
+    // GetOutletGeometry's.
+    bool GetInputPort(int k, float& x, float& y, float& z, float& fTurn) const;
     std::string GetJobRequestGroup() override { return m_strJobRequestGroup; }
     void SetJobRequestGrp(const std::string& str) { m_strJobRequestGroup = str; }
 

@@ -68,6 +68,14 @@ public:
     // (x along the main line, y up, z across) and the turn of its port; false for no such inlet.
     bool GetInputPort(int k, float& x, float& y, float& z, float& fTurn) const;
     void Draw(CQoremuView* pView) override; // reads the model only
+    void ShowContextMenu() override;
+    void HighlightLinks(int bOn) override; // the feeders of all three lists too
+    // One route node at the merge point: the previous devices lead to it over the main inlet,
+    // the feeders over their branch inlet, and it leads on to the next device over the outlet.
+    bool FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement, double dDistance,
+                       int nTag, CPathFinderNode*& pNode) override;
+    bool CanRouteThrough(CPathFinderNodeList& list) override;
+    CPathFinderNode* AddRouteNode(CPathFinderNodeList& list, int nKind); // appended to list
 
     // ---- Links ----
     void AddFeeder(CGLElement* pFeeder, int nKind, int nInlet) override;

@@ -1,8 +1,10 @@
 #include "../../support/ModelFixtures.h"
 #include "ConveyerTestKit.h"
 #include "devices/conveyors/GLLRMergeConveyer2.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "kernel/MessageParam.h"
+#include "kernel/PathFinder.h"
 #include "platform/Archive.h"
 
 #include <cmath>
@@ -251,4 +253,58 @@ TEST(CGLLRMergeConveyer2, ACopyWritesOnlyTheFeedersCopiedWithIt)
     EXPECT_EQ(feedersWritten({&m}), 0u);
     EXPECT_EQ(feedersWritten({&m, model.m_pBranch}), 1u);
     EXPECT_EQ(m.m_BranchFeeders[0].size(), 1u);
+}
+
+// The inlets' ports at 45 degrees, the popup (396, 4), the feeders' highlight and the route node
+// over the three lengths.
+TEST(CGLLRMergeConveyer2, PortsMenuHighlightAndRouteNode)
+{
+    CLR2Model model;
+    CGLLRMergeConveyer2& m = *model.m_pMerge;
+    m.SetBranchAngle2(45.0f);
+    m.m_fMainInletLength = 2.0f;
+    m.m_fBranchInletLength = 1.0f;
+    m.m_fOutletLength = 0.5f;
+    m.m_fHeight = 0.7f;
+    struct
+    {
+        int k;
+        float x, z, fTurn;
+    } const aPorts[] = {{0, 1.41421f, -1.41421f, 45.0f}, {1, 0.70711f, 0.70711f, -45.0f}};
+    for (const auto& c : aPorts)
+    {
+        float x = 0, y = 0, z = 0, fTurn = 0;
+        ASSERT_TRUE(m.GetInputPort(c.k, x, y, z, fTurn));
+        EXPECT_NEAR(x, c.x, 1e-4f) << c.k;
+        EXPECT_FLOAT_EQ(y, 0.7f);
+        EXPECT_NEAR(z, c.z, 1e-4f) << c.k;
+        EXPECT_FLOAT_EQ(fTurn, c.fTurn) << c.k;
+    }
+    float x = 0, y = 0, z = 0, fTurn = 0;
+    EXPECT_FALSE(m.GetInputPort(2, x, y, z, fTurn));
+
+    CScopedMenuRecorder menus;
+    m.ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetItemText(0),
+              LoadElementMenu(396)->GetSubMenu(4)->GetItemText(0));
+
+    m.HighlightLinks(1);
+    EXPECT_EQ(model.m_pBranch->GetHighlight(), 3);
+    m.HighlightLinks(0);
+    EXPECT_EQ(model.m_pBranch->GetHighlight(), 0);
+
+    m.m_pPreviousDevice = model.m_pMain;
+    CPathFinder finder;
+    CPathFinderNodeList& list = finder.GetNodeList(&m);
+    ASSERT_TRUE(m.CanRouteThrough(list));
+    ASSERT_EQ(list.size(), 1u);
+    double d = 0.0;
+    EXPECT_TRUE(list[0]->FindNextLink(model.m_pSink, d));
+    EXPECT_DOUBLE_EQ(d, 0.5);
+    EXPECT_TRUE(list[0]->FindPreviousLink(model.m_pMain, d));
+    EXPECT_DOUBLE_EQ(d, 2.0);
+    EXPECT_TRUE(list[0]->FindPreviousLink(model.m_pBranch, d));
+    EXPECT_DOUBLE_EQ(d, 1.0);
+    m.m_pPreviousDevice = nullptr;
 }

@@ -483,3 +483,65 @@ TEST(CGLMergeConveyer, ACopyWritesOnlyFeedersAndQueuedLoadsCopiedWithIt)
     EXPECT_EQ(written({&m, pLoad}), "0,1");
     EXPECT_EQ(m.GetBranchFeeders().size(), 1u); // the live lists are kept
 }
+
+// The editor's view of a merge: its popup by side, the highlight of every feeder list, and one
+// route node at the merge point reached over the main and branch inlets.
+TEST(CGLMergeConveyer, MenusHighlightAndRouteNode)
+{
+    struct
+    {
+        int nSide;
+        unsigned int nMenuId;
+        int nPosition;
+    } const aMenus[] = {{1, 439, 0}, {2, 396, 13}, {3, 433, 1}};
+    for (const auto& c : aMenus)
+    {
+        SCOPED_TRACE(c.nSide);
+        CMergeModel model(c.nSide);
+        CScopedMenuRecorder menus;
+        model.m_pMerge->ShowContextMenu();
+        ASSERT_EQ(menus.GetTracked().size(), 1u);
+        EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetItemText(0),
+                  LoadElementMenu(c.nMenuId)->GetSubMenu(c.nPosition)->GetItemText(0));
+    }
+
+    CMergeModel model(3);
+    CGLMergeConveyer& m = *model.m_pMerge;
+    CTestSink second("SECOND");
+    m.m_BranchFeeders2.push_back(&second);
+    m.m_pPreviousDevice = model.m_pMainFeeder;
+    m.m_fMainLength = 1.5f;
+    m.m_fOutletLength = 1.0f;
+    m.m_fBranchLength = 1.25f;
+    m.m_fBranchLength2 = 0.75f;
+    m.HighlightLinks(1);
+    EXPECT_EQ(model.m_pBranchFeeder->GetHighlight(), 3);
+    EXPECT_EQ(second.GetHighlight(), 3);
+    EXPECT_EQ(model.m_pSink->GetHighlight(), 2);
+    m.HighlightLinks(0);
+    EXPECT_EQ(second.GetHighlight(), 0);
+
+    CPathFinder finder;
+    CPathFinderNodeList& list = finder.GetNodeList(&m);
+    ASSERT_TRUE(m.CanRouteThrough(list));
+    ASSERT_EQ(list.size(), 1u);
+    struct
+    {
+        CGLElement* pElement;
+        bool bNext;
+        double dWant;
+    } const aLinks[] = {{model.m_pSink, true, 1.0},
+                        {model.m_pMainFeeder, false, 1.5},
+                        {model.m_pBranchFeeder, false, 1.25},
+                        {&second, false, 0.75}};
+    for (const auto& link : aLinks)
+    {
+        double d = 0.0;
+        EXPECT_TRUE(link.bNext ? list[0]->FindNextLink(link.pElement, d)
+                               : list[0]->FindPreviousLink(link.pElement, d))
+            << link.pElement->GetName();
+        EXPECT_DOUBLE_EQ(d, link.dWant) << link.pElement->GetName();
+    }
+    m.m_BranchFeeders2.clear();
+    m.m_pPreviousDevice = nullptr;
+}

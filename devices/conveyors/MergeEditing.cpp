@@ -1,0 +1,143 @@
+// What the merging conveyors offer the editor beside their drawing: context menus, the highlight
+// of their feeders, the route search's node and the left/right merge's inlet ports.
+#include "devices/conveyors/GLLRMergeConveyer2.h"
+#include "devices/conveyors/GLMergeConveyer.h"
+#include "elements/ElementMenu.h"
+#include "kernel/PathFinder.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <utility>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+void HighlightFeeders(std::initializer_list<const CElementList*> lists, int bOn)
+{
+    for (const CElementList* pList : lists)
+        for (CGLElement* p : *pList)
+            if (p)
+                p->SetHighlight(bOn ? 3 : 0);
+}
+
+// A node of the element at its merge point: from the previous devices over the main inlet, on
+// to the next device over the outlet, from every feeder of each list over its branch inlet.
+CPathFinderNode* AddMergeNode(CGLElement* pMerge, CPathFinderNodeList& list, int nKind,
+                              double dMain, double dOutlet,
+                              std::initializer_list<std::pair<const CElementList*, double>> feeders)
+{
+    CPathFinderNode* pNode = AddDeviceNode(pMerge, list, nKind, dOutlet, dMain);
+    for (const auto& [pFeeders, dBranch] : feeders)
+        for (CGLElement* p : *pFeeders)
+            if (p)
+                pNode->LinkPrevious(p, dBranch);
+    return pNode;
+}
+} // namespace
+
+// ---- Merging conveyor ----
+
+void CGLMergeConveyer::ShowContextMenu()
+{
+    switch (GetShapeKind())
+    {
+    case 10:
+        TrackElementMenu(0, 439, this);
+        break;
+    case 11:
+        ShowPopupMenu396(13, this);
+        break;
+    default:
+        TrackElementMenu(1, 433, this);
+        break;
+    }
+}
+
+void CGLMergeConveyer::HighlightLinks(int bOn)
+{
+    CGLElement::HighlightLinks(bOn);
+    HighlightFeeders({&m_BranchFeeders, &m_BranchFeeders2, &m_BranchFeeders3}, bOn);
+}
+
+bool CGLMergeConveyer::FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement,
+                                     double /*dDistance*/, int /*nTag*/, CPathFinderNode*& pNode)
+{
+    if (pElement == nullptr)
+        return false;
+    pNode = AddRouteNode(finder.GetNodeList(this), nKind);
+    return true;
+}
+
+bool CGLMergeConveyer::CanRouteThrough(CPathFinderNodeList& list)
+{
+    AddRouteNode(list, 3);
+    return true;
+}
+
+CPathFinderNode* CGLMergeConveyer::AddRouteNode(CPathFinderNodeList& list, int nKind)
+{
+    if (m_nSide == 3)
+        return AddMergeNode(
+            this, list, nKind, m_fMainLength, m_fOutletLength,
+            {{&m_BranchFeeders, m_fBranchLength}, {&m_BranchFeeders2, m_fBranchLength2}});
+    return AddMergeNode(this, list, nKind, m_fMainLength, m_fOutletLength,
+                        {{&m_BranchFeeders, m_fBranchLength}});
+}
+
+// ---- Left/right merging conveyors ----
+
+void CGLLRMergeConveyer::ShowContextMenu()
+{
+    TrackElementMenu(0, 433, this);
+}
+
+void CGLLRMergeConveyer::HighlightLinks(int bOn)
+{
+    CGLElement::HighlightLinks(bOn);
+    HighlightFeeders({&m_BranchFeeders[0], &m_BranchFeeders[1], &m_BranchFeeders[2]}, bOn);
+}
+
+bool CGLLRMergeConveyer::FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement,
+                                       double /*dDistance*/, int /*nTag*/, CPathFinderNode*& pNode)
+{
+    if (pElement == nullptr)
+        return false;
+    pNode = AddRouteNode(finder.GetNodeList(this), nKind);
+    return true;
+}
+
+bool CGLLRMergeConveyer::CanRouteThrough(CPathFinderNodeList& list)
+{
+    AddRouteNode(list, 3);
+    return true;
+}
+
+CPathFinderNode* CGLLRMergeConveyer::AddRouteNode(CPathFinderNodeList& list, int nKind)
+{
+    return AddMergeNode(this, list, nKind, m_fMainInletLength, m_fOutletLength,
+                        {{&m_BranchFeeders[0], m_fBranchInletLength},
+                         {&m_BranchFeeders[1], m_fBranchInletLength},
+                         {&m_BranchFeeders[2], m_fBranchInletLength}});
+}
+
+void CGLLRMergeConveyer2::ShowContextMenu()
+{
+    ShowPopupMenu396(4, this);
+}
+
+bool CGLLRMergeConveyer2::GetInputPort(int k, float& x, float& y, float& z, float& fTurn) const
+{
+    if (k != 0 && k != 1)
+        return false;
+    const double a = m_fAngle * kPi / 180.0;
+    const double d = k == 0 ? m_fMainInletLength : m_fBranchInletLength;
+    const double s = k == 0 ? -1.0 : 1.0;
+    x = static_cast<float>(std::cos(a) * d);
+    y = m_fHeight;
+    z = static_cast<float>(s * std::sin(a) * d);
+    fTurn = static_cast<float>(-s * m_fAngle);
+    return true;
+}
