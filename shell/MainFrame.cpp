@@ -11,6 +11,7 @@
 #include "shell/QoremuApp.h"
 #include "shell/SplashDialog.h"
 #include "shell/TimingDialogBar.h"
+#include "shell/ViewClipboardHelper.h"
 #include "views/qt/ModelGLWidget.h"
 
 #include <QAction>
@@ -502,6 +503,8 @@ bool CMainFrame::RouteCommand(unsigned nId)
     if (OnFrameCommand(nId))
         return true;
     CModelGLWidget* pView = GetActiveView();
+    if (pView != nullptr && CViewClipboardHelper().Run(nId))
+        return true;
     if (pView != nullptr && pView->GetView().OnCommand(nId))
         return true;
     CQoremuDoc* pDoc = GetActiveDocument();
@@ -650,6 +653,11 @@ SCommandState CMainFrame::GetCommandState(unsigned nId) const
     }
     if (CModelGLWidget* pView = GetActiveView())
     {
+        if (nId == 57634 || nId == 57635 || nId == 57637)
+        {
+            state.m_bEnabled = CViewClipboardHelper().IsEnabled(nId);
+            return state;
+        }
         state = pView->GetView().GetCommandState(nId);
         if (state.m_bHandled)
             return state;
