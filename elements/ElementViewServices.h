@@ -20,6 +20,8 @@ public:
     virtual bool IsTranslucentPass() const = 0;
     virtual bool IsShowingHiddenDevices() const = 0;  // every element opaque, hidden ones too
     virtual CGLElement* GetCameraElement() const = 0; // the camera looked through, or null
+    // The layers the view shows (bit n: layer n); a group draws only members on one of them.
+    virtual unsigned GetLayerMask() const { return 0xFFFFFFFFu; }
     // The view's projection for an eye at that distance: vertical field of view (degrees),
     // aspect and far plane; false when the view gives none.
     virtual bool GetProjectionForDistance(double /*dDistance*/, double& /*dFovy*/,

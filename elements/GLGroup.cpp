@@ -334,8 +334,9 @@ void CGLGroup::Draw(CQoremuView* pView)
     // group's frame.
     CElementViewServices* pServices = GetElementViewServices(pView);
     const bool bAll = pServices && pServices->IsShowingHiddenDevices();
+    const unsigned nLayers = pServices ? pServices->GetLayerMask() : 0xFFFFFFFFu;
     for (CGLElement* p : m_WorkList)
-        if (bAll || p->IsVisible())
+        if ((p->GetLayer() & nLayers) != 0 && (bAll || p->IsVisible()))
             p->Draw(pView);
     glPopMatrix();
 }

@@ -57,6 +57,7 @@ public:
     bool IsCompletionPass() const override { return false; }
     bool IsTranslucentPass() const override { return m_View.IsTranslucentPass() != 0; }
     bool IsShowingHiddenDevices() const override { return m_View.IsShowHiddenElements(); }
+    unsigned GetLayerMask() const override { return m_View.GetLayerMask(); }
     CGLElement* GetCameraElement() const override { return m_View.GetLookCamera(); }
     bool GetProjectionForDistance(double dDistance, double& dFovy, double& dAspect,
                                   double& dFar) const override

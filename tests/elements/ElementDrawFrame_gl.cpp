@@ -2,6 +2,7 @@
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementViewServices.h"
 #include "elements/GLElement.h"
+#include "elements/GLGroup.h"
 #include "geometry/GLSolids.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/GlFeedback.h"
@@ -39,6 +40,7 @@ public:
     bool IsTranslucentPass() const override { return m_bTranslucent; }
     bool IsShowingHiddenDevices() const override { return m_bShowHidden; }
     CGLElement* GetCameraElement() const override { return m_pCamera; }
+    unsigned GetLayerMask() const override { return m_nLayers; }
     float GetCameraAzimuth() const override { return m_fAzimuth; }
     float GetCameraElevation() const override { return m_fElevation; }
     void MeasureGLText(const std::string&, int, const std::string&, float*, float*) override {}
@@ -56,6 +58,7 @@ public:
     bool m_bTranslucent = false;
     bool m_bShowHidden = false;
     CGLElement* m_pCamera = nullptr;
+    unsigned m_nLayers = 0xFFFFFFFFu;
     float m_fAzimuth = 0.0f;
     float m_fElevation = 0.0f;
     std::vector<SLabel> m_aLabels;
@@ -629,4 +632,30 @@ TEST_F(ElementDrawFrame, PickingCartTurnsLoadsThatAreShorterThanWide)
         EXPECT_NEAR(std::hypot(load.m_atDraw[0], load.m_atDraw[1], load.m_atDraw[2]), 1.0, 1e-5);
         glLoadIdentity();
     }
+}
+
+// A group draws only the members on a layer the view shows.
+TEST_F(ElementDrawFrame, GroupDrawsTheMembersOnTheViewsLayers)
+{
+    CGLGroup group;
+    CTestElement first, second;
+    first.SetLayer(1u << 1);
+    second.SetLayer(1u << 2);
+    group.AddMember(&first);
+    group.AddMember(&second);
+    struct
+    {
+        unsigned nMask;
+        int nFirst, nSecond;
+    } const aCases[] = {{0xFFFFFFFFu, 1, 1}, {1u << 1, 1, 0}, {1u << 2, 0, 1}, {1u, 0, 0}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nMask);
+        first.m_nDraws = second.m_nDraws = 0;
+        m_view.m_nLayers = c.nMask;
+        group.Draw(m_view.AsView());
+        EXPECT_EQ(first.m_nDraws, c.nFirst);
+        EXPECT_EQ(second.m_nDraws, c.nSecond);
+    }
+    group.m_WorkList.clear();
 }
