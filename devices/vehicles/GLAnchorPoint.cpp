@@ -2,6 +2,7 @@
 #include "devices/vehicles/GLAnchorPoint.h"
 
 #include "devices/conveyors/AnchorTable.h"
+#include "devices/vehicles/GLRobot.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
@@ -145,7 +146,7 @@ void CGLAnchorPoint::Draw(CQoremuView* pView)
     if (bDrawShape)
     {
         glLoadName(static_cast<GLuint>(m_nId));
-        ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        SetPartColour(this, m_fColor1R, m_fColor1G, m_fColor1B);
         DrawCylinderShape(m_fLength, m_fHeight, 8, 1);
     }
     glPopMatrix();

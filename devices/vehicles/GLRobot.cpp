@@ -213,6 +213,14 @@ void CGLRobot::Copy(CGLElement* pTarget)
 
 // ---- Drawing ----
 
+void SetPartColour(CGLElement* pElement, float r, float g, float b)
+{
+    const GLfloat af[4] = {r, g, b, 1.0f};
+    pElement->SetGLColor(r, g, b);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
+    pElement->ApplyStateColor(r, g, b);
+}
+
 void DrawRobotArm(CGLElement* pRobot, CQoremuView* pView, float fBodyTurn, float fAxisShift,
                   float fTurn, float fShoulder, float fElbow, int bBody, int bLoad)
 {
@@ -222,7 +230,7 @@ void DrawRobotArm(CGLElement* pRobot, CQoremuView* pView, float fBodyTurn, float
     glScalef(fScale, fScale, fScale);
     if (bBody)
     {
-        pRobot->ApplyStateColor(pRobot->m_fColor1R, pRobot->m_fColor1G, pRobot->m_fColor1B);
+        SetPartColour(pRobot, pRobot->m_fColor1R, pRobot->m_fColor1G, pRobot->m_fColor1B);
         DrawOctagonPlate(1.4, 0.3, nSolid);
     }
     glTranslatef(fAxisShift, 0.3f, 0.0f);
@@ -237,7 +245,7 @@ void DrawRobotArm(CGLElement* pRobot, CQoremuView* pView, float fBodyTurn, float
             DrawBox(0.8, 0.7, 0.1, nSolid);
             glPopMatrix();
         }
-        pRobot->ApplyStateColor(pRobot->m_fColor2R, pRobot->m_fColor2G, pRobot->m_fColor2B);
+        SetPartColour(pRobot, pRobot->m_fColor2R, pRobot->m_fColor2G, pRobot->m_fColor2B);
         glPushMatrix();
         glTranslatef(-0.2f, 0.5f, -0.4f);
         glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
@@ -247,7 +255,7 @@ void DrawRobotArm(CGLElement* pRobot, CQoremuView* pView, float fBodyTurn, float
     // The arm bends from the shoulder, 0.2 behind the axis and 0.5 above the turret base.
     glTranslatef(-0.2f, 0.5f, 0.0f);
     glRotatef(fShoulder, 0.0f, 0.0f, 1.0f);
-    pRobot->ApplyStateColor(pRobot->m_fColor1R, pRobot->m_fColor1G, pRobot->m_fColor1B);
+    SetPartColour(pRobot, pRobot->m_fColor1R, pRobot->m_fColor1G, pRobot->m_fColor1B);
     if (bBody)
         DrawBoxOnBase(0.3, 1.8, 0.3, nSolid);
     glTranslatef(0.0f, 1.7f, 0.0f);
@@ -262,14 +270,13 @@ void DrawRobotArm(CGLElement* pRobot, CQoremuView* pView, float fBodyTurn, float
     glRotatef(180.0f, 1.0f, 0.0f, 0.0f);
     if (bBody)
     {
-        pRobot->ApplyStateColor(pRobot->m_fColor2R, pRobot->m_fColor2G, pRobot->m_fColor2B);
+        SetPartColour(pRobot, pRobot->m_fColor2R, pRobot->m_fColor2G, pRobot->m_fColor2B);
         DrawBoxOnBase(0.4, 0.06, 0.4, nSolid);
     }
     CGLElement* pLoad = pRobot->m_pHeldObject1;
     if (bLoad && pLoad != nullptr && fScale != 0.0f)
     {
         glScalef(1.0f / fScale, 1.0f / fScale, 1.0f / fScale);
-        glRotatef(180.0f, 1.0f, 0.0f, 0.0f);
         glTranslatef(0.0f, -pLoad->GetHeight(), 0.0f);
         pLoad->Draw(pView);
     }

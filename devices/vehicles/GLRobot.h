@@ -61,4 +61,8 @@ private:
 void DrawRobotArm(CGLElement* pRobot, CQoremuView* pView, float fBodyTurn, float fAxisShift,
                   float fTurn, float fShoulder, float fElbow, int bBody, int bLoad);
 
+// Sets the colour for the lit and the unlit path, then lets the element's selection and highlight
+// state override it.
+void SetPartColour(CGLElement* pElement, float r, float g, float b);
+
 void RegisterRobotClasses(CRuntimeRegistry& reg);

@@ -32,6 +32,7 @@ public:
     // Colours the materials by the robot's three colours.
     void Colour(CGLElement* pRobot);
     bool Complete() const;
+    const CGL3DSGraphic* Get(int nPart) const { return m_apMeshes[nPart]; }
     // Draws one mesh under the robot's pick name; nothing when it is missing.
     void Draw(int nPart, CQoremuView* pView, int nPickName) const;
 

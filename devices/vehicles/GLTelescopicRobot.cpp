@@ -2,6 +2,7 @@
 // type defaults and drawing.
 #include "devices/vehicles/GLTelescopicRobot.h"
 
+#include "devices/vehicles/GLRobot.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -389,7 +390,7 @@ void CGLRobot3::Draw(CQoremuView* pView)
         glLoadName(static_cast<GLuint>(m_nId));
         glScalef(m_fScale, m_fScale, m_fScale);
         glRotatef(220.0f, 0.0f, 1.0f, 0.0f);
-        ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        SetPartColour(this, m_fColor1R, m_fColor1G, m_fColor1B);
         if (bBody)
             DrawOctagonPlate(0.8, 0.4, nSolid);
         glTranslatef(0.0f, fLower, 0.0f);
@@ -414,7 +415,7 @@ void CGLRobot3::Draw(CQoremuView* pView)
                 DrawBoxOnBase(aMoves[i][1], 0.05, 0.1, nSolid);
         }
         // The fork.
-        ApplyStateColor(m_fColor2R, m_fColor2G, m_fColor2B);
+        SetPartColour(this, m_fColor2R, m_fColor2G, m_fColor2B);
         glTranslatef(0.375f, 0.03f, 0.0f);
         if (bBody)
             DrawBoxOnBase(0.05, 0.02, 0.05, nSolid);

@@ -1,6 +1,7 @@
 // The track robot: travel, arm moves, hand-over, record, type defaults and drawing.
 #include "devices/vehicles/GLTrackRobot.h"
 
+#include "devices/vehicles/GLRobot.h"
 #include "devices/vehicles/GLRobotPose.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
@@ -278,7 +279,7 @@ void CGLTrackRobot::Draw(CQoremuView* pView)
         CGLElement* pLoad = m_pHeldObject1;
         glLoadName(static_cast<GLuint>(m_nId));
         glScalef(m_fScale, m_fScale, m_fScale);
-        ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        SetPartColour(this, m_fColor1R, m_fColor1G, m_fColor1B);
         if (m_nForm == 1)
         {
             glScalef(m_fScale, m_fScale, m_fScale);
@@ -319,28 +320,28 @@ void CGLTrackRobot::Draw(CQoremuView* pView)
         {
             if (bBody)
             {
-                ApplyStateColor(m_fColor3R, m_fColor3G, m_fColor3B);
+                SetPartColour(this, m_fColor3R, m_fColor3G, m_fColor3B);
                 DrawBoxOnBase(0.8, 0.25, 0.8, nSolid);
             }
             glTranslatef(0.0f, 0.25f, 0.0f);
             if (bBody)
             {
-                ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
+                SetPartColour(this, m_fColor1R, m_fColor1G, m_fColor1B);
                 DrawOctagonPlate(0.8, 0.35, nSolid);
             }
             glTranslatef(0.1f, 0.35f, 0.0f);
             if (bBody)
             {
-                ApplyStateColor(m_fColor2R, m_fColor2G, m_fColor2B);
+                SetPartColour(this, m_fColor2R, m_fColor2G, m_fColor2B);
                 DrawOctagonPlate(0.6, 0.7, nSolid);
                 glPushMatrix();
                 glTranslatef(0.0f, 0.45f, -0.4f);
                 glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
-                ApplyStateColor(m_fColor3R, m_fColor3G, m_fColor3B);
+                SetPartColour(this, m_fColor3R, m_fColor3G, m_fColor3B);
                 DrawOctagonPlate(0.35, 0.8, nSolid);
                 glPopMatrix();
             }
-            ApplyStateColor(m_fColor2R, m_fColor2G, m_fColor2B);
+            SetPartColour(this, m_fColor2R, m_fColor2G, m_fColor2B);
             glTranslatef(0.0f, 0.6f, 0.0f);
             glRotatef(-m_fShoulder, 0.0f, 0.0f, 1.0f);
             if (bBody)

@@ -2,6 +2,7 @@
 
 #include "../conveyors/ConveyerTestKit.h"
 #include "../conveyors/CurveTestKit.h"
+#include "geometry/GLSolids.h"
 #include "tests/support/TestDocServices.h"
 
 #include <string>
@@ -27,6 +28,21 @@ public:
     }
     float m_afEnd[3];
     float m_fDistance = 0.0f;
+};
+
+// A load drawn as a whole solid box standing on its base, green, so that it shows from below too.
+class CSolidLoad : public CTestLoad
+{
+public:
+    using CTestLoad::CTestLoad;
+    void Draw(CQoremuView*) override
+    {
+        glPushMatrix();
+        glTranslatef(m_fPositionX, m_fPositionZ, m_fPositionY);
+        glColor3f(0.0f, 1.0f, 0.0f);
+        DrawBoxOnBase(m_fLength, m_fHeight, m_fWidth, 1);
+        glPopMatrix();
+    }
 };
 
 // A sink whose start point is set, so that a robot faces it.
