@@ -8,6 +8,10 @@
 class CDummyBox;
 class CGLOricon;
 
+// Bit 23 of a load's flag word: the load was set down on the pallet by a communicating robot at
+// a place of its own choosing; the pallet keeps no grid place for it.
+constexpr unsigned int LOAD_ROBOT_PLACED = 0x00800000u;
+
 // The pallet of the model: a load that carries other loads, laid out in rows along its length,
 // rows side by side across its width and layers one over the other. Dummy boxes on it reserve a
 // place for a load (reservation), keep the place a removed load left (placeholder) or test for

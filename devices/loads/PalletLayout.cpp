@@ -173,6 +173,10 @@ float CGLPallet::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
 
 int CGLPallet::AddBox(CGLElement* pLoad)
 {
+    // A load placed by hand after robot-placed ones: the robot's loads go into the grid first.
+    if (pLoad != nullptr && !m_WorkList.empty() && m_WorkList.back() != nullptr &&
+        m_WorkList.back()->HasBit(LOAD_ROBOT_PLACED) && !pLoad->HasBit(LOAD_ROBOT_PLACED))
+        ArrangeChildren(1);
     return PlaceChild(pLoad, 0);
 }
 
@@ -439,6 +443,7 @@ int CGLPallet::ArrangeChildren(int bDropPlaceholders)
     {
         if (p == nullptr)
             continue;
+        p->SetBit(LOAD_ROBOT_PLACED, false);
         p->SetRotationZ(0.0f);
         if (bDropPlaceholders && IsPlaceholder(p))
             DiscardDummy(p);
@@ -493,6 +498,13 @@ void CGLPallet::VacatePlace(CGLElement* pChild)
     auto it = std::find(m_WorkList.begin(), m_WorkList.end(), pChild);
     if (it == m_WorkList.end())
         return;
+    if (pChild->HasBit(LOAD_ROBOT_PLACED))
+    {
+        // A robot-placed child has no grid place to keep.
+        m_WorkList.erase(it);
+        pChild->SetBit(LOAD_ROBOT_PLACED, false);
+        return;
+    }
     if (m_bCompactOnRemoval)
     {
         m_WorkList.erase(it);

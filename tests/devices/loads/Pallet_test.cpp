@@ -168,6 +168,33 @@ TEST_F(PalletTest, PlaceholdersKeepPlacesUntilTheLastRealChildGoes)
     EXPECT_EQ(m_pPallet->GetPlaceholderCount(), 0);
 }
 
+TEST_F(PalletTest, RobotPlacedChildrenKeepNoPlaceAndGoIntoTheGridForAHandPlacedLoad)
+{
+    m_pPallet->SetCompactOnRemoval(0);
+    CGLBox* p1 = Box("P1");
+    CGLBox* p2 = Box("P2");
+    for (CGLBox* p : {p1, p2})
+    {
+        p->SetBit(LOAD_ROBOT_PLACED, true);
+        ASSERT_EQ(m_pPallet->AddBox(p), 1);
+    }
+    const float x1 = p1->GetPositionX();
+    p2->SetPositionX(0.4f); // where the robot set it down
+    CGLElement* pTaken = nullptr;
+    ASSERT_EQ(m_pPallet->FindWorkByBarCode(&pTaken, "P1"), 1);
+    EXPECT_FALSE(p1->HasBit(LOAD_ROBOT_PLACED));
+    ASSERT_EQ(m_pPallet->m_WorkList.size(), 1u); // no placeholder
+    EXPECT_EQ(m_pPallet->GetPlaceholderCount(), 0);
+
+    // A load without the mark after a marked one: the pallet rearranges first.
+    CGLBox* p3 = Box("P3");
+    ASSERT_EQ(m_pPallet->AddBox(p3), 1);
+    EXPECT_FALSE(p2->HasBit(LOAD_ROBOT_PLACED));
+    EXPECT_FLOAT_EQ(p2->GetPositionX(), x1);
+    EXPECT_EQ(m_pPallet->m_WorkList.size(), 2u);
+    EXPECT_GT(p3->GetPositionX(), x1);
+}
+
 TEST_F(PalletTest, CompactRemovalRearrangesAndDeletedChildLeavesThePallet)
 {
     CGLBox* p1 = Box("P1");

@@ -1,0 +1,353 @@
+// The robot with a pick queue: its sensor, pick and place cycle, record and type defaults.
+#include "devices/vehicles/GLRobot2.h"
+
+#include "elements/ElementDocServices.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
+#include "elements/TypeDefaults.h"
+#include "kernel/LogText.h"
+#include "platform/Archive.h"
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLRobot2, CGLElement, VERSIONABLE_SCHEMA | 1)
+
+namespace
+{
+enum : int
+{
+    ROBOT2_V1 = 1,             // pose, target, turns, sensor, home, pick queue
+    ROBOT2_V2_DESTINATION = 2, // + destination mode
+    ROBOT2_VERSION = ROBOT2_V2_DESTINATION,
+};
+const char* const SECTION = "Robot2";
+// Bit of a load's flag word while a conveyor offers it to its next element.
+constexpr unsigned int LOAD_BEING_OFFERED = 0x400u;
+} // namespace
+
+CGLRobot2::CGLRobot2()
+{
+    CGLRobot2::InitializeElement();
+}
+
+CGLRobot2::~CGLRobot2()
+{
+    if (m_pDocument == nullptr || m_pDocument->IsClosing())
+        return;
+    if (CGLElement* pLoad = m_pHeldObject1)
+    {
+        m_pHeldObject1 = nullptr;
+        pLoad->SetParentLink(nullptr);
+        m_pDocument->RemoveElement(pLoad, 0);
+    }
+    if (m_pParentDevice != nullptr)
+        m_pParentDevice->OnElementDeleted(this);
+}
+
+void CGLRobot2::InitializeElement()
+{
+    CGLElement::InitializeElement();
+    m_fScale = 1.0f;
+    m_fCycleTime = 4.0f;
+    SetColor1(0.8f, 0.8f, 0.0f);
+    SetColor2(0.2f, 0.2f, 0.2f);
+    SetColor3(1.0f, 0.0f, 0.0f);
+    m_fLength = 1.3f;
+    m_fWidth = 1.2f;
+    m_fHeight = 0.3f;
+    m_fRotationX = m_fRotationZ = m_fRotationY = 0.0f;
+    m_bPlacedDevice = 1;
+    m_strTargetName.clear();
+    m_fHomeRotation = 0.0f;
+    m_fSensorPosition = -1.0f;
+    m_fCurrentTurn = 0.0f;
+    m_fMovement = -180.0f;
+    m_nState = STATE_IDLE;
+    m_nFormWord = 0;
+    m_nDestinationMode = 0;
+    m_nClassVersion = ROBOT2_VERSION;
+    LoadTypeDefaults(this);
+    UpdateMeshes();
+}
+
+void CGLRobot2::UpdateMeshes()
+{
+    if (m_nForm != 1)
+    {
+        m_Meshes.Drop();
+        return;
+    }
+    m_Meshes.Create(this);
+    m_Meshes.Colour(this);
+}
+
+// ---- Simulation ----
+
+float CGLRobot2::GetFreeRoomThrough(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/)
+{
+    return 0.0f;
+}
+
+float CGLRobot2::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
+{
+    if (pFrom == nullptr || pLoad == nullptr)
+        return 0.0f;
+    if (m_fSensorPosition >= 0.0f && pFrom->GetDistanceToEnd(pLoad) > m_fSensorPosition)
+        return 0.0f;
+    const std::string& strName = pLoad->m_strName;
+    if (!pLoad->HasBit(LOAD_BEING_OFFERED) && strName != m_strTargetName && !m_Queue.Holds(strName))
+    {
+        float x = 0.0f, z = 0.0f, y = 0.0f;
+        pFrom->GetBoxMax(&x, &z, &y);
+        m_Queue.Push({strName, FacingAngle(m_fPositionX, m_fPositionY, m_fRotationZ, x, y)});
+    }
+    if (m_pHeldObject1 != nullptr || m_nState != STATE_AT_PICK || IsPowerOff() ||
+        strName != m_strTargetName)
+        return 0.0f;
+    CGLElement* pDestination = FindRobotDestination(this, pLoad, m_nDestinationMode);
+    return pDestination != nullptr ? pDestination->GetFreeRoom(this, pLoad) : 0.0f;
+}
+
+int CGLRobot2::AddBox(CGLElement* pLoad)
+{
+    if (pLoad == nullptr || m_pHeldObject1 != nullptr || IsPowerOff() || m_nState != STATE_AT_PICK)
+        return 0;
+    if (m_pDocument != nullptr)
+        m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
+    CGLElement* pDestination = FindRobotDestination(this, pLoad, m_nDestinationMode);
+    if (pDestination != nullptr && pDestination != m_pNextDevice)
+    {
+        SetNextDevice(pDestination);
+        pDestination->SetPreviousDevice(this);
+    }
+    if (pDestination != nullptr)
+    {
+        float x = 0.0f, z = 0.0f, y = 0.0f;
+        pDestination->GetBoxMin(&x, &z, &y);
+        m_fSavedFloat = 0.0f;
+        m_fMovement = NormalizeTurn(FacingAngle(m_fPositionX, m_fPositionY, m_fRotationZ, x, y) -
+                                    m_fCurrentTurn);
+    }
+    else if (m_pDocument != nullptr)
+        m_pDocument->TraceEvent(LogTextDeviceError(), 1, 1, this);
+    m_pHeldObject1 = pLoad;
+    pLoad->SetParentDevice(this);
+    pLoad->SetPlacedDevice(0);
+    pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);
+    m_nState = STATE_CARRYING;
+    return 1;
+}
+
+void CGLRobot2::TakeNextRequest()
+{
+    const SPickRequest request = m_Queue.Pop();
+    m_strTargetName = request.m_strName;
+    m_nState = STATE_TURNING_TO_PICK;
+    m_fSavedFloat = 0.0f;
+    m_fMovement = NormalizeTurn(request.m_fTurn - m_fCurrentTurn);
+}
+
+int CGLRobot2::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
+        return 0;
+    const float fHalf = m_fCycleTime * 0.5f;
+    if (m_nState == STATE_IDLE && !m_Queue.Empty())
+        TakeNextRequest();
+    CGLElement* pLoad = m_pHeldObject1;
+    if (m_nState == STATE_CARRYING && pLoad != nullptr)
+    {
+        if (m_fSavedFloat <= fHalf)
+            m_fSavedFloat += fDt;
+        if (m_fSavedFloat >= fHalf)
+        {
+            m_nState = STATE_AT_PLACE;
+            m_fMovement = NormalizeTurn(m_fMovement);
+        }
+    }
+    if (m_nState == STATE_TURNING_TO_PICK)
+    {
+        if (m_fSavedFloat <= fHalf)
+            m_fSavedFloat += fDt;
+        if (m_fSavedFloat >= fHalf)
+        {
+            m_fCurrentTurn += m_fMovement;
+            m_fSavedFloat = 0.0f;
+            m_nState = STATE_AT_PICK;
+        }
+    }
+    if (m_nState == STATE_AT_PLACE && pLoad != nullptr && m_pNextDevice != nullptr &&
+        pLoad->GetLength() <= m_pNextDevice->GetFreeRoom(this, pLoad) &&
+        m_pNextDevice->AddBox(pLoad) != 0)
+    {
+        m_pHeldObject1 = nullptr;
+        if (!m_Queue.Empty())
+        {
+            m_fCurrentTurn = NormalizeTurn(m_fCurrentTurn + m_fMovement);
+            TakeNextRequest();
+        }
+        else if (m_fSavedFloat >= m_fCycleTime - fDt)
+        {
+            m_fCurrentTurn = NormalizeTurn(m_fCurrentTurn + m_fMovement);
+            m_nState = STATE_GOING_HOME;
+            m_fMovement = NormalizeTurn(m_fHomeRotation - m_fCurrentTurn);
+            m_fSavedFloat = 0.0f;
+        }
+        else
+        {
+            if (m_fSavedFloat <= fHalf)
+                m_fSavedFloat += fDt;
+            if (m_fSavedFloat > fHalf)
+            {
+                m_fCurrentTurn = NormalizeTurn(m_fCurrentTurn + m_fMovement);
+                m_fSavedFloat = 0.0f;
+                m_nState = STATE_IDLE;
+            }
+        }
+    }
+    if (m_pHeldObject1 == nullptr && m_nState == STATE_GOING_HOME)
+    {
+        if (m_fSavedFloat <= m_fCycleTime)
+            m_fSavedFloat += fDt;
+        if (m_fSavedFloat > fHalf)
+        {
+            m_fCurrentTurn += m_fMovement;
+            m_fSavedFloat = 0.0f;
+            m_nState = STATE_IDLE;
+        }
+    }
+    return 1;
+}
+
+void CGLRobot2::ReceiveTransportInstruction(CMessage* pMessage)
+{
+    m_Queue.PushMessage(pMessage);
+}
+
+int CGLRobot2::ResetForRun()
+{
+    m_nState = STATE_IDLE;
+    m_fSavedFloat = 0.0f;
+    m_fMovement = 0.0f;
+    m_fCurrentTurn = m_fHomeRotation;
+    m_Queue.Reset(this);
+    if (CGLElement* pLoad = m_pHeldObject1)
+    {
+        m_pHeldObject1 = nullptr;
+        pLoad->SetParentLink(nullptr);
+        if (m_pDocument != nullptr)
+            m_pDocument->RemoveElement(pLoad, 0);
+    }
+    return 1;
+}
+
+void CGLRobot2::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone != nullptr && pGone == m_pHeldObject1)
+    {
+        m_pHeldObject1 = nullptr;
+        m_fSavedFloat = 0.0f;
+        m_nState = STATE_IDLE;
+    }
+    CGLElement::OnElementDeleted(pGone);
+}
+
+int CGLRobot2::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
+{
+    if (pChild == nullptr || pChild != m_pHeldObject1)
+        return CGLElement::FindChildPlace(pChild, pKind, pIndex);
+    *pKind = 1;
+    *pIndex = 0;
+    return 1;
+}
+
+int CGLRobot2::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
+{
+    if (nKind == 0)
+        return CGLElement::InsertChildAt(pChild, nKind, nIndex);
+    if (nKind != 1 || nIndex != 0 || pChild == nullptr)
+        return 0;
+    m_pHeldObject1 = pChild;
+    pChild->SetParentLink(this);
+    m_nState = STATE_CARRYING;
+    return 1;
+}
+
+// ---- Archive, properties and type defaults ----
+
+void CGLRobot2::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    const int nVer = ar.SerializeVersion(ROBOT2_VERSION, "CGLRobot2");
+    ar.Field(m_nFormWord);
+    ar.Field(m_nState);
+    ar.Field(m_fScale);
+    ar.Field(m_fMovement);
+    ar.Field(m_strTargetName);
+    ar.Field(m_fCurrentTurn);
+    ar.Field(m_fSensorPosition);
+    ar.Field(m_fHomeRotation);
+    m_Queue.Serialize(ar);
+    ar.Field(nVer, ROBOT2_V2_DESTINATION, m_nDestinationMode, 0);
+    if (ar.IsLoading())
+    {
+        m_pDocument = ar.m_pElementDocument;
+        UpdateMeshes();
+    }
+}
+
+void CGLRobot2::AddClassProperties(CPropertyList& list)
+{
+    using R = CGLRobot2;
+    CGLElement::AddClassProperties(list);
+    RemoveSizeProperties(list);
+    RemoveColor3Properties(list);
+    AddIntProperty(list, "Form", &R::GetFormWord, &R::SetFormWord);
+    AddTimeProperty(list, "CycleTime", &CGLElement::GetCycleTime, &CGLElement::SetCycleTime);
+    AddFloatProperty(list, "Scale", &CGLElement::GetScale, &CGLElement::SetScale);
+    AddFloatProperty(list, "PreviousSensorPosition", &R::GetSensorPosition, &R::SetSensorPosition);
+    AddFloatProperty(list, "HomeRotation", &R::GetHomeRotation, &R::SetHomeRotation);
+}
+
+void CGLRobot2::GetStandardProperties(CPropertyList& list)
+{
+    BuildStandardProperties(list);
+    for (const char* psz : {"Dimention", "Speed", "BarCode"})
+        RemovePropertyByName(list, psz);
+    CPropertyList& dim = AddPropertyGroup(list, "Dimention")->GetChildren();
+    AddScaleProperty(dim, "Scale", &CGLElement::GetScale, &CGLElement::SetScale);
+    AddTimeProperty(list, "Time", &CGLElement::GetCycleTime, &CGLElement::SetCycleTime);
+}
+
+void CGLRobot2::ShowContextMenu()
+{
+    TrackElementMenu(9, 458, nullptr);
+}
+
+void CGLRobot2::WriteProfile(const std::string& strSection, const std::string& strFile)
+{
+    WriteProfileFloat(strSection, strFile, "Cycletime", m_fCycleTime);
+    WriteProfileFloat(strSection, strFile, "Scale", m_fScale);
+    WriteProfileColor1(strSection, strFile, this);
+    WriteProfileColor2(strSection, strFile, this);
+    WriteProfileColor3(strSection, strFile, this);
+    WriteProfileForm(strSection, strFile, "Form_1", m_nForm);
+}
+
+void CGLRobot2::ReadProfile(const std::string& strSection, const std::string& strFile)
+{
+    using E = CGLElement;
+    SyncProfileFloat(strSection, strFile, "Cycletime", this, &E::GetCycleTime, &E::SetCycleTime);
+    SyncProfileFloat(strSection, strFile, "Scale", this, &E::GetScale, &E::SetScale);
+    SyncProfileColor1(strSection, strFile, this);
+    SyncProfileColor2(strSection, strFile, this);
+    SyncProfileColor3(strSection, strFile, this);
+    SyncProfileForm(strSection, strFile, "Form_1", this, &E::GetForm, &E::SetForm);
+}
+
+void CGLRobot2::ExchangeProfileDefaults(int bWrite)
+{
+    ExchangeProfileSection(
+        bWrite, SECTION, [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
+}

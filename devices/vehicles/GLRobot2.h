@@ -1,0 +1,93 @@
+#pragma once
+
+#include "devices/vehicles/GLRobotMeshes.h"
+#include "devices/vehicles/GLRobotPose.h"
+#include "elements/GLElement.h"
+
+#include <string>
+
+// A turning robot arm with a pick queue: the room questions of the element feeding it are its
+// sensor; it queues each load it sees coming, turns to the pick point before the load arrives,
+// takes it, turns to the destination the load's data names and sets it down there. It stays
+// where it set the load down and turns from there to the next pick. Drawn with boxes, or with
+// six meshes while the base Form is 1.
+class CGLRobot2 : public CGLElement
+{
+    DECLARE_SERIAL(CGLRobot2)
+public:
+    CGLRobot2();
+    ~CGLRobot2() override;
+
+    // Simulation: no GL, no Qt
+    float GetFreeRoomThrough(CGLElement* pFrom, CGLElement* pLoad) override;
+    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    int AddBox(CGLElement* pLoad) override;
+    int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    void ReceiveTransportInstruction(CMessage* pMessage) override;
+    int ResetForRun() override;
+    void OnElementDeleted(CGLElement* pGone) override;
+    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
+    int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
+
+    // Drawing: reads state only
+    void Draw(CQoremuView* pView) override;
+    virtual void DrawBoxForm(CQoremuView* pView, int bBody, int bLoad);
+
+    // Archive, properties and type defaults
+    void Serialize(CArchive& ar) override;
+    void InitializeElement() override;
+    void AddClassProperties(CPropertyList& list) override;
+    void GetStandardProperties(CPropertyList& list) override;
+    void ShowContextMenu() override;
+    void ExchangeProfileDefaults(int bWrite) override;
+    int HasProfileDefaults() override { return 1; }
+    int GetFormWord() { return m_nFormWord; }
+    void SetFormWord(int nValue) { m_nFormWord = nValue; }
+    float GetSensorPosition() { return m_fSensorPosition; }
+    void SetSensorPosition(float fValue) { m_fSensorPosition = fValue; }
+    float GetHomeRotation() { return m_fHomeRotation; }
+    void SetHomeRotation(float fValue) { m_fHomeRotation = fValue; }
+    int GetDestinationMode() const { return m_nDestinationMode; }
+    void SetDestinationMode(int nMode) { m_nDestinationMode = nMode; }
+
+    int GetState() const { return m_nState; }
+    CGLElement* GetHeldLoad() const { return m_pHeldObject1; }
+    float GetCurrentTurn() const { return m_fCurrentTurn; }
+    float GetMovement() const { return m_fMovement; }
+    const std::string& GetTargetName() const { return m_strTargetName; }
+    const CPickQueue& GetPickQueue() const { return m_Queue; }
+    const CRobotMeshes& GetMeshes() const { return m_Meshes; }
+
+    // States of the pick-and-place cycle.
+    enum : int
+    {
+        STATE_IDLE = 0,
+        STATE_GOING_HOME = 1,
+        STATE_CARRYING = 2,
+        STATE_AT_PLACE = 3,
+        STATE_TURNING_TO_PICK = 4,
+        STATE_AT_PICK = 5,
+    };
+
+protected:
+    // The turn about the vertical of the box form's pose table at p.
+    float PoseTurn(const SArmPose& pose, float p) const;
+    void UpdateMeshes();
+    void WriteProfile(const std::string& strSection, const std::string& strFile);
+    void ReadProfile(const std::string& strSection, const std::string& strFile);
+    // Starts the turn to the oldest queued pick.
+    void TakeNextRequest();
+
+    std::string m_strTargetName;
+    float m_fHomeRotation = 0.0f;    // degrees
+    float m_fSensorPosition = -1.0f; // m before the feeder's end; negative: at once
+    float m_fCurrentTurn = 0.0f;     // degrees, at the start of the current move
+    float m_fMovement = -180.0f;     // degrees still to turn in the current move
+    int m_nState = STATE_IDLE;
+    int m_nClassVersion = 2;
+    int m_nFormWord = 0;
+    int m_nDestinationMode = 0; // 1 Destination, 2 BarCode, 3 ShiwakeCode, else the next element
+    CPickQueue m_Queue{false};
+    CRobotMeshes m_Meshes;
+    // The held load is m_pHeldObject1, the time into the current move m_fSavedFloat (s).
+};

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "devices/vehicles/GLRobotMeshes.h"
+#include "elements/GLElement.h"
+
+#include <string>
+
+// A two-joint arm on a carriage that runs along the model's Y axis. Asked for room by the element
+// in front of it, it travels to that element's end, lowers its arm, takes the load, lifts it,
+// travels to its destination's start, lowers it there and hands it over, then lifts its empty arm
+// and waits where it is. Travel and the joints move at set speeds.
+class CGLTrackRobot : public CGLElement
+{
+    DECLARE_SERIAL(CGLTrackRobot)
+public:
+    CGLTrackRobot();
+    ~CGLTrackRobot() override;
+
+    // Simulation: no GL, no Qt
+    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    int AddBox(CGLElement* pLoad) override;
+    int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    void OnElementDeleted(CGLElement* pGone) override;
+    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
+    int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
+
+    // Drawing: reads state only
+    void Draw(CQoremuView* pView) override;
+
+    // Archive, properties and type defaults
+    void Serialize(CArchive& ar) override;
+    void InitializeElement() override;
+    void AddClassProperties(CPropertyList& list) override;
+    void GetStandardProperties(CPropertyList& list) override;
+    void ShowContextMenu() override;
+    void ExchangeProfileDefaults(int bWrite) override;
+    int HasProfileDefaults() override { return 1; }
+    float GetBoxX() { return m_afBox[0]; }
+    void SetBoxX(float f) { m_afBox[0] = f; }
+    float GetBoxY() { return m_afBox[1]; }
+    void SetBoxY(float f) { m_afBox[1] = f; }
+    float GetBoxZ() { return m_afBox[2]; }
+    void SetBoxZ(float f) { m_afBox[2] = f; }
+    float GetArmSpeed() { return m_fArmSpeed; }
+    void SetArmSpeed(float f) { m_fArmSpeed = f; }
+    void SetDestinationMode(int nMode) { m_nDestinationMode = nMode; }
+
+    int GetState() const { return m_nState; }
+    CGLElement* GetHeldLoad() const { return m_pHeldObject1; }
+    float GetElbow() const { return m_fElbow; }
+    float GetShoulder() const { return m_fShoulder; }
+    float GetTravelVelocityY() const { return m_afTravelVelocity[1]; }
+
+    enum : int
+    {
+        STATE_IDLE = 0,
+        STATE_TRAVEL_TO_PICK = 1,
+        STATE_WAITING_FOR_LOAD = 2,
+        STATE_LOWERING_TO_PICK = 3,
+        STATE_LIFTING_LOAD = 4,
+        STATE_TRAVEL_TO_PLACE = 6,
+        STATE_HOLDING = 7,
+        STATE_OFFERING = 10,
+        STATE_LOWERING_TO_PLACE = 11,
+        STATE_LIFTING_EMPTY = 12,
+    };
+
+private:
+    void WriteProfile(const std::string& strSection, const std::string& strFile);
+    void ReadProfile(const std::string& strSection, const std::string& strFile);
+    void StartTravel(float x, float y);
+    bool Travel(float fDt); // true at the end of the travel
+    void StartArmMove(float fElbow, float fShoulder);
+    bool MoveArm(float fDt); // true at the end of the arm move
+    float GetTravelSpeed() { return m_fSpeed; }
+    void SetTravelSpeed(float f) { m_fSpeed = f; }
+
+    int m_nState = STATE_IDLE;
+    int m_nClassVersion = 4;
+    float m_fElbow = 50.0f, m_fShoulder = 10.0f;       // degrees
+    float m_fElbowRate = 0.0f, m_fShoulderRate = 0.0f; // degrees per second
+    float m_fElbowTarget = 50.0f, m_fShoulderTarget = 10.0f;
+    float m_fArmSpeed = 10.0f;                  // degrees per second
+    float m_afTravelTarget[2] = {0.0f, 0.0f};   // X, Y (m)
+    float m_afTravelVelocity[2] = {0.0f, 0.0f}; // X, Y (m/s); only Y moves the robot
+    float m_afBox[3] = {0.0f, -0.05f, 0.0f};    // held load's offset from the hand (m)
+    int m_nDestinationMode = 0;
+    int m_bDestinationFound = 0;
+    int m_nCounterValue = 0; // handed in by a timer counter; stored only
+    float m_fReserved = 0.0f;
+    CRobotMeshes m_Meshes;
+    // The held load is m_pHeldObject1; the travel speed is the base Speed (m/s).
+};

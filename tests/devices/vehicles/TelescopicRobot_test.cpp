@@ -1,0 +1,129 @@
+#include "RobotTestKit.h"
+#include "devices/vehicles/GLTelescopicRobot.h"
+
+#include <gtest/gtest.h>
+
+TEST(CGLRobot3, ReachAndLiftAreHeldWithinTheArmsRange)
+{
+    struct Case
+    {
+        float x, z;
+        float fReach, fLift;
+    };
+    CGLRobot3 robot;
+    robot.m_fPositionZ = 0.2f;
+    for (const Case& c : {Case{2.0f, 0.5f, 1.5f, 0.0f}, Case{0.03f, 3.0f, 0.0f, 0.85f},
+                          Case{1.0f, 1.3f, 0.95f, 0.4f}})
+    {
+        float fReach = -1.0f, fLift = -1.0f;
+        robot.ReachAndLiftTo(c.x, c.z, 0.0f, &fReach, &fLift);
+        EXPECT_NEAR(fReach, c.fReach, 1e-6f) << c.x;
+        EXPECT_NEAR(fLift, c.fLift, 1e-6f) << c.z;
+    }
+    float a = 0.0f, b = 0.0f, s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
+    CGLRobot3::SplitLift(0.6f, &a, &b);
+    EXPECT_FLOAT_EQ(a, 0.4f);
+    EXPECT_NEAR(b, 0.2f, 1e-6f);
+    CGLRobot3::SplitReach(1.2f, &s1, &s2, &s3);
+    EXPECT_FLOAT_EQ(s1, 0.5f);
+    EXPECT_NEAR(s2, 0.4f, 1e-6f);
+    EXPECT_NEAR(s3, 0.3f, 1e-6f);
+}
+
+namespace
+{
+struct CForkCell
+{
+    CForkCell()
+    {
+        robot.m_strName = "ROBOT3_00001";
+        robot.m_pNextDevice = &sink;
+        robot.SetCycleTime(1.2f);
+    }
+    CGLRobot3 robot;
+    CTestFeeder feeder{1.0f, 0.0f, 1.0f}; // reach 0.95, lift 0.3
+    CPlacedSink sink{"SINK", 0.0f, 1.4f, 0.5f};
+    CTestLoad first{"A"};
+    CTestLoad second{"B"};
+};
+} // namespace
+
+TEST(CGLRobot3, QueuesOnlyWhileItsDestinationHasRoomAndItHoldsNothing)
+{
+    CForkCell cell;
+    cell.sink.m_fRoom = 0.0f;
+    cell.robot.GetFreeRoom(&cell.feeder, &cell.first);
+    EXPECT_TRUE(cell.robot.GetPickQueue().Empty());
+    cell.sink.m_fRoom = 2.0f;
+    cell.robot.GetFreeRoom(&cell.feeder, &cell.first);
+    EXPECT_EQ(cell.robot.GetPickQueue().Size(), 1u);
+
+    StepUntil(cell.robot, 0.01f, [&] { return cell.robot.GetState() == CGLRobot3::STATE_AT_PICK; });
+    EXPECT_FLOAT_EQ(cell.robot.GetFreeRoom(&cell.feeder, &cell.first), 2.0f);
+    ASSERT_EQ(cell.robot.AddBox(&cell.first), 1);
+    EXPECT_FLOAT_EQ(cell.robot.GetFreeRoom(&cell.feeder, &cell.second), 0.0f);
+    EXPECT_TRUE(cell.robot.GetPickQueue().Empty());
+}
+
+TEST(CGLRobot3, LiftsAndReachesToThePickAndThePlacePoint)
+{
+    CForkCell cell;
+    cell.robot.GetFreeRoom(&cell.feeder, &cell.first);
+    StepUntil(cell.robot, 0.01f, [&] { return cell.robot.GetState() == CGLRobot3::STATE_AT_PICK; });
+    CGLRobot3::SPose pose = cell.robot.GetPose();
+    EXPECT_NEAR(pose.m_fLift, 0.3f, 1e-5f);
+    EXPECT_NEAR(pose.m_fReach, 0.95f, 1e-5f);
+    EXPECT_NEAR(pose.m_fTurn, 180.0f - 40.0f, 1e-4f);
+    ASSERT_EQ(cell.robot.AddBox(&cell.first), 1);
+    EXPECT_NEAR(cell.robot.GetTargetReach(), 1.35f, 1e-5f); // 1.4 away
+    EXPECT_FLOAT_EQ(cell.robot.GetTargetLift(), 0.0f);      // below 0.7
+    cell.sink.m_fRoom = 0.0f;
+    const int n = StepUntil(cell.robot, 0.01f,
+                            [&] { return cell.robot.GetState() == CGLRobot3::STATE_AT_PLACE; });
+    // Reaching back from the pick (CT/3 to CT/2), then turning and reaching out (0 to CT/3).
+    EXPECT_NEAR(n * 0.01f, 1.2f * (1.0f / 6.0f + 1.0f / 3.0f), 0.03f);
+    pose = cell.robot.GetPose();
+    EXPECT_NEAR(pose.m_fTurn, 90.0f - 40.0f, 1e-4f);
+    EXPECT_NEAR(pose.m_fReach, 1.35f, 1e-5f);
+    EXPECT_NEAR(pose.m_fLift, 0.0f, 1e-6f);
+    cell.sink.m_fRoom = 2.0f;
+    cell.robot.TransferStep(0.01f, 0, nullptr);
+    EXPECT_EQ(cell.sink.m_Arrived.size(), 1u);
+    EXPECT_EQ(cell.robot.GetState(), CGLRobot3::STATE_REACHING_BACK_EMPTY);
+}
+
+TEST(CGLRobot3, RecordReadsTheFieldsOfItsVersion)
+{
+    CForkCell cell;
+    cell.robot.SetHomeRotation(12.0f);
+    cell.robot.GetFreeRoom(&cell.feeder, &cell.first);
+    cell.robot.TransferStep(0.05f, 0, nullptr);
+    const std::vector<std::uint8_t> aBytes = StoreRecord(cell.robot);
+    CGLRobot3 copy;
+    EXPECT_EQ(LoadRecord(copy, aBytes), 0u);
+    EXPECT_EQ(copy.GetState(), CGLRobot3::STATE_TURNING_TO_PICK);
+    EXPECT_FLOAT_EQ(copy.GetHomeRotation(), 12.0f);
+    EXPECT_EQ(StoreRecord(copy), aBytes);
+
+    CArchive head;
+    cell.robot.CGLElement::Serialize(head);
+    for (const int nVersion : {1, 2})
+    {
+        std::vector<std::uint8_t> aOld(aBytes.begin(), aBytes.end() - (nVersion == 1 ? 8 : 4));
+        aOld[head.GetBuffer().size()] = static_cast<std::uint8_t>(nVersion);
+        CGLRobot3 old;
+        EXPECT_EQ(LoadRecord(old, aOld), 0u) << nVersion;
+        EXPECT_EQ(old.GetPickQueue().Size(), 0u) << nVersion; // taken by the step already
+    }
+}
+
+TEST(CGLRobot3, ProfileSectionHasTwoColoursAndNoForm)
+{
+    CTempProfile profile;
+    CGLRobot3 robot;
+    const std::string strText = profile.Read();
+    EXPECT_NE(strText.find("[Robot3]"), std::string::npos);
+    EXPECT_NE(strText.find("Color_2_Green=51"), std::string::npos);
+    EXPECT_EQ(strText.find("Color_3"), std::string::npos);
+    EXPECT_EQ(strText.find("Form_1"), std::string::npos);
+}

@@ -1,0 +1,128 @@
+#include "RobotTestKit.h"
+#include "devices/vehicles/GLTrackRobot.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace
+{
+// A track robot at Y = 0, fed from the element ending at (0.5, 2) and placing at (0.5, -1).
+struct CTrackCell
+{
+    CTrackCell()
+    {
+        robot.m_strName = "TRACK_ROBOT_00001";
+        robot.m_pNextDevice = &sink;
+        robot.SetArmSpeed(100.0f);
+        robot.m_fSpeed = 1.0f;
+    }
+    int Run(int nState)
+    {
+        return StepUntil(robot, 0.01f, [&] { return robot.GetState() == nState; });
+    }
+    CGLTrackRobot robot;
+    CTestFeeder feeder{0.5f, 2.0f};
+    CPlacedSink sink{"SINK", 0.5f, -1.0f, 0.0f, 2.0f};
+    CTestLoad load{"BOX", 0.4f};
+};
+} // namespace
+
+TEST(CGLTrackRobot, TravelsToThePickLowersItsArmAndOnlyThenTakesTheLoad)
+{
+    CTrackCell cell;
+    EXPECT_FLOAT_EQ(cell.robot.GetFreeRoom(&cell.feeder, &cell.load), 0.0f);
+    EXPECT_EQ(cell.robot.GetState(), CGLTrackRobot::STATE_TRAVEL_TO_PICK);
+    // Off the track's line the travel is slowed by dy / d.
+    EXPECT_NEAR(cell.robot.GetTravelVelocityY(), 2.0f / std::sqrt(4.25f), 1e-6f);
+    EXPECT_FLOAT_EQ(cell.robot.GetFreeRoom(&cell.feeder, &cell.load), 0.0f);
+    cell.Run(CGLTrackRobot::STATE_LOWERING_TO_PICK);
+    EXPECT_FLOAT_EQ(cell.robot.m_fPositionY, 2.0f);
+    EXPECT_FLOAT_EQ(cell.robot.m_fPositionX, 0.0f);
+    EXPECT_FLOAT_EQ(cell.robot.GetFreeRoom(&cell.feeder, &cell.load), 0.0f);
+    cell.Run(CGLTrackRobot::STATE_WAITING_FOR_LOAD);
+    EXPECT_FLOAT_EQ(cell.robot.GetElbow(), 130.0f);
+    EXPECT_FLOAT_EQ(cell.robot.GetFreeRoom(&cell.feeder, &cell.load), 1.3f);
+    ASSERT_EQ(cell.robot.AddBox(&cell.load), 1);
+    EXPECT_EQ(cell.load.GetParentDevice(), &cell.robot);
+    cell.Run(CGLTrackRobot::STATE_OFFERING);
+    EXPECT_FLOAT_EQ(cell.robot.m_fPositionY, -1.0f);
+    EXPECT_EQ(cell.sink.m_Arrived.size(), 1u);
+    cell.Run(CGLTrackRobot::STATE_IDLE);
+    EXPECT_FLOAT_EQ(cell.robot.GetElbow(), 50.0f);
+    EXPECT_FLOAT_EQ(cell.robot.m_fPositionY, -1.0f); // it waits where it placed the load
+}
+
+TEST(CGLTrackRobot, HandsOverOnlyWhenTheLoadIsShorterThanTheRoom)
+{
+    for (const float fRoom : {0.4f, 0.41f})
+    {
+        CTrackCell cell;
+        cell.sink.m_fRoom = fRoom;
+        cell.robot.GetFreeRoom(&cell.feeder, &cell.load);
+        cell.Run(CGLTrackRobot::STATE_WAITING_FOR_LOAD);
+        ASSERT_EQ(cell.robot.AddBox(&cell.load), 1);
+        cell.Run(CGLTrackRobot::STATE_OFFERING);
+        StepUntil(
+            cell.robot, 0.01f, [] { return false; }, 20);
+        EXPECT_EQ(cell.sink.m_Arrived.size(), fRoom > 0.4f ? 1u : 0u) << fRoom;
+    }
+}
+
+TEST(CGLTrackRobot, APickPointStraightAcrossEndsTheTravelAtOnce)
+{
+    for (const float x : {1.0f, 0.0f}) // across the track, and right where the robot stands
+    {
+        CTrackCell cell;
+        CTestFeeder feeder(x, 0.0f);
+        cell.robot.GetFreeRoom(&feeder, &cell.load);
+        EXPECT_FALSE(std::isnan(cell.robot.GetTravelVelocityY())) << x;
+        cell.robot.TransferStep(0.01f, 0, nullptr);
+        EXPECT_EQ(cell.robot.GetState(), CGLTrackRobot::STATE_LOWERING_TO_PICK) << x;
+        EXPECT_FLOAT_EQ(cell.robot.m_fPositionY, 0.0f) << x;
+    }
+}
+
+TEST(CGLTrackRobot, ProfileSpeedsAreInUnitsPerMinute)
+{
+    CTempProfile profile;
+    CGLTrackRobot first;
+    const std::string strText = profile.Read();
+    for (const char* psz : {"[TrackRobot]", "Speed=66", "ArmSpeed=600", "BoxYPosn=-0.050000",
+                            "Color_1_Blue=229", "Form_1=1"})
+        EXPECT_NE(strText.find(psz), std::string::npos) << psz;
+    std::ofstream(profile.m_strPath) << "[TrackRobot]\nSpeed=30\nArmSpeed=1200\n";
+    CGLTrackRobot second;
+    EXPECT_FLOAT_EQ(second.GetSpeed(), 0.5f);
+    EXPECT_FLOAT_EQ(second.GetArmSpeed(), 20.0f);
+}
+
+TEST(CGLTrackRobot, RecordReadsTheFieldsOfItsVersion)
+{
+    CTrackCell cell;
+    cell.robot.SetBoxX(0.25f);
+    cell.robot.GetFreeRoom(&cell.feeder, &cell.load);
+    cell.robot.TransferStep(0.1f, 0, nullptr);
+    const std::vector<std::uint8_t> aBytes = StoreRecord(cell.robot);
+    CGLTrackRobot copy;
+    EXPECT_EQ(LoadRecord(copy, aBytes), 0u);
+    EXPECT_EQ(copy.GetState(), CGLTrackRobot::STATE_TRAVEL_TO_PICK);
+    EXPECT_FLOAT_EQ(copy.GetBoxX(), 0.25f);
+    EXPECT_FLOAT_EQ(copy.GetTravelVelocityY(), cell.robot.GetTravelVelocityY());
+    EXPECT_EQ(StoreRecord(copy), aBytes);
+
+    // Version 1: the base Form follows the version; nothing from version 3 on.
+    CArchive head;
+    cell.robot.CGLElement::Serialize(head);
+    const std::size_t nAt = head.GetBuffer().size();
+    std::vector<std::uint8_t> aOld(aBytes.begin(), aBytes.begin() + nAt);
+    const std::int32_t aWords[] = {1, 1}; // version, Form
+    for (std::int32_t n : aWords)
+        for (int i = 0; i < 4; ++i)
+            aOld.push_back(static_cast<std::uint8_t>(n >> (8 * i)));
+    aOld.insert(aOld.end(), aBytes.begin() + nAt + 4, aBytes.begin() + nAt + 4 + 4 * 8);
+    CGLTrackRobot old;
+    EXPECT_EQ(LoadRecord(old, aOld), 0u);
+    EXPECT_EQ(old.GetForm(), 1);
+    EXPECT_FLOAT_EQ(old.GetBoxX(), 0.25f);
+    EXPECT_FLOAT_EQ(old.GetElbow(), 50.0f);
+}
