@@ -6,6 +6,7 @@
 #include "devices/cameras/GLCamera.h"
 #include "devices/cameras/GLCameraGate.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/cranes/GLCrane.h"
 #include "devices/loads/RegisterLoadClasses.h"
 #include "devices/storage/GLRack.h"
 #include "document/QoremuDoc.h"
@@ -35,5 +36,6 @@ void RegisterAllClasses()
     RegisterDXFClasses(reg);
     RegisterLoadClasses(reg);
     RegisterStorageClasses(reg);
+    RegisterCraneClasses(reg);
     RegisterCustomerClasses(reg);
 }
