@@ -1,4 +1,5 @@
 // The crane's cells: addressing, flags, the rack-side lists and the six search rules.
+#include "control/GLIOSection2.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/storage/LocationSortData.h"
 #include "elements/ElementDocServices.h"
@@ -311,8 +312,9 @@ bool CGLCrane::SearchNearestCell(const int* pLo, const int* pHi, int* pOut, int 
     std::string strName;
     if (CGLElement* p = m_pReferenceIOSection)
     {
-        // The section's place 1 lies at its own position along the aisle.
-        fAlong = m_fCranePlatformLength / 2 - p->m_fPositionY;
+        auto* pSection = dynamic_cast<CGLIOSection2*>(p);
+        const float fOffset = pSection != nullptr ? pSection->GetPickOffset(1, 0.0) : 0.0f;
+        fAlong = fOffset + m_fCranePlatformLength / 2 - p->m_fPositionY;
         fHeight = p->m_fPositionZ + p->m_fHeight - m_fCraneBaseHeight;
         strName = p->m_strName;
     }
