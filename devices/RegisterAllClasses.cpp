@@ -6,6 +6,7 @@
 #include "devices/cameras/GLCamera.h"
 #include "devices/cameras/GLCameraGate.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/cranes/GLCrane.h"
 #include "devices/loads/RegisterLoadClasses.h"
 #include "devices/storage/GLRack.h"
 #include "devices/vehicles/GLRobot.h"
@@ -37,5 +38,6 @@ void RegisterAllClasses()
     RegisterLoadClasses(reg);
     RegisterStorageClasses(reg);
     RegisterRobotClasses(reg);
+    RegisterCraneClasses(reg);
     RegisterCustomerClasses(reg);
 }

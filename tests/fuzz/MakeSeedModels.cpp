@@ -6,6 +6,7 @@
 //
 //   qoremu_make_seed_models OUTPUT_FOLDER
 #include "devices/RegisterAllClasses.h"
+#include "devices/cranes/GLCrane.h"
 #include "document/QoremuDoc.h"
 #include "elements/GLElement.h"
 #include "platform/Object.h"
@@ -73,6 +74,20 @@ int main(int argc, char** argv)
     nWritten += WriteSeed(folder, "TrayLine.emu", BuildTrayLineModel);
     nWritten += WriteSeed(folder, "CompactSorter.emu", BuildCompactSorterModel);
     nWritten += WriteSeed(folder, "SectionLine.emu", BuildSectionLineModel);
+    nWritten += WriteSeed(folder, "CraneRack.emu",
+                          [](CQoremuDoc& doc)
+                          {
+                              auto* pCrane = dynamic_cast<CGLCrane*>(
+                                  CModelBuilder(doc).Create("CGLCrane", "CRANE_", 1.0f, 2.0f));
+                              pCrane->SetCellMarks(2, 3, 4, CRANE_CELL_DISABLED);
+                              for (int i = 1; i <= 2; ++i)
+                              {
+                                  CGLElement* p = doc.CreatePallet();
+                                  p->SetLocation(i, i + 1, 1);
+                                  pCrane->AddRackPallet(p, i, i + 1, 1);
+                              }
+                              doc.SetModifiedFlag(false);
+                          });
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
         if (pClass == RUNTIME_CLASS(CGLElement) ||

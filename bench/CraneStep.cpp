@@ -1,0 +1,141 @@
+// 100 stacker cranes of 2 x 10 x 5 cells stepped without drawing: idle, and each running storing
+// jobs without a fork (a pallet handed onto the platform is carried to its cell and stored; when
+// the crane is idle again the pallet is taken back out and handed in for the next bay).
+// Figures: time per crane in one sub-step and heap allocations per sub-step (the step should
+// make none). A third family times one free-cell search by each rule on a 2 x 60 x 20 crane whose
+// first half is full.
+#include "bench/loop/AllocationCount.h"
+#include "devices/cranes/GLCrane.h"
+#include "devices/loads/Pallet.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr int kCranes = 100;
+constexpr float kSubStep = 0.05f;
+
+struct CCraneField
+{
+    explicit CCraneField(bool bRunning)
+    {
+        for (int i = 0; i < kCranes; ++i)
+        {
+            auto pCrane = std::make_unique<CGLCrane>();
+            pCrane->SetTrackMode(0);
+            auto pPallet = std::make_unique<CGLPallet>();
+            if (bRunning)
+                HandIn(*pCrane, *pPallet, 1 + i % 10);
+            cranes.push_back(std::move(pCrane));
+            pallets.push_back(std::move(pPallet));
+        }
+    }
+    ~CCraneField()
+    {
+        for (auto& p : cranes)
+        {
+            p->GetWorkList().clear();
+            p->GetWorkList2().clear();
+            p->SetCraneMode(0);
+        }
+        for (auto& p : pallets)
+            p->SetParentLink(nullptr);
+    }
+    static void HandIn(CGLCrane& crane, CGLElement& pallet, int nBay)
+    {
+        pallet.SetLocation(2, nBay, 1 + nBay % 5);
+        crane.AddBox(&pallet);
+    }
+    void Step(bool bRunning)
+    {
+        for (std::size_t i = 0; i < cranes.size(); ++i)
+        {
+            CGLCrane& crane = *cranes[i];
+            crane.TransferStep(kSubStep, 0, nullptr);
+            if (bRunning && crane.GetCraneMode() == 0)
+            {
+                CGLElement& pallet = *pallets[i];
+                crane.TakePalletOut(2, pallet.m_nBay, pallet.m_nLevel);
+                HandIn(crane, pallet, pallet.m_nBay % 10 + 1);
+            }
+        }
+    }
+    std::vector<std::unique_ptr<CGLCrane>> cranes;
+    std::vector<std::unique_ptr<CGLPallet>> pallets;
+};
+
+void RunSteps(benchmark::State& state, bool bRunning)
+{
+    CCraneField field(bRunning);
+    for (int i = 0; i < 200; ++i)
+        field.Step(bRunning);
+    long long nSubSteps = 0;
+    const long long nBefore = AllocationCount();
+    for (auto _ : state)
+    {
+        field.Step(bRunning);
+        ++nSubSteps;
+    }
+    const long long nAllocations = AllocationCount() - nBefore;
+    state.counters["ns_per_crane_substep"] =
+        benchmark::Counter(static_cast<double>(nSubSteps * kCranes),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_substep"] =
+        nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
+}
+
+void BM_CraneStepIdle(benchmark::State& state)
+{
+    RunSteps(state, false);
+}
+
+void BM_CraneStepStoring(benchmark::State& state)
+{
+    RunSteps(state, true);
+}
+
+void BM_CraneFindFreeCell(benchmark::State& state)
+{
+    CGLCrane crane;
+    crane.SetBayCount(60);
+    crane.SetLevelCount(20);
+    crane.RestoreDisabledCells();
+    crane.RebuildCells();
+    crane.RebuildLevelTable();
+    std::vector<std::unique_ptr<CGLPallet>> pallets;
+    for (int n = 0; n < crane.GetCellCount() / 2; ++n)
+    {
+        auto p = std::make_unique<CGLPallet>();
+        int b = 0, y = 0, l = 0;
+        crane.CellLocation(n, &b, &y, &l);
+        p->SetLocation(b, y, l);
+        crane.AddRackPallet(p.get(), b, y, l);
+        pallets.push_back(std::move(p));
+    }
+    crane.SetStoreSearchRule(static_cast<int>(state.range(0)));
+    long long nSearches = 0;
+    const long long nBefore = AllocationCount();
+    for (auto _ : state)
+    {
+        int b = 0, y = 0, l = 0;
+        benchmark::DoNotOptimize(crane.FindFreeCell(&b, &y, &l));
+        ++nSearches;
+    }
+    state.counters["ns_per_search"] = benchmark::Counter(
+        static_cast<double>(nSearches), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_search"] =
+        nSearches
+            ? static_cast<double>(AllocationCount() - nBefore) / static_cast<double>(nSearches)
+            : 0.0;
+    crane.GetWorkList().clear();
+    crane.GetWorkList2().clear();
+    for (auto& p : pallets)
+        p->SetParentLink(nullptr);
+}
+} // namespace
+
+BENCHMARK(BM_CraneStepIdle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CraneStepStoring)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CraneFindFreeCell)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);

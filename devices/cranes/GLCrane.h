@@ -1,0 +1,425 @@
+#pragma once
+
+#include "elements/EditLocation.h"
+#include "elements/GLElement.h"
+#include "kernel/AccelMotion.h"
+#include "kernel/RoundRobinList.h"
+#include "kernel/TimerManager.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CLocationSortData;
+
+// Bits of a crane cell's flag byte; a cell is usable while all three are clear.
+enum : std::uint8_t
+{
+    CRANE_CELL_DISABLED = 1,          // kept over runs and archived
+    CRANE_CELL_STORING_RESERVED = 2,  // promised to an arriving pallet
+    CRANE_CELL_RETRIEVAL_RESERVED = 4 // its pallet is promised to a retrieval
+};
+
+// Bit 0 of a pallet's first flag word: a job has chosen it for retrieval.
+constexpr unsigned int CRANE_PALLET_RESERVED = 1u;
+
+// A rail-bound stacker crane in an aisle between two racks. It keeps the racks itself: every
+// stored pallet is an entry of a rack-side list (bank 1: the work list, every other bank: the
+// second work list) and the content of one cell of a bank x bay x level table, numbered from 1
+// in each coordinate. The travel axis runs along the aisle (bay n at (n - 0.5) x RackCellLength),
+// the lift axis is the height. Definitions by concern: GLCrane.cpp (model and life),
+// GLCraneCells.cpp (cells and search), GLCraneLocations.cpp (level table, location services and
+// edit boxes), GLCraneArchive.cpp (record, properties and type defaults).
+class CGLCrane : public CGLElement, public CEditLocationCrane
+{
+    DECLARE_SERIAL(CGLCrane)
+public:
+    CGLCrane();
+    ~CGLCrane() override;
+
+    // ---- Element interface ----
+    void InitializeElement() override;
+    void Serialize(CArchive& ar) override;
+    bool TakesSteps() override { return true; }
+    int HasProfileDefaults() override { return 1; }
+    void ExchangeProfileDefaults(int bWrite) override; // section "Crane"
+    void AddClassProperties(CPropertyList& list) override;
+    void GetStandardProperties(CPropertyList& list) override;
+    void Copy(CGLElement* pTarget) override;
+    void OnElementDeleted(CGLElement* pGone) override;
+    void DeleteHeldObjects() override;
+    void OnDocumentClose() override; // the edit boxes leave
+    int GetWorkCount() override;
+    float GetFreeRoom(CGLElement*, CGLElement*) override { return 0.0f; }
+    std::string GetJobArea() override { return m_strJobArea; }
+    int IsReadyForLoad() override { return m_bWaitingForLoad; }
+    void SetReadyForLoad(int nReady) override { m_bWaitingForLoad = nReady; }
+    int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
+    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
+    int AttachIOSection(CGLElement* pSection) override;
+
+    // ---- Cells (bank, bay, level from 1) ----
+    bool IsOutsideRack(int nBank, int nBay, int nLevel) const;
+    int CellIndex(int nBank, int nBay, int nLevel) const; // -1 outside
+    void CellLocation(int nIndex, int* pBank, int* pBay, int* pLevel) const;
+    int GetCellCount() const { return static_cast<int>(m_CellPallets.size()); }
+    virtual void RebuildCells();
+    int SetCell(int nBank, int nBay, int nLevel, CGLElement* pPallet);
+    CGLElement* GetCell(int nBank, int nBay, int nLevel) const;
+    int ClearCell(int nBank, int nBay, int nLevel);
+    bool IsCellUsable(int nBank, int nBay, int nLevel) const;
+    int GetCellFlags(int nBank, int nBay, int nLevel) const; // -1 outside
+    virtual void SetCellMarks(int nBank, int nBay, int nLevel, int nValue);
+    void SetRetrievalReserved(int nBank, int nBay, int nLevel, int bOn);
+    void SetStoringReserved(int nBank, int nBay, int nLevel, int bOn);
+    virtual bool IsCellFreeAndEmpty(int nBank, int nBay, int nLevel) const;
+    int CountCellsInRange(int nBank, int nBay, int nLevel, int nWant) const;
+    virtual void CollectDisabledCells();
+    virtual void RestoreDisabledCells();
+    void SetLocationEditFlags(int nBank, int nBay, int nLevel, int nFlags) override
+    {
+        SetCellMarks(nBank, nBay, nLevel, nFlags);
+    }
+
+    // ---- Search: 0 in a coordinate stands for any ----
+    bool TestCell(int nBank, int nBay, int nLevel, int* pBank, int* pBay, int* pLevel, int nWant,
+                  int bSkipReserved) const;
+    int FindFreeCell(int* pBank, int* pBay, int* pLevel) override;   // by the storing rule
+    virtual bool FindPalletCell(int* pBank, int* pBay, int* pLevel); // by the retrieval rule
+    // The six rules over the ranges lo[0..2] .. hi[0..2] (bank, bay, level).
+    bool SearchByBankLevelBay(const int* pLo, const int* pHi, int* pOut, int nWant) const;
+    bool SearchByLevelBayBank(const int* pLo, const int* pHi, int* pOut, int nWant) const;
+    bool SearchByBankBayLevel(const int* pLo, const int* pHi, int* pOut, int nWant) const;
+    bool SearchByBayLevelBank(const int* pLo, const int* pHi, int* pOut, int nWant) const;
+    bool SearchRandomCell(const int* pLo, const int* pHi, int* pOut, int nWant) const;
+    bool SearchNearestCell(const int* pLo, const int* pHi, int* pOut, int nWant);
+
+    // ---- Pallets in the rack ----
+    virtual bool ValidateRackLocation(CGLElement* pPallet);
+    virtual bool AddRackPallet1(CGLElement* pPallet);
+    virtual bool AddRackPallet2(CGLElement* pPallet);
+    bool AddRackPallet(CGLElement* pPallet, int nBank, int nBay, int nLevel);
+    int AddPalletToRack1(CGLElement* pPallet) override { return AddRackPallet1(pPallet); }
+    int AddPalletToRack2(CGLElement* pPallet) override { return AddRackPallet2(pPallet); }
+    int StoreAtCell(CGLElement* pLoad, int nBank, int nBay, int nLevel) override
+    {
+        return AddRackPallet(pLoad, nBank, nBay, nLevel);
+    }
+    CGLElement* FindRackPallet(int nBank, int nBay, int nLevel, int bReserve);
+    CGLElement* FindRackPalletByBarCode(const std::string& strCode) const;
+    virtual void ClearRack();
+    virtual CGLElement* TakePalletOut(int nSide, int nBay, int nLevel);
+    bool TakeOutOfRack(CGLElement* pPallet);
+    void PlacePalletInCell(CGLElement* pPallet);
+    int CountRackPallets(int nSide) const;
+
+    // ---- Level table and geometry ----
+    float LevelPosition(int n) const;
+    float LevelHeight(int n) const;
+    virtual int RebuildLevelTable();
+    void ApplyLevelSpacing(int nMode, const std::vector<float>& spacing);
+    void RebuildForAisle();
+    virtual void ResetAisleGeometry();
+    virtual void RebuildBaySections();
+    const std::vector<float>& GetLevelPositions() const { return m_LevelPositions; }
+    const std::vector<float>& GetBaySections() const { return m_BaySections; }
+    // The cell orders of the nearest-cell rule, newest first.
+    const std::vector<CLocationSortData*>& GetLocationSortCache() const
+    {
+        return m_LocationSortCache;
+    }
+    void ClearLocationSortCache();
+
+    // ---- Location services (answer only for the crane's JobArea) ----
+    CGLElement* FindCellObject(const std::string& strName, int nBank, int nBay, int nLevel,
+                               int nMask) override; // the pallet at a location
+    bool GetCellSize(const std::string& strArea, int nBank, int nBay, int nLevel, float& fLength,
+                     float& fWidth, float& fHeight) override;
+    virtual bool FindPalletLocationByBarCode(const std::string& strCode, std::string& strArea,
+                                             int& nBank, int& nBay, int& nLevel, int bMark);
+    virtual bool ReservePalletAt(const std::string& strArea, int nBank, int nBay, int nLevel,
+                                 int bMark);
+    virtual int ListLocationsByShiwakeCode(const std::string& strCode,
+                                           std::vector<std::string>& list);
+    virtual int CountProductInRacks(const std::string& strProduct,
+                                    const std::string& strDestination, const std::string& strRoute,
+                                    std::vector<std::string>& list);
+    // One line per cell to the writer, which writes into the file its caller opened; detailed
+    // lines start with the site text.
+    void WriteLocationLines(const std::string& strManager,
+                            const std::function<void(const std::string&)>& write, int bDetailed,
+                            const std::string& strSiteText);
+    virtual void ListControlJobManagers(std::vector<std::string>& list);
+
+    // ---- Edit boxes ----
+    virtual void CreateEditLocationBoxes(int bShow);
+    void RemoveEditLocationBoxes();
+
+    // ---- Jobs ----
+    // Queues a job message, ascending m_nPriority, equal priorities in arrival order; the crane
+    // owns it from here on.
+    void ReceiveTransportInstruction(CMessage* pMessage) override;
+    // Ends a job before it starts: traces the text and deletes the message.
+    virtual void RefuseJob(CMessage* pMessage, const std::string& strText);
+    int HasQueuedJobs() const { return !m_JobQueue.empty(); }
+    const std::vector<CMessage*>& GetJobQueue() const { return m_JobQueue; }
+    int ResetForRun() override;
+    static constexpr std::size_t MAX_QUEUED_JOBS = 10000;
+
+    // ---- Travel and the platform ----
+    int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    int AddBox(CGLElement* pLoad) override; // onto the platform, then to the load's cell
+    virtual int ApplyMotionProfiles();
+    void MoveTo(float fTravel, float fLift);
+    virtual void StartTravel();
+    void AdvanceMotion(float& fDt);
+    float RackTopHeight() const;
+    float TravelPositionOfBay() const;
+    void SetCellTargets(int nBay, int nLevel);
+    void PlaceOnPlatform(CGLElement* pLoad);
+    void PutIntoRack();
+    void EndJob();
+    bool GetReturnHomeTarget(float& fTravel, float& fLift);
+    virtual bool ApplyPowerOffMessage(CMessage* pMessage);
+    bool UpdatePowerOffTimer(float fDt); // true while the crane stands still
+    float GetTravelTarget() const { return m_fTravelTarget; }
+    float GetLiftTarget() const { return m_fLiftTarget; }
+    int GetTravelModeBits() const { return m_nTravelModeBits; }
+    void SetTravelModeBits(int n) { m_nTravelModeBits = n; }
+    int HasArrived() const { return m_bTravelArrived && m_bLiftArrived; }
+    void SetPositions(float fTravel, float fLift)
+    {
+        m_fTravelPosition = fTravel;
+        m_fLiftPosition = fLift;
+    }
+    void SetTargets(float fTravel, float fLift)
+    {
+        m_fTravelTarget = fTravel;
+        m_fLiftTarget = fLift;
+    }
+    void SetBandLimits(const std::vector<float>& limits)
+    {
+        m_TravelBandLimits = m_LiftBandLimits = limits;
+    }
+    void SetProfileCount(int n) { m_nProfileCount = n; }
+    void SetHomeMode(int n) { m_nHomeMode = n; }
+
+    // ---- Modes ----
+    void SetCraneMode(int nMode);
+    int GetCraneMode() const { return m_nCraneMode; }
+    int IsCraneModeNot7() const { return m_nCraneMode != 7; }
+    int IsIdle() const { return m_nCraneMode == 0; }
+    int GetJobSelectKind() const;
+    void SetMotionBandCount(int nCount, int bFill);
+    bool CanAddIOSection() const { return m_IOSectionList.size() < 256; }
+    // The IO sections for job selection, by sort order.
+    void RebuildJobIOSectionList();
+    virtual CGLElement* FindIOSectionOfKind(int nKind); // 0 input, 1 output
+    // By name: kind 0 an input section, else an output one; 1 input only; 2 output only.
+    CGLElement* FindIOSection(const std::string& strName, int nKind);
+    virtual bool IsBusy();
+
+    // ---- Settings ----
+    int GetBankCount() const { return m_nBankCount; }
+    void SetBankCount(int n) { m_nBankCount = n; }
+    int GetBayCount() const { return m_nBayCount; }
+    void SetBayCount(int n) { m_nBayCount = n; }
+    int GetLevelCount() const { return m_nLevelCount; }
+    void SetLevelCount(int n) { m_nLevelCount = n; }
+    int GetFirstBank() const { return m_nBankOffset; }
+    void SetFirstBank(int n) { m_nBankOffset = n; }
+    int GetCraneNo() const { return m_nCraneNo; }
+    void SetCraneNo(int n) { m_nCraneNo = n; }
+    void SetJobArea(const std::string& str) { m_strJobArea = str; }
+    float GetRackCellHeight() const { return m_fRackCellHeight; }
+    void SetRackCellHeight(float f) { m_fRackCellHeight = f; }
+    float GetRackCellLength() const { return m_fRackCellLength; }
+    void SetRackCellLength(float f) { m_fRackCellLength = f; }
+    float GetRackCellWidth() const { return m_fRackCellWidth; }
+    void SetRackCellWidth(float f) { m_fRackCellWidth = f; }
+    float GetCraneBaseHeight() const { return m_fCraneBaseHeight; }
+    float GetCranePlatformLength() const { return m_fCranePlatformLength; }
+    float GetTravelPosition() const { return m_fTravelPosition; }
+    float GetLiftPosition() const { return m_fLiftPosition; }
+    int GetStoreSearchRule() const { return m_nStoreSearchRule; }
+    void SetStoreSearchRule(int n) { m_nStoreSearchRule = n; }
+    int GetRetrieveSearchRule() const { return m_nRetrieveSearchRule; }
+    void SetRetrieveSearchRule(int n) { m_nRetrieveSearchRule = n; }
+    int GetRelocateIfBlocked() const { return m_nRelocateIfBlocked; }
+    void SetRelocateIfBlocked(int n) { m_nRelocateIfBlocked = n; }
+    int GetLevelTableMode() const { return m_nLevelTableMode; }
+    void SetLevelTableMode(int n) { m_nLevelTableMode = n; }
+    int GetTrackMode() const { return m_nTrackMode; }
+    void SetTrackMode(int n) { m_nTrackMode = n; }
+    int HasFork() const { return m_nTrackMode == 1 || m_nTrackMode == 2; }
+    int GetProfileCount() const { return m_nProfileCount; }
+    const std::vector<float>& GetTravelBandLimits() const { return m_TravelBandLimits; }
+    const std::vector<float>& GetLiftBandLimits() const { return m_LiftBandLimits; }
+    // Profile value v (0 speed .. 6 slow-end time) of the axis (0 lift, 1 travel) and load
+    // condition (0 empty, 1 loaded), one entry per band.
+    std::vector<float>& ProfileArray(int nAxis, int bLoaded, int nValue)
+    {
+        return m_Profiles[(nAxis & 1) * 14 + (bLoaded ? 7 : 0) + nValue % 7];
+    }
+    CGLElement* GetReferenceIOSection() const { return m_pReferenceIOSection; }
+    void SetReferenceIOSection(CGLElement* p) { m_pReferenceIOSection = p; }
+    const CElementList& GetIOSectionList() const { return m_IOSectionList; }
+    CGLElement* GetPlatformLoad() const { return m_pHeldObject2; }
+    CGLElement* GetPlatformLoad2() const { return m_pHeldObject1; }
+    CGLElement* GetJobPallet() const { return m_pJobPallet; }
+    void SetJobPallet(CGLElement* p) { m_pJobPallet = p; }
+    int GetLocationLineCode() const { return m_nLocationLineCode; }
+    int GetLocationLineFlags() const { return m_nLocationLineFlags; }
+    void SetLocationLineFlags(int n) { m_nLocationLineFlags = n; }
+    int GetShowEditBoxes() const { return m_bShowEditBoxes; }
+
+    // Largest counts a crane builds its arrays for; a record beyond them is damaged.
+    static constexpr int MAX_COUNT = 10000;
+    static constexpr int MAX_CELLS = 4000000;
+    static constexpr int MAX_BANDS = 1000;
+
+protected:
+    // The search ranges of a coordinate: the given value alone, or 1 .. its count for 0.
+    void SearchRanges(int nBank, int nBay, int nLevel, int* pLo, int* pHi) const;
+    bool RunSearch(int nRule, int* pBank, int* pBay, int* pLevel, int nWant);
+    bool StoreOnItsSide(CGLElement* pLoad);
+    bool IsStored(const CGLElement* pLoad) const;
+    void RemoveFromDocument(CGLElement* pElement);
+    void SetDefaults();
+    static int SortOrderOf(CGLElement* pSection);
+
+public:
+    // ---- Geometry (m) ----
+    float m_fCraneBaseHeight = 0.13f;
+    float m_fCraneBaseLength = 1.7f;
+    float m_fCraneBaseWidth = 0.2f;
+    float m_fCraneColumnDiameter = 0.15f;
+    float m_fCraneHeight = 5.0f;
+    float m_fCranePlatformLength = 1.2f;
+    float m_fCranePlatformHeight = 0.05f;
+    float m_fCranePlatformWidth = 1.1f;
+    float m_fRackCellHeight = 1.1f;
+    float m_fRackCellLength = 1.1f;
+    float m_fRackCellWidth = 1.1f;
+    float m_fRackSeperation = 2.3f;
+    float m_fRack1stLevelHeight = 0.275f;
+    float m_fBeamHeight = 0.1f;
+    float m_fCraneArmWidth = 1.1f, m_fCraneArmHeight = 0.01f, m_fCraneArmDepth = 0.5f;
+    int m_nBankCount = 2;
+    int m_nBayCount = 10;
+    int m_nLevelCount = 5;
+    int m_nBankOffset = 1;
+    int m_nGroupNo = 0;
+    int m_nCraneNo = 1;
+    std::string m_strJobArea;
+    int m_bRack1Visible = 1, m_bRack2Visible = 1;
+    int m_nForm2 = 0, m_nForm3 = 0;
+    float m_Color4[3] = {0.2f, 0.4f, 0.8f};
+    float m_Color5[3] = {0.5f, 0.1f, 0.5f};
+    int m_nPalletDrawMode = 1;
+    int m_nPlatformLengthWord = 1;
+
+    // ---- Cells ----
+    std::vector<CGLElement*> m_CellPallets;
+    std::vector<std::uint8_t> m_CellFlags;
+    std::vector<float> m_LevelPositions;
+    std::vector<float> m_BaySections;
+
+    // ---- Motion ----
+    CAccelMotion m_TravelMotion;
+    CAccelMotion m_LiftMotion;
+    float m_fTravelPosition = 1.0f, m_fLiftPosition = 1.0f;
+    float m_fTravelTarget = 0.0f, m_fLiftTarget = 0.0f;
+    int m_bTravelArrived = 0, m_bLiftArrived = 0;
+    int m_bTravelForward = 0, m_bLiftUp = 0;
+    int m_nTravelModeBits = 1;
+    int m_nProfileCount = 1;
+    int m_nEditProfileIndex = 0;
+    std::vector<float> m_TravelBandLimits, m_LiftBandLimits;
+    std::vector<float> m_Profiles[28];
+    std::vector<std::string> m_ProfileGroupTexts;
+    float m_fHomeTravel = 1.0f, m_fHomeLift = 1.0f;
+    int m_nHomeMode = 0;
+
+    // ---- Fork ----
+    int m_nTrackMode = 1, m_nPreviousTrackMode = 1;
+    int m_nForkState = 0;
+    float m_fForkPosition = 0.0f;
+    float m_fForkSpeed = 0.5f;
+    float m_fForkLift = 0.0f;
+    float m_fForkLiftSpeed = 0.2f;
+    float m_fPlatformLoadLength = 0.0f;
+    int m_bForkExtended = 1;
+    int m_nForkSide = 1;
+    double m_dForkReach = 0.0;
+
+    // ---- Job ----
+    int m_nCraneMode = 0;
+    int m_nJobMessageType = 0;
+    int m_bWaitingForLoad = 0;
+    std::vector<CMessage*> m_JobQueue;                 // owned, ascending m_nPriority
+    std::vector<CMessage*> m_ReportList, m_UpdateList; // owned subscriptions
+    int m_nJobBank = 1, m_nJobBay = 1, m_nJobLevel = 1;
+    CGLElement* m_pJobPallet = nullptr;
+    std::string m_strJobPalletName;
+    CGLElement* m_pJobTarget = nullptr;
+    std::string m_strJobDestination;
+    int m_nOutputNo = 0, m_nNextOutputNo = 0;
+    int m_nJobSelectMode = 0;
+    int m_nJobSelectToggle = 1;
+    int m_nStoreSearchRule = 0, m_nRetrieveSearchRule = 0;
+    int m_nRelocateIfBlocked = 1;
+    int m_nAutoLocation = 0;
+    int m_nInstructionMode = 0;
+    int m_nIOSectionJobMode = 0;
+    int m_nLevelTableMode = 0;
+    CGLElement* m_pReferenceIOSection = nullptr;
+    std::vector<CLocationSortData*> m_LocationSortCache; // owned, newest first
+
+    // ---- Links ----
+    CElementList m_IOSectionList;
+    CElementList m_JobIOSectionList;
+    int m_nOutputCursor = 0, m_nJobSectionCursor = 0;
+    CGLElement* m_pInputSection1 = nullptr;
+    CGLElement* m_pInputSection2 = nullptr;
+    CGLElement* m_pOutputSection1 = nullptr;
+    CGLElement* m_pOutputSection2 = nullptr;
+    CGLElement* m_pFurtherLink1 = nullptr;
+    CGLElement* m_pFurtherLink2 = nullptr;
+    CGLElement* m_InputLinks[4][16] = {};
+    CGLElement* m_OutputLinks[4][16] = {};
+    int m_bShowEditBoxes = 0;
+    std::vector<CObject*> m_OwnedObjects; // disabled-cell records between a count change
+
+    // ---- Location lines ----
+    int m_nLocationLineCode = 1;
+    int m_nLocationLineFlags = 17;
+
+    // ---- Kept settings (read by derived cranes and dialogs) ----
+    float m_DrawingHints[6] = {2.0f, 2.4f, 1.6f, 0.6f, 0.1f, 0.6f};
+    int m_nDrawingHint = 1;
+    int m_nKeptInt1 = 2, m_nKeptInt2 = 10;
+    float m_fKeptFloat = 1.1f;
+    int m_nKeptInt3 = 0, m_nKeptInt4 = 0;
+    int m_nReservedWord = 0;
+    int m_nReservedWords[8] = {};
+
+    // ---- Timing ----
+    float m_fPowerOffLimit = 0.0f, m_fPowerOffElapsed = 0.0f; // s
+    int m_bPowerOffRunning = 0;
+    CTimer m_Timer;
+    CRoundRobinList m_OutputCursor; // over m_IOSectionList
+
+    int m_nVersion = 39;
+};
+
+void RegisterCraneClasses(CRuntimeRegistry& reg);
+
+// What a list of stored pallets holds of the product, unreserved pallets whose destination (when
+// given) and route match; each location "area-bank-bay-level" joins the list once. A bank offset
+// above 0 renumbers the banks from it.
+int CountProductInPalletList(const CElementList& pallets, const std::string& strProduct,
+                             const std::string& strDestination, const std::string& strRoute,
+                             const std::string& strArea, int nBankOffset,
+                             std::vector<std::string>& list);

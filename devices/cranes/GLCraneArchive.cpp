@@ -1,0 +1,479 @@
+// The crane's archive record, type defaults and properties.
+#include "devices/cranes/GLCrane.h"
+#include "devices/storage/LocationSortData.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementLists.h"
+#include "elements/ElementProperty.h"
+#include "elements/TypeDefaults.h"
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+constexpr int CRANE_VERSION = 39;
+// Largest message list a record may hold: the queue keeps at most 10001 jobs.
+constexpr std::uint32_t MAX_MESSAGES = 10001;
+
+void Damaged(const std::string& strWhat)
+{
+    throw CArchiveException(CArchiveException::badSchema, "CGLCrane: " + strWhat);
+}
+
+void FloatField(CArchive& ar, float& f)
+{
+    ar.Field(f);
+}
+
+// int count, then each message as an object reference; the list owns its messages.
+void MessageList(CArchive& ar, std::vector<CMessage*>& list)
+{
+    if (ar.IsStoring())
+    {
+        ar << static_cast<std::int32_t>(list.size());
+        for (const CMessage* p : list)
+            ar.WriteObject(p);
+        return;
+    }
+    std::int32_t n = 0;
+    ar >> n;
+    if (n < 0 || static_cast<std::uint32_t>(n) > MAX_MESSAGES)
+        Damaged("message count " + std::to_string(n));
+    ar.CheckCount(static_cast<std::uint64_t>(n), 2);
+    for (std::int32_t i = 0; i < n; ++i)
+    {
+        auto* p = static_cast<CMessage*>(ar.ReadObject(RUNTIME_CLASS(CMessage)));
+        ar.ClaimOwnership(p);
+        if (p != nullptr)
+            list.push_back(p);
+    }
+}
+
+// A float array read with a count other than the band count is damage.
+void CheckBandArray(const std::vector<float>& a, std::size_t nExpected)
+{
+    if (a.size() != nExpected)
+        Damaged("band array of " + std::to_string(a.size()) + " entries for " +
+                std::to_string(nExpected));
+}
+
+void ObjectField(CArchive& ar, CGLElement*& p)
+{
+    if (ar.IsStoring())
+        ar.WriteObject(p);
+    else
+        p = static_cast<CGLElement*>(ar.ReadObject(RUNTIME_CLASS(CGLElement)));
+}
+
+// An old colour triple stored blue, green, red, taken only when a value is non-zero.
+void OldColour(CArchive& ar, CGLElement* pElement, void (CGLElement::*set)(float, float, float))
+{
+    float b = 0, g = 0, r = 0;
+    ar >> b >> g >> r;
+    if (r != 0.0f || g != 0.0f || b != 0.0f)
+        (pElement->*set)(r, g, b);
+}
+} // namespace
+
+void CGLCrane::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    const bool bStoring = ar.IsStoring();
+    int v = CRANE_VERSION;
+    ar.Field(v);
+    CArchive::CheckVersion(v, CRANE_VERSION, "CGLCrane");
+    if (!bStoring && v < 1)
+        Damaged("version " + std::to_string(v));
+    if (!bStoring)
+        m_nVersion = CRANE_VERSION;
+
+    ar.Field(m_bTravelForward);
+    ar.Field(m_bLiftUp);
+    ar.Field(m_bTravelArrived);
+    ar.Field(m_bLiftArrived);
+    ar.Field(m_nReservedWord);
+    if (!bStoring && v < 9)
+    {
+        OldColour(ar, this, &CGLElement::SetColor1);
+        OldColour(ar, this, &CGLElement::SetColor2);
+    }
+    for (float* p : {&m_fCraneBaseHeight, &m_fCraneBaseLength, &m_fCraneBaseWidth,
+                     &m_fCraneColumnDiameter, &m_fCraneHeight, &m_fTravelPosition})
+        FloatField(ar, *p);
+    if (!bStoring && v < 32)
+        ar >> ProfileArray(1, 0, 0)[0];
+    for (float* p : {&m_fCranePlatformHeight, &m_fCranePlatformLength, &m_fCranePlatformWidth,
+                     &m_fLiftPosition})
+        FloatField(ar, *p);
+    if (!bStoring && v < 32)
+        ar >> ProfileArray(0, 0, 0)[0];
+    if (!bStoring && v < 9)
+        OldColour(ar, this, &CGLElement::SetColor3);
+    for (float* p : {&m_fBeamHeight, &m_Color4[2], &m_fRackCellHeight, &m_fRackCellLength,
+                     &m_fRackCellWidth, &m_Color4[1], &m_Color4[0], &m_fRackSeperation})
+        FloatField(ar, *p);
+    for (int* p : {&m_nBankCount, &m_nBayCount, &m_nJobBank, &m_nJobBay, &m_nJobLevel,
+                   &m_nCraneMode, &m_nLevelCount})
+        ar.Field(*p);
+    if (!bStoring &&
+        (m_nBankCount < 0 || m_nBayCount < 0 || m_nLevelCount < 0 || m_nBankCount > MAX_COUNT ||
+         m_nBayCount > MAX_COUNT || m_nLevelCount > MAX_COUNT ||
+         static_cast<long long>(m_nBankCount) * m_nBayCount * m_nLevelCount > MAX_CELLS))
+        Damaged("rack counts " + std::to_string(m_nBankCount) + " x " +
+                std::to_string(m_nBayCount) + " x " + std::to_string(m_nLevelCount));
+    for (CGLElement** pp : {&m_pInputSection1, &m_pInputSection2, &m_pOutputSection1,
+                            &m_pOutputSection2, &m_pJobPallet})
+        ObjectField(ar, *pp);
+    ar.Field(m_strJobPalletName);
+    MessageList(ar, m_ReportList);
+    MessageList(ar, m_UpdateList);
+    if (bStoring || v >= 2)
+        ar.Field(m_fRack1stLevelHeight);
+    else
+        m_fRack1stLevelHeight = m_fRackCellHeight * 0.25f;
+    if (bStoring || v >= 3)
+        ar.Field(m_nNextOutputNo);
+    if (bStoring || v >= 4)
+    {
+        const int nRows = !bStoring && v < 7 ? 10 : 16;
+        const int nCols = !bStoring && v < 7 ? 2 : 4;
+        for (auto* pTable : {&m_InputLinks, &m_OutputLinks})
+            for (int i = 0; i < nRows; ++i)
+                for (int j = 0; j < nCols; ++j)
+                    ObjectField(ar, (*pTable)[j][i]);
+    }
+    if (bStoring || v >= 5)
+    {
+        for (float& f : m_DrawingHints)
+            ar.Field(f);
+        ar.Field(m_nDrawingHint);
+    }
+    if (bStoring || v >= 6)
+        ar.Field(m_nGroupNo);
+    if (bStoring || v >= 7)
+    {
+        int nInputMode = 0;
+        ar.Field(nInputMode);
+        ObjectField(ar, m_pFurtherLink1);
+        ObjectField(ar, m_pFurtherLink2);
+        ar.Field(m_nKeptInt1);
+        ar.Field(m_nKeptInt2);
+    }
+    if (bStoring || v >= 8)
+    {
+        ar.Field(m_nTrackMode);
+        m_nPreviousTrackMode = m_nTrackMode;
+        ar.Field(m_nForkState);
+        ar.Field(m_fForkSpeed);
+        for (float& f : m_Color5)
+            ar.Field(f);
+        ar.Field(m_fForkPosition);
+        ar.Field(m_bForkExtended);
+        ar.Field(m_nForkSide);
+        ar.Field(m_fForkLift);
+        ar.Field(m_fForkLiftSpeed);
+        ar.Field(m_fPlatformLoadLength);
+    }
+    if (bStoring || v >= 10)
+    {
+        if (!bStoring && v < 32)
+            for (auto [nAxis, nValue] : {std::pair{0, 4}, {0, 6}, {0, 5}, {1, 4}, {1, 6}, {1, 5}})
+                ar >> ProfileArray(nAxis, 0, nValue)[0];
+        m_TravelMotion.Serialize(ar);
+        m_LiftMotion.Serialize(ar);
+    }
+    if (bStoring || v >= 11)
+    {
+        ar.Field(m_fKeptFloat);
+        ar.Field(m_nKeptInt3);
+        ar.Field(m_nKeptInt4);
+    }
+    if (bStoring || v >= 12)
+    {
+        ar.Field(m_nForm2);
+        ar.Field(m_nForm3);
+        ar.Field(m_fCraneArmWidth);
+        ar.Field(m_fCraneArmHeight);
+        ar.Field(m_fCraneArmDepth);
+    }
+    if (bStoring || v >= 13)
+        ar.Field(m_nRelocateIfBlocked);
+    if (bStoring || v >= 14)
+    {
+        if (bStoring)
+            ar.WriteObjectList(m_IOSectionList);
+        else
+        {
+            CElementList sections;
+            ar.ReadObjectList(sections);
+            m_IOSectionList.clear();
+            for (CGLElement* p : sections)
+                if (p != nullptr && std::find(m_IOSectionList.begin(), m_IOSectionList.end(), p) ==
+                                        m_IOSectionList.end())
+                    m_IOSectionList.push_back(p);
+            RebuildJobIOSectionList();
+        }
+    }
+    if (bStoring || v >= 15)
+    {
+        ar.Field(m_strJobArea);
+        ar.Field(m_nCraneNo);
+    }
+    if (!bStoring && v < 16)
+        RestoreDisabledCells();
+    else
+    {
+        if (bStoring)
+        {
+            ar.WriteCount(static_cast<std::uint32_t>(m_CellFlags.size()));
+            ar.Write(m_CellFlags.data(), m_CellFlags.size());
+        }
+        else
+        {
+            const std::uint32_t n = ar.ReadCount();
+            const long long nCells =
+                static_cast<long long>(m_nBankCount) * m_nBayCount * m_nLevelCount;
+            if (n != nCells)
+                Damaged("cell flags for " + std::to_string(n) + " of " + std::to_string(nCells) +
+                        " cells");
+            ar.CheckCount(n, 1);
+            m_CellFlags.assign(n, 0);
+            ar.ReadExact(m_CellFlags.data(), n);
+            if (v < 18)
+                std::fill(m_CellFlags.begin(), m_CellFlags.end(), 0);
+        }
+        // The edit boxes are made again when shown; a record holds their list for its readers.
+        CElementList boxes = m_ChildList;
+        if (bStoring)
+            ar.WriteObjectList(boxes);
+        else
+        {
+            ar.ReadObjectList(boxes);
+            m_ChildList.clear();
+            for (CGLElement* p : boxes)
+                if (p != nullptr)
+                    m_ChildList.push_back(p);
+        }
+        ar.Field(m_bShowEditBoxes);
+    }
+    if (bStoring || v >= 17)
+        ObjectField(ar, m_pJobTarget);
+    if (bStoring || v >= 19)
+    {
+        ar.Field(m_nStoreSearchRule);
+        if (!bStoring && v < 26 && m_nStoreSearchRule == 2)
+            m_nStoreSearchRule = 4;
+    }
+    if (!bStoring && v < 20)
+        RebuildLevelTable();
+    else
+    {
+        ar.Field(m_nLevelTableMode);
+        ar.ValueArray(m_BaySections);
+        ar.ValueArray(m_LevelPositions);
+        if (!bStoring &&
+            (m_BaySections.size() > MAX_COUNT || m_LevelPositions.size() > MAX_COUNT + 1))
+            Damaged("level table");
+    }
+    if (!bStoring && v < 21 && m_nForm == 1)
+        m_nForm = 0;
+    if (!bStoring && v == 22)
+    {
+        std::int32_t n = 0;
+        ar >> n >> n >> n;
+        CElementList dropped;
+        ar.ReadObjectList(dropped);
+        ar.ReadObjectList(dropped);
+        ar >> n >> n >> n >> n;
+    }
+    if (bStoring || v >= 24)
+        ar.Field(m_nBankOffset);
+    else if (v >= 15)
+        m_nBankOffset = 2 * m_nCraneNo - 1;
+    if (bStoring || v >= 25)
+    {
+        ar.Field(m_bRack1Visible);
+        ar.Field(m_bRack2Visible);
+    }
+    if (bStoring || v >= 27)
+    {
+        ar.Field(m_nForkSide);
+        ar.Field(m_bForkExtended);
+    }
+    if (bStoring || v >= 28)
+    {
+        ar.Field(m_nInstructionMode);
+        ar.Field(m_nAutoLocation);
+        ar.Field(m_nRetrieveSearchRule);
+    }
+    if (bStoring || v >= 29)
+    {
+        ar.Field(m_nLocationLineCode);
+        ar.Field(m_nLocationLineFlags);
+    }
+    if (bStoring || v >= 30)
+    {
+        ar.Field(m_nJobSelectMode);
+        ar.Field(m_nJobSelectToggle);
+    }
+    if (!bStoring && v < 31)
+        for (int nAxis = 0; nAxis < 2; ++nAxis)
+        {
+            ProfileArray(nAxis, 0, 1)[0] = ProfileArray(nAxis, 0, 4)[0];
+            ProfileArray(nAxis, 0, 2)[0] = ProfileArray(nAxis, 0, 3)[0] = 0.0f;
+        }
+    else if (!bStoring && v == 31)
+        for (auto [nAxis, nValue] : {std::pair{1, 1}, {1, 3}, {1, 2}, {0, 1}, {0, 3}, {0, 2}})
+            ar >> ProfileArray(nAxis, 0, nValue)[0];
+    if (bStoring || v >= 32)
+    {
+        // The band count follows the arrays: read them first, check them against it after.
+        std::vector<float>* order[30];
+        int k = 0;
+        for (int nTable = 0; nTable < 3; ++nTable)
+        {
+            const int nAxis = nTable == 1 ? 1 : 0, bLoaded = nTable == 2 ? 1 : 0;
+            for (int nValue : {3, 2, 1, 4, 6, 5})
+                order[k++] = &ProfileArray(nAxis, bLoaded, nValue);
+        }
+        for (int nValue : {3, 2, 1, 4, 6, 5})
+            order[k++] = &ProfileArray(1, 1, nValue);
+        order[k++] = &m_TravelBandLimits;
+        order[k++] = &m_LiftBandLimits;
+        for (int i = 0; i < 26; ++i)
+            ar.ValueArray(*order[i]);
+        ar.Field(m_nEditProfileIndex);
+        ar.Field(m_nProfileCount);
+        for (auto [nAxis, bLoaded] : {std::pair{1, 0}, {0, 0}, {1, 1}, {0, 1}})
+            ar.ValueArray(ProfileArray(nAxis, bLoaded, 0));
+        if (!bStoring)
+        {
+            if (m_nProfileCount < 0 || m_nProfileCount > MAX_BANDS)
+                Damaged("band count " + std::to_string(m_nProfileCount));
+            const auto nBands = static_cast<std::size_t>(m_nProfileCount);
+            for (int i = 0; i < 24; ++i)
+                CheckBandArray(*order[i], nBands);
+            for (auto [nAxis, bLoaded] : {std::pair{1, 0}, {0, 0}, {1, 1}, {0, 1}})
+                CheckBandArray(ProfileArray(nAxis, bLoaded, 0), nBands);
+            CheckBandArray(m_TravelBandLimits, nBands + (nBands > 0 ? 1 : 0));
+            CheckBandArray(m_LiftBandLimits, nBands + (nBands > 0 ? 1 : 0));
+            if (m_nEditProfileIndex < 0 || m_nEditProfileIndex >= std::max(m_nProfileCount, 1))
+                m_nEditProfileIndex = 0;
+        }
+    }
+    if (bStoring || v >= 33)
+        ar.Field(m_nIOSectionJobMode);
+    if (bStoring || v >= 34)
+        ar.Field(m_nTravelModeBits);
+    if (bStoring || v >= 35)
+    {
+        ar.Field(m_fHomeTravel);
+        ar.Field(m_fHomeLift);
+    }
+    if (bStoring || v >= 36)
+        ar.Field(m_nHomeMode);
+    if (bStoring || v >= 37)
+    {
+        ObjectField(ar, m_pReferenceIOSection);
+        ObjectField(ar, m_pJobTarget);
+    }
+    if (bStoring || v >= 38)
+        ar.Field(m_nPalletDrawMode);
+    else
+        m_nPalletDrawMode = m_bVisible ? 1 : 0;
+    if (bStoring || v >= 39)
+    {
+        m_Timer.Serialize(ar);
+        ar.Field(m_dForkReach);
+        m_OutputCursor.Serialize(ar);
+        ar.Field(m_nOutputNo);
+        ar.Field(m_strJobDestination);
+    }
+    if (!bStoring)
+    {
+        if (m_CellFlags.size() !=
+            static_cast<std::size_t>(m_nBankCount) * m_nBayCount * m_nLevelCount)
+            RestoreDisabledCells();
+        RebuildCells();
+    }
+    if (bStoring)
+        ar.WriteObjectList(m_JobQueue);
+    else
+    {
+        DeleteMessages(nullptr, m_JobQueue, false);
+        const std::uint32_t n = ar.ReadCount();
+        if (n > MAX_MESSAGES)
+            Damaged("job queue of " + std::to_string(n));
+        ar.CheckCount(n, 2);
+        for (std::uint32_t i = 0; i < n; ++i)
+        {
+            auto* p = static_cast<CMessage*>(ar.ReadObject(RUNTIME_CLASS(CMessage)));
+            ar.ClaimOwnership(p);
+            if (p != nullptr)
+                m_JobQueue.push_back(p);
+        }
+    }
+}
+
+void CGLCrane::ExchangeProfileDefaults(int bWrite)
+{
+    ExchangeProfileSection(
+        bWrite, "Crane",
+        [this](const std::string& s, const std::string& f)
+        {
+            WriteProfileWhole(s, f, "BankCount", m_nBankCount);
+            WriteProfileWhole(s, f, "BayCount", m_nBayCount);
+            WriteProfileWhole(s, f, "LevelCount", m_nLevelCount);
+            WriteProfileFloat(s, f, "RackCellHeight", m_fRackCellHeight);
+            WriteProfileFloat(s, f, "RackCellLength", m_fRackCellLength);
+            WriteProfileFloat(s, f, "RackCellWidth", m_fRackCellWidth);
+            WriteProfileWhole(s, f, "TrackMode", m_nTrackMode);
+        },
+        [this](const std::string& s, const std::string& f)
+        {
+            using C = CGLCrane;
+            CollectDisabledCells();
+            SyncProfileInt(s, f, "BankCount", this, &C::GetBankCount, &C::SetBankCount);
+            SyncProfileInt(s, f, "BayCount", this, &C::GetBayCount, &C::SetBayCount);
+            SyncProfileInt(s, f, "LevelCount", this, &C::GetLevelCount, &C::SetLevelCount);
+            SyncProfileFloat(s, f, "RackCellHeight", this, &C::GetRackCellHeight,
+                             &C::SetRackCellHeight);
+            SyncProfileFloat(s, f, "RackCellLength", this, &C::GetRackCellLength,
+                             &C::SetRackCellLength);
+            SyncProfileFloat(s, f, "RackCellWidth", this, &C::GetRackCellWidth,
+                             &C::SetRackCellWidth);
+            SyncProfileInt(s, f, "TrackMode", this, &C::GetTrackMode, &C::SetTrackMode);
+            m_nBankCount = std::clamp(m_nBankCount, 1, MAX_COUNT);
+            m_nBayCount = std::clamp(m_nBayCount, 1, MAX_COUNT);
+            m_nLevelCount = std::clamp(m_nLevelCount, 1, MAX_COUNT);
+            if (static_cast<long long>(m_nBankCount) * m_nBayCount * m_nLevelCount > MAX_CELLS)
+                m_nBankCount = 2, m_nBayCount = 10, m_nLevelCount = 5;
+            RestoreDisabledCells();
+            RebuildCells();
+            RebuildLevelTable();
+        });
+}
+
+void CGLCrane::AddClassProperties(CPropertyList& list)
+{
+    using C = CGLCrane;
+    CGLElement::AddClassProperties(list);
+    AddIntProperty(list, "CraneNo", &C::GetCraneNo, &C::SetCraneNo);
+    AddIntProperty(list, "BankCount", &C::GetBankCount, &C::SetBankCount);
+    AddIntProperty(list, "BayCount", &C::GetBayCount, &C::SetBayCount);
+    AddIntProperty(list, "LevelCount", &C::GetLevelCount, &C::SetLevelCount);
+    AddLengthProperty(list, "RackCellHeight", &C::GetRackCellHeight, &C::SetRackCellHeight);
+    AddLengthProperty(list, "RackCellLength", &C::GetRackCellLength, &C::SetRackCellLength);
+    AddLengthProperty(list, "RackCellWidth", &C::GetRackCellWidth, &C::SetRackCellWidth);
+    AddIntProperty(list, "TrackMode", &C::GetTrackMode, &C::SetTrackMode);
+}
+
+void CGLCrane::GetStandardProperties(CPropertyList& list)
+{
+    BuildStandardProperties(list);
+    AddClassProperties(list);
+}

@@ -1,0 +1,559 @@
+// The crane's cells: addressing, flags, the rack-side lists and the six search rules.
+#include "control/GLIOSection2.h"
+#include "devices/cranes/GLCrane.h"
+#include "devices/storage/LocationSortData.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementListFind.h"
+#include "elements/ElementRegistryServices.h"
+#include "kernel/LogText.h"
+#include "platform/Random.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+// Records of the disabled cells kept across a change of the counts.
+class CCellLocationRecord : public CObject
+{
+public:
+    CCellLocationRecord(int nBank, int nBay, int nLevel)
+        : m_nBank(nBank), m_nBay(nBay), m_nLevel(nLevel)
+    {
+    }
+    int m_nBank, m_nBay, m_nLevel;
+};
+} // namespace
+
+// ---- Addressing ----
+
+bool CGLCrane::IsOutsideRack(int nBank, int nBay, int nLevel) const
+{
+    return nBank < 0 || nBay < 0 || nLevel < 0 || nBank > m_nBankCount || nBay > m_nBayCount ||
+           nLevel > m_nLevelCount;
+}
+
+int CGLCrane::CellIndex(int nBank, int nBay, int nLevel) const
+{
+    if (nBank < 1 || nBay < 1 || nLevel < 1 || nBank > m_nBankCount || nBay > m_nBayCount ||
+        nLevel > m_nLevelCount)
+        return -1;
+    const long long n =
+        static_cast<long long>(m_nBayCount) * ((nBank - 1LL) * m_nLevelCount + nLevel - 1) + nBay -
+        1;
+    return n < static_cast<long long>(m_CellPallets.size()) ? static_cast<int>(n) : -1;
+}
+
+void CGLCrane::CellLocation(int nIndex, int* pBank, int* pBay, int* pLevel) const
+{
+    const int nPerBank = m_nBayCount * m_nLevelCount;
+    if (nPerBank <= 0 || m_nBayCount <= 0)
+        return;
+    const int nBank = nIndex / nPerBank + 1;
+    const int nRest = nIndex - m_nBayCount * (nBank - 1) * m_nLevelCount;
+    *pBank = nBank;
+    *pLevel = nRest / m_nBayCount + 1;
+    *pBay = nRest % m_nBayCount + 1;
+}
+
+void CGLCrane::RebuildCells()
+{
+    const long long nCells = static_cast<long long>(std::max(m_nLevelCount, 0)) *
+                             std::max(m_nBankCount, 0) * std::max(m_nBayCount, 0);
+    m_CellPallets.assign(nCells <= MAX_CELLS ? static_cast<std::size_t>(nCells) : 0, nullptr);
+    for (int nSide = 1; nSide <= 2; ++nSide)
+    {
+        CElementList& list = nSide == 1 ? m_WorkList : m_WorkList2;
+        for (std::size_t i = 0; i < list.size();)
+        {
+            CGLElement* p = list[i];
+            if (ValidateRackLocation(p))
+            {
+                SetCell(nSide, p->m_nBay, p->m_nLevel, p);
+                ++i;
+                continue;
+            }
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            RemoveFromDocument(p);
+        }
+    }
+    m_bShowEditBoxes = 0;
+    RemoveEditLocationBoxes();
+}
+
+int CGLCrane::SetCell(int nBank, int nBay, int nLevel, CGLElement* pPallet)
+{
+    const int n = CellIndex(nBank, nBay, nLevel);
+    if (n >= 0)
+        m_CellPallets[static_cast<std::size_t>(n)] = pPallet;
+    return n;
+}
+
+CGLElement* CGLCrane::GetCell(int nBank, int nBay, int nLevel) const
+{
+    const int n = CellIndex(nBank, nBay, nLevel);
+    return n >= 0 ? m_CellPallets[static_cast<std::size_t>(n)] : nullptr;
+}
+
+int CGLCrane::ClearCell(int nBank, int nBay, int nLevel)
+{
+    return SetCell(nBank, nBay, nLevel, nullptr);
+}
+
+int CGLCrane::GetCellFlags(int nBank, int nBay, int nLevel) const
+{
+    const int n = CellIndex(nBank, nBay, nLevel);
+    return n >= 0 && static_cast<std::size_t>(n) < m_CellFlags.size()
+               ? m_CellFlags[static_cast<std::size_t>(n)]
+               : -1;
+}
+
+bool CGLCrane::IsCellUsable(int nBank, int nBay, int nLevel) const
+{
+    const int f = GetCellFlags(nBank, nBay, nLevel);
+    return f >= 0 && (f & 7) == 0;
+}
+
+void CGLCrane::SetCellMarks(int nBank, int nBay, int nLevel, int nValue)
+{
+    const int n = CellIndex(nBank, nBay, nLevel);
+    if (n >= 0 && static_cast<std::size_t>(n) < m_CellFlags.size())
+        m_CellFlags[static_cast<std::size_t>(n)] = static_cast<std::uint8_t>(nValue);
+}
+
+namespace
+{
+void SetFlagBit(std::vector<std::uint8_t>& flags, int n, std::uint8_t nBit, int bOn)
+{
+    if (n < 0 || static_cast<std::size_t>(n) >= flags.size())
+        return;
+    std::uint8_t& f = flags[static_cast<std::size_t>(n)];
+    f = static_cast<std::uint8_t>(bOn ? f | nBit : f & ~nBit);
+}
+} // namespace
+
+void CGLCrane::SetRetrievalReserved(int nBank, int nBay, int nLevel, int bOn)
+{
+    SetFlagBit(m_CellFlags, CellIndex(nBank, nBay, nLevel), CRANE_CELL_RETRIEVAL_RESERVED, bOn);
+}
+
+void CGLCrane::SetStoringReserved(int nBank, int nBay, int nLevel, int bOn)
+{
+    SetFlagBit(m_CellFlags, CellIndex(nBank, nBay, nLevel), CRANE_CELL_STORING_RESERVED, bOn);
+}
+
+bool CGLCrane::IsCellFreeAndEmpty(int nBank, int nBay, int nLevel) const
+{
+    const int f = GetCellFlags(nBank, nBay, nLevel);
+    return f >= 0 && (f & CRANE_CELL_DISABLED) == 0 && GetCell(nBank, nBay, nLevel) == nullptr;
+}
+
+void CGLCrane::SearchRanges(int nBank, int nBay, int nLevel, int* pLo, int* pHi) const
+{
+    const int given[3] = {nBank, nBay, nLevel};
+    const int counts[3] = {m_nBankCount, m_nBayCount, m_nLevelCount};
+    for (int i = 0; i < 3; ++i)
+    {
+        pLo[i] = given[i] == 0 ? 1 : given[i];
+        pHi[i] = given[i] == 0 ? counts[i] : given[i];
+    }
+}
+
+int CGLCrane::CountCellsInRange(int nBank, int nBay, int nLevel, int nWant) const
+{
+    int lo[3], hi[3];
+    SearchRanges(nBank, nBay, nLevel, lo, hi);
+    int nCount = 0;
+    for (int b = lo[0]; b <= hi[0]; ++b)
+        for (int l = lo[2]; l <= hi[2]; ++l)
+            for (int y = lo[1]; y <= hi[1]; ++y)
+            {
+                if (CellIndex(b, y, l) < 0)
+                    return 0;
+                if (!IsCellUsable(b, y, l))
+                    continue;
+                const bool bHeld = GetCell(b, y, l) != nullptr;
+                if ((nWant == 1 && bHeld) || (nWant == 0 && !bHeld))
+                    ++nCount;
+            }
+    return nCount;
+}
+
+void CGLCrane::CollectDisabledCells()
+{
+    for (CObject* p : m_OwnedObjects)
+        delete p;
+    m_OwnedObjects.clear();
+    for (int n = static_cast<int>(m_CellFlags.size()) - 1; n >= 0; --n)
+        if (m_CellFlags[static_cast<std::size_t>(n)] & CRANE_CELL_DISABLED)
+        {
+            int b = 0, y = 0, l = 0;
+            CellLocation(n, &b, &y, &l);
+            m_OwnedObjects.push_back(new CCellLocationRecord(b, y, l));
+        }
+}
+
+void CGLCrane::RestoreDisabledCells()
+{
+    const long long nCells = static_cast<long long>(std::max(m_nLevelCount, 0)) *
+                             std::max(m_nBankCount, 0) * std::max(m_nBayCount, 0);
+    m_CellFlags.assign(nCells <= MAX_CELLS ? static_cast<std::size_t>(nCells) : 0, 0);
+    for (CObject* p : m_OwnedObjects)
+    {
+        if (const auto* r = dynamic_cast<const CCellLocationRecord*>(p))
+        {
+            const long long n = static_cast<long long>(m_nBayCount) *
+                                    ((r->m_nBank - 1LL) * m_nLevelCount + r->m_nLevel - 1) +
+                                r->m_nBay - 1;
+            if (r->m_nBank >= 1 && r->m_nBank <= m_nBankCount && r->m_nBay >= 1 &&
+                r->m_nBay <= m_nBayCount && r->m_nLevel >= 1 && r->m_nLevel <= m_nLevelCount &&
+                n < static_cast<long long>(m_CellFlags.size()))
+                m_CellFlags[static_cast<std::size_t>(n)] |= CRANE_CELL_DISABLED;
+        }
+        delete p;
+    }
+    m_OwnedObjects.clear();
+}
+
+// ---- Search ----
+
+bool CGLCrane::TestCell(int nBank, int nBay, int nLevel, int* pBank, int* pBay, int* pLevel,
+                        int nWant, int bSkipReserved) const
+{
+    const int n = CellIndex(nBank, nBay, nLevel);
+    if (n < 0 || static_cast<std::size_t>(n) >= m_CellFlags.size() ||
+        (m_CellFlags[static_cast<std::size_t>(n)] & 7) != 0)
+        return false;
+    const CGLElement* p = m_CellPallets[static_cast<std::size_t>(n)];
+    if (nWant == 0)
+    {
+        if (p != nullptr)
+            return false;
+    }
+    else if (nWant == 1)
+    {
+        if (p == nullptr || (bSkipReserved && (p->GetFlagWord(0) & CRANE_PALLET_RESERVED) != 0))
+            return false;
+    }
+    else
+        return false;
+    *pBank = nBank;
+    *pBay = nBay;
+    *pLevel = nLevel;
+    return true;
+}
+
+// Coordinates in the loops are kept as bank, bay, level in c[0..2]; each rule names which
+// coordinate each of its three loops runs over, outermost first.
+namespace
+{
+template <class TTest>
+bool WalkCells(const int* pLo, const int* pHi, int nOuter, int nMiddle, int nInner, TTest test)
+{
+    int c[3];
+    for (c[nOuter] = pLo[nOuter]; c[nOuter] <= pHi[nOuter]; ++c[nOuter])
+        for (c[nMiddle] = pLo[nMiddle]; c[nMiddle] <= pHi[nMiddle]; ++c[nMiddle])
+            for (c[nInner] = pLo[nInner]; c[nInner] <= pHi[nInner]; ++c[nInner])
+                if (test(c[0], c[1], c[2]))
+                    return true;
+    return false;
+}
+enum : int
+{
+    BANK = 0,
+    BAY = 1,
+    LEVEL = 2
+};
+} // namespace
+
+#define CRANE_SEARCH(NAME, A, B, C)                                                                \
+    bool CGLCrane::NAME(const int* pLo, const int* pHi, int* pOut, int nWant) const                \
+    {                                                                                              \
+        return WalkCells(pLo, pHi, A, B, C,                                                        \
+                         [&](int b, int y, int l)                                                  \
+                         { return TestCell(b, y, l, &pOut[0], &pOut[1], &pOut[2], nWant, 1); });   \
+    }
+CRANE_SEARCH(SearchByBankLevelBay, BANK, LEVEL, BAY)
+CRANE_SEARCH(SearchByLevelBayBank, LEVEL, BAY, BANK)
+CRANE_SEARCH(SearchByBankBayLevel, BANK, BAY, LEVEL)
+CRANE_SEARCH(SearchByBayLevelBank, BAY, LEVEL, BANK)
+#undef CRANE_SEARCH
+
+bool CGLCrane::SearchRandomCell(const int* pLo, const int* pHi, int* pOut, int nWant) const
+{
+    int nMatches = 0, b = 0, y = 0, l = 0;
+    WalkCells(pLo, pHi, BANK, LEVEL, BAY,
+              [&](int cb, int cy, int cl)
+              {
+                  nMatches += TestCell(cb, cy, cl, &b, &y, &l, nWant, 1) ? 1 : 0;
+                  return false;
+              });
+    if (nMatches == 0)
+        return false;
+    // The platform's generator draws 0..32767 on every machine; the top draw takes the last.
+    const int r = qrand::Next();
+    const int nPick = std::min(
+        static_cast<int>(static_cast<double>(r) / qrand::RAND_MAXIMUM * nMatches), nMatches - 1);
+    int nSeen = 0;
+    return WalkCells(pLo, pHi, BANK, LEVEL, BAY,
+                     [&](int cb, int cy, int cl) {
+                         return TestCell(cb, cy, cl, &pOut[0], &pOut[1], &pOut[2], nWant, 1) &&
+                                nSeen++ == nPick;
+                     });
+}
+
+bool CGLCrane::SearchNearestCell(const int* pLo, const int* pHi, int* pOut, int nWant)
+{
+    if (m_pReferenceIOSection == nullptr && !m_IOSectionList.empty())
+        m_pReferenceIOSection = m_IOSectionList.front();
+    float fAlong = 0.0f, fHeight = 0.0f;
+    std::string strName;
+    if (CGLElement* p = m_pReferenceIOSection)
+    {
+        auto* pSection = dynamic_cast<CGLIOSection2*>(p);
+        const float fOffset = pSection != nullptr ? pSection->GetPickOffset(1, 0.0) : 0.0f;
+        fAlong = fOffset + m_fCranePlatformLength / 2 - p->m_fPositionY;
+        fHeight = p->m_fPositionZ + p->m_fHeight - m_fCraneBaseHeight;
+        strName = p->m_strName;
+    }
+    // A list made for the same reference point serves again; one for the same name is replaced.
+    CLocationSortData* pData = nullptr;
+    if (!m_LocationSortCache.empty() && m_LocationSortCache.front()->GetAlong() == fAlong &&
+        m_LocationSortCache.front()->GetHeight() == fHeight &&
+        m_LocationSortCache.front()->GetName() == strName)
+        pData = m_LocationSortCache.front();
+    else
+    {
+        pData = new CLocationSortData;
+        pData->MakeSortedList(fAlong, fHeight, strName, m_nBayCount, m_nLevelCount,
+                              m_fRackCellLength, m_fCraneBaseHeight, m_LevelPositions);
+        for (auto it = m_LocationSortCache.begin(); it != m_LocationSortCache.end(); ++it)
+            if ((*it)->GetName() == strName)
+            {
+                delete *it;
+                m_LocationSortCache.erase(it);
+                break;
+            }
+        m_LocationSortCache.insert(m_LocationSortCache.begin(), pData);
+    }
+    for (const CLocationSortData::SCell& c : pData->GetCells())
+    {
+        if (c.nBay < pLo[BAY] || c.nBay > pHi[BAY] || c.nLevel < pLo[LEVEL] ||
+            c.nLevel > pHi[LEVEL])
+            continue;
+        for (int b = pLo[BANK]; b <= pHi[BANK]; ++b)
+            if (TestCell(b, c.nBay, c.nLevel, &pOut[0], &pOut[1], &pOut[2], nWant, 1))
+                return true;
+    }
+    return false;
+}
+
+void CGLCrane::ClearLocationSortCache()
+{
+    for (CLocationSortData* p : m_LocationSortCache)
+        delete p;
+    m_LocationSortCache.clear();
+}
+
+bool CGLCrane::RunSearch(int nRule, int* pBank, int* pBay, int* pLevel, int nWant)
+{
+    int lo[3], hi[3], out[3] = {0, 0, 0};
+    SearchRanges(*pBank, *pBay, *pLevel, lo, hi);
+    bool bFound = false;
+    switch (nRule)
+    {
+    case 1:
+        bFound = SearchByLevelBayBank(lo, hi, out, nWant);
+        break;
+    case 2:
+        bFound = SearchByBankBayLevel(lo, hi, out, nWant);
+        break;
+    case 3:
+        bFound = SearchByBayLevelBank(lo, hi, out, nWant);
+        break;
+    case 4:
+        bFound = SearchRandomCell(lo, hi, out, nWant);
+        break;
+    case 5:
+        bFound = SearchNearestCell(lo, hi, out, nWant);
+        break;
+    default:
+        bFound = SearchByBankLevelBay(lo, hi, out, nWant);
+        break;
+    }
+    if (bFound)
+    {
+        *pBank = out[0];
+        *pBay = out[1];
+        *pLevel = out[2];
+    }
+    return bFound;
+}
+
+int CGLCrane::FindFreeCell(int* pBank, int* pBay, int* pLevel)
+{
+    return RunSearch(m_nStoreSearchRule, pBank, pBay, pLevel, 0) ? 1 : 0;
+}
+
+bool CGLCrane::FindPalletCell(int* pBank, int* pBay, int* pLevel)
+{
+    return RunSearch(m_nRetrieveSearchRule, pBank, pBay, pLevel, 1);
+}
+
+// ---- Pallets in the rack ----
+
+bool CGLCrane::ValidateRackLocation(CGLElement* pPallet)
+{
+    if (pPallet == nullptr)
+        return false;
+    int nBank = pPallet->m_nBank, nBay = pPallet->m_nBay, nLevel = pPallet->m_nLevel;
+    auto refuse = [&]()
+    {
+        if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent(LogTextNotAddElement(pPallet->m_strName), 2, 2, this);
+        return false;
+    };
+    if (IsOutsideRack(nBank, nBay, nLevel))
+        return refuse();
+    if (nBank != 0 && nBay != 0 && nLevel != 0)
+    {
+        if (IsCellFreeAndEmpty(nBank, nBay, nLevel))
+            return true;
+        if (m_nRelocateIfBlocked != 1)
+            return refuse();
+        nBank = nBay = nLevel = 0;
+    }
+    if (!FindFreeCell(&nBank, &nBay, &nLevel))
+        return false;
+    pPallet->m_nBank = nBank;
+    pPallet->m_nBay = nBay;
+    pPallet->m_nLevel = nLevel;
+    return true;
+}
+
+bool CGLCrane::AddRackPallet1(CGLElement* pPallet)
+{
+    if (pPallet == nullptr || ListContains(m_WorkList, pPallet) || !ValidateRackLocation(pPallet))
+        return false;
+    m_WorkList.push_back(pPallet);
+    PlacePalletInCell(pPallet);
+    return true;
+}
+
+bool CGLCrane::AddRackPallet2(CGLElement* pPallet)
+{
+    if (pPallet == nullptr || ListContains(m_WorkList2, pPallet) || !ValidateRackLocation(pPallet))
+        return false;
+    m_WorkList2.push_back(pPallet);
+    PlacePalletInCell(pPallet);
+    return true;
+}
+
+bool CGLCrane::AddRackPallet(CGLElement* pPallet, int nBank, int nBay, int nLevel)
+{
+    if (pPallet == nullptr || (nBank < 0 && nBank % 2 != 0))
+        return false;
+    if (nBank % 2 != 0)
+    {
+        pPallet->m_nBank = 1;
+        pPallet->m_nBay = nBay;
+        pPallet->m_nLevel = nLevel;
+        return AddRackPallet1(pPallet);
+    }
+    pPallet->m_nBank = 2;
+    pPallet->m_nBay = nBay;
+    pPallet->m_nLevel = nLevel;
+    return AddRackPallet2(pPallet);
+}
+
+void CGLCrane::PlacePalletInCell(CGLElement* pPallet)
+{
+    SetCell(pPallet->m_nBank, pPallet->m_nBay, pPallet->m_nLevel, pPallet);
+    pPallet->SetParentLink(this);
+    pPallet->m_bPlacedDevice = 0;
+    SetStoringReserved(pPallet->m_nBank, pPallet->m_nBay, pPallet->m_nLevel, 0);
+    if (m_pDocument != nullptr)
+        m_pDocument->TraceEvent(LogTextPutDown(pPallet->m_strName), 2, 17, this);
+}
+
+CGLElement* CGLCrane::FindRackPallet(int nBank, int nBay, int nLevel, int bReserve)
+{
+    for (CElementList* pList : {&m_WorkList, &m_WorkList2})
+        for (CGLElement* p : *pList)
+            if (p->m_nBank == nBank && p->m_nBay == nBay && p->m_nLevel == nLevel)
+            {
+                if (!bReserve)
+                    return p;
+                if (p->GetFlagWord(0) & CRANE_PALLET_RESERVED)
+                    return nullptr;
+                p->SetFlagWord(0, p->GetFlagWord(0) | CRANE_PALLET_RESERVED);
+                return p;
+            }
+    return nullptr;
+}
+
+CGLElement* CGLCrane::FindRackPalletByBarCode(const std::string& strCode) const
+{
+    for (const CElementList* pList : {&m_WorkList, &m_WorkList2})
+        for (CGLElement* p : *pList)
+            if (p->m_strBarCode == strCode)
+                return p;
+    return nullptr;
+}
+
+void CGLCrane::ClearRack()
+{
+    CElementRegistryServices* pRegistry = RegistryOf(this);
+    if (pRegistry != nullptr)
+        pRegistry->BeginUndoGroup();
+    for (CElementList* pList : {&m_WorkList, &m_WorkList2})
+    {
+        CElementList list;
+        list.swap(*pList);
+        for (auto it = list.rbegin(); it != list.rend(); ++it)
+        {
+            CGLElement* p = *it;
+            if (pRegistry != nullptr)
+                pRegistry->RecordElementCommand(p, 4);
+            std::replace(m_CellPallets.begin(), m_CellPallets.end(), p,
+                         static_cast<CGLElement*>(nullptr));
+            RemoveFromDocument(p);
+        }
+    }
+    if (pRegistry != nullptr)
+        pRegistry->CommitUndoGroup();
+}
+
+CGLElement* CGLCrane::TakePalletOut(int nSide, int nBay, int nLevel)
+{
+    if (nSide != 1 && nSide != 2)
+        return nullptr;
+    if (CellIndex(nSide, nBay, nLevel) < 0)
+        return nullptr;
+    CGLElement* p = FindRackPallet(nSide, nBay, nLevel, 0);
+    CElementList& list = nSide == 1 ? m_WorkList : m_WorkList2;
+    if (p == nullptr || !ListErase(list, p))
+        return nullptr;
+    ClearCell(nSide, nBay, nLevel);
+    SetRetrievalReserved(nSide, nBay, nLevel, 0);
+    return p;
+}
+
+bool CGLCrane::TakeOutOfRack(CGLElement* pPallet)
+{
+    if (pPallet == nullptr)
+        return false;
+    pPallet->SetFlagWord(0, pPallet->GetFlagWord(0) & ~CRANE_PALLET_RESERVED);
+    return TakePalletOut(pPallet->m_nBank, pPallet->m_nBay, pPallet->m_nLevel) != nullptr;
+}
+
+int CGLCrane::CountRackPallets(int nSide) const
+{
+    if (nSide == 1)
+        return static_cast<int>(m_WorkList.size());
+    if (nSide == 2)
+        return static_cast<int>(m_WorkList2.size());
+    return 0;
+}

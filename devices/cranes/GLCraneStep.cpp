@@ -1,0 +1,324 @@
+// The crane's travel: moves, distance bands, motion profiles, arrival in the rack, end of job,
+// loads handed onto the platform and the power-off timer.
+#include "devices/cranes/GLCrane.h"
+#include "elements/ElementDocServices.h"
+#include "kernel/LogText.h"
+#include "kernel/Message.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+constexpr float kEmptyDefaults[7] = {0.7f, 0.4f, 0.0f, 0.0f, 0.4f, 0.05f, 1.0f};
+constexpr float kLoadedDefaults[7] = {0.5f, 0.2f, 0.0f, 0.0f, 0.2f, 0.05f, 1.0f};
+
+// The band whose limits hold the distance; the last band when none does.
+int BandFor(float fDistance, const std::vector<float>& limits, int nBands)
+{
+    for (int i = 0; i < nBands; ++i)
+    {
+        if (i + 1 >= nBands)
+            return i;
+        const auto k = static_cast<std::size_t>(i);
+        if (k + 1 < limits.size() && limits[k] <= fDistance && fDistance <= limits[k + 1])
+            return i;
+    }
+    return 0;
+}
+} // namespace
+
+int CGLCrane::ApplyMotionProfiles()
+{
+    const auto nBands = static_cast<std::size_t>(std::max(m_nProfileCount, 0));
+    m_TravelMotion.m_dPosition = m_fTravelPosition;
+    m_LiftMotion.m_dPosition = m_fLiftPosition;
+    const int bLoaded = m_pHeldObject2 != nullptr ? 1 : 0;
+    for (std::size_t i = 0; i < nBands; ++i)
+        for (int nAxis = 0; nAxis < 2; ++nAxis)
+        {
+            float v[2][7];
+            for (int nLoad = 0; nLoad < 2; ++nLoad)
+                for (int k = 0; k < 7; ++k)
+                {
+                    const std::vector<float>& a = ProfileArray(nAxis, nLoad, k);
+                    float& f = v[nLoad][k];
+                    f = i < a.size() ? a[i] : -1.0f;
+                    const float fDefault = nLoad ? kLoadedDefaults[k] : kEmptyDefaults[k];
+                    // Speeds and ramps must be positive; lengths and times must not be negative.
+                    const bool bRamp = k == 0 || k == 1 || k == 4;
+                    if ((bRamp && !(f > 0.0f)) || (!bRamp && !(f >= 0.0f)))
+                        f = fDefault;
+                    ProfileArray(nAxis, nLoad, k).resize(nBands, 0.0f);
+                    ProfileArray(nAxis, nLoad, k)[i] = f;
+                }
+            const float* p = v[bLoaded];
+            CAccelMotion& m = nAxis == 1 ? m_TravelMotion : m_LiftMotion;
+            m.SetProfile(p[0], p[1], p[2], p[3], p[4], p[5], p[6], static_cast<int>(i));
+        }
+    return m_nProfileCount;
+}
+
+void CGLCrane::MoveTo(float fTravel, float fLift)
+{
+    const int nTravelBand =
+        BandFor(std::fabs(fTravel - m_fTravelPosition), m_TravelBandLimits, m_nProfileCount);
+    const int nLiftBand =
+        BandFor(std::fabs(fLift - m_fLiftPosition), m_LiftBandLimits, m_nProfileCount);
+    ApplyMotionProfiles();
+    m_TravelMotion.m_nProfile = nTravelBand;
+    m_LiftMotion.m_nProfile = nLiftBand;
+    m_bWaitingForLoad = 0;
+    m_LiftMotion.StartMove(fLift);
+    m_TravelMotion.StartMove(fTravel);
+    m_bLiftUp = m_fLiftPosition < fLift ? 1 : 0;
+    m_bLiftArrived = 0;
+    m_bTravelForward = m_fTravelPosition < fTravel ? 1 : 0;
+    m_bTravelArrived = 0;
+}
+
+float CGLCrane::RackTopHeight() const
+{
+    return LevelPosition(m_nLevelCount) + LevelHeight(m_nLevelCount);
+}
+
+void CGLCrane::StartTravel()
+{
+    if (std::fabs(m_fTravelPosition - m_fTravelTarget) < 0.1f &&
+        std::fabs(m_fLiftPosition - m_fLiftTarget) < 0.1f)
+    {
+        m_bLiftArrived = m_bTravelArrived = 1;
+        return;
+    }
+    // A mode word with neither way set travels straight, as bit 1 does: a job must not wait
+    // for a move that never starts.
+    if ((m_nTravelModeBits & 1) != 0 || (m_nTravelModeBits & 2) == 0)
+    {
+        MoveTo(m_fTravelTarget, m_fLiftTarget);
+        return;
+    }
+    if (std::fabs(m_fTravelPosition - m_fTravelTarget) < 0.15f)
+    {
+        m_nTravelModeBits |= 16;
+        MoveTo(m_fTravelPosition, m_fLiftTarget);
+        m_bTravelArrived = 1;
+        return;
+    }
+    m_nTravelModeBits |= 4;
+    MoveTo(m_fTravelPosition, RackTopHeight());
+}
+
+void CGLCrane::AdvanceMotion(float& fDt)
+{
+    const bool bStraight = (m_nTravelModeBits & 1) != 0 || (m_nTravelModeBits & 2) == 0;
+    float fLiftLeft = fDt, fTravelLeft = fDt;
+    if (!m_bLiftArrived)
+    {
+        if (m_LiftMotion.Advance(&fLiftLeft))
+        {
+            if (bStraight)
+                m_bLiftArrived = 1;
+            else if (m_nTravelModeBits & 4)
+            {
+                m_fLiftPosition = static_cast<float>(m_LiftMotion.m_dPosition);
+                m_nTravelModeBits = (m_nTravelModeBits & ~4) | 8;
+                MoveTo(m_fTravelTarget, RackTopHeight());
+            }
+            else if (m_nTravelModeBits & 16)
+            {
+                m_bLiftArrived = 1;
+                m_nTravelModeBits &= ~16;
+            }
+        }
+        m_fLiftPosition = static_cast<float>(m_LiftMotion.m_dPosition);
+    }
+    if (!m_bTravelArrived)
+    {
+        if (m_TravelMotion.Advance(&fTravelLeft))
+        {
+            if (bStraight)
+                m_bTravelArrived = 1;
+            else if (m_nTravelModeBits & 8)
+            {
+                m_fTravelPosition = static_cast<float>(m_TravelMotion.m_dPosition);
+                m_nTravelModeBits = (m_nTravelModeBits & ~8) | 16;
+                MoveTo(m_fTravelTarget, m_fLiftTarget);
+                m_bTravelArrived = 1;
+            }
+        }
+        m_fTravelPosition = static_cast<float>(m_TravelMotion.m_dPosition);
+    }
+    fDt = std::min(fLiftLeft, fTravelLeft);
+}
+
+float CGLCrane::TravelPositionOfBay() const
+{
+    if (m_nTrackMode < 0 || m_nTrackMode > 2)
+        return 0.0f;
+    return m_nJobBay * m_fRackCellLength - m_fRackCellLength / 2 + m_fCranePlatformLength / 2;
+}
+
+void CGLCrane::SetCellTargets(int nBay, int nLevel)
+{
+    m_nJobBay = nBay;
+    m_fTravelTarget = TravelPositionOfBay();
+    m_fLiftTarget = LevelPosition(nLevel) - m_fCraneBaseHeight;
+}
+
+void CGLCrane::PlaceOnPlatform(CGLElement* pLoad)
+{
+    pLoad->SetParentLink(this);
+    pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);
+    pLoad->m_bPlacedDevice = 0;
+    pLoad->SetLocalRotationZ(pLoad->GetLocalRotationZ() + 90.0f);
+    pLoad->SetFlagWord(0, pLoad->GetFlagWord(0) & ~CRANE_PALLET_RESERVED);
+}
+
+int CGLCrane::AddBox(CGLElement* pLoad)
+{
+    if (pLoad == nullptr)
+        return 0;
+    CGLElement* pStarter = pLoad;
+    if (m_nDoubleMode == 0)
+    {
+        if (m_pHeldObject2 != nullptr)
+            return 0;
+        m_pHeldObject2 = pLoad;
+    }
+    else if (m_pHeldObject2 == nullptr && m_pHeldObject1 == nullptr)
+    {
+        m_pHeldObject2 = pLoad;
+        PlaceOnPlatform(pLoad);
+        return 1;
+    }
+    else if (m_pHeldObject2 != nullptr && m_pHeldObject1 == nullptr)
+        m_pHeldObject1 = pLoad;
+    else
+        return 0;
+    PlaceOnPlatform(pLoad);
+    if (m_pDocument != nullptr)
+        m_pDocument->TraceEvent(LogTextPickedUp(pLoad->m_strName), 2, 1, this);
+    m_nCraneMode = 6;
+    m_nJobBank = pStarter->m_nBank;
+    m_nJobLevel = pStarter->m_nLevel;
+    SetCellTargets(pStarter->m_nBay, pStarter->m_nLevel);
+    m_bWaitingForLoad = 0;
+    StartTravel();
+    return 1;
+}
+
+bool CGLCrane::StoreOnItsSide(CGLElement* pLoad)
+{
+    return pLoad->m_nBank == 1 ? AddRackPallet1(pLoad) : AddRackPallet2(pLoad);
+}
+
+void CGLCrane::PutIntoRack()
+{
+    CGLElement* pFirst = m_pHeldObject2;
+    if (pFirst == nullptr)
+        return;
+    // With two loads the job ends only once both are stored: a refused one stays on the
+    // platform and the crane keeps trying at its arrival, as with one load.
+    if (!IsStored(pFirst) && !StoreOnItsSide(pFirst))
+        return;
+    if (CGLElement* pSecond = m_pHeldObject1;
+        pSecond != nullptr && !IsStored(pSecond) && !StoreOnItsSide(pSecond))
+        return;
+    EndJob();
+}
+
+bool CGLCrane::IsStored(const CGLElement* pLoad) const
+{
+    return std::find(m_WorkList.begin(), m_WorkList.end(), pLoad) != m_WorkList.end() ||
+           std::find(m_WorkList2.begin(), m_WorkList2.end(), pLoad) != m_WorkList2.end();
+}
+
+bool CGLCrane::GetReturnHomeTarget(float& fTravel, float& fLift)
+{
+    if (HasQueuedJobs() || (m_nHomeMode & 4) == 0)
+        return false;
+    fTravel = m_fTravelPosition;
+    fLift = m_fHomeLift;
+    return true;
+}
+
+void CGLCrane::EndJob()
+{
+    auto trace = [this](const std::string& strText, int nKind)
+    {
+        if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent(strText, 2, nKind, this);
+    };
+    if (m_nHomeMode == 0)
+    {
+        trace(LogTextStop("Crane"), 9);
+        SetCraneMode(0);
+        return;
+    }
+    trace(LogTextReturnHome("Crane"), 8);
+    SetCraneMode(20);
+    if (GetReturnHomeTarget(m_fTravelTarget, m_fLiftTarget))
+    {
+        m_bWaitingForLoad = 0;
+        StartTravel();
+        return;
+    }
+    trace(LogTextStop("Crane"), 9);
+    SetCraneMode(0);
+}
+
+bool CGLCrane::ApplyPowerOffMessage(CMessage* pMessage)
+{
+    const float f = pMessage != nullptr
+                        ? static_cast<float>(pMessage->GetFloatParam("m_fPowerOffTimer"))
+                        : 0.0f;
+    if (!(f > 0.0f))
+        return false;
+    m_fPowerOffLimit = f;
+    m_fPowerOffElapsed = 0.0f;
+    m_bPowerOffRunning = 1;
+    pMessage->SetFloatParam("m_fPowerOffTimer", 0.0f);
+    m_bPower = 0;
+    return true;
+}
+
+bool CGLCrane::UpdatePowerOffTimer(float fDt)
+{
+    if (!m_bPowerOffRunning)
+        return false;
+    m_fPowerOffElapsed += fDt;
+    if (m_fPowerOffElapsed < m_fPowerOffLimit)
+        return true;
+    m_bPower = 1;
+    m_bPowerOffRunning = 0;
+    m_fPowerOffElapsed = 0.0f;
+    return false;
+}
+
+int CGLCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (UpdatePowerOffTimer(fDt))
+        return 0;
+    if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
+        return 0;
+    if (m_nCraneMode == 0)
+        return 1;
+    if (m_nCraneMode != 7)
+        AdvanceMotion(fDt);
+    // A crane with a fork puts down through its fork cycle, which joins with the fork states.
+    if (m_nCraneMode == 6 && m_bTravelArrived && m_bLiftArrived && !HasFork())
+        PutIntoRack();
+    if (!m_bTravelArrived || !m_bLiftArrived)
+        return 1;
+    if (m_nCraneMode == 5 && m_pHeldObject2 == nullptr)
+        m_bWaitingForLoad = 1;
+    else if (m_nCraneMode == 20)
+    {
+        if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent(LogTextStop("Crane"), 2, 9, this);
+        SetCraneMode(0);
+    }
+    return 1;
+}

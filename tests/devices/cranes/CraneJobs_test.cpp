@@ -1,0 +1,183 @@
+#include "control/GLIOSection2.h"
+#include "devices/cranes/GLCrane.h"
+#include "document/QoremuDoc.h"
+#include "kernel/Message.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+CMessage* Job(int nPriority, const std::string& strTag)
+{
+    auto* p = new CMessage;
+    p->SetIntParam("m_nPriority", nPriority);
+    p->SetCommand(strTag);
+    return p;
+}
+
+std::vector<std::string> Commands(const CGLCrane& crane)
+{
+    std::vector<std::string> out;
+    for (const CMessage* p : crane.GetJobQueue())
+        out.push_back(p->GetCommand());
+    return out;
+}
+} // namespace
+
+TEST(CraneJobs, QueueServesAscendingPriorityAndDropsTheHeadWhenFull)
+{
+    CGLCrane crane;
+    for (auto [nPriority, strTag] :
+         std::vector<std::pair<int, std::string>>{{5, "a"}, {1, "b"}, {5, "c"}, {3, "d"}})
+        crane.ReceiveTransportInstruction(Job(nPriority, strTag));
+    EXPECT_EQ(Commands(crane), (std::vector<std::string>{"b", "d", "a", "c"}));
+
+    CGLCrane full;
+    for (int i = 0; i < 10001; ++i)
+        full.ReceiveTransportInstruction(Job(i == 0 ? 0 : 1, i == 0 ? "head" : "x"));
+    ASSERT_EQ(full.GetJobQueue().size(), 10001u);
+    EXPECT_EQ(full.GetJobQueue().front()->GetCommand(), "head");
+    full.ReceiveTransportInstruction(Job(2, "last"));
+    EXPECT_EQ(full.GetJobQueue().size(), 10001u);
+    EXPECT_EQ(full.GetJobQueue().front()->GetCommand(), "x");
+    EXPECT_EQ(full.GetJobQueue().back()->GetCommand(), "last");
+    full.ResetForRun();
+    EXPECT_TRUE(full.GetJobQueue().empty());
+}
+
+TEST(CraneJobs, OnlyIOSectionsAttachAndTheyMoveByTheirKind)
+{
+    CQoremuDoc doc;
+    CGLCrane crane;
+    crane.SetDocument(&doc);
+    CGLElement other;
+    EXPECT_FALSE(crane.AttachIOSection(&other));
+    EXPECT_TRUE(crane.GetIOSectionList().empty());
+
+    CGLIOSection2 input, output;
+    output.SetDirection(1);
+    output.SetSortOrder(-1);
+    EXPECT_TRUE(crane.AttachIOSection(&input));
+    EXPECT_TRUE(crane.AttachIOSection(&output));
+    EXPECT_FLOAT_EQ(input.m_fPositionX, 1.3f);
+    EXPECT_FLOAT_EQ(output.m_fPositionX, -1.3f);
+    EXPECT_FLOAT_EQ(input.m_fPositionY, 0.8f);
+    EXPECT_EQ(input.GetParentDevice(), &crane);
+    EXPECT_EQ(crane.FindIOSectionOfKind(1), &output);
+    EXPECT_TRUE(crane.IsBusy());
+    input.m_strName = output.m_strName = "IO";
+    EXPECT_EQ(crane.FindIOSection("IO", 0), &input);
+    EXPECT_EQ(crane.FindIOSection("IO", 2), &output);
+    crane.OnElementDeleted(&output);
+    EXPECT_EQ(crane.GetIOSectionList().size(), 1u);
+    EXPECT_FALSE(crane.IsBusy());
+    // The sections are not the crane's to delete here.
+    crane.OnElementDeleted(&input);
+    input.SetParentLink(nullptr);
+    output.SetParentLink(nullptr);
+    crane.SetDocument(nullptr);
+}
+
+namespace
+{
+// Runs sub-steps of dt until the crane is idle, at most n; answers the steps taken.
+int RunUntilIdle(CGLCrane& crane, float fDt, int nMax)
+{
+    for (int i = 0; i < nMax; ++i)
+    {
+        crane.TransferStep(fDt, 0, nullptr);
+        if (crane.GetCraneMode() == 0)
+            return i + 1;
+    }
+    return nMax;
+}
+} // namespace
+
+TEST(CraneTravel, MovesChooseBandsAndOverheadPhases)
+{
+    CGLCrane crane;
+    crane.SetPositions(5.0f, 2.0f);
+    crane.SetTargets(5.05f, 2.09f);
+    crane.StartTravel();
+    EXPECT_TRUE(crane.HasArrived());
+
+    // Bands with limits 0, 2, 100: a move of 5 takes band 1, one of 1 band 0.
+    crane.SetMotionBandCount(2, 1);
+    crane.SetProfileCount(2);
+    crane.SetBandLimits({0.0f, 2.0f, 100.0f});
+    crane.MoveTo(10.0f, 2.0f);
+    EXPECT_EQ(crane.m_TravelMotion.m_nProfile, 1);
+    crane.MoveTo(6.0f, 2.0f);
+    EXPECT_EQ(crane.m_TravelMotion.m_nProfile, 0);
+
+    // Overhead: up, along at the top, down; bit 2 alone at the end.
+    crane.SetTravelModeBits(2);
+    crane.SetTargets(9.0f, 1.0f);
+    crane.StartTravel();
+    std::vector<int> phases = {crane.GetTravelModeBits()};
+    for (int i = 0; i < 2000 && !crane.HasArrived(); ++i)
+    {
+        float dt = 0.05f;
+        crane.AdvanceMotion(dt);
+        if (crane.GetTravelModeBits() != phases.back())
+            phases.push_back(crane.GetTravelModeBits());
+    }
+    EXPECT_EQ(phases, (std::vector<int>{2 | 4, 2 | 8, 2 | 16, 2}));
+    EXPECT_NEAR(crane.GetTravelPosition(), 9.0f, 1e-3);
+    EXPECT_NEAR(crane.GetLiftPosition(), 1.0f, 1e-3);
+
+    // A mode word with neither way set still moves.
+    crane.SetTravelModeBits(0);
+    crane.SetTargets(3.0f, 1.0f);
+    crane.StartTravel();
+    EXPECT_FALSE(crane.HasArrived());
+}
+
+TEST(CraneTravel, TrackModeZeroStoresOnArrivalAndDoubleModeWaitsForTheSecond)
+{
+    CQoremuDoc doc;
+    auto* pCrane = new CGLCrane;
+    pCrane->SetDocument(&doc);
+    doc.AddElement(pCrane, true);
+    pCrane->SetTrackMode(0);
+    CGLElement* p = doc.CreatePallet();
+    p->SetLocation(2, 6, 3);
+    ASSERT_TRUE(pCrane->AddBox(p));
+    EXPECT_EQ(pCrane->GetCraneMode(), 6);
+    EXPECT_FALSE(pCrane->AddBox(doc.CreatePallet())); // the platform is taken
+    EXPECT_LT(RunUntilIdle(*pCrane, 0.1f, 1000), 1000);
+    EXPECT_EQ(pCrane->GetCell(2, 6, 3), p);
+    EXPECT_NEAR(pCrane->GetTravelPosition(), 6 * 1.1f - 0.55f + 0.6f, 1e-3);
+    EXPECT_EQ(pCrane->GetPlatformLoad(), nullptr);
+
+    pCrane->SetDoubleMode(1);
+    CGLElement* pA = doc.CreatePallet();
+    CGLElement* pB = doc.CreatePallet();
+    pA->SetLocation(1, 1, 1);
+    pB->SetLocation(1, 2, 1);
+    ASSERT_TRUE(pCrane->AddBox(pA));
+    EXPECT_EQ(pCrane->GetCraneMode(), 0);
+    ASSERT_TRUE(pCrane->AddBox(pB));
+    EXPECT_EQ(pCrane->GetCraneMode(), 6);
+    EXPECT_NEAR(pCrane->GetTravelTarget(), 2 * 1.1f - 0.55f + 0.6f, 1e-5);
+    RunUntilIdle(*pCrane, 0.1f, 1000);
+    EXPECT_EQ(pCrane->GetCell(1, 1, 1), pA);
+    EXPECT_EQ(pCrane->GetCell(1, 2, 1), pB);
+}
+
+TEST(CraneTravel, PowerOffMessageHoldsTheCraneStill)
+{
+    CGLCrane crane;
+    CMessage message;
+    message.SetFloatParam("m_fPowerOffTimer", 30.0f);
+    ASSERT_TRUE(crane.ApplyPowerOffMessage(&message));
+    EXPECT_EQ(message.GetFloatParam("m_fPowerOffTimer"), 0.0);
+    EXPECT_FALSE(crane.ApplyPowerOffMessage(&message)); // acts once
+    int nStill = 0;
+    while (crane.TransferStep(0.5f, 0, nullptr) == 0 && nStill < 1000)
+        ++nStill;
+    EXPECT_EQ(nStill, 59); // the sixtieth half second ends the 30 s and runs again
+    EXPECT_EQ(crane.m_bPower, 1);
+}

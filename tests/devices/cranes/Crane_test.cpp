@@ -1,0 +1,338 @@
+#include "devices/cranes/GLCrane.h"
+#include "devices/storage/LocationSortData.h"
+#include "document/QoremuDoc.h"
+#include "platform/Archive.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A document with one default crane (2 banks x 10 bays x 5 levels), listed.
+class CraneTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pCrane = new CGLCrane;
+        int nId = 0;
+        m_pCrane->m_strName = m_doc.NewElementName("CRANE_", &nId);
+        m_pCrane->m_nId = nId;
+        m_pCrane->SetDocument(&m_doc);
+        m_doc.AddElement(m_pCrane, true);
+    }
+    CGLElement* Pallet(int nBank, int nBay, int nLevel, const std::string& strCode = "P")
+    {
+        CGLElement* p = m_doc.CreatePallet();
+        p->m_nBank = nBank;
+        p->m_nBay = nBay;
+        p->m_nLevel = nLevel;
+        p->m_strBarCode = strCode;
+        return p;
+    }
+    // Stores pallets by the storing rule and answers the cells they got.
+    std::vector<std::vector<int>> StoreByRule(int nRule, int nCount)
+    {
+        m_pCrane->SetStoreSearchRule(nRule);
+        std::vector<std::vector<int>> cells;
+        for (int i = 0; i < nCount; ++i)
+        {
+            CGLElement* p = Pallet(0, 0, 0);
+            EXPECT_TRUE(m_pCrane->AddRackPallet2(p));
+            cells.push_back({p->m_nBank, p->m_nBay, p->m_nLevel});
+        }
+        return cells;
+    }
+    CQoremuDoc m_doc;
+    CGLCrane* m_pCrane = nullptr;
+};
+} // namespace
+
+TEST_F(CraneTest, NewCraneHasAnEmptyUsableRackAndDefaultBands)
+{
+    EXPECT_EQ(m_pCrane->GetCellCount(), 100);
+    EXPECT_EQ(m_pCrane->CountCellsInRange(0, 0, 0, 0), 100);
+    EXPECT_EQ(m_pCrane->CountCellsInRange(0, 0, 0, 1), 0);
+    EXPECT_FLOAT_EQ(m_pCrane->GetTravelPosition(), 1.0f);
+    EXPECT_FLOAT_EQ(m_pCrane->GetLiftPosition(), 1.0f);
+    EXPECT_EQ(m_pCrane->GetJobSelectKind(), 0);
+
+    m_pCrane->SetMotionBandCount(3, 1);
+    for (int nAxis = 0; nAxis < 2; ++nAxis)
+    {
+        EXPECT_EQ(m_pCrane->ProfileArray(nAxis, 0, 0), std::vector<float>(3, 0.7f));
+        EXPECT_EQ(m_pCrane->ProfileArray(nAxis, 1, 0), std::vector<float>(3, 0.5f));
+        EXPECT_EQ(m_pCrane->ProfileArray(nAxis, 1, 6), std::vector<float>(3, 1.0f));
+    }
+    EXPECT_EQ(m_pCrane->GetTravelBandLimits(), std::vector<float>(4, 0.0f));
+    EXPECT_EQ(m_pCrane->GetLiftBandLimits(), std::vector<float>(4, 0.0f));
+    m_pCrane->SetMotionBandCount(0, 1);
+    EXPECT_TRUE(m_pCrane->GetTravelBandLimits().empty());
+}
+
+TEST_F(CraneTest, CellIndexAndLocationAreInverse)
+{
+    struct SCase
+    {
+        int nBank, nBay, nLevel, nIndex;
+    };
+    for (const SCase& c : std::vector<SCase>{{2, 10, 5, 99},
+                                             {1, 1, 1, 0},
+                                             {1, 2, 1, 1},
+                                             {1, 1, 2, 10},
+                                             {2, 1, 1, 50},
+                                             {0, 1, 1, -1},
+                                             {3, 1, 1, -1},
+                                             {1, 11, 1, -1},
+                                             {1, 1, 6, -1}})
+    {
+        SCOPED_TRACE(testing::Message() << c.nBank << "," << c.nBay << "," << c.nLevel);
+        EXPECT_EQ(m_pCrane->CellIndex(c.nBank, c.nBay, c.nLevel), c.nIndex);
+        if (c.nIndex < 0)
+            continue;
+        int b = 0, y = 0, l = 0;
+        m_pCrane->CellLocation(c.nIndex, &b, &y, &l);
+        EXPECT_EQ(std::vector<int>({b, y, l}), std::vector<int>({c.nBank, c.nBay, c.nLevel}));
+    }
+    EXPECT_FALSE(m_pCrane->IsOutsideRack(0, 0, 0));
+    EXPECT_TRUE(m_pCrane->IsOutsideRack(-1, 1, 1));
+}
+
+TEST_F(CraneTest, SearchRulesVisitCellsInTheirOrder)
+{
+    using V = std::vector<std::vector<int>>;
+    EXPECT_EQ(StoreByRule(0, 3), (V{{1, 1, 1}, {1, 2, 1}, {1, 3, 1}}));
+    m_pCrane->ClearRack();
+    EXPECT_EQ(m_pCrane->GetWorkCount(), 0);
+    EXPECT_EQ(StoreByRule(1, 3), (V{{1, 1, 1}, {2, 1, 1}, {1, 2, 1}}));
+    m_pCrane->ClearRack();
+    EXPECT_EQ(StoreByRule(2, 2), (V{{1, 1, 1}, {1, 1, 2}}));
+    m_pCrane->ClearRack();
+    // Rule 3: bay 1 fills on every level and both banks before bay 2 starts.
+    const V cells = StoreByRule(3, 11);
+    EXPECT_EQ(cells[1], (std::vector<int>{2, 1, 1}));
+    EXPECT_EQ(cells[10], (std::vector<int>{1, 2, 1}));
+    // Stored as bank 1 or 2 the pallets sit in the side lists that their bank names.
+    EXPECT_EQ(m_pCrane->CountRackPallets(1) + m_pCrane->CountRackPallets(2), 11);
+    // Rule 4 draws among the matches; rule 5 without sections measures from the origin.
+    m_pCrane->ClearRack();
+    const V random = StoreByRule(4, 5);
+    for (const auto& c : random)
+        EXPECT_GE(m_pCrane->CellIndex(c[0], c[1], c[2]), 0);
+    m_pCrane->ClearRack();
+    EXPECT_EQ(StoreByRule(5, 2), (V{{1, 1, 1}, {2, 1, 1}}));
+    EXPECT_EQ(m_pCrane->GetLocationSortCache().size(), 1u);
+}
+
+TEST_F(CraneTest, BlockedCellsRefuseOrRelocateAndMarkedPalletsAreSkipped)
+{
+    m_pCrane->SetCellMarks(1, 1, 1, CRANE_CELL_DISABLED);
+    m_pCrane->SetRelocateIfBlocked(0);
+    CGLElement* pRefused = Pallet(1, 1, 1);
+    EXPECT_FALSE(m_pCrane->AddRackPallet1(pRefused));
+    EXPECT_EQ(m_pCrane->GetCell(1, 1, 1), nullptr);
+
+    m_pCrane->SetRelocateIfBlocked(1);
+    EXPECT_TRUE(m_pCrane->AddRackPallet1(pRefused));
+    EXPECT_EQ(std::vector<int>({pRefused->m_nBank, pRefused->m_nBay, pRefused->m_nLevel}),
+              std::vector<int>({1, 2, 1}));
+    EXPECT_EQ(m_pCrane->GetCell(1, 2, 1), pRefused);
+    EXPECT_FALSE(m_pCrane->AddRackPallet1(pRefused)); // already listed
+
+    // The retrieval search skips a marked pallet.
+    CGLElement* pSecond = Pallet(1, 3, 1);
+    ASSERT_TRUE(m_pCrane->AddRackPallet1(pSecond));
+    EXPECT_EQ(m_pCrane->FindRackPallet(1, 2, 1, 1), pRefused);
+    EXPECT_EQ(m_pCrane->FindRackPallet(1, 2, 1, 1), nullptr); // already marked
+    int b = 0, y = 0, l = 0;
+    ASSERT_TRUE(m_pCrane->FindPalletCell(&b, &y, &l));
+    EXPECT_EQ(std::vector<int>({b, y, l}), std::vector<int>({1, 3, 1}));
+
+    // Bank 4 is the second side, stored as bank 2; a negative odd bank is refused.
+    CGLElement* pEven = Pallet(0, 0, 0);
+    EXPECT_TRUE(m_pCrane->AddRackPallet(pEven, 4, 5, 2));
+    EXPECT_EQ(pEven->m_nBank, 2);
+    EXPECT_EQ(m_pCrane->CountRackPallets(2), 1);
+    EXPECT_FALSE(m_pCrane->AddRackPallet(Pallet(0, 0, 0), -1, 1, 1));
+    // Outside the rack: refused whatever the relocation.
+    EXPECT_FALSE(m_pCrane->AddRackPallet1(Pallet(1, 11, 1)));
+}
+
+TEST_F(CraneTest, DeletionsClearCellsAndEndTheJob)
+{
+    CGLElement* pStored = Pallet(1, 4, 2);
+    ASSERT_TRUE(m_pCrane->AddRackPallet1(pStored));
+    m_doc.RemoveElement(pStored, 1);
+    EXPECT_EQ(m_pCrane->GetCell(1, 4, 2), nullptr);
+    EXPECT_EQ(m_pCrane->GetWorkCount(), 0);
+
+    // A retrieval chose a stored pallet; it goes before the crane took it.
+    CGLElement* pJob = Pallet(2, 1, 1);
+    ASSERT_TRUE(m_pCrane->AddRackPallet2(pJob));
+    m_pCrane->SetCraneMode(3);
+    m_pCrane->SetJobPallet(pJob);
+    m_doc.RemoveElement(pJob, 1);
+    EXPECT_EQ(m_pCrane->GetCraneMode(), 0);
+    EXPECT_EQ(m_pCrane->GetJobPallet(), nullptr);
+    EXPECT_EQ(m_pCrane->GetCell(2, 1, 1), nullptr);
+}
+
+TEST_F(CraneTest, NewerRecordIsAnArchiveError)
+{
+    CArchive base;
+    m_pCrane->CGLElement::Serialize(base);
+    CArchive out;
+    m_pCrane->Serialize(out);
+    std::vector<std::uint8_t> bytes = out.GetBuffer();
+    const std::size_t nAt = base.GetBuffer().size();
+    ASSERT_EQ(bytes[nAt], 39);
+    bytes[nAt] = 40;
+    CArchive in(bytes);
+    CGLCrane crane;
+    EXPECT_THROW(crane.Serialize(in), CArchiveException);
+    for (CObject* o : in.GetLoadedObjects())
+        delete o;
+}
+
+TEST(LocationSortData, OrdersEachLevelOutwardAndMergesByDistance)
+{
+    const std::vector<float> levels = {0.0f, 10.0f, 20.0f};
+    auto bays = [&](float fAlong)
+    {
+        CLocationSortData data;
+        data.MakeSortedList(fAlong, 0.0f, "IO", 6, 1, 1.0f, 0.0f, levels);
+        std::vector<int> out;
+        for (const auto& c : data.GetCells())
+            out.push_back(c.nBay);
+        return out;
+    };
+    EXPECT_EQ(bays(3.0f), (std::vector<int>{3, 4, 2, 5, 1, 6}));
+    EXPECT_EQ(bays(3.6f), (std::vector<int>{4, 3, 5, 2, 6, 1}));
+    EXPECT_EQ(bays(-1.0f), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(bays(9.0f), (std::vector<int>{6, 5, 4, 3, 2, 1}));
+
+    // Levels 2 and 3 at the same distance from a reference between them: level 3 first.
+    CLocationSortData tie;
+    tie.MakeSortedList(1.0f, 15.0f, "IO", 1, 3, 1.0f, 0.0f, levels);
+    ASSERT_EQ(tie.GetCells().size(), 3u);
+    EXPECT_EQ(tie.GetCells()[0].nLevel, 3);
+    EXPECT_EQ(tie.GetCells()[1].nLevel, 2);
+    CLocationSortData none;
+    none.MakeSortedList(1.0f, 0.0f, "IO", 0, 3, 1.0f, 0.0f, levels);
+    EXPECT_TRUE(none.GetCells().empty());
+}
+
+TEST_F(CraneTest, LevelTableAndLocationServices)
+{
+    const std::vector<float> expected = {0.275f, 1.475f, 2.675f, 3.875f, 5.075f, 6.275f};
+    ASSERT_EQ(m_pCrane->GetLevelPositions().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(m_pCrane->GetLevelPositions()[i], expected[i], 1e-5);
+    float fLength = 0, fWidth = 0, fHeight = 0;
+    ASSERT_TRUE(m_pCrane->GetCellSize("", 1, 1, 2, fLength, fWidth, fHeight));
+    EXPECT_NEAR(fHeight, 1.045f, 1e-5);
+    EXPECT_FALSE(m_pCrane->GetCellSize("", 3, 1, 2, fLength, fWidth, fHeight));
+    EXPECT_FALSE(m_pCrane->GetCellSize("OTHER", 1, 1, 2, fLength, fWidth, fHeight));
+
+    m_pCrane->SetBayCount(7);
+    m_pCrane->RebuildBaySections();
+    ASSERT_EQ(m_pCrane->GetBaySections().size(), 2u);
+    EXPECT_NEAR(m_pCrane->GetBaySections()[0], 3 * 1.1f, 1e-5);
+    EXPECT_NEAR(m_pCrane->GetBaySections()[1], 4 * 1.1f, 1e-5);
+    m_pCrane->SetBayCount(10);
+
+    // Spacings kept when the level count grows under level-table mode 1.
+    m_pCrane->SetLevelTableMode(1);
+    m_pCrane->ApplyLevelSpacing(1, {0.275f, 1.0f, 1.5f, 1.1f, 1.1f, 1.1f});
+    m_pCrane->SetLevelCount(7);
+    m_pCrane->RebuildForAisle();
+    ASSERT_EQ(m_pCrane->GetLevelPositions().size(), 8u);
+    EXPECT_NEAR(m_pCrane->LevelHeight(1), 1.0f, 1e-5);
+    EXPECT_NEAR(m_pCrane->LevelHeight(2), 1.5f, 1e-5);
+    EXPECT_NEAR(m_pCrane->LevelHeight(7), 1.1f, 1e-5);
+    EXPECT_EQ(m_pCrane->GetCellCount(), 140);
+
+    m_pCrane->SetJobArea("A");
+    m_pCrane->SetFirstBank(3);
+    CGLElement* p = Pallet(2, 4, 1, "BC");
+    p->SetShiwakeCode("S1");
+    ASSERT_TRUE(m_pCrane->AddRackPallet2(p));
+    std::vector<std::string> list;
+    EXPECT_EQ(m_pCrane->ListLocationsByShiwakeCode("S1", list), 1);
+    EXPECT_EQ(list, std::vector<std::string>{"A-04-04-01"});
+    EXPECT_EQ(m_pCrane->FindCellObject("A", 4, 4, 1, 1), p);
+    EXPECT_EQ(m_pCrane->FindCellObject("A", 4, 4, 1, 1), nullptr); // mask already set
+    EXPECT_EQ(m_pCrane->FindCellObject("A", 4, 4, 1, 2), p);
+    std::string strArea;
+    int b = 0, y = 0, l = 0;
+    EXPECT_FALSE(m_pCrane->FindPalletLocationByBarCode("BC", strArea, b, y, l, 1)); // marked
+    EXPECT_TRUE(m_pCrane->FindPalletLocationByBarCode("BC", strArea, b, y, l, 0));
+    EXPECT_EQ(std::vector<int>({b, y, l}), std::vector<int>({4, 4, 1}));
+    EXPECT_TRUE(m_pCrane->ReservePalletAt("A", 4, 4, 1, 0));
+    EXPECT_FALSE(m_pCrane->ReservePalletAt("A", 4, 4, 1, 1));
+
+    std::vector<std::string> lines;
+    m_pCrane->WriteLocationLines(
+        "MGR", [&](const std::string& s) { lines.push_back(s); }, 0, "");
+    ASSERT_EQ(lines.size(), 140u);
+    EXPECT_EQ(lines.front(), "A-03-01-01, MGR\n");
+    EXPECT_EQ(lines.back(), "A-04-10-07, MGR\n");
+    lines.clear();
+    m_pCrane->WriteLocationLines(
+        "MGR", [&](const std::string& s) { lines.push_back(s); }, 1, "SITE");
+    ASSERT_EQ(lines.size(), 140u);
+    EXPECT_EQ(lines.front().rfind("SITE,A-03-01-01,MGR,,01,1,0,0,0,1,", 0), 0u) << lines.front();
+}
+
+TEST_F(CraneTest, EditBoxesComeAndGoWithTheirNames)
+{
+    m_pCrane->SetCellMarks(1, 1, 1, CRANE_CELL_DISABLED);
+    m_pCrane->CreateEditLocationBoxes(1);
+    ASSERT_EQ(m_pCrane->GetChildList().size(), 100u);
+    const std::string strFirst = m_pCrane->GetChildList().front()->m_strName;
+    EXPECT_EQ(strFirst.rfind("EDIT_", 0), 0u);
+    EXPECT_NE(m_doc.FindElement(strFirst), nullptr);
+    // A box reports its flag change back to the cell.
+    auto* pBox = dynamic_cast<CGLEditLocationBox*>(m_pCrane->GetChildList()[1]);
+    ASSERT_NE(pBox, nullptr);
+    pBox->SetEditFlag(0);
+    EXPECT_FALSE(m_pCrane->IsCellUsable(pBox->m_nBank, pBox->m_nBay, pBox->m_nLevel));
+
+    m_pCrane->CreateEditLocationBoxes(0);
+    EXPECT_TRUE(m_pCrane->GetChildList().empty());
+    EXPECT_EQ(m_doc.FindElement(strFirst), nullptr);
+}
+
+TEST_F(CraneTest, RecordRoundTripKeepsCraneQueueAndCellFlags)
+{
+    m_pCrane->SetJobArea("AREA");
+    m_pCrane->SetCraneNo(3);
+    m_pCrane->SetStoreSearchRule(3);
+    m_pCrane->SetMotionBandCount(2, 1);
+    m_pCrane->m_nProfileCount = 2;
+    m_pCrane->SetCellMarks(2, 3, 4, CRANE_CELL_DISABLED);
+    ASSERT_TRUE(m_pCrane->AddRackPallet1(Pallet(1, 2, 3, "KEEP")));
+    ASSERT_TRUE(m_pCrane->AddRackPallet2(Pallet(2, 5, 1, "KEEP2")));
+    CArchive out;
+    m_pCrane->Serialize(out);
+    CArchive in(out.GetBuffer());
+    auto crane = std::make_unique<CGLCrane>();
+    CGLCrane* p = crane.get();
+    p->Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    std::vector<std::unique_ptr<CObject>> loaded;
+    for (CObject* o : in.GetLoadedObjects())
+        loaded.emplace_back(o);
+    EXPECT_EQ(p->GetJobArea(), "AREA");
+    EXPECT_EQ(p->GetCraneNo(), 3);
+    EXPECT_EQ(p->GetStoreSearchRule(), 3);
+    EXPECT_EQ(p->GetProfileCount(), 2);
+    EXPECT_EQ(p->GetTravelBandLimits().size(), 3u);
+    EXPECT_EQ(p->GetCellFlags(2, 3, 4), CRANE_CELL_DISABLED);
+    ASSERT_NE(p->GetCell(1, 2, 3), nullptr);
+    EXPECT_EQ(p->GetCell(1, 2, 3)->m_strBarCode, "KEEP");
+    ASSERT_NE(p->GetCell(2, 5, 1), nullptr);
+    EXPECT_EQ(p->GetWorkCount(), 2);
+}
