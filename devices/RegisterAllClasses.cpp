@@ -12,6 +12,7 @@
 #include "dxf/DXFDataEntry.h"
 #include "elements/GLElement.h"
 #include "geometry/RegisterGeometryClasses.h"
+#include "instructions/CommandSignatures.h"
 #include "kernel/KernelClasses.h"
 #include "platform/ObList.h"
 #include "workers/ParametersOfILM.h"
@@ -36,4 +37,7 @@ void RegisterAllClasses()
     RegisterLoadClasses(reg);
     RegisterStorageClasses(reg);
     RegisterCustomerClasses(reg);
+    // Command scripts read by elements bind their arguments through the instruction language's
+    // declarations.
+    InstallCommandSignatures();
 }
