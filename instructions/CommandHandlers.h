@@ -15,6 +15,7 @@ using CCommandHandlerMap = std::unordered_map<std::string, CInstructionCommandTa
 void RegisterControlFlowCommands(CCommandHandlerMap& map);
 void RegisterValueCommands(CCommandHandlerMap& map);
 void RegisterStringCommands(CCommandHandlerMap& map);
+void RegisterListCommands(CCommandHandlerMap& map);
 
 // Ends the current line: the line executor reports it and stops the run.
 [[noreturn]] void FailCommand();

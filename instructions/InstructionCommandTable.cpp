@@ -40,6 +40,7 @@ const CCommandHandlerMap& Handlers()
         RegisterControlFlowCommands(built);
         RegisterValueCommands(built);
         RegisterStringCommands(built);
+        RegisterListCommands(built);
         return built;
     }();
     return map;
