@@ -14,6 +14,7 @@
 #include "dxf/DXFDataEntry.h"
 #include "elements/GLElement.h"
 #include "geometry/RegisterGeometryClasses.h"
+#include "instructions/CommandSignatures.h"
 #include "kernel/KernelClasses.h"
 #include "platform/ObList.h"
 #include "workers/ParametersOfILM.h"
@@ -40,4 +41,7 @@ void RegisterAllClasses()
     RegisterRobotClasses(reg);
     RegisterCraneClasses(reg);
     RegisterCustomerClasses(reg);
+    // Command scripts read by elements bind their arguments through the instruction language's
+    // declarations.
+    InstallCommandSignatures();
 }

@@ -1,13 +1,38 @@
 #include "workers/ParametersOfILM.h"
 
+#include "document/QoremuDoc.h"
 #include "kernel/VarnameToTypeAndValue.h"
 #include "platform/Archive.h"
+#include "platform/ObList.h"
+#include "platform/Text.h"
 
 #include <unordered_set>
+#include <vector>
 
 #include "platform/Safeguards.h"
 
 IMPLEMENT_SERIAL(CParametersOfILM, CObject, VERSIONABLE_SCHEMA | 1)
+
+namespace
+{
+// Visits an object and, for an object list, everything it holds, lists inside lists included;
+// with an explicit stack, so a deep chain of lists cannot exhaust the call stack.
+template <class TVisit> void ForEachHeld(CObject* pObject, TVisit visit)
+{
+    std::vector<CObject*> pending{pObject};
+    while (!pending.empty())
+    {
+        CObject* p = pending.back();
+        pending.pop_back();
+        if (p == nullptr)
+            continue;
+        if (auto* pList = dynamic_cast<CObList*>(p))
+            for (std::size_t i = pList->GetCount(); i-- > 0;)
+                pending.push_back(pList->GetAt(i));
+        visit(p);
+    }
+}
+} // namespace
 
 void RegisterWorkerClasses(CRuntimeRegistry& reg)
 {
@@ -19,17 +44,145 @@ CParametersOfILM::~CParametersOfILM()
     RemoveAll();
 }
 
+CVarnameToTypeAndValue* CParametersOfILM::Find(std::string_view strName) const
+{
+    for (CVarnameToTypeAndValue* p : m_Variables)
+        if (p && p->m_strName == strName)
+            return p;
+    return nullptr;
+}
+
+CParametersOfILM* CParametersOfILM::GlobalTableFor(std::string_view strName) const
+{
+    if (m_pDocument == nullptr || !strName.starts_with('%'))
+        return nullptr;
+    auto* pGlobal =
+        dynamic_cast<CParametersOfILM*>(m_pDocument->GetRecord().m_pGlobalVariables.get());
+    return pGlobal == this ? nullptr : pGlobal;
+}
+
+std::string CParametersOfILM::GetString(std::string_view strName) const
+{
+    if (const CParametersOfILM* pGlobal = GlobalTableFor(strName))
+        return pGlobal->GetString(strName);
+    const CVarnameToTypeAndValue* p = Find(strName);
+    return p ? p->m_strValue : std::string();
+}
+
+bool CParametersOfILM::GetBool(std::string_view strName) const
+{
+    return qtext::EqualsNoCase(GetString(strName), "TRUE");
+}
+
+int CParametersOfILM::GetInt(std::string_view strName) const
+{
+    return qtext::Atoi(GetString(strName));
+}
+
+float CParametersOfILM::GetFloat(std::string_view strName) const
+{
+    return static_cast<float>(qtext::Atof(GetString(strName)));
+}
+
+void CParametersOfILM::SetString(std::string_view strName, std::string_view strText)
+{
+    SetValue(strName, strText, CVarnameToTypeAndValue::TYPE_STRING);
+}
+
+void CParametersOfILM::SetBool(std::string_view strName, bool b)
+{
+    SetValue(strName, b ? "TRUE" : "FALSE", CVarnameToTypeAndValue::TYPE_BOOL);
+}
+
+void CParametersOfILM::SetInt(std::string_view strName, int n)
+{
+    SetValue(strName, qtext::Format("%d", n), CVarnameToTypeAndValue::TYPE_INTEGER);
+}
+
+void CParametersOfILM::SetFloat(std::string_view strName, float f)
+{
+    SetValue(strName, qtext::Format("%f", static_cast<double>(f)),
+             CVarnameToTypeAndValue::TYPE_FLOAT);
+}
+
+void CParametersOfILM::SetValue(std::string_view strName, std::string_view strText, int nType)
+{
+    if (CParametersOfILM* pGlobal = GlobalTableFor(strName))
+        return pGlobal->SetValue(strName, strText, nType);
+    CVarnameToTypeAndValue* p = Find(strName);
+    if (p == nullptr)
+    {
+        p = new CVarnameToTypeAndValue;
+        p->m_strName = strName;
+        m_Variables.push_back(p);
+    }
+    p->m_strValue = strText;
+    p->m_nType = nType;
+}
+
+CObject* CParametersOfILM::GetList(std::string_view strName) const
+{
+    const CVarnameToTypeAndValue* p = Find(strName);
+    return p ? p->m_pObject : nullptr;
+}
+
+void CParametersOfILM::SetList(std::string_view strName, CObject* pObject)
+{
+    CVarnameToTypeAndValue* p = Find(strName);
+    if (p == nullptr)
+    {
+        p = new CVarnameToTypeAndValue;
+        p->m_strName = strName;
+        m_Variables.push_back(p);
+    }
+    else if (p->m_pObject == pObject)
+    {
+        return;
+    }
+    else
+    {
+        DeleteListObject(p->m_pObject);
+    }
+    p->m_pObject = pObject;
+    p->m_nType = CVarnameToTypeAndValue::TYPE_OBJECT;
+}
+
+void CParametersOfILM::DeleteListObject(CObject* pObject)
+{
+    std::vector<CObject*> held;
+    std::unordered_set<CObject*> seen;
+    ForEachHeld(pObject,
+                [&](CObject* p)
+                {
+                    if (seen.insert(p).second)
+                        held.push_back(p);
+                });
+    for (CObject* p : held)
+        delete p;
+}
+
+bool CParametersOfILM::IsList(std::string_view strName) const
+{
+    const CVarnameToTypeAndValue* p = Find(strName);
+    return p && p->m_nType == CVarnameToTypeAndValue::TYPE_OBJECT;
+}
+
+void CParametersOfILM::GetNames(std::vector<std::string>& names) const
+{
+    names.clear();
+    for (const CVarnameToTypeAndValue* p : m_Variables)
+        if (p)
+            names.push_back(p->m_strName);
+}
+
 void CParametersOfILM::RemoveAll()
 {
-    std::unordered_set<const CObject*> setDone{nullptr};
     for (CVarnameToTypeAndValue* p : m_Variables)
     {
         if (p == nullptr)
             continue;
-        if (setDone.insert(p->m_pObject).second)
-            delete p->m_pObject;
-        if (setDone.insert(p).second)
-            delete p;
+        DeleteListObject(p->m_pObject);
+        delete p;
     }
     m_Variables.clear();
 }
@@ -46,15 +199,25 @@ void CParametersOfILM::Serialize(CArchive& ar)
     ar.ReadOwnedObjectList(m_Variables);
     for (std::size_t i = nBefore; i < m_Variables.size(); ++i)
     {
-        if (m_Variables[i] == nullptr)
+        CVarnameToTypeAndValue* p = m_Variables[i];
+        if (p == nullptr)
             continue;
+        // The table deletes the held object with every list level inside it: it claims them all.
+        std::vector<const CObject*> claimed;
         try
         {
-            ar.ClaimOwnership(m_Variables[i]->m_pObject);
+            ForEachHeld(p->m_pObject,
+                        [&](CObject* pHeld)
+                        {
+                            ar.ClaimOwnership(pHeld);
+                            claimed.push_back(pHeld);
+                        });
         }
         catch (...)
         {
-            m_Variables[i]->m_pObject = nullptr; // held elsewhere: not this table's to delete
+            for (const CObject* pHeld : claimed)
+                ar.ReleaseOwnership(pHeld);
+            p->m_pObject = nullptr; // held elsewhere: not this table's to delete
             throw;
         }
     }

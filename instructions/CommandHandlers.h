@@ -1,0 +1,21 @@
+#pragma once
+
+#include "instructions/CommandSignatures.h"
+#include "instructions/InstructionCommandTable.h"
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+// The keyword-to-handler map of the general commands, filled once by the register functions of
+// the command groups.
+using CCommandHandlerMap = std::unordered_map<std::string, CInstructionCommandTable::Handler,
+                                              SKeywordHash, std::equal_to<>>;
+
+void RegisterControlFlowCommands(CCommandHandlerMap& map);
+void RegisterValueCommands(CCommandHandlerMap& map);
+void RegisterStringCommands(CCommandHandlerMap& map);
+void RegisterListCommands(CCommandHandlerMap& map);
+
+// Ends the current line: the line executor reports it and stops the run.
+[[noreturn]] void FailCommand();

@@ -1,0 +1,88 @@
+#include "instructions/InstructionCommandTable.h"
+
+#include "data/OrderRecords.h"
+#include "elements/ElementDocServices.h"
+#include "instructions/CommandHandlers.h"
+#include "kernel/DeviceMessage.h"
+#include "kernel/Message.h"
+#include "platform/Messages.h"
+#include "platform/Text.h"
+#include "workers/GLInstructionListMan.h"
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+// Keywords that are declared and registered but not carried out by this program.
+void RefuseUnsupported(CInstructionCommandTable& /*table*/, const std::string& strKeyword,
+                       CMessage& /*line*/)
+{
+    ShowMessageBox(qtext::Format(LoadResourceString(388).c_str(), strKeyword.c_str()));
+    FailCommand();
+}
+
+void DoNothing(CInstructionCommandTable& /*table*/, const std::string& /*strKeyword*/,
+               CMessage& /*line*/)
+{
+}
+
+const CCommandHandlerMap& Handlers()
+{
+    static const CCommandHandlerMap map = []
+    {
+        CCommandHandlerMap built;
+        built.emplace("SEARCH_WORKPROCESSOR", &DoNothing);
+        for (const char* psz :
+             {"QUERY_RACK_LOCATION", "QUERY_CONVEYER_NEXT_BOX", "GET_BANKNO", "PICKUP_BERTH",
+              "TAKE_BOX_ON_PALLET", "DELIVER_TRACK", "CHECK_EXIST_PALLETIZING_PALLET",
+              "GET_AND_ASSIGN_EMPTY_LOCATION", "DELIVER_ON_PALLET"})
+            built.emplace(psz, &RefuseUnsupported);
+        RegisterControlFlowCommands(built);
+        RegisterValueCommands(built);
+        RegisterStringCommands(built);
+        RegisterListCommands(built);
+        return built;
+    }();
+    return map;
+}
+} // namespace
+
+void FailCommand()
+{
+    throw CResult{3};
+}
+
+bool CInstructionCommandTable::Execute(const std::string& strKeyword, CMessage& line)
+{
+    const CCommandHandlerMap& map = Handlers();
+    auto it = map.find(strKeyword);
+    if (it == map.end())
+        return false;
+    it->second(*this, strKeyword, line);
+    return true;
+}
+
+bool CInstructionCommandTable::ExecuteLine(CMessage& line)
+{
+    const std::string strKeyword = line.GetCommand();
+    try
+    {
+        return Execute(strKeyword, line);
+    }
+    catch (const CResult& result)
+    {
+        if (result.m_nValue != 3)
+            return false;
+    }
+    ReportDeviceMessage(&m_Worker, 1, 0, LoadResourceString(615).c_str(), strKeyword.c_str());
+    return true;
+}
+
+CGLElement* CInstructionCommandTable::GetDeviceArgument(const CMessage& line) const
+{
+    const std::string strName =
+        CGLInstructionListMan::GetDottedPart(line.GetStringParam("Device"), 0);
+    if (strName.empty())
+        return m_Worker.GetCurrentWork();
+    return m_Worker.m_pDocument ? m_Worker.m_pDocument->FindElementByName(strName) : nullptr;
+}

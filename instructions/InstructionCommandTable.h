@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+class CGLElement;
+class CGLInstructionListMan;
+class CMessage;
+
+// The general commands of the instruction language: commands that run completely inside one
+// line (control flow, variables, arithmetic, strings, ...) and never send the worker walking.
+// Each worker owns one table; its line executor offers every line to it first. A handler that
+// cannot carry out its line throws CResult 3.
+class CInstructionCommandTable
+{
+public:
+    using Handler = void (*)(CInstructionCommandTable& table, const std::string& strKeyword,
+                             CMessage& line);
+
+    explicit CInstructionCommandTable(CGLInstructionListMan& worker) : m_Worker(worker) {}
+    virtual ~CInstructionCommandTable() = default;
+
+    // True when the keyword is a general command, whatever its handler did; false, doing
+    // nothing, for any other keyword.
+    bool Execute(const std::string& strKeyword, CMessage& line);
+    // Execute as the line executor does it: a line whose handler fails with CResult 3 is
+    // reported as a device error with message 615 and the keyword, which stops the run; a
+    // CResult of another value makes the line count as not general (false).
+    bool ExecuteLine(CMessage& line);
+
+    CGLInstructionListMan& GetWorker() const { return m_Worker; }
+    // The element named by the line's "Device" argument (its first part), none when no element
+    // has that name; the worker's current work when the argument is empty.
+    CGLElement* GetDeviceArgument(const CMessage& line) const;
+
+private:
+    CGLInstructionListMan& m_Worker;
+};

@@ -1,0 +1,238 @@
+#include "document/QoremuDoc.h"
+#include "instructions/CommandSignatures.h"
+#include "instructions/InstructionCommandTable.h"
+#include "kernel/Message.h"
+#include "kernel/SimError.h"
+#include "platform/Messages.h"
+#include "platform/Random.h"
+#include "platform/Text.h"
+#include "workers/GLInstructionListMan.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Texts = std::vector<std::string>;
+
+// A worker in a document with a job of text lines. Lines whose keyword is declared are bound
+// by their signature; other words ("A", "B", ...) stand for non-general lines and are only
+// recorded when they reach the head of the job.
+struct SJob
+{
+    SJob()
+    {
+        worker.m_strName = "ILM_1";
+        worker.m_pDocument = &doc;
+    }
+
+    void Queue(const Texts& lines)
+    {
+        for (const std::string& strText : lines)
+        {
+            std::string strKeyword;
+            Texts args;
+            ASSERT_TRUE(SplitCommandAndArgs(strText, ",", strKeyword, args)) << strText;
+            auto pLine = std::make_unique<CMessage>();
+            pLine->SetCommand(strKeyword);
+            if (const CCommandSignature* p = FindCommandSignature(strKeyword))
+                p->BindArgsToMessage(*pLine, args);
+            worker.GetPendingLines().push_back(std::move(pLine));
+        }
+    }
+
+    // Feeds the head of the pending lines to the general table until none is left; answers the
+    // non-general keywords in the order they came up.
+    Texts Run(const Texts& lines)
+    {
+        Queue(lines);
+        Texts ran;
+        for (int nGuard = 0; nGuard < 1000 && !worker.GetPendingLines().empty(); ++nGuard)
+        {
+            std::unique_ptr<CMessage> pLine = std::move(worker.GetPendingLines().front());
+            worker.GetPendingLines().pop_front();
+            if (!table.ExecuteLine(*pLine))
+                ran.push_back(pLine->GetCommand());
+        }
+        return ran;
+    }
+
+    std::string Var(const char* pszName) { return worker.GetVariables().GetString(pszName); }
+
+    CQoremuDoc doc;
+    CGLInstructionListMan worker;
+    CInstructionCommandTable table{worker};
+};
+} // namespace
+
+TEST(ControlFlowCommands, ConditionalsAndLoopsRewriteThePendingLines)
+{
+    struct SCase
+    {
+        Texts lines;
+        Texts ran;
+    } cases[] = {
+        {{"IF", "SET, FALSE", "THEN", "A", "ELSE", "B", "ENDIF", "C"}, {"B", "C"}},
+        {{"NOT_IF", "SET, FALSE", "THEN", "A", "ENDIF"}, {"A"}},
+        {{"IF", "SET, FALSE", "THEN", "A", "ELSE_IF", "SET, TRUE", "THEN", "B", "ELSE", "C",
+          "ENDIF"},
+         {"B"}},
+        {{"IF", "SET, FALSE", "THEN", "NOT_IF", "SET, FALSE", "THEN", "A", "ENDIF", "B", "ELSE",
+          "C", "ENDIF", "D"},
+         {"C", "D"}},
+        {{"IF", "SET, TRUE", "SET, FALSE", "THEN", "A", "ENDIF", "B"}, {"B"}},
+        {{"SET_INT_VALUE, @n, 3", "FOR", "DECREMENT, @n", "DO", "A", "ENDFOR", "B"},
+         {"A", "A", "A", "B"}},
+        {{"FOR", "SET, TRUE", "DO", "A", "BREAK_FOR", "C", "ENDFOR", "D"}, {"A", "D"}},
+        {{"SET_INT_VALUE, @i, 2", "FOR", "DECREMENT, @i", "DO", "SET_INT_VALUE, @j, 2", "FOR",
+          "DECREMENT, @j", "DO", "A", "ENDFOR", "B", "ENDFOR", "C"},
+         {"A", "A", "B", "A", "A", "B", "C"}},
+    };
+    for (const SCase& c : cases)
+    {
+        SJob job;
+        EXPECT_EQ(job.Run(c.lines), c.ran) << qtext::Format("case %s", c.lines[0].c_str());
+        EXPECT_TRUE(job.worker.GetPendingLines().empty());
+    }
+}
+
+TEST(ValueCommands, ResultsAndConditions)
+{
+    struct SCase
+    {
+        Texts lines;
+        const char* pszVariable;
+        const char* pszValue;
+        bool bCondition;
+    } cases[] = {
+        {{"SET_INT_VALUE, @v, 5", "EQUAL, @v, 5.9"}, "@v", "5", true},
+        {{"SET_INT_VALUE, @v, 1", "DECREMENT, @v"}, "@v", "0", true},
+        {{"SET_INT_VALUE, @v, 0", "DECREMENT, @v"}, "@v", "-1", false},
+        {{"SET_BOOL_VALUE, @v, no"}, "@v", "TRUE", false},
+        {{"SET_BOOL_VALUE, @v, False"}, "@v", "FALSE", false},
+        {{"SET_VALUE, @v, @A.@B"}, "@v", "", false},
+        {{"DIVIDE_INTEGER, -7, 2, @q, @r"}, "@r", "-1", false},
+        {{"DIVIDE_INTEGER, -7, 2, @q, @r"}, "@q", "-3", false},
+        {{"PLUS, 2147483647, 1, @v"}, "@v", "-2147483648", false},
+        {{"MINUS_OF_FLOAT, 1.5, 0.25, @v"}, "@v", "1.250000", false},
+        {{"XOR, TRUE, FALSE, @v"}, "@v", "TRUE", false},
+        {{"BIT_OPERATION, bit2string, 5, @v"}, "@v", "00000000000000000000000000000101", false},
+        {{"BIT_OPERATION, STRING2BIT, 101, @v"}, "@v", "5", false},
+        {{"BIT_OPERATION, and, 6, 3, @v"}, "@v", "2", true},
+        {{"GET_INT_RND, 5, 2, @v"}, "@v", "2", false},
+        {{"GET_INT_RND, 3, 3, @v"}, "@v", "3", false},
+        {{"NOT_IF", "GREATER_THAN, 4, 3"}, "@none", "", false},
+        {{"NOT_IF", "GREATER_THAN, 4, 3", "GREATER_THAN, 4, 3"}, "@none", "", true},
+    };
+    for (const SCase& c : cases)
+    {
+        SJob job;
+        EXPECT_TRUE(job.Run(c.lines).empty());
+        EXPECT_EQ(job.Var(c.pszVariable), c.pszValue) << c.lines.back();
+        EXPECT_EQ(job.worker.GetConditionResult(), c.bCondition) << c.lines.back();
+    }
+}
+
+TEST(ValueCommands, RandomDrawsStayInRangeAndRepeatFromTheSameStart)
+{
+    auto draws = []
+    {
+        qrand::Seed(1);
+        SJob job;
+        std::vector<int> values;
+        for (int i = 0; i < 200; ++i)
+        {
+            job.Run({"GET_INT_RND, 1, 6, @v"});
+            values.push_back(job.worker.GetVariables().GetInt("@v"));
+        }
+        return values;
+    };
+    const std::vector<int> first = draws();
+    EXPECT_EQ(*std::min_element(first.begin(), first.end()), 1);
+    EXPECT_EQ(*std::max_element(first.begin(), first.end()), 6);
+    EXPECT_EQ(draws(), first);
+}
+
+TEST(StringCommands, ByteOrderCutsAndPatterns)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        const char* pszValue; // of @v, or null when the line writes nothing
+        bool bCondition;
+    } cases[] = {
+        {"STRING_EQUAL, ABC, abc", nullptr, false},
+        {"STRING_LESS_THAN, ABC, abc", nullptr, true},
+        {"STRING_LESS_THAN, AB, ABC", nullptr, true},
+        {"STRING_GREATER_THAN_OR_EQUAL, b, abc", nullptr, true},
+        {"LEFT_STRING, ABCDE, 2, @v", "AB", true},
+        {"LEFT_STRING, ABCDE, 9, @v", "ABCDE", false},
+        {"RIGHT_STRING, ABCDE, 5, @v", "ABCDE", true},
+        {"MID_STRING, ABCDE, 1, 3, @v", "BCD", true},
+        {"MID_STRING, ABCDE, 3, 3, @v", "ABCDE", false},
+        {"MID_STRING, ABCDE, 5, 0, @v", "", true},
+        {"STRING_REGEX_EQUAL, XA123, A12", nullptr, true},
+        {"STRING_REGEX_EQUAL, XA123, ^A", nullptr, false},
+        {"STRING_REGEX_EQUAL, XB9, (A|B)[0-9]+$", nullptr, true},
+        {"STRING_REGEX_EQUAL, X, (", nullptr, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SJob job;
+        job.worker.GetVariables().SetString("@v", "unset");
+        job.Run({c.pszLine});
+        EXPECT_EQ(job.Var("@v"), c.pszValue ? c.pszValue : "unset") << c.pszLine;
+        EXPECT_EQ(job.worker.GetConditionResult(), c.bCondition) << c.pszLine;
+    }
+    SJob job;
+    job.Run({"SET, TRUE", "PLUS_OF_STRING, AB, CD, @v"});
+    EXPECT_EQ(job.Var("@v"), "ABCD");
+    EXPECT_TRUE(job.worker.GetConditionResult()); // left as the test set it
+}
+
+TEST(GeneralCommands, AFailingLineIsReportedWith615AndStopsTheRun)
+{
+    CScopedMessageRecorder recorder;
+    SJob job;
+    job.Queue({"DIVIDE_INTEGER, 1, 0, @q, @r"});
+    CMessage& line = *job.worker.GetPendingLines().front();
+    EXPECT_THROW(job.table.ExecuteLine(line), SIM_ERR);
+    EXPECT_EQ(job.Var("@q"), "");
+    ASSERT_EQ(recorder.GetCount(), 1u);
+    EXPECT_NE(recorder.GetMessages()[0].m_strText.find(
+                  qtext::Format(LoadResourceString(615).c_str(), "DIVIDE_INTEGER")),
+              std::string::npos);
+
+    // An unsupported keyword shows 388 first.
+    recorder.Clear();
+    CMessage track;
+    track.SetCommand("DELIVER_TRACK");
+    EXPECT_THROW(job.table.ExecuteLine(track), SIM_ERR);
+    ASSERT_EQ(recorder.GetCount(), 2u);
+    EXPECT_EQ(recorder.GetMessages()[0].m_strText,
+              qtext::Format(LoadResourceString(388).c_str(), "DELIVER_TRACK"));
+
+    // A keyword that is not general is left to the worker's own tables.
+    CMessage walk;
+    walk.SetCommand("GOTO");
+    EXPECT_FALSE(job.table.Execute("GOTO", walk));
+}
+
+TEST(GeneralCommands, DeviceArgumentNamesAnElementOrMeansTheCurrentWork)
+{
+    SJob job;
+    auto* pBox = new CGLElement;
+    pBox->m_strName = "BOX1";
+    job.doc.AddElement(pBox, true);
+    job.worker.GetWorkList().push_back(pBox);
+    CMessage line;
+    EXPECT_EQ(job.table.GetDeviceArgument(line), pBox);
+    line.SetStringParam("Device", "BOX1.x");
+    EXPECT_EQ(job.table.GetDeviceArgument(line), pBox);
+    line.SetStringParam("Device", "NOBODY");
+    EXPECT_EQ(job.table.GetDeviceArgument(line), nullptr);
+    job.worker.GetWorkList().clear();
+}

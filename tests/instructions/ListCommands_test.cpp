@@ -1,0 +1,151 @@
+#include "data/OrderRecords.h"
+#include "data/PickingRecords.h"
+#include "document/QoremuDoc.h"
+#include "instructions/CommandSignatures.h"
+#include "instructions/InstructionCommandTable.h"
+#include "kernel/Message.h"
+#include "platform/ObList.h"
+#include "workers/GLInstructionListMan.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Texts = std::vector<std::string>;
+
+struct SLists
+{
+    SLists() { worker.m_pDocument = &doc; }
+
+    // Runs one line; false when its handler failed.
+    bool Run(const std::string& strText)
+    {
+        std::string strKeyword;
+        Texts args;
+        SplitCommandAndArgs(strText, ",", strKeyword, args);
+        CMessage line;
+        line.SetCommand(strKeyword);
+        FindCommandSignature(strKeyword)->BindArgsToMessage(line, args);
+        try
+        {
+            return table.Execute(strKeyword, line);
+        }
+        catch (const CResult&)
+        {
+            return false;
+        }
+    }
+
+    CParametersOfILM& Vars() { return worker.GetVariables(); }
+
+    CQoremuDoc doc;
+    CGLInstructionListMan worker;
+    CInstructionCommandTable table{worker};
+};
+
+CObList* OrderLines(int nCount)
+{
+    auto* pList = new CObList;
+    for (int i = 0; i < nCount; ++i)
+    {
+        auto* pLine = new COrderData;
+        pLine->SetData("G" + std::to_string(i), 0);
+        pList->AddTail(pLine);
+    }
+    return pList;
+}
+} // namespace
+
+TEST(ListCommands, StringListWalkByPositions)
+{
+    SLists s;
+    ASSERT_TRUE(s.Run("NEW_STRINGLIST, @l.x"));
+    for (const char* psz : {"b", "c"})
+        ASSERT_TRUE(s.Run(std::string("ADD_LIST_TAIL, @l, ") + psz));
+    ASSERT_TRUE(s.Run("ADD_LIST_HEAD, @l, a"));
+    ASSERT_TRUE(s.Run("GET_LIST_HEAD_POSITION, @l, @pos"));
+    Texts walked;
+    std::vector<int> positions;
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE(s.Run("IS_POSITION_VALID, @pos"));
+        ASSERT_TRUE(s.worker.GetConditionResult());
+        ASSERT_TRUE(s.Run("GET_LIST_ELEMENT_NEXT, @l, @pos, @e"));
+        walked.push_back(s.Vars().GetString("@e"));
+        positions.push_back(s.Vars().GetInt("@pos"));
+    }
+    EXPECT_EQ(walked, (Texts{"a", "b", "c"}));
+    EXPECT_EQ(positions, (std::vector<int>{1, 2, -1}));
+    ASSERT_TRUE(s.Run("IS_POSITION_VALID, @pos"));
+    EXPECT_FALSE(s.worker.GetConditionResult());
+    s.Vars().SetString("@e", "kept");
+    EXPECT_TRUE(s.Run("GET_LIST_ELEMENT_NEXT, @l, @pos, @e")); // no element: nothing written
+    EXPECT_EQ(s.Vars().GetString("@e"), "kept");
+
+    EXPECT_TRUE(s.Run("REMOVE_LIST_TAIL, @l, @e"));
+    EXPECT_EQ(s.Vars().GetString("@e"), "c");
+    EXPECT_FALSE(s.Run("CHECK_EMPTY_LIST, @l, @status")); // a string list fails
+    EXPECT_FALSE(s.Run("NEW_LIST, plain"));
+}
+
+TEST(ListCommands, ObjectListsHoldCopiesAndMoveOutOnRemove)
+{
+    SLists s;
+    s.Vars().SetList("@orders", OrderLines(3));
+    ASSERT_TRUE(s.Run("NEW_LIST, @target"));
+    ASSERT_TRUE(s.Run("ADD_LIST_TAIL, @target, @orders"));
+    auto* pTarget = dynamic_cast<CObList*>(s.Vars().GetList("@target"));
+    auto* pSource = dynamic_cast<CObList*>(s.Vars().GetList("@orders"));
+    ASSERT_EQ(pTarget->GetCount(), 3u);
+    ASSERT_EQ(pSource->GetCount(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_NE(pTarget->GetAt(i), pSource->GetAt(i));
+        EXPECT_EQ(static_cast<COrderData*>(pTarget->GetAt(i))->GetData(0), "G" + std::to_string(i));
+    }
+    EXPECT_FALSE(s.Run("ADD_LIST_HEAD, @target, @nothing"));
+    s.Vars().SetList("@odd", new CStringList); // not a copyable kind
+    EXPECT_FALSE(s.Run("ADD_LIST_TAIL, @target, @odd"));
+    EXPECT_EQ(pTarget->GetCount(), 3u);
+
+    CObject* pHead = pTarget->GetAt(0);
+    ASSERT_TRUE(s.Run("REMOVE_LIST_HEAD, @target, @line"));
+    EXPECT_EQ(s.Vars().GetList("@line"), pHead); // moved, not copied
+    ASSERT_TRUE(s.Run("GET_LIST_TAIL, @target, @copy"));
+    EXPECT_NE(s.Vars().GetList("@copy"), pTarget->GetAt(1));
+
+    ASSERT_TRUE(s.Run("NEW_LIST, @empty"));
+    ASSERT_TRUE(s.Run("CHECK_EMPTY_LIST, @empty, @status"));
+    EXPECT_TRUE(s.Vars().GetBool("@status"));
+    ASSERT_TRUE(s.Run("GET_LIST_TAIL_POSITION, @empty, @pos"));
+    EXPECT_EQ(s.Vars().GetInt("@pos"), -1);
+    EXPECT_FALSE(s.Run("REMOVE_LIST_HEAD, @empty, @e"));
+    s.worker.SetNotFlag(true);
+    ASSERT_TRUE(s.Run("IS_EMPTY_LIST, @empty"));
+    EXPECT_FALSE(s.worker.GetConditionResult());
+    ASSERT_TRUE(s.Run("IS_NOT_EMPTY_LIST, @nolist"));
+    EXPECT_FALSE(s.worker.GetConditionResult());
+}
+
+TEST(ListCommands, ItemFromPickingListText)
+{
+    struct SCase
+    {
+        const char* pszIndex;
+        bool bFound;
+        const char* pszItem;
+    } cases[] = {{"0", true, "A"}, {"1", true, "A"}, {"2", true, "B"}, {"3", false, ""}};
+    for (const SCase& c : cases)
+    {
+        SLists s;
+        EXPECT_EQ(s.Run(std::string("GET_ITEM_FROM_LIST, *A:X:*B:Y:, ") + c.pszIndex + ", @item"),
+                  c.bFound);
+        EXPECT_EQ(s.worker.GetConditionResult(), c.bFound);
+        EXPECT_EQ(s.Vars().GetString("@item"), c.pszItem);
+    }
+    SLists s;
+    EXPECT_FALSE(s.Run("GET_ITEM_FROM_LIST, NULL, 1, @item"));
+}

@@ -1,0 +1,151 @@
+#include "data/LabelRecords.h"
+#include "data/PickingRecords.h"
+#include "document/QoremuDoc.h"
+#include "kernel/Message.h"
+#include "platform/ObList.h"
+#include "workers/GLInstructionListMan.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace
+{
+struct SWorkers
+{
+    SWorkers()
+    {
+        a.m_pDocument = &doc;
+        b.m_pDocument = &doc;
+        a.m_strName = "ILM_A";
+        b.m_strName = "ILM_B";
+    }
+    CQoremuDoc doc;
+    CGLInstructionListMan a;
+    CGLInstructionListMan b;
+};
+
+std::unique_ptr<CMessage> Line(std::initializer_list<std::pair<const char*, const char*>> args)
+{
+    auto pLine = std::make_unique<CMessage>();
+    for (const auto& [pszName, pszValue] : args)
+        pLine->SetStringParam(pszName, pszValue);
+    return pLine;
+}
+} // namespace
+
+TEST(InstructionListManArguments, LiteralsVariablesAndDottedParts)
+{
+    SWorkers w;
+    w.a.GetVariables().SetString("@Count", "12");
+    w.a.GetVariables().SetString("@B", "bee");
+    w.a.GetVariables().SetString("%Total", "own");
+    w.b.GetVariables().SetString("%Total", "global");
+    const auto pLine = Line({{"Count", "@Count"},
+                             {"Pair", "@A.@B"},
+                             {"Word", "one.two"},
+                             {"Total", "%Total"},
+                             {"Number", "7x"}});
+    struct SCase
+    {
+        const char* pszName;
+        int nPart;
+        const char* pszText;
+        int nInt;
+    } cases[] = {
+        {"Count", -1, "12", 12},   {"Pair", 1, "bee", 0},     {"Pair", 2, "", 0},
+        {"Word", 1, "one.two", 0}, {"Total", 0, "global", 0}, {"Missing", 0, "", 0},
+        {"Number", 0, "7x", 7},
+    };
+    for (const SCase& c : cases)
+    {
+        EXPECT_EQ(w.a.GetArgString(*pLine, c.pszName, c.nPart), c.pszText) << c.pszName;
+        EXPECT_EQ(w.a.GetArgInt(*pLine, c.pszName, c.nPart), c.nInt) << c.pszName;
+    }
+    std::string strOut = "unchanged";
+    EXPECT_FALSE(w.a.GetVariableArgName(*pLine, "Word", strOut));
+    EXPECT_EQ(strOut, "unchanged");
+    EXPECT_TRUE(w.a.GetVariableArgName(*pLine, "Pair", strOut, 1));
+    EXPECT_EQ(strOut, "@B");
+}
+
+TEST(InstructionListManArguments, SettersWriteTheVariableOfTheFirstPart)
+{
+    SWorkers w;
+    const auto pLine =
+        Line({{"Out", "@n.x"}, {"Float", "@f"}, {"Shared", "%x"}, {"Literal", "plain"}});
+    w.a.SetIntVariable(*pLine, "Out", 5);
+    w.a.SetFloatVariable(*pLine, "Float", 1.5f);
+    w.a.SetStringVariable(*pLine, "Shared", "from A");
+    w.a.SetStringVariable(*pLine, "Literal", "lost");
+    w.a.SetBoolVariable(*pLine, "Missing", true);
+    EXPECT_EQ(w.a.GetVariables().GetString("@n"), "5");
+    EXPECT_EQ(w.a.GetVariables().GetString("@f"), "1.500000");
+    EXPECT_EQ(w.b.GetArgString(*pLine, "Shared"), "from A");
+    std::vector<std::string> names;
+    w.a.GetVariables().GetNames(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"@n", "@f"}));
+}
+
+TEST(InstructionListManArguments, NotFlagInvertsExactlyTheNextTest)
+{
+    CGLInstructionListMan worker;
+    worker.SetNotFlag(true);
+    worker.SetConditionResult(true);
+    EXPECT_FALSE(worker.GetConditionResult());
+    EXPECT_FALSE(worker.GetConditionResult());
+    worker.SetConditionResult(true);
+    EXPECT_TRUE(worker.GetConditionResult());
+}
+
+TEST(InstructionListManAnswers, OnlyTheQueriedElementFillsQueuedNames)
+{
+    SWorkers w;
+    CGLInstructionListMan other;
+    other.m_strName = "STRANGER";
+    w.a.QueueAnswerNames("ILM_B", {"@code", "@device", "@location", "@text"});
+    EXPECT_FALSE(w.a.ReceiveText(&other, "intruder"));
+    EXPECT_TRUE(w.a.ReceiveEntryLocation(&w.b, "01020304"));
+    EXPECT_TRUE(w.a.ReceiveText(&w.b, "hello"));
+    EXPECT_TRUE(w.a.ReceiveText(&w.b, "no name left: dropped"));
+    CParametersOfILM& vars = w.a.GetVariables();
+    EXPECT_EQ(vars.GetString("@code"), "01020304");
+    EXPECT_EQ(vars.GetString("@device"), "STOCK01");
+    EXPECT_EQ(vars.GetString("@location"), "02-03-04");
+    EXPECT_EQ(vars.GetString("@text"), "hello");
+
+    // A failed conversion drops the device and location names, so later names pair up.
+    w.a.QueueAnswerNames("ILM_B", {"@code2", "@dev2", "@loc2", "@flag"});
+    EXPECT_FALSE(w.a.ReceiveShippingLocation(&w.b, "00000000", true));
+    EXPECT_EQ(vars.GetString("@dev2"), "");
+    EXPECT_TRUE(vars.GetBool("@flag"));
+}
+
+TEST(InstructionListManAnswers, ListsArriveAsOwnedCopies)
+{
+    SWorkers w;
+    CPickingInfo info;
+    info.m_strProductCode = "P1";
+    CObList infos;
+    infos.AddTail(&info);
+    w.a.QueueAnswerNames("ILM_B", {"@picks", "@count", "@product"});
+    EXPECT_TRUE(w.a.ReceivePickingList(&w.b, infos, 3));
+    auto* pCopies = dynamic_cast<CObList*>(w.a.GetVariables().GetList("@picks"));
+    ASSERT_NE(pCopies, nullptr);
+    ASSERT_EQ(pCopies->GetCount(), 1u);
+    EXPECT_NE(pCopies->GetAt(0), &info);
+    EXPECT_EQ(static_cast<CPickingInfo*>(pCopies->GetAt(0))->m_strProductCode, "P1");
+    EXPECT_EQ(w.a.GetVariables().GetInt("@count"), 3);
+
+    auto* pProduct = new CLabelInfoOfOneProduct;
+    w.a.GetVariables().SetList("@product", pProduct);
+    CLabelInfoOfOneLabel label;
+    label.m_strText1 = "L1";
+    CObList labels;
+    labels.AddTail(&label);
+    EXPECT_TRUE(w.a.ReceiveLabelList(&w.b, labels));
+    ASSERT_EQ(pProduct->m_Labels.GetCount(), 1u);
+    EXPECT_EQ(static_cast<CLabelInfoOfOneLabel*>(pProduct->m_Labels.GetAt(0))->m_strText1, "L1");
+    // Nothing queued any more: the list is dropped, not leaked.
+    EXPECT_TRUE(w.a.ReceivePickingList2(&w.b, infos));
+}
