@@ -8,6 +8,7 @@
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/RegisterLoadClasses.h"
 #include "devices/storage/GLRack.h"
+#include "devices/vehicles/GLCarTrack.h"
 #include "document/QoremuDoc.h"
 #include "dxf/DXFDataEntry.h"
 #include "elements/GLElement.h"
@@ -35,5 +36,6 @@ void RegisterAllClasses()
     RegisterDXFClasses(reg);
     RegisterLoadClasses(reg);
     RegisterStorageClasses(reg);
+    RegisterCarTrackClasses(reg);
     RegisterCustomerClasses(reg);
 }
