@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+class CGLAGVcontroller;
 class CGLCarTrackBase;
 
 // A vehicle on car tracks: it is sent to an input section, takes a load there, drives to the
@@ -156,6 +157,8 @@ public:
     const CElementList& GetRoute() const { return m_listRoute; }
     // A dispatcher's job: to the input section of that name.
     bool StartJobTo(const std::string& strSection);
+    // A call queued on the track the car entered: to the section of that name there.
+    void AcceptCall(const std::string& strSection, CGLElement* pSection);
     void TakeOverJob(CGLCar* pOther);
     void GiveUpJob();
     // 1 for a forward car approaching from behind, -1 for a backward one from ahead, else 0.
@@ -197,7 +200,8 @@ protected:
     // The station named by Destination on the current track, or null.
     CGLElement* FindDestinationStation();
     // The dispatcher linked as ControlConnect3; reports message 751 when there is none.
-    CGLElement* FindOwnDispatcher(bool bReport);
+    CGLAGVcontroller* FindOwnDispatcher(bool bReport);
+    CGLCarTrackBase* FindNearestInputSection(int nDirection, double* pX);
     int DispatcherAssignMode();
     void ReportNoRoute(int nString);
 

@@ -3,6 +3,7 @@
 // approaching cars and the take-over of another car's job.
 #include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLOutputSection.h"
+#include "devices/vehicles/GLAGVcontroller.h"
 #include "devices/vehicles/GLCar.h"
 #include "devices/vehicles/GLCarTrack.h"
 #include "elements/ElementDocServices.h"
@@ -266,7 +267,13 @@ void CGLCar::UnloadStep(float fDt)
 
 void CGLCar::AfterDelivery()
 {
-    // Taking over another car's job is the dispatcher's (CGLAGVcontroller) choice of a job.
+    if (HasFlag(CAR_TAKE_OVER))
+        if (CGLAGVcontroller* pDispatcher = FindOwnDispatcher(true))
+            if (CGLCar* pOther = pDispatcher->FindJobToTakeOver(this))
+            {
+                TakeOverJob(pOther);
+                return;
+            }
     const int nMode = DispatcherAssignMode();
     if (HasFlag(CAR_RETURN_HOME) && nMode == 1)
     {
@@ -292,7 +299,8 @@ void CGLCar::HoldLoad(CGLElement* pLoad)
     pLoad->SetParentLink(this);
     pLoad->m_bPlacedDevice = 0;
     pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);
-    // The dispatcher (CGLAGVcontroller) hears of the pickup once it is linked.
+    if (CGLAGVcontroller* pDispatcher = FindOwnDispatcher(false))
+        pDispatcher->NoteLoadPickedUp(pLoad);
 }
 
 int CGLCar::TakeLoad(CGLElement* pLoad)
@@ -325,16 +333,10 @@ int CGLCar::TakeLoad(CGLElement* pLoad)
 
 // ---- Dispatcher ----
 
-CGLElement* CGLCar::FindOwnDispatcher(bool bReport)
+CGLAGVcontroller* CGLCar::FindOwnDispatcher(bool bReport)
 {
-    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find("CGLAGVcontroller");
-    CConnectionPos pos = FindConnection(this, ControlConnectName(3));
-    while (pos)
-    {
-        CGLElement* p = GetNextConnection(ControlConnectName(3), pos);
-        if (p && pClass && p->IsKindOf(pClass))
-            return p;
-    }
+    if (CGLAGVcontroller* p = FindLinkedDispatcher(this, 3))
+        return p;
     if (bReport)
     {
         char sz[512];
@@ -347,9 +349,44 @@ CGLElement* CGLCar::FindOwnDispatcher(bool bReport)
 
 int CGLCar::DispatcherAssignMode()
 {
-    // The assignment mode is the dispatcher's (CGLAGVcontroller); without it cars are
-    // assigned through calls (mode 0).
-    return 0;
+    CGLAGVcontroller* p = FindOwnDispatcher(false);
+    return p ? p->GetAssignMode() : 0;
+}
+
+void CGLCar::AcceptCall(const std::string& strSection, CGLElement* pSection)
+{
+    m_bArrived = 0;
+    FireJob(0);
+    TraceDispatch();
+    TraceStart();
+    m_strDestination = strSection;
+    m_pTarget = pSection;
+}
+
+CGLCarTrackBase* CGLCar::FindNearestInputSection(int nDirection, double* pX)
+{
+    CGLAGVcontroller* pDispatcher = FindOwnDispatcher(true);
+    if (pDispatcher == nullptr)
+        return nullptr;
+    CElementList inputs;
+    CollectConnectionTargets(pDispatcher, ControlConnectName(1), inputs);
+    CGLElement* pNearest = nullptr;
+    double dNearest = 0.0;
+    for (CGLElement* p : inputs)
+    {
+        if (dynamic_cast<CGLInputSection*>(p) == nullptr)
+            continue;
+        const double d = RouteLengthTo(p->m_strName, nDirection);
+        if (d >= 0.0 && (pNearest == nullptr || d <= dNearest))
+        {
+            pNearest = p; // on equal lengths the later one
+            dNearest = d;
+        }
+    }
+    if (pNearest == nullptr)
+        return nullptr;
+    *pX = pNearest->m_fPositionX;
+    return AsCarTrack(pNearest->m_pParentDevice);
 }
 
 bool CGLCar::StartJobTo(const std::string& strSection)
@@ -641,8 +678,11 @@ bool CGLCar::ChooseEvasionTarget(int nDirection)
         x = m_fHome[0];
         nLane = m_nHomeLane;
         break;
+    case 2:
+        pTarget = FindNearestInputSection(nDirection, &x);
+        nLane = 0;
+        break;
     default:
-        // The nearest input section is found through the dispatcher (CGLAGVcontroller).
         return false;
     }
     if (pTarget == nullptr)

@@ -2,6 +2,7 @@
 // keeps, the route nodes and the class registration.
 #include "devices/vehicles/GLCarTrack.h"
 
+#include "devices/vehicles/GLAGVcontroller.h"
 #include "devices/vehicles/GLCar.h"
 #include "devices/vehicles/GLCarTrackCurve.h"
 #include "elements/ElementDocServices.h"
@@ -54,6 +55,7 @@ void RegisterCarTrackClasses(CRuntimeRegistry& reg)
     reg.Add<CGLLeftCurveCarTrackBase>();
     reg.Add<CGLRightCurveCarTrackBase>();
     reg.Add<CGLCar>();
+    reg.Add<CGLAGVcontroller>();
 }
 
 CGLCarTrackBase::CGLCarTrackBase()
@@ -264,19 +266,9 @@ int CGLCarTrackBase::AttachInStation(CGLElement* pStation)
     return 1;
 }
 
-CGLElement* CGLCarTrackBase::FindDispatcher()
+CGLAGVcontroller* CGLCarTrackBase::FindDispatcher()
 {
-    if (m_pInStation == nullptr)
-        return nullptr;
-    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find("CGLAGVcontroller");
-    CConnectionPos pos = FindConnection(m_pInStation, ControlConnectName(1));
-    while (pos)
-    {
-        CGLElement* p = GetNextConnection(ControlConnectName(1), pos);
-        if (p && pClass && p->IsKindOf(pClass))
-            return p;
-    }
-    return nullptr;
+    return m_pInStation ? FindLinkedDispatcher(m_pInStation, 1) : nullptr;
 }
 
 CGLCar* CGLCarTrackBase::GetWaitingCar()

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class CGLAGVcontroller;
 class CGLCar;
 
 // A straight piece of track on which cars drive. Tracks chain through the flow links: a car
@@ -141,7 +142,7 @@ public:
     void OnCarEntered(CGLCar* pCar, float x);
     int SetCarStopAt(CGLCar* pCar, CGLElement* pStation);
     // The dispatcher linked to the in-station as ControlConnect1, or null.
-    CGLElement* FindDispatcher();
+    CGLAGVcontroller* FindDispatcher();
     void AddCall(const std::string& strName) { m_listCalls.push_back(strName); }
     const std::vector<std::string>& GetCalls() const { return m_listCalls; }
     CGLElement* GetPreviousTrackFor(CGLCar* pCar);

@@ -1,6 +1,7 @@
 // The car track's sub-step: the work of each occupancy state, the stop at a target, the
 // hand-over to neighbouring tracks, the room queries across tracks, the entry of cars and the
 // look-ahead queries of approaching cars.
+#include "devices/vehicles/GLAGVcontroller.h"
 #include "devices/vehicles/GLCar.h"
 #include "devices/vehicles/GLCarTrack.h"
 #include "elements/ElementDocServices.h"
@@ -442,16 +443,23 @@ void CGLCarTrackBase::OnCarEntered(CGLCar* pCar, float x)
     const int nJob = pCar->GetJobState();
     if (nJob == CGLCar::JOB_TO_PICKUP && !bLoaded)
     {
-        // Whether the dispatcher (CGLAGVcontroller) takes the car for the in-station is its
-        // own decision: a car heading here stops only at a station on its own route.
-        if (m_pInStation == nullptr || pCar->m_strDestination != m_pInStation->m_strName ||
-            FindDispatcher() == nullptr)
+        if (m_pInStation == nullptr || pCar->m_strDestination != m_pInStation->m_strName)
+            return;
+        CGLAGVcontroller* pDispatcher = FindDispatcher();
+        if (pDispatcher == nullptr || !pDispatcher->AcceptsCarFor(m_pInStation->GetHeldObject1()))
             return;
     }
     else if (nJob == CGLCar::JOB_IDLE && !bLoaded)
     {
-        // Queued calls are handed out by the dispatcher (CGLAGVcontroller) that queued them.
-        return;
+        CGLAGVcontroller* pDispatcher = FindDispatcher();
+        CGLElement* pWaiting = m_pInStation ? m_pInStation->GetHeldObject1() : nullptr;
+        if (m_listCalls.empty() || pDispatcher == nullptr || !pDispatcher->AcceptsCarFor(pWaiting))
+            return;
+        const std::string strCall = m_listCalls.front();
+        m_listCalls.erase(m_listCalls.begin());
+        if (pWaiting)
+            pWaiting->SetFlagWord(0, pWaiting->GetFlagWord(0) | 4u); // a car is on its way
+        pCar->AcceptCall(strCall, FindStation(strCall));
     }
     else if (!(nJob == CGLCar::JOB_TO_DELIVERY && bLoaded))
         return;
