@@ -31,15 +31,17 @@ void DrawPlatformCar(CGLCar* pCar)
     glPopMatrix();
 }
 
-// A forklift of fixed size: body, mast and forks.
+// A forklift of fixed size: the body behind the car's centre, the mast and the forks reaching
+// forward under the load.
 void DrawForklift(CGLCar* pCar)
 {
-    DrawBoxOnBase(1.0, 0.8, 0.8, 1);
     glPushMatrix();
-    glTranslatef(0.55f, 0.0f, 0.0f);
+    glTranslatef(-0.7f, 0.0f, 0.0f);
+    DrawBoxOnBase(1.0, 0.8, 0.8, 1);
+    glTranslatef(0.6f, 0.0f, 0.0f);
     DrawBoxOnBase(0.08, 1.8, 0.6, 1);
     pCar->SetGLColor(pCar->GetArmRed(), pCar->GetArmGreen(), pCar->GetArmBlue());
-    glTranslatef(0.45f, 0.05f, 0.0f);
+    glTranslatef(0.04f + pCar->GetForkLength() / 2.0f, 0.05f, 0.0f);
     DrawBoxPairOnBase(pCar->GetForkLength(), 0.04, 0.1, 0.0, 0.0, 0.4, 1);
     glPopMatrix();
 }
