@@ -112,6 +112,10 @@ public:
     float GetFreeRoomForCar(CGLElement* pFrom, CGLElement* pLoad) override;
     float GetFreeRoomForCar2(CGLElement* pFrom, CGLElement* pLoad) override;
     std::string GetDestination() override;
+    // A car waits on the track for a load.
+    int IsReadyForLoad() override { return GetWaitingCar() != nullptr ? 1 : 0; }
+    int AttachInputSection(CGLElement* pSection) override { return AttachInStation(pSection); }
+    int AttachOutputSection(CGLElement* pSection) override { return AttachOutStation(pSection); }
     int GetWorkCount() override { return static_cast<int>(m_WorkList.size()); }
     void DeleteHeldObjects() override;
     void OnElementDeleted(CGLElement* pGone) override;

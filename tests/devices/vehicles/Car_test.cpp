@@ -1,4 +1,5 @@
 #include "CarTestKit.h"
+#include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLOutputSection.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -241,5 +242,33 @@ TEST(Car, TypeDefaultsKeepTheSetSpeedWhateverTheDirection)
     EXPECT_NE(strText.find("Speed=60.000000"), std::string::npos);
     EXPECT_NE(strText.find("Color_4_Red=127"), std::string::npos);
     EXPECT_NE(strText.find("AutoReverse=TRUE"), std::string::npos);
+}
+
+TEST(Car, WaitingCarTakesTheLoadOfItsInputSectionAndDrivesOff)
+{
+    CScopedMessageRecorder messages;
+    CCarModel model(0.25);
+    CGLCarTrackBase* pTrack = model.AddTrack("T", 8.0f);
+    C* pCar = model.AddCar("C", pTrack, 2.0f - 0.001f);
+    auto* pIn = model.Add(new CGLInputSection(2.0f, 0.0f, 0.0f, "IN", 0, &model.m_doc, pTrack));
+    ASSERT_EQ(pTrack->AttachInputSection(pIn), 1);
+    CGLOutputSection* pOut = AddOutStation(model, pTrack, 6.0f);
+    CTestLoad* pLoad = model.AddLoad("BOX");
+    pLoad->m_strDestination = pOut->m_strName;
+    model.Start();
+    ASSERT_EQ(pIn->AddBox(pLoad), 1);
+    EXPECT_EQ(pTrack->IsReadyForLoad(), 0);
+    WaitAtPickup(pCar);
+    pCar->m_strDestination = "IN";
+    pCar->SetArrived(1);
+    EXPECT_EQ(pTrack->IsReadyForLoad(), 1);
+    EXPECT_EQ(pTrack->GetDestination(), "IN");
+    for (int i = 0; i < 20 && pCar->GetHeldObject1() == nullptr; ++i)
+        model.Step();
+    EXPECT_EQ(pCar->GetHeldObject1(), pLoad);
+    EXPECT_EQ(pIn->GetHeldObject1(), nullptr);
+    model.Step(2);
+    EXPECT_EQ(pCar->GetJobState(), C::JOB_TO_DELIVERY);
+    EXPECT_GT(pCar->m_fPositionX, 2.0f);
 }
 } // namespace
