@@ -88,7 +88,7 @@ template <class F> void ForEachLinkingDispatcher(CGLElement* pElement, int n, F 
 CGLAGVcontroller* FindLinkedDispatcher(const CGLElement* pElement, int n)
 {
     const std::string& strName = ControlConnectName(n);
-    CConnectionPos pos = FindConnection(pElement, strName);
+    CConnectionPos pos = FindIncomingConnection(pElement, strName);
     while (pos)
         if (auto* p = dynamic_cast<CGLAGVcontroller*>(GetNextConnection(strName, pos)))
             return p;

@@ -88,6 +88,6 @@ private:
     std::map<std::string, std::string> m_mapLastChosen;
 };
 
-// The dispatcher linked to the element as its ControlConnect{n} target's owner: the first
-// CGLAGVcontroller among the element's ControlConnect{n} targets, or null.
+// The first dispatcher that holds the element as its ControlConnect{n} target (a car is the
+// target of ControlConnect3, an input section of ControlConnect1), or null.
 CGLAGVcontroller* FindLinkedDispatcher(const CGLElement* pElement, int n);
