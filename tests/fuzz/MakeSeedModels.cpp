@@ -73,6 +73,7 @@ int main(int argc, char** argv)
     nWritten += WriteSeed(folder, "TrayLine.emu", BuildTrayLineModel);
     nWritten += WriteSeed(folder, "CompactSorter.emu", BuildCompactSorterModel);
     nWritten += WriteSeed(folder, "SectionLine.emu", BuildSectionLineModel);
+    nWritten += WriteSeed(folder, "CarTrack.emu", BuildCarTrackModel);
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
         if (pClass == RUNTIME_CLASS(CGLElement) ||
