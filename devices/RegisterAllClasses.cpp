@@ -10,6 +10,7 @@
 #include "devices/loads/RegisterLoadClasses.h"
 #include "devices/storage/GLRack.h"
 #include "devices/vehicles/GLRobot.h"
+#include "devices/vehicles/GLCarTrack.h"
 #include "document/QoremuDoc.h"
 #include "dxf/DXFDataEntry.h"
 #include "elements/GLElement.h"
@@ -40,6 +41,7 @@ void RegisterAllClasses()
     RegisterStorageClasses(reg);
     RegisterRobotClasses(reg);
     RegisterCraneClasses(reg);
+    RegisterCarTrackClasses(reg);
     RegisterCustomerClasses(reg);
     // Command scripts read by elements bind their arguments through the instruction language's
     // declarations.

@@ -2,6 +2,7 @@
 // answer, commands and values, its record, properties and type defaults.
 #include "devices/conveyors/GLInputSection.h"
 
+#include "devices/vehicles/GLAGVcontroller.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementLists.h"
 #include "elements/ElementMenu.h"
@@ -110,8 +111,10 @@ int CGLInputSection::AddBox(CGLElement* pLoad)
     CGLElement*& pPlace = m_nDoubleMode ? m_pHeldObject2 : m_pHeldObject1;
     if (pPlace != nullptr)
         return 0;
+    const bool bWasEmpty = m_pHeldObject1 == nullptr && m_pHeldObject2 == nullptr;
     pPlace = pLoad;
-    // Vehicle controllers hear of arrivals through the AGV controller, which tells its sections.
+    if (bWasEmpty)
+        CGLAGVcontroller::CreateJobsForWork(this, pLoad); // the car dispatchers linked to it
     if (m_pDocument)
         m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
     if (m_bRotateLoads)
@@ -321,6 +324,8 @@ void CGLInputSection::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone == nullptr)
         return;
+    if (pGone == m_pHeldObject1 || pGone == m_pHeldObject2)
+        CGLAGVcontroller::RemoveJobsForLoad(this, pGone);
     if (pGone == m_pHeldObject2)
         m_pHeldObject2 = nullptr;
     if (pGone == m_pHeldObject1)

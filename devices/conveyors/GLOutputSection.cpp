@@ -3,6 +3,7 @@
 #include "devices/conveyors/GLOutputSection.h"
 
 #include "data/JobRecords.h"
+#include "devices/vehicles/GLAGVcontroller.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementLists.h"
@@ -134,6 +135,7 @@ int CGLOutputSection::AddBox(CGLElement* pLoad)
         if (pNeighbour != nullptr && IsKindOfClassName(pNeighbour, "CTobrelAutoWH"))
             pLoad->SetDestination("UNKNOWN");
     SendJobRequestForLoad(this, pLoad);
+    CGLAGVcontroller::NotifyAGVWorkArrived(this, pLoad);
     return 1;
 }
 
@@ -154,6 +156,7 @@ bool CGLOutputSection::HandOn()
     m_fElapsedTime = 0.0f;
     m_pHeldObject1 = nullptr;
     m_bLoadExpected = 0;
+    CGLAGVcontroller::NotifyAGVWorkLeft(this, pLoad);
     return true;
 }
 

@@ -17,6 +17,9 @@
 #include "devices/loads/PalletOfBaraSource.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
+#include "devices/vehicles/GLAGVcontroller.h"
+#include "devices/vehicles/GLCar.h"
+#include "devices/vehicles/GLCarTrack.h"
 #include "document/DocumentSettings.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
@@ -447,6 +450,81 @@ void BuildSectionLineModel(CQoremuDoc& doc)
     b.Connect(pT, pSinkA);
     if (!ConnectElementsSimple(pT, pSinkB, 1, 0))
         throw CModelBuildError(pSinkB->GetName() + " refused the branch link");
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- The car track loop ----
+
+void BuildCarTrackModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 14.0, 0.45f, 0.45f, 0.42f, 1.0);
+    // The loop runs +x along y = 0, turns right through two quarter circles of radius 2 and
+    // comes back -x along y = 4.
+    auto* pFirst =
+        static_cast<CGLCarTrackBase*>(b.Create("CGLCarTrackBase", "CARTRACK_BASE_", -3.0f, 0.0f));
+    b.Set(pFirst, "Length", 6.0);
+    CGLElement* pTurn1 = b.Create("CGLRightCurveCarTrackBase", "CARTRACK_BASE_", 3.0f, 0.0f);
+    auto* pSecond =
+        static_cast<CGLCarTrackBase*>(b.Create("CGLCarTrackBase", "CARTRACK_BASE_", 3.0f, 4.0f));
+    b.Set(pSecond, "Length", 6.0);
+    b.Set(pSecond, "RotationZ", 180.0);
+    CGLElement* pTurn2 = b.Create("CGLRightCurveCarTrackBase", "CARTRACK_BASE_", -3.0f, 4.0f);
+    b.Set(pTurn2, "RotationZ", 180.0);
+    b.Connect(pFirst, pTurn1);
+    b.Connect(pTurn1, pSecond);
+    b.Connect(pSecond, pTurn2);
+    b.Connect(pTurn2, pFirst);
+
+    // The stations: X along their track, the load place beside it.
+    auto station = [&b](const std::string& strClass, const std::string& strPrefix,
+                        CGLCarTrackBase* pTrack, float x)
+    {
+        CGLElement* p = b.Create(strClass, strPrefix, 0.0f, 0.0f);
+        p->SetParentDevice(pTrack);
+        p->SetPosition(x, 0.0f, 0.0f);
+        if (!(strClass == "CGLInputSection" ? pTrack->AttachInputSection(p)
+                                            : pTrack->AttachOutputSection(p)))
+            throw CModelBuildError(pTrack->GetName() + " refused the station " + p->GetName());
+        return p;
+    };
+    CGLElement* pInput = station("CGLInputSection", "INPUT_SECTION_", pFirst, 2.0f);
+    CGLElement* pOutput = station("CGLOutputSection", "OUTPUT_SECTION_", pSecond, 3.0f);
+
+    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -1.0f, -4.0f);
+    b.Set(pSource, "Interval", 25.0);
+    b.Set(pSource, "Length", 0.4);
+    b.Set(pSource, "Width", 0.3);
+    b.Set(pSource, "Height", 0.25);
+    b.Set(pSource, "Destination", pOutput->GetName());
+    CGLElement* pFeed = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -1.0f, -2.5f);
+    b.Set(pFeed, "Length", 2.0);
+    b.Set(pFeed, "RotationZ", 90.0);
+    b.Connect(pSource, pFeed);
+    b.Connect(pFeed, pInput);
+    CGLElement* pAway = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 0.0f, 6.0f);
+    b.Set(pAway, "Length", 2.0);
+    b.Set(pAway, "RotationZ", -90.0);
+    b.Connect(pOutput, pAway);
+    b.Connect(pAway, b.Create("CGLPartSink", "PART_SINK_", 0.0f, 7.5f));
+
+    auto* pDispatcher = static_cast<CGLAGVcontroller*>(
+        b.Create("CGLAGVcontroller", "CARTRACK_CONTROLLER_", -6.0f, 2.0f));
+    pDispatcher->SetAssignMode(1);
+    b.ConnectNamed(ControlConnectName(1), pDispatcher, pInput);
+    b.ConnectNamed(ControlConnectName(2), pDispatcher, pOutput);
+    for (auto [pTrack, x] : {std::pair{pSecond, 1.0f}, std::pair{pFirst, 4.5f}})
+    {
+        auto* pCar = static_cast<CGLCar*>(b.Create("CGLCar", "CAR_", 0.0f, 0.0f));
+        if (!pTrack->AddBox(pCar))
+            throw CModelBuildError(pTrack->GetName() + " refused the car " + pCar->GetName());
+        pCar->m_fPositionX = x;
+        pTrack->SortCarsByPosition();
+        pCar->CaptureHome();
+        b.ConnectNamed(ControlConnectName(3), pDispatcher, pCar);
+    }
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

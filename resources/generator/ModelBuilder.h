@@ -82,6 +82,12 @@ void BuildTrayLineModel(CQoremuDoc& doc);
 // source for area B; the tray conveyor's exit conveyor runs into a T section conveyor that sends
 // area A to its -Z side and everything else to its +Z side, each side into a sink.
 void BuildSectionLineModel(CQoremuDoc& doc);
+// A loop of car tracks (a straight track of 6 m, a right curve, a straight track of 6 m, a
+// right curve) with two cars and a dispatcher that sends its nearest car itself: a part source
+// makes a box for the output section every 25 s and a conveyor brings it to the input section
+// on the first straight track; the car takes it there and unloads it at the output section on
+// the second straight track, whose conveyor runs into a sink.
+void BuildCarTrackModel(CQoremuDoc& doc);
 // A part source making a box every 2 s -> a straight conveyor of 3 m -> a rack of 4 bays and 2
 // levels that takes the boxes until its cells are full.
 void BuildRackLineModel(CQoremuDoc& doc);

@@ -88,6 +88,7 @@ int main(int argc, char** argv)
                               }
                               doc.SetModifiedFlag(false);
                           });
+    nWritten += WriteSeed(folder, "CarTrack.emu", BuildCarTrackModel);
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
         if (pClass == RUNTIME_CLASS(CGLElement) ||

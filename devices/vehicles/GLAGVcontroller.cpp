@@ -1,0 +1,526 @@
+// The car dispatcher: jobs created from the loads of its input sections, their destinations,
+// the calls and cars that serve them, the record and the type defaults.
+#include "devices/vehicles/GLAGVcontroller.h"
+
+#include "devices/conveyors/GLInputSection.h"
+#include "devices/conveyors/GLOutputSection.h"
+#include "devices/vehicles/GLCar.h"
+#include "devices/vehicles/GLCarTrack.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
+#include "elements/NamedConnections.h"
+#include "elements/TypeDefaults.h"
+#include "geometry/GLSolids.h"
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLAGVcontroller, CGLElement, 1)
+
+namespace
+{
+enum : int
+{
+    AGV_V1 = 1,
+    AGV_V2_ORDER = 2,    // + job order mode
+    AGV_V3_MAX_JOBS = 3, // + jobs per destination
+    AGV_V4_ASSIGN = 4,   // + assign mode (older records keep a switch word in front)
+    AGV_V5_DESTINATION = 5,
+    AGV_V6_GROUPS = 6, // + member chosen last per group
+    AGV_VERSION = AGV_V6_GROUPS,
+};
+const char* const AGV_SECTION = "AGV Controller";
+const char* const INPUT = "strInputDeviceName";
+const char* const WORK = "strWorkName";
+const char* const DESTINATION = "strDestinationName";
+const char* const GROUP = "strGroupName";
+constexpr unsigned int CAR_ON_ITS_WAY = 4u;
+
+bool IsDestinationKind(CGLElement* p)
+{
+    // Second-kind depalletizing stations join once that station class exists.
+    return dynamic_cast<CGLOutputSection*>(p) != nullptr;
+}
+
+std::string GroupOf(CGLElement* p)
+{
+    if (auto* pOut = dynamic_cast<CGLOutputSection*>(p))
+        return pOut->GetGroupName();
+    if (auto* pIn = dynamic_cast<CGLInputSection*>(p))
+        return pIn->GetGroupName();
+    return {};
+}
+
+// Moves the job from one list to the tail of another.
+void MoveJob(std::vector<CMessage*>& from, std::vector<CMessage*>::iterator it,
+             std::vector<CMessage*>& to)
+{
+    to.push_back(*it);
+    from.erase(it);
+}
+
+std::vector<CMessage*>::iterator FindJob(std::vector<CMessage*>& list, const char* pszKey,
+                                         const std::string& strValue)
+{
+    return std::find_if(list.begin(), list.end(),
+                        [&](const CMessage* p) { return p->GetStringParam(pszKey) == strValue; });
+}
+
+// Every dispatcher that has the element as its ControlConnect{n} target.
+template <class F> void ForEachLinkingDispatcher(CGLElement* pElement, int n, F f)
+{
+    if (pElement == nullptr)
+        return;
+    const std::string& strName = ControlConnectName(n);
+    CConnectionPos pos = FindIncomingConnection(pElement, strName);
+    while (pos)
+        if (auto* p = dynamic_cast<CGLAGVcontroller*>(GetNextConnection(strName, pos)))
+            f(p);
+}
+} // namespace
+
+CGLAGVcontroller* FindLinkedDispatcher(const CGLElement* pElement, int n)
+{
+    const std::string& strName = ControlConnectName(n);
+    CConnectionPos pos = FindIncomingConnection(pElement, strName);
+    while (pos)
+        if (auto* p = dynamic_cast<CGLAGVcontroller*>(GetNextConnection(strName, pos)))
+            return p;
+    return nullptr;
+}
+
+CGLAGVcontroller::CGLAGVcontroller()
+{
+    CGLAGVcontroller::InitializeElement();
+}
+
+CGLAGVcontroller::CGLAGVcontroller(float x, float z, float y, const std::string& strName,
+                                   int nNumber, CElementDocServices* pDocument)
+    : CGLAGVcontroller()
+{
+    SetPosition(x, z, y);
+    m_strName = strName;
+    m_nId = nNumber;
+    m_pDocument = pDocument;
+    LoadTypeDefaults(this);
+    m_nAssignMode = 0;
+    m_mapLastChosen.clear();
+}
+
+CGLAGVcontroller::~CGLAGVcontroller()
+{
+    DeleteAllJobs();
+}
+
+CGLElement* CGLAGVcontroller::Create()
+{
+    const int n = NextCopyNumber();
+    return new CGLAGVcontroller(0.0f, 0.0f, 0.0f, NumberedName("CARTRACK_CONTROLLER_", n), n,
+                                nullptr);
+}
+
+void CGLAGVcontroller::InitializeElement()
+{
+    m_fLength = 0.3f;
+    m_fWidth = 0.3f;
+    m_fHeight = 0.8f;
+    SetColor1(0.3f, 0.3f, 0.5f);
+    m_nAssignMode = 0;
+    m_mapLastChosen.clear();
+}
+
+void CGLAGVcontroller::DeleteAllJobs()
+{
+    for (auto* pList :
+         {&m_listNewJobs, &m_listAssignedJobs, &m_listPickedUpJobs, &m_listArrivedJobs})
+    {
+        for (CMessage* p : *pList)
+            delete p;
+        pList->clear();
+    }
+}
+
+int CGLAGVcontroller::ResetForRun()
+{
+    DeleteAllJobs();
+    m_mapLastChosen.clear();
+    return 1;
+}
+
+// ---- Notices ----
+
+void CGLAGVcontroller::CreateJobsForWork(CGLElement* pSection, CGLElement* pLoad)
+{
+    ForEachLinkingDispatcher(pSection, 1,
+                             [&](CGLAGVcontroller* p) { p->CreateJob(pSection, pLoad); });
+}
+
+void CGLAGVcontroller::RemoveJobsForLoad(CGLElement* pSection, CGLElement* pLoad)
+{
+    ForEachLinkingDispatcher(pSection, 1, [&](CGLAGVcontroller* p) { p->DropJobsForLoad(pLoad); });
+}
+
+void CGLAGVcontroller::NotifyAGVWorkArrived(CGLElement* pElement, CGLElement* pLoad)
+{
+    ForEachLinkingDispatcher(pElement, 2,
+                             [&](CGLAGVcontroller* p) { p->MoveJobToArrived(pElement, pLoad); });
+}
+
+void CGLAGVcontroller::NotifyAGVWorkLeft(CGLElement* pElement, CGLElement* pLoad)
+{
+    ForEachLinkingDispatcher(pElement, 2,
+                             [&](CGLAGVcontroller* p) { p->RemoveJobForWork(pElement, pLoad); });
+}
+
+// ---- Jobs ----
+
+void CGLAGVcontroller::CreateJob(CGLElement* pSection, CGLElement* pLoad)
+{
+    if (pSection == nullptr || pLoad == nullptr)
+        return;
+    auto* pJob = new CMessage;
+    if (m_nDestinationMode == 1)
+        pJob->SetStringParam(GROUP, GroupOf(pSection));
+    else if (m_nDestinationMode == 2)
+        pJob->SetStringParam(GROUP, pLoad->m_strDestination);
+    else
+        pJob->SetStringParam(DESTINATION, pLoad->m_strDestination);
+    pJob->SetStringParam(WORK, pLoad->m_strName);
+    pJob->SetStringParam(INPUT, pSection->m_strName);
+    m_listNewJobs.push_back(pJob);
+}
+
+void CGLAGVcontroller::DropJobsForLoad(CGLElement* pLoad)
+{
+    if (pLoad == nullptr)
+        return;
+    for (auto* pList :
+         {&m_listNewJobs, &m_listAssignedJobs, &m_listPickedUpJobs, &m_listArrivedJobs})
+        std::erase_if(*pList,
+                      [pLoad](CMessage* p)
+                      {
+                          if (p->GetStringParam(WORK) != pLoad->m_strName)
+                              return false;
+                          delete p;
+                          return true;
+                      });
+}
+
+void CGLAGVcontroller::MoveJobToArrived(CGLElement* pElement, CGLElement* pLoad)
+{
+    auto it = std::find_if(m_listPickedUpJobs.begin(), m_listPickedUpJobs.end(),
+                           [&](const CMessage* p)
+                           {
+                               return p->GetStringParam(DESTINATION) == pElement->m_strName &&
+                                      p->GetStringParam(WORK) == pLoad->m_strName;
+                           });
+    if (it != m_listPickedUpJobs.end())
+        MoveJob(m_listPickedUpJobs, it, m_listArrivedJobs);
+}
+
+void CGLAGVcontroller::RemoveJobForWork(CGLElement* pElement, CGLElement* pLoad)
+{
+    const bool bHadArrived = !m_listArrivedJobs.empty();
+    std::erase_if(m_listArrivedJobs,
+                  [&](CMessage* p)
+                  {
+                      if (p->GetStringParam(DESTINATION) != pElement->m_strName ||
+                          p->GetStringParam(WORK) != pLoad->m_strName)
+                          return false;
+                      delete p;
+                      return true;
+                  });
+    // Only the mark this dispatcher set goes: other bits of the load's word are not its own.
+    if (bHadArrived)
+        pLoad->SetFlagWord(0, pLoad->GetFlagWord(0) & ~CAR_ON_ITS_WAY);
+}
+
+int CGLAGVcontroller::CountOpenJobs(const std::string& strDestination) const
+{
+    int n = 0;
+    for (const auto* pList : {&m_listAssignedJobs, &m_listPickedUpJobs, &m_listArrivedJobs})
+        for (const CMessage* p : *pList)
+            n += p->GetStringParam(DESTINATION) == strDestination ? 1 : 0;
+    return n;
+}
+
+CGLElement* CGLAGVcontroller::FindLinkedElement(const std::string& strName)
+{
+    for (const int n : {1, 2})
+    {
+        const std::string& strLink = ControlConnectName(n);
+        CConnectionPos pos = FindConnection(this, strLink);
+        while (pos)
+        {
+            CGLElement* p = GetNextConnection(strLink, pos);
+            if (p && p->m_strName == strName)
+                return p;
+        }
+    }
+    return nullptr;
+}
+
+void CGLAGVcontroller::CollectGroupMembers(const std::string& strGroup, CElementList& members)
+{
+    CElementList targets;
+    CollectConnectionTargets(this, ControlConnectName(2), targets);
+    for (CGLElement* p : targets)
+        if (IsDestinationKind(p) && GroupOf(p) == strGroup)
+            members.push_back(p);
+}
+
+CGLElement* CGLAGVcontroller::ChooseGroupMember(const std::string& strGroup)
+{
+    CElementList members;
+    CollectGroupMembers(strGroup, members);
+    if (members.empty())
+        return nullptr;
+    int nLeast = -1;
+    for (CGLElement* p : members)
+    {
+        const int n = CountOpenJobs(p->m_strName);
+        if (nLeast < 0 || n < nLeast)
+            nLeast = n;
+    }
+    auto last = m_mapLastChosen.find(strGroup);
+    const std::string strLast = last != m_mapLastChosen.end() ? last->second : std::string();
+    CElementList candidates;
+    for (CGLElement* p : members)
+        if (CountOpenJobs(p->m_strName) == nLeast || p->m_strName == strLast)
+            candidates.push_back(p);
+    CGLElement* pChosen = candidates.front();
+    if (last != m_mapLastChosen.end())
+        for (std::size_t i = 0; i + 1 < candidates.size(); ++i)
+            if (candidates[i]->m_strName == strLast)
+            {
+                pChosen = candidates[i + 1];
+                break;
+            }
+    m_mapLastChosen[strGroup] = pChosen->m_strName;
+    return pChosen;
+}
+
+CGLElement* CGLAGVcontroller::ResolveDestination(CMessage* pJob)
+{
+    if (m_nDestinationMode > 0)
+    {
+        CGLElement* pMember = ChooseGroupMember(pJob->GetStringParam(GROUP));
+        if (pMember != nullptr)
+            pJob->SetStringParam(DESTINATION, pMember->m_strName);
+        return pMember;
+    }
+    return FindLinkedElement(pJob->GetStringParam(DESTINATION));
+}
+
+CGLCar* CGLAGVcontroller::ChooseCar(const std::string& strInput)
+{
+    CGLElement* pInput = m_pDocument ? m_pDocument->FindElementByName(strInput) : nullptr;
+    const std::string strGroup = pInput ? pInput->GetJobRequestGroup() : std::string();
+    CElementList targets;
+    CollectConnectionTargets(this, ControlConnectName(3), targets);
+    CGLCar* pBest = nullptr;
+    double dBest = 0.0;
+    for (CGLElement* p : targets)
+    {
+        auto* pCar = dynamic_cast<CGLCar*>(p);
+        if (pCar == nullptr || !pCar->IsAvailable() ||
+            (!strGroup.empty() && pCar->GetJobRequestGroup() != strGroup))
+            continue;
+        const double d = pCar->RouteLengthTo(strInput, 0);
+        if (d < 0.0)
+            continue;
+        if (pBest == nullptr || d < dBest)
+        {
+            pBest = pCar;
+            dBest = d;
+        }
+    }
+    return pBest;
+}
+
+bool CGLAGVcontroller::StartJob(CMessage* pJob)
+{
+    CGLElement* pDestination = ResolveDestination(pJob);
+    if (!IsDestinationKind(pDestination) ||
+        CountOpenJobs(pDestination->m_strName) >= m_nMaxJobsPerDestination)
+        return false;
+    auto* pInput = dynamic_cast<CGLInputSection*>(FindLinkedElement(pJob->GetStringParam(INPUT)));
+    CGLCarTrackBase* pTrack = pInput ? AsCarTrack(pInput->m_pParentDevice) : nullptr;
+    if (pTrack == nullptr)
+        return false;
+    CGLElement* pLoad = pInput->GetHeldObject1();
+    if (m_nAssignMode == 0)
+        pTrack->AddCall(pInput->m_strName);
+    else
+    {
+        CGLCar* pCar = ChooseCar(pInput->m_strName);
+        if (pCar == nullptr)
+            return false;
+        pCar->StartJobTo(pInput->m_strName);
+        if (pLoad)
+            pLoad->SetFlagWord(0, pLoad->GetFlagWord(0) | CAR_ON_ITS_WAY);
+    }
+    if (m_nDestinationMode > 0 && pLoad)
+        pLoad->m_strDestination = pDestination->m_strName;
+    return true;
+}
+
+int CGLAGVcontroller::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (!CGLElement::TransferStep(fDt, nFlag, pOrigin))
+        return 0;
+    std::size_t i = 0;
+    while (i < m_listNewJobs.size())
+    {
+        CMessage* pJob = m_listNewJobs[i];
+        if (StartJob(pJob))
+            MoveJob(m_listNewJobs, m_listNewJobs.begin() + static_cast<long>(i),
+                    m_listAssignedJobs);
+        else
+            ++i;
+        if (m_nJobOrderMode == 0)
+            break; // only the head job is served
+    }
+    return 1;
+}
+
+// ---- Questions of the tracks and cars ----
+
+bool CGLAGVcontroller::AcceptsCarFor(CGLElement* pLoad)
+{
+    if (pLoad == nullptr)
+        return false;
+    if (m_nAssignMode == 0 && (pLoad->GetFlagWord(0) & CAR_ON_ITS_WAY) != 0)
+        return false;
+    if (m_nJobOrderMode == 0)
+        return !m_listAssignedJobs.empty() &&
+               m_listAssignedJobs.front()->GetStringParam(WORK) == pLoad->m_strName;
+    if (m_nJobOrderMode == 1)
+        return FindJob(m_listAssignedJobs, WORK, pLoad->m_strName) != m_listAssignedJobs.end();
+    return false;
+}
+
+bool CGLAGVcontroller::NoteLoadPickedUp(CGLElement* pLoad)
+{
+    if (pLoad == nullptr || (m_nJobOrderMode != 0 && m_nJobOrderMode != 1))
+        return false;
+    auto it = FindJob(m_listAssignedJobs, WORK, pLoad->m_strName);
+    if (it == m_listAssignedJobs.end())
+        return false;
+    MoveJob(m_listAssignedJobs, it, m_listPickedUpJobs);
+    return true;
+}
+
+CGLCar* CGLAGVcontroller::FindJobToTakeOver(CGLCar* pAsking)
+{
+    CElementList targets;
+    CollectConnectionTargets(this, ControlConnectName(3), targets);
+    CGLCar* pResult = nullptr;
+    for (CGLElement* p : targets)
+    {
+        auto* pCar = dynamic_cast<CGLCar*>(p);
+        if (pCar == nullptr || pCar == pAsking || !pCar->IsGoingToPickup())
+            continue;
+        const std::string strTarget = pCar->m_strDestination;
+        CGLElement* pTarget = m_pDocument ? m_pDocument->FindElementByName(strTarget) : nullptr;
+        const std::string strGroup = pTarget ? pTarget->GetJobRequestGroup() : std::string();
+        if (!strGroup.empty() && pCar->GetJobRequestGroup() != strGroup)
+            continue;
+        const double dTheirs = pCar->RouteLengthTo(strTarget, 0);
+        const double dMine = pAsking->RouteLengthTo(strTarget, 0);
+        if (dTheirs >= 0.0 && dMine >= 0.0 && dMine < dTheirs)
+            pResult = pCar;
+    }
+    return pResult;
+}
+
+// ---- Record, properties, type defaults and drawing ----
+
+void CGLAGVcontroller::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    const int nVer = ar.SerializeVersion(AGV_VERSION, "CGLAGVcontroller");
+    if (!ar.IsStoring() && nVer < AGV_V4_ASSIGN)
+    {
+        std::int32_t nSwitch = 0;
+        ar >> nSwitch;
+        m_nAssignMode = nSwitch == 1 ? 1 : 0;
+    }
+    ar.Field<std::int32_t>(nVer, AGV_V2_ORDER, m_nJobOrderMode);
+    ar.Field<std::int32_t>(nVer, AGV_V3_MAX_JOBS, m_nMaxJobsPerDestination);
+    ar.Field<std::int32_t>(nVer, AGV_V4_ASSIGN, m_nAssignMode);
+    ar.Field<std::int32_t>(nVer, AGV_V5_DESTINATION, m_nDestinationMode);
+    if (nVer >= AGV_V6_GROUPS)
+    {
+        if (ar.IsStoring())
+        {
+            ar.WriteCount(static_cast<std::uint32_t>(m_mapLastChosen.size()));
+            for (const auto& [strGroup, strMember] : m_mapLastChosen)
+                ar << strGroup << strMember;
+        }
+        else
+        {
+            const std::uint32_t nCount = ar.ReadCount();
+            ar.CheckCount(nCount, 2);
+            for (std::uint32_t i = 0; i < nCount; ++i)
+            {
+                std::string strGroup, strMember;
+                ar >> strGroup >> strMember;
+                m_mapLastChosen[strGroup] = strMember;
+            }
+        }
+    }
+    for (auto* pList :
+         {&m_listNewJobs, &m_listAssignedJobs, &m_listPickedUpJobs, &m_listArrivedJobs})
+    {
+        if (ar.IsStoring())
+            ar.WriteObjectList(*pList);
+        else
+            ar.ReadOwnedObjectList(*pList);
+    }
+    if (!ar.IsStoring() && ar.m_pElementDocument != nullptr)
+        m_pDocument = ar.m_pElementDocument;
+}
+
+void CGLAGVcontroller::GetStandardProperties(CPropertyList& list)
+{
+    BuildStandardProperties(list);
+    for (const char* psz : {"Dimention", "Color2", "Color3", "Speed", "BarCode", "Form"})
+        RemovePropertyByName(list, psz);
+}
+
+void CGLAGVcontroller::ExchangeProfileDefaults(int bWrite)
+{
+    ExchangeProfileSection(
+        bWrite, AGV_SECTION,
+        [this](const std::string& s, const std::string& f) { WriteProfileColor1(s, f, this); },
+        [this](const std::string& s, const std::string& f) { SyncProfileColor1(s, f, this); });
+}
+
+void CGLAGVcontroller::ShowContextMenu()
+{
+    TrackElementMenu(7, 446, this);
+}
+
+void CGLAGVcontroller::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bDrawChildren = 1, bDrawShape = 1;
+    DrawElementCommon(this, pView, 0, 1, &bDrawChildren, &bDrawShape);
+    if (bDrawShape)
+    {
+        glLoadName(static_cast<GLuint>(m_nId));
+        SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        DrawBoxOnBase(m_fLength, m_fHeight, m_fWidth, 1);
+        glTranslatef(0.0f, m_fHeight / 2.0f, 0.0f);
+        DrawCornerBox(m_fLength, m_fHeight * 0.4f, m_fWidth, 1);
+    }
+    glPopMatrix();
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "elements/GLElement.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class CGLCar;
+class CMessage;
+
+// Hands transport work to cars. A load that an input section linked as ControlConnect1 takes
+// becomes a job; each sub-step the dispatcher picks the job's destination (a ControlConnect2
+// element, or the least-loaded member of a destination group) and queues a call on the input
+// section's car track, or sends the nearest of its own ControlConnect3 cars. The job follows
+// the load: picked up, arrived at the destination, removed when the load leaves it.
+class CGLAGVcontroller : public CGLElement
+{
+    DECLARE_SERIAL(CGLAGVcontroller)
+public:
+    CGLAGVcontroller();
+    CGLAGVcontroller(float x, float z, float y, const std::string& strName, int nNumber,
+                     CElementDocServices* pDocument);
+    ~CGLAGVcontroller() override;
+
+    // ---- Notices of the stations, to every dispatcher linked to them ----
+    static void CreateJobsForWork(CGLElement* pSection, CGLElement* pLoad);
+    static void RemoveJobsForLoad(CGLElement* pSection, CGLElement* pLoad);
+    static void NotifyAGVWorkArrived(CGLElement* pElement, CGLElement* pLoad);
+    static void NotifyAGVWorkLeft(CGLElement* pElement, CGLElement* pLoad);
+
+    // ---- Questions of the tracks and cars ----
+    bool AcceptsCarFor(CGLElement* pLoad);
+    bool NoteLoadPickedUp(CGLElement* pLoad);
+    CGLCar* FindJobToTakeOver(CGLCar* pAsking);
+    int GetAssignMode() const { return m_nAssignMode; }
+    void SetAssignMode(int n) { m_nAssignMode = n; }
+    int GetJobOrderMode() const { return m_nJobOrderMode; }
+    void SetJobOrderMode(int n) { m_nJobOrderMode = n; }
+    int GetDestinationMode() const { return m_nDestinationMode; }
+    void SetDestinationMode(int n) { m_nDestinationMode = n; }
+    int GetMaxJobsPerDestination() const { return m_nMaxJobsPerDestination; }
+    void SetMaxJobsPerDestination(int n) { m_nMaxJobsPerDestination = n; }
+
+    // ---- Jobs ----
+    void CreateJob(CGLElement* pSection, CGLElement* pLoad);
+    void DropJobsForLoad(CGLElement* pLoad);
+    void MoveJobToArrived(CGLElement* pElement, CGLElement* pLoad);
+    void RemoveJobForWork(CGLElement* pElement, CGLElement* pLoad);
+    int CountOpenJobs(const std::string& strDestination) const;
+    // The ControlConnect1 target of that name, else the ControlConnect2 target, else null.
+    CGLElement* FindLinkedElement(const std::string& strName);
+    CGLElement* ChooseGroupMember(const std::string& strGroup);
+    CGLCar* ChooseCar(const std::string& strInput);
+    const std::vector<CMessage*>& GetNewJobs() const { return m_listNewJobs; }
+    const std::vector<CMessage*>& GetAssignedJobs() const { return m_listAssignedJobs; }
+    const std::vector<CMessage*>& GetPickedUpJobs() const { return m_listPickedUpJobs; }
+    const std::vector<CMessage*>& GetArrivedJobs() const { return m_listArrivedJobs; }
+
+    // ---- Element operations ----
+    void Serialize(CArchive& ar) override;
+    void Draw(CQoremuView* pView) override;
+    void InitializeElement() override;
+    int ResetForRun() override;
+    int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    bool TakesSteps() override { return true; }
+    void GetStandardProperties(CPropertyList& list) override;
+    void ExchangeProfileDefaults(int bWrite) override;
+    int HasProfileDefaults() override { return 1; }
+    void ShowContextMenu() override;
+    CGLElement* Create() override;
+
+private:
+    // Starts the job when its destination, input section and (assigning cars) a car are there.
+    bool StartJob(CMessage* pJob);
+    CGLElement* ResolveDestination(CMessage* pJob);
+    void CollectGroupMembers(const std::string& strGroup, CElementList& members);
+    void DeleteAllJobs();
+
+    int m_nMaxJobsPerDestination = 1;
+    std::vector<CMessage*> m_listNewJobs; // owned job records, in every list
+    std::vector<CMessage*> m_listAssignedJobs;
+    std::vector<CMessage*> m_listPickedUpJobs;
+    std::vector<CMessage*> m_listArrivedJobs;
+    int m_nJobOrderMode = 0;
+    int m_nDestinationMode = 0;
+    int m_nAssignMode = 0;
+    std::map<std::string, std::string> m_mapLastChosen;
+};
+
+// The first dispatcher that holds the element as its ControlConnect{n} target (a car is the
+// target of ControlConnect3, an input section of ControlConnect1), or null.
+CGLAGVcontroller* FindLinkedDispatcher(const CGLElement* pElement, int n);

@@ -1,0 +1,106 @@
+// Drawing of the car: its mesh or built-in shape by Form, and the load it carries.
+#include "devices/vehicles/GLCar.h"
+#include "elements/CarModels.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/GL3DSGraphic.h"
+#include "elements/WorkerFigure.h"
+#include "geometry/GLSolids.h"
+
+#include <GL/gl.h>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+// The box body of Form 3: tapered end plates and a platform on top in colour 2.
+void DrawPlatformCar(CGLCar* pCar)
+{
+    const float L = pCar->m_fLength, H = pCar->m_fHeight, W = pCar->m_fWidth;
+    DrawBoxOnBase(L, H, W, 1);
+    for (const float fSide : {-1.0f, 1.0f})
+    {
+        glPushMatrix();
+        glTranslatef(fSide * (L / 2.0f + L / 16.0f), 0.0f, 0.0f);
+        DrawBoxOnBase(L / 8.0f, H * 0.8f, W / 3.0f, 1);
+        glPopMatrix();
+    }
+    pCar->SetGLColor(pCar->m_fColor2R, pCar->m_fColor2G, pCar->m_fColor2B);
+    glPushMatrix();
+    glTranslatef(0.0f, H, 0.0f);
+    DrawBoxOnBase(L * 0.833f, H * 0.1f, W * 0.833f, 1);
+    glPopMatrix();
+}
+
+// A forklift of fixed size: the body behind the car's centre, the mast and the forks reaching
+// forward under the load.
+void DrawForklift(CGLCar* pCar)
+{
+    glPushMatrix();
+    glTranslatef(-0.7f, 0.0f, 0.0f);
+    DrawBoxOnBase(1.0, 0.8, 0.8, 1);
+    glTranslatef(0.6f, 0.0f, 0.0f);
+    DrawBoxOnBase(0.08, 1.8, 0.6, 1);
+    pCar->SetGLColor(pCar->GetArmRed(), pCar->GetArmGreen(), pCar->GetArmBlue());
+    glTranslatef(0.04f + pCar->GetForkLength() / 2.0f, 0.05f, 0.0f);
+    DrawBoxPairOnBase(pCar->GetForkLength(), 0.04, 0.1, 0.0, 0.0, 0.4, 1);
+    glPopMatrix();
+}
+} // namespace
+
+void CGLCar::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    glScalef(m_fXScale, m_fYScale, m_fZScale);
+    int bDrawChildren = 1, bDrawShape = 1;
+    DrawElementCommon(this, pView, 0, 1, &bDrawChildren, &bDrawShape);
+    if (bDrawShape)
+    {
+        glLoadName(static_cast<GLuint>(m_nId));
+        if (m_bUseMesh && m_pMesh && m_pMesh->HasMesh())
+        {
+            glPushMatrix();
+            glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+            m_pMesh->Draw(pView);
+            glPopMatrix();
+        }
+        else
+        {
+            SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+            switch (m_nForm)
+            {
+            case 1:
+                glPushMatrix();
+                glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+                DrawWorkerFigure(this, pView, 0, 1, 0.0f, 0.0f, nullptr, 0);
+                glPopMatrix();
+                break;
+            case 2:
+                DrawForklift(this);
+                break;
+            case 3:
+                DrawPlatformCar(this);
+                break;
+            case 4:
+                DrawTruckModel(this, pView, 1, m_fLength, m_fHeight, m_fWidth);
+                break;
+            default:
+                DrawCarBody(this, pView, 1, m_fLength, m_fHeight, m_fWidth);
+                break;
+            }
+        }
+    }
+    CGLElement* pLoad = m_pHeldObject1;
+    if (bDrawChildren && pLoad && !pLoad->m_bPlacedDevice)
+    {
+        const float fBody = m_nForm == 4   ? m_fHeight * 0.05f
+                            : m_nForm == 3 ? m_fHeight * 1.1f
+                                           : m_fHeight;
+        glPushMatrix();
+        glTranslatef(m_fBoxXPosition, fBody + m_fBoxYPosition, m_fBoxZPosition);
+        glRotatef(-90.0f, 0.0f, 1.0f, 0.0f);
+        pLoad->Draw(pView);
+        glPopMatrix();
+    }
+    glPopMatrix();
+}

@@ -1,0 +1,199 @@
+#pragma once
+
+#include "elements/GLElement.h"
+#include "kernel/StateNode.h"
+
+#include <string>
+#include <vector>
+
+class CGLAGVcontroller;
+class CGLCar;
+
+// A straight piece of track on which cars drive. Tracks chain through the flow links: a car
+// moving forward passes to the next device, one moving backward to a previous device. The
+// track keeps its cars front-most first (largest X first), moves them every sub-step by the
+// work of its occupancy state, stops each where its job asks and hands it to the neighbour
+// when that has room. It may carry an in-station (where cars are loaded) and an out-station
+// (where they deliver), and the names of input sections queued for the next idle car.
+class CGLCarTrackBase : public CGLElement
+{
+    DECLARE_SERIAL(CGLCarTrackBase)
+public:
+    // Occupancy states; the number is the archived id.
+    enum : int
+    {
+        OCC_EMPTY = 0,
+        OCC_ONE_FORWARD = 1,
+        OCC_ONE_BACKWARD = 2,
+        OCC_ALL_FORWARD = 3,
+        OCC_ALL_BACKWARD = 4,
+        OCC_MIXED = 5,
+        OCC_STATE_COUNT = 6,
+    };
+    // Inputs of the occupancy machine.
+    enum : int
+    {
+        IN_FORWARD_ADDED = 0,
+        IN_BACKWARD_ADDED = 1,
+        IN_REAR_REMOVED = 2,
+        IN_FRONT_REMOVED = 3,
+        IN_MIDDLE_REMOVED = 4,
+        IN_ONE_LEFT = 5,
+        IN_REVERSED = 6,
+        IN_FRONT_TURNED_BACK = 7,
+        IN_REAR_TURNED_FORWARD = 8,
+        IN_ALL_FORWARD = 9,
+        IN_ALL_BACKWARD = 10,
+    };
+
+    CGLCarTrackBase();
+    CGLCarTrackBase(float x, float z, float y, const std::string& strName, int nNumber,
+                    CElementDocServices* pDocument);
+    ~CGLCarTrackBase() override;
+
+    // ---- The track's own operations (decision points and curves refine them) ----
+    // Puts a car back on the track at a run reset; the caller then moves it to its home X.
+    virtual int PlaceCar(CGLElement* pCar);
+    virtual int RemoveCar(CGLElement* pCar);
+    virtual void PassCarBackward(CGLElement* pPrevious, CGLCar* pCar);
+    virtual int RestoreCarLane(CGLCar* pCar, int nLane);
+    virtual CGLCar* FindCarOnPreviousTracks(CGLCar* pCar, double dDistance);
+    virtual CGLCar* FindCarOnTrack(CGLElement* pElement, CGLCar* pCar, double dDistance);
+    virtual CGLCar* FindCarAhead(CGLCar* pCar, double dDistance);
+    virtual CGLCar* FindCarBehind(CGLCar* pCar, double dDistance);
+    virtual double GetCarPosition(CGLCar* pCar);
+    virtual double GetLaneLength(int nLane);
+    virtual double GetStationPosition(CGLElement* pStation);
+    // Heading of the car in the world, used to turn loads when they change hands.
+    virtual float GetCarHeading(CGLCar* pCar);
+    virtual float GetTilt();
+    // Layout: the end point from the start along the angle, and the track moved there.
+    virtual void PlaceAtEndOf(bool bHasAngle, float fAngle, float* pEndX, float* pEndY,
+                              float fStartX, float fStartY);
+    virtual void StepOneForward(float fDt);
+    virtual void StepOneBackward(float fDt);
+    virtual void StepAllForward(float fDt);
+    virtual void StepAllBackward(float fDt);
+    virtual void StepMixed(float fDt);
+    // Room for the car beyond the end (start) of the asking track: this track's free length
+    // plus what empty tracks further on add; nDepth counts the tracks asked.
+    virtual float GetRoomAtEnd(CGLCarTrackBase* pFrom, CGLCar* pCar, float fCarried, int& nDepth);
+    virtual float GetRoomAtStart(CGLCarTrackBase* pFrom, CGLCar* pCar, float fCarried, int& nDepth);
+    virtual void WriteProfile(const std::string& strSection, const std::string& strFile);
+    virtual void ReadProfile(const std::string& strSection, const std::string& strFile);
+    // Sets the state and the count from the cars on the track.
+    virtual void RecomputeOccupancy();
+    // 0 for a car in the main list, 1 or 2 in the side lanes of decision points, else -1.
+    virtual int GetCarLane(CGLCar* pCar);
+    // The car query of a neighbour: -1 looks behind, 1 ahead.
+    virtual CGLCar* FindCarInDirection(CGLCar* pCar, double dDistance, int nDirection);
+
+    int GetObeyTrackSpeed() const { return m_bObeyTrackSpeed; }
+    void SetObeyTrackSpeed(int b) { m_bObeyTrackSpeed = b; }
+    float GetTrackSpeed() const { return m_fTrackSpeed; }
+    void SetTrackSpeed(float f) { m_fTrackSpeed = f; }
+    int GetBodyShown() { return m_nShowMark1; }
+    void SetBodyShown(int b) { m_nShowMark1 = b; }
+    int GetArrowShown() { return m_nShowMark2; }
+    void SetArrowShown(int b) { m_nShowMark2 = b; }
+
+    // ---- Element operations ----
+    void Serialize(CArchive& ar) override;
+    void Draw(CQoremuView* pView) override;
+    void InitializeElement() override;
+    int ResetForRun() override;
+    int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    bool TakesSteps() override { return true; }
+    int AddBox(CGLElement* pCar) override;
+    int AddBoxFromPrevious(CGLElement* pCar) override;
+    int AddBoxToPrevious(CGLElement* pCar) override;
+    int AddBoxFrom(CGLElement* pLoad, CGLElement* pSource) override;
+    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float GetFreeRoomForCar(CGLElement* pFrom, CGLElement* pLoad) override;
+    float GetFreeRoomForCar2(CGLElement* pFrom, CGLElement* pLoad) override;
+    std::string GetDestination() override;
+    // A car waits on the track for a load.
+    int IsReadyForLoad() override { return GetWaitingCar() != nullptr ? 1 : 0; }
+    int AttachInputSection(CGLElement* pSection) override { return AttachInStation(pSection); }
+    int AttachOutputSection(CGLElement* pSection) override { return AttachOutStation(pSection); }
+    int GetWorkCount() override { return static_cast<int>(m_WorkList.size()); }
+    void DeleteHeldObjects() override;
+    void OnElementDeleted(CGLElement* pGone) override;
+    int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
+    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
+    void RemoveFromLists(CGLElement* pElement) override;
+    int LocalToWorldFrom(CVect3f& point, CGLElement* pChild) override;
+    float GetDimensionOffset(int nKind, int bUpper) override;
+    void ShowContextMenu() override;
+    void ExchangeProfileDefaults(int bWrite) override;
+    int HasProfileDefaults() override { return 1; }
+    void AddClassProperties(CPropertyList& list) override;
+    void GetStandardProperties(CPropertyList& list) override;
+    bool FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement, double dDistance,
+                       int nTag, CPathFinderNode*& pNode) override;
+    bool CanRouteThrough(CPathFinderNodeList& list) override;
+    CGLElement* Create() override;
+
+    // ---- Stations, calls and queries of the cars and the dispatcher ----
+    // A car waiting for a load (its arrived flag set), or null.
+    CGLCar* GetWaitingCar();
+    CGLElement* FindStation(const std::string& strName);
+    int AttachOutStation(CGLElement* pStation);
+    int AttachInStation(CGLElement* pStation);
+    CGLElement* GetInStation() const { return m_pInStation; }
+    CGLElement* GetOutStation() const { return m_pOutStation; }
+    // Binds a car that entered at x and gives it its next order.
+    void OnCarEntered(CGLCar* pCar, float x);
+    int SetCarStopAt(CGLCar* pCar, CGLElement* pStation);
+    // The dispatcher linked to the in-station as ControlConnect1, or null.
+    CGLAGVcontroller* FindDispatcher();
+    void AddCall(const std::string& strName) { m_listCalls.push_back(strName); }
+    const std::vector<std::string>& GetCalls() const { return m_listCalls; }
+    CGLElement* GetPreviousTrackFor(CGLCar* pCar);
+    // The point dDistance from the car along the tracks (nDirection 1 ahead, -1 behind).
+    bool LocateAlongRoute(CGLCar* pCar, double dDistance, int nDirection, CGLCarTrackBase** ppTrack,
+                          double* pX, int* pLane);
+    int GetOccupancyState() const { return m_pState->m_nStateNumber; }
+    int GetCarCount() const { return m_nCarCount; }
+    // Brings the cars into front-most-first order after their positions were set directly.
+    void SortCarsByPosition();
+    // The world point of a point (x, y) of the track at the given height above it.
+    void TrackPointToWorld(float x, float y, float fHeight, float* pX, float* pZ, float* pY);
+
+    // Free length at the start (rear of the rearmost car) and at the end (past the front-most).
+    float FreeAtStart();
+    float FreeAtEnd();
+
+protected:
+    void Fire(int nInput);
+    void SetStateFromCars();
+    // Margin a car keeps to what is ahead of or behind it: half its length plus a tenth.
+    static float Margin(const CGLElement* pCar) { return 0.6f * pCar->m_fLength; }
+    float RoomAheadOfFront(CGLCar* pCar);
+    float RoomBehindRear(CGLCar* pCar);
+    // Moves a car by its speed within the room, then stops it or hands it on.
+    void MoveForward(CGLCar* pCar, float fRoom, bool bFront, float fDt);
+    void MoveBackward(CGLCar* pCar, float fRoom, bool bRear, float fDt);
+    bool CheckStop(CGLCar* pCar, float fDt);
+    void PassCarForward(CGLCar* pCar);
+    void PassRearCar(CGLCar* pCar);
+    // The state change after the head or tail car left.
+    void AfterCarLeft();
+    bool HoldsCar(const CGLElement* pCar) const;
+
+    CGLElement* m_pOutStation = nullptr;
+    CGLElement* m_pInStation = nullptr;
+    std::vector<std::string> m_listCalls;
+    int m_nCarCount = 0;
+    CStateNode m_States[OCC_STATE_COUNT];
+    CStateNode* m_pState = &m_States[OCC_EMPTY];
+    int m_nTrackVersion = 5;
+    float m_fSpareFloat = 2.0f;
+    int m_bObeyTrackSpeed = 0;
+    float m_fTrackSpeed = 1.0f;
+};
+
+// Whether the element is a car track.
+CGLCarTrackBase* AsCarTrack(CGLElement* pElement);
+
+void RegisterCarTrackClasses(CRuntimeRegistry& reg);

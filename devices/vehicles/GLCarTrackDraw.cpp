@@ -1,0 +1,44 @@
+// Drawing of the car track: its body, its arrow, its stations and the cars on it. Drawing
+// reads the model only: the track's end points are computed where they are asked for.
+#include "devices/vehicles/GLCarTrack.h"
+#include "elements/ElementDrawFrame.h"
+#include "geometry/GLSolids.h"
+
+#include <GL/gl.h>
+
+#include "platform/Safeguards.h"
+
+void CGLCarTrackBase::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bDrawChildren = 1, bDrawShape = 1;
+    DrawElementCommon(this, pView, 0, 1, &bDrawChildren, &bDrawShape);
+    if (bDrawChildren)
+        for (CGLElement* p : m_WorkList)
+            p->Draw(pView);
+    if (bDrawShape)
+    {
+        glLoadName(static_cast<GLuint>(m_nId));
+        SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        if (m_nShowMark1 || m_bSelected)
+        {
+            glPushMatrix();
+            glTranslatef(0.0f, 0.0f, -m_fWidth / 2.0f);
+            DrawCornerBox(m_fLength, m_fHeight, m_fWidth, 1);
+            glPopMatrix();
+        }
+        if (m_nShowMark2 || m_bSelected)
+        {
+            glPushMatrix();
+            glTranslatef(m_fLength / 2.0f, m_fHeight + 0.01f, 0.0f);
+            DrawArrowLines(m_fLength, 0.333);
+            glLineWidth(1.0f);
+            glPopMatrix();
+        }
+    }
+    glPopMatrix();
+    for (CGLElement* p : {m_pInStation, m_pOutStation})
+        if (p)
+            p->Draw(pView);
+}

@@ -1,0 +1,170 @@
+#include "CarTestKit.h"
+#include "devices/conveyors/GLInputSection.h"
+#include "devices/conveyors/GLOutputSection.h"
+#include "devices/vehicles/GLAGVcontroller.h"
+#include "elements/NamedConnections.h"
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A dispatcher with input sections on their own tracks and output sections as destinations.
+struct CDispatchModel
+{
+    CDispatchModel()
+    {
+        pDispatcher =
+            model.Add(new CGLAGVcontroller(0.0f, 0.0f, 0.0f, "DISPATCH", 0, &model.m_doc));
+    }
+    CGLInputSection* AddInput(const std::string& strName)
+    {
+        CGLCarTrackBase* pTrack = model.AddTrack("TRACK_" + strName, 4.0f);
+        auto* p =
+            model.Add(new CGLInputSection(1.0f, 0.0f, 0.0f, strName, 0, &model.m_doc, pTrack));
+        pTrack->AttachInStation(p);
+        AddNamedConnectionPair(ControlConnectName(1), pDispatcher, p);
+        return p;
+    }
+    CGLOutputSection* AddOutput(const std::string& strName, const std::string& strGroup = {})
+    {
+        auto* p =
+            model.Add(new CGLOutputSection(1.0f, 0.0f, 0.0f, strName, 0, &model.m_doc, nullptr));
+        p->SetGroupName(strGroup);
+        AddNamedConnectionPair(ControlConnectName(2), pDispatcher, p);
+        return p;
+    }
+    // A load waiting at the input section for the destination.
+    CTestLoad* Wait(CGLInputSection* pInput, const std::string& strLoad,
+                    const std::string& strDestination)
+    {
+        CTestLoad* p = model.AddLoad(strLoad);
+        p->m_strDestination = strDestination;
+        pInput->m_pHeldObject1 = p;
+        CGLAGVcontroller::CreateJobsForWork(pInput, p);
+        return p;
+    }
+    void StepDispatcher() { pDispatcher->TransferStep(0.1f, 0, nullptr); }
+
+    CCarModel model;
+    CGLAGVcontroller* pDispatcher = nullptr;
+};
+
+TEST(AGVcontroller, JobOrderModeDecidesWhetherABlockedHeadJobHoldsTheOthers)
+{
+    for (const int nMode : {0, 1})
+    {
+        CDispatchModel m;
+        m.pDispatcher->SetJobOrderMode(nMode);
+        CGLInputSection* pIn1 = m.AddInput("IN1");
+        CGLInputSection* pIn2 = m.AddInput("IN2");
+        m.AddOutput("OUT1");
+        m.Wait(pIn1, "L1", "NOWHERE");
+        m.Wait(pIn2, "L2", "OUT1");
+        m.StepDispatcher();
+        EXPECT_EQ(m.pDispatcher->GetAssignedJobs().size(), nMode == 0 ? 0u : 1u);
+        EXPECT_EQ(AsCarTrack(pIn2->m_pParentDevice)->GetCalls().size(), nMode == 0 ? 0u : 1u);
+        EXPECT_EQ(m.pDispatcher->GetNewJobs().size(), nMode == 0 ? 2u : 1u);
+    }
+}
+
+TEST(AGVcontroller, OneOpenJobPerDestinationUntilItsLoadLeft)
+{
+    CDispatchModel m;
+    CGLInputSection* pIn1 = m.AddInput("IN1");
+    CGLInputSection* pIn2 = m.AddInput("IN2");
+    CGLOutputSection* pOut = m.AddOutput("OUT");
+    CTestLoad* pFirst = m.Wait(pIn1, "L1", "OUT");
+    m.Wait(pIn2, "L2", "OUT");
+    m.StepDispatcher();
+    m.StepDispatcher();
+    ASSERT_EQ(m.pDispatcher->GetAssignedJobs().size(), 1u);
+    EXPECT_TRUE(m.pDispatcher->AcceptsCarFor(pFirst));
+    EXPECT_TRUE(m.pDispatcher->NoteLoadPickedUp(pFirst));
+    pFirst->SetFlagWord(0, 4u | 1u);
+    CGLAGVcontroller::NotifyAGVWorkArrived(pOut, pFirst);
+    m.StepDispatcher();
+    EXPECT_EQ(m.pDispatcher->GetNewJobs().size(), 1u) << "the first load is still there";
+    CGLAGVcontroller::NotifyAGVWorkLeft(pOut, pFirst);
+    EXPECT_EQ(m.pDispatcher->GetArrivedJobs().size(), 0u);
+    // Only the dispatcher's own mark goes.
+    EXPECT_EQ(pFirst->GetFlagWord(0), 1u);
+    m.StepDispatcher();
+    EXPECT_EQ(m.pDispatcher->GetNewJobs().size(), 0u);
+    EXPECT_EQ(m.pDispatcher->GetAssignedJobs().size(), 1u);
+}
+
+TEST(AGVcontroller, GroupMembersInTurnAndTheLoadRelabelled)
+{
+    CDispatchModel m;
+    m.pDispatcher->SetDestinationMode(2);
+    m.pDispatcher->SetJobOrderMode(1);
+    m.pDispatcher->SetMaxJobsPerDestination(5);
+    CGLInputSection* pIn = m.AddInput("IN");
+    for (const char* psz : {"M1", "M2", "M3"})
+        m.AddOutput(psz, "G");
+    m.AddOutput("OTHER", "H");
+    std::vector<std::string> chosen;
+    for (int i = 0; i < 4; ++i)
+    {
+        CTestLoad* pLoad = m.Wait(pIn, "L" + std::to_string(i), "G");
+        m.StepDispatcher();
+        chosen.push_back(pLoad->m_strDestination);
+    }
+    EXPECT_EQ(chosen, (std::vector<std::string>{"M1", "M2", "M3", "M1"}));
+}
+
+TEST(AGVcontroller, DeletedLoadLeavesNoJobAndRecordKeepsTheJobs)
+{
+    CDispatchModel m;
+    CGLInputSection* pIn = m.AddInput("IN");
+    m.AddOutput("OUT");
+    CTestLoad* pGone = m.Wait(pIn, "GONE", "OUT");
+    m.StepDispatcher();
+    ASSERT_EQ(m.pDispatcher->GetAssignedJobs().size(), 1u);
+    pIn->OnElementDeleted(pGone);
+    EXPECT_TRUE(m.pDispatcher->GetAssignedJobs().empty());
+    EXPECT_TRUE(m.pDispatcher->GetNewJobs().empty());
+
+    CGLAGVcontroller source;
+    source.SetAssignMode(1);
+    CTestLoad kept("KEPT");
+    kept.m_strDestination = "OUT";
+    source.CreateJob(pIn, &kept);
+    CArchive out;
+    source.Serialize(out);
+    CArchive in(out.GetBuffer());
+    CGLAGVcontroller copy;
+    copy.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(copy.GetAssignMode(), 1);
+    ASSERT_EQ(copy.GetNewJobs().size(), 1u);
+    EXPECT_EQ(copy.GetNewJobs().front()->GetStringParam("strWorkName"), "KEPT");
+    EXPECT_EQ(copy.GetNewJobs().front()->GetStringParam("strInputDeviceName"), "IN");
+    EXPECT_EQ(copy.GetNewJobs().front()->GetStringParam("strDestinationName"), "OUT");
+}
+
+TEST(AGVcontroller, SendsTheNearestAvailableCar)
+{
+    CScopedMessageRecorder messages;
+    CDispatchModel m;
+    m.pDispatcher->SetAssignMode(1);
+    CGLInputSection* pIn = m.AddInput("IN");
+    CGLCarTrackBase* pTrack = AsCarTrack(pIn->m_pParentDevice);
+    pTrack->m_fLength = 20.0f;
+    pIn->m_fPositionX = 10.0f;
+    m.AddOutput("OUT");
+    CGLCar* pFar = m.model.AddCar("FAR", pTrack, 1.0f);
+    CGLCar* pNear = m.model.AddCar("NEAR", pTrack, 6.0f);
+    for (CGLCar* p : {pFar, pNear})
+        AddNamedConnectionPair(ControlConnectName(3), m.pDispatcher, p);
+    CTestLoad* pLoad = m.Wait(pIn, "L", "OUT");
+    m.StepDispatcher();
+    EXPECT_EQ(pNear->GetJobState(), CGLCar::JOB_TO_PICKUP);
+    EXPECT_EQ(pNear->m_strDestination, "IN");
+    EXPECT_EQ(pFar->GetJobState(), CGLCar::JOB_IDLE);
+    EXPECT_NE(pLoad->GetFlagWord(0) & 4u, 0u);
+}
+} // namespace

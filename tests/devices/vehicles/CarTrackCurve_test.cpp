@@ -1,0 +1,106 @@
+#include "CarTestKit.h"
+#include "devices/vehicles/GLCarTrackCurve.h"
+#include "geometry/Vect3f.h"
+#include "platform/Archive.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr float kPi = 3.14159265f;
+
+TEST(CarTrackCurve, NewCurveAndItsOutletOnBothSides)
+{
+    CGLLeftCurveCarTrackBase left;
+    CGLRightCurveCarTrackBase right;
+    for (CGLCurveCarTrack* p :
+         {static_cast<CGLCurveCarTrack*>(&left), static_cast<CGLCurveCarTrack*>(&right)})
+    {
+        EXPECT_FLOAT_EQ(p->GetAngle(), 90.0f);
+        EXPECT_FLOAT_EQ(p->GetRadius(), 2.0f);
+        EXPECT_NEAR(p->m_fLength, kPi, 1e-6);
+        float x = 0, z = 0, y = 0, fTurn = 0;
+        EXPECT_FALSE(p->GetOutletPose(1, &x, &z, &y, &fTurn));
+        ASSERT_TRUE(p->GetOutletPose(0, &x, &z, &y, &fTurn));
+        const float fSide = p == &left ? -1.0f : 1.0f;
+        EXPECT_NEAR(x, 2.0f, 1e-6);
+        EXPECT_FLOAT_EQ(z, p->m_fHeight);
+        EXPECT_NEAR(y, 2.0f * fSide, 1e-6);
+        EXPECT_FLOAT_EQ(fTurn, -90.0f * fSide);
+    }
+}
+
+TEST(CarTrackCurve, CarOnTheArcInTheWorldAndItsHeading)
+{
+    CCarModel model;
+    auto* pCurve = model.Add(new CGLRightCurveCarTrackBase(0.0f, 0.0f, 0.0f, "R", 0, &model.m_doc));
+    CGLCar* pCar = model.AddCar("C", pCurve, kPi / 2.0f);
+    CVect3f point;
+    ASSERT_TRUE(pCurve->LocalToWorldFrom(point, pCar));
+    EXPECT_NEAR(point.x, 1.4142136f, 1e-5);
+    EXPECT_NEAR(point.z, 0.5857864f, 1e-5);
+    pCar->m_fRotationZ = 10.0f;
+    EXPECT_NEAR(pCurve->GetCarHeading(pCar), 10.0f - 45.0f - 90.0f, 1e-4);
+}
+
+TEST(CarTrackCurve, StationPositionAlongTheArc)
+{
+    struct SCase
+    {
+        bool bRight;
+        float x, y;
+        double dExpected;
+    };
+    for (const SCase& c : {SCase{true, 1.4142136f, 0.5857864f, kPi / 2.0},
+                           SCase{false, 1.4142136f, -0.5857864f, kPi / 2.0},
+                           SCase{true, -0.5f, 0.5f, 0.0}, SCase{false, 2.0f, -2.0f, kPi}})
+    {
+        CGLLeftCurveCarTrackBase left;
+        CGLRightCurveCarTrackBase right;
+        CGLCurveCarTrack& curve = c.bRight ? static_cast<CGLCurveCarTrack&>(right) : left;
+        CGLElement station;
+        station.m_fPositionX = c.x;
+        station.m_fPositionY = c.y;
+        EXPECT_NEAR(curve.GetStationPosition(&station), c.dExpected, 1e-5)
+            << c.bRight << " " << c.x << " " << c.y;
+    }
+}
+
+TEST(CarTrackCurve, LengthFollowsAngleAndRadiusAndTheRecord)
+{
+    CGLLeftCurveCarTrackBase curve;
+    curve.SetRadius(4.0f);
+    EXPECT_NEAR(curve.m_fLength, 2.0f * kPi, 1e-5);
+    curve.SetAngle(45.0f);
+    EXPECT_NEAR(curve.m_fLength, kPi, 1e-5);
+    EXPECT_FLOAT_EQ(curve.GetDimensionOffset2(1, 9, 2.0f), 2.0f);
+    EXPECT_NEAR(curve.m_fLength, kPi / 2.0f, 1e-5);
+
+    CArchive out;
+    curve.Serialize(out);
+    CArchive in(out.GetBuffer());
+    CGLLeftCurveCarTrackBase copy;
+    copy.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_FLOAT_EQ(copy.GetAngle(), 45.0f);
+    EXPECT_FLOAT_EQ(copy.GetRadius(), 2.0f);
+    EXPECT_NEAR(copy.m_fLength, kPi / 2.0f, 1e-5);
+}
+
+TEST(CarTrackCurve, TypeDefaultsBySide)
+{
+    CTempProfile profile;
+    CGLRightCurveCarTrackBase right;
+    right.SetRadius(3.0f);
+    right.ExchangeProfileDefaults(1);
+    CGLLeftCurveCarTrackBase left;
+    left.ExchangeProfileDefaults(1);
+    const std::string strText = profile.Read();
+    EXPECT_NE(strText.find("[RightCurveCarTrackBase]"), std::string::npos);
+    EXPECT_NE(strText.find("[LeftCurveCarTrackBase]"), std::string::npos);
+    CGLRightCurveCarTrackBase fresh;
+    fresh.ExchangeProfileDefaults(0);
+    EXPECT_FLOAT_EQ(fresh.GetRadius(), 3.0f);
+    EXPECT_NEAR(fresh.m_fLength, 1.5f * kPi, 1e-5) << "Length follows the radius read";
+}
+} // namespace

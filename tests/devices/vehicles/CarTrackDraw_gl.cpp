@@ -1,0 +1,113 @@
+#include "CarTestKit.h"
+#include "devices/vehicles/GLCarTrackCurve.h"
+#include "tests/devices/conveyors/TopViewKit.h"
+#include "tests/support/GlContext.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+class CarTrackDraw : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize)); }
+    static void PaintTrack(CGLCarTrackBase& track)
+    {
+        track.SetColor1(1.0f, 1.0f, 0.0f);
+        track.SetArrowShown(0);
+        track.m_fWidth = 0.4f;
+    }
+    static CGLCar* PutCar(CGLCarTrackBase& track, float x, int nForm)
+    {
+        auto* pCar = new CGLCar;
+        for (auto set : {&CGLElement::SetColor1, &CGLElement::SetColor2, &CGLElement::SetColor3})
+            (pCar->*set)(0.0f, 0.0f, 1.0f);
+        pCar->SetArmRed(0.0f);
+        pCar->SetArmGreen(0.0f);
+        pCar->SetArmBlue(1.0f);
+        pCar->m_fWidth = 1.0f;
+        pCar->SetForm(nForm);
+        pCar->SetParentLink(&track);
+        pCar->m_fPositionX = x;
+        track.GetWorkList().push_back(pCar);
+        return pCar;
+    }
+    static void Clear(CGLCarTrackBase& track)
+    {
+        for (CGLElement* p : track.GetWorkList())
+        {
+            p->m_pHeldObject1 = nullptr;
+            p->SetParentLink(nullptr);
+            delete p;
+        }
+        track.GetWorkList().clear();
+    }
+};
+
+TEST_F(CarTrackDraw, StraightTrackWithACarAndItsLoad)
+{
+    CGLCarTrackBase track;
+    PaintTrack(track);
+    track.m_fLength = 4.0f;
+    const CTopView view(3.0);
+    view.Render(track);
+    EXPECT_EQ(view.At(2.0, 0.0), 'Y');
+    EXPECT_EQ(view.At(2.0, 0.5), 'K') << "the body is its width wide";
+    EXPECT_EQ(view.At(-0.3, 0.0), 'K');
+    EXPECT_EQ(view.At(4.3, 0.0), 'K');
+
+    CGLCar* pCar = PutCar(track, 2.0f, 0);
+    CTestLoad load("BOX");
+    load.m_bPlacedDevice = 0; // carried, not put down on its own
+    pCar->m_pHeldObject1 = &load;
+    view.Render(track);
+    EXPECT_EQ(view.At(2.0, 0.0), 'G') << "the load rides on top";
+    EXPECT_EQ(view.At(2.0, 0.4), 'B') << "the car is wider than the track";
+    EXPECT_EQ(view.At(0.8, 0.0), 'Y') << "the track behind the car";
+    Clear(track);
+}
+
+TEST_F(CarTrackDraw, EveryFormShowsACarAndItsLoad)
+{
+    for (int nForm = 0; nForm <= 4; ++nForm)
+    {
+        SCOPED_TRACE(nForm);
+        CGLCarTrackBase track;
+        PaintTrack(track);
+        track.m_fLength = 4.0f;
+        track.SetBodyShown(0);
+        CGLCar* pCar = PutCar(track, 2.0f, nForm);
+        CTestLoad load("BOX");
+        load.m_bPlacedDevice = 0; // carried, not put down on its own
+        pCar->m_pHeldObject1 = &load;
+        const CTopView view(3.0);
+        view.Render(track);
+        EXPECT_GT(view.CountIn('?', 1.0, 3.0, -1.0, 1.0) + view.CountIn('B', 1.0, 3.0, -1.0, 1.0),
+                  20);
+        EXPECT_GT(view.CountIn('G', 1.5, 2.5, -0.5, 0.5), 0);
+        EXPECT_EQ(view.CountIn('B', -3.0, 0.0, -3.0, 3.0), 0) << "nothing far from the car";
+        Clear(track);
+    }
+}
+
+TEST_F(CarTrackDraw, RightCurveBandAndACarOnTheArc)
+{
+    CGLRightCurveCarTrackBase curve;
+    PaintTrack(curve);
+    const CTopView view(2.5);
+    view.Render(curve);
+    // Screen y is the negative of the floor's Y; the right curve bends toward +Y.
+    EXPECT_EQ(view.At(1.4142, -0.5858), 'Y');
+    EXPECT_EQ(view.At(2.0, -2.0 + 0.05), 'Y');
+    EXPECT_EQ(view.At(0.0, -2.0), 'K') << "the arc's centre stays free";
+    EXPECT_EQ(view.At(1.0, 0.5), 'K');
+
+    curve.SetBodyShown(0);
+    PutCar(curve, 3.14159265f / 2.0f, 0);
+    view.Render(curve);
+    EXPECT_EQ(view.At(1.4142, -0.5858), 'B');
+    EXPECT_EQ(view.At(0.3, 0.0), 'K');
+    Clear(curve);
+}
+} // namespace

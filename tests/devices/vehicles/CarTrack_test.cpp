@@ -1,0 +1,213 @@
+#include "CarTestKit.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using T = CGLCarTrackBase;
+
+TEST(CarTrack, FreeLengthAtBothEnds)
+{
+    CCarModel model;
+    T* pTrack = model.AddTrack("T", 1.2f);
+    EXPECT_FLOAT_EQ(pTrack->GetFreeRoom(nullptr, nullptr), 1.2f);
+    EXPECT_FLOAT_EQ(pTrack->GetFreeRoomForCar(nullptr, nullptr), 1.2f);
+    EXPECT_FLOAT_EQ(pTrack->GetFreeRoomForCar2(nullptr, nullptr), 1.2f);
+    CGLCar* pCar = model.AddCar("C", pTrack, 0.8f);
+    pCar->SetLength(1.2f);
+    EXPECT_NEAR(pTrack->GetFreeRoom(nullptr, nullptr), 0.2f, 1e-6);
+    EXPECT_NEAR(pTrack->GetFreeRoomForCar2(nullptr, nullptr), 1.2f - 1.4f, 1e-6);
+}
+
+TEST(CarTrack, AutoReverseAtAnEndWithoutNextTrackButNotWhenMixed)
+{
+    CCarModel model(0.5);
+    T* pTrack = model.AddTrack("T", 2.0f);
+    CGLCar* pCar = model.AddCar("C", pTrack, 0.5f);
+    model.Step(3); // 0.5 -> 1.0 -> 1.5 -> 2.0
+    EXPECT_FLOAT_EQ(pCar->m_fPositionX, 2.0f);
+    EXPECT_EQ(pTrack->GetOccupancyState(), T::OCC_ONE_FORWARD);
+    model.Step(); // turns without moving
+    EXPECT_FLOAT_EQ(pCar->m_fPositionX, 2.0f);
+    EXPECT_EQ(pTrack->GetOccupancyState(), T::OCC_ONE_BACKWARD);
+    model.Step();
+    EXPECT_FLOAT_EQ(pCar->m_fPositionX, 1.5f);
+
+    // Mixed: a forward car at the end stays there.
+    CCarModel mixed(0.5);
+    T* pMixed = mixed.AddTrack("M", 4.0f);
+    CGLCar* pFront = mixed.AddCar("F", pMixed, 3.0f);
+    CGLCar* pBack = mixed.AddCar("B", pMixed, 1.0f);
+    pBack->SetFlag(CGLCar::CAR_START_BACKWARD, true);
+    mixed.Reset();
+    mixed.Step(4);
+    EXPECT_EQ(pMixed->GetOccupancyState(), T::OCC_MIXED);
+    EXPECT_FLOAT_EQ(pFront->m_fPositionX, 4.0f);
+    EXPECT_EQ(pFront->IsForward(), 1);
+    EXPECT_FLOAT_EQ(pBack->m_fPositionX, 0.0f);
+}
+
+TEST(CarTrack, FollowerKeepsATenthOfItsLengthBehindTheLeader)
+{
+    CCarModel model(0.1);
+    T* pTrack = model.AddTrack("T", 10.0f);
+    CGLCar* pLeader = model.AddCar("L", pTrack, 5.0f);
+    CGLCar* pFollower = model.AddCar("F", pTrack, 1.0f);
+    model.Start();
+    pLeader->SetPower(0);
+    model.Step(60);
+    // Front + 0.12 meets the leader's rear at 4.4.
+    EXPECT_NEAR(pFollower->m_fPositionX + 0.6f + 0.12f, 4.4f, 1e-4);
+    EXPECT_FLOAT_EQ(pLeader->m_fPositionX, 5.0f);
+}
+
+TEST(CarTrack, CarWaitsForRoomOnTheNextTrackThenIsHandedOver)
+{
+    CCarModel model(0.1);
+    T* pA = model.AddTrack("A", 2.0f);
+    T* pB = model.AddTrack("B", 5.0f);
+    CCarModel::Chain(pA, pB);
+    CGLCar* pCar = model.AddCar("C", pA, 0.2f);
+    CGLCar* pAhead = model.AddCar("D", pB, 0.9f); // rear 0.3 from B's start
+    model.Start();
+    pAhead->SetPower(0);
+    model.Step(30);
+    EXPECT_NEAR(pCar->m_fPositionX, 2.0f - 0.42f, 1e-4);
+    EXPECT_EQ(pCar->GetParentDevice(), pA);
+
+    pAhead->m_fPositionX = 1.1f; // room 0.5 ahead: still short of the end
+    model.Step(10);
+    EXPECT_NEAR(pCar->m_fPositionX, 2.0f - 0.22f, 1e-4);
+    EXPECT_EQ(pCar->GetParentDevice(), pA);
+    pAhead->m_fPositionX = 1.35f; // room 0.75: past the end and more than half the car
+    model.Step(3);
+    EXPECT_EQ(pCar->GetParentDevice(), pB);
+    EXPECT_LT(pCar->m_fPositionX, 0.1f);
+    EXPECT_EQ(pA->GetOccupancyState(), T::OCC_EMPTY);
+    EXPECT_EQ(pB->GetOccupancyState(), T::OCC_ALL_FORWARD);
+    EXPECT_EQ(pB->GetWorkList().back(), pCar);
+}
+
+TEST(CarTrack, RoomAtStartAddsEmptyTracksAndStopsAtARing)
+{
+    CCarModel model;
+    T* pAsker = model.AddTrack("ASK", 2.0f);
+    T* p1 = model.AddTrack("T1", 2.0f);
+    T* p2 = model.AddTrack("T2", 2.0f);
+    T* p3 = model.AddTrack("T3", 2.0f);
+    T* p4 = model.AddTrack("T4", 2.0f);
+    CCarModel::Chain(pAsker, p1);
+    CCarModel::Chain(p1, p2);
+    CCarModel::Chain(p2, p3);
+    CCarModel::Chain(p3, p4);
+    model.AddCar("BLOCK", p4, 0.6f); // rear at 0
+    CGLCar* pCar = model.AddCar("C", pAsker, 1.0f);
+    pCar->SetLength(20.0f); // margin 12
+    int nDepth = 0;
+    EXPECT_FLOAT_EQ(p1->GetRoomAtStart(pAsker, pCar, 0.0f, nDepth), 6.0f);
+
+    CCarModel::Chain(p3, pAsker); // a ring of empty tracks back to the asker
+    nDepth = 0;
+    EXPECT_FLOAT_EQ(p1->GetRoomAtStart(pAsker, pCar, 0.0f, nDepth), 6.0f);
+}
+
+TEST(CarTrack, StopBeyondTheReachOfTheLastStepIsClamped)
+{
+    CCarModel model(0.25);
+    T* pTrack = model.AddTrack("T", 3.0f);
+    CGLCar* pCar = model.AddCar("C", pTrack, 0.5f);
+    model.Start();
+    pCar->FireJob(0); // to a pickup
+    pCar->SetStopPosition(2.9f);
+    pCar->SetStopOnTrack(1);
+    model.Step(20);
+    EXPECT_NEAR(pCar->m_fPositionX, 3.0f - 0.25f - 0.001f, 1e-5);
+    EXPECT_TRUE(pCar->IsArrived());
+}
+
+TEST(CarTrack, DeletedCarsChangeTheOccupancy)
+{
+    struct SCase
+    {
+        int nCars;
+        int nDelete; // index in the list, front-most first
+        int nState;
+        int nCount;
+    };
+    for (const SCase& c : {SCase{3, 0, T::OCC_ALL_FORWARD, 2}, SCase{2, 1, T::OCC_ONE_FORWARD, 1},
+                           SCase{3, 1, T::OCC_ALL_FORWARD, 2}, SCase{1, 0, T::OCC_EMPTY, 0}})
+    {
+        CCarModel model;
+        T* pTrack = model.AddTrack("T", 20.0f);
+        for (int i = 0; i < c.nCars; ++i)
+            model.AddCar("C" + std::to_string(i), pTrack, 2.0f + 3.0f * i);
+        pTrack->OnElementDeleted(pTrack->GetWorkList()[c.nDelete]);
+        EXPECT_EQ(pTrack->GetOccupancyState(), c.nState) << c.nCars << " " << c.nDelete;
+        EXPECT_EQ(pTrack->GetCarCount(), c.nCount);
+    }
+}
+
+TEST(CarTrack, RecordsOfVersionOneAndFive)
+{
+    CCarModel model;
+    T* pSource = model.AddTrack("T", 3.0f);
+    pSource->m_fWidth = 0.4f;
+    pSource->m_fPositionY = 1.0f;
+    pSource->SetObeyTrackSpeed(1);
+    pSource->SetTrackSpeed(0.5f);
+    pSource->AddCall("IN1");
+    CArchive out;
+    pSource->Serialize(out);
+    CArchive in(out.GetBuffer());
+    T copy;
+    copy.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(copy.GetObeyTrackSpeed(), 1);
+    EXPECT_FLOAT_EQ(copy.GetTrackSpeed(), 0.5f);
+    EXPECT_EQ(copy.GetCalls(), std::vector<std::string>{"IN1"});
+    EXPECT_FLOAT_EQ(copy.m_fPositionY, 1.0f);
+
+    // Version 1: no state is stored; an old track was placed by its edge.
+    T edge;
+    edge.m_fWidth = 0.4f;
+    edge.m_fPositionY = 1.0f;
+    CGLCar a, b;
+    edge.GetWorkList() = {&a, &b};
+    CArchive old;
+    edge.CGLElement::Serialize(old);
+    edge.GetWorkList().clear();
+    old << std::int32_t(1) << 2.0f;
+    old.WriteObject(nullptr);
+    old.WriteObject(nullptr);
+    CArchive oldIn(old.GetBuffer());
+    T older;
+    older.Serialize(oldIn);
+    ASSERT_EQ(older.GetWorkList().size(), 2u);
+    EXPECT_EQ(oldIn.GetBytesLeft(), 0u);
+    EXPECT_EQ(older.GetOccupancyState(), T::OCC_ALL_FORWARD);
+    EXPECT_FLOAT_EQ(older.m_fPositionY, 1.2f);
+    for (CGLElement* p : older.GetWorkList())
+        delete p;
+    older.GetWorkList().clear();
+}
+
+TEST(CarTrack, TypeDefaultsSection)
+{
+    CTempProfile profile;
+    T track;
+    track.m_fLength = 2.5f;
+    track.SetArrowShown(0);
+    track.ExchangeProfileDefaults(1);
+    const std::string strText = profile.Read();
+    EXPECT_NE(strText.find("[CarTrackBase]"), std::string::npos);
+    EXPECT_NE(strText.find("Length=2.500000"), std::string::npos);
+    EXPECT_NE(strText.find("Color_1_Red=204"), std::string::npos);
+    EXPECT_NE(strText.find("Arrow=FALSE"), std::string::npos);
+    T fresh;
+    fresh.ExchangeProfileDefaults(0);
+    EXPECT_FLOAT_EQ(fresh.m_fLength, 2.5f);
+    EXPECT_EQ(fresh.GetArrowShown(), 0);
+}
+} // namespace

@@ -1,0 +1,274 @@
+#include "CarTestKit.h"
+#include "devices/conveyors/GLInputSection.h"
+#include "devices/conveyors/GLOutputSection.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using C = CGLCar;
+
+// A track with an output section attached as its out-station at x.
+CGLOutputSection* AddOutStation(CCarModel& model, CGLCarTrackBase* pTrack, float x)
+{
+    auto* p = model.Add(new CGLOutputSection(x, 0.0f, 0.0f, "OUT", 0, &model.m_doc, pTrack));
+    pTrack->AttachOutStation(p);
+    return p;
+}
+
+// Brings the car to its pickup: it waits there for a load.
+void WaitAtPickup(CGLCar* pCar)
+{
+    pCar->FireJob(0);
+    pCar->FireJob(4);
+}
+
+TEST(Car, SpeedIsSignedByDirectionAndZeroWithoutPower)
+{
+    struct SCase
+    {
+        bool bForward;
+        int bPower;
+        float fSpeed;
+    };
+    for (const SCase& c : {SCase{true, 1, 1.5f}, SCase{false, 1, -1.5f}, SCase{true, 0, 0.0f}})
+    {
+        C car;
+        car.SetSpeedProperty(1.5f);
+        c.bForward ? car.SetForward() : car.SetBackward();
+        car.m_bPower = c.bPower;
+        EXPECT_FLOAT_EQ(car.GetSpeed(), c.fSpeed);
+    }
+}
+
+TEST(Car, RunResetReturnsHomeUnlessTheHomeTrackIsGone)
+{
+    CScopedMessageRecorder messages;
+    CCarModel model;
+    CGLCarTrackBase* pHome = model.AddTrack("HOME", 6.0f);
+    CGLCarTrackBase* pOther = model.AddTrack("OTHER", 6.0f);
+    C* pCar = model.AddCar("C1", pHome, 2.0f);
+    pCar->CaptureHome();
+    C* pLost = model.AddCar("C2", pOther, 4.0f);
+    pLost->SetHomeTrack("GONE");
+    pCar->m_fPositionX = 5.0f;
+    model.Reset();
+    EXPECT_FLOAT_EQ(pCar->m_fPositionX, 2.0f);
+    EXPECT_EQ(pCar->GetParentDevice(), pHome);
+    EXPECT_FLOAT_EQ(pLost->m_fPositionX, 4.0f);
+    EXPECT_EQ(pLost->GetParentDevice(), pOther);
+    // No dispatcher is linked to either car.
+    EXPECT_TRUE(messages.Contains("C1"));
+
+    // A home on another track: the car moves over to it.
+    pCar->SetParentLink(pOther);
+    pHome->RemoveCar(pCar);
+    pOther->GetWorkList().push_back(pCar);
+    pOther->SortCarsByPosition();
+    pCar->m_fPositionX = 0.5f;
+    pCar->ResetForRun();
+    EXPECT_EQ(pCar->GetParentDevice(), pHome);
+    EXPECT_FLOAT_EQ(pCar->m_fPositionX, 2.0f);
+    EXPECT_EQ(pOther->GetWorkCount(), 1);
+    EXPECT_EQ(pHome->GetWorkCount(), 1);
+}
+
+TEST(Car, LoadReachesThePutPointAfterThePutTimeAndIsOfferedNext)
+{
+    CScopedMessageRecorder messages;
+    CCarModel model(0.25);
+    CGLCarTrackBase* pTrack = model.AddTrack("T", 6.0f);
+    C* pCar = model.AddCar("C", pTrack, 1.0f);
+    CGLOutputSection* pOut = AddOutStation(model, pTrack, 3.0f);
+    CTestLoad* pLoad = model.AddLoad("BOX");
+    pLoad->m_strDestination = "OUT";
+    model.Start();
+    WaitAtPickup(pCar);
+    ASSERT_EQ(pCar->TakeLoad(pLoad), 1);
+    for (int i = 0; i < 40 && pCar->GetJobState() != C::JOB_UNLOADING; ++i)
+        model.Step();
+    ASSERT_EQ(pCar->GetJobState(), C::JOB_UNLOADING);
+    EXPECT_NEAR(pCar->m_fPositionX, 3.0f - 0.001f, 1e-5);
+    float afPut[3];
+    pOut->GetCarHandOverPoint(&afPut[0], &afPut[1], &afPut[2]);
+    model.Step(4);
+    EXPECT_EQ(pCar->GetHeldObject1(), pLoad);
+    EXPECT_NEAR(pLoad->m_fPositionX, afPut[0], 1e-4);
+    EXPECT_NEAR(pLoad->m_fPositionZ, afPut[1], 1e-4);
+    EXPECT_NEAR(pLoad->m_fPositionY, afPut[2], 1e-4);
+    model.Step();
+    EXPECT_EQ(pOut->GetHeldObject1(), pLoad);
+    EXPECT_EQ(pCar->GetHeldObject1(), nullptr);
+    EXPECT_EQ(pCar->GetJobState(), C::JOB_IDLE);
+    EXPECT_EQ(pCar->m_strDestination, "BASE");
+}
+
+TEST(Car, RouteDirectionFollowsTheFlagsAndTheShorterWay)
+{
+    struct SCase
+    {
+        int nFlags;
+        float fTargetX;
+        bool bFound;
+        int bForward;
+    };
+    // A ring of two tracks of 2 m; the car stands at 1.0 on the first.
+    for (const SCase& c : {SCase{3, 1.0f, true, 1}, SCase{3, 1.5f, true, 0},
+                           SCase{1, 1.5f, true, 1}, SCase{2, 0.5f, true, 0}})
+    {
+        CCarModel model;
+        CGLCarTrackBase* p1 = model.AddTrack("T1", 2.0f);
+        CGLCarTrackBase* p2 = model.AddTrack("T2", 2.0f);
+        CCarModel::Chain(p1, p2);
+        CCarModel::Chain(p2, p1);
+        C* pCar = model.AddCar("C", p1, 1.0f);
+        model.Add(new CGLOutputSection(c.fTargetX, 0.0f, 0.0f, "OUT", 0, &model.m_doc, p2));
+        pCar->SetFlags(c.nFlags);
+        c.bForward ? pCar->SetBackward() : pCar->SetForward();
+        double dLength = 0.0;
+        bool bSame = false;
+        EXPECT_EQ(pCar->PlanRouteTo("OUT", &dLength, &bSame, 0), c.bFound);
+        EXPECT_EQ(pCar->IsForward(), c.bForward) << c.nFlags << " " << c.fTargetX;
+        EXPECT_EQ(pCar->GetRoute(), CElementList{p2});
+        EXPECT_FALSE(bSame);
+    }
+}
+
+TEST(Car, RefusesALoadItCannotTakeToItsDestination)
+{
+    CScopedMessageRecorder messages;
+    CCarModel model;
+    CGLCarTrackBase* p1 = model.AddTrack("T1", 4.0f);
+    CGLCarTrackBase* p2 = model.AddTrack("T2", 4.0f);
+    CCarModel::Chain(p1, p2);
+    C* pCar = model.AddCar("C", p1, 1.0f);
+    model.Add(new CGLOutputSection(2.0f, 0.0f, 0.0f, "OUT", 0, &model.m_doc, p2));
+    CTestLoad* pLoad = model.AddLoad("BOX");
+    pLoad->m_strDestination = "OUT";
+    CTestLoad* pSecond = model.AddLoad("BOX2");
+    pSecond->m_strDestination = "OUT";
+    model.Start();
+
+    EXPECT_EQ(pCar->TakeLoad(pLoad), 0) << "not waiting at a pickup";
+    pCar->SetFlags(C::CAR_BACKWARD_ROUTES);
+    WaitAtPickup(pCar);
+    messages.Clear();
+    EXPECT_EQ(pCar->TakeLoad(pLoad), 0);
+    EXPECT_EQ(pCar->GetJobState(), C::JOB_IDLE);
+    EXPECT_EQ(pCar->m_strDestination, "BASE");
+    EXPECT_TRUE(messages.Contains(LoadResourceString(749)));
+
+    pCar->SetFlags(C::CAR_FORWARD_ROUTES);
+    WaitAtPickup(pCar);
+    EXPECT_EQ(pCar->TakeLoad(pLoad), 1);
+    EXPECT_EQ(pCar->GetJobState(), C::JOB_AT_PICKUP);
+    EXPECT_EQ(pCar->TakeLoad(pSecond), 0) << "one load at a time";
+}
+
+TEST(Car, ParkedCarMakesWayForAnApproachingCarAndParksAgain)
+{
+    CScopedMessageRecorder messages;
+    CCarModel model(0.1);
+    CGLCarTrackBase* pTrack = model.AddTrack("T", 12.0f);
+    C* pParked = model.AddCar("P", pTrack, 3.0f);
+    pParked->SetFlags(C::CAR_FORWARD_ROUTES | C::CAR_PARK | C::CAR_RETURNING_AVAILABLE |
+                      C::CAR_EVADE);
+    C* pComing = model.AddCar("A", pTrack, 0.0f);
+    model.Reset();
+    ASSERT_EQ(pParked->GetJobState(), C::JOB_PARKED);
+    // Gap 2.4 - 0.6 = 1.8 at the start: noticed once it is 1.0.
+    for (int i = 0; i < 20 && pParked->GetJobState() == C::JOB_PARKED; ++i)
+        model.Step();
+    ASSERT_EQ(pParked->GetJobState(), C::JOB_EVADING);
+    EXPECT_NEAR((pParked->m_fPositionX - 0.6f) - (pComing->m_fPositionX + 0.6f), 1.0f, 0.11f);
+    EXPECT_NEAR(pParked->GetEvadeX(), 3.0 + 2.0, 1e-4);
+    pComing->SetPower(0);
+    model.Step(40);
+    EXPECT_EQ(pParked->GetJobState(), C::JOB_PARKED);
+    EXPECT_NEAR(pParked->m_fPositionX, 5.0f - 0.001f, 1e-4);
+}
+
+TEST(Car, RecordsOfVersionThreeAndFourteen)
+{
+    C source;
+    source.SetFlags(C::CAR_BACKWARD_ROUTES | C::CAR_EVADE);
+    source.SetPutTime(2.5f);
+    source.SetHomeTrack("HOME");
+    source.SetJobRequestGroup("G");
+    source.FireJob(0);
+    CArchive out;
+    source.Serialize(out);
+    CArchive in(out.GetBuffer());
+    C copy;
+    copy.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(copy.GetFlags(), source.GetFlags());
+    EXPECT_FLOAT_EQ(copy.GetPutTime(), 2.5f);
+    EXPECT_EQ(copy.GetHomeTrack(), "HOME");
+    EXPECT_EQ(copy.GetJobRequestGroup(), "G");
+    EXPECT_EQ(copy.GetJobState(), C::JOB_TO_PICKUP);
+    CArchive again;
+    copy.Serialize(again);
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+
+    CArchive old;
+    source.CGLElement::Serialize(old);
+    old << std::int32_t(3) << std::int32_t(2) << 1.0f << 0.1f << 0.2f << 0.3f;
+    old << 1.5f << std::int32_t(0) << 0.0f << 0.0f;
+    CArchive oldIn(old.GetBuffer());
+    C older;
+    older.SetBackward();
+    older.Serialize(oldIn);
+    EXPECT_EQ(oldIn.GetBytesLeft(), 0u);
+    EXPECT_EQ(older.GetForm(), 2);
+    EXPECT_FLOAT_EQ(older.GetPutTime(), 1.5f);
+    EXPECT_EQ(older.IsForward(), 1);
+    EXPECT_EQ(older.GetAutoReverse(), 1);
+    EXPECT_EQ(older.GetJobState(), C::JOB_IDLE);
+}
+
+TEST(Car, TypeDefaultsKeepTheSetSpeedWhateverTheDirection)
+{
+    CTempProfile profile;
+    C car;
+    car.SetSpeedProperty(1.0f);
+    car.SetBackward();
+    car.m_bPower = 0;
+    car.ExchangeProfileDefaults(1);
+    const std::string strText = profile.Read();
+    EXPECT_NE(strText.find("[Car]"), std::string::npos);
+    EXPECT_NE(strText.find("Speed=60.000000"), std::string::npos);
+    EXPECT_NE(strText.find("Color_4_Red=127"), std::string::npos);
+    EXPECT_NE(strText.find("AutoReverse=TRUE"), std::string::npos);
+}
+
+TEST(Car, WaitingCarTakesTheLoadOfItsInputSectionAndDrivesOff)
+{
+    CScopedMessageRecorder messages;
+    CCarModel model(0.25);
+    CGLCarTrackBase* pTrack = model.AddTrack("T", 8.0f);
+    C* pCar = model.AddCar("C", pTrack, 2.0f - 0.001f);
+    auto* pIn = model.Add(new CGLInputSection(2.0f, 0.0f, 0.0f, "IN", 0, &model.m_doc, pTrack));
+    ASSERT_EQ(pTrack->AttachInputSection(pIn), 1);
+    CGLOutputSection* pOut = AddOutStation(model, pTrack, 6.0f);
+    CTestLoad* pLoad = model.AddLoad("BOX");
+    pLoad->m_strDestination = pOut->m_strName;
+    model.Start();
+    ASSERT_EQ(pIn->AddBox(pLoad), 1);
+    EXPECT_EQ(pTrack->IsReadyForLoad(), 0);
+    WaitAtPickup(pCar);
+    pCar->m_strDestination = "IN";
+    pCar->SetArrived(1);
+    EXPECT_EQ(pTrack->IsReadyForLoad(), 1);
+    EXPECT_EQ(pTrack->GetDestination(), "IN");
+    for (int i = 0; i < 20 && pCar->GetHeldObject1() == nullptr; ++i)
+        model.Step();
+    EXPECT_EQ(pCar->GetHeldObject1(), pLoad);
+    EXPECT_EQ(pIn->GetHeldObject1(), nullptr);
+    model.Step(2);
+    EXPECT_EQ(pCar->GetJobState(), C::JOB_TO_DELIVERY);
+    EXPECT_GT(pCar->m_fPositionX, 2.0f);
+}
+} // namespace

@@ -1,0 +1,78 @@
+// The car track model run headless for twenty simulated minutes: the dispatcher sends its
+// nearest car to the input section, the car takes each box there and unloads it at the output
+// section, every box reaches the sink and no two cars on one track ever overlap.
+#include "devices/loads/PartSink.h"
+#include "devices/vehicles/GLCar.h"
+#include "devices/vehicles/GLCarTrack.h"
+#include "document/QoremuDoc.h"
+#include "resources/generator/ModelBuilder.h"
+#include "tests/support/ModelTrace.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+void RegisterAllClasses();
+
+namespace
+{
+struct SRun
+{
+    int nSunk = 0;
+    int nMade = 0;
+    int nOverlaps = 0;
+    std::vector<std::string> trace;
+};
+
+SRun RunModel(CQoremuDoc& doc, int nSeconds)
+{
+    SRun run;
+    CGLPartSink* pSink = nullptr;
+    std::vector<CGLCarTrackBase*> tracks;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pFound = dynamic_cast<CGLPartSink*>(p))
+            pSink = pFound;
+        else if (auto* pTrack = AsCarTrack(p))
+            tracks.push_back(pTrack);
+    EXPECT_NE(pSink, nullptr);
+    EXPECT_EQ(tracks.size(), 4u);
+    if (pSink == nullptr)
+        return run;
+    StartFixedStepRun(doc, 0.1, 0.1);
+    for (int i = 1; i <= nSeconds * 10; ++i)
+    {
+        doc.SimulationStep();
+        for (CGLCarTrackBase* pTrack : tracks)
+        {
+            const CElementList& cars = pTrack->GetWorkList();
+            for (std::size_t k = 1; k < cars.size(); ++k)
+                run.nOverlaps += cars[k - 1]->m_fPositionX - cars[k - 1]->m_fLength / 2.0f <
+                                         cars[k]->m_fPositionX + cars[k]->m_fLength / 2.0f
+                                     ? 1
+                                     : 0;
+        }
+        if (i % 600 == 0)
+            AppendLoadTrace(doc, i, run.trace);
+    }
+    run.nSunk = pSink->GetAcceptedCount();
+    return run;
+}
+} // namespace
+
+TEST(CarTrackModel, CarsCarryEveryBoxFromTheInputToTheOutputSection)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildCarTrackModel(built);
+    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+    CQoremuDoc first;
+    ASSERT_TRUE(ReadModelBytes(first, bytes));
+    EXPECT_EQ(WriteModelBytes(first), bytes); // reads back byte-identical
+    const SRun run = RunModel(first, 1200);
+    // A box every 25 s: all but the last two are through.
+    EXPECT_GE(run.nSunk, 1200 / 25 - 2);
+    EXPECT_EQ(run.nOverlaps, 0);
+    CQoremuDoc second;
+    ASSERT_TRUE(ReadModelBytes(second, bytes));
+    EXPECT_EQ(RunModel(second, 1200).trace, run.trace); // a reloaded copy runs alike
+}
