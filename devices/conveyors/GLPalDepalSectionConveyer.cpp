@@ -319,6 +319,9 @@ void CGLPalDepalSectionConveyer::TakeBoxFromPallet(CGLElement* pPallet, CGLEleme
     // A carton of loose goods left the pallet's stock when it was set aside.
     if (dynamic_cast<CGLPalletOfBara*>(pPallet) == nullptr)
         ListErase(pPallet->GetWorkList(), pBox);
+    // An emptied pallet lays out its next load from the start.
+    if (auto* pLaid = dynamic_cast<CGLPallet*>(pPallet); pLaid && pLaid->GetWorkList().empty())
+        pLaid->ResetLayout();
     --m_nWorkCount;
     if (!m_WorkList2.empty())
         return;

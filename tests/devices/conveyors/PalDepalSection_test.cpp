@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,9 @@ TEST(CGLPalDepalSectionConveyer, ModeCycleIsOneUndoStepAndTheMarkerStaysWithTheS
     CGLElement* pFirst = p->GetMarker();
     ASSERT_NE(pFirst, nullptr);
     EXPECT_FLOAT_EQ(pFirst->GetLocalRotationZ(), -90.0f); // palletizing: toward the centre line
+    pFirst->MoveBy(0.0f, 0.0f, -1.0f); // to the other side: the marker turns with it
+    EXPECT_FLOAT_EQ(pFirst->GetLocalRotationZ(), 90.0f);
+    pFirst->MoveBy(0.0f, 0.0f, 1.0f);
     p->CycleSectionForm();
     CGLElement* pSecond = p->GetMarker();
     ASSERT_NE(pSecond, nullptr);
@@ -397,4 +401,80 @@ TEST(CGLPalDepalSectionConveyer, LooseGoodsGiveCartonsMadeByUnloading)
     auto* pBara = dynamic_cast<CGLPalletOfBara*>(line.pLoad);
     EXPECT_EQ(pBara->CountProduct("P", ""), 3);
     EXPECT_EQ(line.pPalletManager->m_Loads, std::vector<std::string>{"BARA"});
+}
+
+namespace
+{
+// A pal/depal record of an older version: the section conveyor's record, then the fields of
+// that version with the discarded words and lists it carried.
+std::vector<std::uint8_t> OldPalDepalRecord(int nVersion)
+{
+    CFixtureWriter w;
+    w.BeginObject("CGLPalDepalSectionConveyer", 1);
+    CGLSectionConveyer section;
+    section.m_fLength = 2.5f;
+    section.Serialize(w.m_ar);
+    w.Int(nVersion);
+    w.Float(3.0f);          // work interval
+    for (int n : {4, 1, 2}) // count, work count, mode flags
+        w.Int(n);
+    if (nVersion < 4)
+    {
+        w.EmptyList();
+        w.EmptyList();
+    }
+    if (nVersion < 5)
+    {
+        w.Int(9);
+        w.Int(9);
+    }
+    CTimer timer;
+    timer.SetLimit(3.0);
+    timer.Serialize(w.m_ar);
+    for (int n : {5, 2, 1}) // copied attributes, last-box mark mode, unload count source
+        w.Int(n);
+    if (nVersion < 4)
+        w.Int(9);
+    if (nVersion == 3 || nVersion == 4)
+    {
+        w.EmptyList();
+        w.EmptyList();
+    }
+    if (nVersion >= 5)
+    {
+        CBranchLogic rules;
+        rules.SetModeFlags(21);
+        rules.Serialize(w.m_ar);
+    }
+    return w.Bytes();
+}
+} // namespace
+
+TEST(CGLPalDepalSectionConveyer, RecordsOfEveryVersionAreReadAndNewerOnesRefused)
+{
+    for (int nVersion = 1; nVersion <= 6; ++nVersion)
+    {
+        SCOPED_TRACE(nVersion);
+        CArchive rd(OldPalDepalRecord(nVersion));
+        if (nVersion == 6)
+        {
+            EXPECT_THROW(rd.ReadObject(RUNTIME_CLASS(CSection)), CArchiveException);
+            for (const CObject* p : rd.GetLoadedObjects())
+                delete p;
+            continue;
+        }
+        std::unique_ptr<CObject> pObject(rd.ReadObject(RUNTIME_CLASS(CSection)));
+        auto* p = dynamic_cast<CSection*>(pObject.get());
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(rd.GetBytesLeft(), 0u);
+        EXPECT_FLOAT_EQ(p->m_fLength, 2.5f);
+        EXPECT_FLOAT_EQ(p->m_fWorkInterval, 3.0f);
+        EXPECT_EQ(p->m_nDePalletCount, 4);
+        EXPECT_EQ(p->m_nModeFlags, CSection::MODE_DEPALLETIZE);
+        EXPECT_EQ(p->m_nCopyAttributes, 5);
+        EXPECT_EQ(p->m_nLastBoxMarkMode, 2);
+        EXPECT_EQ(p->m_nUnloadCountSource, 1);
+        EXPECT_EQ(p->GetBranchLogic().GetModeFlags(), nVersion >= 5 ? 21 : 5);
+        EXPECT_EQ(p->m_nPalDepalVersion, 5);
+    }
 }
