@@ -233,6 +233,9 @@ float CGLEditLocationArrow::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
 void CGLEditLocationArrow::MoveBy(float dx, float dz, float dy)
 {
     MoveAlongParent(this, dx, dz, dy);
+    // An owner that turns its arrows by their place does so after each move.
+    if (m_pParentDevice && m_pParentDevice->HasLoadArrangement())
+        m_pParentDevice->ArrangeLoads();
 }
 
 void CGLEditLocationArrow::SetInOut(int bOut)

@@ -201,6 +201,7 @@ enum : unsigned int
     ID_SHOW_AXES = 33690,
     ID_CONNECTION_MENU = 33709,
     ID_ADD_TRAY = 33218,
+    ID_CYCLE_PALDEPAL_MODE = 33727,
     ID_EDIT_COPY = 57634,
     ID_EDIT_CUT = 57635,
     ID_EDIT_PASTE = 57637,
@@ -347,6 +348,20 @@ std::unique_ptr<CMemoryMenu> BuildDeviceMenu(unsigned int nMenuId)
     return pMenu;
 }
 
+// 433: caption popups; 7 and 8, the palletizing and depalletizing sections' (by form), also
+// cycle the section's mode.
+std::unique_ptr<CMemoryMenu> BuildSectionMenu()
+{
+    auto pMenu = BuildCaptionMenu(10);
+    for (int i : {7, 8})
+    {
+        CMemoryMenu& popup = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(i));
+        popup.AppendItem(0, "");
+        popup.AppendItem(ID_CYCLE_PALDEPAL_MODE, "切换装货/卸货模式");
+    }
+    return pMenu;
+}
+
 // 442: the connection menus of the elements; a view's command 33709 shows the submenu its
 // element's tool category names. 0 the links, 1 control, 2 job requests, 3 target devices,
 // 4 the other named connections.
@@ -423,7 +438,7 @@ std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId)
     case 431:
         return BuildEditLocationMenu();
     case 433: // the branching conveyors: 4 and 9 the decision points, 6 the cross conveyors
-        return BuildCaptionMenu(10);
+        return BuildSectionMenu();
     case 436:
         return BuildSolidsMenu();
     case 439: // popup 0 for the right merging conveyor

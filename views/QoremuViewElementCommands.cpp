@@ -1,5 +1,6 @@
 // Commands of the model view that act on the selected element: its context and connection
 // menus, the coordinate axes, the levelling of its end faces and the commands it runs itself.
+#include "devices/conveyors/GLPalDepalSectionConveyer.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementMenu.h"
 #include "elements/GLElement.h"
@@ -63,6 +64,10 @@ bool CQoremuView::OnElementCommand(unsigned nId)
             p->SetCoordinate(p->GetCoordinate() != 0 ? 0 : 1);
         break;
     }
+    case 33727:
+        if (auto* pSection = dynamic_cast<CGLPalDepalSectionConveyer*>(pOnly))
+            pSection->CycleSectionForm();
+        break;
     case 33832:
         if (pOnly != nullptr)
             pOnly->AdjustOutletSlope(0.0f);

@@ -4,10 +4,20 @@
 
 #include "control/BranchLogic.h"
 #include "devices/conveyors/MergeProfileKeys.h"
+#include "devices/loads/Pallet.h"
+#include "devices/loads/PalletOfBara.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementListFind.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementRegistryServices.h"
+#include "elements/NamedConnections.h"
+#include "kernel/DeviceMessage.h"
 #include "platform/Archive.h"
+#include "platform/Messages.h"
+#include "platform/Text.h"
 
 #include <algorithm>
+#include <cmath>
 
 IMPLEMENT_SERIAL(CGLPalDepalSectionConveyer, CGLSectionConveyer, VERSIONABLE_SCHEMA | 1)
 
@@ -54,6 +64,12 @@ void CGLPalDepalSectionConveyer::InitializeElement()
 
 void CGLPalDepalSectionConveyer::CycleSectionForm()
 {
+    auto* pUndo = dynamic_cast<CElementRegistryServices*>(m_pDocument);
+    if (pUndo)
+    {
+        pUndo->BeginUndoGroup();
+        pUndo->RecordElementCommand(this, UNDO_STATUS);
+    }
     const int nNext = TestFormFlag(MODE_PALLETIZE)     ? MODE_DEPALLETIZE
                       : TestFormFlag(MODE_DEPALLETIZE) ? MODE_PASS
                                                        : MODE_PALLETIZE | FLAG_PLACE_BLOCKED;
@@ -61,20 +77,25 @@ void CGLPalDepalSectionConveyer::CycleSectionForm()
                    MODE_PASS);
     SetFormFlags(nNext);
     RebuildMarker(1);
+    if (pUndo)
+        pUndo->CommitUndoGroup();
 }
 
 void CGLPalDepalSectionConveyer::RebuildMarker(int nFlag)
 {
-    if (nFlag == 1 && m_pMarker)
+    if (nFlag == 1 && GetMarker())
         RemoveMarker();
     if (!TestFormFlag(MODE_PASS))
         CreateMarker();
 }
 
+// The removal and the creation are recorded in the document's open undo step, if any.
 void CGLPalDepalSectionConveyer::RemoveMarker()
 {
-    CGLElement* pMarker = m_pMarker;
-    m_pMarker = nullptr;
+    CGLElement* pMarker = GetMarker();
+    if (auto* pUndo = dynamic_cast<CElementRegistryServices*>(m_pDocument))
+        pUndo->RecordElementCommand(pMarker, UNDO_DELETE); // keeps its place with the section
+    m_pHeldObject2 = nullptr;
     if (m_pDocument)
         m_pDocument->RemoveElement(pMarker, 1);
 }
@@ -85,13 +106,40 @@ void CGLPalDepalSectionConveyer::CreateMarker()
         return;
     int nNumber = 0;
     const std::string strName = m_pDocument->NewElementName("EDIT_IN_ARROW_", &nNumber);
-    auto* pArrow = new CGLEditLocationArrow(0.0f, 0.0f, 0.0f, strName, 0, m_pDocument, this);
+    auto* pArrow = new CGLEditLocationArrow(0.0f, 0.0f, 0.0f, strName, nNumber, m_pDocument, this);
     pArrow->SetSize(0.5f, 0.06f, 0.3f);
     const bool bPalletize = TestFormFlag(MODE_PALLETIZE);
     pArrow->SetInOut(bPalletize ? 0 : 1);
     pArrow->SetLocalPosition(0.0f, m_fHeight + 0.03f, bPalletize ? 0.5f : 1.0f);
-    m_pMarker = pArrow;
+    m_pHeldObject2 = pArrow;
+    ArrangeLoads();
     m_pDocument->AddElement(pArrow);
+    if (auto* pUndo = dynamic_cast<CElementRegistryServices*>(m_pDocument))
+        pUndo->RecordElementCommand(pArrow, UNDO_CREATE);
+}
+
+void CGLPalDepalSectionConveyer::ArrangeLoads()
+{
+    CGLElement* pMarker = GetMarker();
+    if (pMarker == nullptr)
+        return;
+    constexpr float RAD_TO_DEG = 57.29577951f;
+    float fAngle = std::atan2(pMarker->GetLocalY(), pMarker->GetLocalX()) * RAD_TO_DEG;
+    if (TestFormFlag(MODE_PALLETIZE))
+        fAngle += 180.0f;
+    pMarker->SetLocalRotationZ(NormalizeRotation(fAngle));
+    pMarker->m_fPositionZ = m_fHeight + 0.03f;
+}
+
+void CGLPalDepalSectionConveyer::DrawExtra(CQoremuView* pView)
+{
+    if (CGLElement* pMarker = GetMarker())
+        pMarker->Draw(pView);
+}
+
+void CGLPalDepalSectionConveyer::ShowContextMenu()
+{
+    TrackElementMenu(m_nForm >= 2 && m_nForm <= 5 ? 8 : 7, 433, this);
 }
 
 void CGLPalDepalSectionConveyer::GetCreatedNames(std::vector<std::string>& names)
@@ -155,6 +203,154 @@ int CGLPalDepalSectionConveyer::PlaceLoadOnPallet(CGLElement* pBox)
     return 1;
 }
 
+// ---- Breaking a pallet down ----
+
+namespace
+{
+const char* const JOB_REQUEST_CONNECTION = "JobRequestConnect1";
+
+enum : int
+{
+    COPY_BARCODE = 1,
+    COPY_DESTINATION = 2,
+    COPY_SHIWAKE_CODE = 4,
+};
+
+void CopyUnloadAttributes(int nWhich, CGLElement* pFrom, CGLElement* pTo)
+{
+    if (nWhich & COPY_BARCODE)
+        pTo->SetBarCode(pFrom->GetBarCode());
+    if (nWhich & COPY_DESTINATION)
+        pTo->SetDestination(pFrom->GetDestination());
+    if (nWhich & COPY_SHIWAKE_CODE)
+        pTo->SetShiwakeCode(pFrom->GetShiwakeCode());
+}
+} // namespace
+
+void CGLPalDepalSectionConveyer::UnloadStep(CGLElement* pPallet)
+{
+    if (IsPalletCompleted())
+        return;
+    int n = m_nDePalletCount;
+    if (m_nUnloadCountSource == 1)
+        if (auto* pLoad = dynamic_cast<CBASEWork*>(pPallet);
+            pLoad && (dynamic_cast<CGLPallet*>(pLoad) || dynamic_cast<CGLPalletOfBara*>(pLoad)))
+            n = pLoad->GetDepalletizeCount();
+    if (!TestFormFlag(FLAG_UNLOADING))
+    {
+        if (!BuildUnloadList(pPallet, n))
+            return;
+        SetFormFlags(FLAG_UNLOADING);
+        pPallet->SetBit(LOAD_BEING_UNLOADED, true);
+        SendUnloadJobRequests();
+    }
+    if (CGLElement* pNext = GetMarker() ? GetMarker()->m_pNextDevice : nullptr;
+        pNext && !m_WorkList2.empty())
+    {
+        CGLElement* pBox = m_WorkList2.front();
+        CopyUnloadAttributes(m_nCopyAttributes, pPallet, pBox);
+        if (pBox->m_fLength <= pNext->GetFreeRoom(this, pBox) && pNext->AddBox(pBox))
+        {
+            TakeBoxFromPallet(pPallet, pBox);
+            m_WorkTimer.Start();
+        }
+    }
+    if (!m_WorkList2.empty())
+        return;
+    CompletePallet();
+    ClearFormFlags(FLAG_UNLOADING);
+    pPallet->SetBit(LOAD_BEING_UNLOADED, false);
+    SendJobRequest(JOB_REQUEST_CONNECTION, this, pPallet, 0, GetJobRequestGroup(), false);
+}
+
+bool CGLPalDepalSectionConveyer::BuildUnloadList(CGLElement* pPallet, int n)
+{
+    m_WorkList2.clear();
+    const char* pszName = m_strName.c_str();
+    // Every count error stops the run: the step ends inside the report.
+    if (n < 0)
+        ReportDeviceMessage(this, 1, 0, "%s",
+                            qtext::Format(LoadResourceString(485).c_str(), pszName, n).c_str());
+    if (auto* pBara = dynamic_cast<CGLPalletOfBara*>(pPallet))
+    {
+        const int nAvailable = pBara->CountProduct(std::string(), std::string()); // -1: unlimited
+        if (nAvailable < 0 && n == 0)
+            ReportDeviceMessage(this, 1, 0, "%s",
+                                qtext::Format(LoadResourceString(484).c_str(), pszName).c_str());
+        if (nAvailable >= 0 && n == 0)
+            n = nAvailable;
+        if (nAvailable >= 0 && n > nAvailable)
+            ReportDeviceMessage(
+                this, 1, 0, "%s",
+                qtext::Format(LoadResourceString(483).c_str(), pszName, n, nAvailable).c_str());
+        const std::string strBatch = pBara->GetBatchID();
+        for (int i = 0; i < n; ++i)
+        {
+            CGLElement* pCarton = pBara->PopLastWork(); // one piece as a new carton
+            if (pCarton == nullptr)
+                break;
+            if (!strBatch.empty())
+                pCarton->SetBatchID(strBatch);
+            pCarton->SetBit(LOAD_MADE_BY_UNLOADING, true);
+            pCarton->SetParentLink(this);
+            pCarton->SetLocalPosition(pPallet->GetLocalX(), m_fHeight, 0.0f);
+            m_WorkList2.push_back(pCarton);
+        }
+    }
+    else
+    {
+        CElementList& onPallet = pPallet->GetWorkList();
+        const int nOn = static_cast<int>(onPallet.size());
+        if (n == 0)
+            n = nOn;
+        if (n > nOn)
+            ReportDeviceMessage(
+                this, 1, 0, "%s",
+                qtext::Format(LoadResourceString(483).c_str(), pszName, n, nOn).c_str());
+        m_WorkList2.assign(onPallet.begin(), onPallet.begin() + n);
+    }
+    m_nWorkCount = static_cast<int>(m_WorkList2.size());
+    return true;
+}
+
+void CGLPalDepalSectionConveyer::TakeBoxFromPallet(CGLElement* pPallet, CGLElement* pBox)
+{
+    ListErase(m_WorkList2, pBox);
+    // A carton of loose goods left the pallet's stock when it was set aside.
+    if (dynamic_cast<CGLPalletOfBara*>(pPallet) == nullptr)
+        ListErase(pPallet->GetWorkList(), pBox);
+    // An emptied pallet lays out its next load from the start.
+    if (auto* pLaid = dynamic_cast<CGLPallet*>(pPallet); pLaid && pLaid->GetWorkList().empty())
+        pLaid->ResetLayout();
+    --m_nWorkCount;
+    if (!m_WorkList2.empty())
+        return;
+    if (m_nLastBoxMarkMode == 1 || (m_nLastBoxMarkMode == 2 && pPallet->IsLoadMark2()))
+        pBox->SetLoadMark2(1);
+}
+
+void CGLPalDepalSectionConveyer::SendUnloadJobRequests()
+{
+    CGLElement* pMarker = GetMarker();
+    if (pMarker == nullptr)
+        return;
+    const std::string strGroup = pMarker->GetJobRequestGroup();
+    for (CConnectionPos pos = FindConnection(pMarker, JOB_REQUEST_CONNECTION); pos;)
+    {
+        CGLElement* pTarget = GetNextConnection(JOB_REQUEST_CONNECTION, pos);
+        auto* pManager = dynamic_cast<CJobRequestReceiver*>(pTarget);
+        if (pManager == nullptr || !IsKindOfClassName(pTarget, "CGLJobManager"))
+            continue;
+        for (CGLElement* pBox : m_WorkList2)
+            pManager->RequestJob(NewJobRequest(pMarker, pBox, 0, strGroup), false);
+    }
+}
+
+void CGLPalDepalSectionConveyer::ForgetHeldObject(CGLElement* pObject)
+{
+    ListErase(m_WorkList2, pObject);
+}
+
 // ---- The move ----
 
 void CGLPalDepalSectionConveyer::MoveForm(int /*nForm*/, float fDt)
@@ -182,6 +378,7 @@ void CGLPalDepalSectionConveyer::MoveForm(int /*nForm*/, float fDt)
         m_WorkTimer.AddTime(fDt);
         if (m_WorkTimer.IsExpired())
         {
+            UnloadStep(p);
             fDt = static_cast<float>(m_WorkTimer.GetOverrun());
         }
     }
@@ -305,7 +502,7 @@ int CGLPalDepalSectionConveyer::ResetForRun()
     {
         m_nModeFlags =
             TestFormFlag(MODE_PALLETIZE) ? MODE_PALLETIZE | FLAG_PLACE_BLOCKED : MODE_DEPALLETIZE;
-        if (m_pMarker == nullptr)
+        if (GetMarker() == nullptr)
             CreateMarker();
     }
     else
@@ -318,6 +515,7 @@ int CGLPalDepalSectionConveyer::ResetForRun()
     m_HoldTimer.Reset();
     m_EntryBlockTimer.Reset();
     m_pWorkPallet = nullptr;
+    m_WorkList2.clear();
     m_bAtCentre = false;
     m_bPalletCompleted = false;
     m_pBranchLogic->ClearLoad();
@@ -326,14 +524,23 @@ int CGLPalDepalSectionConveyer::ResetForRun()
 
 void CGLPalDepalSectionConveyer::OnElementDeleted(CGLElement* pGone)
 {
-    if (pGone == m_pMarker)
-        m_pMarker = nullptr;
+    if (pGone == GetMarker())
+        m_pHeldObject2 = nullptr;
     if (pGone == m_pWorkPallet)
         m_pWorkPallet = nullptr;
     if (!m_WorkList.empty() && m_WorkList.front() == pGone)
     {
         m_bAtCentre = false;
         m_nWorkCount = 0;
+    }
+    if (TestFormFlag(MODE_DEPALLETIZE) && pGone && pGone->HasBit(LOAD_BEING_UNLOADED))
+    {
+        // The cartons set aside from a pallet of loose goods go with it.
+        ClearFormFlags(FLAG_UNLOADING);
+        for (CGLElement* p : m_WorkList2)
+            if (p->HasBit(LOAD_MADE_BY_UNLOADING) && m_pDocument)
+                m_pDocument->RemoveElementLater(p);
+        m_WorkList2.clear();
     }
     m_pBranchLogic->ReleaseLoad(pGone);
     CGLSectionConveyer::OnElementDeleted(pGone);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/conveyors/GLSectionConveyer.h"
+#include "document/UndoCommands.h"
 #include "elements/EditLocation.h"
 
 #include <memory>
@@ -9,8 +10,12 @@ class CBranchLogic;
 
 // A section conveyor that stops each pallet at its centre and, by its mode, builds it up from
 // boxes handed to its marker arrow (palletizing), breaks it down (depalletizing) or lets it pass.
-// Where a pallet leaves to is chosen at the centre by the section's branch rules.
-class CGLPalDepalSectionConveyer : public CGLSectionConveyer, public CEditArrowOwner
+// Where a pallet leaves to is chosen at the centre by the section's branch rules. The marker is
+// the element base's second held object, so the record, the undo and the deletion of the section
+// keep it with the section.
+class CGLPalDepalSectionConveyer : public CGLSectionConveyer,
+                                   public CEditArrowOwner,
+                                   public CSectionStatusClient
 {
     DECLARE_SERIAL(CGLPalDepalSectionConveyer)
 public:
@@ -38,6 +43,13 @@ public:
     void OnElementDeleted(CGLElement* pGone) override;
     bool IsDepalletizer() override { return TestFormFlag(MODE_DEPALLETIZE); }
     void MoveForm(int nForm, float fDt) override;
+    // Menu 433: submenu 7 for forms 0, 1, 6, 7, 8, submenu 8 for forms 2 to 5.
+    void ShowContextMenu() override;
+    void DrawExtra(CQoremuView* pView) override; // the marker
+    // Turns the marker toward the section's centre line and lifts it to the section's height;
+    // run when the marker is made or moved, so that drawing only reads.
+    void ArrangeLoads() override;
+    bool HasLoadArrangement() override { return true; }
 
     // ---- The marker's load hand-over ----
     int GetArrowOwnerKind() const override { return ARROW_OWNER_LOAD_TAKER; }
@@ -46,9 +58,31 @@ public:
     // Puts a box on the pallet at the centre; 1 when it was put there.
     int PlaceLoadOnPallet(CGLElement* pBox);
 
+    // ---- Depalletizing ----
+    // Bits of a load's first state word.
+    enum : unsigned int
+    {
+        LOAD_BEING_UNLOADED = 1u,     // the pallet being broken down
+        LOAD_MADE_BY_UNLOADING = 128u // a carton taken from a pallet of loose goods
+    };
+    // One work interval of breaking the pallet down: the first time sets the boxes aside and
+    // files their job requests, then one box goes to the marker's next element.
+    void UnloadStep(CGLElement* pPallet);
+    // Sets aside n boxes of the pallet (0: all) in the unload list; false after a device error
+    // that lets the run go on (a stopping one does not return).
+    bool BuildUnloadList(CGLElement* pPallet, int n);
+    void TakeBoxFromPallet(CGLElement* pPallet, CGLElement* pBox);
+    // One job request per set-aside box to every job manager of the marker.
+    void SendUnloadJobRequests();
+    void ForgetHeldObject(CGLElement* pObject) override; // drops it from the unload list
+    CElementList& GetUnloadList() { return m_WorkList2; }
+
     // ---- Modes ----
-    // Palletizing -> depalletizing -> pass-through -> palletizing, then a new marker.
+    // Palletizing -> depalletizing -> pass-through -> palletizing, then a new marker; one undo
+    // step of the document.
     void CycleSectionForm();
+    int GetSectionStatus() override { return m_nModeFlags; }
+    void SetSectionStatus(int nStatus) override { m_nModeFlags = nStatus; }
     // Removes the marker (flag 1) and, unless passing through, makes a new one.
     void RebuildMarker(int nFlag);
     bool TestFormFlag(int nBits) const { return (m_nModeFlags & nBits) != 0; }
@@ -57,7 +91,7 @@ public:
     int GetModeFlags() const { return m_nModeFlags; }
     int GetDePalletCount() const { return m_nDePalletCount; }
     void SetDePalletCount(int n) { m_nDePalletCount = n; }
-    CGLElement* GetMarker() const { return m_pMarker; }
+    CGLElement* GetMarker() const { return m_pHeldObject2; }
     bool IsAtCentre() const { return m_bAtCentre; }
     bool IsPalletCompleted() const;
     CBranchLogic& GetBranchLogic() { return *m_pBranchLogic; }
@@ -84,7 +118,6 @@ private:
     void CompletePallet() { m_bPalletCompleted = true; }
 
     std::unique_ptr<CBranchLogic> m_pBranchLogic; // exit rules, owner = this section
-    CGLElement* m_pMarker = nullptr;
     CGLElement* m_pWorkPallet = nullptr;
     bool m_bAtCentre = false;        // the pallet at the head of the work list
     bool m_bPalletCompleted = false; // the pallet at the centre is built, broken down or passed

@@ -2,9 +2,15 @@
 #include "ConveyerTestKit.h"
 #include "control/BranchLogic.h"
 #include "devices/conveyors/GLPalDepalSectionConveyer.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/PalletOfBara.h"
+#include "elements/ElementMenu.h"
 #include "platform/Archive.h"
+#include "platform/Messages.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,7 +30,7 @@ public:
     int m_bMark1 = 0, m_bMark2 = 0;
 };
 
-// A pallet that takes every box put on it.
+// A pallet that takes every box put on it into its work list.
 class CTestPallet : public CMarkedLoad
 {
 public:
@@ -32,11 +38,11 @@ public:
     bool IsPallet() override { return true; }
     int AddBox(CGLElement* pBox) override
     {
-        m_Boxes.push_back(pBox);
+        m_WorkList.push_back(pBox);
+        pBox->SetParentLink(this);
         return 1;
     }
     float GetFreeRoom(CGLElement*, CGLElement*) override { return 1.0f; }
-    std::vector<CGLElement*> m_Boxes;
 };
 
 // A palletizing section of form 0 with a sink at its main exit and a pallet at its entry.
@@ -67,6 +73,64 @@ struct CPalletLine
     CTestSink* pSink = nullptr;
     CTestPallet* pPallet = nullptr;
 };
+// A depalletizing section of form 0 with a pallet of three boxes at its entry; the marker hands
+// boxes to BOXES, job managers listen at the marker and at the section.
+struct CDepalletLine
+{
+    using CPalletMaker = std::function<CGLElement*(CConveyerModel&)>;
+    explicit CDepalletLine(int nCount, const CPalletMaker& makePallet = {})
+    {
+        pSection = model.Add(new CSection);
+        pSection->m_strName = "MULTI_FUNCTION_ST_1";
+        pSection->m_nModeFlags = CSection::MODE_DEPALLETIZE;
+        std::vector<std::string> names;
+        pSection->GetCreatedNames(names);
+        pSection->m_nDePalletCount = nCount;
+        pSection->GetBranchLogic().SetFirstInUse(false);
+        pSection->GetBranchLogic().SetModeFlags(5 | 16); // the branch exit at once
+        pExit = model.Add(new CTestSink("EXIT"));
+        pSection->SetBranchNextDevice(pExit);
+        pBoxes = model.Add(new CTestSink("BOXES"));
+        model.Link(pSection->GetMarker(), pBoxes);
+        AddNamedConnectionPair("JobRequestConnect1", pSection->GetMarker(), pBoxManager);
+        AddNamedConnectionPair("JobRequestConnect1", pSection, pPalletManager);
+        if (makePallet)
+            pLoad = makePallet(model);
+        else
+        {
+            auto* pPallet = model.Add(new CTestPallet("PALLET"));
+            for (const char* pszBox : {"B1", "B2", "B3"})
+                pPallet->AddBox(model.Add(new CMarkedLoad(pszBox)));
+            pLoad = pPallet;
+        }
+        model.Start();
+        pSection->AddBox(pLoad);
+    }
+    CConveyerModel model; // steps of 0.05 s
+    CSection* pSection = nullptr;
+    CTestSink* pExit = nullptr;
+    CTestSink* pBoxes = nullptr;
+    CTestJobManager* pBoxManager = model.Add(new CTestJobManager);
+    CTestJobManager* pPalletManager = model.Add(new CTestJobManager);
+    CGLElement* pLoad = nullptr;
+};
+// A pallet of loose goods holding one product of nStock pieces (-1: unlimited).
+CDepalletLine::CPalletMaker LooseGoods(int nStock)
+{
+    return [nStock](CConveyerModel& model)
+    {
+        auto* pPallet = model.Add(new CGLPalletOfBara);
+        pPallet->m_strName = "BARA";
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(model.m_doc.CreateBoxOfCarton());
+        pCarton->SetProductCode("P");
+        pCarton->SetQuantity(nStock);
+        pCarton->SetBaraSize(0.1f, 0.1f, 0.1f);
+        pCarton->SetBaraPieces(1);
+        pPallet->AddBox(pCarton);
+        pPallet->SetBatchID("LOT7");
+        return pPallet;
+    };
+}
 } // namespace
 
 TEST(CGLPalDepalSectionConveyer, PalletizingPutsOneBoxPerIntervalAndWaitsForItsExit)
@@ -86,7 +150,7 @@ TEST(CGLPalDepalSectionConveyer, PalletizingPutsOneBoxPerIntervalAndWaitsForItsE
         line.model.Step(21);
         EXPECT_TRUE(line.Offer(line.Box("B" + std::to_string(i)))) << i;
     }
-    EXPECT_EQ(line.pPallet->m_Boxes.size(), 5u);
+    EXPECT_EQ(line.pPallet->GetWorkList().size(), 5u);
     EXPECT_TRUE(line.pSection->IsPalletCompleted());
     // No rule holds: the full pallet waits at the centre and takes no further box.
     line.model.Step(60);
@@ -141,6 +205,57 @@ TEST(CGLPalDepalSectionConveyer, ModeCycleSetsTheBitsAndRebuildsTheMarker)
     EXPECT_EQ(p->GetMarker()->GetParentDevice(), p);
 }
 
+TEST(CGLPalDepalSectionConveyer, ModeCycleIsOneUndoStepAndTheMarkerStaysWithTheSection)
+{
+    CConveyerModel model; // not running: edits are recorded
+    CQoremuDoc& doc = model.m_doc;
+    CSection* p = model.Add(new CSection);
+    std::vector<std::string> names;
+    p->GetCreatedNames(names);
+    CGLElement* pFirst = p->GetMarker();
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_FLOAT_EQ(pFirst->GetLocalRotationZ(), -90.0f); // palletizing: toward the centre line
+    pFirst->MoveBy(0.0f, 0.0f, -1.0f); // to the other side: the marker turns with it
+    EXPECT_FLOAT_EQ(pFirst->GetLocalRotationZ(), 90.0f);
+    pFirst->MoveBy(0.0f, 0.0f, 1.0f);
+    p->CycleSectionForm();
+    CGLElement* pSecond = p->GetMarker();
+    ASSERT_NE(pSecond, nullptr);
+    EXPECT_FALSE(doc.IsInElementList(pFirst));
+    EXPECT_TRUE(doc.IsInElementList(pSecond));
+    EXPECT_FLOAT_EQ(pSecond->GetLocalRotationZ(), 90.0f);
+    ASSERT_TRUE(doc.CanUndo());
+    doc.Undo();
+    EXPECT_EQ(p->GetModeFlags(), CSection::MODE_PALLETIZE | CSection::FLAG_PLACE_BLOCKED);
+    EXPECT_EQ(p->GetMarker(), pFirst);
+    EXPECT_TRUE(doc.IsInElementList(pFirst));
+    EXPECT_FALSE(doc.IsInElementList(pSecond));
+
+    // Deleting the section takes the marker along; the undo brings both back.
+    doc.SelectElement(p);
+    doc.OnDelete();
+    EXPECT_FALSE(doc.IsInElementList(p));
+    EXPECT_FALSE(doc.IsInElementList(pFirst));
+    doc.Undo();
+    EXPECT_TRUE(doc.IsInElementList(p));
+    EXPECT_TRUE(doc.IsInElementList(pFirst));
+    EXPECT_EQ(p->GetMarker(), pFirst);
+
+    // Menu 433 offers the mode command: submenu 7 for form 0, 8 for forms 2 to 5.
+    CScopedMenuRecorder menus;
+    for (int nForm : {0, 3})
+    {
+        p->m_nForm = nForm;
+        p->ShowContextMenu();
+    }
+    ASSERT_EQ(menus.GetTracked().size(), 2u);
+    for (const auto& tracked : menus.GetTracked())
+    {
+        const int n = tracked.m_pMenu->GetItemCount();
+        EXPECT_EQ(tracked.m_pMenu->GetItemId(n - 1), 33727u);
+    }
+}
+
 TEST(CGLPalDepalSectionConveyer, PassThroughLetsThePalletGoWithoutBoxes)
 {
     CPalletLine line;
@@ -150,7 +265,7 @@ TEST(CGLPalDepalSectionConveyer, PassThroughLetsThePalletGoWithoutBoxes)
     line.pSection->SetBranchNextDevice(pBranch);
     line.model.Step(80);
     EXPECT_EQ(pBranch->m_Arrived.size(), 1u);
-    EXPECT_TRUE(line.pPallet->m_Boxes.empty());
+    EXPECT_TRUE(line.pPallet->GetWorkList().empty());
 }
 
 TEST(CGLPalDepalSectionConveyer, RecordRoundTripsWithTheBranchRules)
@@ -193,4 +308,173 @@ TEST(CGLPalDepalSectionConveyer, TypeDefaultsHaveTheCountAndNoBranchRotation)
     EXPECT_EQ(strText.find("BranchRotation"), std::string::npos);
     CSection read;
     EXPECT_EQ(read.m_nDePalletCount, 8);
+}
+
+TEST(CGLPalDepalSectionConveyer, DepalletizingHandsOneBoxPerIntervalToTheMarkersNext)
+{
+    CDepalletLine line(0);
+    line.pSection->m_nLastBoxMarkMode = 1;
+    line.pSection->m_nCopyAttributes = 1; // BarCode
+    line.pLoad->SetBarCode("PAL");
+    line.model.Step(60); // at the centre after 1.25 s, the first box after 2 s more
+    EXPECT_TRUE(line.pBoxes->m_Arrived.empty());
+    line.model.Step(10);
+    ASSERT_EQ(line.pBoxes->m_Arrived.size(), 1u);
+    EXPECT_EQ(line.pBoxManager->m_Loads, (std::vector<std::string>{"B1", "B2", "B3"}));
+    EXPECT_TRUE(line.pLoad->HasBit(CSection::LOAD_BEING_UNLOADED));
+    EXPECT_EQ(line.pSection->m_nWorkCount, 2);
+    line.model.Step(30);
+    EXPECT_EQ(line.pBoxes->m_Arrived.size(), 1u);
+    line.model.Step(10);
+    EXPECT_EQ(line.pBoxes->m_Arrived.size(), 2u);
+    EXPECT_TRUE(line.pPalletManager->m_Loads.empty());
+    line.model.Step(40);
+    ASSERT_EQ(line.pBoxes->m_Arrived.size(), 3u);
+    std::vector<int> marks;
+    for (CGLElement* pBox : line.pBoxes->m_Arrived)
+    {
+        marks.push_back(pBox->IsLoadMark2());
+        EXPECT_EQ(pBox->GetBarCode(), "PAL");
+    }
+    EXPECT_EQ(marks, (std::vector<int>{0, 0, 1}));
+    EXPECT_TRUE(line.pLoad->GetWorkList().empty());
+    EXPECT_FALSE(line.pLoad->HasBit(CSection::LOAD_BEING_UNLOADED));
+    EXPECT_EQ(line.pPalletManager->m_Loads, std::vector<std::string>{"PALLET"});
+    line.model.Step(40);
+    EXPECT_EQ(line.pExit->m_Arrived, CElementList{line.pLoad});
+    EXPECT_EQ(line.pBoxManager->m_Loads.size(), 3u);
+}
+
+TEST(CGLPalDepalSectionConveyer, WithoutANextElementNoBoxLeavesAndRequestsGoOnce)
+{
+    CDepalletLine line(2);
+    UnlinkElementFrom(line.pSection->GetMarker(), line.pBoxes);
+    line.model.Step(200);
+    EXPECT_TRUE(line.pBoxes->m_Arrived.empty());
+    EXPECT_EQ(line.pBoxManager->m_Loads, (std::vector<std::string>{"B1", "B2"}));
+    EXPECT_EQ(line.pSection->GetUnloadList().size(), 2u);
+    EXPECT_EQ(line.pLoad->GetWorkList().size(), 3u);
+    EXPECT_TRUE(line.pExit->m_Arrived.empty());
+    // A set-aside box that leaves by another way drops out of the unload list.
+    line.pSection->ForgetHeldObject(line.pLoad->GetWorkList().front());
+    EXPECT_EQ(line.pSection->GetUnloadList().size(), 1u);
+}
+
+TEST(CGLPalDepalSectionConveyer, BadUnloadCountsStopTheRunAndUnloadNothing)
+{
+    struct Case
+    {
+        int nCount;
+        int nStock; // pieces of a pallet of loose goods; 0: a plain pallet of three boxes
+        const char* pszMessage;
+    };
+    for (const Case& c : {Case{5, 0, "MULTI_FUNCTION_ST_1 指定的卸货数(5)不存在于托盘(3)上。"},
+                          Case{-1, 0, "MULTI_FUNCTION_ST_1 指定的卸货数(-1)异常。"},
+                          Case{0, -1, "[MULTI_FUNCTION_ST_1]无限库存不能全部卸货。"},
+                          Case{4, 3, "MULTI_FUNCTION_ST_1 指定的卸货数(4)不存在于托盘(3)上。"}})
+    {
+        CScopedMessageRecorder messages;
+        CDepalletLine line(c.nCount,
+                           c.nStock != 0 ? LooseGoods(c.nStock) : CDepalletLine::CPalletMaker());
+        line.model.Step(67);
+        EXPECT_FALSE(line.model.m_doc.IsRunning()) << c.pszMessage;
+        EXPECT_TRUE(messages.Contains(c.pszMessage)) << c.pszMessage;
+        EXPECT_TRUE(line.pBoxes->m_Arrived.empty());
+        EXPECT_TRUE(line.pBoxManager->m_Loads.empty());
+        EXPECT_TRUE(line.pSection->GetUnloadList().empty());
+        EXPECT_FALSE(line.pSection->IsPalletCompleted());
+        EXPECT_FALSE(line.pLoad->HasBit(CSection::LOAD_BEING_UNLOADED));
+    }
+}
+
+TEST(CGLPalDepalSectionConveyer, LooseGoodsGiveCartonsMadeByUnloading)
+{
+    CDepalletLine line(2, LooseGoods(5));
+    line.model.Step(67 + 40);
+    ASSERT_EQ(line.pBoxes->m_Arrived.size(), 2u);
+    for (CGLElement* pCarton : line.pBoxes->m_Arrived)
+    {
+        EXPECT_TRUE(pCarton->HasBit(CSection::LOAD_MADE_BY_UNLOADING));
+        EXPECT_EQ(pCarton->GetBatchID(), "LOT7");
+        EXPECT_EQ(dynamic_cast<CGLBoxOfCarton*>(pCarton)->GetQuantity(), 1);
+    }
+    auto* pBara = dynamic_cast<CGLPalletOfBara*>(line.pLoad);
+    EXPECT_EQ(pBara->CountProduct("P", ""), 3);
+    EXPECT_EQ(line.pPalletManager->m_Loads, std::vector<std::string>{"BARA"});
+}
+
+namespace
+{
+// A pal/depal record of an older version: the section conveyor's record, then the fields of
+// that version with the discarded words and lists it carried.
+std::vector<std::uint8_t> OldPalDepalRecord(int nVersion)
+{
+    CFixtureWriter w;
+    w.BeginObject("CGLPalDepalSectionConveyer", 1);
+    CGLSectionConveyer section;
+    section.m_fLength = 2.5f;
+    section.Serialize(w.m_ar);
+    w.Int(nVersion);
+    w.Float(3.0f);          // work interval
+    for (int n : {4, 1, 2}) // count, work count, mode flags
+        w.Int(n);
+    if (nVersion < 4)
+    {
+        w.EmptyList();
+        w.EmptyList();
+    }
+    if (nVersion < 5)
+    {
+        w.Int(9);
+        w.Int(9);
+    }
+    CTimer timer;
+    timer.SetLimit(3.0);
+    timer.Serialize(w.m_ar);
+    for (int n : {5, 2, 1}) // copied attributes, last-box mark mode, unload count source
+        w.Int(n);
+    if (nVersion < 4)
+        w.Int(9);
+    if (nVersion == 3 || nVersion == 4)
+    {
+        w.EmptyList();
+        w.EmptyList();
+    }
+    if (nVersion >= 5)
+    {
+        CBranchLogic rules;
+        rules.SetModeFlags(21);
+        rules.Serialize(w.m_ar);
+    }
+    return w.Bytes();
+}
+} // namespace
+
+TEST(CGLPalDepalSectionConveyer, RecordsOfEveryVersionAreReadAndNewerOnesRefused)
+{
+    for (int nVersion = 1; nVersion <= 6; ++nVersion)
+    {
+        SCOPED_TRACE(nVersion);
+        CArchive rd(OldPalDepalRecord(nVersion));
+        if (nVersion == 6)
+        {
+            EXPECT_THROW(rd.ReadObject(RUNTIME_CLASS(CSection)), CArchiveException);
+            for (const CObject* p : rd.GetLoadedObjects())
+                delete p;
+            continue;
+        }
+        std::unique_ptr<CObject> pObject(rd.ReadObject(RUNTIME_CLASS(CSection)));
+        auto* p = dynamic_cast<CSection*>(pObject.get());
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(rd.GetBytesLeft(), 0u);
+        EXPECT_FLOAT_EQ(p->m_fLength, 2.5f);
+        EXPECT_FLOAT_EQ(p->m_fWorkInterval, 3.0f);
+        EXPECT_EQ(p->m_nDePalletCount, 4);
+        EXPECT_EQ(p->m_nModeFlags, CSection::MODE_DEPALLETIZE);
+        EXPECT_EQ(p->m_nCopyAttributes, 5);
+        EXPECT_EQ(p->m_nLastBoxMarkMode, 2);
+        EXPECT_EQ(p->m_nUnloadCountSource, 1);
+        EXPECT_EQ(p->GetBranchLogic().GetModeFlags(), nVersion >= 5 ? 21 : 5);
+        EXPECT_EQ(p->m_nPalDepalVersion, 5);
+    }
 }
