@@ -150,6 +150,12 @@ bool CQoremuView::OnCommand(unsigned nId)
     case 33273:
         ToggleAutoViewPoint();
         break;
+    case 32936:
+        m_nEditMode ^= EDIT_ANTIALIAS;
+        break;
+    case 33270:
+        ToggleStereo();
+        break;
     case 33825:
         NextCamera();
         return true;
@@ -288,6 +294,13 @@ SCommandState CQoremuView::GetCommandState(unsigned nId) const
         break;
     case 33273:
         Check(m_bAutoViewPoint);
+        break;
+    case 32936:
+        state.m_bEnabled = !IsRunning();
+        Check(state.m_bEnabled && (m_nEditMode & EDIT_ANTIALIAS) != 0);
+        break;
+    case 33270:
+        UpdateStereoCommand(state);
         break;
     case 33825:
         state.m_bEnabled = m_nSwitchPriority >= 0;
@@ -816,6 +829,24 @@ void CQoremuView::OnKeyDown(EViewKey key, unsigned nFlags)
     case VIEW_KEY_F4:
         if (m_pDoc != nullptr)
             m_pDoc->ToggleSimulation();
+        return;
+    case VIEW_KEY_F5:
+        ToggleStereo();
+        break;
+    case VIEW_KEY_DECIMAL:
+        SwapStereoEyes();
+        return;
+    case VIEW_KEY_PAD0:
+    case VIEW_KEY_PAD1:
+    case VIEW_KEY_PAD2:
+    case VIEW_KEY_PAD3:
+    case VIEW_KEY_PAD4:
+    case VIEW_KEY_PAD5:
+    case VIEW_KEY_PAD6:
+    case VIEW_KEY_PAD7:
+    case VIEW_KEY_PAD8:
+    case VIEW_KEY_PAD9:
+        SelectStereoPreset(key - VIEW_KEY_PAD0);
         return;
     case VIEW_KEY_DELETE:
         if ((m_nEditMode & EDIT_CONNECT) != 0)
