@@ -251,6 +251,8 @@ public:
     void NextViewPoint();
     void PreviousViewPoint();
     void AddViewPoint(const CViewPoint& point) { m_ViewPoints.push_front(point); }
+    // The viewpoint time editor hands its list back: it replaces the view's schedule.
+    void SetViewPointList(std::deque<CViewPoint>&& list);
     bool RequestZoomRectangle(int x1, int y1, int x2, int y2);
 
     // ---- Viewpoints on the simulated clock and camera switching ----
