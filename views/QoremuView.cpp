@@ -8,6 +8,7 @@
 #include "elements/GLElement.h"
 #include "geometry/GLFontCache.h"
 #include "geometry/GLSolids.h"
+#include "views/ViewPointTimeEditor.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

@@ -17,6 +17,7 @@ class CGLFontCache;
 class CGLCamera;
 class CGLElement;
 class CQoremuDoc;
+class CViewPointTimeEditor;
 struct SConnectChoice;
 struct SLightRecord;
 struct SNavigationParameters;
@@ -42,6 +43,8 @@ public:
     // normal left, top, right, bottom, and the show command.
     virtual void GetPlacement(std::int32_t /*anPlacement*/[10], int& /*nShow*/) const {}
     virtual void SetPlacement(const std::int32_t /*anPlacement*/[10], int /*nShow*/) {}
+    // Shows the viewpoint time editor of the view (modeless), made at the first call.
+    virtual void ShowViewPointEditor(CViewPointTimeEditor& /*editor*/) {}
     // The connection wizard for the two elements; false on Cancel (and without a window).
     virtual bool RunConnectWizard(CGLElement* /*pFirst*/, CGLElement* /*pSecond*/,
                                   SConnectChoice& /*choice*/)
@@ -553,6 +556,7 @@ private:
     CFrameAccumulator m_Accumulator; // the anti-aliasing passes
 
     std::unique_ptr<CElementViewServices> m_pServices;
+    std::unique_ptr<CViewPointTimeEditor> m_pTimeEditor; // command 33271, made at its first use
     mutable std::unique_ptr<CGLFontCache> m_pOwnFontCache;
     // Lists of the translucent pass, kept between frames so that a frame allocates nothing.
     std::vector<CGLElement*> m_TranslucentA, m_TranslucentB;

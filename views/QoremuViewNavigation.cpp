@@ -7,6 +7,7 @@
 #include "elements/GLElement.h"
 #include "platform/Messages.h"
 #include "views/QoremuView.h"
+#include "views/ViewPointTimeEditor.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -153,6 +154,13 @@ bool CQoremuView::OnCommand(unsigned nId)
     case 32936:
         m_nEditMode ^= EDIT_ANTIALIAS;
         break;
+    case 33271:
+        if (m_pTimeEditor == nullptr)
+            m_pTimeEditor = std::make_unique<CViewPointTimeEditor>();
+        m_pTimeEditor->Fill(this, m_pDoc != nullptr ? m_pDoc->GetStartDate() : CDateTime());
+        if (m_pWindow != nullptr)
+            m_pWindow->ShowViewPointEditor(*m_pTimeEditor);
+        return true;
     case 33270:
         ToggleStereo();
         break;
@@ -294,6 +302,8 @@ SCommandState CQoremuView::GetCommandState(unsigned nId) const
         break;
     case 33273:
         Check(m_bAutoViewPoint);
+        break;
+    case 33271:
         break;
     case 32936:
         state.m_bEnabled = !IsRunning();

@@ -5,6 +5,7 @@
 #include "views/QoremuStereoView.h"
 #include "views/qt/ConnectWizardDialog.h"
 #include "views/qt/DeviceNameWnd.h"
+#include "views/qt/ViewPointTimeDialog.h"
 
 #include <QKeyEvent>
 #include <QMdiSubWindow>
@@ -124,6 +125,15 @@ bool CModelGLWidget::RunConnectWizard(CGLElement* pFirst, CGLElement* pSecond,
         return false;
     choice = dialog.GetChoice();
     return true;
+}
+
+void CModelGLWidget::ShowViewPointEditor(CViewPointTimeEditor& editor)
+{
+    if (m_pTimeDialog == nullptr)
+        m_pTimeDialog = new CViewPointTimeDialog(editor, this);
+    m_pTimeDialog->ShowPage();
+    m_pTimeDialog->show();
+    m_pTimeDialog->raise();
 }
 
 QSurfaceFormat CModelGLWidget::DefaultFormat()
