@@ -3,7 +3,8 @@
 #include "document/QoremuDoc.h"
 #include "elements/GLElement.h"
 #include "geometry/GLSolids.h"
-#include "views/QoremuView.h"
+#include "resources/generator/ModelBuilder.h"
+#include "views/QoremuStereoView.h"
 
 #include <QGuiApplication>
 #include <QOffscreenSurface>
@@ -54,6 +55,7 @@ SGl* Gl()
         format.setProfile(QSurfaceFormat::CompatibilityProfile);
         format.setVersion(2, 1);
         format.setDepthBufferSize(24);
+        format.setStencilBufferSize(8);
         p->pContext = std::make_unique<QOpenGLContext>();
         p->pContext->setFormat(format);
         p->pSurface = std::make_unique<QOffscreenSurface>();
@@ -94,4 +96,31 @@ void BM_ViewFrame(benchmark::State& state)
     state.counters["elements"] = nElements;
 }
 BENCHMARK(BM_ViewFrame)->Arg(0)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The built-in model as the program's view draws it: mono (0), with anti-aliasing (1: eight
+// passes averaged) and in stereo (2: two eyes a pass).
+void BM_BuiltInModelFrame(benchmark::State& state)
+{
+    SGl* pGl = Gl();
+    if (pGl == nullptr)
+    {
+        state.SkipWithError("no X display (run under xvfb-run)");
+        return;
+    }
+    pGl->pFbo->bind();
+    CQoremuDoc doc;
+    BuildBuiltInModel(doc);
+    CQoremuStereoView view(&doc);
+    view.OnSize(800, 600);
+    view.FitAll();
+    if (state.range(0) == 1)
+        view.OnCommand(32936);
+    else if (state.range(0) == 2)
+        view.ToggleStereo();
+    for (auto _ : state)
+        view.PaintFrame();
+    state.counters["elements"] = static_cast<double>(doc.GetElementCount());
+    doc.CloseDocument();
+}
+BENCHMARK(BM_BuiltInModelFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 } // namespace

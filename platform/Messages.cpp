@@ -14,7 +14,10 @@ int CMessageRecorder::MessageBox(const std::string& strText, const std::string& 
         m_aAnswers.pop_front();
     }
     if (nAnswer == 0)
-        nAnswer = (nType & MB_BUTTONMASK) == MB_YESNO ? IDYES : IDOK;
+    {
+        const unsigned nButtons = nType & MB_BUTTONMASK;
+        nAnswer = nButtons == MB_YESNO || nButtons == MB_YESNOCANCEL ? IDYES : IDOK;
+    }
     m_aMessages.push_back({SRecordedMessage::box, strText, strCaption, nType, nAnswer});
     return nAnswer;
 }

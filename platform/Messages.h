@@ -11,6 +11,7 @@ enum : unsigned
 {
     MB_OK = 0x00,
     MB_OKCANCEL = 0x01,
+    MB_YESNOCANCEL = 0x03,
     MB_YESNO = 0x04,
     MB_BUTTONMASK = 0x0F,
     MB_ICONERROR = 0x10,

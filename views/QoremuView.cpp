@@ -8,6 +8,7 @@
 #include "elements/GLElement.h"
 #include "geometry/GLFontCache.h"
 #include "geometry/GLSolids.h"
+#include "views/ViewPointTimeEditor.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -32,6 +33,12 @@ constexpr double kProjectionRadians[6][2] = {
 // Holders are followed at most this many steps: a damaged model with a cycle of holders must
 // not hang the view.
 constexpr int kMaxHolderDepth = 10000;
+// Sub-pixel offsets (x, y in pixels) of the anti-aliasing passes.
+constexpr int kJitterPasses = 8;
+constexpr double kJitter[kJitterPasses][2] = {
+    {-0.334818, 0.435331}, {0.286438, -0.393495},  {0.459462, 0.141540}, {-0.414498, -0.192829},
+    {-0.183790, 0.082102}, {-0.079263, -0.317383}, {0.102254, 0.299133}, {0.164216, -0.054399},
+};
 
 // The element that draws this one: the top of its chain of parents and groups.
 CGLElement* RootHolder(CGLElement* pElement)
@@ -287,6 +294,14 @@ void CQoremuView::PaintFrame()
         InitializeContext();
     m_bChanged = false;
 
+    // Anti-aliasing draws eight jittered passes and shows their mean; a running simulation
+    // switches it off for good (one pass per frame while it runs).
+    if ((m_nEditMode & EDIT_ANTIALIAS) != 0 && IsRunning())
+        m_nEditMode &= ~EDIT_ANTIALIAS;
+    const int nPasses = (m_nEditMode & EDIT_ANTIALIAS) != 0 ? kJitterPasses : 1;
+    if (nPasses > 1)
+        m_Accumulator.Begin(m_nWidth, m_nHeight);
+
     // Two requests (zoom to a rectangle) end by starting the frame again; at most once each.
     for (int nAttempt = 0; nAttempt < 3; ++nAttempt)
     {
@@ -303,96 +318,129 @@ void CQoremuView::PaintFrame()
             fOffset = -static_cast<float>(GetFloorHeight());
         }
 
-        const int nWidth = std::max(m_nWidth, 1), nHeight = std::max(m_nHeight, 1);
-        glViewport(0, 0, nWidth, nHeight);
-        m_dAspect = m_nHeight == 0 ? 1.0 : static_cast<double>(m_nWidth) / m_nHeight;
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        const double dFovy = VerticalFieldOfView(m_nWidth);
-        m_fDistance = std::max(m_fDistance, m_Nav.m_fMinDistance);
-        m_dFar = (m_adFloorExtent[0] + m_adFloorExtent[1]) / 4.0 + m_fDistance + 100.0;
-        m_dNear = std::max<double>(m_Nav.m_fNearFactor * m_fDistance + m_Nav.m_fNearOffset,
-                                   m_Nav.m_fMinNearClip);
         auto* pCamera = dynamic_cast<CGLCamera*>(m_pLookCamera);
-        if (pCamera != nullptr)
-            m_dNear = pCamera->GetNearClip();
-        if (m_bOrthographic)
+        bool bAgain = false;
+        for (int nPass = 0; nPass < nPasses && !bAgain; ++nPass)
         {
-            const double h = m_fDistance * std::tan(dFovy / 2.0 * kPi / 180.0);
-            const double w = h * m_dAspect;
-            glOrtho(-w, w, -h, h, m_dNear, m_dFar);
-        }
-        else
-            gluPerspective(dFovy, m_dAspect, m_dNear, m_dFar);
-        glMatrixMode(GL_MODELVIEW);
+            SetupProjection(nPass, nPasses, pCamera);
+            if (nPass == 0)
+            {
+                // The eye moves once per frame: every pass of a frame sees the same scene.
+                m_fDistance = std::max(m_fDistance, m_Nav.m_fMinDistance);
+                if (m_nPlayTrack != 0)
+                    TakeTrackStep();
+                TakeNavigationStep();
+                ComputeEye(pCamera);
+                if (m_bZoomRequest)
+                {
+                    // Uses the matrices of the previous frame, then draws the frame again.
+                    HandleZoomRectangle();
+                    bAgain = true;
+                    break;
+                }
+            }
 
-        m_fDistance = std::max(m_fDistance, m_Nav.m_fMinDistance);
-        if (m_nPlayTrack != 0)
-            TakeTrackStep();
-        TakeNavigationStep();
-
-        if (m_bOrthographic)
-        {
-            m_fElevation = kProjectionAngles[m_nProjection][0];
-            m_fAzimuth = kProjectionAngles[m_nProjection][1];
-            m_afTarget[1] = (m_nProjection == PROJ_PLAN || m_nProjection == PROJ_BOTTOM)
-                                ? 0.0f
-                                : static_cast<float>(m_dOrthoHeight);
-            const double a = kProjectionRadians[m_nProjection][0];
-            const double b = kProjectionRadians[m_nProjection][1];
-            m_adEye[0] = m_afTarget[0] + m_fDistance * std::sin(b) * std::cos(a);
-            m_adEye[1] = m_afTarget[1] + m_fDistance * std::sin(a);
-            m_adEye[2] = m_afTarget[2] + m_fDistance * std::cos(b) * std::cos(a);
-            m_adUp[0] = -std::sin(a) * std::sin(b);
-            m_adUp[1] = std::cos(a);
-            m_adUp[2] = -std::sin(a) * std::cos(b);
+            SetupLights();
+            const bool bPick = nPass == 0 && (m_nEditMode & EDIT_PICK) != 0;
+            int nHits = 0;
+            if (bPick)
+            {
+                PickPass(fOffset);
+                nHits = glRenderMode(GL_RENDER);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            }
+            DrawFromEye(fOffset);
+            if (bPick)
+                ProcessHits(nHits);
+            if (nPasses > 1)
+                m_Accumulator.Add();
         }
-        else if (m_bFlyThrough)
-        {
-            const double a = m_fElevation * kPi / 180.0, b = m_fAzimuth * kPi / 180.0;
-            const double d = m_fDistance;
-            m_adUp[0] = -std::sin(a) * std::sin(b);
-            m_adUp[1] = std::cos(a);
-            m_adUp[2] = -std::sin(a) * std::cos(b);
-            m_afTarget[0] += static_cast<float>(-d * std::cos(a) * std::sin(b) * 0.01);
-            m_afTarget[2] += static_cast<float>(-d * std::cos(a) * std::cos(b) * 0.01);
-            m_afTargetCopy[0] = m_afTarget[0];
-            m_afTargetCopy[2] = m_afTarget[2];
-            m_adEye[0] = m_afTarget[0] + d * std::cos(a) * std::sin(b);
-            m_adEye[1] = m_afTarget[1] + d * std::sin(a);
-            m_adEye[2] = m_afTarget[2] + d * std::cos(a) * std::cos(b);
-        }
-        else if (pCamera != nullptr)
-        {
-            float afEye[3], afUp[3], fDistance;
-            pCamera->GetViewVectors(afEye, m_afTarget, afUp, &fDistance);
-            std::copy(afEye, afEye + 3, m_adEye);
-            std::copy(afUp, afUp + 3, m_adUp);
-        }
-        else
-            EyeFromOrbit(m_afTarget, m_fDistance, m_fElevation, m_fAzimuth, m_adEye, m_adUp);
-
-        if (m_bZoomRequest)
-        {
-            // Uses the matrices of the previous frame, then draws the frame again.
-            HandleZoomRectangle();
-            continue;
-        }
-
-        SetupLights();
-        int nHits = 0;
-        if ((m_nEditMode & EDIT_PICK) != 0)
-        {
-            PickPass(fOffset);
-            nHits = glRenderMode(GL_RENDER);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        }
-        DrawFromEye(fOffset);
-        if ((m_nEditMode & EDIT_PICK) != 0)
-            ProcessHits(nHits);
-        break;
+        if (!bAgain)
+            break;
     }
+    if (nPasses > 1)
+        m_Accumulator.Return();
     glFinish();
+}
+
+void CQoremuView::SetupProjection(int nPass, int nPasses, CGLCamera* pCamera)
+{
+    const int nWidth = std::max(m_nWidth, 1), nHeight = std::max(m_nHeight, 1);
+    glViewport(0, 0, nWidth, nHeight);
+    PrepareStencil();
+    m_dAspect = m_nHeight == 0 ? 1.0 : static_cast<double>(m_nWidth) / m_nHeight;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const double dFovy = VerticalFieldOfView(m_nWidth);
+    m_fDistance = std::max(m_fDistance, m_Nav.m_fMinDistance);
+    m_dFar = (m_adFloorExtent[0] + m_adFloorExtent[1]) / 4.0 + m_fDistance + 100.0;
+    m_dNear = std::max<double>(m_Nav.m_fNearFactor * m_fDistance + m_Nav.m_fNearOffset,
+                               m_Nav.m_fMinNearClip);
+    if (pCamera != nullptr)
+        m_dNear = pCamera->GetNearClip();
+
+    // The view volume: a box for the orthographic projections, a frustum otherwise; an
+    // anti-aliasing pass shifts it by its jitter, a fraction of a pixel.
+    const double dTop =
+        (m_bOrthographic ? m_fDistance : m_dNear) * std::tan(dFovy / 2.0 * kPi / 180.0);
+    const double dRight = dTop * m_dAspect;
+    double dx = 0.0, dy = 0.0;
+    if (nPasses > 1)
+    {
+        dx = -kJitter[nPass][0] * 2.0 * dRight / nWidth;
+        dy = -kJitter[nPass][1] * 2.0 * dTop / nHeight;
+    }
+    if (m_bOrthographic)
+        glOrtho(-dRight + dx, dRight + dx, -dTop + dy, dTop + dy, m_dNear, m_dFar);
+    else if (nPasses > 1)
+        glFrustum(-dRight + dx, dRight + dx, -dTop + dy, dTop + dy, m_dNear, m_dFar);
+    else
+        gluPerspective(dFovy, m_dAspect, m_dNear, m_dFar);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void CQoremuView::ComputeEye(CGLCamera* pCamera)
+{
+    if (m_bOrthographic)
+    {
+        m_fElevation = kProjectionAngles[m_nProjection][0];
+        m_fAzimuth = kProjectionAngles[m_nProjection][1];
+        m_afTarget[1] = (m_nProjection == PROJ_PLAN || m_nProjection == PROJ_BOTTOM)
+                            ? 0.0f
+                            : static_cast<float>(m_dOrthoHeight);
+        const double a = kProjectionRadians[m_nProjection][0];
+        const double b = kProjectionRadians[m_nProjection][1];
+        m_adEye[0] = m_afTarget[0] + m_fDistance * std::sin(b) * std::cos(a);
+        m_adEye[1] = m_afTarget[1] + m_fDistance * std::sin(a);
+        m_adEye[2] = m_afTarget[2] + m_fDistance * std::cos(b) * std::cos(a);
+        m_adUp[0] = -std::sin(a) * std::sin(b);
+        m_adUp[1] = std::cos(a);
+        m_adUp[2] = -std::sin(a) * std::cos(b);
+    }
+    else if (m_bFlyThrough)
+    {
+        const double a = m_fElevation * kPi / 180.0, b = m_fAzimuth * kPi / 180.0;
+        const double d = m_fDistance;
+        m_adUp[0] = -std::sin(a) * std::sin(b);
+        m_adUp[1] = std::cos(a);
+        m_adUp[2] = -std::sin(a) * std::cos(b);
+        m_afTarget[0] += static_cast<float>(-d * std::cos(a) * std::sin(b) * 0.01);
+        m_afTarget[2] += static_cast<float>(-d * std::cos(a) * std::cos(b) * 0.01);
+        m_afTargetCopy[0] = m_afTarget[0];
+        m_afTargetCopy[2] = m_afTarget[2];
+        m_adEye[0] = m_afTarget[0] + d * std::cos(a) * std::sin(b);
+        m_adEye[1] = m_afTarget[1] + d * std::sin(a);
+        m_adEye[2] = m_afTarget[2] + d * std::cos(a) * std::cos(b);
+    }
+    else if (pCamera != nullptr)
+    {
+        float afEye[3], afUp[3], fDistance;
+        pCamera->GetViewVectors(afEye, m_afTarget, afUp, &fDistance);
+        std::copy(afEye, afEye + 3, m_adEye);
+        std::copy(afUp, afUp + 3, m_adUp);
+    }
+    else
+        EyeFromOrbit(m_afTarget, m_fDistance, m_fElevation, m_fAzimuth, m_adEye, m_adUp);
 }
 
 void CQoremuView::SetupLights()
@@ -437,13 +485,20 @@ void CQoremuView::DrawFromEye(float fOffset)
 {
     gluLookAt(m_adEye[0], m_adEye[1], m_adEye[2], m_afTarget[0], m_afTarget[1], m_afTarget[2],
               m_adUp[0], m_adUp[1], m_adUp[2]);
-    // Kept for the mouse: unprojecting a cursor point between frames.
+    if (!m_bPickPass)
+    {
+        KeepEyeMatrices();
+        if (m_bRecordTrack)
+            RecordTrack();
+    }
+    DrawScene(fOffset);
+}
+
+void CQoremuView::KeepEyeMatrices()
+{
     glGetDoublev(GL_MODELVIEW_MATRIX, m_adEyeModelView);
     glGetDoublev(GL_PROJECTION_MATRIX, m_adProjection);
     glGetIntegerv(GL_VIEWPORT, m_anViewport);
-    if (m_bRecordTrack)
-        RecordTrack();
-    DrawScene(fOffset);
 }
 
 void CQoremuView::DrawScene(float fOffset)

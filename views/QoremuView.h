@@ -3,6 +3,7 @@
 #include "document/ViewStateRecord.h"
 #include "elements/ConnectionLabels.h"
 #include "elements/NameLabel.h"
+#include "views/FrameAccumulator.h"
 
 #include <cstdint>
 #include <deque>
@@ -13,8 +14,10 @@
 class CElementViewServices;
 class CNameLabel;
 class CGLFontCache;
+class CGLCamera;
 class CGLElement;
 class CQoremuDoc;
+class CViewPointTimeEditor;
 struct SConnectChoice;
 struct SLightRecord;
 struct SNavigationParameters;
@@ -40,6 +43,8 @@ public:
     // normal left, top, right, bottom, and the show command.
     virtual void GetPlacement(std::int32_t /*anPlacement*/[10], int& /*nShow*/) const {}
     virtual void SetPlacement(const std::int32_t /*anPlacement*/[10], int /*nShow*/) {}
+    // Shows the viewpoint time editor of the view (modeless), made at the first call.
+    virtual void ShowViewPointEditor(CViewPointTimeEditor& /*editor*/) {}
     // The connection wizard for the two elements; false on Cancel (and without a window).
     virtual bool RunConnectWizard(CGLElement* /*pFirst*/, CGLElement* /*pSecond*/,
                                   SConnectChoice& /*choice*/)
@@ -107,6 +112,17 @@ enum EViewKey
     VIEW_KEY_DELETE,
     VIEW_KEY_LEFT,
     VIEW_KEY_RIGHT,
+    VIEW_KEY_DECIMAL, // the keypad's decimal point or the full stop
+    VIEW_KEY_PAD0,    // keypad digits 0 to 9 in order
+    VIEW_KEY_PAD1,
+    VIEW_KEY_PAD2,
+    VIEW_KEY_PAD3,
+    VIEW_KEY_PAD4,
+    VIEW_KEY_PAD5,
+    VIEW_KEY_PAD6,
+    VIEW_KEY_PAD7,
+    VIEW_KEY_PAD8,
+    VIEW_KEY_PAD9,
 };
 
 // The state of a command for menus and tool bars.
@@ -238,11 +254,13 @@ public:
     void NextViewPoint();
     void PreviousViewPoint();
     void AddViewPoint(const CViewPoint& point) { m_ViewPoints.push_front(point); }
+    // The viewpoint time editor hands its list back: it replaces the view's schedule.
+    void SetViewPointList(std::deque<CViewPoint>&& list);
     bool RequestZoomRectangle(int x1, int y1, int x2, int y2);
 
     // ---- Viewpoints on the simulated clock and camera switching ----
     // The pose now: an orbit pose, or the camera looked through; starting now.
-    void GetViewPoint(CViewPoint& point) const;
+    virtual void GetViewPoint(CViewPoint& point) const;
     void ApplyViewPoint(const CViewPoint& point);
     void GoToViewPoint(const CViewPoint& point);
     void AddViewPointNow(); // command 32889
@@ -275,6 +293,7 @@ public:
     // Bits of the edit mode word.
     enum : unsigned
     {
+        EDIT_ANTIALIAS = 0x1, // eight jittered passes averaged; off while the run goes
         EDIT_CONNECT = 0x2,
         EDIT_CONNECT_BITS = 0xFFE, // 0x2 to 0x800
         EDIT_GROUP_CONNECT = 0x20,
@@ -347,15 +366,33 @@ public:
     int GetCurrentFloor() const { return m_nFloor; }
     void SetCurrentFloor(int nFloor);
 
+    // ---- Stereo: a mono view has none; the stereo view overrides these ----
+    // Flips stereo on or off and answers the new state; the caller redraws.
+    virtual int ToggleStereo() { return 0; }
+    virtual void UpdateStereoCommand(SCommandState& state) const { state.m_nCheck = 0; }
+    virtual void SwapStereoEyes() {}
+    virtual void SelectStereoPreset(int /*nIndex*/) {}
+    bool IsAntiAliasing() const { return (m_nEditMode & EDIT_ANTIALIAS) != 0; }
+
 protected:
     virtual void DrawFromEye(float fOffset);
     virtual void DrawScene(float fOffset);
+    // Called at the start of every pass of a frame; the mono view prepares nothing.
+    virtual void PrepareStencil() {}
+    // Whether the scene is drawn for the pick pass (no matrices kept, no track recorded).
+    bool IsPickPass() const { return m_bPickPass; }
+    void RecordTrack();
+    const double* GetEye() const { return m_adEye; }
+    const float* GetTarget() const { return m_afTarget; }
+    const double* GetUp() const { return m_adUp; }
+    // Keeps the matrices of the centre eye for the mouse (unprojecting between frames).
+    void KeepEyeMatrices();
+    void Redraw();
 
 private:
     void TakeNavigationStep();
     void TakeSmoothMoveStep();
     void TakeTrackStep();
-    void RecordTrack();
     void ApplyPose(const SEyePose& pose);
     SEyePose CurrentPose() const;
     static SEyePose EyePoseOf(const CViewPoint& point);
@@ -383,12 +420,13 @@ private:
                              const std::vector<CGLElement*>& listB);
     void DrawOverlayPass();
     void SetupLights();
+    void SetupProjection(int nPass, int nPasses, CGLCamera* pCamera);
+    void ComputeEye(CGLCamera* pCamera);
     void ComputeBillboard();
     bool Unproject(double wx, double wy, double wz, double adOut[3]) const;
     bool GroundPoint(int x, int y, double dPlaneY, double adOut[3]) const;
     double PixelWorldSize() const;
     void HandleZoomRectangle();
-    void Redraw();
     bool IsRunning() const;
     void ToggleMotion(int nFlag, int nOpposite);
     void PickPass(float fOffset);
@@ -514,8 +552,11 @@ private:
     std::string m_strConnectionName; // of the named connection mode
     bool m_bReplaceOnce = false;     // the next named link first drops the source's earlier ones
     std::vector<unsigned> m_PickBuffer = std::vector<unsigned>(2048);
+    bool m_bPickPass = false;
+    CFrameAccumulator m_Accumulator; // the anti-aliasing passes
 
     std::unique_ptr<CElementViewServices> m_pServices;
+    std::unique_ptr<CViewPointTimeEditor> m_pTimeEditor; // command 33271, made at its first use
     mutable std::unique_ptr<CGLFontCache> m_pOwnFontCache;
     // Lists of the translucent pass, kept between frames so that a frame allocates nothing.
     std::vector<CGLElement*> m_TranslucentA, m_TranslucentB;

@@ -80,9 +80,10 @@ void CQoremuView::PickPass(float fOffset)
     glMultMatrixd(adProjection);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    gluLookAt(m_adEye[0], m_adEye[1], m_adEye[2], m_afTarget[0], m_afTarget[1], m_afTarget[2],
-              m_adUp[0], m_adUp[1], m_adUp[2]);
-    DrawScene(fOffset);
+    // Both eyes of a stereo view draw here: a hit of either counts.
+    m_bPickPass = true;
+    DrawFromEye(fOffset);
+    m_bPickPass = false;
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();

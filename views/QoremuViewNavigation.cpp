@@ -7,6 +7,7 @@
 #include "elements/GLElement.h"
 #include "platform/Messages.h"
 #include "views/QoremuView.h"
+#include "views/ViewPointTimeEditor.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -150,6 +151,19 @@ bool CQoremuView::OnCommand(unsigned nId)
     case 33273:
         ToggleAutoViewPoint();
         break;
+    case 32936:
+        m_nEditMode ^= EDIT_ANTIALIAS;
+        break;
+    case 33271:
+        if (m_pTimeEditor == nullptr)
+            m_pTimeEditor = std::make_unique<CViewPointTimeEditor>();
+        m_pTimeEditor->Fill(this, m_pDoc != nullptr ? m_pDoc->GetStartDate() : CDateTime());
+        if (m_pWindow != nullptr)
+            m_pWindow->ShowViewPointEditor(*m_pTimeEditor);
+        return true;
+    case 33270:
+        ToggleStereo();
+        break;
     case 33825:
         NextCamera();
         return true;
@@ -288,6 +302,15 @@ SCommandState CQoremuView::GetCommandState(unsigned nId) const
         break;
     case 33273:
         Check(m_bAutoViewPoint);
+        break;
+    case 33271:
+        break;
+    case 32936:
+        state.m_bEnabled = !IsRunning();
+        Check(state.m_bEnabled && (m_nEditMode & EDIT_ANTIALIAS) != 0);
+        break;
+    case 33270:
+        UpdateStereoCommand(state);
         break;
     case 33825:
         state.m_bEnabled = m_nSwitchPriority >= 0;
@@ -816,6 +839,24 @@ void CQoremuView::OnKeyDown(EViewKey key, unsigned nFlags)
     case VIEW_KEY_F4:
         if (m_pDoc != nullptr)
             m_pDoc->ToggleSimulation();
+        return;
+    case VIEW_KEY_F5:
+        ToggleStereo();
+        break;
+    case VIEW_KEY_DECIMAL:
+        SwapStereoEyes();
+        return;
+    case VIEW_KEY_PAD0:
+    case VIEW_KEY_PAD1:
+    case VIEW_KEY_PAD2:
+    case VIEW_KEY_PAD3:
+    case VIEW_KEY_PAD4:
+    case VIEW_KEY_PAD5:
+    case VIEW_KEY_PAD6:
+    case VIEW_KEY_PAD7:
+    case VIEW_KEY_PAD8:
+    case VIEW_KEY_PAD9:
+        SelectStereoPreset(key - VIEW_KEY_PAD0);
         return;
     case VIEW_KEY_DELETE:
         if ((m_nEditMode & EDIT_CONNECT) != 0)

@@ -193,6 +193,13 @@ void CQoremuView::AddViewPointNow()
     m_ViewPoints.push_front(point);
 }
 
+void CQoremuView::SetViewPointList(std::deque<CViewPoint>&& list)
+{
+    m_ViewPoints = std::move(list);
+    m_nViewPoint = -1;
+    m_pLastApplied = m_pLastBlendTo = nullptr; // they pointed into the old list
+}
+
 void CQoremuView::EvaluateViewPoints()
 {
     if (m_pDoc == nullptr || !m_pDoc->IsRunning())

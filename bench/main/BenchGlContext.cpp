@@ -15,7 +15,7 @@ bool MakeBenchGlContext()
         char szName[] = "bench";
         char* aArgv[] = {szName, nullptr};
         glutInit(&nArgc, aArgv);
-        glutInitDisplayMode(GLUT_RGBA | GLUT_DEPTH | GLUT_DOUBLE);
+        glutInitDisplayMode(GLUT_RGBA | GLUT_DEPTH | GLUT_STENCIL | GLUT_DOUBLE);
         glutInitWindowSize(640, 480);
         nWindow = glutCreateWindow("qoremu bench");
     }

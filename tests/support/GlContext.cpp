@@ -49,7 +49,7 @@ bool CTestGlContext::MakeCurrent(int nWidth, int nHeight)
         char szName[] = "qoremu_test";
         char* aArgv[] = {szName, nullptr};
         glutInit(&nArgc, aArgv);
-        glutInitDisplayMode(GLUT_RGBA | GLUT_DEPTH | GLUT_DOUBLE);
+        glutInitDisplayMode(GLUT_RGBA | GLUT_DEPTH | GLUT_STENCIL | GLUT_DOUBLE);
         glutInitWindowSize(512, 512);
         g_nWindow = glutCreateWindow("qoremu test");
         glutHideWindow();

@@ -2,8 +2,10 @@
 
 #include "document/QoremuDoc.h"
 #include "platform/Messages.h"
+#include "views/QoremuStereoView.h"
 #include "views/qt/ConnectWizardDialog.h"
 #include "views/qt/DeviceNameWnd.h"
+#include "views/qt/ViewPointTimeDialog.h"
 
 #include <QKeyEvent>
 #include <QMdiSubWindow>
@@ -33,8 +35,10 @@ unsigned MouseFlags(const QMouseEvent* pEvent)
     return nFlags;
 }
 
-EViewKey ViewKey(int nKey)
+EViewKey ViewKey(int nKey, bool bKeypad)
 {
+    if (bKeypad && nKey >= Qt::Key_0 && nKey <= Qt::Key_9)
+        return static_cast<EViewKey>(VIEW_KEY_PAD0 + (nKey - Qt::Key_0));
     switch (nKey)
     {
     case Qt::Key_Up:
@@ -66,6 +70,8 @@ EViewKey ViewKey(int nKey)
         return VIEW_KEY_ADD;
     case Qt::Key_Delete:
         return VIEW_KEY_DELETE;
+    case Qt::Key_Period:
+        return VIEW_KEY_DECIMAL;
     default:
         return VIEW_KEY_OTHER;
     }
@@ -89,7 +95,7 @@ template <class F> void Guarded(F&& f)
 } // namespace
 
 CModelGLWidget::CModelGLWidget(CQoremuDoc* pDoc, QWidget* pParent)
-    : QOpenGLWidget(pParent), m_pView(std::make_unique<CQoremuView>(pDoc))
+    : QOpenGLWidget(pParent), m_pView(std::make_unique<CQoremuStereoView>(pDoc))
 {
     setFormat(DefaultFormat());
     setFocusPolicy(Qt::StrongFocus);
@@ -121,6 +127,15 @@ bool CModelGLWidget::RunConnectWizard(CGLElement* pFirst, CGLElement* pSecond,
     return true;
 }
 
+void CModelGLWidget::ShowViewPointEditor(CViewPointTimeEditor& editor)
+{
+    if (m_pTimeDialog == nullptr)
+        m_pTimeDialog = new CViewPointTimeDialog(editor, this);
+    m_pTimeDialog->ShowPage();
+    m_pTimeDialog->show();
+    m_pTimeDialog->raise();
+}
+
 QSurfaceFormat CModelGLWidget::DefaultFormat()
 {
     QSurfaceFormat format;
@@ -128,6 +143,7 @@ QSurfaceFormat CModelGLWidget::DefaultFormat()
     format.setProfile(QSurfaceFormat::CompatibilityProfile);
     format.setVersion(2, 1);
     format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8); // the stereo view marks the rows of one eye
     return format;
 }
 
@@ -305,7 +321,8 @@ void CModelGLWidget::keyPressEvent(QKeyEvent* pEvent)
     Guarded(
         [&]
         {
-            const EViewKey key = ViewKey(pEvent->key());
+            const EViewKey key =
+                ViewKey(pEvent->key(), (pEvent->modifiers() & Qt::KeypadModifier) != 0);
             if (key == VIEW_KEY_OTHER)
             {
                 QOpenGLWidget::keyPressEvent(pEvent);

@@ -12,6 +12,8 @@ class CQoremuDoc;
 
 // Hosts a model view in a compatibility-profile OpenGL widget: forwards size, paint, mouse,
 // wheel and keys to the view and gives the view its window services.
+class CViewPointTimeDialog;
+
 class CModelGLWidget : public QOpenGLWidget, public CViewWindow
 {
     Q_OBJECT
@@ -47,6 +49,8 @@ public:
     void GetPlacement(std::int32_t anPlacement[10], int& nShow) const override;
     void SetPlacement(const std::int32_t anPlacement[10], int nShow) override;
     bool RunConnectWizard(CGLElement* pFirst, CGLElement* pSecond, SConnectChoice& choice) override;
+    void ShowViewPointEditor(CViewPointTimeEditor& editor) override;
+    CViewPointTimeDialog* GetViewPointDialog() const { return m_pTimeDialog; }
 
 signals:
     void titleChanged(const QString& strTitle);
@@ -64,5 +68,6 @@ protected:
 
 private:
     std::unique_ptr<CQoremuView> m_pView;
-    CDeviceNameWnd* m_pNameWnd = nullptr; // a child, owned by Qt
+    CDeviceNameWnd* m_pNameWnd = nullptr;          // a child, owned by Qt
+    CViewPointTimeDialog* m_pTimeDialog = nullptr; // a child, owned by Qt
 };

@@ -1,0 +1,85 @@
+// The viewpoint time editor window opened by command 33271 of a view in its widget.
+#include "document/QoremuDoc.h"
+#include "platform/Messages.h"
+#include "views/QoremuView.h"
+#include "views/qt/ModelGLWidget.h"
+#include "views/qt/ViewPointTimeDialog.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+QApplication& App()
+{
+    static int nArgc = 1;
+    static char szName[] = "qoremu_test";
+    static char* aArgv[] = {szName, nullptr};
+    static QApplication* pApp = new QApplication(nArgc, aArgv);
+    return *pApp;
+}
+
+void Click(CViewPointTimeDialog& dialog, int nId)
+{
+    auto* pButton = qobject_cast<QPushButton*>(dialog.GetControl(nId));
+    ASSERT_NE(pButton, nullptr);
+    QTest::mouseClick(pButton, Qt::LeftButton);
+}
+} // namespace
+
+TEST(ViewPointTimeDialog, PagesOfTheViewsScheduleAndClosingWithChangesAsks)
+{
+    App();
+    CScopedMessageRecorder recorder;
+    CQoremuDoc doc;
+    {
+        CModelGLWidget widget(&doc);
+        CQoremuView& view = widget.GetView();
+        for (int i = 0; i < 7; ++i)
+            view.AddViewPointNow();
+        ASSERT_TRUE(view.OnCommand(33271));
+        CViewPointTimeDialog* pDialog = widget.GetViewPointDialog();
+        ASSERT_NE(pDialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pDialog));
+        auto* pPage = qobject_cast<QLabel*>(pDialog->GetControl(CViewPointTimeDialog::IDC_PAGE));
+        EXPECT_EQ(pPage->text(), QStringLiteral("1/2"));
+        EXPECT_FALSE(pDialog->GetControl(CViewPointTimeDialog::IDC_PREVIOUS)->isEnabled());
+
+        Click(*pDialog, CViewPointTimeDialog::IDC_NEXT);
+        EXPECT_EQ(pPage->text(), QStringLiteral("2/2"));
+        EXPECT_TRUE(pDialog->GetControl(CViewPointTimeDialog::kFirst[0])->isEnabled());
+        for (int i = 1; i < 6; ++i)
+            EXPECT_FALSE(pDialog->GetControl(CViewPointTimeDialog::kFirst[i])->isEnabled());
+
+        // Unchanged, the window closes without a question.
+        pDialog->close();
+        EXPECT_FALSE(pDialog->isVisible());
+        EXPECT_EQ(recorder.GetCount(), 0u);
+
+        // Deleting a viewpoint and closing asks; Cancel keeps the window, No closes it and
+        // leaves the view's list alone.
+        ASSERT_TRUE(view.OnCommand(33271));
+        Click(*pDialog, CViewPointTimeDialog::kDelete[0]);
+        recorder.QueueAnswer(IDCANCEL);
+        pDialog->close();
+        EXPECT_TRUE(pDialog->isVisible());
+        recorder.QueueAnswer(IDNO);
+        pDialog->close();
+        EXPECT_FALSE(pDialog->isVisible());
+        EXPECT_EQ(recorder.GetCount(), 2u);
+        EXPECT_EQ(view.GetViewPoints().size(), 7u);
+
+        // OK hands the working list to the view.
+        ASSERT_TRUE(view.OnCommand(33271));
+        Click(*pDialog, CViewPointTimeDialog::kDelete[0]);
+        Click(*pDialog, 1);
+        EXPECT_FALSE(pDialog->isVisible());
+        EXPECT_EQ(view.GetViewPoints().size(), 6u);
+    }
+    doc.CloseDocument();
+}

@@ -1,0 +1,124 @@
+// The viewpoint time editor's working list: pages, both modes, taking a page back, the order
+// check and handing the list to the view.
+#include "document/QoremuDoc.h"
+#include "views/QoremuView.h"
+#include "views/ViewPointTimeEditor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const CDateTime kBase(2007, 2, 2, 8, 0, 0);
+
+CViewPoint PointAt(int nStartSeconds, int nEndSeconds)
+{
+    CViewPoint point;
+    point.m_StartTime = kBase + CDateTimeSpan(0, 0, 0, nStartSeconds);
+    if (nEndSeconds >= 0)
+    {
+        point.m_EndTime = kBase + CDateTimeSpan(0, 0, 0, nEndSeconds);
+        point.m_bHasEnd = 1;
+    }
+    return point;
+}
+
+class ViewPointTimeEditor : public ::testing::Test
+{
+protected:
+    // n viewpoints 100 s apart, each held 50 s, the newest without end.
+    void FillWith(int n)
+    {
+        std::deque<CViewPoint> list;
+        for (int i = 0; i < n; ++i)
+            list.push_front(PointAt(100 * i, i == n - 1 ? -1 : 100 * i + 50));
+        m_View.SetViewPointList(std::move(list));
+        m_Editor.Fill(&m_View, kBase);
+    }
+
+    CQoremuDoc m_Doc;
+    CQoremuView m_View{&m_Doc};
+    CViewPointTimeEditor m_Editor;
+    std::string m_strError;
+};
+} // namespace
+
+TEST_F(ViewPointTimeEditor, SevenViewPointsMakeTwoPagesAndTheSecondHoldsOneRow)
+{
+    FillWith(7);
+    EXPECT_EQ(m_Editor.GetPageCount(), 2);
+    EXPECT_EQ(m_Editor.GetPage(), 1);
+    EXPECT_EQ(m_Editor.GetRow(0).m_strFirst, "02/02/2007 08:00:00");
+    EXPECT_EQ(m_Editor.GetRow(0).m_strSecond, "02/02/2007 08:00:50");
+    ASSERT_TRUE(m_Editor.NextPage(m_strError)) << m_strError;
+    EXPECT_EQ(m_Editor.GetPage(), 2);
+    EXPECT_TRUE(m_Editor.GetRow(0).m_bUsed);
+    EXPECT_EQ(m_Editor.GetRow(0).m_nNumber, 7);
+    EXPECT_EQ(m_Editor.GetRow(0).m_strSecond, "") << "the newest has no end";
+    for (int i = 1; i < CViewPointTimeEditor::kRows; ++i)
+        EXPECT_FALSE(m_Editor.GetRow(i).m_bUsed);
+    EXPECT_TRUE(m_Editor.NextPage(m_strError));
+    EXPECT_EQ(m_Editor.GetPage(), 2) << "no page past the last";
+}
+
+TEST_F(ViewPointTimeEditor, DifferenceModeTurnsTypedSecondsIntoTimesFromTheBase)
+{
+    FillWith(1);
+    ASSERT_TRUE(m_Editor.ToggleMode(m_strError));
+    EXPECT_EQ(m_Editor.GetMode(), CViewPointTimeEditor::MODE_DIFFERENCE);
+    m_Editor.SetRowTexts(0, "10", "20");
+    ASSERT_TRUE(m_Editor.Ok(m_strError)) << m_strError;
+    const CViewPoint& point = m_View.GetViewPoints().front();
+    EXPECT_EQ(point.m_StartTime.Format("%H:%M:%S"), "08:00:10");
+    EXPECT_EQ(point.m_EndTime.Format("%H:%M:%S"), "08:00:30");
+    EXPECT_EQ(point.m_nDifferenceMode, 1);
+}
+
+TEST_F(ViewPointTimeEditor, TypedTimesAreCheckedBeforeAnythingChanges)
+{
+    FillWith(3);
+    // A time of day takes its date from the base time.
+    m_Editor.SetRowTexts(0, "08:00:05", "08:00:40");
+    ASSERT_TRUE(m_Editor.NextPage(m_strError)) << m_strError;
+    EXPECT_EQ(m_Editor.GetRow(0).m_strFirst, "02/02/2007 08:00:05");
+
+    // An empty end is accepted on the newest only; a bad start is refused with its number.
+    m_Editor.SetRowTexts(1, m_Editor.GetRow(1).m_strFirst, "");
+    EXPECT_FALSE(m_Editor.NextPage(m_strError));
+    EXPECT_EQ(m_strError, "No 2 的结束时间的格式上有错误。");
+    m_Editor.SetRowTexts(1, "08:01:40", "08:02:30");
+    m_Editor.SetRowTexts(2, "tomorrow", "");
+    EXPECT_FALSE(m_Editor.Ok(m_strError));
+    EXPECT_EQ(m_strError, "No 3 的开始时间的格式上有错误。");
+    EXPECT_EQ(m_View.GetViewPoints().size(), 3u);
+
+    // The order check: an end before the next start is refused, and the view keeps its list.
+    m_Editor.SetRowTexts(2, "08:02:00", "");
+    EXPECT_FALSE(m_Editor.Ok(m_strError));
+    EXPECT_EQ(m_strError, "No 3 的开始时间不能先于No 2 的结束时间。");
+    m_Editor.SetRowTexts(2, "08:03:00", "");
+    EXPECT_TRUE(m_Editor.Ok(m_strError)) << m_strError;
+    EXPECT_EQ(m_View.GetViewPoints().back().m_StartTime.Format("%H:%M:%S"), "08:00:05");
+}
+
+TEST_F(ViewPointTimeEditor, AddInsertAndDeleteWorkOnTheWorkingListOnly)
+{
+    FillWith(2);
+    std::string strError;
+    EXPECT_FALSE(m_Editor.HasChanges(strError)) << "closing unchanged asks nothing";
+
+    ASSERT_TRUE(m_Editor.Add(m_strError));
+    ASSERT_EQ(m_Editor.GetCount(), 3u);
+    EXPECT_EQ(m_Editor.GetList()[1].m_bHasEnd, 1) << "time mode ends the newest so far";
+    EXPECT_EQ(m_Editor.GetList()[0].m_bHasEnd, 0);
+
+    // Inserting before row 2 starts at row 1's end and ends at row 2's start.
+    ASSERT_TRUE(m_Editor.Insert(1, m_strError));
+    ASSERT_EQ(m_Editor.GetCount(), 4u);
+    EXPECT_EQ(m_Editor.GetRow(1).m_strFirst, "02/02/2007 08:00:50");
+    EXPECT_EQ(m_Editor.GetRow(1).m_strSecond, "02/02/2007 08:01:40");
+
+    m_Editor.Delete(1);
+    EXPECT_EQ(m_Editor.GetCount(), 3u);
+    EXPECT_EQ(m_View.GetViewPoints().size(), 2u);
+    EXPECT_TRUE(m_Editor.HasChanges(strError));
+}
