@@ -175,7 +175,8 @@ void CQoremuDoc::PrefetchAhead(std::size_t i) const
 
 void CQoremuDoc::UpdateStepObservers()
 {
-    // The per-floor obstacle maps would update first: waits for the document to hold CObstacleMap.
+    // The obstacle maps are rebuilt at the run reset, not here: nothing that enters them moves
+    // during a run, and the obstacle list holds every load.
     CElementSlotList::CWalkGuard guard(m_PostStepList);
     for (std::size_t i = 0; i < m_PostStepList.SlotCount(); ++i)
         if (CGLElement* p = m_PostStepList.Slot(i))
@@ -287,6 +288,7 @@ void CQoremuDoc::OnSimulationReset()
         }
     }
     DrainRemovalQueue();
+    RebuildObstacleMaps();
 
     {
         CElementSlotList::CWalkGuard guard(m_ElementList);

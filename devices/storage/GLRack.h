@@ -187,9 +187,28 @@ public:
     void GetCellWorldPosition(int nRow, int nBay, int nLevel, float* pX, float* pY, float* pZ);
     void GetCellInputPoint(int nRow, int nBay, float* pX, float* pY);
     // Appends the pick-up point of the row's bay in the world; the walker's point is not used.
+    // Racks that move their cells (carrousels) answer where a cell is served; a plain rack's
+    // cell is served where it stands.
+    virtual void GetCellWorldPosition2(int nRow, int nBay, int nLevel, float* pX, float* pY,
+                                       float* pZ, int /*nArg*/)
+    {
+        GetCellWorldPosition(nRow, nBay, nLevel, pX, pY, pZ);
+    }
     virtual void AddCellRoutePoint(float x, float y, int nRow, int nBay, CPoint2DList& list);
+    // Where a walker enters to reach the bay: the pick-up point in a plain rack.
+    virtual void GetCellEntryPoint(int nRow, int nBay, float* pX, float* pY)
+    {
+        GetCellInputPoint(nRow, nBay, pX, pY);
+    }
     // With Barrier set the rack's footprint in the world joins the group as a member named after
     // the rack; answers that member, or null without Barrier.
+    virtual void AddCellRoutePoint2(float x, float y, int nRow, int nBay, CPoint2DList& list)
+    {
+        AddCellRoutePoint(x, y, nRow, nBay, list);
+    }
+    // Whether a load can be put into (nArg 0) or taken out of the cell's lane now; a plain rack
+    // has no lanes.
+    virtual int IsLaneReady(int /*nArg*/, int /*nBay*/, int /*nLevel*/) { return 0; }
     virtual CObstacleRect* GetBarrierShape(CObstacleRect* pGroup);
 
     // ---- Stores and takes ----
@@ -301,6 +320,9 @@ public:
     const float* GetMarkerColor() const { return m_MarkerColor; }
 
     // ---- Settings ----
+    // The open and closed looks of a cell cover; a plain rack has no covers.
+    virtual void SetCellCoverState1(int /*nBank*/, int /*nBay*/, int /*nLevel*/) {}
+    virtual void SetCellCoverState2(int /*nBank*/, int /*nBay*/, int /*nLevel*/) {}
     float GetCellLength() const { return m_fCellLength; }
     void SetCellLength(float f) { m_fCellLength = f; }
     float GetCellHeight() const { return m_fCellHeight; }
