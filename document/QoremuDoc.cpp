@@ -217,6 +217,8 @@ void CQoremuDoc::RemoveElement(CGLElement* pElement, int bQuiet)
         pParent->OnElementDeleted(pElement);
         pElement->SetParentDevice(nullptr);
     }
+    if (auto* pClient = dynamic_cast<CRemovalClient*>(pElement))
+        pClient->OnRemovedFromDocument();
     // Loads and children that it held must not keep a pointer to it as their parent: their
     // own removal would otherwise tell a deleted parent.
     auto dropParent = [pElement](CGLElement* p)
