@@ -1,6 +1,7 @@
 #include "document/QoremuDoc.h"
 
 #include "document/DocumentClients.h"
+#include "document/ObstacleMaps.h"
 #include "document/UndoManager.h"
 #include "document/ViewHost.h"
 #include "document/ViewStateRecord.h"
@@ -47,6 +48,7 @@ CQoremuDoc::~CQoremuDoc()
 {
     if (!m_bClosing)
         CloseDocument();
+    DropObstacleMaps(*this);
 }
 
 // ---- Registration and removal ----

@@ -6,7 +6,6 @@
 #include "document/NamedElementList.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
-#include "geometry/ObstacleMap.h"
 #include "kernel/RunContext.h"
 #include "platform/DateTime.h"
 #include "platform/Object.h"
@@ -370,12 +369,6 @@ public:
     int GetFloorCount() const override { return static_cast<int>(m_aFloorElevation.size()); }
     bool ReportsRemovalsToParents() const override { return true; }
     bool CanClearLocalFrame(CGLElement*) override { return true; }
-    // The walking obstacles of a floor (0-based), made when first asked for; null past the
-    // largest floor index.
-    CObstacleMap* GetObstacleMap(int nFloor);
-    static constexpr int MAX_OBSTACLE_FLOORS = 64;
-    // Empties every floor's map, then lets each element of the obstacle list add its outlines.
-    void RebuildObstacleMaps();
     CRunContext* GetRunContext() override { return this; }
     bool MakeViewContextCurrent() override;
     void FocusActiveView() override;
@@ -583,7 +576,6 @@ private:
     CElementSlotList m_RectifyList;
     CElementSlotList m_ProcessList;
     CElementSlotList m_ObstacleList;
-    std::vector<std::unique_ptr<CObstacleMap>> m_ObstacleMaps; // by floor
     CElementSlotList m_AnchorList;
     std::vector<CDXFFileEntry*> m_DrawingSources; // not owned here
     std::vector<CDXFDataEntry*> m_DrawingTargets;

@@ -193,29 +193,6 @@ bool LoadCrossesSegment(CGLElement* pLoad, const CSegment2D& segment, double dHe
 }
 } // namespace
 
-CObstacleMap* CQoremuDoc::GetObstacleMap(int nFloor)
-{
-    if (nFloor < 0 || nFloor >= MAX_OBSTACLE_FLOORS)
-        return nullptr;
-    if (static_cast<std::size_t>(nFloor) >= m_ObstacleMaps.size())
-        m_ObstacleMaps.resize(static_cast<std::size_t>(nFloor) + 1);
-    auto& pMap = m_ObstacleMaps[static_cast<std::size_t>(nFloor)];
-    if (!pMap)
-        pMap = std::make_unique<CObstacleMap>();
-    return pMap.get();
-}
-
-void CQoremuDoc::RebuildObstacleMaps()
-{
-    for (auto& pMap : m_ObstacleMaps)
-        if (pMap)
-            pMap->DeleteAllObstacles();
-    CElementSlotList::CWalkGuard guard(m_ObstacleList);
-    for (std::size_t i = 0; i < m_ObstacleList.SlotCount(); ++i)
-        if (CGLElement* p = m_ObstacleList.Slot(i))
-            p->AddObstacles();
-}
-
 CGLElement* CQoremuDoc::FindLoadCrossingSegment(const CSegment2D& segment, double dHeight)
 {
     for (std::size_t i = 0; i < m_ObstacleList.SlotCount(); ++i)

@@ -1,4 +1,5 @@
 #include "document/DocumentClients.h"
+#include "document/ObstacleMaps.h"
 #include "document/QoremuDoc.h"
 #include "document/UndoManager.h"
 #include "document/ViewHost.h"
@@ -288,7 +289,7 @@ void CQoremuDoc::OnSimulationReset()
         }
     }
     DrainRemovalQueue();
-    RebuildObstacleMaps();
+    RebuildObstacleMaps(*this);
 
     {
         CElementSlotList::CWalkGuard guard(m_ElementList);
