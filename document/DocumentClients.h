@@ -71,6 +71,15 @@ public:
     virtual void DropElementReferences() = 0;
 };
 
+// Elements told when the document takes them out of its list (the undo history may keep them
+// alive); what they hold still names them as parent then.
+class CRemovalClient
+{
+public:
+    virtual ~CRemovalClient() = default;
+    virtual void OnRemovedFromDocument() = 0;
+};
+
 // Instruction-process entries.
 class CInstructionProcessClient
 {

@@ -1,6 +1,7 @@
 #include "document/QoremuDoc.h"
 
 #include "document/DocumentClients.h"
+#include "document/ObstacleMaps.h"
 #include "document/UndoManager.h"
 #include "document/ViewHost.h"
 #include "document/ViewStateRecord.h"
@@ -47,6 +48,7 @@ CQoremuDoc::~CQoremuDoc()
 {
     if (!m_bClosing)
         CloseDocument();
+    DropObstacleMaps(*this);
 }
 
 // ---- Registration and removal ----
@@ -217,6 +219,8 @@ void CQoremuDoc::RemoveElement(CGLElement* pElement, int bQuiet)
         pParent->OnElementDeleted(pElement);
         pElement->SetParentDevice(nullptr);
     }
+    if (auto* pClient = dynamic_cast<CRemovalClient*>(pElement))
+        pClient->OnRemovedFromDocument();
     // Loads and children that it held must not keep a pointer to it as their parent: their
     // own removal would otherwise tell a deleted parent.
     auto dropParent = [pElement](CGLElement* p)

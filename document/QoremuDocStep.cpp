@@ -1,4 +1,5 @@
 #include "document/DocumentClients.h"
+#include "document/ObstacleMaps.h"
 #include "document/QoremuDoc.h"
 #include "document/UndoManager.h"
 #include "document/ViewHost.h"
@@ -175,7 +176,8 @@ void CQoremuDoc::PrefetchAhead(std::size_t i) const
 
 void CQoremuDoc::UpdateStepObservers()
 {
-    // The per-floor obstacle maps would update first: waits for the document to hold CObstacleMap.
+    // The obstacle maps are rebuilt at the run reset, not here: nothing that enters them moves
+    // during a run, and the obstacle list holds every load.
     CElementSlotList::CWalkGuard guard(m_PostStepList);
     for (std::size_t i = 0; i < m_PostStepList.SlotCount(); ++i)
         if (CGLElement* p = m_PostStepList.Slot(i))
@@ -287,6 +289,7 @@ void CQoremuDoc::OnSimulationReset()
         }
     }
     DrainRemovalQueue();
+    RebuildObstacleMaps(*this);
 
     {
         CElementSlotList::CWalkGuard guard(m_ElementList);

@@ -179,12 +179,12 @@ void SetRecordText(CCaptionRecord& record, int nKind, const std::string& strText
 // ---- The menu resources of elements ----
 //
 // 130, 396 and 433 hold the element popups of several classes, 431 the edit-location boxes and
-// arrows, 436 the solids, the text board and a few devices, 455 the compact sorter's sections, 458
-// the sources of pallets of loose goods and of folding containers, 459 the input and output
-// sections, 460 the part and pallet sources and the container blender, 461 the pallets, 462 the
-// base context menu. Most popups offer the measure captions of their element (item 0, a submenu
-// with one item per caption place); 396's first popup is the 3-D dimension's, whose item 12 lists
-// its value kinds; 431's arrow popups offer the eight job-manager connection items.
+// arrows, 436 the solids, the text board and a few devices, 446 the stocks, 455 the compact
+// sorter's sections, 458 the sources of pallets of loose goods and of folding containers, 459 the
+// input and output sections, 460 the part and pallet sources and the container blender, 461 the
+// pallets, 462 the base context menu. Most popups offer the measure captions of their element (item
+// 0, a submenu with one item per caption place); 396's first popup is the 3-D dimension's, whose
+// item 12 lists its value kinds; 431's arrow popups offer the eight job-manager connection items.
 
 namespace
 {
@@ -202,6 +202,8 @@ enum : unsigned int
     ID_CONNECTION_MENU = 33709,
     ID_ADD_TRAY = 33218,
     ID_CYCLE_PALDEPAL_MODE = 33727,
+    ID_ADD_RACK = 33171,
+    ID_ADD_FLOW_RACK = 33287,
     ID_EDIT_COPY = 57634,
     ID_EDIT_CUT = 57635,
     ID_EDIT_PASTE = 57637,
@@ -325,9 +327,10 @@ std::unique_ptr<CMemoryMenu> BuildSolidsMenu()
     return pMenu;
 }
 
-// 455 and 459: the devices' popups, each with the caption submenu, the display switches and the
-// clipboard. 455's popup 5 is the flow controller's and opens the connection menu; popup 6 is
-// the compact sorter's and adds a tray to it (33218); 459's popups 4 and 5 are the input and
+// 446, 455 and 459: the devices' popups, each with the caption submenu, the display switches and
+// the clipboard. 446's popup 5 is the stock's and adds racks to it (33171, 33287); 455's popup 5
+// is the flow controller's and opens the connection menu; popup 6 is the compact sorter's and
+// adds a tray to it (33218); 459's popups 4 and 5 are the input and
 // output sections'.
 std::unique_ptr<CMemoryMenu> BuildDeviceMenu(unsigned int nMenuId)
 {
@@ -337,6 +340,11 @@ std::unique_ptr<CMemoryMenu> BuildDeviceMenu(unsigned int nMenuId)
         CMemoryMenu& popup = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(i));
         if (nMenuId == 455 && i == 6)
             popup.AppendItem(ID_ADD_TRAY, "添加平托盘");
+        if (nMenuId == 446 && i == 5)
+        {
+            popup.AppendItem(ID_ADD_RACK, "添加货箱");
+            popup.AppendItem(ID_ADD_FLOW_RACK, "添加流动式货架");
+        }
         popup.AppendItem(0, "");
         if (nMenuId == 455 && i == 5)
             AddConnectionMenuItem(popup);
@@ -443,6 +451,7 @@ std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId)
         return BuildSolidsMenu();
     case 439: // popup 0 for the right merging conveyor
         return BuildCaptionMenu(4);
+    case 446:
     case 455:
     case 459:
         return BuildDeviceMenu(nMenuId);

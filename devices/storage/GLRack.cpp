@@ -85,18 +85,33 @@ void CGLRack::RemoveHeldTree(CGLElement* pLoad)
     m_pDocument->RemoveElement(pLoad, 1);
 }
 
+void CGLRack::RemoveStoredLoads()
+{
+    CElementList loads;
+    loads.swap(m_WorkList);
+    for (CElementList* p : m_CellLoads)
+        if (p != nullptr)
+            p->clear();
+    std::fill(m_CellFlags.begin(), m_CellFlags.end(), 0u);
+    std::fill(m_CellReservations.begin(), m_CellReservations.end(), 0);
+    for (CGLElement* p : loads)
+        RemoveHeldTree(p);
+}
+
+// A rack removed on its own (not with the selection, which takes its loads first) takes the
+// loads still in its cells out of the document with it, whether it is deleted or kept by the
+// undo history; while the document closes they go with everything else.
+void CGLRack::OnRemovedFromDocument()
+{
+    if (m_pDocument != nullptr && !m_pDocument->IsClosing())
+        RemoveStoredLoads();
+}
+
 CGLRack::~CGLRack()
 {
-    // A rack removed on its own (not with the selection, which takes its loads first) takes
-    // the loads still in its cells out of the document with it; while the document closes
-    // they go with everything else.
+    // A rack deleted without having been listed.
     if (m_pDocument != nullptr && !m_pDocument->IsClosing())
-    {
-        CElementList loads;
-        loads.swap(m_WorkList);
-        for (CGLElement* p : loads)
-            RemoveHeldTree(p);
-    }
+        RemoveStoredLoads();
     for (CObject* p : m_OwnedObjects)
         delete p;
     m_OwnedObjects.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/DocumentClients.h"
 #include "elements/GLElement.h"
 #include "geometry/LocalMatrixCalculator.h"
 #include "geometry/VisibilityGraph.h"
@@ -40,7 +41,7 @@ struct CRackCellCursor
 // lists of expected products and virtual stock. Cells are numbered level by level, within a level
 // bay by bay from the origin: index = BayCount * ((row - 1) * LevelCount + level - 1) + localBay.
 // The rack's frame in this code: x across the rack, Z (height) up, Y along the bays.
-class CGLRack : public CGLElement
+class CGLRack : public CGLElement, public CRemovalClient
 {
     DECLARE_SERIAL(CGLRack)
 public:
@@ -86,6 +87,7 @@ public:
     void ResetAttributes() override;
     void OnElementDeleted(CGLElement* pGone) override;
     void DeleteHeldObjects() override;
+    void OnRemovedFromDocument() override; // the stored loads leave with the rack
     // A stored load's place is RACK_PLACE_CELL with its cell's index; any other child's place is
     // the element base's.
     static constexpr int RACK_PLACE_CELL = 6;
@@ -184,9 +186,28 @@ public:
                                int* pBay, int* pLevel);
     void GetCentre(float* pX, float* pY, float* pZ);
     void GetCellWorldPosition(int nRow, int nBay, int nLevel, float* pX, float* pY, float* pZ);
+    // Racks that move their cells (carrousels) answer where a cell is served; a plain rack's
+    // cell is served where it stands.
+    virtual void GetCellWorldPosition2(int nRow, int nBay, int nLevel, float* pX, float* pY,
+                                       float* pZ, int /*nArg*/)
+    {
+        GetCellWorldPosition(nRow, nBay, nLevel, pX, pY, pZ);
+    }
     void GetCellInputPoint(int nRow, int nBay, float* pX, float* pY);
+    // Where a walker enters to reach the bay: the pick-up point in a plain rack.
+    virtual void GetCellEntryPoint(int nRow, int nBay, float* pX, float* pY)
+    {
+        GetCellInputPoint(nRow, nBay, pX, pY);
+    }
     // Appends the pick-up point of the row's bay in the world; the walker's point is not used.
     virtual void AddCellRoutePoint(float x, float y, int nRow, int nBay, CPoint2DList& list);
+    virtual void AddCellRoutePoint2(float x, float y, int nRow, int nBay, CPoint2DList& list)
+    {
+        AddCellRoutePoint(x, y, nRow, nBay, list);
+    }
+    // Whether a load can be put into (nArg 0) or taken out of the cell's lane now; a plain rack
+    // has no lanes.
+    virtual int IsLaneReady(int /*nArg*/, int /*nBay*/, int /*nLevel*/) { return 0; }
     // With Barrier set the rack's footprint in the world joins the group as a member named after
     // the rack; answers that member, or null without Barrier.
     virtual CObstacleRect* GetBarrierShape(CObstacleRect* pGroup);
@@ -298,6 +319,9 @@ public:
     virtual void ResetCellColor(int nBay, int nLevel);
     const float* GetCellColor(int nIndex) const;
     const float* GetMarkerColor() const { return m_MarkerColor; }
+    // The open and closed looks of a cell cover; a plain rack has no covers.
+    virtual void SetCellCoverState1(int /*nBank*/, int /*nBay*/, int /*nLevel*/) {}
+    virtual void SetCellCoverState2(int /*nBank*/, int /*nBay*/, int /*nLevel*/) {}
 
     // ---- Settings ----
     float GetCellLength() const { return m_fCellLength; }
@@ -387,6 +411,8 @@ protected:
     int MoveContents(CGLElement* pFrom, CGLElement* pInto, int nBay, int nLevel, bool bRelocate);
     void StepPalletRemovals(float fDt);
     void RemoveHeldTree(CGLElement* pLoad);
+    // The stored loads and what they hold leave the document; the cells are empty after.
+    void RemoveStoredLoads();
     void DrawLoads(CQoremuView* pView);
     void DrawCellMarkers(float fSize, float fThickness, int nSides);
 

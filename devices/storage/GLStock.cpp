@@ -504,6 +504,59 @@ bool CGLStock::GetCellWorldPosition(int nBank, int nBay, int nLevel, float* pX, 
     return true;
 }
 
+bool CGLStock::GetCellWorldPosition2(int nBank, int nBay, int nLevel, float* pX, float* pY,
+                                     float* pZ, int nArg)
+{
+    CGLRack* pRack = FindRackOfBank(nBank, nBay);
+    if (pRack == nullptr)
+        return false;
+    pRack->GetCellWorldPosition2(1, nBay, nLevel, pX, pY, pZ, nArg);
+    return true;
+}
+
+void CGLStock::GetCellInputPoint(float /*x*/, float /*z*/, int nBank, int nBay, float* pX,
+                                 float* pZ)
+{
+    if (CGLRack* pRack = FindRackOfBank(nBank, nBay))
+        pRack->GetCellInputPoint(1, nBay, pX, pZ);
+}
+
+void CGLStock::GetCellInputPoint2(float /*x*/, float /*z*/, int nBank, int nBay, float* pX,
+                                  float* pZ)
+{
+    if (CGLRack* pRack = FindRackOfBank(nBank, nBay))
+        pRack->GetCellEntryPoint(1, nBay, pX, pZ);
+}
+
+void CGLStock::AddCellRoutePoint(float x, float z, int nBank, int nBay, CPoint2DList& list,
+                                 float /*fReach*/)
+{
+    if (CGLRack* pRack = FindRackOfBank(nBank, nBay))
+        pRack->AddCellRoutePoint(x, z, 1, nBay, list);
+}
+
+void CGLStock::AddCellRoutePoint2(float x, float z, int nBank, int nBay, CPoint2DList& list,
+                                  float /*fReach*/)
+{
+    if (CGLRack* pRack = FindRackOfBank(nBank, nBay))
+        pRack->AddCellRoutePoint2(x, z, 1, nBay, list);
+}
+
+bool CGLStock::ReleaseReservationAt(int nBank, int nBay, int nLevel)
+{
+    CGLRack* pRack = FindRackOfBank(nBank, nBay);
+    return pRack != nullptr && pRack->ReleaseCellReservation(nBay, nLevel) != 0;
+}
+
+int CGLStock::ExecuteFlowRackCommand(int nArg, const std::string& strLocation)
+{
+    int nBank = 0, nBay = 0, nLevel = 0;
+    if (!ParseLocation(strLocation, &nBank, &nBay, &nLevel))
+        return 0;
+    CGLRack* pRack = FindRackOfBank(nBank, nBay);
+    return pRack != nullptr ? pRack->IsLaneReady(nArg, nBay, nLevel) : 0;
+}
+
 CGLElement* CGLStock::TakeLoadFromCell(int nBank, int nBay, int nLevel)
 {
     CGLRack* pRack = FindRackOfBank(nBank, nBay);
@@ -608,6 +661,18 @@ void CGLStock::ResetCellColorAt(int nBank, int nBay, int nLevel)
 {
     if (CGLRack* pRack = FindRackOfBank(nBank, nBay))
         pRack->ResetCellColor(nBay, nLevel);
+}
+
+void CGLStock::SetCellCoverState1(int nBank, int nBay, int nLevel)
+{
+    if (CGLRack* pRack = FindRackOfBank(nBank, nBay))
+        pRack->SetCellCoverState1(nBank, nBay, nLevel);
+}
+
+void CGLStock::SetCellCoverState2(int nBank, int nBay, int nLevel)
+{
+    if (CGLRack* pRack = FindRackOfBank(nBank, nBay))
+        pRack->SetCellCoverState2(nBank, nBay, nLevel);
 }
 
 int CGLStock::SetFirstLoadTexts(int nBank, int nBay, int nLevel, const std::string& strRoute,

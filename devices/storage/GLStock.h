@@ -59,6 +59,18 @@ public:
     CGLElement* FindCellObject(const std::string& strPrefix, int nBank, int nBay, int nLevel,
                                int nMask) override; // GetLoadAtLocation
     bool GetLocationText(CGLElement* pLoad, std::string& strOut) override;
+    void Draw(CQoremuView* pView) override;
+    // The area on its floor's walking map, its racks' barriers as members.
+    int GetObstacleCount() override { return 1; }
+    void AddObstacles() override;
+    void ShowContextMenu() override;
+    CGLElement* Create() override; // a stock is made by its command, not from a message
+    void Copy(CGLElement* pTarget) override;
+    // Dimension kinds 11 and 12 are the stock's Length and Width.
+    static constexpr int DIMENSION_STOCK_LENGTH = 11;
+    static constexpr int DIMENSION_STOCK_WIDTH = 12;
+    float GetDimensionOffset(int nKind, int bUpper) override;
+    float GetDimensionOffset2(int bWrite, int nKind, float fValue) override;
 
     // ---- Frame, outline and layout ----
     void SetPosition(float x, float z, float y) override;
@@ -86,6 +98,21 @@ public:
                                       float toX, float toZ, float* pX, float* pZ);
     CGLStockIOpoint* ChooseExitPoint(const std::string& strGroup, float fromX, float fromZ,
                                      float toX, float toZ, float* pX, float* pZ);
+    // The pair of this group's exit point and one of the other element's entry points (given)
+    // with the shortest walk from (fromX, fromZ) through both to (toX, toZ); a pair counts only
+    // when the walk between the two points has a path. A single pair is taken without planning.
+    // The exit point's front end is written out, the other point into ppOther; null, and
+    // nothing written, when no pair counts.
+    CGLStockIOpoint* MakeRouteToGroupPoint(const std::string& strGroup,
+                                           const CElementList& otherEntries, float fromX,
+                                           float fromZ, float toX, float toZ, float* pX, float* pZ,
+                                           CGLStockIOpoint** ppOther);
+    // The reverse: the other element's exit points (given) paired with this group's entry
+    // points, the chosen entry point's back end written out.
+    CGLStockIOpoint* MakeRouteToGroupPoint2(const std::string& strGroup,
+                                            const CElementList& otherExits, float fromX,
+                                            float fromZ, float toX, float toZ, float* pX, float* pZ,
+                                            CGLStockIOpoint** ppOther);
     // The walk length between two floor points on the stock's floor, planned for the group.
     // Walking routes are planned by the walkers' path finder (CGotoAction); until a stock has
     // one there is no path.
@@ -111,6 +138,19 @@ public:
     int GetTotalBayCount() const;
     // The racks whose group name is the text; true when there is one.
     bool CollectRacksOfGroup(const std::string& strGroup, CElementList& list) const;
+    // The children (in/out points and others) of the group's racks; true when there is one.
+    bool CollectChildrenOfGroupRacks(const std::string& strGroup, CElementList& list) const;
+    bool CollectAttachedElementsOfGroup(const std::string& strGroup, CElementList& list) const;
+    CGLStockIOpoint* FindFirstEntryPointOfGroup(const std::string& strGroup) const;
+    // A worker heading for a cell of a busy group walks freely instead of along the aisle.
+    bool IsGroupBarrierBusy(const std::string& strGroup) const;
+    int GetInOutAnswer(const std::string& /*strGroup*/) const { return m_nInOutAnswer; }
+    // Entry points of every rack sharing the group of the rack of (bank, bay).
+    bool CollectEntryPointsOfCellGroup(int nBank, int nBay, CElementList& list) const;
+    bool HasExitPointInCellGroup(int nBank, int nBay) const;
+    bool HasEntryPointInCellGroup(int nBank, int nBay) const;
+    // Both cells have racks of one group and neither rack is a carrousel.
+    bool IsSameGroup(int nBank1, int nBay1, int nBank2, int nBay2) const;
     int IsRackStart(int n) const;
     void RebuildRackCells();
     void ApplyRackStockKubun();
@@ -137,6 +177,21 @@ public:
     void GetAislePoint(float x, float z, int nBank, int nBay, float* pX, float* pZ);
     void GetAislePointTowards(float x, float z, int nBank, int nBay, float* pX, float* pZ);
     bool GetCellWorldPosition(int nBank, int nBay, int nLevel, float* pX, float* pY, float* pZ);
+    bool GetCellWorldPosition2(int nBank, int nBay, int nLevel, float* pX, float* pY, float* pZ,
+                               int nArg);
+    // The bay's pick-up point (GetCellInputPoint) or the point where a walker enters to reach it
+    // (GetCellInputPoint2), in the world; nothing written when no rack holds the bay. The walker's
+    // point is not used.
+    void GetCellInputPoint(float x, float z, int nBank, int nBay, float* pX, float* pZ);
+    void GetCellInputPoint2(float x, float z, int nBank, int nBay, float* pX, float* pZ);
+    // The cell's route point appended to the list; the reach is for stocks whose racks move.
+    void AddCellRoutePoint(float x, float z, int nBank, int nBay, CPoint2DList& list, float fReach);
+    void AddCellRoutePoint2(float x, float z, int nBank, int nBay, CPoint2DList& list,
+                            float fReach);
+    bool ReleaseReservationAt(int nBank, int nBay, int nLevel);
+    // Whether the lane of a flow-rack cell at the location can take (nArg 0) or give a load now;
+    // 0 for an unreadable location, a cell no rack holds and a rack that is not a flow rack.
+    int ExecuteFlowRackCommand(int nArg, const std::string& strLocation);
     // The load taken; a pending empty-pallet report of the cell is closed.
     CGLElement* TakeLoadFromCell(int nBank, int nBay, int nLevel);
     int GetMissingProduct(int nBank, int nBay, int nLevel, const std::string& strProduct, int* pN);
@@ -158,6 +213,9 @@ public:
     int CanSupplyFromCell(const CElementList* pSpare, int nBank, int nBay, int nLevel);
     void SetCellColorAt(int nBank, int nBay, int nLevel, float r, float g, float b);
     void ResetCellColorAt(int nBank, int nBay, int nLevel);
+    // The two cover looks of a cell (open and closed) in a rack with cell covers.
+    void SetCellCoverState1(int nBank, int nBay, int nLevel);
+    void SetCellCoverState2(int nBank, int nBay, int nLevel);
     int SetFirstLoadTexts(int nBank, int nBay, int nLevel, const std::string& strRoute,
                           const std::string& strDestination, const std::string& strBarCode,
                           const std::string& strSortCode);
@@ -353,6 +411,11 @@ protected:
     void CollectPickCandidates(int nBank, int nBay, int nLevel, const std::string& strCaseKind,
                                const std::string& strText, const std::string& strArg, int nDepth,
                                CElementList& list);
+    void CollectGroupPoints(const std::string& strGroup, bool bEntry, CElementList& list) const;
+    CGLStockIOpoint* ChooseRoutePair(const std::string& strGroup, const CElementList& exits,
+                                     const CElementList& entries, bool bOwnEntry, float fromX,
+                                     float fromZ, float toX, float toZ, float* pX, float* pZ,
+                                     CGLStockIOpoint** ppOther);
     CGLStockIOpoint* ChooseGroupPoint(const std::string& strGroup, bool bEntry, float fromX,
                                       float fromZ, float toX, float toZ, float* pX, float* pZ);
     int FirstRackCell(int (CGLRack::*find)(int*, int*), int* pBank, int* pBay, int* pLevel);

@@ -3,7 +3,11 @@
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockIOpoint.h"
+#include "document/ObstacleMaps.h"
+#include "document/QoremuDoc.h"
+#include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
+#include "geometry/ObstacleMap.h"
 #include "geometry/Vect3f.h"
 
 #include <cmath>
@@ -104,34 +108,71 @@ bool CGLStock::AttachChildAtWorldPlace(int nFlag, CGLElement* pElement)
     return AttachChild(0, pElement);
 }
 
+void CGLStock::AddObstacles()
+{
+    CQoremuDoc* pDoc = m_pDocument ? m_pDocument->GetQoremuDoc() : nullptr;
+    CObstacleMap* pMap = pDoc ? GetObstacleMap(*pDoc, GetFloorField()) : nullptr;
+    if (pMap == nullptr)
+        return;
+    CPoint2D corners[4];
+    const double aX[4] = {m_fLength / 2.0, m_fLength / 2.0, -m_fLength / 2.0, -m_fLength / 2.0};
+    const double aZ[4] = {m_fWidth / 2.0, -m_fWidth / 2.0, -m_fWidth / 2.0, m_fWidth / 2.0};
+    for (int i = 0; i < 4; ++i)
+    {
+        double x = 0, y = 0, z = 0;
+        m_LocalMatrix.LocalToReference(nullptr, aX[i], 0.0, aZ[i], x, y, z);
+        corners[i] = CPoint2D{x, z};
+    }
+    // Walkers cross a stock they may pass through, going round its racks; otherwise the whole
+    // area is in their way unless the walk begins or ends inside it.
+    CObstacleRect* pGroup = pMap->AddGroup(m_bStockPassThrough ? 0 : 2, m_strName, corners[0],
+                                           corners[1], corners[2], corners[3]);
+    ForEachRack([pGroup](CGLRack* p) { p->GetBarrierShape(pGroup); });
+}
+
 bool CGLStock::PlanWalkLength(float /*fromX*/, float /*fromZ*/, float /*toX*/, float /*toZ*/,
                               const std::string& /*strGroup*/, double* /*pLength*/)
 {
     return false;
 }
 
-CGLStockIOpoint* CGLStock::ChooseGroupPoint(const std::string& strGroup, bool bEntry, float fromX,
-                                            float fromZ, float toX, float toZ, float* pX, float* pZ)
+namespace
 {
-    CElementList points;
+// The point's back end (where a walker enters) or front end (where one leaves), on the floor;
+// false for an element that is no in/out point.
+bool PointEnd(CGLElement* p, bool bEntry, float* pX, float* pZ)
+{
+    auto* pPoint = dynamic_cast<CGLStockIOpoint*>(p);
+    if (pPoint == nullptr)
+        return false;
+    float y = 0;
+    bEntry ? pPoint->GetBackEnd(pX, &y, pZ) : pPoint->GetFrontEnd(pX, &y, pZ);
+    return true;
+}
+} // namespace
+
+void CGLStock::CollectGroupPoints(const std::string& strGroup, bool bEntry,
+                                  CElementList& list) const
+{
     ForEachRack(
         [&](CGLRack* p)
         {
             if (p->GetGroupName() == strGroup)
-                bEntry ? p->CollectChildrenOfMode01(points) : p->CollectInOutPoints(points);
+                bEntry ? p->CollectChildrenOfMode01(list) : p->CollectInOutPoints(list);
         });
-    auto end = [bEntry](CGLElement* p, float* x, float* z)
-    {
-        float y = 0;
-        auto* pPoint = static_cast<CGLStockIOpoint*>(p);
-        bEntry ? pPoint->GetBackEnd(x, &y, z) : pPoint->GetFrontEnd(x, &y, z);
-    };
+}
+
+CGLStockIOpoint* CGLStock::ChooseGroupPoint(const std::string& strGroup, bool bEntry, float fromX,
+                                            float fromZ, float toX, float toZ, float* pX, float* pZ)
+{
+    CElementList points;
+    CollectGroupPoints(strGroup, bEntry, points);
     CGLElement* pBest = points.size() == 1 ? points.front() : nullptr;
     double dBest = 0.0;
     for (std::size_t i = 0; points.size() > 1 && i < points.size(); ++i)
     {
         float x = 0, z = 0;
-        end(points[i], &x, &z);
+        PointEnd(points[i], bEntry, &x, &z);
         double d1 = 0, d2 = 0;
         if (!PlanWalkLength(fromX, fromZ, x, z, strGroup, &d1) ||
             !PlanWalkLength(x, z, toX, toZ, strGroup, &d2))
@@ -143,8 +184,144 @@ CGLStockIOpoint* CGLStock::ChooseGroupPoint(const std::string& strGroup, bool bE
         }
     }
     if (pBest != nullptr)
-        end(pBest, pX, pZ);
+        PointEnd(pBest, bEntry, pX, pZ);
     return static_cast<CGLStockIOpoint*>(pBest);
+}
+
+CGLStockIOpoint* CGLStock::MakeRouteToGroupPoint(const std::string& strGroup,
+                                                 const CElementList& otherEntries, float fromX,
+                                                 float fromZ, float toX, float toZ, float* pX,
+                                                 float* pZ, CGLStockIOpoint** ppOther)
+{
+    CElementList exits;
+    CollectGroupPoints(strGroup, false, exits);
+    return ChooseRoutePair(strGroup, exits, otherEntries, false, fromX, fromZ, toX, toZ, pX, pZ,
+                           ppOther);
+}
+
+CGLStockIOpoint* CGLStock::MakeRouteToGroupPoint2(const std::string& strGroup,
+                                                  const CElementList& otherExits, float fromX,
+                                                  float fromZ, float toX, float toZ, float* pX,
+                                                  float* pZ, CGLStockIOpoint** ppOther)
+{
+    CElementList entries;
+    CollectGroupPoints(strGroup, true, entries);
+    return ChooseRoutePair(strGroup, otherExits, entries, true, fromX, fromZ, toX, toZ, pX, pZ,
+                           ppOther);
+}
+
+CGLStockIOpoint* CGLStock::ChooseRoutePair(const std::string& strGroup, const CElementList& exits,
+                                           const CElementList& entries, bool bOwnEntry, float fromX,
+                                           float fromZ, float toX, float toZ, float* pX, float* pZ,
+                                           CGLStockIOpoint** ppOther)
+{
+    float x = 0, z = 0;
+    const bool bSingle = exits.size() == 1 && entries.size() == 1 &&
+                         PointEnd(exits.front(), false, &x, &z) &&
+                         PointEnd(entries.front(), true, &x, &z);
+    CGLElement* pExit = bSingle ? exits.front() : nullptr;
+    CGLElement* pEntry = bSingle ? entries.front() : nullptr;
+    double dBest = 0.0;
+    for (std::size_t i = 0; !bSingle && i < exits.size(); ++i)
+        for (std::size_t j = 0; j < entries.size(); ++j)
+        {
+            float ex = 0, ez = 0, nx = 0, nz = 0;
+            double dMiddle = 0, dFrom = 0, dTo = 0;
+            if (!PointEnd(exits[i], false, &ex, &ez) || !PointEnd(entries[j], true, &nx, &nz) ||
+                !PlanWalkLength(ex, ez, nx, nz, strGroup, &dMiddle))
+                continue;
+            // Only the walk between the two points must exist; a missing walk at either end
+            // adds nothing.
+            if (!PlanWalkLength(fromX, fromZ, ex, ez, strGroup, &dFrom))
+                dFrom = 0;
+            if (!PlanWalkLength(nx, nz, toX, toZ, strGroup, &dTo))
+                dTo = 0;
+            const double d = dFrom + dMiddle + dTo;
+            if (pExit == nullptr || d < dBest)
+            {
+                pExit = exits[i];
+                pEntry = entries[j];
+                dBest = d;
+            }
+        }
+    if (pExit == nullptr)
+        return nullptr;
+    CGLElement* pOwn = bOwnEntry ? pEntry : pExit;
+    PointEnd(pOwn, bOwnEntry, pX, pZ);
+    if (ppOther != nullptr)
+        *ppOther = static_cast<CGLStockIOpoint*>(bOwnEntry ? pExit : pEntry);
+    return static_cast<CGLStockIOpoint*>(pOwn);
+}
+
+// ---- Group look-ups ----
+
+bool CGLStock::CollectChildrenOfGroupRacks(const std::string& strGroup, CElementList& list) const
+{
+    CElementList racks;
+    CollectRacksOfGroup(strGroup, racks);
+    for (CGLElement* p : racks)
+        static_cast<CGLRack*>(p)->CollectChildren(list);
+    return !list.empty();
+}
+
+bool CGLStock::CollectAttachedElementsOfGroup(const std::string& strGroup, CElementList& list) const
+{
+    const std::size_t nBefore = list.size();
+    ForEachRack(
+        [&](CGLRack* p)
+        {
+            if (p->GetGroupName() == strGroup && p->GetAttachedElement() != nullptr)
+                list.push_back(p->GetAttachedElement());
+        });
+    return list.size() > nBefore;
+}
+
+CGLStockIOpoint* CGLStock::FindFirstEntryPointOfGroup(const std::string& strGroup) const
+{
+    CElementList points;
+    CollectGroupPoints(strGroup, true, points);
+    return points.empty() ? nullptr : static_cast<CGLStockIOpoint*>(points.front());
+}
+
+bool CGLStock::IsGroupBarrierBusy(const std::string& /*strGroup*/) const
+{
+    // The group's barriers tell whether they are busy through their state values: waits for
+    // CTobrelDummy.
+    return false;
+}
+
+bool CGLStock::CollectEntryPointsOfCellGroup(int nBank, int nBay, CElementList& list) const
+{
+    CGLRack* pRack = FindRackOfBank(nBank, nBay);
+    if (pRack == nullptr)
+        return false;
+    const std::size_t nBefore = list.size();
+    CollectGroupPoints(pRack->GetGroupName(), true, list);
+    return list.size() > nBefore;
+}
+
+bool CGLStock::HasExitPointInCellGroup(int nBank, int nBay) const
+{
+    CGLRack* pRack = FindRackOfBank(nBank, nBay);
+    if (pRack == nullptr)
+        return false;
+    CElementList points;
+    CollectGroupPoints(pRack->GetGroupName(), false, points);
+    return !points.empty();
+}
+
+bool CGLStock::HasEntryPointInCellGroup(int nBank, int nBay) const
+{
+    CElementList points;
+    return CollectEntryPointsOfCellGroup(nBank, nBay, points);
+}
+
+bool CGLStock::IsSameGroup(int nBank1, int nBay1, int nBank2, int nBay2) const
+{
+    CGLRack* p1 = FindRackOfBank(nBank1, nBay1);
+    CGLRack* p2 = FindRackOfBank(nBank2, nBay2);
+    return p1 != nullptr && p2 != nullptr && !IsKindOfClassName(p1, "CGLCarrousel") &&
+           !IsKindOfClassName(p2, "CGLCarrousel") && p1->GetGroupName() == p2->GetGroupName();
 }
 
 CGLStockIOpoint* CGLStock::ChooseEntryPoint(const std::string& strGroup, float fromX, float fromZ,

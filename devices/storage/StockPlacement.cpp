@@ -4,6 +4,9 @@
 #include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/Safeguards.h"
 
 namespace
@@ -16,8 +19,13 @@ enum : unsigned
 // Entries of the pending rack's parameters read here.
 enum : std::size_t
 {
-    RACK_PARAM_SIDE_X = 2,  // negative: the rack stands at the stock's low x edge
-    RACK_PARAM_SIDE_Z = 3,  // negative: at the stock's low z edge
+    RACK_PARAM_AISLE_X = 0, // room beside the rack across its bays (rack types 1 to 3)
+    RACK_PARAM_AISLE_Z = 1, // room beyond the rack's ends (rack types 1 to 3)
+    RACK_PARAM_SIDE_X = 2,  // negative: the rack stands at the stock's low x edge; the size is
+                            // its distance from that edge
+    RACK_PARAM_SIDE_Z = 3,  // negative: at the stock's low z edge; the same
+    RACK_PARAM_FAR_X = 4,   // room at the stock's other x edge (rack types 1 to 3)
+    RACK_PARAM_FAR_Z = 5,   // room at the stock's other z edge (rack types 1 to 3)
     RACK_PARAM_TURN = 6,    // 0 turns the stock by 90 degrees
     RACK_PARAM_TYPE = 8,    // type 3 turns the rack by 180 degrees
     RACK_PARAM_LENGTH = 9,  // cell length
@@ -50,8 +58,10 @@ CGLRack* AddRackToNewStock(CQoremuDoc& doc, CGLStock* pStock)
         return nullptr;
     const int nBays = static_cast<int>(params[RACK_PARAM_BAYS]);
     const int nLevels = static_cast<int>(params[RACK_PARAM_LEVELS]);
+    const bool bFiniteRoom = std::all_of(params.begin(), params.begin() + RACK_PARAM_FAR_Z + 1,
+                                         [](double d) { return std::isfinite(d); });
     if (nBays < 1 || nLevels < 1 || nBays > CGLRack::MAX_COUNT || nLevels > CGLRack::MAX_COUNT ||
-        !(params[RACK_PARAM_LENGTH] > 0.0) || !(params[RACK_PARAM_HEIGHT] > 0.0))
+        !(params[RACK_PARAM_LENGTH] > 0.0) || !(params[RACK_PARAM_HEIGHT] > 0.0) || !bFiniteRoom)
     {
         doc.TraceEvent(pStock->GetName() + ": the new stock's rack parameters are out of range", 1,
                        6, pStock);
@@ -68,10 +78,30 @@ CGLRack* AddRackToNewStock(CQoremuDoc& doc, CGLStock* pStock)
     pRack->RebuildCells();
     pRack->RebuildGeometry();
     pRack->UpdatePlateGeometry();
-    pRack->m_fPositionX =
-        params[RACK_PARAM_SIDE_X] < 0.0 ? 0.0f : pStock->GetStockWidth() - pRack->GetCellWidth();
-    pRack->m_fPositionY =
-        params[RACK_PARAM_SIDE_Z] < 0.0 ? 0.0f : pStock->GetStockLength() - pRack->GetRackLength();
+    const int nType = static_cast<int>(params[RACK_PARAM_TYPE]);
+    const float fAcross = pRack->GetCellWidth(), fAlong = pRack->GetRackLength();
+    const float fMarginX = static_cast<float>(std::fabs(params[RACK_PARAM_SIDE_X]));
+    const float fMarginZ = static_cast<float>(std::fabs(params[RACK_PARAM_SIDE_Z]));
+    if (nType >= 1 && nType <= 3)
+    {
+        const auto room = [&params](std::size_t i)
+        { return static_cast<float>(std::max(0.0, params[i])); };
+        pStock->SetStockLength(fMarginX + fAcross + room(RACK_PARAM_AISLE_X) +
+                               room(RACK_PARAM_FAR_X));
+        pStock->SetStockWidth(fMarginZ + fAlong + room(RACK_PARAM_AISLE_Z) +
+                              room(RACK_PARAM_FAR_Z));
+        pStock->UpdateLocalMatrix();
+    }
+    // The rack's origin is its corner at the low ends of its bays; a rack turned by 180 degrees
+    // keeps its footprint with the origin at the opposite corner.
+    const bool bTurned = nType == 3;
+    const float fHalfX = pStock->GetStockLength() / 2.0f, fHalfZ = pStock->GetStockWidth() / 2.0f;
+    const float fLowX =
+        params[RACK_PARAM_SIDE_X] < 0.0 ? -fHalfX + fMarginX : fHalfX - fMarginX - fAcross;
+    const float fLowZ =
+        params[RACK_PARAM_SIDE_Z] < 0.0 ? -fHalfZ + fMarginZ : fHalfZ - fMarginZ - fAlong;
+    pRack->m_fPositionX = bTurned ? fLowX + fAcross : fLowX;
+    pRack->m_fPositionY = bTurned ? fLowZ + fAlong : fLowZ;
     pRack->SetFloorField(pStock->GetFloorField());
     if (!pStock->AddRack(pRack))
     {
@@ -79,7 +109,7 @@ CGLRack* AddRackToNewStock(CQoremuDoc& doc, CGLStock* pStock)
         return nullptr;
     }
     doc.AddNewElement(pRack);
-    if (static_cast<int>(params[RACK_PARAM_TYPE]) == 3)
+    if (bTurned)
         pRack->SetRotationZ(pRack->GetRotationZ() + 180.0f);
     return pRack;
 }

@@ -398,6 +398,26 @@ TEST_F(RackTest, RackRemovedDirectlyTakesItsLoadsOutOfTheDocument)
     EXPECT_EQ(m_doc.GetElementCount(), 0u);
 }
 
+TEST_F(RackTest, RackKeptByTheUndoHistoryTakesItsLoadsOutWhenRemovedDirectly)
+{
+    m_doc.SetUndoDepth(10);
+    m_doc.RecordCreate(m_pRack);
+    ASSERT_TRUE(m_pRack->HasUndoRecords());
+    CGLBox* pBox = Box();
+    ASSERT_EQ(m_pRack->AddBox(pBox), 1);
+    ASSERT_EQ(m_pRack->ReserveCell(2, 1), 1);
+    const std::string strBox = pBox->GetName();
+    m_doc.DeleteObject(m_pRack);
+    // The rack lives on for the undo history, empty; its load left the document.
+    EXPECT_EQ(m_doc.FindElement(strBox), nullptr);
+    EXPECT_EQ(m_doc.GetElementCount(), 0u);
+    EXPECT_TRUE(m_pRack->GetWorkList().empty());
+    EXPECT_EQ(m_pRack->GetCellState(1, 1), 1);
+    EXPECT_EQ(m_pRack->GetCellFlags(2, 1), 0);
+    // A creation record does not own what it created: the rack is the test's to delete.
+    delete m_pRack;
+}
+
 // ---- Products ----
 
 TEST_F(RackTest, ExpectedProductsReportWhatWasConsumed)

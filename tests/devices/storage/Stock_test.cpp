@@ -4,12 +4,16 @@
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockIOpoint.h"
+#include "document/ObstacleMaps.h"
+#include "elements/ElementMenu.h"
 #include "elements/GLGroup.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
+#include "geometry/ObstacleMap.h"
 #include "geometry/Vect3f.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
+#include "platform/Messages.h"
 #include "tests/devices/storage/RackTestKit.h"
 
 #include <cmath>
@@ -682,6 +686,40 @@ TEST_F(StockPickTest, LocksHandEachLoadOutOnce)
 
 // ---- Frame, outline and layout ----
 
+TEST_F(StockTest, DimensionLinesMenuAndRefusedCopies)
+{
+    // Kinds 11 and 12 read and set the stock's Length and Width, between 1 and 100.
+    m_pStock->SetAreaOutline(1);
+    EXPECT_FLOAT_EQ(m_pStock->GetDimensionOffset2(0, 11, 0.0f), 15.1f);
+    EXPECT_EQ(m_pStock->GetDimensionOffset2(1, 12, 8.0f), 0.0f);
+    EXPECT_FLOAT_EQ(m_pStock->GetStockWidth(), 8.0f);
+    EXPECT_FLOAT_EQ(m_pStock->GetWidth(), 8.0f);
+    EXPECT_DOUBLE_EQ(m_pStock->GetOutlineZ()[0], 4.0); // the outline follows
+    EXPECT_EQ(m_pStock->GetDimensionOffset(11, 0), 1.0f);
+    EXPECT_EQ(m_pStock->GetDimensionOffset(12, 1), 100.0f);
+    EXPECT_EQ(m_pStock->GetDimensionOffset(1, 1), -1.0f);        // other kinds: the element's
+    EXPECT_EQ(m_pStock->GetDimensionOffset2(1, 1, 3.0f), -1.0f); // and nothing set
+    EXPECT_FLOAT_EQ(m_pStock->GetStockLength(), 15.1f);
+
+    // The context menu is the stock's popup, which adds racks.
+    CScopedMenuRecorder menus;
+    m_pStock->ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    const CPopupMenu& popup = *menus.GetTracked()[0].m_pMenu;
+    std::vector<unsigned int> ids;
+    for (int i = 0; i < popup.GetItemCount(); ++i)
+        ids.push_back(popup.GetItemId(i));
+    EXPECT_NE(std::find(ids.begin(), ids.end(), 33171u), ids.end());
+
+    CMessageRecorder recorder;
+    IMessageHost* pOld = SetMessageHost(&recorder);
+    EXPECT_EQ(m_pStock->Create(), nullptr);
+    m_pStock->Copy(AddRack());
+    SetMessageHost(pOld);
+    EXPECT_TRUE(recorder.Contains("CGLStock::Create() not implemented!"));
+    EXPECT_TRUE(recorder.Contains("CGLStock::Copy() not implemented!"));
+}
+
 TEST_F(StockTest, TurnedOutlineHoldsEveryCellAndItsCentre)
 {
     AddRack();
@@ -719,6 +757,42 @@ TEST_F(StockTest, TurnedOutlineHoldsEveryCellAndItsCentre)
     EXPECT_NEAR(pBox->GetRotationZ(), -90.0f, 1e-4);
     EXPECT_EQ(pBox->GetParentDevice(), m_pStock);
     EXPECT_FALSE(m_pStock->AttachChildAtWorldPlace(1, Box()));
+}
+
+TEST_F(StockTest, AreaAndRackBarriersOnTheFloorsWalkingMap)
+{
+    m_pStock->SetStockWidth(4.0f);
+    m_pStock->SetAreaOutline(1);
+    m_pStock->SetRotation(0.0f, 90.0f, 0.0f);
+    m_pStock->SetPosition(2.0f, 0.0f, 3.0f);
+    AddRack()->SetBarrier(1);
+    AddRack()->SetBarrier(0);
+    m_pStock->SetFloorField(1);
+    ASSERT_TRUE(m_doc.IsInObstacleList(m_pStock));
+    for (int nRun = 0; nRun < 2; ++nRun) // every rebuild starts from empty maps
+        RebuildObstacleMaps(m_doc);
+    ASSERT_NE(GetObstacleMap(m_doc, 1), nullptr);
+    EXPECT_TRUE(GetObstacleMap(m_doc, 0)->GetGroups().empty());
+    const std::vector<CObstacleRect*>& groups = GetObstacleMap(m_doc, 1)->GetGroups();
+    ASSERT_EQ(groups.size(), 1u);
+    CObstacleRect& area = *groups[0];
+    EXPECT_EQ(area.m_nMode, 0);                   // passed through: its racks stand in the way
+    EXPECT_EQ(area.GetGroupMembers().size(), 1u); // the rack with its barrier
+    // The area's corners in turn are the outline's corners 0, 1, 3, 2.
+    const int aOutline[4] = {0, 1, 3, 2};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(area.GetPoint(i).x, m_pStock->GetOutlineX()[aOutline[i]], 1e-5) << i;
+        EXPECT_NEAR(area.GetPoint(i).y, m_pStock->GetOutlineZ()[aOutline[i]], 1e-5) << i;
+    }
+    // A stock that walkers may not cross is in the way unless the walk ends inside it; the run
+    // reset rebuilds the maps.
+    m_pStock->SetStockPassThrough(0);
+    m_doc.OnSimulationReset();
+    ASSERT_EQ(GetObstacleMap(m_doc, 1)->GetGroups().size(), 1u);
+    EXPECT_EQ(GetObstacleMap(m_doc, 1)->GetGroups()[0]->m_nMode, 2);
+    EXPECT_EQ(GetObstacleMap(m_doc, -1), nullptr);
+    EXPECT_EQ(GetObstacleMap(m_doc, MAX_OBSTACLE_FLOORS), nullptr);
 }
 
 TEST_F(StockTest, RackPositionsOfTheLayoutPatterns)
@@ -931,9 +1005,15 @@ TEST(StockPlacement, CommandPlacesAStockAndBuildsItsPendingRack)
     EXPECT_EQ(doc.GetElementCount(), 2u);
     EXPECT_FALSE(doc.TakeAddRackToNewStock());
 
+    // Rack type 3: the stock is sized from the rack and entries 0 to 5, the rack stands at the
+    // low x and high z corner 1 m from the edges, turned within its footprint.
     std::vector<double> params(13, 0.0);
-    params[2] = -1.0; // low x edge
-    params[3] = 1.0;  // high z edge
+    params[0] = 2.0;  // room beside the rack
+    params[1] = 0.5;  // room beyond its ends
+    params[2] = -1.0; // low x edge, 1 m in
+    params[3] = 1.0;  // high z edge, 1 m in
+    params[4] = 0.5;  // room at the high x edge
+    params[5] = -3.0; // no room at the low z edge
     params[8] = 3.0;  // turned rack
     params[9] = 1.5;
     params[10] = 0.9;
@@ -954,8 +1034,209 @@ TEST(StockPlacement, CommandPlacesAStockAndBuildsItsPendingRack)
     EXPECT_EQ(pRack->GetCellIndex(1, 4, 2), 7);
     EXPECT_FLOAT_EQ(pRack->GetCellLength(), 1.5f);
     EXPECT_FLOAT_EQ(pRack->GetCellHeight(), 0.9f);
-    EXPECT_FLOAT_EQ(pRack->GetPositionX(), 0.0f);
-    EXPECT_FLOAT_EQ(pRack->GetPositionY(), pStock->GetStockLength() - pRack->GetRackLength());
+    const float fAcross = pRack->GetCellWidth(), fAlong = pRack->GetRackLength();
+    EXPECT_FLOAT_EQ(pStock->GetStockLength(), 1.0f + fAcross + 2.0f + 0.5f);
+    EXPECT_FLOAT_EQ(pStock->GetStockWidth(), 1.0f + fAlong + 0.5f);
+    EXPECT_FLOAT_EQ(pStock->GetLength(), pStock->GetStockLength());
+    // Turned by 180 degrees about its origin, the rack keeps the footprint from the stock's low
+    // x edge + 1 and from its high z edge - 1 inwards.
+    EXPECT_FLOAT_EQ(pRack->GetPositionX(), -pStock->GetStockLength() / 2 + 1.0f + fAcross);
+    EXPECT_FLOAT_EQ(pRack->GetPositionY(), pStock->GetStockWidth() / 2 - 1.0f);
     EXPECT_FLOAT_EQ(pRack->GetRotationZ(), 180.0f);
     EXPECT_FLOAT_EQ(pStock->GetRotationZ(), 90.0f); // entry 6 is 0
+
+    // Other rack types keep the stock's size; the rack stands in the corner, not turned.
+    params[8] = 0.0;
+    params[6] = 1.0;
+    doc.SetAddRackToNewStock(true, params);
+    doc.OnCreationCommand(33124);
+    doc.ExecutePlacement();
+    auto* pPlainSized = dynamic_cast<CGLStock*>(doc.GetElements()[4]);
+    auto* pCornerRack = dynamic_cast<CGLRack*>(doc.GetElements()[5]);
+    ASSERT_NE(pCornerRack, nullptr);
+    EXPECT_FLOAT_EQ(pPlainSized->GetStockLength(), 15.1f);
+    EXPECT_FLOAT_EQ(pCornerRack->GetPositionX(), -15.1f / 2 + 1.0f);
+    EXPECT_FLOAT_EQ(pCornerRack->GetPositionY(), 15.1f / 2 - 1.0f - pCornerRack->GetRackLength());
+    EXPECT_FLOAT_EQ(pCornerRack->GetRotationZ(), 0.0f);
+    EXPECT_FLOAT_EQ(pPlainSized->GetRotationZ(), 0.0f);
+
+    // An entry that is no number builds no rack.
+    params[0] = std::nan("");
+    doc.SetAddRackToNewStock(true, params);
+    doc.OnCreationCommand(33124);
+    doc.ExecutePlacement();
+    EXPECT_EQ(doc.GetElementCount(), 7u);
+}
+
+namespace
+{
+// A rack with lanes and cell covers: its answers carry the address they were asked for.
+class CLaneRack : public CGLRack
+{
+public:
+    using CGLRack::CGLRack;
+    int IsLaneReady(int nArg, int nBay, int nLevel) override
+    {
+        return 100 * (nArg + 1) + 10 * nBay + nLevel;
+    }
+    void SetCellCoverState1(int nBank, int nBay, int nLevel) override
+    {
+        m_Covers.push_back({1, nBank, nBay, nLevel});
+    }
+    void SetCellCoverState2(int nBank, int nBay, int nLevel) override
+    {
+        m_Covers.push_back({2, nBank, nBay, nLevel});
+    }
+    std::vector<std::vector<int>> m_Covers;
+};
+} // namespace
+
+TEST_F(StockTest, CellPointsReservationsCoversAndLanesReachTheRack)
+{
+    AddRack();
+    CGLRack* pRack = AddRack();
+    m_pStock->SetRotation(0.0f, 90.0f, 0.0f);
+    m_pStock->SetPosition(3.0f, 0.0f, 1.0f);
+
+    // Points of bank 2, bay 3: the second forms answer as the first in a plain rack.
+    float x1 = 0, y1 = 0, z1 = 0, x2 = 9, y2 = 9, z2 = 9;
+    ASSERT_TRUE(m_pStock->GetCellWorldPosition(2, 3, 2, &x1, &y1, &z1));
+    ASSERT_TRUE(m_pStock->GetCellWorldPosition2(2, 3, 2, &x2, &y2, &z2, 0));
+    EXPECT_EQ(std::vector<float>({x1, y1, z1}), std::vector<float>({x2, y2, z2}));
+    float ix = 0, iz = 0, ex = 9, ez = 9;
+    pRack->GetCellInputPoint(1, 3, &ix, &iz);
+    m_pStock->GetCellInputPoint2(0, 0, 2, 3, &ex, &ez);
+    EXPECT_EQ(std::make_pair(ex, ez), std::make_pair(ix, iz));
+    CPoint2DList route;
+    m_pStock->AddCellRoutePoint(0, 0, 2, 3, route, 0.0f);
+    m_pStock->AddCellRoutePoint2(0, 0, 2, 3, route, 0.0f);
+    m_pStock->AddCellRoutePoint(0, 0, 2, 5, route, 0.0f); // no rack holds bay 5
+    ASSERT_EQ(route.size(), 2u);
+    for (const CPoint2D& p : route)
+        EXPECT_EQ(std::make_pair(p.x, p.y), std::make_pair(double(ix), double(iz)));
+    float nx = 7, nz = 7;
+    m_pStock->GetCellInputPoint(0, 0, 3, 1, &nx, &nz);
+    EXPECT_EQ(std::make_pair(nx, nz), std::make_pair(7.0f, 7.0f)); // untouched
+
+    // Reservations are released in the rack of the bank only.
+    pRack->AddCellReservation(2, 1);
+    EXPECT_TRUE(m_pStock->ReleaseReservationAt(2, 2, 1));
+    EXPECT_EQ(pRack->GetCellReservation(2, 1), 0);
+    EXPECT_FALSE(m_pStock->ReleaseReservationAt(3, 2, 1));
+
+    // Lanes and covers: only a rack that has them answers.
+    auto* pLanes = new CLaneRack(0.0f, 0.0f, 0.0f, "LANES", 70, &m_doc, m_pStock);
+    m_doc.AddElement(pLanes, true);
+    ASSERT_EQ(m_pStock->AddRack(pLanes), 1);
+    for (const auto& [strLocation, nAnswer] :
+         std::vector<std::pair<std::string, int>>{{"A-3-2-1", 221},
+                                                  {"3-4-3", 243},
+                                                  {"1-2-1", 0},     // a plain rack has no lanes
+                                                  {"4-1-1", 0},     // no such rack
+                                                  {"A-B-3-2-1", 0}, // unreadable
+                                                  {"x", 0}})
+        EXPECT_EQ(m_pStock->ExecuteFlowRackCommand(1, strLocation), nAnswer) << strLocation;
+    m_pStock->SetCellCoverState1(3, 2, 1);
+    m_pStock->SetCellCoverState2(3, 4, 3);
+    m_pStock->SetCellCoverState1(1, 2, 1); // the plain rack ignores it
+    EXPECT_EQ(pLanes->m_Covers, (std::vector<std::vector<int>>{{1, 3, 2, 1}, {2, 3, 4, 3}}));
+}
+
+TEST_F(StockTest, GroupLookUpsAndRoutesBetweenGroups)
+{
+    auto* pStock = new CWalkStock(0.0f, 0.0f, 0.0f, "STOCK_W", 90, &m_doc);
+    m_doc.AddElement(pStock, true);
+    // Racks of groups G, G, H; rack 1 has an entry point (mode 1), rack 2 an exit point (mode 2).
+    std::vector<CGLRack*> racks;
+    std::vector<CGLStockIOpoint*> points;
+    for (int i = 0; i < 3; ++i)
+    {
+        CGLRack* pRack = AddRackToStock(pStock);
+        pRack->SetGroupName(i < 2 ? "G" : "H");
+        racks.push_back(pRack);
+        if (i == 2)
+            continue;
+        auto* p =
+            new CGLStockIOpoint(0.0f, 0.0f, 2.0f * i, "IO_" + std::to_string(i), 91 + i, &m_doc);
+        m_doc.AddElement(p, true);
+        p->SetParentLink(pRack);
+        p->SetDirectionMode(i == 0 ? 1 : 2);
+        pRack->m_WorkList2.push_back(p);
+        points.push_back(p);
+    }
+    EXPECT_EQ(pStock->FindFirstEntryPointOfGroup("G"), points[0]);
+    EXPECT_EQ(pStock->FindFirstEntryPointOfGroup("H"), nullptr);
+    CElementList list;
+    EXPECT_TRUE(pStock->CollectChildrenOfGroupRacks("G", list));
+    EXPECT_EQ(list, (CElementList{points[0], points[1]}));
+    list.clear();
+    EXPECT_FALSE(pStock->CollectChildrenOfGroupRacks("H", list));
+    EXPECT_FALSE(pStock->CollectAttachedElementsOfGroup("G", list));
+    EXPECT_TRUE(pStock->CollectEntryPointsOfCellGroup(2, 1, list)); // bank 2's group is G
+    EXPECT_EQ(list, CElementList{points[0]});
+    EXPECT_FALSE(pStock->CollectEntryPointsOfCellGroup(3, 1, list));
+    EXPECT_FALSE(pStock->CollectEntryPointsOfCellGroup(9, 1, list));
+    EXPECT_TRUE(pStock->HasExitPointInCellGroup(1, 1));
+    EXPECT_TRUE(pStock->HasEntryPointInCellGroup(2, 1));
+    EXPECT_FALSE(pStock->HasExitPointInCellGroup(3, 1));
+    EXPECT_TRUE(pStock->IsSameGroup(1, 1, 2, 4));
+    EXPECT_FALSE(pStock->IsSameGroup(1, 1, 3, 1));
+    EXPECT_FALSE(pStock->IsSameGroup(1, 1, 9, 1));
+    EXPECT_FALSE(pStock->IsGroupBarrierBusy("G"));
+    pStock->SetInOutAnswer(4);
+    EXPECT_EQ(pStock->GetInOutAnswer("H"), 4);
+
+    // Another element's points: two entry points (for the route out of G) and one exit point.
+    std::vector<CGLStockIOpoint*> other;
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* p = new CGLStockIOpoint(10.0f + i, 0.0f, 0.0f, "OTHER_" + std::to_string(i), 95 + i,
+                                      &m_doc);
+        m_doc.AddElement(p, true);
+        other.push_back(p);
+    }
+    float x = 99, z = 99;
+    CGLStockIOpoint* pOther = nullptr;
+    // One exit and one entry point: taken without planning (no walk lengths given).
+    EXPECT_EQ(pStock->MakeRouteToGroupPoint("G", {other[0]}, 0, 0, 20, 0, &x, &z, &pOther),
+              points[1]);
+    EXPECT_EQ(pOther, other[0]);
+    float fx = 0, fy = 0, fz = 0;
+    points[1]->GetFrontEnd(&fx, &fy, &fz);
+    EXPECT_EQ(std::make_pair(x, z), std::make_pair(fx, fz));
+    // Two pairs, walks asked per pair: exit -> entry (must exist), from -> exit, entry -> to (a
+    // missing one adds nothing).
+    struct Case
+    {
+        std::vector<double> lengths;
+        int nChosen; // index into other, -1: none
+    };
+    for (const Case& c :
+         {Case{{5, 1, 5, 5, 2, 1}, 1}, Case{{1, 1, 1, 1, 1, 1}, 0}, Case{{9, -1, -1, 5, 3, 2}, 0},
+          Case{{-1, 9, 1, 1}, 1}, Case{{-1, -1}, -1}})
+    {
+        pStock->m_Lengths = c.lengths;
+        pOther = nullptr;
+        x = z = 99;
+        CGLStockIOpoint* p =
+            pStock->MakeRouteToGroupPoint("G", {other[0], other[1]}, 0, 0, 20, 0, &x, &z, &pOther);
+        EXPECT_EQ(p, c.nChosen < 0 ? nullptr : points[1]) << c.lengths[0];
+        EXPECT_EQ(pOther, c.nChosen < 0 ? nullptr : other[c.nChosen]);
+        EXPECT_EQ(x, c.nChosen < 0 ? 99.0f : fx);
+    }
+    // Every exit point is tried: with point 0 both ways, the second exit's first pair wins.
+    points[0]->SetDirectionMode(0);
+    pStock->m_Lengths = {5, 5, 5, 5, 5, 5, 1, 1, 1, 5, 5, 5};
+    EXPECT_EQ(
+        pStock->MakeRouteToGroupPoint("G", {other[0], other[1]}, 0, 0, 20, 0, &x, &z, &pOther),
+        points[1]);
+    EXPECT_EQ(pOther, other[0]);
+    points[0]->SetDirectionMode(1);
+    // The reverse: the other element's exit point to the group's entry point, its back end.
+    pStock->m_Lengths.clear();
+    EXPECT_EQ(pStock->MakeRouteToGroupPoint2("G", {other[2]}, 0, 0, 20, 0, &x, &z, &pOther),
+              points[0]);
+    EXPECT_EQ(pOther, other[2]);
+    points[0]->GetBackEnd(&fx, &fy, &fz);
+    EXPECT_EQ(std::make_pair(x, z), std::make_pair(fx, fz));
 }

@@ -1,0 +1,68 @@
+// Drawing of the stock and what the user edits on it: its floor plate and its racks, the two
+// dimension lines, the context menu and the refused copy and create-from-message operations.
+// Drawing only reads the model: the stock's frame is kept by placement, reading and the run reset.
+#include "devices/storage/GLStock.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
+#include "geometry/GLSolids.h"
+#include "platform/Messages.h"
+
+#include <GL/gl.h>
+
+#include "platform/Safeguards.h"
+
+void CGLStock::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bChildren = 1, bShape = 1;
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    if ((bChildren || bShape) && (m_bVisible || m_bSelected))
+    {
+        glLoadName(static_cast<GLuint>(m_nId));
+        glColor3f(m_fColor1R, m_fColor1G, m_fColor1B);
+        if (bShape && (m_nForm == 0 || m_nForm == 1))
+            DrawBoxOnBase(m_fLength, m_fHeight, m_fWidth, m_nForm == 0 ? 1 : 0);
+        if (bChildren)
+            for (CGLElement* p : m_WorkList)
+                if (p != nullptr && p->GetLock() == 0)
+                    p->Draw(pView);
+    }
+    glPopMatrix();
+}
+
+void CGLStock::ShowContextMenu()
+{
+    TrackElementMenu(5, 446, this);
+}
+
+CGLElement* CGLStock::Create()
+{
+    ShowMessageBox("CGLStock::Create() not implemented!", MB_OK);
+    return nullptr;
+}
+
+void CGLStock::Copy(CGLElement* /*pTarget*/)
+{
+    ShowMessageBox("CGLStock::Copy() not implemented!", MB_OK);
+}
+
+float CGLStock::GetDimensionOffset(int nKind, int bUpper)
+{
+    if (nKind == DIMENSION_STOCK_LENGTH || nKind == DIMENSION_STOCK_WIDTH)
+        return bUpper ? 100.0f : 1.0f;
+    return CGLElement::GetDimensionOffset(nKind, bUpper);
+}
+
+float CGLStock::GetDimensionOffset2(int bWrite, int nKind, float fValue)
+{
+    if ((nKind != DIMENSION_STOCK_LENGTH && nKind != DIMENSION_STOCK_WIDTH) ||
+        (bWrite != 0 && bWrite != 1))
+        return CGLElement::GetDimensionOffset2(bWrite, nKind, fValue);
+    const bool bLength = nKind == DIMENSION_STOCK_LENGTH;
+    if (bWrite == 0)
+        return bLength ? m_fStockLength : m_fStockWidth;
+    bLength ? SetStockLength(fValue) : SetStockWidth(fValue);
+    UpdateLocalMatrix();
+    return 0.0f;
+}

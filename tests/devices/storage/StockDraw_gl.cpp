@@ -1,0 +1,103 @@
+#include "devices/storage/GLStock.h"
+#include "tests/devices/storage/RackTestKit.h"
+#include "tests/support/GlContext.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+constexpr int kSize = 140;
+constexpr double kHalf = 3.5; // the view shows -3.5..3.5 of x and z
+
+// A red stock plate of 6 x 6 at the origin with one rack of 4 bays at its low x and z corner,
+// holding a green box drawn as a block in (bay 2, level 3); seen from above: screen x = x,
+// screen y = -z.
+class StockDraw : public RackTest
+{
+protected:
+    void SetUp() override
+    {
+        RackTest::SetUp();
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+        m_pStock = new CGLStock(0.0f, 0.0f, 0.0f, "STOCK_D", 50, &m_doc);
+        m_doc.AddElement(m_pStock, true);
+        m_pStock->SetStockLength(6.0f);
+        m_pStock->SetStockWidth(6.0f);
+        m_pStock->m_fColor1R = 1.0f;
+        m_pStock->m_fColor1G = m_pStock->m_fColor1B = 0.0f;
+        m_pStock->SetRackBayCount(4);
+        m_pStock->SetRackSpanCount(1);
+        m_pStock->SetRackSpanCellCount(4);
+        m_pRack = AddRackToStock(m_pStock);
+        ASSERT_NE(m_pRack, nullptr);
+        m_pRack->SetLoadDrawMode(2);
+        CGLBox* pBox = Box();
+        pBox->m_fColor1R = pBox->m_fColor1B = 0.0f;
+        pBox->m_fColor1G = 1.0f;
+        pBox->SetLocation(1, 2, 3);
+        ASSERT_EQ(m_pStock->AddBox(pBox), 1);
+        float y = 0;
+        ASSERT_TRUE(m_pStock->GetCellWorldPosition(1, 2, 3, &m_fCellX, &y, &m_fCellZ));
+    }
+    // The colour class at a floor point: 'R' red, 'G' green, '-' anything else.
+    char At(double x, double z)
+    {
+        const int px = static_cast<int>((x + kHalf) / (2 * kHalf) * kSize);
+        const int py = static_cast<int>((-z + kHalf) / (2 * kHalf) * kSize);
+        unsigned char rgb[3];
+        CTestGlContext::ReadPixel(px, py, rgb);
+        const bool r = rgb[0] > 150, g = rgb[1] > 150, b = rgb[2] > 150;
+        return r && !g && !b ? 'R' : !r && g && !b ? 'G' : '-';
+    }
+    std::string Render()
+    {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-kHalf, kHalf, -kHalf, kHalf, -10.0, 10.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
+        glDisable(GL_LIGHTING);
+        glEnable(GL_DEPTH_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        m_pStock->Draw(nullptr);
+        glFinish();
+        // The plate away from the rack, the stored box, and outside the stock.
+        return {At(1.5, 1.5), At(m_fCellX, m_fCellZ), At(3.3, 0.0)};
+    }
+    CGLStock* m_pStock = nullptr;
+    float m_fCellX = 0, m_fCellZ = 0;
+};
+} // namespace
+
+TEST_F(StockDraw, PlateAndRacksByFormAndLock)
+{
+    EXPECT_EQ(Render(), "RG-");
+    m_pStock->SetForm(1); // the plate as an outline: its inside stays dark
+    EXPECT_EQ(Render(), "-G-");
+    m_pStock->SetForm(2); // no plate, the racks still
+    EXPECT_EQ(Render(), "-G-");
+    m_pStock->SetForm(0);
+    m_pRack->SetLock(1); // a locked child is passed over
+    EXPECT_EQ(Render(), "RR-");
+    m_pRack->SetLock(0);
+    m_pStock->SetVisible(0); // hidden and not selected: nothing
+    EXPECT_EQ(Render(), "---");
+}
+
+TEST_F(StockDraw, TurnedStockTurnsItsPlateAndRacks)
+{
+    m_pStock->SetStockWidth(2.0f);
+    m_pStock->SetRotation(0.0f, 90.0f, 0.0f);
+    float y = 0;
+    ASSERT_TRUE(m_pStock->GetCellWorldPosition(1, 2, 3, &m_fCellX, &y, &m_fCellZ));
+    Render();
+    // Turned by 90 degrees the 6 x 2 plate covers x -1..1 and z -3..3.
+    EXPECT_EQ(At(0.5, 1.0), 'R');
+    EXPECT_EQ(At(0.5, -1.0), 'R');
+    EXPECT_EQ(At(2.5, 0.0), '-');
+    EXPECT_EQ(At(m_fCellX, m_fCellZ), 'G');
+}
