@@ -1,7 +1,6 @@
 #include "document/QoremuDoc.h"
 
 #include "document/DocumentClients.h"
-#include "document/ObstacleMaps.h"
 #include "document/UndoManager.h"
 #include "document/ViewHost.h"
 #include "document/ViewStateRecord.h"
@@ -9,6 +8,7 @@
 #include "elements/GLElement.h"
 #include "elements/NamedConnections.h"
 #include "geometry/GLFontCache.h"
+#include "geometry/ObstacleMap.h"
 #include "kernel/TimerManager.h"
 
 #include <algorithm>
@@ -48,7 +48,6 @@ CQoremuDoc::~CQoremuDoc()
 {
     if (!m_bClosing)
         CloseDocument();
-    DropObstacleMaps(*this);
 }
 
 // ---- Registration and removal ----

@@ -23,6 +23,7 @@ class CTimingBarHost;
 class CTimerManager;
 class CSegment2D;
 class CGLFontCache;
+class CObstacleMap;
 class CInstructionWorkerClient;
 class CRectifyDeviceClient;
 struct CRuntimeClass;
@@ -478,6 +479,13 @@ public:
     void SetLoadedVersion(int n) { m_nLoadedVersion = n; }
     SFloorRecord* GetFloorRecord(int nFloor);
     double GetFloorElevation(int nFloor) const;
+    // The walking obstacles of a floor (0-based), made when first asked for; null for an index
+    // outside 0 .. MAX_OBSTACLE_FLOORS - 1. Walking elements plan their paths on their floor's.
+    static constexpr int MAX_OBSTACLE_FLOORS = 64;
+    CObstacleMap* GetObstacleMap(int nFloor);
+    // Empties every floor's map, then lets each element of the obstacle list add the outlines
+    // walkers must avoid (at the run reset: nothing that adds obstacles moves during a run).
+    void RebuildObstacleMaps();
     SFloorDrawing* GetDrawingDataEntry(int nFloor); // null outside the floors
     void DeleteDrawingEntries();
     void NextImportOffset(double& x, double& z, double& y, float& fOffset);
@@ -663,6 +671,7 @@ private:
 
     // Floors (the elevations above), grid, units, stereo presets and further settings
     std::vector<SFloorRecord> m_aFloors = std::vector<SFloorRecord>(4);
+    std::vector<std::unique_ptr<CObstacleMap>> m_ObstacleMaps; // by floor, made on demand
     SGridSettings m_Grid;
     int m_nLengthUnit = 0, m_nSpeedUnit = 0, m_nTimeUnit = 0;
     std::array<std::array<float, 5>, 10> m_aStereoPresets = DefaultStereoPresets();

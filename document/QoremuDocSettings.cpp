@@ -6,6 +6,7 @@
 #include "elements/ElementProperty.h"
 #include "elements/ElementUnits.h"
 #include "elements/GLElement.h"
+#include "geometry/ObstacleMap.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -54,6 +55,28 @@ const float* CQoremuDoc::GetStereoPreset(int nRow) const
 SFloorRecord* CQoremuDoc::GetFloorRecord(int nFloor)
 {
     return At(m_aFloors, nFloor);
+}
+
+CObstacleMap* CQoremuDoc::GetObstacleMap(int nFloor)
+{
+    if (nFloor < 0 || nFloor >= MAX_OBSTACLE_FLOORS)
+        return nullptr;
+    const auto n = static_cast<std::size_t>(nFloor);
+    if (n >= m_ObstacleMaps.size())
+        m_ObstacleMaps.resize(n + 1);
+    if (!m_ObstacleMaps[n])
+        m_ObstacleMaps[n] = std::make_unique<CObstacleMap>();
+    return m_ObstacleMaps[n].get();
+}
+
+void CQoremuDoc::RebuildObstacleMaps()
+{
+    for (std::unique_ptr<CObstacleMap>& pMap : m_ObstacleMaps)
+        if (pMap)
+            pMap->DeleteAllObstacles();
+    for (CGLElement* p : GetElements())
+        if (p != nullptr && IsInObstacleList(p))
+            p->AddObstacles();
 }
 
 double CQoremuDoc::GetFloorElevation(int nFloor) const

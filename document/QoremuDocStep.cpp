@@ -1,5 +1,4 @@
 #include "document/DocumentClients.h"
-#include "document/ObstacleMaps.h"
 #include "document/QoremuDoc.h"
 #include "document/UndoManager.h"
 #include "document/ViewHost.h"
@@ -289,7 +288,7 @@ void CQoremuDoc::OnSimulationReset()
         }
     }
     DrainRemovalQueue();
-    RebuildObstacleMaps(*this);
+    RebuildObstacleMaps();
 
     {
         CElementSlotList::CWalkGuard guard(m_ElementList);

@@ -3,7 +3,6 @@
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockIOpoint.h"
-#include "document/ObstacleMaps.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
@@ -111,7 +110,7 @@ bool CGLStock::AttachChildAtWorldPlace(int nFlag, CGLElement* pElement)
 void CGLStock::AddObstacles()
 {
     CQoremuDoc* pDoc = m_pDocument ? m_pDocument->GetQoremuDoc() : nullptr;
-    CObstacleMap* pMap = pDoc ? GetObstacleMap(*pDoc, GetFloorField()) : nullptr;
+    CObstacleMap* pMap = pDoc ? pDoc->GetObstacleMap(GetFloorField()) : nullptr;
     if (pMap == nullptr)
         return;
     CPoint2D corners[4];

@@ -4,7 +4,6 @@
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockIOpoint.h"
-#include "document/ObstacleMaps.h"
 #include "elements/ElementMenu.h"
 #include "elements/GLGroup.h"
 #include "elements/NamedConnections.h"
@@ -770,10 +769,10 @@ TEST_F(StockTest, AreaAndRackBarriersOnTheFloorsWalkingMap)
     m_pStock->SetFloorField(1);
     ASSERT_TRUE(m_doc.IsInObstacleList(m_pStock));
     for (int nRun = 0; nRun < 2; ++nRun) // every rebuild starts from empty maps
-        RebuildObstacleMaps(m_doc);
-    ASSERT_NE(GetObstacleMap(m_doc, 1), nullptr);
-    EXPECT_TRUE(GetObstacleMap(m_doc, 0)->GetGroups().empty());
-    const std::vector<CObstacleRect*>& groups = GetObstacleMap(m_doc, 1)->GetGroups();
+        m_doc.RebuildObstacleMaps();
+    ASSERT_NE(m_doc.GetObstacleMap(1), nullptr);
+    EXPECT_TRUE(m_doc.GetObstacleMap(0)->GetGroups().empty());
+    const std::vector<CObstacleRect*>& groups = m_doc.GetObstacleMap(1)->GetGroups();
     ASSERT_EQ(groups.size(), 1u);
     CObstacleRect& area = *groups[0];
     EXPECT_EQ(area.m_nMode, 0);                   // passed through: its racks stand in the way
@@ -789,10 +788,10 @@ TEST_F(StockTest, AreaAndRackBarriersOnTheFloorsWalkingMap)
     // reset rebuilds the maps.
     m_pStock->SetStockPassThrough(0);
     m_doc.OnSimulationReset();
-    ASSERT_EQ(GetObstacleMap(m_doc, 1)->GetGroups().size(), 1u);
-    EXPECT_EQ(GetObstacleMap(m_doc, 1)->GetGroups()[0]->m_nMode, 2);
-    EXPECT_EQ(GetObstacleMap(m_doc, -1), nullptr);
-    EXPECT_EQ(GetObstacleMap(m_doc, MAX_OBSTACLE_FLOORS), nullptr);
+    ASSERT_EQ(m_doc.GetObstacleMap(1)->GetGroups().size(), 1u);
+    EXPECT_EQ(m_doc.GetObstacleMap(1)->GetGroups()[0]->m_nMode, 2);
+    EXPECT_EQ(m_doc.GetObstacleMap(-1), nullptr);
+    EXPECT_EQ(m_doc.GetObstacleMap(CQoremuDoc::MAX_OBSTACLE_FLOORS), nullptr);
 }
 
 TEST_F(StockTest, RackPositionsOfTheLayoutPatterns)
