@@ -2,6 +2,7 @@
 
 #include "dxf/DXFAnnotationRecords.h"
 #include "dxf/DXFArchiveHelpers.h"
+#include "dxf/DXFEntityFilling.h"
 #include "dxf/DXFEntityRecords.h"
 #include "platform/Text.h"
 
@@ -465,8 +466,9 @@ void FillDXFObjects(CDXFDataEntry& entry, const std::vector<CDXFGroupPair>& aPai
         }
 }
 
-void FillDXFBlocks(CDXFDataEntry& entry, const std::vector<CDXFGroupPair>& aPairs)
+void FillDXFBlocks(CDXFDataEntry& entry, const std::vector<CDXFGroupPair>& aPairs, bool bFlat)
 {
+    MapOf(entry.m_pBlockMap);
     std::size_t i = 0;
     while (i < aPairs.size())
     {
@@ -503,6 +505,7 @@ void FillDXFBlocks(CDXFDataEntry& entry, const std::vector<CDXFGroupPair>& aPair
                 break;
             }
         }
+        const std::size_t nFirst = i;
         while (i < aPairs.size() && !(aPairs[i].m_nCode == 0 && aPairs[i].m_strValue == "ENDBLK"))
             ++i;
         if (bIgnored)
@@ -510,7 +513,8 @@ void FillDXFBlocks(CDXFDataEntry& entry, const std::vector<CDXFGroupPair>& aPair
             delete pBlock;
             continue;
         }
-        pBlock->m_pEntities = new CPolygonListEntry;
+        pBlock->m_pEntities =
+            ParseDXFEntities(entry, aPairs.data() + nFirst, aPairs.data() + i, bFlat, pBlock);
         KeepNamed(entry.m_pBlockMap, pBlock->m_strName, pBlock);
     }
 }
