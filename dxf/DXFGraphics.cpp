@@ -8,8 +8,8 @@
 #include "platform/Messages.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <fstream>
-#include <iterator>
 
 #include "platform/Safeguards.h"
 
@@ -205,7 +205,7 @@ bool ReadDXFPairs(std::string_view strBytes, CDXFFileEntry& file, bool& bFlat)
             pair.m_nCode == 30)
             bFlat = false;
         if (std::vector<CDXFGroupPair>* pPairs = PairsOf(file, section))
-            pPairs->push_back(pair);
+            pPairs->push_back(std::move(pair));
     }
 }
 
