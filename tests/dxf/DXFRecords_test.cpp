@@ -80,6 +80,20 @@ TEST(DXFTables, LayersAndLineTypesFromGroupCodes)
     EXPECT_EQ(pCopy->GetLayerColour(2), 3);
 }
 
+TEST(DXFTables, ARenamedRecordIsHeldUnderItsLastNameOnly)
+{
+    // A record with two names: a line type dropped for lack of dashes leaves no name behind, and
+    // the drawing still archives (a fuzzing finding).
+    CDXFDataEntry entry;
+    FillDXFTables(entry, Table("LTYPE", {{0, "LTYPE"}, {2, "DASHED"}, {73, "2"}, {2, "LAYER"}}));
+    FillDXFTables(entry, Table("LAYER", {{0, "LAYER"}, {2, "A"}, {2, "B"}}));
+    EXPECT_EQ(entry.m_pLTypeMap->GetCount(), 0u);
+    ASSERT_EQ(entry.m_pLayerMap->GetCount(), 1u);
+    EXPECT_NE(entry.m_pLayerMap->Find("B"), nullptr);
+    const auto pCopy = RoundTrip(entry);
+    EXPECT_EQ(pCopy->GetLayerColour(0), entry.GetLayerColour(0));
+}
+
 TEST(DXFTables, StylesObjectsAndBlocks)
 {
     CDXFDataEntry entry;
