@@ -75,7 +75,10 @@ void SetAxis(CVertex& vertex, int nAxis, float f)
 class CEntityFiller
 {
 public:
-    CEntityFiller(CDXFDataEntry& entry, bool bFlat) : m_Entry(entry), m_bFlat(bFlat) {}
+    CEntityFiller(CDXFDataEntry& entry, bool bFlat, CBlockEntry* pBlock)
+        : m_Entry(entry), m_bFlat(bFlat), m_pBlock(pBlock)
+    {
+    }
 
     void Begin(const std::string& strName);
     void Group(const CDXFGroupPair& pair);
@@ -101,6 +104,17 @@ private:
     void FillSpline(CSplineEntry& spline, const CDXFGroupPair& pair, float f);
     void FillMLine(CMLineEntry& mline, const CDXFGroupPair& pair, float f);
     void SetStyleGroups(CDXFLineStyle& style, const CDXFGroupPair& pair);
+    // The list a reference, text or multi-line text goes into: the block's own (made on first
+    // use) inside a block, else the drawing's.
+    CObList& ContextList(CObList* CBlockEntry::*pBlockList, CObList& entryList)
+    {
+        if (m_pBlock == nullptr)
+            return entryList;
+        CObList*& pList = m_pBlock->*pBlockList;
+        if (pList == nullptr)
+            pList = new CObList;
+        return *pList;
+    }
     template <class T> T* Start(EKind kind)
     {
         auto* p = new T;
@@ -121,6 +135,7 @@ private:
 
     CDXFDataEntry& m_Entry;
     bool m_bFlat;
+    CBlockEntry* m_pBlock; // the block whose entities these are; none in ENTITIES
     std::unique_ptr<CPolygonListEntry> m_pGroup = std::make_unique<CPolygonListEntry>();
     std::unique_ptr<CObject> m_pCurrent; // the record being filled, until it is filed
     CObject* m_pFilling = nullptr; // the record being filled (a block reference is filed early)
@@ -527,7 +542,8 @@ void CEntityFiller::Group(const CDXFGroupPair& pair)
             insert.m_Block.Set(FindRecord<CBlockEntry>(m_Entry.m_pBlockMap, pair.m_strValue));
             // A reference is filed when its block is named; later groups still fill it.
             if (m_pCurrent != nullptr)
-                m_Entry.m_listInserts.AddTail(m_pCurrent.release());
+                ContextList(&CBlockEntry::m_pInserts, m_Entry.m_listInserts)
+                    .AddTail(m_pCurrent.release());
             m_pAttributeHolder = &insert;
             break;
         }
@@ -918,11 +934,11 @@ void CEntityFiller::FileCurrent()
         break;
     case EKind::Text:
         FileText(*static_cast<CTextEntry*>(p));
-        pList = &m_Entry.m_listTexts;
+        pList = &ContextList(&CBlockEntry::m_pTexts, m_Entry.m_listTexts);
         break;
     case EKind::MText:
         FileMText(*static_cast<CMTextEntry*>(p));
-        pList = &m_Entry.m_listMTexts;
+        pList = &ContextList(&CBlockEntry::m_pMTexts, m_Entry.m_listMTexts);
         break;
     case EKind::Attrib:
         FileText(*static_cast<CTextEntry*>(p));
@@ -944,19 +960,34 @@ void CEntityFiller::FileCurrent()
 }
 } // namespace
 
-void FillDXFEntities(CDXFDataEntry& entry, const std::vector<CDXFGroupPair>& aPairs)
+CPolygonListEntry* ParseDXFEntities(CDXFDataEntry& entry, const CDXFGroupPair* pFirst,
+                                    const CDXFGroupPair* pEnd, bool bFlat, CBlockEntry* pBlock)
 {
-    bool bFlat = true;
-    for (const CDXFGroupPair& pair : aPairs)
-        bFlat = bFlat && pair.m_nCode != 30;
-    CEntityFiller filler(entry, bFlat);
-    for (const CDXFGroupPair& pair : aPairs)
+    CEntityFiller filler(entry, bFlat, pBlock);
+    for (const CDXFGroupPair* p = pFirst; p != pEnd; ++p)
     {
-        if (pair.m_nCode == 0)
-            filler.Begin(pair.m_strValue);
+        if (p->m_nCode == 0)
+            filler.Begin(p->m_strValue);
         else
-            filler.Group(pair);
+            filler.Group(*p);
     }
     filler.End();
-    entry.m_listEntityGroups.AddTail(filler.TakeGroup());
+    return filler.TakeGroup();
+}
+
+void FillDXFEntities(CDXFDataEntry& entry, const std::vector<CDXFGroupPair>& aPairs, bool bFlat)
+{
+    // Each run of entities ends after a SEQEND (the last one with the pairs) and makes one group.
+    const CDXFGroupPair* pRun = aPairs.data();
+    const CDXFGroupPair* const pEnd = pRun + aPairs.size();
+    while (pRun != pEnd)
+    {
+        const CDXFGroupPair* p = pRun;
+        while (p != pEnd && !(p->m_nCode == 0 && p->m_strValue == "SEQEND"))
+            ++p;
+        if (p != pEnd)
+            ++p;
+        entry.m_listEntityGroups.AddTail(ParseDXFEntities(entry, pRun, p, bFlat, nullptr));
+        pRun = p;
+    }
 }

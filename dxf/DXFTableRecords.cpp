@@ -2,6 +2,7 @@
 
 #include "dxf/DXFAnnotationRecords.h"
 #include "dxf/DXFArchiveHelpers.h"
+#include "dxf/DXFEntityFilling.h"
 #include "dxf/DXFEntityRecords.h"
 #include "platform/Text.h"
 
@@ -184,10 +185,16 @@ void PutAt(CObArray& array, int nIndex, CObject* pRecord)
     array.m_aObjects[static_cast<std::size_t>(nIndex)] = pRecord;
 }
 
-// Enters a record in a name map; a record it replaces stays where else it is held.
-void EnterInMap(CMapStringToOb*& pMap, const std::string& strName, CObject* pRecord)
+// Names a record and enters it in its map under that name; a name it had before leaves the map,
+// so the map holds each record once. A record it replaces stays where else it is held.
+void NameInMap(CMapStringToOb*& pMap, std::string& strName, const std::string& strNew,
+               CObject* pRecord)
 {
-    MapOf(pMap).SetAt(strName, pRecord);
+    CMapStringToOb& map = MapOf(pMap);
+    if (CObject* const* pp = map.Find(strName); pp != nullptr && *pp == pRecord)
+        map.RemoveKey(strName);
+    strName = strNew;
+    map.SetAt(strName, pRecord);
 }
 
 // Keeps a record held by its map only: it replaces (and deletes) one of the same name; an
@@ -201,7 +208,7 @@ void KeepNamed(CMapStringToOb*& pMap, const std::string& strName, CObject* pReco
     }
     if (CObject* const* pp = MapOf(pMap).Find(strName))
         delete *pp;
-    EnterInMap(pMap, strName, pRecord);
+    MapOf(pMap).SetAt(strName, pRecord);
 }
 
 float ToFloat(const std::string& str)
@@ -226,8 +233,7 @@ void FillLayer(CDXFDataEntry& entry, const Pairs& aPairs, std::size_t nFirst, st
         const CDXFGroupPair& pair = aPairs[i];
         if (pair.m_nCode == 2)
         {
-            pLayer->m_strName = pair.m_strValue;
-            EnterInMap(entry.m_pLayerMap, pLayer->m_strName, pLayer);
+            NameInMap(entry.m_pLayerMap, pLayer->m_strName, pair.m_strValue, pLayer);
         }
         else if (pair.m_nCode == 6)
             pLayer->m_nLTypeIndex = FindDXFLineTypeIndex(pair.m_strValue, &entry);
@@ -247,8 +253,7 @@ void FillStyle(CDXFDataEntry& entry, const Pairs& aPairs, std::size_t nFirst, st
         switch (aPairs[i].m_nCode)
         {
         case 2:
-            pStyle->m_strName = qtext::Trimmed(strValue);
-            EnterInMap(entry.m_pStyleMap, pStyle->m_strName, pStyle);
+            NameInMap(entry.m_pStyleMap, pStyle->m_strName, qtext::Trimmed(strValue), pStyle);
             break;
         case 3:
             pStyle->m_strFontFile = strValue;
@@ -292,14 +297,13 @@ void FillLType(CDXFDataEntry& entry, const Pairs& aPairs, std::size_t nFirst, st
         switch (aPairs[i].m_nCode)
         {
         case 2:
-            pType->m_strName = qtext::Trimmed(strValue);
+            NameInMap(entry.m_pLTypeMap, pType->m_strName, qtext::Trimmed(strValue), pType);
             if (!bEntered)
             {
                 pType->m_nLTypeIndex = entry.m_nLTypeCount++;
                 PutAt(entry.m_arrLTypes, pType->m_nLTypeIndex, pType);
                 bEntered = true;
             }
-            EnterInMap(entry.m_pLTypeMap, pType->m_strName, pType);
             break;
         case 40:
             pType->m_fPatternLength = ToFloat(strValue);
@@ -465,8 +469,9 @@ void FillDXFObjects(CDXFDataEntry& entry, const std::vector<CDXFGroupPair>& aPai
         }
 }
 
-void FillDXFBlocks(CDXFDataEntry& entry, const std::vector<CDXFGroupPair>& aPairs)
+void FillDXFBlocks(CDXFDataEntry& entry, const std::vector<CDXFGroupPair>& aPairs, bool bFlat)
 {
+    MapOf(entry.m_pBlockMap);
     std::size_t i = 0;
     while (i < aPairs.size())
     {
@@ -503,6 +508,7 @@ void FillDXFBlocks(CDXFDataEntry& entry, const std::vector<CDXFGroupPair>& aPair
                 break;
             }
         }
+        const std::size_t nFirst = i;
         while (i < aPairs.size() && !(aPairs[i].m_nCode == 0 && aPairs[i].m_strValue == "ENDBLK"))
             ++i;
         if (bIgnored)
@@ -510,7 +516,8 @@ void FillDXFBlocks(CDXFDataEntry& entry, const std::vector<CDXFGroupPair>& aPair
             delete pBlock;
             continue;
         }
-        pBlock->m_pEntities = new CPolygonListEntry;
+        pBlock->m_pEntities =
+            ParseDXFEntities(entry, aPairs.data() + nFirst, aPairs.data() + i, bFlat, pBlock);
         KeepNamed(entry.m_pBlockMap, pBlock->m_strName, pBlock);
     }
 }

@@ -124,8 +124,9 @@ int FindDXFLineTypeIndex(const std::string& strName, const CDXFDataEntry* pEntry
 void FillDXFTables(CDXFDataEntry& entry, const std::vector<CDXFGroupPair>& aPairs);
 // Fills the multiline styles from the pairs of an OBJECTS section.
 void FillDXFObjects(CDXFDataEntry& entry, const std::vector<CDXFGroupPair>& aPairs);
-// Enters the blocks of a BLOCKS section in the block map with their names, layers and base
-// points; model-space and paper-space blocks are skipped.
-void FillDXFBlocks(CDXFDataEntry& entry, const std::vector<CDXFGroupPair>& aPairs);
+// Enters the blocks of a BLOCKS section in the block map with their names, layers, base points
+// and entities (bFlat as for the drawing's entities); model-space and paper-space blocks are
+// skipped.
+void FillDXFBlocks(CDXFDataEntry& entry, const std::vector<CDXFGroupPair>& aPairs, bool bFlat);
 
 void RegisterDXFTableClasses(CRuntimeRegistry& reg);

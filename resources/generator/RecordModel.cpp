@@ -121,8 +121,10 @@ void BuildDrawing(CDXFDataEntry& entry)
                    Pair(2, "ISO"),    Pair(41, "2.5"),     Pair(0, "ENDTAB")});
     FillDXFObjects(entry, {Pair(0, "MLINESTYLE"), Pair(2, "DOUBLE"), Pair(71, "2"), Pair(49, "0.5"),
                            Pair(62, "1"), Pair(49, "-0.5"), Pair(6, "DASHED")});
-    FillDXFBlocks(entry, {Pair(0, "BLOCK"), Pair(2, "MARK"), Pair(8, "FRAME"), Pair(10, "1"),
-                          Pair(0, "ENDBLK")});
+    FillDXFBlocks(
+        entry,
+        {Pair(0, "BLOCK"), Pair(2, "MARK"), Pair(8, "FRAME"), Pair(10, "1"), Pair(0, "ENDBLK")},
+        true);
     auto* pGroup = new CPolygonListEntry;
     auto* pLine = new CLineListEntry;
     pLine->m_End.m_fX = 2.0f;

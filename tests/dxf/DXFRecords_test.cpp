@@ -80,6 +80,20 @@ TEST(DXFTables, LayersAndLineTypesFromGroupCodes)
     EXPECT_EQ(pCopy->GetLayerColour(2), 3);
 }
 
+TEST(DXFTables, ARenamedRecordIsHeldUnderItsLastNameOnly)
+{
+    // A record with two names: a line type dropped for lack of dashes leaves no name behind, and
+    // the drawing still archives (a fuzzing finding).
+    CDXFDataEntry entry;
+    FillDXFTables(entry, Table("LTYPE", {{0, "LTYPE"}, {2, "DASHED"}, {73, "2"}, {2, "LAYER"}}));
+    FillDXFTables(entry, Table("LAYER", {{0, "LAYER"}, {2, "A"}, {2, "B"}}));
+    EXPECT_EQ(entry.m_pLTypeMap->GetCount(), 0u);
+    ASSERT_EQ(entry.m_pLayerMap->GetCount(), 1u);
+    EXPECT_NE(entry.m_pLayerMap->Find("B"), nullptr);
+    const auto pCopy = RoundTrip(entry);
+    EXPECT_EQ(pCopy->GetLayerColour(0), entry.GetLayerColour(0));
+}
+
 TEST(DXFTables, StylesObjectsAndBlocks)
 {
     CDXFDataEntry entry;
@@ -106,17 +120,19 @@ TEST(DXFTables, StylesObjectsAndBlocks)
     EXPECT_EQ(pMLine->m_aLTypes[1], 2);
     EXPECT_EQ(entry.m_pMLineStyleMap->GetCount(), 1u); // the unnamed style is not kept
 
-    FillDXFBlocks(entry, {{0, "BLOCK"},
-                          {2, "*Model_Space"},
-                          {0, "ENDBLK"},
-                          {0, "BLOCK"},
-                          {2, "*Paper_Space12"},
-                          {0, "LINE"},
-                          {0, "ENDBLK"},
-                          {0, "BLOCK"},
-                          {2, "DOOR"},
-                          {10, "2.5"},
-                          {0, "ENDBLK"}});
+    FillDXFBlocks(entry,
+                  {{0, "BLOCK"},
+                   {2, "*Model_Space"},
+                   {0, "ENDBLK"},
+                   {0, "BLOCK"},
+                   {2, "*Paper_Space12"},
+                   {0, "LINE"},
+                   {0, "ENDBLK"},
+                   {0, "BLOCK"},
+                   {2, "DOOR"},
+                   {10, "2.5"},
+                   {0, "ENDBLK"}},
+                  true);
     ASSERT_EQ(entry.m_pBlockMap->GetCount(), 1u);
     auto* pBlock = static_cast<CBlockEntry*>(*entry.m_pBlockMap->Find("DOOR"));
     EXPECT_EQ(pBlock->m_fBaseX, 2.5f);
@@ -225,9 +241,13 @@ TEST(DXFEntities, FilledFromGroupCodes)
                      {1, "A"},     {11, "1"},      {21, "2"},     {31, "3"},     {0, "INSERT"},
                      {66, "1"},    {2, "NOBLOCK"}, {10, "4"},     {0, "SEQEND"}, {0, "POLYLINE"},
                      {70, "64"},   {0, "VERTEX"},  {70, "192"},   {0, "VERTEX"}, {70, "128"},
-                     {0, "SEQEND"}});
-    ASSERT_EQ(entry.m_listEntityGroups.GetCount(), 1u);
+                     {0, "SEQEND"}},
+                    true);
+    // The SEQEND after the attributes ends the first group; the polyline makes the second.
+    ASSERT_EQ(entry.m_listEntityGroups.GetCount(), 2u);
     const auto& group = *static_cast<const CPolygonListEntry*>(entry.m_listEntityGroups.GetHead());
+    const auto& polylines =
+        *static_cast<const CPolygonListEntry*>(entry.m_listEntityGroups.GetAt(1));
     ASSERT_EQ(group.m_Lines.GetCount(), 1u);
     const auto& line = *static_cast<const CLineListEntry*>(group.m_Lines.GetHead());
     EXPECT_EQ(line.m_End.m_fY, 4.0f);
@@ -245,8 +265,8 @@ TEST(DXFEntities, FilledFromGroupCodes)
     EXPECT_TRUE(group.m_Traces.IsEmpty());
     ASSERT_EQ(group.m_Solids.GetCount(), 1u);
     EXPECT_EQ(static_cast<const CSolidEntry*>(group.m_Solids.GetHead())->m_Corners[0].m_fX, 7.0f);
-    ASSERT_EQ(group.m_Polylines.GetCount(), 1u);
-    EXPECT_EQ(static_cast<const CPolylineListEntry*>(group.m_Polylines.GetHead())
+    ASSERT_EQ(polylines.m_Polylines.GetCount(), 1u);
+    EXPECT_EQ(static_cast<const CPolylineListEntry*>(polylines.m_Polylines.GetHead())
                   ->m_MeshVertices.m_aObjects.size(),
               1u);
 
@@ -271,14 +291,16 @@ TEST(DXFEntities, TextsTakeWhatTheyLackFromTheirStyle)
     FillDXFTables(
         entry,
         Table("STYLE", {{0, "STYLE"}, {2, "STANDARD"}, {40, "2.5"}, {41, "0.8"}, {70, "4"}}));
-    FillDXFEntities(entry, {{0, "TEXT"},
-                            {1, "A"},
-                            {41, "1.5"},
-                            {0, "TEXT"},
-                            {7, "NOSUCH"},
-                            {10, "0"},
-                            {20, "0"},
-                            {30, "0"}});
+    FillDXFEntities(entry,
+                    {{0, "TEXT"},
+                     {1, "A"},
+                     {41, "1.5"},
+                     {0, "TEXT"},
+                     {7, "NOSUCH"},
+                     {10, "0"},
+                     {20, "0"},
+                     {30, "0"}},
+                    false);
     ASSERT_EQ(entry.m_listTexts.GetCount(), 2u);
     const auto& text = *static_cast<const CTextEntry*>(entry.m_listTexts.GetAt(0));
     EXPECT_EQ(text.m_nStyleIndex, 0);
@@ -298,14 +320,15 @@ TEST(DXFAnnotations, MTextsDimensionsAndLeadersFromGroupCodes)
               {{0, "STYLE"}, {2, "STANDARD"}, {40, "2.5"}, {0, "STYLE"}, {2, "NOTE"}, {40, "9"}}));
     FillDXFTables(entry, Table("LAYER", {{0, "LAYER"}, {2, "0"}, {0, "LAYER"}, {2, "DIM"}}));
     FillDXFTables(entry, Table("DIMSTYLE", {{0, "DIMSTYLE"}, {2, "ISO"}}));
-    FillDXFBlocks(entry, {{0, "BLOCK"}, {2, "ARROW"}, {0, "ENDBLK"}});
+    FillDXFBlocks(entry, {{0, "BLOCK"}, {2, "ARROW"}, {0, "ENDBLK"}}, false);
     FillDXFEntities(entry,
                     {{0, "MTEXT"},     {3, "Hello "}, {1, "world"},  {7, "NOTE "}, {73, "2.7"},
                      {21, "0.25"},     {0, "MTEXT"},  {7, "NOTE"},   {40, "4"},    {0, "DIMENSION"},
                      {2, "ARROW"},     {14, "5"},     {34, "6"},     {70, "32"},   {8, "DIM"},
                      {0, "DIMENSION"}, {2, "NONE"},   {0, "LEADER"}, {3, " ISO "}, {77, "5"},
                      {71, "0"},        {10, "1"},     {20, "2"},     {10, "3"},    {30, "4"},
-                     {0, "MTEXT"},     {1, "last"},   {0, "SEQEND"}});
+                     {0, "MTEXT"},     {1, "last"},   {0, "SEQEND"}},
+                    false);
 
     ASSERT_EQ(entry.m_listMTexts.GetCount(), 3u);
     const auto& text = *static_cast<const CMTextEntry*>(entry.m_listMTexts.GetAt(0));
@@ -356,7 +379,8 @@ TEST(DXFEntities, SplinesAndMultilinesFromGroupCodes)
                      {33, "7"},     {0, "MLINE"}, {2, " DOUBLE "}, {40, "2"},    {41, "8"},
                      {11, "1"},     {21, "2"},    {12, "1"},       {23, "1"},    {74, "2"},
                      {41, "0.5"},   {41, "0"},    {74, "2"},       {41, "-0.5"}, {41, "0.25"},
-                     {11, "5"},     {21, "2"}});
+                     {11, "5"},     {21, "2"}},
+                    false);
     const auto& group = *static_cast<const CPolygonListEntry*>(entry.m_listEntityGroups.GetHead());
     ASSERT_EQ(group.m_Splines.GetCount(), 1u);
     const auto& spline = *static_cast<const CSplineEntry*>(group.m_Splines.GetHead());

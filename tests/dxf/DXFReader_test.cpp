@@ -1,0 +1,227 @@
+#include "dxf/DXFAnnotationRecords.h"
+#include "dxf/DXFDataEntry.h"
+#include "dxf/DXFEntityRecords.h"
+#include "dxf/DXFGraphics.h"
+#include "dxf/DXFTableRecords.h"
+#include "platform/Messages.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace
+{
+using Lines = std::vector<std::string>;
+
+std::string Join(const Lines& aLines, const std::string& strEnd)
+{
+    std::string str;
+    for (const std::string& strLine : aLines)
+        str += strLine + strEnd;
+    return str;
+}
+
+std::vector<std::pair<int, std::string>> PairsOf(const std::vector<CDXFGroupPair>& aPairs)
+{
+    std::vector<std::pair<int, std::string>> a;
+    for (const CDXFGroupPair& pair : aPairs)
+        a.emplace_back(pair.m_nCode, pair.m_strValue);
+    return a;
+}
+
+// A drawing file in the temporary folder, removed at the end.
+class CDrawingFile
+{
+public:
+    explicit CDrawingFile(const std::string& strBytes)
+        : m_path(std::filesystem::temp_directory_path() /
+                 ("qoremu_dxf_" + std::to_string(::getpid()) + "_" + std::to_string(++s_nFiles) +
+                  ".dxf"))
+    {
+        std::ofstream(m_path, std::ios::binary) << strBytes;
+    }
+    ~CDrawingFile() { std::filesystem::remove(m_path); }
+    CDrawingFile(const CDrawingFile&) = delete;
+    CDrawingFile& operator=(const CDrawingFile&) = delete;
+    std::string Path() const { return m_path.string(); }
+
+private:
+    static inline int s_nFiles = 0;
+    std::filesystem::path m_path;
+};
+
+const Lines SECTIONS = {
+    // ENTITIES before the tables and blocks they name: the sections are built in their own order.
+    "0",  "SECTION",  "2",  "ENTITIES",
+    "0",  "INSERT",   "2",  "DOOR",
+    "8",  "WALL",     "30", "5", // a z inside a reference keeps it flat
+    "0",  "TEXT",     "1",  "\x93\xFA\x96\x7B",
+    "8",  "WALL", // CP932 bytes
+    "0",  "LINE",     "10", "1",
+    "20", "2",        "11", "3",
+    "21", "4",        "0",  "POLYLINE",
+    "0",  "VERTEX",   "10", "1",
+    "0",  "VERTEX",   "0",  "SEQEND",
+    "0",  "LINE",     "10", "0",
+    "20", "0",        "11", "1",
+    "21", "1",        "0",  "ENDSEC",
+    "0",  "SECTION",  "2",  "HEADER",
+    "9",  "$EXTMIN",  "10", "1500",
+    "20", "250",      "9",  "$EXTMAX",
+    "10", "4000",     "20", "-750",
+    "9",  "$LTSCALE", "40", "0.4",
+    "0",  "ENDSEC",   "0",  "SECTION",
+    "2",  "BLOCKS",   "0",  "BLOCK",
+    "2",  "DOOR",     "10", "1",
+    "0",  "LINE",     "10", "0",
+    "20", "0",        "11", "1",
+    "21", "0",        "0",  "TEXT",
+    "1",  "in block", "0",  "ENDBLK",
+    "0",  "ENDSEC",   "0",  "SECTION",
+    "2",  "TABLES",   "0",  "TABLE",
+    "2",  "LAYER",    "0",  "LAYER",
+    "2",  "0",        "0",  "LAYER",
+    "2",  "WALL",     "62", "3",
+    "0",  "ENDTAB",   "0",  "ENDSEC",
+    "0",  "EOF"};
+} // namespace
+
+TEST(DXFReader, LineEndsKeywordsAndTheEnd)
+{
+    // The same pairs from LF, CR-LF and CR-only lines; a last line without its end counts too.
+    const Lines aLines = {"  0", "SECTION", "2", "ENTITIES", "0", "TEXT", "1", "EOF", "1",
+                          "SECTION ", "0", "section", "0", "ENDSEC",
+                          // outside a section only a group-0 SECTION counts
+                          "0", "ENDSEC", "0", "SECTION", "2", "NOTES", "1", "dropped", "0",
+                          "ENDSEC", "EOF"};
+    std::vector<std::pair<int, std::string>> aFirst;
+    for (const std::string& strEnd : {"\n", "\r\n", "\r"})
+    {
+        std::string strText = Join(aLines, strEnd);
+        strText.resize(strText.size() - std::string(strEnd).size());
+        CDXFFileEntry file;
+        bool bFlat = true;
+        ASSERT_TRUE(ReadDXFPairs(strText, file, bFlat));
+        const auto aPairs = PairsOf(file.m_listEntityPairs);
+        const std::vector<std::pair<int, std::string>> aExpected = {
+            {0, "TEXT"}, {1, "EOF"}, {1, "SECTION "}, {0, "section"}};
+        EXPECT_EQ(aPairs, aExpected) << "line end " << static_cast<int>(strEnd[0]);
+        EXPECT_TRUE(file.m_listHeaderPairs.empty());
+    }
+
+    // Only a group-0 EOF or an EOF code line ends the text; anything else running out is an
+    // early end.
+    CDXFFileEntry file;
+    bool bFlat = true;
+    EXPECT_TRUE(ReadDXFPairs(Join({"0", "SECTION", "0", "EOF", "1", "after"}, "\n"), file, bFlat));
+    EXPECT_FALSE(ReadDXFPairs(Join({"0", "SECTION", "2", "ENTITIES", "1"}, "\n"), file, bFlat));
+    EXPECT_FALSE(ReadDXFPairs("", file, bFlat));
+
+    // A line past the cap is cut before a double-byte character that would not fit whole.
+    file.Clear();
+    const std::string strLong = std::string(4095, 'a') + "\x93\xFA" + std::string(10000, 'b');
+    ASSERT_TRUE(ReadDXFPairs(
+        Join({"0", "SECTION", "2", "ENTITIES", "1", strLong, "0", "EOF"}, "\r\n"), file, bFlat));
+    ASSERT_EQ(file.m_listEntityPairs.size(), 1u);
+    EXPECT_EQ(file.m_listEntityPairs[0].m_strValue, std::string(4095, 'a'));
+}
+
+TEST(DXFReader, FlatUnlessAZOutsideAReference)
+{
+    const auto Flat = [](const Lines& aEntities)
+    {
+        Lines aLines = {"0", "SECTION", "2", "ENTITIES"};
+        aLines.insert(aLines.end(), aEntities.begin(), aEntities.end());
+        aLines.insert(aLines.end(), {"0", "ENDSEC", "0", "EOF"});
+        CDXFFileEntry file;
+        bool bFlat = true;
+        EXPECT_TRUE(ReadDXFPairs(Join(aLines, "\n"), file, bFlat));
+        return bFlat;
+    };
+    EXPECT_TRUE(Flat({"0", "INSERT", "30", "1", "0", "LINE", "10", "1"}));
+    EXPECT_TRUE(Flat({"0", "LINE", "1", "INSERT", "30", "1"})); // any value INSERT opens one
+    EXPECT_FALSE(Flat({"0", "INSERT", "0", "LINE", "30", "1"}));
+}
+
+TEST(DXFReader, FileIntoTheDrawing)
+{
+    CScopedMessageRecorder recorder;
+    CDXFDataEntry data;
+    CDXFFileEntry file;
+    data.m_fFactor1 = 2.0f;
+    const CDrawingFile drawing(Join(SECTIONS, "\r\n"));
+    ASSERT_EQ(CDXFGraphics::LoadDXFFile(nullptr, drawing.Path(), &data, &file), 1);
+    EXPECT_EQ(recorder.GetCount(), 0u);
+    EXPECT_EQ(data.m_bActive, 1);
+    EXPECT_EQ(data.m_strFileName, drawing.Path());
+    EXPECT_EQ(data.m_fFactor1, 2.0f);
+    EXPECT_FLOAT_EQ(data.m_fExtMinX, 1.5f);
+    EXPECT_FLOAT_EQ(data.m_fExtMinY, -0.25f);
+    EXPECT_FLOAT_EQ(data.m_fExtMaxX, 4.0f);
+    EXPECT_FLOAT_EQ(data.m_fExtMaxY, 0.75f);
+    EXPECT_FLOAT_EQ(data.m_fLTScale, 0.4f);
+
+    // Two groups: up to the polyline's SEQEND, then the last line. The drawing is flat, so each
+    // line is complete without its z.
+    ASSERT_EQ(data.m_listEntityGroups.GetCount(), 2u);
+    const auto& first = *static_cast<const CPolygonListEntry*>(data.m_listEntityGroups.GetHead());
+    EXPECT_EQ(first.m_Lines.GetCount(), 1u);
+    EXPECT_EQ(first.m_Polylines.GetCount(), 1u);
+    EXPECT_EQ(
+        static_cast<const CPolygonListEntry*>(data.m_listEntityGroups.GetAt(1))->m_Lines.GetCount(),
+        1u);
+
+    // The reference finds its block and the texts their layer though both come later in the file.
+    ASSERT_EQ(data.m_listInserts.GetCount(), 1u);
+    const auto& insert = *static_cast<const CInsertEntry*>(data.m_listInserts.GetHead());
+    ASSERT_NE(insert.m_Block.Get(), nullptr);
+    EXPECT_EQ(insert.m_nLayerIndex, 1);
+    const CBlockEntry& block = *insert.m_Block.Get();
+    ASSERT_NE(block.m_pEntities, nullptr);
+    EXPECT_EQ(block.m_pEntities->m_Lines.GetCount(), 1u);
+    ASSERT_NE(block.m_pTexts, nullptr); // a block's text stays with the block
+    EXPECT_EQ(static_cast<const CTextEntry*>(block.m_pTexts->GetHead())->m_strText, "in block");
+    ASSERT_EQ(data.m_listTexts.GetCount(), 1u);
+    const auto& text = *static_cast<const CTextEntry*>(data.m_listTexts.GetHead());
+    EXPECT_EQ(text.m_strText, "日本");
+    EXPECT_EQ(data.GetLayerColour(1), 3);
+
+    // UTF-8 after a byte-order mark.
+    Lines aUtf8 = {"0", "SECTION", "2", "ENTITIES", "0", "TEXT", "1", "φ±", "0", "EOF"};
+    const CDrawingFile utf8("\xEF\xBB\xBF" + Join(aUtf8, "\n"));
+    ASSERT_EQ(CDXFGraphics::LoadDXFFile(nullptr, utf8.Path(), &data, &file), 1);
+    ASSERT_EQ(data.m_listTexts.GetCount(), 1u);
+    EXPECT_EQ(static_cast<const CTextEntry*>(data.m_listTexts.GetHead())->m_strText, "φ±");
+}
+
+TEST(DXFReader, BadFilesLeaveAnEmptyInactiveDrawing)
+{
+    CScopedMessageRecorder recorder;
+    CDXFDataEntry data;
+    CDXFFileEntry file;
+    const CDrawingFile full(Join(SECTIONS, "\n"));
+    ASSERT_EQ(CDXFGraphics::LoadDXFFile(nullptr, full.Path(), &data, &file), 1);
+
+    // A file that ends before its EOF: the message, and nothing kept.
+    Lines aCut(SECTIONS.begin(), SECTIONS.end() - 3);
+    const CDrawingFile cut(Join(aCut, "\n"));
+    EXPECT_EQ(CDXFGraphics::LoadDXFFile(nullptr, cut.Path(), &data, &file), 0);
+    ASSERT_EQ(recorder.GetCount(), 1u);
+    EXPECT_EQ(recorder.GetMessages()[0].m_strText, LoadResourceString(12346));
+    EXPECT_EQ(data.m_bActive, 0);
+    EXPECT_TRUE(data.m_listEntityGroups.IsEmpty());
+    EXPECT_TRUE(data.m_listInserts.IsEmpty());
+    EXPECT_EQ(data.m_pBlockMap, nullptr);
+    EXPECT_TRUE(data.m_strFileName.empty());
+    EXPECT_TRUE(file.m_listTablePairs.empty());
+    EXPECT_TRUE(file.m_listEntityPairs.empty());
+
+    // A file that cannot be opened: the same, without a message.
+    ASSERT_EQ(CDXFGraphics::LoadDXFFile(nullptr, full.Path(), &data, &file), 1);
+    EXPECT_EQ(CDXFGraphics::LoadDXFFile(nullptr, full.Path() + ".none", &data, &file), 0);
+    EXPECT_EQ(recorder.GetCount(), 1u);
+    EXPECT_EQ(data.m_bActive, 0);
+    EXPECT_TRUE(data.m_listEntityGroups.IsEmpty());
+    EXPECT_TRUE(file.m_listEntityPairs.empty());
+}
