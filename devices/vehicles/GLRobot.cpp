@@ -134,38 +134,6 @@ int CGLRobot::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     return 1;
 }
 
-void CGLRobot::OnElementDeleted(CGLElement* pGone)
-{
-    if (pGone != nullptr && pGone == m_pHeldObject1)
-    {
-        m_pHeldObject1 = nullptr;
-        m_fSavedFloat = 0.0f;
-        m_nState = STATE_READY;
-    }
-}
-
-int CGLRobot::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
-{
-    if (pChild == nullptr || pChild != m_pHeldObject1)
-        return CGLElement::FindChildPlace(pChild, pKind, pIndex);
-    *pKind = 1;
-    *pIndex = 0;
-    return 1;
-}
-
-int CGLRobot::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
-{
-    if (nKind == 0)
-        return CGLElement::InsertChildAt(pChild, nKind, nIndex);
-    if (nKind != 1 || nIndex != 0 || pChild == nullptr)
-        return 0;
-    // The load goes back into the hand; the robot carries it again from the pick pose.
-    m_pHeldObject1 = pChild;
-    pChild->SetParentLink(this);
-    m_nState = STATE_CARRYING;
-    return 1;
-}
-
 // ---- Archive and properties ----
 
 void CGLRobot::Serialize(CArchive& ar)

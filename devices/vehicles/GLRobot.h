@@ -1,11 +1,11 @@
 #pragma once
 
-#include "elements/GLElement.h"
+#include "devices/vehicles/HandRobot.h"
 
 // A jointed arm on an octagonal pedestal: takes one load from the element in front of it, swings
 // it through a set angle onto its next element and swings back, all in one cycle time. The arm
 // pose is read from the swing cycle's pose table by the elapsed fraction of the cycle.
-class CGLRobot : public CGLElement
+class CGLRobot : public CHandRobot
 {
     DECLARE_SERIAL(CGLRobot)
 public:
@@ -16,9 +16,6 @@ public:
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
-    void OnElementDeleted(CGLElement* pGone) override;
-    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
-    int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
 
     // Drawing: reads state only
     void Draw(CQoremuView* pView) override;
@@ -34,10 +31,6 @@ public:
     float GetMovementRotation() { return m_fMovementRotation; }
     void SetMovementRotation(float fValue) { m_fMovementRotation = fValue; }
 
-    int GetState() const { return m_nState; }
-    CGLElement* GetHeldLoad() const { return m_pHeldObject1; }
-    float GetElapsed() const { return m_fSavedFloat; }
-
     // States of the swing cycle.
     enum : int
     {
@@ -48,9 +41,9 @@ public:
     };
 
 private:
+    int GetCarryingState() const override { return STATE_CARRYING; }
     float m_fMovementRotation = -180.0f; // degrees from the pick to the place pose
     int m_nFormWord = 0;
-    int m_nState = STATE_READY;
     int m_nClassVersion = 2;
     // The held load is m_pHeldObject1, the time into the cycle m_fSavedFloat (s).
 };

@@ -231,45 +231,7 @@ int CGLRobot2::ResetForRun()
     m_fMovement = 0.0f;
     m_fCurrentTurn = m_fHomeRotation;
     m_Queue.Reset(this);
-    if (CGLElement* pLoad = m_pHeldObject1)
-    {
-        m_pHeldObject1 = nullptr;
-        pLoad->SetParentLink(nullptr);
-        if (m_pDocument != nullptr)
-            m_pDocument->RemoveElement(pLoad, 0);
-    }
-    return 1;
-}
-
-void CGLRobot2::OnElementDeleted(CGLElement* pGone)
-{
-    if (pGone != nullptr && pGone == m_pHeldObject1)
-    {
-        m_pHeldObject1 = nullptr;
-        m_fSavedFloat = 0.0f;
-        m_nState = STATE_IDLE;
-    }
-    CGLElement::OnElementDeleted(pGone);
-}
-
-int CGLRobot2::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
-{
-    if (pChild == nullptr || pChild != m_pHeldObject1)
-        return CGLElement::FindChildPlace(pChild, pKind, pIndex);
-    *pKind = 1;
-    *pIndex = 0;
-    return 1;
-}
-
-int CGLRobot2::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
-{
-    if (nKind == 0)
-        return CGLElement::InsertChildAt(pChild, nKind, nIndex);
-    if (nKind != 1 || nIndex != 0 || pChild == nullptr)
-        return 0;
-    m_pHeldObject1 = pChild;
-    pChild->SetParentLink(this);
-    m_nState = STATE_CARRYING;
+    DropHeldLoad();
     return 1;
 }
 

@@ -2,7 +2,7 @@
 
 #include "devices/vehicles/GLRobotMeshes.h"
 #include "devices/vehicles/GLRobotPose.h"
-#include "elements/GLElement.h"
+#include "devices/vehicles/HandRobot.h"
 
 #include <string>
 
@@ -11,7 +11,7 @@
 // takes it, turns to the destination the load's data names and sets it down there. It stays
 // where it set the load down and turns from there to the next pick. Drawn with boxes, or with
 // six meshes while the base Form is 1.
-class CGLRobot2 : public CGLElement
+class CGLRobot2 : public CHandRobot
 {
     DECLARE_SERIAL(CGLRobot2)
 public:
@@ -25,9 +25,6 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void ReceiveTransportInstruction(CMessage* pMessage) override;
     int ResetForRun() override;
-    void OnElementDeleted(CGLElement* pGone) override;
-    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
-    int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
 
     // Drawing: reads state only
     void Draw(CQoremuView* pView) override;
@@ -50,8 +47,6 @@ public:
     int GetDestinationMode() const { return m_nDestinationMode; }
     void SetDestinationMode(int nMode) { m_nDestinationMode = nMode; }
 
-    int GetState() const { return m_nState; }
-    CGLElement* GetHeldLoad() const { return m_pHeldObject1; }
     float GetCurrentTurn() const { return m_fCurrentTurn; }
     float GetMovement() const { return m_fMovement; }
     const std::string& GetTargetName() const { return m_strTargetName; }
@@ -70,6 +65,7 @@ public:
     };
 
 protected:
+    int GetCarryingState() const override { return STATE_CARRYING; }
     // The turn about the vertical of the box form's pose table at p.
     float PoseTurn(const SArmPose& pose, float p) const;
     void UpdateMeshes();
@@ -83,7 +79,6 @@ protected:
     float m_fSensorPosition = -1.0f; // m before the feeder's end; negative: at once
     float m_fCurrentTurn = 0.0f;     // degrees, at the start of the current move
     float m_fMovement = -180.0f;     // degrees still to turn in the current move
-    int m_nState = STATE_IDLE;
     int m_nClassVersion = 2;
     int m_nFormWord = 0;
     int m_nDestinationMode = 0; // 1 Destination, 2 BarCode, 3 ShiwakeCode, else the next element

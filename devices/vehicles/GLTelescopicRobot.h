@@ -1,7 +1,7 @@
 #pragma once
 
 #include "devices/vehicles/GLRobotPose.h"
-#include "elements/GLElement.h"
+#include "devices/vehicles/HandRobot.h"
 
 #include <string>
 
@@ -9,7 +9,7 @@
 // horizontal arm that reaches out in three, with a fork at its end. It sees, queues, picks and
 // places like the robot with a pick queue, but turns, lifts and reaches, working out for each pick
 // and place how far to reach and how high to lift.
-class CGLRobot3 : public CGLElement
+class CGLRobot3 : public CHandRobot
 {
     DECLARE_SERIAL(CGLRobot3)
 public:
@@ -23,9 +23,6 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void ReceiveTransportInstruction(CMessage* pMessage) override;
     int ResetForRun() override;
-    void OnElementDeleted(CGLElement* pGone) override;
-    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
-    int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
 
     // Drawing: reads state only
     void Draw(CQoremuView* pView) override;
@@ -58,8 +55,6 @@ public:
     // The reach and lift to a point seen from the robot, held within the arm's range.
     void ReachAndLiftTo(float x, float z, float y, float* pReach, float* pLift) const;
 
-    int GetState() const { return m_nState; }
-    CGLElement* GetHeldLoad() const { return m_pHeldObject1; }
     float GetTargetReach() const { return m_fTargetReach; }
     float GetTargetLift() const { return m_fTargetLift; }
     const CPickQueue& GetPickQueue() const { return m_Queue; }
@@ -80,6 +75,7 @@ public:
     };
 
 private:
+    int GetCarryingState() const override { return STATE_REACHING_BACK_LOADED; }
     void WriteProfile(const std::string& strSection, const std::string& strFile);
     void ReadProfile(const std::string& strSection, const std::string& strFile);
     // Starts the turn to the oldest queued pick.
@@ -101,7 +97,6 @@ private:
     float m_fTargetLift = 0.0f;      // m
     float m_fHeldReach = 0.0f;       // m
     float m_fHeldLift = 0.0f;        // m
-    int m_nState = STATE_IDLE;
     int m_nClassVersion = 3;
     int m_nFormWord = 0;
     int m_nDestinationMode = 0;

@@ -233,38 +233,6 @@ int CGLTrackRobot::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     return 1;
 }
 
-void CGLTrackRobot::OnElementDeleted(CGLElement* pGone)
-{
-    if (pGone != nullptr && pGone == m_pHeldObject1)
-    {
-        m_pHeldObject1 = nullptr;
-        m_fSavedFloat = 0.0f;
-        m_nState = STATE_IDLE;
-    }
-    CGLElement::OnElementDeleted(pGone);
-}
-
-int CGLTrackRobot::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
-{
-    if (pChild == nullptr || pChild != m_pHeldObject1)
-        return CGLElement::FindChildPlace(pChild, pKind, pIndex);
-    *pKind = 1;
-    *pIndex = 0;
-    return 1;
-}
-
-int CGLTrackRobot::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
-{
-    if (nKind == 0)
-        return CGLElement::InsertChildAt(pChild, nKind, nIndex);
-    if (nKind != 1 || nIndex != 0 || pChild == nullptr)
-        return 0;
-    m_pHeldObject1 = pChild;
-    pChild->SetParentLink(this);
-    m_nState = STATE_HOLDING;
-    return 1;
-}
-
 // ---- Drawing ----
 
 void CGLTrackRobot::Draw(CQoremuView* pView)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "devices/vehicles/GLRobotMeshes.h"
-#include "elements/GLElement.h"
+#include "devices/vehicles/HandRobot.h"
 
 #include <string>
 
@@ -9,7 +9,7 @@
 // in front of it, it travels to that element's end, lowers its arm, takes the load, lifts it,
 // travels to its destination's start, lowers it there and hands it over, then lifts its empty arm
 // and waits where it is. Travel and the joints move at set speeds.
-class CGLTrackRobot : public CGLElement
+class CGLTrackRobot : public CHandRobot
 {
     DECLARE_SERIAL(CGLTrackRobot)
 public:
@@ -20,9 +20,6 @@ public:
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     int AddBox(CGLElement* pLoad) override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
-    void OnElementDeleted(CGLElement* pGone) override;
-    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
-    int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
 
     // Drawing: reads state only
     void Draw(CQoremuView* pView) override;
@@ -45,8 +42,6 @@ public:
     void SetArmSpeed(float f) { m_fArmSpeed = f; }
     void SetDestinationMode(int nMode) { m_nDestinationMode = nMode; }
 
-    int GetState() const { return m_nState; }
-    CGLElement* GetHeldLoad() const { return m_pHeldObject1; }
     float GetElbow() const { return m_fElbow; }
     float GetShoulder() const { return m_fShoulder; }
     float GetTravelVelocityY() const { return m_afTravelVelocity[1]; }
@@ -66,6 +61,7 @@ public:
     };
 
 private:
+    int GetCarryingState() const override { return STATE_HOLDING; }
     void WriteProfile(const std::string& strSection, const std::string& strFile);
     void ReadProfile(const std::string& strSection, const std::string& strFile);
     void StartTravel(float x, float y);
@@ -75,7 +71,6 @@ private:
     float GetTravelSpeed() { return m_fSpeed; }
     void SetTravelSpeed(float f) { m_fSpeed = f; }
 
-    int m_nState = STATE_IDLE;
     int m_nClassVersion = 4;
     float m_fElbow = 50.0f, m_fShoulder = 10.0f;       // degrees
     float m_fElbowRate = 0.0f, m_fShoulderRate = 0.0f; // degrees per second

@@ -96,17 +96,17 @@ TEST(DXFReader, LineEndsKeywordsAndTheEnd)
                           "0", "ENDSEC", "0", "SECTION", "2", "NOTES", "1", "dropped", "0",
                           "ENDSEC", "EOF"};
     std::vector<std::pair<int, std::string>> aFirst;
-    for (const std::string& strEnd : {"\n", "\r\n", "\r"})
+    for (const char* pszEnd : {"\n", "\r\n", "\r"})
     {
-        std::string strText = Join(aLines, strEnd);
-        strText.resize(strText.size() - std::string(strEnd).size());
+        std::string strText = Join(aLines, pszEnd);
+        strText.resize(strText.size() - std::string(pszEnd).size());
         CDXFFileEntry file;
         bool bFlat = true;
         ASSERT_TRUE(ReadDXFPairs(strText, file, bFlat));
         const auto aPairs = PairsOf(file.m_listEntityPairs);
         const std::vector<std::pair<int, std::string>> aExpected = {
             {0, "TEXT"}, {1, "EOF"}, {1, "SECTION "}, {0, "section"}};
-        EXPECT_EQ(aPairs, aExpected) << "line end " << static_cast<int>(strEnd[0]);
+        EXPECT_EQ(aPairs, aExpected) << "line end " << static_cast<int>(pszEnd[0]);
         EXPECT_TRUE(file.m_listHeaderPairs.empty());
     }
 

@@ -1,0 +1,49 @@
+#include "devices/vehicles/HandRobot.h"
+
+#include "elements/ElementDocServices.h"
+
+#include "platform/Safeguards.h"
+
+void CHandRobot::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone != nullptr && pGone == m_pHeldObject1)
+    {
+        m_pHeldObject1 = nullptr;
+        m_fSavedFloat = 0.0f;
+        m_nState = 0;
+    }
+    CGLElement::OnElementDeleted(pGone);
+}
+
+int CHandRobot::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
+{
+    if (pChild == nullptr || pChild != m_pHeldObject1)
+        return CGLElement::FindChildPlace(pChild, pKind, pIndex);
+    *pKind = 1;
+    *pIndex = 0;
+    return 1;
+}
+
+int CHandRobot::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
+{
+    if (nKind == 0)
+        return CGLElement::InsertChildAt(pChild, nKind, nIndex);
+    if (nKind != 1 || nIndex != 0 || pChild == nullptr)
+        return 0;
+    // The load goes back into the hand; the robot carries it on from there.
+    m_pHeldObject1 = pChild;
+    pChild->SetParentLink(this);
+    m_nState = GetCarryingState();
+    return 1;
+}
+
+void CHandRobot::DropHeldLoad()
+{
+    if (CGLElement* pLoad = m_pHeldObject1)
+    {
+        m_pHeldObject1 = nullptr;
+        pLoad->SetParentLink(nullptr);
+        if (m_pDocument != nullptr)
+            m_pDocument->RemoveElement(pLoad, 0);
+    }
+}

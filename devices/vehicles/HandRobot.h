@@ -1,0 +1,26 @@
+#pragma once
+
+#include "elements/GLElement.h"
+
+// What every robot that carries one load in its hand (the element's first held object) shares:
+// the held load's place for undo, forgetting it when it is deleted and leaving the document with
+// it at a run reset. The state word is the robot's own; 0 is idle (ready) for every robot.
+class CHandRobot : public CGLElement
+{
+public:
+    void OnElementDeleted(CGLElement* pGone) override;
+    int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
+    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
+
+    int GetState() const { return m_nState; }
+    CGLElement* GetHeldLoad() const { return m_pHeldObject1; }
+    float GetElapsed() const { return m_fSavedFloat; }
+
+protected:
+    // The state a load put back into the hand (undo) resumes in.
+    virtual int GetCarryingState() const = 0;
+    // Takes the held load out of the hand and the document.
+    void DropHeldLoad();
+
+    int m_nState = 0;
+};
