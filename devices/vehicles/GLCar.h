@@ -154,7 +154,7 @@ public:
     bool ReplanRoute();
     void NextRouteTrack(CGLElement* pTrack);
     CGLElement* GetRouteHead() const { return m_listRoute.empty() ? nullptr : m_listRoute.front(); }
-    const CElementList& GetRoute() const { return m_listRoute; }
+    const CElementList& GetRouteTracks() const { return m_listRoute; }
     // A dispatcher's job: to the input section of that name.
     bool StartJobTo(const std::string& strSection);
     // A call queued on the track the car entered: to the section of that name there.
@@ -191,7 +191,7 @@ protected:
     SRouteEnd GetRouteStart();
     bool FindRouteBetween(const SRouteEnd& start, const SRouteEnd& target, double* pLength,
                           int nDirection, CElementList* pRoute, int* pForward);
-    void SetRoute(const CElementList& route, int bForward);
+    void SetRouteTracks(const CElementList& route, int bForward);
     void OnArrived();
     void UnloadStep(float fDt);
     void AfterDelivery();

@@ -522,7 +522,7 @@ bool CGLCar::FindRouteBetween(const SRouteEnd& start, const SRouteEnd& target, d
     return true;
 }
 
-void CGLCar::SetRoute(const CElementList& route, int bForward)
+void CGLCar::SetRouteTracks(const CElementList& route, int bForward)
 {
     m_listRoute.assign(route.begin() + (route.empty() ? 0 : 1), route.end());
     m_bForward = bForward;
@@ -550,7 +550,7 @@ bool CGLCar::PlanRouteTo(const std::string& strName, double* pLength, bool* pSam
     *pSameTrack = route.size() == 1;
     m_pTarget = pTarget;
     if (!route.empty())
-        SetRoute(route, bForward);
+        SetRouteTracks(route, bForward);
     return true;
 }
 
@@ -595,7 +595,7 @@ bool CGLCar::PlanRouteHome()
         return false;
     m_pHomeTrackTarget = home.pTrack;
     if (!route.empty())
-        SetRoute(route, bForward);
+        SetRouteTracks(route, bForward);
     return true;
 }
 
@@ -709,7 +709,7 @@ bool CGLCar::PlanEvasion(CGLCarTrackBase* pTrack, double x, int nLane, int nDire
         return false;
     }
     if (!route.empty())
-        SetRoute(route, bForward);
+        SetRouteTracks(route, bForward);
     const int nJob = GetJobState();
     if (nJob == JOB_PARKED || nJob == JOB_UNLOADING || nJob == JOB_AT_PICKUP)
     {

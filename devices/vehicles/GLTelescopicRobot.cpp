@@ -296,7 +296,7 @@ CGLRobot3::SPose CGLRobot3::GetPose() const
     const float p = m_fSavedFloat / m_fCycleTime;
     constexpr float SIXTH = 1.0f / 6.0f, THIRD = 1.0f / 3.0f, STEP = 1.0f / 48.0f;
     // The eighths of a phase: k where p lies in (k/48, (k+1)/48] past the phase's start.
-    const auto eighth = [STEP](float fFromStart)
+    const auto eighth = [](float fFromStart)
     {
         const int k = static_cast<int>(std::ceil(fFromStart / STEP)) - 1;
         return std::clamp(k, 0, 7);

@@ -131,7 +131,7 @@ TEST(Car, RouteDirectionFollowsTheFlagsAndTheShorterWay)
         bool bSame = false;
         EXPECT_EQ(pCar->PlanRouteTo("OUT", &dLength, &bSame, 0), c.bFound);
         EXPECT_EQ(pCar->IsForward(), c.bForward) << c.nFlags << " " << c.fTargetX;
-        EXPECT_EQ(pCar->GetRoute(), CElementList{p2});
+        EXPECT_EQ(pCar->GetRouteTracks(), CElementList{p2});
         EXPECT_FALSE(bSame);
     }
 }
