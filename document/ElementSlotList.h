@@ -1,10 +1,36 @@
 #pragma once
 
 #include <cstddef>
-#include <unordered_map>
 #include <vector>
 
 class CGLElement;
+
+// An index from element to slot in one flat array (open addressing, linear probing): no
+// allocation per entry and one probe for most look-ups. Never reads the elements, so an element
+// that no longer exists may still be asked for.
+class CSlotIndex
+{
+public:
+    std::size_t Count() const { return m_nCount; }
+    // The slot of p, or null when p is not indexed.
+    const std::size_t* Find(const CGLElement* p) const;
+    void Set(const CGLElement* p, std::size_t nSlot); // adds p or changes its slot
+    bool Erase(const CGLElement* p);
+    void Clear();
+
+private:
+    struct SEntry
+    {
+        const CGLElement* p = nullptr; // null: free
+        std::size_t nSlot = 0;
+    };
+    std::size_t Home(const CGLElement* p) const;
+    std::size_t
+    Probe(const CGLElement* p) const; // the entry of p, or the free entry that ends its run
+
+    std::vector<SEntry> m_aEntries; // a power of two in size, at most half full
+    std::size_t m_nCount = 0;
+};
 
 // An ordered list of elements with constant-time membership and removal. A removed entry leaves
 // a hole (null) that iterations skip, so an element may leave the list while the list is being
@@ -30,9 +56,9 @@ public:
         CElementSlotList& m_list;
     };
 
-    bool Contains(const CGLElement* p) const { return m_Index.count(p) != 0; }
-    std::size_t GetCount() const { return m_Index.size(); }
-    bool IsEmpty() const { return m_Index.empty(); }
+    bool Contains(const CGLElement* p) const { return m_Index.Find(p) != nullptr; }
+    std::size_t GetCount() const { return m_Index.Count(); }
+    bool IsEmpty() const { return m_Index.Count() == 0; }
 
     // Raw slots (with holes) for walks by index; re-read size() each round.
     std::size_t SlotCount() const { return m_aSlots.size(); }
@@ -45,7 +71,7 @@ public:
     CGLElement* First() const;
     int IndexOf(const CGLElement* p) const; // among live entries, -1 when absent
     // The raw slot of a listed element: slots keep list order.
-    std::size_t SlotOf(const CGLElement* p) const { return m_Index.at(p); }
+    std::size_t SlotOf(const CGLElement* p) const;
     std::vector<CGLElement*> ToVector() const;
     void CompactIfSparse();
 
@@ -53,7 +79,7 @@ private:
     void Compact();
 
     std::vector<CGLElement*> m_aSlots;
-    std::unordered_map<const CGLElement*, std::size_t> m_Index; // element -> slot
+    CSlotIndex m_Index; // element -> slot
     std::size_t m_nHoles = 0;
     int m_nWalkers = 0;
 };

@@ -1,0 +1,74 @@
+#include "document/ElementSlotList.h"
+#include "elements/GLElement.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+// Random appends, inserts and removals, also under a walk guard, against a plain vector: order,
+// membership, count and positions agree after every operation.
+TEST(CElementSlotList, MembershipOrderAndPositionsFollowEveryChange)
+{
+    std::vector<std::unique_ptr<CGLElement>> elements(3000);
+    for (auto& p : elements)
+        p = std::make_unique<CGLElement>();
+    for (const std::size_t nPool : {std::size_t{5}, std::size_t{200}, std::size_t{3000}})
+    {
+        SCOPED_TRACE(nPool);
+        CElementSlotList list;
+        std::vector<CGLElement*> reference;
+        std::uint32_t nState = 12345;
+        auto next = [&nState](std::uint32_t nRange)
+        {
+            nState = nState * 1664525u + 1013904223u;
+            return (nState >> 8) % nRange;
+        };
+        for (int nOp = 0; nOp < 20000; ++nOp)
+        {
+            CGLElement* p = elements[next(static_cast<std::uint32_t>(nPool))].get();
+            const bool bListed =
+                std::find(reference.begin(), reference.end(), p) != reference.end();
+            const std::uint32_t nKind = next(10);
+            if (nKind < 5)
+            {
+                list.Append(p);
+                if (!bListed)
+                    reference.push_back(p);
+            }
+            else if (nKind < 6 && !bListed)
+            {
+                // The list squeezes its holes out first: the slot counts live entries.
+                const std::size_t nSlot = next(static_cast<std::uint32_t>(list.SlotCount() + 1));
+                const std::size_t nBefore = std::min(nSlot, reference.size());
+                list.Insert(nSlot, p);
+                reference.insert(reference.begin() + static_cast<long>(nBefore), p);
+            }
+            else
+            {
+                const std::size_t nWalkers = nKind == 9 ? 1 : 0;
+                CElementSlotList::CWalkGuard* pGuard =
+                    nWalkers ? new CElementSlotList::CWalkGuard(list) : nullptr;
+                EXPECT_EQ(list.Remove(p), bListed);
+                reference.erase(std::remove(reference.begin(), reference.end(), p),
+                                reference.end());
+                delete pGuard;
+            }
+            ASSERT_EQ(list.GetCount(), reference.size());
+            ASSERT_EQ(list.Contains(p),
+                      std::find(reference.begin(), reference.end(), p) != reference.end());
+            if (nOp % 97 == 0)
+            {
+                ASSERT_EQ(list.ToVector(), reference);
+                for (std::size_t i = 0; i < reference.size(); ++i)
+                    ASSERT_EQ(list.IndexOf(reference[i]), static_cast<int>(i));
+            }
+        }
+        for (CGLElement* p : reference)
+            EXPECT_TRUE(list.Remove(p));
+        EXPECT_TRUE(list.IsEmpty());
+        EXPECT_EQ(list.First(), nullptr);
+        EXPECT_FALSE(list.Contains(elements.front().get()));
+    }
+}
