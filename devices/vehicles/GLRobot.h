@@ -10,7 +10,6 @@ class CGLRobot : public CHandRobot
     DECLARE_SERIAL(CGLRobot)
 public:
     CGLRobot();
-    ~CGLRobot() override;
 
     // Simulation: no GL, no Qt
     int AddBox(CGLElement* pLoad) override;

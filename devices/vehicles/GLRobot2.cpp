@@ -30,20 +30,6 @@ CGLRobot2::CGLRobot2()
     CGLRobot2::InitializeElement();
 }
 
-CGLRobot2::~CGLRobot2()
-{
-    if (m_pDocument == nullptr || m_pDocument->IsClosing())
-        return;
-    if (CGLElement* pLoad = m_pHeldObject1)
-    {
-        m_pHeldObject1 = nullptr;
-        pLoad->SetParentLink(nullptr);
-        m_pDocument->RemoveElement(pLoad, 0);
-    }
-    if (m_pParentDevice != nullptr)
-        m_pParentDevice->OnElementDeleted(this);
-}
-
 void CGLRobot2::InitializeElement()
 {
     CGLElement::InitializeElement();

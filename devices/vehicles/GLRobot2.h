@@ -16,7 +16,6 @@ class CGLRobot2 : public CHandRobot
     DECLARE_SERIAL(CGLRobot2)
 public:
     CGLRobot2();
-    ~CGLRobot2() override;
 
     // Simulation: no GL, no Qt
     float GetFreeRoomThrough(CGLElement* pFrom, CGLElement* pLoad) override;

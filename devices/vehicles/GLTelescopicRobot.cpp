@@ -41,20 +41,6 @@ CGLRobot3::CGLRobot3()
     CGLRobot3::InitializeElement();
 }
 
-CGLRobot3::~CGLRobot3()
-{
-    if (m_pDocument == nullptr || m_pDocument->IsClosing())
-        return;
-    if (CGLElement* pLoad = m_pHeldObject1)
-    {
-        m_pHeldObject1 = nullptr;
-        pLoad->SetParentLink(nullptr);
-        m_pDocument->RemoveElement(pLoad, 0);
-    }
-    if (m_pParentDevice != nullptr)
-        m_pParentDevice->OnElementDeleted(this);
-}
-
 void CGLRobot3::InitializeElement()
 {
     CGLElement::InitializeElement();

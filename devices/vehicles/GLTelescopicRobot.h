@@ -14,7 +14,6 @@ class CGLRobot3 : public CHandRobot
     DECLARE_SERIAL(CGLRobot3)
 public:
     CGLRobot3();
-    ~CGLRobot3() override;
 
     // Simulation: no GL, no Qt
     float GetFreeRoomThrough(CGLElement* pFrom, CGLElement* pLoad) override;

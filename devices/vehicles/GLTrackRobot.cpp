@@ -44,20 +44,6 @@ CGLTrackRobot::CGLTrackRobot()
     CGLTrackRobot::InitializeElement();
 }
 
-CGLTrackRobot::~CGLTrackRobot()
-{
-    if (m_pDocument == nullptr || m_pDocument->IsClosing())
-        return;
-    if (CGLElement* pLoad = m_pHeldObject1)
-    {
-        m_pHeldObject1 = nullptr;
-        pLoad->SetParentLink(nullptr);
-        m_pDocument->RemoveElement(pLoad, 0);
-    }
-    if (m_pParentDevice != nullptr)
-        m_pParentDevice->OnElementDeleted(this);
-}
-
 void CGLTrackRobot::InitializeElement()
 {
     CGLElement::InitializeElement();

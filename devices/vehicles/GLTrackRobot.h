@@ -14,7 +14,6 @@ class CGLTrackRobot : public CHandRobot
     DECLARE_SERIAL(CGLTrackRobot)
 public:
     CGLTrackRobot();
-    ~CGLTrackRobot() override;
 
     // Simulation: no GL, no Qt
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;

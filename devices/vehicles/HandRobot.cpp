@@ -4,6 +4,15 @@
 
 #include "platform/Safeguards.h"
 
+CHandRobot::~CHandRobot()
+{
+    if (m_pDocument == nullptr || m_pDocument->IsClosing())
+        return;
+    DropHeldLoad();
+    if (m_pParentDevice != nullptr)
+        m_pParentDevice->OnElementDeleted(this);
+}
+
 void CHandRobot::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone != nullptr && pGone == m_pHeldObject1)

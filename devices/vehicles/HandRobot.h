@@ -8,6 +8,8 @@
 class CHandRobot : public CGLElement
 {
 public:
+    // A robot deleted while the model stays open takes its held load out with it.
+    ~CHandRobot() override;
     void OnElementDeleted(CGLElement* pGone) override;
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
