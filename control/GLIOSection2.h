@@ -23,7 +23,7 @@ public:
     virtual void SetDestinationKey(const std::string& str) { m_strDestinationKey = str; }
     virtual int IsRetrievalPending() { return m_bRetrievalPending; }
     virtual void SetRetrievalPending(int b) { m_bRetrievalPending = b; }
-    // The direction timer runs with the section's step.
+    // The direction timer runs with the section's step, which the IO section class brings.
     virtual void StartDirectionTimer() {}
     // The automatic handshake answers with the section's states: until then no retrieval is
     // taken through it.
@@ -33,7 +33,8 @@ public:
             *pReady = 0;
         return 0;
     }
-    // Offset along the aisle of a load place for the serving crane, and its X.
+    // Offset along the aisle of a load place for the serving crane, and its X; 0 until the IO
+    // section class places its loads.
     virtual float GetPickOffset(int /*nPlace*/, double /*dLoadLength*/) { return 0.0f; }
     virtual float GetPickPositionX(int /*nPlace*/) { return m_fPositionX; }
     // The point of a load place in the reference frame: the section's own position.

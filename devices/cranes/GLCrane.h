@@ -51,6 +51,7 @@ public:
     void DeleteHeldObjects() override;
     void OnDocumentClose() override; // the edit boxes leave
     int GetWorkCount() override;
+    // A crane takes loads only through TakeLoadAt: its room query always answers 0.
     float GetFreeRoom(CGLElement*, CGLElement*) override { return 0.0f; }
     std::string GetJobArea() override { return m_strJobArea; }
     int IsReadyForLoad() override { return m_bWaitingForLoad; }
