@@ -439,8 +439,12 @@ std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId)
 {
     switch (nMenuId)
     {
-    case 130:
-        return BuildCaptionMenu(4);
+    case 130: // popup 4 takes the connection names of the elements without a menu of their own
+    {
+        auto pMenu = BuildCaptionMenu(4);
+        pMenu->AppendSubMenu("Connections");
+        return pMenu;
+    }
     case 396:
         return BuildValueKindMenu();
     case 431:
@@ -568,6 +572,29 @@ int TrackMenuWithItems(int nPosition, const std::vector<unsigned int>& ids,
     // A text without its command id is not added: it could not be told apart when chosen.
     for (size_t i = 0; i < texts.size() && i < ids.size(); ++i)
         pPopup->AppendItem(ids[i], texts[i]);
+    TrackAtCursor(*pPopup);
+    return 1;
+}
+
+int TrackStringMenu(int nPosition, const std::vector<std::string>& names, unsigned int nMenuId)
+{
+    std::unique_ptr<CMemoryMenu> pMenu = LoadElementMenu(nMenuId);
+    if (!pMenu)
+        return 0;
+    CPopupMenu* pPopup = pMenu->GetSubMenu(nPosition);
+    if (pPopup == nullptr)
+        return 0;
+    const std::unique_ptr<CMemoryMenu> pConnections = BuildConnectionMenu();
+    for (const std::string& strName : names)
+        for (int i = 0; i < pConnections->GetItemCount(); ++i)
+        {
+            CPopupMenu& group = *pConnections->GetSubMenu(i);
+            const int nAt = FindMenuItemByText(group, strName);
+            if (nAt < 0)
+                continue;
+            pPopup->AppendItem(group.GetItemId(nAt), strName);
+            break;
+        }
     TrackAtCursor(*pPopup);
     return 1;
 }

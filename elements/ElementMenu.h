@@ -159,6 +159,10 @@ int ShowPopupMenu396(int nPosition, CGLElement* pElement);
 // Appends one item per text (the i-th text with the i-th id) before tracking; menu 130 for id 0.
 int TrackMenuWithItems(int nPosition, const std::vector<unsigned int>& ids,
                        const std::vector<std::string>& texts, unsigned int nMenuId);
+// Appends one item per connection name, with the command of the item of that name in the
+// connection menus (442), and tracks the submenu; a name that no item carries is left out, as
+// choosing it could run nothing.
+int TrackStringMenu(int nPosition, const std::vector<std::string>& names, unsigned int nMenuId);
 // Names the connection items after the job manager's "TargetDeviceConnect<n>" captions.
 int TrackConnectionMenu(unsigned int nMenuId, int nPosition, CGLElement* pJobManager);
 // Menu 396: renames item nItemPosition of the submenu and fills that item's own submenu with

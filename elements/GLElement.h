@@ -473,6 +473,9 @@ public:
     virtual int SetupController();
     virtual void OnViewNotify(int nCode);
     virtual void ShowContextMenu();
+    // A popup of the given connection names at the cursor; choosing one runs its connection
+    // command (the item of that name in the connection menus).
+    virtual void ShowConnectionMenu(const std::vector<std::string>& names);
     virtual int ContainsLoad(CGLElement* pLoad);
     virtual void Spare9();
     virtual int AddPalletToRack1(CGLElement* pPallet);

@@ -68,6 +68,11 @@ void CGLElement::ShowContextMenu()
     TrackElementMenu(0, 462, nullptr);
 }
 
+void CGLElement::ShowConnectionMenu(const std::vector<std::string>& names)
+{
+    TrackStringMenu(4, names, 130);
+}
+
 void CGLElement::GetDefaultCameraPose(float* pX, float* pZ, float* pY, float* pRotX, float* pRotZ,
                                       float* pRotY)
 {

@@ -73,7 +73,8 @@ public:
     float GetWorldPositionY(int nIndex = 0) override;
     int GetLastConnectionPoint() const { return m_nLastConnectionPoint; }
     void SetLastConnectionPoint(int n) { m_nLastConnectionPoint = n; }
-    void ShowContextMenu() override; // menu 433, popup 6
+    void ShowContextMenu() override;                                         // menu 433, popup 6
+    void ShowConnectionMenu(const std::vector<std::string>& names) override; // the same popup
 
     // ---- Undo, places and routes ----
     // The undo record keeps the branch-side feeders too; restoring swaps record and element.

@@ -210,3 +210,8 @@ void CGLCrossConveyer::ShowContextMenu()
 {
     TrackElementMenu(6, 433, this);
 }
+
+void CGLCrossConveyer::ShowConnectionMenu(const std::vector<std::string>& names)
+{
+    TrackStringMenu(6, names, 433);
+}

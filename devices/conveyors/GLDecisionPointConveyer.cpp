@@ -123,6 +123,7 @@ CGLDecisionPointConveyer::~CGLDecisionPointConveyer()
 {
     CConveyerMessaging(*this, CConveyerMessaging::EArrivalReports::First).Free();
     m_pPLCInterface.reset();
+    FreeDisplayLists();
     if (m_pDocument == nullptr || m_pDocument->IsClosing())
         return;
     RemoveLoadsOfLists(this, {&m_WorkList, &m_ChildList, &m_BranchList2}, true);

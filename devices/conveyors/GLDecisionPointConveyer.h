@@ -100,6 +100,10 @@ public:
                        int nTag, CPathFinderNode*& pNode) override;
     bool CanRouteThrough(CPathFinderNodeList& list) override;
     void Draw(CQoremuView* pView) override; // reads the model only
+    // Compiles the body into twelve display lists from m_nDisplayList on (in the current GL
+    // context), freeing the previous ones; the list builder's layout: base the decks and arrows,
+    // base + 11 the frames and legs. Draw itself draws directly.
+    void RebuildDisplayLists(int nForceArrow, int nSolid);
 
     // ---- Commands, values, PLC ----
     // Keeps "SetReportEvent" "FinishBranch" subscriptions, answers other events with an error
@@ -110,6 +114,7 @@ public:
     void GetValueList(std::vector<std::string>& list) override;    // readable values
     void GetSetValueList(std::vector<std::string>& list) override; // settable values
     void ShowContextMenu() override; // by the form: 396 popup 10 or 11, 433 popup 4 or 9
+    void ShowConnectionMenu(const std::vector<std::string>& names) override; // 433 popup 9 or 4
     int GetValue(const std::string& strName, CMessageParam& param) override;
     int SetValue(const std::string& strName, CMessageParam& param) override;
     int GetPLCPoints(std::vector<std::string>& points) override;
@@ -259,6 +264,7 @@ protected:
     bool GetLoadPoint(CGLElement* pLoad, double dShift, double* pX, double* pZ, double* pY) const;
     void AddRouteNodeOf(CPathFinderNodeList& list, int nKind);
     // Drawing.
+    void FreeDisplayLists(); // with the first view's context current
     void TurnToBranch(int k) const;
     void DrawDecks() const;
     void DrawFrames() const;

@@ -122,6 +122,11 @@ int CGLDecisionPointConveyer::GetShapeKind()
     }
 }
 
+void CGLDecisionPointConveyer::ShowConnectionMenu(const std::vector<std::string>& names)
+{
+    TrackStringMenu(IsCross() ? 9 : 4, names, 433);
+}
+
 void CGLDecisionPointConveyer::ShowContextMenu()
 {
     switch (GetShapeKind())

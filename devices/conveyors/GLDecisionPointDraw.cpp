@@ -3,6 +3,8 @@
 // the pusher's stroke comes from its state and timers, which the step moves.
 #include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/conveyors/MergeDrawing.h"
+#include "elements/ElementDocServices.h"
+#include "geometry/ConveyorLists.h"
 #include "geometry/GLSolids.h"
 
 #include <GL/gl.h>
@@ -14,6 +16,7 @@
 namespace
 {
 constexpr double kRollerDrop = 0.02;
+constexpr int kBodyLists = 12;
 
 // A piece of deck along X from x0 to x1 at the current height: a plate, a roller row or nothing
 // by the deck style, with a red arrow on it when asked.
@@ -67,6 +70,41 @@ void CGLDecisionPointConveyer::Draw(CQoremuView* pView)
     if (IsPusherForm())
         DrawPusherPlate();
     glPopMatrix();
+}
+
+void CGLDecisionPointConveyer::RebuildDisplayLists(int nForceArrow, int nSolid)
+{
+    if (m_nDisplayList != 0 && glIsList(m_nDisplayList))
+        glDeleteLists(m_nDisplayList, kBodyLists);
+    m_nDisplayList = glGenLists(kBodyLists);
+    if (m_nDisplayList == 0)
+        return;
+    DecisionPointDrawParams params;
+    params.length = m_fLength;
+    params.height = m_fHeight;
+    params.width = m_fWidth;
+    params.branchAngle = static_cast<float>(BranchAngle());
+    params.branchLength = m_fBranchLength;
+    params.form = m_nForm;
+    params.arrow = m_nShowMark1;
+    params.legs = m_bLegs;
+    // Bit 0 a branch to the right (+Z), bit 1 one to the left.
+    const int nSides = m_nRightLeft == SIDE_RIGHT ? 1 : m_nRightLeft == SIDE_LEFT ? 2 : 3;
+    float fEffectiveBranchLength = 0.0f;
+    BuildDecisionPointLists(m_nDisplayList, params, nSides, nForceArrow, nSolid,
+                            fEffectiveBranchLength);
+}
+
+void CGLDecisionPointConveyer::FreeDisplayLists()
+{
+    // A closing document's views take their contexts, and the lists in them, along.
+    if (m_nDisplayList != 0 && m_pDocument != nullptr && !m_pDocument->IsClosing() &&
+        m_pDocument->MakeViewContextCurrent())
+    {
+        glDeleteLists(m_nDisplayList, kBodyLists);
+        m_pDocument->ReleaseViewContext();
+    }
+    m_nDisplayList = 0;
 }
 
 void CGLDecisionPointConveyer::DrawDecks() const

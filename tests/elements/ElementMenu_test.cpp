@@ -145,6 +145,25 @@ TEST(ElementMenu, ItemsAppendedWithTheirCommands)
     EXPECT_EQ(FindMenuItemByText(menu, "second"), -1);
 }
 
+TEST(ElementMenu, ConnectionNamesCarryTheCommandsOfTheirConnectionItems)
+{
+    CScopedMenuRecorder menus;
+    CPlainElement element;
+    // The base shows menu 130's popup 4 with the names; a name without a connection item (a
+    // worker's link) could run nothing and is left out.
+    element.ShowConnectionMenu(
+        {"ControlConnect2", "WorkerLink", "TargetDeviceConnect3", "与下一个设备相连"});
+    EXPECT_EQ(TrackStringMenu(10, {"ControlConnect1"}, 130), 0); // no such popup
+    EXPECT_EQ(TrackStringMenu(0, {"ControlConnect1"}, 777), 0);  // no such menu
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    CMemoryMenu& shown = *menus.GetTracked()[0].m_pMenu;
+    EXPECT_EQ(Texts(shown), (std::vector<std::string>{"ControlConnect2", "TargetDeviceConnect3",
+                                                      "与下一个设备相连"}));
+    EXPECT_EQ(shown.GetItemId(0), 33137u);
+    EXPECT_EQ(shown.GetItemId(1), 33193u);
+    EXPECT_EQ(shown.GetItemId(2), 33102u);
+}
+
 TEST(ElementMenu, ConnectionItemsShowTheJobManagersCaptions)
 {
     CScopedMenuRecorder menus;

@@ -3,6 +3,7 @@
 #include "data/JobRecords.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementMenu.h"
 #include "elements/FlowLinks.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -196,3 +198,19 @@ public:
     }
     std::string m_strPath;
 };
+
+// Whether the element's connection-name menu is popup nPopup of menu nMenuId with the connection
+// item of the name it was given ("ControlConnect1") appended.
+inline bool ShowsConnectionPopup(CGLElement& element, unsigned int nMenuId, int nPopup)
+{
+    CScopedMenuRecorder menus;
+    element.ShowConnectionMenu({"ControlConnect1"});
+    const std::unique_ptr<CMemoryMenu> pMenu = LoadElementMenu(nMenuId);
+    CPopupMenu* pPopup = pMenu ? pMenu->GetSubMenu(nPopup) : nullptr;
+    if (pPopup == nullptr || menus.GetTracked().size() != 1)
+        return false;
+    const CMemoryMenu& shown = *menus.GetTracked()[0].m_pMenu;
+    const int n = shown.GetItemCount();
+    return n == pPopup->GetItemCount() + 1 && shown.GetItemText(0) == pPopup->GetItemText(0) &&
+           shown.GetItemId(n - 1) == 33136u && shown.GetItemText(n - 1) == "ControlConnect1";
+}

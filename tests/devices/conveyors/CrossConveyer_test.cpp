@@ -502,6 +502,7 @@ TEST(CGLCrossConveyer, PlacesPointsRouteNodeAndMenu)
     x.ShowContextMenu();
     ASSERT_EQ(menus.GetTracked().size(), 1u);
     EXPECT_GT(menus.GetTracked()[0].m_pMenu->GetItemCount(), 0);
+    EXPECT_TRUE(ShowsConnectionPopup(x, 433, 6));
 }
 
 // A copy writes only the branch feeders and branch-outlet loads copied with the element.

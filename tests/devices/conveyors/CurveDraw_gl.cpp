@@ -153,23 +153,6 @@ TEST_F(CurveDraw, AccumulationCurveMarksTheEndOfEveryZoneAlongTheArc)
     EXPECT_EQ(view.CountRuns('Y', 1000, alongCentreLine), 0);
 }
 
-namespace
-{
-// A document whose first view's context is the test's current one.
-class CContextDoc : public CTestDocServices
-{
-public:
-    bool MakeViewContextCurrent() override
-    {
-        ++m_nMade;
-        return true;
-    }
-    void ReleaseViewContext() override { ++m_nReleased; }
-    int m_nMade = 0;
-    int m_nReleased = 0;
-};
-} // namespace
-
 TEST_F(CurveDraw, DisplayListsHoldTheBodyAndGoWithTheCurve)
 {
     CContextDoc doc;

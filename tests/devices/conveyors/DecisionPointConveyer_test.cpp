@@ -637,17 +637,19 @@ TEST(CGLDecisionPointConveyer, ValueListsMenusAndBranch2Places)
     dp.GetSetValueList(list);
     EXPECT_EQ(list, (std::vector<std::string>{"Speed,FLOAT", "Power,BOOL"}));
 
-    // Each form shows its own popup: the right and left forms from 396, T and cross from 433.
+    // Each form shows its own popup: the right and left forms from 396, T and cross from 433;
+    // the connection names go into 433's popup 9 in the cross form, else its popup 4.
     struct Case
     {
         int nSide;
         unsigned int nMenu;
         int nPopup;
+        int nConnectionPopup;
     };
-    const Case cases[] = {{D::SIDE_RIGHT, 396, 10},
-                          {D::SIDE_LEFT, 396, 11},
-                          {D::SIDE_T, 433, 4},
-                          {D::SIDE_CROSS, 433, 9}};
+    const Case cases[] = {{D::SIDE_RIGHT, 396, 10, 4},
+                          {D::SIDE_LEFT, 396, 11, 4},
+                          {D::SIDE_T, 433, 4, 4},
+                          {D::SIDE_CROSS, 433, 9, 9}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.nSide);
@@ -662,6 +664,7 @@ TEST(CGLDecisionPointConveyer, ValueListsMenusAndBranch2Places)
         const CMemoryMenu& shown = *menus.GetTracked()[0].m_pMenu;
         ASSERT_EQ(shown.GetItemCount(), pPopup->GetItemCount());
         EXPECT_EQ(shown.GetItemText(0), pPopup->GetItemText(0));
+        EXPECT_TRUE(ShowsConnectionPopup(dp, 433, c.nConnectionPopup));
     }
 
     // A branch-2 load keeps its place through a removal and a put-back.

@@ -145,3 +145,41 @@ TEST_F(DecisionDraw, SidePusherLaneAndTurnedTForm)
     EXPECT_NE(m_view.At(0.0, 0.25), 'G');
     m_dp.m_WorkList.pop_back();
 }
+
+// The body's twelve display lists: the belt list draws the deck of the current length, a rebuild
+// replaces the lists and the element frees them with the document's view context.
+TEST_F(DecisionDraw, DisplayListsHoldTheBodyAndGoWithTheElement)
+{
+    CContextDoc doc;
+    auto* pDp = new CGLDecisionPointConveyer;
+    pDp->SetDocument(&doc);
+    pDp->m_nShowMark1 = 0;
+    const auto DeckPixels = [&](float fLength)
+    {
+        pDp->SetLength(fLength);
+        const GLuint nOld = pDp->m_nDisplayList;
+        pDp->RebuildDisplayLists(0, 1);
+        const GLuint nBase = pDp->m_nDisplayList;
+        EXPECT_NE(nBase, 0u);
+        EXPECT_TRUE(glIsList(nBase) && glIsList(nBase + 11));
+        if (nOld != 0 && nOld != nBase)
+        {
+            EXPECT_FALSE(glIsList(nOld));
+        }
+        CGLDecisionPointConveyer blank;
+        blank.m_nForm = 7; // draws nothing: only sets up the view
+        m_view.Render(blank);
+        glColor3f(1.0f, 0.0f, 0.0f);
+        glCallList(nBase);
+        glFinish();
+        return m_view.CountIn('R', -1.5, 1.5, -0.1, 0.1);
+    };
+    const int nShort = DeckPixels(1.0f);
+    EXPECT_GT(nShort, 0);
+    EXPECT_GT(DeckPixels(2.0f), nShort + nShort / 2);
+    const GLuint nBase = pDp->m_nDisplayList;
+    delete pDp;
+    EXPECT_FALSE(glIsList(nBase));
+    EXPECT_EQ(doc.m_nMade, 1);
+    EXPECT_EQ(doc.m_nReleased, 1);
+}

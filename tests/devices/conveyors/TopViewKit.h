@@ -2,6 +2,7 @@
 
 #include "elements/GLElement.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/TestDocServices.h"
 
 #include <GL/gl.h>
 #include <functional>
@@ -96,4 +97,18 @@ public:
 private:
     double m_dHalf;
     double m_dStretch;
+};
+
+// A document whose first view's context is the test's current one.
+class CContextDoc : public CTestDocServices
+{
+public:
+    bool MakeViewContextCurrent() override
+    {
+        ++m_nMade;
+        return true;
+    }
+    void ReleaseViewContext() override { ++m_nReleased; }
+    int m_nMade = 0;
+    int m_nReleased = 0;
 };
