@@ -35,6 +35,7 @@ public:
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     void Draw(CQoremuView* pView) override; // reads the model only
     void ShowContextMenu() override;
+    void ShowConnectionMenu(const std::vector<std::string>& names) override; // 433/0
     void HighlightLinks(int bOn) override; // the feeders of all three lists too
     // One route node at the merge point: the previous devices lead to it over the main inlet,
     // the feeders over their branch inlet, and it leads on to the next device over the outlet.

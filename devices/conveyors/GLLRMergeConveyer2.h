@@ -25,6 +25,7 @@ public:
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     void Draw(CQoremuView* pView) override; // the Y shape; reads the model only
     void ShowContextMenu() override;
+    void ShowConnectionMenu(const std::vector<std::string>& names) override; // the base's
     // The start of inlet k (0 main, 1 branch) in the local frame (x along the outlet, y up, z
     // across) with the turn of its port; false for no such inlet. The outlet's end is
     // GetOutletGeometry's.

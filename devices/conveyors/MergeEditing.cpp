@@ -56,6 +56,14 @@ void CGLMergeConveyer::ShowContextMenu()
     }
 }
 
+void CGLMergeConveyer::ShowConnectionMenu(const std::vector<std::string>& names)
+{
+    if (m_nSide == 3)
+        TrackStringMenu(1, names, 433);
+    else
+        TrackStringMenu(0, names, 439);
+}
+
 void CGLMergeConveyer::HighlightLinks(int bOn)
 {
     CGLElement::HighlightLinks(bOn);
@@ -94,6 +102,11 @@ void CGLLRMergeConveyer::ShowContextMenu()
     TrackElementMenu(0, 433, this);
 }
 
+void CGLLRMergeConveyer::ShowConnectionMenu(const std::vector<std::string>& names)
+{
+    TrackStringMenu(0, names, 433);
+}
+
 void CGLLRMergeConveyer::HighlightLinks(int bOn)
 {
     CGLElement::HighlightLinks(bOn);
@@ -126,6 +139,11 @@ CPathFinderNode* CGLLRMergeConveyer::AddRouteNode(CPathFinderNodeList& list, int
 void CGLLRMergeConveyer2::ShowContextMenu()
 {
     ShowPopupMenu396(4, this);
+}
+
+void CGLLRMergeConveyer2::ShowConnectionMenu(const std::vector<std::string>& names)
+{
+    CGLElement::ShowConnectionMenu(names);
 }
 
 bool CGLLRMergeConveyer2::GetInputPort(int k, float& x, float& y, float& z, float& fTurn) const

@@ -288,6 +288,7 @@ TEST(CGLLRMergeConveyer2, PortsMenuHighlightAndRouteNode)
     ASSERT_EQ(menus.GetTracked().size(), 1u);
     EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetItemText(0),
               LoadElementMenu(396)->GetSubMenu(4)->GetItemText(0));
+    EXPECT_TRUE(ShowsConnectionPopup(m, 130, 4)); // not the left/right merge's 433/0
 
     m.HighlightLinks(1);
     EXPECT_EQ(model.m_pBranch->GetHighlight(), 3);

@@ -227,3 +227,9 @@ TEST(CGLLRMergeConveyer, ClearingPreviousLinksFallsBackOnTheFeederLists)
     EXPECT_TRUE(merge.m_BranchFeeders[1].empty());
     EXPECT_FALSE(merge.ClearPreviousBranchLinkTo(pKind1));
 }
+
+TEST(CGLLRMergeConveyer, ConnectionNamesGoIntoItsContextPopup)
+{
+    CGLLRMergeConveyer merge;
+    EXPECT_TRUE(ShowsConnectionPopup(merge, 433, 0));
+}

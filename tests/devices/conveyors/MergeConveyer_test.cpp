@@ -503,6 +503,9 @@ TEST(CGLMergeConveyer, MenusHighlightAndRouteNode)
         ASSERT_EQ(menus.GetTracked().size(), 1u);
         EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetItemText(0),
                   LoadElementMenu(c.nMenuId)->GetSubMenu(c.nPosition)->GetItemText(0));
+        // The connection names go into 433's popup 1 for side 3, else 439's popup 0.
+        EXPECT_TRUE(c.nSide == 3 ? ShowsConnectionPopup(*model.m_pMerge, 433, 1)
+                                 : ShowsConnectionPopup(*model.m_pMerge, 439, 0));
     }
 
     CMergeModel model(3);
