@@ -69,7 +69,9 @@ struct CEnvironmentSettings
     int m_nLengthUnit = 0;
     std::string m_strLengthUnitName;
     int m_nFurtherInt[3] = {0, 0, 0};
-    double m_dRedrawInterval = 2.0; // in the time unit
+    double m_dRedrawInterval = 2.0;  // in the time unit
+    double m_dNameDisplayTime = 5.0; // in the time unit
+    int m_nLabelMode = 0;            // 1: labels stay until the next left press
     int m_bDatabase = 0;
     std::string m_strDatabasePath;
     int m_nCurrentFloor = 0;

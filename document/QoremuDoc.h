@@ -507,6 +507,11 @@ public:
     std::string GetTimeUnitName() const;
     double GetFurtherLength() const { return m_dFurtherLength; }
     float GetRedrawInterval() const { return m_fRedrawInterval; }
+    // The views' element-name labels: mode 0 hides one when the mouse leaves the press point,
+    // mode 1 keeps it (and the connection labels) until the next left press; the display time
+    // of the labels in mode 0, in seconds.
+    int GetLabelMode() const { return m_nLabelMode; }
+    float GetNameDisplayTime() const { return m_fNameDisplayTime; }
     void FillEnvironmentSettings(CEnvironmentSettings& settings);
     void OnOptions();
     void ApplyOptions(const CEnvironmentSettings& settings);
@@ -655,6 +660,8 @@ private:
     int m_bAnimation = 1;
     int m_bRedrawInterval = 0;
     float m_fRedrawInterval = 2.0f, m_fRedrawAccumulator = 0.0f;
+    int m_nLabelMode = 0;
+    float m_fNameDisplayTime = 5.0f; // s
     int m_bKeepDatabases = 0;
 
     // Model archive

@@ -217,6 +217,8 @@ void CQoremuDoc::FillEnvironmentSettings(CEnvironmentSettings& s)
     s.m_nLengthUnit = m_nLengthUnit;
     s.m_strLengthUnitName = GetUnitName();
     s.m_dRedrawInterval = ToDisplayTime(m_fRedrawInterval);
+    s.m_dNameDisplayTime = ToDisplayTime(m_fNameDisplayTime);
+    s.m_nLabelMode = m_nLabelMode;
     s.m_bDatabase = m_bDatabase;
     s.m_strDatabasePath = m_strDatabasePath;
     s.m_nCurrentFloor = m_nCurrentFloor;
@@ -279,6 +281,8 @@ void CQoremuDoc::ApplyOptions(const CEnvironmentSettings& s)
         m_nFurtherInt[i] = s.m_nFurtherInt[i];
     m_dFurtherLength = FromDisplayUnits(s.m_dFurtherLength);
     m_fRedrawInterval = static_cast<float>(FromDisplayTime(s.m_dRedrawInterval));
+    m_fNameDisplayTime = static_cast<float>(FromDisplayTime(s.m_dNameDisplayTime));
+    m_nLabelMode = s.m_nLabelMode != 0 ? 1 : 0;
     m_bDatabase = s.m_bDatabase;
     m_strDatabasePath = s.m_strDatabasePath;
 

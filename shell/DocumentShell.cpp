@@ -204,6 +204,10 @@ CEnvironmentSheet::CEnvironmentSheet(CQoremuDoc& doc, QWidget* pParent)
     pForm->addRow("Further values", pInts);
     m_pRedrawInterval = MakeSpin(0.0, 1e9, 3, pGeneral);
     pForm->addRow("Redraw interval", m_pRedrawInterval);
+    m_pNameDisplayTime = MakeSpin(0.0, 1e9, 3, pGeneral);
+    pForm->addRow("指定显示时间", m_pNameDisplayTime);
+    m_pLabelsStay = new QCheckBox("直到用鼠标点击为止不消失", pGeneral);
+    pForm->addRow(m_pLabelsStay);
     m_pDatabase = new QCheckBox("Database", pGeneral);
     m_pDatabasePath = new QLineEdit(pGeneral);
     pForm->addRow(m_pDatabase, m_pDatabasePath);
@@ -283,6 +287,8 @@ void CEnvironmentSheet::SetValues(const CEnvironmentSettings& s)
     SelectIndex(m_pLengthUnit, s.m_nLengthUnit);
     m_pFurtherLength->setValue(s.m_dFurtherLength);
     m_pRedrawInterval->setValue(s.m_dRedrawInterval);
+    m_pNameDisplayTime->setValue(s.m_dNameDisplayTime);
+    m_pLabelsStay->setChecked(s.m_nLabelMode == 1);
     m_pDatabase->setChecked(s.m_bDatabase != 0);
     m_pDatabasePath->setText(QString::fromStdString(s.m_strDatabasePath));
     m_pCurrentFloor->setValue(s.m_nCurrentFloor);
@@ -327,6 +333,8 @@ CEnvironmentSettings CEnvironmentSheet::GetValues() const
     s.m_strLengthUnitName = GetLengthUnitName(s.m_nLengthUnit);
     s.m_dFurtherLength = m_pFurtherLength->value();
     s.m_dRedrawInterval = m_pRedrawInterval->value();
+    s.m_dNameDisplayTime = m_pNameDisplayTime->value();
+    s.m_nLabelMode = m_pLabelsStay->isChecked() ? 1 : 0;
     s.m_bDatabase = m_pDatabase->isChecked() ? 1 : 0;
     s.m_strDatabasePath = m_pDatabasePath->text().toStdString();
 

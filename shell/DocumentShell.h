@@ -52,6 +52,8 @@ private:
     QSpinBox* m_apFurtherInt[3] = {};
     QComboBox* m_pLengthUnit = nullptr;
     QDoubleSpinBox* m_pRedrawInterval = nullptr;
+    QDoubleSpinBox* m_pNameDisplayTime = nullptr;
+    QCheckBox* m_pLabelsStay = nullptr;
     QCheckBox* m_pDatabase = nullptr;
     QLineEdit* m_pDatabasePath = nullptr;
     QSpinBox* m_pCurrentFloor = nullptr;

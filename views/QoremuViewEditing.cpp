@@ -151,6 +151,9 @@ void CQoremuView::OnLButtonDown(int x, int y, unsigned nFlags)
     // goes on as usual.
     if (m_pDoc != nullptr && m_pDoc->IsPlacing())
         m_pDoc->ExecutePlacement();
+    // Labels that stay until a click go with this one.
+    if (m_pDoc != nullptr && m_pDoc->GetLabelMode() == 1 && m_bShowNames)
+        ShowNameLabel(false, x, y);
     if ((m_nEditMode & EDIT_SNAP_COPY) != 0)
     {
         m_nEditMode &= ~EDIT_SNAP_COPY;
@@ -218,8 +221,14 @@ void CQoremuView::ShowNameLabel(bool bShow, int x, int y)
     }
     if (!m_bShowNames || m_pHitObject == nullptr)
         return;
+    const bool bStay = m_pDoc != nullptr && m_pDoc->GetLabelMode() == 1;
+    const float fSeconds = m_pDoc != nullptr ? m_pDoc->GetNameDisplayTime() : 5.0f;
+    m_ConnectionLabels.SetDisplay(bStay, fSeconds);
     if (m_pNameLabel != nullptr && !m_pNameLabel->IsActive())
+    {
+        m_pNameLabel->SetDisplay(bStay, fSeconds);
         m_pNameLabel->Show(x, y, m_pHitObject->GetName());
+    }
     if (!m_bShowConnectionNames || m_pWindow == nullptr)
         return;
     // Each partner's label stands at the partner's position in the last frame.

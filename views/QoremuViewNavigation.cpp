@@ -748,9 +748,12 @@ void CQoremuView::OnRButtonDblClk(int x, int y, unsigned /*nFlags*/)
 
 void CQoremuView::OnMouseMove(int x, int y, unsigned nFlags)
 {
-    // The name label goes when the mouse leaves the press point's neighbourhood or drags.
-    if ((nFlags & (VIEW_LBUTTON | VIEW_RBUTTON | VIEW_MBUTTON)) != 0 ||
-        std::abs(x - m_anLeftPress[0]) > 10 || std::abs(y - m_anLeftPress[1]) > 10)
+    // The name label goes when the mouse leaves the press point's neighbourhood or drags, unless
+    // labels stay until the next click.
+    const bool bLabelStays = m_pDoc != nullptr && m_pDoc->GetLabelMode() == 1;
+    if (!bLabelStays &&
+        ((nFlags & (VIEW_LBUTTON | VIEW_RBUTTON | VIEW_MBUTTON)) != 0 ||
+         std::abs(x - m_anLeftPress[0]) > 10 || std::abs(y - m_anLeftPress[1]) > 10))
         ShowNameLabel(false, x, y);
     const int nPrevX = m_anMouse[0], nPrevY = m_anMouse[1];
     m_anMouse[0] = x;

@@ -1,6 +1,7 @@
 #include "document/QoremuDoc.h"
 #include "elements/GL3DText.h"
 #include "elements/GLElement.h"
+#include "elements/NameLabel.h"
 #include "elements/SharedFunctions.h"
 #include "platform/DesktopOpen.h"
 #include "tests/support/GlContext.h"
@@ -63,6 +64,33 @@ int RecordOpen(const std::string&)
     ++g_nOpened;
     return 0;
 }
+
+// A name pop-up that keeps what it was asked.
+class CRecordedLabel : public CNameLabel
+{
+public:
+    bool Show(int, int, const std::string& strText) override
+    {
+        m_strText = strText;
+        m_bActive = true;
+        return true;
+    }
+    bool Hide() override
+    {
+        m_bActive = false;
+        return true;
+    }
+    bool IsActive() const override { return m_bActive; }
+    void SetDisplay(bool bStay, float fSeconds) override
+    {
+        m_bStay = bStay;
+        m_fSeconds = fSeconds;
+    }
+    std::string m_strText;
+    bool m_bActive = false;
+    bool m_bStay = false;
+    float m_fSeconds = 0.0f;
+};
 
 // A plan view of 64 x 64 pixels: the centre pixel looks straight down at the origin.
 class ViewPicking : public ::testing::Test
@@ -159,6 +187,35 @@ TEST_F(ViewPicking, ABoardWithTextIsPickedByItsText)
         EXPECT_EQ(m_Doc.GetFirstSelected(), pBoard);
         m_View.PaintFrame();
     }
+}
+
+// The document's label settings: in mode 0 the name label goes when the mouse leaves the press
+// point, in mode 1 it stays (and is told to) until the next left press.
+TEST_F(ViewPicking, TheNameLabelHidesAsTheDocumentsLabelModeSays)
+{
+    CTextPlate* pText = AddAt<CTextPlate>(m_Doc, 0, 0, 0);
+    CRecordedLabel label;
+    m_View.SetNameLabel(&label);
+    for (const int nMode : {0, 1})
+    {
+        SCOPED_TRACE(nMode);
+        CEnvironmentSettings settings;
+        m_Doc.FillEnvironmentSettings(settings);
+        settings.m_nLabelMode = nMode;
+        settings.m_dNameDisplayTime = 3.0;
+        m_Doc.ApplyOptions(settings);
+        Click(32, 32);
+        ASSERT_TRUE(label.m_bActive);
+        EXPECT_EQ(label.m_strText, pText->GetName());
+        EXPECT_EQ(label.m_bStay, nMode == 1);
+        EXPECT_FLOAT_EQ(label.m_fSeconds, 3.0f);
+        m_View.OnMouseMove(60, 60, 0);
+        EXPECT_EQ(label.m_bActive, nMode == 1);
+        m_View.OnLButtonDown(60, 60, 0);
+        EXPECT_FALSE(label.m_bActive);
+        m_View.OnLButtonUp(60, 60, 0);
+    }
+    m_View.SetNameLabel(nullptr);
 }
 
 TEST_F(ViewPicking, DeleteOnlyRedrawsAndInAConnectModeNotEvenThat)
