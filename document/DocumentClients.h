@@ -51,7 +51,8 @@ public:
     // The element the camera belongs to (by name) and its place there, from 1.
     virtual void SetOwner(const std::string& strOwner, int nPlace) = 0;
     virtual CGLElement* GetTarget() = 0;
-    virtual void LeaveOwnerList() = 0; // out of its owner's camera list
+    virtual void SetTarget(CGLElement* pTarget) = 0; // the element it follows
+    virtual void LeaveOwnerList() = 0;               // out of its owner's camera list
 };
 
 // Groups: the leader is the element that stands for the group.

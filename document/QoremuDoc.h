@@ -288,7 +288,8 @@ public:
     bool ApplyViewSet(const std::string& strName);
     bool CollectGateCameras(const std::string& strGate, CElementList& cameras) const;
     void NotifyCamerasElementRemoved(CGLElement* pElement);
-    CGLElement* FindCameraOfTarget(const CGLElement* pElement) const;
+    CGLElement* FindCameraOfTarget(const CGLElement* pElement) const override;
+    void FollowWithCamera(CGLElement* pCamera, CGLElement* pElement) override;
     bool HasCameraOfTarget(const CGLElement* pElement) const
     {
         return FindCameraOfTarget(pElement) != nullptr;

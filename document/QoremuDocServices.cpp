@@ -189,6 +189,12 @@ CGLElement* CQoremuDoc::FindCameraOfTarget(const CGLElement* pElement) const
     return nullptr;
 }
 
+void CQoremuDoc::FollowWithCamera(CGLElement* pCamera, CGLElement* pElement)
+{
+    if (auto* pClient = dynamic_cast<CCameraClient*>(pCamera))
+        pClient->SetTarget(pElement);
+}
+
 void CQoremuDoc::RemoveAllCameras()
 {
     const CElementList aCameras = m_CameraArray;

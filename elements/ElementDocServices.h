@@ -75,6 +75,10 @@ public:
     virtual void ReleaseViewContext() {}
     // Brings the active model view to the front; nothing without views.
     virtual void FocusActiveView() {}
+    // The document's camera that follows the element (null: none), and making a camera follow
+    // it again; the cameras live in the device layer.
+    virtual CGLElement* FindCameraOfTarget(const CGLElement* /*pElement*/) const { return nullptr; }
+    virtual void FollowWithCamera(CGLElement* /*pCamera*/, CGLElement* /*pElement*/) {}
 
     // Power requests to a power controller (the controller lives in the device layer)
     virtual bool SendPowerRequest(CGLElement* pController, CGLElement* pTarget, int nValue) = 0;

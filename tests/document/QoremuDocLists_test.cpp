@@ -2,6 +2,7 @@
 #include "document/DocumentClients.h"
 #include "document/QoremuDoc.h"
 #include "elements/BASEWork.h"
+#include "elements/ElementUndoState.h"
 #include "elements/FlowLinks.h"
 #include "elements/NamedConnections.h"
 #include "geometry/Segment2D.h"
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace
 {
@@ -25,6 +27,7 @@ public:
     std::string GetGateName() override { return m_strGate; }
     int GetGateIndex() override { return m_nGate; }
     CGLElement* GetTarget() override { return m_pTarget; }
+    void SetTarget(CGLElement* pTarget) override { m_pTarget = pTarget; }
     void LeaveOwnerList() override {}
     void SetOwner(const std::string&, int) override {}
     int m_nNumber, m_nRegistered = 0, m_nGate = 0;
@@ -121,6 +124,38 @@ TEST(CQoremuDocCameras, NumberingAndStepping)
     doc.RemoveElement(pFive, 0);
     EXPECT_EQ(doc.GetCameraArray()[4], nullptr);
     EXPECT_EQ(doc.FindNextCamera(5, nIndex), pAnother);
+}
+
+// An element with its own frame keeps the camera that follows it in its undo state; restoring
+// the state makes that camera follow it again. Without the frame bit no camera is kept.
+TEST(CQoremuDocCameras, UndoStateKeepsTheFollowingCamera)
+{
+    CQoremuDoc doc;
+    auto* pCamera = Add(doc, new CTestCamera("CAM1", 1));
+    CTestElement* pTarget = Add(doc, new CTestElement("TARGET"));
+    pCamera->m_pTarget = pTarget;
+    for (const bool bOwnFrame : {true, false})
+    {
+        SCOPED_TRACE(bOwnFrame);
+        if (bOwnFrame)
+            pTarget->SetFlag12();
+        else
+            pTarget->m_Flags[0] &= ~ELEMENT_FLAG_12;
+        pCamera->m_pTarget = pTarget;
+        std::unique_ptr<CElementUndoState> pState(pTarget->CreateUndoState());
+        pTarget->SaveUndoState(*pState);
+        EXPECT_EQ(pState->m_pFollowingCamera, bOwnFrame ? pCamera : nullptr);
+        pCamera->m_pTarget = nullptr;
+        pTarget->RestoreUndoState(*pState);
+        EXPECT_EQ(pCamera->m_pTarget, bOwnFrame ? pTarget : nullptr);
+    }
+    // A deleted camera leaves no pointer in the record.
+    pTarget->SetFlag12();
+    pCamera->m_pTarget = pTarget;
+    std::unique_ptr<CElementUndoState> pState(pTarget->CreateUndoState());
+    pTarget->SaveUndoState(*pState);
+    pState->OnElementDeleted(pCamera);
+    EXPECT_EQ(pState->m_pFollowingCamera, nullptr);
 }
 
 TEST(CQoremuDocLists, InstructionProcessesKeepRisingPriority)

@@ -73,6 +73,7 @@ public:
     std::string GetGateName() override { return {}; }
     int GetGateIndex() override { return 0; }
     CGLElement* GetTarget() override { return m_pTarget; }
+    void SetTarget(CGLElement* pTarget) override { m_pTarget = pTarget; }
     void LeaveOwnerList() override {}
     void SetOwner(const std::string&, int) override {}
 
