@@ -58,11 +58,16 @@ protected:
     {
         return static_cast<QLineEdit*>(dialog.GetControl(nId))->text();
     }
-    template <class D> static void Type(D& dialog, int nId, const char* pszText)
+    template <class D> static void Type(D& dialog, int nId, const QString& strText)
     {
         auto* p = static_cast<QLineEdit*>(dialog.GetControl(nId));
         p->clear();
-        QTest::keyClicks(p, QString::fromUtf8(pszText));
+        QTest::keyClicks(p, strText);
+    }
+    // A length typed in the document's display unit.
+    template <class D> void TypeLength(D& dialog, int nId, double dMetres)
+    {
+        Type(dialog, nId, QString::number(m_Doc.ToDisplayUnits(dMetres)));
     }
 
     QApplication& m_App = App();
@@ -97,7 +102,7 @@ TEST_F(SorterGeneratorDialogs, TrayDialogFillsAClosedChainAtTheEvenPitchAndRefus
     pPitch->setCurrentIndex(3); // 750 [mm]
     EXPECT_DOUBLE_EQ(Text(dialog, D::IDC_PITCH).toDouble(), m_Doc.ToDisplayUnits(0.75));
     Click(dialog, D::IDC_SIDE + 3); // the side stays as it is
-    Type(dialog, D::IDC_PUTTING_SPEED, "0.9");
+    Type(dialog, D::IDC_PUTTING_SPEED, QStringLiteral("0.9"));
     Click(dialog, D::IDC_GENERATE);
     EXPECT_EQ(Count(RUNTIME_CLASS(CGLTray)), 13);
     EXPECT_NEAR(Text(dialog, D::IDC_PITCH).toDouble(), m_Doc.ToDisplayUnits(10.0 / 13.0), 1e-5);
@@ -126,11 +131,11 @@ TEST_F(SorterGeneratorDialogs, OutletDialogEnablesByItsChoicesAndMakesGroupsOnBo
     Click(dialog, D::IDC_GENERATE);
     EXPECT_TRUE(m_Messages.Contains(LoadResourceString(432)));
     Click(dialog, D::IDC_RIGHT);
-    Type(dialog, D::IDC_FIRST_OFFSET, "1");
-    Type(dialog, D::IDC_GROUP_GAP, "0.2");
-    Type(dialog, D::IDC_STATION_WIDTH, "0.5");
-    Type(dialog, D::IDC_STATION_LENGTH, "1");
-    Type(dialog, D::IDC_PER_GROUP, "3");
+    TypeLength(dialog, D::IDC_FIRST_OFFSET, 1.0);
+    TypeLength(dialog, D::IDC_GROUP_GAP, 0.2);
+    TypeLength(dialog, D::IDC_STATION_WIDTH, 0.5);
+    TypeLength(dialog, D::IDC_STATION_LENGTH, 1.0);
+    Type(dialog, D::IDC_PER_GROUP, QStringLiteral("3"));
     Click(dialog, D::IDC_GENERATE);
     EXPECT_EQ(Count(RUNTIME_CLASS(CGLSorterOutputSection)), 30); // 15 a side
     EXPECT_NEAR(pSection->GetOutlet(0)->m_fPositionX, 1.25f, 1e-5);
@@ -151,8 +156,8 @@ TEST_F(SorterGeneratorDialogs, CommandsActOnOneSelectedSectionAndOutletsOnlyOnAS
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     Click(dialog, COutletGeneratorDialog::IDC_LEFT);
-    Type(dialog, COutletGeneratorDialog::IDC_STATION_WIDTH, "0.5");
-    Type(dialog, COutletGeneratorDialog::IDC_STATION_LENGTH, "1");
+    TypeLength(dialog, COutletGeneratorDialog::IDC_STATION_WIDTH, 0.5);
+    TypeLength(dialog, COutletGeneratorDialog::IDC_STATION_LENGTH, 1.0);
     EXPECT_EQ(dialog.Generate(), 0);
     EXPECT_TRUE(m_Messages.Contains(LoadResourceString(433)));
     EXPECT_EQ(pStraight->GetOutlet(0), nullptr);
