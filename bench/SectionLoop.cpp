@@ -101,6 +101,7 @@ void BM_PalDepalLoop(benchmark::State& state)
             p->m_nModeFlags = CSection::MODE_PASS;
             p->GetBranchLogic().SetFirstInUse(false);
             p->GetBranchLogic().SetModeFlags(16);
+            p->m_nBranchMode = 2; // the entry asks for room at the branch exit
             return p;
         },
         1);
