@@ -2,6 +2,7 @@
 // that act at once.
 #include "document/CreationTable.h"
 #include "document/QoremuDoc.h"
+#include "document/SelectionCommands.h"
 #include "document/ViewHost.h"
 #include "elements/GL3DSGraphic.h"
 #include "elements/SharedFunctions.h"
@@ -22,6 +23,12 @@ std::map<unsigned, CQoremuDoc::PlaceCallback>& PlacementCallbacks()
 {
     static std::map<unsigned, CQoremuDoc::PlaceCallback> callbacks;
     return callbacks;
+}
+
+std::map<unsigned, SelectionCommand>& SelectionCommands()
+{
+    static std::map<unsigned, SelectionCommand> commands;
+    return commands;
 }
 
 // Commands that arm a placement whose click only disarms it.
@@ -67,11 +74,16 @@ void CQoremuDoc::RegisterPlacementCallback(unsigned nCommand, PlaceCallback pfn)
     PlacementCallbacks()[nCommand] = pfn;
 }
 
+void RegisterSelectionCommand(unsigned nCommand, SelectionCommand pfn)
+{
+    SelectionCommands()[nCommand] = pfn;
+}
+
 bool CQoremuDoc::IsCreationCommand(unsigned n)
 {
     return FindCreationRow(n) != nullptr || Contains(kPlaceNothing, n) ||
            Contains(kUnsupported, n) || n == kNotInThisVersion || n == kImportMesh ||
-           n == kAddTray || PlacementCallbacks().count(n) != 0;
+           n == kAddTray || PlacementCallbacks().count(n) != 0 || SelectionCommands().count(n) != 0;
 }
 
 bool CQoremuDoc::OnCreationCommand(unsigned n)
@@ -89,6 +101,8 @@ bool CQoremuDoc::OnCreationCommand(unsigned n)
         ImportMesh();
     else if (n == kAddTray)
         AddTrayToSelection(*this);
+    else if (auto at = SelectionCommands().find(n); at != SelectionCommands().end())
+        at->second(*this);
     else if (auto it = PlacementCallbacks().find(n); it != PlacementCallbacks().end())
     {
         PlaceCallback pfn = it->second;

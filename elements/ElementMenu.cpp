@@ -180,11 +180,12 @@ void SetRecordText(CCaptionRecord& record, int nKind, const std::string& strText
 //
 // 130, 396 and 433 hold the element popups of several classes, 431 the edit-location boxes and
 // arrows, 436 the solids, the text board and a few devices, 446 the stocks, 455 the compact
-// sorter's sections, 458 the sources of pallets of loose goods and of folding containers, 459 the
-// input and output sections, 460 the part and pallet sources and the container blender, 461 the
-// pallets, 462 the base context menu. Most popups offer the measure captions of their element (item
-// 0, a submenu with one item per caption place); 396's first popup is the 3-D dimension's, whose
-// item 12 lists its value kinds; 431's arrow popups offer the eight job-manager connection items.
+// sorter's sections, 458 the sources of pallets of loose goods and of folding containers and the
+// cage station, 459 the input and output sections, 460 the part and pallet sources and the
+// container blender, 461 the pallets, 462 the base context menu. Most popups offer the measure
+// captions of their element (item 0, a submenu with one item per caption place); 396's first popup
+// is the 3-D dimension's, whose item 12 lists its value kinds; 431's arrow popups offer the eight
+// job-manager connection items.
 
 namespace
 {
@@ -252,9 +253,9 @@ std::unique_ptr<CMemoryMenu> BuildCaptionMenu(int nPopups)
 }
 
 // 396: the dimension's popup first, then caption popups; popup 3, the sensor's, adds the
-// connection menu and the display switches. The dimension's item 12 carries the value-kind
-// commands in the order of the caption places; its text is replaced by the current kind when
-// shown.
+// connection menu and the display switches, popup 6, the measuring conveyor's, the switches. The
+// dimension's item 12 carries the value-kind commands in the order of the caption places; its text
+// is replaced by the current kind when shown.
 std::unique_ptr<CMemoryMenu> BuildValueKindMenu()
 {
     auto pMenu = BuildCaptionMenu(15);
@@ -262,6 +263,9 @@ std::unique_ptr<CMemoryMenu> BuildValueKindMenu()
     sensor.AppendItem(0, "");
     AddConnectionMenuItem(sensor);
     AddDisplayItems(sensor);
+    CMemoryMenu& measuring = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(6));
+    measuring.AppendItem(0, "");
+    AddDisplayItems(measuring);
     CMemoryMenu& dimension = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(0));
     dimension.AppendItem(0, ""); // 1
     AddDisplayItems(dimension);  // 2 to 4
@@ -460,7 +464,14 @@ std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId)
     case 459:
         return BuildDeviceMenu(nMenuId);
     case 458: // popup 2 for the sources of pallets of loose goods and of folding containers
-        return BuildCaptionMenu(3);
+    {
+        // Popup 4, the cage station's, adds the display switches.
+        auto pMenu = BuildCaptionMenu(5);
+        CMemoryMenu& cage = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(4));
+        cage.AppendItem(0, "");
+        AddDisplayItems(cage);
+        return pMenu;
+    }
     case 460: // popup 0 for the part and pallet sources, popup 3 for the container blender
         return BuildCaptionMenu(4);
     case 461: // the pallets: popup 0 on a crane, popup 2 for a carrier of loose goods

@@ -13,6 +13,7 @@
 #include "shell/TimingDialogBar.h"
 #include "shell/ViewClipboardHelper.h"
 #include "views/qt/ModelGLWidget.h"
+#include "views/qt/SorterGeneratorDialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -578,7 +579,7 @@ bool CMainFrame::RouteCommand(unsigned nId)
             pDoc->OnUngroup();
             return true;
         default:
-            if (pDoc->OnCreationCommand(nId))
+            if (RunSorterGeneratorCommand(*pDoc, nId, this) || pDoc->OnCreationCommand(nId))
                 return true;
             break;
         }
@@ -687,6 +688,8 @@ SCommandState CMainFrame::GetCommandState(unsigned nId) const
         case 32777:
         case 32870:
         case 32871:
+        case 33222: // the compact sorter's tray and outlet dialogs
+        case 33225:
             return state;
         case 57643:
             state.m_bEnabled = pDoc->CanUndo();

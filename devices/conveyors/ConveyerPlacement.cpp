@@ -1,10 +1,18 @@
 // Placement callbacks of the conveyors that need a constructor argument or a follow-up step: the
-// curves of either hand and the merges of each kind.
+// curves of either hand and the merges of each kind. Commands on the selection: the insert belt
+// added to a conveyor, the inlets and outlets added to a compact sorter, its trays and outlets
+// cleared.
 #include "devices/conveyors/GLAccumConveyer.h"
+#include "devices/conveyors/GLCompactSorter.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLInsertBelt.h"
 #include "devices/conveyors/GLMergeConveyer.h"
+#include "devices/conveyors/GLOutputSection.h"
 #include "document/QoremuDoc.h"
+#include "document/SelectionCommands.h"
 #include "elements/SharedFunctions.h"
+
+#include <memory>
 
 #include "platform/Safeguards.h"
 
@@ -18,6 +26,11 @@ enum : unsigned
     ID_PLACE_LEFT_MERGE = 33021,
     ID_PLACE_TRIPLE_MERGE = 33655,
     ID_PLACE_ACCUM_CURVE = 33909,
+    ID_ADD_SORTER_INLET = 33219,
+    ID_ADD_SORTER_OUTLET = 33220,
+    ID_DELETE_SORTER_TRAYS = 33223,
+    ID_DELETE_SORTER_OUTLETS = 33226,
+    ID_ADD_INSERT_BELT = 33236,
 };
 
 // Adds a placed element to the model and records its creation as one undo step.
@@ -65,6 +78,90 @@ template <int nSide> void PlaceMerge(CQoremuDoc& doc)
     doc.GetPlacementPoint(x, h, y);
     AddPlaced(doc, new CGLMergeConveyer(x, h, y, strName, nId, nSide, &doc));
 }
+
+// A new belt offered to the selected conveyor as its pending load; added and recorded when the
+// conveyor takes it, nothing on another element or when the conveyor already has one.
+void AddInsertBelt(CQoremuDoc& doc)
+{
+    auto* pConveyor = dynamic_cast<CGLConveyer*>(doc.GetSelectedElement());
+    if (pConveyor == nullptr)
+        return;
+    std::string strName;
+    const int nId = doc.NewElementName("INSERT_", strName);
+    auto pBelt = std::make_unique<CGLInsertBelt>(0.0f, 0.0f, 0.0f, strName, nId, &doc, pConveyor);
+    if (pConveyor->AddPendingLoad(pBelt.get()) != 1)
+        return; // the belt was never in the model
+    AddPlaced(doc, pBelt.release());
+}
+
+// A new section added to the model and handed to the selected element by attach; recorded when
+// taken, removed again when refused.
+void AttachToSelection(CQoremuDoc& doc, CGLElement* pSection, bool bInlet)
+{
+    CGLElement* pParent = pSection->GetParentDevice();
+    doc.AddNewElement(pSection);
+    const int nTaken =
+        bInlet ? pParent->AttachInputSection(pSection) : pParent->AttachOutputSection(pSection);
+    if (nTaken == 1)
+        doc.RecordCreate(pSection);
+    else
+        doc.RemoveElement(pSection, 1);
+}
+
+void AddSorterInlet(CQoremuDoc& doc)
+{
+    CGLElement* pParent = doc.GetSelectedElement();
+    if (pParent == nullptr)
+        return;
+    std::string strName;
+    const int nId = doc.NewElementName("CMPCT_INPUT_", strName);
+    CGLElement* p =
+        CreateElementByClassName(CRuntimeRegistry::Global().Find("CGLSorterInputSection"), 0.2f,
+                                 0.0f, 0.6f, strName, nId, &doc);
+    if (p == nullptr)
+        return;
+    p->SetParentDevice(pParent);
+    AttachToSelection(doc, p, true);
+}
+
+void AddSorterOutlet(CQoremuDoc& doc)
+{
+    CGLElement* pParent = doc.GetSelectedElement();
+    if (pParent == nullptr)
+        return;
+    std::string strName;
+    const int nId = doc.NewElementName("CMPTCT_OUTPUT_", strName);
+    AttachToSelection(
+        doc, new CGLSorterOutputSection(0.0f, 0.0f, 0.0f, strName, nId, &doc, pParent), false);
+}
+
+// The one selected compact sorter section, or null.
+CGLCompactSorter* SelectedSorter(CQoremuDoc& doc)
+{
+    if (doc.CountSelectedElements() != 1)
+        return nullptr;
+    return dynamic_cast<CGLCompactSorter*>(doc.GetSelectionList().front());
+}
+
+void DeleteSorterTrays(CQoremuDoc& doc)
+{
+    if (CGLCompactSorter* pSorter = SelectedSorter(doc))
+    {
+        pSorter->DeleteAllTrays(pSorter);
+        if (!doc.IsRunning())
+            doc.DrainRemovalQueue(); // no step follows to take them out
+        doc.SetModifiedFlag(true);
+    }
+}
+
+void DeleteSorterOutlets(CQoremuDoc& doc)
+{
+    if (CGLCompactSorter* pSorter = SelectedSorter(doc))
+    {
+        pSorter->DeleteOutlets();
+        doc.SetModifiedFlag(true);
+    }
+}
 } // namespace
 
 void RegisterConveyorPlacements()
@@ -75,4 +172,9 @@ void RegisterConveyorPlacements()
     CQoremuDoc::RegisterPlacementCallback(ID_PLACE_RIGHT_MERGE, &PlaceMerge<1>);
     CQoremuDoc::RegisterPlacementCallback(ID_PLACE_LEFT_MERGE, &PlaceMerge<2>);
     CQoremuDoc::RegisterPlacementCallback(ID_PLACE_TRIPLE_MERGE, &PlaceMerge<3>);
+    RegisterSelectionCommand(ID_ADD_INSERT_BELT, &AddInsertBelt);
+    RegisterSelectionCommand(ID_ADD_SORTER_INLET, &AddSorterInlet);
+    RegisterSelectionCommand(ID_ADD_SORTER_OUTLET, &AddSorterOutlet);
+    RegisterSelectionCommand(ID_DELETE_SORTER_TRAYS, &DeleteSorterTrays);
+    RegisterSelectionCommand(ID_DELETE_SORTER_OUTLETS, &DeleteSorterOutlets);
 }

@@ -33,6 +33,7 @@ public:
     int AddLoad(CGLElement* pLoad) override; // stacks a load into the cage
     int AddBox(CGLElement* pLoad) override;
     void Draw(CQoremuView* pView) override;
+    void ShowContextMenu() override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
@@ -53,6 +54,9 @@ public:
 private:
     void InitializeStation();
     void HoldCage(CGLElement* pCage);
+    // Customer-box mode: a load other than a customer box is replaced by one (the load leaves
+    // the model after the step); the box's entry goes to the cage with the box.
+    int AddCustomerBox(CTobrelPallet* pCage, CGLElement* pLoad);
     // Takes the last load out of the cage and hands it to pTo; a refused load goes back.
     void ReleaseLastLoad(CGLElement* pTo);
     void UpdateFillColor();

@@ -4,6 +4,7 @@
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
 #include "geometry/GLSolids.h"
 #include "kernel/DeviceMessage.h"
 #include "kernel/SimError.h"
@@ -331,4 +332,9 @@ void CGLDimlo::Draw(CQoremuView* pView)
     SetDrawColor(m_fGateColor);
     DrawTube(0.05, 0.025, 12, 1);
     glPopMatrix();
+}
+
+void CGLDimlo::ShowContextMenu()
+{
+    ShowPopupMenu396(6, this);
 }

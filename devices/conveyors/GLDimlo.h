@@ -26,6 +26,7 @@ public:
     int ResetForRun() override;
     int AddBox(CGLElement* pLoad) override;
     void Draw(CQoremuView* pView) override;
+    void ShowContextMenu() override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     bool HandOverLoad(CGLElement* pLoad, double dOvershoot, CElementList& list,
                       CGLElement* pNext) override;

@@ -9,6 +9,7 @@
 #include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/conveyors/GLDimlo.h"
 #include "devices/conveyors/GLInsertSection.h"
+#include "devices/conveyors/GLPalDepalSectionConveyer.h"
 #include "devices/conveyors/GLSectionConveyer.h"
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
@@ -450,6 +451,77 @@ void BuildSectionLineModel(CQoremuDoc& doc)
     b.Connect(pT, pSinkA);
     if (!ConnectElementsSimple(pT, pSinkB, 1, 0))
         throw CModelBuildError(pSinkB->GetName() + " refused the branch link");
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- The palletizing and depalletizing line ----
+
+void BuildPalDepalLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    auto conveyor = [&b](float x, float y, double dLength, double dRotation, double dWidth)
+    {
+        CGLElement* p = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, y);
+        b.Set(p, "Length", dLength);
+        b.Set(p, "Width", dWidth);
+        b.Set(p, "RotationZ", dRotation);
+        return p;
+    };
+    // A section of the given mode whose pallets leave by the -Z exit (bit 16 of the rule set).
+    auto section = [&b](float x, float y, int nMode, int nCount)
+    {
+        auto* p = static_cast<CGLPalDepalSectionConveyer*>(
+            b.Create("CGLPalDepalSectionConveyer", "MULTI_FUNCTION_ST_", x, y));
+        b.Set(p, "Length", 2.4); // twice a pallet: room ahead is half the length
+        b.Set(p, "Width", 1.2);
+        p->m_nModeFlags = nMode;
+        p->m_nDePalletCount = nCount;
+        p->GetBranchLogic().SetFirstInUse(false);
+        p->GetBranchLogic().SetModeFlags(16);
+        // A pallet is taken in when there is room at the exit it will leave by: every code to
+        // the branch exit.
+        p->m_nBranchMode = 2;
+        p->m_nDefaultExit = SECTION_END_MINUS_Z;
+        std::vector<std::string> created;
+        p->GetCreatedNames(created); // the marker
+        return p;
+    };
+    CGLElement* pPallets = b.Create("CGLPalletSource", "PALLET_SOURCE_", -7.6f, 0.0f);
+    b.Set(pPallets, "Interval", 30.0);
+    CGLElement* pIn = conveyor(-5.5f, 0.0f, 3.0, 0.0, 1.2);
+    b.Connect(pPallets, pIn);
+    auto* pBuild = section(-2.8f, 0.0f,
+                           CGLPalDepalSectionConveyer::MODE_PALLETIZE |
+                               CGLPalDepalSectionConveyer::FLAG_PLACE_BLOCKED,
+                           5);
+    b.Connect(pIn, pBuild);
+    // Boxes come to the palletizing marker from +Y.
+    CGLElement* pBoxes = b.Create("CGLPartSource", "PART_SOURCE_", -2.8f, 4.2f);
+    b.Set(pBoxes, "Interval", 4.0);
+    b.Set(pBoxes, "Length", 0.4);
+    b.Set(pBoxes, "Width", 0.3);
+    b.Set(pBoxes, "Height", 0.25);
+    CGLElement* pBoxLine = conveyor(-2.8f, 2.5f, 2.0, -90.0, 0.5);
+    b.Connect(pBoxes, pBoxLine);
+    b.Connect(pBoxLine, pBuild->GetMarker());
+    // Built pallets go down to the depalletizing section.
+    CGLElement* pBetween = conveyor(-2.8f, -2.5f, 3.0, -90.0, 1.2);
+    if (!ConnectElementsSimple(pBuild, pBetween, 1, 0))
+        throw CModelBuildError(pBetween->GetName() + " refused the branch link");
+    auto* pBreak = section(-2.8f, -5.0f, CGLPalDepalSectionConveyer::MODE_DEPALLETIZE, 0);
+    b.Connect(pBetween, pBreak);
+    CGLElement* pBoxOut = conveyor(-0.6f, -5.0f, 2.0, 0.0, 0.5);
+    b.Connect(pBreak->GetMarker(), pBoxOut);
+    CGLElement* pBoxSink = b.Create("CGLPartSink", "PART_SINK_", 0.8f, -5.0f);
+    b.Connect(pBoxOut, pBoxSink);
+    CGLElement* pOut = conveyor(-2.8f, -7.5f, 3.0, -90.0, 1.2);
+    if (!ConnectElementsSimple(pBreak, pOut, 1, 0))
+        throw CModelBuildError(pOut->GetName() + " refused the branch link");
+    CGLElement* pPalletSink = b.Create("CGLPartSink", "PART_SINK_", -2.8f, -9.4f);
+    b.Connect(pOut, pPalletSink);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

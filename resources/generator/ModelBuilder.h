@@ -118,6 +118,13 @@ void BuildBranchLineModel(CQoremuDoc& doc);
 // loop of two straight sections and two half-circle curves carrying trays; the outlets stand
 // along the far straight section, each with a cage station behind it.
 void BuildCompactSorterModel(CQoremuDoc& doc);
+// Pallets built up and broken down: a pallet source making an empty pallet every 30 s -> a
+// straight conveyor -> a palletizing section conveyor whose marker a part source feeds boxes
+// through a conveyor; a built pallet of five boxes leaves by the section's -Z exit -> a conveyor
+// -> a depalletizing section whose marker hands every box over a conveyor to a box sink; the
+// empty pallet leaves by its -Z exit -> a conveyor -> a pallet sink. Both sections choose the
+// -Z exit by bit 16 of their rule sets, without evaluating rules.
+void BuildPalDepalLineModel(CQoremuDoc& doc);
 // Three lines of order- and batch-driven sources, each -> a straight conveyor of 4 m -> a sink:
 // a pallet source making a pallet with three load boxes every 10 s; a folding-container source
 // in batch mode with four batch triples (B1..B4, R1..R4, S1..S4), one container every 5 s; a

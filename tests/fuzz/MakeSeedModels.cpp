@@ -74,6 +74,7 @@ int main(int argc, char** argv)
     nWritten += WriteSeed(folder, "TrayLine.emu", BuildTrayLineModel);
     nWritten += WriteSeed(folder, "CompactSorter.emu", BuildCompactSorterModel);
     nWritten += WriteSeed(folder, "SectionLine.emu", BuildSectionLineModel);
+    nWritten += WriteSeed(folder, "PalDepalLine.emu", BuildPalDepalLineModel);
     nWritten += WriteSeed(folder, "CraneRack.emu",
                           [](CQoremuDoc& doc)
                           {

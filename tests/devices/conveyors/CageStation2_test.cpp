@@ -1,11 +1,16 @@
 #include "ConveyerTestKit.h"
 #include "CurveTestKit.h"
 #include "control/CageSections.h"
+#include "customer/TobrelBox.h"
 #include "customer/TobrelPallet.h"
 #include "devices/conveyors/GLCageStation2.h"
+#include "devices/conveyors/GLDimlo.h"
+#include "elements/ElementMenu.h"
 #include "platform/Archive.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -168,4 +173,83 @@ TEST(CGLCageStation2, RecordsRoundTripAndVersionTwoSplitsTheWayWord)
     bad << std::int32_t{3} << &wrong;
     CGLCageStation2 refused;
     EXPECT_THROW(LoadRecord(refused, bad.GetBuffer()), CArchiveException);
+}
+
+// The cage station tracks popup 4 of menu 458, the measuring conveyor popup 6 of 396: each the
+// captions and the display switches.
+TEST(CGLCageStation2, StationAndMeasuringConveyorShowTheirPopups)
+{
+    CGLCageStation2 station;
+    CGLDimlo measuring;
+    struct
+    {
+        CGLElement* pElement;
+        unsigned int nMenuId;
+        int nPosition;
+    } const aCases[] = {{&station, 458, 4}, {&measuring, 396, 6}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nMenuId);
+        CScopedMenuRecorder menus;
+        c.pElement->ShowContextMenu();
+        ASSERT_EQ(menus.GetTracked().size(), 1u);
+        const CPopupMenu& shown = *menus.GetTracked()[0].m_pMenu;
+        const std::unique_ptr<CMemoryMenu> pMenu = LoadElementMenu(c.nMenuId);
+        const CPopupMenu* pPopup = pMenu->GetSubMenu(c.nPosition);
+        ASSERT_NE(pPopup, nullptr);
+        ASSERT_EQ(shown.GetItemCount(), pPopup->GetItemCount());
+        std::vector<unsigned int> ids;
+        for (int i = 0; i < shown.GetItemCount(); ++i)
+        {
+            EXPECT_EQ(shown.GetItemId(i), pPopup->GetItemId(i)) << i;
+            ids.push_back(shown.GetItemId(i));
+        }
+        EXPECT_NE(std::find(ids.begin(), ids.end(), 33641u), ids.end()); // the names switch
+    }
+}
+
+TEST(CGLCageStation2, CustomerBoxModeStacksCustomerBoxesWithTheirEntries)
+{
+    // The mode is read from the record: version 3, no sections, capacity 5, way 0, customer 1.
+    CArchive ar;
+    CGLElement plain;
+    plain.Serialize(ar);
+    ar << std::int32_t{3} << static_cast<CGLElement*>(nullptr) << static_cast<CGLElement*>(nullptr);
+    for (std::int32_t n : {5, 0, 0, 1, 1, 0, 0})
+        ar << n;
+    CConveyerModel model;
+    auto* pStation = new CGLCageStation2;
+    ASSERT_EQ(LoadRecord(*pStation, ar.GetBuffer()), 0u);
+    model.Add(pStation);
+    pStation->SetDocument(&model.m_doc);
+    auto* pCage = model.Add(new CTobrelPallet(0.0f, 0.0f, 0.0f, "CAGE", 0, &model.m_doc));
+    ASSERT_EQ(pStation->AddBox(pCage), 1);
+    EXPECT_EQ(pStation->IsPowered(), 0);
+
+    // A plain load is replaced by a customer box made like it; it leaves the model after the step.
+    CTestLoad* pLoad = model.AddLoad("L1", 0.6f);
+    pLoad->SetBarCode("4901");
+    pLoad->SetDestination("A1");
+    ASSERT_EQ(pStation->AddLoad(pLoad), 1);
+    ASSERT_EQ(pCage->GetLoadCount(), 1);
+    auto* pBox = dynamic_cast<CTobrelBox*>(pCage->GetWorkList().back());
+    ASSERT_NE(pBox, nullptr);
+    EXPECT_EQ(pBox->m_strName.rfind("BOX2_", 0), 0u);
+    EXPECT_FLOAT_EQ(pBox->m_fLength, 0.6f);
+    EXPECT_EQ(model.m_doc.FindElementByName(pBox->m_strName), pBox);
+    EXPECT_EQ(pCage->GetCustomerEntryCount(), 1);
+    EXPECT_EQ(pCage->GetCustomerFields().m_strBarCode, "4901");
+    EXPECT_EQ(pCage->GetCustomerFields().m_strDestination, "A1");
+    EXPECT_EQ(pStation->IsPowered(), 1);
+    model.Step();
+    EXPECT_EQ(model.m_doc.FindElementByName("L1"), nullptr);
+
+    // A customer box is stacked as it is; taking it out again drops its entry.
+    auto* pOwn = model.Add(new CTobrelBox(*pBox, "OWN", 0));
+    ASSERT_EQ(pStation->AddLoad(pOwn), 1);
+    EXPECT_EQ(pCage->GetWorkList().back(), pOwn);
+    EXPECT_EQ(pCage->GetCustomerEntryCount(), 2);
+    EXPECT_EQ(pStation->GetLoadCount(), 2);
+    EXPECT_EQ(pCage->TakeLastLoad(), pOwn);
+    EXPECT_EQ(pCage->GetCustomerEntryCount(), 1);
 }

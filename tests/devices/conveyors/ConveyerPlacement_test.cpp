@@ -1,4 +1,5 @@
 #include "devices/conveyors/GLAccumConveyer.h"
+#include "devices/conveyors/GLInsertBelt.h"
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "document/QoremuDoc.h"
 #include "document/UndoManager.h"
@@ -60,4 +61,33 @@ TEST(ConveyerPlacement, EachCommandPlacesItsCurveOrMergeAtTheClickWithOneUndoSte
         doc.Undo();
         EXPECT_EQ(doc.GetElementCount(), 0u);
     }
+}
+
+TEST(ConveyerPlacement, InsertBeltGoesOnceOntoTheSelectedConveyorAsItsPendingLoad)
+{
+    CQoremuDoc doc;
+    ASSERT_TRUE(CQoremuDoc::IsCreationCommand(33236));
+    CGLElement* pSink = doc.PlaceElementOfClass("CGLPartSink", "PART_SINK_");
+    CGLElement* pConveyor = doc.PlaceElementOfClass("CGLConveyer", "STRAIGHT_CONVEYER_");
+    ASSERT_NE(pConveyor, nullptr);
+    const std::size_t nSteps = doc.GetUndoManager()->GetUndoList().size();
+    doc.SelectElement(pSink); // not a conveyor: nothing
+    ASSERT_TRUE(doc.OnCreationCommand(33236));
+    EXPECT_EQ(doc.GetElementCount(), 2u);
+    doc.ClearSelection();
+    doc.SelectElement(pConveyor);
+    doc.OnCreationCommand(33236);
+    ASSERT_EQ(doc.GetElementCount(), 3u); // made at once, no click
+    auto* pBelt = dynamic_cast<CGLInsertBelt*>(doc.GetElements().back());
+    ASSERT_NE(pBelt, nullptr);
+    EXPECT_EQ(Prefix(pBelt->m_strName), "INSERT_");
+    EXPECT_EQ(pBelt->GetConveyor(), pConveyor);
+    EXPECT_EQ(pBelt->GetName(), pConveyor->GetName());
+    EXPECT_EQ(pConveyor->m_WorkList2, CElementList{pBelt});
+    EXPECT_EQ(doc.GetUndoManager()->GetUndoList().size(), nSteps + 1);
+    // The conveyor already holds one: the second belt never enters the model.
+    doc.OnCreationCommand(33236);
+    EXPECT_EQ(doc.GetElementCount(), 3u);
+    EXPECT_EQ(pConveyor->m_WorkList2.size(), 1u);
+    EXPECT_EQ(doc.GetUndoManager()->GetUndoList().size(), nSteps + 1);
 }

@@ -263,3 +263,36 @@ TEST(CGLCompactSorter, DimensionsBraceLineAndTheTrayCommand)
         bHasTray = bHasTray || menu.GetItemId(i) == 33218;
     EXPECT_TRUE(bHasTray);
 }
+
+TEST(CGLCompactSorter, SelectionCommandsAddInletsAndOutletsAndClearTraysAndOutlets)
+{
+    CConveyerModel model;
+    CGLCompactSorter* pSection = AddSection<CGLCompactSorter>(model, 4.0f);
+    CQoremuDoc& doc = model.m_doc;
+    for (unsigned n : {33219u, 33220u, 33223u, 33226u})
+        EXPECT_TRUE(CQoremuDoc::IsCreationCommand(n)) << n;
+    doc.SelectElement(pSection);
+    ASSERT_TRUE(doc.OnCreationCommand(33219));
+    ASSERT_TRUE(doc.OnCreationCommand(33220));
+    const CRuntimeClass* pInletClass = CRuntimeRegistry::Global().Find("CGLSorterInputSection");
+    ASSERT_EQ(CountOfClass(model, pInletClass), 1);
+    ASSERT_EQ(CountOfClass(model, RUNTIME_CLASS(CGLSorterOutputSection)), 1);
+    for (CGLElement* p : doc.GetElements())
+        if (p->IsKindOf(pInletClass))
+        {
+            EXPECT_EQ(p->GetName().rfind("CMPCT_INPUT_", 0), 0u);
+            EXPECT_EQ(p->GetParentDevice(), pSection);
+        }
+    EXPECT_NE(pSection->GetOutlet(0), nullptr);
+    EXPECT_EQ(pSection->GetOutlet(0)->GetName().rfind("CMPTCT_OUTPUT_", 0), 0u);
+
+    // Clearing acts on the one selected section at once, without a step.
+    ASSERT_GT(pSection->GenerateTrays(0.5, 0.3, 0.2, 0.1, 1), 0);
+    doc.SetModifiedFlag(false);
+    doc.OnCreationCommand(33223);
+    EXPECT_EQ(CountOfClass(model, RUNTIME_CLASS(CGLTray)), 0);
+    EXPECT_TRUE(doc.IsModified());
+    doc.OnCreationCommand(33226);
+    EXPECT_EQ(CountOfClass(model, RUNTIME_CLASS(CGLSorterOutputSection)), 0);
+    EXPECT_EQ(pSection->GetOutlet(0), nullptr);
+}

@@ -1,0 +1,164 @@
+#include "devices/conveyors/GLCompactSorter.h"
+#include "devices/conveyors/GLCurveCompactSorter.h"
+#include "devices/conveyors/GLOutputSection.h"
+#include "devices/loads/GLTray.h"
+#include "document/QoremuDoc.h"
+#include "elements/FlowLinks.h"
+#include "platform/Messages.h"
+#include "views/qt/SorterGeneratorDialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+QApplication& App()
+{
+    static int nArgc = 1;
+    static char szName[] = "qoremu_test";
+    static char* aArgv[] = {szName, nullptr};
+    static QApplication* pApp = new QApplication(nArgc, aArgv);
+    return *pApp;
+}
+
+class SorterGeneratorDialogs : public ::testing::Test
+{
+protected:
+    ~SorterGeneratorDialogs() override { m_Doc.CloseDocument(); }
+    template <class T = CGLCompactSorter> T* AddSection(float fLength)
+    {
+        auto* p = new T;
+        p->m_nId = static_cast<int>(m_Doc.GetElementCount()) + 1;
+        p->m_strName = "SORTER_" + std::to_string(p->m_nId);
+        m_Doc.AddElement(p, true);
+        p->m_pDocument = &m_Doc;
+        p->SetLength(fLength);
+        return p;
+    }
+    int Count(const CRuntimeClass* pClass)
+    {
+        int n = 0;
+        for (CGLElement* p : m_Doc.GetElements())
+            n += p->IsKindOf(pClass) ? 1 : 0;
+        return n;
+    }
+    template <class D> static void Click(D& dialog, int nId)
+    {
+        QWidget* p = dialog.GetControl(nId);
+        ASSERT_NE(p, nullptr) << nId;
+        QTest::mouseClick(p, Qt::LeftButton, {}, QPoint(4, p->height() / 2));
+    }
+    template <class D> static QString Text(D& dialog, int nId)
+    {
+        return static_cast<QLineEdit*>(dialog.GetControl(nId))->text();
+    }
+    template <class D> static void Type(D& dialog, int nId, const QString& strText)
+    {
+        auto* p = static_cast<QLineEdit*>(dialog.GetControl(nId));
+        p->clear();
+        QTest::keyClicks(p, strText);
+    }
+    // A length typed in the document's display unit.
+    template <class D> void TypeLength(D& dialog, int nId, double dMetres)
+    {
+        Type(dialog, nId, QString::number(m_Doc.ToDisplayUnits(dMetres)));
+    }
+
+    QApplication& m_App = App();
+    CScopedMessageRecorder m_Messages;
+    CQoremuDoc m_Doc;
+};
+} // namespace
+
+TEST_F(SorterGeneratorDialogs, TrayDialogFillsAClosedChainAtTheEvenPitchAndRefusesABarePitch)
+{
+    using D = CTrayGeneratorDialog;
+    std::vector<CGLCompactSorter*> chain = {AddSection(4.0f), AddSection(3.0f), AddSection(3.0f)};
+    for (std::size_t i = 0; i < 3; ++i)
+        ConnectElementsSimple(chain[i], chain[(i + 1) % 3], 0, 0);
+    chain[0]->SetAttachSide(2);
+    D dialog(m_Doc, *chain[0]);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_DOUBLE_EQ(Text(dialog, D::IDC_TRAY_WIDTH).toDouble(), m_Doc.ToDisplayUnits(0.332));
+    EXPECT_TRUE(static_cast<QRadioButton*>(dialog.GetControl(D::IDC_SIDE + 1))->isChecked());
+    auto* pSize = static_cast<QComboBox*>(dialog.GetControl(D::IDC_SIZE_CHOICE));
+    pSize->setCurrentIndex(1); // A3
+    EXPECT_DOUBLE_EQ(Text(dialog, D::IDC_TRAY_LENGTH).toDouble(), m_Doc.ToDisplayUnits(0.292));
+
+    // A typed pitch without "[mm]" counts as 0: refused, nothing made.
+    auto* pPitch = static_cast<QComboBox*>(dialog.GetControl(D::IDC_PITCH_CHOICE));
+    pPitch->setEditText(QStringLiteral("500"));
+    Click(dialog, D::IDC_GENERATE);
+    EXPECT_TRUE(m_Messages.Contains(LoadResourceString(432)));
+    EXPECT_EQ(Count(RUNTIME_CLASS(CGLTray)), 0);
+
+    pPitch->setCurrentIndex(3); // 750 [mm]
+    EXPECT_DOUBLE_EQ(Text(dialog, D::IDC_PITCH).toDouble(), m_Doc.ToDisplayUnits(0.75));
+    Click(dialog, D::IDC_SIDE + 3); // the side stays as it is
+    Type(dialog, D::IDC_PUTTING_SPEED, QStringLiteral("0.9"));
+    Click(dialog, D::IDC_GENERATE);
+    EXPECT_EQ(Count(RUNTIME_CLASS(CGLTray)), 13);
+    EXPECT_NEAR(Text(dialog, D::IDC_PITCH).toDouble(), m_Doc.ToDisplayUnits(10.0 / 13.0), 1e-5);
+    EXPECT_EQ(chain[0]->GetAttachSide(), 2);
+    EXPECT_NEAR(chain[2]->GetPuttingSpeed(), m_Doc.FromDisplaySpeed(0.9), 1e-6);
+    EXPECT_TRUE(m_Doc.IsModified());
+}
+
+TEST_F(SorterGeneratorDialogs, OutletDialogEnablesByItsChoicesAndMakesGroupsOnBothSides)
+{
+    using D = COutletGeneratorDialog;
+    CGLCompactSorter* pSection = AddSection(10.0f);
+    D dialog(m_Doc, *pSection);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(Text(dialog, D::IDC_CAPACITY).toInt(), 10);
+    EXPECT_FALSE(dialog.GetControl(D::IDC_STATION_WIDTH)->isEnabled());
+    EXPECT_FALSE(dialog.GetControl(D::IDC_GROUPED)->isEnabled());
+    Click(dialog, D::IDC_LEFT);
+    EXPECT_TRUE(dialog.GetControl(D::IDC_STATION_WIDTH)->isEnabled());
+    EXPECT_FALSE(dialog.GetControl(D::IDC_PER_GROUP)->isEnabled());
+    Click(dialog, D::IDC_GROUPED);
+    EXPECT_TRUE(dialog.GetControl(D::IDC_PER_GROUP)->isEnabled());
+
+    // No station length yet: incomplete.
+    Click(dialog, D::IDC_GENERATE);
+    EXPECT_TRUE(m_Messages.Contains(LoadResourceString(432)));
+    Click(dialog, D::IDC_RIGHT);
+    TypeLength(dialog, D::IDC_FIRST_OFFSET, 1.0);
+    TypeLength(dialog, D::IDC_GROUP_GAP, 0.2);
+    TypeLength(dialog, D::IDC_STATION_WIDTH, 0.5);
+    TypeLength(dialog, D::IDC_STATION_LENGTH, 1.0);
+    Type(dialog, D::IDC_PER_GROUP, QStringLiteral("3"));
+    Click(dialog, D::IDC_GENERATE);
+    EXPECT_EQ(Count(RUNTIME_CLASS(CGLSorterOutputSection)), 30); // 15 a side
+    EXPECT_NEAR(pSection->GetOutlet(0)->m_fPositionX, 1.25f, 1e-5);
+}
+
+TEST_F(SorterGeneratorDialogs, CommandsActOnOneSelectedSectionAndOutletsOnlyOnAStraightOne)
+{
+    CGLCompactSorter* pStraight = AddSection(4.0f);
+    auto* pCurve = AddSection<CGLLeftCurveCompactSorter>(0.0f);
+    EXPECT_FALSE(RunSorterGeneratorCommand(m_Doc, 33218, nullptr));
+    EXPECT_TRUE(RunSorterGeneratorCommand(m_Doc, 33225, nullptr)); // nothing selected: nothing
+    m_Doc.SelectElement(pCurve);
+    EXPECT_TRUE(RunSorterGeneratorCommand(m_Doc, 33225, nullptr));
+    EXPECT_TRUE(m_Messages.Contains(LoadResourceString(590)));
+    EXPECT_EQ(m_Messages.GetCount(), 1u);
+    // The outlet dialog asked directly of a curve refuses with 433.
+    COutletGeneratorDialog dialog(m_Doc, *pCurve);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    Click(dialog, COutletGeneratorDialog::IDC_LEFT);
+    TypeLength(dialog, COutletGeneratorDialog::IDC_STATION_WIDTH, 0.5);
+    TypeLength(dialog, COutletGeneratorDialog::IDC_STATION_LENGTH, 1.0);
+    EXPECT_EQ(dialog.Generate(), 0);
+    EXPECT_TRUE(m_Messages.Contains(LoadResourceString(433)));
+    EXPECT_EQ(pStraight->GetOutlet(0), nullptr);
+}
