@@ -12,6 +12,7 @@
 #include "shell/SplashDialog.h"
 #include "shell/TimingDialogBar.h"
 #include "shell/ViewClipboardHelper.h"
+#include "shell/ViewPointBar.h"
 #include "views/qt/ModelGLWidget.h"
 
 #include <QAction>
@@ -233,7 +234,10 @@ CMainFrame::~CMainFrame()
 {
     m_pTickTimer->stop();
     // The document windows go first, while the frame is whole: nothing they report on their
-    // way out may reach a half-destroyed frame.
+    // way out may reach a half-destroyed frame, nor may the area's activation of the next one.
+    m_pMdiArea->disconnect(this);
+    for (CChildFrame* pClosed : findChildren<CChildFrame*>()) // closed, not yet deleted
+        pClosed->disconnect(this);
     for (QMdiSubWindow* pWindow : m_pMdiArea->subWindowList())
     {
         pWindow->disconnect(this);
@@ -269,6 +273,18 @@ bool CMainFrame::OnCreate()
     m_pTimingDock->setFeatures(QDockWidget::DockWidgetMovable);
     m_pTimingDock->setTitleBarWidget(new QWidget(m_pTimingDock));
     addDockWidget(Qt::RightDockWidgetArea, m_pTimingDock);
+
+    m_pViewPointBar = new CViewPointBar(this);
+    if (!m_pViewPointBar->Create())
+        return false;
+    m_pViewPointDock = new QDockWidget(this);
+    m_pViewPointDock->setObjectName("ViewPointDock");
+    m_pViewPointDock->setWidget(m_pViewPointBar);
+    m_pViewPointDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    m_pViewPointDock->setFeatures(QDockWidget::DockWidgetMovable);
+    m_pViewPointDock->setTitleBarWidget(new QWidget(m_pViewPointDock));
+    addDockWidget(Qt::RightDockWidgetArea, m_pViewPointDock);
+    m_pViewPointDock->hide();
 
     BuildMenus();
     SetClockText(CDateTime(GetClock().GetLocalTime()).Format("%H:%M:%S"));
@@ -393,6 +409,7 @@ void CMainFrame::CreateFloorCombo()
 
 void CMainFrame::ShowFrame()
 {
+    m_pViewPointDock->setVisible(m_bShowViewPointBar);
     m_pToolBar2->setVisible(m_bShowToolBar2);
     m_pToolBar1->setVisible(m_bShowToolBar1);
     statusBar()->setVisible(m_bShowStatusBar);
@@ -471,6 +488,7 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* pWindow)
     if (pChild == nullptr || pChild->GetDocument() == nullptr)
         return;
     CQoremuDoc* pDoc = pChild->GetDocument();
+    m_pViewPointBar->SetDocument(pDoc);
     pDoc->PushTimingToBar(); // the bar shows, and keeps, the active document's values
     ClearFloorCombo();
     FillFloorCombo(pDoc->GetFloorCount(), pChild->GetView()->GetView().GetCurrentFloor());
@@ -606,6 +624,10 @@ bool CMainFrame::OnFrameCommand(unsigned nId)
         m_bShowToolBar2 = !m_pToolBar2->isVisible();
         m_pToolBar2->setVisible(m_bShowToolBar2);
         return true;
+    case 33942:
+        m_bShowViewPointBar = !m_pViewPointDock->isVisible();
+        m_pViewPointDock->setVisible(m_bShowViewPointBar);
+        return true;
     case 33283:
         if (QWidget* pBar = FindControlBar(nId))
             pBar->setVisible(!pBar->isVisible());
@@ -636,6 +658,9 @@ SCommandState CMainFrame::GetCommandState(unsigned nId) const
         return state;
     case 32985:
         state.m_nCheck = m_pToolBar2->isVisible();
+        return state;
+    case 33942:
+        state.m_nCheck = m_pViewPointDock->isVisible();
         return state;
     case 33269:
         state.m_nCheck = m_bFullScreen;
@@ -734,6 +759,8 @@ QWidget* CMainFrame::FindControlBar(unsigned nId) const
         return statusBar();
     case 106:
         return m_pTimingDock;
+    case 463:
+        return m_pViewPointDock;
     default:
         return nullptr;
     }
@@ -896,11 +923,13 @@ void CMainFrame::EnterFullScreen()
     m_bShowToolBar1 = m_pToolBar1->isVisible();
     m_bShowStatusBar = statusBar()->isVisible();
     m_bShowTimingBar = m_pTimingDock->isVisible();
+    m_bShowViewPointBar = m_pViewPointDock->isVisible();
     m_SavedGeometry = geometry();
     m_pToolBar2->hide();
     m_pToolBar1->hide();
     statusBar()->hide();
     m_pTimingDock->hide();
+    m_pViewPointDock->hide();
     menuBar()->hide();
     pChild->showMaximized();
     showFullScreen();
@@ -917,6 +946,7 @@ void CMainFrame::LeaveFullScreen()
     m_pToolBar1->setVisible(m_bShowToolBar1);
     statusBar()->setVisible(m_bShowStatusBar);
     m_pTimingDock->setVisible(m_bShowTimingBar);
+    m_pViewPointDock->setVisible(m_bShowViewPointBar);
     menuBar()->show();
     showNormal();
     setGeometry(m_SavedGeometry);
