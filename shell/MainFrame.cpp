@@ -266,29 +266,29 @@ bool CMainFrame::OnCreate()
         return false;
     connect(m_pTimingBar, &CTimingDialogBar::command, this,
             [this](unsigned nId) { OnCommand(nId); });
-    m_pTimingDock = new QDockWidget(this);
-    m_pTimingDock->setObjectName("TimingDock");
-    m_pTimingDock->setWidget(m_pTimingBar);
-    m_pTimingDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-    m_pTimingDock->setFeatures(QDockWidget::DockWidgetMovable);
-    m_pTimingDock->setTitleBarWidget(new QWidget(m_pTimingDock));
-    addDockWidget(Qt::RightDockWidgetArea, m_pTimingDock);
+    m_pTimingDock = DockBar(m_pTimingBar, "TimingDock");
 
     m_pViewPointBar = new CViewPointBar(this);
     if (!m_pViewPointBar->Create())
         return false;
-    m_pViewPointDock = new QDockWidget(this);
-    m_pViewPointDock->setObjectName("ViewPointDock");
-    m_pViewPointDock->setWidget(m_pViewPointBar);
-    m_pViewPointDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-    m_pViewPointDock->setFeatures(QDockWidget::DockWidgetMovable);
-    m_pViewPointDock->setTitleBarWidget(new QWidget(m_pViewPointDock));
-    addDockWidget(Qt::RightDockWidgetArea, m_pViewPointDock);
+    m_pViewPointDock = DockBar(m_pViewPointBar, "ViewPointDock");
     m_pViewPointDock->hide();
 
     BuildMenus();
     SetClockText(CDateTime(GetClock().GetLocalTime()).Format("%H:%M:%S"));
     return true;
+}
+
+QDockWidget* CMainFrame::DockBar(QWidget* pBar, const char* pszName)
+{
+    auto* pDock = new QDockWidget(this);
+    pDock->setObjectName(pszName);
+    pDock->setWidget(pBar);
+    pDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    pDock->setFeatures(QDockWidget::DockWidgetMovable);
+    pDock->setTitleBarWidget(new QWidget(pDock));
+    addDockWidget(Qt::RightDockWidgetArea, pDock);
+    return pDock;
 }
 
 void CMainFrame::CreateActions()

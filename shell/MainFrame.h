@@ -104,6 +104,8 @@ private:
     void BuildMenus();
     void CreateToolBars();
     void CreateFloorCombo();
+    // The bar in a dock without a title on the right, movable to the left.
+    QDockWidget* DockBar(QWidget* pBar, const char* pszName);
     void OnFloorComboChange(int nIndex);
     void OnSubWindowActivated(QMdiSubWindow* pWindow);
     bool OnFrameCommand(unsigned nId);
