@@ -1,6 +1,10 @@
 #include "data/PickingRecords.h"
 
+#include "control/GLPickingPatternCatalogue.h"
+#include "document/QoremuDoc.h"
 #include "platform/Archive.h"
+
+#include <algorithm>
 
 #include "platform/Safeguards.h"
 
@@ -231,4 +235,23 @@ void CPickingReturnInfo::Serialize(CArchive& ar)
         ar.Field(*pText);
     ar.Field(m_nValue1);
     ar.Field(m_nValue2);
+}
+
+void PreparePickingPattern(const std::string& strName,
+                           std::unique_ptr<CPickingPatternInfo>& pattern,
+                           CPickingPatternInfo::ColumnTable& columns, CQoremuDoc* pDocument)
+{
+    if (pattern == nullptr)
+        pattern = std::make_unique<CPickingPatternInfo>();
+    CElementList catalogues;
+    if (pDocument != nullptr)
+        pDocument->GetElementsOfClass(catalogues, RUNTIME_CLASS(CGLPickingPatternCatalogue));
+    const bool bFound = std::any_of(
+        catalogues.begin(), catalogues.end(),
+        [&](CGLElement* p) {
+            return static_cast<CGLPickingPatternCatalogue*>(p)->FindPattern(strName, *pattern) != 0;
+        });
+    if (!bFound)
+        pattern.reset();
+    columns = BuildPickingColumnMap(pattern.get());
 }

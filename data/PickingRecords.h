@@ -4,12 +4,15 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // Picking work as job managers, workers and the pattern catalogue hand it on: picking lines,
 // picking patterns with their selection sections, and the result and return of one pick.
 
 // One picking line.
+class CQoremuDoc;
+
 class CPickingInfo : public CObject
 {
     DECLARE_SERIAL(CPickingInfo)
@@ -79,6 +82,13 @@ public:
 // The physical column of each of the 28 logical columns of a row: the identity without a
 // pattern, else the pattern's positions and the columns behind its data columns.
 CPickingPatternInfo::ColumnTable BuildPickingColumnMap(const CPickingPatternInfo* pPattern);
+
+// The pattern of that name from the model's picking-pattern catalogues (the first, in model
+// order, that has it) copied into pattern, made when there is none; with no such pattern the
+// pattern is deleted. Then the column map is built from what pattern holds.
+void PreparePickingPattern(const std::string& strName,
+                           std::unique_ptr<CPickingPatternInfo>& pattern,
+                           CPickingPatternInfo::ColumnTable& columns, CQoremuDoc* pDocument);
 
 // The result of one pick.
 class CPickingResultInfo : public CObject

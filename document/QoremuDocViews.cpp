@@ -76,8 +76,21 @@ bool CQoremuDoc::ApplyViewSet(const std::string& strName)
     if (entries.empty())
         return false;
     SetViewCount(static_cast<int>(entries.size()));
-    const int nViews = std::min(GetViewCount(), static_cast<int>(entries.size()));
-    for (int i = 0; i < nViews; ++i)
-        m_pViewHost->ApplyViewSetEntry(i + 1, *entries[static_cast<std::size_t>(i)]);
+    // The other views take the entries not marked active in order; the active view takes the
+    // active entry last.
+    const int nActive = m_pViewHost->GetActiveViewNumber();
+    std::vector<const CQoremuViewCatalogueValue*> others;
+    const CQoremuViewCatalogueValue* pActive = nullptr;
+    for (const CQoremuViewCatalogueValue* p : entries)
+        if (p->m_bActive == 0)
+            others.push_back(p);
+        else if (pActive == nullptr)
+            pActive = p;
+    std::size_t nNext = 0;
+    for (int nView = 1; nView <= GetViewCount() && nNext < others.size(); ++nView)
+        if (nView != nActive)
+            m_pViewHost->ApplyViewSetEntry(nView, *others[nNext++]);
+    if (pActive != nullptr && nActive >= 1 && nActive <= GetViewCount())
+        m_pViewHost->ApplyViewSetEntry(nActive, *pActive);
     return true;
 }

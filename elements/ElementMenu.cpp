@@ -205,6 +205,9 @@ enum : unsigned int
     ID_CYCLE_PALDEPAL_MODE = 33727,
     ID_ADD_RACK = 33171,
     ID_ADD_FLOW_RACK = 33287,
+    ID_CAMERA_EYE_LINE = 33820,
+    ID_CAMERA_FRUSTUM = 33821,
+    ID_CAMERA_TARGET_MARK = 33824,
     ID_EDIT_COPY = 57634,
     ID_EDIT_CUT = 57635,
     ID_EDIT_PASTE = 57637,
@@ -374,6 +377,28 @@ std::unique_ptr<CMemoryMenu> BuildSectionMenu()
     return pMenu;
 }
 
+// 432: popup 1 is the camera gate's (captions and the display switches); popup 2 the camera's:
+// its eye line, frustum and target marker on the selected camera, the display switches and the
+// clipboard.
+std::unique_ptr<CMemoryMenu> BuildCameraMenu()
+{
+    auto pMenu = BuildCaptionMenu(3);
+    CMemoryMenu& gate = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(1));
+    gate.AppendItem(0, "");
+    AddDisplayItems(gate);
+    CMemoryMenu& camera = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(2));
+    camera.AppendItem(0, "");
+    camera.AppendItem(ID_CAMERA_EYE_LINE, "视线的显示/不显示");
+    camera.AppendItem(ID_CAMERA_FRUSTUM, "视野的显示/不显示");
+    camera.AppendItem(ID_CAMERA_TARGET_MARK, "目标标记的显示/不显示");
+    camera.AppendItem(0, "");
+    AddDisplayItems(camera);
+    camera.AppendItem(0, "");
+    camera.AppendItem(ID_EDIT_COPY, "复制");
+    camera.AppendItem(ID_EDIT_CUT, "剪切");
+    return pMenu;
+}
+
 // 442: the connection menus of the elements; a view's command 33709 shows the submenu its
 // element's tool category names. 0 the links, 1 control, 2 job requests, 3 target devices,
 // 4 the other named connections.
@@ -453,6 +478,8 @@ std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId)
         return BuildValueKindMenu();
     case 431:
         return BuildEditLocationMenu();
+    case 432:
+        return BuildCameraMenu();
     case 433: // the branching conveyors: 4 and 9 the decision points, 6 the cross conveyors
         return BuildSectionMenu();
     case 436:

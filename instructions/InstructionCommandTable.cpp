@@ -41,6 +41,7 @@ const CCommandHandlerMap& Handlers()
         RegisterValueCommands(built);
         RegisterStringCommands(built);
         RegisterListCommands(built);
+        RegisterCameraCommands(built);
         return built;
     }();
     return map;

@@ -12,6 +12,7 @@
 #include "shell/SplashDialog.h"
 #include "shell/TimingDialogBar.h"
 #include "shell/ViewClipboardHelper.h"
+#include "shell/ViewPointBar.h"
 #include "views/qt/ModelGLWidget.h"
 #include "views/qt/SorterGeneratorDialogs.h"
 
@@ -234,7 +235,10 @@ CMainFrame::~CMainFrame()
 {
     m_pTickTimer->stop();
     // The document windows go first, while the frame is whole: nothing they report on their
-    // way out may reach a half-destroyed frame.
+    // way out may reach a half-destroyed frame, nor may the area's activation of the next one.
+    m_pMdiArea->disconnect(this);
+    for (CChildFrame* pClosed : findChildren<CChildFrame*>()) // closed, not yet deleted
+        pClosed->disconnect(this);
     for (QMdiSubWindow* pWindow : m_pMdiArea->subWindowList())
     {
         pWindow->disconnect(this);
@@ -263,17 +267,29 @@ bool CMainFrame::OnCreate()
         return false;
     connect(m_pTimingBar, &CTimingDialogBar::command, this,
             [this](unsigned nId) { OnCommand(nId); });
-    m_pTimingDock = new QDockWidget(this);
-    m_pTimingDock->setObjectName("TimingDock");
-    m_pTimingDock->setWidget(m_pTimingBar);
-    m_pTimingDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-    m_pTimingDock->setFeatures(QDockWidget::DockWidgetMovable);
-    m_pTimingDock->setTitleBarWidget(new QWidget(m_pTimingDock));
-    addDockWidget(Qt::RightDockWidgetArea, m_pTimingDock);
+    m_pTimingDock = DockBar(m_pTimingBar, "TimingDock");
+
+    m_pViewPointBar = new CViewPointBar(this);
+    if (!m_pViewPointBar->Create())
+        return false;
+    m_pViewPointDock = DockBar(m_pViewPointBar, "ViewPointDock");
+    m_pViewPointDock->hide();
 
     BuildMenus();
     SetClockText(CDateTime(GetClock().GetLocalTime()).Format("%H:%M:%S"));
     return true;
+}
+
+QDockWidget* CMainFrame::DockBar(QWidget* pBar, const char* pszName)
+{
+    auto* pDock = new QDockWidget(this);
+    pDock->setObjectName(pszName);
+    pDock->setWidget(pBar);
+    pDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    pDock->setFeatures(QDockWidget::DockWidgetMovable);
+    pDock->setTitleBarWidget(new QWidget(pDock));
+    addDockWidget(Qt::RightDockWidgetArea, pDock);
+    return pDock;
 }
 
 void CMainFrame::CreateActions()
@@ -394,6 +410,7 @@ void CMainFrame::CreateFloorCombo()
 
 void CMainFrame::ShowFrame()
 {
+    m_pViewPointDock->setVisible(m_bShowViewPointBar);
     m_pToolBar2->setVisible(m_bShowToolBar2);
     m_pToolBar1->setVisible(m_bShowToolBar1);
     statusBar()->setVisible(m_bShowStatusBar);
@@ -472,6 +489,7 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* pWindow)
     if (pChild == nullptr || pChild->GetDocument() == nullptr)
         return;
     CQoremuDoc* pDoc = pChild->GetDocument();
+    m_pViewPointBar->SetDocument(pDoc);
     pDoc->PushTimingToBar(); // the bar shows, and keeps, the active document's values
     ClearFloorCombo();
     FillFloorCombo(pDoc->GetFloorCount(), pChild->GetView()->GetView().GetCurrentFloor());
@@ -607,6 +625,10 @@ bool CMainFrame::OnFrameCommand(unsigned nId)
         m_bShowToolBar2 = !m_pToolBar2->isVisible();
         m_pToolBar2->setVisible(m_bShowToolBar2);
         return true;
+    case 33942:
+        m_bShowViewPointBar = !m_pViewPointDock->isVisible();
+        m_pViewPointDock->setVisible(m_bShowViewPointBar);
+        return true;
     case 33283:
         if (QWidget* pBar = FindControlBar(nId))
             pBar->setVisible(!pBar->isVisible());
@@ -637,6 +659,9 @@ SCommandState CMainFrame::GetCommandState(unsigned nId) const
         return state;
     case 32985:
         state.m_nCheck = m_pToolBar2->isVisible();
+        return state;
+    case 33942:
+        state.m_nCheck = m_pViewPointDock->isVisible();
         return state;
     case 33269:
         state.m_nCheck = m_bFullScreen;
@@ -737,6 +762,8 @@ QWidget* CMainFrame::FindControlBar(unsigned nId) const
         return statusBar();
     case 106:
         return m_pTimingDock;
+    case 463:
+        return m_pViewPointDock;
     default:
         return nullptr;
     }
@@ -899,11 +926,13 @@ void CMainFrame::EnterFullScreen()
     m_bShowToolBar1 = m_pToolBar1->isVisible();
     m_bShowStatusBar = statusBar()->isVisible();
     m_bShowTimingBar = m_pTimingDock->isVisible();
+    m_bShowViewPointBar = m_pViewPointDock->isVisible();
     m_SavedGeometry = geometry();
     m_pToolBar2->hide();
     m_pToolBar1->hide();
     statusBar()->hide();
     m_pTimingDock->hide();
+    m_pViewPointDock->hide();
     menuBar()->hide();
     pChild->showMaximized();
     showFullScreen();
@@ -920,6 +949,7 @@ void CMainFrame::LeaveFullScreen()
     m_pToolBar1->setVisible(m_bShowToolBar1);
     statusBar()->setVisible(m_bShowStatusBar);
     m_pTimingDock->setVisible(m_bShowTimingBar);
+    m_pViewPointDock->setVisible(m_bShowViewPointBar);
     menuBar()->show();
     showNormal();
     setGeometry(m_SavedGeometry);

@@ -12,6 +12,7 @@
 class CModelGLWidget;
 class CQoremuDoc;
 class CTimingDialogBar;
+class CViewPointBar;
 class QAction;
 class QComboBox;
 class QDockWidget;
@@ -46,6 +47,7 @@ public:
     bool OnCreate(); // builds the bars; false when one cannot be built
     void ShowFrame();
     CTimingDialogBar* GetTimingBar() const { return m_pTimingBar; }
+    CViewPointBar* GetViewPointBar() const { return m_pViewPointBar; }
     QMdiArea* GetMdiArea() const { return m_pMdiArea; }
     QComboBox* GetFloorCombo() const { return m_pFloorCombo; }
     QToolBar* GetToolBar(int nId) const { return nId == 128 ? m_pToolBar1 : m_pToolBar2; }
@@ -102,6 +104,8 @@ private:
     void BuildMenus();
     void CreateToolBars();
     void CreateFloorCombo();
+    // The bar in a dock without a title on the right, movable to the left.
+    QDockWidget* DockBar(QWidget* pBar, const char* pszName);
     void OnFloorComboChange(int nIndex);
     void OnSubWindowActivated(QMdiSubWindow* pWindow);
     bool OnFrameCommand(unsigned nId);
@@ -114,6 +118,8 @@ private:
     QComboBox* m_pFloorCombo = nullptr; // control 2431
     QDockWidget* m_pTimingDock = nullptr;
     CTimingDialogBar* m_pTimingBar = nullptr;
+    QDockWidget* m_pViewPointDock = nullptr; // control bar 463
+    CViewPointBar* m_pViewPointBar = nullptr;
     QTimer* m_pTickTimer = nullptr;
     std::vector<QLabel*> m_apLockPanes; // caps, num and scroll lock
     std::map<unsigned, QAction*> m_Actions;
@@ -126,6 +132,7 @@ private:
     // Visibility flags of the bars, restored when the frame is shown and after full screen
     bool m_bShowToolBar2 = true, m_bShowToolBar1 = true, m_bShowStatusBar = true;
     bool m_bShowTimingBar = true;
+    bool m_bShowViewPointBar = false;
     bool m_bFullScreen = false;
     bool m_bChildMaximized = false;
     QRect m_SavedGeometry;

@@ -13,6 +13,7 @@
 #include "shell/QtMessageHost.h"
 #include "shell/SplashDialog.h"
 #include "shell/TimingDialogBar.h"
+#include "shell/ViewPointBar.h"
 #include "views/qt/ModelGLWidget.h"
 
 #include <QCoreApplication>
@@ -177,6 +178,13 @@ void CDocumentViews::ShowFloor(int nFloor)
     m_pFrame->SelectFloor(nFloor);
     if (CModelGLWidget* pView = m_pFrame->GetActiveView())
         pView->GetView().SetCurrentFloor(nFloor);
+}
+
+int CDocumentViews::GetActiveViewNumber() const
+{
+    const std::vector<CChildFrame*> frames = GetFrames();
+    const auto it = std::find(frames.begin(), frames.end(), m_pFrame->GetActiveChild());
+    return it != frames.end() ? static_cast<int>(it - frames.begin()) + 1 : 1;
 }
 
 void CDocumentViews::StoreViewState(int nView, CViewStateRecord& state)
@@ -378,6 +386,8 @@ void CQoremuApp::CloseDocument(CQoremuDoc* pDoc)
             this, [this, pDoc] { CloseDocument(pDoc); }, Qt::QueuedConnection);
         return;
     }
+    if (m_pMainFrame && m_pMainFrame->GetViewPointBar()->GetDocument() == pDoc)
+        m_pMainFrame->GetViewPointBar()->SetDocument(nullptr);
     it->m_pDoc->SetViewHost(nullptr);
     it->m_pDoc->SetTimingBarHost(nullptr);
     it->m_pDoc->SetShell(nullptr);

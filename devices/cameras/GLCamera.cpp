@@ -2,8 +2,10 @@
 
 #include "document/QoremuDoc.h"
 #include "elements/CarModels.h"
+#include "elements/ElementChildList.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementViewServices.h"
 #include "elements/GL3DSGraphic.h"
@@ -103,14 +105,23 @@ void CGLCamera::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
     int nVer = ar.SerializeVersion(m_nVersion, "CGLCamera");
+    // Written as part of a copy: the copied target and owner only.
+    CElementChildList* pCopy = ar.IsStoring() ? GetActiveChildList(*this) : nullptr;
     if (ar.IsStoring())
     {
         nVer = CAMERA_VERSION;
-        ar.WriteObject(m_pTarget);
+        CGLElement* pTarget = pCopy != nullptr ? pCopy->m_pCopiedObject : m_pTarget;
+        ar.WriteObject(pTarget);
+        if (pCopy != nullptr)
+        {
+            std::string strTargetName = pTarget != nullptr ? pTarget->m_strName : std::string();
+            ar.Field(strTargetName);
+        }
     }
     else
         ar >> m_pTarget;
-    ar.Field(m_strTargetName);
+    if (pCopy == nullptr)
+        ar.Field(m_strTargetName);
     ar.Field<std::int32_t>(m_bShowFrustum);
     ar.Field<std::int32_t>(m_bShowEyeLine);
     ar.Field(nVer, CAMERA_V2_DISTANCE, m_fViewDistance);
@@ -118,7 +129,14 @@ void CGLCamera::Serialize(CArchive& ar)
     ar.Field<std::int32_t>(nVer, CAMERA_V3_CLIP, m_nLocalCameraNo);
     ar.Field(nVer, CAMERA_V3_CLIP, m_fNearClipRatio);
     ar.Field(nVer, CAMERA_V3_CLIP, m_fMinClipDistance);
-    ar.Field(nVer, CAMERA_V4_OWNER, m_strOwnerName);
+    if (pCopy != nullptr)
+    {
+        const CElementList& owner = pCopy->ClassList(0);
+        std::string strOwnerName = owner.empty() ? std::string() : owner.front()->m_strName;
+        ar.Field(strOwnerName);
+    }
+    else
+        ar.Field(nVer, CAMERA_V4_OWNER, m_strOwnerName);
     ar.Field(nVer, CAMERA_V5_ZOOM, m_fZoom);
     ar.Field(nVer, CAMERA_V5_ZOOM, m_fNearClipConst);
     ar.Field<std::int32_t>(nVer, CAMERA_V6_MODEL, m_bUseModel);
@@ -129,6 +147,26 @@ void CGLCamera::Serialize(CArchive& ar)
     if (nVer >= CAMERA_V8_STORED_POSE)
         m_StoredPose.Serialize(ar);
     SetShowFrustum(m_bShowFrustum);
+}
+
+void CGLCamera::UpdateChildList(const CElementList& elements)
+{
+    CGLElement::UpdateChildList(elements);
+    m_pUndoSubstitute->m_pCopiedObject = IsInCopiedSet(elements, m_pTarget) ? m_pTarget : nullptr;
+    CElementList& owner = m_pUndoSubstitute->ClassList(0);
+    owner.clear();
+    if (!m_strOwnerName.empty())
+        for (CGLElement* p : elements)
+            if (p != nullptr && p->m_strName == m_strOwnerName)
+            {
+                owner.push_back(p);
+                break;
+            }
+}
+
+void CGLCamera::ShowContextMenu()
+{
+    TrackElementMenu(2, 432, this);
 }
 
 void CGLCamera::SetShowFrustum(int b)

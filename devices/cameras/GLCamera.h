@@ -28,6 +28,9 @@ public:
     // camera.
     virtual void DrawFrustum(CQoremuView* pView);
     void OnElementDeleted(CGLElement* pGone) override;
+    void ShowContextMenu() override; // popup 2 of menu 432
+    // Copying: the target is kept when it is copied too, the owner's name when its owner is.
+    void UpdateChildList(const CElementList& elements) override;
     // The common properties without the second and third colours, Form and Power.
     void AddClassProperties(CPropertyList& list) override;
     void ExchangeProfileDefaults(int bWrite) override;

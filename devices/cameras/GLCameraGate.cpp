@@ -4,6 +4,7 @@
 #include "document/QoremuDoc.h"
 #include "document/ViewHost.h"
 #include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementUnits.h"
 #include "elements/ElementViewServices.h"
 #include "elements/SharedFunctions.h"
@@ -514,4 +515,9 @@ void CGLCameraGate::Draw(CQoremuView* pView)
             }
     }
     glPopMatrix();
+}
+
+void CGLCameraGate::ShowContextMenu()
+{
+    TrackElementMenu(1, 432, this);
 }

@@ -41,8 +41,7 @@ public:
     void GetCreatedNames(std::vector<std::string>& names) override;
     void ExchangeProfileDefaults(int bWrite) override;
     int HasProfileDefaults() override { return 1; }
-    // Waits for its popup menu in the program's menu resources; until then it shows none.
-    void ShowContextMenu() override {}
+    void ShowContextMenu() override; // popup 1 of menu 432
 
     // Moves or changes cameras for the passing element; 1 when it did.
     virtual int OnLoadPassing(CGLElement* pElement);

@@ -134,7 +134,7 @@ int CGLOriconSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 {
     if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
         return 0;
-    const bool bOrders = !m_bBatchOperation && IsOrderDriven(this);
+    const bool bOrders = !m_bBatchOperation && m_bOrderDriven != 0;
     if (m_bBatchOperation && m_BatchList.empty())
         return 0;
     if (bOrders && m_OrderLines.IsEmpty())

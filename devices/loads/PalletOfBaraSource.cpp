@@ -47,6 +47,15 @@ CGLPalletOfBaraSource::~CGLPalletOfBaraSource()
 {
     DiscardPendingLoad();
     DeleteObListObjects(m_OrderLines);
+    // The holder forgets the source; a closing document has cut every holder link already.
+    if (m_pParentDevice != nullptr && m_pDocument != nullptr && !m_pDocument->IsClosing())
+        m_pParentDevice->OnElementDeleted(this);
+}
+
+void CGLPalletOfBaraSource::OnSimulationStart()
+{
+    CGLElement::OnSimulationStart();
+    m_bOrderDriven = IsOrderDriven(this) ? 1 : 0;
 }
 
 void CGLPalletOfBaraSource::InitializeElement()
@@ -166,7 +175,7 @@ int CGLPalletOfBaraSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
         return 0;
     if (m_pNextDevice == nullptr)
         return 0;
-    const bool bOrders = IsOrderDriven(this);
+    const bool bOrders = m_bOrderDriven != 0;
     if (bOrders && m_OrderLines.IsEmpty())
         return 0;
     m_fElapsed += fDt;

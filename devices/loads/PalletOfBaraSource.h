@@ -21,6 +21,8 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int ResetForRun() override;
     bool TakesSteps() override { return true; }
+    // Order mode is taken at the start of a run: an order scheduler holding the source then.
+    void OnSimulationStart() override;
     // The order lines of the order file stored under strPath (its folder, "\" and its name);
     // 1 when the file is known (also when nothing is meant for this source), 0 otherwise.
     int GetBatchNo(const std::string& strPath) override;
@@ -88,7 +90,8 @@ protected:
     void UseTheLoadSizeForTheSource();
 
     float m_fLoadTransparency = 1.0f;
-    CObList m_OrderLines; // owned text arrays, one per load to make
+    CObList m_OrderLines;   // owned text arrays, one per load to make
+    int m_bOrderDriven = 0; // an order scheduler drives this run
     int m_bDrawChildOricon = 0;
     int m_nLoadMaxCount = 0;
     float m_fLoadVolume = 0.0f;

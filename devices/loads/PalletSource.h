@@ -9,6 +9,7 @@
 #include <vector>
 
 class CBatchFileReader;
+class CGLBatchOperator;
 class CGLPallet;
 class CPickingPatternInfo;
 
@@ -27,6 +28,8 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int ResetForRun() override;
     bool TakesSteps() override { return true; }
+    // Order mode is taken at the start of a run: an order scheduler holding the source then.
+    void OnSimulationStart() override;
     // nKind 101 distribution, 102 generation, 103 barcode file (always BarcodeFileName);
     // names[0] is the path. Answers 1 when the rows are loaded.
     int ReadDataFile(int nKind, const std::vector<std::string>& names) override;
@@ -179,6 +182,7 @@ public:
     }
     // The batch's picking pattern; only its repeat flag is read here.
     void SetPickingPattern(std::unique_ptr<CPickingPatternInfo> pPattern);
+    const CPickingPatternInfo* GetPickingPattern() const { return m_pPickingPattern.get(); }
 
     // ---- State (tests, benchmarks) ----
     int IsBatchDriven() const { return m_bBatchDriven; }
@@ -201,6 +205,8 @@ public:
     virtual void ReadProfile(const std::string& strSection, const std::string& strFile);
 
 private:
+    // The first batch operator that holds the source as its "ControlConnect2".
+    CGLBatchOperator* FindBatchOperator() const;
     double SecondsSinceStart() const;
     bool IsTimedFile() const { return m_bGenerationFile && m_bFormatTime; }
     CGLPallet* BuildPallet();
@@ -214,7 +220,8 @@ private:
     void StopRun();
     void ReportRecordError(const std::string& strFile);
 
-    CObList m_OrderLines; // owned text arrays, one per pallet
+    CObList m_OrderLines;   // owned text arrays, one per pallet
+    int m_bOrderDriven = 0; // an order scheduler drives this run
     int m_nDivisionCount = 4;
     float m_fTransparency = 1.0f;
     std::vector<std::string> m_UsedKeys;

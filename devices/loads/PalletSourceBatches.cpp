@@ -1,12 +1,13 @@
 // The pallet source's batch and order entry points: batch files started, queued and finished
 // for a batch operator, and order files taken for an order scheduler.
 #include "control/BatchFileReader.h"
+#include "control/GLBatchOperator.h"
 #include "data/PickingRecords.h"
 #include "devices/loads/PalletSource.h"
 #include "devices/loads/SourceOrders.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementMenu.h"
-#include "elements/ElementRegistryServices.h"
+#include "elements/NamedConnections.h"
 #include "kernel/PathFunctions.h"
 #include "kernel/TextFunctions.h"
 
@@ -16,9 +17,18 @@ namespace
 {
 bool IsBatchOperator(const CGLElement* pElement)
 {
-    return IsKindOfClassName(pElement, "CGLBatchOperator");
+    return pElement != nullptr && pElement->IsKindOf(RUNTIME_CLASS(CGLBatchOperator));
 }
 } // namespace
+
+CGLBatchOperator* CGLPalletSource::FindBatchOperator() const
+{
+    const std::string& strName = ControlConnectName(2);
+    for (CConnectionPos pos = FindIncomingConnection(this, strName); pos;)
+        if (auto* pOperator = dynamic_cast<CGLBatchOperator*>(GetNextConnection(strName, pos)))
+            return pOperator;
+    return nullptr;
+}
 
 void CGLPalletSource::AddIncomingConnection(const std::string& strName, CGLElement* pElement)
 {
@@ -60,10 +70,8 @@ int CGLPalletSource::ReceiveTextJob(const std::string& /*strText1*/, const std::
         m_QueuedBatches.push_back(strPath);
         return 0;
     }
-    // The pattern named by the work type is copied from the document's picking-pattern
-    // catalogue (PreparePickingPattern), which waits for job management: the batch has none.
-    m_pPickingPattern.reset();
-    m_aColumnMap = BuildPickingColumnMap(m_pPickingPattern.get());
+    PreparePickingPattern(strWork, m_pPickingPattern, m_aColumnMap,
+                          m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr);
     m_strActiveBatch = strPath;
     if (m_nBatchKeyMode == 0)
     {
@@ -97,9 +105,11 @@ int CGLPalletSource::OnBatchStarted(const std::string& strPath)
         return 0;
     const std::string strNext = m_QueuedBatches.front();
     m_QueuedBatches.erase(m_QueuedBatches.begin());
-    // The batch operator (CGLBatchOperator) on "ControlConnect2" is told of the new batch once
-    // it takes such notices.
-    return ReceiveTextJob(std::string(), strNext, std::string(), std::string());
+    const int nStarted = ReceiveTextJob(std::string(), strNext, std::string(), std::string());
+    if (nStarted == 1)
+        if (CGLBatchOperator* pOperator = FindBatchOperator())
+            pOperator->OnBatchFileStarted(strNext, this);
+    return nStarted;
 }
 
 int CGLPalletSource::GetBatchNo(const std::string& strPath)

@@ -4,6 +4,7 @@
 #include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PalletSource.h"
 #include "devices/loads/SourceDataFiles.h"
+#include "devices/loads/SourceOrders.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementUnits.h"
@@ -62,8 +63,9 @@ int CGLPalletSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         if (m_KeyQueue.empty() && bKeyMode)
             return 0;
     }
-    // Order lines come from an order scheduler (CGLOrderScheduler); with none connected the
-    // source follows its own rule.
+    // An order scheduler drives the source by its order lines: none queued, nothing to make.
+    if (m_bOrderDriven && m_OrderLines.IsEmpty())
+        return 0;
     const bool bTimed = IsTimedFile();
     const bool bOwnRule = !m_bDistributionFile && !bTimed;
     if (m_bLimitCountFlag && m_nCurrentGenerationCount >= m_nLimitCount && bOwnRule)
@@ -133,6 +135,8 @@ int CGLPalletSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     }
     if (m_bGenerationFile && m_bFormatBarcode)
         m_pPending->SetBarCode(m_strRecordBarcode);
+    if (m_bOrderDriven)
+        PeekOrderLineBarCode(m_OrderLines, m_pPending);
     CGLPallet* pPallet = m_pPending;
     if (m_pNextDevice->AddBox(pPallet) != 0)
     {
@@ -155,6 +159,8 @@ int CGLPalletSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             }
             pPallet->SetBarCode(strKey);
         }
+        if (m_bOrderDriven && ApplyOrderLine(pPallet, m_OrderLines, this))
+            NotifyConnectedOrderSchedulers(this);
         // The record belongs to the pallet that was accepted: a refused pallet keeps it for
         // its next offer, so no row of the file is lost.
         m_bRecordReady = 0;
@@ -167,6 +173,12 @@ int CGLPalletSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     if (m_bRandomGeneration)
         m_fInterval = RandomBetween(m_fRandomMaxTime, m_fRandomMinTime);
     return 1;
+}
+
+void CGLPalletSource::OnSimulationStart()
+{
+    CGLElement::OnSimulationStart();
+    m_bOrderDriven = IsOrderDriven(this) ? 1 : 0;
 }
 
 CGLPallet* CGLPalletSource::BuildPallet()

@@ -1,10 +1,12 @@
 #include "devices/loads/SourceOrders.h"
 
+#include "control/GLOrderScheduler.h"
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/GLElement.h"
+#include "elements/NamedConnections.h"
 #include "kernel/TextFunctions.h"
 #include "platform/ObList.h"
 
@@ -90,9 +92,11 @@ int LoadOrderLines(CGLElement* pSource, const std::string& strPath, CObList& lin
     return 1;
 }
 
-bool IsOrderDriven(const CGLElement* /*pSource*/)
+bool IsOrderDriven(const CGLElement* pSource)
 {
-    return false; // waits for CGLOrderScheduler
+    CConnectionPos pos;
+    return HasIncomingConnectionFromClass(pSource, RUNTIME_CLASS(CGLOrderScheduler),
+                                          ControlConnectName(1), pos);
 }
 
 void PeekOrderLineBarCode(const CObList& lines, CGLElement* pLoad)
@@ -132,7 +136,10 @@ bool ApplyOrderLine(CGLElement* pLoad, CObList& lines, CGLElement* pSource)
     return pNext == nullptr || Text(*pNext, LINE_BATCH) != Text(line, LINE_BATCH);
 }
 
-void NotifyConnectedOrderSchedulers(CGLElement* /*pSource*/)
+void NotifyConnectedOrderSchedulers(CGLElement* pSource)
 {
-    // waits for CGLOrderScheduler
+    const std::string& strName = ControlConnectName(1);
+    for (CConnectionPos pos = FindIncomingConnection(pSource, strName); pos;)
+        if (auto* pScheduler = dynamic_cast<CGLOrderScheduler*>(GetNextConnection(strName, pos)))
+            pScheduler->AdvanceSchedule(pSource);
 }

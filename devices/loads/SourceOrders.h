@@ -15,8 +15,8 @@ class CObList;
 // database does not hold the file.
 int LoadOrderLines(CGLElement* pSource, const std::string& strPath, CObList& lines);
 
-// An order scheduler (CGLOrderScheduler) on the source's "ControlConnect1" drives it by order
-// lines; waits for that class, so no source is order driven yet.
+// True when an order scheduler (CGLOrderScheduler) holds the source as its "ControlConnect1":
+// it then drives the source by order lines. The sources ask it once at the start of a run.
 bool IsOrderDriven(const CGLElement* pSource);
 
 // The load's BarCode becomes the first line's barcode; the line stays queued.
@@ -29,6 +29,6 @@ void PeekOrderLineBarCode(const CObList& lines, CGLElement* pLoad);
 // another batch text): the order schedulers are then to be told.
 bool ApplyOrderLine(CGLElement* pLoad, CObList& lines, CGLElement* pSource);
 
-// Tells every order scheduler on the source's "ControlConnect1" that the source finished its
-// order file; waits for CGLOrderScheduler, so there is none to tell yet.
+// Tells every order scheduler that holds the source as its "ControlConnect1" that the source
+// finished its order file.
 void NotifyConnectedOrderSchedulers(CGLElement* pSource);

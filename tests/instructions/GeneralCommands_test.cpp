@@ -236,3 +236,31 @@ TEST(GeneralCommands, DeviceArgumentNamesAnElementOrMeansTheCurrentWork)
     EXPECT_EQ(job.table.GetDeviceArgument(line), nullptr);
     job.worker.GetWorkList().clear();
 }
+
+TEST(CameraCommands, PassByCameraGateLetsTheGateReactAndFailsWithoutAGate)
+{
+    CScopedMessageRecorder recorder;
+    SJob job;
+    CGLElement* pGate = job.doc.PlaceElementOfClass("CGLCameraGate", "CAMERA_GATE_");
+    ASSERT_NE(pGate, nullptr);
+    auto* pBox = new CGLElement;
+    pBox->m_strName = "BOX1";
+    job.doc.AddElement(pBox, true);
+
+    // The gate hands its camera to the named element: TRUE and Status 1.
+    job.Run({"PASS_BY_CAMERA_GATE, BOX1, " + pGate->m_strName + ", @s"});
+    EXPECT_TRUE(job.worker.GetConditionResult());
+    EXPECT_EQ(job.Var("@s"), "1");
+    EXPECT_NE(pBox->GetSlotObject(1), nullptr) << "the box carries the gate's camera";
+
+    // No gate of that name, or an element that is no gate: the line fails with 615.
+    for (const std::string strGate : {"NOBODY", "BOX1"})
+    {
+        recorder.Clear();
+        job.Queue({"PASS_BY_CAMERA_GATE, BOX1, " + strGate + ", @s"});
+        std::unique_ptr<CMessage> pLine = std::move(job.worker.GetPendingLines().front());
+        job.worker.GetPendingLines().pop_front();
+        EXPECT_THROW(job.table.ExecuteLine(*pLine), SIM_ERR) << strGate;
+        EXPECT_EQ(recorder.GetCount(), 1u) << strGate;
+    }
+}

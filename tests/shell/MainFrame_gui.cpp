@@ -1,9 +1,11 @@
 #include "document/QoremuDoc.h"
+#include "document/ViewStateRecord.h"
 #include "elements/GL3DText.h"
 #include "platform/Messages.h"
 #include "shell/MainFrame.h"
 #include "shell/QoremuApp.h"
 #include "shell/TimingDialogBar.h"
+#include "shell/ViewPointBar.h"
 #include "views/qt/ModelGLWidget.h"
 
 #include <QApplication>
@@ -12,6 +14,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QSet>
 #include <QStatusBar>
@@ -434,4 +437,64 @@ TEST(CMainFrame, BarCommandsWithoutTheirBarLeaveEveryBarAsItWas)
     EXPECT_EQ(frame.GetCommandState(59393).m_nCheck, 1);
     frame.OnCommand(59393);
     EXPECT_EQ(frame.GetCommandState(59393).m_nCheck, 0);
+}
+
+TEST(CViewPointBar, ListsTheDocumentsViewSetsAndPickingOneBringsTheWindowsToItsCount)
+{
+    App();
+    CScopedMessageRecorder recorder;
+    CQoremuViewCatalogueValue first, second, alone;
+    first.m_fDistance = 15.0f;
+    second.m_fDistance = 25.0f;
+    second.m_bActive = 1;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    CMainFrame* pFrame = ShowEmptyProgram(app);
+    ASSERT_NE(pFrame, nullptr);
+    CQoremuDoc* pDoc = app.GetDocuments()[0];
+    pDoc->GetRecord().m_NamedLists.emplace_back("TWO", std::vector<CObject*>{&first, &second});
+    pDoc->GetRecord().m_NamedLists.emplace_back("A SET", std::vector<CObject*>{&alone});
+
+    // Hidden at first; 33942 shows it with its check mark.
+    QDockWidget* pDock = pFrame->findChild<QDockWidget*>("ViewPointDock");
+    ASSERT_NE(pDock, nullptr);
+    EXPECT_FALSE(pDock->isVisible());
+    EXPECT_EQ(pFrame->GetCommandState(33942).m_nCheck, 0);
+    EXPECT_TRUE(pFrame->OnCommand(33942));
+    EXPECT_TRUE(pDock->isVisible());
+    EXPECT_EQ(pFrame->GetCommandState(33942).m_nCheck, 1);
+
+    // The active document was shown before its sets were added: the same document again changes
+    // nothing, another one fills the sorted list.
+    CViewPointBar* pBar = pFrame->GetViewPointBar();
+    EXPECT_EQ(pBar->GetDocument(), pDoc);
+    pBar->SetDocument(pDoc);
+    EXPECT_EQ(pBar->GetList()->count(), 0);
+    pBar->SetDocument(nullptr);
+    pBar->SetDocument(pDoc);
+    ASSERT_EQ(pBar->GetList()->count(), 2);
+    EXPECT_EQ(pBar->GetList()->item(0)->text(), "A SET");
+    EXPECT_EQ(pBar->GetList()->item(1)->text(), "TWO");
+    EXPECT_EQ(pBar->GetHorizontalExtent(),
+              pBar->GetList()->fontMetrics().horizontalAdvance("A SET") + 5);
+
+    // Three windows; picking the set of two closes the third, the active view takes the entry
+    // marked active and the other view the rest.
+    pFrame->CreateChildFrame(pDoc);
+    pFrame->CreateChildFrame(pDoc);
+    ASSERT_EQ(pFrame->GetChildFrames().size(), 3u);
+    pBar->GetList()->setCurrentRow(1);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed window goes
+    const std::vector<CChildFrame*> frames = pFrame->GetChildFrames();
+    ASSERT_EQ(frames.size(), 2u);
+    CModelGLWidget* pActive = pFrame->GetActiveView();
+    ASSERT_NE(pActive, nullptr);
+    for (CChildFrame* pChild : frames)
+        EXPECT_FLOAT_EQ(pChild->GetView()->GetView().GetDistance(),
+                        pChild->GetView() == pActive ? 25.0f : 15.0f);
+
+    // A name the document no longer has is passed over.
+    pDoc->GetRecord().m_NamedLists.clear();
+    pBar->GetList()->setCurrentRow(0);
+    QApplication::processEvents();
+    EXPECT_EQ(pFrame->GetChildFrames().size(), 2u);
 }

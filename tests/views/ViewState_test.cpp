@@ -40,6 +40,7 @@ public:
     }
     void OpenNewView() override { m_Views.push_back(std::make_unique<CQoremuView>(&m_Doc)); }
     void ShowFloor(int nFloor) override { m_Log.push_back("floor " + std::to_string(nFloor)); }
+    int GetActiveViewNumber() const override { return m_nActive; }
     void StoreViewState(int nView, CViewStateRecord& state) override
     {
         m_Views[nView - 1]->StoreViewState(state, nView == m_nActive);
@@ -245,9 +246,14 @@ TEST(ViewSet, SetsAreReadWithTheModelAndBringTheViewsToTheirCount)
     ASSERT_TRUE(doc.ApplyViewSet("TWO"));
     EXPECT_EQ(host.GetViewCount(), 2) << "the third view is closed";
     EXPECT_EQ(host.m_Log, (std::vector<std::string>{"close 3", "floor 1"}));
+    // The active view (the first) takes the entry marked active, the other view the rest.
+    EXPECT_FLOAT_EQ(host.View(1).GetDistance(), 25.0f);
+    EXPECT_FLOAT_EQ(host.View(2).GetDistance(), 15.0f);
+    EXPECT_EQ(host.View(1).GetCurrentFloor(), 1);
+    EXPECT_EQ(doc.GetCurrentFloor(), 1);
+    host.m_nActive = 2;
+    ASSERT_TRUE(doc.ApplyViewSet("TWO"));
     EXPECT_FLOAT_EQ(host.View(1).GetDistance(), 15.0f);
     EXPECT_FLOAT_EQ(host.View(2).GetDistance(), 25.0f);
-    EXPECT_EQ(host.View(2).GetCurrentFloor(), 1);
-    EXPECT_EQ(doc.GetCurrentFloor(), 1);
     doc.SetViewHost(nullptr);
 }

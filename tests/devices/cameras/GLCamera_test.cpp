@@ -1,10 +1,13 @@
 #include "devices/cameras/GLCamera.h"
+#include "devices/cameras/GLCameraGate.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -250,4 +253,63 @@ TEST(GLCamera, PropertiesLeaveOutTheSecondAndThirdColoursFormAndPower)
         EXPECT_GE(list.Find(psz), 0) << psz;
     for (const char* psz : {"Color2R", "Color3B", "Form", "Power"})
         EXPECT_EQ(list.Find(psz), -1) << psz;
+}
+
+// A copy writes the target and the owner's name only when they are copied too; the camera's own
+// fields stay as they were. Its popup is the camera popup of menu 432.
+TEST(GLCamera, CopyKeepsTargetAndOwnerOnlyWhenCopiedWithItAndItsMenuActsOnTheCamera)
+{
+    CGLCamera camera, target, gate;
+    target.m_strName = "T";
+    gate.m_strName = "GATE";
+    camera.SetTarget(&target);
+    camera.SetTargetName("T");
+    camera.SetOwnerName("GATE");
+    struct
+    {
+        CElementList copied;
+        bool bTarget;
+        const char* pszTarget;
+        const char* pszOwner;
+    } const aCases[] = {
+        {{&camera}, false, "", ""},
+        {{&camera, &gate}, false, "", "GATE"},
+        {{&camera, &target, &gate}, true, "T", "GATE"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.copied.size());
+        camera.UpdateChildList(c.copied);
+        CArchive out;
+        camera.Serialize(out);
+        camera.DeleteChildList();
+        CGLCamera back;
+        CArchive in(out.GetBuffer());
+        back.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(back.m_pTarget != nullptr, c.bTarget);
+        EXPECT_EQ(back.GetTargetName(), c.pszTarget);
+        EXPECT_EQ(back.GetOwnerName(), c.pszOwner);
+        delete back.m_pTarget;
+    }
+    EXPECT_EQ(camera.m_pTarget, &target);
+    EXPECT_EQ(camera.GetTargetName(), "T");
+    EXPECT_EQ(camera.GetOwnerName(), "GATE");
+
+    CScopedMenuRecorder menus;
+    camera.ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    const CMemoryMenu& menu = *menus.GetTracked()[0].m_pMenu;
+    std::vector<unsigned> ids;
+    for (int i = 0; i < menu.GetItemCount(); ++i)
+        ids.push_back(menu.GetItemId(i));
+    for (unsigned nId : {33820u, 33821u, 33824u})
+        EXPECT_NE(std::find(ids.begin(), ids.end(), nId), ids.end()) << nId;
+
+    // The gate's popup is the one before it.
+    CGLCameraGate cameraGate;
+    cameraGate.ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 2u);
+    EXPECT_EQ(menus.GetTracked()[1].m_pMenu->GetItemCount(),
+              LoadElementMenu(432)->GetSubMenu(1)->GetItemCount());
 }

@@ -1,13 +1,17 @@
+#include "control/GLOrderScheduler.h"
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
+#include "devices/loads/OriconSource.h"
 #include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/loads/PalletOfBaraSource.h"
 #include "devices/loads/SourceOrders.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
+#include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/ModelFixtures.h"
+#include "tests/support/TestElements.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -240,6 +244,84 @@ TEST(CGLPalletOfBaraSource, AppliedOrderLinesDressThePalletAndEndTheirBatch)
     EXPECT_FALSE(second.GetAttributeValue(0, "Data1", strValue));
     for (auto& p : pallets)
         p->SetParentLink(nullptr);
+}
+
+// None connected the source follows its interval; an order scheduler that holds it makes it
+// work off the order files the scheduler releases and hears when each file's lines are done.
+TEST(CGLPalletOfBaraSource, AnOrderSchedulerDrivesTheSourceAndHearsWhenEachFileIsDone)
+{
+    CScopedMessageRecorder recorder;
+    CQoremuDoc doc;
+    CRoomElement* pNext = nullptr;
+    CGLPalletOfBaraSource* pSource = Line(doc, 0.5, &pNext);
+    for (int i = 0; i < 3; ++i)
+        doc.SimulationStep();
+    EXPECT_EQ(pNext->m_WorkList.size(), 1u);
+    pNext->m_WorkList.clear();
+
+    auto* pScheduler = AddTo<CGLOrderScheduler>(doc, "XML_SCHEDULER_");
+    AddNamedConnectionPair("ControlConnect1", pScheduler, pSource);
+    AddOrderFile(doc, "a", "A", {{pSource->GetName(), "01"}},
+                 {NewOrder("B1", "", 0), NewOrder("B2", "", 0)});
+    AddOrderFile(doc, "b", "B", {{pSource->GetName(), "01"}}, {NewOrder("B3", "", 0)});
+    pScheduler->AddOrder("a", pSource->GetName());
+    pScheduler->AddOrder("b", "");
+    pScheduler->AddOrder("missing", pSource->GetName());
+    pScheduler->AddOrder("a", "NOBODY"); // no such element: reported, nothing added
+    EXPECT_EQ(recorder.GetCount(), 1u);
+    pSource->OnSimulationStart(); // the next run sees the scheduler
+
+    using S = CGLOrderScheduler;
+    const std::vector<S::SOrder>* pOrders = pScheduler->GetOrders(pSource);
+    ASSERT_NE(pOrders, nullptr);
+    const auto States = [pOrders]
+    {
+        std::vector<int> states;
+        for (const S::SOrder& order : *pOrders)
+            states.push_back(order.nState);
+        return states;
+    };
+    std::vector<std::vector<int>> aAtPallet;
+    std::vector<std::string> codes;
+    for (int i = 0; i < 20; ++i)
+    {
+        const std::size_t nBefore = pNext->m_WorkList.size();
+        doc.SimulationStep();
+        if (pNext->m_WorkList.size() != nBefore)
+        {
+            codes.push_back(pNext->m_WorkList.back()->GetBarCode());
+            aAtPallet.push_back(States());
+        }
+    }
+    EXPECT_EQ(codes, (std::vector<std::string>{"B1", "B2", "B3"}));
+    // Told after the second pallet (file a) and the third (file b); the missing file is refused.
+    ASSERT_EQ(aAtPallet.size(), 3u);
+    EXPECT_EQ(aAtPallet[0],
+              (std::vector<int>{S::ORDER_STARTED, S::ORDER_WAITING, S::ORDER_WAITING}));
+    EXPECT_EQ(aAtPallet[1][0], S::ORDER_DONE);
+    EXPECT_EQ(aAtPallet[2][1], S::ORDER_DONE);
+    EXPECT_EQ(States(), (std::vector<int>{S::ORDER_DONE, S::ORDER_DONE, S::ORDER_FAILED}));
+}
+
+// Deleted outside the closing of its document, a source tells its holder; without a document it
+// tells nobody.
+TEST(CGLPalletOfBaraSource, ADeletedSourceTellsItsHolder)
+{
+    CQoremuDoc doc;
+    CTestElement holder("HOLDER");
+    for (bool bOricon : {false, true})
+        for (bool bDocument : {false, true})
+        {
+            SCOPED_TRACE(bOricon);
+            const int nBefore = holder.m_nDeletedCalls;
+            CGLPalletOfBaraSource* pSource =
+                bOricon ? new CGLOriconSource : new CGLPalletOfBaraSource;
+            if (bDocument)
+                pSource->SetDocument(&doc);
+            pSource->m_pParentDevice = &holder;
+            delete pSource;
+            EXPECT_EQ(holder.m_nDeletedCalls, nBefore + (bDocument ? 1 : 0));
+        }
 }
 
 TEST(CGLPalletOfBaraSource, RecordsOfEveryVersionReadAndThePlaceholderStandTakesThePalletSize)

@@ -1,3 +1,5 @@
+#include "control/GLBatchOperator.h"
+#include "control/GLPickingPatternCatalogue.h"
 #include "data/PickingRecords.h"
 #include "devices/loads/OriconSourceBlender.h"
 #include "devices/loads/Pallet.h"
@@ -16,15 +18,6 @@
 
 namespace
 {
-// A batch operator stand-in: an element the source knows by its class name.
-inline const CRuntimeClass kBatchOperatorClass = {"CGLBatchOperator", 1, nullptr,
-                                                  RUNTIME_CLASS(CGLElement)};
-class CTestBatchOperator : public CGLElement
-{
-public:
-    const CRuntimeClass* GetRuntimeClass() const override { return &kBatchOperatorClass; }
-};
-
 class PalletSourceBatches : public ::testing::Test
 {
 protected:
@@ -99,9 +92,43 @@ TEST_F(PalletSourceBatches, QueuedBatchesStartWhenTheActiveOneIsReportedFinished
     EXPECT_EQ(m_pSource->GetKeyQueue(), (std::vector<std::string>{"K2"}));
 }
 
+TEST_F(PalletSourceBatches, ABatchTakesItsPatternFromTheCatalogueAndItsOperatorHearsItStarted)
+{
+    auto* pCatalogue = AddTo<CGLPickingPatternCatalogue>(m_doc, "PATTERNS_");
+    auto pPattern = std::make_unique<CPickingPatternInfo>();
+    pPattern->m_strPatternName = "45";
+    pPattern->m_bPatternFlag2 = 1;
+    pPattern->m_nColumnPos[0] = 7;
+    pCatalogue->AddPattern(std::move(pPattern));
+    auto* pOperator = AddTo<CGLBatchOperator>(m_doc, "BATCH_OPERATOR_");
+    AddNamedConnectionPair("ControlConnect2", pOperator, m_pSource);
+    m_pSource->SetBatchKeyMode(1);
+
+    // Work type 45: the catalogue's pattern, copied.
+    const std::string strFirst = m_folder.Write("E1234567.DAT", "K1\n");
+    const std::string strSecond = m_folder.Write("E1239967.DAT", "K2\n");
+    ASSERT_EQ(Start(strFirst), 1);
+    const CPickingPatternInfo* pCopy = m_pSource->GetPickingPattern();
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->m_strPatternName, "45");
+    EXPECT_EQ(pCopy->m_bPatternFlag2, 1);
+    EXPECT_EQ(pCopy->m_nColumnPos[0], 7);
+
+    // The queued batch starts when the first is reported finished: the operator's record of it
+    // becomes started, another record stays as it was; work type 99 has no pattern.
+    pOperator->AddBatchRecord(strSecond, "08:30");
+    pOperator->AddBatchRecord(strFirst, "08:00");
+    EXPECT_EQ(Start(strSecond), 0);
+    EXPECT_EQ(m_pSource->OnBatchStarted(strFirst), 1);
+    EXPECT_EQ(m_pSource->GetActiveBatch(), strSecond);
+    EXPECT_EQ(pOperator->GetBatchRecords()[0].nStatus, 2);
+    EXPECT_EQ(pOperator->GetBatchRecords()[1].nStatus, 1);
+    EXPECT_EQ(m_pSource->GetPickingPattern(), nullptr);
+}
+
 TEST_F(PalletSourceBatches, KeysBecomeBarcodesAndARepeatStartsThemAgain)
 {
-    auto* pOperator = AddTo<CTestBatchOperator>(m_doc, "BATCH_OPERATOR_");
+    auto* pOperator = AddTo<CGLBatchOperator>(m_doc, "BATCH_OPERATOR_");
     AddNamedConnectionPair("ControlConnect2", pOperator, m_pSource);
     EXPECT_EQ(m_pSource->IsBatchDriven(), 1);
     m_pSource->SetBatchKeyMode(1);
