@@ -205,6 +205,9 @@ int CGLCrane::AddBox(CGLElement* pLoad)
     if (m_pDocument != nullptr)
         m_pDocument->TraceEvent(LogTextPickedUp(pLoad->m_strName), 2, 1, this);
     m_nCraneMode = 6;
+    // A load put straight onto the platform rests on the fork, ready to be put down.
+    if (HasFork())
+        m_nForkState = 1;
     m_nJobBank = pStarter->m_nBank;
     m_nJobLevel = pStarter->m_nLevel;
     SetCellTargets(pStarter->m_nBay, pStarter->m_nLevel);

@@ -333,6 +333,14 @@ TEST_F(CraneJobTest, StoringThroughTheForkRunsItsCycleByTrackMode)
         EXPECT_EQ(m_crane.GetCell(pLoad->m_nBank, pLoad->m_nBay, pLoad->m_nLevel), pLoad);
         EXPECT_EQ(m_crane.GetPlatformLoad(), nullptr);
         EXPECT_NEAR(m_crane.GetForkPosition(), 0.0f, 1e-6);
+
+        // A load put straight onto the platform rests on the fork and is put down the same way.
+        CGLElement* pPut = Loose("PUT" + std::to_string(c.nTrackMode));
+        pPut->SetLocation(2, 9, 4);
+        ASSERT_TRUE(m_crane.AddBox(pPut));
+        EXPECT_LT(RunUntilIdle(), 5000);
+        EXPECT_EQ(m_crane.GetCell(2, 9, 4), pPut);
+        m_crane.TakeOutOfRack(pPut);
     }
 }
 
