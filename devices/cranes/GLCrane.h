@@ -187,6 +187,8 @@ public:
     bool IsEntryClear(CGLElement* pSection);
     virtual bool IsLocationUsable(int nBank, int nBay, int nLevel) const;
     bool IsFreeOutputSectionNamed(const std::string& strName);
+    // An entry that is no IO section of the crane: an element of that name the crane carries.
+    CGLElement* FindCarriedEntry(const std::string& strName);
     std::string GetOutputSectionName(int n);
 
     // ---- Job makers: 1 accepted and started, 0 refused ----

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "platform/Safeguards.h"
 
@@ -59,6 +60,33 @@ void ConvertEntryPoint(CGLCrane& crane, CMessage& message)
     message.SetFloatParam("m_fYDestination", static_cast<float>(point.y));
     message.SetFloatParam("m_fZDestination", static_cast<float>(point.z));
 }
+
+// Whether the queued message at it may start: 1 it may (it left the queue), -1 the walk stops
+// (a blocked message blocks the rest), 0 the walk goes on past it (a refused one is deleted). A
+// section name written in tentatively is taken back when the message cannot start.
+int TryQueued(CGLCrane& crane, std::vector<CMessage*>::iterator& it, bool bTentative)
+{
+    CMessage* pMessage = *it;
+    int bRefused = 0;
+    if (crane.CreateJobFromInstruction(pMessage, bRefused))
+    {
+        crane.m_JobQueue.erase(it);
+        ConvertEntryPoint(crane, *pMessage);
+        return 1;
+    }
+    if (bTentative)
+        pMessage->SetStringParam("m_strIOSecitionName", "");
+    if (crane.m_nIOSectionJobMode == 1)
+        return -1;
+    if (bRefused)
+    {
+        delete pMessage;
+        it = crane.m_JobQueue.erase(it);
+    }
+    else
+        ++it;
+    return 0;
+}
 } // namespace
 
 CMessage* CGLCrane::TakeJobOfKind(int nKind)
@@ -74,22 +102,8 @@ CMessage* CGLCrane::TakeJobOfKind(int nKind)
             ++it;
             continue;
         }
-        int bRefused = 0;
-        if (CreateJobFromInstruction(pMessage, bRefused))
-        {
-            m_JobQueue.erase(it);
-            ConvertEntryPoint(*this, *pMessage);
-            return pMessage;
-        }
-        if (m_nIOSectionJobMode == 1)
-            return nullptr;
-        if (bRefused)
-        {
-            delete pMessage;
-            it = m_JobQueue.erase(it);
-        }
-        else
-            ++it;
+        if (const int n = TryQueued(*this, it, false); n != 0)
+            return n > 0 ? pMessage : nullptr;
     }
     return nullptr;
 }
@@ -130,24 +144,8 @@ CMessage* CGLCrane::TakeJobForIOSection()
                 ++it;
                 continue;
             }
-            int bRefused = 0;
-            if (CreateJobFromInstruction(pMessage, bRefused))
-            {
-                m_JobQueue.erase(it);
-                ConvertEntryPoint(*this, *pMessage);
-                return pMessage;
-            }
-            if (bTentative)
-                pMessage->SetStringParam("m_strIOSecitionName", "");
-            if (m_nIOSectionJobMode == 1)
-                return nullptr;
-            if (bRefused)
-            {
-                delete pMessage;
-                it = m_JobQueue.erase(it);
-            }
-            else
-                ++it;
+            if (const int n = TryQueued(*this, it, bTentative); n != 0)
+                return n > 0 ? pMessage : nullptr;
         }
     }
     return nullptr;
@@ -243,9 +241,12 @@ bool CGLCrane::CreateJobFromInstruction(CMessage* pMessage, int& bRefused)
     if (m_nJobMessageType != 2)
         return true;
 
-    // A storing instruction whose entry is no IO section of the crane waits: the fork needs the
+    // A storing instruction whose entry the crane does not carry waits: the fork needs the
     // entry's position.
-    CGLElement* pEntry = FindJobIOSection(TextParam(m, "m_strDestinationElementName"), pMessage);
+    const std::string& strEntry = TextParam(m, "m_strDestinationElementName");
+    CGLElement* pEntry = FindJobIOSection(strEntry, pMessage);
+    if (pEntry == nullptr)
+        pEntry = FindCarriedEntry(strEntry);
     if (pEntry == nullptr)
         return false;
     m_pReferenceIOSection = pEntry;
@@ -302,4 +303,12 @@ bool CGLCrane::CreateJobFromInstruction(CMessage* pMessage, int& bRefused)
     default:
         return m_nRelocateIfBlocked ? automatic() : false;
     }
+}
+
+CGLElement* CGLCrane::FindCarriedEntry(const std::string& strName)
+{
+    if (m_pDocument == nullptr || strName.empty())
+        return nullptr;
+    CGLElement* p = m_pDocument->FindElementByName(strName);
+    return p != nullptr && p->GetParentDevice() == this ? p : nullptr;
 }

@@ -388,3 +388,30 @@ TEST_F(CraneJobTest, RetrievalCarriesThePalletToTheExitWhenItHasRoom)
         }
     }
 }
+
+TEST_F(CraneJobTest, AStoringEntryMayBeAnyElementTheCraneCarries)
+{
+    CGLElement dock;
+    dock.m_strName = "DOCK";
+    dock.m_fPositionX = -1.2f;
+    m_doc.AddElement(&dock);
+    Loose("L1");
+    for (int bCarried : {0, 1})
+    {
+        SCOPED_TRACE(bCarried);
+        dock.SetParentLink(bCarried ? &m_crane : nullptr);
+        CMessage* pJob = Storing("L1");
+        pJob->SetStringParam("m_strDestinationElementName", "DOCK");
+        m_crane.ReceiveTransportInstruction(pJob);
+        std::unique_ptr<CMessage> pTaken(m_crane.TakeNextJob());
+        EXPECT_EQ(pTaken != nullptr, bCarried != 0); // an entry the crane does not carry waits
+    }
+    EXPECT_EQ(m_crane.GetJobQueue().size(), 1u);
+    std::unique_ptr<CMessage> pJob(m_crane.TakeNextJob());
+    ASSERT_NE(pJob, nullptr);
+    ASSERT_EQ(m_crane.ReceiveJobMessage(pJob.get(), 0.05f, 0, nullptr), 1);
+    EXPECT_DOUBLE_EQ(m_crane.m_dForkReach, 1.2f);
+    EXPECT_EQ(m_crane.ForkSideFor(5), 0); // the dock lies on the negative side
+    dock.SetParentLink(nullptr);
+    m_doc.RemoveElement(&dock, 0);
+}
