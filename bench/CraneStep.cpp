@@ -1,6 +1,7 @@
 // 100 stacker cranes of 2 x 10 x 5 cells stepped without drawing: idle, and each running storing
-// jobs without a fork (a pallet handed onto the platform is carried to its cell and stored; when
-// the crane is idle again the pallet is taken back out and handed in for the next bay).
+// jobs without a fork and with the lifting fork (a pallet handed onto the platform is carried to
+// its cell and stored; when the crane is idle again the pallet is taken back out and handed in
+// for the next bay).
 // Figures: time per crane in one sub-step and heap allocations per sub-step (the step should
 // make none). A third family times one free-cell search by each rule on a 2 x 60 x 20 crane whose
 // first half is full.
@@ -19,12 +20,12 @@ constexpr float kSubStep = 0.05f;
 
 struct CCraneField
 {
-    explicit CCraneField(bool bRunning)
+    CCraneField(bool bRunning, int nTrackMode)
     {
         for (int i = 0; i < kCranes; ++i)
         {
             auto pCrane = std::make_unique<CGLCrane>();
-            pCrane->SetTrackMode(0);
+            pCrane->SetTrackMode(nTrackMode);
             auto pPallet = std::make_unique<CGLPallet>();
             if (bRunning)
                 HandIn(*pCrane, *pPallet, 1 + i % 10);
@@ -66,9 +67,9 @@ struct CCraneField
     std::vector<std::unique_ptr<CGLPallet>> pallets;
 };
 
-void RunSteps(benchmark::State& state, bool bRunning)
+void RunSteps(benchmark::State& state, bool bRunning, int nTrackMode)
 {
-    CCraneField field(bRunning);
+    CCraneField field(bRunning, nTrackMode);
     for (int i = 0; i < 200; ++i)
         field.Step(bRunning);
     long long nSubSteps = 0;
@@ -88,12 +89,18 @@ void RunSteps(benchmark::State& state, bool bRunning)
 
 void BM_CraneStepIdle(benchmark::State& state)
 {
-    RunSteps(state, false);
+    RunSteps(state, false, 0);
 }
 
 void BM_CraneStepStoring(benchmark::State& state)
 {
-    RunSteps(state, true);
+    RunSteps(state, true, 0);
+}
+
+// The same jobs put down through the lifting fork: raise, extend, lower, retract at each cell.
+void BM_CraneStepForkStoring(benchmark::State& state)
+{
+    RunSteps(state, true, 1);
 }
 
 void BM_CraneFindFreeCell(benchmark::State& state)
@@ -138,4 +145,5 @@ void BM_CraneFindFreeCell(benchmark::State& state)
 
 BENCHMARK(BM_CraneStepIdle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CraneStepStoring)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CraneStepForkStoring)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CraneFindFreeCell)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);

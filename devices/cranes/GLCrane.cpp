@@ -326,7 +326,7 @@ void CGLCrane::OnElementDeleted(CGLElement* pGone)
     ListErase(m_ChildList, pGone);
     for (CGLElement** pp :
          {&m_pInputSection1, &m_pInputSection2, &m_pOutputSection1, &m_pOutputSection2,
-          &m_pFurtherLink1, &m_pFurtherLink2, &m_pJobTarget, &m_pReferenceIOSection})
+          &m_pFurtherLink1, &m_pFurtherLink2, &m_pJobTarget, &m_pReferenceIOSection, &m_pJobEntry})
         if (*pp == pGone)
             *pp = nullptr;
     std::replace(&m_InputLinks[0][0], &m_InputLinks[0][0] + 64, pGone,

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CLocationSortData;
@@ -152,6 +153,10 @@ public:
                             const std::function<void(const std::string&)>& write, int bDetailed,
                             const std::string& strSiteText);
     virtual void ListControlJobManagers(std::vector<std::string>& list);
+    // The stock rows of every stored pallet, cell by cell, with their places filled in.
+    bool CollectLoadRecords(std::vector<std::vector<std::string>>& rows);
+    // "bank-bay-level" of each stored pallet of the group, rack side 1 first.
+    virtual void ListGroupLocations(const std::string& strGroup, std::vector<std::string>& list);
 
     // ---- Edit boxes ----
     virtual void CreateEditLocationBoxes(int bShow);
@@ -167,6 +172,44 @@ public:
     const std::vector<CMessage*>& GetJobQueue() const { return m_JobQueue; }
     int ResetForRun() override;
     static constexpr std::size_t MAX_QUEUED_JOBS = 10000;
+    bool CanQueueMore() const { return m_JobQueue.size() <= 100; }
+    // A text parameter of a job message without a copy; empty when the message has none.
+    static const std::string& TextParam(const CMessage& message, std::string_view strName);
+
+    // ---- Job selection (the step asks while idle) ----
+    // The next message to run, removed from the queue; null when none may start now.
+    virtual CMessage* TakeNextJob();
+    CMessage* TakeJobOfKind(int nKind); // 0 any, 1 storing only, 2 all but storing
+    CMessage* TakeJobForIOSection();
+    int IsStoringMessage() const { return m_nJobMessageType == 2; }
+    // True when the message may start now; bRefused is set when it is invalid and must go.
+    virtual bool CreateJobFromInstruction(CMessage* pMessage, int& bRefused);
+    bool IsEntryClear(CGLElement* pSection);
+    virtual bool IsLocationUsable(int nBank, int nBay, int nLevel) const;
+    bool IsFreeOutputSectionNamed(const std::string& strName);
+    // An entry that is no IO section of the crane: an element of that name the crane carries.
+    CGLElement* FindCarriedEntry(const std::string& strName);
+    std::string GetOutputSectionName(int n);
+
+    // ---- Job makers: 1 accepted and started, 0 refused ----
+    virtual int ReceiveJobMessage(CMessage* pMessage, float fDt, int nFlag, CGLElement* pOrigin);
+    virtual void ReadCraneTarget(const CMessage& message);
+    virtual int MakeStoringJob(CMessage* pMessage);
+    virtual int MakeRetrievalJob(CMessage* pMessage);
+    virtual int MakeRetrievalWithReturnJob(CMessage* pMessage);
+    void ApplyBatchAttributes(CGLElement* pPallet, const CMessage& message);
+    CGLElement* FindJobIOSection(const std::string& strName, CMessage* pMessage);
+    CGLElement* FindIOSectionByName(const std::string& strName, int bIncludeUnpowered);
+    CGLElement* ChooseOutputSection(int& nOut, int& nState, int& nCursor);
+    int CountOutputPoints();
+    virtual bool TakeOutputSectionName(std::string& strName);
+    CGLElement* NextFreeOutputSection();
+    bool HasServingIOSection();
+    virtual CGLElement* FindAnyPallet(int bMark);
+    virtual CGLElement* FindRackPalletByName(const std::string& strName);
+    bool PickRetrievalPallet(CGLElement*& pPallet);
+    // Queues a type-6 message for the first rack pallet (side 1, then side 2) with the barcode.
+    virtual int MakeJobForBarcode(const std::string& strSection, const std::string& strCode);
 
     // ---- Travel and the platform ----
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
@@ -180,7 +223,36 @@ public:
     void SetCellTargets(int nBay, int nLevel);
     void PlaceOnPlatform(CGLElement* pLoad);
     void PutIntoRack();
+    void HandOverToTarget();
+    bool GoToJobTarget();
+    virtual int TakeJobPalletOntoPlatform();
+    void DeliverLoad(CGLElement* pLoad, CGLElement* pTarget);
     void EndJob();
+    // The travel target in front of the entry a storing message names.
+    float GetIOSectionDestination(const CMessage& message, int nPlace) const;
+    float TravelPositionOfElement(CGLElement* pElement, int nPlace, float fLoadLength);
+    float PalletLoadLength(CGLElement* pLoad) const;
+
+    // ---- Loads handed in and the fork cycle ----
+    int AddLoad(CGLElement* pLoad) override { return TakeLoadAt(pLoad); }
+    int TakeLoadAt(CGLElement* pLoad);
+    bool TakeLoad(CGLElement* pLoad);
+    bool SendFinishStoring();
+    bool TakeFromRack();
+    void RunForkCycle(float& fDt);
+    void RunLiftFork(float& fDt);
+    void RunSlideFork(float& fDt);
+    bool StartForkPut();
+    bool StartForkTake();
+    int HasPlatformLoad() const { return m_pHeldObject2 != nullptr || m_pHeldObject1 != nullptr; }
+    int ForkSideFor(int nMode);
+    bool IsOnPositiveSide(const CGLElement* pSection) const;
+    bool MoveFork(int bExtend, int nSide, float& fDt);
+    bool MoveForkLift(float& fDt, int bUp);
+    bool MoveForkSlide(float& fDt, int bOut);
+    virtual bool FindCellForBarCode(const std::string&, int&, int&, int&, int) { return false; }
+    int GetForkState() const { return m_nForkState; }
+    float GetForkPosition() const { return m_fForkPosition; }
     bool GetReturnHomeTarget(float& fTravel, float& fLift);
     virtual bool ApplyPowerOffMessage(CMessage* pMessage);
     bool UpdatePowerOffTimer(float fDt); // true while the crane stands still
@@ -289,6 +361,12 @@ protected:
     void RemoveFromDocument(CGLElement* pElement);
     void SetDefaults();
     static int SortOrderOf(CGLElement* pSection);
+    // Traces a refusal and leaves the crane idle; the message stays with the step that took it.
+    int Refuse(const std::string& strText);
+    static bool HoldsNoLoad(const CGLElement* p)
+    {
+        return p->m_WorkList.empty() && p->m_WorkList2.empty();
+    }
 
 public:
     // ---- Geometry (m) ----
@@ -365,6 +443,8 @@ public:
     CGLElement* m_pJobPallet = nullptr;
     std::string m_strJobPalletName;
     CGLElement* m_pJobTarget = nullptr;
+    CGLElement* m_pJobEntry = nullptr; // the IO section a storing job waits at
+    int m_nEntryNo = 0;
     std::string m_strJobDestination;
     int m_nOutputNo = 0, m_nNextOutputNo = 0;
     int m_nJobSelectMode = 0;

@@ -458,22 +458,172 @@ void CGLCrane::ExchangeProfileDefaults(int bWrite)
         });
 }
 
+namespace
+{
+CGLCrane* AsCrane(CGLElement& e)
+{
+    return dynamic_cast<CGLCrane*>(&e);
+}
+
+// A property bound to a field of the crane.
+template <class P, class V>
+void AddField(CPropertyList& list, const std::string& strName, V CGLCrane::*pField,
+              const std::string& strAfter = {})
+{
+    PlaceProperty(list,
+                  new P(
+                      strName,
+                      [pField](CGLElement& e)
+                      { return AsCrane(e) != nullptr ? AsCrane(e)->*pField : V(); },
+                      [pField](CGLElement& e, V v)
+                      {
+                          if (CGLCrane* p = AsCrane(e))
+                              p->*pField = v;
+                      }),
+                  strAfter);
+}
+
+// One value of the empty profile of an axis (0 lift, 1 travel) in the band being edited.
+template <class P>
+void AddBandValue(CPropertyList& list, const std::string& strName, int nAxis, int nValue)
+{
+    auto entry = [nAxis, nValue](CGLElement& e) -> float*
+    {
+        CGLCrane* p = AsCrane(e);
+        if (p == nullptr || p->m_nEditProfileIndex < 0)
+            return nullptr;
+        std::vector<float>& a = p->ProfileArray(nAxis, 0, nValue);
+        const auto i = static_cast<std::size_t>(p->m_nEditProfileIndex);
+        return i < a.size() ? &a[i] : nullptr;
+    };
+    PlaceProperty(list,
+                  new P(
+                      strName,
+                      [entry](CGLElement& e) { return entry(e) != nullptr ? *entry(e) : 0.0f; },
+                      [entry](CGLElement& e, float f)
+                      {
+                          if (float* p = entry(e))
+                              *p = f;
+                      }),
+                  {});
+}
+
+// R, G and B of one of the crane's own colours.
+void AddColorGroup(CPropertyList& list, const std::string& strName, const std::string& strAfter,
+                   float (CGLCrane::*pColor)[3])
+{
+    CPropertyList& group = AddPropertyGroup(list, strName, strAfter)->GetChildren();
+    for (int i = 0; i < 3; ++i)
+        PlaceProperty(group,
+                      new CGLElementParamfloatProperty(
+                          std::string(1, "RGB"[i]),
+                          [pColor, i](CGLElement& e)
+                          { return AsCrane(e) != nullptr ? (AsCrane(e)->*pColor)[i] : 0.0f; },
+                          [pColor, i](CGLElement& e, float f)
+                          {
+                              if (CGLCrane* p = AsCrane(e))
+                                  (p->*pColor)[i] = f;
+                          }),
+                      {});
+}
+
+using LengthField = float CGLCrane::*;
+struct SLengthTriple
+{
+    const char* pszGroup;
+    const char* pszAfter;
+    const char* names[3];
+    LengthField fields[3];
+};
+} // namespace
+
 void CGLCrane::AddClassProperties(CPropertyList& list)
 {
     using C = CGLCrane;
+    using E = CGLElement;
+    using F = CGLElementParamfloatProperty;
     CGLElement::AddClassProperties(list);
-    AddIntProperty(list, "CraneNo", &C::GetCraneNo, &C::SetCraneNo);
+    AddBoolProperty(list, "DoubleMode", &E::GetDoubleMode, &E::SetDoubleMode);
+    AddBandValue<CGLElementParamSpeedProperty>(list, "VerticalArmSpeed", 0, 0);
+    AddBandValue<CGLElementParamSpeedProperty>(list, "HorizontalArmSpeed", 1, 0);
+    const std::pair<const char*, LengthField> floats[] = {
+        {"CraneBaseLength", &C::m_fCraneBaseLength},
+        {"CraneBaseHeight", &C::m_fCraneBaseHeight},
+        {"CraneBaseWidth", &C::m_fCraneBaseWidth},
+        {"CraneHeight", &C::m_fCraneHeight},
+        {"CranePlatformLength", &C::m_fCranePlatformLength},
+        {"CranePlatformHeight", &C::m_fCranePlatformHeight},
+        {"CranePlatformWidth", &C::m_fCranePlatformWidth},
+        {"RackCellLength", &C::m_fRackCellLength},
+        {"RackCellHeight", &C::m_fRackCellHeight},
+        {"RackCellWidth", &C::m_fRackCellWidth},
+        {"RackSeperation", &C::m_fRackSeperation},
+        {"CraneColumnDiameter", &C::m_fCraneColumnDiameter},
+        {"Rack1stLevelHeight", &C::m_fRack1stLevelHeight}};
+    for (const auto& [pszName, pField] : floats)
+        AddField<F>(list, pszName, pField);
     AddIntProperty(list, "BankCount", &C::GetBankCount, &C::SetBankCount);
     AddIntProperty(list, "BayCount", &C::GetBayCount, &C::SetBayCount);
     AddIntProperty(list, "LevelCount", &C::GetLevelCount, &C::SetLevelCount);
-    AddLengthProperty(list, "RackCellHeight", &C::GetRackCellHeight, &C::SetRackCellHeight);
-    AddLengthProperty(list, "RackCellLength", &C::GetRackCellLength, &C::SetRackCellLength);
-    AddLengthProperty(list, "RackCellWidth", &C::GetRackCellWidth, &C::SetRackCellWidth);
+    AddField<CGLElementParamintProperty>(list, "GroupNo", &C::m_nGroupNo);
     AddIntProperty(list, "TrackMode", &C::GetTrackMode, &C::SetTrackMode);
+    const std::pair<const char*, int> band[] = {
+        {"Acceleration", 4}, {"SlowTime", 6}, {"SlowLength", 5}};
+    for (int nAxis : {0, 1})
+        for (const auto& [pszName, nValue] : band)
+            AddBandValue<F>(list, std::string(nAxis == 0 ? "V" : "H") + pszName, nAxis, nValue);
+    AddStringProperty2(list, "JobArea", &C::GetJobArea, &C::SetJobArea);
+    AddIntProperty(list, "CraneNo", &C::GetCraneNo, &C::SetCraneNo);
 }
 
 void CGLCrane::GetStandardProperties(CPropertyList& list)
 {
+    using C = CGLCrane;
+    using E = CGLElement;
+    using L = CGLElementParamLengthProperty;
     BuildStandardProperties(list);
-    AddClassProperties(list);
+    for (const char* psz : {"Dimention", "Speed", "BarCode"})
+        RemovePropertyByName(list, psz);
+    CPropertyList& dim = AddPropertyGroup(list, "Dimention")->GetChildren();
+    AddField<L>(dim, "CraneHeight", &C::m_fCraneHeight);
+    AddField<L>(dim, "RackSeperation", &C::m_fRackSeperation);
+    AddField<L>(dim, "CraneColumnDiameter", &C::m_fCraneColumnDiameter);
+    AddField<L>(dim, "Rack1stLevelHeight", &C::m_fRack1stLevelHeight);
+    const SLengthTriple groups[] = {
+        {"Dimention-CraneBase",
+         "Dimention",
+         {"Length", "Height", "Width"},
+         {&C::m_fCraneBaseLength, &C::m_fCraneBaseHeight, &C::m_fCraneBaseWidth}},
+        {"Dimention-CranePlatform",
+         "Dimention-CraneBase",
+         {"Length", "Height", "Width"},
+         {&C::m_fCranePlatformLength, &C::m_fCranePlatformHeight, &C::m_fCranePlatformWidth}},
+        {"Dimention-CraneArm",
+         "Dimention-CranePlatform",
+         {"Width", "Height", "Depth"},
+         {&C::m_fCraneArmWidth, &C::m_fCraneArmHeight, &C::m_fCraneArmDepth}},
+        {"Dimention-RackCell",
+         "Dimention-CraneArm",
+         {"Length", "Height", "Width"},
+         {&C::m_fRackCellLength, &C::m_fRackCellHeight, &C::m_fRackCellWidth}}};
+    for (const SLengthTriple& g : groups)
+    {
+        CPropertyList& group = AddPropertyGroup(list, g.pszGroup, g.pszAfter)->GetChildren();
+        for (int i = 0; i < 3; ++i)
+            AddField<L>(group, g.names[i], g.fields[i]);
+    }
+    CPropertyList& loc = AddPropertyGroup(list, "Location")->GetChildren();
+    AddIntProperty(loc, "BankCount", &C::GetBankCount, &C::SetBankCount);
+    AddIntProperty(loc, "BayCount", &C::GetBayCount, &C::SetBayCount);
+    AddIntProperty(loc, "LevelCount", &C::GetLevelCount, &C::SetLevelCount);
+    AddColorGroup(list, "Color4", "Color3", &C::m_Color4);
+    AddColorGroup(list, "Color5", "Color4", &C::m_Color5);
+    CPropertyList& speed = AddPropertyGroup(list, "ArmSpeed", "Color5")->GetChildren();
+    AddBandValue<CGLElementParamSpeedProperty>(speed, "VerticalArmSpeed", 0, 0);
+    AddBandValue<CGLElementParamSpeedProperty>(speed, "HorizontalArmSpeed", 1, 0);
+    AddField<CGLElementParamintProperty>(list, "Form2", &C::m_nForm2, "Form");
+    AddField<CGLElementParamintProperty>(list, "Form3", &C::m_nForm3, "Form2");
+    AddBoolProperty(list, "PalletVisible", &E::GetShowMark1, &E::SetShowMark1);
+    AddField<CGLElementParamBoolProperty>(list, "Rack1Visible", &C::m_bRack1Visible);
+    AddField<CGLElementParamBoolProperty>(list, "Rack2Visible", &C::m_bRack2Visible);
 }

@@ -63,9 +63,14 @@ void CGLCrane::RebuildCells()
     const long long nCells = static_cast<long long>(std::max(m_nLevelCount, 0)) *
                              std::max(m_nBankCount, 0) * std::max(m_nBayCount, 0);
     m_CellPallets.assign(nCells <= MAX_CELLS ? static_cast<std::size_t>(nCells) : 0, nullptr);
+    // Each rack side holds at most a pallet per cell of its banks: with room for all of them a
+    // pallet stored during the run never grows a list.
+    const std::size_t nPerBank =
+        m_nBankCount > 0 ? m_CellPallets.size() / static_cast<std::size_t>(m_nBankCount) : 0;
     for (int nSide = 1; nSide <= 2; ++nSide)
     {
         CElementList& list = nSide == 1 ? m_WorkList : m_WorkList2;
+        list.reserve(nSide == 1 ? nPerBank : m_CellPallets.size() - nPerBank);
         for (std::size_t i = 0; i < list.size();)
         {
             CGLElement* p = list[i];

@@ -3,6 +3,8 @@
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/LocationSortData.h"
+#include "devices/storage/StockRows.h"
+#include "elements/BASEWork.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/LinkInfo.h"
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 
 #include "platform/Safeguards.h"
 
@@ -342,4 +345,36 @@ void CGLCrane::RemoveEditLocationBoxes()
         if (pRegistry != nullptr)
             pRegistry->ReleaseElementName(nId, strName);
     }
+}
+
+bool CGLCrane::CollectLoadRecords(std::vector<std::vector<std::string>>& rows)
+{
+    bool bAny = false;
+    for (int nBank = 1; nBank <= m_nBankCount; ++nBank)
+        for (int nBay = 1; nBay <= m_nBayCount; ++nBay)
+            for (int nLevel = 1; nLevel <= m_nLevelCount; ++nLevel)
+            {
+                CGLElement* p = FindRackPallet(nBank, nBay, nLevel, 0);
+                auto* pWork = dynamic_cast<CBASEWork*>(p);
+                std::vector<std::vector<std::string>> made;
+                if (pWork == nullptr || !pWork->CollectStockRecords(made))
+                    continue;
+                bAny = true;
+                AppendStockRows(made, m_strJobArea, nBank + m_nBankOffset - 1, nBay, nLevel, p,
+                                rows);
+            }
+    return bAny;
+}
+
+void CGLCrane::ListGroupLocations(const std::string& strGroup, std::vector<std::string>& list)
+{
+    list.clear();
+    char sz[48];
+    for (CElementList* pList : {&m_WorkList, &m_WorkList2})
+        for (CGLElement* p : *pList)
+            if (p->GetLoadText2() == strGroup)
+            {
+                std::snprintf(sz, sizeof sz, "%02d-%02d-%02d", p->m_nBank, p->m_nBay, p->m_nLevel);
+                list.emplace_back(sz);
+            }
 }

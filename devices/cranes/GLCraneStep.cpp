@@ -1,12 +1,16 @@
-// The crane's travel: moves, distance bands, motion profiles, arrival in the rack, end of job,
-// loads handed onto the platform and the power-off timer.
+// The crane's step and travel: taking the next job, moves, distance bands, motion profiles,
+// arrival at a rack cell or the job target, end of job, loads handed onto the platform and the
+// power-off timer.
+#include "control/GLIOSection2.h"
 #include "devices/cranes/GLCrane.h"
+#include "elements/BASEWork.h"
 #include "elements/ElementDocServices.h"
 #include "kernel/LogText.h"
 #include "kernel/Message.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "platform/Safeguards.h"
 
@@ -201,6 +205,9 @@ int CGLCrane::AddBox(CGLElement* pLoad)
     if (m_pDocument != nullptr)
         m_pDocument->TraceEvent(LogTextPickedUp(pLoad->m_strName), 2, 1, this);
     m_nCraneMode = 6;
+    // A load put straight onto the platform rests on the fork, ready to be put down.
+    if (HasFork())
+        m_nForkState = 1;
     m_nJobBank = pStarter->m_nBank;
     m_nJobLevel = pStarter->m_nLevel;
     SetCellTargets(pStarter->m_nBay, pStarter->m_nLevel);
@@ -227,6 +234,84 @@ void CGLCrane::PutIntoRack()
         pSecond != nullptr && !IsStored(pSecond) && !StoreOnItsSide(pSecond))
         return;
     EndJob();
+}
+
+void CGLCrane::HandOverToTarget()
+{
+    CGLElement* pLoad = m_pHeldObject2;
+    if (m_nCraneMode != 14 || pLoad == nullptr || m_pJobTarget == nullptr)
+        return;
+    // Without a fork the load needs more room than its width.
+    if (!(pLoad->m_fWidth < m_pJobTarget->GetFreeRoom(this, pLoad)))
+        return;
+    DeliverLoad(pLoad, m_pJobTarget);
+    EndJob();
+}
+
+void CGLCrane::DeliverLoad(CGLElement* pLoad, CGLElement* pTarget)
+{
+    pLoad->SetLocalRotationZ(pLoad->GetLocalRotationZ() - pTarget->GetLocalRotationZ());
+    // The load remembers the crane as the last device that put it down.
+    if (auto* pWork = dynamic_cast<CBASEWork*>(pLoad))
+        pWork->SetPreviousLocation(m_strName);
+    m_pHeldObject2 = nullptr;
+    pTarget->AddBox(pLoad);
+    if (m_pDocument != nullptr)
+        m_pDocument->TraceEvent(LogTextPutDown(pLoad->m_strName), 2, 17, this);
+}
+
+int CGLCrane::TakeJobPalletOntoPlatform()
+{
+    CGLElement* pPallet = m_pJobPallet;
+    if (pPallet == nullptr)
+        return 0;
+    m_pHeldObject2 = pPallet;
+    if (m_pDocument != nullptr)
+        m_pDocument->TraceEvent(LogTextPickedUpAtLocation(pPallet->m_strName, m_strJobArea,
+                                                          pPallet->m_nBank + m_nBankOffset - 1,
+                                                          pPallet->m_nBay, pPallet->m_nLevel),
+                                2, 1, this);
+    if (!TakeOutOfRack(pPallet))
+        return 0;
+    pPallet->SetLocalPosition(0.0f, 0.0f, 0.0f);
+    m_pJobPallet = nullptr;
+    return 1;
+}
+
+bool CGLCrane::GoToJobTarget()
+{
+    if (!TakeJobPalletOntoPlatform() || m_pJobTarget == nullptr)
+        return false;
+    CGLElement* pTarget = m_pJobTarget;
+    m_fTravelTarget = TravelPositionOfElement(pTarget, 1, m_pHeldObject2->m_fLength);
+    const float h = pTarget->m_fHeight;
+    m_fLiftTarget = pTarget->m_fPositionZ + h + h * 0.1f * 0.5f - m_fCraneBaseHeight;
+    m_nCraneMode = 14;
+    StartTravel();
+    return true;
+}
+
+float CGLCrane::TravelPositionOfElement(CGLElement* pElement, int nPlace, float fLoadLength)
+{
+    const float fHalf = m_fCranePlatformLength / 2;
+    if (auto* pSection = dynamic_cast<CGLIOSection2*>(pElement))
+        return pSection->GetPickOffset(nPlace, fLoadLength) + fHalf - pElement->m_fPositionY;
+    if (m_nTrackMode == 0 || m_nTrackMode == 1)
+        return fHalf - pElement->m_fPositionY;
+    if (m_nTrackMode == 2)
+        return (m_pHeldObject2 != nullptr ? PalletLoadLength(m_pHeldObject2) / 2 : 0.0f) -
+               pElement->m_fPositionY;
+    return 0.0f;
+}
+
+float CGLCrane::PalletLoadLength(CGLElement* pLoad) const
+{
+    // The load's size turned about the vertical by its turn and the crane's: the part along
+    // the aisle.
+    constexpr double kDegrees = 3.14159265358979323846 / 180.0;
+    const double a = (pLoad->GetLocalRotationZ() + m_fRotationZ) * kDegrees;
+    return static_cast<float>(
+        std::fabs(-pLoad->m_fLength * std::sin(a) + pLoad->m_fWidth * std::cos(a)));
 }
 
 bool CGLCrane::IsStored(const CGLElement* pLoad) const
@@ -303,16 +388,34 @@ int CGLCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         return 0;
     if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
         return 0;
+    if (m_nCraneMode == 0 && HasQueuedJobs() && m_pHeldObject2 == nullptr && m_nForkState == 0)
+    {
+        // The step owns the message it takes, accepted or refused.
+        std::unique_ptr<CMessage> pJob(TakeNextJob());
+        if (pJob == nullptr || !ReceiveJobMessage(pJob.get(), fDt, nFlag, pOrigin))
+            return 0;
+        if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent(LogTextStart("Crane"), 2, 8, this);
+    }
     if (m_nCraneMode == 0)
         return 1;
-    if (m_nCraneMode != 7)
+    if (HasFork())
+        RunForkCycle(fDt);
+    if (m_nCraneMode != 0 && m_nCraneMode != 7)
         AdvanceMotion(fDt);
-    // A crane with a fork puts down through its fork cycle, which joins with the fork states.
-    if (m_nCraneMode == 6 && m_bTravelArrived && m_bLiftArrived && !HasFork())
+    if (HasFork() && SendFinishStoring())
+        return 1;
+    const bool bArrived = m_bTravelArrived && m_bLiftArrived;
+    if (m_nCraneMode == 13 && bArrived && !GoToJobTarget())
+        return 0;
+    if (bArrived && (m_nCraneMode == 3 || m_nCraneMode == 4 || m_nCraneMode == 10 ||
+                     m_nCraneMode == 11 || m_nCraneMode == 14))
+        HandOverToTarget();
+    if (m_nCraneMode == 6 && bArrived)
         PutIntoRack();
     if (!m_bTravelArrived || !m_bLiftArrived)
         return 1;
-    if (m_nCraneMode == 5 && m_pHeldObject2 == nullptr)
+    if (m_nCraneMode == 5 && !HasPlatformLoad())
         m_bWaitingForLoad = 1;
     else if (m_nCraneMode == 20)
     {

@@ -8,6 +8,7 @@
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockIOpoint.h"
+#include "devices/storage/StockRows.h"
 #include "devices/storage/VirtualZaikoInfo.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
@@ -569,7 +570,6 @@ bool CGLRack::CollectLoadRecords(std::vector<std::vector<std::string>>& rows)
 {
     bool bAny = false;
     const std::string strPrefix = GetLocationPrefix();
-    char sz[16];
     for (int i = 0; i < m_nBayCount; ++i)
         for (int nLevel = 1; nLevel <= m_nLevelCount; ++nLevel)
         {
@@ -586,27 +586,7 @@ bool CGLRack::CollectLoadRecords(std::vector<std::vector<std::string>>& rows)
                 if (pWork == nullptr || !pWork->CollectStockRecords(made))
                     continue;
                 bAny = true;
-                for (std::vector<std::string>& row : made)
-                {
-                    if (row.size() < 14)
-                        row.resize(14);
-                    row[3] = strPrefix;
-                    std::snprintf(sz, sizeof sz, "%02d", m_nBank);
-                    row[4] = sz;
-                    std::snprintf(sz, sizeof sz, "%02d", nBay);
-                    row[5] = sz;
-                    std::snprintf(sz, sizeof sz, "%02d", nLevel);
-                    row[6] = sz;
-                    row[8] = pLoad->m_strBarCode;
-                    row[9] = pLoad->m_strDestination;
-                    row[10] = pLoad->GetShiwakeCode();
-                    row[11] = pLoad->GetRoute();
-                    if (IsKindOfClassName(pLoad, "CGLPalletOfBara"))
-                        row[12] = "0";
-                    else if (pLoad->IsPallet())
-                        row[12] = "2";
-                    rows.push_back(std::move(row));
-                }
+                AppendStockRows(made, strPrefix, m_nBank, nBay, nLevel, pLoad, rows);
             }
         }
     return bAny;

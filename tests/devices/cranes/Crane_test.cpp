@@ -1,8 +1,13 @@
 #include "devices/cranes/GLCrane.h"
+#include "devices/loads/BoxOfCarton.h"
 #include "devices/storage/LocationSortData.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementProperty.h"
+#include "kernel/AccelMotion.h"
+#include "kernel/Message.h"
 #include "platform/Archive.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -335,4 +340,226 @@ TEST_F(CraneTest, RecordRoundTripKeepsCraneQueueAndCellFlags)
     EXPECT_EQ(p->GetCell(1, 2, 3)->m_strBarCode, "KEEP");
     ASSERT_NE(p->GetCell(2, 5, 1), nullptr);
     EXPECT_EQ(p->GetWorkCount(), 2);
+}
+
+namespace
+{
+// A crane record of an old version (up to 26) written field by field as that version stored
+// it: 2 x 10 x 5 cells, one disabled cell flag where the version has flags, the given group
+// number, CraneNo and storing rule, and one queued message.
+std::vector<std::uint8_t> OldCraneRecord(int v, int nGroupNo, int nCraneNo, int nRule)
+{
+    CGLCrane crane;
+    CArchive ar;
+    crane.CGLElement::Serialize(ar);
+    auto i32 = [&ar](int n) { ar << static_cast<std::int32_t>(n); };
+    auto f32 = [&ar](float f) { ar << f; };
+    auto none = [&ar](int n)
+    {
+        for (int k = 0; k < n; ++k)
+            ar.WriteObject(static_cast<CObject*>(nullptr));
+    };
+    const CElementList noList;
+    i32(v);
+    for (int k = 0; k < 5; ++k)
+        i32(0);
+    if (v < 9)
+        for (int k = 0; k < 6; ++k)
+            f32(0.0f);
+    for (float f : {0.13f, 1.7f, 0.2f, 0.15f, 5.0f, 1.0f})
+        f32(f);
+    f32(0.7f); // travel speed, before the band tables
+    for (float f : {0.05f, 1.2f, 1.1f, 1.0f})
+        f32(f);
+    f32(0.7f); // lift speed
+    if (v < 9)
+        for (int k = 0; k < 3; ++k)
+            f32(0.0f);
+    for (float f : {0.1f, 0.8f, 1.1f, 1.1f, 1.1f, 0.4f, 0.2f, 2.3f})
+        f32(f);
+    for (int n : {2, 10, 0, 0, 0, 0, 5})
+        i32(n);
+    none(5);
+    ar << std::string();
+    i32(0);
+    i32(0);
+    f32(0.275f);
+    i32(0);
+    none(2 * (v < 7 ? 10 * 2 : 16 * 4)); // the input and output link tables
+    for (int k = 0; k < 6; ++k)
+        f32(1.0f);
+    i32(1);
+    i32(nGroupNo);
+    if (v >= 7)
+    {
+        i32(0);
+        none(2);
+        i32(2);
+        i32(10);
+    }
+    if (v >= 8)
+    {
+        i32(1);
+        i32(0);
+        for (float f : {0.5f, 0.5f, 0.1f, 0.5f, 0.0f})
+            f32(f);
+        i32(1);
+        i32(1);
+        f32(0.0f);
+        f32(0.2f);
+        f32(0.0f);
+    }
+    if (v >= 10)
+    {
+        for (int k = 0; k < 6; ++k)
+            f32(0.4f);
+        CAccelMotion motion;
+        motion.Serialize(ar);
+        motion.Serialize(ar);
+    }
+    if (v >= 11)
+    {
+        f32(1.1f);
+        i32(0);
+        i32(0);
+    }
+    if (v >= 12)
+    {
+        i32(0);
+        i32(0);
+        for (float f : {1.1f, 0.01f, 0.5f})
+            f32(f);
+    }
+    if (v >= 13)
+        i32(1);
+    if (v >= 14)
+        ar.WriteObjectList(noList);
+    if (v >= 15)
+    {
+        ar << std::string("A");
+        i32(nCraneNo);
+    }
+    if (v >= 16)
+    {
+        std::vector<std::uint8_t> flags(100, 0);
+        flags[42] = CRANE_CELL_DISABLED;
+        ar.WriteCount(100);
+        ar.Write(flags.data(), flags.size());
+        ar.WriteObjectList(noList);
+        i32(0);
+    }
+    if (v >= 17)
+        none(1);
+    if (v >= 19)
+        i32(nRule);
+    if (v >= 20)
+    {
+        i32(0);
+        std::vector<float> sections = crane.GetBaySections(), levels = crane.GetLevelPositions();
+        ar.ValueArray(sections);
+        ar.ValueArray(levels);
+    }
+    if (v >= 24)
+        i32(1);
+    if (v >= 25)
+    {
+        i32(1);
+        i32(0); // rack side 2 hidden
+    }
+    CMessage job;
+    job.SetIntParam("m_nMessageType", 2);
+    ar.WriteCount(1);
+    ar.WriteObject(&job);
+    return ar.GetBuffer();
+}
+} // namespace
+
+TEST_F(CraneTest, OldRecordsReadWithTheirVersionRules)
+{
+    struct Case
+    {
+        int v;
+        int nBankOffset, nFlag42, nRule, bRack2Visible;
+    };
+    // v6: 10 x 2 links per table; v17: stored flags cleared; v15-23: bank offset from CraneNo;
+    // before v26 storing rule 2 reads as 4.
+    for (const Case& c :
+         {Case{6, 1, 0, 0, 1}, Case{17, 5, 0, 0, 1}, Case{20, 5, 1, 4, 1}, Case{25, 1, 1, 4, 0}})
+    {
+        SCOPED_TRACE(c.v);
+        CArchive in(OldCraneRecord(c.v, 7, 3, 2));
+        CGLCrane crane;
+        crane.Serialize(in);
+        std::vector<std::unique_ptr<CObject>> loaded; // what the crane did not keep
+        for (CObject* o : in.GetLoadedObjects())
+            if (!in.IsClaimed(o))
+                loaded.emplace_back(o);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(crane.m_nGroupNo, 7);
+        EXPECT_EQ(crane.GetFirstBank(), c.nBankOffset);
+        int b = 0, y = 0, l = 0;
+        crane.CellLocation(42, &b, &y, &l);
+        EXPECT_EQ(crane.GetCellFlags(b, y, l), c.nFlag42);
+        EXPECT_EQ(crane.GetStoreSearchRule(), c.nRule);
+        EXPECT_EQ(crane.m_bRack2Visible, c.bRack2Visible);
+        EXPECT_EQ(crane.GetCellCount(), 100);
+        ASSERT_EQ(crane.GetJobQueue().size(), 1u);
+        EXPECT_EQ(crane.GetJobQueue().front()->GetIntParam("m_nMessageType"), 2);
+    }
+}
+
+TEST_F(CraneTest, StockRowsGroupLocationsAndProperties)
+{
+    m_pCrane->SetJobArea("AREA");
+    m_pCrane->SetFirstBank(3);
+    CGLElement* pPallet = Pallet(2, 4, 5, "PB");
+    auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton());
+    pCarton->SetProductCode("D");
+    pCarton->SetQuantity(4);
+    pPallet->AddBox(pCarton);
+    pPallet->SetLoadText2("G1");
+    ASSERT_TRUE(m_pCrane->AddRackPallet2(pPallet));
+    CGLElement* pOther = Pallet(1, 2, 1);
+    pOther->SetLoadText2("G1");
+    ASSERT_TRUE(m_pCrane->AddRackPallet1(pOther));
+
+    std::vector<std::vector<std::string>> rows;
+    EXPECT_TRUE(m_pCrane->CollectLoadRecords(rows));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 3, rows[0].begin() + 9),
+              (std::vector<std::string>{"AREA", "04", "04", "05", "", "PB"}));
+    EXPECT_EQ(rows[0][12], "2");
+    std::vector<std::string> list;
+    m_pCrane->ListGroupLocations("G1", list);
+    EXPECT_EQ(list, (std::vector<std::string>{"01-02-01", "02-04-05"}));
+
+    // The class list ends with the crane's own values; the profile values are those of the
+    // band being edited.
+    CPropertyList props;
+    m_pCrane->AddClassProperties(props);
+    std::vector<std::string> names;
+    for (CGLElementParamProperty* p : props)
+        names.push_back(p->GetName());
+    const std::vector<std::string> tail = {"VAcceleration", "VSlowTime", "VSlowLength",
+                                           "HAcceleration", "HSlowTime", "HSlowLength",
+                                           "JobArea",       "CraneNo"};
+    ASSERT_GE(names.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(names.end() - 8, names.end()), tail);
+    m_pCrane->SetMotionBandCount(2, 1);
+    m_pCrane->m_nEditProfileIndex = 1;
+    props.GetAt(props.Find("HSlowTime"))->FromString(m_pCrane, "0.9", "");
+    EXPECT_FLOAT_EQ(m_pCrane->ProfileArray(1, 0, 6)[1], 0.9f);
+    EXPECT_FLOAT_EQ(m_pCrane->ProfileArray(1, 0, 6)[0], 1.0f);
+    DeletePropertyList(props);
+
+    m_pCrane->GetStandardProperties(props);
+    names.clear();
+    for (CGLElementParamProperty* p : props)
+        names.push_back(p->GetName());
+    EXPECT_EQ(std::vector<std::string>(names.end() - 3, names.end()),
+              (std::vector<std::string>{"PalletVisible", "Rack1Visible", "Rack2Visible"}));
+    for (const char* psz : {"Dimention-CraneArm", "Color5", "ArmSpeed", "Location", "Form3"})
+        EXPECT_NE(std::find(names.begin(), names.end(), psz), names.end()) << psz;
+    EXPECT_EQ(std::find(names.begin(), names.end(), "BarCode"), names.end());
+    DeletePropertyList(props);
 }

@@ -1,0 +1,417 @@
+#include "control/GLIOSection2.h"
+#include "devices/cranes/GLCrane.h"
+#include "devices/loads/Pallet.h"
+#include "kernel/Message.h"
+#include "platform/Messages.h"
+#include "tests/support/TestDocServices.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// An IO section that keeps what is handed to it and answers the retrieval handshake as told.
+class CTestSection : public CGLIOSection2
+{
+public:
+    CTestSection(const std::string& strName, int nDirection)
+    {
+        m_strName = strName;
+        m_nDirection = nDirection;
+        m_nMode = 2;
+    }
+    int AddBox(CGLElement* pLoad) override
+    {
+        m_WorkList.push_back(pLoad);
+        pLoad->SetParentLink(this);
+        return 1;
+    }
+    int CanTakeRetrieval(int* pReady) override
+    {
+        *pReady = m_bReady;
+        return m_bHandshake;
+    }
+    int m_bHandshake = 0, m_bReady = 1;
+};
+
+// A crane of 2 x 10 x 5 cells with an entry "IN" and an exit "OUT", a trace and pallets.
+class CraneJobTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_crane.m_strName = "SC1";
+        m_crane.SetDocument(&m_doc);
+        m_doc.AddElement(&m_crane);
+        m_crane.AttachIOSection(&m_in);
+        m_crane.AttachIOSection(&m_out);
+    }
+    CGLElement* Stored(int nBank, int nBay, int nLevel, const std::string& strName = "P")
+    {
+        m_pallets.push_back(std::make_unique<CGLPallet>());
+        CGLElement* p = m_pallets.back().get();
+        p->m_strName = strName;
+        m_doc.AddElement(p);
+        EXPECT_TRUE(m_crane.AddRackPallet(p, nBank, nBay, nLevel));
+        return p;
+    }
+    CGLElement* Loose(const std::string& strName)
+    {
+        m_pallets.push_back(std::make_unique<CGLPallet>());
+        CGLElement* p = m_pallets.back().get();
+        p->m_strName = strName;
+        m_doc.AddElement(p);
+        return p;
+    }
+    static CMessage* Job(int nType, int nBank = 0, int nBay = 0, int nLevel = 0)
+    {
+        auto* p = new CMessage;
+        p->SetIntParam("m_nMessageType", nType);
+        p->SetIntParam("m_nCraneBankDestination", nBank);
+        p->SetIntParam("m_nCraneBayDestination", nBay);
+        p->SetIntParam("m_nCraneLevelDestination", nLevel);
+        return p;
+    }
+    static CMessage* Storing(const std::string& strPallet)
+    {
+        auto* p = new CMessage;
+        p->SetIntParam("m_nMessageType", 2);
+        p->SetStringParam("m_strDestinationElementName", "IN");
+        p->SetStringParam("m_strPalletName", strPallet);
+        p->SetFloatParam("m_fYDestination", 1.0f);
+        return p;
+    }
+    // The texts traced since the last call.
+    std::vector<std::string> Traced()
+    {
+        std::vector<std::string> out;
+        for (const auto& t : m_doc.m_Trace)
+            out.push_back(t.m_strText);
+        m_doc.m_Trace.clear();
+        return out;
+    }
+    // Steps until the crane is idle with an empty queue; answers the steps taken.
+    int RunUntilIdle(int nMax = 5000)
+    {
+        for (int i = 0; i < nMax; ++i)
+        {
+            m_crane.TransferStep(0.05f, 0, nullptr);
+            if (m_crane.IsIdle() && !m_crane.HasQueuedJobs() && m_crane.GetForkState() == 0)
+                return i + 1;
+        }
+        return nMax;
+    }
+    // The crane goes first: it lets go of what it holds while the rest still exists.
+    CTestDocServices m_doc;
+    std::vector<std::unique_ptr<CGLPallet>> m_pallets;
+    CTestSection m_in{"IN", 0}, m_out{"OUT", 1};
+    CGLCrane m_crane;
+};
+} // namespace
+
+TEST_F(CraneJobTest, MakersRefuseWithTheirTextsAndAcceptBothNoBarcodeSpellings)
+{
+    CGLElement* pA = Stored(1, 2, 3, "A");
+    pA->m_strBarCode = "BC-A";
+    Stored(2, 4, 1, "B");
+    Traced();
+    struct Case
+    {
+        int nType, nBank, nBay, nLevel;
+        std::string strBarcode, strTrace;
+        int bAccepted;
+    };
+    const std::vector<Case> cases = {
+        {3, -1, 1, 1, "", "SC1 CRANE_ERROR at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY", 0},
+        {3, 0, 0, 0, "ZZ",
+         "SC1 No Shipping Pallet  -barcode-ZZat GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY", 0},
+        {3, 1, 5, 5, "", "SC1 No Shipping Pallet  at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY", 0},
+        {6, 9, 1, 1, "", "SC1 CRANE_ERROR at GET_ELEMENT_FROM_RACK_TO_IOSECTION", 0},
+        {6, 0, 0, 0, "", "SC1 No Shipping Pallet  at GET_ELEMENT_FROM_RACK_FOR_EXIT1", 0},
+        {5, 1, 2, 3, "", "", 0},
+        {3, 0, 0, 0, "BC-A", "", 1},
+        {3, 0, 0, 0, "UNKNOWN", "", 1},
+        {3, 0, 0, 0, "UNKOWN", "", 1},
+        {6, 1, 2, 3, "", "", 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.nType) + " " + c.strTrace + c.strBarcode);
+        m_crane.SetCraneMode(0);
+        std::unique_ptr<CMessage> pJob(Job(c.nType, c.nBank, c.nBay, c.nLevel));
+        pJob->SetStringParam("m_strBarcode", c.strBarcode);
+        EXPECT_EQ(m_crane.ReceiveJobMessage(pJob.get(), 0.05f, 0, nullptr), c.bAccepted);
+        EXPECT_EQ(Traced(), c.strTrace.empty() ? std::vector<std::string>{}
+                                               : std::vector<std::string>{c.strTrace});
+        EXPECT_EQ(m_crane.GetCraneMode(), c.bAccepted ? 13 : 0);
+        if (c.bAccepted)
+        {
+            EXPECT_NE(m_crane.GetJobPallet(), nullptr);
+        }
+        if (c.strBarcode == "BC-A")
+            EXPECT_EQ(m_crane.GetJobPallet(), pA);
+    }
+}
+
+TEST_F(CraneJobTest, RetrievalWithReturnSetsThePalletAttributesInOrder)
+{
+    auto* pPallet = static_cast<CGLPallet*>(Stored(2, 3, 2, "R"));
+    struct Case
+    {
+        int nPurpose;
+        std::string strSeq;
+    };
+    for (const Case& c : {Case{4, "S-7"}, Case{1, ""}})
+    {
+        pPallet->SetSeqID("");
+        m_out.m_WorkList.clear();
+        m_crane.SetCraneMode(0);
+        std::unique_ptr<CMessage> pJob(Job(6, 2, 3, 2));
+        pJob->SetStringParam("m_strDestination", "FIRST");
+        pJob->SetStringParam("m_strPalletDestination", "SECOND");
+        pJob->SetStringParam("m_strBarcode", "NEW");
+        pJob->SetStringParam("m_strGroup", "G");
+        pJob->SetStringParam("m_strShiwakeCode", "K");
+        pJob->SetIntParam("m_nPurpose", c.nPurpose);
+        pJob->SetStringParam("SeqID", "S-7");
+        pJob->SetStringParam("BatchID", "B1");
+        pJob->SetStringParam("m_strBunkiCode", "BR");
+        pJob->SetIntParam("m_nDepalltizeCount", 3);
+        pJob->SetBoolParam("bBatchLast", 1);
+        pJob->SetStringParam("m_strIOSecitionName", "CMD:ROUND_ROBIN");
+        ASSERT_EQ(m_crane.ReceiveJobMessage(pJob.get(), 0.05f, 0, nullptr), 1);
+        EXPECT_EQ(pPallet->m_strDestination, "SECOND");
+        EXPECT_EQ(pPallet->m_strBarCode, "NEW");
+        EXPECT_EQ(pPallet->m_strGroup, "G");
+        EXPECT_EQ(pPallet->GetShiwakeCode(), "K");
+        EXPECT_EQ(pPallet->m_nPurpose, c.nPurpose);
+        EXPECT_EQ(pPallet->GetSeqID(), c.strSeq);
+        EXPECT_EQ(pPallet->GetBatchID(), "B1");
+        EXPECT_EQ(pPallet->GetBranchCode(), "BR");
+        EXPECT_EQ(pPallet->GetDepalletizeCount(), 3);
+        EXPECT_TRUE(pPallet->IsLoadMark1());
+        // The crane chose the exit and wrote its name into the message.
+        EXPECT_EQ(pJob->GetStringParam("m_strIOSecitionName"), "OUT");
+        EXPECT_EQ(m_crane.m_pJobTarget, &m_out);
+        EXPECT_EQ(m_out.IsRetrievalPending(), 1);
+    }
+}
+
+TEST_F(CraneJobTest, SelectModesAlternateOrFollowTheSections)
+{
+    // Mode 1: storing, storing, retrieval run as storing, retrieval, storing.
+    Stored(1, 1, 1, "R");
+    Loose("L1");
+    Loose("L2");
+    m_crane.m_nJobSelectMode = 1;
+    m_crane.m_nJobSelectToggle = 0;
+    m_crane.ReceiveTransportInstruction(Storing("L1"));
+    m_crane.ReceiveTransportInstruction(Storing("L2"));
+    m_crane.ReceiveTransportInstruction(Job(3, 1, 1, 1));
+    std::vector<int> types;
+    while (CMessage* p = m_crane.TakeNextJob())
+    {
+        types.push_back(p->GetIntParam("m_nMessageType"));
+        delete p;
+    }
+    EXPECT_EQ(types, (std::vector<int>{2, 3, 2}));
+    // The storing instructions gave their pallets the cells of the storing rule.
+    EXPECT_EQ(m_doc.FindElementByName("L1")->m_nBay, 2);
+
+    // Mode 2: a retrieval without a section takes the free exit's name; when the exit says
+    // "not yet" the name is taken back and the message waits.
+    m_crane.m_nJobSelectMode = 2;
+    m_out.m_bHandshake = 1;
+    m_out.m_bReady = 0;
+    m_crane.ReceiveTransportInstruction(Job(6, 1, 1, 1));
+    EXPECT_EQ(m_crane.TakeNextJob(), nullptr);
+    ASSERT_EQ(m_crane.GetJobQueue().size(), 1u);
+    EXPECT_EQ(m_crane.GetJobQueue().front()->GetStringParam("m_strIOSecitionName"), "");
+    m_out.m_bReady = 1;
+    std::unique_ptr<CMessage> pTaken(m_crane.TakeNextJob());
+    ASSERT_NE(pTaken, nullptr);
+    EXPECT_EQ(pTaken->GetStringParam("m_strIOSecitionName"), "OUT");
+}
+
+TEST_F(CraneJobTest, InvalidStoringCellShowsMessage445OnceAndIsDropped)
+{
+    m_crane.SetCellMarks(1, 3, 2, CRANE_CELL_DISABLED);
+    m_crane.SetRelocateIfBlocked(0);
+    for (int nMode : {0, 2})
+    {
+        SCOPED_TRACE(nMode);
+        CScopedMessageRecorder boxes;
+        m_crane.m_nInstructionMode = nMode;
+        CMessage* pJob = Storing("");
+        pJob->SetIntParam("m_nBank", 1);
+        pJob->SetIntParam("m_nBay", 3);
+        pJob->SetIntParam("m_nLevel", 2);
+        m_crane.ReceiveTransportInstruction(pJob);
+        EXPECT_EQ(m_crane.TakeNextJob(), nullptr);
+        EXPECT_FALSE(m_crane.HasQueuedJobs());
+        ASSERT_EQ(boxes.GetCount(), 2u); // the missing resource string is told first
+        EXPECT_TRUE(boxes.Contains("\nSC1:01-03-02"));
+        EXPECT_EQ(Traced(), (std::vector<std::string>{"Invalid Location ,01-03-02"}));
+    }
+}
+
+TEST_F(CraneJobTest, TheStepTakesQueuedJobsAndOwnsWhatItRefuses)
+{
+    m_crane.ReceiveTransportInstruction(Job(6, 0, 0, 0)); // no pallet: refused
+    EXPECT_EQ(m_crane.TransferStep(0.05f, 0, nullptr), 0);
+    EXPECT_FALSE(m_crane.HasQueuedJobs());
+    EXPECT_TRUE(m_crane.IsIdle());
+
+    Loose("L1");
+    m_crane.ReceiveTransportInstruction(Storing("L1"));
+    Traced();
+    EXPECT_EQ(m_crane.TransferStep(0.05f, 0, nullptr), 1);
+    EXPECT_EQ(m_crane.GetCraneMode(), 5);
+    EXPECT_EQ(Traced().front(), " Crane Start.");
+    EXPECT_NEAR(m_crane.GetLiftTarget(), 1.0f - m_crane.GetCraneBaseHeight(), 1e-6);
+}
+
+namespace
+{
+// The fork states a crane runs through, each change once.
+struct CForkLog
+{
+    void Note(const CGLCrane& crane)
+    {
+        if (states.empty() || states.back() != crane.GetForkState())
+            states.push_back(crane.GetForkState());
+    }
+    std::vector<int> states;
+};
+} // namespace
+
+TEST_F(CraneJobTest, StoringThroughTheForkRunsItsCycleByTrackMode)
+{
+    struct Case
+    {
+        int nTrackMode;
+        float fEntry;                // where the crane waits for the load
+        std::vector<int> out, carry; // fetching the load; carrying and putting it down
+    };
+    // The states between sub-steps: state 10 at the cell lasts no longer than the sub-step that
+    // reaches it, since the put-down follows at once.
+    const std::vector<Case> cases = {{1, 0.5f, {2, 10}, {6, 3, 7, 1, 4, 2, 5, 3, 0}},
+                                     {2, -0.06f, {2, 9, 10}, {3, 1, 2, 3, 8, 0}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.nTrackMode);
+        m_crane.SetTrackMode(c.nTrackMode);
+        CGLElement* pLoad = Loose("L" + std::to_string(c.nTrackMode));
+        m_crane.ReceiveTransportInstruction(Storing(pLoad->m_strName));
+        for (int i = 0; i < 2000 && !m_crane.IsReadyForLoad(); ++i)
+            m_crane.TransferStep(0.05f, 0, nullptr);
+        ASSERT_TRUE(m_crane.IsReadyForLoad());
+        EXPECT_NEAR(m_crane.GetTravelPosition(), c.fEntry, 1e-3);
+        // Offered while the fork is in, the load is refused once and the fork goes out.
+        EXPECT_EQ(m_crane.TakeLoadAt(pLoad), 0);
+        CForkLog fetch;
+        for (int i = 0; i < 2000 && m_crane.GetForkState() != 10; ++i)
+        {
+            fetch.Note(m_crane);
+            m_crane.TransferStep(0.05f, 0, nullptr);
+        }
+        fetch.Note(m_crane);
+        EXPECT_EQ(fetch.states, c.out);
+        EXPECT_NEAR(std::fabs(m_crane.GetForkPosition()), 1.3f, 1e-3); // out to the entry
+        ASSERT_EQ(m_crane.TakeLoadAt(pLoad), 1);
+        CForkLog carry;
+        for (int i = 0; i < 5000 && !m_crane.IsIdle(); ++i)
+        {
+            carry.Note(m_crane);
+            m_crane.TransferStep(0.05f, 0, nullptr);
+        }
+        carry.Note(m_crane);
+        EXPECT_EQ(carry.states, c.carry);
+        EXPECT_EQ(m_crane.GetCell(pLoad->m_nBank, pLoad->m_nBay, pLoad->m_nLevel), pLoad);
+        EXPECT_EQ(m_crane.GetPlatformLoad(), nullptr);
+        EXPECT_NEAR(m_crane.GetForkPosition(), 0.0f, 1e-6);
+
+        // A load put straight onto the platform rests on the fork and is put down the same way.
+        CGLElement* pPut = Loose("PUT" + std::to_string(c.nTrackMode));
+        pPut->SetLocation(2, 9, 4);
+        ASSERT_TRUE(m_crane.AddBox(pPut));
+        EXPECT_LT(RunUntilIdle(), 5000);
+        EXPECT_EQ(m_crane.GetCell(2, 9, 4), pPut);
+        m_crane.TakeOutOfRack(pPut);
+    }
+}
+
+TEST_F(CraneJobTest, RetrievalCarriesThePalletToTheExitWhenItHasRoom)
+{
+    struct Case
+    {
+        int nTrackMode;
+        float fRoom; // the exit's room, against the pallet's width
+        int bHanded; // a fork hands over into room equal to the width, a plain platform not
+        std::vector<int> fork;
+    };
+    // Between sub-steps: the take at state 10 and the lowered fork (7) pass within one.
+    const std::vector<Case> cases = {
+        {1, 0.0f, 1, {0, 2, 3, 1, 4, 2, 5, 3, 0}}, {0, 0.0f, 0, {0}}, {0, 0.01f, 1, {0}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.nTrackMode);
+        m_out.m_WorkList.clear();
+        m_crane.SetCraneMode(0);
+        m_crane.SetTrackMode(c.nTrackMode);
+        CGLElement* pPallet = Stored(2, 3, 2, "R");
+        m_out.m_fRoomLength = pPallet->m_fWidth + c.fRoom;
+        m_crane.ReceiveTransportInstruction(Job(3, 2, 3, 2));
+        CForkLog log;
+        for (int i = 0; i < 5000 && (i == 0 || !m_crane.IsIdle()); ++i)
+        {
+            log.Note(m_crane);
+            m_crane.TransferStep(0.05f, 0, nullptr);
+        }
+        log.Note(m_crane);
+        EXPECT_EQ(m_crane.GetCell(2, 3, 2), nullptr);
+        if (c.bHanded)
+        {
+            EXPECT_EQ(log.states, c.fork);
+            ASSERT_EQ(m_out.m_WorkList.size(), 1u);
+            EXPECT_EQ(m_out.m_WorkList.front(), pPallet);
+            EXPECT_EQ(pPallet->GetParentDevice(), &m_out);
+            EXPECT_EQ(static_cast<CGLPallet*>(pPallet)->GetPreviousLocation(), "SC1");
+        }
+        else
+        {
+            EXPECT_EQ(m_crane.GetCraneMode(), 14); // waits at the exit with the pallet
+            EXPECT_EQ(m_crane.GetPlatformLoad(), pPallet);
+        }
+    }
+}
+
+TEST_F(CraneJobTest, AStoringEntryMayBeAnyElementTheCraneCarries)
+{
+    CGLElement dock;
+    dock.m_strName = "DOCK";
+    dock.m_fPositionX = -1.2f;
+    m_doc.AddElement(&dock);
+    Loose("L1");
+    for (int bCarried : {0, 1})
+    {
+        SCOPED_TRACE(bCarried);
+        dock.SetParentLink(bCarried ? &m_crane : nullptr);
+        CMessage* pJob = Storing("L1");
+        pJob->SetStringParam("m_strDestinationElementName", "DOCK");
+        m_crane.ReceiveTransportInstruction(pJob);
+        std::unique_ptr<CMessage> pTaken(m_crane.TakeNextJob());
+        EXPECT_EQ(pTaken != nullptr, bCarried != 0); // an entry the crane does not carry waits
+    }
+    EXPECT_EQ(m_crane.GetJobQueue().size(), 1u);
+    std::unique_ptr<CMessage> pJob(m_crane.TakeNextJob());
+    ASSERT_NE(pJob, nullptr);
+    ASSERT_EQ(m_crane.ReceiveJobMessage(pJob.get(), 0.05f, 0, nullptr), 1);
+    EXPECT_DOUBLE_EQ(m_crane.m_dForkReach, 1.2f);
+    EXPECT_EQ(m_crane.ForkSideFor(5), 0); // the dock lies on the negative side
+    dock.SetParentLink(nullptr);
+    m_doc.RemoveElement(&dock, 0);
+}
