@@ -286,6 +286,12 @@ TEST(DXFDrawing, LineTypes)
          {"0", "LINE", "6", "LONG", "48", "0.4", "10", "0", "20", "0", "11", "100", "21", "0"},
          LTYPE_TABLES);
     EXPECT_EQ(Segments(Draw(shortPattern)).size(), 1u);
+    // a table line type the drawing does not hold (any more) draws solid too
+    static_cast<CLineListEntry*>(
+        static_cast<CPolygonListEntry*>(shortPattern.m_listEntityGroups.GetHead())
+            ->m_Lines.GetHead())
+        ->m_Style.m_nLTypeIndex = 40;
+    EXPECT_EQ(Segments(Draw(shortPattern)).size(), 1u);
 
     // A by-block line in a reference of line type 0 takes the reference's layer's.
     CDXFDataEntry byBlock;
@@ -424,6 +430,16 @@ TEST(DXFDrawing, DimensionsAndLeaders)
     EXPECT_TRUE(HasSegment(aSegments, {40, 0, 0}, {60, 0, 0}));
     EXPECT_EQ(aSegments.size(), 3u);
     EXPECT_NEAR(PolygonArea(aPrims), 2 * 100 * 50 / 2.0, 1.0);
+
+    // A leader whose style is missing: its line only.
+    CDXFDataEntry unstyled;
+    Read(unstyled,
+         {"0", "LEADER", "3", "NONE", "71", "1", "41", "20", "10", "0", "20", "0", "10", "40", "20",
+          "0"},
+         aTables);
+    const auto aLine = Draw(unstyled);
+    EXPECT_EQ(Segments(aLine).size(), 1u);
+    EXPECT_EQ(PolygonArea(aLine), 0.0);
 }
 
 TEST(DXFDrawing, SplinesAndMultilines)
