@@ -1,9 +1,13 @@
 // DXF reader throughput: a generated drawing of about 50 MB (layers, a block, lines, arcs,
 // polylines with their vertices, block references and texts in CP932, CR-LF lines) read from its
-// file into a drawing entry, pairs and records both.
+// file into a drawing entry, pairs and records both; and the time to compile that drawing into
+// its display list in a real GL context (run under xvfb-run).
+#include "bench/main/BenchGlContext.h"
 #include "dxf/DXFDataEntry.h"
+#include "dxf/DXFDrawing.h"
 #include "dxf/DXFGraphics.h"
 
+#include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <filesystem>
@@ -122,4 +126,33 @@ void BM_ReadDXFDrawing(benchmark::State& state)
     state.counters["groups"] = static_cast<double>(nGroups);
 }
 BENCHMARK(BM_ReadDXFDrawing)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BuildDXFDisplayList(benchmark::State& state)
+{
+    if (!MakeBenchGlContext())
+    {
+        state.SkipWithError("no X display (run under xvfb-run)");
+        return;
+    }
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / "qoremu_bench_drawing_list.dxf";
+    std::ofstream(path, std::ios::binary) << GeneratedDrawing(50u << 20);
+    CDXFDataEntry data;
+    CDXFFileEntry file;
+    const bool bRead = CDXFGraphics::LoadDXFFile(nullptr, path.string(), &data, &file) != 0;
+    std::filesystem::remove(path);
+    if (!bRead)
+    {
+        state.SkipWithError("the drawing did not read");
+        return;
+    }
+    for (auto _ : state)
+    {
+        BuildDXFDisplayList(data, nullptr);
+        glFinish();
+    }
+    glDeleteLists(data.m_nDisplayList, 1);
+    data.m_nDisplayList = 0;
+}
+BENCHMARK(BM_BuildDXFDisplayList)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace

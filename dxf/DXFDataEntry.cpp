@@ -1,9 +1,11 @@
 #include "dxf/DXFDataEntry.h"
 
 #include "dxf/DXFAnnotationRecords.h"
+#include "dxf/DXFDrawing.h"
 #include "dxf/DXFEntityRecords.h"
 #include "dxf/DXFGraphics.h"
 #include "dxf/DXFTableRecords.h"
+#include "elements/DrawingDataServices.h"
 #include "elements/GL3DSGraphic.h"
 #include "elements/GLElement.h"
 #include "platform/Archive.h"
@@ -25,6 +27,7 @@ void RegisterDXFClasses(CRuntimeRegistry& reg)
     RegisterDXFEntityClasses(reg);
     RegisterDXFAnnotationClasses(reg);
     SetElementDXFLoader(&LoadElementDXFFile);
+    SetDrawingDataServices(&BuildElementDrawingList, &WidenDXFExtents);
 }
 
 namespace

@@ -265,5 +265,14 @@ int LoadElementDXFFile(CQoremuView* pView, const std::string& strPath, CGLElemen
         pElement->m_pDXFData = new CDXFDataEntry;
     if (pElement->m_pDXFFile == nullptr)
         pElement->m_pDXFFile = new CDXFFileEntry;
-    return CDXFGraphics::LoadDXFFile(pView, strPath, pElement->m_pDXFData, pElement->m_pDXFFile);
+    if (CDXFGraphics::LoadDXFFile(pView, strPath, pElement->m_pDXFData, pElement->m_pDXFFile) == 0)
+        return 0;
+    // the drawing's own size, which the element's sizes scale against
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    pElement->MeasureDrawingData(pElement->m_pDXFData, &x, &z, &y);
+    pElement->SetDXFPositionX(x);
+    pElement->SetDXFPositionY(y);
+    pElement->SetDXFPositionZ(z);
+    pElement->SetDisplayListDirty(1);
+    return 1;
 }

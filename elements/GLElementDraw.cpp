@@ -1,11 +1,13 @@
 // Drawing services of the element base: colours with the selection and highlight state, the
 // kept model-view matrix and the small solids every class draws in its current frame.
+#include "elements/DrawingDataServices.h"
 #include "elements/ElementDocServices.h"
 #include "elements/GLElement.h"
 #include "geometry/GLSolids.h"
 
 #include <GL/gl.h>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Safeguards.h"
 
@@ -142,19 +144,76 @@ void CGLElement::DrawOctagon(float fRadius, float fHeight, int bSolid)
 
 // ---- Drawing data ----
 
-// The three drawing-data operations compile and draw the entity records of m_pDXFData; they
-// wait for the drawing's entity records and their display-list builder (BuildDXFDisplayList).
-void CGLElement::DrawDrawingData(CQoremuView* /*pView*/)
+namespace
 {
+PFN_DRAWING_LIST_BUILDER g_pfnBuildDrawingList = nullptr;
+PFN_DRAWING_EXTENTS g_pfnDrawingExtents = nullptr;
+} // namespace
+
+void SetDrawingDataServices(PFN_DRAWING_LIST_BUILDER pfnBuild, PFN_DRAWING_EXTENTS pfnExtents)
+{
+    g_pfnBuildDrawingList = pfnBuild;
+    g_pfnDrawingExtents = pfnExtents;
 }
 
-void CGLElement::RenderDrawingData(CQoremuView* /*pView*/, float /*sx*/, float /*sy*/, float /*sz*/)
+void CGLElement::DrawDrawingData(CQoremuView* pView)
 {
+    // a size the drawing does not have scales by one
+    auto Ratio = [](float fSize, float fDrawing)
+    { return fDrawing > 0.0f ? fSize / fDrawing : 1.0f; };
+    glPushMatrix();
+    glTranslatef(m_fDXFOffsetX, m_fDXFOffsetY, m_fDXFOffsetZ);
+    glRotatef(m_fDXFRotationX, 1.0f, 0.0f, 0.0f);
+    glRotatef(m_fDXFRotationY, 0.0f, 1.0f, 0.0f);
+    glRotatef(m_fDXFRotationZ, 0.0f, 0.0f, 1.0f);
+    RenderDrawingData(pView, Ratio(GetLength(), m_fDXFPositionX),
+                      Ratio(GetWidth(), m_fDXFPositionY), Ratio(GetHeight(), m_fDXFPositionZ));
+    glPopMatrix();
 }
 
-void CGLElement::MeasureDrawingData(CDXFDataEntry* /*pData*/, float* /*pX*/, float* /*pZ*/,
-                                    float* /*pY*/)
+void CGLElement::RenderDrawingData(CQoremuView* /*pView*/, float sx, float sy, float sz)
 {
+    if (!DrawingDataHoldsData(m_pDXFData) || g_pfnBuildDrawingList == nullptr)
+        return;
+    glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_NORMALIZE);
+    glShadeModel(GL_SMOOTH);
+    glPushMatrix();
+    glScalef(0.001f, 0.001f, 0.001f);
+    if (m_bDisplayListDirty || m_nDisplayList == 0 || !glIsList(m_nDisplayList))
+    {
+        if (m_bSelected)
+            ApplyColor();
+        else
+            SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        GLfloat af[4];
+        glGetFloatv(GL_CURRENT_COLOR, af);
+        m_nDisplayList = g_pfnBuildDrawingList(*m_pDXFData, this, af);
+        m_bDisplayListDirty = 0;
+    }
+    // length along x, height up, width across
+    glScalef(sx, sz, sy);
+    glCallList(m_nDisplayList);
+    glPopMatrix();
+    glPopAttrib();
+}
+
+void CGLElement::MeasureDrawingData(CDXFDataEntry* pData, float* pX, float* pZ, float* pY)
+{
+    if (pData == nullptr || g_pfnDrawingExtents == nullptr)
+        return;
+    double afLow[3] = {10000.0, 10000.0, 10000.0}, afHigh[3] = {-10000.0, -10000.0, -10000.0};
+    g_pfnDrawingExtents(*pData, afLow, afHigh);
+    auto Extent = [&](int i)
+    { return static_cast<float>(std::fabs(std::trunc(afHigh[i] - afLow[i])) * 0.001); };
+    // by meaning: x the length, the drawing's y the width, its z the height
+    if (pX)
+        *pX = Extent(0);
+    if (pY)
+        *pY = Extent(1);
+    if (pZ)
+        *pZ = Extent(2);
 }
 
 void CGLElement::Draw(CQoremuView* /*pView*/)

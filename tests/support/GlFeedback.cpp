@@ -77,6 +77,7 @@ std::vector<SFeedbackPrim> CaptureOnce(const std::function<void()>& fnDraw, int 
     {
         SFeedbackVertex v;
         v.p = {p[0] / nSize * 2.0 * e - e, p[1] / nSize * 2.0 * e - e, (1.0 - 2.0 * p[2]) * e};
+        v.c = {p[3], p[4], p[5]};
         if (nLights != 0)
             v.n = {p[3], p[4], p[5]};
         else

@@ -16,6 +16,7 @@ struct SFeedbackVertex
 {
     std::array<double, 3> p; // model coordinates
     std::array<double, 3> n; // normal (or s, t, r when reading texture coordinates)
+    std::array<double, 3> c; // colour (the lit one while reading normals)
 };
 
 struct SFeedbackPrim

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+class CDXFDataEntry;
+class CGLElement;
+class CLTypeEntry;
+
+// Block references nest at most this deep; a block that refers back to one being expanded is
+// not drawn again.
+constexpr int DXF_MAX_BLOCK_DEPTH = 16;
+// A reference's row-by-column grid draws at most this many copies of its block, and one drawing
+// at most DXF_MAX_BLOCK_COPIES block copies in all.
+constexpr std::int64_t DXF_MAX_GRID_COPIES = 4096;
+constexpr std::int64_t DXF_MAX_BLOCK_COPIES = 100000;
+
+// Compiles the drawing into one display list, whose name goes to the entry (any list the entry
+// had is deleted first). DXF (x, y, z) is sent as GL (x, z, -y), in drawing units. With an
+// element every colour goes through the element and z is kept; without one (a floor underlay)
+// lines, polylines, faces and traces lie flat and colours go straight to GL. The entry's draw
+// colour is the colour of records that resolve to none. Line-type numbers resolved through
+// layers and references are stored back into their records.
+void BuildDXFDisplayList(CDXFDataEntry& data, CGLElement* pElement);
+
+// The element base's compiler (its selection colour already in afColour): stores the colour as
+// the drawing's own and answers the new list's name.
+unsigned BuildElementDrawingList(CDXFDataEntry& data, CGLElement* pElement,
+                                 const float afColour[3]);
+
+// Widens the lowest and highest (x, y, z) by every vertex of the drawing's entities.
+void WidenDXFExtents(const CDXFDataEntry& data, double afLow[3], double afHigh[3]);
+
+// The 16-bit line stipple of a table line type: the pattern spread over sixteen bits, a dot
+// taking one bit of its own.
+std::uint16_t DXFLineTypeStipple(const CLTypeEntry& ltype);

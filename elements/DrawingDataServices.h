@@ -1,0 +1,13 @@
+#pragma once
+
+class CDXFDataEntry;
+class CGLElement;
+
+// The drawing layer's services for an element's drawing data, installed with the DXF classes:
+// compiling a drawing into a display list for the element (afColour the colour of records that
+// have none; the answer is the list's name), and widening lowest and highest (x, y, z) by every
+// vertex of its entities.
+using PFN_DRAWING_LIST_BUILDER = unsigned (*)(CDXFDataEntry& data, CGLElement* pElement,
+                                              const float afColour[3]);
+using PFN_DRAWING_EXTENTS = void (*)(const CDXFDataEntry& data, double afLow[3], double afHigh[3]);
+void SetDrawingDataServices(PFN_DRAWING_LIST_BUILDER pfnBuild, PFN_DRAWING_EXTENTS pfnExtents);

@@ -1,0 +1,529 @@
+#include "dxf/DXFAnnotationRecords.h"
+#include "dxf/DXFDataEntry.h"
+#include "dxf/DXFDrawing.h"
+#include "dxf/DXFEntityRecords.h"
+#include "dxf/DXFGraphics.h"
+#include "dxf/DXFTableRecords.h"
+#include "elements/GLElement.h"
+#include "tests/support/GlContext.h"
+#include "tests/support/GlFeedback.h"
+
+#include <GL/gl.h>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace
+{
+using Lines = std::vector<std::string>;
+using Point = std::array<double, 3>;
+
+// Drawing units to the feedback cube.
+constexpr double SCALE = 0.02;
+
+// A drawing read from the lines of a DXF text: the table lines first, then the block lines,
+// then the entity lines.
+void Read(CDXFDataEntry& data, const Lines& aEntities, const Lines& aTables = {},
+          const Lines& aBlocks = {}, const Lines& aHeader = {})
+{
+    std::string str;
+    auto Section = [&](const char* pszName, const Lines& aLines)
+    {
+        str += std::string("0\nSECTION\n2\n") + pszName + "\n";
+        for (const std::string& strLine : aLines)
+            str += strLine + "\n";
+        str += "0\nENDSEC\n";
+    };
+    Section("HEADER", aHeader);
+    Section("TABLES", aTables);
+    Section("BLOCKS", aBlocks);
+    Section("ENTITIES", aEntities);
+    str += "0\nEOF\n";
+    CDXFFileEntry file;
+    bool bFlat = true;
+    ASSERT_TRUE(ReadDXFPairs(str, file, bFlat));
+    BuildDXFDrawing(data, file, bFlat);
+    data.m_fDrawColour[0] = data.m_fDrawColour[1] = data.m_fDrawColour[2] = 1.0f;
+}
+
+// What the compiled list draws, in the drawing's coordinates, seen from above.
+std::vector<SFeedbackPrim> Draw(CDXFDataEntry& data, CGLElement* pElement = nullptr)
+{
+    auto aPrims = CGlFeedback::Capture(
+        [&]
+        {
+            glRotated(90, 1, 0, 0); // GL (x, up, -y) back to the drawing's (x, y, z)
+            glScaled(SCALE, SCALE, SCALE);
+            BuildDXFDisplayList(data, pElement);
+            glCallList(data.m_nDisplayList);
+        },
+        true);
+    for (SFeedbackPrim& prim : aPrims)
+        for (SFeedbackVertex& v : prim.m_aVertices)
+            v.p = {v.p[0] / SCALE, v.p[1] / SCALE, v.p[2] / SCALE};
+    return aPrims;
+}
+
+std::vector<std::array<Point, 2>> Segments(const std::vector<SFeedbackPrim>& aPrims)
+{
+    std::vector<std::array<Point, 2>> a;
+    for (const SFeedbackPrim& prim : aPrims)
+        if (prim.m_kind == SFeedbackPrim::line)
+            a.push_back({prim.m_aVertices[0].p, prim.m_aVertices[1].p});
+    return a;
+}
+
+bool Near(const Point& a, const Point& b, double dTol = 0.05)
+{
+    return std::fabs(a[0] - b[0]) < dTol && std::fabs(a[1] - b[1]) < dTol &&
+           std::fabs(a[2] - b[2]) < dTol;
+}
+
+bool HasSegment(const std::vector<std::array<Point, 2>>& a, const Point& p, const Point& q,
+                double dTol = 0.05)
+{
+    for (const auto& s : a)
+        if ((Near(s[0], p, dTol) && Near(s[1], q, dTol)) ||
+            (Near(s[0], q, dTol) && Near(s[1], p, dTol)))
+            return true;
+    return false;
+}
+
+// The area the polygons cover in the drawing plane, each side counted.
+double PolygonArea(const std::vector<SFeedbackPrim>& aPrims)
+{
+    double d = 0.0;
+    for (const SFeedbackPrim& prim : aPrims)
+        if (prim.m_kind == SFeedbackPrim::polygon)
+            for (std::size_t i = 1; i + 1 < prim.m_aVertices.size(); ++i)
+            {
+                const Point &a = prim.m_aVertices[0].p, &b = prim.m_aVertices[i].p,
+                            &c = prim.m_aVertices[i + 1].p;
+                d += std::fabs((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])) / 2;
+            }
+    return d;
+}
+
+const Lines POLYFACE_HEAD = {"0",  "POLYLINE", "66", "1",   "70", "64",  "0", "VERTEX",
+                             "10", "0",        "20", "0",   "70", "192", "0", "VERTEX",
+                             "10", "100",      "20", "0",   "70", "192", "0", "VERTEX",
+                             "10", "100",      "20", "100", "70", "192", "0", "VERTEX",
+                             "10", "0",        "20", "100", "70", "192"};
+} // namespace
+
+TEST(DXFDrawing, CurvesFacesAndHeight)
+{
+    // A circle: 33 points from 0 to just short of 360 degrees.
+    CDXFDataEntry circle;
+    Read(circle, {"0", "CIRCLE", "10", "0", "20", "0", "40", "100"});
+    const auto aCircle = Segments(Draw(circle));
+    ASSERT_EQ(aCircle.size(), 32u);
+    EXPECT_TRUE(Near(aCircle.front()[0], {100, 0, 0}));
+    const double dEnd = 359.99899 * 0.01745327777777778;
+    EXPECT_TRUE(Near(aCircle.back()[1], {100 * std::cos(dEnd), 100 * std::sin(dEnd), 0}));
+
+    // A bulge of 1: a half circle of 31 inner points, bulging to the right of its chord.
+    CDXFDataEntry bulge;
+    Read(bulge,
+         {"0", "LWPOLYLINE", "90", "2", "10", "0", "20", "0", "42", "1", "10", "200", "20", "0"});
+    const auto aBulge = Segments(Draw(bulge));
+    ASSERT_EQ(aBulge.size(), 32u);
+    EXPECT_TRUE(Near(aBulge[15][1], {100, -100, 0}, 0.2));
+
+    // Polyface faces: a negative index leaves out the edge after it; a fourth index 0 leaves the
+    // face open.
+    struct SFace
+    {
+        const char *a, *b, *c, *d;
+        Point missingFrom, missingTo;
+        std::size_t nEdges;
+    };
+    for (const SFace& face : {SFace{"1", "-2", "3", "4", {100, 0, 0}, {100, 100, 0}, 3},
+                              SFace{"1", "2", "3", "0", {100, 100, 0}, {0, 0, 0}, 2}})
+    {
+        Lines aLines = POLYFACE_HEAD;
+        for (const char* s : {"0", "VERTEX", "70", "128", "71", face.a, "72", face.b, "73", face.c,
+                              "74", face.d, "0", "SEQEND"})
+            aLines.push_back(s);
+        CDXFDataEntry mesh;
+        Read(mesh, aLines);
+        const auto aEdges = Segments(Draw(mesh));
+        EXPECT_EQ(aEdges.size(), face.nEdges) << face.b;
+        EXPECT_FALSE(HasSegment(aEdges, face.missingFrom, face.missingTo)) << face.b;
+        EXPECT_TRUE(HasSegment(aEdges, {0, 0, 0}, {100, 0, 0})) << face.b;
+    }
+
+    // Solids by their third and fourth corners: a triangle, a square (corners in the file's
+    // zig-zag order) and a bow-tie whose halves meet where its diagonals cross.
+    struct SSolid
+    {
+        const char *x3, *x4;
+        double dArea; // both ways round
+    };
+    for (const SSolid& c : {SSolid{"0", "0", 2 * 5000.0}, SSolid{"0", "100", 2 * 10000.0},
+                            SSolid{"100", "0", 2 * 5000.0}})
+    {
+        CDXFDataEntry solid;
+        Read(solid, {"0", "SOLID", "10", "0", "20", "0", "11", "100", "21", "0", "12", c.x3, "22",
+                     "100", "13", c.x4, "23", "100"});
+        EXPECT_NEAR(PolygonArea(Draw(solid)), c.dArea, 1.0) << c.x3 << " " << c.x4;
+    }
+
+    // A floor drawing lies flat; on an element the same line keeps its height.
+    const Lines aRaised = {"0",  "LINE", "10",  "0",  "20", "0",  "30",
+                           "50", "11",   "100", "21", "0",  "31", "50"};
+    CDXFDataEntry floor, shape;
+    Read(floor, aRaised);
+    Read(shape, aRaised);
+    CGLElement element;
+    EXPECT_TRUE(HasSegment(Segments(Draw(floor)), {0, 0, 0}, {100, 0, 0}));
+    EXPECT_TRUE(HasSegment(Segments(Draw(shape, &element)), {0, 0, 50}, {100, 0, 50}));
+}
+
+TEST(DXFDrawing, Colours)
+{
+    const Lines aTables = {"0", "TABLE", "2",     "LAYER", "0",   "LAYER", "2", "0", "62",
+                           "7", "0",     "LAYER", "2",     "RED", "62",    "1", "0", "ENDTAB"};
+    CDXFDataEntry data;
+    Read(data, {"0",  "LINE", "8",  "RED", "62", "0",  "10",   "0", "20",
+                "0",  "11",   "10", "21",  "0", // default
+                "0",  "LINE", "8",  "RED", "62", "12", "10",   "0", "20",
+                "10", "11",   "10", "21",  "10", "0",  "LINE", "8", "RED",
+                "10", "0",    "20", "20",  "11", "10", "21",   "20"}, // by layer
+         aTables);
+    data.m_fDrawColour[1] = 0.5f;
+    const auto aPrims = Draw(data);
+    ASSERT_EQ(aPrims.size(), 3u);
+    auto Colour = [&](std::size_t i) { return aPrims[i].m_aVertices[0].c; };
+    EXPECT_TRUE(Near(Colour(0), {1, 0.5, 1}, 0.01));
+    EXPECT_TRUE(Near(Colour(1), {0.9, 0.1, 0.1}, 0.01));
+    EXPECT_TRUE(Near(Colour(2), {1, 0, 0}, 0.01));
+
+    // A selected element draws every record of its own colour in its selection colour.
+    CGLElement element;
+    element.m_bSelected = 1;
+    const auto aSelected = Draw(data, &element);
+    ASSERT_EQ(aSelected.size(), 3u);
+    for (std::size_t i = 1; i < 3; ++i)
+        EXPECT_TRUE(Near(aSelected[i].m_aVertices[0].c, {0.8, 0.8, 0.8}, 0.01));
+}
+
+namespace
+{
+// The 16 pixels of one row of a drawn line: bit i set when pixel i is lit.
+unsigned RowMask(CDXFDataEntry& data, double dRow)
+{
+    EXPECT_TRUE(CTestGlContext::MakeCurrent(64, 64));
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 64, 0, 64, -100, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotated(90, 1, 0, 0); // the drawing plane faces the screen
+    BuildDXFDisplayList(data, nullptr);
+    glCallList(data.m_nDisplayList);
+    glFinish();
+    unsigned nMask = 0;
+    for (int x = 0; x < 16; ++x)
+    {
+        unsigned char ab[3];
+        CTestGlContext::ReadPixel(x, static_cast<int>(dRow), ab);
+        if (ab[0] > 128)
+            nMask |= 1u << x;
+    }
+    return nMask;
+}
+
+const Lines LTYPE_TABLES = {
+    "0",  "TABLE",  "2",  "LTYPE", "0", "LTYPE",  "2", "DASHED", "73", "2",     "40", "10",
+    "49", "5",      "49", "-5",    "0", "LTYPE",  "2", "LONG",   "73", "2",     "40", "20",
+    "49", "10",     "49", "-10",   "0", "ENDTAB", "0", "TABLE",  "2",  "LAYER", "0",  "LAYER",
+    "2",  "0",      "0",  "LAYER", "2", "H",      "6", "HIDDEN", "0",  "LAYER", "2",  "D",
+    "6",  "DASHED", "0",  "ENDTAB"};
+} // namespace
+
+TEST(DXFDrawing, LineTypes)
+{
+    // By layer on a HIDDEN layer: the built-in stipple, the number stored back; line type 1 on
+    // the same layer draws solid.
+    const Lines aLine = {"10", "0", "20", "10.5", "11", "64", "21", "10.5", "62", "1"};
+    CDXFDataEntry hidden, continuous;
+    Lines aHidden = {"0", "LINE", "8", "H"}, aSolid = {"0", "LINE", "8", "H", "6", "CONTINUOUS"};
+    aHidden.insert(aHidden.end(), aLine.begin(), aLine.end());
+    aSolid.insert(aSolid.end(), aLine.begin(), aLine.end());
+    Read(hidden, aHidden, LTYPE_TABLES);
+    Read(continuous, aSolid, LTYPE_TABLES);
+    EXPECT_EQ(RowMask(hidden, 10), 0xF8F8u);
+    auto* pGroup = static_cast<CPolygonListEntry*>(hidden.m_listEntityGroups.GetHead());
+    EXPECT_EQ(static_cast<CLineListEntry*>(pGroup->m_Lines.GetHead())->m_Style.m_nLTypeIndex, 2);
+    EXPECT_EQ(RowMask(continuous, 10), 0xFFFFu);
+
+    // A table pattern of 5 drawn, 5 gap: the dash that the first segment cuts off goes on at
+    // the start of the next.
+    CDXFDataEntry dashed;
+    Read(dashed,
+         {"0", "LWPOLYLINE", "8", "D", "90", "3", "10", "0", "20", "0", "10", "23", "20", "0", "10",
+          "23", "20", "20"},
+         LTYPE_TABLES);
+    const auto aDashes = Segments(Draw(dashed));
+    ASSERT_EQ(aDashes.size(), 6u);
+    const std::array<std::array<Point, 2>, 6> aExpected = {{{{{0, 0, 0}, {5, 0, 0}}},
+                                                            {{{10, 0, 0}, {15, 0, 0}}},
+                                                            {{{20, 0, 0}, {23, 0, 0}}},
+                                                            {{{23, 0, 0}, {23, 2, 0}}},
+                                                            {{{23, 7, 0}, {23, 12, 0}}},
+                                                            {{{23, 17, 0}, {23, 20, 0}}}}};
+    for (std::size_t i = 0; i < aExpected.size(); ++i)
+        EXPECT_TRUE(Near(aDashes[i][0], aExpected[i][0]) && Near(aDashes[i][1], aExpected[i][1]))
+            << i;
+
+    // Pattern 20 at line-type scale 0.4 is below 10 drawn units: solid.
+    CDXFDataEntry shortPattern;
+    Read(shortPattern,
+         {"0", "LINE", "6", "LONG", "48", "0.4", "10", "0", "20", "0", "11", "100", "21", "0"},
+         LTYPE_TABLES);
+    EXPECT_EQ(Segments(Draw(shortPattern)).size(), 1u);
+    // a table line type the drawing does not hold (any more) draws solid too
+    static_cast<CLineListEntry*>(
+        static_cast<CPolygonListEntry*>(shortPattern.m_listEntityGroups.GetHead())
+            ->m_Lines.GetHead())
+        ->m_Style.m_nLTypeIndex = 40;
+    EXPECT_EQ(Segments(Draw(shortPattern)).size(), 1u);
+
+    // A by-block line in a reference of line type 0 takes the reference's layer's.
+    CDXFDataEntry byBlock;
+    Read(byBlock, {"0", "INSERT", "2", "B", "8", "H", "10", "0", "20", "0"}, LTYPE_TABLES,
+         {"0",       "BLOCK", "2", "B",  "10", "0",  "20", "0",  "0", "LINE", "6",
+          "BYBLOCK", "10",    "0", "20", "0",  "11", "1",  "21", "0", "0",    "ENDBLK"});
+    Draw(byBlock);
+    const auto* pBlock = static_cast<CBlockEntry*>(*byBlock.m_pBlockMap->Find("B"));
+    EXPECT_EQ(
+        static_cast<CLineListEntry*>(pBlock->m_pEntities->m_Lines.GetHead())->m_Style.m_nLTypeIndex,
+        2);
+
+    CLTypeEntry ltype;
+    ltype.m_fPatternLength = 1.0f;
+    ltype.m_aDashes = {-0.5f, 0.5f};
+    EXPECT_EQ(DXFLineTypeStipple(ltype), 0x00FF);
+    ltype.m_aDashes = {0.5f, 0.0f, -0.25f};
+    EXPECT_EQ(DXFLineTypeStipple(ltype), 0xFF00); // 7 bits, a dot, a 3-bit gap
+    ltype.m_fPatternLength = 0.0f;
+    EXPECT_EQ(DXFLineTypeStipple(ltype), 0xFFFF);
+}
+
+TEST(DXFDrawing, WidePolylines)
+{
+    struct SCase
+    {
+        Lines aLines;
+        std::size_t nSegments;
+        double dArea; // both sides
+    };
+    const SCase aCases[] = {
+        // widths below 1: a thin line
+        {{"0",  "POLYLINE", "40", "0.5",    "41", "0.8", "0",  "VERTEX", "10", "0",
+          "20", "0",        "0",  "VERTEX", "10", "100", "20", "0",      "0",  "SEQEND"},
+         1,
+         0.0},
+        // a band 5 wide, 100 long
+        {{"0",  "POLYLINE", "40", "5",      "41", "5",   "0",  "VERTEX", "10", "0",
+          "20", "0",        "0",  "VERTEX", "10", "100", "20", "0",      "0",  "SEQEND"},
+         0,
+         2 * 500.0},
+        // a closed three-vertex band: the third segment back to the first vertex
+        {{"0",  "POLYLINE", "70", "1",   "40", "2",      "41", "2",     "0",  "VERTEX",
+          "10", "0",        "20", "0",   "0",  "VERTEX", "10", "100",   "20", "0",
+          "0",  "VERTEX",   "10", "100", "20", "100",    "0",  "SEQEND"},
+         0,
+         2 * 2 * (100 + 100 + 100 * std::sqrt(2.0))},
+        // a zero-length segment is left out
+        {{"0",  "POLYLINE", "40", "5",      "41", "5", "0",  "VERTEX", "10", "7",
+          "20", "7",        "0",  "VERTEX", "10", "7", "20", "7",      "0",  "SEQEND"},
+         0,
+         0.0},
+    };
+    for (const SCase& c : aCases)
+    {
+        CDXFDataEntry data;
+        Read(data, c.aLines);
+        const auto aPrims = Draw(data);
+        EXPECT_EQ(Segments(aPrims).size(), c.nSegments);
+        EXPECT_NEAR(PolygonArea(aPrims), c.dArea, c.dArea * 0.001 + 0.01);
+    }
+
+    // A bulge segment of width 5 is drawn 10 wide: a half ring round radius 50.
+    CDXFDataEntry arc;
+    Read(arc, {"0", "POLYLINE", "40", "5", "41",     "5",  "0",   "VERTEX", "10", "0", "20",
+               "0", "42",       "1",  "0", "VERTEX", "10", "100", "20",     "0",  "0", "SEQEND"});
+    const double dRing = 3.14159265 / 2 * (55 * 55 - 45 * 45);
+    EXPECT_NEAR(PolygonArea(Draw(arc)), 2 * dRing, 2 * dRing * 0.01);
+}
+
+TEST(DXFDrawing, BlockReferences)
+{
+    const Lines aBlocks = {"0", "BLOCK", "2", "B", "10", "10", "20", "20", "0", "LINE", "10", "10",
+                           "20", "20", "11", "11", "21", "20", "0", "ENDBLK",
+                           // blocks that hold each other
+                           "0", "BLOCK", "2", "X", "0", "INSERT", "2", "Y", "0", "LINE", "10", "0",
+                           "20", "0", "11", "1", "21", "0", "0", "ENDBLK", "0", "BLOCK", "2", "Y",
+                           "0", "INSERT", "2", "X", "0", "ENDBLK"};
+    struct SCase
+    {
+        Lines aInsert;
+        std::vector<Point> aStarts;
+    };
+    const SCase aCases[] = {
+        // 3 rows by 2 columns: columns 100 apart along x, rows 50 along y
+        {{"70", "2", "71", "3", "44", "100", "45", "50"},
+         {{0, 0, 0}, {100, 0, 0}, {0, 50, 0}, {100, 50, 0}, {0, 100, 0}, {100, 100, 0}}},
+        // no columns: one copy
+        {{"70", "0", "71", "3", "44", "100", "45", "50"}, {{0, 0, 0}}},
+        // turned a quarter and doubled
+        {{"50", "90", "41", "2", "42", "2"}, {{0, 0, 0}}},
+    };
+    for (const SCase& c : aCases)
+    {
+        Lines aLines = {"0", "INSERT", "2", "B", "10", "0", "20", "0"};
+        aLines.insert(aLines.end(), c.aInsert.begin(), c.aInsert.end());
+        CDXFDataEntry data;
+        Read(data, aLines, {}, aBlocks);
+        const auto aSegments = Segments(Draw(data));
+        ASSERT_EQ(aSegments.size(), c.aStarts.size());
+        for (std::size_t i = 0; i < aSegments.size(); ++i)
+            EXPECT_TRUE(Near(aSegments[i][0], c.aStarts[i])) << i;
+    }
+    CDXFDataEntry turned;
+    Read(turned, {"0", "INSERT", "2", "B", "10", "0", "20", "0", "50", "90", "41", "2", "42", "2"},
+         {}, aBlocks);
+    EXPECT_TRUE(Near(Segments(Draw(turned))[0][1], {0, 2, 0}));
+
+    // An unknown block draws nothing; blocks that hold each other stop at the block that is
+    // already open.
+    CDXFDataEntry unknown, cycle;
+    Read(unknown, {"0", "INSERT", "2", "NONE", "10", "0", "20", "0"}, {}, aBlocks);
+    EXPECT_TRUE(Draw(unknown).empty());
+    Read(cycle, {"0", "INSERT", "2", "X", "10", "0", "20", "0"}, {}, aBlocks);
+    EXPECT_EQ(Segments(Draw(cycle)).size(), 1u);
+}
+
+TEST(DXFDrawing, DimensionsAndLeaders)
+{
+    const Lines aTables = {"0",  "TABLE", "2",  "DIMSTYLE", "0",  "DIMSTYLE", "2", "S",
+                           "41", "25",    "40", "4",        "77", "1",        "0", "ENDTAB"};
+    const Lines aBlocks = {"0",  "BLOCK", "2",  "*D0", "0",  "LINE", "10", "0",
+                           "20", "0",     "11", "10",  "21", "0",    "0",  "ENDBLK"};
+    CDXFDataEntry data;
+    Read(data, {"0", "DIMENSION", "2", "*D0",   "12", "100", "22", "0",  "32", "30", // on the floor
+                "0", "DIMENSION", "2", "*NONE",                                      // no block
+                "0", "LEADER",    "3", "S",     "71", "1",   "41", "20", "74", "0",  "10",
+                "0", "20",        "0", "10",    "40", "20",  "0"},
+         aTables, aBlocks);
+    const auto aPrims = Draw(data);
+    const auto aSegments = Segments(aPrims);
+    EXPECT_TRUE(HasSegment(aSegments, {100, 0, 0}, {110, 0, 0}));
+    // the leader's line, its hook 20 towards +x, and an arrow 25 x 4 = 100 long and 50 wide
+    // (each way round)
+    EXPECT_TRUE(HasSegment(aSegments, {0, 0, 0}, {40, 0, 0}));
+    EXPECT_TRUE(HasSegment(aSegments, {40, 0, 0}, {60, 0, 0}));
+    EXPECT_EQ(aSegments.size(), 3u);
+    EXPECT_NEAR(PolygonArea(aPrims), 2 * 100 * 50 / 2.0, 1.0);
+
+    // A leader whose style is missing: its line only.
+    CDXFDataEntry unstyled;
+    Read(unstyled,
+         {"0", "LEADER", "3", "NONE", "71", "1", "41", "20", "10", "0", "20", "0", "10", "40", "20",
+          "0"},
+         aTables);
+    const auto aLine = Draw(unstyled);
+    EXPECT_EQ(Segments(aLine).size(), 1u);
+    EXPECT_EQ(PolygonArea(aLine), 0.0);
+}
+
+TEST(DXFDrawing, SplinesAndMultilines)
+{
+    // A cubic with four control points and eight knots: one Bezier arc from the first point to
+    // the last; all weights 1 as a rational curve draws the same.
+    const Lines aSpline = {"0",  "SPLINE", "71", "3",   "72", "8",   "73", "4",   "40", "0",
+                           "40", "0",      "40", "0",   "40", "0",   "40", "1",   "40", "1",
+                           "40", "1",      "40", "1",   "10", "0",   "20", "0",   "10", "0",
+                           "20", "100",    "10", "100", "20", "100", "10", "100", "20", "0"};
+    CDXFDataEntry plain, rational;
+    Read(plain, aSpline);
+    Lines aRational = aSpline;
+    aRational.insert(aRational.begin() + 2, {"70", "4"});
+    Read(rational, aRational);
+    const auto aCurve = Segments(Draw(plain));
+    ASSERT_FALSE(aCurve.empty());
+    EXPECT_TRUE(Near(aCurve.front()[0], {0, 0, 0}, 0.2));
+    EXPECT_TRUE(Near(aCurve.back()[1], {100, 0, 0}, 0.2));
+    double dTop = 0.0;
+    for (const auto& s : aCurve)
+        dTop = std::max(dTop, s[0][1]);
+    EXPECT_NEAR(dTop, 75.0, 0.5); // the arc's middle at 3/4 of the control points' height
+    const auto aSame = Segments(Draw(rational));
+    ASSERT_EQ(aSame.size(), aCurve.size());
+    EXPECT_TRUE(Near(aSame.back()[1], aCurve.back()[1], 0.2));
+
+    // Knots that do not fit the points: nothing.
+    CDXFDataEntry bad;
+    Lines aBad = aSpline;
+    aBad.erase(aBad.begin() + 8, aBad.begin() + 10);
+    Read(bad, aBad);
+    EXPECT_TRUE(Draw(bad).empty());
+
+    // Three elements with round caps at both ends, no fill: three element lines and two half
+    // circles.
+    const Lines aObjects = {"0", "MLINESTYLE", "2", "R",  "70", "1088", "71",
+                            "3", "49",         "1", "49", "0",  "49",   "-1"};
+    CDXFDataEntry mline;
+    std::string str = "0\nSECTION\n2\nOBJECTS\n";
+    for (const std::string& s : aObjects)
+        str += s + "\n";
+    str += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (const char* s : {"0",  "MLINE", "2",  "R",  "73", "3", "72", "2",   "10", "0",  "20", "0",
+                          "11", "0",     "21", "0",  "12", "1", "22", "0",   "13", "0",  "23", "1",
+                          "74", "2",     "41", "1",  "41", "0", "74", "2",   "41", "0",  "41", "0",
+                          "74", "2",     "41", "-1", "41", "0", "11", "100", "21", "0",  "12", "1",
+                          "22", "0",     "13", "0",  "23", "1", "74", "2",   "41", "1",  "41", "0",
+                          "74", "2",     "41", "0",  "41", "0", "74", "2",   "41", "-1", "41", "0"})
+        str += std::string(s) + "\n";
+    str += "0\nENDSEC\n0\nEOF\n";
+    CDXFFileEntry file;
+    bool bFlat = true;
+    ASSERT_TRUE(ReadDXFPairs(str, file, bFlat));
+    BuildDXFDrawing(mline, file, bFlat);
+    const auto aLines = Segments(Draw(mline));
+    EXPECT_EQ(aLines.size(), 3u + 2u * 32u);
+    EXPECT_TRUE(HasSegment(aLines, {0, 1, 0}, {100, 1, 0}));
+    EXPECT_TRUE(HasSegment(aLines, {0, -1, 0}, {100, -1, 0}));
+}
+
+TEST(DXFDrawing, ElementDrawsItsDrawingToItsSize)
+{
+    // A drawing 1000 long (x), 500 wide (y) and 250 high (z), read into an element 2 m long,
+    // 1 m wide and 1 m high: drawn in metres, stretched to the element's size.
+    const std::string strPath = ::testing::TempDir() + "qoremu_element_drawing.dxf";
+    std::ofstream(strPath, std::ios::binary)
+        << "0\nSECTION\n2\nENTITIES\n"
+           "0\nLINE\n10\n0\n20\n0\n30\n0\n11\n1000\n21\n0\n31\n0\n"
+           "0\nLINE\n10\n0\n20\n500\n30\n0\n11\n0\n21\n500\n31\n250\n"
+           "0\nENDSEC\n0\nEOF\n";
+    CGLElement element;
+    ASSERT_EQ(LoadElementDXFFile(nullptr, strPath, &element), 1);
+    std::remove(strPath.c_str());
+    EXPECT_FLOAT_EQ(element.GetDXFPositionX(), 1.0f);
+    EXPECT_FLOAT_EQ(element.GetDXFPositionY(), 0.5f);
+    EXPECT_FLOAT_EQ(element.GetDXFPositionZ(), 0.25f);
+    element.SetLength(2.0f);
+    element.SetWidth(1.0f);
+    element.SetHeight(1.0f);
+    const auto aPrims = CGlFeedback::Capture([&] { element.DrawDrawingData(nullptr); }, true);
+    std::vector<std::array<Point, 2>> aSegments = Segments(aPrims);
+    EXPECT_TRUE(HasSegment(aSegments, {0, 0, 0}, {2, 0, 0}, 0.01));
+    // GL (x, up, -y): the second line stands 1 m high, 1 m across
+    EXPECT_TRUE(HasSegment(aSegments, {0, 0, -1}, {0, 1, -1}, 0.01));
+    EXPECT_EQ(element.IsDisplayListDirty(), 0);
+}
