@@ -252,8 +252,8 @@ TEST_F(CraneJobTest, InvalidStoringCellShowsMessage445OnceAndIsDropped)
         m_crane.ReceiveTransportInstruction(pJob);
         EXPECT_EQ(m_crane.TakeNextJob(), nullptr);
         EXPECT_FALSE(m_crane.HasQueuedJobs());
-        ASSERT_EQ(boxes.GetCount(), 2u); // the missing resource string is told first
-        EXPECT_TRUE(boxes.Contains("\nSC1:01-03-02"));
+        ASSERT_EQ(boxes.GetCount(), 1u);
+        EXPECT_TRUE(boxes.Contains("入库位置无效。\nSC1:01-03-02"));
         EXPECT_EQ(Traced(), (std::vector<std::string>{"Invalid Location ,01-03-02"}));
     }
 }
