@@ -193,6 +193,8 @@ protected:
     bool CheckStop(CGLCar* pCar, float fDt);
     void PassCarForward(CGLCar* pCar);
     void PassRearCar(CGLCar* pCar);
+    // Traces the car's arrival on this track when the document keeps a trace.
+    void TraceArrival(const CGLCar* pCar);
     // The state change after the head or tail car left.
     void AfterCarLeft();
     bool HoldsCar(const CGLElement* pCar) const;

@@ -408,8 +408,7 @@ int CGLCarTrackBase::AddBoxFromPrevious(CGLElement* pElement)
         return 0;
     if (!m_WorkList.empty() && !(pCar->m_fLength / 2.0f < FreeAtStart()))
         return 0;
-    if (m_pDocument)
-        m_pDocument->TraceEvent(LogTextArrivedAtHere(pCar->m_strName), 0, 1, this);
+    TraceArrival(pCar);
     OnCarEntered(pCar, 0.0f);
     m_WorkList.push_back(pCar);
     Fire(IN_FORWARD_ADDED);
@@ -425,13 +424,18 @@ int CGLCarTrackBase::AddBoxToPrevious(CGLElement* pElement)
     pCar->SetBackward();
     if (!m_WorkList.empty() && !(pCar->m_fLength / 2.0f < FreeAtEnd()))
         return 0;
-    if (m_pDocument)
-        m_pDocument->TraceEvent(LogTextArrivedAtHere(pCar->m_strName), 0, 1, this);
+    TraceArrival(pCar);
     OnCarEntered(pCar, m_fLength);
     m_WorkList.insert(m_WorkList.begin(), pCar);
     Fire(IN_BACKWARD_ADDED);
     pCar->NextRouteTrack(this);
     return 1;
+}
+
+void CGLCarTrackBase::TraceArrival(const CGLCar* pCar)
+{
+    if (m_pDocument)
+        m_pDocument->TraceEvent(LogTextArrivedAtHere(pCar->m_strName), 0, 1, this);
 }
 
 void CGLCarTrackBase::OnCarEntered(CGLCar* pCar, float x)

@@ -3,8 +3,6 @@
 // neighbours and the look-ahead of approaching cars.
 #include "devices/vehicles/GLCar.h"
 #include "devices/vehicles/GLDecisionPointCarTrack.h"
-#include "elements/ElementDocServices.h"
-#include "kernel/LogText.h"
 #include "platform/Messages.h"
 
 #include <algorithm>
@@ -283,8 +281,7 @@ int CGLDecisionPointCarTrack::AddBoxFromPrevious(CGLElement* pElement)
     const double h = Half(pCar), L0 = LaneFromEntry(0);
     if (IsY() ? h > L0 : h >= L0)
         return 0;
-    if (m_pDocument)
-        m_pDocument->TraceEvent(LogTextArrivedAtHere(pCar->m_strName), 0, 1, this);
+    TraceArrival(pCar);
     OnCarEntered(pCar, 0.0f);
     m_WorkList.push_back(pCar);
     Fire(IN_FORWARD_ADDED);
@@ -314,8 +311,7 @@ int CGLDecisionPointCarTrack::AddBoxToPrevious(CGLElement* pElement)
     const double dLimit = nLane == 2 ? m_fMainArc : nLane == 1 ? x : LaneFromEntry(0);
     if (!(h < dLimit))
         return 0;
-    if (m_pDocument)
-        m_pDocument->TraceEvent(LogTextArrivedAtHere(pCar->m_strName), 0, 1, this);
+    TraceArrival(pCar);
     OnCarEntered(pCar, static_cast<float>(x));
     CElementList& lane = Lane(nLane);
     lane.insert(lane.begin(), pCar);
