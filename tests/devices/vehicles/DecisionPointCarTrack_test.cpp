@@ -212,7 +212,9 @@ TEST(DecisionPointCarTrack, ForwardCarTurnsAtTheJunctionIntoTheLaneOfItsRoute)
         const float x = pThird->m_fPositionX;
         three.model.Step();
         if (pThird->m_pParentDevice != three.pFork)
+        {
             EXPECT_GT(x + 0.05f, 2.5707963f - 0.001f) << "handed on only past the lane end";
+        }
     }
     EXPECT_EQ(pThird->m_pParentDevice, three.pBranch2);
 }
