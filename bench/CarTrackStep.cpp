@@ -1,12 +1,14 @@
-// 100 cars going round a loop of 200 car tracks (every fourth a right curve), run headless in
-// fixed-step mode without drawing. The cars have no jobs: they drive on, keep their distance
-// and are handed from track to track. Figures: time per car and per track in one sub-step, and
-// heap allocations per sub-step in the steady state (the step should make none).
+// 100 cars going round a loop of 200 car tracks (every fourth a right curve, every tenth a right
+// decision point whose branch leads to a spur), run headless in fixed-step mode without drawing.
+// The cars have no jobs: they drive on, keep their distance, go straight on at the decision
+// points and are handed from track to track. Figures: time per car and per track in one sub-step,
+// and heap allocations per sub-step in the steady state (the step should make none).
 #include "bench/loop/StepBench.h"
 #include "devices/vehicles/GLAGVcontroller.h"
 #include "devices/vehicles/GLCar.h"
 #include "devices/vehicles/GLCarTrack.h"
 #include "devices/vehicles/GLCarTrackCurve.h"
+#include "devices/vehicles/GLDecisionPointCarTrack.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
 
@@ -28,10 +30,19 @@ void BM_CarTrackStep(benchmark::State& state)
     for (int i = 0; i < kTracks; ++i)
     {
         const std::string strName = "TRACK_" + std::to_string(i);
-        CGLCarTrackBase* p =
-            i % 4 == 3 ? static_cast<CGLCarTrackBase*>(
-                             new CGLRightCurveCarTrackBase(0.0f, 0.0f, 0.0f, strName, ++nId, &doc))
-                       : new CGLCarTrackBase(0.0f, 0.0f, 0.0f, strName, ++nId, &doc);
+        CGLCarTrackBase* p = nullptr;
+        if (i % 10 == 5)
+        {
+            p = new CGLRightDecisionPointCarTrack(0.0f, 0.0f, 0.0f, strName, ++nId, &doc);
+            auto* pSpur = new CGLCarTrackBase(0.0f, 0.0f, 0.0f, "SPUR_" + strName, ++nId, &doc);
+            doc.AddElement(pSpur, true);
+            p->m_pBranchNextDevice = pSpur;
+            pSpur->m_pPreviousDevice = p;
+        }
+        else if (i % 4 == 3)
+            p = new CGLRightCurveCarTrackBase(0.0f, 0.0f, 0.0f, strName, ++nId, &doc);
+        else
+            p = new CGLCarTrackBase(0.0f, 0.0f, 0.0f, strName, ++nId, &doc);
         if (i % 4 != 3)
             p->m_fLength = 2.0f;
         doc.AddElement(p, true);
@@ -62,7 +73,7 @@ void BM_CarTrackStep(benchmark::State& state)
                      {
                          std::size_t n = 0;
                          for (CGLCarTrackBase* p : tracks)
-                             n += p->GetWorkList().size();
+                             n += static_cast<std::size_t>(p->GetWorkCount());
                          return n;
                      });
     const double dSubSteps = kBenchStep / kBenchSubStep;

@@ -144,6 +144,7 @@ void CGLAGVcontroller::DeleteAllJobs()
             delete p;
         pList->clear();
     }
+    m_mapPlaces.clear();
 }
 
 int CGLAGVcontroller::ResetForRun()
@@ -194,6 +195,24 @@ void CGLAGVcontroller::CreateJob(CGLElement* pSection, CGLElement* pLoad)
     pJob->SetStringParam(WORK, pLoad->m_strName);
     pJob->SetStringParam(INPUT, pSection->m_strName);
     m_listNewJobs.push_back(pJob);
+    SJobPlaces& places = m_mapPlaces[pJob];
+    places.pInput = pSection;
+    if (m_nDestinationMode == 0)
+        places.pDestination = FindLinkedElement(pLoad->m_strDestination);
+}
+
+CGLAGVcontroller::SJobPlaces& CGLAGVcontroller::PlacesOf(const CMessage* pJob)
+{
+    auto it = m_mapPlaces.find(pJob);
+    if (it != m_mapPlaces.end())
+        return it->second;
+    // A job read from a record: its names are resolved here, once.
+    SJobPlaces& places = m_mapPlaces[pJob];
+    places.pInput = FindLinkedElement(pJob->GetStringParam(INPUT));
+    const std::string strDestination = pJob->GetStringParam(DESTINATION);
+    if (!strDestination.empty())
+        places.pDestination = FindLinkedElement(strDestination);
+    return places;
 }
 
 void CGLAGVcontroller::DropJobsForLoad(CGLElement* pLoad)
@@ -203,10 +222,11 @@ void CGLAGVcontroller::DropJobsForLoad(CGLElement* pLoad)
     for (auto* pList :
          {&m_listNewJobs, &m_listAssignedJobs, &m_listPickedUpJobs, &m_listArrivedJobs})
         std::erase_if(*pList,
-                      [pLoad](CMessage* p)
+                      [this, pLoad](CMessage* p)
                       {
                           if (p->GetStringParam(WORK) != pLoad->m_strName)
                               return false;
+                          ForgetJob(p);
                           delete p;
                           return true;
                       });
@@ -215,9 +235,8 @@ void CGLAGVcontroller::DropJobsForLoad(CGLElement* pLoad)
 void CGLAGVcontroller::MoveJobToArrived(CGLElement* pElement, CGLElement* pLoad)
 {
     auto it = std::find_if(m_listPickedUpJobs.begin(), m_listPickedUpJobs.end(),
-                           [&](const CMessage* p)
-                           {
-                               return p->GetStringParam(DESTINATION) == pElement->m_strName &&
+                           [&](const CMessage* p) {
+                               return PlacesOf(p).pDestination == pElement &&
                                       p->GetStringParam(WORK) == pLoad->m_strName;
                            });
     if (it != m_listPickedUpJobs.end())
@@ -230,9 +249,10 @@ void CGLAGVcontroller::RemoveJobForWork(CGLElement* pElement, CGLElement* pLoad)
     std::erase_if(m_listArrivedJobs,
                   [&](CMessage* p)
                   {
-                      if (p->GetStringParam(DESTINATION) != pElement->m_strName ||
+                      if (PlacesOf(p).pDestination != pElement ||
                           p->GetStringParam(WORK) != pLoad->m_strName)
                           return false;
+                      ForgetJob(p);
                       delete p;
                       return true;
                   });
@@ -241,12 +261,12 @@ void CGLAGVcontroller::RemoveJobForWork(CGLElement* pElement, CGLElement* pLoad)
         pLoad->SetFlagWord(0, pLoad->GetFlagWord(0) & ~CAR_ON_ITS_WAY);
 }
 
-int CGLAGVcontroller::CountOpenJobs(const std::string& strDestination) const
+int CGLAGVcontroller::CountOpenJobs(const CGLElement* pDestination)
 {
     int n = 0;
     for (const auto* pList : {&m_listAssignedJobs, &m_listPickedUpJobs, &m_listArrivedJobs})
         for (const CMessage* p : *pList)
-            n += p->GetStringParam(DESTINATION) == strDestination ? 1 : 0;
+            n += PlacesOf(p).pDestination == pDestination ? 1 : 0;
     return n;
 }
 
@@ -284,7 +304,7 @@ CGLElement* CGLAGVcontroller::ChooseGroupMember(const std::string& strGroup)
     int nLeast = -1;
     for (CGLElement* p : members)
     {
-        const int n = CountOpenJobs(p->m_strName);
+        const int n = CountOpenJobs(p);
         if (nLeast < 0 || n < nLeast)
             nLeast = n;
     }
@@ -292,7 +312,7 @@ CGLElement* CGLAGVcontroller::ChooseGroupMember(const std::string& strGroup)
     const std::string strLast = last != m_mapLastChosen.end() ? last->second : std::string();
     CElementList candidates;
     for (CGLElement* p : members)
-        if (CountOpenJobs(p->m_strName) == nLeast || p->m_strName == strLast)
+        if (CountOpenJobs(p) == nLeast || p->m_strName == strLast)
             candidates.push_back(p);
     CGLElement* pChosen = candidates.front();
     if (last != m_mapLastChosen.end())
@@ -312,10 +332,13 @@ CGLElement* CGLAGVcontroller::ResolveDestination(CMessage* pJob)
     {
         CGLElement* pMember = ChooseGroupMember(pJob->GetStringParam(GROUP));
         if (pMember != nullptr)
+        {
             pJob->SetStringParam(DESTINATION, pMember->m_strName);
+            PlacesOf(pJob).pDestination = pMember;
+        }
         return pMember;
     }
-    return FindLinkedElement(pJob->GetStringParam(DESTINATION));
+    return PlacesOf(pJob).pDestination;
 }
 
 CGLCar* CGLAGVcontroller::ChooseCar(const std::string& strInput)
@@ -347,10 +370,9 @@ CGLCar* CGLAGVcontroller::ChooseCar(const std::string& strInput)
 bool CGLAGVcontroller::StartJob(CMessage* pJob)
 {
     CGLElement* pDestination = ResolveDestination(pJob);
-    if (!IsDestinationKind(pDestination) ||
-        CountOpenJobs(pDestination->m_strName) >= m_nMaxJobsPerDestination)
+    if (!IsDestinationKind(pDestination) || CountOpenJobs(pDestination) >= m_nMaxJobsPerDestination)
         return false;
-    auto* pInput = dynamic_cast<CGLInputSection*>(FindLinkedElement(pJob->GetStringParam(INPUT)));
+    auto* pInput = dynamic_cast<CGLInputSection*>(PlacesOf(pJob).pInput);
     CGLCarTrackBase* pTrack = pInput ? AsCarTrack(pInput->m_pParentDevice) : nullptr;
     if (pTrack == nullptr)
         return false;

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CGLCar;
@@ -47,7 +48,8 @@ public:
     void DropJobsForLoad(CGLElement* pLoad);
     void MoveJobToArrived(CGLElement* pElement, CGLElement* pLoad);
     void RemoveJobForWork(CGLElement* pElement, CGLElement* pLoad);
-    int CountOpenJobs(const std::string& strDestination) const;
+    // The jobs bound for the destination that are assigned, picked up or arrived.
+    int CountOpenJobs(const CGLElement* pDestination);
     // The ControlConnect1 target of that name, else the ControlConnect2 target, else null.
     CGLElement* FindLinkedElement(const std::string& strName);
     CGLElement* ChooseGroupMember(const std::string& strGroup);
@@ -71,6 +73,14 @@ public:
     CGLElement* Create() override;
 
 private:
+    // The elements a job names, found once: its input section and (once known) destination.
+    struct SJobPlaces
+    {
+        CGLElement* pInput = nullptr;
+        CGLElement* pDestination = nullptr;
+    };
+    SJobPlaces& PlacesOf(const CMessage* pJob);
+    void ForgetJob(const CMessage* pJob) { m_mapPlaces.erase(pJob); }
     // Starts the job when its destination, input section and (assigning cars) a car are there.
     bool StartJob(CMessage* pJob);
     CGLElement* ResolveDestination(CMessage* pJob);
@@ -86,6 +96,7 @@ private:
     int m_nDestinationMode = 0;
     int m_nAssignMode = 0;
     std::map<std::string, std::string> m_mapLastChosen;
+    std::unordered_map<const CMessage*, SJobPlaces> m_mapPlaces; // looked up by job only
 };
 
 // The first dispatcher that holds the element as its ControlConnect{n} target (a car is the

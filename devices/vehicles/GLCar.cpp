@@ -179,9 +179,7 @@ void CGLCar::ReturnHome()
         pHome->RestoreCarLane(this, m_nHomeLane);
     else
     {
-        const int bPlaced =
-            m_nHomeLane > 0 ? pHome->RestoreCarLane(this, m_nHomeLane) : pHome->PlaceCar(this);
-        if (!bPlaced)
+        if (!pHome->PlaceCarOnLane(this, m_nHomeLane))
             return;
         if (pCurrent)
             pCurrent->RemoveCar(this);

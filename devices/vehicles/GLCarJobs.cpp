@@ -473,12 +473,12 @@ bool CGLCar::FindRouteBetween(const SRouteEnd& start, const SRouteEnd& target, d
     CPathFinderNode* pTo = nullptr;
     if (start.pTrack == target.pTrack)
     {
-        if (!CPathFinder::AddSpanNodes(finder, start.pTrack, start.x, target.pTrack, target.x,
-                                       pFrom, pTo))
+        if (!start.pTrack->AddRouteSpan(finder, start.x, start.nLane, target.x, target.nLane, pFrom,
+                                        pTo))
             return false;
     }
-    else if (!start.pTrack->FindRouteStep(1, finder, start.pTrack, start.x, 0, pFrom) ||
-             !target.pTrack->FindRouteStep(2, finder, target.pTrack, target.x, 0, pTo))
+    else if (!start.pTrack->FindRouteStep(1, finder, start.pTrack, start.x, start.nLane, pFrom) ||
+             !target.pTrack->FindRouteStep(2, finder, target.pTrack, target.x, target.nLane, pTo))
         return false;
     CRouteList forward, backward;
     double dForward = 0.0, dBackward = 0.0;

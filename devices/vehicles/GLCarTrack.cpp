@@ -5,6 +5,7 @@
 #include "devices/vehicles/GLAGVcontroller.h"
 #include "devices/vehicles/GLCar.h"
 #include "devices/vehicles/GLCarTrackCurve.h"
+#include "devices/vehicles/GLDecisionPointCarTrack.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
@@ -54,17 +55,26 @@ void RegisterCarTrackClasses(CRuntimeRegistry& reg)
     reg.Add<CGLCarTrackBase>();
     reg.Add<CGLLeftCurveCarTrackBase>();
     reg.Add<CGLRightCurveCarTrackBase>();
+    reg.Add<CGLDecisionPointCarTrack>();
+    reg.Add<CGLDecisionPointCarTrack3>();
+    reg.Add<CGLLeftDecisionPointCarTrack>();
+    reg.Add<CGLRightDecisionPointCarTrack>();
     reg.Add<CGLCar>();
     reg.Add<CGLAGVcontroller>();
 }
 
 CGLCarTrackBase::CGLCarTrackBase()
 {
-    for (int i = 0; i < OCC_STATE_COUNT; ++i)
-        m_States[i].m_nStateNumber = i;
-    for (const auto& t : kOccupancy)
-        m_States[t[0]].SetTransition(t[1], &m_States[t[2]]);
+    BuildOccupancyStates(m_States);
     CGLCarTrackBase::InitializeElement();
+}
+
+void CGLCarTrackBase::BuildOccupancyStates(CStateNode* pStates)
+{
+    for (int i = 0; i < OCC_STATE_COUNT; ++i)
+        pStates[i].m_nStateNumber = i;
+    for (const auto& t : kOccupancy)
+        pStates[t[0]].SetTransition(t[1], &pStates[t[2]]);
 }
 
 CGLCarTrackBase::CGLCarTrackBase(float x, float z, float y, const std::string& strName, int nNumber,
@@ -118,15 +128,15 @@ void CGLCarTrackBase::InitializeElement()
 
 // ---- Occupancy ----
 
-void CGLCarTrackBase::Fire(int nInput)
+void CGLCarTrackBase::FireMachine(CStateNode*& pState, int& nCount, int nInput)
 {
-    if (m_pState->GetTransitions().Find(nInput) == nullptr)
+    if (pState->GetTransitions().Find(nInput) == nullptr)
         return; // an input the state does not list changes nothing
     if (nInput == IN_FORWARD_ADDED || nInput == IN_BACKWARD_ADDED)
-        ++m_nCarCount;
+        ++nCount;
     else if (nInput >= IN_REAR_REMOVED && nInput <= IN_MIDDLE_REMOVED)
-        --m_nCarCount;
-    m_pState = m_pState->Fire(nInput, this);
+        --nCount;
+    pState = pState->Fire(nInput, this);
 }
 
 void CGLCarTrackBase::SetStateFromCars()
@@ -497,6 +507,13 @@ bool CGLCarTrackBase::CanRouteThrough(CPathFinderNodeList& list)
 {
     AddDeviceNode(this, list, 3, m_fLength / 2.0, m_fLength / 2.0);
     return true;
+}
+
+bool CGLCarTrackBase::AddRouteSpan(CPathFinder& finder, double a, int /*nStartLane*/, double c,
+                                   int /*nEndLane*/, CPathFinderNode*& pStart,
+                                   CPathFinderNode*& pEnd)
+{
+    return CPathFinder::AddSpanNodes(finder, this, a, this, c, pStart, pEnd);
 }
 
 // ---- Archive ----

@@ -54,6 +54,11 @@ public:
     // ---- The track's own operations (decision points and curves refine them) ----
     // Puts a car back on the track at a run reset; the caller then moves it to its home X.
     virtual int PlaceCar(CGLElement* pCar);
+    // The same onto a lane; a plain track has lane 0 only.
+    virtual int PlaceCarOnLane(CGLElement* pCar, int nLane)
+    {
+        return nLane <= 0 ? PlaceCar(pCar) : 0;
+    }
     virtual int RemoveCar(CGLElement* pCar);
     virtual void PassCarBackward(CGLElement* pPrevious, CGLCar* pCar);
     virtual int RestoreCarLane(CGLCar* pCar, int nLane);
@@ -132,6 +137,10 @@ public:
     bool FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement, double dDistance,
                        int nTag, CPathFinderNode*& pNode) override;
     bool CanRouteThrough(CPathFinderNodeList& list) override;
+    // The start (at a on its lane) and the end (at c on its lane) of a route that begins and
+    // ends on this track.
+    virtual bool AddRouteSpan(CPathFinder& finder, double a, int nStartLane, double c, int nEndLane,
+                              CPathFinderNode*& pStart, CPathFinderNode*& pEnd);
     CGLElement* Create() override;
 
     // ---- Stations, calls and queries of the cars and the dispatcher ----
@@ -165,7 +174,14 @@ public:
     float FreeAtEnd();
 
 protected:
-    void Fire(int nInput);
+    // The occupancy machine's six states and their transitions.
+    static void BuildOccupancyStates(CStateNode* pStates);
+    // Feeds an input to an occupancy machine: the count follows the cars added and removed.
+    void FireMachine(CStateNode*& pState, int& nCount, int nInput);
+    void Fire(int nInput) { FireMachine(m_pState, m_nCarCount, nInput); }
+    // The free length a neighbour offers the car beyond this track's end (start).
+    float RoomOfNext(CGLElement* pNext, CGLCar* pCar);
+    float RoomOfPrevious(CGLElement* pPrevious, CGLCar* pCar);
     void SetStateFromCars();
     // Margin a car keeps to what is ahead of or behind it: half its length plus a tenth.
     static float Margin(const CGLElement* pCar) { return 0.6f * pCar->m_fLength; }
@@ -177,6 +193,8 @@ protected:
     bool CheckStop(CGLCar* pCar, float fDt);
     void PassCarForward(CGLCar* pCar);
     void PassRearCar(CGLCar* pCar);
+    // Traces the car's arrival on this track when the document keeps a trace.
+    void TraceArrival(const CGLCar* pCar);
     // The state change after the head or tail car left.
     void AfterCarLeft();
     bool HoldsCar(const CGLElement* pCar) const;

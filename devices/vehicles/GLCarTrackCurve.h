@@ -2,6 +2,11 @@
 
 #include "devices/vehicles/GLCarTrack.h"
 
+// The body of a circular car track: a band of the width between the radii R - w/2 and R + w/2
+// about a centre R to the side (s 1 right, -1 left) of the start, from the start to the angle
+// (degrees), the height high.
+void DrawCurveBand(double R, double dAngle, double dWidth, double dHeight, double s);
+
 // A car track bent into a circular arc. Cars run on it as on a straight track, X measured along
 // the arc; the arc decides where a car stands in the world, which way it faces and where a
 // station lies along the track. Length is the arc length and follows Angle and Radius.

@@ -15,6 +15,41 @@ constexpr int kSamples = 14;
 constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 } // namespace
 
+void DrawCurveBand(double R, double dAngle, double dWidth, double dHeight, double s)
+{
+    const double w = dWidth / 2.0, h = dHeight;
+    // Corners at one sample: inner and outer radius, bottom and top.
+    auto corner = [&](int i, double r, double y)
+    {
+        const double phi = dAngle * kDegToRad * i / (kSamples - 1);
+        glVertex3d(r * std::sin(phi), y, s * (R - r * std::cos(phi)));
+    };
+    for (const auto& face :
+         {std::pair{R - w, R + w}, std::pair{R - w, R - w}, std::pair{R + w, R + w}})
+        for (const double y0 : {0.0, h})
+        {
+            const bool bWall = face.first == face.second;
+            if (bWall && y0 > 0.0)
+                continue;
+            glBegin(GL_QUAD_STRIP);
+            for (int i = 0; i < kSamples; ++i)
+            {
+                corner(i, face.first, bWall ? 0.0 : y0);
+                corner(i, face.second, bWall ? h : y0);
+            }
+            glEnd();
+        }
+    for (const int i : {0, kSamples - 1})
+    {
+        glBegin(GL_QUADS);
+        corner(i, R - w, 0.0);
+        corner(i, R + w, 0.0);
+        corner(i, R + w, h);
+        corner(i, R - w, h);
+        glEnd();
+    }
+}
+
 void CGLCurveCarTrack::Draw(CQoremuView* pView)
 {
     glPushMatrix();
@@ -50,38 +85,7 @@ void CGLCurveCarTrack::Draw(CQoremuView* pView)
         if (m_nShowMark1 || m_bSelected)
         {
             SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
-            const double R = m_fRadius, w = m_fWidth / 2.0, h = m_fHeight;
-            const double s = Side();
-            // Corners at one sample: inner and outer radius, bottom and top.
-            auto corner = [&](int i, double r, double y)
-            {
-                const double phi = m_fAngle * kDegToRad * i / (kSamples - 1);
-                glVertex3d(r * std::sin(phi), y, s * (R - r * std::cos(phi)));
-            };
-            for (const auto& face :
-                 {std::pair{R - w, R + w}, std::pair{R - w, R - w}, std::pair{R + w, R + w}})
-                for (const double y0 : {0.0, h})
-                {
-                    const bool bWall = face.first == face.second;
-                    if (bWall && y0 > 0.0)
-                        continue;
-                    glBegin(GL_QUAD_STRIP);
-                    for (int i = 0; i < kSamples; ++i)
-                    {
-                        corner(i, face.first, bWall ? 0.0 : y0);
-                        corner(i, face.second, bWall ? h : y0);
-                    }
-                    glEnd();
-                }
-            for (const int i : {0, kSamples - 1})
-            {
-                glBegin(GL_QUADS);
-                corner(i, R - w, 0.0);
-                corner(i, R + w, 0.0);
-                corner(i, R + w, h);
-                corner(i, R - w, h);
-                glEnd();
-            }
+            DrawCurveBand(m_fRadius, m_fAngle, m_fWidth, m_fHeight, Side());
         }
     }
     glPopMatrix();

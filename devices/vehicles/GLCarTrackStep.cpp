@@ -110,17 +110,32 @@ CGLElement* CGLCarTrackBase::GetPreviousTrackFor(CGLCar* pCar)
     return nullptr;
 }
 
+float CGLCarTrackBase::RoomOfNext(CGLElement* pNext, CGLCar* pCar)
+{
+    if (CGLCarTrackBase* pTrack = AsCarTrack(pNext))
+    {
+        int nDepth = 0;
+        return pTrack->GetRoomAtStart(this, pCar, 0.0f, nDepth);
+    }
+    return pNext->GetFreeRoomForCar(this, pCar);
+}
+
+float CGLCarTrackBase::RoomOfPrevious(CGLElement* pPrevious, CGLCar* pCar)
+{
+    if (CGLCarTrackBase* pTrack = AsCarTrack(pPrevious))
+    {
+        int nDepth = 0;
+        return pTrack->GetRoomAtEnd(this, pCar, 0.0f, nDepth);
+    }
+    return pPrevious->GetFreeRoomForCar2(this, pCar);
+}
+
 float CGLCarTrackBase::RoomAheadOfFront(CGLCar* pCar)
 {
     const float x = pCar->m_fPositionX;
     if (m_pNextDevice == nullptr)
         return m_fLength - x;
-    if (CGLCarTrackBase* pNext = AsCarTrack(m_pNextDevice))
-    {
-        int nDepth = 0;
-        return m_fLength + pNext->GetRoomAtStart(this, pCar, 0.0f, nDepth) - (x + Margin(pCar));
-    }
-    return m_fLength + m_pNextDevice->GetFreeRoomForCar(this, pCar) - (x + Margin(pCar));
+    return m_fLength + RoomOfNext(m_pNextDevice, pCar) - (x + Margin(pCar));
 }
 
 float CGLCarTrackBase::RoomBehindRear(CGLCar* pCar)
@@ -129,12 +144,7 @@ float CGLCarTrackBase::RoomBehindRear(CGLCar* pCar)
     CGLElement* pPrevious = GetPreviousTrackFor(pCar);
     if (pPrevious == nullptr)
         return x;
-    if (CGLCarTrackBase* pTrack = AsCarTrack(pPrevious))
-    {
-        int nDepth = 0;
-        return pTrack->GetRoomAtEnd(this, pCar, 0.0f, nDepth) + (x - Margin(pCar));
-    }
-    return pPrevious->GetFreeRoomForCar2(this, pCar) + (x - Margin(pCar));
+    return RoomOfPrevious(pPrevious, pCar) + (x - Margin(pCar));
 }
 
 // ---- Moving, stopping and handing over ----
@@ -225,14 +235,7 @@ void CGLCarTrackBase::PassCarForward(CGLCar* pCar)
 {
     if (m_pNextDevice == nullptr || pCar->m_fPositionX <= m_fLength - kEndTolerance)
         return;
-    const float fHalf = pCar->m_fLength / 2.0f;
-    if (CGLCarTrackBase* pNext = AsCarTrack(m_pNextDevice))
-    {
-        int nDepth = 0;
-        if (!(fHalf < pNext->GetRoomAtStart(this, pCar, 0.0f, nDepth)))
-            return;
-    }
-    else if (!(fHalf < m_pNextDevice->GetFreeRoomForCar(this, pCar)))
+    if (!(pCar->m_fLength / 2.0f < RoomOfNext(m_pNextDevice, pCar)))
         return;
     if (!m_pNextDevice->AddBoxFromPrevious(pCar))
         return;
@@ -405,8 +408,7 @@ int CGLCarTrackBase::AddBoxFromPrevious(CGLElement* pElement)
         return 0;
     if (!m_WorkList.empty() && !(pCar->m_fLength / 2.0f < FreeAtStart()))
         return 0;
-    if (m_pDocument)
-        m_pDocument->TraceEvent(LogTextArrivedAtHere(pCar->m_strName), 0, 1, this);
+    TraceArrival(pCar);
     OnCarEntered(pCar, 0.0f);
     m_WorkList.push_back(pCar);
     Fire(IN_FORWARD_ADDED);
@@ -422,13 +424,18 @@ int CGLCarTrackBase::AddBoxToPrevious(CGLElement* pElement)
     pCar->SetBackward();
     if (!m_WorkList.empty() && !(pCar->m_fLength / 2.0f < FreeAtEnd()))
         return 0;
-    if (m_pDocument)
-        m_pDocument->TraceEvent(LogTextArrivedAtHere(pCar->m_strName), 0, 1, this);
+    TraceArrival(pCar);
     OnCarEntered(pCar, m_fLength);
     m_WorkList.insert(m_WorkList.begin(), pCar);
     Fire(IN_BACKWARD_ADDED);
     pCar->NextRouteTrack(this);
     return 1;
+}
+
+void CGLCarTrackBase::TraceArrival(const CGLCar* pCar)
+{
+    if (m_pDocument)
+        m_pDocument->TraceEvent(LogTextArrivedAtHere(pCar->m_strName), 0, 1, this);
 }
 
 void CGLCarTrackBase::OnCarEntered(CGLCar* pCar, float x)

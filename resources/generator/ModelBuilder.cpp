@@ -533,22 +533,47 @@ void BuildCarTrackModel(CQoremuDoc& doc)
     CModelBuilder b(doc);
     doc.SetCurrentFloor(0);
     b.SetFloor(20.0, 14.0, 0.45f, 0.45f, 0.42f, 1.0);
-    // The loop runs +x along y = 0, turns right through two quarter circles of radius 2 and
-    // comes back -x along y = 4.
-    auto* pFirst =
-        static_cast<CGLCarTrackBase*>(b.Create("CGLCarTrackBase", "CARTRACK_BASE_", -3.0f, 0.0f));
-    b.Set(pFirst, "Length", 6.0);
-    CGLElement* pTurn1 = b.Create("CGLRightCurveCarTrackBase", "CARTRACK_BASE_", 3.0f, 0.0f);
-    auto* pSecond =
-        static_cast<CGLCarTrackBase*>(b.Create("CGLCarTrackBase", "CARTRACK_BASE_", 3.0f, 4.0f));
-    b.Set(pSecond, "Length", 6.0);
-    b.Set(pSecond, "RotationZ", 180.0);
-    CGLElement* pTurn2 = b.Create("CGLRightCurveCarTrackBase", "CARTRACK_BASE_", -3.0f, 4.0f);
-    b.Set(pTurn2, "RotationZ", 180.0);
-    b.Connect(pFirst, pTurn1);
-    b.Connect(pTurn1, pSecond);
-    b.Connect(pSecond, pTurn2);
-    b.Connect(pTurn2, pFirst);
+    // The first track runs +x along y = 0 into a Y decision point at x = 3. Its main lane bends
+    // left (toward -y) and its branch right; each way turns back through a quarter circle, runs
+    // -x along y = -2.5 (main) or y = 2.5 (branch) and comes back to the first track through a
+    // half circle.
+    auto track = [&b](float x, float y, float fLength, float fRotation)
+    {
+        auto* p =
+            static_cast<CGLCarTrackBase*>(b.Create("CGLCarTrackBase", "CARTRACK_BASE_", x, y));
+        b.Set(p, "Length", fLength);
+        b.Set(p, "RotationZ", fRotation);
+        return p;
+    };
+    auto curve = [&b](bool bRight, float x, float y, float fAngle, float fRadius, float fRotation)
+    {
+        CGLElement* p = b.Create(bRight ? "CGLRightCurveCarTrackBase" : "CGLLeftCurveCarTrackBase",
+                                 "CARTRACK_BASE_", x, y);
+        b.Set(p, "Angle", fAngle);
+        b.Set(p, "Radius", fRadius);
+        b.Set(p, "RotationZ", fRotation);
+        return p;
+    };
+    CGLCarTrackBase* pFirst = track(-3.0f, 0.0f, 6.0f, 0.0f);
+    CGLElement* pFork =
+        b.Create("CGLDecisionPointCarTrack", "DECISION_POINT_CARTRACK_", 3.0f, 0.0f);
+    CGLElement* pMainTurn = curve(false, 4.5f, -1.0f, 90.0f, 1.5f, 90.0f);
+    CGLCarTrackBase* pMain = track(3.0f, -2.5f, 6.0f, 180.0f);
+    CGLElement* pMainBack = curve(false, -3.0f, -2.5f, 180.0f, 1.25f, 180.0f);
+    CGLElement* pBranchTurn = curve(true, 4.5f, 1.0f, 90.0f, 1.5f, -90.0f);
+    CGLCarTrackBase* pBranch = track(3.0f, 2.5f, 6.0f, 180.0f);
+    CGLElement* pBranchBack = curve(true, -3.0f, 2.5f, 180.0f, 1.25f, 180.0f);
+    b.Connect(pFirst, pFork);
+    b.Connect(pFork, pMainTurn);
+    if (!ConnectElementsSimple(pFork, pBranchTurn, 1, 0))
+        throw CModelBuildError(pBranchTurn->GetName() + " refused the branch of " +
+                               pFork->GetName());
+    b.Connect(pMainTurn, pMain);
+    b.Connect(pMain, pMainBack);
+    b.Connect(pMainBack, pFirst);
+    b.Connect(pBranchTurn, pBranch);
+    b.Connect(pBranch, pBranchBack);
+    b.Connect(pBranchBack, pFirst);
 
     // The stations: X along their track, the load place beside it.
     auto station = [&b](const std::string& strClass, const std::string& strPrefix,
@@ -563,31 +588,43 @@ void BuildCarTrackModel(CQoremuDoc& doc)
         return p;
     };
     CGLElement* pInput = station("CGLInputSection", "INPUT_SECTION_", pFirst, 2.0f);
-    CGLElement* pOutput = station("CGLOutputSection", "OUTPUT_SECTION_", pSecond, 3.0f);
-
-    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -1.0f, -4.0f);
-    b.Set(pSource, "Interval", 25.0);
-    b.Set(pSource, "Length", 0.4);
-    b.Set(pSource, "Width", 0.3);
-    b.Set(pSource, "Height", 0.25);
-    b.Set(pSource, "Destination", pOutput->GetName());
-    CGLElement* pFeed = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -1.0f, -2.5f);
-    b.Set(pFeed, "Length", 2.0);
+    CGLElement* pFeed = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -1.0f, -6.5f);
+    b.Set(pFeed, "Length", 5.0);
     b.Set(pFeed, "RotationZ", 90.0);
-    b.Connect(pSource, pFeed);
     b.Connect(pFeed, pInput);
-    CGLElement* pAway = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 0.0f, 6.0f);
-    b.Set(pAway, "Length", 2.0);
-    b.Set(pAway, "RotationZ", -90.0);
-    b.Connect(pOutput, pAway);
-    b.Connect(pAway, b.Create("CGLPartSink", "PART_SINK_", 0.0f, 7.5f));
-
     auto* pDispatcher = static_cast<CGLAGVcontroller*>(
         b.Create("CGLAGVcontroller", "CARTRACK_CONTROLLER_", -6.0f, 2.0f));
     pDispatcher->SetAssignMode(1);
     b.ConnectNamed(ControlConnectName(1), pDispatcher, pInput);
-    b.ConnectNamed(ControlConnectName(2), pDispatcher, pOutput);
-    for (auto [pTrack, x] : {std::pair{pSecond, 1.0f}, std::pair{pFirst, 4.5f}})
+    // Each way has an output section that feeds a conveyor to a sink; a part source of its own
+    // sends boxes bound for it onto the feed conveyor, the two in turn.
+    int nSide = 0;
+    for (CGLCarTrackBase* pWay : {pMain, pBranch})
+    {
+        const float fSide = pWay == pMain ? -1.0f : 1.0f;
+        CGLElement* pOutput = station("CGLOutputSection", "OUTPUT_SECTION_", pWay, 3.0f);
+        b.ConnectNamed(ControlConnectName(2), pDispatcher, pOutput);
+        CGLElement* pAway = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 0.0f, fSide * 4.5f);
+        b.Set(pAway, "Length", 2.0);
+        b.Set(pAway, "RotationZ", -90.0 * fSide);
+        b.Connect(pOutput, pAway);
+        b.Connect(pAway, b.Create("CGLPartSink", "PART_SINK_", 0.0f, fSide * 6.0f));
+        CGLElement* pSource =
+            b.Create("CGLPartSource", "PART_SOURCE_", -1.0f - 0.6f * nSide, -9.0f);
+        b.Set(pSource, "Interval", 50.0);
+        if (nSide == 1)
+        {
+            b.Set(pSource, "GenerationStartTimeFlag", 1.0);
+            b.Set(pSource, "GenerationStartTime", 25.0);
+        }
+        b.Set(pSource, "Length", 0.4);
+        b.Set(pSource, "Width", 0.3);
+        b.Set(pSource, "Height", 0.25);
+        b.Set(pSource, "Destination", pOutput->GetName());
+        b.Connect(pSource, pFeed);
+        ++nSide;
+    }
+    for (auto [pTrack, x] : {std::pair{pMain, 1.0f}, std::pair{pFirst, 4.5f}})
     {
         auto* pCar = static_cast<CGLCar*>(b.Create("CGLCar", "CAR_", 0.0f, 0.0f));
         if (!pTrack->AddBox(pCar))

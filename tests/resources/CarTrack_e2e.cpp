@@ -1,6 +1,7 @@
 // The car track model run headless for twenty simulated minutes: the dispatcher sends its
-// nearest car to the input section, the car takes each box there and unloads it at the output
-// section, every box reaches the sink and no two cars on one track ever overlap.
+// nearest car to the input section, the car takes each box there, turns at the decision point
+// into the way of the box's output section and unloads it there; every box reaches the sink of
+// its destination and no two cars on one track ever overlap.
 #include "devices/loads/PartSink.h"
 #include "devices/vehicles/GLCar.h"
 #include "devices/vehicles/GLCarTrack.h"
@@ -27,16 +28,16 @@ struct SRun
 SRun RunModel(CQoremuDoc& doc, int nSeconds)
 {
     SRun run;
-    CGLPartSink* pSink = nullptr;
+    std::vector<CGLPartSink*> sinks;
     std::vector<CGLCarTrackBase*> tracks;
     for (CGLElement* p : doc.GetElements())
         if (auto* pFound = dynamic_cast<CGLPartSink*>(p))
-            pSink = pFound;
+            sinks.push_back(pFound);
         else if (auto* pTrack = AsCarTrack(p))
             tracks.push_back(pTrack);
-    EXPECT_NE(pSink, nullptr);
-    EXPECT_EQ(tracks.size(), 4u);
-    if (pSink == nullptr)
+    EXPECT_EQ(sinks.size(), 2u);
+    EXPECT_EQ(tracks.size(), 8u);
+    if (sinks.size() != 2)
         return run;
     StartFixedStepRun(doc, 0.1, 0.1);
     for (int i = 1; i <= nSeconds * 10; ++i)
@@ -54,7 +55,12 @@ SRun RunModel(CQoremuDoc& doc, int nSeconds)
         if (i % 600 == 0)
             AppendLoadTrace(doc, i, run.trace);
     }
-    run.nSunk = pSink->GetAcceptedCount();
+    for (CGLPartSink* pSink : sinks)
+    {
+        // Each way gets every other box: a box every 50 s for each.
+        EXPECT_GE(pSink->GetAcceptedCount(), nSeconds / 50 - 2);
+        run.nSunk += pSink->GetAcceptedCount();
+    }
     return run;
 }
 } // namespace
@@ -69,8 +75,8 @@ TEST(CarTrackModel, CarsCarryEveryBoxFromTheInputToTheOutputSection)
     ASSERT_TRUE(ReadModelBytes(first, bytes));
     EXPECT_EQ(WriteModelBytes(first), bytes); // reads back byte-identical
     const SRun run = RunModel(first, 1200);
-    // A box every 25 s: all but the last two are through.
-    EXPECT_GE(run.nSunk, 1200 / 25 - 2);
+    // A box every 25 s, bound for the two ways in turn: all but the last three are through.
+    EXPECT_GE(run.nSunk, 1200 / 25 - 3);
     EXPECT_EQ(run.nOverlaps, 0);
     CQoremuDoc second;
     ASSERT_TRUE(ReadModelBytes(second, bytes));

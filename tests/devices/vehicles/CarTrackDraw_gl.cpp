@@ -1,5 +1,6 @@
 #include "CarTestKit.h"
 #include "devices/vehicles/GLCarTrackCurve.h"
+#include "devices/vehicles/GLDecisionPointCarTrack.h"
 #include "tests/devices/conveyors/TopViewKit.h"
 #include "tests/support/GlContext.h"
 
@@ -109,5 +110,33 @@ TEST_F(CarTrackDraw, RightCurveBandAndACarOnTheArc)
     EXPECT_EQ(view.At(1.4142, -0.5858), 'B');
     EXPECT_EQ(view.At(0.3, 0.0), 'K');
     Clear(curve);
+}
+
+TEST_F(CarTrackDraw, DecisionPointLanesAndACarOnTheBranch)
+{
+    CGLDecisionPointCarTrack fork;
+    PaintTrack(fork);
+    const CTopView view(2.5);
+    view.Render(fork);
+    // The branch bends toward +Y (screen -y), the main curve toward -Y.
+    EXPECT_EQ(view.At(0.25, 0.0), 'Y');
+    EXPECT_EQ(view.At(1.2071, -0.2929), 'Y');
+    EXPECT_EQ(view.At(1.2071, 0.2929), 'Y');
+    EXPECT_EQ(view.At(1.5, 0.0), 'K') << "no straight piece past the junction";
+
+    fork.SetBodyShown(0);
+    auto* pCar = new CGLCar;
+    for (auto set : {&CGLElement::SetColor1, &CGLElement::SetColor2, &CGLElement::SetColor3})
+        (pCar->*set)(0.0f, 0.0f, 1.0f);
+    pCar->m_fWidth = 0.3f;
+    pCar->SetLength(0.3f);
+    ASSERT_TRUE(fork.PlaceCarOnLane(pCar, 1));
+    pCar->m_fPositionX = fork.GetBranchArc() / 2.0f;
+    view.Render(fork);
+    EXPECT_GT(view.CountIn('B', 1.0, 1.4, -0.5, -0.1), 0) << "the car stands on the branch";
+    EXPECT_EQ(view.CountIn('B', 1.0, 1.4, 0.1, 0.5), 0);
+    fork.RemoveCar(pCar);
+    pCar->SetParentLink(nullptr);
+    delete pCar;
 }
 } // namespace

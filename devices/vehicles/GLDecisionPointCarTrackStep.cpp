@@ -1,0 +1,462 @@
+// The decision point's sub-step: the lane and branch machines' work, the turn at the junction,
+// the stop at a target, the hand-over at the lane ends, the entries, the room queries of the
+// neighbours and the look-ahead of approaching cars.
+#include "devices/vehicles/GLCar.h"
+#include "devices/vehicles/GLDecisionPointCarTrack.h"
+#include "platform/Messages.h"
+
+#include <algorithm>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+constexpr float kEndTolerance = 0.001f;
+
+CGLCar* Car(CGLElement* p)
+{
+    return static_cast<CGLCar*>(p);
+}
+
+float Half(const CGLElement* p)
+{
+    return p ? p->m_fLength / 2.0f : 0.0f;
+}
+} // namespace
+
+int CGLDecisionPointCarTrack::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (!CGLElement::TransferStep(fDt, nFlag, pOrigin))
+        return 0;
+    if (m_nCarCount <= 1)
+        m_bLaneReported = false;
+    if (m_nBranchCarCount <= 1)
+        m_bBranchReported = false;
+    // Both machines work from the states the sub-step began with: a car that turns into a
+    // branch moves on from there in the next sub-step.
+    const int nBranch = m_pBranchState->m_nStateNumber;
+    switch (m_pState->m_nStateNumber)
+    {
+    case OCC_ONE_FORWARD:
+        StepOneForward(fDt);
+        break;
+    case OCC_ONE_BACKWARD:
+        StepOneBackward(fDt);
+        break;
+    case OCC_EMPTY:
+        break;
+    default:
+        ReportTooManyCars(m_bLaneReported);
+        break;
+    }
+    switch (nBranch)
+    {
+    case OCC_ONE_FORWARD:
+        StepBranchForward(fDt);
+        break;
+    case OCC_ONE_BACKWARD:
+        StepBranchBackward(fDt);
+        break;
+    case OCC_EMPTY:
+        break;
+    default:
+        ReportTooManyCars(m_bBranchReported);
+        break;
+    }
+    return 0;
+}
+
+// Once for each time a machine comes to count more than one car; its cars do not move.
+void CGLDecisionPointCarTrack::ReportTooManyCars(bool& bReported)
+{
+    if (bReported)
+        return;
+    bReported = true;
+    ShowMessageBox("Only one car is allowed on the decision point car track.");
+}
+
+int CGLDecisionPointCarTrack::ChooseLane(CGLCar* pCar)
+{
+    int nLane = 0;
+    if (CGLElement* pHead = pCar->GetRouteHead())
+        nLane = pHead == m_pBranchNextDevice ? 1 : pHead == m_pBranchNextDevice2 ? 2 : 0;
+    else if (pCar->IsReturningHome() && pCar->GetHomeTrackTarget() == this)
+        nLane = pCar->GetHomeLane();
+    return nLane == 1 || (nLane == 2 && IsThreeWay()) ? nLane : 0;
+}
+
+void CGLDecisionPointCarTrack::StepOneForward(float fDt)
+{
+    CGLCar* pCar = Car(m_WorkList.front());
+    const double E0 = GetLaneEnd(0);
+    const double J = Junction();
+    float fRoom = 0.0f;
+    if (m_pNextDevice == nullptr)
+    {
+        fRoom = static_cast<float>(E0 - pCar->m_fPositionX);
+        if (pCar->GetAutoReverse() && fRoom <= 0.0f)
+        {
+            pCar->SetBackward();
+            Fire(IN_REVERSED);
+            return;
+        }
+    }
+    else
+        fRoom = RoomOfNext(m_pNextDevice, pCar) +
+                static_cast<float>(E0 - (pCar->m_fPositionX + Margin(pCar)));
+    if (fRoom >= 0.0f && pCar->MayMove())
+    {
+        const float fStep = pCar->GetSpeed() * fDt;
+        const float x = pCar->m_fPositionX;
+        if (fStep >= fRoom)
+            pCar->m_fPositionX = m_pNextDevice ? x + fRoom : static_cast<float>(E0);
+        else if (x <= J && x + fStep > J)
+        {
+            // The junction is passed in this sub-step: the car keeps its lane or turns.
+            const int nLane = ChooseLane(pCar);
+            if (nLane == 0)
+            {
+                pCar->m_fPositionX = x + fStep;
+                return;
+            }
+            Lane(nLane).push_back(pCar);
+            pCar->m_fPositionX = nLane == 1 ? 0.0f : static_cast<float>(J);
+            pCar->m_fPositionY = 0.0f;
+            m_WorkList.erase(m_WorkList.begin());
+            SetLane(OCC_EMPTY, 0);
+            FireBranch(IN_FORWARD_ADDED);
+            return;
+        }
+        else
+            pCar->m_fPositionX = x + fStep;
+    }
+    if (!CheckStopOnLane(pCar, fDt))
+        PassCarForwardOnLane(pCar);
+}
+
+void CGLDecisionPointCarTrack::StepOneBackward(float fDt)
+{
+    CGLCar* pCar = Car(m_WorkList.front());
+    CGLElement* pPrevious = GetPreviousTrackFor(pCar);
+    float fRoom = pCar->m_fPositionX;
+    if (pPrevious == nullptr)
+    {
+        if (pCar->GetAutoReverse() && fRoom <= 0.0f)
+        {
+            pCar->SetForward();
+            Fire(IN_REVERSED);
+            return;
+        }
+    }
+    else
+        fRoom = RoomOfPrevious(pPrevious, pCar) + (pCar->m_fPositionX - Margin(pCar));
+    if (fRoom >= 0.0f && pCar->MayMove())
+    {
+        const float fStep = pCar->GetSpeed() * fDt; // negative
+        if (-fStep >= fRoom)
+            pCar->m_fPositionX = pPrevious ? pCar->m_fPositionX - fRoom : 0.0f;
+        else
+            pCar->m_fPositionX += fStep;
+    }
+    if (!CheckStopOnLane(pCar, fDt))
+        PassRearCar(pCar);
+}
+
+void CGLDecisionPointCarTrack::StepBranchForward(float fDt)
+{
+    const int nLane = OccupiedBranch();
+    if (nLane == 0)
+        return;
+    CGLCar* pCar = Car(Lane(nLane).front());
+    const double E = GetLaneEnd(nLane);
+    CGLElement* pExit = LaneExit(nLane);
+    float fRoom = 0.0f;
+    if (pExit == nullptr)
+    {
+        fRoom = static_cast<float>(E - pCar->m_fPositionX);
+        if (pCar->GetAutoReverse() && fRoom <= 0.0f)
+        {
+            pCar->SetBackward();
+            FireBranch(IN_REVERSED);
+            return;
+        }
+    }
+    else
+        fRoom =
+            RoomOfNext(pExit, pCar) + static_cast<float>(E - (pCar->m_fPositionX + Margin(pCar)));
+    if (fRoom >= 0.0f && pCar->MayMove())
+    {
+        const float fStep = pCar->GetSpeed() * fDt;
+        if (fStep >= fRoom)
+            pCar->m_fPositionX = pExit ? pCar->m_fPositionX + fRoom : static_cast<float>(E);
+        else
+            pCar->m_fPositionX += fStep;
+    }
+    if (!CheckStopOnLane(pCar, fDt))
+        PassCarForwardOnLane(pCar);
+}
+
+void CGLDecisionPointCarTrack::StepBranchBackward(float fDt)
+{
+    const int nLane = OccupiedBranch();
+    if (nLane == 0)
+        return;
+    CGLCar* pCar = Car(Lane(nLane).front());
+    const double J = Junction();
+    auto fromJunction = [&] { return pCar->m_fPositionX - (nLane == 1 ? 0.0 : J); };
+    if (fromJunction() > 0.0 && pCar->MayMove())
+        pCar->m_fPositionX += pCar->GetSpeed() * fDt;
+    if (fromJunction() > 0.0 || !pCar->MayMove())
+    {
+        CheckStopOnLane(pCar, fDt);
+        return;
+    }
+    // Back at the junction: on along lane 0 in the same sub-step.
+    pCar->m_fPositionX = static_cast<float>(J);
+    pCar->m_fPositionY = 0.0f;
+    m_WorkList.insert(m_WorkList.begin(), pCar);
+    if (IsThreeWay())
+        SetLane(OCC_ONE_BACKWARD, 1);
+    else
+        Fire(IN_BACKWARD_ADDED);
+    Lane(nLane).pop_back();
+    SetBranch(OCC_EMPTY, 0);
+}
+
+bool CGLDecisionPointCarTrack::CheckStopOnLane(CGLCar* pCar, float fDt)
+{
+    double s = 0.0;
+    bool bHome = false;
+    if (pCar->IsStopOnTrack())
+        s = pCar->GetStopPosition();
+    else if (pCar->IsReturningHome() && pCar->GetHomeTrackTarget() == this &&
+             pCar->GetHomeLane() == GetCarLane(pCar))
+    {
+        s = pCar->GetHomeX();
+        bHome = true;
+    }
+    else
+        return false;
+    const double dStep = pCar->GetSpeed() * fDt;
+    const double x = pCar->m_fPositionX;
+    double r = s;
+    if (s >= m_fLength - dStep)
+        r = m_fLength - dStep;
+    else if (s < dStep)
+        r = 0.0;
+    if (pCar->IsForward() ? x < r : x > r)
+        return false;
+    if (bHome)
+        pCar->m_fPositionX = static_cast<float>(r);
+    pCar->SetArrived(1);
+    return true;
+}
+
+void CGLDecisionPointCarTrack::PassCarForwardOnLane(CGLCar* pCar)
+{
+    const int nLane = !m_WorkList.empty() ? 0 : OccupiedBranch();
+    if (nLane == 0 && m_WorkList.empty())
+        return;
+    CGLElement* pExit = LaneExit(nLane);
+    if (pExit == nullptr || pCar->m_fPositionX <= GetLaneEnd(nLane) - kEndTolerance)
+        return;
+    if (!(Half(pCar) < RoomOfNext(pExit, pCar)) || !pExit->AddBoxFromPrevious(pCar))
+        return;
+    CElementList& lane = Lane(nLane);
+    lane.erase(lane.begin());
+    CStateNode*& pState = nLane == 0 ? m_pState : m_pBranchState;
+    int& nCount = nLane == 0 ? m_nCarCount : m_nBranchCarCount;
+    FireMachine(pState, nCount, IN_FRONT_REMOVED);
+    if (!IsThreeWay() && nCount == 1)
+        FireMachine(pState, nCount, IN_ONE_LEFT);
+}
+
+// ---- Entries ----
+
+int CGLDecisionPointCarTrack::AddBoxFromPrevious(CGLElement* pElement)
+{
+    auto* pCar = dynamic_cast<CGLCar*>(pElement);
+    if (pCar == nullptr || GetWorkCount() != 0)
+        return 0;
+    const double h = Half(pCar), L0 = LaneFromEntry(0);
+    if (IsY() ? h > L0 : h >= L0)
+        return 0;
+    TraceArrival(pCar);
+    OnCarEntered(pCar, 0.0f);
+    m_WorkList.push_back(pCar);
+    Fire(IN_FORWARD_ADDED);
+    pCar->NextRouteTrack(this);
+    return 1;
+}
+
+int CGLDecisionPointCarTrack::LaneOfExitFor(CGLCar* pCar)
+{
+    const CGLElement* pFrom = pCar ? pCar->m_pParentDevice : nullptr;
+    if (pFrom == nullptr || pFrom == m_pNextDevice)
+        return 0;
+    if (pFrom == m_pBranchNextDevice)
+        return 1;
+    return IsThreeWay() && pFrom == m_pBranchNextDevice2 ? 2 : 0;
+}
+
+int CGLDecisionPointCarTrack::AddBoxToPrevious(CGLElement* pElement)
+{
+    auto* pCar = dynamic_cast<CGLCar*>(pElement);
+    if (pCar == nullptr || GetWorkCount() != 0)
+        return 0;
+    pCar->SetBackward();
+    const int nLane = LaneOfExitFor(pCar);
+    const double h = Half(pCar);
+    const double x = GetLaneEnd(nLane);
+    const double dLimit = nLane == 2 ? m_fMainArc : nLane == 1 ? x : LaneFromEntry(0);
+    if (!(h < dLimit))
+        return 0;
+    TraceArrival(pCar);
+    OnCarEntered(pCar, static_cast<float>(x));
+    CElementList& lane = Lane(nLane);
+    lane.insert(lane.begin(), pCar);
+    if (nLane == 0)
+        Fire(IN_BACKWARD_ADDED);
+    else
+        FireBranch(IN_BACKWARD_ADDED);
+    pCar->NextRouteTrack(this);
+    return 1;
+}
+
+// ---- Room for the neighbours ----
+
+// The free length at the entry; the piece looks no further than itself.
+float CGLDecisionPointCarTrack::GetFreeRoomForCar(CGLElement* /*pFrom*/, CGLElement* pCar)
+{
+    const double J = Junction();
+    double a = std::min<double>(J + m_fBranchArc, LaneFromEntry(0));
+    if (IsY() || IsThreeWay())
+        a = std::min(a, J + m_fMainArc);
+    if (!m_WorkList.empty())
+    {
+        const CGLElement* t = m_WorkList.back();
+        return std::min(t->m_fPositionX - Half(t), Half(t));
+    }
+    if (!m_Lane1.empty())
+        return Half(m_Lane1.back());
+    if (!m_WorkList2.empty())
+        return Half(m_WorkList2.back());
+    const double h = Half(pCar);
+    return static_cast<float>(a > h ? a : h);
+}
+
+// The free length at the exit of the element the backward car stands on.
+float CGLDecisionPointCarTrack::GetFreeRoomForCar2(CGLElement* /*pFrom*/, CGLElement* pElement)
+{
+    auto* pCar = dynamic_cast<CGLCar*>(pElement);
+    // A lane's end less the front of its head car, at most half that car's length.
+    auto capped = [this](int nLane)
+    {
+        const CGLElement* u = Lane(nLane).front();
+        return std::min(static_cast<float>(GetLaneEnd(nLane)) - (u->m_fPositionX + Half(u)),
+                        Half(u));
+    };
+    const int nExit = LaneOfExitFor(pCar);
+    if (!Lane(nExit).empty())
+        return capped(nExit);
+    for (int nLane = 0; nLane <= 2; ++nLane)
+        if (!Lane(nLane).empty())
+            return Half(Lane(nLane).front());
+    if (nExit == 0)
+        return static_cast<float>(IsThreeWay() ? m_fLength : GetLaneEnd(0));
+    if (nExit == 2 || IsThreeWay())
+        return static_cast<float>(LaneFromEntry(nExit));
+    return IsY() ? m_fBranchArc : static_cast<float>(LaneFromEntry(1));
+}
+
+float CGLDecisionPointCarTrack::GetRoomAtStart(CGLCarTrackBase* pFrom, CGLCar* pCar,
+                                               float /*fCarried*/, int& /*nDepth*/)
+{
+    return GetFreeRoomForCar(pFrom, pCar);
+}
+
+float CGLDecisionPointCarTrack::GetRoomAtEnd(CGLCarTrackBase* pFrom, CGLCar* pCar,
+                                             float /*fCarried*/, int& /*nDepth*/)
+{
+    return GetFreeRoomForCar2(pFrom, pCar);
+}
+
+// ---- Look-ahead ----
+
+CGLCar* CGLDecisionPointCarTrack::FindCarTowards(CGLElement* pNeighbour)
+{
+    if (pNeighbour == nullptr)
+        return nullptr;
+    if (pNeighbour == m_pNextDevice)
+        return m_WorkList.empty() ? nullptr : Car(m_WorkList.front());
+    int nBranch = pNeighbour == m_pBranchNextDevice    ? 1
+                  : pNeighbour == m_pBranchNextDevice2 ? 2
+                                                       : 0;
+    if (nBranch == 0)
+        return nullptr;
+    if (!Lane(nBranch).empty())
+        return Car(Lane(nBranch).front());
+    for (CGLElement* p : m_WorkList)
+        if (GetCarPosition(Car(p)) < Junction())
+            return Car(p);
+    return nullptr;
+}
+
+CGLCar* CGLDecisionPointCarTrack::FindCarNearestEntry()
+{
+    CGLCar* pBest = nullptr;
+    double dBest = 0.0;
+    for (int nLane = 0; nLane <= 2; ++nLane)
+        for (CGLElement* p : Lane(nLane))
+        {
+            const double d = GetCarPosition(Car(p)) - Half(p);
+            if (pBest == nullptr || d < dBest)
+                pBest = Car(p), dBest = d;
+        }
+    return pBest;
+}
+
+CGLCar* CGLDecisionPointCarTrack::FindCarAhead(CGLCar* pCar, double dDistance)
+{
+    const bool bOnPiece = GetCarLane(pCar) >= 0;
+    if (!bOnPiece && GetWorkCount() > 0)
+    {
+        CGLCar* u = FindCarNearestEntry();
+        return GetCarPosition(u) - Half(u) > dDistance ? nullptr : u;
+    }
+    const double dFront = bOnPiece ? GetCarPosition(pCar) + Half(pCar) : 0.0;
+    for (int nLane = 0; nLane <= 2; ++nLane)
+    {
+        CGLElement* pExit = LaneExit(nLane);
+        if (pExit == nullptr)
+            continue;
+        const double g = LaneFromEntry(nLane) - dFront;
+        if (dDistance > g)
+            if (CGLCar* pFound = FindCarOnTrack(pExit, pCar, dDistance - g))
+                return pFound;
+    }
+    return nullptr;
+}
+
+CGLCar* CGLDecisionPointCarTrack::FindCarBehind(CGLCar* pCar, double dDistance)
+{
+    if (GetCarLane(pCar) >= 0)
+    {
+        const double dRear = GetCarPosition(pCar) - Half(pCar);
+        return dRear > dDistance ? nullptr : FindCarOnPreviousTracks(pCar, dDistance - dRear);
+    }
+    // Looked into from beyond an exit: the one the car stands on, else the main one.
+    CGLElement* pFrom = pCar ? pCar->m_pParentDevice : nullptr;
+    const int nLane = LaneOfExitFor(pCar);
+    if (pFrom != LaneExit(nLane))
+        pFrom = m_pNextDevice;
+    const double La = LaneFromEntry(nLane);
+    if (GetWorkCount() > 0)
+    {
+        CGLCar* u = FindCarTowards(pFrom);
+        if (u == nullptr || La - GetCarPosition(u) - Half(u) > dDistance)
+            return nullptr;
+        return u;
+    }
+    return dDistance <= La ? nullptr : FindCarOnPreviousTracks(pCar, dDistance - La);
+}

@@ -1,0 +1,373 @@
+#include "CarTestKit.h"
+#include "devices/conveyors/GLOutputSection.h"
+#include "devices/vehicles/GLDecisionPointCarTrack.h"
+#include "kernel/PathFinder.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using D = CGLDecisionPointCarTrack;
+using T = CGLCarTrackBase;
+constexpr double kQuarter = 1.5707963;
+
+// The lanes and the branch machine's input, open to the tests.
+class CTestDecisionPoint : public CGLDecisionPointCarTrack3
+{
+public:
+    CTestDecisionPoint(CElementDocServices* pDocument, int nForm)
+        : CGLDecisionPointCarTrack3(0.0f, 0.0f, 0.0f, "DP", 0, pDocument)
+    {
+        SetForm(nForm);
+    }
+    using CGLDecisionPointCarTrack::FireBranch;
+    using CGLDecisionPointCarTrack::Lane;
+    void ForceForm(int n) { m_nRightLeft = n; }
+};
+
+// A piece of the class of its form.
+CGLDecisionPointCarTrack* NewFork(int nForm, CElementDocServices* pDocument)
+{
+    switch (nForm)
+    {
+    case D::FORM_THREE_WAY:
+        return new CTestDecisionPoint(pDocument, nForm);
+    case D::FORM_LEFT:
+        return new CGLLeftDecisionPointCarTrack(0.0f, 0.0f, 0.0f, "DP", 0, pDocument);
+    case D::FORM_RIGHT:
+        return new CGLRightDecisionPointCarTrack(0.0f, 0.0f, 0.0f, "DP", 0, pDocument);
+    default:
+        return new D(0.0f, 0.0f, 0.0f, "DP", 0, pDocument);
+    }
+}
+
+// A decision point with a track before its entry and one at each exit its form has.
+struct SFork
+{
+    explicit SFork(int nForm, double dt = 0.1) : model(dt)
+    {
+        pFork = model.Add(NewFork(nForm, &model.m_doc));
+        pBefore = model.AddTrack("BEFORE", 4.0f);
+        pMain = model.AddTrack("MAIN", 4.0f);
+        pBranch = model.AddTrack("BRANCH", 4.0f);
+        CCarModel::Chain(pBefore, pFork);
+        CCarModel::Chain(pFork, pMain);
+        pFork->m_pBranchNextDevice = pBranch;
+        pBranch->m_pPreviousDevice = pFork;
+        if (nForm == D::FORM_THREE_WAY)
+        {
+            pBranch2 = model.AddTrack("BRANCH2", 4.0f);
+            pFork->m_pBranchNextDevice2 = pBranch2;
+            pBranch2->m_pPreviousDevice = pFork;
+        }
+    }
+    // A car put onto a lane at x.
+    CGLCar* Put(int nLane, float x)
+    {
+        auto* pCar = model.Add(new CGLCar(0.0f, 0.0f, 0.0f, "C", 0, &model.m_doc, nullptr));
+        pCar->SetLength(1.2f);
+        pCar->SetSpeedProperty(1.0f);
+        EXPECT_TRUE(pFork->PlaceCarOnLane(pCar, nLane));
+        pCar->m_fPositionX = x;
+        return pCar;
+    }
+    // Sends the car toward an output section standing at x on the track.
+    void SendTo(CGLCar* pCar, CGLCarTrackBase* pTrack, float x)
+    {
+        model.Add(new CGLOutputSection(x, 0.0f, 0.0f, "OUT", 0, &model.m_doc, pTrack));
+        double dLength = 0.0;
+        bool bSame = false;
+        ASSERT_TRUE(pCar->PlanRouteTo("OUT", &dLength, &bSame, 1));
+        ASSERT_EQ(pCar->GetRouteHead(), pTrack);
+    }
+
+    CCarModel model;
+    CGLDecisionPointCarTrack* pFork;
+    CGLCarTrackBase* pBefore;
+    CGLCarTrackBase* pMain;
+    CGLCarTrackBase* pBranch;
+    CGLCarTrackBase* pBranch2 = nullptr;
+};
+
+TEST(DecisionPointCarTrack, FormsJunctionLanesAndOutlets)
+{
+    struct SCase
+    {
+        int nForm;
+        float fAngle;
+        double J, E0, dFreeFromPrevious;
+        int nOutlet;
+        float x, y, fTurn;
+    };
+    const float H = 0.05f;
+    for (const SCase& c :
+         {SCase{D::FORM_Y, 90.0f, 0.5, 2.0707963, 2.0707963, 0, 1.5f, -1.0f, 90},
+          SCase{D::FORM_Y, 90.0f, 0.5, 2.0707963, 2.0707963, 1, 1.5f, 1.0f, -90},
+          SCase{D::FORM_THREE_WAY, 90.0f, 1.0, 2.0, 2.0, 2, 2.0f, -1.0f, 90},
+          SCase{D::FORM_RIGHT, 45.0f, 1.0, 2.0, 1.7853982, 1, 1.7071068f, 0.2928932f, -45},
+          SCase{D::FORM_RIGHT, 45.0f, 1.0, 2.0, 1.7853982, 0, 2.0f, 0.0f, 0},
+          SCase{D::FORM_LEFT, 90.0f, 1.0, 2.0, 2.0, 1, 2.0f, -1.0f, 90}})
+    {
+        SCOPED_TRACE(c.nForm * 10 + c.nOutlet);
+        CCarModel model;
+        CTestDecisionPoint fork(&model.m_doc, c.nForm);
+        fork.SetAngle(c.fAngle);
+        EXPECT_NEAR(fork.GetJunctionDistance(0), c.J, 1e-6);
+        EXPECT_NEAR(fork.GetLaneEnd(0), c.E0, 1e-6);
+        EXPECT_NEAR(fork.GetFreeRoomForCar(nullptr, nullptr), c.dFreeFromPrevious, 1e-6);
+        float x = 0, z = 0, y = 0, fTurn = 0;
+        ASSERT_TRUE(fork.GetOutletPose(c.nOutlet, &x, &z, &y, &fTurn));
+        EXPECT_NEAR(x, c.x, 1e-6);
+        EXPECT_FLOAT_EQ(z, H);
+        EXPECT_NEAR(y, c.y, 1e-6);
+        EXPECT_FLOAT_EQ(fTurn, c.fTurn);
+        EXPECT_EQ(fork.GetOutletPose(2, &x, &z, &y, &fTurn), c.nForm == D::FORM_THREE_WAY);
+    }
+}
+
+TEST(DecisionPointCarTrack, ArcsFollowAngleAndRadiusAndTheRecord)
+{
+    CCarModel model;
+    CTestDecisionPoint fork(&model.m_doc, D::FORM_Y);
+    EXPECT_NEAR(fork.GetBranchArc(), kQuarter, 1e-6);
+    fork.SetRadius(2.0f);
+    EXPECT_NEAR(fork.GetBranchArc(), 2.0 * kQuarter, 1e-6);
+    fork.GetDimensionOffset2(1, 14, 45.0f); // main angle
+    EXPECT_NEAR(fork.GetMainArc(), kQuarter / 2.0, 1e-6);
+    EXPECT_NEAR(fork.GetLaneEnd(0), 0.5 + kQuarter / 2.0, 1e-6);
+
+    CArchive out;
+    fork.Serialize(out);
+    // An older program wrote arc lengths that lag behind the curves: reading makes them anew.
+    std::vector<std::uint8_t> aBytes = out.GetBuffer();
+    CArchive in(aBytes);
+    CGLDecisionPointCarTrack3 copy;
+    copy.Serialize(in);
+    EXPECT_EQ(copy.GetForm(), D::FORM_Y);
+    EXPECT_NEAR(copy.GetBranchArc(), 2.0 * kQuarter, 1e-6);
+    EXPECT_NEAR(copy.GetMainArc(), kQuarter / 2.0, 1e-6);
+
+    // A form no piece has is refused with a message.
+    fork.ForceForm(7);
+    CArchive outBad;
+    fork.Serialize(outBad);
+    CArchive bad(outBad.GetBuffer());
+    CGLDecisionPointCarTrack3 refused;
+    EXPECT_THROW(refused.Serialize(bad), CArchiveException);
+}
+
+TEST(DecisionPointCarTrack, RecordOfTheFirstVersionSkipsItsOldBlock)
+{
+    CGLCarTrackBase track;
+    CArchive out;
+    track.Serialize(out);
+    out << std::int32_t{1} << std::int32_t{0} << std::int32_t{1} << std::int32_t{6};
+    for (const float f : {60.0f, 2.0f, 90.0f, 1.0f, 0.7f})
+        out << f;
+    out << std::int32_t{D::FORM_RIGHT};
+    for (const int nWords : {11, 2, 1, 2, 3})
+    {
+        for (int i = 0; i < nWords; ++i)
+            out << std::int32_t{0};
+        if (nWords != 3)
+            out << std::string("old");
+    }
+    out << 9.0f << 9.0f;
+    CArchive in(out.GetBuffer());
+    D fork;
+    fork.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(fork.GetForm(), D::FORM_RIGHT);
+    EXPECT_EQ(fork.GetOccupancyState(), T::OCC_ONE_FORWARD);
+    EXPECT_FLOAT_EQ(fork.GetBaseLength(), 0.7f);
+    EXPECT_NEAR(fork.GetBranchArc(), 2.0 * kQuarter * 60.0 / 90.0, 1e-6);
+}
+
+TEST(DecisionPointCarTrack, ForwardCarTurnsAtTheJunctionIntoTheLaneOfItsRoute)
+{
+    SFork fork(D::FORM_Y, 0.02);
+    CGLCar* pCar = fork.Put(0, 0.49f);
+    fork.SendTo(pCar, fork.pBranch, 3.0f);
+    fork.model.Step();
+    EXPECT_EQ(fork.pFork->GetCarLane(pCar), 1);
+    EXPECT_FLOAT_EQ(pCar->m_fPositionX, 0.0f);
+    EXPECT_EQ(fork.pFork->GetOccupancyState(), T::OCC_EMPTY);
+    EXPECT_EQ(fork.pFork->GetBranchState(), T::OCC_ONE_FORWARD);
+    fork.model.Step(80); // 1.6 m along the branch
+    EXPECT_EQ(pCar->m_pParentDevice, fork.pBranch);
+    EXPECT_EQ(fork.pFork->GetWorkCount(), 0);
+    EXPECT_EQ(fork.pFork->GetBranchState(), T::OCC_EMPTY);
+
+    // The three-way form's second branch goes on from the junction's X.
+    SFork three(D::FORM_THREE_WAY, 0.05);
+    CGLCar* pThird = three.Put(0, 0.98f);
+    three.SendTo(pThird, three.pBranch2, 3.0f);
+    three.model.Step();
+    EXPECT_EQ(three.pFork->GetCarLane(pThird), 2);
+    EXPECT_FLOAT_EQ(pThird->m_fPositionX, 1.0f);
+    for (int i = 0; i < 40 && pThird->m_pParentDevice == three.pFork; ++i)
+    {
+        const float x = pThird->m_fPositionX;
+        three.model.Step();
+        if (pThird->m_pParentDevice != three.pFork)
+        {
+            EXPECT_GT(x + 0.05f, 2.5707963f - 0.001f) << "handed on only past the lane end";
+        }
+    }
+    EXPECT_EQ(pThird->m_pParentDevice, three.pBranch2);
+}
+
+TEST(DecisionPointCarTrack, BackwardCarLeavesTheBranchAtTheJunctionInOneSubStep)
+{
+    SFork fork(D::FORM_Y);
+    CGLCar* pCar = fork.Put(1, 0.05f);
+    pCar->SetBackward();
+    fork.pFork->RecomputeOccupancy();
+    ASSERT_EQ(fork.pFork->GetBranchState(), T::OCC_ONE_BACKWARD);
+    fork.model.Step();
+    EXPECT_EQ(fork.pFork->GetCarLane(pCar), 0);
+    EXPECT_FLOAT_EQ(pCar->m_fPositionX, 0.5f);
+    EXPECT_EQ(fork.pFork->GetBranchState(), T::OCC_EMPTY);
+    EXPECT_EQ(fork.pFork->GetOccupancyState(), T::OCC_ONE_BACKWARD);
+}
+
+TEST(DecisionPointCarTrack, OneCarAtATime)
+{
+    for (int nLane = 0; nLane <= 2; ++nLane)
+    {
+        SCOPED_TRACE(nLane);
+        SFork fork(D::FORM_THREE_WAY);
+        fork.Put(nLane, nLane == 1 ? 0.5f : 1.5f);
+        auto* pOther = fork.model.AddCar("OTHER", fork.pBefore, 3.0f);
+        EXPECT_FALSE(fork.pFork->AddBoxFromPrevious(pOther));
+        EXPECT_FALSE(fork.pFork->PlaceCarOnLane(pOther, 0));
+        EXPECT_FALSE(fork.pFork->PlaceCarOnLane(pOther, 1));
+        EXPECT_EQ(fork.pFork->GetWorkCount(), 1);
+    }
+    SFork fork(D::FORM_Y);
+    auto* pLong = fork.model.AddCar("LONG", fork.pBefore, 3.0f);
+    pLong->SetLength(4.2f);
+    EXPECT_FALSE(fork.pFork->AddBoxFromPrevious(pLong)) << "longer than twice the lane";
+
+    // A car of 1.2 whose centre stands at 0.3 leaves no room at the entry.
+    CGLCar* pCar = fork.Put(0, 0.3f);
+    EXPECT_NEAR(fork.pFork->GetFreeRoomForCar(nullptr, nullptr), -0.3, 1e-6);
+    // The load turns with its source and the car's quarter turn.
+    CTestLoad* pLoad = fork.model.AddLoad("BOX");
+    pLoad->m_fRotationZ = 170.0f;
+    CGLElement source;
+    source.m_fRotationZ = 30.0f;
+    fork.pFork->AddBoxFrom(pLoad, &source);
+    EXPECT_EQ(fork.pFork->GetCarLane(pCar), 0);
+    EXPECT_FLOAT_EQ(pLoad->m_fRotationZ, -70.0f);
+}
+
+TEST(DecisionPointCarTrack, TwoCarsOnOneMachineAreReportedOncePerOccurrence)
+{
+    CScopedMessageRecorder messages;
+    SFork three(D::FORM_THREE_WAY);
+    auto* pFork = static_cast<CTestDecisionPoint*>(three.pFork);
+    CGLCar* pFirst = three.Put(1, 0.5f);
+    auto* pSecond =
+        three.model.Add(new CGLCar(0.0f, 0.0f, 0.0f, "C2", 0, &three.model.m_doc, nullptr));
+    pSecond->SetParentLink(pFork);
+    pFork->Lane(2).push_back(pSecond);
+    pFork->FireBranch(T::IN_FORWARD_ADDED);
+    ASSERT_EQ(pFork->GetBranchState(), T::OCC_ALL_FORWARD);
+    three.model.Step(3);
+    EXPECT_EQ(messages.GetCount(), 1u);
+    EXPECT_FLOAT_EQ(pFirst->m_fPositionX, 0.5f) << "the cars of that machine stand";
+    pFork->RemoveCar(pSecond);
+    three.model.Step();
+    pFork->Lane(2).push_back(pSecond);
+    pFork->FireBranch(T::IN_FORWARD_ADDED);
+    pFork->FireBranch(T::IN_FORWARD_ADDED);
+    three.model.Step(2);
+    EXPECT_EQ(messages.GetCount(), 2u);
+    EXPECT_TRUE(messages.Contains("Only one car is allowed"));
+}
+
+// The links of a node: (element or node, distance), next ones or previous ones.
+double LinkTo(const CPathFinderNode* pNode, CRouteObject o, bool bNext)
+{
+    double d = -1.0;
+    if (bNext)
+        pNode->FindNextLink(o, d);
+    else
+        pNode->FindPreviousLink(o, d);
+    return d;
+}
+
+TEST(DecisionPointCarTrack, RouteNodesOfTheJunctionAndOfRouteEnds)
+{
+    SFork fork(D::FORM_Y);
+    auto* pFork = static_cast<CRouteNodeOwner*>(fork.pFork);
+    CPathFinder finder;
+    CPathFinderNode* pStart = nullptr;
+    ASSERT_TRUE(fork.pFork->FindRouteStep(1, finder, pFork, 0.2, 0, pStart));
+    const CPathFinderNode* N = finder.GetNodeList(pFork).front();
+    EXPECT_NEAR(LinkTo(N, static_cast<CRouteNodeOwner*>(fork.pMain), true), kQuarter, 1e-6);
+    EXPECT_NEAR(LinkTo(N, static_cast<CRouteNodeOwner*>(fork.pBranch), true), kQuarter, 1e-6);
+    EXPECT_NEAR(LinkTo(pStart, const_cast<CPathFinderNode*>(N), true), 0.3, 1e-6);
+    EXPECT_NEAR(LinkTo(pStart, static_cast<CRouteNodeOwner*>(fork.pBefore), false), 0.2, 1e-6);
+
+    // An end on the branch of a right piece splits the branch link.
+    SFork right(D::FORM_RIGHT);
+    CPathFinder finder2;
+    CPathFinderNode* pEnd = nullptr;
+    ASSERT_TRUE(right.pFork->FindRouteStep(2, finder2, right.pFork, 0.4, 1, pEnd));
+    const CPathFinderNode* N2 = finder2.GetNodeList(right.pFork).front();
+    EXPECT_NEAR(LinkTo(N2, pEnd, true), 0.4, 1e-6);
+    EXPECT_NEAR(LinkTo(pEnd, static_cast<CRouteNodeOwner*>(right.pBranch), true), kQuarter - 0.4,
+                1e-6);
+    EXPECT_FALSE(right.pFork->FindRouteStep(2, finder2, right.pFork, 0.4, 2, pEnd))
+        << "only the three-way piece has lane 2";
+
+    // Both ends on a three-way piece: no forward way from the second branch into the branch.
+    SFork three(D::FORM_THREE_WAY);
+    CPathFinder finder3;
+    CPathFinderNode* pS = nullptr;
+    CPathFinderNode* pE = nullptr;
+    ASSERT_TRUE(three.pFork->AddRouteSpan(finder3, 2.0, 2, 0.5, 1, pS, pE));
+    const CPathFinderNode* N3 = finder3.GetNodeList(three.pFork).front();
+    EXPECT_NEAR(LinkTo(N3, pS, true), 1.0, 1e-6);
+    EXPECT_NEAR(LinkTo(N3, pE, true), 0.5, 1e-6);
+    CRouteList route;
+    double dLength = 0.0;
+    EXPECT_FALSE(finder3.Search(pS, pE, route, dLength, false));
+
+    // Start behind the end, both before the junction: previous devices, end, start, junction.
+    CPathFinder finder4;
+    ASSERT_TRUE(fork.pFork->AddRouteSpan(finder4, 0.4, 0, 0.1, 0, pS, pE));
+    const CPathFinderNode* N4 = finder4.GetNodeList(pFork).front();
+    EXPECT_NEAR(LinkTo(pE, static_cast<CRouteNodeOwner*>(fork.pBefore), false), 0.1, 1e-6);
+    EXPECT_NEAR(LinkTo(pE, pS, true), 0.3, 1e-6);
+    EXPECT_NEAR(LinkTo(pS, const_cast<CPathFinderNode*>(N4), true), 0.1, 1e-6);
+}
+
+TEST(DecisionPointCarTrack, TypeDefaultsFollowTheForm)
+{
+    CTempProfile profile;
+    CCarModel model;
+    CTestDecisionPoint fork(&model.m_doc, D::FORM_Y);
+    fork.SetAngle(37.5f);
+    fork.ExchangeProfileDefaults(1);
+    std::string strText = profile.Read();
+    EXPECT_NE(strText.find("[DecisionPointCarTrack]"), std::string::npos);
+    EXPECT_NE(strText.find("Angle=37"), std::string::npos);
+    EXPECT_EQ(strText.find("Angle=37."), std::string::npos);
+    EXPECT_NE(strText.find("BaseLength=0.500000"), std::string::npos);
+
+    D plain; // a plain piece switched to the three-way form
+    plain.SetForm(D::FORM_THREE_WAY);
+    plain.SetRadius(3.0f);
+    plain.ExchangeProfileDefaults(1);
+    EXPECT_NE(profile.Read().find("[DecisionPointCarTrack3]"), std::string::npos);
+    CTestDecisionPoint fresh(&model.m_doc, D::FORM_THREE_WAY);
+    fresh.ExchangeProfileDefaults(0);
+    EXPECT_FLOAT_EQ(fresh.GetRadius(), 3.0f);
+    EXPECT_NEAR(fresh.GetBranchArc(), 3.0 * kQuarter, 1e-5) << "the arcs follow the read";
+}
+} // namespace
