@@ -41,6 +41,9 @@ const CCommandHandlerMap& Handlers()
         RegisterValueCommands(built);
         RegisterStringCommands(built);
         RegisterListCommands(built);
+        RegisterMemoCommands(built);
+        RegisterRunControlCommands(built);
+        RegisterLocationCommands(built);
         return built;
     }();
     return map;
