@@ -4,6 +4,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRecord.h"
 #include "elements/GL3DSGraphic.h"
+#include "elements/MemoMap.h"
 #include "geometry/MatrixStack.h"
 #include "geometry/Vect3f.h"
 #include "kernel/MessageParam.h"

@@ -8,11 +8,6 @@
 
 class CMessageParam;
 
-// A memo of texts by key: mode 0 looks up (false when the key is absent), 1 stores (not under an
-// empty key), 2 removes (an empty key empties the memo); other modes do nothing.
-bool AccessMemoMap(CInsertionOrderedMap<std::string>& memo, int nMode, const std::string& strKey,
-                   std::string& strValue);
-
 // Base of every load that travels through a model (box, carton, pallet, container, cart). The
 // element that holds a load moves it; the load keeps its routing texts, memo values, trace
 // codes, location history and typed named parameters, and stores them after the element record.

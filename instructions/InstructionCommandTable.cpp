@@ -52,7 +52,7 @@ const CCommandHandlerMap& Handlers()
 
 void FailCommand()
 {
-    throw CResult{3};
+    throw CResult(CResult::FAILED);
 }
 
 bool CInstructionCommandTable::Execute(const std::string& strKeyword, CMessage& line)
@@ -74,7 +74,7 @@ bool CInstructionCommandTable::ExecuteLine(CMessage& line)
     }
     catch (const CResult& result)
     {
-        if (result.m_nValue != 3)
+        if (!result.IsFailure())
             return false;
     }
     ReportDeviceMessage(&m_Worker, 1, 0, LoadResourceString(615).c_str(), strKeyword.c_str());

@@ -14,6 +14,7 @@
 #include "shell/SplashDialog.h"
 #include "shell/TimingDialogBar.h"
 #include "views/qt/ModelGLWidget.h"
+#include "views/qt/ParametersOfILMDialog.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -231,6 +232,7 @@ bool CQoremuApp::InitInstance(bool bShowSplash)
     // No sockets, OLE or COM to start here: nothing of that can fail on this platform.
     m_strLogFolder.clear();
     CQoremuView::InstallElementViewServices();
+    CParametersOfILMDlg::Install();
     // Holding Ctrl while an element is created is read from the window system.
     SetCtrlKeyStateProvider(
         [] { return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0; });

@@ -4,7 +4,7 @@
 #include "data/LabelRecords.h"
 #include "data/PickingRecords.h"
 #include "document/QoremuDoc.h"
-#include "elements/BASEWork.h"
+#include "elements/MemoMap.h"
 #include "instructions/InstructionCommandTable.h"
 #include "kernel/Message.h"
 #include "kernel/TextFunctions.h"
@@ -189,6 +189,51 @@ void CGLInstructionListMan::FinishWaitingPhase(float& fTime)
 {
     if (!HasHandlingTime() || (m_nTimerKinds & 1) == 0 || RunWorkTimer(fTime))
         m_nWorkState = STATE_HANDLED;
+}
+
+namespace
+{
+void DescribeTable(const CParametersOfILM& table, std::vector<std::string>& lines)
+{
+    std::vector<std::string> names;
+    table.GetNames(names);
+    for (const std::string& strName : names)
+    {
+        if (!table.IsList(strName))
+        {
+            lines.push_back(strName + " == " + table.GetString(strName));
+            continue;
+        }
+        const CObject* pObject = table.GetList(strName);
+        if (const auto* pList = dynamic_cast<const CObList*>(pObject))
+        {
+            if (pList->GetCount() > 0 && pList->GetAt(0) != nullptr)
+                lines.push_back(strName + " == (list of " +
+                                pList->GetAt(0)->GetRuntimeClass()->m_lpszClassName + ")");
+        }
+        else if (pObject != nullptr)
+        {
+            lines.push_back(strName + " == (object of " +
+                            pObject->GetRuntimeClass()->m_lpszClassName + ")");
+        }
+    }
+}
+} // namespace
+
+std::vector<std::string> CGLInstructionListMan::DescribeVariables()
+{
+    std::vector<std::string> lines;
+    if (auto* pDoc = dynamic_cast<CQoremuDoc*>(m_pDocument))
+        if (const auto* pGlobal =
+                dynamic_cast<const CParametersOfILM*>(pDoc->GetRecord().m_pGlobalVariables.get()))
+        {
+            lines.push_back(" *** parameters at Global ***");
+            DescribeTable(*pGlobal, lines);
+        }
+    lines.push_back(" *** parameters at " + GetName() + " ***");
+    DescribeTable(GetVariables(), lines);
+    std::sort(lines.begin(), lines.end());
+    return lines;
 }
 
 CGLElement* CGLInstructionListMan::GetCurrentWork()

@@ -77,6 +77,11 @@ public:
     // moment. False when a window was wanted and could not be made; a program without windows
     // (a headless run) shows nothing and answers true.
     bool ShowVariablesDialog();
+    // The lines of the variables window: " *** parameters at Global ***" and the global
+    // variables, " *** parameters at NAME ***" and the worker's; sorted, so the two headers
+    // (which begin with a blank) come first. A list variable reads "(list of CLASS)" with its
+    // first element's class (no line for an empty list), another object "(object of CLASS)".
+    std::vector<std::string> DescribeVariables();
     // The window the program's views make for a worker; installed by the views.
     class IVariablesWindow
     {

@@ -139,6 +139,8 @@ TEST(RunControlCommands, MessageBoxAnswersAndTypes)
         EXPECT_EQ(job.Var("@v"), pszValue) << pszType;
     }
     job.messages.Clear();
+    EXPECT_TRUE(job.RunAll({"TRACE, here"})) << "a program without windows shows nothing";
+    EXPECT_EQ(job.worker.GetVariablesWindow(), nullptr);
     EXPECT_FALSE(job.RunAll({"MESSAGE_BOX, yes, m, @v"}));
     ASSERT_EQ(job.messages.GetCount(), 1u) << "the failure report only, no box";
     EXPECT_TRUE(job.messages.Contains("MESSAGE_BOX"));
