@@ -228,7 +228,7 @@ std::string COrderData::GetFieldByName(const std::string& strName) const
     {
         const int nIndex = DataIndexOf(strName);
         if (nIndex < 0)
-            throw CResult{3};
+            throw CResult(CResult::FAILED);
         return GetData(nIndex);
     }
     if (it->second == EField::Style)
@@ -245,7 +245,7 @@ void COrderData::SetFieldByName(const std::string& strName, const std::string& s
     {
         const int nIndex = DataIndexOf(strName);
         if (nIndex < 0)
-            throw CResult{3};
+            throw CResult(CResult::FAILED);
         SetData(strValue, nIndex);
     }
     else if (it->second == EField::Style)

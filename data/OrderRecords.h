@@ -14,10 +14,24 @@
 // attributes, and the order lines. The order-file database owns the files; a file owns its
 // sections, a section its lists, lines and list attributes.
 
-// Thrown by the order line's field access by name for a name it does not know (value 3).
-struct CResult
+// The result code a command gives up with: thrown by an instruction command that cannot carry
+// out its line, and by the order line's field access for a name it does not know. The line
+// executor reports a failed line (FAILED) and stops the run; another code makes it offer the
+// line to the worker's own commands.
+class CResult
 {
-    int m_nValue = 0;
+public:
+    enum : int
+    {
+        FAILED = 3,
+    };
+
+    explicit CResult(int nValue) : m_nValue(nValue) {}
+    int GetValue() const { return m_nValue; }
+    bool IsFailure() const { return m_nValue == FAILED; }
+
+private:
+    int m_nValue;
 };
 
 class COrderInfo;

@@ -4,6 +4,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRecord.h"
 #include "elements/GL3DSGraphic.h"
+#include "elements/MemoMap.h"
 #include "geometry/MatrixStack.h"
 #include "geometry/Vect3f.h"
 #include "kernel/MessageParam.h"
@@ -508,12 +509,13 @@ bool CBASEWork::RemoveParam(const std::string& strName)
     return true;
 }
 
-bool CBASEWork::GetAttributeValue(int nMode, const std::string& strKey, std::string& strValue)
+bool AccessMemoMap(CInsertionOrderedMap<std::string>& memo, int nMode, const std::string& strKey,
+                   std::string& strValue)
 {
     switch (nMode)
     {
     case 0:
-        if (const std::string* p = m_Memo.Find(strKey))
+        if (const std::string* p = memo.Find(strKey))
         {
             strValue = *p;
             return true;
@@ -521,17 +523,22 @@ bool CBASEWork::GetAttributeValue(int nMode, const std::string& strKey, std::str
         return false;
     case 1:
         if (!strKey.empty())
-            m_Memo.SetAt(strKey, strValue);
+            memo.SetAt(strKey, strValue);
         return true;
     case 2:
         if (strKey.empty())
-            m_Memo.RemoveAll();
+            memo.RemoveAll();
         else
-            m_Memo.RemoveKey(strKey);
+            memo.RemoveKey(strKey);
         return true;
     default:
         return true;
     }
+}
+
+bool CBASEWork::GetAttributeValue(int nMode, const std::string& strKey, std::string& strValue)
+{
+    return AccessMemoMap(m_Memo, nMode, strKey, strValue);
 }
 
 void CBASEWork::ReadOldDrawingPair(CArchive& ar, bool bAsObjects)

@@ -17,6 +17,9 @@ void RegisterValueCommands(CCommandHandlerMap& map);
 void RegisterStringCommands(CCommandHandlerMap& map);
 void RegisterListCommands(CCommandHandlerMap& map);
 void RegisterCameraCommands(CCommandHandlerMap& map);
+void RegisterMemoCommands(CCommandHandlerMap& map);
+void RegisterRunControlCommands(CCommandHandlerMap& map);
+void RegisterLocationCommands(CCommandHandlerMap& map);
 
 // Ends the current line: the line executor reports it and stops the run.
 [[noreturn]] void FailCommand();

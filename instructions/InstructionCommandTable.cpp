@@ -42,6 +42,9 @@ const CCommandHandlerMap& Handlers()
         RegisterStringCommands(built);
         RegisterListCommands(built);
         RegisterCameraCommands(built);
+        RegisterMemoCommands(built);
+        RegisterRunControlCommands(built);
+        RegisterLocationCommands(built);
         return built;
     }();
     return map;
@@ -50,7 +53,7 @@ const CCommandHandlerMap& Handlers()
 
 void FailCommand()
 {
-    throw CResult{3};
+    throw CResult(CResult::FAILED);
 }
 
 bool CInstructionCommandTable::Execute(const std::string& strKeyword, CMessage& line)
@@ -72,7 +75,7 @@ bool CInstructionCommandTable::ExecuteLine(CMessage& line)
     }
     catch (const CResult& result)
     {
-        if (result.m_nValue != 3)
+        if (!result.IsFailure())
             return false;
     }
     ReportDeviceMessage(&m_Worker, 1, 0, LoadResourceString(615).c_str(), strKeyword.c_str());

@@ -31,6 +31,13 @@ public:
     // The element named by the line's "Device" argument (its first part), none when no element
     // has that name; the worker's current work when the argument is empty.
     CGLElement* GetDeviceArgument(const CMessage& line) const;
+    // The "Device" and "Location" arguments as an element name and a cell: an empty device
+    // means "STOCK" and the location's area prefix. Both empty (string 618) or a name that
+    // names no element (string 619) is reported as a device error that lets the step go on,
+    // and answers false. nSearch 1 lets a stock-pallet manager pick an empty cell for a
+    // location of zeros.
+    bool ResolveStockLocation(const CMessage& line, std::string& strDevice,
+                              std::string& strLocation, int nSearch);
 
 private:
     CGLInstructionListMan& m_Worker;

@@ -15,6 +15,7 @@
 #include "shell/TimingDialogBar.h"
 #include "shell/ViewPointBar.h"
 #include "views/qt/ModelGLWidget.h"
+#include "views/qt/ParametersOfILMDialog.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -239,6 +240,7 @@ bool CQoremuApp::InitInstance(bool bShowSplash)
     // No sockets, OLE or COM to start here: nothing of that can fail on this platform.
     m_strLogFolder.clear();
     CQoremuView::InstallElementViewServices();
+    CParametersOfILMDlg::Install();
     // Holding Ctrl while an element is created is read from the window system.
     SetCtrlKeyStateProvider(
         [] { return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0; });

@@ -4,7 +4,10 @@
 #include "data/LabelRecords.h"
 #include "data/PickingRecords.h"
 #include "document/QoremuDoc.h"
+#include "elements/MemoMap.h"
+#include "instructions/InstructionCommandTable.h"
 #include "kernel/Message.h"
+#include "kernel/TextFunctions.h"
 #include "kernel/VarnameToTypeAndValue.h"
 #include "platform/ObList.h"
 
@@ -29,6 +32,7 @@ template <class T> CObList* CopyRecords(const CObList& records)
             pCopy->AddTail(new T(*pRecord));
     return pCopy;
 }
+CGLInstructionListMan::VariablesWindowFactory g_VariablesWindowFactory = nullptr;
 } // namespace
 
 CGLInstructionListMan::CGLInstructionListMan() = default;
@@ -44,6 +48,192 @@ int CGLInstructionListMan::ReturnToIdle()
 int CGLInstructionListMan::ResumeFromReport(const std::string& /*strReport*/)
 {
     return 1;
+}
+
+int CGLInstructionListMan::ResetForRun()
+{
+    const int nResult = CGLElement::ResetForRun();
+    m_Memo.RemoveAll();
+    m_MemoryQueues.clear();
+    for (int nIndex : {TEXT_PREPICK_BARCODE, TEXT_PREPICK_DESTINATION, TEXT_PREPICK_SORTING,
+                       TEXT_PREPICK_KEY, TEXT_PREPICK_MEMO_KEY, TEXT_PREPICK_MEMO_VALUE})
+        m_aStatusTexts[nIndex].clear();
+    m_nWorkFlags = 0;
+    m_nConditionFlags = 0;
+    return nResult;
+}
+
+bool CGLInstructionListMan::GetAttributeValue(int nMode, const std::string& strKey,
+                                              std::string& strValue)
+{
+    return AccessMemoMap(m_Memo, nMode, strKey, strValue);
+}
+
+std::deque<std::string>* CGLInstructionListMan::FindMemoryQueue(const std::string& strKey)
+{
+    auto it = m_MemoryQueues.find(strKey);
+    return it == m_MemoryQueues.end() ? nullptr : &it->second;
+}
+
+std::deque<std::string>& CGLInstructionListMan::GetMemoryQueue(const std::string& strKey)
+{
+    return m_MemoryQueues[strKey];
+}
+
+void CGLInstructionListMan::RemoveMemoryQueue(const std::string& strKey)
+{
+    if (strKey.empty())
+        m_MemoryQueues.clear();
+    else
+        m_MemoryQueues.erase(strKey);
+}
+
+const std::string& CGLInstructionListMan::GetStatusText(int nIndex) const
+{
+    static const std::string strNone;
+    return nIndex >= 0 && nIndex < STATUS_TEXT_COUNT ? m_aStatusTexts[nIndex] : strNone;
+}
+
+void CGLInstructionListMan::SetStatusText(int nIndex, std::string strText)
+{
+    if (nIndex >= 0 && nIndex < STATUS_TEXT_COUNT)
+        m_aStatusTexts[nIndex] = std::move(strText);
+}
+
+void CGLInstructionListMan::SetVariablesWindowFactory(VariablesWindowFactory factory)
+{
+    g_VariablesWindowFactory = factory;
+}
+
+bool CGLInstructionListMan::ShowVariablesDialog()
+{
+    if (g_VariablesWindowFactory == nullptr)
+        return true;
+    if (!m_pVariablesWindow)
+        m_pVariablesWindow = g_VariablesWindowFactory(*this);
+    if (!m_pVariablesWindow)
+        return false;
+    m_pVariablesWindow->ShowAndRefresh();
+    return true;
+}
+
+bool CGLInstructionListMan::ResolveDeviceOnFloor(const CMessage& line, CGLElement*& pDevice,
+                                                 std::string& strDevice, std::string& strLocation,
+                                                 int nSearch)
+{
+    CInstructionCommandTable table(*this);
+    if (!table.ResolveStockLocation(line, strDevice, strLocation, nSearch))
+        return false;
+    pDevice = m_pDocument ? m_pDocument->FindElementByName(strDevice) : nullptr;
+    m_pTargetDevice = pDevice;
+    SetStatusText(TEXT_FLOOR, GetArgString(line, "Floor", 0));
+    // A device on another floor takes a stairway move first (a lifter's with a placeholder on
+    // LifterFloorIndex of the floor text): that waits for the floor-move manager
+    // (CManFloorMoveManager), so the line goes on here.
+    if (strLocation.empty())
+        strLocation = "00-00-00";
+    SetStatusText(TEXT_TARGET_DEVICE, strDevice);
+    m_nWorkState = STATE_GO_TO_TARGET;
+    return true;
+}
+
+int CGLInstructionListMan::LifterFloorIndex(const std::string& strFloor)
+{
+    return LeadingInt(strFloor) - 1;
+}
+
+void CGLInstructionListMan::OnElementDeleted(CGLElement* pGone)
+{
+    CGLElement::OnElementDeleted(pGone);
+    if (m_pTargetDevice == pGone)
+        m_pTargetDevice = nullptr;
+}
+
+bool CGLInstructionListMan::HasHandlingTime()
+{
+    const int nForm = GetForm();
+    return nForm != 0 && nForm != 20 && nForm != 21;
+}
+
+void CGLInstructionListMan::StartWorkTimer(int nKind, float fSeconds)
+{
+    m_nTimerKinds = nKind;
+    m_fTimerElapsed = 0.0f;
+    m_fTimerDuration = fSeconds;
+}
+
+bool CGLInstructionListMan::RunWorkTimer(float& fTime)
+{
+    const float fStep = std::min(m_fTimerDuration, fTime);
+    m_fTimerElapsed += fStep;
+    fTime -= fStep;
+    if (m_fTimerElapsed < m_fTimerDuration)
+        return false;
+    fTime += m_fTimerElapsed - m_fTimerDuration;
+    return true;
+}
+
+int CGLInstructionListMan::FinishHandlingPhase(float& fTime)
+{
+    if (HasHandlingTime() && (m_nTimerKinds & 2) != 0 && !RunWorkTimer(fTime))
+        return 0;
+    int nCount = 0;
+    for (CGLElement* pLoad : GetWorkList())
+        nCount += pLoad->CountPieces();
+    m_nHandledCount = nCount;
+    m_nWorkState = STATE_HANDLING;
+    return nCount;
+}
+
+void CGLInstructionListMan::FinishWaitingPhase(float& fTime)
+{
+    if (!HasHandlingTime() || (m_nTimerKinds & 1) == 0 || RunWorkTimer(fTime))
+        m_nWorkState = STATE_HANDLED;
+}
+
+namespace
+{
+void DescribeTable(const CParametersOfILM& table, std::vector<std::string>& lines)
+{
+    std::vector<std::string> names;
+    table.GetNames(names);
+    for (const std::string& strName : names)
+    {
+        if (!table.IsList(strName))
+        {
+            lines.push_back(strName + " == " + table.GetString(strName));
+            continue;
+        }
+        const CObject* pObject = table.GetList(strName);
+        if (const auto* pList = dynamic_cast<const CObList*>(pObject))
+        {
+            if (pList->GetCount() > 0 && pList->GetAt(0) != nullptr)
+                lines.push_back(strName + " == (list of " +
+                                pList->GetAt(0)->GetRuntimeClass()->m_lpszClassName + ")");
+        }
+        else if (pObject != nullptr)
+        {
+            lines.push_back(strName + " == (object of " +
+                            pObject->GetRuntimeClass()->m_lpszClassName + ")");
+        }
+    }
+}
+} // namespace
+
+std::vector<std::string> CGLInstructionListMan::DescribeVariables()
+{
+    std::vector<std::string> lines;
+    if (auto* pDoc = dynamic_cast<CQoremuDoc*>(m_pDocument))
+        if (const auto* pGlobal =
+                dynamic_cast<const CParametersOfILM*>(pDoc->GetRecord().m_pGlobalVariables.get()))
+        {
+            lines.push_back(" *** parameters at Global ***");
+            DescribeTable(*pGlobal, lines);
+        }
+    lines.push_back(" *** parameters at " + GetName() + " ***");
+    DescribeTable(GetVariables(), lines);
+    std::sort(lines.begin(), lines.end());
+    return lines;
 }
 
 CGLElement* CGLInstructionListMan::GetCurrentWork()

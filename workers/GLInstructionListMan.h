@@ -1,10 +1,13 @@
 #pragma once
 
 #include "elements/GLElement.h"
+#include "platform/ObList.h"
 #include "workers/ParametersOfILM.h"
 
+#include <array>
 #include <deque>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +34,64 @@ public:
     virtual int ReturnToIdle();
     // Wakes a worker halted for a report with the report's text; 1.
     virtual int ResumeFromReport(const std::string& strReport);
+
+    // Empties the memo, the memory queues and the pre-picking settings and clears the
+    // condition flags.
+    int ResetForRun() override;
+    // The worker's own memo (single values of its memory): mode 0 reads, 1 writes (not under an
+    // empty key), 2 removes (an empty key empties it).
+    bool GetAttributeValue(int nMode, const std::string& strKey, std::string& strValue) override;
+    // Queues of texts by key, independent of the memo's single values.
+    std::deque<std::string>* FindMemoryQueue(const std::string& strKey);
+    std::deque<std::string>& GetMemoryQueue(const std::string& strKey); // made when missing
+    void RemoveMemoryQueue(const std::string& strKey); // an empty key removes every queue
+
+    // The worker's texts by index (0 .. STATUS_TEXT_COUNT - 1); other indexes read "" and
+    // write nothing.
+    enum : int
+    {
+        STATUS_TEXT_COUNT = 70,
+        TEXT_WORK_COUNTS = 17,
+        TEXT_WORK_VALUES = 18,
+        TEXT_PREPICK_BARCODE = 21,
+        TEXT_PREPICK_DESTINATION = 22,
+        TEXT_PREPICK_SORTING = 23,
+        TEXT_PREPICK_KEY = 24,
+        TEXT_ORDER_ID = 38,
+        TEXT_PREPICK_MEMO_KEY = 41,
+        TEXT_PREPICK_MEMO_VALUE = 42,
+        TEXT_TARGET_DEVICE = 44,
+        TEXT_FLOOR = 50,
+    };
+    const std::string& GetStatusText(int nIndex) const;
+    void SetStatusText(int nIndex, std::string strText);
+    // Bit 1 of the work-flags word: picked loads take the pre-picking texts 21 to 24.
+    enum : unsigned
+    {
+        WORK_FLAG_PREPICKING = 1,
+    };
+    unsigned GetWorkFlags() const { return m_nWorkFlags; }
+    void SetWorkFlags(unsigned nFlags) { m_nWorkFlags = nFlags; }
+
+    // Shows the worker's one variables window, made on first use, with the values of the
+    // moment. False when a window was wanted and could not be made; a program without windows
+    // (a headless run) shows nothing and answers true.
+    bool ShowVariablesDialog();
+    // The lines of the variables window: " *** parameters at Global ***" and the global
+    // variables, " *** parameters at NAME ***" and the worker's; sorted, so the two headers
+    // (which begin with a blank) come first. A list variable reads "(list of CLASS)" with its
+    // first element's class (no line for an empty list), another object "(object of CLASS)".
+    std::vector<std::string> DescribeVariables();
+    // The window the program's views make for a worker; installed by the views.
+    class IVariablesWindow
+    {
+    public:
+        virtual ~IVariablesWindow() = default;
+        virtual void ShowAndRefresh() = 0;
+    };
+    using VariablesWindowFactory = std::unique_ptr<IVariablesWindow> (*)(CGLInstructionListMan&);
+    static void SetVariablesWindowFactory(VariablesWindowFactory factory);
+    IVariablesWindow* GetVariablesWindow() const { return m_pVariablesWindow.get(); }
 
     // Arguments: the parameter's text, or with nPart >= 0 its nPart-th "."-separated part; a
     // part that names a variable gives the variable's value, a literal the whole text. Absent
@@ -88,6 +149,37 @@ public:
                                    const CObList& pickingInfos);
     bool ReceiveText(CGLElement* pFrom, const std::string& strText);
 
+    // The target of a line's "Device" and "Location" (a stock's cell where the location names
+    // one): false when they do not resolve (reported by the resolver). The element (possibly
+    // none) becomes the target device, the "Floor" argument status text 50 and the name status
+    // text 44; an empty location reads "00-00-00"; the worker's state becomes 1 (go there).
+    bool ResolveDeviceOnFloor(const CMessage& line, CGLElement*& pDevice, std::string& strDevice,
+                              std::string& strLocation, int nSearch);
+    // The floor index of a lifter floor text: its leading number less 1 ("2F" is 1, "10F" 9).
+    static int LifterFloorIndex(const std::string& strFloor);
+    CGLElement* GetTargetDevice() const { return m_pTargetDevice; }
+    void OnElementDeleted(CGLElement* pGone) override;
+
+    // Handling at a device. Workers of forms 0, 20 and 21 take no handling time.
+    enum : int
+    {
+        STATE_GO_TO_TARGET = 1,
+        STATE_HANDLING = 4,
+        STATE_HANDLED = 8,
+    };
+    int GetWorkState() const { return m_nWorkState; }
+    bool HasHandlingTime();
+    // The timers of the handling (kind 2, before the work) and waiting (kind 1, after it)
+    // phases; a run takes what it needs of fTime and leaves the rest there, true when over.
+    void StartWorkTimer(int nKind, float fSeconds);
+    bool RunWorkTimer(float& fTime);
+    // 0 while the handling timer runs; else the carried pieces, kept as the handled count, and
+    // the state becomes 4.
+    int FinishHandlingPhase(float& fTime);
+    // The state becomes 8 once the waiting timer has run out (at once without handling time).
+    void FinishWaitingPhase(float& fTime);
+    int GetHandledCount() const { return m_nHandledCount; }
+
     // The load the worker is handling: the head of its work list, else of its second work
     // list; none when both are empty.
     CGLElement* GetCurrentWork();
@@ -116,6 +208,16 @@ private:
 
     CParametersOfILM m_Variables;
     CLineList m_PendingLines;
+    CInsertionOrderedMap<std::string> m_Memo;
+    std::map<std::string, std::deque<std::string>> m_MemoryQueues;
+    std::array<std::string, STATUS_TEXT_COUNT> m_aStatusTexts;
+    unsigned m_nWorkFlags = 0;
+    CGLElement* m_pTargetDevice = nullptr;
+    int m_nWorkState = 0;
+    int m_nHandledCount = 0;
+    int m_nTimerKinds = 0; // bit 1 after the work, bit 2 before it
+    float m_fTimerElapsed = 0.0f, m_fTimerDuration = 0.0f;
+    std::unique_ptr<IVariablesWindow> m_pVariablesWindow;
     int m_nConditionFlags = 0;
     std::deque<std::string> m_AnswerNames;
     std::string m_strAnswerSource; // the element the queued names wait for

@@ -189,6 +189,10 @@ public:
     void AddCellRoutePoint2(float x, float z, int nBank, int nBay, CPoint2DList& list,
                             float fReach);
     bool ReleaseReservationAt(int nBank, int nBay, int nLevel);
+    // An empty cell: the racks are tried in turn from the one after the rack that answered the
+    // previous search; a bank of 0 takes any rack, another only the racks of that bank. The rack
+    // fills in bay and level. True with the cell in the three numbers.
+    bool FindEmptyLocation(int& nBank, int& nBay, int& nLevel);
     // Whether the lane of a flow-rack cell at the location can take (nArg 0) or give a load now;
     // 0 for an unreadable location, a cell no rack holds and a rack that is not a flow rack.
     int ExecuteFlowRackCommand(int nArg, const std::string& strLocation);
@@ -456,6 +460,7 @@ protected:
     int m_bForcAccessLimit = 1;
     std::string m_strLocationPrefix;
     int m_nInOutAnswer = 0;
+    std::size_t m_nEmptySearchRack = 0; // the rack after the last one that found an empty cell
     std::string m_strReserved;
     int m_nReserved5 = 0, m_nReserved6 = 17;
     int m_bShowLoads = 1;

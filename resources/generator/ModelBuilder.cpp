@@ -31,6 +31,7 @@
 #include "elements/SharedFunctions.h"
 #include "platform/Messages.h"
 #include "platform/Object.h"
+#include "workers/GLInstructionListMan.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -684,12 +685,12 @@ void BuildRackLineModel(CQoremuDoc& doc)
     doc.SetModifiedFlag(false);
 }
 
-void BuildStockLineModel(CQoremuDoc& doc)
+namespace
 {
-    CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
-    CGLElement* pConveyor = AddFeedLine(b);
+// A stock of 10 x 6 m at x 5 with nRacks racks of 2 bays and 2 levels, added with the add-rack
+// operation (banks 1 .. nRacks).
+CGLStock* AddStockOfRacks(CModelBuilder& b, int nRacks)
+{
     auto* pStock = static_cast<CGLStock*>(b.Create("CGLStock", "STOCK_", 5.0f, 0.0f));
     b.Set(pStock, "Length", 10.0);
     b.Set(pStock, "Width", 6.0);
@@ -697,10 +698,37 @@ void BuildStockLineModel(CQoremuDoc& doc)
     b.Set(pStock, "RackSpanCellCount", 2.0);
     b.Set(pStock, "RackLevelCount", 2.0);
     pStock->SetRackBayCount(2);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < nRacks; ++i)
         if (AddRackToStock(pStock) == nullptr)
             throw CModelBuildError("the stock refused a rack");
+    return pStock;
+}
+} // namespace
+
+void BuildStockLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    CGLElement* pConveyor = AddFeedLine(b);
+    CGLStock* pStock = AddStockOfRacks(b, 3);
     b.Connect(pConveyor, pStock);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+void BuildInstructionJobModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    CGLStock* pStock = AddStockOfRacks(b, 2);
+    if (pStock->Rename("STOCKA1", 1) == 0)
+        throw CModelBuildError("the stock could not be named STOCKA1");
+    auto* pWorker = new CGLInstructionListMan;
+    pWorker->m_strName = "ILM_1";
+    pWorker->m_pDocument = &doc;
+    doc.AddElement(pWorker, true);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

@@ -121,7 +121,7 @@ TEST(OrderData, FieldsByNameAndComparisons)
         }
         catch (const CResult& r)
         {
-            EXPECT_EQ(r.m_nValue, 3) << pszName;
+            EXPECT_TRUE(r.IsFailure()) << pszName;
         }
     }
     EXPECT_THROW(line.SetFieldByName("group", "G"), CResult);

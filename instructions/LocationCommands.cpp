@@ -1,0 +1,337 @@
+// Locations: cells of stocks addressed by bank, bay and level, the loads stored there, and the
+// anchors and floors around the worker.
+#include "devices/storage/GLRack.h"
+#include "devices/storage/GLStock.h"
+#include "devices/vehicles/GLAnchorPoint.h"
+#include "document/QoremuDoc.h"
+#include "elements/ElementDocServices.h"
+#include "instructions/CommandHandlers.h"
+#include "kernel/DeviceMessage.h"
+#include "kernel/Message.h"
+#include "kernel/TextFunctions.h"
+#include "platform/Messages.h"
+#include "platform/Text.h"
+#include "workers/GLInstructionListMan.h"
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+constexpr unsigned IDS_NOT_SUPPORTED_COMMAND = 388;
+constexpr unsigned IDS_NO_DESTINATION = 618;
+constexpr unsigned IDS_NO_SUCH_DEVICE = 619;
+
+std::string Arg(CGLInstructionListMan& worker, const CMessage& line, const char* pszName)
+{
+    return worker.GetArgString(line, pszName, 0);
+}
+
+CGLElement* FindByName(CGLInstructionListMan& worker, const std::string& strName)
+{
+    return worker.m_pDocument && !strName.empty() ? worker.m_pDocument->FindElementByName(strName)
+                                                  : nullptr;
+}
+
+std::string CellText(int nBank, int nBay, int nLevel)
+{
+    return qtext::Format("%02d-%02d-%02d", nBank, nBay, nLevel);
+}
+
+void ConvLocation(CInstructionCommandTable& table, const std::string& strKeyword, CMessage& line)
+{
+    CGLInstructionListMan& worker = table.GetWorker();
+    const std::string strLocation = Arg(worker, line, "Location");
+    if (strLocation.empty())
+        FailCommand();
+    int nBank = 0, nBay = 0, nLevel = 0;
+    if (strKeyword == "CONV_LOCATION")
+    {
+        ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
+        worker.SetIntVariable(line, "Bank", nBank);
+        worker.SetIntVariable(line, "Bay", nBay);
+        worker.SetIntVariable(line, "Level", nLevel);
+        return;
+    }
+    std::string strPrefix;
+    ParseLocationCode(strLocation, strPrefix, nBank, nBay, nLevel);
+    worker.SetStringVariable(line, "Loc", CellText(nBank, nBay, nLevel));
+    worker.SetStringVariable(line, "Device", "STOCK" + strPrefix);
+}
+
+void LocationOfCurrentWork(CInstructionCommandTable& table, const std::string& strKeyword,
+                           CMessage& line)
+{
+    CGLInstructionListMan& worker = table.GetWorker();
+    CGLElement* pWork = worker.GetCurrentWork();
+    if (pWork == nullptr)
+        FailCommand();
+    int nBank = 0, nBay = 0, nLevel = 0;
+    if (strKeyword.starts_with("GET"))
+    {
+        pWork->GetLocation(&nBank, &nBay, &nLevel);
+        worker.SetStringVariable(line, "Location", CellText(nBank, nBay, nLevel));
+        worker.SetIntVariable(line, "Bank", nBank);
+        worker.SetIntVariable(line, "Bay", nBay);
+        worker.SetIntVariable(line, "Level", nLevel);
+        return;
+    }
+    const std::string strLocation = Arg(worker, line, "Location");
+    if (!strLocation.empty())
+    {
+        ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
+    }
+    else
+    {
+        nBank = worker.GetArgInt(line, "Bank");
+        nBay = worker.GetArgInt(line, "Bay");
+        nLevel = worker.GetArgInt(line, "Level");
+    }
+    pWork->SetLocation(nBank, nBay, nLevel);
+}
+
+// A load's field by its lower-cased name; false for a name the field table does not have.
+bool SetLoadField(CGLElement& load, const std::string& strField, const std::string& strValue)
+{
+    if (strField == "route")
+        load.SetRoute(strValue);
+    else if (strField == "destination")
+        load.SetDestination(strValue);
+    else if (strField == "barcode")
+        load.SetBarCode(strValue);
+    else if (strField == "assortcode")
+        load.SetShiwakeCode(strValue);
+    else if (strField == "batchid")
+        load.SetBatchID(strValue);
+    else if (strField == "bunkicode" || strField == "branchcode")
+        load.SetBranchCode(strValue);
+    else if (strField == "maxcount")
+        load.SetCarrierRef(LeadingInt(strValue));
+    else if (strField == "bank" || strField == "bay" || strField == "level")
+    {
+        int nBank = 0, nBay = 0, nLevel = 0;
+        load.GetLocation(&nBank, &nBay, &nLevel);
+        int& nTarget = strField == "bank" ? nBank : strField == "bay" ? nBay : nLevel;
+        nTarget = LeadingInt(strValue);
+        load.SetLocation(nBank, nBay, nLevel);
+    }
+    else
+        return false;
+    return true;
+}
+
+bool GetLoadField(CGLElement& load, const std::string& strField, std::string& strValue)
+{
+    int nBank = 0, nBay = 0, nLevel = 0;
+    load.GetLocation(&nBank, &nBay, &nLevel);
+    if (strField == "route")
+        strValue = load.GetRoute();
+    else if (strField == "destination")
+        strValue = load.GetDestination();
+    else if (strField == "barcode")
+        strValue = load.GetBarCode();
+    else if (strField == "assortcode")
+        strValue = load.GetShiwakeCode();
+    else if (strField == "batchid")
+        strValue = load.GetBatchID();
+    else if (strField == "branchcode")
+        strValue = load.GetBranchCode();
+    else if (strField == "maxcount")
+        strValue = std::to_string(load.GetCarrierRef());
+    else if (strField == "bank")
+        strValue = std::to_string(nBank);
+    else if (strField == "bay")
+        strValue = std::to_string(nBay);
+    else if (strField == "level")
+        strValue = std::to_string(nLevel);
+    else
+        return false;
+    return true;
+}
+
+// The resolved stock and cell of a line; fails the command when the arguments do not resolve
+// or name no stock.
+struct SStockCell
+{
+    CGLStock* pStock = nullptr;
+    int nBank = 0, nBay = 0, nLevel = 0;
+};
+
+SStockCell ResolveStockCell(CInstructionCommandTable& table, const CMessage& line)
+{
+    std::string strDevice, strLocation;
+    if (!table.ResolveStockLocation(line, strDevice, strLocation, 0))
+        FailCommand();
+    SStockCell cell;
+    // Loads stored in a crane's cells wait for the crane's location look-up (CGLCrane).
+    cell.pStock = dynamic_cast<CGLStock*>(FindByName(table.GetWorker(), strDevice));
+    if (cell.pStock == nullptr)
+        FailCommand();
+    ParseLocationNumbers(strLocation, cell.nBank, cell.nBay, cell.nLevel);
+    return cell;
+}
+
+void LocationInfo(CInstructionCommandTable& table, const std::string& strKeyword, CMessage& line)
+{
+    CGLInstructionListMan& worker = table.GetWorker();
+    const SStockCell cell = ResolveStockCell(table, line);
+    const std::string strField = qtext::ToLower(Arg(worker, line, "Type"));
+    const int nIndex = worker.GetArgInt(line, "Index");
+    CElementList* pLoads = cell.pStock->FindCellList(cell.nBank, cell.nBay, cell.nLevel);
+    if (pLoads == nullptr)
+        FailCommand();
+    if (strKeyword.starts_with("SET"))
+    {
+        const std::string strValue = Arg(worker, line, "Value");
+        for (std::size_t i = 0; i < pLoads->size(); ++i)
+            if ((nIndex == 0 || static_cast<int>(i) + 1 == nIndex) &&
+                !SetLoadField(*(*pLoads)[i], strField, strValue))
+                FailCommand();
+        return;
+    }
+    const std::size_t nAt = static_cast<std::size_t>(std::max(nIndex, 1)) - 1;
+    std::string strValue;
+    if (nAt >= pLoads->size() || !GetLoadField(*(*pLoads)[nAt], strField, strValue))
+        FailCommand();
+    worker.SetStringVariable(line, "Value", strValue);
+}
+
+void CheckStockZaiko(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
+                     CMessage& line)
+{
+    CGLInstructionListMan& worker = table.GetWorker();
+    const SStockCell cell = ResolveStockCell(table, line);
+    const int nCheckCount = worker.GetArgInt(line, "CheckCount");
+    int nCount = 0;
+    bool bExists = false;
+    if (cell.pStock->FindRackOfBank(cell.nBank, cell.nBay) != nullptr)
+    {
+        if (const CElementList* pLoads =
+                cell.pStock->FindCellList(cell.nBank, cell.nBay, cell.nLevel))
+            for (CGLElement* pLoad : *pLoads)
+                nCount += pLoad->CountPieces();
+        bExists = nCount >= nCheckCount;
+    }
+    worker.SetIntVariable(line, "ExistCount", nCount);
+    worker.SetBoolVariable(line, "ExistFlag", bExists);
+}
+
+void GetEmptyLocation(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
+                      CMessage& line)
+{
+    CGLInstructionListMan& worker = table.GetWorker();
+    // The stock-pallet manager's search over its stocks waits for that class
+    // (CGLStockPalletManager); any other element than a stock fails.
+    auto* pStock = dynamic_cast<CGLStock*>(FindByName(worker, Arg(worker, line, "Device")));
+    if (pStock == nullptr)
+        FailCommand();
+    int nBank = 0, nBay = 0, nLevel = 0;
+    ParseLocationNumbers(Arg(worker, line, "Location"), nBank, nBay, nLevel);
+    const bool bFound = pStock->FindEmptyLocation(nBank, nBay, nLevel);
+    if (bFound)
+        worker.SetStringVariable(line, "Location",
+                                 qtext::Format("%2d-%2d-%2d", nBank, nBay, nLevel));
+    worker.SetConditionResult(bFound);
+}
+
+void CancelLocationReserve(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
+                           CMessage& line)
+{
+    CGLInstructionListMan& worker = table.GetWorker();
+    auto* pStock = dynamic_cast<CGLStock*>(FindByName(worker, Arg(worker, line, "Device")));
+    if (pStock == nullptr)
+        FailCommand();
+    int nBank = 0, nBay = 0, nLevel = 0;
+    ParseLocationNumbers(Arg(worker, line, "Location"), nBank, nBay, nLevel);
+    worker.SetConditionResult(pStock->ReleaseReservationAt(nBank, nBay, nLevel));
+}
+
+void QueryNextAnchor(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
+                     CMessage& line)
+{
+    CGLInstructionListMan& worker = table.GetWorker();
+    CGLElement* pElement = FindByName(worker, Arg(worker, line, "Device"));
+    if (pElement == nullptr)
+        FailCommand();
+    auto* pAnchor = dynamic_cast<CGLAnchorPoint*>(pElement);
+    CGLElement* pNext = pAnchor ? pAnchor->GetNextByKey(Arg(worker, line, "Key")) : nullptr;
+    worker.SetStringVariable(line, "NextDevice", pNext ? pNext->GetName() : std::string());
+    worker.SetConditionResult(pNext != nullptr);
+}
+
+void SearchAnchor(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
+                  CMessage& line)
+{
+    CGLInstructionListMan& worker = table.GetWorker();
+    auto* pDoc = dynamic_cast<CQoremuDoc*>(worker.m_pDocument);
+    CGLElement* pAnchor = pDoc ? pDoc->FindNearestAnchorPoint(&worker) : nullptr;
+    std::string strName;
+    if (!worker.GetVariableArgName(line, "Device", strName))
+        FailCommand();
+    if (pAnchor != nullptr)
+        worker.GetVariables().SetString(strName, pAnchor->GetName());
+}
+
+void RefuseBerthByRoute(CInstructionCommandTable& /*table*/, const std::string& strKeyword,
+                        CMessage& /*line*/)
+{
+    ShowMessageBox(
+        qtext::Format(LoadResourceString(IDS_NOT_SUPPORTED_COMMAND).c_str(), strKeyword.c_str()));
+    FailCommand();
+}
+
+void CheckAnotherFloor(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
+                       CMessage& line)
+{
+    CGLInstructionListMan& worker = table.GetWorker();
+    CGLElement* pElement = FindByName(worker, Arg(worker, line, "Device"));
+    if (pElement == nullptr)
+        FailCommand();
+    worker.GetVariables().SetBool(line.GetStringParam("Status"),
+                                  pElement->GetFloorField() != worker.GetFloorField());
+}
+} // namespace
+
+bool CInstructionCommandTable::ResolveStockLocation(const CMessage& line, std::string& strDevice,
+                                                    std::string& strLocation, int /*nSearch*/)
+{
+    strDevice = Arg(m_Worker, line, "Device");
+    strLocation = Arg(m_Worker, line, "Location");
+    if (strDevice.empty() && strLocation.empty())
+    {
+        ReportDeviceMessage(&m_Worker, 1, 1, "%s", LoadResourceString(IDS_NO_DESTINATION).c_str());
+        return false;
+    }
+    if (strDevice.empty())
+    {
+        std::string strPrefix;
+        int nBank = 0, nBay = 0, nLevel = 0;
+        ParseLocationCode(strLocation, strPrefix, nBank, nBay, nLevel);
+        strDevice = "STOCK" + strPrefix;
+    }
+    if (FindByName(m_Worker, strDevice) == nullptr)
+    {
+        ReportDeviceMessage(&m_Worker, 1, 1, LoadResourceString(IDS_NO_SUCH_DEVICE).c_str(),
+                            strDevice.c_str());
+        return false;
+    }
+    // A stock-pallet manager turns the code into its stock and cell (waits for
+    // CGLStockPalletManager); every other element keeps the name and location as given.
+    return true;
+}
+
+void RegisterLocationCommands(CCommandHandlerMap& map)
+{
+    map.emplace("CONV_LOCATION", &ConvLocation);
+    map.emplace("CONV_LOCATION4", &ConvLocation);
+    map.emplace("GET_BANKBAYLEVEL_LOCATION", &LocationOfCurrentWork);
+    map.emplace("SET_BANKBAYLEVEL_LOCATION", &LocationOfCurrentWork);
+    map.emplace("SET_LOCATION_INFO", &LocationInfo);
+    map.emplace("GET_LOCATION_INFO", &LocationInfo);
+    map.emplace("CHECK_STOCK_ZAIKO", &CheckStockZaiko);
+    map.emplace("GET_EMPTY_LOCATION", &GetEmptyLocation);
+    map.emplace("CANCEL_LOCATION_RESERVE", &CancelLocationReserve);
+    map.emplace("QUERY_NEXT_ANCHOR", &QueryNextAnchor);
+    map.emplace("SEARCH_ANCHOR", &SearchAnchor);
+    map.emplace("QUERY_BERTH_BY_ROOT", &RefuseBerthByRoute);
+    map.emplace("CHECK_ANOTHER_FLOOR", &CheckAnotherFloor);
+}

@@ -1,0 +1,196 @@
+#include "devices/loads/Box.h"
+#include "devices/storage/GLRack.h"
+#include "devices/storage/GLStock.h"
+#include "devices/vehicles/GLAnchorPoint.h"
+#include "kernel/SimError.h"
+#include "platform/Messages.h"
+#include "tests/instructions/InstructionJob.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+// A worker beside the stock STOCKA1, whose rack of bank 1 has 4 bays of 3 levels.
+struct SLocationJob : SJob
+{
+    SLocationJob()
+    {
+        doc.SetBatchRun(1);
+        std::string strName;
+        const int nId = doc.NewElementName("STOCK_", strName);
+        pStock = new CGLStock(0.0f, 0.0f, 0.0f, "STOCKA1", nId, &doc);
+        pStock->SetRackBayCount(4);
+        pStock->SetRackSpanCount(1);
+        pStock->SetRackSpanCellCount(4);
+        doc.AddElement(pStock, true);
+        pRack = AddRackToStock(pStock);
+    }
+
+    CGLBox* StoreBox(int nBay, int nLevel)
+    {
+        std::string strName;
+        const int nId = doc.NewElementName("BOX_", strName);
+        auto* p = new CGLBox(0, 0, 0, strName, "b", nId, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+        p->SetDocument(&doc);
+        doc.AddElement(p, true);
+        int bMerged = 0;
+        EXPECT_EQ(pRack->AddBoxToCell(p, nBay, nLevel, &bMerged), 1);
+        return p;
+    }
+
+    // True when every line ran without a failure.
+    bool RunAll(const Texts& lines)
+    {
+        try
+        {
+            Run(lines);
+            return true;
+        }
+        catch (const SIM_ERR&)
+        {
+            worker.GetPendingLines().clear();
+            return false;
+        }
+    }
+
+    const CMessage& Line(const std::string& strDevice, const std::string& strLocation)
+    {
+        line.SetStringParam("Device", strDevice);
+        line.SetStringParam("Location", strLocation);
+        line.SetStringParam("Floor", "2F");
+        return line;
+    }
+
+    CScopedMessageRecorder messages;
+    CMessage line;
+    CGLStock* pStock = nullptr;
+    CGLRack* pRack = nullptr;
+};
+} // namespace
+
+TEST(LocationCommands, ResolverAndTheWorkersTargetDevice)
+{
+    using W = CGLInstructionListMan;
+    SLocationJob job;
+    std::string strDevice, strLocation;
+    EXPECT_TRUE(
+        job.table.ResolveStockLocation(job.Line("", "A1-01-02-03"), strDevice, strLocation, 0));
+    EXPECT_EQ(strDevice, "STOCKA1") << "a plain stock keeps the code";
+    EXPECT_EQ(strLocation, "A1-01-02-03");
+    EXPECT_EQ(job.messages.GetCount(), 0u);
+
+    EXPECT_FALSE(job.table.ResolveStockLocation(job.Line("", ""), strDevice, strLocation, 0));
+    ASSERT_EQ(job.messages.GetCount(), 1u);
+    EXPECT_TRUE(job.messages.Contains(LoadResourceString(618)));
+    EXPECT_FALSE(job.table.ResolveStockLocation(job.Line("NOBODY", ""), strDevice, strLocation, 0));
+    EXPECT_TRUE(job.messages.Contains("NOBODY"));
+
+    CGLElement* pDevice = nullptr;
+    ASSERT_TRUE(job.worker.ResolveDeviceOnFloor(job.Line("STOCKA1", ""), pDevice, strDevice,
+                                                strLocation, 0));
+    EXPECT_EQ(pDevice, job.pStock);
+    EXPECT_EQ(job.worker.GetTargetDevice(), job.pStock);
+    EXPECT_EQ(strLocation, "00-00-00");
+    EXPECT_EQ(job.worker.GetStatusText(W::TEXT_TARGET_DEVICE), "STOCKA1");
+    EXPECT_EQ(job.worker.GetStatusText(W::TEXT_FLOOR), "2F");
+    EXPECT_EQ(job.worker.GetWorkState(), W::STATE_GO_TO_TARGET);
+    EXPECT_EQ(W::LifterFloorIndex("2F"), 1);
+    EXPECT_EQ(W::LifterFloorIndex("10F"), 9);
+}
+
+TEST(LocationCommands, ConversionsAndTheCurrentWorksLocation)
+{
+    SLocationJob job;
+    ASSERT_TRUE(job.RunAll({"CONV_LOCATION4, A1-01-02-03, @dev, @loc",
+                            "CONV_LOCATION, STOCK01-04-05-06, @bank, @bay, @level"}));
+    EXPECT_EQ(job.Var("@loc"), "01-02-03");
+    EXPECT_EQ(job.Var("@dev"), "STOCKA1");
+    EXPECT_EQ(job.Var("@bank") + job.Var("@bay") + job.Var("@level"), "456");
+    EXPECT_FALSE(job.RunAll({"CONV_LOCATION4, , @dev, @loc"}));
+    EXPECT_FALSE(job.RunAll({"GET_BANKBAYLEVEL_LOCATION, @loc, @bank, @bay, @level"}));
+
+    CGLBox* pBox = job.StoreBox(1, 1);
+    job.worker.GetWorkList().push_back(pBox);
+    ASSERT_TRUE(job.RunAll({"SET_BANKBAYLEVEL_LOCATION, @none, 2, 3, 4",
+                            "GET_BANKBAYLEVEL_LOCATION, @loc, @bank, @bay, @level"}));
+    EXPECT_EQ(job.Var("@loc"), "02-03-04");
+    ASSERT_TRUE(job.RunAll({"SET_BANKBAYLEVEL_LOCATION, X-07-08-09, 2, 3, 4",
+                            "GET_BANKBAYLEVEL_LOCATION, @loc, @bank, @bay, @level"}));
+    EXPECT_EQ(job.Var("@loc"), "07-08-09");
+    job.worker.GetWorkList().clear();
+}
+
+TEST(LocationCommands, FieldsOfTheLoadsOfACell)
+{
+    SLocationJob job;
+    CGLBox* pFirst = job.StoreBox(2, 1);
+    CGLBox* pSecond = job.StoreBox(2, 1);
+    ASSERT_TRUE(job.RunAll({"SET_LOCATION_INFO, STOCKA1, 01-02-01, barcode, B0, 0",
+                            "SET_LOCATION_INFO, STOCKA1, 01-02-01, Destination, D2, 2",
+                            "SET_LOCATION_INFO, @none, A1-01-02-01, bunkicode, K, 0"}));
+    EXPECT_EQ(pFirst->GetBarCode(), "B0");
+    EXPECT_EQ(pSecond->GetBarCode(), "B0");
+    EXPECT_NE(pFirst->GetDestination(), "D2");
+    EXPECT_EQ(pSecond->GetDestination(), "D2");
+    ASSERT_TRUE(job.RunAll({"GET_LOCATION_INFO, STOCKA1, 01-02-01, branchcode, @v, 0"}));
+    EXPECT_EQ(job.Var("@v"), "K");
+    EXPECT_FALSE(job.RunAll({"GET_LOCATION_INFO, STOCKA1, 01-02-01, bunkicode, @v, 0"}));
+    EXPECT_FALSE(job.RunAll({"GET_LOCATION_INFO, STOCKA1, 01-02-01, barcode, @v, 3"}));
+    EXPECT_FALSE(job.RunAll({"SET_LOCATION_INFO, STOCKA1, 01-02-01, colour, red, 0"}));
+    EXPECT_FALSE(job.RunAll({"SET_LOCATION_INFO, STOCKA1, 01-09-01, barcode, B, 0"}));
+
+    ASSERT_TRUE(job.RunAll({"CHECK_STOCK_ZAIKO, STOCKA1, 01-03-01, 0, @n, @b",
+                            "CHECK_STOCK_ZAIKO, STOCKA1, 02-03-01, 0, @n2, @b2"}));
+    EXPECT_EQ(job.Var("@n"), "0");
+    EXPECT_EQ(job.Var("@b"), "TRUE") << "an empty cell holds at least 0";
+    EXPECT_EQ(job.Var("@b2"), "FALSE") << "no rack of bank 2";
+}
+
+TEST(LocationCommands, EmptyCellsAnchorsAndFloors)
+{
+    SLocationJob job;
+    ASSERT_TRUE(job.RunAll({"GET_EMPTY_LOCATION, STOCKA1, @loc, "}));
+    EXPECT_TRUE(job.worker.GetConditionResult());
+    EXPECT_EQ(job.Var("@loc"), " 1- 1- 1") << "blank-padded";
+    ASSERT_TRUE(job.RunAll({"SET_VALUE, @loc, 02-00-00", "GET_EMPTY_LOCATION, STOCKA1, @loc, "}));
+    EXPECT_FALSE(job.worker.GetConditionResult()) << "no rack of bank 2";
+    EXPECT_EQ(job.Var("@loc"), "02-00-00");
+    EXPECT_FALSE(job.RunAll({"GET_EMPTY_LOCATION, ILM_1, @loc, "}));
+
+    for (float x : {1.0f, -1.0f})
+    {
+        auto* pAnchor = new CGLAnchorPoint;
+        pAnchor->m_strName = x > 0 ? "AP_FIRST" : "AP_SECOND";
+        pAnchor->SetPositionX(x);
+        job.doc.AddElement(pAnchor, true);
+    }
+    ASSERT_TRUE(job.RunAll({"SEARCH_ANCHOR, @ap", "CHECK_ANOTHER_FLOOR, AP_SECOND, @other"}));
+    EXPECT_EQ(job.Var("@ap"), "AP_FIRST");
+    EXPECT_EQ(job.Var("@other"), "FALSE");
+    EXPECT_FALSE(job.RunAll({"SEARCH_ANCHOR, ap"}));
+    EXPECT_FALSE(job.RunAll({"CHECK_ANOTHER_FLOOR, NOBODY, @other"}));
+}
+
+TEST(WorkerPhases, HandlingTimeByFormAndTimer)
+{
+    using W = CGLInstructionListMan;
+    for (int nForm : {20, 1})
+    {
+        W worker;
+        worker.SetForm(nForm);
+        worker.StartWorkTimer(2, 1.0f);
+        float fTime = 0.4f;
+        const bool bTimed = nForm == 1;
+        worker.FinishHandlingPhase(fTime);
+        EXPECT_EQ(worker.GetWorkState(), bTimed ? 0 : W::STATE_HANDLING) << nForm;
+        EXPECT_FLOAT_EQ(fTime, bTimed ? 0.0f : 0.4f) << "the timer takes the whole tick";
+        fTime = 0.8f;
+        worker.FinishHandlingPhase(fTime);
+        EXPECT_EQ(worker.GetWorkState(), W::STATE_HANDLING) << nForm;
+        EXPECT_FLOAT_EQ(fTime, bTimed ? 0.2f : 0.8f) << "what the timer did not need is left";
+        worker.StartWorkTimer(1, 1.0f);
+        worker.FinishWaitingPhase(fTime);
+        EXPECT_EQ(worker.GetWorkState(), bTimed ? W::STATE_HANDLING : W::STATE_HANDLED) << nForm;
+    }
+}

@@ -1,0 +1,186 @@
+#include "devices/loads/Box.h"
+#include "document/QoremuDoc.h"
+#include "kernel/SimError.h"
+#include "platform/Messages.h"
+#include "tests/instructions/InstructionJob.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+// A job whose lines are all general: a line that fails reports 615 and stops the run at once.
+struct SMemoJob : SJob
+{
+    SMemoJob() { doc.SetBatchRun(1); }
+
+    // True when every line ran without a failure.
+    bool RunAll(const Texts& lines)
+    {
+        try
+        {
+            Run(lines);
+            return true;
+        }
+        catch (const SIM_ERR&)
+        {
+            worker.GetPendingLines().clear();
+            return false;
+        }
+    }
+
+    CScopedMessageRecorder messages;
+};
+
+CGLBox* AddBox(SJob& job, const char* pszName)
+{
+    auto* pBox = new CGLBox;
+    pBox->m_strName = pszName;
+    job.doc.AddElement(pBox, true);
+    return pBox;
+}
+} // namespace
+
+TEST(MemoCommands, MemoOfTheCurrentWorkAndOfANamedLoad)
+{
+    SMemoJob job;
+    EXPECT_FALSE(job.RunAll({"READ_MEMO, k, @v"})) << "no current work";
+    CGLBox* pBox = AddBox(job, "BOX1");
+    job.worker.GetWorkList().push_back(pBox);
+    EXPECT_TRUE(job.RunAll({"SET_VALUE, @v, old", "READ_MEMO, k, @v"}));
+    EXPECT_EQ(job.Var("@v"), "") << "an absent key reads the empty text";
+    EXPECT_TRUE(job.RunAll({"WRITE_MEMO, , x", "WRITE_MEMO, k, 1", "WRITE_MEMO, j, 2",
+                            "READ_MEMO_ON_WORK, BOX1, k, @v"}));
+    EXPECT_EQ(job.Var("@v"), "1");
+    EXPECT_TRUE(job.RunAll({"CLEAR_MEMO, "}));
+    std::string strValue;
+    EXPECT_FALSE(pBox->GetAttributeValue(0, "j", strValue)) << "an empty key clears the memo";
+    EXPECT_TRUE(job.RunAll({"WRITE_MEMO_ON_WORK, BOX1, n, 7"}));
+    EXPECT_TRUE(pBox->GetAttributeValue(0, "n", strValue));
+    EXPECT_EQ(strValue, "7");
+    EXPECT_FALSE(job.RunAll({"WRITE_MEMO_ON_WORK, ILM_1, n, 7"})) << "not a load";
+    EXPECT_FALSE(job.RunAll({"WRITE_MEMO_ON_WORK, NOBODY, n, 7"}));
+    job.worker.GetWorkList().clear();
+}
+
+TEST(MemoCommands, MemoryKeepsSingleValuesAndQueuesApart)
+{
+    SMemoJob job;
+    ASSERT_TRUE(job.RunAll({"WRITE_MEMORY, k, v, ", "COUNT_MEMORY, k, @n"}));
+    EXPECT_EQ(job.Var("@n"), "1");
+    ASSERT_TRUE(
+        job.RunAll({"WRITE_MEMORY, k, a, TAIL", "COUNT_MEMORY, k, @n", "READ_MEMORY, k, @v, "}));
+    EXPECT_EQ(job.Var("@n"), "1") << "the queue counts first";
+    EXPECT_EQ(job.Var("@v"), "v");
+    EXPECT_TRUE(job.worker.GetConditionResult());
+
+    ASSERT_TRUE(job.RunAll(
+        {"WRITE_MEMORY, q, 1, tail", "WRITE_MEMORY, q, 2, tail", "WRITE_MEMORY, q, 3, tail"}));
+    for (const char* pszExpected : {"1", "2", "3"})
+    {
+        ASSERT_TRUE(job.RunAll({"READ_MEMORY, q, @v, head"}));
+        EXPECT_EQ(job.Var("@v"), pszExpected);
+    }
+    ASSERT_TRUE(job.RunAll({"READ_MEMORY, q, @v, head", "COUNT_MEMORY, q, @n"}));
+    EXPECT_FALSE(job.worker.GetConditionResult()) << "an emptied queue";
+    EXPECT_EQ(job.Var("@v"), "3");
+    EXPECT_EQ(job.Var("@n"), "0");
+    ASSERT_TRUE(job.RunAll({"WRITE_MEMORY, s, 1, head", "WRITE_MEMORY, s, 2, head",
+                            "READ_MEMORY, s, @v, head", "WRITE_MEMORY, k, x, sideways"}));
+    EXPECT_EQ(job.Var("@v"), "2") << "head and head make a stack";
+
+    EXPECT_FALSE(job.RunAll({"READ_MEMORY, never, @v, head"}));
+    EXPECT_FALSE(job.RunAll({"WRITE_MEMORY, , v, "}));
+    ASSERT_TRUE(job.RunAll({"CLEAR_MEMORY, ", "COUNT_MEMORY, k, @n", "READ_MEMORY, k, @v, "}));
+    EXPECT_EQ(job.Var("@n"), "0");
+    EXPECT_FALSE(job.worker.GetConditionResult());
+    EXPECT_FALSE(job.RunAll({"READ_MEMORY, q, @v, tail"})) << "the queues went too";
+}
+
+TEST(MemoCommands, PrePickingSettingsLastUntilTheRunReset)
+{
+    using W = CGLInstructionListMan;
+    SMemoJob job;
+    ASSERT_TRUE(job.RunAll({"SET_MEMO_PREPICKING, k, v", "SET_BARCODE_PREPIKING, B1",
+                            "SET_INFO_PREPIKING, D, B2, S, T"}));
+    EXPECT_EQ(job.worker.GetStatusText(W::TEXT_PREPICK_MEMO_KEY), "k");
+    EXPECT_EQ(job.worker.GetStatusText(W::TEXT_PREPICK_MEMO_VALUE), "v");
+    EXPECT_EQ(job.worker.GetStatusText(W::TEXT_PREPICK_BARCODE), "B2");
+    EXPECT_EQ(job.worker.GetStatusText(W::TEXT_PREPICK_DESTINATION), "D");
+    EXPECT_EQ(job.worker.GetStatusText(W::TEXT_PREPICK_SORTING), "S");
+    EXPECT_EQ(job.worker.GetStatusText(W::TEXT_PREPICK_KEY), "T");
+    EXPECT_EQ(job.worker.GetWorkFlags() & W::WORK_FLAG_PREPICKING, W::WORK_FLAG_PREPICKING);
+    ASSERT_TRUE(job.RunAll({"WRITE_MEMORY, k, v, ", "WRITE_MEMORY, q, v, tail"}));
+    job.worker.ResetForRun();
+    EXPECT_EQ(job.worker.GetStatusText(W::TEXT_PREPICK_MEMO_KEY), "");
+    EXPECT_EQ(job.worker.GetWorkFlags(), 0u);
+    ASSERT_TRUE(job.RunAll({"COUNT_MEMORY, k, @n"}));
+    EXPECT_EQ(job.Var("@n"), "0");
+    EXPECT_EQ(job.worker.FindMemoryQueue("q"), nullptr);
+}
+
+TEST(RunControlCommands, MessageBoxAnswersAndTypes)
+{
+    SMemoJob job;
+    job.messages.QueueAnswer(IDNO);
+    ASSERT_TRUE(job.RunAll(
+        {"MESSAGE_BOX, YesNo, 50% done, @v", "GET_WORKER_NAME, @name", "GET_WORKER_NAME, name"}));
+    ASSERT_EQ(job.messages.GetCount(), 1u);
+    EXPECT_EQ(job.messages.GetMessages()[0].m_strText, "ILM_1:\n50% done");
+    EXPECT_EQ(job.messages.GetMessages()[0].m_nType, MB_YESNO);
+    EXPECT_EQ(job.Var("@v"), "3");
+    EXPECT_EQ(job.Var("@name"), "ILM_1");
+    EXPECT_EQ(job.Var("name"), "");
+    for (auto [pszType, nAnswer, pszValue] :
+         {std::tuple{"ok", IDOK, "1"}, {"OKCANCEL", IDCANCEL, "4"}, {"yesnocancel", IDYES, "2"}})
+    {
+        job.messages.QueueAnswer(nAnswer);
+        ASSERT_TRUE(job.RunAll({std::string("MESSAGE_BOX, ") + pszType + ", m, @v"}));
+        EXPECT_EQ(job.Var("@v"), pszValue) << pszType;
+    }
+    job.messages.Clear();
+    EXPECT_TRUE(job.RunAll({"TRACE, here"})) << "a program without windows shows nothing";
+    EXPECT_EQ(job.worker.GetVariablesWindow(), nullptr);
+    EXPECT_FALSE(job.RunAll({"MESSAGE_BOX, yes, m, @v"}));
+    ASSERT_EQ(job.messages.GetCount(), 1u) << "the failure report only, no box";
+    EXPECT_TRUE(job.messages.Contains("MESSAGE_BOX"));
+}
+
+TEST(RunControlCommands, StopSimulationByTypeStopTypeAndMessage)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        bool bThrows; // the rest of the step is abandoned
+        int nResult;  // the batch run's result code
+        bool bBox;    // a message box in batch-run mode
+    };
+    for (const SCase& c : {SCase{"STOP_SIMULATION, error, 1, ", false, 1, false},
+                           SCase{"STOP_SIMULATION, END, 0.9, ", true, 0, false},
+                           SCase{"STOP_SIMULATION, END, 2, done %s %n", false, 0, false},
+                           SCase{"STOP_SIMULATION, Error, 0, broken", true, 1, true}})
+    {
+        SMemoJob job;
+        bool bThrown = false;
+        try
+        {
+            job.Run({c.pszLine, "SET_VALUE, @after, 1"});
+        }
+        catch (const SIM_ERR&)
+        {
+            bThrown = true;
+        }
+        EXPECT_EQ(bThrown, c.bThrows) << c.pszLine;
+        EXPECT_EQ(job.Var("@after"), c.bThrows ? "" : "1") << c.pszLine;
+        EXPECT_EQ(job.doc.IsRunFinished(), 1) << c.pszLine;
+        EXPECT_EQ(job.doc.GetResultCode(), c.nResult) << c.pszLine;
+        EXPECT_EQ(job.messages.GetCount(), c.bBox ? 1u : 0u) << c.pszLine;
+    }
+    SMemoJob job;
+    job.doc.SetBatchRun(0);
+    job.Run({"STOP_SIMULATION, END, 2, done %s %n"});
+    ASSERT_EQ(job.messages.GetCount(), 1u) << "outside batch-run mode every report shows";
+    const std::string& strText = job.messages.GetMessages()[0].m_strText;
+    EXPECT_EQ(strText.rfind("DEVICE :ILM_1\n", 0), 0u);
+    EXPECT_EQ(strText.substr(strText.size() - 10), "done %s %n") << "text, not a format";
+}
