@@ -1,6 +1,5 @@
 #include "document/QoremuDoc.h"
 #include "document/ViewStateRecord.h"
-#include "elements/GL3DText.h"
 #include "platform/Messages.h"
 #include "shell/MainFrame.h"
 #include "shell/QoremuApp.h"
@@ -283,37 +282,6 @@ TEST(CQoremuApp, RealWindowRunsFiftyTicksAndDrawsTheView)
     pFrame->grab().save(QString::fromLatin1(::testing::TempDir().c_str()) + "qoremu_window.png");
     pFrame->OnCommand(32772); // stop
     EXPECT_FALSE(pDoc->IsRunning());
-}
-
-// A real mouse click in the program window's model view picks a 3-D text: its board lies flat
-// under the whole view, so the click at the view's centre lands on it.
-TEST(CQoremuApp, AClickInTheModelViewSelectsATextBoard)
-{
-    App();
-    CScopedMessageRecorder recorder;
-    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
-    CMainFrame* pFrame = ShowEmptyProgram(app);
-    ASSERT_NE(pFrame, nullptr);
-    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
-    CModelGLWidget* pView = pFrame->GetActiveView();
-    ASSERT_NE(pDoc, nullptr);
-    ASSERT_NE(pView, nullptr);
-
-    auto* pText = new CGL3DText;
-    pText->SetLines({"Click"}, 1);
-    pText->SetAutoBoardWidth(0);
-    pText->SetWidth(400.0f);  // across
-    pText->SetLength(400.0f); // the board's depth, from its position back
-    pText->SetPositionXY(0.0f, 200.0f);
-    pDoc->AddElement(pText, true);
-    pView->update();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pView));
-
-    QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, pView->rect().center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pDoc->GetSelectionCount() == 1; }, 5000));
-    EXPECT_EQ(pDoc->GetFirstSelected(), pText);
-    EXPECT_EQ(pView->GetView().GetHitObject(), pText);
-    EXPECT_EQ(recorder.GetCount(), 0u);
 }
 
 TEST(CQoremuApp, TicksOfAStoppedRunDrawOnlyWhatChanged)

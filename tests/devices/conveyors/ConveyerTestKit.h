@@ -211,6 +211,8 @@ inline bool ShowsConnectionPopup(CGLElement& element, unsigned int nMenuId, int 
         return false;
     const CMemoryMenu& shown = *menus.GetTracked()[0].m_pMenu;
     const int n = shown.GetItemCount();
-    return n == pPopup->GetItemCount() + 1 && shown.GetItemText(0) == pPopup->GetItemText(0) &&
-           shown.GetItemId(n - 1) == 33136u && shown.GetItemText(n - 1) == "ControlConnect1";
+    const bool bSamePopup = n == pPopup->GetItemCount() + 1 &&
+                            (n == 1 || shown.GetItemText(0) == pPopup->GetItemText(0));
+    return bSamePopup && shown.GetItemId(n - 1) == 33136u &&
+           shown.GetItemText(n - 1) == "ControlConnect1";
 }
