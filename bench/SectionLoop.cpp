@@ -1,13 +1,10 @@
 // A chain of 1,000 section conveyors passing straight through (1 m each, a load on every second
 // one); a recycler takes each load handed over at the end and puts it back onto the first section.
-// The second chain is of palletizing and depalletizing sections in pass-through mode: each stops
-// its pallet at the centre, completes it and lets it leave by the -Z exit that bit 16 of its rule
-// set chooses. Run headless in fixed-step mode without drawing. Figures: time per section and per
-// load in one sub-step and heap allocations per sub-step in the steady state (the section step
-// should make none).
+// Run headless in fixed-step mode without drawing. Figures: time per section and per load in one
+// sub-step and heap allocations per sub-step in the steady state (the section step should make
+// none).
 #include "bench/loop/StepBench.h"
-#include "control/BranchLogic.h"
-#include "devices/conveyors/GLPalDepalSectionConveyer.h"
+#include "devices/conveyors/GLSectionConveyer.h"
 #include "document/QoremuDoc.h"
 #include "elements/FlowLinks.h"
 #include "platform/Clock.h"
@@ -18,8 +15,7 @@
 
 namespace
 {
-// nExit: the link of each section to the next (0 main, 1 branch).
-template <class TMake> void RunSectionChain(benchmark::State& state, TMake&& make, int nExit)
+void BM_SectionLoop(benchmark::State& state)
 {
     const auto nSections = static_cast<int>(state.range(0));
     CScopedTestClock clock;
@@ -30,21 +26,24 @@ template <class TMake> void RunSectionChain(benchmark::State& state, TMake&& mak
     std::vector<std::string> created;
     for (int i = 0; i < nSections; ++i)
     {
-        CGLSectionConveyer* p = make();
+        auto* p = new CGLSectionConveyer;
         p->m_nId = ++nId;
         p->m_strName = "SECTION_" + std::to_string(nId);
+        // Straight through from the back to the front: a form without branch exits takes a load
+        // whenever it is empty, so the loads of the chain move as on a conveyor line.
+        p->m_nForm = 2;
         p->SetPosition(static_cast<float>(i), 0.0f, 0.0f);
         doc.AddElement(p, true);
         p->GetCreatedNames(created);
         if (!chain.empty())
-            ConnectElementsSimple(chain.back(), p, nExit, 0);
+            ConnectElementsSimple(chain.back(), p, 0, 0);
         chain.push_back(p);
     }
     auto* pRecycler = new CBenchRecycler;
     pRecycler->m_nId = ++nId;
     pRecycler->m_pLines[0] = chain.front();
     doc.AddElement(pRecycler, true);
-    ConnectElementsSimple(chain.back(), pRecycler, nExit, 0);
+    ConnectElementsSimple(chain.back(), pRecycler, 0, 0);
     std::size_t nLoads = 0;
     for (std::size_t i = 1; i < chain.size(); i += 2)
     {
@@ -74,38 +73,5 @@ template <class TMake> void RunSectionChain(benchmark::State& state, TMake&& mak
         60.0 * static_cast<double>(pRecycler->m_nPassed) / ((state.iterations() + 20) * kBenchStep);
     doc.CloseDocument();
 }
-
-void BM_SectionLoop(benchmark::State& state)
-{
-    // Straight through from the back to the front: a form without branch exits takes a load
-    // whenever it is empty, so the loads of the chain move as on a conveyor line.
-    RunSectionChain(
-        state,
-        []
-        {
-            auto* p = new CGLSectionConveyer;
-            p->m_nForm = 2;
-            return p;
-        },
-        0);
-}
-
-void BM_PalDepalLoop(benchmark::State& state)
-{
-    using CSection = CGLPalDepalSectionConveyer;
-    RunSectionChain(
-        state,
-        []
-        {
-            auto* p = new CSection;
-            p->m_nModeFlags = CSection::MODE_PASS;
-            p->GetBranchLogic().SetFirstInUse(false);
-            p->GetBranchLogic().SetModeFlags(16);
-            p->m_nBranchMode = 2; // the entry asks for room at the branch exit
-            return p;
-        },
-        1);
-}
 BENCHMARK(BM_SectionLoop)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PalDepalLoop)->Arg(1000)->Unit(benchmark::kMicrosecond);
 } // namespace

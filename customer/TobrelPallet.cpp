@@ -1,7 +1,6 @@
 // The cage: stacking loads into it, taking the last one out, and its drawing.
 #include "customer/TobrelPallet.h"
 
-#include "customer/TobrelBox.h"
 #include "elements/ElementDrawFrame.h"
 #include "geometry/GLSolids.h"
 #include "platform/ObList.h"
@@ -15,14 +14,6 @@ IMPLEMENT_SERIAL(CTobrelPallet, CGLElement, 1)
 void RegisterCustomerClasses(CRuntimeRegistry& reg)
 {
     reg.Add<CTobrelPallet>();
-    reg.Add<CTobrelBox>();
-}
-
-CTobrelDummyPallet::CTobrelDummyPallet(CGLElement& box)
-    : m_strBoxName(box.m_strName), m_strBarCode(box.GetBarCode()),
-      m_strDestination(box.GetDestination()), m_fLength(box.m_fLength), m_fWidth(box.m_fWidth),
-      m_fHeight(box.m_fHeight)
-{
 }
 
 CTobrelPallet::CTobrelPallet(float x, float z, float y, const std::string& strName, int nNumber,
@@ -46,27 +37,13 @@ int CTobrelPallet::AddBox(CGLElement* pLoad)
     return 1;
 }
 
-int CTobrelPallet::ResetForRun()
-{
-    m_CustomerEntries.clear();
-    return CGLElement::ResetForRun();
-}
-
 CGLElement* CTobrelPallet::TakeLastLoad()
 {
     if (m_WorkList.empty())
         return nullptr;
     CGLElement* pLoad = m_WorkList.back();
     m_WorkList.pop_back();
-    if (!m_CustomerEntries.empty() && m_CustomerEntries.back().m_strBoxName == pLoad->m_strName)
-        m_CustomerEntries.pop_back();
     return pLoad;
-}
-
-bool CTobrelPallet::AddCustomerEntry(const CTobrelDummyPallet& entry)
-{
-    m_CustomerEntries.push_back(entry);
-    return true;
 }
 
 void CTobrelPallet::Draw(CQoremuView* pView)

@@ -3,7 +3,6 @@
 #include "devices/conveyors/GLCageStation2.h"
 
 #include "control/CageSections.h"
-#include "customer/TobrelBox.h"
 #include "customer/TobrelPallet.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
@@ -218,9 +217,7 @@ void CGLCageStation2::SetDePalletCount(int n)
 int CGLCageStation2::IsPowered()
 {
     CTobrelPallet* pCage = GetCage();
-    if (pCage == nullptr)
-        return 0;
-    return (m_bCustomerBoxes ? pCage->GetCustomerEntryCount() : pCage->GetLoadCount()) > 0 ? 1 : 0;
+    return pCage != nullptr && pCage->GetLoadCount() > 0 ? 1 : 0;
 }
 
 void CGLCageStation2::ReceiveTransportInstruction(CMessage* pMessage)
@@ -254,34 +251,11 @@ int CGLCageStation2::AddLoad(CGLElement* pLoad)
     CTobrelPallet* pCage = GetCage();
     if (pLoad == nullptr || pCage == nullptr || m_nLoadCount >= m_nDePalletCount)
         return 0;
+    // Customer box entries wait for CTobrelBox and CTobrelDummyPallet: such a cage takes none.
     if (m_bCustomerBoxes)
-        return AddCustomerBox(pCage, pLoad);
+        return 0;
     if (!pCage->AddBox(pLoad))
         return 0;
-    ++m_nLoadCount;
-    return 1;
-}
-
-int CGLCageStation2::AddCustomerBox(CTobrelPallet* pCage, CGLElement* pLoad)
-{
-    CGLElement* pBox = pLoad;
-    if (!pLoad->IsKindOf(RUNTIME_CLASS(CTobrelBox)))
-    {
-        if (m_pDocument == nullptr)
-            return 0;
-        int nId = 0;
-        const std::string strName = m_pDocument->NewElementName("BOX2_", &nId);
-        pBox = new CTobrelBox(*pLoad, strName, nId);
-        pBox->SetDocument(m_pDocument);
-        m_pDocument->AddElement(pBox);
-        m_pDocument->RemoveElementLater(pLoad);
-    }
-    const CTobrelDummyPallet entry(*pBox);
-    pCage->CopyCustomerFields(entry);
-    if (!pCage->AddCustomerEntry(entry))
-        return 0;
-    // The box is stacked too, so that it has a holder and leaves the cage like any load.
-    pCage->AddBox(pBox);
     ++m_nLoadCount;
     return 1;
 }

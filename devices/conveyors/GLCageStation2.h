@@ -54,9 +54,6 @@ public:
 private:
     void InitializeStation();
     void HoldCage(CGLElement* pCage);
-    // Customer-box mode: a load other than a customer box is replaced by one (the load leaves
-    // the model after the step); the box's entry goes to the cage with the box.
-    int AddCustomerBox(CTobrelPallet* pCage, CGLElement* pLoad);
     // Takes the last load out of the cage and hands it to pTo; a refused load goes back.
     void ReleaseLastLoad(CGLElement* pTo);
     void UpdateFillColor();

@@ -1,7 +1,6 @@
 #include "ConveyerTestKit.h"
 #include "CurveTestKit.h"
 #include "control/CageSections.h"
-#include "customer/TobrelBox.h"
 #include "customer/TobrelPallet.h"
 #include "devices/conveyors/GLCageStation2.h"
 #include "devices/conveyors/GLDimlo.h"
@@ -206,50 +205,4 @@ TEST(CGLCageStation2, StationAndMeasuringConveyorShowTheirPopups)
         }
         EXPECT_NE(std::find(ids.begin(), ids.end(), 33641u), ids.end()); // the names switch
     }
-}
-
-TEST(CGLCageStation2, CustomerBoxModeStacksCustomerBoxesWithTheirEntries)
-{
-    // The mode is read from the record: version 3, no sections, capacity 5, way 0, customer 1.
-    CArchive ar;
-    CGLElement plain;
-    plain.Serialize(ar);
-    ar << std::int32_t{3} << static_cast<CGLElement*>(nullptr) << static_cast<CGLElement*>(nullptr);
-    for (std::int32_t n : {5, 0, 0, 1, 1, 0, 0})
-        ar << n;
-    CConveyerModel model;
-    auto* pStation = new CGLCageStation2;
-    ASSERT_EQ(LoadRecord(*pStation, ar.GetBuffer()), 0u);
-    model.Add(pStation);
-    pStation->SetDocument(&model.m_doc);
-    auto* pCage = model.Add(new CTobrelPallet(0.0f, 0.0f, 0.0f, "CAGE", 0, &model.m_doc));
-    ASSERT_EQ(pStation->AddBox(pCage), 1);
-    EXPECT_EQ(pStation->IsPowered(), 0);
-
-    // A plain load is replaced by a customer box made like it; it leaves the model after the step.
-    CTestLoad* pLoad = model.AddLoad("L1", 0.6f);
-    pLoad->SetBarCode("4901");
-    pLoad->SetDestination("A1");
-    ASSERT_EQ(pStation->AddLoad(pLoad), 1);
-    ASSERT_EQ(pCage->GetLoadCount(), 1);
-    auto* pBox = dynamic_cast<CTobrelBox*>(pCage->GetWorkList().back());
-    ASSERT_NE(pBox, nullptr);
-    EXPECT_EQ(pBox->m_strName.rfind("BOX2_", 0), 0u);
-    EXPECT_FLOAT_EQ(pBox->m_fLength, 0.6f);
-    EXPECT_EQ(model.m_doc.FindElementByName(pBox->m_strName), pBox);
-    EXPECT_EQ(pCage->GetCustomerEntryCount(), 1);
-    EXPECT_EQ(pCage->GetCustomerFields().m_strBarCode, "4901");
-    EXPECT_EQ(pCage->GetCustomerFields().m_strDestination, "A1");
-    EXPECT_EQ(pStation->IsPowered(), 1);
-    model.Step();
-    EXPECT_EQ(model.m_doc.FindElementByName("L1"), nullptr);
-
-    // A customer box is stacked as it is; taking it out again drops its entry.
-    auto* pOwn = model.Add(new CTobrelBox(*pBox, "OWN", 0));
-    ASSERT_EQ(pStation->AddLoad(pOwn), 1);
-    EXPECT_EQ(pCage->GetWorkList().back(), pOwn);
-    EXPECT_EQ(pCage->GetCustomerEntryCount(), 2);
-    EXPECT_EQ(pStation->GetLoadCount(), 2);
-    EXPECT_EQ(pCage->TakeLastLoad(), pOwn);
-    EXPECT_EQ(pCage->GetCustomerEntryCount(), 1);
 }
