@@ -21,41 +21,12 @@ namespace
 {
 constexpr int kRobotsPerKind = 100;
 
-// Holds one load at its end and offers it to its robot whenever the robot has room for it.
-class CBenchFeeder : public CGLElement
-{
-public:
-    CBenchFeeder() { m_WorkList.reserve(2); }
-    bool TakesSteps() override { return true; }
-    float GetDistanceToEnd(CGLElement*) override { return 0.0f; }
-    float GetFreeRoom(CGLElement*, CGLElement*) override
-    {
-        return m_WorkList.empty() ? 10.0f : 0.0f;
-    }
-    int AddBox(CGLElement* pLoad) override
-    {
-        pLoad->SetParentLink(this);
-        m_WorkList.push_back(pLoad);
-        return 1;
-    }
-    int TransferStep(float, int, CGLElement*) override
-    {
-        if (m_WorkList.empty())
-            return 1;
-        CGLElement* pLoad = m_WorkList.front();
-        if (m_pNextDevice->GetFreeRoom(this, pLoad) >= pLoad->m_fLength &&
-            m_pNextDevice->AddBox(pLoad))
-            m_WorkList.clear();
-        return 1;
-    }
-};
-
 void BM_RobotStep(benchmark::State& state)
 {
     CQoremuDoc doc;
     PrepareStepDocument(doc);
     int nId = 0;
-    std::vector<CBenchFeeder*> feeders;
+    std::vector<CBenchRecycler*> feeders;
     std::vector<CHandRobot*> robots;
     std::vector<CBenchRecycler*> recyclers;
     const auto Add = [&](CGLElement* p, const std::string& strName)
@@ -76,11 +47,13 @@ void BM_RobotStep(benchmark::State& state)
             const float x = 6.0f * static_cast<float>(i), y = 6.0f * static_cast<float>(nKind);
             pRobot->SetPosition(x, 0.0f, y);
             Add(pRobot, "ROBOT_");
-            auto* pFeeder = static_cast<CBenchFeeder*>(Add(new CBenchFeeder, "FEED_"));
+            // The feeder holds the load at its end and offers it to the robot.
+            auto* pFeeder = static_cast<CBenchRecycler*>(Add(new CBenchRecycler, "FEED_"));
             pFeeder->SetPosition(x + 1.0f, 0.5f, y);
             auto* pRecycler = static_cast<CBenchRecycler*>(Add(new CBenchRecycler, "BACK_"));
             pRecycler->SetPosition(x, 0.5f, y + 1.0f);
             pFeeder->m_pNextDevice = pRobot;
+            pFeeder->m_pLines[0] = pRobot;
             pRobot->m_pPreviousDevice = pFeeder;
             pRobot->m_pNextDevice = pRecycler;
             pRecycler->m_pPreviousDevice = pRobot;
