@@ -107,7 +107,8 @@ bool CSerialPort::Open()
     ::cfsetispeed(&tio, B9600);
     ::cfsetospeed(&tio, B9600);
     tio.c_cflag &= ~(CSIZE | PARODD | CSTOPB);
-    tio.c_cflag |= CS7 | PARENB | CLOCAL | CREAD;
+    tio.c_cflag &= ~PARENB;
+    tio.c_cflag |= (m_bEightBits ? CS8 : CS7 | PARENB) | CLOCAL | CREAD;
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
     if (::tcsetattr(h, TCSANOW, &tio) != 0)

@@ -3,9 +3,9 @@
 #include <string>
 
 // A serial port as the measuring devices use it: opened by its system name ("COM1", "COM2",
-// ...), 9600 baud, 7 data bits, even parity, one stop bit. Reads never wait: a poll takes only
-// what is queued. Failures keep a text for the user (the last error) until the next open or
-// close.
+// ...), 9600 baud, 7 data bits, even parity, one stop bit (or 8 data bits without parity). Reads
+// never wait: a poll takes only what is queued. Failures keep a text for the user (the last error)
+// until the next open or close.
 //
 // The system name selects a row of the port table; a name that is no row of the table cannot be
 // opened. So a model names only a number, never a device path.
@@ -21,6 +21,8 @@ public:
     void SetPortName(const std::string& strName);
     const std::string& GetPortName() const { return m_strPortName; }
     bool IsOpen() const { return m_nHandle >= 0; }
+    // 8 data bits without parity in place of 7 with even parity; takes effect at the next open.
+    void SetEightBitsNoParity(bool bOn) { m_bEightBits = bOn; }
 
     bool Open();
     bool Close();
@@ -45,4 +47,5 @@ private:
     int m_nHandle = -1;
     std::string m_strLastError;
     int m_nSystemError = 0;
+    bool m_bEightBits = false;
 };

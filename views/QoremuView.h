@@ -326,6 +326,8 @@ public:
     bool AcceptsAsTarget(CGLElement* pElement) const;
     // Runs the command of ControlConnect1 .. ControlConnect8; other indexes do nothing.
     void SelectControlConnect(int nIndex);
+    // Runs the named-connection command of the connection name; false for a name without one.
+    bool StartNamedConnection(const std::string& strName);
     const std::string& GetConnectionName() const { return m_strConnectionName; }
     // The grid line that the value snaps to: the nearer of the lines below and above within half
     // a spacing, else the value itself.

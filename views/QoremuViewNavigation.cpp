@@ -1,5 +1,6 @@
 // Eye navigation of the model view: projections, mouse, keys, continuous motions, fit-all,
 // zoom to a rectangle, the view's viewpoints and the recorded track.
+#include "devices/vehicles/GLAnchorPoint.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementMenu.h"
 #include "elements/GL3DDimension.h"
@@ -706,8 +707,13 @@ void CQoremuView::OnLButtonDblClk(int /*x*/, int /*y*/, unsigned /*nFlags*/)
     if (m_pDoc == nullptr || m_pDoc->GetSelectedCount() != 1)
         return;
     CGLElement* pSelected = m_pDoc->GetFirstSelected();
-    if (pSelected != nullptr && pSelected->IsKindOf(RUNTIME_CLASS(CGL3DText)))
+    if (pSelected == nullptr)
+        return;
+    if (pSelected->IsKindOf(RUNTIME_CLASS(CGL3DText)))
         pSelected->OnDoubleClick();
+    // An anchor opens into the connection of its default next element in this view.
+    else if (pSelected->IsKindOf(RUNTIME_CLASS(CGLAnchorPoint)))
+        StartNamedConnection("ControlConnect1");
 }
 
 void CQoremuView::OnRButtonDblClk(int x, int y, unsigned /*nFlags*/)

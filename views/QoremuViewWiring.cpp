@@ -196,6 +196,14 @@ bool CQoremuView::OnConnectCommand(unsigned nId)
     }
 }
 
+bool CQoremuView::StartNamedConnection(const std::string& strName)
+{
+    for (const SNamedConnectCommand& c : kNamedConnectCommands)
+        if (strName == c.m_pszName)
+            return OnConnectCommand(c.m_nId);
+    return false;
+}
+
 void CQoremuView::SelectControlConnect(int nIndex)
 {
     if (nIndex >= 1 && nIndex <= 8)

@@ -135,6 +135,19 @@ void CGLAnchorPoint::AddConnection(const std::string& strName, CGLElement* pElem
     CGLElement::AddConnection(strName, pElement);
 }
 
+CLocalMatrixCalculator* CGLAnchorPoint::GetLocalFrame()
+{
+    const std::array<float, 6> afPlacement = {m_fPositionX, m_fPositionZ, m_fPositionY,
+                                              m_fRotationX, m_fRotationZ, m_fRotationY};
+    CLocalMatrixCalculator* pFrame = CGLElement::GetLocalFrame();
+    if (pFrame == nullptr || afPlacement != m_afFramePlacement)
+    {
+        pFrame = CreateLocalFrame(nullptr);
+        m_afFramePlacement = afPlacement;
+    }
+    return pFrame;
+}
+
 // ---- Drawing ----
 
 void CGLAnchorPoint::Draw(CQoremuView* pView)

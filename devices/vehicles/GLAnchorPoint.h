@@ -2,6 +2,7 @@
 
 #include "elements/GLElement.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ public:
     int ResetForRun() override;
     // A new default next element replaces the old one.
     void AddConnection(const std::string& strName, CGLElement* pElement) override;
+
+    // The frame is recaptured when the anchor moved or turned since it was captured.
+    CLocalMatrixCalculator* GetLocalFrame() override;
 
     // Drawing: reads state only
     void Draw(CQoremuView* pView) override;
@@ -53,5 +57,6 @@ private:
     int m_nPatternMode = 0; // nonzero: rule keys are name patterns
     int m_bUseDefault = 1;
     int m_nClassVersion = 3;
-    std::vector<CAnchorTable*> m_Rules; // owned, in table order
+    std::vector<CAnchorTable*> m_Rules;        // owned, in table order
+    std::array<float, 6> m_afFramePlacement{}; // position and rotation at the frame's capture
 };

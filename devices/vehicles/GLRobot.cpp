@@ -6,6 +6,7 @@
 #include "devices/vehicles/GLRobotPose.h"
 #include "devices/vehicles/GLTelescopicRobot.h"
 #include "devices/vehicles/GLTrackRobot.h"
+#include "devices/vehicles/SerialRobot.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -34,6 +35,7 @@ void RegisterRobotClasses(CRuntimeRegistry& reg)
 {
     reg.Add<CGLRobot>();
     reg.Add<CGLRobot2>();
+    reg.Add<CGLCommRobot>();
     reg.Add<CGLRobot3>();
     reg.Add<CGLTrackRobot>();
     reg.Add<CGLAnchorPoint>();

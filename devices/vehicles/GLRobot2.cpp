@@ -138,7 +138,7 @@ int CGLRobot2::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
         return 0;
     const float fHalf = m_fCycleTime * 0.5f;
-    if (m_nState == STATE_IDLE && !m_Queue.Empty())
+    if (m_nState == STATE_IDLE && IsPickReady())
         TakeNextRequest();
     CGLElement* pLoad = m_pHeldObject1;
     if (m_nState == STATE_CARRYING && pLoad != nullptr)
@@ -163,34 +163,8 @@ int CGLRobot2::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         }
     }
     if (m_nState == STATE_AT_PLACE && pLoad != nullptr && m_pNextDevice != nullptr &&
-        pLoad->GetLength() <= m_pNextDevice->GetFreeRoom(this, pLoad) &&
-        m_pNextDevice->AddBox(pLoad) != 0)
-    {
-        m_pHeldObject1 = nullptr;
-        if (!m_Queue.Empty())
-        {
-            m_fCurrentTurn = NormalizeTurn(m_fCurrentTurn + m_fMovement);
-            TakeNextRequest();
-        }
-        else if (m_fSavedFloat >= m_fCycleTime - fDt)
-        {
-            m_fCurrentTurn = NormalizeTurn(m_fCurrentTurn + m_fMovement);
-            m_nState = STATE_GOING_HOME;
-            m_fMovement = NormalizeTurn(m_fHomeRotation - m_fCurrentTurn);
-            m_fSavedFloat = 0.0f;
-        }
-        else
-        {
-            if (m_fSavedFloat <= fHalf)
-                m_fSavedFloat += fDt;
-            if (m_fSavedFloat > fHalf)
-            {
-                m_fCurrentTurn = NormalizeTurn(m_fCurrentTurn + m_fMovement);
-                m_fSavedFloat = 0.0f;
-                m_nState = STATE_IDLE;
-            }
-        }
-    }
+        pLoad->GetLength() <= m_pNextDevice->GetFreeRoom(this, pLoad))
+        PlaceHeldLoad(pLoad, fDt);
     if (m_pHeldObject1 == nullptr && m_nState == STATE_GOING_HOME)
     {
         if (m_fSavedFloat <= m_fCycleTime)
@@ -203,6 +177,39 @@ int CGLRobot2::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         }
     }
     return 1;
+}
+
+void CGLRobot2::PlaceHeldLoad(CGLElement* pLoad, float fDt)
+{
+    PrepareToPlace(pLoad);
+    if (m_pNextDevice->AddBox(pLoad) == 0)
+        return;
+    m_pHeldObject1 = nullptr;
+    OnPlaced(pLoad);
+    const float fHalf = m_fCycleTime * 0.5f;
+    if (IsPickReady())
+    {
+        m_fCurrentTurn = NormalizeTurn(m_fCurrentTurn + m_fMovement);
+        TakeNextRequest();
+    }
+    else if (m_fSavedFloat >= m_fCycleTime - fDt)
+    {
+        m_fCurrentTurn = NormalizeTurn(m_fCurrentTurn + m_fMovement);
+        m_nState = STATE_GOING_HOME;
+        m_fMovement = NormalizeTurn(m_fHomeRotation - m_fCurrentTurn);
+        m_fSavedFloat = 0.0f;
+    }
+    else
+    {
+        if (m_fSavedFloat <= fHalf)
+            m_fSavedFloat += fDt;
+        if (m_fSavedFloat > fHalf)
+        {
+            m_fCurrentTurn = NormalizeTurn(m_fCurrentTurn + m_fMovement);
+            m_fSavedFloat = 0.0f;
+            m_nState = STATE_IDLE;
+        }
+    }
 }
 
 void CGLRobot2::ReceiveTransportInstruction(CMessage* pMessage)

@@ -70,8 +70,16 @@ protected:
     void UpdateMeshes();
     void WriteProfile(const std::string& strSection, const std::string& strFile);
     void ReadProfile(const std::string& strSection, const std::string& strFile);
+    // Whether the robot may start the turn to the oldest queued pick.
+    virtual bool IsPickReady() const { return !m_Queue.Empty(); }
     // Starts the turn to the oldest queued pick.
-    void TakeNextRequest();
+    virtual void TakeNextRequest();
+    // Offers the held load to the next element, which has room for it; once it is taken, turns
+    // to the next pick, home or stays.
+    void PlaceHeldLoad(CGLElement* pLoad, float fDt);
+    // Before the held load is offered / after the next element took it.
+    virtual void PrepareToPlace(CGLElement* /*pLoad*/) {}
+    virtual void OnPlaced(CGLElement* /*pLoad*/) {}
 
     std::string m_strTargetName;
     float m_fHomeRotation = 0.0f;    // degrees

@@ -1,5 +1,6 @@
 #include "devices/conveyors/ConveyerConnector.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/vehicles/GLAnchorPoint.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementMenu.h"
 #include "elements/FlowLinks.h"
@@ -354,4 +355,16 @@ TEST_F(ViewWiring, ElementCommandsReachTheOnlySelectedElement)
     EXPECT_NE(pHolder->GetCoordinate(), nHolder);
     p->m_bAttached = 0;
     p->m_pAttachedTo = nullptr;
+}
+
+TEST_F(ViewWiring, DoubleClickOnAnAnchorStartsItsDefaultLinkConnection)
+{
+    auto* pAnchor = Add(new CGLAnchorPoint);
+    pAnchor->m_pDocument = &m_Doc;
+    CNode* pTarget = Add(new CNode);
+    m_Doc.SelectElement(pAnchor);
+    m_View.OnLButtonDblClk(0, 0, 0);
+    EXPECT_EQ(m_View.GetConnectionName(), "ControlConnect1");
+    m_View.ConnectPair(pAnchor, pTarget, 0, false);
+    EXPECT_TRUE(IsConnectedAs(pAnchor, pTarget, "ControlConnect1"));
 }

@@ -1,7 +1,10 @@
 #include "RobotTestKit.h"
 #include "devices/vehicles/GLAnchorPoint.h"
 #include "elements/NamedConnections.h"
+#include "geometry/LocalMatrixCalculator.h"
 
+#include <array>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace
@@ -122,4 +125,26 @@ TEST(CGLAnchorPoint, ProfileSectionHoldsColourAndNextLight)
     std::ofstream(profile.m_strPath) << "[AnchorPoint]\nNextLight=false\n";
     CGLAnchorPoint second;
     EXPECT_EQ(second.GetNextLight(), 0);
+}
+
+TEST(CGLAnchorPoint, ItsFrameFollowsItWhenMovedOrTurned)
+{
+    CGLAnchorPoint anchor;
+    const auto Origin = [&]
+    {
+        double x = 0.0, y = 0.0, z = 0.0;
+        anchor.GetLocalFrame()->LocalToReference(nullptr, 1.0, 0.0, 0.0, x, y, z);
+        return std::array<double, 3>{x, y, z};
+    };
+    anchor.SetPosition(2.0f, 0.0f, 3.0f);
+    auto p = Origin();
+    EXPECT_NEAR(p[0], 3.0, 1e-6);
+    EXPECT_NEAR(p[2], 3.0, 1e-6);
+    anchor.SetPosition(5.0f, 0.0f, 3.0f);
+    p = Origin();
+    EXPECT_NEAR(p[0], 6.0, 1e-6);
+    anchor.SetRotationZ(90.0f);
+    p = Origin();
+    EXPECT_NEAR(p[0], 5.0, 1e-5);
+    EXPECT_NEAR(std::abs(p[2] - 3.0), 1.0, 1e-5); // a quarter turn about the vertical
 }

@@ -1,0 +1,366 @@
+#include "RobotTestKit.h"
+#include "devices/vehicles/SerialRobot.h"
+#include "elements/BASEWork.h"
+#include "platform/Clock.h"
+#include "platform/CommLogFile.h"
+#include "platform/DateTime.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
+#include "tests/support/PtyHost.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using namespace robotlink;
+
+namespace
+{
+constexpr int kTestPort = 43; // "COM43": a row the test puts in the port table
+
+std::string Framed(const std::string& strBody)
+{
+    return std::string(1, STX) + strBody + std::string(1, CR);
+}
+
+// A position record: job type at byte 8, the axis fields from byte 18 in millimetres.
+std::string PositionRecord(char chJobType, double dX, double dY, double dZ, double dRz)
+{
+    std::string s(90, ' ');
+    s[0] = STX;
+    s[3] = 'C';
+    s[8] = chJobType;
+    const double ad[6] = {dX, dY, dZ, 0.0, 0.0, dRz};
+    for (int i = 0; i < 6; ++i)
+    {
+        char sz[16];
+        std::snprintf(sz, sizeof sz, "%+9.1f", ad[i]);
+        s.replace(18 + 9 * i, 9, sz);
+    }
+    s.back() = CR;
+    return s;
+}
+
+const std::string kAck = Framed("=3D");
+
+// A serial robot at the origin on COM43, fed from (1, 0), placing onto a 1.2 x 1.0 sink at
+// (0, 1); logging into a fresh folder.
+struct CSerialCell
+{
+    CSerialCell()
+    {
+        strLogFolder = qpath::CreateTempFolder("commrobot");
+        qpath::SetLogFolder(strLogFolder);
+        robot.m_strName = "COMM_ROBOT_00001";
+        robot.m_pDocument = &doc;
+        robot.m_pNextDevice = &sink;
+        robot.SetCycleTime(2.0f);
+        robot.SetPortIndex(kTestPort - 1);
+        sink.m_fLength = 1.2f;
+        sink.m_fWidth = 1.0f;
+    }
+    ~CSerialCell()
+    {
+        robot.m_pDocument = nullptr;
+        qpath::SetLogFolder("");
+        std::error_code ec;
+        fs::remove_all(strLogFolder, ec);
+    }
+    // Sends the bytes and runs one sub-step; answers what the robot sent back.
+    std::string Exchange(const std::string& strBytes)
+    {
+        host.Send(strBytes);
+        robot.TransferStep(0.1f, 0, nullptr);
+        return host.Receive();
+    }
+    // A load that keeps the batch-last mark.
+    CBASEWork* Load(const std::string& strName)
+    {
+        loads.push_back(std::make_unique<CBASEWork>());
+        loads.back()->m_strName = strName;
+        loads.back()->m_fLength = 0.4f;
+        return loads.back().get();
+    }
+    // Offers the load to the robot and steps until it has placed it.
+    void PickAndPlace(CBASEWork* pLoad)
+    {
+        robot.GetFreeRoom(&feeder, pLoad);
+        ASSERT_LT(
+            StepUntil(
+                robot, 0.1f, [&] { return robot.GetState() == CGLRobot2::STATE_AT_PICK; }, 200),
+            200);
+        ASSERT_EQ(robot.AddBox(pLoad), 1);
+        ASSERT_LT(StepUntil(
+                      robot, 0.1f, [&] { return pLoad->GetParentDevice() == &sink; }, 200),
+                  200);
+    }
+    std::string LogText() const
+    {
+        std::string str;
+        for (const auto& entry : fs::directory_iterator(strLogFolder))
+        {
+            std::ifstream in(entry.path(), std::ios::binary);
+            str.append(std::istreambuf_iterator<char>(in), {});
+        }
+        return str;
+    }
+
+    CScopedMessageRecorder messages;
+    std::string strLogFolder;
+    CPtyHost host{kTestPort};
+    CTestDocServices doc;
+    CGLCommRobot robot;
+    CTestFeeder feeder{1.0f, 0.0f};
+    CPlacedSink sink{"PALLET", 0.0f, 1.0f};
+    std::vector<std::unique_ptr<CBASEWork>> loads;
+};
+} // namespace
+
+TEST(SerialRobotLink, RecordsAreCutAtCrAndReadingResumesAtTheNextStx)
+{
+    struct Case
+    {
+        std::string strIn;
+        std::vector<std::string> records;
+        std::size_t nDropped;
+        std::string strLeft;
+    };
+    const Case aCases[] = {
+        {Framed("00#") + Framed("00%"), {Framed("00#"), Framed("00%")}, 0, ""},
+        {"xy" + Framed("00#") + "z", {Framed("00#")}, 3, ""},
+        {Framed("00#") + "\x02" + "00",
+         {Framed("00#")},
+         0,
+         "\x02"
+         "00"},
+        {"\r\r", {}, 2, ""},
+        {"\x02\x02"
+         "00D\r",
+         {"\x02\x02"
+          "00D\r"},
+         0,
+         ""},
+    };
+    for (const Case& c : aCases)
+    {
+        std::string strBuffer = c.strIn, strRecord;
+        std::size_t nDropped = 0;
+        std::vector<std::string> records;
+        while (TakeRecord(strBuffer, strRecord, nDropped) == ETake::Record)
+            records.push_back(strRecord);
+        EXPECT_EQ(records, c.records) << c.strIn;
+        EXPECT_EQ(nDropped, c.nDropped) << c.strIn;
+        EXPECT_EQ(strBuffer, c.strLeft) << c.strIn;
+    }
+}
+
+TEST(SerialRobotLink, RepliesCarryTheirChecksumAndPositionFieldsReadAsNumbers)
+{
+    std::string s;
+    BuildAcknowledge(s);
+    EXPECT_EQ(s, kAck);
+    BuildStatus(s, '1');
+    EXPECT_EQ(s, Framed("=119F")); // 0x3D + 0x31 + 0x31
+    BuildValue(s, 2, -123456);
+    ASSERT_EQ(s.size(), 17u);
+    EXPECT_EQ(s.substr(1, 13), "=+00002-99999");
+
+    const SPositionRecord p = ReadPositionRecord(PositionRecord('2', 1000.0, -2000.5, 30.0, 45.0));
+    EXPECT_EQ(p.m_chJobType, '2');
+    EXPECT_DOUBLE_EQ(p.m_adAxis[AXIS_X], 1000.0);
+    EXPECT_DOUBLE_EQ(p.m_adAxis[AXIS_Y], -2000.5);
+    EXPECT_DOUBLE_EQ(p.m_adAxis[AXIS_Z], 30.0);
+    EXPECT_DOUBLE_EQ(p.m_adAxis[AXIS_RZ], 45.0);
+    // A short record: the fields past its end and a field without a number read as 0.
+    const SPositionRecord q = ReadPositionRecord(Framed("00C0x2") + std::string(12, 'x') + "  +7");
+    EXPECT_EQ(q.m_chJobType, 'x');
+    EXPECT_DOUBLE_EQ(q.m_adAxis[AXIS_X], 0.0);
+    EXPECT_EQ(ReadPositionRecord("\x02").m_chJobType, '\0');
+}
+
+TEST(CGLCommRobot, AnswersEachCommandOverThePseudoTerminal)
+{
+    CSerialCell cell;
+    std::string strStatus, strValue;
+    BuildStatus(strStatus, '4');
+    BuildValue(strValue, 2, 2);
+    EXPECT_EQ(cell.Exchange(Framed("00%")), strStatus);
+    EXPECT_EQ(cell.Exchange(Framed("00'")), strValue);
+    EXPECT_EQ(cell.Exchange(Framed("00(")), kAck);
+    EXPECT_EQ(cell.Exchange(Framed("00?")), "");
+    // A position record of another job type is acknowledged and stores nothing.
+    EXPECT_EQ(cell.Exchange(PositionRecord('1', 0, 0, 0, 0)), kAck);
+    EXPECT_EQ(cell.robot.GetPositionCount(), 0u);
+    // Two records in one read are both handled; the robot waits with its position.
+    EXPECT_EQ(cell.Exchange(Framed("00#") + PositionRecord('2', 1000, 2000, 0, 0)), kAck + kAck);
+    EXPECT_EQ(cell.robot.GetPositionCount(), 1u);
+    EXPECT_EQ(cell.robot.GetProtocolState(), '1');
+    EXPECT_EQ(cell.Exchange(Framed("00D")), kAck);
+    EXPECT_EQ(cell.robot.GetProtocolState(), '0');
+    EXPECT_EQ(cell.messages.GetCount(), 0u);
+
+    // Bytes outside a record are reported once per damaged stretch; the next record is read.
+    EXPECT_EQ(cell.Exchange("junk" + Framed("00(")), kAck);
+    EXPECT_EQ(cell.messages.GetCount(), 1u);
+    EXPECT_TRUE(cell.messages.Contains(LoadResourceString(12398)));
+    // A record in two reads.
+    EXPECT_EQ(cell.Exchange("\x02"
+                            "00"),
+              "");
+    EXPECT_EQ(cell.Exchange("(\r"), kAck);
+
+    // The dated log in the log folder holds every line received and sent.
+    const std::string strLog = cell.LogText();
+    const std::string strDate = CDateTime(GetClock().GetLocalTime()).Format("_%m%d");
+    EXPECT_TRUE(fs::exists(fs::path(cell.strLogFolder) / ("COMM_ROBOT_00001" + strDate + ".log")));
+    EXPECT_NE(strLog.find("R "), std::string::npos);
+    EXPECT_NE(strLog.find("S "), std::string::npos);
+    EXPECT_NE(strLog.find(Framed("00D")), std::string::npos);
+}
+
+TEST(CGLCommRobot, PlacementFromTheFrameAndTheCorner)
+{
+    CGLCommRobot robot;
+    robot.SetFrame(1.0f, 1.0f, 0.0f, 90.0f);
+    SPositionRecord record;
+    record.m_adAxis[AXIS_X] = 1000.0;
+    record.m_adAxis[AXIS_Y] = 2000.0;
+    record.m_adAxis[AXIS_Z] = 500.0;
+    record.m_adAxis[AXIS_RZ] = 30.0;
+    robot.TakePlacement(record);
+    EXPECT_NEAR(robot.GetPlacement()[0], 1.0f, 1e-6f);
+    EXPECT_NEAR(robot.GetPlacement()[1], 0.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(robot.GetPlacement()[2], 0.5f);
+    EXPECT_FLOAT_EQ(robot.GetPlacement()[3], -60.0f);
+
+    struct Case
+    {
+        int nCorner;
+        float x, y;
+    };
+    for (const Case& c :
+         {Case{0, -0.4f, 0.2f}, Case{1, 0.4f, 0.2f}, Case{2, 0.4f, -0.2f}, Case{3, -0.4f, -0.2f}})
+    {
+        float x = 0.0f, y = 0.0f;
+        CGLCommRobot::CornerTransform(c.nCorner, 1.2f, 1.0f, 0.2f, 0.3f, &x, &y);
+        EXPECT_FLOAT_EQ(x, c.x) << c.nCorner;
+        EXPECT_FLOAT_EQ(y, c.y) << c.nCorner;
+    }
+}
+
+TEST(CGLCommRobot, PlacesEachLoadAtItsRecordAndMarksTheLastOfTheBatch)
+{
+    CSerialCell cell;
+    cell.robot.SetFrame(0.0f, 0.0f, 0.0f, 0.0f);
+    cell.robot.SetCorner(2);
+    // Without '#' the robot does not move.
+    CBASEWork* a = cell.Load("A");
+    cell.robot.GetFreeRoom(&cell.feeder, a);
+    cell.Exchange(PositionRecord('2', 200, 300, 100, 15));
+    for (int i = 0; i < 50; ++i)
+        cell.robot.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(cell.robot.GetState(), CGLRobot2::STATE_IDLE);
+
+    cell.Exchange(Framed("00#") + PositionRecord('2', 500, 100, 0, 0));
+    ASSERT_LT(StepUntil(
+                  cell.robot, 0.1f,
+                  [&] { return cell.robot.GetState() == CGLRobot2::STATE_AT_PICK; }, 200),
+              200);
+    ASSERT_EQ(cell.robot.AddBox(a), 1);
+    ASSERT_LT(StepUntil(
+                  cell.robot, 0.1f, [&] { return a->GetParentDevice() == &cell.sink; }, 200),
+              200);
+    EXPECT_FLOAT_EQ(a->m_fPositionX, 0.4f);
+    EXPECT_FLOAT_EQ(a->m_fPositionY, -0.2f);
+    EXPECT_FLOAT_EQ(a->m_fPositionZ, 0.1f);
+    EXPECT_FLOAT_EQ(a->m_fRotationZ, 15.0f);
+    EXPECT_TRUE(a->HasBit(0x800000u));
+    EXPECT_FALSE(a->IsLoadMark1()); // a further position was waiting
+
+    CBASEWork* b = cell.Load("B");
+    cell.PickAndPlace(b);
+    EXPECT_FLOAT_EQ(b->m_fPositionX, 0.1f);
+    EXPECT_TRUE(b->IsLoadMark1()); // no position left: the last of its batch
+    // Idle with no positions left: stopped again.
+    StepUntil(cell.robot, 0.1f, [&] { return cell.robot.GetState() == CGLRobot2::STATE_IDLE; });
+    cell.robot.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(cell.robot.GetProtocolState(), '4');
+}
+
+TEST(CGLCommRobot, LinkModeOneNeverOpensThePortAndPlacesPlainly)
+{
+    CScopedMessageRecorder messages;
+    CTestDocServices doc;
+    CGLCommRobot robot;
+    robot.m_pDocument = &doc;
+    robot.SetPortIndex(kTestPort + 10); // no row of the port table
+    robot.SetLinkMode(1);
+    CTestFeeder feeder{1.0f, 0.0f};
+    CPlacedSink sink{"SINK", 0.0f, 1.0f};
+    robot.m_pNextDevice = &sink;
+    CBASEWork load;
+    load.m_strName = "A";
+    load.m_fLength = 0.4f;
+    load.m_fPositionX = 0.7f;
+    robot.GetFreeRoom(&feeder, &load);
+    StepUntil(robot, 0.1f, [&] { return robot.GetState() == CGLRobot2::STATE_AT_PICK; });
+    ASSERT_EQ(robot.AddBox(&load), 1);
+    StepUntil(robot, 0.1f, [&] { return !sink.m_Arrived.empty(); });
+    ASSERT_EQ(sink.m_Arrived.size(), 1u);
+    EXPECT_FALSE(robot.GetSerialPort().IsOpen());
+    EXPECT_EQ(messages.GetCount(), 0u);
+    EXPECT_FALSE(load.IsLoadMark1());
+    EXPECT_TRUE(load.HasBit(0x800000u));
+    EXPECT_FLOAT_EQ(load.m_fPositionX, 0.0f); // as the robot held it
+    robot.m_pDocument = nullptr;
+}
+
+TEST(CGLCommRobot, APortThatCannotOpenIsReportedOnceAndRetried)
+{
+    CSerialCell cell;
+    cell.robot.SetPortIndex(kTestPort + 10);
+    for (int i = 0; i < 5; ++i)
+        cell.robot.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(cell.messages.GetCount(), 1u);
+    EXPECT_FALSE(cell.robot.GetSerialPort().IsOpen());
+    cell.robot.SetPortIndex(kTestPort - 1);
+    cell.robot.TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(cell.robot.GetSerialPort().IsOpen());
+    EXPECT_NE(cell.LogText().find("E "), std::string::npos);
+}
+
+TEST(CGLCommRobot, ALogNameStaysInsideTheLogFolder)
+{
+    CSerialCell cell;
+    cell.robot.m_strName = "../../escape/ROBOT";
+    cell.Exchange(Framed("00("));
+    ASSERT_NE(cell.robot.GetCommLog(), nullptr);
+    EXPECT_EQ(fs::path(cell.robot.GetCommLog()->GetPath()).parent_path(),
+              fs::path(cell.strLogFolder));
+}
+
+TEST(CGLCommRobot, RecordKeepsTheLinkFrameCornerAndState)
+{
+    CSerialCell cell;
+    cell.robot.SetPortIndex(4);
+    cell.robot.SetLinkMode(1);
+    cell.robot.SetFrame(0.5f, 0.25f, 0.1f, 90.0f);
+    cell.robot.SetCorner(3);
+    cell.Exchange(Framed("00#"));
+    const std::vector<std::uint8_t> aBytes = StoreRecord(cell.robot);
+    CGLCommRobot copy;
+    EXPECT_EQ(LoadRecord(copy, aBytes), 0u);
+    EXPECT_EQ(copy.GetSerialPort().GetPortName(), "COM5");
+    EXPECT_EQ(copy.GetLinkMode(), 1);
+    EXPECT_EQ(copy.GetCorner(), 3);
+    EXPECT_EQ(copy.GetProtocolState(), '4'); // link mode 1 reads nothing from the line
+    EXPECT_EQ(StoreRecord(copy), aBytes);
+    // The frame angle is used in radians after reading.
+    SPositionRecord record;
+    record.m_adAxis[AXIS_X] = 500.0;
+    record.m_adAxis[AXIS_Y] = 1250.0;
+    copy.TakePlacement(record);
+    EXPECT_NEAR(copy.GetPlacement()[0], 1.0f, 1e-6f);
+    EXPECT_NEAR(copy.GetPlacement()[1], 0.0f, 1e-6f);
+}
