@@ -152,7 +152,9 @@ TEST_F(CraneJobTest, MakersRefuseWithTheirTextsAndAcceptBothNoBarcodeSpellings)
             EXPECT_NE(m_crane.GetJobPallet(), nullptr);
         }
         if (c.strBarcode == "BC-A")
+        {
             EXPECT_EQ(m_crane.GetJobPallet(), pA);
+        }
     }
 }
 
