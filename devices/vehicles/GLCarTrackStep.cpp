@@ -1,6 +1,7 @@
 // The car track's sub-step: the work of each occupancy state, the stop at a target, the
 // hand-over to neighbouring tracks, the room queries across tracks, the entry of cars and the
 // look-ahead queries of approaching cars.
+#include "devices/conveyors/GLConveyer.h"
 #include "devices/vehicles/GLAGVcontroller.h"
 #include "devices/vehicles/GLCar.h"
 #include "devices/vehicles/GLCarTrack.h"
@@ -434,7 +435,9 @@ int CGLCarTrackBase::AddBoxToPrevious(CGLElement* pElement)
 
 void CGLCarTrackBase::TraceArrival(const CGLCar* pCar)
 {
-    if (m_pDocument)
+    // Built only when a trace writer wants arrival texts, as the conveyors' are: the step builds
+    // no text otherwise.
+    if (CGLConveyer::s_bTraceTexts && m_pDocument)
         m_pDocument->TraceEvent(LogTextArrivedAtHere(pCar->m_strName), 0, 1, this);
 }
 
