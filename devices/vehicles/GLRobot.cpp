@@ -77,8 +77,7 @@ int CGLRobot::AddBox(CGLElement* pLoad)
 {
     if (pLoad == nullptr || m_pHeldObject1 != nullptr || IsPowerOff() || m_nState != STATE_READY)
         return 0;
-    if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
+    TraceArrival(pLoad);
     m_pHeldObject1 = pLoad;
     pLoad->SetParentDevice(this);
     pLoad->SetPlacedDevice(0);

@@ -98,8 +98,7 @@ int CGLRobot2::AddBox(CGLElement* pLoad)
 {
     if (pLoad == nullptr || m_pHeldObject1 != nullptr || IsPowerOff() || m_nState != STATE_AT_PICK)
         return 0;
-    if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
+    TraceArrival(pLoad);
     CGLElement* pDestination = FindRobotDestination(this, pLoad, m_nDestinationMode);
     if (pDestination != nullptr && pDestination != m_pNextDevice)
     {

@@ -9,6 +9,8 @@
 #include "platform/Archive.h"
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "platform/Safeguards.h"
 
@@ -203,7 +205,7 @@ bool CPickQueue::Holds(const std::string& strName) const
     return false;
 }
 
-void CPickQueue::Push(const SPickRequest& request)
+CMessage* CPickQueue::MakeMessage(const SPickRequest& request) const
 {
     auto* pMessage = new CMessage;
     pMessage->SetStringParam(PARAM_NAME, request.m_strName);
@@ -213,7 +215,13 @@ void CPickQueue::Push(const SPickRequest& request)
         pMessage->SetFloatParam(PARAM_REACH, request.m_fReach);
         pMessage->SetFloatParam(PARAM_LIFT, request.m_fLift);
     }
-    m_Messages.push_back(pMessage);
+    return pMessage;
+}
+
+void CPickQueue::Push(const SPickRequest& request)
+{
+    // Queued in the step: its message is made only when the queue is stored.
+    m_Messages.push_back(nullptr);
     m_Requests.push_back(request);
 }
 
@@ -255,7 +263,12 @@ void CPickQueue::Serialize(CArchive& ar)
 {
     if (ar.IsStoring())
     {
-        ar.WriteObjectList(m_Messages);
+        std::vector<CMessage*> stored(m_Messages);
+        std::vector<std::unique_ptr<CMessage>> made;
+        for (std::size_t i = 0; i < stored.size(); ++i)
+            if (stored[i] == nullptr)
+                stored[i] = made.emplace_back(MakeMessage(m_Requests[i])).get();
+        ar.WriteObjectList(stored);
         return;
     }
     std::vector<CMessage*> read;

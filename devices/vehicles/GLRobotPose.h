@@ -66,7 +66,7 @@ public:
     bool Empty() const { return m_Requests.empty(); }
     std::size_t Size() const { return m_Requests.size(); }
     bool Holds(const std::string& strName) const;
-    // Queues a request as a message of its own.
+    // Queues a request; it is stored as a message of its own.
     void Push(const SPickRequest& request);
     // Queues the request a message carries; the queue owns the message from then on.
     void PushMessage(CMessage* pMessage);
@@ -78,8 +78,11 @@ public:
 
 private:
     void Clear();
+    CMessage* MakeMessage(const SPickRequest& request) const;
 
     bool m_bReachAndLift;
     std::vector<SPickRequest> m_Requests; // what the step reads, read from the messages
-    std::vector<CMessage*> m_Messages;    // owned, one per request, as stored
+    // Owned, one per request: the message read with it, or none for a request queued in the
+    // step (its message is made when the queue is stored).
+    std::vector<CMessage*> m_Messages;
 };

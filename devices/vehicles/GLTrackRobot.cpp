@@ -151,8 +151,7 @@ int CGLTrackRobot::AddBox(CGLElement* pLoad)
 {
     if (pLoad == nullptr || m_pHeldObject1 != nullptr)
         return 0;
-    if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
+    TraceArrival(pLoad);
     pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);
     pLoad->SetParentDevice(this);
     pLoad->SetPlacedDevice(0);

@@ -1,6 +1,8 @@
 #include "devices/vehicles/HandRobot.h"
 
+#include "devices/conveyors/GLConveyer.h"
 #include "elements/ElementDocServices.h"
+#include "kernel/LogText.h"
 
 #include "platform/Safeguards.h"
 
@@ -55,4 +57,10 @@ void CHandRobot::DropHeldLoad()
         if (m_pDocument != nullptr)
             m_pDocument->RemoveElement(pLoad, 0);
     }
+}
+
+void CHandRobot::TraceArrival(CGLElement* pLoad)
+{
+    if (CGLConveyer::s_bTraceTexts && m_pDocument != nullptr)
+        m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
 }

@@ -23,6 +23,9 @@ protected:
     virtual int GetCarryingState() const = 0;
     // Takes the held load out of the hand and the document.
     void DropHeldLoad();
+    // Traces a load handed to the robot, only when a trace writer wants arrival texts (as the
+    // conveyors do): the step builds no text otherwise.
+    void TraceArrival(CGLElement* pLoad);
 
     int m_nState = 0;
 };
