@@ -75,7 +75,7 @@ public:
     // Also sets the translucent-part bit, so the view's translucent pass draws the frustum.
     virtual void SetShowFrustum(int b);
     // Stores the reference only; the caller keeps the target name.
-    virtual void SetTarget(CGLElement* pTarget) { m_pTarget = pTarget; }
+    void SetTarget(CGLElement* pTarget) override { m_pTarget = pTarget; }
     virtual void SetTargetOffset(float x, float z, float y);
     virtual void KeepTargetFrame();
     virtual void ReleaseTargetFrame();

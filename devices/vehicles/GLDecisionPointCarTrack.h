@@ -31,9 +31,9 @@ public:
     ~CGLDecisionPointCarTrack() override;
 
     // ---- Geometry ----
-    int GetForm() { return m_nRightLeft; }
+    int GetForm() override { return m_nRightLeft; }
     // Only the forms 1, 2, 3 and 5 are taken; any other value is refused.
-    void SetForm(int n);
+    void SetForm(int n) override;
     bool IsY() const { return m_nRightLeft == FORM_Y; }
     bool IsThreeWay() const { return m_nRightLeft == FORM_THREE_WAY; }
     // The branch curve bends left only in the left form.
