@@ -250,6 +250,8 @@ public:
     bool MoveFork(int bExtend, int nSide, float& fDt);
     bool MoveForkLift(float& fDt, int bUp);
     bool MoveForkSlide(float& fDt, int bOut);
+    // The destination cell of a pallet taken from the rack, by its bar code: the base crane keeps
+    // no such table and leaves the job's cell as it is; derived cranes look one up.
     virtual bool FindCellForBarCode(const std::string&, int&, int&, int&, int) { return false; }
     int GetForkState() const { return m_nForkState; }
     float GetForkPosition() const { return m_fForkPosition; }
