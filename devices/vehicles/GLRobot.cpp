@@ -78,11 +78,7 @@ int CGLRobot::AddBox(CGLElement* pLoad)
     if (pLoad == nullptr || m_pHeldObject1 != nullptr || IsPowerOff() || m_nState != STATE_READY)
         return 0;
     TraceArrival(pLoad);
-    m_pHeldObject1 = pLoad;
-    pLoad->SetParentDevice(this);
-    pLoad->SetPlacedDevice(0);
-    pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);
-    m_nState = STATE_CARRYING;
+    HoldLoad(pLoad, STATE_CARRYING);
     return 1;
 }
 

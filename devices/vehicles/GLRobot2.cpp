@@ -99,13 +99,7 @@ int CGLRobot2::AddBox(CGLElement* pLoad)
     if (pLoad == nullptr || m_pHeldObject1 != nullptr || IsPowerOff() || m_nState != STATE_AT_PICK)
         return 0;
     TraceArrival(pLoad);
-    CGLElement* pDestination = FindRobotDestination(this, pLoad, m_nDestinationMode);
-    if (pDestination != nullptr && pDestination != m_pNextDevice)
-    {
-        SetNextDevice(pDestination);
-        pDestination->SetPreviousDevice(this);
-    }
-    if (pDestination != nullptr)
+    if (CGLElement* pDestination = LinkLoadDestination(pLoad, m_nDestinationMode))
     {
         float x = 0.0f, z = 0.0f, y = 0.0f;
         pDestination->GetBoxMin(&x, &z, &y);
@@ -113,13 +107,7 @@ int CGLRobot2::AddBox(CGLElement* pLoad)
         m_fMovement = NormalizeTurn(FacingAngle(m_fPositionX, m_fPositionY, m_fRotationZ, x, y) -
                                     m_fCurrentTurn);
     }
-    else if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(LogTextDeviceError(), 1, 1, this);
-    m_pHeldObject1 = pLoad;
-    pLoad->SetParentDevice(this);
-    pLoad->SetPlacedDevice(0);
-    pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);
-    m_nState = STATE_CARRYING;
+    HoldLoad(pLoad, STATE_CARRYING);
     return 1;
 }
 

@@ -107,13 +107,7 @@ int CGLRobot3::AddBox(CGLElement* pLoad)
     if (pLoad == nullptr || m_pHeldObject1 != nullptr || IsPowerOff() || m_nState != STATE_AT_PICK)
         return 0;
     TraceArrival(pLoad);
-    CGLElement* pDestination = FindRobotDestination(this, pLoad, m_nDestinationMode);
-    if (pDestination != nullptr && pDestination != m_pNextDevice)
-    {
-        SetNextDevice(pDestination);
-        pDestination->SetPreviousDevice(this);
-    }
-    if (pDestination != nullptr)
+    if (CGLElement* pDestination = LinkLoadDestination(pLoad, m_nDestinationMode))
     {
         float x = 0.0f, z = 0.0f, y = 0.0f;
         pDestination->GetBoxMin(&x, &z, &y);
@@ -121,13 +115,7 @@ int CGLRobot3::AddBox(CGLElement* pLoad)
         ReachAndLiftTo(x, z, y, &m_fTargetReach, &m_fTargetLift);
         m_fReachChange = -m_fHeldReach;
     }
-    else if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(LogTextDeviceError(), 1, 1, this);
-    m_pHeldObject1 = pLoad;
-    pLoad->SetParentDevice(this);
-    pLoad->SetPlacedDevice(0);
-    pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);
-    m_nState = STATE_REACHING_BACK_LOADED;
+    HoldLoad(pLoad, STATE_REACHING_BACK_LOADED);
     return 1;
 }
 

@@ -1,6 +1,7 @@
 #include "devices/vehicles/HandRobot.h"
 
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/vehicles/GLRobotPose.h"
 #include "elements/ElementDocServices.h"
 #include "kernel/LogText.h"
 
@@ -63,4 +64,30 @@ void CHandRobot::TraceArrival(CGLElement* pLoad)
 {
     if (CGLConveyer::s_bTraceTexts && m_pDocument != nullptr)
         m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
+}
+
+void CHandRobot::HoldLoad(CGLElement* pLoad, int nState)
+{
+    m_pHeldObject1 = pLoad;
+    pLoad->SetParentDevice(this);
+    pLoad->SetPlacedDevice(0);
+    pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);
+    m_nState = nState;
+}
+
+CGLElement* CHandRobot::LinkLoadDestination(CGLElement* pLoad, int nDestinationMode)
+{
+    CGLElement* pDestination = FindRobotDestination(this, pLoad, nDestinationMode);
+    if (pDestination == nullptr)
+    {
+        if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent(LogTextDeviceError(), 1, 1, this);
+        return nullptr;
+    }
+    if (pDestination != m_pNextDevice)
+    {
+        SetNextDevice(pDestination);
+        pDestination->SetPreviousDevice(this);
+    }
+    return pDestination;
 }

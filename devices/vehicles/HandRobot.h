@@ -23,6 +23,11 @@ protected:
     virtual int GetCarryingState() const = 0;
     // Takes the held load out of the hand and the document.
     void DropHeldLoad();
+    // Takes a load into the hand (carried in the robot's frame from now on) and enters nState.
+    void HoldLoad(CGLElement* pLoad, int nState);
+    // The element a picked load goes to by the destination mode, made the robot's next; none
+    // is traced as a device error.
+    CGLElement* LinkLoadDestination(CGLElement* pLoad, int nDestinationMode);
     // Traces a load handed to the robot, only when a trace writer wants arrival texts (as the
     // conveyors do): the step builds no text otherwise.
     void TraceArrival(CGLElement* pLoad);
