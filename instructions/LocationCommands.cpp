@@ -156,18 +156,25 @@ struct SStockCell
     int nBank = 0, nBay = 0, nLevel = 0;
 };
 
+// The stock named and the cell of a location text; a device that is not a stock fails the line.
+SStockCell StockCellOf(CGLInstructionListMan& worker, const std::string& strDevice,
+                       const std::string& strLocation)
+{
+    SStockCell cell;
+    cell.pStock = dynamic_cast<CGLStock*>(FindByName(worker, strDevice));
+    if (cell.pStock == nullptr)
+        FailCommand();
+    ParseLocationNumbers(strLocation, cell.nBank, cell.nBay, cell.nLevel);
+    return cell;
+}
+
 SStockCell ResolveStockCell(CInstructionCommandTable& table, const CMessage& line)
 {
     std::string strDevice, strLocation;
     if (!table.ResolveStockLocation(line, strDevice, strLocation, 0))
         FailCommand();
-    SStockCell cell;
     // Loads stored in a crane's cells wait for the crane's location look-up (CGLCrane).
-    cell.pStock = dynamic_cast<CGLStock*>(FindByName(table.GetWorker(), strDevice));
-    if (cell.pStock == nullptr)
-        FailCommand();
-    ParseLocationNumbers(strLocation, cell.nBank, cell.nBay, cell.nLevel);
-    return cell;
+    return StockCellOf(table.GetWorker(), strDevice, strLocation);
 }
 
 void LocationInfo(CInstructionCommandTable& table, const std::string& strKeyword, CMessage& line)
@@ -221,15 +228,12 @@ void GetEmptyLocation(CInstructionCommandTable& table, const std::string& /*strK
     CGLInstructionListMan& worker = table.GetWorker();
     // The stock-pallet manager's search over its stocks waits for that class
     // (CGLStockPalletManager); any other element than a stock fails.
-    auto* pStock = dynamic_cast<CGLStock*>(FindByName(worker, Arg(worker, line, "Device")));
-    if (pStock == nullptr)
-        FailCommand();
-    int nBank = 0, nBay = 0, nLevel = 0;
-    ParseLocationNumbers(Arg(worker, line, "Location"), nBank, nBay, nLevel);
-    const bool bFound = pStock->FindEmptyLocation(nBank, nBay, nLevel);
+    SStockCell cell =
+        StockCellOf(worker, Arg(worker, line, "Device"), Arg(worker, line, "Location"));
+    const bool bFound = cell.pStock->FindEmptyLocation(cell.nBank, cell.nBay, cell.nLevel);
     if (bFound)
         worker.SetStringVariable(line, "Location",
-                                 qtext::Format("%2d-%2d-%2d", nBank, nBay, nLevel));
+                                 qtext::Format("%2d-%2d-%2d", cell.nBank, cell.nBay, cell.nLevel));
     worker.SetConditionResult(bFound);
 }
 
@@ -237,12 +241,10 @@ void CancelLocationReserve(CInstructionCommandTable& table, const std::string& /
                            CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    auto* pStock = dynamic_cast<CGLStock*>(FindByName(worker, Arg(worker, line, "Device")));
-    if (pStock == nullptr)
-        FailCommand();
-    int nBank = 0, nBay = 0, nLevel = 0;
-    ParseLocationNumbers(Arg(worker, line, "Location"), nBank, nBay, nLevel);
-    worker.SetConditionResult(pStock->ReleaseReservationAt(nBank, nBay, nLevel));
+    const SStockCell cell =
+        StockCellOf(worker, Arg(worker, line, "Device"), Arg(worker, line, "Location"));
+    worker.SetConditionResult(
+        cell.pStock->ReleaseReservationAt(cell.nBank, cell.nBay, cell.nLevel));
 }
 
 void QueryNextAnchor(CInstructionCommandTable& table, const std::string& /*strKeyword*/,

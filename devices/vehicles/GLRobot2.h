@@ -77,7 +77,9 @@ protected:
     // Offers the held load to the next element, which has room for it; once it is taken, turns
     // to the next pick, home or stays.
     void PlaceHeldLoad(CGLElement* pLoad, float fDt);
-    // Before the held load is offered / after the next element took it.
+    // Before the held load is offered / after the next element took it: nothing to do for a robot
+    // that places where its next element takes; the robot on a serial link places by its
+    // controller's frame and overrides both.
     virtual void PrepareToPlace(CGLElement* /*pLoad*/) {}
     virtual void OnPlaced(CGLElement* /*pLoad*/) {}
 
