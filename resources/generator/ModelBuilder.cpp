@@ -3,6 +3,7 @@
 #include "control/BranchLogic.h"
 #include "control/DepalRule.h"
 #include "devices/conveyors/GLCageStation2.h"
+#include "devices/cranes/GLCrane.h"
 #include "devices/conveyors/GLCompactSorter.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLConveyer2.h"
@@ -1191,6 +1192,33 @@ void BuildOrderSourcesModel(CQoremuDoc& doc)
     CGLElement* pLoose = b.Create("CGLPalletOfBaraSource", "PALLET_OF_BARA_SOUECE_", 0.0f, 6.0f);
     static_cast<CGLPalletOfBaraSource*>(pLoose)->SetInterval(10.0f); // a standard property only
     line(pLoose, 6.0f);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- The stacker crane line ----
+
+void BuildCraneLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    // The aisle runs along -y from the origin; the entry stands in front of rack side 1.
+    auto* pCrane = static_cast<CGLCrane*>(b.Create("CGLCrane", "CRANE_", 0.0f, 0.0f));
+    b.Set(pCrane, "TrackMode", 1.0);
+    CGLElement* pInput = b.Create("CGLInputSection", "INPUT_SECTION_", 0.0f, 0.0f);
+    pInput->SetParentDevice(pCrane);
+    pInput->SetPosition(-1.3f, 0.5f, 0.8f);
+    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -6.0f, 0.8f);
+    b.Set(pSource, "Interval", 40.0);
+    b.Set(pSource, "Length", 0.8);
+    b.Set(pSource, "Width", 0.8);
+    b.Set(pSource, "Height", 0.6);
+    CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -3.5f, 0.8f);
+    b.Set(pConveyor, "Length", 3.0);
+    b.Set(pConveyor, "Width", 1.0);
+    b.Connect(pSource, pConveyor);
+    b.Connect(pConveyor, pInput);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }
