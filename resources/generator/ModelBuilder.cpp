@@ -1210,7 +1210,7 @@ void BuildCraneLineModel(CQoremuDoc& doc)
     pInput->SetParentDevice(pCrane);
     pInput->SetPosition(-1.3f, 0.5f, 0.8f);
     CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -6.0f, 0.8f);
-    b.Set(pSource, "Interval", 40.0);
+    b.Set(pSource, "Interval", 60.0);
     b.Set(pSource, "Length", 0.8);
     b.Set(pSource, "Width", 0.8);
     b.Set(pSource, "Height", 0.6);

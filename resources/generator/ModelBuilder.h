@@ -133,7 +133,7 @@ void BuildPalDepalLineModel(CQoremuDoc& doc);
 // in batch mode with four batch triples (B1..B4, R1..R4, S1..S4), one container every 5 s; a
 // source of pallets of loose goods making a pallet every 10 s.
 void BuildOrderSourcesModel(CQoremuDoc& doc);
-// A stacker crane line: a part source making a box every 40 s -> a straight conveyor of 3 m ->
+// A stacker crane line: a part source making a box every 60 s -> a straight conveyor of 3 m ->
 // an input section carried by a crane with a lifting fork (2 x 10 x 5 cells, storing rule 0).
 // Each box queues a storing job; the crane fetches it at the section and stores it in the cell
 // its rule chooses.

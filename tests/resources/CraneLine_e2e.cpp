@@ -106,9 +106,9 @@ TEST(CraneLineModel, EveryBoxIsStoredInRuleOrderAndReported)
     CQoremuDoc first;
     ASSERT_TRUE(ReadModelBytes(first, bytes));
     EXPECT_EQ(WriteModelBytes(first), bytes); // reads back byte-identical
-    // A box every 40 s for 20 minutes, and time for the last one to be stored.
+    // A box every 60 s for 20 minutes, and time for the last one to be stored.
     const SRun run = RunModel(first, 1260);
-    ASSERT_GE(run.stored.size(), 30u);
+    ASSERT_EQ(run.stored.size(), 20u); // every box made (from 60 s on) is in the rack
     EXPECT_EQ(run.stored, RuleOrder(static_cast<int>(run.stored.size())));
     EXPECT_EQ(run.reported, run.stored); // one report per stored box, filled from it
     CQoremuDoc second;
