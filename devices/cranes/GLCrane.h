@@ -202,8 +202,7 @@ public:
     // Reports the event with the load to every subscription of that event; true when any.
     virtual bool SendReportEvent(const char* pszEvent, CGLElement* pLoad);
     // A filled copy of the subscription goes to the subscriber in the partner map.
-    virtual void ReportEvent(const CMessage& subscription, const char* pszEvent,
-                             CGLElement* pLoad);
+    virtual void ReportEvent(const CMessage& subscription, const char* pszEvent, CGLElement* pLoad);
     const std::vector<CMessage*>& GetReportList() const { return m_ReportList; }
     const std::vector<CMessage*>& GetUpdateList() const { return m_UpdateList; }
 
@@ -215,8 +214,8 @@ public:
         int nPriority = 0; // m_nPriority
         int bPowerOff = 0; // m_fPowerOffTimer above 0
         int nBank = 0, nBay = 0, nLevel = 0;
-        std::string strEntry;   // m_strDestinationElementName
-        std::string strSection; // m_strIOSecitionName
+        std::string strEntry;         // m_strDestinationElementName
+        std::string strSection;       // m_strIOSecitionName
         CGLElement* pEntry = nullptr; // the entry once found; cleared when it is deleted
     };
     static SQueuedJob ReadQueuedJob(const CMessage& message);

@@ -476,7 +476,9 @@ std::vector<SProfileKey> ProfileKeys(CGLCrane& c, float& fScratchV, float& fScra
     for (int i = 0; i < 5; ++i)
         for (int k = 0; k < 3; ++k)
             keys.push_back({"Color_" + std::to_string(i + 1) + "_" +
-                                (k == 0 ? "Red" : k == 1 ? "Green" : "Blue"),
+                                (k == 0   ? "Red"
+                                 : k == 1 ? "Green"
+                                          : "Blue"),
                             K::Color, colors[i][k], nullptr});
     keys.push_back({"Form_1", K::Form, nullptr, &c.m_nForm});
     keys.push_back({"Form_2", K::Form, nullptr, &c.m_nForm2});
@@ -568,8 +570,7 @@ void CGLCrane::ReadProfile(const std::string& strSection, const std::string& str
 void CGLCrane::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, "Crane",
-        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        bWrite, "Crane", [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
         [this](const std::string& s, const std::string& f)
         {
             CollectDisabledCells();

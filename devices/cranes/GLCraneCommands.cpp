@@ -129,7 +129,8 @@ void CGLCrane::ExecuteCommandAt(CMessage* pRaw, int nDepth)
         const std::string& strEvent = pMessage->GetEventName();
         if (bReport ? !IsReportEvent(strEvent) : strEvent != "AddToWorkList")
         {
-            AnswerError(pMessage.release(), bReport ? "Unknown Report Event" : "Unknown Update Event");
+            AnswerError(pMessage.release(),
+                        bReport ? "Unknown Report Event" : "Unknown Update Event");
             return;
         }
         std::vector<CMessage*>& list = bReport ? m_ReportList : m_UpdateList;

@@ -109,10 +109,10 @@ void CGLCrane::Draw(CQoremuView* pView)
     if (bLoads)
         for (int nSide = 1; nSide <= 2; ++nSide)
         {
-            const bool bShown = (nSide == 1 ? m_nBankCount > 0 : m_nBankCount > 1) &&
-                                (((nSide == 1 ? m_bRack1Visible : m_bRack2Visible) &&
-                                  m_nPalletDrawMode != 0) ||
-                                 bAll);
+            const bool bShown =
+                (nSide == 1 ? m_nBankCount > 0 : m_nBankCount > 1) &&
+                (((nSide == 1 ? m_bRack1Visible : m_bRack2Visible) && m_nPalletDrawMode != 0) ||
+                 bAll);
             if (!bShown)
                 continue;
             glPushMatrix();
@@ -141,8 +141,8 @@ void CGLCrane::DrawBody(int nSolid)
         DrawBoxOnBase(sx, sy, sz, nSolid);
         glPopMatrix();
     };
-    boxAt(bOneMast ? dReach / 2.0 : L / 2.0, 0.0, W,
-          B, bOneMast ? std::max<double>(dReach, m_fCraneBaseLength) : dReach);
+    boxAt(bOneMast ? dReach / 2.0 : L / 2.0, 0.0, W, B,
+          bOneMast ? std::max<double>(dReach, m_fCraneBaseLength) : dReach);
     const double dFirstMast = bOneMast ? D / 2.0 + L : -D / 2.0;
     boxAt(dFirstMast, B, D, M, D);
     if (!bOneMast)

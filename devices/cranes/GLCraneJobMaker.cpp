@@ -49,13 +49,12 @@ int CGLCrane::MakeJobForProduct(const std::string& strSection, const std::string
                                 int& nReserved, int& nPiecesOnPallet, int& nContainersMissing,
                                 int& nPiecesMissing, std::string& strBarCode)
 {
-    return CCraneJobMaker(*this).MakeFromProduct(strSection, strCountKind, strProduct,
-                                                 nContainers, nPieces, nReserved, nPiecesOnPallet,
+    return CCraneJobMaker(*this).MakeFromProduct(strSection, strCountKind, strProduct, nContainers,
+                                                 nPieces, nReserved, nPiecesOnPallet,
                                                  nContainersMissing, nPiecesMissing, strBarCode);
 }
 
-int CCraneJobMaker::MakeFromProduct(const std::string& strSection,
-                                    const std::string& strCountKind,
+int CCraneJobMaker::MakeFromProduct(const std::string& strSection, const std::string& strCountKind,
                                     const std::string& strProduct, int nContainers, int nPieces,
                                     int& nReserved, int& nPiecesOnPallet, int& nContainersMissing,
                                     int& nPiecesMissing, std::string& strBarCode)
@@ -73,8 +72,8 @@ int CCraneJobMaker::MakeFromProduct(const std::string& strSection,
         CGLElement* p2 = SmallestOf(side2, containers, k2);
         if (p1 == nullptr && p2 == nullptr)
             return 0;
-        const bool bSide2 = p2 != nullptr && (p1 == nullptr || k1 > k2 ||
-                                              (k1 == k2 && side1.size() > side2.size()));
+        const bool bSide2 = p2 != nullptr &&
+                            (p1 == nullptr || k1 > k2 || (k1 == k2 && side1.size() > side2.size()));
         pChosen = bSide2 ? p2 : p1;
         const int k = bSide2 ? k2 : k1;
         nContainersMissing = nContainers - k > 0 ? nContainers - k : 0;

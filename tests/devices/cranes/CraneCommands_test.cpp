@@ -131,10 +131,9 @@ TEST_F(CraneCommandTest, GetValueAndSetValueAnswerTheOriginPartner)
         const char* pszEvent;
         const char* pszAnswer;
     };
-    for (const SCase& c :
-         {SCase{"NoSuchCommand", "", "Error(Unknown Command)"},
-          SCase{"SetReportEvent", "Arrived", "Error(Unknown Report Event)"},
-          SCase{"SetUpdateEvent", "FinishStoring", "Error(Unknown Update Event)"}})
+    for (const SCase& c : {SCase{"NoSuchCommand", "", "Error(Unknown Command)"},
+                           SCase{"SetReportEvent", "Arrived", "Error(Unknown Report Event)"},
+                           SCase{"SetUpdateEvent", "FinishStoring", "Error(Unknown Update Event)"}})
     {
         const std::size_t n = m_partner.m_Received.size();
         m_pCrane->ExecuteCommand(Command(c.pszCommand, "PARTNER", c.pszEvent));
@@ -267,8 +266,8 @@ TEST_F(CraneCommandTest, JobMakerPicksThePalletThatServesTheProduct)
     EXPECT_EQ(job.GetStringParam("m_strIOSecitionName"), "OUT");
 
     // By pieces: the pallet with the smallest case (side 1's cases of 1), with its total.
-    ASSERT_EQ(m_pCrane->MakeJobForProduct("OUT", "PIECES", "A", 0, 8, nReserved, nOn,
-                                          nMissingCases, nMissingPieces, strCode),
+    ASSERT_EQ(m_pCrane->MakeJobForProduct("OUT", "PIECES", "A", 0, 8, nReserved, nOn, nMissingCases,
+                                          nMissingPieces, strCode),
               1);
     EXPECT_EQ(strCode, "S1B");
     EXPECT_EQ(nOn, 5);
@@ -284,10 +283,9 @@ TEST_F(CraneCommandTest, JobMakerPicksThePalletThatServesTheProduct)
 
 TEST_F(CraneCommandTest, TypeDefaultsSectionIsWrittenAndReadBack)
 {
-    const std::string strFile =
-        (std::filesystem::temp_directory_path() /
-         ("qoremu_crane_profile_" + std::to_string(::getpid()) + ".ini"))
-            .string();
+    const std::string strFile = (std::filesystem::temp_directory_path() /
+                                 ("qoremu_crane_profile_" + std::to_string(::getpid()) + ".ini"))
+                                    .string();
     std::filesystem::remove(strFile);
     const std::string strOld = GetProfileFileName();
     SetProfileFileName(strFile);
@@ -310,10 +308,10 @@ TEST_F(CraneCommandTest, TypeDefaultsSectionIsWrittenAndReadBack)
     }
     ASSERT_EQ(keys.size(), 40u);
     EXPECT_EQ(keys.front(), "CraneVerticalSpeed=42.000000");
-    for (const char* psz : {"CraneBaseLength=1.700000", "Rack1stLevelHeight=0.275000",
-                            "BayCount=10", "LevelCount=5", "Color_1_Red=178", "Color_3_Blue=25",
-                            "Color_4_Blue=204", "Color_5_Green=25", "Form_2=1", "Form_3=1",
-                            "Rack1Visible=TRUE"})
+    for (const char* psz :
+         {"CraneBaseLength=1.700000", "Rack1stLevelHeight=0.275000", "BayCount=10", "LevelCount=5",
+          "Color_1_Red=178", "Color_3_Blue=25", "Color_4_Blue=204", "Color_5_Green=25", "Form_2=1",
+          "Form_3=1", "Rack1Visible=TRUE"})
         EXPECT_NE(std::find(keys.begin(), keys.end(), psz), keys.end()) << psz;
     EXPECT_EQ(keys.back(), "Rack2Visible=TRUE");
 
@@ -323,9 +321,9 @@ TEST_F(CraneCommandTest, TypeDefaultsSectionIsWrittenAndReadBack)
         const char* pszKey;
         const char* pszValue;
     };
-    for (const SCase& c : {SCase{"CraneVerticalSpeed", "30"}, SCase{"Color_4_Red", "255"},
-                           SCase{"Form_2", "1"}, SCase{"LevelCount", "7"},
-                           SCase{"Rack2Visible", "FALSE"}})
+    for (const SCase& c :
+         {SCase{"CraneVerticalSpeed", "30"}, SCase{"Color_4_Red", "255"}, SCase{"Form_2", "1"},
+          SCase{"LevelCount", "7"}, SCase{"Rack2Visible", "FALSE"}})
         WriteProfileString(strFile, "Crane", c.pszKey, c.pszValue);
     m_pCrane->m_nForm2 = 3;
     m_pCrane->ExchangeProfileDefaults(0);
