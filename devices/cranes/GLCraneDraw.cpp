@@ -142,7 +142,7 @@ void CGLCrane::DrawBody(int nSolid)
         glPopMatrix();
     };
     boxAt(bOneMast ? dReach / 2.0 : L / 2.0, 0.0, W, B,
-          bOneMast ? std::max<double>(dReach, m_fCraneBaseLength) : dReach);
+          std::max<double>(dReach, m_fCraneBaseLength));
     const double dFirstMast = bOneMast ? D / 2.0 + L : -D / 2.0;
     boxAt(dFirstMast, B, D, M, D);
     if (!bOneMast)
