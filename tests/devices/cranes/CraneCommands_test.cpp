@@ -222,6 +222,17 @@ TEST_F(CraneCommandTest, LoadsJobsAndCommandListsByCommand)
 
     m_pCrane->ExecuteCommand(Command("ClearPalletFromRack"));
     EXPECT_EQ(m_pCrane->CountRackPallets(1), 0);
+
+    // An executed update leaves the pending works and is kept (as its text) under its work.
+    m_pCrane->m_WorkIdMap["W1"] = "pending";
+    CMessage* pDone = Command("ExecUpdateEvent");
+    pDone->SetStringParam("WorkID", "W1");
+    m_pCrane->ExecuteCommand(pDone);
+    EXPECT_EQ(m_pCrane->m_WorkIdMap.count("W1"), 0u);
+    ASSERT_EQ(m_pCrane->m_WorkIdMap2.count("W1"), 1u);
+    CMessage kept;
+    ASSERT_TRUE(kept.FromText(m_pCrane->m_WorkIdMap2["W1"]));
+    EXPECT_EQ(kept.GetStringParam("WorkID"), "W1");
 }
 
 TEST_F(CraneCommandTest, JobMakerPicksThePalletThatServesTheProduct)
@@ -335,4 +346,37 @@ TEST_F(CraneCommandTest, TypeDefaultsSectionIsWrittenAndReadBack)
     EXPECT_EQ(m_pCrane->GetLevelPositions().size(), 8u);
     SetProfileFileName(strOld);
     std::filesystem::remove(strFile);
+}
+
+TEST_F(CraneCommandTest, WaitingJobsAreReadOnceAndForgetADeletedEntry)
+{
+    auto* pDock = new CGLElement;
+    pDock->m_strName = "DOCK";
+    m_doc.AddElement(pDock, true);
+    pDock->SetParentLink(m_pCrane);
+    // No usable cell: a storing job finds its entry and waits.
+    m_pCrane->SetRelocateIfBlocked(0);
+    m_pCrane->m_nInstructionMode = 1;
+    for (int b = 1; b <= 2; ++b)
+        for (int y = 1; y <= 10; ++y)
+            for (int l = 1; l <= 5; ++l)
+                m_pCrane->SetCellMarks(b, y, l, CRANE_CELL_DISABLED);
+    auto* pJob = new CMessage;
+    pJob->SetIntParam("m_nMessageType", 2);
+    pJob->SetIntParam("m_nPriority", 4);
+    pJob->SetStringParam("m_strDestinationElementName", "DOCK");
+    m_pCrane->ReceiveTransportInstruction(pJob);
+    ASSERT_EQ(m_pCrane->GetJobHeads().size(), 1u);
+    const CGLCrane::SQueuedJob& job = m_pCrane->GetJobHeads()[0];
+    EXPECT_EQ(job.nType, 2);
+    EXPECT_EQ(job.nPriority, 4);
+    EXPECT_EQ(job.strEntry, "DOCK");
+    for (int i = 0; i < 3; ++i)
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    EXPECT_TRUE(m_pCrane->IsIdle());
+    ASSERT_EQ(m_pCrane->GetJobQueue().size(), 1u);
+    EXPECT_EQ(m_pCrane->GetJobHeads()[0].pEntry, pDock); // found once, kept
+    m_pCrane->OnElementDeleted(pDock);
+    EXPECT_EQ(m_pCrane->GetJobHeads()[0].pEntry, nullptr);
+    pDock->SetParentLink(nullptr);
 }
