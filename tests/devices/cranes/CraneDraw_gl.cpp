@@ -164,3 +164,45 @@ TEST_F(CraneDraw, PickNamesAreTheElementIds)
                     n == static_cast<GLuint>(pPallet->m_nId))
             << n;
 }
+
+// Drawing reads the model only: a crane drawn after every sub-step stores the same pallets the
+// same way as one that is never drawn.
+TEST_F(CraneDraw, DrawnAndUndrawnCranesRunAlike)
+{
+    struct SState
+    {
+        float fTravel, fLift, fFork;
+        int nMode, nForkState, nStored;
+        bool operator==(const SState&) const = default;
+    };
+    auto run = [this](bool bDraw)
+    {
+        CGLCrane& crane = *m_pCrane;
+        crane.SetTrackMode(1);
+        crane.SetPositions(1.0f, 1.0f);
+        crane.m_nPalletDrawMode = 1;
+        std::vector<SState> states;
+        for (int nBay : {3, 7, 9})
+        {
+            CGLElement* p = m_doc.CreatePallet();
+            p->SetLocation(2, nBay, nBay % 5 + 1);
+            EXPECT_TRUE(crane.AddBox(p));
+            for (int i = 0; i < 3000 && !crane.IsIdle(); ++i)
+            {
+                crane.TransferStep(0.05f, 0, nullptr);
+                if (bDraw)
+                    Render(i % 2 == 0);
+                states.push_back({crane.GetTravelPosition(), crane.GetLiftPosition(),
+                                  crane.GetForkPosition(), crane.GetCraneMode(),
+                                  crane.GetForkState(), crane.CountRackPallets(2)});
+            }
+        }
+        EXPECT_EQ(crane.CountRackPallets(2), 3);
+        crane.ClearRack();
+        return states;
+    };
+    const std::vector<SState> undrawn = run(false);
+    const std::vector<SState> drawn = run(true);
+    ASSERT_GT(undrawn.size(), 100u);
+    EXPECT_TRUE(drawn == undrawn);
+}
