@@ -90,6 +90,9 @@ int main(int argc, char** argv)
                               doc.SetModifiedFlag(false);
                           });
     nWritten += WriteSeed(folder, "CarTrack.emu", BuildCarTrackModel);
+    // Elevators and the lifter.
+    nWritten += WriteSeed(folder, "ElevatorLine.emu", BuildElevatorLineModel);
+    nWritten += WriteSeed(folder, "Lifter.emu", BuildLifterModel);
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
         if (pClass == RUNTIME_CLASS(CGLElement) ||
