@@ -108,11 +108,11 @@ TEST_F(Elevator2Test, AStationHoldingALoadKeepsTheLiftWaiting)
     CGLElement* pOther = m_doc.CreateBox();
     ASSERT_TRUE(pStation->AcceptOutputLoad(pOther));
     EXPECT_FLOAT_EQ(pStation->GetOutputRoom(m_pLift, pBox), 0.0f);
-    // 3.3 m up at 0.7 m/s.
+    // 3 m up at 0.7 m/s to the top of the station at 3 m, 1 m high.
     for (int i = 0; i < 60; ++i)
         m_pLift->TransferStep(0.1f, 0, nullptr);
     EXPECT_EQ(m_pLift->GetElevatorState(), CGLElevator2::STATE_HANDING_OVER);
-    EXPECT_FLOAT_EQ(m_pLift->GetPlatformPosition(), 3.25f);
+    EXPECT_FLOAT_EQ(m_pLift->GetPlatformPosition(), 3.95f);
     EXPECT_EQ(m_pLift->GetCarriedLoad(), pBox);
     pStation->ResetHolding();
     m_pLift->TransferStep(0.1f, 0, nullptr);

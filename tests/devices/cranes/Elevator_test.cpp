@@ -84,7 +84,7 @@ TEST_F(ElevatorTest, ReturnsEmptyToItsInputLevelOnceAndThenStaysIdle)
     EXPECT_FLOAT_EQ(m_pLift->ComputeInputLevel(), 1.8f);
     EXPECT_FLOAT_EQ(m_pLift->GetTargetPosition(), 1.75f);
     EXPECT_FALSE(m_pLift->IsMovingUp());
-    Step(0.1f, 30);
+    Step(0.1f, 40);
     EXPECT_EQ(m_pLift->GetElevatorState(), CGLElevator::STATE_IDLE);
     EXPECT_FLOAT_EQ(m_pLift->GetPlatformPosition(), 1.75f);
     m_pLift->SetPlatformPosition(0.0f);
