@@ -1,11 +1,11 @@
-// 100 sectioned elevators cycling, run headless in fixed-step mode without drawing. Each has a
-// station on its input side at 0 m and one on its output side at 3 m; one load goes round: the
-// input station asks its elevator to come, the elevator takes the load up, hands it to the
-// output station, which passes it straight back to the input station, while the elevator
-// returns empty to its input level. 100 lifters travel between their first and fourth floor.
-// Figures: time per elevator (and per lifter) in one sub-step, and heap allocations per sub-step
-// in the steady state. The stations' transport instructions are messages the elevator takes
-// over and deletes: one request per load cycle, made by the station, not by the elevator.
+// 100 sectioned elevators cycling (also idle, and lifters alone), run headless in fixed-step mode
+// without drawing. Each has a station on its input side at 0 m and one on its output side at 3 m;
+// one load goes round: the input station asks its elevator to come, the elevator takes the load up,
+// hands it to the output station, which passes it straight back to the input station, while the
+// elevator returns empty to its input level. 100 lifters travel between their first and fourth
+// floor. Figures: time per elevator (and per lifter) in one sub-step, and heap allocations per
+// sub-step in the steady state. The stations' transport instructions are messages the elevator
+// takes over and deletes: one request per load cycle, made by the station, not by the elevator.
 #include "bench/loop/StepBench.h"
 #include "devices/cranes/GLElevator.h"
 #include "devices/cranes/GLLifter.h"
@@ -92,14 +92,19 @@ template <class T> T* Add(CQoremuDoc& doc, T* p, const std::string& strName, int
     return p;
 }
 
+// range(0): 0 elevators cycling and lifters travelling, 1 idle elevators only (no loads, no
+// requests), 2 lifters only.
 void BM_ElevatorStep(benchmark::State& state)
 {
+    const int nMode = static_cast<int>(state.range(0));
+    const int nElevators = nMode == 2 ? 0 : kElevators;
+    const int nLifters = nMode == 0 || nMode == 2 ? kLifters : 0;
     CQoremuDoc doc;
     PrepareStepDocument(doc);
     doc.SetFloorElevations({0.0, 3.0, 6.0, 9.0});
     std::vector<CBenchStation*> inputs;
     int nId = 0;
-    for (int i = 0; i < kElevators; ++i)
+    for (int i = 0; i < nElevators; ++i)
     {
         const std::string strIndex = std::to_string(i);
         auto* pLift = Add(doc, new CGLElevator, "ELEVATOR_" + strIndex, nId);
@@ -111,20 +116,22 @@ void BM_ElevatorStep(benchmark::State& state)
         pIn->m_fHeight = pOut->m_fHeight = 0.3f;
         pOut->SetPositionZ(3.0f);
         pOut->m_pPartner = pIn;
+        inputs.push_back(pIn);
+        if (nMode == 1)
+            continue;
         CGLElement* pLoad = NewBenchLoad(++nId);
         doc.AddElement(pLoad, true);
         pIn->AddBox(pLoad);
-        inputs.push_back(pIn);
     }
     auto* pDriver = Add(doc, new CLifterDriver, "LIFTER_DRIVER", nId);
-    for (int i = 0; i < kLifters; ++i)
+    for (int i = 0; i < nLifters; ++i)
     {
         auto* p = Add(doc, new CGLLifter, "LIFTER_" + std::to_string(i), nId);
         p->OnPlaced();
         pDriver->m_Lifters.push_back(p);
     }
     doc.OnSimulationReset();
-    RunStepBenchmark(state, doc, kElevators,
+    RunStepBenchmark(state, doc, nMode == 0 ? kElevators : 0,
                      [&]
                      {
                          std::size_t n = 0;
@@ -140,8 +147,8 @@ void BM_ElevatorStep(benchmark::State& state)
     const double dSubSteps = kBenchStep / kBenchSubStep;
     using C = benchmark::Counter;
     state.counters["per_device_substep"] =
-        C((kElevators + kLifters) * dSubSteps, C::kIsIterationInvariantRate | C::kInvert);
+        C((nElevators + nLifters) * dSubSteps, C::kIsIterationInvariantRate | C::kInvert);
     doc.CloseDocument();
 }
-BENCHMARK(BM_ElevatorStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ElevatorStep)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -645,9 +645,12 @@ void BuildCarTrackModel(CQoremuDoc& doc)
 
 void CModelBuilder::SetFloorElevations(const std::vector<double>& aElevations)
 {
+    if (aElevations.empty())
+        throw CModelBuildError("a building needs a floor");
+    m_Doc.SetFloorCount(static_cast<int>(aElevations.size()));
     CEnvironmentSettings settings;
     m_Doc.FillEnvironmentSettings(settings);
-    if (settings.m_aFloors.empty() || aElevations.empty())
+    if (settings.m_aFloors.empty())
         throw CModelBuildError("the document has no floor");
     const CEnvironmentSettings::SFloor first = settings.m_aFloors[0];
     settings.m_aFloors.resize(aElevations.size(), first);

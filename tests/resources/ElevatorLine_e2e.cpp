@@ -48,7 +48,9 @@ SRun RunModel(CQoremuDoc& doc, int nSeconds)
     {
         doc.SimulationStep();
         const int nState = pLift->GetElevatorState();
-        if (nLastState == CGLElevator::STATE_HANDING_OVER && nState == CGLElevator::STATE_IDLE)
+        // Arrival and hand-over may fall in one step: a carrying trip ends in a hand-over.
+        if (nLastState >= CGLElevator::STATE_CARRYING &&
+            nLastState <= CGLElevator::STATE_HANDING_OVER && nState == CGLElevator::STATE_IDLE)
             ++run.nHandOvers;
         if (nLastState == CGLElevator::STATE_RETURNING && nState == CGLElevator::STATE_IDLE)
         {
