@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -327,4 +328,21 @@ TEST_F(ElevatorTest, TypeDefaultsAreWrittenInTheFileForms)
     SetProfileFileName({});
     FlushProfileCache();
     std::filesystem::remove_all(dir);
+}
+
+TEST_F(ElevatorTest, RemovedAloneItTakesItsSectionsAndLoadsWithIt)
+{
+    CGLElement* pIn = Input();
+    CGLElement* pOut = Output();
+    m_pLift->SetPlatformPosition(0.25f);
+    Request(pIn);
+    Step();
+    CGLElement* pBox = Box();
+    ASSERT_TRUE(m_pLift->AddBox(pBox));
+    const std::size_t nBefore = m_doc.GetElements().size();
+    m_doc.RemoveElement(m_pLift, 1);
+    const CElementList left = m_doc.GetElements();
+    EXPECT_EQ(left.size(), nBefore - 4);
+    for (CGLElement* p : {pIn, pOut, pBox})
+        EXPECT_EQ(std::count(left.begin(), left.end(), p), 0);
 }

@@ -209,3 +209,46 @@ TEST_F(LifterTest, RecordsRoundTripAndRefuseMoreThanFourFloors)
         EXPECT_THROW(refused.Serialize(bad), CArchiveException) << c.nAt << " " << c.nValue;
     }
 }
+
+TEST_F(LifterTest, OldRecordsGetTheirPointsAfterLoadingAndColour3AsColour1)
+{
+    CGLLifter probe;
+    probe.SetColor3(0.25f, 0.5f, 0.75f);
+    CArchive ar;
+    probe.CGLElement::Serialize(ar);
+    auto i32 = [&ar](int n) { ar << static_cast<std::int32_t>(n); };
+    auto f32 = [&ar](float f) { ar << f; };
+    i32(3);
+    for (float f : {0.7f, 1.2f, 0.05f, 1.1f, 0.15f, 5.0f})
+        f32(f);
+    i32(2); // two floors
+    f32(0.0f);
+    f32(3.0f);
+    i32(1);
+    i32(2);
+    i32(1);
+    i32(1);
+    f32(0.0f);
+    i32(1);
+    i32(0);
+    for (int k = 0; k < 4; ++k) // the marks of both floors, first then second
+        i32(k % 2);
+    i32(1); // columns visible
+    i32(0); // IO marks hidden
+    CArchive in(ar.GetBuffer());
+    in.m_pElementDocument = &m_doc;
+    auto* pLifter = new CGLLifter;
+    pLifter->Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    pLifter->m_strName = "LIFTER_OLD";
+    pLifter->SetDocument(&m_doc);
+    m_doc.AddElement(pLifter, true);
+    EXPECT_EQ(pLifter->GetFloorCount(), 2);
+    EXPECT_FLOAT_EQ(pLifter->m_fColor1R, 0.25f);
+    EXPECT_FLOAT_EQ(pLifter->m_fColor1B, 0.75f);
+    EXPECT_EQ(pLifter->GetIOMark(1), 1);
+    EXPECT_EQ(pLifter->IsIOMarkVisible(), 0);
+    EXPECT_TRUE(pLifter->GetWorkList().empty());
+    m_doc.RunPostLoadFixups();
+    EXPECT_EQ(PointHeights(pLifter), (std::vector<float>{0.0f, 3.0f}));
+}
