@@ -20,6 +20,7 @@ namespace
 {
 constexpr int kElevators = 100;
 constexpr int kLifters = 100;
+long long g_nRequests = 0; // requests the stations made
 
 // A station beside an elevator: the input one asks for the elevator while it holds a load and
 // hands the load over when the elevator waits for it; the output one passes what it gets to its
@@ -58,6 +59,7 @@ public:
             pRequest->SetStringParam("m_strDestinationElementName", m_strName);
             m_pParentDevice->ReceiveTransportInstruction(pRequest);
             m_bAsked = 1;
+            ++g_nRequests;
         }
         if (m_pParentDevice->IsReadyForLoad() && m_pParentDevice->GetDestination() == m_strName &&
             m_pParentDevice->AddLoad(pLoad))
@@ -131,6 +133,7 @@ void BM_ElevatorStep(benchmark::State& state)
         pDriver->m_Lifters.push_back(p);
     }
     doc.OnSimulationReset();
+    g_nRequests = 0;
     RunStepBenchmark(state, doc, nMode == 0 ? kElevators : 0,
                      [&]
                      {
@@ -146,6 +149,9 @@ void BM_ElevatorStep(benchmark::State& state)
                      });
     const double dSubSteps = kBenchStep / kBenchSubStep;
     using C = benchmark::Counter;
+    // The settling steps' requests count too: a few against thousands of steps.
+    state.counters["requests_per_substep"] =
+        C(static_cast<double>(g_nRequests) / (static_cast<double>(state.iterations()) * dSubSteps));
     state.counters["per_device_substep"] =
         C((nElevators + nLifters) * dSubSteps, C::kIsIterationInvariantRate | C::kInvert);
     doc.CloseDocument();
