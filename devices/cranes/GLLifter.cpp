@@ -225,6 +225,8 @@ int CGLLifter::FloorOfName(const std::string& strName) const
 
 void CGLLifter::GetBoxMinAt(const std::string& strName, float* pX, float* pZ, float* pY)
 {
+    // From the frame as it is now: the lifter or a floor point may have been moved since.
+    RefreshIOMarkPoints();
     const float* p = m_afIOMarkPoint[FloorOfName(strName) - 1];
     *pX = p[0];
     *pZ = p[1];
@@ -233,6 +235,7 @@ void CGLLifter::GetBoxMinAt(const std::string& strName, float* pX, float* pZ, fl
 
 void CGLLifter::GetBoxMaxAt(const std::string& strName, float* pX, float* pZ, float* pY)
 {
+    RefreshIOMarkPoints();
     const float* p = m_afIOMarkPoint2[FloorOfName(strName) - 1];
     *pX = p[0];
     *pZ = p[1];

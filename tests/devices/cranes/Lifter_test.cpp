@@ -144,8 +144,7 @@ TEST_F(LifterTest, WorkerOperationsRefuseTheWrongFloorOrPlatform)
 TEST_F(LifterTest, IOMarksCycleRoundThePlatformAndGiveTheWorkPoints)
 {
     CGLLifter* pLifter = Place(0);
-    pLifter->SetPosition(10.0f, 0.0f, 20.0f);
-    pLifter->RefreshIOMarkPoints();
+    pLifter->SetPosition(10.0f, 0.0f, 20.0f); // the work points follow the moved lifter
     // -x, -z, +x, +z: the middles of the platform's edges (1.1 wide, 1.2 long).
     const float expected[4][2] = {{9.45f, 20.0f}, {10.0f, 19.4f}, {10.55f, 20.0f}, {10.0f, 20.6f}};
     for (int k = 0; k < 4; ++k)
