@@ -7,6 +7,7 @@
 #include "devices/cameras/GLCameraGate.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/cranes/GLCrane.h"
+#include "devices/cranes/GLElevator.h"
 #include "devices/loads/RegisterLoadClasses.h"
 #include "devices/storage/GLRack.h"
 #include "devices/vehicles/GLCarTrack.h"
@@ -42,6 +43,8 @@ void RegisterAllClasses()
     RegisterRobotClasses(reg);
     RegisterCraneClasses(reg);
     RegisterCarTrackClasses(reg);
+    // Elevators and the lifter.
+    RegisterElevatorClasses(reg);
     RegisterCustomerClasses(reg);
     // Command scripts read by elements bind their arguments through the instruction language's
     // declarations.

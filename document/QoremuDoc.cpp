@@ -547,6 +547,17 @@ CGLElement* CQoremuDoc::CreateBoxOfCarton()
     return p;
 }
 
+CGLElement* CQoremuDoc::CreateLifterIOPoint()
+{
+    CGLElement* p = CreateLoadOfClass("CGLLifterIOPoint", "LIFTER_IO_POINT_");
+    if (p == nullptr)
+        return nullptr;
+    p->SetDocument(this);
+    p->SetPlacedDevice(0);
+    AddElement(p, false);
+    return p;
+}
+
 // ---- Selection ----
 
 void CQoremuDoc::SelectElement(CGLElement* pElement)

@@ -143,6 +143,9 @@ public:
     CGLElement* CreatePallet() override;
     CGLElement* CreateOricon();
     CGLElement* CreateBoxOfCarton();
+    // A lifter's floor point ("LIFTER_IO_POINT_" and a new number) at (0, 0, 0), not placed,
+    // added to the model; null when the class is not registered.
+    CGLElement* CreateLifterIOPoint();
 
     // ---- Selection ----
     void SelectElement(CGLElement* pElement) override;

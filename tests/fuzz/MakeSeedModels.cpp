@@ -91,6 +91,9 @@ int main(int argc, char** argv)
                           });
     nWritten += WriteSeed(folder, "CarTrack.emu", BuildCarTrackModel);
     nWritten += WriteSeed(folder, "CraneLine.emu", BuildCraneLineModel);
+    // Elevators and the lifter.
+    nWritten += WriteSeed(folder, "ElevatorLine.emu", BuildElevatorLineModel);
+    nWritten += WriteSeed(folder, "Lifter.emu", BuildLifterModel);
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
         if (pClass == RUNTIME_CLASS(CGLElement) ||

@@ -139,6 +139,7 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CLineListEntry", 6},
         {"CPolygonListEntry", 5},
         {"C3DFaceListEntry", 3},
+        {"CGLLifter", 6},
     };
     for (const auto& c : aCases)
     {
