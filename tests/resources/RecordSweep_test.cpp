@@ -139,6 +139,10 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CLineListEntry", 6},
         {"CPolygonListEntry", 5},
         {"C3DFaceListEntry", 3},
+        // walking
+        {"CYRotateAction", 2},
+        {"CGotoAction", 7},
+        {"CGLAreaDevice", 4},
     };
     for (const auto& c : aCases)
     {
