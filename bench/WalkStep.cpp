@@ -83,6 +83,12 @@ void BM_WalkStepPlannedRoutes(benchmark::State& state)
         p->walk.StartNextLeg(p->h, p->x, p->y);
         walkers.push_back(std::move(p));
     }
+    // One sub-step first: each walker enters its distance key then, once.
+    for (const auto& p : walkers)
+    {
+        float t = kSubStep;
+        p->walk.Step(t, p->x, p->y, p->h, "JM_1");
+    }
     long long nSubSteps = 0, nArrived = 0;
     const long long nBefore = AllocationCount();
     for (auto _ : state)
