@@ -5,6 +5,7 @@
 #include "platform/Archive.h"
 #include "platform/ObList.h"
 #include "platform/Text.h"
+#include "workers/walking/ClimbAction.h"
 #include "workers/walking/GLAreaDevice.h"
 #include "workers/walking/GLWorkerSetupManager.h"
 #include "workers/walking/GotoAction.h"
@@ -43,6 +44,8 @@ void RegisterWorkerClasses(CRuntimeRegistry& reg)
     // Walking
     reg.Add<CYRotateAction>();
     reg.Add<CGotoAction>();
+    reg.Add<CXYZPointForClimb>();
+    reg.Add<CPointListClimbAction>();
     reg.Add<CGLAreaDevice>();
     reg.Add<CGLWorkerSetupManager>();
 }

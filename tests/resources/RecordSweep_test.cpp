@@ -143,6 +143,8 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CYRotateAction", 2},
         {"CGotoAction", 7},
         {"CGLAreaDevice", 4},
+        {"CXYZPointForClimb", 1},
+        {"CPointListClimbAction", 4},
     };
     for (const auto& c : aCases)
     {
