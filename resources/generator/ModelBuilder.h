@@ -133,6 +133,12 @@ void BuildPalDepalLineModel(CQoremuDoc& doc);
 // in batch mode with four batch triples (B1..B4, R1..R4, S1..S4), one container every 5 s; a
 // source of pallets of loose goods making a pallet every 10 s.
 void BuildOrderSourcesModel(CQoremuDoc& doc);
+// Loads routed by rules: a part source whose generation file makes a "BOX" load every third
+// time and a "CASE" load otherwise -> a conveyor of 3 m -> a batch device whose event rules send
+// "BOX" loads (a bar code pattern) to its first next device and every other load in turn to its
+// second and third -> three conveyors of 3 m -> three sinks. A state rule raises Flag1 of the
+// device once its TimerCounter1, started by a start-of-run rule, has counted 60 s.
+void BuildBatchDevicesModel(CQoremuDoc& doc);
 
 // Model files: the document's archive writer and reader (".emu" with its version header).
 // Paths inside the model are written relative to the file it goes to; by default that is the

@@ -90,6 +90,7 @@ int main(int argc, char** argv)
                               doc.SetModifiedFlag(false);
                           });
     nWritten += WriteSeed(folder, "CarTrack.emu", BuildCarTrackModel);
+    nWritten += WriteSeed(folder, "BatchDevices.emu", BuildBatchDevicesModel);
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
         if (pClass == RUNTIME_CLASS(CGLElement) ||
