@@ -6,13 +6,13 @@
 #include "elements/GLElement.h"
 #include "elements/SharedFunctions.h"
 #include "kernel/MessageParam.h"
-#include "kernel/RegexMatcher.h"
 #include "platform/Archive.h"
 #include "platform/Text.h"
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "platform/Safeguards.h"
 
@@ -980,11 +980,12 @@ void CBatchDeviceExpr::Serialize(CArchive& ar)
     SerializeOwnedList(ar, m_listProgram);
     if (ar.IsLoading() && nVer < EXPR_V2_ANCHORED)
     {
-        // Older records matched a pattern anywhere in the text; it now anchors at the start.
-        if (m_bBarCodePattern)
-            AnchorPattern(m_strBarCodeFilter);
-        if (m_bDestinationPattern)
-            AnchorPattern(m_strDestinationFilter);
+        // Older records matched a pattern anywhere in the text; it now anchors at the start
+        // (only there: the rest of the text may follow).
+        for (auto [bPattern, pFilter] : {std::pair{m_bBarCodePattern, &m_strBarCodeFilter},
+                                         std::pair{m_bDestinationPattern, &m_strDestinationFilter}})
+            if (bPattern && !pFilter->empty() && pFilter->front() != '^')
+                pFilter->insert(pFilter->begin(), '^');
     }
     m_nVersion = EXPR_VERSION;
 }
