@@ -382,7 +382,8 @@ void CGLBatchOperator::AddClassProperties(CPropertyList& list)
         AddPropertyGroupArray(list, "BatchInfo", &O::GetBatchInfoCount);
     CPropertyList& m = pInfo->GetMembers();
     AddIntArrayProperty(m, "Status", &O::GetBatchInfoCount, &O::GetStatus, &O::SetStatus);
-    AddStringArrayProperty(m, "BatchNo", &O::GetBatchInfoCount, &O::GetBatchNo, nullptr);
+    AddStringArrayProperty(m, "BatchNo", &O::GetBatchInfoCount,
+                           static_cast<std::string (O::*)(int)>(&O::GetBatchNo), nullptr);
     AddStringArrayProperty(m, "AreaNo", &O::GetBatchInfoCount, &O::GetAreaNo, nullptr);
     AddStringArrayProperty(m, "Picking", &O::GetBatchInfoCount, &O::GetPicking, nullptr);
     AddStringArrayProperty(m, "Terminal", &O::GetBatchInfoCount, &O::GetTerminal, nullptr);

@@ -76,6 +76,7 @@ public:
     }
 
     // Record accessors by index: outside the records "" or 0, and no change.
+    using CGLElement::GetBatchNo;
     virtual int GetBatchInfoCount() { return static_cast<int>(m_BatchInfoList.size()); }
     virtual std::string GetBatchNo(int i) { return In(i) ? Info(i).m_strBatchNo : ""; }
     virtual std::string GetAreaNo(int i) { return In(i) ? Info(i).m_strAreaNo : ""; }

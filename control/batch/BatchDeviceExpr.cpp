@@ -737,12 +737,10 @@ int CBatchDeviceExpr::Compile(std::string& strMessage)
                : c == MARK_AND ? CBatchDeviceExprObj::OP_AND_END
                                : CBatchDeviceExprObj::OP_OR_END;
     };
-    int nFailAt = 0;
     const auto fail = [&](int nTerm, const char* pszMessage)
     {
         DeleteAll(m_listProgram);
         strMessage = pszMessage;
-        nFailAt = nTerm;
         return nTerm;
     };
     // Over the stack's capacity the condition cannot be compiled: it fails at that term.
@@ -820,7 +818,6 @@ int CBatchDeviceExpr::Compile(std::string& strMessage)
     }
     if (!stack.empty())
         return fail(nTerms, BATCH_MSG_BRACKET_OR_CONNECTOR);
-    (void)nFailAt;
     return 0;
 }
 

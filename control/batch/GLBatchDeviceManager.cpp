@@ -107,7 +107,8 @@ void CGLBatchDeviceManager::AddClassProperties(CPropertyList& list)
     RemoveFormProperty(list);
     RemovePowerProperty(list);
     using M = CGLBatchDeviceManager;
-    AddStringProperty(list, "DataFileName", &M::GetDataFileName, &M::SetDataFileName);
+    AddStringProperty(list, "DataFileName", static_cast<std::string (M::*)()>(&M::GetDataFileName),
+                      &M::SetDataFileName);
 }
 
 void CGLBatchDeviceManager::SetRows(const std::vector<std::vector<std::string>>& rows)

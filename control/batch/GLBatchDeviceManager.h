@@ -36,6 +36,7 @@ public:
 
     void UpdateBatchResult(const std::string& strBatchId, const std::string& strStart,
                            const std::string& strEnd) override;
+    using CGLElement::GetDataFileName;
     virtual std::string GetDataFileName() { return m_strDataFileName; }
     virtual void SetDataFileName(const std::string& str) { m_strDataFileName = str; }
     virtual void ReadScheduleFile();

@@ -2,8 +2,10 @@
 
 #include "control/BranchLogic.h"
 #include "control/DepalRule.h"
+#include "control/GLBatchOperator.h"
 #include "control/batch/BatchDeviceExpr.h"
 #include "control/batch/GLBatchDevice.h"
+#include "control/batch/GLBatchDeviceManager.h"
 #include "devices/conveyors/GLCageStation2.h"
 #include "devices/conveyors/GLCompactSorter.h"
 #include "devices/conveyors/GLConveyer.h"
@@ -1293,7 +1295,28 @@ void BuildBatchDevicesModel(CQoremuDoc& doc)
         NewBatchTerm(pDevice, "TimerCounter1", "Counter", "INTEGER", ">=", "60")};
     pTimer->m_TrueBranch.m_bEnabled = 1;
     pTimer->m_listTrueActions = {NewBatchTerm(pDevice, "Flag1", "", "BOOL", "=", "TRUE")};
-    for (CBatchDeviceExpr* p : {pStart, pTimer})
+    // The schedule manager's row opens a window from minute 5 to minute 10 of the run; a state
+    // rule raises Flag2 while it is open. The manager writes no result file (no file name).
+    auto* pManager = dynamic_cast<CGLBatchDeviceManager*>(
+        b.Create("CGLBatchDeviceManager", "BATCH_DEVICE_MANAGER_", -2.8f, 3.0f));
+    auto* pOperator = dynamic_cast<CGLBatchOperator*>(
+        b.Create("CGLBatchOperator", "BATCH_OPERATOR_", -1.0f, 3.0f));
+    if (pManager == nullptr || pOperator == nullptr)
+        throw CModelBuildError("no schedule manager or batch operator");
+    b.Set(pManager, "DataFileName", "");
+    const CDateTime start = doc.GetStartDate();
+    const auto stamp = [&start](int nMinutes)
+    { return (start + CDateTimeSpan(nMinutes / 1440.0)).Format("%m/%d/%Y %H:%M:%S"); };
+    pManager->SetRows({{"B1", pDevice->GetName(), "", stamp(5), stamp(10), "", "", "", ""}});
+    b.ConnectNamed("BatchScheduleControl", pManager, pDevice);
+    b.ConnectNamed("BatchScheduleControl", pManager, pOperator);
+    pManager->DistributeRows("BatchScheduleControl");
+    pOperator->AddBatchRecord("E1234567.csv", "08:00");
+    CBatchDeviceExpr* pWindow = NewBatchRule(pDevice, "WINDOW", false);
+    pWindow->m_listCondition = {NewBatchTerm(pDevice, "StartStopFlag", "", "BOOL", "==", "TRUE")};
+    pWindow->m_TrueBranch.m_bEnabled = 1;
+    pWindow->m_listTrueActions = {NewBatchTerm(pDevice, "Flag2", "", "BOOL", "=", "TRUE")};
+    for (CBatchDeviceExpr* p : {pStart, pTimer, pWindow})
     {
         std::string strMessage;
         if (p->Compile(strMessage) != 0)

@@ -137,7 +137,10 @@ void BuildOrderSourcesModel(CQoremuDoc& doc);
 // time and a "CASE" load otherwise -> a conveyor of 3 m -> a batch device whose event rules send
 // "BOX" loads (a bar code pattern) to its first next device and every other load in turn to its
 // second and third -> three conveyors of 3 m -> three sinks. A state rule raises Flag1 of the
-// device once its TimerCounter1, started by a start-of-run rule, has counted 60 s.
+// device once its TimerCounter1, started by a start-of-run rule, has counted 60 s. A schedule
+// manager's row opens a window of the device from minute 5 to minute 10 of the run, and a state
+// rule raises Flag2 while the window is open; the manager also hands its rows to a batch
+// operator holding one batch record.
 void BuildBatchDevicesModel(CQoremuDoc& doc);
 
 // Model files: the document's archive writer and reader (".emu" with its version header).

@@ -1,7 +1,8 @@
 // The batch-device model run headless for 30 simulated minutes: the bar-code rule sends exactly
 // the "BOX" loads to the first line, the turn shares the others between the second and third,
 // the state rules raise Flag1 after a minute, and a copy read back from the same bytes runs the
-// same way.
+// same way. The schedule manager's row opens the device's window from minute 5 to minute 10,
+// which a state rule reads.
 #include "control/batch/BatchDeviceExpr.h"
 #include "control/batch/GLBatchDevice.h"
 #include "devices/loads/PartSink.h"
@@ -22,6 +23,8 @@ struct SRun
     std::vector<int> trace; // per second: loads accepted by the three sinks
     int nSink[3] = {0, 0, 0};
     int nFlagAt59 = -1, nFlagAt61 = -1;
+    int nWindowAt4 = -1, nWindowAt6 = -1, nWindowAt11 = -1; // Flag2 at minutes 4, 6 and 11
+    int nWindowsClosed = -1;
     int nWrongLine = 0; // loads seen on a line they do not belong to
 };
 
@@ -34,9 +37,9 @@ SRun RunModel(const std::vector<std::uint8_t>& bytes)
     for (CGLElement* p : doc.GetElements())
         if (auto* pBatch = dynamic_cast<CGLBatchDevice*>(p))
             pDevice = pBatch;
-    if (pDevice == nullptr || pDevice->GetExpressions().size() != 4)
+    if (pDevice == nullptr || pDevice->GetExpressions().size() != 5)
     {
-        ADD_FAILURE() << "no batch device with its four rules";
+        ADD_FAILURE() << "no batch device with its five rules";
         return run;
     }
     CGLElement* lines[3] = {pDevice->GetExpressions()[0]->m_TrueBranch.m_pTarget, nullptr, nullptr};
@@ -70,6 +73,15 @@ SRun RunModel(const std::vector<std::uint8_t>& bytes)
             run.nFlagAt59 = pDevice->GetFlag(0);
         if (nSecond == 61)
             run.nFlagAt61 = pDevice->GetFlag(0);
+        if (nSecond == 240)
+            run.nWindowAt4 = pDevice->GetFlag(1);
+        if (nSecond == 360)
+            run.nWindowAt6 = pDevice->GetFlag(1);
+        if (nSecond == 660)
+        {
+            run.nWindowAt11 = pDevice->GetStartStopFlag();
+            run.nWindowsClosed = pDevice->GetStartStopCounter();
+        }
         for (int i = 0; i < 3; ++i)
         {
             for (CGLElement* pLoad : lines[i]->GetWorkList())
@@ -105,6 +117,10 @@ TEST(BatchDevices, RulesRouteByBarCodeAndInTurnAndTheModelRunsTheSameAfterReadin
     EXPECT_LE(std::abs(run.nSink[1] + run.nSink[2] - 2 * run.nSink[0]), 2);
     EXPECT_EQ(run.nFlagAt59, 0);
     EXPECT_EQ(run.nFlagAt61, 1);
+    EXPECT_EQ(run.nWindowAt4, 0);
+    EXPECT_EQ(run.nWindowAt6, 1);
+    EXPECT_EQ(run.nWindowAt11, 0);
+    EXPECT_EQ(run.nWindowsClosed, 1);
 
     const SRun again = RunModel(bytes);
     EXPECT_EQ(again.trace, run.trace);
