@@ -42,14 +42,8 @@ CBatchDeviceSchedInfo::~CBatchDeviceSchedInfo()
 
 void CBatchDeviceSchedInfo::Serialize(CArchive& ar)
 {
-    // The stored version word is read past: every version holds the same fields.
-    if (ar.IsStoring())
-        ar << static_cast<std::int32_t>(SCHED_VERSION);
-    else
-    {
-        std::int32_t nStored = 0;
-        ar >> nStored;
-    }
+    // Every version so far holds the same fields; a newer one may not.
+    ar.SerializeVersion(SCHED_VERSION, "CBatchDeviceSchedInfo");
     ar.Field(m_nState);
     ar.Field(m_strPlannedStart);
     ar.Field(m_strPlannedEnd);

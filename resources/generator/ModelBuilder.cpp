@@ -1260,6 +1260,9 @@ void BuildBatchDevicesModel(CQoremuDoc& doc)
         outs.push_back(pOut);
     }
 
+    // The first device is reached by its name alone: out of the device list, the turn runs over
+    // the second and third only.
+    pDevice->ReleaseDevice(outs[0]);
     // "BOX" loads go to the first device; the others in turn to the second and third.
     CBatchDeviceExpr* pBoxes = NewBatchRule(pDevice, "BOXES", true);
     pBoxes->m_bBarCodeFilter = 1;
@@ -1281,9 +1284,6 @@ void BuildBatchDevicesModel(CQoremuDoc& doc)
     pOthers->m_TrueBranch.m_strAction = "AddBox";
     pOthers->m_TrueBranch.m_bSetColor = 1;
     pOthers->m_TrueBranch.m_fBlue = 1.0f;
-    // The first device is reached by its name alone: out of the device list, the turn runs over
-    // the second and third only.
-    pDevice->ReleaseDevice(outs[0]);
 
     CBatchDeviceExpr* pStart = NewBatchRule(pDevice, "START", false);
     pStart->m_listCondition = {NewBatchTerm(pDevice, "StartOnlyFlag", "", "BOOL", "==", "TRUE")};

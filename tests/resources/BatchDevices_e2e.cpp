@@ -46,7 +46,8 @@ SRun RunModel(const std::vector<std::uint8_t>& bytes)
     const std::vector<CGLElement*>& order = pDevice->GetNextDeviceMap().GetOrder();
     if (lines[0] == nullptr || order.size() != 2)
     {
-        ADD_FAILURE() << "the device lost its links";
+        ADD_FAILURE() << "the device lost its links: " << (lines[0] != nullptr) << " "
+                      << order.size();
         return run;
     }
     lines[1] = order[0];

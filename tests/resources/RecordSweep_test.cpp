@@ -139,6 +139,12 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CLineListEntry", 6},
         {"CPolygonListEntry", 5},
         {"C3DFaceListEntry", 3},
+        {"CGLBatchDevice", 3},
+        {"CBatchDeviceExpr", 2},
+        {"CBatchDeviceSchedInfo", 1},
+        {"CGLBatchDeviceManager", 1},
+        {"CGLBatchOperator", 4},
+        {"CGLBatchOperatorInfo", 5},
     };
     for (const auto& c : aCases)
     {
