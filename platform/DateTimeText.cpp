@@ -134,5 +134,6 @@ bool HasDatePart(std::string_view strText)
     CDateTime dt;
     if (!ReadFixedDateTime(strText, dt))
         return false;
-    return dt.Format("%Y/%m/%d") != "1899/12/30";
+    // The zero date holds the days 0 up to 1: a time of day alone.
+    return !(dt.m_dt >= 0.0 && dt.m_dt < 1.0);
 }

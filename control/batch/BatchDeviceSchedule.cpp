@@ -78,8 +78,10 @@ bool IsScheduleTimeReached(const std::string& strTime, CElementDocServices* pDoc
     CDateTime target;
     if (!ReadFixedDateTime(strTime, target))
         return false;
+    // Read once, no text made: the zero date (days 0 up to 1) is a time of day alone.
+    const bool bHasDate = !(target.m_dt >= 0.0 && target.m_dt < 1.0);
     double dDays;
-    if (HasDatePart(strTime))
+    if (bHasDate)
         dDays = (target - pDocument->GetSimulationTime()).GetTotalDays();
     else
         dDays = target.m_dt -
