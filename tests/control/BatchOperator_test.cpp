@@ -217,3 +217,37 @@ TEST(CGLBatchOperator, RecordsRoundTripAndNewerOnesAreRefused)
     CArchive newer(ar.GetBuffer());
     EXPECT_THROW(info.Serialize(newer), CArchiveException);
 }
+
+TEST(CGLBatchOperator, OlderBatchRecordsReadTheirOwnFields)
+{
+    struct
+    {
+        int nVersion;
+        const char* pszStartTime; // read from version 3 on
+    } const aCases[] = {{1, ""}, {2, ""}, {3, "08:00"}, {4, "08:00"}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nVersion);
+        CArchive ar;
+        ar << static_cast<std::int32_t>(c.nVersion);
+        for (const char* psz : {"P\\E1234567.csv", "1", "23", "45", "67"})
+            ar << std::string(psz);
+        ar << static_cast<std::int32_t>(2);
+        if (c.nVersion >= 2)
+            ar.WriteStringList({"R"});
+        if (c.nVersion >= 3)
+            ar << std::string("08:00") << static_cast<std::int32_t>(9);
+        if (c.nVersion >= 4)
+            ar << std::string("T") << static_cast<std::int32_t>(0)
+               << std::string("01/15/2004 08:30");
+        CArchive in(ar.GetBuffer());
+        CGLBatchOperatorInfo info;
+        info.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(info.m_strTerminal, "67");
+        EXPECT_EQ(info.m_nStatus, 2);
+        EXPECT_EQ(info.m_strStartTime, c.pszStartTime);
+        EXPECT_EQ(info.m_bStartTimeEnabled, c.nVersion >= 4 ? 0 : 1);
+        EXPECT_TRUE(info.m_PendingRequesters.empty());
+    }
+}
