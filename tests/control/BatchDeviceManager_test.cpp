@@ -1,5 +1,6 @@
 #include "control/batch/GLBatchDevice.h"
 #include "control/batch/GLBatchDeviceManager.h"
+#include "elements/NamedConnections.h"
 #include "platform/Archive.h"
 #include "platform/ObList.h"
 #include "platform/Paths.h"
@@ -116,4 +117,30 @@ TEST(CGLBatchDeviceManager, RowsRoundTripAndNewerRecordsAreRefused)
     CArchive newer(bytes);
     CGLBatchDeviceManager refused;
     EXPECT_THROW(refused.Serialize(newer), CArchiveException);
+}
+
+TEST(CGLBatchDeviceManager, AClosedWindowOfADeviceIsReportedOverTheScheduleConnection)
+{
+    const fs::path folder = qpath::CreateTempFolder("batchreport");
+    CTestDocServices doc;
+    doc.m_SimulationTime = CDateTime(2004, 1, 15, 8, 45, 0);
+    CGLBatchDeviceManager manager;
+    manager.m_pDocument = &doc;
+    manager.SetDataFileName((folder / "Plan.csv").string());
+    manager.SetRows({{"B1", "IP2_1", "x", "01/15/2004 08:00:00", "01/15/2004 09:00:00"}});
+    CGLBatchDevice device;
+    device.m_pDocument = &doc;
+    device.m_strName = "IP2_1";
+    AddNamedConnectionPair("BatchScheduleControl", &manager, &device);
+    manager.DistributeRows("BatchScheduleControl");
+    ASSERT_EQ(device.GetScheduleList().size(), 1u);
+    device.SetStartStopFlag(1);
+    doc.m_SimulationTime = CDateTime(2004, 1, 15, 9, 30, 0);
+    device.SetStartStopFlag(0);
+    manager.CloseResultFile();
+    EXPECT_EQ(ReadAll(folder / "Plan01.csv"),
+              "B1,IP2_1,x,04/01/15 08:00,04/01/15 09:00,,,,\n"
+              "B1,IP2_1,,04/01/15 08:45,04/01/15 09:30,,,04/01/15 08:00,04/01/15 09:00\n");
+    RemoveNamedConnectionPair("BatchScheduleControl", &manager, &device);
+    fs::remove_all(folder);
 }
