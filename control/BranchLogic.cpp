@@ -5,6 +5,7 @@
 #include "control/GLFlowController.h"
 #include "control/GLPowerControler.h"
 #include "control/GLSensor.h"
+#include "control/batch/GLBatchDevice.h"
 #include "elements/GLElement.h"
 #include "elements/NamedConnections.h"
 #include "platform/Archive.h"
@@ -37,6 +38,8 @@ void RegisterControlClasses(CRuntimeRegistry& reg)
     reg.Add<CGLSensor>();
     reg.Add<CGLFlowController>();
     RegisterSlipClasses(reg);
+    // Batch devices and their expressions.
+    RegisterBatchDeviceClasses(reg);
 }
 
 namespace

@@ -1,29 +1,450 @@
+// The batch operator: its batch records, starting batches by their keys, the announcement of
+// batch files, reports to the schedule manager, and the batch file name functions.
 #include "control/GLBatchOperator.h"
 
 #include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
+#include "elements/ElementRegistryServices.h"
+#include "elements/NamedConnections.h"
+#include "elements/TypeDefaults.h"
 #include "kernel/PathFunctions.h"
+#include "kernel/TextFunctions.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+#include "platform/ObList.h"
+
+#include <GL/gl.h>
+#include <algorithm>
 
 #include "platform/Safeguards.h"
 
-IMPLEMENT_DYNAMIC(CGLBatchOperator, CGLElement)
+IMPLEMENT_SERIAL(CGLBatchOperator, CGLElement, VERSIONABLE_SCHEMA | 2)
+IMPLEMENT_SERIAL(CGLBatchOperatorInfo, CObject, VERSIONABLE_SCHEMA | 2)
+
+namespace
+{
+enum : int
+{
+    INFO_V2_TEXTS = 2,   // + reserved text list
+    INFO_V3_START = 3,   // + start time, reserved integer
+    INFO_V4_STAMP = 4,   // + reserved text, start-time switch, started-at stamp
+    INFO_V5_PENDING = 5, // + pending requesters
+    INFO_VERSION = INFO_V5_PENDING,
+    OPERATOR_V3_ROWS = 3, // + rows and the reserved list
+    OPERATOR_V4_TEXT = 4, // + reserved text
+    OPERATOR_VERSION = OPERATOR_V4_TEXT,
+};
+const char* const SECTION = "CGLBatchOperator";
+constexpr std::size_t MAX_RECORDS = 100000;
+
+// The title of a path: between the last separator and the last dot.
+std::string TitleOf(const std::string& strName)
+{
+    std::string strFolder, strFile;
+    SplitDirAndFileName(strName, strFolder, strFile);
+    const std::size_t nDot = strFile.rfind('.');
+    return nDot == std::string::npos ? strFile : strFile.substr(0, nDot);
+}
+
+bool ReadSchemaOne(CArchive& ar)
+{
+    return ar.IsLoading() && ar.GetObjectSchema() == 1;
+}
+} // namespace
+
+void RegisterBatchOperatorClasses(CRuntimeRegistry& reg)
+{
+    reg.Add<CGLBatchOperatorInfo>();
+    reg.Add<CGLBatchOperator>();
+}
+
+// ---- Free functions ----
+
+void CopyRowList(std::vector<CStringArray*>& target,
+                 const std::vector<std::vector<std::string>>& rows)
+{
+    for (CStringArray* p : target)
+        delete p;
+    target.clear();
+    for (const std::vector<std::string>& row : rows)
+    {
+        auto* p = new CStringArray;
+        p->m_aTexts = row;
+        target.push_back(p);
+    }
+}
+
+void SplitFolderAndFileName(const std::string& strPath, std::string& strFolder,
+                            std::string& strName)
+{
+    SplitDirAndFileName(strPath, strFolder, strName);
+}
+
+bool SplitELocationCode(const std::string& strName, std::string& strBatch, std::string& strArea,
+                        std::string& strPicking, std::string& strTerminal)
+{
+    const std::string strTitle = TitleOf(strName);
+    if (strTitle.size() < 8 || strTitle.size() > 10 || strTitle[0] != 'E')
+        return false;
+    return SplitEFileTitle(strName, strBatch, strArea, strPicking, strTerminal) == 1;
+}
+
+std::string StripCodePrefix(const std::string& strName)
+{
+    return EFileNameTail(strName);
+}
+
+// ---- Records ----
+
+void CGLBatchOperatorInfo::Serialize(CArchive& ar)
+{
+    const bool bSchemaOne = ReadSchemaOne(ar);
+    const int nVer = ar.SerializeVersion(INFO_VERSION, "CGLBatchOperatorInfo");
+    ar.Field(m_strFilePath);
+    ar.Field(m_strBatchNo);
+    ar.Field(m_strAreaNo);
+    ar.Field(m_strPicking);
+    ar.Field(m_strTerminal);
+    ar.Field(m_nStatus);
+    m_nVersion = INFO_VERSION;
+    if (bSchemaOne)
+        return;
+    if (nVer >= INFO_V2_TEXTS)
+    {
+        if (ar.IsLoading())
+            m_ReservedTexts.clear();
+        ar.StringList(m_ReservedTexts);
+    }
+    ar.Field(nVer, INFO_V3_START, m_strStartTime);
+    ar.Field(nVer, INFO_V3_START, m_nReserved);
+    ar.Field(nVer, INFO_V4_STAMP, m_strReserved);
+    ar.Field(nVer, INFO_V4_STAMP, m_bStartTimeEnabled);
+    ar.Field(nVer, INFO_V4_STAMP, m_strStartedAt);
+    if (nVer >= INFO_V5_PENDING)
+    {
+        if (ar.IsLoading())
+            m_PendingRequesters.clear();
+        ar.StringList(m_PendingRequesters);
+    }
+}
+
+// ---- The operator ----
+
+CGLBatchOperator::CGLBatchOperator()
+{
+    CGLBatchOperator::InitializeElement();
+}
+
+CGLBatchOperator::~CGLBatchOperator()
+{
+    DeleteRecords();
+    for (CStringArray* p : m_RowList)
+        delete p;
+}
+
+void CGLBatchOperator::DeleteRecords()
+{
+    for (CGLBatchOperatorInfo* p : m_BatchInfoList)
+        delete p;
+    m_BatchInfoList.clear();
+    for (CObject* p : m_ReservedList)
+        delete p;
+    m_ReservedList.clear();
+    m_LoadedStates.clear();
+}
+
+void CGLBatchOperator::InitializeElement()
+{
+    CGLElement::InitializeElement();
+    m_nVersion = OPERATOR_VERSION;
+    DeleteRecords();
+    m_strReserved.clear();
+    LoadTypeDefaults(this);
+}
+
+void CGLBatchOperator::ApplyDefaultSizes()
+{
+    if (m_fHeight == 0.0f)
+        m_fHeight = 1.0f;
+    if (m_fLength == 0.0f)
+        m_fLength = 0.8f;
+    if (m_fWidth == 0.0f)
+        m_fWidth = 1.0f;
+}
+
+void CGLBatchOperator::RememberLoadedState()
+{
+    m_LoadedStates.clear();
+    for (const CGLBatchOperatorInfo* p : m_BatchInfoList)
+        m_LoadedStates.push_back({p->m_nStatus, p->m_strStartedAt, p->m_PendingRequesters});
+}
+
+void CGLBatchOperator::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    // A record of schema 1 has no version word and carries every field.
+    const bool bSchemaOne = ReadSchemaOne(ar);
+    const int nVer =
+        bSchemaOne ? OPERATOR_VERSION : ar.SerializeVersion(OPERATOR_VERSION, "CGLBatchOperator");
+    if (ar.IsStoring())
+        ar.WriteObjectList(m_BatchInfoList);
+    else
+    {
+        DeleteRecords();
+        ar.ReadOwnedObjectList(m_BatchInfoList);
+        std::erase(m_BatchInfoList, nullptr);
+        if (m_BatchInfoList.size() > MAX_RECORDS)
+            throw CArchiveException(CArchiveException::badIndex, "too many batch records");
+    }
+    if (nVer >= OPERATOR_V3_ROWS)
+    {
+        if (ar.IsStoring())
+        {
+            ar.WriteObjectList(m_RowList);
+            ar.WriteObjectList(m_ReservedList);
+        }
+        else
+        {
+            for (CStringArray* p : m_RowList)
+                delete p;
+            m_RowList.clear();
+            ar.ReadOwnedObjectList(m_RowList);
+            std::erase(m_RowList, nullptr);
+            ar.ReadOwnedObjectList(m_ReservedList);
+            std::erase(m_ReservedList, nullptr);
+        }
+    }
+    ar.Field(nVer, OPERATOR_V4_TEXT, m_strReserved);
+    if (ar.IsLoading() && ar.m_pElementDocument)
+        m_pDocument = ar.m_pElementDocument;
+    m_nVersion = OPERATOR_VERSION;
+    ApplyDefaultSizes();
+    RememberLoadedState();
+}
 
 void CGLBatchOperator::AddBatchRecord(const std::string& strPath, const std::string& strStartTime)
 {
-    m_Records.push_back(SBatchRecord{strPath, strStartTime, 1});
+    auto* p = new CGLBatchOperatorInfo;
+    p->m_strFilePath = strPath;
+    std::string strFolder, strName;
+    SplitFolderAndFileName(strPath, strFolder, strName);
+    SplitELocationCode(strName, p->m_strBatchNo, p->m_strAreaNo, p->m_strPicking, p->m_strTerminal);
+    p->m_strStartTime = strStartTime;
+    p->m_nStatus = 1;
+    m_BatchInfoList.push_back(p);
+    RememberLoadedState();
 }
 
-void CGLBatchOperator::OnBatchFileStarted(const std::string& strPath, CGLElement* pDevice)
+void CGLBatchOperator::CopyScheduleRows(const std::vector<std::vector<std::string>>& rows)
 {
-    for (SBatchRecord& record : m_Records)
+    CopyRowList(m_RowList, rows);
+}
+
+void CGLBatchOperator::SetStatus(int i, int nStatus)
+{
+    if (!In(i) || Info(i).m_nStatus >= 2 || nStatus > 1)
+        return;
+    Info(i).m_nStatus = nStatus;
+}
+
+void CGLBatchOperator::TraceRecord(const CGLBatchOperatorInfo& info, const std::string& strTime,
+                                   int nKind, CGLElement* pRequester)
+{
+    if (m_pDocument == nullptr)
+        return;
+    std::string strFolder, strName;
+    SplitFolderAndFileName(info.m_strFilePath, strFolder, strName);
+    m_pDocument->TraceEvent(strFolder + "," + strName + "," + m_strName + "," + strTime, 0, nKind,
+                            pRequester);
+}
+
+void CGLBatchOperator::StampAndReport(CGLBatchOperatorInfo& info, int nIndex)
+{
+    info.m_strStartedAt = FormatScheduleStamp(m_pDocument);
+    auto* pManager = dynamic_cast<CBatchResultReceiver*>(FindScheduleManager(this));
+    if (pManager == nullptr || nIndex < 0 || static_cast<std::size_t>(nIndex) >= m_RowList.size())
+        return;
+    const CStringArray* pRow = m_RowList[static_cast<std::size_t>(nIndex)];
+    if (pRow == nullptr || pRow->m_aTexts.empty())
+        return;
+    pManager->UpdateBatchResult(pRow->m_aTexts[0], info.m_strStartTime, info.m_strStartedAt);
+}
+
+void CGLBatchOperator::StartRecord(CGLBatchOperatorInfo& info, int nIndex, CGLElement* pRequester,
+                                   bool bByNumber)
+{
+    if (pRequester != nullptr)
+        std::erase(info.m_PendingRequesters, pRequester->m_strName);
+    if (!info.m_PendingRequesters.empty() &&
+        !(pRequester != nullptr && IsKindOfClassName(pRequester, "CGLPickingJobRequestRouter")))
+        return; // held back until every announcing manager asked
+    info.m_nStatus = 3;
+    if (bByNumber)
     {
-        if (record.strPath != strPath || record.nStatus != 1)
-            continue;
-        std::string strFolder, strName;
-        SplitDirAndFileName(strPath, strFolder, strName);
-        if (m_pDocument != nullptr)
-            m_pDocument->TraceEvent(strFolder + "," + strName + "," + m_strName + "," +
-                                        record.strStartTime,
-                                    0, 19, pDevice);
-        record.nStatus = 2;
+        // The trace carries the stamp the record had before this start.
+        TraceRecord(info, info.m_strStartedAt, 20, pRequester);
+        StampAndReport(info, nIndex);
+        return;
     }
+    StampAndReport(info, nIndex);
+    TraceRecord(info, info.m_strStartedAt, 20, pRequester);
+    const std::string strPath = info.m_strFilePath;
+    for (const char* pszName : {"ControlConnect1", "ControlConnect2"})
+    {
+        CConnectionPos pos = FindConnection(this, pszName);
+        while (CGLElement* p = GetNextConnection(pszName, pos))
+            p->OnBatchStarted(strPath);
+    }
+}
+
+int CGLBatchOperator::StartMatchingBatches(const std::string& strBatchNo,
+                                           const std::string& strAreaNo,
+                                           const std::string& strPicking,
+                                           const std::string& strTerminal, CGLElement* pRequester)
+{
+    // By index: a notice may reach elements that change the list, so no iterator is kept.
+    for (int i = 0; i < GetBatchInfoCount(); ++i)
+    {
+        CGLBatchOperatorInfo& info = Info(i);
+        if (info.m_nStatus == 2 && info.m_strBatchNo == strBatchNo &&
+            info.m_strAreaNo == strAreaNo && info.m_strPicking == strPicking &&
+            info.m_strTerminal == strTerminal)
+            StartRecord(info, i, pRequester, false);
+    }
+    return 1;
+}
+
+int CGLBatchOperator::StartBatchesByNumber(const std::string& strBatchNo,
+                                           const std::string& strAreaNo, CGLElement* pRequester)
+{
+    for (int i = 0; i < GetBatchInfoCount(); ++i)
+    {
+        CGLBatchOperatorInfo& info = Info(i);
+        if (info.m_nStatus == 2 && info.m_strBatchNo == strBatchNo &&
+            (strAreaNo.empty() || info.m_strAreaNo == strAreaNo))
+            StartRecord(info, i, pRequester, true);
+    }
+    return 1;
+}
+
+void CGLBatchOperator::AnnounceBatchFile(const std::string& strPath, CGLElement* pRequester)
+{
+    for (CGLBatchOperatorInfo* p : m_BatchInfoList)
+    {
+        if (p->m_strFilePath != strPath)
+            continue;
+        if (pRequester != nullptr && IsKindOfClassName(pRequester, "CGLPickingHojyuuJM") &&
+            std::find(p->m_PendingRequesters.begin(), p->m_PendingRequesters.end(),
+                      pRequester->m_strName) == p->m_PendingRequesters.end())
+            p->m_PendingRequesters.push_back(pRequester->m_strName);
+        if (p->m_nStatus == 1)
+        {
+            TraceRecord(*p, p->m_strStartTime, 19, pRequester);
+            p->m_nStatus = 2;
+        }
+    }
+}
+
+int CGLBatchOperator::ResetForRun()
+{
+    m_strReserved.clear();
+    // The records come only with the model: the reset puts each back as it was read, so that a
+    // reset and a save lose none of them.
+    for (std::size_t i = 0; i < m_BatchInfoList.size() && i < m_LoadedStates.size(); ++i)
+    {
+        m_BatchInfoList[i]->m_nStatus = m_LoadedStates[i].nStatus;
+        m_BatchInfoList[i]->m_strStartedAt = m_LoadedStates[i].strStartedAt;
+        m_BatchInfoList[i]->m_PendingRequesters = m_LoadedStates[i].pending;
+    }
+    CConnectionPos pos = FindConnection(this, "ControlConnect1");
+    while (CGLElement* p = GetNextConnection("ControlConnect1", pos))
+        if (p != this)
+            p->ResetForRun();
+    return 1;
+}
+
+// ---- Properties, type defaults, drawing ----
+
+void CGLBatchOperator::AddClassProperties(CPropertyList& list)
+{
+    CGLElement::AddClassProperties(list);
+    RemoveColor2Properties(list);
+    RemoveColor3Properties(list);
+    RemoveFormProperty(list);
+    RemovePowerProperty(list);
+    using O = CGLBatchOperator;
+    AddStringProperty(list, "BarCode", &CGLElement::GetBarCode, &CGLElement::SetBarCode);
+    AddStringProperty(list, "Destination", &CGLElement::GetDestination,
+                      &CGLElement::SetDestination);
+    CGLElementParamPropertyGroupArray* pInfo =
+        AddPropertyGroupArray(list, "BatchInfo", &O::GetBatchInfoCount);
+    CPropertyList& m = pInfo->GetMembers();
+    AddIntArrayProperty(m, "Status", &O::GetBatchInfoCount, &O::GetStatus, &O::SetStatus);
+    AddStringArrayProperty(m, "BatchNo", &O::GetBatchInfoCount,
+                           static_cast<std::string (O::*)(int)>(&O::GetBatchNo), nullptr);
+    AddStringArrayProperty(m, "AreaNo", &O::GetBatchInfoCount, &O::GetAreaNo, nullptr);
+    AddStringArrayProperty(m, "Picking", &O::GetBatchInfoCount, &O::GetPicking, nullptr);
+    AddStringArrayProperty(m, "Terminal", &O::GetBatchInfoCount, &O::GetTerminal, nullptr);
+    AddStringArrayProperty(m, "StartTime", &O::GetBatchInfoCount, &O::GetStartTime,
+                           &O::SetStartTime);
+    AddBoolArrayProperty(m, "StartTimeEnabled", &O::GetBatchInfoCount, &O::GetStartTimeEnabled,
+                         &O::SetStartTimeEnabled);
+}
+
+void CGLBatchOperator::GetStandardProperties(CPropertyList& list)
+{
+    BuildStandardProperties(list);
+    for (const char* psz : {"Power", "Speed", "BarCode", "Color2", "Color3", "Form"})
+        RemovePropertyByName(list, psz);
+}
+
+void CGLBatchOperator::ExchangeProfileDefaults(int bWrite)
+{
+    ExchangeProfileSection(
+        bWrite, SECTION,
+        [this](const std::string& s, const std::string& f)
+        {
+            WriteProfileFloat(s, f, "Length", m_fLength);
+            WriteProfileFloat(s, f, "Height", m_fHeight);
+            WriteProfileFloat(s, f, "Width", m_fWidth);
+            WriteProfileColor1(s, f, this);
+        },
+        [this](const std::string& s, const std::string& f)
+        {
+            using E = CGLElement;
+            auto* p = static_cast<E*>(this);
+            SyncProfileFloat(s, f, "Length", p, &E::GetLength, &E::SetLength);
+            SyncProfileFloat(s, f, "Height", p, &E::GetHeight, &E::SetHeight);
+            SyncProfileFloat(s, f, "Width", p, &E::GetWidth, &E::SetWidth);
+            SyncProfileColor1(s, f, this);
+            SyncProfileColor2(s, f, this);
+        });
+}
+
+CGLElement* CGLBatchOperator::Create()
+{
+    ShowMessageBox("CGLBatchOperator::Create() not implemented!");
+    return nullptr;
+}
+
+void CGLBatchOperator::ShowContextMenu()
+{
+    TrackElementMenu(8, 455, this);
+}
+
+void CGLBatchOperator::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bChildren = 0, bShape = 0;
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    if (bShape)
+    {
+        glLoadName(static_cast<GLuint>(m_nId));
+        SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        DrawBoxShape(m_fWidth, m_fLength, 0.2f * m_fHeight, 1);
+    }
+    glPopMatrix();
 }

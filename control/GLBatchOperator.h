@@ -1,32 +1,142 @@
 #pragma once
 
+#include "control/batch/BatchDeviceSchedule.h"
 #include "elements/GLElement.h"
 
 #include <string>
 #include <vector>
 
-// Hands batch files to the devices connected to it ("ControlConnect1", "ControlConnect2") and
-// keeps a record of each: its file path, start time and status (1 handed out, 2 started). A
-// device that starts one of them announces it through OnBatchFileStarted. The batch plan read
-// from the operator's schedule file comes with the batch device manager (CGLBatchDeviceManager).
-class CGLBatchOperator : public CGLElement
-{
-    DECLARE_DYNAMIC(CGLBatchOperator)
-public:
-    struct SBatchRecord
-    {
-        std::string strPath;
-        std::string strStartTime;
-        int nStatus = 1;
-    };
+class CStringArray;
 
-    // A batch file handed out (status 1).
-    virtual void AddBatchRecord(const std::string& strPath, const std::string& strStartTime);
-    // pDevice started the batch file: every handed-out record of exactly that path is traced
-    // (folder, file name, operator and start time) and becomes started.
-    virtual void OnBatchFileStarted(const std::string& strPath, CGLElement* pDevice);
-    const std::vector<SBatchRecord>& GetBatchRecords() const { return m_Records; }
+// One picking batch of the operator: its data file, its four keys, its start time and status
+// (0 not ready, 1 ready, 2 announced and waiting, 3 started).
+class CGLBatchOperatorInfo : public CObject
+{
+    DECLARE_SERIAL(CGLBatchOperatorInfo)
+public:
+    void Serialize(CArchive& ar) override;
+
+    std::string m_strFilePath;
+    std::string m_strBatchNo;
+    std::string m_strAreaNo;
+    std::string m_strPicking;
+    std::string m_strTerminal;
+    std::string m_strStartTime;
+    int m_nStatus = 0;
+    int m_nVersion = 5;
+    int m_nReserved = 0;
+    std::vector<std::string> m_ReservedTexts;
+    std::string m_strReserved;
+    int m_bStartTimeEnabled = 1;
+    std::string m_strStartedAt;
+    std::vector<std::string> m_PendingRequesters;
+};
+
+// Releases picking batches. A batch is made ready by a Status write, announced when a job
+// manager reports its data file, and started when the elements that work on it ask with matching
+// keys: the start is stamped, reported to the schedule manager and its file path passed to the
+// elements held on "ControlConnect1" and "ControlConnect2".
+class CGLBatchOperator : public CGLElement, public CBatchRowReceiver
+{
+    DECLARE_SERIAL(CGLBatchOperator)
+public:
+    CGLBatchOperator();
+    ~CGLBatchOperator() override;
+
+    void InitializeElement() override;
+    void Serialize(CArchive& ar) override;
+    void AddClassProperties(CPropertyList& list) override;
+    void GetStandardProperties(CPropertyList& list) override;
+    int ResetForRun() override;
+    void ShowContextMenu() override;
+    void Draw(CQoremuView* pView) override;
+    CGLElement* Create() override;
+    int IsConcreteClass() override { return 1; }
+    void ExchangeProfileDefaults(int bWrite) override;
+    int HasProfileDefaults() override { return 1; }
+
+    // Starts every waiting record of the four keys; 1.
+    int StartMatchingBatches(const std::string& strBatchNo, const std::string& strAreaNo,
+                             const std::string& strPicking, const std::string& strTerminal,
+                             CGLElement* pRequester);
+    // Starts every waiting record of the batch number (and the area, unless it is empty); 1.
+    int StartBatchesByNumber(const std::string& strBatchNo, const std::string& strAreaNo,
+                             CGLElement* pRequester);
+    // A job manager prepared the work of the batch file: ready records of that path wait.
+    virtual void AnnounceBatchFile(const std::string& strPath, CGLElement* pRequester);
+    virtual void ApplyDefaultSizes();
+    void CopyScheduleRows(const std::vector<std::vector<std::string>>& rows) override;
+
+    // A ready record (status 1) of a batch file; its keys come from the file's name.
+    void AddBatchRecord(const std::string& strPath, const std::string& strStartTime);
+    // The same announcement, under the name the sources use.
+    void OnBatchFileStarted(const std::string& strPath, CGLElement* pDevice)
+    {
+        AnnounceBatchFile(strPath, pDevice);
+    }
+
+    // Record accessors by index: outside the records "" or 0, and no change.
+    using CGLElement::GetBatchNo;
+    virtual int GetBatchInfoCount() { return static_cast<int>(m_BatchInfoList.size()); }
+    virtual std::string GetBatchNo(int i) { return In(i) ? Info(i).m_strBatchNo : ""; }
+    virtual std::string GetAreaNo(int i) { return In(i) ? Info(i).m_strAreaNo : ""; }
+    virtual std::string GetPicking(int i) { return In(i) ? Info(i).m_strPicking : ""; }
+    virtual std::string GetTerminal(int i) { return In(i) ? Info(i).m_strTerminal : ""; }
+    virtual std::string GetStartTime(int i) { return In(i) ? Info(i).m_strStartTime : ""; }
+    virtual void SetStartTime(int i, std::string str)
+    {
+        if (In(i))
+            Info(i).m_strStartTime = std::move(str);
+    }
+    virtual int GetStartTimeEnabled(int i) { return In(i) ? Info(i).m_bStartTimeEnabled : 0; }
+    virtual void SetStartTimeEnabled(int i, int b)
+    {
+        if (In(i))
+            Info(i).m_bStartTimeEnabled = b;
+    }
+    virtual int GetStatus(int i) { return In(i) ? Info(i).m_nStatus : 0; }
+    // Only a record not yet announced takes a status, and only one up to 1.
+    virtual void SetStatus(int i, int nStatus);
+    const std::vector<CGLBatchOperatorInfo*>& GetBatchInfoList() const { return m_BatchInfoList; }
+    const std::vector<CStringArray*>& GetRows() const { return m_RowList; }
 
 private:
-    std::vector<SBatchRecord> m_Records;
+    bool In(int i) const { return i >= 0 && static_cast<std::size_t>(i) < m_BatchInfoList.size(); }
+    CGLBatchOperatorInfo& Info(int i) { return *m_BatchInfoList[static_cast<std::size_t>(i)]; }
+    void StartRecord(CGLBatchOperatorInfo& info, int nIndex, CGLElement* pRequester,
+                     bool bByNumber);
+    void StampAndReport(CGLBatchOperatorInfo& info, int nIndex);
+    void TraceRecord(const CGLBatchOperatorInfo& info, const std::string& strTime, int nKind,
+                     CGLElement* pRequester);
+    void RememberLoadedState();
+    void DeleteRecords();
+
+    std::vector<CGLBatchOperatorInfo*> m_BatchInfoList; // owned
+    std::vector<CObject*> m_ReservedList;               // owned
+    int m_nVersion = 4;
+    std::string m_strReserved;
+    std::vector<CStringArray*> m_RowList; // owned
+    // Each record's state as the model was read or written, restored by the run reset.
+    struct SLoadedState
+    {
+        int nStatus;
+        std::string strStartedAt;
+        std::vector<std::string> pending;
+    };
+    std::vector<SLoadedState> m_LoadedStates;
 };
+
+void RegisterBatchOperatorClasses(CRuntimeRegistry& reg);
+
+// Deletes the target's rows and appends a copy of every row of the source.
+void CopyRowList(std::vector<CStringArray*>& target,
+                 const std::vector<std::vector<std::string>>& rows);
+// At the last backslash (or slash): the folder with it, and the name after it.
+void SplitFolderAndFileName(const std::string& strPath, std::string& strFolder,
+                            std::string& strName);
+// The four keys of a batch file name "E" + batch (1 to 3 characters) + area, picking and
+// terminal (2 each); false for any other title.
+bool SplitELocationCode(const std::string& strName, std::string& strBatch, std::string& strArea,
+                        std::string& strPicking, std::string& strTerminal);
+// The name after its "E" (with a four-character extension).
+std::string StripCodePrefix(const std::string& strName);

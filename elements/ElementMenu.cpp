@@ -486,6 +486,7 @@ std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId)
         return BuildSolidsMenu();
     case 439: // popup 0 for the right merging conveyor
         return BuildCaptionMenu(4);
+    case 435: // popup 6 the batch device manager's
     case 446:
     case 455:
     case 459:

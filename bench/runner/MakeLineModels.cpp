@@ -1,7 +1,8 @@
 // Writes the benchmark models, built through the document's editing operations: for each N
 // given, ConveyorLines_N.emu with N parallel lines (a part source making one 0.4 m box per
 // second -> 20 straight conveyors of 2 m at 0.8 m/s -> a sink), and BranchRules.emu (two lines
-// steered by branch rules, a sensor, a flow controller and a power controller).
+// steered by branch rules, a sensor, a flow controller and a power controller), and
+// BatchDevices.emu (a line whose loads a batch device routes by its rules).
 //
 //   qoremu_make_line_models OUTPUT_FOLDER N...
 #include "devices/RegisterAllClasses.h"
@@ -53,6 +54,9 @@ int main(int argc, char** argv)
         CQoremuDoc doc;
         BuildBranchRulesModel(doc);
         WriteModel(doc, folder / "BranchRules.emu");
+        CQoremuDoc batch;
+        BuildBatchDevicesModel(batch);
+        WriteModel(batch, folder / "BatchDevices.emu");
     }
     catch (const std::exception& e)
     {

@@ -149,6 +149,15 @@ void BuildElevatorLineModel(CQoremuDoc& doc);
 // A lifter on floor 1 of a building of four floors (0, 3, 6, 9 m) with its IO points, the second
 // mark of floor 2 turned once.
 void BuildLifterModel(CQoremuDoc& doc);
+// Loads routed by rules: a part source whose generation file makes a "BOX" load every third
+// time and a "CASE" load otherwise -> a conveyor of 3 m -> a batch device whose event rules send
+// "BOX" loads (a bar code pattern) to its first next device and every other load in turn to its
+// second and third -> three conveyors of 3 m -> three sinks. A state rule raises Flag1 of the
+// device once its TimerCounter1, started by a start-of-run rule, has counted 60 s. A schedule
+// manager's row opens a window of the device from minute 5 to minute 10 of the run, and a state
+// rule raises Flag2 while the window is open; the manager also hands its rows to a batch
+// operator holding one batch record.
+void BuildBatchDevicesModel(CQoremuDoc& doc);
 
 // Model files: the document's archive writer and reader (".emu" with its version header).
 // Paths inside the model are written relative to the file it goes to; by default that is the

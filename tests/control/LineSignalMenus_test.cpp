@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -44,5 +46,20 @@ TEST(LineSignalMenus, EachDeviceShowsItsPopupWithTheConnectionMenu)
         EXPECT_NE(itConnect, ids.end());
         EXPECT_LT(itConnect, itNames);
         EXPECT_NE(itNames, ids.end());
+    }
+}
+
+// The batch devices' popups: the device's (459/3), the schedule manager's (435/6) and the batch
+// operator's (455/8), each with the display switches and the clipboard.
+TEST(LineSignalMenus, TheBatchDevicePopupsExist)
+{
+    for (auto [nMenu, nPopup] : {std::pair{459u, 3}, std::pair{435u, 6}, std::pair{455u, 8}})
+    {
+        SCOPED_TRACE(nMenu);
+        std::unique_ptr<CMemoryMenu> pMenu = LoadElementMenu(nMenu);
+        ASSERT_NE(pMenu, nullptr);
+        CPopupMenu* pPopup = pMenu->GetSubMenu(nPopup);
+        ASSERT_NE(pPopup, nullptr);
+        EXPECT_GT(pPopup->GetItemCount(), 2);
     }
 }

@@ -94,6 +94,7 @@ int main(int argc, char** argv)
     // Elevators and the lifter.
     nWritten += WriteSeed(folder, "ElevatorLine.emu", BuildElevatorLineModel);
     nWritten += WriteSeed(folder, "Lifter.emu", BuildLifterModel);
+    nWritten += WriteSeed(folder, "BatchDevices.emu", BuildBatchDevicesModel);
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
         if (pClass == RUNTIME_CLASS(CGLElement) ||

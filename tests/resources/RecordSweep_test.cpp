@@ -146,6 +146,12 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CGLAreaDevice", 4},
         {"CXYZPointForClimb", 1},
         {"CPointListClimbAction", 4},
+        {"CGLBatchDevice", 3},
+        {"CBatchDeviceExpr", 2},
+        {"CBatchDeviceSchedInfo", 1},
+        {"CGLBatchDeviceManager", 1},
+        {"CGLBatchOperator", 4},
+        {"CGLBatchOperatorInfo", 5},
     };
     for (const auto& c : aCases)
     {

@@ -121,8 +121,8 @@ TEST_F(PalletSourceBatches, ABatchTakesItsPatternFromTheCatalogueAndItsOperatorH
     EXPECT_EQ(Start(strSecond), 0);
     EXPECT_EQ(m_pSource->OnBatchStarted(strFirst), 1);
     EXPECT_EQ(m_pSource->GetActiveBatch(), strSecond);
-    EXPECT_EQ(pOperator->GetBatchRecords()[0].nStatus, 2);
-    EXPECT_EQ(pOperator->GetBatchRecords()[1].nStatus, 1);
+    EXPECT_EQ(pOperator->GetStatus(0), 2);
+    EXPECT_EQ(pOperator->GetStatus(1), 1);
     EXPECT_EQ(m_pSource->GetPickingPattern(), nullptr);
 }
 

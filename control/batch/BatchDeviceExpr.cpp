@@ -1,0 +1,988 @@
+// Batch-device expressions: the records, the condition compiler, the evaluation of conditions
+// and the execution of actions.
+#include "control/batch/BatchDeviceExpr.h"
+
+#include "elements/ElementProperty.h"
+#include "elements/GLElement.h"
+#include "elements/SharedFunctions.h"
+#include "kernel/MessageParam.h"
+#include "platform/Archive.h"
+#include "platform/Text.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CBatchDeviceNextInf, CObject, 1)
+IMPLEMENT_SERIAL(CBatchDeviceExprObj, CObject, 1)
+IMPLEMENT_SERIAL(CBatchDeviceExprTerm, CObject, 1)
+IMPLEMENT_SERIAL(CBatchDeviceExpr, CObject, 1)
+
+const char* const BATCH_MSG_NO_OPEN_BRACKET = "右括弧に対応する左括弧がない";
+const char* const BATCH_MSG_NO_CLOSE_BRACKET = "左括弧に対応する右括弧がない";
+const char* const BATCH_MSG_BRACKET_OR_CONNECTOR =
+    "右括弧に対応する左括弧がないかまたはＡＮＤ／ＯＲの指定誤り";
+
+void RegisterBatchExprClasses(CRuntimeRegistry& reg)
+{
+    reg.Add<CBatchDeviceExpr>();
+    reg.Add<CBatchDeviceNextInf>();
+    reg.Add<CBatchDeviceExprObj>();
+    reg.Add<CBatchDeviceExprTerm>();
+}
+
+namespace
+{
+enum : int
+{
+    EXPR_V1 = 1,
+    EXPR_V2_ANCHORED = 2, // pattern filters are stored anchored
+    EXPR_VERSION = EXPR_V2_ANCHORED,
+    NEXTINF_VERSION = 1,
+    EXPROBJ_VERSION = 1,
+    TERM_VERSION = 1,
+};
+
+// More terms than this in one list is a damaged record, not a rule someone wrote.
+constexpr std::size_t MAX_TERMS = 100000;
+
+template <class T> void DeleteAll(std::vector<T*>& list)
+{
+    for (T* p : list)
+        delete p;
+    list.clear();
+}
+
+template <class T> void CopyList(std::vector<T*>& target, const std::vector<T*>& source)
+{
+    DeleteAll(target);
+    target.reserve(source.size());
+    for (const T* p : source)
+    {
+        if (p == nullptr)
+            continue;
+        T* pCopy = new T;
+        pCopy->CopyFrom(*p);
+        target.push_back(pCopy);
+    }
+}
+
+template <class T> void SerializeOwnedList(CArchive& ar, std::vector<T*>& list)
+{
+    if (ar.IsStoring())
+    {
+        ar.WriteObjectList(list);
+        return;
+    }
+    ar.ReadOwnedObjectList(list);
+    // A null reference holds no term: it is dropped rather than kept as a hole.
+    std::erase(list, nullptr);
+    if (list.size() > MAX_TERMS)
+        throw CArchiveException(CArchiveException::badIndex, "too many batch expression terms");
+}
+
+void SerializeElement(CArchive& ar, CGLElement*& pElement)
+{
+    if (ar.IsStoring())
+        ar << pElement;
+    else
+        ar >> pElement;
+}
+
+bool TruthOf(const std::string& strText)
+{
+    std::string str = qtext::Trimmed(strText);
+    if (str == "1")
+        return true;
+    return str == "TRUE";
+}
+
+template <class T> bool CompareValues(const std::string& strOp, T a, T b)
+{
+    if (strOp == "==")
+        return a == b;
+    if (strOp == "!=")
+        return a != b;
+    if (strOp == ">")
+        return a > b;
+    if (strOp == ">=")
+        return a >= b;
+    if (strOp == "<")
+        return a < b;
+    if (strOp == "<=")
+        return a <= b;
+    return false;
+}
+
+// Integer arithmetic in 32 bits; a division or remainder by zero (or the one overflowing
+// quotient) fails rather than ending the program.
+bool AssignInt(const std::string& strOp, int& c, int v)
+{
+    const auto u = [](int n) { return static_cast<std::uint32_t>(n); };
+    if (strOp == "=")
+        c = v;
+    else if (strOp == "+=")
+        c = static_cast<int>(u(c) + u(v));
+    else if (strOp == "-=")
+        c = static_cast<int>(u(c) - u(v));
+    else if (strOp == "*=")
+        c = static_cast<int>(u(c) * u(v));
+    else if (strOp == "/=" || strOp == "%=")
+    {
+        if (v == 0 || (v == -1 && c == std::numeric_limits<int>::min()))
+            return false;
+        c = strOp == "/=" ? c / v : c % v;
+    }
+    else
+        return false;
+    return true;
+}
+
+// Float arithmetic stays IEEE for "/="; "%=" by zero fails (its truncated quotient has no value).
+template <class T> bool AssignReal(const std::string& strOp, T& c, T v)
+{
+    if (strOp == "=")
+        c = v;
+    else if (strOp == "+=")
+        c += v;
+    else if (strOp == "-=")
+        c -= v;
+    else if (strOp == "*=")
+        c *= v;
+    else if (strOp == "/=")
+        c /= v;
+    else if (strOp == "%=")
+    {
+        if (v == T(0))
+            return false;
+        const T q = std::trunc(c / v);
+        if (!std::isfinite(q) || std::fabs(q) > T(2147483647))
+            return false;
+        c = c - v * static_cast<T>(static_cast<int>(q));
+    }
+    else
+        return false;
+    return true;
+}
+
+// The 0-based entry that a value name carries after the array's name ("Float3" is entry 2,
+// "Float0" entry -1, which is outside every array).
+int EntryIndex(const std::string& strArray, const std::string& strValueName)
+{
+    if (strValueName.size() <= strArray.size())
+        return -1;
+    return qtext::Atoi(std::string_view(strValueName).substr(strArray.size())) - 1;
+}
+
+// Finds where the element keeps the named value: its own value interface, a typed property, a
+// member of a property group, or an entry of an array.
+void Bind(SBatchValueBinding& b, CGLElement* pElement, const std::string& strValueName,
+          const std::string& strItemName)
+{
+    b.pBoundTo = pElement;
+    b.pProperty = nullptr;
+    b.nIndex = 0;
+    b.nKind = SBatchValueBinding::MISSING;
+    if (pElement == nullptr)
+        return;
+    CMessageParam probe;
+    if (pElement->GetValue(strValueName, probe))
+    {
+        b.nKind = SBatchValueBinding::OWN_VALUE;
+        return;
+    }
+    CGLElementParamProperty* pProperty = FindPropertyByName(pElement, strValueName);
+    if (pProperty == nullptr)
+    {
+        // A name past the array's entries finds no property by item name; its array still
+        // answers (a neutral value, writes ignored), as an entry out of range does.
+        for (CGLElementParamProperty* p : GetClassProperties(pElement))
+        {
+            if (p->IsKindOf(RUNTIME_CLASS(CGLElementParamPropertyArray)) &&
+                ParseItemIndex(p->GetName(), strValueName) >= 0 &&
+                strValueName.size() > p->GetName().size())
+            {
+                pProperty = p;
+                break;
+            }
+        }
+        if (pProperty == nullptr)
+            return;
+    }
+    if (CPropertyList* pMembers = GetChildProperties(pProperty))
+    {
+        CGLElementParamProperty* pMember = nullptr;
+        for (CGLElementParamProperty* p : *pMembers)
+        {
+            if (p->GetName() == strItemName)
+            {
+                pMember = p;
+                break;
+            }
+        }
+        if (pMember == nullptr)
+            return;
+        if (pMember->IsKindOf(RUNTIME_CLASS(CGLElementParamPropertyArray)))
+        {
+            b.nKind = SBatchValueBinding::ITEM;
+            b.pProperty = pMember;
+            b.nIndex = EntryIndex(pProperty->GetName(), strValueName);
+            return;
+        }
+        b.nKind = SBatchValueBinding::PROPERTY;
+        b.pProperty = pMember;
+        return;
+    }
+    if (pProperty->IsKindOf(RUNTIME_CLASS(CGLElementParamPropertyArray)))
+    {
+        b.nKind = SBatchValueBinding::ITEM;
+        b.pProperty = pProperty;
+        b.nIndex = EntryIndex(pProperty->GetName(), strValueName);
+        return;
+    }
+    b.nKind = SBatchValueBinding::PROPERTY;
+    b.pProperty = pProperty;
+}
+
+bool AccessValue(bool bWrite, SBatchValueBinding& b, CGLElement* pElement,
+                 const std::string& strValueName, const std::string& strItemName,
+                 CMessageParam& param)
+{
+    if (pElement == nullptr)
+        return false;
+    if (b.nKind == SBatchValueBinding::UNBOUND || b.pBoundTo != pElement)
+        Bind(b, pElement, strValueName, strItemName);
+    switch (b.nKind)
+    {
+    case SBatchValueBinding::OWN_VALUE:
+        return bWrite ? pElement->SetValue(strValueName, param) != 0
+                      : pElement->GetValue(strValueName, param) != 0;
+    case SBatchValueBinding::PROPERTY:
+        return bWrite ? b.pProperty->SetValueFromParam(pElement, b.pProperty->GetName(), param)
+                      : b.pProperty->GetValueToParam(pElement, b.pProperty->GetName(), param);
+    case SBatchValueBinding::ITEM:
+    {
+        auto* pArray = static_cast<CGLElementParamPropertyArray*>(b.pProperty);
+        if (b.nIndex < 0 || b.nIndex >= pArray->GetCount(pElement))
+        {
+            // Outside the array: reads as the neutral value, a write is ignored.
+            if (!bWrite)
+                param.SetString(
+                    pArray->IsKindOf(RUNTIME_CLASS(CGLElementParamStringArrayProperty)) ? "" : "0");
+            return true;
+        }
+        return bWrite ? pArray->SetItemFromParam(pElement, b.nIndex, strValueName, param)
+                      : pArray->GetItemToParam(pElement, b.nIndex, strValueName, param);
+    }
+    default:
+        return false;
+    }
+}
+
+CBatchSwitchOwner* SwitchOwnerOf(CGLElement* pElement)
+{
+    return dynamic_cast<CBatchSwitchOwner*>(pElement);
+}
+
+bool IsSwitchName(const std::string& strName)
+{
+    return strName == "PreviousSwitch" || strName == "NextSwitch";
+}
+} // namespace
+
+// ---- CBatchDeviceNextInf ----
+
+CBatchDeviceNextInf::CBatchDeviceNextInf()
+{
+    CBatchDeviceNextInf::Init();
+}
+
+void CBatchDeviceNextInf::Init()
+{
+    m_strPolicy.clear();
+    m_bEnabled = 0;
+    m_strTarget = "ANY";
+    m_pTarget = nullptr;
+    m_strAction.clear();
+    m_bSetBarCode = 0;
+    m_strBarCode.clear();
+    m_bSetDestination = 0;
+    m_strDestination.clear();
+    m_fRed = m_fGreen = m_fBlue = 0.0f;
+    m_bSetColor = 0;
+    m_nVersion = NEXTINF_VERSION;
+}
+
+bool CBatchDeviceNextInf::ForgetElement(CGLElement* pElement)
+{
+    if (pElement == nullptr || pElement != m_pTarget)
+        return false;
+    const bool bWasEnabled = m_bEnabled != 0;
+    m_pTarget = nullptr;
+    m_bEnabled = 0;
+    return bWasEnabled;
+}
+
+void CBatchDeviceNextInf::CopyFrom(const CBatchDeviceNextInf& s)
+{
+    m_strPolicy = s.m_strPolicy;
+    m_bEnabled = s.m_bEnabled;
+    m_strTarget = s.m_strTarget;
+    m_pTarget = s.m_pTarget;
+    m_strAction = s.m_strAction;
+    m_bSetBarCode = s.m_bSetBarCode;
+    m_strBarCode = s.m_strBarCode;
+    m_bSetDestination = s.m_bSetDestination;
+    m_strDestination = s.m_strDestination;
+    m_fRed = s.m_fRed;
+    m_fGreen = s.m_fGreen;
+    m_fBlue = s.m_fBlue;
+    m_bSetColor = s.m_bSetColor;
+}
+
+void CBatchDeviceNextInf::Serialize(CArchive& ar)
+{
+    ar.SerializeVersion(NEXTINF_VERSION, "CBatchDeviceNextInf");
+    ar.Field(m_strPolicy);
+    ar.Field(m_bEnabled);
+    ar.Field(m_strTarget);
+    SerializeElement(ar, m_pTarget);
+    ar.Field(m_strAction);
+    ar.Field(m_bSetBarCode);
+    ar.Field(m_strBarCode);
+    ar.Field(m_bSetDestination);
+    ar.Field(m_strDestination);
+    ar.Field(m_fRed);
+    ar.Field(m_fGreen);
+    ar.Field(m_fBlue);
+    ar.Field(m_bSetColor);
+    m_nVersion = NEXTINF_VERSION;
+}
+
+// ---- CBatchDeviceExprObj ----
+
+CBatchDeviceExprObj::CBatchDeviceExprObj()
+{
+    CBatchDeviceExprObj::Init();
+}
+
+void CBatchDeviceExprObj::Init()
+{
+    m_nVersion = EXPROBJ_VERSION;
+    m_nOp = 0;
+    m_nOperand = 0;
+}
+
+void CBatchDeviceExprObj::CopyFrom(const CBatchDeviceExprObj& s)
+{
+    m_nOp = s.m_nOp;
+    m_nOperand = s.m_nOperand;
+}
+
+void CBatchDeviceExprObj::Serialize(CArchive& ar)
+{
+    ar.SerializeVersion(EXPROBJ_VERSION, "CBatchDeviceExprObj");
+    ar.Field(m_nOp);
+    ar.Field(m_nOperand);
+    m_nVersion = EXPROBJ_VERSION;
+}
+
+// ---- CBatchDeviceExprTerm ----
+
+CBatchDeviceExprTerm::CBatchDeviceExprTerm()
+{
+    CBatchDeviceExprTerm::Init();
+}
+
+void CBatchDeviceExprTerm::Init()
+{
+    m_bNot = 0;
+    m_bValid = 0;
+    m_nOpenBrackets = 0;
+    m_pElement = nullptr;
+    m_strValueName.clear();
+    m_strItemName.clear();
+    m_strOperator.clear();
+    m_strType.clear();
+    m_bLiteral = 0;
+    m_strLiteral.clear();
+    m_pRightElement = nullptr;
+    m_strRightValueName.clear();
+    m_strRightItemName.clear();
+    m_nCloseBrackets = 0;
+    m_strFunction.clear();
+    m_nMidStart = 0;
+    m_nMidCount = 0;
+    m_nConnector = 0;
+    m_bPending = 0;
+    m_nVersion = TERM_VERSION;
+    Unbind();
+}
+
+bool CBatchDeviceExprTerm::ForgetElement(CGLElement* pElement)
+{
+    if (pElement == nullptr)
+        return false;
+    bool bHit = false;
+    if (m_pElement == pElement)
+    {
+        m_pElement = nullptr;
+        bHit = true;
+    }
+    if (m_pRightElement == pElement)
+    {
+        m_pRightElement = nullptr;
+        bHit = true;
+    }
+    if (!bHit)
+        return false;
+    Unbind();
+    const bool bChanged = m_bValid != 0;
+    m_bValid = 0;
+    return bChanged;
+}
+
+void CBatchDeviceExprTerm::CopyFrom(const CBatchDeviceExprTerm& s)
+{
+    m_bNot = s.m_bNot;
+    m_bValid = s.m_bValid;
+    m_nOpenBrackets = s.m_nOpenBrackets;
+    m_pElement = s.m_pElement;
+    m_strValueName = s.m_strValueName;
+    m_strItemName = s.m_strItemName;
+    m_strOperator = s.m_strOperator;
+    m_strType = s.m_strType;
+    m_bLiteral = s.m_bLiteral;
+    m_strLiteral = s.m_strLiteral;
+    m_pRightElement = s.m_pRightElement;
+    m_strRightValueName = s.m_strRightValueName;
+    m_strRightItemName = s.m_strRightItemName;
+    m_nCloseBrackets = s.m_nCloseBrackets;
+    m_strFunction = s.m_strFunction;
+    m_nMidStart = s.m_nMidStart;
+    m_nMidCount = s.m_nMidCount;
+    m_nConnector = s.m_nConnector;
+    m_bPending = s.m_bPending;
+    Unbind();
+}
+
+void CBatchDeviceExprTerm::Serialize(CArchive& ar)
+{
+    ar.SerializeVersion(TERM_VERSION, "CBatchDeviceExprTerm");
+    ar.Field(m_bValid);
+    ar.Field(m_bNot);
+    ar.Field(m_nOpenBrackets);
+    SerializeElement(ar, m_pElement);
+    ar.Field(m_strValueName);
+    ar.Field(m_strItemName);
+    ar.Field(m_strOperator);
+    ar.Field(m_strType);
+    ar.Field(m_bLiteral);
+    ar.Field(m_strLiteral);
+    SerializeElement(ar, m_pRightElement);
+    ar.Field(m_strRightValueName);
+    ar.Field(m_strRightItemName);
+    ar.Field(m_nCloseBrackets);
+    ar.Field(m_nConnector);
+    ar.Field(m_strFunction);
+    ar.Field(m_nMidStart);
+    ar.Field(m_nMidCount);
+    ar.Field(m_bPending);
+    m_nVersion = TERM_VERSION;
+    Unbind();
+}
+
+bool CBatchDeviceExprTerm::ReadLeft(CMessageParam& param)
+{
+    return AccessValue(false, m_Left, m_pElement, m_strValueName, m_strItemName, param);
+}
+
+bool CBatchDeviceExprTerm::ReadRight(CMessageParam& param)
+{
+    if (m_bLiteral)
+    {
+        param.SetString(m_strLiteral);
+        return true;
+    }
+    return AccessValue(false, m_Right, m_pRightElement, m_strRightValueName, m_strRightItemName,
+                       param);
+}
+
+bool CBatchDeviceExprTerm::WriteLeft(CMessageParam& param)
+{
+    return AccessValue(true, m_Left, m_pElement, m_strValueName, m_strItemName, param);
+}
+
+bool CBatchDeviceExprTerm::WriteFalse()
+{
+    CMessageParam param;
+    param.SetType(CMessageParam::TYPE_BOOL);
+    param.SetBool(0);
+    return WriteLeft(param);
+}
+
+bool CBatchDeviceExprTerm::Evaluate(CBatchDeviceExprTerm* pTerm)
+{
+    if (pTerm == nullptr)
+        return false;
+    CBatchDeviceExprTerm& t = *pTerm;
+    if (t.m_strType == "INTEGER" && IsSwitchName(t.m_strValueName) &&
+        (t.m_strOperator == "IS_HEAD" || t.m_strOperator == "IS_TAIL"))
+    {
+        CBatchSwitchOwner* pOwner = SwitchOwnerOf(t.m_pElement);
+        if (pOwner == nullptr)
+            return false;
+        const int nSwitch = t.m_strValueName == "PreviousSwitch"
+                                ? CBatchSwitchOwner::PREVIOUS_SWITCH
+                                : CBatchSwitchOwner::NEXT_SWITCH;
+        return t.m_strOperator == "IS_HEAD" ? pOwner->IsSwitchAtHead(nSwitch)
+                                            : pOwner->IsSwitchAtTail(nSwitch);
+    }
+    CMessageParam left, right;
+    if (!t.ReadLeft(left) || !t.ReadRight(right))
+        return false;
+    const std::string& a = left.GetString();
+    const std::string& b = right.GetString();
+    const std::string& op = t.m_strOperator;
+    if (t.m_strType == "INTEGER")
+        return CompareValues(op, qtext::Atoi(a), qtext::Atoi(b));
+    if (t.m_strType == "FLOAT")
+        return CompareValues(op, static_cast<float>(qtext::Atof(a)),
+                             static_cast<float>(qtext::Atof(b)));
+    if (t.m_strType == "DOUBLE")
+        return CompareValues(op, qtext::Atof(a), qtext::Atof(b));
+    if (t.m_strType == "STRING")
+    {
+        if (CompareValues(op, a.compare(b), 0))
+            return true;
+        return op == "REGEXP" && t.m_Pattern.Matches(a, b);
+    }
+    if (t.m_strType == "BOOL")
+    {
+        const bool bA = TruthOf(a), bB = TruthOf(b);
+        if (op == "==")
+            return bA == bB;
+        if (op == "!=")
+            return bA != bB;
+    }
+    return false;
+}
+
+int CBatchDeviceExprTerm::Execute(CBatchDeviceExprTerm* pTerm)
+{
+    if (pTerm == nullptr || !pTerm->m_bValid || pTerm->m_pElement == nullptr)
+        return 0;
+    CBatchDeviceExprTerm& t = *pTerm;
+    if (t.m_strType == "COMMAND")
+    {
+        if (t.m_strValueName != "RESET")
+            return 0;
+        t.m_pElement->ResetForRun();
+        return 1;
+    }
+    const std::string& op = t.m_strOperator;
+    if (t.m_strType == "INTEGER" && (op == "HEAD" || op == "TAIL" || op == "NEXT" || op == "PREV"))
+    {
+        CBatchSwitchOwner* pOwner = SwitchOwnerOf(t.m_pElement);
+        if (pOwner == nullptr)
+            return 0; // no switch positions here: nothing is moved
+        pOwner->MoveSwitch(t.m_strValueName == "PreviousSwitch" ? CBatchSwitchOwner::PREVIOUS_SWITCH
+                                                                : CBatchSwitchOwner::NEXT_SWITCH,
+                           op);
+        return 1;
+    }
+    CMessageParam current;
+    if (!t.ReadLeft(current))
+        return 0;
+    const bool bPulse = t.m_strType == "BOOL" && op == "P";
+    CMessageParam right;
+    std::string strRight;
+    if (!bPulse)
+    {
+        if (!t.ReadRight(right))
+            return 0;
+        if (t.m_strType == "STRING" && t.m_strFunction == "MID")
+        {
+            const std::string& s = right.GetString();
+            const std::size_t nStart =
+                t.m_nMidStart < 0 ? 0 : static_cast<std::size_t>(t.m_nMidStart);
+            const std::size_t nCount =
+                t.m_nMidCount < 0 ? 0 : static_cast<std::size_t>(t.m_nMidCount);
+            right.SetString(nStart < s.size() ? std::string_view(s).substr(nStart, nCount)
+                                              : std::string_view());
+        }
+    }
+    const std::string& v = right.GetString();
+    CMessageParam result;
+    if (t.m_strType == "INTEGER")
+    {
+        int c = qtext::Atoi(current.GetString());
+        if (!AssignInt(op, c, qtext::Atoi(v)))
+            return 0;
+        result.SetType(CMessageParam::TYPE_INTEGER);
+        result.SetInt(c);
+    }
+    else if (t.m_strType == "FLOAT")
+    {
+        float c = static_cast<float>(qtext::Atof(current.GetString()));
+        if (!AssignReal(op, c, static_cast<float>(qtext::Atof(v))))
+            return 0;
+        result.SetType(CMessageParam::TYPE_FLOAT);
+        result.SetFloat(c);
+    }
+    else if (t.m_strType == "DOUBLE")
+    {
+        double c = qtext::Atof(current.GetString());
+        if (!AssignReal(op, c, qtext::Atof(v)))
+            return 0;
+        result.SetType(CMessageParam::TYPE_DOUBLE);
+        result.SetDouble(c);
+    }
+    else if (t.m_strType == "STRING")
+    {
+        if (op == "=")
+            result.SetString(v);
+        else if (op == "+=")
+        {
+            std::string c = current.GetString();
+            c += v;
+            result.SetString(c);
+        }
+        else
+            return 0;
+        result.SetType(CMessageParam::TYPE_STRING);
+    }
+    else if (t.m_strType == "BOOL")
+    {
+        if (op == "=")
+            result.SetBool(TruthOf(v) ? 1 : 0);
+        else if (bPulse)
+            result.SetBool(1);
+        else
+            return 0;
+        result.SetType(CMessageParam::TYPE_BOOL);
+    }
+    else
+        return 0;
+    if (!t.WriteLeft(result))
+        return 0;
+    if (bPulse)
+        t.m_bPending = 1;
+    return 1;
+}
+
+// ---- CBatchDeviceExpr ----
+
+CBatchDeviceExpr::CBatchDeviceExpr()
+{
+    CBatchDeviceExpr::Init();
+}
+
+CBatchDeviceExpr::~CBatchDeviceExpr()
+{
+    DeleteLists();
+}
+
+void CBatchDeviceExpr::DeleteLists()
+{
+    DeleteAll(m_listCondition);
+    DeleteAll(m_listTrueActions);
+    DeleteAll(m_listFalseActions);
+    DeleteAll(m_listProgram);
+}
+
+void CBatchDeviceExpr::Init()
+{
+    m_strName.clear();
+    m_bEvent = 0;
+    m_strEventName.clear();
+    m_strSourceName = "ANY";
+    m_pSourceElement = nullptr;
+    m_bBarCodeFilter = 0;
+    m_bBarCodePattern = 0;
+    m_strBarCodeFilter.clear();
+    m_bDestinationFilter = 0;
+    m_bDestinationPattern = 0;
+    m_strDestinationFilter.clear();
+    m_nVersion = EXPR_VERSION;
+    DeleteLists();
+}
+
+void CBatchDeviceExpr::AddOp(int nOp, int nOperand)
+{
+    auto* p = new CBatchDeviceExprObj;
+    p->m_nOp = nOp;
+    p->m_nOperand = nOperand;
+    m_listProgram.push_back(p);
+}
+
+int CBatchDeviceExpr::Compile(std::string& strMessage)
+{
+    DeleteAll(m_listProgram);
+    enum : char
+    {
+        MARK_NOT = 'N',
+        MARK_BRACKET = 'B',
+        MARK_AND = 'A',
+        MARK_OR = 'O',
+    };
+    std::vector<char> stack;
+    stack.reserve(MAX_MARKS);
+    const auto closeOp = [](char c)
+    {
+        return c == MARK_NOT   ? CBatchDeviceExprObj::OP_NOT_END
+               : c == MARK_AND ? CBatchDeviceExprObj::OP_AND_END
+                               : CBatchDeviceExprObj::OP_OR_END;
+    };
+    const auto fail = [&](int nTerm, const char* pszMessage)
+    {
+        DeleteAll(m_listProgram);
+        strMessage = pszMessage;
+        return nTerm;
+    };
+    // Over the stack's capacity the condition cannot be compiled: it fails at that term.
+    const auto push = [&](char c) -> bool
+    {
+        if (static_cast<int>(stack.size()) >= MAX_MARKS)
+            return false;
+        stack.push_back(c);
+        return true;
+    };
+    const int nTerms = static_cast<int>(m_listCondition.size());
+    for (int k = 1; k <= nTerms; ++k)
+    {
+        const CBatchDeviceExprTerm* pTerm = m_listCondition[static_cast<std::size_t>(k - 1)];
+        if (pTerm == nullptr || !pTerm->m_bValid)
+            continue;
+        if (pTerm->m_bNot == 1)
+        {
+            if (!push(MARK_NOT))
+                return fail(k, BATCH_MSG_BRACKET_OR_CONNECTOR);
+            AddOp(CBatchDeviceExprObj::OP_NOT_BEGIN, 0);
+        }
+        for (int i = 0; i < pTerm->m_nOpenBrackets; ++i)
+            if (!push(MARK_BRACKET))
+                return fail(k, BATCH_MSG_BRACKET_OR_CONNECTOR);
+        AddOp(CBatchDeviceExprObj::OP_TERM, k);
+        for (int i = 0; i < pTerm->m_nCloseBrackets; ++i)
+        {
+            for (;;)
+            {
+                if (stack.empty())
+                    return fail(k, BATCH_MSG_NO_OPEN_BRACKET);
+                const char c = stack.back();
+                stack.pop_back();
+                if (c == MARK_BRACKET)
+                    break;
+                AddOp(closeOp(c), 0);
+            }
+        }
+        switch (pTerm->m_nConnector)
+        {
+        case CBatchDeviceExprTerm::CONNECT_END:
+            while (!stack.empty())
+            {
+                const char c = stack.back();
+                stack.pop_back();
+                if (c == MARK_BRACKET)
+                    return fail(k, BATCH_MSG_NO_CLOSE_BRACKET);
+                AddOp(closeOp(c), 0);
+            }
+            break;
+        case CBatchDeviceExprTerm::CONNECT_AND:
+            while (!stack.empty() && (stack.back() == MARK_NOT || stack.back() == MARK_AND))
+            {
+                AddOp(closeOp(stack.back()), 0);
+                stack.pop_back();
+            }
+            AddOp(CBatchDeviceExprObj::OP_AND, 0);
+            if (!push(MARK_AND))
+                return fail(k, BATCH_MSG_BRACKET_OR_CONNECTOR);
+            break;
+        case CBatchDeviceExprTerm::CONNECT_OR:
+            while (!stack.empty() && stack.back() != MARK_BRACKET)
+            {
+                AddOp(closeOp(stack.back()), 0);
+                stack.pop_back();
+            }
+            AddOp(CBatchDeviceExprObj::OP_OR, 0);
+            if (!push(MARK_OR))
+                return fail(k, BATCH_MSG_BRACKET_OR_CONNECTOR);
+            break;
+        default:
+            break;
+        }
+    }
+    if (!stack.empty())
+        return fail(nTerms, BATCH_MSG_BRACKET_OR_CONNECTOR);
+    return 0;
+}
+
+bool CBatchDeviceExpr::EvaluateCondition()
+{
+    enum
+    {
+        SKIP_NONE,
+        SKIP_AND,
+        SKIP_OR,
+    } skip = SKIP_NONE;
+    bool r = false;
+    int d = 0;
+    std::size_t nNext = 0; // the term after the one looked up last
+    const auto lookUp = [&](int nNumber) -> CBatchDeviceExprTerm*
+    {
+        // Operands increase along the program, so every look-up moves forward.
+        if (nNumber < 1 || static_cast<std::size_t>(nNumber) <= nNext ||
+            static_cast<std::size_t>(nNumber) > m_listCondition.size())
+            return nullptr;
+        nNext = static_cast<std::size_t>(nNumber);
+        return m_listCondition[nNext - 1];
+    };
+    for (const CBatchDeviceExprObj* pOp : m_listProgram)
+    {
+        switch (pOp->m_nOp)
+        {
+        case CBatchDeviceExprObj::OP_TERM:
+            if (skip == SKIP_NONE)
+                r = CBatchDeviceExprTerm::Evaluate(lookUp(pOp->m_nOperand));
+            break;
+        case CBatchDeviceExprObj::OP_NOT_END:
+            if (skip == SKIP_NONE)
+                r = !r;
+            break;
+        case CBatchDeviceExprObj::OP_AND:
+            if (skip == SKIP_NONE && !r)
+            {
+                skip = SKIP_AND;
+                d = 1;
+            }
+            else if (skip == SKIP_AND)
+                ++d;
+            break;
+        case CBatchDeviceExprObj::OP_AND_END:
+        case CBatchDeviceExprObj::OP_OR_END:
+        {
+            const bool bAnd = pOp->m_nOp == CBatchDeviceExprObj::OP_AND_END;
+            if (skip != (bAnd ? SKIP_OR : SKIP_AND))
+            {
+                --d;
+                if (d < 1)
+                    skip = SKIP_NONE;
+            }
+            break;
+        }
+        case CBatchDeviceExprObj::OP_OR:
+            if (skip == SKIP_NONE && r)
+            {
+                skip = SKIP_OR;
+                d = 1;
+            }
+            else if (skip == SKIP_OR)
+                ++d;
+            break;
+        default:
+            break;
+        }
+    }
+    return r;
+}
+
+bool CBatchDeviceExpr::ForgetElement(CGLElement* pElement)
+{
+    if (pElement == nullptr)
+        return false;
+    bool bChanged = false;
+    if (m_pSourceElement == pElement)
+    {
+        m_pSourceElement = nullptr;
+        if (m_bEvent)
+            bChanged = true;
+        m_bEvent = 0;
+    }
+    if (m_TrueBranch.ForgetElement(pElement))
+        bChanged = true;
+    if (m_FalseBranch.ForgetElement(pElement))
+        bChanged = true;
+    bool bConditionChanged = false;
+    for (CBatchDeviceExprTerm* p : m_listCondition)
+        if (p->ForgetElement(pElement))
+            bConditionChanged = true;
+    if (bConditionChanged)
+    {
+        std::string strIgnored;
+        Compile(strIgnored);
+        bChanged = true;
+    }
+    for (auto* pList : {&m_listTrueActions, &m_listFalseActions})
+        for (CBatchDeviceExprTerm* p : *pList)
+            if (p->ForgetElement(pElement))
+                bChanged = true;
+    return bChanged;
+}
+
+void CBatchDeviceExpr::CopyFrom(const CBatchDeviceExpr& s)
+{
+    if (&s == this)
+        return;
+    m_strName = s.m_strName;
+    m_bEvent = s.m_bEvent;
+    m_strEventName = s.m_strEventName;
+    m_strSourceName = s.m_strSourceName;
+    m_pSourceElement = s.m_pSourceElement;
+    m_bBarCodeFilter = s.m_bBarCodeFilter;
+    m_bBarCodePattern = s.m_bBarCodePattern;
+    m_strBarCodeFilter = s.m_strBarCodeFilter;
+    m_bDestinationFilter = s.m_bDestinationFilter;
+    m_bDestinationPattern = s.m_bDestinationPattern;
+    m_strDestinationFilter = s.m_strDestinationFilter;
+    m_TrueBranch.CopyFrom(s.m_TrueBranch);
+    m_FalseBranch.CopyFrom(s.m_FalseBranch);
+    CopyList(m_listCondition, s.m_listCondition);
+    CopyList(m_listTrueActions, s.m_listTrueActions);
+    CopyList(m_listFalseActions, s.m_listFalseActions);
+    CopyList(m_listProgram, s.m_listProgram);
+}
+
+void CBatchDeviceExpr::UnbindTerms()
+{
+    for (auto* pList : {&m_listCondition, &m_listTrueActions, &m_listFalseActions})
+        for (CBatchDeviceExprTerm* p : *pList)
+            p->Unbind();
+}
+
+void CBatchDeviceExpr::Serialize(CArchive& ar)
+{
+    const int nVer = ar.SerializeVersion(EXPR_VERSION, "CBatchDeviceExpr");
+    ar.Field(m_strName);
+    ar.Field(m_bEvent);
+    ar.Field(m_strEventName);
+    ar.Field(m_strSourceName);
+    SerializeElement(ar, m_pSourceElement);
+    ar.Field(m_bBarCodeFilter);
+    ar.Field(m_bBarCodePattern);
+    ar.Field(m_strBarCodeFilter);
+    ar.Field(m_bDestinationFilter);
+    ar.Field(m_bDestinationPattern);
+    ar.Field(m_strDestinationFilter);
+    m_TrueBranch.Serialize(ar);
+    m_FalseBranch.Serialize(ar);
+    if (ar.IsLoading())
+        DeleteLists();
+    SerializeOwnedList(ar, m_listCondition);
+    SerializeOwnedList(ar, m_listTrueActions);
+    SerializeOwnedList(ar, m_listFalseActions);
+    SerializeOwnedList(ar, m_listProgram);
+    if (ar.IsLoading() && nVer < EXPR_V2_ANCHORED)
+    {
+        // Older records matched a pattern anywhere in the text; it now anchors at the start
+        // (only there: the rest of the text may follow).
+        for (auto [bPattern, pFilter] : {std::pair{m_bBarCodePattern, &m_strBarCodeFilter},
+                                         std::pair{m_bDestinationPattern, &m_strDestinationFilter}})
+            if (bPattern && !pFilter->empty() && pFilter->front() != '^')
+                pFilter->insert(pFilter->begin(), '^');
+    }
+    m_nVersion = EXPR_VERSION;
+}

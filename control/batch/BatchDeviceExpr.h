@@ -1,0 +1,235 @@
+#pragma once
+
+#include "elements/SharedFunctions.h"
+#include "platform/Object.h"
+
+#include <string>
+#include <vector>
+
+class CArchive;
+class CGLElement;
+class CMessageParam;
+class CGLElementParamProperty;
+class CRuntimeRegistry;
+
+// The element that owns switch positions (the programmable batch device) implements this; on any
+// other element the switch terms of an expression are false and do nothing.
+class CBatchSwitchOwner
+{
+public:
+    enum : int
+    {
+        PREVIOUS_SWITCH = 0, // the previous-device switch
+        NEXT_SWITCH = 1,     // the next-device switch
+    };
+    virtual ~CBatchSwitchOwner() = default;
+    // strWord is "HEAD", "TAIL", "NEXT" or "PREV".
+    virtual void MoveSwitch(int nSwitch, const std::string& strWord) = 0;
+    virtual bool IsSwitchAtHead(int nSwitch) = 0;
+    virtual bool IsSwitchAtTail(int nSwitch) = 0;
+};
+
+// Where a term's named value lives, found once and kept until the term's element or names change
+// (or the owner asks again after a load, a rename or a deletion), so that an evaluation looks
+// nothing up by name.
+struct SBatchValueBinding
+{
+    enum : int
+    {
+        UNBOUND = 0,
+        OWN_VALUE = 1, // the element's own value interface answers the name
+        PROPERTY = 2,  // a plain typed property
+        ITEM = 3,      // an entry of an array property (or of a member array of a group array)
+        MISSING = 4,   // nothing answers: the access fails
+    };
+    int nKind = UNBOUND;
+    const CGLElement* pBoundTo = nullptr;
+    CGLElementParamProperty* pProperty = nullptr;
+    int nIndex = 0;
+    void Reset() { nKind = UNBOUND; }
+};
+
+// One branch of an expression: where the load goes, what is written on it and the colour the
+// device takes.
+class CBatchDeviceNextInf : public CObject
+{
+    DECLARE_SERIAL(CBatchDeviceNextInf)
+public:
+    CBatchDeviceNextInf();
+    void Serialize(CArchive& ar) override;
+    virtual void Init();
+    // Answers whether the branch was enabled with this element as its target.
+    virtual bool ForgetElement(CGLElement* pElement);
+    void CopyFrom(const CBatchDeviceNextInf& source);
+
+    std::string m_strPolicy;
+    int m_bEnabled = 0;
+    std::string m_strTarget = "ANY";
+    CGLElement* m_pTarget = nullptr;
+    std::string m_strAction;
+    int m_bSetBarCode = 0;
+    std::string m_strBarCode;
+    int m_bSetDestination = 0;
+    std::string m_strDestination;
+    float m_fRed = 0.0f, m_fGreen = 0.0f, m_fBlue = 0.0f;
+    int m_bSetColor = 0;
+    int m_nVersion = 1;
+};
+
+// One operation of a compiled condition.
+class CBatchDeviceExprObj : public CObject
+{
+    DECLARE_SERIAL(CBatchDeviceExprObj)
+public:
+    enum : int
+    {
+        OP_TERM = 0,
+        OP_NOT_BEGIN = 1,
+        OP_NOT_END = 2,
+        OP_AND = 3,
+        OP_AND_END = 4,
+        OP_OR = 5,
+        OP_OR_END = 6,
+    };
+    CBatchDeviceExprObj();
+    void Serialize(CArchive& ar) override;
+    virtual void Init();
+    void CopyFrom(const CBatchDeviceExprObj& source);
+
+    int m_nOp = 0;
+    int m_nOperand = 0; // 1-based term number for OP_TERM
+    int m_nVersion = 1;
+};
+
+// One condition term (a comparison) or action term (an assignment).
+class CBatchDeviceExprTerm : public CObject
+{
+    DECLARE_SERIAL(CBatchDeviceExprTerm)
+public:
+    enum : int
+    {
+        CONNECT_END = 0,
+        CONNECT_AND = 2,
+        CONNECT_OR = 3,
+    };
+    CBatchDeviceExprTerm();
+    void Serialize(CArchive& ar) override;
+    virtual void Init();
+    // Answers whether the valid flag changed.
+    virtual bool ForgetElement(CGLElement* pElement);
+    void CopyFrom(const CBatchDeviceExprTerm& source);
+
+    static bool Evaluate(CBatchDeviceExprTerm* pTerm);
+    static int Execute(CBatchDeviceExprTerm* pTerm);
+    // Writes FALSE to the term's value (the end of a pulse); false when nothing took it.
+    bool WriteFalse();
+    // Drops the found places of the values: the next access looks them up again.
+    void Unbind()
+    {
+        m_Left.Reset();
+        m_Right.Reset();
+    }
+
+    int m_bNot = 0;
+    int m_bValid = 0;
+    int m_nOpenBrackets = 0;
+    CGLElement* m_pElement = nullptr;
+    std::string m_strValueName;
+    std::string m_strItemName;
+    std::string m_strOperator;
+    std::string m_strType;
+    int m_bLiteral = 0;
+    std::string m_strLiteral;
+    CGLElement* m_pRightElement = nullptr;
+    std::string m_strRightValueName;
+    std::string m_strRightItemName;
+    int m_nCloseBrackets = 0;
+    std::string m_strFunction;
+    int m_nMidStart = 0;
+    int m_nMidCount = 0;
+    int m_nConnector = 0;
+    int m_bPending = 0;
+    int m_nVersion = 1;
+
+private:
+    bool ReadLeft(CMessageParam& param);
+    bool ReadRight(CMessageParam& param);
+    bool WriteLeft(CMessageParam& param);
+
+    SBatchValueBinding m_Left;
+    SBatchValueBinding m_Right;
+    CNamePattern m_Pattern; // the "REGEXP" pattern, compiled once per text
+};
+
+// One rule of a batch device: event and filters, condition, and the two branches with their
+// action lists.
+class CBatchDeviceExpr : public CObject
+{
+    DECLARE_SERIAL(CBatchDeviceExpr)
+public:
+    // The compiler's stack of marks holds at most this many.
+    static constexpr int MAX_MARKS = 300;
+
+    CBatchDeviceExpr();
+    ~CBatchDeviceExpr() override;
+    CBatchDeviceExpr(const CBatchDeviceExpr&) = delete;
+    CBatchDeviceExpr& operator=(const CBatchDeviceExpr&) = delete;
+
+    void Serialize(CArchive& ar) override;
+    virtual void Init();
+    virtual void AddOp(int nOp, int nOperand);
+    virtual bool ForgetElement(CGLElement* pElement);
+
+    // 0 on success; else the number of the term at fault, with the message set.
+    int Compile(std::string& strMessage);
+    bool HasCondition() const { return !m_listProgram.empty(); }
+    bool EvaluateCondition();
+    void CopyFrom(const CBatchDeviceExpr& source);
+    // Every term looks its values up again at its next access.
+    void UnbindTerms();
+    // Calls f on every element the expression refers to (null ones included).
+    template <class F> void ForEachReference(F f) const
+    {
+        f(m_pSourceElement);
+        f(m_TrueBranch.m_pTarget);
+        f(m_FalseBranch.m_pTarget);
+        for (const auto* pList : {&m_listCondition, &m_listTrueActions, &m_listFalseActions})
+            for (const CBatchDeviceExprTerm* p : *pList)
+            {
+                f(p->m_pElement);
+                f(p->m_pRightElement);
+            }
+    }
+
+    std::string m_strName;
+    int m_bEvent = 0;
+    std::string m_strEventName;
+    std::string m_strSourceName = "ANY";
+    CGLElement* m_pSourceElement = nullptr;
+    int m_bBarCodeFilter = 0;
+    int m_bBarCodePattern = 0;
+    std::string m_strBarCodeFilter;
+    int m_bDestinationFilter = 0;
+    int m_bDestinationPattern = 0;
+    std::string m_strDestinationFilter;
+    CBatchDeviceNextInf m_TrueBranch;
+    CBatchDeviceNextInf m_FalseBranch;
+    std::vector<CBatchDeviceExprTerm*> m_listCondition;    // owned
+    std::vector<CBatchDeviceExprTerm*> m_listTrueActions;  // owned
+    std::vector<CBatchDeviceExprTerm*> m_listFalseActions; // owned
+    std::vector<CBatchDeviceExprObj*> m_listProgram;       // owned
+    int m_nVersion = 2;
+    // The two filter patterns, compiled once per text (caches, not stored).
+    CNamePattern m_BarCodeMatcher;
+    CNamePattern m_DestinationMatcher;
+
+private:
+    void DeleteLists();
+};
+
+void RegisterBatchExprClasses(CRuntimeRegistry& reg);
+
+// Compiler messages.
+extern const char* const BATCH_MSG_NO_OPEN_BRACKET;
+extern const char* const BATCH_MSG_NO_CLOSE_BRACKET;
+extern const char* const BATCH_MSG_BRACKET_OR_CONNECTOR;

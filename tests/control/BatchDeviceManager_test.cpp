@@ -1,0 +1,146 @@
+#include "control/batch/GLBatchDevice.h"
+#include "control/batch/GLBatchDeviceManager.h"
+#include "elements/NamedConnections.h"
+#include "platform/Archive.h"
+#include "platform/ObList.h"
+#include "platform/Paths.h"
+#include "tests/support/TestDocServices.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void Touch(const fs::path& path, int nSecondsAgo)
+{
+    std::ofstream(path) << "x\n";
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(nSecondsAgo));
+}
+} // namespace
+
+TEST(CGLBatchDeviceManager, ReadsNineFieldRowsNormalisesTheirDatesAndWritesNumberedResults)
+{
+    const fs::path folder = qpath::CreateTempFolder("batchschedule");
+    const fs::path file = folder / "ScheduleData.csv";
+    std::ofstream(file) << "ID,DEVICE,X,START,END,A,B,C,D\n"
+                           " B1 , IP2_1 ,x, 99/12/31 23:00 ,00/01/01 01:00, a , b ,,\n"
+                           "B2,IP2_1,x,84/01/01 00:00,84/01/01 02:00,a,b,c\n"
+                           "B3,IP2_1,x,84/01/01 00:00,84/01/01 02:00,a,b,c,d,e\n"
+                           "B4,IP2_2,x,83/01/01 00:00,83/01/01 02:00,a,b,c,d\n";
+    CTestDocServices doc;
+    CGLBatchDeviceManager manager;
+    manager.m_pDocument = &doc;
+    manager.SetDataFileName(file.string());
+    manager.ReadScheduleFile();
+    const std::vector<std::vector<std::string>> rows = manager.GetRowTexts();
+    ASSERT_EQ(rows.size(), 2u); // the header and the 8- and 10-field lines are dropped
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"B1", "IP2_1", "x", "12/31/1999 23:00:00",
+                                                 "01/01/2000 01:00:00", "a", "b", "", ""}));
+    EXPECT_EQ(rows[1][3], "01/01/2083 00:00:00");
+
+    // A device takes the rows that name it.
+    CGLBatchDevice device;
+    device.m_strName = "IP2_1";
+    device.LoadSchedule(rows);
+    EXPECT_EQ(device.GetScheduleList().size(), 1u);
+
+    // Results: the next number after the file written last; after 99 comes 01.
+    Touch(folder / "ScheduleData12.csv", 100);
+    Touch(folder / "ScheduleData07.csv", 10);
+    EXPECT_EQ(fs::path(manager.MakeResultFileName()).filename(), "ScheduleData08.csv");
+    Touch(folder / "ScheduleData99.csv", 1);
+    EXPECT_EQ(fs::path(manager.MakeResultFileName()).filename(), "ScheduleData01.csv");
+    fs::remove(folder / "ScheduleData99.csv");
+
+    // Two reports share a file; after the run reset a new one is made. Unknown batches are not
+    // written.
+    manager.UpdateBatchResult("B1", "01/02/2000 08:00", "01/02/2000 09:30");
+    manager.UpdateBatchResult("NONE", "", "");
+    manager.UpdateBatchResult("B4", "01/03/2083 08:00", "01/03/2083 09:00");
+    EXPECT_TRUE(manager.IsResultOpen());
+    manager.ResetForRun();
+    EXPECT_FALSE(manager.IsResultOpen());
+    EXPECT_EQ(ReadAll(folder / "ScheduleData08.csv"),
+              "B1,IP2_1,x,99/12/31 23:00,00/01/01 01:00,a,b,,\n"
+              "B4,IP2_2,x,83/01/01 00:00,83/01/01 02:00,a,b,c,d\n"
+              "B1,IP2_1,,00/01/02 08:00,00/01/02 09:30,a,b,99/12/31 23:00,00/01/01 01:00\n"
+              "B4,IP2_2,,83/01/03 08:00,83/01/03 09:00,a,b,83/01/01 00:00,83/01/01 02:00\n");
+    manager.UpdateBatchResult("B1", "01/02/2000 08:00", "01/02/2000 09:30");
+    manager.CloseResultFile();
+    EXPECT_TRUE(fs::exists(folder / "ScheduleData09.csv"));
+
+    // A name without a title gives no result file; the failure is traced and nothing written.
+    manager.SetDataFileName(folder.string() + "/");
+    EXPECT_EQ(manager.MakeResultFileName(), "");
+    manager.UpdateBatchResult("B1", "", "");
+    ASSERT_FALSE(doc.m_Trace.empty());
+    EXPECT_EQ(doc.m_Trace.back().m_strText, " Error :  Not File Open. ");
+
+    // A missing file leaves no rows.
+    manager.SetDataFileName((folder / "missing.csv").string());
+    manager.ReadScheduleFile();
+    EXPECT_TRUE(manager.GetRows().empty());
+    fs::remove_all(folder);
+}
+
+TEST(CGLBatchDeviceManager, RowsRoundTripAndNewerRecordsAreRefused)
+{
+    CGLBatchDeviceManager manager;
+    manager.SetRows({{"B1", "D", "", "01/01/2000 00:00:00", "01/01/2000 01:00:00"}});
+    CArchive out;
+    manager.Serialize(out);
+    CArchive in(out.GetBuffer());
+    CGLBatchDeviceManager copy;
+    copy.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(copy.GetRowTexts(), manager.GetRowTexts());
+
+    std::vector<std::uint8_t> bytes = out.GetBuffer();
+    CArchive base;
+    CGLElement().Serialize(base);
+    bytes[base.GetBuffer().size()] = 2; // the version word after the element record
+    CArchive newer(bytes);
+    CGLBatchDeviceManager refused;
+    EXPECT_THROW(refused.Serialize(newer), CArchiveException);
+}
+
+TEST(CGLBatchDeviceManager, AClosedWindowOfADeviceIsReportedOverTheScheduleConnection)
+{
+    const fs::path folder = qpath::CreateTempFolder("batchreport");
+    CTestDocServices doc;
+    doc.m_SimulationTime = CDateTime(2004, 1, 15, 8, 45, 0);
+    CGLBatchDeviceManager manager;
+    manager.m_pDocument = &doc;
+    manager.SetDataFileName((folder / "Plan.csv").string());
+    manager.SetRows({{"B1", "IP2_1", "x", "01/15/2004 08:00:00", "01/15/2004 09:00:00"}});
+    CGLBatchDevice device;
+    device.m_pDocument = &doc;
+    device.m_strName = "IP2_1";
+    AddNamedConnectionPair("BatchScheduleControl", &manager, &device);
+    manager.DistributeRows("BatchScheduleControl");
+    ASSERT_EQ(device.GetScheduleList().size(), 1u);
+    device.SetStartStopFlag(1);
+    doc.m_SimulationTime = CDateTime(2004, 1, 15, 9, 30, 0);
+    device.SetStartStopFlag(0);
+    manager.CloseResultFile();
+    EXPECT_EQ(ReadAll(folder / "Plan01.csv"),
+              "B1,IP2_1,x,04/01/15 08:00,04/01/15 09:00,,,,\n"
+              "B1,IP2_1,,04/01/15 08:45,04/01/15 09:30,,,04/01/15 08:00,04/01/15 09:00\n");
+    RemoveNamedConnectionPair("BatchScheduleControl", &manager, &device);
+    fs::remove_all(folder);
+}

@@ -1,0 +1,759 @@
+#include "control/batch/BatchDeviceExpr.h"
+#include "control/batch/BatchDeviceSchedule.h"
+#include "control/batch/GLBatchDevice.h"
+#include "elements/ElementUndoState.h"
+#include "kernel/MessageParam.h"
+#include "platform/Archive.h"
+#include "platform/ObList.h"
+#include "tests/support/TestDocServices.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// An element whose named values live in a map; counts reads and resets.
+class CValueElement : public CGLElement
+{
+public:
+    explicit CValueElement(const std::string& strName) { m_strName = strName; }
+    int GetValue(const std::string& strName, CMessageParam& param) override
+    {
+        const auto it = m_Values.find(strName);
+        if (it == m_Values.end())
+            return 0;
+        ++m_nReads[strName];
+        param.SetString(it->second);
+        return 1;
+    }
+    int SetValue(const std::string& strName, CMessageParam& param) override
+    {
+        if (!m_Values.contains(strName))
+            return 0;
+        m_Values[strName] = param.GetString();
+        return 1;
+    }
+    int ResetForRun() override
+    {
+        ++m_nResets;
+        return 1;
+    }
+    std::map<std::string, std::string> m_Values;
+    std::map<std::string, int> m_nReads;
+    int m_nResets = 0;
+};
+
+// A next device with a fixed room and a work list of a given length.
+class CRoomSink : public CGLElement
+{
+public:
+    CRoomSink(const std::string& strName, float fRoom = 10.0f)
+    {
+        m_strName = strName;
+        m_fRoom = fRoom;
+    }
+    float GetFreeRoom(CGLElement*, CGLElement*) override
+    {
+        ++m_nAsked;
+        return m_fRoom;
+    }
+    int AddBox(CGLElement* pLoad) override
+    {
+        if (m_fRoom <= 0.001f)
+            return 0;
+        m_Taken.push_back(pLoad);
+        return 1;
+    }
+    float m_fRoom;
+    int m_nAsked = 0;
+    CElementList m_Taken;
+};
+
+CBatchDeviceExprTerm* Term(CGLElement* pElement, const std::string& strValue,
+                           const std::string& strType, const std::string& strOp,
+                           const std::string& strLiteral, int nConnector = 0)
+{
+    auto* p = new CBatchDeviceExprTerm;
+    p->m_bValid = 1;
+    p->m_pElement = pElement;
+    p->m_strValueName = strValue;
+    p->m_strType = strType;
+    p->m_strOperator = strOp;
+    p->m_bLiteral = 1;
+    p->m_strLiteral = strLiteral;
+    p->m_nConnector = nConnector;
+    return p;
+}
+
+std::string Program(const CBatchDeviceExpr& e)
+{
+    std::string s;
+    for (const CBatchDeviceExprObj* p : e.m_listProgram)
+    {
+        if (!s.empty())
+            s += ' ';
+        s += std::to_string(p->m_nOp);
+        if (p->m_nOp == 0)
+            s += "(" + std::to_string(p->m_nOperand) + ")";
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(CBatchDeviceExpr, CompilesConnectorsBracketsAndNegationsAndReportsErrorsByTermNumber)
+{
+    CValueElement e("E");
+    struct STermSpec
+    {
+        int nNot, nOpen, nClose, nConnector, bValid;
+    };
+    struct
+    {
+        std::vector<STermSpec> terms;
+        const char* pszProgram;
+        int nResult;
+        const char* pszMessage;
+    } const aCases[] = {
+        {{{0, 0, 0, 2, 1}, {0, 0, 0, 3, 1}, {0, 0, 0, 0, 1}}, "0(1) 3 0(2) 4 5 0(3) 6", 0, ""},
+        {{{0, 1, 0, 3, 1}, {0, 0, 1, 2, 1}, {0, 0, 0, 0, 1}}, "0(1) 5 0(2) 6 3 0(3) 4", 0, ""},
+        {{{1, 1, 0, 3, 1}, {0, 0, 1, 0, 1}}, "1 0(1) 5 0(2) 6 2", 0, ""},
+        {{{0, 0, 0, 2, 1}, {0, 0, 0, 2, 0}, {0, 0, 0, 0, 1}}, "0(1) 3 0(3) 4", 0, ""},
+        {{{0, 0, 0, 2, 1}, {0, 0, 1, 0, 1}}, "", 2, BATCH_MSG_NO_OPEN_BRACKET},
+        {{{0, 1, 0, 2, 1}, {0, 0, 0, 0, 1}}, "", 2, BATCH_MSG_NO_CLOSE_BRACKET},
+        {{{0, 0, 0, 2, 1}, {0, 0, 0, 2, 1}, {0, 0, 0, 2, 0}},
+         "",
+         3,
+         BATCH_MSG_BRACKET_OR_CONNECTOR},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszProgram);
+        CBatchDeviceExpr expr;
+        for (const STermSpec& s : c.terms)
+        {
+            CBatchDeviceExprTerm* p = Term(&e, "A", "BOOL", "==", "TRUE", s.nConnector);
+            p->m_bNot = s.nNot;
+            p->m_nOpenBrackets = s.nOpen;
+            p->m_nCloseBrackets = s.nClose;
+            p->m_bValid = s.bValid;
+            expr.m_listCondition.push_back(p);
+        }
+        std::string strMessage;
+        EXPECT_EQ(expr.Compile(strMessage), c.nResult);
+        EXPECT_EQ(Program(expr), c.pszProgram);
+        EXPECT_EQ(strMessage, c.pszMessage);
+        EXPECT_EQ(expr.HasCondition(), c.nResult == 0);
+    }
+
+    // More marks than the compiler holds fail at the term that overflows them.
+    CBatchDeviceExpr deep;
+    CBatchDeviceExprTerm* p = Term(&e, "A", "BOOL", "==", "TRUE", 0);
+    p->m_nOpenBrackets = 400;
+    p->m_nCloseBrackets = 400;
+    deep.m_listCondition.push_back(p);
+    std::string strMessage;
+    EXPECT_EQ(deep.Compile(strMessage), 1);
+    EXPECT_EQ(strMessage, BATCH_MSG_BRACKET_OR_CONNECTOR);
+    EXPECT_FALSE(deep.HasCondition());
+}
+
+TEST(CBatchDeviceExpr, EvaluatesLeftToRightAndSkipsWhatCannotChangeTheResult)
+{
+    CValueElement a("A"), b("B"), c("C");
+    a.m_Values["V"] = "FALSE";
+    b.m_Values["V"] = "TRUE";
+    c.m_Values["V"] = "TRUE";
+    CBatchDeviceExpr expr;
+    expr.m_listCondition = {Term(&a, "V", "BOOL", "==", "1", 2),
+                            Term(&b, "V", "BOOL", "==", "1", 3),
+                            Term(&c, "V", "BOOL", "==", "1", 0)};
+    std::string strMessage;
+    ASSERT_EQ(expr.Compile(strMessage), 0);
+    EXPECT_TRUE(expr.EvaluateCondition()); // (A AND B) OR C
+    EXPECT_EQ(b.m_nReads["V"], 0);         // A false: B is never read
+    c.m_Values["V"] = "0";
+    EXPECT_FALSE(expr.EvaluateCondition());
+
+    // NOT (A OR B) with A true is false; with both false it holds.
+    CBatchDeviceExpr neg;
+    neg.m_listCondition = {Term(&a, "V", "BOOL", "==", "TRUE", 3),
+                           Term(&b, "V", "BOOL", "==", "TRUE", 0)};
+    neg.m_listCondition[0]->m_bNot = 1;
+    neg.m_listCondition[0]->m_nOpenBrackets = 1;
+    neg.m_listCondition[1]->m_nCloseBrackets = 1;
+    ASSERT_EQ(neg.Compile(strMessage), 0);
+    a.m_Values["V"] = "TRUE";
+    EXPECT_FALSE(neg.EvaluateCondition());
+    a.m_Values["V"] = " 0 ";
+    b.m_Values["V"] = "FALSE";
+    EXPECT_TRUE(neg.EvaluateCondition());
+
+    // Deleting the element of a condition term recompiles without it.
+    EXPECT_TRUE(neg.ForgetElement(&a));
+    EXPECT_EQ(Program(neg), "");
+    EXPECT_FALSE(neg.HasCondition()); // the bracket was opened by the forgotten term
+    EXPECT_TRUE(expr.ForgetElement(&b));
+    EXPECT_EQ(Program(expr), "0(1) 3 0(3) 4");
+    EXPECT_FALSE(expr.ForgetElement(&b)); // already forgotten
+}
+
+TEST(CBatchDeviceExprTerm, ComparesAndAssignsByType)
+{
+    CValueElement e("E"), r("R");
+    struct
+    {
+        const char *pszType, *pszOp, *pszValue, *pszLiteral;
+        bool bResult;
+    } const aCompare[] = {
+        {"BOOL", "==", "TRUE", "1", true},
+        {"BOOL", "!=", "FALSE", "0", false},
+        {"BOOL", "==", "true", "TRUE", false},
+        {"STRING", "REGEXP", "BOXES", "^BOX", true},
+        {"STRING", "REGEXP", "A_BOX", "^BOX", false},
+        {"STRING", "<", "ABC", "ABD", true},
+        {"INTEGER", ">=", "12abc", "12", true},
+        {"FLOAT", "==", "0.1", "0.10", true},
+        {"DOUBLE", "<", "1e3", "1001", true},
+        {"INTEGER", "<>", "1", "2", false},
+        {"DATE", "==", "1", "1", false},
+    };
+    for (const auto& c : aCompare)
+    {
+        SCOPED_TRACE(std::string(c.pszType) + c.pszOp + c.pszValue);
+        e.m_Values["V"] = c.pszValue;
+        std::unique_ptr<CBatchDeviceExprTerm> p(Term(&e, "V", c.pszType, c.pszOp, c.pszLiteral));
+        EXPECT_EQ(CBatchDeviceExprTerm::Evaluate(p.get()), c.bResult);
+    }
+    // A right operand read from another element; a missing value is false.
+    e.m_Values["V"] = "5";
+    r.m_Values["W"] = "5";
+    CBatchDeviceExprTerm right;
+    right.CopyFrom(*std::unique_ptr<CBatchDeviceExprTerm>(Term(&e, "V", "INTEGER", "==", "")));
+    right.m_bLiteral = 0;
+    right.m_pRightElement = &r;
+    right.m_strRightValueName = "W";
+    EXPECT_TRUE(CBatchDeviceExprTerm::Evaluate(&right));
+    right.m_strRightValueName = "X";
+    EXPECT_FALSE(CBatchDeviceExprTerm::Evaluate(&right));
+    EXPECT_FALSE(CBatchDeviceExprTerm::Evaluate(nullptr));
+
+    struct
+    {
+        const char *pszType, *pszOp, *pszBefore, *pszLiteral;
+        int nDone;
+        const char* pszAfter;
+    } const aAssign[] = {
+        {"INTEGER", "+=", "7", "5", 1, "12"},
+        {"INTEGER", "%=", "7", "4", 1, "3"},
+        {"INTEGER", "/=", "7", "0", 0, "7"}, // division by zero: nothing written
+        {"INTEGER", "%=", "7", "0", 0, "7"},
+        {"FLOAT", "%=", "7.5", "2", 1, "1.500000"},
+        {"FLOAT", "%=", "7.5", "0", 0, "7.5"},
+        {"FLOAT", "/=", "1", "0", 1, "inf"},
+        {"DOUBLE", "*=", "1.5", "2", 1, "3.0000000000"},
+        {"STRING", "=", "X", "ABC", 1, "ABC"},
+        {"STRING", "-=", "X", "ABC", 0, "X"},
+        {"BOOL", "=", "TRUE", "0", 1, "FALSE"},
+        {"BOOL", "P", "FALSE", "FALSE", 1, "TRUE"},
+        {"BOOL", "+=", "FALSE", "1", 0, "FALSE"},
+        {"TEXT", "=", "A", "B", 0, "A"},
+    };
+    for (const auto& c : aAssign)
+    {
+        SCOPED_TRACE(std::string(c.pszType) + c.pszOp + c.pszLiteral);
+        e.m_Values["V"] = c.pszBefore;
+        std::unique_ptr<CBatchDeviceExprTerm> p(Term(&e, "V", c.pszType, c.pszOp, c.pszLiteral));
+        EXPECT_EQ(CBatchDeviceExprTerm::Execute(p.get()), c.nDone);
+        EXPECT_EQ(e.m_Values["V"], c.pszAfter);
+        EXPECT_EQ(p->m_bPending, std::string(c.pszOp) == "P" ? 1 : 0);
+    }
+    // "MID" takes letters 3 to 5 of the literal.
+    e.m_Values["V"] = "X";
+    std::unique_ptr<CBatchDeviceExprTerm> mid(Term(&e, "V", "STRING", "+=", "ABCDEFG"));
+    mid->m_strFunction = "MID";
+    mid->m_nMidStart = 2;
+    mid->m_nMidCount = 3;
+    EXPECT_EQ(CBatchDeviceExprTerm::Execute(mid.get()), 1);
+    EXPECT_EQ(e.m_Values["V"], "XCDE");
+    mid->m_nMidStart = 40;
+    EXPECT_EQ(CBatchDeviceExprTerm::Execute(mid.get()), 1);
+    EXPECT_EQ(e.m_Values["V"], "XCDE");
+
+    // Commands: "RESET" resets the element, any other name does nothing.
+    std::unique_ptr<CBatchDeviceExprTerm> cmd(Term(&e, "RESET", "COMMAND", "", ""));
+    EXPECT_EQ(CBatchDeviceExprTerm::Execute(cmd.get()), 1);
+    cmd->m_strValueName = "START";
+    EXPECT_EQ(CBatchDeviceExprTerm::Execute(cmd.get()), 0);
+    EXPECT_EQ(e.m_nResets, 1);
+    // Switch terms on an element without switches: false, nothing done. An invalid term does
+    // nothing.
+    std::unique_ptr<CBatchDeviceExprTerm> sw(Term(&e, "NextSwitch", "INTEGER", "IS_HEAD", ""));
+    EXPECT_FALSE(CBatchDeviceExprTerm::Evaluate(sw.get()));
+    sw->m_strOperator = "HEAD";
+    EXPECT_EQ(CBatchDeviceExprTerm::Execute(sw.get()), 0);
+    cmd->m_strValueName = "RESET";
+    cmd->m_bValid = 0;
+    EXPECT_EQ(CBatchDeviceExprTerm::Execute(cmd.get()), 0);
+    EXPECT_EQ(e.m_nResets, 1);
+}
+
+TEST(CBatchDeviceExpr, RecordsRoundTripAndOldRecordsAnchorPatternFilters)
+{
+    CValueElement e("E");
+    CBatchDeviceExpr expr;
+    expr.m_strName = "RULE";
+    expr.m_bEvent = 1;
+    expr.m_strEventName = "ArrivedBox";
+    expr.m_bBarCodeFilter = 1;
+    expr.m_bBarCodePattern = 1;
+    expr.m_strBarCodeFilter = "BOX";
+    expr.m_TrueBranch.m_bEnabled = 1;
+    expr.m_TrueBranch.m_strTarget = "SELECT_DEVICE";
+    expr.m_TrueBranch.m_strPolicy = "CYCLIC_STRICT";
+    expr.m_TrueBranch.m_fGreen = 0.5f;
+    expr.m_listCondition = {Term(nullptr, "V", "INTEGER", ">", "3", 0)};
+    expr.m_listTrueActions = {Term(nullptr, "Flag1", "BOOL", "P", "")};
+    std::string strMessage;
+    ASSERT_EQ(expr.Compile(strMessage), 0);
+
+    for (int nVersion : {2, 1, 3})
+    {
+        SCOPED_TRACE(nVersion);
+        expr.m_nVersion = nVersion;
+        CArchive out;
+        expr.Serialize(out);
+        std::vector<std::uint8_t> bytes = out.GetBuffer();
+        bytes[0] = static_cast<std::uint8_t>(nVersion); // the version word leads the record
+        CArchive in(bytes);
+        CBatchDeviceExpr copy;
+        if (nVersion == 3)
+        {
+            EXPECT_THROW(copy.Serialize(in), CArchiveException);
+            continue;
+        }
+        copy.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(copy.m_strName, "RULE");
+        EXPECT_EQ(copy.m_strBarCodeFilter, nVersion == 1 ? "^BOX" : "BOX");
+        EXPECT_EQ(copy.m_TrueBranch.m_strPolicy, "CYCLIC_STRICT");
+        EXPECT_EQ(copy.m_TrueBranch.m_fGreen, 0.5f);
+        ASSERT_EQ(copy.m_listCondition.size(), 1u);
+        EXPECT_EQ(copy.m_listCondition[0]->m_strLiteral, "3");
+        EXPECT_EQ(copy.m_listTrueActions[0]->m_strOperator, "P");
+        EXPECT_EQ(Program(copy), "0(1)");
+        EXPECT_EQ(copy.m_nVersion, 2);
+    }
+    // A damaged record (cut short) is refused as an archive error.
+    CArchive out;
+    expr.m_nVersion = 2;
+    expr.Serialize(out);
+    std::vector<std::uint8_t> bytes = out.GetBuffer();
+    bytes.resize(bytes.size() - 3);
+    CArchive in(bytes);
+    CBatchDeviceExpr copy;
+    EXPECT_THROW(copy.Serialize(in), CArchiveException);
+
+    // A copy is deep.
+    CBatchDeviceExpr deep;
+    deep.CopyFrom(expr);
+    ASSERT_EQ(deep.m_listCondition.size(), 1u);
+    EXPECT_NE(deep.m_listCondition[0], expr.m_listCondition[0]);
+    EXPECT_EQ(Program(deep), "0(1)");
+}
+
+namespace
+{
+// A batch device with next devices A, B and C and one event expression routing every load.
+struct SBatchLine
+{
+    SBatchLine()
+    {
+        dev.m_pDocument = &doc;
+        dev.m_strName = "IP2_00001";
+        for (CRoomSink* p : {&a, &b, &c})
+            dev.SetNextDevice(p);
+        dev.SetPreviousDevice(&feeder);
+        load.m_strName = "LOAD";
+        load.m_strBarCode = "BOX1";
+    }
+    CBatchDeviceExpr* AddRule(const std::string& strTarget, const std::string& strPolicy,
+                              const std::string& strAction = "AddBox")
+    {
+        auto* p = new CBatchDeviceExpr;
+        p->m_strName = "RULE" + std::to_string(dev.GetExpressions().size() + 1);
+        p->m_bEvent = 1;
+        p->m_strEventName = "ArrivedBox";
+        p->m_TrueBranch.m_bEnabled = 1;
+        p->m_TrueBranch.m_strTarget = strTarget;
+        p->m_TrueBranch.m_strPolicy = strPolicy;
+        p->m_TrueBranch.m_strAction = strAction;
+        dev.GetExpressions().push_back(p);
+        return p;
+    }
+    // Offers the load as the feeder does: a room query, then the load.
+    CGLElement* Offer()
+    {
+        if (dev.GetFreeRoom(&feeder, &load) <= 0.001f)
+            return nullptr;
+        if (!dev.AddBoxFromPrevious(&load))
+            return nullptr;
+        return dev.GetLastDevice();
+    }
+    CTestDocServices doc;
+    CGLBatchDevice dev;
+    CRoomSink a{"A"}, b{"B"}, c{"C"};
+    CGLElement feeder;
+    CGLElement load;
+};
+} // namespace
+
+TEST(CGLBatchDevice, RoutesLoadsByPolicy)
+{
+    {
+        SBatchLine line; // no event expression: every load refused
+        EXPECT_EQ(line.dev.GetFreeRoom(&line.feeder, &line.load), 0.0f);
+        EXPECT_EQ(line.dev.AddBoxFromPrevious(&line.load), 0);
+    }
+    {
+        SBatchLine line;
+        line.AddRule("SELECT_DEVICE", "CYCLIC_STRICT");
+        std::string s;
+        for (int i = 0; i < 4; ++i)
+            s += line.Offer()->m_strName;
+        EXPECT_EQ(s, "ABCA");
+        line.c.m_fRoom = 0.0f; // after B comes C: the load waits for C while it is full
+        EXPECT_EQ(line.Offer()->m_strName, "B");
+        EXPECT_EQ(line.Offer(), nullptr);
+        EXPECT_EQ(line.Offer(), nullptr);
+        line.c.m_fRoom = 5.0f;
+        EXPECT_EQ(line.Offer()->m_strName, "C");
+        EXPECT_EQ(line.load.GetParentDevice(), &line.dev);
+    }
+    {
+        SBatchLine line;
+        line.AddRule("SELECT_DEVICE", "LESSER_WORK_COUNT");
+        CGLElement w1, w2, w3;
+        line.a.GetWorkList() = {&w1};
+        line.b.GetWorkList() = {&w2};
+        line.c.GetWorkList() = {&w1, &w3};
+        EXPECT_EQ(line.Offer()->m_strName, "B"); // the tie goes to the later device
+    }
+    {
+        SBatchLine line;
+        line.AddRule("SELECT_DEVICE", "CYCLIC_FIRST_FREE");
+        EXPECT_EQ(line.Offer()->m_strName, "A");
+        EXPECT_EQ(line.Offer()->m_strName, "A");
+        line.a.m_fRoom = 0.0f;
+        EXPECT_EQ(line.Offer(), nullptr); // full or not, always the first
+    }
+    {
+        SBatchLine line; // a rule bound to a source ignores other askers
+        CBatchDeviceExpr* p = line.AddRule("ANY", "");
+        CGLElement other;
+        p->m_pSourceElement = &other;
+        EXPECT_EQ(line.Offer(), nullptr);
+        p->m_pSourceElement = &line.feeder;
+        EXPECT_EQ(line.Offer()->m_strName, "A");
+    }
+    {
+        SBatchLine line; // a load offered with no room query before is refused
+        line.AddRule("ANY", "");
+        EXPECT_EQ(line.dev.AddBoxFromPrevious(&line.load), 0);
+        EXPECT_TRUE(line.a.m_Taken.empty());
+    }
+    {
+        SBatchLine line; // the BarCode filter picks the true or the false branch
+        CBatchDeviceExpr* p = line.AddRule("ANY", "");
+        p->m_bBarCodeFilter = 1;
+        p->m_bBarCodePattern = 1;
+        p->m_strBarCodeFilter = "^BOX";
+        p->m_FalseBranch.m_bEnabled = 1;
+        p->m_FalseBranch.m_strTarget = "C";
+        p->m_FalseBranch.m_pTarget = &line.c;
+        p->m_FalseBranch.m_strAction = "AddBox";
+        p->m_FalseBranch.m_bSetDestination = 1;
+        p->m_FalseBranch.m_strDestination = "REJECT";
+        EXPECT_EQ(line.Offer()->m_strName, "A");
+        line.load.m_strBarCode = "XBOX";
+        EXPECT_EQ(line.Offer()->m_strName, "C");
+        EXPECT_EQ(line.load.m_strDestination, "REJECT");
+    }
+    {
+        SBatchLine line; // a deleting branch still needs room above 0.001
+        line.AddRule("ANY", "", "DeleteBox");
+        line.a.m_fRoom = 0.001f;
+        EXPECT_EQ(line.Offer(), nullptr);
+        EXPECT_TRUE(line.doc.m_RemovedLater.empty());
+        line.a.m_fRoom = 0.002f;
+        EXPECT_EQ(line.dev.GetFreeRoom(&line.feeder, &line.load), 0.002f);
+        EXPECT_EQ(line.dev.AddBoxFromPrevious(&line.load), 1);
+        ASSERT_EQ(line.doc.m_RemovedLater.size(), 1u);
+        EXPECT_TRUE(line.a.m_Taken.empty());
+    }
+}
+
+TEST(CGLBatchDevice, StepsCountersPulsesAndTheStartOfRun)
+{
+    SBatchLine line;
+    CGLBatchDevice& dev = line.dev;
+    // Counter 7 counts on: 7 after 0.5 s, 8 after 1.0 s.
+    CBatchDeviceExpr* pState = new CBatchDeviceExpr;
+    dev.GetExpressions().push_back(pState);
+    pState->m_TrueBranch.m_bEnabled = 1;
+    pState->m_listTrueActions = {Term(&dev, "TimerCounter4", "INTEGER", "=", "7"),
+                                 Term(&dev, "TimerCounter4", "BOOL", "=", "TRUE")};
+    pState->m_listTrueActions[0]->m_strItemName = "Counter";
+    pState->m_listTrueActions[1]->m_strItemName = "CountUpEnabled";
+    dev.EvaluateStateExpressions(0.0f);
+    dev.GetExpressions().pop_back(); // set once; from now on the counter counts
+    delete pState;
+    EXPECT_EQ(dev.GetCounter(3), 7);
+    EXPECT_EQ(dev.GetCountUpEnabled(3), 1);
+    dev.TransferStep(0.5f, 0, nullptr);
+    EXPECT_EQ(dev.GetCounter(3), 7);
+    dev.TransferStep(0.5f, 0, nullptr);
+    EXPECT_EQ(dev.GetCounter(3), 8);
+
+    // A pulse set in one step is FALSE after the next; StartOnlyFlag is 1 only at the start.
+    CBatchDeviceExpr* pPulse = new CBatchDeviceExpr;
+    dev.GetExpressions().push_back(pPulse);
+    pPulse->m_listCondition = {Term(&dev, "StartOnlyFlag", "BOOL", "==", "TRUE")};
+    std::string strMessage;
+    ASSERT_EQ(pPulse->Compile(strMessage), 0);
+    pPulse->m_TrueBranch.m_bEnabled = 1;
+    pPulse->m_listTrueActions = {Term(&dev, "Flag2", "BOOL", "P", ""),
+                                 Term(&dev, "Float1", "FLOAT", "+=", "1.5")};
+    dev.OnSimulationStart();
+    EXPECT_EQ(dev.GetStartOnlyFlag(), 0);
+    EXPECT_EQ(dev.GetFlag(1), 1);
+    EXPECT_EQ(dev.GetFloat(0), 1.5f);
+    dev.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(dev.GetFlag(1), 0);
+    EXPECT_EQ(dev.GetFloat(0), 1.5f); // the start-only rule acted once
+
+    // Entries past the arrays read 0 and ignore writes.
+    for (const char* psz : {"Float33", "Float0"})
+    {
+        SCOPED_TRACE(psz);
+        std::unique_ptr<CBatchDeviceExprTerm> p(Term(&dev, psz, "FLOAT", "==", "0"));
+        EXPECT_TRUE(CBatchDeviceExprTerm::Evaluate(p.get()));
+    }
+    std::unique_ptr<CBatchDeviceExprTerm> w(Term(&dev, "Str33", "STRING", "=", "X"));
+    EXPECT_EQ(CBatchDeviceExprTerm::Execute(w.get()), 1);
+    EXPECT_EQ(dev.GetStr(32), "");
+
+    // The run reset clears the variables and the last taker.
+    dev.SetStr(0, "S");
+    dev.ResetForRun();
+    EXPECT_EQ(dev.GetCounter(3), 0);
+    EXPECT_EQ(dev.GetStr(0), "");
+    // Without power the step does nothing.
+    dev.SetCountUpEnabled(0, 1);
+    dev.m_bPower = 0;
+    EXPECT_EQ(dev.TransferStep(1.0f, 0, nullptr), 0);
+    EXPECT_EQ(dev.GetCounter(0), 0);
+}
+
+TEST(CGLBatchDevice, ForgetsDeletedDevicesAndKeepsMapOrderOnRenames)
+{
+    SBatchLine line;
+    CBatchDeviceExpr* p = line.AddRule("B", "");
+    p->m_TrueBranch.m_pTarget = &line.b;
+    EXPECT_EQ(line.Offer()->m_strName, "B");
+    line.dev.OnElementDeleted(&line.b);
+    ASSERT_FALSE(line.doc.m_Trace.empty());
+    EXPECT_EQ(line.doc.m_Trace.back().m_strText, "RULE1 からデバイス B が削除されました");
+    EXPECT_EQ(line.doc.m_Trace.back().m_nKind, 12);
+    EXPECT_EQ(p->m_TrueBranch.m_bEnabled, 0);
+    EXPECT_EQ(line.dev.GetLastDevice(), nullptr);
+    EXPECT_EQ(line.dev.GetNextDeviceMap().GetCount(), 2u);
+
+    line.a.m_strName = "A2";
+    line.dev.RekeyDeviceMaps("A");
+    EXPECT_EQ(line.dev.GetNextDeviceMap().Lookup("A2"), &line.a);
+    EXPECT_EQ(line.dev.GetNextDeviceMap().GetOrder().front(), &line.a);
+    EXPECT_EQ(line.dev.ReleaseDevice(&line.c), true);
+    EXPECT_EQ(line.dev.ReleaseDevice(&line.c), false);
+}
+
+TEST(CGLBatchDevice, RecordsRoundTripAndVersionOneStopsAfterDivision)
+{
+    SBatchLine line;
+    line.dev.SetDivision(12);
+    line.dev.SetFloat(4, 2.5f);
+    line.dev.SetStr(31, "LAST");
+    CBatchDeviceExpr* p = line.AddRule("ANY", "");
+    p->m_listTrueActions = {Term(&line.dev, "Flag1", "BOOL", "=", "TRUE")};
+    CArchive out;
+    out.WriteObject(&line.dev);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CGLBatchDevice)));
+    auto* pCopy = dynamic_cast<CGLBatchDevice*>(pRead.get());
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->GetDivision(), 12);
+    EXPECT_EQ(pCopy->GetFloat(4), 2.5f);
+    EXPECT_EQ(pCopy->GetStr(31), "LAST");
+    ASSERT_EQ(pCopy->GetExpressions().size(), 1u);
+    EXPECT_EQ(pCopy->GetExpressions()[0]->m_listTrueActions[0]->m_pElement, pCopy);
+    EXPECT_EQ(pCopy->GetNextDeviceMap().GetCount(), 3u);
+    std::string s;
+    for (CGLElement* pNext : pCopy->GetNextDeviceMap())
+        s += pNext->m_strName;
+    EXPECT_EQ(s, "ABC");
+    for (CGLElement* pNext : pCopy->GetNextDeviceMap())
+        delete pNext;
+    for (CGLElement* pPrevious : pCopy->GetPreviousDeviceMap())
+        delete pPrevious;
+
+    // Version 1 holds Division alone.
+    CArchive old;
+    CGLElement base;
+    base.Serialize(old);
+    old << static_cast<std::int32_t>(1) << static_cast<std::int32_t>(6);
+    CArchive oldIn(old.GetBuffer());
+    CGLBatchDevice v1;
+    v1.Serialize(oldIn);
+    EXPECT_EQ(oldIn.GetBytesLeft(), 0u);
+    EXPECT_EQ(v1.GetDivision(), 6);
+
+    CArchive newer;
+    base.Serialize(newer);
+    newer << static_cast<std::int32_t>(4) << static_cast<std::int32_t>(6);
+    CArchive newerIn(newer.GetBuffer());
+    CGLBatchDevice v4;
+    EXPECT_THROW(v4.Serialize(newerIn), CArchiveException);
+}
+
+TEST(CGLBatchDevice, OneUndoRecordUndoesAndRedoesAndCopiesKeepOnlyWhatWasCopied)
+{
+    SBatchLine line;
+    line.AddRule("ANY", "");
+    std::unique_ptr<CElementUndoState> pState(line.dev.CreateUndoState());
+    line.dev.SaveUndoState(*pState);
+    line.AddRule("SELECT_DEVICE", "CYCLIC_STRICT");
+    line.dev.ReleaseDevice(&line.b);
+    const auto shape = [&line]
+    {
+        std::string s = std::to_string(line.dev.GetExpressions().size()) + ":";
+        for (CGLElement* p : line.dev.GetNextDeviceMap())
+            s += p->m_strName;
+        return s;
+    };
+    EXPECT_EQ(shape(), "2:AC");
+    line.dev.RestoreUndoState(*pState);
+    EXPECT_EQ(shape(), "1:ABC");
+    line.dev.RestoreUndoState(*pState);
+    EXPECT_EQ(shape(), "2:AC");
+    pState->OnElementDeleted(&line.a); // the record drops a deleted element
+    line.dev.RestoreUndoState(*pState);
+    EXPECT_EQ(shape(), "1:BC");
+
+    // A copy of the device with A: the rule naming C and the links to B and C stay behind.
+    SBatchLine copied;
+    CBatchDeviceExpr* pKept = copied.AddRule("ANY", "");
+    pKept->m_TrueBranch.m_pTarget = &copied.a;
+    copied.AddRule("C", "")->m_TrueBranch.m_pTarget = &copied.c;
+    copied.dev.UpdateChildList({&copied.dev, &copied.a});
+    CArchive out;
+    out.WriteObject(&copied.dev);
+    copied.dev.DeleteChildList();
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CGLBatchDevice)));
+    auto* pCopy = dynamic_cast<CGLBatchDevice*>(pRead.get());
+    ASSERT_NE(pCopy, nullptr);
+    ASSERT_EQ(pCopy->GetExpressions().size(), 1u);
+    EXPECT_EQ(pCopy->GetExpressions()[0]->m_strName, "RULE1");
+    ASSERT_EQ(pCopy->GetNextDeviceMap().GetCount(), 1u);
+    EXPECT_EQ(pCopy->GetPreviousDeviceMap().GetCount(), 0u);
+    CGLElement* pA = pCopy->GetNextDeviceMap().GetOrder().front();
+    EXPECT_EQ(pA->m_strName, "A");
+    EXPECT_EQ(pCopy->GetExpressions()[0]->m_TrueBranch.m_pTarget, pA);
+    delete pA;
+}
+
+TEST(CGLBatchDevice, ScheduleWindowsOpenAndCloseByTimeAndByHand)
+{
+    CTestDocServices doc;
+    const CDateTime start(2004, 1, 15, 0, 0, 0);
+    const auto at = [&](double dSeconds) { return CDateTime(start.m_dt + dSeconds / 86400.0); };
+    struct
+    {
+        const char* pszTime;
+        double dNow; // seconds after the start
+        bool bReached;
+    } const aTimes[] = {
+        {"01/15/2004 08:00:00", 8 * 3600 + 1.0, false},
+        {"01/15/2004 08:00:00", 8 * 3600 + 1.1, true},
+        {"08:30", 8.5 * 3600 + 0.5, false},
+        {"08:30", 8.5 * 3600 + 1.1, true},
+        {"not a time", 1e7, false},
+    };
+    // A time of day counts from the document's start; the test document starts at the zero date.
+    for (const auto& c : aTimes)
+    {
+        SCOPED_TRACE(std::string(c.pszTime) + " " + std::to_string(c.dNow));
+        const bool bDate = std::string(c.pszTime).find('/') != std::string::npos;
+        doc.m_SimulationTime = bDate ? at(c.dNow) : CDateTime(c.dNow / 86400.0);
+        EXPECT_EQ(IsScheduleTimeReached(c.pszTime, &doc), c.bReached);
+    }
+
+    // Two rows for the device (and one for another): A open, B planned; in one step A closes and
+    // B opens, and the flag stays up.
+    CGLBatchDevice dev;
+    dev.m_pDocument = &doc;
+    dev.m_strName = "IP2_1";
+    dev.LoadSchedule({{"B1", "IP2_1", "x", "01/15/2004 08:00:00", "01/15/2004 09:00:00"},
+                      {"B2", "IP2_1", "x", "01/15/2004 09:00:00", "01/15/2004 10:00:00"},
+                      {"B3", "OTHER", "x", "01/15/2004 08:00:00", "01/15/2004 10:00:00"},
+                      {"B4", "IP2_1", "x"}});
+    ASSERT_EQ(dev.GetScheduleList().size(), 3u);
+    EXPECT_EQ(dev.GetScheduleList()[2]->m_nState, 0);
+    doc.m_SimulationTime = at(8 * 3600 + 5);
+    dev.ProcessSchedule(0.1f);
+    EXPECT_EQ(dev.GetStartStopFlag(), 1);
+    EXPECT_EQ(dev.GetScheduleList()[0]->m_strActualStart, "01/15/2004 08:00");
+    doc.m_SimulationTime = at(9 * 3600 + 5);
+    dev.ProcessSchedule(0.1f);
+    EXPECT_EQ(dev.GetScheduleList()[0]->m_nState, 3);
+    EXPECT_EQ(dev.GetScheduleList()[1]->m_nState, 2);
+    EXPECT_EQ(dev.GetStartStopFlag(), 1);
+    EXPECT_EQ(dev.GetStartStopCounter(), 1);
+
+    // By hand: the earliest planned start in byte order (01/15/2004 before 12/01/2003); writing 1
+    // twice starts one record; 0 with no open record still counts a window.
+    CGLBatchDevice manual;
+    manual.m_pDocument = &doc;
+    manual.m_strName = "M";
+    manual.LoadSchedule({{"B1", "M", "", "12/01/2003 08:00:00", "12/01/2003 09:00:00"},
+                         {"B2", "M", "", "01/15/2004 08:00:00", "01/15/2004 09:00:00"}});
+    manual.SetStartStopFlag(1);
+    manual.SetStartStopFlag(1);
+    EXPECT_EQ(manual.GetScheduleList()[0]->m_nState, 1);
+    EXPECT_EQ(manual.GetScheduleList()[1]->m_nState, 2);
+    manual.SetStartStopFlag(0);
+    EXPECT_EQ(manual.GetScheduleList()[1]->m_nState, 3);
+    EXPECT_EQ(manual.GetStartStopCounter(), 1);
+    manual.SetStartStopFlag(0); // already closed: nothing
+    EXPECT_EQ(manual.GetStartStopCounter(), 1);
+    manual.LoadSchedule({});
+    manual.SetStartStopFlag(1);
+    manual.SetStartStopFlag(0);
+    EXPECT_EQ(manual.GetStartStopCounter(), 2);
+
+    // The records round trip inside the device's record.
+    CArchive out;
+    out.WriteObject(&dev);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CGLBatchDevice)));
+    auto* pCopy = dynamic_cast<CGLBatchDevice*>(pRead.get());
+    ASSERT_NE(pCopy, nullptr);
+    ASSERT_EQ(pCopy->GetScheduleList().size(), 3u);
+    EXPECT_EQ(pCopy->GetScheduleList()[1]->m_nState, 2);
+    ASSERT_NE(pCopy->GetScheduleList()[1]->m_pRow, nullptr);
+    EXPECT_EQ(pCopy->GetScheduleList()[1]->m_pRow->m_aTexts[0], "B2");
+    EXPECT_EQ(pCopy->GetScheduleList()[0]->m_strActualEnd, "01/15/2004 09:00");
+}

@@ -1,0 +1,253 @@
+#include "control/GLBatchOperator.h"
+#include "elements/NamedConnections.h"
+#include "platform/Archive.h"
+#include "platform/ObList.h"
+#include "tests/support/TestDocServices.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+const CRuntimeClass kHojyuuClass = {"CGLPickingHojyuuJM", 1, nullptr, RUNTIME_CLASS(CGLElement)};
+const CRuntimeClass kRouterClass = {"CGLPickingJobRequestRouter", 1, nullptr,
+                                    RUNTIME_CLASS(CGLElement)};
+const CRuntimeClass kManagerClass = {"CGLBatchDeviceManager", 1, nullptr,
+                                     RUNTIME_CLASS(CGLElement)};
+
+// An element of a given registered class name.
+class CNamedClassElement : public CGLElement
+{
+public:
+    CNamedClassElement(const CRuntimeClass* pClass, const std::string& strName) : m_pClass(pClass)
+    {
+        m_strName = strName;
+    }
+    const CRuntimeClass* GetRuntimeClass() const override { return m_pClass; }
+    const CRuntimeClass* m_pClass;
+};
+
+// A schedule manager stand-in: records the results it is given.
+class CResultManager : public CNamedClassElement, public CBatchResultReceiver
+{
+public:
+    CResultManager() : CNamedClassElement(&kManagerClass, "MANAGER") {}
+    void UpdateBatchResult(const std::string& strId, const std::string& strStart,
+                           const std::string& strEnd) override
+    {
+        m_Results.push_back(strId + "|" + strStart + "|" + strEnd);
+    }
+    std::vector<std::string> m_Results;
+};
+
+// A ControlConnect target: records the batch files it hears of, in a shared log.
+class CListener : public CGLElement
+{
+public:
+    CListener(const std::string& strName, std::vector<std::string>& log) : m_Log(log)
+    {
+        m_strName = strName;
+    }
+    int OnBatchStarted(const std::string& strPath) override
+    {
+        m_Log.push_back(m_strName + ":" + strPath);
+        return 1;
+    }
+    int ResetForRun() override
+    {
+        ++m_nResets;
+        return 1;
+    }
+    std::vector<std::string>& m_Log;
+    int m_nResets = 0;
+};
+
+struct SOperator
+{
+    SOperator()
+    {
+        op.m_pDocument = &doc;
+        op.m_strName = "OPERATOR";
+        doc.m_SimulationTime = CDateTime(2004, 1, 15, 8, 30, 0);
+        AddNamedConnectionPair("ControlConnect2", &op, &second);
+        AddNamedConnectionPair("ControlConnect1", &op, &first);
+        AddNamedConnectionPair("BatchScheduleControl", &manager, &op);
+        for (const char* psz : {"X\\E1234567.csv", "X\\E2234567.csv", "X\\E3234567.csv"})
+            op.AddBatchRecord(psz, "08:00");
+        op.CopyScheduleRows({{"R0"}, {"R1"}, {"R2"}});
+    }
+    ~SOperator()
+    {
+        RemoveNamedConnectionPair("ControlConnect2", &op, &second);
+        RemoveNamedConnectionPair("ControlConnect1", &op, &first);
+        RemoveNamedConnectionPair("BatchScheduleControl", &manager, &op);
+    }
+    CTestDocServices doc;
+    CGLBatchOperator op;
+    std::vector<std::string> log;
+    CListener first{"FIRST", log}, second{"SECOND", log};
+    CResultManager manager;
+};
+} // namespace
+
+TEST(CGLBatchOperator, SplitsBatchFileNames)
+{
+    struct
+    {
+        const char* pszName;
+        bool bSplit;
+        const char* pszParts;
+        const char* pszTail;
+    } const aCases[] = {
+        {"C:\\data\\E1234567.csv", true, "1/23/45/67", "1234567.csv"},
+        {"E123456789.csv", true, "123/45/67/89", "123456789.csv"},
+        {"X1234567.csv", false, "///", nullptr},
+        {"E123456.csv", false, "///", nullptr},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        std::string a, b, d, e;
+        EXPECT_EQ(SplitELocationCode(c.pszName, a, b, d, e), c.bSplit);
+        EXPECT_EQ(a + "/" + b + "/" + d + "/" + e, c.pszParts);
+        if (c.pszTail != nullptr)
+        {
+            EXPECT_EQ(StripCodePrefix(c.pszName), c.pszTail);
+        }
+    }
+    std::string strFolder, strName;
+    SplitFolderAndFileName("E1234567.csv", strFolder, strName);
+    EXPECT_EQ(strFolder, "");
+    EXPECT_EQ(strName, "E1234567.csv");
+}
+
+TEST(CGLBatchOperator, StartsAnnouncedBatchesByTheirKeysAndPassesTheirPathsOn)
+{
+    SOperator s;
+    CNamedClassElement loader(&kRouterClass, "ROUTER");
+    CGLElement plain;
+    plain.m_strName = "PLAIN";
+    EXPECT_EQ(s.op.StartMatchingBatches("1", "23", "45", "67", &plain), 1);
+    EXPECT_EQ(s.op.GetStatus(0), 1); // ready, not announced: nothing
+
+    // Two picking-replenishment managers announce the first file: the first's request holds it,
+    // the second's starts it.
+    CNamedClassElement jm1(&kHojyuuClass, "JM1"), jm2(&kHojyuuClass, "JM2");
+    s.op.AnnounceBatchFile("X\\E1234567.csv", &jm1);
+    s.op.AnnounceBatchFile("X\\E1234567.csv", &jm2);
+    EXPECT_EQ(s.op.GetStatus(0), 2);
+    EXPECT_EQ(s.doc.m_Trace.back().m_nKind, 19);
+    EXPECT_EQ(s.doc.m_Trace.back().m_strText, "X\\,E1234567.csv,OPERATOR,08:00");
+    s.op.StartMatchingBatches("1", "23", "45", "67", &jm1);
+    EXPECT_EQ(s.op.GetStatus(0), 2);
+    s.op.StartMatchingBatches("1", "23", "45", "67", &jm2);
+    EXPECT_EQ(s.op.GetStatus(0), 3);
+    EXPECT_EQ(s.doc.m_Trace.back().m_nKind, 20);
+    EXPECT_EQ(s.doc.m_Trace.back().m_strText, "X\\,E1234567.csv,OPERATOR,01/15/2004 08:30");
+    EXPECT_EQ(s.log, (std::vector<std::string>{"FIRST:X\\E1234567.csv", "SECOND:X\\E1234567.csv"}));
+    EXPECT_EQ(s.manager.m_Results, (std::vector<std::string>{"R0|08:00|01/15/2004 08:30"}));
+
+    // A router starts despite pending requesters; the third record reports row 2.
+    s.op.AnnounceBatchFile("X\\E3234567.csv", &jm1);
+    s.op.StartMatchingBatches("3", "23", "45", "67", &loader);
+    EXPECT_EQ(s.op.GetStatus(2), 3);
+    EXPECT_EQ(s.manager.m_Results.back(), "R2|08:00|01/15/2004 08:30");
+
+    // Status writes: ignored once announced, and above 1; -1 is taken.
+    s.op.SetStatus(0, 1);
+    EXPECT_EQ(s.op.GetStatus(0), 3);
+    s.op.SetStatus(1, 2);
+    EXPECT_EQ(s.op.GetStatus(1), 1);
+    s.op.SetStatus(1, -1);
+    EXPECT_EQ(s.op.GetStatus(1), -1);
+    s.op.SetStatus(7, 0); // outside the records
+
+    // The run reset puts every record back as it was read, and resets ControlConnect1.
+    s.op.ResetForRun();
+    EXPECT_EQ(s.op.GetStatus(0), 1);
+    EXPECT_EQ(s.op.GetStatus(1), 1);
+    EXPECT_EQ(s.op.GetBatchInfoCount(), 3);
+    EXPECT_EQ(s.first.m_nResets, 1);
+    EXPECT_EQ(s.second.m_nResets, 0);
+}
+
+TEST(CGLBatchOperator, StartsByNumberInEveryAreaWithoutNotices)
+{
+    SOperator s;
+    s.op.AddBatchRecord("X\\E1994567.csv", "09:00"); // batch 1, area 99
+    for (int i = 0; i < s.op.GetBatchInfoCount(); ++i)
+        s.op.AnnounceBatchFile(s.op.GetBatchInfoList()[static_cast<std::size_t>(i)]->m_strFilePath,
+                               nullptr);
+    s.op.StartBatchesByNumber("1", "", nullptr);
+    EXPECT_EQ(s.op.GetStatus(0), 3);
+    EXPECT_EQ(s.op.GetStatus(1), 2);
+    EXPECT_EQ(s.op.GetStatus(3), 3);
+    EXPECT_TRUE(s.log.empty());
+    s.op.StartBatchesByNumber("2", "77", nullptr);
+    EXPECT_EQ(s.op.GetStatus(1), 2);
+}
+
+TEST(CGLBatchOperator, RecordsRoundTripAndNewerOnesAreRefused)
+{
+    CGLBatchOperator op;
+    for (const char* psz : {"X\\E1234567.csv", "X\\E2234567.csv", "X\\E3234567.csv"})
+        op.AddBatchRecord(psz, "08:00");
+    op.CopyScheduleRows({{"R0"}, {"R1"}, {"R2"}});
+    CNamedClassElement jm1(&kHojyuuClass, "JM1");
+    op.AnnounceBatchFile("X\\E1234567.csv", &jm1);
+    CArchive out;
+    out.WriteObject(&op);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CGLBatchOperator)));
+    auto* pCopy = dynamic_cast<CGLBatchOperator*>(pRead.get());
+    ASSERT_NE(pCopy, nullptr);
+    ASSERT_EQ(pCopy->GetBatchInfoCount(), 3);
+    EXPECT_EQ(pCopy->GetStatus(0), 2);
+    EXPECT_EQ(pCopy->GetBatchInfoList()[0]->m_PendingRequesters, std::vector<std::string>{"JM1"});
+    EXPECT_EQ(pCopy->GetPicking(1), "45");
+    ASSERT_EQ(pCopy->GetRows().size(), 3u);
+    EXPECT_EQ(pCopy->GetRows()[2]->m_aTexts[0], "R2");
+
+    CGLBatchOperatorInfo info;
+    info.m_nVersion = 6;
+    CArchive ar;
+    ar << static_cast<std::int32_t>(6);
+    CArchive newer(ar.GetBuffer());
+    EXPECT_THROW(info.Serialize(newer), CArchiveException);
+}
+
+TEST(CGLBatchOperator, OlderBatchRecordsReadTheirOwnFields)
+{
+    struct
+    {
+        int nVersion;
+        const char* pszStartTime; // read from version 3 on
+    } const aCases[] = {{1, ""}, {2, ""}, {3, "08:00"}, {4, "08:00"}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nVersion);
+        CArchive ar;
+        ar << static_cast<std::int32_t>(c.nVersion);
+        for (const char* psz : {"P\\E1234567.csv", "1", "23", "45", "67"})
+            ar << std::string(psz);
+        ar << static_cast<std::int32_t>(2);
+        if (c.nVersion >= 2)
+            ar.WriteStringList({"R"});
+        if (c.nVersion >= 3)
+            ar << std::string("08:00") << static_cast<std::int32_t>(9);
+        if (c.nVersion >= 4)
+            ar << std::string("T") << static_cast<std::int32_t>(0)
+               << std::string("01/15/2004 08:30");
+        CArchive in(ar.GetBuffer());
+        CGLBatchOperatorInfo info;
+        info.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(info.m_strTerminal, "67");
+        EXPECT_EQ(info.m_nStatus, 2);
+        EXPECT_EQ(info.m_strStartTime, c.pszStartTime);
+        EXPECT_EQ(info.m_bStartTimeEnabled, c.nVersion >= 4 ? 0 : 1);
+        EXPECT_TRUE(info.m_PendingRequesters.empty());
+    }
+}
