@@ -90,7 +90,7 @@ struct CStorageField
         nNextChute = (nNextChute + 1) % chutes.size();
         box.m_strBarCode = pChute->m_strBarCode;
         box.SetLocation(0, 0, 0);
-        pCrane->TakeLoad(&box);
+        nBoxes += pCrane->TakeLoad(&box) ? 1 : 0;
     }
     void OfferLoad()
     {
@@ -100,6 +100,7 @@ struct CStorageField
         load.SetParentLink(pFrom);
         pLoadSection = pFrom;
         reserver.GetFreeRoom(pFrom, &load);
+        ++nCarried;
     }
     void Step(bool bWorking)
     {
@@ -142,6 +143,7 @@ struct CStorageField
     CGLElement load;
     CBenchSection* pLoadSection = nullptr;
     int nNextLevel = 0;
+    long long nBoxes = 0, nCarried = 0; // jobs started
 };
 
 void RunSteps(benchmark::State& state, bool bWorking)
@@ -162,6 +164,11 @@ void RunSteps(benchmark::State& state, bool bWorking)
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_substep"] =
         nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
+    const double dThousands = static_cast<double>(nSubSteps) / 1000.0;
+    state.counters["crane_jobs_per_1000"] =
+        dThousands > 0.0 ? static_cast<double>(field.nBoxes) / dThousands : 0.0;
+    state.counters["reserver_jobs_per_1000"] =
+        dThousands > 0.0 ? static_cast<double>(field.nCarried) / dThousands : 0.0;
 }
 
 void BM_StorageSystemIdle(benchmark::State& state)

@@ -86,7 +86,7 @@ void DeleteAll(std::vector<CMessage*>& list)
 
 CGLReserver::CGLReserver()
 {
-    SetProfileCount(1, 1);
+    CGLReserver::InitializeElement();
 }
 
 CGLReserver::~CGLReserver()
