@@ -328,3 +328,19 @@ TEST(CGLGyrdCrane, RecordsKeepTheFlowRackSettingsAndOldOnesReadByTheirVersion)
     ASSERT_NE(pLoc, nullptr);
     EXPECT_EQ(pLoc->m_strText1 + pLoc->m_strText2, "AB");
 }
+
+TEST_F(GyrdCraneTest, TheLocationTextNamesTheFlowRackCellOfALoadsBarcode)
+{
+    m_pCrane->SetJobArea("A");
+    CGLShootConveyer* pChute = Chute(2, 4, 3);
+    ASSERT_NE(pChute, nullptr);
+    CGLElement* pBox = Box("K1");
+    ASSERT_TRUE(pChute->AddBox(pBox)); // the chute's loads are its position list
+    CGLElement probe;
+    probe.m_strBarCode = "K1";
+    std::string strText;
+    ASSERT_TRUE(m_pCrane->GetLocationText(&probe, strText));
+    EXPECT_EQ(strText, "A- 2- 4- 3");
+    probe.m_strBarCode = "K2";
+    EXPECT_FALSE(m_pCrane->GetLocationText(&probe, strText));
+}

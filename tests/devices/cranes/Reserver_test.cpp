@@ -1,10 +1,15 @@
 #include "control/GLIOSection2.h"
 #include "devices/cranes/GLReserver.h"
 #include "kernel/Message.h"
+#include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/TestDocServices.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -265,4 +270,29 @@ TEST(CGLReserver, RecordsReadAtEveryVersionAndRefuseDamagedCounts)
         CGLReserver r;
         EXPECT_THROW(r.Serialize(bad), CArchiveException);
     }
+}
+
+TEST(CGLReserver, TypeDefaultsLiveInTheReserverSection)
+{
+    CTempFolder folder;
+    const std::string strProfile = folder.Write("qoremu.ini", "");
+    std::filesystem::remove(strProfile);
+    SetProfileFileName(strProfile);
+    {
+        CGLReserver reserver;
+    }
+    std::ifstream file(strProfile);
+    const std::string strText((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
+    for (const char* psz : {"[Reserver]", "CraneSpeed=180", "RackCellHeight=1.000000",
+                            "Rack1stLevelHeight=0.250000", "Color_1_Red=127", "PalletVisible=TRUE"})
+        EXPECT_NE(strText.find(psz), std::string::npos) << psz;
+    file.close();
+    folder.Write("qoremu.ini", "[Reserver]\nCraneSpeed=30\nCranePlatformWidth=2.2\n");
+    {
+        CGLReserver reserver;
+        EXPECT_FLOAT_EQ(reserver.GetVerticalSpeed(), 0.5f);
+        EXPECT_FLOAT_EQ(reserver.GetPlatformWidth(), 2.2f);
+    }
+    SetProfileFileName("");
 }
