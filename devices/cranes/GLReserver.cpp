@@ -6,6 +6,8 @@
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementLists.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/Vect3f.h"
@@ -887,4 +889,60 @@ void CGLReserver::ExchangeProfileDefaults(int bWrite)
                             &CGLElement::SetShowMark1, GetShowMark1() != 0);
             ApplyMotionSettings();
         });
+}
+
+// ---- Properties and menu ----
+
+void CGLReserver::AddClassProperties(CPropertyList& list)
+{
+    using R = CGLReserver;
+    CGLElement::AddClassProperties(list);
+    RemoveColor2Properties(list);
+    RemoveColor3Properties(list);
+    RemoveFormProperty(list);
+    AddLengthProperty(list, "Length", &R::GetCellLength, &R::SetCellLength);
+    AddLengthProperty(list, "Height", &R::GetLevelPitch, &R::SetLevelPitch);
+    AddLengthProperty(list, "Width", &R::GetCellWidth, &R::SetCellWidth);
+    AddSpeedProperty(list, "VerticalSpeed", &R::GetVerticalSpeed, &R::SetVerticalSpeed);
+    AddSpeedProperty(list, "VerticalAcceleration", &R::GetVerticalAcceleration,
+                     &R::SetVerticalAcceleration);
+    AddLengthProperty(list, "PlatformLength", &R::GetPlatformLength, &R::SetPlatformLength);
+    AddLengthProperty(list, "PlatformHeight", &R::GetPlatformHeight, &R::SetPlatformHeight);
+    AddLengthProperty(list, "PlatformWidth", &R::GetPlatformWidth, &R::SetPlatformWidth);
+    AddLengthProperty(list, "CraneHeight", &R::GetCraneHeight, &R::SetCraneHeight);
+    AddLengthProperty(list, "Rack1stLevelHeight", &R::GetRack1stLevelHeight,
+                      &R::SetRack1stLevelHeight);
+    AddTimeProperty(list, "TakeTime", &R::GetTakeTime, &R::SetTakeTime);
+    AddTimeProperty(list, "PutTime", &R::GetPutTime, &R::SetPutTime);
+    AddLengthProperty(list, "SlowLength", &R::GetSlowLength, &R::SetSlowLength);
+    AddTimeProperty(list, "SlowTime", &R::GetSlowTime, &R::SetSlowTime);
+    AddBoolProperty(list, "PalletsVisible", &CGLElement::GetShowMark1, &CGLElement::SetShowMark1);
+}
+
+void CGLReserver::GetStandardProperties(CPropertyList& list)
+{
+    using R = CGLReserver;
+    BuildStandardProperties(list);
+    for (const char* psz : {"Dimention", "Color2", "Color3", "Speed", "BarCode", "Form"})
+        RemovePropertyByName(list, psz);
+    CPropertyList& dim = AddPropertyGroup(list, "Dimention")->GetChildren();
+    AddLengthProperty(dim, "Length", &R::GetCellLength, &R::SetCellLength);
+    AddLengthProperty(dim, "Height", &R::GetLevelPitch, &R::SetLevelPitch);
+    AddLengthProperty(dim, "Width", &R::GetCellWidth, &R::SetCellWidth);
+    AddLengthProperty(dim, "CraneHeight", &R::GetCraneHeight, &R::SetCraneHeight);
+    AddLengthProperty(dim, "Rack1stLevelHeight", &R::GetRack1stLevelHeight,
+                      &R::SetRack1stLevelHeight);
+    CPropertyList& platform =
+        AddPropertyGroup(list, "Dimention-CranePlatform", "Dimention")->GetChildren();
+    AddLengthProperty(platform, "Length", &R::GetPlatformLength, &R::SetPlatformLength);
+    AddLengthProperty(platform, "Height", &R::GetPlatformHeight, &R::SetPlatformHeight);
+    AddLengthProperty(platform, "Width", &R::GetPlatformWidth, &R::SetPlatformWidth);
+    CPropertyList& speed = AddPropertyGroup(list, "Speed", "Color1")->GetChildren();
+    AddSpeedProperty(speed, "VerticalSpeed", &R::GetVerticalSpeed, &R::SetVerticalSpeed);
+    AddBoolProperty(list, "PalletsVisible", &CGLElement::GetShowMark1, &CGLElement::SetShowMark1);
+}
+
+void CGLReserver::ShowContextMenu()
+{
+    TrackElementMenu(7, 458, this);
 }

@@ -55,6 +55,9 @@ public:
     bool TakesSteps() override { return true; }
     int HasProfileDefaults() override { return 1; }
     void ExchangeProfileDefaults(int bWrite) override; // section "Reserver"
+    void AddClassProperties(CPropertyList& list) override;
+    void GetStandardProperties(CPropertyList& list) override;
+    void ShowContextMenu() override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     void DeleteHeldObjects() override;
@@ -126,6 +129,12 @@ public:
     void SetKeepLocation(int b) { m_bKeepLocation = b; }
     float GetVerticalSpeed() { return Band(Table(0, SPEED)); }
     void SetVerticalSpeed(float f) { Band(Table(0, SPEED)) = f; }
+    float GetVerticalAcceleration() { return Band(Table(0, DECEL)); }
+    void SetVerticalAcceleration(float f) { Band(Table(0, DECEL)) = f; }
+    float GetSlowLength() { return Band(Table(0, SLOW_END_LENGTH)); }
+    void SetSlowLength(float f) { Band(Table(0, SLOW_END_LENGTH)) = f; }
+    float GetSlowTime() { return Band(Table(0, SLOW_END_TIME)); }
+    void SetSlowTime(float f) { Band(Table(0, SLOW_END_TIME)) = f; }
 
     CAccelMotion m_Motion;
 

@@ -1,11 +1,13 @@
 #include "control/GLIOSection2.h"
 #include "devices/cranes/GLReserver.h"
-#include "kernel/Message.h"
+#include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
+#include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/TestDocServices.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -295,4 +297,26 @@ TEST(CGLReserver, TypeDefaultsLiveInTheReserverSection)
         EXPECT_FLOAT_EQ(reserver.GetPlatformWidth(), 2.2f);
     }
     SetProfileFileName("");
+}
+
+TEST(CGLReserver, PropertiesShowTheCellThePlatformAndTheCurrentBand)
+{
+    CGLReserver reserver;
+    CPropertyList props;
+    reserver.AddClassProperties(props);
+    props.GetAt(props.Find("TakeTime"))->FromString(&reserver, "2", "");
+    props.GetAt(props.Find("SlowLength"))->FromString(&reserver, "0.2", "");
+    EXPECT_FLOAT_EQ(reserver.GetTakeTime(), 2.0f);
+    EXPECT_FLOAT_EQ(reserver.GetSlowLength(), 0.2f);
+    EXPECT_EQ(props.Find("Color2"), -1);
+    DeletePropertyList(props);
+    reserver.GetStandardProperties(props);
+    std::vector<std::string> names;
+    for (CGLElementParamProperty* p : props)
+        names.push_back(p->GetName());
+    for (const char* psz : {"Dimention", "Dimention-CranePlatform", "Speed", "PalletsVisible"})
+        EXPECT_NE(std::find(names.begin(), names.end(), psz), names.end()) << psz;
+    for (const char* psz : {"BarCode", "Form", "Color2"})
+        EXPECT_EQ(std::find(names.begin(), names.end(), psz), names.end()) << psz;
+    DeletePropertyList(props);
 }
