@@ -21,6 +21,7 @@ void RegisterPlonClasses(CRuntimeRegistry& reg)
 {
     reg.Add<CGLPlonCrane>();
     reg.Add<CGLPlonSystem>();
+    RegisterStorageSystemCommands();
 }
 
 // ---- Tier crane ----
@@ -475,7 +476,11 @@ bool CGLPlonSystem::ConnectReserver(CGLReserver* pReserver)
 
 CGLReserver* CGLPlonSystem::ConnectNewReserver()
 {
-    if (m_pDocument == nullptr)
+    // Without the sections' classes there is nothing to link: no reserver either, so that each
+    // use of the command does not leave one more unlinked reserver.
+    const CRuntimeClass* pSectionClass = CRuntimeRegistry::Global().Find("CGLIOSection3");
+    if (m_pDocument == nullptr || pSectionClass == nullptr ||
+        pSectionClass->m_pfnCreateObject == nullptr)
         return nullptr;
     for (int i = 0; i < 4; ++i)
     {

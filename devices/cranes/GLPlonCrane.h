@@ -77,3 +77,5 @@ private:
 };
 
 void RegisterPlonClasses(CRuntimeRegistry& reg);
+// Placing a tiered system (33864), adding a tier (33865), connecting a reserver (33755).
+void RegisterStorageSystemCommands();

@@ -177,3 +177,26 @@ TEST_F(PlonSystemTest, ConnectingAReserverGivesEveryTierTwoSectionsAndTheReserve
     EXPECT_EQ(nSections, 8);
     EXPECT_EQ(m_pSystem->ConnectNewReserver(), nullptr); // a second use makes none
 }
+
+TEST(PlonSystemCommands, PlacingMakesThreeTiersAndTheSelectedSystemGetsAFourth)
+{
+    CQoremuDoc doc;
+    doc.SetFixedPlacePoint(true, 4.0, 0.0, -2.0);
+    ASSERT_TRUE(doc.OnCreationCommand(33864));
+    doc.ExecutePlacement();
+    CGLPlonSystem* pSystem = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pFound = dynamic_cast<CGLPlonSystem*>(p))
+            pSystem = pFound;
+    ASSERT_NE(pSystem, nullptr);
+    EXPECT_EQ(pSystem->m_strName.rfind("PLON_", 0), 0u);
+    EXPECT_FLOAT_EQ(pSystem->m_fPositionX, 4.0f);
+    EXPECT_EQ(pSystem->GetTierCount(), 3);
+    EXPECT_EQ(doc.GetElementCount(), 4u);
+    doc.SelectElement(pSystem);
+    ASSERT_TRUE(doc.OnCreationCommand(33865));
+    EXPECT_EQ(pSystem->GetTierCount(), 4);
+    // Until the section classes are registered, no section (and so no reserver) is made.
+    ASSERT_TRUE(doc.OnCreationCommand(33755));
+    EXPECT_EQ(doc.GetElementCount(), 5u);
+}
