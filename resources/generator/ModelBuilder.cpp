@@ -1158,44 +1158,6 @@ void BuildCompactSorterModel(CQoremuDoc& doc)
     doc.SetModifiedFlag(false);
 }
 
-// ---- The order- and batch-driven sources ----
-
-void BuildOrderSourcesModel(CQoremuDoc& doc)
-{
-    CModelBuilder b(doc);
-    doc.SetCurrentFloor(0);
-    b.SetFloor(12.0, 10.0, 0.45f, 0.45f, 0.42f, 1.0);
-    auto line = [&b](CGLElement* pSource, float y)
-    {
-        CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 2.0f, y);
-        b.Set(pConveyor, "Length", 4.0);
-        b.Set(pConveyor, "Width", 1.2);
-        b.Set(pConveyor, "Speed", 0.5);
-        b.Connect(pSource, pConveyor);
-        CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 6.5f, y);
-        b.Set(pSink, "Interval", 1.0);
-        b.Connect(pConveyor, pSink);
-    };
-    CGLElement* pPallets = b.Create("CGLPalletSource", "PALLET_SOURCE_", 0.0f, 0.0f);
-    b.Set(pPallets, "Interval", 10.0);
-    b.Set(pPallets, "LoadCount", 3.0);
-    line(pPallets, 0.0f);
-    CGLElement* pContainers = b.Create("CGLOriconSource", "ORICON_SOURCE_", 0.0f, 3.0f);
-    b.Set(pContainers, "Interval", 5.0);
-    b.Set(pContainers, "BatchOperation", 1.0);
-    std::vector<std::string> batch;
-    for (const char* psz : {"1", "2", "3", "4"})
-        batch.insert(batch.end(),
-                     {std::string("B") + psz, std::string("R") + psz, std::string("S") + psz});
-    static_cast<CGLOriconSource*>(pContainers)->SetBatchList(batch);
-    line(pContainers, 3.0f);
-    CGLElement* pLoose = b.Create("CGLPalletOfBaraSource", "PALLET_OF_BARA_SOUECE_", 0.0f, 6.0f);
-    static_cast<CGLPalletOfBaraSource*>(pLoose)->SetInterval(10.0f); // a standard property only
-    line(pLoose, 6.0f);
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
-}
-
 // ---- The storage-system crane with flow racks ----
 
 void BuildStorageSystemModel(CQoremuDoc& doc)
@@ -1232,6 +1194,44 @@ void BuildStorageSystemModel(CQoremuDoc& doc)
     };
     line(-1.3f, -6.0f, "bar-01-02-01"); // names the chute of bank 1, bay 2, level 1
     line(1.3f, 6.0f, "BOX");
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- The order- and batch-driven sources ----
+
+void BuildOrderSourcesModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(12.0, 10.0, 0.45f, 0.45f, 0.42f, 1.0);
+    auto line = [&b](CGLElement* pSource, float y)
+    {
+        CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 2.0f, y);
+        b.Set(pConveyor, "Length", 4.0);
+        b.Set(pConveyor, "Width", 1.2);
+        b.Set(pConveyor, "Speed", 0.5);
+        b.Connect(pSource, pConveyor);
+        CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 6.5f, y);
+        b.Set(pSink, "Interval", 1.0);
+        b.Connect(pConveyor, pSink);
+    };
+    CGLElement* pPallets = b.Create("CGLPalletSource", "PALLET_SOURCE_", 0.0f, 0.0f);
+    b.Set(pPallets, "Interval", 10.0);
+    b.Set(pPallets, "LoadCount", 3.0);
+    line(pPallets, 0.0f);
+    CGLElement* pContainers = b.Create("CGLOriconSource", "ORICON_SOURCE_", 0.0f, 3.0f);
+    b.Set(pContainers, "Interval", 5.0);
+    b.Set(pContainers, "BatchOperation", 1.0);
+    std::vector<std::string> batch;
+    for (const char* psz : {"1", "2", "3", "4"})
+        batch.insert(batch.end(),
+                     {std::string("B") + psz, std::string("R") + psz, std::string("S") + psz});
+    static_cast<CGLOriconSource*>(pContainers)->SetBatchList(batch);
+    line(pContainers, 3.0f);
+    CGLElement* pLoose = b.Create("CGLPalletOfBaraSource", "PALLET_OF_BARA_SOUECE_", 0.0f, 6.0f);
+    static_cast<CGLPalletOfBaraSource*>(pLoose)->SetInterval(10.0f); // a standard property only
+    line(pLoose, 6.0f);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

@@ -93,7 +93,6 @@ int main(int argc, char** argv)
                               }
                               doc.SetModifiedFlag(false);
                           });
-    nWritten += WriteSeed(folder, "CarTrack.emu", BuildCarTrackModel);
     // The storage systems: flow racks with stored boxes, a tiered system with a reserver.
     nWritten += WriteSeed(folder, "StorageSystem.emu",
                           [](CQoremuDoc& doc)
@@ -123,6 +122,7 @@ int main(int argc, char** argv)
                       pReserver->ReceiveTransportInstruction(pTransport);
                       doc.SetModifiedFlag(false);
                   });
+    nWritten += WriteSeed(folder, "CarTrack.emu", BuildCarTrackModel);
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
         if (pClass == RUNTIME_CLASS(CGLElement) ||
