@@ -5,15 +5,18 @@
 #include "control/GLIOSection2.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
 #include "elements/ElementLists.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/TypeDefaults.h"
+#include "geometry/GLSolids.h"
 #include "geometry/Vect3f.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 
+#include <GL/gl.h>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -489,6 +492,7 @@ int CGLReserver::ResetForRun()
     m_fLoadOffset = 0.0f;
     m_bArrived = 0;
     CollectTrackSystems();
+    ComputeColumnSide();
     return 1;
 }
 
@@ -945,4 +949,42 @@ void CGLReserver::GetStandardProperties(CPropertyList& list)
 void CGLReserver::ShowContextMenu()
 {
     TrackElementMenu(7, 458, this);
+}
+
+// ---- Drawing ----
+
+void CGLReserver::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bParts = 1, bBody = 1;
+    DrawElementCommon(this, pView, 0, 1, &bParts, &bBody);
+    if (bParts)
+        for (const auto* pSide : {&m_Side0, &m_Side1})
+            for (CGLIOSection2* p : *pSide)
+                if (p != nullptr)
+                    p->Draw(pView);
+    glColor3f(m_fColor1R, m_fColor1G, m_fColor1B);
+    if (bBody)
+    {
+        glPushMatrix();
+        glTranslatef(0.0f, m_fPlatformPosition, 0.0f);
+        DrawBoxOnBase(m_fPlatformWidth, m_fPlatformHeight, m_fPlatformLength, 1);
+        glPopMatrix();
+    }
+    // The carried load keeps its place on the platform up to date in the step.
+    if (bParts && m_pHeldObject2 != nullptr)
+        m_pHeldObject2->Draw(pView);
+    const bool bPlus = m_nColumnSide == 1 || (m_nColumnSide != 2 && m_nAutoColumnSide >= 0);
+    const float z = bPlus ? (m_fPlatformLength + m_fColumnDiameter) / 2
+                          : -(m_fPlatformLength / 2) - (m_fColumnDiameter / 2);
+    if (bBody)
+    {
+        glColor3f(m_fColor1R, m_fColor1G, m_fColor1B);
+        glPushMatrix();
+        glTranslatef(0.0f, 0.0f, z);
+        DrawBoxOnBase(m_fColumnDiameter, m_fCraneHeight, m_fColumnDiameter, 1);
+        glPopMatrix();
+    }
+    glPopMatrix();
 }

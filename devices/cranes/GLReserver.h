@@ -58,6 +58,8 @@ public:
     void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;
     void ShowContextMenu() override;
+    // Sections, the platform at its height with the carried load, and the column; reads only.
+    void Draw(CQoremuView* pView) override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     void DeleteHeldObjects() override;
