@@ -4,12 +4,15 @@
 #include "control/GLIOSection3.h"
 #include "devices/cranes/GLReserver.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
 #include "elements/ElementListFind.h"
 #include "elements/ElementLists.h"
+#include "elements/RackModels.h"
 #include "elements/SharedFunctions.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 
+#include <GL/gl.h>
 #include <cmath>
 
 #include "platform/Safeguards.h"
@@ -498,4 +501,45 @@ CGLReserver* CGLPlonSystem::ConnectNewReserver()
         return pReserver;
     }
     return nullptr;
+}
+
+// ---- Drawing ----
+
+void CGLPlonSystem::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bParts = 1, bBody = 1;
+    DrawElementCommon(this, pView, 0, 1, &bParts, &bBody);
+    float h = 0.0f;
+    for (int i = 0; i < GetTierCount(); ++i)
+    {
+        CGLPlonCrane* pCrane = GetTier(i);
+        if (pCrane == nullptr)
+            continue;
+        if (bBody)
+        {
+            glLoadName(static_cast<GLuint>(m_nId));
+            glPushMatrix();
+            glTranslatef(0.0f, h, 0.0f);
+            glColor3fv(pCrane->m_Color4);
+            const std::vector<float>& bays = pCrane->GetBaySections();
+            const std::vector<float>& levels = pCrane->GetLevelPositions();
+            if (pCrane->GetBankCount() > 0)
+            {
+                glTranslatef(-pCrane->m_fRackSeperation / 2, 0.0f, 0.0f);
+                if (pCrane->m_bRack1Visible)
+                    DrawCraneRackFrame(pCrane, pView, 1, pCrane->m_fBeamHeight, bays, levels);
+                if (pCrane->GetBankCount() > 1 && pCrane->m_bRack2Visible)
+                {
+                    glTranslatef(pCrane->m_fRackSeperation, 0.0f, 0.0f);
+                    DrawCraneRackFrame(pCrane, pView, 1, pCrane->m_fBeamHeight, bays, levels);
+                }
+            }
+            glPopMatrix();
+        }
+        pCrane->Draw(pView);
+        h += pCrane->m_fHeight;
+    }
+    glPopMatrix();
 }

@@ -51,6 +51,8 @@ public:
     void InitializeElement() override;
     void Serialize(CArchive& ar) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    // The rack frames of every tier at its height, then every tier crane; reads only.
+    void Draw(CQoremuView* pView) override;
 
     // After placing: the three first tiers.
     void OnPlaced();

@@ -1,3 +1,4 @@
+#include "devices/cranes/GLPlonCrane.h"
 #include "devices/cranes/GLReserver.h"
 #include "tests/support/GlContext.h"
 
@@ -55,4 +56,47 @@ TEST_F(ReserverDraw, ThePlatformAndTheColumnStandWhereTheModelSays)
     EXPECT_TRUE(Lit(0.0, 0.8));  // the column, 1.0 high
     EXPECT_FALSE(Lit(0.0, 1.2)); // above it
     EXPECT_FALSE(Lit(0.4, 0.8)); // beside the column, above the platform
+}
+
+TEST_F(ReserverDraw, TheTieredSystemDrawsTheRackFramesOfItsTiers)
+{
+    CGLPlonSystem system;
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* pCrane = new CGLPlonCrane;
+        pCrane->m_Color4[0] = pCrane->m_Color4[1] = 1.0f;
+        pCrane->m_Color4[2] = 0.0f;
+        ASSERT_TRUE(system.AddCrane(pCrane));
+    }
+    auto count = [&](double x0, double x1)
+    {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-kHalf, kHalf, -kHalf, kHalf, -30.0, 30.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_LIGHTING);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        system.Draw(nullptr);
+        glFinish();
+        int n = 0;
+        for (double x = x0; x <= x1; x += 2 * kHalf / kSize)
+            for (double y = 0.1; y <= 1.4; y += 2 * kHalf / kSize)
+                n += Lit(x, y) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(count(-1.3, -0.45), 0); // rack side 1 left of the aisle
+    EXPECT_GT(count(0.45, 1.3), 0);   // rack side 2 right of it
+    for (int i = 0; i < 2; ++i)
+        system.GetTier(i)->m_bRack1Visible = 0;
+    EXPECT_EQ(count(-1.3, -0.45), 0);
+    EXPECT_GT(count(0.45, 1.3), 0);
+    for (int i = 0; i < 2; ++i)
+    {
+        CGLElement* p = system.GetTier(i);
+        p->SetParentLink(nullptr);
+        delete p;
+    }
+    system.m_WorkList.clear();
 }
