@@ -8,6 +8,9 @@
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLElevator.h"
+#include "devices/cranes/GLGyrdCrane.h"
+#include "devices/cranes/GLPlonCrane.h"
+#include "devices/cranes/GLReserver.h"
 #include "devices/loads/RegisterLoadClasses.h"
 #include "devices/storage/GLRack.h"
 #include "devices/vehicles/GLCarTrack.h"
@@ -46,6 +49,10 @@ void RegisterAllClasses()
     // Elevators and the lifter.
     RegisterElevatorClasses(reg);
     RegisterCustomerClasses(reg);
+    // The storage-system cranes, the vertical buffer and the tiered storage system.
+    RegisterGyrdCraneClasses(reg);
+    RegisterReserverClasses(reg);
+    RegisterPlonClasses(reg);
     // Command scripts read by elements bind their arguments through the instruction language's
     // declarations.
     InstallCommandSignatures();

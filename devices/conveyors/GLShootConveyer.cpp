@@ -2,6 +2,7 @@
 // the box counter and its archive record.
 #include "devices/conveyors/GLShootConveyer.h"
 
+#include "devices/cranes/GLGyrdCrane.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
@@ -284,9 +285,14 @@ int CGLShootConveyer::DecrementBoxCount()
 
 int CGLShootConveyer::RequestReplenishment()
 {
-    // A chute orders replacements only from the stacker crane it belongs to (CGLGyrdCrane),
-    // which this program does not have yet: nothing is ordered.
-    return 0;
+    // Only a chute of a storage-system crane's flow rack orders a replacement, from that crane.
+    auto* pCrane = dynamic_cast<CGLGyrdCrane*>(m_pParentDevice);
+    if (pCrane == nullptr)
+        return 0;
+    const int n = pCrane->RequestTransferForChute(this);
+    if (n != 0)
+        IncrementBoxCount();
+    return n;
 }
 
 int CGLShootConveyer::GetRoomCount(int bIgnorePending)

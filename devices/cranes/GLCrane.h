@@ -92,8 +92,8 @@ public:
     }
 
     // ---- Search: 0 in a coordinate stands for any ----
-    bool TestCell(int nBank, int nBay, int nLevel, int* pBank, int* pBay, int* pLevel, int nWant,
-                  int bSkipReserved) const;
+    virtual bool TestCell(int nBank, int nBay, int nLevel, int* pBank, int* pBay, int* pLevel,
+                          int nWant, int bSkipReserved) const;
     int FindFreeCell(int* pBank, int* pBay, int* pLevel) override;   // by the storing rule
     virtual bool FindPalletCell(int* pBank, int* pBay, int* pLevel); // by the retrieval rule
     // The six rules over the ranges lo[0..2] .. hi[0..2] (bank, bay, level).
@@ -116,7 +116,7 @@ public:
         return AddRackPallet(pLoad, nBank, nBay, nLevel);
     }
     CGLElement* FindRackPallet(int nBank, int nBay, int nLevel, int bReserve);
-    CGLElement* FindRackPalletByBarCode(const std::string& strCode) const;
+    virtual CGLElement* FindRackPalletByBarCode(const std::string& strCode) const;
     virtual void ClearRack();
     virtual CGLElement* TakePalletOut(int nSide, int nBay, int nLevel);
     bool TakeOutOfRack(CGLElement* pPallet);
@@ -280,16 +280,16 @@ public:
     void DeliverLoad(CGLElement* pLoad, CGLElement* pTarget);
     void EndJob();
     // The travel target in front of the entry a storing message names.
-    float GetIOSectionDestination(const CMessage& message, int nPlace) const;
+    virtual float GetIOSectionDestination(const CMessage& message, int nPlace) const;
     float TravelPositionOfElement(CGLElement* pElement, int nPlace, float fLoadLength);
     float PalletLoadLength(CGLElement* pLoad) const;
 
     // ---- Loads handed in and the fork cycle ----
     int AddLoad(CGLElement* pLoad) override { return TakeLoadAt(pLoad); }
     int TakeLoadAt(CGLElement* pLoad);
-    bool TakeLoad(CGLElement* pLoad);
-    bool SendFinishStoring();
-    bool TakeFromRack();
+    virtual bool TakeLoad(CGLElement* pLoad);
+    virtual bool SendFinishStoring();
+    virtual bool TakeFromRack();
     void RunForkCycle(float& fDt);
     void RunLiftFork(float& fDt);
     void RunSlideFork(float& fDt);

@@ -20,6 +20,7 @@
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLElevator.h"
 #include "devices/cranes/GLLifter.h"
+#include "devices/cranes/GLGyrdCrane.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/OriconSource.h"
 #include "devices/loads/PalletOfBaraSource.h"
@@ -1237,6 +1238,46 @@ void BuildCompactSorterModel(CQoremuDoc& doc)
     ReadGenerationFile(pSource, rows);
     b.Set(pSource, "GenerationFileName", "Generation.dat");
     b.Connect(pSource, pFeed);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- The storage-system crane with flow racks ----
+
+void BuildStorageSystemModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(24.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    // The aisle runs along -y from the origin; levels 1 to 4 of both racks are flow racks.
+    auto* pCrane = static_cast<CGLGyrdCrane*>(b.Create("CGLGyrdCrane", "GYRD_", 0.0f, 0.0f));
+    b.Set(pCrane, "TrackMode", 1.0);
+    pCrane->SetFlowRackMode(1);
+    // Loads for no chute keep out of the chutes: they go to the pallet cells above.
+    pCrane->SetChuteStoring(0);
+    pCrane->BuildFlowRacks();
+    // Two entries, one in front of each rack side, each fed by its own source.
+    auto line = [&b, pCrane](float x, float fSourceX, const char* pszCode)
+    {
+        CGLElement* pInput = b.Create("CGLInputSection", "INPUT_SECTION_", 0.0f, 0.0f);
+        pInput->SetParentDevice(pCrane);
+        pInput->SetPosition(x, 0.5f, 0.8f);
+        CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", fSourceX, 0.8f);
+        b.Set(pSource, "Interval", 60.0);
+        b.Set(pSource, "Length", 0.8);
+        b.Set(pSource, "Width", 0.8);
+        b.Set(pSource, "Height", 0.6);
+        b.Set(pSource, "BarCode", std::string(pszCode));
+        const float fDir = x < 0.0f ? -1.0f : 1.0f;
+        CGLElement* pConveyor =
+            b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", fSourceX - fDir * 2.5f, 0.8f);
+        b.Set(pConveyor, "Length", 3.0);
+        b.Set(pConveyor, "Width", 1.0);
+        b.Connect(pSource, pConveyor);
+        b.Connect(pConveyor, pInput);
+    };
+    line(-1.3f, -6.0f, "bar-01-02-01"); // names the chute of bank 1, bay 2, level 1
+    line(1.3f, 6.0f, "BOX");
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

@@ -131,6 +131,11 @@ void BuildCompactSorterModel(CQoremuDoc& doc);
 // empty pallet leaves by its -Z exit -> a conveyor -> a pallet sink. Both sections choose the
 // -Z exit by bit 16 of their rule sets, without evaluating rules.
 void BuildPalDepalLineModel(CQoremuDoc& doc);
+// A storage-system crane with flow racks (2 x 10 x 5 cells, levels 1 to 4 of chutes): two part
+// sources, a box every 60 s each, feed a conveyor of 3 m and an input section carried by the
+// crane in front of each rack side. The boxes of one source carry the bar code of the chute of
+// bank 1, bay 2, level 1 and go into it until it is full; the others go to the pallet cells.
+void BuildStorageSystemModel(CQoremuDoc& doc);
 // Three lines of order- and batch-driven sources, each -> a straight conveyor of 4 m -> a sink:
 // a pallet source making a pallet with three load boxes every 10 s; a folding-container source
 // in batch mode with four batch triples (B1..B4, R1..R4, S1..S4), one container every 5 s; a

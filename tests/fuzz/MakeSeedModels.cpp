@@ -7,8 +7,12 @@
 //   qoremu_make_seed_models OUTPUT_FOLDER
 #include "devices/RegisterAllClasses.h"
 #include "devices/cranes/GLCrane.h"
+#include "devices/cranes/GLGyrdCrane.h"
+#include "devices/cranes/GLPlonCrane.h"
+#include "devices/cranes/GLReserver.h"
 #include "document/QoremuDoc.h"
 #include "elements/GLElement.h"
+#include "kernel/Message.h"
 #include "platform/Object.h"
 #include "resources/generator/ModelBuilder.h"
 
@@ -89,6 +93,35 @@ int main(int argc, char** argv)
                               }
                               doc.SetModifiedFlag(false);
                           });
+    // The storage systems: flow racks with stored boxes, a tiered system with a reserver.
+    nWritten += WriteSeed(folder, "StorageSystem.emu",
+                          [](CQoremuDoc& doc)
+                          {
+                              BuildStorageSystemModel(doc);
+                              for (CGLElement* p : doc.GetElements())
+                                  if (auto* pCrane = dynamic_cast<CGLGyrdCrane*>(p))
+                                  {
+                                      CGLElement* pBox = doc.CreatePallet();
+                                      pBox->SetBarCode("bar-01-02-01");
+                                      pBox->SetLocation(1, 2, 1);
+                                      pCrane->AddRackPallet1(pBox);
+                                  }
+                              doc.SetModifiedFlag(false);
+                          });
+    nWritten +=
+        WriteSeed(folder, "TieredSystem.emu",
+                  [](CQoremuDoc& doc)
+                  {
+                      auto* pSystem = dynamic_cast<CGLPlonSystem*>(
+                          CModelBuilder(doc).Create("CGLPlonSystem", "PLON_", 0.0f, 0.0f));
+                      pSystem->OnPlaced();
+                      auto* pReserver = dynamic_cast<CGLReserver*>(
+                          CModelBuilder(doc).Create("CGLReserver", "ELEVATOR_", 3.0f, 0.0f));
+                      auto* pTransport = new CMessage;
+                      pTransport->SetFloatParam("m_fYDestination", 2.0f);
+                      pReserver->ReceiveTransportInstruction(pTransport);
+                      doc.SetModifiedFlag(false);
+                  });
     nWritten += WriteSeed(folder, "CarTrack.emu", BuildCarTrackModel);
     nWritten += WriteSeed(folder, "CraneLine.emu", BuildCraneLineModel);
     // Elevators and the lifter.

@@ -1,0 +1,491 @@
+// The flow racks of the storage-system cranes: settings, building the chutes, putting loads into
+// them, ordering their replenishment and the jobs that move pallets between rack and chutes.
+#include "devices/cranes/FlowRacks.h"
+
+#include "control/GLIOSection2.h"
+#include "devices/conveyors/GLShootConveyer.h"
+#include "devices/cranes/GLCrane.h"
+#include "elements/ElementDocServices.h"
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+#include "platform/Random.h"
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+constexpr double kDegrees = 3.14159265358979323846 / 180.0;
+
+// "UNKNOWN", its old misspelling and the empty text all say that no value was given.
+bool IsGiven(const std::string& str)
+{
+    return !str.empty() && str != "UNKNOWN" && str != "UNKOWN";
+}
+
+std::string CellText(const CGLCrane& crane, int nBank, int nBay, int nLevel)
+{
+    return qtext::Format("%s-%02d-%02d-%02d", crane.m_strJobArea.c_str(),
+                         nBank + crane.m_nBankOffset - 1, nBay, nLevel);
+}
+
+// The travel target in front of a bay for a load: the bay's middle plus half the platform, or
+// half the load's length along the aisle on a sliding platform.
+float TravelForBay(CGLCrane& crane, int nBay, CGLElement* pLoad)
+{
+    const int nMode = crane.GetTrackMode();
+    if (nMode < 0 || nMode > 2)
+        return 0.0f;
+    const float fCell = crane.m_fRackCellLength;
+    float f = static_cast<float>(nBay) * fCell - fCell / 2;
+    if (nMode == 2)
+        f += pLoad != nullptr ? crane.PalletLoadLength(pLoad) / 2 : 0.0f;
+    else
+        f += crane.m_fCranePlatformLength / 2;
+    return f;
+}
+} // namespace
+
+void CFlowRacks::SetDefaults()
+{
+    *this = CFlowRacks{};
+}
+
+void CFlowRacks::Serialize(CArchive& ar, bool& bUpgrade)
+{
+    bUpgrade = false;
+    int nVer = VERSION;
+    if (ar.IsStoring())
+        ar << static_cast<std::int32_t>(VERSION);
+    else
+    {
+        std::int32_t n = 0;
+        ar >> n;
+        CArchive::CheckVersion(n, VERSION, "CGLGyrdCrane");
+        nVer = n;
+    }
+    ar.Field(m_nFlowRackMode);
+    ar.Field(m_fFlowRackEndLength);
+    ar.Field(m_fFlowRackFirstLength);
+    ar.Field(m_nFlowRackLevels);
+    ar.Field(m_fFlowRackSlope);
+    ar.Field(m_fFlowRackSpeed);
+    ar.Field(m_nFlowRackCapacity);
+    ar.Field(m_nGyrdOption);
+    ar.Field(nVer, 3, m_nChuteStoring, 1);
+    if (!ar.IsStoring())
+    {
+        // Counts from the file only ever size loops over the rack: keep them in range.
+        if (m_nFlowRackLevels < 0 || m_nFlowRackLevels > CGLCrane::MAX_COUNT ||
+            m_nFlowRackCapacity < 0 || m_nFlowRackCapacity > CGLCrane::MAX_COUNT)
+            throw CArchiveException(CArchiveException::badSchema,
+                                    "CGLGyrdCrane: flow-rack count out of range");
+        bUpgrade = nVer <= 1;
+    }
+    m_nGyrdVersion = VERSION;
+}
+
+// ---- Settings ----
+
+int CFlowRacks::IsReady() const
+{
+    return m_nFlowRackMode != 0 && m_nFlowRackLevels != 0 && m_fFlowRackEndLength != 0.0f &&
+           m_fFlowRackFirstLength != 0.0f;
+}
+
+int CFlowRacks::SetLevelsClamped(const CGLCrane& crane, int n)
+{
+    if (n < 0)
+        return 0;
+    if (n == 0)
+    {
+        m_nFlowRackLevels = 0;
+        m_nFlowRackMode = 0;
+        return 0;
+    }
+    m_nFlowRackLevels = std::min(n, crane.GetLevelCount());
+    return 1;
+}
+
+float CFlowRacks::LevelLength(int i) const
+{
+    if (m_nFlowRackLevels <= 0)
+        return m_fFlowRackFirstLength;
+    const float s =
+        (m_fFlowRackEndLength - m_fFlowRackFirstLength) / static_cast<float>(m_nFlowRackLevels);
+    return m_fFlowRackFirstLength + static_cast<float>(i - 1) * s;
+}
+
+int CFlowRacks::LevelPlaces(int i) const
+{
+    if (i <= 1 || m_fFlowRackFirstLength == 0.0f)
+        return m_nFlowRackCapacity;
+    return static_cast<int>(LevelLength(i) / m_fFlowRackFirstLength *
+                            static_cast<float>(m_nFlowRackCapacity));
+}
+
+// ---- Building ----
+
+int CFlowRacks::Build(CGLCrane& crane)
+{
+    CElementDocServices* pDoc = crane.m_pDocument;
+    if (pDoc == nullptr || !IsReady())
+        return 0;
+    Remove(crane);
+    const float fCellWidth = crane.m_fRackCellWidth;
+    const float fInset = -fCellWidth * static_cast<float>(std::sin(m_fFlowRackSlope * kDegrees));
+    for (int nSide = 0; nSide < 2; ++nSide)
+        for (int i = 1; i <= m_nFlowRackLevels; ++i)
+        {
+            const float L = LevelLength(i);
+            for (int b = 1; b <= crane.GetBayCount(); ++b)
+            {
+                const std::string strCell = CellText(crane, nSide + 1, b, i);
+                int nId = 0;
+                pDoc->NewElementName("FLOWRACK", &nId);
+                auto* pChute =
+                    new CGLShootConveyer(0.0f, 0.0f, 0.0f, "FLOWRACK" + strCell, nId, pDoc);
+                const float fAlong = nSide == 0 ? (fCellWidth - L) / 2 : (L - fCellWidth) / 2;
+                pChute->SetLocalPosition(fInset, 0.0f, fAlong);
+                pChute->SetLocalRotationZ(nSide == 0 ? 90.0f : -90.0f);
+                pChute->m_fRotationY = -m_fFlowRackSlope;
+                pChute->m_fLength = L;
+                pChute->SetCapacity(LevelPlaces(i));
+                pChute->m_fWidth = crane.m_fRackCellLength;
+                pChute->SetSpeed(m_fFlowRackSpeed);
+                pChute->m_fHeight = 0.0f;
+                pChute->SetLocation(nSide + 1, b, i);
+                pChute->SetBarCode("bar" + strCell);
+                const bool bAdded =
+                    nSide == 0 ? crane.AddRackPallet1(pChute) : crane.AddRackPallet2(pChute);
+                if (bAdded)
+                    pDoc->AddElement(pChute);
+                else
+                    delete pChute;
+            }
+        }
+    return 1;
+}
+
+void CFlowRacks::Remove(CGLCrane& crane)
+{
+    CElementDocServices* pDoc = crane.m_pDocument;
+    if (pDoc == nullptr)
+        return;
+    for (int nBank = 1; nBank <= crane.GetBankCount(); ++nBank)
+        for (int nLevel = 1; nLevel <= m_nFlowRackLevels; ++nLevel)
+            for (int nBay = 1; nBay <= crane.GetBayCount(); ++nBay)
+                if (CGLElement* p = crane.FindRackPallet(nBank, nBay, nLevel, 0))
+                {
+                    crane.OnElementDeleted(p);
+                    if (p->GetParentDevice() == &crane)
+                        p->SetParentLink(nullptr);
+                    pDoc->RemoveElement(p, 1);
+                }
+}
+
+void CFlowRacks::UpgradeChutes(CGLCrane& crane)
+{
+    for (CElementList* pList : {&crane.m_WorkList, &crane.m_WorkList2})
+        for (CGLElement* p : *pList)
+            if (AsChute(p) != nullptr)
+            {
+                p->SetLocalRotationZ(p->GetLocalRotationZ() - 90.0f);
+                const float fOldZ = p->m_fPositionZ, fOldX = p->m_fPositionX;
+                p->SetLocalPosition(fOldZ, 0.0f, fOldX);
+            }
+}
+
+// ---- Chutes ----
+
+CGLShootConveyer* CFlowRacks::AsChute(CGLElement* p)
+{
+    return dynamic_cast<CGLShootConveyer*>(p);
+}
+
+int CFlowRacks::FreePlaces(CGLElement* pChute, int bIgnorePending)
+{
+    CGLShootConveyer* p = AsChute(pChute);
+    return p != nullptr ? p->GetRoomCount(bIgnorePending) : 0;
+}
+
+CGLShootConveyer* CFlowRacks::FindChuteForBarcode(const CGLCrane& crane, const std::string& strCode,
+                                                  int& nBank, int& nBay, int& nLevel,
+                                                  int bIgnorePending) const
+{
+    for (int b = 1; b <= crane.GetBankCount(); ++b)
+        for (int l = 1; l <= m_nFlowRackLevels; ++l)
+            for (int y = 1; y <= crane.GetBayCount(); ++y)
+            {
+                CGLShootConveyer* pChute = AsChute(crane.GetCell(b, y, l));
+                if (pChute == nullptr || pChute->m_strBarCode != strCode)
+                    continue;
+                if (pChute->GetRoomCount(bIgnorePending) == 0)
+                    return nullptr;
+                nBank = b;
+                nBay = y;
+                nLevel = l;
+                return pChute;
+            }
+    return nullptr;
+}
+
+int CFlowRacks::PutIntoChute(CGLCrane& crane, CGLElement* pLoad)
+{
+    if (pLoad == nullptr)
+        return 0;
+    CGLShootConveyer* pChute =
+        AsChute(crane.GetCell(pLoad->m_nBank, pLoad->m_nBay, pLoad->m_nLevel));
+    if (pChute == nullptr)
+        return 0;
+    const float fOldTurn = pLoad->GetLocalRotationZ();
+    pLoad->SetLocalRotationZ(0.0f);
+    if (!pChute->AddBox(pLoad))
+    {
+        pLoad->SetLocalRotationZ(fOldTurn);
+        return 0;
+    }
+    // Without a run the chute does not step: its loads are laid out at once.
+    if (crane.m_pDocument == nullptr || crane.m_pDocument->GetRunContext() == nullptr)
+        pChute->PackLoads();
+    pChute->DecrementBoxCount();
+    return 1;
+}
+
+int CFlowRacks::RequestTransferForChute(CGLCrane& crane, CGLElement* pChute) const
+{
+    if (pChute == nullptr || m_nFlowRackMode == 0)
+        return 0;
+    CGLElement* pPallet = crane.FindRackPalletByBarCode(pChute->m_strBarCode);
+    if (pPallet == nullptr || !MakeTransferMessage(crane, pPallet, pChute))
+        return 0;
+    pPallet->SetFlagWord(1, 1);
+    return 1;
+}
+
+int CFlowRacks::MakeTransferMessage(CGLCrane& crane, CGLElement* pPallet, CGLElement* pChute)
+{
+    if (pPallet == nullptr || pChute == nullptr)
+        return 0;
+    auto* pMessage = new CMessage;
+    pMessage->SetIntParam("m_nCraneBankDestination", pPallet->m_nBank);
+    pMessage->SetIntParam("m_nCraneBayDestination", pPallet->m_nBay);
+    pMessage->SetIntParam("m_nCraneLevelDestination", pPallet->m_nLevel);
+    pMessage->SetStringParam("m_strPalletName", pPallet->m_strName);
+    pMessage->SetStringParam("m_strBarcode", pPallet->m_strBarCode);
+    pMessage->SetIntParam("m_nMessageType", 7);
+    crane.ReceiveTransportInstruction(pMessage);
+    return 1;
+}
+
+CGLElement* CFlowRacks::FindRackPalletByBarCode(const CGLCrane& crane,
+                                                const std::string& strCode) const
+{
+    for (const CElementList* pList : {&crane.m_WorkList, &crane.m_WorkList2})
+        for (CGLElement* p : *pList)
+        {
+            // A pallet already ordered to its chute is held for that transfer.
+            if (p->GetFlagWord(1) != 0 || p->m_strBarCode != strCode)
+                continue;
+            if (m_nFlowRackMode != 0 && AsChute(p) != nullptr)
+                continue;
+            return p;
+        }
+    return nullptr;
+}
+
+CGLElement* CFlowRacks::FindRandomPallet(const CGLCrane& crane)
+{
+    int n = 0;
+    for (const CElementList* pList : {&crane.m_WorkList, &crane.m_WorkList2})
+        for (CGLElement* p : *pList)
+            n += AsChute(p) == nullptr;
+    if (n == 0)
+        return nullptr;
+    int nPick = qrand::Next() % n;
+    for (const CElementList* pList : {&crane.m_WorkList, &crane.m_WorkList2})
+        for (CGLElement* p : *pList)
+            if (AsChute(p) == nullptr && nPick-- == 0)
+                return p;
+    return nullptr;
+}
+
+// ---- Cells ----
+
+bool CFlowRacks::TestCellContent(const CGLElement* pContent, int nWant) const
+{
+    auto* p = const_cast<CGLElement*>(pContent);
+    if (nWant == 0)
+        return p == nullptr ||
+               (AsChute(p) != nullptr && m_nChuteStoring != 0 && FreePlaces(p, 0) > 0);
+    if (nWant == 1)
+        return p != nullptr;
+    return false;
+}
+
+bool CFlowRacks::IsCellFreeAndEmpty(const CGLCrane& crane, int nBank, int nBay, int nLevel) const
+{
+    const int f = crane.GetCellFlags(nBank, nBay, nLevel);
+    if (f < 0 || (f & CRANE_CELL_DISABLED) != 0)
+        return false;
+    // A pallet's cell is never free; a chute's only while it takes more loads.
+    return TestCellContent(crane.GetCell(nBank, nBay, nLevel), 0);
+}
+
+// ---- Jobs ----
+
+int CFlowRacks::MakeTransferStoring(CGLCrane& crane, const CMessage& message)
+{
+    crane.ReadCraneTarget(message);
+    crane.m_strDestination.clear();
+    crane.m_nCraneMode = 6;
+    if (crane.IsOutsideRack(crane.m_nJobBank, crane.m_nJobBay, crane.m_nJobLevel))
+    {
+        crane.RefuseJob(nullptr, crane.m_strName + " CRANE_ERROR " +
+                                     "at STORE_ELEMENT_TO_RACK_FOR_TRANSFER");
+        return 0;
+    }
+    crane.m_fLiftTarget = crane.LevelPosition(crane.m_nJobLevel) - crane.m_fCraneBaseHeight;
+    crane.m_fTravelTarget = TravelForBay(crane, crane.m_nJobBay, crane.GetPlatformLoad());
+    crane.m_bWaitingForLoad = 0;
+    return 1;
+}
+
+int CFlowRacks::MakeTransferRetrieval(CGLCrane& crane, const CMessage& message)
+{
+    crane.ReadCraneTarget(message);
+    crane.m_nCraneMode = 12;
+    const std::string strError =
+        " CRANE_ERROR " + std::string("at GET_ELEMENT_FROM_RACK_FOR_TRANSFER_FLOWRACK");
+    if (crane.m_nJobBank == 0 || crane.m_nJobBay == 0 || crane.m_nJobLevel == 0 ||
+        crane.IsOutsideRack(crane.m_nJobBank, crane.m_nJobBay, crane.m_nJobLevel))
+    {
+        crane.RefuseJob(nullptr, crane.m_strName + strError);
+        return 0;
+    }
+    crane.m_strJobPalletName = CGLCrane::TextParam(message, "m_strPalletName");
+    crane.m_pJobPallet =
+        IsGiven(crane.m_strJobPalletName)
+            ? crane.FindRackPalletByName(crane.m_strJobPalletName)
+            : crane.FindRackPallet(crane.m_nJobBank, crane.m_nJobBay, crane.m_nJobLevel, 0);
+    CGLElement* p = crane.m_pJobPallet;
+    if (p == nullptr)
+    {
+        crane.RefuseJob(nullptr, crane.m_strName + " No Shipping Pallet " +
+                                     "at GET_ELEMENT_FROM_RACK_FOR_EXIT1");
+        return 0;
+    }
+    const std::string& d = CGLCrane::TextParam(message, "m_strDestination");
+    if (d == "UNKNOWN" || crane.m_strJobPalletName.empty())
+        p->SetDestination(d);
+    p->SetLocation(crane.m_nJobBank, crane.m_nJobBay, crane.m_nJobLevel);
+    crane.m_fLiftTarget = crane.LevelPosition(crane.m_nJobLevel) - crane.m_fCraneBaseHeight;
+    crane.m_fTravelTarget = TravelForBay(crane, p->m_nBay, p);
+    crane.m_bWaitingForLoad = 0;
+    return 1;
+}
+
+bool CFlowRacks::TakeOutputSectionName(CGLCrane& crane, std::string& strName)
+{
+    for (CGLElement* p : crane.m_IOSectionList)
+        if (auto* pSection = dynamic_cast<CGLIOSection2*>(p);
+            pSection != nullptr && pSection->GetDirection() == 1 && p->m_WorkList.empty() &&
+            p->m_WorkList2.empty())
+        {
+            strName = p->m_strName;
+            return true;
+        }
+    for (const CElementList* pList : {&crane.m_WorkList, &crane.m_WorkList2})
+        for (CGLElement* p : *pList)
+            if (AsChute(p) != nullptr && !p->IsFull())
+            {
+                strName = p->m_strName;
+                return true;
+            }
+    return false;
+}
+
+CGLElement* CFlowRacks::ChooseRetrievalTarget(CGLCrane& crane)
+{
+    auto isFreeOutput = [](CGLElement* p)
+    {
+        auto* pSection = dynamic_cast<CGLIOSection2*>(p);
+        return pSection != nullptr && pSection->GetDirection() == 1 && p->m_WorkList.empty() &&
+               p->m_WorkList2.empty();
+    };
+    auto isOpenChute = [](CGLElement* p) { return AsChute(p) != nullptr && !p->IsFull(); };
+    int n = 0;
+    for (CGLElement* p : crane.m_IOSectionList)
+        n += isFreeOutput(p);
+    for (const CElementList* pList : {&crane.m_WorkList, &crane.m_WorkList2})
+        for (CGLElement* p : *pList)
+            n += isOpenChute(p);
+    if (n == 0)
+        return nullptr;
+    int nPick = qrand::Next() % n;
+    for (CGLElement* p : crane.m_IOSectionList)
+        if (isFreeOutput(p) && nPick-- == 0)
+            return p;
+    for (const CElementList* pList : {&crane.m_WorkList, &crane.m_WorkList2})
+        for (CGLElement* p : *pList)
+            if (isOpenChute(p) && nPick-- == 0)
+                return p;
+    return nullptr;
+}
+
+// ---- Rack ----
+
+void CFlowRacks::ClearRack(CGLCrane& crane)
+{
+    CElementDocServices* pDoc = crane.m_pDocument;
+    for (CElementList* pList : {&crane.m_WorkList, &crane.m_WorkList2})
+    {
+        CElementList kept;
+        CElementList gone;
+        for (CGLElement* p : *pList)
+            (AsChute(p) != nullptr ? kept : gone).push_back(p);
+        pList->swap(kept);
+        for (CGLElement* p : gone)
+        {
+            crane.ClearCell(p->m_nBank, p->m_nBay, p->m_nLevel);
+            if (pDoc != nullptr)
+            {
+                if (p->GetParentDevice() == &crane)
+                    p->SetParentLink(nullptr);
+                pDoc->RemoveElement(p, 1);
+            }
+        }
+    }
+}
+
+bool CFlowRacks::IsBusy(CGLCrane& crane)
+{
+    for (CGLElement* p : crane.m_IOSectionList)
+        if (auto* pSection = dynamic_cast<CGLIOSection2*>(p);
+            pSection != nullptr && pSection->GetDirection() == 1)
+            return true;
+    for (const CElementList* pList : {&crane.m_WorkList, &crane.m_WorkList2})
+        for (CGLElement* p : *pList)
+            if (AsChute(p) != nullptr)
+                return true;
+    return false;
+}
+
+bool CFlowRacks::GetLocationText(const CGLCrane& crane, const std::string& strCode,
+                                 std::string& strOut) const
+{
+    for (int b = 1; b <= crane.GetBankCount(); ++b)
+        for (int l = 1; l <= m_nFlowRackLevels; ++l)
+            for (int y = 1; y <= crane.GetBayCount(); ++y)
+            {
+                CGLElement* p = crane.GetCell(b, y, l);
+                if (p == nullptr || p->FindLocationByBarCode(strCode, 1) == nullptr)
+                    continue;
+                strOut = qtext::Format("%s-%2d-%2d-%2d", crane.m_strJobArea.c_str(), b, y, l);
+                return true;
+            }
+    return false;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "devices/cranes/GLGyrdCrane.h"
+
+#include <vector>
+
+class CGLIOSection2;
+class CGLReserver;
+
+// A tier crane of the tiered storage system: the storage-system crane with its own geometry and
+// motion defaults and a sliding platform; its IO sections (of the tiered class only) stand in one
+// column at the end of rack side 1, and its rack sections along the aisle come from the system.
+class CGLPlonCrane : public CGLGyrdCrane
+{
+    DECLARE_SERIAL(CGLPlonCrane)
+public:
+    CGLPlonCrane();
+    CGLPlonCrane(float x, float z, float y, const std::string& strName, int nNumber,
+                 CElementDocServices* pDocument, CGLElement* pParent);
+
+    void InitializeElement() override;
+    void Serialize(CArchive& ar) override;
+    int AttachIOSection(CGLElement* pSection) override;
+    float GetIOSectionDestination(const CMessage& message, int nPlace) const override;
+    // The system sets the rack sections along the aisle: the crane's own rule does nothing.
+    void RebuildBaySections() override {}
+
+    void PlaceIOSection(CGLIOSection2* pSection, int nRackSide, int nIndex);
+    void CopySettingsFrom(const CGLPlonCrane& source);
+    void BuildBaySections(int nSections, int nBaysEach);
+    void CopyBaySections(const std::vector<float>& sections);
+    int GetSectionCellCount() const { return m_nSectionCellCount; }
+    void SetSectionCellCount(int n) { m_nSectionCellCount = n; }
+
+private:
+    void SetPlonDefaults();
+
+    int m_nPlonVersion = 1;
+    int m_nSectionCellCount = 3;
+};
+
+// One automated storage system of tiers: a stack of tier cranes, bottom first in the work list,
+// each standing on the one below; a reserver beside the stack can be linked to every tier.
+class CGLPlonSystem : public CGLElement
+{
+    DECLARE_SERIAL(CGLPlonSystem)
+public:
+    CGLPlonSystem();
+    ~CGLPlonSystem() override;
+
+    void InitializeElement() override;
+    void Serialize(CArchive& ar) override;
+    void OnElementDeleted(CGLElement* pGone) override;
+    // The rack frames of every tier at its height, then every tier crane; reads only.
+    void Draw(CQoremuView* pView) override;
+
+    // After placing: the three first tiers.
+    void OnPlaced();
+    // Puts a new crane on top of the stack (the first decides the rack layout).
+    bool AddCrane(CGLPlonCrane* pCrane);
+    // A new tier crane from the document, put on top; null when refused.
+    CGLPlonCrane* CreateTier();
+    bool PruneUnconnectedSections(int nIndex);
+    bool ConnectReserver(CGLReserver* pReserver);
+    CGLIOSection2* CreateReserverSection(CGLReserver* pReserver, int nSelector);
+    // The reserver-connection command: at most one reserver per use; null when none was made.
+    CGLReserver* ConnectNewReserver();
+
+    int GetTierCount() const { return static_cast<int>(m_WorkList.size()); }
+    CGLPlonCrane* GetTier(int i) const;
+
+private:
+    CGLIOSection2* NewSection(const char* pszClass, int nMode);
+    void CloseUpStack();
+
+    int m_nPlonSystemVersion = 1;
+    int m_nBaySectionCount = 7;
+    int m_nBaysPerSection = 5;
+};
+
+void RegisterPlonClasses(CRuntimeRegistry& reg);
+// Placing a tiered system (33864), adding a tier (33865), connecting a reserver (33755).
+void RegisterStorageSystemCommands();

@@ -1,0 +1,346 @@
+#include "control/GLIOSection2.h"
+#include "devices/conveyors/GLShootConveyer.h"
+#include "devices/cranes/GLGyrdCrane.h"
+#include "document/QoremuDoc.h"
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+#include "tests/support/TestDocServices.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A storage-system crane of 2 x 10 x 5 cells with flow racks built on its four lowest levels.
+class GyrdCraneTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pCrane = new CGLGyrdCrane;
+        m_pCrane->m_strName = "GYRD_1";
+        m_pCrane->SetDocument(&m_doc);
+        m_doc.AddElement(m_pCrane, true);
+        m_pCrane->SetFlowRackMode(1);
+        ASSERT_EQ(m_pCrane->BuildFlowRacks(), 1);
+    }
+    CGLShootConveyer* Chute(int nBank, int nBay, int nLevel) const
+    {
+        return dynamic_cast<CGLShootConveyer*>(m_pCrane->GetCell(nBank, nBay, nLevel));
+    }
+    CGLElement* Box(const std::string& strCode)
+    {
+        CGLElement* p = m_doc.CreatePallet();
+        p->m_strBarCode = strCode;
+        p->SetLocation(0, 0, 0);
+        return p;
+    }
+    // Steps until the crane is idle; answers whether it got there.
+    bool RunUntilIdle(int nMax = 5000)
+    {
+        for (int i = 0; i < nMax; ++i)
+        {
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+            if (m_pCrane->IsIdle() && m_pCrane->GetForkState() == 0 && !m_pCrane->HasQueuedJobs())
+                return true;
+        }
+        return false;
+    }
+    CQoremuDoc m_doc;
+    CGLGyrdCrane* m_pCrane = nullptr;
+};
+} // namespace
+
+TEST(CGLGyrdCrane, FlowRackLevelsAreClampedToTheRackAndZeroSwitchesThemOff)
+{
+    struct Case
+    {
+        int n, nResult, nLevels, nMode;
+    };
+    for (const Case& c : std::vector<Case>{{9, 1, 5, 1}, {3, 1, 3, 1}, {0, 0, 0, 0}, {-2, 0, 4, 1}})
+    {
+        SCOPED_TRACE(c.n);
+        CGLGyrdCrane crane;
+        crane.SetFlowRackMode(1);
+        EXPECT_EQ(crane.SetFlowRackLevelsClamped(c.n), c.nResult);
+        EXPECT_EQ(crane.GetFlowRackLevels(), c.nLevels);
+        EXPECT_EQ(crane.GetFlowRackMode(), c.nMode);
+    }
+    CGLGyrdCrane crane;
+    EXPECT_EQ(crane.GetTrackMode(), 1);
+    EXPECT_FALSE(crane.IsFlowRackReady()); // a new crane has flow racks off
+    crane.SetFlowRackCapacity(0);
+    crane.SetFlowRackSpeed(-1.0f);
+    crane.SetFlowRackFirstLength(-1.0f);
+    EXPECT_EQ(crane.GetFlowRackCapacity(), 10);
+    EXPECT_FLOAT_EQ(crane.GetFlowRackSpeed(), 0.5f);
+    EXPECT_FLOAT_EQ(crane.GetFlowRackFirstLength(), 3.0f);
+}
+
+TEST_F(GyrdCraneTest, FlowRacksHoldEightyChutesWhosePlacesAndLengthsFallByLevel)
+{
+    int nChutes = 0;
+    for (int b = 1; b <= 2; ++b)
+        for (int l = 1; l <= 5; ++l)
+            for (int y = 1; y <= 10; ++y)
+                nChutes += Chute(b, y, l) != nullptr;
+    EXPECT_EQ(nChutes, 80);
+    const float lengths[] = {3.0f, 2.75f, 2.5f, 2.25f};
+    const int places[] = {10, 9, 8, 7};
+    for (int l = 1; l <= 4; ++l)
+    {
+        CGLShootConveyer* p = Chute(2, 7, l);
+        ASSERT_NE(p, nullptr);
+        EXPECT_FLOAT_EQ(p->m_fLength, lengths[l - 1]);
+        EXPECT_EQ(p->GetCapacity(), places[l - 1]);
+        EXPECT_EQ(p->GetParentDevice(), m_pCrane);
+    }
+    EXPECT_EQ(Chute(1, 3, 2)->m_strName, "FLOWRACK-01-03-02");
+    EXPECT_EQ(Chute(1, 3, 2)->m_strBarCode, "bar-01-03-02");
+    EXPECT_FLOAT_EQ(Chute(1, 1, 1)->GetLocalRotationZ(), 90.0f);
+    EXPECT_FLOAT_EQ(Chute(2, 1, 1)->GetLocalRotationZ(), -90.0f);
+    EXPECT_EQ(Chute(1, 1, 5), nullptr);
+    EXPECT_TRUE(m_pCrane->IsBusy());
+
+    // Clearing the rack takes the pallets and leaves the chutes.
+    CGLElement* pPallet = Box("P");
+    ASSERT_TRUE(m_pCrane->AddRackPallet(pPallet, 1, 4, 5));
+    m_pCrane->ClearRack();
+    EXPECT_EQ(m_pCrane->GetCell(1, 4, 5), nullptr);
+    EXPECT_EQ(m_pCrane->CountRackPallets(1) + m_pCrane->CountRackPallets(2), 80);
+
+    // Building again replaces the chutes instead of adding more.
+    ASSERT_EQ(m_pCrane->BuildFlowRacks(), 1);
+    EXPECT_EQ(m_pCrane->CountRackPallets(1) + m_pCrane->CountRackPallets(2), 80);
+}
+
+TEST_F(GyrdCraneTest, ALoadNamingAChuteGoesIntoItAndToItsRackCellOnceTheChuteIsFull)
+{
+    CGLShootConveyer* pChute = Chute(1, 2, 4); // seven places
+    ASSERT_NE(pChute, nullptr);
+    m_pCrane->SetTrackMode(0);    // stored on arrival, no fork cycle
+    m_pCrane->SetChuteStoring(0); // other chutes take no loads for them
+    for (int i = 0; i < 8; ++i)
+    {
+        SCOPED_TRACE(i);
+        CGLElement* pBox = Box("bar-01-02-04");
+        ASSERT_TRUE(m_pCrane->TakeLoad(pBox));
+        ASSERT_TRUE(RunUntilIdle());
+        if (i < 7)
+        {
+            EXPECT_EQ(pBox->GetParentDevice(), pChute);
+            EXPECT_EQ(static_cast<int>(pChute->m_WorkList.size()), i + 1);
+        }
+        else
+        {
+            // The full chute: the load went to a free rack cell, not into a chute.
+            EXPECT_EQ(pBox->GetParentDevice(), m_pCrane);
+            EXPECT_EQ(m_pCrane->GetCell(pBox->m_nBank, pBox->m_nBay, pBox->m_nLevel), pBox);
+            EXPECT_EQ(pBox->m_nLevel, 5);
+        }
+    }
+    EXPECT_FALSE(m_pCrane->TakeLoad(nullptr));
+}
+
+TEST_F(GyrdCraneTest, StoringChecksRefuseTakenCellsAndFullChutes)
+{
+    CGLElement* pPallet = Box("P");
+    ASSERT_TRUE(m_pCrane->AddRackPallet(pPallet, 1, 1, 5));
+    EXPECT_FALSE(m_pCrane->IsCellFreeAndEmpty(1, 1, 5)); // a pallet's cell is never free
+    EXPECT_TRUE(m_pCrane->IsCellFreeAndEmpty(1, 2, 5));
+    EXPECT_TRUE(m_pCrane->IsCellFreeAndEmpty(1, 1, 1)); // a chute with free places
+    CGLShootConveyer* pChute = Chute(1, 1, 4);
+    for (int i = 0; i < pChute->GetCapacity(); ++i)
+        ASSERT_TRUE(pChute->AddBox(Box("x")));
+    EXPECT_FALSE(m_pCrane->IsCellFreeAndEmpty(1, 1, 4));
+    int b = 0, y = 0, l = 0;
+    EXPECT_FALSE(m_pCrane->TestCell(1, 1, 4, &b, &y, &l, 0, 1));
+    EXPECT_TRUE(m_pCrane->TestCell(1, 1, 4, &b, &y, &l, 1, 1)); // any element for retrieval
+    m_pCrane->SetChuteStoring(0);
+    EXPECT_FALSE(m_pCrane->IsCellFreeAndEmpty(1, 1, 1));
+    EXPECT_FALSE(m_pCrane->TestCell(1, 1, 1, &b, &y, &l, 0, 1));
+}
+
+TEST_F(GyrdCraneTest, AChuteThatHandsALoadOnOrdersThePalletOfItsBarcode)
+{
+    CGLShootConveyer* pChute = Chute(2, 5, 1);
+    CGLElement* pPallet = Box(pChute->m_strBarCode);
+    ASSERT_TRUE(m_pCrane->AddRackPallet(pPallet, 2, 5, 5));
+    EXPECT_EQ(m_pCrane->FindRackPalletByBarCode(pChute->m_strBarCode), pPallet);
+
+    EXPECT_EQ(pChute->RequestReplenishment(), 1);
+    EXPECT_EQ(pChute->GetBoxCount(), 1);
+    ASSERT_EQ(m_pCrane->GetJobQueue().size(), 1u);
+    EXPECT_EQ(m_pCrane->GetJobQueue().front()->GetIntParam("m_nMessageType"), 7);
+    // The ordered pallet is held for that transfer: a second order finds none.
+    EXPECT_EQ(m_pCrane->FindRackPalletByBarCode(pChute->m_strBarCode), nullptr);
+    EXPECT_EQ(pChute->RequestReplenishment(), 0);
+
+    // The crane carries the pallet from its cell into the chute.
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(pPallet->GetParentDevice(), pChute);
+    EXPECT_EQ(m_pCrane->GetCell(2, 5, 5), nullptr);
+    EXPECT_EQ(pChute->GetBoxCount(), 0);
+
+    // A chute of no storage-system crane orders nothing.
+    CGLShootConveyer loose;
+    EXPECT_EQ(loose.RequestReplenishment(), 0);
+}
+
+TEST_F(GyrdCraneTest, RetrievalsMayEndAtAChuteAndTransferJobsRefuseBadCells)
+{
+    CGLShootConveyer* pChute = Chute(1, 3, 1);
+    CGLElement* pPallet = Box("Z");
+    ASSERT_TRUE(m_pCrane->AddRackPallet(pPallet, 1, 8, 5));
+    // Every chute but one is full: the type-3 retrieval must end at that one.
+    for (int b = 1; b <= 2; ++b)
+        for (int l = 1; l <= 4; ++l)
+            for (int y = 1; y <= 10; ++y)
+                if (CGLShootConveyer* p = Chute(b, y, l); p != pChute)
+                    p->SetCapacity(0);
+    std::string strName;
+    ASSERT_TRUE(m_pCrane->TakeOutputSectionName(strName));
+    EXPECT_EQ(strName, pChute->m_strName);
+    auto* pJob = new CMessage;
+    pJob->SetIntParam("m_nMessageType", 3);
+    m_pCrane->ReceiveTransportInstruction(pJob);
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(pPallet->GetParentDevice(), pChute);
+
+    // Nowhere to go: refused without a text.
+    pChute->SetCapacity(1);
+    CGLElement* pOther = Box("Y");
+    ASSERT_TRUE(m_pCrane->AddRackPallet(pOther, 1, 9, 5));
+    CMessage retrieval;
+    retrieval.SetIntParam("m_nMessageType", 3);
+    EXPECT_EQ(m_pCrane->ReceiveJobMessage(&retrieval, 0.05f, 0, nullptr), 0);
+}
+
+TEST(CGLGyrdCrane, TransferJobsRefuseCellsOutsideTheRackWithTheirTexts)
+{
+    CTestDocServices doc;
+    CGLGyrdCrane crane;
+    crane.m_strName = "G1";
+    crane.SetDocument(&doc);
+    struct Case
+    {
+        int nType, nBank, nBay, nLevel;
+        std::string strTrace;
+    };
+    for (const Case& c : std::vector<Case>{
+             {7, 0, 0, 0, "G1 CRANE_ERROR at GET_ELEMENT_FROM_RACK_FOR_TRANSFER_FLOWRACK"},
+             {7, 1, 11, 1, "G1 CRANE_ERROR at GET_ELEMENT_FROM_RACK_FOR_TRANSFER_FLOWRACK"},
+             {7, 1, 1, 1, "G1 No Shipping Pallet at GET_ELEMENT_FROM_RACK_FOR_EXIT1"},
+             {8, 3, 1, 1, "G1 CRANE_ERROR at STORE_ELEMENT_TO_RACK_FOR_TRANSFER"}})
+    {
+        SCOPED_TRACE(c.strTrace);
+        doc.m_Trace.clear();
+        CMessage m;
+        m.SetIntParam("m_nMessageType", c.nType);
+        m.SetIntParam("m_nCraneBankDestination", c.nBank);
+        m.SetIntParam("m_nCraneBayDestination", c.nBay);
+        m.SetIntParam("m_nCraneLevelDestination", c.nLevel);
+        EXPECT_EQ(crane.ReceiveJobMessage(&m, 0.05f, 0, nullptr), 0);
+        ASSERT_FALSE(doc.m_Trace.empty());
+        EXPECT_EQ(doc.m_Trace.back().m_strText, c.strTrace);
+        EXPECT_EQ(crane.GetCraneMode(), 0);
+    }
+    crane.SetDocument(nullptr);
+}
+
+TEST(CGLGyrdCrane, ChuteApproachStopsAtTheBaysFarEnd)
+{
+    CTestDocServices doc;
+    CGLGyrdCrane crane;
+    crane.SetDocument(&doc);
+    crane.SetRackCellLength(1.1f);
+    CGLElement pallet;
+    ASSERT_TRUE(crane.AddRackPallet(&pallet, 1, 2, 3));
+    CGLShootConveyer chute;
+    chute.SetLocation(1, 3, 1);
+    crane.SetJobPallet(&pallet);
+    crane.m_pJobTarget = &chute;
+    ASSERT_TRUE(crane.StartChuteApproach());
+    EXPECT_NEAR(crane.GetTravelTarget(), 3.3f, 1e-5);
+    EXPECT_NEAR(crane.GetLiftTarget(), crane.LevelPosition(1) - crane.GetCraneBaseHeight(), 1e-6);
+    EXPECT_EQ(crane.GetCraneMode(), 18);
+    EXPECT_EQ(crane.GetPlatformLoad(), &pallet);
+    crane.SetCraneMode(0);
+    pallet.SetParentLink(nullptr);
+    crane.SetDocument(nullptr);
+}
+
+TEST(CGLGyrdCrane, RecordsKeepTheFlowRackSettingsAndOldOnesReadByTheirVersion)
+{
+    CGLGyrdCrane crane;
+    crane.SetFlowRackMode(1);
+    crane.SetFlowRackLevelsClamped(2);
+    crane.SetFlowRackCapacity(6);
+    crane.SetChuteStoring(0);
+    CArchive out;
+    out.WriteObject(&crane);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pCopy(in.ReadObject(nullptr));
+    auto* p = dynamic_cast<CGLGyrdCrane*>(pCopy.get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetFlowRackMode(), 1);
+    EXPECT_EQ(p->GetFlowRackLevels(), 2);
+    EXPECT_EQ(p->GetFlowRackCapacity(), 6);
+    EXPECT_EQ(p->GetChuteStoring(), 0);
+
+    // The own part alone: version 2 has no chute-storing word and keeps 1; a newer one and a
+    // damaged count are archive errors.
+    auto part = [](int nVer, int nLevels, bool bChuteWord)
+    {
+        CArchive ar;
+        ar << static_cast<std::int32_t>(nVer) << static_cast<std::int32_t>(1) << 2.0f << 3.0f
+           << static_cast<std::int32_t>(nLevels) << 5.0f << 0.5f << static_cast<std::int32_t>(10)
+           << static_cast<std::int32_t>(0);
+        if (bChuteWord)
+            ar << static_cast<std::int32_t>(0);
+        return ar.GetBuffer();
+    };
+    CFlowRacks racks;
+    racks.m_nChuteStoring = 0;
+    bool bUpgrade = true;
+    CArchive v2(part(2, 4, false));
+    racks.Serialize(v2, bUpgrade);
+    EXPECT_EQ(racks.m_nChuteStoring, 1);
+    EXPECT_FALSE(bUpgrade);
+    CArchive v1(part(1, 4, false));
+    racks.Serialize(v1, bUpgrade);
+    EXPECT_TRUE(bUpgrade);
+    CArchive v4(part(4, 4, true));
+    EXPECT_THROW(racks.Serialize(v4, bUpgrade), CArchiveException);
+    CArchive bad(part(3, -5, true));
+    EXPECT_THROW(racks.Serialize(bad, bUpgrade), CArchiveException);
+
+    CLocTable table;
+    table.m_strText1 = "A";
+    table.m_strText2 = "B";
+    CArchive tableOut;
+    tableOut.WriteObject(&table);
+    CArchive tableIn(tableOut.GetBuffer());
+    std::unique_ptr<CObject> pTable(tableIn.ReadObject(nullptr));
+    auto* pLoc = dynamic_cast<CLocTable*>(pTable.get());
+    ASSERT_NE(pLoc, nullptr);
+    EXPECT_EQ(pLoc->m_strText1 + pLoc->m_strText2, "AB");
+}
+
+TEST_F(GyrdCraneTest, TheLocationTextNamesTheFlowRackCellOfALoadsBarcode)
+{
+    m_pCrane->SetJobArea("A");
+    CGLShootConveyer* pChute = Chute(2, 4, 3);
+    ASSERT_NE(pChute, nullptr);
+    CGLElement* pBox = Box("K1");
+    ASSERT_TRUE(pChute->AddBox(pBox)); // the chute's loads are its position list
+    CGLElement probe;
+    probe.m_strBarCode = "K1";
+    std::string strText;
+    ASSERT_TRUE(m_pCrane->GetLocationText(&probe, strText));
+    EXPECT_EQ(strText, "A- 2- 4- 3");
+    probe.m_strBarCode = "K2";
+    EXPECT_FALSE(m_pCrane->GetLocationText(&probe, strText));
+}

@@ -1,0 +1,202 @@
+#include "control/GLIOSection3.h"
+#include "devices/cranes/GLPlonCrane.h"
+#include "devices/cranes/GLReserver.h"
+#include "document/QoremuDoc.h"
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+class PlonSystemTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pSystem = new CGLPlonSystem;
+        m_pSystem->m_strName = "PLON_1";
+        m_pSystem->SetDocument(&m_doc);
+        m_doc.AddElement(m_pSystem, true);
+        m_pSystem->OnPlaced();
+    }
+    CQoremuDoc m_doc;
+    CGLPlonSystem* m_pSystem = nullptr;
+};
+} // namespace
+
+TEST_F(PlonSystemTest, ANewSystemStacksThreeTiersOfTheSameRackLayout)
+{
+    ASSERT_EQ(m_pSystem->GetTierCount(), 3);
+    float z = 0.0f;
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        CGLPlonCrane* p = m_pSystem->GetTier(i);
+        ASSERT_NE(p, nullptr);
+        EXPECT_NEAR(p->m_fPositionZ, z, 1e-5);
+        z += p->m_fHeight;
+        EXPECT_EQ(p->GetBayCount(), 35);
+        ASSERT_EQ(p->GetBaySections().size(), 7u);
+        EXPECT_NEAR(p->GetBaySections()[0], 2.73f, 1e-5);
+        EXPECT_NEAR(p->m_fLength, 19.11f, 1e-4);
+        EXPECT_EQ(p->GetTrackMode(), 2);
+        EXPECT_EQ(p->GetParentDevice(), m_pSystem);
+        EXPECT_EQ(p->m_strName.rfind("PLON_Crane_", 0), 0u);
+    }
+    EXPECT_NEAR(m_pSystem->m_fHeight, z, 1e-5);
+}
+
+TEST_F(PlonSystemTest, DeletingATierClosesTheStackAndTheLastOneRemovesTheSystem)
+{
+    CGLPlonCrane* pBottom = m_pSystem->GetTier(0);
+    CGLPlonCrane* pTop = m_pSystem->GetTier(2);
+    m_doc.RemoveElement(m_pSystem->GetTier(1), 1);
+    ASSERT_EQ(m_pSystem->GetTierCount(), 2);
+    EXPECT_NEAR(pTop->m_fPositionZ, pBottom->m_fHeight, 1e-5);
+    m_doc.RemoveElement(pTop, 1);
+    m_doc.RemoveElement(pBottom, 1);
+    EXPECT_EQ(m_pSystem->GetTierCount(), 0);
+    // Queued for removal at the end of the step.
+    m_doc.DrainRemovalQueue();
+    bool bFound = false;
+    for (CGLElement* p : m_doc.GetElements())
+        bFound = bFound || p == m_pSystem;
+    EXPECT_FALSE(bFound);
+}
+
+TEST_F(PlonSystemTest, AnAddedTierCopiesTheTopTierButKeepsItsOwnLevels)
+{
+    CGLPlonCrane* pTop = m_pSystem->GetTier(2);
+    pTop->SetLevelCount(8);
+    pTop->RebuildLevelTable();
+    pTop->SetBayCount(20);
+    pTop->SetRackCellLength(0.6f);
+    pTop->SetColor1(0.1f, 0.2f, 0.3f);
+    pTop->m_Color4[0] = 0.9f;
+    CGLPlonCrane* pNew = m_pSystem->CreateTier();
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_EQ(pNew->GetLevelCount(), 5);
+    EXPECT_EQ(pNew->GetBayCount(), 20);
+    EXPECT_FLOAT_EQ(pNew->GetRackCellLength(), 0.6f);
+    EXPECT_FLOAT_EQ(pNew->m_fColor1G, 0.2f);
+    EXPECT_FLOAT_EQ(pNew->m_Color4[0], 0.9f);
+    EXPECT_NEAR(pNew->m_fPositionZ, pTop->m_fPositionZ + pTop->m_fHeight, 1e-5);
+    EXPECT_NEAR(m_pSystem->m_fHeight, pNew->m_fPositionZ + pNew->m_fHeight, 1e-5);
+}
+
+TEST(CGLPlonCrane, TakesOnlyTieredSectionsStackedInOneColumn)
+{
+    CGLPlonCrane crane;
+    CGLIOSection2 plain;
+    EXPECT_FALSE(crane.AttachIOSection(&plain));
+    CGLIOSection3 first, second;
+    ASSERT_TRUE(crane.AttachIOSection(&first));
+    ASSERT_TRUE(crane.AttachIOSection(&second));
+    EXPECT_EQ(first.GetCellCount(), 3);
+    EXPECT_EQ(first.GetForm(), 3);
+    EXPECT_NEAR(first.m_fLength, 1.638f, 1e-5);
+    EXPECT_NEAR(first.m_fWidth, 0.695f, 1e-5);
+    EXPECT_NEAR(first.m_fPositionX, -0.86f, 1e-5);
+    EXPECT_NEAR(first.m_fPositionY, 0.919f, 1e-5);
+    EXPECT_NEAR(first.m_fPositionZ, 0.275f, 1e-5);
+    EXPECT_NEAR(second.m_fPositionZ, 0.875f, 1e-5);
+    // One cell: the Form stays and the section is one cell long.
+    CGLPlonCrane single;
+    single.SetSectionCellCount(1);
+    CGLIOSection3 one;
+    one.SetForm(0);
+    ASSERT_TRUE(single.AttachIOSection(&one));
+    EXPECT_EQ(one.GetForm(), 0);
+    EXPECT_NEAR(one.m_fLength, 0.546f, 1e-5);
+    for (CGLPlonCrane* p : {&crane, &single})
+        for (CGLElement* pSection : p->GetIOSectionList())
+        {
+            pSection->SetParentLink(nullptr);
+            p->OnElementDeleted(pSection);
+        }
+}
+
+TEST(CGLPlonCrane, TravelsInFrontOfTieredSectionsOnly)
+{
+    CGLPlonCrane crane;
+    CMessage m;
+    m.SetStringParam("SectionType", "IOSection3");
+    m.SetFloatParam("m_fZDestination", 0.1f);
+    m.SetFloatParam("m_fZDestination2", 0.3f);
+    EXPECT_NEAR(crane.GetIOSectionDestination(m, 1), 0.3f, 1e-6);
+    EXPECT_NEAR(crane.GetIOSectionDestination(m, 2), 0.1f, 1e-6);
+    m.SetStringParam("SectionType", "IOSection2");
+    EXPECT_EQ(crane.GetIOSectionDestination(m, 1), 0.0f);
+
+    // Its record: the storage-system crane's, then its own two values.
+    crane.SetSectionCellCount(2);
+    CArchive out;
+    out.WriteObject(&crane);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pCopy(in.ReadObject(nullptr));
+    auto* p = dynamic_cast<CGLPlonCrane*>(pCopy.get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetSectionCellCount(), 2);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+}
+
+TEST_F(PlonSystemTest, AReserverIsSizedFromTheBottomTier)
+{
+    auto* pReserver = new CGLReserver;
+    pReserver->SetDocument(&m_doc);
+    m_doc.AddElement(pReserver, true);
+    ASSERT_TRUE(m_pSystem->ConnectReserver(pReserver));
+    EXPECT_FLOAT_EQ(pReserver->GetCellLength(), 0.546f);
+    EXPECT_FLOAT_EQ(pReserver->GetLevelPitch(), 0.6f);
+    EXPECT_FLOAT_EQ(pReserver->GetCellWidth(), 0.695f);
+    EXPECT_FLOAT_EQ(pReserver->GetPlatformLength(), 0.695f + 0.2f);
+    EXPECT_FLOAT_EQ(pReserver->GetPlatformWidth(), 0.546f + 0.1f);
+    EXPECT_FLOAT_EQ(pReserver->GetCraneHeight(), m_pSystem->m_fHeight);
+    EXPECT_FLOAT_EQ(pReserver->m_fRotationZ, -90.0f);
+}
+
+// The sections the reserver connection makes are created by class name; the section classes
+// are not registered yet, so the counts can be checked only once they are.
+TEST_F(PlonSystemTest, ConnectingAReserverGivesEveryTierTwoSectionsAndTheReserverEight)
+{
+    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find("CGLIOSection3");
+    if (pClass == nullptr || pClass->m_pfnCreateObject == nullptr)
+        GTEST_SKIP() << "the IO section classes are not registered yet";
+    CGLReserver* pReserver = m_pSystem->ConnectNewReserver();
+    ASSERT_NE(pReserver, nullptr);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(m_pSystem->GetTier(i)->GetIOSectionList().size(), 2u);
+    int nSections = 0;
+    for (int nSide = 0; nSide < 2; ++nSide)
+        for (int l = 0; l < CGLReserver::LEVELS; ++l)
+            nSections += pReserver->GetSection(nSide, l) != nullptr;
+    EXPECT_EQ(nSections, 8);
+    EXPECT_EQ(m_pSystem->ConnectNewReserver(), nullptr); // a second use makes none
+}
+
+TEST(PlonSystemCommands, PlacingMakesThreeTiersAndTheSelectedSystemGetsAFourth)
+{
+    CQoremuDoc doc;
+    doc.SetFixedPlacePoint(true, 4.0, 0.0, -2.0);
+    ASSERT_TRUE(doc.OnCreationCommand(33864));
+    doc.ExecutePlacement();
+    CGLPlonSystem* pSystem = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pFound = dynamic_cast<CGLPlonSystem*>(p))
+            pSystem = pFound;
+    ASSERT_NE(pSystem, nullptr);
+    EXPECT_EQ(pSystem->m_strName.rfind("PLON_", 0), 0u);
+    EXPECT_FLOAT_EQ(pSystem->m_fPositionX, 4.0f);
+    EXPECT_EQ(pSystem->GetTierCount(), 3);
+    EXPECT_EQ(doc.GetElementCount(), 4u);
+    doc.SelectElement(pSystem);
+    ASSERT_TRUE(doc.OnCreationCommand(33865));
+    EXPECT_EQ(pSystem->GetTierCount(), 4);
+    // Until the section classes are registered, no section (and so no reserver) is made.
+    ASSERT_TRUE(doc.OnCreationCommand(33755));
+    EXPECT_EQ(doc.GetElementCount(), 5u);
+}

@@ -1,0 +1,102 @@
+#include "devices/cranes/GLPlonCrane.h"
+#include "devices/cranes/GLReserver.h"
+#include "tests/support/GlContext.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr int kSize = 128;
+constexpr double kHalf = 1.5; // the view shows -1.5..1.5 on both axes
+
+// Front view (x right, height up) of a reserver drawn in yellow; answers whether the point shows
+// its colour (true) or the black background (false).
+class ReserverDraw : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+        m_reserver.SetColor1(1.0f, 1.0f, 0.0f);
+        m_reserver.SetCraneHeight(1.0f);
+    }
+    void Render()
+    {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-kHalf, kHalf, -kHalf, kHalf, -10.0, 10.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_LIGHTING);
+        glEnable(GL_DEPTH_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        m_reserver.Draw(nullptr);
+        glFinish();
+    }
+    bool Lit(double x, double y)
+    {
+        const int px = static_cast<int>((x + kHalf) / (2 * kHalf) * kSize);
+        const int py = static_cast<int>((y + kHalf) / (2 * kHalf) * kSize);
+        unsigned char rgb[3];
+        CTestGlContext::ReadPixel(px, py, rgb);
+        return rgb[0] > 150 && rgb[1] > 150;
+    }
+    CGLReserver m_reserver;
+};
+} // namespace
+
+TEST_F(ReserverDraw, ThePlatformAndTheColumnStandWhereTheModelSays)
+{
+    m_reserver.SetPlatformHeight(0.2f);
+    Render();
+    EXPECT_TRUE(Lit(0.4, 0.1));  // the platform, 1.1 wide and 0.2 high at height 0
+    EXPECT_FALSE(Lit(0.8, 0.1)); // beside it
+    EXPECT_TRUE(Lit(0.0, 0.8));  // the column, 1.0 high
+    EXPECT_FALSE(Lit(0.0, 1.2)); // above it
+    EXPECT_FALSE(Lit(0.4, 0.8)); // beside the column, above the platform
+}
+
+TEST_F(ReserverDraw, TheTieredSystemDrawsTheRackFramesOfItsTiers)
+{
+    CGLPlonSystem system;
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* pCrane = new CGLPlonCrane;
+        pCrane->m_Color4[0] = pCrane->m_Color4[1] = 1.0f;
+        pCrane->m_Color4[2] = 0.0f;
+        ASSERT_TRUE(system.AddCrane(pCrane));
+    }
+    auto count = [&](double x0, double x1)
+    {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-kHalf, kHalf, -kHalf, kHalf, -30.0, 30.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_LIGHTING);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        system.Draw(nullptr);
+        glFinish();
+        int n = 0;
+        for (double x = x0; x <= x1; x += 2 * kHalf / kSize)
+            for (double y = 0.1; y <= 1.4; y += 2 * kHalf / kSize)
+                n += Lit(x, y) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(count(-1.3, -0.45), 0); // rack side 1 left of the aisle
+    EXPECT_GT(count(0.45, 1.3), 0);   // rack side 2 right of it
+    for (int i = 0; i < 2; ++i)
+        system.GetTier(i)->m_bRack1Visible = 0;
+    EXPECT_EQ(count(-1.3, -0.45), 0);
+    EXPECT_GT(count(0.45, 1.3), 0);
+    for (int i = 0; i < 2; ++i)
+    {
+        CGLElement* p = system.GetTier(i);
+        p->SetParentLink(nullptr);
+        delete p;
+    }
+    system.m_WorkList.clear();
+}

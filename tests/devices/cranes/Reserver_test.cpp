@@ -1,0 +1,322 @@
+#include "control/GLIOSection2.h"
+#include "devices/cranes/GLReserver.h"
+#include "elements/ElementProperty.h"
+#include "elements/TypeDefaults.h"
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/TestDocServices.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A section that offers the room it is told and keeps what it is handed.
+class CTestSection : public CGLIOSection2
+{
+public:
+    CTestSection(const std::string& strName, int nDirection)
+    {
+        m_strName = strName;
+        m_nDirection = nDirection;
+    }
+    int AddBox(CGLElement* pLoad) override
+    {
+        if (m_fRoom <= 0.0f)
+            return 0;
+        m_WorkList.push_back(pLoad);
+        pLoad->SetParentLink(this);
+        return 1;
+    }
+    float GetFreeRoom(CGLElement*, CGLElement*) override
+    {
+        return m_WorkList.empty() ? m_fRoom : 0.0f;
+    }
+    float GetFreeRoomThrough(CGLElement* pFrom, CGLElement* pLoad) override
+    {
+        return GetFreeRoom(pFrom, pLoad);
+    }
+    float m_fRoom = 2.0f;
+};
+
+class ReserverTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_reserver.m_strName = "ELEVATOR_1";
+        m_reserver.SetDocument(&m_doc);
+    }
+    void TearDown() override
+    {
+        for (auto& p : m_sections)
+            m_reserver.OnElementDeleted(p.get());
+        if (CGLElement* p = m_reserver.GetCarriedLoad())
+            m_reserver.OnElementDeleted(p);
+        m_reserver.SetDocument(nullptr);
+    }
+    CTestSection* Section(const std::string& strName, int nDirection)
+    {
+        m_sections.push_back(std::make_unique<CTestSection>(strName, nDirection));
+        EXPECT_TRUE(m_reserver.AttachSection(m_sections.back().get()));
+        return m_sections.back().get();
+    }
+    CGLElement* Load(const std::string& strDestination)
+    {
+        m_loads.push_back(std::make_unique<CGLElement>());
+        CGLElement* p = m_loads.back().get();
+        p->m_fLength = 1.0f;
+        p->m_strDestination = strDestination;
+        return p;
+    }
+    // The section asks for room, the platform comes, the section hands the load over and the
+    // reserver delivers it; answers the section that got it (null when none did).
+    CGLElement* Deliver(CTestSection* pFrom, CGLElement* pLoad)
+    {
+        pFrom->m_WorkList.push_back(pLoad);
+        pLoad->SetParentLink(pFrom);
+        EXPECT_EQ(m_reserver.GetFreeRoom(pFrom, pLoad), 0.0f);
+        for (int i = 0; i < 2000 && m_reserver.GetPhase() != CGLReserver::PHASE_AT_STATION; ++i)
+            m_reserver.TransferStep(0.05f, 0, nullptr);
+        if (!m_reserver.AddBoxFrom(pLoad, pFrom))
+            return nullptr;
+        pFrom->m_WorkList.clear();
+        for (int i = 0; i < 4000 && m_reserver.GetPhase() != CGLReserver::PHASE_IDLE; ++i)
+            m_reserver.TransferStep(0.05f, 0, nullptr);
+        return pLoad->GetParentDevice();
+    }
+    CTestDocServices m_doc;
+    std::vector<std::unique_ptr<CGLElement>> m_loads;
+    std::vector<std::unique_ptr<CTestSection>> m_sections;
+    CGLReserver m_reserver;
+};
+} // namespace
+
+TEST_F(ReserverTest, SectionsStandOnTheirSideAtTheirLevel)
+{
+    CTestSection* pIn = Section("IN", 0);
+    CTestSection* pOut = Section("OUT", 1);
+    CTestSection other("X", 2);
+    EXPECT_FALSE(m_reserver.AttachSection(&other));
+    CGLElement plain;
+    EXPECT_FALSE(m_reserver.AttachSection(&plain));
+    EXPECT_EQ(m_reserver.GetSection(0, 0), pIn);
+    EXPECT_EQ(m_reserver.GetSection(1, 0), pOut);
+    EXPECT_FLOAT_EQ(pIn->m_fPositionX, (1.1f + 1.0f) / 2 + 0.1f);
+    EXPECT_FLOAT_EQ(pOut->m_fPositionX, -0.5f - 0.55f - 0.1f);
+    EXPECT_FLOAT_EQ(pIn->m_fPositionZ, 0.25f);
+    EXPECT_EQ(pIn->GetParentDevice(), &m_reserver);
+    Section("IN2", 0);
+    EXPECT_FLOAT_EQ(m_reserver.GetSection(0, 1)->m_fPositionZ, 1.25f);
+    int nLevel = -1;
+    EXPECT_TRUE(m_reserver.FindFreeLevel(1, &nLevel));
+    EXPECT_EQ(nLevel, 2);
+    EXPECT_EQ(m_reserver.FindSectionByName("OUT", 1), pOut);
+    EXPECT_EQ(m_reserver.FindSectionByName("", 0), pIn);
+    EXPECT_EQ(m_reserver.FindSectionByName("OUT", 2), nullptr);
+}
+
+TEST_F(ReserverTest, ALoadGoesToTheSectionItNamesOnEitherSideOrToTheOtherSideInTurn)
+{
+    CTestSection* pIn = Section("IN", 0);
+    CTestSection* pIn2 = Section("IN2", 0);
+    CTestSection* pA = Section("A", 1);
+    CTestSection* pB = Section("B", 1);
+    CTestSection* pC = Section("C", 1);
+    // A name on the same side as the source is found there.
+    EXPECT_EQ(Deliver(pIn, Load("IN2")), pIn2);
+    pIn2->m_WorkList.clear();
+    // "UNKNOWN" and no name: the other side in turn, a section without room passed over.
+    pB->m_fRoom = 0.0f;
+    std::vector<CGLElement*> got;
+    for (const char* psz : {"UNKNOWN", "", "UNKNOWN"})
+    {
+        got.push_back(Deliver(pIn, Load(psz)));
+        for (CTestSection* p : {pA, pB, pC})
+            p->m_WorkList.clear();
+    }
+    EXPECT_EQ(got, (std::vector<CGLElement*>{pA, pC, pA}));
+    // No section with room: the take-over is refused and the load stays.
+    for (CTestSection* p : {pA, pB, pC})
+        p->m_fRoom = 0.0f;
+    CGLElement* pLoad = Load("");
+    EXPECT_EQ(Deliver(pIn, pLoad), nullptr);
+    EXPECT_EQ(pLoad->GetParentDevice(), pIn);
+    pIn->m_WorkList.clear();
+}
+
+TEST_F(ReserverTest, AcceptsOnlyLoadsOfItsOwnSectionsAndDeletingTheLoadMakesItIdle)
+{
+    CTestSection* pIn = Section("IN", 0);
+    Section("OUT", 1);
+    CGLElement* pLoad = Load("");
+    pIn->m_WorkList.push_back(pLoad);
+    pLoad->SetParentLink(pIn);
+    m_reserver.GetFreeRoom(pIn, pLoad);
+    EXPECT_EQ(m_reserver.GetFreeRoom(pIn, pLoad), 0.0f); // a second caller starts nothing
+    for (int i = 0; i < 2000 && m_reserver.GetPhase() != CGLReserver::PHASE_AT_STATION; ++i)
+        m_reserver.TransferStep(0.05f, 0, nullptr);
+    CGLElement stranger;
+    EXPECT_FALSE(m_reserver.AddBox(&stranger)); // not handed by one of its sections
+    ASSERT_TRUE(m_reserver.AddBox(pLoad));
+    pIn->m_WorkList.clear();
+    EXPECT_EQ(m_reserver.GetCarriedLoad(), pLoad);
+    EXPECT_EQ(m_reserver.GetPhase(), CGLReserver::PHASE_TAKING);
+    m_reserver.OnElementDeleted(pLoad);
+    EXPECT_EQ(m_reserver.GetCarriedLoad(), nullptr);
+    EXPECT_EQ(m_reserver.GetPhase(), CGLReserver::PHASE_IDLE);
+}
+
+TEST_F(ReserverTest, ATransportInstructionCallsTheEmptyPlatformRelativeToTheBase)
+{
+    m_reserver.m_fPositionZ = 1.0f;
+    auto* pMessage = new CMessage;
+    pMessage->SetFloatParam("m_fYDestination", 3.0f);
+    pMessage->SetStringParam("m_strDestinationElementName", "OUT");
+    m_reserver.ReceiveTransportInstruction(pMessage);
+    for (int i = 0; i < 2000 && !m_reserver.HasArrived(); ++i)
+        m_reserver.TransferStep(0.05f, 0, nullptr);
+    EXPECT_NEAR(m_reserver.GetPlatformPosition(), 2.0f, 1e-3);
+    EXPECT_EQ(m_reserver.GetPhase(), CGLReserver::PHASE_AT_STATION);
+    EXPECT_EQ(m_reserver.m_strDestination, "OUT");
+    EXPECT_TRUE(m_reserver.GetTransportRequests().empty());
+    m_reserver.ReceiveTransportInstruction(new CMessage);
+    m_reserver.ResetForRun(); // waiting instructions go with the reset
+    EXPECT_TRUE(m_reserver.GetTransportRequests().empty());
+    EXPECT_EQ(m_reserver.GetPhase(), CGLReserver::PHASE_IDLE);
+}
+
+namespace
+{
+// The reserver's part of a record of an old version, after the element's record.
+std::vector<std::uint8_t> OldRecord(int nVersion, int nProfileCount)
+{
+    CGLReserver source;
+    CArchive ar;
+    static_cast<CGLElement&>(source).CGLElement::Serialize(ar);
+    ar << static_cast<std::int32_t>(nVersion) << static_cast<std::int32_t>(0);
+    if (nVersion < 10)
+        ar.WriteObject(nullptr);
+    for (int i = 0; i < (nVersion < 5 ? 20 : 60) * 2; ++i)
+        ar.WriteObject(nullptr);
+    if (nVersion < 10)
+        ar << static_cast<std::int32_t>(0);
+    ar << 0.5f << 0.5f << static_cast<std::int32_t>(0) << 3.0f;
+    for (int i = 0; i < 9; ++i)
+        ar << 1.0f;
+    ar.WriteObjectList(std::vector<CMessage*>{});
+    ar << static_cast<std::int32_t>(0) << static_cast<std::int32_t>(0);
+    ar << 1.0f << 1.0f << 0.4f << 0.05f << 1.0f << 0.0f;
+    CAccelMotion motion;
+    motion.Serialize(ar);
+    ar << static_cast<std::int32_t>(-1) << static_cast<std::int32_t>(0);
+    if (nVersion >= 6)
+        ar << static_cast<std::int32_t>(0);
+    if (nVersion >= 8)
+        ar << static_cast<std::int32_t>(0);
+    if (nVersion >= 9)
+    {
+        ar << static_cast<std::int32_t>(nProfileCount);
+        for (int t = 0; t < 14; ++t)
+            ar.WriteValueArray(std::vector<float>(1, 1.0f));
+        ar.WriteValueArray(std::vector<float>(2, 0.0f));
+    }
+    return ar.GetBuffer();
+}
+} // namespace
+
+TEST(CGLReserver, RecordsReadAtEveryVersionAndRefuseDamagedCounts)
+{
+    CGLReserver reserver;
+    reserver.SetKeepLocation(1);
+    reserver.SetTakeTime(2.0f);
+    CArchive out;
+    out.WriteObject(&reserver);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pCopy(in.ReadObject(nullptr));
+    auto* p = dynamic_cast<CGLReserver*>(pCopy.get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetKeepLocation(), 1);
+    EXPECT_FLOAT_EQ(p->GetTakeTime(), 2.0f);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+
+    // A version-4 file: 20 levels per side, moved 0.8 along its axis and fixed up after load.
+    {
+        CArchive old(OldRecord(4, 1));
+        CGLReserver r;
+        r.Serialize(old);
+        EXPECT_EQ(old.GetBytesLeft(), 0u);
+        EXPECT_EQ(r.GetVersionRead(), 4);
+        EXPECT_NEAR(r.m_fPositionY, 0.8f, 1e-6);
+        EXPECT_EQ(r.GetSection(0, 25), nullptr);
+    }
+    {
+        CArchive v9(OldRecord(9, 1));
+        CGLReserver r;
+        r.Serialize(v9);
+        EXPECT_EQ(v9.GetBytesLeft(), 0u);
+        EXPECT_NEAR(r.m_fPositionY, 0.0f, 1e-6);
+    }
+    // A band count that does not match its tables, and an impossible one, are archive errors.
+    for (int n : {2, 0, 5000})
+    {
+        SCOPED_TRACE(n);
+        CArchive bad(OldRecord(9, n));
+        CGLReserver r;
+        EXPECT_THROW(r.Serialize(bad), CArchiveException);
+    }
+}
+
+TEST(CGLReserver, TypeDefaultsLiveInTheReserverSection)
+{
+    CTempFolder folder;
+    const std::string strProfile = folder.Write("qoremu.ini", "");
+    std::filesystem::remove(strProfile);
+    SetProfileFileName(strProfile);
+    {
+        CGLReserver reserver;
+    }
+    std::ifstream file(strProfile);
+    const std::string strText((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
+    for (const char* psz : {"[Reserver]", "CraneSpeed=180", "RackCellHeight=1.000000",
+                            "Rack1stLevelHeight=0.250000", "Color_1_Red=127", "PalletVisible=TRUE"})
+        EXPECT_NE(strText.find(psz), std::string::npos) << psz;
+    file.close();
+    folder.Write("qoremu.ini", "[Reserver]\nCraneSpeed=30\nCranePlatformWidth=2.2\n");
+    {
+        CGLReserver reserver;
+        EXPECT_FLOAT_EQ(reserver.GetVerticalSpeed(), 0.5f);
+        EXPECT_FLOAT_EQ(reserver.GetPlatformWidth(), 2.2f);
+    }
+    SetProfileFileName("");
+}
+
+TEST(CGLReserver, PropertiesShowTheCellThePlatformAndTheCurrentBand)
+{
+    CGLReserver reserver;
+    CPropertyList props;
+    reserver.AddClassProperties(props);
+    props.GetAt(props.Find("TakeTime"))->FromString(&reserver, "2", "");
+    props.GetAt(props.Find("SlowLength"))->FromString(&reserver, "0.2", "");
+    EXPECT_FLOAT_EQ(reserver.GetTakeTime(), 2.0f);
+    EXPECT_FLOAT_EQ(reserver.GetSlowLength(), 0.2f);
+    EXPECT_EQ(props.Find("Color2"), -1);
+    DeletePropertyList(props);
+    reserver.GetStandardProperties(props);
+    std::vector<std::string> names;
+    for (CGLElementParamProperty* p : props)
+        names.push_back(p->GetName());
+    for (const char* psz : {"Dimention", "Dimention-CranePlatform", "Speed", "PalletsVisible"})
+        EXPECT_NE(std::find(names.begin(), names.end(), psz), names.end()) << psz;
+    for (const char* psz : {"BarCode", "Form", "Color2"})
+        EXPECT_EQ(std::find(names.begin(), names.end(), psz), names.end()) << psz;
+    DeletePropertyList(props);
+}
