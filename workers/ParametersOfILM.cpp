@@ -5,6 +5,7 @@
 #include "platform/Archive.h"
 #include "platform/ObList.h"
 #include "platform/Text.h"
+#include "workers/GLInstructionListMan.h"
 
 #include <unordered_set>
 #include <vector>
@@ -37,6 +38,7 @@ template <class TVisit> void ForEachHeld(CObject* pObject, TVisit visit)
 void RegisterWorkerClasses(CRuntimeRegistry& reg)
 {
     reg.Add<CParametersOfILM>();
+    CGLInstructionListMan::RegisterCommands();
 }
 
 CParametersOfILM::~CParametersOfILM()
