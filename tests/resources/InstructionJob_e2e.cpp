@@ -27,6 +27,7 @@ TEST(InstructionJob, LoopOverEmptyCellsOfTheBuiltStock)
         "FOR",
         "DECREMENT, @n",
         "DO",
+        "SET_VALUE, @code, A1-00-00-00",
         "GET_EMPTY_LOCATION, STOCKA1, @code, ",
         "CONV_LOCATION4, @code, @device, @loc",
         "PLUS_OF_STRING, @device, :, @where",
