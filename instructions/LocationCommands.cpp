@@ -315,6 +315,29 @@ void CancelLocationReserve(CInstructionCommandTable& table, const std::string& /
     worker.SetConditionResult(pManager->CancelStockReservation(strArea, nBank, nBay, nLevel));
 }
 
+void SearchProductLocation(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
+                           CMessage& line)
+{
+    CGLInstructionListMan& worker = table.GetWorker();
+    auto* pManager =
+        dynamic_cast<CGLStockPalletManager*>(FindByName(worker, Arg(worker, line, "AreaDevice")));
+    if (pManager == nullptr)
+        FailCommand();
+    std::string strLocation;
+    if (!pManager->FindProductLocation(Arg(worker, line, "ProductID"),
+                                       Arg(worker, line, "Extension"),
+                                       worker.GetArgInt(line, "Count"), strLocation))
+    {
+        worker.SetConditionResult(false);
+        return;
+    }
+    std::string strName;
+    if (!worker.GetVariableArgName(line, "Location", strName))
+        FailCommand();
+    worker.GetVariables().SetString(strName, strLocation);
+    worker.SetConditionResult(true);
+}
+
 void CheckoutLocation(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
                       CMessage& line)
 {
@@ -452,6 +475,7 @@ void RegisterLocationCommands(CCommandHandlerMap& map)
     map.emplace("QUERY_NEXT_ANCHOR", &QueryNextAnchor);
     map.emplace("SEARCH_ANCHOR", &SearchAnchor);
     map.emplace("CHECKOUT_LOCATION", &CheckoutLocation);
+    map.emplace("SEARCH_PRODUCT_LOCATION", &SearchProductLocation);
     map.emplace("QUERY_BERTH", &QueryBerth);
     map.emplace("QUERY_BERTH_BY_ROOT", &RefuseBerthByRoute);
     map.emplace("CHECK_ANOTHER_FLOOR", &CheckAnotherFloor);

@@ -1,5 +1,6 @@
 #include "devices/storage/GLStockPalletManager.h"
 
+#include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
 #include "elements/LinkInfo.h"
 #include "elements/NamedConnections.h"
@@ -68,4 +69,27 @@ bool CGLStockPalletManager::CancelStockReservation(const std::string& strArea, i
             return bReleased;
         });
     return bReleased;
+}
+
+bool CGLStockPalletManager::FindProductLocation(const std::string& strProduct,
+                                                const std::string& strExtension, int nCount,
+                                                std::string& strLocation)
+{
+    bool bFound = false;
+    strLocation.clear();
+    ForEachTarget(
+        [&](CGLElement* p)
+        {
+            auto* pStock = dynamic_cast<CGLStock*>(p);
+            if (pStock == nullptr)
+                return false;
+            // Racks only: a group child answers nothing.
+            for (CGLElement* pChild : pStock->GetWorkList())
+                if (auto* pRack = dynamic_cast<CGLRack*>(pChild);
+                    pRack != nullptr &&
+                    pRack->GetLocationName(strProduct, strExtension, nCount, strLocation))
+                    return bFound = true;
+            return false;
+        });
+    return bFound;
 }

@@ -27,6 +27,11 @@ public:
                                      int nMode);
     // Releases the cell's reservation in the first linked stock of the area that holds one.
     bool CancelStockReservation(const std::string& strArea, int nBank, int nBay, int nLevel);
+    // The location text of the first cell that holds nCount of the product (extension: its
+    // kind), asked of the racks of the linked stocks in link order; false with an empty text
+    // when none does.
+    bool FindProductLocation(const std::string& strProduct, const std::string& strExtension,
+                             int nCount, std::string& strLocation);
 
 private:
     template <typename F> void ForEachTarget(F&& f);

@@ -258,6 +258,25 @@ TEST(LocationCommands, AStockPalletManagerResolvesCodesToTheCellsOfItsStocks)
     ASSERT_TRUE(job.RunAll({"SET_VALUE, @c, A1-01-02-00", "GET_EMPTY_LOCATION, STOCKA1, @c, "}));
     EXPECT_EQ(job.Var("@c"), "A1- 1- 2- 1") << "released, so found again";
     EXPECT_FALSE(job.RunAll({"CANCEL_LOCATION_RESERVE, ILM_1, A1-01-02-01, "}));
+
+    // A cell whose loads hold the count asked; boxes hold no pieces of any product.
+    CGLRack* pRack = dynamic_cast<CGLRack*>(pA1->GetWorkList().front());
+    ASSERT_NE(pRack, nullptr);
+    std::string strName;
+    const int nId = job.doc.NewElementName("BOX_", strName);
+    auto* pBox = new CGLBox(0, 0, 0, strName, "b", nId, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+    pBox->SetDocument(&job.doc);
+    job.doc.AddElement(pBox, true);
+    int bMerged = 0;
+    ASSERT_EQ(pRack->AddBoxToCell(pBox, 3, 2, &bMerged), 1);
+    ASSERT_TRUE(job.RunAll({"SEARCH_PRODUCT_LOCATION, STOCKA1, P1, PCS, 0, @where"}));
+    EXPECT_TRUE(job.worker.GetConditionResult());
+    EXPECT_TRUE(job.Var("@where").ends_with("01-03-02")) << job.Var("@where");
+    ASSERT_TRUE(job.RunAll({"SEARCH_PRODUCT_LOCATION, STOCKA1, P1, PCS, 1, @none"}));
+    EXPECT_FALSE(job.worker.GetConditionResult());
+    EXPECT_FALSE(job.RunAll({"SEARCH_PRODUCT_LOCATION, STOCKA1, P1, PCS, 0, where"}))
+        << "found, but the location names no variable";
+    EXPECT_FALSE(job.RunAll({"SEARCH_PRODUCT_LOCATION, ILM_1, P1, PCS, 0, @where"}));
 }
 
 TEST(LocationCommands, ReservedCellsMaxCountAnchorsBerthsAndCheckouts)
