@@ -39,6 +39,10 @@ public:
     bool TakesSteps() override { return false; }
     int GetCarrierRef() override { return m_nMaxCount; }
     void SetCarrierRef(int nValue) override { m_nMaxCount = nValue; }
+    // Whether the maximum count was given to this load (by a location command), not merely
+    // the default; kept for the run, not saved.
+    void MarkMaxCountSet() { m_bMaxCountSet = true; }
+    bool IsMaxCountSet() const { return m_bMaxCountSet; }
     void SetLoadText2(const std::string& strText) override { m_strGroup = strText; }
     std::string GetLoadText2() override { return m_strGroup; }
     int IsLoadMark2() override { return (m_nRunFlags & 2) != 0; }
@@ -146,6 +150,7 @@ public:
     std::vector<std::string> m_Locations = {std::string(), std::string()};
     double m_dVolume = 0.0;
     int m_nMaxCount = 0;
+    bool m_bMaxCountSet = false; // not saved
     std::string m_strBatchID, m_strSeqID, m_strDestBarCode, m_strRoute, m_strBranchCode,
         m_strAssortCode;
     std::string m_strGroup;

@@ -301,24 +301,20 @@ void SendErrorAnswer(CMessage* pMessage, const std::string& strError,
 
 CMessage* ParseMessageLine(CGLElement* pElement, const std::string& strLine)
 {
-    std::vector<std::string> parts;
-    std::size_t nStart = 0;
-    for (;;)
+    if (g_pSignatures == nullptr)
     {
-        const std::size_t nComma = strLine.find(',', nStart);
-        parts.push_back(strLine.substr(nStart, nComma == std::string::npos ? std::string::npos
-                                                                           : nComma - nStart));
-        if (nComma == std::string::npos)
-            break;
-        nStart = nComma + 1;
+        Trace(pElement, 1, 10, "Command error [" + strLine + "].");
+        return nullptr;
     }
-    const std::string strCommand = parts.front();
-    parts.erase(parts.begin());
+    std::string strCommand;
+    std::vector<std::string> args;
+    if (!g_pSignatures->SplitLine(strLine, strCommand, args))
+        return nullptr;
     auto pMessage = std::make_unique<CMessage>();
     pMessage->SetCommand(strCommand);
     if (pElement)
         pMessage->SetSenderName(pElement->GetName());
-    if (g_pSignatures == nullptr || !g_pSignatures->BindArgsToMessage(strCommand, parts, *pMessage))
+    if (!g_pSignatures->BindArgsToMessage(strCommand, args, *pMessage))
     {
         Trace(pElement, 1, 10, "Command error [" + strCommand + "].");
         return nullptr;

@@ -11,11 +11,15 @@ class CMessage;
 class CMessageParam;
 
 // The instruction command signatures live in a higher layer; it installs its table here so
-// that message lines can be parsed by the element layer.
+// that message lines are split and bound by the element layer as instruction lines are.
 class CCommandSignatureTable
 {
 public:
     virtual ~CCommandSignatureTable() = default;
+    // Splits a line into its command word and arguments; false for a line that holds no command
+    // (blank, or a comment).
+    virtual bool SplitLine(const std::string& strLine, std::string& strCommand,
+                           std::vector<std::string>& args) = 0;
     // True when the command word has a signature; then the arguments are bound to the
     // message's named parameters.
     virtual bool BindArgsToMessage(const std::string& strCommand,

@@ -25,6 +25,11 @@ const CCommandSignatureMap& SignatureMap()
 class CDeclaredSignatures : public CCommandSignatureTable
 {
 public:
+    bool SplitLine(const std::string& strLine, std::string& strCommand,
+                   std::vector<std::string>& args) override
+    {
+        return SplitCommandAndArgs(strLine, ",", strCommand, args);
+    }
     bool BindArgsToMessage(const std::string& strCommand, const std::vector<std::string>& args,
                            CMessage& message) override
     {

@@ -1,10 +1,14 @@
 // Locations: cells of stocks addressed by bank, bay and level, the loads stored there, and the
 // anchors and floors around the worker.
+#include "devices/cranes/GLCrane.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
+#include "devices/storage/GLStockPalletManager.h"
 #include "devices/vehicles/GLAnchorPoint.h"
 #include "document/QoremuDoc.h"
+#include "elements/BASEWork.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementRegistryServices.h"
 #include "instructions/CommandHandlers.h"
 #include "kernel/DeviceMessage.h"
 #include "kernel/Message.h"
@@ -105,7 +109,11 @@ bool SetLoadField(CGLElement& load, const std::string& strField, const std::stri
     else if (strField == "bunkicode" || strField == "branchcode")
         load.SetBranchCode(strValue);
     else if (strField == "maxcount")
+    {
         load.SetCarrierRef(LeadingInt(strValue));
+        if (auto* pWork = dynamic_cast<CBASEWork*>(&load))
+            pWork->MarkMaxCountSet();
+    }
     else if (strField == "bank" || strField == "bay" || strField == "level")
     {
         int nBank = 0, nBay = 0, nLevel = 0;
@@ -156,13 +164,22 @@ struct SStockCell
     int nBank = 0, nBay = 0, nLevel = 0;
 };
 
-// The stock named and the cell of a location text; a device that is not a stock fails the line.
-SStockCell StockCellOf(CGLInstructionListMan& worker, const std::string& strDevice,
-                       const std::string& strLocation)
+// The element named and the cell of a location text; fails the line when no element has the
+// name.
+struct SElementCell
 {
-    SStockCell cell;
-    cell.pStock = dynamic_cast<CGLStock*>(FindByName(worker, strDevice));
-    if (cell.pStock == nullptr)
+    CGLElement* pElement = nullptr;
+    int nBank = 0, nBay = 0, nLevel = 0;
+};
+
+SElementCell ResolveElementCell(CInstructionCommandTable& table, const CMessage& line)
+{
+    std::string strDevice, strLocation;
+    if (!table.ResolveStockLocation(line, strDevice, strLocation, 0))
+        FailCommand();
+    SElementCell cell;
+    cell.pElement = FindByName(table.GetWorker(), strDevice);
+    if (cell.pElement == nullptr)
         FailCommand();
     ParseLocationNumbers(strLocation, cell.nBank, cell.nBay, cell.nLevel);
     return cell;
@@ -170,25 +187,47 @@ SStockCell StockCellOf(CGLInstructionListMan& worker, const std::string& strDevi
 
 SStockCell ResolveStockCell(CInstructionCommandTable& table, const CMessage& line)
 {
-    std::string strDevice, strLocation;
-    if (!table.ResolveStockLocation(line, strDevice, strLocation, 0))
+    const SElementCell found = ResolveElementCell(table, line);
+    SStockCell cell{dynamic_cast<CGLStock*>(found.pElement), found.nBank, found.nBay, found.nLevel};
+    if (cell.pStock == nullptr)
         FailCommand();
-    // Loads stored in a crane's cells wait for the crane's location look-up (CGLCrane).
-    return StockCellOf(table.GetWorker(), strDevice, strLocation);
+    return cell;
 }
 
 void LocationInfo(CInstructionCommandTable& table, const std::string& strKeyword, CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    const SStockCell cell = ResolveStockCell(table, line);
+    const SElementCell cell = ResolveElementCell(table, line);
     const std::string strField = qtext::ToLower(Arg(worker, line, "Type"));
     const int nIndex = worker.GetArgInt(line, "Index");
-    CElementList* pLoads = cell.pStock->FindCellList(cell.nBank, cell.nBay, cell.nLevel);
+    const bool bSet = strKeyword.starts_with("SET");
+    std::string strValue;
+    if (bSet)
+        strValue = Arg(worker, line, "Value");
+    if (auto* pCrane = dynamic_cast<CGLCrane*>(cell.pElement))
+    {
+        // A crane holds at most one load in a cell: without one a write does nothing and a
+        // read fails.
+        CGLElement* pLoad = pCrane->FindRackPallet(cell.nBank, cell.nBay, cell.nLevel, 0);
+        if (bSet)
+        {
+            if (pLoad != nullptr && !SetLoadField(*pLoad, strField, strValue))
+                FailCommand();
+            return;
+        }
+        if (pLoad == nullptr || !GetLoadField(*pLoad, strField, strValue))
+            FailCommand();
+        worker.SetStringVariable(line, "Value", strValue);
+        return;
+    }
+    auto* pStock = dynamic_cast<CGLStock*>(cell.pElement);
+    if (pStock == nullptr)
+        FailCommand();
+    CElementList* pLoads = pStock->FindCellList(cell.nBank, cell.nBay, cell.nLevel);
     if (pLoads == nullptr)
         FailCommand();
-    if (strKeyword.starts_with("SET"))
+    if (bSet)
     {
-        const std::string strValue = Arg(worker, line, "Value");
         for (std::size_t i = 0; i < pLoads->size(); ++i)
             if ((nIndex == 0 || static_cast<int>(i) + 1 == nIndex) &&
                 !SetLoadField(*(*pLoads)[i], strField, strValue))
@@ -196,7 +235,6 @@ void LocationInfo(CInstructionCommandTable& table, const std::string& strKeyword
         return;
     }
     const std::size_t nAt = static_cast<std::size_t>(std::max(nIndex, 1)) - 1;
-    std::string strValue;
     if (nAt >= pLoads->size() || !GetLoadField(*(*pLoads)[nAt], strField, strValue))
         FailCommand();
     worker.SetStringVariable(line, "Value", strValue);
@@ -226,14 +264,33 @@ void GetEmptyLocation(CInstructionCommandTable& table, const std::string& /*strK
                       CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    // The stock-pallet manager's search over its stocks waits for that class
-    // (CGLStockPalletManager); any other element than a stock fails.
-    SStockCell cell =
-        StockCellOf(worker, Arg(worker, line, "Device"), Arg(worker, line, "Location"));
-    const bool bFound = cell.pStock->FindEmptyLocation(cell.nBank, cell.nBay, cell.nLevel);
+    CGLElement* pElement = FindByName(worker, Arg(worker, line, "Device"));
+    const std::string strLocation = Arg(worker, line, "Location");
+    // "product_count" counts only loads that hold pieces as taking room in a cell. The cell found
+    // is reserved until a load comes or CANCEL_LOCATION_RESERVE releases it.
+    const int nMode = qtext::ToLower(Arg(worker, line, "Option")) == "product_count" ? 1 : 0;
+    int nBank = 0, nBay = 0, nLevel = 0;
+    if (auto* pStock = dynamic_cast<CGLStock*>(pElement))
+    {
+        ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
+        const bool bFound = pStock->FindEmptyCellInRacks(&nBank, &nBay, &nLevel, nMode);
+        if (bFound)
+            worker.SetStringVariable(line, "Location",
+                                     qtext::Format("%2d-%2d-%2d", nBank, nBay, nLevel));
+        worker.SetConditionResult(bFound);
+        return;
+    }
+    auto* pManager = dynamic_cast<CGLStockPalletManager*>(pElement);
+    if (pManager == nullptr)
+        FailCommand();
+    std::string strArea;
+    ParseLocationCode(strLocation, strArea, nBank, nBay, nLevel);
+    const bool bFound =
+        pManager->FindStockWithEmptyCell(strArea, nBank, nBay, nLevel, nMode) != nullptr;
     if (bFound)
-        worker.SetStringVariable(line, "Location",
-                                 qtext::Format("%2d-%2d-%2d", cell.nBank, cell.nBay, cell.nLevel));
+        worker.SetStringVariable(
+            line, "Location",
+            qtext::Format("%s-%2d-%2d-%2d", strArea.c_str(), nBank, nBay, nLevel));
     worker.SetConditionResult(bFound);
 }
 
@@ -241,10 +298,54 @@ void CancelLocationReserve(CInstructionCommandTable& table, const std::string& /
                            CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    const SStockCell cell =
-        StockCellOf(worker, Arg(worker, line, "Device"), Arg(worker, line, "Location"));
-    worker.SetConditionResult(
-        cell.pStock->ReleaseReservationAt(cell.nBank, cell.nBay, cell.nLevel));
+    CGLElement* pElement = FindByName(worker, Arg(worker, line, "Device"));
+    const std::string strLocation = Arg(worker, line, "Location");
+    int nBank = 0, nBay = 0, nLevel = 0;
+    if (auto* pStock = dynamic_cast<CGLStock*>(pElement))
+    {
+        ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
+        worker.SetConditionResult(pStock->ReleaseReservationAt(nBank, nBay, nLevel));
+        return;
+    }
+    auto* pManager = dynamic_cast<CGLStockPalletManager*>(pElement);
+    if (pManager == nullptr)
+        FailCommand();
+    std::string strArea;
+    ParseLocationCode(strLocation, strArea, nBank, nBay, nLevel);
+    worker.SetConditionResult(pManager->CancelStockReservation(strArea, nBank, nBay, nLevel));
+}
+
+void SearchProductLocation(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
+                           CMessage& line)
+{
+    CGLInstructionListMan& worker = table.GetWorker();
+    auto* pManager =
+        dynamic_cast<CGLStockPalletManager*>(FindByName(worker, Arg(worker, line, "AreaDevice")));
+    if (pManager == nullptr)
+        FailCommand();
+    std::string strLocation;
+    if (!pManager->FindProductLocation(Arg(worker, line, "ProductID"),
+                                       Arg(worker, line, "Extension"),
+                                       worker.GetArgInt(line, "Count"), strLocation))
+    {
+        worker.SetConditionResult(false);
+        return;
+    }
+    std::string strName;
+    if (!worker.GetVariableArgName(line, "Location", strName))
+        FailCommand();
+    worker.GetVariables().SetString(strName, strLocation);
+    worker.SetConditionResult(true);
+}
+
+void CheckoutLocation(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
+                      CMessage& line)
+{
+    CGLInstructionListMan& worker = table.GetWorker();
+    const SStockCell cell = ResolveStockCell(table, line);
+    cell.pStock->Checkout(cell.nBank, cell.nBay, cell.nLevel,
+                          worker.GetStatusText(CGLInstructionListMan::TEXT_ORDER_ID),
+                          Arg(worker, line, "BarCode"), Arg(worker, line, "Destination"), {});
 }
 
 void QueryNextAnchor(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
@@ -269,8 +370,22 @@ void SearchAnchor(CInstructionCommandTable& table, const std::string& /*strKeywo
     std::string strName;
     if (!worker.GetVariableArgName(line, "Device", strName))
         FailCommand();
-    if (pAnchor != nullptr)
-        worker.GetVariables().SetString(strName, pAnchor->GetName());
+    if (pAnchor == nullptr)
+        return;
+    worker.GetVariables().SetString(strName, pAnchor->GetName());
+    // The anchor shows that a worker has taken it (its lit mark, while NextLight is on).
+    if (auto* pPoint = dynamic_cast<CGLAnchorPoint*>(pAnchor))
+        pPoint->SetLit(1);
+}
+
+// The shipping managers' ship schedule is not built yet: no route has a berth.
+void QueryBerth(CInstructionCommandTable& table, const std::string& /*strKeyword*/, CMessage& line)
+{
+    CGLInstructionListMan& worker = table.GetWorker();
+    CGLElement* pManager = FindByName(worker, Arg(worker, line, "BerthManager"));
+    if (pManager == nullptr || !IsKindOfClassName(pManager, "CGLShippingMgr"))
+        FailCommand();
+    worker.SetStringVariable(line, "Device", std::string());
 }
 
 void RefuseBerthByRoute(CInstructionCommandTable& /*table*/, const std::string& strKeyword,
@@ -294,7 +409,7 @@ void CheckAnotherFloor(CInstructionCommandTable& table, const std::string& /*str
 } // namespace
 
 bool CInstructionCommandTable::ResolveStockLocation(const CMessage& line, std::string& strDevice,
-                                                    std::string& strLocation, int /*nSearch*/)
+                                                    std::string& strLocation, int nSearch)
 {
     strDevice = Arg(m_Worker, line, "Device");
     strLocation = Arg(m_Worker, line, "Location");
@@ -310,14 +425,39 @@ bool CInstructionCommandTable::ResolveStockLocation(const CMessage& line, std::s
         ParseLocationCode(strLocation, strPrefix, nBank, nBay, nLevel);
         strDevice = "STOCK" + strPrefix;
     }
-    if (FindByName(m_Worker, strDevice) == nullptr)
+    CGLElement* pElement = FindByName(m_Worker, strDevice);
+    if (pElement == nullptr)
     {
         ReportDeviceMessage(&m_Worker, 1, 1, LoadResourceString(IDS_NO_SUCH_DEVICE).c_str(),
                             strDevice.c_str());
         return false;
     }
-    // A stock-pallet manager turns the code into its stock and cell (waits for
-    // CGLStockPalletManager); every other element keeps the name and location as given.
+    // A stock-pallet manager turns the code into its stock and cell; every other element keeps
+    // the name and location as given.
+    auto* pManager = dynamic_cast<CGLStockPalletManager*>(pElement);
+    if (pManager == nullptr)
+        return true;
+    std::string strArea;
+    int nBank = 0, nBay = 0, nLevel = 0;
+    ParseLocationCode(strLocation, strArea, nBank, nBay, nLevel);
+    CGLElement* pStock = nullptr;
+    if (nBank == 0 && nBay == 0 && nLevel == 0 && nSearch == 1)
+    {
+        std::string strFoundArea = strArea;
+        pStock = pManager->FindStockWithEmptyCell(strFoundArea, nBank, nBay, nLevel, 0);
+    }
+    else
+        pStock = pManager->FindStorageWithCell(strArea, nBank, nBay, nLevel);
+    if (pStock == nullptr)
+    {
+        if (m_Worker.m_pDocument != nullptr)
+            m_Worker.m_pDocument->TraceEvent(
+                qtext::Format("%s-%d-%d-%d", strArea.c_str(), nBank, nBay, nLevel), 1, 31,
+                &m_Worker);
+        return false;
+    }
+    strDevice = pStock->GetName();
+    strLocation = CellText(nBank, nBay, nLevel);
     return true;
 }
 
@@ -334,6 +474,9 @@ void RegisterLocationCommands(CCommandHandlerMap& map)
     map.emplace("CANCEL_LOCATION_RESERVE", &CancelLocationReserve);
     map.emplace("QUERY_NEXT_ANCHOR", &QueryNextAnchor);
     map.emplace("SEARCH_ANCHOR", &SearchAnchor);
+    map.emplace("CHECKOUT_LOCATION", &CheckoutLocation);
+    map.emplace("SEARCH_PRODUCT_LOCATION", &SearchProductLocation);
+    map.emplace("QUERY_BERTH", &QueryBerth);
     map.emplace("QUERY_BERTH_BY_ROOT", &RefuseBerthByRoute);
     map.emplace("CHECK_ANOTHER_FLOOR", &CheckAnotherFloor);
 }

@@ -4,6 +4,7 @@
 #include "data/LabelRecords.h"
 #include "data/PickingRecords.h"
 #include "document/QoremuDoc.h"
+#include "document/SelectionCommands.h"
 #include "elements/MemoMap.h"
 #include "instructions/InstructionCommandTable.h"
 #include "kernel/Message.h"
@@ -33,7 +34,21 @@ template <class T> CObList* CopyRecords(const CObList& records)
     return pCopy;
 }
 CGLInstructionListMan::VariablesWindowFactory g_VariablesWindowFactory = nullptr;
+
+constexpr unsigned ID_SHOW_VARIABLES = 33943;
+
+// The selected worker shows its variables window; any other selection does nothing.
+void ShowVariablesOfSelectedWorker(CQoremuDoc& doc)
+{
+    if (auto* pWorker = dynamic_cast<CGLInstructionListMan*>(doc.GetSelectedElement()))
+        pWorker->ShowVariablesDialog();
+}
 } // namespace
+
+void CGLInstructionListMan::RegisterCommands()
+{
+    RegisterSelectionCommand(ID_SHOW_VARIABLES, &ShowVariablesOfSelectedWorker);
+}
 
 CGLInstructionListMan::CGLInstructionListMan() = default;
 CGLInstructionListMan::~CGLInstructionListMan() = default;

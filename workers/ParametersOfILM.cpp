@@ -5,6 +5,7 @@
 #include "platform/Archive.h"
 #include "platform/ObList.h"
 #include "platform/Text.h"
+#include "workers/GLInstructionListMan.h"
 #include "workers/walking/ClimbAction.h"
 #include "workers/walking/GLAreaDevice.h"
 #include "workers/walking/GLWorkerSetupManager.h"
@@ -48,6 +49,7 @@ void RegisterWorkerClasses(CRuntimeRegistry& reg)
     reg.Add<CPointListClimbAction>();
     reg.Add<CGLAreaDevice>();
     reg.Add<CGLWorkerSetupManager>();
+    CGLInstructionListMan::RegisterCommands();
 }
 
 CParametersOfILM::~CParametersOfILM()

@@ -548,24 +548,10 @@ bool CGLStock::ReleaseReservationAt(int nBank, int nBay, int nLevel)
     return pRack != nullptr && pRack->ReleaseCellReservation(nBay, nLevel) != 0;
 }
 
-bool CGLStock::FindEmptyLocation(int& nBank, int& nBay, int& nLevel)
+bool CGLStock::Checkout(int /*nBank*/, int /*nBay*/, int /*nLevel*/,
+                        const std::string& /*strOrder*/, const std::string& /*strBarCode*/,
+                        const std::string& /*strDestination*/, const std::string& /*strText*/)
 {
-    const std::size_t nCount = m_WorkList.size();
-    for (std::size_t k = 0; k < nCount; ++k)
-    {
-        const std::size_t n = (m_nEmptySearchRack + k) % nCount;
-        CGLRack* pRack = AsRack(m_WorkList[n]);
-        if (pRack == nullptr || (nBank != 0 && pRack->GetBank() != nBank))
-            continue;
-        int nFoundBay = 0, nFoundLevel = 0;
-        if (pRack->FindEmptyCell(&nFoundBay, &nFoundLevel) == 0)
-            continue;
-        m_nEmptySearchRack = n + 1;
-        nBank = pRack->GetBank();
-        nBay = nFoundBay;
-        nLevel = nFoundLevel;
-        return true;
-    }
     return false;
 }
 

@@ -54,6 +54,10 @@ public:
     void ReceiveTransportInstruction(CMessage* pMessage) override;
     void OnElementDeleted(CGLElement* pGone) override;
     bool IsValidCell(int nBank, int nBay, int nLevel) override; // IsCellAddress
+    // The area the stock answers to: location codes of a stock-pallet manager name it first.
+    std::string GetAreaName() override { return m_strAreaName; }
+    std::string GetJobArea() override { return m_strAreaName; }
+    void SetAreaName(const std::string& strName) { m_strAreaName = strName; }
     bool GetCellSize(const std::string& strPrefix, int nBank, int nBay, int nLevel, float& fLength,
                      float& fWidth, float& fHeight) override;
     CGLElement* FindCellObject(const std::string& strPrefix, int nBank, int nBay, int nLevel,
@@ -189,10 +193,11 @@ public:
     void AddCellRoutePoint2(float x, float z, int nBank, int nBay, CPoint2DList& list,
                             float fReach);
     bool ReleaseReservationAt(int nBank, int nBay, int nLevel);
-    // An empty cell: the racks are tried in turn from the one after the rack that answered the
-    // previous search; a bank of 0 takes any rack, another only the racks of that bank. The rack
-    // fills in bay and level. True with the cell in the three numbers.
-    bool FindEmptyLocation(int& nBank, int& nBay, int& nLevel);
+    // Checks a load out of the cell for an order; a plain stock has no lanes to check loads out
+    // of and answers false (stocks of flow racks do).
+    virtual bool Checkout(int nBank, int nBay, int nLevel, const std::string& strOrder,
+                          const std::string& strBarCode, const std::string& strDestination,
+                          const std::string& strText);
     // Whether the lane of a flow-rack cell at the location can take (nArg 0) or give a load now;
     // 0 for an unreadable location, a cell no rack holds and a rack that is not a flow rack.
     int ExecuteFlowRackCommand(int nArg, const std::string& strLocation);
@@ -460,7 +465,6 @@ protected:
     int m_bForcAccessLimit = 1;
     std::string m_strLocationPrefix;
     int m_nInOutAnswer = 0;
-    std::size_t m_nEmptySearchRack = 0; // the rack after the last one that found an empty cell
     std::string m_strReserved;
     int m_nReserved5 = 0, m_nReserved6 = 17;
     int m_bShowLoads = 1;

@@ -26,6 +26,7 @@
 #include "devices/loads/PalletOfBaraSource.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
+#include "devices/storage/GLStockPalletManager.h"
 #include "devices/vehicles/GLAGVcontroller.h"
 #include "devices/vehicles/GLCar.h"
 #include "devices/vehicles/GLCarTrack.h"
@@ -808,8 +809,14 @@ void BuildInstructionJobModel(CQoremuDoc& doc)
     doc.SetCurrentFloor(0);
     b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
     CGLStock* pStock = AddStockOfRacks(b, 2);
-    if (pStock->Rename("STOCKA1", 1) == 0)
-        throw CModelBuildError("the stock could not be named STOCKA1");
+    if (pStock->Rename("RACKS_A1", 1) == 0)
+        throw CModelBuildError("the stock could not be named RACKS_A1");
+    pStock->SetAreaName("A1");
+    auto* pManager = new CGLStockPalletManager;
+    pManager->m_strName = "STOCKA1";
+    pManager->SetDocument(&doc);
+    doc.AddElement(pManager, true);
+    pManager->AddConnection(ControlConnectName(1), pStock);
     auto* pWorker = new CGLInstructionListMan;
     pWorker->m_strName = "ILM_1";
     pWorker->m_pDocument = &doc;

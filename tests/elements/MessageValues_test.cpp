@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace
 {
@@ -44,6 +45,19 @@ public:
 class CTestSignatures : public CCommandSignatureTable
 {
 public:
+    // Plain comma fields; a blank line holds no command.
+    bool SplitLine(const std::string& strLine, std::string& strCommand,
+                   std::vector<std::string>& args) override
+    {
+        if (strLine.empty())
+            return false;
+        std::stringstream fields(strLine);
+        std::getline(fields, strCommand, ',');
+        args.clear();
+        for (std::string strField; std::getline(fields, strField, ',');)
+            args.push_back(strField);
+        return true;
+    }
     bool BindArgsToMessage(const std::string& strCommand, const std::vector<std::string>& args,
                            CMessage& message) override
     {

@@ -1,3 +1,5 @@
+#include "elements/GLElement.h"
+#include "elements/MessageValues.h"
 #include "instructions/CommandSignatures.h"
 #include "kernel/Message.h"
 
@@ -188,4 +190,18 @@ TEST(CommandSignatures, FuzzCorpusCarriesEveryKeyword)
         SplitCommandAndArgs(*ppsz, ",", strKeyword, names);
         EXPECT_TRUE(seen.count(strKeyword)) << strKeyword;
     }
+}
+
+// Command scripts read by elements go through the same splitter as instruction lines: quotes
+// keep commas, blanks around fields go, blank and comment lines hold no command.
+TEST(CommandSignatures, ElementScriptsSplitLinesAsInstructionLinesAre)
+{
+    InstallCommandSignatures();
+    std::unique_ptr<CMessage> pLine(ParseMessageLine(nullptr, R"(SET_VALUE , @v , "a, b")"));
+    ASSERT_NE(pLine, nullptr);
+    EXPECT_EQ(pLine->GetCommand(), "SET_VALUE");
+    EXPECT_EQ(Bound(*pLine), "Value=a, b;Varname=@v;");
+    for (const char* pszNone : {"", "   ", "// SET_VALUE, @v, 1", "  //x"})
+        EXPECT_EQ(ParseMessageLine(nullptr, pszNone), nullptr) << '"' << pszNone << '"';
+    EXPECT_EQ(ParseMessageLine(nullptr, "NOT_A_COMMAND, 1"), nullptr);
 }

@@ -1,6 +1,9 @@
+#include "../support/TestElements.h"
+#include "devices/cranes/GLCrane.h"
 #include "devices/loads/Box.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
+#include "devices/storage/GLStockPalletManager.h"
 #include "devices/vehicles/GLAnchorPoint.h"
 #include "kernel/SimError.h"
 #include "platform/Messages.h"
@@ -170,6 +173,174 @@ TEST(LocationCommands, EmptyCellsAnchorsAndFloors)
     EXPECT_EQ(job.Var("@other"), "FALSE");
     EXPECT_FALSE(job.RunAll({"SEARCH_ANCHOR, ap"}));
     EXPECT_FALSE(job.RunAll({"CHECK_ANOTHER_FLOOR, NOBODY, @other"}));
+}
+
+// A stock-pallet manager STOCKA1 over two stocks of areas B2 and A1 (in link order), each with
+// a rack of bank 1 of 4 bays and 3 levels.
+struct SManagerJob : SJob
+{
+    SManagerJob()
+    {
+        doc.SetBatchRun(1);
+        pManager = new CGLStockPalletManager;
+        pManager->m_strName = "STOCKA1";
+        pManager->SetDocument(&doc);
+        doc.AddElement(pManager, true);
+        for (const char* pszArea : {"B2", "A1"})
+        {
+            std::string strName;
+            const int nId = doc.NewElementName("STOCK_", strName);
+            auto* pStock = new CGLStock(0.0f, 0.0f, 0.0f, strName, nId, &doc);
+            pStock->SetRackBayCount(4);
+            pStock->SetRackSpanCount(1);
+            pStock->SetRackSpanCellCount(4);
+            pStock->SetAreaName(pszArea);
+            doc.AddElement(pStock, true);
+            AddRackToStock(pStock);
+            pManager->AddConnection("ControlConnect1", pStock);
+            stocks.push_back(pStock);
+        }
+    }
+
+    bool RunAll(const Texts& lines)
+    {
+        try
+        {
+            Run(lines);
+            return true;
+        }
+        catch (const SIM_ERR&)
+        {
+            worker.GetPendingLines().clear();
+            return false;
+        }
+    }
+
+    CScopedMessageRecorder messages;
+    CGLStockPalletManager* pManager = nullptr;
+    std::vector<CGLStock*> stocks;
+};
+
+TEST(LocationCommands, AStockPalletManagerResolvesCodesToTheCellsOfItsStocks)
+{
+    SManagerJob job;
+    CGLStock* pA1 = job.stocks[1];
+    CMessage line;
+    const auto resolve =
+        [&](const char* pszLocation, int nSearch, std::string& strDevice, std::string& strLocation)
+    {
+        line.SetStringParam("Device", "");
+        line.SetStringParam("Location", pszLocation);
+        return job.table.ResolveStockLocation(line, strDevice, strLocation, nSearch);
+    };
+    std::string strDevice, strLocation;
+    ASSERT_TRUE(resolve("A1-01-02-03", 0, strDevice, strLocation));
+    EXPECT_EQ(strDevice, pA1->GetName());
+    EXPECT_EQ(strLocation, "01-02-03");
+    EXPECT_FALSE(resolve("A1-01-09-03", 0, strDevice, strLocation)) << "no stock holds bay 9";
+    EXPECT_EQ(job.messages.GetCount(), 0u) << "traced, not reported";
+    ASSERT_TRUE(resolve("A1-00-00-00", 1, strDevice, strLocation)) << "searches an empty cell";
+    EXPECT_EQ(strDevice, pA1->GetName());
+    EXPECT_EQ(strLocation, "01-01-01");
+    ASSERT_TRUE(resolve("A1-00-00-00", 0, strDevice, strLocation)) << "a stock answers 0-0-0";
+    EXPECT_EQ(strDevice, pA1->GetName());
+    EXPECT_EQ(strLocation, "00-00-00") << "no search without the flag";
+
+    // GET_EMPTY_LOCATION reserves what it finds; the area comes first, or is the found stock's.
+    ASSERT_TRUE(job.RunAll({"GET_EMPTY_LOCATION, STOCKA1, @a, ", "SET_VALUE, @b, A1-00-00-00",
+                            "GET_EMPTY_LOCATION, STOCKA1, @b, product_count"}));
+    EXPECT_EQ(job.Var("@a"), "B2- 1- 1- 1");
+    EXPECT_EQ(job.Var("@b"), "A1- 1- 2- 1") << "A1-01-01-01 was reserved by the resolver";
+    ASSERT_TRUE(job.RunAll({"CANCEL_LOCATION_RESERVE, STOCKA1, A1-01-02-01, "}));
+    EXPECT_TRUE(job.worker.GetConditionResult());
+    ASSERT_TRUE(job.RunAll({"CANCEL_LOCATION_RESERVE, STOCKA1, C3-01-02-01, "}));
+    EXPECT_FALSE(job.worker.GetConditionResult()) << "no stock of area C3";
+    ASSERT_TRUE(job.RunAll({"SET_VALUE, @c, A1-01-02-00", "GET_EMPTY_LOCATION, STOCKA1, @c, "}));
+    EXPECT_EQ(job.Var("@c"), "A1- 1- 2- 1") << "released, so found again";
+    EXPECT_FALSE(job.RunAll({"CANCEL_LOCATION_RESERVE, ILM_1, A1-01-02-01, "}));
+
+    // A cell whose loads hold the count asked; boxes hold no pieces of any product.
+    CGLRack* pRack = dynamic_cast<CGLRack*>(pA1->GetWorkList().front());
+    ASSERT_NE(pRack, nullptr);
+    std::string strName;
+    const int nId = job.doc.NewElementName("BOX_", strName);
+    auto* pBox = new CGLBox(0, 0, 0, strName, "b", nId, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+    pBox->SetDocument(&job.doc);
+    job.doc.AddElement(pBox, true);
+    int bMerged = 0;
+    ASSERT_EQ(pRack->AddBoxToCell(pBox, 3, 2, &bMerged), 1);
+    ASSERT_TRUE(job.RunAll({"SEARCH_PRODUCT_LOCATION, STOCKA1, P1, PCS, 0, @where"}));
+    EXPECT_TRUE(job.worker.GetConditionResult());
+    EXPECT_TRUE(job.Var("@where").ends_with("01-03-02")) << job.Var("@where");
+    ASSERT_TRUE(job.RunAll({"SEARCH_PRODUCT_LOCATION, STOCKA1, P1, PCS, 1, @none"}));
+    EXPECT_FALSE(job.worker.GetConditionResult());
+    EXPECT_FALSE(job.RunAll({"SEARCH_PRODUCT_LOCATION, STOCKA1, P1, PCS, 0, where"}))
+        << "found, but the location names no variable";
+    EXPECT_FALSE(job.RunAll({"SEARCH_PRODUCT_LOCATION, ILM_1, P1, PCS, 0, @where"}));
+}
+
+TEST(LocationCommands, ReservedCellsMaxCountAnchorsBerthsAndCheckouts)
+{
+    SLocationJob job;
+    ASSERT_TRUE(
+        job.RunAll({"GET_EMPTY_LOCATION, STOCKA1, @a, ", "GET_EMPTY_LOCATION, STOCKA1, @b, "}));
+    EXPECT_EQ(job.Var("@a"), " 1- 1- 1");
+    EXPECT_EQ(job.Var("@b"), " 1- 2- 1") << "the first cell is reserved";
+    ASSERT_TRUE(job.RunAll({"CANCEL_LOCATION_RESERVE, STOCKA1, 01-01-01, ",
+                            "SET_VALUE, @c, 01-01-00", "GET_EMPTY_LOCATION, STOCKA1, @c, "}));
+    EXPECT_EQ(job.Var("@c"), " 1- 1- 1");
+
+    CGLBox* pBox = job.StoreBox(3, 2);
+    EXPECT_FALSE(pBox->IsMaxCountSet());
+    ASSERT_TRUE(job.RunAll({"SET_LOCATION_INFO, STOCKA1, 01-03-02, MaxCount, 12, 0",
+                            "GET_LOCATION_INFO, STOCKA1, 01-03-02, maxcount, @m, 1"}));
+    EXPECT_EQ(job.Var("@m"), "12");
+    EXPECT_TRUE(pBox->IsMaxCountSet());
+
+    auto* pAnchor = new CGLAnchorPoint;
+    pAnchor->m_strName = "AP_1";
+    job.doc.AddElement(pAnchor, true);
+    ASSERT_TRUE(job.RunAll({"SEARCH_ANCHOR, @ap"}));
+    EXPECT_EQ(job.Var("@ap"), "AP_1");
+    EXPECT_NE(pAnchor->m_bLighten, 0) << "marked as taken";
+
+    // The ship schedule gives no route a berth yet; any other element than a shipping manager
+    // fails the line.
+    static const CRuntimeClass kShipping = {"CGLShippingMgr", 1, nullptr,
+                                            RUNTIME_CLASS(CGLElement)};
+    auto* pShipping = new CTestElement("SHIP_1", 0, &kShipping);
+    job.doc.AddElement(pShipping, true);
+    ASSERT_TRUE(job.RunAll({"SET_VALUE, @berth, old", "QUERY_BERTH, SHIP_1, R1, @berth"}));
+    EXPECT_EQ(job.Var("@berth"), "");
+    EXPECT_FALSE(job.RunAll({"QUERY_BERTH, STOCKA1, R1, @berth"}));
+    EXPECT_FALSE(job.RunAll({"QUERY_BERTH, NOBODY, R1, @berth"}));
+    // A stock of plain racks checks nothing out; a device that is no stock fails the line.
+    EXPECT_TRUE(job.RunAll({"CHECKOUT_LOCATION, STOCKA1, 01-03-02, B, D"}));
+    EXPECT_FALSE(job.RunAll({"CHECKOUT_LOCATION, ILM_1, 01-03-02, B, D"}));
+}
+
+TEST(LocationCommands, FieldsOfTheLoadACraneStoresAtALocation)
+{
+    SLocationJob job;
+    auto* pCrane = new CGLCrane;
+    pCrane->m_strName = "CRANE_1";
+    pCrane->SetDocument(&job.doc);
+    job.doc.AddElement(pCrane, true);
+    CGLElement* pPallet = job.doc.CreatePallet();
+    pPallet->m_nBank = 1;
+    pPallet->m_nBay = 2;
+    pPallet->m_nLevel = 3;
+    ASSERT_TRUE(pCrane->AddRackPallet1(pPallet));
+
+    ASSERT_TRUE(job.RunAll({"SET_LOCATION_INFO, CRANE_1, 01-02-03, destination, D7, 0",
+                            "GET_LOCATION_INFO, CRANE_1, 01-02-03, destination, @d, 0"}));
+    EXPECT_EQ(pPallet->GetDestination(), "D7");
+    EXPECT_EQ(job.Var("@d"), "D7");
+    EXPECT_TRUE(job.RunAll({"SET_LOCATION_INFO, CRANE_1, 01-02-04, destination, D8, 0"}))
+        << "no load there: nothing is written";
+    EXPECT_FALSE(job.RunAll({"GET_LOCATION_INFO, CRANE_1, 01-02-04, destination, @d, 0"}));
+    EXPECT_FALSE(job.RunAll({"GET_LOCATION_INFO, CRANE_1, 01-02-03, colour, @d, 0"}));
+    EXPECT_EQ(pPallet->GetFlagWord(0) & CRANE_PALLET_RESERVED, 0) << "read without locking";
 }
 
 TEST(WorkerPhases, HandlingTimeByFormAndTimer)

@@ -11,8 +11,9 @@
 #include <vector>
 
 // A job over the cells of a built model, run line by line through the general command table:
-// three empty cells are found, turned into cell texts and queued in the worker's memory, then
-// read back in order.
+// the stock-pallet manager finds (and reserves) three empty cells of its stock of area A1, which
+// are turned into cell texts and queued in the worker's memory, then read back in order; a
+// reserved cell is not found again until its reservation is cancelled.
 TEST(InstructionJob, LoopOverEmptyCellsOfTheBuiltStock)
 {
     CQoremuDoc doc;
@@ -26,15 +27,27 @@ TEST(InstructionJob, LoopOverEmptyCellsOfTheBuiltStock)
         "FOR",
         "DECREMENT, @n",
         "DO",
-        "GET_EMPTY_LOCATION, STOCKA1, @cell, ",
-        "PLUS_OF_STRING, A1-, @cell, @code",
+        "SET_VALUE, @code, A1-00-00-00",
+        "GET_EMPTY_LOCATION, STOCKA1, @code, ",
         "CONV_LOCATION4, @code, @device, @loc",
-        "WRITE_MEMORY, cells, @loc, tail",
+        "PLUS_OF_STRING, @device, :, @where",
+        "PLUS_OF_STRING, @where, @loc, @where",
+        "WRITE_MEMORY, cells, @where, tail",
         "ENDFOR",
         "COUNT_MEMORY, cells, @count",
         "READ_MEMORY, cells, @first, head",
         "READ_MEMORY, cells, @second, head",
         "READ_MEMORY, cells, @third, head",
+        "SET_VALUE, @again, A1-01-01-01",
+        "GET_EMPTY_LOCATION, STOCKA1, @again, ",
+        "SET_BOOL_VALUE, @reserved, FALSE",
+        "IF",
+        "STRING_EQUAL, @again, A1-01-01-01",
+        "THEN",
+        "SET_BOOL_VALUE, @reserved, TRUE",
+        "ENDIF",
+        "CANCEL_LOCATION_RESERVE, STOCKA1, A1-01-01-01, ",
+        "GET_EMPTY_LOCATION, STOCKA1, @again, ",
     };
     for (const std::string& strText : job)
     {
@@ -57,10 +70,11 @@ TEST(InstructionJob, LoopOverEmptyCellsOfTheBuiltStock)
     CParametersOfILM& vars = pWorker->GetVariables();
     EXPECT_EQ(vars.GetString("@count"), "3");
     EXPECT_EQ(vars.GetString("@device"), "STOCKA1");
-    EXPECT_EQ(vars.GetString("@first"), "01-01-01");
-    EXPECT_NE(vars.GetString("@second"), vars.GetString("@first"));
-    EXPECT_NE(vars.GetString("@third"), vars.GetString("@first"));
-    EXPECT_NE(vars.GetString("@third"), vars.GetString("@second"));
+    EXPECT_EQ(vars.GetString("@first"), "STOCKA1:01-01-01");
+    EXPECT_EQ(vars.GetString("@second"), "STOCKA1:02-01-01") << "the racks take turns";
+    EXPECT_EQ(vars.GetString("@third"), "STOCKA1:01-02-01");
     EXPECT_EQ(vars.GetString("@n"), "-1") << "the loop's last test decremented 0";
+    EXPECT_EQ(vars.GetString("@reserved"), "TRUE") << "01-01-01 was not found while reserved";
+    EXPECT_EQ(vars.GetString("@again"), "A1- 1- 1- 1") << "found once released";
     EXPECT_TRUE(pWorker->GetConditionResult());
 }

@@ -114,9 +114,8 @@ TEST(StorageSystemModel, ChuteBoxesFillTheirChuteAndTheRestGoToPalletCells)
     EXPECT_EQ(RunModel(second, 840, false).trace, run.trace);
 }
 
-// The crane's event reports come with its command handling: enable this once a crane answers
-// "SetReportEvent".
-TEST(StorageSystemModel, DISABLED_ASubscriberHearsOfEveryStoredBox)
+// Every box put away, into a chute or a cell, is reported once to the "FinishStoring" subscriber.
+TEST(StorageSystemModel, ASubscriberHearsOfEveryStoredBox)
 {
     RegisterAllClasses();
     CQoremuDoc doc;

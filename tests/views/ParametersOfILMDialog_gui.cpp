@@ -78,3 +78,27 @@ TEST(ParametersOfILMDialog, TraceShowsOneWindowWithTheSortedVariables)
     EXPECT_FALSE(pDialog->isVisible());
     CGLInstructionListMan::SetVariablesWindowFactory(nullptr);
 }
+
+TEST(ParametersOfILMDialog, Command33943ShowsTheSelectedWorkersVariables)
+{
+    App();
+    CParametersOfILMDlg::Install();
+    CQoremuDoc doc;
+    auto* pWorker = new CGLInstructionListMan;
+    pWorker->m_strName = "ILM_7";
+    pWorker->m_pDocument = &doc;
+    doc.AddElement(pWorker, true);
+    pWorker->GetVariables().SetString("@count", "3");
+
+    ASSERT_TRUE(doc.OnCreationCommand(33943)) << "nothing selected: nothing shown";
+    EXPECT_EQ(pWorker->GetVariablesWindow(), nullptr);
+    doc.SelectElement(pWorker);
+    ASSERT_TRUE(doc.OnCreationCommand(33943));
+    auto* pDialog = dynamic_cast<CParametersOfILMDlg*>(pWorker->GetVariablesWindow());
+    ASSERT_NE(pDialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pDialog));
+    EXPECT_EQ(Lines(*pDialog->GetList()),
+              (QStringList{" *** parameters at Global ***", " *** parameters at ILM_7 ***",
+                           "@count == 3"}));
+    CGLInstructionListMan::SetVariablesWindowFactory(nullptr);
+}

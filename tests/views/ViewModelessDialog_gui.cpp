@@ -1,6 +1,9 @@
+#include "document/QoremuDoc.h"
+#include "views/qt/ModelGLWidget.h"
 #include "views/qt/ViewModelessDialog.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 
@@ -104,4 +107,30 @@ TEST(ViewModelessDialog, WithoutAnOwnerTheDialogEndsItself)
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(log.events, (std::vector<std::string>{"exchange"}));
+}
+
+TEST(ViewModelessDialog, TheViewOwnsOneAndClosesItsWindowForEitherCode)
+{
+    App();
+    CQoremuDoc doc;
+    auto* pWidget = new CModelGLWidget(&doc);
+    CViewModelessDialog& dialog = pWidget->GetModelessDialog();
+    EXPECT_EQ(dialog.GetOwner(), pWidget);
+    EXPECT_FALSE(dialog.isVisible()) << "nothing opens it";
+    for (const bool bOk : {true, false})
+    {
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        if (bOk)
+            dialog.accept();
+        else
+            dialog.reject();
+        EXPECT_TRUE(dialog.isVisible()) << "open until the view has the notice";
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(dialog.isVisible()) << (bOk ? "OK" : "Cancel");
+        EXPECT_EQ(&pWidget->GetModelessDialog(), &dialog) << "the view keeps the dialog";
+    }
+    const QPointer<CViewModelessDialog> pGuard(&dialog);
+    delete pWidget;
+    EXPECT_TRUE(pGuard.isNull()) << "deleted with the view";
 }

@@ -5,6 +5,7 @@
 #include "views/QoremuStereoView.h"
 #include "views/qt/ConnectWizardDialog.h"
 #include "views/qt/DeviceNameWnd.h"
+#include "views/qt/ViewModelessDialog.h"
 #include "views/qt/ViewPointTimeDialog.h"
 
 #include <QKeyEvent>
@@ -104,6 +105,17 @@ CModelGLWidget::CModelGLWidget(CQoremuDoc* pDoc, QWidget* pParent)
     m_pNameWnd = new CDeviceNameWnd(this);
     m_pView->SetNameLabel(m_pNameWnd);
     m_pView->OnUpdate();
+    // A top-level window of its own (no Qt parent): the view deletes it with itself.
+    m_pModelessDialog = std::make_unique<CViewModelessDialog>(this);
+}
+
+bool CModelGLWidget::event(QEvent* pEvent)
+{
+    if (pEvent->type() != CViewModelessDialog::CNotice::Type())
+        return QOpenGLWidget::event(pEvent);
+    // OK and Cancel alike: the window closes, the dialog stays the view's.
+    CViewModelessDialog::CloseForNotice(*m_pModelessDialog);
+    return true;
 }
 
 CModelGLWidget::~CModelGLWidget()

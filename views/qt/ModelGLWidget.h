@@ -9,6 +9,7 @@
 
 class CDeviceNameWnd;
 class CQoremuDoc;
+class CViewModelessDialog;
 
 // Hosts a model view in a compatibility-profile OpenGL widget: forwards size, paint, mouse,
 // wheel and keys to the view and gives the view its window services.
@@ -51,11 +52,16 @@ public:
     bool RunConnectWizard(CGLElement* pFirst, CGLElement* pSecond, SConnectChoice& choice) override;
     void ShowViewPointEditor(CViewPointTimeEditor& editor) override;
     CViewPointTimeDialog* GetViewPointDialog() const { return m_pTimeDialog; }
+    // The view's one modeless dialog, made with the view and owned by it. It tells the view of
+    // OK and Cancel by a posted notice; the view then closes its window (for either code) and
+    // keeps the dialog. Nothing opens it yet.
+    CViewModelessDialog& GetModelessDialog() const { return *m_pModelessDialog; }
 
 signals:
     void titleChanged(const QString& strTitle);
 
 protected:
+    bool event(QEvent* pEvent) override;
     void initializeGL() override;
     void paintGL() override;
     void resizeGL(int nWidth, int nHeight) override;
@@ -70,4 +76,5 @@ private:
     std::unique_ptr<CQoremuView> m_pView;
     CDeviceNameWnd* m_pNameWnd = nullptr;          // a child, owned by Qt
     CViewPointTimeDialog* m_pTimeDialog = nullptr; // a child, owned by Qt
+    std::unique_ptr<CViewModelessDialog> m_pModelessDialog;
 };
