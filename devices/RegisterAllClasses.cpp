@@ -7,6 +7,7 @@
 #include "devices/cameras/GLCameraGate.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/cranes/GLCrane.h"
+#include "devices/cranes/GLTurnTable.h"
 #include "devices/loads/RegisterLoadClasses.h"
 #include "devices/storage/GLRack.h"
 #include "devices/vehicles/GLCarTrack.h"
@@ -41,6 +42,7 @@ void RegisterAllClasses()
     RegisterStorageClasses(reg);
     RegisterRobotClasses(reg);
     RegisterCraneClasses(reg);
+    RegisterTransferCarClasses(reg);
     RegisterCarTrackClasses(reg);
     RegisterCustomerClasses(reg);
     // Command scripts read by elements bind their arguments through the instruction language's

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 
 namespace
 {
@@ -90,6 +91,32 @@ int main(int argc, char** argv)
                               doc.SetModifiedFlag(false);
                           });
     nWritten += WriteSeed(folder, "CarTrack.emu", BuildCarTrackModel);
+    // The transfer car and turntable lines, also caught mid-run: a load on the car or the table
+    // and requests queued, so the readers meet their states.
+    nWritten += WriteSeed(folder, "TraverserLine.emu", BuildTraverserLineModel);
+    nWritten += WriteSeed(folder, "TurnTableLine.emu", BuildTurnTableLineModel);
+    nWritten += WriteSeed(folder, "HoistCraneLine.emu", BuildHoistCraneLineModel);
+    for (const auto& [strName, build, dSeconds] :
+         {std::tuple<std::string, void (*)(CQoremuDoc&), double>{"TraverserLineRunning.emu",
+                                                                 BuildTraverserLineModel, 31.0},
+          std::tuple<std::string, void (*)(CQoremuDoc&), double>{"TurnTableLineRunning.emu",
+                                                                 BuildTurnTableLineModel, 9.0},
+          std::tuple<std::string, void (*)(CQoremuDoc&), double>{"HoistCraneLineRunning.emu",
+                                                                 BuildHoistCraneLineModel, 30.0}})
+        nWritten += WriteSeed(folder, strName,
+                              [build, dSeconds](CQoremuDoc& doc)
+                              {
+                                  build(doc);
+                                  doc.SetEndTime(0);
+                                  doc.SetFixedStepMode(true);
+                                  doc.SetFixedStep(0.1);
+                                  doc.SetMaxSubStep(0.1);
+                                  doc.StartSimulation();
+                                  for (int i = 0; i < static_cast<int>(dSeconds * 10.0); ++i)
+                                      doc.SimulationStep();
+                                  doc.StopSimulation(1, 0);
+                                  doc.SetModifiedFlag(false);
+                              });
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
         if (pClass == RUNTIME_CLASS(CGLElement) ||
