@@ -1064,6 +1064,16 @@ void CGLHoistCrane::ExchangeProfileDefaults(int bWrite)
 
 // ---- Drawing ----
 
+namespace
+{
+// The colour itself, then the element's state colour (selection, highlight) over it.
+void PaintElement(CGLElement* pElement, float r, float g, float b)
+{
+    pElement->SetGLColor(r, g, b);
+    pElement->ApplyStateColor(r, g, b);
+}
+} // namespace
+
 void CGLHoistCrane::Draw(CQoremuView* pView)
 {
     glPushMatrix();
@@ -1077,7 +1087,7 @@ void CGLHoistCrane::Draw(CQoremuView* pView)
         const double x = m_Motions[AXIS_X].m_dPosition, z = m_Motions[AXIS_Z].m_dPosition;
         const double hoist = m_Motions[AXIS_HOIST].m_dPosition;
         glTranslated(0.0, H, 0.0);
-        ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        PaintElement(this, m_fColor1R, m_fColor1G, m_fColor1B);
         for (const double side : {-W / 2.0, W / 2.0})
         {
             glPushMatrix();
@@ -1088,7 +1098,7 @@ void CGLHoistCrane::Draw(CQoremuView* pView)
         glTranslated(x, 0.2, 0.0);
         DrawBoxOnBase(0.2, 0.2, W, 1); // cross beam
         glTranslated(0.0, -0.2, z);
-        ApplyStateColor(m_fColor2R, m_fColor2G, m_fColor2B);
+        PaintElement(this, m_fColor2R, m_fColor2G, m_fColor2B);
         DrawBoxOnBase(0.3, 0.5, 0.5, 1); // trolley
         const double r = std::max(H - hoist - 0.15, 0.0);
         glTranslated(0.0, -r, 0.0);

@@ -516,6 +516,16 @@ void CGLTraverser::AddClassProperties(CPropertyList& list)
 
 // ---- Drawing ----
 
+namespace
+{
+// The colour itself, then the element's state colour (selection, highlight) over it.
+void PaintElement(CGLElement* pElement, float r, float g, float b)
+{
+    pElement->SetGLColor(r, g, b);
+    pElement->ApplyStateColor(r, g, b);
+}
+} // namespace
+
 void CGLTraverser::Draw(CQoremuView* pView)
 {
     glPushMatrix();
@@ -527,7 +537,7 @@ void CGLTraverser::Draw(CQoremuView* pView)
         glLoadName(static_cast<GLuint>(m_nId));
         const double L = m_fTraverserPlatformLength, H = m_fTraverserPlatformHeight;
         const double D = m_fTraverserBarDiameter, W = m_fTraverserPlatformWidth;
-        ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        PaintElement(this, m_fColor1R, m_fColor1G, m_fColor1B);
         for (const double z : {0.0, W})
         {
             glPushMatrix();
@@ -537,7 +547,7 @@ void CGLTraverser::Draw(CQoremuView* pView)
         }
         glPushMatrix();
         glTranslated(m_fCarPosition, H, (W + D) / 2.0);
-        ApplyStateColor(m_fColor2R, m_fColor2G, m_fColor2B);
+        PaintElement(this, m_fColor2R, m_fColor2G, m_fColor2B);
         DrawBoxOnBase(m_fTraverserLength, m_fTraverserHeight, m_fTraverserWidth, 1);
         if (m_nDoubleMode)
         {

@@ -475,6 +475,16 @@ void CGLTurnTable::ExchangeProfileDefaults(int bWrite)
 
 // ---- Drawing ----
 
+namespace
+{
+// The colour itself, then the element's state colour (selection, highlight) over it.
+void PaintElement(CGLElement* pElement, float r, float g, float b)
+{
+    pElement->SetGLColor(r, g, b);
+    pElement->ApplyStateColor(r, g, b);
+}
+} // namespace
+
 void CGLTurnTable::Draw(CQoremuView* pView)
 {
     glPushMatrix();
@@ -493,21 +503,12 @@ void CGLTurnTable::Draw(CQoremuView* pView)
     {
         const double L = m_fLength, H = m_fHeight;
         glLoadName(static_cast<GLuint>(m_nId));
-        ApplyStateColor(m_fColor2R, m_fColor2G, m_fColor2B);
+        PaintElement(this, m_fColor2R, m_fColor2G, m_fColor2B);
         glPushMatrix();
         glTranslated(0.0, H - 0.1, 0.0);
         DrawTube(L, 0.1, 24, 1);
         glPopMatrix();
-        if (GetShowMark1())
-        {
-            glPushMatrix();
-            glTranslated(0.0, H + 0.026666667, 0.0);
-            glRotatef(m_fAngle, 0.0f, 1.0f, 0.0f);
-            glColor3f(1.0f, 0.0f, 0.0f);
-            DrawArrowLines(2.0 * L / 3.0, 1.0);
-            glPopMatrix();
-        }
-        ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        PaintElement(this, m_fColor1R, m_fColor1G, m_fColor1B);
         if (m_bLegs)
         {
             const double w = 2.0 * L / 15.0;
@@ -531,6 +532,16 @@ void CGLTurnTable::Draw(CQoremuView* pView)
             glPopMatrix();
         }
         glPopMatrix();
+        // The arrow last: its lines leave the lighting on.
+        if (GetShowMark1())
+        {
+            glPushMatrix();
+            glTranslated(0.0, H + 0.026666667, 0.0);
+            glRotatef(m_fAngle, 0.0f, 1.0f, 0.0f);
+            glColor3f(1.0f, 0.0f, 0.0f);
+            DrawArrowLines(2.0 * L / 3.0, 1.0);
+            glPopMatrix();
+        }
     }
     glPopMatrix();
 }

@@ -1,3 +1,4 @@
+#include "devices/cranes/GLHoistCrane.h"
 #include "devices/cranes/GLTraverser.h"
 #include "devices/cranes/GLTurnTable.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
@@ -60,3 +61,21 @@ TEST(TransferCarDraw, TurnTableDiscArrowRailsAndLoadTurnTogether)
     table.m_pHeldObject1 = nullptr;
     load.SetParentLink(nullptr);
 }
+
+TEST(TransferCarDraw, HoistGantryBeamAndTrolley)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CGLHoistCrane crane;
+    crane.SetColor1(1.0f, 1.0f, 0.0f);
+    crane.SetColor2(0.0f, 0.0f, 1.0f);
+    crane.Motion(CGLHoistCrane::AXIS_X).m_dPosition = 2.0; // the beam at x 2
+    crane.Motion(CGLHoistCrane::AXIS_Z).m_dPosition = 1.0; // the trolley at z 1 (screen y -1)
+    CTopView view(6.0);
+    view.Render(crane);
+    EXPECT_EQ(view.At(-4.0, 3.0), 'Y');  // girders at both sides
+    EXPECT_EQ(view.At(-4.0, -3.0), 'Y');
+    EXPECT_EQ(view.At(2.0, 2.0), 'Y');   // the cross beam
+    EXPECT_EQ(view.At(-2.0, 0.0), 'K');
+    EXPECT_EQ(view.At(2.0, -1.0), 'B');  // the trolley
+}
+

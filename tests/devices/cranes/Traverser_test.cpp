@@ -177,11 +177,12 @@ TEST(CGLTraverser, DoubleModeFetchesTheSecondLoadAndDeliversBothFromOnePosition)
 
 TEST(CGLTraverser, RecordRoundTripAndAnOldRecordRaisesTheCarHeight)
 {
-    CTrack t;
-    t.pCar->SetTraverserHeight(0.5f);
-    t.pCar->SetHAcceleration(0.9f);
-    t.pCar->ReceiveTransportInstruction(Request("IN", 2.0f));
-    const std::vector<std::uint8_t> bytes = StoreRecord(*t.pCar);
+    // A car without stations: a station's link back to its car would write the car again.
+    CGLTraverser car;
+    car.SetTraverserHeight(0.5f);
+    car.SetHAcceleration(0.9f);
+    car.ReceiveTransportInstruction(Request("IN", 2.0f));
+    const std::vector<std::uint8_t> bytes = StoreRecord(car);
     CGLTraverser copy;
     EXPECT_EQ(LoadRecord(copy, bytes), 0u);
     EXPECT_FLOAT_EQ(copy.GetTraverserHeight(), 0.5f);
@@ -215,7 +216,7 @@ TEST(CGLTraverser, RecordRoundTripAndAnOldRecordRaisesTheCarHeight)
     // A newer version is refused.
     std::vector<std::uint8_t> newer = bytes;
     CArchive base;
-    t.pCar->CGLElement::Serialize(base);
+    car.CGLElement::Serialize(base);
     newer[base.GetBuffer().size()] = 6;
     CGLTraverser bad;
     EXPECT_THROW(LoadRecord(bad, newer), CArchiveException);
