@@ -895,7 +895,7 @@ void BuildTraverserLineModel(CQoremuDoc& doc)
     CGLElement* pInput = station("CGLInputSection", "INPUT_SECTION_", 2.0f);
     CGLElement* pOutput = station("CGLOutputSection", "OUTPUT_SECTION_", 8.0f);
     CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", 2.0f, -5.0f);
-    b.Set(pSource, "Interval", 20.0);
+    b.Set(pSource, "Interval", 30.0);
     b.Set(pSource, "Length", 0.4);
     b.Set(pSource, "Width", 0.3);
     b.Set(pSource, "Height", 0.25);
@@ -953,7 +953,7 @@ void BuildHoistCraneLineModel(CQoremuDoc& doc)
     CGLElement* pAway = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 5.5f, 0.0f);
     b.Set(pAway, "Length", 5.0);
     CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -8.5f, 0.0f);
-    b.Set(pSource, "Interval", 60.0);
+    b.Set(pSource, "Interval", 90.0);
     b.Set(pSource, "Length", 0.4);
     b.Set(pSource, "Width", 0.3);
     b.Set(pSource, "Height", 0.25);

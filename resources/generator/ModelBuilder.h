@@ -95,7 +95,7 @@ void BuildTraverserLineModel(CQoremuDoc& doc);
 // A part source making a box every 15 s -> a conveyor of 3 m -> a turntable (a quarter turn) ->
 // a conveyor of 3 m leaving at 90 degrees -> a sink.
 void BuildTurnTableLineModel(CQoremuDoc& doc);
-// A part source making a box every 60 s bound for the receiving conveyor -> a conveyor of 5 m ->
+// A part source making a box every 90 s bound for the receiving conveyor -> a conveyor of 5 m ->
 // a hoist crane (target mode 1) that lifts each box over to -> a conveyor of 5 m -> a sink.
 void BuildHoistCraneLineModel(CQoremuDoc& doc);
 // A part source making a box every 2 s -> a straight conveyor of 3 m -> a rack of 4 bays and 2

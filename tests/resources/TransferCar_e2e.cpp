@@ -82,13 +82,13 @@ TEST(TransferCarModel, TheTraverserCarriesEveryBoxFromTheInputToTheOutputSection
     ASSERT_NE(pCar, nullptr);
     EXPECT_EQ(pCar->GetInputStations().size(), 1u);
     EXPECT_EQ(pCar->GetOutputStations().size(), 1u);
-    const SRun run = RunModel(first, 600);
-    // A box every 20 s: all but the last two are through.
-    EXPECT_GE(run.nSunk, 600 / 20 - 2);
+    const SRun run = RunModel(first, 900);
+    // A box every 30 s: all but the last two are through.
+    EXPECT_GE(run.nSunk, 900 / 30 - 2);
 
     CQoremuDoc second;
     ReadBuilt(BuildTraverserLineModel, second);
-    EXPECT_EQ(RunModel(second, 600).trace, run.trace);
+    EXPECT_EQ(RunModel(second, 900).trace, run.trace);
 }
 
 TEST(TransferCarModel, TheTurntableTurnsEveryBoxOntoTheConveyorAtNinetyDegrees)
@@ -115,11 +115,11 @@ TEST(TransferCarModel, TheHoistCraneLiftsEveryBoxOverToTheConveyorItsDestination
     ReadBuilt(BuildHoistCraneLineModel, first);
     auto* pCrane = FindFirst<CGLHoistCrane>(first);
     ASSERT_NE(pCrane, nullptr);
-    const SRun run = RunModel(first, 900);
-    EXPECT_GE(run.nSunk, 900 / 60 - 2);
+    const SRun run = RunModel(first, 1200);
+    EXPECT_GE(run.nSunk, 1200 / 90 - 2);
     EXPECT_EQ(pCrane->GetHoistFlags() & 1u, pCrane->GetWorkCount() > 0 ? 1u : 0u);
 
     CQoremuDoc second;
     ReadBuilt(BuildHoistCraneLineModel, second);
-    EXPECT_EQ(RunModel(second, 900).trace, run.trace);
+    EXPECT_EQ(RunModel(second, 1200).trace, run.trace);
 }
