@@ -138,8 +138,7 @@ struct CHoistField
             CGLHoistCrane& crane = *cranes[i];
             CGLElement* pLoad = loads[i].get();
             crane.TransferStep(kSubStep, 0, nullptr);
-            if (crane.GetWorkCount() == 0 &&
-                crane.GetFreeRoom(&feeder, pLoad) > pLoad->m_fLength)
+            if (crane.GetWorkCount() == 0 && crane.GetFreeRoom(&feeder, pLoad) > pLoad->m_fLength)
                 crane.AddBox(pLoad);
         }
     }

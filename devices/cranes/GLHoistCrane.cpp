@@ -79,12 +79,18 @@ constexpr int kRecordOrder[21][2] = {
 };
 // The twelve single values of records before the table: entry 0 of these (axis, column).
 constexpr int kOldSingles[12][2] = {
-    {H::AXIS_HOIST, H::COL_SPEED},     {H::AXIS_HOIST, H::COL_DECELERATION},
-    {H::AXIS_HOIST, H::COL_SLOW_END_LENGTH}, {H::AXIS_HOIST, H::COL_SLOW_END_TIME},
-    {H::AXIS_X, H::COL_SPEED},         {H::AXIS_X, H::COL_DECELERATION},
-    {H::AXIS_X, H::COL_SLOW_END_LENGTH},     {H::AXIS_X, H::COL_SLOW_END_TIME},
-    {H::AXIS_Z, H::COL_SPEED},         {H::AXIS_Z, H::COL_DECELERATION},
-    {H::AXIS_Z, H::COL_SLOW_END_LENGTH},     {H::AXIS_Z, H::COL_SLOW_END_TIME},
+    {H::AXIS_HOIST, H::COL_SPEED},
+    {H::AXIS_HOIST, H::COL_DECELERATION},
+    {H::AXIS_HOIST, H::COL_SLOW_END_LENGTH},
+    {H::AXIS_HOIST, H::COL_SLOW_END_TIME},
+    {H::AXIS_X, H::COL_SPEED},
+    {H::AXIS_X, H::COL_DECELERATION},
+    {H::AXIS_X, H::COL_SLOW_END_LENGTH},
+    {H::AXIS_X, H::COL_SLOW_END_TIME},
+    {H::AXIS_Z, H::COL_SPEED},
+    {H::AXIS_Z, H::COL_DECELERATION},
+    {H::AXIS_Z, H::COL_SLOW_END_LENGTH},
+    {H::AXIS_Z, H::COL_SLOW_END_TIME},
 };
 
 void Damaged(const std::string& strWhat)
@@ -353,8 +359,8 @@ void CGLHoistCrane::ChooseProfiles()
     const float d[AXIS_COUNT] = {std::fabs(m_fTargetX - m_fLastInputX),
                                  std::fabs(m_fTargetZ - m_fLastInputZ),
                                  std::fabs(m_fTargetHeight - m_fLastInputHeight)};
-    const int nProfiles = std::min<int>(
-        {m_nProfileCount, static_cast<int>(m_Columns[0][0].size()), CAccelMotion::DEFAULT_PROFILES});
+    const int nProfiles = std::min<int>({m_nProfileCount, static_cast<int>(m_Columns[0][0].size()),
+                                         CAccelMotion::DEFAULT_PROFILES});
     for (int a = 0; a < AXIS_COUNT; ++a)
     {
         const std::vector<float>& b = m_Bounds[a];
@@ -362,7 +368,8 @@ void CGLHoistCrane::ChooseProfiles()
         const bool bUnset = std::all_of(b.begin(), b.end(), [](float f) { return f == 0.0f; });
         int nChosen = bUnset ? 0 : std::max(nProfiles - 1, 0);
         for (int i = 0; !bUnset && i < nProfiles && static_cast<std::size_t>(i) + 1 < b.size(); ++i)
-            if (b[static_cast<std::size_t>(i)] <= d[a] && d[a] <= b[static_cast<std::size_t>(i) + 1])
+            if (b[static_cast<std::size_t>(i)] <= d[a] &&
+                d[a] <= b[static_cast<std::size_t>(i) + 1])
             {
                 nChosen = i;
                 break;
@@ -432,8 +439,7 @@ bool CGLHoistCrane::IsJobQueued(CGLElement* pLoad) const
     return false;
 }
 
-void CGLHoistCrane::QueueJob(CGLElement* /*pDevice*/, CGLElement* pLoad, float x, float y,
-                             float z)
+void CGLHoistCrane::QueueJob(CGLElement* /*pDevice*/, CGLElement* pLoad, float x, float y, float z)
 {
     m_pRecordedLoad = pLoad;
     auto* pJob = new CMessage;
@@ -630,8 +636,7 @@ void CGLHoistCrane::SetDeliveryTarget(CGLElement* pDevice, float x, float y, flo
     m_fTargetHeight = m_fOutputPoint[1];
     m_fTargetZ = m_fOutputPoint[2];
     m_pTempChildDevice = pDevice;
-    m_fTargetHeight +=
-        GetLoadHeight(m_pHeldObject1 != nullptr ? m_pHeldObject1 : m_pRecordedLoad);
+    m_fTargetHeight += GetLoadHeight(m_pHeldObject1 != nullptr ? m_pHeldObject1 : m_pRecordedLoad);
 }
 
 void CGLHoistCrane::RequestPickupAt(CGLElement* pDevice, CGLElement* pLoad, float x, float y,
@@ -737,7 +742,8 @@ int CGLHoistCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     {
         CGLElement* pLoad = m_pHeldObject1;
         CGLElement* pTo = m_pTempChildDevice != nullptr ? m_pTempChildDevice : m_pNextDevice;
-        if (pLoad == nullptr || pTo == nullptr || pLoad->GetLength() > pTo->GetFreeRoom(this, pLoad))
+        if (pLoad == nullptr || pTo == nullptr ||
+            pLoad->GetLength() > pTo->GetFreeRoom(this, pLoad))
             break;
         if (m_fWaitTimer < m_fDeliverTime)
         {
@@ -836,7 +842,8 @@ void CGLHoistCrane::OnElementDeleted(CGLElement* pGone)
             m_pRecordedLoad = nullptr;
         if (pGone == m_pJobLoad)
             m_pJobLoad = nullptr;
-        std::replace(m_JobLoads.begin(), m_JobLoads.end(), pGone, static_cast<CGLElement*>(nullptr));
+        std::replace(m_JobLoads.begin(), m_JobLoads.end(), pGone,
+                     static_cast<CGLElement*>(nullptr));
     }
     CGLElement::OnElementDeleted(pGone);
 }

@@ -26,10 +26,10 @@ namespace
 {
 enum : int
 {
-    TURNTABLE_V1 = 1,            // direction, angle, phase, positions, times
-    TURNTABLE_V2_SWAP = 2,       // + swapping the load's length and width
-    TURNTABLE_V3_LEGS = 3,       // + legs
-    TURNTABLE_V4_BACKWARD = 4,   // + turn angle, unloading backward, request text
+    TURNTABLE_V1 = 1,          // direction, angle, phase, positions, times
+    TURNTABLE_V2_SWAP = 2,     // + swapping the load's length and width
+    TURNTABLE_V3_LEGS = 3,     // + legs
+    TURNTABLE_V4_BACKWARD = 4, // + turn angle, unloading backward, request text
     TURNTABLE_VERSION = TURNTABLE_V4_BACKWARD,
 };
 const char* const SECTION = "TurnTable";

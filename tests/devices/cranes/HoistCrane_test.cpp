@@ -29,7 +29,8 @@ struct CHoistLine
 {
     CHoistLine()
     {
-        pCrane = model.Add(new CGLHoistCrane(0.0f, 0.0f, 0.0f, "HOIST_CRANE_00001", 0, &model.m_doc));
+        pCrane =
+            model.Add(new CGLHoistCrane(0.0f, 0.0f, 0.0f, "HOIST_CRANE_00001", 0, &model.m_doc));
         pFeeder = model.Add(new CFeeder);
         pReceiver = model.Add(new CTestSink("DEST", 1.0f));
         pReceiver->SetPosition(3.0f, 0.8f, 0.0f);
@@ -70,8 +71,8 @@ TEST(CGLHoistCrane, DefaultsHomeClampAndStateNames)
     EXPECT_FLOAT_EQ(crane.GetWidth(), 6.0f);
     EXPECT_FLOAT_EQ(crane.GetAxisPosition(CGLHoistCrane::AXIS_HOIST), 3.5f);
     EXPECT_FLOAT_EQ(crane.GetCraneXAxisSpeed(), 0.7f);
-    EXPECT_FLOAT_EQ(crane.Column(CGLHoistCrane::AXIS_Z, CGLHoistCrane::COL_SPEED +
-                                                           CGLHoistCrane::COL_LOADED)[0],
+    EXPECT_FLOAT_EQ(crane.Column(CGLHoistCrane::AXIS_Z,
+                                 CGLHoistCrane::COL_SPEED + CGLHoistCrane::COL_LOADED)[0],
                     0.5f);
     EXPECT_EQ(crane.Bounds(CGLHoistCrane::AXIS_X).size(), 2u);
     crane.SetHomePosition(8.0f, 0.5f, -4.0f);

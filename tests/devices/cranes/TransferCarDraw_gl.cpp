@@ -55,8 +55,8 @@ TEST(TransferCarDraw, TurnTableDiscArrowRailsAndLoadTurnTogether)
     ASSERT_NEAR(table.GetAngle(), 45.0f, 1e-3);
     view.Render(table);
     EXPECT_EQ(view.At(0.0, 0.0), 'G');
-    EXPECT_GT(view.CountIn('Y', 0.27, 0.33, -0.33, -0.27) + view.CountIn('Y', 0.27, 0.33, 0.27, 0.33),
-              0);
+    EXPECT_GT(
+        view.CountIn('Y', 0.27, 0.33, -0.33, -0.27) + view.CountIn('Y', 0.27, 0.33, 0.27, 0.33), 0);
     EXPECT_EQ(view.At(0.0, 0.42), 'B');
     table.m_pHeldObject1 = nullptr;
     load.SetParentLink(nullptr);
@@ -72,10 +72,9 @@ TEST(TransferCarDraw, HoistGantryBeamAndTrolley)
     crane.Motion(CGLHoistCrane::AXIS_Z).m_dPosition = 1.0; // the trolley at z 1 (screen y -1)
     CTopView view(6.0);
     view.Render(crane);
-    EXPECT_EQ(view.At(-4.0, 3.0), 'Y');  // girders at both sides
+    EXPECT_EQ(view.At(-4.0, 3.0), 'Y'); // girders at both sides
     EXPECT_EQ(view.At(-4.0, -3.0), 'Y');
-    EXPECT_EQ(view.At(2.0, 2.0), 'Y');   // the cross beam
+    EXPECT_EQ(view.At(2.0, 2.0), 'Y'); // the cross beam
     EXPECT_EQ(view.At(-2.0, 0.0), 'K');
-    EXPECT_EQ(view.At(2.0, -1.0), 'B');  // the trolley
+    EXPECT_EQ(view.At(2.0, -1.0), 'B'); // the trolley
 }
-
