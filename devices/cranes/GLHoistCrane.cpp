@@ -384,6 +384,14 @@ void CGLHoistCrane::StartMove(int nAxis, float fTarget)
     m_bAxisArrived[nAxis] = false;
 }
 
+bool CGLHoistCrane::AdvanceBoth(float fDt)
+{
+    // Both axes move in every sub-step, whichever arrives first.
+    const bool bX = AdvanceAxis(AXIS_X, fDt);
+    const bool bZ = AdvanceAxis(AXIS_Z, fDt);
+    return bX && bZ;
+}
+
 bool CGLHoistCrane::AdvanceAxis(int nAxis, float fDt)
 {
     if (!m_bAxisArrived[nAxis])
@@ -670,7 +678,7 @@ int CGLHoistCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     switch (m_nHoistState)
     {
     case STATE_TO_JOB:
-        if (AdvanceAxis(AXIS_X, fDt) & AdvanceAxis(AXIS_Z, fDt))
+        if (AdvanceBoth(fDt))
         {
             m_nHoistState = STATE_LOWER_TO_JOB;
             StartMove(AXIS_HOIST, m_fTargetHeight);
@@ -711,7 +719,7 @@ int CGLHoistCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         }
         break;
     case STATE_TO_TARGET:
-        if (AdvanceAxis(AXIS_X, fDt) & AdvanceAxis(AXIS_Z, fDt))
+        if (AdvanceBoth(fDt))
         {
             m_nHoistState = STATE_LOWER_TO_TARGET;
             StartMove(AXIS_HOIST, m_fTargetHeight);
@@ -786,7 +794,7 @@ int CGLHoistCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         }
         break;
     case STATE_RETURN_HOME:
-        if (AdvanceAxis(AXIS_X, fDt) & AdvanceAxis(AXIS_Z, fDt))
+        if (AdvanceBoth(fDt))
             m_nHoistState = STATE_STOP;
         break;
     default:

@@ -170,6 +170,7 @@ private:
     float ReadyRoom(CGLElement* pLoad);
     void StartMove(int nAxis, float fTarget);
     bool AdvanceAxis(int nAxis, float fDt);
+    bool AdvanceBoth(float fDt); // the X and Z axes
     void DeleteMessages(std::vector<CMessage*>& list, bool bTrace);
     void WriteProfile(const std::string& strSection, const std::string& strFile);
     void ReadProfile(const std::string& strSection, const std::string& strFile);

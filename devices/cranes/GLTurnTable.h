@@ -86,7 +86,7 @@ public:
     void SetArrow(int b) { SetShowMark1(b ? 1 : 0); }
     const std::string& GetRequestText() const { return m_strRequestText; }
     void SetRequestText(const std::string& str) { m_strRequestText = str; }
-    float GetAngle() const { return m_fAngle; }
+    float GetTableAngle() const { return m_fAngle; }
     int GetTurnState() const { return m_nTurnState; }
     float GetPhaseTime() const { return m_fPhaseTime; }
     // The room offered to an arriving load: 2 x Length as of the last read.

@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <tuple>
 
 namespace
 {
@@ -96,23 +95,26 @@ int main(int argc, char** argv)
     nWritten += WriteSeed(folder, "TraverserLine.emu", BuildTraverserLineModel);
     nWritten += WriteSeed(folder, "TurnTableLine.emu", BuildTurnTableLineModel);
     nWritten += WriteSeed(folder, "HoistCraneLine.emu", BuildHoistCraneLineModel);
-    for (const auto& [strName, build, dSeconds] :
-         {std::tuple<std::string, void (*)(CQoremuDoc&), double>{"TraverserLineRunning.emu",
-                                                                 BuildTraverserLineModel, 31.0},
-          std::tuple<std::string, void (*)(CQoremuDoc&), double>{"TurnTableLineRunning.emu",
-                                                                 BuildTurnTableLineModel, 9.0},
-          std::tuple<std::string, void (*)(CQoremuDoc&), double>{"HoistCraneLineRunning.emu",
-                                                                 BuildHoistCraneLineModel, 30.0}})
-        nWritten += WriteSeed(folder, strName,
-                              [build, dSeconds](CQoremuDoc& doc)
+    struct SRunningSeed
+    {
+        const char* pszName;
+        void (*build)(CQoremuDoc&);
+        double dSeconds;
+    };
+    for (const SRunningSeed& seed :
+         {SRunningSeed{"TraverserLineRunning.emu", BuildTraverserLineModel, 31.0},
+          SRunningSeed{"TurnTableLineRunning.emu", BuildTurnTableLineModel, 9.0},
+          SRunningSeed{"HoistCraneLineRunning.emu", BuildHoistCraneLineModel, 30.0}})
+        nWritten += WriteSeed(folder, seed.pszName,
+                              [seed](CQoremuDoc& doc)
                               {
-                                  build(doc);
+                                  seed.build(doc);
                                   doc.SetEndTime(0);
                                   doc.SetFixedStepMode(true);
                                   doc.SetFixedStep(0.1);
                                   doc.SetMaxSubStep(0.1);
                                   doc.StartSimulation();
-                                  for (int i = 0; i < static_cast<int>(dSeconds * 10.0); ++i)
+                                  for (int i = 0; i < static_cast<int>(seed.dSeconds * 10.0); ++i)
                                       doc.SimulationStep();
                                   doc.StopSimulation(1, 0);
                                   doc.SetModifiedFlag(false);

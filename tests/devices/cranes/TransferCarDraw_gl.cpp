@@ -52,7 +52,7 @@ TEST(TransferCarDraw, TurnTableDiscArrowRailsAndLoadTurnTogether)
     EXPECT_EQ(view.At(1.2, 1.2), 'K');
     // Half way through the turn: the load at the centre, the rails turned by 45 degrees.
     table.TransferStep(0.875f + 2.0f, 0, nullptr);
-    ASSERT_NEAR(table.GetAngle(), 45.0f, 1e-3);
+    ASSERT_NEAR(table.GetTableAngle(), 45.0f, 1e-3);
     view.Render(table);
     EXPECT_EQ(view.At(0.0, 0.0), 'G');
     EXPECT_GT(

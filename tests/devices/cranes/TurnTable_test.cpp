@@ -67,7 +67,7 @@ TEST(CGLTurnTable, DefaultsAndThePhasesOfOneLoad)
         EXPECT_NEAR(line.RunPhase(), d, 0.011) << "phase ending at " << t.GetTurnState();
     EXPECT_EQ(t.GetTurnState(), CGLTurnTable::PHASE_IDLE);
     ASSERT_EQ(line.pSink->m_Arrived.size(), 1u);
-    EXPECT_FLOAT_EQ(t.GetAngle(), 0.0f);
+    EXPECT_FLOAT_EQ(t.GetTableAngle(), 0.0f);
     ASSERT_EQ(t.GetValue("ChildCount", count), 1);
     EXPECT_EQ(count.GetInt(), 0);
     EXPECT_EQ(t.AddBox(line.model.AddLoad("L3")), 1);
@@ -93,7 +93,7 @@ TEST(CGLTurnTable, OneLongStepRunsSeveralPhasesAndEndsOnTheTargetAngle)
         ASSERT_EQ(line.pTable->AddBox(line.model.AddLoad("L")), 1);
         line.pTable->TransferStep(c.fStep, 0, nullptr);
         EXPECT_EQ(line.pTable->GetTurnState(), c.nPhase) << c.fStep;
-        EXPECT_NEAR(line.pTable->GetAngle(), c.fAngle, 1e-4) << c.fStep;
+        EXPECT_NEAR(line.pTable->GetTableAngle(), c.fAngle, 1e-4) << c.fStep;
     }
 }
 
