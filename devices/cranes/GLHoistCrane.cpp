@@ -861,6 +861,16 @@ void CGLHoistCrane::ShowContextMenu()
     TrackElementMenu(4, 432, this);
 }
 
+float CGLHoistCrane::GetDimensionOffset(int nKind, int bUpper)
+{
+    // The bounds of the size fields: lower 1 m, upper 50 m (10 m for the height).
+    if (nKind >= 1 && nKind <= 3 && bUpper == 0)
+        return 1.0f;
+    if (nKind >= 1 && nKind <= 3 && bUpper == 1)
+        return nKind == 3 ? 10.0f : 50.0f;
+    return CGLElement::GetDimensionOffset(nKind, bUpper);
+}
+
 // ---- Archive ----
 
 void CGLHoistCrane::Serialize(CArchive& ar)

@@ -75,6 +75,7 @@ public:
     void ReceiveTransportInstruction(CMessage* pMessage) override; // takes it over
     int ResetForRun() override;
     void ShowContextMenu() override;
+    float GetDimensionOffset(int nKind, int bUpper) override;
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;

@@ -274,6 +274,16 @@ void CGLTurnTable::ShowContextMenu()
     TrackElementMenu(5, 396, this);
 }
 
+float CGLTurnTable::GetDimensionOffset(int nKind, int bUpper)
+{
+    // The bounds of the size fields: lower 0.1 m, upper 50 m (10 m for the height).
+    if (nKind >= 1 && nKind <= 3 && bUpper == 0)
+        return 0.1f;
+    if (nKind >= 1 && nKind <= 3 && bUpper == 1)
+        return nKind == 3 ? 10.0f : 50.0f;
+    return CGLElement::GetDimensionOffset(nKind, bUpper);
+}
+
 // ---- Values from outside ----
 
 void CGLTurnTable::GetSetValueList(std::vector<std::string>& list)

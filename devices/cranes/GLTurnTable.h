@@ -45,6 +45,7 @@ public:
     bool TakesSteps() override { return true; }
     int GetWorkCount() override { return m_pHeldObject1 != nullptr ? 1 : 0; }
     void ShowContextMenu() override;
+    float GetDimensionOffset(int nKind, int bUpper) override;
 
     // Values from outside
     void GetValueList(std::vector<std::string>& list) override;

@@ -1,3 +1,4 @@
+#include "devices/cranes/GLHoistCrane.h"
 #include "devices/cranes/GLTurnTable.h"
 #include "elements/ElementProperty.h"
 #include "kernel/MessageParam.h"
@@ -206,4 +207,24 @@ TEST(CGLTurnTable, WorkPointsFollowTheFrameAndTheTurn)
     EXPECT_NEAR(std::abs(y - 3.0f), 0.7f, 1e-5); // a quarter turn: beside the centre
     EXPECT_EQ(table.GetPosition(1, &x, &z, &y), 0);
     EXPECT_EQ(table.GetEndPosition(1, &x, &z, &y), 0);
+}
+
+TEST(CGLTurnTable, SizeBoundsOfTheTableAndTheHoistCrane)
+{
+    CGLTurnTable table;
+    CGLHoistCrane crane;
+    CGLElement plain;
+    struct Case
+    {
+        int nKind, bUpper;
+        float fTable, fCrane;
+    };
+    for (const Case& c : {Case{1, 0, 0.1f, 1.0f}, Case{3, 0, 0.1f, 1.0f}, Case{2, 1, 50.0f, 50.0f},
+                          Case{3, 1, 10.0f, 10.0f}})
+    {
+        EXPECT_FLOAT_EQ(table.GetDimensionOffset(c.nKind, c.bUpper), c.fTable) << c.nKind;
+        EXPECT_FLOAT_EQ(crane.GetDimensionOffset(c.nKind, c.bUpper), c.fCrane) << c.nKind;
+    }
+    EXPECT_FLOAT_EQ(table.GetDimensionOffset(5, 0), plain.GetDimensionOffset(5, 0));
+    EXPECT_FLOAT_EQ(crane.GetDimensionOffset(1, 2), plain.GetDimensionOffset(1, 2));
 }
