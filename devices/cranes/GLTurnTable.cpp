@@ -13,6 +13,7 @@
 #include "geometry/Vect3f.h"
 #include "kernel/LogText.h"
 #include "kernel/MessageParam.h"
+#include "kernel/PathFinder.h"
 #include "platform/Archive.h"
 
 #include <GL/gl.h>
@@ -282,6 +283,19 @@ float CGLTurnTable::GetDimensionOffset(int nKind, int bUpper)
     if (nKind >= 1 && nKind <= 3 && bUpper == 1)
         return nKind == 3 ? 10.0f : 50.0f;
     return CGLElement::GetDimensionOffset(nKind, bUpper);
+}
+
+bool CGLTurnTable::FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement,
+                                 double dDistance, int /*nTag*/, CPathFinderNode*& pNode)
+{
+    return CPathFinder::MakeElementNode(finder, pElement, dDistance, m_fLength - dDistance, nKind,
+                                        pNode);
+}
+
+bool CGLTurnTable::CanRouteThrough(CPathFinderNodeList& list)
+{
+    AddDeviceNode(this, list, 3, m_fLength / 2.0, m_fLength / 2.0);
+    return true;
 }
 
 // ---- Values from outside ----

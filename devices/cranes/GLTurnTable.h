@@ -46,6 +46,10 @@ public:
     int GetWorkCount() override { return m_pHeldObject1 != nullptr ? 1 : 0; }
     void ShowContextMenu() override;
     float GetDimensionOffset(int nKind, int bUpper) override;
+    // Route search: loads pass through the table, entering and leaving at half its Length.
+    bool FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement, double dDistance,
+                       int nTag, CPathFinderNode*& pNode) override;
+    bool CanRouteThrough(CPathFinderNodeList& list) override;
 
     // Values from outside
     void GetValueList(std::vector<std::string>& list) override;

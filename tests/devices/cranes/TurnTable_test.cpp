@@ -2,6 +2,7 @@
 #include "devices/cranes/GLTurnTable.h"
 #include "elements/ElementProperty.h"
 #include "kernel/MessageParam.h"
+#include "kernel/PathFinder.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 #include "tests/devices/conveyors/CurveTestKit.h"
 
@@ -227,4 +228,19 @@ TEST(CGLTurnTable, SizeBoundsOfTheTableAndTheHoistCrane)
     }
     EXPECT_FLOAT_EQ(table.GetDimensionOffset(5, 0), plain.GetDimensionOffset(5, 0));
     EXPECT_FLOAT_EQ(crane.GetDimensionOffset(1, 2), plain.GetDimensionOffset(1, 2));
+}
+
+TEST(CGLTurnTable, RoutesPassThroughTablesAtHalfTheirLength)
+{
+    CConveyerModel model;
+    auto* pA = model.Add(new CGLTurnTable(0.0f, 0.0f, 0.0f, "TURNTABLE_00001", 0, &model.m_doc));
+    auto* pB = model.Add(new CGLTurnTable(2.0f, 0.0f, 0.0f, "TURNTABLE_00002", 0, &model.m_doc));
+    pB->SetLength(1.0f);
+    CConveyerModel::Link(pA, pB);
+    CPathFinder finder;
+    double dDistance = -1.0;
+    CRouteList route;
+    ASSERT_TRUE(finder.FindRoute(pA, pB, false, dDistance, route));
+    EXPECT_NEAR(dDistance, 0.35 + 0.5, 1e-6);
+    EXPECT_EQ(route, (CRouteList{pA, pB}));
 }
