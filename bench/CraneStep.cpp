@@ -3,11 +3,13 @@
 // its cell and stored; when the crane is idle again the pallet is taken back out and handed in
 // for the next bay).
 // Figures: time per crane in one sub-step and heap allocations per sub-step (the step should
-// make none). A third family times one free-cell search by each rule on a 2 x 60 x 20 crane whose
+// make none). Idle cranes with retrievals waiting in their queues are timed as well. A third
+// family times one free-cell search by each rule on a 2 x 60 x 20 crane whose
 // first half is full.
 #include "bench/loop/AllocationCount.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/loads/Pallet.h"
+#include "kernel/Message.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -103,6 +105,37 @@ void BM_CraneStepForkStoring(benchmark::State& state)
     RunSteps(state, true, 1);
 }
 
+// Idle cranes whose queues hold five retrievals each that wait for an output section: the
+// selection looks at every waiting message each sub-step, from the copies made when they were
+// queued.
+void BM_CraneStepWaiting(benchmark::State& state)
+{
+    CCraneField field(false, 0);
+    for (auto& pCrane : field.cranes)
+        for (int k = 0; k < 5; ++k)
+        {
+            auto* pJob = new CMessage;
+            pJob->SetIntParam("m_nMessageType", 3);
+            pJob->SetIntParam("m_nPriority", k);
+            pCrane->ReceiveTransportInstruction(pJob);
+        }
+    for (int i = 0; i < 200; ++i)
+        field.Step(false);
+    long long nSubSteps = 0;
+    const long long nBefore = AllocationCount();
+    for (auto _ : state)
+    {
+        field.Step(false);
+        ++nSubSteps;
+    }
+    const long long nAllocations = AllocationCount() - nBefore;
+    state.counters["ns_per_crane_substep"] =
+        benchmark::Counter(static_cast<double>(nSubSteps * kCranes),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_substep"] =
+        nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
+}
+
 void BM_CraneFindFreeCell(benchmark::State& state)
 {
     CGLCrane crane;
@@ -146,4 +179,5 @@ void BM_CraneFindFreeCell(benchmark::State& state)
 BENCHMARK(BM_CraneStepIdle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CraneStepStoring)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CraneStepForkStoring)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CraneStepWaiting)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CraneFindFreeCell)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);

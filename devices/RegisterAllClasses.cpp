@@ -7,6 +7,7 @@
 #include "devices/cameras/GLCameraGate.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/cranes/GLCrane.h"
+#include "devices/cranes/GLElevator.h"
 #include "devices/cranes/GLTurnTable.h"
 #include "devices/loads/RegisterLoadClasses.h"
 #include "devices/storage/GLRack.h"
@@ -44,6 +45,8 @@ void RegisterAllClasses()
     RegisterCraneClasses(reg);
     RegisterTransferCarClasses(reg);
     RegisterCarTrackClasses(reg);
+    // Elevators and the lifter.
+    RegisterElevatorClasses(reg);
     RegisterCustomerClasses(reg);
     // Command scripts read by elements bind their arguments through the instruction language's
     // declarations.

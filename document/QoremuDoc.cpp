@@ -103,7 +103,12 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
     if (pElement->IsInstructionProcess())
         InsertInstructionProcess(pElement);
     if (pElement->GetObstacleCount() > 0)
+    {
         m_ObstacleList.Append(pElement);
+        // A load adds no obstacles; anything else may, so the floor maps are built again.
+        if (!IsKindOfClassName(pElement, "CBASEWork"))
+            m_bObstacleMapsDirty = true;
+    }
     if (auto* pCamera = dynamic_cast<CCameraClient*>(pElement))
     {
         const int k = pCamera->GetCameraNumber();
@@ -141,6 +146,14 @@ void CQoremuDoc::DetachFromCategoryLists(CGLElement* pElement)
     m_RectifyList.Remove(pElement);
     m_ProcessList.Remove(pElement);
     m_ObstacleList.Remove(pElement);
+    const auto itSource =
+        std::find_if(m_aObstacleSources.begin(), m_aObstacleSources.end(),
+                     [pElement](const SObstacleSource& s) { return s.pElement == pElement; });
+    if (itSource != m_aObstacleSources.end())
+    {
+        m_aObstacleSources.erase(itSource);
+        m_bObstacleMapsDirty = true;
+    }
 }
 
 void CQoremuDoc::UnregisterElement(CGLElement* pElement)
@@ -332,6 +345,7 @@ void CQoremuDoc::ClearRegistry()
     m_RectifyList.Clear();
     m_ProcessList.Clear();
     m_ObstacleList.Clear();
+    m_aObstacleSources.clear();
     m_AnchorList.Clear();
     m_ElementList.Clear();
     m_AuxElementList.clear();
@@ -544,6 +558,17 @@ CGLElement* CQoremuDoc::CreateBoxOfCarton()
     p->SetDocument(this);
     p->SetPlacedDevice(0);
     AddNewElement(p);
+    return p;
+}
+
+CGLElement* CQoremuDoc::CreateLifterIOPoint()
+{
+    CGLElement* p = CreateLoadOfClass("CGLLifterIOPoint", "LIFTER_IO_POINT_");
+    if (p == nullptr)
+        return nullptr;
+    p->SetDocument(this);
+    p->SetPlacedDevice(0);
+    AddElement(p, false);
     return p;
 }
 

@@ -143,6 +143,9 @@ public:
     CGLElement* CreatePallet() override;
     CGLElement* CreateOricon();
     CGLElement* CreateBoxOfCarton();
+    // A lifter's floor point ("LIFTER_IO_POINT_" and a new number) at (0, 0, 0), not placed,
+    // added to the model; null when the class is not registered.
+    CGLElement* CreateLifterIOPoint();
 
     // ---- Selection ----
     void SelectElement(CGLElement* pElement) override;
@@ -485,8 +488,11 @@ public:
     static constexpr int MAX_OBSTACLE_FLOORS = 64;
     CObstacleMap* GetObstacleMap(int nFloor);
     // Empties every floor's map, then lets each element of the obstacle list add the outlines
-    // walkers must avoid (at the run reset: nothing that adds obstacles moves during a run).
+    // walkers must avoid; the elements that added any are remembered with their placement.
     void RebuildObstacleMaps();
+    // Once per step, after the sub-steps: the maps are built again when an element that adds
+    // obstacles came, went, moved, turned or changed size since they were built.
+    void UpdateObstacleMaps();
     SFloorDrawing* GetDrawingDataEntry(int nFloor); // null outside the floors
     void DeleteDrawingEntries();
     void NextImportOffset(double& x, double& z, double& y, float& fOffset);
@@ -680,6 +686,15 @@ private:
     // Floors (the elevations above), grid, units, stereo presets and further settings
     std::vector<SFloorRecord> m_aFloors = std::vector<SFloorRecord>(4);
     std::vector<std::unique_ptr<CObstacleMap>> m_ObstacleMaps; // by floor, made on demand
+    struct SObstacleSource
+    {
+        CGLElement* pElement;
+        float x, y, fRotation, fLength, fWidth;
+        int nFloor;
+    };
+    static SObstacleSource PlacementOf(CGLElement* p);
+    std::vector<SObstacleSource> m_aObstacleSources; // the elements that added obstacles
+    bool m_bObstacleMapsDirty = false;
     SGridSettings m_Grid;
     int m_nLengthUnit = 0, m_nSpeedUnit = 0, m_nTimeUnit = 0;
     std::array<std::array<float, 5>, 10> m_aStereoPresets = DefaultStereoPresets();

@@ -69,14 +69,56 @@ CObstacleMap* CQoremuDoc::GetObstacleMap(int nFloor)
     return m_ObstacleMaps[n].get();
 }
 
+CQoremuDoc::SObstacleSource CQoremuDoc::PlacementOf(CGLElement* p)
+{
+    return SObstacleSource{p,
+                           p->GetPositionX(),
+                           p->GetPositionY(),
+                           p->GetRotationZ(),
+                           p->GetLength(),
+                           p->GetWidth(),
+                           p->GetFloorField()};
+}
+
 void CQoremuDoc::RebuildObstacleMaps()
 {
+    auto countObstacles = [this]
+    {
+        std::size_t n = 0;
+        for (const std::unique_ptr<CObstacleMap>& pMap : m_ObstacleMaps)
+            if (pMap)
+                n += pMap->GetObstacles().size() + pMap->GetGroups().size();
+        return n;
+    };
     for (std::unique_ptr<CObstacleMap>& pMap : m_ObstacleMaps)
         if (pMap)
             pMap->DeleteAllObstacles();
-    for (CGLElement* p : GetElements())
-        if (p != nullptr && IsInObstacleList(p))
-            p->AddObstacles();
+    m_aObstacleSources.clear();
+    m_bObstacleMapsDirty = false;
+    for (std::size_t i = 0; i < m_ObstacleList.SlotCount(); ++i)
+    {
+        CGLElement* p = m_ObstacleList.Slot(i);
+        if (p == nullptr)
+            continue;
+        const std::size_t nBefore = countObstacles();
+        p->AddObstacles();
+        if (countObstacles() != nBefore)
+            m_aObstacleSources.push_back(PlacementOf(p));
+    }
+}
+
+void CQoremuDoc::UpdateObstacleMaps()
+{
+    bool bChanged = m_bObstacleMapsDirty;
+    for (std::size_t i = 0; !bChanged && i < m_aObstacleSources.size(); ++i)
+    {
+        const SObstacleSource& a = m_aObstacleSources[i];
+        const SObstacleSource b = PlacementOf(a.pElement);
+        bChanged = a.x != b.x || a.y != b.y || a.fRotation != b.fRotation ||
+                   a.fLength != b.fLength || a.fWidth != b.fWidth || a.nFloor != b.nFloor;
+    }
+    if (bChanged)
+        RebuildObstacleMaps();
 }
 
 double CQoremuDoc::GetFloorElevation(int nFloor) const

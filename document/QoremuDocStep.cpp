@@ -175,8 +175,9 @@ void CQoremuDoc::PrefetchAhead(std::size_t i) const
 
 void CQoremuDoc::UpdateStepObservers()
 {
-    // The obstacle maps are rebuilt at the run reset, not here: nothing that enters them moves
-    // during a run, and the obstacle list holds every load.
+    // Loads are in the obstacle list but add no obstacles: the maps are built again only when
+    // an element that adds some changed, so a step of a settled floor allocates nothing.
+    UpdateObstacleMaps();
     CElementSlotList::CWalkGuard guard(m_PostStepList);
     for (std::size_t i = 0; i < m_PostStepList.SlotCount(); ++i)
         if (CGLElement* p = m_PostStepList.Slot(i))

@@ -5,6 +5,10 @@
 #include "platform/Archive.h"
 #include "platform/ObList.h"
 #include "platform/Text.h"
+#include "workers/walking/ClimbAction.h"
+#include "workers/walking/GLAreaDevice.h"
+#include "workers/walking/GLWorkerSetupManager.h"
+#include "workers/walking/GotoAction.h"
 
 #include <unordered_set>
 #include <vector>
@@ -37,6 +41,13 @@ template <class TVisit> void ForEachHeld(CObject* pObject, TVisit visit)
 void RegisterWorkerClasses(CRuntimeRegistry& reg)
 {
     reg.Add<CParametersOfILM>();
+    // Walking
+    reg.Add<CYRotateAction>();
+    reg.Add<CGotoAction>();
+    reg.Add<CXYZPointForClimb>();
+    reg.Add<CPointListClimbAction>();
+    reg.Add<CGLAreaDevice>();
+    reg.Add<CGLWorkerSetupManager>();
 }
 
 CParametersOfILM::~CParametersOfILM()

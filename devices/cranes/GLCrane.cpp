@@ -305,6 +305,9 @@ void CGLCrane::OnElementDeleted(CGLElement* pGone)
             SetCraneMode(0);
         return;
     }
+    for (SQueuedJob& job : m_JobHeads)
+        if (job.pEntry == pGone)
+            job.pEntry = nullptr;
     if (pGone == m_pJobPallet)
     {
         m_pJobPallet = nullptr;

@@ -45,6 +45,13 @@ public:
     bool TakesSteps() override { return true; }
     int HasProfileDefaults() override { return 1; }
     void ExchangeProfileDefaults(int bWrite) override; // section "Crane"
+    // The keys of the section, in their order (read: a missing key is written back).
+    virtual void WriteProfile(const std::string& strSection, const std::string& strFile);
+    virtual void ReadProfile(const std::string& strSection, const std::string& strFile);
+    virtual std::string FormatFloat(float fValue); // "%-f"
+    // The empty-load profile value v of an axis (0 lift, 1 travel) in the band being edited;
+    // null when that band has no entry.
+    float* EditedBandValue(int nAxis, int nValue);
     void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;
     void Copy(CGLElement* pTarget) override;
@@ -176,6 +183,44 @@ public:
     // A text parameter of a job message without a copy; empty when the message has none.
     static const std::string& TextParam(const CMessage& message, std::string_view strName);
 
+    // ---- Drawing (reads the model only) ----
+    void Draw(CQoremuView* pView) override;
+    virtual void DrawBody(int nSolid);
+    virtual void DrawPlatform(CQoremuView* pView, int bBody, int bLoads);
+    virtual void DrawRackPallets(const CElementList& pallets, CQoremuView* pView);
+    void DrawEditBoxes(int nBank, CQoremuView* pView);
+    // A block of width w and height h, its back at z = 0, t deep at the top and b at the
+    // bottom; negative depths mirror it toward -z.
+    static void DrawSlopedBlock(double w, double h, double t, double b);
+
+    // ---- Commands, named values and event reports ----
+    // Takes the message over: kept (a job, a subscription), answered to the partner named by
+    // its origin (the partner owns the answer) or freed.
+    void ExecuteCommand(CMessage* pMessage) override;
+    virtual void AnswerGetValue(CMessage* pMessage); // takes it; answers "Return(GetValue)"
+    virtual void AnswerSetValue(CMessage* pMessage); // takes it; answers only an error
+    // Reports the event with the load to every subscription of that event; true when any.
+    virtual bool SendReportEvent(const char* pszEvent, CGLElement* pLoad);
+    // A filled copy of the subscription goes to the subscriber in the partner map.
+    virtual void ReportEvent(const CMessage& subscription, const char* pszEvent, CGLElement* pLoad);
+    const std::vector<CMessage*>& GetReportList() const { return m_ReportList; }
+    const std::vector<CMessage*>& GetUpdateList() const { return m_UpdateList; }
+
+    // What the selection reads of a queued job message, copied once when it is queued: an idle
+    // crane looks at its waiting messages every sub-step and reads no parameter by name there.
+    struct SQueuedJob
+    {
+        int nType = 0;     // m_nMessageType
+        int nPriority = 0; // m_nPriority
+        int bPowerOff = 0; // m_fPowerOffTimer above 0
+        int nBank = 0, nBay = 0, nLevel = 0;
+        std::string strEntry;         // m_strDestinationElementName
+        std::string strSection;       // m_strIOSecitionName
+        CGLElement* pEntry = nullptr; // the entry once found; cleared when it is deleted
+    };
+    static SQueuedJob ReadQueuedJob(const CMessage& message);
+    const std::vector<SQueuedJob>& GetJobHeads() const { return m_JobHeads; }
+
     // ---- Job selection (the step asks while idle) ----
     // The next message to run, removed from the queue; null when none may start now.
     virtual CMessage* TakeNextJob();
@@ -210,6 +255,12 @@ public:
     bool PickRetrievalPallet(CGLElement*& pPallet);
     // Queues a type-6 message for the first rack pallet (side 1, then side 2) with the barcode.
     virtual int MakeJobForBarcode(const std::string& strSection, const std::string& strCode);
+    // Queues a type-6 message for the rack pallet that serves the product best (see
+    // CCraneJobMaker); 1 when one was queued.
+    virtual int MakeJobForProduct(const std::string& strSection, const std::string& strCountKind,
+                                  const std::string& strProduct, int nContainers, int nPieces,
+                                  int& nReserved, int& nPiecesOnPallet, int& nContainersMissing,
+                                  int& nPiecesMissing, std::string& strBarCode);
 
     // ---- Travel and the platform ----
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
@@ -355,6 +406,15 @@ public:
     static constexpr int MAX_BANDS = 1000;
 
 protected:
+    void ExecuteCommandAt(CMessage* pMessage, int nDepth);
+    // Rebuilds the copies when the queue was changed without them (a record read, a reset).
+    void SyncJobHeads();
+    void EraseQueuedJob(std::size_t i); // the message and its copy leave the queue
+    // Whether the queued message at i may start: 1 it left the queue, -1 the walk stops, 0 the
+    // walk goes on (past it, or a refused one was deleted).
+    int TryQueuedJob(std::size_t& i, bool bTentative);
+    bool TakePowerOffAt(std::size_t i); // its power-off request, applied once
+    void AnswerError(CMessage* pMessage, const std::string& strError);
     // The search ranges of a coordinate: the given value alone, or 1 .. its count for 0.
     void SearchRanges(int nBank, int nBay, int nLevel, int* pLo, int* pHi) const;
     bool RunSearch(int nRule, int* pBank, int* pBay, int* pLevel, int nWant);
@@ -440,6 +500,8 @@ public:
     int m_nJobMessageType = 0;
     int m_bWaitingForLoad = 0;
     std::vector<CMessage*> m_JobQueue;                 // owned, ascending m_nPriority
+    std::vector<SQueuedJob> m_JobHeads;                // one per queued message, same order
+    SQueuedJob* m_pCurrentHead = nullptr;              // of the message being tried
     std::vector<CMessage*> m_ReportList, m_UpdateList; // owned subscriptions
     int m_nJobBank = 1, m_nJobBay = 1, m_nJobLevel = 1;
     CGLElement* m_pJobPallet = nullptr;
@@ -498,6 +560,29 @@ public:
 };
 
 void RegisterCraneClasses(CRuntimeRegistry& reg);
+
+// Picks a rack pallet for another element's need and queues a retrieval with return (type 6) to
+// an IO section for it; made on the stack around one call.
+class CCraneJobMaker
+{
+public:
+    explicit CCraneJobMaker(CGLCrane& crane) : m_Crane(crane) {}
+    virtual ~CCraneJobMaker() = default;
+    // "OUTER_COUNT": the pallet with the fewest containers holding the product, the side whose
+    // pallet has fewer (equal: the fuller side gives); containers still missing of nContainers.
+    // Any other kind: the pallet whose smallest container of the product is smallest (or, when
+    // none has one, with the fewest complete containers of it); pieces on it and still missing
+    // of nPieces. Pallets and pallets of loose goods count, other loads not.
+    virtual int MakeFromProduct(const std::string& strSection, const std::string& strCountKind,
+                                const std::string& strProduct, int nContainers, int nPieces,
+                                int& nReserved, int& nPiecesOnPallet, int& nContainersMissing,
+                                int& nPiecesMissing, std::string& strBarCode);
+    virtual int MakeFromBarcode(const std::string& strSection, const std::string& strCode);
+
+private:
+    int QueueFor(const CGLElement& pallet, const std::string& strSection);
+    CGLCrane& m_Crane; // its document is the crane's
+};
 
 // What a list of stored pallets holds of the product, unreserved pallets whose destination (when
 // given) and route match; each location "area-bank-bay-level" joins the list once. A bank offset

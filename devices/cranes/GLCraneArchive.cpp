@@ -405,6 +405,7 @@ void CGLCrane::Serialize(CArchive& ar)
     else
     {
         DeleteMessages(nullptr, m_JobQueue, false);
+        m_JobHeads.clear(); // copied again when the selection first looks
         const std::uint32_t n = ar.ReadCount();
         if (n > MAX_MESSAGES)
             Damaged("job queue of " + std::to_string(n));
@@ -419,42 +420,170 @@ void CGLCrane::Serialize(CArchive& ar)
     }
 }
 
+namespace
+{
+// How a key of the "Crane" section is written and read back.
+enum class EProfileKind
+{
+    Speed, // m/s in the model, m/min in the file
+    Float, // "%-f"
+    Count, // the integer part
+    Color, // 0..1 in the model, 0..255 in the file
+    Form,  // counted from 1 in the file
+    Bool,  // "TRUE" / "FALSE"
+};
+
+struct SProfileKey
+{
+    std::string strKey;
+    EProfileKind eKind;
+    float* pFloat;
+    int* pInt;
+};
+
+// The section's keys in their order, bound to the crane's fields; a speed key is bound to a
+// scratch value when the edited band has no entry.
+std::vector<SProfileKey> ProfileKeys(CGLCrane& c, float& fScratchV, float& fScratchH)
+{
+    using K = EProfileKind;
+    float* pV = c.EditedBandValue(0, 0);
+    float* pH = c.EditedBandValue(1, 0);
+    std::vector<SProfileKey> keys = {
+        {"CraneVerticalSpeed", K::Speed, pV != nullptr ? pV : &fScratchV, nullptr},
+        {"CraneHorizontalSpeed", K::Speed, pH != nullptr ? pH : &fScratchH, nullptr},
+        {"CraneBaseLength", K::Float, &c.m_fCraneBaseLength, nullptr},
+        {"CraneBaseHeight", K::Float, &c.m_fCraneBaseHeight, nullptr},
+        {"CraneBaseWidth", K::Float, &c.m_fCraneBaseWidth, nullptr},
+        {"CranePlatformLength", K::Float, &c.m_fCranePlatformLength, nullptr},
+        {"CranePlatformHeight", K::Float, &c.m_fCranePlatformHeight, nullptr},
+        {"CranePlatformWidth", K::Float, &c.m_fCranePlatformWidth, nullptr},
+        {"RackCellLength", K::Float, &c.m_fRackCellLength, nullptr},
+        {"RackCellHeight", K::Float, &c.m_fRackCellHeight, nullptr},
+        {"RackCellWidth", K::Float, &c.m_fRackCellWidth, nullptr},
+        {"RackSeperation", K::Float, &c.m_fRackSeperation, nullptr},
+        {"CraneColumnDiameter", K::Float, &c.m_fCraneColumnDiameter, nullptr},
+        {"Rack1stLevelHeight", K::Float, &c.m_fRack1stLevelHeight, nullptr},
+        {"CraneArmWidth", K::Float, &c.m_fCraneArmWidth, nullptr},
+        {"CraneArmHeight", K::Float, &c.m_fCraneArmHeight, nullptr},
+        {"CraneArmDepth", K::Float, &c.m_fCraneArmDepth, nullptr},
+        {"BayCount", K::Count, nullptr, &c.m_nBayCount},
+        {"LevelCount", K::Count, nullptr, &c.m_nLevelCount}};
+    float* colors[5][3] = {{&c.m_fColor1R, &c.m_fColor1G, &c.m_fColor1B},
+                           {&c.m_fColor2R, &c.m_fColor2G, &c.m_fColor2B},
+                           {&c.m_fColor3R, &c.m_fColor3G, &c.m_fColor3B},
+                           {&c.m_Color4[0], &c.m_Color4[1], &c.m_Color4[2]},
+                           {&c.m_Color5[0], &c.m_Color5[1], &c.m_Color5[2]}};
+    for (int i = 0; i < 5; ++i)
+        for (int k = 0; k < 3; ++k)
+            keys.push_back({"Color_" + std::to_string(i + 1) + "_" +
+                                (k == 0   ? "Red"
+                                 : k == 1 ? "Green"
+                                          : "Blue"),
+                            K::Color, colors[i][k], nullptr});
+    keys.push_back({"Form_1", K::Form, nullptr, &c.m_nForm});
+    keys.push_back({"Form_2", K::Form, nullptr, &c.m_nForm2});
+    keys.push_back({"Form_3", K::Form, nullptr, &c.m_nForm3});
+    keys.push_back({"PalletVisible", K::Bool, nullptr, &c.m_nShowMark1});
+    keys.push_back({"Rack1Visible", K::Bool, nullptr, &c.m_bRack1Visible});
+    keys.push_back({"Rack2Visible", K::Bool, nullptr, &c.m_bRack2Visible});
+    return keys;
+}
+
+void WriteProfileKey(const std::string& s, const std::string& f, const SProfileKey& k)
+{
+    switch (k.eKind)
+    {
+    case EProfileKind::Speed:
+        WriteProfileSpeed(s, f, k.strKey, *k.pFloat);
+        break;
+    case EProfileKind::Float:
+        WriteProfileFloat(s, f, k.strKey, *k.pFloat);
+        break;
+    case EProfileKind::Count:
+        WriteProfileWhole(s, f, k.strKey, *k.pInt);
+        break;
+    case EProfileKind::Color:
+        WriteProfileColorComponent(s, f, k.strKey, *k.pFloat);
+        break;
+    case EProfileKind::Form:
+        WriteProfileForm(s, f, k.strKey, *k.pInt);
+        break;
+    case EProfileKind::Bool:
+        WriteProfileBool(s, f, k.strKey, *k.pInt != 0);
+        break;
+    }
+}
+
+// A present key sets its field; an absent one is written with the field's value.
+void ReadProfileKey(const std::string& s, const std::string& f, const SProfileKey& k)
+{
+    std::string strText;
+    double d = 0.0;
+    if (!ReadProfileValue(s, f, k.strKey, strText, d))
+    {
+        WriteProfileKey(s, f, k);
+        return;
+    }
+    switch (k.eKind)
+    {
+    case EProfileKind::Speed:
+        *k.pFloat = ProfileSpeedToModel(d);
+        break;
+    case EProfileKind::Float:
+        *k.pFloat = static_cast<float>(d);
+        break;
+    case EProfileKind::Count:
+        *k.pInt = ProfileNumberToInt(d);
+        break;
+    case EProfileKind::Color:
+        *k.pFloat = ProfileColorToModel(d);
+        break;
+    case EProfileKind::Form:
+        *k.pInt = ProfileNumberToInt(d - 1.0);
+        break;
+    case EProfileKind::Bool:
+        *k.pInt = ProfileTextToBool(strText) ? 1 : 0;
+        break;
+    }
+}
+} // namespace
+
+std::string CGLCrane::FormatFloat(float fValue)
+{
+    return FormatProfileNumber(fValue);
+}
+
+void CGLCrane::WriteProfile(const std::string& strSection, const std::string& strFile)
+{
+    float fV = 0.0f, fH = 0.0f;
+    for (const SProfileKey& k : ProfileKeys(*this, fV, fH))
+        WriteProfileKey(strSection, strFile, k);
+}
+
+void CGLCrane::ReadProfile(const std::string& strSection, const std::string& strFile)
+{
+    float fV = 0.0f, fH = 0.0f;
+    for (const SProfileKey& k : ProfileKeys(*this, fV, fH))
+        ReadProfileKey(strSection, strFile, k);
+}
+
 void CGLCrane::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, "Crane",
+        bWrite, "Crane", [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
         [this](const std::string& s, const std::string& f)
         {
-            WriteProfileWhole(s, f, "BankCount", m_nBankCount);
-            WriteProfileWhole(s, f, "BayCount", m_nBayCount);
-            WriteProfileWhole(s, f, "LevelCount", m_nLevelCount);
-            WriteProfileFloat(s, f, "RackCellHeight", m_fRackCellHeight);
-            WriteProfileFloat(s, f, "RackCellLength", m_fRackCellLength);
-            WriteProfileFloat(s, f, "RackCellWidth", m_fRackCellWidth);
-            WriteProfileWhole(s, f, "TrackMode", m_nTrackMode);
-        },
-        [this](const std::string& s, const std::string& f)
-        {
-            using C = CGLCrane;
             CollectDisabledCells();
-            SyncProfileInt(s, f, "BankCount", this, &C::GetBankCount, &C::SetBankCount);
-            SyncProfileInt(s, f, "BayCount", this, &C::GetBayCount, &C::SetBayCount);
-            SyncProfileInt(s, f, "LevelCount", this, &C::GetLevelCount, &C::SetLevelCount);
-            SyncProfileFloat(s, f, "RackCellHeight", this, &C::GetRackCellHeight,
-                             &C::SetRackCellHeight);
-            SyncProfileFloat(s, f, "RackCellLength", this, &C::GetRackCellLength,
-                             &C::SetRackCellLength);
-            SyncProfileFloat(s, f, "RackCellWidth", this, &C::GetRackCellWidth,
-                             &C::SetRackCellWidth);
-            SyncProfileInt(s, f, "TrackMode", this, &C::GetTrackMode, &C::SetTrackMode);
-            m_nBankCount = std::clamp(m_nBankCount, 1, MAX_COUNT);
+            ReadProfile(s, f);
+            // Counts from the file are bounded as a record's are: a crane never builds a cell
+            // table it cannot hold.
             m_nBayCount = std::clamp(m_nBayCount, 1, MAX_COUNT);
             m_nLevelCount = std::clamp(m_nLevelCount, 1, MAX_COUNT);
             if (static_cast<long long>(m_nBankCount) * m_nBayCount * m_nLevelCount > MAX_CELLS)
-                m_nBankCount = 2, m_nBayCount = 10, m_nLevelCount = 5;
-            RestoreDisabledCells();
+                m_nBayCount = 10, m_nLevelCount = 5;
             RebuildCells();
             RebuildLevelTable();
+            RestoreDisabledCells();
         });
 }
 

@@ -80,8 +80,12 @@ bool CGLCrane::SendFinishStoring()
         if (StartForkPut())
             return true;
         // A refused load stays on the platform: the fork retracts and puts it down again.
-        if (StoreOnItsSide(m_pHeldObject2))
+        if (CGLElement* pLoad = m_pHeldObject2; StoreOnItsSide(pLoad))
+        {
+            if (!m_ReportList.empty())
+                SendReportEvent("FinishStoring", pLoad);
             SetCraneMode(19);
+        }
         m_nForkState = 3;
         return true;
     }

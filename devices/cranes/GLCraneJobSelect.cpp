@@ -17,6 +17,7 @@
 
 CMessage* CGLCrane::TakeNextJob()
 {
+    SyncJobHeads();
     switch (m_nJobSelectMode)
     {
     case 0:
@@ -60,49 +61,61 @@ void ConvertEntryPoint(CGLCrane& crane, CMessage& message)
     message.SetFloatParam("m_fYDestination", static_cast<float>(point.y));
     message.SetFloatParam("m_fZDestination", static_cast<float>(point.z));
 }
+} // namespace
 
-// Whether the queued message at it may start: 1 it may (it left the queue), -1 the walk stops
-// (a blocked message blocks the rest), 0 the walk goes on past it (a refused one is deleted). A
-// section name written in tentatively is taken back when the message cannot start.
-int TryQueued(CGLCrane& crane, std::vector<CMessage*>::iterator& it, bool bTentative)
+int CGLCrane::TryQueuedJob(std::size_t& i, bool bTentative)
 {
-    CMessage* pMessage = *it;
+    CMessage* pMessage = m_JobQueue[i];
     int bRefused = 0;
-    if (crane.CreateJobFromInstruction(pMessage, bRefused))
+    m_pCurrentHead = &m_JobHeads[i];
+    const bool bStart = CreateJobFromInstruction(pMessage, bRefused);
+    m_pCurrentHead = nullptr;
+    if (bStart)
     {
-        crane.m_JobQueue.erase(it);
-        ConvertEntryPoint(crane, *pMessage);
+        EraseQueuedJob(i);
+        ConvertEntryPoint(*this, *pMessage);
         return 1;
     }
     if (bTentative)
+    {
         pMessage->SetStringParam("m_strIOSecitionName", "");
-    if (crane.m_nIOSectionJobMode == 1)
+        m_JobHeads[i].strSection.clear();
+    }
+    if (m_nIOSectionJobMode == 1)
         return -1;
     if (bRefused)
     {
         delete pMessage;
-        it = crane.m_JobQueue.erase(it);
+        EraseQueuedJob(i);
     }
     else
-        ++it;
+        ++i;
     return 0;
 }
-} // namespace
+
+bool CGLCrane::TakePowerOffAt(std::size_t i)
+{
+    if (!m_JobHeads[i].bPowerOff)
+        return false;
+    m_JobHeads[i].bPowerOff = 0; // the message's timer is spent with it
+    return ApplyPowerOffMessage(m_JobQueue[i]);
+}
 
 CMessage* CGLCrane::TakeJobOfKind(int nKind)
 {
-    for (auto it = m_JobQueue.begin(); it != m_JobQueue.end();)
+    SyncJobHeads();
+    for (std::size_t i = 0; i < m_JobQueue.size();)
     {
-        CMessage* pMessage = *it;
-        if (ApplyPowerOffMessage(pMessage))
+        CMessage* pMessage = m_JobQueue[i];
+        if (TakePowerOffAt(i))
             return nullptr;
-        m_nJobMessageType = pMessage->GetIntParam("m_nMessageType");
+        m_nJobMessageType = m_JobHeads[i].nType;
         if ((nKind == 1 && !IsStoringMessage()) || (nKind == 2 && IsStoringMessage()))
         {
-            ++it;
+            ++i;
             continue;
         }
-        if (const int n = TryQueued(*this, it, false); n != 0)
+        if (const int n = TryQueuedJob(i, false); n != 0)
             return n > 0 ? pMessage : nullptr;
     }
     return nullptr;
@@ -110,6 +123,7 @@ CMessage* CGLCrane::TakeJobOfKind(int nKind)
 
 CMessage* CGLCrane::TakeJobForIOSection()
 {
+    SyncJobHeads();
     const int nSections = static_cast<int>(m_JobIOSectionList.size());
     if (nSections == 0)
         return nullptr;
@@ -119,32 +133,32 @@ CMessage* CGLCrane::TakeJobForIOSection()
         CGLElement* pSection = m_JobIOSectionList[static_cast<std::size_t>(m_nJobSectionCursor)];
         m_nJobSectionCursor = (m_nJobSectionCursor + 1) % nSections;
         const std::string& s = pSection->m_strName;
-        for (auto it = m_JobQueue.begin(); it != m_JobQueue.end();)
+        for (std::size_t i = 0; i < m_JobQueue.size();)
         {
-            CMessage* pMessage = *it;
-            if (ApplyPowerOffMessage(pMessage))
+            CMessage* pMessage = m_JobQueue[i];
+            if (TakePowerOffAt(i))
                 return nullptr;
-            m_nJobMessageType = pMessage->GetIntParam("m_nMessageType");
-            const std::string& t =
-                TextParam(*pMessage, IsStoringMessage() ? "m_strDestinationElementName"
-                                                        : "m_strIOSecitionName");
+            SQueuedJob& job = m_JobHeads[i];
+            m_nJobMessageType = job.nType;
+            const std::string& t = IsStoringMessage() ? job.strEntry : job.strSection;
             bool bTentative = false;
             if (t.empty())
             {
                 if (!IsFreeOutputSectionNamed(s))
                 {
-                    ++it;
+                    ++i;
                     continue;
                 }
                 pMessage->SetStringParam("m_strIOSecitionName", s);
+                job.strSection = s;
                 bTentative = true;
             }
             else if (t != s)
             {
-                ++it;
+                ++i;
                 continue;
             }
-            if (const int n = TryQueued(*this, it, bTentative); n != 0)
+            if (const int n = TryQueuedJob(i, bTentative); n != 0)
                 return n > 0 ? pMessage : nullptr;
         }
     }
@@ -229,8 +243,18 @@ bool CGLCrane::CreateJobFromInstruction(CMessage* pMessage, int& bRefused)
             bAllTaken = bAllTaken && !HoldsNoLoad(p);
         if (bAllTaken)
             return false;
-        auto* pSection = dynamic_cast<CGLIOSection2*>(
-            FindJobIOSection(TextParam(m, "m_strIOSecitionName"), pMessage));
+        CGLElement* pFound = nullptr;
+        if (SQueuedJob* pJob = m_pCurrentHead;
+            pJob != nullptr && !pJob->strSection.empty() && pJob->strSection != "CMD:ROUND_ROBIN")
+            pFound = FindIOSectionByName(pJob->strSection, 0);
+        else
+        {
+            // Chosen by the output-section rotation, which writes its choice into the message.
+            pFound = FindJobIOSection(TextParam(m, "m_strIOSecitionName"), pMessage);
+            if (pJob != nullptr && pJob->strSection != TextParam(m, "m_strIOSecitionName"))
+                pJob->strSection = TextParam(m, "m_strIOSecitionName");
+        }
+        auto* pSection = dynamic_cast<CGLIOSection2*>(pFound);
         if (pSection == nullptr)
             return false;
         int bReady = 0;
@@ -243,18 +267,28 @@ bool CGLCrane::CreateJobFromInstruction(CMessage* pMessage, int& bRefused)
 
     // A storing instruction whose entry the crane does not carry waits: the fork needs the
     // entry's position.
-    const std::string& strEntry = TextParam(m, "m_strDestinationElementName");
-    CGLElement* pEntry = FindJobIOSection(strEntry, pMessage);
+    SQueuedJob* pJob = m_pCurrentHead;
+    CGLElement* pEntry = pJob != nullptr ? pJob->pEntry : nullptr;
     if (pEntry == nullptr)
-        pEntry = FindCarriedEntry(strEntry);
-    if (pEntry == nullptr)
-        return false;
+    {
+        const std::string& strEntry =
+            pJob != nullptr ? pJob->strEntry : TextParam(m, "m_strDestinationElementName");
+        pEntry = FindJobIOSection(strEntry, pMessage);
+        if (pEntry == nullptr)
+            pEntry = FindCarriedEntry(strEntry);
+        if (pEntry == nullptr)
+            return false;
+        // Found once: the entry stays the same element until it is deleted.
+        if (pJob != nullptr && !strEntry.empty())
+            pJob->pEntry = pEntry;
+    }
     m_pReferenceIOSection = pEntry;
     m_dForkReach = std::fabs(pEntry->m_fPositionX);
     if (!IsEntryClear(pEntry))
         return false;
-    int nBank = m.GetIntParam("m_nBank"), nBay = m.GetIntParam("m_nBay"),
-        nLevel = m.GetIntParam("m_nLevel");
+    int nBank = pJob != nullptr ? pJob->nBank : m.GetIntParam("m_nBank");
+    int nBay = pJob != nullptr ? pJob->nBay : m.GetIntParam("m_nBay");
+    int nLevel = pJob != nullptr ? pJob->nLevel : m.GetIntParam("m_nLevel");
     auto automatic = [&]()
     {
         int b = 0, y = 0, l = 0;

@@ -18,17 +18,50 @@ void CGLCrane::ReceiveTransportInstruction(CMessage* pMessage)
 {
     if (pMessage == nullptr)
         return;
+    SyncJobHeads();
     // Above the limit the head, the next to be served, makes room.
     if (m_JobQueue.size() > MAX_QUEUED_JOBS)
     {
         delete m_JobQueue.front();
-        m_JobQueue.erase(m_JobQueue.begin());
+        EraseQueuedJob(0);
     }
-    const int nPriority = pMessage->GetIntParam("m_nPriority");
-    auto it = m_JobQueue.end();
-    while (it != m_JobQueue.begin() && (*(it - 1))->GetIntParam("m_nPriority") > nPriority)
-        --it;
-    m_JobQueue.insert(it, pMessage);
+    SQueuedJob job = ReadQueuedJob(*pMessage);
+    std::size_t nAt = m_JobQueue.size();
+    while (nAt > 0 && m_JobHeads[nAt - 1].nPriority > job.nPriority)
+        --nAt;
+    m_JobHeads.insert(m_JobHeads.begin() + static_cast<std::ptrdiff_t>(nAt), std::move(job));
+    m_JobQueue.insert(m_JobQueue.begin() + static_cast<std::ptrdiff_t>(nAt), pMessage);
+}
+
+CGLCrane::SQueuedJob CGLCrane::ReadQueuedJob(const CMessage& message)
+{
+    SQueuedJob job;
+    job.nType = message.GetIntParam("m_nMessageType");
+    job.nPriority = message.GetIntParam("m_nPriority");
+    job.bPowerOff = message.GetFloatParam("m_fPowerOffTimer") > 0.0 ? 1 : 0;
+    job.nBank = message.GetIntParam("m_nBank");
+    job.nBay = message.GetIntParam("m_nBay");
+    job.nLevel = message.GetIntParam("m_nLevel");
+    job.strEntry = TextParam(message, "m_strDestinationElementName");
+    job.strSection = TextParam(message, "m_strIOSecitionName");
+    return job;
+}
+
+void CGLCrane::SyncJobHeads()
+{
+    if (m_JobHeads.size() == m_JobQueue.size())
+        return;
+    m_JobHeads.clear();
+    m_JobHeads.reserve(m_JobQueue.size());
+    for (const CMessage* p : m_JobQueue)
+        m_JobHeads.push_back(ReadQueuedJob(*p));
+}
+
+void CGLCrane::EraseQueuedJob(std::size_t i)
+{
+    m_JobQueue.erase(m_JobQueue.begin() + static_cast<std::ptrdiff_t>(i));
+    if (i < m_JobHeads.size())
+        m_JobHeads.erase(m_JobHeads.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
 void CGLCrane::RefuseJob(CMessage* pMessage, const std::string& strText)
@@ -46,6 +79,7 @@ int CGLCrane::ResetForRun()
     DeleteMessages(nullptr, m_ReportList, false);
     DeleteMessages(nullptr, m_UpdateList, false);
     DeleteMessages(this, m_JobQueue, true);
+    m_JobHeads.clear();
     if (m_pDocument != nullptr)
         m_pDocument->TraceEvent(" CraneBankDestination " + std::to_string(m_nJobBank) +
                                     " CraneBayDestination " + std::to_string(m_nJobBay) +
@@ -427,22 +461,6 @@ bool CGLCrane::PickRetrievalPallet(CGLElement*& pPallet)
     else
         return false;
     return pPallet != nullptr;
-}
-
-int CGLCrane::MakeJobForBarcode(const std::string& strSection, const std::string& strCode)
-{
-    CGLElement* p = FindRackPalletByBarCode(strCode);
-    if (p == nullptr)
-        return 0;
-    auto* pMessage = new CMessage;
-    pMessage->SetIntParam("m_nCraneBankDestination", p->m_nBank);
-    pMessage->SetIntParam("m_nCraneBayDestination", p->m_nBay);
-    pMessage->SetIntParam("m_nCraneLevelDestination", p->m_nLevel);
-    pMessage->SetIntParam("m_nMessageType", 6);
-    pMessage->SetStringParam("m_strIOSecitionName", strSection);
-    pMessage->SetIntParam("m_nPriority", 0);
-    ReceiveTransportInstruction(pMessage);
-    return 1;
 }
 
 const std::string& CGLCrane::TextParam(const CMessage& message, std::string_view strName)

@@ -233,6 +233,8 @@ void CGLCrane::PutIntoRack()
     if (CGLElement* pSecond = m_pHeldObject1;
         pSecond != nullptr && !IsStored(pSecond) && !StoreOnItsSide(pSecond))
         return;
+    if (!m_ReportList.empty())
+        SendReportEvent("FinishStoring", pFirst);
     EndJob();
 }
 
@@ -250,6 +252,8 @@ void CGLCrane::HandOverToTarget()
 
 void CGLCrane::DeliverLoad(CGLElement* pLoad, CGLElement* pTarget)
 {
+    if (!m_ReportList.empty())
+        SendReportEvent("FinishShippingToIOSection", pLoad);
     pLoad->SetLocalRotationZ(pLoad->GetLocalRotationZ() - pTarget->GetLocalRotationZ());
     // The load remembers the crane as the last device that put it down.
     if (auto* pWork = dynamic_cast<CBASEWork*>(pLoad))

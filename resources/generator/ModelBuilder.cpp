@@ -13,6 +13,9 @@
 #include "devices/conveyors/GLSectionConveyer.h"
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
+#include "devices/cranes/GLCrane.h"
+#include "devices/cranes/GLElevator.h"
+#include "devices/cranes/GLLifter.h"
 #include "devices/cranes/GLTraverser.h"
 #include "devices/cranes/GLTurnTable.h"
 #include "devices/loads/BoxOfCarton.h"
@@ -637,6 +640,83 @@ void BuildCarTrackModel(CQoremuDoc& doc)
         pCar->CaptureHome();
         b.ConnectNamed(ControlConnectName(3), pDispatcher, pCar);
     }
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- Elevators and the lifter ----
+
+void CModelBuilder::SetFloorElevations(const std::vector<double>& aElevations)
+{
+    if (aElevations.empty())
+        throw CModelBuildError("a building needs a floor");
+    m_Doc.SetFloorCount(static_cast<int>(aElevations.size()));
+    CEnvironmentSettings settings;
+    m_Doc.FillEnvironmentSettings(settings);
+    if (settings.m_aFloors.empty())
+        throw CModelBuildError("the document has no floor");
+    const CEnvironmentSettings::SFloor first = settings.m_aFloors[0];
+    settings.m_aFloors.resize(aElevations.size(), first);
+    for (std::size_t i = 0; i < aElevations.size(); ++i)
+    {
+        settings.m_aFloors[i].m_dElevation = m_Doc.ToDisplayUnits(aElevations[i]);
+        if (i > 0)
+            settings.m_aFloors[i].m_bPlate = 0;
+    }
+    m_Doc.ApplyOptions(settings);
+}
+
+void BuildElevatorLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(16.0, 10.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.SetFloorElevations({0.0, 3.0});
+    auto* pLift = static_cast<CGLElevator*>(b.Create("CGLElevator", "ELEVATOR_", 0.0f, 0.0f));
+    b.Set(pLift, "ReturnInput", 1.0);
+    b.Set(pLift, "UpwardSpeed", 0.5);
+    b.Set(pLift, "DownwardSpeed", 0.8);
+    // Sections are placed by the elevator beside its shaft, floor by place; the output section
+    // is then raised to floor 2.
+    CGLElement* pInput = b.Create("CGLInputSection", "INPUT_SECTION_", 0.0f, 0.0f);
+    if (!pLift->AttachInputSection(pInput))
+        throw CModelBuildError(pLift->GetName() + " refused " + pInput->GetName());
+    CGLElement* pOutput = b.Create("CGLOutputSection", "OUTPUT_SECTION_", 0.0f, 0.0f);
+    if (!pLift->AttachOutputSection(pOutput))
+        throw CModelBuildError(pLift->GetName() + " refused " + pOutput->GetName());
+    pOutput->SetPositionZ(3.0f);
+
+    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", 6.5f, 0.8f);
+    b.Set(pSource, "Interval", 20.0);
+    b.Set(pSource, "Length", 0.4);
+    b.Set(pSource, "Width", 0.3);
+    b.Set(pSource, "Height", 0.25);
+    CGLElement* pFeed = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 5.5f, 0.8f);
+    b.Set(pFeed, "Length", 3.5);
+    b.Set(pFeed, "RotationZ", 180.0);
+    b.Connect(pSource, pFeed);
+    b.Connect(pFeed, pInput);
+    doc.SetCurrentFloor(1);
+    CGLElement* pAway = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -2.0f, 0.8f, 3.0f);
+    b.Set(pAway, "Length", 3.0);
+    b.Set(pAway, "RotationZ", 180.0);
+    b.Connect(pOutput, pAway);
+    b.Connect(pAway, b.Create("CGLPartSink", "PART_SINK_", -5.5f, 0.8f, 3.0f));
+    doc.SetCurrentFloor(0);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+void BuildLifterModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(12.0, 10.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.SetFloorElevations({0.0, 3.0, 6.0, 9.0});
+    auto* pLifter = static_cast<CGLLifter*>(b.Create("CGLLifter", "LIFTER_", 0.0f, 0.0f));
+    // What placing it does: floor heights from the document and its IO points.
+    pLifter->OnPlaced();
+    pLifter->CycleFloorIOMark2(2);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }
@@ -1286,6 +1366,33 @@ void BuildOrderSourcesModel(CQoremuDoc& doc)
     CGLElement* pLoose = b.Create("CGLPalletOfBaraSource", "PALLET_OF_BARA_SOUECE_", 0.0f, 6.0f);
     static_cast<CGLPalletOfBaraSource*>(pLoose)->SetInterval(10.0f); // a standard property only
     line(pLoose, 6.0f);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- The stacker crane line ----
+
+void BuildCraneLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    // The aisle runs along -y from the origin; the entry stands in front of rack side 1.
+    auto* pCrane = static_cast<CGLCrane*>(b.Create("CGLCrane", "CRANE_", 0.0f, 0.0f));
+    b.Set(pCrane, "TrackMode", 1.0);
+    CGLElement* pInput = b.Create("CGLInputSection", "INPUT_SECTION_", 0.0f, 0.0f);
+    pInput->SetParentDevice(pCrane);
+    pInput->SetPosition(-1.3f, 0.5f, 0.8f);
+    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -6.0f, 0.8f);
+    b.Set(pSource, "Interval", 60.0);
+    b.Set(pSource, "Length", 0.8);
+    b.Set(pSource, "Width", 0.8);
+    b.Set(pSource, "Height", 0.6);
+    CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -3.5f, 0.8f);
+    b.Set(pConveyor, "Length", 3.0);
+    b.Set(pConveyor, "Width", 1.0);
+    b.Connect(pSource, pConveyor);
+    b.Connect(pConveyor, pInput);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

@@ -46,6 +46,9 @@ public:
 
     // Floor 0 with its plate and the grid, through the environment settings.
     void SetFloor(double dSizeX, double dSizeY, float r, float g, float b, double dGridSpacing);
+    // The building's floors at the given elevations (m), through the environment settings: as
+    // many floors as elevations, each the size of floor 0 and without a plate above floor 0.
+    void SetFloorElevations(const std::vector<double>& aElevations);
 
     CQoremuDoc& GetDocument() { return m_Doc; }
 
@@ -143,6 +146,19 @@ void BuildPalDepalLineModel(CQoremuDoc& doc);
 // in batch mode with four batch triples (B1..B4, R1..R4, S1..S4), one container every 5 s; a
 // source of pallets of loose goods making a pallet every 10 s.
 void BuildOrderSourcesModel(CQoremuDoc& doc);
+// A stacker crane line: a part source making a box every 60 s -> a straight conveyor of 3 m ->
+// an input section carried by a crane with a lifting fork (2 x 10 x 5 cells, storing rule 0).
+// Each box queues a storing job; the crane fetches it at the section and stores it in the cell
+// its rule chooses.
+void BuildCraneLineModel(CQoremuDoc& doc);
+
+// A line over two floors (0 and 3 m): a part source making a box every 20 s -> a conveyor ->
+// the input section on floor 1 of a sectioned elevator that returns to its input level when idle
+// -> the elevator -> its output section on floor 2 -> a conveyor on floor 2 -> a sink.
+void BuildElevatorLineModel(CQoremuDoc& doc);
+// A lifter on floor 1 of a building of four floors (0, 3, 6, 9 m) with its IO points, the second
+// mark of floor 2 turned once.
+void BuildLifterModel(CQoremuDoc& doc);
 
 // Model files: the document's archive writer and reader (".emu" with its version header).
 // Paths inside the model are written relative to the file it goes to; by default that is the

@@ -90,6 +90,10 @@ int main(int argc, char** argv)
                               doc.SetModifiedFlag(false);
                           });
     nWritten += WriteSeed(folder, "CarTrack.emu", BuildCarTrackModel);
+    nWritten += WriteSeed(folder, "CraneLine.emu", BuildCraneLineModel);
+    // Elevators and the lifter.
+    nWritten += WriteSeed(folder, "ElevatorLine.emu", BuildElevatorLineModel);
+    nWritten += WriteSeed(folder, "Lifter.emu", BuildLifterModel);
     // The transfer car and turntable lines, also caught mid-run: a load on the car or the table
     // and requests queued, so the readers meet their states.
     nWritten += WriteSeed(folder, "TraverserLine.emu", BuildTraverserLineModel);

@@ -139,6 +139,13 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CLineListEntry", 6},
         {"CPolygonListEntry", 5},
         {"C3DFaceListEntry", 3},
+        {"CGLLifter", 6},
+        // walking
+        {"CYRotateAction", 2},
+        {"CGotoAction", 7},
+        {"CGLAreaDevice", 4},
+        {"CXYZPointForClimb", 1},
+        {"CPointListClimbAction", 4},
     };
     for (const auto& c : aCases)
     {

@@ -1,0 +1,160 @@
+// 100 sectioned elevators cycling (also idle, and lifters alone), run headless in fixed-step mode
+// without drawing. Each has a station on its input side at 0 m and one on its output side at 3 m;
+// one load goes round: the input station asks its elevator to come, the elevator takes the load up,
+// hands it to the output station, which passes it straight back to the input station, while the
+// elevator returns empty to its input level. 100 lifters travel between their first and fourth
+// floor. Figures: time per elevator (and per lifter) in one sub-step, and heap allocations per
+// sub-step in the steady state. The stations' transport instructions are messages the elevator
+// takes over and deletes: one request per load cycle, made by the station, not by the elevator.
+#include "bench/loop/StepBench.h"
+#include "devices/cranes/GLElevator.h"
+#include "devices/cranes/GLLifter.h"
+#include "document/QoremuDoc.h"
+#include "kernel/Message.h"
+
+#include <benchmark/benchmark.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kElevators = 100;
+constexpr int kLifters = 100;
+long long g_nRequests = 0; // requests the stations made
+
+// A station beside an elevator: the input one asks for the elevator while it holds a load and
+// hands the load over when the elevator waits for it; the output one passes what it gets to its
+// partner at once.
+class CBenchStation : public CGLElement
+{
+public:
+    bool TakesSteps() override { return true; }
+    float GetFreeRoom(CGLElement*, CGLElement*) override
+    {
+        return m_pHeldObject1 != nullptr ? 0.0f : 1.0f;
+    }
+    int AddBox(CGLElement* pLoad) override
+    {
+        if (m_pHeldObject1 != nullptr)
+            return 0;
+        m_pHeldObject1 = pLoad;
+        m_bAsked = 0;
+        return 1;
+    }
+    int TransferStep(float, int, CGLElement*) override
+    {
+        CGLElement* pLoad = m_pHeldObject1;
+        if (pLoad == nullptr)
+            return 1;
+        if (m_pPartner != nullptr)
+        {
+            if (m_pPartner->AddBox(pLoad))
+                m_pHeldObject1 = nullptr;
+            return 1;
+        }
+        if (!m_bAsked)
+        {
+            auto* pRequest = new CMessage;
+            pRequest->SetFloatParam("m_fYDestination", m_fPositionZ + m_fHeight);
+            pRequest->SetStringParam("m_strDestinationElementName", m_strName);
+            m_pParentDevice->ReceiveTransportInstruction(pRequest);
+            m_bAsked = 1;
+            ++g_nRequests;
+        }
+        if (m_pParentDevice->IsReadyForLoad() && m_pParentDevice->GetDestination() == m_strName &&
+            m_pParentDevice->AddLoad(pLoad))
+            m_pHeldObject1 = nullptr;
+        return 1;
+    }
+    CGLElement* m_pPartner = nullptr;
+    int m_bAsked = 0;
+};
+
+// Sends every idle lifter to its other end floor, 1 or 4.
+class CLifterDriver : public CGLElement
+{
+public:
+    bool TakesSteps() override { return true; }
+    int TransferStep(float, int, CGLElement*) override
+    {
+        for (CGLLifter* p : m_Lifters)
+            if (p->GetLifterState() == CGLLifter::STATE_IDLE)
+                p->RequestFloor(p->GetCurrentFloor() == 1 ? 4 : 1);
+        return 1;
+    }
+    std::vector<CGLLifter*> m_Lifters;
+};
+
+template <class T> T* Add(CQoremuDoc& doc, T* p, const std::string& strName, int& nId)
+{
+    p->m_strName = strName;
+    p->m_nId = ++nId;
+    p->SetDocument(&doc);
+    doc.AddElement(p, true);
+    return p;
+}
+
+// range(0): 0 elevators cycling and lifters travelling, 1 idle elevators only (no loads, no
+// requests), 2 lifters only.
+void BM_ElevatorStep(benchmark::State& state)
+{
+    const int nMode = static_cast<int>(state.range(0));
+    const int nElevators = nMode == 2 ? 0 : kElevators;
+    const int nLifters = nMode == 0 || nMode == 2 ? kLifters : 0;
+    CQoremuDoc doc;
+    PrepareStepDocument(doc);
+    doc.SetFloorElevations({0.0, 3.0, 6.0, 9.0});
+    std::vector<CBenchStation*> inputs;
+    int nId = 0;
+    for (int i = 0; i < nElevators; ++i)
+    {
+        const std::string strIndex = std::to_string(i);
+        auto* pLift = Add(doc, new CGLElevator, "ELEVATOR_" + strIndex, nId);
+        pLift->SetReturnInput(1);
+        auto* pIn = Add(doc, new CBenchStation, "IN_" + strIndex, nId);
+        auto* pOut = Add(doc, new CBenchStation, "OUT_" + strIndex, nId);
+        pLift->AttachInputSection(pIn);
+        pLift->AttachOutputSection(pOut);
+        pIn->m_fHeight = pOut->m_fHeight = 0.3f;
+        pOut->SetPositionZ(3.0f);
+        pOut->m_pPartner = pIn;
+        inputs.push_back(pIn);
+        if (nMode == 1)
+            continue;
+        CGLElement* pLoad = NewBenchLoad(++nId);
+        doc.AddElement(pLoad, true);
+        pIn->AddBox(pLoad);
+    }
+    auto* pDriver = Add(doc, new CLifterDriver, "LIFTER_DRIVER", nId);
+    for (int i = 0; i < nLifters; ++i)
+    {
+        auto* p = Add(doc, new CGLLifter, "LIFTER_" + std::to_string(i), nId);
+        p->OnPlaced();
+        pDriver->m_Lifters.push_back(p);
+    }
+    doc.OnSimulationReset();
+    g_nRequests = 0;
+    RunStepBenchmark(state, doc, nMode == 0 ? kElevators : 0,
+                     [&]
+                     {
+                         std::size_t n = 0;
+                         for (CBenchStation* p : inputs)
+                         {
+                             auto* pLift = static_cast<CGLElevator*>(p->m_pParentDevice);
+                             n += p->m_pHeldObject1 != nullptr ? 1 : 0;
+                             n += pLift->GetCarriedLoad() != nullptr ? 1 : 0;
+                             n += pLift->GetOutputSection(0)->m_pHeldObject1 != nullptr ? 1 : 0;
+                         }
+                         return n;
+                     });
+    const double dSubSteps = kBenchStep / kBenchSubStep;
+    using C = benchmark::Counter;
+    // The settling steps' requests count too: a few against thousands of steps.
+    state.counters["requests_per_substep"] =
+        C(static_cast<double>(g_nRequests) / (static_cast<double>(state.iterations()) * dSubSteps));
+    state.counters["per_device_substep"] =
+        C((nElevators + nLifters) * dSubSteps, C::kIsIterationInvariantRate | C::kInvert);
+    doc.CloseDocument();
+}
+BENCHMARK(BM_ElevatorStep)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+} // namespace

@@ -1,0 +1,292 @@
+// The crane's text commands, its named values and its event reports. Messages follow the
+// program's one ownership rule (kernel/Message.h): whatever is handed to ExecuteCommand is kept
+// (a subscription, a queued job), handed on (an answer goes to the partner, who owns it) or
+// deleted here.
+#include "devices/cranes/GLCrane.h"
+#include "elements/ElementDocServices.h"
+#include "elements/MessageValues.h"
+#include "kernel/Message.h"
+#include "kernel/MessageParam.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+bool IsReportEvent(std::string_view str)
+{
+    return str == "FinishStoring" || str == "FinishShippingToExit1" ||
+           str == "FinishShippingToExit2" || str == "FinishShippingToIOSection";
+}
+
+bool HasSubscription(const std::vector<CMessage*>& list, const std::string& strEvent)
+{
+    for (const CMessage* p : list)
+        if (p->GetEventName() == strEvent)
+            return true;
+    return false;
+}
+
+// One item "Pallet" per pallet of the list, each a list of its name and location.
+CMessageParam* PalletListParam(const CElementList& pallets)
+{
+    auto* pList = new CMessageParam;
+    pList->SetType(CMessageParam::TYPE_LIST);
+    for (CGLElement* p : pallets)
+        pList->AddListItem("Pallet", BuildPalletLocationParam(p));
+    return pList;
+}
+
+// Nested command lists deeper than this are not run: a crafted list must not exhaust the stack.
+constexpr int kMaxCommandListDepth = 16;
+} // namespace
+
+float* CGLCrane::EditedBandValue(int nAxis, int nValue)
+{
+    if (m_nEditProfileIndex < 0)
+        return nullptr;
+    std::vector<float>& a = ProfileArray(nAxis, 0, nValue);
+    const auto i = static_cast<std::size_t>(m_nEditProfileIndex);
+    return i < a.size() ? &a[i] : nullptr;
+}
+
+void CGLCrane::ExecuteCommand(CMessage* pMessage)
+{
+    ExecuteCommandAt(pMessage, 0);
+}
+
+void CGLCrane::ExecuteCommandAt(CMessage* pRaw, int nDepth)
+{
+    if (pRaw == nullptr)
+        return;
+    const std::string strCommand = pRaw->GetCommand();
+    if (strCommand == "AddToWorkList")
+    {
+        ReceiveTransportInstruction(pRaw); // queued: the crane keeps it
+        return;
+    }
+    std::unique_ptr<CMessage> pMessage(pRaw);
+    if (strCommand == "ResetMessage")
+    {
+        // The reset message itself is freed with the subscriptions, as every handed-in
+        // message the crane does not keep.
+        for (std::vector<CMessage*>* pList : {&m_UpdateList, &m_ReportList})
+        {
+            for (CMessage* p : *pList)
+                delete p;
+            pList->clear();
+        }
+        return;
+    }
+    CElementDocServices* pDoc = m_pDocument;
+    auto makeLoad = [&](bool bPallet) -> CGLElement*
+    {
+        if (pDoc == nullptr)
+            return nullptr;
+        CGLElement* p = bPallet ? pDoc->CreatePallet() : pDoc->CreateBox();
+        if (p != nullptr)
+            ApplyAttributeMessage(pDoc, p, *pMessage);
+        return p;
+    };
+    if (strCommand == "AddBox" || strCommand == "AddPallet")
+    {
+        if (CGLElement* p = makeLoad(strCommand == "AddPallet"); p != nullptr && !AddBox(p))
+            pDoc->RemoveElementLater(p); // the platform is taken
+    }
+    else if (strCommand == "AddPalletToRack1" || strCommand == "AddPalletToRack2")
+    {
+        CGLElement* p = makeLoad(true);
+        // A pallet the rack refuses would stand loose in the model: it leaves again.
+        if (p != nullptr &&
+            !(strCommand == "AddPalletToRack1" ? AddRackPallet1(p) : AddRackPallet2(p)))
+            pDoc->RemoveElementLater(p);
+    }
+    else if (strCommand == "ClearPalletFromRack")
+        ClearRack();
+    else if (strCommand == "GetValue")
+        AnswerGetValue(pMessage.release());
+    else if (strCommand == "SetValue")
+        AnswerSetValue(pMessage.release());
+    else if (strCommand == "CommandList")
+    {
+        const CMessageParam* pList = pMessage->FindParam("CommandList");
+        if (pList == nullptr || nDepth >= kMaxCommandListDepth)
+            return;
+        MessagePos pos = pList->GetFirstItemPosition();
+        while (pos)
+        {
+            const CMessageParam* pItem = pList->GetNextItem(pos);
+            if (std::unique_ptr<CMessage> pSub = pItem ? pItem->GetSubMessage() : nullptr)
+                ExecuteCommandAt(pSub.release(), nDepth + 1);
+        }
+    }
+    else if (strCommand == "SetReportEvent" || strCommand == "SetUpdateEvent")
+    {
+        const bool bReport = strCommand == "SetReportEvent";
+        const std::string& strEvent = pMessage->GetEventName();
+        if (bReport ? !IsReportEvent(strEvent) : strEvent != "AddToWorkList")
+        {
+            AnswerError(pMessage.release(),
+                        bReport ? "Unknown Report Event" : "Unknown Update Event");
+            return;
+        }
+        std::vector<CMessage*>& list = bReport ? m_ReportList : m_UpdateList;
+        // One subscriber per event: a second subscription is not stored (and freed here).
+        if (!HasSubscription(list, strEvent))
+            list.push_back(pMessage.release());
+    }
+    else if (strCommand == "ExecUpdateEvent")
+    {
+        // The work leaves the pending map; the executed map keeps the last answer of each work
+        // as its text.
+        const std::string strWork = pMessage->GetStringParam("WorkID");
+        m_WorkIdMap.erase(strWork);
+        m_WorkIdMap2[strWork] = pMessage->ToText();
+    }
+    else
+        AnswerError(pMessage.release(), "Unknown Command");
+}
+
+void CGLCrane::AnswerError(CMessage* pMessage, const std::string& strError)
+{
+    SendErrorAnswer(pMessage, strError, strError, m_strName, GetNeighbourMap());
+}
+
+void CGLCrane::AnswerGetValue(CMessage* pMessage)
+{
+    if (pMessage == nullptr)
+        return;
+    const char* aListNames[2] = {nullptr, nullptr};
+    MessagePos pos = pMessage->GetFirstParamPosition();
+    while (pos)
+    {
+        std::string_view strName;
+        CMessageParam* p = nullptr;
+        pMessage->GetNextParam(pos, strName, p);
+        if (p == nullptr)
+            continue;
+        auto section = [p](const CGLElement* pSection)
+        {
+            p->SetType(CMessageParam::TYPE_STRING);
+            p->SetString(pSection != nullptr ? pSection->m_strName : std::string());
+        };
+        auto whole = [p](int n)
+        {
+            p->SetType(CMessageParam::TYPE_INTEGER);
+            p->SetInt(n);
+        };
+        if (strName == "CraneHorizontalSpeed" || strName == "CraneVerticalSpeed")
+        {
+            const float* pSpeed = EditedBandValue(strName == "CraneHorizontalSpeed" ? 1 : 0, 0);
+            p->SetType(CMessageParam::TYPE_FLOAT);
+            p->SetFloat(pSpeed != nullptr ? *pSpeed : 0.0f);
+        }
+        else if (strName == "EntrySpace")
+        {
+            p->SetType(CMessageParam::TYPE_FLOAT);
+            p->SetFloat(GetFreeRoom(nullptr, nullptr));
+        }
+        else if (strName == "CraneMode")
+            whole(m_nCraneMode);
+        else if (strName == "BankCount")
+            whole(m_nBankCount);
+        else if (strName == "BayCount")
+            whole(m_nBayCount);
+        else if (strName == "LevelCount")
+            whole(m_nLevelCount);
+        else if (strName == "Power")
+        {
+            p->SetType(CMessageParam::TYPE_BOOL);
+            p->SetBool(m_bPower);
+        }
+        else if (strName == "OututSection1Name")
+            section(m_pOutputSection1);
+        else if (strName == "OutputSection2Name")
+            section(m_pOutputSection2);
+        else if (strName == "InputSection1Name")
+            section(m_pInputSection1);
+        else if (strName == "InputSection2Name")
+            section(m_pInputSection2);
+        else if (strName == "PalletRack1List")
+            aListNames[0] = "PalletRack1List";
+        else if (strName == "PalletRack2List")
+            aListNames[1] = "PalletRack2List";
+    }
+    // The lists replace their parameters once the walk is over.
+    if (aListNames[0] != nullptr)
+        pMessage->SetParam(aListNames[0], PalletListParam(m_WorkList));
+    if (aListNames[1] != nullptr)
+        pMessage->SetParam(aListNames[1], PalletListParam(m_WorkList2));
+    DeliverAnswer(pMessage, "Return(GetValue)", m_strName, GetNeighbourMap());
+}
+
+void CGLCrane::AnswerSetValue(CMessage* pRaw)
+{
+    std::unique_ptr<CMessage> pMessage(pRaw);
+    if (pMessage == nullptr)
+        return;
+    bool bError = false;
+    std::vector<std::string> applied;
+    MessagePos pos = pMessage->GetFirstParamPosition();
+    while (pos)
+    {
+        std::string strName;
+        CMessageParam* p = nullptr;
+        pMessage->GetNextParam(pos, strName, p);
+        if (p == nullptr)
+            continue;
+        if (strName == "CraneHorizontalSpeed" || strName == "CraneVerticalSpeed")
+        {
+            if (float* pSpeed = EditedBandValue(strName == "CraneHorizontalSpeed" ? 1 : 0, 0))
+                *pSpeed = static_cast<float>(p->GetDouble());
+            applied.push_back(strName);
+        }
+        else if (strName == "Power")
+        {
+            m_bPower = p->GetBool();
+            applied.push_back(strName);
+        }
+        else
+        {
+            // Unknown names stay in the message, marked, and the others still apply.
+            p->SetString("UnknownParameter");
+            bError = true;
+        }
+    }
+    for (const std::string& strName : applied)
+        pMessage->RemoveParam(strName);
+    if (bError)
+        DeliverAnswer(pMessage.release(), "ERROR(SetValue)", m_strName, GetNeighbourMap());
+}
+
+bool CGLCrane::SendReportEvent(const char* pszEvent, CGLElement* pLoad)
+{
+    bool bSent = false;
+    // Index walk: a subscriber that answers may subscribe again and grow the list.
+    for (std::size_t i = 0; i < m_ReportList.size(); ++i)
+        if (m_ReportList[i]->GetEventName() == pszEvent)
+        {
+            ReportEvent(*m_ReportList[i], pszEvent, pLoad);
+            bSent = true;
+        }
+    return bSent;
+}
+
+void CGLCrane::ReportEvent(const CMessage& subscription, const char* /*pszEvent*/,
+                           CGLElement* pLoad)
+{
+    // The subscription stays with the crane; the subscriber gets (and owns) a filled copy.
+    auto pReport = std::make_unique<CMessage>();
+    pReport->CopyFrom(subscription);
+    pReport->SetCommand("ReportEvent");
+    if (pLoad != nullptr)
+        FillAttributeParams(pLoad, *pReport);
+    pReport->SetSenderName(m_strName);
+    const auto& partners = GetNeighbourMap();
+    auto it = partners.find(subscription.GetOriginName());
+    if (it != partners.end() && it->second != nullptr)
+        it->second->ExecuteCommand(pReport.release());
+}

@@ -1,0 +1,154 @@
+// Parts shared by the lifts: station placing, platform loads, travel, message lists, drawing.
+#include "devices/cranes/GLElevatorParts.h"
+
+#include "document/QoremuDoc.h"
+#include "elements/ElementDocServices.h"
+#include "elements/GLElement.h"
+#include "geometry/GLSolids.h"
+#include "kernel/LogText.h"
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+
+#include <GL/gl.h>
+
+#include "platform/Safeguards.h"
+
+namespace ElevatorParts
+{
+float FloorHeightForPlace(const CGLElement* pLift, int nPlace)
+{
+    CQoremuDoc* pDoc = pLift->m_pDocument ? pLift->m_pDocument->GetQoremuDoc() : nullptr;
+    if (pDoc == nullptr || pDoc->GetFloorCount() <= 0)
+        return 0.0f;
+    const int nFloor = nPlace < pDoc->GetFloorCount() ? nPlace : pDoc->GetFloorCount() - 1;
+    return static_cast<float>(pDoc->GetFloorElevation(nFloor));
+}
+
+void PlaceSection(CGLElement* pLift, CGLElement* pSection, int nPlace, bool bInputSide)
+{
+    pSection->SetParentDevice(pLift);
+    pSection->SetPosition(bInputSide ? 1.3f : -1.3f, FloorHeightForPlace(pLift, nPlace), 0.8f);
+    pSection->SetRotationZ(-90.0f);
+}
+
+float HeightInLift(const CGLElement* pLift, const CGLElement* pElement)
+{
+    float h = 0.0f;
+    // A carrier chain is short; the bound keeps a damaged cycle from looping.
+    int nGuard = 0;
+    for (const CGLElement* p = pElement; p != nullptr && nGuard < 64; ++nGuard)
+    {
+        if (p == pLift)
+            return h;
+        h += p->m_fPositionZ;
+        p = p->m_pParentDevice;
+    }
+    return h - pLift->m_fPositionZ;
+}
+
+void TakeLoad(CGLElement* pLift, CGLElement*& pCarried, CGLElement* pLoad)
+{
+    pCarried = pLoad;
+    pLoad->SetParentDevice(pLift);
+    pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);
+    pLoad->SetPlacedDevice(0);
+}
+
+bool Travel(float& fPosition, float fTarget, bool bUp, float fDt, float fUpSpeed, float fDownSpeed)
+{
+    if (bUp)
+    {
+        fPosition += fDt * fUpSpeed;
+        return !(fPosition < fTarget);
+    }
+    fPosition -= fDt * fDownSpeed;
+    return !(fPosition > fTarget);
+}
+
+const std::string& StartText()
+{
+    static const std::string s = LogTextStart("Elevator");
+    return s;
+}
+
+const std::string& StopText()
+{
+    static const std::string s = LogTextStop("Elevator");
+    return s;
+}
+
+bool HasEvent(const std::vector<CMessage*>& list, const std::string& strEvent)
+{
+    for (const CMessage* p : list)
+        if (p != nullptr && p->GetEventName() == strEvent)
+            return true;
+    return false;
+}
+
+void MessageList(CArchive& ar, std::vector<CMessage*>& list, const char* pszRecord)
+{
+    if (ar.IsStoring())
+    {
+        ar << static_cast<std::int32_t>(list.size());
+        for (const CMessage* p : list)
+            ar.WriteObject(p);
+        return;
+    }
+    std::int32_t n = 0;
+    ar >> n;
+    if (n < 0 || n > MAX_MESSAGES)
+        throw CArchiveException(CArchiveException::badSchema,
+                                std::string(pszRecord) + ": message count " + std::to_string(n));
+    ar.CheckCount(static_cast<std::uint64_t>(n), 2);
+    for (std::int32_t i = 0; i < n; ++i)
+    {
+        auto* p = static_cast<CMessage*>(ar.ReadObject(RUNTIME_CLASS(CMessage)));
+        ar.ClaimOwnership(p);
+        if (p != nullptr)
+            list.push_back(p);
+    }
+}
+
+void ElementField(CArchive& ar, CGLElement*& p)
+{
+    if (ar.IsStoring())
+        ar.WriteObject(p);
+    else
+        p = static_cast<CGLElement*>(ar.ReadObject(RUNTIME_CLASS(CGLElement)));
+}
+
+void OldColour(CArchive& ar, CGLElement* pElement)
+{
+    float b = 0.0f, g = 0.0f, r = 0.0f;
+    ar >> b >> g >> r;
+    pElement->SetColor1(r, g, b);
+}
+
+void DrawShaft(float fLength, float fWidth, float fCentreY, float fDiameter, float fHeight,
+               float fPlatform, float fThickness, int bColumns)
+{
+    const int nSolid = 1;
+    if (bColumns)
+        for (int i = 0; i < 4; ++i)
+        {
+            const float x = (i == 0 || i == 3 ? -0.5f : 0.5f) * fLength;
+            const float y = fCentreY + (i < 2 ? -0.5f : 0.5f) * fWidth;
+            glPushMatrix();
+            glTranslatef(x, 0.0f, y);
+            DrawBoxOnBase(fDiameter, fHeight, fDiameter, nSolid);
+            glPopMatrix();
+        }
+    glPushMatrix();
+    glTranslatef(0.0f, fPlatform, fCentreY);
+    DrawBoxOnBase(fLength, fThickness, fWidth, nSolid);
+    glPopMatrix();
+}
+
+void SetColour(CGLElement* pElement, float r, float g, float b)
+{
+    const GLfloat af[4] = {r, g, b, 1.0f};
+    pElement->SetGLColor(r, g, b);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
+    pElement->ApplyStateColor(r, g, b);
+}
+} // namespace ElevatorParts

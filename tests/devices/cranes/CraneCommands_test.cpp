@@ -1,0 +1,382 @@
+#include "devices/cranes/GLCrane.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Oricon.h"
+#include "devices/loads/Pallet.h"
+#include "document/QoremuDoc.h"
+#include "elements/TypeDefaults.h"
+#include "kernel/Message.h"
+#include "kernel/MessageParam.h"
+#include "platform/Profile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+// Keeps every message it is handed; it owns them.
+class CPartner : public CGLElement
+{
+public:
+    explicit CPartner(const std::string& strName) { m_strName = strName; }
+    ~CPartner() override
+    {
+        for (CMessage* p : m_Received)
+            delete p;
+    }
+    void ExecuteCommand(CMessage* p) override { m_Received.push_back(p); }
+    std::vector<CMessage*> m_Received;
+};
+
+CMessage* Command(const std::string& strCommand, const std::string& strOrigin = "PARTNER",
+                  const std::string& strEvent = "")
+{
+    auto* p = new CMessage;
+    p->SetCommand(strCommand);
+    p->SetOriginName(strOrigin);
+    p->SetSenderName(strOrigin);
+    p->SetEventName(strEvent);
+    return p;
+}
+
+// A crane of 2 x 10 x 5 cells in a document, with two partners in its partner map.
+class CraneCommandTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pCrane = new CGLCrane;
+        int nId = 0;
+        m_pCrane->m_strName = m_doc.NewElementName("CRANE_", &nId);
+        m_pCrane->m_nId = nId;
+        m_pCrane->SetDocument(&m_doc);
+        m_doc.AddElement(m_pCrane, true);
+        m_pCrane->AddNeighbour("PARTNER", &m_partner);
+        m_pCrane->AddNeighbour("SECOND", &m_second);
+    }
+    CGLElement* Pallet(int nBay, int nLevel, const std::string& strCode)
+    {
+        CGLElement* p = m_doc.CreatePallet();
+        p->m_nBank = 1;
+        p->m_nBay = nBay;
+        p->m_nLevel = nLevel;
+        p->m_strBarCode = strCode;
+        return p;
+    }
+    // Puts a pallet onto the platform and lets the crane store it (no fork).
+    void StoreThroughThePlatform(CGLElement* pPallet)
+    {
+        m_pCrane->SetTrackMode(0);
+        ASSERT_TRUE(m_pCrane->AddBox(pPallet));
+        for (int i = 0; i < 4000 && !m_pCrane->IsIdle(); ++i)
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+        EXPECT_TRUE(m_pCrane->IsIdle());
+    }
+    CQoremuDoc m_doc;
+    CPartner m_partner{"PARTNER"}, m_second{"SECOND"};
+    CGLCrane* m_pCrane = nullptr;
+};
+} // namespace
+
+TEST_F(CraneCommandTest, GetValueAndSetValueAnswerTheOriginPartner)
+{
+    m_pCrane->AddRackPallet1(Pallet(3, 2, "A"));
+    CMessage* pAsk = Command("GetValue");
+    pAsk->SetVariableParam("BayCount");
+    pAsk->SetStringParam("Unknown", "kept");
+    pAsk->SetVariableParam("PalletRack1List");
+    m_pCrane->ExecuteCommand(pAsk);
+    ASSERT_EQ(m_partner.m_Received.size(), 1u);
+    const CMessage& answer = *m_partner.m_Received[0];
+    EXPECT_EQ(answer.GetCommand(), "Return(GetValue)");
+    EXPECT_EQ(answer.GetIntParam("BayCount"), 10);
+    EXPECT_EQ(answer.GetStringParam("Unknown"), "kept");
+    EXPECT_EQ(answer.GetSenderName(), m_pCrane->m_strName);
+    EXPECT_EQ(answer.GetText3(), "PARTNER");
+    const CMessageParam* pList = answer.FindParam("PalletRack1List");
+    ASSERT_NE(pList, nullptr);
+    ASSERT_EQ(pList->GetListCount(), 1);
+    MessagePos pos = pList->GetFirstItemPosition();
+    const CMessageParam* pItem = pList->GetNextItem(pos);
+    EXPECT_EQ(pItem->GetItemName(), "Pallet");
+    EXPECT_EQ(pItem->GetListCount(), 4); // name, bank, bay, level
+
+    // Known values apply and leave the message; an unknown one stays marked and is answered.
+    CMessage* pSet = Command("SetValue");
+    pSet->SetBoolParam("Power", 0);
+    pSet->SetFloatParam("Speed", 1.0f);
+    pSet->SetDoubleParam("CraneHorizontalSpeed", 1.25);
+    m_pCrane->ExecuteCommand(pSet);
+    EXPECT_EQ(m_pCrane->m_bPower, 0);
+    EXPECT_FLOAT_EQ(m_pCrane->ProfileArray(1, 0, 0)[0], 1.25f);
+    ASSERT_EQ(m_partner.m_Received.size(), 2u);
+    const CMessage& error = *m_partner.m_Received[1];
+    EXPECT_EQ(error.GetCommand(), "ERROR(SetValue)");
+    EXPECT_EQ(error.GetStringParam("Speed"), "UnknownParameter");
+    EXPECT_EQ(error.FindParam("Power"), nullptr);
+    // Without an error nothing is answered.
+    CMessage* pGood = Command("SetValue");
+    pGood->SetBoolParam("Power", 1);
+    m_pCrane->ExecuteCommand(pGood);
+    EXPECT_EQ(m_pCrane->m_bPower, 1);
+    EXPECT_EQ(m_partner.m_Received.size(), 2u);
+
+    // Unknown words are answered with their error; an origin outside the map gets nothing.
+    struct SCase
+    {
+        const char* pszCommand;
+        const char* pszEvent;
+        const char* pszAnswer;
+    };
+    for (const SCase& c : {SCase{"NoSuchCommand", "", "Error(Unknown Command)"},
+                           SCase{"SetReportEvent", "Arrived", "Error(Unknown Report Event)"},
+                           SCase{"SetUpdateEvent", "FinishStoring", "Error(Unknown Update Event)"}})
+    {
+        const std::size_t n = m_partner.m_Received.size();
+        m_pCrane->ExecuteCommand(Command(c.pszCommand, "PARTNER", c.pszEvent));
+        ASSERT_EQ(m_partner.m_Received.size(), n + 1) << c.pszCommand;
+        EXPECT_EQ(m_partner.m_Received.back()->GetCommand(), c.pszAnswer);
+        EXPECT_EQ(m_partner.m_Received.back()->GetStringParam("ErrorInfo"),
+                  std::string(c.pszAnswer).substr(6, std::string(c.pszAnswer).size() - 7));
+        m_pCrane->ExecuteCommand(Command(c.pszCommand, "STRANGER", c.pszEvent));
+        EXPECT_EQ(m_partner.m_Received.size(), n + 1);
+    }
+}
+
+TEST_F(CraneCommandTest, FinishStoringGoesToTheFirstSubscriberUntilReset)
+{
+    CMessage* pFirst = Command("SetReportEvent", "PARTNER", "FinishStoring");
+    for (const char* psz : {"BarCode", "Bank", "Bay", "Level"})
+        pFirst->SetVariableParam(psz);
+    m_pCrane->ExecuteCommand(pFirst);
+    m_pCrane->ExecuteCommand(Command("SetReportEvent", "SECOND", "FinishStoring")); // ignored
+    m_pCrane->ExecuteCommand(Command("SetUpdateEvent", "SECOND", "AddToWorkList"));
+    EXPECT_EQ(m_pCrane->GetReportList().size(), 1u);
+    EXPECT_EQ(m_pCrane->GetUpdateList().size(), 1u);
+
+    StoreThroughThePlatform(Pallet(4, 3, "BC7"));
+    ASSERT_EQ(m_partner.m_Received.size(), 1u);
+    const CMessage& report = *m_partner.m_Received[0];
+    EXPECT_EQ(report.GetCommand(), "ReportEvent");
+    EXPECT_EQ(report.GetEventName(), "FinishStoring");
+    EXPECT_EQ(report.GetStringParam("BarCode"), "BC7");
+    EXPECT_EQ(report.GetIntParam("Bank"), 1);
+    EXPECT_EQ(report.GetIntParam("Bay"), 4);
+    EXPECT_EQ(report.GetIntParam("Level"), 3);
+    EXPECT_EQ(report.GetSenderName(), m_pCrane->m_strName);
+    EXPECT_TRUE(m_second.m_Received.empty());
+
+    m_pCrane->ExecuteCommand(Command("ResetMessage"));
+    EXPECT_TRUE(m_pCrane->GetReportList().empty());
+    EXPECT_TRUE(m_pCrane->GetUpdateList().empty());
+    StoreThroughThePlatform(Pallet(5, 3, "BC8"));
+    EXPECT_EQ(m_partner.m_Received.size(), 1u);
+}
+
+TEST_F(CraneCommandTest, LoadsJobsAndCommandListsByCommand)
+{
+    // A box offered to a taken platform leaves the model again.
+    m_pCrane->SetTrackMode(0);
+    m_pCrane->ExecuteCommand(Command("AddBox"));
+    ASSERT_NE(m_pCrane->GetPlatformLoad(), nullptr);
+    CGLElement* pFirst = m_pCrane->GetPlatformLoad();
+    m_pCrane->ExecuteCommand(Command("AddBox"));
+    EXPECT_EQ(m_pCrane->GetPlatformLoad(), pFirst);
+    const CElementList removed = m_doc.GetRemovalQueue(); // removed after the current step
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_NE(removed[0], pFirst);
+    m_doc.DrainRemovalQueue();
+
+    // A command list runs its items in order, nested lists too.
+    CMessage inner;
+    inner.SetCommand("CommandList");
+    CMessage add1;
+    add1.SetCommand("AddPalletToRack1");
+    add1.SetIntParam("Bank", 1);
+    add1.SetIntParam("Bay", 2);
+    add1.SetIntParam("Level", 3);
+    auto* pItem = new CMessageParam;
+    pItem->SetType(CMessageParam::TYPE_SUBMESSAGE);
+    ASSERT_TRUE(pItem->SetSubMessage(&add1));
+    inner.AddListParamItem("CommandList", "Item", pItem);
+    CMessage* pOuter = Command("CommandList");
+    auto* pNested = new CMessageParam;
+    pNested->SetType(CMessageParam::TYPE_SUBMESSAGE);
+    ASSERT_TRUE(pNested->SetSubMessage(&inner));
+    pOuter->AddListParamItem("CommandList", "Item", pNested);
+    CMessage job;
+    job.SetCommand("AddToWorkList");
+    job.SetIntParam("m_nMessageType", 3);
+    auto* pJob = new CMessageParam;
+    pJob->SetType(CMessageParam::TYPE_SUBMESSAGE);
+    ASSERT_TRUE(pJob->SetSubMessage(&job));
+    pOuter->AddListParamItem("CommandList", "Item", pJob);
+    m_pCrane->ExecuteCommand(pOuter);
+    ASSERT_EQ(m_pCrane->CountRackPallets(1), 1);
+    EXPECT_NE(m_pCrane->GetCell(1, 2, 3), nullptr);
+    ASSERT_EQ(m_pCrane->GetJobQueue().size(), 1u); // the job message itself is queued
+    EXPECT_EQ(m_pCrane->GetJobQueue()[0]->GetCommand(), "AddToWorkList");
+
+    m_pCrane->ExecuteCommand(Command("ClearPalletFromRack"));
+    EXPECT_EQ(m_pCrane->CountRackPallets(1), 0);
+
+    // An executed update leaves the pending works and is kept (as its text) under its work.
+    m_pCrane->m_WorkIdMap["W1"] = "pending";
+    CMessage* pDone = Command("ExecUpdateEvent");
+    pDone->SetStringParam("WorkID", "W1");
+    m_pCrane->ExecuteCommand(pDone);
+    EXPECT_EQ(m_pCrane->m_WorkIdMap.count("W1"), 0u);
+    ASSERT_EQ(m_pCrane->m_WorkIdMap2.count("W1"), 1u);
+    CMessage kept;
+    ASSERT_TRUE(kept.FromText(m_pCrane->m_WorkIdMap2["W1"]));
+    EXPECT_EQ(kept.GetStringParam("WorkID"), "W1");
+}
+
+TEST_F(CraneCommandTest, JobMakerPicksThePalletThatServesTheProduct)
+{
+    auto container = [this](int nPieces)
+    {
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton());
+        pCarton->SetProductCode("A");
+        pCarton->SetQuantity(nPieces);
+        auto* pCase = new CGLOricon;
+        pCase->SetDocument(&m_doc);
+        m_doc.AddElement(pCase, true);
+        pCase->AddBox(pCarton);
+        return pCase;
+    };
+    auto pallet = [&](int nBank, int nBay, const std::string& strCode, std::vector<int> cases)
+    {
+        CGLElement* p = Pallet(nBay, 1, strCode);
+        p->m_nBank = nBank;
+        for (int n : cases)
+            p->AddBox(container(n));
+        EXPECT_TRUE(nBank == 1 ? m_pCrane->AddRackPallet1(p) : m_pCrane->AddRackPallet2(p));
+        return p;
+    };
+    // Side 1 pallets with 3 and 5 cases of A, side 2 one with 2 cases.
+    pallet(1, 1, "S1A", {4, 4, 4});
+    pallet(1, 2, "S1B", {1, 1, 1, 1, 1});
+    pallet(2, 3, "S2", {6, 7});
+    int nReserved = 9, nOn = 9, nMissingCases = 9, nMissingPieces = 9;
+    std::string strCode;
+    ASSERT_EQ(m_pCrane->MakeJobForProduct("OUT", "OUTER_COUNT", "A", 4, 0, nReserved, nOn,
+                                          nMissingCases, nMissingPieces, strCode),
+              1);
+    EXPECT_EQ(strCode, "S2");
+    EXPECT_EQ(nMissingCases, 2);
+    EXPECT_EQ(nReserved, 0);
+    ASSERT_EQ(m_pCrane->GetJobQueue().size(), 1u);
+    const CMessage& job = *m_pCrane->GetJobQueue()[0];
+    EXPECT_EQ(job.GetIntParam("m_nMessageType"), 6);
+    EXPECT_EQ(job.GetIntParam("m_nCraneBankDestination"), 2);
+    EXPECT_EQ(job.GetIntParam("m_nCraneBayDestination"), 3);
+    EXPECT_EQ(job.GetStringParam("m_strIOSecitionName"), "OUT");
+
+    // By pieces: the pallet with the smallest case (side 1's cases of 1), with its total.
+    ASSERT_EQ(m_pCrane->MakeJobForProduct("OUT", "PIECES", "A", 0, 8, nReserved, nOn, nMissingCases,
+                                          nMissingPieces, strCode),
+              1);
+    EXPECT_EQ(strCode, "S1B");
+    EXPECT_EQ(nOn, 5);
+    EXPECT_EQ(nMissingPieces, 3);
+    // A product no pallet holds queues nothing.
+    EXPECT_EQ(m_pCrane->MakeJobForProduct("OUT", "OUTER_COUNT", "Z", 1, 0, nReserved, nOn,
+                                          nMissingCases, nMissingPieces, strCode),
+              0);
+    EXPECT_EQ(m_pCrane->MakeJobForBarcode("OUT", "S1A"), 1);
+    EXPECT_EQ(m_pCrane->MakeJobForBarcode("OUT", "none"), 0);
+    EXPECT_EQ(m_pCrane->GetJobQueue().size(), 3u);
+}
+
+TEST_F(CraneCommandTest, TypeDefaultsSectionIsWrittenAndReadBack)
+{
+    const std::string strFile = (std::filesystem::temp_directory_path() /
+                                 ("qoremu_crane_profile_" + std::to_string(::getpid()) + ".ini"))
+                                    .string();
+    std::filesystem::remove(strFile);
+    const std::string strOld = GetProfileFileName();
+    SetProfileFileName(strFile);
+    m_pCrane->ExchangeProfileDefaults(0); // no file yet: made with the built-in values
+    FlushProfileCache();
+    std::vector<std::string> keys;
+    {
+        std::ifstream in(strFile);
+        std::string strLine;
+        bool bIn = false;
+        while (std::getline(in, strLine))
+        {
+            if (!strLine.empty() && strLine.back() == '\r')
+                strLine.pop_back();
+            if (!strLine.empty() && strLine[0] == '[')
+                bIn = strLine == "[Crane]";
+            else if (bIn && strLine.find('=') != std::string::npos)
+                keys.push_back(strLine);
+        }
+    }
+    ASSERT_EQ(keys.size(), 40u);
+    EXPECT_EQ(keys.front(), "CraneVerticalSpeed=42.000000");
+    for (const char* psz :
+         {"CraneBaseLength=1.700000", "Rack1stLevelHeight=0.275000", "BayCount=10", "LevelCount=5",
+          "Color_1_Red=178", "Color_3_Blue=25", "Color_4_Blue=204", "Color_5_Green=25", "Form_2=1",
+          "Form_3=1", "Rack1Visible=TRUE"})
+        EXPECT_NE(std::find(keys.begin(), keys.end(), psz), keys.end()) << psz;
+    EXPECT_EQ(keys.back(), "Rack2Visible=TRUE");
+
+    // Values in the file reach a crane that reads the section.
+    struct SCase
+    {
+        const char* pszKey;
+        const char* pszValue;
+    };
+    for (const SCase& c :
+         {SCase{"CraneVerticalSpeed", "30"}, SCase{"Color_4_Red", "255"}, SCase{"Form_2", "1"},
+          SCase{"LevelCount", "7"}, SCase{"Rack2Visible", "FALSE"}})
+        WriteProfileString(strFile, "Crane", c.pszKey, c.pszValue);
+    m_pCrane->m_nForm2 = 3;
+    m_pCrane->ExchangeProfileDefaults(0);
+    EXPECT_FLOAT_EQ(m_pCrane->ProfileArray(0, 0, 0)[0], 0.5f);
+    EXPECT_FLOAT_EQ(m_pCrane->m_Color4[0], 1.0f);
+    EXPECT_EQ(m_pCrane->m_nForm2, 0);
+    EXPECT_EQ(m_pCrane->m_bRack2Visible, 0);
+    EXPECT_EQ(m_pCrane->GetCellCount(), 2 * 10 * 7); // the cells follow the counts
+    EXPECT_EQ(m_pCrane->GetLevelPositions().size(), 8u);
+    SetProfileFileName(strOld);
+    std::filesystem::remove(strFile);
+}
+
+TEST_F(CraneCommandTest, WaitingJobsAreReadOnceAndForgetADeletedEntry)
+{
+    auto* pDock = new CGLElement;
+    pDock->m_strName = "DOCK";
+    m_doc.AddElement(pDock, true);
+    pDock->SetParentLink(m_pCrane);
+    // No usable cell: a storing job finds its entry and waits.
+    m_pCrane->SetRelocateIfBlocked(0);
+    m_pCrane->m_nInstructionMode = 1;
+    for (int b = 1; b <= 2; ++b)
+        for (int y = 1; y <= 10; ++y)
+            for (int l = 1; l <= 5; ++l)
+                m_pCrane->SetCellMarks(b, y, l, CRANE_CELL_DISABLED);
+    auto* pJob = new CMessage;
+    pJob->SetIntParam("m_nMessageType", 2);
+    pJob->SetIntParam("m_nPriority", 4);
+    pJob->SetStringParam("m_strDestinationElementName", "DOCK");
+    m_pCrane->ReceiveTransportInstruction(pJob);
+    ASSERT_EQ(m_pCrane->GetJobHeads().size(), 1u);
+    const CGLCrane::SQueuedJob& job = m_pCrane->GetJobHeads()[0];
+    EXPECT_EQ(job.nType, 2);
+    EXPECT_EQ(job.nPriority, 4);
+    EXPECT_EQ(job.strEntry, "DOCK");
+    for (int i = 0; i < 3; ++i)
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    EXPECT_TRUE(m_pCrane->IsIdle());
+    ASSERT_EQ(m_pCrane->GetJobQueue().size(), 1u);
+    EXPECT_EQ(m_pCrane->GetJobHeads()[0].pEntry, pDock); // found once, kept
+    m_pCrane->OnElementDeleted(pDock);
+    EXPECT_EQ(m_pCrane->GetJobHeads()[0].pEntry, nullptr);
+    pDock->SetParentLink(nullptr);
+}

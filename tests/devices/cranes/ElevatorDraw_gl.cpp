@@ -1,0 +1,67 @@
+#include "devices/cranes/GLElevator.h"
+#include "devices/cranes/GLLifter.h"
+#include "tests/devices/conveyors/ConveyerTestKit.h"
+#include "tests/devices/conveyors/TopViewKit.h"
+#include "tests/support/GlContext.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+class ElevatorDraw : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize)); }
+};
+} // namespace
+
+TEST_F(ElevatorDraw, ColumnsPlatformAndTheCarriedLoad)
+{
+    CGLElevator lift;
+    lift.SetColor1(1.0f, 1.0f, 0.0f);
+    const CTopView view(2.0);
+    view.Render(lift);
+    // Seen from above: the platform 1.2 along x, 1.1 across, centred 0.8 off the axis (screen y
+    // is the negative of the model's Y).
+    EXPECT_EQ(view.At(0.0, -0.8), 'Y');
+    EXPECT_EQ(view.At(0.5, -1.3), 'Y');
+    EXPECT_EQ(view.At(0.0, 0.3), 'K');
+    EXPECT_EQ(view.At(0.9, -0.8), 'K');
+
+    CTestLoad load("BOX");
+    load.m_bPlacedDevice = 0;
+    lift.m_pHeldObject2 = &load;
+    view.Render(lift);
+    EXPECT_EQ(view.At(0.0, -0.8), 'G') << "the load rides on the platform";
+    EXPECT_EQ(view.At(0.5, -1.3), 'Y');
+    lift.m_pHeldObject2 = nullptr;
+}
+
+TEST_F(ElevatorDraw, LifterPlatformColumnsAndItsIOMarks)
+{
+    CGLLifter lifter;
+    lifter.SetColor1(0.0f, 0.0f, 1.0f);
+    auto* pPoint = new CGLLifterIOPoint;
+    pPoint->SetColor1(1.0f, 0.0f, 0.0f);
+    pPoint->SetParentLink(&lifter);
+    pPoint->SetFloorField(0);
+    lifter.GetWorkList().push_back(pPoint);
+    const CTopView view(2.0);
+    view.Render(lifter);
+    EXPECT_EQ(view.At(0.0, 0.0), 'B');
+    EXPECT_EQ(view.At(0.6, 0.65), 'B') << "a column at the corner";
+    // Mark state 0 stands on the -x side: the first mark's tip on the platform's edge, the
+    // second beyond it.
+    EXPECT_EQ(view.At(-0.85, 0.0), 'R');
+    EXPECT_EQ(view.At(-1.35, 0.0), 'R');
+    EXPECT_EQ(view.At(0.85, 0.0), 'K');
+    lifter.CycleFloorIOMark(1);
+    lifter.CycleFloorIOMark2(1);
+    view.Render(lifter);
+    // State 1: the -z side of the lifter, screen +y.
+    EXPECT_EQ(view.At(-0.85, 0.0), 'K');
+    EXPECT_EQ(view.At(0.0, 0.9), 'R');
+    lifter.GetWorkList().clear();
+    delete pPoint;
+}

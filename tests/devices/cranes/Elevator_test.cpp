@@ -1,0 +1,348 @@
+#include "devices/conveyors/GLOutputSection.h"
+#include "devices/cranes/GLElevator.h"
+#include "document/QoremuDoc.h"
+#include "elements/TypeDefaults.h"
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A document on five floors 3 m apart with one elevator at height 0.
+class ElevatorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_doc.SetFloorElevations({0.0, 3.0, 6.0, 9.0, 12.0});
+        m_pLift = Add<CGLElevator>("ELEVATOR_");
+    }
+    template <class T> T* Add(const std::string& strPrefix)
+    {
+        auto* p = new T;
+        int nId = 0;
+        p->m_strName = m_doc.NewElementName(strPrefix, &nId);
+        p->m_nId = nId;
+        p->SetDocument(&m_doc);
+        m_doc.AddElement(p, true);
+        return p;
+    }
+    CGLElement* Output()
+    {
+        CGLElement* p = Add<CGLOutputSection>("OUTPUT_SECTION_");
+        EXPECT_TRUE(m_pLift->AttachOutputSection(p));
+        return p;
+    }
+    CGLElement* Input()
+    {
+        CGLElement* p = Add<CGLOutputSection>("INPUT_SECTION_");
+        EXPECT_TRUE(m_pLift->AttachInputSection(p));
+        return p;
+    }
+    // The request a section sends: its top surface and its name.
+    void Request(CGLElement* pSection)
+    {
+        auto* p = new CMessage;
+        p->SetFloatParam("m_fYDestination", pSection->m_fPositionZ + pSection->m_fHeight);
+        p->SetStringParam("m_strDestinationElementName", pSection->m_strName);
+        m_pLift->ReceiveTransportInstruction(p);
+    }
+    CGLElement* Box(const std::string& strDestination = "UNKNOWN")
+    {
+        CGLElement* p = m_doc.CreateBox();
+        p->m_fLength = 0.4f;
+        p->SetDestination(strDestination);
+        return p;
+    }
+    void Step(float dt = 0.1f, int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+            m_pLift->TransferStep(dt, 0, nullptr);
+    }
+    CQoremuDoc m_doc;
+    CGLElevator* m_pLift = nullptr;
+};
+} // namespace
+
+TEST_F(ElevatorTest, ReturnsEmptyToItsInputLevelOnceAndThenStaysIdle)
+{
+    CGLElement* pIn = Input();
+    Input(); // place 1: floor 2 at 3 m
+    m_pLift->SetReturnInput(1);
+    m_pLift->SetPlatformPosition(5.0f);
+    Step();
+    EXPECT_EQ(m_pLift->GetElevatorState(), CGLElevator::STATE_RETURNING);
+    // Lowest 0 and highest 3 m, both 0.3 m high: the middle 1.5 plus 0.3.
+    EXPECT_FLOAT_EQ(m_pLift->ComputeInputLevel(), 1.8f);
+    EXPECT_FLOAT_EQ(m_pLift->GetTargetPosition(), 1.75f);
+    EXPECT_FALSE(m_pLift->IsMovingUp());
+    Step(0.1f, 40);
+    EXPECT_EQ(m_pLift->GetElevatorState(), CGLElevator::STATE_IDLE);
+    EXPECT_FLOAT_EQ(m_pLift->GetPlatformPosition(), 1.75f);
+    m_pLift->SetPlatformPosition(0.0f);
+    Step(0.1f, 5);
+    EXPECT_EQ(m_pLift->GetElevatorState(), CGLElevator::STATE_IDLE); // no second return
+    EXPECT_EQ(m_pLift->IsReadyForLoad(), 1);
+    (void)pIn;
+}
+
+TEST_F(ElevatorTest, RequestsAreServedOneAtATimeAndLoadsOnlyTakenAtTheStation)
+{
+    CGLElement* pIn = Input();
+    CGLElement* pUpper = Input();
+    CGLElement* pOut = Output();
+    m_pLift->SetPlatformPosition(pIn->m_fHeight - m_pLift->GetPlatformHeight());
+    Request(pIn);
+    Request(pUpper);
+    Step();
+    // Target equals the position: arrived within the first step, waiting for the load.
+    EXPECT_EQ(m_pLift->GetElevatorState(), CGLElevator::STATE_AT_STATION);
+    EXPECT_EQ(m_pLift->GetDestination(), pIn->m_strName);
+    EXPECT_EQ(m_pLift->GetRequestCount(), 1u);
+    CGLElement* pBox = Box();
+    ASSERT_TRUE(m_pLift->AddLoad(pBox));
+    EXPECT_EQ(m_pLift->IsReadyForLoad(), 0);
+    EXPECT_EQ(m_pLift->GetDeliveryTarget(), pOut); // destination names nothing: first output
+    EXPECT_FALSE(m_pLift->AddBox(Box()));          // one load at a time
+    Step();
+    EXPECT_EQ(m_pLift->GetCarriedLoad(), nullptr); // handed over: the output is level
+    EXPECT_EQ(pOut->m_pHeldObject1, pBox);
+    // Only now the second request is taken; a load offered on the way is refused.
+    Step();
+    EXPECT_EQ(m_pLift->GetElevatorState(), CGLElevator::STATE_TO_STATION);
+    EXPECT_EQ(m_pLift->GetRequestCount(), 0u);
+    CGLElement* pSecond = Box(pOut->m_strName);
+    EXPECT_FALSE(m_pLift->AddBox(pSecond));
+    Step(0.1f, 40);
+    EXPECT_EQ(m_pLift->GetElevatorState(), CGLElevator::STATE_AT_STATION);
+    EXPECT_FLOAT_EQ(m_pLift->GetPlatformPosition(), 3.25f);
+    EXPECT_TRUE(m_pLift->AddBox(pSecond));
+    // Going down at the downward speed; the output still holds the first box, so it waits.
+    m_pLift->SetDownwardSpeed(0.5f);
+    Step(1.0f);
+    EXPECT_FLOAT_EQ(m_pLift->GetPlatformPosition(), 2.75f);
+    Step(1.0f, 10);
+    EXPECT_EQ(m_pLift->GetElevatorState(), CGLElevator::STATE_HANDING_OVER);
+    EXPECT_FLOAT_EQ(m_pLift->GetPlatformPosition(), 0.25f);
+    pOut->m_pHeldObject1 = nullptr;
+    Step();
+    EXPECT_EQ(m_pLift->GetElevatorState(), CGLElevator::STATE_IDLE);
+    EXPECT_EQ(pOut->m_pHeldObject1, pSecond);
+}
+
+TEST_F(ElevatorTest, WithoutAnOutputOrNamedTargetTheLoadIsRefused)
+{
+    CGLElement* pIn = Input();
+    m_pLift->SetPlatformPosition(0.25f);
+    Request(pIn);
+    Step();
+    ASSERT_EQ(m_pLift->GetElevatorState(), CGLElevator::STATE_AT_STATION);
+    CGLElement* pBox = Box("NOWHERE");
+    EXPECT_FALSE(m_pLift->AddBox(pBox));
+    EXPECT_EQ(m_pLift->GetElevatorState(), CGLElevator::STATE_AT_STATION);
+    // A destination naming an element sends the load there.
+    pBox->SetDestination(pIn->m_strName);
+    EXPECT_TRUE(m_pLift->AddBox(pBox));
+    EXPECT_EQ(m_pLift->GetDeliveryTarget(), pIn);
+}
+
+TEST_F(ElevatorTest, SectionsTakeFloorHeightsAndTwentyPlacesPerSide)
+{
+    std::vector<CGLElement*> sections;
+    for (int i = 0; i < 20; ++i)
+        sections.push_back(Output());
+    EXPECT_FLOAT_EQ(sections[3]->m_fPositionZ, 9.0f);
+    EXPECT_FLOAT_EQ(sections[5]->m_fPositionZ, 12.0f); // the sixth: the fifth floor's height
+    EXPECT_FLOAT_EQ(sections[0]->m_fPositionX, -1.3f);
+    EXPECT_FLOAT_EQ(sections[0]->m_fPositionY, 0.8f);
+    EXPECT_FLOAT_EQ(sections[0]->m_fRotationZ, -90.0f);
+    EXPECT_EQ(sections[0]->GetParentDevice(), m_pLift);
+    CGLElement* pExtra = Add<CGLOutputSection>("OUTPUT_SECTION_");
+    EXPECT_FALSE(m_pLift->AttachOutputSection(pExtra));
+    EXPECT_TRUE(m_pLift->AttachInputSection(pExtra));
+    int nKind = -1, nIndex = -1;
+    EXPECT_TRUE(m_pLift->FindChildPlace(sections[7], &nKind, &nIndex));
+    EXPECT_EQ(nKind, 1);
+    EXPECT_EQ(nIndex, 7);
+    // A deleted section leaves its place free.
+    m_pLift->OnElementDeleted(sections[7]);
+    EXPECT_EQ(m_pLift->GetOutputSection(7), nullptr);
+}
+
+namespace
+{
+// A sectioned-elevator record of an old version, after the element's own record: a carried
+// state of 2 and platform values 1.25 long and 1.5 wide; colour blocks where the version has
+// them (red 0.25).
+std::vector<std::uint8_t> OldElevatorRecord(int v)
+{
+    CGLElevator lift;
+    CArchive ar;
+    lift.CGLElement::Serialize(ar);
+    auto i32 = [&ar](int n) { ar << static_cast<std::int32_t>(n); };
+    auto f32 = [&ar](float f) { ar << f; };
+    auto none = [&ar](int n)
+    {
+        for (int k = 0; k < n; ++k)
+            ar.WriteObject(static_cast<CObject*>(nullptr));
+    };
+    i32(v);
+    if (v < 7)
+        for (float f : {0.0f, 0.0f, 0.25f})
+            f32(f);
+    if (v < 6)
+        for (int k = 0; k < 3; ++k)
+            i32(0);
+    f32(0.2f); // column diameter
+    if (v < 6)
+        f32(7.0f);
+    for (float f : {1.0f, 1.5f, 0.05f})
+        f32(f);
+    if (v < 4)
+    {
+        f32(1.25f); // length first
+        f32(1.5f);
+        for (float f : {0.0f, 0.0f, 0.25f})
+            f32(f);
+    }
+    else
+    {
+        f32(1.5f);
+        f32(1.25f);
+    }
+    i32(2);
+    if (v >= 2)
+    {
+        f32(0.5f);
+        i32(1);
+        none(1);
+    }
+    none(40);
+    i32(0);
+    i32(0);
+    if (v >= 3)
+    {
+        none(1);
+        f32(2.0f);
+        i32(1);
+    }
+    if (v >= 5)
+        i32(1);
+    ar.WriteCount(0);
+    return ar.GetBuffer();
+}
+} // namespace
+
+TEST_F(ElevatorTest, RecordsReadByTheirVersionRulesAndNewerOnesAreRefused)
+{
+    struct Case
+    {
+        int v;
+        float fHeight, fRed;
+        int nMoving;
+    };
+    for (const Case& c : {Case{3, 7.0f, 0.25f, 0}, Case{6, 5.0f, 0.25f, 1}, Case{7, 5.0f, 0.7f, 1},
+                          Case{10, 5.0f, 0.7f, 1}})
+    {
+        SCOPED_TRACE(c.v);
+        CArchive in(OldElevatorRecord(c.v));
+        CGLElevator lift;
+        lift.SetDocument(&m_doc);
+        lift.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_FLOAT_EQ(lift.GetPlatformLength(), 1.25f);
+        EXPECT_FLOAT_EQ(lift.GetPlatformWidth(), 1.5f);
+        EXPECT_FLOAT_EQ(lift.GetCraneColumnDiameter(), 0.2f);
+        EXPECT_FLOAT_EQ(lift.m_fHeight, c.fHeight);
+        EXPECT_FLOAT_EQ(lift.m_fColor1R, c.fRed);
+        EXPECT_EQ(lift.GetElevatorState(), 2);
+        EXPECT_EQ(lift.IsMoving(), c.nMoving);
+        EXPECT_FLOAT_EQ(lift.GetDownwardSpeed(), 0.5f);
+    }
+    for (int v : {0, 11})
+    {
+        SCOPED_TRACE(v);
+        std::vector<std::uint8_t> bytes = OldElevatorRecord(7);
+        // The version word follows the element's record: patch it.
+        CGLElevator probe;
+        CArchive base;
+        probe.CGLElement::Serialize(base);
+        const std::size_t nAt = base.GetBuffer().size();
+        std::memcpy(bytes.data() + nAt, &v, sizeof v);
+        CArchive patched(bytes);
+        CGLElevator lift;
+        EXPECT_THROW(lift.Serialize(patched), CArchiveException);
+    }
+}
+
+TEST_F(ElevatorTest, RoundTripKeepsRequestsAndState)
+{
+    CGLElevator lift;
+    auto* pRequest = new CMessage;
+    pRequest->SetFloatParam("m_fYDestination", 3.0f);
+    lift.ReceiveTransportInstruction(pRequest);
+    lift.SetPlatformPosition(0.3f);
+    lift.SetReturnInput(1);
+    CArchive out;
+    out.WriteObject(&lift);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CGLElevator> pCopy(
+        dynamic_cast<CGLElevator*>(in.ReadObject(RUNTIME_CLASS(CGLElevator))));
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(pCopy->GetRequestCount(), 1u);
+    EXPECT_FLOAT_EQ(pCopy->GetPlatformPosition(), 0.3f);
+    EXPECT_EQ(pCopy->GetReturnInput(), 1);
+    CArchive again;
+    again.WriteObject(pCopy.get());
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+}
+
+TEST_F(ElevatorTest, TypeDefaultsAreWrittenInTheFileForms)
+{
+    const std::filesystem::path dir = qpath::CreateTempFolder("qoremu_elevator_");
+    const std::string strFile = (dir / "types.ini").string();
+    SetProfileFileName(strFile);
+    FlushProfileCache();
+    m_pLift->SetUpwardSpeed(1.0f);
+    m_pLift->ExchangeProfileDefaults(1);
+    FlushProfileCache();
+    EXPECT_EQ(GetProfileString(strFile, "Elevator", "CraneUpSpeed", ""), "60.000000");
+    EXPECT_EQ(GetProfileString(strFile, "Elevator", "Color_1_Red", ""), "178");
+    EXPECT_EQ(GetProfileString(strFile, "Elevator", "ReturnInpout", ""), "FALSE");
+    EXPECT_EQ(GetProfileString(strFile, "Elevator", "Height", ""), "5.000000");
+    // A new elevator reads them back.
+    m_pLift->SetDownwardSpeed(0.25f);
+    m_pLift->ExchangeProfileDefaults(1);
+    CGLElevator other;
+    EXPECT_FLOAT_EQ(other.GetDownwardSpeed(), 0.25f);
+    SetProfileFileName({});
+    FlushProfileCache();
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(ElevatorTest, RemovedAloneItTakesItsSectionsAndLoadsWithIt)
+{
+    CGLElement* pIn = Input();
+    CGLElement* pOut = Output();
+    m_pLift->SetPlatformPosition(0.25f);
+    Request(pIn);
+    Step();
+    CGLElement* pBox = Box();
+    ASSERT_TRUE(m_pLift->AddBox(pBox));
+    const std::size_t nBefore = m_doc.GetElements().size();
+    m_doc.RemoveElement(m_pLift, 1);
+    const CElementList left = m_doc.GetElements();
+    EXPECT_EQ(left.size(), nBefore - 4);
+    for (CGLElement* p : {pIn, pOut, pBox})
+        EXPECT_EQ(std::count(left.begin(), left.end(), p), 0);
+}

@@ -1,0 +1,253 @@
+#include "data/JobRecords.h"
+#include "devices/cranes/GLLifter.h"
+#include "document/QoremuDoc.h"
+#include "elements/NamedConnections.h"
+#include "platform/Archive.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A job manager stand-in: keeps the job texts it was sent.
+const CRuntimeClass kJobManagerClass = {"CGLJobManager", 1, nullptr, RUNTIME_CLASS(CGLElement)};
+class CJobTexts : public CGLElement, public CJobRequestReceiver
+{
+public:
+    const CRuntimeClass* GetRuntimeClass() const override { return &kJobManagerClass; }
+    using CGLElement::RequestJob;
+    void RequestJob(CJobInfo* pJob, bool) override
+    {
+        m_Texts.push_back(pJob->m_strLocation);
+        delete pJob;
+    }
+    std::vector<std::string> m_Texts;
+};
+
+// A document on four floors at 0, 3, 6 and 9 m.
+class LifterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_doc.SetFloorElevations({0.0, 3.0, 6.0, 9.0}); }
+    void TearDown() override { m_doc.CloseDocument(); }
+    // A lifter placed on the given floor as a placement click does.
+    CGLLifter* Place(int nFloor)
+    {
+        m_doc.SetCurrentFloor(nFloor);
+        auto* p = new CGLLifter;
+        int nId = 0;
+        p->m_strName = m_doc.NewElementName("LIFTER_", &nId);
+        p->m_nId = nId;
+        p->SetDocument(&m_doc);
+        p->SetPosition(0.0f, static_cast<float>(m_doc.GetFloorElevation(nFloor)), 0.0f);
+        m_doc.AddElement(p, true);
+        std::vector<std::string> names;
+        p->GetCreatedNames(names);
+        return p;
+    }
+    std::vector<float> PointHeights(CGLLifter* p)
+    {
+        std::vector<float> heights;
+        for (CGLElement* q : p->GetWorkList())
+            heights.push_back(q->m_fPositionZ + p->m_fPositionZ);
+        return heights;
+    }
+    CQoremuDoc m_doc;
+};
+} // namespace
+
+TEST_F(LifterTest, MovesToTheFloorAndSendsThatFloorsJobRequest)
+{
+    CGLLifter* pLifter = Place(0);
+    EXPECT_EQ(PointHeights(pLifter), (std::vector<float>{0.0f, 3.0f, 6.0f, 9.0f}));
+    EXPECT_EQ(pLifter->GetWorkList().front()->GetName().rfind("LIFTER_IO_POINT_", 0), 0u);
+    auto* pManager = new CJobTexts;
+    pManager->m_strName = "JOB_MGR_1";
+    pManager->SetDocument(&m_doc);
+    m_doc.AddElement(pManager, true);
+    AddNamedConnectionPair("JobRequestConnect3", pLifter, pManager);
+
+    EXPECT_FALSE(pLifter->RequestFloor(5));
+    ASSERT_TRUE(pLifter->RequestFloor(3));
+    const float dt = 0.1f;
+    int nSteps = 0;
+    while (pLifter->GetLifterState() == CGLLifter::STATE_MOVING && nSteps < 1000)
+    {
+        pLifter->TransferStep(dt, 0, nullptr);
+        ++nSteps;
+    }
+    // 6 / 0.7 s = 85.7 steps: the 86th passes 6 m and sets it exactly.
+    EXPECT_EQ(nSteps, 86);
+    EXPECT_EQ(pLifter->GetPlatformPosition(), 6.0f);
+    EXPECT_EQ(pLifter->GetCurrentFloor(), 3);
+    EXPECT_EQ(pManager->m_Texts, (std::vector<std::string>{"3F"}));
+    // Power off: no move.
+    pLifter->RequestFloor(1);
+    pLifter->m_bPower = 0;
+    pLifter->TransferStep(dt, 0, nullptr);
+    EXPECT_EQ(pLifter->GetPlatformPosition(), 6.0f);
+}
+
+TEST_F(LifterTest, AMovedIOPointChangesTheStopUntilAResetRebuildsThePoints)
+{
+    CGLLifter* pLifter = Place(0);
+    CGLElement* pFloor2 = pLifter->GetWorkList()[1];
+    pFloor2->m_fPositionZ += 0.5f;
+    EXPECT_FLOAT_EQ(pLifter->GetFloorHeight(1), 3.5f);
+    pLifter->RequestFloor(2);
+    for (int i = 0; i < 100; ++i)
+        pLifter->TransferStep(0.1f, 0, nullptr);
+    EXPECT_FLOAT_EQ(pLifter->GetPlatformPosition(), 3.5f);
+    EXPECT_FLOAT_EQ(pLifter->GetStoredFloorHeight(1), 3.0f);
+    // Dropping a point makes the reset rebuild them all from the stored heights.
+    m_doc.RemoveElement(pFloor2, 1);
+    EXPECT_EQ(pLifter->GetWorkList().size(), 3u);
+    pLifter->ResetForRun();
+    EXPECT_EQ(PointHeights(pLifter), (std::vector<float>{0.0f, 3.0f, 6.0f, 9.0f}));
+    EXPECT_EQ(pLifter->GetCurrentFloor(), 1);
+    EXPECT_FLOAT_EQ(pLifter->GetPlatformPosition(), 0.0f);
+}
+
+TEST_F(LifterTest, OnTheSecondFloorItServesFloorsTwoToFour)
+{
+    CGLLifter* pLifter = Place(1);
+    EXPECT_EQ(PointHeights(pLifter), (std::vector<float>{3.0f, 6.0f, 9.0f}));
+    pLifter->ResetForRun();
+    EXPECT_EQ(PointHeights(pLifter), (std::vector<float>{3.0f, 6.0f, 9.0f}));
+    EXPECT_EQ(pLifter->GetCurrentFloor(), 2);
+}
+
+TEST_F(LifterTest, WorkerOperationsRefuseTheWrongFloorOrPlatform)
+{
+    CGLLifter* pLifter = Place(0);
+    EXPECT_EQ(pLifter->Lock(), 1);
+    EXPECT_EQ(pLifter->Lock(), 0);
+    EXPECT_EQ(pLifter->Unlock(), 1);
+    EXPECT_EQ(pLifter->Unlock(), 0);
+    CGLElement* pBox = m_doc.CreateBox();
+    EXPECT_FALSE(pLifter->PutLoadOnPlatform(pBox, 2, 0));
+    EXPECT_FALSE(pLifter->HasLoad());
+    EXPECT_TRUE(pLifter->PutLoadOnPlatform(pBox, 1, 1)); // test only: nothing changes
+    EXPECT_FALSE(pLifter->HasLoad());
+    EXPECT_TRUE(pLifter->PutLoadOnPlatform(pBox, 1, 0));
+    EXPECT_EQ(pBox->GetParentDevice(), pLifter);
+    EXPECT_FALSE(pLifter->PutLoadOnPlatform(m_doc.CreateBox(), 1, 0));
+    EXPECT_EQ(pLifter->TakeLoadFromPlatform(2), nullptr);
+    EXPECT_EQ(pLifter->FindItemOnPlatformPallet(1), nullptr); // a box is no pallet
+    EXPECT_EQ(pLifter->TakeLoadFromPlatform(1), pBox);
+    EXPECT_EQ(pBox->GetParentDevice(), nullptr);
+}
+
+TEST_F(LifterTest, IOMarksCycleRoundThePlatformAndGiveTheWorkPoints)
+{
+    CGLLifter* pLifter = Place(0);
+    pLifter->SetPosition(10.0f, 0.0f, 20.0f); // the work points follow the moved lifter
+    // -x, -z, +x, +z: the middles of the platform's edges (1.1 wide, 1.2 long).
+    const float expected[4][2] = {{9.45f, 20.0f}, {10.0f, 19.4f}, {10.55f, 20.0f}, {10.0f, 20.6f}};
+    for (int k = 0; k < 4; ++k)
+    {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(pLifter->GetIOMark(1), k);
+        float x = 0, z = 0, y = 0;
+        pLifter->GetBoxMinAt("2F", &x, &z, &y);
+        EXPECT_NEAR(x, expected[k][0], 1e-5);
+        EXPECT_NEAR(y, expected[k][1], 1e-5);
+        EXPECT_FLOAT_EQ(z, 3.0f);
+        pLifter->CycleFloorIOMark(2);
+    }
+    EXPECT_EQ(pLifter->GetIOMark(1), 0);
+    EXPECT_EQ(pLifter->CycleFloorIOMark(5), 5); // no such floor: nothing
+    struct Case
+    {
+        const char* pszName;
+        int nFloor;
+    };
+    for (const Case& c :
+         {Case{"2F", 2}, Case{"4F", 4}, Case{"B2", 1}, Case{"5F", 1}, Case{"F", 1}, Case{"", 1}})
+        EXPECT_EQ(pLifter->FloorOfName(c.pszName), c.nFloor) << c.pszName;
+}
+
+TEST_F(LifterTest, RecordsRoundTripAndRefuseMoreThanFourFloors)
+{
+    CGLLifter lifter;
+    lifter.SetStoredFloorHeight(2, 6.5f);
+    lifter.CycleFloorIOMark2(3);
+    lifter.RequestFloor(2);
+    CArchive out;
+    lifter.Serialize(out);
+    CArchive in(out.GetBuffer());
+    CGLLifter copy;
+    copy.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_FLOAT_EQ(copy.GetStoredFloorHeight(2), 6.5f);
+    EXPECT_EQ(copy.GetIOMark2(2), 1);
+    EXPECT_EQ(copy.GetTargetFloor(), 2);
+    CArchive again;
+    copy.Serialize(again);
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+
+    // After the element record: version, six floats, then the floor count.
+    CArchive base;
+    lifter.CGLElement::Serialize(base);
+    const std::size_t nVersionAt = base.GetBuffer().size();
+    struct Case
+    {
+        std::size_t nAt;
+        std::int32_t nValue;
+    };
+    for (const Case& c : {Case{nVersionAt, 7}, Case{nVersionAt, 0}, Case{nVersionAt + 28, 5},
+                          Case{nVersionAt + 28, 0}})
+    {
+        std::vector<std::uint8_t> bytes = out.GetBuffer();
+        std::memcpy(bytes.data() + c.nAt, &c.nValue, 4);
+        CArchive bad(bytes);
+        CGLLifter refused;
+        EXPECT_THROW(refused.Serialize(bad), CArchiveException) << c.nAt << " " << c.nValue;
+    }
+}
+
+TEST_F(LifterTest, OldRecordsGetTheirPointsAfterLoadingAndColour3AsColour1)
+{
+    CGLLifter probe;
+    probe.SetColor3(0.25f, 0.5f, 0.75f);
+    CArchive ar;
+    probe.CGLElement::Serialize(ar);
+    auto i32 = [&ar](int n) { ar << static_cast<std::int32_t>(n); };
+    auto f32 = [&ar](float f) { ar << f; };
+    i32(3);
+    for (float f : {0.7f, 1.2f, 0.05f, 1.1f, 0.15f, 5.0f})
+        f32(f);
+    i32(2); // two floors
+    f32(0.0f);
+    f32(3.0f);
+    i32(1);
+    i32(2);
+    i32(1);
+    i32(1);
+    f32(0.0f);
+    i32(1);
+    i32(0);
+    for (int k = 0; k < 4; ++k) // the marks of both floors, first then second
+        i32(k % 2);
+    i32(1); // columns visible
+    i32(0); // IO marks hidden
+    CArchive in(ar.GetBuffer());
+    in.m_pElementDocument = &m_doc;
+    auto* pLifter = new CGLLifter;
+    pLifter->Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    pLifter->m_strName = "LIFTER_OLD";
+    pLifter->SetDocument(&m_doc);
+    m_doc.AddElement(pLifter, true);
+    EXPECT_EQ(pLifter->GetFloorCount(), 2);
+    EXPECT_FLOAT_EQ(pLifter->m_fColor1R, 0.25f);
+    EXPECT_FLOAT_EQ(pLifter->m_fColor1B, 0.75f);
+    EXPECT_EQ(pLifter->GetIOMark(1), 1);
+    EXPECT_EQ(pLifter->IsIOMarkVisible(), 0);
+    EXPECT_TRUE(pLifter->GetWorkList().empty());
+    m_doc.RunPostLoadFixups();
+    EXPECT_EQ(PointHeights(pLifter), (std::vector<float>{0.0f, 3.0f}));
+}

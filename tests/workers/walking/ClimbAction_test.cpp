@@ -1,0 +1,138 @@
+#include "elements/GLElement.h"
+#include "platform/Archive.h"
+#include "workers/walking/ClimbAction.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+// A stairway that lets climbers in only when open and counts those who left.
+class CGate : public CGLElement
+{
+public:
+    int RequestAccess(CGLElement*, const std::string&, int*, int*, int) override
+    {
+        ++m_nRequests;
+        return m_bOpen ? 1 : 0;
+    }
+    void ReleaseAccess(CGLElement*, const std::string&, int*, int*) override { ++m_nLeft; }
+    bool m_bOpen = false;
+    int m_nRequests = 0, m_nLeft = 0;
+};
+
+std::vector<int> g_events;
+void Record(CGLElement*, int nEvent, double)
+{
+    g_events.push_back(nEvent);
+}
+
+struct SClimb
+{
+    SClimb()
+    {
+        g_events.clear();
+        CPointListClimbAction::SetEventReceiver(&Record);
+    }
+    ~SClimb() { CPointListClimbAction::SetEventReceiver(nullptr); }
+    CGLElement mover;
+    CPointListClimbAction climb;
+};
+} // namespace
+
+TEST(ClimbAction, AnEmptyListCompletesAtOnceWithoutAskingTheStairway)
+{
+    SClimb c;
+    CGate gate;
+    c.climb.SetStairway(&gate);
+    float t = 0.5f;
+    EXPECT_EQ(c.climb.Step(&c.mover, t), 1);
+    EXPECT_FLOAT_EQ(t, 0.5f);
+    EXPECT_EQ(gate.m_nRequests, 0);
+    EXPECT_TRUE(g_events.empty());
+}
+
+TEST(ClimbAction, ARefusingStairwayKeepsTheClimberWaitingThenLetsItStartInThatSubStep)
+{
+    SClimb c;
+    CGate gate;
+    c.climb.SetStairway(&gate);
+    c.climb.AddPoint(new CXYZPointForClimb(1.0, 0.0, 0.0, 1.0, 0.0));
+    c.mover.SetRotationZ(90.0f); // already facing the point
+    for (int i = 0; i < 3; ++i)
+    {
+        float t = 0.25f;
+        EXPECT_EQ(c.climb.Step(&c.mover, t), 0);
+        EXPECT_FLOAT_EQ(t, 0.0f);
+        EXPECT_FLOAT_EQ(c.mover.GetPositionX(), 0.0f);
+    }
+    EXPECT_EQ(g_events, std::vector<int>{1}); // once per wait
+    gate.m_bOpen = true;
+    float t = 0.5f;
+    EXPECT_EQ(c.climb.Step(&c.mover, t), 0);
+    EXPECT_FLOAT_EQ(c.mover.GetPositionX(), 0.5f);
+    EXPECT_EQ(g_events, (std::vector<int>{1, 2}));
+    t = 1.0f;
+    EXPECT_EQ(c.climb.Step(&c.mover, t), 1);
+    EXPECT_NEAR(t, 0.5f, 1e-6); // the rest is left for the worker's next line
+    EXPECT_EQ(g_events, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(gate.m_nLeft, 1);
+}
+
+TEST(ClimbAction, TurnsCostHalfTheirTimeAndAPointStraightAboveKeepsXAndY)
+{
+    SClimb c;
+    // Facing +Y, the first point lies along +X: a quarter turn of 1 s costs 0.5 s of the climb.
+    c.climb.AddPoint(new CXYZPointForClimb(2.0, 0.0, 0.0, 1.0, 0.0));
+    float t = 1.0f;
+    EXPECT_EQ(c.climb.Step(&c.mover, t), 0);
+    EXPECT_FLOAT_EQ(c.mover.GetRotationZ(), 90.0f);
+    EXPECT_NEAR(c.mover.GetPositionX(), 0.5f, 1e-6);
+    // Then straight up by 3 m at 0.5 m/s: 6 s, X and Y exactly at the point.
+    c.climb.AddPoint(new CXYZPointForClimb(2.0, 3.0, 0.0, 0.0, 0.5));
+    t = 1.5f; // the rest of the flat leg
+    EXPECT_EQ(c.climb.Step(&c.mover, t), 0);
+    t = 5.999f;
+    EXPECT_EQ(c.climb.Step(&c.mover, t), 0);
+    t = 0.01f;
+    EXPECT_EQ(c.climb.Step(&c.mover, t), 1);
+    EXPECT_NEAR(t, 0.009f, 1e-4);
+    EXPECT_FLOAT_EQ(c.mover.GetPositionZ(), 3.0f);
+    EXPECT_FLOAT_EQ(c.mover.GetPositionX(), 2.0f);
+    EXPECT_FLOAT_EQ(c.mover.GetPositionY(), 0.0f);
+    // Climbing backwards faces away from each point.
+    SClimb r;
+    r.climb.SetReverse(1);
+    r.climb.AddPoint(new CXYZPointForClimb(0.0, 0.0, 5.0, 1.0, 0.0));
+    t = 3.0f;
+    r.climb.Step(&r.mover, t);
+    EXPECT_FLOAT_EQ(r.mover.GetRotationZ(), 180.0f);
+}
+
+TEST(ClimbAction, RecordKeepsAClimbInProgress)
+{
+    CPointListClimbAction a;
+    a.AddPoint(new CXYZPointForClimb(1, 2, 3, 0.6, 0.0));
+    a.AddPoint(new CXYZPointForClimb(4, 5, 6, 0.0, 0.5));
+    a.SetReverse(1);
+    a.SetStarted(1);
+    a.NextPoint(0.0f, 0.0f, 0.0f);
+    CArchive out;
+    a.Serialize(out);
+    CPointListClimbAction b;
+    CArchive in(out.GetBuffer());
+    b.Serialize(in);
+    ASSERT_NE(b.GetCurrentPoint(), nullptr);
+    EXPECT_DOUBLE_EQ(b.GetCurrentPoint()->m_h, 2.0);
+    EXPECT_EQ(b.GetPointCount(), 1u);
+    EXPECT_EQ(b.IsStarted(), 1);
+    CArchive again;
+    b.Serialize(again);
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+    std::vector<std::uint8_t> newer = out.GetBuffer();
+    newer[0] = 5;
+    CPointListClimbAction c;
+    CArchive inNewer(newer);
+    EXPECT_THROW(c.Serialize(inNewer), CArchiveException);
+}

@@ -1,0 +1,246 @@
+// The process area: its shape on the floor, the containment and admission tests, its record
+// and its drawing.
+#include "workers/walking/GLAreaDevice.h"
+
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementUnits.h"
+#include "geometry/GLSolids.h"
+#include "geometry/MatrixStack.h"
+#include "platform/Archive.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLAreaDevice, CGLElement, 1)
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kFormRectangle = 0, kFormCircle = 1, kFormTriangle = 2;
+} // namespace
+
+CGLAreaDevice::CGLAreaDevice()
+{
+    CGLAreaDevice::InitializeElement();
+}
+
+CGLAreaDevice::~CGLAreaDevice()
+{
+    m_WorkList.clear(); // the workers are not the area's
+}
+
+void CGLAreaDevice::InitializeElement()
+{
+    CGLElement::InitializeElement();
+    m_fLength = 4.0f;
+    m_fWidth = 2.0f;
+    m_fHeight = 0.05f;
+    SetColor1(0.7f, 0.4f, 0.4f);
+    m_nPriority = 0;
+    m_fTriangleAngle = 90.0f;
+    m_bNotPickable = 0;
+    m_nAdmissionCount = 0;
+    m_nVersion = 4;
+    m_bCornersValid = false;
+}
+
+int CGLAreaDevice::ResetForRun()
+{
+    m_WorkList.clear();
+    return CGLElement::ResetForRun();
+}
+
+void CGLAreaDevice::TriangleOrigin(double& cx, double& cy) const
+{
+    const double t = m_fTriangleAngle * kPi / 180.0;
+    cx = -(m_fWidth * std::cos(t) + m_fLength) / 3.0;
+    cy = -m_fWidth * std::sin(t) / 3.0;
+}
+
+bool CGLAreaDevice::PlacementChanged() const
+{
+    const std::array<float, 9> a{m_fPositionX, m_fPositionY, m_fPositionZ,
+                                 m_fRotationX, m_fRotationY, m_fRotationZ,
+                                 m_fLength,    m_fWidth,     m_fTriangleAngle + m_nForm * 1000.0f};
+    return !m_bCornersValid || a != m_afCornerPlacement;
+}
+
+void CGLAreaDevice::UpdateCorners()
+{
+    // From the element's own placement, as it is drawn: a headless run finds the same corners.
+    CMatrixStack stack;
+    stack.Translate(m_fPositionX, m_fPositionZ, m_fPositionY);
+    stack.Rotate(m_fRotationX, 1.0, 0.0, 0.0);
+    stack.Rotate(m_fRotationZ, 0.0, 1.0, 0.0);
+    stack.Rotate(m_fRotationY, 0.0, 0.0, 1.0);
+    auto toWorld = [&stack](double lx, double ly, double& wx, double& wy)
+    {
+        double h = 0.0;
+        stack.TransformPoint(lx, 0.0, ly, wx, h, wy);
+    };
+    toWorld(0.0, 0.0, m_dCentreX, m_dCentreY);
+    if (m_nForm == kFormRectangle)
+    {
+        toWorld(m_fLength / 2.0, m_fWidth / 2.0, m_adCornerX[0], m_adCornerY[0]);
+        toWorld(m_fLength / 2.0, -m_fWidth / 2.0, m_adCornerX[1], m_adCornerY[1]);
+        m_adCornerX[2] = 2.0 * m_dCentreX - m_adCornerX[1];
+        m_adCornerY[2] = 2.0 * m_dCentreY - m_adCornerY[1];
+        m_adCornerX[3] = 2.0 * m_dCentreX - m_adCornerX[0];
+        m_adCornerY[3] = 2.0 * m_dCentreY - m_adCornerY[0];
+    }
+    else if (m_nForm == kFormTriangle)
+    {
+        const double t = m_fTriangleAngle * kPi / 180.0;
+        double cx = 0.0, cy = 0.0;
+        TriangleOrigin(cx, cy);
+        toWorld(cx, cy, m_adCornerX[0], m_adCornerY[0]);
+        toWorld(cx + m_fLength, cy, m_adCornerX[1], m_adCornerY[1]);
+        toWorld(cx + m_fWidth * std::cos(t), cy + m_fWidth * std::sin(t), m_adCornerX[2],
+                m_adCornerY[2]);
+    }
+    m_afCornerPlacement = {m_fPositionX, m_fPositionY, m_fPositionZ,
+                           m_fRotationX, m_fRotationY, m_fRotationZ,
+                           m_fLength,    m_fWidth,     m_fTriangleAngle + m_nForm * 1000.0f};
+    m_bCornersValid = true;
+}
+
+int CGLAreaDevice::IsPointInside(CGLElement* /*pWorker*/, float fx, float fy)
+{
+    if (m_nForm != kFormRectangle && m_nForm != kFormCircle && m_nForm != kFormTriangle)
+        return 0;
+    if (PlacementChanged())
+        UpdateCorners();
+    const double x = fx, y = fy;
+    if (m_nForm == kFormCircle)
+    {
+        const double dx = x - m_dCentreX, dy = y - m_dCentreY;
+        return static_cast<double>(m_fLength) * m_fLength >= dx * dx + dy * dy ? 1 : 0;
+    }
+    const auto& cx = m_adCornerX;
+    const auto& cy = m_adCornerY;
+    if (IsPointInTriangle(x, y, cx[0], cy[0], cx[1], cy[1], cx[2], cy[2]))
+        return 1;
+    return m_nForm == kFormRectangle &&
+                   IsPointInTriangle(x, y, cx[3], cy[3], cx[1], cy[1], cx[2], cy[2])
+               ? 1
+               : 0;
+}
+
+bool CGLAreaDevice::IsOutsideAdmission(CGLElement* pWorker)
+{
+    if (pWorker == nullptr)
+        return true;
+    const std::size_t n = static_cast<std::size_t>(std::max(m_nAdmissionCount, 0));
+    const std::size_t nEnd = std::min(n, m_WorkList.size());
+    for (std::size_t i = 0; i < nEnd; ++i)
+        if (m_WorkList[i] == pWorker)
+            return false;
+    return true;
+}
+
+float CGLAreaDevice::GetDimensionOffset(int nKind, int bUpper)
+{
+    if ((nKind >= 1 && nKind <= 3) || nKind == 10)
+    {
+        if (!bUpper)
+            return 0.05f;
+        return nKind == 10 ? 179.9f : 100.0f;
+    }
+    return CGLElement::GetDimensionOffset(nKind, bUpper);
+}
+
+float CGLAreaDevice::GetDimensionOffset2(int bWrite, int nKind, float fValue)
+{
+    if (nKind != 10)
+        return CGLElement::GetDimensionOffset2(bWrite, nKind, fValue);
+    if (bWrite == 1)
+    {
+        m_fTriangleAngle = fValue;
+        return 0.0f;
+    }
+    return m_fTriangleAngle;
+}
+
+void CGLAreaDevice::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    const int v = ar.SerializeVersion(m_nVersion, "CGLAreaDevice");
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        ar.Field(m_adCornerX[i]);
+        ar.Field(m_adCornerY[i]);
+    }
+    ar.Field(m_strProcessName);
+    ar.Field(m_nPriority);
+    if (v > 1)
+        ar.Field(m_bNotPickable);
+    if (v > 2)
+        ar.Field(m_fTriangleAngle);
+    if (v > 3)
+        ar.Field(m_nAdmissionCount);
+    if (ar.IsLoading())
+    {
+        if (!std::isfinite(m_fTriangleAngle))
+            throw CArchiveException(CArchiveException::generic,
+                                    "area: the triangle angle is not a number");
+        m_nVersion = 4;
+        m_bCornersValid = false; // computed again from the placement read
+    }
+}
+
+void CGLAreaDevice::Draw(CQoremuView* pView)
+{
+    if (!IsSelected() && !m_bVisible)
+        return;
+    if (m_nForm != kFormRectangle && m_nForm != kFormCircle && m_nForm != kFormTriangle)
+        return;
+    const int nSolid = m_bNotPickable ? 0 : 1;
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bDrawChildren = 1, bDrawShape = 1;
+    DrawElementCommon(this, pView, 0, nSolid, &bDrawChildren, &bDrawShape);
+    if (bDrawShape)
+    {
+        ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        if (m_nForm == kFormRectangle)
+        {
+            glTranslatef(0.0f, m_fHeight / 2.0f, 0.0f);
+            DrawBoxOnBase(m_fLength, m_fHeight, m_fWidth, nSolid);
+        }
+        else if (m_nForm == kFormCircle)
+            DrawTube(m_fLength, m_fHeight, 24, nSolid);
+        else
+        {
+            // A flat triangular prism: the sides Length along x and Width at the angle.
+            double cx = 0.0, cy = 0.0;
+            TriangleOrigin(cx, cy);
+            const double t = m_fTriangleAngle * kPi / 180.0;
+            const double ax[3] = {cx, cx + m_fLength, cx + m_fWidth * std::cos(t)};
+            const double az[3] = {cy, cy, cy + m_fWidth * std::sin(t)};
+            const double h = m_fHeight;
+            glBegin(GL_TRIANGLES);
+            for (const double y : {h, 0.0})
+            {
+                glNormal3d(0.0, y > 0.0 ? 1.0 : -1.0, 0.0);
+                for (int i = 0; i < 3; ++i)
+                    glVertex3d(ax[i], y, az[i]);
+            }
+            glEnd();
+            glBegin(GL_QUADS);
+            for (int i = 0; i < 3; ++i)
+            {
+                const int j = (i + 1) % 3;
+                glNormal3d(az[j] - az[i], 0.0, ax[i] - ax[j]);
+                glVertex3d(ax[i], 0.0, az[i]);
+                glVertex3d(ax[j], 0.0, az[j]);
+                glVertex3d(ax[j], h, az[j]);
+                glVertex3d(ax[i], h, az[i]);
+            }
+            glEnd();
+        }
+    }
+    glPopMatrix();
+}

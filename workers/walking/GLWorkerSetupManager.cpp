@@ -1,0 +1,75 @@
+#include "workers/walking/GLWorkerSetupManager.h"
+
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementProperty.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+
+#include <GL/gl.h>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLWorkerSetupManager, CGLElement, 1)
+
+CGLWorkerSetupManager::CGLWorkerSetupManager()
+{
+    CGLWorkerSetupManager::InitializeElement();
+}
+
+void CGLWorkerSetupManager::InitializeElement()
+{
+    CGLElement::InitializeElement();
+    m_fLength = 0.8f;
+    m_fWidth = 1.0f;
+    m_fHeight = 0.6f;
+    SetColor1(0.3f, 0.3f, 0.8f);
+    m_nModeWord = 1;
+    m_strDataFilePattern = "*.dat";
+}
+
+void CGLWorkerSetupManager::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    ar.Field(m_nModeWord);
+    ar.Field(m_strDataFilePattern);
+}
+
+void CGLWorkerSetupManager::AddClassProperties(CPropertyList& list)
+{
+    CGLElement::AddClassProperties(list);
+    RemoveColor3Properties(list);
+}
+
+CGLElement* CGLWorkerSetupManager::Create()
+{
+    ShowMessageBox("CGLWorkerSetupManager::Create() not implemented!", MB_OK);
+    return nullptr;
+}
+
+void CGLWorkerSetupManager::Draw(CQoremuView* pView)
+{
+    if (!IsSelected() && !m_bVisible)
+        return;
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bDrawChildren = 1, bDrawShape = 1;
+    DrawElementCommon(this, pView, 0, 1, &bDrawChildren, &bDrawShape);
+    if (bDrawShape)
+    {
+        if (m_nForm == 1)
+        {
+            // A base plate, then the box standing on it 5 % in from each side.
+            ApplyStateColor(0.4f, 0.2f, m_fColor1B);
+            DrawSolidBox(m_fWidth, m_fLength, m_fHeight * 0.05f, 1);
+            glTranslatef(m_fLength * 0.05f, m_fHeight * 0.05f, m_fWidth * 0.05f);
+            ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
+            DrawSolidBox(m_fWidth * 0.9f, m_fLength * 0.9f, m_fHeight * 0.95f, 1);
+        }
+        else
+        {
+            ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
+            DrawSolidBox(m_fWidth, m_fLength, m_fHeight, 1);
+        }
+    }
+    glPopMatrix();
+}
