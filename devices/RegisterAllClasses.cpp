@@ -11,6 +11,7 @@
 #include "devices/cranes/GLGyrdCrane.h"
 #include "devices/cranes/GLPlonCrane.h"
 #include "devices/cranes/GLReserver.h"
+#include "devices/cranes/GLTurnTable.h"
 #include "devices/loads/RegisterLoadClasses.h"
 #include "devices/storage/GLRack.h"
 #include "devices/vehicles/GLCarTrack.h"
@@ -45,6 +46,7 @@ void RegisterAllClasses()
     RegisterStorageClasses(reg);
     RegisterRobotClasses(reg);
     RegisterCraneClasses(reg);
+    RegisterTransferCarClasses(reg);
     RegisterCarTrackClasses(reg);
     // Elevators and the lifter.
     RegisterElevatorClasses(reg);

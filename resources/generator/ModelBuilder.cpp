@@ -21,6 +21,8 @@
 #include "devices/cranes/GLElevator.h"
 #include "devices/cranes/GLLifter.h"
 #include "devices/cranes/GLGyrdCrane.h"
+#include "devices/cranes/GLTraverser.h"
+#include "devices/cranes/GLTurnTable.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/OriconSource.h"
 #include "devices/loads/PalletOfBaraSource.h"
@@ -960,6 +962,99 @@ void BuildLineDevicesModel(CQoremuDoc& doc, int nPortIndex)
     b.Set(pSink, "PositionX", x + pSink->GetLength() / 2.0f);
     b.Connect(pThird, pSink);
 
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- The transfer car and the turntable ----
+
+void BuildTraverserLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    // The track runs along +X from (0, 0); its stations stand on it in its own frame.
+    auto* pCar = static_cast<CGLTraverser*>(b.Create("CGLTraverser", "TRAVERSER_", 0.0f, 0.0f));
+    auto station = [&b, pCar](const std::string& strClass, const std::string& strPrefix, float x)
+    {
+        CGLElement* p = b.Create(strClass, strPrefix, 0.0f, 0.0f);
+        p->SetPosition(x, 0.0f, -0.6f);
+        if (!(strClass == "CGLInputSection" ? pCar->AttachInputSection(p)
+                                            : pCar->AttachOutputSection(p)))
+            throw CModelBuildError(pCar->GetName() + " refused the station " + p->GetName());
+        return p;
+    };
+    CGLElement* pInput = station("CGLInputSection", "INPUT_SECTION_", 2.0f);
+    CGLElement* pOutput = station("CGLOutputSection", "OUTPUT_SECTION_", 8.0f);
+    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", 2.0f, -5.0f);
+    b.Set(pSource, "Interval", 30.0);
+    b.Set(pSource, "Length", 0.4);
+    b.Set(pSource, "Width", 0.3);
+    b.Set(pSource, "Height", 0.25);
+    b.Set(pSource, "Destination", pOutput->GetName());
+    CGLElement* pFeed = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 2.0f, -2.6f);
+    b.Set(pFeed, "Length", 3.0);
+    b.Set(pFeed, "RotationZ", 90.0);
+    CGLElement* pAway = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 8.0f, -2.6f);
+    b.Set(pAway, "Length", 3.0);
+    b.Set(pAway, "RotationZ", -90.0);
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 8.0f, -5.0f);
+    b.Connect(pSource, pFeed);
+    b.Connect(pFeed, pInput);
+    b.Connect(pOutput, pAway);
+    b.Connect(pAway, pSink);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+void BuildTurnTableLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(16.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -4.5f, 0.0f);
+    b.Set(pSource, "Interval", 15.0);
+    b.Set(pSource, "Length", 0.4);
+    b.Set(pSource, "Width", 0.3);
+    b.Set(pSource, "Height", 0.25);
+    CGLElement* pIn = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -2.2f, 0.0f);
+    b.Set(pIn, "Length", 3.0);
+    CGLElement* pTable = b.Create("CGLTurnTable", "TURNTABLE_", 0.0f, 0.0f);
+    CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 0.0f, -2.2f);
+    b.Set(pOut, "Length", 3.0);
+    b.Set(pOut, "RotationZ", -90.0);
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 0.0f, -4.2f);
+    b.Connect(pSource, pIn);
+    b.Connect(pIn, pTable);
+    b.Connect(pTable, pOut);
+    b.Connect(pOut, pSink);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+void BuildHoistCraneLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(24.0, 12.0, 0.45f, 0.45f, 0.42f, 1.0);
+    // The gantry spans x -5..5 and y -3..3; the feeding conveyor ends under it at x -3, the
+    // receiving one starts under it at x 3.
+    CGLElement* pCrane = b.Create("CGLHoistCrane", "HOIST_CRANE_", 0.0f, 0.0f);
+    CGLElement* pFeed = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -5.5f, 0.0f);
+    b.Set(pFeed, "Length", 5.0);
+    CGLElement* pAway = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 5.5f, 0.0f);
+    b.Set(pAway, "Length", 5.0);
+    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -8.5f, 0.0f);
+    b.Set(pSource, "Interval", 90.0);
+    b.Set(pSource, "Length", 0.4);
+    b.Set(pSource, "Width", 0.3);
+    b.Set(pSource, "Height", 0.25);
+    // Target mode 1: the crane delivers to the element the box's Destination names.
+    b.Set(pSource, "Destination", pAway->GetName());
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 8.5f, 0.0f);
+    b.Connect(pSource, pFeed);
+    b.Connect(pFeed, pCrane);
+    b.Connect(pAway, pSink);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

@@ -91,6 +91,16 @@ void BuildSectionLineModel(CQoremuDoc& doc);
 // on the first straight track; the car takes it there and unloads it at the output section on
 // the second straight track, whose conveyor runs into a sink.
 void BuildCarTrackModel(CQoremuDoc& doc);
+// Two conveyor lines joined by a traverser: a part source makes a box every 20 s bound for the
+// output section -> a conveyor of 3 m -> the input section at 2 m on the traverser's track ->
+// the traverser carries it to the output section at 8 m -> a conveyor of 3 m -> a sink.
+void BuildTraverserLineModel(CQoremuDoc& doc);
+// A part source making a box every 15 s -> a conveyor of 3 m -> a turntable (a quarter turn) ->
+// a conveyor of 3 m leaving at 90 degrees -> a sink.
+void BuildTurnTableLineModel(CQoremuDoc& doc);
+// A part source making a box every 90 s bound for the receiving conveyor -> a conveyor of 5 m ->
+// a hoist crane (target mode 1) that lifts each box over to -> a conveyor of 5 m -> a sink.
+void BuildHoistCraneLineModel(CQoremuDoc& doc);
 // A part source making a box every 2 s -> a straight conveyor of 3 m -> a rack of 4 bays and 2
 // levels that takes the boxes until its cells are full.
 void BuildRackLineModel(CQoremuDoc& doc);

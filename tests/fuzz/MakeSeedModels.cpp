@@ -128,6 +128,35 @@ int main(int argc, char** argv)
     nWritten += WriteSeed(folder, "ElevatorLine.emu", BuildElevatorLineModel);
     nWritten += WriteSeed(folder, "Lifter.emu", BuildLifterModel);
     nWritten += WriteSeed(folder, "BatchDevices.emu", BuildBatchDevicesModel);
+    // The transfer car and turntable lines, also caught mid-run: a load on the car or the table
+    // and requests queued, so the readers meet their states.
+    nWritten += WriteSeed(folder, "TraverserLine.emu", BuildTraverserLineModel);
+    nWritten += WriteSeed(folder, "TurnTableLine.emu", BuildTurnTableLineModel);
+    nWritten += WriteSeed(folder, "HoistCraneLine.emu", BuildHoistCraneLineModel);
+    struct SRunningSeed
+    {
+        const char* pszName;
+        void (*build)(CQoremuDoc&);
+        double dSeconds;
+    };
+    for (const SRunningSeed& seed :
+         {SRunningSeed{"TraverserLineRunning.emu", BuildTraverserLineModel, 31.0},
+          SRunningSeed{"TurnTableLineRunning.emu", BuildTurnTableLineModel, 9.0},
+          SRunningSeed{"HoistCraneLineRunning.emu", BuildHoistCraneLineModel, 30.0}})
+        nWritten += WriteSeed(folder, seed.pszName,
+                              [seed](CQoremuDoc& doc)
+                              {
+                                  seed.build(doc);
+                                  doc.SetEndTime(0);
+                                  doc.SetFixedStepMode(true);
+                                  doc.SetFixedStep(0.1);
+                                  doc.SetMaxSubStep(0.1);
+                                  doc.StartSimulation();
+                                  for (int i = 0; i < static_cast<int>(seed.dSeconds * 10.0); ++i)
+                                      doc.SimulationStep();
+                                  doc.StopSimulation(1, 0);
+                                  doc.SetModifiedFlag(false);
+                              });
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
         if (pClass == RUNTIME_CLASS(CGLElement) ||

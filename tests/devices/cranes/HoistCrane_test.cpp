@@ -1,0 +1,256 @@
+#include "data/OrderRecords.h"
+#include "devices/cranes/GLHoistCrane.h"
+#include "kernel/Message.h"
+#include "tests/devices/conveyors/ConveyerTestKit.h"
+#include "tests/devices/conveyors/CurveTestKit.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+// An element feeding the crane: its head load is d before its end, at the point given.
+class CFeeder : public CGLElement
+{
+public:
+    CFeeder() { m_strName = "FEEDER"; }
+    float GetDistanceToEnd(CGLElement*) override { return m_fDistance; }
+    void GetEndFacing(CGLElement*, float* pX, float* pZ, float* pY) override
+    {
+        *pX = -3.0f;
+        *pZ = 0.8f;
+        *pY = 1.0f;
+    }
+    float m_fDistance = 0.2f;
+};
+
+struct CHoistLine
+{
+    CHoistLine()
+    {
+        pCrane =
+            model.Add(new CGLHoistCrane(0.0f, 0.0f, 0.0f, "HOIST_CRANE_00001", 0, &model.m_doc));
+        pFeeder = model.Add(new CFeeder);
+        pReceiver = model.Add(new CTestSink("DEST", 1.0f));
+        pReceiver->SetPosition(3.0f, 0.8f, 0.0f);
+        pLoad = model.AddLoad("L1", 0.4f);
+        pLoad->SetDestination("DEST");
+        pCrane->SetPickTime(1.0f);
+        pCrane->SetDeliverTime(1.0f);
+    }
+    // Steps the crane (the feeder asking for room every step) until the load is on the hook.
+    bool RunPickUp()
+    {
+        for (int i = 0; i < 2000; ++i)
+        {
+            if (pCrane->GetFreeRoom(pFeeder, pLoad) > pLoad->GetLength())
+                return pCrane->AddBox(pLoad) == 1;
+            pCrane->TransferStep(0.05f, 0, nullptr);
+        }
+        return false;
+    }
+    template <class F> bool RunUntil(F done)
+    {
+        for (int i = 0; i < 4000 && !done(); ++i)
+            pCrane->TransferStep(0.05f, 0, nullptr);
+        return done();
+    }
+    CConveyerModel model;
+    CGLHoistCrane* pCrane = nullptr;
+    CFeeder* pFeeder = nullptr;
+    CTestSink* pReceiver = nullptr;
+    CTestLoad* pLoad = nullptr;
+};
+} // namespace
+
+TEST(CGLHoistCrane, DefaultsHomeClampAndStateNames)
+{
+    CGLHoistCrane crane;
+    EXPECT_FLOAT_EQ(crane.GetLength(), 10.0f);
+    EXPECT_FLOAT_EQ(crane.GetWidth(), 6.0f);
+    EXPECT_FLOAT_EQ(crane.GetAxisPosition(CGLHoistCrane::AXIS_HOIST), 3.5f);
+    EXPECT_FLOAT_EQ(crane.GetCraneXAxisSpeed(), 0.7f);
+    EXPECT_FLOAT_EQ(crane.Column(CGLHoistCrane::AXIS_Z,
+                                 CGLHoistCrane::COL_SPEED + CGLHoistCrane::COL_LOADED)[0],
+                    0.5f);
+    EXPECT_EQ(crane.Bounds(CGLHoistCrane::AXIS_X).size(), 2u);
+    crane.SetHomePosition(8.0f, 0.5f, -4.0f);
+    float x = 0, z = 0, d = 0;
+    crane.GetHomePosition(&x, &z, &d);
+    EXPECT_FLOAT_EQ(x, 5.0f);
+    EXPECT_FLOAT_EQ(z, -3.0f);
+    EXPECT_FLOAT_EQ(d, 0.5f);
+    EXPECT_TRUE(crane.IsInState("STOP"));
+    EXPECT_FALSE(crane.IsInState("GO"));
+    try
+    {
+        crane.IsInState("FLYING");
+        ADD_FAILURE() << "an unknown state name must throw";
+    }
+    catch (const CResult& r)
+    {
+        EXPECT_EQ(r.GetValue(), 3);
+    }
+}
+
+TEST(CGLHoistCrane, RoomQuestionsQueueOneJobPerLoadAndRespectTheSensorPosition)
+{
+    CHoistLine line;
+    line.pCrane->SetPreviousSensorPosition(0.5f);
+    line.pFeeder->m_fDistance = 1.0f;
+    EXPECT_FLOAT_EQ(line.pCrane->GetFreeRoom(line.pFeeder, line.pLoad), 0.0f);
+    EXPECT_TRUE(line.pCrane->GetJobs().empty()) << "1 m before the end: not yet";
+    line.pFeeder->m_fDistance = 0.2f;
+    line.pCrane->GetFreeRoom(line.pFeeder, line.pLoad);
+    line.pCrane->GetFreeRoom(line.pFeeder, line.pLoad);
+    ASSERT_EQ(line.pCrane->GetJobs().size(), 1u);
+    const CMessage& job = *line.pCrane->GetJobs()[0];
+    EXPECT_EQ(job.GetStringParam("ElementName"), "L1");
+    EXPECT_NEAR(job.GetFloatParam("InputXpos"), -3.0, 1e-5);
+    EXPECT_NEAR(job.GetFloatParam("InputYpos"), 0.8 + 0.3, 1e-5); // raised by the load height
+    EXPECT_NEAR(job.GetFloatParam("InputZpos"), 1.0, 1e-5);
+    line.pCrane->TransferStep(0.05f, 0, nullptr);
+    EXPECT_TRUE(line.pCrane->GetJobs().empty());
+    line.pCrane->GetFreeRoom(line.pFeeder, line.pLoad);
+    EXPECT_TRUE(line.pCrane->GetJobs().empty()) << "the current job's load is not queued again";
+}
+
+TEST(CGLHoistCrane, DeliversToTheElementTheDestinationNamesAndDropsTheTemporaryLink)
+{
+    CHoistLine line;
+    CGLHoistCrane& crane = *line.pCrane;
+    ASSERT_TRUE(line.RunPickUp());
+    EXPECT_EQ(crane.GetHoistState(), CGLHoistCrane::STATE_LIFT);
+    EXPECT_TRUE(crane.IsInState("GO"));
+    EXPECT_EQ(crane.GetTempChildDevice(), line.pReceiver);
+    EXPECT_EQ(crane.GetNextDevice(), line.pReceiver) << "linked for the delivery";
+    EXPECT_EQ(crane.GetHoistFlags() & 1u, 1u);
+    std::vector<int> states;
+    ASSERT_TRUE(line.RunUntil(
+        [&]
+        {
+            if (states.empty() || states.back() != crane.GetHoistState())
+                states.push_back(crane.GetHoistState());
+            return crane.GetHoistState() == CGLHoistCrane::STATE_STOP;
+        }));
+    EXPECT_EQ(states, (std::vector<int>{6, 7, 8, 10, 11, 12, 0}));
+    ASSERT_EQ(line.pReceiver->m_Arrived.size(), 1u);
+    EXPECT_EQ(crane.GetWorkCount(), 0);
+    EXPECT_EQ(crane.GetNextDevice(), nullptr) << "the temporary link is removed";
+    EXPECT_EQ(crane.GetHoistFlags() & 1u, 0u);
+    EXPECT_NEAR(crane.GetAxisPosition(CGLHoistCrane::AXIS_X), 0.0f, 1e-4);
+    EXPECT_NEAR(crane.GetAxisPosition(CGLHoistCrane::AXIS_HOIST), 3.5f, 1e-4);
+}
+
+TEST(CGLHoistCrane, WorkerCommandsHoldTheCraneAndAWrongOneIsLost)
+{
+    CHoistLine line;
+    CGLHoistCrane& crane = *line.pCrane;
+    crane.SetWaitCommands(1, 1, 0);
+    auto command = [&crane](const char* psz)
+    {
+        auto* p = new CMessage;
+        p->SetCommand(psz);
+        crane.AddCommand(p);
+    };
+    line.pCrane->GetFreeRoom(line.pFeeder, line.pLoad);
+    crane.TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(crane.GetHoistState(), CGLHoistCrane::STATE_WAIT_START);
+    EXPECT_TRUE(crane.IsInState("WAKEUP"));
+    command("SEND_COMPLETION_COMMAND"); // not this state's: consumed, nothing happens
+    crane.TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(crane.GetHoistState(), CGLHoistCrane::STATE_WAIT_START);
+    EXPECT_TRUE(crane.GetCommands().empty());
+    command("SEND_STARTING_COMMAND");
+    ASSERT_TRUE(line.RunUntil([&] { return crane.GetHoistState() == 4; }));
+    EXPECT_TRUE(crane.IsInState("WAIT_PICKUP"));
+    command("SEND_CONVEYANCE_COMMAND");
+    crane.TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(crane.GetHoistState(), CGLHoistCrane::STATE_WAIT_LOAD);
+    // The waiting timer starts at the pick time: the very next question gets the room.
+    EXPECT_GT(crane.GetFreeRoom(line.pFeeder, line.pLoad), line.pLoad->GetLength());
+    EXPECT_EQ(crane.AddBox(line.pLoad), 1);
+    crane.ResetForRun();
+    EXPECT_EQ(crane.GetHoistState(), CGLHoistCrane::STATE_STOP);
+    EXPECT_EQ(crane.GetWorkCount(), 0);
+}
+
+TEST(CGLHoistCrane, RecordRoundTripAndAVersionFiveRecordFillsProfileZero)
+{
+    CHoistLine line;
+    CGLHoistCrane& crane = *line.pCrane;
+    crane.SetHoistBase(3.0f);
+    crane.SetCraneZAxisSpeed(0.9f);
+    crane.SetHomePosition(1.0f, 0.2f, 2.0f);
+    crane.GetFreeRoom(line.pFeeder, line.pLoad);
+    const std::vector<std::uint8_t> bytes = StoreRecord(crane);
+    CGLHoistCrane copy;
+    EXPECT_EQ(LoadRecord(copy, bytes), 0u);
+    EXPECT_FLOAT_EQ(copy.GetHoistBase(), 3.0f);
+    EXPECT_FLOAT_EQ(copy.GetCraneZAxisSpeed(), 0.9f);
+    EXPECT_FLOAT_EQ(copy.GetHomeX(), 1.0f);
+    EXPECT_FLOAT_EQ(copy.GetHomeDepth(), 0.2f);
+    ASSERT_EQ(copy.GetJobs().size(), 1u);
+
+    // Version 5: twelve single values in place of the table.
+    CGLHoistCrane plain;
+    CArchive ar;
+    plain.CGLElement::Serialize(ar);
+    for (std::int32_t n : {5, 0, 0, 1})
+        ar << n;
+    for (float f : {-1.0f, 0.0f, 0.0f, 0.0f})
+        ar << f;
+    for (int i = 0; i < 12; ++i)
+        ar << 0.1f * static_cast<float>(i + 1);
+    ar << 3.5f;
+    std::string strNoJob;
+    ar.Field(strNoJob);
+    ar.WriteCount(0);
+    CAccelMotion motion;
+    for (int i = 0; i < 3; ++i)
+        motion.Serialize(ar);
+    ar << 5.0f << 5.0f;
+    for (std::int32_t n : {0, 0, 0})
+        ar << n;
+    ar.WriteCount(0);
+    CGLElement* pNone = nullptr;
+    ar << pNone;
+    for (int i = 0; i < 6; ++i)
+        ar << 0.0f;
+    for (int i = 0; i < 3; ++i)
+        ar << 0.0f;
+    CGLHoistCrane old;
+    EXPECT_EQ(LoadRecord(old, ar.GetBuffer()), 0u);
+    EXPECT_FLOAT_EQ(old.GetCraneVerticalSpeed(), 0.1f);
+    EXPECT_FLOAT_EQ(old.GetCraneXAxisSpeed(), 0.5f);
+    EXPECT_FLOAT_EQ(old.GetCraneZAxisSpeed(), 0.9f);
+    EXPECT_FLOAT_EQ(old.Column(CGLHoistCrane::AXIS_Z, CGLHoistCrane::COL_SLOW_END_TIME)[0], 1.2f);
+    EXPECT_FLOAT_EQ(old.Column(CGLHoistCrane::AXIS_X, CGLHoistCrane::COL_ACCELERATION)[0], 0.4f)
+        << "the other columns keep their defaults";
+
+    std::vector<std::uint8_t> newer = bytes;
+    CArchive base;
+    crane.CGLElement::Serialize(base);
+    newer[base.GetBuffer().size()] = 9;
+    CGLHoistCrane bad;
+    EXPECT_THROW(LoadRecord(bad, newer), CArchiveException);
+}
+
+TEST(CGLHoistCrane, TheProfileIsChosenByTheDistanceBoundsAndZeroBoundsUseTheFirst)
+{
+    for (const bool bBounds : {false, true})
+    {
+        CHoistLine line;
+        CGLHoistCrane& crane = *line.pCrane;
+        crane.ResizeMotionProfiles(3, 1);
+        crane.SetProfileCount(3);
+        crane.ApplyMotionProfiles();
+        if (bBounds)
+            for (int a = 0; a < CGLHoistCrane::AXIS_COUNT; ++a)
+                crane.Bounds(a) = {0.0f, 1.0f, 10.0f, 100.0f};
+        ASSERT_TRUE(line.RunPickUp());
+        // From the pick-up at x -3 to the receiver at x 3: 6 m along X.
+        EXPECT_EQ(crane.Motion(CGLHoistCrane::AXIS_X).m_nProfile, bBounds ? 1 : 0);
+    }
+}

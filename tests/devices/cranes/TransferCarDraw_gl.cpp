@@ -1,0 +1,80 @@
+#include "devices/cranes/GLHoistCrane.h"
+#include "devices/cranes/GLTraverser.h"
+#include "devices/cranes/GLTurnTable.h"
+#include "tests/devices/conveyors/ConveyerTestKit.h"
+#include "tests/devices/conveyors/TopViewKit.h"
+
+#include <gtest/gtest.h>
+
+// Seen from above (model +Z at screen y -1): rails and legs yellow, the car and the disc blue,
+// loads green, the turntable's arrow red.
+TEST(TransferCarDraw, TraverserRailsCarAndLoad)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CGLTraverser car;
+    car.SetColor1(1.0f, 1.0f, 0.0f);
+    car.SetColor2(0.0f, 0.0f, 1.0f);
+    car.SetTraverserPlatformLength(4.0f);
+    car.SetPosition(-2.0f, 0.0f, -0.5f); // rails at z -0.45 and 0.45
+    car.SetCarPosition(2.0f);            // the car centred at the origin
+    CTestLoad load("L", 0.4f);
+    ASSERT_EQ(car.AddBox(&load), 1); // no station of its destination: it stays on the car
+    CTopView view(2.5);
+    view.Render(car);
+    EXPECT_EQ(view.At(-1.5, 0.45), 'Y');
+    EXPECT_EQ(view.At(-1.5, -0.45), 'Y');
+    EXPECT_EQ(view.At(-1.5, 0.0), 'K');
+    EXPECT_EQ(view.At(0.4, 0.4), 'B');
+    EXPECT_EQ(view.At(0.0, 0.0), 'G');
+    EXPECT_EQ(view.At(1.0, 0.0), 'K');
+    car.SetDoubleMode(1); // a second body beside the first
+    view.Render(car);
+    EXPECT_EQ(view.At(1.0, 0.3), 'B');
+    car.m_pHeldObject2 = nullptr;
+    load.SetParentLink(nullptr);
+}
+
+TEST(TransferCarDraw, TurnTableDiscArrowRailsAndLoadTurnTogether)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CGLTurnTable table;
+    table.SetColor1(1.0f, 1.0f, 0.0f);
+    table.SetColor2(0.0f, 0.0f, 1.0f);
+    table.SetArrow(1);
+    CTestLoad load("L", 0.4f);
+    ASSERT_EQ(table.AddBox(&load), 1);
+    CTopView view(1.5);
+    view.Render(table);
+    EXPECT_EQ(view.At(0.2, 0.2), 'B');
+    EXPECT_EQ(view.At(-0.7, 0.0), 'G'); // the load at LoadPos
+    EXPECT_GT(view.CountIn('R', 0.1, 0.4, -0.03, 0.03), 0);
+    EXPECT_EQ(view.At(0.0, 0.42), 'Y');
+    EXPECT_EQ(view.At(1.2, 1.2), 'K');
+    // Half way through the turn: the load at the centre, the rails turned by 45 degrees.
+    table.TransferStep(0.875f + 2.0f, 0, nullptr);
+    ASSERT_NEAR(table.GetTableAngle(), 45.0f, 1e-3);
+    view.Render(table);
+    EXPECT_EQ(view.At(0.0, 0.0), 'G');
+    EXPECT_GT(
+        view.CountIn('Y', 0.27, 0.33, -0.33, -0.27) + view.CountIn('Y', 0.27, 0.33, 0.27, 0.33), 0);
+    EXPECT_EQ(view.At(0.0, 0.42), 'B');
+    table.m_pHeldObject1 = nullptr;
+    load.SetParentLink(nullptr);
+}
+
+TEST(TransferCarDraw, HoistGantryBeamAndTrolley)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CGLHoistCrane crane;
+    crane.SetColor1(1.0f, 1.0f, 0.0f);
+    crane.SetColor2(0.0f, 0.0f, 1.0f);
+    crane.Motion(CGLHoistCrane::AXIS_X).m_dPosition = 2.0; // the beam at x 2
+    crane.Motion(CGLHoistCrane::AXIS_Z).m_dPosition = 1.0; // the trolley at z 1 (screen y -1)
+    CTopView view(6.0);
+    view.Render(crane);
+    EXPECT_EQ(view.At(-4.0, 3.0), 'Y'); // girders at both sides
+    EXPECT_EQ(view.At(-4.0, -3.0), 'Y');
+    EXPECT_EQ(view.At(2.0, 2.0), 'Y'); // the cross beam
+    EXPECT_EQ(view.At(-2.0, 0.0), 'K');
+    EXPECT_EQ(view.At(2.0, -1.0), 'B'); // the trolley
+}

@@ -1,0 +1,239 @@
+#include "devices/cranes/GLTraverser.h"
+#include "kernel/Message.h"
+#include "tests/devices/conveyors/ConveyerTestKit.h"
+#include "tests/devices/conveyors/CurveTestKit.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A station stand-in: a sink with a name and a place on the track.
+CTestSink* Station(CConveyerModel& model, const std::string& strName, float x)
+{
+    CTestSink* p = model.Add(new CTestSink(strName, 1.0f));
+    p->m_fPositionX = x;
+    return p;
+}
+
+CMessage* Request(const std::string& strStation, float x)
+{
+    auto* p = new CMessage;
+    p->SetIntParam("m_nMessageType", 2);
+    p->SetFloatParam("m_fXDestination", x);
+    p->SetStringParam("m_strDestinationElementName", strStation);
+    return p;
+}
+
+struct CTrack
+{
+    CTrack()
+    {
+        pCar = model.Add(new CGLTraverser(0.0f, 0.0f, 0.0f, "TRAVERSER_00001", 0, &model.m_doc));
+        pIn = Station(model, "IN", 2.0f);
+        pIn2 = Station(model, "IN2", 4.0f);
+        pOut = Station(model, "OUT", 8.0f);
+        pOut2 = Station(model, "OUT2", 6.0f);
+        pCar->AttachInputSection(pIn2);
+        pCar->AttachInputSection(pIn);
+        pCar->AttachOutputSection(pOut2);
+        pCar->AttachOutputSection(pOut);
+    }
+    CTestLoad* Load(const std::string& strName, const std::string& strDestination)
+    {
+        CTestLoad* p = model.AddLoad(strName, 0.4f);
+        p->SetDestination(strDestination);
+        return p;
+    }
+    // Steps the car until the condition holds; false after 200 s.
+    template <class F> bool RunUntil(F done)
+    {
+        for (int i = 0; i < 4000; ++i)
+        {
+            if (done())
+                return true;
+            pCar->TransferStep(0.05f, 0, nullptr);
+        }
+        return done();
+    }
+    CConveyerModel model;
+    CGLTraverser* pCar = nullptr;
+    CTestSink *pIn = nullptr, *pIn2 = nullptr, *pOut = nullptr, *pOut2 = nullptr;
+};
+} // namespace
+
+TEST(CGLTraverser, DefaultsAndAnIdleCarStandsStill)
+{
+    CTrack t;
+    EXPECT_FLOAT_EQ(t.pCar->GetCarPosition(), 0.55f);
+    EXPECT_FLOAT_EQ(t.pCar->GetTraverserLength(), 1.1f);
+    EXPECT_FLOAT_EQ(t.pCar->GetTraverserHeight(), 0.3f);
+    EXPECT_FLOAT_EQ(t.pCar->GetTraverserWidth(), 1.1f);
+    EXPECT_FLOAT_EQ(t.pCar->GetTraverserPlatformLength(), 10.0f);
+    EXPECT_FLOAT_EQ(t.pCar->GetSpeedValue(), 0.7f);
+    for (int i = 0; i < 100; ++i)
+        t.pCar->TransferStep(0.05f, 0, nullptr);
+    EXPECT_FLOAT_EQ(t.pCar->GetCarPosition(), 0.55f);
+    EXPECT_EQ(t.pCar->GetTraverserState(), CGLTraverser::STATE_IDLE);
+    EXPECT_EQ(t.pCar->AttachInputSection(t.pIn), 0) << "attached twice";
+    EXPECT_EQ(t.pCar->FindStation("OUT2"), t.pOut2);
+    EXPECT_FLOAT_EQ(t.pCar->GetStationPosition("NONE"), -1.0f);
+}
+
+TEST(CGLTraverser, FetchesAtTheRequestingStationAndDeliversToTheDestination)
+{
+    CTrack t;
+    t.pCar->ReceiveTransportInstruction(Request("IN", 2.0f));
+    t.pCar->ReceiveTransportInstruction(Request("IN2", 4.0f));
+    ASSERT_TRUE(t.RunUntil([&] { return t.pCar->IsReadyForLoad() == 1; }));
+    EXPECT_EQ(t.pCar->GetTraverserState(), CGLTraverser::STATE_FETCHING);
+    EXPECT_NEAR(t.pCar->GetCarPosition(), 2.0f, 1e-4);
+    EXPECT_EQ(t.pCar->GetDestination(), "IN");
+    CTestLoad* pLoad = t.Load("L1", "OUT");
+    ASSERT_EQ(t.pCar->AddBoxFrom(pLoad, t.pIn), 1);
+    EXPECT_EQ(t.pCar->GetTraverserState(), CGLTraverser::STATE_CARRYING);
+    EXPECT_EQ(pLoad->m_pParentDevice, t.pCar);
+    EXPECT_EQ(t.pCar->AddBox(t.Load("L2", "OUT")), 0) << "one place only";
+    ASSERT_TRUE(t.RunUntil([&] { return t.pCar->GetTraverserState() == 0; }));
+    ASSERT_EQ(t.pOut->m_Arrived.size(), 1u);
+    EXPECT_EQ(t.pOut->m_Arrived[0], pLoad);
+    EXPECT_NEAR(t.pCar->GetCarPosition(), 8.0f, 1e-4);
+    // The next request is taken in the following step.
+    t.pCar->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(t.pCar->GetTraverserState(), CGLTraverser::STATE_FETCHING);
+    EXPECT_EQ(t.pCar->GetDestination(), "IN2");
+    EXPECT_TRUE(t.pCar->GetRequests().empty());
+}
+
+TEST(CGLTraverser, ADestinationNamingNoStationStopsTheCarWithItsLoad)
+{
+    CTrack t;
+    CTestLoad* pLoad = t.Load("L1", "NOWHERE");
+    ASSERT_EQ(t.pCar->AddBox(pLoad), 1);
+    EXPECT_EQ(t.pCar->GetTraverserState(), CGLTraverser::STATE_NO_STATION);
+    for (int i = 0; i < 50; ++i)
+        t.pCar->TransferStep(0.05f, 0, nullptr);
+    EXPECT_FLOAT_EQ(t.pCar->GetCarPosition(), 0.55f);
+    EXPECT_EQ(t.pCar->GetWorkCount(), 1);
+    t.pCar->ResetForRun();
+    EXPECT_EQ(t.pCar->GetTraverserState(), CGLTraverser::STATE_IDLE);
+    EXPECT_FLOAT_EQ(t.pCar->GetCarPosition(), 5.0f);
+    EXPECT_EQ(t.pCar->GetWorkCount(), 1) << "loads on the car stay after a reset";
+}
+
+TEST(CGLTraverser, ARefusedOrCrampedLoadStaysOnTheCarUntilTheStationTakesIt)
+{
+    struct Case
+    {
+        const char* pszWhy;
+        float fRoom;
+        bool bAccept;
+    };
+    for (const Case& c : {Case{"no room", 0.3f, true}, Case{"refused", 1.0f, false}})
+    {
+        CTrack t;
+        t.pOut->m_fRoom = c.fRoom;
+        t.pOut->m_bAccept = c.bAccept;
+        CTestLoad* pLoad = t.Load("L1", "OUT");
+        ASSERT_EQ(t.pCar->AddBox(pLoad), 1);
+        ASSERT_TRUE(t.RunUntil([&] { return t.pCar->IsReadyForLoad() == 1; })) << c.pszWhy;
+        for (int i = 0; i < 10; ++i)
+            t.pCar->TransferStep(0.05f, 0, nullptr);
+        EXPECT_EQ(t.pCar->GetWorkCount(), 1) << c.pszWhy;
+        EXPECT_EQ(t.pCar->GetTraverserState(), CGLTraverser::STATE_CARRYING) << c.pszWhy;
+        t.pOut->m_fRoom = 1.0f;
+        t.pOut->m_bAccept = true;
+        t.pCar->TransferStep(0.05f, 0, nullptr);
+        EXPECT_EQ(t.pOut->m_Arrived.size(), 1u) << c.pszWhy;
+        EXPECT_EQ(t.pCar->GetTraverserState(), CGLTraverser::STATE_IDLE) << c.pszWhy;
+    }
+}
+
+TEST(CGLTraverser, DoubleModeFetchesTheSecondLoadAndDeliversBothFromOnePosition)
+{
+    CTrack t;
+    t.pCar->SetDoubleMode(1);
+    t.pCar->ReceiveTransportInstruction(Request("IN", 2.0f));
+    ASSERT_TRUE(t.RunUntil([&] { return t.pCar->IsReadyForLoad() == 1; }));
+    CTestLoad* pFirst = t.Load("L1", "OUT");
+    ASSERT_EQ(t.pCar->AddBox(pFirst), 1);
+    EXPECT_EQ(t.pCar->GetTraverserState(), CGLTraverser::STATE_FETCHING) << "waits for a second";
+    t.pCar->ReceiveTransportInstruction(Request("IN2", 4.0f));
+    t.pCar->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(t.pCar->GetTraverserState(), CGLTraverser::STATE_FETCHING_SECOND);
+    ASSERT_TRUE(t.RunUntil([&] { return t.pCar->IsReadyForLoad() == 1; }));
+    EXPECT_NEAR(t.pCar->GetCarPosition(), 4.0f, 1e-4);
+    CTestLoad* pSecond = t.Load("L2", "OUT2");
+    ASSERT_EQ(t.pCar->AddBox(pSecond), 1);
+    EXPECT_EQ(t.pCar->AddBox(t.Load("L3", "OUT")), 0) << "both places taken";
+    EXPECT_EQ(t.pCar->GetTraverserState(), CGLTraverser::STATE_CARRYING);
+    EXPECT_EQ(t.pCar->GetDestination(), "OUT") << "the first load's station decides the trip";
+    ASSERT_TRUE(t.RunUntil([&] { return t.pCar->GetTraverserState() == 0; }));
+    EXPECT_EQ(t.pOut->m_Arrived.size(), 1u);
+    EXPECT_EQ(t.pOut2->m_Arrived.size(), 1u);
+    EXPECT_NEAR(t.pCar->GetCarPosition(), 8.0f, 1e-4) << "the car did not move for the second";
+}
+
+TEST(CGLTraverser, RecordRoundTripAndAnOldRecordRaisesTheCarHeight)
+{
+    // A car without stations: a station's link back to its car would write the car again.
+    CGLTraverser car;
+    car.SetTraverserHeight(0.5f);
+    car.SetHAcceleration(0.9f);
+    car.ReceiveTransportInstruction(Request("IN", 2.0f));
+    const std::vector<std::uint8_t> bytes = StoreRecord(car);
+    CGLTraverser copy;
+    EXPECT_EQ(LoadRecord(copy, bytes), 0u);
+    EXPECT_FLOAT_EQ(copy.GetTraverserHeight(), 0.5f);
+    EXPECT_FLOAT_EQ(copy.GetHAcceleration(), 0.9f);
+    ASSERT_EQ(copy.GetRequests().size(), 1u);
+    EXPECT_EQ(copy.GetRequests()[0]->GetStringParam("m_strDestinationElementName"), "IN");
+
+    // Version 2: no profile table; the car height then did not include the rails.
+    CGLTraverser old;
+    CArchive ar;
+    old.CGLElement::Serialize(ar);
+    ar << std::int32_t{2} << std::int32_t{0};
+    for (float f : {0.1f, 0.3f, 1.1f, 0.1f, 10.0f, 0.9f, 0.55f, 0.6f /* speed */, 1.1f})
+        ar << f;
+    ar << std::int32_t{0};
+    for (float f : {0.3f, 0.05f, 1.0f})
+        ar << f;
+    CAccelMotion motion;
+    motion.Serialize(ar);
+    ar.WriteCount(0);
+    CGLTraverser read;
+    read.SetColor3(0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(LoadRecord(read, ar.GetBuffer()), 0u);
+    EXPECT_FLOAT_EQ(read.GetTraverserHeight(), 0.4f);
+    EXPECT_FLOAT_EQ(read.GetTraverserPlatformHeight(), 0.4f * 0.33333334f);
+    EXPECT_FLOAT_EQ(read.GetColor3R(), 0.6f);
+    EXPECT_FLOAT_EQ(read.GetSpeedValue(), 0.6f);
+    EXPECT_FLOAT_EQ(read.GetHAcceleration(), 0.3f);
+    EXPECT_FLOAT_EQ(read.Column(CGLTraverser::COL_ACCELERATION)[0], 0.3f);
+
+    // A newer version is refused.
+    std::vector<std::uint8_t> newer = bytes;
+    CArchive base;
+    car.CGLElement::Serialize(base);
+    newer[base.GetBuffer().size()] = 6;
+    CGLTraverser bad;
+    EXPECT_THROW(LoadRecord(bad, newer), CArchiveException);
+}
+
+TEST(CGLTraverser, ProfileCountWithoutResizingKeepsTheColumnsAndBadValuesAreReplaced)
+{
+    CGLTraverser car;
+    car.SetProfileCount(3);
+    EXPECT_EQ(car.Column(CGLTraverser::COL_SPEED).size(), 1u);
+    EXPECT_EQ(car.ApplyMotionProfiles(), 3);
+    car.ResizeMotionProfiles(3, 1);
+    EXPECT_EQ(car.ProfileDistances().size(), 4u);
+    car.Column(CGLTraverser::COL_SPEED)[2] = -1.0f;
+    car.Column(CGLTraverser::COL_SLOW_END_LENGTH + CGLTraverser::COL_LOADED)[1] = -0.5f;
+    car.ApplyMotionProfiles();
+    EXPECT_FLOAT_EQ(car.Column(CGLTraverser::COL_SPEED)[2], 0.7f);
+    EXPECT_FLOAT_EQ(car.Column(CGLTraverser::COL_SLOW_END_LENGTH + CGLTraverser::COL_LOADED)[1],
+                    0.05f);
+}

@@ -1,0 +1,246 @@
+#include "devices/cranes/GLHoistCrane.h"
+#include "devices/cranes/GLTurnTable.h"
+#include "elements/ElementProperty.h"
+#include "kernel/MessageParam.h"
+#include "kernel/PathFinder.h"
+#include "tests/devices/conveyors/ConveyerTestKit.h"
+#include "tests/devices/conveyors/CurveTestKit.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A turntable in a document with a sink after it; the test steps the table itself.
+struct CTableLine
+{
+    explicit CTableLine(float fRoom = 100.0f)
+    {
+        pTable = model.Add(new CGLTurnTable(0.0f, 0.0f, 0.0f, "TURNTABLE_00001", 0, &model.m_doc));
+        pSink = model.Add(new CTestSink("SINK", fRoom));
+        CConveyerModel::Link(pTable, pSink);
+    }
+    // Steps the table until its phase changes; answers the time that took.
+    double RunPhase(double dt = 0.005)
+    {
+        const int nPhase = pTable->GetTurnState();
+        double t = 0.0;
+        for (int i = 0; i < 100000 && pTable->GetTurnState() == nPhase; ++i)
+        {
+            pTable->TransferStep(static_cast<float>(dt), 0, nullptr);
+            t += dt;
+        }
+        return t;
+    }
+    CConveyerModel model;
+    CGLTurnTable* pTable = nullptr;
+    CTestSink* pSink = nullptr;
+};
+} // namespace
+
+TEST(CGLTurnTable, DefaultsAndThePhasesOfOneLoad)
+{
+    CTableLine line;
+    CGLTurnTable& t = *line.pTable;
+    EXPECT_FLOAT_EQ(t.GetTurnAngle(), 90.0f);
+    EXPECT_FLOAT_EQ(t.GetTurnTime(), 4.0f);
+    EXPECT_FLOAT_EQ(t.GetWaitTime(), 1.0f);
+    EXPECT_FLOAT_EQ(t.GetSpeed(), 0.8f);
+    EXPECT_FLOAT_EQ(t.GetLoadPos(), 0.7f);
+    EXPECT_FLOAT_EQ(t.GetUnloadPos(), 0.7f);
+    EXPECT_FLOAT_EQ(t.GetFreeRoom(nullptr, nullptr), 1.4f);
+
+    CTestLoad* pLoad = line.model.AddLoad("L1", 0.4f);
+    ASSERT_EQ(t.AddBox(pLoad), 1);
+    EXPECT_EQ(t.GetTurnState(), CGLTurnTable::PHASE_LOAD_IN);
+    EXPECT_FLOAT_EQ(pLoad->GetLocalX(), -0.7f);
+    EXPECT_EQ(pLoad->m_pParentDevice, &t);
+    CMessageParam count;
+    ASSERT_EQ(t.GetValue("ChildCount", count), 1);
+    EXPECT_EQ(count.GetInt(), 1);
+    // Busy: no second load, no room.
+    EXPECT_EQ(t.AddBox(line.model.AddLoad("L2")), 0);
+    EXPECT_FLOAT_EQ(t.GetFreeRoom(nullptr, nullptr), 0.0f);
+
+    // 0.875 s in, 4 s turning, 1 s waiting, 0.875 s out (hand-over at its end), 4 s back.
+    const double expected[] = {0.875, 4.0, 1.0, 0.875, 4.0};
+    for (const double d : expected)
+        EXPECT_NEAR(line.RunPhase(), d, 0.011) << "phase ending at " << t.GetTurnState();
+    EXPECT_EQ(t.GetTurnState(), CGLTurnTable::PHASE_IDLE);
+    ASSERT_EQ(line.pSink->m_Arrived.size(), 1u);
+    EXPECT_FLOAT_EQ(t.GetTableAngle(), 0.0f);
+    ASSERT_EQ(t.GetValue("ChildCount", count), 1);
+    EXPECT_EQ(count.GetInt(), 0);
+    EXPECT_EQ(t.AddBox(line.model.AddLoad("L3")), 1);
+}
+
+TEST(CGLTurnTable, OneLongStepRunsSeveralPhasesAndEndsOnTheTargetAngle)
+{
+    struct Case
+    {
+        int bNegative;
+        float fStep;
+        int nPhase;
+        float fAngle;
+    };
+    for (const Case& c : {Case{0, 3.0f, CGLTurnTable::PHASE_TURN, 47.8125f},
+                          Case{0, 5.5f, CGLTurnTable::PHASE_WAIT, 90.0f},
+                          Case{1, 5.5f, CGLTurnTable::PHASE_WAIT, -90.0f},
+                          Case{0, 10.0f, CGLTurnTable::PHASE_HAND_OVER, 90.0f}})
+    {
+        CTableLine line;
+        line.pSink->m_bAccept = false; // the load stays in phase 5
+        line.pTable->SetTurnNegative(c.bNegative);
+        ASSERT_EQ(line.pTable->AddBox(line.model.AddLoad("L")), 1);
+        line.pTable->TransferStep(c.fStep, 0, nullptr);
+        EXPECT_EQ(line.pTable->GetTurnState(), c.nPhase) << c.fStep;
+        EXPECT_NEAR(line.pTable->GetTableAngle(), c.fAngle, 1e-4) << c.fStep;
+    }
+}
+
+TEST(CGLTurnTable, RefusalsKeepTheLoadAndSwappingTurnsItsSize)
+{
+    CTableLine line(0.1f); // the next element's room is too small for a 0.4 load
+    line.pTable->SetSwapLoadSize(1);
+    CTestLoad* pLoad = line.model.AddLoad("L", 1.2f);
+    pLoad->SetWidth(0.8f);
+    ASSERT_EQ(line.pTable->AddBox(pLoad), 1);
+    line.pTable->TransferStep(10.0f, 0, nullptr);
+    EXPECT_EQ(line.pTable->GetTurnState(), CGLTurnTable::PHASE_HAND_OVER);
+    EXPECT_EQ(line.pTable->GetWorkCount(), 1);
+    line.pSink->m_fRoom = 100.0f;
+    line.pSink->m_bAccept = false;
+    line.pTable->TransferStep(0.01f, 0, nullptr);
+    EXPECT_EQ(line.pTable->GetWorkCount(), 1) << "a refusing next element leaves the load";
+    line.pSink->m_bAccept = true;
+    line.pTable->TransferStep(0.01f, 0, nullptr);
+    ASSERT_EQ(line.pSink->m_Arrived.size(), 1u);
+    EXPECT_FLOAT_EQ(pLoad->GetLength(), 0.8f);
+    EXPECT_FLOAT_EQ(pLoad->GetWidth(), 1.2f);
+
+    // Power off: refused, no room.
+    CTableLine off;
+    CMessageParam param;
+    param.SetBool(0);
+    ASSERT_EQ(off.pTable->SetValue("Power", param), 1);
+    EXPECT_EQ(off.pTable->AddBox(off.model.AddLoad("L")), 0);
+    EXPECT_FLOAT_EQ(off.pTable->GetFreeRoom(nullptr, nullptr), 0.0f);
+    EXPECT_EQ(off.pTable->SetValue("Speed", param), 0);
+    std::vector<std::string> list;
+    off.pTable->GetValueList(list);
+    EXPECT_EQ(list, (std::vector<std::string>{"Power,BOOL", "ChildCount,INTEGER"}));
+    off.pTable->GetSetValueList(list);
+    EXPECT_EQ(list, (std::vector<std::string>{"Power,BOOL"}));
+}
+
+TEST(CGLTurnTable, RecordKeepsItsFieldsAndTheRoomFollowsLengthOnlyAfterReading)
+{
+    CGLTurnTable table(1.0f, 0.0f, 2.0f, "TURNTABLE_00001", 1, nullptr);
+    table.SetTurnAngle(45.0f);
+    table.SetTurnNegative(1);
+    table.SetUnloadBackward(1);
+    table.SetSwapLoadSize(1);
+    table.SetLegs(0);
+    table.SetWaitTime(2.5f);
+    table.SetRequestText("JOB_A");
+    table.SetLength(1.0f);
+    EXPECT_FLOAT_EQ(table.GetFreeRoom(nullptr, nullptr), 1.4f) << "Length alone changes nothing";
+    const std::vector<std::uint8_t> bytes = StoreRecord(table);
+    CGLTurnTable copy;
+    EXPECT_EQ(LoadRecord(copy, bytes), 0u);
+    EXPECT_FLOAT_EQ(copy.GetTurnAngle(), 45.0f);
+    EXPECT_EQ(copy.GetTurnNegative(), 1);
+    EXPECT_EQ(copy.GetUnloadBackward(), 1);
+    EXPECT_EQ(copy.GetSwapLoadSize(), 1);
+    EXPECT_EQ(copy.GetLegs(), 0);
+    EXPECT_FLOAT_EQ(copy.GetWaitTime(), 2.5f);
+    EXPECT_EQ(copy.GetRequestText(), "JOB_A");
+    EXPECT_FLOAT_EQ(copy.GetFreeRoom(nullptr, nullptr), 2.0f);
+
+    // A newer version and an unknown phase are archive errors.
+    std::vector<std::uint8_t> newer = bytes;
+    CArchive base;
+    table.CGLElement::Serialize(base);
+    const std::size_t nAt = base.GetBuffer().size(); // the version word
+    newer[nAt] = 5;
+    CGLTurnTable bad;
+    EXPECT_THROW(LoadRecord(bad, newer), CArchiveException);
+    std::vector<std::uint8_t> phase = bytes;
+    phase[nAt + 4 + 4 + 4] = 9;
+    CGLTurnTable bad2;
+    EXPECT_THROW(LoadRecord(bad2, phase), CArchiveException);
+}
+
+TEST(CGLTurnTable, TypeDefaultsSectionAndProperties)
+{
+    CTempProfile profile;
+    CGLTurnTable table;
+    table.ExchangeProfileDefaults(1);
+    const std::string text = profile.Read();
+    EXPECT_NE(text.find("[TurnTable]"), std::string::npos);
+    for (const char* psz : {"Speed=48", "Length=0.700000", "LoadPos=0.700000", "UnloadPos=0.700000",
+                            "Color_2_Blue=229", "Legs=TRUE"})
+        EXPECT_NE(text.find(psz), std::string::npos) << psz;
+
+    CPropertyList list;
+    table.GetStandardProperties(list);
+    std::vector<std::string> names;
+    for (CGLElementParamProperty* p : list)
+        names.push_back(p->GetName());
+    for (const char* psz : {"LoadPos", "UnloadPos", "Arrow", "Legs", "Dimention"})
+        EXPECT_NE(std::find(names.begin(), names.end(), psz), names.end()) << psz;
+    for (const char* psz : {"Color3", "BarCode", "Form"})
+        EXPECT_EQ(std::find(names.begin(), names.end(), psz), names.end()) << psz;
+    DeletePropertyList(list);
+}
+
+TEST(CGLTurnTable, WorkPointsFollowTheFrameAndTheTurn)
+{
+    CGLTurnTable table(2.0f, 0.0f, 3.0f, "TURNTABLE_00001", 1, nullptr);
+    float x = 0, z = 0, y = 0;
+    table.GetEndPosition(0, &x, &z, &y);
+    EXPECT_NEAR(x, 2.0f - 0.7f, 1e-5);
+    EXPECT_NEAR(z, 1.0f, 1e-5);
+    EXPECT_NEAR(y, 3.0f, 1e-5);
+    ASSERT_EQ(table.GetPosition(0, &x, &z, &y), 1);
+    EXPECT_NEAR(x, 2.0f, 1e-5);
+    EXPECT_NEAR(std::abs(y - 3.0f), 0.7f, 1e-5); // a quarter turn: beside the centre
+    EXPECT_EQ(table.GetPosition(1, &x, &z, &y), 0);
+    EXPECT_EQ(table.GetEndPosition(1, &x, &z, &y), 0);
+}
+
+TEST(CGLTurnTable, SizeBoundsOfTheTableAndTheHoistCrane)
+{
+    CGLTurnTable table;
+    CGLHoistCrane crane;
+    CGLElement plain;
+    struct Case
+    {
+        int nKind, bUpper;
+        float fTable, fCrane;
+    };
+    for (const Case& c : {Case{1, 0, 0.1f, 1.0f}, Case{3, 0, 0.1f, 1.0f}, Case{2, 1, 50.0f, 50.0f},
+                          Case{3, 1, 10.0f, 10.0f}})
+    {
+        EXPECT_FLOAT_EQ(table.GetDimensionOffset(c.nKind, c.bUpper), c.fTable) << c.nKind;
+        EXPECT_FLOAT_EQ(crane.GetDimensionOffset(c.nKind, c.bUpper), c.fCrane) << c.nKind;
+    }
+    EXPECT_FLOAT_EQ(table.GetDimensionOffset(5, 0), plain.GetDimensionOffset(5, 0));
+    EXPECT_FLOAT_EQ(crane.GetDimensionOffset(1, 2), plain.GetDimensionOffset(1, 2));
+}
+
+TEST(CGLTurnTable, RoutesPassThroughTablesAtHalfTheirLength)
+{
+    CConveyerModel model;
+    auto* pA = model.Add(new CGLTurnTable(0.0f, 0.0f, 0.0f, "TURNTABLE_00001", 0, &model.m_doc));
+    auto* pB = model.Add(new CGLTurnTable(2.0f, 0.0f, 0.0f, "TURNTABLE_00002", 0, &model.m_doc));
+    pB->SetLength(1.0f);
+    CConveyerModel::Link(pA, pB);
+    CPathFinder finder;
+    double dDistance = -1.0;
+    CRouteList route;
+    ASSERT_TRUE(finder.FindRoute(pA, pB, false, dDistance, route));
+    EXPECT_NEAR(dDistance, 0.35 + 0.5, 1e-6);
+    EXPECT_EQ(route, (CRouteList{pA, pB}));
+}

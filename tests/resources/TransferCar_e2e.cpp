@@ -1,0 +1,125 @@
+// The traverser and turntable lines run headless: every box the part source makes reaches the
+// sink, the traverser carrying each from the input section to the output section its Destination
+// names, the turntable turning each by a quarter and handing it to the conveyor at 90 degrees
+// with the cycle's timing; a model read back from its bytes runs the same.
+#include "devices/cranes/GLHoistCrane.h"
+#include "devices/cranes/GLTraverser.h"
+#include "devices/cranes/GLTurnTable.h"
+#include "devices/loads/PartSink.h"
+#include "document/QoremuDoc.h"
+#include "resources/generator/ModelBuilder.h"
+#include "tests/support/ModelTrace.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+void RegisterAllClasses();
+
+namespace
+{
+template <class T> T* FindFirst(CQoremuDoc& doc)
+{
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pFound = dynamic_cast<T*>(p))
+            return pFound;
+    return nullptr;
+}
+
+struct SRun
+{
+    int nSunk = 0;
+    std::vector<std::string> trace;
+    std::vector<double> turnStarts; // seconds at which the table began a turn
+    std::vector<double> backHome;   // seconds at which it was back at 0, empty
+};
+
+SRun RunModel(CQoremuDoc& doc, int nSeconds)
+{
+    SRun run;
+    auto* pSink = FindFirst<CGLPartSink>(doc);
+    auto* pTable = FindFirst<CGLTurnTable>(doc);
+    EXPECT_NE(pSink, nullptr);
+    if (pSink == nullptr)
+        return run;
+    StartFixedStepRun(doc, 0.05, 0.05);
+    int nPhase = 0;
+    for (int i = 1; i <= nSeconds * 20; ++i)
+    {
+        doc.SimulationStep();
+        if (pTable != nullptr)
+        {
+            if (pTable->GetTurnState() == CGLTurnTable::PHASE_TURN && nPhase != 2)
+                run.turnStarts.push_back(i * 0.05);
+            if (pTable->GetTurnState() == CGLTurnTable::PHASE_IDLE && nPhase == 5)
+                run.backHome.push_back(i * 0.05);
+            nPhase = pTable->GetTurnState();
+        }
+        if (i % 1200 == 0)
+            AppendLoadTrace(doc, i, run.trace);
+    }
+    run.nSunk = pSink->GetAcceptedCount();
+    return run;
+}
+
+CQoremuDoc* ReadBuilt(void (*build)(CQoremuDoc&), CQoremuDoc& into)
+{
+    CQoremuDoc built;
+    build(built);
+    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+    EXPECT_TRUE(ReadModelBytes(into, bytes));
+    EXPECT_EQ(WriteModelBytes(into), bytes); // reads back byte-identical
+    return &into;
+}
+} // namespace
+
+TEST(TransferCarModel, TheTraverserCarriesEveryBoxFromTheInputToTheOutputSection)
+{
+    RegisterAllClasses();
+    CQoremuDoc first;
+    ReadBuilt(BuildTraverserLineModel, first);
+    auto* pCar = FindFirst<CGLTraverser>(first);
+    ASSERT_NE(pCar, nullptr);
+    EXPECT_EQ(pCar->GetInputStations().size(), 1u);
+    EXPECT_EQ(pCar->GetOutputStations().size(), 1u);
+    const SRun run = RunModel(first, 900);
+    // A box every 30 s: all but the last two are through.
+    EXPECT_GE(run.nSunk, 900 / 30 - 2);
+
+    CQoremuDoc second;
+    ReadBuilt(BuildTraverserLineModel, second);
+    EXPECT_EQ(RunModel(second, 900).trace, run.trace);
+}
+
+TEST(TransferCarModel, TheTurntableTurnsEveryBoxOntoTheConveyorAtNinetyDegrees)
+{
+    RegisterAllClasses();
+    CQoremuDoc first;
+    ReadBuilt(BuildTurnTableLineModel, first);
+    const SRun run = RunModel(first, 600);
+    EXPECT_GE(run.nSunk, 600 / 15 - 2);
+    // One turn per box, each a source interval after the last: the table is back in time.
+    ASSERT_GE(run.turnStarts.size(), 10u);
+    for (std::size_t k = 1; k < run.turnStarts.size(); ++k)
+        EXPECT_NEAR(run.turnStarts[k] - run.turnStarts[k - 1], 15.0, 0.11) << k;
+    // 4 s turning, 1 s waiting, 0.875 s out, the hand-over, 4 s back.
+    ASSERT_GE(run.backHome.size(), run.turnStarts.size() - 1);
+    for (std::size_t k = 0; k + 1 < run.turnStarts.size(); ++k)
+        EXPECT_NEAR(run.backHome[k] - run.turnStarts[k], 9.875, 0.11) << k;
+}
+
+TEST(TransferCarModel, TheHoistCraneLiftsEveryBoxOverToTheConveyorItsDestinationNames)
+{
+    RegisterAllClasses();
+    CQoremuDoc first;
+    ReadBuilt(BuildHoistCraneLineModel, first);
+    auto* pCrane = FindFirst<CGLHoistCrane>(first);
+    ASSERT_NE(pCrane, nullptr);
+    const SRun run = RunModel(first, 1200);
+    EXPECT_GE(run.nSunk, 1200 / 90 - 2);
+    EXPECT_EQ(pCrane->GetHoistFlags() & 1u, pCrane->GetWorkCount() > 0 ? 1u : 0u);
+
+    CQoremuDoc second;
+    ReadBuilt(BuildHoistCraneLineModel, second);
+    EXPECT_EQ(RunModel(second, 1200).trace, run.trace);
+}
