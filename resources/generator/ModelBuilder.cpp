@@ -1445,134 +1445,133 @@ void BuildCraneLineModel(CQoremuDoc& doc)
     b.Set(pConveyor, "Width", 1.0);
     b.Connect(pSource, pConveyor);
     b.Connect(pConveyor, pInput);
-    // ---- Batch devices ----
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
 
-    namespace
+// ---- Batch devices ----
+
+namespace
+{
+CBatchDeviceExprTerm* NewBatchTerm(CGLElement* pElement, const std::string& strValue,
+                                   const std::string& strItem, const std::string& strType,
+                                   const std::string& strOperator, const std::string& strLiteral)
+{
+    auto* p = new CBatchDeviceExprTerm;
+    p->m_bValid = 1;
+    p->m_pElement = pElement;
+    p->m_strValueName = strValue;
+    p->m_strItemName = strItem;
+    p->m_strType = strType;
+    p->m_strOperator = strOperator;
+    p->m_bLiteral = 1;
+    p->m_strLiteral = strLiteral;
+    return p;
+}
+
+CBatchDeviceExpr* NewBatchRule(CGLBatchDevice* pDevice, const std::string& strName, bool bEvent)
+{
+    auto* p = new CBatchDeviceExpr;
+    p->m_strName = strName;
+    p->m_bEvent = bEvent ? 1 : 0;
+    p->m_strEventName = bEvent ? "ArrivedBox" : "";
+    pDevice->GetExpressions().push_back(p);
+    return p;
+}
+} // namespace
+
+void BuildBatchDevicesModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(24.0, 12.0, 0.45f, 0.45f, 0.42f, 1.0);
+    const SLine line{0.0f, 0.4f, 0.3f, 0.25f, 0.2f, 0.5f, 0.9f, 2.0f, 0.5f, 0.5f, 1, 3.0f, 1.0f};
+    CGLElement* pSource = AddSource(b, line, -6.0f, 0.0f);
+    b.Set(pSource, "GenerationFile", 1);
+    b.Set(pSource, "GenerationFormatGenerationTime", 0);
+    std::vector<std::string> rows;
+    for (int i = 1; i <= 1000; ++i)
+        rows.push_back((i % 3 == 0 ? "BOX" : "CASE") + std::to_string(i) + ",A");
+    ReadGenerationFile(pSource, rows);
+    b.Set(pSource, "GenerationFileName", "Generation.dat");
+    CGLElement* pIn = AddConveyor(b, line, -4.5f, 0.0f, 3.0f, 0.0f);
+    b.Connect(pSource, pIn);
+
+    auto* pDevice = dynamic_cast<CGLBatchDevice*>(b.Create("CGLBatchDevice", "IP2_", -2.8f, 0.0f));
+    if (pDevice == nullptr)
+        throw CModelBuildError("no batch device");
+    b.Connect(pIn, pDevice);
+    std::vector<CGLElement*> outs;
+    for (float y : {2.0f, 0.0f, -2.0f})
     {
-    CBatchDeviceExprTerm* NewBatchTerm(CGLElement* pElement, const std::string& strValue,
-                                       const std::string& strItem, const std::string& strType,
-                                       const std::string& strOperator,
-                                       const std::string& strLiteral)
-    {
-        auto* p = new CBatchDeviceExprTerm;
-        p->m_bValid = 1;
-        p->m_pElement = pElement;
-        p->m_strValueName = strValue;
-        p->m_strItemName = strItem;
-        p->m_strType = strType;
-        p->m_strOperator = strOperator;
-        p->m_bLiteral = 1;
-        p->m_strLiteral = strLiteral;
-        return p;
+        CGLElement* pOut = AddConveyor(b, line, 0.0f, y, 3.0f, 0.0f);
+        b.Connect(pDevice, pOut);
+        AddSink(b, line, pOut, 1.5f, y);
+        outs.push_back(pOut);
     }
 
-    CBatchDeviceExpr* NewBatchRule(CGLBatchDevice* pDevice, const std::string& strName, bool bEvent)
+    // The first device is reached by its name alone: out of the device list, the turn runs over
+    // the second and third only.
+    pDevice->ReleaseDevice(outs[0]);
+    // "BOX" loads go to the first device; the others in turn to the second and third.
+    CBatchDeviceExpr* pBoxes = NewBatchRule(pDevice, "BOXES", true);
+    pBoxes->m_bBarCodeFilter = 1;
+    pBoxes->m_bBarCodePattern = 1;
+    pBoxes->m_strBarCodeFilter = "^BOX";
+    pBoxes->m_TrueBranch.m_bEnabled = 1;
+    pBoxes->m_TrueBranch.m_strTarget = outs[0]->GetName();
+    pBoxes->m_TrueBranch.m_pTarget = outs[0];
+    pBoxes->m_TrueBranch.m_strAction = "AddBox";
+    pBoxes->m_TrueBranch.m_bSetColor = 1;
+    pBoxes->m_TrueBranch.m_fGreen = 1.0f;
+    CBatchDeviceExpr* pOthers = NewBatchRule(pDevice, "OTHERS", true);
+    pOthers->m_bBarCodeFilter = 1;
+    pOthers->m_bBarCodePattern = 1;
+    pOthers->m_strBarCodeFilter = "^CASE";
+    pOthers->m_TrueBranch.m_bEnabled = 1;
+    pOthers->m_TrueBranch.m_strTarget = "SELECT_DEVICE";
+    pOthers->m_TrueBranch.m_strPolicy = "CYCLIC_STRICT";
+    pOthers->m_TrueBranch.m_strAction = "AddBox";
+    pOthers->m_TrueBranch.m_bSetColor = 1;
+    pOthers->m_TrueBranch.m_fBlue = 1.0f;
+
+    CBatchDeviceExpr* pStart = NewBatchRule(pDevice, "START", false);
+    pStart->m_listCondition = {NewBatchTerm(pDevice, "StartOnlyFlag", "", "BOOL", "==", "TRUE")};
+    pStart->m_TrueBranch.m_bEnabled = 1;
+    pStart->m_listTrueActions = {
+        NewBatchTerm(pDevice, "TimerCounter1", "CountUpEnabled", "BOOL", "=", "TRUE")};
+    CBatchDeviceExpr* pTimer = NewBatchRule(pDevice, "TIMER", false);
+    pTimer->m_listCondition = {
+        NewBatchTerm(pDevice, "TimerCounter1", "Counter", "INTEGER", ">=", "60")};
+    pTimer->m_TrueBranch.m_bEnabled = 1;
+    pTimer->m_listTrueActions = {NewBatchTerm(pDevice, "Flag1", "", "BOOL", "=", "TRUE")};
+    // The schedule manager's row opens a window from minute 5 to minute 10 of the run; a state
+    // rule raises Flag2 while it is open. The manager writes no result file (no file name).
+    auto* pManager = dynamic_cast<CGLBatchDeviceManager*>(
+        b.Create("CGLBatchDeviceManager", "BATCH_DEVICE_MANAGER_", -2.8f, 3.0f));
+    auto* pOperator = dynamic_cast<CGLBatchOperator*>(
+        b.Create("CGLBatchOperator", "BATCH_OPERATOR_", -1.0f, 3.0f));
+    if (pManager == nullptr || pOperator == nullptr)
+        throw CModelBuildError("no schedule manager or batch operator");
+    b.Set(pManager, "DataFileName", "");
+    const CDateTime start = doc.GetStartDate();
+    const auto stamp = [&start](int nMinutes)
+    { return (start + CDateTimeSpan(nMinutes / 1440.0)).Format("%m/%d/%Y %H:%M:%S"); };
+    pManager->SetRows({{"B1", pDevice->GetName(), "", stamp(5), stamp(10), "", "", "", ""}});
+    b.ConnectNamed("BatchScheduleControl", pManager, pDevice);
+    b.ConnectNamed("BatchScheduleControl", pManager, pOperator);
+    pManager->DistributeRows("BatchScheduleControl");
+    pOperator->AddBatchRecord("E1234567.csv", "08:00");
+    CBatchDeviceExpr* pWindow = NewBatchRule(pDevice, "WINDOW", false);
+    pWindow->m_listCondition = {NewBatchTerm(pDevice, "StartStopFlag", "", "BOOL", "==", "TRUE")};
+    pWindow->m_TrueBranch.m_bEnabled = 1;
+    pWindow->m_listTrueActions = {NewBatchTerm(pDevice, "Flag2", "", "BOOL", "=", "TRUE")};
+    for (CBatchDeviceExpr* p : {pStart, pTimer, pWindow})
     {
-        auto* p = new CBatchDeviceExpr;
-        p->m_strName = strName;
-        p->m_bEvent = bEvent ? 1 : 0;
-        p->m_strEventName = bEvent ? "ArrivedBox" : "";
-        pDevice->GetExpressions().push_back(p);
-        return p;
+        std::string strMessage;
+        if (p->Compile(strMessage) != 0)
+            throw CModelBuildError("batch rule " + p->m_strName + ": " + strMessage);
     }
-    } // namespace
-
-    void BuildBatchDevicesModel(CQoremuDoc & doc)
-    {
-        CModelBuilder b(doc);
-        doc.SetCurrentFloor(0);
-        b.SetFloor(24.0, 12.0, 0.45f, 0.45f, 0.42f, 1.0);
-        const SLine line{0.0f, 0.4f, 0.3f, 0.25f, 0.2f, 0.5f, 0.9f,
-                         2.0f, 0.5f, 0.5f, 1,     3.0f, 1.0f};
-        CGLElement* pSource = AddSource(b, line, -6.0f, 0.0f);
-        b.Set(pSource, "GenerationFile", 1);
-        b.Set(pSource, "GenerationFormatGenerationTime", 0);
-        std::vector<std::string> rows;
-        for (int i = 1; i <= 1000; ++i)
-            rows.push_back((i % 3 == 0 ? "BOX" : "CASE") + std::to_string(i) + ",A");
-        ReadGenerationFile(pSource, rows);
-        b.Set(pSource, "GenerationFileName", "Generation.dat");
-        CGLElement* pIn = AddConveyor(b, line, -4.5f, 0.0f, 3.0f, 0.0f);
-        b.Connect(pSource, pIn);
-
-        auto* pDevice =
-            dynamic_cast<CGLBatchDevice*>(b.Create("CGLBatchDevice", "IP2_", -2.8f, 0.0f));
-        if (pDevice == nullptr)
-            throw CModelBuildError("no batch device");
-        b.Connect(pIn, pDevice);
-        std::vector<CGLElement*> outs;
-        for (float y : {2.0f, 0.0f, -2.0f})
-        {
-            CGLElement* pOut = AddConveyor(b, line, 0.0f, y, 3.0f, 0.0f);
-            b.Connect(pDevice, pOut);
-            AddSink(b, line, pOut, 1.5f, y);
-            outs.push_back(pOut);
-        }
-
-        // The first device is reached by its name alone: out of the device list, the turn runs over
-        // the second and third only.
-        pDevice->ReleaseDevice(outs[0]);
-        // "BOX" loads go to the first device; the others in turn to the second and third.
-        CBatchDeviceExpr* pBoxes = NewBatchRule(pDevice, "BOXES", true);
-        pBoxes->m_bBarCodeFilter = 1;
-        pBoxes->m_bBarCodePattern = 1;
-        pBoxes->m_strBarCodeFilter = "^BOX";
-        pBoxes->m_TrueBranch.m_bEnabled = 1;
-        pBoxes->m_TrueBranch.m_strTarget = outs[0]->GetName();
-        pBoxes->m_TrueBranch.m_pTarget = outs[0];
-        pBoxes->m_TrueBranch.m_strAction = "AddBox";
-        pBoxes->m_TrueBranch.m_bSetColor = 1;
-        pBoxes->m_TrueBranch.m_fGreen = 1.0f;
-        CBatchDeviceExpr* pOthers = NewBatchRule(pDevice, "OTHERS", true);
-        pOthers->m_bBarCodeFilter = 1;
-        pOthers->m_bBarCodePattern = 1;
-        pOthers->m_strBarCodeFilter = "^CASE";
-        pOthers->m_TrueBranch.m_bEnabled = 1;
-        pOthers->m_TrueBranch.m_strTarget = "SELECT_DEVICE";
-        pOthers->m_TrueBranch.m_strPolicy = "CYCLIC_STRICT";
-        pOthers->m_TrueBranch.m_strAction = "AddBox";
-        pOthers->m_TrueBranch.m_bSetColor = 1;
-        pOthers->m_TrueBranch.m_fBlue = 1.0f;
-
-        CBatchDeviceExpr* pStart = NewBatchRule(pDevice, "START", false);
-        pStart->m_listCondition = {
-            NewBatchTerm(pDevice, "StartOnlyFlag", "", "BOOL", "==", "TRUE")};
-        pStart->m_TrueBranch.m_bEnabled = 1;
-        pStart->m_listTrueActions = {
-            NewBatchTerm(pDevice, "TimerCounter1", "CountUpEnabled", "BOOL", "=", "TRUE")};
-        CBatchDeviceExpr* pTimer = NewBatchRule(pDevice, "TIMER", false);
-        pTimer->m_listCondition = {
-            NewBatchTerm(pDevice, "TimerCounter1", "Counter", "INTEGER", ">=", "60")};
-        pTimer->m_TrueBranch.m_bEnabled = 1;
-        pTimer->m_listTrueActions = {NewBatchTerm(pDevice, "Flag1", "", "BOOL", "=", "TRUE")};
-        // The schedule manager's row opens a window from minute 5 to minute 10 of the run; a state
-        // rule raises Flag2 while it is open. The manager writes no result file (no file name).
-        auto* pManager = dynamic_cast<CGLBatchDeviceManager*>(
-            b.Create("CGLBatchDeviceManager", "BATCH_DEVICE_MANAGER_", -2.8f, 3.0f));
-        auto* pOperator = dynamic_cast<CGLBatchOperator*>(
-            b.Create("CGLBatchOperator", "BATCH_OPERATOR_", -1.0f, 3.0f));
-        if (pManager == nullptr || pOperator == nullptr)
-            throw CModelBuildError("no schedule manager or batch operator");
-        b.Set(pManager, "DataFileName", "");
-        const CDateTime start = doc.GetStartDate();
-        const auto stamp = [&start](int nMinutes)
-        { return (start + CDateTimeSpan(nMinutes / 1440.0)).Format("%m/%d/%Y %H:%M:%S"); };
-        pManager->SetRows({{"B1", pDevice->GetName(), "", stamp(5), stamp(10), "", "", "", ""}});
-        b.ConnectNamed("BatchScheduleControl", pManager, pDevice);
-        b.ConnectNamed("BatchScheduleControl", pManager, pOperator);
-        pManager->DistributeRows("BatchScheduleControl");
-        pOperator->AddBatchRecord("E1234567.csv", "08:00");
-        CBatchDeviceExpr* pWindow = NewBatchRule(pDevice, "WINDOW", false);
-        pWindow->m_listCondition = {
-            NewBatchTerm(pDevice, "StartStopFlag", "", "BOOL", "==", "TRUE")};
-        pWindow->m_TrueBranch.m_bEnabled = 1;
-        pWindow->m_listTrueActions = {NewBatchTerm(pDevice, "Flag2", "", "BOOL", "=", "TRUE")};
-        for (CBatchDeviceExpr* p : {pStart, pTimer, pWindow})
-        {
-            std::string strMessage;
-            if (p->Compile(strMessage) != 0)
-                throw CModelBuildError("batch rule " + p->m_strName + ": " + strMessage);
-        }
-        NameLibraryRelative(doc);
-        doc.SetModifiedFlag(false);
-    }
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
