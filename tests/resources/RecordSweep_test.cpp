@@ -140,6 +140,7 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CPolygonListEntry", 5},
         {"C3DFaceListEntry", 3},
         {"CGLLifter", 6},
+        {"CGLElevator3", 5},
     };
     for (const auto& c : aCases)
     {
