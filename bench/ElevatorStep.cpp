@@ -246,8 +246,9 @@ void BM_CirculatingElevatorStep(benchmark::State& state)
                      });
     const double dSubSteps = kBenchStep / kBenchSubStep;
     using C = benchmark::Counter;
-    state.counters["deliveries_per_substep"] = C(static_cast<double>(g_nLoopDeliveries) /
-                                                 (static_cast<double>(state.iterations()) * dSubSteps));
+    state.counters["deliveries_per_substep"] =
+        C(static_cast<double>(g_nLoopDeliveries) /
+          (static_cast<double>(state.iterations()) * dSubSteps));
     state.counters["per_platform_substep"] =
         C(kPlatforms * dSubSteps, C::kIsIterationInvariantRate | C::kInvert);
     doc.CloseDocument();

@@ -141,6 +141,7 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"C3DFaceListEntry", 3},
         {"CGLLifter", 6},
         {"CGLElevator3", 5},
+        {"CGLElevator4", 2},
     };
     for (const auto& c : aCases)
     {
