@@ -7,7 +7,9 @@
 // sub-step in the steady state. The stations' transport instructions are messages the elevator
 // takes over and deletes: one request per load cycle, made by the station, not by the elevator.
 #include "bench/loop/StepBench.h"
+#include "control/GLIOSection.h"
 #include "devices/cranes/GLElevator.h"
+#include "devices/cranes/GLElevator3.h"
 #include "devices/cranes/GLLifter.h"
 #include "document/QoremuDoc.h"
 #include "kernel/Message.h"
@@ -157,4 +159,99 @@ void BM_ElevatorStep(benchmark::State& state)
     doc.CloseDocument();
 }
 BENCHMARK(BM_ElevatorStep)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+long long g_nLoopDeliveries = 0; // loads the circulating elevator handed over
+
+// A floor station of the circulating elevator: an input one offers its load while an empty
+// platform stands at it; an output one passes what it gets back to its partner input.
+class CLoopBenchStation : public CGLIOSection
+{
+public:
+    CLoopBenchStation() { m_fLength = 1.0f; }
+    bool TakesSteps() override { return true; }
+    float GetActionTime(CGLElement*, CGLElement*) override
+    {
+        return m_pWaiting != nullptr ? 0.0f : m_fLength;
+    }
+    int TransferStep(float, int, CGLElement*) override
+    {
+        auto* pLift = static_cast<CGLElevator3*>(m_pParentDevice);
+        if (m_pPartner != nullptr)
+        {
+            if (m_pHeldObject1 != nullptr && m_pPartner->m_pWaiting == nullptr)
+            {
+                m_pPartner->m_pWaiting = m_pHeldObject1;
+                ++g_nLoopDeliveries;
+                m_pHeldObject1->SetParentDevice(m_pPartner);
+                ResetHolding();
+            }
+            return 1;
+        }
+        if (m_pWaiting != nullptr && pLift->GetActionTime(this, m_pWaiting) == 1.0f &&
+            pLift->AddBoxFromStation(m_pWaiting))
+            m_pWaiting = nullptr;
+        return 1;
+    }
+    CGLElement* m_pWaiting = nullptr;
+    CLoopBenchStation* m_pPartner = nullptr;
+};
+
+// One circulating elevator of 40 platforms on 4 floors: an input station on each rising floor
+// sends its load to the output station one floor up on the falling side (the top floor's to the
+// first floor), which passes it back. Figures: time per platform in one sub-step.
+void BM_CirculatingElevatorStep(benchmark::State& state)
+{
+    constexpr int kPlatforms = 40;
+    constexpr int kFloors = 4;
+    CQoremuDoc doc;
+    PrepareStepDocument(doc);
+    doc.SetFloorElevations({0.0, 3.0, 6.0, 9.0});
+    int nId = 0;
+    auto* pLift = Add(doc, new CGLElevator3, "LOOP", nId);
+    pLift->OnPlaced();
+    pLift->SetCraneHeight(12.5f);
+    pLift->SetPlatformCount(kPlatforms);
+    pLift->SetNumOfFloors(kFloors);
+    std::vector<CLoopBenchStation*> inputs, outputs;
+    for (int i = 0; i < 2 * kFloors; ++i)
+    {
+        auto* p = Add(doc, new CLoopBenchStation, "ST_" + std::to_string(i), nId);
+        pLift->AttachIOSection(p);
+        (i % 2 == 0 ? inputs : outputs).push_back(p);
+    }
+    for (int i = 0; i < kFloors; ++i)
+    {
+        CLoopBenchStation* pOut = outputs[static_cast<std::size_t>((i + 1) % kFloors)];
+        pOut->m_pPartner = inputs[static_cast<std::size_t>((i + 1) % kFloors)];
+        CGLElement* pLoad = NewBenchLoad(++nId);
+        doc.AddElement(pLoad, true);
+        pLoad->SetParentDevice(inputs[static_cast<std::size_t>(i)]);
+        inputs[static_cast<std::size_t>(i)]->m_pWaiting = pLoad;
+    }
+    // Each input's load goes to the output one floor up, whose partner is that floor's input.
+    for (int i = 0; i < kFloors; ++i)
+        inputs[static_cast<std::size_t>(i)]->m_pWaiting->SetDestination(
+            outputs[static_cast<std::size_t>((i + 1) % kFloors)]->m_strName);
+    doc.OnSimulationReset();
+    g_nLoopDeliveries = 0;
+    RunStepBenchmark(state, doc, kFloors,
+                     [&]
+                     {
+                         std::size_t n = static_cast<std::size_t>(pLift->GetLoadsOnBoard());
+                         for (CLoopBenchStation* p : inputs)
+                             n += p->m_pWaiting != nullptr ? 1 : 0;
+                         for (CLoopBenchStation* p : outputs)
+                             n += p->GetHeldLoad() != nullptr ? 1 : 0;
+                         return n;
+                     });
+    const double dSubSteps = kBenchStep / kBenchSubStep;
+    using C = benchmark::Counter;
+    state.counters["deliveries_per_substep"] =
+        C(static_cast<double>(g_nLoopDeliveries) /
+          (static_cast<double>(state.iterations()) * dSubSteps));
+    state.counters["per_platform_substep"] =
+        C(kPlatforms * dSubSteps, C::kIsIterationInvariantRate | C::kInvert);
+    doc.CloseDocument();
+}
+BENCHMARK(BM_CirculatingElevatorStep)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -34,8 +34,13 @@ public:
         m_pHeldObject1 = nullptr;
         m_fHoldingTime = 0.0f;
     }
+    // Asked by a circulating lift: 0 while the section has a load waiting for the lift, else its
+    // length. Loads reach this section only from a lift until the section class gives it an
+    // inflow, so none waits.
+    virtual float GetActionTime(CGLElement* /*pLift*/, CGLElement* /*pLoad*/) { return m_fLength; }
     CGLElement* GetHeldLoad() const { return m_pHeldObject1; }
     float GetHoldingTime() const { return m_fHoldingTime; }
+    void SetHoldingTime(float f) { m_fHoldingTime = f; }
     // The section's processing time, the time a load stays before it may leave.
     float GetProcessTimeLength() const { return m_fCycleTime; }
 

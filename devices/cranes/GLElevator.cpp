@@ -3,6 +3,8 @@
 #include "devices/cranes/GLElevator.h"
 
 #include "devices/cranes/GLElevator2.h"
+#include "devices/cranes/GLElevator3.h"
+#include "devices/cranes/GLElevator4.h"
 #include "devices/cranes/GLLifter.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
@@ -42,6 +44,8 @@ void RegisterElevatorClasses(CRuntimeRegistry& reg)
 {
     reg.Add<CGLElevator>();
     reg.Add<CGLElevator2>();
+    reg.Add<CGLElevator3>();
+    reg.Add<CGLElevator4>();
     reg.Add<CGLLifter>();
     reg.Add<CGLLifterIOPoint>();
 }

@@ -152,6 +152,8 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CGLBatchDeviceManager", 1},
         {"CGLBatchOperator", 4},
         {"CGLBatchOperatorInfo", 5},
+        {"CGLElevator3", 5},
+        {"CGLElevator4", 2},
     };
     for (const auto& c : aCases)
     {

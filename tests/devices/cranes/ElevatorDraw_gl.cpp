@@ -1,4 +1,6 @@
 #include "devices/cranes/GLElevator.h"
+#include "devices/cranes/GLElevator3.h"
+#include "devices/cranes/GLElevator4.h"
 #include "devices/cranes/GLLifter.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 #include "tests/devices/conveyors/TopViewKit.h"
@@ -64,4 +66,32 @@ TEST_F(ElevatorDraw, LifterPlatformColumnsAndItsIOMarks)
     EXPECT_EQ(view.At(0.0, 0.9), 'R');
     lifter.GetWorkList().clear();
     delete pPoint;
+}
+
+TEST_F(ElevatorDraw, CirculatingFrameAndPlatformsOnBothRuns)
+{
+    CGLElevator3 lift;
+    lift.SetColor1(1.0f, 1.0f, 0.0f);
+    lift.SetColor2(0.0f, 0.0f, 1.0f);
+    const CTopView view(2.0);
+    view.Render(lift);
+    // Four platforms 2.75 m apart on an 11 m loop: two on the rising run (model Y -0.575, screen
+    // +0.575), two on the top and falling runs (model Y +0.575); the middle of the loop is open.
+    EXPECT_EQ(view.At(0.0, 0.575), 'B');
+    EXPECT_EQ(view.At(0.0, -0.575), 'B');
+    EXPECT_EQ(view.At(0.0, 0.0), 'K');
+    EXPECT_EQ(view.At(0.55, 0.65), 'Y') << "a column at a corner of the loop";
+}
+
+TEST_F(ElevatorDraw, TrayElevatorFramesAndLevelTraysOnTheFallingSide)
+{
+    CGLElevator4 lift;
+    lift.SetColor1(1.0f, 1.0f, 0.0f);
+    lift.SetColor2(0.0f, 0.0f, 1.0f);
+    const CTopView view(2.0);
+    view.Render(lift);
+    // Level trays come down 0.25 m off the middle, reaching 0.6 m further out (screen -y).
+    EXPECT_EQ(view.At(0.0, -0.55), 'B');
+    EXPECT_EQ(view.At(0.525, 0.0), 'Y') << "a side frame's column";
+    EXPECT_EQ(view.At(0.0, 1.5), 'K');
 }

@@ -1,0 +1,1028 @@
+// The circulating elevator: stations filed by floor and side, the loop, stops and load transfer,
+// drawing, record, properties and type defaults.
+#include "devices/cranes/GLElevator3.h"
+
+#include "control/GLIOSection.h"
+#include "devices/cranes/GLElevatorParts.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementLists.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
+#include "elements/ElementRegistryServices.h"
+#include "elements/TypeDefaults.h"
+#include "geometry/GLSolids.h"
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLElevator3, CGLElement, VERSIONABLE_SCHEMA | 2)
+
+namespace
+{
+constexpr int ELEVATOR3_VERSION = 5;
+const char* const SECTION = "Elevator3";
+const char* const NO_CONDITION = "NO CONDITION";
+
+[[noreturn]] void Damaged(const std::string& strWhat)
+{
+    throw CArchiveException(CArchiveException::badSchema, "CGLElevator3: " + strWhat);
+}
+
+CGLIOSection* AsStation(CGLElement* p)
+{
+    return dynamic_cast<CGLIOSection*>(p);
+}
+
+template <class A> auto& At(A& a, int i)
+{
+    return a[static_cast<std::size_t>(i)];
+}
+} // namespace
+
+CGLElevator3::CGLElevator3()
+{
+    CGLElevator3::InitializeElement();
+}
+
+CGLElevator3::~CGLElevator3()
+{
+    for (CMessage* p : m_Requests)
+        delete p;
+    m_Requests.clear();
+    DeleteMessages(nullptr, m_MessageQueue, false);
+    DeleteMessages(nullptr, m_MessageQueue2, false);
+    // Removed alone, the elevator takes its stations and loads with it; while the document
+    // closes they go with everything else.
+    if (m_pDocument == nullptr || m_pDocument->IsClosing())
+        return;
+    CElementList held;
+    for (auto& row : m_apStations)
+        for (CGLElement*& p : row)
+            if (CGLElement* pStation = std::exchange(p, nullptr))
+                held.push_back(pStation);
+    for (CGLElement*& p : m_apPlatformLoad)
+        if (CGLElement* pLoad = std::exchange(p, nullptr))
+            held.push_back(pLoad);
+    RemoveLoadsOfLists(this, {&m_WorkList, &m_WorkList2, &held}, true);
+    for (CGLElement** pp : {&m_pHeldObject1, &m_pHeldObject2})
+        ReleaseElement(m_pDocument, *pp);
+}
+
+void CGLElevator3::SetDefaults()
+{
+    m_fLength = 1.6f;
+    m_fWidth = 1.0f;
+    m_fCraneHeight = 4.5f;
+    m_fHeight = m_fCraneHeight;
+    SetColor1(0.7f, 0.7f, 0.2f);
+    SetColor2(0.5f, 0.5f, 0.1f);
+    // The own colours start as the frame's colour so that what the profile and the record
+    // carry is never undefined.
+    m_fColor1R = m_fColor3R = 0.7f;
+    m_fColor1G = m_fColor3G = 0.7f;
+    m_fColor1B = m_fColor3B = 0.2f;
+    m_strDestination = NO_CONDITION;
+    m_nExtraFlag = 1;
+    m_fRoomLength = 62.0f;
+    m_nCirculationMode = MODE_STOPPED;
+    m_nNumOfFloors = 2;
+    m_fHeightPer1Floor = 3.0f;
+    m_fLoopPosition = 0.0f;
+    m_fVerticalSpeed = 0.7f;
+    m_fCraneBaseHeight = 0.13f;
+    m_fCraneBaseWidth = 0.2f;
+    m_fCraneBaseLength = 1.7f;
+    m_fPlatformLength = 0.8f;
+    m_fPlatformHeight = 0.05f;
+    m_fPlatformWidth = 1.1f;
+    m_fCraneColumnDiameter = 0.15f;
+    m_fCraneLength = 1.3f;
+    m_fPitDepth = 0.8f;
+    m_fBeamThickness = 0.1f;
+    m_nPlatformCount = 4;
+    m_nLoadsOnBoard = 0;
+    m_fWaitTime = 0.0f;
+    for (auto& row : m_anStopPlatform)
+        row.fill(-1);
+}
+
+void CGLElevator3::InitializeElement()
+{
+    CGLElement::InitializeElement();
+    SetDefaults();
+    LoadTypeDefaults(this);
+}
+
+void CGLElevator3::OnPlaced()
+{
+    const float f =
+        ElevatorParts::FloorHeightForPlace(this, 1) - ElevatorParts::FloorHeightForPlace(this, 0);
+    m_fHeightPer1Floor = f > 0.0f ? f : 3.0f;
+    RefreshGeometry();
+}
+
+// ---- Setters that keep the element's size in step ----
+
+void CGLElevator3::SetPlatformLength(float f)
+{
+    m_fPlatformLength = f;
+    m_fLength = 2.0f * f;
+}
+
+void CGLElevator3::SetPlatformWidth(float f)
+{
+    m_fPlatformWidth = f;
+    m_fWidth = f - 0.1f;
+}
+
+void CGLElevator3::SetCraneHeight(float f)
+{
+    m_fCraneHeight = f;
+    m_fHeight = f;
+    RefreshGeometry();
+}
+
+void CGLElevator3::SetHeightPer1Floor(float f)
+{
+    m_fHeightPer1Floor = f;
+    RefreshGeometry();
+}
+
+void CGLElevator3::SetCraneColumnDiameter(float f)
+{
+    m_fCraneColumnDiameter = f;
+    RefreshGeometry();
+}
+
+void CGLElevator3::SetPlatformCount(int n)
+{
+    m_nPlatformCount = std::clamp(n, 1, MAX_PLATFORMS);
+}
+
+// ---- Loop geometry ----
+
+float CGLElevator3::GetLoopLength() const
+{
+    return 2.0f * (m_fCraneHeight + m_fCraneLength) - 4.0f * m_fCraneColumnDiameter;
+}
+
+float CGLElevator3::PlatformLoopCoordinate(int p) const
+{
+    const float fLength = GetLoopLength();
+    const float fSpacing =
+        m_nPlatformCount > 0 ? fLength / static_cast<float>(m_nPlatformCount) : 0;
+    float u = m_fLoopPosition - static_cast<float>(p) * fSpacing;
+    if (u < 0.0f)
+        u += fLength;
+    return u;
+}
+
+float CGLElevator3::LoopHeight(float u, int* pRun, float* pAcross) const
+{
+    const float CH = m_fCraneHeight, CL = m_fCraneLength, D = m_fCraneColumnDiameter;
+    const float fTop = CH - D;
+    int nRun = RUN_BOTTOM;
+    float h = 0.0f, fAcross = 0.0f;
+    if (u <= fTop)
+        nRun = RUN_RISING, h = u;
+    else if (u <= CH + CL - 2.0f * D)
+        nRun = RUN_TOP, h = fTop, fAcross = u - fTop;
+    else if (u <= 2.0f * CH + CL - 3.0f * D)
+        nRun = RUN_FALLING, h = 2.0f * CH + CL - 3.0f * D - u, fAcross = CL - D;
+    else
+        fAcross = CL - D - (u - (2.0f * CH + CL - 3.0f * D));
+    if (pRun)
+        *pRun = nRun;
+    if (pAcross)
+        *pAcross = fAcross;
+    return h;
+}
+
+// ---- Stations ----
+
+void CGLElevator3::FileStations()
+{
+    const int n = std::clamp(m_nNumOfFloors, 1, MAX_FLOORS);
+    const float F = m_fHeightPer1Floor;
+    Places<CGLElement*> filed{};
+    for (int r = 0; r < STATION_ROWS; ++r)
+        for (int c = 0; c < STATION_PLACES; ++c)
+        {
+            CGLElement* pStation = At(At(m_apStations, r), c);
+            if (pStation == nullptr)
+                continue;
+            const float z = pStation->m_fPositionZ;
+            int m = 0;
+            if (z >= F * static_cast<float>(n - 1))
+                m = n - 1;
+            else if (z >= F && F > 0.0f)
+                m = std::clamp(static_cast<int>(z / F), 0, n - 1);
+            const int nRow = 2 * m + (r % 2);
+            auto& row = At(filed, nRow);
+            const auto it = std::find(row.begin(), row.end(), nullptr);
+            // A full row keeps the station where it stood rather than losing it.
+            if (it != row.end())
+                *it = pStation;
+            else if (At(At(filed, r), c) == nullptr)
+                At(At(filed, r), c) = pStation;
+        }
+    m_nEvenStations = m_nOddStations = 0;
+    for (int r = 0; r < STATION_ROWS; ++r)
+    {
+        auto& row = At(filed, r);
+        // Lowest first; empty places stay behind the stations.
+        for (bool bSwapped = true; bSwapped;)
+        {
+            bSwapped = false;
+            for (int c = 0; c + 1 < STATION_PLACES; ++c)
+            {
+                CGLElement* a = At(row, c);
+                CGLElement* b = At(row, c + 1);
+                if (a != nullptr && b != nullptr && a->m_fPositionZ > b->m_fPositionZ)
+                {
+                    std::swap(At(row, c), At(row, c + 1));
+                    bSwapped = true;
+                }
+            }
+        }
+        for (int c = 0; c < STATION_PLACES; ++c)
+        {
+            CGLElement* p = At(row, c);
+            At(At(m_apStations, r), c) = p;
+            At(At(m_afStationHeight, r), c) = p ? p->m_fPositionZ : 0.0f;
+            At(At(m_abStationPresent, r), c) = p ? 1 : 0;
+            if (p)
+                ++(r % 2 == 0 ? m_nEvenStations : m_nOddStations);
+        }
+    }
+}
+
+int CGLElevator3::AttachStation(CGLElement* pSection)
+{
+    // Only in/out sections hand loads over and take them; another kind would hold the loop.
+    if (AsStation(pSection) == nullptr || FindStation(pSection, nullptr, nullptr))
+        return 0;
+    FileStations();
+    const int n = m_nNumOfFloors;
+    if (m_nEvenStations >= n && m_nOddStations >= n)
+        return 0;
+    for (int r = 0; r < 2 * n && r < STATION_ROWS; ++r)
+    {
+        const int nSide = r % 2;
+        if ((nSide == 0 ? m_nEvenStations : m_nOddStations) >= n)
+            continue;
+        CGLElement*& pPlace = At(At(m_apStations, r), 0);
+        if (pPlace != nullptr)
+            continue;
+        pSection->SetParentDevice(this);
+        pSection->SetPlacedDevice(1);
+        const float d = pSection->m_fLength + m_fCraneLength + m_fPlatformLength -
+                        m_fCraneColumnDiameter / 2.0f + 0.25f;
+        const float s = nSide == 0 ? -1.0f : 1.0f;
+        pSection->SetPosition(0.0f, static_cast<float>(r / 2) * m_fHeightPer1Floor, s * d / 2.0f);
+        pSection->SetPlacedDevice(0);
+        pPlace = pSection;
+        FileStations();
+        return 1;
+    }
+    return 0;
+}
+
+int CGLElevator3::AttachIOSection(CGLElement* pSection)
+{
+    return AttachStation(pSection);
+}
+
+int CGLElevator3::AttachInputSection(CGLElement* pSection)
+{
+    return AttachStation(pSection);
+}
+
+bool CGLElevator3::FindStation(const CGLElement* pStation, int* pRow, int* pPlace) const
+{
+    if (pStation == nullptr)
+        return false;
+    for (int r = 0; r < STATION_ROWS; ++r)
+        for (int c = 0; c < STATION_PLACES; ++c)
+            if (At(At(m_apStations, r), c) == pStation)
+            {
+                if (pRow)
+                    *pRow = r;
+                if (pPlace)
+                    *pPlace = c;
+                return true;
+            }
+    return false;
+}
+
+int CGLElevator3::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
+{
+    if (nKind == 0)
+        return CGLElement::InsertChildAt(pChild, nKind, nIndex);
+    // Kind 1 carries the row times the places per row plus the place.
+    if (nKind != 1 || nIndex < 0 || nIndex >= STATION_ROWS * STATION_PLACES)
+        return 0;
+    At(At(m_apStations, nIndex / STATION_PLACES), nIndex % STATION_PLACES) = pChild;
+    FileStations();
+    return 1;
+}
+
+int CGLElevator3::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
+{
+    int r = 0, c = 0;
+    if (FindStation(pChild, &r, &c))
+    {
+        *pKind = 1;
+        *pIndex = r * STATION_PLACES + c;
+        return 1;
+    }
+    return CGLElement::FindChildPlace(pChild, pKind, pIndex);
+}
+
+void CGLElevator3::SetNumOfFloors(int n)
+{
+    n = std::clamp(n, 1, MAX_FLOORS);
+    const int nOld = m_nNumOfFloors;
+    for (int r = 2 * n; r < 2 * nOld && r < STATION_ROWS; ++r)
+        for (int c = 0; c < nOld && c < STATION_PLACES; ++c)
+        {
+            CGLElement* pStation = std::exchange(At(At(m_apStations, r), c), nullptr);
+            if (r < STOP_ROWS && c < STOP_PLACES)
+                At(At(m_anStopPlatform, r), c) = -1;
+            if (pStation != nullptr && m_pDocument != nullptr)
+                m_pDocument->RemoveElement(pStation, 1);
+        }
+    m_nNumOfFloors = n;
+    FileStations();
+}
+
+void CGLElevator3::RefreshGeometry()
+{
+    m_nNumOfFloors = std::clamp(m_nNumOfFloors, 1, MAX_FLOORS);
+    for (int H = 1; H < m_nNumOfFloors; ++H)
+    {
+        const float fLevel = static_cast<float>(H) * m_fHeightPer1Floor + m_fCraneColumnDiameter;
+        if (fLevel <= m_fCraneHeight + 0.00001f)
+            continue;
+        // The floors above the frame go; their stations stay in the model, unattached.
+        for (int r = 2 * H; r < STATION_ROWS; ++r)
+            for (int c = 0; c < STOP_PLACES; ++c)
+                At(At(m_apStations, r), c) = nullptr;
+        m_nNumOfFloors = H;
+        break;
+    }
+    FileStations();
+}
+
+// ---- Circulation ----
+
+void CGLElevator3::ReceiveTransportInstruction(CMessage* pMessage)
+{
+    // The loop serves stations as it passes them; an instruction carries nothing it needs.
+    delete pMessage;
+}
+
+int CGLElevator3::CountStops() const
+{
+    int nStops = 0;
+    for (const auto& row : m_anStopPlatform)
+        for (int p : row)
+            nStops += p >= 0 ? 1 : 0;
+    return nStops;
+}
+
+int CGLElevator3::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
+        return 0;
+    const float fLength = GetLoopLength();
+    FileStations();
+    const int n = std::clamp(m_nNumOfFloors, 1, MAX_FLOORS);
+    if (m_nCirculationMode == MODE_STOPPED)
+    {
+        for (int r = 0; r < 2 * n; ++r)
+            for (int c = 0; c < n; ++c)
+                if (At(At(m_anStopPlatform, r), c) >= 0)
+                    ServeStop(r, c, fDt);
+        if (CountStops() == 0)
+        {
+            m_nCirculationMode = MODE_CIRCULATING;
+            m_nExtraFlag = 0;
+        }
+        return 1;
+    }
+    const float fTravel = fDt * m_fVerticalSpeed;
+    m_fLoopPosition += fTravel;
+    if (fLength > 0.0f)
+    {
+        if (m_fLoopPosition < 0.0f)
+            m_fLoopPosition += fLength;
+        if (m_fLoopPosition > fLength)
+            m_fLoopPosition -= fLength;
+    }
+    if (m_fVerticalSpeed <= 0.0f)
+        return 1;
+    const float fTop = m_fCraneHeight - m_fCraneColumnDiameter;
+    for (int p = 0; p < m_nPlatformCount; ++p)
+    {
+        int nRun = RUN_RISING;
+        const float h = LoopHeight(PlatformLoopCoordinate(p), &nRun, nullptr);
+        if (nRun == RUN_RISING || nRun == RUN_TOP)
+        {
+            if (m_nEvenStations < 1)
+                continue;
+            for (int r = 2 * n - 2; r >= 0; r -= 2)
+                for (int c = n - 1; c >= 0; --c)
+                {
+                    if (!At(At(m_abStationPresent, r), c))
+                        continue;
+                    const float v = At(At(m_afStationHeight, r), c);
+                    if (v >= 0.0f && (v <= h || v - h <= 0.0001f) && fTravel > h - v)
+                        ConsiderStop(r, c, p);
+                }
+        }
+        else
+        {
+            if (m_nOddStations < 1)
+                continue;
+            for (int r = 1; r <= 2 * n - 1; r += 2)
+                for (int c = 0; c < n; ++c)
+                {
+                    if (!At(At(m_abStationPresent, r), c))
+                        continue;
+                    const float v = At(At(m_afStationHeight, r), c);
+                    if (v <= fTop && h <= v && fTravel > v - h)
+                        ConsiderStop(r, c, p);
+                }
+        }
+    }
+    return 1;
+}
+
+void CGLElevator3::ConsiderStop(int nRow, int nPlace, int p)
+{
+    CGLIOSection* pStation = AsStation(At(At(m_apStations, nRow), nPlace));
+    if (pStation == nullptr)
+        return;
+    bool bStop = false;
+    if (CGLElement* pLoad = At(m_apPlatformLoad, p))
+        // The name compared is the one a look-up of the destination would find.
+        bStop = pLoad->m_strDestination == pStation->m_strName &&
+                pLoad->m_fLength < pStation->GetOutputRoom(this, pLoad);
+    else
+        bStop = pStation->GetActionTime(this, nullptr) == 0.0f || m_nLoadsOnBoard == 0;
+    if (!bStop)
+        return;
+    At(At(m_anStopPlatform, nRow), nPlace) = p;
+    m_nCirculationMode = MODE_STOPPED;
+}
+
+bool CGLElevator3::AnyUncoveredWaitingStation() const
+{
+    for (int r = 0; r < STOP_ROWS; ++r)
+        for (int c = 0; c < STOP_PLACES; ++c)
+        {
+            CGLIOSection* pStation = AsStation(At(At(m_apStations, r), c));
+            if (pStation != nullptr && At(At(m_anStopPlatform, r), c) < 0 &&
+                pStation->GetActionTime(const_cast<CGLElevator3*>(this), nullptr) == 0.0f)
+                return true;
+        }
+    return false;
+}
+
+void CGLElevator3::ServeStop(int nRow, int nPlace, float fDt)
+{
+    std::int32_t& nStop = At(At(m_anStopPlatform, nRow), nPlace);
+    const int p = nStop;
+    CGLIOSection* pStation = AsStation(At(At(m_apStations, nRow), nPlace));
+    if (pStation == nullptr || p < 0 || p >= MAX_PLATFORMS)
+    {
+        nStop = -1;
+        return;
+    }
+    CGLElement*& pTransfer = At(At(m_apTransferLoad, nRow), nPlace);
+    float& fTransferTime = At(At(m_afTransferTime, nRow), nPlace);
+    if (CGLElement* pLoad = At(m_apPlatformLoad, p))
+    {
+        // A load whose destination changed since the stop was made rides on; holding the loop
+        // for it would stop the elevator for good.
+        if (pLoad->m_strDestination != pStation->m_strName)
+        {
+            nStop = -1;
+            return;
+        }
+        if (pStation->AcceptOutputLoad(pLoad))
+        {
+            At(m_abUnloading, p) = 1;
+            At(m_apPlatformLoad, p) = nullptr;
+            pTransfer = pLoad;
+            fTransferTime = fDt;
+        }
+        return;
+    }
+    if (pStation->GetActionTime(this, nullptr) == 0.0f)
+    {
+        m_nExtraFlag = 1;
+        return;
+    }
+    if (m_nLoadsOnBoard > 0)
+    {
+        if (pTransfer != nullptr && fTransferTime <= pStation->GetProcessTimeLength() - fDt)
+        {
+            fTransferTime += fDt;
+            m_nExtraFlag = 1;
+            return;
+        }
+        fTransferTime = 0.0f;
+        At(m_abUnloading, p) = 0;
+        if (std::exchange(pTransfer, nullptr) != nullptr)
+            --m_nLoadsOnBoard;
+        nStop = -1;
+        m_nExtraFlag = 1;
+        return;
+    }
+    if (AnyUncoveredWaitingStation())
+        nStop = -1;
+    m_nExtraFlag = 1;
+}
+
+int CGLElevator3::AddBoxFromStation(CGLElement* pLoad)
+{
+    if (pLoad == nullptr || m_nCirculationMode != MODE_STOPPED)
+        return 0;
+    int r = 0, c = 0;
+    if (!FindStation(pLoad->m_pParentDevice, &r, &c) || r >= STOP_ROWS || c >= STOP_PLACES)
+        return 0;
+    std::int32_t& nStop = At(At(m_anStopPlatform, r), c);
+    const int p = nStop;
+    if (p < 0 || p >= MAX_PLATFORMS)
+        return 0;
+    if (At(m_apPlatformLoad, p) != nullptr)
+    {
+        nStop = -1;
+        return 0;
+    }
+    ElevatorParts::TakeLoad(this, At(m_apPlatformLoad, p), pLoad);
+    nStop = -1;
+    ++m_nLoadsOnBoard;
+    return 1;
+}
+
+int CGLElevator3::AddBox(CGLElement* pLoad)
+{
+    return AddBoxFromStation(pLoad);
+}
+
+int CGLElevator3::AddLoad(CGLElement* pLoad)
+{
+    return AddBoxFromStation(pLoad);
+}
+
+float CGLElevator3::GetActionTime(CGLElement* pAsker, CGLElement* /*pLoad*/)
+{
+    int r = 0, c = 0;
+    if (!FindStation(pAsker, &r, &c) || r >= STOP_ROWS || c >= STOP_PLACES)
+        return 0.0f;
+    const int p = At(At(m_anStopPlatform, r), c);
+    return p >= 0 && p < MAX_PLATFORMS && At(m_apPlatformLoad, p) == nullptr ? 1.0f : 0.0f;
+}
+
+void CGLElevator3::ClearStops()
+{
+    for (auto& row : m_anStopPlatform)
+        row.fill(-1);
+    for (auto& row : m_apTransferLoad)
+        row.fill(nullptr);
+    for (auto& row : m_afTransferTime)
+        row.fill(0.0f);
+}
+
+int CGLElevator3::ResetForRun()
+{
+    ClearStops();
+    for (auto& row : m_apStations)
+        for (CGLElement* p : row)
+            if (CGLIOSection* pStation = AsStation(p))
+                pStation->SetHoldingTime(0.0f);
+    // Loads still riding belong to no one after the reset: they leave the model with it.
+    for (CGLElement*& p : m_apPlatformLoad)
+        if (p != nullptr)
+        {
+            if (m_pDocument != nullptr)
+                ReleaseElement(m_pDocument, p);
+            p = nullptr;
+        }
+    m_abUnloading.fill(0);
+    m_nLoadsOnBoard = 0;
+    m_nCirculationMode = MODE_CIRCULATING;
+    RefreshGeometry();
+    return 1;
+}
+
+void CGLElevator3::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone == nullptr)
+        return;
+    if (pGone == m_pHeldObject2)
+    {
+        m_pHeldObject2 = nullptr;
+        return;
+    }
+    for (CElementList* pList : {&m_WorkList, &m_WorkList2})
+        pList->erase(std::remove(pList->begin(), pList->end(), pGone), pList->end());
+    for (CGLElement*& p : m_apPlatformLoad)
+        if (p == pGone)
+            p = nullptr, --m_nLoadsOnBoard;
+    for (int r = 0; r < STATION_ROWS; ++r)
+        for (int c = 0; c < STATION_PLACES; ++c)
+        {
+            CGLElement*& p = At(At(m_apStations, r), c);
+            if (p == pGone)
+                p = nullptr;
+            CGLIOSection* pStation = AsStation(p);
+            if (pStation != nullptr && pStation->GetHeldLoad() == pGone)
+            {
+                pStation->ResetHolding();
+                if (r < STOP_ROWS && c < STOP_PLACES)
+                    At(At(m_anStopPlatform, r), c) = -1;
+            }
+        }
+    for (auto& row : m_apTransferLoad)
+        for (CGLElement*& p : row)
+            if (p == pGone)
+                p = nullptr, --m_nLoadsOnBoard;
+    m_nLoadsOnBoard = std::max(m_nLoadsOnBoard, 0);
+    CGLElement::OnElementDeleted(pGone);
+}
+
+void CGLElevator3::DeleteHeldObjects()
+{
+    CElementList held(m_WorkList.begin(), m_WorkList.end());
+    held.insert(held.end(), m_WorkList2.begin(), m_WorkList2.end());
+    if (m_pHeldObject1 != nullptr)
+        held.push_back(m_pHeldObject1);
+    for (CGLElement* p : m_apPlatformLoad)
+        if (p != nullptr)
+            held.push_back(p);
+    for (const auto& row : m_apStations)
+        for (CGLElement* p : row)
+            if (p != nullptr)
+                held.push_back(p);
+    for (const auto& row : m_apTransferLoad)
+        for (CGLElement* p : row)
+            if (p != nullptr && std::find(held.begin(), held.end(), p) == held.end())
+                held.push_back(p);
+    CElementRegistryServices* pRegistry = RegistryOf(this);
+    for (CGLElement* p : held)
+    {
+        p->SetSelected(1);
+        p->DeleteHeldObjects();
+        if (pRegistry)
+            pRegistry->SelectElement(p);
+    }
+}
+
+bool CGLElevator3::HasReportEvent(const std::string& strEvent) const
+{
+    return ElevatorParts::HasEvent(m_MessageQueue, strEvent);
+}
+
+// ---- Drawing ----
+
+void CGLElevator3::DrawPlatforms(CQoremuView* pView, int bChildren)
+{
+    const float D = m_fCraneColumnDiameter;
+    const float fLift = D / 2.0f + m_fCraneBaseHeight;
+    for (int p = 0; p < m_nPlatformCount; ++p)
+    {
+        int nRun = RUN_RISING;
+        float b = 0.0f;
+        const float h = LoopHeight(PlatformLoopCoordinate(p), &nRun, &b);
+        if (nRun == RUN_BOTTOM && b < 0.0f)
+            continue;
+        glPushMatrix();
+        glTranslatef(0.0f, fLift + h - m_fPlatformHeight / 2.0f,
+                     D / 2.0f + b - m_fCraneLength / 2.0f);
+        ElevatorParts::SetColour(this, m_fColor2R, m_fColor2G, m_fColor2B);
+        DrawBox(m_fPlatformWidth, m_fPlatformHeight, m_fPlatformLength, 1);
+        if (bChildren)
+            if (CGLElement* pLoad = At(m_apPlatformLoad, p))
+            {
+                glTranslatef(0.0f, m_fPlatformHeight / 2.0f + 0.05f, 0.0f);
+                glRotatef(-90.0f, 0.0f, 1.0f, 0.0f);
+                pLoad->Draw(pView);
+            }
+        glPopMatrix();
+    }
+}
+
+void CGLElevator3::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bChildren = 1, bBody = 1;
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bBody);
+    glLoadName(static_cast<GLuint>(m_nId));
+    const float D = m_fCraneColumnDiameter, CL = m_fCraneLength, T = m_fBeamThickness;
+    const float fBase = m_fCraneBaseHeight;
+    if (bBody)
+    {
+        ElevatorParts::SetColour(this, m_fColor1R, m_fColor1G, m_fColor1B);
+        // Base boxes at the two ends of the loop, columns at its corners, beams joining them.
+        for (float y : {-CL / 2.0f, CL / 2.0f})
+        {
+            glPushMatrix();
+            glTranslatef(0.0f, 0.0f, y);
+            DrawBoxOnBase(m_fCraneBaseLength, fBase, m_fCraneBaseWidth, 1);
+            for (float x : {-m_fPlatformWidth / 2.0f, m_fPlatformWidth / 2.0f})
+            {
+                glPushMatrix();
+                glTranslatef(x, fBase, 0.0f);
+                DrawBoxOnBase(D, m_fCraneHeight, D, 1);
+                glPopMatrix();
+            }
+            glPopMatrix();
+        }
+        for (float x : {-m_fPlatformWidth / 2.0f, m_fPlatformWidth / 2.0f})
+            for (float fLevel : {fBase, fBase + m_fCraneHeight - T})
+            {
+                glPushMatrix();
+                glTranslatef(x, fLevel, 0.0f);
+                DrawBoxOnBase(D, T, CL, 1);
+                glPopMatrix();
+            }
+        // Floor markers on the four columns.
+        ElevatorParts::SetColour(this, 1.0f, 0.0f, 0.0f);
+        for (int H = 0; H < m_nNumOfFloors; ++H)
+        {
+            const float fLevel = static_cast<float>(H) * m_fHeightPer1Floor;
+            for (float x : {-m_fPlatformWidth / 2.0f, m_fPlatformWidth / 2.0f})
+                for (float y : {-CL / 2.0f, CL / 2.0f})
+                {
+                    glPushMatrix();
+                    glTranslatef(x, fLevel + D / 2.0f + fBase, y);
+                    DrawBox(D + 0.02f, T, D + 0.02f, 1);
+                    glPopMatrix();
+                }
+        }
+        DrawPlatforms(pView, bChildren);
+    }
+    if (bChildren)
+        for (int r = 0; r < STATION_ROWS; ++r)
+            for (CGLElement* pStation : At(m_apStations, r))
+            {
+                if (pStation == nullptr)
+                    continue;
+                const float fShift = (CL - 1.3f) / 2.0f;
+                glPushMatrix();
+                glTranslatef(0.0f, D / 2.0f + fBase - pStation->m_fHeight,
+                             r % 2 == 0 ? -fShift : fShift);
+                pStation->Draw(pView);
+                glPopMatrix();
+            }
+    glPopMatrix();
+}
+
+void CGLElevator3::ShowContextMenu()
+{
+    TrackElementMenu(3, 458, nullptr);
+}
+
+// ---- Archive ----
+
+void CGLElevator3::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    const bool bStoring = ar.IsStoring();
+    std::int32_t v = ELEVATOR3_VERSION;
+    ar.Field(v);
+    if (!bStoring)
+    {
+        CArchive::CheckVersion(v, ELEVATOR3_VERSION, "CGLElevator3");
+        if (v < 0)
+            Damaged("version " + std::to_string(v));
+    }
+    for (float* p : {&m_fColor1B, &m_fColor1G, &m_fColor1R, &m_fCraneBaseHeight,
+                     &m_fCraneBaseLength, &m_fCraneBaseWidth, &m_fCraneColumnDiameter,
+                     &m_fCraneHeight, &m_fLoopPosition, &m_fVerticalSpeed, &m_fPlatformHeight,
+                     &m_fPlatformLength, &m_fPlatformWidth, &m_fColor3B, &m_fColor3G, &m_fColor3R})
+        ar.Field(*p);
+    ar.Field(m_nCirculationMode);
+    if (!bStoring && m_nCirculationMode != MODE_CIRCULATING && m_nCirculationMode != MODE_STOPPED)
+        Damaged("circulation mode " + std::to_string(m_nCirculationMode));
+    if (bStoring || v > 2)
+    {
+        for (int r = 0; r < STATION_ROWS; ++r)
+            for (int c = 0; c < STATION_PLACES; ++c)
+            {
+                ar.Field(At(At(m_abStationPresent, r), c));
+                ar.Field(At(At(m_afStationHeight, r), c));
+                ElevatorParts::ElementField(ar, At(At(m_apStations, r), c));
+            }
+    }
+    else
+    {
+        for (auto& row : m_apStations)
+            row.fill(nullptr);
+        for (int r = 0; r < STOP_ROWS; ++r)
+        {
+            CGLElement*& p = At(At(m_apStations, r), 0);
+            ElevatorParts::ElementField(ar, p);
+            if (CGLIOSection* pStation = AsStation(p); pStation && pStation->GetHoldingTime() > 0)
+                pStation->SetHoldingTime(0.0f);
+        }
+    }
+    ar.Field(m_nNumOfFloors);
+    ar.Field(m_fHeightPer1Floor);
+    if (bStoring || v >= 1)
+        ar.Field(m_nSpare);
+    if (!bStoring && (m_nNumOfFloors < 1 || m_nNumOfFloors > MAX_FLOORS))
+        Damaged("floor count " + std::to_string(m_nNumOfFloors));
+    m_apPlatformLoad.fill(nullptr);
+    const int nLoads = bStoring || v >= 2 ? MAX_PLATFORMS : 20;
+    for (int p = 0; p < nLoads; ++p)
+        ElevatorParts::ElementField(ar, At(m_apPlatformLoad, p));
+    ElevatorParts::MessageList(ar, m_MessageQueue, "CGLElevator3");
+    ElevatorParts::MessageList(ar, m_MessageQueue2, "CGLElevator3");
+    if (bStoring || v >= 2)
+    {
+        for (float* p : {&m_fCraneLength, &m_fPitDepth, &m_fBeamThickness})
+            ar.Field(*p);
+        ar.Field(m_nPlatformCount);
+        ar.Field(m_nLoadsOnBoard);
+        if (!bStoring && (m_nPlatformCount < 1 || m_nPlatformCount > MAX_PLATFORMS))
+            Damaged("platform count " + std::to_string(m_nPlatformCount));
+        if (!bStoring &&
+            (m_nLoadsOnBoard < 0 || m_nLoadsOnBoard > MAX_PLATFORMS + STOP_ROWS * STOP_PLACES))
+            Damaged("loads on board " + std::to_string(m_nLoadsOnBoard));
+    }
+    if (bStoring || v >= 3)
+    {
+        if (!bStoring && v == 3)
+        {
+            std::int32_t nSkipped = 0;
+            ar >> nSkipped;
+        }
+        ar.Field(m_fWaitTime);
+        for (std::int32_t& b : m_abUnloading)
+        {
+            ar.Field(b);
+            if (!bStoring && v == 3)
+            {
+                CGLElement* pUnused = nullptr;
+                ElevatorParts::ElementField(ar, pUnused);
+            }
+        }
+        for (auto& row : m_anStopPlatform)
+            for (std::int32_t& p : row)
+            {
+                ar.Field(p);
+                if (!bStoring && (p < -1 || p >= MAX_PLATFORMS))
+                    Damaged("stop platform " + std::to_string(p));
+            }
+    }
+    if (bStoring || v >= 4)
+        for (int r = 0; r < STOP_ROWS; ++r)
+            for (int c = 0; c < STOP_PLACES; ++c)
+            {
+                ElevatorParts::ElementField(ar, At(At(m_apTransferLoad, r), c));
+                ar.Field(At(At(m_afTransferTime, r), c));
+            }
+    if (bStoring)
+    {
+        ar.WriteObjectList(m_Requests);
+        return;
+    }
+    m_pDocument = ar.m_pElementDocument;
+    for (CMessage* p : m_Requests)
+        delete p;
+    m_Requests.clear();
+    ar.ReadOwnedObjectList(m_Requests);
+    m_Requests.erase(std::remove(m_Requests.begin(), m_Requests.end(), nullptr), m_Requests.end());
+    m_fHeight = m_fCraneHeight;
+    if (v <= 4)
+        m_fPositionZ = -m_fPitDepth;
+}
+
+// ---- Properties ----
+
+void CGLElevator3::AddClassProperties(CPropertyList& list)
+{
+    using E = CGLElevator3;
+    CGLElement::AddClassProperties(list);
+    RemoveColor2Properties(list);
+    RemoveFormProperty(list);
+    for (const char* psz : {"Length", "Height", "Width"})
+        RemovePropertyByName(list, psz);
+    AddLengthProperty(list, "Length", &E::GetCraneBaseLength, &E::SetCraneBaseLength);
+    AddLengthProperty(list, "Height", &E::GetCraneBaseHeight, &E::SetCraneBaseHeight);
+    AddLengthProperty(list, "Width", &E::GetCraneBaseWidth, &E::SetCraneBaseWidth);
+    AddFloatProperty(list, "Color1R", &E::GetOwnColor1R, &E::SetOwnColor1R);
+    AddFloatProperty(list, "Color1G", &E::GetOwnColor1G, &E::SetOwnColor1G);
+    AddFloatProperty(list, "Color1B", &E::GetOwnColor1B, &E::SetOwnColor1B);
+    AddFloatProperty(list, "Color3R", &E::GetOwnColor3R, &E::SetOwnColor3R);
+    AddFloatProperty(list, "Color3G", &E::GetOwnColor3G, &E::SetOwnColor3G);
+    AddFloatProperty(list, "Color3B", &E::GetOwnColor3B, &E::SetOwnColor3B);
+    AddSpeedProperty(list, "VerticalSpeed", &E::GetVerticalSpeed, &E::SetVerticalSpeed);
+    AddLengthProperty(list, "PlatformLength", &E::GetPlatformLength, &E::SetPlatformLength);
+    AddLengthProperty(list, "PlatformHeight", &E::GetPlatformHeight, &E::SetPlatformHeight);
+    AddLengthProperty(list, "PlatformWidth", &E::GetPlatformWidth, &E::SetPlatformWidth);
+    AddLengthProperty(list, "CraneHeight", &E::GetCraneHeight, &E::SetCraneHeight);
+    AddLengthProperty(list, "CraneColumnDiameter", &E::GetCraneColumnDiameter,
+                      &E::SetCraneColumnDiameter);
+    AddBoolProperty(list, "PalletsVisible", &CGLElement::GetShowMark1, &CGLElement::SetShowMark1);
+    AddIntProperty(list, "NumOfFloors", &E::GetNumOfFloors, &E::SetNumOfFloorsProperty);
+}
+
+void CGLElevator3::GetStandardProperties(CPropertyList& list)
+{
+    using E = CGLElevator3;
+    BuildStandardProperties(list);
+    for (const char* psz : {"Dimention", "Color3", "Speed", "BarCode", "Form"})
+        RemovePropertyByName(list, psz);
+    CPropertyList& dim = AddPropertyGroup(list, "Dimention")->GetChildren();
+    AddLengthProperty(dim, "CraneHeight", &E::GetCraneHeight, &E::SetCraneHeight);
+    AddLengthProperty(dim, "CraneLength", &E::GetCraneLength, &E::SetCraneLength);
+    AddLengthProperty(dim, "CraneColumnDiameter", &E::GetCraneColumnDiameter,
+                      &E::SetCraneColumnDiameter);
+    AddLengthProperty(dim, "HeightPer1Floor", &E::GetHeightPer1Floor, &E::SetHeightPer1Floor);
+    CPropertyList& base = AddPropertyGroup(list, "Dimention-CraneBase", "Dimention")->GetChildren();
+    AddLengthProperty(base, "Length", &E::GetCraneBaseLength, &E::SetCraneBaseLength);
+    AddLengthProperty(base, "Height", &E::GetCraneBaseHeight, &E::SetCraneBaseHeight);
+    AddLengthProperty(base, "Width", &E::GetCraneBaseWidth, &E::SetCraneBaseWidth);
+    CPropertyList& platform =
+        AddPropertyGroup(list, "Dimention-Platform", "Dimention-CraneBase")->GetChildren();
+    AddLengthProperty(platform, "Length", &E::GetPlatformLength, &E::SetPlatformLength);
+    AddLengthProperty(platform, "Height", &E::GetPlatformHeight, &E::SetPlatformHeight);
+    AddLengthProperty(platform, "Width", &E::GetPlatformWidth, &E::SetPlatformWidth);
+    AddIntProperty(platform, "Count", &E::GetPlatformCount, &E::SetPlatformCount);
+    AddSpeedProperty(list, "Speed", &E::GetVerticalSpeed, &E::SetVerticalSpeed, "Color2");
+    AddBoolProperty(list, "PalletsVisible", &CGLElement::GetShowMark1, &CGLElement::SetShowMark1);
+}
+
+// ---- Type defaults ----
+
+float CGLElevator3::ParseProfileValue(const std::string& str)
+{
+    return static_cast<float>(ProfileTextToNumber(str));
+}
+
+std::string CGLElevator3::FormatProfileValue(float f)
+{
+    return FormatProfileNumber(f);
+}
+
+void CGLElevator3::WriteProfileDefaults(const std::string& s, const std::string& f)
+{
+    WriteProfileSpeed(s, f, "CraneSpeed", m_fVerticalSpeed);
+    WriteProfileFloat(s, f, "CraneBaseLength", m_fCraneBaseLength);
+    WriteProfileFloat(s, f, "CraneBaseHeight", m_fCraneBaseHeight);
+    WriteProfileFloat(s, f, "CraneBaseWidth", m_fCraneBaseWidth);
+    WriteProfileFloat(s, f, "CraneHeight", m_fCraneHeight);
+    WriteProfileFloat(s, f, "CranePlatformLength", m_fPlatformLength);
+    WriteProfileFloat(s, f, "CranePlatformHeight", m_fPlatformHeight);
+    WriteProfileFloat(s, f, "CranePlatformWidth", m_fPlatformWidth);
+    WriteProfileFloat(s, f, "CraneLength", m_fCraneLength);
+    WriteProfileFloat(s, f, "CraneColumnDiameter", m_fCraneColumnDiameter);
+    WriteProfileFloat(s, f, "HeightPer1Floor", m_fHeightPer1Floor);
+    WriteProfileFloat(s, f, "PlatformCount", static_cast<float>(m_nPlatformCount));
+    WriteProfileColor1(s, f, this);
+    WriteProfileColor2(s, f, this);
+    WriteProfileBool(s, f, "PalletVisible", m_nShowMark1 != 0);
+}
+
+void CGLElevator3::ReadProfileDefaults(const std::string& s, const std::string& f)
+{
+    using E = CGLElevator3;
+    SyncProfileSpeed(s, f, "CraneSpeed", this, &E::GetVerticalSpeed, &E::SetVerticalSpeed);
+    SyncProfileFloat(s, f, "CraneBaseLength", this, &E::GetCraneBaseLength, &E::SetCraneBaseLength);
+    SyncProfileFloat(s, f, "CraneBaseHeight", this, &E::GetCraneBaseHeight, &E::SetCraneBaseHeight);
+    SyncProfileFloat(s, f, "CraneBaseWidth", this, &E::GetCraneBaseWidth, &E::SetCraneBaseWidth);
+    SyncProfileFloat(s, f, "CraneHeight", this, &E::GetCraneHeight, &E::SetCraneHeight);
+    SyncProfileFloat(s, f, "CranePlatformLength", this, &E::GetPlatformLength,
+                     &E::SetPlatformLength);
+    SyncProfileFloat(s, f, "CranePlatformHeight", this, &E::GetPlatformHeight,
+                     &E::SetPlatformHeight);
+    SyncProfileFloat(s, f, "CranePlatformWidth", this, &E::GetPlatformWidth, &E::SetPlatformWidth);
+    SyncProfileFloat(s, f, "CraneLength", this, &E::GetCraneLength, &E::SetCraneLength);
+    SyncProfileFloat(s, f, "CraneColumnDiameter", this, &E::GetCraneColumnDiameter,
+                     &E::SetCraneColumnDiameter);
+    SyncProfileColor1(s, f, this);
+    SyncProfileColor2(s, f, this);
+    SyncProfileBool(s, f, "PalletVisible", this, &CGLElement::SetShowMark1, m_nShowMark1 != 0);
+}
+
+void CGLElevator3::ExchangeProfileDefaults(int bWrite)
+{
+    ExchangeProfileSection(
+        bWrite, SECTION,
+        [this](const std::string& s, const std::string& f) { WriteProfileDefaults(s, f); },
+        [this](const std::string& s, const std::string& f) { ReadProfileDefaults(s, f); });
+}

@@ -1,0 +1,215 @@
+#pragma once
+
+#include "elements/GLElement.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+class CGLIOSection;
+class CMessage;
+
+// A vertical circulating conveyor: PlatformCount platforms travel a closed loop inside a frame,
+// rising on one side and falling on the other. In/out sections stand beside the loop on each
+// floor, rising-side sections served by rising platforms and falling-side ones by falling
+// platforms. When a platform passes a section with business for it the whole loop stops; every
+// stop is served (loads taken on or handed over) before the loop moves on.
+class CGLElevator3 : public CGLElement
+{
+    DECLARE_SERIAL(CGLElevator3)
+public:
+    static constexpr int STATION_ROWS = 21;
+    static constexpr int STATION_PLACES = 11;
+    static constexpr int STOP_ROWS = 20;
+    static constexpr int STOP_PLACES = 10;
+    static constexpr int MAX_PLATFORMS = 100;
+    static constexpr int MAX_FLOORS = 10;
+    enum : int
+    {
+        MODE_CIRCULATING = 1,
+        MODE_STOPPED = 2,
+    };
+    // Where on the loop a platform is.
+    enum : int
+    {
+        RUN_RISING = 0,
+        RUN_TOP = 1,
+        RUN_FALLING = 2,
+        RUN_BOTTOM = 3,
+    };
+
+    CGLElevator3();
+    ~CGLElevator3() override;
+
+    // Simulation
+    int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    bool TakesSteps() override { return true; }
+    void ReceiveTransportInstruction(CMessage* pMessage) override; // takes and drops it
+    int AddBox(CGLElement* pLoad) override;
+    int AddLoad(CGLElement* pLoad) override;
+    int AddBoxFromStation(CGLElement* pLoad);
+    // 1.0 when the asker is an attached station at which an empty platform stands, else 0.
+    float GetActionTime(CGLElement* pAsker, CGLElement* pLoad);
+    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override
+    {
+        return GetActionTime(pFrom, pLoad);
+    }
+    int IsReadyForLoad() override { return m_nExtraFlag; }
+    int ResetForRun() override;
+    void OnElementDeleted(CGLElement* pGone) override;
+    void DeleteHeldObjects() override;
+
+    // Stations: only in/out sections, since only they are served.
+    int AttachIOSection(CGLElement* pSection) override;
+    int AttachInputSection(CGLElement* pSection) override;
+    int AttachStation(CGLElement* pSection);
+    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
+    int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
+    // Files every station on the row of its floor and side, sorted by height.
+    void FileStations();
+    void SetNumOfFloors(int n);
+    // The floor limit: floors whose level rises above the frame are dropped, with the station
+    // places of their rows. Run after edits, reads and resets (never while drawing).
+    void RefreshGeometry();
+    // HeightPer1Floor from the document's first two floors (3.0 when not positive).
+    void OnPlaced();
+
+    // Loop geometry
+    float GetLoopLength() const;
+    // Height of loop coordinate u above the loop's bottom, its run and the distance travelled
+    // across the frame (0 on the rising run).
+    float LoopHeight(float u, int* pRun, float* pAcross) const;
+    float PlatformLoopCoordinate(int p) const;
+
+    // Drawing: reads state only
+    void Draw(CQoremuView* pView) override;
+
+    // Archive, properties and type defaults
+    void Serialize(CArchive& ar) override;
+    void InitializeElement() override;
+    void AddClassProperties(CPropertyList& list) override;
+    void GetStandardProperties(CPropertyList& list) override;
+    void ShowContextMenu() override;
+    void ExchangeProfileDefaults(int bWrite) override;
+    int HasProfileDefaults() override { return 1; }
+    bool HasReportEvent(const std::string& strEvent) const;
+
+    // State read by tests and the benchmark
+    int GetCirculationMode() const { return m_nCirculationMode; }
+    float GetLoopPosition() const { return m_fLoopPosition; }
+    CGLElement* GetStation(int nRow, int nPlace) const
+    {
+        return m_apStations[static_cast<std::size_t>(nRow)][static_cast<std::size_t>(nPlace)];
+    }
+    float GetStationHeight(int nRow, int nPlace) const
+    {
+        return m_afStationHeight[static_cast<std::size_t>(nRow)][static_cast<std::size_t>(nPlace)];
+    }
+    int GetStopPlatform(int nRow, int nPlace) const
+    {
+        return m_anStopPlatform[static_cast<std::size_t>(nRow)][static_cast<std::size_t>(nPlace)];
+    }
+    CGLElement* GetPlatformLoad(int p) const
+    {
+        return m_apPlatformLoad[static_cast<std::size_t>(p)];
+    }
+    CGLElement* GetTransferLoad(int nRow, int nPlace) const
+    {
+        return m_apTransferLoad[static_cast<std::size_t>(nRow)][static_cast<std::size_t>(nPlace)];
+    }
+    int GetEvenStations() const { return m_nEvenStations; }
+    int GetOddStations() const { return m_nOddStations; }
+    int GetLoadsOnBoard() const { return m_nLoadsOnBoard; }
+    int CountStops() const;
+
+    // Properties
+    void SetLoopPosition(float f) { m_fLoopPosition = f; }
+    float GetPlatformLength() { return m_fPlatformLength; }
+    void SetPlatformLength(float f);
+    float GetPlatformWidth() { return m_fPlatformWidth; }
+    void SetPlatformWidth(float f);
+    float GetCraneHeight() { return m_fCraneHeight; }
+    void SetCraneHeight(float f);
+    float GetHeightPer1Floor() { return m_fHeightPer1Floor; }
+    void SetHeightPer1Floor(float f);
+    float GetOwnColor1R() { return m_fColor1R; }
+    void SetOwnColor1R(float f) { m_fColor1R = f; }
+    float GetOwnColor1G() { return m_fColor1G; }
+    void SetOwnColor1G(float f) { m_fColor1G = f; }
+    float GetOwnColor1B() { return m_fColor1B; }
+    void SetOwnColor1B(float f) { m_fColor1B = f; }
+    float GetOwnColor3R() { return m_fColor3R; }
+    void SetOwnColor3R(float f) { m_fColor3R = f; }
+    float GetOwnColor3G() { return m_fColor3G; }
+    void SetOwnColor3G(float f) { m_fColor3G = f; }
+    float GetOwnColor3B() { return m_fColor3B; }
+    void SetOwnColor3B(float f) { m_fColor3B = f; }
+    float GetCraneBaseLength() { return m_fCraneBaseLength; }
+    void SetCraneBaseLength(float f) { m_fCraneBaseLength = f; }
+    float GetCraneBaseHeight() { return m_fCraneBaseHeight; }
+    void SetCraneBaseHeight(float f) { m_fCraneBaseHeight = f; }
+    float GetCraneBaseWidth() { return m_fCraneBaseWidth; }
+    void SetCraneBaseWidth(float f) { m_fCraneBaseWidth = f; }
+    float GetVerticalSpeed() { return m_fVerticalSpeed; }
+    void SetVerticalSpeed(float f) { m_fVerticalSpeed = f; }
+    float GetPlatformHeight() { return m_fPlatformHeight; }
+    void SetPlatformHeight(float f) { m_fPlatformHeight = f; }
+    float GetCraneColumnDiameter() { return m_fCraneColumnDiameter; }
+    void SetCraneColumnDiameter(float f);
+    float GetCraneLength() { return m_fCraneLength; }
+    void SetCraneLength(float f) { m_fCraneLength = f; }
+    float GetBeamThickness() { return m_fBeamThickness; }
+    void SetBeamThickness(float f) { m_fBeamThickness = f; }
+    int GetNumOfFloors() { return m_nNumOfFloors; }
+    void SetNumOfFloorsProperty(int) {} // the property is shown, not edited
+    int GetPlatformCount() { return m_nPlatformCount; }
+    void SetPlatformCount(int n);
+    static float ParseProfileValue(const std::string& str);
+    static std::string FormatProfileValue(float f);
+    void WriteProfileDefaults(const std::string& strSection, const std::string& strFile);
+    void ReadProfileDefaults(const std::string& strSection, const std::string& strFile);
+
+private:
+    template <class T> using Places = std::array<std::array<T, STATION_PLACES>, STATION_ROWS>;
+    template <class T> using Stops = std::array<std::array<T, STOP_PLACES>, STOP_ROWS>;
+
+    void SetDefaults();
+    void ConsiderStop(int nRow, int nPlace, int p);
+    void ServeStop(int nRow, int nPlace, float fDt);
+    bool FindStation(const CGLElement* pStation, int* pRow, int* pPlace) const;
+    bool AnyUncoveredWaitingStation() const;
+    void ClearStops();
+    void DrawPlatforms(CQoremuView* pView, int bChildren);
+
+    int m_nCirculationMode = MODE_STOPPED;
+    int m_nNumOfFloors = 2;
+    float m_fHeightPer1Floor = 3.0f;
+    float m_fLoopPosition = 0.0f;
+    std::int32_t m_nSpare = 0;
+    float m_fVerticalSpeed = 0.7f;
+    float m_fCraneHeight = 4.5f;
+    float m_fCraneBaseHeight = 0.13f;
+    float m_fCraneBaseWidth = 0.2f;
+    float m_fCraneBaseLength = 1.7f;
+    float m_fPlatformLength = 0.8f;
+    float m_fPlatformHeight = 0.05f;
+    float m_fPlatformWidth = 1.1f;
+    float m_fCraneColumnDiameter = 0.15f;
+    float m_fCraneLength = 1.3f;
+    float m_fPitDepth = 0.8f;
+    float m_fBeamThickness = 0.1f;
+    int m_nPlatformCount = 4;
+    int m_nLoadsOnBoard = 0;
+    float m_fWaitTime = 0.0f;
+    Places<CGLElement*> m_apStations{};
+    Places<float> m_afStationHeight{};
+    Places<std::int32_t> m_abStationPresent{};
+    std::array<CGLElement*, MAX_PLATFORMS> m_apPlatformLoad{};
+    std::array<std::int32_t, MAX_PLATFORMS> m_abUnloading{};
+    Stops<std::int32_t> m_anStopPlatform{};
+    Stops<CGLElement*> m_apTransferLoad{};
+    Stops<float> m_afTransferTime{};
+    int m_nEvenStations = 0;
+    int m_nOddStations = 0;
+    std::vector<CMessage*> m_Requests; // archived, never filled
+};

@@ -1,0 +1,736 @@
+// The tray elevator: floor levels by rule, trays on a loop with half-circle turns, stops for
+// the stations of the falling side, drawing, record and properties.
+#include "devices/cranes/GLElevator4.h"
+
+#include "control/GLIOSection.h"
+#include "devices/cranes/GLElevatorParts.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementLists.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
+#include "elements/ElementRegistryServices.h"
+#include "geometry/GLSolids.h"
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+#include "platform/Random.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+#include <utility>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLElevator4, CGLElement, VERSIONABLE_SCHEMA | 2)
+
+namespace
+{
+constexpr int ELEVATOR4_VERSION = 2;
+// A tray's next floor index never needs to pass the floors below the top of the frame; the
+// bound keeps a damaged geometry (a zero pitch) from running the index away.
+constexpr int MAX_NEXT_INDEX = 1000;
+
+[[noreturn]] void Damaged(const std::string& strWhat)
+{
+    throw CArchiveException(CArchiveException::badSchema, "CGLElevator4: " + strWhat);
+}
+
+CGLIOSection* AsStation(CGLElement* p)
+{
+    return dynamic_cast<CGLIOSection*>(p);
+}
+
+template <class A> auto& At(A& a, int i)
+{
+    return a[static_cast<std::size_t>(i)];
+}
+} // namespace
+
+CGLElevator4::CGLElevator4()
+{
+    CGLElevator4::InitializeElement();
+}
+
+CGLElevator4::~CGLElevator4()
+{
+    for (CMessage* p : m_Requests)
+        delete p;
+    m_Requests.clear();
+    DeleteMessages(nullptr, m_MessageQueue, false);
+    DeleteMessages(nullptr, m_MessageQueue2, false);
+    // Removed alone, the elevator takes its stations and loads with it; while the document
+    // closes they go with everything else.
+    if (m_pDocument == nullptr || m_pDocument->IsClosing())
+        return;
+    CElementList held;
+    for (auto* pArray : {&m_apStations})
+        for (CGLElement*& p : *pArray)
+            if (CGLElement* pStation = std::exchange(p, nullptr))
+                held.push_back(pStation);
+    for (CGLElement*& p : m_apTrayLoad)
+        if (CGLElement* pLoad = std::exchange(p, nullptr))
+            held.push_back(pLoad);
+    RemoveLoadsOfLists(this, {&m_WorkList, &m_WorkList2, &held}, true);
+    for (CGLElement** pp : {&m_pHeldObject1, &m_pHeldObject2})
+        ReleaseElement(m_pDocument, *pp);
+}
+
+void CGLElevator4::SetDefaults()
+{
+    m_fLength = 1.6f;
+    m_fWidth = 1.0f;
+    m_fCraneHeight = 7.75f;
+    m_fHeight = m_fCraneHeight;
+    SetColor1(0.7f, 0.7f, 0.2f);
+    SetColor2(0.5f, 0.5f, 0.1f);
+    m_strDestination = "NO CONDITION";
+    m_nExtraFlag = 1;
+    m_nCirculationMode = MODE_STOPPED;
+    m_bRandomLoading = 0;
+    m_nNumOfFloors = 11;
+    m_fLoopPosition = 0.85f;
+    m_fVerticalSpeed = 0.2f;
+    m_fCraneBaseHeight = 0.13f;
+    m_fCraneBaseWidth = 0.2f;
+    m_fCraneBaseLength = 1.6f;
+    m_fBottomOffset = 0.5f;
+    m_fTopOffset = 0.5f;
+    m_fPlatformLength = 0.6f;
+    m_fPlatformHeight = 0.05f;
+    m_fPlatformWidth = 0.9f;
+    m_fFloorPitch = 0.6f;
+    m_fFirstFloorHeight = 0.2f;
+    m_fSecondFloorStep = 0.65f;
+    m_fCraneColumnDiameter = 0.15f;
+    m_fTurnDiameter = 0.5f;
+    m_fPitDepth = 0.0f;
+    m_fMarkerHeight = 0.2f;
+    m_nPlatformCount = 25;
+    m_nLoadsOnBoard = 0;
+    m_fStopTime = 0.0f;
+    m_anStopPlatform.fill(-1);
+    ComputeNextStations();
+}
+
+void CGLElevator4::InitializeElement()
+{
+    CGLElement::InitializeElement();
+    SetDefaults();
+}
+
+// ---- Setters that keep the element's size in step ----
+
+void CGLElevator4::SetPlatformLength(float f)
+{
+    m_fPlatformLength = f;
+    m_fLength = 2.0f * f;
+}
+
+void CGLElevator4::SetPlatformWidth(float f)
+{
+    m_fPlatformWidth = f;
+    m_fWidth = f - 0.1f;
+}
+
+void CGLElevator4::SetCraneHeight(float f)
+{
+    m_fCraneHeight = f;
+    m_fHeight = f;
+}
+
+void CGLElevator4::SetPlatformCount(int n)
+{
+    // Trays beyond the new count leave the loop with their loads' references; the loads stay
+    // with the model until the next reset takes them.
+    const int nNew = std::clamp(n, 1, MAX_TRAYS);
+    for (int t = nNew; t < m_nPlatformCount; ++t)
+        if (std::exchange(At(m_apTrayLoad, t), nullptr) != nullptr)
+            --m_nLoadsOnBoard;
+    for (std::int32_t& p : m_anStopPlatform)
+        if (p >= nNew)
+            p = -1;
+    m_nPlatformCount = nNew;
+    ComputeNextStations();
+}
+
+// ---- Geometry ----
+
+float CGLElevator4::FloorHeight(int k) const
+{
+    if (k <= 0)
+        return m_fFirstFloorHeight;
+    return m_fFirstFloorHeight + m_fSecondFloorStep + m_fFloorPitch * static_cast<float>(k - 1);
+}
+
+float CGLElevator4::GetLoopLength() const
+{
+    return 2.0f * StraightRun() + m_fTurnDiameter * 3.14159267f;
+}
+
+float CGLElevator4::TrayLoopCoordinate(int t) const
+{
+    float u = m_fLoopPosition - static_cast<float>(t) * m_fFloorPitch;
+    const float fLength = GetLoopLength();
+    // Many trays at a long pitch may reach back more than one lap.
+    for (int nGuard = 0; u < 0.0f && fLength > 0.0f && nGuard < MAX_TRAYS; ++nGuard)
+        u += fLength;
+    return u;
+}
+
+float CGLElevator4::LoopHeight(float u, bool* pFalling) const
+{
+    const float g = StraightRun(), s = HalfTurn();
+    *pFalling = u > g + s;
+    if (u <= g)
+        return u;
+    if (u < g + s)
+        return g;
+    if (u <= 2.0f * g + s)
+        return s + 2.0f * g - u;
+    return 0.0f;
+}
+
+void CGLElevator4::ComputeNextStations()
+{
+    for (int t = 0; t < MAX_TRAYS; ++t)
+    {
+        bool bFalling = false;
+        const float h = LoopHeight(TrayLoopCoordinate(t), &bFalling);
+        int r = 0;
+        if (h < m_fFirstFloorHeight)
+            r = 0;
+        else if (h < m_fFirstFloorHeight + m_fSecondFloorStep)
+            r = 1;
+        else if (m_fFloorPitch > 0.0f)
+            r = std::min(
+                static_cast<int>((h - m_fFirstFloorHeight - m_fSecondFloorStep) / m_fFloorPitch) +
+                    2,
+                MAX_NEXT_INDEX);
+        else
+            r = 2;
+        At(m_anNextStation, t) = r;
+    }
+}
+
+// ---- Stations ----
+
+int CGLElevator4::FindStation(const CGLElement* pStation) const
+{
+    if (pStation == nullptr)
+        return -1;
+    for (int i = 0; i < MAX_STATIONS; ++i)
+        if (At(m_apStations, i) == pStation)
+            return i;
+    return -1;
+}
+
+int CGLElevator4::AttachStation(CGLElement* pSection)
+{
+    // Only in/out sections hand loads over and take them; another kind would hold the loop.
+    if (AsStation(pSection) == nullptr || FindStation(pSection) >= 0)
+        return 0;
+    int nIndex = -1;
+    for (int i = 0; i < m_nNumOfFloors && i < MAX_STATIONS; ++i)
+        if (At(m_apStations, i) == nullptr)
+        {
+            nIndex = i;
+            break;
+        }
+    if (nIndex < 0)
+        return 0;
+    pSection->SetWidth(0.75f);
+    pSection->SetLength(0.78f);
+    pSection->SetHeight(0.2f);
+    pSection->SetForm(2);
+    pSection->SetParentDevice(this);
+    pSection->SetPlacedDevice(1);
+    const float z = FloorHeight(nIndex) + m_fBottomOffset - pSection->m_fHeight;
+    const float y = (pSection->m_fLength + 2.0f * m_fPlatformLength + m_fTurnDiameter -
+                     m_fCraneColumnDiameter / 2.0f + 0.25f) /
+                    2.0f;
+    pSection->SetPosition(0.0f, z, y);
+    pSection->SetPlacedDevice(0);
+    At(m_apStations, nIndex) = pSection;
+    return 1;
+}
+
+int CGLElevator4::AttachIOSection(CGLElement* pSection)
+{
+    return AttachStation(pSection);
+}
+
+int CGLElevator4::AttachInputSection(CGLElement* pSection)
+{
+    return AttachStation(pSection);
+}
+
+void CGLElevator4::SetNumOfFloors(int n)
+{
+    n = std::clamp(n, 1, MAX_STATIONS);
+    for (int i = n; i < m_nNumOfFloors; ++i)
+    {
+        CGLElement* pStation = std::exchange(At(m_apStations, i), nullptr);
+        At(m_anStopPlatform, i) = -1;
+        if (pStation != nullptr && m_pDocument != nullptr)
+            m_pDocument->RemoveElement(pStation, 1);
+    }
+    m_nNumOfFloors = n;
+}
+
+// ---- Circulation ----
+
+void CGLElevator4::ReceiveTransportInstruction(CMessage* pMessage)
+{
+    // The loop serves stations as trays pass them; an instruction carries nothing it needs.
+    delete pMessage;
+}
+
+bool CGLElevator4::AnyStationWaiting(bool bUncoveredOnly) const
+{
+    for (int i = 0; i < m_nNumOfFloors; ++i)
+    {
+        CGLIOSection* pStation = AsStation(At(m_apStations, i));
+        if (pStation == nullptr || (bUncoveredOnly && At(m_anStopPlatform, i) >= 0))
+            continue;
+        if (pStation->GetActionTime(const_cast<CGLElevator4*>(this), nullptr) == 0.0f)
+            return true;
+    }
+    return false;
+}
+
+int CGLElevator4::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
+        return 0;
+    const int n = std::clamp(m_nNumOfFloors, 1, MAX_STATIONS);
+    if (m_nCirculationMode == MODE_STOPPED)
+    {
+        bool bRemaining = false;
+        for (int i = 0; i < n; ++i)
+        {
+            std::int32_t& nStop = At(m_anStopPlatform, i);
+            if (nStop < 0)
+                continue;
+            CGLIOSection* pStation = AsStation(At(m_apStations, i));
+            if (pStation == nullptr || nStop >= m_nPlatformCount)
+            {
+                nStop = -1;
+                continue;
+            }
+            CGLElement*& pLoad = At(m_apTrayLoad, nStop);
+            if (pLoad != nullptr)
+            {
+                if (pStation->GetOutputRoom(this, pLoad) > 0.0f &&
+                    m_fStopTime > pStation->GetProcessTimeLength())
+                {
+                    if (pStation->AcceptOutputLoad(pLoad))
+                    {
+                        pLoad = nullptr;
+                        --m_nLoadsOnBoard;
+                    }
+                    // A refused load rides on and passes the station again next lap.
+                    if (m_nLoadsOnBoard > 0)
+                        nStop = -1;
+                }
+            }
+            else if (pStation->GetActionTime(this, nullptr) == 0.0f)
+                m_nExtraFlag = 1;
+            else if (m_nLoadsOnBoard > 0)
+                nStop = -1;
+            else
+            {
+                if (AnyStationWaiting(true))
+                    nStop = -1;
+                if (!AnyStationWaiting(false))
+                    m_fStopTime = 0.0f;
+            }
+            bRemaining = bRemaining || nStop >= 0;
+        }
+        if (bRemaining)
+        {
+            m_fStopTime += fDt;
+            return 1;
+        }
+        m_nCirculationMode = MODE_CIRCULATING;
+        m_nExtraFlag = 0;
+        m_fStopTime = 0.0f;
+        return 1;
+    }
+    const float fLength = GetLoopLength();
+    m_fLoopPosition += fDt * m_fVerticalSpeed;
+    if (fLength > 0.0f)
+    {
+        if (m_fLoopPosition < 0.0f)
+            m_fLoopPosition += fLength;
+        if (m_fLoopPosition > fLength)
+            m_fLoopPosition -= fLength;
+    }
+    const bool bForwards = m_fVerticalSpeed > 0.0f;
+    for (int t = 0; t < m_nPlatformCount; ++t)
+    {
+        bool bFalling = false;
+        const float v = LoopHeight(TrayLoopCoordinate(t), &bFalling);
+        std::int32_t& r = At(m_anNextStation, t);
+        if (!bFalling)
+        {
+            if (bForwards && FloorHeight(r) <= v && r < MAX_NEXT_INDEX)
+                ++r;
+            else if (!bForwards && r >= 1 && v <= FloorHeight(r - 1))
+                --r;
+            continue;
+        }
+        if (bForwards)
+        {
+            if (r >= 1 && FloorHeight(r - 1) >= v)
+            {
+                --r;
+                if (r < n)
+                    ConsiderStop(r, t);
+            }
+        }
+        else if (FloorHeight(r) <= v && r < MAX_NEXT_INDEX)
+        {
+            if (r < n)
+                ConsiderStop(r, t);
+            ++r;
+        }
+    }
+    return 1;
+}
+
+void CGLElevator4::ConsiderStop(int nIndex, int t)
+{
+    CGLIOSection* pStation = AsStation(At(m_apStations, nIndex));
+    if (pStation == nullptr)
+        return;
+    bool bStop = false;
+    if (CGLElement* pLoad = At(m_apTrayLoad, t))
+        // The name compared is the one a look-up of the destination would find.
+        bStop = pLoad->m_strDestination == pStation->m_strName;
+    else if (pStation->GetActionTime(this, nullptr) == 0.0f)
+        // Random loading takes a waiting load on about every second pass, drawn from the
+        // models' own 15-bit generator so that a seeded run repeats.
+        bStop = m_bRandomLoading == 0 || (qrand::Next() * 2) / qrand::RAND_MAXIMUM != 0 ||
+                m_nLoadsOnBoard == 0;
+    else
+        bStop = m_nLoadsOnBoard == 0;
+    if (!bStop)
+        return;
+    At(m_anStopPlatform, nIndex) = t;
+    m_nCirculationMode = MODE_STOPPED;
+}
+
+int CGLElevator4::AddBoxFromStation(CGLElement* pLoad)
+{
+    if (pLoad == nullptr || m_nCirculationMode != MODE_STOPPED)
+        return 0;
+    const int i = FindStation(pLoad->m_pParentDevice);
+    if (i < 0)
+        return 0;
+    std::int32_t& nStop = At(m_anStopPlatform, i);
+    const int t = nStop;
+    if (t < 0 || t >= MAX_TRAYS)
+        return 0;
+    if (At(m_apTrayLoad, t) != nullptr)
+    {
+        nStop = -1;
+        return 0;
+    }
+    ElevatorParts::TakeLoad(this, At(m_apTrayLoad, t), pLoad);
+    nStop = -1;
+    ++m_nLoadsOnBoard;
+    return 1;
+}
+
+int CGLElevator4::AddBox(CGLElement* pLoad)
+{
+    return AddBoxFromStation(pLoad);
+}
+
+int CGLElevator4::AddLoad(CGLElement* pLoad)
+{
+    return AddBoxFromStation(pLoad);
+}
+
+float CGLElevator4::GetActionTime(CGLElement* pAsker, CGLElement* /*pLoad*/)
+{
+    const int i = FindStation(pAsker);
+    if (i < 0)
+        return 0.0f;
+    const int t = At(m_anStopPlatform, i);
+    return t >= 0 && t < MAX_TRAYS && At(m_apTrayLoad, t) == nullptr ? 1.0f : 0.0f;
+}
+
+int CGLElevator4::ResetForRun()
+{
+    for (int i = 0; i < m_nNumOfFloors && i < MAX_STATIONS; ++i)
+        At(m_anStopPlatform, i) = -1;
+    return 1;
+}
+
+void CGLElevator4::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone == nullptr)
+        return;
+    if (pGone == m_pHeldObject2)
+    {
+        m_pHeldObject2 = nullptr;
+        return;
+    }
+    for (CElementList* pList : {&m_WorkList, &m_WorkList2})
+        pList->erase(std::remove(pList->begin(), pList->end(), pGone), pList->end());
+    for (CGLElement*& p : m_apTrayLoad)
+        if (p == pGone)
+            p = nullptr, --m_nLoadsOnBoard;
+    m_nLoadsOnBoard = std::max(m_nLoadsOnBoard, 0);
+    for (int i = 0; i < MAX_STATIONS; ++i)
+        if (At(m_apStations, i) == pGone)
+        {
+            At(m_apStations, i) = nullptr;
+            At(m_anStopPlatform, i) = -1;
+        }
+    CGLElement::OnElementDeleted(pGone);
+}
+
+void CGLElevator4::DeleteHeldObjects()
+{
+    CElementList held(m_WorkList.begin(), m_WorkList.end());
+    held.insert(held.end(), m_WorkList2.begin(), m_WorkList2.end());
+    if (m_pHeldObject1 != nullptr)
+        held.push_back(m_pHeldObject1);
+    for (CGLElement* p : m_apTrayLoad)
+        if (p != nullptr)
+            held.push_back(p);
+    for (CGLElement* p : m_apStations)
+        if (p != nullptr)
+            held.push_back(p);
+    CElementRegistryServices* pRegistry = RegistryOf(this);
+    for (CGLElement* p : held)
+    {
+        p->SetSelected(1);
+        p->DeleteHeldObjects();
+        if (pRegistry)
+            pRegistry->SelectElement(p);
+    }
+}
+
+void CGLElevator4::Copy(CGLElement* pTarget)
+{
+    CGLElement::Copy(pTarget);
+    auto* p = dynamic_cast<CGLElevator4*>(pTarget);
+    if (p == nullptr || p == this)
+        return;
+    p->SetVerticalSpeed(m_fVerticalSpeed);
+    p->SetCraneBaseHeight(m_fCraneBaseHeight);
+    p->SetCraneBaseLength(m_fCraneBaseLength);
+    p->SetCraneBaseWidth(m_fCraneBaseWidth);
+    p->SetPlatformHeight(m_fPlatformHeight);
+    p->SetPlatformLength(m_fPlatformLength);
+    p->SetPlatformWidth(m_fPlatformWidth);
+    p->SetCraneColumnDiameter(m_fCraneColumnDiameter);
+    p->SetCraneHeight(m_fCraneHeight);
+    p->m_fLoopPosition = 0.0f;
+    p->SetNumOfFloors(m_nNumOfFloors);
+    p->m_pHeldObject1 = nullptr;
+    p->ComputeNextStations();
+}
+
+bool CGLElevator4::HasReportEvent(const std::string& strEvent) const
+{
+    return ElevatorParts::HasEvent(m_MessageQueue, strEvent);
+}
+
+// ---- Drawing ----
+
+void CGLElevator4::DrawTrays(CQoremuView* pView, int bChildren)
+{
+    const float g = StraightRun(), s = HalfTurn(), e = m_fTurnDiameter;
+    const float fBottom = m_fBottomOffset;
+    for (int t = 0; t < m_nPlatformCount; ++t)
+    {
+        const float u = TrayLoopCoordinate(t);
+        float fOutward = -1.0f; // across the loop: -1 the rising side, +1 the falling side
+        glPushMatrix();
+        if (u <= g)
+        {
+            glTranslatef(0.0f, u + fBottom, -e / 2.0f);
+            glRotatef(-60.0f, 1.0f, 0.0f, 0.0f);
+        }
+        else if (u - g <= s)
+        {
+            const float a = (u - g) * 180.0f / s;
+            glTranslatef(0.0f, g + fBottom, 0.0f);
+            glRotatef(a, 1.0f, 0.0f, 0.0f);
+            glTranslatef(0.0f, 0.0f, -e / 2.0f);
+            glRotatef(-a, 1.0f, 0.0f, 0.0f); // the tray hangs upright through the turn
+            if (a < 150.0f)
+                glRotatef(-60.0f, 1.0f, 0.0f, 0.0f);
+        }
+        else if (u - g - s <= g)
+        {
+            glTranslatef(0.0f, g - (u - g - s) + fBottom, e / 2.0f);
+            fOutward = 1.0f;
+        }
+        else if (u - 2.0f * g - s <= s)
+        {
+            const float a = (u - 2.0f * g - s) * 180.0f / s;
+            glTranslatef(0.0f, fBottom, 0.0f);
+            glRotatef(a, 1.0f, 0.0f, 0.0f);
+            glTranslatef(0.0f, 0.0f, e / 2.0f);
+            glRotatef(-a, 1.0f, 0.0f, 0.0f);
+            const float fTilt = 90.0f - a;
+            if (fTilt < -60.0f)
+                glRotatef(-60.0f, 1.0f, 0.0f, 0.0f);
+            else if (fTilt <= 0.0f)
+                glRotatef(fTilt, 1.0f, 0.0f, 0.0f);
+            fOutward = 1.0f;
+        }
+        else
+        {
+            glPopMatrix();
+            continue;
+        }
+        glTranslatef(0.0f, -m_fPlatformHeight / 2.0f, fOutward * m_fPlatformLength / 2.0f);
+        ElevatorParts::SetColour(this, m_fColor2R, m_fColor2G, m_fColor2B);
+        DrawBox(m_fPlatformWidth, m_fPlatformHeight, m_fPlatformLength, 1);
+        if (bChildren)
+            if (CGLElement* pLoad = At(m_apTrayLoad, t))
+            {
+                glTranslatef(0.0f, m_fPlatformHeight / 2.0f, 0.0f);
+                pLoad->Draw(pView);
+            }
+        glPopMatrix();
+    }
+}
+
+void CGLElevator4::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bChildren = 1, bBody = 1;
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bBody);
+    if (bChildren)
+        for (CGLElement* p : m_apStations)
+            if (p != nullptr)
+                p->Draw(pView);
+    glLoadName(static_cast<GLuint>(m_nId));
+    if (bBody)
+    {
+        glPushMatrix();
+        glTranslatef(0.0f, -m_fPitDepth, 0.0f);
+        const float D = m_fCraneColumnDiameter;
+        ElevatorParts::SetColour(this, m_fColor1R, m_fColor1G, m_fColor1B);
+        for (float x : {-(m_fPlatformWidth + D) / 2.0f, (m_fPlatformWidth + D) / 2.0f})
+        {
+            glPushMatrix();
+            glTranslatef(x, 0.0f, 0.0f);
+            DrawBoxOnBase(m_fCraneBaseWidth, m_fCraneBaseHeight, m_fCraneBaseLength, 1);
+            glTranslatef(0.0f, m_fCraneBaseHeight, 0.0f);
+            DrawBoxOnBase(D, m_fCraneHeight - m_fCraneBaseHeight, D + m_fTurnDiameter, 1);
+            glPopMatrix();
+        }
+        ElevatorParts::SetColour(this, 1.0f, 0.0f, 0.0f);
+        for (int k = 0; k < m_nNumOfFloors; ++k)
+            for (float x : {-(m_fPlatformWidth + D) / 2.0f, (m_fPlatformWidth + D) / 2.0f})
+            {
+                glPushMatrix();
+                glTranslatef(x, FloorHeight(k) + m_fBottomOffset, m_fTurnDiameter / 2.0f);
+                DrawBox(D + 0.02f, m_fMarkerHeight, D + 0.02f, 1);
+                glPopMatrix();
+            }
+        DrawTrays(pView, bChildren);
+        glPopMatrix();
+    }
+    glPopMatrix();
+}
+
+void CGLElevator4::ShowContextMenu()
+{
+    TrackElementMenu(3, 458, nullptr);
+}
+
+// ---- Archive ----
+
+void CGLElevator4::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    const bool bStoring = ar.IsStoring();
+    std::int32_t v = ELEVATOR4_VERSION;
+    ar.Field(v);
+    if (!bStoring)
+    {
+        CArchive::CheckVersion(v, ELEVATOR4_VERSION, "CGLElevator4");
+        if (v < 1)
+            Damaged("version " + std::to_string(v));
+    }
+    for (float* p : {&m_fCraneBaseHeight, &m_fCraneBaseLength, &m_fCraneBaseWidth, &m_fBottomOffset,
+                     &m_fTopOffset, &m_fCraneColumnDiameter, &m_fCraneHeight, &m_fLoopPosition,
+                     &m_fVerticalSpeed, &m_fPlatformHeight, &m_fPlatformLength, &m_fPlatformWidth,
+                     &m_fFloorPitch, &m_fFirstFloorHeight, &m_fSecondFloorStep})
+        ar.Field(*p);
+    ar.Field(m_nCirculationMode);
+    ar.Field(m_nNumOfFloors);
+    ar.Field(m_nSpare);
+    for (float* p : {&m_fTurnDiameter, &m_fPitDepth, &m_fMarkerHeight})
+        ar.Field(*p);
+    ar.Field(m_nPlatformCount);
+    ar.Field(m_nLoadsOnBoard);
+    if (!bStoring)
+    {
+        if (m_nCirculationMode != MODE_CIRCULATING && m_nCirculationMode != MODE_STOPPED)
+            Damaged("circulation mode " + std::to_string(m_nCirculationMode));
+        if (m_nNumOfFloors < 1 || m_nNumOfFloors > MAX_STATIONS)
+            Damaged("floor count " + std::to_string(m_nNumOfFloors));
+        if (m_nPlatformCount < 1 || m_nPlatformCount > MAX_TRAYS)
+            Damaged("tray count " + std::to_string(m_nPlatformCount));
+        if (m_nLoadsOnBoard < 0 || m_nLoadsOnBoard > MAX_TRAYS)
+            Damaged("loads on board " + std::to_string(m_nLoadsOnBoard));
+    }
+    for (CGLElement*& p : m_apStations)
+        ElevatorParts::ElementField(ar, p);
+    for (CGLElement*& p : m_apTrayLoad)
+        ElevatorParts::ElementField(ar, p);
+    ElevatorParts::MessageList(ar, m_MessageQueue, "CGLElevator4");
+    ElevatorParts::MessageList(ar, m_MessageQueue2, "CGLElevator4");
+    if (!bStoring)
+        ComputeNextStations();
+    if (bStoring || v > 1)
+        ar.Field(m_bRandomLoading);
+    if (bStoring)
+    {
+        ar.WriteObjectList(m_Requests);
+        return;
+    }
+    m_pDocument = ar.m_pElementDocument;
+    for (CMessage* p : m_Requests)
+        delete p;
+    m_Requests.clear();
+    ar.ReadOwnedObjectList(m_Requests);
+    m_Requests.erase(std::remove(m_Requests.begin(), m_Requests.end(), nullptr), m_Requests.end());
+    m_fHeight = m_fCraneHeight;
+    m_anStopPlatform.fill(-1);
+}
+
+// ---- Properties ----
+
+void CGLElevator4::AddClassProperties(CPropertyList& list)
+{
+    using E = CGLElevator4;
+    CGLElement::AddClassProperties(list);
+    RemoveColor2Properties(list);
+    RemoveFormProperty(list);
+    for (const char* psz : {"Length", "Height", "Width"})
+        RemovePropertyByName(list, psz);
+    AddLengthProperty(list, "Length", &E::GetCraneBaseLength, &E::SetCraneBaseLength);
+    AddLengthProperty(list, "Height", &E::GetCraneBaseHeight, &E::SetCraneBaseHeight);
+    AddLengthProperty(list, "Width", &E::GetCraneBaseWidth, &E::SetCraneBaseWidth);
+    AddSpeedProperty(list, "VerticalSpeed", &E::GetVerticalSpeed, &E::SetVerticalSpeed);
+    AddLengthProperty(list, "PlatformLength", &E::GetPlatformLength, &E::SetPlatformLength);
+    AddLengthProperty(list, "PlatformHeight", &E::GetPlatformHeight, &E::SetPlatformHeight);
+    AddLengthProperty(list, "PlatformWidth", &E::GetPlatformWidth, &E::SetPlatformWidth);
+    AddLengthProperty(list, "CraneHeight", &E::GetCraneHeight, &E::SetCraneHeight);
+    AddLengthProperty(list, "CraneColumnDiameter", &E::GetCraneColumnDiameter,
+                      &E::SetCraneColumnDiameter);
+    AddBoolProperty(list, "PalletsVisible", &CGLElement::GetShowMark1, &CGLElement::SetShowMark1);
+    AddIntProperty(list, "NumOfFloors", &E::GetNumOfFloors, &E::SetNumOfFloorsProperty);
+}

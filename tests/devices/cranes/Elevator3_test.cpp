@@ -1,0 +1,359 @@
+#include "control/GLIOSection.h"
+#include "devices/conveyors/GLOutputSection.h"
+#include "devices/cranes/GLElevator3.h"
+#include "document/QoremuDoc.h"
+#include "platform/Archive.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A floor station as the in/out section class will make it: one place, 1 m long, and a load
+// that may wait for the lift, handed over while an empty platform stands at it.
+class CLoopStation : public CGLIOSection
+{
+public:
+    CLoopStation()
+    {
+        m_fLength = 1.0f;
+        m_fHeight = 0.5f;
+    }
+    float GetActionTime(CGLElement* /*pLift*/, CGLElement* /*pLoad*/) override
+    {
+        return m_pWaiting != nullptr ? 0.0f : m_fLength;
+    }
+    void Offer(CGLElevator3* pLift)
+    {
+        if (m_pWaiting != nullptr && pLift->GetActionTime(this, m_pWaiting) == 1.0f &&
+            pLift->AddBoxFromStation(m_pWaiting))
+            m_pWaiting = nullptr;
+    }
+    void SetProcessTime(float f) { m_fCycleTime = f; }
+    CGLElement* m_pWaiting = nullptr;
+};
+
+// A document on floors 3 m apart with one circulating elevator of four platforms.
+class Elevator3Test : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_doc.SetFloorElevations({0.0, 3.0, 6.0});
+        m_pLift = Add(new CGLElevator3, "ELEVATOR_");
+        m_pLift->OnPlaced();
+    }
+    template <class T> T* Add(T* p, const std::string& strPrefix)
+    {
+        int nId = 0;
+        p->m_strName = m_doc.NewElementName(strPrefix, &nId);
+        p->m_nId = nId;
+        p->SetDocument(&m_doc);
+        m_doc.AddElement(p, true);
+        return p;
+    }
+    CLoopStation* Station()
+    {
+        auto* p = Add(new CLoopStation, "IOSECTION_");
+        EXPECT_TRUE(m_pLift->AttachIOSection(p));
+        return p;
+    }
+    CGLElement* Box(CGLElement* pAt, const std::string& strDestination, float fLength = 0.4f)
+    {
+        CGLElement* pBox = m_doc.CreateBox();
+        pBox->m_fLength = fLength;
+        pBox->SetDestination(strDestination);
+        pBox->SetParentDevice(pAt);
+        return pBox;
+    }
+    // Steps until the condition holds (true) or the step budget runs out (false).
+    template <class F> bool StepUntil(F bDone, int nSteps = 2000)
+    {
+        for (int i = 0; i < nSteps; ++i)
+        {
+            if (bDone())
+                return true;
+            m_pLift->TransferStep(0.05f, 0, nullptr);
+            for (CLoopStation* p : m_Offering)
+                p->Offer(m_pLift);
+        }
+        return bDone();
+    }
+    CQoremuDoc m_doc;
+    CGLElevator3* m_pLift = nullptr;
+    std::vector<CLoopStation*> m_Offering;
+};
+} // namespace
+
+TEST(Elevator3Placing, FloorBandComesFromTheDocumentsFloors)
+{
+    struct Case
+    {
+        std::vector<double> floors;
+        float fBand;
+    };
+    for (const Case& c : {Case{{0.0, 3.5}, 3.5f}, Case{{0.0}, 3.0f}, Case{{}, 3.0f}})
+    {
+        CQoremuDoc doc;
+        doc.SetFloorElevations(c.floors);
+        CGLElevator3 lift;
+        lift.SetDocument(&doc);
+        lift.OnPlaced();
+        EXPECT_FLOAT_EQ(lift.GetHeightPer1Floor(), c.fBand);
+    }
+}
+
+TEST_F(Elevator3Test, StationsFillRisingAndFallingRowsFloorByFloor)
+{
+    std::vector<CLoopStation*> stations;
+    for (int i = 0; i < 4; ++i)
+        stations.push_back(Station());
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(m_pLift->GetStation(r, 0), stations[static_cast<std::size_t>(r)]) << r;
+    EXPECT_FLOAT_EQ(stations[2]->m_fPositionZ, 3.0f);
+    EXPECT_LT(stations[0]->m_fPositionY, 0.0f); // rising side
+    EXPECT_GT(stations[1]->m_fPositionY, 0.0f); // falling side
+    auto* pFifth = Add(new CLoopStation, "IOSECTION_");
+    EXPECT_FALSE(m_pLift->AttachIOSection(pFifth));
+    EXPECT_FALSE(m_pLift->AttachIOSection(Add(new CGLOutputSection, "OUTPUT_SECTION_")));
+    EXPECT_EQ(m_pLift->GetEvenStations(), 2);
+    EXPECT_EQ(m_pLift->GetOddStations(), 2);
+
+    // Moved up a floor band, a station is filed on its new floor's row of the same side.
+    stations[0]->m_fPositionZ = 3.2f;
+    m_pLift->FileStations();
+    EXPECT_EQ(m_pLift->GetStation(2, 0), stations[2]);
+    EXPECT_EQ(m_pLift->GetStation(2, 1), stations[0]);
+    EXPECT_EQ(m_pLift->GetStation(0, 0), nullptr);
+
+    // Fewer floors take the upper stations out of the model.
+    m_pLift->SetNumOfFloors(1);
+    EXPECT_EQ(m_pLift->GetNumOfFloors(), 1);
+    EXPECT_EQ(m_doc.FindElementByName(stations[2]->m_strName), nullptr);
+    EXPECT_EQ(m_doc.FindElementByName(stations[3]->m_strName), nullptr);
+    EXPECT_EQ(m_pLift->GetStation(1, 0), stations[1]);
+}
+
+TEST_F(Elevator3Test, PlatformSizesSetTheElementsAndTheFrameLimitsTheFloors)
+{
+    m_pLift->SetPlatformWidth(1.1f);
+    m_pLift->SetPlatformLength(0.8f);
+    EXPECT_FLOAT_EQ(m_pLift->m_fWidth, 1.0f);
+    EXPECT_FLOAT_EQ(m_pLift->m_fLength, 1.6f);
+    m_pLift->SetCraneHeight(4.5f);
+    EXPECT_FLOAT_EQ(m_pLift->m_fHeight, 4.5f);
+    m_pLift->SetNumOfFloors(3);
+    m_pLift->SetHeightPer1Floor(3.0f); // floor 2 at 6.15 m stands above the 4.5 m frame
+    EXPECT_EQ(m_pLift->GetNumOfFloors(), 2);
+}
+
+TEST_F(Elevator3Test, AnIdleLoopCirculatesUntilAPlatformReachesAStation)
+{
+    Station();
+    m_pLift->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(m_pLift->GetCirculationMode(), CGLElevator3::MODE_CIRCULATING);
+    EXPECT_EQ(m_pLift->IsReadyForLoad(), 0);
+    // The station stands at 0 m: platform 0 leaves it at once; platform 3 comes up to it.
+    ASSERT_TRUE(
+        StepUntil([&] { return m_pLift->GetCirculationMode() == CGLElevator3::MODE_STOPPED; }));
+    const int p = m_pLift->GetStopPlatform(0, 0);
+    EXPECT_GE(p, 0);
+    for (int i = 0; i < 50; ++i)
+        m_pLift->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(m_pLift->GetCirculationMode(), CGLElevator3::MODE_STOPPED);
+    EXPECT_EQ(m_pLift->IsReadyForLoad(), 1);
+    EXPECT_FLOAT_EQ(m_pLift->GetActionTime(m_pLift->GetStation(0, 0), nullptr), 1.0f);
+}
+
+TEST_F(Elevator3Test, ALoadRidesToItsStationWhichTakesItAndHoldsTheLoopForItsProcessTime)
+{
+    CLoopStation* pIn = Station();  // rising, floor 1
+    CLoopStation* pOut = Station(); // falling, floor 1
+    pOut->SetProcessTime(2.0f);
+    pOut->m_fPositionZ = 1.0f; // a falling platform passes it before reaching the bottom
+    m_Offering = {pIn};
+    CGLElement* pBox = Box(pIn, pOut->m_strName);
+    pIn->m_pWaiting = pBox;
+    ASSERT_TRUE(StepUntil([&] { return pIn->m_pWaiting == nullptr; }));
+    EXPECT_EQ(pBox->m_pParentDevice, m_pLift);
+    EXPECT_EQ(m_pLift->GetLoadsOnBoard(), 1);
+    ASSERT_TRUE(StepUntil([&] { return pOut->GetHeldLoad() == pBox; }));
+    EXPECT_EQ(m_pLift->GetCirculationMode(), CGLElevator3::MODE_STOPPED);
+    EXPECT_EQ(m_pLift->GetTransferLoad(1, 0), pBox);
+    // Stopped for the station's 2 s process time, then circulating again.
+    int nStopped = 0;
+    ASSERT_TRUE(StepUntil(
+        [&]
+        {
+            ++nStopped;
+            return m_pLift->GetCirculationMode() == CGLElevator3::MODE_CIRCULATING;
+        }));
+    EXPECT_NEAR(nStopped * 0.05f, 2.0f, 0.11f);
+    EXPECT_EQ(m_pLift->GetLoadsOnBoard(), 0);
+    EXPECT_EQ(m_pLift->GetTransferLoad(1, 0), nullptr);
+}
+
+TEST_F(Elevator3Test, LoadsThatCannotBeHandedOverRideOn)
+{
+    struct Case
+    {
+        const char* pszWhy;
+        float fLength;
+        bool bRename; // the destination changes once the stop is made
+    };
+    for (const Case& c : {Case{"not shorter than the station", 1.0f, false},
+                          Case{"destination changed", 0.4f, true}})
+    {
+        SCOPED_TRACE(c.pszWhy);
+        CQoremuDoc doc;
+        doc.SetFloorElevations({0.0, 3.0});
+        auto* pLift = new CGLElevator3;
+        pLift->m_strName = "LOOP";
+        pLift->SetDocument(&doc);
+        doc.AddElement(pLift, true);
+        pLift->OnPlaced();
+        auto* pIn = new CLoopStation;
+        auto* pOut = new CLoopStation;
+        pIn->m_strName = "IN", pOut->m_strName = "OUT";
+        for (CLoopStation* p : {pIn, pOut})
+        {
+            p->SetDocument(&doc);
+            doc.AddElement(p, true);
+            ASSERT_TRUE(pLift->AttachIOSection(p));
+        }
+        pOut->m_fPositionZ = 1.0f;
+        CGLElement* pBox = doc.CreateBox();
+        pBox->m_fLength = c.fLength;
+        pBox->SetDestination("OUT");
+        pBox->SetParentDevice(pIn);
+        pIn->m_pWaiting = pBox;
+        bool bRenamed = false;
+        for (int i = 0; i < 1000; ++i)
+        {
+            pLift->TransferStep(0.05f, 0, nullptr);
+            pIn->Offer(pLift);
+            if (c.bRename && !bRenamed && pLift->GetStopPlatform(1, 0) >= 0 &&
+                pLift->GetCirculationMode() == CGLElevator3::MODE_STOPPED)
+                pBox->SetDestination("ELSEWHERE"), bRenamed = true;
+        }
+        EXPECT_EQ(c.bRename, bRenamed);
+        EXPECT_EQ(pOut->GetHeldLoad(), nullptr);
+        EXPECT_EQ(pBox->m_pParentDevice, pLift);
+        EXPECT_EQ(pLift->GetLoadsOnBoard(), 1);
+        // The loop is not held for it: it keeps moving.
+        const float fBefore = pLift->GetLoopPosition();
+        int nMoving = 0;
+        for (int i = 0; i < 20; ++i)
+        {
+            pLift->TransferStep(0.05f, 0, nullptr);
+            nMoving += pLift->GetCirculationMode() == CGLElevator3::MODE_CIRCULATING ? 1 : 0;
+        }
+        EXPECT_GT(nMoving, 0);
+        EXPECT_NE(pLift->GetLoopPosition(), fBefore);
+    }
+}
+
+TEST_F(Elevator3Test, TwoStopsInOneStepAreBothServedBeforeTheLoopMoves)
+{
+    CLoopStation* pA = Station(); // rising, 0 m
+    CLoopStation* pB = Station(); // falling
+    pA->m_fPositionZ = 1.0f;
+    // Loop 2 x (4.5 + 1.3) - 4 x 0.15 = 11 m, platforms 2.75 m apart: one step from 0.99 m
+    // puts platform 0 at 1.025 m rising and platform 2 at 6.525 m on the loop, falling at
+    // 9.85 - 6.525 = 3.325 m, just below the falling station.
+    pB->m_fPositionZ = 3.34f;
+    pA->m_pWaiting = Box(pA, "X");
+    pB->m_pWaiting = Box(pB, "X");
+    m_pLift->TransferStep(0.05f, 0, nullptr); // stopped -> circulating
+    m_pLift->SetLoopPosition(0.99f);
+    m_pLift->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(m_pLift->GetCirculationMode(), CGLElevator3::MODE_STOPPED);
+    EXPECT_EQ(m_pLift->CountStops(), 2);
+    const float fStoppedAt = m_pLift->GetLoopPosition();
+    pA->Offer(m_pLift);
+    m_pLift->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(m_pLift->GetCirculationMode(), CGLElevator3::MODE_STOPPED);
+    EXPECT_FLOAT_EQ(m_pLift->GetLoopPosition(), fStoppedAt);
+    pB->Offer(m_pLift);
+    EXPECT_EQ(m_pLift->CountStops(), 0);
+    m_pLift->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(m_pLift->GetCirculationMode(), CGLElevator3::MODE_CIRCULATING);
+    EXPECT_EQ(m_pLift->GetLoadsOnBoard(), 2);
+}
+
+TEST_F(Elevator3Test, ARunResetReleasesTheLoadsOnThePlatforms)
+{
+    CLoopStation* pIn = Station();
+    m_Offering = {pIn};
+    CGLElement* pBox = Box(pIn, "NOWHERE");
+    const std::string strBox = pBox->m_strName;
+    pIn->m_pWaiting = pBox;
+    ASSERT_TRUE(StepUntil([&] { return pIn->m_pWaiting == nullptr; }));
+    ASSERT_NE(m_doc.FindElementByName(strBox), nullptr);
+    EXPECT_TRUE(m_pLift->ResetForRun());
+    EXPECT_EQ(m_pLift->GetLoadsOnBoard(), 0);
+    EXPECT_EQ(m_pLift->GetCirculationMode(), CGLElevator3::MODE_CIRCULATING);
+    EXPECT_EQ(m_doc.FindElementByName(strBox), nullptr);
+    for (int p = 0; p < 4; ++p)
+        EXPECT_EQ(m_pLift->GetPlatformLoad(p), nullptr);
+}
+
+TEST_F(Elevator3Test, RecordsRoundTripOldOnesSinkIntoThePitNewerAreRefused)
+{
+    // The in/out section class is not stored yet, so the record holds no stations here.
+    m_pLift->SetPlatformCount(6);
+    m_pLift->SetLoopPosition(1.25f);
+    CArchive out;
+    m_pLift->Serialize(out);
+    std::vector<std::uint8_t> bytes = out.GetBuffer();
+    CArchive base;
+    m_pLift->CGLElement::Serialize(base);
+    const std::size_t nAt = base.GetBuffer().size();
+    struct Case
+    {
+        std::int32_t nVersion;
+        bool bRead;
+        float fPositionZ;
+    };
+    for (const Case& c :
+         {Case{5, true, m_pLift->m_fPositionZ}, Case{4, true, -0.8f}, Case{6, false, 0.0f}})
+    {
+        SCOPED_TRACE(c.nVersion);
+        std::vector<std::uint8_t> patched = bytes;
+        std::memcpy(patched.data() + nAt, &c.nVersion, 4);
+        CArchive in(patched);
+        in.m_pElementDocument = &m_doc;
+        CGLElevator3 copy;
+        if (!c.bRead)
+        {
+            EXPECT_THROW(copy.Serialize(in), CArchiveException);
+            continue;
+        }
+        copy.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(copy.GetPlatformCount(), 6);
+        EXPECT_FLOAT_EQ(copy.GetLoopPosition(), 1.25f);
+        EXPECT_FLOAT_EQ(copy.m_fPositionZ, c.fPositionZ);
+        EXPECT_FLOAT_EQ(copy.GetHeightPer1Floor(), 3.0f);
+    }
+    // A floor count beyond ten is refused.
+    CGLElevator3 probe;
+    CArchive damaged;
+    probe.Serialize(damaged);
+    std::vector<std::uint8_t> b = damaged.GetBuffer();
+    // The floor count is the word before the floor band (3.0 m).
+    std::size_t nFloors = 0;
+    const std::int32_t nTwo = 2;
+    const float fBand = 3.0f;
+    for (std::size_t i = nAt; i + 8 <= b.size() && nFloors == 0; ++i)
+        if (std::memcmp(&b[i], &nTwo, 4) == 0 && std::memcmp(&b[i + 4], &fBand, 4) == 0)
+            nFloors = i;
+    ASSERT_NE(nFloors, 0u);
+    const std::int32_t nEleven = 11;
+    std::memcpy(b.data() + nFloors, &nEleven, 4);
+    CArchive in(b);
+    CGLElevator3 refused;
+    EXPECT_THROW(refused.Serialize(in), CArchiveException);
+}
