@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 #include "workers/walking/ClimbAction.h"
 #include "workers/walking/GLAreaDevice.h"
+#include "workers/walking/GLStraightStairway.h"
 #include "workers/walking/GLWorkerSetupManager.h"
 #include "workers/walking/GotoAction.h"
 
@@ -47,6 +48,7 @@ void RegisterWorkerClasses(CRuntimeRegistry& reg)
     reg.Add<CXYZPointForClimb>();
     reg.Add<CPointListClimbAction>();
     reg.Add<CGLAreaDevice>();
+    reg.Add<CGLStraightStairway>();
     reg.Add<CGLWorkerSetupManager>();
 }
 

@@ -145,6 +145,7 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CGLAreaDevice", 4},
         {"CXYZPointForClimb", 1},
         {"CPointListClimbAction", 4},
+        {"CGLStraightStairway", 2},
     };
     for (const auto& c : aCases)
     {
