@@ -10,6 +10,7 @@
 #include "workers/walking/GLStraightStairway.h"
 #include "workers/walking/GLWorkerSetupManager.h"
 #include "workers/walking/GotoAction.h"
+#include "workers/walking/ManFloorMoveManager.h"
 
 #include <unordered_set>
 #include <vector>
@@ -49,6 +50,8 @@ void RegisterWorkerClasses(CRuntimeRegistry& reg)
     reg.Add<CPointListClimbAction>();
     reg.Add<CGLAreaDevice>();
     reg.Add<CGLStraightStairway>();
+    reg.Add<CManFloorMoveManager>();
+    reg.Add<CManFloorMoveManagerData>();
     reg.Add<CGLWorkerSetupManager>();
 }
 

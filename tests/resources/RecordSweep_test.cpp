@@ -146,6 +146,8 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CXYZPointForClimb", 1},
         {"CPointListClimbAction", 4},
         {"CGLStraightStairway", 2},
+        {"CManFloorMoveManager", 1},
+        {"CManFloorMoveManagerData", 1},
     };
     for (const auto& c : aCases)
     {
