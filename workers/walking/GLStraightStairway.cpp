@@ -733,6 +733,7 @@ void CGLStraightStairway::Draw(CQoremuView* pView)
     DrawElementCommon(this, pView, 0, 1, &bDrawChildren, &bDrawShape);
     if (bDrawShape)
     {
+        SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
         ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
         if (IsVertical())
             DrawVertical(1);
