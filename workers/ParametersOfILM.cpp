@@ -52,6 +52,7 @@ void RegisterWorkerClasses(CRuntimeRegistry& reg)
     reg.Add<CGLStraightStairway>();
     reg.Add<CManFloorMoveManager>();
     reg.Add<CManFloorMoveManagerData>();
+    reg.Add<CManDeviceEntry>();
     reg.Add<CGLWorkerSetupManager>();
 }
 

@@ -19,6 +19,7 @@
 
 IMPLEMENT_SERIAL(CManFloorMoveManagerData, CObject, 1)
 IMPLEMENT_SERIAL(CManFloorMoveManager, CObject, 1)
+IMPLEMENT_SERIAL(CManDeviceEntry, CObject, 1)
 
 namespace
 {
@@ -178,6 +179,34 @@ int CManFloorMoveManager::InsertFloorMove(CGLInstructionListMan& worker, CGLElem
     lines.push_front(std::move(pClimb));
     worker.SetPostponedLine(pPostponed);
     return 1;
+}
+
+void CManDeviceEntry::Serialize(CArchive& ar)
+{
+    int v = 2;
+    if (ar.IsStoring())
+        ar << std::int32_t{2};
+    else
+    {
+        std::int32_t nStored = 0;
+        ar >> nStored;
+        // Out of the range ever written: an old record of the first form.
+        v = nStored < 1 || nStored > 10 ? 1 : nStored;
+        ar.CheckVersion(v, 2, "CManDeviceEntry");
+        m_nVersion = 2;
+    }
+    ar.Field(m_nValue);
+    // The texts are stored in this order of fields: second, first, seventh, eighth, tenth,
+    // ninth, sixth; then the third, fourth and fifth.
+    for (const std::size_t i : {1u, 0u, 6u, 7u, 9u, 8u, 5u})
+        ar.Field(m_aTexts[i]);
+    if (v >= 2)
+    {
+        for (const std::size_t i : {2u, 3u, 4u})
+            ar.Field(m_aTexts[i]);
+        for (int& n : m_aValues)
+            ar.Field(n);
+    }
 }
 
 int ResolveFloorMoveTarget(CGLInstructionListMan& worker, const CMessage& line,

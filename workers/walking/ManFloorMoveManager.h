@@ -2,6 +2,7 @@
 
 #include "platform/Object.h"
 
+#include <array>
 #include <list>
 #include <memory>
 #include <string>
@@ -71,6 +72,20 @@ public:
 private:
     std::vector<CManFloorMoveManagerData*> m_Ways; // owned
     int m_nVersion = 1;
+};
+
+// A record that older models may hold among a worker's data: it is read and written back as it
+// was and has no behaviour of its own.
+class CManDeviceEntry : public CObject
+{
+    DECLARE_SERIAL(CManDeviceEntry)
+public:
+    void Serialize(CArchive& ar) override;
+
+    int m_nVersion = 2;
+    int m_nValue = 0;
+    std::array<std::string, 10> m_aTexts; // the first to the tenth text
+    std::array<int, 4> m_aValues{};
 };
 
 // Resolves a climbing line: the stairway named by its "Device", the target floor ("Floor", 1

@@ -206,3 +206,49 @@ TEST(ManFloorMoveManager, WaysSurviveTheRecordAndGoWithTheirStairway)
     CArchive inNewer(newer);
     EXPECT_THROW(c.Serialize(inNewer), CArchiveException);
 }
+
+TEST(ManDeviceEntry, IsReadAndWrittenBackInItsStoredOrder)
+{
+    CManDeviceEntry e;
+    for (std::size_t i = 0; i < e.m_aTexts.size(); ++i)
+        e.m_aTexts[i] = "T" + std::to_string(i + 1);
+    e.m_nValue = 7;
+    e.m_aValues = {1, 2, 3, 4};
+    CArchive out;
+    e.Serialize(out);
+    CManDeviceEntry copy;
+    CArchive in(out.GetBuffer());
+    copy.Serialize(in);
+    EXPECT_EQ(copy.m_aTexts, e.m_aTexts);
+    EXPECT_EQ(copy.m_aValues, e.m_aValues);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+
+    // The first form: a version out of range counts as 1 and ends after the seven texts.
+    struct SCase
+    {
+        std::int32_t nVersion;
+        bool bRead;
+    };
+    for (const SCase c : {SCase{1, true}, SCase{0, true}, SCase{99, true}, SCase{3, false}})
+    {
+        SCOPED_TRACE(c.nVersion);
+        CArchive old;
+        old << c.nVersion << std::int32_t{5};
+        for (const char* psz : {"B", "A", "G", "H", "J", "I", "F"})
+            old << std::string(psz);
+        CManDeviceEntry r;
+        CArchive inOld(old.GetBuffer());
+        if (!c.bRead)
+        {
+            EXPECT_THROW(r.Serialize(inOld), CArchiveException);
+            continue;
+        }
+        r.Serialize(inOld);
+        EXPECT_EQ(r.m_nValue, 5);
+        EXPECT_EQ(r.m_aTexts[0], "A");
+        EXPECT_EQ(r.m_aTexts[1], "B");
+        EXPECT_EQ(r.m_aTexts[5], "F");
+        EXPECT_EQ(r.m_aTexts[9], "J");
+        EXPECT_EQ(inOld.GetBytesLeft(), 0u);
+    }
+}
