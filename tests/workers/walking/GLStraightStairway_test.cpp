@@ -1,10 +1,14 @@
 #include "document/QoremuDoc.h"
+#include "elements/TypeDefaults.h"
 #include "geometry/ObstacleMap.h"
 #include "platform/Archive.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
 #include "workers/walking/ClimbAction.h"
 #include "workers/walking/GLStraightStairway.h"
 
 #include <cmath>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -252,4 +256,24 @@ TEST(GLStraightStairway, ObstaclesCoverTheFlightAndItsLandings)
     EXPECT_NEAR(x1, 12.0, 1e-4);
     EXPECT_NEAR(y0, 4.4, 1e-4);
     EXPECT_NEAR(y1, 5.6, 1e-4);
+}
+
+TEST(GLStraightStairway, TypeDefaultsAreWrittenAndTakenFromTheirProfileSection)
+{
+    const std::filesystem::path dir = qpath::CreateTempFolder("qoremu_stairway_");
+    const std::string strFile = (dir / "types.ini").string();
+    SetProfileFileName(strFile);
+    const char* pszSection = "StraightStairway parameters";
+    CGLStraightStairway first;
+    EXPECT_EQ(GetProfileString(strFile, pszSection, "LandingLengthDown", "-"), "1.200000");
+    EXPECT_EQ(GetProfileString(strFile, pszSection, "StairwayUpperLanding", "-"), "TRUE");
+    EXPECT_EQ(GetProfileString(strFile, pszSection, "Color_1_Green", "-"), "204");
+    EXPECT_EQ(GetProfileString(strFile, pszSection, "StairwayLowerMode", "-"), "-");
+    WriteProfileString(strFile, pszSection, "StairwayLowerLanding", "FALSE");
+    WriteProfileString(strFile, pszSection, "HandRailHeight", "0.9");
+    CGLStraightStairway second;
+    EXPECT_EQ(second.GetLowerLanding(), 0);
+    EXPECT_FLOAT_EQ(second.GetHandRailHeight(), 0.9f);
+    SetProfileFileName({});
+    std::filesystem::remove_all(dir);
 }
