@@ -11,6 +11,7 @@
 #include "kernel/TextFunctions.h"
 #include "kernel/VarnameToTypeAndValue.h"
 #include "platform/ObList.h"
+#include "workers/walking/ManFloorMoveManager.h"
 
 #include <algorithm>
 #include <memory>
@@ -50,7 +51,9 @@ void CGLInstructionListMan::RegisterCommands()
     RegisterSelectionCommand(ID_SHOW_VARIABLES, &ShowVariablesOfSelectedWorker);
 }
 
-CGLInstructionListMan::CGLInstructionListMan() = default;
+CGLInstructionListMan::CGLInstructionListMan() : m_pFloorMoves(new CManFloorMoveManager)
+{
+}
 CGLInstructionListMan::~CGLInstructionListMan() = default;
 
 // The worker's states and step come with its instruction lists; until then there is nothing
@@ -68,6 +71,8 @@ int CGLInstructionListMan::ResumeFromReport(const std::string& /*strReport*/)
 int CGLInstructionListMan::ResetForRun()
 {
     const int nResult = CGLElement::ResetForRun();
+    m_pFloorMoves->Clear();
+    m_pPostponedLine = nullptr;
     m_Memo.RemoveAll();
     m_MemoryQueues.clear();
     for (int nIndex : {TEXT_PREPICK_BARCODE, TEXT_PREPICK_DESTINATION, TEXT_PREPICK_SORTING,
@@ -162,6 +167,7 @@ void CGLInstructionListMan::OnElementDeleted(CGLElement* pGone)
     CGLElement::OnElementDeleted(pGone);
     if (m_pTargetDevice == pGone)
         m_pTargetDevice = nullptr;
+    m_pFloorMoves->RemoveWaysThrough(pGone);
 }
 
 bool CGLInstructionListMan::HasHandlingTime()

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+class CManFloorMoveManager;
 class CMessage;
 class CObList;
 
@@ -192,6 +193,19 @@ public:
     // rewrite it.
     CLineList& GetPendingLines() { return m_PendingLines; }
 
+    // ---- Floor moves ----
+    // The ways between floors the job declared; kept until the run is reset.
+    CManFloorMoveManager& GetFloorMoveManager() { return *m_pFloorMoves; }
+    // While on, walk targets are the worker's own place, so no floor move is made.
+    bool IsFixedPosition() const { return m_bFixedPosition; }
+    void SetFixedPosition(bool b) { m_bFixedPosition = b; }
+    // The one-shot special status "no_error".
+    bool HasNoErrorStatus() const { return m_bNoErrorStatus; }
+    void SetNoErrorStatus(bool b) { m_bNoErrorStatus = b; }
+    // The line a floor move put off; it is among the pending lines, not the worker's own.
+    const CMessage* GetPostponedLine() const { return m_pPostponedLine; }
+    void SetPostponedLine(const CMessage* p) { m_pPostponedLine = p; }
+
 private:
     enum : int
     {
@@ -223,4 +237,9 @@ private:
     int m_nConditionFlags = 0;
     std::deque<std::string> m_AnswerNames;
     std::string m_strAnswerSource; // the element the queued names wait for
+    // Floor moves
+    std::unique_ptr<CManFloorMoveManager> m_pFloorMoves;
+    bool m_bFixedPosition = false;
+    bool m_bNoErrorStatus = false;
+    const CMessage* m_pPostponedLine = nullptr;
 };

@@ -8,8 +8,10 @@
 #include "workers/GLInstructionListMan.h"
 #include "workers/walking/ClimbAction.h"
 #include "workers/walking/GLAreaDevice.h"
+#include "workers/walking/GLStraightStairway.h"
 #include "workers/walking/GLWorkerSetupManager.h"
 #include "workers/walking/GotoAction.h"
+#include "workers/walking/ManFloorMoveManager.h"
 
 #include <unordered_set>
 #include <vector>
@@ -48,6 +50,10 @@ void RegisterWorkerClasses(CRuntimeRegistry& reg)
     reg.Add<CXYZPointForClimb>();
     reg.Add<CPointListClimbAction>();
     reg.Add<CGLAreaDevice>();
+    reg.Add<CGLStraightStairway>();
+    reg.Add<CManFloorMoveManager>();
+    reg.Add<CManFloorMoveManagerData>();
+    reg.Add<CManDeviceEntry>();
     reg.Add<CGLWorkerSetupManager>();
     CGLInstructionListMan::RegisterCommands();
 }

@@ -154,6 +154,9 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CGLBatchOperatorInfo", 5},
         {"CGLElevator3", 5},
         {"CGLElevator4", 2},
+        {"CGLStraightStairway", 2},
+        {"CManFloorMoveManager", 1},
+        {"CManFloorMoveManagerData", 1},
     };
     for (const auto& c : aCases)
     {

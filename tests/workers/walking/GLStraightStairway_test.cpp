@@ -1,0 +1,279 @@
+#include "document/QoremuDoc.h"
+#include "elements/TypeDefaults.h"
+#include "geometry/ObstacleMap.h"
+#include "platform/Archive.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
+#include "workers/walking/ClimbAction.h"
+#include "workers/walking/GLStraightStairway.h"
+
+#include <cmath>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct SPoints
+{
+    std::vector<CXYZPointForClimb*> a;
+    ~SPoints()
+    {
+        for (CXYZPointForClimb* p : a)
+            delete p;
+    }
+};
+
+void ExpectPoint(const CXYZPointForClimb* p, double x, double h, double y)
+{
+    ASSERT_NE(p, nullptr);
+    EXPECT_NEAR(p->m_x, x, 1e-4);
+    EXPECT_NEAR(p->m_h, h, 1e-4);
+    EXPECT_NEAR(p->m_y, y, 1e-4);
+}
+
+// Floors 0, 3, 6 m; the flights are the document's.
+struct SBuilding
+{
+    CQoremuDoc doc;
+    SBuilding() { doc.SetFloorElevations({0.0, 3.0, 6.0}); }
+    CGLStraightStairway* Flight(const char* pszName, float x, float y, float h, int nId)
+    {
+        auto* p = new CGLStraightStairway;
+        p->m_strName = std::string(pszName) + "00000";
+        p->SetPosition(x, h, y);
+        doc.AddElement(p, true);
+        p->SetNameNumber(nId);
+        p->ValidateParameters();
+        return p;
+    }
+};
+} // namespace
+
+TEST(GLStraightStairway, ASingleFlightClimbsFromBeyondTheLowerLandingToTheUpperStepOff)
+{
+    SBuilding b;
+    CGLStraightStairway* s = b.Flight("S1", 0.0f, 0.0f, 0.0f, 1);
+    s->SetLowerMode(0);
+    s->SetUpperMode(0);
+    s->ValidateParameters();
+    SPoints pts;
+    float fx = 0, fh = 0, fy = 0;
+    ASSERT_EQ(s->PlanClimb(0, 1, pts.a, 1.0f, fx, fh, fy), 1);
+    // L 4, landings 1.2: the step-off half a landing beyond the lower landing's edge.
+    EXPECT_NEAR(fx, -(2.0 + 1.8), 1e-4);
+    EXPECT_NEAR(fh, 0.0, 1e-4);
+    ASSERT_EQ(pts.a.size(), 6u);
+    ExpectPoint(pts.a[0], -2.6, 0.0, 0.0); // the lower landing's middle
+    ExpectPoint(pts.a[1], -2.6, 0.0, 0.0);
+    ExpectPoint(pts.a[2], -2.0, 0.0, 0.0); // the foot of the slope
+    ExpectPoint(pts.a[3], 2.0, 3.0, 0.0);  // its top
+    ExpectPoint(pts.a[4], 2.6, 3.0, 0.0);  // the upper landing's middle
+    ExpectPoint(pts.a[5], 3.8, 3.0, 0.0);  // the upper step-off
+    const double a = std::atan(3.0 / 4.0);
+    EXPECT_NEAR(pts.a[3]->m_dHorizontalSpeed, 0.5 * std::cos(a), 1e-6);
+    EXPECT_NEAR(pts.a[3]->m_dVerticalSpeed, 0.5 * std::sin(a), 1e-6);
+    EXPECT_NEAR(pts.a[0]->m_dHorizontalSpeed, 0.6, 1e-6);
+
+    // Down again: the reverse way ends at the lower step-off.
+    SPoints down;
+    ASSERT_EQ(s->PlanClimb(1, 0, down.a, 1.0f, fx, fh, fy), 1);
+    EXPECT_NEAR(fx, 3.8, 1e-4);
+    ExpectPoint(down.a.back(), -3.8, 0.0, 0.0);
+
+    // The same floor, or no flight: nothing.
+    SPoints none;
+    EXPECT_EQ(s->PlanClimb(1, 1, none.a, 1.0f, fx, fh, fy), 0);
+    EXPECT_TRUE(none.a.empty());
+}
+
+TEST(GLStraightStairway, EqualDistancesChooseTheLowerEnd)
+{
+    SBuilding b;
+    CGLStraightStairway* s = b.Flight("S1", 0.0f, 0.0f, 0.0f, 1);
+    s->SetHeight(0.0f);
+    s->ValidateParameters();
+    // Both ends at height 0: every floor ties and takes the lower end, so a climb from floor 0
+    // to floor 1 would get off where it got on and plans nothing.
+    for (int nFloor : {0, 1, 2})
+    {
+        double h = -1.0;
+        int nEnd = -1;
+        ASSERT_TRUE(s->GetFreeEndAtFloor(nFloor, h, nEnd));
+        EXPECT_EQ(nEnd, 0);
+        EXPECT_NEAR(h, 0.0, 1e-6);
+    }
+    SPoints pts;
+    float fx = 0, fh = 0, fy = 0;
+    EXPECT_EQ(s->PlanClimb(0, 1, pts.a, 2.0f, fx, fh, fy), 0);
+    EXPECT_TRUE(pts.a.empty());
+}
+
+TEST(GLStraightStairway, AChainOfThreeFlightsSkipsTheJoinedMiddleFlight)
+{
+    SBuilding b;
+    // Three flights, each 1.5 m high, turned at the landings: the next flight's lower end lies
+    // beside the upper landing (mode 1, +z side).
+    CGLStraightStairway* f1 = b.Flight("F1", 0.0f, 0.0f, 0.0f, 7);
+    CGLStraightStairway* f2 = b.Flight("F2", 0.0f, 3.0f, 1.5f, 5);
+    CGLStraightStairway* f3 = b.Flight("F3", 0.0f, 6.0f, 3.0f, 9);
+    for (CGLStraightStairway* f : {f1, f2, f3})
+    {
+        f->SetHeight(1.5f);
+        f->SetUpperMode(1);
+        f->SetLowerMode(2);
+        f->SetMaxOfAccess(1);
+    }
+    f1->SetNextDevice(f2);
+    f2->SetPreviousDevice(f1);
+    f2->SetNextDevice(f3);
+    f3->SetPreviousDevice(f2);
+    for (CGLStraightStairway* f : {f1, f2, f3})
+        f->ValidateParameters();
+    ASSERT_TRUE(f2->IsLowerJoined());
+    ASSERT_TRUE(f2->IsUpperJoined());
+    double h = 0;
+    int nEnd = -1, nDir = -1;
+    EXPECT_FALSE(f2->GetFreeEndAtFloor(0, h, nEnd));
+    // From the middle flight, floor 0 is reached at F1's lower end among the previous flights.
+    EXPECT_EQ(f2->FindFlightForFloor(0, nEnd, nDir), f1);
+    EXPECT_EQ(nEnd, 0);
+    EXPECT_EQ(nDir, 1);
+    EXPECT_EQ(f2->FindFlightForFloor(1, nEnd, nDir), f3);
+    EXPECT_EQ(nEnd, 1);
+    EXPECT_EQ(nDir, 0);
+
+    SPoints pts;
+    float fx = 0, fh = 0, fy = 0;
+    ASSERT_EQ(f2->PlanClimb(0, 1, pts.a, 1.0f, fx, fh, fy), 1);
+    EXPECT_NEAR(fh, 0.0, 1e-4);
+    ExpectPoint(pts.a.back(), 2.6, 4.5, 7.2); // F3's upper step-off beside its landing (mode 1)
+    // The climb rises steadily to the top of F3.
+    double dTop = 0.0;
+    for (const CXYZPointForClimb* p : pts.a)
+        dTop = std::max(dTop, p->m_h);
+    EXPECT_NEAR(dTop, 4.5, 1e-4);
+
+    // The chain is one device: the lowest element number admits, capacities add up.
+    EXPECT_EQ(f3->AccessFlight(), f2);
+    EXPECT_EQ(f1->GetAccessCapacity("STAIR"), 3);
+    CGLElement w1, w2, w3, w4;
+    int nFull = 0, nBusy = 0;
+    EXPECT_EQ(f1->RequestAccess(&w1, "STAIR", &nFull, &nBusy, 0), 1);
+    EXPECT_EQ(f3->RequestAccess(&w2, "STAIR", &nFull, &nBusy, 0), 1);
+    EXPECT_EQ(f2->RequestAccess(&w3, "STAIR", &nFull, &nBusy, 0), 1);
+    EXPECT_EQ(f1->RequestAccess(&w4, "STAIR", &nFull, &nBusy, 0), 0);
+    f3->ReleaseAccess(&w1, "STAIR", &nFull, &nBusy);
+    EXPECT_EQ(f1->RequestAccess(&w4, "STAIR", &nFull, &nBusy, 0), 1);
+
+    // A conveyor-like neighbour ends the chain.
+    CGLElement other;
+    f1->SetPreviousDevice(&other);
+    EXPECT_EQ(f1->GetPreviousFlight(), nullptr);
+    f1->SetPreviousDevice(nullptr);
+    for (CGLStraightStairway* f : {f1, f2, f3})
+    {
+        f->SetNextDevice(nullptr);
+        f->SetPreviousDevice(nullptr);
+    }
+}
+
+TEST(GLStraightStairway, TheCheckRaisesSmallSizesAndTheRecordKeepsBothLandings)
+{
+    CGLStraightStairway s;
+    s.SetLength(0.05f);
+    s.SetWidth(0.0f);
+    s.SetHandRailHeight(0.0f);
+    s.ValidateParameters();
+    EXPECT_FLOAT_EQ(s.GetLength(), 0.1f);
+    EXPECT_FLOAT_EQ(s.GetWidth(), 0.1f);
+    EXPECT_FLOAT_EQ(s.GetHandRailHeight(), 0.12f);
+
+    s.SetLandingLengthUp(1.5f);
+    s.SetLandingLengthDown(0.7f);
+    s.SetLowerLanding(0);
+    s.SetUpperMode(1);
+    CArchive out;
+    s.Serialize(out);
+    const std::vector<std::uint8_t> bytes = out.GetBuffer();
+    CGLStraightStairway copy;
+    CArchive in(bytes);
+    copy.Serialize(in);
+    EXPECT_FLOAT_EQ(copy.GetLandingLengthDown(), 0.7f);
+    EXPECT_FLOAT_EQ(copy.GetLandingLengthUp(), 1.5f);
+    EXPECT_EQ(copy.GetLowerLanding(), 0);
+    EXPECT_EQ(copy.GetUpperMode(), 1);
+    CArchive again;
+    copy.Serialize(again);
+    EXPECT_EQ(again.GetBuffer(), bytes);
+
+    // Version 1 has no lower landing length: it takes the upper one.
+    CArchive base;
+    static_cast<CGLElement&>(s).CGLElement::Serialize(base);
+    const std::size_t nBase = base.GetBuffer().size();
+    std::vector<std::uint8_t> v1(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(nBase));
+    CArchive tail;
+    tail << std::int32_t{1} << 0.15f << 0.06f << 1.2f << 2.0f << std::int32_t{1} << std::int32_t{1}
+         << std::int32_t{2} << std::int32_t{2};
+    v1.insert(v1.end(), tail.GetBuffer().begin(), tail.GetBuffer().end());
+    CArchive frame;
+    CLocalMatrixCalculator().Serialize(frame);
+    v1.insert(v1.end(), frame.GetBuffer().begin(), frame.GetBuffer().end());
+    CGLStraightStairway old;
+    CArchive inOld(v1);
+    old.Serialize(inOld);
+    EXPECT_FLOAT_EQ(old.GetLandingLengthDown(), 2.0f);
+    EXPECT_EQ(inOld.GetBytesLeft(), 0u);
+
+    // A newer record is refused.
+    std::vector<std::uint8_t> v3 = bytes;
+    v3[nBase] = 3;
+    CGLStraightStairway newer;
+    CArchive inNew(v3);
+    EXPECT_THROW(newer.Serialize(inNew), CArchiveException);
+}
+
+TEST(GLStraightStairway, ObstaclesCoverTheFlightAndItsLandings)
+{
+    SBuilding b;
+    CGLStraightStairway* s = b.Flight("S1", 10.0f, 5.0f, 0.0f, 1);
+    s->SetUpperLanding(0);
+    s->ValidateParameters();
+    b.doc.RebuildObstacleMaps();
+    const auto& obstacles = b.doc.GetObstacleMap(0)->GetObstacles();
+    ASSERT_EQ(obstacles.size(), 1u);
+    double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+    for (int i = 0; i < 4; ++i)
+    {
+        x0 = std::min(x0, obstacles.front()->GetPoint(i).x);
+        x1 = std::max(x1, obstacles.front()->GetPoint(i).x);
+        y0 = std::min(y0, obstacles.front()->GetPoint(i).y);
+        y1 = std::max(y1, obstacles.front()->GetPoint(i).y);
+    }
+    EXPECT_NEAR(x0, 10.0 - 2.0 - 1.2, 1e-4);
+    EXPECT_NEAR(x1, 12.0, 1e-4);
+    EXPECT_NEAR(y0, 4.4, 1e-4);
+    EXPECT_NEAR(y1, 5.6, 1e-4);
+}
+
+TEST(GLStraightStairway, TypeDefaultsAreWrittenAndTakenFromTheirProfileSection)
+{
+    const std::filesystem::path dir = qpath::CreateTempFolder("qoremu_stairway_");
+    const std::string strFile = (dir / "types.ini").string();
+    SetProfileFileName(strFile);
+    const char* pszSection = "StraightStairway parameters";
+    CGLStraightStairway first;
+    EXPECT_EQ(GetProfileString(strFile, pszSection, "LandingLengthDown", "-"), "1.200000");
+    EXPECT_EQ(GetProfileString(strFile, pszSection, "StairwayUpperLanding", "-"), "TRUE");
+    EXPECT_EQ(GetProfileString(strFile, pszSection, "Color_1_Green", "-"), "204");
+    EXPECT_EQ(GetProfileString(strFile, pszSection, "StairwayLowerMode", "-"), "-");
+    WriteProfileString(strFile, pszSection, "StairwayLowerLanding", "FALSE");
+    WriteProfileString(strFile, pszSection, "HandRailHeight", "0.9");
+    CGLStraightStairway second;
+    EXPECT_EQ(second.GetLowerLanding(), 0);
+    EXPECT_FLOAT_EQ(second.GetHandRailHeight(), 0.9f);
+    SetProfileFileName({});
+    std::filesystem::remove_all(dir);
+}
