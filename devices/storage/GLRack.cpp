@@ -1,5 +1,6 @@
 // The rack's life, its cell arrays, addressing, cell states, reservations and geometry.
 #include "devices/storage/GLRack.h"
+#include "devices/storage/GLKarioki.h"
 
 #include "data/LabelRecords.h"
 #include "devices/storage/GLStock.h"
@@ -28,6 +29,7 @@ void RegisterStorageClasses(CRuntimeRegistry& reg)
     reg.Add<CVirtualZaikoInfo>();
     reg.Add<CZaikoTable>();
     RegisterStockPlacements();
+    RegisterKariokiClasses(reg);
 }
 
 CGLRack::CGLRack()
