@@ -162,6 +162,20 @@ public:
     bool CheckoutLoad(const std::string& strCode);
     bool CheckoutContents(const std::string& strCode);
 
+    // ---- Sorting table, indicator and orders ----
+    int ReadDestinationTable();
+    void GetDataFileName(const std::string& strKind, const std::string& strFile) override;
+    void LoadRunData() override;
+    int GetBatchNo(const std::string&) override { return -1; }
+    virtual int LookupDestination(const std::string& strCode, std::string& strDestination);
+    virtual int FindContainerForSortingCode(const std::string& strCode, std::string& strBarCode,
+                                            int* pFound);
+    void SetIndicatorText(const std::string& strText);
+    void ClearIndicator();
+    bool HasIndicatorText() const { return !m_strIndicatorText.empty(); }
+    void RegisterForRecording(CGLElement* pElement);
+    void FinishOrder(const std::string& strOrder);
+
     // ---- Arrangement ----
     // Steps the placement direction through its eight modes and re-places the loads.
     virtual int RotateArrangement();
@@ -293,6 +307,7 @@ protected:
     bool TrialPlace(CGLElement* pLoad, float* pHeight, float* pY);
     void NextLoadPlace(float* pHeight, float* pY);
     void DrawArrangementMarker();
+    void ShowOnIndicators(const std::string& strText, int bVisible);
 
     std::unordered_map<const CGLElement*, int> m_RaisedBits;
     std::unordered_map<const CGLElement*, int> m_RaisedPairBits;

@@ -897,7 +897,7 @@ int CGLKarioki::ResetForRun()
     ResetArrangement();
     delete m_pSpareDummy;
     m_pSpareDummy = nullptr;
-    m_strIndicatorText.clear();
+    ClearIndicator();
     m_nResolvedConnections = static_cast<std::size_t>(-1);
     CaptureFrame();
     return 1;

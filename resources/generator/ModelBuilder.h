@@ -133,6 +133,10 @@ void BuildPalDepalLineModel(CQoremuDoc& doc);
 // in batch mode with four batch triples (B1..B4, R1..R4, S1..S4), one container every 5 s; a
 // source of pallets of loose goods making a pallet every 10 s.
 void BuildOrderSourcesModel(CQoremuDoc& doc);
+// A part source (a box every 2 s) -> a conveyor of 3 m -> a temporary placement station of
+// 3 x 6 m that gives every box its own name as barcode and raises a kind-0 job request for it
+// to its first job-request target -> a slow conveyor of 3 m (0.2 m/s) -> a sink.
+void BuildKariokiLineModel(CQoremuDoc& doc);
 
 // Model files: the document's archive writer and reader (".emu" with its version header).
 // Paths inside the model are written relative to the file it goes to; by default that is the
