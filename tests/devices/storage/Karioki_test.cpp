@@ -6,11 +6,18 @@
 #include "elements/DummyBox.h"
 #include "elements/NamedConnections.h"
 #include "kernel/Message.h"
+#include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
+#include "platform/Messages.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -559,4 +566,85 @@ TEST_F(KariokiTest, OrdersAreAcceptedByTheirLocationCode)
     EXPECT_EQ(m_pStation->m_listBatchIDs, (std::vector<std::string>{"BATCH"}));
     std::string strText;
     EXPECT_EQ(m_pStation->CheckoutReturnContainers(strText), "0,0,0,,");
+}
+
+// ---- Sorting table and type defaults ----
+
+TEST_F(KariokiTest, SortingTableFromItsFileAndTheMessageForAMissingOne)
+{
+    CTempFolder folder;
+    struct
+    {
+        const char* pszText;
+        std::map<std::string, std::string> expected;
+    } const aCases[] = {
+        {"A01,SHOP1\r\nA02,SHOP2,x\r\nA01,SHOP3\r\n", {{"A01", "SHOP3"}, {"A02", "SHOP2"}}},
+        {"A01,SHOP1\n\nA02,SHOP2\n", {{"A01", "SHOP1"}}},
+        {"\x83\x41,\x93\x8c\n", {{"\xe3\x82\xa2", "\xe6\x9d\xb1"}}}, // CP932 decoded
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszText);
+        m_pStation->LoadRunData();
+        EXPECT_TRUE(m_pStation->m_mapDestinations.empty());
+        m_pStation->GetDataFileName("", folder.Write("table.csv", c.pszText));
+        EXPECT_EQ(m_pStation->m_mapDestinations, c.expected);
+    }
+    std::string strDestination;
+    EXPECT_EQ(m_pStation->LookupDestination("\xe3\x82\xa2", strDestination), 1);
+    EXPECT_EQ(strDestination, "\xe6\x9d\xb1");
+    int bFound = 1;
+    std::string strCode;
+    EXPECT_EQ(m_pStation->FindContainerForSortingCode("\xe3\x82\xa2", strCode, &bFound), 1);
+    EXPECT_EQ(bFound, 0);
+
+    // A missing file: message 440 with the name as its argument (a "%s" in it stays text).
+    CScopedMessageRecorder messages;
+    const std::string strMissing = folder.Write("x", "") + "_missing_%s.csv";
+    m_pStation->GetDataFileName("", strMissing);
+    ASSERT_EQ(messages.GetCount(), 1u);
+    EXPECT_TRUE(messages.Contains("不能打开" + strMissing + " 文件"));
+    EXPECT_EQ(m_pStation->m_mapDestinations.size(), 1u);
+
+    // Finishing another order than the current one changes nothing.
+    m_pStation->m_strCurrentOrder = "E9A1B2C3";
+    m_pStation->m_listPendingOrders = {"E9A1B2C4"};
+    m_pStation->FinishOrder("E9OTHER1");
+    EXPECT_EQ(m_pStation->m_strCurrentOrder, "E9A1B2C3");
+    EXPECT_EQ(m_pStation->m_listPendingOrders.size(), 1u);
+    m_pStation->FinishOrder("E9A1B2C3");
+    EXPECT_EQ(m_pStation->m_strCurrentOrder, "E9A1B2C4");
+    EXPECT_TRUE(m_pStation->m_listPendingOrders.empty());
+}
+
+TEST(CGLKariokiDefaults, MissingProfileGetsEveryKeyOfItsSection)
+{
+    CTempFolder folder;
+    const std::string strProfile = folder.Write("qoremu.ini", "");
+    std::filesystem::remove(strProfile);
+    SetProfileFileName(strProfile);
+    {
+        CGLKarioki station;
+        station.SetColor1(0.5f, 1.0f, 0.0f);
+        station.ExchangeProfileDefaults(1);
+    }
+    std::ifstream file(strProfile);
+    const std::string strText((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
+    for (const char* psz :
+         {"[Karioki]", "Limit=FALSE", "EnableBatchID=FALSE", "AutoIDSet=FALSE", "Length=3.000000",
+          "Height=1.000000", "Width=6.000000", "ChildLength=0.400000", "ChildHeight=0.200000",
+          "ChildWidth=0.400000", "XGap=0.020000", "ZGap=0.020000", "YGap=0.000000",
+          "Color_1_Red=127", "Color_1_Green=255", "Color_1_Blue=0", "Color_2_Red=255",
+          "HoseiOfDestination=TRUE"})
+        EXPECT_NE(strText.find(psz), std::string::npos) << psz;
+    file.close();
+    folder.Write("qoremu.ini", "[Karioki]\nLength=5.0\nLimit=TRUE\n");
+    {
+        CGLKarioki station;
+        EXPECT_FLOAT_EQ(station.GetLength(), 5.0f);
+        EXPECT_EQ(station.GetLimit(), 1);
+        EXPECT_FLOAT_EQ(station.m_fAreaMaxX, 5.0f - 5.0f / 30.0f);
+    }
+    SetProfileFileName("");
 }
