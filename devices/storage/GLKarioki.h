@@ -102,6 +102,17 @@ public:
     CGLElement* TakeProductPieces(const std::string& strKey1, const std::string& strKey2,
                                   int nCount, int* pTaken);
     int CountProductPieces(const std::string& strKey1, const std::string& strKey2);
+    // "station name,barcode": the load of that barcode; a non-zero mask hands each load out once.
+    CGLElement* FindLoadByLocationText(const std::string& strLocation, int nMask);
+    virtual int TakeLoadsByDestination(const std::string& strDestination,
+                                       const std::string& strDestBarCode, CElementList& out);
+    // n pieces of a product from the cartons held, as one carton; nothing is taken when the
+    // cartons hold fewer (unless one carton is enough: single).
+    virtual CGLElement* TakeCartonPieces(const std::string& strProduct,
+                                         const std::string& strIgnored, int n, int bSingle,
+                                         int* pTaken);
+    virtual CGLElement* TakeCartonsOfProduct(const std::string& strProduct,
+                                             const std::string& strIgnored, int n, int* pTaken);
 
     // ---- Dummy boxes and reservations ----
     CDummyBox* NewDummy(float fLength, float fWidth, float fHeight, float x, float fHeightPos,

@@ -67,7 +67,12 @@ int CGLKarioki::PlaceLoadInArrangement(CGLElement* pEntry, int /*nFlag*/)
 {
     if (IsFull(pEntry))
         return 0;
-    return m_arrange.PlaceLoad(pEntry, pEntry->GetStackHeight());
+    // A refused entry leaves the grid as it was (the grid may have opened a layer to try).
+    const CKariokiArrange::CState before = m_arrange.GetState();
+    const int n = m_arrange.PlaceLoad(pEntry, pEntry->GetStackHeight());
+    if (n == 0)
+        m_arrange.SetState(before);
+    return n;
 }
 
 int CGLKarioki::PlaceLoad(CGLElement* pLoad)

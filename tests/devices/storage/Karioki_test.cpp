@@ -648,3 +648,55 @@ TEST(CGLKariokiDefaults, MissingProfileGetsEveryKeyOfItsSection)
     }
     SetProfileFileName("");
 }
+
+// ---- Taking off by product and by location ----
+
+TEST_F(KariokiTest, CartonPiecesAreTakenWholeOrNotAtAll)
+{
+    struct
+    {
+        int nWanted;
+        int nTaken;
+        std::vector<int> left; // pieces of the cartons left on the station, head first
+    } const aCases[] = {
+        {5, 5, {2}},    // 3 + 2 of the 4: a carton of 2 stays
+        {7, 7, {}},     // both whole
+        {8, 0, {3, 4}}, // short: nothing is touched
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nWanted);
+        m_pStation->RemoveAllLoads();
+        CGLBoxOfCarton* p3 = Carton("C3", 3);
+        CGLBoxOfCarton* p4 = Carton("C4", 4);
+        for (CGLBoxOfCarton* p : {p3, p4})
+            p->SetProductCode("P1");
+        m_pStation->AddBox(p3);
+        m_pStation->AddBox(p4);
+        int nTaken = -1;
+        CGLElement* pResult = m_pStation->TakeCartonPieces("P1  ", "", c.nWanted, 0, &nTaken);
+        EXPECT_EQ(nTaken, c.nTaken);
+        EXPECT_EQ(pResult != nullptr, c.nTaken > 0);
+        if (pResult != nullptr)
+            EXPECT_EQ(static_cast<CGLBoxOfCarton*>(pResult)->GetQuantity(), c.nTaken);
+        std::vector<int> left;
+        for (CGLElement* p : m_pStation->GetWorkList())
+            left.push_back(static_cast<CGLBoxOfCarton*>(p)->GetQuantity());
+        EXPECT_EQ(left, c.left);
+    }
+}
+
+TEST_F(KariokiTest, ALoadByLocationTextIsHandedOutOnceWithAMask)
+{
+    m_pStation->AddBox(Box("A"));
+    const std::string strText = m_pStation->GetName() + ",A";
+    EXPECT_EQ(m_pStation->FindLoadByLocationText("OTHER,A", 0), nullptr);
+    CGLElement* pFirst = m_pStation->FindLoadByLocationText(strText, 1);
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_EQ(m_pStation->FindLoadByLocationText(strText, 1), nullptr);
+    EXPECT_EQ(m_pStation->FindLoadByLocationText(strText, 0), pFirst);
+    CElementList taken;
+    EXPECT_EQ(m_pStation->TakeLoadsByDestination("", "", taken), 1);
+    EXPECT_EQ(taken, (CElementList{pFirst}));
+    EXPECT_EQ(Loads(), 0);
+}
