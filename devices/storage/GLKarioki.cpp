@@ -6,6 +6,7 @@
 #include "elements/DummyBox.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementProperty.h"
+#include "elements/ElementRegistryServices.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
@@ -97,6 +98,7 @@ CGLKarioki::CGLKarioki(float x, float fHeight, float y, const std::string& strNa
 
 CGLKarioki::~CGLKarioki()
 {
+    DeleteUnplacedDummies();
     delete m_pSpareDummy;
     m_pSpareDummy = nullptr;
     for (CMessage* p : m_listTransportInstructions)
@@ -113,7 +115,8 @@ CGLKarioki::~CGLKarioki()
         {
             // Dummy boxes are the station's own: never in the document's list.
             p->SetParentLink(nullptr);
-            delete p;
+            if (m_pDocument == nullptr || !m_pDocument->IsInElementList(p))
+                delete p;
             continue;
         }
         if (!bRemove)
@@ -124,6 +127,41 @@ CGLKarioki::~CGLKarioki()
     }
     if (bRemove && m_pParentDevice != nullptr)
         m_pParentDevice->OnElementDeleted(this);
+}
+
+void CGLKarioki::AfterLoad()
+{
+    CGLElement::AfterLoad();
+    for (const auto& [nIndex, p] : m_LoadedDummies)
+        if (std::find(m_WorkList.begin(), m_WorkList.end(), p) == m_WorkList.end())
+        {
+            p->SetParentLink(this);
+            m_WorkList.insert(m_WorkList.begin() +
+                                  static_cast<std::ptrdiff_t>(std::min(nIndex, m_WorkList.size())),
+                              p);
+        }
+    m_LoadedDummies.clear();
+    m_nReservedCount = CountReservingDummies();
+}
+
+void CGLKarioki::DeleteUnplacedDummies()
+{
+    for (const auto& [nIndex, p] : m_LoadedDummies)
+        if (std::find(m_WorkList.begin(), m_WorkList.end(), p) == m_WorkList.end())
+            delete p;
+    m_LoadedDummies.clear();
+}
+
+void CGLKarioki::OnDocumentClose()
+{
+    CGLElement::OnDocumentClose();
+    DeleteUnplacedDummies();
+    CElementList entries;
+    entries.swap(m_WorkList);
+    for (CGLElement* p : entries)
+        if (p != nullptr && p->IsDummy() &&
+            (m_pDocument == nullptr || !m_pDocument->IsInElementList(p)))
+            delete p;
 }
 
 void CGLKarioki::ResetAreaCorners()
@@ -323,6 +361,23 @@ void CGLKarioki::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
     const bool bStore = ar.IsStoring();
+    if (!bStore)
+    {
+        // The dummy boxes of the load list are the station's own (never the document's). The
+        // document keeps only its own elements in the lists it reads; the station puts its
+        // boxes back in their places once the whole model is read.
+        m_LoadedDummies.clear();
+        CElementRegistryServices* pReg = RegistryOf(this);
+        for (std::size_t i = 0; i < m_WorkList.size(); ++i)
+            if (CGLElement* p = m_WorkList[i]; p != nullptr && p->IsDummy())
+            {
+                ar.ClaimOwnership(p);
+                if (pReg != nullptr)
+                    m_LoadedDummies.emplace_back(i, p);
+            }
+        if (!m_LoadedDummies.empty())
+            pReg->AddPostLoadFixup(this);
+    }
     const int nVer = ar.SerializeVersion(CLASS_VERSION, "CGLKarioki");
     ar.Field(m_bLimit);
     for (float* p : {&m_fAreaMinX, &m_fAreaMinY, &m_fAreaMinZ, &m_fAreaMaxX, &m_fAreaMaxY,
@@ -497,7 +552,7 @@ void CGLKarioki::AddClassProperties(CPropertyList& list)
     AddIntProperty(list, "MaxCount", &C::GetMaxCountValue, &C::SetMaxCountValue);
     AddIntProperty(list, "ReserveLimit", &C::GetReserveLimit, &C::SetReserveLimit);
     AddStringProperty(list, "JobRequestGrp", &C::GetJobRequestGrp, &C::SetJobRequestGrp);
-    AddStringProperty(list, "DataFileName", &C::GetDataFileName, &C::SetDataFileName);
+    AddStringProperty(list, "DataFileName", &C::GetDataFile, &C::SetDataFileName);
 }
 
 void CGLKarioki::GetSetValueList(std::vector<std::string>& list)

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CDummyBox;
@@ -54,6 +55,9 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    // The dummy boxes go with the station; the loads go with the document.
+    void OnDocumentClose() override;
+    void AfterLoad() override;
     int GetWorkCount() override;
     virtual int AcceptOrder(const std::string& strBatchID, const std::string& strOrderPath);
     void ReceiveTransportInstruction(CMessage* pMessage) override;
@@ -216,7 +220,7 @@ public:
     void SetReserveLimit(int n) { m_nReserveLimit = n; }
     std::string GetJobRequestGrp() const { return m_strJobRequestGrp; }
     void SetJobRequestGrp(const std::string& s);
-    std::string GetDataFileName() const { return m_strDataFileName; }
+    std::string GetDataFile() const { return m_strDataFileName; }
     void SetDataFileName(const std::string& s) { m_strDataFileName = s; }
     int GetShowArrangement() const { return m_bShowArrangement; }
     void SetShowArrangement(int b) { m_bShowArrangement = b; }
@@ -320,6 +324,9 @@ protected:
     void DrawArrangementMarker();
     void ShowOnIndicators(const std::string& strText, int bVisible);
 
+    void DeleteUnplacedDummies();
+    // The dummy boxes read with the load list and their places, until the model is read.
+    std::vector<std::pair<std::size_t, CGLElement*>> m_LoadedDummies;
     std::unordered_map<const CGLElement*, int> m_RaisedBits;
     std::unordered_map<const CGLElement*, int> m_RaisedPairBits;
     std::array<CElementList, KIND_COUNT> m_KindTargets;

@@ -133,7 +133,7 @@ TEST_F(KariokiTest, DefaultsAndTheFrameFollowTheStation)
     EXPECT_EQ(m_pStation->GetLimit(), 0);
     EXPECT_EQ(m_pStation->GetRearrange(), 1);
     EXPECT_FLOAT_EQ(m_pStation->GetFreeRoom(nullptr, nullptr), 10.0f);
-    EXPECT_EQ(m_pStation->GetDataFileName(), ".\\shiwake_karioki1.csv");
+    EXPECT_EQ(m_pStation->GetDataFile(), ".\\shiwake_karioki1.csv");
 
     m_pStation->SetPosition(2.0f, 0.5f, 1.0f);
     double x = 0, h = 0, y = 0;
