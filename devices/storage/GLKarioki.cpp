@@ -67,7 +67,7 @@ void SerializeTextMap(CArchive& ar, std::map<std::string, std::string>& map)
     }
     map.clear();
     const std::uint32_t nCount = ar.ReadCount();
-    ar.CheckCount(nCount, 8);
+    ar.CheckCount(nCount, 2);
     for (std::uint32_t i = 0; i < nCount; ++i)
     {
         std::string strKey, strValue;
