@@ -82,7 +82,12 @@ int CGLKarioki::PlaceLoad(CGLElement* pLoad)
     {
         CDummyBox* pBox = AsDummy(pLoad);
         if (pBox == nullptr || !IsTrial(pBox))
+        {
             pLoad->SetParentLink(this);
+            // The grid may have put the entry in a placeholder's place.
+            if (m_nReservedCount > 0)
+                m_nReservedCount = CountReservingDummies();
+        }
     }
     return n;
 }
@@ -357,12 +362,11 @@ int CGLKarioki::RemoveLoad(CGLElement* pLoad)
 
 void CGLKarioki::TakeDown(CGLElement* pLoad)
 {
-    RemoveLoad(pLoad); // re-places the others itself when Rearrange is on
+    // With Rearrange on RemoveLoad re-places the others; with it off the placeholders keep
+    // their places even when no load is left, for the loads of their size to come.
+    RemoveLoad(pLoad);
     m_fLoadVolume -= VolumeOf(pLoad);
     ForgetLoadRequests(pLoad);
-    if (m_bRearrange == 0 &&
-        static_cast<int>(m_WorkList.size()) == m_nReservedCount) // only placeholders left
-        RearrangeLoads(1);
 }
 
 int CGLKarioki::TakeNextLoad(CGLElement** ppOut)

@@ -66,8 +66,6 @@ int CGLKarioki::TakeLoadsByDestination(const std::string& strDestination,
         ForgetLoadRequests(p);
         out.push_back(p);
     }
-    if (m_bRearrange == 0 && static_cast<int>(m_WorkList.size()) == m_nReservedCount)
-        RearrangeLoads(1);
     return static_cast<int>(chosen.size());
 }
 

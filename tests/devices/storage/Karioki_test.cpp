@@ -508,9 +508,9 @@ TEST_F(KariokiTest, BatchFilterKindSixAfterReturnsAndCheckOutPerStep)
     }
     m_pStation->m_bReturnRequest[0] = 1;
     CGLBox* pA = Box("A");
-    m_pStation->AddBox(pA);
     // EnableBatchID with no batch listed: nothing is raised.
     m_pStation->SetEnableBatchID(1);
+    m_pStation->AddBox(pA);
     Step();
     EXPECT_TRUE(pJ->m_Loads.empty());
     m_pStation->SetEnableBatchID(0);
@@ -561,6 +561,7 @@ TEST_F(KariokiTest, OrdersAreAcceptedByTheirLocationCode)
         m_pStation->m_strCurrentOrder.clear();
         EXPECT_EQ(m_pStation->AcceptOrder("BATCH", c.pszPath), c.nAccepted);
     }
+    m_pStation->m_strCurrentOrder = "E9A1B2C3";
     EXPECT_EQ(m_pStation->AcceptOrder("BATCH2", "E9A1B2C3"), 0);
     EXPECT_EQ(m_pStation->m_listPendingOrders.size(), 1u);
     EXPECT_EQ(m_pStation->m_listBatchIDs, (std::vector<std::string>{"BATCH"}));
@@ -678,7 +679,9 @@ TEST_F(KariokiTest, CartonPiecesAreTakenWholeOrNotAtAll)
         EXPECT_EQ(nTaken, c.nTaken);
         EXPECT_EQ(pResult != nullptr, c.nTaken > 0);
         if (pResult != nullptr)
+        {
             EXPECT_EQ(static_cast<CGLBoxOfCarton*>(pResult)->GetQuantity(), c.nTaken);
+        }
         std::vector<int> left;
         for (CGLElement* p : m_pStation->GetWorkList())
             left.push_back(static_cast<CGLBoxOfCarton*>(p)->GetQuantity());
