@@ -328,6 +328,8 @@ protected:
     // The dummy boxes read with the load list and their places, until the model is read.
     std::vector<std::pair<std::size_t, CGLElement*>> m_LoadedDummies;
     std::unordered_map<const CGLElement*, int> m_RaisedBits;
+    CGLElement* m_pBitsLoad = nullptr; // the load whose events are being raised, and its bits
+    int m_nBitsOfLoad = 0;
     std::unordered_map<const CGLElement*, int> m_RaisedPairBits;
     std::array<CElementList, KIND_COUNT> m_KindTargets;
     CGLElement* m_pWorkerTarget = nullptr;

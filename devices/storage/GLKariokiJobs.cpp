@@ -87,6 +87,8 @@ void CGLKarioki::AddRaisedBits(CGLElement* pLoad, int nBits)
 {
     m_tableJobRequests.AddJobRequestType(pLoad->m_strBarCode, nBits);
     m_RaisedBits[pLoad] = RaisedBits(pLoad) | nBits;
+    if (pLoad == m_pBitsLoad)
+        m_nBitsOfLoad |= nBits;
 }
 
 int CGLKarioki::RaisedPairBits(CGLElement* pItem, CGLElement* pContainer)
@@ -250,13 +252,18 @@ void CGLKarioki::RaiseJobRequestEvents(CGLElement* pLoad)
         return;
     if (m_bEnableBatchID != 0 && (m_listBatchIDs.empty() || !HasBatchID(pLoad->GetBatchID())))
         return;
+    // One look-up per load: a kind whose bit the load has is passed over without more work.
+    const int nBits = RaisedBits(pLoad);
+    m_pBitsLoad = pLoad;
+    m_nBitsOfLoad = nBits;
     for (int k = 0; k < KIND_COUNT; ++k)
     {
         if (m_bJobRequestKind[k] == 0)
             continue;
         if (k != 1)
         {
-            RaiseJobRequestEvent(k, pLoad);
+            if ((nBits & kKindBits[k]) == 0)
+                RaiseJobRequestEvent(k, pLoad);
             continue;
         }
         for (std::size_t i = 0; i < pLoad->GetWorkList().size(); ++i)
@@ -265,6 +272,7 @@ void CGLKarioki::RaiseJobRequestEvents(CGLElement* pLoad)
             for (std::size_t i = 0; i < pLoad->GetWorkList2().size(); ++i)
                 RaiseContentJobRequestEvent(1, pLoad->GetWorkList2()[i], pLoad);
     }
+    m_pBitsLoad = nullptr;
 }
 
 void CGLKarioki::RaiseJobRequestEvent(int nKind, CGLElement* pLoad)
@@ -303,7 +311,7 @@ void CGLKarioki::HandleKind(int nKind, CGLElement* pLoad, int nBit)
     if (m_bJobRequestKind[nKind] == 0)
         return;
     // The bit comes first: a load whose request went out costs no more than this look-up.
-    const int nBits = RaisedBits(pLoad);
+    const int nBits = pLoad == m_pBitsLoad ? m_nBitsOfLoad : RaisedBits(pLoad);
     if ((nBits & nBit) != 0 || !KindCondition(nKind, pLoad, nBits))
         return;
     const CElementList& targets = m_KindTargets[nKind];
