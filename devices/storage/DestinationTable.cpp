@@ -25,9 +25,9 @@ int ReadTable(std::string_view bytes, std::map<std::string, std::string>& table)
         if (nComma == std::string_view::npos)
             return nLine;
         const std::size_t nSecond = line.find(',', nComma + 1);
-        const std::string_view value = line.substr(
-            nComma + 1, nSecond == std::string_view::npos ? std::string_view::npos
-                                                          : nSecond - nComma - 1);
+        const std::string_view value =
+            line.substr(nComma + 1, nSecond == std::string_view::npos ? std::string_view::npos
+                                                                      : nSecond - nComma - 1);
         table[std::string(line.substr(0, nComma))] = std::string(value);
     }
     return 0;

@@ -176,8 +176,8 @@ void CGLKarioki::ResetAreaCorners()
 
 void CGLKarioki::ResetArrangement()
 {
-    m_arrange.SetArea(this, &m_WorkList, m_fLength, m_fWidth, m_fHeight, m_fXGap, m_fYGap,
-                      m_fZGap, m_nArrangeMode, m_fLength / 30.0f, m_fWidth / 30.0f, m_bLimit);
+    m_arrange.SetArea(this, &m_WorkList, m_fLength, m_fWidth, m_fHeight, m_fXGap, m_fYGap, m_fZGap,
+                      m_nArrangeMode, m_fLength / 30.0f, m_fWidth / 30.0f, m_bLimit);
 }
 
 void CGLKarioki::InitializeElement()

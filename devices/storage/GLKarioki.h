@@ -77,8 +77,7 @@ public:
 
     // ---- Frame ----
     // The world point of the station-frame point (u along Length, v height, w across).
-    void GetShelfPoint(double u, double v, double w, double* pX, double* pHeight,
-                       double* pY) const;
+    void GetShelfPoint(double u, double v, double w, double* pX, double* pHeight, double* pY) const;
     void CaptureFrame();
 
     // ---- Loads ----
@@ -100,8 +99,7 @@ public:
     virtual int RearrangeLoads(int bDropReservations);
     void ReleaseReservation() { --m_nReservedCount; }
     virtual int HasBatchID(const std::string& strBatchID);
-    virtual int FindLoadPosition(const std::string& strCode, float* pX, float* pHeight,
-                                 float* pY);
+    virtual int FindLoadPosition(const std::string& strCode, float* pX, float* pHeight, float* pY);
     int DeletePlaceholders();
     CGLElement* TakeProductPieces(const std::string& strKey1, const std::string& strKey2,
                                   int nCount, int* pTaken);

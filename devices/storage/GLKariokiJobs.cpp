@@ -521,7 +521,7 @@ void CGLKarioki::ProcessCheckoutInstructions()
             continue;
         const std::string strCode = pMessage->GetStringParam("Barcode");
         const bool bDone = pMessage->GetIntParam("m_nShipLevel") == 1 ? CheckoutContents(strCode)
-                                                                       : CheckoutLoad(strCode);
+                                                                      : CheckoutLoad(strCode);
         if (bDone)
         {
             m_listTransportInstructions.erase(it);

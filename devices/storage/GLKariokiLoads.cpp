@@ -50,9 +50,8 @@ float VolumeOf(CGLElement* p)
 
 CGLBoxOfCarton* AsCarton(CGLElement* p)
 {
-    return p != nullptr && IsKindOfClassName(p, "CGLBoxOfCarton")
-               ? static_cast<CGLBoxOfCarton*>(p)
-               : nullptr;
+    return p != nullptr && IsKindOfClassName(p, "CGLBoxOfCarton") ? static_cast<CGLBoxOfCarton*>(p)
+                                                                  : nullptr;
 }
 
 bool IsPalletOfBara(CGLElement* p)
@@ -184,9 +183,8 @@ int CGLKarioki::IsFull(CGLElement* pLoad)
 
 int CGLKarioki::IsReserveLimitReached()
 {
-    return m_nReserveLimit > 0 && CountMarkedDummyBoxes() + GetWorkCount() >= m_nReserveLimit
-               ? 1
-               : 0;
+    return m_nReserveLimit > 0 && CountMarkedDummyBoxes() + GetWorkCount() >= m_nReserveLimit ? 1
+                                                                                              : 0;
 }
 
 float CGLKarioki::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
@@ -754,11 +752,10 @@ int CGLKarioki::ReserveSpotsForContents(CGLElement* pLoad, int bUseSize, int /*b
             if (CGLBoxOfCarton* pInner = AsCarton(p))
                 AddCartonSpots(*this, pInner, bUseSize, boxes);
             else
-                boxes.push_back(bUseSize != 0
-                                    ? NewDummy(p->GetLength(), p->GetWidth(), p->GetHeight(), 0,
-                                               0, 0)
-                                    : NewDummy(m_fChildLength, m_fChildWidth, m_fChildHeight, 0,
-                                               0, 0));
+                boxes.push_back(
+                    bUseSize != 0
+                        ? NewDummy(p->GetLength(), p->GetWidth(), p->GetHeight(), 0, 0, 0)
+                        : NewDummy(m_fChildLength, m_fChildWidth, m_fChildHeight, 0, 0, 0));
         }
     return PlaceAllOrNone(boxes);
 }
@@ -777,10 +774,10 @@ int CGLKarioki::ReserveSpotsForProduct(CGLElement* pLoad, int bUseSize, int /*bN
             if (pCarton == nullptr || pCarton->GetProductCode() != strProduct)
                 continue;
             for (int i = 0; i < n; ++i)
-                boxes.push_back(bUseSize != 0 ? NewDummy(p->GetLength(), p->GetWidth(),
-                                                         p->GetHeight(), 0, 0, 0)
-                                              : NewDummy(m_fChildLength, m_fChildWidth,
-                                                         m_fChildHeight, 0, 0, 0));
+                boxes.push_back(
+                    bUseSize != 0
+                        ? NewDummy(p->GetLength(), p->GetWidth(), p->GetHeight(), 0, 0, 0)
+                        : NewDummy(m_fChildLength, m_fChildWidth, m_fChildHeight, 0, 0, 0));
             break;
         }
     }
@@ -1037,8 +1034,7 @@ void CGLKarioki::GetOutputPointByLoad(const std::string& strCode, float* pX, flo
 {
     float x = 0, h = 0, w = 0;
     if (FindLoadPosition(strCode, &x, &h, &w))
-        ShelfPoint(*this, EndCoordinate(m_nOutputDirection, m_fOutputGap), h, w, pX, pHeight,
-                   pY);
+        ShelfPoint(*this, EndCoordinate(m_nOutputDirection, m_fOutputGap), h, w, pX, pHeight, pY);
     else
         GetOutputStandPoint(pX, pHeight, pY);
 }

@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <fstream>
-#include <stdexcept>
 #include <iterator>
+#include <stdexcept>
 
 #include "platform/Safeguards.h"
 

@@ -55,9 +55,9 @@ int CGLKarioki::TakeLoadsByDestination(const std::string& strDestination,
     for (CGLElement* p : m_WorkList)
         if (p != nullptr && !p->IsDummy() &&
             (strDestination.empty() || p->m_strDestination == strDestination) &&
-            (strDestBarCode.empty() || (dynamic_cast<CBASEWork*>(p) != nullptr &&
-                                        static_cast<CBASEWork*>(p)->GetDestBarCode() ==
-                                            strDestBarCode)))
+            (strDestBarCode.empty() ||
+             (dynamic_cast<CBASEWork*>(p) != nullptr &&
+              static_cast<CBASEWork*>(p)->GetDestBarCode() == strDestBarCode)))
             chosen.push_back(p);
     for (CGLElement* p : chosen)
     {
@@ -134,8 +134,7 @@ CGLElement* CGLKarioki::TakeCartonPieces(const std::string& strProduct,
 }
 
 CGLElement* CGLKarioki::TakeCartonsOfProduct(const std::string& strProduct,
-                                             const std::string& /*strIgnored*/, int n,
-                                             int* pTaken)
+                                             const std::string& /*strIgnored*/, int n, int* pTaken)
 {
     *pTaken = 0;
     const std::string strWanted = TrimRight(strProduct);

@@ -1,8 +1,8 @@
 // The rack's life, its cell arrays, addressing, cell states, reservations and geometry.
 #include "devices/storage/GLRack.h"
-#include "devices/storage/GLKarioki.h"
 
 #include "data/LabelRecords.h"
+#include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockIOpoint.h"
 #include "devices/storage/VirtualZaikoInfo.h"

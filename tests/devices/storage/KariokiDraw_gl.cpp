@@ -33,7 +33,7 @@ protected:
         unsigned char rgb[3];
         CTestGlContext::ReadPixel(px, py, rgb);
         const bool r = rgb[0] > 150, g = rgb[1] > 150, b = rgb[2] > 150;
-        return r && g && !b   ? 'Y'
+        return r && g && !b    ? 'Y'
                : r && !g && !b ? 'R'
                : !r && g && !b ? 'G'
                : !r && !g && b ? 'B'
@@ -65,9 +65,8 @@ TEST_F(KariokiDraw, PlateEndStripLoadsAndTheArrangementMarker)
     ASSERT_EQ(m_pStation->AddBox(pBox), 1);
     Render();
     // The plate, the +x end strip, the box where the grid put it, and outside the station.
-    EXPECT_EQ(std::string({At(0.0, 1.0), At(1.47, 1.0), At(pBox->GetPositionX(),
-                                                            pBox->GetPositionY()),
-                           At(2.5, 0.0)}),
+    EXPECT_EQ(std::string({At(0.0, 1.0), At(1.47, 1.0),
+                           At(pBox->GetPositionX(), pBox->GetPositionY()), At(2.5, 0.0)}),
               "RBG-");
     // The marker shows where placing starts (mode 0: the -x, -y corner) over the plate.
     m_pStation->RemoveAllLoads();

@@ -5,8 +5,8 @@
 #include "document/QoremuDoc.h"
 #include "elements/DummyBox.h"
 #include "elements/NamedConnections.h"
-#include "kernel/Message.h"
 #include "elements/TypeDefaults.h"
+#include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
@@ -441,7 +441,7 @@ TEST_F(KariokiTest, TargetsAreNumberedAmongManagersAndRoutersAndGroupsArePattern
         const char* pszManager;
         bool bReached;
     } const aCases[] = {
-        {"", "X", true},   {"G1", "", true},     {"G1", "G1", true},
+        {"", "X", true},     {"G1", "", true},      {"G1", "G1", true},
         {"G1", "G2", false}, {"G12", "G1.*", true}, {"G1", "[", false},
     };
     for (const auto& c : aCases)
@@ -552,8 +552,8 @@ TEST_F(KariokiTest, OrdersAreAcceptedByTheirLocationCode)
         const char* pszPath;
         int nAccepted;
     } const aCases[] = {
-        {"C:\\orders\\E9A1B2C3", 1}, {"E9nnB2C3", 1},    {"E9A1B2C4", 0},
-        {"E9A1B2C", 0},             {"E999A1B2C3X", 0}, {"X9A1B2C3", 0},
+        {"C:\\orders\\E9A1B2C3", 1}, {"E9nnB2C3", 1}, {"E9A1B2C4", 0}, {"E9A1B2C", 0},
+        {"E999A1B2C3X", 0},          {"X9A1B2C3", 0},
     };
     for (const auto& c : aCases)
     {
