@@ -2,6 +2,7 @@
 // defaults and its frame.
 #include "devices/storage/GLKarioki.h"
 
+#include "data/KariokiRecords.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/DummyBox.h"
 #include "elements/ElementDocServices.h"
@@ -79,6 +80,12 @@ void SerializeTextMap(CArchive& ar, std::map<std::string, std::string>& map)
 } // namespace
 
 CGLKarioki::CGLKarioki()
+    : m_pTableJobRequests(std::make_unique<CKariokiJobRequestTable>()),
+      m_pTableOriconReturn(std::make_unique<CKariokiOriconReturnTable>()),
+      m_pTableOriconReturn2(std::make_unique<CKariokiOriconReturnTable>()),
+      m_pArrange(std::make_unique<CKariokiArrange>()), m_tableJobRequests(*m_pTableJobRequests),
+      m_tableOriconReturn(*m_pTableOriconReturn), m_tableOriconReturn2(*m_pTableOriconReturn2),
+      m_arrange(*m_pArrange)
 {
     CGLKarioki::InitializeElement();
 }

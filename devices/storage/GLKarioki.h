@@ -1,6 +1,5 @@
 #pragma once
 
-#include "data/KariokiRecords.h"
 #include "elements/GLElement.h"
 #include "geometry/LocalMatrixCalculator.h"
 #include "platform/ObList.h"
@@ -8,12 +7,16 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 class CDummyBox;
+class CKariokiArrange;
+class CKariokiJobRequestTable;
+class CKariokiOriconReturnTable;
 class CJobInfo;
 class CMessage;
 
@@ -279,9 +282,14 @@ public:
     std::int32_t m_bTakeFromHead = 0;
     std::int32_t m_nOutputDirection = 0, m_nInputDirection = 0;
     std::int32_t m_nOutputDirection2 = 0, m_nInputDirection2 = 0;
-    CKariokiJobRequestTable m_tableJobRequests;
-    CKariokiOriconReturnTable m_tableOriconReturn;
-    CKariokiOriconReturnTable m_tableOriconReturn2;
+    // The grid and the tables are records of the data folder, held by the station.
+    std::unique_ptr<CKariokiJobRequestTable> m_pTableJobRequests;
+    std::unique_ptr<CKariokiOriconReturnTable> m_pTableOriconReturn;
+    std::unique_ptr<CKariokiOriconReturnTable> m_pTableOriconReturn2;
+    std::unique_ptr<CKariokiArrange> m_pArrange;
+    CKariokiJobRequestTable& m_tableJobRequests;
+    CKariokiOriconReturnTable& m_tableOriconReturn;
+    CKariokiOriconReturnTable& m_tableOriconReturn2;
     std::int32_t m_nKariokiVersion = CLASS_VERSION;
     std::string m_strWorkType;
     std::string m_strWorkArea;
@@ -294,7 +302,7 @@ public:
     std::int32_t m_bHoseiOfDestination = 1;
     std::int32_t m_nArrangeMode = 0;
     std::int32_t m_bShowArrangement = 0;
-    CKariokiArrange m_arrange;
+    CKariokiArrange& m_arrange;
     std::string m_strIndicatorText;
     CDummyBox* m_pSpareDummy = nullptr; // owned, not stored
     std::int32_t m_bAutoIDSet = 0;

@@ -2,6 +2,7 @@
 // their targets, reservations at target stations, worker requests, container returns, orders
 // and check-out requests.
 #include "data/JobRecords.h"
+#include "data/KariokiRecords.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/storage/GLKarioki.h"
 #include "elements/DummyBox.h"

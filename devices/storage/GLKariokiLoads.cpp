@@ -1,5 +1,6 @@
 // The temporary placement station's loads: placing, taking, the room answer, dummy boxes and
 // reservations, the transfer step, the run reset, the position queries and drawing.
+#include "data/KariokiRecords.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/storage/GLKarioki.h"
 #include "elements/DummyBox.h"

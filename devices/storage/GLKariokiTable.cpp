@@ -1,5 +1,6 @@
 // The temporary placement station's sorting table (sorting code -> destination), its indicator
 // and the hand-over from one order to the next.
+#include "data/KariokiRecords.h"
 #include "devices/storage/DestinationTable.h"
 #include "devices/storage/GLKarioki.h"
 #include "elements/ElementDocServices.h"

@@ -1,5 +1,6 @@
 // Taking loads and pieces off the temporary placement station: by location text, by
 // destination and by product.
+#include "data/KariokiRecords.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/storage/GLKarioki.h"
 #include "elements/BASEWork.h"

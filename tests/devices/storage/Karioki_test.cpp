@@ -1,4 +1,5 @@
 #include "data/JobRecords.h"
+#include "data/KariokiRecords.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/storage/GLKarioki.h"
