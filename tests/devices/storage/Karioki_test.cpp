@@ -704,3 +704,55 @@ TEST_F(KariokiTest, ALoadByLocationTextIsHandedOutOnceWithAMask)
     EXPECT_EQ(taken, (CElementList{pFirst}));
     EXPECT_EQ(Loads(), 0);
 }
+
+// Re-placing stops at the first dummy box that no longer fits: it and the ones after it are
+// released rather than left in no list.
+TEST_F(KariokiTest, RearrangingReleasesTheDummiesThatNoLongerFit)
+{
+    m_pStation->SetLimit(1);
+    m_pStation->SetStationLength(1.0f);
+    m_pStation->SetStationWidth(1.0f);
+    m_pStation->SetStationHeight(0.25f);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(m_pStation->ReserveSpot(nullptr, 0, 0, 0, 0, 0), 1) << i;
+    ASSERT_EQ(m_pStation->CountMarkedDummyBoxes(), 4);
+    m_pStation->SetStationLength(0.5f); // room for two now
+    EXPECT_EQ(m_pStation->RearrangeLoads(1), 0);
+    EXPECT_EQ(m_pStation->GetWorkList().size(), 2u);
+    EXPECT_EQ(m_pStation->CountMarkedDummyBoxes(), 2);
+    EXPECT_EQ(m_pStation->m_nReservedCount, 0);
+    EXPECT_NE(m_pStation->m_pSpareDummy, nullptr); // one released box is kept for reuse
+}
+
+// A served request counts as a return only for a target registered for that load; an unknown
+// sender creates no entry.
+TEST_F(KariokiTest, ReturnsCountOnlyForRegisteredTargets)
+{
+    CRequestSink* pJ = Sink(&kManagerClass, "J");
+    CRequestSink* pOther = Sink(&kManagerClass, "OTHER");
+    AddNamedConnectionPair("JobRequestConnect1", m_pStation, pJ);
+    m_pStation->m_bJobRequestKind[0] = 1;
+    m_pStation->m_listJobRequestTargets[0] = {"0"};
+    m_pStation->m_bReturnRequest[0] = 1;
+    CGLBox* pA = Box("A");
+    m_pStation->AddBox(pA);
+    Step();
+    ASSERT_EQ(pJ->m_Loads.size(), 1u);
+    EXPECT_EQ(m_pStation->m_tableOriconReturn2.IsAllReturned("A"), 0);
+    CMessage message;
+    message.SetSenderName(pA->GetName());
+    m_pStation->RegisterReturnBySender(pOther, &message);
+    EXPECT_EQ(m_pStation->m_tableOriconReturn2.IsAllReturned("A"), 0);
+    CMessage stranger;
+    stranger.SetSenderName("NOBODY");
+    m_pStation->RegisterReturnBySender(pJ, &stranger);
+    EXPECT_EQ(m_pStation->m_tableOriconReturn2.IsAllReturned("A"), 0);
+    m_pStation->RegisterReturnBySender(pJ, &message);
+    EXPECT_EQ(m_pStation->m_tableOriconReturn2.IsAllReturned("A"), 1);
+    EXPECT_TRUE(m_pStation->m_tableOriconReturn2.FindOwnerKey("OTHER").empty());
+    // The load's job manager counted it down through the job's load name as well.
+    CJobInfo job;
+    job.m_strLoadName = pA->GetName();
+    m_pStation->CountDownJobLoad(pJ, &job);
+    EXPECT_EQ(m_pStation->m_tableOriconReturn2.IsAllReturned("A"), 1);
+}
