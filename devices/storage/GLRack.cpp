@@ -2,6 +2,7 @@
 #include "devices/storage/GLRack.h"
 
 #include "data/LabelRecords.h"
+#include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockIOpoint.h"
 #include "devices/storage/VirtualZaikoInfo.h"
@@ -28,6 +29,7 @@ void RegisterStorageClasses(CRuntimeRegistry& reg)
     reg.Add<CVirtualZaikoInfo>();
     reg.Add<CZaikoTable>();
     RegisterStockPlacements();
+    RegisterKariokiClasses(reg);
 }
 
 CGLRack::CGLRack()

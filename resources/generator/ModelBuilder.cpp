@@ -26,6 +26,7 @@
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/OriconSource.h"
 #include "devices/loads/PalletOfBaraSource.h"
+#include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockPalletManager.h"
@@ -1572,6 +1573,32 @@ void BuildBatchDevicesModel(CQoremuDoc& doc)
         if (p->Compile(strMessage) != 0)
             throw CModelBuildError("batch rule " + p->m_strName + ": " + strMessage);
     }
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- The temporary placement station ----
+
+void BuildKariokiLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 12.0, 0.45f, 0.45f, 0.42f, 1.0);
+    CGLElement* pFeed = AddFeedLine(b);
+    auto* pStation = static_cast<CGLKarioki*>(b.Create("CGLKarioki", "KARIOKI_", 3.5f, 0.0f));
+    b.Set(pStation, "Length", 3.0);
+    b.Set(pStation, "Width", 6.0);
+    pStation->SetAutoIDSet(1);
+    pStation->m_bJobRequestKind[0] = 1;
+    pStation->m_listJobRequestTargets[0] = {"0"};
+    b.Connect(pFeed, pStation);
+    CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 6.5f, 0.0f);
+    b.Set(pOut, "Length", 3.0);
+    b.Set(pOut, "Width", 0.5);
+    b.Set(pOut, "Speed", 0.2);
+    b.Connect(pStation, pOut);
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 8.6f, 0.0f);
+    b.Connect(pOut, pSink);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

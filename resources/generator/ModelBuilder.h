@@ -174,6 +174,10 @@ void BuildLifterModel(CQoremuDoc& doc);
 // rule raises Flag2 while the window is open; the manager also hands its rows to a batch
 // operator holding one batch record.
 void BuildBatchDevicesModel(CQoremuDoc& doc);
+// A part source (a box every 2 s) -> a conveyor of 3 m -> a temporary placement station of
+// 3 x 6 m that gives every box its own name as barcode and raises a kind-0 job request for it
+// to its first job-request target -> a slow conveyor of 3 m (0.2 m/s) -> a sink.
+void BuildKariokiLineModel(CQoremuDoc& doc);
 
 // Model files: the document's archive writer and reader (".emu" with its version header).
 // Paths inside the model are written relative to the file it goes to; by default that is the

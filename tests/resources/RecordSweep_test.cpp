@@ -135,6 +135,7 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CPickingInfo", 4},
         {"CPickingPatternInfo", 2},
         {"CKariokiJobRequestTable", 2},
+        {"CGLKarioki", 24},
         {"CMachineProcess", 3},
         {"CLineListEntry", 6},
         {"CPolygonListEntry", 5},

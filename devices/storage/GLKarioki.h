@@ -1,0 +1,347 @@
+#pragma once
+
+#include "elements/GLElement.h"
+#include "geometry/LocalMatrixCalculator.h"
+#include "platform/ObList.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class CDummyBox;
+class CKariokiArrange;
+class CKariokiJobRequestTable;
+class CKariokiOriconReturnTable;
+class CJobInfo;
+class CMessage;
+
+// A temporary placement station: a flat area on which loads are set down in rows, columns and
+// layers by a placement grid and taken up again. Dummy boxes in the load list keep space for
+// loads announced but not yet there. For every load held the station raises job requests of up
+// to seven kinds to its connected job managers, asks for workers and sends check-out requests.
+// The pack stations and the reservation agent derive from it.
+class CGLKarioki : public CGLElement
+{
+    DECLARE_SERIAL(CGLKarioki)
+public:
+    static constexpr int KIND_COUNT = 7;
+    static constexpr int CLASS_VERSION = 24;
+
+    CGLKarioki();
+    CGLKarioki(float x, float fHeight, float y, const std::string& strName, int nNumber,
+               CElementDocServices* pDocument);
+    ~CGLKarioki() override;
+    CGLKarioki(const CGLKarioki&) = delete;
+    CGLKarioki& operator=(const CGLKarioki&) = delete;
+
+    // ---- Element interface ----
+    void InitializeElement() override;
+    void Serialize(CArchive& ar) override;
+    bool TakesSteps() override { return true; }
+    void AddClassProperties(CPropertyList& list) override;
+    void GetSetValueList(std::vector<std::string>& list) override;
+    int GetValue(const std::string& strName, CMessageParam& param) override;
+    std::string GetWorkArea() override { return m_strWorkArea; }
+    std::string GetJobRequestGroup() override { return m_strJobRequestGrp; }
+    int HasProfileDefaults() override { return 1; }
+    void ExchangeProfileDefaults(int bWrite) override; // section "Karioki"
+    bool WantsPostStepUpdate() override { return true; }
+    int AddBox(CGLElement* pLoad) override;
+    int AddBoxAt(CGLElement* pLoad, const std::string& strContainer) override;
+    int FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode) override;
+    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override; // the action time
+    int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    int ResetForRun() override;
+    void OnElementDeleted(CGLElement* pGone) override;
+    // The dummy boxes go with the station; the loads go with the document.
+    void OnDocumentClose() override;
+    void AfterLoad() override;
+    int GetWorkCount() override;
+    virtual int AcceptOrder(const std::string& strBatchID, const std::string& strOrderPath);
+    void ReceiveTransportInstruction(CMessage* pMessage) override;
+    void ShowContextMenu() override;
+    int GetCommandMenuIndex() const { return 2; } // submenu 2 of menu 442
+    void Draw(CQoremuView* pView) override;
+    // The captured frame follows the station whenever it is placed, moved or turned.
+    void SetPosition(float x, float z, float y) override;
+    void SetPositionX(float f) override;
+    void SetPositionZ(float f) override;
+    void SetPositionY(float f) override;
+    void SetRotation(float x, float z, float y) override;
+    void SetRotationX(float f) override;
+    void SetRotationZ(float f) override;
+    void SetRotationY(float f) override;
+    void MoveBy(float dx, float dz, float dy) override;
+
+    // ---- Frame ----
+    // The world point of the station-frame point (u along Length, v height, w across).
+    void GetShelfPoint(double u, double v, double w, double* pX, double* pHeight, double* pY) const;
+    void CaptureFrame();
+
+    // ---- Loads ----
+    int PlaceLoad(CGLElement* pLoad);
+    int PlaceLoadInArrangement(CGLElement* pEntry, int nFlag);
+    virtual int TakeNextLoad(CGLElement** ppOut);
+    virtual int TakeLoadByBarCode(CGLElement** ppOut, const std::string& strCode, int bRunStep);
+    int TakeLoad(CGLElement* pLoad);
+    int RemoveLoad(CGLElement* pLoad);
+    int IsFull(CGLElement* pLoad);
+    using CGLElement::IsFull;
+    int IsReserveLimitReached();
+    int HasLoads() { return GetWorkCount() > 0 ? 1 : 0; }
+    virtual int CountMarkedDummyBoxes();
+    virtual void CountLoadsAndMarkedDummies(int* pLoads, int* pMarked);
+    float GetFillRatio();
+    virtual void RecomputeLoadVolume();
+    virtual int RemoveAllLoads();
+    virtual int RearrangeLoads(int bDropReservations);
+    void ReleaseReservation() { --m_nReservedCount; }
+    virtual int HasBatchID(const std::string& strBatchID);
+    virtual int FindLoadPosition(const std::string& strCode, float* pX, float* pHeight, float* pY);
+    int DeletePlaceholders();
+    CGLElement* TakeProductPieces(const std::string& strKey1, const std::string& strKey2,
+                                  int nCount, int* pTaken);
+    int CountProductPieces(const std::string& strKey1, const std::string& strKey2);
+    // "station name,barcode": the load of that barcode; a non-zero mask hands each load out once.
+    CGLElement* FindLoadByLocationText(const std::string& strLocation, int nMask);
+    virtual int TakeLoadsByDestination(const std::string& strDestination,
+                                       const std::string& strDestBarCode, CElementList& out);
+    // n pieces of a product from the cartons held, as one carton; nothing is taken when the
+    // cartons hold fewer (unless one carton is enough: single).
+    virtual CGLElement* TakeCartonPieces(const std::string& strProduct,
+                                         const std::string& strIgnored, int n, int bSingle,
+                                         int* pTaken);
+    virtual CGLElement* TakeCartonsOfProduct(const std::string& strProduct,
+                                             const std::string& strIgnored, int n, int* pTaken);
+
+    // ---- Dummy boxes and reservations ----
+    CDummyBox* NewDummy(float fLength, float fWidth, float fHeight, float x, float fHeightPos,
+                        float y);
+    void SetupDummy(CDummyBox* pBox, float fLength, float fWidth, float fHeight, float x,
+                    float fHeightPos, float y, int bMarked, int bReserving, int bTrial);
+    void ReleaseDummy(CDummyBox* pBox);
+    int CountReservingDummies();
+    int FindMarkedDummyPosition(const std::string& strCode, float* pX, float* pHeight, float* pY);
+    CGLElement* FindLoadByBarCode(const std::string& strCode, int bSkipMissing);
+    virtual int ReserveSpot(CGLElement* pLoad, int bUseSize, int bNameByLoad, float fLength,
+                            float fWidth, float fHeight);
+    virtual int CanReserveSpots(CGLElement* pLoad, int bUseSize, int bNameByLoad, float fLength,
+                                float fWidth, float fHeight, int n);
+    virtual int ReserveSpotsForContents(CGLElement* pLoad, int bUseSize, int bNameByLoad);
+    virtual int ReserveSpotsForProduct(CGLElement* pLoad, int bUseSize, int bNameByLoad,
+                                       const std::string& strProduct, int n);
+
+    // ---- Position queries (world x, height, y) ----
+    virtual void GetPlacePointForLoad(float* pX, float* pHeight, float* pY, CGLElement* pLoad);
+    virtual void GetInputPointForLoad(float* pX, float* pHeight, float* pY, CGLElement* pLoad);
+    virtual void GetInputReachPoint(float* pX, float* pHeight, float* pY);
+    virtual void GetInputStandPoint(float* pX, float* pHeight, float* pY);
+    virtual void GetOutputReachPoint(float* pX, float* pHeight, float* pY);
+    virtual void GetOutputStandPoint(float* pX, float* pHeight, float* pY);
+    void GetInputPointByDummy(const std::string& strCode, float* pX, float* pHeight, float* pY,
+                              CGLElement* pLoad);
+    void GetPlacePointByDummy(const std::string& strCode, float* pX, float* pHeight, float* pY,
+                              CGLElement* pLoad);
+    void GetOutputPointByLoad(const std::string& strCode, float* pX, float* pHeight, float* pY);
+    void GetReachPointByLoad(const std::string& strCode, float* pX, float* pHeight, float* pY);
+    // The end of the area a query by direction uses: -Length/2 - gap for a non-zero direction.
+    float EndCoordinate(int nDirection, float fGap) const;
+
+    // ---- Job requests ----
+    int IsJobRequestKindEnabled(int nKind) const;
+    void RaiseJobRequestEvents(CGLElement* pLoad);
+    virtual void RaiseJobRequestEvent(int nKind, CGLElement* pLoad);
+    int RaiseContentJobRequestEvent(int nKind, CGLElement* pItem, CGLElement* pContainer);
+    void CollectJobRequestTargets(int nKind, CElementList& out);
+    CGLElement* FindKindJobManager(int nKind);
+    CGLKarioki* FindReserveTarget(int nKind);
+    CGLElement* ReserveAtTarget(int nKind, CGLElement* pLoad);
+    int PlaceLoadOnShelf(int nKind, CGLElement* pLoad, CGLKarioki* pTarget);
+    virtual void SendJobRequests(const CElementList& targets, CGLElement* pLoad,
+                                 CGLElement* pReserved);
+    virtual int SendJobRequest(CGLElement* pTarget, CGLElement* pLoad, CGLElement* pReserved);
+    void RequestWorkers();
+    void RegisterContainerReturns(CGLElement* pLoad);
+    void RegisterReturnTargets(CGLElement* pLoad);
+    virtual std::string CheckoutReturnContainers(std::string& strOut);
+    virtual void RegisterReturn(const std::string& strKey, const std::string& strName);
+    // A sender's served request counts as one return only where the sender is a registered
+    // target for the load named.
+    void RegisterReturnBySender(CGLElement* pSender, CMessage* pMessage);
+    void CountDownJobLoad(CGLElement* pManager, CJobInfo* pJob);
+    void ProcessCheckoutInstructions();
+    bool CheckoutLoad(const std::string& strCode);
+    bool CheckoutContents(const std::string& strCode);
+
+    // ---- Sorting table, indicator and orders ----
+    int ReadDestinationTable();
+    void GetDataFileName(const std::string& strKind, const std::string& strFile) override;
+    void LoadRunData() override;
+    int GetBatchNo(const std::string&) override { return -1; }
+    virtual int LookupDestination(const std::string& strCode, std::string& strDestination);
+    virtual int FindContainerForSortingCode(const std::string& strCode, std::string& strBarCode,
+                                            int* pFound);
+    void SetIndicatorText(const std::string& strText);
+    void ClearIndicator();
+    bool HasIndicatorText() const { return !m_strIndicatorText.empty(); }
+    void RegisterForRecording(CGLElement* pElement);
+    void FinishOrder(const std::string& strOrder);
+
+    // ---- Arrangement ----
+    // Steps the placement direction through its eight modes and re-places the loads.
+    virtual int RotateArrangement();
+
+    // ---- Accessors ----
+    int GetLimit() const { return m_bLimit; }
+    void SetLimit(int b);
+    float GetChildLength() const { return m_fChildLength; }
+    void SetChildLength(float f) { m_fChildLength = f; }
+    float GetChildWidth() const { return m_fChildWidth; }
+    void SetChildWidth(float f) { m_fChildWidth = f; }
+    float GetChildHeight() const { return m_fChildHeight; }
+    void SetChildHeight(float f) { m_fChildHeight = f; }
+    std::string GetWorkAreaText() const { return m_strWorkArea; }
+    void SetWorkArea(const std::string& s) { m_strWorkArea = s; }
+    std::string GetWorkType() const { return m_strWorkType; }
+    void SetWorkType(const std::string& s) { m_strWorkType = s; }
+    int GetOutputDirection() const { return m_nOutputDirection; }
+    void SetOutputDirection(int n) { m_nOutputDirection = n; }
+    int GetInputDirection() const { return m_nInputDirection; }
+    void SetInputDirection(int n) { m_nInputDirection = n; }
+    int GetRearrange() const { return m_bRearrange; }
+    void SetRearrange(int b) { m_bRearrange = b != 0 ? 1 : 0; }
+    int GetMaxCountValue() const { return m_nMaxCount; }
+    void SetMaxCountValue(int n) { m_nMaxCount = n; }
+    int GetReserveLimit() const { return m_nReserveLimit; }
+    void SetReserveLimit(int n) { m_nReserveLimit = n; }
+    std::string GetJobRequestGrp() const { return m_strJobRequestGrp; }
+    void SetJobRequestGrp(const std::string& s);
+    std::string GetDataFile() const { return m_strDataFileName; }
+    void SetDataFileName(const std::string& s) { m_strDataFileName = s; }
+    int GetShowArrangement() const { return m_bShowArrangement; }
+    void SetShowArrangement(int b) { m_bShowArrangement = b; }
+    float GetXGap() const { return m_fXGap; }
+    void SetXGap(float f) { m_fXGap = f; }
+    float GetYGap() const { return m_fYGap; }
+    void SetYGap(float f) { m_fYGap = f; }
+    float GetZGap() const { return m_fZGap; }
+    void SetZGap(float f) { m_fZGap = f; }
+    int GetEnableBatchID() const { return m_bEnableBatchID; }
+    void SetEnableBatchID(int b) { m_bEnableBatchID = b; }
+    int GetAutoIDSet() const { return m_bAutoIDSet; }
+    void SetAutoIDSet(int b) { m_bAutoIDSet = b; }
+    int GetHoseiOfDestination() const { return m_bHoseiOfDestination; }
+    void SetHoseiOfDestination(int b) { m_bHoseiOfDestination = b; }
+    float GetStationLength() { return GetLength(); }
+    void SetStationLength(float f);
+    float GetStationWidth() { return GetWidth(); }
+    void SetStationWidth(float f);
+    float GetStationHeight() { return GetHeight(); }
+    void SetStationHeight(float f);
+    // The grid over the area as in the defaults, with the arrangement mode.
+    void ResetArrangement();
+    void ResetAreaCorners();
+
+    // ---- Fields ----
+    std::int32_t m_nAreaMode = 0;
+    CLocalMatrixCalculator m_matrixCalculator;
+    std::vector<CMessage*> m_listTransportInstructions; // owned
+    std::string m_strDataFileName;
+    std::map<std::string, std::string> m_mapDestinations;
+    std::int32_t m_nRequestedWorkers = 0;
+    std::vector<std::string> m_listBatchIDs;
+    std::string m_strJobRequestGrp;
+    std::int32_t m_bSkipMissingLoads = 0;
+    std::int32_t m_bLimit = 0;
+    std::int32_t m_bEnableBatchID = 0;
+    float m_fAreaMaxX = 0, m_fAreaMaxY = 0, m_fAreaMaxZ = 0;
+    float m_fAreaMinX = 0, m_fAreaMinY = 0, m_fAreaMinZ = 0;
+    float m_fXGap = 0.02f, m_fYGap = 0.0f, m_fZGap = 0.02f;
+    float m_ptAxisX[3] = {1, 0, 0}, m_ptAxisY[3] = {0, 1, 0}, m_ptAxisZ[3] = {0, 0, 1};
+    float m_fArrangeValue1 = 0, m_fArrangeValue2 = 0;
+    std::int32_t m_nArrangeCount = 0;
+    std::int32_t m_nArrangeKind = 0;
+    float m_fChildLength = 0.4f, m_fChildWidth = 0.4f, m_fChildHeight = 0.2f;
+    std::int32_t m_nMaxCount = 0;
+    float m_fLoadVolume = 0;
+    std::int32_t m_nReservedCount = 0;
+    std::array<std::int32_t, KIND_COUNT> m_bJobRequestKind{};
+    std::array<std::vector<std::string>, KIND_COUNT> m_listJobRequestTargets;
+    std::array<std::int32_t, KIND_COUNT> m_bReserveAtTarget{};
+    std::array<std::int32_t, KIND_COUNT> m_bReturnRequest{};
+    std::array<std::int32_t, KIND_COUNT> m_nReserveTargetIndex{};
+    std::array<std::int32_t, KIND_COUNT> m_nReserveUseLoadSize{};
+    std::array<std::int32_t, KIND_COUNT> m_nReserveNameByLoad{};
+    std::array<std::int32_t, KIND_COUNT> m_bReserveContents{};
+    std::int32_t m_bRearrange = 1;
+    std::int32_t m_bTakeFromHead = 0;
+    std::int32_t m_nOutputDirection = 0, m_nInputDirection = 0;
+    std::int32_t m_nOutputDirection2 = 0, m_nInputDirection2 = 0;
+    // The grid and the tables are records of the data folder, held by the station.
+    std::unique_ptr<CKariokiJobRequestTable> m_pTableJobRequests;
+    std::unique_ptr<CKariokiOriconReturnTable> m_pTableOriconReturn;
+    std::unique_ptr<CKariokiOriconReturnTable> m_pTableOriconReturn2;
+    std::unique_ptr<CKariokiArrange> m_pArrange;
+    CKariokiJobRequestTable& m_tableJobRequests;
+    CKariokiOriconReturnTable& m_tableOriconReturn;
+    CKariokiOriconReturnTable& m_tableOriconReturn2;
+    std::int32_t m_nKariokiVersion = CLASS_VERSION;
+    std::string m_strWorkType;
+    std::string m_strWorkArea;
+    std::int32_t m_nReserveLimit = 0;
+    std::vector<std::string> m_listPendingOrders;
+    std::string m_strCurrentOrder;
+    std::string m_strOrderKey;
+    float m_fInputGap = 0, m_fOutputGap = 0;
+    std::vector<std::string> m_listRecordNames;
+    std::int32_t m_bHoseiOfDestination = 1;
+    std::int32_t m_nArrangeMode = 0;
+    std::int32_t m_bShowArrangement = 0;
+    CKariokiArrange& m_arrange;
+    std::string m_strIndicatorText;
+    CDummyBox* m_pSpareDummy = nullptr; // owned, not stored
+    std::int32_t m_bAutoIDSet = 0;
+
+protected:
+    // The kind bits raised per load and per (item, container) pair, kept by element so that a
+    // step in which nothing is to be sent reads no names. The request table stays the record.
+    int RaisedBits(CGLElement* pLoad);
+    void AddRaisedBits(CGLElement* pLoad, int nBits);
+    int RaisedPairBits(CGLElement* pItem, CGLElement* pContainer);
+    void ForgetLoadRequests(CGLElement* pLoad);
+    // The connected targets, resolved again whenever the connection list changes size.
+    void ResolveTargets();
+    void HandleKind(int nKind, CGLElement* pLoad, int nBit);
+    bool KindCondition(int nKind, CGLElement* pLoad, int nBits);
+    CJobInfo* MakeJob(CGLElement* pLoad, const std::string& strGroup);
+    void DeleteEntry(CGLElement* pEntry);
+    void ClearEntries();
+    void TakeDown(CGLElement* pLoad);
+    static bool IsKnownBarCode(const std::string& strCode);
+    CGLElement* FindFirstIncoming(const std::string& strName);
+    int PlaceAllOrNone(std::vector<CDummyBox*>& boxes);
+    bool TrialPlace(CGLElement* pLoad, float* pHeight, float* pY);
+    void NextLoadPlace(float* pHeight, float* pY);
+    void DrawArrangementMarker();
+    void ShowOnIndicators(const std::string& strText, int bVisible);
+
+    void DeleteUnplacedDummies();
+    // The dummy boxes read with the load list and their places, until the model is read.
+    std::vector<std::pair<std::size_t, CGLElement*>> m_LoadedDummies;
+    std::unordered_map<const CGLElement*, int> m_RaisedBits;
+    CGLElement* m_pBitsLoad = nullptr; // the load whose events are being raised, and its bits
+    int m_nBitsOfLoad = 0;
+    std::unordered_map<const CGLElement*, int> m_RaisedPairBits;
+    std::array<CElementList, KIND_COUNT> m_KindTargets;
+    CGLElement* m_pWorkerTarget = nullptr;
+    CGLElement* m_pCheckoutTarget = nullptr;
+    std::size_t m_nResolvedConnections = static_cast<std::size_t>(-1);
+    std::string m_strResolvedGroup;
+};
+
+void RegisterKariokiClasses(CRuntimeRegistry& reg);

@@ -1,0 +1,1129 @@
+// The temporary placement station's loads: placing, taking, the room answer, dummy boxes and
+// reservations, the transfer step, the run reset, the position queries and drawing.
+#include "data/KariokiRecords.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/storage/GLKarioki.h"
+#include "elements/DummyBox.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementRegistryServices.h"
+#include "elements/NamedConnections.h"
+#include "kernel/Message.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+#include <memory>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+CDummyBox* AsDummy(CGLElement* p)
+{
+    return p != nullptr && p->IsDummy() && p->IsKindOf(RUNTIME_CLASS(CDummyBox))
+               ? static_cast<CDummyBox*>(p)
+               : nullptr;
+}
+
+bool IsMarked(CDummyBox* p)
+{
+    return p->GetCount() != 0;
+}
+bool IsTrial(CDummyBox* p)
+{
+    return p->GetCount2() != 0;
+}
+bool IsReserving(CDummyBox* p)
+{
+    return p->GetKind() != 0;
+}
+
+bool IsKnownCode(const std::string& strCode)
+{
+    return !strCode.empty() && strCode != "UNKNOWN";
+}
+
+float VolumeOf(CGLElement* p)
+{
+    return p->GetLength() * p->GetWidth() * p->GetHeight();
+}
+
+CGLBoxOfCarton* AsCarton(CGLElement* p)
+{
+    return p != nullptr && IsKindOfClassName(p, "CGLBoxOfCarton") ? static_cast<CGLBoxOfCarton*>(p)
+                                                                  : nullptr;
+}
+
+bool IsPalletOfBara(CGLElement* p)
+{
+    return p != nullptr && IsKindOfClassName(p, "CGLPalletOfBara");
+}
+} // namespace
+
+// ---- Placing ----
+
+int CGLKarioki::PlaceLoadInArrangement(CGLElement* pEntry, int /*nFlag*/)
+{
+    if (IsFull(pEntry))
+        return 0;
+    // A refused entry leaves the grid as it was (the grid may have opened a layer to try).
+    const CKariokiArrange::CState before = m_arrange.GetState();
+    const int n = m_arrange.PlaceLoad(pEntry, pEntry->GetStackHeight());
+    if (n == 0)
+        m_arrange.SetState(before);
+    return n;
+}
+
+int CGLKarioki::PlaceLoad(CGLElement* pLoad)
+{
+    const int n = PlaceLoadInArrangement(pLoad, 0);
+    if (n != 0)
+    {
+        CDummyBox* pBox = AsDummy(pLoad);
+        if (pBox == nullptr || !IsTrial(pBox))
+        {
+            pLoad->SetParentLink(this);
+            // The grid may have put the entry in a placeholder's place.
+            if (m_nReservedCount > 0)
+                m_nReservedCount = CountReservingDummies();
+        }
+    }
+    return n;
+}
+
+int CGLKarioki::AddBox(CGLElement* pLoad)
+{
+    if (pLoad == nullptr)
+        return 0;
+    CDummyBox* pBox = AsDummy(pLoad);
+    if (pBox == nullptr)
+    {
+        // A work recorder that has the station as its target records the arrival.
+        static const std::string kRecorder = "RecorderTargetDeviceConnect";
+        if (!m_IncomingConnectionList.empty())
+            if (CGLElement* pRecorder = FindFirstIncoming(kRecorder))
+                pRecorder->AddBox(pLoad);
+    }
+    if (PlaceLoad(pLoad) == 0)
+        return 0;
+    // A trial box only tests the place: the grid kept nothing and nothing else may change.
+    if (pBox != nullptr && IsTrial(pBox))
+        return 1;
+    if (m_bAutoIDSet != 0 && pBox == nullptr)
+    {
+        pLoad->SetBarCode(pLoad->GetName());
+        for (CGLElement* p : pLoad->GetWorkList())
+            if (p != nullptr)
+                p->SetBarCode(p->GetName());
+    }
+    if (m_bRearrange != 0)
+    {
+        if (pBox != nullptr)
+        {
+            RearrangeLoads(1);
+            return 1;
+        }
+        RearrangeLoads(1);
+    }
+    if (pBox == nullptr)
+    {
+        RegisterContainerReturns(pLoad);
+        m_fLoadVolume += VolumeOf(pLoad);
+    }
+    TransferStep(0.0f, 0, nullptr);
+    pLoad->SetFloor(GetFloor());
+    return 1;
+}
+
+CGLElement* CGLKarioki::FindFirstIncoming(const std::string& strName)
+{
+    CConnectionPos pos = FindIncomingConnection(this, strName);
+    return pos ? GetNextConnection(strName, pos) : nullptr;
+}
+
+// ---- The room answer ----
+
+int CGLKarioki::IsFull(CGLElement* pLoad)
+{
+    if (m_nMaxCount <= 0)
+        return 0;
+    CDummyBox* pAsked = AsDummy(pLoad);
+    const bool bAskedMarked = pAsked != nullptr && IsMarked(pAsked);
+    int n = 0;
+    for (CGLElement* p : m_WorkList)
+    {
+        CDummyBox* pBox = AsDummy(p);
+        if (pBox == nullptr)
+        {
+            ++n;
+            continue;
+        }
+        if (IsReserving(pBox))
+            continue;
+        if (!IsMarked(pBox))
+        {
+            ++n;
+            continue;
+        }
+        if (bAskedMarked)
+        {
+            ++n;
+            continue;
+        }
+        // A marked box keeps a place for its own load only.
+        const std::string& strCode = pBox->m_strBarCode;
+        if (!IsKnownCode(strCode) || pLoad == nullptr || pLoad->m_strBarCode == strCode)
+            continue;
+        if (pAsked != nullptr && !IsKnownCode(pAsked->m_strBarCode))
+            continue;
+        ++n;
+    }
+    return n >= m_nMaxCount ? 1 : 0;
+}
+
+int CGLKarioki::IsReserveLimitReached()
+{
+    return m_nReserveLimit > 0 && CountMarkedDummyBoxes() + GetWorkCount() >= m_nReserveLimit ? 1
+                                                                                              : 0;
+}
+
+float CGLKarioki::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
+{
+    if (IsFull(pLoad))
+        return 0.0f;
+    if (m_bLimit == 0)
+        return 10.0f;
+    CDummyBox trial;
+    trial.SetSize(pLoad != nullptr ? pLoad->GetLength() : m_fChildLength,
+                  pLoad != nullptr ? pLoad->GetWidth() : m_fChildWidth,
+                  pLoad != nullptr ? pLoad->GetHeight() : m_fChildHeight);
+    trial.SetCount2(1);
+    if (m_arrange.IsTooHigh(&trial))
+        return 0.0f;
+    const int n = AddBox(&trial);
+    trial.SetParentLink(nullptr);
+    return n != 0 ? 10.0f : 0.0f;
+}
+
+// ---- Counting ----
+
+int CGLKarioki::GetWorkCount()
+{
+    int n = 0;
+    for (CGLElement* p : m_WorkList)
+        if (p != nullptr && !p->IsDummy())
+            ++n;
+    return n;
+}
+
+int CGLKarioki::CountMarkedDummyBoxes()
+{
+    int n = 0;
+    for (CGLElement* p : m_WorkList)
+        if (CDummyBox* pBox = AsDummy(p); pBox != nullptr && IsMarked(pBox))
+            ++n;
+    return n;
+}
+
+void CGLKarioki::CountLoadsAndMarkedDummies(int* pLoads, int* pMarked)
+{
+    int nLoads = 0, nMarked = 0;
+    for (CGLElement* p : m_WorkList)
+    {
+        if (p == nullptr)
+            continue;
+        if (CDummyBox* pBox = AsDummy(p))
+            nMarked += IsMarked(pBox) ? 1 : 0;
+        else
+            ++nLoads;
+    }
+    *pLoads = nLoads;
+    *pMarked = nMarked;
+}
+
+float CGLKarioki::GetFillRatio()
+{
+    const float fStation = m_fLength * m_fWidth * m_fHeight;
+    if (fStation <= 0.0f)
+        return 0.0f;
+    float fSum = 0.0f;
+    for (CGLElement* p : m_WorkList)
+        if (p != nullptr)
+            fSum += VolumeOf(p);
+    return fSum / fStation;
+}
+
+void CGLKarioki::RecomputeLoadVolume()
+{
+    m_fLoadVolume = 0.0f;
+    for (CGLElement* p : m_WorkList)
+        if (p != nullptr && !p->IsDummy())
+            m_fLoadVolume += VolumeOf(p);
+}
+
+int CGLKarioki::CountReservingDummies()
+{
+    int n = 0;
+    for (CGLElement* p : m_WorkList)
+        if (CDummyBox* pBox = AsDummy(p); pBox != nullptr && IsReserving(pBox))
+            ++n;
+    return n;
+}
+
+int CGLKarioki::HasBatchID(const std::string& strBatchID)
+{
+    return std::find(m_listBatchIDs.begin(), m_listBatchIDs.end(), strBatchID) !=
+                   m_listBatchIDs.end()
+               ? 1
+               : 0;
+}
+
+int CGLKarioki::FindLoadPosition(const std::string& strCode, float* pX, float* pHeight, float* pY)
+{
+    for (CGLElement* p : m_WorkList)
+        if (p != nullptr && !p->IsDummy() && (strCode.empty() || p->m_strBarCode == strCode))
+        {
+            *pX = p->GetPositionX();
+            *pHeight = p->GetPositionZ();
+            *pY = p->GetPositionY();
+            return 1;
+        }
+    return 0;
+}
+
+CGLElement* CGLKarioki::FindLoadByBarCode(const std::string& strCode, int bSkipMissing)
+{
+    for (CGLElement* p : m_WorkList)
+        if (p != nullptr && !p->IsDummy() && (strCode.empty() || p->m_strBarCode == strCode) &&
+            !(bSkipMissing != 0 && p->HasMissingItems()))
+            return p;
+    return nullptr;
+}
+
+int CGLKarioki::FindMarkedDummyPosition(const std::string& strCode, float* pX, float* pHeight,
+                                        float* pY)
+{
+    for (CGLElement* p : m_WorkList)
+        if (CDummyBox* pBox = AsDummy(p);
+            pBox != nullptr && IsMarked(pBox) && pBox->m_strBarCode == strCode)
+        {
+            *pX = p->GetPositionX();
+            *pHeight = p->GetPositionZ();
+            *pY = p->GetPositionY();
+            return 1;
+        }
+    return 0;
+}
+
+// ---- Taking loads off ----
+
+void CGLKarioki::DeleteEntry(CGLElement* pEntry)
+{
+    if (CDummyBox* pBox = AsDummy(pEntry))
+    {
+        pBox->SetParentLink(nullptr);
+        delete pBox;
+        return;
+    }
+    pEntry->ResetForRun();
+    pEntry->SetParentLink(nullptr);
+    if (m_pDocument != nullptr)
+        m_pDocument->RemoveElementLater(pEntry);
+}
+
+int CGLKarioki::RemoveLoad(CGLElement* pLoad)
+{
+    const auto it = std::find(m_WorkList.begin(), m_WorkList.end(), pLoad);
+    if (it == m_WorkList.end())
+        return 0;
+    if (m_bRearrange != 0)
+    {
+        m_WorkList.erase(it);
+        RearrangeLoads(1);
+    }
+    else
+    {
+        // The placeholder keeps the load's place for the next one of its size.
+        CDummyBox* pHolder =
+            NewDummy(pLoad->GetLength(), pLoad->GetWidth(), pLoad->GetHeight(),
+                     pLoad->GetPositionX(), pLoad->GetPositionZ(), pLoad->GetPositionY());
+        pHolder->SetColor1(0.0f, 0.0f, 0.8f);
+        pHolder->SetKind(1);
+        pHolder->SetParentLink(this);
+        *it = pHolder;
+        ++m_nReservedCount;
+    }
+    if (m_nMaxCount > 0)
+        --m_nRequestedWorkers;
+    return 1;
+}
+
+void CGLKarioki::TakeDown(CGLElement* pLoad)
+{
+    // With Rearrange on RemoveLoad re-places the others; with it off the placeholders keep
+    // their places even when no load is left, for the loads of their size to come.
+    RemoveLoad(pLoad);
+    m_fLoadVolume -= VolumeOf(pLoad);
+    ForgetLoadRequests(pLoad);
+}
+
+int CGLKarioki::TakeNextLoad(CGLElement** ppOut)
+{
+    CGLElement* pFound = nullptr;
+    if (m_bTakeFromHead != 0)
+    {
+        for (CGLElement* p : m_WorkList)
+            if (p != nullptr && !p->IsDummy())
+            {
+                pFound = p;
+                break;
+            }
+    }
+    else
+    {
+        for (auto it = m_WorkList.rbegin(); it != m_WorkList.rend(); ++it)
+            if (*it != nullptr && !(*it)->IsDummy())
+            {
+                pFound = *it;
+                break;
+            }
+    }
+    if (pFound == nullptr)
+        return 0;
+    if (ppOut != nullptr)
+        *ppOut = pFound;
+    TakeDown(pFound);
+    return 1;
+}
+
+int CGLKarioki::TakeLoadByBarCode(CGLElement** ppOut, const std::string& strCode, int bRunStep)
+{
+    CGLElement* pFound = FindLoadByBarCode(strCode, 0);
+    if (pFound == nullptr)
+        return 0;
+    if (ppOut != nullptr)
+        *ppOut = pFound;
+    TakeDown(pFound);
+    if (bRunStep != 0)
+        TransferStep(0.0f, 0, nullptr);
+    return 1;
+}
+
+int CGLKarioki::TakeLoad(CGLElement* pLoad)
+{
+    if (pLoad == nullptr || pLoad->IsDummy() ||
+        std::find(m_WorkList.begin(), m_WorkList.end(), pLoad) == m_WorkList.end())
+        return 0;
+    TakeDown(pLoad);
+    return 1;
+}
+
+int CGLKarioki::FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode)
+{
+    return TakeLoadByBarCode(ppOut, strCode, 1);
+}
+
+void CGLKarioki::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone == nullptr)
+        return;
+    if (std::find(m_WorkList.begin(), m_WorkList.end(), pGone) != m_WorkList.end())
+    {
+        RemoveLoad(pGone);
+        m_fLoadVolume -= VolumeOf(pGone);
+    }
+    m_RaisedBits.erase(pGone);
+    m_RaisedPairBits.erase(pGone);
+    CGLElement::OnElementDeleted(pGone);
+}
+
+int CGLKarioki::DeletePlaceholders()
+{
+    int n = 0;
+    for (auto it = m_WorkList.begin(); it != m_WorkList.end();)
+    {
+        CDummyBox* pBox = AsDummy(*it);
+        if (pBox == nullptr || !IsReserving(pBox))
+        {
+            ++it;
+            continue;
+        }
+        it = m_WorkList.erase(it);
+        pBox->SetParentLink(nullptr);
+        delete pBox;
+        --m_nReservedCount;
+        ++n;
+    }
+    return n;
+}
+
+CGLElement* CGLKarioki::TakeProductPieces(const std::string& strKey1, const std::string& strKey2,
+                                          int nCount, int* pTaken)
+{
+    *pTaken = 0;
+    if (m_WorkList.empty())
+        return nullptr;
+    CElementList taken;
+    int nSum = 0, nRemaining = nCount;
+    for (auto it = m_WorkList.begin(); it != m_WorkList.end() && nSum < nCount;)
+    {
+        CGLElement* p = *it;
+        if (p == nullptr || p->IsDummy())
+        {
+            ++it;
+            continue;
+        }
+        if (CGLBoxOfCarton* pCarton = AsCarton(p))
+        {
+            const int n = pCarton->CountProduct(strKey1, strKey2);
+            if (n == 0)
+            {
+                ++it;
+                continue;
+            }
+            if (n != -1 && n <= nRemaining)
+            {
+                it = m_WorkList.erase(it);
+                pCarton->SetParentLink(nullptr);
+                taken.push_back(pCarton);
+                nSum += n;
+                nRemaining -= n;
+                continue;
+            }
+        }
+        int nGot = 0;
+        if (CGLElement* pPart = p->TakeCartonOfProduct(strKey1, nRemaining))
+        {
+            CGLBoxOfCarton* pPartCarton = AsCarton(pPart);
+            nGot = pPartCarton != nullptr ? pPartCarton->GetQuantity() : pPart->CountPieces();
+            taken.push_back(pPart);
+        }
+        nSum += nGot;
+        nRemaining -= nGot;
+        ++it;
+    }
+    if (taken.empty())
+        return nullptr;
+    CGLElement* pAnswer = nullptr;
+    if (CGLBoxOfCarton* pFirst = AsCarton(taken.front()))
+    {
+        pFirst->SetQuantity(nSum);
+        pAnswer = pFirst;
+    }
+    for (CGLElement* p : taken)
+        if (p != pAnswer && m_pDocument != nullptr)
+            m_pDocument->RemoveElement(p, 1);
+    RecomputeLoadVolume();
+    *pTaken = nSum;
+    return pAnswer;
+}
+
+int CGLKarioki::CountProductPieces(const std::string& strKey1, const std::string& strKey2)
+{
+    int nSum = 0;
+    for (CGLElement* p : m_WorkList)
+    {
+        if (p == nullptr || p->IsDummy())
+            continue;
+        const int n = p->CountItems(strKey1, strKey2);
+        if (n == -1)
+            return -1;
+        nSum += n;
+    }
+    return nSum;
+}
+
+int CGLKarioki::AddBoxAt(CGLElement* pLoad, const std::string& strContainer)
+{
+    if (pLoad == nullptr)
+        return 0;
+    std::string strCode = strContainer;
+    if (strCode.empty() && m_bJobRequestKind[5] != 0)
+        strCode = m_tableOriconReturn.FindOwnerKey(pLoad->m_strBarCode);
+    for (CGLElement* p : m_WorkList)
+    {
+        if (p == nullptr || p->IsDummy() || !(strCode.empty() || p->m_strBarCode == strCode))
+            continue;
+        if (m_bJobRequestKind[5] != 0)
+            m_tableOriconReturn.SubtractReturn(p->m_strBarCode, pLoad->m_strBarCode,
+                                               std::max(1, pLoad->CountPieces()));
+        m_tableJobRequests.RemoveJobRequestType(p->m_strBarCode, 8);
+        if (auto itBits = m_RaisedBits.find(p); itBits != m_RaisedBits.end())
+            itBits->second &= ~8;
+        if (p->AddBox(pLoad) != 0)
+            return TransferStep(0.0f, 0, nullptr);
+    }
+    return 0;
+}
+
+// ---- Emptying and re-placing ----
+
+int CGLKarioki::RemoveAllLoads()
+{
+    CElementList entries;
+    entries.swap(m_WorkList);
+    for (CGLElement* p : entries)
+        if (p != nullptr)
+            DeleteEntry(p);
+    m_nReservedCount = 0;
+    ResetAreaCorners();
+    ResetArrangement();
+    return 1;
+}
+
+int CGLKarioki::RearrangeLoads(int bDropReservations)
+{
+    CElementList loads, dummies;
+    loads.reserve(m_WorkList.size());
+    for (CGLElement* p : m_WorkList)
+    {
+        CDummyBox* pBox = AsDummy(p);
+        if (pBox == nullptr)
+            loads.push_back(p);
+        else if (bDropReservations != 0 && IsReserving(pBox))
+        {
+            pBox->SetParentLink(nullptr);
+            ReleaseDummy(pBox);
+        }
+        else
+            dummies.push_back(p);
+    }
+    m_WorkList.clear();
+    ResetAreaCorners();
+    ResetArrangement();
+    for (CGLElement* p : loads)
+        if (PlaceLoadInArrangement(p, 1) == 0)
+            m_WorkList.push_back(p); // never lost: kept where it stood
+    m_nReservedCount = 0;
+    int nAnswer = 1;
+    for (CGLElement* p : dummies)
+    {
+        CDummyBox* pBox = static_cast<CDummyBox*>(p);
+        const bool bReserving = IsReserving(pBox);
+        m_nReservedCount += bReserving ? 1 : 0;
+        if (nAnswer != 0 && PlaceLoadInArrangement(p, 1) != 0)
+            continue;
+        // A dummy box that no longer fits, and every one after it, is released rather than
+        // left in no list.
+        nAnswer = 0;
+        pBox->SetParentLink(nullptr);
+        ReleaseDummy(pBox);
+    }
+    m_nReservedCount = CountReservingDummies();
+    return nAnswer;
+}
+
+// ---- Dummy boxes ----
+
+CDummyBox* CGLKarioki::NewDummy(float fLength, float fWidth, float fHeight, float x,
+                                float fHeightPos, float y)
+{
+    CDummyBox* pBox = m_pSpareDummy;
+    m_pSpareDummy = nullptr;
+    if (pBox == nullptr)
+        pBox = new CDummyBox;
+    // A reused box starts clean: marks left from its last use would make a reservation that
+    // reserves nothing.
+    pBox->SetCount(0);
+    pBox->SetCount2(0);
+    pBox->SetKind(0);
+    pBox->SetTakenSlot(nullptr);
+    pBox->SetParentLink(nullptr);
+    pBox->SetSize(fLength, fWidth, fHeight);
+    pBox->SetPosition(x, fHeightPos, y);
+    pBox->m_strBarCode = "UNKNOWN";
+    return pBox;
+}
+
+void CGLKarioki::SetupDummy(CDummyBox* pBox, float fLength, float fWidth, float fHeight, float x,
+                            float fHeightPos, float y, int bMarked, int bReserving, int bTrial)
+{
+    pBox->SetSize(fLength, fWidth, fHeight);
+    pBox->SetPosition(x, fHeightPos, y);
+    const bool bWas = IsReserving(pBox);
+    pBox->SetCount(bMarked);
+    pBox->SetCount2(bTrial);
+    pBox->SetKind(bReserving);
+    if (!bWas && bReserving != 0)
+        ++m_nReservedCount;
+    else if (bWas && bReserving == 0)
+        --m_nReservedCount;
+}
+
+void CGLKarioki::ReleaseDummy(CDummyBox* pBox)
+{
+    if (pBox == nullptr)
+        return;
+    if (IsReserving(pBox))
+        --m_nReservedCount;
+    pBox->SetTakenSlot(nullptr);
+    pBox->SetParentLink(nullptr);
+    if (m_pSpareDummy == nullptr)
+        m_pSpareDummy = pBox;
+    else
+        delete pBox;
+}
+
+// ---- Reservations ----
+
+int CGLKarioki::ReserveSpot(CGLElement* pLoad, int bUseSize, int bNameByLoad, float fLength,
+                            float fWidth, float fHeight)
+{
+    if (IsReserveLimitReached())
+        return 0;
+    if (bUseSize == 0)
+    {
+        fLength = m_fChildLength;
+        fWidth = m_fChildWidth;
+        fHeight = m_fChildHeight;
+    }
+    CDummyBox* pBox = NewDummy(fLength, fWidth, fHeight, 0.0f, 0.0f, 0.0f);
+    pBox->SetCount(1);
+    pBox->SetColor1(0.8f, 0.0f, 0.0f);
+    if (bNameByLoad != 0 && pLoad != nullptr)
+        pBox->m_strBarCode = pLoad->m_strBarCode;
+    if (GetFreeRoom(this, pBox) > 0.0f && AddBox(pBox) != 0)
+    {
+        if (CDummyBox* pTaken = pBox->GetTakenSlot())
+        {
+            pBox->m_pTakenSlot = nullptr;
+            ReleaseDummy(pTaken);
+        }
+        return 1;
+    }
+    ReleaseDummy(pBox);
+    return 0;
+}
+
+int CGLKarioki::CanReserveSpots(CGLElement* pLoad, int bUseSize, int bNameByLoad, float fLength,
+                                float fWidth, float fHeight, int n)
+{
+    if (IsReserveLimitReached() || n <= 0)
+        return 0;
+    if (bUseSize == 0)
+    {
+        fLength = m_fChildLength;
+        fWidth = m_fChildWidth;
+        fHeight = m_fChildHeight;
+    }
+    CDummyBox* pBox = NewDummy(fLength, fWidth, fHeight, 0.0f, 0.0f, 0.0f);
+    pBox->SetCount(1);
+    pBox->SetCount2(1);
+    if (bNameByLoad != 0 && pLoad != nullptr)
+        pBox->m_strBarCode = pLoad->m_strBarCode;
+    const int nAnswer = GetFreeRoom(this, pBox) > 0.0f ? 1 : 0;
+    ReleaseDummy(pBox);
+    return nAnswer;
+}
+
+namespace
+{
+// One spot per piece of a carton.
+void AddCartonSpots(CGLKarioki& station, CGLBoxOfCarton* pCarton, int bUseSize,
+                    std::vector<CDummyBox*>& out)
+{
+    const int n = pCarton->GetPieceCount();
+    float l = station.m_fChildLength, w = station.m_fChildWidth, h = station.m_fChildHeight;
+    if (bUseSize != 0)
+        pCarton->GetBaraSize(l, w, h);
+    for (int i = 0; i < n; ++i)
+        out.push_back(station.NewDummy(l, w, h, 0.0f, 0.0f, 0.0f));
+}
+} // namespace
+
+int CGLKarioki::ReserveSpotsForContents(CGLElement* pLoad, int bUseSize, int /*bNameByLoad*/)
+{
+    if (IsReserveLimitReached() || pLoad == nullptr)
+        return 0;
+    std::vector<CDummyBox*> boxes;
+    if (IsPalletOfBara(pLoad))
+    {
+        for (CGLElement* p : pLoad->GetWorkList2())
+            if (CGLBoxOfCarton* pCarton = AsCarton(p))
+                AddCartonSpots(*this, pCarton, bUseSize, boxes);
+    }
+    else if (CGLBoxOfCarton* pCarton = AsCarton(pLoad))
+        AddCartonSpots(*this, pCarton, bUseSize, boxes);
+    else
+        for (CGLElement* p : pLoad->GetWorkList())
+        {
+            if (p == nullptr || p->IsDummy())
+                continue;
+            if (CGLBoxOfCarton* pInner = AsCarton(p))
+                AddCartonSpots(*this, pInner, bUseSize, boxes);
+            else
+                boxes.push_back(
+                    bUseSize != 0
+                        ? NewDummy(p->GetLength(), p->GetWidth(), p->GetHeight(), 0, 0, 0)
+                        : NewDummy(m_fChildLength, m_fChildWidth, m_fChildHeight, 0, 0, 0));
+        }
+    return PlaceAllOrNone(boxes);
+}
+
+int CGLKarioki::ReserveSpotsForProduct(CGLElement* pLoad, int bUseSize, int /*bNameByLoad*/,
+                                       const std::string& strProduct, int n)
+{
+    if (IsReserveLimitReached() || pLoad == nullptr)
+        return 0;
+    std::vector<CDummyBox*> boxes;
+    if (IsPalletOfBara(pLoad))
+    {
+        for (CGLElement* p : pLoad->GetWorkList2())
+        {
+            CGLBoxOfCarton* pCarton = AsCarton(p);
+            if (pCarton == nullptr || pCarton->GetProductCode() != strProduct)
+                continue;
+            for (int i = 0; i < n; ++i)
+                boxes.push_back(
+                    bUseSize != 0
+                        ? NewDummy(p->GetLength(), p->GetWidth(), p->GetHeight(), 0, 0, 0)
+                        : NewDummy(m_fChildLength, m_fChildWidth, m_fChildHeight, 0, 0, 0));
+            break;
+        }
+    }
+    else if (CGLBoxOfCarton* pCarton = AsCarton(pLoad))
+        AddCartonSpots(*this, pCarton, bUseSize, boxes);
+    return PlaceAllOrNone(boxes);
+}
+
+int CGLKarioki::PlaceAllOrNone(std::vector<CDummyBox*>& boxes)
+{
+    for (CDummyBox* p : boxes)
+    {
+        p->SetCount(1);
+        p->SetColor1(0.8f, 0.0f, 0.0f);
+    }
+    const CKariokiArrange::CState before = m_arrange.GetState();
+    const CElementList listBefore = m_WorkList;
+    bool bAll = true;
+    for (CDummyBox* p : boxes)
+        if (PlaceLoad(p) == 0)
+        {
+            bAll = false;
+            break;
+        }
+    if (bAll)
+    {
+        for (CDummyBox* p : boxes)
+            if (CDummyBox* pTaken = p->GetTakenSlot())
+            {
+                p->m_pTakenSlot = nullptr;
+                ReleaseDummy(pTaken);
+            }
+        return 1;
+    }
+    // Undo: the list goes back to what it was (each displaced placeholder in its place) and
+    // every new box is released.
+    for (CDummyBox* p : boxes)
+        p->m_pTakenSlot = nullptr;
+    m_WorkList = listBefore;
+    for (CDummyBox* p : boxes)
+        ReleaseDummy(p);
+    m_arrange.SetState(before);
+    return 0;
+}
+
+// ---- The transfer step ----
+
+int CGLKarioki::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
+        return 0;
+    const bool bAnyKind = std::any_of(m_bJobRequestKind.begin(), m_bJobRequestKind.end(),
+                                      [](int b) { return b != 0; });
+    if (bAnyKind)
+    {
+        if (m_nResolvedConnections != m_ConnectionList.size())
+            ResolveTargets();
+        for (std::size_t i = 0; i < m_WorkList.size(); ++i)
+        {
+            CGLElement* p = m_WorkList[i];
+            if (p == nullptr || p->IsDummy())
+                continue;
+            if (m_bReturnRequest[0] != 0)
+            {
+                const int nBits = RaisedBits(p);
+                if ((nBits & 2) != 0 && (nBits & 128) == 0 &&
+                    m_tableOriconReturn2.IsAllReturned(p->m_strBarCode) != 0)
+                    AddRaisedBits(p, 128);
+            }
+            RaiseJobRequestEvents(p);
+        }
+    }
+    if (m_pNextDevice != nullptr)
+    {
+        for (CGLElement* p : m_WorkList)
+        {
+            if (p == nullptr || p->IsDummy() || (m_bSkipMissingLoads != 0 && p->HasMissingItems()))
+                continue;
+            // The head load is offered; it leaves only when the next device takes it.
+            if (m_pNextDevice->GetFreeRoom(this, p) > p->GetLength() * 0.5f)
+            {
+                p->SetParentLink(nullptr);
+                if (m_pNextDevice->AddBox(p) != 0)
+                    TakeLoad(p);
+                else
+                    p->SetParentLink(this);
+            }
+            break;
+        }
+    }
+    if (!m_listRecordNames.empty())
+        m_listRecordNames.clear(); // the work recorder that reads them is not built yet
+    RequestWorkers();
+    ProcessCheckoutInstructions();
+    return 1;
+}
+
+// ---- Run reset ----
+
+int CGLKarioki::ResetForRun()
+{
+    CGLElement::ResetForRun();
+    CElementList entries;
+    entries.swap(m_WorkList);
+    for (CGLElement* p : entries)
+        if (p != nullptr)
+            DeleteEntry(p);
+    m_listBatchIDs.clear();
+    ResetAreaCorners();
+    m_tableJobRequests.Clear();
+    m_tableOriconReturn.Clear();
+    m_tableOriconReturn2.Clear();
+    m_RaisedBits.clear();
+    m_RaisedPairBits.clear();
+    m_listPendingOrders.clear();
+    m_listRecordNames.clear();
+    m_strCurrentOrder.clear();
+    m_nReservedCount = 0;
+    m_strDestination.clear();
+    m_nRequestedWorkers = 0;
+    m_fArrangeValue1 = m_fArrangeValue2 = 0.0f;
+    m_fLoadVolume = 0.0f;
+    ResetArrangement();
+    delete m_pSpareDummy;
+    m_pSpareDummy = nullptr;
+    ClearIndicator();
+    m_nResolvedConnections = static_cast<std::size_t>(-1);
+    CaptureFrame();
+    return 1;
+}
+
+// ---- Position queries ----
+
+float CGLKarioki::EndCoordinate(int nDirection, float fGap) const
+{
+    return nDirection != 0 ? -m_fLength / 2.0f - fGap : fGap + m_fLength / 2.0f;
+}
+
+namespace
+{
+void ShelfPoint(const CGLKarioki& s, double u, double h, double w, float* pX, float* pH, float* pY)
+{
+    double x = 0, y = 0, z = 0;
+    s.GetShelfPoint(u, h, w, &x, &y, &z);
+    *pX = static_cast<float>(x);
+    *pH = static_cast<float>(y);
+    *pY = static_cast<float>(z);
+}
+} // namespace
+
+bool CGLKarioki::TrialPlace(CGLElement* pLoad, float* pHeight, float* pY)
+{
+    CDummyBox trial;
+    trial.SetSize(pLoad != nullptr ? pLoad->GetLength() : m_fChildLength,
+                  pLoad != nullptr ? pLoad->GetWidth() : m_fChildWidth,
+                  pLoad != nullptr ? pLoad->GetHeight() : m_fChildHeight);
+    trial.SetCount2(1);
+    *pHeight = *pY = 0.0f;
+    const bool bPlaced = AddBox(&trial) != 0;
+    trial.SetParentLink(nullptr);
+    if (bPlaced)
+    {
+        *pHeight = trial.GetPositionZ();
+        *pY = trial.GetPositionY();
+    }
+    return bPlaced;
+}
+
+void CGLKarioki::GetPlacePointForLoad(float* pX, float* pHeight, float* pY, CGLElement* pLoad)
+{
+    float h = 0, w = 0;
+    TrialPlace(pLoad, &h, &w);
+    ShelfPoint(*this, 0.0, h, w, pX, pHeight, pY);
+}
+
+void CGLKarioki::GetInputPointForLoad(float* pX, float* pHeight, float* pY, CGLElement* pLoad)
+{
+    float h = 0, w = 0;
+    TrialPlace(pLoad, &h, &w);
+    ShelfPoint(*this, EndCoordinate(m_nInputDirection, m_fInputGap), h, w, pX, pHeight, pY);
+}
+
+void CGLKarioki::GetInputReachPoint(float* pX, float* pHeight, float* pY)
+{
+    GetPlacePointForLoad(pX, pHeight, pY, nullptr);
+}
+
+void CGLKarioki::GetInputStandPoint(float* pX, float* pHeight, float* pY)
+{
+    GetInputPointForLoad(pX, pHeight, pY, nullptr);
+}
+
+void CGLKarioki::NextLoadPlace(float* pHeight, float* pY)
+{
+    CGLElement* pNext = nullptr;
+    if (m_bTakeFromHead != 0)
+    {
+        for (CGLElement* p : m_WorkList)
+            if (p != nullptr && !p->IsDummy())
+            {
+                pNext = p;
+                break;
+            }
+    }
+    else
+        for (auto it = m_WorkList.rbegin(); it != m_WorkList.rend() && pNext == nullptr; ++it)
+            if (*it != nullptr && !(*it)->IsDummy())
+                pNext = *it;
+    if (pNext != nullptr)
+    {
+        *pHeight = pNext->GetPositionZ();
+        *pY = pNext->GetPositionY();
+    }
+    else
+        TrialPlace(nullptr, pHeight, pY);
+}
+
+void CGLKarioki::GetOutputReachPoint(float* pX, float* pHeight, float* pY)
+{
+    float h = 0, w = 0;
+    NextLoadPlace(&h, &w);
+    ShelfPoint(*this, 0.0, h, w, pX, pHeight, pY);
+}
+
+void CGLKarioki::GetOutputStandPoint(float* pX, float* pHeight, float* pY)
+{
+    float h = 0, w = 0;
+    NextLoadPlace(&h, &w);
+    ShelfPoint(*this, EndCoordinate(m_nOutputDirection, m_fOutputGap), h, w, pX, pHeight, pY);
+}
+
+void CGLKarioki::GetInputPointByDummy(const std::string& strCode, float* pX, float* pHeight,
+                                      float* pY, CGLElement* pLoad)
+{
+    float x = 0, h = 0, w = 0;
+    if (FindMarkedDummyPosition(strCode, &x, &h, &w))
+        ShelfPoint(*this, EndCoordinate(m_nInputDirection, m_fInputGap), h, w, pX, pHeight, pY);
+    else
+        GetInputPointForLoad(pX, pHeight, pY, pLoad);
+}
+
+void CGLKarioki::GetPlacePointByDummy(const std::string& strCode, float* pX, float* pHeight,
+                                      float* pY, CGLElement* pLoad)
+{
+    float x = 0, h = 0, w = 0;
+    if (FindMarkedDummyPosition(strCode, &x, &h, &w))
+        ShelfPoint(*this, 0.0, h, w, pX, pHeight, pY);
+    else
+        GetPlacePointForLoad(pX, pHeight, pY, pLoad);
+}
+
+void CGLKarioki::GetOutputPointByLoad(const std::string& strCode, float* pX, float* pHeight,
+                                      float* pY)
+{
+    float x = 0, h = 0, w = 0;
+    if (FindLoadPosition(strCode, &x, &h, &w))
+        ShelfPoint(*this, EndCoordinate(m_nOutputDirection, m_fOutputGap), h, w, pX, pHeight, pY);
+    else
+        GetOutputStandPoint(pX, pHeight, pY);
+}
+
+void CGLKarioki::GetReachPointByLoad(const std::string& strCode, float* pX, float* pHeight,
+                                     float* pY)
+{
+    float x = 0, h = 0, w = 0;
+    if (FindLoadPosition(strCode, &x, &h, &w))
+        ShelfPoint(*this, 0.0, h, w, pX, pHeight, pY);
+    else
+        GetOutputReachPoint(pX, pHeight, pY);
+}
+
+// ---- Arrangement direction ----
+
+int CGLKarioki::RotateArrangement()
+{
+    m_nArrangeMode = (m_nArrangeMode + 1) % 8;
+    RearrangeLoads(0);
+    return m_nArrangeMode;
+}
+
+// ---- Drawing ----
+
+void CGLKarioki::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bChildren = 1, bShape = 1;
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    if (!(m_bVisible || m_bSelected))
+    {
+        glPopMatrix();
+        return;
+    }
+    const float fPlate = m_fHeight / 30.0f;
+    if (bChildren)
+    {
+        glPushMatrix();
+        glTranslatef(0.0f, fPlate, 0.0f);
+        for (CGLElement* p : m_WorkList)
+            if (p != nullptr)
+                p->Draw(pView);
+        glPopMatrix();
+    }
+    if (bShape)
+    {
+        glLoadName(static_cast<GLuint>(m_nId));
+        if (m_bShowArrangement != 0)
+            DrawArrangementMarker();
+        SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        ApplyColor();
+        glPushMatrix();
+        glTranslatef(-0.025f * m_fLength, 0.0f, 0.0f);
+        DrawSolidBox(m_fWidth, 0.95f * m_fLength, fPlate, 1);
+        glTranslatef(0.5f * m_fLength, 0.0f, 0.0f);
+        SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
+        ApplyColor();
+        DrawSolidBox(m_fWidth, 0.05f * m_fLength, fPlate, 1);
+        glPopMatrix();
+    }
+    glPopMatrix();
+}
+
+void CGLKarioki::DrawArrangementMarker()
+{
+    // An arrow over the plate from the corner where placing starts, along the direction in
+    // which a line fills (modes 0 to 3 start at -x, 4 to 7 at +x).
+    const float fSignX = m_nArrangeMode < 4 ? 1.0f : -1.0f;
+    const float fSignY = m_nArrangeMode <= 1 || m_nArrangeMode >= 6 ? 1.0f : -1.0f;
+    const bool bAlongX =
+        m_nArrangeMode == 0 || m_nArrangeMode == 3 || m_nArrangeMode == 4 || m_nArrangeMode == 7;
+    const float x0 = -fSignX * m_fLength * 0.4f, y0 = -fSignY * m_fWidth * 0.4f;
+    const float x1 = bAlongX ? -x0 : x0, y1 = bAlongX ? y0 : -y0;
+    const float fTop = m_fHeight / 30.0f + 0.01f;
+    SetGLColor(1.0f, 1.0f, 0.0f);
+    glBegin(GL_LINES);
+    glVertex3f(x0, fTop, y0);
+    glVertex3f(x1, fTop, y1);
+    glEnd();
+    glPointSize(6.0f);
+    glBegin(GL_POINTS);
+    glVertex3f(x0, fTop, y0);
+    glEnd();
+}
+
+void CGLKarioki::ShowContextMenu()
+{
+    TrackElementMenu(2, 436, this);
+}

@@ -1,0 +1,161 @@
+// The temporary placement station's sorting table (sorting code -> destination), its indicator
+// and the hand-over from one order to the next.
+#include "data/KariokiRecords.h"
+#include "devices/storage/DestinationTable.h"
+#include "devices/storage/GLKarioki.h"
+#include "elements/ElementDocServices.h"
+#include "elements/GL3DText.h"
+#include "elements/NamedConnections.h"
+#include "kernel/LogText.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+constexpr std::size_t kMaxTableBytes = 64u << 20; // a sorting table is a few lines
+
+// Resource text 440 with the file name put in as text: the name never acts as a format.
+void ShowCannotOpen(const std::string& strFile)
+{
+    std::string strText = LoadResourceString(440);
+    const std::size_t nAt = strText.find("%s");
+    if (nAt != std::string::npos)
+        strText.replace(nAt, 2, strFile);
+    else
+        strText += " " + strFile;
+    ShowMessageBox(strText);
+}
+} // namespace
+
+int CGLKarioki::ReadDestinationTable()
+{
+    std::ifstream file(qpath::ToNativePath(m_strDataFileName), std::ios::in | std::ios::binary);
+    if (!file.is_open())
+    {
+        ShowCannotOpen(m_strDataFileName);
+        return 0;
+    }
+    std::string strBytes;
+    try
+    {
+        char buffer[4096];
+        while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
+        {
+            strBytes.append(buffer, static_cast<std::size_t>(file.gcount()));
+            if (strBytes.size() > kMaxTableBytes)
+                throw std::length_error("too long");
+        }
+    }
+    catch (const std::exception&)
+    {
+        if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent(m_strDataFileName + " file read error occurred.", 1, 7, this);
+        return 0;
+    }
+    const int nBadLine = destinations::ReadTable(strBytes, m_mapDestinations);
+    if (nBadLine != 0 && m_pDocument != nullptr)
+        m_pDocument->TraceEvent(LogTextIllegalFormatAtLine(nBadLine, m_strDataFileName), 1, 12,
+                                this);
+    return 1;
+}
+
+void CGLKarioki::GetDataFileName(const std::string& /*strKind*/, const std::string& strFile)
+{
+    m_strDataFileName = strFile;
+    ReadDestinationTable();
+}
+
+void CGLKarioki::LoadRunData()
+{
+    m_mapDestinations.clear();
+    m_strDataFileName = ".\\shiwake_karioki1.csv";
+}
+
+int CGLKarioki::LookupDestination(const std::string& strCode, std::string& strDestination)
+{
+    const auto it = m_mapDestinations.find(strCode);
+    if (it == m_mapDestinations.end())
+        return 0;
+    strDestination = it->second;
+    return 1;
+}
+
+int CGLKarioki::FindContainerForSortingCode(const std::string& strCode, std::string& strBarCode,
+                                            int* pFound)
+{
+    *pFound = 0;
+    std::string strDestination;
+    if (!LookupDestination(strCode, strDestination))
+        return 0;
+    for (CGLElement* p : m_WorkList)
+        if (p != nullptr && !p->IsDummy() && p->m_strDestination == strDestination &&
+            p->IsFull() == 0)
+        {
+            strBarCode = p->m_strBarCode;
+            *pFound = 1;
+            break;
+        }
+    return 1;
+}
+
+void CGLKarioki::SetIndicatorText(const std::string& strText)
+{
+    m_strIndicatorText = strText;
+    ShowOnIndicators(strText, 1);
+}
+
+void CGLKarioki::ClearIndicator()
+{
+    m_strIndicatorText.clear();
+    ShowOnIndicators("        ", 0);
+}
+
+void CGLKarioki::ShowOnIndicators(const std::string& strText, int bVisible)
+{
+    if (m_ConnectionList.empty())
+        return;
+    CElementList boards, lamps;
+    CollectConnectionTargets(this, ControlConnectName(1), boards);
+    CollectConnectionTargets(this, ControlConnectName(2), lamps);
+    for (CGLElement* p : boards)
+        if (p != nullptr && p->IsKindOf(RUNTIME_CLASS(CGL3DText)))
+            static_cast<CGL3DText*>(p)->SetText(strText);
+    for (CGLElement* p : lamps)
+        if (p != nullptr)
+            p->SetVisible(bVisible);
+}
+
+void CGLKarioki::RegisterForRecording(CGLElement* pElement)
+{
+    if (pElement == nullptr || FindFirstIncoming("RecorderTargetDeviceConnect") == nullptr)
+        return;
+    const std::string strName = pElement->GetName();
+    if (std::find(m_listRecordNames.begin(), m_listRecordNames.end(), strName) ==
+        m_listRecordNames.end())
+        m_listRecordNames.push_back(strName);
+}
+
+void CGLKarioki::FinishOrder(const std::string& strOrder)
+{
+    if (strOrder != m_strCurrentOrder)
+        return;
+    m_strCurrentOrder.clear();
+    if (m_listPendingOrders.empty())
+        return;
+    const std::string strNext = m_listPendingOrders.front();
+    m_listPendingOrders.erase(m_listPendingOrders.begin());
+    const std::size_t nSlash = strNext.find_last_of('\\');
+    const std::string strName = nSlash == std::string::npos ? strNext : strNext.substr(nSlash + 1);
+    // The batch of an order is the first field of its location code (after the "E").
+    const std::string strBatch =
+        strName.size() >= 8 && strName.size() <= 10 ? strName.substr(1, strName.size() - 7) : "";
+    AcceptOrder(strBatch, strNext);
+    // Telling the batch operator that the order started waits for the batch operator.
+}

@@ -1,0 +1,79 @@
+#include "devices/storage/GLKarioki.h"
+#include "tests/devices/storage/RackTestKit.h"
+#include "tests/support/GlContext.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+constexpr int kSize = 140;
+constexpr double kHalf = 3.5; // the view shows -3.5..3.5 of x and z
+
+// A red placement station of 3 x 6 with its blue end strip, seen from above: screen x = x,
+// screen y = -z.
+class KariokiDraw : public RackTest
+{
+protected:
+    void SetUp() override
+    {
+        RackTest::SetUp();
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+        m_pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, "KARIOKI_D", 60, &m_doc);
+        m_doc.AddElement(m_pStation, true);
+        m_pStation->SetColor1(1.0f, 0.0f, 0.0f);
+        m_pStation->SetColor2(0.0f, 0.0f, 1.0f);
+    }
+    // The colour class at a floor point: red, green, blue, yellow or '-'.
+    char At(double x, double z)
+    {
+        const int px = static_cast<int>((x + kHalf) / (2 * kHalf) * kSize);
+        const int py = static_cast<int>((-z + kHalf) / (2 * kHalf) * kSize);
+        unsigned char rgb[3];
+        CTestGlContext::ReadPixel(px, py, rgb);
+        const bool r = rgb[0] > 150, g = rgb[1] > 150, b = rgb[2] > 150;
+        return r && g && !b    ? 'Y'
+               : r && !g && !b ? 'R'
+               : !r && g && !b ? 'G'
+               : !r && !g && b ? 'B'
+                               : '-';
+    }
+    void Render()
+    {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-kHalf, kHalf, -kHalf, kHalf, -10.0, 10.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
+        glDisable(GL_LIGHTING);
+        glEnable(GL_DEPTH_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        m_pStation->Draw(nullptr);
+        glFinish();
+    }
+    CGLKarioki* m_pStation = nullptr;
+};
+} // namespace
+
+TEST_F(KariokiDraw, PlateEndStripLoadsAndTheArrangementMarker)
+{
+    CGLBox* pBox = Box();
+    pBox->SetColor1(0.0f, 1.0f, 0.0f);
+    ASSERT_EQ(m_pStation->AddBox(pBox), 1);
+    Render();
+    // The plate, the +x end strip, the box where the grid put it, and outside the station.
+    EXPECT_EQ(std::string({At(0.0, 1.0), At(1.47, 1.0),
+                           At(pBox->GetPositionX(), pBox->GetPositionY()), At(2.5, 0.0)}),
+              "RBG-");
+    // The marker shows where placing starts (mode 0: the -x, -y corner) over the plate.
+    m_pStation->RemoveAllLoads();
+    m_pStation->SetShowArrangement(1);
+    Render();
+    EXPECT_EQ(At(-1.2, -2.4), 'Y');
+    m_pStation->SetShowArrangement(0);
+    Render();
+    EXPECT_EQ(At(-1.2, -2.4), 'R');
+}

@@ -1,0 +1,758 @@
+#include "data/JobRecords.h"
+#include "data/KariokiRecords.h"
+#include "devices/loads/Box.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/storage/GLKarioki.h"
+#include "document/QoremuDoc.h"
+#include "elements/DummyBox.h"
+#include "elements/NamedConnections.h"
+#include "elements/TypeDefaults.h"
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+const CRuntimeClass kManagerClass = {"CGLJobManager", 1, nullptr, RUNTIME_CLASS(CGLElement)};
+const CRuntimeClass kRouterClass = {"CGLJobRequestRouter", 1, nullptr, RUNTIME_CLASS(CGLElement)};
+
+// A job manager (or router) stand-in: keeps the load name of every request it receives.
+class CRequestSink : public CGLElement, public CJobRequestReceiver
+{
+public:
+    explicit CRequestSink(const CRuntimeClass* pClass, const std::string& strName)
+        : m_pClass(pClass)
+    {
+        m_strName = strName;
+    }
+    const CRuntimeClass* GetRuntimeClass() const override { return m_pClass; }
+    using CGLElement::RequestJob;
+    void RequestJob(CJobInfo* pJob, bool) override
+    {
+        m_Loads.push_back(pJob->m_strLoadName);
+        m_Reserved.push_back(pJob->m_strReserveDeviceName);
+        delete pJob;
+    }
+    std::string GetJobRequestGroup() override { return m_strGroup; }
+    const CRuntimeClass* m_pClass;
+    std::string m_strGroup;
+    std::vector<std::string> m_Loads, m_Reserved;
+};
+
+// The next device: answers a fixed room and accepts or refuses.
+class CNextDevice : public CGLElement
+{
+public:
+    float GetFreeRoom(CGLElement*, CGLElement*) override { return m_fRoom; }
+    int AddBox(CGLElement* pLoad) override
+    {
+        if (!m_bAccept)
+            return 0;
+        m_Taken.push_back(pLoad);
+        pLoad->SetParentLink(this);
+        return 1;
+    }
+    float m_fRoom = 10.0f;
+    bool m_bAccept = true;
+    CElementList m_Taken;
+};
+
+class KariokiTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string strName;
+        const int nId = m_doc.NewElementName("KARIOKI_", strName);
+        m_pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, strName, nId, &m_doc);
+        m_doc.AddElement(m_pStation, true);
+    }
+    CGLBox* Box(const std::string& strCode, float fLength = 0.4f, float fWidth = 0.4f,
+                float fHeight = 0.2f)
+    {
+        std::string strName;
+        const int nId = m_doc.NewElementName("BOX_", strName);
+        auto* p =
+            new CGLBox(0, 0, 0, strName, strCode, nId, fLength, fHeight, fWidth, 1, 0, 0, nullptr);
+        p->SetDocument(&m_doc);
+        p->SetBarCode(strCode);
+        m_doc.AddElement(p, true);
+        return p;
+    }
+    CGLBoxOfCarton* Carton(const std::string& strCode, int nPieces)
+    {
+        auto* p = dynamic_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton());
+        p->SetBarCode(strCode);
+        p->SetQuantity(nPieces);
+        p->SetBaraSize(0.4f, 0.4f, 0.2f);
+        return p;
+    }
+    CRequestSink* Sink(const CRuntimeClass* pClass, const std::string& strName)
+    {
+        m_Sinks.push_back(std::make_unique<CRequestSink>(pClass, strName));
+        return m_Sinks.back().get();
+    }
+    void Step(int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+            m_pStation->TransferStep(0.05f, 0, nullptr);
+    }
+    int Loads() { return m_pStation->GetWorkCount(); }
+
+    CQoremuDoc m_doc;
+    CGLKarioki* m_pStation = nullptr;
+    std::vector<std::unique_ptr<CRequestSink>> m_Sinks;
+};
+
+std::vector<std::uint8_t> Write(CObject* p)
+{
+    CArchive out;
+    out.WriteObject(p);
+    return out.GetBuffer();
+}
+} // namespace
+
+// ---- Core ----
+
+TEST_F(KariokiTest, DefaultsAndTheFrameFollowTheStation)
+{
+    EXPECT_FLOAT_EQ(m_pStation->GetLength(), 3.0f);
+    EXPECT_FLOAT_EQ(m_pStation->GetWidth(), 6.0f);
+    EXPECT_FLOAT_EQ(m_pStation->GetHeight(), 1.0f);
+    EXPECT_EQ(m_pStation->GetLimit(), 0);
+    EXPECT_EQ(m_pStation->GetRearrange(), 1);
+    EXPECT_FLOAT_EQ(m_pStation->GetFreeRoom(nullptr, nullptr), 10.0f);
+    EXPECT_EQ(m_pStation->GetDataFile(), ".\\shiwake_karioki1.csv");
+
+    m_pStation->SetPosition(2.0f, 0.5f, 1.0f);
+    double x = 0, h = 0, y = 0;
+    m_pStation->GetShelfPoint(1, 0, 0, &x, &h, &y);
+    EXPECT_NEAR(x, m_pStation->m_ptAxisX[0], 1e-6);
+    EXPECT_NEAR(x, 3.0, 1e-5);
+    EXPECT_NEAR(h, 0.5, 1e-5);
+    EXPECT_NEAR(y, 1.0, 1e-5);
+    m_pStation->GetShelfPoint(0, 0, 0, &x, &h, &y);
+    EXPECT_NEAR(x, 2.0, 1e-5);
+    // Turned by 90 degrees about the height axis: its x axis points along world y (either
+    // sign, by the element's turning convention), and no draw was needed for it.
+    m_pStation->SetRotationZ(90.0f);
+    m_pStation->GetShelfPoint(1, 0, 0, &x, &h, &y);
+    EXPECT_NEAR(x, 2.0, 1e-5);
+    EXPECT_NEAR(std::abs(y - 1.0), 1.0, 1e-5);
+
+    CMessageParam param;
+    EXPECT_EQ(m_pStation->GetValue("WorkCount", param), 1);
+    EXPECT_EQ(m_pStation->GetValue("Other", param), 0);
+}
+
+TEST_F(KariokiTest, RecordReadsBackWritesTheSameBytesAndNewerIsRefused)
+{
+    m_pStation->SetRearrange(0);
+    m_pStation->m_bJobRequestKind[2] = 1;
+    m_pStation->m_listJobRequestTargets[2] = {"0", "2"};
+    m_pStation->m_listBatchIDs = {"B1"};
+    m_pStation->m_mapDestinations["A01"] = "SHOP3";
+    m_pStation->m_tableJobRequests.AddJobRequestType("X", 8);
+    m_pStation->SetJobRequestGrp("G");
+    ASSERT_EQ(m_pStation->AddBox(Box("A")), 1);
+    ASSERT_EQ(m_pStation->AddBox(Box("B")), 1);
+    ASSERT_EQ(m_pStation->ReserveSpot(nullptr, 0, 0, 0, 0, 0), 1);
+
+    const auto first = Write(m_pStation);
+    {
+        CArchive in(first);
+        std::unique_ptr<CGLKarioki> pRead(
+            static_cast<CGLKarioki*>(in.ReadObject(RUNTIME_CLASS(CGLKarioki))));
+        ASSERT_NE(pRead, nullptr);
+        EXPECT_EQ(pRead->GetWorkCount(), 2);
+        EXPECT_EQ(pRead->CountMarkedDummyBoxes(), 1);
+        EXPECT_EQ(pRead->m_listJobRequestTargets[2], (std::vector<std::string>{"0", "2"}));
+        EXPECT_EQ(pRead->m_mapDestinations["A01"], "SHOP3");
+        EXPECT_EQ(pRead->GetJobRequestGrp(), "G");
+        EXPECT_EQ(Write(pRead.get()), first);
+        for (CObject* p : in.GetLoadedObjects())
+            if (p != pRead.get() && dynamic_cast<CGLElement*>(p) != nullptr &&
+                !static_cast<CGLElement*>(p)->IsDummy())
+                static_cast<CGLElement*>(p)->SetParentLink(nullptr);
+        pRead->GetWorkList().clear();
+        for (CObject* p : in.GetLoadedObjects())
+            if (p != pRead.get() && dynamic_cast<CGLElement*>(p) != nullptr)
+                delete p;
+    }
+}
+
+// A record of version 8 knows six kinds with one target number each; kind 6 keeps its defaults.
+TEST_F(KariokiTest, VersionEightRecordGivesSixKindsWithOneTargetEach)
+{
+    class CWriter : public CGLElement
+    {
+    public:
+        const CRuntimeClass* GetRuntimeClass() const override { return RUNTIME_CLASS(CGLKarioki); }
+        void Serialize(CArchive& ar) override
+        {
+            CGLElement::Serialize(ar);
+            const std::int32_t nVer = 8, nZero = 0;
+            ar << nVer << nZero;
+            for (int i = 0; i < 8; ++i)
+                ar << 0.5f;
+            for (std::int32_t k = 0; k < 6; ++k)
+                ar << std::int32_t(1) << std::int32_t(k + 3) << nZero << nZero << std::int32_t(1)
+                   << std::int32_t(0);
+            for (int i = 0; i < 6; ++i)
+                ar << nZero;
+            for (int i = 0; i < 9; ++i)
+                ar << 0.0f;
+            ar << std::int32_t(4) << nZero;      // max count, reserved count
+            ar << 0.3f << 0.3f << 0.1f << nZero; // child size, arrange kind
+            ar << std::string("GRP");
+            ar << nZero;
+            for (int i = 0; i < 6; ++i)
+                ar << std::int32_t(1);
+            ar.WriteStringList({"B"});
+            ar << std::string("WA") << std::string("WT");
+            ar << std::int32_t(7);
+        }
+    } writer;
+    const auto bytes = Write(&writer);
+    CArchive in(bytes);
+    std::unique_ptr<CGLKarioki> pRead(
+        static_cast<CGLKarioki*>(in.ReadObject(RUNTIME_CLASS(CGLKarioki))));
+    ASSERT_NE(pRead, nullptr);
+    for (int k = 0; k < 6; ++k)
+    {
+        EXPECT_EQ(pRead->m_bJobRequestKind[k], 1);
+        EXPECT_EQ(pRead->m_listJobRequestTargets[k],
+                  (std::vector<std::string>{std::to_string(k + 3)}));
+        EXPECT_EQ(pRead->m_bReserveContents[k], 1);
+    }
+    EXPECT_EQ(pRead->m_bJobRequestKind[6], 0);
+    EXPECT_TRUE(pRead->m_listJobRequestTargets[6].empty());
+    EXPECT_EQ(pRead->m_nReserveUseLoadSize[6], 1);
+    EXPECT_EQ(pRead->m_bReserveContents[6], 0);
+    EXPECT_EQ(pRead->GetMaxCountValue(), 4);
+    EXPECT_EQ(pRead->GetReserveLimit(), 7);
+    EXPECT_EQ(pRead->GetWorkType(), "WT");
+}
+
+// ---- Loads and the step ----
+
+TEST_F(KariokiTest, EmptyStationFullStationAndTheRoomAnswer)
+{
+    CGLElement* pOut = nullptr;
+    EXPECT_EQ(m_pStation->TakeNextLoad(&pOut), 0);
+    EXPECT_EQ(Loads(), 0);
+    EXPECT_EQ(m_pStation->HasLoads(), 0);
+    EXPECT_FLOAT_EQ(m_pStation->GetFillRatio(), 0.0f);
+    // Limit on and a child size the area cannot hold.
+    m_pStation->SetLimit(1);
+    m_pStation->SetChildHeight(5.0f);
+    EXPECT_FLOAT_EQ(m_pStation->GetFreeRoom(nullptr, nullptr), 0.0f);
+    m_pStation->SetChildHeight(0.2f);
+    EXPECT_FLOAT_EQ(m_pStation->GetFreeRoom(nullptr, nullptr), 10.0f);
+    EXPECT_EQ(Loads(), 0); // the trial placed nothing
+    m_pStation->SetMaxCountValue(2);
+    m_pStation->AddBox(Box("A"));
+    m_pStation->AddBox(Box("B"));
+    EXPECT_FLOAT_EQ(m_pStation->GetFreeRoom(nullptr, nullptr), 0.0f);
+    EXPECT_EQ(m_pStation->AddBox(Box("C")), 0);
+    EXPECT_EQ(Loads(), 2);
+}
+
+TEST_F(KariokiTest, AMarkedDummyKeepsAPlaceForItsOwnLoadOnly)
+{
+    m_pStation->SetMaxCountValue(2);
+    m_pStation->AddBox(Box("X"));
+    CGLBox* pA = Box("A");
+    ASSERT_EQ(m_pStation->ReserveSpot(pA, 0, 1, 0, 0, 0), 1);
+    struct
+    {
+        const char* pszCode;
+        int nFull;
+    } const aCases[] = {{"A", 0}, {"B", 1}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCode);
+        CGLBox* p = Box(c.pszCode);
+        EXPECT_EQ(m_pStation->IsFull(p), c.nFull);
+    }
+    // An unlabelled marked box takes no place.
+    CGLKarioki* pOther = m_pStation;
+    pOther->RemoveAllLoads();
+    pOther->AddBox(Box("X"));
+    ASSERT_EQ(pOther->ReserveSpot(pA, 0, 0, 0, 0, 0), 1);
+    EXPECT_EQ(pOther->IsFull(Box("B")), 0);
+}
+
+TEST_F(KariokiTest, TakingFromHeadOrTailAndThePlaceholderWithRearrangeOff)
+{
+    CGLBox* pA = Box("A");
+    CGLBox* pB = Box("B");
+    m_pStation->AddBox(pA);
+    m_pStation->AddBox(pB);
+    CGLElement* pOut = nullptr;
+    m_pStation->m_bTakeFromHead = 0;
+    ASSERT_EQ(m_pStation->TakeNextLoad(&pOut), 1);
+    EXPECT_EQ(pOut, pB);
+    m_pStation->AddBox(pB);
+    m_pStation->m_bTakeFromHead = 1;
+    ASSERT_EQ(m_pStation->TakeNextLoad(&pOut), 1);
+    EXPECT_EQ(pOut, pA);
+    // Rearrange off: the only load taken leaves a placeholder of its size where it stood.
+    m_pStation->SetRearrange(0);
+    const float fX = pB->GetPositionX();
+    ASSERT_EQ(m_pStation->TakeLoad(pB), 1);
+    ASSERT_EQ(m_pStation->GetWorkList().size(), 1u);
+    CGLElement* pHolder = m_pStation->GetWorkList().front();
+    EXPECT_TRUE(pHolder->IsDummy());
+    EXPECT_FLOAT_EQ(pHolder->GetPositionX(), fX);
+    EXPECT_EQ(m_pStation->m_nReservedCount, 1);
+    // The next load of its size takes the placeholder's place.
+    m_pStation->AddBox(pA);
+    EXPECT_EQ(m_pStation->m_nReservedCount, 0);
+    EXPECT_FLOAT_EQ(pA->GetPositionX(), fX);
+}
+
+TEST_F(KariokiTest, TheHeadLoadGoesOnOnlyWhenTheNextDeviceTakesIt)
+{
+    CNextDevice next;
+    m_pStation->SetNextDevice(&next);
+    CGLBox* pA = Box("A", 0.4f);
+    next.m_fRoom = 0.2f; // exactly half the length: nothing
+    m_pStation->AddBox(pA);
+    EXPECT_EQ(Loads(), 1);
+    // Refused by AddBox: the load stays on the station.
+    next.m_fRoom = 0.21f;
+    next.m_bAccept = false;
+    Step();
+    EXPECT_EQ(Loads(), 1);
+    EXPECT_EQ(pA->GetParentDevice(), m_pStation);
+    next.m_bAccept = true;
+    Step();
+    EXPECT_EQ(Loads(), 0);
+    ASSERT_EQ(next.m_Taken.size(), 1u);
+    EXPECT_EQ(next.m_Taken[0], pA);
+    m_pStation->SetNextDevice(nullptr);
+}
+
+// ---- Spots ----
+
+TEST_F(KariokiTest, ReservationsBySizeByLimitAndAllOrNone)
+{
+    CGLBox* pBig = Box("BIG", 1.0f, 1.0f, 0.5f);
+    ASSERT_EQ(m_pStation->ReserveSpot(pBig, 0, 1, 1.0f, 1.0f, 0.5f), 1);
+    CGLElement* pBox = m_pStation->GetWorkList().back();
+    EXPECT_FLOAT_EQ(pBox->GetLength(), 0.4f);
+    EXPECT_FLOAT_EQ(pBox->GetWidth(), 0.4f);
+    EXPECT_FLOAT_EQ(pBox->GetHeight(), 0.2f);
+    EXPECT_EQ(pBox->GetBarCode(), "BIG");
+
+    // ReserveLimit 3 with two loads and one marked box: every reservation is refused.
+    m_pStation->SetReserveLimit(3);
+    m_pStation->AddBox(Box("A"));
+    m_pStation->AddBox(Box("B"));
+    const auto before = m_pStation->GetWorkList();
+    EXPECT_EQ(m_pStation->ReserveSpot(nullptr, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(m_pStation->CanReserveSpots(nullptr, 0, 0, 0, 0, 0, 1), 0);
+    EXPECT_EQ(m_pStation->ReserveSpotsForContents(Carton("C", 1), 1, 0), 0);
+    EXPECT_EQ(m_pStation->GetWorkList(), before);
+
+    // Five pieces over four free spots: nothing is reserved and the grid is as before.
+    m_pStation->SetReserveLimit(0);
+    m_pStation->RemoveAllLoads();
+    m_pStation->SetLimit(1);
+    m_pStation->SetStationLength(1.0f);
+    m_pStation->SetStationWidth(1.0f);
+    m_pStation->SetStationHeight(0.25f);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(m_pStation->CanReserveSpots(nullptr, 0, 0, 0, 0, 0, 1), 1);
+    const CKariokiArrange::CState state = m_pStation->m_arrange.GetState();
+    EXPECT_EQ(m_pStation->ReserveSpotsForContents(Carton("C5", 5), 0, 0), 0);
+    EXPECT_TRUE(m_pStation->GetWorkList().empty());
+    EXPECT_FLOAT_EQ(m_pStation->m_arrange.GetState().m_fCursorX, state.m_fCursorX);
+    EXPECT_EQ(m_pStation->ReserveSpotsForContents(Carton("C4", 4), 0, 0), 1);
+    EXPECT_EQ(m_pStation->CountMarkedDummyBoxes(), 4);
+}
+
+// A spare box released by a trial keeps no trial mark: the next reservation really reserves.
+TEST_F(KariokiTest, AReusedSpareDummyReservesForReal)
+{
+    EXPECT_EQ(m_pStation->CanReserveSpots(nullptr, 0, 0, 0, 0, 0, 1), 1);
+    ASSERT_NE(m_pStation->m_pSpareDummy, nullptr);
+    EXPECT_EQ(m_pStation->ReserveSpot(nullptr, 0, 0, 0, 0, 0), 1);
+    EXPECT_EQ(m_pStation->CountMarkedDummyBoxes(), 1);
+}
+
+TEST_F(KariokiTest, StandPointsLieBeyondTheEndByDirectionAndGap)
+{
+    m_pStation->m_fInputGap = 0.5f;
+    struct
+    {
+        int nDirection;
+        float fU;
+    } const aCases[] = {{1, -2.0f}, {0, 2.0f}};
+    for (const auto& c : aCases)
+    {
+        m_pStation->SetInputDirection(c.nDirection);
+        float x = 0, h = 0, y = 0;
+        m_pStation->GetInputStandPoint(&x, &h, &y);
+        EXPECT_NEAR(x, c.fU, 1e-5) << c.nDirection;
+    }
+    EXPECT_FLOAT_EQ(m_pStation->EndCoordinate(1, 0.0f), -1.5f);
+    EXPECT_FLOAT_EQ(m_pStation->EndCoordinate(0, 0.0f), 1.5f);
+    // Eight turns of the arrangement return to the first mode.
+    const int nFirst = m_pStation->m_nArrangeMode;
+    for (int i = 0; i < 8; ++i)
+        m_pStation->RotateArrangement();
+    EXPECT_EQ(m_pStation->m_nArrangeMode, nFirst);
+}
+
+// ---- Job requests ----
+
+TEST_F(KariokiTest, TargetsAreNumberedAmongManagersAndRoutersAndGroupsArePatterns)
+{
+    CRequestSink* pJ0 = Sink(&kManagerClass, "J0");
+    CRequestSink* pS = Sink(RUNTIME_CLASS(CGLElement), "S");
+    CRequestSink* pR1 = Sink(&kRouterClass, "R1");
+    CRequestSink* pJ2 = Sink(&kManagerClass, "J2");
+    for (CGLElement* p : {static_cast<CGLElement*>(pJ0), static_cast<CGLElement*>(pS),
+                          static_cast<CGLElement*>(pR1), static_cast<CGLElement*>(pJ2)})
+        AddNamedConnectionPair("JobRequestConnect1", m_pStation, p);
+    m_pStation->m_listJobRequestTargets[0] = {"1"};
+    CElementList targets;
+    m_pStation->CollectJobRequestTargets(0, targets);
+    EXPECT_EQ(targets, (CElementList{pR1}));
+    EXPECT_EQ(m_pStation->FindKindJobManager(0), pJ2);
+
+    m_pStation->m_listJobRequestTargets[0] = {"0", "2"};
+    struct
+    {
+        const char* pszStation;
+        const char* pszManager;
+        bool bReached;
+    } const aCases[] = {
+        {"", "X", true},     {"G1", "", true},      {"G1", "G1", true},
+        {"G1", "G2", false}, {"G12", "G1.*", true}, {"G1", "[", false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(std::string(c.pszStation) + " / " + c.pszManager);
+        m_pStation->SetJobRequestGrp(c.pszStation);
+        pJ0->m_strGroup = c.pszManager;
+        m_pStation->CollectJobRequestTargets(0, targets);
+        EXPECT_EQ(std::find(targets.begin(), targets.end(), pJ0) != targets.end(), c.bReached);
+    }
+}
+
+TEST_F(KariokiTest, KindsRaiseOncePerLoadAndWorkersFollowTheMaxCount)
+{
+    CRequestSink* pJ = Sink(&kManagerClass, "J");
+    CRequestSink* pW = Sink(&kManagerClass, "W");
+    AddNamedConnectionPair("JobRequestConnect1", m_pStation, pJ);
+    AddNamedConnectionPair("JobRequestConnect3", m_pStation, pW);
+    for (int k : {1, 2, 3})
+    {
+        m_pStation->m_bJobRequestKind[k] = 1;
+        m_pStation->m_listJobRequestTargets[k] = {"0"};
+    }
+    CGLBox* pEmpty = Box("E");
+    CGLBoxOfCarton* pFull = Carton("F", 2);
+    for (int i = 0; i < 3; ++i)
+        pFull->GetWorkList().push_back(Box("I" + std::to_string(i)));
+    m_pStation->AddBox(pEmpty);
+    m_pStation->AddBox(pFull);
+    Step(3);
+    // Kind 2 for the empty load, kind 3 for the one with contents, kind 1 once per item.
+    std::vector<std::string> expected = {pEmpty->GetName()};
+    for (CGLElement* p : pFull->GetWorkList())
+        expected.push_back(p->GetName());
+    expected.push_back(pFull->GetName());
+    auto sorted = [](std::vector<std::string> v)
+    {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    EXPECT_EQ(sorted(pJ->m_Loads), sorted(expected));
+
+    // MaxCount 3: three worker requests, then one per load taken.
+    m_pStation->SetMaxCountValue(3);
+    Step();
+    EXPECT_EQ(pW->m_Loads.size(), 3u);
+    CGLElement* pOut = nullptr;
+    ASSERT_EQ(m_pStation->TakeNextLoad(&pOut), 1);
+    Step(2);
+    EXPECT_EQ(pW->m_Loads.size(), 4u);
+    pFull->GetWorkList().clear();
+}
+
+TEST_F(KariokiTest, BatchFilterKindSixAfterReturnsAndCheckOutPerStep)
+{
+    CRequestSink* pJ = Sink(&kManagerClass, "J");
+    CRequestSink* pOut = Sink(&kManagerClass, "OUT");
+    AddNamedConnectionPair("JobRequestConnect1", m_pStation, pJ);
+    AddNamedConnectionPair("JobRequestConnect2", m_pStation, pOut);
+    for (int k : {0, 6})
+    {
+        m_pStation->m_bJobRequestKind[k] = 1;
+        m_pStation->m_listJobRequestTargets[k] = {"0"};
+    }
+    m_pStation->m_bReturnRequest[0] = 1;
+    CGLBox* pA = Box("A");
+    // EnableBatchID with no batch listed: nothing is raised.
+    m_pStation->SetEnableBatchID(1);
+    m_pStation->AddBox(pA);
+    Step();
+    EXPECT_TRUE(pJ->m_Loads.empty());
+    m_pStation->SetEnableBatchID(0);
+    Step(2);
+    ASSERT_EQ(pJ->m_Loads.size(), 1u); // kind 0 only: the return is not in yet
+    // A sender that is no registered target counts nothing; the target's return does.
+    m_pStation->RegisterReturn("A", "SOMEONE");
+    Step();
+    EXPECT_EQ(pJ->m_Loads.size(), 1u);
+    m_pStation->RegisterReturn("A", "J");
+    Step(2);
+    EXPECT_EQ(pJ->m_Loads.size(), 2u); // kind 6 after bits 2 and 128
+    Step(2);
+    EXPECT_EQ(pJ->m_Loads.size(), 2u);
+
+    // Two check-out instructions for loads held: one per step.
+    m_pStation->AddBox(Box("B"));
+    for (const char* psz : {"A", "B"})
+    {
+        auto* pMessage = new CMessage;
+        pMessage->SetCommand("CHECKOUT_PALLET");
+        pMessage->SetStringParam("Barcode", psz);
+        m_pStation->ReceiveTransportInstruction(pMessage);
+    }
+    Step();
+    EXPECT_EQ(pOut->m_Loads.size(), 1u);
+    Step();
+    EXPECT_EQ(pOut->m_Loads.size(), 2u);
+    EXPECT_TRUE(m_pStation->m_listTransportInstructions.empty());
+}
+
+TEST_F(KariokiTest, OrdersAreAcceptedByTheirLocationCode)
+{
+    m_pStation->SetWorkArea("A1");
+    m_pStation->SetWorkType("B2");
+    m_pStation->m_strOrderKey = "C3";
+    struct
+    {
+        const char* pszPath;
+        int nAccepted;
+    } const aCases[] = {
+        {"C:\\orders\\E9A1B2C3", 1}, {"E9nnB2C3", 1}, {"E9A1B2C4", 0}, {"E9A1B2C", 0},
+        {"E999A1B2C3X", 0},          {"X9A1B2C3", 0},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszPath);
+        m_pStation->m_strCurrentOrder.clear();
+        EXPECT_EQ(m_pStation->AcceptOrder("BATCH", c.pszPath), c.nAccepted);
+    }
+    m_pStation->m_strCurrentOrder = "E9A1B2C3";
+    EXPECT_EQ(m_pStation->AcceptOrder("BATCH2", "E9A1B2C3"), 0);
+    EXPECT_EQ(m_pStation->m_listPendingOrders.size(), 1u);
+    EXPECT_EQ(m_pStation->m_listBatchIDs, (std::vector<std::string>{"BATCH"}));
+    std::string strText;
+    EXPECT_EQ(m_pStation->CheckoutReturnContainers(strText), "0,0,0,,");
+}
+
+// ---- Sorting table and type defaults ----
+
+TEST_F(KariokiTest, SortingTableFromItsFileAndTheMessageForAMissingOne)
+{
+    CTempFolder folder;
+    struct
+    {
+        const char* pszText;
+        std::map<std::string, std::string> expected;
+    } const aCases[] = {
+        {"A01,SHOP1\r\nA02,SHOP2,x\r\nA01,SHOP3\r\n", {{"A01", "SHOP3"}, {"A02", "SHOP2"}}},
+        {"A01,SHOP1\n\nA02,SHOP2\n", {{"A01", "SHOP1"}}},
+        {"\x83\x41,\x93\x8c\n", {{"\xe3\x82\xa2", "\xe6\x9d\xb1"}}}, // CP932 decoded
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszText);
+        m_pStation->LoadRunData();
+        EXPECT_TRUE(m_pStation->m_mapDestinations.empty());
+        m_pStation->GetDataFileName("", folder.Write("table.csv", c.pszText));
+        EXPECT_EQ(m_pStation->m_mapDestinations, c.expected);
+    }
+    std::string strDestination;
+    EXPECT_EQ(m_pStation->LookupDestination("\xe3\x82\xa2", strDestination), 1);
+    EXPECT_EQ(strDestination, "\xe6\x9d\xb1");
+    int bFound = 1;
+    std::string strCode;
+    EXPECT_EQ(m_pStation->FindContainerForSortingCode("\xe3\x82\xa2", strCode, &bFound), 1);
+    EXPECT_EQ(bFound, 0);
+
+    // A missing file: message 440 with the name as its argument (a "%s" in it stays text).
+    CScopedMessageRecorder messages;
+    const std::string strMissing = folder.Write("x", "") + "_missing_%s.csv";
+    m_pStation->GetDataFileName("", strMissing);
+    ASSERT_EQ(messages.GetCount(), 1u);
+    EXPECT_TRUE(messages.Contains("不能打开" + strMissing + " 文件"));
+    EXPECT_EQ(m_pStation->m_mapDestinations.size(), 1u);
+
+    // Finishing another order than the current one changes nothing.
+    m_pStation->m_strCurrentOrder = "E9A1B2C3";
+    m_pStation->m_listPendingOrders = {"E9A1B2C4"};
+    m_pStation->FinishOrder("E9OTHER1");
+    EXPECT_EQ(m_pStation->m_strCurrentOrder, "E9A1B2C3");
+    EXPECT_EQ(m_pStation->m_listPendingOrders.size(), 1u);
+    m_pStation->FinishOrder("E9A1B2C3");
+    EXPECT_EQ(m_pStation->m_strCurrentOrder, "E9A1B2C4");
+    EXPECT_TRUE(m_pStation->m_listPendingOrders.empty());
+}
+
+TEST(CGLKariokiDefaults, MissingProfileGetsEveryKeyOfItsSection)
+{
+    CTempFolder folder;
+    const std::string strProfile = folder.Write("qoremu.ini", "");
+    std::filesystem::remove(strProfile);
+    SetProfileFileName(strProfile);
+    {
+        CGLKarioki station;
+        station.SetColor1(0.5f, 1.0f, 0.0f);
+        station.ExchangeProfileDefaults(1);
+    }
+    std::ifstream file(strProfile);
+    const std::string strText((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
+    for (const char* psz :
+         {"[Karioki]", "Limit=FALSE", "EnableBatchID=FALSE", "AutoIDSet=FALSE", "Length=3.000000",
+          "Height=1.000000", "Width=6.000000", "ChildLength=0.400000", "ChildHeight=0.200000",
+          "ChildWidth=0.400000", "XGap=0.020000", "ZGap=0.020000", "YGap=0.000000",
+          "Color_1_Red=127", "Color_1_Green=255", "Color_1_Blue=0", "Color_2_Red=255",
+          "HoseiOfDestination=TRUE"})
+        EXPECT_NE(strText.find(psz), std::string::npos) << psz;
+    file.close();
+    folder.Write("qoremu.ini", "[Karioki]\nLength=5.0\nLimit=TRUE\n");
+    {
+        CGLKarioki station;
+        EXPECT_FLOAT_EQ(station.GetLength(), 5.0f);
+        EXPECT_EQ(station.GetLimit(), 1);
+        EXPECT_FLOAT_EQ(station.m_fAreaMaxX, 5.0f - 5.0f / 30.0f);
+    }
+    SetProfileFileName("");
+}
+
+// ---- Taking off by product and by location ----
+
+TEST_F(KariokiTest, CartonPiecesAreTakenWholeOrNotAtAll)
+{
+    struct
+    {
+        int nWanted;
+        int nTaken;
+        std::vector<int> left; // pieces of the cartons left on the station, head first
+    } const aCases[] = {
+        {5, 5, {2}},    // 3 + 2 of the 4: a carton of 2 stays
+        {7, 7, {}},     // both whole
+        {8, 0, {3, 4}}, // short: nothing is touched
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nWanted);
+        m_pStation->RemoveAllLoads();
+        CGLBoxOfCarton* p3 = Carton("C3", 3);
+        CGLBoxOfCarton* p4 = Carton("C4", 4);
+        for (CGLBoxOfCarton* p : {p3, p4})
+            p->SetProductCode("P1");
+        m_pStation->AddBox(p3);
+        m_pStation->AddBox(p4);
+        int nTaken = -1;
+        CGLElement* pResult = m_pStation->TakeCartonPieces("P1  ", "", c.nWanted, 0, &nTaken);
+        EXPECT_EQ(nTaken, c.nTaken);
+        EXPECT_EQ(pResult != nullptr, c.nTaken > 0);
+        if (pResult != nullptr)
+        {
+            EXPECT_EQ(static_cast<CGLBoxOfCarton*>(pResult)->GetQuantity(), c.nTaken);
+        }
+        std::vector<int> left;
+        for (CGLElement* p : m_pStation->GetWorkList())
+            left.push_back(static_cast<CGLBoxOfCarton*>(p)->GetQuantity());
+        EXPECT_EQ(left, c.left);
+    }
+}
+
+TEST_F(KariokiTest, ALoadByLocationTextIsHandedOutOnceWithAMask)
+{
+    m_pStation->AddBox(Box("A"));
+    const std::string strText = m_pStation->GetName() + ",A";
+    EXPECT_EQ(m_pStation->FindLoadByLocationText("OTHER,A", 0), nullptr);
+    CGLElement* pFirst = m_pStation->FindLoadByLocationText(strText, 1);
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_EQ(m_pStation->FindLoadByLocationText(strText, 1), nullptr);
+    EXPECT_EQ(m_pStation->FindLoadByLocationText(strText, 0), pFirst);
+    CElementList taken;
+    EXPECT_EQ(m_pStation->TakeLoadsByDestination("", "", taken), 1);
+    EXPECT_EQ(taken, (CElementList{pFirst}));
+    EXPECT_EQ(Loads(), 0);
+}
+
+// Re-placing stops at the first dummy box that no longer fits: it and the ones after it are
+// released rather than left in no list.
+TEST_F(KariokiTest, RearrangingReleasesTheDummiesThatNoLongerFit)
+{
+    m_pStation->SetLimit(1);
+    m_pStation->SetStationLength(1.0f);
+    m_pStation->SetStationWidth(1.0f);
+    m_pStation->SetStationHeight(0.25f);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(m_pStation->ReserveSpot(nullptr, 0, 0, 0, 0, 0), 1) << i;
+    ASSERT_EQ(m_pStation->CountMarkedDummyBoxes(), 4);
+    m_pStation->SetStationLength(0.5f); // room for two now
+    EXPECT_EQ(m_pStation->RearrangeLoads(1), 0);
+    EXPECT_EQ(m_pStation->GetWorkList().size(), 2u);
+    EXPECT_EQ(m_pStation->CountMarkedDummyBoxes(), 2);
+    EXPECT_EQ(m_pStation->m_nReservedCount, 0);
+    EXPECT_NE(m_pStation->m_pSpareDummy, nullptr); // one released box is kept for reuse
+}
+
+// A served request counts as a return only for a target registered for that load; an unknown
+// sender creates no entry.
+TEST_F(KariokiTest, ReturnsCountOnlyForRegisteredTargets)
+{
+    CRequestSink* pJ = Sink(&kManagerClass, "J");
+    CRequestSink* pOther = Sink(&kManagerClass, "OTHER");
+    AddNamedConnectionPair("JobRequestConnect1", m_pStation, pJ);
+    m_pStation->m_bJobRequestKind[0] = 1;
+    m_pStation->m_listJobRequestTargets[0] = {"0"};
+    m_pStation->m_bReturnRequest[0] = 1;
+    CGLBox* pA = Box("A");
+    m_pStation->AddBox(pA);
+    Step();
+    ASSERT_EQ(pJ->m_Loads.size(), 1u);
+    EXPECT_EQ(m_pStation->m_tableOriconReturn2.IsAllReturned("A"), 0);
+    CMessage message;
+    message.SetSenderName(pA->GetName());
+    m_pStation->RegisterReturnBySender(pOther, &message);
+    EXPECT_EQ(m_pStation->m_tableOriconReturn2.IsAllReturned("A"), 0);
+    CMessage stranger;
+    stranger.SetSenderName("NOBODY");
+    m_pStation->RegisterReturnBySender(pJ, &stranger);
+    EXPECT_EQ(m_pStation->m_tableOriconReturn2.IsAllReturned("A"), 0);
+    m_pStation->RegisterReturnBySender(pJ, &message);
+    EXPECT_EQ(m_pStation->m_tableOriconReturn2.IsAllReturned("A"), 1);
+    EXPECT_TRUE(m_pStation->m_tableOriconReturn2.FindOwnerKey("OTHER").empty());
+    // The load's job manager counted it down through the job's load name as well.
+    CJobInfo job;
+    job.m_strLoadName = pA->GetName();
+    m_pStation->CountDownJobLoad(pJ, &job);
+    EXPECT_EQ(m_pStation->m_tableOriconReturn2.IsAllReturned("A"), 1);
+}
