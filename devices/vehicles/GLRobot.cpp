@@ -6,7 +6,6 @@
 #include "devices/vehicles/GLRobotPose.h"
 #include "devices/vehicles/GLTelescopicRobot.h"
 #include "devices/vehicles/GLTrackRobot.h"
-#include "devices/vehicles/GLTruckBerthSection.h"
 #include "devices/vehicles/SerialRobot.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
@@ -40,8 +39,6 @@ void RegisterRobotClasses(CRuntimeRegistry& reg)
     reg.Add<CGLRobot3>();
     reg.Add<CGLTrackRobot>();
     reg.Add<CGLAnchorPoint>();
-    // Truck berths.
-    reg.Add<CGLTruckBerthPalDepalSectionConveyer>();
 }
 
 CGLRobot::CGLRobot()

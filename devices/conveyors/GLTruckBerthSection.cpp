@@ -1,6 +1,6 @@
 // The truck berth: the turn into the spur at the middle, parking, the work on the parked pallet,
 // its release and way back, the room offered to the line, signals and the record.
-#include "devices/vehicles/GLTruckBerthSection.h"
+#include "devices/conveyors/GLTruckBerthSection.h"
 
 #include "control/BranchLogic.h"
 #include "devices/conveyors/GLSectionConveyer.h"
@@ -84,8 +84,7 @@ void CGLTruckBerthPalDepalSectionConveyer::UpdateEntryLimit(CGLElement* pFrom, C
         return;
     const auto* pBerth = dynamic_cast<CGLTruckBerthPalDepalSectionConveyer*>(pParent);
     const float h = pLoad->m_fLength / 2.0f;
-    if (pBerth &&
-        !(pBerth->m_nBerthMode == 1 && pLoad->GetLocalX() > pParent->m_fLength / 2.0f))
+    if (pBerth && !(pBerth->m_nBerthMode == 1 && pLoad->GetLocalX() > pParent->m_fLength / 2.0f))
         return;
     float fLimit = pLoad->GetLocalX() + h - pParent->m_fLength;
     // Back from the asker to the load's element: every element between lies before this one.
@@ -430,8 +429,7 @@ void CGLTruckBerthPalDepalSectionConveyer::GetSetValueList(std::vector<std::stri
     list = {"BerthMode,INTEGER", "Arrived,BOOL", "Exit,BOOL"};
 }
 
-int CGLTruckBerthPalDepalSectionConveyer::GetValue(const std::string& strName,
-                                                   CMessageParam& param)
+int CGLTruckBerthPalDepalSectionConveyer::GetValue(const std::string& strName, CMessageParam& param)
 {
     if (strName == "BerthMode")
         param.SetInt(TestFormFlag(MODE_DEPALLETIZE) ? 1 : TestFormFlag(MODE_PALLETIZE) ? 2 : 0);

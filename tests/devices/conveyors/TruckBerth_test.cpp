@@ -1,7 +1,7 @@
-#include "../conveyors/ConveyerTestKit.h"
+#include "ConveyerTestKit.h"
 #include "control/BranchLogic.h"
 #include "control/DepalRule.h"
-#include "devices/vehicles/GLTruckBerthSection.h"
+#include "devices/conveyors/GLTruckBerthSection.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 
