@@ -28,6 +28,7 @@
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/conveyors/GLSorterInputSection.h"
 #include "devices/conveyors/GLStopperDevice.h"
+#include "devices/conveyors/GLTruckBerthSection.h"
 #include "devices/conveyors/GLTurnConveyer.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
@@ -80,6 +81,8 @@ void RegisterConveyorClasses(CRuntimeRegistry& reg)
     reg.Add<CGLInsertSectionForConveyer>();
     reg.Add<CGLSectionConveyer>();
     reg.Add<CGLPalDepalSectionConveyer>();
+    // Truck berths.
+    reg.Add<CGLTruckBerthPalDepalSectionConveyer>();
     reg.Add<CGLInsertBelt>();
     reg.Add<CInOutputSectionCommon>();
     reg.Add<CGLInputSection>();

@@ -93,7 +93,7 @@ public:
     void SetDePalletCount(int n) { m_nDePalletCount = n; }
     CGLElement* GetMarker() const { return m_pHeldObject2; }
     bool IsAtCentre() const { return m_bAtCentre; }
-    bool IsPalletCompleted() const;
+    virtual bool IsPalletCompleted() const;
     CBranchLogic& GetBranchLogic() { return *m_pBranchLogic; }
 
     // ---- Data (units: m, s) ----
@@ -115,9 +115,12 @@ private:
     bool TurnsAt(int nExit) const;
     void CreateMarker();
     void RemoveMarker();
-    void CompletePallet() { m_bPalletCompleted = true; }
 
     std::unique_ptr<CBranchLogic> m_pBranchLogic; // exit rules, owner = this section
+
+protected:
+    void CompletePallet() { m_bPalletCompleted = true; }
+
     CGLElement* m_pWorkPallet = nullptr;
     bool m_bAtCentre = false;        // the pallet at the head of the work list
     bool m_bPalletCompleted = false; // the pallet at the centre is built, broken down or passed

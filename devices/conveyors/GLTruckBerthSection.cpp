@@ -1,0 +1,556 @@
+// The truck berth: the turn into the spur at the middle, parking, the work on the parked pallet,
+// its release and way back, the room offered to the line, signals and the record.
+#include "devices/conveyors/GLTruckBerthSection.h"
+
+#include "control/BranchLogic.h"
+#include "devices/conveyors/GLSectionConveyer.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementListFind.h"
+#include "kernel/MessageParam.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+#include <cmath>
+
+IMPLEMENT_SERIAL(CGLTruckBerthPalDepalSectionConveyer, CGLPalDepalSectionConveyer,
+                 VERSIONABLE_SCHEMA | 1)
+
+namespace
+{
+enum : int
+{
+    BERTH_V2_NUMBER = 2,
+    BERTH_V3_ENTRY = 3,
+    BERTH_V4_SHIWAKE = 4,
+    BERTH_V5_HOLD = 5,
+    BERTH_VERSION = 6,
+};
+} // namespace
+
+bool IsTruckBerth(const CGLElement* pElement)
+{
+    return dynamic_cast<const CGLTruckBerthPalDepalSectionConveyer*>(pElement) != nullptr;
+}
+
+CGLTruckBerthPalDepalSectionConveyer::CGLTruckBerthPalDepalSectionConveyer()
+{
+    CGLTruckBerthPalDepalSectionConveyer::InitializeElement();
+}
+
+CGLTruckBerthPalDepalSectionConveyer::~CGLTruckBerthPalDepalSectionConveyer() = default;
+
+void CGLTruckBerthPalDepalSectionConveyer::InitializeElement()
+{
+    CGLPalDepalSectionConveyer::InitializeElement();
+    m_nBerthVersion = BERTH_VERSION;
+    m_nBerthNumber = 99;
+    m_nBerthKind = 0;
+    m_strBerthShiwakeCode.clear();
+    m_bReserved = 0;
+    m_fBerthDepth = 6.0f;
+    m_fEntryLimit = NO_ENTRY_LIMIT;
+    m_bSpurBlocked = 0;
+    m_bSpurWaiting = 0;
+    m_nHoldPallets = 0;
+    m_nBerthFlags = 0;
+    m_nBerthMode = 1;
+    m_bExitRequest = 0;
+    m_pAssignedPallet = nullptr;
+    m_nForm = 6;
+    ApplyForm();
+}
+
+void CGLTruckBerthPalDepalSectionConveyer::Reserve(CGLElement* pPallet)
+{
+    m_pAssignedPallet = pPallet;
+    m_bReserved = 1;
+}
+
+bool CGLTruckBerthPalDepalSectionConveyer::IsPalletCompleted() const
+{
+    if (!IsBerthForm())
+        return CGLPalDepalSectionConveyer::IsPalletCompleted();
+    return m_pParkedPallet == nullptr || !m_pParkedPallet->IsPallet() || m_bPalletCompleted;
+}
+
+// ---- Room offered to the line ----
+
+void CGLTruckBerthPalDepalSectionConveyer::UpdateEntryLimit(CGLElement* pFrom, CGLElement* pLoad)
+{
+    CGLElement* pParent = pLoad->GetParentDevice();
+    if (pParent == nullptr)
+        return;
+    const auto* pBerth = dynamic_cast<CGLTruckBerthPalDepalSectionConveyer*>(pParent);
+    const float h = pLoad->m_fLength / 2.0f;
+    if (pBerth && !(pBerth->m_nBerthMode == 1 && pLoad->GetLocalX() > pParent->m_fLength / 2.0f))
+        return;
+    float fLimit = pLoad->GetLocalX() + h - pParent->m_fLength;
+    // Back from the asker to the load's element: every element between lies before this one.
+    // The load's own element is counted once more (its Length above is the part still ahead).
+    CGLElement* p = pFrom;
+    int nGuard = 0;
+    while (p && p != pParent && ++nGuard < 10000)
+    {
+        p = p->m_pPreviousDevice;
+        if (p)
+            fLimit -= p->m_fLength;
+    }
+    m_fEntryLimit = fLimit;
+}
+
+float CGLTruckBerthPalDepalSectionConveyer::RoomFor(CGLElement* pFrom, CGLElement* pLoad)
+{
+    const float h = pLoad->m_fLength / 2.0f;
+    if (!GetPower())
+    {
+        if (!m_WorkList.empty())
+        {
+            CGLElement* pLast = m_WorkList.back();
+            const float fRear = pLast->GetLocalX() - pLast->m_fLength / 2.0f;
+            if (fRear <= 0.0f)
+                return fRear;
+        }
+        return -h;
+    }
+    if (!m_bSpurBlocked && !m_bSpurWaiting)
+        UpdateEntryLimit(pFrom, pLoad);
+    if (!m_WorkList.empty())
+    {
+        CGLElement* pHead = m_WorkList.front();
+        float f = (TestBerthFlag(BERTH_EXIT | BERTH_TURNING) || m_bSpurWaiting)
+                      ? m_fLength / 2.0f - pHead->m_fLength / 2.0f
+                      : pHead->GetLocalX() - pHead->m_fLength / 2.0f;
+        if (f > 0.0f)
+            f = -h; // a section that carries a load never offers room
+        return f;
+    }
+    if (m_bEntryBlock && m_EntryBlockTimer.IsRunning())
+    {
+        if (!m_EntryBlockTimer.IsExpired())
+            return -h;
+        m_EntryBlockTimer.Reset();
+    }
+    if (!ListContains(m_RequesterList, pFrom))
+        m_RequesterList.push_back(pFrom);
+    return m_RequesterList.front() == pFrom ? m_fLength : -h;
+}
+
+float CGLTruckBerthPalDepalSectionConveyer::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
+{
+    if (!IsBerthForm())
+        return CGLPalDepalSectionConveyer::GetFreeRoom(pFrom, pLoad);
+    if (pFrom == nullptr || pLoad == nullptr)
+        return 0.0f;
+    return RoomFor(pFrom, pLoad);
+}
+
+float CGLTruckBerthPalDepalSectionConveyer::GetFreeRoomAhead(CGLElement* pFrom, CGLElement* pLoad,
+                                                             float fOffset, CElementList& visited)
+{
+    if (!IsBerthForm())
+        return CGLPalDepalSectionConveyer::GetFreeRoomAhead(pFrom, pLoad, fOffset, visited);
+    if (pFrom == nullptr || pLoad == nullptr || ListContains(visited, this))
+        return 0.0f;
+    visited.push_back(this);
+    float fRoom = RoomFor(pFrom, pLoad);
+    if (fRoom > 0.0f && m_WorkList.empty() && m_pNextDevice)
+    {
+        CElementList next;
+        fRoom += m_pNextDevice->GetFreeRoomAhead(this, pLoad, fOffset - m_fLength, next);
+    }
+    return fRoom;
+}
+
+int CGLTruckBerthPalDepalSectionConveyer::AddBox(CGLElement* pLoad)
+{
+    if (!IsBerthForm())
+        return CGLPalDepalSectionConveyer::AddBox(pLoad);
+    if (pLoad == nullptr || !m_WorkList.empty())
+        return 0;
+    m_bSpurBlocked = 0;
+    m_fEntryLimit = NO_ENTRY_LIMIT;
+    const int bTaken = CGLPalDepalSectionConveyer::AddBox(pLoad);
+    if (bTaken)
+        m_nBerthFlags &= ~(BERTH_DECIDED | BERTH_TURN_WAIT);
+    return bTaken;
+}
+
+// ---- The step ----
+
+int CGLTruckBerthPalDepalSectionConveyer::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (!IsBerthForm() || !m_WorkList.empty())
+        return CGLPalDepalSectionConveyer::TransferStep(fDt, nFlag, pOrigin);
+    // Nothing on the line: the parked pallet still works and may come back.
+    if (!CGLPalDepalSectionConveyer::TransferStep(fDt, nFlag, pOrigin))
+        return 0;
+    ParkedStep(fDt);
+    return 1;
+}
+
+void CGLTruckBerthPalDepalSectionConveyer::MoveForm(int nForm, float fDt)
+{
+    if (!IsBerthForm())
+    {
+        CGLPalDepalSectionConveyer::MoveForm(nForm, fDt);
+        return;
+    }
+    CGLElement* pHead = m_WorkList.front();
+    if (TestBerthFlag(BERTH_BACKING))
+        MoveBack(pHead, fDt);
+    else
+        MoveForward(pHead, fDt);
+    ParkedStep(std::max(0.0f, fDt));
+}
+
+float CGLTruckBerthPalDepalSectionConveyer::StopPosition(CGLElement* pHead, bool& bHandOver)
+{
+    bHandOver = false;
+    if (!IsBerthForm())
+        return 0.0f;
+    const float L = m_fLength;
+    const float hL = pHead->m_fLength / 2.0f;
+    const bool bBack = TestBerthFlag(BERTH_BACKING);
+    if (m_nBerthMode == 2 && !bBack)
+        return L / 2.0f + m_fBerthDepth - hL;
+    CGLElement* pNext = OutletOf(SECTION_END_FRONT);
+    if (pNext == nullptr)
+        return L - hL;
+    const float s = pNext->GetFreeRoom(this, pHead) + L - hL - m_fLoadGap;
+    if (s < L || bBack)
+        return s;
+    bHandOver = true;
+    return L;
+}
+
+void CGLTruckBerthPalDepalSectionConveyer::DecideAtMiddle(CGLElement* pHead)
+{
+    m_nBerthMode = 1;
+    if (m_pParkedPallet != nullptr)
+        return;
+    if (m_pAssignedPallet != nullptr && m_pAssignedPallet != pHead)
+        return;
+    if (!GetBranchLogic().EvaluateFirst(pHead))
+        return;
+    m_nBerthMode = 2;
+    m_nBerthFlags |= BERTH_TURNING;
+}
+
+void CGLTruckBerthPalDepalSectionConveyer::MoveForward(CGLElement* pHead, float& fDt)
+{
+    const float v = m_fSpeed;
+    const float x = pHead->GetLocalX();
+    const float xn = x + v * fDt;
+    const float m = m_fLength / 2.0f;
+    if (x < m && m <= xn)
+    {
+        fDt -= v > 0.0f ? (m - x) / v : 0.0f;
+        pHead->SetLocalX(m);
+        if (!TestBerthFlag(BERTH_DECIDED))
+        {
+            m_nBerthFlags |= BERTH_AT_MIDDLE;
+            DecideAtMiddle(pHead);
+            m_nBerthFlags &= ~BERTH_AT_MIDDLE;
+            m_nBerthFlags |= BERTH_DECIDED;
+            if (m_nBerthMode == 2 && !m_bTurned)
+            {
+                m_nBerthFlags |= BERTH_TURN_WAIT;
+                m_HoldTimer.SetLimit(m_fCycleTime);
+                m_HoldTimer.Start();
+            }
+        }
+        if (TestBerthFlag(BERTH_TURN_WAIT) && GetBranchLogic().MatchRules(1, pHead))
+            GetBranchLogic().ApplyRules(1, pHead);
+        if (m_bHoldAtCentre && TestBerthFlag(BERTH_TURN_WAIT))
+        {
+            // The load stands just before the middle until its process time is over, so
+            // that it crosses the middle again, decided, in a later sub-step.
+            m_HoldTimer.AddTime(fDt);
+            fDt = 0.0f;
+            if (!m_HoldTimer.IsExpired())
+            {
+                pHead->SetLocalX(std::nextafter(m, 0.0f));
+                return;
+            }
+        }
+        m_nBerthFlags &= ~(BERTH_DECIDED | BERTH_TURN_WAIT);
+        return;
+    }
+    bool bHandOver = false;
+    const float S = StopPosition(pHead, bHandOver);
+    if (x < m)
+    {
+        if (S > xn)
+            pHead->SetLocalX(xn);
+        fDt = 0.0f;
+        return;
+    }
+    if (S > xn)
+    {
+        pHead->SetLocalX(xn);
+        fDt = 0.0f;
+        return;
+    }
+    if (m_nBerthMode == 1)
+    {
+        pHead->SetLocalX(std::max(x, S));
+        fDt = 0.0f;
+        CGLElement* pNext = OutletOf(SECTION_END_FRONT);
+        if (bHandOver && pNext && pNext->AddBox(pHead))
+            RemoveHead(pHead);
+        return;
+    }
+    // Mode 2: the load reaches the end of the spur and parks there.
+    fDt -= v > 0.0f ? std::max(0.0f, S - x) / v : 0.0f;
+    pHead->SetLocalX(S);
+    Park(pHead, std::max(0.0f, fDt));
+    fDt = 0.0f;
+}
+
+void CGLTruckBerthPalDepalSectionConveyer::RemoveHead(CGLElement* pHead)
+{
+    auto it = std::find(m_WorkList.begin(), m_WorkList.end(), pHead);
+    if (it != m_WorkList.end())
+        m_WorkList.erase(it);
+}
+
+void CGLTruckBerthPalDepalSectionConveyer::Park(CGLElement* pHead, float fDt)
+{
+    RemoveHead(pHead);
+    m_pParkedPallet = pHead;
+    m_nBerthFlags &= ~BERTH_TURNING;
+    pHead->SetBit(LOAD_PARKED, true);
+    m_bExitRequest = 0;
+    m_bPalletCompleted = false;
+    m_nWorkCount = 0;
+    SetFormFlags(FLAG_PLACE_BLOCKED);
+    m_WorkTimer.Start();
+    m_WorkTimer.AddTime(fDt);
+}
+
+void CGLTruckBerthPalDepalSectionConveyer::MoveBack(CGLElement* pHead, float& fDt)
+{
+    const float v = m_fSpeed;
+    const float x = pHead->GetLocalX();
+    const float xn = x - v * fDt;
+    const float m = m_fLength / 2.0f;
+    bool bHandOver = false;
+    const float S = StopPosition(pHead, bHandOver);
+    if (!(S > pHead->m_fLength / 2.0f))
+    {
+        fDt = 0.0f; // waits in the spur until the line ahead has room for it
+        return;
+    }
+    if (x >= m && m >= xn)
+    {
+        if (!TestBerthFlag(BERTH_AT_MIDDLE))
+        {
+            fDt -= v > 0.0f ? (x - m) / v : 0.0f;
+            pHead->SetLocalX(m);
+            m_nBerthFlags |= BERTH_AT_MIDDLE;
+            if (m_nBerthMode == 2 && !m_bTurned)
+            {
+                m_nBerthFlags |= BERTH_TURN_WAIT;
+                m_HoldTimer.SetLimit(m_fCycleTime);
+                m_HoldTimer.Start();
+            }
+        }
+        if (m_bHoldAtCentre && TestBerthFlag(BERTH_TURN_WAIT))
+        {
+            m_HoldTimer.AddTime(fDt);
+            fDt = 0.0f;
+            if (!m_HoldTimer.IsExpired())
+                return;
+        }
+        m_nBerthFlags &= ~(BERTH_TURNING | BERTH_BACKING | BERTH_TURN_WAIT | BERTH_AT_MIDDLE);
+        m_nBerthMode = 1;
+        return;
+    }
+    if (x > m)
+        pHead->SetLocalX(xn);
+    fDt = 0.0f;
+}
+
+void CGLTruckBerthPalDepalSectionConveyer::ParkedStep(float fDt)
+{
+    CGLElement* p = m_pParkedPallet;
+    if (p == nullptr)
+        return;
+    if (!p->HasBit(LOAD_PARKED))
+    {
+        if (!m_WorkList.empty() || m_bSpurBlocked)
+            return;
+        m_nBerthFlags &= ~(BERTH_PERMITTED | BERTH_EXIT);
+        m_bSpurWaiting = 0;
+        m_nBerthFlags |= BERTH_TURNING | BERTH_BACKING;
+        m_WorkList.insert(m_WorkList.begin(), p);
+        m_nBerthMode = 2;
+        m_pParkedPallet = nullptr;
+        m_bReserved = 0;
+        m_pAssignedPallet = nullptr;
+        m_pWorkPallet = nullptr;
+        m_bExitRequest = 0;
+        return;
+    }
+    if (TestFormFlag(MODE_PALLETIZE) && !TestBerthFlag(BERTH_AT_MIDDLE))
+    {
+        m_WorkTimer.AddTime(fDt);
+        if (m_WorkTimer.IsExpired() && !IsPalletCompleted())
+        {
+            ClearFormFlags(FLAG_PLACE_BLOCKED);
+            m_pWorkPallet = p;
+        }
+    }
+    else if (TestFormFlag(MODE_DEPALLETIZE) && !TestBerthFlag(BERTH_AT_MIDDLE | BERTH_TURN_WAIT))
+    {
+        m_WorkTimer.AddTime(fDt);
+        if (m_WorkTimer.IsExpired())
+            UnloadStep(p);
+    }
+    if (p->IsPallet() && m_bPalletCompleted && TestFormFlag(MODE_PALLETIZE | MODE_DEPALLETIZE))
+    {
+        m_bExitRequest = 1;
+        m_pWorkPallet = nullptr;
+    }
+    if (m_bExitRequest && (m_nHoldPallets == 0 || TestBerthFlag(BERTH_PERMITTED)))
+    {
+        p->SetBit(LOAD_PARKED, false);
+        m_nBerthFlags |= BERTH_EXIT;
+        m_bSpurBlocked = (m_fLength - p->m_fLength) / 2.0f < m_fEntryLimit ? 1 : 0;
+    }
+}
+
+// ---- Signals ----
+
+void CGLTruckBerthPalDepalSectionConveyer::GetSetValueList(std::vector<std::string>& list)
+{
+    list = {"BerthMode,INTEGER", "Arrived,BOOL", "Exit,BOOL"};
+}
+
+int CGLTruckBerthPalDepalSectionConveyer::GetValue(const std::string& strName, CMessageParam& param)
+{
+    if (strName == "BerthMode")
+        param.SetInt(TestFormFlag(MODE_DEPALLETIZE) ? 1 : TestFormFlag(MODE_PALLETIZE) ? 2 : 0);
+    else if (strName == "Arrived")
+        param.SetBool(m_pParkedPallet != nullptr && m_pParkedPallet->HasBit(LOAD_PARKED));
+    else if (strName == "Exit")
+        param.SetBool(TestBerthFlag(BERTH_EXIT | BERTH_BACKING));
+    else
+        return 0;
+    return 1;
+}
+
+// ---- Run, deletion ----
+
+int CGLTruckBerthPalDepalSectionConveyer::ResetForRun()
+{
+    CGLPalDepalSectionConveyer::ResetForRun();
+    m_fEntryLimit = NO_ENTRY_LIMIT;
+    m_bReserved = 0;
+    m_bSpurBlocked = 0;
+    m_bSpurWaiting = 0;
+    m_pAssignedPallet = nullptr;
+    m_nBerthFlags = 0;
+    m_nBerthMode = 1;
+    m_bExitRequest = 0;
+    return 1;
+}
+
+void CGLTruckBerthPalDepalSectionConveyer::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone == m_pAssignedPallet)
+    {
+        m_pAssignedPallet = nullptr;
+        m_bReserved = 0;
+    }
+    if (pGone == m_pParkedPallet)
+    {
+        m_pParkedPallet = nullptr;
+        m_bExitRequest = 0;
+        m_nBerthFlags &= ~(BERTH_EXIT | BERTH_PERMITTED);
+    }
+    CGLPalDepalSectionConveyer::OnElementDeleted(pGone);
+}
+
+void CGLTruckBerthPalDepalSectionConveyer::DeleteHeldObjects()
+{
+    CGLPalDepalSectionConveyer::DeleteHeldObjects();
+    CGLElement* p = m_pParkedPallet;
+    if (m_pDocument == nullptr || p == nullptr || p->IsSelected())
+        return;
+    p->SetSelected(1);
+    m_pDocument->AddToSelection(p);
+    p->DeleteHeldObjects();
+}
+
+// ---- Drawing (reads the model only) ----
+
+void CGLTruckBerthPalDepalSectionConveyer::DrawExtra(CQoremuView* pView)
+{
+    CGLPalDepalSectionConveyer::DrawExtra(pView);
+    if (!IsBerthForm())
+        return;
+    // Form 6 has its spur on the -Z side: +X turned by +90 degrees about Y points to -Z.
+    const float fTurn = m_nForm == 6 ? 90.0f : -90.0f;
+    glPushMatrix();
+    glTranslatef(0.0f, m_fHeight, 0.0f);
+    glRotatef(fTurn, 0.0f, 1.0f, 0.0f);
+    glPushMatrix();
+    glTranslatef(m_fBerthDepth / 2.0f, 0.0f, 0.0f);
+    DrawDeck(m_fBerthDepth); // none, rollers or the plate, as the line's floor
+    if (m_nShowMark1)
+        DrawArrow(0.8f * m_fBerthDepth);
+    glPopMatrix();
+    if (m_pParkedPallet)
+    {
+        glTranslatef(-m_fLength / 2.0f, 0.0f, 0.0f);
+        m_pParkedPallet->Draw(pView);
+    }
+    glPopMatrix();
+}
+
+// ---- Record ----
+
+void CGLTruckBerthPalDepalSectionConveyer::Serialize(CArchive& ar)
+{
+    CGLPalDepalSectionConveyer::Serialize(ar);
+    const int nVer = ar.SerializeVersion(BERTH_VERSION, "CGLTruckBerthPalDepalSectionConveyer");
+    m_nBerthVersion = BERTH_VERSION;
+    const bool bStoring = ar.IsStoring();
+    if (bStoring || nVer >= BERTH_V2_NUMBER)
+    {
+        ar.Field(m_nBerthNumber);
+        ar.Field(m_bReserved);
+        ar.Field(m_nBerthKind);
+        ar.Field(m_fBerthDepth);
+    }
+    if (bStoring || nVer >= BERTH_V3_ENTRY)
+    {
+        ar.Field(m_fEntryLimit);
+        ar.Field(m_bSpurBlocked);
+        ar.Field(m_bSpurWaiting);
+        if (bStoring)
+            ar.WriteObject(m_pAssignedPallet);
+        else
+            ar >> m_pAssignedPallet;
+    }
+    if (bStoring || nVer >= BERTH_V4_SHIWAKE)
+        ar.Field(m_strBerthShiwakeCode);
+    if (bStoring || nVer >= BERTH_V5_HOLD)
+        ar.Field(m_nHoldPallets);
+    if (bStoring || nVer >= BERTH_VERSION)
+    {
+        // The state of a run in progress, so that a parked pallet is not lost with the file.
+        ar.Field(m_nBerthFlags);
+        ar.Field(m_nBerthMode);
+        ar.Field(m_bExitRequest);
+        if (bStoring)
+            ar.WriteObject(m_pParkedPallet);
+        else
+            ar >> m_pParkedPallet;
+    }
+    if (!bStoring && m_nBerthMode != 2)
+        m_nBerthMode = 1;
+}

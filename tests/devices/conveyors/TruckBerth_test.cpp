@@ -1,0 +1,238 @@
+#include "ConveyerTestKit.h"
+#include "control/BranchLogic.h"
+#include "control/DepalRule.h"
+#include "devices/conveyors/GLTruckBerthSection.h"
+#include "kernel/MessageParam.h"
+#include "platform/Archive.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+using CBerth = CGLTruckBerthPalDepalSectionConveyer;
+
+// A pallet that takes every box put on it.
+class CTestPallet : public CTestLoad
+{
+public:
+    explicit CTestPallet(const std::string& strName) : CTestLoad(strName, 1.0f) {}
+    bool IsPallet() override { return true; }
+    int AddBox(CGLElement* pBox) override
+    {
+        m_WorkList.push_back(pBox);
+        pBox->SetParentLink(this);
+        return 1;
+    }
+    float GetFreeRoom(CGLElement*, CGLElement*) override { return 1.0f; }
+};
+
+// The berth's first branch list: one group that holds for every load (AND of no rows) or for
+// none (OR of no rows).
+void SetAccepts(CBerth* pBerth, bool bAccept)
+{
+    CBranchLogic& rules = pBerth->GetBranchLogic();
+    for (CDepalRule* p : rules.GetRules(1))
+        delete p;
+    rules.GetRules(1).clear();
+    auto* pGroup = new CDepalRule;
+    pGroup->m_nMode = bAccept ? 0 : 1;
+    rules.GetRules(1).push_back(pGroup);
+    rules.SetFirstInUse(true);
+}
+
+std::string Signal(CBerth* pBerth, const char* pszName)
+{
+    CMessageParam param;
+    pBerth->GetValue(pszName, param);
+    return param.GetString();
+}
+
+// A line of plain berths (no palletizing form) ending in a sink; each berth a number.
+struct CBerthLine
+{
+    explicit CBerthLine(const std::vector<bool>& accepts)
+    {
+        CGLElement* pPrevious = nullptr;
+        for (size_t i = 0; i < accepts.size(); ++i)
+        {
+            auto* p = model.Add(new CBerth);
+            p->m_strName = "BERTH_" + std::to_string(i + 1);
+            p->m_nBerthNumber = static_cast<int>(i + 1);
+            p->m_fBerthDepth = 3.0f;
+            p->m_nModeFlags = CBerth::MODE_PASS;
+            SetAccepts(p, accepts[i]);
+            if (pPrevious)
+                model.Link(pPrevious, p);
+            pPrevious = p;
+            berths.push_back(p);
+        }
+        pSink = model.Add(new CTestSink("SINK"));
+        model.Link(pPrevious, pSink);
+        model.Start();
+    }
+    // Steps until the condition holds; false when it did not within the time.
+    template <class F> bool RunUntil(F done, double dSeconds = 60.0)
+    {
+        for (int i = 0; i < static_cast<int>(dSeconds / 0.05); ++i)
+        {
+            if (done())
+                return true;
+            model.Step();
+        }
+        return done();
+    }
+    CConveyerModel model;
+    std::vector<CBerth*> berths;
+    CTestSink* pSink = nullptr;
+};
+} // namespace
+
+TEST(CGLTruckBerthPalDepalSectionConveyer, APalletPassesRefusingBerthsAndParksInTheOneThatAccepts)
+{
+    CBerthLine line({false, false, true});
+    auto* pPallet = line.model.Add(new CTestPallet("PALLET"));
+    ASSERT_TRUE(line.berths[0]->AddBox(pPallet));
+    CBerth* pThird = line.berths[2];
+    ASSERT_TRUE(line.RunUntil([&] { return pThird->GetParkedPallet() != nullptr; }));
+    EXPECT_EQ(pThird->GetParkedPallet(), pPallet);
+    EXPECT_FLOAT_EQ(pPallet->GetLocalX(), pThird->m_fLength / 2.0f + 3.0f - 0.5f);
+    EXPECT_TRUE(pPallet->HasBit(CBerth::LOAD_PARKED));
+    EXPECT_EQ(Signal(pThird, "Arrived"), "TRUE");
+    EXPECT_EQ(Signal(pThird, "Exit"), "FALSE");
+    EXPECT_EQ(Signal(line.berths[0], "Arrived"), "FALSE");
+    EXPECT_TRUE(line.pSink->m_Arrived.empty());
+    // A second load passes the occupied berth even though its rule accepts it.
+    auto* pBox = line.model.AddLoad("BOX");
+    ASSERT_TRUE(line.RunUntil([&] { return line.berths[0]->AddBox(pBox) != 0; }));
+    ASSERT_TRUE(line.RunUntil([&] { return !line.pSink->m_Arrived.empty(); }));
+    EXPECT_EQ(line.pSink->m_Arrived.front(), pBox);
+    EXPECT_EQ(pThird->GetParkedPallet(), pPallet);
+}
+
+TEST(CGLTruckBerthPalDepalSectionConveyer, HeldPalletLeavesOnlyWhenPermittedAndComesBackToTheLine)
+{
+    CBerthLine line({true});
+    CBerth* pBerth = line.berths[0];
+    pBerth->m_nHoldPallets = 1;
+    auto* pPallet = line.model.Add(new CTestPallet("PALLET"));
+    pBerth->Reserve(pPallet);
+    EXPECT_TRUE(pBerth->IsReserved());
+    ASSERT_TRUE(pBerth->AddBox(pPallet));
+    ASSERT_TRUE(line.RunUntil([&] { return pBerth->GetParkedPallet() != nullptr; }));
+    pBerth->SetExitRequest(true);
+    line.RunUntil([] { return false; }, 2.0);
+    EXPECT_TRUE(pPallet->HasBit(CBerth::LOAD_PARKED)); // the hold keeps it
+    EXPECT_EQ(Signal(pBerth, "Exit"), "FALSE");
+    pBerth->PermitExit();
+    line.model.Step();
+    EXPECT_FALSE(pPallet->HasBit(CBerth::LOAD_PARKED));
+    EXPECT_EQ(Signal(pBerth, "Exit"), "TRUE");
+    EXPECT_EQ(Signal(pBerth, "Arrived"), "FALSE");
+    // Back out of the spur: Exit stays TRUE until it stands at the middle again.
+    ASSERT_TRUE(line.RunUntil([&] { return pBerth->GetParkedPallet() == nullptr; }));
+    EXPECT_FALSE(pBerth->IsReserved());
+    EXPECT_EQ(pBerth->GetAssignedPallet(), nullptr);
+    ASSERT_TRUE(line.RunUntil([&] { return !pBerth->TestBerthFlag(CBerth::BERTH_BACKING); }));
+    EXPECT_FLOAT_EQ(pPallet->GetLocalX(), pBerth->m_fLength / 2.0f);
+    ASSERT_TRUE(line.RunUntil([&] { return !line.pSink->m_Arrived.empty(); }));
+    EXPECT_EQ(line.pSink->m_Arrived.front(), pPallet);
+    EXPECT_EQ(Signal(pBerth, "Exit"), "FALSE");
+}
+
+TEST(CGLTruckBerthPalDepalSectionConveyer, AReleasedPalletWaitsInTheSpurWhileALoadIsOnTheSection)
+{
+    CBerthLine line({true});
+    CBerth* pBerth = line.berths[0];
+    line.pSink->m_bAccept = false; // what passes stays on the section
+    auto* pPallet = line.model.Add(new CTestPallet("PALLET"));
+    ASSERT_TRUE(pBerth->AddBox(pPallet));
+    ASSERT_TRUE(line.RunUntil([&] { return pBerth->GetParkedPallet() != nullptr; }));
+    auto* pBox = line.model.AddLoad("BOX");
+    ASSERT_TRUE(line.RunUntil([&] { return pBerth->AddBox(pBox) != 0; }));
+    pBerth->SetExitRequest(true);
+    line.RunUntil([] { return false; }, 5.0);
+    EXPECT_EQ(pBerth->GetParkedPallet(), pPallet); // released but still in the spur
+    EXPECT_EQ(Signal(pBerth, "Exit"), "TRUE");
+    line.pSink->m_bAccept = true;
+    ASSERT_TRUE(line.RunUntil([&] { return line.pSink->m_Arrived.size() == 2; }));
+    EXPECT_EQ(line.pSink->m_Arrived[0], pBox);
+    EXPECT_EQ(line.pSink->m_Arrived[1], pPallet);
+}
+
+TEST(CGLTruckBerthPalDepalSectionConveyer, DepalletizingBerthBreaksThePalletDownAndReleasesIt)
+{
+    CConveyerModel model;
+    auto* pBerth = model.Add(new CBerth);
+    pBerth->m_strName = "BERTH";
+    pBerth->m_nModeFlags = CBerth::MODE_DEPALLETIZE;
+    pBerth->m_nBerthKind = 2;
+    std::vector<std::string> names;
+    pBerth->GetCreatedNames(names);
+    pBerth->m_nDePalletCount = 0; // all
+    SetAccepts(pBerth, true);
+    auto* pSink = model.Add(new CTestSink("SINK"));
+    model.Link(pBerth, pSink);
+    auto* pBoxes = model.Add(new CTestSink("BOXES"));
+    model.Link(pBerth->GetMarker(), pBoxes);
+    auto* pPallet = model.Add(new CTestPallet("PALLET"));
+    for (const char* pszBox : {"B1", "B2", "B3"})
+        pPallet->AddBox(model.Add(new CTestLoad(pszBox)));
+    model.Start();
+    EXPECT_EQ(Signal(pBerth, "BerthMode"), "1");
+    ASSERT_TRUE(pBerth->AddBox(pPallet));
+    for (int i = 0; i < 2400 && pSink->m_Arrived.empty(); ++i)
+        model.Step();
+    EXPECT_EQ(pBoxes->m_Arrived.size(), 3u);
+    ASSERT_EQ(pSink->m_Arrived.size(), 1u);
+    EXPECT_EQ(pSink->m_Arrived.front(), pPallet);
+    EXPECT_TRUE(pPallet->GetWorkList().empty());
+}
+
+TEST(CGLTruckBerthPalDepalSectionConveyer, SignalsRoomAndRecord)
+{
+    CBerth berth;
+    std::vector<std::string> list;
+    berth.GetSetValueList(list);
+    EXPECT_EQ(list, (std::vector<std::string>{"BerthMode,INTEGER", "Arrived,BOOL", "Exit,BOOL"}));
+    EXPECT_EQ(berth.GetForm(), 6);
+    EXPECT_EQ(berth.GetBerthNumber(), 99);
+    EXPECT_FLOAT_EQ(berth.m_fBerthDepth, 6.0f);
+    CMessageParam param;
+    EXPECT_EQ(berth.GetValue("Other", param), 0);
+    struct
+    {
+        int nFlags;
+        const char* pszMode;
+    } const aModes[] = {{CBerth::MODE_DEPALLETIZE, "1"},
+                        {CBerth::MODE_PALLETIZE, "2"},
+                        {CBerth::MODE_PALLETIZE | CBerth::MODE_DEPALLETIZE, "1"},
+                        {CBerth::MODE_PASS, "0"}};
+    for (const auto& c : aModes)
+    {
+        berth.m_nModeFlags = c.nFlags;
+        EXPECT_EQ(Signal(&berth, "BerthMode"), c.pszMode) << c.nFlags;
+    }
+    // A chained room query that comes back to a section already asked answers 0.
+    CTestLoad load("L");
+    CElementList visited{&berth};
+    EXPECT_EQ(berth.GetFreeRoomAhead(&berth, &load, 0.0f, visited), 0.0f);
+    // The record keeps the berth's settings.
+    berth.m_nBerthNumber = 7;
+    berth.m_nBerthKind = 1;
+    berth.m_strBerthShiwakeCode = "S7";
+    berth.m_nHoldPallets = 1;
+    berth.m_fBerthDepth = 4.5f;
+    CArchive out;
+    out.WriteObject(&berth);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pCopy(in.ReadObject(nullptr));
+    auto* pBerth = dynamic_cast<CBerth*>(pCopy.get());
+    ASSERT_NE(pBerth, nullptr);
+    EXPECT_EQ(pBerth->GetBerthNumber(), 7);
+    EXPECT_EQ(pBerth->m_nBerthKind, 1);
+    EXPECT_EQ(pBerth->GetShiwakeCode(), "S7");
+    EXPECT_EQ(pBerth->m_nHoldPallets, 1);
+    EXPECT_FLOAT_EQ(pBerth->m_fBerthDepth, 4.5f);
+}
