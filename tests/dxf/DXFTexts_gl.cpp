@@ -278,3 +278,129 @@ TEST(DXFTexts, ScreenshotOfTextsOnAFloor)
     EXPECT_GT(nBlue, 40) << "the group's colour";
     EXPECT_GT(nGreen, 40) << "the record's colour after the group";
 }
+
+namespace
+{
+// A multi-line text at the origin, 10 high, in DejaVu Sans (height factor 1.2).
+Lines MText(const std::string& strText, const char* pszWidth = "0", const char* pszAttach = "1",
+            const char* pszColour = "3")
+{
+    return {"0",  "MTEXT", "7",      "DEJA", "10",      "0",  "20",      "0", "40",
+            "10", "41",    pszWidth, "71",   pszAttach, "62", pszColour, "1", strText};
+}
+
+SExtent DrawMText(const std::string& strText, const char* pszWidth = "0",
+                  const char* pszAttach = "1")
+{
+    CDXFDataEntry data;
+    Read(data, MText(strText, pszWidth, pszAttach));
+    return Glyphs(Draw(data));
+}
+
+// The inked pixels of a multi-line text drawn from above, as an extent in drawing units: the
+// software GL replays some glyph lists wrongly in feedback mode, so these are read as pixels.
+SExtent Inked(const std::string& strText)
+{
+    const int nW = 200, nH = 160; // 0.5 drawing units a pixel
+    SExtent e;
+    if (!CTestGlContext::MakeCurrent(nW, nH))
+        return e;
+    CDXFDataEntry data;
+    Read(data, MText(strText));
+    BuildDXFDisplayList(data, nullptr, &Fonts());
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-20, 80, -40, 40, -100, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotated(90, 1, 0, 0);
+    glCallList(data.m_nDisplayList);
+    glFinish();
+    glLoadIdentity();
+    glDeleteLists(data.m_nDisplayList, 1);
+    const auto aRgb = ReadBackBufferRgb(nW, nH);
+    for (int y = 0; y < nH; ++y)
+        for (int x = 0; x < nW; ++x)
+            if (aRgb[3 * (y * nW + x) + 1] > 100)
+            {
+                ++e.nPolygons;
+                const double dx = -20.0 + 0.5 * x, dy = 40.0 - 0.5 * y;
+                e.x0 = std::min(e.x0, dx);
+                e.x1 = std::max(e.x1, dx + 0.5);
+                e.y0 = std::min(e.y0, dy - 0.5);
+                e.y1 = std::max(e.y1, dy);
+            }
+    return e;
+}
+
+double Em(const char* pszText)
+{
+    float x = 0.0f, y = 0.0f;
+    Fonts().MeasureText("DejaVu Sans", 0, pszText, &x, &y);
+    return x;
+}
+} // namespace
+
+TEST(DXFMTexts, HeightsColoursAndSpecialCharacters)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    const SExtent plain = DrawMText("H");
+    ASSERT_GT(plain.nPolygons, 0);
+    EXPECT_NEAR(DrawMText("\\H2x;H").Height() / plain.Height(), 2.0, 0.01) << "x: of the record's";
+    EXPECT_NEAR(DrawMText("\\H2.5;H").Height() / plain.Height(), 0.25, 0.01) << "absolute";
+
+    // a group's colour ends with the group
+    CDXFDataEntry data;
+    Read(data, MText("{\\C1;HH}H"));
+    const auto aPrims = Draw(data);
+    const float afRed[3] = {1, 0, 0}, afGreen[3] = {0, 1, 0};
+    const SExtent red = Glyphs(aPrims, afRed), green = Glyphs(aPrims, afGreen);
+    ASSERT_GT(red.nPolygons, 0);
+    ASSERT_GT(green.nPolygons, 0);
+    EXPECT_LT(red.x1, green.x0);
+    EXPECT_NEAR(red.Width(), Em("HH") * 12.0 - (Em("H") * 12.0 - plain.Width()), 0.05);
+
+    // \U+00B0 is the degree sign; with a small u the code is dropped and the rest drawn
+    const SExtent degree = Inked("\\U+00B0"), code = Inked("+00B0");
+    EXPECT_GT(degree.nPolygons, 0);
+    EXPECT_LT(degree.Width(), code.Width() / 3.0) << "one small sign";
+    const SExtent sign = Inked("\x81\x8B"); // the degree sign as the file writes it
+    EXPECT_NEAR(degree.y1, sign.y1, 0.6);
+    EXPECT_NEAR(degree.Width(), sign.Width(), 0.6);
+    EXPECT_NEAR(Inked("\\u+00B0").Width(), code.Width(), 0.6);
+    // \S1^ 2; stacks 1 over 2: the top part one line (12) above the bottom part, and the line
+    // as high as both, so the bottom part stands one line lower than a plain text's
+    const SExtent one = Inked("1"), two = Inked("2"), stack = Inked("\\S1^ 2;");
+    EXPECT_NEAR(stack.y1, one.y1, 0.6);
+    EXPECT_NEAR(stack.y0, two.y0 - 12.0, 0.6);
+    EXPECT_LT(stack.Width(), std::max(one.Width(), two.Width()) + 1.0);
+}
+
+TEST(DXFMTexts, WrappingAndAttachment)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    const double w = Em("H") * 12.0; // one H, drawn 10 high
+    const SExtent one = DrawMText("HHHH");
+    // the fourth H's centre passes 2.6 H widths: it starts the second line, 12 lower
+    const SExtent wrapped = DrawMText("HHHH", std::to_string(2.6 * w).c_str());
+    EXPECT_NEAR(wrapped.Width(), one.Width() - w, 0.05);
+    EXPECT_NEAR(wrapped.y0, one.y0 - 12.0, 0.05);
+    const SExtent unwrapped = DrawMText("HHHH", "0");
+    EXPECT_NEAR(unwrapped.Width(), one.Width(), 1e-6);
+
+    // attachment 1 hangs the first line below the point (baseline one line height down)
+    const SExtent top = DrawMText("HH\\PHH");
+    EXPECT_NEAR(top.y0, -24.0, 0.05);
+    // 5: centred both ways
+    const SExtent middle = DrawMText("HH\\PHH", "0", "5");
+    EXPECT_NEAR(middle.x0 + middle.x1, 0.0, 0.05);
+    EXPECT_NEAR(middle.y0, -12.0, 0.05);
+    // 9: the last line's baseline at the point, the lines ending there
+    const SExtent bottom = DrawMText("HH\\PHH", "0", "9");
+    EXPECT_NEAR(bottom.y0, 0.0, 0.05);
+    EXPECT_NEAR(bottom.x1, top.x1 - 2.0 * w, 0.05);
+}
