@@ -4,7 +4,6 @@
 #include "dxf/DXFArchiveHelpers.h"
 #include "dxf/DXFEntityFilling.h"
 #include "dxf/DXFEntityRecords.h"
-#include "dxf/DXFTexts.h"
 #include "platform/Text.h"
 
 #include <cmath>
@@ -257,10 +256,10 @@ void FillStyle(CDXFDataEntry& entry, const Pairs& aPairs, std::size_t nFirst, st
             NameInMap(entry.m_pStyleMap, pStyle->m_strName, qtext::Trimmed(strValue), pStyle);
             break;
         case 3:
-            pStyle->m_strFontFile = ResolveFontName(strValue);
+            pStyle->m_strFontFile = strValue;
             break;
         case 4:
-            pStyle->m_strBigFontFile = ResolveFontName(strValue);
+            pStyle->m_strBigFontFile = strValue;
             break;
         case 40:
             pStyle->m_fFixedHeight = ToFloat(strValue);

@@ -16,6 +16,7 @@
 #include <fontconfig/fontconfig.h>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "platform/Safeguards.h"
 
@@ -66,6 +67,17 @@ bool IsDoubleByte(char32_t c)
     if (c >= CP932_ESCAPE_BASE + 0x80 && c <= CP932_ESCAPE_BASE + 0xFF)
         return false;
     return true;
+}
+
+// A style's font file resolved once per name: the installed fonts are listed only the first
+// time. The drawing keeps the name it read; only the face drawn with changes.
+const std::string& CachedFontName(const std::string& strFontFile)
+{
+    static std::map<std::string, std::string, std::less<>> s_Resolved;
+    auto it = s_Resolved.find(strFontFile);
+    if (it == s_Resolved.end())
+        it = s_Resolved.emplace(strFontFile, ResolveFontName(strFontFile)).first;
+    return it->second;
 }
 
 const CStyleEntry* StyleAt(const CDXFDataEntry& data, int nIndex)
@@ -583,8 +595,8 @@ SDXFTextFont ChooseTextFont(const CGLFontCache& fonts, const CDXFDataEntry& data
     std::string strBig;
     if (const CStyleEntry* pStyle = StyleAt(data, nStyleIndex))
     {
-        font.m_strFace = pStyle->m_strFontFile;
-        strBig = pStyle->m_strBigFontFile;
+        font.m_strFace = CachedFontName(pStyle->m_strFontFile);
+        strBig = CachedFontName(pStyle->m_strBigFontFile);
         font.m_nKey = pStyle->m_nExtendedValue;
     }
     if (!strBig.empty() && HoldsDoubleByteCharacter(strText))

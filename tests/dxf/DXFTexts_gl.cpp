@@ -147,7 +147,7 @@ TEST(DXFTexts, FontsOfTheStyles)
         CObject* const* pp = data.m_pStyleMap->Find(pszName);
         return pp ? static_cast<CStyleEntry*>(*pp)->m_nStyleIndex : -1;
     };
-    // the reader turned the style's font file into the family stored in it
+    // the style's font file is drawn in the family stored in that file
     EXPECT_EQ(ChooseTextFont(Fonts(), data, Style("DEJA"), "ab").m_strFace, "DejaVu Sans");
     // a stroke font the system lacks falls back, and with it the height factor
     const SDXFTextFont txt = ChooseTextFont(Fonts(), data, Style("TXT"), "ab");
