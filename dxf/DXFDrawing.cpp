@@ -5,6 +5,7 @@
 #include "dxf/DXFDataEntry.h"
 #include "dxf/DXFEntityRecords.h"
 #include "dxf/DXFTableRecords.h"
+#include "dxf/DXFTexts.h"
 #include "elements/GLElement.h"
 #include "elements/ModelParts.h"
 
@@ -157,7 +158,10 @@ template <class T> T& At(const CObList& list, std::size_t n)
 class CDXFPainter
 {
 public:
-    CDXFPainter(CDXFDataEntry& data, CGLElement* pElement) : m_Data(data), m_pElement(pElement) {}
+    CDXFPainter(CDXFDataEntry& data, CGLElement* pElement, CGLFontCache* pFonts)
+        : m_Data(data), m_pElement(pElement), m_pFonts(pFonts)
+    {
+    }
 
     void DrawDrawing();
 
@@ -213,9 +217,12 @@ private:
     void DrawDimensions(const CInsertEntry* pInsert);
     void DrawLeaders();
     void PushMatrix() const;
+    // Texts, attributes and multi-line texts of one list each (none without fonts).
+    void DrawTexts(const CObList* pTexts, const CObList* pMTexts, const CInsertEntry* pInsert);
 
     CDXFDataEntry& m_Data;
     CGLElement* m_pElement;
+    CGLFontCache* m_pFonts;
     Matrix m_Matrix = IDENTITY;              // the block expansion's, relative to the list
     std::vector<const CBlockEntry*> m_aOpen; // blocks being expanded
     std::int64_t m_nCopies = 0;
@@ -970,6 +977,23 @@ void CDXFPainter::DrawBlockContents(CBlockEntry& block, const CInsertEntry* pIns
     }
     if (block.m_pInserts)
         DrawInserts(*block.m_pInserts);
+    DrawTexts(block.m_pTexts, block.m_pMTexts, pInsert);
+}
+
+void CDXFPainter::DrawTexts(const CObList* pTexts, const CObList* pMTexts,
+                            const CInsertEntry* pInsert)
+{
+    if (m_pFonts == nullptr ||
+        ((pTexts == nullptr || pTexts->IsEmpty()) && (pMTexts == nullptr || pMTexts->IsEmpty())))
+        return;
+    const DXFTextColourFn fnColour = [this, pInsert](int nColour, int nLayer)
+    { SetColour(nColour, nLayer, pInsert); };
+    PushMatrix();
+    if (pTexts)
+        DrawDXFTexts(*m_pFonts, m_Data, *pTexts, fnColour);
+    if (pMTexts)
+        DrawDXFMTexts(*m_pFonts, m_Data, *pMTexts, m_pElement != nullptr, fnColour);
+    glPopMatrix();
 }
 
 void CDXFPainter::DrawBlock(CBlockEntry& block, const CInsertEntry* pInsert)
@@ -1024,6 +1048,8 @@ void CDXFPainter::DrawInserts(const CObList& inserts)
                 }
         }
         m_Matrix = saved;
+        // attributes stand where the reference puts them, once for a grid
+        DrawTexts(insert.m_pAttributes, nullptr, &insert);
     }
 }
 
@@ -1099,19 +1125,23 @@ void CDXFPainter::DrawDrawing()
     DrawInserts(m_Data.m_listInserts);
     DrawDimensions(nullptr);
     DrawLeaders();
+    DrawTexts(&m_Data.m_listTexts, &m_Data.m_listMTexts, nullptr);
     glPopAttrib();
 }
 } // namespace
 
-void BuildDXFDisplayList(CDXFDataEntry& data, CGLElement* pElement)
+void BuildDXFDisplayList(CDXFDataEntry& data, CGLElement* pElement, CGLFontCache* pFonts)
 {
+    // glyphs are compiled into lists of their own, which cannot happen inside this one
+    if (pFonts)
+        PrepareDXFTexts(*pFonts, data);
     if (data.m_nDisplayList != 0 && glIsList(data.m_nDisplayList))
         glDeleteLists(data.m_nDisplayList, 1);
     data.m_nDisplayList = glGenLists(1);
     if (data.m_nDisplayList == 0)
         return;
     glNewList(data.m_nDisplayList, GL_COMPILE);
-    CDXFPainter(data, pElement).DrawDrawing();
+    CDXFPainter(data, pElement, pFonts).DrawDrawing();
     glEndList();
 }
 

@@ -4,6 +4,7 @@
 
 class CDXFDataEntry;
 class CGLElement;
+class CGLFontCache;
 class CLTypeEntry;
 
 // Block references nest at most this deep; a block that refers back to one being expanded is
@@ -19,8 +20,9 @@ constexpr std::int64_t DXF_MAX_BLOCK_COPIES = 100000;
 // element every colour goes through the element and z is kept; without one (a floor underlay)
 // lines, polylines, faces and traces lie flat and colours go straight to GL. The entry's draw
 // colour is the colour of records that resolve to none. Line-type numbers resolved through
-// layers and references are stored back into their records.
-void BuildDXFDisplayList(CDXFDataEntry& data, CGLElement* pElement);
+// layers and references are stored back into their records. Texts are drawn only with the
+// outline fonts of a view (pFonts), whose glyphs are built before the list is compiled.
+void BuildDXFDisplayList(CDXFDataEntry& data, CGLElement* pElement, CGLFontCache* pFonts = nullptr);
 
 // The element base's compiler (its selection colour already in afColour): stores the colour as
 // the drawing's own and answers the new list's name.

@@ -1,0 +1,406 @@
+#include "dxf/DXFAnnotationRecords.h"
+#include "dxf/DXFDataEntry.h"
+#include "dxf/DXFDrawing.h"
+#include "dxf/DXFGraphics.h"
+#include "dxf/DXFTableRecords.h"
+#include "dxf/DXFTexts.h"
+#include "geometry/GLFontCache.h"
+#include "platform/Archive.h"
+#include "tests/support/GlContext.h"
+#include "tests/support/GlFeedback.h"
+#include "tests/support/PngWriter.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+using Lines = std::vector<std::string>;
+
+constexpr double SCALE = 0.02;
+
+CGLFontCache& Fonts()
+{
+    static CGLFontCache* pCache = []
+    {
+        auto* p = new CGLFontCache;
+        p->EnumerateFaces();
+        return p;
+    }();
+    return *pCache;
+}
+
+// A style table: DEJA writes in the installed DejaVu Sans (named by its file), TXT in the
+// stroke font "txt", JP in DejaVu with a Japanese big font.
+const Lines STYLES = {"0",  "TABLE",
+                      "2",  "STYLE",
+                      "0",  "STYLE",
+                      "2",  "DEJA",
+                      "3",  "DejaVuSans.ttf",
+                      "41", "1",
+                      "0",  "STYLE",
+                      "2",  "TXT",
+                      "3",  "txt",
+                      "41", "1",
+                      "0",  "STYLE",
+                      "2",  "JP",
+                      "3",  "DejaVuSans.ttf",
+                      "4",  "Noto Sans CJK JP",
+                      "41", "1",
+                      "0",  "ENDTAB"};
+
+void Read(CDXFDataEntry& data, const Lines& aEntities)
+{
+    std::string str = "0\nSECTION\n2\nTABLES\n";
+    for (const std::string& s : STYLES)
+        str += s + "\n";
+    str += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (const std::string& s : aEntities)
+        str += s + "\n";
+    str += "0\nENDSEC\n0\nEOF\n";
+    CDXFFileEntry file;
+    bool bFlat = true;
+    ASSERT_TRUE(ReadDXFPairs(str, file, bFlat));
+    BuildDXFDrawing(data, file, bFlat);
+    data.m_fDrawColour[0] = data.m_fDrawColour[1] = data.m_fDrawColour[2] = 1.0f;
+}
+
+// What the list draws, in drawing coordinates seen from above.
+std::vector<SFeedbackPrim> Draw(CDXFDataEntry& data)
+{
+    auto aPrims = CGlFeedback::Capture(
+        [&]
+        {
+            glRotated(90, 1, 0, 0);
+            glScaled(SCALE, SCALE, SCALE);
+            BuildDXFDisplayList(data, nullptr, &Fonts());
+            glCallList(data.m_nDisplayList);
+        },
+        true);
+    for (SFeedbackPrim& prim : aPrims)
+        for (SFeedbackVertex& v : prim.m_aVertices)
+            v.p = {v.p[0] / SCALE, v.p[1] / SCALE, v.p[2] / SCALE};
+    return aPrims;
+}
+
+struct SExtent
+{
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    int nPolygons = 0;
+    double Width() const { return x1 - x0; }
+    double Height() const { return y1 - y0; }
+};
+
+// The extent of the glyphs (polygons) drawn, optionally only those of one colour.
+SExtent Glyphs(const std::vector<SFeedbackPrim>& aPrims, const float* pColour = nullptr)
+{
+    SExtent e;
+    for (const SFeedbackPrim& prim : aPrims)
+    {
+        if (prim.m_kind != SFeedbackPrim::polygon)
+            continue;
+        if (pColour && (std::fabs(prim.m_aVertices[0].c[0] - pColour[0]) > 0.02 ||
+                        std::fabs(prim.m_aVertices[0].c[1] - pColour[1]) > 0.02 ||
+                        std::fabs(prim.m_aVertices[0].c[2] - pColour[2]) > 0.02))
+            continue;
+        ++e.nPolygons;
+        for (const SFeedbackVertex& v : prim.m_aVertices)
+        {
+            e.x0 = std::min(e.x0, v.p[0]);
+            e.x1 = std::max(e.x1, v.p[0]);
+            e.y0 = std::min(e.y0, v.p[1]);
+            e.y1 = std::max(e.y1, v.p[1]);
+        }
+    }
+    return e;
+}
+
+std::vector<std::array<std::array<double, 3>, 2>> Segments(const std::vector<SFeedbackPrim>& a)
+{
+    std::vector<std::array<std::array<double, 3>, 2>> r;
+    for (const SFeedbackPrim& prim : a)
+        if (prim.m_kind == SFeedbackPrim::line)
+            r.push_back({prim.m_aVertices[0].p, prim.m_aVertices[1].p});
+    return r;
+}
+
+Lines Text(const char* pszText, const char* pszStyle = "DEJA", Lines aMore = {})
+{
+    Lines a = {"0", "TEXT", "8", "0",  "7",  pszStyle, "10",
+               "0", "20",   "0", "40", "20", "1",      pszText};
+    a.insert(a.end(), aMore.begin(), aMore.end());
+    return a;
+}
+} // namespace
+
+TEST(DXFTexts, FontsOfTheStyles)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    CDXFDataEntry data;
+    Read(data, {});
+    auto Style = [&](const char* pszName)
+    {
+        CObject* const* pp = data.m_pStyleMap->Find(pszName);
+        return pp ? static_cast<CStyleEntry*>(*pp)->m_nStyleIndex : -1;
+    };
+    // the style's font file is drawn in the family stored in that file
+    EXPECT_EQ(ChooseTextFont(Fonts(), data, Style("DEJA"), "ab").m_strFace, "DejaVu Sans");
+    // a stroke font the system lacks falls back, and with it the height factor
+    const SDXFTextFont txt = ChooseTextFont(Fonts(), data, Style("TXT"), "ab");
+    EXPECT_EQ(txt.m_strFace, "MS UI Gothic");
+    EXPECT_DOUBLE_EQ(TextHeightFactor(txt.m_strFace), 1.2);
+    // the big font for a text with a double-byte character, when the system knows it
+    EXPECT_EQ(ChooseTextFont(Fonts(), data, Style("JP"), "a\xE3\x81\x82").m_strFace,
+              "Noto Sans CJK JP");
+    EXPECT_EQ(ChooseTextFont(Fonts(), data, Style("JP"), "ab").m_strFace, "DejaVu Sans");
+    EXPECT_EQ(ChooseTextFont(Fonts(), data, 99, "ab").m_strFace, "MS UI Gothic");
+}
+
+TEST(DXFTexts, AFittedTextIsStretchedAlongItsBaselineAndKeepsItsFactor)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    // the plain text's baseline in drawing units: advance x height x factor
+    float fAdvance = 0.0f, fY = 0.0f;
+    Fonts().MeasureText("DejaVu Sans", 0, "HIH", &fAdvance, &fY);
+    ASSERT_GT(fAdvance, 0.0f);
+    const double w = fAdvance * 20.0 * 1.2;
+    CDXFDataEntry plain;
+    Read(plain, Text("HIH"));
+    const SExtent plainExtent = Glyphs(Draw(plain));
+    ASSERT_GT(plainExtent.nPolygons, 0);
+
+    // j = 5 with the points 1.25 baselines apart
+    CDXFDataEntry fitted;
+    Read(fitted, Text("HIH", "DEJA", {"72", "5", "11", std::to_string(1.25 * w), "21", "0"}));
+    const SExtent fittedExtent = Glyphs(Draw(fitted));
+    auto* pText = static_cast<CTextEntry*>(fitted.m_listTexts.GetHead());
+    EXPECT_NEAR(pText->m_fScale1, 1.25, 1e-4);
+    EXPECT_NEAR(fittedExtent.Width() / plainExtent.Width(), 1.25, 0.01);
+    EXPECT_NEAR(fittedExtent.Height(), plainExtent.Height(), 0.01) << "the height stays";
+
+    // the model keeps the factor; the copy draws with it
+    CArchive out;
+    out.WriteObject(&fitted);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CDXFDataEntry> pCopy(
+        static_cast<CDXFDataEntry*>(in.ReadObject(RUNTIME_CLASS(CDXFDataEntry))));
+    ASSERT_TRUE(pCopy);
+    auto* pCopied = static_cast<CTextEntry*>(pCopy->m_listTexts.GetHead());
+    EXPECT_NEAR(pCopied->m_fScale1, 1.25, 1e-4);
+    pCopied->m_fAlignX = static_cast<float>(3.0 * w); // not measured again: the stored factor
+    EXPECT_NEAR(Glyphs(Draw(*pCopy)).Width(), fittedExtent.Width(), 0.01);
+    // a measuring pass works it out again
+    pCopy->m_bCompiling = 1;
+    Draw(*pCopy);
+    EXPECT_NEAR(pCopied->m_fScale1, 3.0, 1e-4);
+}
+
+TEST(DXFTexts, UnderlinesRotationAndCodes)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    // %%u before and after the first two characters: two underline pieces under them
+    CDXFDataEntry under;
+    Read(under, Text("%%uHI%%uH"));
+    const auto aUnder = Segments(Draw(under));
+    ASSERT_EQ(aUnder.size(), 2u);
+    float fHI = 0.0f, fY = 0.0f;
+    Fonts().MeasureText("DejaVu Sans", 0, "HI", &fHI, &fY);
+    for (const auto& s : aUnder)
+    {
+        EXPECT_NEAR(s[0][1], -0.2 * 24.0, 0.01) << "0.2 em below the baseline";
+        EXPECT_NEAR(s[1][1], -0.2 * 24.0, 0.01);
+    }
+    EXPECT_NEAR(aUnder[0][0][0], 0.0, 0.01);
+    EXPECT_NEAR(aUnder[1][1][0], fHI * 24.0, 0.01);
+    // an odd count underlines to the end
+    CDXFDataEntry odd;
+    Read(odd, Text("H%%uIH"));
+    EXPECT_EQ(Segments(Draw(odd)).size(), 2u);
+
+    // rotated 90 degrees at (100, 50): the text runs up the drawing from there
+    CDXFDataEntry turned;
+    Read(turned,
+         {"0", "TEXT", "7", "DEJA", "10", "100", "20", "50", "40", "20", "50", "90", "1", "HHHH"});
+    const SExtent e = Glyphs(Draw(turned));
+    EXPECT_GT(e.Height(), 2.0 * e.Width());
+    EXPECT_GT(e.y0, 49.0);
+    EXPECT_LT(e.x1, 101.0);
+}
+
+// A red text on a floor, seen from above, lies where its insertion point puts it.
+TEST(DXFTexts, ScreenshotOfTextsOnAFloor)
+{
+    const int nW = 200, nH = 100;
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(nW, nH));
+    CDXFDataEntry data;
+    Lines a = Text("Qoremu 90%%d", "DEJA", {"62", "1"});
+    const Lines m = {"0",  "MTEXT", "7", "DEJA", "10", "0",  "20", "-40", "40",
+                     "15", "41",    "0", "71",   "1",  "62", "3",  "1",   "{\\C5;Blue} green"};
+    a.insert(a.end(), m.begin(), m.end());
+    Read(data, a);
+    BuildDXFDisplayList(data, nullptr, &Fonts());
+
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_LIGHTING);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-10, 190, -70, 30, -100, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotated(90, 1, 0, 0); // looking down on the floor
+    glCallList(data.m_nDisplayList);
+    glFinish();
+    glLoadIdentity();
+    const auto aRgb = ReadBackBufferRgb(nW, nH);
+    std::filesystem::create_directories("screenshots");
+    EXPECT_TRUE(WritePngRgb("screenshots/dxf_texts.png", nW, nH, aRgb));
+
+    int nRedInside = 0, nRedOutside = 0, nBlue = 0, nGreen = 0;
+    for (int y = 0; y < nH; ++y)
+        for (int x = 0; x < nW; ++x)
+        {
+            const std::uint8_t* p = &aRgb[3 * (y * nW + x)];
+            const double dx = x - 10.0, dy = (nH - 1 - y) - 70.0; // drawing units, rows top first
+            if (p[0] > 150 && p[1] < 80 && p[2] < 80)
+                (dx >= -1 && dy >= -6 && dy <= 26 ? nRedInside : nRedOutside) += 1;
+            if (p[2] > 150 && p[0] < 80 && p[1] < 80)
+                nBlue += 1;
+            if (p[1] > 150 && p[0] < 80 && p[2] < 80)
+                nGreen += 1;
+        }
+    EXPECT_GT(nRedInside, 150);
+    EXPECT_EQ(nRedOutside, 0);
+    EXPECT_GT(nBlue, 40) << "the group's colour";
+    EXPECT_GT(nGreen, 40) << "the record's colour after the group";
+}
+
+namespace
+{
+// A multi-line text at the origin, 10 high, in DejaVu Sans (height factor 1.2).
+Lines MText(const std::string& strText, const char* pszWidth = "0", const char* pszAttach = "1",
+            const char* pszColour = "3")
+{
+    return {"0",  "MTEXT", "7",      "DEJA", "10",      "0",  "20",      "0", "40",
+            "10", "41",    pszWidth, "71",   pszAttach, "62", pszColour, "1", strText};
+}
+
+SExtent DrawMText(const std::string& strText, const char* pszWidth = "0",
+                  const char* pszAttach = "1")
+{
+    CDXFDataEntry data;
+    Read(data, MText(strText, pszWidth, pszAttach));
+    return Glyphs(Draw(data));
+}
+
+// The inked pixels of a multi-line text drawn from above, as an extent in drawing units: the
+// software GL replays some glyph lists wrongly in feedback mode, so these are read as pixels.
+SExtent Inked(const std::string& strText)
+{
+    const int nW = 200, nH = 160; // 0.5 drawing units a pixel
+    SExtent e;
+    if (!CTestGlContext::MakeCurrent(nW, nH))
+        return e;
+    CDXFDataEntry data;
+    Read(data, MText(strText));
+    BuildDXFDisplayList(data, nullptr, &Fonts());
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-20, 80, -40, 40, -100, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotated(90, 1, 0, 0);
+    glCallList(data.m_nDisplayList);
+    glFinish();
+    glLoadIdentity();
+    glDeleteLists(data.m_nDisplayList, 1);
+    const auto aRgb = ReadBackBufferRgb(nW, nH);
+    for (int y = 0; y < nH; ++y)
+        for (int x = 0; x < nW; ++x)
+            if (aRgb[3 * (y * nW + x) + 1] > 100)
+            {
+                ++e.nPolygons;
+                const double dx = -20.0 + 0.5 * x, dy = 40.0 - 0.5 * y;
+                e.x0 = std::min(e.x0, dx);
+                e.x1 = std::max(e.x1, dx + 0.5);
+                e.y0 = std::min(e.y0, dy - 0.5);
+                e.y1 = std::max(e.y1, dy);
+            }
+    return e;
+}
+
+double Em(const char* pszText)
+{
+    float x = 0.0f, y = 0.0f;
+    Fonts().MeasureText("DejaVu Sans", 0, pszText, &x, &y);
+    return x;
+}
+} // namespace
+
+TEST(DXFMTexts, HeightsColoursAndSpecialCharacters)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    const SExtent plain = DrawMText("H");
+    ASSERT_GT(plain.nPolygons, 0);
+    EXPECT_NEAR(DrawMText("\\H2x;H").Height() / plain.Height(), 2.0, 0.01) << "x: of the record's";
+    EXPECT_NEAR(DrawMText("\\H2.5;H").Height() / plain.Height(), 0.25, 0.01) << "absolute";
+
+    // a group's colour ends with the group
+    CDXFDataEntry data;
+    Read(data, MText("{\\C1;HH}H"));
+    const auto aPrims = Draw(data);
+    const float afRed[3] = {1, 0, 0}, afGreen[3] = {0, 1, 0};
+    const SExtent red = Glyphs(aPrims, afRed), green = Glyphs(aPrims, afGreen);
+    ASSERT_GT(red.nPolygons, 0);
+    ASSERT_GT(green.nPolygons, 0);
+    EXPECT_LT(red.x1, green.x0);
+    EXPECT_NEAR(red.Width(), Em("HH") * 12.0 - (Em("H") * 12.0 - plain.Width()), 0.05);
+
+    // \U+00B0 is the degree sign; with a small u the code is dropped and the rest drawn
+    const SExtent degree = Inked("\\U+00B0"), code = Inked("+00B0");
+    EXPECT_GT(degree.nPolygons, 0);
+    EXPECT_LT(degree.Width(), code.Width() / 3.0) << "one small sign";
+    const SExtent sign = Inked("\x81\x8B"); // the degree sign as the file writes it
+    EXPECT_NEAR(degree.y1, sign.y1, 0.6);
+    EXPECT_NEAR(degree.Width(), sign.Width(), 0.6);
+    EXPECT_NEAR(Inked("\\u+00B0").Width(), code.Width(), 0.6);
+    // \S1^ 2; stacks 1 over 2: the top part one line (12) above the bottom part, and the line
+    // as high as both, so the bottom part stands one line lower than a plain text's
+    const SExtent one = Inked("1"), two = Inked("2"), stack = Inked("\\S1^ 2;");
+    EXPECT_NEAR(stack.y1, one.y1, 0.6);
+    EXPECT_NEAR(stack.y0, two.y0 - 12.0, 0.6);
+    EXPECT_LT(stack.Width(), std::max(one.Width(), two.Width()) + 1.0);
+}
+
+TEST(DXFMTexts, WrappingAndAttachment)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    const double w = Em("H") * 12.0; // one H, drawn 10 high
+    const SExtent one = DrawMText("HHHH");
+    // the fourth H's centre passes 2.6 H widths: it starts the second line, 12 lower
+    const SExtent wrapped = DrawMText("HHHH", std::to_string(2.6 * w).c_str());
+    EXPECT_NEAR(wrapped.Width(), one.Width() - w, 0.05);
+    EXPECT_NEAR(wrapped.y0, one.y0 - 12.0, 0.05);
+    const SExtent unwrapped = DrawMText("HHHH", "0");
+    EXPECT_NEAR(unwrapped.Width(), one.Width(), 1e-6);
+
+    // attachment 1 hangs the first line below the point (baseline one line height down)
+    const SExtent top = DrawMText("HH\\PHH");
+    EXPECT_NEAR(top.y0, -24.0, 0.05);
+    // 5: centred both ways
+    const SExtent middle = DrawMText("HH\\PHH", "0", "5");
+    EXPECT_NEAR(middle.x0 + middle.x1, 0.0, 0.05);
+    EXPECT_NEAR(middle.y0, -12.0, 0.05);
+    // 9: the last line's baseline at the point, the lines ending there
+    const SExtent bottom = DrawMText("HH\\PHH", "0", "9");
+    EXPECT_NEAR(bottom.y0, 0.0, 0.05);
+    EXPECT_NEAR(bottom.x1, top.x1 - 2.0 * w, 0.05);
+}
