@@ -56,6 +56,7 @@ public:
     bool IsLowerJoined();
     bool IsUpperJoined();
     double FloorHeight(int nFloor);
+    using CGLElement::LocalToWorld;
     void LocalToWorld(double x, double y, double z, double& wx, double& wh, double& wy);
 
     float GetSlopeThickness() { return m_fSlopeThickness; }
