@@ -182,6 +182,7 @@ public:
     int ReadDestinationTable();
     void GetDataFileName(const std::string& strKind, const std::string& strFile) override;
     void LoadRunData() override;
+    // The station takes no order file as a batch of its own.
     int GetBatchNo(const std::string&) override { return -1; }
     virtual int LookupDestination(const std::string& strCode, std::string& strDestination);
     virtual int FindContainerForSortingCode(const std::string& strCode, std::string& strBarCode,
