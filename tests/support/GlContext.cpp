@@ -4,13 +4,49 @@
 #include <GL/gl.h>
 #include <X11/Xlib.h>
 #include <chrono>
+#include <csetjmp>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
 namespace
 {
 int g_nWindow = 0;
+
+// glutInit ends the process when the display turns it away, which a busy server may do even
+// just after it answered: the error handler jumps back so that the start can be tried again.
+std::jmp_buf g_jmpInit;
+
+void GlutInitFailed(const char* pszFormat, va_list ap)
+{
+    std::vfprintf(stderr, pszFormat, ap);
+    std::fputc('\n', stderr);
+    std::longjmp(g_jmpInit, 1);
 }
+
+bool InitGlut()
+{
+    glutInitErrorFunc(&GlutInitFailed);
+    volatile bool bStarted = false;
+    for (volatile int nTry = 0; nTry < 10 && !bStarted; ++nTry)
+    {
+        if (setjmp(g_jmpInit) == 0)
+        {
+            int nArgc = 1;
+            char szName[] = "qoremu_test";
+            char* aArgv[] = {szName, nullptr};
+            glutInit(&nArgc, aArgv);
+            bStarted = true;
+        }
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    // Later errors must not jump into a frame that is gone.
+    glutInitErrorFunc(nullptr);
+    return bStarted;
+}
+} // namespace
 
 bool CTestGlContext::HasDisplay(std::string* pReason)
 {
@@ -43,12 +79,8 @@ bool CTestGlContext::MakeCurrent(int nWidth, int nHeight)
     if (g_nWindow == 0)
     {
         // glutInit ends the process when it cannot open the display: ask first.
-        if (!HasDisplay())
+        if (!HasDisplay() || !InitGlut())
             return false;
-        int nArgc = 1;
-        char szName[] = "qoremu_test";
-        char* aArgv[] = {szName, nullptr};
-        glutInit(&nArgc, aArgv);
         glutInitDisplayMode(GLUT_RGBA | GLUT_DEPTH | GLUT_STENCIL | GLUT_DOUBLE);
         glutInitWindowSize(512, 512);
         g_nWindow = glutCreateWindow("qoremu test");
