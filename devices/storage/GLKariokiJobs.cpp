@@ -430,7 +430,11 @@ bool CGLKarioki::IsKnownBarCode(const std::string& strCode)
     return !strCode.empty() && strCode != "UNKNOWN";
 }
 
-std::string CGLKarioki::CheckoutReturnContainers(std::string& strOut)
+std::string CGLKarioki::CheckoutReturnContainers(std::string& strOut,
+                                                 const std::string& /*strOrder*/,
+                                                 const std::string& /*strBarCode*/,
+                                                 const std::string& /*strDestination*/,
+                                                 const std::string& /*strSortingCode*/)
 {
     if (m_nResolvedConnections != m_ConnectionList.size())
         ResolveTargets();
