@@ -1,3 +1,4 @@
+#include "data/JobRecords.h"
 #include "data/PickingRecords.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
@@ -6,6 +7,7 @@
 #include "devices/storage/GLKarioki.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
+#include "elements/NamedConnections.h"
 #include "geometry/ObstacleMap.h"
 
 #include <algorithm>
@@ -353,4 +355,35 @@ TEST_F(KariokiCasesTest, FloorAreaFollowsTheLoadsInModeTwoAndTheTurnedCorners)
     m_pStation->SetAreaMode(0);
     m_pStation->AfterStepUpdate(1.0f);
     EXPECT_TRUE(pMap->GetObstacles().empty());
+}
+
+// The check-out summary counts the pieces a folding container keeps in its carton store.
+TEST_F(KariokiCasesTest, CheckoutSummaryCountsTheCartonsOfFoldingContainers)
+{
+    class CKeeper : public CGLElement, public CJobRequestReceiver
+    {
+    public:
+        const CRuntimeClass* GetRuntimeClass() const override
+        {
+            static const CRuntimeClass kClass = {"CGLJobManager", 1, nullptr,
+                                                 RUNTIME_CLASS(CGLElement)};
+            return &kClass;
+        }
+        using CGLElement::RequestJob;
+        void RequestJob(CJobInfo* pJob, bool) override
+        {
+            ++m_nRequests;
+            delete pJob;
+        }
+        int m_nRequests = 0;
+    } manager;
+    AddNamedConnectionPair("JobRequestConnect1", m_pStation, &manager);
+    m_pStation->m_bJobRequestKind[5] = 1;
+    m_pStation->m_listJobRequestTargets[5] = {"0"};
+    OnStation(3, 4);
+    OnStation(2, 4, "P2");
+    std::string strText;
+    EXPECT_EQ(m_pStation->CheckoutReturnContainers(strText, "", "", "", ""), "5,0,0,,P1:=3;P2:=2");
+    EXPECT_EQ(manager.m_nRequests, 2);
+    RemoveNamedConnectionPair("JobRequestConnect1", m_pStation, &manager);
 }
