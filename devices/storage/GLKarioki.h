@@ -160,14 +160,13 @@ public:
     CGLOricon* FindContainerWithFewest(const std::string& strProduct, int* pPieces);
     int CountCompleteContainersWithProduct(const std::string& strProduct);
     int CountProductInContainers(const std::string& strProduct);
-    void TakeCompleteContainersWithProduct(CElementList& list, const std::string& strProduct,
-                                           int n, int* pContainers, int* pPieces);
+    void TakeCompleteContainersWithProduct(CElementList& list, const std::string& strProduct, int n,
+                                           int* pContainers, int* pPieces);
     CGLElement* TakeProductFromContainers(const std::string& strKind, CGLOricon* pTarget,
-                                          const std::string& strProduct, int nWanted,
-                                          int* pFound);
-    CGLElement* TakeProductForContainer(const std::string& strKind, CGLOricon* pTarget,
-                                        int nSource, const std::string& strProduct, int nWanted,
-                                        int* pTaken, std::string& strSourceText);
+                                          const std::string& strProduct, int nWanted, int* pFound);
+    CGLElement* TakeProductForContainer(const std::string& strKind, CGLOricon* pTarget, int nSource,
+                                        const std::string& strProduct, int nWanted, int* pTaken,
+                                        std::string& strSourceText);
     void TakeProductIntoContainers(CElementList& list, CGLOricon* pTarget,
                                    const std::string& strKind, int nSource,
                                    const std::string& strProduct, int nWanted, int* pContainers,
@@ -373,7 +372,7 @@ public:
     CKariokiArrange& m_arrange;
     std::string m_strIndicatorText;
     CDummyBox* m_pSpareDummy = nullptr; // owned, not stored
-    bool m_bFloorAreaShown = false;      // wanted when the floor maps were last built
+    bool m_bFloorAreaShown = false;     // wanted when the floor maps were last built
     std::int32_t m_bAutoIDSet = 0;
 
 protected:

@@ -289,7 +289,8 @@ void CGLKarioki::CountProductSupply(const std::string& strKind, int nSource,
                 continue;
             if (bFullCases)
             {
-                *pContainers = std::min(nMaxContainers, *pContainers + holder.CountComplete(strProduct));
+                *pContainers =
+                    std::min(nMaxContainers, *pContainers + holder.CountComplete(strProduct));
                 if (*pContainers >= nMaxContainers)
                     return;
             }
@@ -525,13 +526,12 @@ void CGLKarioki::PickProducts(CElementList& list, CGLOricon* pTarget, const std:
                 const CContainerHolder holder(FindSourceForProduct(strKind, strProduct, 1));
                 if (!holder)
                     return;
-                holder.TakeComplete(list, strProduct, nWantedContainers - *pContainers,
-                                    nContainers, nPieces);
+                holder.TakeComplete(list, strProduct, nWantedContainers - *pContainers, nContainers,
+                                    nPieces);
             }
             else
-                TakeCompleteContainersWithProduct(list, strProduct,
-                                                  nWantedContainers - *pContainers, &nContainers,
-                                                  &nPieces);
+                TakeCompleteContainersWithProduct(
+                    list, strProduct, nWantedContainers - *pContainers, &nContainers, &nPieces);
             if (nContainers == 0)
                 return;
             *pContainers += nContainers;
@@ -556,8 +556,8 @@ void CGLKarioki::PickProducts(CElementList& list, CGLOricon* pTarget, const std:
             if (*pPieces > nWantedPieces)
             {
                 if (pReturn != nullptr)
-                    pReturn->Set(m_strName, PickLocationText(), std::string(), strProduct,
-                                 nPieces, *pPieces - nWantedPieces);
+                    pReturn->Set(m_strName, PickLocationText(), std::string(), strProduct, nPieces,
+                                 *pPieces - nWantedPieces);
                 return;
             }
         }
@@ -599,9 +599,8 @@ void CGLKarioki::MovePiecesIntoCases(CElementList& list, CGLOricon* pTarget,
         // only carry other products away.
         if (nAt < 0 || n <= 0)
             return;
-        CGLOricon* pContainer =
-            holder ? holder.ContainerAt(nAt)
-                   : AsContainer(m_WorkList[static_cast<std::size_t>(nAt)]);
+        CGLOricon* pContainer = holder ? holder.ContainerAt(nAt)
+                                       : AsContainer(m_WorkList[static_cast<std::size_t>(nAt)]);
         if (nNeed >= n)
         {
             if (holder)
@@ -610,9 +609,8 @@ void CGLKarioki::MovePiecesIntoCases(CElementList& list, CGLOricon* pTarget,
                 TakeLoadAt(nAt);
             // Without a target the container itself is the case it fills, and the next ones
             // pour into it; it never drops out of every list.
-            CGLElement* pLeft = pTarget != nullptr
-                                    ? PourInto(pContainer, pTarget, strProduct, n)
-                                    : pContainer;
+            CGLElement* pLeft =
+                pTarget != nullptr ? PourInto(pContainer, pTarget, strProduct, n) : pContainer;
             if (pLeft != nullptr)
             {
                 list.push_back(pLeft);
@@ -650,9 +648,8 @@ int CGLKarioki::ReserveContainerForSortingCode(const std::string& strCode, int b
             p->IsFull() != 0)
             continue;
         auto* pPallet = dynamic_cast<CGLPallet*>(p);
-        if (pPallet != nullptr &&
-            pPallet->AddReservation(bSetLabel != 0, bUseSize != 0, strLabel, fLength, fWidth,
-                                    fHeight) == 0)
+        if (pPallet != nullptr && pPallet->AddReservation(bSetLabel != 0, bUseSize != 0, strLabel,
+                                                          fLength, fWidth, fHeight) == 0)
             continue;
         strBarCode = p->m_strBarCode;
         *pFound = 1;

@@ -1,7 +1,7 @@
 #include "../support/TestElements.h"
+#include "data/JobRecords.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/loads/Box.h"
-#include "data/JobRecords.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"

@@ -64,7 +64,10 @@ protected:
         const CElementList& list = m_pStation->GetWorkList();
         return std::find(list.begin(), list.end(), p) != list.end();
     }
-    static int Pieces(CGLElement* p) { return static_cast<CGLOricon*>(p)->GetProductQuantity("P1"); }
+    static int Pieces(CGLElement* p)
+    {
+        return static_cast<CGLOricon*>(p)->GetProductQuantity("P1");
+    }
 
     CQoremuDoc m_doc;
     CGLKarioki* m_pStation = nullptr;
@@ -80,8 +83,8 @@ TEST_F(KariokiCasesTest, AnEmptyStationOrAnUnknownKindTakesNothing)
             CElementList list;
             int nContainers = -1, nPieces = -1;
             CPickingReturnInfo record;
-            m_pStation->PickProducts(list, nullptr, pszKind, nSource, "", "P1", 2, 5,
-                                     &nContainers, &nPieces, &record);
+            m_pStation->PickProducts(list, nullptr, pszKind, nSource, "", "P1", 2, 5, &nContainers,
+                                     &nPieces, &record);
             EXPECT_TRUE(list.empty()) << pszKind;
             EXPECT_EQ(nContainers, 0);
             EXPECT_EQ(nPieces, 0);
@@ -132,8 +135,8 @@ TEST_F(KariokiCasesTest, OddPiecesInWholeContainersRecordTheExcess)
     CElementList list;
     int nContainers = 0, nPieces = 0;
     CPickingReturnInfo record;
-    m_pStation->PickProducts(list, nullptr, "HASUU_CASE", 0, "", "P1", 0, 5, &nContainers,
-                             &nPieces, &record);
+    m_pStation->PickProducts(list, nullptr, "HASUU_CASE", 0, "", "P1", 0, 5, &nContainers, &nPieces,
+                             &record);
     EXPECT_EQ(list, (CElementList{p3, p4}));
     EXPECT_EQ(nPieces, 7);
     EXPECT_EQ(record.m_strText1, "P1");
@@ -306,8 +309,8 @@ TEST_F(KariokiCasesTest, StandardPropertiesDropFourAndAddTheChildAndGapGroups)
     for (const char* psz : {"Speed", "BarCode", "Color3", "Form"})
         EXPECT_EQ(std::count(names.begin(), names.end(), psz), 0) << psz;
     const std::vector<std::string> tail(names.end() - 5, names.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"Child", "Gap", "EnableBatchID", "AutoIDSet",
-                                              "Limit"}));
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{"Child", "Gap", "EnableBatchID", "AutoIDSet", "Limit"}));
     EXPECT_EQ(m_pStation->GetToolCategory(), 2);
     EXPECT_EQ(m_pStation->IsComplete(), 1) << "without a MaxCount always full";
     m_pStation->SetMaxCountValue(1);
