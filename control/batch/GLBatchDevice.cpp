@@ -6,6 +6,7 @@
 #include "control/batch/BatchDeviceExpr.h"
 #include "control/batch/BatchDeviceSchedule.h"
 #include "control/batch/GLBatchDeviceManager.h"
+#include "devices/conveyors/GLConveyer.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/ElementChildList.h"
 #include "elements/ElementDocServices.h"
@@ -592,7 +593,8 @@ bool CGLBatchDevice::HandOverLoad(CGLElement* pLoad, CGLElement* pDevice, bool b
     CGLElement* pParent = pLoad->GetParentDevice();
     pLoad->SetParentDevice(this);
     const int bTaken = pDevice->AddBox(pLoad);
-    if (m_pDocument != nullptr)
+    // The text is built only for a trace writer that wants it, as the conveyors do.
+    if (CGLConveyer::s_bTraceTexts && m_pDocument != nullptr)
         m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->m_strName), 0, 1, this);
     if (!bTaken)
     {
@@ -637,8 +639,7 @@ void CGLBatchDevice::ClearPulses(float /*fDt*/)
         for (auto* pList : {&pExpr->m_listTrueActions, &pExpr->m_listFalseActions})
             for (CBatchDeviceExprTerm* p : *pList)
             {
-                if (!p->m_bPending || !p->m_bValid || p->m_pElement == nullptr ||
-                    p->m_strType != "BOOL" || p->m_strOperator != "P")
+                if (!p->m_bPending || !p->m_bValid || p->m_pElement == nullptr || !p->IsPulse())
                     continue;
                 p->m_bPending = 0;
                 p->WriteFalse();

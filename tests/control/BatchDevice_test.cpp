@@ -287,6 +287,7 @@ TEST(CBatchDeviceExprTerm, ComparesAndAssignsByType)
     std::unique_ptr<CBatchDeviceExprTerm> cmd(Term(&e, "RESET", "COMMAND", "", ""));
     EXPECT_EQ(CBatchDeviceExprTerm::Execute(cmd.get()), 1);
     cmd->m_strValueName = "START";
+    cmd->Unbind(); // an edited term reads its texts again
     EXPECT_EQ(CBatchDeviceExprTerm::Execute(cmd.get()), 0);
     EXPECT_EQ(e.m_nResets, 1);
     // Switch terms on an element without switches: false, nothing done. An invalid term does
@@ -294,8 +295,10 @@ TEST(CBatchDeviceExprTerm, ComparesAndAssignsByType)
     std::unique_ptr<CBatchDeviceExprTerm> sw(Term(&e, "NextSwitch", "INTEGER", "IS_HEAD", ""));
     EXPECT_FALSE(CBatchDeviceExprTerm::Evaluate(sw.get()));
     sw->m_strOperator = "HEAD";
+    sw->Unbind();
     EXPECT_EQ(CBatchDeviceExprTerm::Execute(sw.get()), 0);
     cmd->m_strValueName = "RESET";
+    cmd->Unbind();
     cmd->m_bValid = 0;
     EXPECT_EQ(CBatchDeviceExprTerm::Execute(cmd.get()), 0);
     EXPECT_EQ(e.m_nResets, 1);
