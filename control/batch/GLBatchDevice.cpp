@@ -756,10 +756,10 @@ void CGLBatchDevice::ProcessSchedule(float /*fDt*/)
             nState == CBatchDeviceSchedInfo::STATE_CLOSED)
             continue;
         if (nState == CBatchDeviceSchedInfo::STATE_PLANNED &&
-            IsScheduleTimeReached(p->m_strPlannedStart, m_pDocument))
+            p->IsPlannedTimeReached(false, m_pDocument))
             StartScheduleRecord(p);
         if (nState == CBatchDeviceSchedInfo::STATE_OPEN &&
-            IsScheduleTimeReached(p->m_strPlannedEnd, m_pDocument))
+            p->IsPlannedTimeReached(true, m_pDocument))
         {
             StopScheduleRecord(p);
             bWindow = 0;

@@ -304,6 +304,85 @@ TEST(CBatchDeviceExprTerm, ComparesAndAssignsByType)
     EXPECT_EQ(e.m_nResets, 1);
 }
 
+// The device's own variables are read and written as numbers: full float precision, a flag is
+// 0 or 1 to an integer term, and a text variable still compares as text.
+TEST(CBatchDeviceExprTerm, DeviceVariablesAreNumbersNotTexts)
+{
+    CGLBatchDevice dev;
+    dev.SetFloat(0, 0.1234567f);
+    dev.SetFlag(0, 1);
+    dev.SetCounter(2, 42);
+    dev.SetStr(0, "BOX");
+    struct
+    {
+        const char *pszValue, *pszItem, *pszType, *pszOp, *pszLiteral;
+        bool bResult;
+    } const aCompare[] = {
+        {"Float1", "", "FLOAT", "==", "0.1234567", true}, // not rounded to six decimals
+        {"Float1", "", "DOUBLE", ">", "0.123456", true},
+        {"Float1", "", "INTEGER", "==", "0", true},
+        {"Flag1", "", "INTEGER", "==", "1", true},
+        {"Flag1", "", "BOOL", "==", "TRUE", true},
+        {"Flag2", "", "BOOL", "!=", "1", true},
+        {"Flag1", "", "BOOL", ">", "0", false},
+        {"TimerCounter3", "Counter", "INTEGER", ">=", "42", true},
+        {"TimerCounter3", "CountUpEnabled", "BOOL", "==", "FALSE", true},
+        {"Str1", "", "STRING", "==", "BOX", true},
+        {"Str1", "", "INTEGER", "==", "0", true}, // a text read as a number
+        {"Float40", "", "FLOAT", "==", "0", true},
+        {"NoSuchValue", "", "FLOAT", "==", "0", false},
+    };
+    for (const auto& c : aCompare)
+    {
+        SCOPED_TRACE(std::string(c.pszValue) + c.pszItem + c.pszType + c.pszOp + c.pszLiteral);
+        std::unique_ptr<CBatchDeviceExprTerm> p(
+            Term(&dev, c.pszValue, c.pszType, c.pszOp, c.pszLiteral));
+        p->m_strItemName = c.pszItem;
+        EXPECT_EQ(CBatchDeviceExprTerm::Evaluate(p.get()), c.bResult);
+    }
+
+    // A tenth of a millionth is kept, not lost to a six-decimal text between steps.
+    std::unique_ptr<CBatchDeviceExprTerm> add(Term(&dev, "Float2", "FLOAT", "+=", "0.0000001"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(CBatchDeviceExprTerm::Execute(add.get()), 1);
+    EXPECT_FLOAT_EQ(dev.GetFloat(1), 3e-7f);
+    struct
+    {
+        const char *pszValue, *pszItem, *pszType, *pszOp, *pszLiteral;
+        int nDone;
+    } const aAssign[] = {
+        {"Flag3", "", "INTEGER", "=", "5", 1},
+        {"TimerCounter5", "Counter", "FLOAT", "=", "7.9", 1},
+        {"TimerCounter5", "Counter", "INTEGER", "/=", "0", 0},
+        {"Float3", "", "BOOL", "P", "", 1},
+        {"Str2", "", "STRING", "=", "X", 1},
+    };
+    for (const auto& c : aAssign)
+    {
+        SCOPED_TRACE(std::string(c.pszValue) + c.pszItem + c.pszType + c.pszOp + c.pszLiteral);
+        std::unique_ptr<CBatchDeviceExprTerm> p(
+            Term(&dev, c.pszValue, c.pszType, c.pszOp, c.pszLiteral));
+        p->m_strItemName = c.pszItem;
+        EXPECT_EQ(CBatchDeviceExprTerm::Execute(p.get()), c.nDone);
+        if (std::string(c.pszOp) == "P")
+        {
+            EXPECT_TRUE(p->IsPulse());
+            EXPECT_TRUE(p->WriteFalse());
+        }
+    }
+    EXPECT_EQ(dev.GetFlag(2), 1);
+    EXPECT_EQ(dev.GetCounter(4), 7);
+    EXPECT_EQ(dev.GetFloat(2), 0.0f); // the pulse wrote 1, its end 0
+    EXPECT_EQ(dev.GetStr(1), "X");
+
+    // An edited term reads its texts again once told.
+    std::unique_ptr<CBatchDeviceExprTerm> edited(Term(&dev, "Float1", "INTEGER", "==", "0"));
+    EXPECT_TRUE(CBatchDeviceExprTerm::Evaluate(edited.get()));
+    edited->m_strLiteral = "1";
+    edited->Unbind();
+    EXPECT_FALSE(CBatchDeviceExprTerm::Evaluate(edited.get()));
+}
+
 TEST(CBatchDeviceExpr, RecordsRoundTripAndOldRecordsAnchorPatternFilters)
 {
     CValueElement e("E");
