@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 class CGLElement;
@@ -33,12 +34,18 @@ template <class V> using CElementItemSetter = std::function<void(CGLElement&, in
 
 namespace PropertyBinding
 {
-template <class T> T* As(CGLElement& element)
+template <class T, class E = CGLElement> T* As(E& element)
 {
-    if constexpr (std::is_same_v<T, CGLElement>)
+    if constexpr (std::is_same_v<T, E>)
         return &element;
     else
+    {
+        // Rules read properties every sub-step: an element of exactly the bound class (the
+        // common case) is converted without the search of a dynamic cast.
+        if (typeid(element) == typeid(T))
+            return static_cast<T*>(&element);
         return dynamic_cast<T*>(&element);
+    }
 }
 
 template <class V> CElementGetter<V> Getter(std::nullptr_t)

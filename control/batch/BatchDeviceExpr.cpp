@@ -975,6 +975,7 @@ void CBatchDeviceExpr::Init()
     m_bDestinationPattern = 0;
     m_strDestinationFilter.clear();
     m_nVersion = EXPR_VERSION;
+    m_RouteCode.bReady = false;
     DeleteLists();
 }
 
@@ -1211,10 +1212,37 @@ void CBatchDeviceExpr::CopyFrom(const CBatchDeviceExpr& s)
     CopyList(m_listTrueActions, s.m_listTrueActions);
     CopyList(m_listFalseActions, s.m_listFalseActions);
     CopyList(m_listProgram, s.m_listProgram);
+    m_RouteCode.bReady = false;
+}
+
+void CBatchDeviceExpr::DecodeRoute()
+{
+    m_RouteCode.bArrivedBox = m_strEventName == "ArrivedBox";
+    m_RouteCode.bAnySource = m_strSourceName == "ANY";
+    const CBatchDeviceNextInf* apBranch[2] = {&m_FalseBranch, &m_TrueBranch};
+    for (int i = 0; i < 2; ++i)
+    {
+        const CBatchDeviceNextInf& b = *apBranch[i];
+        SBranchCode& code = m_RouteCode.branch[i];
+        code.nTarget = b.m_strTarget == "ANY"             ? TARGET_ANY
+                       : b.m_strTarget == "SELECT_DEVICE" ? TARGET_SELECT
+                       : b.m_strTarget == "NO_DEVICE"     ? TARGET_NONE
+                                                          : TARGET_NAMED;
+        code.nPolicy =
+            (b.m_strPolicy == "CYCLIC_STRICT" || b.m_strPolicy == "CYCLIC_NEXT_FREE") ? POLICY_CYCLIC
+            : b.m_strPolicy == "CYCLIC_FIRST_FREE"                                   ? POLICY_FIRST
+            : b.m_strPolicy == "LESSER_WORK_COUNT" ? POLICY_LESSER_WORK
+                                                   : POLICY_NONE;
+        code.nAction = b.m_strAction == "AddBox"      ? ACTION_ADD_BOX
+                       : b.m_strAction == "DeleteBox" ? ACTION_DELETE_BOX
+                                                      : ACTION_NONE;
+    }
+    m_RouteCode.bReady = true;
 }
 
 void CBatchDeviceExpr::UnbindTerms()
 {
+    m_RouteCode.bReady = false;
     for (auto* pList : {&m_listCondition, &m_listTrueActions, &m_listFalseActions})
         for (CBatchDeviceExprTerm* p : *pList)
             p->Unbind();
@@ -1236,6 +1264,7 @@ void CBatchDeviceExpr::Serialize(CArchive& ar)
     ar.Field(m_strDestinationFilter);
     m_TrueBranch.Serialize(ar);
     m_FalseBranch.Serialize(ar);
+    m_RouteCode.bReady = false;
     if (ar.IsLoading())
         DeleteLists();
     SerializeOwnedList(ar, m_listCondition);

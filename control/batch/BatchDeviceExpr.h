@@ -254,8 +254,44 @@ public:
     bool HasCondition() const { return !m_listProgram.empty(); }
     bool EvaluateCondition();
     void CopyFrom(const CBatchDeviceExpr& source);
-    // Every term looks its values up again at its next access.
+    // Every term looks its values up again at its next access, and the rule reads its texts
+    // (event, source, targets, policies, actions) again; whoever edits a rule calls it.
     void UnbindTerms();
+
+    // The rule's texts that routing tests, read once.
+    enum : int
+    {
+        TARGET_NAMED = 0, // a named device (the branch's element)
+        TARGET_ANY = 1,
+        TARGET_SELECT = 2, // "SELECT_DEVICE": chosen by the policy
+        TARGET_NONE = 3,   // "NO_DEVICE"
+        POLICY_NONE = 0,
+        POLICY_CYCLIC = 1, // "CYCLIC_STRICT" and "CYCLIC_NEXT_FREE"
+        POLICY_FIRST = 2,  // "CYCLIC_FIRST_FREE"
+        POLICY_LESSER_WORK = 3,
+        ACTION_NONE = 0,
+        ACTION_ADD_BOX = 1,
+        ACTION_DELETE_BOX = 2,
+    };
+    struct SBranchCode
+    {
+        int nTarget = TARGET_NAMED;
+        int nPolicy = POLICY_NONE;
+        int nAction = ACTION_NONE;
+    };
+    struct SRouteCode
+    {
+        bool bReady = false;
+        bool bArrivedBox = false; // the event is "ArrivedBox"
+        bool bAnySource = false;  // the source name is "ANY"
+        SBranchCode branch[2];    // [0] the false branch, [1] the true one
+    };
+    const SRouteCode& GetRouteCode()
+    {
+        if (!m_RouteCode.bReady)
+            DecodeRoute();
+        return m_RouteCode;
+    }
     // Calls f on every element the expression refers to (null ones included).
     template <class F> void ForEachReference(F f) const
     {
@@ -294,6 +330,9 @@ public:
 
 private:
     void DeleteLists();
+    void DecodeRoute();
+
+    SRouteCode m_RouteCode; // read from the texts above (a cache)
 };
 
 void RegisterBatchExprClasses(CRuntimeRegistry& reg);

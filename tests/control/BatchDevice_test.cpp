@@ -4,9 +4,14 @@
 #include "elements/ElementUndoState.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
+#include "elements/TypeDefaults.h"
 #include "platform/ObList.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
+#include "platform/Text.h"
 #include "tests/support/TestDocServices.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -838,4 +843,36 @@ TEST(CGLBatchDevice, ScheduleWindowsOpenAndCloseByTimeAndByHand)
     ASSERT_NE(pCopy->GetScheduleList()[1]->m_pRow, nullptr);
     EXPECT_EQ(pCopy->GetScheduleList()[1]->m_pRow->m_aTexts[0], "B2");
     EXPECT_EQ(pCopy->GetScheduleList()[0]->m_strActualEnd, "01/15/2004 09:00");
+}
+
+// The model's display mode picks the section of the type defaults: "BatchDevice" in the detailed
+// mode and without a model, "IntelligentPoint2" in the simplified one.
+TEST(CGLBatchDevice, TheDisplayModeChoosesTheTypeDefaultSection)
+{
+    struct CModeDoc : CTestDocServices
+    {
+        int GetDisplayMode() const override { return m_nMode; }
+        int m_nMode = 0;
+    } doc;
+    const std::filesystem::path folder = qpath::CreateTempFolder("batchprofile");
+    const std::string strFile = (folder / "types.ini").string();
+    SetProfileFileName(strFile);
+    FlushProfileCache();
+    const auto length = [&](const char* pszSection)
+    { return qtext::Atof(GetProfileString(strFile, pszSection, "Length", "0")); };
+    CGLBatchDevice dev;
+    dev.SetLength(0.7f);
+    dev.ExchangeProfileDefaults(1); // no model
+    EXPECT_FLOAT_EQ(static_cast<float>(length("BatchDevice")), 0.7f);
+    dev.m_pDocument = &doc;
+    dev.SetLength(0.4f);
+    dev.ExchangeProfileDefaults(1);
+    EXPECT_FLOAT_EQ(static_cast<float>(length("IntelligentPoint2")), 0.4f);
+    EXPECT_FLOAT_EQ(static_cast<float>(length("BatchDevice")), 0.7f);
+    doc.m_nMode = 1;
+    dev.ExchangeProfileDefaults(0);
+    EXPECT_FLOAT_EQ(dev.GetLength(), 0.7f);
+    SetProfileFileName({});
+    FlushProfileCache();
+    std::filesystem::remove_all(folder);
 }
