@@ -118,13 +118,26 @@ int DecodeType(const std::string& str)
 int DecodeOperator(const std::string& str)
 {
     static constexpr std::pair<const char*, int> kOps[] = {
-        {"==", Term::OP_EQ},          {"!=", Term::OP_NE},          {">", Term::OP_GT},
-        {">=", Term::OP_GE},          {"<", Term::OP_LT},           {"<=", Term::OP_LE},
-        {"REGEXP", Term::OP_REGEXP},  {"IS_HEAD", Term::OP_IS_HEAD}, {"IS_TAIL", Term::OP_IS_TAIL},
-        {"=", Term::OP_ASSIGN},       {"+=", Term::OP_ADD},         {"-=", Term::OP_SUB},
-        {"*=", Term::OP_MUL},         {"/=", Term::OP_DIV},         {"%=", Term::OP_MOD},
-        {"P", Term::OP_PULSE},        {"HEAD", Term::OP_HEAD},      {"TAIL", Term::OP_TAIL},
-        {"NEXT", Term::OP_NEXT},      {"PREV", Term::OP_PREV},
+        {"==", Term::OP_EQ},
+        {"!=", Term::OP_NE},
+        {">", Term::OP_GT},
+        {">=", Term::OP_GE},
+        {"<", Term::OP_LT},
+        {"<=", Term::OP_LE},
+        {"REGEXP", Term::OP_REGEXP},
+        {"IS_HEAD", Term::OP_IS_HEAD},
+        {"IS_TAIL", Term::OP_IS_TAIL},
+        {"=", Term::OP_ASSIGN},
+        {"+=", Term::OP_ADD},
+        {"-=", Term::OP_SUB},
+        {"*=", Term::OP_MUL},
+        {"/=", Term::OP_DIV},
+        {"%=", Term::OP_MOD},
+        {"P", Term::OP_PULSE},
+        {"HEAD", Term::OP_HEAD},
+        {"TAIL", Term::OP_TAIL},
+        {"NEXT", Term::OP_NEXT},
+        {"PREV", Term::OP_PREV},
     };
     for (const auto& [psz, n] : kOps)
         if (str == psz)
@@ -134,8 +147,8 @@ int DecodeOperator(const std::string& str)
 
 bool IsNumberType(int nType)
 {
-    return nType == Term::TYPE_INTEGER || nType == Term::TYPE_FLOAT ||
-           nType == Term::TYPE_DOUBLE || nType == Term::TYPE_BOOL;
+    return nType == Term::TYPE_INTEGER || nType == Term::TYPE_FLOAT || nType == Term::TYPE_DOUBLE ||
+           nType == Term::TYPE_BOOL;
 }
 
 template <class T> bool CompareValues(int nOp, T a, T b)
@@ -407,8 +420,7 @@ bool CompareNumbers(int nType, int nOp, double a, double b)
     case Term::TYPE_DOUBLE:
         return CompareValues(nOp, a, b);
     case Term::TYPE_BOOL:
-        return (nOp == Term::OP_EQ || nOp == Term::OP_NE) &&
-               CompareValues(nOp, a != 0.0, b != 0.0);
+        return (nOp == Term::OP_EQ || nOp == Term::OP_NE) && CompareValues(nOp, a != 0.0, b != 0.0);
     default:
         return false;
     }
@@ -1228,11 +1240,11 @@ void CBatchDeviceExpr::DecodeRoute()
                        : b.m_strTarget == "SELECT_DEVICE" ? TARGET_SELECT
                        : b.m_strTarget == "NO_DEVICE"     ? TARGET_NONE
                                                           : TARGET_NAMED;
-        code.nPolicy =
-            (b.m_strPolicy == "CYCLIC_STRICT" || b.m_strPolicy == "CYCLIC_NEXT_FREE") ? POLICY_CYCLIC
-            : b.m_strPolicy == "CYCLIC_FIRST_FREE"                                   ? POLICY_FIRST
-            : b.m_strPolicy == "LESSER_WORK_COUNT" ? POLICY_LESSER_WORK
-                                                   : POLICY_NONE;
+        code.nPolicy = (b.m_strPolicy == "CYCLIC_STRICT" || b.m_strPolicy == "CYCLIC_NEXT_FREE")
+                           ? POLICY_CYCLIC
+                       : b.m_strPolicy == "CYCLIC_FIRST_FREE" ? POLICY_FIRST
+                       : b.m_strPolicy == "LESSER_WORK_COUNT" ? POLICY_LESSER_WORK
+                                                              : POLICY_NONE;
         code.nAction = b.m_strAction == "AddBox"      ? ACTION_ADD_BOX
                        : b.m_strAction == "DeleteBox" ? ACTION_DELETE_BOX
                                                       : ACTION_NONE;

@@ -435,8 +435,7 @@ bool CGLBatchDevice::MatchLoadFilters(CBatchDeviceExpr& expr, CGLElement* pLoad)
     return true;
 }
 
-CGLElement* CGLBatchDevice::SelectNextDevice(CBatchDeviceExpr& expr, bool bTrue,
-                                             CGLElement* pLoad)
+CGLElement* CGLBatchDevice::SelectNextDevice(CBatchDeviceExpr& expr, bool bTrue, CGLElement* pLoad)
 {
     const CBatchDeviceNextInf& branch = bTrue ? expr.m_TrueBranch : expr.m_FalseBranch;
     const CBatchDeviceExpr::SBranchCode& code = expr.GetRouteCode().branch[bTrue ? 1 : 0];

@@ -13,8 +13,8 @@
 #include "platform/DateTimeText.h"
 #include "platform/FileListing.h"
 #include "platform/Messages.h"
-#include "platform/Paths.h"
 #include "platform/ObList.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 
 #include <GL/gl.h>
@@ -311,7 +311,8 @@ int CGLBatchDeviceManager::InitializeDeviceLink()
 {
     // A relative name is the model's neighbour (for a model never saved, the program's), as the
     // user sees it in the model's folder; never a file of whatever folder the program runs in.
-    const std::string strModel = m_pDocument != nullptr ? m_pDocument->GetPathName() : std::string();
+    const std::string strModel =
+        m_pDocument != nullptr ? m_pDocument->GetPathName() : std::string();
     MakeAbsolutePath(m_strDataFileName,
                      strModel.empty() ? qpath::GetProgramFolder() + "/" : strModel);
     ReadScheduleFile();
