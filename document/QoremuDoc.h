@@ -177,6 +177,10 @@ public:
     // 0x8 auto touch, 0x100 grid, 0x200 snap to grid).
     unsigned GetDisplayOptions() const { return m_nDisplayOptions; }
     void SetDisplayOptions(unsigned n) { m_nDisplayOptions = n; }
+    // The display mode is saved with the model as the first of the environment sheet's three
+    // settings (0 in a new model and in files that predate it).
+    int GetDisplayMode() const override { return m_nFurtherInt[0]; }
+    void SetDisplayMode(int nMode) { m_nFurtherInt[0] = nMode; }
 
     // ---- Trace ----
     void TraceEvent(int nLevel, int nKind, CGLElement* pElement, const std::string& strText);
@@ -377,6 +381,7 @@ public:
     CRunContext* GetRunContext() override { return this; }
     bool MakeViewContextCurrent() override;
     void FocusActiveView() override;
+    bool StartConnectionInActiveView(const std::string& strName) override;
     void ReleaseViewContext() override;
     CGLElement* FindElementByName(const std::string& strName) override
     {

@@ -45,6 +45,11 @@ void CQoremuDoc::FocusActiveView()
         m_pViewHost->FocusActiveView();
 }
 
+bool CQoremuDoc::StartConnectionInActiveView(const std::string& strName)
+{
+    return m_pViewHost != nullptr && m_pViewHost->StartNamedConnection(strName);
+}
+
 bool CQoremuDoc::MakeViewContextCurrent()
 {
     return m_pViewHost != nullptr && m_pViewHost->MakeFirstViewCurrent();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class CGLElement;
 class CQoremuViewCatalogueValue;
 class CViewStateRecord;
@@ -15,6 +17,8 @@ public:
     virtual int GetViewCount() const = 0;
     virtual void RenderAllViews() = 0; // every model view renders its scene
     virtual void FocusActiveView() = 0;
+    // The active model view enters the connect mode of the named connection; false without one.
+    virtual bool StartNamedConnection(const std::string& /*strName*/) { return false; }
     virtual void OnRunStateChanged(bool bRunning) = 0;    // every model view is told
     virtual void OnSimulationReset() = 0;                 // every model view is told
     virtual void ForgetElement(CGLElement* pElement) = 0; // an element left the model

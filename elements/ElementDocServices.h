@@ -75,6 +75,12 @@ public:
     virtual void ReleaseViewContext() {}
     // Brings the active model view to the front; nothing without views.
     virtual void FocusActiveView() {}
+    // Puts the active model view into the connect mode of the named connection, so that the
+    // user links the element by clicking; false without a view or for an unknown name.
+    virtual bool StartConnectionInActiveView(const std::string& /*strName*/) { return false; }
+    // The model's display mode: 1 draws the detailed forms of the devices that have two, 0 their
+    // simplified forms.
+    virtual int GetDisplayMode() const { return 0; }
     // The document's camera that follows the element (null: none), and making a camera follow
     // it again; the cameras live in the device layer.
     virtual CGLElement* FindCameraOfTarget(const CGLElement* /*pElement*/) const { return nullptr; }

@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 
 #include <cstdint>
+#include <limits>
 
 #include "platform/Safeguards.h"
 
@@ -610,4 +611,126 @@ std::string CGLElementParamPropertyGroupArray::ItemToString(CGLElement* pElement
         strText += static_cast<CGLElementParamPropertyArray*>(p)->ItemToString(pElement, nIndex);
     }
     return strText;
+}
+
+// ---- Numbers without text ----
+
+int NumberToInt(double dValue)
+{
+    if (!(dValue == dValue))
+        return 0;
+    if (dValue >= 2147483647.0)
+        return std::numeric_limits<int>::max();
+    if (dValue <= -2147483648.0)
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(dValue);
+}
+
+bool CGLElementParamintProperty::GetNumber(CGLElement* pElement, double& dValue) const
+{
+    if (!pElement || !m_Get)
+        return false;
+    dValue = Get(pElement);
+    return true;
+}
+
+bool CGLElementParamintProperty::SetNumber(CGLElement* pElement, double dValue) const
+{
+    if (!pElement || !m_Set)
+        return false;
+    Set(pElement, NumberToInt(dValue));
+    return true;
+}
+
+bool CGLElementParamBoolProperty::GetNumber(CGLElement* pElement, double& dValue) const
+{
+    if (!pElement || !m_Get)
+        return false;
+    dValue = m_Get(*pElement) != 0 ? 1.0 : 0.0;
+    return true;
+}
+
+bool CGLElementParamBoolProperty::SetNumber(CGLElement* pElement, double dValue) const
+{
+    if (!pElement || !m_Set)
+        return false;
+    m_Set(*pElement, dValue != 0.0 ? 1 : 0);
+    return true;
+}
+
+bool CGLElementParamfloatProperty::GetNumber(CGLElement* pElement, double& dValue) const
+{
+    if (!pElement || !m_Get)
+        return false;
+    dValue = Get(pElement); // model units
+    return true;
+}
+
+bool CGLElementParamfloatProperty::SetNumber(CGLElement* pElement, double dValue) const
+{
+    if (!pElement || !m_Set)
+        return false;
+    Set(pElement, static_cast<float>(dValue));
+    return true;
+}
+
+bool CGLElementParamDoubleProperty::GetNumber(CGLElement* pElement, double& dValue) const
+{
+    if (!pElement || !m_Get)
+        return false;
+    dValue = m_Get(*pElement);
+    return true;
+}
+
+bool CGLElementParamDoubleProperty::SetNumber(CGLElement* pElement, double dValue) const
+{
+    if (!pElement || !m_Set)
+        return false;
+    m_Set(*pElement, dValue);
+    return true;
+}
+
+bool CGLElementParamintArrayProperty::GetItemNumber(CGLElement* pElement, int nIndex,
+                                                    double& dValue) const
+{
+    if (!CanReadItem(pElement, nIndex))
+        return false;
+    dValue = GetItem(pElement, nIndex);
+    return true;
+}
+
+bool CGLElementParamintArrayProperty::SetItemNumber(CGLElement* pElement, int nIndex,
+                                                    double dValue) const
+{
+    return SetItem(pElement, nIndex, NumberToInt(dValue));
+}
+
+bool CGLElementParamBoolArrayProperty::GetItemNumber(CGLElement* pElement, int nIndex,
+                                                     double& dValue) const
+{
+    if (!CanReadItem(pElement, nIndex))
+        return false;
+    dValue = GetItem(pElement, nIndex) != 0 ? 1.0 : 0.0;
+    return true;
+}
+
+bool CGLElementParamBoolArrayProperty::SetItemNumber(CGLElement* pElement, int nIndex,
+                                                     double dValue) const
+{
+    return SetItem(pElement, nIndex, dValue != 0.0 ? 1 : 0);
+}
+
+bool CGLElementParamfloatArrayProperty::GetItemNumber(CGLElement* pElement, int nIndex,
+                                                      double& dValue) const
+{
+    if (!CanReadItem(pElement, nIndex))
+        return false;
+    dValue = GetItem(pElement, nIndex);
+    return true;
+}
+
+bool CGLElementParamfloatArrayProperty::SetItemNumber(CGLElement* pElement, int nIndex,
+                                                      double dValue) const
+{
+    return SetItem(pElement, nIndex, static_cast<float>(dValue));
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 class CGLElement;
@@ -33,12 +34,18 @@ template <class V> using CElementItemSetter = std::function<void(CGLElement&, in
 
 namespace PropertyBinding
 {
-template <class T> T* As(CGLElement& element)
+template <class T, class E = CGLElement> T* As(E& element)
 {
-    if constexpr (std::is_same_v<T, CGLElement>)
+    if constexpr (std::is_same_v<T, E>)
         return &element;
     else
+    {
+        // Rules read properties every sub-step: an element of exactly the bound class (the
+        // common case) is converted without the search of a dynamic cast.
+        if (typeid(element) == typeid(T))
+            return static_cast<T*>(&element);
         return dynamic_cast<T*>(&element);
+    }
 }
 
 template <class V> CElementGetter<V> Getter(std::nullptr_t)
@@ -188,6 +195,13 @@ public:
                                    CMessageParam& param) const = 0;
     virtual bool CanSet() const = 0;
     virtual bool CanGet() const = 0;
+    // The value as a number, without text, for rules that read and write it every sub-step:
+    // integers exactly, booleans as 0 or 1, floats and doubles in model units. False for texts,
+    // groups and arrays (their items answer through the array) and without the accessor.
+    virtual bool GetNumber(CGLElement* /*pElement*/, double& /*dValue*/) const { return false; }
+    // An integer takes the number truncated toward zero and held inside its range (not a
+    // number: 0), a boolean 1 for any number but 0.
+    virtual bool SetNumber(CGLElement* /*pElement*/, double /*dValue*/) const { return false; }
     // Sets the value from text given in the display unit named strUnit.
     virtual void FromString(CGLElement* pElement, const std::string& strText,
                             const std::string& strUnit) const;
@@ -284,6 +298,8 @@ public:
     bool CanGet() const override { return static_cast<bool>(m_Get); }
     void FromString(CGLElement* pElement, const std::string& strText,
                     const std::string& strUnit) const override;
+    bool GetNumber(CGLElement* pElement, double& dValue) const override;
+    bool SetNumber(CGLElement* pElement, double dValue) const override;
 
 protected:
     int Get(CGLElement* pElement) const { return pElement && m_Get ? m_Get(*pElement) : 0; }
@@ -328,6 +344,8 @@ public:
         : m_strName(strName), m_Get(std::move(get)), m_Set(std::move(set))
     {
     }
+    bool GetNumber(CGLElement* pElement, double& dValue) const override;
+    bool SetNumber(CGLElement* pElement, double dValue) const override;
 
     std::string GetName() const override { return m_strName; }
     std::string ToString(CGLElement* pElement, int nUnit) const override;
@@ -355,6 +373,8 @@ public:
         : m_strName(strName), m_Get(std::move(get)), m_Set(std::move(set))
     {
     }
+    bool GetNumber(CGLElement* pElement, double& dValue) const override;
+    bool SetNumber(CGLElement* pElement, double dValue) const override;
 
     std::string GetName() const override { return m_strName; }
     std::string ToString(CGLElement* pElement, int nUnit) const override;
@@ -441,6 +461,8 @@ public:
         : m_strName(strName), m_Get(std::move(get)), m_Set(std::move(set))
     {
     }
+    bool GetNumber(CGLElement* pElement, double& dValue) const override;
+    bool SetNumber(CGLElement* pElement, double dValue) const override;
 
     std::string GetName() const override { return m_strName; }
     std::string ToString(CGLElement* pElement, int nUnit) const override;
@@ -486,6 +508,18 @@ public:
                                 CMessageParam& param) const = 0;
     virtual bool SetItemFromParam(CGLElement* pElement, int nIndex, const std::string& strName,
                                   CMessageParam& param) const = 0;
+    // An item as a number, as GetNumber and SetNumber of a single value; false for text items,
+    // an index outside the array and without the accessor.
+    virtual bool GetItemNumber(CGLElement* /*pElement*/, int /*nIndex*/, double& /*dValue*/) const
+    {
+        return false;
+    }
+    virtual bool SetItemNumber(CGLElement* /*pElement*/, int /*nIndex*/, double /*dValue*/) const
+    {
+        return false;
+    }
+    // Whether the items answer as numbers.
+    virtual bool HasNumberItems() const { return false; }
 
 protected:
     bool IsItem(CGLElement* pElement, int nIndex) const
@@ -502,6 +536,10 @@ private:
 // strBase; otherwise the number after it minus one, at least 0 ("Counter3" gives 2, "Counter"
 // and "Counterx" give 0). The index is not checked against the count here.
 int ParseItemIndex(const std::string& strBase, const std::string& strName);
+
+// A number as an integer value: truncated toward zero and held inside the 32-bit range; not a
+// number gives 0.
+int NumberToInt(double dValue);
 
 template <class V> class CGLElementParamTypedArray : public CGLElementParamPropertyArray
 {
@@ -560,6 +598,9 @@ public:
                         CMessageParam& param) const override;
     bool SetItemFromParam(CGLElement* pElement, int nIndex, const std::string& strName,
                           CMessageParam& param) const override;
+    bool GetItemNumber(CGLElement* pElement, int nIndex, double& dValue) const override;
+    bool SetItemNumber(CGLElement* pElement, int nIndex, double dValue) const override;
+    bool HasNumberItems() const override { return true; }
 };
 
 class CGLElementParamBoolArrayProperty : public CGLElementParamTypedArray<int>
@@ -572,6 +613,9 @@ public:
                         CMessageParam& param) const override;
     bool SetItemFromParam(CGLElement* pElement, int nIndex, const std::string& strName,
                           CMessageParam& param) const override;
+    bool GetItemNumber(CGLElement* pElement, int nIndex, double& dValue) const override;
+    bool SetItemNumber(CGLElement* pElement, int nIndex, double dValue) const override;
+    bool HasNumberItems() const override { return true; }
 };
 
 class CGLElementParamfloatArrayProperty : public CGLElementParamTypedArray<float>
@@ -584,6 +628,9 @@ public:
                         CMessageParam& param) const override;
     bool SetItemFromParam(CGLElement* pElement, int nIndex, const std::string& strName,
                           CMessageParam& param) const override;
+    bool GetItemNumber(CGLElement* pElement, int nIndex, double& dValue) const override;
+    bool SetItemNumber(CGLElement* pElement, int nIndex, double dValue) const override;
+    bool HasNumberItems() const override { return true; }
 };
 
 // Parallel arrays under one name: each item is the items of the member arrays at one index.

@@ -80,6 +80,13 @@ void CDocumentViews::FocusActiveView()
         pChild->GetView()->setFocus();
 }
 
+bool CDocumentViews::StartNamedConnection(const std::string& strName)
+{
+    CChildFrame* pChild = m_pFrame->GetActiveChild();
+    return pChild != nullptr && pChild->GetDocument() == m_pDoc &&
+           pChild->GetView()->GetView().StartNamedConnection(strName);
+}
+
 void CDocumentViews::OnRunStateChanged(bool bRunning)
 {
     for (CChildFrame* pChild : GetFrames())

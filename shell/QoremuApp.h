@@ -26,6 +26,7 @@ public:
     int GetViewCount() const override;
     void RenderAllViews() override;
     void FocusActiveView() override;
+    bool StartNamedConnection(const std::string& strName) override;
     void OnRunStateChanged(bool bRunning) override;
     void OnSimulationReset() override;
     void ForgetElement(CGLElement* pElement) override;

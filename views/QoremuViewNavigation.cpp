@@ -1,5 +1,6 @@
 // Eye navigation of the model view: projections, mouse, keys, continuous motions, fit-all,
 // zoom to a rectangle, the view's viewpoints and the recorded track.
+#include "control/batch/GLBatchDeviceManager.h"
 #include "devices/vehicles/GLAnchorPoint.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementMenu.h"
@@ -709,7 +710,9 @@ void CQoremuView::OnLButtonDblClk(int /*x*/, int /*y*/, unsigned /*nFlags*/)
     CGLElement* pSelected = m_pDoc->GetFirstSelected();
     if (pSelected == nullptr)
         return;
-    if (pSelected->IsKindOf(RUNTIME_CLASS(CGL3DText)))
+    // A text board opens its file; a schedule manager starts its connect mode.
+    if (pSelected->IsKindOf(RUNTIME_CLASS(CGL3DText)) ||
+        pSelected->IsKindOf(RUNTIME_CLASS(CGLBatchDeviceManager)))
         pSelected->OnDoubleClick();
     // An anchor opens into the connection of its default next element in this view.
     else if (pSelected->IsKindOf(RUNTIME_CLASS(CGLAnchorPoint)))

@@ -100,41 +100,96 @@ bool TruthOf(const std::string& strText)
     return str == "TRUE";
 }
 
-template <class T> bool CompareValues(const std::string& strOp, T a, T b)
+using Term = CBatchDeviceExprTerm;
+
+int DecodeType(const std::string& str)
 {
-    if (strOp == "==")
+    static constexpr std::pair<const char*, int> kTypes[] = {
+        {"INTEGER", Term::TYPE_INTEGER}, {"FLOAT", Term::TYPE_FLOAT},
+        {"DOUBLE", Term::TYPE_DOUBLE},   {"STRING", Term::TYPE_STRING},
+        {"BOOL", Term::TYPE_BOOL},       {"COMMAND", Term::TYPE_COMMAND},
+    };
+    for (const auto& [psz, n] : kTypes)
+        if (str == psz)
+            return n;
+    return Term::TYPE_NONE;
+}
+
+int DecodeOperator(const std::string& str)
+{
+    static constexpr std::pair<const char*, int> kOps[] = {
+        {"==", Term::OP_EQ},
+        {"!=", Term::OP_NE},
+        {">", Term::OP_GT},
+        {">=", Term::OP_GE},
+        {"<", Term::OP_LT},
+        {"<=", Term::OP_LE},
+        {"REGEXP", Term::OP_REGEXP},
+        {"IS_HEAD", Term::OP_IS_HEAD},
+        {"IS_TAIL", Term::OP_IS_TAIL},
+        {"=", Term::OP_ASSIGN},
+        {"+=", Term::OP_ADD},
+        {"-=", Term::OP_SUB},
+        {"*=", Term::OP_MUL},
+        {"/=", Term::OP_DIV},
+        {"%=", Term::OP_MOD},
+        {"P", Term::OP_PULSE},
+        {"HEAD", Term::OP_HEAD},
+        {"TAIL", Term::OP_TAIL},
+        {"NEXT", Term::OP_NEXT},
+        {"PREV", Term::OP_PREV},
+    };
+    for (const auto& [psz, n] : kOps)
+        if (str == psz)
+            return n;
+    return Term::OP_NONE;
+}
+
+bool IsNumberType(int nType)
+{
+    return nType == Term::TYPE_INTEGER || nType == Term::TYPE_FLOAT || nType == Term::TYPE_DOUBLE ||
+           nType == Term::TYPE_BOOL;
+}
+
+template <class T> bool CompareValues(int nOp, T a, T b)
+{
+    switch (nOp)
+    {
+    case Term::OP_EQ:
         return a == b;
-    if (strOp == "!=")
+    case Term::OP_NE:
         return a != b;
-    if (strOp == ">")
+    case Term::OP_GT:
         return a > b;
-    if (strOp == ">=")
+    case Term::OP_GE:
         return a >= b;
-    if (strOp == "<")
+    case Term::OP_LT:
         return a < b;
-    if (strOp == "<=")
+    case Term::OP_LE:
         return a <= b;
-    return false;
+    default:
+        return false;
+    }
 }
 
 // Integer arithmetic in 32 bits; a division or remainder by zero (or the one overflowing
 // quotient) fails rather than ending the program.
-bool AssignInt(const std::string& strOp, int& c, int v)
+bool AssignInt(int nOp, int& c, int v)
 {
     const auto u = [](int n) { return static_cast<std::uint32_t>(n); };
-    if (strOp == "=")
+    if (nOp == Term::OP_ASSIGN)
         c = v;
-    else if (strOp == "+=")
+    else if (nOp == Term::OP_ADD)
         c = static_cast<int>(u(c) + u(v));
-    else if (strOp == "-=")
+    else if (nOp == Term::OP_SUB)
         c = static_cast<int>(u(c) - u(v));
-    else if (strOp == "*=")
+    else if (nOp == Term::OP_MUL)
         c = static_cast<int>(u(c) * u(v));
-    else if (strOp == "/=" || strOp == "%=")
+    else if (nOp == Term::OP_DIV || nOp == Term::OP_MOD)
     {
         if (v == 0 || (v == -1 && c == std::numeric_limits<int>::min()))
             return false;
-        c = strOp == "/=" ? c / v : c % v;
+        c = nOp == Term::OP_DIV ? c / v : c % v;
     }
     else
         return false;
@@ -142,19 +197,19 @@ bool AssignInt(const std::string& strOp, int& c, int v)
 }
 
 // Float arithmetic stays IEEE for "/="; "%=" by zero fails (its truncated quotient has no value).
-template <class T> bool AssignReal(const std::string& strOp, T& c, T v)
+template <class T> bool AssignReal(int nOp, T& c, T v)
 {
-    if (strOp == "=")
+    if (nOp == Term::OP_ASSIGN)
         c = v;
-    else if (strOp == "+=")
+    else if (nOp == Term::OP_ADD)
         c += v;
-    else if (strOp == "-=")
+    else if (nOp == Term::OP_SUB)
         c -= v;
-    else if (strOp == "*=")
+    else if (nOp == Term::OP_MUL)
         c *= v;
-    else if (strOp == "/=")
+    else if (nOp == Term::OP_DIV)
         c /= v;
-    else if (strOp == "%=")
+    else if (nOp == Term::OP_MOD)
     {
         if (v == T(0))
             return false;
@@ -177,6 +232,14 @@ int EntryIndex(const std::string& strArray, const std::string& strValueName)
     return qtext::Atoi(std::string_view(strValueName).substr(strArray.size())) - 1;
 }
 
+bool IsNumberProperty(const CGLElementParamProperty* p)
+{
+    return p->IsKindOf(RUNTIME_CLASS(CGLElementParamintProperty)) ||
+           p->IsKindOf(RUNTIME_CLASS(CGLElementParamBoolProperty)) ||
+           p->IsKindOf(RUNTIME_CLASS(CGLElementParamfloatProperty)) ||
+           p->IsKindOf(RUNTIME_CLASS(CGLElementParamDoubleProperty));
+}
+
 // Finds where the element keeps the named value: its own value interface, a typed property, a
 // member of a property group, or an entry of an array.
 void Bind(SBatchValueBinding& b, CGLElement* pElement, const std::string& strValueName,
@@ -185,6 +248,7 @@ void Bind(SBatchValueBinding& b, CGLElement* pElement, const std::string& strVal
     b.pBoundTo = pElement;
     b.pProperty = nullptr;
     b.nIndex = 0;
+    b.bNumber = false;
     b.nKind = SBatchValueBinding::MISSING;
     if (pElement == nullptr)
         return;
@@ -230,10 +294,12 @@ void Bind(SBatchValueBinding& b, CGLElement* pElement, const std::string& strVal
             b.nKind = SBatchValueBinding::ITEM;
             b.pProperty = pMember;
             b.nIndex = EntryIndex(pProperty->GetName(), strValueName);
+            b.bNumber = static_cast<CGLElementParamPropertyArray*>(pMember)->HasNumberItems();
             return;
         }
         b.nKind = SBatchValueBinding::PROPERTY;
         b.pProperty = pMember;
+        b.bNumber = IsNumberProperty(pMember);
         return;
     }
     if (pProperty->IsKindOf(RUNTIME_CLASS(CGLElementParamPropertyArray)))
@@ -241,10 +307,12 @@ void Bind(SBatchValueBinding& b, CGLElement* pElement, const std::string& strVal
         b.nKind = SBatchValueBinding::ITEM;
         b.pProperty = pProperty;
         b.nIndex = EntryIndex(pProperty->GetName(), strValueName);
+        b.bNumber = static_cast<CGLElementParamPropertyArray*>(pProperty)->HasNumberItems();
         return;
     }
     b.nKind = SBatchValueBinding::PROPERTY;
     b.pProperty = pProperty;
+    b.bNumber = IsNumberProperty(pProperty);
 }
 
 bool AccessValue(bool bWrite, SBatchValueBinding& b, CGLElement* pElement,
@@ -282,14 +350,128 @@ bool AccessValue(bool bWrite, SBatchValueBinding& b, CGLElement* pElement,
     }
 }
 
+// The value as a number without text: 1 read (or written), 0 the access fails, -1 the value is
+// a text or answers only through the element's own value interface.
+int AccessNumber(bool bWrite, SBatchValueBinding& b, CGLElement* pElement,
+                 const std::string& strValueName, const std::string& strItemName, double& dValue)
+{
+    if (pElement == nullptr)
+        return 0;
+    if (b.nKind == SBatchValueBinding::UNBOUND || b.pBoundTo != pElement)
+        Bind(b, pElement, strValueName, strItemName);
+    switch (b.nKind)
+    {
+    case SBatchValueBinding::PROPERTY:
+        if (!b.bNumber)
+            return -1;
+        return (bWrite ? b.pProperty->SetNumber(pElement, dValue)
+                       : b.pProperty->GetNumber(pElement, dValue))
+                   ? 1
+                   : 0;
+    case SBatchValueBinding::ITEM:
+    {
+        if (!b.bNumber)
+            return -1;
+        auto* pArray = static_cast<CGLElementParamPropertyArray*>(b.pProperty);
+        if (b.nIndex < 0 || b.nIndex >= pArray->GetCount(pElement))
+        {
+            // Outside the array: reads as 0, a write is ignored.
+            if (!bWrite)
+                dValue = 0.0;
+            return 1;
+        }
+        return (bWrite ? pArray->SetItemNumber(pElement, b.nIndex, dValue)
+                       : pArray->GetItemNumber(pElement, b.nIndex, dValue))
+                   ? 1
+                   : 0;
+    }
+    case SBatchValueBinding::OWN_VALUE:
+        return -1;
+    default:
+        return 0;
+    }
+}
+
+// A number as the term's type sees it: an integer truncated, a float rounded to float, a truth
+// value 1 for any number but 0.
+double AsType(int nType, double d)
+{
+    switch (nType)
+    {
+    case Term::TYPE_INTEGER:
+        return NumberToInt(d);
+    case Term::TYPE_FLOAT:
+        return static_cast<float>(d);
+    case Term::TYPE_BOOL:
+        return d != 0.0 ? 1.0 : 0.0;
+    default:
+        return d;
+    }
+}
+
+bool CompareNumbers(int nType, int nOp, double a, double b)
+{
+    switch (nType)
+    {
+    case Term::TYPE_INTEGER:
+        return CompareValues(nOp, NumberToInt(a), NumberToInt(b));
+    case Term::TYPE_FLOAT:
+        return CompareValues(nOp, static_cast<float>(a), static_cast<float>(b));
+    case Term::TYPE_DOUBLE:
+        return CompareValues(nOp, a, b);
+    case Term::TYPE_BOOL:
+        return (nOp == Term::OP_EQ || nOp == Term::OP_NE) && CompareValues(nOp, a != 0.0, b != 0.0);
+    default:
+        return false;
+    }
+}
+
+// The new value of an assignment; false when the operator does not apply or the arithmetic
+// fails (nothing is then written).
+bool ComputeNumber(int nType, int nOp, double dCurrent, double dRight, double& dResult)
+{
+    switch (nType)
+    {
+    case Term::TYPE_INTEGER:
+    {
+        int c = NumberToInt(dCurrent);
+        if (!AssignInt(nOp, c, NumberToInt(dRight)))
+            return false;
+        dResult = c;
+        return true;
+    }
+    case Term::TYPE_FLOAT:
+    {
+        float c = static_cast<float>(dCurrent);
+        if (!AssignReal(nOp, c, static_cast<float>(dRight)))
+            return false;
+        dResult = c;
+        return true;
+    }
+    case Term::TYPE_DOUBLE:
+    {
+        double c = dCurrent;
+        if (!AssignReal(nOp, c, dRight))
+            return false;
+        dResult = c;
+        return true;
+    }
+    case Term::TYPE_BOOL:
+        if (nOp == Term::OP_ASSIGN)
+            dResult = dRight != 0.0 ? 1.0 : 0.0;
+        else if (nOp == Term::OP_PULSE)
+            dResult = 1.0;
+        else
+            return false;
+        return true;
+    default:
+        return false;
+    }
+}
+
 CBatchSwitchOwner* SwitchOwnerOf(CGLElement* pElement)
 {
     return dynamic_cast<CBatchSwitchOwner*>(pElement);
-}
-
-bool IsSwitchName(const std::string& strName)
-{
-    return strName == "PreviousSwitch" || strName == "NextSwitch";
 }
 } // namespace
 
@@ -516,8 +698,62 @@ bool CBatchDeviceExprTerm::WriteLeft(CMessageParam& param)
     return AccessValue(true, m_Left, m_pElement, m_strValueName, m_strItemName, param);
 }
 
+int CBatchDeviceExprTerm::ReadLeftNumber(double& dValue)
+{
+    return AccessNumber(false, m_Left, m_pElement, m_strValueName, m_strItemName, dValue);
+}
+
+int CBatchDeviceExprTerm::ReadRightNumber(double& dValue)
+{
+    if (m_bLiteral)
+    {
+        dValue = m_Code.dLiteral;
+        return 1;
+    }
+    return AccessNumber(false, m_Right, m_pRightElement, m_strRightValueName, m_strRightItemName,
+                        dValue);
+}
+
+int CBatchDeviceExprTerm::WriteLeftNumber(double dValue)
+{
+    return AccessNumber(true, m_Left, m_pElement, m_strValueName, m_strItemName, dValue);
+}
+
+void CBatchDeviceExprTerm::Decode()
+{
+    m_Code.nType = DecodeType(m_strType);
+    m_Code.nOp = DecodeOperator(m_strOperator);
+    m_Code.nSwitch = m_strValueName == "PreviousSwitch" ? CBatchSwitchOwner::PREVIOUS_SWITCH
+                     : m_strValueName == "NextSwitch"   ? CBatchSwitchOwner::NEXT_SWITCH
+                                                        : -1;
+    m_Code.bReset = m_strValueName == "RESET";
+    switch (m_Code.nType)
+    {
+    case TYPE_INTEGER:
+        m_Code.dLiteral = qtext::Atoi(m_strLiteral);
+        break;
+    case TYPE_FLOAT:
+        m_Code.dLiteral = static_cast<float>(qtext::Atof(m_strLiteral));
+        break;
+    case TYPE_DOUBLE:
+        m_Code.dLiteral = qtext::Atof(m_strLiteral);
+        break;
+    case TYPE_BOOL:
+        m_Code.dLiteral = TruthOf(m_strLiteral) ? 1.0 : 0.0;
+        break;
+    default:
+        m_Code.dLiteral = 0.0;
+        break;
+    }
+    m_Code.bReady = true;
+}
+
 bool CBatchDeviceExprTerm::WriteFalse()
 {
+    Prepare();
+    const int nDone = WriteLeftNumber(0.0);
+    if (nDone >= 0)
+        return nDone > 0;
     CMessageParam param;
     param.SetType(CMessageParam::TYPE_BOOL);
     param.SetBool(0);
@@ -529,46 +765,58 @@ bool CBatchDeviceExprTerm::Evaluate(CBatchDeviceExprTerm* pTerm)
     if (pTerm == nullptr)
         return false;
     CBatchDeviceExprTerm& t = *pTerm;
-    if (t.m_strType == "INTEGER" && IsSwitchName(t.m_strValueName) &&
-        (t.m_strOperator == "IS_HEAD" || t.m_strOperator == "IS_TAIL"))
+    t.Prepare();
+    const SCode& c = t.m_Code;
+    if (c.nType == TYPE_INTEGER && c.nSwitch >= 0 && (c.nOp == OP_IS_HEAD || c.nOp == OP_IS_TAIL))
     {
         CBatchSwitchOwner* pOwner = SwitchOwnerOf(t.m_pElement);
         if (pOwner == nullptr)
             return false;
-        const int nSwitch = t.m_strValueName == "PreviousSwitch"
-                                ? CBatchSwitchOwner::PREVIOUS_SWITCH
-                                : CBatchSwitchOwner::NEXT_SWITCH;
-        return t.m_strOperator == "IS_HEAD" ? pOwner->IsSwitchAtHead(nSwitch)
-                                            : pOwner->IsSwitchAtTail(nSwitch);
+        return c.nOp == OP_IS_HEAD ? pOwner->IsSwitchAtHead(c.nSwitch)
+                                   : pOwner->IsSwitchAtTail(c.nSwitch);
     }
+    if (IsNumberType(c.nType))
+    {
+        // Numbers are compared as numbers; a text value takes the text path below.
+        double a = 0.0, b = 0.0;
+        const int nLeft = t.ReadLeftNumber(a);
+        if (nLeft == 0)
+            return false;
+        const int nRight = t.ReadRightNumber(b);
+        if (nRight == 0)
+            return false;
+        if (nLeft > 0 && nRight > 0)
+            return CompareNumbers(c.nType, c.nOp, AsType(c.nType, a), AsType(c.nType, b));
+    }
+    return t.EvaluateText();
+}
+
+bool CBatchDeviceExprTerm::EvaluateText()
+{
     CMessageParam left, right;
-    if (!t.ReadLeft(left) || !t.ReadRight(right))
+    if (!ReadLeft(left) || !ReadRight(right))
         return false;
     const std::string& a = left.GetString();
     const std::string& b = right.GetString();
-    const std::string& op = t.m_strOperator;
-    if (t.m_strType == "INTEGER")
-        return CompareValues(op, qtext::Atoi(a), qtext::Atoi(b));
-    if (t.m_strType == "FLOAT")
-        return CompareValues(op, static_cast<float>(qtext::Atof(a)),
+    const int nOp = m_Code.nOp;
+    switch (m_Code.nType)
+    {
+    case TYPE_INTEGER:
+        return CompareValues(nOp, qtext::Atoi(a), qtext::Atoi(b));
+    case TYPE_FLOAT:
+        return CompareValues(nOp, static_cast<float>(qtext::Atof(a)),
                              static_cast<float>(qtext::Atof(b)));
-    if (t.m_strType == "DOUBLE")
-        return CompareValues(op, qtext::Atof(a), qtext::Atof(b));
-    if (t.m_strType == "STRING")
-    {
-        if (CompareValues(op, a.compare(b), 0))
+    case TYPE_DOUBLE:
+        return CompareValues(nOp, qtext::Atof(a), qtext::Atof(b));
+    case TYPE_STRING:
+        if (CompareValues(nOp, a.compare(b), 0))
             return true;
-        return op == "REGEXP" && t.m_Pattern.Matches(a, b);
+        return nOp == OP_REGEXP && m_Pattern.Matches(a, b);
+    case TYPE_BOOL:
+        return (nOp == OP_EQ || nOp == OP_NE) && CompareValues(nOp, TruthOf(a), TruthOf(b));
+    default:
+        return false;
     }
-    if (t.m_strType == "BOOL")
-    {
-        const bool bA = TruthOf(a), bB = TruthOf(b);
-        if (op == "==")
-            return bA == bB;
-        if (op == "!=")
-            return bA != bB;
-    }
-    return false;
 }
 
 int CBatchDeviceExprTerm::Execute(CBatchDeviceExprTerm* pTerm)
@@ -576,76 +824,107 @@ int CBatchDeviceExprTerm::Execute(CBatchDeviceExprTerm* pTerm)
     if (pTerm == nullptr || !pTerm->m_bValid || pTerm->m_pElement == nullptr)
         return 0;
     CBatchDeviceExprTerm& t = *pTerm;
-    if (t.m_strType == "COMMAND")
+    t.Prepare();
+    const SCode& c = t.m_Code;
+    if (c.nType == TYPE_COMMAND)
     {
-        if (t.m_strValueName != "RESET")
+        if (!c.bReset)
             return 0;
         t.m_pElement->ResetForRun();
         return 1;
     }
-    const std::string& op = t.m_strOperator;
-    if (t.m_strType == "INTEGER" && (op == "HEAD" || op == "TAIL" || op == "NEXT" || op == "PREV"))
+    if (c.nType == TYPE_INTEGER &&
+        (c.nOp == OP_HEAD || c.nOp == OP_TAIL || c.nOp == OP_NEXT || c.nOp == OP_PREV))
     {
         CBatchSwitchOwner* pOwner = SwitchOwnerOf(t.m_pElement);
         if (pOwner == nullptr)
             return 0; // no switch positions here: nothing is moved
-        pOwner->MoveSwitch(t.m_strValueName == "PreviousSwitch" ? CBatchSwitchOwner::PREVIOUS_SWITCH
-                                                                : CBatchSwitchOwner::NEXT_SWITCH,
-                           op);
+        pOwner->MoveSwitch(c.nSwitch == CBatchSwitchOwner::PREVIOUS_SWITCH
+                               ? CBatchSwitchOwner::PREVIOUS_SWITCH
+                               : CBatchSwitchOwner::NEXT_SWITCH,
+                           t.m_strOperator);
         return 1;
     }
+    if (IsNumberType(c.nType))
+    {
+        // Numbers are computed and written as numbers; a text value takes the text path below.
+        double dCurrent = 0.0, dRight = 0.0, dResult = 0.0;
+        const int nLeft = t.ReadLeftNumber(dCurrent);
+        if (nLeft == 0)
+            return 0;
+        const bool bPulse = c.nType == TYPE_BOOL && c.nOp == OP_PULSE;
+        const int nRight = bPulse ? 1 : t.ReadRightNumber(dRight);
+        if (nRight == 0)
+            return 0;
+        if (nLeft > 0 && nRight > 0)
+        {
+            if (!ComputeNumber(c.nType, c.nOp, dCurrent, dRight, dResult) ||
+                t.WriteLeftNumber(dResult) <= 0)
+                return 0;
+            if (bPulse)
+                t.m_bPending = 1;
+            return 1;
+        }
+    }
+    return t.ExecuteText();
+}
+
+int CBatchDeviceExprTerm::ExecuteText()
+{
     CMessageParam current;
-    if (!t.ReadLeft(current))
+    if (!ReadLeft(current))
         return 0;
-    const bool bPulse = t.m_strType == "BOOL" && op == "P";
+    const int nOp = m_Code.nOp;
+    const bool bPulse = m_Code.nType == TYPE_BOOL && nOp == OP_PULSE;
     CMessageParam right;
-    std::string strRight;
     if (!bPulse)
     {
-        if (!t.ReadRight(right))
+        if (!ReadRight(right))
             return 0;
-        if (t.m_strType == "STRING" && t.m_strFunction == "MID")
+        if (m_Code.nType == TYPE_STRING && m_strFunction == "MID")
         {
             const std::string& s = right.GetString();
-            const std::size_t nStart =
-                t.m_nMidStart < 0 ? 0 : static_cast<std::size_t>(t.m_nMidStart);
-            const std::size_t nCount =
-                t.m_nMidCount < 0 ? 0 : static_cast<std::size_t>(t.m_nMidCount);
+            const std::size_t nStart = m_nMidStart < 0 ? 0 : static_cast<std::size_t>(m_nMidStart);
+            const std::size_t nCount = m_nMidCount < 0 ? 0 : static_cast<std::size_t>(m_nMidCount);
             right.SetString(nStart < s.size() ? std::string_view(s).substr(nStart, nCount)
                                               : std::string_view());
         }
     }
     const std::string& v = right.GetString();
     CMessageParam result;
-    if (t.m_strType == "INTEGER")
+    switch (m_Code.nType)
+    {
+    case TYPE_INTEGER:
     {
         int c = qtext::Atoi(current.GetString());
-        if (!AssignInt(op, c, qtext::Atoi(v)))
+        if (!AssignInt(nOp, c, qtext::Atoi(v)))
             return 0;
         result.SetType(CMessageParam::TYPE_INTEGER);
         result.SetInt(c);
+        break;
     }
-    else if (t.m_strType == "FLOAT")
+    case TYPE_FLOAT:
     {
         float c = static_cast<float>(qtext::Atof(current.GetString()));
-        if (!AssignReal(op, c, static_cast<float>(qtext::Atof(v))))
+        if (!AssignReal(nOp, c, static_cast<float>(qtext::Atof(v))))
             return 0;
         result.SetType(CMessageParam::TYPE_FLOAT);
         result.SetFloat(c);
+        break;
     }
-    else if (t.m_strType == "DOUBLE")
+    case TYPE_DOUBLE:
     {
         double c = qtext::Atof(current.GetString());
-        if (!AssignReal(op, c, qtext::Atof(v)))
+        if (!AssignReal(nOp, c, qtext::Atof(v)))
             return 0;
         result.SetType(CMessageParam::TYPE_DOUBLE);
         result.SetDouble(c);
+        break;
     }
-    else if (t.m_strType == "STRING")
-    {
-        if (op == "=")
+    case TYPE_STRING:
+        if (nOp == OP_ASSIGN)
             result.SetString(v);
-        else if (op == "+=")
+        else if (nOp == OP_ADD)
         {
             std::string c = current.GetString();
             c += v;
@@ -654,23 +933,23 @@ int CBatchDeviceExprTerm::Execute(CBatchDeviceExprTerm* pTerm)
         else
             return 0;
         result.SetType(CMessageParam::TYPE_STRING);
-    }
-    else if (t.m_strType == "BOOL")
-    {
-        if (op == "=")
+        break;
+    case TYPE_BOOL:
+        if (nOp == OP_ASSIGN)
             result.SetBool(TruthOf(v) ? 1 : 0);
         else if (bPulse)
             result.SetBool(1);
         else
             return 0;
         result.SetType(CMessageParam::TYPE_BOOL);
-    }
-    else
+        break;
+    default:
         return 0;
-    if (!t.WriteLeft(result))
+    }
+    if (!WriteLeft(result))
         return 0;
     if (bPulse)
-        t.m_bPending = 1;
+        m_bPending = 1;
     return 1;
 }
 
@@ -708,6 +987,7 @@ void CBatchDeviceExpr::Init()
     m_bDestinationPattern = 0;
     m_strDestinationFilter.clear();
     m_nVersion = EXPR_VERSION;
+    m_RouteCode.bReady = false;
     DeleteLists();
 }
 
@@ -944,10 +1224,37 @@ void CBatchDeviceExpr::CopyFrom(const CBatchDeviceExpr& s)
     CopyList(m_listTrueActions, s.m_listTrueActions);
     CopyList(m_listFalseActions, s.m_listFalseActions);
     CopyList(m_listProgram, s.m_listProgram);
+    m_RouteCode.bReady = false;
+}
+
+void CBatchDeviceExpr::DecodeRoute()
+{
+    m_RouteCode.bArrivedBox = m_strEventName == "ArrivedBox";
+    m_RouteCode.bAnySource = m_strSourceName == "ANY";
+    const CBatchDeviceNextInf* apBranch[2] = {&m_FalseBranch, &m_TrueBranch};
+    for (int i = 0; i < 2; ++i)
+    {
+        const CBatchDeviceNextInf& b = *apBranch[i];
+        SBranchCode& code = m_RouteCode.branch[i];
+        code.nTarget = b.m_strTarget == "ANY"             ? TARGET_ANY
+                       : b.m_strTarget == "SELECT_DEVICE" ? TARGET_SELECT
+                       : b.m_strTarget == "NO_DEVICE"     ? TARGET_NONE
+                                                          : TARGET_NAMED;
+        code.nPolicy = (b.m_strPolicy == "CYCLIC_STRICT" || b.m_strPolicy == "CYCLIC_NEXT_FREE")
+                           ? POLICY_CYCLIC
+                       : b.m_strPolicy == "CYCLIC_FIRST_FREE" ? POLICY_FIRST
+                       : b.m_strPolicy == "LESSER_WORK_COUNT" ? POLICY_LESSER_WORK
+                                                              : POLICY_NONE;
+        code.nAction = b.m_strAction == "AddBox"      ? ACTION_ADD_BOX
+                       : b.m_strAction == "DeleteBox" ? ACTION_DELETE_BOX
+                                                      : ACTION_NONE;
+    }
+    m_RouteCode.bReady = true;
 }
 
 void CBatchDeviceExpr::UnbindTerms()
 {
+    m_RouteCode.bReady = false;
     for (auto* pList : {&m_listCondition, &m_listTrueActions, &m_listFalseActions})
         for (CBatchDeviceExprTerm* p : *pList)
             p->Unbind();
@@ -969,6 +1276,7 @@ void CBatchDeviceExpr::Serialize(CArchive& ar)
     ar.Field(m_strDestinationFilter);
     m_TrueBranch.Serialize(ar);
     m_FalseBranch.Serialize(ar);
+    m_RouteCode.bReady = false;
     if (ar.IsLoading())
         DeleteLists();
     SerializeOwnedList(ar, m_listCondition);

@@ -46,6 +46,7 @@ struct SBatchValueBinding
     const CGLElement* pBoundTo = nullptr;
     CGLElementParamProperty* pProperty = nullptr;
     int nIndex = 0;
+    bool bNumber = false; // the property (or array) holds numbers: read and written without text
     void Reset() { nKind = UNBOUND; }
 };
 
@@ -123,11 +124,20 @@ public:
     static int Execute(CBatchDeviceExprTerm* pTerm);
     // Writes FALSE to the term's value (the end of a pulse); false when nothing took it.
     bool WriteFalse();
-    // Drops the found places of the values: the next access looks them up again.
+    // Whether the term is a pulse action (BOOL "P").
+    bool IsPulse()
+    {
+        Prepare();
+        return m_Code.nType == TYPE_BOOL && m_Code.nOp == OP_PULSE;
+    }
+    // Drops what was read from the type, operator, names and literal texts and where the values
+    // were found: the next access reads and looks them up again. Called after a load, a copy, a
+    // rename or a deletion; whoever edits the fields of a term calls it too.
     void Unbind()
     {
         m_Left.Reset();
         m_Right.Reset();
+        m_Code.bReady = false;
     }
 
     int m_bNot = 0;
@@ -151,11 +161,70 @@ public:
     int m_bPending = 0;
     int m_nVersion = 1;
 
+    enum : int
+    {
+        TYPE_NONE,
+        TYPE_INTEGER,
+        TYPE_FLOAT,
+        TYPE_DOUBLE,
+        TYPE_STRING,
+        TYPE_BOOL,
+        TYPE_COMMAND,
+    };
+    enum : int
+    {
+        OP_NONE,
+        OP_EQ, // "=="
+        OP_NE,
+        OP_GT,
+        OP_GE,
+        OP_LT,
+        OP_LE,
+        OP_REGEXP,
+        OP_IS_HEAD,
+        OP_IS_TAIL,
+        OP_ASSIGN, // "="
+        OP_ADD,
+        OP_SUB,
+        OP_MUL,
+        OP_DIV,
+        OP_MOD,
+        OP_PULSE,
+        OP_HEAD,
+        OP_TAIL,
+        OP_NEXT,
+        OP_PREV,
+    };
+
 private:
+    // The texts of the term read once: the step compares and computes with these and with the
+    // numbers of the values, and makes texts only for text values.
+    struct SCode
+    {
+        bool bReady = false;
+        int nType = TYPE_NONE;
+        int nOp = OP_NONE;
+        int nSwitch = -1;      // the switch the value name names, -1 none
+        bool bReset = false;   // a command term naming "RESET"
+        double dLiteral = 0.0; // the literal read as the term's type
+    };
+    void Prepare()
+    {
+        if (!m_Code.bReady)
+            Decode();
+    }
+    void Decode();
     bool ReadLeft(CMessageParam& param);
     bool ReadRight(CMessageParam& param);
     bool WriteLeft(CMessageParam& param);
+    // 1: the number was read or written; 0: the access fails; -1: the value is a text.
+    int ReadLeftNumber(double& dValue);
+    int ReadRightNumber(double& dValue);
+    int WriteLeftNumber(double dValue);
+    bool EvaluateText();
+    int ExecuteText();
 
+    SCode m_Code;
     SBatchValueBinding m_Left;
     SBatchValueBinding m_Right;
     CNamePattern m_Pattern; // the "REGEXP" pattern, compiled once per text
@@ -185,8 +254,44 @@ public:
     bool HasCondition() const { return !m_listProgram.empty(); }
     bool EvaluateCondition();
     void CopyFrom(const CBatchDeviceExpr& source);
-    // Every term looks its values up again at its next access.
+    // Every term looks its values up again at its next access, and the rule reads its texts
+    // (event, source, targets, policies, actions) again; whoever edits a rule calls it.
     void UnbindTerms();
+
+    // The rule's texts that routing tests, read once.
+    enum : int
+    {
+        TARGET_NAMED = 0, // a named device (the branch's element)
+        TARGET_ANY = 1,
+        TARGET_SELECT = 2, // "SELECT_DEVICE": chosen by the policy
+        TARGET_NONE = 3,   // "NO_DEVICE"
+        POLICY_NONE = 0,
+        POLICY_CYCLIC = 1, // "CYCLIC_STRICT" and "CYCLIC_NEXT_FREE"
+        POLICY_FIRST = 2,  // "CYCLIC_FIRST_FREE"
+        POLICY_LESSER_WORK = 3,
+        ACTION_NONE = 0,
+        ACTION_ADD_BOX = 1,
+        ACTION_DELETE_BOX = 2,
+    };
+    struct SBranchCode
+    {
+        int nTarget = TARGET_NAMED;
+        int nPolicy = POLICY_NONE;
+        int nAction = ACTION_NONE;
+    };
+    struct SRouteCode
+    {
+        bool bReady = false;
+        bool bArrivedBox = false; // the event is "ArrivedBox"
+        bool bAnySource = false;  // the source name is "ANY"
+        SBranchCode branch[2];    // [0] the false branch, [1] the true one
+    };
+    const SRouteCode& GetRouteCode()
+    {
+        if (!m_RouteCode.bReady)
+            DecodeRoute();
+        return m_RouteCode;
+    }
     // Calls f on every element the expression refers to (null ones included).
     template <class F> void ForEachReference(F f) const
     {
@@ -225,6 +330,9 @@ public:
 
 private:
     void DeleteLists();
+    void DecodeRoute();
+
+    SRouteCode m_RouteCode; // read from the texts above (a cache)
 };
 
 void RegisterBatchExprClasses(CRuntimeRegistry& reg);

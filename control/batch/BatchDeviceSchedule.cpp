@@ -49,6 +49,7 @@ void CBatchDeviceSchedInfo::Serialize(CArchive& ar)
     ar.Field(m_strPlannedEnd);
     ar.Field(m_strActualStart);
     ar.Field(m_strActualEnd);
+    ForgetPlannedTimes();
     if (ar.IsStoring())
     {
         ar.WriteObject(m_pRow);
@@ -71,13 +72,32 @@ std::string FormatScheduleStamp(CElementDocServices* pDocument)
                                 : std::string();
 }
 
+void ReadScheduleTime(const std::string& strTime, SScheduleTime& time)
+{
+    time.bRead = true;
+    time.bValid = ReadFixedDateTime(strTime, time.time);
+}
+
 bool IsScheduleTimeReached(const std::string& strTime, CElementDocServices* pDocument)
 {
-    if (pDocument == nullptr)
+    SScheduleTime time;
+    ReadScheduleTime(strTime, time);
+    return IsScheduleTimeReached(time, pDocument);
+}
+
+bool CBatchDeviceSchedInfo::IsPlannedTimeReached(bool bEnd, CElementDocServices* pDocument)
+{
+    SScheduleTime& time = bEnd ? m_PlannedEnd : m_PlannedStart;
+    if (!time.bRead)
+        ReadScheduleTime(bEnd ? m_strPlannedEnd : m_strPlannedStart, time);
+    return IsScheduleTimeReached(time, pDocument);
+}
+
+bool IsScheduleTimeReached(const SScheduleTime& time, CElementDocServices* pDocument)
+{
+    if (pDocument == nullptr || !time.bValid)
         return false;
-    CDateTime target;
-    if (!ReadFixedDateTime(strTime, target))
-        return false;
+    const CDateTime& target = time.time;
     // Read once, no text made: the zero date (days 0 up to 1) is a time of day alone.
     const bool bHasDate = !(target.m_dt >= 0.0 && target.m_dt < 1.0);
     double dDays;

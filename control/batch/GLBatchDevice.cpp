@@ -6,6 +6,7 @@
 #include "control/batch/BatchDeviceExpr.h"
 #include "control/batch/BatchDeviceSchedule.h"
 #include "control/batch/GLBatchDeviceManager.h"
+#include "devices/conveyors/GLConveyer.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/ElementChildList.h"
 #include "elements/ElementDocServices.h"
@@ -37,7 +38,10 @@ enum : int
     BATCH_V3 = 3,           // read as version 2
     BATCH_VERSION = BATCH_V3,
 };
+// The profile section of the detailed display mode (and without a document), and of the
+// simplified one.
 const char* const SECTION = "BatchDevice";
+const char* const SIMPLE_SECTION = "IntelligentPoint2";
 // No variable array of a record is longer than this; a longer count is a damaged file.
 constexpr std::uint32_t MAX_STORED_ARRAY = 1u << 16;
 // A room of this much or less does not take a load.
@@ -71,6 +75,13 @@ template <class T> void SerializeArray(CArchive& ar, std::vector<T>& a)
     ar.ReadValueArray(a);
     if (a.size() > MAX_STORED_ARRAY)
         throw CArchiveException(CArchiveException::badIndex, "batch device array too long");
+}
+
+// Whether the model shows the detailed forms (display mode not 0); bNoDocument answers without a
+// document.
+bool IsDetailedDisplay(CElementDocServices* pDocument, bool bNoDocument)
+{
+    return pDocument != nullptr ? pDocument->GetDisplayMode() != 0 : bNoDocument;
 }
 
 // The rebuilt map keeps its order: every element is entered again under its current name.
@@ -379,9 +390,8 @@ std::string CGLBatchDevice::FormatFloat(float f)
 
 void CGLBatchDevice::ExchangeProfileDefaults(int bWrite)
 {
-    // Without a display mode of the document the section is always the batch device's own.
     ExchangeProfileSection(
-        bWrite, SECTION,
+        bWrite, IsDetailedDisplay(m_pDocument, true) ? SECTION : SIMPLE_SECTION,
         [this](const std::string& s, const std::string& f)
         {
             WriteProfileFloat(s, f, "Length", m_fLength);
@@ -425,19 +435,21 @@ bool CGLBatchDevice::MatchLoadFilters(CBatchDeviceExpr& expr, CGLElement* pLoad)
     return true;
 }
 
-CGLElement* CGLBatchDevice::SelectNextDevice(CBatchDeviceNextInf& branch, CGLElement* pLoad)
+CGLElement* CGLBatchDevice::SelectNextDevice(CBatchDeviceExpr& expr, bool bTrue, CGLElement* pLoad)
 {
+    const CBatchDeviceNextInf& branch = bTrue ? expr.m_TrueBranch : expr.m_FalseBranch;
+    const CBatchDeviceExpr::SBranchCode& code = expr.GetRouteCode().branch[bTrue ? 1 : 0];
     if (branch.m_pTarget != nullptr)
         return branch.m_pTarget;
     const std::vector<CGLElement*>& order = m_NextDeviceMap.GetOrder();
     if (order.empty())
         return nullptr;
     CGLElement* pChosen = nullptr;
-    if (branch.m_strTarget == "ANY")
+    if (code.nTarget == CBatchDeviceExpr::TARGET_ANY)
         pChosen = order.front();
-    else if (branch.m_strTarget != "SELECT_DEVICE")
+    else if (code.nTarget != CBatchDeviceExpr::TARGET_SELECT)
         return nullptr;
-    else if (branch.m_strPolicy == "CYCLIC_STRICT" || branch.m_strPolicy == "CYCLIC_NEXT_FREE")
+    else if (code.nPolicy == CBatchDeviceExpr::POLICY_CYCLIC)
     {
         std::size_t i = 0;
         while (i < order.size() && order[i] != m_pLastDevice)
@@ -445,9 +457,9 @@ CGLElement* CGLBatchDevice::SelectNextDevice(CBatchDeviceNextInf& branch, CGLEle
         pChosen =
             (m_pLastDevice == nullptr || i + 1 >= order.size()) ? order.front() : order[i + 1];
     }
-    else if (branch.m_strPolicy == "CYCLIC_FIRST_FREE")
+    else if (code.nPolicy == CBatchDeviceExpr::POLICY_FIRST)
         pChosen = order.front();
-    else if (branch.m_strPolicy == "LESSER_WORK_COUNT")
+    else if (code.nPolicy == CBatchDeviceExpr::POLICY_LESSER_WORK)
     {
         std::size_t nLeast = 0;
         for (CGLElement* p : order)
@@ -480,18 +492,20 @@ float CGLBatchDevice::RouteLoad(CGLElement* pAsker, CGLElement* pLoad, CGLElemen
     for (CBatchDeviceExpr* pExpr : m_ExprList)
     {
         CBatchDeviceExpr& e = *pExpr;
-        if (!e.m_bEvent || e.m_strEventName != "ArrivedBox")
+        if (!e.m_bEvent)
             continue;
-        if (e.m_pSourceElement != nullptr ? e.m_pSourceElement != pAsker
-                                          : e.m_strSourceName != "ANY")
+        const CBatchDeviceExpr::SRouteCode& code = e.GetRouteCode();
+        if (!code.bArrivedBox)
+            continue;
+        if (e.m_pSourceElement != nullptr ? e.m_pSourceElement != pAsker : !code.bAnySource)
             continue;
         const bool bPass = MatchLoadFilters(e, pLoad);
         const bool bTrue = bPass && (!e.HasCondition() || e.EvaluateCondition());
         CBatchDeviceNextInf& branch = bTrue ? e.m_TrueBranch : e.m_FalseBranch;
         if (!branch.m_bEnabled)
             continue;
-        CGLElement* pDevice = SelectNextDevice(branch, pLoad);
-        if (branch.m_strTarget == "NO_DEVICE")
+        CGLElement* pDevice = SelectNextDevice(e, bTrue, pLoad);
+        if (code.branch[bTrue ? 1 : 0].nTarget == CBatchDeviceExpr::TARGET_NONE)
         {
             ApplyBranch(pLoad, bTrue, pExpr);
             return 0.0f;
@@ -554,11 +568,10 @@ int CGLBatchDevice::AddBoxFromPrevious(CGLElement* pLoad)
     const float fRoom = RouteLoad(m_pRequester, pLoad, &pDevice, &bTrue, &pExpr);
     if (fRoom > MIN_ROOM && pExpr != nullptr)
     {
-        const std::string& strAction =
-            (bTrue ? pExpr->m_TrueBranch : pExpr->m_FalseBranch).m_strAction;
-        if (strAction == "AddBox")
+        const int nAction = pExpr->GetRouteCode().branch[bTrue ? 1 : 0].nAction;
+        if (nAction == CBatchDeviceExpr::ACTION_ADD_BOX)
             nAnswer = HandOverLoad(pLoad, pDevice, bTrue, pExpr) ? 1 : 0;
-        else if (strAction == "DeleteBox")
+        else if (nAction == CBatchDeviceExpr::ACTION_DELETE_BOX)
         {
             if (m_pDocument != nullptr)
             {
@@ -592,7 +605,8 @@ bool CGLBatchDevice::HandOverLoad(CGLElement* pLoad, CGLElement* pDevice, bool b
     CGLElement* pParent = pLoad->GetParentDevice();
     pLoad->SetParentDevice(this);
     const int bTaken = pDevice->AddBox(pLoad);
-    if (m_pDocument != nullptr)
+    // The text is built only for a trace writer that wants it, as the conveyors do.
+    if (CGLConveyer::s_bTraceTexts && m_pDocument != nullptr)
         m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->m_strName), 0, 1, this);
     if (!bTaken)
     {
@@ -637,8 +651,7 @@ void CGLBatchDevice::ClearPulses(float /*fDt*/)
         for (auto* pList : {&pExpr->m_listTrueActions, &pExpr->m_listFalseActions})
             for (CBatchDeviceExprTerm* p : *pList)
             {
-                if (!p->m_bPending || !p->m_bValid || p->m_pElement == nullptr ||
-                    p->m_strType != "BOOL" || p->m_strOperator != "P")
+                if (!p->m_bPending || !p->m_bValid || p->m_pElement == nullptr || !p->IsPulse())
                     continue;
                 p->m_bPending = 0;
                 p->WriteFalse();
@@ -755,10 +768,10 @@ void CGLBatchDevice::ProcessSchedule(float /*fDt*/)
             nState == CBatchDeviceSchedInfo::STATE_CLOSED)
             continue;
         if (nState == CBatchDeviceSchedInfo::STATE_PLANNED &&
-            IsScheduleTimeReached(p->m_strPlannedStart, m_pDocument))
+            p->IsPlannedTimeReached(false, m_pDocument))
             StartScheduleRecord(p);
         if (nState == CBatchDeviceSchedInfo::STATE_OPEN &&
-            IsScheduleTimeReached(p->m_strPlannedEnd, m_pDocument))
+            p->IsPlannedTimeReached(true, m_pDocument))
         {
             StopScheduleRecord(p);
             bWindow = 0;
@@ -949,7 +962,34 @@ void CGLBatchDevice::Draw(CQoremuView* pView)
     ApplyElementPlacement(this);
     int bChildren = 0, bShape = 0;
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
-    if (bShape)
+    if (bShape && m_pDocument != nullptr && m_pDocument->GetDisplayMode() == 1)
+    {
+        SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        ApplyColor();
+        glLoadName(static_cast<GLuint>(m_nId));
+        // The detailed form, scaled by Scale: a box, a sphere resting on the floor, a disc or a
+        // tube; another Form draws nothing.
+        glScalef(m_fScale, m_fScale, m_fScale);
+        switch (m_nForm)
+        {
+        case 0:
+            DrawBoxOnBase(m_fLength, m_fHeight, m_fWidth, 1);
+            break;
+        case 1:
+            glTranslatef(0.0f, m_fLength, 0.0f);
+            DrawSphere(m_fLength, 10, 24, 1);
+            break;
+        case 2:
+            DrawCylinderShape(m_fLength, m_fHeight, m_nDivision, 1);
+            break;
+        case 3:
+            DrawTube(m_fLength, m_fHeight, m_nDivision, 1);
+            break;
+        default:
+            break;
+        }
+    }
+    else if (bShape)
     {
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
         ApplyColor();

@@ -91,7 +91,7 @@ public:
     // Routing and the parts of the step.
     float RouteLoad(CGLElement* pAsker, CGLElement* pLoad, CGLElement** ppDevice, bool* pbTrue,
                     CBatchDeviceExpr** ppExpr);
-    CGLElement* SelectNextDevice(CBatchDeviceNextInf& branch, CGLElement* pLoad);
+    CGLElement* SelectNextDevice(CBatchDeviceExpr& expr, bool bTrue, CGLElement* pLoad);
     bool MatchLoadFilters(CBatchDeviceExpr& expr, CGLElement* pLoad);
     bool HandOverLoad(CGLElement* pLoad, CGLElement* pDevice, bool bTrue, CBatchDeviceExpr* pExpr);
     void ApplyBranch(CGLElement* pLoad, bool bTrue, CBatchDeviceExpr* pExpr);

@@ -14,6 +14,7 @@
 #include "platform/FileListing.h"
 #include "platform/Messages.h"
 #include "platform/ObList.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 
 #include <GL/gl.h>
@@ -308,7 +309,12 @@ void CGLBatchDeviceManager::DistributeRows(const std::string& strConnection)
 
 int CGLBatchDeviceManager::InitializeDeviceLink()
 {
-    m_strDataFileName = GetFullPathText(m_strDataFileName);
+    // A relative name is the model's neighbour (for a model never saved, the program's), as the
+    // user sees it in the model's folder; never a file of whatever folder the program runs in.
+    const std::string strModel =
+        m_pDocument != nullptr ? m_pDocument->GetPathName() : std::string();
+    MakeAbsolutePath(m_strDataFileName,
+                     strModel.empty() ? qpath::GetProgramFolder() + "/" : strModel);
     ReadScheduleFile();
     DistributeRows("BatchScheduleControl");
     CloseResultFile();
@@ -319,6 +325,12 @@ int CGLBatchDeviceManager::ResetForRun()
 {
     CloseResultFile();
     return 0;
+}
+
+void CGLBatchDeviceManager::OnDoubleClick()
+{
+    if (m_pDocument != nullptr)
+        m_pDocument->StartConnectionInActiveView("BatchScheduleControl");
 }
 
 CGLElement* CGLBatchDeviceManager::Create()

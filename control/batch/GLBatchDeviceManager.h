@@ -28,10 +28,14 @@ public:
     int ResetForRun() override;
     void ShowContextMenu() override;
     void Draw(CQoremuView* pView) override;
+    // Starts the active view's connect mode for "BatchScheduleControl": the user then links
+    // the manager to its devices and operators by clicking them.
+    void OnDoubleClick() override;
     CGLElement* Create() override;
     void Copy(CGLElement* pTarget) override;
     int IsConcreteClass() override { return 1; }
-    // Reloads: the file is read, the rows handed out and the result file closed.
+    // Reloads: the file is read (a relative name from the model's folder, or the program's for
+    // a model never saved), the rows handed out and the result file closed.
     int InitializeDeviceLink() override;
 
     void UpdateBatchResult(const std::string& strBatchId, const std::string& strStart,

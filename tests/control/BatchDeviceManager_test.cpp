@@ -144,3 +144,42 @@ TEST(CGLBatchDeviceManager, AClosedWindowOfADeviceIsReportedOverTheScheduleConne
     RemoveNamedConnectionPair("BatchScheduleControl", &manager, &device);
     fs::remove_all(folder);
 }
+
+// The reload takes a relative schedule name from the model's folder (the program's folder for a
+// model never saved), never from the working folder; a double click starts the connect mode.
+TEST(CGLBatchDeviceManager, ReloadReadsTheScheduleBesideTheModel)
+{
+    struct CViewDoc : CTestDocServices
+    {
+        bool StartConnectionInActiveView(const std::string& strName) override
+        {
+            m_Started.push_back(strName);
+            return true;
+        }
+        std::vector<std::string> m_Started;
+    } doc;
+    const fs::path folder = qpath::CreateTempFolder("batchreload");
+    std::ofstream(folder / "ScheduleData.csv") << "B1,IP2_1,x,04/01/15 08:00,04/01/15 09:00,,,,\n";
+    doc.m_strPathName = (folder / "model.emu").string();
+    CGLBatchDeviceManager manager;
+    manager.m_pDocument = &doc;
+    CGLBatchDevice device;
+    device.m_strName = "IP2_1";
+    AddNamedConnectionPair("BatchScheduleControl", &manager, &device);
+    EXPECT_EQ(manager.InitializeDeviceLink(), 1);
+    EXPECT_EQ(fs::path(manager.GetDataFileName()), folder / "ScheduleData.csv");
+    EXPECT_EQ(manager.GetRows().size(), 1u);
+    EXPECT_EQ(device.GetScheduleList().size(), 1u);
+
+    CGLBatchDeviceManager unsaved;
+    CTestDocServices noFile;
+    unsaved.m_pDocument = &noFile;
+    unsaved.InitializeDeviceLink();
+    EXPECT_EQ(fs::path(unsaved.GetDataFileName()),
+              fs::path(qpath::GetProgramFolder()) / "ScheduleData.csv");
+
+    manager.OnDoubleClick();
+    EXPECT_EQ(doc.m_Started, std::vector<std::string>{"BatchScheduleControl"});
+    RemoveNamedConnectionPair("BatchScheduleControl", &manager, &device);
+    fs::remove_all(folder);
+}

@@ -2,11 +2,16 @@
 #include "control/batch/BatchDeviceSchedule.h"
 #include "control/batch/GLBatchDevice.h"
 #include "elements/ElementUndoState.h"
+#include "elements/TypeDefaults.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 #include "platform/ObList.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
+#include "platform/Text.h"
 #include "tests/support/TestDocServices.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -287,6 +292,7 @@ TEST(CBatchDeviceExprTerm, ComparesAndAssignsByType)
     std::unique_ptr<CBatchDeviceExprTerm> cmd(Term(&e, "RESET", "COMMAND", "", ""));
     EXPECT_EQ(CBatchDeviceExprTerm::Execute(cmd.get()), 1);
     cmd->m_strValueName = "START";
+    cmd->Unbind(); // an edited term reads its texts again
     EXPECT_EQ(CBatchDeviceExprTerm::Execute(cmd.get()), 0);
     EXPECT_EQ(e.m_nResets, 1);
     // Switch terms on an element without switches: false, nothing done. An invalid term does
@@ -294,11 +300,92 @@ TEST(CBatchDeviceExprTerm, ComparesAndAssignsByType)
     std::unique_ptr<CBatchDeviceExprTerm> sw(Term(&e, "NextSwitch", "INTEGER", "IS_HEAD", ""));
     EXPECT_FALSE(CBatchDeviceExprTerm::Evaluate(sw.get()));
     sw->m_strOperator = "HEAD";
+    sw->Unbind();
     EXPECT_EQ(CBatchDeviceExprTerm::Execute(sw.get()), 0);
     cmd->m_strValueName = "RESET";
+    cmd->Unbind();
     cmd->m_bValid = 0;
     EXPECT_EQ(CBatchDeviceExprTerm::Execute(cmd.get()), 0);
     EXPECT_EQ(e.m_nResets, 1);
+}
+
+// The device's own variables are read and written as numbers: full float precision, a flag is
+// 0 or 1 to an integer term, and a text variable still compares as text.
+TEST(CBatchDeviceExprTerm, DeviceVariablesAreNumbersNotTexts)
+{
+    CGLBatchDevice dev;
+    dev.SetFloat(0, 0.1234567f);
+    dev.SetFlag(0, 1);
+    dev.SetCounter(2, 42);
+    dev.SetStr(0, "BOX");
+    struct
+    {
+        const char *pszValue, *pszItem, *pszType, *pszOp, *pszLiteral;
+        bool bResult;
+    } const aCompare[] = {
+        {"Float1", "", "FLOAT", "==", "0.1234567", true}, // not rounded to six decimals
+        {"Float1", "", "DOUBLE", ">", "0.123456", true},
+        {"Float1", "", "INTEGER", "==", "0", true},
+        {"Flag1", "", "INTEGER", "==", "1", true},
+        {"Flag1", "", "BOOL", "==", "TRUE", true},
+        {"Flag2", "", "BOOL", "!=", "1", true},
+        {"Flag1", "", "BOOL", ">", "0", false},
+        {"TimerCounter3", "Counter", "INTEGER", ">=", "42", true},
+        {"TimerCounter3", "CountUpEnabled", "BOOL", "==", "FALSE", true},
+        {"Str1", "", "STRING", "==", "BOX", true},
+        {"Str1", "", "INTEGER", "==", "0", true}, // a text read as a number
+        {"Float40", "", "FLOAT", "==", "0", true},
+        {"NoSuchValue", "", "FLOAT", "==", "0", false},
+    };
+    for (const auto& c : aCompare)
+    {
+        SCOPED_TRACE(std::string(c.pszValue) + c.pszItem + c.pszType + c.pszOp + c.pszLiteral);
+        std::unique_ptr<CBatchDeviceExprTerm> p(
+            Term(&dev, c.pszValue, c.pszType, c.pszOp, c.pszLiteral));
+        p->m_strItemName = c.pszItem;
+        EXPECT_EQ(CBatchDeviceExprTerm::Evaluate(p.get()), c.bResult);
+    }
+
+    // A tenth of a millionth is kept, not lost to a six-decimal text between steps.
+    std::unique_ptr<CBatchDeviceExprTerm> add(Term(&dev, "Float2", "FLOAT", "+=", "0.0000001"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(CBatchDeviceExprTerm::Execute(add.get()), 1);
+    EXPECT_FLOAT_EQ(dev.GetFloat(1), 3e-7f);
+    struct
+    {
+        const char *pszValue, *pszItem, *pszType, *pszOp, *pszLiteral;
+        int nDone;
+    } const aAssign[] = {
+        {"Flag3", "", "INTEGER", "=", "5", 1},
+        {"TimerCounter5", "Counter", "FLOAT", "=", "7.9", 1},
+        {"TimerCounter5", "Counter", "INTEGER", "/=", "0", 0},
+        {"Float3", "", "BOOL", "P", "", 1},
+        {"Str2", "", "STRING", "=", "X", 1},
+    };
+    for (const auto& c : aAssign)
+    {
+        SCOPED_TRACE(std::string(c.pszValue) + c.pszItem + c.pszType + c.pszOp + c.pszLiteral);
+        std::unique_ptr<CBatchDeviceExprTerm> p(
+            Term(&dev, c.pszValue, c.pszType, c.pszOp, c.pszLiteral));
+        p->m_strItemName = c.pszItem;
+        EXPECT_EQ(CBatchDeviceExprTerm::Execute(p.get()), c.nDone);
+        if (std::string(c.pszOp) == "P")
+        {
+            EXPECT_TRUE(p->IsPulse());
+            EXPECT_TRUE(p->WriteFalse());
+        }
+    }
+    EXPECT_EQ(dev.GetFlag(2), 1);
+    EXPECT_EQ(dev.GetCounter(4), 7);
+    EXPECT_EQ(dev.GetFloat(2), 0.0f); // the pulse wrote 1, its end 0
+    EXPECT_EQ(dev.GetStr(1), "X");
+
+    // An edited term reads its texts again once told.
+    std::unique_ptr<CBatchDeviceExprTerm> edited(Term(&dev, "Float1", "INTEGER", "==", "0"));
+    EXPECT_TRUE(CBatchDeviceExprTerm::Evaluate(edited.get()));
+    edited->m_strLiteral = "1";
+    edited->Unbind();
+    EXPECT_FALSE(CBatchDeviceExprTerm::Evaluate(edited.get()));
 }
 
 TEST(CBatchDeviceExpr, RecordsRoundTripAndOldRecordsAnchorPatternFilters)
@@ -756,4 +843,36 @@ TEST(CGLBatchDevice, ScheduleWindowsOpenAndCloseByTimeAndByHand)
     ASSERT_NE(pCopy->GetScheduleList()[1]->m_pRow, nullptr);
     EXPECT_EQ(pCopy->GetScheduleList()[1]->m_pRow->m_aTexts[0], "B2");
     EXPECT_EQ(pCopy->GetScheduleList()[0]->m_strActualEnd, "01/15/2004 09:00");
+}
+
+// The model's display mode picks the section of the type defaults: "BatchDevice" in the detailed
+// mode and without a model, "IntelligentPoint2" in the simplified one.
+TEST(CGLBatchDevice, TheDisplayModeChoosesTheTypeDefaultSection)
+{
+    struct CModeDoc : CTestDocServices
+    {
+        int GetDisplayMode() const override { return m_nMode; }
+        int m_nMode = 0;
+    } doc;
+    const std::filesystem::path folder = qpath::CreateTempFolder("batchprofile");
+    const std::string strFile = (folder / "types.ini").string();
+    SetProfileFileName(strFile);
+    FlushProfileCache();
+    const auto length = [&](const char* pszSection)
+    { return qtext::Atof(GetProfileString(strFile, pszSection, "Length", "0")); };
+    CGLBatchDevice dev;
+    dev.SetLength(0.7f);
+    dev.ExchangeProfileDefaults(1); // no model
+    EXPECT_FLOAT_EQ(static_cast<float>(length("BatchDevice")), 0.7f);
+    dev.m_pDocument = &doc;
+    dev.SetLength(0.4f);
+    dev.ExchangeProfileDefaults(1);
+    EXPECT_FLOAT_EQ(static_cast<float>(length("IntelligentPoint2")), 0.4f);
+    EXPECT_FLOAT_EQ(static_cast<float>(length("BatchDevice")), 0.7f);
+    doc.m_nMode = 1;
+    dev.ExchangeProfileDefaults(0);
+    EXPECT_FLOAT_EQ(dev.GetLength(), 0.7f);
+    SetProfileFileName({});
+    FlushProfileCache();
+    std::filesystem::remove_all(folder);
 }

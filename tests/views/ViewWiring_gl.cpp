@@ -1,3 +1,4 @@
+#include "control/batch/GLBatchDeviceManager.h"
 #include "devices/conveyors/ConveyerConnector.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/vehicles/GLAnchorPoint.h"
@@ -8,6 +9,7 @@
 #include "elements/NamedConnections.h"
 #include "elements/PrimitiveSolids.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/TestElements.h"
 #include "views/QoremuView.h"
 
 #include <gtest/gtest.h>
@@ -367,4 +369,28 @@ TEST_F(ViewWiring, DoubleClickOnAnAnchorStartsItsDefaultLinkConnection)
     EXPECT_EQ(m_View.GetConnectionName(), "ControlConnect1");
     m_View.ConnectPair(pAnchor, pTarget, 0, false);
     EXPECT_TRUE(IsConnectedAs(pAnchor, pTarget, "ControlConnect1"));
+}
+
+TEST_F(ViewWiring, DoubleClickOnAScheduleManagerStartsItsScheduleConnection)
+{
+    // The document reaches its active view through its host.
+    struct CForwardingHost : CRecordingViewHost
+    {
+        explicit CForwardingHost(CQoremuView& view) : m_rView(view) {}
+        bool StartNamedConnection(const std::string& strName) override
+        {
+            return m_rView.StartNamedConnection(strName);
+        }
+        CQoremuView& m_rView;
+    } host(m_View);
+    m_Doc.SetViewHost(&host);
+    auto* pManager = Add(new CGLBatchDeviceManager);
+    pManager->m_pDocument = &m_Doc;
+    CNode* pDevice = Add(new CNode);
+    m_Doc.SelectElement(pManager);
+    m_View.OnLButtonDblClk(0, 0, 0);
+    EXPECT_EQ(m_View.GetConnectionName(), "BatchScheduleControl");
+    m_View.ConnectPair(pManager, pDevice, 0, false);
+    EXPECT_TRUE(IsConnectedAs(pManager, pDevice, "BatchScheduleControl"));
+    m_Doc.SetViewHost(nullptr);
 }
