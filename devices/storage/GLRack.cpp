@@ -2,6 +2,7 @@
 #include "devices/storage/GLRack.h"
 
 #include "data/LabelRecords.h"
+#include "devices/storage/GLFlowRack.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockIOpoint.h"
@@ -30,6 +31,7 @@ void RegisterStorageClasses(CRuntimeRegistry& reg)
     reg.Add<CZaikoTable>();
     RegisterStockPlacements();
     RegisterKariokiClasses(reg);
+    RegisterFlowRackClasses(reg);
 }
 
 CGLRack::CGLRack()
