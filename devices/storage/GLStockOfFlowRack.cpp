@@ -54,9 +54,7 @@ void CGLStockOfFlowRack::SetFlowDefaults()
 {
     m_nStockOfFlowRackVersion = STOCK_OF_FLOW_RACK_VERSION;
     m_nFlowDepthCount = 6;
-    m_fHeight = 5.0f;
-    m_fLength = 0.8f;
-    m_fWidth = 1.0f;
+    // The element's size stays the stock's area (its Length and Width are the area's).
     SetColor1(0.3f, 0.7f, 0.3f);
     m_nLastRackNumber = 0;
     m_nRackStockKubun = 1;

@@ -80,6 +80,22 @@ int main(int argc, char** argv)
     nWritten += WriteSeed(folder, "SectionLine.emu", BuildSectionLineModel);
     nWritten += WriteSeed(folder, "PalDepalLine.emu", BuildPalDepalLineModel);
     nWritten += WriteSeed(folder, "KariokiLine.emu", BuildKariokiLineModel);
+    // Lane storage: the flow-rack line, also caught mid-run with loads moving in their lanes.
+    nWritten += WriteSeed(folder, "FlowRackLine.emu", BuildFlowRackLineModel);
+    nWritten += WriteSeed(folder, "FlowRackLineRunning.emu",
+                          [](CQoremuDoc& doc)
+                          {
+                              BuildFlowRackLineModel(doc);
+                              doc.SetEndTime(0);
+                              doc.SetFixedStepMode(true);
+                              doc.SetFixedStep(0.1);
+                              doc.SetMaxSubStep(0.1);
+                              doc.StartSimulation();
+                              for (int i = 0; i < 130; ++i)
+                                  doc.SimulationStep();
+                              doc.StopSimulation(1, 0);
+                              doc.SetModifiedFlag(false);
+                          });
     nWritten += WriteSeed(folder, "CraneRack.emu",
                           [](CQoremuDoc& doc)
                           {

@@ -158,6 +158,9 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CGLStraightStairway", 2},
         {"CManFloorMoveManager", 1},
         {"CManFloorMoveManagerData", 1},
+        // lane storage
+        {"CGLFlowRack", 6},
+        {"CGLStockOfFlowRack", 4},
     };
     for (const auto& c : aCases)
     {
