@@ -2,6 +2,7 @@
 #include "devices/storage/GLRack.h"
 
 #include "data/LabelRecords.h"
+#include "devices/storage/GLDanDumi.h"
 #include "devices/storage/GLFlowRack.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLStock.h"
@@ -32,6 +33,7 @@ void RegisterStorageClasses(CRuntimeRegistry& reg)
     RegisterStockPlacements();
     RegisterKariokiClasses(reg);
     RegisterFlowRackClasses(reg);
+    reg.Add<CGLDanDumi>();
 }
 
 CGLRack::CGLRack()

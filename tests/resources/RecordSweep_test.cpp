@@ -161,6 +161,7 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         // lane storage
         {"CGLFlowRack", 6},
         {"CGLStockOfFlowRack", 4},
+        {"CGLDanDumi", 5},
     };
     for (const auto& c : aCases)
     {
