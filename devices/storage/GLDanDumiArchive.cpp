@@ -190,7 +190,7 @@ void CGLDanDumi::Draw(CQoremuView* pView)
             SetDrawColor(1.0f, 0.0f, 0.0f);
             glPushMatrix();
             glTranslated(0.0, H + 0.02667, 0.0);
-            DrawArrowLines(L / 3.0, W / 3.0);
+            DrawArrowLines(L / 3.0, 1.0);
             glPopMatrix();
         }
         // Frame.

@@ -182,6 +182,10 @@ void BuildKariokiLineModel(CQoremuDoc& doc);
 // (slot mode 1) with two flow racks of 2 bays and 2 levels, lanes of 3 slots: the boxes enter
 // the lanes at their backs and move forward, lanes filling from the front one after another.
 void BuildFlowRackLineModel(CQoremuDoc& doc);
+// A pallet source (an empty pallet every 10 s) -> a conveyor of 3 m -> a pallet stacking device
+// stacking two pallets (mode 0) -> a conveyor of 3 m -> a sink: each stack leaves as the lower
+// pallet carrying the upper one.
+void BuildStackingLineModel(CQoremuDoc& doc);
 
 // Model files: the document's archive writer and reader (".emu" with its version header).
 // Paths inside the model are written relative to the file it goes to; by default that is the

@@ -82,6 +82,21 @@ int main(int argc, char** argv)
     nWritten += WriteSeed(folder, "KariokiLine.emu", BuildKariokiLineModel);
     // Lane storage: the flow-rack line, also caught mid-run with loads moving in their lanes.
     nWritten += WriteSeed(folder, "FlowRackLine.emu", BuildFlowRackLineModel);
+    nWritten += WriteSeed(folder, "StackingLine.emu", BuildStackingLineModel);
+    nWritten += WriteSeed(folder, "StackingLineRunning.emu",
+                          [](CQoremuDoc& doc)
+                          {
+                              BuildStackingLineModel(doc);
+                              doc.SetEndTime(0);
+                              doc.SetFixedStepMode(true);
+                              doc.SetFixedStep(0.1);
+                              doc.SetMaxSubStep(0.1);
+                              doc.StartSimulation();
+                              for (int i = 0; i < 250; ++i)
+                                  doc.SimulationStep();
+                              doc.StopSimulation(1, 0);
+                              doc.SetModifiedFlag(false);
+                          });
     nWritten += WriteSeed(folder, "FlowRackLineRunning.emu",
                           [](CQoremuDoc& doc)
                           {
