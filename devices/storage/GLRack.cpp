@@ -3,6 +3,7 @@
 
 #include "data/LabelRecords.h"
 #include "devices/storage/GLDanDumi.h"
+#include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLFlowRack.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLStock.h"
@@ -34,6 +35,7 @@ void RegisterStorageClasses(CRuntimeRegistry& reg)
     RegisterKariokiClasses(reg);
     RegisterFlowRackClasses(reg);
     reg.Add<CGLDanDumi>();
+    RegisterStackingStockClasses(reg);
 }
 
 CGLRack::CGLRack()

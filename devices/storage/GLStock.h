@@ -132,13 +132,13 @@ public:
     CGLRack* FindRackOfBank(int nBank, int nBay) const;
     CElementList* FindCellList(int nBank, int nBay, int nLevel) const;
     // The lowest free bank number, the rack inserted in bank order; 1.
-    int AddRack(CGLRack* pRack);
+    virtual int AddRack(CGLRack* pRack);
     // A rack goes through AddRack, a group of mode 0 is attached; anything else is refused (0).
     int AddChildElement(CGLElement* pElement);
     bool AttachChild(int nFlag, CGLElement* pElement);
     bool IsAttachedChild(CGLElement* pElement, int* pKind) const;
     // Stock-local place where the next rack begins.
-    void GetNextRackPosition(float* pX, float* pZ);
+    virtual void GetNextRackPosition(float* pX, float* pZ);
     int GetTotalBayCount() const;
     // The racks whose group name is the text; true when there is one.
     bool CollectRacksOfGroup(const std::string& strGroup, CElementList& list) const;

@@ -162,6 +162,8 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CGLFlowRack", 6},
         {"CGLStockOfFlowRack", 4},
         {"CGLDanDumi", 5},
+        {"CGLDandumiStock", 5},
+        {"CGLDandumiVirtualRack", 4},
     };
     for (const auto& c : aCases)
     {
