@@ -361,7 +361,7 @@ void CGLDandumiStock::Serialize(CArchive& ar)
         for (CGLElement* p : m_WorkList)
             if (auto* pRack = dynamic_cast<CGLDandumiVirtualRack*>(p))
             {
-                pRack->SetStackHeight(nHeight);
+                pRack->SetLaneStackHeight(nHeight);
                 pRack->ResetBayStackHeights();
             }
     }

@@ -65,8 +65,8 @@ public:
     void UpdateLaneCapacity();
 
     // ---- Settings ----
-    virtual int GetStackHeight() const { return m_nStackHeight; }
-    virtual void SetStackHeight(int n) { m_nStackHeight = n; }
+    virtual int GetLaneStackHeight() const { return m_nStackHeight; }
+    virtual void SetLaneStackHeight(int n) { m_nStackHeight = n; }
     virtual int GetDepth() const { return m_nDepth; }
     virtual void SetDepth(int n) { m_nDepth = n; }
     int GetBayStackHeight(int nBay) const;

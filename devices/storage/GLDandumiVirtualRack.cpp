@@ -672,7 +672,7 @@ void CGLDandumiVirtualRack::ExchangeProfileDefaults(int bWrite)
                              &C::SetRack1stLevelHeight);
             SyncProfileFloat(s, f, "RackInputPosition", pRack, &C::GetRackInputPosition,
                              &C::SetRackInputPosition);
-            SyncProfileInt(s, f, "Level", this, &V::GetStackHeight, &V::SetStackHeight);
+            SyncProfileInt(s, f, "Level", this, &V::GetLaneStackHeight, &V::SetLaneStackHeight);
             SyncProfileInt(s, f, "Bay", static_cast<C*>(this), &C::GetBayCount, &C::SetBayCount);
             SyncProfileInt(s, f, "Depth", this, &V::GetDepth, &V::SetDepth);
             SyncProfileColor1(s, f, this);
@@ -694,7 +694,7 @@ void CGLDandumiVirtualRack::AddClassProperties(CPropertyList& list)
     using V = CGLDandumiVirtualRack;
     CGLRack::AddClassProperties(list);
     RemoveColor3Properties(list);
-    AddIntProperty(list, "StackHeight", &V::GetStackHeight, &V::SetStackHeight);
+    AddIntProperty(list, "StackHeight", &V::GetLaneStackHeight, &V::SetLaneStackHeight);
     AddIntProperty(list, "Depth", &V::GetDepth, &V::SetDepth);
 }
 

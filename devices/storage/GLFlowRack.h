@@ -102,8 +102,8 @@ public:
     void SetRemoveEmptyAfterPick(int b) { m_bRemoveEmptyAfterPick = b; }
     int GetFlatTopLevel() const { return m_bFlatTopLevel; }
     void SetFlatTopLevel(int b) { m_bFlatTopLevel = b; }
-    float GetSpeed() const { return m_fSpeed; }
-    void SetSpeed(float f) { m_fSpeed = f; }
+    float GetLaneSpeed() const { return m_fSpeed; }
+    void SetLaneSpeed(float f) { m_fSpeed = f; }
     // Test access to the lanes' state.
     bool IsSlotMode() const { return m_nFlowRackMode != 0; }
 

@@ -194,7 +194,7 @@ void CGLFlowRack::AddClassProperties(CPropertyList& list)
     using F = CGLFlowRack;
     CGLRack::AddClassProperties(list);
     RemoveColor3Properties(list);
-    AddSpeedProperty(list, "Speed", &F::GetSpeed, &F::SetSpeed);
+    AddSpeedProperty(list, "Speed", &F::GetLaneSpeed, &F::SetLaneSpeed);
     AddLengthProperty(list, "RackSlopeHeight", &F::GetRackSlopeHeight, &F::SetRackSlopeHeight);
     AddIntProperty(list, "FlowRackMode", &F::GetFlowRackMode, &F::SetFlowRackMode);
     AddIntProperty(list, "RackDepthCount", &F::GetRackDepthCount, &F::SetRackDepthCount);
@@ -223,7 +223,7 @@ void CGLFlowRack::GetStandardProperties(CPropertyList& list)
     AddIntProperty(loc, "SpanCellCount", &C::GetSpanCellCount, &C::SetSpanCellCount);
     AddIntProperty(loc, "LevelCount", &C::GetLevelCount, &C::SetLevelCount);
     AddIntProperty(loc, "BayCount", &C::GetBayCount, &C::SetBayCount);
-    AddSpeedProperty(list, "Speed", &F::GetSpeed, &F::SetSpeed, "Color2");
+    AddSpeedProperty(list, "Speed", &F::GetLaneSpeed, &F::SetLaneSpeed, "Color2");
     AddBoolProperty(list, "Barrier", &C::GetBarrier, &C::SetBarrier);
     AddBoolProperty(list, "DisableMaxLevel", &C::GetDisableMaxLevel, &C::SetDisableMaxLevel);
     AddBoolProperty(list, "ReverseCellOrder", &C::GetReverseCellOrder, &C::SetReverseCellOrder);

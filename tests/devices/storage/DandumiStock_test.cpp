@@ -147,7 +147,7 @@ TEST_F(DandumiStockTest, LaneCapacityFollowsFrontOfLocationAndLoweringTheHeightT
         m_pRack->AddBoxToCell(Pallet(0), 1, 1, nullptr);
     const CElementList before = *m_pRack->GetCellList(1, 1);
     const std::string strLast = before[15]->GetName();
-    m_pRack->SetStackHeight(2);
+    m_pRack->SetLaneStackHeight(2);
     m_pRack->ApplyParameterChanges();
     EXPECT_EQ(m_pRack->GetMaxLoadsPerCell(), 11);
     ASSERT_EQ(LaneSize(), 11u);
@@ -243,12 +243,12 @@ TEST_F(DandumiStockTest, RecordsRoundTripAndOldVersionsTakeTheirRules)
     m_pStock->SetDefaultZaikoMin(2);
     m_pStock->SetEmptyPalletDeleteAfterReplenishmentTime(2.5f);
     m_pRack->SetDepth(4);
-    m_pRack->SetStackHeight(2);
+    m_pRack->SetLaneStackHeight(2);
     m_pRack->ApplyParameterChanges();
     std::unique_ptr<CGLDandumiVirtualRack> pRack(RoundTrip<CGLDandumiVirtualRack>(m_pRack));
     ASSERT_NE(pRack, nullptr);
     EXPECT_EQ(pRack->GetDepth(), 4);
-    EXPECT_EQ(pRack->GetStackHeight(), 2);
+    EXPECT_EQ(pRack->GetLaneStackHeight(), 2);
     EXPECT_EQ(pRack->GetBayStackHeight(1), 2);
     pRack->SetDocument(nullptr);
     std::unique_ptr<CGLDandumiStock> pStock(RoundTrip<CGLDandumiStock>(m_pStock));
@@ -269,7 +269,7 @@ TEST_F(DandumiStockTest, RecordsRoundTripAndOldVersionsTakeTheirRules)
     ASSERT_NE(pOld, nullptr);
     EXPECT_EQ(in.GetBytesLeft(), 0u);
     EXPECT_EQ(pOld->GetDepth(), 6);
-    EXPECT_EQ(pOld->GetStackHeight(), 3);
+    EXPECT_EQ(pOld->GetLaneStackHeight(), 3);
     pOld->SetDocument(nullptr);
 }
 
