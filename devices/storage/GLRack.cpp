@@ -2,6 +2,9 @@
 #include "devices/storage/GLRack.h"
 
 #include "data/LabelRecords.h"
+#include "devices/storage/GLDanDumi.h"
+#include "devices/storage/GLDandumiStock.h"
+#include "devices/storage/GLFlowRack.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockIOpoint.h"
@@ -30,6 +33,9 @@ void RegisterStorageClasses(CRuntimeRegistry& reg)
     reg.Add<CZaikoTable>();
     RegisterStockPlacements();
     RegisterKariokiClasses(reg);
+    RegisterFlowRackClasses(reg);
+    reg.Add<CGLDanDumi>();
+    RegisterStackingStockClasses(reg);
 }
 
 CGLRack::CGLRack()

@@ -193,7 +193,7 @@ public:
     {
         GetCellWorldPosition(nRow, nBay, nLevel, pX, pY, pZ);
     }
-    void GetCellInputPoint(int nRow, int nBay, float* pX, float* pY);
+    virtual void GetCellInputPoint(int nRow, int nBay, float* pX, float* pY);
     // Where a walker enters to reach the bay: the pick-up point in a plain rack.
     virtual void GetCellEntryPoint(int nRow, int nBay, float* pX, float* pY)
     {
@@ -414,6 +414,13 @@ protected:
     // The stored loads and what they hold leave the document; the cells are empty after.
     void RemoveStoredLoads();
     void DrawLoads(CQoremuView* pView);
+    // Pieces of a product a load holds (-1 unlimited), and up to nWant of them given out as a
+    // load of their own (the load itself when it gives all it has).
+    static int ProductQuantityOf(CGLElement* pLoad, const std::string& strProduct,
+                                 const std::string& strKind);
+    static CGLElement* TakeQuantityFrom(CGLElement* pLoad, const std::string& strProduct,
+                                        const std::string& strKind, int nWant, int& nGot);
+    static void RemoveLoadFromDocument(CGLElement* pLoad);
     void DrawCellMarkers(float fSize, float fThickness, int nSides);
 
     int m_bInfiniteSupply = 0;

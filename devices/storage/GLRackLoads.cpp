@@ -300,7 +300,8 @@ int CGLRack::TakeEmptyPalletFromCell(int nBay, int nLevel)
     CGLElement* pFirst = GetFirstLoad(pList);
     if (!IsEmptyPallet(pFirst))
         return 0;
-    pList->erase(pList->begin());
+    // The first load is the lane's exit end, which is not the list's head in every rack.
+    Erase(*pList, pFirst);
     RemoveFromWorkList(pFirst);
     return 1;
 }
@@ -331,7 +332,7 @@ void CGLRack::StepPalletRemovals(float fDt)
             pFirst->m_fAux1 -= fDt;
             if (pFirst->m_fAux1 > 0.0f)
                 continue;
-            pList->erase(pList->begin());
+            Erase(*pList, pFirst);
             RemoveFromWorkList(pFirst);
             // The pallet has no place left in the model: the document removes it after the step.
             pFirst->SetParentLink(nullptr);

@@ -163,6 +163,23 @@ void RemoveFromDocument(CGLElement* p)
 
 // ---- Counts ----
 
+int CGLRack::ProductQuantityOf(CGLElement* pLoad, const std::string& strProduct,
+                               const std::string& strKind)
+{
+    return ProductQuantity(pLoad, strProduct, strKind);
+}
+
+CGLElement* CGLRack::TakeQuantityFrom(CGLElement* pLoad, const std::string& strProduct,
+                                      const std::string& strKind, int nWant, int& nGot)
+{
+    return TakeQuantity(pLoad, strProduct, strKind, nWant, nGot);
+}
+
+void CGLRack::RemoveLoadFromDocument(CGLElement* pLoad)
+{
+    RemoveFromDocument(pLoad);
+}
+
 int CGLRack::LoadUnitCount(CGLElement* pLoad)
 {
     if (pLoad == nullptr)

@@ -896,6 +896,12 @@ bool CGLStock::IsOverAccessLimit(CGLElement* pWorker) const
 
 // ---- The add-rack operation ----
 
+CGLRack* CGLStock::MakeNewRack(float x, float fHeight, float z, const std::string& strName,
+                               int nNumber, CElementDocServices* pDocument)
+{
+    return new CGLRack(x, fHeight, z, strName, nNumber, pDocument, this);
+}
+
 CGLRack* AddRackToStock(CGLStock* pStock)
 {
     CElementDocServices* pDoc = pStock != nullptr ? pStock->GetDocServices() : nullptr;
@@ -904,8 +910,10 @@ CGLRack* AddRackToStock(CGLStock* pStock)
     float x = 0.0f, z = 0.0f;
     pStock->GetNextRackPosition(&x, &z);
     int nNumber = 0;
-    const std::string strName = pDoc->NewElementName("ZAIRAI_RACK_", &nNumber);
-    auto* pRack = new CGLRack(x, pStock->GetStockHeight(), z, strName, nNumber, pDoc, pStock);
+    const std::string strName = pDoc->NewElementName(pStock->GetNewRackPrefix(), &nNumber);
+    CGLRack* pRack = pStock->MakeNewRack(x, pStock->GetStockHeight(), z, strName, nNumber, pDoc);
+    if (pRack == nullptr)
+        return nullptr;
     pRack->SetFloorField(pStock->GetFloorField());
     if (!pStock->AddRack(pRack))
     {

@@ -132,13 +132,13 @@ public:
     CGLRack* FindRackOfBank(int nBank, int nBay) const;
     CElementList* FindCellList(int nBank, int nBay, int nLevel) const;
     // The lowest free bank number, the rack inserted in bank order; 1.
-    int AddRack(CGLRack* pRack);
+    virtual int AddRack(CGLRack* pRack);
     // A rack goes through AddRack, a group of mode 0 is attached; anything else is refused (0).
     int AddChildElement(CGLElement* pElement);
     bool AttachChild(int nFlag, CGLElement* pElement);
     bool IsAttachedChild(CGLElement* pElement, int* pKind) const;
     // Stock-local place where the next rack begins.
-    void GetNextRackPosition(float* pX, float* pZ);
+    virtual void GetNextRackPosition(float* pX, float* pZ);
     int GetTotalBayCount() const;
     // The racks whose group name is the text; true when there is one.
     bool CollectRacksOfGroup(const std::string& strGroup, CElementList& list) const;
@@ -390,13 +390,20 @@ public:
     using CGLElement::GetAccessLimit;
     int GetAccessLimit() const { return m_nAccessLimit; }
     void SetAccessLimit(int n) { m_nAccessLimit = n; }
-    int GetRackDepthCount() const { return m_nRackDepthCount; }
-    void SetRackDepthCount(int n) { m_nRackDepthCount = n; }
-    int GetFlowRackMode() const { return m_nFlowRackMode; }
-    void SetFlowRackMode(int n) { m_nFlowRackMode = n; }
-    int GetFlowRackBarrier() const { return m_bFlowRackBarrier; }
-    float GetRackSlopeHeight() const { return m_fRackSlopeHeight; }
-    void SetRackSlopeHeight(float f) { m_fRackSlopeHeight = f; }
+    // The flow settings a flow rack built in the stock copies; a stock of flow racks keeps its
+    // own.
+    virtual int GetRackDepthCount() const { return m_nRackDepthCount; }
+    virtual void SetRackDepthCount(int n) { m_nRackDepthCount = n; }
+    virtual int GetFlowRackMode() const { return m_nFlowRackMode; }
+    virtual void SetFlowRackMode(int n) { m_nFlowRackMode = n; }
+    virtual int GetFlowRackBarrier() const { return m_bFlowRackBarrier; }
+    virtual void SetFlowRackBarrier(int b) { m_bFlowRackBarrier = b; }
+    virtual float GetRackSlopeHeight() const { return m_fRackSlopeHeight; }
+    virtual void SetRackSlopeHeight(float f) { m_fRackSlopeHeight = f; }
+    // The add-rack operation's rack for this stock: a plain rack named "ZAIRAI_RACK_".
+    virtual const char* GetNewRackPrefix() const { return "ZAIRAI_RACK_"; }
+    virtual CGLRack* MakeNewRack(float x, float fHeight, float z, const std::string& strName,
+                                 int nNumber, CElementDocServices* pDocument);
     int GetShowLoads() const { return m_bShowLoads; }
     int GetLastRackNumber() const { return m_nLastRackNumber; }
     int GetBayCountOfLayout() const { return m_nBayCount; }

@@ -26,6 +26,8 @@
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/OriconSource.h"
 #include "devices/loads/PalletOfBaraSource.h"
+#include "devices/storage/GLDanDumi.h"
+#include "devices/storage/GLFlowRack.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
@@ -1598,6 +1600,60 @@ void BuildKariokiLineModel(CQoremuDoc& doc)
     b.Set(pOut, "Speed", 0.2);
     b.Connect(pStation, pOut);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 8.6f, 0.0f);
+    b.Connect(pOut, pSink);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- Lane storage ----
+
+void BuildFlowRackLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    CGLElement* pConveyor = AddFeedLine(b);
+    auto* pStock = static_cast<CGLStockOfFlowRack*>(
+        b.Create("CGLStockOfFlowRack", "PALLET_FLOW_RACK_", 5.0f, 0.0f));
+    b.Set(pStock, "Length", 10.0);
+    b.Set(pStock, "Width", 6.0);
+    b.Set(pStock, "RackSpanCount", 1.0);
+    b.Set(pStock, "RackSpanCellCount", 2.0);
+    b.Set(pStock, "RackLevelCount", 2.0);
+    b.Set(pStock, "RackDepthCount", 3.0);
+    b.Set(pStock, "FlowRackMode", 1.0);
+    b.Set(pStock, "RackSlopeHeight", 0.2);
+    pStock->SetRackBayCount(2);
+    pStock->ValidateParameters();
+    for (int i = 0; i < 2; ++i)
+        if (AddRackToStock(pStock) == nullptr)
+            throw CModelBuildError("the stock of flow racks refused a flow rack");
+    b.Connect(pConveyor, pStock);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+void BuildStackingLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 10.0, 0.45f, 0.45f, 0.42f, 1.0);
+    CGLElement* pPallets = b.Create("CGLPalletSource", "PALLET_SOURCE_", -6.0f, 0.0f);
+    b.Set(pPallets, "Interval", 10.0);
+    CGLElement* pIn = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -3.0f, 0.0f);
+    b.Set(pIn, "Length", 3.0);
+    b.Set(pIn, "Width", 1.2);
+    b.Connect(pPallets, pIn);
+    auto* pDevice = static_cast<CGLDanDumi*>(b.Create("CGLDanDumi", "DANDUMI_", 0.5f, 0.0f));
+    b.Set(pDevice, "Length", 1.6);
+    b.Set(pDevice, "Width", 1.2);
+    pDevice->SetStackCount(2);
+    b.Connect(pIn, pDevice);
+    CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 3.0f, 0.0f);
+    b.Set(pOut, "Length", 3.0);
+    b.Set(pOut, "Width", 1.2);
+    b.Connect(pDevice, pOut);
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 5.2f, 0.0f);
     b.Connect(pOut, pSink);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);

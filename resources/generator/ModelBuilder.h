@@ -178,6 +178,14 @@ void BuildBatchDevicesModel(CQoremuDoc& doc);
 // 3 x 6 m that gives every box its own name as barcode and raises a kind-0 job request for it
 // to its first job-request target -> a slow conveyor of 3 m (0.2 m/s) -> a sink.
 void BuildKariokiLineModel(CQoremuDoc& doc);
+// Lane storage. A part source (a box every 2 s) -> a conveyor of 3 m -> a stock of flow racks
+// (slot mode 1) with two flow racks of 2 bays and 2 levels, lanes of 3 slots: the boxes enter
+// the lanes at their backs and move forward, lanes filling from the front one after another.
+void BuildFlowRackLineModel(CQoremuDoc& doc);
+// A pallet source (an empty pallet every 10 s) -> a conveyor of 3 m -> a pallet stacking device
+// stacking two pallets (mode 0) -> a conveyor of 3 m -> a sink: each stack leaves as the lower
+// pallet carrying the upper one.
+void BuildStackingLineModel(CQoremuDoc& doc);
 
 // Model files: the document's archive writer and reader (".emu" with its version header).
 // Paths inside the model are written relative to the file it goes to; by default that is the

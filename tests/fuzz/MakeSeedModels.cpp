@@ -10,6 +10,7 @@
 #include "devices/cranes/GLGyrdCrane.h"
 #include "devices/cranes/GLPlonCrane.h"
 #include "devices/cranes/GLReserver.h"
+#include "devices/storage/GLDandumiStock.h"
 #include "document/QoremuDoc.h"
 #include "elements/GLElement.h"
 #include "kernel/Message.h"
@@ -80,6 +81,54 @@ int main(int argc, char** argv)
     nWritten += WriteSeed(folder, "SectionLine.emu", BuildSectionLineModel);
     nWritten += WriteSeed(folder, "PalDepalLine.emu", BuildPalDepalLineModel);
     nWritten += WriteSeed(folder, "KariokiLine.emu", BuildKariokiLineModel);
+    // Lane storage: the flow-rack line, also caught mid-run with loads moving in their lanes.
+    nWritten += WriteSeed(folder, "FlowRackLine.emu", BuildFlowRackLineModel);
+    nWritten += WriteSeed(folder, "StackingLine.emu", BuildStackingLineModel);
+    // A stacking stock with two virtual racks whose lanes hold pallets.
+    nWritten += WriteSeed(folder, "StackingStock.emu",
+                          [](CQoremuDoc& doc)
+                          {
+                              auto* pStock =
+                                  dynamic_cast<CGLDandumiStock*>(CModelBuilder(doc).Create(
+                                      "CGLDandumiStock", "DANDUMI_STOCK_", 1.0f, 2.0f));
+                              pStock->SetDefaultZaikoMin(1);
+                              for (int i = 0; i < 2; ++i)
+                                  if (CGLRack* pRack = AddRackToStock(pStock))
+                                      for (int k = 0; k < 4; ++k)
+                                      {
+                                          CGLElement* p = doc.CreatePallet();
+                                          pRack->AddBox(p);
+                                      }
+                              doc.SetModifiedFlag(false);
+                          });
+    nWritten += WriteSeed(folder, "StackingLineRunning.emu",
+                          [](CQoremuDoc& doc)
+                          {
+                              BuildStackingLineModel(doc);
+                              doc.SetEndTime(0);
+                              doc.SetFixedStepMode(true);
+                              doc.SetFixedStep(0.1);
+                              doc.SetMaxSubStep(0.1);
+                              doc.StartSimulation();
+                              for (int i = 0; i < 250; ++i)
+                                  doc.SimulationStep();
+                              doc.StopSimulation(1, 0);
+                              doc.SetModifiedFlag(false);
+                          });
+    nWritten += WriteSeed(folder, "FlowRackLineRunning.emu",
+                          [](CQoremuDoc& doc)
+                          {
+                              BuildFlowRackLineModel(doc);
+                              doc.SetEndTime(0);
+                              doc.SetFixedStepMode(true);
+                              doc.SetFixedStep(0.1);
+                              doc.SetMaxSubStep(0.1);
+                              doc.StartSimulation();
+                              for (int i = 0; i < 130; ++i)
+                                  doc.SimulationStep();
+                              doc.StopSimulation(1, 0);
+                              doc.SetModifiedFlag(false);
+                          });
     nWritten += WriteSeed(folder, "CraneRack.emu",
                           [](CQoremuDoc& doc)
                           {

@@ -158,6 +158,12 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CGLStraightStairway", 2},
         {"CManFloorMoveManager", 1},
         {"CManFloorMoveManagerData", 1},
+        // lane storage
+        {"CGLFlowRack", 6},
+        {"CGLStockOfFlowRack", 4},
+        {"CGLDanDumi", 5},
+        {"CGLDandumiStock", 5},
+        {"CGLDandumiVirtualRack", 4},
     };
     for (const auto& c : aCases)
     {

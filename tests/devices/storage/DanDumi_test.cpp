@@ -1,0 +1,240 @@
+#include "devices/loads/Box.h"
+#include "devices/loads/Pallet.h"
+#include "devices/storage/GLDanDumi.h"
+#include "document/QoremuDoc.h"
+#include "elements/TypeDefaults.h"
+#include "platform/Archive.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
+
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A stacking device between an element before it and one after it whose room the test sets.
+class DanDumiTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pDevice = AddTo<CGLDanDumi>(m_doc, "DANDUMI_");
+        m_pNext = AddTo<CRoomElement>(m_doc, "NEXT_", 2.0f);
+        m_pPrevious = AddTo<CRoomElement>(m_doc, "PREVIOUS_", -2.0f);
+        m_pDevice->m_pNextDevice = m_pNext;
+        m_pDevice->m_pPreviousDevice = m_pPrevious;
+        m_pNext->m_fRoom = 3.0f;
+    }
+    CGLElement* Pallet()
+    {
+        CGLElement* p = m_doc.CreatePallet();
+        p->SetLength(0.8f);
+        return p;
+    }
+    // Steps the device until the test holds or nSteps of dt have passed; answers the time taken.
+    template <class F> float StepUntil(F done, float fDt = 0.05f, int nSteps = 2000)
+    {
+        float t = 0.0f;
+        for (int i = 0; i < nSteps && !done(); ++i, t += fDt)
+            m_pDevice->TransferStep(fDt, 0, nullptr);
+        return t;
+    }
+    CQoremuDoc m_doc;
+    CGLDanDumi* m_pDevice = nullptr;
+    CRoomElement* m_pNext = nullptr;
+    CRoomElement* m_pPrevious = nullptr;
+};
+} // namespace
+
+TEST_F(DanDumiTest, StacksOfNLeaveAsOneLoadAndTheLiftTakesArmSpeed)
+{
+    struct SCase
+    {
+        int nCount;
+        std::size_t nCarried; // pallets the one handed on carries
+    };
+    for (const SCase& c : {SCase{1, 0}, SCase{2, 1}, SCase{3, 2}})
+    {
+        SCOPED_TRACE(c.nCount);
+        m_pDevice->ResetForRun();
+        m_pNext->m_WorkList.clear();
+        m_pDevice->SetStackCount(c.nCount);
+        std::vector<CGLElement*> pallets;
+        for (int i = 0; i < c.nCount; ++i)
+        {
+            pallets.push_back(Pallet());
+            ASSERT_EQ(m_pDevice->AddBox(pallets.back()), 1) << i;
+            EXPECT_EQ(m_pDevice->AddBox(Pallet()), 0); // busy until the arm is up again
+            if (i + 1 < c.nCount)
+            {
+                StepUntil([&] { return m_pDevice->GetState() == CGLDanDumi::STATE_RAISING; });
+                // Lifting by a stacking height takes ArmSpeed seconds, whatever the height.
+                const float t = StepUntil(
+                    [&] { return m_pDevice->GetState() == CGLDanDumi::STATE_ARM_UP; }, 0.01f);
+                EXPECT_NEAR(t, 3.0f, 0.02f);
+            }
+        }
+        StepUntil([&] { return !m_pNext->m_WorkList.empty(); });
+        ASSERT_EQ(m_pNext->m_WorkList.size(), 1u);
+        CGLElement* pOut = m_pNext->m_WorkList.front();
+        EXPECT_EQ(pOut, pallets.back()); // the last one is the lowest
+        EXPECT_EQ(pOut->m_WorkList.size(), c.nCarried);
+        EXPECT_EQ(m_pDevice->GetState(), CGLDanDumi::STATE_IDLE);
+        EXPECT_TRUE(m_pDevice->GetWorkList().empty());
+        EXPECT_TRUE(m_pDevice->GetWorkList2().empty());
+    }
+}
+
+TEST_F(DanDumiTest, OnlyPalletsAreTakenAndTheDeckQueuesAndLetsPassThroughPalletsRide)
+{
+    auto* pBox = new CGLBox(0, 0, 0, "BOX_1", "b", 900, 0.4f, 0.3f, 0.3f, 1, 0, 0, nullptr);
+    std::unique_ptr<CGLBox> box(pBox);
+    EXPECT_EQ(m_pDevice->AddBox(pBox), 0);
+    EXPECT_EQ(m_pDevice->GetState(), CGLDanDumi::STATE_IDLE);
+
+    // A pass-through pallet rides over the stop point.
+    CGLElement* pRider = Pallet();
+    ASSERT_EQ(m_pDevice->AddBox(pRider), 1);
+    pRider->SetReleaseMark(1);
+    m_pNext->m_bAccept = false;
+    StepUntil([] { return false; }, 0.05f, 40);
+    EXPECT_GT(pRider->m_fPositionX, 0.5f);
+    EXPECT_NEAR(pRider->m_fPositionX, 1.0f - 0.4f, 1e-5); // held short of the output end
+
+    // Pallets behind a stopped one queue 0.03 apart, edge to edge.
+    m_pDevice->ResetForRun();
+    CGLElement* a = Pallet();
+    CGLElement* b = Pallet();
+    b->SetLength(0.4f);
+    a->SetParentDevice(m_pDevice);
+    b->SetParentDevice(m_pDevice);
+    m_pDevice->GetWorkList().push_back(a);
+    m_pDevice->GetWorkList().push_back(b);
+    b->m_fPositionX = -1.0f;
+    m_pDevice->SetStackMode(CGLDanDumi::MODE_BUFFER); // nothing grips in the buffering idle
+    StepUntil([] { return false; }, 0.05f, 60);
+    EXPECT_FLOAT_EQ(a->m_fPositionX, 0.5f);
+    EXPECT_NEAR(b->m_fPositionX, 0.5f - 0.4f - 0.03f - 0.2f, 1e-5);
+}
+
+TEST_F(DanDumiTest, BufferingPassesAFreeWayAndStacksWhileBlocked)
+{
+    m_pDevice->SetStackMode(CGLDanDumi::MODE_BUFFER);
+    m_pDevice->SetStackCount(3);
+    m_pDevice->ResetForRun();
+    EXPECT_FLOAT_EQ(m_pDevice->GetArmHeight(), 0.1f);
+    // The way is free: each pallet passes on alone.
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_EQ(m_pDevice->AddBox(Pallet()), 1);
+        StepUntil([&] { return m_pNext->m_WorkList.size() == static_cast<std::size_t>(i + 1); });
+    }
+    ASSERT_EQ(m_pNext->m_WorkList.size(), 2u);
+    for (CGLElement* p : m_pNext->m_WorkList)
+        EXPECT_TRUE(p->m_WorkList.empty());
+    StepUntil([&] { return m_pDevice->GetState() == CGLDanDumi::STATE_IDLE; });
+    StepUntil([] { return false; }, 0.05f, 70); // idle: the cycle timer runs out and stops
+    EXPECT_FALSE(m_pDevice->GetCycleTimer().IsRunning());
+
+    // Blocked: the pallet waits at the arm until the cycle timer has run its 3 s.
+    m_pNext->m_fRoom = 0.0f;
+    CGLElement* pFirst = Pallet();
+    ASSERT_EQ(m_pDevice->AddBox(pFirst), 1);
+    StepUntil([] { return false; }, 0.05f, 58);
+    EXPECT_EQ(m_pDevice->GetState(), CGLDanDumi::STATE_ENTERING);
+    EXPECT_FLOAT_EQ(pFirst->m_fPositionX, 0.5f);
+    StepUntil([&] { return m_pDevice->GetState() != CGLDanDumi::STATE_ENTERING; }, 0.05f, 4);
+    EXPECT_EQ(m_pDevice->GetState(), CGLDanDumi::STATE_LOWERING);
+    StepUntil([&] { return !m_pDevice->GetWorkList2().empty(); });
+    StepUntil([&] { return m_pDevice->GetState() == CGLDanDumi::STATE_ARM_UP; });
+    ASSERT_EQ(m_pDevice->GetWorkList2().size(), 1u);
+    // A second pallet is stacked under the held one.
+    CGLElement* pSecond = Pallet();
+    ASSERT_EQ(m_pDevice->AddBox(pSecond), 1);
+    StepUntil([&] { return m_pDevice->GetWorkList2().size() == 2u; });
+    StepUntil([&] { return m_pDevice->GetState() == CGLDanDumi::STATE_ARM_UP; });
+    EXPECT_EQ(m_pDevice->GetWorkList2().front(), pSecond);
+    // The way frees: the lowest leaves first, then the other.
+    m_pNext->m_fRoom = 3.0f;
+    StepUntil([&] { return m_pNext->m_WorkList.size() == 3u; });
+    ASSERT_EQ(m_pNext->m_WorkList.size(), 3u);
+    EXPECT_EQ(m_pNext->m_WorkList[2], pSecond);
+    StepUntil([&] { return m_pNext->m_WorkList.size() == 4u; });
+    ASSERT_EQ(m_pNext->m_WorkList.size(), 4u);
+    EXPECT_EQ(m_pNext->m_WorkList[3], pFirst);
+}
+
+TEST_F(DanDumiTest, RecordsRoundTripAndVersionThreeCarriesTwoWords)
+{
+    m_pDevice->SetStackCount(4);
+    m_pDevice->SetStackMode(CGLDanDumi::MODE_BUFFER);
+    m_pDevice->SetArmSpeed(2.5f);
+    m_pDevice->SetForm2(2);
+    std::unique_ptr<CGLDanDumi> pCopy(RoundTrip<CGLDanDumi>(m_pDevice));
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->GetStackCount(), 4);
+    EXPECT_EQ(pCopy->GetStackMode(), CGLDanDumi::MODE_BUFFER);
+    EXPECT_FLOAT_EQ(pCopy->GetArmSpeed(), 2.5f);
+    EXPECT_EQ(pCopy->GetForm2(), 2);
+
+    // A version 3 record: the same head, the timer, two more words; no arm or state words.
+    CArchive out;
+    out.WriteObject(m_pDevice);
+    std::vector<std::uint8_t> bytes = out.GetBuffer();
+    // The device's part after the timer is arm up, arm down, arm height and state: 16 bytes.
+    std::vector<std::uint8_t> old(bytes.begin(), bytes.end() - 16);
+    for (const std::int32_t n : {7, 8})
+        old.insert(old.end(), reinterpret_cast<const std::uint8_t*>(&n),
+                   reinterpret_cast<const std::uint8_t*>(&n) + 4);
+    // The version word is the first word of the device's part: find it after the element's.
+    CArchive probe;
+    probe.WriteObject(pCopy.get());
+    std::size_t nAt = 0;
+    for (std::size_t i = 0; i + 8 <= old.size(); ++i)
+    {
+        std::int32_t v = 0, n = 0;
+        std::memcpy(&v, &old[i], 4);
+        std::memcpy(&n, &old[i + 4], 4);
+        if (v == 5 && n == 4)
+            nAt = i;
+    }
+    ASSERT_GT(nAt, 0u);
+    const std::int32_t nThree = 3;
+    std::memcpy(&old[nAt], &nThree, 4);
+    CArchive in(old);
+    std::unique_ptr<CGLDanDumi> pOld(
+        static_cast<CGLDanDumi*>(in.ReadObject(RUNTIME_CLASS(CGLDanDumi))));
+    ASSERT_NE(pOld, nullptr);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_FLOAT_EQ(pOld->GetArmHeight(), 0.1f);
+    EXPECT_EQ(pOld->GetStackCount(), 4);
+
+    // A damaged state word is refused as an archive error.
+    std::vector<std::uint8_t> bad = bytes;
+    const std::int32_t nState = 99;
+    std::memcpy(&bad[bad.size() - 4], &nState, 4);
+    CArchive badIn(bad);
+    EXPECT_THROW(badIn.ReadObject(RUNTIME_CLASS(CGLDanDumi)), CArchiveException);
+}
+
+TEST(DanDumiDefaults, SectionHoldsTheArmSpeedAsMoveSpeed)
+{
+    CTempFolder folder;
+    const std::string strProfile = folder.Write("qoremu.ini", "[DanDumi]\nMoveSpeed=4.5\n");
+    SetProfileFileName(strProfile);
+    {
+        CGLDanDumi device;
+        EXPECT_FLOAT_EQ(device.GetArmSpeed(), 4.5f);
+        EXPECT_FLOAT_EQ(device.GetSideBarHeight(), 1.5f);
+    }
+    std::ifstream file(strProfile);
+    const std::string strText((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
+    for (const char* psz : {"Speed=60", "SideBarLength=0.600000", "Form_2=1", "Arrow="})
+        EXPECT_NE(strText.find(psz), std::string::npos) << psz;
+    SetProfileFileName("");
+}

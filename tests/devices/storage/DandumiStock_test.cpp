@@ -1,0 +1,293 @@
+#include "data/JobRecords.h"
+#include "devices/loads/Box.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Pallet.h"
+#include "devices/loads/PalletOfBara.h"
+#include "devices/storage/GLDandumiStock.h"
+#include "document/QoremuDoc.h"
+#include "elements/NamedConnections.h"
+#include "elements/TypeDefaults.h"
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+#include "platform/KeyState.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
+
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+const CRuntimeClass kJobManagerClass = {"CGLJobManager", 1, nullptr, RUNTIME_CLASS(CGLElement)};
+
+// A job manager stand-in: keeps the location of every request it receives.
+class CLaneJobManager : public CGLElement, public CJobRequestReceiver
+{
+public:
+    const CRuntimeClass* GetRuntimeClass() const override { return &kJobManagerClass; }
+    using CGLElement::RequestJob;
+    void RequestJob(CJobInfo* pJob, bool) override
+    {
+        m_Locations.push_back(pJob->m_strLocation);
+        delete pJob;
+    }
+    std::vector<std::string> m_Locations;
+};
+
+// A stacking stock with one virtual rack of 2 lanes, Depth 6, stack height 3.
+class DandumiStockTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pStock = AddTo<CGLDandumiStock>(m_doc, "DANDUMI_STOCK_");
+        m_pStock->SetRackBayCount(2);
+        m_pRack = AddRack();
+        ASSERT_NE(m_pRack, nullptr);
+        m_pRack->SetBayCount(2);
+        m_pRack->ApplyParameterChanges();
+    }
+    CGLDandumiVirtualRack* AddRack()
+    {
+        return dynamic_cast<CGLDandumiVirtualRack*>(AddRackToStock(m_pStock));
+    }
+    CLaneJobManager* Connect(const std::string& strConnection)
+    {
+        auto* p = new CLaneJobManager;
+        p->m_strName = "JM_" + strConnection;
+        m_doc.AddElement(p, true);
+        AddNamedConnectionPair(strConnection, m_pStock, p);
+        return p;
+    }
+    // A pallet holding n boxes.
+    CGLElement* Pallet(int nBoxes)
+    {
+        CGLElement* p = m_doc.CreatePallet();
+        for (int i = 0; i < nBoxes; ++i)
+        {
+            std::string strName;
+            const int nId = m_doc.NewElementName("BOX_", strName);
+            auto* pBox = new CGLBox(0, 0, 0, strName, "b", nId, 0.2f, 0.2f, 0.2f, 1, 0, 0, nullptr);
+            pBox->SetDocument(&m_doc);
+            m_doc.AddElement(pBox, true);
+            p->AddBox(pBox);
+        }
+        return p;
+    }
+    // A pallet of loose goods holding a carton of n pieces.
+    CGLElement* LooseGoods(int nPieces)
+    {
+        auto* p = dynamic_cast<CGLPalletOfBara*>(
+            CRuntimeRegistry::Global().Find("CGLPalletOfBara")->CreateObject());
+        p->m_nId = m_doc.NewElementName("PALLETOFBARA_", p->m_strName);
+        p->SetDocument(&m_doc);
+        m_doc.AddElement(p, true);
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton());
+        pCarton->SetProductCode("P");
+        pCarton->SetQuantity(nPieces);
+        p->AddBox(pCarton);
+        return p;
+    }
+    std::size_t LaneSize(int nBay = 1)
+    {
+        const CElementList* p = m_pRack->GetCellList(nBay, 1);
+        return p != nullptr ? p->size() : 0;
+    }
+    CQoremuDoc m_doc;
+    CGLDandumiStock* m_pStock = nullptr;
+    CGLDandumiVirtualRack* m_pRack = nullptr;
+};
+} // namespace
+
+TEST_F(DandumiStockTest, RacksGetBanksInOrderAndOnlyVirtualRacksAreTaken)
+{
+    CGLDandumiVirtualRack* pSecond = AddRack();
+    CGLDandumiVirtualRack* pThird = AddRack();
+    ASSERT_NE(pThird, nullptr);
+    EXPECT_EQ(std::vector<int>({m_pRack->GetBank(), pSecond->GetBank(), pThird->GetBank()}),
+              std::vector<int>({1, 2, 3}));
+    EXPECT_EQ(m_pRack->GetName().rfind("DANDUMI_VIRTUAL_RACK_", 0), 0u);
+    // The first and third are turned and reversed, the second neither.
+    EXPECT_EQ(std::vector<int>({m_pRack->GetReverseCellOrder(), pSecond->GetReverseCellOrder(),
+                                pThird->GetReverseCellOrder()}),
+              std::vector<int>({1, 0, 1}));
+    EXPECT_FLOAT_EQ(m_pRack->m_fRotationZ, 180.0f);
+    EXPECT_FLOAT_EQ(pSecond->m_fRotationZ, 0.0f);
+    CGLRack plain;
+    EXPECT_EQ(m_pStock->AddRack(&plain), 0);
+    EXPECT_EQ(m_pStock->GetWorkList().size(), 3u);
+}
+
+TEST_F(DandumiStockTest, LaneCapacityFollowsFrontOfLocationAndLoweringTheHeightTrims)
+{
+    struct SCase
+    {
+        int bFront;
+        std::size_t nTaken;
+    };
+    for (const SCase& c : {SCase{1, 16}, SCase{0, 18}})
+    {
+        SCOPED_TRACE(c.bFront);
+        m_pStock->SetFrontOfLocation(c.bFront);
+        m_pRack->ResetForRun();
+        m_pRack->UpdateLaneCapacity();
+        for (int i = 0; i < 20; ++i)
+            m_pRack->AddBoxToCell(Pallet(0), 1, 1, nullptr);
+        EXPECT_EQ(LaneSize(), c.nTaken);
+        EXPECT_EQ(static_cast<std::size_t>(m_pRack->GetMaxLoadsPerCell()), c.nTaken);
+    }
+    // Stack height 3 -> 2 with FrontOfLocation: 11 stay, the last 5 leave.
+    m_pStock->SetFrontOfLocation(1);
+    m_pRack->ResetForRun();
+    for (int i = 0; i < 16; ++i)
+        m_pRack->AddBoxToCell(Pallet(0), 1, 1, nullptr);
+    const CElementList before = *m_pRack->GetCellList(1, 1);
+    const std::string strLast = before[15]->GetName();
+    m_pRack->SetLaneStackHeight(2);
+    m_pRack->ApplyParameterChanges();
+    EXPECT_EQ(m_pRack->GetMaxLoadsPerCell(), 11);
+    ASSERT_EQ(LaneSize(), 11u);
+    EXPECT_EQ(m_pRack->GetCellList(1, 1)->back(), before[10]);
+    m_doc.DrainRemovalQueue();
+    EXPECT_EQ(m_doc.FindElement(strLast), nullptr);
+}
+
+TEST_F(DandumiStockTest, ReplenishmentNeedsTwoPalletsAndAnEmptyLastOneAtMinimumZero)
+{
+    CLaneJobManager* pManager = Connect("JobRequestConnect4");
+    m_pRack->AddBoxToCell(Pallet(2), 1, 1, nullptr);
+    // One pallet: never restacked.
+    EXPECT_EQ(m_pRack->StartRestackTimer(1, 1.0f), 0);
+    EXPECT_FALSE(m_pStock->RequestReplenishSupply(1, 1, 1, 1, "W"));
+    CGLElement* pLast = Pallet(1);
+    m_pRack->AddBoxToCell(pLast, 1, 1, nullptr);
+    // DefaultZaikoMin 0: needed only when the last pallet holds nothing.
+    EXPECT_EQ(m_pRack->NeedsReplenishment(1), 0);
+    CGLElement* pBox = pLast->m_WorkList.front();
+    pLast->m_WorkList.clear();
+    EXPECT_EQ(m_pRack->NeedsReplenishment(1), 1);
+    pLast->m_WorkList.push_back(pBox);
+
+    // A worker's request with a report: one job, one message that waits for the cell.
+    EXPECT_TRUE(m_pStock->RequestReplenishSupply(1, 1, 1, 1, "W"));
+    EXPECT_EQ(pManager->m_Locations, std::vector<std::string>{"01-01-01"});
+    ASSERT_EQ(m_pStock->GetMessageList().size(), 1u);
+    EXPECT_EQ(m_pStock->GetMessageList().front()->GetStringParam("REPORT_STATE"),
+              "REPLENISH_SUPPLY");
+    // With the automatic requests on, the worker's request is refused.
+    m_pStock->SetAutoTsumikaeHojyuuRequest(1);
+    EXPECT_FALSE(m_pStock->RequestReplenishSupply(1, 1, 1, 0, "W"));
+    m_pStock->SetAutoTsumikaeHojyuuRequest(0);
+    EXPECT_FALSE(m_pStock->AnswerReplenishReport(1, 2, 1));
+    ASSERT_EQ(m_pStock->GetMessageList().size(), 1u);
+
+    // A pallet of loose goods last: restacking puts its cartons onto the one before and the
+    // report is answered.
+    m_pRack->ResetForRun();
+    m_pRack->AddBoxToCell(LooseGoods(4), 1, 1, nullptr);
+    CGLElement* pLoose = LooseGoods(3);
+    m_pRack->AddBoxToCell(pLoose, 1, 1, nullptr);
+    m_pStock->RequestReplenishSupply(1, 1, 1, 1, "W");
+    EXPECT_EQ(m_pStock->GetMessageList().size(), 2u);
+    CGLElement* pEmptied = nullptr;
+    ASSERT_TRUE(m_pStock->ReplenishNow(1, 1, &pEmptied));
+    EXPECT_EQ(pEmptied, pLoose);
+    EXPECT_EQ(LaneSize(), 1u);
+    EXPECT_EQ(m_pRack->CountUnitsInBay(1), 7);
+    EXPECT_EQ(m_pStock->GetMessageList().size(), 1u);
+    EXPECT_EQ(m_pRack->IsCellMarked(1, 1), 0);
+}
+
+TEST_F(DandumiStockTest, AutomaticTimedReplenishmentNeedsNoWorker)
+{
+    m_pStock->SetAutoTsumikaeHojyuuRequest(1);
+    m_pStock->SetEmptyPalletDeleteAfterReplenishment(1);
+    m_pStock->SetEmptyPalletDeleteAfterReplenishmentTime(2.0f);
+    m_pRack->AddBoxToCell(LooseGoods(5), 1, 1, nullptr);
+    CGLElement* pLow = LooseGoods(0);
+    const std::string strLow = pLow->GetName();
+    m_pRack->AddBoxToCell(pLow, 1, 1, nullptr);
+    float t = 0.0f;
+    for (; t < 5.0f && LaneSize() == 2; t += 0.1f)
+        m_pStock->TransferStep(0.1f, 0, nullptr);
+    EXPECT_NEAR(t, 2.1f, 0.15f);
+    EXPECT_EQ(LaneSize(), 1u);
+    EXPECT_EQ(m_pRack->CountUnitsInBay(1), 5);
+    m_doc.DrainRemovalQueue();
+    EXPECT_EQ(m_doc.FindElement(strLow), nullptr);
+}
+
+TEST_F(DandumiStockTest, EmptyLanesAreRequestedOnceAndTakingTheLastSendsNoNewRequest)
+{
+    CLaneJobManager* pManager = Connect("JobRequestConnect1");
+    m_pStock->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pManager->m_Locations, (std::vector<std::string>{"01-01-01", "01-02-01"}));
+    m_pStock->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pManager->m_Locations.size(), 2u);
+    ASSERT_EQ(m_pRack->AddBoxToCell(Pallet(1), 1, 1, nullptr), 1);
+    ASSERT_NE(m_pRack->TakeLoadFromCell(1, 1), nullptr);
+    m_pStock->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pManager->m_Locations.size(), 2u); // the mark stays
+    EXPECT_TRUE(m_pStock->IsCellMarkedAt("01-01-01"));
+    m_pStock->ClearCellRequestMark(1, 1, 1);
+    m_pStock->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pManager->m_Locations.size(), 3u);
+}
+
+TEST_F(DandumiStockTest, RecordsRoundTripAndOldVersionsTakeTheirRules)
+{
+    m_pStock->SetDefaultZaikoMin(2);
+    m_pStock->SetEmptyPalletDeleteAfterReplenishmentTime(2.5f);
+    m_pRack->SetDepth(4);
+    m_pRack->SetLaneStackHeight(2);
+    m_pRack->ApplyParameterChanges();
+    std::unique_ptr<CGLDandumiVirtualRack> pRack(RoundTrip<CGLDandumiVirtualRack>(m_pRack));
+    ASSERT_NE(pRack, nullptr);
+    EXPECT_EQ(pRack->GetDepth(), 4);
+    EXPECT_EQ(pRack->GetLaneStackHeight(), 2);
+    EXPECT_EQ(pRack->GetBayStackHeight(1), 2);
+    pRack->SetDocument(nullptr);
+    std::unique_ptr<CGLDandumiStock> pStock(RoundTrip<CGLDandumiStock>(m_pStock));
+    EXPECT_EQ(pStock->GetDefaultZaikoMin(), 2);
+    EXPECT_FLOAT_EQ(pStock->GetEmptyPalletDeleteAfterReplenishmentTime(), 2.5f);
+
+    // A version 1 rack record: no Depth, no stack height words; Depth 6 and height 3 stay.
+    CArchive out;
+    out.WriteObject(m_pRack);
+    std::vector<std::uint8_t> bytes = out.GetBuffer();
+    std::vector<std::uint8_t> old(bytes.begin(), bytes.end() - 8);
+    std::size_t nAt = old.size() - 4 - 2 * 8; // the version word before two bays' pairs
+    const std::int32_t nOne = 1;
+    std::memcpy(&old[nAt], &nOne, 4);
+    CArchive in(old);
+    std::unique_ptr<CGLDandumiVirtualRack> pOld(
+        static_cast<CGLDandumiVirtualRack*>(in.ReadObject(RUNTIME_CLASS(CGLDandumiVirtualRack))));
+    ASSERT_NE(pOld, nullptr);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(pOld->GetDepth(), 6);
+    EXPECT_EQ(pOld->GetLaneStackHeight(), 3);
+    pOld->SetDocument(nullptr);
+}
+
+TEST(DandumiStockDefaults, PalletDeleteTimeIsWrittenWhole)
+{
+    CTempFolder folder;
+    const std::string strProfile = folder.Write("qoremu.ini", "[Other]\nA=1\n");
+    SetProfileFileName(strProfile);
+    {
+        CGLDandumiStock stock;
+        stock.SetEmptyPalletDeleteAfterReplenishmentTime(2.5f);
+        stock.ExchangeProfileDefaults(1);
+    }
+    std::ifstream file(strProfile);
+    const std::string strText((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
+    EXPECT_NE(strText.find("[DandumiStock]"), std::string::npos);
+    EXPECT_NE(strText.find("PalletDeleteTime=2\n"), std::string::npos);
+    EXPECT_NE(strText.find("FrontofLocation=TRUE"), std::string::npos);
+    SetProfileFileName("");
+}

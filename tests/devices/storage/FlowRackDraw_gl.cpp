@@ -1,0 +1,98 @@
+#include "devices/storage/GLFlowRack.h"
+#include "tests/devices/storage/RackTestKit.h"
+#include "tests/support/GlContext.h"
+
+#include <GL/gl.h>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+constexpr int kSize = 160;
+constexpr double kLow = -0.5, kHigh = 4.5; // the view shows this range of x and of height
+
+// A flow rack of one bay and one level, lanes of 3 slots of 1.1 m rising 1.0 m to the back,
+// seen from its side (screen x = lane direction, screen y = height), with three green boxes
+// drawn as blocks in its lane.
+class FlowRackDraw : public RackTest
+{
+protected:
+    void SetUp() override
+    {
+        RackTest::SetUp();
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+        m_pFlow = new CGLFlowRack;
+        m_pFlow->m_strName = "FLOW_RACK_D";
+        m_pFlow->SetDocument(&m_doc);
+        m_doc.AddElement(m_pFlow, true);
+        m_pFlow->SetRackDepthCount(3);
+        m_pFlow->SetRackSlopeHeight(1.0f);
+        m_pFlow->SetBayCount(1);
+        m_pFlow->SetLevelCount(1);
+        m_pFlow->SetSpanCount(1);
+        m_pFlow->SetSpanCellCount(1);
+        m_pFlow->SetLoadDrawMode(2);
+        m_pFlow->SetColor1(0.0f, 0.0f, 1.0f);
+        m_pFlow->SetColor2(0.0f, 0.0f, 1.0f);
+        m_pFlow->ValidateDimensions();
+        m_pFlow->RebuildCells();
+        m_pFlow->RebuildGeometry();
+        m_pFlow->ValidateDimensions();
+        for (int i = 0; i < 3; ++i)
+        {
+            CGLBox* pBox = Box(0.5f);
+            pBox->m_fColor1R = pBox->m_fColor1B = 0.0f;
+            pBox->m_fColor1G = 1.0f;
+            ASSERT_EQ(m_pFlow->StoreLoadInLane(pBox, 1, 1), 1);
+        }
+    }
+    char At(double x, double y)
+    {
+        const int px = static_cast<int>((x - kLow) / (kHigh - kLow) * kSize);
+        const int py = static_cast<int>((y - kLow) / (kHigh - kLow) * kSize);
+        unsigned char rgb[3];
+        CTestGlContext::ReadPixel(px, py, rgb);
+        const bool r = rgb[0] > 150, g = rgb[1] > 150, b = rgb[2] > 150;
+        return !r && g && !b ? 'G' : !r && !g && b ? 'B' : r || g || b ? '+' : '-';
+    }
+    // The classes at the tilted centre of the back slot's block, where a level block would
+    // stand, and above the rack.
+    std::string Render()
+    {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(kLow, kHigh, kLow, kHigh, -10.0, 10.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_LIGHTING);
+        glEnable(GL_DEPTH_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        m_pFlow->Draw(nullptr);
+        glFinish();
+        const double a = m_pFlow->GetSlopeAngle() * M_PI / 180.0;
+        const double s = m_pFlow->SlotCentre(2), h = 0.45 * 1.1;
+        const double base = m_pFlow->GetLevelBase(1);
+        return {At(s * std::cos(a) - h * std::sin(a), base + s * std::sin(a) + h * std::cos(a)),
+                At(s, base + h), At(0.2, 4.2)};
+    }
+    CGLFlowRack* m_pFlow = nullptr;
+};
+} // namespace
+
+TEST_F(FlowRackDraw, LoadsLieOnTheTiltedLaneAndTheFlatTopLevelIsLevel)
+{
+    const std::string strTilted = Render();
+    EXPECT_EQ(strTilted[0], 'G');
+    EXPECT_NE(strTilted[1], 'G');
+    EXPECT_EQ(strTilted[2], '-');
+    // Drawing changes nothing of the model.
+    EXPECT_NEAR(m_pFlow->GetCellList(1, 1)->back()->m_fPositionX, m_pFlow->SlotCentre(2), 1e-6);
+
+    // The only level is the top one: with the flat top it is drawn level.
+    m_pFlow->SetFlatTopLevel(1);
+    const std::string strFlat = Render();
+    EXPECT_NE(strFlat[0], 'G');
+    EXPECT_EQ(strFlat[1], 'G');
+}

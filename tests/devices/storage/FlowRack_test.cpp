@@ -1,0 +1,356 @@
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/storage/GLFlowRack.h"
+#include "elements/TypeDefaults.h"
+#include "platform/Archive.h"
+#include "tests/devices/storage/RackTestKit.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A document with a stock of flow racks (3 bays, 2 levels, lanes of nDepth slots of 1.1 m) and
+// one flow rack added by the add-rack operation.
+class FlowRackTest : public ::testing::Test
+{
+protected:
+    void MakeRack(int nDepth, int nMode, float fSlope = 0.0f)
+    {
+        std::string strName;
+        const int nId = m_doc.NewElementName("PALLET_FLOW_RACK_", strName);
+        m_pStock = new CGLStockOfFlowRack(0.0f, 0.0f, 0.0f, strName, nId, &m_doc);
+        m_doc.AddElement(m_pStock, true);
+        m_pStock->SetRackDepthCount(nDepth);
+        m_pStock->SetFlowRackMode(nMode);
+        m_pStock->SetRackSlopeHeight(fSlope);
+        m_pStock->SetRackWidth(1.1f);
+        m_pStock->SetRackSpanCount(1);
+        m_pStock->SetRackSpanCellCount(3);
+        m_pStock->SetRackBayCount(3);
+        m_pStock->SetRackLevelCount(2);
+        m_pStock->ValidateParameters();
+        m_pRack = dynamic_cast<CGLFlowRack*>(AddRackToStock(m_pStock));
+        ASSERT_NE(m_pRack, nullptr);
+    }
+    CGLBox* Box(float fLength = 1.0f)
+    {
+        std::string strName;
+        const int nId = m_doc.NewElementName("BOX_", strName);
+        auto* p = new CGLBox(0, 0, 0, strName, "b", nId, fLength, 0.5f, 0.8f, 1, 0, 0, nullptr);
+        p->SetLength(fLength);
+        p->SetDocument(&m_doc);
+        m_doc.AddElement(p, true);
+        return p;
+    }
+    std::vector<float> Places(int nBay = 1, int nLevel = 1)
+    {
+        std::vector<float> v;
+        if (const CElementList* p = m_pRack->GetCellList(nBay, nLevel))
+            for (const CGLElement* pLoad : *p)
+                v.push_back(pLoad->m_fPositionX);
+        return v;
+    }
+    // Steps the rack until the lane stops moving (at most nSteps of dt).
+    void Settle(float fDt = 0.1f, int nSteps = 1000)
+    {
+        for (int i = 0; i < nSteps && (m_pRack->GetCellFlags(1, 1) & RACK_CELL_FLOWING) != 0; ++i)
+            m_pRack->TransferStep(fDt, 0, nullptr);
+    }
+    CQoremuDoc m_doc;
+    CGLStockOfFlowRack* m_pStock = nullptr;
+    CGLFlowRack* m_pRack = nullptr;
+};
+} // namespace
+
+TEST_F(FlowRackTest, LaneGeometryFollowsTheStocksDepthAndSlope)
+{
+    MakeRack(6, 1, 0.66f);
+    EXPECT_EQ(m_pRack->GetName().rfind("FLOW_RACK_", 0), 0u);
+    EXPECT_NEAR(m_pRack->GetLength(), 6.6f, 1e-5);
+    EXPECT_NEAR(m_pRack->GetSlopeAngle(), 5.7106f, 1e-3);
+    EXPECT_NEAR(m_pRack->GetSlotPitch(), 1.10548f, 1e-4);
+    EXPECT_NEAR(m_pRack->GetLaneLength(), 6.6329f, 1e-3);
+    EXPECT_EQ(m_pRack->GetMaxLoadsPerCell(), 6);
+    EXPECT_EQ(m_pRack->GetCellCount(), 6);
+    EXPECT_EQ(m_pRack->GetCellIndex(1, 3, 2), 5);
+
+    // A depth of 4; mode 2 set on the stock reaches racks added later; depth 0 becomes 1.
+    m_pStock->SetRackDepthCount(4);
+    m_pStock->SetFlowRackMode(2);
+    auto* pSecond = dynamic_cast<CGLFlowRack*>(AddRackToStock(m_pStock));
+    ASSERT_NE(pSecond, nullptr);
+    EXPECT_EQ(pSecond->GetMaxLoadsPerCell(), 4);
+    EXPECT_NEAR(pSecond->GetLength(), 4.4f, 1e-5);
+    EXPECT_EQ(pSecond->GetFlowRackBarrier(), 1);
+    EXPECT_EQ(m_pRack->GetFlowRackBarrier(), 0);
+    EXPECT_EQ(m_pStock->GetFlowRackBarrier(), 0);
+    m_pStock->ValidateParameters();
+    EXPECT_EQ(m_pStock->GetFlowRackBarrier(), 1);
+    m_pStock->SetRackDepthCount(0);
+    m_pStock->ValidateParameters();
+    EXPECT_EQ(m_pStock->GetRackDepthCount(), 1);
+
+    // The exit point of a mode-2 lane lies behind its back end, of a mode-1 lane before the front.
+    float xFront = 0, zFront = 0, xBack = 0, zBack = 0;
+    m_pRack->GetCellInputPoint(1, 1, &xFront, &zFront);
+    pSecond->GetCellInputPoint(1, 1, &xBack, &zBack);
+    float x0 = 0, z0 = 0;
+    m_pRack->GetLaneEndPoint(0, 1, 1, &x0, &z0);
+    EXPECT_GT(std::hypot(x0 - xFront, z0 - zFront), 6.0f);
+    float xb = 0, zb = 0;
+    pSecond->GetLaneEndPoint(0, 1, 1, &xb, &zb);
+    EXPECT_FLOAT_EQ(xb, xBack);
+    EXPECT_FLOAT_EQ(zb, zBack);
+    EXPECT_EQ(m_pRack->GetLaneEndPoint(1, 1, 99, &xb, &zb), 0);
+}
+
+TEST_F(FlowRackTest, SlotLanesFillFromTheFrontWhileEditedAndFromTheBackWhileRunning)
+{
+    MakeRack(6, 1);
+    const float p = m_pRack->GetSlotPitch();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(m_pRack->StoreLoadInLane(Box(), 1, 1), 1);
+    EXPECT_EQ(Places(), (std::vector<float>{0.5f * p, 1.5f * p, 2.5f * p}));
+    EXPECT_EQ(m_pRack->IsLaneReady(1, 1, 1), 1);
+
+    m_doc.OnSimulationReset(); // the run reset empties the lanes
+    m_doc.StartSimulation();
+    ASSERT_TRUE(Places().empty());
+    ASSERT_EQ(m_pRack->StoreLoadInLane(Box(), 1, 1), 1);
+    EXPECT_EQ(Places(), std::vector<float>{5.5f * p});
+    EXPECT_EQ(m_pRack->IsLaneReady(1, 1, 1), 0); // shifted by its slot
+    EXPECT_NE(m_pRack->GetCellFlags(1, 1) & RACK_CELL_FLOWING, 0);
+    EXPECT_EQ(m_pRack->IsLaneReady(1, 1, 1), 0); // still moving
+    m_pRack->TransferStep(1.0f, 0, nullptr);
+    EXPECT_NEAR(Places()[0], 5.5f * p - 0.3f, 1e-4);
+    Settle();
+    EXPECT_NEAR(Places()[0], 0.5f * p, 1e-5);
+    EXPECT_EQ(m_pRack->IsLaneReady(1, 1, 1), 1);
+
+    // Five loads in slots 1-5: the store test shifts the lane by one slot and answers 0.
+    m_pRack->TakeLoadFromCell(1, 1);
+    for (int i = 0; i < 5; ++i)
+    {
+        Settle();
+        ASSERT_EQ(m_pRack->StoreLoadInLane(Box(), 1, 1), 1) << i;
+        if (i < 4)
+        {
+            EXPECT_EQ(m_pRack->IsLaneReady(0, 1, 1), 0);
+            Settle();
+        }
+    }
+    ASSERT_EQ(Places().size(), 5u);
+    EXPECT_NEAR(Places().front(), 1.5f * p, 1e-5);
+    EXPECT_EQ(m_pRack->StoreLoadInLane(Box(), 1, 1), 0);
+    EXPECT_NE(m_pRack->GetCellFlags(1, 1) & RACK_CELL_FLOWING, 0);
+    Settle();
+    EXPECT_NEAR(Places().front(), 0.5f * p, 1e-5);
+    ASSERT_EQ(m_pRack->StoreLoadInLane(Box(), 1, 1), 1);
+    // Six in a lane of six: refused without a test.
+    CGLBox* pSeventh = Box();
+    EXPECT_EQ(m_pRack->StoreLoadInLane(pSeventh, 1, 1), 0);
+    EXPECT_EQ(Places().size(), 6u);
+    EXPECT_EQ(m_pRack->IsLaneReady(0, 99, 1), 0);
+}
+
+TEST_F(FlowRackTest, ModeTwoWorksTheLaneFromTheBackAndFlag64BlocksTakes)
+{
+    MakeRack(6, 2);
+    const float p = m_pRack->GetSlotPitch();
+    std::vector<CGLBox*> boxes;
+    for (int i = 0; i < 3; ++i)
+    {
+        boxes.push_back(Box());
+        ASSERT_EQ(m_pRack->StoreLoadInLane(boxes.back(), 1, 1), 1);
+    }
+    EXPECT_EQ(m_pRack->GetFirstLoad(m_pRack->GetCellList(1, 1)), boxes.back());
+    // The tail stands in slot 2: the take test packs the lane toward the back first.
+    EXPECT_EQ(m_pRack->TakeLoadFromCell(1, 1), nullptr);
+    Settle();
+    EXPECT_EQ(Places(), (std::vector<float>{3.5f * p, 4.5f * p, 5.5f * p}));
+    m_pRack->SetCellFlag(RACK_CELL_PALLET_REMOVAL, 1, 1);
+    EXPECT_EQ(m_pRack->IsLaneReady(1, 1, 1), 0);
+    m_pRack->ClearCellFlag(RACK_CELL_PALLET_REMOVAL, 1, 1);
+    EXPECT_EQ(m_pRack->IsLaneReady(1, 1, 1), 1);
+    EXPECT_EQ(m_pRack->TakeLoadFromCell(1, 1), boxes.back());
+}
+
+TEST_F(FlowRackTest, ContinuousLanesSlideToTheFrontAtTheirSpeed)
+{
+    MakeRack(6, 0);
+    m_doc.StartSimulation();
+    ASSERT_EQ(m_pRack->StoreLoadInLane(Box(1.0f), 1, 1), 1);
+    EXPECT_NEAR(Places()[0], 6.1f, 1e-5);
+    for (int i = 0; i < 100; ++i)
+        m_pRack->TransferStep(0.1f, 0, nullptr);
+    EXPECT_NEAR(Places()[0], 3.1f, 1e-3);
+    EXPECT_NE(m_pRack->GetCellFlags(1, 1) & RACK_CELL_FLOWING, 0);
+    Settle();
+    EXPECT_NEAR(Places()[0], 0.5f, 1e-5);
+    // A second load comes to rest touching the first; neither passes the other.
+    ASSERT_EQ(m_pRack->StoreLoadInLane(Box(0.6f), 1, 1), 1);
+    Settle();
+    EXPECT_NEAR(Places()[1], 1.3f, 1e-5);
+    // Taking the head sets the lane moving again: the second slides to the front.
+    ASSERT_NE(m_pRack->TakeLoadFromCell(1, 1), nullptr);
+    Settle();
+    EXPECT_NEAR(Places()[0], 0.3f, 1e-5);
+}
+
+TEST_F(FlowRackTest, PickingWalksTheLaneAndTheLastTakeEmptiesTheCell)
+{
+    MakeRack(6, 1);
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton());
+        pCarton->SetProductCode("P1");
+        pCarton->SetQuantity(6);
+        ASSERT_EQ(m_pRack->StoreLoadInLane(pCarton, 1, 1), 1);
+    }
+    int nTaken = 0;
+    CGLElement* pOut = m_pRack->PickQuantityFromCell(1, 1, "P1", "", 10, &nTaken, 0);
+    ASSERT_NE(pOut, nullptr);
+    EXPECT_EQ(nTaken, 10);
+    EXPECT_EQ(dynamic_cast<CGLBoxOfCarton*>(pOut)->GetQuantity(), 10);
+    ASSERT_EQ(Places().size(), 1u);
+    EXPECT_EQ(CGLRack::LoadUnitCount(m_pRack->GetCellList(1, 1)->front()), 2);
+
+    // The rest stands in slot 1: the take test shifts it to the front first. The stock hears of
+    // the emptied cell: its job-sent mark is cleared.
+    m_pRack->SetCellFlag2(1, 1);
+    EXPECT_EQ(m_pRack->TakeLoadFromCell(1, 1), nullptr);
+    Settle();
+    ASSERT_NE(m_pRack->TakeLoadFromCell(1, 1), nullptr);
+    EXPECT_EQ(m_pRack->GetCellFlags(1, 1) & RACK_CELL_JOB_SENT, 0);
+    EXPECT_EQ(m_pRack->TakeLoadFromCell(1, 1), nullptr);
+}
+
+TEST_F(FlowRackTest, StockStoresIntoTheFirstLaneWithRoomAndARefusalKeepsNoReservation)
+{
+    MakeRack(2, 1);
+    m_doc.StartSimulation();
+    CGLBox* a = Box();
+    ASSERT_EQ(m_pStock->AddBox(a), 1);
+    EXPECT_EQ(a->GetBay(), 1);
+    // The back slot is taken: the lane shifts and refuses; nothing stays reserved.
+    CGLBox* b = Box();
+    EXPECT_EQ(m_pStock->AddBox(b), 0);
+    EXPECT_EQ(m_pRack->GetCellReservation(1, 1), 0);
+    Settle();
+    ASSERT_EQ(m_pStock->AddBox(b), 1);
+    EXPECT_EQ(b->GetBay(), 1);
+    EXPECT_EQ(Places().size(), 2u);
+}
+
+TEST_F(FlowRackTest, RecordsKeepTheFlowSettingsAndOldVersionsTakeDefaults)
+{
+    MakeRack(4, 2, 0.5f);
+    m_pRack->SetFlatTopLevel(1);
+    m_pRack->SetRemoveEmptyAfterPick(1);
+    CArchive out;
+    out.WriteObject(m_pRack);
+    out.WriteObject(m_pStock);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CGLFlowRack> pRack(
+        static_cast<CGLFlowRack*>(in.ReadObject(RUNTIME_CLASS(CGLFlowRack))));
+    std::unique_ptr<CGLStockOfFlowRack> pStock(
+        static_cast<CGLStockOfFlowRack*>(in.ReadObject(RUNTIME_CLASS(CGLStockOfFlowRack))));
+    ASSERT_NE(pRack, nullptr);
+    EXPECT_EQ(pRack->GetRackDepthCount(), 4);
+    EXPECT_EQ(pRack->GetFlowRackMode(), 2);
+    EXPECT_EQ(pRack->GetFlowRackBarrier(), 1);
+    EXPECT_FLOAT_EQ(pRack->GetRackSlopeHeight(), 0.5f);
+    EXPECT_EQ(pRack->GetFlatTopLevel(), 1);
+    EXPECT_EQ(pRack->GetRemoveEmptyAfterPick(), 1);
+    EXPECT_EQ(pRack->GetMaxLoadsPerCell(), 4);
+    EXPECT_NEAR(pRack->GetLength(), 4.4f, 1e-5);
+    EXPECT_EQ(pStock->GetRackDepthCount(), 4);
+    EXPECT_EQ(pStock->GetFlowRackMode(), 2);
+    EXPECT_FLOAT_EQ(pStock->GetRackSlopeHeight(), 0.5f);
+    pRack->SetDocument(nullptr);
+    pStock->SetDocument(nullptr);
+
+    // Older records: the flow rack's own words cut after version 3 (slope 0 and mode 1, the
+    // barrier recomputed), the stock's after version 2 (depth kept); a version 0 is refused.
+    CArchive buf;
+    buf.WriteObject(m_pRack);
+    std::vector<std::uint8_t> bytes = buf.GetBuffer();
+    // The flow rack's part is the last 7 words: version, depth, barrier, slope, mode, two flags.
+    const std::size_t nTail = bytes.size() - 7 * 4;
+    for (const int nVersion : {3, 0})
+    {
+        std::vector<std::uint8_t> old(bytes.begin(), bytes.begin() + nTail);
+        for (const std::int32_t n : {nVersion, 4, 1})
+            old.insert(old.end(), reinterpret_cast<const std::uint8_t*>(&n),
+                       reinterpret_cast<const std::uint8_t*>(&n) + 4);
+        CArchive rd(old);
+        if (nVersion == 0)
+        {
+            EXPECT_THROW(rd.ReadObject(RUNTIME_CLASS(CGLFlowRack)), CArchiveException);
+            continue;
+        }
+        std::unique_ptr<CGLFlowRack> pOld(
+            static_cast<CGLFlowRack*>(rd.ReadObject(RUNTIME_CLASS(CGLFlowRack))));
+        EXPECT_EQ(pOld->GetRackDepthCount(), 4);
+        EXPECT_FLOAT_EQ(pOld->GetRackSlopeHeight(), 0.0f);
+        EXPECT_EQ(pOld->GetFlowRackMode(), 1);
+        EXPECT_EQ(pOld->GetFlowRackBarrier(), 0);
+        EXPECT_EQ(rd.GetBytesLeft(), 0u);
+        pOld->SetDocument(nullptr);
+    }
+    CArchive sbuf;
+    sbuf.WriteObject(m_pStock);
+    std::vector<std::uint8_t> sbytes = sbuf.GetBuffer();
+    std::vector<std::uint8_t> sold(sbytes.begin(), sbytes.end() - 5 * 4);
+    for (const std::int32_t n : {2, 4})
+        sold.insert(sold.end(), reinterpret_cast<const std::uint8_t*>(&n),
+                    reinterpret_cast<const std::uint8_t*>(&n) + 4);
+    CArchive srd(sold);
+    std::unique_ptr<CGLStockOfFlowRack> pOldStock(
+        static_cast<CGLStockOfFlowRack*>(srd.ReadObject(RUNTIME_CLASS(CGLStockOfFlowRack))));
+    EXPECT_EQ(pOldStock->GetRackDepthCount(), 4);
+    EXPECT_FLOAT_EQ(pOldStock->GetRackSlopeHeight(), 0.0f);
+    EXPECT_EQ(pOldStock->GetFlowRackMode(), 1);
+    pOldStock->SetDocument(nullptr);
+}
+
+TEST(FlowRackDefaults, SectionsAreWrittenWithTheirKeysAndWholeTimes)
+{
+    CTempFolder folder;
+    const std::string strProfile = folder.Write("qoremu.ini", "[StockOfFlowRack]\n");
+    SetProfileFileName(strProfile);
+    {
+        CGLStockOfFlowRack stock;
+        EXPECT_EQ(stock.GetRackDepthCount(), 6);
+        EXPECT_EQ(stock.GetFlowRackMode(), 1);
+        EXPECT_FLOAT_EQ(stock.GetRackSlopeHeight(), 0.0f);
+        EXPECT_EQ(stock.GetFlowRackBarrier(), 0);
+        stock.SetEmptyPalletDeleteTime(7.5f);
+        stock.ExchangeProfileDefaults(1);
+        CGLFlowRack rack;
+        rack.ExchangeProfileDefaults(1);
+    }
+    std::ifstream file(strProfile);
+    const std::string strText((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
+    const std::size_t nFlow = strText.find("[StockOfFlowRack]");
+    ASSERT_NE(nFlow, std::string::npos);
+    const std::string strFlow = strText.substr(nFlow);
+    for (const char* psz : {"RackDepthCount=6\n", "RackSlopeHeight=0.000000",
+                            "RackSeperation=", "EmptyPalletDeleteTime=7\n"})
+        EXPECT_NE(strFlow.find(psz), std::string::npos) << psz;
+    EXPECT_EQ(strFlow.substr(0, strFlow.find("[FlowRack]")).find("FlowRackMode"),
+              std::string::npos);
+    const std::size_t nRack = strText.find("[FlowRack]");
+    ASSERT_NE(nRack, std::string::npos);
+    EXPECT_NE(strText.find("Color_1_Red=51\n", nRack), std::string::npos);
+    {
+        CGLStockOfFlowRack stock;
+        EXPECT_FLOAT_EQ(stock.GetEmptyPalletDeleteTime(), 7.0f);
+    }
+    SetProfileFileName("");
+}
