@@ -383,6 +383,8 @@ void CGLMultiCrane::Serialize(CArchive& ar)
         for (CMessage* p : actions)
         {
             m_ActionList.push_back(p->GetIntParam("m_nAction"));
+            ar.ReleaseOwnership(p);
+            ar.ForgetLoadedObject(p);
             delete p;
         }
         if (m_bDoubleRack == 1 && m_bMarkEscapeCells != 0)

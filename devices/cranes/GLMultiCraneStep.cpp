@@ -154,6 +154,12 @@ int CGLMultiCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         return 0;
     const bool bIdle = m_bActionDone == 0 && m_nCraneMode == 0 && m_nCraneMode2 == 0 &&
                        m_nForkState == 0 && m_nForkState2 == 0 && m_ActionList.empty();
+    const bool bNoWork = m_PairCandidates.empty() && m_RunQueue.empty() &&
+                         m_InstructionQueue.empty() && m_PairQueue.empty() && m_PairPool.empty();
+    // With nothing planned an escape cell left empty is free again at once, not only when the
+    // next job arrives.
+    if (bIdle && bNoWork && m_bDoubleRack)
+        ReleaseEscapeCells();
     if (bIdle && !(m_PairCandidates.empty() && m_RunQueue.empty() && m_InstructionQueue.empty()))
     {
         if (m_bDoubleRack)
@@ -567,9 +573,8 @@ int CGLMultiCrane::ActionLoad(int nCarriage, float& fDt)
         TakeFromRackFor(nCarriage);
         return 1;
     }
-    if (!bArrived)
-        return 1;
-    switch (nState)
+    // Each state acts on arrival; the action ends unless it waits for something.
+    switch (bArrived ? nState : 0)
     {
     case 5:
         if (pPlatform == nullptr)
@@ -635,8 +640,6 @@ int CGLMultiCrane::ActionUnload(int nCarriage, float& fDt)
         SendFinishStoringFor(nCarriage);
         return 1;
     }
-    if (!IsTravelDone(nCarriage))
-        return 1;
     auto clear = [&]()
     {
         if (b2)
@@ -645,18 +648,19 @@ int CGLMultiCrane::ActionUnload(int nCarriage, float& fDt)
             ClearJob1();
     };
     CGLElement* pTarget = b2 ? m_pJobTarget2 : m_pJobTarget;
-    if (nState == 6 && pLoad != nullptr)
+    // Each state acts on arrival; the action ends unless it waits for something.
+    const int nArrivedState = IsTravelDone(nCarriage) ? nState : 0;
+    if (nArrivedState == 6 && pLoad != nullptr)
     {
-        if (pLoad->m_nBank < 1 || pLoad->m_nBank > 4)
+        // A load the rack refuses stays on the platform and the action waits: ending it would
+        // leave the load on no list at all.
+        if (!StoreOnPlatformBank(pLoad))
             return 1;
-        if (StoreOnPlatformBank(pLoad))
-        {
-            if (!m_ReportList.empty())
-                SendReportEvent("FinishStoring", pLoad);
-            clear();
-        }
+        if (!m_ReportList.empty())
+            SendReportEvent("FinishStoring", pLoad);
+        clear();
     }
-    else if (nState == 14 && pTarget != nullptr && pLoad != nullptr)
+    else if (nArrivedState == 14 && pTarget != nullptr && pLoad != nullptr)
     {
         // A section without room keeps the action waiting: the load stays with its job.
         if (!(pLoad->m_fLength < pTarget->GetFreeRoom(this, pLoad)))
@@ -672,19 +676,18 @@ int CGLMultiCrane::ActionUnload(int nCarriage, float& fDt)
         pTarget->AddBox(pLoad);
         clear();
     }
-    else if ((nState == 15 || nState == 16) && pLoad != nullptr)
+    else if ((nArrivedState == 15 || nArrivedState == 16) && pLoad != nullptr)
     {
         pLoad->m_nBank = b2 ? m_nJobBank2 : m_nJobBank;
         pLoad->m_nBay = b2 ? m_nJobBay2 : m_nJobBay;
         pLoad->m_nLevel = b2 ? m_nJobLevel2 : m_nJobLevel;
-        if (StoreOnPlatformBank(pLoad))
-        {
-            if (!m_ReportList.empty())
-                SendReportEvent("FinishStoring", pLoad);
-            clear();
-        }
+        if (!StoreOnPlatformBank(pLoad))
+            return 1;
+        if (!m_ReportList.empty())
+            SendReportEvent("FinishStoring", pLoad);
+        clear();
     }
-    else if (nState == 5 && pLoad == nullptr)
+    else if (nArrivedState == 5 && pLoad == nullptr)
         m_bTravelDone = 1;
     m_bActionDone = 1;
     return 1;
@@ -806,15 +809,12 @@ bool CGLMultiCrane::SendFinishStoringFor(int nCarriage)
     {
         if (StartForkPutFor(nCarriage))
             return true;
-        if (pLoad->m_nBank < 1 || pLoad->m_nBank > 4)
+        // A load the rack refuses stays on the extended fork and is offered again.
+        if (!StoreOnPlatformBank(pLoad))
             return true;
-        // A refused load stays on the platform: the fork retracts and puts it down again.
-        if (StoreOnPlatformBank(pLoad))
-        {
-            if (!m_ReportList.empty())
-                SendReportEvent("FinishStoring", pLoad);
-            clear();
-        }
+        if (!m_ReportList.empty())
+            SendReportEvent("FinishStoring", pLoad);
+        clear();
         nFork = 3;
         return true;
     }
@@ -845,14 +845,13 @@ bool CGLMultiCrane::SendFinishStoringFor(int nCarriage)
         pLoad->m_nBank = b2 ? m_nJobBank2 : m_nJobBank;
         pLoad->m_nBay = b2 ? m_nJobBay2 : m_nJobBay;
         pLoad->m_nLevel = b2 ? m_nJobLevel2 : m_nJobLevel;
-        if (StoreOnPlatformBank(pLoad))
-        {
-            if (!m_ReportList.empty())
-                SendReportEvent("FinishStoring", pLoad);
-            if (nState == 16 && (b2 ? m_nCraneMode : m_nCraneMode2) == 0)
-                m_bEscapeOut = 0;
-            clear();
-        }
+        if (!StoreOnPlatformBank(pLoad))
+            return true;
+        if (!m_ReportList.empty())
+            SendReportEvent("FinishStoring", pLoad);
+        if (nState == 16 && (b2 ? m_nCraneMode : m_nCraneMode2) == 0)
+            m_bEscapeOut = 0;
+        clear();
         nFork = 3;
         return true;
     }
