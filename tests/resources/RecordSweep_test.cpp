@@ -158,6 +158,8 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CGLStraightStairway", 2},
         {"CManFloorMoveManager", 1},
         {"CManFloorMoveManagerData", 1},
+        // the two-carriage crane
+        {"CGLMultiCrane", 13},
     };
     for (const auto& c : aCases)
     {
