@@ -682,13 +682,13 @@ void CGLMultiCrane::MarkEscapeCells()
 void CGLMultiCrane::CreateEditLocationBoxes(int bShow)
 {
     CGLCrane::CreateEditLocationBoxes(bShow);
-    // A cell is editable unless it is disabled or an escape cell.
+    // An escape cell shows as a closed cell, as a disabled one does.
     for (CGLElement* p : m_ChildList)
         if (auto* pBox = dynamic_cast<CGLEditLocationBox*>(p))
         {
             const int f = GetCellFlags(p->m_nBank, p->m_nBay, p->m_nLevel);
-            pBox->SetEditFlags(f >= 0 && (f & (CRANE_CELL_DISABLED | CRANE_CELL_ESCAPE)) != 0 ? 0
-                                                                                              : 1);
+            const bool bClosed = f >= 0 && (f & (CRANE_CELL_DISABLED | CRANE_CELL_ESCAPE)) != 0;
+            pBox->SetEditFlags(bClosed ? 1 : 0);
         }
 }
 

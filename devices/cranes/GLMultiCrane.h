@@ -184,6 +184,53 @@ public:
     }
     void RefuseJob(CMessage* pMessage, const std::string& strText) override;
 
+    // ---- The operations by their own names (derived cranes redirect them) ----
+    virtual int MakeStoringJob2(CMessage* pMessage) { return MakeStoringJobFor(pMessage, 1); }
+    virtual int MakeRetrievalJob2(CMessage* pMessage) { return MakeRetrievalJobFor(pMessage, 1); }
+    virtual int MakeRetrievalWithReturnJob2(CMessage* pMessage)
+    {
+        return MakeRetrievalWithReturnJobFor(pMessage, 1);
+    }
+    virtual int MakeEscapeJob1(CMessage* pMessage) { return MakeEscapeJobFor(pMessage, 0, 15); }
+    virtual int MakeEscapeJob2(CMessage* pMessage) { return MakeEscapeJobFor(pMessage, 1, 15); }
+    virtual int MakeReturnJob1(CMessage* pMessage) { return MakeEscapeJobFor(pMessage, 0, 16); }
+    virtual int MakeReturnJob2(CMessage* pMessage) { return MakeEscapeJobFor(pMessage, 1, 16); }
+    virtual bool FindRetrievalPallet1(int* pBank, int* pBay, int* pLevel, CMessage* pMessage,
+                                      int bRequeue)
+    {
+        return FindRetrievalPallet(0, pBank, pBay, pLevel, pMessage, bRequeue);
+    }
+    virtual bool FindRetrievalPallet2(int* pBank, int* pBay, int* pLevel, CMessage* pMessage,
+                                      int bRequeue)
+    {
+        return FindRetrievalPallet(1, pBank, pBay, pLevel, pMessage, bRequeue);
+    }
+    virtual int ActionLoad1(float& fDt) { return ActionLoad(0, fDt); }
+    virtual int ActionUnload1(float& fDt) { return ActionUnload(0, fDt); }
+    virtual int ActionLoad2(float& fDt) { return ActionLoad(1, fDt); }
+    virtual int ActionUnload2(float& fDt) { return ActionUnload(1, fDt); }
+    bool SendFinishStoring() override { return SendFinishStoringFor(0); }
+    bool TakeFromRack() override { return TakeFromRackFor(0); }
+    virtual bool SendFinishStoring2() { return SendFinishStoringFor(1); }
+    virtual bool TakeFromRack2() { return TakeFromRackFor(1); }
+    virtual void RunForkCycle2(float& fDt) { RunForkCycleFor(1, fDt); }
+    virtual void RunLiftFork2(float& fDt) { RunLiftForkFor(1, fDt); }
+    virtual void RunSlideFork2(float& fDt) { RunSlideForkFor(1, fDt); }
+    virtual bool PickJobPallet2() { return PickJobPallet(1); }
+    virtual bool StartForkPut2() { return StartForkPutFor(1); }
+    virtual bool StartForkTake2() { return StartForkTakeFor(1); }
+    virtual int ForkSideFor2() { return ForkSideOf(1); }
+    virtual bool MoveFork2(int bExtend, int nSide, float& fDt)
+    {
+        return MoveForkFor(1, bExtend, nSide, fDt);
+    }
+    virtual int GetForkState2() const { return m_nForkState2; }
+    virtual void SetForkState2(int n) { m_nForkState2 = n; }
+    virtual float GetForkLift2() const { return m_fForkLift2; }
+    virtual void SetForkLift2(float f) { m_fForkLift2 = f; }
+    virtual float GetForkPosition2() const { return m_fForkPosition2; }
+    virtual void SetForkPosition2(float f) { m_fForkPosition2 = f; }
+
     // ---- Load, unload, fork cycles and travel ----
     int ActionLoad(int nCarriage, float& fDt);
     int ActionUnload(int nCarriage, float& fDt);
@@ -236,6 +283,7 @@ public:
     int m_nOriginBank = 0, m_nOriginBay = 0, m_nOriginLevel = 0;
     int m_nOriginBank2 = 0, m_nOriginBay2 = 0, m_nOriginLevel2 = 0;
     int m_bTravelDone = 0;
+    int m_bJobRefused = 0; // a job maker refused the message it was given
 
     // Job planning; every message of these lists is the crane's.
     std::vector<CMessage*> m_InstructionQueue, m_RunQueue, m_PairCandidates, m_PairPool,

@@ -89,9 +89,19 @@ CMessage* CGLMultiCrane::ScanInstructions(bool bStoring)
         const int nMode = Mode(p);
         if (bStoring ? nMode != 4 && nMode != 8 : nMode != 3 && nMode != 7)
             continue;
-        // The scan owns the message from here: a refusal while reserving only traces.
+        // A message refused while its cells are reserved leaves the queue here, after the
+        // refusal was traced: the scan is the only one to hold it.
+        m_bJobRefused = 0;
         if (!ReserveJob(p))
+        {
+            if (m_bJobRefused)
+            {
+                m_InstructionQueue.erase(m_InstructionQueue.begin() +
+                                         static_cast<std::ptrdiff_t>(i--));
+                delete p;
+            }
             continue;
+        }
         m_InstructionQueue.erase(m_InstructionQueue.begin() + static_cast<std::ptrdiff_t>(i));
         ConvertSectionDestination(p);
         return p;
@@ -188,7 +198,7 @@ bool CGLMultiCrane::AssignRetrievalPallets(CMessage* pMessage)
         return false;
     ReadCraneTarget1(*pMessage);
     int b = m_nJobBank, y = m_nJobBay, l = m_nJobLevel;
-    if (!FindRetrievalPallet(0, &b, &y, &l, pMessage, 0))
+    if (!FindRetrievalPallet1(&b, &y, &l, pMessage, 0))
         return false;
     PutCell(pMessage, "m_nCraneBankDestination", "m_nCraneBayDestination",
             "m_nCraneLevelDestination", {b, y, l});
@@ -197,7 +207,7 @@ bool CGLMultiCrane::AssignRetrievalPallets(CMessage* pMessage)
         SetRetrievalReserved(b, y, l, 1);
         ReadCraneTarget2(*pMessage);
         int b2 = m_nJobBank2, y2 = m_nJobBay2, l2 = m_nJobLevel2;
-        const bool bFound = FindRetrievalPallet(1, &b2, &y2, &l2, pMessage, 0);
+        const bool bFound = FindRetrievalPallet2(&b2, &y2, &l2, pMessage, 0);
         SetRetrievalReserved(b, y, l, 0);
         if (!bFound)
             return false;
@@ -670,8 +680,17 @@ CMessage* CGLMultiCrane::FindPairCandidate(bool bStoring)
             delete p;
             return nullptr;
         }
+        m_bJobRefused = 0;
         if (!ReserveJob(p))
+        {
+            if (m_bJobRefused)
+            {
+                m_InstructionQueue.erase(m_InstructionQueue.begin() +
+                                         static_cast<std::ptrdiff_t>(i--));
+                delete p;
+            }
             continue;
+        }
         if (!CheckFrontCells(p))
             return nullptr;
         if (m_bEscape1)

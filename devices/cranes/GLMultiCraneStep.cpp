@@ -251,13 +251,13 @@ int CGLMultiCrane::RunAction(int nAction, float& fDt, int /*nFlag*/, CGLElement*
         return 1;
     }
     case ACTION_LOAD1:
-        return ActionLoad(0, fDt);
+        return ActionLoad1(fDt);
     case ACTION_UNLOAD1:
-        return ActionUnload(0, fDt);
+        return ActionUnload1(fDt);
     case ACTION_LOAD2:
-        return ActionLoad(1, fDt);
+        return ActionLoad2(fDt);
     case ACTION_UNLOAD2:
-        return ActionUnload(1, fDt);
+        return ActionUnload2(fDt);
     default:
         return 0;
     }
@@ -267,19 +267,55 @@ int CGLMultiCrane::RunAction(int nAction, float& fDt, int /*nFlag*/, CGLElement*
 
 void CGLMultiCrane::RefuseJob(CMessage* /*pMessage*/, const std::string& strText)
 {
-    // The step that took the message owns it and deletes it: a refusal only traces.
+    // Whoever took the message owns it and deletes it (the step, or the scan of the queue that
+    // is told so here): a refusal only traces.
+    m_bJobRefused = 1;
     if (m_pDocument != nullptr)
         m_pDocument->TraceEvent(strText, 1, 12, this);
 }
 
 int CGLMultiCrane::ReceiveJobMessage(CMessage* pMessage, float, int, CGLElement*)
 {
-    return pMessage != nullptr ? ReceiveCarriageJob(pMessage, 0) : 0;
+    if (pMessage == nullptr)
+        return 0;
+    m_nJobMessageType = pMessage->GetIntParam("m_nMessageType");
+    switch (m_nJobMessageType)
+    {
+    case 2:
+        return MakeStoringJob(pMessage);
+    case 3:
+        return MakeRetrievalJob(pMessage);
+    case 6:
+        return MakeRetrievalWithReturnJob(pMessage);
+    case 9:
+        return MakeEscapeJob1(pMessage);
+    case 10:
+        return MakeReturnJob1(pMessage);
+    default:
+        return 1;
+    }
 }
 
 int CGLMultiCrane::ReceiveJobMessage2(CMessage* pMessage)
 {
-    return pMessage != nullptr ? ReceiveCarriageJob(pMessage, 1) : 0;
+    if (pMessage == nullptr)
+        return 0;
+    m_nJobMessageType2 = pMessage->GetIntParam("m_nMessageType2");
+    switch (m_nJobMessageType2)
+    {
+    case 2:
+        return MakeStoringJob2(pMessage);
+    case 3:
+        return MakeRetrievalJob2(pMessage);
+    case 6:
+        return MakeRetrievalWithReturnJob2(pMessage);
+    case 9:
+        return MakeEscapeJob2(pMessage);
+    case 10:
+        return MakeReturnJob2(pMessage);
+    default:
+        return 1;
+    }
 }
 
 int CGLMultiCrane::ReceiveCarriageJob(CMessage* pMessage, int nCarriage)
@@ -437,7 +473,8 @@ int CGLMultiCrane::MakeRetrievalJobFor(CMessage* pMessage, int nCarriage)
     int& nBank = b2 ? m_nJobBank2 : m_nJobBank;
     int& nBay = b2 ? m_nJobBay2 : m_nJobBay;
     int& nLevel = b2 ? m_nJobLevel2 : m_nJobLevel;
-    if (!FindRetrievalPallet(nCarriage, &nBank, &nBay, &nLevel, pMessage, 1))
+    if (!(b2 ? FindRetrievalPallet2(&nBank, &nBay, &nLevel, pMessage, 1)
+             : FindRetrievalPallet1(&nBank, &nBay, &nLevel, pMessage, 1)))
         return 0;
     std::string& strName = b2 ? m_strJobPalletName2 : m_strJobPalletName;
     strName = TextParam(m, std::string("m_strPalletName") + s);
@@ -569,8 +606,16 @@ int CGLMultiCrane::ActionLoad(int nCarriage, float& fDt)
         m_bWaitingForLoad = bArrived && pPlatform == nullptr ? 1 : 0;
     if (HasFork())
     {
-        RunForkCycleFor(nCarriage, fDt);
-        TakeFromRackFor(nCarriage);
+        if (b2)
+        {
+            RunForkCycle2(fDt);
+            TakeFromRack2();
+        }
+        else
+        {
+            RunForkCycleFor(0, fDt);
+            TakeFromRack();
+        }
         return 1;
     }
     // Each state acts on arrival; the action ends unless it waits for something.
@@ -585,7 +630,7 @@ int CGLMultiCrane::ActionLoad(int nCarriage, float& fDt)
         CGLElement* pJob = b2 ? m_pJobPallet2 : m_pJobPallet;
         if (pJob != nullptr)
             m_fPlatformLoadLength = PalletLoadLength(pJob);
-        if (!PickJobPallet(nCarriage))
+        if (!(b2 ? PickJobPallet2() : PickJobPallet(0)))
             return 1;
         (b2 ? m_nCraneMode2 : m_nCraneMode) = 14;
         CGLElement* pTarget = b2 ? m_pJobTarget2 : m_pJobTarget;
@@ -604,7 +649,7 @@ int CGLMultiCrane::ActionLoad(int nCarriage, float& fDt)
         CGLElement* pJob = b2 ? m_pJobPallet2 : m_pJobPallet;
         if (pJob != nullptr)
             m_fPlatformLoadLength = PalletLoadLength(pJob);
-        if (!PickJobPallet(nCarriage))
+        if (!(b2 ? PickJobPallet2() : PickJobPallet(0)))
             return 1;
         (b2 ? m_fTravelTarget2 : m_fTravelTarget) =
             static_cast<float>(b2 ? m_nJobBay2 : m_nJobBay) * m_fRackCellLength;
@@ -636,8 +681,16 @@ int CGLMultiCrane::ActionUnload(int nCarriage, float& fDt)
     m_bTravelStarted = 0;
     if (HasFork())
     {
-        RunForkCycleFor(nCarriage, fDt);
-        SendFinishStoringFor(nCarriage);
+        if (b2)
+        {
+            RunForkCycle2(fDt);
+            SendFinishStoring2();
+        }
+        else
+        {
+            RunForkCycleFor(0, fDt);
+            SendFinishStoring();
+        }
         return 1;
     }
     auto clear = [&]()
@@ -807,7 +860,7 @@ bool CGLMultiCrane::SendFinishStoringFor(int nCarriage)
     };
     if (nState == 6 && pLoad != nullptr)
     {
-        if (StartForkPutFor(nCarriage))
+        if ((b2 ? StartForkPut2() : StartForkPutFor(0)))
             return true;
         // A load the rack refuses stays on the extended fork and is offered again.
         if (!StoreOnPlatformBank(pLoad))
@@ -823,7 +876,7 @@ bool CGLMultiCrane::SendFinishStoringFor(int nCarriage)
     {
         if (!(pLoad->m_fLength < pTarget->GetFreeRoom(this, pLoad)))
             return true;
-        if (StartForkPutFor(nCarriage))
+        if ((b2 ? StartForkPut2() : StartForkPutFor(0)))
             return true;
         if (!m_ReportList.empty())
             SendReportEvent("FinishShippingToIOSection", pLoad);
@@ -840,7 +893,7 @@ bool CGLMultiCrane::SendFinishStoringFor(int nCarriage)
     }
     if ((nState == 15 || nState == 16) && pLoad != nullptr)
     {
-        if (StartForkPutFor(nCarriage))
+        if ((b2 ? StartForkPut2() : StartForkPutFor(0)))
             return true;
         pLoad->m_nBank = b2 ? m_nJobBank2 : m_nJobBank;
         pLoad->m_nBay = b2 ? m_nJobBay2 : m_nJobBay;
@@ -870,13 +923,13 @@ bool CGLMultiCrane::TakeFromRackFor(int nCarriage)
     CGLElement* pJob = b2 ? m_pJobPallet2 : m_pJobPallet;
     if (nState == 13)
     {
-        if (StartForkTakeFor(nCarriage))
+        if ((b2 ? StartForkTake2() : StartForkTakeFor(0)))
         {
             if (pJob != nullptr)
                 m_fPlatformLoadLength = PalletLoadLength(pJob);
             return true;
         }
-        if (!PickJobPallet(nCarriage))
+        if (!(b2 ? PickJobPallet2() : PickJobPallet(0)))
             return false;
         (b2 ? m_nCraneMode2 : m_nCraneMode) = 14;
         if (CGLElement* pTarget = b2 ? m_pJobTarget2 : m_pJobTarget)
@@ -893,13 +946,13 @@ bool CGLMultiCrane::TakeFromRackFor(int nCarriage)
     }
     if (nState == 15 || nState == 16)
     {
-        if (StartForkTakeFor(nCarriage))
+        if ((b2 ? StartForkTake2() : StartForkTakeFor(0)))
         {
             if (pJob != nullptr)
                 m_fPlatformLoadLength = PalletLoadLength(pJob);
             return true;
         }
-        if (!PickJobPallet(nCarriage))
+        if (!(b2 ? PickJobPallet2() : PickJobPallet(0)))
             return false;
         (b2 ? m_fTravelTarget2 : m_fTravelTarget) =
             static_cast<float>(b2 ? m_nJobBay2 : m_nJobBay) * m_fRackCellLength;
@@ -948,9 +1001,19 @@ bool CGLMultiCrane::StartForkTakeFor(int nCarriage)
 void CGLMultiCrane::RunForkCycleFor(int nCarriage, float& fDt)
 {
     if (m_nTrackMode == 1)
-        RunLiftForkFor(nCarriage, fDt);
+    {
+        if (nCarriage == 1)
+            RunLiftFork2(fDt);
+        else
+            RunLiftForkFor(0, fDt);
+    }
     else if (m_nTrackMode == 2)
-        RunSlideForkFor(nCarriage, fDt);
+    {
+        if (nCarriage == 1)
+            RunSlideFork2(fDt);
+        else
+            RunSlideForkFor(0, fDt);
+    }
 }
 
 void CGLMultiCrane::RunLiftForkFor(int nCarriage, float& fDt)
@@ -969,8 +1032,8 @@ void CGLMultiCrane::RunLiftForkFor(int nCarriage, float& fDt)
         nFork = 3;
     if (nFork == 2)
     {
-        nSide = ForkSideOf(nCarriage);
-        if (MoveForkFor(nCarriage, bExtended, nSide, fDt))
+        nSide = b2 ? ForkSideFor2() : ForkSideOf(0);
+        if ((b2 ? MoveFork2(bExtended, nSide, fDt) : MoveForkFor(0, bExtended, nSide, fDt)))
         {
             nFork = bLoaded ? 5 : 10;
             bExtended = 0;
@@ -978,8 +1041,8 @@ void CGLMultiCrane::RunLiftForkFor(int nCarriage, float& fDt)
     }
     if (nFork == 3)
     {
-        nSide = ForkSideOf(nCarriage);
-        if (MoveForkFor(nCarriage, bExtended, nSide, fDt))
+        nSide = b2 ? ForkSideFor2() : ForkSideOf(0);
+        if ((b2 ? MoveFork2(bExtended, nSide, fDt) : MoveForkFor(0, bExtended, nSide, fDt)))
         {
             bExtended = 1;
             if ((b2 ? m_pHeldObject1 : m_pHeldObject2) != nullptr)
@@ -1022,8 +1085,8 @@ void CGLMultiCrane::RunSlideForkFor(int nCarriage, float& fDt)
     };
     if (nFork == 2)
     {
-        nSide = ForkSideOf(nCarriage);
-        if (MoveForkFor(nCarriage, bExtended, nSide, fDt))
+        nSide = b2 ? ForkSideFor2() : ForkSideOf(0);
+        if ((b2 ? MoveFork2(bExtended, nSide, fDt) : MoveForkFor(0, bExtended, nSide, fDt)))
         {
             nFork = loaded() ? 10 : 9;
             bExtended = 0;
@@ -1031,8 +1094,8 @@ void CGLMultiCrane::RunSlideForkFor(int nCarriage, float& fDt)
     }
     if (nFork == 3)
     {
-        nSide = ForkSideOf(nCarriage);
-        if (MoveForkFor(nCarriage, bExtended, nSide, fDt))
+        nSide = b2 ? ForkSideFor2() : ForkSideOf(0);
+        if ((b2 ? MoveFork2(bExtended, nSide, fDt) : MoveForkFor(0, bExtended, nSide, fDt)))
         {
             bExtended = 1;
             if (loaded())

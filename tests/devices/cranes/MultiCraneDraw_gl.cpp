@@ -86,9 +86,9 @@ TEST_F(MultiCraneDraw, RackFramesStandForTheBanksOfTheRack)
         int bDouble, nForm, bVisible;
         bool bBanks12, bBanks34;
     };
-    for (const SCase& c : {SCase{0, 0, 1, true, false}, SCase{1, 0, 1, true, true},
-                           SCase{1, 1, 0, true, true}, SCase{1, 0, 0, false, false},
-                           SCase{0, 1, 0, false, false}})
+    for (const SCase& c :
+         {SCase{0, 0, 1, true, false}, SCase{1, 0, 1, true, true}, SCase{1, 1, 0, true, true},
+          SCase{1, 0, 0, false, false}, SCase{0, 1, 0, false, false}})
     {
         SCOPED_TRACE(c.bDouble * 100 + c.nForm * 10 + c.bVisible);
         m_pCrane->SetDoubleRack(c.bDouble);

@@ -411,6 +411,18 @@ TEST(CGLMultiCraneJobs, RetrievalPalletsAreFoundOrRefusedWithTheirText)
     EXPECT_EQ(crane.GetCraneMode2(), 5);
     EXPECT_FLOAT_EQ(crane.m_fTravelTarget2, crane.GetCranePlatformLength() / 2 + 0.5f);
     EXPECT_FLOAT_EQ(crane.m_fLiftTarget2, 1.2f - crane.GetCraneBaseHeight());
+    // A queued retrieval refused while it is reserved is traced once and leaves the queue.
+    crane.ClearJob2();
+    crane.m_nCraneMode = 0;
+    doc.m_Trace.clear();
+    auto* pBad = new CMessage;
+    pBad->SetIntParam("m_nMessageType", 3);
+    pBad->SetIntParam("m_nNyuSyukoMode", 3);
+    pBad->SetStringParam("m_strBarcode", "NONE-2");
+    crane.ReceiveTransportInstruction(pBad);
+    EXPECT_FALSE(crane.PlanNextJob());
+    EXPECT_TRUE(crane.m_InstructionQueue.empty());
+    EXPECT_EQ(doc.m_Trace.size(), 1u);
     crane.ClearRack();
 }
 
