@@ -632,19 +632,18 @@ CMessage* CGLMultiCrane::BuildEscapeBackMessage(const CMessage* p, SCell f1, SCe
 
 bool CGLMultiCrane::CollectPairRound(float fDt)
 {
+    // One storing job at the head, one retrieval at the tail; a round short of one of them
+    // completes when its timer runs out.
     if (!m_bPairHasStoring)
-    {
         if (CMessage* p = FindPairCandidate(true))
         {
             m_PairCandidates.insert(m_PairCandidates.begin(), p);
             m_bPairHasStoring = 1;
             if (!m_PairTimer.IsRunning())
                 m_PairTimer.Start();
+            return false;
         }
-        return false;
-    }
     if (!m_bPairHasRetrieval)
-    {
         if (CMessage* p = FindPairCandidate(false))
         {
             m_PairCandidates.push_back(p);
@@ -653,10 +652,9 @@ bool CGLMultiCrane::CollectPairRound(float fDt)
                 m_PairTimer.Start();
             return false;
         }
-    }
     if (m_PairTimer.IsRunning())
         m_PairTimer.AddTime(fDt);
-    if (m_PairTimer.IsExpired() || m_PairCandidates.size() >= 2)
+    if ((m_PairTimer.IsRunning() && m_PairTimer.IsExpired()) || m_PairCandidates.size() >= 2)
     {
         m_bPairReady = 1;
         return true;

@@ -160,7 +160,10 @@ int CGLMultiCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     // next job arrives.
     if (bIdle && bNoWork && m_bDoubleRack)
         ReleaseEscapeCells();
-    if (bIdle && !(m_PairCandidates.empty() && m_RunQueue.empty() && m_InstructionQueue.empty()))
+    // Moves of a pairing round still queued start the intake as well: an escape move back left
+    // waiting would keep its pallet in the escape cell.
+    if (bIdle && !(m_PairCandidates.empty() && m_RunQueue.empty() && m_InstructionQueue.empty() &&
+                   (m_PairQueue.empty() || !m_bPairingMode)))
     {
         if (m_bDoubleRack)
             ReleaseEscapeCells();

@@ -668,3 +668,91 @@ TEST(CGLMultiCraneLife, DeletingTheCraneRemovesEveryPalletOnceClosingTouchesNone
     doc.RemoveElement(pCrane, 1);
     EXPECT_EQ(doc.GetElements().size(), nBefore - 7);
 }
+
+namespace
+{
+// An exit that keeps what it is handed and always has room.
+class CKeepingSection : public CGLIOSection2
+{
+public:
+    int AddBox(CGLElement* pLoad) override
+    {
+        m_WorkList.push_back(pLoad);
+        pLoad->SetParentLink(this);
+        return 1;
+    }
+    float GetFreeRoom(CGLElement*, CGLElement*) override { return 10.0f; }
+};
+} // namespace
+
+TEST(CGLMultiCranePairing, ARoundStoresFirstThenRetrievesAndLeavesNothingQueued)
+{
+    CTestDocServices doc;
+    std::vector<std::unique_ptr<CGLPallet>> pallets;
+    CGLIOSection2 in;
+    in.m_strName = "IN";
+    CKeepingSection out;
+    out.m_strName = "OUT";
+    out.SetDirection(1);
+    out.SetMode(2);
+    CGLMultiCrane crane;
+    crane.m_strName = "MC";
+    crane.SetDocument(&doc);
+    crane.SetTrackMode(0);
+    crane.AttachIOSection(&in);
+    crane.AttachIOSection(&out);
+    crane.m_bPairingMode = 1;
+    pallets.push_back(std::make_unique<CGLPallet>());
+    CGLElement* pStored = pallets.back().get();
+    pStored->SetLocation(2, 4, 2);
+    ASSERT_TRUE(crane.AddRackPalletN(pStored, 2));
+    pallets.push_back(std::make_unique<CGLPallet>());
+    CGLElement* pLoad = pallets.back().get();
+
+    auto* pStoring = new CMessage;
+    pStoring->SetIntParam("m_nMessageType", 2);
+    pStoring->SetIntParam("m_nNyuSyukoMode", 4);
+    pStoring->SetIntParam("m_nBank", 1);
+    pStoring->SetIntParam("m_nBay", 3);
+    pStoring->SetIntParam("m_nLevel", 1);
+    pStoring->SetStringParam("m_strDestinationElementName", "IN");
+    pStoring->SetFloatParam("m_fYDestination", 1.0f);
+    crane.ReceiveTransportInstruction(pStoring);
+    auto* pRetrieval = new CMessage;
+    pRetrieval->SetIntParam("m_nMessageType", 3);
+    pRetrieval->SetIntParam("m_nNyuSyukoMode", 3);
+    pRetrieval->SetIntParam("m_nCraneBankDestination", 2);
+    pRetrieval->SetIntParam("m_nCraneBayDestination", 4);
+    pRetrieval->SetIntParam("m_nCraneLevelDestination", 2);
+    crane.ReceiveTransportInstruction(pRetrieval);
+
+    std::vector<int> modes; // job states of carriage 1 as they start
+    bool bHanded = false;
+    for (int i = 0; i < 40000; ++i)
+    {
+        if (!bHanded && crane.IsReadyForLoad() && crane.AddLoad(pLoad))
+        {
+            bHanded = true;
+            modes.push_back(crane.GetCraneMode());
+        }
+        crane.TransferStep(0.05f, 0, nullptr);
+        if (crane.GetCraneMode() != 0 && (modes.empty() || modes.back() != crane.GetCraneMode()))
+            modes.push_back(crane.GetCraneMode());
+        if (bHanded && out.m_WorkList.size() == 1 && crane.GetCraneMode() == 0 &&
+            crane.m_ActionList.empty())
+            break;
+    }
+    EXPECT_TRUE(bHanded);
+    EXPECT_EQ(crane.GetCell(1, 3, 1), pLoad);
+    ASSERT_EQ(out.m_WorkList.size(), 1u);
+    EXPECT_EQ(out.m_WorkList.front(), pStored);
+    // Reserving the retrieval chooses its exit, which shows state 13 until the end action of
+    // that step clears it; then the storing job runs before the retrieval.
+    EXPECT_EQ(modes, (std::vector<int>{13, 5, 6, 13, 14}));
+    EXPECT_TRUE(crane.m_PairQueue.empty());
+    EXPECT_TRUE(crane.m_PairCandidates.empty());
+    EXPECT_TRUE(crane.m_InstructionQueue.empty());
+    crane.ClearRack();
+    out.m_WorkList.clear();
+    pStored->SetParentLink(nullptr);
+}
