@@ -3,6 +3,7 @@
 #include "devices/loads/Pallet.h"
 #include "document/QoremuDoc.h"
 #include "kernel/Message.h"
+#include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 #include "tests/support/TestDocServices.h"
 
@@ -460,6 +461,28 @@ TEST_F(MultiCraneTest, BanksEscapeCellsAndValues)
     m_pCrane->ListGroupLocations("G1", where);
     EXPECT_EQ(where, (std::vector<std::string>{"03-07-04"}));
     EXPECT_EQ(m_pCrane->GetWorkCount(), 3);
+    std::vector<CMessage*> answers;
+    struct CKeeper : CGLElement
+    {
+        std::vector<CMessage*>* pOut = nullptr;
+        void ExecuteCommand(CMessage* p) override { pOut->push_back(p); }
+    } keeper;
+    keeper.pOut = &answers;
+    m_pCrane->AddNeighbour("PARTNER", &keeper);
+    auto* pAsk = new CMessage;
+    pAsk->SetCommand("GetValue");
+    pAsk->SetOriginName("PARTNER");
+    pAsk->SetVariableParam("PalletRack3List");
+    pAsk->SetVariableParam("BankCount");
+    m_pCrane->ExecuteCommand(pAsk);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0]->GetIntParam("BankCount"), 4);
+    const CMessageParam* pList = answers[0]->FindParam("PalletRack3List");
+    ASSERT_NE(pList, nullptr);
+    EXPECT_EQ(pList->GetListCount(), 2); // the relocated pallet went deep as well
+    for (CMessage* p : answers)
+        delete p;
+    m_pCrane->AddNeighbour("PARTNER", nullptr);
 
     // Switched off, the rack has two banks again and marks no escape cell.
     CGLMultiCrane plain;
