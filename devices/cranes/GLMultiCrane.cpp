@@ -272,6 +272,12 @@ void CGLMultiCrane::TraceCell(const std::string& strText, int nKind, int nCode)
 
 void CGLMultiCrane::Serialize(CArchive& ar)
 {
+    struct SReading
+    {
+        int& b;
+        ~SReading() { b = 0; }
+    } reading{m_bReadingRecord};
+    m_bReadingRecord = ar.IsStoring() ? 0 : 1;
     CGLCrane::Serialize(ar);
     const bool bStoring = ar.IsStoring();
     int v = MULTI_VERSION;
@@ -360,8 +366,8 @@ void CGLMultiCrane::Serialize(CArchive& ar)
         if (m_CellFlags.size() !=
             static_cast<std::size_t>(m_nBankCount) * m_nBayCount * m_nLevelCount)
             RestoreDisabledCells();
+        RebuildCells();
     }
-    RebuildCells();
     // A timer record kept by the format, then the action list.
     CTimer kept;
     kept.Serialize(ar);
@@ -509,7 +515,12 @@ void CGLMultiCrane::RebuildCells()
             }
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
             p->SetLock(0);
-            RemoveFromDocument(p);
+            // While a model is read the archive may still refer to the pallet: it leaves the
+            // document after the read.
+            if (m_bReadingRecord && m_pDocument != nullptr)
+                m_pDocument->RemoveElementLater(p);
+            else if (!m_bReadingRecord)
+                RemoveFromDocument(p);
         }
     }
     m_bShowEditBoxes = 0;
