@@ -259,7 +259,9 @@ void CGLMultiCrane::OnElementDeleted(CGLElement* pGone)
 
 void CGLMultiCrane::ShowContextMenu()
 {
-    TrackElementMenu(0, 138, this);
+    // Without the crane's own menu the element's menu is shown.
+    if (!TrackElementMenu(0, 138, this))
+        CGLCrane::ShowContextMenu();
 }
 
 void CGLMultiCrane::TraceCell(const std::string& strText, int nKind, int nCode)

@@ -213,6 +213,15 @@ TEST_F(MultiCraneTest, ActionListsFollowTheModeAndTheOrderSwitch)
         EXPECT_EQ(m_pCrane->m_ActionList, c.actions);
         m_pCrane->m_ActionList.clear();
     }
+    // Switched off, the crane takes no job.
+    m_pCrane->ReceiveTransportInstruction(Storing(1, 2, 2));
+    m_pCrane->m_bPower = 0;
+    m_pCrane->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(m_pCrane->m_InstructionQueue.size(), 1u);
+    EXPECT_TRUE(m_pCrane->m_ActionList.empty());
+    EXPECT_EQ(m_pCrane->GetCraneMode(), 0);
+    m_pCrane->m_bPower = 1;
+    m_pCrane->ResetForRun();
     // A message of no known mode is dropped without an action list.
     for (int nMode : {0, 9})
     {
