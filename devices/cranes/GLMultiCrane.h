@@ -231,6 +231,38 @@ public:
     virtual float GetForkPosition2() const { return m_fForkPosition2; }
     virtual void SetForkPosition2(float f) { m_fForkPosition2 = f; }
 
+    // Job fields by accessor: the makers by carriage number write through these.
+    virtual int GetJobBay1() const { return m_nJobBay; }
+    virtual void SetJobBay1(int n) { m_nJobBay = n; }
+    virtual int GetJobBay2() const { return m_nJobBay2; }
+    virtual void SetJobBay2(int n) { m_nJobBay2 = n; }
+    virtual int GetJobLevel1() const { return m_nJobLevel; }
+    virtual void SetJobLevel1(int n) { m_nJobLevel = n; }
+    virtual int GetJobLevel2() const { return m_nJobLevel2; }
+    virtual void SetJobLevel2(int n) { m_nJobLevel2 = n; }
+    virtual float GetTravelTarget2() const { return m_fTravelTarget2; }
+    virtual void SetTravelTarget2(float f) { m_fTravelTarget2 = f; }
+    virtual float GetLiftTarget2() const { return m_fLiftTarget2; }
+    virtual void SetLiftTarget2(float f) { m_fLiftTarget2 = f; }
+    virtual std::string GetDestinationName2() const { return m_strDestinationName2; }
+    virtual void SetDestinationName2(const std::string& str) { m_strDestinationName2 = str; }
+    virtual int GetEntryNo1() const { return m_nEntryNo; }
+    virtual void SetEntryNo1(int n) { m_nEntryNo = n; }
+    virtual int GetEntryNo2() const { return m_nEntryNo2; }
+    virtual void SetEntryNo2(int n) { m_nEntryNo2 = n; }
+    virtual int GetTargetBank() const { return m_nTargetBank; }
+    virtual void SetTargetBank(int n) { m_nTargetBank = n; }
+    virtual int GetTargetBank2() const { return m_nTargetBank2; }
+    virtual void SetTargetBank2(int n) { m_nTargetBank2 = n; }
+    virtual int GetTargetBay() const { return m_nTargetBay; }
+    virtual void SetTargetBay(int n) { m_nTargetBay = n; }
+    virtual int GetTargetBay2() const { return m_nTargetBay2; }
+    virtual void SetTargetBay2(int n) { m_nTargetBay2 = n; }
+    virtual int GetTargetLevel() const { return m_nTargetLevel; }
+    virtual void SetTargetLevel(int n) { m_nTargetLevel = n; }
+    virtual int GetTargetLevel2() const { return m_nTargetLevel2; }
+    virtual void SetTargetLevel2(int n) { m_nTargetLevel2 = n; }
+
     // ---- Load, unload, fork cycles and travel ----
     int ActionLoad(int nCarriage, float& fDt);
     int ActionUnload(int nCarriage, float& fDt);

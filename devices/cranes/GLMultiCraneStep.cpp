@@ -440,24 +440,23 @@ int CGLMultiCrane::MakeStoringJobFor(CMessage* pMessage, int nCarriage)
         pEntry = FindCarriedEntry(strEntry);
     if (b2)
     {
-        m_fTravelTarget2 = fTravel;
-        m_fLiftTarget2 = fLift;
-        m_strDestinationName2 = strEntry;
-        m_nEntryNo2 = m.GetIntParam("m_nCraneEntryNo2");
-        m_nTargetBank2 = m.GetIntParam("m_nBank2");
-        m_nTargetBay2 = m.GetIntParam("m_nBay2");
-        m_nTargetLevel2 = m.GetIntParam("m_nLevel2");
+        SetTravelTarget2(fTravel);
+        SetLiftTarget2(fLift);
+        SetDestinationName2(strEntry);
+        SetEntryNo2(m.GetIntParam("m_nCraneEntryNo2"));
+        SetTargetBank2(m.GetIntParam("m_nBank2"));
+        SetTargetBay2(m.GetIntParam("m_nBay2"));
+        SetTargetLevel2(m.GetIntParam("m_nLevel2"));
         m_pJobEntry2 = pEntry;
     }
     else
     {
-        m_fTravelTarget = fTravel;
-        m_fLiftTarget = fLift;
+        SetTargets(fTravel, fLift);
         m_strDestination = strEntry;
-        m_nEntryNo = m.GetIntParam("m_nCraneEntryNo");
-        m_nTargetBank = m.GetIntParam("m_nBank");
-        m_nTargetBay = m.GetIntParam("m_nBay");
-        m_nTargetLevel = m.GetIntParam("m_nLevel");
+        SetEntryNo1(m.GetIntParam("m_nCraneEntryNo"));
+        SetTargetBank(m.GetIntParam("m_nBank"));
+        SetTargetBay(m.GetIntParam("m_nBay"));
+        SetTargetLevel(m.GetIntParam("m_nLevel"));
         m_pJobEntry = pEntry;
     }
     m_bTravelDone = 0;

@@ -788,3 +788,62 @@ TEST(CGLMultiCranePairing, ARoundStoresFirstThenRetrievesAndLeavesNothingQueued)
     out.m_WorkList.clear();
     pStored->SetParentLink(nullptr);
 }
+
+TEST(CGLMultiCranePairJobs, TwoPalletsOfOneStackAreRetrievedFrontFirstToOneExit)
+{
+    for (int nTrackMode : {0, 1})
+    {
+        SCOPED_TRACE(nTrackMode);
+        CTestDocServices doc;
+        std::vector<std::unique_ptr<CGLPallet>> pallets;
+        CKeepingSection out;
+        out.m_strName = "OUT";
+        out.SetDirection(1);
+        out.SetMode(2);
+        CGLMultiCrane crane;
+        crane.m_strName = "MC";
+        crane.SetDocument(&doc);
+        crane.SetTrackMode(nTrackMode);
+        crane.SetDoubleRack(1);
+        crane.AttachIOSection(&out);
+        std::vector<CGLElement*> stored;
+        for (int nBank : {1, 3})
+        {
+            pallets.push_back(std::make_unique<CGLPallet>());
+            CGLElement* p = pallets.back().get();
+            p->SetLocation(nBank, 4, 3);
+            ASSERT_TRUE(crane.AddRackPalletN(p, nBank));
+            stored.push_back(p);
+        }
+        auto* p = new CMessage;
+        p->SetIntParam("m_nMessageType", 3);
+        p->SetIntParam("m_nMessageType2", 3);
+        p->SetIntParam("m_nNyuSyukoMode", 7);
+        p->SetIntParam("m_nCraneBankDestination", 1);
+        p->SetIntParam("m_nCraneBayDestination", 4);
+        p->SetIntParam("m_nCraneLevelDestination", 3);
+        p->SetIntParam("m_nCraneBankDestination2", 3);
+        p->SetIntParam("m_nCraneBayDestination2", 4);
+        p->SetIntParam("m_nCraneLevelDestination2", 3);
+        crane.ReceiveTransportInstruction(p);
+        std::vector<int> actions;
+        for (int i = 0; i < 40000 && out.m_WorkList.size() < 2; ++i)
+        {
+            crane.TransferStep(0.05f, 0, nullptr);
+            if (crane.m_nCurrentAction != 0 &&
+                (actions.empty() || actions.back() != crane.m_nCurrentAction))
+                actions.push_back(crane.m_nCurrentAction);
+        }
+        for (int i = 0; i < 2000 && !crane.m_ActionList.empty(); ++i)
+            crane.TransferStep(0.05f, 0, nullptr);
+        EXPECT_EQ(actions, (std::vector<int>{1, 2, 4, 5, 1, 3, 4, 6}));
+        EXPECT_EQ(out.m_WorkList, stored); // the front pallet first
+        EXPECT_EQ(crane.GetWorkCount(), 0);
+        EXPECT_EQ(crane.GetCraneMode(), 0);
+        EXPECT_EQ(crane.GetCraneMode2(), 0);
+        EXPECT_EQ(crane.GetCellFlags(1, 4, 3) & CRANE_CELL_RETRIEVAL_RESERVED, 0);
+        for (CGLElement* pOut : out.m_WorkList)
+            pOut->SetParentLink(nullptr);
+        out.m_WorkList.clear();
+    }
+}
