@@ -9,6 +9,7 @@
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLElevator.h"
 #include "devices/cranes/GLGyrdCrane.h"
+#include "devices/cranes/GLMultiCrane.h"
 #include "devices/cranes/GLPlonCrane.h"
 #include "devices/cranes/GLReserver.h"
 #include "devices/cranes/GLTurnTable.h"
@@ -55,6 +56,8 @@ void RegisterAllClasses()
     RegisterGyrdCraneClasses(reg);
     RegisterReserverClasses(reg);
     RegisterPlonClasses(reg);
+    // The two-carriage crane.
+    RegisterMultiCraneClasses(reg);
     // Command scripts read by elements bind their arguments through the instruction language's
     // declarations.
     InstallCommandSignatures();

@@ -21,6 +21,7 @@
 #include "devices/cranes/GLElevator.h"
 #include "devices/cranes/GLGyrdCrane.h"
 #include "devices/cranes/GLLifter.h"
+#include "devices/cranes/GLMultiCrane.h"
 #include "devices/cranes/GLTraverser.h"
 #include "devices/cranes/GLTurnTable.h"
 #include "devices/loads/BoxOfCarton.h"
@@ -43,6 +44,7 @@
 #include "elements/GLElement.h"
 #include "elements/NamedConnections.h"
 #include "elements/SharedFunctions.h"
+#include "kernel/Message.h"
 #include "platform/Messages.h"
 #include "platform/Object.h"
 #include "workers/GLInstructionListMan.h"
@@ -51,6 +53,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "platform/Safeguards.h"
 
@@ -1448,6 +1451,60 @@ void BuildCraneLineModel(CQoremuDoc& doc)
     b.Set(pConveyor, "Width", 1.0);
     b.Connect(pSource, pConveyor);
     b.Connect(pConveyor, pInput);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- The two-carriage crane ----
+
+void BuildTwoCarriageCraneModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    auto* pCrane =
+        static_cast<CGLMultiCrane*>(b.Create("CGLMultiCrane", "MULTI_CRANE_", 0.0f, 0.0f));
+    b.Set(pCrane, "TrackMode", 1.0);
+    pCrane->SetDoubleRack(1);
+    CGLElement* pInput = b.Create("CGLInputSection", "INPUT_SECTION_", 0.0f, 0.0f);
+    pInput->SetParentDevice(pCrane);
+    pInput->SetPosition(-1.3f, 0.5f, 0.8f);
+    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -6.0f, 0.8f);
+    b.Set(pSource, "Interval", 60.0);
+    b.Set(pSource, "Length", 0.8);
+    b.Set(pSource, "Width", 0.8);
+    b.Set(pSource, "Height", 0.6);
+    b.Set(pSource, "GenerationLimitCountFlag", 1.0);
+    b.Set(pSource, "GenerationLimitCount", 2.0);
+    CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -3.5f, 0.8f);
+    b.Set(pConveyor, "Length", 3.0);
+    b.Set(pConveyor, "Width", 1.0);
+    b.Connect(pSource, pConveyor);
+    b.Connect(pConveyor, pInput);
+    // The pallet in front of the first storing cell, put there with the crane's rack command.
+    auto* pRack = new CMessage;
+    pRack->SetCommand("AddPalletToRack1");
+    pRack->SetIntParam("Bank", 1);
+    pRack->SetIntParam("Bay", 5);
+    pRack->SetIntParam("Level", 2);
+    pCrane->ExecuteCommand(pRack);
+    // Two storing jobs at the entry: behind that pallet (an escape move out and back around
+    // it), then a plain one.
+    for (auto [nBank, nBay, nLevel] : {std::tuple{3, 5, 2}, std::tuple{2, 3, 1}})
+    {
+        auto* pJob = new CMessage;
+        pJob->SetCommand("AddToWorkList");
+        pJob->SetIntParam("m_nMessageType", 2);
+        pJob->SetIntParam("m_nNyuSyukoMode", 4);
+        pJob->SetIntParam("m_nBank", nBank);
+        pJob->SetIntParam("m_nBay", nBay);
+        pJob->SetIntParam("m_nLevel", nLevel);
+        pJob->SetStringParam("m_strDestinationElementName", pInput->m_strName);
+        pJob->SetFloatParam("m_fYDestination", pInput->m_fPositionZ + pInput->m_fHeight);
+        pJob->SetFloatParam("m_fZDestination", pInput->m_fPositionY);
+        pJob->SetFloatParam("PalletSize", 0.8f);
+        pCrane->ExecuteCommand(pJob);
+    }
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

@@ -157,6 +157,11 @@ void BuildOrderSourcesModel(CQoremuDoc& doc);
 // Each box queues a storing job; the crane fetches it at the section and stores it in the cell
 // its rule chooses.
 void BuildCraneLineModel(CQoremuDoc& doc);
+// A two-carriage crane with double-deep racks (4 x 10 x 5 cells, lifting fork): a part source
+// making two boxes, one every 60 s -> a conveyor of 3 m -> an input section carried by the crane.
+// A pallet stands in cell (1, 5, 2); two storing jobs wait in the crane's queue: into (3, 5, 2)
+// behind that pallet, which moves to an escape cell and back around the job, and into (2, 3, 1).
+void BuildTwoCarriageCraneModel(CQoremuDoc& doc);
 
 // A line over two floors (0 and 3 m): a part source making a box every 20 s -> a conveyor ->
 // the input section on floor 1 of a sectioned elevator that returns to its input level when idle

@@ -207,6 +207,22 @@ int main(int argc, char** argv)
                                   doc.StopSimulation(1, 0);
                                   doc.SetModifiedFlag(false);
                               });
+    // The two-carriage crane, also caught mid-run while its escaped pallet is out.
+    nWritten += WriteSeed(folder, "TwoCarriageCrane.emu", BuildTwoCarriageCraneModel);
+    nWritten += WriteSeed(folder, "TwoCarriageCraneRunning.emu",
+                          [](CQoremuDoc& doc)
+                          {
+                              BuildTwoCarriageCraneModel(doc);
+                              doc.SetEndTime(0);
+                              doc.SetFixedStepMode(true);
+                              doc.SetFixedStep(0.1);
+                              doc.SetMaxSubStep(0.1);
+                              doc.StartSimulation();
+                              for (int i = 0; i < 900; ++i)
+                                  doc.SimulationStep();
+                              doc.StopSimulation(1, 0);
+                              doc.SetModifiedFlag(false);
+                          });
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
         if (pClass == RUNTIME_CLASS(CGLElement) ||

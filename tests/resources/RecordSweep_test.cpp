@@ -164,6 +164,8 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CGLDanDumi", 5},
         {"CGLDandumiStock", 5},
         {"CGLDandumiVirtualRack", 4},
+        // the two-carriage crane
+        {"CGLMultiCrane", 13},
     };
     for (const auto& c : aCases)
     {

@@ -1,0 +1,822 @@
+// The two-carriage crane's model: construction, run reset, deletion, its archive record, the four
+// rack banks with their cells and searches, and its named values.
+#include "devices/cranes/GLMultiCrane.h"
+
+#include "document/QoremuDoc.h"
+#include "elements/EditLocation.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementListFind.h"
+#include "elements/ElementLists.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementRegistryServices.h"
+#include "elements/MessageValues.h"
+#include "kernel/LogText.h"
+#include "kernel/Message.h"
+#include "kernel/MessageParam.h"
+#include "platform/Archive.h"
+#include "platform/Random.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <utility>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLMultiCrane, CGLCrane, VERSIONABLE_SCHEMA | 1)
+
+void RegisterMultiCraneClasses(CRuntimeRegistry& reg)
+{
+    reg.Add<CGLMultiCrane>();
+}
+
+namespace
+{
+constexpr int MULTI_VERSION = 13;
+
+void Damaged(const std::string& strWhat)
+{
+    throw CArchiveException(CArchiveException::badSchema, "CGLMultiCrane: " + strWhat);
+}
+
+void ObjectField(CArchive& ar, CGLElement*& p)
+{
+    if (ar.IsStoring())
+        ar.WriteObject(p);
+    else
+        p = static_cast<CGLElement*>(ar.ReadObject(RUNTIME_CLASS(CGLElement)));
+}
+
+// A list of messages the crane owns: count, then each as an object reference.
+void MessageList(CArchive& ar, std::vector<CMessage*>& list, std::uint32_t nMax)
+{
+    if (ar.IsStoring())
+    {
+        ar.WriteObjectList(list);
+        return;
+    }
+    for (CMessage* p : list)
+        delete p;
+    list.clear();
+    const std::uint32_t n = ar.ReadCount();
+    if (n > nMax)
+        Damaged("message list of " + std::to_string(n));
+    ar.CheckCount(n, 2);
+    for (std::uint32_t i = 0; i < n; ++i)
+    {
+        auto* p = static_cast<CMessage*>(ar.ReadObject(RUNTIME_CLASS(CMessage)));
+        ar.ClaimOwnership(p);
+        if (p != nullptr)
+            list.push_back(p);
+    }
+}
+
+void PalletList(CArchive& ar, CElementList& list)
+{
+    if (ar.IsStoring())
+    {
+        ar.WriteObjectList(list);
+        return;
+    }
+    CElementList read;
+    ar.ReadObjectList(read);
+    list.clear();
+    for (CGLElement* p : read)
+        if (p != nullptr && !ListContains(list, p))
+            list.push_back(p);
+}
+
+constexpr int kEscapeCells[4][3] = {{1, 1, 1}, {1, 2, 1}, {3, 1, 1}, {3, 2, 1}};
+// The bank loop of a double-deep search: deep cells first.
+constexpr int kBankOrder[4] = {3, 4, 1, 2};
+} // namespace
+
+// ---- Life ----
+
+CGLMultiCrane::CGLMultiCrane()
+{
+    CGLMultiCrane::InitializeElement();
+}
+
+void CGLMultiCrane::InitializeElement()
+{
+    m_nMultiVersion = MULTI_VERSION;
+    m_nPlatformLengthWord = 2;
+    m_nForkBank = m_bEscapeOut = m_bActionDone = m_nCurrentAction = m_bTravelStarted = 0;
+    m_nForkBank2 = 0;
+    m_pJobTarget2 = nullptr;
+    m_nCraneMode2 = 0;
+    m_bEscape1 = m_bEscape2 = 0;
+    m_bDoubleRack = 0;
+    ClearJob1();
+    ClearJob2();
+    m_pJobPallet2 = nullptr;
+    m_bPairingMode = 0;
+    m_fForkLift2 = 0.0f;
+    m_nForkState2 = 0;
+    m_fForkPosition2 = 0.0f;
+    m_bTravelArrived2 = m_bLiftArrived2 = 0;
+    m_fReserveTime = 10.0f;
+    m_ReserveTimer.SetLimit(10.0);
+    m_fPairWaitTime = 30.0f;
+    m_PairTimer.SetLimit(30.0);
+    m_bPairReady = m_bPairHasStoring = m_bPairHasRetrieval = 0;
+    m_bRetrievalFirst = 0;
+    m_bMarkEscapeCells = 1;
+    m_ActionList.reserve(16);
+}
+
+CGLMultiCrane::~CGLMultiCrane()
+{
+    m_CellPallets.clear();
+    for (std::vector<CMessage*>* pList :
+         {&m_InstructionQueue, &m_RunQueue, &m_PairCandidates, &m_PairPool, &m_PairQueue})
+    {
+        for (CMessage* p : *pList)
+            delete p;
+        pList->clear();
+    }
+    RemovePalletsOnDeletion();
+}
+
+void CGLMultiCrane::RemovePalletsOnDeletion()
+{
+    // Each list and pointer is emptied as its elements go, so the base crane's destruction
+    // finds nothing left to remove a second time.
+    if (m_pDocument != nullptr && !m_pDocument->IsClosing())
+    {
+        RemoveLoadsOfLists(this, {&m_RackList3, &m_RackList4}, true);
+        for (CGLElement** pp : {&m_pHeldObject1, &m_pHeldObject2, &m_pJobPallet, &m_pJobPallet2})
+            if (CGLElement* p = std::exchange(*pp, nullptr))
+                RemoveFromDocument(p);
+    }
+    m_RackList3.clear();
+    m_RackList4.clear();
+    m_pJobPallet2 = nullptr;
+    m_pJobTarget = m_pJobTarget2 = nullptr;
+    m_pJobEntry = m_pJobEntry2 = nullptr;
+}
+
+int CGLMultiCrane::ResetForRun()
+{
+    ClearJob1();
+    m_fForkPosition = m_fForkLift = 0.0f;
+    ClearJob2();
+    m_fForkPosition2 = m_fForkLift2 = 0.0f;
+    m_bTravelStarted = m_bActionDone = m_nCurrentAction = m_bTravelDone = 0;
+    m_pJobPallet = m_pJobPallet2 = nullptr;
+    for (std::uint8_t& f : m_CellFlags)
+        f = static_cast<std::uint8_t>(
+            f & ~(CRANE_CELL_STORING_RESERVED | CRANE_CELL_RETRIEVAL_RESERVED));
+    for (std::vector<CMessage*>* pList :
+         {&m_ReportList, &m_UpdateList, &m_InstructionQueue, &m_RunQueue, &m_PairCandidates,
+          &m_PairPool, &m_PairQueue})
+    {
+        for (CMessage* p : *pList)
+            delete p;
+        pList->clear();
+    }
+    m_ActionList.clear();
+    if (m_pDocument != nullptr)
+        m_pDocument->TraceEvent(" CraneBankDestination " + std::to_string(m_nJobBank) +
+                                    " CraneBayDestination " + std::to_string(m_nJobBay) +
+                                    " CraneLevekDestination " + std::to_string(m_nJobLevel) +
+                                    " Reset ",
+                                3, 14, this);
+    m_bTravelForward = m_bLiftUp = 0;
+    m_nOutputNo = 0;
+    m_bShowEditBoxes = 0;
+    RemoveEditLocationBoxes();
+    m_fLiftPosition = m_fTravelPosition = 1.0f;
+    m_TravelMotion.m_dPosition = m_TravelMotion.m_dTarget = m_fTravelPosition;
+    m_LiftMotion.m_dPosition = m_LiftMotion.m_dTarget = m_fLiftPosition;
+    ApplyMotionProfiles();
+    m_bPairHasStoring = m_bPairHasRetrieval = m_bPairReady = 0;
+    m_PairTimer.Reset();
+    m_nJobMessageType = m_nJobMessageType2 = 0;
+    m_bEscapeOut = m_bEscape1 = m_bEscape2 = 0;
+    m_Timer.Reset();
+    m_Timer.Start();
+    m_bPowerOffRunning = 0;
+    m_fPowerOffElapsed = 0.0f;
+    return CGLElement::ResetForRun();
+}
+
+int CGLMultiCrane::GetWorkCount()
+{
+    return static_cast<int>(m_WorkList.size() + m_WorkList2.size() + m_RackList3.size() +
+                            m_RackList4.size());
+}
+
+void CGLMultiCrane::DeleteHeldObjects()
+{
+    RemoveLoadsOfLists(this, {&m_RackList3, &m_RackList4}, true);
+    for (CGLElement** pp : {&m_pHeldObject1, &m_pHeldObject2})
+        if (CGLElement* p = std::exchange(*pp, nullptr))
+            RemoveFromDocument(p);
+    CGLCrane::DeleteHeldObjects();
+}
+
+void CGLMultiCrane::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone == nullptr)
+        return;
+    if (pGone == m_pHeldObject2)
+    {
+        if (m_pJobPallet == pGone)
+            m_pJobPallet = nullptr;
+        ClearJob1();
+        return;
+    }
+    if (pGone == m_pHeldObject1)
+    {
+        if (m_pJobPallet2 == pGone)
+            m_pJobPallet2 = nullptr;
+        ClearJob2();
+        return;
+    }
+    if (pGone == m_pJobPallet2)
+    {
+        m_pJobPallet2 = nullptr;
+        if (m_pHeldObject1 == nullptr)
+            ClearJob2();
+    }
+    if (pGone == m_pJobPallet)
+    {
+        m_pJobPallet = nullptr;
+        if (m_pHeldObject2 == nullptr)
+            ClearJob1();
+    }
+    for (int nBank : {3, 4})
+        if (ListErase(RackList(nBank), pGone))
+            std::replace(m_CellPallets.begin(), m_CellPallets.end(), pGone,
+                         static_cast<CGLElement*>(nullptr));
+    for (CGLElement** pp : {&m_pJobTarget2, &m_pJobEntry2})
+        if (*pp == pGone)
+            *pp = nullptr;
+    CGLCrane::OnElementDeleted(pGone);
+}
+
+void CGLMultiCrane::ShowContextMenu()
+{
+    // Without the crane's own menu the element's menu is shown.
+    if (!TrackElementMenu(0, 138, this))
+        CGLCrane::ShowContextMenu();
+}
+
+void CGLMultiCrane::TraceCell(const std::string& strText, int nKind, int nCode)
+{
+    if (CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr)
+        pDoc->TraceText(nKind, nCode, m_strName, strText);
+}
+
+// ---- Archive ----
+
+void CGLMultiCrane::Serialize(CArchive& ar)
+{
+    struct SReading
+    {
+        int& b;
+        ~SReading() { b = 0; }
+    } reading{m_bReadingRecord};
+    m_bReadingRecord = ar.IsStoring() ? 0 : 1;
+    CGLCrane::Serialize(ar);
+    const bool bStoring = ar.IsStoring();
+    int v = MULTI_VERSION;
+    ar.Field(v);
+    CArchive::CheckVersion(v, MULTI_VERSION, "CGLMultiCrane");
+    if (!bStoring && v < 1)
+        Damaged("version " + std::to_string(v));
+    m_nMultiVersion = MULTI_VERSION;
+    int nDiscard = 0;
+    ar.Field(m_nForkBank);
+    ar.Field(m_bEscapeOut);
+    ar.Field(m_bActionDone);
+    ar.Field(m_nCurrentAction);
+    ar.Field(m_bTravelStarted);
+    if (!bStoring && v < 8)
+        ar.Field(nDiscard);
+    if (!bStoring && v < 10)
+        ar.Field(nDiscard);
+    if (bStoring || v > 1)
+    {
+        ar.Field(m_nForkBank2);
+        ObjectField(ar, m_pJobTarget2);
+        ar.Field(m_nCraneMode2);
+    }
+    if (bStoring || v > 2)
+        ar.Field(m_bDoubleRack);
+    if (bStoring || v > 3)
+    {
+        PalletList(ar, m_RackList3);
+        PalletList(ar, m_RackList4);
+        ObjectField(ar, m_pJobPallet2);
+    }
+    if (bStoring || v > 4)
+    {
+        if (!bStoring && v == 5)
+            ar.Field(nDiscard);
+        ar.Field(m_bPairingMode);
+        ar.Field(m_nPlatformLengthWord);
+        ar.Field(m_fForkPosition2);
+        ar.Field(m_bTravelArrived2);
+        ar.Field(m_bLiftArrived2);
+        ar.Field(m_fForkLift2);
+    }
+    if (bStoring || v > 5)
+    {
+        ar.Field(m_fReserveTime);
+        ar.Field(m_nForkState2);
+    }
+    if (bStoring || v > 6)
+        ar.Field(m_fPairWaitTime);
+    if (bStoring || v > 7)
+    {
+        m_PairTimer.Serialize(ar);
+        for (std::vector<CMessage*>* pList :
+             {&m_InstructionQueue, &m_RunQueue, &m_PairCandidates, &m_PairQueue, &m_PairPool})
+            MessageList(ar, *pList, MAX_LIST);
+    }
+    if (bStoring || v > 10)
+        ar.Field(m_bRetrievalFirst);
+    if (bStoring || v > 11)
+    {
+        ar.Field(m_nForkSide2);
+        ar.Field(m_bForkExtended2);
+    }
+    if (bStoring || v > 12)
+    {
+        for (int* p :
+             {&m_nTargetBank, &m_nTargetBay, &m_nTargetLevel, &m_nTargetBank2, &m_nTargetBay2,
+              &m_nTargetLevel2, &m_nJobBank2, &m_nJobBay2, &m_nJobLevel2, &m_nJobMessageType2})
+            ar.Field(*p);
+        ar.Field(m_fTravelTarget2);
+        ar.Field(m_fLiftTarget2);
+        ar.Field(m_strDestinationName2);
+        for (int* p : {&m_bPairReady, &m_bPairHasStoring, &m_bPairHasRetrieval, &m_bPairJob})
+            ar.Field(*p);
+    }
+    if (!bStoring)
+    {
+        // A state the step cannot resume from is damage, not a crane to run.
+        if (m_nPlatformLengthWord < 1 || m_nPlatformLengthWord > 2)
+            Damaged("platform count " + std::to_string(m_nPlatformLengthWord));
+        if (m_nForkState2 < 0 || m_nForkState2 > 10 || m_nCraneMode2 < 0 || m_nCraneMode2 > 20)
+            Damaged("carriage 2 state");
+        if (m_bDoubleRack != 0 && m_nBankCount != 4)
+            m_nBankCount = 4;
+        if (m_CellFlags.size() !=
+            static_cast<std::size_t>(m_nBankCount) * m_nBayCount * m_nLevelCount)
+            RestoreDisabledCells();
+        RebuildCells();
+    }
+    // A timer record kept by the format, then the action list.
+    CTimer kept;
+    kept.Serialize(ar);
+    if (bStoring)
+    {
+        ar.WriteCount(static_cast<std::uint32_t>(m_ActionList.size()));
+        for (int n : m_ActionList)
+        {
+            CMessage m;
+            m.SetIntParam("m_nAction", n);
+            ar.WriteTransientObject(m);
+        }
+    }
+    else
+    {
+        std::vector<CMessage*> actions;
+        MessageList(ar, actions, MAX_ACTIONS);
+        m_ActionList.clear();
+        for (CMessage* p : actions)
+        {
+            m_ActionList.push_back(p->GetIntParam("m_nAction"));
+            ar.ReleaseOwnership(p);
+            ar.ForgetLoadedObject(p);
+            delete p;
+        }
+        if (m_bDoubleRack == 1 && m_bMarkEscapeCells != 0)
+            MarkEscapeCells();
+    }
+}
+
+// ---- Banks and cells ----
+
+void CGLMultiCrane::SetDoubleRack(int b)
+{
+    m_bDoubleRack = b != 0 ? 1 : 0;
+    ValidateDimensions();
+    RestoreDisabledCells();
+    RebuildCells();
+    if (m_bDoubleRack && m_bMarkEscapeCells)
+        MarkEscapeCells();
+}
+
+void CGLMultiCrane::ValidateDimensions()
+{
+    if (!m_LevelPositions.empty())
+        m_fCraneHeight = m_LevelPositions.back();
+    m_nBankCount = m_bDoubleRack ? 4 : 2;
+    m_nBayCount = std::max(m_nBayCount, 1);
+    m_nLevelCount = std::max(m_nLevelCount, 1);
+    ApplyMotionProfiles();
+}
+
+CElementList& CGLMultiCrane::RackList(int nBank)
+{
+    switch (nBank)
+    {
+    case 2:
+        return m_WorkList2;
+    case 3:
+        return m_RackList3;
+    case 4:
+        return m_RackList4;
+    default:
+        return m_WorkList;
+    }
+}
+
+bool CGLMultiCrane::AddRackPalletN(CGLElement* pPallet, int nBank)
+{
+    if (pPallet == nullptr || nBank < 1 || nBank > 4)
+        return false;
+    CElementList& list = RackList(nBank);
+    if (ListContains(list, pPallet) || !ValidateRackLocation(pPallet))
+        return false;
+    // The location check may move the pallet to another cell, of its own bank only.
+    if (pPallet->m_nBank != nBank)
+        return AddRackPalletN(pPallet, pPallet->m_nBank);
+    list.push_back(pPallet);
+    char sz[32];
+    std::snprintf(sz, sizeof sz, "%02d-%02d-%02d.", pPallet->m_nBank, pPallet->m_nBay,
+                  pPallet->m_nLevel);
+    TraceCell(pPallet->m_strName + ",Location " + sz, 3, 31);
+    PlacePalletInCell(pPallet);
+    return true;
+}
+
+bool CGLMultiCrane::AddRackPallet3(CGLElement* pPallet)
+{
+    return AddRackPalletN(pPallet, 3);
+}
+
+bool CGLMultiCrane::AddRackPallet4(CGLElement* pPallet)
+{
+    return AddRackPalletN(pPallet, 4);
+}
+
+bool CGLMultiCrane::AddRackPalletAt(CGLElement* pPallet, int nBank, int nBay, int nLevel)
+{
+    if (pPallet == nullptr)
+        return false;
+    if (!m_bDoubleRack)
+        return AddRackPallet(pPallet, nBank, nBay, nLevel);
+    const int r = nBank + 1 - m_nBankOffset;
+    if (r < 1 || r > 4)
+        return false;
+    pPallet->m_nBank = r;
+    pPallet->m_nBay = nBay;
+    pPallet->m_nLevel = nLevel;
+    return AddRackPalletN(pPallet, r);
+}
+
+CGLElement* CGLMultiCrane::TakePalletOut(int nBank, int nBay, int nLevel)
+{
+    if (nBank < 1 || nBank > 4 || CellIndex(nBank, nBay, nLevel) < 0)
+        return nullptr;
+    CGLElement* p = FindRackPallet4(nBank, nBay, nLevel, 0);
+    if (p == nullptr || !ListErase(RackList(nBank), p))
+        return nullptr;
+    ClearCell(nBank, nBay, nLevel);
+    SetRetrievalReserved(nBank, nBay, nLevel, 0);
+    return p;
+}
+
+void CGLMultiCrane::RebuildCells()
+{
+    const long long nCells = static_cast<long long>(std::max(m_nLevelCount, 0)) *
+                             std::max(m_nBankCount, 0) * std::max(m_nBayCount, 0);
+    m_CellPallets.assign(nCells <= MAX_CELLS ? static_cast<std::size_t>(nCells) : 0, nullptr);
+    const std::size_t nPerBank =
+        m_nBankCount > 0 ? m_CellPallets.size() / static_cast<std::size_t>(m_nBankCount) : 0;
+    for (int nBank = 1; nBank <= 4; ++nBank)
+    {
+        CElementList& list = RackList(nBank);
+        // Room for a full bank: a pallet stored during the run never grows a list.
+        list.reserve(nPerBank);
+        for (std::size_t i = 0; i < list.size();)
+        {
+            CGLElement* p = list[i];
+            if (p->m_nBank == nBank && CellIndex(nBank, p->m_nBay, p->m_nLevel) >= 0 &&
+                GetCell(nBank, p->m_nBay, p->m_nLevel) == nullptr)
+            {
+                SetCell(nBank, p->m_nBay, p->m_nLevel, p);
+                ++i;
+                continue;
+            }
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            p->SetLock(0);
+            // While a model is read the archive may still refer to the pallet: it leaves the
+            // document after the read.
+            if (m_bReadingRecord && m_pDocument != nullptr)
+                m_pDocument->RemoveElementLater(p);
+            else if (!m_bReadingRecord)
+                RemoveFromDocument(p);
+        }
+    }
+    m_bShowEditBoxes = 0;
+    RemoveEditLocationBoxes();
+}
+
+bool CGLMultiCrane::IsCellUsable4(int nBank, int nBay, int nLevel) const
+{
+    const int f = GetCellFlags(nBank, nBay, nLevel);
+    return f >= 0 && (f & 15) == 0;
+}
+
+bool CGLMultiCrane::TestCell(int nBank, int nBay, int nLevel, int* pBank, int* pBay, int* pLevel,
+                             int nWant, int bSkipReserved) const
+{
+    const int f = GetCellFlags(nBank, nBay, nLevel);
+    if (f < 0 || (f & CRANE_CELL_ESCAPE) != 0)
+        return false;
+    return CGLCrane::TestCell(nBank, nBay, nLevel, pBank, pBay, pLevel, nWant, bSkipReserved);
+}
+
+bool CGLMultiCrane::IsCellFreeAndEmpty(int nBank, int nBay, int nLevel) const
+{
+    const int f = GetCellFlags(nBank, nBay, nLevel);
+    return f >= 0 && (f & (CRANE_CELL_DISABLED | CRANE_CELL_ESCAPE)) == 0 &&
+           GetCell(nBank, nBay, nLevel) == nullptr;
+}
+
+bool CGLMultiCrane::ValidateRackLocation(CGLElement* pPallet)
+{
+    if (pPallet == nullptr)
+        return false;
+    int nBank = pPallet->m_nBank, nBay = pPallet->m_nBay, nLevel = pPallet->m_nLevel;
+    auto refuse = [&]()
+    {
+        if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent(LogTextNotAddElement(pPallet->m_strName), 2, 2, this);
+        return false;
+    };
+    if (IsOutsideRack(nBank, nBay, nLevel))
+        return refuse();
+    if (nBank != 0 && nBay != 0 && nLevel != 0)
+    {
+        bool bFits = false;
+        if (m_nCraneMode == 0 && m_nCraneMode2 == 0)
+            bFits = true;
+        else if ((m_nCraneMode == 0 && m_nCraneMode2 == 15) || m_nCraneMode == 15)
+            bFits = GetCell(nBank, nBay, nLevel) == nullptr;
+        else
+        {
+            const int f = GetCellFlags(nBank, nBay, nLevel);
+            bFits = f >= 0 && (f & (CRANE_CELL_DISABLED | CRANE_CELL_ESCAPE)) == 0 &&
+                    GetCell(nBank, nBay, nLevel) == nullptr;
+        }
+        // An idle crane takes a pallet put into a cell only where nothing stands already.
+        if (bFits && GetCell(nBank, nBay, nLevel) != nullptr &&
+            GetCell(nBank, nBay, nLevel) != pPallet)
+            bFits = false;
+        if (bFits)
+            return true;
+        if (m_nRelocateIfBlocked != 1)
+            return refuse();
+        nBank = nBay = nLevel = 0;
+        if (!FindFreeCell(&nBank, &nBay, &nLevel))
+            return refuse();
+    }
+    else if (!FindFreeCell(&nBank, &nBay, &nLevel))
+        return false;
+    pPallet->m_nBank = nBank;
+    pPallet->m_nBay = nBay;
+    pPallet->m_nLevel = nLevel;
+    return true;
+}
+
+CGLElement* CGLMultiCrane::FindRackPallet4(int nBank, int nBay, int nLevel, int bReserve)
+{
+    for (int b = 1; b <= 4; ++b)
+        for (CGLElement* p : RackList(b))
+            if (p->m_nBank == nBank && p->m_nBay == nBay && p->m_nLevel == nLevel)
+            {
+                if (!bReserve)
+                    return p;
+                if (p->GetFlagWord(0) & CRANE_PALLET_RESERVED)
+                    return nullptr;
+                p->SetFlagWord(0, p->GetFlagWord(0) | CRANE_PALLET_RESERVED);
+                return p;
+            }
+    return nullptr;
+}
+
+CGLElement* CGLMultiCrane::FindRackPalletByBarCode(const std::string& strCode) const
+{
+    for (const CElementList* pList : {&m_WorkList, &m_WorkList2, &m_RackList3, &m_RackList4})
+        for (CGLElement* p : *pList)
+            if (p->m_strBarCode == strCode)
+                return p;
+    return nullptr;
+}
+
+CGLElement* CGLMultiCrane::FindRackPalletByName(const std::string& strName)
+{
+    for (int b = 1; b <= 4; ++b)
+        for (CGLElement* p : RackList(b))
+            if (p->m_strName == strName)
+                return p;
+    return nullptr;
+}
+
+void CGLMultiCrane::ClearRack()
+{
+    CElementRegistryServices* pRegistry = RegistryOf(this);
+    if (pRegistry != nullptr)
+        pRegistry->BeginUndoGroup();
+    for (int b = 1; b <= 4; ++b)
+    {
+        CElementList list;
+        list.swap(RackList(b));
+        for (CGLElement* p : list)
+        {
+            if (pRegistry != nullptr)
+                pRegistry->RecordElementCommand(p, 4);
+            std::replace(m_CellPallets.begin(), m_CellPallets.end(), p,
+                         static_cast<CGLElement*>(nullptr));
+            RemoveFromDocument(p);
+        }
+    }
+    if (pRegistry != nullptr)
+        pRegistry->CommitUndoGroup();
+}
+
+void CGLMultiCrane::ListGroupLocations(const std::string& strGroup, std::vector<std::string>& list)
+{
+    CGLCrane::ListGroupLocations(strGroup, list);
+    char sz[48];
+    for (CElementList* pList : {&m_RackList3, &m_RackList4})
+        for (CGLElement* p : *pList)
+            if (p->GetLoadText2() == strGroup)
+            {
+                std::snprintf(sz, sizeof sz, "%02d-%02d-%02d", p->m_nBank, p->m_nBay, p->m_nLevel);
+                list.emplace_back(sz);
+            }
+}
+
+void CGLMultiCrane::CollectDisabledCells()
+{
+    // Escape cells are kept as disabled ones: the bit comes back when a model is loaded.
+    const std::vector<std::uint8_t> kept = m_CellFlags;
+    for (std::uint8_t& f : m_CellFlags)
+        if (f & CRANE_CELL_ESCAPE)
+            f |= CRANE_CELL_DISABLED;
+    CGLCrane::CollectDisabledCells();
+    m_CellFlags = kept;
+}
+
+void CGLMultiCrane::SetEscapeMark(int nBank, int nBay, int nLevel, int bOn)
+{
+    const int n = CellIndex(nBank, nBay, nLevel);
+    if (n < 0 || static_cast<std::size_t>(n) >= m_CellFlags.size())
+        return;
+    std::uint8_t& f = m_CellFlags[static_cast<std::size_t>(n)];
+    f = static_cast<std::uint8_t>(bOn ? f | CRANE_CELL_ESCAPE : f & ~CRANE_CELL_ESCAPE);
+}
+
+void CGLMultiCrane::MarkEscapeCells()
+{
+    for (const auto& c : kEscapeCells)
+        SetEscapeMark(c[0], c[1], c[2], 1);
+}
+
+void CGLMultiCrane::CreateEditLocationBoxes(int bShow)
+{
+    CGLCrane::CreateEditLocationBoxes(bShow);
+    // An escape cell shows as a closed cell, as a disabled one does.
+    for (CGLElement* p : m_ChildList)
+        if (auto* pBox = dynamic_cast<CGLEditLocationBox*>(p))
+        {
+            const int f = GetCellFlags(p->m_nBank, p->m_nBay, p->m_nLevel);
+            const bool bClosed = f >= 0 && (f & (CRANE_CELL_DISABLED | CRANE_CELL_ESCAPE)) != 0;
+            pBox->SetEditFlags(bClosed ? 1 : 0);
+        }
+}
+
+namespace
+{
+// Runs the three loops of a search with the bank loop mapped through the deep-first order.
+bool WalkDeepFirst(const int* pLo, const int* pHi, const int* pOrder, int* pOut,
+                   const std::function<bool(int, int, int)>& test)
+{
+    int c[3];
+    int lo[3] = {pLo[0], pLo[1], pLo[2]}, hi[3] = {pHi[0], pHi[1], pHi[2]};
+    for (c[pOrder[0]] = lo[pOrder[0]]; c[pOrder[0]] <= hi[pOrder[0]]; ++c[pOrder[0]])
+        for (c[pOrder[1]] = lo[pOrder[1]]; c[pOrder[1]] <= hi[pOrder[1]]; ++c[pOrder[1]])
+            for (c[pOrder[2]] = lo[pOrder[2]]; c[pOrder[2]] <= hi[pOrder[2]]; ++c[pOrder[2]])
+            {
+                const int nBank = c[0] >= 1 && c[0] <= 4 ? kBankOrder[c[0] - 1] : c[0];
+                if (test(nBank, c[1], c[2]))
+                {
+                    pOut[0] = nBank;
+                    pOut[1] = c[1];
+                    pOut[2] = c[2];
+                    return true;
+                }
+            }
+    return false;
+}
+} // namespace
+
+int CGLMultiCrane::FindFreeCell(int* pBank, int* pBay, int* pLevel)
+{
+    const int nRule = m_nStoreSearchRule;
+    if (!m_bDoubleRack || nRule < 0 || nRule > 3)
+        return CGLCrane::FindFreeCell(pBank, pBay, pLevel);
+    int lo[3], hi[3], out[3] = {0, 0, 0};
+    SearchRanges(*pBank, *pBay, *pLevel, lo, hi);
+    // A given bank is searched alone; the range of all banks runs deep cells first.
+    if (*pBank != 0)
+        lo[0] = hi[0] = *pBank == 3 ? 1 : *pBank == 4 ? 2 : *pBank == 1 ? 3 : 4;
+    static constexpr int kOrders[4][3] = {{0, 2, 1}, {2, 1, 0}, {0, 1, 2}, {1, 2, 0}};
+    int b = 0, y = 0, l = 0;
+    if (!WalkDeepFirst(lo, hi, kOrders[nRule], out,
+                       [&](int cb, int cy, int cl)
+                       { return TestCell(cb, cy, cl, &b, &y, &l, 0, 1); }))
+        return 0;
+    *pBank = out[0];
+    *pBay = out[1];
+    *pLevel = out[2];
+    return 1;
+}
+
+bool CGLMultiCrane::FindPalletCell(int* pBank, int* pBay, int* pLevel)
+{
+    int lo[3], hi[3], out[3] = {0, 0, 0};
+    SearchRanges(*pBank, *pBay, *pLevel, lo, hi);
+    if (!SearchRandomCell(lo, hi, out, 1))
+        return false;
+    *pBank = out[0];
+    *pBay = out[1];
+    *pLevel = out[2];
+    return true;
+}
+
+CGLElement* CGLMultiCrane::FindAnyPallet(int bMark)
+{
+    return CGLCrane::FindAnyPallet(bMark); // banks 1 and 2 only
+}
+
+CGLElement* CGLMultiCrane::PickPalletFromFullestList()
+{
+    std::size_t nMost = 0;
+    for (int b = 1; b <= 4; ++b)
+        nMost = std::max(nMost, RackList(b).size());
+    if (nMost == 0)
+        return nullptr;
+    for (int b = 1; b <= 4; ++b)
+    {
+        if (RackList(b).size() != nMost)
+            continue;
+        for (CGLElement* p : RackList(b))
+            if ((p->m_nBank != m_nJobBank || p->m_nBay != m_nJobBay ||
+                 p->m_nLevel != m_nJobLevel) &&
+                IsCellUsable4(p->m_nBank, p->m_nBay, p->m_nLevel))
+                return p;
+    }
+    return nullptr;
+}
+
+bool CGLMultiCrane::FindAnyClearPalletCell(int* pBank, int* pBay, int* pLevel)
+{
+    *pBank = *pBay = *pLevel = 0;
+    return FindPalletCell(pBank, pBay, pLevel) && IsCellUsable4(*pBank, *pBay, *pLevel);
+}
+
+// ---- Values ----
+
+namespace
+{
+CMessageParam* PalletListOf(const CElementList& pallets)
+{
+    auto* pList = new CMessageParam;
+    pList->SetType(CMessageParam::TYPE_LIST);
+    for (CGLElement* p : pallets)
+        pList->AddListItem("Pallet", BuildPalletLocationParam(p));
+    return pList;
+}
+} // namespace
+
+void CGLMultiCrane::AnswerGetValue(CMessage* pMessage)
+{
+    if (pMessage == nullptr)
+        return;
+    // Banks 3 and 4 are filled here; the base crane answers the rest and sends the answer.
+    if (pMessage->FindParam("PalletRack3List") != nullptr)
+        pMessage->SetParam("PalletRack3List", PalletListOf(m_RackList3));
+    if (pMessage->FindParam("PalletRack4List") != nullptr)
+        pMessage->SetParam("PalletRack4List", PalletListOf(m_RackList4));
+    CGLCrane::AnswerGetValue(pMessage);
+}

@@ -1,0 +1,1216 @@
+// The two-carriage crane's step: job intake, action lists and their actions, the job makers of
+// both carriages, loads taken and put down (with and without a fork), carriage 2's travel and
+// the fork stroke.
+#include "control/GLIOSection2.h"
+#include "devices/cranes/GLMultiCrane.h"
+#include "elements/BASEWork.h"
+#include "elements/ElementDocServices.h"
+#include "kernel/AccelMotion.h"
+#include "kernel/LogText.h"
+#include "kernel/Message.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+constexpr float kForkRaise = 0.04f; // m, the lift of a raised fork
+
+// "UNKNOWN", its old misspelling and the empty text all say that no value was given.
+bool IsGiven(const std::string& str)
+{
+    return !str.empty() && str != "UNKNOWN" && str != "UNKOWN";
+}
+
+const std::string kExitAny = "at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY";
+const std::string kNoPallet = " No Shipping Pallet  ";
+const std::string kCraneError = " CRANE_ERROR ";
+
+// The band whose limits hold the distance; the last band when none does.
+int BandFor(float fDistance, const std::vector<float>& limits, int nBands)
+{
+    if (nBands <= 0)
+        return 0;
+    for (int i = 0; i < nBands; ++i)
+    {
+        const auto k = static_cast<std::size_t>(i);
+        if (k + 1 < limits.size() && limits[k] <= fDistance && fDistance <= limits[k + 1])
+            return i;
+    }
+    return nBands - 1;
+}
+
+const char* Suffix(int nCarriage)
+{
+    return nCarriage == 0 ? "" : "2";
+}
+} // namespace
+
+// ---- Jobs of the carriages ----
+
+void CGLMultiCrane::Retarget(int nCarriage)
+{
+    // New targets: the next travel action of the carriage starts a move to them.
+    if (nCarriage == 1)
+        m_bTravelArrived2 = m_bLiftArrived2 = 0;
+    else
+        m_bTravelArrived = m_bLiftArrived = 0;
+}
+
+void CGLMultiCrane::ClearJob1()
+{
+    m_nJobBank = m_nJobBay = m_nJobLevel = 0;
+    m_bTravelDone = 0;
+    m_pJobTarget = nullptr;
+    m_pJobEntry = nullptr;
+    m_bTravelArrived = m_bLiftArrived = 0;
+    m_nCraneMode = 0;
+    m_pHeldObject2 = nullptr;
+    m_nForkState = 0;
+    m_bWaitingForLoad = 0;
+}
+
+void CGLMultiCrane::ClearJob2()
+{
+    m_nJobBank2 = m_nJobBay2 = m_nJobLevel2 = 0;
+    m_bTravelDone = 0;
+    m_pJobTarget2 = nullptr;
+    m_pJobEntry2 = nullptr;
+    m_bTravelArrived2 = m_bLiftArrived2 = 0;
+    m_nCraneMode2 = 0;
+    m_pHeldObject1 = nullptr;
+    m_nForkState2 = 0;
+}
+
+// ---- Action lists ----
+
+void CGLMultiCrane::BuildSingleActionList()
+{
+    for (int n : {ACTION_TRAVEL1, ACTION_LOAD1, ACTION_TRAVEL1, ACTION_UNLOAD1, ACTION_END})
+        m_ActionList.push_back(n);
+}
+
+void CGLMultiCrane::BuildActionList(const CMessage* pMessage)
+{
+    const int nMode = pMessage->GetIntParam("m_nNyuSyukoMode");
+    const bool bChange = pMessage->GetBoolParam("bChangeActionList") != 0;
+    static constexpr int kPlain[9] = {1, 2, 4, 5, 1, 3, 4, 6, 0};
+    static constexpr int kLoad2First[9] = {4, 5, 1, 2, 1, 3, 4, 6, 0};
+    static constexpr int kUnload2First[9] = {1, 2, 4, 5, 4, 6, 1, 3, 0};
+    const int* p = nMode == 7 && bChange   ? kLoad2First
+                   : nMode == 8 && bChange ? kUnload2First
+                                           : kPlain;
+    m_ActionList.insert(m_ActionList.end(), p, p + 9);
+}
+
+int CGLMultiCrane::EndActions()
+{
+    m_bTravelStarted = 0;
+    ClearJob1();
+    ClearJob2();
+    m_bActionDone = 0;
+    m_nCurrentAction = 0;
+    m_ActionList.clear();
+    return 1;
+}
+
+void CGLMultiCrane::ReleaseJobMarks(const CMessage* p, int nMode)
+{
+    auto release = [this](int b, int y, int l, bool bStoring)
+    {
+        if (bStoring)
+            SetStoringReserved(b, y, l, 0);
+        else
+            SetRetrievalReserved(b, y, l, 0);
+        if (b >= 3)
+            SetRetrievalReserved(b - 2, y, l, 0);
+    };
+    if (nMode == 4 || nMode == 8)
+        release(p->GetIntParam("m_nBank"), p->GetIntParam("m_nBay"), p->GetIntParam("m_nLevel"),
+                true);
+    if (nMode == 8)
+        release(p->GetIntParam("m_nBank2"), p->GetIntParam("m_nBay2"), p->GetIntParam("m_nLevel2"),
+                true);
+    if (nMode == 3 || nMode == 7)
+        release(p->GetIntParam("m_nCraneBankDestination"), p->GetIntParam("m_nCraneBayDestination"),
+                p->GetIntParam("m_nCraneLevelDestination"), false);
+    if (nMode == 7)
+        release(p->GetIntParam("m_nCraneBankDestination2"),
+                p->GetIntParam("m_nCraneBayDestination2"),
+                p->GetIntParam("m_nCraneLevelDestination2"), false);
+}
+
+// ---- The step ----
+
+int CGLMultiCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (UpdatePowerOffTimer(fDt))
+        return 0;
+    if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
+        return 0;
+    const bool bIdle = m_bActionDone == 0 && m_nCraneMode == 0 && m_nCraneMode2 == 0 &&
+                       m_nForkState == 0 && m_nForkState2 == 0 && m_ActionList.empty();
+    const bool bNoWork = m_PairCandidates.empty() && m_RunQueue.empty() &&
+                         m_InstructionQueue.empty() && m_PairQueue.empty() && m_PairPool.empty();
+    // With nothing planned an escape cell left empty is free again at once, not only when the
+    // next job arrives.
+    if (bIdle && bNoWork && m_bDoubleRack)
+        ReleaseEscapeCells();
+    // Moves of a pairing round still queued start the intake as well: an escape move back left
+    // waiting would keep its pallet in the escape cell.
+    if (bIdle && !(m_PairCandidates.empty() && m_RunQueue.empty() && m_InstructionQueue.empty() &&
+                   (m_PairQueue.empty() || !m_bPairingMode)))
+    {
+        if (m_bDoubleRack)
+            ReleaseEscapeCells();
+        if (m_bPairingMode)
+        {
+            if (m_PairQueue.empty() && m_PairPool.empty() && !m_bPairReady &&
+                !CollectPairRound(fDt))
+                return 0;
+            while (!m_PairCandidates.empty())
+                if (!ExpandPairCandidate())
+                    return 0;
+            if (!m_PairPool.empty())
+            {
+                SortPairPool();
+                m_bPairReady = m_bPairHasStoring = m_bPairHasRetrieval = 0;
+                m_PairTimer.Reset();
+            }
+        }
+        else if (m_RunQueue.empty() && !PlanNextJob())
+            return 0;
+        std::vector<CMessage*>& from =
+            m_bPairingMode && !m_PairQueue.empty() ? m_PairQueue : m_RunQueue;
+        if (from.empty())
+            return 0;
+        // The step owns the message it takes, whatever the job makers do with the job.
+        std::unique_ptr<CMessage> pJob(from.front());
+        from.erase(from.begin());
+        ConvertSectionDestination(pJob.get());
+        const int nMode = pJob->GetIntParam("m_nNyuSyukoMode");
+        if (nMode >= 5 && nMode <= 8)
+        {
+            BuildActionList(pJob.get());
+            m_bPairJob = 1;
+        }
+        else if (nMode >= 1 && nMode <= 4)
+        {
+            BuildSingleActionList();
+            m_bPairJob = 0;
+        }
+        else
+            return 0;
+        ReleaseJobMarks(pJob.get(), nMode);
+        if (!ReceiveJobMessage(pJob.get(), fDt, nFlag, pOrigin))
+            return 0;
+        if (nMode >= 5 && !ReceiveJobMessage2(pJob.get()))
+            return 0;
+        m_bActionDone = 1;
+        if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent(LogTextStart("Crane"), 2, 8, this);
+    }
+    if (!m_ActionList.empty() && m_bActionDone == 1)
+    {
+        m_bActionDone = 0;
+        m_nCurrentAction = m_ActionList.front();
+        m_ActionList.erase(m_ActionList.begin());
+    }
+    RunAction(m_nCurrentAction, fDt, nFlag, pOrigin);
+    return 1;
+}
+
+int CGLMultiCrane::RunAction(int nAction, float& fDt, int /*nFlag*/, CGLElement* /*pOrigin*/)
+{
+    switch (nAction)
+    {
+    case ACTION_END:
+        return EndActions();
+    case ACTION_TRAVEL1:
+    case ACTION_TRAVEL2:
+    {
+        const int nCarriage = nAction == ACTION_TRAVEL1 ? 0 : 1;
+        if (IsTravelDone(nCarriage))
+        {
+            m_bTravelDone = 1;
+            m_bActionDone = 1;
+        }
+        if (!m_bTravelStarted)
+        {
+            if (nCarriage == 0)
+                StartTravel();
+            else
+                StartTravel2();
+            m_bTravelStarted = 1;
+        }
+        if (nCarriage == 0)
+            AdvanceMotion(fDt);
+        else
+            StepTravel2(fDt);
+        return 1;
+    }
+    case ACTION_LOAD1:
+        return ActionLoad1(fDt);
+    case ACTION_UNLOAD1:
+        return ActionUnload1(fDt);
+    case ACTION_LOAD2:
+        return ActionLoad2(fDt);
+    case ACTION_UNLOAD2:
+        return ActionUnload2(fDt);
+    default:
+        return 0;
+    }
+}
+
+// ---- Job makers ----
+
+void CGLMultiCrane::RefuseJob(CMessage* /*pMessage*/, const std::string& strText)
+{
+    // Whoever took the message owns it and deletes it (the step, or the scan of the queue that
+    // is told so here): a refusal only traces.
+    m_bJobRefused = 1;
+    if (m_pDocument != nullptr)
+        m_pDocument->TraceEvent(strText, 1, 12, this);
+}
+
+int CGLMultiCrane::ReceiveJobMessage(CMessage* pMessage, float, int, CGLElement*)
+{
+    if (pMessage == nullptr)
+        return 0;
+    m_nJobMessageType = pMessage->GetIntParam("m_nMessageType");
+    switch (m_nJobMessageType)
+    {
+    case 2:
+        return MakeStoringJob(pMessage);
+    case 3:
+        return MakeRetrievalJob(pMessage);
+    case 6:
+        return MakeRetrievalWithReturnJob(pMessage);
+    case 9:
+        return MakeEscapeJob1(pMessage);
+    case 10:
+        return MakeReturnJob1(pMessage);
+    default:
+        return 1;
+    }
+}
+
+int CGLMultiCrane::ReceiveJobMessage2(CMessage* pMessage)
+{
+    if (pMessage == nullptr)
+        return 0;
+    m_nJobMessageType2 = pMessage->GetIntParam("m_nMessageType2");
+    switch (m_nJobMessageType2)
+    {
+    case 2:
+        return MakeStoringJob2(pMessage);
+    case 3:
+        return MakeRetrievalJob2(pMessage);
+    case 6:
+        return MakeRetrievalWithReturnJob2(pMessage);
+    case 9:
+        return MakeEscapeJob2(pMessage);
+    case 10:
+        return MakeReturnJob2(pMessage);
+    default:
+        return 1;
+    }
+}
+
+int CGLMultiCrane::ReceiveCarriageJob(CMessage* pMessage, int nCarriage)
+{
+    const int nType = pMessage->GetIntParam(nCarriage == 0 ? "m_nMessageType" : "m_nMessageType2");
+    (nCarriage == 0 ? m_nJobMessageType : m_nJobMessageType2) = nType;
+    switch (nType)
+    {
+    case 2:
+        return MakeStoringJobFor(pMessage, nCarriage);
+    case 3:
+        return MakeRetrievalJobFor(pMessage, nCarriage);
+    case 6:
+        return MakeRetrievalWithReturnJobFor(pMessage, nCarriage);
+    case 9:
+        return MakeEscapeJobFor(pMessage, nCarriage, 15);
+    case 10:
+        return MakeEscapeJobFor(pMessage, nCarriage, 16);
+    default:
+        return 1;
+    }
+}
+
+void CGLMultiCrane::ReadCraneTarget1(const CMessage& m)
+{
+    m_nJobBank = m.GetIntParam("m_nCraneBankDestination");
+    m_nJobBay = m.GetIntParam("m_nCraneBayDestination");
+    m_nJobLevel = m.GetIntParam("m_nCraneLevelDestination");
+    m_nOriginBank = m.GetIntParam("m_nCraneBankOriginal");
+    m_nOriginBay = m.GetIntParam("m_nCraneBayOriginal");
+    m_nOriginLevel = m.GetIntParam("m_nCraneLevelOriginal");
+}
+
+void CGLMultiCrane::ReadCraneTarget2(const CMessage& m)
+{
+    m_nJobBank2 = m.GetIntParam("m_nCraneBankDestination2");
+    m_nJobBay2 = m.GetIntParam("m_nCraneBayDestination2");
+    m_nJobLevel2 = m.GetIntParam("m_nCraneLevelDestination2");
+    m_nOriginBank2 = m.GetIntParam("m_nCraneBankOriginal2");
+    m_nOriginBay2 = m.GetIntParam("m_nCraneBayOriginal2");
+    m_nOriginLevel2 = m.GetIntParam("m_nCraneLevelOriginal2");
+}
+
+bool CGLMultiCrane::FindRetrievalPallet(int nCarriage, int* pBank, int* pBay, int* pLevel,
+                                        CMessage* pMessage, int bRequeue)
+{
+    const bool b2 = nCarriage == 1;
+    int& nState = b2 ? m_nCraneMode2 : m_nCraneMode;
+    CGLElement* pSection = ChooseOutputSection(m_nOutputNo, nState, m_nNextOutputNo);
+    (b2 ? m_pJobTarget2 : m_pJobTarget) = pSection;
+    if (pSection == nullptr)
+    {
+        if (bRequeue == 1)
+        {
+            if (b2)
+                ClearJob2();
+            else
+                ClearJob1();
+            // The message waits for a free section again: a copy goes back to the queue, the
+            // step deletes the one it holds.
+            auto* pCopy = new CMessage;
+            pCopy->CopyFrom(*pMessage);
+            ReceiveTransportInstruction(pCopy);
+        }
+        return false;
+    }
+    const std::string strNoPallet = m_strName + kNoPallet + kExitAny + (b2 ? "2" : "");
+    const std::string& strCode = TextParam(*pMessage, b2 ? "m_strBarcode2" : "m_strBarcode");
+    if (IsOutsideRack(*pBank, *pBay, *pLevel))
+    {
+        RefuseJob(pMessage, m_strName + kCraneError + kExitAny);
+        return false;
+    }
+    if (*pBank != 0 || *pBay != 0 || *pLevel != 0)
+        return true;
+    auto take = [&](const CGLElement* p)
+    {
+        *pBank = p->m_nBank;
+        *pBay = p->m_nBay;
+        *pLevel = p->m_nLevel;
+        return true;
+    };
+    if (IsGiven(strCode))
+    {
+        if (CGLElement* p = FindRackPalletByBarCode(strCode))
+            return take(p);
+        RefuseJob(pMessage, m_strName + kNoPallet + "-barcode-" + strCode + kExitAny);
+        return false;
+    }
+    CGLElement* p = FindAnyPallet(0);
+    if (p == nullptr)
+    {
+        RefuseJob(pMessage, strNoPallet);
+        return false;
+    }
+    if (IsCellUsable4(p->m_nBank, p->m_nBay, p->m_nLevel))
+        return take(p);
+    if (CGLElement* pOther = PickPalletFromFullestList())
+        return take(pOther);
+    if (FindAnyClearPalletCell(pBank, pBay, pLevel))
+        return true;
+    RefuseJob(pMessage, strNoPallet);
+    return false;
+}
+
+int CGLMultiCrane::MakeStoringJobFor(CMessage* pMessage, int nCarriage)
+{
+    const CMessage& m = *pMessage;
+    const bool b2 = nCarriage == 1;
+    const char* s = Suffix(nCarriage);
+    (b2 ? m_nCraneMode2 : m_nCraneMode) = 5;
+    m_fPlatformLoadLength = static_cast<float>(m.GetFloatParam(std::string("PalletSize") + s));
+    const float fTravel = GetIOSectionDestination(m, b2 ? 2 : 1);
+    const float fLift = static_cast<float>(m.GetFloatParam(std::string("m_fYDestination") + s)) -
+                        m_fCraneBaseHeight;
+    const std::string& strEntry = TextParam(m, std::string("m_strDestinationElementName") + s);
+    CGLElement* pEntry = FindIOSection(strEntry, 0);
+    if (pEntry == nullptr)
+        pEntry = FindCarriedEntry(strEntry);
+    if (b2)
+    {
+        SetTravelTarget2(fTravel);
+        SetLiftTarget2(fLift);
+        SetDestinationName2(strEntry);
+        SetEntryNo2(m.GetIntParam("m_nCraneEntryNo2"));
+        SetTargetBank2(m.GetIntParam("m_nBank2"));
+        SetTargetBay2(m.GetIntParam("m_nBay2"));
+        SetTargetLevel2(m.GetIntParam("m_nLevel2"));
+        m_pJobEntry2 = pEntry;
+    }
+    else
+    {
+        SetTargets(fTravel, fLift);
+        m_strDestination = strEntry;
+        SetEntryNo1(m.GetIntParam("m_nCraneEntryNo"));
+        SetTargetBank(m.GetIntParam("m_nBank"));
+        SetTargetBay(m.GetIntParam("m_nBay"));
+        SetTargetLevel(m.GetIntParam("m_nLevel"));
+        m_pJobEntry = pEntry;
+    }
+    m_bTravelDone = 0;
+    return 1;
+}
+
+int CGLMultiCrane::MakeRetrievalJobFor(CMessage* pMessage, int nCarriage)
+{
+    const CMessage& m = *pMessage;
+    const bool b2 = nCarriage == 1;
+    const char* s = Suffix(nCarriage);
+    if (b2)
+        ReadCraneTarget2(m);
+    else
+        ReadCraneTarget1(m);
+    int& nBank = b2 ? m_nJobBank2 : m_nJobBank;
+    int& nBay = b2 ? m_nJobBay2 : m_nJobBay;
+    int& nLevel = b2 ? m_nJobLevel2 : m_nJobLevel;
+    if (!(b2 ? FindRetrievalPallet2(&nBank, &nBay, &nLevel, pMessage, 1)
+             : FindRetrievalPallet1(&nBank, &nBay, &nLevel, pMessage, 1)))
+        return 0;
+    std::string& strName = b2 ? m_strJobPalletName2 : m_strJobPalletName;
+    strName = TextParam(m, std::string("m_strPalletName") + s);
+    CGLElement* pPallet =
+        IsGiven(strName) ? FindRackPalletByName(strName) : FindRackPallet4(nBank, nBay, nLevel, 0);
+    (b2 ? m_pJobPallet2 : m_pJobPallet) = pPallet;
+    if (pPallet == nullptr)
+    {
+        RefuseJob(pMessage, m_strName + kNoPallet + kExitAny + (b2 ? "2" : ""));
+        (b2 ? m_nCraneMode2 : m_nCraneMode) = 0;
+        (b2 ? m_pJobTarget2 : m_pJobTarget) = nullptr;
+        return 0;
+    }
+    if (const std::string& str = TextParam(m, std::string("m_strDestination") + s); IsGiven(str))
+        pPallet->SetDestination(str);
+    (b2 ? m_fTravelTarget2 : m_fTravelTarget) = static_cast<float>(nBay) * m_fRackCellLength;
+    (b2 ? m_fLiftTarget2 : m_fLiftTarget) = LevelPosition(nLevel) - m_fCraneBaseHeight;
+    SetRetrievalReserved(nBank, nBay, nLevel, 1);
+    return 1;
+}
+
+int CGLMultiCrane::MakeRetrievalWithReturnJobFor(CMessage* pMessage, int nCarriage)
+{
+    CMessage& m = *pMessage;
+    const bool b2 = nCarriage == 1;
+    const std::string s = Suffix(nCarriage);
+    if (b2)
+        ReadCraneTarget2(m);
+    else
+        ReadCraneTarget1(m);
+    const int nBank = b2 ? m_nJobBank2 : m_nJobBank;
+    const int nBay = b2 ? m_nJobBay2 : m_nJobBay;
+    const int nLevel = b2 ? m_nJobLevel2 : m_nJobLevel;
+    if (IsOutsideRack(nBank, nBay, nLevel))
+    {
+        RefuseJob(pMessage, m_strName + kCraneError + kExitAny);
+        return 0;
+    }
+    CGLElement* p = FindRackPallet4(nBank, nBay, nLevel, 0);
+    (b2 ? m_pJobPallet2 : m_pJobPallet) = p;
+    if (p == nullptr)
+    {
+        char sz[32];
+        std::snprintf(sz, sizeof sz, "%02d-%02d-%02d.", nBank, nBay, nLevel);
+        m_strLocationText = sz;
+        const CGLElement* pHeld = GetCell(nBank, nBay, nLevel);
+        TraceCell((pHeld != nullptr ? pHeld->m_strName : std::string("Not Element")) +
+                      ",Location " + m_strLocationText,
+                  1, 32);
+        RefuseJob(pMessage, m_strName + kNoPallet + "at GET_ELEMENT_FROM_RACK_FOR_EXIT");
+        return 0;
+    }
+    if (const std::string& str = TextParam(m, "m_strDestination" + s); IsGiven(str))
+        p->SetDestination(str);
+    if (const std::string& str = TextParam(m, "m_strBarcode" + s); !str.empty())
+        p->SetBarCode(str);
+    if (const std::string& str = TextParam(m, "m_strGroup" + s); !str.empty())
+        p->SetLoadText2(str);
+    CGLElement* pTarget = FindJobIOSection(TextParam(m, "m_strIOSecitionName" + s), pMessage);
+    (b2 ? m_pJobTarget2 : m_pJobTarget) = pTarget;
+    if (pTarget == nullptr)
+        return 0;
+    (b2 ? m_fTravelTarget2 : m_fTravelTarget) = static_cast<float>(nBay) * m_fRackCellLength;
+    (b2 ? m_fLiftTarget2 : m_fLiftTarget) = LevelPosition(nLevel) - m_fCraneBaseHeight;
+    (b2 ? m_nCraneMode2 : m_nCraneMode) = 13;
+    SetRetrievalReserved(nBank, nBay, nLevel, 1);
+    return 1;
+}
+
+int CGLMultiCrane::MakeEscapeJobFor(CMessage* pMessage, int nCarriage, int nState)
+{
+    const bool b2 = nCarriage == 1;
+    if (b2)
+        ReadCraneTarget2(*pMessage);
+    else
+        ReadCraneTarget1(*pMessage);
+    const int nBay = b2 ? m_nOriginBay2 : m_nOriginBay;
+    const int nLevel = b2 ? m_nOriginLevel2 : m_nOriginLevel;
+    (b2 ? m_pJobPallet2 : m_pJobPallet) =
+        FindRackPallet4(b2 ? m_nOriginBank2 : m_nOriginBank, nBay, nLevel, 0);
+    (b2 ? m_fTravelTarget2 : m_fTravelTarget) = static_cast<float>(nBay) * m_fRackCellLength;
+    (b2 ? m_fLiftTarget2 : m_fLiftTarget) = LevelPosition(nLevel) - m_fCraneBaseHeight;
+    (b2 ? m_nCraneMode2 : m_nCraneMode) = nState;
+    return 1;
+}
+
+// ---- Load and unload actions ----
+
+bool CGLMultiCrane::PickJobPallet(int nCarriage)
+{
+    const bool b2 = nCarriage == 1;
+    CGLElement*& pJob = b2 ? m_pJobPallet2 : m_pJobPallet;
+    CGLElement* pPallet = pJob;
+    if (pPallet == nullptr)
+        return false;
+    if (m_pDocument != nullptr)
+        m_pDocument->TraceEvent(LogTextPickedUpAtLocation(pPallet->m_strName, m_strJobArea,
+                                                          pPallet->m_nBank + m_nBankOffset - 1,
+                                                          pPallet->m_nBay, pPallet->m_nLevel),
+                                2, 1, this);
+    if (!TakeOutOfRack(pPallet))
+        return false;
+    (b2 ? m_pHeldObject1 : m_pHeldObject2) = pPallet;
+    pPallet->SetLocalPosition(0.0f, 0.0f, 0.0f);
+    pJob = nullptr;
+    return true;
+}
+
+bool CGLMultiCrane::StoreOnPlatformBank(CGLElement* pLoad)
+{
+    const int nBank = pLoad->m_nBank;
+    return nBank >= 1 && nBank <= 4 && AddRackPalletN(pLoad, nBank);
+}
+
+int CGLMultiCrane::ActionLoad(int nCarriage, float& fDt)
+{
+    const bool b2 = nCarriage == 1;
+    const int nState = b2 ? m_nCraneMode2 : m_nCraneMode;
+    int& nForkBank = b2 ? m_nForkBank2 : m_nForkBank;
+    if (nState == 13)
+        nForkBank = b2 ? m_nJobBank2 : m_nJobBank;
+    else if (nState == 15 || nState == 16)
+        nForkBank = b2 ? m_nOriginBank2 : m_nOriginBank;
+    m_bTravelStarted = 0;
+    CGLElement*& pPlatform = b2 ? m_pHeldObject1 : m_pHeldObject2;
+    const bool bArrived = IsTravelDone(nCarriage);
+    // A storing job waits at its entry; the entry hands the load over while the crane waits.
+    if (nState == 5)
+        m_bWaitingForLoad = bArrived && pPlatform == nullptr ? 1 : 0;
+    if (HasFork())
+    {
+        if (b2)
+        {
+            RunForkCycle2(fDt);
+            TakeFromRack2();
+        }
+        else
+        {
+            RunForkCycleFor(0, fDt);
+            TakeFromRack();
+        }
+        return 1;
+    }
+    // Each state acts on arrival; the action ends unless it waits for something.
+    switch (bArrived ? nState : 0)
+    {
+    case 5:
+        if (pPlatform == nullptr)
+            return 1;
+        break;
+    case 13:
+    {
+        CGLElement* pJob = b2 ? m_pJobPallet2 : m_pJobPallet;
+        if (pJob != nullptr)
+            m_fPlatformLoadLength = PalletLoadLength(pJob);
+        if (!(b2 ? PickJobPallet2() : PickJobPallet(0)))
+            return 1;
+        (b2 ? m_nCraneMode2 : m_nCraneMode) = 14;
+        CGLElement* pTarget = b2 ? m_pJobTarget2 : m_pJobTarget;
+        if (pTarget == nullptr)
+            return 1;
+        const float fTravel = TravelPositionOfElement(pTarget, b2 ? 2 : 1, pPlatform->m_fLength);
+        const float fLift = pTarget->m_fPositionZ + pTarget->m_fHeight - m_fCraneBaseHeight;
+        (b2 ? m_fTravelTarget2 : m_fTravelTarget) = fTravel;
+        (b2 ? m_fLiftTarget2 : m_fLiftTarget) = fLift;
+        Retarget(nCarriage);
+        break;
+    }
+    case 15:
+    case 16:
+    {
+        CGLElement* pJob = b2 ? m_pJobPallet2 : m_pJobPallet;
+        if (pJob != nullptr)
+            m_fPlatformLoadLength = PalletLoadLength(pJob);
+        if (!(b2 ? PickJobPallet2() : PickJobPallet(0)))
+            return 1;
+        (b2 ? m_fTravelTarget2 : m_fTravelTarget) =
+            static_cast<float>(b2 ? m_nJobBay2 : m_nJobBay) * m_fRackCellLength;
+        (b2 ? m_fLiftTarget2 : m_fLiftTarget) =
+            LevelPosition(b2 ? m_nJobLevel2 : m_nJobLevel) - m_fCraneBaseHeight;
+        Retarget(nCarriage);
+        break;
+    }
+    default:
+        break;
+    }
+    m_bActionDone = 1;
+    return 1;
+}
+
+int CGLMultiCrane::ActionUnload(int nCarriage, float& fDt)
+{
+    const bool b2 = nCarriage == 1;
+    const int nState = b2 ? m_nCraneMode2 : m_nCraneMode;
+    CGLElement* pLoad = b2 ? m_pHeldObject1 : m_pHeldObject2;
+    if (pLoad != nullptr)
+    {
+        int& nForkBank = b2 ? m_nForkBank2 : m_nForkBank;
+        if (nState == 6)
+            nForkBank = b2 ? m_nTargetBank2 : m_nTargetBank;
+        else if (nState == 15 || nState == 16)
+            nForkBank = b2 ? m_nJobBank2 : m_nJobBank;
+    }
+    m_bTravelStarted = 0;
+    if (HasFork())
+    {
+        if (b2)
+        {
+            RunForkCycle2(fDt);
+            SendFinishStoring2();
+        }
+        else
+        {
+            RunForkCycleFor(0, fDt);
+            SendFinishStoring();
+        }
+        return 1;
+    }
+    auto clear = [&]()
+    {
+        if (b2)
+            ClearJob2();
+        else
+            ClearJob1();
+    };
+    CGLElement* pTarget = b2 ? m_pJobTarget2 : m_pJobTarget;
+    // Each state acts on arrival; the action ends unless it waits for something.
+    const int nArrivedState = IsTravelDone(nCarriage) ? nState : 0;
+    if (nArrivedState == 6 && pLoad != nullptr)
+    {
+        // A load the rack refuses stays on the platform and the action waits: ending it would
+        // leave the load on no list at all.
+        if (!StoreOnPlatformBank(pLoad))
+            return 1;
+        if (!m_ReportList.empty())
+            SendReportEvent("FinishStoring", pLoad);
+        clear();
+    }
+    else if (nArrivedState == 14 && pTarget != nullptr && pLoad != nullptr)
+    {
+        // A section without room keeps the action waiting: the load stays with its job.
+        if (!(pLoad->m_fLength < pTarget->GetFreeRoom(this, pLoad)))
+            return 1;
+        if (!m_ReportList.empty())
+            SendReportEvent("FinishShippingToIOSection", pLoad);
+        pLoad->SetLocalRotationZ(pLoad->GetLocalRotationZ() - 90.0f);
+        if (auto* pWork = dynamic_cast<CBASEWork*>(pLoad))
+            pWork->SetPreviousLocation(m_strName);
+        (b2 ? m_pHeldObject1 : m_pHeldObject2) = nullptr;
+        if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent(LogTextPutDown(pLoad->m_strName), 2, 17, this);
+        pTarget->AddBox(pLoad);
+        clear();
+    }
+    else if ((nArrivedState == 15 || nArrivedState == 16) && pLoad != nullptr)
+    {
+        pLoad->m_nBank = b2 ? m_nJobBank2 : m_nJobBank;
+        pLoad->m_nBay = b2 ? m_nJobBay2 : m_nJobBay;
+        pLoad->m_nLevel = b2 ? m_nJobLevel2 : m_nJobLevel;
+        if (!StoreOnPlatformBank(pLoad))
+            return 1;
+        if (!m_ReportList.empty())
+            SendReportEvent("FinishStoring", pLoad);
+        clear();
+    }
+    else if (nArrivedState == 5 && pLoad == nullptr)
+        m_bTravelDone = 1;
+    m_bActionDone = 1;
+    return 1;
+}
+
+// ---- Loads handed in ----
+
+int CGLMultiCrane::TakeLoadAt2(CGLElement* pLoad)
+{
+    if (!HasFork())
+        return TakeLoad(pLoad) ? 1 : 0;
+    const int nNewFork = m_nTrackMode == 1 ? 6 : 3;
+    if (m_nForkState == 10)
+    {
+        if (!TakeLoad(pLoad))
+            return 0;
+        m_nForkState = nNewFork;
+        return 1;
+    }
+    if (m_nForkState2 == 10)
+    {
+        if (!TakeLoad(pLoad))
+            return 0;
+        m_nForkState2 = nNewFork;
+        return 1;
+    }
+    // The fork of a waiting carriage goes out for the load; the device offers it again.
+    if (m_nForkState == 0 && m_nCraneMode == 5)
+        m_nForkState = 2;
+    else if (m_nForkState2 == 0 && m_nCraneMode2 == 5)
+        m_nForkState2 = 2;
+    return 0;
+}
+
+bool CGLMultiCrane::TakeLoad(CGLElement* pLoad)
+{
+    if (pLoad == nullptr)
+        return false;
+    int nCarriage = -1;
+    if (m_pHeldObject2 == nullptr)
+    {
+        if (m_pHeldObject1 != nullptr || m_nCraneMode != 5)
+            return false;
+        nCarriage = 0;
+    }
+    else if (m_pHeldObject1 == nullptr && m_nCraneMode2 == 5)
+        nCarriage = 1;
+    else
+        return false;
+    const bool b2 = nCarriage == 1;
+    CGLElement*& pPlatform = b2 ? m_pHeldObject1 : m_pHeldObject2;
+    if (CGLElement* pTarget = FindIOSection(pLoad->m_strDestination, 2))
+    {
+        (b2 ? m_pJobTarget2 : m_pJobTarget) = pTarget;
+        (b2 ? m_nCraneMode2 : m_nCraneMode) = 14;
+        (b2 ? m_nForkState2 : m_nForkState) = 3;
+        pPlatform = pLoad;
+        PlaceOnPlatform(pLoad);
+        pLoad->SetParentDevice(this);
+        (b2 ? m_fTravelTarget2 : m_fTravelTarget) =
+            TravelPositionOfElement(pTarget, b2 ? 2 : 1, pLoad->m_fLength);
+        (b2 ? m_fLiftTarget2 : m_fLiftTarget) =
+            pTarget->m_fPositionZ + pTarget->m_fHeight - m_fCraneBaseHeight;
+    }
+    else
+    {
+        const int nOldBank = pLoad->m_nBank, nOldBay = pLoad->m_nBay, nOldLevel = pLoad->m_nLevel;
+        pLoad->m_nBank = b2 ? m_nTargetBank2 : m_nTargetBank;
+        pLoad->m_nBay = b2 ? m_nTargetBay2 : m_nTargetBay;
+        pLoad->m_nLevel = b2 ? m_nTargetLevel2 : m_nTargetLevel;
+        if (!ValidateRackLocation(pLoad))
+        {
+            // A refused load stays with the handing device as it came.
+            pLoad->m_nBank = nOldBank;
+            pLoad->m_nBay = nOldBay;
+            pLoad->m_nLevel = nOldLevel;
+            return false;
+        }
+        if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent(LogTextPickedUpAtLocation(pLoad->m_strName, m_strName,
+                                                              pLoad->m_nBank + m_nBankOffset - 1,
+                                                              pLoad->m_nBay, pLoad->m_nLevel),
+                                    2, 1, this);
+        pPlatform = pLoad;
+        PlaceOnPlatform(pLoad);
+        (b2 ? m_nCraneMode2 : m_nCraneMode) = 6;
+        (b2 ? m_nJobBank2 : m_nJobBank) = pLoad->m_nBank;
+        (b2 ? m_nJobBay2 : m_nJobBay) = pLoad->m_nBay;
+        (b2 ? m_nJobLevel2 : m_nJobLevel) = pLoad->m_nLevel;
+        if (b2)
+            m_fTravelTarget2 = TravelPositionOfBay2();
+        else
+            m_fTravelTarget = TravelPositionOfBay();
+        (b2 ? m_fLiftTarget2 : m_fLiftTarget) = LevelPosition(pLoad->m_nLevel) - m_fCraneBaseHeight;
+    }
+    m_bWaitingForLoad = 0;
+    Retarget(nCarriage);
+    return true;
+}
+
+// ---- Transfers with a fork ----
+
+bool CGLMultiCrane::SendFinishStoringFor(int nCarriage)
+{
+    const bool b2 = nCarriage == 1;
+    if (!IsTravelDone(nCarriage))
+        return false;
+    const int nState = b2 ? m_nCraneMode2 : m_nCraneMode;
+    CGLElement* pLoad = b2 ? m_pHeldObject1 : m_pHeldObject2;
+    int& nFork = b2 ? m_nForkState2 : m_nForkState;
+    auto clear = [&]()
+    {
+        if (b2)
+            ClearJob2();
+        else
+            ClearJob1();
+    };
+    if (nState == 6 && pLoad != nullptr)
+    {
+        if ((b2 ? StartForkPut2() : StartForkPutFor(0)))
+            return true;
+        // A load the rack refuses stays on the extended fork and is offered again.
+        if (!StoreOnPlatformBank(pLoad))
+            return true;
+        if (!m_ReportList.empty())
+            SendReportEvent("FinishStoring", pLoad);
+        clear();
+        nFork = 3;
+        return true;
+    }
+    CGLElement* pTarget = b2 ? m_pJobTarget2 : m_pJobTarget;
+    if (nState == 14 && pTarget != nullptr && pLoad != nullptr)
+    {
+        if (!(pLoad->m_fLength < pTarget->GetFreeRoom(this, pLoad)))
+            return true;
+        if ((b2 ? StartForkPut2() : StartForkPutFor(0)))
+            return true;
+        if (!m_ReportList.empty())
+            SendReportEvent("FinishShippingToIOSection", pLoad);
+        pLoad->SetLocalRotationZ(pLoad->GetLocalRotationZ() - 90.0f);
+        if (auto* pWork = dynamic_cast<CBASEWork*>(pLoad))
+            pWork->SetPreviousLocation(m_strName);
+        (b2 ? m_pHeldObject1 : m_pHeldObject2) = nullptr;
+        if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent(LogTextPutDown(pLoad->m_strName), 2, 17, this);
+        pTarget->AddBox(pLoad);
+        clear();
+        nFork = 3;
+        return true;
+    }
+    if ((nState == 15 || nState == 16) && pLoad != nullptr)
+    {
+        if ((b2 ? StartForkPut2() : StartForkPutFor(0)))
+            return true;
+        pLoad->m_nBank = b2 ? m_nJobBank2 : m_nJobBank;
+        pLoad->m_nBay = b2 ? m_nJobBay2 : m_nJobBay;
+        pLoad->m_nLevel = b2 ? m_nJobLevel2 : m_nJobLevel;
+        if (!StoreOnPlatformBank(pLoad))
+            return true;
+        if (!m_ReportList.empty())
+            SendReportEvent("FinishStoring", pLoad);
+        if (nState == 16 && (b2 ? m_nCraneMode : m_nCraneMode2) == 0)
+            m_bEscapeOut = 0;
+        clear();
+        nFork = 3;
+        return true;
+    }
+    if (nState == 5 && pLoad == nullptr)
+        m_bTravelDone = 1;
+    return false;
+}
+
+bool CGLMultiCrane::TakeFromRackFor(int nCarriage)
+{
+    const bool b2 = nCarriage == 1;
+    if (!IsTravelDone(nCarriage))
+        return false;
+    const int nState = b2 ? m_nCraneMode2 : m_nCraneMode;
+    int& nFork = b2 ? m_nForkState2 : m_nForkState;
+    CGLElement* pJob = b2 ? m_pJobPallet2 : m_pJobPallet;
+    if (nState == 13)
+    {
+        if ((b2 ? StartForkTake2() : StartForkTakeFor(0)))
+        {
+            if (pJob != nullptr)
+                m_fPlatformLoadLength = PalletLoadLength(pJob);
+            return true;
+        }
+        if (!(b2 ? PickJobPallet2() : PickJobPallet(0)))
+            return false;
+        (b2 ? m_nCraneMode2 : m_nCraneMode) = 14;
+        if (CGLElement* pTarget = b2 ? m_pJobTarget2 : m_pJobTarget)
+        {
+            CGLElement* pLoad = b2 ? m_pHeldObject1 : m_pHeldObject2;
+            (b2 ? m_fTravelTarget2 : m_fTravelTarget) =
+                TravelPositionOfElement(pTarget, b2 ? 2 : 1, pLoad->m_fLength);
+            (b2 ? m_fLiftTarget2 : m_fLiftTarget) =
+                pTarget->m_fPositionZ + pTarget->m_fHeight - m_fCraneBaseHeight;
+        }
+        Retarget(nCarriage);
+        nFork = 3;
+        return false;
+    }
+    if (nState == 15 || nState == 16)
+    {
+        if ((b2 ? StartForkTake2() : StartForkTakeFor(0)))
+        {
+            if (pJob != nullptr)
+                m_fPlatformLoadLength = PalletLoadLength(pJob);
+            return true;
+        }
+        if (!(b2 ? PickJobPallet2() : PickJobPallet(0)))
+            return false;
+        (b2 ? m_fTravelTarget2 : m_fTravelTarget) =
+            static_cast<float>(b2 ? m_nJobBay2 : m_nJobBay) * m_fRackCellLength;
+        (b2 ? m_fLiftTarget2 : m_fLiftTarget) =
+            LevelPosition(b2 ? m_nJobLevel2 : m_nJobLevel) - m_fCraneBaseHeight;
+        if (nState == 15)
+            m_bEscapeOut = b2 ? 5 : 1;
+        Retarget(nCarriage);
+        nFork = 3;
+    }
+    return false;
+}
+
+bool CGLMultiCrane::StartForkPutFor(int nCarriage)
+{
+    int& nFork = nCarriage == 1 ? m_nForkState2 : m_nForkState;
+    if (nFork == 10)
+        return false;
+    if (m_nTrackMode == 1)
+    {
+        if (nFork == 1)
+            nFork = 4;
+        return true;
+    }
+    if (m_nTrackMode == 2)
+    {
+        nFork = 2;
+        return true;
+    }
+    return false;
+}
+
+bool CGLMultiCrane::StartForkTakeFor(int nCarriage)
+{
+    int& nFork = nCarriage == 1 ? m_nForkState2 : m_nForkState;
+    if (nFork == 10)
+        return false;
+    // A fork already on its way (or back with the load) goes on with its cycle.
+    if (nFork == 0)
+        nFork = 2;
+    return true;
+}
+
+// ---- Fork cycles ----
+
+void CGLMultiCrane::RunForkCycleFor(int nCarriage, float& fDt)
+{
+    if (m_nTrackMode == 1)
+    {
+        if (nCarriage == 1)
+            RunLiftFork2(fDt);
+        else
+            RunLiftForkFor(0, fDt);
+    }
+    else if (m_nTrackMode == 2)
+    {
+        if (nCarriage == 1)
+            RunSlideFork2(fDt);
+        else
+            RunSlideForkFor(0, fDt);
+    }
+}
+
+void CGLMultiCrane::RunLiftForkFor(int nCarriage, float& fDt)
+{
+    const bool b2 = nCarriage == 1;
+    int& nFork = b2 ? m_nForkState2 : m_nForkState;
+    float& fLift = b2 ? m_fForkLift2 : m_fForkLift;
+    int& bExtended = b2 ? m_bForkExtended2 : m_bForkExtended;
+    int& nSide = b2 ? m_nForkSide2 : m_nForkSide;
+    const bool bLoaded = (b2 ? m_pHeldObject1 : m_pHeldObject2) != nullptr;
+    auto lift = [&](int bUp)
+    { return MoveTowardWithTime(&fDt, m_fForkLiftSpeed, bUp ? kForkRaise : 0.0, &fLift) != 0; };
+    if (nFork == 4 && lift(1))
+        nFork = 2;
+    if (nFork == 6 && lift(1))
+        nFork = 3;
+    if (nFork == 2)
+    {
+        nSide = b2 ? ForkSideFor2() : ForkSideOf(0);
+        if ((b2 ? MoveFork2(bExtended, nSide, fDt) : MoveForkFor(0, bExtended, nSide, fDt)))
+        {
+            nFork = bLoaded ? 5 : 10;
+            bExtended = 0;
+        }
+    }
+    if (nFork == 3)
+    {
+        nSide = b2 ? ForkSideFor2() : ForkSideOf(0);
+        if ((b2 ? MoveFork2(bExtended, nSide, fDt) : MoveForkFor(0, bExtended, nSide, fDt)))
+        {
+            bExtended = 1;
+            if ((b2 ? m_pHeldObject1 : m_pHeldObject2) != nullptr)
+                nFork = 7;
+            else
+            {
+                if ((b2 || m_bPairJob == 0) && m_pDocument != nullptr)
+                    m_pDocument->TraceEvent(LogTextStop("Crane"), 2, 9, this);
+                nFork = 0;
+                m_bActionDone = 1;
+            }
+        }
+    }
+    if (nFork == 5 && lift(0))
+        nFork = 10;
+    if (nFork == 7 && lift(0))
+    {
+        nFork = 1;
+        m_bActionDone = 1;
+    }
+}
+
+void CGLMultiCrane::RunSlideForkFor(int nCarriage, float& fDt)
+{
+    const bool b2 = nCarriage == 1;
+    int& nFork = b2 ? m_nForkState2 : m_nForkState;
+    float& fSlide = b2 ? m_fForkLift2 : m_fForkLift;
+    int& bExtended = b2 ? m_bForkExtended2 : m_bForkExtended;
+    int& nSide = b2 ? m_nForkSide2 : m_nForkSide;
+    auto loaded = [&]() { return (b2 ? m_pHeldObject1 : m_pHeldObject2) != nullptr; };
+    auto slide = [&](int bOut)
+    {
+        if (m_fPlatformLoadLength > m_fCranePlatformLength)
+        {
+            fSlide = m_fCranePlatformLength;
+            return true;
+        }
+        const float fOuter = m_fCranePlatformLength - 2 * m_fCraneArmDepth - m_fPlatformLoadLength;
+        return MoveTowardWithTime(&fDt, m_fForkLiftSpeed, bOut ? fOuter : 0.0, &fSlide) != 0;
+    };
+    if (nFork == 2)
+    {
+        nSide = b2 ? ForkSideFor2() : ForkSideOf(0);
+        if ((b2 ? MoveFork2(bExtended, nSide, fDt) : MoveForkFor(0, bExtended, nSide, fDt)))
+        {
+            nFork = loaded() ? 10 : 9;
+            bExtended = 0;
+        }
+    }
+    if (nFork == 3)
+    {
+        nSide = b2 ? ForkSideFor2() : ForkSideOf(0);
+        if ((b2 ? MoveFork2(bExtended, nSide, fDt) : MoveForkFor(0, bExtended, nSide, fDt)))
+        {
+            bExtended = 1;
+            if (loaded())
+            {
+                nFork = 1;
+                m_bActionDone = 1;
+            }
+            else
+                nFork = 8;
+        }
+    }
+    if (nFork == 9 && slide(1))
+        nFork = 10;
+    if (nFork == 8 && slide(0))
+    {
+        if ((b2 || m_bPairJob == 0) && m_pDocument != nullptr)
+            m_pDocument->TraceEvent(LogTextStop("Crane"), 2, 9, this);
+        nFork = 0;
+        m_bActionDone = 1;
+    }
+}
+
+int CGLMultiCrane::ForkSideOf(int nCarriage)
+{
+    const bool b2 = nCarriage == 1;
+    const CGLElement* pLoad = b2 ? m_pHeldObject1 : m_pHeldObject2;
+    auto even = [](int n) { return n % 2 == 0 ? 1 : 0; };
+    switch (b2 ? m_nCraneMode2 : m_nCraneMode)
+    {
+    case 5:
+        return IsOnPositiveSide(b2 ? m_pJobEntry2 : m_pJobEntry) ? 1 : 0;
+    case 6:
+        return pLoad != nullptr ? even(pLoad->m_nBank) : 0;
+    case 13:
+        return even(b2 ? m_nJobBank2 : m_nJobBank);
+    case 14:
+        return IsOnPositiveSide(b2 ? m_pJobTarget2 : m_pJobTarget) ? 1 : 0;
+    case 15:
+    case 16:
+        return pLoad != nullptr ? even(b2 ? m_nJobBank2 : m_nJobBank)
+                                : even(b2 ? m_nOriginBank2 : m_nOriginBank);
+    default:
+        return 0;
+    }
+}
+
+float CGLMultiCrane::ForkReach(int nCarriage) const
+{
+    const bool b2 = nCarriage == 1;
+    const int nType = b2 ? m_nJobMessageType2 : m_nJobMessageType;
+    const int nLoadAction = b2 ? ACTION_LOAD2 : ACTION_LOAD1;
+    const int nUnloadAction = b2 ? ACTION_UNLOAD2 : ACTION_UNLOAD1;
+    // Transfers with an IO section always use the plain reach.
+    const bool bSection = (nType == 2 && m_nCurrentAction == nLoadAction) ||
+                          ((nType == 3 || nType == 6) && m_nCurrentAction == nUnloadAction);
+    const int nBank = b2 ? m_nForkBank2 : m_nForkBank;
+    if (!bSection && (nBank == 3 || nBank == 4))
+        return m_fRackSeperation + m_fCraneBaseLength;
+    return m_fRackSeperation;
+}
+
+bool CGLMultiCrane::MoveForkFor(int nCarriage, int bExtend, int nSide, float& fDt)
+{
+    double dTarget = 0.0;
+    if (bExtend)
+    {
+        dTarget = ForkReach(nCarriage) * 0.5;
+        if (nSide == 0)
+            dTarget = -dTarget;
+    }
+    float& fPosition = nCarriage == 1 ? m_fForkPosition2 : m_fForkPosition;
+    return MoveTowardWithTime(&fDt, m_fForkSpeed, dTarget, &fPosition) != 0;
+}
+
+// ---- Carriage 2's travel ----
+
+void CGLMultiCrane::StartTravel2()
+{
+    const int nTravelBand = BandFor(std::fabs(m_fTravelTarget2 - m_fTravelPosition),
+                                    m_TravelBandLimits, m_nProfileCount);
+    const int nLiftBand =
+        BandFor(std::fabs(m_fLiftTarget2 - m_fLiftPosition), m_LiftBandLimits, m_nProfileCount);
+    ApplyMotionProfiles();
+    m_TravelMotion.m_nProfile = nTravelBand;
+    m_LiftMotion.m_nProfile = nLiftBand;
+    m_bTravelDone = 0;
+    m_TravelMotion.StartMove(m_fTravelTarget2 - m_fCranePlatformLength);
+    m_LiftMotion.StartMove(m_fLiftTarget2);
+    m_bTravelArrived2 = m_bLiftArrived2 = 0;
+}
+
+void CGLMultiCrane::StepTravel2(float& fDt)
+{
+    float fLift = fDt, fTravel = fDt;
+    if (!m_bLiftArrived2)
+    {
+        if (m_LiftMotion.Advance(&fLift))
+            m_bLiftArrived2 = 1;
+        m_fLiftPosition = static_cast<float>(m_LiftMotion.m_dPosition);
+    }
+    if (!m_bTravelArrived2)
+    {
+        if (m_TravelMotion.Advance(&fTravel))
+            m_bTravelArrived2 = 1;
+        m_fTravelPosition = static_cast<float>(m_TravelMotion.m_dPosition);
+    }
+    fDt = std::min(fLift, fTravel);
+}
+
+float CGLMultiCrane::TravelPositionOfBay2() const
+{
+    if (m_nTrackMode < 0 || m_nTrackMode > 2)
+        return 0.0f;
+    return m_nJobBay2 * m_fRackCellLength - m_fRackCellLength * 0.5f +
+           m_fCranePlatformLength * 0.5f;
+}

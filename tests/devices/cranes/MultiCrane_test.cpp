@@ -1,0 +1,849 @@
+#include "control/GLIOSection2.h"
+#include "devices/cranes/GLMultiCrane.h"
+#include "devices/loads/Pallet.h"
+#include "document/QoremuDoc.h"
+#include "kernel/Message.h"
+#include "kernel/MessageParam.h"
+#include "platform/Archive.h"
+#include "tests/support/TestDocServices.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+using Cell = std::tuple<int, int, int>;
+
+// A double-deep two-carriage crane of 4 x 10 x 5 cells in a document, with an entry "IN".
+class MultiCraneTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pCrane = new CGLMultiCrane;
+        m_pCrane->m_strName = "MULTI_1";
+        m_pCrane->SetDocument(&m_doc);
+        m_doc.AddElement(m_pCrane, true);
+        m_pCrane->SetDoubleRack(1);
+        m_pCrane->SetTrackMode(0);
+        m_pEntry = new CGLIOSection2;
+        m_pEntry->m_strName = "IN";
+        m_pEntry->SetDocument(&m_doc);
+        m_doc.AddElement(m_pEntry, true);
+        m_pCrane->AttachIOSection(m_pEntry);
+    }
+    CGLElement* Pallet(int nBank, int nBay, int nLevel, const std::string& strName = {})
+    {
+        CGLElement* p = m_doc.CreatePallet();
+        if (!strName.empty())
+            p->m_strName = strName;
+        p->SetLocation(nBank, nBay, nLevel);
+        EXPECT_TRUE(m_pCrane->AddRackPalletN(p, nBank));
+        return p;
+    }
+    static CMessage* Storing(int nBank, int nBay, int nLevel)
+    {
+        auto* p = new CMessage;
+        p->SetCommand("AddToWorkList");
+        p->SetIntParam("m_nMessageType", 2);
+        p->SetIntParam("m_nNyuSyukoMode", 4);
+        p->SetIntParam("m_nBank", nBank);
+        p->SetIntParam("m_nBay", nBay);
+        p->SetIntParam("m_nLevel", nLevel);
+        p->SetStringParam("m_strDestinationElementName", "IN");
+        p->SetFloatParam("m_fYDestination", 1.0f);
+        p->SetFloatParam("PalletSize", 1.0f);
+        return p;
+    }
+    static CMessage* PairRetrieval(Cell c1, Cell c2)
+    {
+        auto* p = new CMessage;
+        p->SetIntParam("m_nMessageType", 3);
+        p->SetIntParam("m_nMessageType2", 3);
+        p->SetIntParam("m_nNyuSyukoMode", 7);
+        p->SetIntParam("m_nCraneBankDestination", std::get<0>(c1));
+        p->SetIntParam("m_nCraneBayDestination", std::get<1>(c1));
+        p->SetIntParam("m_nCraneLevelDestination", std::get<2>(c1));
+        p->SetIntParam("m_nCraneBankDestination2", std::get<0>(c2));
+        p->SetIntParam("m_nCraneBayDestination2", std::get<1>(c2));
+        p->SetIntParam("m_nCraneLevelDestination2", std::get<2>(c2));
+        return p;
+    }
+    // The run queue as (mode, source cell, target cell) per message.
+    std::vector<std::tuple<int, Cell, Cell>> RunQueue() const
+    {
+        std::vector<std::tuple<int, Cell, Cell>> out;
+        for (const CMessage* p : m_pCrane->m_RunQueue)
+        {
+            const int nMode = p->GetIntParam("m_nNyuSyukoMode");
+            const Cell from{p->GetIntParam("m_nCraneBankOriginal"),
+                            p->GetIntParam("m_nCraneBayOriginal"),
+                            p->GetIntParam("m_nCraneLevelOriginal")};
+            const Cell to = nMode == 4 ? Cell{p->GetIntParam("m_nBank"), p->GetIntParam("m_nBay"),
+                                              p->GetIntParam("m_nLevel")}
+                                       : Cell{p->GetIntParam("m_nCraneBankDestination"),
+                                              p->GetIntParam("m_nCraneBayDestination"),
+                                              p->GetIntParam("m_nCraneLevelDestination")};
+            out.emplace_back(nMode, from, to);
+        }
+        return out;
+    }
+    // Steps until the crane is idle with nothing queued, handing the load in when it waits.
+    bool Run(CGLElement* pLoad, int nMax = 20000)
+    {
+        for (int i = 0; i < nMax; ++i)
+        {
+            if (pLoad != nullptr && m_pCrane->IsReadyForLoad() && m_pCrane->AddLoad(pLoad))
+                pLoad = nullptr;
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+            if (pLoad == nullptr && m_pCrane->GetCraneMode() == 0 &&
+                m_pCrane->GetCraneMode2() == 0 && m_pCrane->m_ActionList.empty() &&
+                m_pCrane->m_RunQueue.empty() && m_pCrane->m_InstructionQueue.empty() &&
+                m_pCrane->GetForkState() == 0 && m_pCrane->m_nForkState2 == 0)
+                return true;
+        }
+        return false;
+    }
+    CQoremuDoc m_doc;
+    CGLMultiCrane* m_pCrane = nullptr;
+    CGLIOSection2* m_pEntry = nullptr;
+};
+} // namespace
+
+TEST_F(MultiCraneTest, StoringBehindAPalletQueuesTheEscapeOutTheJobAndTheWayBack)
+{
+    struct Case
+    {
+        std::vector<Cell> taken; // pallets besides the blocking one at (1, 5, 2)
+        std::vector<int> inUse;  // escape cells already in use, by index
+        Cell escape;             // expected escape cell; (0, 0, 0) for none
+    };
+    const std::vector<Case> cases = {
+        {{}, {}, {3, 1, 1}},
+        {{{3, 1, 1}}, {}, {3, 2, 1}},
+        {{{1, 1, 1}}, {}, {3, 2, 1}},
+        {{}, {0}, {3, 2, 1}},
+        {{{3, 1, 1}, {3, 2, 1}}, {}, {1, 1, 1}},
+        {{{3, 1, 1}, {3, 2, 1}, {1, 1, 1}}, {3}, {0, 0, 0}},
+        {{}, {0, 1, 2, 3}, {0, 0, 0}},
+    };
+    for (std::size_t k = 0; k < cases.size(); ++k)
+    {
+        SCOPED_TRACE(k);
+        TearDown();
+        m_pCrane->ClearRack();
+        std::fill(std::begin(m_pCrane->m_bEscapeCellInUse), std::end(m_pCrane->m_bEscapeCellInUse),
+                  0);
+        Pallet(1, 5, 2);
+        // Escape cells are not taken by ordinary storing: these pallets are put there by a
+        // carriage moving a pallet out.
+        m_pCrane->m_nCraneMode = 15;
+        for (const auto& [b, y, l] : cases[k].taken)
+            Pallet(b, y, l);
+        m_pCrane->m_nCraneMode = 0;
+        for (int i : cases[k].inUse)
+            m_pCrane->m_bEscapeCellInUse[i] = 1;
+        m_pCrane->ReceiveTransportInstruction(Storing(3, 5, 2));
+        ASSERT_TRUE(m_pCrane->PlanNextJob());
+        std::vector<std::tuple<int, Cell, Cell>> expected;
+        if (std::get<0>(cases[k].escape) != 0)
+            expected = {{1, {1, 5, 2}, cases[k].escape},
+                        {4, {0, 0, 0}, {3, 5, 2}},
+                        {2, cases[k].escape, {1, 5, 2}}};
+        else
+            expected = {{4, {0, 0, 0}, {3, 5, 2}}};
+        EXPECT_EQ(RunQueue(), expected);
+        for (CMessage* p : m_pCrane->m_RunQueue)
+            delete p;
+        m_pCrane->m_RunQueue.clear();
+        m_pCrane->ResetForRun();
+    }
+}
+
+TEST_F(MultiCraneTest, TwoPalletsOfOneStackLeaveFrontFirstAndNeedNoEscape)
+{
+    for (auto [c1, c2, bChange] :
+         {std::tuple{Cell{1, 4, 3}, Cell{3, 4, 3}, 0}, std::tuple{Cell{3, 4, 3}, Cell{1, 4, 3}, 1}})
+    {
+        auto* p = PairRetrieval(c1, c2);
+        ASSERT_TRUE(m_pCrane->PrepareJob(p));
+        EXPECT_EQ(p->GetBoolParam("bChangeActionList"), bChange);
+        EXPECT_EQ(m_pCrane->m_bEscape1 + m_pCrane->m_bEscape2, 0);
+        m_pCrane->BuildActionList(p);
+        // The carriage at bank 1 loads first.
+        const int nFirstLoad =
+            std::get<0>(c1) == 1 ? CGLMultiCrane::ACTION_LOAD1 : CGLMultiCrane::ACTION_LOAD2;
+        EXPECT_EQ(m_pCrane->m_ActionList[1], nFirstLoad);
+        m_pCrane->m_ActionList.clear();
+        delete p;
+    }
+    // One cell named twice is no job.
+    EXPECT_FALSE(m_pCrane->PrepareJob(PairRetrieval({1, 2, 2}, {1, 2, 2})));
+}
+
+TEST_F(MultiCraneTest, ActionListsFollowTheModeAndTheOrderSwitch)
+{
+    struct Case
+    {
+        int nMode, bChange;
+        std::vector<int> actions;
+    };
+    const std::vector<Case> cases = {
+        {4, 0, {1, 2, 1, 3, 0}},
+        {7, 0, {1, 2, 4, 5, 1, 3, 4, 6, 0}},
+        {7, 1, {4, 5, 1, 2, 1, 3, 4, 6, 0}},
+        {8, 0, {1, 2, 4, 5, 1, 3, 4, 6, 0}},
+        {8, 1, {1, 2, 4, 5, 4, 6, 1, 3, 0}},
+        {5, 1, {1, 2, 4, 5, 1, 3, 4, 6, 0}},
+        {6, 1, {1, 2, 4, 5, 1, 3, 4, 6, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.nMode * 10 + c.bChange);
+        CMessage m;
+        m.SetIntParam("m_nNyuSyukoMode", c.nMode);
+        m.SetBoolParam("bChangeActionList", c.bChange);
+        if (c.nMode < 5)
+            m_pCrane->BuildSingleActionList();
+        else
+            m_pCrane->BuildActionList(&m);
+        EXPECT_EQ(m_pCrane->m_ActionList, c.actions);
+        m_pCrane->m_ActionList.clear();
+    }
+    // Switched off, the crane takes no job.
+    m_pCrane->ReceiveTransportInstruction(Storing(1, 2, 2));
+    m_pCrane->m_bPower = 0;
+    m_pCrane->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(m_pCrane->m_InstructionQueue.size(), 1u);
+    EXPECT_TRUE(m_pCrane->m_ActionList.empty());
+    EXPECT_EQ(m_pCrane->GetCraneMode(), 0);
+    m_pCrane->m_bPower = 1;
+    m_pCrane->ResetForRun();
+    // A message of no known mode is dropped without an action list.
+    for (int nMode : {0, 9})
+    {
+        auto* p = new CMessage;
+        p->SetIntParam("m_nNyuSyukoMode", nMode);
+        m_pCrane->m_RunQueue.push_back(p);
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+        EXPECT_TRUE(m_pCrane->m_RunQueue.empty());
+        EXPECT_TRUE(m_pCrane->m_ActionList.empty());
+    }
+}
+
+TEST_F(MultiCraneTest, AStoringJobRunsItsActionsAndClearsTheMarkInFront)
+{
+    Pallet(1, 6, 2); // not in front of the target
+    m_pCrane->ReceiveTransportInstruction(Storing(3, 5, 2));
+    m_pCrane->SetRetrievalReserved(1, 5, 2, 1);
+    CGLElement* pLoad = m_doc.CreatePallet();
+    std::vector<int> seen;
+    for (int i = 0; i < 20000 && (seen.empty() || seen.back() != 0 || seen.size() < 2); ++i)
+    {
+        if (pLoad != nullptr && m_pCrane->IsReadyForLoad() && m_pCrane->AddLoad(pLoad))
+            pLoad = nullptr;
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+        if (seen.empty() || seen.back() != m_pCrane->m_nCurrentAction)
+            seen.push_back(m_pCrane->m_nCurrentAction);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 1, 3, 0}));
+    EXPECT_EQ(m_pCrane->GetCraneMode(), 0);
+    EXPECT_EQ(m_pCrane->GetCraneMode2(), 0);
+    ASSERT_EQ(m_pCrane->m_RackList3.size(), 1u);
+    EXPECT_EQ(m_pCrane->GetCell(3, 5, 2), m_pCrane->m_RackList3.front());
+    EXPECT_EQ(m_pCrane->GetCellFlags(1, 5, 2) & CRANE_CELL_RETRIEVAL_RESERVED, 0);
+    EXPECT_EQ(m_pCrane->GetCellFlags(3, 5, 2) & CRANE_CELL_STORING_RESERVED, 0);
+}
+
+TEST_F(MultiCraneTest, TheEscapeExampleRunsToItsEndWithAForkAndWithout)
+{
+    for (int nTrackMode : {0, 1, 2})
+    {
+        SCOPED_TRACE(nTrackMode);
+        m_pCrane->ClearRack();
+        m_pCrane->ResetForRun();
+        m_pCrane->SetTrackMode(nTrackMode);
+        CGLElement* pFront = Pallet(1, 5, 2, "FRONT");
+        m_pCrane->ReceiveTransportInstruction(Storing(3, 5, 2));
+        CGLElement* pLoad = m_doc.CreatePallet();
+        int nEscapeOut = 0;
+        for (int i = 0; i < 40000; ++i)
+        {
+            if (pLoad != nullptr && m_pCrane->IsReadyForLoad() && m_pCrane->AddLoad(pLoad))
+                pLoad = nullptr;
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+            nEscapeOut = std::max(nEscapeOut, m_pCrane->GetEscapeOut());
+            if (pLoad == nullptr && m_pCrane->m_RunQueue.empty() &&
+                m_pCrane->m_ActionList.empty() && m_pCrane->GetForkState() == 0)
+                break;
+        }
+        EXPECT_EQ(pLoad, nullptr);
+        EXPECT_EQ(m_pCrane->GetCell(1, 5, 2), pFront);
+        ASSERT_EQ(m_pCrane->m_RackList3.size(), 1u);
+        EXPECT_EQ(m_pCrane->GetCell(3, 5, 2), m_pCrane->m_RackList3.front());
+        EXPECT_EQ(m_pCrane->GetCell(3, 1, 1), nullptr);
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+        for (int b : m_pCrane->m_bEscapeCellInUse)
+            EXPECT_EQ(b, 0);
+        // Only the fork's cycle says that a pallet is out.
+        EXPECT_EQ(nEscapeOut, nTrackMode == 0 ? 0 : 1);
+        EXPECT_EQ(m_pCrane->GetEscapeOut(), 0);
+    }
+}
+
+TEST_F(MultiCraneTest, TwoLoadsHandedInGoToPlatformOneThenTwo)
+{
+    auto* p = Storing(1, 3, 1);
+    p->SetIntParam("m_nMessageType2", 2);
+    p->SetIntParam("m_nNyuSyukoMode", 8);
+    p->SetIntParam("m_nBank2", 2);
+    p->SetIntParam("m_nBay2", 3);
+    p->SetIntParam("m_nLevel2", 1);
+    p->SetStringParam("m_strDestinationElementName2", "IN");
+    p->SetFloatParam("m_fYDestination2", 1.5f);
+    m_pCrane->ReceiveTransportInstruction(p);
+    CGLElement* pFirst = m_doc.CreatePallet();
+    CGLElement* pSecond = m_doc.CreatePallet();
+    std::vector<CGLElement*> loads = {pFirst, pSecond};
+    for (int i = 0; i < 20000 && !loads.empty(); ++i)
+    {
+        if (m_pCrane->IsReadyForLoad() && m_pCrane->AddLoad(loads.front()))
+        {
+            loads.erase(loads.begin());
+            if (loads.size() == 1)
+            {
+                EXPECT_EQ(m_pCrane->GetPlatformLoad1(), pFirst);
+                EXPECT_EQ(m_pCrane->GetCraneMode(), 6);
+                EXPECT_EQ(m_pCrane->GetCraneMode2(), 5);
+                // Carriage 2's lift target comes from its own destination.
+                EXPECT_FLOAT_EQ(m_pCrane->m_fLiftTarget2, 1.5f - m_pCrane->GetCraneBaseHeight());
+            }
+        }
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    }
+    EXPECT_EQ(m_pCrane->GetPlatformLoad2(), pSecond);
+    ASSERT_TRUE(Run(nullptr));
+    EXPECT_EQ(m_pCrane->GetCell(1, 3, 1), pFirst);
+    EXPECT_EQ(m_pCrane->GetCell(2, 3, 1), pSecond);
+}
+
+TEST_F(MultiCraneTest, CarriageTwoTravelsToItsPlatformPlaceAndTheForkReachesDeepBanks)
+{
+    m_pCrane->SetRackCellLength(1.2f);
+    m_pCrane->m_fCranePlatformLength = 1.5f;
+    m_pCrane->m_fTravelTarget2 = 4 * 1.2f;
+    m_pCrane->m_fLiftTarget2 = 2.0f;
+    m_pCrane->StartTravel2();
+    float fDt = 0.05f;
+    for (int i = 0; i < 2000 && !m_pCrane->IsTravelDone(1); ++i)
+    {
+        fDt = 0.05f;
+        m_pCrane->StepTravel2(fDt);
+    }
+    EXPECT_NEAR(m_pCrane->GetTravelPosition(), 3.3f, 1e-4);
+    EXPECT_NEAR(m_pCrane->GetLiftPosition(), 2.0f, 1e-4);
+
+    m_pCrane->m_fRackSeperation = 2.3f;
+    m_pCrane->m_fCraneBaseLength = 1.7f;
+    m_pCrane->m_nForkBank = 3;
+    m_pCrane->m_nJobMessageType = 9;
+    EXPECT_FLOAT_EQ(m_pCrane->ForkReach(0), 4.0f);
+    m_pCrane->m_nJobMessageType = 2;
+    m_pCrane->m_nCurrentAction = CGLMultiCrane::ACTION_LOAD1;
+    EXPECT_FLOAT_EQ(m_pCrane->ForkReach(0), 2.3f); // at the entry
+    m_pCrane->m_nForkBank2 = 4;
+    m_pCrane->m_nJobMessageType2 = 10;
+    EXPECT_FLOAT_EQ(m_pCrane->ForkReach(1), 4.0f);
+}
+
+TEST(CGLMultiCraneJobs, RetrievalPalletsAreFoundOrRefusedWithTheirText)
+{
+    CTestDocServices doc;
+    std::vector<std::unique_ptr<CGLPallet>> pallets;
+    CGLIOSection2 out;
+    out.m_strName = "OUT";
+    out.SetDirection(1);
+    out.SetMode(2);
+    CGLMultiCrane crane;
+    crane.m_strName = "MC";
+    crane.SetDocument(&doc);
+    crane.AttachIOSection(&out);
+    auto stored = [&](int nBank, int nBay, int nLevel)
+    {
+        pallets.push_back(std::make_unique<CGLPallet>());
+        CGLElement* p = pallets.back().get();
+        p->SetLocation(nBank, nBay, nLevel);
+        EXPECT_TRUE(crane.AddRackPalletN(p, nBank));
+        return p;
+    };
+    for (int y = 1; y <= 3; ++y)
+        stored(2, y, 1);
+    stored(1, 1, 1);
+    // No cell and "UNKOWN": a pallet of the fuller bank 2, and the exit chosen.
+    CMessage m;
+    m.SetStringParam("m_strBarcode", "UNKOWN");
+    int b = 0, y = 0, l = 0;
+    ASSERT_TRUE(crane.FindRetrievalPallet(0, &b, &y, &l, &m, 0));
+    EXPECT_EQ(b, 2);
+    EXPECT_EQ(crane.GetCraneMode(), 13);
+    EXPECT_EQ(crane.m_pJobTarget, &out);
+    // A barcode no pallet carries is refused with its text.
+    doc.m_Trace.clear();
+    m.SetStringParam("m_strBarcode", "NONE-1");
+    b = y = l = 0;
+    EXPECT_FALSE(crane.FindRetrievalPallet(0, &b, &y, &l, &m, 0));
+    ASSERT_FALSE(doc.m_Trace.empty());
+    EXPECT_EQ(doc.m_Trace.back().m_strText,
+              "MC No Shipping Pallet  -barcode-NONE-1at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY");
+    // An escape job of carriage 2 starts from its source cell.
+    CMessage escape;
+    escape.SetIntParam("m_nMessageType2", 9);
+    escape.SetIntParam("m_nCraneBankOriginal2", 2);
+    escape.SetIntParam("m_nCraneBayOriginal2", 2);
+    escape.SetIntParam("m_nCraneLevelOriginal2", 1);
+    escape.SetIntParam("m_nCraneBankDestination2", 2);
+    escape.SetIntParam("m_nCraneBayDestination2", 9);
+    escape.SetIntParam("m_nCraneLevelDestination2", 1);
+    ASSERT_TRUE(crane.ReceiveJobMessage2(&escape));
+    EXPECT_EQ(crane.GetCraneMode2(), 15);
+    EXPECT_EQ(crane.m_pJobPallet2, crane.GetCell(2, 2, 1));
+    EXPECT_FLOAT_EQ(crane.m_fTravelTarget2, 2 * crane.GetRackCellLength());
+    // A carriage-2 storing job takes its travel target from the entry's place 2.
+    CMessage storing;
+    storing.SetIntParam("m_nMessageType2", 2);
+    storing.SetStringParam("SectionType", "IOSection2");
+    storing.SetFloatParam("m_fZDestination2", -0.5f);
+    storing.SetFloatParam("m_fYDestination2", 1.2f);
+    ASSERT_TRUE(crane.ReceiveJobMessage2(&storing));
+    EXPECT_EQ(crane.GetCraneMode2(), 5);
+    EXPECT_FLOAT_EQ(crane.m_fTravelTarget2, crane.GetCranePlatformLength() / 2 + 0.5f);
+    EXPECT_FLOAT_EQ(crane.m_fLiftTarget2, 1.2f - crane.GetCraneBaseHeight());
+    // A queued retrieval refused while it is reserved is traced once and leaves the queue.
+    crane.ClearJob2();
+    crane.m_nCraneMode = 0;
+    doc.m_Trace.clear();
+    auto* pBad = new CMessage;
+    pBad->SetIntParam("m_nMessageType", 3);
+    pBad->SetIntParam("m_nNyuSyukoMode", 3);
+    pBad->SetStringParam("m_strBarcode", "NONE-2");
+    crane.ReceiveTransportInstruction(pBad);
+    EXPECT_FALSE(crane.PlanNextJob());
+    EXPECT_TRUE(crane.m_InstructionQueue.empty());
+    EXPECT_EQ(doc.m_Trace.size(), 1u);
+    crane.ClearRack();
+}
+
+TEST_F(MultiCraneTest, BanksEscapeCellsAndValues)
+{
+    EXPECT_EQ(m_pCrane->GetBankCount(), 4);
+    // A storing search tries bank 3 before bank 1, and never an escape cell.
+    int b = 0, y = 0, l = 0;
+    ASSERT_TRUE(m_pCrane->FindFreeCell(&b, &y, &l));
+    EXPECT_EQ(std::tuple(b, y, l), std::tuple(3, 3, 1));
+    EXPECT_NE(m_pCrane->GetCellFlags(3, 1, 1) & CRANE_CELL_ESCAPE, 0);
+    // An escape cell takes a pallet only while a carriage moves one out.
+    CGLElement* p = m_doc.CreatePallet();
+    p->SetLocation(1, 1, 1);
+    m_pCrane->SetRelocateIfBlocked(0);
+    EXPECT_FALSE(m_pCrane->AddRackPalletN(p, 1) && m_pCrane->GetCraneMode() != 0);
+    m_pCrane->ClearRack();
+    m_pCrane->m_nCraneMode = 5;
+    CGLElement* pRefused = m_doc.CreatePallet();
+    pRefused->SetLocation(1, 1, 1);
+    EXPECT_FALSE(m_pCrane->AddRackPalletN(pRefused, 1));
+    m_pCrane->SetRelocateIfBlocked(1);
+    EXPECT_TRUE(m_pCrane->AddRackPalletN(pRefused, 1));
+    EXPECT_NE(pRefused->m_nBay * 10 + pRefused->m_nLevel, 11); // relocated
+    m_pCrane->m_nCraneMode = 15;
+    CGLElement* pOut = m_doc.CreatePallet();
+    pOut->SetLocation(1, 1, 1);
+    EXPECT_TRUE(m_pCrane->AddRackPalletN(pOut, 1));
+    m_pCrane->m_nCraneMode = 0;
+
+    // A bank-3 pallet is in the third list of GetValue and in its group's locations.
+    CGLElement* pDeep = Pallet(3, 7, 4, "DEEP");
+    pDeep->SetLoadText2("G1");
+    std::vector<std::string> where;
+    m_pCrane->ListGroupLocations("G1", where);
+    EXPECT_EQ(where, (std::vector<std::string>{"03-07-04"}));
+    EXPECT_EQ(m_pCrane->GetWorkCount(), 3);
+    std::vector<CMessage*> answers;
+    struct CKeeper : CGLElement
+    {
+        std::vector<CMessage*>* pOut = nullptr;
+        void ExecuteCommand(CMessage* p) override { pOut->push_back(p); }
+    } keeper;
+    keeper.pOut = &answers;
+    m_pCrane->AddNeighbour("PARTNER", &keeper);
+    auto* pAsk = new CMessage;
+    pAsk->SetCommand("GetValue");
+    pAsk->SetOriginName("PARTNER");
+    pAsk->SetVariableParam("PalletRack3List");
+    pAsk->SetVariableParam("BankCount");
+    m_pCrane->ExecuteCommand(pAsk);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0]->GetIntParam("BankCount"), 4);
+    const CMessageParam* pList = answers[0]->FindParam("PalletRack3List");
+    ASSERT_NE(pList, nullptr);
+    EXPECT_EQ(pList->GetListCount(), 2); // the relocated pallet went deep as well
+    for (CMessage* p : answers)
+        delete p;
+    m_pCrane->AddNeighbour("PARTNER", nullptr);
+
+    // Switched off, the rack has two banks again and marks no escape cell.
+    CGLMultiCrane plain;
+    EXPECT_EQ(plain.GetBankCount(), 2);
+    plain.ValidateDimensions();
+    EXPECT_EQ(plain.GetBankCount(), 2);
+    for (int i = 0; i < plain.GetCellCount(); ++i)
+    {
+        int cb = 0, cy = 0, cl = 0;
+        plain.CellLocation(i, &cb, &cy, &cl);
+        EXPECT_EQ(plain.GetCellFlags(cb, cy, cl) & CRANE_CELL_ESCAPE, 0);
+    }
+}
+
+TEST_F(MultiCraneTest, DeletingPlatformTwosLoadEndsOnlyCarriageTwosJob)
+{
+    CGLElement* p1 = m_doc.CreatePallet();
+    CGLElement* p2 = m_doc.CreatePallet();
+    m_pCrane->m_pHeldObject2 = p1;
+    m_pCrane->m_pHeldObject1 = p2;
+    m_pCrane->m_nCraneMode = 6;
+    m_pCrane->m_nCraneMode2 = 6;
+    m_pCrane->OnElementDeleted(p2);
+    EXPECT_EQ(m_pCrane->GetCraneMode(), 6);
+    EXPECT_EQ(m_pCrane->GetCraneMode2(), 0);
+    EXPECT_EQ(m_pCrane->GetPlatformLoad1(), p1);
+    EXPECT_EQ(m_pCrane->GetPlatformLoad2(), nullptr);
+    m_pCrane->m_pHeldObject2 = nullptr;
+}
+
+TEST_F(MultiCraneTest, TheQueueHoldsAtMost201AndPairingWaitsForItsTimer)
+{
+    for (int i = 0; i < 201; ++i)
+    {
+        auto* p = new CMessage;
+        p->SetIntParam("n", i);
+        m_pCrane->ReceiveTransportInstruction(p);
+    }
+    ASSERT_EQ(m_pCrane->m_InstructionQueue.size(), 201u);
+    auto* pLast = new CMessage;
+    pLast->SetIntParam("n", 201);
+    m_pCrane->ReceiveTransportInstruction(pLast);
+    EXPECT_EQ(m_pCrane->m_InstructionQueue.size(), 201u);
+    EXPECT_EQ(m_pCrane->m_InstructionQueue.front()->GetIntParam("n"), 1);
+    EXPECT_EQ(m_pCrane->m_InstructionQueue.back(), pLast);
+    m_pCrane->ResetForRun();
+    EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
+
+    // Pairing with only a storing job: the round completes when the timer reaches 30 s.
+    m_pCrane->m_bPairingMode = 1;
+    m_pCrane->ReceiveTransportInstruction(Storing(1, 4, 2));
+    float t = 0.0f;
+    bool bReady = false;
+    for (int i = 0; i < 1000 && !bReady; ++i)
+    {
+        bReady = m_pCrane->CollectPairRound(0.5f);
+        if (!bReady && m_pCrane->m_bPairHasStoring)
+            t += 0.5f;
+    }
+    EXPECT_TRUE(bReady);
+    EXPECT_NEAR(t, 30.0f, 0.6f);
+    EXPECT_EQ(m_pCrane->m_PairCandidates.size(), 1u);
+}
+
+namespace
+{
+// The crane's part of a record of version v after the base crane's record.
+std::vector<std::uint8_t> OldRecord(int v, std::uint32_t nActions)
+{
+    CGLMultiCrane source;
+    CArchive ar;
+    source.CGLCrane::Serialize(ar);
+    ar << static_cast<std::int32_t>(v);
+    for (int i = 0; i < 5; ++i)
+        ar << static_cast<std::int32_t>(0);
+    if (v < 8)
+        ar << static_cast<std::int32_t>(0);
+    if (v < 10)
+        ar << static_cast<std::int32_t>(0);
+    if (v > 1)
+    {
+        ar << static_cast<std::int32_t>(0);
+        ar.WriteObject(nullptr);
+        ar << static_cast<std::int32_t>(0);
+    }
+    if (v > 2)
+        ar << static_cast<std::int32_t>(0);
+    if (v > 3)
+    {
+        ar.WriteObjectList(std::vector<CGLElement*>{});
+        ar.WriteObjectList(std::vector<CGLElement*>{});
+        ar.WriteObject(nullptr);
+    }
+    if (v > 4)
+    {
+        if (v == 5)
+            ar << static_cast<std::int32_t>(77);
+        ar << static_cast<std::int32_t>(1) << static_cast<std::int32_t>(2) << 0.25f
+           << static_cast<std::int32_t>(0) << static_cast<std::int32_t>(0) << 0.0f;
+    }
+    CTimer kept;
+    kept.Serialize(ar);
+    ar.WriteCount(nActions);
+    for (std::uint32_t i = 0; i < nActions; ++i)
+    {
+        CMessage m;
+        m.SetIntParam("m_nAction", 1);
+        ar.WriteTransientObject(m);
+    }
+    return ar.GetBuffer();
+}
+} // namespace
+
+TEST_F(MultiCraneTest, RecordsReadBackAndOldOnesKeepTheirFields)
+{
+    m_pCrane->OnElementDeleted(m_pEntry); // the test section is not a class of the model file
+    Pallet(3, 2, 2, "DEEP3");
+    Pallet(4, 3, 3, "DEEP4");
+    m_pCrane->m_nCraneMode2 = 6;
+    m_pCrane->m_nJobBay2 = 7;
+    m_pCrane->m_fTravelTarget2 = 2.5f;
+    m_pCrane->m_strDestinationName2 = "IN";
+    m_pCrane->m_bRetrievalFirst = 1;
+    m_pCrane->m_nForkSide2 = 0;
+    m_pCrane->ReceiveTransportInstruction(Storing(1, 2, 3));
+    m_pCrane->m_RunQueue.push_back(Storing(2, 2, 3));
+    m_pCrane->m_ActionList = {1, 2, 1, 3, 0};
+    CArchive out;
+    out.WriteObject(m_pCrane);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pCopy(in.ReadObject(nullptr));
+    auto* p = dynamic_cast<CGLMultiCrane*>(pCopy.get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(p->m_nCraneMode2, 6);
+    EXPECT_EQ(p->m_nJobBay2, 7);
+    EXPECT_FLOAT_EQ(p->m_fTravelTarget2, 2.5f);
+    EXPECT_EQ(p->m_strDestinationName2, "IN");
+    EXPECT_EQ(p->m_bRetrievalFirst, 1);
+    EXPECT_EQ(p->m_nForkSide2, 0);
+    EXPECT_EQ(p->m_ActionList, (std::vector<int>{1, 2, 1, 3, 0}));
+    ASSERT_EQ(p->m_InstructionQueue.size(), 1u);
+    EXPECT_EQ(p->m_InstructionQueue.front()->GetIntParam("m_nLevel"), 3);
+    ASSERT_EQ(p->m_RunQueue.size(), 1u);
+    EXPECT_EQ(p->GetBankCount(), 4);
+    EXPECT_NE(p->GetCellFlags(3, 2, 1) & CRANE_CELL_ESCAPE, 0);
+    ASSERT_EQ(p->m_RackList3.size(), 1u);
+    EXPECT_EQ(p->m_RackList3.front()->m_strName, "DEEP3");
+    EXPECT_EQ(p->GetCell(4, 3, 3)->m_strName, "DEEP4");
+    // The pallets read belong to the model, not to the copy.
+    std::vector<std::unique_ptr<CGLElement>> read;
+    for (CElementList* pList : {&p->m_WorkList, &p->m_WorkList2, &p->m_RackList3, &p->m_RackList4})
+    {
+        for (CGLElement* pPallet : *pList)
+            read.emplace_back(pPallet);
+        pList->clear();
+    }
+    pCopy.reset();
+
+    // A version-5 record has one more word before the pairing mode.
+    {
+        CArchive v5(OldRecord(5, 0));
+        CGLMultiCrane r;
+        r.Serialize(v5);
+        EXPECT_EQ(v5.GetBytesLeft(), 0u);
+        EXPECT_EQ(r.m_bPairingMode, 1);
+        EXPECT_FLOAT_EQ(r.m_fForkPosition2, 0.25f);
+    }
+    {
+        CArchive v1(OldRecord(1, 2));
+        CGLMultiCrane r;
+        r.Serialize(v1);
+        EXPECT_EQ(v1.GetBytesLeft(), 0u);
+        EXPECT_EQ(r.m_ActionList, (std::vector<int>{1, 1}));
+    }
+    // A newer version and an impossible action count are archive errors.
+    for (auto [v, n] : {std::pair{14, 0u}, {0, 0u}, {5, 65u}})
+    {
+        SCOPED_TRACE(v);
+        CArchive bad(OldRecord(v, n));
+        CGLMultiCrane r;
+        EXPECT_THROW(r.Serialize(bad), CArchiveException);
+    }
+}
+
+TEST(CGLMultiCraneLife, DeletingTheCraneRemovesEveryPalletOnceClosingTouchesNone)
+{
+    CQoremuDoc doc;
+    auto* pCrane = new CGLMultiCrane;
+    pCrane->SetDocument(&doc);
+    doc.AddElement(pCrane, true);
+    pCrane->SetDoubleRack(1);
+    std::vector<CGLElement*> pallets;
+    for (int b = 1; b <= 4; ++b)
+    {
+        CGLElement* p = doc.CreatePallet();
+        p->SetLocation(b, 6, 2);
+        ASSERT_TRUE(pCrane->AddRackPalletN(p, b));
+        pallets.push_back(p);
+    }
+    CGLElement* pOn1 = doc.CreatePallet();
+    CGLElement* pOn2 = doc.CreatePallet();
+    pCrane->m_pHeldObject2 = pOn1;
+    pCrane->m_pHeldObject1 = pOn2;
+    const std::size_t nBefore = doc.GetElements().size();
+    doc.RemoveElement(pCrane, 1);
+    EXPECT_EQ(doc.GetElements().size(), nBefore - 7);
+}
+
+namespace
+{
+// An exit that keeps what it is handed and always has room.
+class CKeepingSection : public CGLIOSection2
+{
+public:
+    int AddBox(CGLElement* pLoad) override
+    {
+        m_WorkList.push_back(pLoad);
+        pLoad->SetParentLink(this);
+        return 1;
+    }
+    float GetFreeRoom(CGLElement*, CGLElement*) override { return 10.0f; }
+};
+} // namespace
+
+TEST(CGLMultiCranePairing, ARoundStoresFirstThenRetrievesAndLeavesNothingQueued)
+{
+    CTestDocServices doc;
+    std::vector<std::unique_ptr<CGLPallet>> pallets;
+    CGLIOSection2 in;
+    in.m_strName = "IN";
+    CKeepingSection out;
+    out.m_strName = "OUT";
+    out.SetDirection(1);
+    out.SetMode(2);
+    CGLMultiCrane crane;
+    crane.m_strName = "MC";
+    crane.SetDocument(&doc);
+    crane.SetTrackMode(0);
+    crane.AttachIOSection(&in);
+    crane.AttachIOSection(&out);
+    crane.m_bPairingMode = 1;
+    pallets.push_back(std::make_unique<CGLPallet>());
+    CGLElement* pStored = pallets.back().get();
+    pStored->SetLocation(2, 4, 2);
+    ASSERT_TRUE(crane.AddRackPalletN(pStored, 2));
+    pallets.push_back(std::make_unique<CGLPallet>());
+    CGLElement* pLoad = pallets.back().get();
+
+    auto* pStoring = new CMessage;
+    pStoring->SetIntParam("m_nMessageType", 2);
+    pStoring->SetIntParam("m_nNyuSyukoMode", 4);
+    pStoring->SetIntParam("m_nBank", 1);
+    pStoring->SetIntParam("m_nBay", 3);
+    pStoring->SetIntParam("m_nLevel", 1);
+    pStoring->SetStringParam("m_strDestinationElementName", "IN");
+    pStoring->SetFloatParam("m_fYDestination", 1.0f);
+    crane.ReceiveTransportInstruction(pStoring);
+    auto* pRetrieval = new CMessage;
+    pRetrieval->SetIntParam("m_nMessageType", 3);
+    pRetrieval->SetIntParam("m_nNyuSyukoMode", 3);
+    pRetrieval->SetIntParam("m_nCraneBankDestination", 2);
+    pRetrieval->SetIntParam("m_nCraneBayDestination", 4);
+    pRetrieval->SetIntParam("m_nCraneLevelDestination", 2);
+    crane.ReceiveTransportInstruction(pRetrieval);
+
+    std::vector<int> modes; // job states of carriage 1 as they start
+    bool bHanded = false;
+    for (int i = 0; i < 40000; ++i)
+    {
+        if (!bHanded && crane.IsReadyForLoad() && crane.AddLoad(pLoad))
+        {
+            bHanded = true;
+            modes.push_back(crane.GetCraneMode());
+        }
+        crane.TransferStep(0.05f, 0, nullptr);
+        if (crane.GetCraneMode() != 0 && (modes.empty() || modes.back() != crane.GetCraneMode()))
+            modes.push_back(crane.GetCraneMode());
+        if (bHanded && out.m_WorkList.size() == 1 && crane.GetCraneMode() == 0 &&
+            crane.m_ActionList.empty())
+            break;
+    }
+    EXPECT_TRUE(bHanded);
+    EXPECT_EQ(crane.GetCell(1, 3, 1), pLoad);
+    ASSERT_EQ(out.m_WorkList.size(), 1u);
+    EXPECT_EQ(out.m_WorkList.front(), pStored);
+    // Reserving the retrieval chooses its exit, which shows state 13 until the end action of
+    // that step clears it; then the storing job runs before the retrieval.
+    EXPECT_EQ(modes, (std::vector<int>{13, 5, 6, 13, 14}));
+    EXPECT_TRUE(crane.m_PairQueue.empty());
+    EXPECT_TRUE(crane.m_PairCandidates.empty());
+    EXPECT_TRUE(crane.m_InstructionQueue.empty());
+    crane.ClearRack();
+    out.m_WorkList.clear();
+    pStored->SetParentLink(nullptr);
+}
+
+TEST(CGLMultiCranePairJobs, TwoPalletsOfOneStackAreRetrievedFrontFirstToOneExit)
+{
+    for (int nTrackMode : {0, 1})
+    {
+        SCOPED_TRACE(nTrackMode);
+        CTestDocServices doc;
+        std::vector<std::unique_ptr<CGLPallet>> pallets;
+        CKeepingSection out;
+        out.m_strName = "OUT";
+        out.SetDirection(1);
+        out.SetMode(2);
+        CGLMultiCrane crane;
+        crane.m_strName = "MC";
+        crane.SetDocument(&doc);
+        crane.SetTrackMode(nTrackMode);
+        crane.SetDoubleRack(1);
+        crane.AttachIOSection(&out);
+        std::vector<CGLElement*> stored;
+        for (int nBank : {1, 3})
+        {
+            pallets.push_back(std::make_unique<CGLPallet>());
+            CGLElement* p = pallets.back().get();
+            p->SetLocation(nBank, 4, 3);
+            ASSERT_TRUE(crane.AddRackPalletN(p, nBank));
+            stored.push_back(p);
+        }
+        auto* p = new CMessage;
+        p->SetIntParam("m_nMessageType", 3);
+        p->SetIntParam("m_nMessageType2", 3);
+        p->SetIntParam("m_nNyuSyukoMode", 7);
+        p->SetIntParam("m_nCraneBankDestination", 1);
+        p->SetIntParam("m_nCraneBayDestination", 4);
+        p->SetIntParam("m_nCraneLevelDestination", 3);
+        p->SetIntParam("m_nCraneBankDestination2", 3);
+        p->SetIntParam("m_nCraneBayDestination2", 4);
+        p->SetIntParam("m_nCraneLevelDestination2", 3);
+        crane.ReceiveTransportInstruction(p);
+        std::vector<int> actions;
+        for (int i = 0; i < 40000 && out.m_WorkList.size() < 2; ++i)
+        {
+            crane.TransferStep(0.05f, 0, nullptr);
+            if (crane.m_nCurrentAction != 0 &&
+                (actions.empty() || actions.back() != crane.m_nCurrentAction))
+                actions.push_back(crane.m_nCurrentAction);
+        }
+        for (int i = 0; i < 2000 && !crane.m_ActionList.empty(); ++i)
+            crane.TransferStep(0.05f, 0, nullptr);
+        EXPECT_EQ(actions, (std::vector<int>{1, 2, 4, 5, 1, 3, 4, 6}));
+        EXPECT_EQ(out.m_WorkList, stored); // the front pallet first
+        EXPECT_EQ(crane.GetWorkCount(), 0);
+        EXPECT_EQ(crane.GetCraneMode(), 0);
+        EXPECT_EQ(crane.GetCraneMode2(), 0);
+        EXPECT_EQ(crane.GetCellFlags(1, 4, 3) & CRANE_CELL_RETRIEVAL_RESERVED, 0);
+        for (CGLElement* pOut : out.m_WorkList)
+            pOut->SetParentLink(nullptr);
+        out.m_WorkList.clear();
+    }
+}

@@ -1,0 +1,119 @@
+// The two-carriage crane model run headless: the box for the deep cell behind a stored pallet is
+// stored after that pallet moved to an escape cell, and the pallet comes back; the second box
+// goes to its plain cell. A subscriber hears "FinishStoring" of every move. A reloaded copy
+// runs alike.
+#include "devices/cranes/GLMultiCrane.h"
+#include "document/QoremuDoc.h"
+#include "kernel/Message.h"
+#include "resources/generator/ModelBuilder.h"
+#include "tests/support/ModelTrace.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <tuple>
+#include <vector>
+
+void RegisterAllClasses();
+
+namespace
+{
+using Cell = std::tuple<int, int, int>;
+
+// Keeps the load name and location of every "FinishStoring" report (and owns the message).
+class CStoringWatcher : public CGLElement
+{
+public:
+    void ExecuteCommand(CMessage* p) override
+    {
+        if (p->GetCommand() == "ReportEvent" && p->GetEventName() == "FinishStoring")
+            m_Stored.emplace_back(p->GetIntParam("Bank"), p->GetIntParam("Bay"),
+                                  p->GetIntParam("Level"));
+        delete p;
+    }
+    std::vector<Cell> m_Stored;
+};
+
+struct SRun
+{
+    std::vector<std::pair<std::string, Cell>> rack; // name and cell of each stored load
+    std::vector<Cell> reported;
+    int nMaxEscapeOut = 0;
+    std::vector<std::string> trace;
+};
+
+SRun RunModel(CQoremuDoc& doc, int nSeconds)
+{
+    SRun run;
+    CGLMultiCrane* pCrane = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pFound = dynamic_cast<CGLMultiCrane*>(p))
+            pCrane = pFound;
+    EXPECT_NE(pCrane, nullptr);
+    if (pCrane == nullptr)
+        return run;
+    CStoringWatcher watcher;
+    watcher.m_strName = "WATCH";
+    StartFixedStepRun(doc, 0.1, 0.1);
+    pCrane->AddNeighbour("WATCH", &watcher);
+    auto* pSubscribe = new CMessage;
+    pSubscribe->SetCommand("SetReportEvent");
+    pSubscribe->SetEventName("FinishStoring");
+    pSubscribe->SetOriginName("WATCH");
+    for (const char* psz : {"Bank", "Bay", "Level"})
+        pSubscribe->SetVariableParam(psz);
+    pCrane->ExecuteCommand(pSubscribe);
+    for (int i = 1; i <= nSeconds * 10; ++i)
+    {
+        doc.SimulationStep();
+        run.nMaxEscapeOut = std::max(run.nMaxEscapeOut, pCrane->GetEscapeOut());
+        if (i % 300 == 0)
+            AppendLoadTrace(doc, i, run.trace);
+    }
+    for (int nBank = 1; nBank <= 4; ++nBank)
+        for (const CGLElement* p : pCrane->RackList(nBank))
+            run.rack.emplace_back(p->m_strName, Cell{p->m_nBank, p->m_nBay, p->m_nLevel});
+    run.reported = watcher.m_Stored;
+    EXPECT_EQ(pCrane->GetCraneMode(), 0);
+    EXPECT_EQ(pCrane->GetCraneMode2(), 0);
+    EXPECT_TRUE(pCrane->m_RunQueue.empty());
+    EXPECT_TRUE(pCrane->m_ActionList.empty());
+    EXPECT_EQ(pCrane->GetPlatformLoad1(), nullptr);
+    EXPECT_EQ(pCrane->GetEscapeOut(), 0);
+    for (int b : pCrane->m_bEscapeCellInUse)
+        EXPECT_EQ(b, 0);
+    // Only the input section's own storing messages are left: they name no job mode.
+    for (const CMessage* p : pCrane->m_InstructionQueue)
+        EXPECT_EQ(p->GetIntParam("m_nNyuSyukoMode"), 0);
+    pCrane->AddNeighbour("WATCH", nullptr);
+    return run;
+}
+} // namespace
+
+TEST(TwoCarriageCraneModel, TheEscapeExampleRunsToItsEndAndEveryMoveIsReported)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildTwoCarriageCraneModel(built);
+    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+    CQoremuDoc first;
+    ASSERT_TRUE(ReadModelBytes(first, bytes));
+    // A queued message's parameters that share a bucket of its name table come back in the
+    // other order (the table's format puts the last entered first): a second read turns them back.
+    const std::vector<std::uint8_t> again = WriteModelBytes(first);
+    EXPECT_EQ(again.size(), bytes.size());
+    CQoremuDoc reread;
+    ASSERT_TRUE(ReadModelBytes(reread, again));
+    EXPECT_EQ(WriteModelBytes(reread), bytes);
+    const SRun run = RunModel(first, 600);
+    ASSERT_EQ(run.rack.size(), 3u);
+    // The front pallet is back in its cell, the boxes in theirs.
+    EXPECT_EQ(run.rack[0].second, (Cell{1, 5, 2}));
+    EXPECT_EQ(run.rack[1].second, (Cell{2, 3, 1}));
+    EXPECT_EQ(run.rack[2].second, (Cell{3, 5, 2}));
+    // Escape out, the stored box, escape back, the second box.
+    EXPECT_EQ(run.reported, (std::vector<Cell>{{3, 1, 1}, {3, 5, 2}, {1, 5, 2}, {2, 3, 1}}));
+    EXPECT_EQ(run.nMaxEscapeOut, 1); // the lifting fork took the pallet out
+    CQoremuDoc second;
+    ASSERT_TRUE(ReadModelBytes(second, bytes));
+    EXPECT_EQ(RunModel(second, 600).trace, run.trace);
+}
