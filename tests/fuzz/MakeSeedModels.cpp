@@ -80,6 +80,10 @@ int main(int argc, char** argv)
     nWritten += WriteSeed(folder, "SectionLine.emu", BuildSectionLineModel);
     nWritten += WriteSeed(folder, "PalDepalLine.emu", BuildPalDepalLineModel);
     nWritten += WriteSeed(folder, "KariokiLine.emu", BuildKariokiLineModel);
+    // The work recorder's recording and replay lines (the recorders are off).
+    nWritten += WriteSeed(folder, "RecordingLine.emu",
+                          [](CQoremuDoc& doc) { BuildRecordingLineModel(doc, "partsource.dat"); });
+    nWritten += WriteSeed(folder, "ReplayLine.emu", BuildReplayLineModel);
     nWritten += WriteSeed(folder, "CraneRack.emu",
                           [](CQoremuDoc& doc)
                           {
