@@ -1,6 +1,7 @@
 #include "data/WorkRecorder.h"
 
 #include "devices/storage/GLKarioki.h"
+#include "document/QoremuDoc.h"
 #include "elements/BASEWork.h"
 #include "elements/DummyBox.h"
 #include "elements/ElementDocServices.h"
@@ -408,6 +409,20 @@ CGLElement* CGLWorkRecorder::ReadRecordObject(int nWanted, bool& bEnd)
                 m_nDataPos += ar.GetPosition();
                 if (pLoad != nullptr && nNumber == nWanted)
                 {
+                    // Records the file names that nothing in the load owns stay with the model
+                    // (as the model reader keeps them), so a load never points at a freed one.
+                    for (CObject* p : ar.GetLoadedObjects())
+                    {
+                        if (p->IsKindOf(RUNTIME_CLASS(CGLElement)) || ar.IsClaimed(p))
+                            continue;
+                        ar.ClaimAsReader(p);
+                        CQoremuDoc* pDoc =
+                            m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+                        if (pDoc != nullptr)
+                            pDoc->GetRecord().m_UnownedRecords.emplace_back(p);
+                        else
+                            m_UnownedRecords.emplace_back(p);
+                    }
                     for (CGLElement* p : tree)
                     {
                         // Nothing outside the load was written; what it carries hangs from it.

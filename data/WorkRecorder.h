@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,7 @@ private:
     bool m_bResetFlag = false;
     bool m_bReplayAfterReset = false; // the run reset closed a replay; the next step reopens it
     std::string m_strLastWarning;
+    std::vector<std::unique_ptr<CObject>> m_UnownedRecords; // read without a document
 };
 
 // A time, a text and a number as a stored model may hold them; nothing else uses it.
