@@ -66,8 +66,8 @@ public:
     int HasProfileDefaults() override { return 1; }
 
     // ---- Files and state (tests, benchmarks) ----
-    const std::string& GetDataFileName() const { return m_strDataFileName; }
-    const std::string& GetTimeLogName() const { return m_strTimeLogName; }
+    const std::string& GetDataFilePath() const { return m_strDataFileName; }
+    const std::string& GetTimeLogPath() const { return m_strTimeLogName; }
     const std::string& GetRecordingDataName() const { return m_strRecordData; }
     const std::string& GetRecordingTimeLogName() const { return m_strRecordTimeLog; }
     int GetRecordCount() const { return m_nRecordCounter; }

@@ -203,7 +203,7 @@ void CGLFromFilePartSource::AddClassProperties(CPropertyList& list)
     RemoveColor3Properties(list);
     RemoveFormProperty(list);
     using S = CGLFromFilePartSource;
-    AddStringProperty(list, "DataFileName", &S::GetDataFileName, &S::SetDataFileName);
+    AddStringProperty(list, "DataFileName", &S::GetDataFile, &S::SetDataFile);
     AddSpeedProperty(list, "PartFrequency", &S::GetPartFrequency, &S::SetPartFrequency);
     AddIntProperty(list, "AddBoxInterval", &S::GetAddBoxInterval, &S::SetAddBoxInterval);
     AddBoolProperty(list, "Random", &S::GetRandom, &S::SetRandom);

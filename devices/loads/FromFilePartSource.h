@@ -32,8 +32,8 @@ public:
     void GetStandardProperties(CPropertyList& list) override;
 
     // ---- Settings ----
-    std::string GetDataFileName() { return m_strDataFileName; }
-    void SetDataFileName(const std::string& str) { m_strDataFileName = str; }
+    std::string GetDataFile() { return m_strDataFileName; }
+    void SetDataFile(const std::string& str) { m_strDataFileName = str; }
     float GetPartFrequency() { return m_fPartFrequency; }
     void SetPartFrequency(float f) { m_fPartFrequency = f; }
     int GetAddBoxInterval() { return m_nAddBoxInterval; }

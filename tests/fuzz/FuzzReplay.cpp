@@ -51,9 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     doc.AddElement(pSink, true);
     pRecorder->SetNextDevice(pSink);
     pRecorder->UpdateFileNames();
-    std::ofstream(pRecorder->GetTimeLogName(), std::ios::binary)
+    std::ofstream(pRecorder->GetTimeLogPath(), std::ios::binary)
         .write(reinterpret_cast<const char*>(pData + nHead), static_cast<std::streamsize>(nLogBytes));
-    std::ofstream(pRecorder->GetDataFileName(), std::ios::binary)
+    std::ofstream(pRecorder->GetDataFilePath(), std::ios::binary)
         .write(reinterpret_cast<const char*>(pData + nHead + nLogBytes),
                static_cast<std::streamsize>(nSize - nHead - nLogBytes));
     if (pRecorder->SetMode(CGLWorkRecorder::MODE_REPLAY))

@@ -89,8 +89,8 @@ TEST(RecorderLinesRun, ReplayLineReceivesTheRecordedLoadsAtTheRecordedTimes)
     auto* pRecB = FindFirst<CGLWorkRecorder>(b);
     ASSERT_NE(pRecB, nullptr);
     pRecB->UpdateFileNames();
-    fs::copy_file(strData, pRecB->GetDataFileName());
-    fs::copy_file(strLog, pRecB->GetTimeLogName());
+    fs::copy_file(strData, pRecB->GetDataFilePath());
+    fs::copy_file(strLog, pRecB->GetTimeLogPath());
     ASSERT_TRUE(pRecB->SetMode(2));
 
     // The recorded times of day, from the time log.

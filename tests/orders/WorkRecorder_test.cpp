@@ -4,6 +4,8 @@
 #include "tests/devices/loads/LoadsTestUtil.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -56,12 +58,12 @@ struct SRecorderRig
         const std::string strData = pRecorder->GetRecordingDataName();
         const std::string strLog = pRecorder->GetRecordingTimeLogName();
         pRecorder->SetMode(0);
-        fs::copy_file(strData, pRecorder->GetDataFileName(), fs::copy_options::overwrite_existing);
-        fs::copy_file(strLog, pRecorder->GetTimeLogName(), fs::copy_options::overwrite_existing);
+        fs::copy_file(strData, pRecorder->GetDataFilePath(), fs::copy_options::overwrite_existing);
+        fs::copy_file(strLog, pRecorder->GetTimeLogPath(), fs::copy_options::overwrite_existing);
     }
     void WriteReplayLog(const std::string& strText)
     {
-        std::ofstream(pRecorder->GetTimeLogName(), std::ios::binary) << strText;
+        std::ofstream(pRecorder->GetTimeLogPath(), std::ios::binary) << strText;
     }
 };
 } // namespace
@@ -133,7 +135,7 @@ TEST(CGLWorkRecorder, ElementNameCannotLeaveTheModelFolder)
     rig.pRecorder->m_strName = "../../x/WORK_RECORDER_00001";
     ASSERT_TRUE(rig.pRecorder->SetMode(1));
     EXPECT_EQ(fs::path(rig.pRecorder->GetRecordingDataName()).parent_path(), rig.folder);
-    EXPECT_EQ(fs::path(rig.pRecorder->GetDataFileName()).parent_path(), rig.folder);
+    EXPECT_EQ(fs::path(rig.pRecorder->GetDataFilePath()).parent_path(), rig.folder);
 }
 
 TEST(CGLWorkRecorder, ReplayDeliversAtTheRecordedTimesOnePerStep)
@@ -222,7 +224,7 @@ TEST(CGLWorkRecorder, DamagedDataFilesEndTheReplayQuietly)
         SCOPED_TRACE(c.pszName);
         SRecorderRig rig;
         rig.pRecorder->UpdateFileNames();
-        std::ofstream(rig.pRecorder->GetDataFileName(), std::ios::binary) << c.strData;
+        std::ofstream(rig.pRecorder->GetDataFilePath(), std::ios::binary) << c.strData;
         rig.WriteReplayLog("1,08:00:00,ORICON_00001,ADD_BOX\n-1\n");
         const std::size_t nElements = rig.doc.GetElementCount();
         EXPECT_FALSE(rig.pRecorder->SetMode(2));
@@ -236,8 +238,8 @@ TEST(CGLWorkRecorder, RecordKeepsNamesAndAppliesTheModeOnReading)
     SRecorderRig rig;
     rig.pRecorder->UpdateFileNames();
     std::unique_ptr<CGLWorkRecorder> pCopy(RoundTrip<CGLWorkRecorder>(rig.pRecorder, &rig.doc));
-    EXPECT_EQ(pCopy->GetDataFileName(), rig.pRecorder->GetDataFileName());
-    EXPECT_EQ(pCopy->GetTimeLogName(), rig.pRecorder->GetTimeLogName());
+    EXPECT_EQ(pCopy->GetDataFilePath(), rig.pRecorder->GetDataFilePath());
+    EXPECT_EQ(pCopy->GetTimeLogPath(), rig.pRecorder->GetTimeLogPath());
     EXPECT_EQ(pCopy->GetMode(), 0);
     EXPECT_FLOAT_EQ(pCopy->GetLength(), 0.9f);
     // Stored in replay mode without its files: read as off.
@@ -246,4 +248,33 @@ TEST(CGLWorkRecorder, RecordKeepsNamesAndAppliesTheModeOnReading)
     std::unique_ptr<CGLWorkRecorder> pRecording(RoundTrip<CGLWorkRecorder>(rig.pRecorder, &rig.doc));
     EXPECT_EQ(pRecording->GetMode(), 1);
     pRecording->SetMode(0);
+}
+
+TEST(CGLWorkRecorder, ReplaySeedsRunToTheirEndWithoutHarm)
+{
+    // Each seed: a 32-bit length of the time log, the time log, then the data file.
+    int nSeeds = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(QOREMU_TEST_DATA) / "fuzz" / "replay"))
+    {
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string strSeed = ReadText(entry.path().string());
+        std::uint32_t nLog = 0;
+        if (strSeed.size() >= 4)
+            std::memcpy(&nLog, strSeed.data(), 4);
+        const std::size_t nHead = std::min<std::size_t>(strSeed.size(), 4);
+        const std::size_t nLogBytes = std::min<std::size_t>(nLog, strSeed.size() - nHead);
+        SRecorderRig rig;
+        rig.pRecorder->UpdateFileNames();
+        rig.WriteReplayLog(strSeed.substr(nHead, nLogBytes));
+        std::ofstream(rig.pRecorder->GetDataFilePath(), std::ios::binary)
+            << strSeed.substr(nHead + nLogBytes);
+        if (rig.pRecorder->SetMode(2))
+            for (int i = 0; i < 64 && rig.pRecorder->GetMode() == 2; ++i)
+                rig.doc.SimulationStep();
+        // Every replayed load the next device took is a listed element of the model.
+        for (CGLElement* p : rig.pNext->m_WorkList)
+            EXPECT_TRUE(rig.doc.IsInElementList(p));
+        ++nSeeds;
+    }
+    EXPECT_GE(nSeeds, 5);
 }

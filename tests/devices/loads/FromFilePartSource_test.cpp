@@ -34,7 +34,7 @@ struct SSourceRig
         pSource = AddTo<CGLFromFilePartSource>(doc, "FROM_FILE_PART_SOURCE_");
         pNext = AddTo<CRoomElement>(doc, "ROOM_", 2.0f);
         pSource->SetNextDevice(pNext);
-        pSource->SetDataFileName(folder.Write("partsource.dat", strFileText));
+        pSource->SetDataFile(folder.Write("partsource.dat", strFileText));
     }
     void Steps(int n, float fDt = 0.6f)
     {
@@ -99,11 +99,11 @@ TEST(CGLFromFilePartSource, WithoutRoomTheClockStopsOrGrowsByAddBoxInterval)
 TEST(CGLFromFilePartSource, MissingFileIsTracedAndMakesNoBox)
 {
     SSourceRig rig("");
-    rig.pSource->SetDataFileName(rig.pSource->GetDataFileName() + ".absent");
+    rig.pSource->SetDataFile(rig.pSource->GetDataFile() + ".absent");
     const std::size_t nElements = rig.doc.GetElementCount();
     rig.Steps(2);
     ASSERT_FALSE(rig.doc.m_Trace.empty());
-    EXPECT_EQ(rig.doc.m_Trace.back(), rig.pSource->GetDataFileName() + " is not specified.");
+    EXPECT_EQ(rig.doc.m_Trace.back(), rig.pSource->GetDataFile() + " is not specified.");
     EXPECT_TRUE(rig.pNext->m_WorkList.empty());
     EXPECT_EQ(rig.doc.GetElementCount(), nElements);
     EXPECT_EQ(rig.pSource->GetWaitingBox(), nullptr);
@@ -112,14 +112,14 @@ TEST(CGLFromFilePartSource, MissingFileIsTracedAndMakesNoBox)
 TEST(CGLFromFilePartSource, RecordsOfBothVersionsReadBack)
 {
     CGLFromFilePartSource source;
-    source.SetDataFileName("lines.txt");
+    source.SetDataFile("lines.txt");
     source.SetAddBoxInterval(1);
     source.SetPartFrequency(12.0f);
     source.SetBoxSize(0.3f, 0.2f, 0.25f);
     CArchive out;
     out.WriteObject(&source);
     std::unique_ptr<CGLFromFilePartSource> pCopy(RoundTrip<CGLFromFilePartSource>(&source));
-    EXPECT_EQ(pCopy->GetDataFileName(), "lines.txt");
+    EXPECT_EQ(pCopy->GetDataFile(), "lines.txt");
     EXPECT_EQ(pCopy->GetAddBoxInterval(), 1);
     EXPECT_FLOAT_EQ(pCopy->GetPartFrequency(), 12.0f);
     EXPECT_FLOAT_EQ(pCopy->GetBoxHeight(), 0.2f);
@@ -140,7 +140,7 @@ TEST(CGLFromFilePartSource, RecordsOfBothVersionsReadBack)
     std::unique_ptr<CGLFromFilePartSource> pOld(
         static_cast<CGLFromFilePartSource*>(in.ReadObject(RUNTIME_CLASS(CGLFromFilePartSource))));
     EXPECT_EQ(pOld->GetAddBoxInterval(), 0);
-    EXPECT_EQ(pOld->GetDataFileName(), "lines.txt");
+    EXPECT_EQ(pOld->GetDataFile(), "lines.txt");
 }
 
 TEST(CGLFromFilePartSource, PropertiesEndWithTheSourceSettingsInOrder)
