@@ -41,7 +41,8 @@ struct SRecorderBench
         doc.SetPathName((folder / "bench.emu").string());
         doc.SetStartDate(start);
         doc.ResetClock();
-        for (CGLElement* p : {static_cast<CGLElement*>(pRecorder), static_cast<CGLElement*>(pTaker)})
+        for (CGLElement* p :
+             {static_cast<CGLElement*>(pRecorder), static_cast<CGLElement*>(pTaker)})
         {
             std::string strName;
             p->m_nId = doc.NewElementName(p == pRecorder ? "WORK_RECORDER_" : "TAKER_", strName);
@@ -88,8 +89,9 @@ void BM_RecordLoads(benchmark::State& state)
         bench.pRecorder->SetMode(0);
         nRecords += kLoads;
     }
-    state.counters["us_per_record"] = benchmark::Counter(
-        static_cast<double>(nRecords) / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["us_per_record"] =
+        benchmark::Counter(static_cast<double>(nRecords) / 1e6,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_ReplayLoads(benchmark::State& state)
@@ -115,8 +117,9 @@ void BM_ReplayLoads(benchmark::State& state)
         nRecords += kLoads;
         state.ResumeTiming();
     }
-    state.counters["us_per_record"] = benchmark::Counter(
-        static_cast<double>(nRecords) / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["us_per_record"] =
+        benchmark::Counter(static_cast<double>(nRecords) / 1e6,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // A replay whose next record is not due yet and a source whose next device has no room: the

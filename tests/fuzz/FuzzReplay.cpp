@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     pRecorder->SetNextDevice(pSink);
     pRecorder->UpdateFileNames();
     std::ofstream(pRecorder->GetTimeLogPath(), std::ios::binary)
-        .write(reinterpret_cast<const char*>(pData + nHead), static_cast<std::streamsize>(nLogBytes));
+        .write(reinterpret_cast<const char*>(pData + nHead),
+               static_cast<std::streamsize>(nLogBytes));
     std::ofstream(pRecorder->GetDataFilePath(), std::ios::binary)
         .write(reinterpret_cast<const char*>(pData + nHead + nLogBytes),
                static_cast<std::streamsize>(nSize - nHead - nLogBytes));

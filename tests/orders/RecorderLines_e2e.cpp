@@ -68,8 +68,9 @@ TEST(RecorderLinesRun, ReplayLineReceivesTheRecordedLoadsAtTheRecordedTimes)
     const fs::path dir = fs::path(folder.Write("partsource.dat", "BC-1\nBC-2\nBC-3")).parent_path();
 
     CQoremuDoc a;
-    ReadBuilt(a, [&](CQoremuDoc& d) { BuildRecordingLineModel(d, (dir / "partsource.dat").string()); },
-              dir / "A.emu");
+    ReadBuilt(
+        a, [&](CQoremuDoc& d) { BuildRecordingLineModel(d, (dir / "partsource.dat").string()); },
+        dir / "A.emu");
     ASSERT_FALSE(HasFatalFailure());
     PrepareRun(a, 0.25, 0.25);
     auto* pRecA = FindFirst<CGLWorkRecorder>(a);
@@ -110,7 +111,10 @@ TEST(RecorderLinesRun, ReplayLineReceivesTheRecordedLoadsAtTheRecordedTimes)
     // Each load enters the replay line at its recorded time of day (whole seconds) and reaches
     // the sink after the same 3 m of conveyor as in the recording line.
     auto seconds = [](const std::string& s)
-    { return std::stoi(s.substr(0, 2)) * 3600 + std::stoi(s.substr(3, 2)) * 60 + std::stoi(s.substr(6, 2)); };
+    {
+        return std::stoi(s.substr(0, 2)) * 3600 + std::stoi(s.substr(3, 2)) * 60 +
+               std::stoi(s.substr(6, 2));
+    };
     for (std::size_t i = 0; i < 3; ++i)
     {
         EXPECT_EQ(replayed[i].substr(9), "BC-" + std::to_string(i + 1));

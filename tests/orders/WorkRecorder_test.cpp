@@ -3,11 +3,11 @@
 #include "platform/Archive.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -217,9 +217,10 @@ TEST(CGLWorkRecorder, DamagedDataFilesEndTheReplayQuietly)
     ar << std::int32_t(1);
     ar.WriteObject(&box);
     const std::string strWhole(ar.GetBuffer().begin(), ar.GetBuffer().end());
-    for (const Case& c : {Case{"cut", strWhole.substr(0, strWhole.size() / 2)},
-                          Case{"unknown class", std::string("\x01\0\0\0\xff\xff\0\0\x05\0CNope", 15)},
-                          Case{"empty", ""}, Case{"only the end mark", "\xff\xff\xff\xff"}})
+    for (const Case& c :
+         {Case{"cut", strWhole.substr(0, strWhole.size() / 2)},
+          Case{"unknown class", std::string("\x01\0\0\0\xff\xff\0\0\x05\0CNope", 15)},
+          Case{"empty", ""}, Case{"only the end mark", "\xff\xff\xff\xff"}})
     {
         SCOPED_TRACE(c.pszName);
         SRecorderRig rig;
@@ -245,7 +246,8 @@ TEST(CGLWorkRecorder, RecordKeepsNamesAndAppliesTheModeOnReading)
     // Stored in replay mode without its files: read as off.
     ASSERT_TRUE(rig.pRecorder->SetMode(1));
     rig.pRecorder->m_strName = pCopy->m_strName;
-    std::unique_ptr<CGLWorkRecorder> pRecording(RoundTrip<CGLWorkRecorder>(rig.pRecorder, &rig.doc));
+    std::unique_ptr<CGLWorkRecorder> pRecording(
+        RoundTrip<CGLWorkRecorder>(rig.pRecorder, &rig.doc));
     EXPECT_EQ(pRecording->GetMode(), 1);
     pRecording->SetMode(0);
 }

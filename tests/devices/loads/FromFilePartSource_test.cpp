@@ -154,8 +154,8 @@ TEST(CGLFromFilePartSource, PropertiesEndWithTheSourceSettingsInOrder)
     DeletePropertyList(props);
     ASSERT_GE(names.size(), 5u);
     EXPECT_EQ(std::vector<std::string>(names.end() - 5, names.end()),
-              (std::vector<std::string>{"DataFileName", "PartFrequency", "AddBoxInterval",
-                                        "Random", "BarCode"}));
+              (std::vector<std::string>{"DataFileName", "PartFrequency", "AddBoxInterval", "Random",
+                                        "BarCode"}));
     for (const char* psz : {"Color2R", "Color3B", "Form"})
         EXPECT_EQ(std::count(names.begin(), names.end(), psz), 0) << psz;
     EXPECT_EQ(source.GetBarCode(), "fromfile");
