@@ -337,14 +337,25 @@ bool CGLWorkRecorder::RecordLoad(CGLElement* pLoad)
 {
     if (pLoad == nullptr || !IsPowered() || m_nMode != MODE_RECORD)
         return false;
+    if (pLoad == m_pHandingOver)
+        return true; // the target reports the load this recorder is handing it
     WriteRecord(pLoad, false);
     CConnectionPos pos;
     if (CGLElement* pTarget = FindFirstConnection(this, TARGET_CONNECT, pos))
     {
-        // The target (a station that reported the arrival) is where the load goes; handing it
-        // there keeps it in the flow rather than leaving it with the recorder.
-        if (pTarget != pLoad->GetParentDevice() && pTarget->AddBox(pLoad) != 0)
-            return true;
+        // A target that reports its own arrivals (a placement station) is placing the load
+        // already. A load that came along the line to the recorder goes on to the target, so it
+        // is neither lost nor left with the recorder.
+        CGLElement* pFrom = pLoad->GetParentDevice();
+        if (pFrom != nullptr && pFrom->m_pNextDevice == this)
+        {
+            m_pHandingOver = pLoad;
+            const int nTaken = pTarget->AddBox(pLoad);
+            m_pHandingOver = nullptr;
+            if (nTaken == 0 && m_pNextDevice != nullptr)
+                return m_pNextDevice->AddBox(pLoad) != 0;
+            return nTaken != 0;
+        }
         return true;
     }
     if (m_pNextDevice != nullptr)

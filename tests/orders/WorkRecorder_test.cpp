@@ -1,5 +1,6 @@
 #include "data/WorkRecorder.h"
 #include "devices/loads/Box.h"
+#include "elements/NamedConnections.h"
 #include "platform/Archive.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 
@@ -279,4 +280,25 @@ TEST(CGLWorkRecorder, ReplaySeedsRunToTheirEndWithoutHarm)
         ++nSeeds;
     }
     EXPECT_GE(nSeeds, 5);
+}
+
+TEST(CGLWorkRecorder, ALoadFromTheLineGoesToTheTargetAReportedOneStays)
+{
+    SRecorderRig rig;
+    auto* pTarget = AddTo<CRoomElement>(rig.doc, "TARGET_", 4.0f);
+    auto* pFeed = AddTo<CRoomElement>(rig.doc, "FEED_", -2.0f);
+    pFeed->SetNextDevice(rig.pRecorder);
+    AddNamedConnectionPair("RecorderTargetDeviceConnect", rig.pRecorder, pTarget);
+    ASSERT_TRUE(rig.pRecorder->SetMode(1));
+    // Along the line: recorded and handed to the target, not to the next device.
+    CGLElement* pLine = rig.NewBox("line");
+    pLine->SetParentDevice(pFeed);
+    EXPECT_EQ(rig.pRecorder->AddBox(pLine), 1);
+    EXPECT_EQ(pTarget->m_WorkList, CElementList{pLine});
+    // Reported by the target while it places the load: recorded only.
+    CGLElement* pReported = rig.NewBox("reported");
+    EXPECT_EQ(rig.pRecorder->AddBox(pReported), 1);
+    EXPECT_EQ(pTarget->m_WorkList.size(), 1u);
+    EXPECT_TRUE(rig.pNext->m_WorkList.empty());
+    EXPECT_EQ(rig.pRecorder->GetRecordCount(), 2);
 }
