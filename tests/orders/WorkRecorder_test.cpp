@@ -1,5 +1,6 @@
 #include "data/WorkRecorder.h"
 #include "devices/loads/Box.h"
+#include "devices/storage/GLKarioki.h"
 #include "elements/NamedConnections.h"
 #include "platform/Archive.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
@@ -301,4 +302,35 @@ TEST(CGLWorkRecorder, ALoadFromTheLineGoesToTheTargetAReportedOneStays)
     EXPECT_EQ(pTarget->m_WorkList.size(), 1u);
     EXPECT_TRUE(rig.pNext->m_WorkList.empty());
     EXPECT_EQ(rig.pRecorder->GetRecordCount(), 2);
+}
+
+TEST(CGLWorkRecorder, UpdateRecordReplacesTheLoadTheReplayPlacedInAStation)
+{
+    SRecorderRig rig;
+    ASSERT_TRUE(rig.pRecorder->SetMode(1));
+    CGLElement* pBox = rig.NewBox("first");
+    rig.pRecorder->AddBox(pBox);
+    pBox->SetBarCode("changed");
+    rig.pRecorder->RecordUpdate(pBox);
+    rig.PromoteRecording();
+
+    std::string strName;
+    const int nId = rig.doc.NewElementName("KARIOKI_", strName);
+    auto* pStation = new CGLKarioki(3.0f, 0.0f, 0.0f, strName, nId, &rig.doc);
+    rig.doc.AddElement(pStation, true);
+    rig.pRecorder->SetNextDevice(pStation);
+    ASSERT_TRUE(rig.pRecorder->SetMode(2));
+    rig.doc.SimulationStep(); // the first record: the load is placed
+    ASSERT_EQ(pStation->m_WorkList.size(), 1u);
+    CGLElement* pPlaced = pStation->m_WorkList.front();
+    EXPECT_EQ(pPlaced->GetBarCode(), "first");
+    EXPECT_NE(pPlaced->GetName(), pBox->GetName()); // renumbered for this model
+    EXPECT_EQ(rig.pRecorder->GetReplayedName(pBox->GetName()), pPlaced->GetName());
+    const std::string strPlaced = pPlaced->GetName();
+    rig.doc.SimulationStep(); // the update replaces it
+    ASSERT_EQ(pStation->m_WorkList.size(), 1u);
+    EXPECT_EQ(pStation->m_WorkList.front()->GetBarCode(), "changed");
+    rig.doc.SimulationStep();
+    EXPECT_EQ(rig.doc.FindElement(strPlaced), nullptr); // the old one left the model
+    EXPECT_EQ(rig.pRecorder->GetMode(), 0);
 }
