@@ -5,6 +5,8 @@
 #include "platform/Messages.h"
 #include "platform/Text.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <unordered_set>
 
 #include "platform/Safeguards.h"
@@ -605,18 +607,165 @@ void CThroughPutData::Serialize(CArchive& ar)
     SerializeOwnedMap(ar, m_Devices);
 }
 
+double CThroughPutDeviceData::GetFigure(int nKind) const
+{
+    // A read record may carry shorter arrays than a new one: what it lacks reads 0.
+    auto counter = [this](std::size_t n)
+    { return n < m_aCounters.size() ? static_cast<double>(m_aCounters[n]) : 0.0; };
+    auto real = [this](std::size_t n) { return n < m_aReals.size() ? m_aReals[n] : 0.0; };
+    switch (nKind)
+    {
+    case 1:
+    case 2:
+    case 3:
+        return counter(static_cast<std::size_t>(nKind - 1));
+    case 4:
+        return real(2);
+    case 5:
+        return real(3);
+    default:
+        return 0.0;
+    }
+}
+
+std::int32_t CThroughPutDeviceData::GetProductCount(const std::string& strProduct) const
+{
+    CObject* const* pp = m_Products.Find(strProduct);
+    const auto* pInfo = pp != nullptr ? dynamic_cast<const CThroughPutProductInfo*>(*pp) : nullptr;
+    return pInfo != nullptr ? pInfo->m_nCount : 0;
+}
+
+namespace
+{
+const CThroughPutDeviceData* AsDeviceData(const CObject* p)
+{
+    return dynamic_cast<const CThroughPutDeviceData*>(p);
+}
+} // namespace
+
+double CThroughPutData::GetValue(int nKind, const std::string& strDevice) const
+{
+    if (!strDevice.empty())
+    {
+        CObject* const* pp = m_Devices.Find(strDevice);
+        const CThroughPutDeviceData* pData = pp != nullptr ? AsDeviceData(*pp) : nullptr;
+        return pData != nullptr ? pData->GetFigure(nKind) : 0.0;
+    }
+    int nMax = -1;
+    for (const auto& [strName, pObject] : m_Devices)
+        if (const CThroughPutDeviceData* pData = AsDeviceData(pObject))
+            nMax = std::max(nMax, static_cast<int>(pData->GetFigure(nKind)));
+    return nMax;
+}
+
 CThroughPutRecorder::CThroughPutRecorder() = default;
 
 CThroughPutRecorder::~CThroughPutRecorder()
 {
-    Reset();
+    Clear();
 }
 
 void CThroughPutRecorder::Reset()
 {
+    m_Timer.Rearm();
+    m_Timer.Start();
+    Clear();
+}
+
+void CThroughPutRecorder::Clear()
+{
+    m_DeviceNames.clear();
     delete m_pCurrent;
     m_pCurrent = nullptr;
     DeleteList(m_Records);
+}
+
+double CThroughPutRecorder::GetMaxForDevice(int nKind, const std::string& strDevice) const
+{
+    if (!strDevice.empty() &&
+        std::find(m_DeviceNames.begin(), m_DeviceNames.end(), strDevice) == m_DeviceNames.end())
+        return 0.0;
+    double dMax = 0.0;
+    for (const CThroughPutData* pRecord : m_Records)
+        if (pRecord != nullptr)
+            dMax = std::max(dMax, pRecord->GetValue(nKind, strDevice));
+    return dMax;
+}
+
+double CThroughPutRecorder::GetMaxForDevices(int nKind, const std::vector<std::string>& names) const
+{
+    double dMax = -1.0;
+    for (const std::string& strName : names)
+        dMax = std::max(dMax, GetMaxForDevice(nKind, strName));
+    return dMax;
+}
+
+void CThroughPutRecorder::GetSeries(int nKind, const std::string& strDevice,
+                                    std::vector<double>& aValues) const
+{
+    aValues.clear();
+    aValues.reserve(m_Records.size());
+    for (const CThroughPutData* pRecord : m_Records)
+        aValues.push_back(pRecord != nullptr ? pRecord->GetValue(nKind, strDevice) : 0.0);
+}
+
+std::string CThroughPutRecorder::ExportCsv() const
+{
+    if (m_DeviceNames.empty())
+        return {};
+    // Product columns: every product of every device of every record, once, as first met.
+    std::vector<std::string> aProducts;
+    std::unordered_set<std::string> setProducts;
+    for (const CThroughPutData* pRecord : m_Records)
+    {
+        if (pRecord == nullptr)
+            continue;
+        for (const auto& [strDevice, pObject] : pRecord->m_Devices)
+            if (const CThroughPutDeviceData* pData = AsDeviceData(pObject))
+                for (const auto& [strProduct, pInfo] : pData->m_Products)
+                    if (setProducts.insert(strProduct).second)
+                        aProducts.push_back(strProduct);
+    }
+    std::string strHeader = LoadResourceString(829);
+    for (const std::string& strProduct : aProducts)
+        strHeader += "," + CsvField(strProduct);
+    strHeader += "\n";
+
+    std::string strOut;
+    for (const std::string& strDevice : m_DeviceNames)
+    {
+        strOut += strHeader;
+        for (const CThroughPutData* pRecord : m_Records)
+        {
+            if (pRecord == nullptr)
+                continue;
+            CObject* const* pp = pRecord->m_Devices.Find(strDevice);
+            const CThroughPutDeviceData* pData = pp != nullptr ? AsDeviceData(*pp) : nullptr;
+            if (pData == nullptr)
+                continue;
+            strOut += CsvField(strDevice) + "," + pRecord->m_Time.Format("%m/%d/%Y") + "," +
+                      pRecord->m_Time.Format("%H:%M:%S");
+            for (std::size_t n = 0; n < 3; ++n)
+                strOut += "," + std::to_string(n < pData->m_aCounters.size() ? pData->m_aCounters[n]
+                                                                             : 0u);
+            for (int nKind = 4; nKind <= 5; ++nKind)
+                strOut += qtext::Format(",%f", pData->GetFigure(nKind));
+            for (const std::string& strProduct : aProducts)
+                strOut += "," + std::to_string(pData->GetProductCount(strProduct));
+            strOut += "\n";
+        }
+    }
+    return strOut;
+}
+
+bool CThroughPutRecorder::WriteCsvExport(const std::string& strPath)
+{
+    std::FILE* pFile = std::fopen(strPath.c_str(), "wb");
+    if (pFile == nullptr)
+        return false;
+    const std::string strText = ExportCsv();
+    const bool bWritten = std::fwrite(strText.data(), 1, strText.size(), pFile) == strText.size();
+    return std::fclose(pFile) == 0 && bWritten;
 }
 
 void CThroughPutRecorder::Serialize(CArchive& ar)

@@ -193,6 +193,11 @@ public:
     CThroughPutDeviceData& operator=(const CThroughPutDeviceData&) = delete;
     void Serialize(CArchive& ar) override;
 
+    // Figure kinds: 1 load count, 2 effective load count, 3 loose-piece count, 4 delivery
+    // efficiency, 5 effective delivery efficiency; any other kind reads 0.
+    double GetFigure(int nKind) const;
+    std::int32_t GetProductCount(const std::string& strProduct) const; // 0 when absent
+
     std::vector<double> m_aReals = std::vector<double>(5, 0.0);
     std::vector<std::uint32_t> m_aCounters = std::vector<std::uint32_t>(3, 0u);
     CMapStringToOb m_Products; // product name -> owned CThroughPutProductInfo
@@ -208,6 +213,10 @@ public:
     CThroughPutData(const CThroughPutData&) = delete;
     CThroughPutData& operator=(const CThroughPutData&) = delete;
     void Serialize(CArchive& ar) override;
+
+    // With a name, that device's figure (0 when the record lacks it); with an empty name the
+    // largest figure over the record's devices, each cut to an integer, from -1.
+    double GetValue(int nKind, const std::string& strDevice) const;
 
     CObject* m_pOwner = nullptr; // never set; stored as no object
     CDateTime m_Time;
@@ -226,7 +235,25 @@ public:
 
     void Serialize(CArchive& ar) override;
     void SetDocument(CQoremuDoc* pDocument) override { m_pDocument = pDocument; }
+    void OnRunReset() override { Reset(); }
+    bool WriteCsvExport(const std::string& strPath) override;
+
+    // Queries of the throughput graph.
+    int GetRecordCount() const { return static_cast<int>(m_Records.size()); }
+    // 0 for a name the recorder does not know; else the largest value over the records, from 0.
+    double GetMaxForDevice(int nKind, const std::string& strDevice) const;
+    // -1 for an empty list; else the largest GetMaxForDevice over the names, from -1.
+    double GetMaxForDevices(int nKind, const std::vector<std::string>& names) const;
+    // One value per record, in record order.
+    void GetSeries(int nKind, const std::string& strDevice, std::vector<double>& aValues) const;
+
+    // The interval timer rearmed and started, then everything cleared.
     void Reset();
+    void Clear(); // device names, records and the current record
+    // Called every sub-step; no operation adds records yet, so it has nothing to do.
+    void OnSubStep(double /*dSubStep*/) {}
+    // The comma-separated export: one block per device name, each opened by the header line.
+    std::string ExportCsv() const;
 
     CQoremuDoc* m_pDocument = nullptr;
     std::int32_t m_nFlag = 1;
@@ -236,6 +263,9 @@ public:
     std::vector<CThroughPutData*> m_Records; // owned, in time order
     std::int32_t m_nVersion = 1;
 };
+
+// The file name the throughput export proposes (kept as the program has always spelt it).
+inline constexpr const char* THROUGHPUT_CSV_NAME = "ThrougputRecord.csv";
 
 // Registers the record classes above (called from the folder's RegisterDataClasses).
 void RegisterDataRecordClasses(CRuntimeRegistry& reg);

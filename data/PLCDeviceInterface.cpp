@@ -6,6 +6,7 @@
 #include "data/LabelRecords.h"
 #include "data/OrderRecords.h"
 #include "data/PickingRecords.h"
+#include "data/WorkRecorder.h"
 #include "elements/ArchiveFunctions.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -25,6 +26,7 @@ void RegisterDataClasses(CRuntimeRegistry& reg)
     RegisterJobRecordClasses(reg);
     RegisterKariokiRecordClasses(reg);
     RegisterLabelRecordClasses(reg);
+    RegisterWorkRecorderClasses(reg);
 }
 
 namespace

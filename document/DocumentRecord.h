@@ -19,6 +19,11 @@ class CDocumentOwnedRecord
 public:
     virtual ~CDocumentOwnedRecord() = default;
     virtual void SetDocument(CQoremuDoc* pDocument) = 0;
+    // The document's run reset (the simulation's reset command).
+    virtual void OnRunReset() {}
+    // The record's comma-separated export into the file at strPath; false when the file cannot
+    // be written or the record has no export.
+    virtual bool WriteCsvExport(const std::string& /*strPath*/) { return false; }
 };
 
 // What the document's model record carries besides the registry, clock, floors, grid, units and

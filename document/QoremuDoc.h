@@ -554,6 +554,8 @@ public:
     void PushTimingToBar();
     void SetFixedStep(double dStep); // also switches to fixed-step mode and shows it on the bar
     void OnSaveElementProperties();  // 33302
+    // 2344: the throughput records as a comma-separated file the user chooses.
+    void OnExportThroughput();
     // After parameters were applied from outside: every element updates itself and is redrawn
     // with its geometry recomputed.
     void RefreshAllElements();

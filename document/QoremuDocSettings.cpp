@@ -564,6 +564,20 @@ void CQoremuDoc::OnSaveElementProperties()
     SaveElementProperties();
 }
 
+void CQoremuDoc::OnExportThroughput()
+{
+    auto* pRecorder = dynamic_cast<CDocumentOwnedRecord*>(m_Record.m_pThroughPutRecorder.get());
+    if (pRecorder == nullptr)
+        return;
+    std::string strPath;
+    if (!m_pShell ||
+        !m_pShell->ChooseSaveFile("csv", "ThrougputRecord.csv",
+                                  "csv file (*.csv)|*.csv|All Files (*.*)|*.*||", strPath))
+        return;
+    if (!pRecorder->WriteCsvExport(strPath))
+        ShowMessageBox("Open Error!");
+}
+
 void CQoremuDoc::SaveElementProperties()
 {
     std::string strPath;

@@ -269,9 +269,9 @@ void CQoremuDoc::ResetClock()
 
 void CQoremuDoc::OnSimulationReset()
 {
-    // The throughput recorder and the databases would be reset here too; that waits for a reset
-    // of the document's owned records.
     m_pUndoManager->Clear();
+    if (auto* pRecorder = dynamic_cast<CDocumentOwnedRecord*>(m_Record.m_pThroughPutRecorder.get()))
+        pRecorder->OnRunReset();
     ResetClock();
     m_nStepParity = 0;
 

@@ -2,6 +2,7 @@
 
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/FromFilePartSource.h"
 #include "devices/loads/GLTray.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/OriconSource.h"
@@ -33,4 +34,5 @@ void RegisterLoadClasses(CRuntimeRegistry& reg)
     reg.Add<CGLPartSink>();
     reg.Add<CGLPalletIDManager>();
     reg.Add<CGLTray>();
+    reg.Add<CGLFromFilePartSource>();
 }

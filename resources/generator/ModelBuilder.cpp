@@ -1690,6 +1690,43 @@ void BuildFlowRackLineModel(CQoremuDoc& doc)
     doc.SetModifiedFlag(false);
 }
 
+// ---- Recording and replaying a line ----
+
+namespace
+{
+// A conveyor of 3 m from x, then a sink: the line's end.
+CGLElement* AddLineEnd(CModelBuilder& b, CGLElement* pFrom, float x)
+{
+    CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, 0.0f);
+    b.Set(pConveyor, "Length", 3.0);
+    b.Set(pConveyor, "Width", 0.5);
+    b.Set(pConveyor, "Speed", 0.8);
+    b.Connect(pFrom, pConveyor);
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", x + 3.1f, 0.0f);
+    b.Connect(pConveyor, pSink);
+    return pSink;
+}
+} // namespace
+
+void BuildRecordingLineModel(CQoremuDoc& doc, const std::string& strBarcodeFile)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(16.0, 8.0, 0.45f, 0.45f, 0.42f, 1.0);
+    CGLElement* pSource = b.Create("CGLFromFilePartSource", "FROM_FILE_PART_SOURCE_", -4.0f, 0.0f);
+    b.Set(pSource, "DataFileName", strBarcodeFile);
+    CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -3.0f, 0.0f);
+    b.Set(pConveyor, "Length", 3.0);
+    b.Set(pConveyor, "Width", 0.5);
+    b.Set(pConveyor, "Speed", 0.8);
+    b.Connect(pSource, pConveyor);
+    CGLElement* pRecorder = b.Create("CGLWorkRecorder", "WORK_RECORDER_", 0.0f, 0.0f);
+    b.Connect(pConveyor, pRecorder);
+    AddLineEnd(b, pRecorder, 1.0f);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
 void BuildStackingLineModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc);
@@ -1712,6 +1749,17 @@ void BuildStackingLineModel(CQoremuDoc& doc)
     b.Connect(pDevice, pOut);
     CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 5.2f, 0.0f);
     b.Connect(pOut, pSink);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+void BuildReplayLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(12.0, 8.0, 0.45f, 0.45f, 0.42f, 1.0);
+    CGLElement* pRecorder = b.Create("CGLWorkRecorder", "WORK_RECORDER_", 0.0f, 0.0f);
+    AddLineEnd(b, pRecorder, 1.0f);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

@@ -192,6 +192,14 @@ void BuildFlowRackLineModel(CQoremuDoc& doc);
 // pallet carrying the upper one.
 void BuildStackingLineModel(CQoremuDoc& doc);
 
+// Recording and replaying a line's loads. The recording line: a from-file part source (a box
+// every 2 s, each with the next barcode of strBarcodeFile) -> a conveyor of 3 m -> a work
+// recorder -> a conveyor of 3 m -> a sink. The replay line: a work recorder -> a conveyor of
+// 3 m -> a sink. Both recorders are built off; the user (or a test) sets them recording or
+// replaying once the model has its file.
+void BuildRecordingLineModel(CQoremuDoc& doc, const std::string& strBarcodeFile);
+void BuildReplayLineModel(CQoremuDoc& doc);
+
 // Model files: the document's archive writer and reader (".emu" with its version header).
 // Paths inside the model are written relative to the file it goes to; by default that is the
 // program's own model beside the program (the place of the built-in model).

@@ -179,12 +179,39 @@ void BuildDrawing(CDXFDataEntry& entry)
 }
 } // namespace
 
+namespace
+{
+// Two throughput records of two devices, each with a product count.
+void BuildThroughput(CThroughPutRecorder& recorder)
+{
+    recorder.m_DeviceNames = {"STRAIGHT_CONVEYER_00002", "PART_SINK_00001"};
+    for (int n = 0; n < 2; ++n)
+    {
+        auto* pRecord = new CThroughPutData;
+        pRecord->m_Time = CDateTime(2026, 2, 3, 10, 5 * n, 0);
+        for (const std::string& strDevice : recorder.m_DeviceNames)
+        {
+            auto* pDevice = new CThroughPutDeviceData;
+            pDevice->m_aCounters = {static_cast<std::uint32_t>(10 + n), 9u, 1u};
+            pDevice->m_aReals = {1.0, 2.0, 0.5 + n, 0.25, 3.0};
+            auto* pProduct = new CThroughPutProductInfo;
+            pProduct->m_nCount = 4 + n;
+            pDevice->m_Products.SetAt("P-100", pProduct);
+            pRecord->m_Devices.SetAt(strDevice, pDevice);
+        }
+        recorder.m_Records.push_back(pRecord);
+    }
+    recorder.m_pCurrent = new CThroughPutData;
+}
+} // namespace
+
 void BuildRecordModel(CQoremuDoc& doc)
 {
     BuildConveyorLineModel(doc, 1);
     CDocumentRecord& record = doc.GetRecord();
     BuildOrders(RecordOf<COrderFileDB>(record.m_pOrderFileDB));
     BuildSlips(RecordOf<CTrackInfoDB>(record.m_pTrackInfoDB));
+    BuildThroughput(RecordOf<CThroughPutRecorder>(record.m_pThroughPutRecorder));
     for (CGLElement* pElement : doc.GetElements())
         if (pElement->m_strName.find("CONV") != std::string::npos)
         {

@@ -1,4 +1,5 @@
 #include "../support/TestElements.h"
+#include "data/DataRecords.h"
 #include "document/DocumentSettings.h"
 #include "document/QoremuDoc.h"
 #include "document/ViewHost.h"
@@ -563,4 +564,30 @@ TEST(CQoremuDocCommands, AddBoxAndAddPalletAddOnlyWhatTheSelectedElementTakes)
             EXPECT_FLOAT_EQ(pLoad->GetHeight(), 0.2f);
         }
     }
+}
+
+TEST(CQoremuDocSettings, ThroughputExportProposesItsNameAndWritesTheChosenFile)
+{
+    CQoremuDoc doc;
+    CTestShell shell;
+    doc.SetShell(&shell);
+    auto* pRecorder =
+        dynamic_cast<CThroughPutRecorder*>(doc.GetRecord().m_pThroughPutRecorder.get());
+    ASSERT_NE(pRecorder, nullptr);
+    pRecorder->m_DeviceNames = {"C1"};
+    const std::filesystem::path path = qpath::CreateTempFile("qoremu_throughput_");
+    shell.m_strPath = path.string();
+    shell.m_bOk = false; // cancelled: nothing is written
+    doc.OnExportThroughput();
+    EXPECT_EQ(shell.m_strProposed, "ThrougputRecord.csv");
+    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+    shell.m_bOk = true;
+    doc.OnExportThroughput();
+    EXPECT_EQ(shell.m_strLog.find("save:csv:csv file (*.csv)|*.csv|All Files (*.*)|*.*||;"), 0u);
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), pRecorder->ExportCsv()); // the device's block: its header line only
+    EXPECT_EQ(text.str(), LoadResourceString(829) + "\n");
+    std::filesystem::remove(path);
 }

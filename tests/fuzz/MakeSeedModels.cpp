@@ -129,6 +129,10 @@ int main(int argc, char** argv)
                               doc.StopSimulation(1, 0);
                               doc.SetModifiedFlag(false);
                           });
+    // The work recorder's recording and replay lines (the recorders are off).
+    nWritten += WriteSeed(folder, "RecordingLine.emu",
+                          [](CQoremuDoc& doc) { BuildRecordingLineModel(doc, "partsource.dat"); });
+    nWritten += WriteSeed(folder, "ReplayLine.emu", BuildReplayLineModel);
     nWritten += WriteSeed(folder, "CraneRack.emu",
                           [](CQoremuDoc& doc)
                           {

@@ -1,0 +1,216 @@
+#include "devices/loads/FromFilePartSource.h"
+
+#include "devices/loads/Box.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementProperty.h"
+#include "elements/ElementRegistryServices.h"
+#include "geometry/GLSolids.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
+
+#include <GL/gl.h>
+#include <cstring>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLFromFilePartSource, CGLElement, VERSIONABLE_SCHEMA | 1)
+
+namespace
+{
+enum : int
+{
+    FROMFILE_V1 = 1,         // frequency, interval, elapsed, box size and colours, data file
+    FROMFILE_V2_BLOCKED = 2, // + AddBoxInterval
+    FROMFILE_VERSION = FROMFILE_V2_BLOCKED,
+};
+constexpr int kMaxLine = 255; // characters of a barcode line
+} // namespace
+
+CGLFromFilePartSource::CGLFromFilePartSource()
+{
+    CGLFromFilePartSource::InitializeElement();
+}
+
+CGLFromFilePartSource::~CGLFromFilePartSource()
+{
+    DropWaitingBox();
+    CloseFile();
+}
+
+void CGLFromFilePartSource::InitializeElement()
+{
+    m_fLength = 0.5f;
+    m_fWidth = 0.5f;
+    m_fHeight = 0.7f;
+    SetColor1(0.7f, 0.1f, 0.2f);
+    m_strBarCode = "fromfile";
+}
+
+void CGLFromFilePartSource::SetBoxSize(float fLength, float fHeight, float fWidth)
+{
+    m_fBoxLength = fLength;
+    m_fBoxHeight = fHeight;
+    m_fBoxWidth = fWidth;
+}
+
+void CGLFromFilePartSource::CloseFile()
+{
+    if (m_pFile != nullptr)
+        std::fclose(m_pFile);
+    m_pFile = nullptr;
+    m_bFileOpen = 0;
+}
+
+void CGLFromFilePartSource::DropWaitingBox()
+{
+    if (m_pWaitingBox == nullptr)
+        return;
+    CGLElement* pBox = m_pWaitingBox;
+    m_pWaitingBox = nullptr;
+    if (CElementRegistryServices* pRegistry = RegistryOf(pBox))
+        pRegistry->ReleaseElementName(pBox->m_nId, pBox->m_strName);
+    pBox->m_pDocument = nullptr; // never listed: nothing in the model knows it
+    delete pBox;
+}
+
+// ---- Simulation ----
+
+int CGLFromFilePartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0 || GetPower() == 0)
+        return 0;
+    m_fElapsed += fDt;
+    if (m_fElapsed <= m_fInterval || m_pNextDevice == nullptr || m_pDocument == nullptr)
+        return 1;
+
+    if (m_pWaitingBox == nullptr)
+    {
+        int nId = 0;
+        const std::string strName = m_pDocument->NewElementName("ORICON_", &nId);
+        auto* pBox =
+            new CGLBox(0.0f, 0.0f, 0.0f, strName, m_strBarCode, nId, m_fBoxLength, m_fBoxHeight,
+                       m_fBoxWidth, m_fBoxColor[0], m_fBoxColor[1], m_fBoxColor[2], m_pNextDevice);
+        pBox->SetDocument(m_pDocument);
+        m_pWaitingBox = pBox;
+    }
+    CGLElement* pBox = m_pWaitingBox;
+    if (m_pNextDevice->GetFreeRoom(this, pBox) <= m_fBoxLength)
+    {
+        // The box waits here (with its name) for the next try.
+        if (m_nAddBoxInterval == 1)
+            m_fElapsed -= fDt;
+        return 0;
+    }
+
+    if (m_bFileOpen == 0)
+    {
+        m_pFile = std::fopen(qpath::ToNativePath(m_strDataFileName).c_str(), "r");
+        if (m_pFile == nullptr)
+        {
+            if (LoadResourceString(11572).empty())
+                ShowMessageBox("Error Loading String: IDS_NO_DATAFILE_SPECIFIED");
+            m_pDocument->TraceEvent(m_strDataFileName + " is not specified.", 1, 5, this);
+            DropWaitingBox();
+            return 0;
+        }
+        m_bFileOpen = 1;
+    }
+
+    char szLine[kMaxLine + 2];
+    if (std::fgets(szLine, sizeof szLine, m_pFile) == nullptr)
+    {
+        if (std::ferror(m_pFile))
+        {
+            m_pDocument->TraceEvent(m_strDataFileName + " file read error occurred.", 1, 7, this);
+            std::clearerr(m_pFile);
+        }
+        DropWaitingBox();
+        return 0;
+    }
+    std::size_t n = std::strlen(szLine);
+    if (n > 0 && szLine[n - 1] == '\n')
+        --n;
+    if (n > 0 && szLine[n - 1] == '\r')
+        --n;
+    m_pWaitingBox = nullptr;
+    pBox->SetPlacedDevice(0);
+    pBox->SetBarCode(std::string(szLine, n));
+    m_pDocument->AddElement(pBox);
+    m_pNextDevice->AddBox(pBox);
+    m_fElapsed = 0.0f;
+    return 1;
+}
+
+// ---- Drawing ----
+
+void CGLFromFilePartSource::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    glLoadName(static_cast<GLuint>(m_nId));
+    glTranslatef(0.0f, 0.1f * m_fHeight, 0.0f);
+    ApplyElementPlacement(this);
+    int bChildren = 0, bShape = 0;
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    if (bShape)
+    {
+        glColor3f(m_fColor1R, m_fColor1G, m_fColor1B);
+        for (int i = 0; i < 4; ++i)
+        {
+            glPushMatrix();
+            glTranslatef(m_fLength / 2.0f, 0.4f * m_fHeight * static_cast<float>(i),
+                         m_fWidth / 2.0f);
+            DrawBoxOnBase(m_fLength, 0.2 * m_fHeight, m_fWidth, 1);
+            glPopMatrix();
+        }
+    }
+    glPopMatrix();
+}
+
+// ---- Archive, copy and properties ----
+
+void CGLFromFilePartSource::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    const int nVer = ar.SerializeVersion(FROMFILE_VERSION, "CGLFromFilePartSource");
+    m_nVersion = ar.IsStoring() ? FROMFILE_VERSION : nVer;
+    for (float* pf :
+         {&m_fPartFrequency, &m_fInterval, &m_fElapsed, &m_fBoxHeight, &m_fBoxLength, &m_fBoxWidth,
+          &m_fBoxColor[0], &m_fBoxColor[1], &m_fBoxColor[2], &m_fColor1R, &m_fColor1G, &m_fColor1B})
+        ar.Field(*pf);
+    ar.Field<std::int32_t>(m_bRandom);
+    ar.Field(m_strDataFileName);
+    ar.Field<std::int32_t>(nVer, FROMFILE_V2_BLOCKED, m_nAddBoxInterval, 0);
+    if (ar.IsLoading() && ar.m_pElementDocument != nullptr)
+        m_pDocument = ar.m_pElementDocument;
+}
+
+void CGLFromFilePartSource::Copy(CGLElement* pTarget)
+{
+    CGLElement::Copy(pTarget);
+    auto* pSource = dynamic_cast<CGLFromFilePartSource*>(pTarget);
+    if (pSource == nullptr)
+        return;
+    pSource->SetBoxSize(m_fBoxLength, m_fBoxHeight, m_fBoxWidth);
+    pSource->m_fPartFrequency = m_fPartFrequency;
+}
+
+void CGLFromFilePartSource::AddClassProperties(CPropertyList& list)
+{
+    BuildCommonProperties(list);
+    RemoveColor2Properties(list);
+    RemoveColor3Properties(list);
+    RemoveFormProperty(list);
+    using S = CGLFromFilePartSource;
+    AddStringProperty(list, "DataFileName", &S::GetDataFile, &S::SetDataFile);
+    AddSpeedProperty(list, "PartFrequency", &S::GetPartFrequency, &S::SetPartFrequency);
+    AddIntProperty(list, "AddBoxInterval", &S::GetAddBoxInterval, &S::SetAddBoxInterval);
+    AddBoolProperty(list, "Random", &S::GetRandom, &S::SetRandom);
+    AddStringProperty(list, "BarCode", &S::GetSourceBarCode, &S::SetSourceBarCode);
+}
+
+void CGLFromFilePartSource::GetStandardProperties(CPropertyList& list)
+{
+    AddClassProperties(list);
+}

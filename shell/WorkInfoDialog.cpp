@@ -1,0 +1,113 @@
+#include "shell/WorkInfoDialog.h"
+
+#include "devices/loads/BoxOfCarton.h"
+#include "platform/Messages.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/Safeguards.h"
+
+bool CWorkInfoDialog::s_bDescending = true; // the first click sorts ascending
+
+namespace
+{
+// Rows compare their texts of the sort column as plain bytes, without locale or case folding.
+class CByteOrderItem : public QTreeWidgetItem
+{
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem& other) const override
+    {
+        const int nColumn = treeWidget() != nullptr ? treeWidget()->sortColumn() : 0;
+        const QByteArray a = text(nColumn).toUtf8();
+        const QByteArray b = other.text(nColumn).toUtf8();
+        const int n = std::memcmp(a.constData(), b.constData(),
+                                  static_cast<std::size_t>(std::min(a.size(), b.size())));
+        return n != 0 ? n < 0 : a.size() < b.size();
+    }
+};
+} // namespace
+
+CWorkInfoDialog::CWorkInfoDialog(QWidget* pParent) : QWidget(pParent)
+{
+    m_pList = new QTreeWidget(this);
+    m_pList->setObjectName(QString::number(IDC_LIST));
+    m_pList->setRootIsDecorated(false);
+    m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_pList->setAllColumnsShowFocus(true);
+    m_pList->setColumnCount(4);
+    QStringList headers;
+    for (unsigned nId : {832u, 833u, 834u, 835u})
+        headers << QString::fromStdString(LoadResourceString(nId));
+    m_pList->setHeaderLabels(headers);
+    const int aWidths[4] = {80, 90, 50, 90};
+    for (int i = 0; i < 4; ++i)
+        m_pList->setColumnWidth(i, aWidths[i]);
+    m_pList->headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    m_pList->header()->setSectionsClickable(true);
+    connect(m_pList->header(), &QHeaderView::sectionClicked, this, &CWorkInfoDialog::OnColumnClick);
+    m_pTotal = new QLabel(this);
+    m_pTotal->setObjectName(QString::number(IDC_TOTAL));
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->addWidget(m_pList);
+    pLayout->addWidget(m_pTotal);
+}
+
+const std::vector<CGLElement*>* CWorkInfoDialog::GetLoadList() const
+{
+    if (m_pOutsideList != nullptr)
+        return m_pOutsideList;
+    return m_OwnList.empty() ? nullptr : &m_OwnList;
+}
+
+void CWorkInfoDialog::FillList()
+{
+    m_pList->clear();
+    const std::vector<CGLElement*>* pLoads = GetLoadList();
+    if (pLoads != nullptr)
+    {
+        long long nTotal = 0;
+        bool bEndless = false;
+        for (CGLElement* p : *pLoads)
+        {
+            auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p);
+            if (pCarton == nullptr)
+                continue;
+            auto* pItem = new CByteOrderItem(m_pList);
+            pItem->setText(0, QString::fromStdString(pCarton->GetProductCode()));
+            pItem->setText(1, QString::fromStdString(pCarton->GetKeyText()));
+            pItem->setText(2, QString::number(pCarton->GetQuantity()));
+            pItem->setText(3, QString::fromStdString(pCarton->GetLocationCode()));
+            pItem->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+            pItem->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(pCarton)));
+            // One negative quantity makes the total endless for good.
+            if (pCarton->GetQuantity() < 0)
+                bEndless = true;
+            else
+                nTotal += pCarton->GetQuantity();
+        }
+        m_strTotal =
+            bEndless ? QString::fromStdString(LoadResourceString(12278)) : QString::number(nTotal);
+    }
+    m_pTotal->setText(m_strTotal);
+}
+
+QString CWorkInfoDialog::GetTotalText() const
+{
+    return m_pTotal->text();
+}
+
+void CWorkInfoDialog::OnColumnClick(int nColumn)
+{
+    for (int i = 0; i < m_pList->topLevelItemCount(); ++i)
+        m_pList->topLevelItem(i)->setData(1, Qt::UserRole, i);
+    s_bDescending = !s_bDescending;
+    m_pList->sortItems(nColumn, s_bDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}

@@ -1,0 +1,163 @@
+#include "devices/loads/FromFilePartSource.h"
+#include "elements/ElementProperty.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+class CTracingDoc : public CQoremuDoc
+{
+public:
+    void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                    CGLElement* pElement) override
+    {
+        m_Trace.push_back(strText);
+        CQoremuDoc::TraceEvent(strText, nSeverity, nKind, pElement);
+    }
+    std::vector<std::string> m_Trace;
+};
+
+// A source with a next device of settable room, both in a running document, stepped by hand.
+struct SSourceRig
+{
+    CTracingDoc doc;
+    CGLFromFilePartSource* pSource = nullptr;
+    CRoomElement* pNext = nullptr;
+    CTempFolder folder;
+
+    explicit SSourceRig(const std::string& strFileText)
+    {
+        PrepareRun(doc, 0.5, 0.5);
+        pSource = AddTo<CGLFromFilePartSource>(doc, "FROM_FILE_PART_SOURCE_");
+        pNext = AddTo<CRoomElement>(doc, "ROOM_", 2.0f);
+        pSource->SetNextDevice(pNext);
+        pSource->SetDataFile(folder.Write("partsource.dat", strFileText));
+    }
+    void Steps(int n, float fDt = 0.6f)
+    {
+        for (int i = 0; i < n; ++i)
+            pSource->TransferStep(fDt, 0, nullptr);
+    }
+    std::vector<std::string> Barcodes() const
+    {
+        std::vector<std::string> out;
+        for (CGLElement* p : pNext->m_WorkList)
+            out.push_back(p->GetBarCode());
+        return out;
+    }
+};
+} // namespace
+
+TEST(CGLFromFilePartSource, EveryLineGivesOneBoxInFileOrder)
+{
+    // The last line has no line end and keeps all its characters; an empty line is an empty
+    // barcode.
+    SSourceRig rig("A001\r\n\nC003-last");
+    rig.Steps(10);
+    EXPECT_EQ(rig.Barcodes(), (std::vector<std::string>{"A001", "", "C003-last"}));
+    for (CGLElement* p : rig.pNext->m_WorkList)
+    {
+        EXPECT_EQ(p->GetName().rfind("ORICON_", 0), 0u);
+        EXPECT_EQ(rig.doc.FindElement(p->GetName()), p);
+        EXPECT_FLOAT_EQ(p->GetLength(), 0.1f);
+    }
+    // At the end of the file no more boxes, and nothing is left waiting.
+    const std::size_t nElements = rig.doc.GetElementCount();
+    rig.Steps(5);
+    EXPECT_EQ(rig.pNext->m_WorkList.size(), 3u);
+    EXPECT_EQ(rig.doc.GetElementCount(), nElements);
+    EXPECT_EQ(rig.pSource->GetWaitingBox(), nullptr);
+}
+
+TEST(CGLFromFilePartSource, WithoutRoomTheClockStopsOrGrowsByAddBoxInterval)
+{
+    for (int nMode : {0, 1})
+    {
+        SCOPED_TRACE(nMode);
+        SSourceRig rig("A\nB\n");
+        rig.pSource->SetAddBoxInterval(nMode);
+        rig.pNext->m_fRoom = 0.1f; // not more than the box length: no room
+        rig.Steps(2);              // 1.2 s: past the interval
+        const float fFirst = rig.pSource->GetElapsedTime();
+        rig.Steps(4);
+        if (nMode == 1)
+            EXPECT_FLOAT_EQ(rig.pSource->GetElapsedTime(), fFirst);
+        else
+            EXPECT_FLOAT_EQ(rig.pSource->GetElapsedTime(), fFirst + 4 * 0.6f);
+        EXPECT_TRUE(rig.pNext->m_WorkList.empty());
+        EXPECT_FALSE(rig.pSource->IsFileOpen()); // the file opens at the first box with room
+        // Room again: the waiting box goes with the first line.
+        rig.pNext->m_fRoom = 5.0f;
+        rig.Steps(1);
+        EXPECT_EQ(rig.Barcodes(), std::vector<std::string>{"A"});
+    }
+}
+
+TEST(CGLFromFilePartSource, MissingFileIsTracedAndMakesNoBox)
+{
+    SSourceRig rig("");
+    rig.pSource->SetDataFile(rig.pSource->GetDataFile() + ".absent");
+    const std::size_t nElements = rig.doc.GetElementCount();
+    rig.Steps(2);
+    ASSERT_FALSE(rig.doc.m_Trace.empty());
+    EXPECT_EQ(rig.doc.m_Trace.back(), rig.pSource->GetDataFile() + " is not specified.");
+    EXPECT_TRUE(rig.pNext->m_WorkList.empty());
+    EXPECT_EQ(rig.doc.GetElementCount(), nElements);
+    EXPECT_EQ(rig.pSource->GetWaitingBox(), nullptr);
+}
+
+TEST(CGLFromFilePartSource, RecordsOfBothVersionsReadBack)
+{
+    CGLFromFilePartSource source;
+    source.SetDataFile("lines.txt");
+    source.SetAddBoxInterval(1);
+    source.SetPartFrequency(12.0f);
+    source.SetBoxSize(0.3f, 0.2f, 0.25f);
+    CArchive out;
+    out.WriteObject(&source);
+    std::unique_ptr<CGLFromFilePartSource> pCopy(RoundTrip<CGLFromFilePartSource>(&source));
+    EXPECT_EQ(pCopy->GetDataFile(), "lines.txt");
+    EXPECT_EQ(pCopy->GetAddBoxInterval(), 1);
+    EXPECT_FLOAT_EQ(pCopy->GetPartFrequency(), 12.0f);
+    EXPECT_FLOAT_EQ(pCopy->GetBoxHeight(), 0.2f);
+    CArchive again;
+    again.WriteObject(pCopy.get());
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+
+    // Version 1 ends before AddBoxInterval: the version word 2 is rewritten as 1 and the last
+    // four bytes dropped.
+    std::vector<std::uint8_t> v1 = out.GetBuffer();
+    v1.resize(v1.size() - 4);
+    const std::string strName = "lines.txt";
+    // version word: just before the 12 floats, the flag, the name (count byte + text)
+    const std::size_t nVersionAt = v1.size() - (1 + strName.size()) - 4 - 12 * 4 - 4;
+    ASSERT_EQ(v1[nVersionAt], 2);
+    v1[nVersionAt] = 1;
+    CArchive in(v1);
+    std::unique_ptr<CGLFromFilePartSource> pOld(
+        static_cast<CGLFromFilePartSource*>(in.ReadObject(RUNTIME_CLASS(CGLFromFilePartSource))));
+    EXPECT_EQ(pOld->GetAddBoxInterval(), 0);
+    EXPECT_EQ(pOld->GetDataFile(), "lines.txt");
+}
+
+TEST(CGLFromFilePartSource, PropertiesEndWithTheSourceSettingsInOrder)
+{
+    CGLFromFilePartSource source;
+    CPropertyList props;
+    source.AddClassProperties(props);
+    std::vector<std::string> names;
+    for (CGLElementParamProperty* p : props)
+        names.push_back(p->GetName());
+    DeletePropertyList(props);
+    ASSERT_GE(names.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(names.end() - 5, names.end()),
+              (std::vector<std::string>{"DataFileName", "PartFrequency", "AddBoxInterval", "Random",
+                                        "BarCode"}));
+    for (const char* psz : {"Color2R", "Color3B", "Form"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), psz), 0) << psz;
+    EXPECT_EQ(source.GetBarCode(), "fromfile");
+    EXPECT_FLOAT_EQ(source.GetHeight(), 0.7f);
+}

@@ -1,0 +1,153 @@
+#include "data/DataRecords.h"
+#include "data/WorkRecorder.h"
+#include "document/QoremuDoc.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A device entry with its three counters, the two efficiencies and product counts.
+CThroughPutDeviceData* Device(std::uint32_t nLoads, std::uint32_t nEffective, std::uint32_t nLoose,
+                              double dEff, double dEffEff,
+                              const std::vector<std::pair<std::string, int>>& products = {})
+{
+    auto* p = new CThroughPutDeviceData;
+    p->m_aCounters = {nLoads, nEffective, nLoose};
+    p->m_aReals[2] = dEff;
+    p->m_aReals[3] = dEffEff;
+    for (const auto& [strName, n] : products)
+    {
+        auto* pInfo = new CThroughPutProductInfo;
+        pInfo->m_nCount = n;
+        p->m_Products.SetAt(strName, pInfo);
+    }
+    return p;
+}
+
+CThroughPutData* Record(int nSecond)
+{
+    auto* p = new CThroughPutData;
+    p->m_Time = CDateTime(2026, 3, 4, 9, 0, nSecond);
+    return p;
+}
+
+// Two records: C1 and C2 in the first, C1 only in the second; device D3 is in no record.
+void Fill(CThroughPutRecorder& rec)
+{
+    rec.m_DeviceNames = {"C1", "C2", "D3"};
+    CThroughPutData* p1 = Record(1);
+    p1->m_Devices.SetAt("C1", Device(4, 3, 2, 0.5, 0.25, {{"P1", 7}}));
+    p1->m_Devices.SetAt("C2", Device(9, 1, 0, 1.5, 2.75, {{"P2", 1}, {"P1", 2}}));
+    CThroughPutData* p2 = Record(2);
+    p2->m_Devices.SetAt("C1", Device(6, 5, 1, 0.75, 0.5));
+    rec.m_Records = {p1, p2};
+}
+} // namespace
+
+TEST(CThroughPutRecorder, QueriesAnswerByKindAndName)
+{
+    CThroughPutRecorder rec;
+    Fill(rec);
+    const CThroughPutData& first = *rec.m_Records[0];
+    struct Case
+    {
+        int nKind;
+        const char* pszName;
+        double dRecord0, dMax;
+    };
+    for (const Case& c : {Case{1, "C1", 4, 6}, Case{2, "C1", 3, 5}, Case{3, "C1", 2, 2},
+                          Case{4, "C2", 1.5, 1.5}, Case{5, "C2", 2.75, 2.75}, Case{6, "C1", 0, 0},
+                          Case{1, "D3", 0, 0}, Case{1, "nobody", 0, 0},
+                          // empty name: the largest integer figure over the record's devices
+                          Case{1, "", 9, 9}, Case{5, "", 2, 2}})
+    {
+        SCOPED_TRACE(std::to_string(c.nKind) + " " + c.pszName);
+        EXPECT_DOUBLE_EQ(first.GetValue(c.nKind, c.pszName), c.dRecord0);
+        EXPECT_DOUBLE_EQ(rec.GetMaxForDevice(c.nKind, c.pszName), c.dMax);
+    }
+    EXPECT_DOUBLE_EQ(CThroughPutData().GetValue(1, ""), -1.0);
+    EXPECT_DOUBLE_EQ(rec.GetMaxForDevices(1, {}), -1.0);
+    EXPECT_DOUBLE_EQ(rec.GetMaxForDevices(1, {"C1", "C2"}), 9.0);
+    EXPECT_DOUBLE_EQ(rec.GetMaxForDevices(1, {"unknown"}), 0.0);
+    std::vector<double> series;
+    rec.GetSeries(1, "C2", series);
+    EXPECT_EQ(series, (std::vector<double>{9.0, 0.0}));
+    EXPECT_EQ(rec.GetRecordCount(), 2);
+    EXPECT_EQ(rec.m_Records[0]->m_Devices.GetCount(), 2u);
+}
+
+TEST(CThroughPutRecorder, CsvHasOneBlockPerDeviceWithProductColumns)
+{
+    CThroughPutRecorder rec;
+    EXPECT_EQ(rec.ExportCsv(), ""); // no device names: an empty file
+    Fill(rec);
+    rec.m_DeviceNames.push_back("E,\"x\""); // a name that needs quoting
+    const std::string strHeader = LoadResourceString(829) + ",P1,P2\n";
+    const std::string strExpected =
+        strHeader + "C1,03/04/2026,09:00:01,4,3,2,0.500000,0.250000,7,0\n" +
+        "C1,03/04/2026,09:00:02,6,5,1,0.750000,0.500000,0,0\n" + strHeader +
+        "C2,03/04/2026,09:00:01,9,1,0,1.500000,2.750000,2,1\n" + strHeader + strHeader;
+    EXPECT_EQ(rec.ExportCsv(), strExpected);
+    EXPECT_STREQ(THROUGHPUT_CSV_NAME, "ThrougputRecord.csv");
+}
+
+TEST(CThroughPutRecorder, ResetRearmsTheTimerAndClears)
+{
+    CThroughPutRecorder rec;
+    Fill(rec);
+    rec.m_Timer.SetElapsed(120.0);
+    rec.m_Timer.SetRunning(false);
+    rec.Reset();
+    EXPECT_EQ(rec.GetRecordCount(), 0);
+    EXPECT_TRUE(rec.m_DeviceNames.empty());
+    EXPECT_TRUE(rec.m_Timer.IsRunning());
+    EXPECT_DOUBLE_EQ(rec.m_Timer.GetElapsed(), 0.0);
+    EXPECT_DOUBLE_EQ(rec.m_Timer.GetLimit(), 300.0);
+}
+
+TEST(CThroughPutRecorder, TheDocumentsRunResetClearsItsRecorder)
+{
+    CQoremuDoc doc;
+    auto* pRec = dynamic_cast<CThroughPutRecorder*>(doc.GetRecord().m_pThroughPutRecorder.get());
+    ASSERT_NE(pRec, nullptr);
+    Fill(*pRec);
+    doc.OnSimulationReset();
+    EXPECT_EQ(pRec->GetRecordCount(), 0);
+}
+
+TEST(CThroughPutRecorder, RecordsWriteBackByteIdentical)
+{
+    CThroughPutRecorder rec;
+    Fill(rec);
+    CArchive out;
+    rec.Serialize(out);
+    CArchive in(out.GetBuffer());
+    CThroughPutRecorder copy;
+    copy.Serialize(in);
+    EXPECT_EQ(copy.ExportCsv(), rec.ExportCsv());
+    CArchive again;
+    copy.Serialize(again);
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+}
+
+TEST(WorkProcRecord, RoundTripKeepsTimeTextAndNumber)
+{
+    WorkProcRecord record;
+    EXPECT_EQ(record.m_nValue, 0);
+    record.m_Time = CDateTime(2026, 5, 6, 7, 8, 9);
+    record.m_strText = "工程";
+    record.m_nValue = -42;
+    CArchive out;
+    out.WriteObject(&record);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<WorkProcRecord> pCopy(
+        static_cast<WorkProcRecord*>(in.ReadObject(RUNTIME_CLASS(WorkProcRecord))));
+    EXPECT_EQ(pCopy->m_Time.Format("%Y-%m-%d %H:%M:%S"), "2026-05-06 07:08:09");
+    EXPECT_EQ(pCopy->m_strText, "工程");
+    EXPECT_EQ(pCopy->m_nValue, -42);
+}

@@ -1,0 +1,336 @@
+#include "data/WorkRecorder.h"
+#include "devices/loads/Box.h"
+#include "devices/storage/GLKarioki.h"
+#include "elements/NamedConnections.h"
+#include "platform/Archive.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+std::string ReadText(const std::string& strPath)
+{
+    std::ifstream in(strPath, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A running document whose model file is in a temporary folder, with a recorder and a next
+// device of settable room.
+struct SRecorderRig
+{
+    CQoremuDoc doc;
+    fs::path folder = qpath::CreateTempFolder("qoremu_recorder_");
+    CGLWorkRecorder* pRecorder = nullptr;
+    CRoomElement* pNext = nullptr;
+
+    SRecorderRig()
+    {
+        doc.SetPathName((folder / "line.emu").string());
+        PrepareRun(doc, 1.0, 1.0);
+        pRecorder = AddTo<CGLWorkRecorder>(doc, "WORK_RECORDER_");
+        pNext = AddTo<CRoomElement>(doc, "ROOM_", 2.0f);
+        pRecorder->SetNextDevice(pNext);
+    }
+    ~SRecorderRig()
+    {
+        pRecorder->SetMode(0);
+        fs::remove_all(folder);
+    }
+    CGLElement* NewBox(const std::string& strBarcode)
+    {
+        auto* p = AddTo<CGLBox>(doc, "ORICON_");
+        p->SetBarCode(strBarcode);
+        return p;
+    }
+    // Takes the pair just written as the pair a replay reads.
+    void PromoteRecording()
+    {
+        const std::string strData = pRecorder->GetRecordingDataName();
+        const std::string strLog = pRecorder->GetRecordingTimeLogName();
+        pRecorder->SetMode(0);
+        fs::copy_file(strData, pRecorder->GetDataFilePath(), fs::copy_options::overwrite_existing);
+        fs::copy_file(strLog, pRecorder->GetTimeLogPath(), fs::copy_options::overwrite_existing);
+    }
+    void WriteReplayLog(const std::string& strText)
+    {
+        std::ofstream(pRecorder->GetTimeLogPath(), std::ios::binary) << strText;
+    }
+};
+} // namespace
+
+TEST(CGLWorkRecorder, RefusesLoadsUnlessPoweredAndRecording)
+{
+    SRecorderRig rig;
+    CGLElement* pBox = rig.NewBox("b1");
+    EXPECT_EQ(rig.pRecorder->AddBox(pBox), 0); // off
+    ASSERT_TRUE(rig.pRecorder->SetMode(1));
+    rig.pRecorder->SetPower(0);
+    EXPECT_EQ(rig.pRecorder->AddBox(pBox), 0);
+    EXPECT_TRUE(rig.pNext->m_WorkList.empty());
+    EXPECT_EQ(rig.pRecorder->GetRecordCount(), 0);
+    EXPECT_FALSE(rig.pRecorder->SetMode(3));
+    EXPECT_EQ(rig.pRecorder->GetMode(), 1);
+}
+
+TEST(CGLWorkRecorder, RecordsLinesAndLoadsAndClosesWithEndMarks)
+{
+    SRecorderRig rig;
+    ASSERT_TRUE(rig.pRecorder->SetMode(1));
+    const std::string strData = rig.pRecorder->GetRecordingDataName();
+    const std::string strLog = rig.pRecorder->GetRecordingTimeLogName();
+    // The pair sits beside the model: its name, "_", the recorder's name and the stamp.
+    EXPECT_EQ(strData.rfind((rig.folder / "line.emu_WORK_RECORDER_00001_").string(), 0), 0u);
+    CGLElement* pFirst = rig.NewBox("b1");
+    ASSERT_EQ(rig.pRecorder->AddBox(pFirst), 1);
+    rig.doc.SimulationStep();
+    rig.doc.SimulationStep();
+    ASSERT_EQ(rig.pRecorder->AddBox(rig.NewBox("b2")), 1);
+    EXPECT_TRUE(rig.pRecorder->RecordUpdate(pFirst));
+    EXPECT_EQ(rig.pNext->m_WorkList.size(), 2u); // both passed on
+    rig.pRecorder->SetMode(0);
+    EXPECT_EQ(ReadText(strLog), "1,08:00:00," + pFirst->GetName() +
+                                    ",ADD_BOX\n2,08:00:02,ORICON_00004,ADD_BOX\n3,08:00:02," +
+                                    pFirst->GetName() + ",UPDATE_BOX\n-1\n");
+    const std::string strBytes = ReadText(strData);
+    ASSERT_GE(strBytes.size(), 8u);
+    EXPECT_EQ(strBytes.substr(0, 4), std::string("\x01\0\0\0", 4));
+    EXPECT_EQ(strBytes.substr(strBytes.size() - 4), std::string("\xff\xff\xff\xff", 4));
+    EXPECT_NE(strBytes.find("b1"), std::string::npos);
+}
+
+TEST(CGLWorkRecorder, EveryRunResetStartsANewPairEvenWithinAMinute)
+{
+    SRecorderRig rig;
+    ASSERT_TRUE(rig.pRecorder->SetMode(1));
+    std::vector<std::string> names{rig.pRecorder->GetRecordingDataName()};
+    for (int i = 0; i < 2; ++i)
+    {
+        rig.doc.OnSimulationReset();
+        EXPECT_EQ(rig.pRecorder->GetMode(), 1);
+        names.push_back(rig.pRecorder->GetRecordingDataName());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
+    // The closed pairs have their end marks.
+    for (std::size_t i = 0; i + 1 < names.size(); ++i)
+        if (names[i] != rig.pRecorder->GetRecordingDataName())
+        {
+            EXPECT_EQ(ReadText(names[i]).size(), 4u);
+        }
+}
+
+TEST(CGLWorkRecorder, ElementNameCannotLeaveTheModelFolder)
+{
+    SRecorderRig rig;
+    rig.pRecorder->m_strName = "../../x/WORK_RECORDER_00001";
+    ASSERT_TRUE(rig.pRecorder->SetMode(1));
+    EXPECT_EQ(fs::path(rig.pRecorder->GetRecordingDataName()).parent_path(), rig.folder);
+    EXPECT_EQ(fs::path(rig.pRecorder->GetDataFilePath()).parent_path(), rig.folder);
+}
+
+TEST(CGLWorkRecorder, ReplayDeliversAtTheRecordedTimesOnePerStep)
+{
+    SRecorderRig rig;
+    ASSERT_TRUE(rig.pRecorder->SetMode(1));
+    for (const char* psz : {"b1", "b2", "b3"})
+        rig.pRecorder->AddBox(rig.NewBox(psz));
+    rig.PromoteRecording();
+    // Record 2 is missing from the log and skipped; record 3 waits until 08:00:03; the log has
+    // no end line and the replay ends at its end.
+    rig.WriteReplayLog("1,08:00:00,ORICON_00003,ADD_BOX\n3,08:00:03,ORICON_00005\n");
+    rig.pNext->m_WorkList.clear();
+    ASSERT_TRUE(rig.pRecorder->SetMode(2));
+    ASSERT_NE(rig.pRecorder->GetPendingLoad(), nullptr);
+    EXPECT_EQ(rig.pRecorder->GetPendingLoad()->GetBarCode(), "b1");
+
+    rig.pNext->m_bAccept = false; // undeliverable: the record waits
+    rig.doc.SimulationStep();
+    EXPECT_TRUE(rig.pNext->m_WorkList.empty());
+    rig.pNext->m_bAccept = true;
+    std::vector<std::string> arrivals;
+    for (int i = 0; i < 6 && rig.pRecorder->GetMode() == 2; ++i)
+    {
+        const std::size_t nBefore = rig.pNext->m_WorkList.size();
+        rig.doc.SimulationStep();
+        ASSERT_LE(rig.pNext->m_WorkList.size(), nBefore + 1);
+        if (rig.pNext->m_WorkList.size() > nBefore)
+            arrivals.push_back(rig.doc.GetSimulationTime().Format("%H:%M:%S") + " " +
+                               rig.pNext->m_WorkList.back()->GetBarCode());
+    }
+    EXPECT_EQ(arrivals, (std::vector<std::string>{"08:00:02 b1", "08:00:03 b3"}));
+    EXPECT_EQ(rig.pRecorder->GetMode(), 0);
+    // Replayed loads are in the model under new numbers.
+    for (CGLElement* p : rig.pNext->m_WorkList)
+        EXPECT_EQ(rig.doc.FindElement(p->GetName()), p);
+}
+
+TEST(CGLWorkRecorder, TimesOfDayCompareWithoutTheDate)
+{
+    SRecorderRig rig;
+    ASSERT_TRUE(rig.pRecorder->SetMode(1));
+    rig.pRecorder->AddBox(rig.NewBox("late"));
+    rig.PromoteRecording();
+    rig.WriteReplayLog("1,23:59:59,ORICON_00003,ADD_BOX\n-1\n");
+    rig.pNext->m_WorkList.clear();
+    ASSERT_TRUE(rig.pRecorder->SetMode(2));
+    EXPECT_EQ(rig.pRecorder->GetPendingSecondOfDay(), 86399);
+    for (int i = 0; i < 5; ++i)
+        rig.doc.SimulationStep();
+    EXPECT_TRUE(rig.pNext->m_WorkList.empty());
+    EXPECT_EQ(rig.pRecorder->GetMode(), 2);
+}
+
+TEST(CGLWorkRecorder, NameMismatchIsWarnedAndStillReplayed)
+{
+    SRecorderRig rig;
+    ASSERT_TRUE(rig.pRecorder->SetMode(1));
+    rig.pRecorder->AddBox(rig.NewBox("b1"));
+    rig.PromoteRecording();
+    rig.WriteReplayLog("1,08:00:00,SOMETHING_ELSE,ADD_BOX\n-1\n");
+    ASSERT_TRUE(rig.pRecorder->SetMode(2));
+    EXPECT_NE(rig.pRecorder->GetLastWarning().find("inconsistent??"), std::string::npos);
+    EXPECT_EQ(rig.pRecorder->GetLastWarning().rfind("[CGLWorkRecorder:WORK_RECORDER_00001]", 0),
+              0u);
+    ASSERT_NE(rig.pRecorder->GetPendingLoad(), nullptr);
+}
+
+TEST(CGLWorkRecorder, DamagedDataFilesEndTheReplayQuietly)
+{
+    struct Case
+    {
+        const char* pszName;
+        std::string strData;
+    };
+    // A record of class CGLBox cut short, a record naming an unknown class, bytes of nothing.
+    CGLBox box(0, 0, 0, "ORICON_00001", "bc", 1, 0.1f, 0.1f, 0.1f, 1, 1, 1, nullptr);
+    CArchive ar;
+    ar << std::int32_t(1);
+    ar.WriteObject(&box);
+    const std::string strWhole(ar.GetBuffer().begin(), ar.GetBuffer().end());
+    for (const Case& c :
+         {Case{"cut", strWhole.substr(0, strWhole.size() / 2)},
+          Case{"unknown class", std::string("\x01\0\0\0\xff\xff\0\0\x05\0CNope", 15)},
+          Case{"empty", ""}, Case{"only the end mark", "\xff\xff\xff\xff"}})
+    {
+        SCOPED_TRACE(c.pszName);
+        SRecorderRig rig;
+        rig.pRecorder->UpdateFileNames();
+        std::ofstream(rig.pRecorder->GetDataFilePath(), std::ios::binary) << c.strData;
+        rig.WriteReplayLog("1,08:00:00,ORICON_00001,ADD_BOX\n-1\n");
+        const std::size_t nElements = rig.doc.GetElementCount();
+        EXPECT_FALSE(rig.pRecorder->SetMode(2));
+        EXPECT_EQ(rig.pRecorder->GetMode(), 0);
+        EXPECT_EQ(rig.doc.GetElementCount(), nElements);
+    }
+}
+
+TEST(CGLWorkRecorder, RecordKeepsNamesAndAppliesTheModeOnReading)
+{
+    SRecorderRig rig;
+    rig.pRecorder->UpdateFileNames();
+    std::unique_ptr<CGLWorkRecorder> pCopy(RoundTrip<CGLWorkRecorder>(rig.pRecorder, &rig.doc));
+    EXPECT_EQ(pCopy->GetDataFilePath(), rig.pRecorder->GetDataFilePath());
+    EXPECT_EQ(pCopy->GetTimeLogPath(), rig.pRecorder->GetTimeLogPath());
+    EXPECT_EQ(pCopy->GetMode(), 0);
+    EXPECT_FLOAT_EQ(pCopy->GetLength(), 0.9f);
+    // Stored in replay mode without its files: read as off.
+    ASSERT_TRUE(rig.pRecorder->SetMode(1));
+    rig.pRecorder->m_strName = pCopy->m_strName;
+    std::unique_ptr<CGLWorkRecorder> pRecording(
+        RoundTrip<CGLWorkRecorder>(rig.pRecorder, &rig.doc));
+    EXPECT_EQ(pRecording->GetMode(), 1);
+    pRecording->SetMode(0);
+}
+
+TEST(CGLWorkRecorder, ReplaySeedsRunToTheirEndWithoutHarm)
+{
+    // Each seed: a 32-bit length of the time log, the time log, then the data file.
+    int nSeeds = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(QOREMU_TEST_DATA) / "fuzz" / "replay"))
+    {
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string strSeed = ReadText(entry.path().string());
+        std::uint32_t nLog = 0;
+        if (strSeed.size() >= 4)
+            std::memcpy(&nLog, strSeed.data(), 4);
+        const std::size_t nHead = std::min<std::size_t>(strSeed.size(), 4);
+        const std::size_t nLogBytes = std::min<std::size_t>(nLog, strSeed.size() - nHead);
+        SRecorderRig rig;
+        rig.pRecorder->UpdateFileNames();
+        rig.WriteReplayLog(strSeed.substr(nHead, nLogBytes));
+        std::ofstream(rig.pRecorder->GetDataFilePath(), std::ios::binary)
+            << strSeed.substr(nHead + nLogBytes);
+        if (rig.pRecorder->SetMode(2))
+            for (int i = 0; i < 64 && rig.pRecorder->GetMode() == 2; ++i)
+                rig.doc.SimulationStep();
+        // Every replayed load the next device took is a listed element of the model.
+        for (CGLElement* p : rig.pNext->m_WorkList)
+            EXPECT_TRUE(rig.doc.IsInElementList(p));
+        ++nSeeds;
+    }
+    EXPECT_GE(nSeeds, 5);
+}
+
+TEST(CGLWorkRecorder, ALoadFromTheLineGoesToTheTargetAReportedOneStays)
+{
+    SRecorderRig rig;
+    auto* pTarget = AddTo<CRoomElement>(rig.doc, "TARGET_", 4.0f);
+    auto* pFeed = AddTo<CRoomElement>(rig.doc, "FEED_", -2.0f);
+    pFeed->SetNextDevice(rig.pRecorder);
+    AddNamedConnectionPair("RecorderTargetDeviceConnect", rig.pRecorder, pTarget);
+    ASSERT_TRUE(rig.pRecorder->SetMode(1));
+    // Along the line: recorded and handed to the target, not to the next device.
+    CGLElement* pLine = rig.NewBox("line");
+    pLine->SetParentDevice(pFeed);
+    EXPECT_EQ(rig.pRecorder->AddBox(pLine), 1);
+    EXPECT_EQ(pTarget->m_WorkList, CElementList{pLine});
+    // Reported by the target while it places the load: recorded only.
+    CGLElement* pReported = rig.NewBox("reported");
+    EXPECT_EQ(rig.pRecorder->AddBox(pReported), 1);
+    EXPECT_EQ(pTarget->m_WorkList.size(), 1u);
+    EXPECT_TRUE(rig.pNext->m_WorkList.empty());
+    EXPECT_EQ(rig.pRecorder->GetRecordCount(), 2);
+}
+
+TEST(CGLWorkRecorder, UpdateRecordReplacesTheLoadTheReplayPlacedInAStation)
+{
+    SRecorderRig rig;
+    ASSERT_TRUE(rig.pRecorder->SetMode(1));
+    CGLElement* pBox = rig.NewBox("first");
+    rig.pRecorder->AddBox(pBox);
+    pBox->SetBarCode("changed");
+    rig.pRecorder->RecordUpdate(pBox);
+    rig.PromoteRecording();
+
+    std::string strName;
+    const int nId = rig.doc.NewElementName("KARIOKI_", strName);
+    auto* pStation = new CGLKarioki(3.0f, 0.0f, 0.0f, strName, nId, &rig.doc);
+    rig.doc.AddElement(pStation, true);
+    rig.pRecorder->SetNextDevice(pStation);
+    ASSERT_TRUE(rig.pRecorder->SetMode(2));
+    rig.doc.SimulationStep(); // the first record: the load is placed
+    ASSERT_EQ(pStation->m_WorkList.size(), 1u);
+    CGLElement* pPlaced = pStation->m_WorkList.front();
+    EXPECT_EQ(pPlaced->GetBarCode(), "first");
+    EXPECT_NE(pPlaced->GetName(), pBox->GetName()); // renumbered for this model
+    EXPECT_EQ(rig.pRecorder->GetReplayedName(pBox->GetName()), pPlaced->GetName());
+    const std::string strPlaced = pPlaced->GetName();
+    rig.doc.SimulationStep(); // the update replaces it
+    ASSERT_EQ(pStation->m_WorkList.size(), 1u);
+    EXPECT_EQ(pStation->m_WorkList.front()->GetBarCode(), "changed");
+    rig.doc.SimulationStep();
+    EXPECT_EQ(rig.doc.FindElement(strPlaced), nullptr); // the old one left the model
+    EXPECT_EQ(rig.pRecorder->GetMode(), 0);
+}

@@ -1,0 +1,234 @@
+#include "data/DataRecords.h"
+#include "devices/loads/Box.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Pallet.h"
+#include "platform/Messages.h"
+#include "shell/ThroughputGraph.h"
+#include "shell/WorkInfoDialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+QApplication& App()
+{
+    static int nArgc = 1;
+    static char szName[] = "qoremu_test";
+    static char* aArgv[] = {szName, nullptr};
+    static QApplication* pApp = new QApplication(nArgc, aArgv);
+    return *pApp;
+}
+
+QImage WhiteImage(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+bool IsBlack(const QImage& image, int x, int y)
+{
+    return image.pixel(x, y) == qRgb(0, 0, 0);
+}
+
+// A recorder of n records of one device "C1" whose load count is its record number.
+void FillRecorder(CThroughPutRecorder& rec, int n)
+{
+    rec.m_DeviceNames = {"C1", "C2"};
+    for (int i = 0; i < n; ++i)
+    {
+        auto* pRecord = new CThroughPutData;
+        auto* pDevice = new CThroughPutDeviceData;
+        pDevice->m_aCounters[0] = static_cast<std::uint32_t>(i + 1);
+        pRecord->m_Devices.SetAt("C1", pDevice);
+        rec.m_Records.push_back(pRecord);
+    }
+}
+} // namespace
+
+TEST(CGraphDraw, ThousandOnFourHundredPixelsGivesHundredAndOneTicksFourApart)
+{
+    App();
+    QImage image = WhiteImage(500, 300);
+    CGraphDraw graph(&image);
+    graph.SetMargins(30, 30, 50, 50); // a plot 400 pixels wide
+    graph.SetScale(1000, 9);
+    {
+        QPainter painter(&image);
+        graph.DrawXAxis(painter);
+    }
+    std::vector<int> ticks;
+    for (int x = 0; x < image.width(); ++x)
+        if (IsBlack(image, x, graph.GetBottomY() + 2))
+            ticks.push_back(x);
+    ASSERT_EQ(ticks.size(), 101u);
+    for (std::size_t i = 1; i < ticks.size(); ++i)
+        EXPECT_EQ(ticks[i] - ticks[i - 1], 4);
+    double dSpacing = 0.0;
+    EXPECT_EQ(CGraphDraw::TickLayout(400.0, 1000.0, dSpacing), 101);
+    EXPECT_DOUBLE_EQ(dSpacing, 4.0);
+    EXPECT_EQ(CGraphDraw::TickLayout(0.0, 10.0, dSpacing), 0); // no plot: no ticks, no hang
+}
+
+TEST(CGraphDraw, BandsAlternateFromTheBottomAndSeriesAreCutAtTheXCount)
+{
+    App();
+    QImage image = WhiteImage(600, 240);
+    CGraphDraw graph(&image);
+    graph.SetMargins(20, 20, 30, 300);
+    graph.SetScale(10, 9); // y maximum 10
+    {
+        QPainter painter(&image);
+        graph.DrawBackground(painter);
+        graph.DrawSeries(painter, std::vector<double>(15, 5.0)); // 15 values, 10 drawn
+    }
+    const int x = graph.GetLeftX() + 3;
+    const int nBand = (graph.GetBottomY() - graph.GetTopY()) / 4;
+    const QRgb aExpected[4] = {qRgb(220, 220, 220), qRgb(245, 245, 245), qRgb(220, 220, 220),
+                               qRgb(245, 245, 245)};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(image.pixel(x, graph.GetBottomY() - nBand * i - nBand / 2), aExpected[i]) << i;
+    // The series is a level line at half height that ends at the right edge.
+    const int y = graph.GetBottomY() - (graph.GetBottomY() - graph.GetTopY()) / 2;
+    EXPECT_TRUE(IsBlack(image, graph.GetRightX() - 5, y));
+    for (int xx = graph.GetRightX() + 2; xx < image.width(); ++xx)
+        ASSERT_FALSE(IsBlack(image, xx, y)) << xx;
+}
+
+TEST(CThroughputGraphPage, NoDeviceGivesScaleOneAndTheComboSetsTheKind)
+{
+    App();
+    CThroughPutRecorder rec;
+    FillRecorder(rec, 5);
+    CThroughputGraphPage page(&rec);
+    page.resize(700, 300);
+    EXPECT_EQ(page.GetDeviceList()->count(), 2);
+    // No device selected: the maximum query answers -1 and the y scale is 1.
+    QImage image(page.size(), QImage::Format_RGB32);
+    CGraphDraw graph(&image);
+    graph.SetScale(rec.GetRecordCount(),
+                   static_cast<int>(rec.GetMaxForDevices(page.GetFigureKind(), {})));
+    EXPECT_DOUBLE_EQ(graph.GetYMaximum(), 1.0);
+    for (int nIndex : {0, 2, 3, 4})
+    {
+        page.GetFigureCombo()->setCurrentIndex(nIndex);
+        EXPECT_EQ(page.GetFigureKind(), nIndex + 1);
+    }
+    for (int nKind = 1; nKind <= 5; ++nKind)
+        EXPECT_EQ(CThroughputGraphPage::YLabelFor(nKind), nKind <= 3 ? 822u : 823u);
+    graph.SetLabels(821, -60, 5, CThroughputGraphPage::YLabelFor(4), -10, -20);
+    EXPECT_EQ(graph.GetXLabel(), LoadResourceString(821));
+    EXPECT_EQ(graph.GetYLabel(), LoadResourceString(823));
+
+    page.GetFigureCombo()->setCurrentIndex(0);
+    page.GetDeviceList()->item(0)->setSelected(true);
+    EXPECT_EQ(page.GetSelectedNames(), std::vector<std::string>{"C1"});
+    image.fill(Qt::white);
+    page.PaintGraph(image);
+    // A rising series of five values up to 5 on a y scale of 6: black inside the plot.
+    CGraphDraw layout(&image);
+    layout.SetMargins(30, 30, 30, 300);
+    int nBlack = 0;
+    for (int x = layout.GetLeftX() + 2; x < layout.GetRightX() - 1; ++x)
+        for (int y = layout.GetTopY() + 2; y < layout.GetBottomY() - 1; ++y)
+            nBlack += IsBlack(image, x, y) ? 1 : 0;
+    EXPECT_GT(nBlack, 50);
+}
+
+TEST(CThroughputDlg, TakesWholeNumbersFromZeroToTen)
+{
+    App();
+    CThroughputDlg dlg;
+    struct Case
+    {
+        const char* pszText;
+        bool bTaken;
+    };
+    for (const Case& c : {Case{"0", true}, Case{"10", true}, Case{"7", true}, Case{"11", false},
+                          Case{"-1", false}, Case{"x", false}, Case{"", false}})
+    {
+        SCOPED_TRACE(c.pszText);
+        dlg.GetEdit()->setText(c.pszText);
+        EXPECT_EQ(dlg.ExchangeData(), c.bTaken);
+    }
+    EXPECT_EQ(dlg.GetValue(), 7u);
+}
+
+namespace
+{
+CGLBoxOfCarton* Carton(const std::string& strProduct, const std::string& strKey, int nQuantity,
+                       const std::string& strLocation)
+{
+    auto* p = new CGLBoxOfCarton;
+    p->SetProductCode(strProduct);
+    p->SetKeyText(strKey);
+    p->SetQuantity(nQuantity);
+    p->SetLocationCode(strLocation);
+    return p;
+}
+
+std::vector<std::string> Column(QTreeWidget* pList, int nColumn)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < pList->topLevelItemCount(); ++i)
+        out.push_back(pList->topLevelItem(i)->text(nColumn).toStdString());
+    return out;
+}
+} // namespace
+
+TEST(CWorkInfoDialog, ListsCartonsOnlyWithTheirTotal)
+{
+    App();
+    CGLPallet pallet;
+    CGLBox box;
+    std::vector<CGLElement*> loads{&pallet, &box};
+    CWorkInfoDialog dlg;
+    dlg.SetOutsideList(&loads);
+    dlg.FillList();
+    EXPECT_EQ(dlg.GetList()->topLevelItemCount(), 0);
+    EXPECT_EQ(dlg.GetTotalText(), "0");
+
+    std::unique_ptr<CGLBoxOfCarton> a(Carton("P2", "k", 3, "L1")), b(Carton("P1", "", -1, "L2"));
+    loads = {a.get(), &pallet, b.get()};
+    dlg.FillList();
+    EXPECT_EQ(Column(dlg.GetList(), 0), (std::vector<std::string>{"P2", "P1"}));
+    EXPECT_EQ(Column(dlg.GetList(), 2), (std::vector<std::string>{"3", "-1"}));
+    EXPECT_EQ(dlg.GetTotalText().toStdString(), LoadResourceString(12278)); // "∞"
+    // Headers, alignments and widths of the four columns.
+    QTreeWidget* pList = dlg.GetList();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(pList->headerItem()->text(i).toStdString(), LoadResourceString(832u + i));
+    EXPECT_EQ(pList->topLevelItem(0)->textAlignment(2) & Qt::AlignRight, Qt::AlignRight);
+    EXPECT_EQ(pList->columnWidth(0), 80);
+    EXPECT_EQ(pList->columnWidth(2), 50);
+}
+
+TEST(CWorkInfoDialog, ClicksSortByBytesWithOneDirectionForAllColumns)
+{
+    App();
+    std::unique_ptr<CGLBoxOfCarton> a(Carton("b", "2", 1, "z")), b(Carton("B", "1", 2, "y")),
+        c(Carton("a", "3", 3, "x"));
+    std::vector<CGLElement*> loads{a.get(), b.get(), c.get()};
+    CWorkInfoDialog::ResetSortDirection();
+    CWorkInfoDialog dlg;
+    dlg.SetOutsideList(&loads);
+    dlg.FillList();
+    dlg.OnColumnClick(0); // ascending, plain bytes: upper case first
+    EXPECT_EQ(Column(dlg.GetList(), 0), (std::vector<std::string>{"B", "a", "b"}));
+    dlg.OnColumnClick(0); // the second click reverses
+    EXPECT_EQ(Column(dlg.GetList(), 0), (std::vector<std::string>{"b", "a", "B"}));
+    dlg.OnColumnClick(1); // another column: opposite to the last sort, so ascending
+    EXPECT_EQ(Column(dlg.GetList(), 1), (std::vector<std::string>{"1", "2", "3"}));
+}
