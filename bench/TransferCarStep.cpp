@@ -260,6 +260,7 @@ struct CRequestCarField
             {
                 auto* pRequest = new CMessage;
                 pRequest->SetStringParam("m_strDestinationElementName", "A");
+                pRequest->SetStringParam("m_strWorkDestination", "B");
                 pRequest->SetFloatParam("m_fXDestination", 2.0f);
                 car.ReceiveTransportInstruction(pRequest);
             }
