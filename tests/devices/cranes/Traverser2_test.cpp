@@ -457,3 +457,28 @@ TEST(CGLElevator5, FloorsResetRecordAndTrace)
     EXPECT_NE(doc.m_Trace[0].m_strText.find("Elevator"), std::string::npos);
     EXPECT_EQ(doc.m_Trace[1].m_nKind, 34);
 }
+
+TEST(CGLTraverser2, EachCarArrangesItsLoadsWithItsOwnCursor)
+{
+    CGLTraverser2 a, b;
+    a.SetCapacity(4);
+    b.SetCapacity(4);
+    b.SetTraverserLength(2.0f); // a cursor shared with this car would start a's rows elsewhere
+    CTestLoad l1("L1"), l2("L2"), l3("L3"), m1("M1");
+    ASSERT_TRUE(a.ArrangeLoad(&l1));
+    a.GetLoadsOnCar().push_back(&l1);
+    ASSERT_TRUE(b.ArrangeLoad(&m1));
+    b.GetLoadsOnCar().push_back(&m1);
+    ASSERT_TRUE(a.ArrangeLoad(&l2));
+    a.GetLoadsOnCar().push_back(&l2);
+    ASSERT_TRUE(a.ArrangeLoad(&l3)); // no room left in the row: the next row across
+    a.GetLoadsOnCar().clear();
+    b.GetLoadsOnCar().clear();
+    const float x0 = 1.1f / 30.0f;
+    EXPECT_NEAR(l1.m_fPositionX, x0 + 0.2f - 0.55f, 1e-5);
+    EXPECT_NEAR(l1.m_fPositionY, x0 + 0.15f - 0.55f, 1e-5);
+    EXPECT_NEAR(m1.m_fPositionX, 2.0f / 30.0f + 0.2f - 1.0f, 1e-5);
+    EXPECT_NEAR(l2.m_fPositionX, x0 + 0.42f + 0.2f - 0.55f, 1e-5);
+    EXPECT_NEAR(l3.m_fPositionX, l1.m_fPositionX, 1e-5);
+    EXPECT_NEAR(l3.m_fPositionY, x0 + 0.32f + 0.15f - 0.55f, 1e-5);
+}
