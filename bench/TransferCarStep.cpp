@@ -9,12 +9,12 @@
 // Figures: time per element in one sub-step and heap allocations per sub-step (the step should
 // make none).
 #include "bench/loop/AllocationCount.h"
-#include "devices/cranes/GLHoistCrane.h"
 #include "control/GLIOSection2.h"
+#include "devices/cranes/GLHoistCrane.h"
 #include "devices/cranes/GLTraverser.h"
 #include "devices/cranes/GLTraverser2.h"
-#include "kernel/Message.h"
 #include "devices/cranes/GLTurnTable.h"
+#include "kernel/Message.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>

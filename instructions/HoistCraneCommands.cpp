@@ -67,8 +67,8 @@ void SetPickupPosition(CInstructionCommandTable& table, const std::string& /*str
     CGLInstructionListMan& worker = table.GetWorker();
     CGLElement* pServed = nullptr;
     CGLElement& target = PositionTarget(worker, line, pServed);
-    target.MoveToPoint2(pServed, worker.GetArgFloat(line, "XPos"),
-                        worker.GetArgFloat(line, "ZPos"), worker.GetArgFloat(line, "YPos"));
+    target.MoveToPoint2(pServed, worker.GetArgFloat(line, "XPos"), worker.GetArgFloat(line, "ZPos"),
+                        worker.GetArgFloat(line, "YPos"));
 }
 
 void SetHomePosition(CInstructionCommandTable& table, const std::string& /*strKeyword*/,

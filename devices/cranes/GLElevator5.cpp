@@ -111,8 +111,8 @@ int CGLElevator5::ResetForRun()
 {
     CGLTraverser2::ResetForRun();
     if (CGLElement* pHome = FindIOSection(m_strHomeSection))
-        m_fCarPosition = pHome->m_fPositionZ + pHome->GetHeight() - m_fTraverserHeight -
-                         0.013333333333333334f;
+        m_fCarPosition =
+            pHome->m_fPositionZ + pHome->GetHeight() - m_fTraverserHeight - 0.013333333333333334f;
     else
         m_fCarPosition = m_fTraverserHeight;
     m_motion.m_dPosition = m_fCarPosition;

@@ -54,7 +54,8 @@ constexpr std::uint32_t kMaxReservations = 100000;
 
 void Damaged(const std::string& strWhat)
 {
-    throw CArchiveException(CArchiveException::generic, "request-queue traverser record: " + strWhat);
+    throw CArchiveException(CArchiveException::generic,
+                            "request-queue traverser record: " + strWhat);
 }
 
 CGLIOSection2* AsStation(CGLElement* p)
@@ -345,8 +346,7 @@ bool CGLTraverser2::FindTargetSection(int nMode, const std::string& strKey, CGLE
     {
         CGLIOSection2* pStation = AsStation(p);
         return pStation != nullptr && pStation->GetDirection() == 1 && p != pExcluded &&
-               !IsReserved(p) && pStation->GetDestinationKey() == strKey &&
-               p->GetWorkCount() == 0;
+               !IsReserved(p) && pStation->GetDestinationKey() == strKey && p->GetWorkCount() == 0;
     };
     const int nStart = GetRoundRobinStart(strKey);
     int nPosition = 1;
@@ -372,7 +372,8 @@ bool CGLTraverser2::FindReservedTarget(const std::string& strName, CGLElement*& 
 {
     const std::size_t n = std::min(m_listReservedTargets.size(), m_listReservingSections.size());
     for (std::size_t i = 0; i < n; ++i)
-        if (m_listReservingSections[i] != nullptr && m_listReservingSections[i]->m_strName == strName)
+        if (m_listReservingSections[i] != nullptr &&
+            m_listReservingSections[i]->m_strName == strName)
         {
             pTarget = m_listReservedTargets[i];
             return pTarget != nullptr;
@@ -556,7 +557,8 @@ bool CGLTraverser2::ArrangeLoad(CGLElement* pLoad)
             }
         }
     }
-    pLoad->SetLocalPosition(c.x + len / 2.0f - L / 2.0f, c.fLevelOffset, c.z + wid / 2.0f - W / 2.0f);
+    pLoad->SetLocalPosition(c.x + len / 2.0f - L / 2.0f, c.fLevelOffset,
+                            c.z + wid / 2.0f - W / 2.0f);
     c.x += step;
     c.fRemainingLength -= step;
     c.fRowDepth = std::max(c.fRowDepth, wid);
@@ -1025,13 +1027,13 @@ void CGLTraverser2::OnElementDeleted(CGLElement* pGone)
             pGone->SetParentLink(nullptr);
         for (auto it = m_mapRoundRobin.begin(); it != m_mapRoundRobin.end();)
         {
-            const bool bUsed = std::any_of(m_WorkList2.begin(), m_WorkList2.end(),
-                                           [&it](CGLElement* p)
-                                           {
-                                               CGLIOSection2* s = AsStation(p);
-                                               return s != nullptr &&
-                                                      s->GetDestinationKey() == it->first;
-                                           });
+            const bool bUsed =
+                std::any_of(m_WorkList2.begin(), m_WorkList2.end(),
+                            [&it](CGLElement* p)
+                            {
+                                CGLIOSection2* s = AsStation(p);
+                                return s != nullptr && s->GetDestinationKey() == it->first;
+                            });
             it = bUsed ? std::next(it) : m_mapRoundRobin.erase(it);
         }
     }
@@ -1171,8 +1173,7 @@ void CGLTraverser2::GetStandardProperties(CPropertyList& list)
                           &S::SetTraverserPlatformLength);
         AddLengthProperty(g, "Height", &S::GetTraverserPlatformHeight,
                           &S::SetTraverserPlatformHeight);
-        AddLengthProperty(g, "Width", &S::GetTraverserPlatformWidth,
-                          &S::SetTraverserPlatformWidth);
+        AddLengthProperty(g, "Width", &S::GetTraverserPlatformWidth, &S::SetTraverserPlatformWidth);
     }
     AddSpeedProperty(list, "Speed", &S::GetSpeedValue, &S::SetSpeedValue, "Color3");
 }
@@ -1189,10 +1190,8 @@ void CGLTraverser2::AddClassProperties(CPropertyList& list)
     AddBoolProperty(list, "StartDepartureTimer", &S::GetStartDepartureTimer,
                     &S::SetStartDepartureTimer);
     AddTimeProperty(list, "DepartureTime", &S::GetDepartureTime, &S::SetDepartureTime);
-    AddBoolProperty(list, "DepartOnLoadMark1", &S::GetDepartOnLoadMark1,
-                    &S::SetDepartOnLoadMark1);
-    AddBoolProperty(list, "DepartOnLoadMark2", &S::GetDepartOnLoadMark2,
-                    &S::SetDepartOnLoadMark2);
+    AddBoolProperty(list, "DepartOnLoadMark1", &S::GetDepartOnLoadMark1, &S::SetDepartOnLoadMark1);
+    AddBoolProperty(list, "DepartOnLoadMark2", &S::GetDepartOnLoadMark2, &S::SetDepartOnLoadMark2);
     AddStringProperty2(list, "HomeSection", &S::GetHomeSection, &S::SetHomeSection);
 }
 
@@ -1225,10 +1224,8 @@ void CGLTraverser2::ReadProfileDefaults(const std::string& strSection, const std
                      &S::SetTraverserPlatformHeight);
     SyncProfileFloat(s, f, "TraverserPlatformWidth", this, &S::GetTraverserPlatformWidth,
                      &S::SetTraverserPlatformWidth);
-    SyncProfileFloat(s, f, "TraverserLength", this, &S::GetTraverserLength,
-                     &S::SetTraverserLength);
-    SyncProfileFloat(s, f, "TraverserHeight", this, &S::GetTraverserHeight,
-                     &S::SetTraverserHeight);
+    SyncProfileFloat(s, f, "TraverserLength", this, &S::GetTraverserLength, &S::SetTraverserLength);
+    SyncProfileFloat(s, f, "TraverserHeight", this, &S::GetTraverserHeight, &S::SetTraverserHeight);
     SyncProfileFloat(s, f, "TraverserWidth", this, &S::GetTraverserWidth, &S::SetTraverserWidth);
     SyncProfileFloat(s, f, "TraverserBarDiameter", this, &S::GetTraverserBarDiameter,
                      &S::SetTraverserBarDiameter);

@@ -78,7 +78,10 @@ public:
     // A station asked for room for a load reserves the target that will take it: true when a
     // target was found and the station had no reservation yet.
     int AddRequest(CGLElement* pStation, CGLElement* pLoad);
-    int RequestTransfer(CGLElement* pStation, CGLElement* pLoad) { return AddRequest(pStation, pLoad); }
+    int RequestTransfer(CGLElement* pStation, CGLElement* pLoad)
+    {
+        return AddRequest(pStation, pLoad);
+    }
     // A target station gives up its reservation; a station that is no reserved target changes
     // nothing.
     void CancelRequest(CGLElement* pStation);
@@ -131,7 +134,6 @@ public:
     const CElementList& GetAttachedObjects() const { return m_AttachedObjects; }
     CPLCDeviceInterface* GetPLCInterface() const { return m_pPLCInterface.get(); }
     float GetLiftTarget() const { return m_fLiftTarget; }
-    float GetSpeedMinute() { return GetSpeedValue(); }
 
 protected:
     bool IsCarLoaded() const override { return !m_WorkList.empty(); }

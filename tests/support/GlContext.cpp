@@ -29,7 +29,10 @@ bool InitGlut()
 {
     glutInitErrorFunc(&GlutInitFailed);
     volatile bool bStarted = false;
-    for (volatile int nTry = 0; nTry < 10 && !bStarted; ++nTry)
+    // Volatile: kept across the jump back; counted in a statement of its own (C++20 deprecates
+    // the increment of a volatile).
+    volatile int nTry = 0;
+    while (nTry < 10 && !bStarted)
     {
         if (setjmp(g_jmpInit) == 0)
         {
@@ -41,6 +44,7 @@ bool InitGlut()
         }
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        nTry = nTry + 1;
     }
     // Later errors must not jump into a frame that is gone.
     glutInitErrorFunc(nullptr);

@@ -2,6 +2,7 @@
 #include "data/PLCDeviceInterface.h"
 #include "devices/cranes/GLElevator5.h"
 #include "devices/cranes/GLTraverser2.h"
+#include "elements/ElementMenu.h"
 #include "kernel/Message.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 #include "tests/devices/conveyors/CurveTestKit.h"
@@ -139,6 +140,10 @@ TEST(CGLTraverser2, DefaultsPointsAndStationsBesideTheTrack)
     EXPECT_FLOAT_EQ(h, 0.0f);
     EXPECT_EQ(car.TakeQueuedDestination(), nullptr);
     EXPECT_EQ(car.GetDestination(), "UNKNOWN") << "an empty car leaves Destination alone";
+    CScopedMenuRecorder menus;
+    car.ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    EXPECT_GT(menus.GetTracked()[0].m_pMenu->GetItemCount(), 0) << "popup 1 of menu 448";
 }
 
 TEST(CGLTraverser2, FetchesTransfersAndDeliversEachLoadOnItsOwnTrip)
@@ -235,7 +240,7 @@ TEST(CGLTraverser2, RequestModesChooseRequestsAndTargets)
         // Attached at the head: list order C, B, A after the first two stations.
         CTestStation* pA = t.Station("A", 1, 4.0f, "K");
         CTestStation* pB = t.Station("B", 1, 5.0f, "K");
-        CTestStation* pC = t.Station("C", 1, 6.0f, "K");
+        t.Station("C", 1, 6.0f, "K");
         t.Station("OTHER", 1, 8.0f, "Z");
         CTestStation* pSource = t.Station("SRC", 0, 1.0f, "K");
         pSource->m_WorkList.push_back(t.Load("S", "K"));
@@ -251,7 +256,6 @@ TEST(CGLTraverser2, RequestModesChooseRequestsAndTargets)
         CGLElement* pTarget = nullptr;
         ASSERT_TRUE(t.pCar->FindTargetSection(nMode, "K", pTarget));
         EXPECT_EQ(pTarget, pA) << "the full station is passed over";
-        (void)pC;
         CProbeCar other(0.0f, 0.0f, 0.0f, "TRAVERSER_00002", 9, nullptr);
         EXPECT_TRUE(other.GetRoundRobin().empty());
     }
@@ -321,7 +325,8 @@ TEST(CGLTraverser2, ALargerCarWaitsItsDepartureTimeAndReturnsHome)
 TEST(CGLTraverser2, ALiftRunsToStationHeightsAndAZeroTransferEndsAtOnce)
 {
     CConveyerModel model;
-    auto* pLift = model.Add(new CGLTraverser2(0.0f, 0.0f, 0.0f, "TRAVERSER_00001", 0, &model.m_doc));
+    auto* pLift =
+        model.Add(new CGLTraverser2(0.0f, 0.0f, 0.0f, "TRAVERSER_00001", 0, &model.m_doc));
     pLift->SetForm(1);
     pLift->InitializeDeviceLink();
     ASSERT_EQ(pLift->GetTripForm(), 1);
@@ -383,8 +388,8 @@ TEST(CGLTraverser2, RecordRoundTripOldVersionsAndDamage)
         std::size_t nOffset;
         std::uint8_t nByte;
     };
-    for (const Case& c : {Case{"newer version", 0, 10}, Case{"capacity 0", 4, 0},
-                          Case{"request mode 7", 8, 7}})
+    for (const Case& c :
+         {Case{"newer version", 0, 10}, Case{"capacity 0", 4, 0}, Case{"request mode 7", 8, 7}})
     {
         std::vector<std::uint8_t> bad = bytes;
         bad[nAt + c.nOffset] = c.nByte;
@@ -481,4 +486,17 @@ TEST(CGLTraverser2, EachCarArrangesItsLoadsWithItsOwnCursor)
     EXPECT_NEAR(l2.m_fPositionX, x0 + 0.42f + 0.2f - 0.55f, 1e-5);
     EXPECT_NEAR(l3.m_fPositionX, l1.m_fPositionX, 1e-5);
     EXPECT_NEAR(l3.m_fPositionY, x0 + 0.32f + 0.15f - 0.55f, 1e-5);
+}
+
+TEST(CGLTraverser2, TheDocumentsStepDrivesTheCar)
+{
+    CLine t;
+    t.pCar->ReceiveTransportInstruction(Request(t.pIn, "OUT"));
+    for (int i = 0; i < 2000 && t.pCar->IsReadyForLoad() == 0; ++i)
+        t.model.Step();
+    ASSERT_EQ(t.pCar->IsReadyForLoad(), 1);
+    ASSERT_EQ(t.pCar->AddBoxFrom(t.Load("L1", "OUT"), t.pIn), 1);
+    for (int i = 0; i < 4000 && t.pOut->m_Arrived.empty(); ++i)
+        t.model.Step();
+    EXPECT_EQ(t.pOut->m_Arrived.size(), 1u);
 }
