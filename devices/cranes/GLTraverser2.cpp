@@ -495,7 +495,7 @@ bool CGLTraverser2::SelectNextRequest()
     CVect3f point(pRequest->GetFloatParam("m_fXDestination"),
                   pRequest->GetFloatParam("m_fZDestination"),
                   pRequest->GetFloatParam("m_fYDestination"));
-    WorldToLocal(point);
+    ToCarFrame(point);
     m_fTravelTarget = static_cast<float>(point.x);
     m_fLiftTarget = static_cast<float>(point.y);
     m_fCrossTarget = static_cast<float>(point.z);
@@ -508,6 +508,28 @@ bool CGLTraverser2::SelectNextRequest()
     delete pRequest;
     m_listRequests.erase(m_listRequests.begin() + static_cast<std::ptrdiff_t>(nTaken));
     return true;
+}
+
+void CGLTraverser2::ToCarFrame(CVect3f& point)
+{
+    if (!IsPlacedDevice() || IsAttached())
+    {
+        WorldToLocal(point);
+        return;
+    }
+    const float key[6] = {m_fPositionX, m_fPositionZ, m_fPositionY,
+                          m_fRotationX, m_fRotationZ, m_fRotationY};
+    if (!m_bFrameKnown || !std::equal(key, key + 6, m_FrameKey))
+    {
+        BuildInverseFrameMatrix(m_adToCar);
+        std::copy(key, key + 6, m_FrameKey);
+        m_bFrameKnown = true;
+    }
+    const double* m = m_adToCar;
+    const double x = point.x, y = point.y, z = point.z;
+    point.x = m[0] * x + m[4] * y + m[8] * z + m[12];
+    point.y = m[1] * x + m[5] * y + m[9] * z + m[13];
+    point.z = m[2] * x + m[6] * y + m[10] * z + m[14];
 }
 
 // ---- Loads on the car ----

@@ -8,6 +8,7 @@
 #include <string>
 
 class CPLCDeviceInterface;
+class CVect3f;
 
 // The transfer car of the storage systems: a car on a track (trip form 0, the car position runs
 // along x) or a vertical lift (trip form 1, the car position is the height of the car floor)
@@ -164,6 +165,9 @@ protected:
     std::uint64_t SelectionStamp();
     void ForgetStations();
     void RemoveCarriedFromDocument();
+    // A model point in the car's frame. The frame of a car placed on its own is kept while the
+    // car stands where it stood (taking a request then builds nothing).
+    void ToCarFrame(CVect3f& point);
 
     CElementList m_listReservedTargets;
     CElementList m_listReservingSections;
@@ -207,6 +211,9 @@ protected:
     // Not saved: the current station found for m_strCurrentSection, and the last failed choice.
     CGLElement* m_pCurrentStation = nullptr;
     bool m_bCurrentKnown = false;
+    double m_adToCar[16] = {};
+    float m_FrameKey[6] = {};
+    bool m_bFrameKnown = false;
     bool m_bSelectionFailed = false;
     std::uint64_t m_nFailedStamp = 0;
     std::uint64_t m_nChangeCount = 0;

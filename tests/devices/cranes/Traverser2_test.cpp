@@ -500,3 +500,20 @@ TEST(CGLTraverser2, TheDocumentsStepDrivesTheCar)
         t.model.Step();
     EXPECT_EQ(t.pOut->m_Arrived.size(), 1u);
 }
+
+TEST(CGLTraverser2, ARequestsPointIsTakenIntoTheCarsFrameHoweverTheCarIsTurned)
+{
+    for (float fTurn : {0.0f, 90.0f, -30.0f})
+    {
+        CLine t;
+        t.pCar->SetRotationZ(fTurn);
+        t.pCar->ReceiveTransportInstruction(Request(t.pIn, "OUT"));
+        ASSERT_TRUE(t.RunUntil([&] { return t.pCar->IsReadyForLoad() == 1; })) << fTurn;
+        EXPECT_NEAR(t.pCar->GetCarPosition(), 2.0f, 1e-4) << fTurn;
+        t.pCar->SetRotationZ(fTurn + 90.0f); // turned again: the next point follows the turn
+        t.pCar->ResetForRun();
+        t.pCar->ReceiveTransportInstruction(Request(t.pOut, "IN"));
+        ASSERT_TRUE(t.RunUntil([&] { return t.pCar->IsReadyForLoad() == 1; })) << fTurn;
+        EXPECT_NEAR(t.pCar->GetCarPosition(), 7.0f, 1e-4) << fTurn;
+    }
+}
