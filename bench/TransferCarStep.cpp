@@ -4,12 +4,17 @@
 // the load there, carries it over the gantry to its next element and comes back for it; each
 // turntable takes a load, turns, waits, hands it to a catcher after it and takes it again once
 // it has turned back.
+// The request-queue traversers fetch a load at a station at 2 m on one side of their track and
+// carry it sideways across to a station at 8 m on the other, then queue the next request.
 // Figures: time per element in one sub-step and heap allocations per sub-step (the step should
 // make none).
 #include "bench/loop/AllocationCount.h"
+#include "control/GLIOSection2.h"
 #include "devices/cranes/GLHoistCrane.h"
 #include "devices/cranes/GLTraverser.h"
+#include "devices/cranes/GLTraverser2.h"
 #include "devices/cranes/GLTurnTable.h"
+#include "kernel/Message.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -190,6 +195,82 @@ struct CTurnTableField
     std::vector<std::unique_ptr<CGLElement>> loads;
 };
 
+// A station that takes every load offered and stays empty.
+class CEmptyStation : public CGLIOSection2
+{
+public:
+    CEmptyStation(const std::string& strName, int nSide)
+    {
+        m_strName = strName;
+        m_nDirection = nSide;
+    }
+    float GetFreeRoom(CGLElement*, CGLElement*) override { return 2.0f; }
+    int AddBox(CGLElement* pLoad) override
+    {
+        m_pLast = pLoad;
+        return 1;
+    }
+    int GetWorkCount() override { return 0; }
+    CGLElement* m_pLast = nullptr;
+};
+
+struct CRequestCarField
+{
+    CRequestCarField()
+    {
+        for (int i = 0; i < kElements; ++i)
+        {
+            auto pCar = std::make_unique<CGLTraverser2>();
+            auto pA = std::make_unique<CEmptyStation>("A", 0);
+            auto pB = std::make_unique<CEmptyStation>("B", 1);
+            pCar->AttachIOSection(pA.get());
+            pCar->AttachIOSection(pB.get());
+            pA->m_fPositionX = 2.0f;
+            pB->m_fPositionX = 8.0f;
+            auto pLoad = std::make_unique<CGLElement>();
+            pLoad->m_fLength = 0.4f;
+            pLoad->m_strDestination = "B";
+            cars.push_back(std::move(pCar));
+            stations.push_back(std::move(pA));
+            stations.push_back(std::move(pB));
+            loads.push_back(std::move(pLoad));
+        }
+    }
+    ~CRequestCarField()
+    {
+        for (auto& p : cars)
+        {
+            p->GetLoadsOnCar().clear();
+            p->GetStations().clear();
+            p->m_pHeldObject1 = nullptr;
+        }
+        for (auto& p : loads)
+            p->SetParentLink(nullptr);
+    }
+    void Step()
+    {
+        for (std::size_t i = 0; i < cars.size(); ++i)
+        {
+            CGLTraverser2& car = *cars[i];
+            car.TransferStep(kSubStep, 0, nullptr);
+            if (car.GetPhase() == 5)
+                car.AddBoxFrom(loads[i].get(), stations[2 * i].get());
+            else if (car.GetTraverserState() == CGLTraverser2::STATE_IDLE &&
+                     car.GetRequests().empty() && car.GetWorkCount() == 0)
+            {
+                auto* pRequest = new CMessage;
+                pRequest->SetStringParam("m_strDestinationElementName", "A");
+                pRequest->SetStringParam("m_strWorkDestination", "B");
+                pRequest->SetFloatParam("m_fXDestination", 2.0f);
+                car.ReceiveTransportInstruction(pRequest);
+            }
+        }
+    }
+    std::vector<std::unique_ptr<CGLTraverser2>> cars;
+    std::vector<std::unique_ptr<CEmptyStation>> stations;
+    std::vector<std::unique_ptr<CGLElement>> loads;
+};
+
 template <class TField> void RunSteps(benchmark::State& state)
 {
     TField field;
@@ -224,8 +305,13 @@ void BM_TurnTableStep(benchmark::State& state)
 {
     RunSteps<CTurnTableField>(state);
 }
+void BM_RequestTraverserStep(benchmark::State& state)
+{
+    RunSteps<CRequestCarField>(state);
+}
 } // namespace
 
 BENCHMARK(BM_TraverserStep);
+BENCHMARK(BM_RequestTraverserStep);
 BENCHMARK(BM_HoistCraneStep);
 BENCHMARK(BM_TurnTableStep);

@@ -507,6 +507,7 @@ std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId)
         return BuildCaptionMenu(4);
     case 435: // popup 6 the batch device manager's
     case 446:
+    case 448: // popup 1 the request-queue transfer car and its lift
     case 455:
     case 459:
         return BuildDeviceMenu(nMenuId);

@@ -20,6 +20,7 @@ void RegisterCameraCommands(CCommandHandlerMap& map);
 void RegisterMemoCommands(CCommandHandlerMap& map);
 void RegisterRunControlCommands(CCommandHandlerMap& map);
 void RegisterLocationCommands(CCommandHandlerMap& map);
+void RegisterHoistCraneCommands(CCommandHandlerMap& map);
 
 // Ends the current line: the line executor reports it and stops the run.
 [[noreturn]] void FailCommand();

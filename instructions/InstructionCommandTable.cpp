@@ -45,6 +45,7 @@ const CCommandHandlerMap& Handlers()
         RegisterMemoCommands(built);
         RegisterRunControlCommands(built);
         RegisterLocationCommands(built);
+        RegisterHoistCraneCommands(built);
         return built;
     }();
     return map;

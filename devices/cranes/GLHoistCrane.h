@@ -94,6 +94,17 @@ public:
                          int bWorker);
     // The element that takes the picked load and the point above which to lower it (world).
     void SetDeliveryTarget(CGLElement* pDevice, float x, float y, float z);
+    // The worker commands reach the two above through the element's point operations
+    // (x, height, model y).
+    void MoveToPoint(CGLElement* pDevice, CGLElement* pLoad, float x, float z, float y,
+                     int nFlag) override
+    {
+        RequestPickupAt(pDevice, pLoad, x, z, y, nFlag);
+    }
+    void MoveToPoint2(CGLElement* pDevice, float x, float z, float y) override
+    {
+        SetDeliveryTarget(pDevice, x, z, y);
+    }
     // Whether the crane is in a state of that name; an unknown name throws CResult 3.
     bool IsInState(const std::string& strName) const;
     void GetHomePosition(float* pX, float* pZ, float* pDepth) const;

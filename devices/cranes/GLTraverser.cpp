@@ -153,7 +153,7 @@ int CGLTraverser::ApplyMotionProfiles()
     for (const std::vector<float>& a : m_Columns)
         n = std::min(n, a.size());
     n = std::min<std::size_t>(n, CAccelMotion::DEFAULT_PROFILES);
-    const int nBase = m_pHeldObject2 != nullptr ? COL_LOADED : 0;
+    const int nBase = IsCarLoaded() ? COL_LOADED : 0;
     for (std::size_t i = 0; i < n; ++i)
     {
         for (int c = 0; c < COLUMN_COUNT; ++c)
@@ -485,7 +485,7 @@ void CGLTraverser::Serialize(CArchive& ar)
             if (p != nullptr)
                 m_listRequests.push_back(p);
         }
-        if (m_nTraverserState < STATE_IDLE || m_nTraverserState > STATE_FETCHING_SECOND)
+        if (!IsKnownState(m_nTraverserState))
             Damaged("state " + std::to_string(m_nTraverserState));
     }
 }

@@ -125,6 +125,10 @@ public:
     CAccelMotion& GetMotion() { return m_motion; }
 
 protected:
+    // Whether the loaded column set drives the car, and which states a record may hold: the
+    // request-queue car keeps its loads and states elsewhere.
+    virtual bool IsCarLoaded() const { return m_pHeldObject2 != nullptr; }
+    virtual bool IsKnownState(int n) const { return n >= STATE_IDLE && n <= STATE_FETCHING_SECOND; }
     // Takes the head request: the trip's target and the station's name; false when none.
     bool TakeRequest();
     // Hands a held load to its station when that station has room and takes it; a refused

@@ -1,6 +1,8 @@
 // Registration of the transfer cars and the turntable with the runtime classes.
+#include "devices/cranes/GLElevator5.h"
 #include "devices/cranes/GLHoistCrane.h"
 #include "devices/cranes/GLTraverser.h"
+#include "devices/cranes/GLTraverser2.h"
 #include "devices/cranes/GLTurnTable.h"
 #include "platform/ObList.h"
 
@@ -11,4 +13,6 @@ void RegisterTransferCarClasses(CRuntimeRegistry& reg)
     reg.Add<CGLTraverser>();
     reg.Add<CGLTurnTable>();
     RegisterHoistCraneClasses(reg);
+    reg.Add<CGLTraverser2>();
+    reg.Add<CGLElevator5>();
 }

@@ -1,5 +1,7 @@
+#include "devices/cranes/GLElevator5.h"
 #include "devices/cranes/GLHoistCrane.h"
 #include "devices/cranes/GLTraverser.h"
+#include "devices/cranes/GLTraverser2.h"
 #include "devices/cranes/GLTurnTable.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 #include "tests/devices/conveyors/TopViewKit.h"
@@ -77,4 +79,38 @@ TEST(TransferCarDraw, HoistGantryBeamAndTrolley)
     EXPECT_EQ(view.At(2.0, 2.0), 'Y'); // the cross beam
     EXPECT_EQ(view.At(-2.0, 0.0), 'K');
     EXPECT_EQ(view.At(2.0, -1.0), 'B'); // the trolley
+}
+
+TEST(TransferCarDraw, RequestTraverserTrackCarAndLoadAndTheLiftsShaft)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CGLTraverser2 car;
+    car.SetColor1(1.0f, 1.0f, 0.0f);
+    car.SetColor2(0.0f, 0.0f, 1.0f);
+    car.SetColor3(0.0f, 0.0f, 1.0f);
+    car.SetTraverserPlatformLength(4.0f);
+    car.SetPosition(-2.0f, 0.0f, 0.0f); // rails at z -0.45 and 0.45
+    car.SetCarPosition(2.0f);           // the car centred at the origin
+    CTestLoad load("L", 0.4f);
+    ASSERT_EQ(car.AddBox(&load), 1); // no station of its destination: it waits on the car
+    CTopView view(2.5);
+    view.Render(car);
+    EXPECT_EQ(view.At(-1.5, 0.45), 'Y');
+    EXPECT_EQ(view.At(-1.5, -0.45), 'Y');
+    EXPECT_EQ(view.At(-1.5, 0.0), 'K');
+    EXPECT_EQ(view.At(0.4, 0.4), 'B');
+    EXPECT_EQ(view.At(0.0, 0.0), 'G');
+    EXPECT_EQ(view.At(1.0, 0.0), 'K');
+    car.m_pHeldObject1 = nullptr;
+    load.SetParentLink(nullptr);
+
+    CGLElevator5 lift;
+    lift.SetColor1(1.0f, 1.0f, 0.0f);
+    lift.SetColor3(0.0f, 0.0f, 1.0f);
+    CTopView liftView(1.5);
+    liftView.Render(lift);
+    EXPECT_EQ(liftView.At(0.6, 0.0), 'Y'); // the columns, above the car
+    EXPECT_EQ(liftView.At(-0.6, 0.0), 'Y');
+    EXPECT_EQ(liftView.At(0.3, 0.3), 'B'); // the car floor
+    EXPECT_EQ(liftView.At(1.2, 1.2), 'K');
 }

@@ -1,0 +1,519 @@
+#include "control/GLIOSection2.h"
+#include "data/PLCDeviceInterface.h"
+#include "devices/cranes/GLElevator5.h"
+#include "devices/cranes/GLTraverser2.h"
+#include "elements/ElementMenu.h"
+#include "kernel/Message.h"
+#include "tests/devices/conveyors/ConveyerTestKit.h"
+#include "tests/devices/conveyors/CurveTestKit.h"
+#include "tests/support/TestDocServices.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A station beside the car: one load place, room while empty, a key and a side.
+class CTestStation : public CGLIOSection2
+{
+public:
+    CTestStation(const std::string& strName, int nSide, const std::string& strKey = {})
+    {
+        m_strName = strName;
+        m_nDirection = nSide;
+        m_strDestinationKey = strKey;
+        m_fLength = 1.0f;
+        m_fHeight = 0.5f;
+    }
+    float GetFreeRoom(CGLElement*, CGLElement*) override
+    {
+        return m_WorkList.empty() ? m_fLength : 0.0f;
+    }
+    int AddBox(CGLElement* pLoad) override
+    {
+        if (!m_bAccept)
+            return 0;
+        pLoad->m_pParentDevice = this;
+        m_WorkList.push_back(pLoad);
+        m_Arrived.push_back(pLoad);
+        return 1;
+    }
+    int GetWorkCount() override { return static_cast<int>(m_WorkList.size()); }
+    CElementList* GetPositionList() override { return &m_WorkList; }
+    bool m_bAccept = true;
+    CElementList m_Arrived;
+};
+
+// Opens the protected choice of requests to the tests.
+class CProbeCar : public CGLTraverser2
+{
+public:
+    using CGLTraverser2::CGLTraverser2;
+    using CGLTraverser2::FindTargetSection;
+    using CGLTraverser2::SelectNextRequest;
+};
+
+// A transport request of a station, with its place in the model's frame.
+CMessage* Request(CGLElement* pStation, const std::string& strWorkDestination = {})
+{
+    float x = 0.0f, z = 0.0f, y = 0.0f;
+    pStation->GetPlacedPosition(&x, &z, &y);
+    auto* p = new CMessage;
+    p->SetStringParam("m_strDestinationElementName", pStation->GetName());
+    p->SetStringParam("m_strWorkDestination", strWorkDestination);
+    p->SetFloatParam("m_fXDestination", x);
+    p->SetFloatParam("m_fYDestination", y);
+    p->SetFloatParam("m_fZDestination", z);
+    return p;
+}
+
+struct CLine
+{
+    explicit CLine(int nCapacity = 1)
+    {
+        pCar = model.Add(new CProbeCar(1.0f, 0.0f, 2.0f, "TRAVERSER_00001", 0, &model.m_doc));
+        pCar->SetCapacity(nCapacity);
+        pIn = Station("IN", 0, 2.0f);
+        pOut = Station("OUT", 1, 7.0f);
+    }
+    CTestStation* Station(const std::string& strName, int nSide, float x,
+                          const std::string& strKey = {})
+    {
+        auto* p = model.Add(new CTestStation(strName, nSide, strKey));
+        pCar->AttachIOSection(p);
+        p->m_fPositionX = x;
+        return p;
+    }
+    CTestLoad* Load(const std::string& strName, const std::string& strDestination)
+    {
+        CTestLoad* p = model.AddLoad(strName, 0.4f);
+        p->SetDestination(strDestination);
+        return p;
+    }
+    template <class F> bool RunUntil(F done, int nSteps = 4000)
+    {
+        for (int i = 0; i < nSteps; ++i)
+        {
+            if (done())
+                return true;
+            pCar->TransferStep(0.05f, 0, nullptr);
+        }
+        return done();
+    }
+    CConveyerModel model;
+    CProbeCar* pCar = nullptr;
+    CTestStation *pIn = nullptr, *pOut = nullptr;
+};
+} // namespace
+
+TEST(CGLTraverser2, DefaultsPointsAndStationsBesideTheTrack)
+{
+    CLine t;
+    CGLTraverser2& car = *t.pCar;
+    EXPECT_EQ(car.GetCapacity(), 1);
+    EXPECT_EQ(car.GetRequestMode(), 0);
+    EXPECT_FLOAT_EQ(car.GetLoadTransferTime(), 5.0f);
+    EXPECT_FLOAT_EQ(car.GetDepartureTime(), 30.0f);
+    std::vector<std::uint32_t> ids, kinds, values;
+    std::vector<std::string> names, tags;
+    ASSERT_EQ(car.GetPLCInterface()->GetPLCPoints(0, ids, kinds, names, tags, values), 2);
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{1000004, 1000005}));
+    EXPECT_EQ(names[0], "リミットスイッチ下限");
+    EXPECT_EQ(names[1], "リミットスイッチ上限");
+    EXPECT_EQ(kinds, (std::vector<std::uint32_t>{0, 0}));
+
+    // (Length 1.0 + platform width 0.9) / 2 + bar 0.1 across the track, the taking side turned.
+    EXPECT_FLOAT_EQ(t.pOut->m_fPositionY, 1.05f);
+    EXPECT_FLOAT_EQ(t.pOut->m_fRotationZ, 180.0f);
+    EXPECT_FLOAT_EQ(t.pIn->m_fPositionY, -1.05f);
+    EXPECT_FLOAT_EQ(t.pIn->m_fRotationZ, 0.0f);
+    EXPECT_EQ(car.AttachIOSection(t.pIn), 0) << "attached twice";
+    CTestSink* pPlain = t.model.Add(new CTestSink("PLAIN"));
+    EXPECT_EQ(car.AttachIOSection(pPlain), 0) << "not a station";
+    EXPECT_EQ(pPlain->m_pParentDevice, &car);
+    EXPECT_EQ(car.FindIOSection("OUT"), t.pOut);
+    float h = 0.0f;
+    EXPECT_TRUE(car.GetStationHeight("OUT", &h));
+    EXPECT_FLOAT_EQ(h, 0.5f + 0.026666667f);
+    EXPECT_FALSE(car.GetStationX("NONE", &h));
+    EXPECT_FLOAT_EQ(h, 0.0f);
+    EXPECT_EQ(car.TakeQueuedDestination(), nullptr);
+    EXPECT_EQ(car.GetDestination(), "UNKNOWN") << "an empty car leaves Destination alone";
+    CScopedMenuRecorder menus;
+    car.ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    EXPECT_GT(menus.GetTracked()[0].m_pMenu->GetItemCount(), 0) << "popup 1 of menu 448";
+}
+
+TEST(CGLTraverser2, FetchesTransfersAndDeliversEachLoadOnItsOwnTrip)
+{
+    CLine t;
+    t.pCar->ReceiveTransportInstruction(Request(t.pIn, "OUT"));
+    ASSERT_TRUE(t.RunUntil([&] { return t.pCar->IsReadyForLoad() == 1; }));
+    EXPECT_EQ(t.pCar->GetPhase(), 5);
+    EXPECT_NEAR(t.pCar->GetCarPosition(), 2.0f, 1e-4) << "the request's point in the car's frame";
+    EXPECT_FLOAT_EQ(t.pCar->GetTransferPosition(), -1.05f) << "reaching to the station's side";
+    CTestLoad* pLoad = t.Load("L1", "OUT");
+    ASSERT_EQ(t.pCar->AddBoxFrom(pLoad, t.pIn), 1);
+    EXPECT_TRUE(t.pIn->HasBit(CGLTraverser2::STATION_TAKING_BIT));
+    EXPECT_EQ(t.pCar->AddBoxFrom(t.Load("L2", "OUT"), t.pIn), 0) << "one transfer at a time";
+    EXPECT_EQ(t.pCar->GetTransferState(), CGLTraverser2::TRANSFER_LOADING);
+    // 1.05 m in 5 s: the load is on the car after 100 sub-steps and the full car leaves.
+    ASSERT_TRUE(t.RunUntil([&] { return t.pCar->GetTraverserState() == 2; }, 102));
+    EXPECT_FALSE(t.pIn->HasBit(CGLTraverser2::STATION_TAKING_BIT));
+    EXPECT_EQ(t.pCar->GetLoadsOnCar().size(), 1u);
+    ASSERT_TRUE(t.RunUntil([&] { return t.pCar->GetTransferState() == 2; }));
+    EXPECT_NEAR(t.pCar->GetCarPosition(), 7.0f, 1e-4);
+    EXPECT_EQ(t.pCar->GetHeldWork(), pLoad);
+    EXPECT_TRUE(t.pCar->HasBit(CGLTraverser2::CAR_UNLOADING_BIT));
+    ASSERT_TRUE(t.RunUntil([&] { return t.pOut->m_Arrived.size() == 1u; }));
+    EXPECT_EQ(t.pOut->m_Arrived[0], pLoad);
+    EXPECT_EQ(t.pCar->GetWorkCount(), 0);
+    EXPECT_EQ(t.pCar->GetTraverserState(), 0) << "no home station: it stays where it delivered";
+    EXPECT_NEAR(t.pCar->GetCarPosition(), 7.0f, 1e-4);
+}
+
+TEST(CGLTraverser2, ARefusedBusyOrCrampedStationKeepsTheLoadOnTheCar)
+{
+    struct Case
+    {
+        const char* pszWhy;
+        bool bAccept;
+        bool bOccupied;
+    };
+    for (const Case& c : {Case{"refused", false, false}, Case{"occupied", true, true}})
+    {
+        CLine t;
+        CTestLoad* pLoad = t.Load("L1", "OUT");
+        t.pCar->ReceiveTransportInstruction(Request(t.pIn, "OUT"));
+        ASSERT_TRUE(t.RunUntil([&] { return t.pCar->IsReadyForLoad() == 1; })) << c.pszWhy;
+        ASSERT_EQ(t.pCar->AddBoxFrom(pLoad, t.pIn), 1);
+        // Once the car has its load, its target fills up or turns loads away.
+        if (c.bOccupied)
+            t.pOut->m_WorkList.push_back(t.Load("B", "X"));
+        t.pOut->m_bAccept = c.bAccept;
+        t.RunUntil([] { return false; }, 600);
+        EXPECT_EQ(t.pCar->GetWorkCount(), 1) << c.pszWhy;
+        EXPECT_TRUE(t.pOut->m_Arrived.empty()) << c.pszWhy;
+        EXPECT_EQ(t.pCar->GetTraverserState(), 2) << c.pszWhy;
+        t.pOut->m_WorkList.clear();
+        t.pOut->m_bAccept = true;
+        ASSERT_TRUE(t.RunUntil([&] { return t.pOut->m_Arrived.size() == 1u; })) << c.pszWhy;
+        EXPECT_EQ(t.pOut->m_Arrived[0], pLoad) << c.pszWhy;
+        EXPECT_EQ(t.pCar->GetWorkCount(), 0) << c.pszWhy;
+    }
+}
+
+TEST(CGLTraverser2, RequestModesChooseRequestsAndTargets)
+{
+    // Mode 0: the request whose work destination is empty goes first; the other stays.
+    {
+        CLine t;
+        CTestStation* pFull = t.Station("FULL", 1, 5.0f);
+        pFull->m_WorkList.push_back(t.Load("B", "X"));
+        CTestStation* pIn2 = t.Station("IN2", 0, 3.0f);
+        t.pCar->ReceiveTransportInstruction(Request(t.pIn, "FULL"));
+        t.pCar->ReceiveTransportInstruction(Request(pIn2, "OUT"));
+        ASSERT_TRUE(t.pCar->SelectNextRequest());
+        EXPECT_EQ(t.pCar->GetPickupSection(), "IN2");
+        ASSERT_EQ(t.pCar->GetRequests().size(), 1u);
+        EXPECT_EQ(t.pCar->GetRequests()[0]->GetStringParam("m_strWorkDestination"), "FULL");
+        EXPECT_FALSE(t.pCar->SelectNextRequest()) << "a full target keeps the request queued";
+        EXPECT_EQ(t.pCar->GetRequests().size(), 1u);
+    }
+    // Mode 1: a head request naming no station is dropped and nothing is served.
+    {
+        CLine t;
+        t.pCar->SetRequestMode(1);
+        t.pCar->ReceiveTransportInstruction(Request(t.pIn, "NOWHERE"));
+        t.pCar->ReceiveTransportInstruction(Request(t.pIn, "OUT"));
+        EXPECT_FALSE(t.pCar->SelectNextRequest());
+        EXPECT_EQ(t.pCar->GetRequests().size(), 1u);
+        EXPECT_TRUE(t.pCar->SelectNextRequest());
+    }
+    // Modes 2 and 3: matching empty stations in list order, wrapping; each car its own cursor.
+    for (int nMode : {2, 3})
+    {
+        CLine t;
+        t.pCar->SetRequestMode(nMode);
+        // Attached at the head: list order C, B, A after the first two stations.
+        CTestStation* pA = t.Station("A", 1, 4.0f, "K");
+        CTestStation* pB = t.Station("B", 1, 5.0f, "K");
+        t.Station("C", 1, 6.0f, "K");
+        t.Station("OTHER", 1, 8.0f, "Z");
+        CTestStation* pSource = t.Station("SRC", 0, 1.0f, "K");
+        pSource->m_WorkList.push_back(t.Load("S", "K"));
+        std::vector<std::string> chosen;
+        for (int i = 0; i < 4; ++i)
+        {
+            t.pCar->ReceiveTransportInstruction(Request(pSource));
+            ASSERT_TRUE(t.pCar->SelectNextRequest()) << nMode;
+            chosen.push_back(t.pCar->GetDeliveryTarget());
+        }
+        EXPECT_EQ(chosen, (std::vector<std::string>{"C", "B", "A", "C"})) << nMode;
+        pB->m_WorkList.push_back(t.Load("BB", "X"));
+        CGLElement* pTarget = nullptr;
+        ASSERT_TRUE(t.pCar->FindTargetSection(nMode, "K", pTarget));
+        EXPECT_EQ(pTarget, pA) << "the full station is passed over";
+        CProbeCar other(0.0f, 0.0f, 0.0f, "TRAVERSER_00002", 9, nullptr);
+        EXPECT_TRUE(other.GetRoundRobin().empty());
+    }
+}
+
+TEST(CGLTraverser2, ReservationsPairStationsUntilCancelledOrDeleted)
+{
+    CLine t;
+    t.pCar->SetRequestMode(2);
+    CTestStation* pT1 = t.Station("T1", 1, 4.0f, "K");
+    CTestStation* pT2 = t.Station("T2", 1, 5.0f, "K");
+    CTestStation* pR1 = t.Station("R1", 0, 1.0f, "K");
+    CTestStation* pR2 = t.Station("R2", 0, 2.0f, "K");
+    CTestLoad* pLoad = t.Load("L", "K");
+    ASSERT_EQ(t.pCar->AddRequest(pR1, pLoad), 1);
+    EXPECT_EQ(t.pCar->AddRequest(pR1, pLoad), 0) << "one reservation per requesting station";
+    ASSERT_EQ(t.pCar->AddRequest(pR2, pLoad), 1);
+    ASSERT_EQ(t.pCar->GetReservedTargets().size(), 2u);
+    CGLElement* pFirstTarget = t.pCar->GetReservedTargets()[0];
+    CGLElement* pSecondTarget = t.pCar->GetReservedTargets()[1];
+    EXPECT_NE(pFirstTarget, pSecondTarget);
+    EXPECT_TRUE(t.pCar->IsReserved(pT1) && t.pCar->IsReserved(pT2));
+    EXPECT_EQ(t.pCar->AddRequest(t.Station("R3", 0, 3.0f, "K"), pLoad), 0) << "no target left";
+
+    t.pCar->CancelRequest(pR1); // a requesting station, not a target
+    EXPECT_EQ(t.pCar->GetReservedTargets().size(), 2u);
+
+    t.pCar->OnElementDeleted(pR1);
+    ASSERT_EQ(t.pCar->GetReservedTargets().size(), 1u);
+    EXPECT_EQ(t.pCar->GetReservingSections()[0], pR2);
+    EXPECT_EQ(t.pCar->GetReservedTargets()[0], pSecondTarget) << "later pairs keep partners";
+    EXPECT_EQ(t.pCar->FindIOSection("R1"), nullptr);
+
+    // The reserved target is the one served for the requesting station.
+    pR2->m_WorkList.push_back(pLoad);
+    t.pCar->ReceiveTransportInstruction(Request(pR2));
+    ASSERT_TRUE(t.pCar->SelectNextRequest());
+    EXPECT_EQ(t.pCar->GetDeliveryTarget(), pSecondTarget->GetName());
+    t.pCar->CancelRequest(pSecondTarget);
+    EXPECT_TRUE(t.pCar->GetReservedTargets().empty());
+    EXPECT_TRUE(t.pCar->GetReservingSections().empty());
+}
+
+TEST(CGLTraverser2, ALargerCarWaitsItsDepartureTimeAndReturnsHome)
+{
+    CLine t(3);
+    t.pCar->SetStartDepartureTimer(1);
+    t.pCar->SetDepartureTime(4.0f);
+    t.pCar->SetHomeSection("IN");
+    t.pCar->ReceiveTransportInstruction(Request(t.pIn, "OUT"));
+    ASSERT_TRUE(t.RunUntil([&] { return t.pCar->IsReadyForLoad() == 1; }));
+    ASSERT_EQ(t.pCar->AddBoxFrom(t.Load("L1", "OUT"), t.pIn), 1);
+    ASSERT_TRUE(t.RunUntil([&] { return t.pCar->GetPhase() == 5; }));
+    int nSteps = 0;
+    t.RunUntil(
+        [&]
+        {
+            ++nSteps;
+            return t.pCar->GetTraverserState() == 2;
+        });
+    EXPECT_NEAR(nSteps * 0.05, 4.0, 0.16) << "it left its departure time after becoming ready";
+    ASSERT_TRUE(t.RunUntil([&] { return t.pOut->m_Arrived.size() == 1u; }));
+    ASSERT_TRUE(t.RunUntil([&] { return t.pCar->GetTraverserState() == 6; }));
+    EXPECT_NEAR(t.pCar->GetCarPosition(), 2.0f, 1e-4);
+}
+
+TEST(CGLTraverser2, ALiftRunsToStationHeightsAndAZeroTransferEndsAtOnce)
+{
+    CConveyerModel model;
+    auto* pLift =
+        model.Add(new CGLTraverser2(0.0f, 0.0f, 0.0f, "TRAVERSER_00001", 0, &model.m_doc));
+    pLift->SetForm(1);
+    pLift->InitializeDeviceLink();
+    ASSERT_EQ(pLift->GetTripForm(), 1);
+    auto* pIn = model.Add(new CTestStation("IN", 0));
+    auto* pOut = model.Add(new CTestStation("OUT", 1));
+    pLift->AttachIOSection(pIn);
+    pLift->AttachIOSection(pOut);
+    pOut->m_fPositionZ = 3.0f;
+    pOut->m_fPositionY = 0.0f; // no distance to move across
+    CTestLoad* pLoad = model.AddLoad("L1", 0.4f);
+    pLoad->SetDestination("OUT");
+    ASSERT_EQ(pLift->AddBoxFrom(pLoad, pIn), 1);
+    for (int i = 0; i < 2000 && pLift->GetTransferState() != 2; ++i)
+        pLift->TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(pLift->GetTransferState(), 2);
+    EXPECT_NEAR(pLift->GetCarPosition(), 3.0f + 0.5f + 0.026666667f - 0.3f, 1e-4);
+    pLift->TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(pOut->m_Arrived.size(), 1u) << "the transfer ended and the load went over at once";
+}
+
+TEST(CGLTraverser2, RecordRoundTripOldVersionsAndDamage)
+{
+    CGLTraverser2 car;
+    car.SetCapacity(3);
+    car.SetRequestMode(2);
+    car.SetDepartureTime(12.0f);
+    car.SetDepartOnLoadMark1(1);
+    car.SetHomeSection("HOME");
+    car.ReceiveTransportInstruction(new CMessage);
+    const std::vector<std::uint8_t> bytes = StoreRecord(car);
+    CGLTraverser2 copy;
+    EXPECT_EQ(LoadRecord(copy, bytes), 0u);
+    EXPECT_EQ(copy.GetCapacity(), 3);
+    EXPECT_EQ(copy.GetRequestMode(), 2);
+    EXPECT_FLOAT_EQ(copy.GetDepartureTime(), 12.0f);
+    EXPECT_EQ(copy.GetDepartOnLoadMark1(), 1);
+    EXPECT_EQ(copy.GetHomeSection(), "HOME");
+    EXPECT_EQ(copy.GetPLCInterface()->GetCount(), 2);
+    EXPECT_EQ(copy.GetRequests().size(), 1u);
+
+    CArchive base;
+    car.CGLTraverser::Serialize(base);
+    const std::size_t nAt = base.GetBuffer().size();
+    // Version 1: capacity and mode only; the rest keeps its defaults.
+    std::vector<std::uint8_t> v1(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(nAt));
+    for (std::int32_t n : {1, 2, 1})
+        for (int i = 0; i < 4; ++i)
+            v1.push_back(static_cast<std::uint8_t>(n >> (8 * i)));
+    CGLTraverser2 old;
+    EXPECT_EQ(LoadRecord(old, v1), 0u);
+    EXPECT_EQ(old.GetCapacity(), 2);
+    EXPECT_EQ(old.GetRequestMode(), 1);
+    EXPECT_FLOAT_EQ(old.GetDepartureTime(), 30.0f);
+    EXPECT_TRUE(old.GetHomeSection().empty());
+
+    struct Case
+    {
+        const char* pszWhy;
+        std::size_t nOffset;
+        std::uint8_t nByte;
+    };
+    for (const Case& c :
+         {Case{"newer version", 0, 10}, Case{"capacity 0", 4, 0}, Case{"request mode 7", 8, 7}})
+    {
+        std::vector<std::uint8_t> bad = bytes;
+        bad[nAt + c.nOffset] = c.nByte;
+        CGLTraverser2 read;
+        EXPECT_THROW(LoadRecord(read, bad), CArchiveException) << c.pszWhy;
+    }
+}
+
+TEST(CGLTraverser2, TypeDefaultsAreCreatedEvenOnAReadAndHoldTheSpeedPerMinute)
+{
+    CTempProfile profile;
+    CGLTraverser2 car; // reads its type defaults: the missing file is made with the defaults
+    std::string text = profile.Read();
+    EXPECT_NE(text.find("[Traverser2]"), std::string::npos);
+    for (const char* psz : {"TraverserSpeed=42", "TraverserPlatformLength=10.000000",
+                            "TraverserBarDiameter=0.100000", "Color_3_Red=153", "Form_1=1"})
+        EXPECT_NE(text.find(psz), std::string::npos) << psz << "\n" << text;
+    car.SetSpeedValue(0.5f);
+    car.ExchangeProfileDefaults(1);
+    text = profile.Read();
+    EXPECT_NE(text.find("TraverserSpeed=30"), std::string::npos) << text;
+    CGLTraverser2 other;
+    EXPECT_FLOAT_EQ(other.GetSpeedValue(), 0.5f);
+    CPropertyList list;
+    car.GetStandardProperties(list);
+    std::vector<std::string> names;
+    for (CGLElementParamProperty* p : list)
+        names.push_back(p->GetName());
+    for (const char* psz : {"Dimention", "Platform", "Speed"})
+        EXPECT_NE(std::find(names.begin(), names.end(), psz), names.end()) << psz;
+    EXPECT_EQ(std::find(names.begin(), names.end(), "BarCode"), names.end());
+    DeletePropertyList(list);
+}
+
+TEST(CGLElevator5, FloorsResetRecordAndTrace)
+{
+    CConveyerModel model;
+    model.m_doc.SetFloorElevations({0.0, 3.0});
+    auto* pLift = model.Add(new CGLElevator5(0.0f, 0.0f, 0.0f, "ELEVATOR_00001", 0, &model.m_doc));
+    EXPECT_FLOAT_EQ(pLift->GetTraverserPlatformLength(), 5.0f);
+    EXPECT_FLOAT_EQ(pLift->GetColor1R(), 0.7f);
+    pLift->ResetForRun();
+    EXPECT_FLOAT_EQ(pLift->GetCarPosition(), 0.05f) << "no home station";
+    std::vector<float> heights;
+    std::vector<CTestStation*> stations;
+    for (const char* psz : {"S1", "S2", "S3"})
+    {
+        stations.push_back(model.Add(new CTestStation(psz, 0)));
+        ASSERT_EQ(pLift->AttachIOSection(stations.back()), 1);
+        heights.push_back(stations.back()->m_fPositionZ);
+    }
+    EXPECT_EQ(heights, (std::vector<float>{0.0f, 3.0f, 3.0f}));
+    EXPECT_FLOAT_EQ(stations[0]->m_fPositionY, -(1.0f + 1.2f) / 2 - 0.15f);
+
+    CGLElevator5 lift;
+    lift.SetForm(0);
+    CGLTraverser2 car;
+    EXPECT_EQ(StoreRecord(lift).size(), StoreRecord(car).size() + 4);
+    CGLElevator5 read;
+    read.SetTripForm(0);
+    EXPECT_EQ(LoadRecord(read, StoreRecord(lift)), 0u);
+    EXPECT_EQ(read.GetTripForm(), 1);
+
+    CTestDocServices doc;
+    CGLElevator5 traced(0.0f, 0.0f, 0.0f, "ELEVATOR_00002", 3, &doc);
+    traced.TraceStart();
+    traced.TraceStop();
+    ASSERT_EQ(doc.m_Trace.size(), 2u);
+    EXPECT_EQ(doc.m_Trace[0].m_nKind, 33);
+    EXPECT_NE(doc.m_Trace[0].m_strText.find("Elevator"), std::string::npos);
+    EXPECT_EQ(doc.m_Trace[1].m_nKind, 34);
+}
+
+TEST(CGLTraverser2, EachCarArrangesItsLoadsWithItsOwnCursor)
+{
+    CGLTraverser2 a, b;
+    a.SetCapacity(4);
+    b.SetCapacity(4);
+    b.SetTraverserLength(2.0f); // a cursor shared with this car would start a's rows elsewhere
+    CTestLoad l1("L1"), l2("L2"), l3("L3"), m1("M1");
+    ASSERT_TRUE(a.ArrangeLoad(&l1));
+    a.GetLoadsOnCar().push_back(&l1);
+    ASSERT_TRUE(b.ArrangeLoad(&m1));
+    b.GetLoadsOnCar().push_back(&m1);
+    ASSERT_TRUE(a.ArrangeLoad(&l2));
+    a.GetLoadsOnCar().push_back(&l2);
+    ASSERT_TRUE(a.ArrangeLoad(&l3)); // no room left in the row: the next row across
+    a.GetLoadsOnCar().clear();
+    b.GetLoadsOnCar().clear();
+    const float x0 = 1.1f / 30.0f;
+    EXPECT_NEAR(l1.m_fPositionX, x0 + 0.2f - 0.55f, 1e-5);
+    EXPECT_NEAR(l1.m_fPositionY, x0 + 0.15f - 0.55f, 1e-5);
+    EXPECT_NEAR(m1.m_fPositionX, 2.0f / 30.0f + 0.2f - 1.0f, 1e-5);
+    EXPECT_NEAR(l2.m_fPositionX, x0 + 0.42f + 0.2f - 0.55f, 1e-5);
+    EXPECT_NEAR(l3.m_fPositionX, l1.m_fPositionX, 1e-5);
+    EXPECT_NEAR(l3.m_fPositionY, x0 + 0.32f + 0.15f - 0.55f, 1e-5);
+}
+
+TEST(CGLTraverser2, TheDocumentsStepDrivesTheCar)
+{
+    CLine t;
+    t.pCar->ReceiveTransportInstruction(Request(t.pIn, "OUT"));
+    for (int i = 0; i < 2000 && t.pCar->IsReadyForLoad() == 0; ++i)
+        t.model.Step();
+    ASSERT_EQ(t.pCar->IsReadyForLoad(), 1);
+    ASSERT_EQ(t.pCar->AddBoxFrom(t.Load("L1", "OUT"), t.pIn), 1);
+    for (int i = 0; i < 4000 && t.pOut->m_Arrived.empty(); ++i)
+        t.model.Step();
+    EXPECT_EQ(t.pOut->m_Arrived.size(), 1u);
+}
+
+TEST(CGLTraverser2, ARequestsPointIsTakenIntoTheCarsFrameHoweverTheCarIsTurned)
+{
+    for (float fTurn : {0.0f, 90.0f, -30.0f})
+    {
+        CLine t;
+        t.pCar->SetRotationZ(fTurn);
+        t.pCar->ReceiveTransportInstruction(Request(t.pIn, "OUT"));
+        ASSERT_TRUE(t.RunUntil([&] { return t.pCar->IsReadyForLoad() == 1; })) << fTurn;
+        EXPECT_NEAR(t.pCar->GetCarPosition(), 2.0f, 1e-4) << fTurn;
+        t.pCar->SetRotationZ(fTurn + 90.0f); // turned again: the next point follows the turn
+        t.pCar->ResetForRun();
+        t.pCar->ReceiveTransportInstruction(Request(t.pOut, "IN"));
+        ASSERT_TRUE(t.RunUntil([&] { return t.pCar->IsReadyForLoad() == 1; })) << fTurn;
+        EXPECT_NEAR(t.pCar->GetCarPosition(), 7.0f, 1e-4) << fTurn;
+    }
+}

@@ -1,0 +1,86 @@
+#include "devices/cranes/GLHoistCrane.h"
+#include "kernel/SimError.h"
+#include "tests/instructions/InstructionJob.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+// A worker beside the hoist crane HOIST_1, a plain element OTHER and a load L1.
+struct SHoistJob : SJob
+{
+    SHoistJob()
+    {
+        doc.SetBatchRun(1);
+        pCrane = new CGLHoistCrane(0.0f, 0.0f, 0.0f, "HOIST_1", 1, &doc);
+        doc.AddElement(pCrane, true);
+        pOther = new CGLElement;
+        pOther->m_strName = "OTHER";
+        pOther->m_nId = 2;
+        doc.AddElement(pOther, true);
+        pLoad = new CGLElement;
+        pLoad->m_strName = "L1";
+        pLoad->m_nId = 3;
+        doc.AddElement(pLoad, true);
+    }
+    // True when every line ran without a failure.
+    bool RunAll(const Texts& lines)
+    {
+        try
+        {
+            Run(lines);
+            return true;
+        }
+        catch (const SIM_ERR&)
+        {
+            worker.GetPendingLines().clear();
+            return false;
+        }
+    }
+    CGLHoistCrane* pCrane = nullptr;
+    CGLElement* pOther = nullptr;
+    CGLElement* pLoad = nullptr;
+};
+} // namespace
+
+// Device2 names no element ("ME"): the worker is the device served.
+TEST(HoistCraneCommands, PositionsReachTheCraneAndOtherElementsIgnoreThem)
+{
+    SHoistJob job;
+    ASSERT_TRUE(job.RunAll({"SET_DELIVER_POSITION,HOIST_1,ME,L1,1.0,0.5,0.8,OffSet"}));
+    ASSERT_EQ(job.pCrane->GetJobs().size(), 1u) << "a pick-up of L1 queued";
+    EXPECT_EQ(job.pCrane->GetJobs()[0]->GetStringParam("ElementName"), "L1");
+    ASSERT_TRUE(job.RunAll({"SET_PICKUP_POSITION,HOIST_1,OTHER,2.0,0.5,0.8"}));
+    EXPECT_EQ(job.pCrane->GetTempChildDevice(), job.pOther);
+    ASSERT_TRUE(job.RunAll({"SET_DELIVER_POSITION,OTHER,ME,L1,1.0,0.5,0.8",
+                            "SET_PICKUP_POSITION,OTHER,ME,1.0,0.5,0.8"}))
+        << "an element that is no hoist crane ignores them";
+    struct Case
+    {
+        const char* pszLine;
+    };
+    for (const Case& c : {Case{"SET_DELIVER_POSITION,NOBODY,ME,L1,1.0,0.5,0.8"},
+                          Case{"SET_DELIVER_POSITION,HOIST_1,,NOLOAD,1.0,0.5,0.8,"},
+                          Case{"SET_PICKUP_POSITION,NOBODY,ME,1.0,0.5,0.8"}})
+        EXPECT_FALSE(job.RunAll({c.pszLine})) << c.pszLine;
+}
+
+TEST(HoistCraneCommands, CommandsHomeAndStateTest)
+{
+    SHoistJob job;
+    ASSERT_TRUE(job.RunAll({"SEND_STARTING_COMMAND,HOIST_1", "SEND_COMPLETION_COMMAND,HOIST_1"}));
+    ASSERT_EQ(job.pCrane->GetCommands().size(), 2u);
+    EXPECT_EQ(job.pCrane->GetCommands()[0]->GetCommand(), "SEND_STARTING_COMMAND");
+    EXPECT_EQ(job.pCrane->GetCommands()[1]->GetCommand(), "SEND_COMPLETION_COMMAND");
+    EXPECT_FALSE(job.RunAll({"SEND_CONVEYANCE_COMMAND,OTHER"})) << "not a hoist crane";
+
+    ASSERT_TRUE(job.RunAll({"SET_HOIST_CRANE_HOME_POS,HOIST_1,0.5,0.5,0.2"}));
+    EXPECT_FLOAT_EQ(job.pCrane->GetHomeX(), 0.5f);
+
+    ASSERT_TRUE(job.RunAll({"IS_HOIST_CRANE_STATUS,HOIST_1,STOP"}));
+    EXPECT_FALSE(job.worker.GetConditionResult()) << "in the named state: FALSE";
+    ASSERT_TRUE(job.RunAll({"IS_HOIST_CRANE_STATUS,HOIST_1,GO"}));
+    EXPECT_TRUE(job.worker.GetConditionResult());
+    EXPECT_FALSE(job.RunAll({"IS_HOIST_CRANE_STATUS,HOIST_1,FLYING"}));
+}
