@@ -528,7 +528,29 @@ void CMessage::Serialize(CArchive& ar)
     if (ar.IsStoring())
         WriteLists(ar);
     else
-        ReadLists(ar, nVer);
+    {
+        // Names read come in the order they were written: each goes behind the names of its
+        // bucket read before it, or every round trip would turn the buckets round.
+        SetTablesReading(true);
+        try
+        {
+            ReadLists(ar, nVer);
+        }
+        catch (...)
+        {
+            SetTablesReading(false);
+            throw;
+        }
+        SetTablesReading(false);
+    }
+}
+
+void CMessage::SetTablesReading(bool bReading)
+{
+    m_Params.SetReading(bReading);
+    m_WatchedValues.SetReading(bReading);
+    m_Conditions.SetReading(bReading);
+    m_AttachedObjects.SetReading(bReading);
 }
 
 void CMessage::WriteLists(CArchive& ar) const

@@ -144,6 +144,7 @@ private:
     void AddBoundCondition(std::unique_ptr<CMessageReportCondition> pCondition,
                            std::string_view strNewType);
     void ClearIteration();
+    void SetTablesReading(bool bReading);
     void WriteLists(CArchive& ar) const;
     void ReadLists(CArchive& ar, int nVer);
     bool OwnsCondition(const CMessageReportCondition* pCondition) const;

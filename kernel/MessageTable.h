@@ -51,12 +51,14 @@ public:
         return i == npos ? nullptr : &m_aEntries[i].value;
     }
 
-    // Enters a name that is not in the table yet (at the head of its bucket).
+    // Enters a name that is not in the table yet: at the head of its bucket, or at its tail
+    // while a table written in its own order is read back (so a round trip keeps the order).
     T& Insert(std::string_view strName, T value)
     {
         const unsigned nBucket = BucketOf(strName);
         std::size_t i = 0;
-        while (i < m_aEntries.size() && m_aEntries[i].nBucket < nBucket)
+        while (i < m_aEntries.size() && (m_aEntries[i].nBucket < nBucket ||
+                                         (m_bReading && m_aEntries[i].nBucket == nBucket)))
             ++i;
         auto it = m_aEntries.insert(m_aEntries.begin() + static_cast<std::ptrdiff_t>(i),
                                     Entry{std::string(strName), nBucket, std::move(value)});
@@ -72,6 +74,7 @@ public:
     }
 
     void Clear() { m_aEntries.clear(); }
+    void SetReading(bool bReading) { m_bReading = bReading; }
 
     Entry& At(std::size_t i) { return m_aEntries[i]; }
     const Entry& At(std::size_t i) const { return m_aEntries[i]; }
@@ -85,4 +88,5 @@ public:
 
 private:
     std::vector<Entry> m_aEntries;
+    bool m_bReading = false;
 };

@@ -101,6 +101,25 @@ TEST(CMessage, ParameterTableOrderIsTheStoredMapOrder)
         aNames.push_back(strName);
     }
     EXPECT_EQ(aNames, (std::vector<std::string>{"R", "A", "B"})); // last entered first
+
+    // Read back, the order is the one written: a saved model writes back the same bytes.
+    CArchive first;
+    first.WriteObject(&msg);
+    std::unique_ptr<CMessage> pRead = RoundTrip(msg);
+    CArchive second;
+    second.WriteObject(pRead.get());
+    EXPECT_EQ(second.GetBuffer(), first.GetBuffer());
+    pRead->SetIntParam("C", 4); // 67 -> 16: new names still go to the head of their bucket
+    pRead->SetIntParam("S", 5); // 83 -> 15
+    aNames.clear();
+    for (MessagePos pos = pRead->GetFirstParamPosition(); pos;)
+    {
+        std::string strName;
+        CMessageParam* p = nullptr;
+        pRead->GetNextParam(pos, strName, p);
+        aNames.push_back(strName);
+    }
+    EXPECT_EQ(aNames, (std::vector<std::string>{"R", "A", "S", "B", "C"}));
 }
 
 TEST(CMessage, ConditionsIterateGroupedInInsertionOrder)

@@ -97,13 +97,7 @@ TEST(TwoCarriageCraneModel, TheEscapeExampleRunsToItsEndAndEveryMoveIsReported)
     const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
     CQoremuDoc first;
     ASSERT_TRUE(ReadModelBytes(first, bytes));
-    // A queued message's parameters that share a bucket of its name table come back in the
-    // other order (the table's format puts the last entered first): a second read turns them back.
-    const std::vector<std::uint8_t> again = WriteModelBytes(first);
-    EXPECT_EQ(again.size(), bytes.size());
-    CQoremuDoc reread;
-    ASSERT_TRUE(ReadModelBytes(reread, again));
-    EXPECT_EQ(WriteModelBytes(reread), bytes);
+    EXPECT_EQ(WriteModelBytes(first), bytes);
     const SRun run = RunModel(first, 600);
     ASSERT_EQ(run.rack.size(), 3u);
     // The front pallet is back in its cell, the boxes in theirs.
