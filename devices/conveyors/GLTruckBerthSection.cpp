@@ -322,6 +322,7 @@ void CGLTruckBerthPalDepalSectionConveyer::Park(CGLElement* pHead, float fDt)
     m_pParkedPallet = pHead;
     m_nBerthFlags &= ~BERTH_TURNING;
     pHead->SetBit(LOAD_PARKED, true);
+    pHead->SetExtraFlag(0); // routed: its way ends here
     m_bExitRequest = 0;
     m_bPalletCompleted = false;
     m_nWorkCount = 0;
