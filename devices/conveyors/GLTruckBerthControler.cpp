@@ -294,7 +294,26 @@ int CGLTruckBerthControler::TransferStep(float fDt, int nFlag, CGLElement* pOrig
             pWay->SetPower(1);
         break; // one pallet per sub-step
     }
+    KeepRoutedPalletsMoving();
     return 1;
+}
+
+void CGLTruckBerthControler::KeepRoutedPalletsMoving()
+{
+    // A way-in conveyor stopped for a waiting pallet would also hold the routed pallets ahead of
+    // it, whose berths stay reserved for them: the line would stand for good. The conveyor runs
+    // while its head load is routed and stops once an unrouted pallet is at its head.
+    for (CGLElement* pPallet : m_WaitingList)
+    {
+        if (pPallet->GetExtraFlag() != 0)
+            continue;
+        auto* pWay = dynamic_cast<CGLTruckBerthConveyer*>(pPallet->GetParentDevice());
+        if (pWay == nullptr || !pWay->IsWayIn() || pWay->m_WorkList.empty())
+            continue;
+        const int nPower = pWay->m_WorkList.front()->GetExtraFlag() != 0 ? 1 : 0;
+        if (pWay->GetPower() != nPower)
+            pWay->SetPower(nPower);
+    }
 }
 
 void CGLTruckBerthControler::LinkAllBerths(const CElementList& elements)
@@ -350,19 +369,31 @@ void CGLTruckBerthControler::ShowContextMenu()
     ShowPopupMenu396(14, this);
 }
 
+namespace
+{
+void AddControlerProperties(CPropertyList& list)
+{
+    using C = CGLTruckBerthControler;
+    AddStringProperty(list, "LoadedDestination", &C::GetLoadedDestination,
+                      &C::SetLoadedDestination);
+    AddStringProperty(list, "EmptyDestination", &C::GetEmptyDestination, &C::SetEmptyDestination);
+    AddIntProperty(list, "LoadedStartBerth", &C::GetLoadedStart, &C::SetLoadedStart);
+    AddIntProperty(list, "EmptyStartBerth", &C::GetEmptyStart, &C::SetEmptyStart);
+}
+} // namespace
+
+void CGLTruckBerthControler::AddClassProperties(CPropertyList& list)
+{
+    CGLElement::AddClassProperties(list);
+    AddControlerProperties(list);
+}
+
 void CGLTruckBerthControler::GetStandardProperties(CPropertyList& list)
 {
     BuildStandardProperties(list);
     for (const char* psz : {"Color2", "Color3", "Speed", "Form"})
         RemovePropertyByName(list, psz);
-    AddStringProperty(list, "LoadedDestination", &CGLTruckBerthControler::GetLoadedDestination,
-                      &CGLTruckBerthControler::SetLoadedDestination);
-    AddStringProperty(list, "EmptyDestination", &CGLTruckBerthControler::GetEmptyDestination,
-                      &CGLTruckBerthControler::SetEmptyDestination);
-    AddIntProperty(list, "LoadedStartBerth", &CGLTruckBerthControler::GetLoadedStart,
-                   &CGLTruckBerthControler::SetLoadedStart);
-    AddIntProperty(list, "EmptyStartBerth", &CGLTruckBerthControler::GetEmptyStart,
-                   &CGLTruckBerthControler::SetEmptyStart);
+    AddControlerProperties(list);
 }
 
 void CGLTruckBerthControler::Draw(CQoremuView* pView)

@@ -30,6 +30,7 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
     void AddConnection(const std::string& strName, CGLElement* pElement) override;
+    void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;
 
     // A pallet arrived on a way-in conveyor: it waits there, the conveyor stopped, for a berth.
@@ -65,6 +66,7 @@ private:
     // the step).
     void RefreshBerthLists();
     void RefreshBerthListsIfChanged();
+    void KeepRoutedPalletsMoving();
 
     int m_nClassVersion = 2;
     CElementList m_WaitingList; // not owned, in order of arrival

@@ -79,6 +79,8 @@ int main(int argc, char** argv)
     nWritten += WriteSeed(folder, "CompactSorter.emu", BuildCompactSorterModel);
     nWritten += WriteSeed(folder, "SectionLine.emu", BuildSectionLineModel);
     nWritten += WriteSeed(folder, "PalDepalLine.emu", BuildPalDepalLineModel);
+    // Truck berths with their controller and way conveyors.
+    nWritten += WriteSeed(folder, "TruckBerthLine.emu", BuildTruckBerthLineModel);
     nWritten += WriteSeed(folder, "KariokiLine.emu", BuildKariokiLineModel);
     nWritten += WriteSeed(folder, "CraneRack.emu",
                           [](CQoremuDoc& doc)

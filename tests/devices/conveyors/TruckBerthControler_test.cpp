@@ -268,15 +268,23 @@ TEST(CGLTruckBerthControler, WayConveyorsKeepTheWaitingListAndTheStepHandlesOneP
     EXPECT_EQ(pFirst->GetExtraFlag(), 1);
     EXPECT_EQ(pFirst->GetBranchCode(), "01");
     EXPECT_EQ(m.pWayIn->GetPower(), 1);
-    // The second finds every berth reserved: it is tried again each sub-step and waits.
+    // The second finds every berth reserved: it is tried again each sub-step and waits. The
+    // conveyor still runs for the routed pallet at its head (else that one could never reach
+    // the berth kept for it).
+    pSecond->SetExtraFlag(0);
+    m.pControler->AddWaitingLoad(pSecond); // as a late arrival would: the conveyor stops
+    EXPECT_EQ(m.pWayIn->GetPower(), 0);
     m.model.Step(3);
     EXPECT_EQ(pSecond->GetExtraFlag(), 0);
+    EXPECT_EQ(m.pWayIn->GetPower(), 1);
     // Arriving on the way-out conveyor ends the controller's part.
     for (int i = 0; i < 400 && pFirst->GetParentDevice() != m.pWayOut; ++i)
         m.model.Step();
     ASSERT_EQ(pFirst->GetParentDevice(), m.pWayOut);
     EXPECT_EQ(m.pControler->GetWaitingList(), (CElementList{pSecond}));
     EXPECT_EQ(pSecond->GetExtraFlag(), 0);
+    m.model.Step();
+    EXPECT_EQ(m.pWayIn->GetPower(), 0); // the unrouted pallet is at its head now
     berths[0]->m_bReserved = 0;
     m.model.Step();
     EXPECT_EQ(pSecond->GetExtraFlag(), 1);
