@@ -6,6 +6,7 @@
 #include "devices/conveyors/GLSectionConveyer.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementListFind.h"
+#include "elements/ElementProperty.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -441,6 +442,33 @@ int CGLTruckBerthPalDepalSectionConveyer::GetValue(const std::string& strName, C
     else
         return 0;
     return 1;
+}
+
+// ---- Properties ----
+
+namespace
+{
+void AddBerthProperties(CPropertyList& list)
+{
+    using B = CGLTruckBerthPalDepalSectionConveyer;
+    AddIntProperty(list, "BerthNumber", &B::GetBerthNumberValue, &B::SetBerthNumber);
+    AddIntProperty(list, "BerthKind", &B::GetBerthKind, &B::SetBerthKind);
+    AddStringProperty(list, "BerthShiwakeCode", &B::GetBerthShiwakeCode, &B::SetBerthShiwakeCode);
+    AddLengthProperty(list, "BerthDepth", &B::GetBerthDepth, &B::SetBerthDepth);
+    AddIntProperty(list, "HoldPallets", &B::GetHoldPallets, &B::SetHoldPallets);
+}
+} // namespace
+
+void CGLTruckBerthPalDepalSectionConveyer::AddClassProperties(CPropertyList& list)
+{
+    CGLPalDepalSectionConveyer::AddClassProperties(list);
+    AddBerthProperties(list);
+}
+
+void CGLTruckBerthPalDepalSectionConveyer::GetStandardProperties(CPropertyList& list)
+{
+    CGLPalDepalSectionConveyer::GetStandardProperties(list);
+    AddBerthProperties(list);
 }
 
 // ---- Run, deletion ----

@@ -1,12 +1,12 @@
 #include "RobotTestKit.h"
 #include "devices/vehicles/SerialRobot.h"
 #include "elements/BASEWork.h"
+#include "elements/ElementMenu.h"
 #include "platform/Clock.h"
 #include "platform/CommLogFile.h"
 #include "platform/DateTime.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
-#include "elements/ElementMenu.h"
 #include "tests/support/ModelFixtures.h"
 #include "tests/support/PtyHost.h"
 
