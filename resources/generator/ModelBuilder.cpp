@@ -615,6 +615,35 @@ void BuildTruckBerthLineModel(CQoremuDoc& doc)
     doc.SetModifiedFlag(false);
 }
 
+// ---- The robot cell ----
+
+void BuildRobotCellModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(14.0, 10.0, 0.45f, 0.45f, 0.42f, 1.0);
+    CGLElement* pBoxes = b.Create("CGLPartSource", "PART_SOURCE_", -5.8f, 0.0f);
+    b.Set(pBoxes, "Interval", 10.0);
+    b.Set(pBoxes, "Length", 0.4);
+    b.Set(pBoxes, "Width", 0.3);
+    b.Set(pBoxes, "Height", 0.25);
+    CGLElement* pIn = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -3.5f, 0.0f);
+    b.Set(pIn, "Length", 3.0);
+    b.Set(pIn, "Width", 0.5);
+    b.Connect(pBoxes, pIn);
+    CGLElement* pRobot = b.Create("CGLRobot2", "ROBOT_", -1.0f, 0.0f);
+    b.Connect(pIn, pRobot);
+    CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -1.0f, 2.0f);
+    b.Set(pOut, "Length", 2.0);
+    b.Set(pOut, "Width", 0.5);
+    b.Set(pOut, "RotationZ", 90.0);
+    b.Connect(pRobot, pOut);
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", -1.0f, 3.8f);
+    b.Connect(pOut, pSink);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
 // ---- The car track loop ----
 
 void BuildCarTrackModel(CQoremuDoc& doc)

@@ -150,6 +150,10 @@ void BuildPalDepalLineModel(CQoremuDoc& doc);
 // berth in its second (empty pallets go there with the destination "STAGING"); the staging berth
 // takes pallets with that destination, the truck berth pallets with its bar code.
 void BuildTruckBerthLineModel(CQoremuDoc& doc);
+// The robot cell: a part source, a box every 10 s -> a conveyor of 3 m -> a robot with a pick
+// queue, which picks each box at the conveyor's end and sets it down turned by 90 degrees -> a
+// conveyor of 2 m -> a sink.
+void BuildRobotCellModel(CQoremuDoc& doc);
 // A storage-system crane with flow racks (2 x 10 x 5 cells, levels 1 to 4 of chutes): two part
 // sources, a box every 60 s each, feed a conveyor of 3 m and an input section carried by the
 // crane in front of each rack side. The boxes of one source carry the bar code of the chute of

@@ -81,6 +81,7 @@ int main(int argc, char** argv)
     nWritten += WriteSeed(folder, "PalDepalLine.emu", BuildPalDepalLineModel);
     // Truck berths with their controller and way conveyors.
     nWritten += WriteSeed(folder, "TruckBerthLine.emu", BuildTruckBerthLineModel);
+    nWritten += WriteSeed(folder, "RobotCell.emu", BuildRobotCellModel);
     nWritten += WriteSeed(folder, "KariokiLine.emu", BuildKariokiLineModel);
     nWritten += WriteSeed(folder, "CraneRack.emu",
                           [](CQoremuDoc& doc)
