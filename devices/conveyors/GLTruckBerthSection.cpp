@@ -516,6 +516,25 @@ void CGLTruckBerthPalDepalSectionConveyer::DeleteHeldObjects()
 
 // ---- Drawing (reads the model only) ----
 
+void CGLTruckBerthPalDepalSectionConveyer::DrawLoad(int nForm, CQoremuView* pView)
+{
+    const float m = m_fLength / 2.0f;
+    CGLElement* pHead = m_WorkList.empty() ? nullptr : m_WorkList.front();
+    // A load turning into the spur, or coming back out of it, is drawn along the spur from the
+    // middle on; on the line it would be shown running past the section's end.
+    if (!IsBerthForm() || pHead == nullptr || m_nBerthMode != 2 || pHead->m_fPositionX < m)
+    {
+        CGLPalDepalSectionConveyer::DrawLoad(nForm, pView);
+        return;
+    }
+    glPushMatrix();
+    glTranslatef(0.0f, m_fHeight, 0.0f);
+    glRotatef(m_nForm == 6 ? 90.0f : -90.0f, 0.0f, 1.0f, 0.0f);
+    glTranslatef(-m, 0.0f, 0.0f);
+    pHead->Draw(pView);
+    glPopMatrix();
+}
+
 void CGLTruckBerthPalDepalSectionConveyer::DrawExtra(CQoremuView* pView)
 {
     CGLPalDepalSectionConveyer::DrawExtra(pView);

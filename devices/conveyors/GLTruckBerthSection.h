@@ -94,6 +94,9 @@ public:
     int m_bSpurWaiting = 0;
     int m_nHoldPallets = 0;
 
+protected:
+    void DrawLoad(int nForm, CQoremuView* pView) override;
+
 private:
     float RoomFor(CGLElement* pFrom, CGLElement* pLoad);
     void UpdateEntryLimit(CGLElement* pFrom, CGLElement* pLoad);
