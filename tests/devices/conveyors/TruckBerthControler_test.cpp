@@ -338,8 +338,6 @@ TEST(CGLTruckBerthControler, APalletParkedInAPlainBerthIsSentOnToAList1Berth)
 
 TEST(CGLTruckBerthControler, RecordsRoundTripAndOldOnesRead)
 {
-    CBerth berth;
-    CCodedPallet pallet("P", 1, "X");
     CControler controler;
     controler.SetLoadedDestination("OUT_L");
     controler.SetEmptyDestination("OUT_E");
