@@ -64,6 +64,17 @@ bool CMemoryMenu::SetItemTextById(unsigned int nId, const std::string& strText)
     return false;
 }
 
+void CMemoryMenu::CheckItem(int nPos, bool bChecked)
+{
+    if (nPos >= 0 && nPos < GetItemCount())
+        m_aItems[static_cast<size_t>(nPos)].m_bChecked = bChecked;
+}
+
+bool CMemoryMenu::IsItemChecked(int nPos) const
+{
+    return nPos >= 0 && nPos < GetItemCount() && m_aItems[static_cast<size_t>(nPos)].m_bChecked;
+}
+
 CMemoryMenu& CMemoryMenu::AppendSubMenu(const std::string& strText)
 {
     SItem item;
@@ -81,6 +92,7 @@ std::unique_ptr<CMemoryMenu> CMemoryMenu::Clone() const
         SItem copy;
         copy.m_nId = item.m_nId;
         copy.m_strText = item.m_strText;
+        copy.m_bChecked = item.m_bChecked;
         if (item.m_pSubMenu)
             copy.m_pSubMenu = item.m_pSubMenu->Clone();
         pCopy->m_aItems.push_back(std::move(copy));
@@ -212,6 +224,7 @@ enum : unsigned int
     ID_ADD_OUTPUT_IO_SECTION = 33590,
     ID_CONNECT_TIER_RESERVER = 33755,
     ID_ADD_TIER_CRANE = 33865,
+    ID_LINK_ALL_BERTHS = 33900,
     ID_EDIT_COPY = 57634,
     ID_EDIT_CUT = 57635,
     ID_EDIT_PASTE = 57637,
@@ -288,6 +301,12 @@ std::unique_ptr<CMemoryMenu> BuildValueKindMenu()
     CMemoryMenu& measuring = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(6));
     measuring.AppendItem(0, "");
     AddDisplayItems(measuring);
+    // Popup 14, the truck berth controller's: relinking every berth, its connections.
+    CMemoryMenu& berths = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(14));
+    berths.AppendItem(0, "");
+    berths.AppendItem(ID_LINK_ALL_BERTHS, "连接所有的卡车泊位");
+    AddConnectionMenuItem(berths);
+    AddDisplayItems(berths);
     CMemoryMenu& dimension = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(0));
     dimension.AppendItem(0, ""); // 1
     AddDisplayItems(dimension);  // 2 to 4

@@ -22,6 +22,10 @@ public:
     virtual void AppendItem(unsigned int nId, const std::string& strText) = 0;
     // Renames the item with the command id; false when the menu has no such item.
     virtual bool SetItemTextById(unsigned int nId, const std::string& strText) = 0;
+    // The check mark shown beside an item (by position); out of range does nothing or answers
+    // false.
+    virtual void CheckItem(int nPos, bool bChecked) = 0;
+    virtual bool IsItemChecked(int nPos) const = 0;
 };
 
 // A menu held in memory: items with a command id, a text and optionally a submenu.
@@ -33,6 +37,7 @@ public:
         unsigned int m_nId = 0;
         std::string m_strText;
         std::unique_ptr<CMemoryMenu> m_pSubMenu;
+        bool m_bChecked = false;
     };
 
     int GetItemCount() const override { return static_cast<int>(m_aItems.size()); }
@@ -43,6 +48,8 @@ public:
     void RemoveItem(int nPos) override;
     void AppendItem(unsigned int nId, const std::string& strText) override;
     bool SetItemTextById(unsigned int nId, const std::string& strText) override;
+    void CheckItem(int nPos, bool bChecked) override;
+    bool IsItemChecked(int nPos) const override;
 
     // Appends a submenu item and answers the new submenu.
     CMemoryMenu& AppendSubMenu(const std::string& strText);

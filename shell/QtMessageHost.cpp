@@ -101,6 +101,11 @@ void FillMenu(QMenu& qmenu, CPopupMenu& menu)
         }
         QAction* pAction = qmenu.addAction(QString::fromStdString(menu.GetItemText(i)));
         pAction->setData(nId);
+        if (menu.IsItemChecked(i))
+        {
+            pAction->setCheckable(true);
+            pAction->setChecked(true);
+        }
     }
 }
 } // namespace

@@ -28,6 +28,7 @@
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/conveyors/GLSorterInputSection.h"
 #include "devices/conveyors/GLStopperDevice.h"
+#include "devices/conveyors/GLTruckBerthControler.h"
 #include "devices/conveyors/GLTruckBerthSection.h"
 #include "devices/conveyors/GLTurnConveyer.h"
 #include "elements/ElementDocServices.h"
@@ -83,6 +84,9 @@ void RegisterConveyorClasses(CRuntimeRegistry& reg)
     reg.Add<CGLPalDepalSectionConveyer>();
     // Truck berths.
     reg.Add<CGLTruckBerthPalDepalSectionConveyer>();
+    reg.Add<CGLTruckBerthControler>();
+    reg.Add<CGLTruckBerthConveyer>();
+    RegisterTruckBerthCommands();
     reg.Add<CGLInsertBelt>();
     reg.Add<CInOutputSectionCommon>();
     reg.Add<CGLInputSection>();

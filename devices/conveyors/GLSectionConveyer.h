@@ -199,7 +199,8 @@ public:
     int GetSectionVersion() const { return m_nSectionVersion; }
 
 protected:
-    void DrawLoad(int nForm, CQoremuView* pView);
+    // The head load on its way through the section (a berth draws it turning into its spur).
+    virtual void DrawLoad(int nForm, CQoremuView* pView);
     void DrawArms(int nForm) const;
     void DrawDeck(float fLength) const;
     void DrawArrow(float fLength) const;

@@ -6,6 +6,7 @@
 #include "devices/conveyors/GLSectionConveyer.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementListFind.h"
+#include "elements/ElementProperty.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -322,6 +323,7 @@ void CGLTruckBerthPalDepalSectionConveyer::Park(CGLElement* pHead, float fDt)
     m_pParkedPallet = pHead;
     m_nBerthFlags &= ~BERTH_TURNING;
     pHead->SetBit(LOAD_PARKED, true);
+    pHead->SetExtraFlag(0); // routed: its way ends here
     m_bExitRequest = 0;
     m_bPalletCompleted = false;
     m_nWorkCount = 0;
@@ -442,6 +444,33 @@ int CGLTruckBerthPalDepalSectionConveyer::GetValue(const std::string& strName, C
     return 1;
 }
 
+// ---- Properties ----
+
+namespace
+{
+void AddBerthProperties(CPropertyList& list)
+{
+    using B = CGLTruckBerthPalDepalSectionConveyer;
+    AddIntProperty(list, "BerthNumber", &B::GetBerthNumberValue, &B::SetBerthNumber);
+    AddIntProperty(list, "BerthKind", &B::GetBerthKind, &B::SetBerthKind);
+    AddStringProperty(list, "BerthShiwakeCode", &B::GetBerthShiwakeCode, &B::SetBerthShiwakeCode);
+    AddLengthProperty(list, "BerthDepth", &B::GetBerthDepth, &B::SetBerthDepth);
+    AddIntProperty(list, "HoldPallets", &B::GetHoldPallets, &B::SetHoldPallets);
+}
+} // namespace
+
+void CGLTruckBerthPalDepalSectionConveyer::AddClassProperties(CPropertyList& list)
+{
+    CGLPalDepalSectionConveyer::AddClassProperties(list);
+    AddBerthProperties(list);
+}
+
+void CGLTruckBerthPalDepalSectionConveyer::GetStandardProperties(CPropertyList& list)
+{
+    CGLPalDepalSectionConveyer::GetStandardProperties(list);
+    AddBerthProperties(list);
+}
+
 // ---- Run, deletion ----
 
 int CGLTruckBerthPalDepalSectionConveyer::ResetForRun()
@@ -486,6 +515,25 @@ void CGLTruckBerthPalDepalSectionConveyer::DeleteHeldObjects()
 }
 
 // ---- Drawing (reads the model only) ----
+
+void CGLTruckBerthPalDepalSectionConveyer::DrawLoad(int nForm, CQoremuView* pView)
+{
+    const float m = m_fLength / 2.0f;
+    CGLElement* pHead = m_WorkList.empty() ? nullptr : m_WorkList.front();
+    // A load turning into the spur, or coming back out of it, is drawn along the spur from the
+    // middle on; on the line it would be shown running past the section's end.
+    if (!IsBerthForm() || pHead == nullptr || m_nBerthMode != 2 || pHead->m_fPositionX < m)
+    {
+        CGLPalDepalSectionConveyer::DrawLoad(nForm, pView);
+        return;
+    }
+    glPushMatrix();
+    glTranslatef(0.0f, m_fHeight, 0.0f);
+    glRotatef(m_nForm == 6 ? 90.0f : -90.0f, 0.0f, 1.0f, 0.0f);
+    glTranslatef(-m, 0.0f, 0.0f);
+    pHead->Draw(pView);
+    glPopMatrix();
+}
 
 void CGLTruckBerthPalDepalSectionConveyer::DrawExtra(CQoremuView* pView)
 {

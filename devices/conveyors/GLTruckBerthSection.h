@@ -39,6 +39,8 @@ public:
     void GetSetValueList(std::vector<std::string>& list) override;
     int GetValue(const std::string& strName, CMessageParam& param) override;
     std::string GetShiwakeCode() override { return m_strBerthShiwakeCode; }
+    void AddClassProperties(CPropertyList& list) override;
+    void GetStandardProperties(CPropertyList& list) override;
 
     // ---- Transport ----
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
@@ -56,6 +58,17 @@ public:
     // The pallet is assigned to this berth: only it may turn in until it has left again.
     void Reserve(CGLElement* pPallet);
     int GetBerthNumber() const { return m_nBerthNumber; }
+    // Property accessors.
+    int GetBerthNumberValue() { return m_nBerthNumber; }
+    void SetBerthNumber(int n) { m_nBerthNumber = n; }
+    int GetBerthKind() { return m_nBerthKind; }
+    void SetBerthKind(int n) { m_nBerthKind = n >= 0 && n <= 2 ? n : 0; }
+    std::string GetBerthShiwakeCode() { return m_strBerthShiwakeCode; }
+    void SetBerthShiwakeCode(std::string str) { m_strBerthShiwakeCode = std::move(str); }
+    float GetBerthDepth() { return m_fBerthDepth; }
+    void SetBerthDepth(float f) { m_fBerthDepth = f >= 0.0f ? f : 0.0f; }
+    int GetHoldPallets() { return m_nHoldPallets; }
+    void SetHoldPallets(int n) { m_nHoldPallets = n; }
     CGLElement* GetParkedPallet() const { return m_pParkedPallet; }
     CGLElement* GetAssignedPallet() const { return m_pAssignedPallet; }
     bool IsReserved() const { return m_bReserved != 0; }
@@ -80,6 +93,9 @@ public:
     int m_bSpurBlocked = 0;
     int m_bSpurWaiting = 0;
     int m_nHoldPallets = 0;
+
+protected:
+    void DrawLoad(int nForm, CQoremuView* pView) override;
 
 private:
     float RoomFor(CGLElement* pFrom, CGLElement* pLoad);

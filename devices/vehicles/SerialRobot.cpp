@@ -129,7 +129,9 @@ void CGLCommRobot::CornerTransform(int nCorner, float l, float w, float x, float
 void CGLCommRobot::CustomizeContextMenu(CPopupMenu& menu)
 {
     constexpr int kCornerItem = 10;
+    constexpr int kMarkerItem = 11;
     static const int aCornerText[4] = {0, 2, 1, 3};
+    menu.CheckItem(kMarkerItem, m_bCornerMarker != 0);
     if (menu.GetItemCount() <= kCornerItem || m_nCorner < 0 || m_nCorner > 3)
         return;
     CPopupMenu* pCorners = menu.GetSubMenu(kCornerItem);

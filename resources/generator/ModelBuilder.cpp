@@ -16,6 +16,8 @@
 #include "devices/conveyors/GLPalDepalSectionConveyer.h"
 #include "devices/conveyors/GLSectionConveyer.h"
 #include "devices/conveyors/GLShootConveyer.h"
+#include "devices/conveyors/GLTruckBerthControler.h"
+#include "devices/conveyors/GLTruckBerthSection.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLElevator.h"
@@ -127,14 +129,18 @@ CGLElement* CModelBuilder::AddSensor(CGLElement* pParent)
 void CModelBuilder::AddRuleGroup(CGLElement* pConveyor, bool bOrGroup,
                                  const std::vector<std::vector<std::string>>& rows)
 {
-    auto* pOwner = dynamic_cast<CGLConveyer*>(pConveyor);
-    if (pOwner == nullptr)
+    CBranchLogic* pRules = nullptr;
+    if (auto* pOwner = dynamic_cast<CGLConveyer*>(pConveyor))
+        pRules = &pOwner->GetBranchLogic();
+    else if (auto* pSection = dynamic_cast<CGLPalDepalSectionConveyer*>(pConveyor))
+        pRules = &pSection->GetBranchLogic();
+    if (pRules == nullptr)
         throw CModelBuildError(pConveyor->GetName() + " has no branch rules");
     auto* pGroup = new CDepalRule;
     pGroup->m_nMode = bOrGroup ? 1 : 0;
     for (const std::vector<std::string>& row : rows)
         pGroup->AddRow(row);
-    CBranchLogic& rules = pOwner->GetBranchLogic();
+    CBranchLogic& rules = *pRules;
     rules.GetRules(1).push_back(pGroup);
     rules.SetFirstInUse(true);
 }
@@ -540,6 +546,105 @@ void BuildPalDepalLineModel(CQoremuDoc& doc)
         throw CModelBuildError(pOut->GetName() + " refused the branch link");
     CGLElement* pPalletSink = b.Create("CGLPartSink", "PART_SINK_", -2.8f, -9.4f);
     b.Connect(pOut, pPalletSink);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- The truck berth line ----
+
+void BuildTruckBerthLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(24.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    const auto S = [](unsigned n) { return LoadResourceString(n); };
+    auto way = [&b](float x, double dLength)
+    {
+        CGLElement* p = b.Create("CGLTruckBerthConveyer", "TRUCKBERTH_CONVEYER_", x, 0.0f);
+        b.Set(p, "Length", dLength);
+        b.Set(p, "Width", 1.2);
+        return p;
+    };
+    auto berth = [&b](float x, int nNumber, int nKind, int nModeFlags)
+    {
+        auto* p = static_cast<CGLTruckBerthPalDepalSectionConveyer*>(
+            b.Create("CGLTruckBerthPalDepalSectionConveyer", "TRUCKBERTH_STATION_", x, 0.0f));
+        b.Set(p, "Length", 2.4);
+        b.Set(p, "Width", 1.2);
+        p->m_nBerthNumber = nNumber;
+        p->m_nBerthKind = nKind;
+        p->m_fBerthDepth = 2.5f;
+        p->m_nModeFlags = nModeFlags;
+        p->m_nDePalletCount = 5;
+        std::vector<std::string> created;
+        p->GetCreatedNames(created); // the marker
+        return p;
+    };
+    CGLElement* pPallets = b.Create("CGLPalletSource", "PALLET_SOURCE_", -9.6f, 0.0f);
+    b.Set(pPallets, "Interval", 40.0);
+    CGLElement* pWayIn = way(-7.0f, 4.0);
+    b.Connect(pPallets, pWayIn);
+    auto* pStaging = berth(-3.8f, 0, 2, CGLPalDepalSectionConveyer::MODE_PASS);
+    b.Connect(pWayIn, pStaging);
+    b.AddRuleGroup(pStaging, false, {{"STAGING", "", S(877), S(11487), "STAGING"}});
+    auto* pTruck = berth(-1.4f, 1, 1,
+                         CGLPalDepalSectionConveyer::MODE_PALLETIZE |
+                             CGLPalDepalSectionConveyer::FLAG_PLACE_BLOCKED);
+    b.Connect(pStaging, pTruck);
+    pTruck->m_strBarCode = pPallets->GetBarCode(); // the source's pallets carry it
+    b.AddRuleGroup(pTruck, false, {{"TRUCK", "", S(877), S(12076), pTruck->m_strBarCode}});
+    // Boxes come to the truck berth's marker from the side opposite its spur.
+    CGLElement* pBoxes = b.Create("CGLPartSource", "PART_SOURCE_", -1.4f, 4.2f);
+    b.Set(pBoxes, "Interval", 10.0); // slower than the pallets: some wait staged
+    b.Set(pBoxes, "Length", 0.4);
+    b.Set(pBoxes, "Width", 0.3);
+    b.Set(pBoxes, "Height", 0.25);
+    CGLElement* pBoxLine = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -1.4f, 2.5f);
+    b.Set(pBoxLine, "Length", 2.0);
+    b.Set(pBoxLine, "Width", 0.5);
+    b.Set(pBoxLine, "RotationZ", -90.0);
+    b.Connect(pBoxes, pBoxLine);
+    b.Connect(pBoxLine, pTruck->GetMarker());
+    CGLElement* pWayOut = way(2.0f, 4.0);
+    b.Connect(pTruck, pWayOut);
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 4.6f, 0.0f);
+    b.Connect(pWayOut, pSink);
+    auto* pControler = static_cast<CGLTruckBerthControler*>(
+        b.Create("CGLTruckBerthControler", "TRUCKBERTH_CONTROLER_", -5.0f, -4.0f));
+    b.Set(pControler, "EmptyDestination", "STAGING");
+    b.ConnectNamed(CGLTruckBerthControler::WayInName(), pControler, pWayIn);
+    b.ConnectNamed(CGLTruckBerthControler::WayOutName(), pControler, pWayOut);
+    CElementList berths{pTruck, pStaging};
+    pControler->LinkAllBerths(berths);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- The robot cell ----
+
+void BuildRobotCellModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(14.0, 10.0, 0.45f, 0.45f, 0.42f, 1.0);
+    CGLElement* pBoxes = b.Create("CGLPartSource", "PART_SOURCE_", -5.8f, 0.0f);
+    b.Set(pBoxes, "Interval", 10.0);
+    b.Set(pBoxes, "Length", 0.4);
+    b.Set(pBoxes, "Width", 0.3);
+    b.Set(pBoxes, "Height", 0.25);
+    CGLElement* pIn = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -3.5f, 0.0f);
+    b.Set(pIn, "Length", 3.0);
+    b.Set(pIn, "Width", 0.5);
+    b.Connect(pBoxes, pIn);
+    CGLElement* pRobot = b.Create("CGLRobot2", "ROBOT_", -1.0f, 0.0f);
+    b.Connect(pIn, pRobot);
+    CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -1.0f, 2.0f);
+    b.Set(pOut, "Length", 2.0);
+    b.Set(pOut, "Width", 0.5);
+    b.Set(pOut, "RotationZ", 90.0);
+    b.Connect(pRobot, pOut);
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", -1.0f, 3.8f);
+    b.Connect(pOut, pSink);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

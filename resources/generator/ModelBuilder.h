@@ -142,6 +142,18 @@ void BuildCompactSorterModel(CQoremuDoc& doc);
 // empty pallet leaves by its -Z exit -> a conveyor -> a pallet sink. Both sections choose the
 // -Z exit by bit 16 of their rule sets, without evaluating rules.
 void BuildPalDepalLineModel(CQoremuDoc& doc);
+// The truck berth line: a pallet source, an empty pallet every 40 s -> a way-in conveyor -> a
+// plain staging berth (number 0) -> a palletizing truck berth (number 1, bar code of the
+// pallets, five boxes from a part source, one every 10 s, through a conveyor to its marker) -> a
+// way-out conveyor
+// -> a pallet sink. A berth controller holds the truck berth in its first list and the staging
+// berth in its second (empty pallets go there with the destination "STAGING"); the staging berth
+// takes pallets with that destination, the truck berth pallets with its bar code.
+void BuildTruckBerthLineModel(CQoremuDoc& doc);
+// The robot cell: a part source, a box every 10 s -> a conveyor of 3 m -> a robot with a pick
+// queue, which picks each box at the conveyor's end and sets it down turned by 90 degrees -> a
+// conveyor of 2 m -> a sink.
+void BuildRobotCellModel(CQoremuDoc& doc);
 // A storage-system crane with flow racks (2 x 10 x 5 cells, levels 1 to 4 of chutes): two part
 // sources, a box every 60 s each, feed a conveyor of 3 m and an input section carried by the
 // crane in front of each rack side. The boxes of one source carry the bar code of the chute of

@@ -80,6 +80,9 @@ int main(int argc, char** argv)
     nWritten += WriteSeed(folder, "CompactSorter.emu", BuildCompactSorterModel);
     nWritten += WriteSeed(folder, "SectionLine.emu", BuildSectionLineModel);
     nWritten += WriteSeed(folder, "PalDepalLine.emu", BuildPalDepalLineModel);
+    // Truck berths with their controller and way conveyors.
+    nWritten += WriteSeed(folder, "TruckBerthLine.emu", BuildTruckBerthLineModel);
+    nWritten += WriteSeed(folder, "RobotCell.emu", BuildRobotCellModel);
     nWritten += WriteSeed(folder, "KariokiLine.emu", BuildKariokiLineModel);
     // Lane storage: the flow-rack line, also caught mid-run with loads moving in their lanes.
     nWritten += WriteSeed(folder, "FlowRackLine.emu", BuildFlowRackLineModel);

@@ -1,10 +1,13 @@
+#include "../../support/ModelFixtures.h"
 #include "ConveyerTestKit.h"
 #include "control/BranchLogic.h"
 #include "control/DepalRule.h"
 #include "devices/conveyors/GLTruckBerthSection.h"
+#include "elements/ElementProperty.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -235,4 +238,85 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, SignalsRoomAndRecord)
     EXPECT_EQ(pBerth->GetShiwakeCode(), "S7");
     EXPECT_EQ(pBerth->m_nHoldPallets, 1);
     EXPECT_FLOAT_EQ(pBerth->m_fBerthDepth, 4.5f);
+}
+
+TEST(CGLTruckBerthPalDepalSectionConveyer, OldRecordsReadWhatTheirVersionHeldAndNewerOnesAreRefused)
+{
+    for (int nVersion = 1; nVersion <= 7; ++nVersion)
+    {
+        CFixtureWriter w;
+        w.BeginObject("CGLTruckBerthPalDepalSectionConveyer", 1);
+        CBerth plain;
+        plain.CGLPalDepalSectionConveyer::Serialize(w.m_ar);
+        w.Int(nVersion);
+        if (nVersion >= 2)
+        {
+            w.Int(4);      // number
+            w.Int(1);      // reserved
+            w.Int(2);      // kind
+            w.Float(3.5f); // depth
+        }
+        if (nVersion >= 3)
+        {
+            w.Float(-0.5f); // entry limit
+            w.Int(1);       // spur blocked
+            w.Int(0);       // spur waiting
+            w.NullObject(); // assigned pallet
+        }
+        if (nVersion >= 4)
+            w.Text("S4");
+        if (nVersion >= 5)
+            w.Int(1); // hold pallets
+        if (nVersion >= 6)
+        {
+            w.Int(0);       // flags
+            w.Int(1);       // mode
+            w.Int(0);       // exit request
+            w.NullObject(); // parked pallet
+        }
+        CArchive in(w.Bytes());
+        if (nVersion > 6)
+        {
+            EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CBerth)), CArchiveException);
+            continue;
+        }
+        std::unique_ptr<CObject> pObject(in.ReadObject(RUNTIME_CLASS(CBerth)));
+        auto* p = dynamic_cast<CBerth*>(pObject.get());
+        ASSERT_NE(p, nullptr) << nVersion;
+        EXPECT_EQ(in.GetBytesLeft(), 0u) << nVersion;
+        EXPECT_EQ(p->GetBerthNumber(), nVersion >= 2 ? 4 : 99) << nVersion;
+        EXPECT_EQ(p->m_nBerthKind, nVersion >= 2 ? 2 : 0) << nVersion;
+        EXPECT_FLOAT_EQ(p->m_fBerthDepth, nVersion >= 2 ? 3.5f : 6.0f) << nVersion;
+        EXPECT_FLOAT_EQ(p->m_fEntryLimit, nVersion >= 3 ? -0.5f : CBerth::NO_ENTRY_LIMIT);
+        EXPECT_EQ(p->IsSpurBlocked(), nVersion >= 3) << nVersion;
+        EXPECT_EQ(p->GetShiwakeCode(), nVersion >= 4 ? "S4" : "") << nVersion;
+        EXPECT_EQ(p->m_nHoldPallets, nVersion >= 5 ? 1 : 0) << nVersion;
+        EXPECT_EQ(p->GetParkedPallet(), nullptr);
+    }
+}
+
+TEST(CGLTruckBerthPalDepalSectionConveyer, PropertiesSetTheBerthAndKeepItsKindInRange)
+{
+    CBerth berth;
+    struct
+    {
+        const char* pszName;
+        const char* pszValue;
+        std::function<bool(const CBerth&)> check;
+    } const aCases[] = {
+        {"BerthNumber", "12", [](const CBerth& b) { return b.GetBerthNumber() == 12; }},
+        {"BerthKind", "2", [](const CBerth& b) { return b.m_nBerthKind == 2; }},
+        {"BerthKind", "7", [](const CBerth& b) { return b.m_nBerthKind == 0; }},
+        {"BerthShiwakeCode", "S9", [](const CBerth& b) { return b.m_strBerthShiwakeCode == "S9"; }},
+        {"BerthDepth", "4.5", [](const CBerth& b) { return b.m_fBerthDepth == 4.5f; }},
+        {"BerthDepth", "-1", [](const CBerth& b) { return b.m_fBerthDepth == 0.0f; }},
+        {"HoldPallets", "1", [](const CBerth& b) { return b.m_nHoldPallets == 1; }},
+    };
+    for (const auto& c : aCases)
+    {
+        CGLElementParamProperty* pProperty = FindPropertyByName(&berth, c.pszName);
+        ASSERT_NE(pProperty, nullptr) << c.pszName;
+        pProperty->FromString(&berth, c.pszValue, "");
+        EXPECT_TRUE(c.check(berth)) << c.pszName << " " << c.pszValue;
+    }
 }

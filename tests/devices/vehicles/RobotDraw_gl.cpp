@@ -1,4 +1,5 @@
 #include "RobotTestKit.h"
+#include "devices/vehicles/GLAnchorPoint.h"
 #include "devices/vehicles/GLRobot.h"
 #include "devices/vehicles/GLRobot2.h"
 #include "devices/vehicles/GLTelescopicRobot.h"
@@ -7,6 +8,7 @@
 #include "tests/support/GlContext.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -135,4 +137,23 @@ TEST_F(RobotDraw, TheTelescopicAndTheTrackRobotShowTheirLoad)
     EXPECT_GT(Spot(track, 0, 1, 0, BELOW).m_nCount, 10);
     fork.InsertChildAt(&other, 1, 0);
     EXPECT_GT(Spot(fork, 0, 1, 0).m_nCount, 10);
+}
+
+// An anchor point marked lit on a route is drawn in a lighter shade of its colour.
+TEST_F(RobotDraw, ALitAnchorPointIsDrawnLighter)
+{
+    CGLAnchorPoint anchor;
+    anchor.m_fLength = 1.0f;
+    anchor.m_fHeight = 0.2f;
+    const float r = anchor.m_fColor1R, g = anchor.m_fColor1G, b = anchor.m_fColor1B;
+    auto lighter = [](float c) { return std::min(1.0f, (c + 0.1f) * 1.3f); };
+    const SColourSpot dark = Spot(anchor, r, g, b);
+    EXPECT_GT(dark.m_nCount, 100);
+    EXPECT_NEAR(dark.m_dX, 0.0, 0.1);
+    EXPECT_EQ(Spot(anchor, lighter(r), lighter(g), lighter(b)).m_nCount, 0);
+    anchor.m_bLighten = 1;
+    const SColourSpot lit = Spot(anchor, lighter(r), lighter(g), lighter(b));
+    EXPECT_GT(lit.m_nCount, 100);
+    EXPECT_NEAR(lit.m_dX, 0.0, 0.1);
+    EXPECT_EQ(Spot(anchor, r, g, b).m_nCount, 0);
 }

@@ -1,11 +1,13 @@
 #include "RobotTestKit.h"
 #include "devices/vehicles/SerialRobot.h"
 #include "elements/BASEWork.h"
+#include "elements/ElementMenu.h"
 #include "platform/Clock.h"
 #include "platform/CommLogFile.h"
 #include "platform/DateTime.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
+#include "tests/support/ModelFixtures.h"
 #include "tests/support/PtyHost.h"
 
 #include <filesystem>
@@ -363,4 +365,71 @@ TEST(CGLCommRobot, RecordKeepsTheLinkFrameCornerAndState)
     copy.TakePlacement(record);
     EXPECT_NEAR(copy.GetPlacement()[0], 1.0f, 1e-6f);
     EXPECT_NEAR(copy.GetPlacement()[1], 0.0f, 1e-6f);
+}
+
+TEST(CGLCommRobot, FirstSchemaRecordsReadTheirFieldsAfterAPlainElementRecord)
+{
+    // Schema 1 wrote the plain element record, not the pick-queue robot's, before these fields.
+    struct
+    {
+        int nVersion;
+        int nCorner;
+        char chState;
+    } const aCases[] = {{1, 0, '4'}, {2, 2, '4'}, {3, 2, '1'}};
+    for (const auto& c : aCases)
+    {
+        CFixtureWriter w;
+        w.BeginObject("CGLCommRobot", 1);
+        CGLCommRobot plain;
+        plain.m_strName = "ROBOT_OLD";
+        plain.CGLElement::Serialize(w.m_ar);
+        w.Int(c.nVersion);
+        w.Int(2); // port index
+        w.Int(1); // link mode
+        if (c.nVersion >= 2)
+        {
+            for (float f : {0.5f, 0.25f, 0.0f})
+                w.Float(f); // origin
+            w.Float(90.0f); // frame angle
+            w.Float(0.0f);  // placed turn
+            w.Int(2);       // corner
+            w.Float(0.0f);  // reserved
+        }
+        if (c.nVersion >= 3)
+            w.Int('1');
+        CArchive in(w.Bytes());
+        std::unique_ptr<CObject> pObject(in.ReadObject(RUNTIME_CLASS(CGLCommRobot)));
+        auto* p = dynamic_cast<CGLCommRobot*>(pObject.get());
+        ASSERT_NE(p, nullptr) << c.nVersion;
+        EXPECT_EQ(in.GetBytesLeft(), 0u) << c.nVersion;
+        EXPECT_EQ(p->m_strName, "ROBOT_OLD");
+        EXPECT_EQ(p->GetPortIndex(), 2) << c.nVersion;
+        EXPECT_EQ(p->GetLinkMode(), 1) << c.nVersion;
+        EXPECT_EQ(p->GetCorner(), c.nCorner) << c.nVersion;
+        EXPECT_EQ(p->GetProtocolState(), c.chState) << c.nVersion;
+    }
+}
+
+TEST(CGLCommRobot, ItsMenuNamesTheCornerAndChecksTheMarkerItem)
+{
+    CMemoryMenu menu;
+    for (int i = 0; i < 10; ++i)
+        menu.AppendItem(static_cast<unsigned>(100 + i), "ITEM");
+    CMemoryMenu& corners = menu.AppendSubMenu("Corner");
+    for (const char* psz : {"A", "B", "C", "D"})
+        corners.AppendItem(200, psz);
+    menu.AppendItem(300, "Marker");
+    CGLCommRobot robot;
+    robot.SetCorner(1);
+    robot.SetCornerMarker(1);
+    std::unique_ptr<CMemoryMenu> pShown = menu.Clone();
+    robot.CustomizeContextMenu(*pShown);
+    EXPECT_EQ(pShown->GetItemText(10), "Corner C");
+    EXPECT_TRUE(pShown->IsItemChecked(11));
+    EXPECT_FALSE(pShown->IsItemChecked(9));
+    EXPECT_TRUE(pShown->Clone()->IsItemChecked(11)); // a copy keeps the mark
+    robot.SetCornerMarker(0);
+    robot.CustomizeContextMenu(*pShown);
+    EXPECT_FALSE(pShown->IsItemChecked(11));
+    EXPECT_FALSE(pShown->IsItemChecked(40)); // out of range
 }

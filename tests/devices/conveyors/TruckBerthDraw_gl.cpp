@@ -1,0 +1,109 @@
+#include "ConveyerTestKit.h"
+#include "TopViewKit.h"
+#include "control/BranchLogic.h"
+#include "control/DepalRule.h"
+#include "devices/conveyors/GLTruckBerthControler.h"
+#include "devices/conveyors/GLTruckBerthSection.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using CBerth = CGLTruckBerthPalDepalSectionConveyer;
+
+class CGreenPallet : public CTestLoad
+{
+public:
+    CGreenPallet() : CTestLoad("PALLET", 1.0f) { m_fWidth = 0.8f; }
+    bool IsPallet() override { return true; }
+};
+} // namespace
+
+// A berth 2.4 m long with its spur 2.5 m deep (no deck drawn), seen from above after a pallet of
+// 1 m parked: the pallet stands at the spur's end on the berth's side (Form 6: -Z, screen +y;
+// Form 7: +Z), its centre 2 m from the line's centre line.
+TEST(TruckBerthDraw, TheParkedPalletStandsAtTheEndOfTheSpurOnTheBerthsSide)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    for (int nForm : {6, 7})
+    {
+        CConveyerModel model;
+        auto* pBerth = model.Add(new CBerth);
+        pBerth->m_strName = "BERTH";
+        pBerth->SetForm(nForm);
+        pBerth->m_fLength = 2.4f;
+        pBerth->m_fWidth = 1.0f;
+        pBerth->m_fBerthDepth = 2.5f;
+        pBerth->m_nModeFlags = CBerth::MODE_PASS;
+        pBerth->SetForm3(1); // no deck under the spur: the pallet shows alone
+        pBerth->SetColor1(1.0f, 1.0f, 0.0f);
+        pBerth->SetColor2(0.0f, 0.0f, 1.0f);
+        pBerth->SetColor3(1.0f, 0.0f, 0.0f);
+        auto* pGroup = new CDepalRule;
+        pGroup->m_nMode = 0; // an AND of no rows: every pallet turns in
+        pBerth->GetBranchLogic().GetRules(1).push_back(pGroup);
+        pBerth->GetBranchLogic().SetFirstInUse(true);
+        model.Link(pBerth, model.Add(new CTestSink("SINK")));
+        model.Start();
+        auto* pPallet = model.Add(new CGreenPallet);
+        ASSERT_TRUE(pBerth->AddBox(pPallet));
+        const double s = nForm == 6 ? 1.0 : -1.0; // toward the spur on the screen
+        // On its way into the spur it is drawn there, not running on past the section's end.
+        for (int i = 0; i < 400 && pPallet->m_fPositionX < 2.4f; ++i)
+            model.Step();
+        ASSERT_EQ(pBerth->GetParkedPallet(), nullptr) << nForm;
+        {
+            CTopView view(4.0);
+            view.Render(*pBerth);
+            const double d = pPallet->m_fPositionX - 1.2; // into the spur
+            EXPECT_NE(view.At(0.0, d * s), 'K') << nForm;
+            EXPECT_EQ(view.At(d, 0.0), 'K') << nForm; // not ahead on the line
+        }
+        for (int i = 0; i < 400 && pBerth->GetParkedPallet() == nullptr; ++i)
+            model.Step();
+        ASSERT_EQ(pBerth->GetParkedPallet(), pPallet) << nForm;
+        CTopView view(4.0);
+        view.Render(*pBerth);
+        const double ySide = nForm == 6 ? 2.0 : -2.0;
+        EXPECT_NE(view.At(0.0, ySide), 'K') << nForm;
+        EXPECT_NE(view.At(0.0, ySide + 0.4 * s), 'K') << nForm;
+        EXPECT_NE(view.At(0.3, ySide - 0.4 * s), 'K') << nForm;
+        EXPECT_EQ(view.At(0.0, ySide + 0.7 * s), 'K') << nForm; // past the spur's end
+        EXPECT_EQ(view.At(0.0, 1.2 * s), 'K') << nForm;         // between line and pallet
+        EXPECT_EQ(view.At(0.0, -ySide), 'K') << nForm;          // the other side is empty
+    }
+}
+
+// The controller: a box of its size on the floor with a smaller one turned by 45 degrees above.
+TEST(TruckBerthDraw, TheControllerIsABoxWithATurnedSignAbove)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CGLTruckBerthControler controler;
+    controler.SetColor1(0.0f, 1.0f, 0.0f);
+    CTopView view(1.0);
+    view.Render(controler);
+    EXPECT_EQ(view.At(0.0, 0.0), 'G');
+    EXPECT_EQ(view.At(0.3, 0.3), 'G'); // a corner of the 0.7 m box
+    EXPECT_EQ(view.At(0.5, 0.0), 'K');
+    // From the front the sign floats above the box: green at 1.2 to 1.55 times its height.
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1.0, 1.0, -0.2, 1.8, -10.0, 10.0);
+    glMatrixMode(GL_MODELVIEW);
+    controler.Draw(nullptr);
+    glFinish();
+    auto green = [](double y)
+    {
+        const int py = static_cast<int>((y + 0.2) / 2.0 * kTopViewSize);
+        unsigned char rgb[3];
+        CTestGlContext::ReadPixel(kTopViewSize / 2, py, rgb);
+        return rgb[1] > 150 && rgb[0] < 100;
+    };
+    EXPECT_TRUE(green(0.35));  // the box
+    EXPECT_FALSE(green(0.77)); // the gap between box and sign
+    EXPECT_TRUE(green(0.95));  // the sign
+    EXPECT_FALSE(green(1.3));
+}

@@ -1,0 +1,146 @@
+// The truck berth line, run for an hour with the headless runner's settings: the controller
+// sends each empty pallet to the truck berth while it is free and to the staging berth while it
+// is busy, moves a staged pallet on to the truck berth once that is free again, and every pallet
+// leaves loaded with five boxes; the model reads back byte-identical and two runs end alike.
+#include "devices/conveyors/GLTruckBerthControler.h"
+#include "devices/conveyors/GLTruckBerthSection.h"
+#include "devices/loads/PalletSource.h"
+#include "devices/loads/PartSink.h"
+#include "document/QoremuDoc.h"
+#include "resources/generator/ModelBuilder.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+void RegisterAllClasses();
+
+namespace
+{
+struct SRun
+{
+    long long nPalletsMade = 0, nPalletsAbsorbed = 0, nPalletsCarried = 0;
+    int nStaged = 0;      // pallets seen parked in the staging berth
+    int nFromStaging = 0; // of them, later parked in the truck berth
+    int nLeftFull = 0;    // pallets seen on the way out with five boxes
+    int nLeftOther = 0;   // ... with any other count
+    int nMaxWaiting = 0;  // the controller's longest waiting list
+    bool bBothReserved = false;
+    std::string strEnd;
+};
+
+SRun RunTruckBerthLine(const std::vector<std::uint8_t>& bytes, int nSeconds)
+{
+    CQoremuDoc doc;
+    std::string strError;
+    EXPECT_TRUE(ReadModelBytes(doc, bytes, &strError)) << strError;
+    CGLTruckBerthControler* pControler = nullptr;
+    CGLTruckBerthPalDepalSectionConveyer* pStaging = nullptr;
+    CGLTruckBerthPalDepalSectionConveyer* pTruck = nullptr;
+    CGLTruckBerthConveyer* pWayOut = nullptr;
+    CGLPartSink* pSink = nullptr;
+    CGLPalletSource* pSource = nullptr;
+    for (CGLElement* p : doc.GetElements())
+    {
+        if (auto* pC = dynamic_cast<CGLTruckBerthControler*>(p))
+            pControler = pC;
+        else if (auto* pB = dynamic_cast<CGLTruckBerthPalDepalSectionConveyer*>(p))
+            (pB->GetBerthNumber() == 0 ? pStaging : pTruck) = pB;
+        else if (auto* pW = dynamic_cast<CGLTruckBerthConveyer*>(p))
+        {
+            if (dynamic_cast<CGLPartSink*>(pW->m_pNextDevice))
+                pWayOut = pW;
+        }
+        else if (auto* pS = dynamic_cast<CGLPartSink*>(p))
+            pSink = pS;
+        else if (auto* pP = dynamic_cast<CGLPalletSource*>(p))
+            pSource = pP;
+    }
+    SRun run;
+    if (!pControler || !pStaging || !pTruck || !pWayOut || !pSink || !pSource)
+    {
+        ADD_FAILURE() << "the line is not as built";
+        return run;
+    }
+    doc.SetEndTime(0);
+    doc.SetFixedStep(1.0);
+    doc.SetMaxSubStep(0.1);
+    doc.ResetClock();
+    doc.StartSimulation();
+    std::vector<std::string> staged, truck, left; // by name: storage is used again
+    auto seen = [](std::vector<std::string>& list, const std::string& strName)
+    {
+        if (std::find(list.begin(), list.end(), strName) != list.end())
+            return false;
+        list.push_back(strName);
+        return true;
+    };
+    for (int i = 0; i < nSeconds; ++i)
+    {
+        doc.SimulationStep();
+        run.nMaxWaiting =
+            std::max(run.nMaxWaiting, static_cast<int>(pControler->GetWaitingList().size()));
+        run.bBothReserved |= pStaging->IsReserved() && pTruck->IsReserved();
+        if (CGLElement* p = pStaging->GetParkedPallet())
+            if (seen(staged, p->m_strName))
+                ++run.nStaged;
+        if (CGLElement* p = pTruck->GetParkedPallet())
+            if (seen(truck, p->m_strName) &&
+                std::find(staged.begin(), staged.end(), p->m_strName) != staged.end())
+                ++run.nFromStaging;
+        for (CGLElement* p : pWayOut->m_WorkList)
+            if (seen(left, p->m_strName))
+                ++(p->GetWorkList().size() == 5 ? run.nLeftFull : run.nLeftOther);
+    }
+    run.nPalletsMade = pSource->GetCurrentGenerationCount();
+    run.nPalletsAbsorbed = pSink->GetAcceptedCount();
+    run.nPalletsCarried = pSource->GetWorkCount();
+    for (CGLElement* p : doc.GetElements())
+    {
+        if (p->IsPallet() || dynamic_cast<CGLPartSink*>(p))
+            continue;
+        for (CGLElement* pLoad : p->m_WorkList)
+            if (pLoad->GetParentDevice() == p)
+            {
+                run.nPalletsCarried += pLoad->IsPallet() ? 1 : 0;
+                run.strEnd += p->m_strName + " " + pLoad->GetName() + " " +
+                              std::to_string(pLoad->m_fPositionX) + "\n";
+            }
+        if (auto* pBerth = dynamic_cast<CGLTruckBerthPalDepalSectionConveyer*>(p))
+            if (CGLElement* pParked = pBerth->GetParkedPallet())
+            {
+                ++run.nPalletsCarried;
+                run.strEnd += p->m_strName + " parked " + pParked->GetName() + "\n";
+            }
+    }
+    return run;
+}
+} // namespace
+
+TEST(TruckBerthLine, TheControllerStagesPalletsWhileTheTruckBerthIsBusyAndLoadsEveryOne)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildTruckBerthLineModel(built);
+    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+    {
+        CQoremuDoc again;
+        ASSERT_TRUE(ReadModelBytes(again, bytes));
+        EXPECT_EQ(WriteModelBytes(again), bytes); // reads back byte-identical
+    }
+    const SRun first = RunTruckBerthLine(bytes, 3600);
+    // Five boxes every 50 s against a pallet every 40 s: the truck berth is the bottleneck.
+    EXPECT_GE(first.nPalletsMade, 65);
+    EXPECT_GE(first.nStaged, 30);
+    EXPECT_GE(first.nFromStaging, first.nStaged - 1); // the last may still stand there
+    EXPECT_TRUE(first.bBothReserved);
+    EXPECT_GE(first.nMaxWaiting, 3);
+    EXPECT_GE(first.nLeftFull, 65);
+    EXPECT_EQ(first.nLeftOther, 0);
+    EXPECT_GE(first.nPalletsAbsorbed, first.nLeftFull - 1);
+    EXPECT_EQ(first.nPalletsMade, first.nPalletsAbsorbed + first.nPalletsCarried);
+    const SRun second = RunTruckBerthLine(bytes, 3600);
+    EXPECT_EQ(second.nPalletsAbsorbed, first.nPalletsAbsorbed);
+    EXPECT_EQ(second.strEnd, first.strEnd);
+}
