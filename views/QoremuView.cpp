@@ -95,6 +95,7 @@ public:
     {
         return m_View.GetFontCache().IsFaceKnown(strFace);
     }
+    CGLFontCache* GetOutlineFonts() const override { return &m_View.GetFontCache(); }
 
 private:
     const CQoremuView& m_View;
