@@ -293,14 +293,15 @@ void CGLDXFTranslater::Draw(CQoremuView* pView)
         glLoadName(static_cast<GLuint>(m_nId));
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
         ApplyColor();
-        // a gate: two side walls and a roof beam across the way
+        // A gate: two side walls (Length along the way, Height, 0.1 thick) and a roof beam
+        // across the way; the box operation takes its sizes as (across, along, up).
         glPushMatrix();
         glTranslatef(0.0f, 0.0f, m_fWidth / 2.0f);
-        DrawSolidBox(m_fLength, m_fHeight, 0.1f, 1);
+        DrawSolidBox(0.1f, m_fLength, m_fHeight, 1);
         glTranslatef(0.0f, 0.0f, -m_fWidth);
-        DrawSolidBox(m_fLength, m_fHeight, 0.1f, 1);
+        DrawSolidBox(0.1f, m_fLength, m_fHeight, 1);
         glTranslatef(0.0f, 0.9f * m_fHeight, m_fWidth / 2.0f);
-        DrawSolidBox(m_fLength, 0.1f * m_fHeight, m_fWidth, 1);
+        DrawSolidBox(m_fWidth, m_fLength, 0.1f * m_fHeight, 1);
         glPopMatrix();
     }
     glPopMatrix();
