@@ -53,14 +53,14 @@ SRun RunModel(CQoremuDoc& doc, int nSeconds)
             if (pLoad == nullptr || !seen.insert(pLoad->GetName()).second)
                 continue;
             ++run.nChecked;
-            const bool bRight =
-                pLoad->m_pDXFData == pGate->m_pDXFData && pLoad->m_pDXFFile == pGate->m_pDXFFile &&
-                pLoad->GetLength() == 0.3f && pLoad->GetWidth() == 0.2f &&
-                pLoad->GetHeight() == 0.25f &&
-                pLoad->GetDXFPositionX() == pGate->GetDXFPositionX() &&
-                pLoad->GetDXFPositionY() == pGate->GetDXFPositionY() &&
-                pLoad->GetDXFPositionZ() == pGate->GetDXFPositionZ() &&
-                pLoad->GetDXFOffsetZ() == 0.05f;
+            const bool bRight = pLoad->m_pDXFData == pGate->m_pDXFData &&
+                                pLoad->m_pDXFFile == pGate->m_pDXFFile &&
+                                pLoad->GetLength() == 0.3f && pLoad->GetWidth() == 0.2f &&
+                                pLoad->GetHeight() == 0.25f &&
+                                pLoad->GetDXFPositionX() == pGate->GetDXFPositionX() &&
+                                pLoad->GetDXFPositionY() == pGate->GetDXFPositionY() &&
+                                pLoad->GetDXFPositionZ() == pGate->GetDXFPositionZ() &&
+                                pLoad->GetDXFOffsetZ() == 0.05f;
             run.nWrong += bRight ? 0 : 1;
         }
         if (i % 1200 == 0)
