@@ -5,6 +5,7 @@
 #include "dxf/DXFEntityRecords.h"
 #include "dxf/DXFGraphics.h"
 #include "dxf/DXFTableRecords.h"
+#include "dxf/GLDXFTranslater.h"
 #include "elements/DrawingDataServices.h"
 #include "elements/GL3DSGraphic.h"
 #include "elements/GLElement.h"
@@ -26,6 +27,8 @@ void RegisterDXFClasses(CRuntimeRegistry& reg)
     RegisterDXFTableClasses(reg);
     RegisterDXFEntityClasses(reg);
     RegisterDXFAnnotationClasses(reg);
+    reg.Add<CGLDXFElement>();
+    reg.Add<CGLDXFTranslater>();
     SetElementDXFLoader(&LoadElementDXFFile);
     SetDrawingDataServices(&BuildElementDrawingList, &WidenDXFExtents);
 }

@@ -1145,10 +1145,11 @@ void BuildDXFDisplayList(CDXFDataEntry& data, CGLElement* pElement, CGLFontCache
     glEndList();
 }
 
-unsigned BuildElementDrawingList(CDXFDataEntry& data, CGLElement* pElement, const float afColour[3])
+unsigned BuildElementDrawingList(CDXFDataEntry& data, CGLElement* pElement, const float afColour[3],
+                                 CGLFontCache* pFonts)
 {
     std::copy(afColour, afColour + 3, data.m_fDrawColour);
-    BuildDXFDisplayList(data, pElement);
+    BuildDXFDisplayList(data, pElement, pFonts);
     return data.m_nDisplayList;
 }
 

@@ -25,9 +25,9 @@ constexpr std::int64_t DXF_MAX_BLOCK_COPIES = 100000;
 void BuildDXFDisplayList(CDXFDataEntry& data, CGLElement* pElement, CGLFontCache* pFonts = nullptr);
 
 // The element base's compiler (its selection colour already in afColour): stores the colour as
-// the drawing's own and answers the new list's name.
-unsigned BuildElementDrawingList(CDXFDataEntry& data, CGLElement* pElement,
-                                 const float afColour[3]);
+// the drawing's own and answers the new list's name. Texts are drawn with the view's fonts.
+unsigned BuildElementDrawingList(CDXFDataEntry& data, CGLElement* pElement, const float afColour[3],
+                                 CGLFontCache* pFonts);
 
 // Widens the lowest and highest (x, y, z) by every vertex of the drawing's entities.
 void WidenDXFExtents(const CDXFDataEntry& data, double afLow[3], double afHigh[3]);

@@ -3,6 +3,7 @@
 #include <string>
 
 class CGLElement;
+class CGLFontCache;
 class CQoremuView;
 
 // What the common element-draw frame needs of the view that is drawing. The view layer sits
@@ -47,6 +48,9 @@ public:
     virtual void DrawStyledGLText(const std::string& strFace, const std::string& strText,
                                   int nStyle, float* pAdvanceX, float* pAdvanceY) = 0;
     virtual bool IsFontFaceAvailable(const std::string& strFace) = 0;
+    // The outline fonts that drawings compiled for this view draw their texts with; null when
+    // the view has none (texts of drawings are then left out).
+    virtual CGLFontCache* GetOutlineFonts() const { return nullptr; }
 };
 
 using PFN_ELEMENT_VIEW_SERVICES = CElementViewServices* (*)(CQoremuView* pView);

@@ -2,6 +2,7 @@
 // kept model-view matrix and the small solids every class draws in its current frame.
 #include "elements/DrawingDataServices.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementViewServices.h"
 #include "elements/GLElement.h"
 #include "geometry/GLSolids.h"
 
@@ -171,7 +172,7 @@ void CGLElement::DrawDrawingData(CQoremuView* pView)
     glPopMatrix();
 }
 
-void CGLElement::RenderDrawingData(CQoremuView* /*pView*/, float sx, float sy, float sz)
+void CGLElement::RenderDrawingData(CQoremuView* pView, float sx, float sy, float sz)
 {
     if (!DrawingDataHoldsData(m_pDXFData) || g_pfnBuildDrawingList == nullptr)
         return;
@@ -189,7 +190,9 @@ void CGLElement::RenderDrawingData(CQoremuView* /*pView*/, float sx, float sy, f
             SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
         GLfloat af[4];
         glGetFloatv(GL_CURRENT_COLOR, af);
-        m_nDisplayList = g_pfnBuildDrawingList(*m_pDXFData, this, af);
+        const CElementViewServices* pServices = GetElementViewServices(pView);
+        m_nDisplayList = g_pfnBuildDrawingList(*m_pDXFData, this, af,
+                                               pServices ? pServices->GetOutlineFonts() : nullptr);
         m_bDisplayListDirty = 0;
     }
     // length along x, height up, width across

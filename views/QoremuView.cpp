@@ -4,6 +4,9 @@
 #include "document/DocumentClients.h"
 #include "document/DocumentSettings.h"
 #include "document/QoremuDoc.h"
+#include "dxf/DXFDataEntry.h"
+#include "dxf/DXFDrawing.h"
+#include "dxf/DXFFloorDrawings.h"
 #include "elements/ElementViewServices.h"
 #include "elements/GLElement.h"
 #include "geometry/GLFontCache.h"
@@ -15,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 
 #include "platform/Safeguards.h"
 
@@ -95,6 +99,7 @@ public:
     {
         return m_View.GetFontCache().IsFaceKnown(strFace);
     }
+    CGLFontCache* GetOutlineFonts() const override { return &m_View.GetFontCache(); }
 
 private:
     const CQoremuView& m_View;
@@ -104,10 +109,33 @@ CElementViewServices* ResolveViewServices(CQoremuView* pView)
 {
     return pView->GetElementServices();
 }
+
+// The floor drawings of each document that has views (user-interface thread only).
+std::map<const CQoremuDoc*, std::weak_ptr<CDXFFloorDrawings>>& FloorDrawingsOfDocuments()
+{
+    static std::map<const CQoremuDoc*, std::weak_ptr<CDXFFloorDrawings>> map;
+    return map;
+}
+
+std::shared_ptr<CDXFFloorDrawings> ShareFloorDrawings(CQoremuDoc* pDoc)
+{
+    if (pDoc == nullptr)
+        return nullptr;
+    std::weak_ptr<CDXFFloorDrawings>& weak = FloorDrawingsOfDocuments()[pDoc];
+    std::shared_ptr<CDXFFloorDrawings> p = weak.lock();
+    if (!p)
+    {
+        p = std::make_shared<CDXFFloorDrawings>();
+        weak = p;
+        pDoc->SetFloorDrawingLoader(p.get());
+    }
+    return p;
+}
 } // namespace
 
 CQoremuView::CQoremuView(CQoremuDoc* pDoc)
-    : m_pDoc(pDoc), m_pServices(std::make_unique<CViewElementServices>(*this))
+    : m_pDoc(pDoc), m_pServices(std::make_unique<CViewElementServices>(*this)),
+      m_pFloorDrawings(ShareFloorDrawings(pDoc))
 {
     InstallElementViewServices();
 }
@@ -117,7 +145,15 @@ void CQoremuView::InstallElementViewServices()
     SetElementViewServicesResolver(&ResolveViewServices);
 }
 
-CQoremuView::~CQoremuView() = default;
+CQoremuView::~CQoremuView()
+{
+    // The document must not keep a loader that goes with its last view.
+    if (m_pFloorDrawings && m_pFloorDrawings.use_count() == 1 && m_pDoc != nullptr)
+    {
+        m_pDoc->SetFloorDrawingLoader(nullptr);
+        FloorDrawingsOfDocuments().erase(m_pDoc);
+    }
+}
 
 // ---- Formulas ----
 
@@ -619,7 +655,7 @@ void CQoremuView::DrawFloors()
     for (int i = 0; i < nFloors; ++i)
     {
         const SFloorRecord* pFloor = m_pDoc->GetFloorRecord(i);
-        if (pFloor == nullptr || pFloor->m_bPlate != 1)
+        if (pFloor == nullptr || DrawFloorUnderlay(i) || pFloor->m_bPlate != 1)
             continue;
         glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
         glDisable(GL_LIGHTING);
@@ -630,6 +666,43 @@ void CQoremuView::DrawFloors()
         glPopMatrix();
         glPopAttrib();
     }
+}
+
+bool CQoremuView::DrawFloorUnderlay(int nFloor)
+{
+    const SFloorRecord* pFloor = m_pDoc->GetFloorRecord(nFloor);
+    if (!m_pFloorDrawings || pFloor == nullptr || m_pDoc->GetFloorSetting(nFloor) == 0)
+        return false;
+    // A model opened with the underlay on: the view reads the drawing it is to show.
+    m_pFloorDrawings->LoadIfNotTried(nFloor, pFloor->m_Drawing);
+    CDXFDataEntry* pData = m_pFloorDrawings->GetDrawing(nFloor);
+    if (pData == nullptr)
+        return false;
+    const std::vector<int>& aMasks = m_pDoc->GetUnderlayLayerMasks();
+    const unsigned nMask = static_cast<std::size_t>(nFloor) < aMasks.size()
+                               ? static_cast<unsigned>(aMasks[static_cast<std::size_t>(nFloor)])
+                               : 255u;
+    if ((nMask & GetLayerMask()) == 0)
+        return true; // the drawing is there but on none of the view's layers
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE); // glyphs and fills are seen from above and below
+    glPushMatrix();
+    glTranslated(pFloor->m_dOffsetX, m_pDoc->GetFloorElevation(nFloor) - 0.04, pFloor->m_dOffsetZ);
+    glTranslated(-pData->m_fOffsetX, -pData->m_fOffsetY, -pData->m_fOffsetZ);
+    glScaled(0.001, 0.001, 0.001);
+    // records without a colour of their own are white on a floor
+    glColor3f(1.0f, 1.0f, 1.0f);
+    pData->m_fDrawColour[0] = pData->m_fDrawColour[1] = pData->m_fDrawColour[2] = 1.0f;
+    const bool bChanged = m_pFloorDrawings->TakeChanged(nFloor);
+    if (bChanged || pData->m_nDisplayList == 0 || !glIsList(pData->m_nDisplayList))
+        BuildDXFDisplayList(*pData, nullptr, &GetFontCache());
+    const float f = pData->m_fFactor1;
+    glScalef(f, f, f);
+    glCallList(pData->m_nDisplayList);
+    glPopMatrix();
+    glPopAttrib();
+    return true;
 }
 
 void CQoremuView::ComputeBillboard()

@@ -13,6 +13,7 @@
 
 class CElementViewServices;
 class CNameLabel;
+class CDXFFloorDrawings;
 class CGLFontCache;
 class CGLCamera;
 class CGLElement;
@@ -418,6 +419,8 @@ private:
     void TakeFloorFromDocument();
     void DrawGrid();
     void DrawFloors();
+    // A floor's drawing in place of its plate; false when the floor shows none.
+    bool DrawFloorUnderlay(int nFloor);
     void DrawTranslucentPass(const std::vector<CGLElement*>& listA,
                              const std::vector<CGLElement*>& listB);
     void DrawOverlayPass();
@@ -560,6 +563,8 @@ private:
     std::unique_ptr<CElementViewServices> m_pServices;
     std::unique_ptr<CViewPointTimeEditor> m_pTimeEditor; // command 33271, made at its first use
     mutable std::unique_ptr<CGLFontCache> m_pOwnFontCache;
+    // The floor drawings of the document, shared by its views (the last one uninstalls them).
+    std::shared_ptr<CDXFFloorDrawings> m_pFloorDrawings;
     // Lists of the translucent pass, kept between frames so that a frame allocates nothing.
     std::vector<CGLElement*> m_TranslucentA, m_TranslucentB;
 

@@ -40,6 +40,9 @@
 #include "devices/vehicles/GLCarTrack.h"
 #include "document/DocumentSettings.h"
 #include "document/QoremuDoc.h"
+#include "dxf/DXFDataEntry.h"
+#include "dxf/DXFGraphics.h"
+#include "dxf/GLDXFTranslater.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/FlowLinks.h"
@@ -1865,6 +1868,58 @@ void BuildReplayLineModel(CQoremuDoc& doc)
     b.SetFloor(12.0, 8.0, 0.45f, 0.45f, 0.42f, 1.0);
     CGLElement* pRecorder = b.Create("CGLWorkRecorder", "WORK_RECORDER_", 0.0f, 0.0f);
     AddLineEnd(b, pRecorder, 1.0f);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- The drawing translater ----
+
+void BuildDXFTranslaterLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(16.0, 8.0, 0.45f, 0.45f, 0.42f, 1.0);
+    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -5.5f, 0.0f);
+    b.Set(pSource, "Interval", 10.0);
+    b.Set(pSource, "Length", 0.6);
+    b.Set(pSource, "Width", 0.4);
+    b.Set(pSource, "Height", 0.3);
+    CGLElement* pIn = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -3.5f, 0.0f);
+    b.Set(pIn, "Length", 3.0);
+    auto* pGate = dynamic_cast<CGLDXFTranslater*>(
+        b.Create("CGLDXFTranslater", "DXF_TRANSLATER_", -0.3f, 0.0f));
+    if (pGate == nullptr)
+        throw CModelBuildError("the drawing translater is not registered");
+    pGate->SetPartLength(0.3f);
+    pGate->SetPartWidth(0.2f);
+    pGate->SetPartHeight(0.25f);
+    // A box outline with a slanted top edge and a label, 300 x 200 x 100 drawing units.
+    const std::string strDrawing =
+        "0\nSECTION\n2\nENTITIES\n"
+        "0\nLINE\n8\n0\n62\n1\n10\n0\n20\n0\n30\n0\n11\n300\n21\n0\n31\n0\n"
+        "0\nLINE\n8\n0\n62\n1\n10\n300\n20\n0\n30\n0\n11\n300\n21\n200\n31\n100\n"
+        "0\nLINE\n8\n0\n62\n1\n10\n300\n20\n200\n30\n100\n11\n0\n21\n200\n31\n0\n"
+        "0\nTEXT\n8\n0\n62\n3\n10\n20\n20\n20\n40\n40\n1\nPART\n"
+        "0\nENDSEC\n0\nEOF\n";
+    bool bFlat = true;
+    if (!ReadDXFPairs(strDrawing, *pGate->m_pDXFFile, bFlat))
+        throw CModelBuildError("the translater's drawing was not read");
+    BuildDXFDrawing(*pGate->m_pDXFData, *pGate->m_pDXFFile, bFlat);
+    pGate->m_pDXFData->m_bActive = 1; // as a drawing read from its file
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    pGate->MeasureDrawingData(pGate->m_pDXFData, &x, &z, &y);
+    pGate->SetDXFPositionX(x);
+    pGate->SetDXFPositionY(y);
+    pGate->SetDXFPositionZ(z);
+    pGate->SetDXFOffsetZ(0.05f);
+    doc.RegisterTranslation(pGate->m_pDXFFile, pGate->m_pDXFData);
+    CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 0.2f, 0.0f);
+    b.Set(pOut, "Length", 3.0);
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 3.5f, 0.0f);
+    b.Connect(pSource, pIn);
+    b.Connect(pIn, pGate);
+    b.Connect(pGate, pOut);
+    b.Connect(pOut, pSink);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

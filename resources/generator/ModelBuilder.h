@@ -211,6 +211,10 @@ void BuildStackingLineModel(CQoremuDoc& doc);
 // replaying once the model has its file.
 void BuildRecordingLineModel(CQoremuDoc& doc, const std::string& strBarcodeFile);
 void BuildReplayLineModel(CQoremuDoc& doc);
+// A part source (a box of 0.6 x 0.4 x 0.3 m every 10 s) -> a conveyor of 3 m -> a drawing
+// translater holding a drawing of a 300 x 200 x 100 outline and the part sizes 0.3 x 0.2 x 0.25
+// -> a conveyor of 3 m -> a sink. Every box leaves the translater in the drawing's shape.
+void BuildDXFTranslaterLineModel(CQoremuDoc& doc);
 
 // Model files: the document's archive writer and reader (".emu" with its version header).
 // Paths inside the model are written relative to the file it goes to; by default that is the

@@ -190,6 +190,7 @@ int main(int argc, char** argv)
     nWritten += WriteSeed(folder, "TraverserLine.emu", BuildTraverserLineModel);
     nWritten += WriteSeed(folder, "TurnTableLine.emu", BuildTurnTableLineModel);
     nWritten += WriteSeed(folder, "HoistCraneLine.emu", BuildHoistCraneLineModel);
+    nWritten += WriteSeed(folder, "DXFTranslaterLine.emu", BuildDXFTranslaterLineModel);
     struct SRunningSeed
     {
         const char* pszName;

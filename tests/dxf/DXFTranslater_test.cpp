@@ -1,0 +1,206 @@
+#include "document/QoremuDoc.h"
+#include "dxf/DXFDataEntry.h"
+#include "dxf/DXFGraphics.h"
+#include "dxf/GLDXFTranslater.h"
+#include "elements/BASEWork.h"
+#include "elements/TypeDefaults.h"
+#include "platform/Archive.h"
+#include "platform/KeyState.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <limits>
+#include <string>
+
+namespace
+{
+// The next device of a translater: a fixed free length; it takes what it is given and notes the
+// length of the load it was asked about.
+class CRoomDevice : public CGLElement
+{
+public:
+    explicit CRoomDevice(float fRoom) : m_fRoom(fRoom) {}
+    float GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad) override
+    {
+        m_fAskedLength = pLoad ? pLoad->GetLength() : -1.0f;
+        return m_fRoom;
+    }
+    int AddBox(CGLElement* pLoad) override
+    {
+        m_pTaken = pLoad;
+        return 1;
+    }
+    float m_fRoom;
+    float m_fAskedLength = 0.0f;
+    CGLElement* m_pTaken = nullptr;
+};
+
+void ReadDrawing(CGLDXFTranslater& gate)
+{
+    bool bFlat = true;
+    ASSERT_TRUE(ReadDXFPairs("0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n30\n0\n11\n300\n21\n"
+                             "200\n31\n100\n0\nENDSEC\n0\nEOF\n",
+                             *gate.m_pDXFFile, bFlat));
+    BuildDXFDrawing(*gate.m_pDXFData, *gate.m_pDXFFile, bFlat);
+    gate.m_pDXFData->m_bActive = 1; // as a drawing read from its file
+    gate.SetDXFPositionX(0.3f);
+    gate.SetDXFOffsetY(0.07f);
+    gate.SetDXFRotationZ(90.0f);
+}
+
+void Size(CGLElement& load)
+{
+    load.SetLength(0.6f);
+    load.SetWidth(0.4f);
+    load.SetHeight(0.3f);
+}
+} // namespace
+
+TEST(CGLDXFTranslater, LoadsPassResizedAndInTheDrawingsShapeWhenThereIsRoom)
+{
+    struct
+    {
+        const char* pszCase;
+        bool bDrawing;
+        int bPower;
+        float fRoom;
+        int nAccepted;
+        float fAskedLength; // what the next device was asked about
+        float fLengthAfter; // the load's length afterwards
+        bool bShaped;       // the load shows the translater's drawing
+    } const aCases[] = {
+        {"no drawing: unchanged", false, 1, 1.0f, 1, 0.6f, 0.6f, false},
+        {"no drawing, too little room for 0.6", false, 1, 0.3f, 0, 0.6f, 0.6f, false},
+        {"drawing: offered as 0.3", true, 1, 1.0f, 1, 0.3f, 0.3f, true},
+        {"drawing, room 0.15: refused, 0.6 again", true, 1, 0.15f, 0, 0.3f, 0.6f, false},
+        {"unpowered", true, 0, 1.0f, 0, 0.0f, 0.6f, false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CGLDXFTranslater gate;
+        gate.SetPartLength(0.3f);
+        gate.SetPartWidth(0.2f);
+        gate.SetPartHeight(0.25f);
+        if (c.bDrawing)
+            ReadDrawing(gate);
+        gate.SetPower(c.bPower);
+        CRoomDevice next(c.fRoom);
+        gate.m_pNextDevice = &next;
+        CBASEWork load;
+        Size(load);
+
+        const float fRoom = gate.GetFreeRoom(nullptr, &load);
+        EXPECT_EQ(fRoom, c.bPower ? c.fRoom : 0.0f) << "the room query answers the next device's";
+        EXPECT_FLOAT_EQ(load.GetLength(), 0.6f) << "the room query leaves the load as it was";
+        next.m_fAskedLength = 0.0f;
+
+        EXPECT_EQ(gate.AddBox(&load), c.nAccepted);
+        EXPECT_FLOAT_EQ(next.m_fAskedLength, c.fAskedLength);
+        EXPECT_FLOAT_EQ(load.GetLength(), c.fLengthAfter);
+        EXPECT_EQ(next.m_pTaken, c.nAccepted ? &load : nullptr);
+        EXPECT_EQ(load.m_pDXFData == gate.m_pDXFData, c.bShaped);
+        if (c.bShaped)
+        {
+            EXPECT_FLOAT_EQ(load.GetWidth(), 0.2f);
+            EXPECT_FLOAT_EQ(load.GetHeight(), 0.25f);
+            EXPECT_FLOAT_EQ(load.GetDXFPositionX(), 0.3f);
+            EXPECT_FLOAT_EQ(load.GetDXFOffsetY(), 0.07f);
+            EXPECT_FLOAT_EQ(load.GetDXFRotationZ(), 90.0f);
+            EXPECT_EQ(load.IsDisplayListDirty(), 1);
+        }
+    }
+    CGLDXFTranslater alone;
+    CBASEWork load;
+    Size(load);
+    EXPECT_EQ(alone.AddBox(&load), 0) << "nothing to hand the load to";
+    EXPECT_EQ(alone.GetFreeRoom(nullptr, &load), 0.0f);
+}
+
+TEST(CGLDXFTranslater, RecordKeepsSizesFlagReadsAsOneAndOldModelsRegisterTheDrawing)
+{
+    // A record as a file holds it: the base element, a flag word 0 and the three part sizes.
+    CGLDXFTranslater written;
+    CArchive out;
+    written.CGLElement::Serialize(out);
+    std::int32_t nFlag = 0;
+    out.Field(nFlag);
+    for (float f : {0.3f, 0.2f, 0.25f})
+        out.Field(f);
+
+    for (int nModelVersion : {19, 20})
+    {
+        SCOPED_TRACE(nModelVersion);
+        CQoremuDoc doc;
+        doc.SetLoadedVersion(nModelVersion);
+        auto* pRead = new CGLDXFTranslater;
+        CArchive in(out.GetBuffer());
+        in.m_pElementDocument = &doc;
+        pRead->Serialize(in);
+        EXPECT_EQ(pRead->GetFlag(), 1);
+        EXPECT_FLOAT_EQ(pRead->GetPartLength(), 0.3f);
+        EXPECT_FLOAT_EQ(pRead->GetPartWidth(), 0.2f);
+        EXPECT_FLOAT_EQ(pRead->GetPartHeight(), 0.25f);
+        const auto& files = doc.GetDrawingSources();
+        const auto& data = doc.GetDrawingTargets();
+        const bool bRegistered = nModelVersion < 20;
+        EXPECT_EQ(std::count(files.begin(), files.end(), pRead->m_pDXFFile), bRegistered ? 1 : 0);
+        EXPECT_EQ(std::count(data.begin(), data.end(), pRead->m_pDXFData), bRegistered ? 1 : 0);
+        doc.RegisterTranslation(pRead->m_pDXFFile, pRead->m_pDXFData);
+        delete pRead; // a deleted translater leaves the lists
+        EXPECT_TRUE(doc.GetDrawingSources().empty());
+        EXPECT_TRUE(doc.GetDrawingTargets().empty());
+    }
+
+    // A part size that is not a number is a damaged record.
+    CArchive bad;
+    written.CGLElement::Serialize(bad);
+    bad.Field(nFlag);
+    for (float f : {0.3f, std::numeric_limits<float>::quiet_NaN(), 0.25f})
+        bad.Field(f);
+    CGLDXFTranslater reader;
+    CArchive in(bad.GetBuffer());
+    EXPECT_THROW(reader.Serialize(in), CArchiveException);
+}
+
+TEST(CGLDXFTranslater, TypeDefaultsComeFromItsProfileSectionUnlessCtrlIsHeld)
+{
+    const std::string strProfile = ::testing::TempDir() + "qoremu_translater_profile.ini";
+    std::ofstream(strProfile) << "[DXF Translater]\nPartLength=0.9\nLength=0.8\n";
+    const std::string strOld = GetProfileFileName();
+    SetProfileFileName(strProfile);
+    bool bCtrl = true;
+    auto oldProvider = SetCtrlKeyStateProvider([&] { return bCtrl; });
+    {
+        CGLDXFTranslater kept;
+        EXPECT_FLOAT_EQ(kept.GetPartLength(), 0.5f);
+        EXPECT_FLOAT_EQ(kept.GetLength(), 0.4f);
+        EXPECT_FLOAT_EQ(kept.GetWidth(), 1.4f);
+        EXPECT_FLOAT_EQ(kept.GetHeight(), 2.0f);
+    }
+    bCtrl = false;
+    {
+        CGLDXFTranslater read;
+        EXPECT_FLOAT_EQ(read.GetPartLength(), 0.9f);
+        EXPECT_FLOAT_EQ(read.GetLength(), 0.8f);
+        EXPECT_FLOAT_EQ(read.GetPartWidth(), 0.5f) << "missing keys keep the built-in value";
+    }
+    SetCtrlKeyStateProvider(oldProvider);
+    SetProfileFileName(strOld);
+    std::remove(strProfile.c_str());
+}
+
+TEST(CGLDXFElement, KeepsItsValueOneThroughItsRecord)
+{
+    CGLDXFElement written;
+    CArchive out;
+    written.CGLElement::Serialize(out);
+    std::int32_t nStored = 7;
+    out.Field(nStored);
+    CGLDXFElement read;
+    CArchive in(out.GetBuffer());
+    read.Serialize(in);
+    EXPECT_EQ(read.GetValue(), 1);
+}

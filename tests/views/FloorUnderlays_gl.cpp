@@ -1,0 +1,97 @@
+#include "document/DocumentSettings.h"
+#include "document/QoremuDoc.h"
+#include "tests/support/GlContext.h"
+#include "tests/support/PngWriter.h"
+#include "views/QoremuView.h"
+
+#include <GL/gl.h>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct SCounts
+{
+    int nRed = 0, nPlate = 0;
+    int nRedLeft = 0, nRedRight = 0; // red pixels left and right of the window's middle
+};
+
+SCounts Count(int nW, int nH)
+{
+    const auto aRgb = ReadBackBufferRgb(nW, nH);
+    SCounts c;
+    for (int y = 0; y < nH; ++y)
+        for (int x = 0; x < nW; ++x)
+        {
+            const std::uint8_t* p = &aRgb[static_cast<std::size_t>(3 * (y * nW + x))];
+            if (p[0] > 150 && p[1] < 80 && p[2] < 80)
+            {
+                ++c.nRed;
+                (x < nW / 2 ? c.nRedLeft : c.nRedRight) += 1;
+            }
+            if (p[2] > 150 && p[0] < 80 && p[1] < 80)
+                ++c.nPlate;
+        }
+    return c;
+}
+} // namespace
+
+// A floor with its underlay on shows the drawing its settings name in place of its plate: a red
+// line from x -6 m to the origin, flat at the floor's height; with the underlay off, or a file
+// that cannot be read, the floor shows its plate again.
+TEST(FloorUnderlays, AFloorShowsItsDrawingInPlaceOfItsPlate)
+{
+    const int nW = 128, nH = 128;
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(nW, nH));
+    const std::string strPath = ::testing::TempDir() + "qoremu_floor_underlay.dxf";
+    std::ofstream(strPath, std::ios::binary)
+        << "0\nSECTION\n2\nENTITIES\n"
+           "0\nLINE\n62\n1\n10\n-6000\n20\n0\n30\n0\n11\n0\n21\n0\n31\n0\n"
+           "0\nENDSEC\n0\nEOF\n";
+    CQoremuDoc doc;
+    SFloorRecord* pFloor = doc.GetFloorRecord(0);
+    ASSERT_NE(pFloor, nullptr);
+    pFloor->m_bPlate = 1;
+    pFloor->m_fPlateR = 0.0f;
+    pFloor->m_fPlateG = 0.0f;
+    pFloor->m_fPlateB = 1.0f;
+    pFloor->m_Drawing.m_strFileName = strPath;
+    doc.SetFloorSettingB(0, 1); // the underlay on, as a model opened with it
+
+    CQoremuView view(&doc);
+    view.InitializeContext();
+    view.OnSize(nW, nH);
+    view.OnCommand(32804); // grid off
+    view.SetBackground(0.0f, 0.0f, 0.0f);
+    view.SetDistance(12.0f);
+    view.PaintFrame();
+    glFinish();
+    std::filesystem::create_directories("screenshots");
+    EXPECT_TRUE(WritePngRgb("screenshots/floor_underlay.png", nW, nH, ReadBackBufferRgb(nW, nH)));
+    SCounts c = Count(nW, nH);
+    EXPECT_GT(c.nRed, 10) << "the line";
+    EXPECT_GT(c.nRedLeft, 5 * c.nRedRight) << "the line runs from x -6 m to the origin";
+    EXPECT_EQ(c.nPlate, 0) << "the drawing replaces the plate";
+
+    // Underlay off: the plate is back, the drawing gone.
+    doc.SetFloorSettingB(0, 0);
+    view.PaintFrame();
+    glFinish();
+    c = Count(nW, nH);
+    EXPECT_EQ(c.nRed, 0);
+    EXPECT_GT(c.nPlate, nW * nH / 4);
+
+    // A drawing that cannot be read leaves the plate.
+    pFloor->m_Drawing.m_strFileName = strPath + ".missing";
+    doc.SetFloorSettingB(0, 1);
+    view.PaintFrame();
+    glFinish();
+    c = Count(nW, nH);
+    EXPECT_EQ(c.nRed, 0);
+    EXPECT_GT(c.nPlate, nW * nH / 4);
+    std::remove(strPath.c_str());
+}
