@@ -158,6 +158,9 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CGLStraightStairway", 2},
         {"CManFloorMoveManager", 1},
         {"CManFloorMoveManagerData", 1},
+        // customer loads
+        {"CTobrelBox", 1},
+        {"CTobrelDummyPallet", 1},
     };
     for (const auto& c : aCases)
     {
