@@ -47,7 +47,9 @@ public:
     int GetPalletForm() { return m_nPalletForm; }
     void SetPalletForm(int n) { m_nPalletForm = n; }
     int GetLoadCount() const { return m_nLoadCount; }
+    // Customer-box mode is a switch of the model file; no property shows it.
     int IsCustomerBoxMode() const { return m_bCustomerBoxes; }
+    void SetCustomerBoxMode(int bOn) { m_bCustomerBoxes = bOn != 0 ? 1 : 0; }
     CTobrelPallet* GetCage() const;
     CGLCageInput* GetInputSection() const { return m_pInputSection; }
     CGLCageOutput* GetOutputSection() const { return m_pOutputSection; }

@@ -252,6 +252,9 @@ TEST(CGLCageStation2, CustomerBoxModeStacksCustomerBoxesWithTheirEntries)
     CCustomerCageLine line;
     ASSERT_EQ(line.pStation->IsCustomerBoxMode(), 1);
     EXPECT_EQ(line.pStation->IsPowered(), 0);
+    CGLCageStation2 copy;
+    EXPECT_EQ(LoadRecord(copy, StoreRecord(*line.pStation)), 0u);
+    EXPECT_EQ(copy.IsCustomerBoxMode(), 1);
 
     // A plain load is replaced by a customer box made like it; it leaves the model after the step.
     CTestLoad* pLoad = line.model.AddLoad("L1", 0.6f);
@@ -363,4 +366,38 @@ TEST(CGLCageStation2, CustomerBoxAndEntryRecordsRoundTrip)
     EXPECT_EQ(pRead->m_strBarCode, "77");
     EXPECT_EQ(pRead->m_strDestination, "D9");
     EXPECT_FLOAT_EQ(pRead->GetLength(), 0.5f);
+}
+
+// Loads carried into the input section of a station in customer-box mode leave it as customer
+// boxes made from them, in their order; the loads they replace leave the model, nothing is lost.
+TEST(CGLCageStation2, CustomerBoxModeOnALineTurnsEveryLoadIntoOneCustomerBox)
+{
+    CCageLine line;
+    line.pStation->SetCustomerBoxMode(1);
+    CGLConveyer* pFeed = line.model.AddConveyer("FEED", 1.0f);
+    CConveyerModel::Link(pFeed, line.pStation->GetInputSection());
+    line.pSink->m_bAccept = true;
+    const std::size_t nElements = line.model.m_doc.GetElementCount();
+    std::vector<std::string> sent;
+    for (int i = 0; i < 4; ++i)
+    {
+        sent.push_back("L" + std::to_string(i));
+        CTestLoad* pLoad = line.model.AddLoad(sent.back());
+        ASSERT_EQ(pFeed->AddBox(pLoad), 1);
+        line.model.Step(60);
+        EXPECT_EQ(line.model.m_doc.FindElementByName(sent.back()), nullptr) << sent.back();
+    }
+    ASSERT_EQ(line.pSink->m_Arrived.size(), sent.size());
+    for (std::size_t i = 0; i < sent.size(); ++i)
+    {
+        auto* pBox = dynamic_cast<CTobrelBox*>(line.pSink->m_Arrived[i]);
+        ASSERT_NE(pBox, nullptr) << i;
+        EXPECT_EQ(pBox->GetSourceName(), sent[i]);
+        EXPECT_EQ(pBox->m_strName.rfind("BOX2_", 0), 0u);
+    }
+    EXPECT_EQ(line.pStation->GetLoadCount(), 0);
+    EXPECT_EQ(line.pStation->GetCage()->GetCustomerEntryCount(), 0);
+    EXPECT_EQ(line.pStation->IsPowered(), 0);
+    // Each load was replaced by its box: the model holds as many elements as it was given.
+    EXPECT_EQ(line.model.m_doc.GetElementCount(), nElements + sent.size());
 }
