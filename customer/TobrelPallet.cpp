@@ -3,6 +3,7 @@
 
 #include "customer/TobrelBox.h"
 #include "elements/ElementDrawFrame.h"
+#include "elements/ElementRegistryServices.h"
 #include "geometry/GLSolids.h"
 #include "platform/Archive.h"
 #include "platform/ObList.h"
@@ -59,6 +60,30 @@ CTobrelPallet::CTobrelPallet(float x, float z, float y, const std::string& strNa
     m_strName = strName;
     m_nId = nNumber;
     m_pDocument = pDocument;
+}
+
+void CTobrelPallet::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    if (ar.IsStoring())
+        return;
+    // The stacked loads are read with the cage, but not yet whole: their entries are made once
+    // the model is read.
+    m_CustomerEntries.clear();
+    if (CElementRegistryServices* pRegistry = RegistryOf(this))
+        pRegistry->AddPostLoadFixup(this);
+}
+
+void CTobrelPallet::AfterLoad()
+{
+    m_CustomerEntries.clear();
+    for (CGLElement* pLoad : m_WorkList)
+        if (pLoad != nullptr && pLoad->IsKindOf(RUNTIME_CLASS(CTobrelBox)))
+        {
+            auto pEntry = std::make_unique<CTobrelDummyPallet>(*pLoad);
+            CopyCustomerFields(*pEntry);
+            m_CustomerEntries.push_back(std::move(pEntry));
+        }
 }
 
 int CTobrelPallet::AddBox(CGLElement* pLoad)

@@ -34,6 +34,8 @@ public:
     CTobrelPallet(float x, float z, float y, const std::string& strName, int nNumber,
                   CElementDocServices* pDocument);
 
+    void Serialize(CArchive& ar) override;
+    void AfterLoad() override; // the entries of the customer boxes read with the cage
     int AddBox(CGLElement* pLoad) override;
     void Draw(CQoremuView* pView) override;
     int ResetForRun() override;                        // the customer entries are cleared
@@ -54,7 +56,7 @@ public:
     const CTobrelDummyPallet& GetCustomerFields() const { return m_CustomerFields; }
 
 private:
-    // Not stored: a cage is stored empty of entries, as a run reset leaves it.
+    // Not stored: made again from the customer boxes of the cage once a model is read.
     std::vector<std::unique_ptr<CTobrelDummyPallet>> m_CustomerEntries;
     CTobrelDummyPallet m_CustomerFields;
 };

@@ -401,3 +401,30 @@ TEST(CGLCageStation2, CustomerBoxModeOnALineTurnsEveryLoadIntoOneCustomerBox)
     // Each load was replaced by its box: the model holds as many elements as it was given.
     EXPECT_EQ(line.model.m_doc.GetElementCount(), nElements + sent.size());
 }
+
+// A saved cage holding customer boxes has their entries again once the model is read back.
+TEST(CGLCageStation2, ACageReadBackMakesTheEntriesOfItsCustomerBoxesAgain)
+{
+    CCustomerCageLine line;
+    for (const char* pszName : {"L1", "L2"})
+        ASSERT_EQ(line.pStation->AddLoad(line.model.AddLoad(pszName)), 1);
+    ASSERT_EQ(line.pCage->GetCustomerEntryCount(), 2);
+    const std::string strLast = line.LastBox()->m_strName;
+    CArchive out;
+    line.model.m_doc.WriteModel(out);
+
+    CQoremuDoc doc;
+    CArchive in(out.GetBuffer());
+    std::string strError;
+    ASSERT_TRUE(doc.ReadModel(in, &strError)) << strError;
+    auto* pCage = dynamic_cast<CTobrelPallet*>(doc.FindElementByName("CAGE"));
+    ASSERT_NE(pCage, nullptr);
+    ASSERT_EQ(pCage->GetLoadCount(), 2);
+    ASSERT_EQ(pCage->GetCustomerEntryCount(), 2);
+    EXPECT_EQ(pCage->GetCustomerEntry(1)->m_strName, strLast);
+    EXPECT_EQ(pCage->GetCustomerFields().m_strName, strLast);
+    CArchive again;
+    doc.WriteModel(again);
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+    doc.CloseDocument();
+}
