@@ -1,4 +1,5 @@
-// The cage: stacking loads into it, taking the last one out, and its drawing.
+// The cage: stacking loads into it, taking the last one out, its customer entries and its
+// drawing; the customer entry record.
 #include "customer/TobrelPallet.h"
 
 #include "customer/TobrelBox.h"
