@@ -1,19 +1,57 @@
-// The cage: stacking loads into it, taking the last one out, and its drawing.
+// The cage: stacking loads into it, taking the last one out, its customer entries and its
+// drawing; the customer entry record.
 #include "customer/TobrelPallet.h"
 
+#include "customer/TobrelBox.h"
 #include "elements/ElementDrawFrame.h"
+#include "elements/ElementRegistryServices.h"
 #include "geometry/GLSolids.h"
+#include "platform/Archive.h"
 #include "platform/ObList.h"
 
 #include <GL/gl.h>
+#include <algorithm>
+#include <utility>
 
 #include "platform/Safeguards.h"
 
 IMPLEMENT_SERIAL(CTobrelPallet, CGLElement, 1)
+IMPLEMENT_SERIAL(CTobrelDummyPallet, CGLDummyElement, 1)
+
+namespace
+{
+constexpr int DUMMY_PALLET_VERSION = 1;
+} // namespace
 
 void RegisterCustomerClasses(CRuntimeRegistry& reg)
 {
     reg.Add<CTobrelPallet>();
+    reg.Add<CTobrelDummyPallet>();
+    reg.Add<CTobrelBox>();
+}
+
+CTobrelDummyPallet::CTobrelDummyPallet(CGLElement& box)
+    : m_strBarCode(box.GetBarCode()), m_strDestination(box.GetDestination())
+{
+    m_strName = box.m_strName;
+    m_fPosition[0] = box.m_fPositionX;
+    m_fPosition[1] = box.m_fPositionZ;
+    m_fPosition[2] = box.m_fPositionY;
+    m_fRotation[1] = box.GetLocalRotationZ();
+    m_fLength = box.m_fLength;
+    m_fWidth = box.m_fWidth;
+    m_fHeight = box.m_fHeight;
+    m_fColor[0] = box.m_fColor1R;
+    m_fColor[1] = box.m_fColor1G;
+    m_fColor[2] = box.m_fColor1B;
+}
+
+void CTobrelDummyPallet::Serialize(CArchive& ar)
+{
+    CGLDummyElement::Serialize(ar);
+    ar.SerializeVersion(DUMMY_PALLET_VERSION, "CTobrelDummyPallet");
+    ar.Field(m_strBarCode);
+    ar.Field(m_strDestination);
 }
 
 CTobrelPallet::CTobrelPallet(float x, float z, float y, const std::string& strName, int nNumber,
@@ -23,6 +61,30 @@ CTobrelPallet::CTobrelPallet(float x, float z, float y, const std::string& strNa
     m_strName = strName;
     m_nId = nNumber;
     m_pDocument = pDocument;
+}
+
+void CTobrelPallet::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    if (ar.IsStoring())
+        return;
+    // The stacked loads are read with the cage, but not yet whole: their entries are made once
+    // the model is read.
+    m_CustomerEntries.clear();
+    if (CElementRegistryServices* pRegistry = RegistryOf(this))
+        pRegistry->AddPostLoadFixup(this);
+}
+
+void CTobrelPallet::AfterLoad()
+{
+    m_CustomerEntries.clear();
+    for (CGLElement* pLoad : m_WorkList)
+        if (pLoad != nullptr && pLoad->IsKindOf(RUNTIME_CLASS(CTobrelBox)))
+        {
+            auto pEntry = std::make_unique<CTobrelDummyPallet>(*pLoad);
+            CopyCustomerFields(*pEntry);
+            m_CustomerEntries.push_back(std::move(pEntry));
+        }
 }
 
 int CTobrelPallet::AddBox(CGLElement* pLoad)
@@ -37,13 +99,53 @@ int CTobrelPallet::AddBox(CGLElement* pLoad)
     return 1;
 }
 
-CGLElement* CTobrelPallet::TakeLastLoad()
+CGLElement* CTobrelPallet::TakeLastLoad(std::unique_ptr<CTobrelDummyPallet>* pEntry)
 {
     if (m_WorkList.empty())
         return nullptr;
     CGLElement* pLoad = m_WorkList.back();
     m_WorkList.pop_back();
+    // The entry of a box is the last one bearing its name (names are unique in a model).
+    auto it = std::find_if(m_CustomerEntries.rbegin(), m_CustomerEntries.rend(),
+                           [pLoad](const std::unique_ptr<CTobrelDummyPallet>& p)
+                           { return p->m_strName == pLoad->m_strName; });
+    if (it != m_CustomerEntries.rend())
+    {
+        if (pEntry != nullptr)
+            *pEntry = std::move(*it);
+        m_CustomerEntries.erase(std::next(it).base());
+    }
     return pLoad;
+}
+
+bool CTobrelPallet::AddCustomerEntry(std::unique_ptr<CTobrelDummyPallet> pEntry)
+{
+    if (pEntry == nullptr)
+        return false;
+    m_CustomerEntries.push_back(std::move(pEntry));
+    return true;
+}
+
+const CTobrelDummyPallet* CTobrelPallet::GetCustomerEntry(int i) const
+{
+    return i >= 0 && i < GetCustomerEntryCount()
+               ? m_CustomerEntries[static_cast<std::size_t>(i)].get()
+               : nullptr;
+}
+
+int CTobrelPallet::ResetForRun()
+{
+    m_CustomerEntries.clear();
+    return CGLElement::ResetForRun();
+}
+
+void CTobrelPallet::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone != nullptr &&
+        std::find(m_WorkList.begin(), m_WorkList.end(), pGone) != m_WorkList.end())
+        std::erase_if(m_CustomerEntries, [pGone](const std::unique_ptr<CTobrelDummyPallet>& p)
+                      { return p->m_strName == pGone->m_strName; });
+    CGLElement::OnElementDeleted(pGone);
 }
 
 void CTobrelPallet::Draw(CQoremuView* pView)

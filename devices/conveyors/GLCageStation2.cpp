@@ -3,6 +3,7 @@
 #include "devices/conveyors/GLCageStation2.h"
 
 #include "control/CageSections.h"
+#include "customer/TobrelBox.h"
 #include "customer/TobrelPallet.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
@@ -14,6 +15,8 @@
 #include "platform/Archive.h"
 
 #include <GL/gl.h>
+#include <memory>
+#include <utility>
 
 #include "platform/Safeguards.h"
 
@@ -216,8 +219,10 @@ void CGLCageStation2::SetDePalletCount(int n)
 
 int CGLCageStation2::IsPowered()
 {
-    CTobrelPallet* pCage = GetCage();
-    return pCage != nullptr && pCage->GetLoadCount() > 0 ? 1 : 0;
+    const CTobrelPallet* pCage = GetCage();
+    if (pCage == nullptr)
+        return 0;
+    return (m_bCustomerBoxes ? pCage->GetCustomerEntryCount() : pCage->GetLoadCount()) > 0 ? 1 : 0;
 }
 
 void CGLCageStation2::ReceiveTransportInstruction(CMessage* pMessage)
@@ -251,11 +256,35 @@ int CGLCageStation2::AddLoad(CGLElement* pLoad)
     CTobrelPallet* pCage = GetCage();
     if (pLoad == nullptr || pCage == nullptr || m_nLoadCount >= m_nDePalletCount)
         return 0;
-    // Customer box entries wait for CTobrelBox and CTobrelDummyPallet: such a cage takes none.
     if (m_bCustomerBoxes)
-        return 0;
+        return StackCustomerBox(pCage, pLoad);
     if (!pCage->AddBox(pLoad))
         return 0;
+    ++m_nLoadCount;
+    return 1;
+}
+
+int CGLCageStation2::StackCustomerBox(CTobrelPallet* pCage, CGLElement* pLoad)
+{
+    CGLElement* pBox = pLoad;
+    if (!pLoad->IsKindOf(RUNTIME_CLASS(CTobrelBox)))
+    {
+        // Without a document no box can be named and added: the load stays with its sender.
+        if (m_pDocument == nullptr)
+            return 0;
+        int nId = 0;
+        const std::string strName = m_pDocument->NewElementName("BOX2_", &nId);
+        pBox = new CTobrelBox(*pLoad, strName, nId);
+        pBox->SetDocument(m_pDocument);
+        m_pDocument->AddElement(pBox);
+        // The sender still holds the load until this answer: it leaves after the step.
+        m_pDocument->RemoveElementLater(pLoad);
+    }
+    auto pEntry = std::make_unique<CTobrelDummyPallet>(*pBox);
+    pCage->CopyCustomerFields(*pEntry);
+    pCage->AddCustomerEntry(std::move(pEntry));
+    // The box is stacked as well, so that it has a holder and leaves the cage like any load.
+    pCage->AddBox(pBox);
     ++m_nLoadCount;
     return 1;
 }
@@ -283,13 +312,19 @@ int CGLCageStation2::AddBox(CGLElement* pLoad)
 void CGLCageStation2::ReleaseLastLoad(CGLElement* pTo)
 {
     CTobrelPallet* pCage = GetCage();
-    CGLElement* pLoad = pCage->TakeLastLoad();
+    std::unique_ptr<CTobrelDummyPallet> pEntry;
+    CGLElement* pLoad = pCage->TakeLastLoad(&pEntry);
     if (pLoad == nullptr)
         return;
     if (pTo->AddBox(pLoad))
+    {
         --m_nLoadCount;
-    else
-        pCage->AddBox(pLoad); // refused: it stays in the cage
+        return;
+    }
+    // Refused: the load stays in the cage, with its customer entry.
+    pCage->AddBox(pLoad);
+    if (pEntry != nullptr)
+        pCage->AddCustomerEntry(std::move(pEntry));
 }
 
 int CGLCageStation2::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)

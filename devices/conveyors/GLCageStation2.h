@@ -47,6 +47,9 @@ public:
     int GetPalletForm() { return m_nPalletForm; }
     void SetPalletForm(int n) { m_nPalletForm = n; }
     int GetLoadCount() const { return m_nLoadCount; }
+    // Customer-box mode is a switch of the model file; no property shows it.
+    int IsCustomerBoxMode() const { return m_bCustomerBoxes; }
+    void SetCustomerBoxMode(int bOn) { m_bCustomerBoxes = bOn != 0 ? 1 : 0; }
     CTobrelPallet* GetCage() const;
     CGLCageInput* GetInputSection() const { return m_pInputSection; }
     CGLCageOutput* GetOutputSection() const { return m_pOutputSection; }
@@ -54,6 +57,9 @@ public:
 private:
     void InitializeStation();
     void HoldCage(CGLElement* pCage);
+    // Customer-box mode: a load other than a customer box is replaced by one made like it (the
+    // load leaves the model after the step); the box goes into the cage with its entry.
+    int StackCustomerBox(CTobrelPallet* pCage, CGLElement* pLoad);
     // Takes the last load out of the cage and hands it to pTo; a refused load goes back.
     void ReleaseLastLoad(CGLElement* pTo);
     void UpdateFillColor();

@@ -44,6 +44,8 @@ public:
     void SetCapacity(int n) { m_nCapacity = n; }
     void SetHandOverBlocked(int b) { m_bHandOverBlocked = b; }
     int GetBoxCount() const { return m_nBoxCount; }
+    // Whether boxes ordered from the parent crane are still to come.
+    int HasPendingBoxes() const { return m_nBoxCount > 0 ? 1 : 0; }
     double GetTravel() const { return m_dTravel; }
     // Puts the head's front at the outlet and each following load a tenth of its length behind.
     void PackLoads();

@@ -166,6 +166,9 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CGLDandumiVirtualRack", 4},
         // the two-carriage crane
         {"CGLMultiCrane", 13},
+        // customer loads
+        {"CTobrelBox", 1},
+        {"CTobrelDummyPallet", 1},
     };
     for (const auto& c : aCases)
     {

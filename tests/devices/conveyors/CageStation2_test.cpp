@@ -1,6 +1,7 @@
 #include "ConveyerTestKit.h"
 #include "CurveTestKit.h"
 #include "control/CageSections.h"
+#include "customer/TobrelBox.h"
 #include "customer/TobrelPallet.h"
 #include "devices/conveyors/GLCageStation2.h"
 #include "devices/conveyors/GLDimlo.h"
@@ -205,4 +206,225 @@ TEST(CGLCageStation2, StationAndMeasuringConveyorShowTheirPopups)
         }
         EXPECT_NE(std::find(ids.begin(), ids.end(), 33641u), ids.end()); // the names switch
     }
+}
+
+namespace
+{
+// A station in customer-box mode, which only the model file sets: version 3, no sections,
+// capacity 5, way 0, customer boxes on. It holds a cage and releases to a sink.
+struct CCustomerCageLine
+{
+    CCustomerCageLine()
+    {
+        CArchive ar;
+        CGLElement plain;
+        plain.Serialize(ar);
+        ar << std::int32_t{3} << static_cast<CGLElement*>(nullptr)
+           << static_cast<CGLElement*>(nullptr);
+        for (std::int32_t n : {5, 0, 0, 1, 1, 0, 0})
+            ar << n;
+        pStation = new CGLCageStation2;
+        EXPECT_EQ(LoadRecord(*pStation, ar.GetBuffer()), 0u);
+        model.Add(pStation);
+        pStation->SetDocument(&model.m_doc);
+        pCage = model.Add(new CTobrelPallet(0.0f, 0.0f, 0.0f, "CAGE", 0, &model.m_doc));
+        EXPECT_EQ(pStation->AddBox(pCage), 1);
+        pSink = model.Add(new CTestSink);
+        pSink->m_bAccept = false;
+        CConveyerModel::Link(pStation, pSink);
+    }
+    CTobrelBox* LastBox() const
+    {
+        return pCage->GetWorkList().empty()
+                   ? nullptr
+                   : dynamic_cast<CTobrelBox*>(pCage->GetWorkList().back());
+    }
+
+    CConveyerModel model;
+    CGLCageStation2* pStation = nullptr;
+    CTobrelPallet* pCage = nullptr;
+    CTestSink* pSink = nullptr;
+};
+} // namespace
+
+TEST(CGLCageStation2, CustomerBoxModeStacksCustomerBoxesWithTheirEntries)
+{
+    CCustomerCageLine line;
+    ASSERT_EQ(line.pStation->IsCustomerBoxMode(), 1);
+    EXPECT_EQ(line.pStation->IsPowered(), 0);
+    CGLCageStation2 copy;
+    EXPECT_EQ(LoadRecord(copy, StoreRecord(*line.pStation)), 0u);
+    EXPECT_EQ(copy.IsCustomerBoxMode(), 1);
+
+    // A plain load is replaced by a customer box made like it; it leaves the model after the step.
+    CTestLoad* pLoad = line.model.AddLoad("L1", 0.6f);
+    pLoad->SetBarCode("4901");
+    pLoad->SetDestination("A1");
+    ASSERT_EQ(line.pStation->AddLoad(pLoad), 1);
+    ASSERT_EQ(line.pCage->GetLoadCount(), 1);
+    CTobrelBox* pBox = line.LastBox();
+    ASSERT_NE(pBox, nullptr);
+    EXPECT_EQ(pBox->m_strName.rfind("BOX2_", 0), 0u);
+    EXPECT_EQ(pBox->GetSourceName(), "L1");
+    EXPECT_FLOAT_EQ(pBox->m_fLength, 0.6f);
+    EXPECT_EQ(pBox->GetBarCode(), "4901");
+    EXPECT_EQ(pBox->GetParentDevice(), line.pCage);
+    EXPECT_EQ(line.model.m_doc.FindElementByName(pBox->m_strName), pBox);
+    ASSERT_EQ(line.pCage->GetCustomerEntryCount(), 1);
+    EXPECT_EQ(line.pCage->GetCustomerEntry(0)->m_strName, pBox->m_strName);
+    EXPECT_EQ(line.pCage->GetCustomerFields().m_strBarCode, "4901");
+    EXPECT_EQ(line.pCage->GetCustomerFields().m_strDestination, "A1");
+    EXPECT_FLOAT_EQ(line.pCage->GetCustomerFields().GetLength(), 0.6f);
+    EXPECT_EQ(line.pStation->GetLoadCount(), 1);
+    EXPECT_EQ(line.pStation->IsPowered(), 1);
+    line.model.Step();
+    EXPECT_EQ(line.model.m_doc.FindElementByName("L1"), nullptr);
+
+    // A customer box is stacked as it is; taking it out again drops its entry.
+    auto* pOwn = line.model.Add(new CTobrelBox(*pBox, "OWN", 0));
+    ASSERT_EQ(line.pStation->AddLoad(pOwn), 1);
+    EXPECT_EQ(line.pCage->GetWorkList().back(), pOwn);
+    EXPECT_EQ(line.pCage->GetCustomerEntryCount(), 2);
+    EXPECT_EQ(line.pStation->GetLoadCount(), 2);
+    EXPECT_EQ(line.pCage->TakeLastLoad(), pOwn);
+    EXPECT_EQ(line.pCage->GetCustomerEntryCount(), 1);
+    EXPECT_EQ(line.pCage->GetCustomerEntry(0)->m_strName, pBox->m_strName);
+
+    // The count stops at the capacity as in the plain mode (the station counts what it stacked;
+    // the cage was emptied behind its back above).
+    EXPECT_EQ(line.pStation->GetLoadCount(), 2);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(line.pStation->AddLoad(line.model.AddLoad("M" + std::to_string(i))), 1);
+    EXPECT_EQ(line.pStation->AddLoad(line.model.AddLoad("OVER")), 0);
+    EXPECT_FLOAT_EQ(line.pStation->GetFreeRoom(nullptr, nullptr), 0.0f);
+    EXPECT_EQ(line.pCage->GetCustomerEntryCount(), 4);
+}
+
+TEST(CGLCageStation2, CustomerBoxesLeaveLastFirstAndARefusedOneKeepsItsEntry)
+{
+    CCustomerCageLine line;
+    for (const char* pszName : {"L1", "L2", "L3"})
+        ASSERT_EQ(line.pStation->AddLoad(line.model.AddLoad(pszName)), 1);
+    const std::string strLast = line.LastBox()->m_strName;
+    line.model.Step(); // the sink refuses: the box goes back into the cage with its entry
+    EXPECT_EQ(line.pStation->GetLoadCount(), 3);
+    EXPECT_EQ(line.pCage->GetCustomerEntryCount(), 3);
+    EXPECT_EQ(line.LastBox()->m_strName, strLast);
+    EXPECT_EQ(line.pCage->GetCustomerEntry(2)->m_strName, strLast);
+
+    // A box deleted in the cage takes its entry along.
+    CGLElement* pFirst = line.pCage->GetWorkList().front();
+    const std::string strFirst = pFirst->m_strName;
+    line.model.m_doc.RemoveElement(pFirst, 1);
+    EXPECT_EQ(line.pCage->GetLoadCount(), 2);
+    ASSERT_EQ(line.pCage->GetCustomerEntryCount(), 2);
+    EXPECT_NE(line.pCage->GetCustomerEntry(0)->m_strName, strFirst);
+
+    line.pSink->m_bAccept = true;
+    line.model.Step(3);
+    ASSERT_EQ(line.pSink->m_Arrived.size(), 2u);
+    EXPECT_EQ(line.pSink->m_Arrived[0]->GetName(), strLast);
+    EXPECT_NE(dynamic_cast<CTobrelBox*>(line.pSink->m_Arrived[1]), nullptr);
+    EXPECT_EQ(line.pCage->GetCustomerEntryCount(), 0);
+    EXPECT_EQ(line.pStation->IsPowered(), 0);
+
+    // A run reset empties the entries of a cage.
+    ASSERT_EQ(line.pStation->AddLoad(line.model.AddLoad("L4")), 1);
+    EXPECT_EQ(line.pCage->GetCustomerEntryCount(), 1);
+    line.pStation->ResetForRun();
+    EXPECT_EQ(line.pCage->GetCustomerEntryCount(), 0);
+    EXPECT_EQ(line.pStation->GetLoadCount(), 0);
+}
+
+// The customer box and the customer entry keep their own values through their records.
+TEST(CGLCageStation2, CustomerBoxAndEntryRecordsRoundTrip)
+{
+    CConveyerModel model;
+    CTestLoad* pLoad = model.AddLoad("SRC", 0.5f);
+    pLoad->SetBarCode("77");
+    pLoad->SetDestination("D9");
+    CTobrelBox box(*pLoad, "BOX2_1", 1);
+    CArchive out;
+    out.WriteObject(&box);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pCopy(in.ReadObject(nullptr));
+    auto* pBox = dynamic_cast<CTobrelBox*>(pCopy.get());
+    ASSERT_NE(pBox, nullptr);
+    EXPECT_EQ(pBox->GetSourceName(), "SRC");
+    EXPECT_EQ(pBox->GetBarCode(), "77");
+    EXPECT_EQ(pBox->GetDestination(), "D9");
+    EXPECT_FLOAT_EQ(pBox->m_fLength, 0.5f);
+
+    const CTobrelDummyPallet entry(box);
+    CArchive out2;
+    out2.WriteObject(&entry);
+    CArchive in2(out2.GetBuffer());
+    std::unique_ptr<CObject> pEntry(in2.ReadObject(nullptr));
+    auto* pRead = dynamic_cast<CTobrelDummyPallet*>(pEntry.get());
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->m_strName, "BOX2_1");
+    EXPECT_EQ(pRead->m_strBarCode, "77");
+    EXPECT_EQ(pRead->m_strDestination, "D9");
+    EXPECT_FLOAT_EQ(pRead->GetLength(), 0.5f);
+}
+
+// Loads carried into the input section of a station in customer-box mode leave it as customer
+// boxes made from them, in their order; the loads they replace leave the model, nothing is lost.
+TEST(CGLCageStation2, CustomerBoxModeOnALineTurnsEveryLoadIntoOneCustomerBox)
+{
+    CCageLine line;
+    line.pStation->SetCustomerBoxMode(1);
+    CGLConveyer* pFeed = line.model.AddConveyer("FEED", 1.0f);
+    CConveyerModel::Link(pFeed, line.pStation->GetInputSection());
+    line.pSink->m_bAccept = true;
+    const std::size_t nElements = line.model.m_doc.GetElementCount();
+    std::vector<std::string> sent;
+    for (int i = 0; i < 4; ++i)
+    {
+        sent.push_back("L" + std::to_string(i));
+        CTestLoad* pLoad = line.model.AddLoad(sent.back());
+        ASSERT_EQ(pFeed->AddBox(pLoad), 1);
+        line.model.Step(60);
+        EXPECT_EQ(line.model.m_doc.FindElementByName(sent.back()), nullptr) << sent.back();
+    }
+    ASSERT_EQ(line.pSink->m_Arrived.size(), sent.size());
+    for (std::size_t i = 0; i < sent.size(); ++i)
+    {
+        auto* pBox = dynamic_cast<CTobrelBox*>(line.pSink->m_Arrived[i]);
+        ASSERT_NE(pBox, nullptr) << i;
+        EXPECT_EQ(pBox->GetSourceName(), sent[i]);
+        EXPECT_EQ(pBox->m_strName.rfind("BOX2_", 0), 0u);
+    }
+    EXPECT_EQ(line.pStation->GetLoadCount(), 0);
+    EXPECT_EQ(line.pStation->GetCage()->GetCustomerEntryCount(), 0);
+    EXPECT_EQ(line.pStation->IsPowered(), 0);
+    // Each load was replaced by its box: the model holds as many elements as it was given.
+    EXPECT_EQ(line.model.m_doc.GetElementCount(), nElements + sent.size());
+}
+
+// A saved cage holding customer boxes has their entries again once the model is read back.
+TEST(CGLCageStation2, ACageReadBackMakesTheEntriesOfItsCustomerBoxesAgain)
+{
+    CCustomerCageLine line;
+    for (const char* pszName : {"L1", "L2"})
+        ASSERT_EQ(line.pStation->AddLoad(line.model.AddLoad(pszName)), 1);
+    ASSERT_EQ(line.pCage->GetCustomerEntryCount(), 2);
+    const std::string strLast = line.LastBox()->m_strName;
+    CArchive out;
+    line.model.m_doc.WriteModel(out);
+
+    CQoremuDoc doc;
+    CArchive in(out.GetBuffer());
+    std::string strError;
+    ASSERT_TRUE(doc.ReadModel(in, &strError)) << strError;
+    auto* pCage = dynamic_cast<CTobrelPallet*>(doc.FindElementByName("CAGE"));
+    ASSERT_NE(pCage, nullptr);
+    ASSERT_EQ(pCage->GetLoadCount(), 2);
+    ASSERT_EQ(pCage->GetCustomerEntryCount(), 2);
+    EXPECT_EQ(pCage->GetCustomerEntry(1)->m_strName, strLast);
+    EXPECT_EQ(pCage->GetCustomerFields().m_strName, strLast);
+    CArchive again;
+    doc.WriteModel(again);
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+    doc.CloseDocument();
 }

@@ -426,3 +426,53 @@ TEST_F(GyrdCraneTest, PickingTakesItemsFromTheHeadAndAnEmptiedLoadIsReplacedWhen
     EXPECT_EQ(Chute(2, 1, 1)->PickItems("A", 0, 3, nPicked), nullptr);
     EXPECT_EQ(nPicked, 0);
 }
+
+// A chute of the crane hands its head load on in its own step: the box it ordered is counted and
+// keeps the crane from planning another delivery until it arrived; a carried load deleted from
+// the model orders its replacement the same way, and with nothing left to order nothing is counted.
+TEST_F(GyrdCraneTest, AChuteHandingOnCountsTheOrderedBoxUntilTheCraneDeliversIt)
+{
+    CGLShootConveyer* pChute = Chute(2, 5, 1);
+    ASSERT_NE(pChute, nullptr);
+    const int nCapacity = pChute->GetCapacity();
+    auto* pOut = new CGLShootConveyer(0.0f, 0.0f, 0.0f, "OUT", 0, &m_doc);
+    m_doc.AddElement(pOut, true);
+    pChute->m_pNextDevice = pOut;
+    for (const char* pszName : {"H", "T"})
+    {
+        CGLElement* pLoad = Box(pChute->m_strBarCode);
+        pLoad->m_strName = pszName;
+        ASSERT_EQ(pChute->AddBox(pLoad), 1);
+    }
+    pChute->PackLoads();
+    CGLElement* pPallet = Box(pChute->m_strBarCode);
+    ASSERT_TRUE(m_pCrane->AddRackPallet(pPallet, 2, 5, 5));
+    EXPECT_EQ(pChute->GetRoomCount(0), nCapacity - 2);
+
+    for (int i = 0; i < 200 && pOut->GetWorkList().empty(); ++i)
+        pChute->TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(pOut->GetWorkList().size(), 1u);
+    EXPECT_EQ(pOut->GetWorkList().front()->m_strName, "H");
+    EXPECT_EQ(pChute->GetBoxCount(), 1);
+    EXPECT_TRUE(pChute->HasPendingBoxes());
+    EXPECT_EQ(pChute->GetRoomCount(0), 0);
+    EXPECT_EQ(pChute->GetRoomCount(1), nCapacity - 1);
+
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(pPallet->GetParentDevice(), pChute);
+    EXPECT_EQ(pChute->GetBoxCount(), 0);
+    EXPECT_EQ(pChute->GetRoomCount(0), nCapacity - 2);
+
+    // Deleting a carried load orders the next rack pallet of the barcode.
+    ASSERT_TRUE(m_pCrane->AddRackPallet(Box(pChute->m_strBarCode), 2, 6, 5));
+    m_doc.RemoveElement(pChute->GetWorkList().front(), 1);
+    EXPECT_EQ(pChute->GetWorkList().size(), 1u);
+    EXPECT_EQ(pChute->GetBoxCount(), 1);
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(pChute->GetBoxCount(), 0);
+    EXPECT_EQ(pChute->GetWorkList().size(), 2u);
+    // No pallet of the barcode is left: a deletion orders nothing and counts nothing.
+    m_doc.RemoveElement(pChute->GetWorkList().back(), 1);
+    EXPECT_EQ(pChute->GetBoxCount(), 0);
+    EXPECT_EQ(pChute->GetRoomCount(0), nCapacity - 1);
+}

@@ -1,0 +1,75 @@
+// The customer's box load: made like another load, its record and its drawing.
+#include "customer/TobrelBox.h"
+
+#include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
+#include "geometry/GLSolids.h"
+#include "platform/Archive.h"
+
+#include <GL/gl.h>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CTobrelBox, CBASEWork, 1)
+
+namespace
+{
+constexpr int TOBREL_BOX_VERSION = 1;
+} // namespace
+
+CTobrelBox::CTobrelBox(CGLElement& load, const std::string& strName, int nId)
+    : m_strSourceName(load.m_strName)
+{
+    m_strName = strName;
+    m_nId = nId;
+    m_fPositionX = load.m_fPositionX;
+    m_fPositionZ = load.m_fPositionZ;
+    m_fPositionY = load.m_fPositionY;
+    m_fRotationZ = load.GetLocalRotationZ();
+    m_fLength = load.m_fLength;
+    m_fHeight = load.m_fHeight;
+    m_fWidth = load.m_fWidth;
+    SetColor1(load.m_fColor1R, load.m_fColor1G, load.m_fColor1B);
+    m_strBarCode = load.GetBarCode();
+    SetDestination(load.GetDestination());
+    SetRoute(load.GetRoute());
+    SetBatchID(load.GetBatchID());
+    SetBranchCode(load.GetBranchCode());
+    SetShiwakeCode(load.GetShiwakeCode());
+    SetAttributeText(load.GetAttributesText());
+}
+
+CTobrelBox::~CTobrelBox()
+{
+    // The holder (a cage) keeps the box in its lists: it hears that the box is gone.
+    CGLElement* pHolder = m_pParentDevice;
+    m_pParentDevice = nullptr;
+    if (pHolder != nullptr && m_pDocument != nullptr && !m_pDocument->IsClosing())
+        pHolder->OnElementDeleted(this);
+}
+
+void CTobrelBox::Serialize(CArchive& ar)
+{
+    CBASEWork::Serialize(ar);
+    ar.SerializeVersion(TOBREL_BOX_VERSION, "CTobrelBox");
+    ar.Field(m_strSourceName);
+}
+
+void CTobrelBox::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bChildren = 0, bShape = 0;
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    if (!IsVisible())
+        bShape = 0;
+    glLoadName(static_cast<GLuint>(m_nId));
+    if (bShape)
+    {
+        const GLfloat af[4] = {m_fColor1R, m_fColor1G, m_fColor1B, 1.0f};
+        glColor3fv(af);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
+        DrawBoxOnBase(m_fLength, m_fHeight, m_fWidth, 1);
+    }
+    glPopMatrix();
+}
