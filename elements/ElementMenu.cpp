@@ -208,6 +208,10 @@ enum : unsigned int
     ID_CAMERA_EYE_LINE = 33820,
     ID_CAMERA_FRUSTUM = 33821,
     ID_CAMERA_TARGET_MARK = 33824,
+    ID_ADD_INPUT_IO_SECTION = 33332,
+    ID_ADD_OUTPUT_IO_SECTION = 33590,
+    ID_CONNECT_TIER_RESERVER = 33755,
+    ID_ADD_TIER_CRANE = 33865,
     ID_EDIT_COPY = 57634,
     ID_EDIT_CUT = 57635,
     ID_EDIT_PASTE = 57637,
@@ -255,10 +259,11 @@ std::unique_ptr<CMemoryMenu> BuildCaptionMenu(int nPopups)
     return pMenu;
 }
 
-// 396: the dimension's popup first, then caption popups; popup 3, the sensor's, adds the
-// connection menu and the display switches, popup 6, the measuring conveyor's, the switches. The
-// dimension's item 12 carries the value-kind commands in the order of the caption places; its text
-// is replaced by the current kind when shown.
+// 396: the dimension's popup first, then caption popups; popups 1 and 2 are the tiered storage
+// system's and its tier crane's; popup 3, the sensor's, adds the connection menu and the display
+// switches, popup 6, the measuring conveyor's, the switches. The dimension's item 12 carries the
+// value-kind commands in the order of the caption places; its text is replaced by the current kind
+// when shown.
 std::unique_ptr<CMemoryMenu> BuildValueKindMenu()
 {
     auto pMenu = BuildCaptionMenu(15);
@@ -266,6 +271,20 @@ std::unique_ptr<CMemoryMenu> BuildValueKindMenu()
     sensor.AppendItem(0, "");
     AddConnectionMenuItem(sensor);
     AddDisplayItems(sensor);
+    // Popup 1, the tiered storage system's: a tier on top, a reserver linked to the tiers.
+    // Popup 2, its tier crane's: a new input or output section on the crane's column.
+    CMemoryMenu& tiers = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(1));
+    tiers.AppendItem(0, "");
+    tiers.AppendItem(ID_ADD_TIER_CRANE, "添加堆垛机层");
+    tiers.AppendItem(ID_CONNECT_TIER_RESERVER, "配置保留器 与PLO相连");
+    tiers.AppendItem(0, "");
+    AddDisplayItems(tiers);
+    CMemoryMenu& tierCrane = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(2));
+    tierCrane.AppendItem(0, "");
+    tierCrane.AppendItem(ID_ADD_INPUT_IO_SECTION, "添加IO部件(输入)");
+    tierCrane.AppendItem(ID_ADD_OUTPUT_IO_SECTION, "添加IO部件(输出)");
+    tierCrane.AppendItem(0, "");
+    AddDisplayItems(tierCrane);
     CMemoryMenu& measuring = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(6));
     measuring.AppendItem(0, "");
     AddDisplayItems(measuring);

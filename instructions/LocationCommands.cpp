@@ -1,6 +1,7 @@
 // Locations: cells of stocks addressed by bank, bay and level, the loads stored there, and the
 // anchors and floors around the worker.
 #include "devices/cranes/GLCrane.h"
+#include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockPalletManager.h"
@@ -348,6 +349,22 @@ void CheckoutLocation(CInstructionCommandTable& table, const std::string& /*strK
                           Arg(worker, line, "BarCode"), Arg(worker, line, "Destination"), {});
 }
 
+// The placement station's check-out summary replaces the worker's work-count text.
+void CheckoutAtStation(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
+                       CMessage& line)
+{
+    CGLInstructionListMan& worker = table.GetWorker();
+    auto* pStation = dynamic_cast<CGLKarioki*>(FindByName(worker, Arg(worker, line, "Device")));
+    if (pStation == nullptr)
+        FailCommand();
+    std::string strAnswer;
+    pStation->CheckoutReturnContainers(
+        strAnswer, worker.GetStatusText(CGLInstructionListMan::TEXT_ORDER_ID),
+        Arg(worker, line, "BarCode"), Arg(worker, line, "Destination"),
+        Arg(worker, line, "Shiwake"));
+    worker.SetStatusText(CGLInstructionListMan::TEXT_WORK_COUNTS, strAnswer);
+}
+
 void QueryNextAnchor(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
                      CMessage& line)
 {
@@ -475,6 +492,7 @@ void RegisterLocationCommands(CCommandHandlerMap& map)
     map.emplace("QUERY_NEXT_ANCHOR", &QueryNextAnchor);
     map.emplace("SEARCH_ANCHOR", &SearchAnchor);
     map.emplace("CHECKOUT_LOCATION", &CheckoutLocation);
+    map.emplace("CHECKOUT", &CheckoutAtStation);
     map.emplace("SEARCH_PRODUCT_LOCATION", &SearchProductLocation);
     map.emplace("QUERY_BERTH", &QueryBerth);
     map.emplace("QUERY_BERTH_BY_ROOT", &RefuseBerthByRoute);

@@ -3,6 +3,8 @@
 #include "devices/conveyors/GLShootConveyer.h"
 
 #include "devices/cranes/GLGyrdCrane.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/PalletOfBara.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
@@ -293,6 +295,76 @@ int CGLShootConveyer::RequestReplenishment()
     if (n != 0)
         IncrementBoxCount();
     return n;
+}
+
+// ---- Picking ----
+
+namespace
+{
+// Items of the product taken out of one load: a carton of the document standing for them, and
+// their number. Pallets of loose goods honour the pack unit; other loads give what their carton
+// query gives.
+CGLElement* TakeItemsFrom(CGLElement* pLoad, const std::string& strProduct, int nUnit, int n,
+                          int& nTaken)
+{
+    nTaken = 0;
+    if (auto* pBara = dynamic_cast<CGLPalletOfBara*>(pLoad))
+        return pBara->TakeCartonOfUnit(strProduct, nUnit, n, nTaken);
+    CGLElement* pTaken = pLoad->TakeCartonOfProduct(strProduct, n);
+    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pTaken))
+        nTaken = std::max(0, pCarton->GetQuantity());
+    return pTaken;
+}
+} // namespace
+
+CGLElement* CGLShootConveyer::PickItems(const std::string& strProduct, int nUnit, int nWanted,
+                                        int& nPicked)
+{
+    nPicked = 0;
+    if (m_WorkList.empty() || nWanted <= 0)
+        return nullptr;
+    CGLElement* pFirst = nullptr;
+    int nTotal = 0;
+    // The loads may leave the list while their items are taken: walk a copy.
+    const CElementList loads = m_WorkList;
+    for (CGLElement* pLoad : loads)
+    {
+        if (nTotal >= nWanted)
+            break;
+        int nTaken = 0;
+        CGLElement* pTaken = TakeItemsFrom(pLoad, strProduct, nUnit, nWanted - nTotal, nTaken);
+        if (pTaken == nullptr)
+            continue;
+        nTotal += nTaken;
+        if (pFirst == nullptr)
+            pFirst = pTaken;
+        else if (m_pDocument != nullptr)
+            m_pDocument->RemoveElement(pTaken, 1);
+        else
+            delete pTaken;
+    }
+    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pFirst))
+        pCarton->SetQuantity(nTotal);
+    // The answer goes to the picker: a carton split off a load comes with that load as its
+    // parent although the load does not hold it, and the load may leave the model just below.
+    if (pFirst != nullptr && pFirst->GetParentDevice() != nullptr &&
+        std::find(m_WorkList.begin(), m_WorkList.end(), pFirst->GetParentDevice()) !=
+            m_WorkList.end())
+        pFirst->SetParentLink(nullptr);
+    // An emptied load leaves through the document, whose deletion notice takes it off the chute
+    // and orders its replacement.
+    auto* pCrane = dynamic_cast<CGLGyrdCrane*>(m_pParentDevice);
+    if (pCrane != nullptr && pCrane->RemovesEmptiedLoads() && m_pDocument != nullptr)
+    {
+        CElementList emptied;
+        for (CGLElement* pLoad : m_WorkList)
+            if (!pLoad->HoldsAnything())
+                emptied.push_back(pLoad);
+        for (CGLElement* pLoad : emptied)
+            m_pDocument->RemoveElement(pLoad, 1);
+    }
+    nPicked = nTotal;
+    return pFirst;
 }
 
 int CGLShootConveyer::GetRoomCount(int bIgnorePending)

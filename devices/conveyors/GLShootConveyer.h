@@ -2,6 +2,8 @@
 
 #include "devices/conveyors/GLConveyer.h"
 
+#include <string>
+
 // A chute: a short conveyor that holds at most Capacity loads, carries them to its outlet at the
 // chute speed (the conveyor's default speed, not Speed), packs them a tenth of their own length
 // apart and hands the head load on when the next element has room for it. Every accepted load
@@ -45,6 +47,13 @@ public:
     double GetTravel() const { return m_dTravel; }
     // Puts the head's front at the outlet and each following load a tenth of its length behind.
     void PackLoads();
+    // Picking from the chute: takes up to nWanted items of the product, in the pack unit (0 loose
+    // pieces, 1 inners, 2 outers, any other value no limit), out of the carried loads from the
+    // head. The first carton taken is the answer and stands for every item taken (its quantity
+    // the total); the others leave the model. Under a storage-system crane that removes emptied
+    // loads, every load left without items leaves the chute and the model, and a replacement is
+    // ordered for it. nPicked: the items taken. Null when the chute gave none.
+    CGLElement* PickItems(const std::string& strProduct, int nUnit, int nWanted, int& nPicked);
 
 private:
     void InitializeShoot();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "elements/GLElement.h"
+
 #include <string>
 
 class CArchive;
@@ -7,6 +9,7 @@ class CGLCrane;
 class CGLElement;
 class CGLShootConveyer;
 class CMessage;
+class CQoremuView;
 
 // The flow racks of a storage-system crane: the lowest levels of both racks hold chutes
 // (CGLShootConveyer) instead of pallets. A chute is an entry of its rack-side list and of the
@@ -71,6 +74,8 @@ public:
     static bool IsBusy(CGLCrane& crane);
     bool GetLocationText(const CGLCrane& crane, const std::string& strCode,
                          std::string& strOut) const;
+    // Draws one rack side's pallets (by the crane's pallet draw mode) and chutes at their cells.
+    static void DrawRackSide(CGLCrane& crane, const CElementList& list, CQoremuView* pView);
 
     int m_nGyrdVersion = VERSION;
     int m_nFlowRackMode = 0;

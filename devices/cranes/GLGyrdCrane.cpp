@@ -209,6 +209,11 @@ bool CGLGyrdCrane::IsBusy()
     return CFlowRacks::IsBusy(*this);
 }
 
+void CGLGyrdCrane::DrawRackPallets(const CElementList& pallets, CQoremuView* pView)
+{
+    CFlowRacks::DrawRackSide(*this, pallets, pView);
+}
+
 // ---- Jobs ----
 
 int CGLGyrdCrane::ReceiveJobMessage(CMessage* pMessage, float fDt, int nFlag, CGLElement* pOrigin)

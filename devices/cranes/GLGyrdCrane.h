@@ -39,6 +39,7 @@ public:
     bool GetLocationText(CGLElement* pLoad, std::string& strOut) override;
     void ClearRack() override; // the chutes stay
     bool IsBusy() override;
+    void DrawRackPallets(const CElementList& pallets, CQoremuView* pView) override;
 
     // ---- Own operations ----
     virtual bool StartChuteApproach();

@@ -7,6 +7,8 @@
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementListFind.h"
 #include "elements/ElementLists.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementViewServices.h"
 #include "elements/RackModels.h"
 #include "elements/SharedFunctions.h"
 #include "kernel/Message.h"
@@ -503,7 +505,70 @@ CGLReserver* CGLPlonSystem::ConnectNewReserver()
     return nullptr;
 }
 
+// ---- Menus ----
+
+void CGLPlonCrane::ShowContextMenu()
+{
+    TrackElementMenu(2, 396, this);
+}
+
+void CGLPlonSystem::ShowContextMenu()
+{
+    TrackElementMenu(1, 396, this);
+}
+
 // ---- Drawing ----
+
+namespace
+{
+bool DrawsEverything(CQoremuView* pView)
+{
+    const CElementViewServices* pServices = GetElementViewServices(pView);
+    return pServices != nullptr && pServices->IsShowingHiddenDevices();
+}
+} // namespace
+
+void CGLPlonCrane::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bLoads = 1, bBody = 1;
+    DrawElementCommon(this, pView, 0, 1, &bLoads, &bBody);
+    if (!bLoads && !bBody)
+    {
+        glPopMatrix();
+        return;
+    }
+    const bool bAll = DrawsEverything(pView);
+    if (bLoads)
+        for (CGLElement* p : m_IOSectionList)
+            p->Draw(pView);
+    glLoadName(static_cast<GLuint>(m_nId));
+    glPushMatrix();
+    glTranslatef(0.0f, 0.0f, -m_fTravelPosition);
+    if (bBody)
+        DrawBody(1);
+    glTranslatef(0.0f, m_fLiftPosition, 0.0f);
+    DrawPlatform(pView, bBody, bLoads);
+    glPopMatrix();
+    const float x = m_fRackSeperation / 2.0f;
+    if (bLoads)
+        for (int nSide = 1; nSide <= 2; ++nSide)
+        {
+            const bool bShown =
+                (nSide == 1 ? m_nBankCount > 0 : m_nBankCount > 1) &&
+                (((nSide == 1 ? m_bRack1Visible : m_bRack2Visible) && m_nShowMark1 != 0) || bAll);
+            if (!bShown)
+                continue;
+            glPushMatrix();
+            glTranslatef(nSide == 1 ? -x : x, 0.0f, 0.0f);
+            DrawRackPallets(nSide == 1 ? m_WorkList : m_WorkList2, pView);
+            if (m_bShowEditBoxes)
+                DrawEditBoxes(nSide, pView);
+            glPopMatrix();
+        }
+    glPopMatrix();
+}
 
 void CGLPlonSystem::Draw(CQoremuView* pView)
 {
@@ -511,6 +576,7 @@ void CGLPlonSystem::Draw(CQoremuView* pView)
     ApplyElementPlacement(this);
     int bParts = 1, bBody = 1;
     DrawElementCommon(this, pView, 0, 1, &bParts, &bBody);
+    const bool bAll = DrawsEverything(pView);
     float h = 0.0f;
     for (int i = 0; i < GetTierCount(); ++i)
     {
@@ -528,9 +594,9 @@ void CGLPlonSystem::Draw(CQoremuView* pView)
             if (pCrane->GetBankCount() > 0)
             {
                 glTranslatef(-pCrane->m_fRackSeperation / 2, 0.0f, 0.0f);
-                if (pCrane->m_bRack1Visible)
+                if (pCrane->m_bRack1Visible || bAll)
                     DrawCraneRackFrame(pCrane, pView, 1, pCrane->m_fBeamHeight, bays, levels);
-                if (pCrane->GetBankCount() > 1 && pCrane->m_bRack2Visible)
+                if (pCrane->GetBankCount() > 1 && (pCrane->m_bRack2Visible || bAll))
                 {
                     glTranslatef(pCrane->m_fRackSeperation, 0.0f, 0.0f);
                     DrawCraneRackFrame(pCrane, pView, 1, pCrane->m_fBeamHeight, bays, levels);

@@ -24,6 +24,10 @@ public:
     float GetIOSectionDestination(const CMessage& message, int nPlace) const override;
     // The system sets the rack sections along the aisle: the crane's own rule does nothing.
     void RebuildBaySections() override {}
+    // As the crane's drawing without the rack frames, which the system draws; the pallets of a
+    // side show while its rack and PalletVisible are on. Reads the model only.
+    void Draw(CQoremuView* pView) override;
+    void ShowContextMenu() override; // adding input and output sections
 
     void PlaceIOSection(CGLIOSection2* pSection, int nRackSide, int nIndex);
     void CopySettingsFrom(const CGLPlonCrane& source);
@@ -53,6 +57,7 @@ public:
     void OnElementDeleted(CGLElement* pGone) override;
     // The rack frames of every tier at its height, then every tier crane; reads only.
     void Draw(CQoremuView* pView) override;
+    void ShowContextMenu() override; // adding a tier, connecting a reserver
 
     // After placing: the three first tiers.
     void OnPlaced();

@@ -15,6 +15,7 @@
 #include "geometry/Vect3f.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
+#include "platform/Messages.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -949,6 +950,36 @@ void CGLReserver::GetStandardProperties(CPropertyList& list)
 void CGLReserver::ShowContextMenu()
 {
     TrackElementMenu(7, 458, this);
+}
+
+CGLElement* CGLReserver::Create()
+{
+    ShowMessageBox("CGLReserver::Create() not implemented!");
+    return nullptr;
+}
+
+// ---- Event reports ----
+
+bool CGLReserver::HasReportEvent(const std::string& strEvent) const
+{
+    for (const CMessage* p : m_ReportMessages)
+        if (p->GetEventName() == strEvent)
+            return true;
+    return false;
+}
+
+bool CGLReserver::KeepReportSubscription(CMessage* pMessage)
+{
+    if (pMessage == nullptr)
+        return false;
+    // A list longer than a record may hold could not be read back: the message is freed.
+    if (m_ReportMessages.size() >= MAX_MESSAGES)
+    {
+        delete pMessage;
+        return false;
+    }
+    m_ReportMessages.push_back(pMessage);
+    return true;
 }
 
 // ---- Drawing ----

@@ -72,6 +72,8 @@ public:
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    // A reserver is made by its placing and linking commands, never from the create dialog.
+    CGLElement* Create() override;
 
     // ---- Sections ----
     int AttachSection(CGLElement* pSection);
@@ -88,6 +90,13 @@ public:
     // After a file below version 7 was read: sections stand on the floor of their level.
     void FixUpAfterLoad();
     void AfterLoad() override { FixUpAfterLoad(); }
+
+    // ---- Event reports ----
+    // Whether a report subscription kept with the reserver names the event.
+    virtual bool HasReportEvent(const std::string& strEvent) const;
+    // Keeps a report subscription; the reserver owns it from then on. False (the message freed)
+    // when the list is as long as a record may hold; null is ignored.
+    bool KeepReportSubscription(CMessage* pMessage);
 
     // ---- Motion ----
     void SetProfileCount(int nCount, int bDefaults);

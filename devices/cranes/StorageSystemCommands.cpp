@@ -1,9 +1,12 @@
 // The document commands of the tiered storage system: placing a system (its three first tiers
-// come with it), adding a tier on top of the selected system and connecting a reserver to it.
+// come with it), adding a tier on top of the selected system and connecting a reserver to it;
+// and adding an input or output section to the selected crane or reserver.
+#include "control/GLIOSection3.h"
 #include "devices/cranes/GLPlonCrane.h"
 #include "devices/cranes/GLReserver.h"
 #include "document/QoremuDoc.h"
 #include "document/SelectionCommands.h"
+#include "elements/SharedFunctions.h"
 
 #include "platform/Safeguards.h"
 
@@ -14,6 +17,8 @@ enum : unsigned
     ID_PLACE_PLON_SYSTEM = 33864,
     ID_ADD_PLON_CRANE = 33865,
     ID_CONNECT_RESERVER = 33755,
+    ID_ADD_INPUT_IO_SECTION = 33332,
+    ID_ADD_OUTPUT_IO_SECTION = 33590,
 };
 
 void PlacePlonSystem(CQoremuDoc& doc)
@@ -53,6 +58,67 @@ void ConnectReserver(CQoremuDoc& doc)
     if (CGLPlonSystem* pSystem = SelectedSystem(doc); pSystem && pSystem->ConnectNewReserver())
         doc.SetModifiedFlag(true);
 }
+// The section class a parent takes for a new section of the type (0 input, 1 output), or null
+// when it takes none now: a tier crane takes only tiered sections, every crane at most 256, a
+// reserver one per free level of the side that the type uses.
+const char* SectionClassFor(CGLElement* pParent, int nType)
+{
+    if (auto* pTier = dynamic_cast<CGLPlonCrane*>(pParent))
+        return pTier->CanAddIOSection() ? "CGLIOSection3" : nullptr;
+    if (auto* pCrane = dynamic_cast<CGLCrane*>(pParent))
+        return pCrane->CanAddIOSection() ? "CGLIOSection2" : nullptr;
+    if (auto* pReserver = dynamic_cast<CGLReserver*>(pParent))
+    {
+        int nLevel = 0;
+        return pReserver->FindFreeLevel(nType == 0 ? 1 : 2, &nLevel) ? "CGLIOSection2" : nullptr;
+    }
+    return nullptr;
+}
+
+// A new "IOSECTION_" section of the type on the selected element. The section classes are made
+// by class name: while none is registered, and for any other parent, nothing is made and no
+// name is used up. A section the parent refuses leaves the model again.
+void AddIOSection(CQoremuDoc& doc, int nType)
+{
+    CGLElement* pParent = doc.GetSelectedElement();
+    if (pParent == nullptr || doc.CountSelectedElements() != 1)
+        return;
+    const char* pszClass = SectionClassFor(pParent, nType);
+    const CRuntimeClass* pClass =
+        pszClass != nullptr ? CRuntimeRegistry::Global().Find(pszClass) : nullptr;
+    if (pClass == nullptr || pClass->m_pfnCreateObject == nullptr)
+        return;
+    std::string strName;
+    const int nId = doc.NewElementName("IOSECTION_", strName);
+    CGLElement* pNew = CreateElementByClassName(pClass, 0.0f, 0.0f, 0.0f, strName, nId, &doc);
+    auto* pSection = dynamic_cast<CGLIOSection2*>(pNew);
+    if (pSection == nullptr)
+    {
+        delete pNew;
+        return;
+    }
+    pSection->SetMode(nType);
+    pSection->SetDirection(nType);
+    const int nTaken = pParent->AttachIOSection(pSection);
+    doc.AddNewElement(pSection);
+    if (nTaken != 0)
+    {
+        doc.RecordCreate(pSection);
+        doc.SetModifiedFlag(true);
+    }
+    else
+        doc.RemoveElement(pSection, 1);
+}
+
+void AddInputSection(CQoremuDoc& doc)
+{
+    AddIOSection(doc, 0);
+}
+
+void AddOutputSection(CQoremuDoc& doc)
+{
+    AddIOSection(doc, 1);
+}
 } // namespace
 
 void RegisterStorageSystemCommands()
@@ -60,4 +126,6 @@ void RegisterStorageSystemCommands()
     CQoremuDoc::RegisterPlacementCallback(ID_PLACE_PLON_SYSTEM, &PlacePlonSystem);
     RegisterSelectionCommand(ID_ADD_PLON_CRANE, &AddPlonCrane);
     RegisterSelectionCommand(ID_CONNECT_RESERVER, &ConnectReserver);
+    RegisterSelectionCommand(ID_ADD_INPUT_IO_SECTION, &AddInputSection);
+    RegisterSelectionCommand(ID_ADD_OUTPUT_IO_SECTION, &AddOutputSection);
 }

@@ -3,12 +3,14 @@
 #include "devices/storage/GLKarioki.h"
 
 #include "data/KariokiRecords.h"
+#include "document/QoremuDoc.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/DummyBox.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/TypeDefaults.h"
+#include "geometry/ObstacleMap.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 
@@ -560,6 +562,80 @@ void CGLKarioki::AddClassProperties(CPropertyList& list)
     AddIntProperty(list, "ReserveLimit", &C::GetReserveLimit, &C::SetReserveLimit);
     AddStringProperty(list, "JobRequestGrp", &C::GetJobRequestGrp, &C::SetJobRequestGrp);
     AddStringProperty(list, "DataFileName", &C::GetDataFile, &C::SetDataFileName);
+}
+
+void CGLKarioki::GetStandardProperties(CPropertyList& list)
+{
+    using C = CGLKarioki;
+    BuildStandardProperties(list);
+    for (const char* pszName : {"Speed", "BarCode", "Color3", "Form"})
+        RemovePropertyByName(list, pszName);
+    CPropertyList& child = AddPropertyGroup(list, "Child")->GetChildren();
+    AddLengthProperty(child, "Length", &C::GetChildLength, &C::SetChildLength);
+    AddLengthProperty(child, "Height", &C::GetChildHeight, &C::SetChildHeight);
+    AddLengthProperty(child, "Width", &C::GetChildWidth, &C::SetChildWidth);
+    CPropertyList& gap = AddPropertyGroup(list, "Gap")->GetChildren();
+    AddLengthProperty(gap, "X", &C::GetXGap, &C::SetXGap);
+    AddLengthProperty(gap, "Z", &C::GetZGap, &C::SetZGap);
+    AddLengthProperty(gap, "Y", &C::GetYGap, &C::SetYGap);
+    AddBoolProperty(list, "EnableBatchID", &C::GetEnableBatchID, &C::SetEnableBatchID);
+    AddBoolProperty(list, "AutoIDSet", &C::GetAutoIDSet, &C::SetAutoIDSet);
+    AddBoolProperty(list, "Limit", &C::GetLimit, &C::SetLimit);
+}
+
+int CGLKarioki::IsComplete()
+{
+    return m_nMaxCount <= 0 || GetWorkCount() >= m_nMaxCount ? 1 : 0;
+}
+
+// ---- Floor area ----
+
+void CGLKarioki::SetAreaMode(int n)
+{
+    m_nAreaMode = n;
+    // The floor's map follows at the end of the next step.
+}
+
+bool CGLKarioki::WantsFloorArea()
+{
+    return m_nAreaMode == 1 || (m_nAreaMode == 2 && HasLoads() != 0);
+}
+
+void CGLKarioki::AddObstacles()
+{
+    m_bFloorAreaShown = WantsFloorArea();
+    if (!m_bFloorAreaShown)
+        return;
+    const float fHalfLength = m_fLength / 2.0f, fHalfWidth = m_fWidth / 2.0f;
+    RegisterFloorArea(-fHalfLength, fHalfLength, -fHalfWidth, fHalfWidth);
+}
+
+void CGLKarioki::RegisterFloorArea(float x1, float x2, float z1, float z2)
+{
+    CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+    CObstacleMap* pMap = pDoc != nullptr ? pDoc->GetObstacleMap(GetFloorField()) : nullptr;
+    if (pMap == nullptr)
+        return;
+    const double ax[4] = {x1, x2, x2, x1};
+    const double az[4] = {z1, z1, z2, z2};
+    CPoint2D corners[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        double x = 0, h = 0, y = 0;
+        m_matrixCalculator.LocalToReference(nullptr, ax[i], 0.0, az[i], x, h, y);
+        corners[i] = CPoint2D{x, y};
+    }
+    pMap->AddObstacle(m_strName, corners[0], corners[1], corners[2], corners[3]);
+}
+
+void CGLKarioki::AfterStepUpdate(float /*fDt*/)
+{
+    // The document builds the floor maps again only when an obstacle's owner moved; the area
+    // that comes and goes with the loads asks for it itself, once per change.
+    if (WantsFloorArea() == m_bFloorAreaShown)
+        return;
+    if (CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr)
+        pDoc->RebuildObstacleMaps();
 }
 
 void CGLKarioki::GetSetValueList(std::vector<std::string>& list)

@@ -17,8 +17,10 @@ class CDummyBox;
 class CKariokiArrange;
 class CKariokiJobRequestTable;
 class CKariokiOriconReturnTable;
+class CGLOricon;
 class CJobInfo;
 class CMessage;
+class CPickingReturnInfo;
 
 // A temporary placement station: a flat area on which loads are set down in rows, columns and
 // layers by a placement grid and taken up again. Dummy boxes in the load list keep space for
@@ -65,7 +67,20 @@ public:
     virtual int AcceptOrder(const std::string& strBatchID, const std::string& strOrderPath);
     void ReceiveTransportInstruction(CMessage* pMessage) override;
     void ShowContextMenu() override;
-    int GetCommandMenuIndex() const { return 2; } // submenu 2 of menu 442
+    int GetToolCategory() override { return 2; } // the job-request connections of menu 442
+    void GetStandardProperties(CPropertyList& list) override;
+    // Full when it holds MaxCount loads; without a MaxCount it is always full.
+    int IsComplete() override;
+    // Whether walking workers correct their goal by the load's destination here.
+    bool UsesDestinationCorrection() const { return m_bHoseiOfDestination != 0; }
+    // The floor area as an obstacle for walkers: mode 1 always, mode 2 while a load is held.
+    int GetObstacleCount() override { return 1; }
+    void AddObstacles() override;
+    void AfterStepUpdate(float fDt) override;
+    virtual void RegisterFloorArea(float x1, float x2, float z1, float z2);
+    bool WantsFloorArea();
+    int GetAreaMode() const { return m_nAreaMode; }
+    void SetAreaMode(int n);
     void Draw(CQoremuView* pView) override;
     // The captured frame follows the station whenever it is placed, moved or turned.
     void SetPosition(float x, float z, float y) override;
@@ -119,6 +134,46 @@ public:
     virtual CGLElement* TakeCartonsOfProduct(const std::string& strProduct,
                                              const std::string& strIgnored, int n, int* pTaken);
 
+    // ---- Case sorting ----
+    // Pick kinds: "FULL_CASE_ONLY", "HASUU_CASE", "HASUU_CASE_WITH_RETURN", "BARA_INTO_CASE".
+    // A source above 0 takes from the pallets on the station, 0 or less from its own folding
+    // containers.
+    virtual CGLElement* TakeLoadAt(int nPosition);
+    virtual CGLElement* TakePiecesFromContainerAt(int nPosition, const std::string& strProduct,
+                                                  int n, int* pTaken);
+    // The position of the last complete container (-1: none); pieces: its pieces of the product.
+    virtual int FindLastCompleteContainer(const std::string& strProduct, int* pPieces);
+    virtual void MovePiecesIntoCases(CElementList& list, CGLOricon* pTarget,
+                                     const std::string& strKind, int nWanted, int* pPieces,
+                                     int nSource, const std::string& strProduct);
+    virtual void CountProductSupply(const std::string& strKind, int nSource,
+                                    const std::string& strProduct, int nMaxContainers,
+                                    int nMaxPieces, int* pContainers, int* pPieces);
+    virtual void PickProducts(CElementList& list, CGLOricon* pTarget, const std::string& strKind,
+                              int nSource, const std::string& strReserved,
+                              const std::string& strProduct, int nWantedContainers,
+                              int nWantedPieces, int* pContainers, int* pPieces,
+                              CPickingReturnInfo* pReturn);
+    CGLElement* FindSourceForProduct(const std::string& strKind, const std::string& strProduct,
+                                     int nSource);
+    CGLElement* FindSourceWithFewest(int nSource, const std::string& strProduct, int* pPieces);
+    CGLOricon* FindContainerWithFewest(const std::string& strProduct, int* pPieces);
+    int CountCompleteContainersWithProduct(const std::string& strProduct);
+    int CountProductInContainers(const std::string& strProduct);
+    void TakeCompleteContainersWithProduct(CElementList& list, const std::string& strProduct, int n,
+                                           int* pContainers, int* pPieces);
+    CGLElement* TakeProductFromContainers(const std::string& strKind, CGLOricon* pTarget,
+                                          const std::string& strProduct, int nWanted, int* pFound);
+    CGLElement* TakeProductForContainer(const std::string& strKind, CGLOricon* pTarget, int nSource,
+                                        const std::string& strProduct, int nWanted, int* pTaken,
+                                        std::string& strSourceText);
+    void TakeProductIntoContainers(CElementList& list, CGLOricon* pTarget,
+                                   const std::string& strKind, int nSource,
+                                   const std::string& strProduct, int nWanted, int* pContainers,
+                                   int* pPieces, CPickingReturnInfo* pReturn);
+    // The location text of a pick here: "<WorkArea>-00-00-00", empty without a work area.
+    std::string PickLocationText() const;
+
     // ---- Dummy boxes and reservations ----
     CDummyBox* NewDummy(float fLength, float fWidth, float fHeight, float x, float fHeightPos,
                         float y);
@@ -168,7 +223,12 @@ public:
     void RequestWorkers();
     void RegisterContainerReturns(CGLElement* pLoad);
     void RegisterReturnTargets(CGLElement* pLoad);
-    virtual std::string CheckoutReturnContainers(std::string& strOut);
+    // The check-out summary a worker asks for: the order, barcode, destination and sorting code
+    // it passes do not narrow it.
+    virtual std::string CheckoutReturnContainers(std::string& strOut, const std::string& strOrder,
+                                                 const std::string& strBarCode,
+                                                 const std::string& strDestination,
+                                                 const std::string& strSortingCode);
     virtual void RegisterReturn(const std::string& strKey, const std::string& strName);
     // A sender's served request counts as one return only where the sender is a registered
     // target for the load named.
@@ -187,6 +247,12 @@ public:
     virtual int LookupDestination(const std::string& strCode, std::string& strDestination);
     virtual int FindContainerForSortingCode(const std::string& strCode, std::string& strBarCode,
                                             int* pFound);
+    // The first load of the code's destination that has room; a pallet among them must accept a
+    // labelled reservation first.
+    virtual int ReserveContainerForSortingCode(const std::string& strCode, int bSetLabel,
+                                               int bUseSize, const std::string& strLabel,
+                                               float fLength, float fWidth, float fHeight,
+                                               std::string& strBarCode, int* pFound);
     void SetIndicatorText(const std::string& strText);
     void ClearIndicator();
     bool HasIndicatorText() const { return !m_strIndicatorText.empty(); }
@@ -306,6 +372,7 @@ public:
     CKariokiArrange& m_arrange;
     std::string m_strIndicatorText;
     CDummyBox* m_pSpareDummy = nullptr; // owned, not stored
+    bool m_bFloorAreaShown = false;     // wanted when the floor maps were last built
     std::int32_t m_bAutoIDSet = 0;
 
 protected:
@@ -332,6 +399,11 @@ protected:
     void ShowOnIndicators(const std::string& strText, int bVisible);
 
     void DeleteUnplacedDummies();
+    CGLOricon* NewContainerLike(CGLElement* pModel);
+    CGLElement* ShareCarton(CGLElement* pCarton, CGLOricon* pTarget, CGLOricon* pSource,
+                            const std::string& strProduct, int n);
+    CGLElement* PourInto(CGLOricon* pContainer, CGLOricon* pTarget, const std::string& strProduct,
+                         int n);
     // The dummy boxes read with the load list and their places, until the model is read.
     std::vector<std::pair<std::size_t, CGLElement*>> m_LoadedDummies;
     std::unordered_map<const CGLElement*, int> m_RaisedBits;

@@ -430,7 +430,11 @@ bool CGLKarioki::IsKnownBarCode(const std::string& strCode)
     return !strCode.empty() && strCode != "UNKNOWN";
 }
 
-std::string CGLKarioki::CheckoutReturnContainers(std::string& strOut)
+std::string CGLKarioki::CheckoutReturnContainers(std::string& strOut,
+                                                 const std::string& /*strOrder*/,
+                                                 const std::string& /*strBarCode*/,
+                                                 const std::string& /*strDestination*/,
+                                                 const std::string& /*strSortingCode*/)
 {
     if (m_nResolvedConnections != m_ConnectionList.size())
         ResolveTargets();
@@ -446,21 +450,23 @@ std::string CGLKarioki::CheckoutReturnContainers(std::string& strOut)
         if (m_bReserveAtTarget[5] != 0 && (pReserved = ReserveAtTarget(5, p)) == nullptr)
             break;
         SendJobRequests(m_KindTargets[5], p, pReserved);
-        for (CGLElement* pItem : p->GetWorkList())
-        {
-            if (pItem == nullptr || !IsKindOfClassName(pItem, "CGLBoxOfCarton"))
-                continue;
-            auto* pCarton = static_cast<CGLBoxOfCarton*>(pItem);
-            const std::string strUnit = pCarton->GetPackUnit();
-            if (strUnit == "BARA")
-                nBara += pCarton->GetQuantity();
-            else if (strUnit == "INNER")
-                nInner += pCarton->GetQuantity();
-            else
-                nUnits += pCarton->GetQuantity();
-            products[pCarton->GetProductCode() + ":" + pCarton->GetKeyText()] +=
-                pCarton->GetQuantity();
-        }
+        // A carrier of loose goods keeps its cartons in its second list.
+        for (const CElementList* pList : {&p->m_WorkList, &p->m_WorkList2})
+            for (CGLElement* pItem : *pList)
+            {
+                if (pItem == nullptr || !IsKindOfClassName(pItem, "CGLBoxOfCarton"))
+                    continue;
+                auto* pCarton = static_cast<CGLBoxOfCarton*>(pItem);
+                const std::string strUnit = pCarton->GetPackUnit();
+                const int n = std::max(0, pCarton->GetQuantity()); // -1: an unlimited store
+                if (strUnit == "BARA")
+                    nBara += n;
+                else if (strUnit == "INNER")
+                    nInner += n;
+                else
+                    nUnits += n;
+                products[pCarton->GetProductCode() + ":" + pCarton->GetKeyText()] += n;
+            }
         AddRaisedBits(p, 64);
     }
     std::string strProducts;

@@ -1,10 +1,13 @@
 #include "../support/TestElements.h"
+#include "data/JobRecords.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/loads/Box.h"
+#include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockPalletManager.h"
 #include "devices/vehicles/GLAnchorPoint.h"
+#include "elements/NamedConnections.h"
 #include "kernel/SimError.h"
 #include "platform/Messages.h"
 #include "tests/instructions/InstructionJob.h"
@@ -14,6 +17,25 @@
 
 namespace
 {
+// A job manager that keeps the load name of every request it receives.
+class CRequestKeeper : public CGLElement, public CJobRequestReceiver
+{
+public:
+    const CRuntimeClass* GetRuntimeClass() const override
+    {
+        static const CRuntimeClass kClass = {"CGLJobManager", 1, nullptr,
+                                             RUNTIME_CLASS(CGLElement)};
+        return &kClass;
+    }
+    using CGLElement::RequestJob;
+    void RequestJob(CJobInfo* pJob, bool) override
+    {
+        m_Loads.push_back(pJob->m_strLoadName);
+        delete pJob;
+    }
+    std::vector<std::string> m_Loads;
+};
+
 // A worker beside the stock STOCKA1, whose rack of bank 1 has 4 bays of 3 levels.
 struct SLocationJob : SJob
 {
@@ -364,4 +386,33 @@ TEST(WorkerPhases, HandlingTimeByFormAndTimer)
         worker.FinishWaitingPhase(fTime);
         EXPECT_EQ(worker.GetWorkState(), bTimed ? W::STATE_HANDLING : W::STATE_HANDLED) << nForm;
     }
+}
+
+// CHECKOUT asks a placement station for its check-out summary, which sends the return requests
+// of its loads once, and puts the answer into the worker's work-count text.
+TEST(LocationCommands, CheckoutAtAPlacementStationReplacesTheWorkCountText)
+{
+    SLocationJob job;
+    auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, "KARIOKI_1", 900, &job.doc);
+    job.doc.AddElement(pStation, true);
+    CRequestKeeper manager;
+    manager.m_strName = "JM_1";
+    AddNamedConnectionPair("JobRequestConnect1", pStation, &manager);
+    pStation->m_bJobRequestKind[5] = 1;
+    pStation->m_listJobRequestTargets[5] = {"0"};
+    auto* pBox = new CGLBox(0, 0, 0, "BOX_R", "R", 901, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+    pBox->SetDocument(&job.doc);
+    job.doc.AddElement(pBox, true);
+    ASSERT_EQ(pStation->AddBox(pBox), 1);
+
+    job.worker.SetStatusText(CGLInstructionListMan::TEXT_WORK_COUNTS, "old");
+    job.worker.SetStatusText(CGLInstructionListMan::TEXT_ORDER_ID, "ORDER1");
+    ASSERT_TRUE(job.RunAll({"CHECKOUT, KARIOKI_1, B, D, S"}));
+    EXPECT_EQ(job.worker.GetStatusText(CGLInstructionListMan::TEXT_WORK_COUNTS), "0,0,0,,");
+    EXPECT_EQ(manager.m_Loads, (std::vector<std::string>{pBox->GetName()}));
+    ASSERT_TRUE(job.RunAll({"CHECKOUT, KARIOKI_1, B, D, S"}));
+    EXPECT_EQ(manager.m_Loads.size(), 1u) << "a load's return request goes out once";
+
+    EXPECT_FALSE(job.RunAll({"CHECKOUT, STOCKA1, B, D, S"})) << "not a placement station";
+    EXPECT_FALSE(job.RunAll({"CHECKOUT, NOBODY, B, D, S"}));
 }

@@ -29,8 +29,10 @@ bool InitGlut()
 {
     glutInitErrorFunc(&GlutInitFailed);
     volatile bool bStarted = false;
-    for (volatile int nTry = 0; nTry < 10 && !bStarted; ++nTry)
+    volatile int nTry = 0;
+    while (nTry < 10 && !bStarted)
     {
+        nTry = nTry + 1;
         if (setjmp(g_jmpInit) == 0)
         {
             int nArgc = 1;

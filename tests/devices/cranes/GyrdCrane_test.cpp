@@ -1,13 +1,17 @@
 #include "control/GLIOSection2.h"
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/cranes/GLGyrdCrane.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/PalletOfBara.h"
 #include "document/QoremuDoc.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/TestDocServices.h"
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -343,4 +347,82 @@ TEST_F(GyrdCraneTest, TheLocationTextNamesTheFlowRackCellOfALoadsBarcode)
     EXPECT_EQ(strText, "A- 2- 4- 3");
     probe.m_strBarCode = "K2";
     EXPECT_FALSE(m_pCrane->GetLocationText(&probe, strText));
+}
+
+// Picking from a chute that holds two pallets of loose goods with 4 and 16 pieces of "A": the
+// items come from the head first, one carton stands for all of them, and an emptied pallet
+// leaves the chute, with a replacement ordered, only when the crane removes emptied loads.
+TEST_F(GyrdCraneTest, PickingTakesItemsFromTheHeadAndAnEmptiedLoadIsReplacedWhenTheCraneSaysSo)
+{
+    struct SCase
+    {
+        int nOption;
+        const char* pszProduct;
+        int nUnit, nWanted;
+        int nPicked, nLoadsLeft, nJobs;
+    };
+    const SCase cases[] = {
+        {0, "A", 0, 5, 5, 2, 0},   // the emptied head stays
+        {1, "A", 0, 5, 5, 1, 1},   // it leaves and its replacement is ordered
+        {1, "A", 0, 30, 20, 0, 1}, // fewer held than wanted: all; one rack pallet to order
+        {0, "A", 1, 30, 10, 2, 0}, // by the inner of 6: at most one inner from each pallet
+        {1, "B", 0, 5, 0, 2, 0},   // no such product
+    };
+    int nBay = 1;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(nBay);
+        m_pCrane->SetGyrdOption(c.nOption);
+        CGLShootConveyer* pChute = Chute(1, nBay++, 1);
+        ASSERT_NE(pChute, nullptr);
+        for (int nPieces : {4, 16})
+        {
+            auto* pPallet = AddTo<CGLPalletOfBara>(m_doc, "PALLET_");
+            pPallet->SetSize(0.5f, 0.5f, 0.5f);
+            auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton());
+            pCarton->SetProductCode("A");
+            pCarton->SetQuantity(nPieces);
+            pCarton->SetBaraSize(0.1f, 0.1f, 0.1f);
+            pCarton->SetInnerSize(0.2f, 0.2f, 0.2f);
+            pCarton->SetOuterSize(0.4f, 0.3f, 0.5f);
+            pCarton->SetBaraPieces(1);
+            pCarton->SetInnerPieces(6);
+            pCarton->SetOuterPieces(12);
+            pCarton->SetInnersPerOuter(2);
+            ASSERT_EQ(pPallet->AddBox(pCarton), 1);
+            ASSERT_EQ(pChute->AddBox(pPallet), 1);
+        }
+        // The rack pallet that replaces an emptied one.
+        ASSERT_TRUE(m_pCrane->AddRackPallet(Box(pChute->m_strBarCode), 2, nBay, 5));
+        const std::size_t nJobsBefore = m_pCrane->GetJobQueue().size();
+        const CElementList elements = m_doc.GetElements();
+        const std::set<CGLElement*> before(elements.begin(), elements.end());
+        CGLElement* pHead = pChute->GetWorkList().front();
+        int nPicked = -1;
+        CGLElement* pTaken = pChute->PickItems(c.pszProduct, c.nUnit, c.nWanted, nPicked);
+        EXPECT_EQ(nPicked, c.nPicked);
+        EXPECT_EQ(static_cast<int>(pChute->GetWorkList().size()), c.nLoadsLeft);
+        EXPECT_EQ(m_pCrane->GetJobQueue().size() - nJobsBefore, static_cast<std::size_t>(c.nJobs));
+        EXPECT_EQ(pChute->GetBoxCount(), c.nJobs);
+        EXPECT_EQ(m_doc.IsInElementList(pHead), c.nLoadsLeft == 2);
+        if (c.nPicked == 0)
+        {
+            EXPECT_EQ(pTaken, nullptr);
+            continue;
+        }
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pTaken);
+        ASSERT_NE(pCarton, nullptr);
+        EXPECT_EQ(pCarton->GetQuantity(), c.nPicked);
+        // One carton stands for the items: it is the only new element of the model.
+        std::vector<CGLElement*> added;
+        for (CGLElement* p : m_doc.GetElements())
+            if (before.count(p) == 0)
+                added.push_back(p);
+        EXPECT_EQ(added, std::vector<CGLElement*>{pTaken});
+        m_doc.RemoveElement(pTaken, 1);
+    }
+    // An empty chute gives nothing.
+    int nPicked = -1;
+    EXPECT_EQ(Chute(2, 1, 1)->PickItems("A", 0, 3, nPicked), nullptr);
+    EXPECT_EQ(nPicked, 0);
 }

@@ -2,9 +2,11 @@
 #include "devices/cranes/GLPlonCrane.h"
 #include "devices/cranes/GLReserver.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementMenu.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -199,4 +201,76 @@ TEST(PlonSystemCommands, PlacingMakesThreeTiersAndTheSelectedSystemGetsAFourth)
     // Until the section classes are registered, no section (and so no reserver) is made.
     ASSERT_TRUE(doc.OnCreationCommand(33755));
     EXPECT_EQ(doc.GetElementCount(), 5u);
+}
+
+TEST_F(PlonSystemTest, TheMenusOfferTheSystemsAndTheTierCranesCommands)
+{
+    CScopedMenuRecorder recorder;
+    m_pSystem->ShowContextMenu();
+    m_pSystem->GetTier(0)->ShowContextMenu();
+    ASSERT_EQ(recorder.GetTracked().size(), 2u);
+    const auto ids = [&recorder](std::size_t i)
+    {
+        std::vector<unsigned> v;
+        const CMemoryMenu& menu = *recorder.GetTracked()[i].m_pMenu;
+        for (int n = 0; n < menu.GetItemCount(); ++n)
+            v.push_back(menu.GetItemId(n));
+        return v;
+    };
+    const auto has = [](const std::vector<unsigned>& v, unsigned n)
+    { return std::find(v.begin(), v.end(), n) != v.end(); };
+    const std::vector<unsigned> system = ids(0), tier = ids(1);
+    EXPECT_TRUE(has(system, 33865));
+    EXPECT_TRUE(has(system, 33755));
+    EXPECT_FALSE(has(system, 33332));
+    EXPECT_TRUE(has(tier, 33332));
+    EXPECT_TRUE(has(tier, 33590));
+    EXPECT_FALSE(has(tier, 33865));
+    for (unsigned n : {33332u, 33590u, 33755u, 33865u})
+        EXPECT_TRUE(m_doc.IsCreationCommand(n)) << n;
+}
+
+// Commands 33332 and 33590 make their sections by class name; until the section classes are
+// registered nothing is made and no name is used up, whatever is selected.
+TEST_F(PlonSystemTest, SectionCommandsGiveTheSelectedTierCraneAnInputAndAnOutputSection)
+{
+    auto* pPlain = new CGLCrane;
+    pPlain->SetDocument(&m_doc);
+    m_doc.AddElement(pPlain, true);
+    auto* pReserver = new CGLReserver;
+    pReserver->SetDocument(&m_doc);
+    m_doc.AddElement(pReserver, true);
+    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find("CGLIOSection3");
+    const bool bRegistered = pClass != nullptr && pClass->m_pfnCreateObject != nullptr;
+    if (!bRegistered)
+        for (CGLElement* pParent :
+             {static_cast<CGLElement*>(m_pSystem->GetTier(1)), static_cast<CGLElement*>(pPlain),
+              static_cast<CGLElement*>(pReserver), static_cast<CGLElement*>(m_pSystem)})
+        {
+            SCOPED_TRACE(pParent->GetRuntimeClass()->m_lpszClassName);
+            m_doc.SelectElement(pParent);
+            const std::size_t nElements = m_doc.GetElementCount();
+            std::string strProbe;
+            const int nBefore = m_doc.NewElementName("PROBE_", strProbe);
+            ASSERT_TRUE(m_doc.OnCreationCommand(33332));
+            ASSERT_TRUE(m_doc.OnCreationCommand(33590));
+            EXPECT_EQ(m_doc.GetElementCount(), nElements);
+            EXPECT_EQ(m_doc.NewElementName("PROBE_", strProbe), nBefore + 1);
+        }
+    if (!bRegistered)
+        GTEST_SKIP() << "the IO section classes are not registered yet";
+    CGLPlonCrane* pTier = m_pSystem->GetTier(1);
+    m_doc.SelectElement(pTier);
+    ASSERT_TRUE(m_doc.OnCreationCommand(33332));
+    ASSERT_TRUE(m_doc.OnCreationCommand(33590));
+    ASSERT_EQ(pTier->GetIOSectionList().size(), 2u);
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* p =
+            dynamic_cast<CGLIOSection3*>(pTier->GetIOSectionList()[static_cast<std::size_t>(i)]);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetDirection(), i);
+        EXPECT_EQ(p->m_strName.rfind("IOSECTION_", 0), 0u);
+        EXPECT_EQ(p->GetParentDevice(), pTier);
+    }
 }

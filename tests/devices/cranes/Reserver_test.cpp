@@ -4,6 +4,7 @@
 #include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
+#include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/TestDocServices.h"
 
@@ -319,4 +320,32 @@ TEST(CGLReserver, PropertiesShowTheCellThePlatformAndTheCurrentBand)
     for (const char* psz : {"BarCode", "Form", "Color2"})
         EXPECT_EQ(std::find(names.begin(), names.end(), psz), names.end()) << psz;
     DeletePropertyList(props);
+}
+
+TEST(CGLReserver, ReportSubscriptionsTravelWithTheRecordAndNameTheirEvents)
+{
+    CGLReserver reserver;
+    EXPECT_FALSE(reserver.HasReportEvent("FinishStoring"));
+    EXPECT_FALSE(reserver.KeepReportSubscription(nullptr));
+    auto* pSubscription = new CMessage;
+    pSubscription->SetEventName("FinishStoring");
+    ASSERT_TRUE(reserver.KeepReportSubscription(pSubscription));
+    EXPECT_TRUE(reserver.HasReportEvent("FinishStoring"));
+    EXPECT_FALSE(reserver.HasReportEvent("FinishShipping"));
+    EXPECT_FALSE(reserver.HasReportEvent(""));
+    CArchive out;
+    out.WriteObject(&reserver);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pCopy(in.ReadObject(nullptr));
+    auto* p = dynamic_cast<CGLReserver*>(pCopy.get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->HasReportEvent("FinishStoring"));
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+
+    // The create dialog does not make reservers: it says so and makes nothing.
+    CMessageRecorder recorder;
+    IMessageHost* pOld = SetMessageHost(&recorder);
+    EXPECT_EQ(reserver.Create(), nullptr);
+    SetMessageHost(pOld);
+    EXPECT_TRUE(recorder.Contains("CGLReserver::Create() not implemented!"));
 }

@@ -6,6 +6,7 @@
 #include "devices/storage/GLKarioki.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
+#include "geometry/ObstacleMap.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/devices/storage/LineTestKit.h"
 
@@ -62,13 +63,24 @@ TEST(KariokiLineRun, BoxesWaitLaidOutOnTheStationAndEveryOneReachesTheSink)
     manager.m_strName = "JM";
     AddNamedConnectionPair("JobRequestConnect1", pStation, &manager);
 
+    // The station's floor area stands in the walkers' way while it holds a load.
+    pStation->SetAreaMode(2);
+    CObstacleMap* pMap = doc.GetObstacleMap(pStation->GetFloorField());
+    ASSERT_NE(pMap, nullptr);
+    doc.RebuildObstacleMaps();
+    const std::size_t nOtherObstacles = pMap->GetObstacles().size();
+
     PrepareRun(doc, 0.5, 0.1);
     int nMostHeld = 0;
+    int nStepsWithArea = 0;
     for (int i = 0; i < 360 && pSink->GetAcceptedCount() < kBoxes; ++i) // up to 180 s
     {
         doc.SimulationStep();
         const CElementList& held = pStation->GetWorkList();
         nMostHeld = std::max(nMostHeld, pStation->GetWorkCount());
+        const bool bHolds = pStation->GetWorkCount() > 0;
+        EXPECT_EQ(pMap->GetObstacles().size(), nOtherObstacles + (bHolds ? 1u : 0u)) << i;
+        nStepsWithArea += bHolds ? 1 : 0;
         for (std::size_t a = 0; a < held.size(); ++a)
             for (std::size_t b = a + 1; b < held.size(); ++b)
                 EXPECT_FALSE(Overlap(held[a], held[b])) << a << " and " << b;
@@ -76,6 +88,7 @@ TEST(KariokiLineRun, BoxesWaitLaidOutOnTheStationAndEveryOneReachesTheSink)
             EXPECT_LE(std::fabs(p->GetPositionX()), pStation->GetLength() / 2.0f);
     }
     EXPECT_GE(nMostHeld, 2); // the slow conveyor made boxes wait on the station
+    EXPECT_GT(nStepsWithArea, 0);
     EXPECT_EQ(pSink->GetAcceptedCount(), kBoxes);
     EXPECT_EQ(pStation->GetWorkCount(), 0);
     // One request per box, each named by the box itself.

@@ -567,7 +567,7 @@ TEST_F(KariokiTest, OrdersAreAcceptedByTheirLocationCode)
     EXPECT_EQ(m_pStation->m_listPendingOrders.size(), 1u);
     EXPECT_EQ(m_pStation->m_listBatchIDs, (std::vector<std::string>{"BATCH"}));
     std::string strText;
-    EXPECT_EQ(m_pStation->CheckoutReturnContainers(strText), "0,0,0,,");
+    EXPECT_EQ(m_pStation->CheckoutReturnContainers(strText, "", "", "", ""), "0,0,0,,");
 }
 
 // ---- Sorting table and type defaults ----

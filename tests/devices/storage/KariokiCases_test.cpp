@@ -1,0 +1,392 @@
+#include "data/JobRecords.h"
+#include "data/PickingRecords.h"
+#include "devices/loads/Box.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Oricon.h"
+#include "devices/loads/Pallet.h"
+#include "devices/storage/GLKarioki.h"
+#include "document/QoremuDoc.h"
+#include "elements/ElementProperty.h"
+#include "elements/NamedConnections.h"
+#include "geometry/ObstacleMap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A station with folding containers of product P1 and the pallets that carry them.
+class KariokiCasesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string strName;
+        const int nId = m_doc.NewElementName("KARIOKI_", strName);
+        m_pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, strName, nId, &m_doc);
+        m_pStation->SetWorkArea("WA");
+        m_doc.AddElement(m_pStation, true);
+    }
+
+    // A folding container holding pieces of a product whose full unit is nRequired pieces;
+    // complete when it holds them all.
+    CGLOricon* Container(int nPieces, int nRequired, const std::string& strProduct = "P1")
+    {
+        auto* pContainer = dynamic_cast<CGLOricon*>(m_doc.CreateOricon());
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton());
+        pCarton->SetProductCode(strProduct);
+        pCarton->SetQuantity(nPieces);
+        pCarton->SetInnersPerOuter(1);
+        pCarton->SetInnerPieces(nRequired);
+        pContainer->AddBox(pCarton);
+        return pContainer;
+    }
+    CGLOricon* OnStation(int nPieces, int nRequired, const std::string& strProduct = "P1")
+    {
+        CGLOricon* p = Container(nPieces, nRequired, strProduct);
+        EXPECT_EQ(m_pStation->AddBox(p), 1);
+        return p;
+    }
+    CGLPallet* PalletOnStation(const std::vector<int>& pieces, int nRequired)
+    {
+        auto* pPallet = dynamic_cast<CGLPallet*>(m_doc.CreatePallet());
+        pPallet->SetBarCode("PAL" + std::to_string(++m_nPallets));
+        for (int n : pieces)
+            EXPECT_EQ(pPallet->AddBox(Container(n, nRequired)), 1);
+        EXPECT_EQ(m_pStation->AddBox(pPallet), 1);
+        return pPallet;
+    }
+    bool OnStationNow(CGLElement* p)
+    {
+        const CElementList& list = m_pStation->GetWorkList();
+        return std::find(list.begin(), list.end(), p) != list.end();
+    }
+    static int Pieces(CGLElement* p)
+    {
+        return static_cast<CGLOricon*>(p)->GetProductQuantity("P1");
+    }
+
+    CQoremuDoc m_doc;
+    CGLKarioki* m_pStation = nullptr;
+    int m_nPallets = 0;
+};
+} // namespace
+
+TEST_F(KariokiCasesTest, AnEmptyStationOrAnUnknownKindTakesNothing)
+{
+    for (const char* pszKind : {"FULL_CASE_ONLY", "HASUU_CASE", "BARA_INTO_CASE", "OTHER"})
+        for (int nSource : {0, 1})
+        {
+            CElementList list;
+            int nContainers = -1, nPieces = -1;
+            CPickingReturnInfo record;
+            m_pStation->PickProducts(list, nullptr, pszKind, nSource, "", "P1", 2, 5, &nContainers,
+                                     &nPieces, &record);
+            EXPECT_TRUE(list.empty()) << pszKind;
+            EXPECT_EQ(nContainers, 0);
+            EXPECT_EQ(nPieces, 0);
+            EXPECT_EQ(record.m_nValue1, 0);
+        }
+    int n = -1;
+    EXPECT_EQ(m_pStation->FindContainerWithFewest("P1", &n), nullptr);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(m_pStation->FindLastCompleteContainer("P1", &n), -1);
+
+    CGLOricon* pFull = OnStation(4, 4);
+    CElementList list;
+    int nContainers = 0, nPieces = 0;
+    m_pStation->PickProducts(list, nullptr, "full_case_only", 0, "", "P1", 1, 0, &nContainers,
+                             &nPieces, nullptr);
+    EXPECT_TRUE(list.empty()) << "kinds are compared case-sensitively";
+    EXPECT_TRUE(OnStationNow(pFull));
+}
+
+// The fewest positive pieces win, the one nearer the head among equals; a container without the
+// product is never chosen.
+TEST_F(KariokiCasesTest, SearchesPreferTheFewestAndTheHeadAmongEquals)
+{
+    OnStation(5, 8, "P2");
+    CGLOricon* pFirst3 = OnStation(3, 8);
+    OnStation(3, 8);
+    OnStation(6, 8);
+    int n = 0;
+    EXPECT_EQ(m_pStation->FindContainerWithFewest("P1", &n), pFirst3);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(m_pStation->CountProductInContainers("P1"), 12);
+    EXPECT_EQ(m_pStation->CountCompleteContainersWithProduct("P1"), 0);
+
+    int nContainers = 0, nPieces = 0;
+    m_pStation->CountProductSupply("HASUU_CASE", 0, "P1", 0, 10, &nContainers, &nPieces);
+    EXPECT_EQ(nPieces, 10) << "never above the maximum asked";
+    m_pStation->CountProductSupply("HASUU_CASE", 2, "P1", 5, 10, &nContainers, &nPieces);
+    EXPECT_EQ(nPieces + nContainers, 0) << "an unknown source counts nothing";
+}
+
+// Five pieces wanted from containers of 4 and 3: the 3 go first, then the 4; two pieces too many
+// go to the return record.
+TEST_F(KariokiCasesTest, OddPiecesInWholeContainersRecordTheExcess)
+{
+    CGLOricon* p4 = OnStation(4, 4);
+    CGLOricon* p3 = OnStation(3, 4);
+    OnStation(2, 4, "P2");
+    CElementList list;
+    int nContainers = 0, nPieces = 0;
+    CPickingReturnInfo record;
+    m_pStation->PickProducts(list, nullptr, "HASUU_CASE", 0, "", "P1", 0, 5, &nContainers, &nPieces,
+                             &record);
+    EXPECT_EQ(list, (CElementList{p3, p4}));
+    EXPECT_EQ(nPieces, 7);
+    EXPECT_EQ(record.m_strText1, "P1");
+    EXPECT_EQ(record.m_strText2, m_pStation->GetName());
+    EXPECT_EQ(record.m_strText3, "WA-00-00-00");
+    EXPECT_EQ(record.m_strText4, "");
+    EXPECT_EQ(record.m_nValue1, 4);
+    EXPECT_EQ(record.m_nValue2, 2);
+    EXPECT_FALSE(OnStationNow(p3));
+    EXPECT_FALSE(OnStationNow(p4));
+    EXPECT_EQ(m_pStation->GetWorkCount(), 1);
+}
+
+// Fewer loose pieces than a container holds and no target: a new container holds exactly the
+// wanted pieces, the source keeps the rest and stays on the station.
+TEST_F(KariokiCasesTest, LoosePiecesWithoutATargetGoIntoANewContainer)
+{
+    CGLOricon* pSource = OnStation(6, 6);
+    pSource->SetSize(0.5f, 0.3f, 0.25f);
+    CElementList list;
+    int nContainers = 0, nPieces = 0;
+    m_pStation->PickProducts(list, nullptr, "BARA_INTO_CASE", 0, "", "P1", 0, 2, &nContainers,
+                             &nPieces, nullptr);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_NE(list[0], pSource);
+    EXPECT_EQ(list[0]->GetName().rfind("ORICON_BOX_", 0), 0u);
+    EXPECT_EQ(Pieces(list[0]), 2);
+    EXPECT_FLOAT_EQ(list[0]->GetLength(), pSource->GetLength()) << "made like its source";
+    EXPECT_EQ(Pieces(pSource), 4);
+    EXPECT_EQ(nPieces, 2);
+    EXPECT_TRUE(OnStationNow(pSource));
+
+    // A target with room for 3 takes them; the container with the last piece goes with the
+    // worker.
+    CGLOricon* pTarget = Container(1, 4);
+    CElementList list2;
+    m_pStation->PickProducts(list2, pTarget, "BARA_INTO_CASE", 0, "", "P1", 0, 4, &nContainers,
+                             &nPieces, nullptr);
+    EXPECT_EQ(Pieces(pTarget), 4);
+    EXPECT_EQ(list2, CElementList{pSource});
+    EXPECT_EQ(Pieces(pSource), 1);
+    EXPECT_EQ(nPieces, 4);
+    EXPECT_FALSE(OnStationNow(pSource));
+}
+
+// Pouring whole complete containers with no usable target: each container taken is kept in the
+// result and becomes the case the rest is poured into; none drops out of every list.
+TEST_F(KariokiCasesTest, MovingPiecesWithoutATargetKeepsEveryContainerTaken)
+{
+    CGLOricon* pA = OnStation(4, 4);
+    CGLOricon* pB = OnStation(4, 4);
+    CGLOricon* pFull = Container(4, 4);
+    CElementList list;
+    int nPieces = 0;
+    m_pStation->MovePiecesIntoCases(list, pFull, "BARA_INTO_CASE", 6, &nPieces, 0, "P1");
+    EXPECT_EQ(nPieces, 6);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], pB) << "the last complete container first";
+    EXPECT_EQ(Pieces(pB), 4);
+    EXPECT_EQ(Pieces(list[1]), 2) << "the rest in a new container";
+    EXPECT_TRUE(OnStationNow(pA));
+    EXPECT_EQ(Pieces(pA), 2);
+    EXPECT_EQ(Pieces(pFull), 4) << "a complete target is not used";
+
+    // A target with room takes whole containers' pieces; the emptied ones leave the document.
+    CGLOricon* pC = OnStation(2, 2);
+    CGLOricon* pTarget = Container(0, 4);
+    CElementList list2;
+    nPieces = 0;
+    m_pStation->MovePiecesIntoCases(list2, pTarget, "BARA_INTO_CASE", 2, &nPieces, 0, "P1");
+    EXPECT_EQ(Pieces(pTarget), 2);
+    EXPECT_TRUE(list2.empty());
+    EXPECT_FALSE(OnStationNow(pC));
+    EXPECT_TRUE(OnStationNow(pA));
+}
+
+TEST_F(KariokiCasesTest, WholeContainersFromTheStationAndFromPallets)
+{
+    CGLOricon* pA = OnStation(4, 4);
+    OnStation(2, 4);
+    CGLOricon* pB = OnStation(4, 4);
+    CElementList list;
+    int nContainers = 0, nPieces = 0;
+    m_pStation->PickProducts(list, nullptr, "FULL_CASE_ONLY", 0, "", "P1", 3, 0, &nContainers,
+                             &nPieces, nullptr);
+    EXPECT_EQ(list, (CElementList{pA, pB})) << "only the complete ones, all there are";
+    EXPECT_EQ(nContainers, 2);
+    EXPECT_EQ(nPieces, 8);
+
+    CGLPallet* pSmall = PalletOnStation({5, 5}, 5);
+    CGLPallet* pLarge = PalletOnStation({5, 5, 5}, 5);
+    m_pStation->CountProductSupply("FULL_CASE_ONLY", 1, "P1", 4, 0, &nContainers, &nPieces);
+    EXPECT_EQ(nContainers, 4);
+    m_pStation->CountProductSupply("HASUU_CASE", 1, "P1", 0, 100, &nContainers, &nPieces);
+    EXPECT_EQ(nPieces, 25);
+    EXPECT_EQ(m_pStation->FindSourceForProduct("FULL_CASE_ONLY", "P1", 1), pSmall);
+    EXPECT_EQ(m_pStation->FindSourceForProduct("HASUU_CASE", "P1", 1), nullptr);
+
+    CElementList fromPallets;
+    m_pStation->PickProducts(fromPallets, nullptr, "FULL_CASE_ONLY", 1, "", "P1", 3, 0,
+                             &nContainers, &nPieces, nullptr);
+    EXPECT_EQ(nContainers, 3);
+    EXPECT_EQ(nPieces, 15);
+    EXPECT_EQ(fromPallets.size(), 3u);
+    EXPECT_EQ(pSmall->CountCompleteContainersWithProduct("P1") +
+                  pLarge->CountCompleteContainersWithProduct("P1"),
+              2);
+
+    // From pallets only full cases have a source: pouring pieces for another kind moves none.
+    CElementList none;
+    nPieces = 0;
+    m_pStation->MovePiecesIntoCases(none, nullptr, "BARA_INTO_CASE", 5, &nPieces, 1, "P1");
+    EXPECT_EQ(nPieces, 0);
+    EXPECT_TRUE(none.empty());
+
+    // Odd pieces from pallets name the pallet as their source.
+    CPickingReturnInfo record;
+    CElementList odd;
+    m_pStation->PickProducts(odd, nullptr, "HASUU_CASE_WITH_RETURN", 1, "", "P1", 0, 3,
+                             &nContainers, &nPieces, &record);
+    EXPECT_EQ(nPieces, 5);
+    EXPECT_EQ(odd.size(), 1u);
+    EXPECT_EQ(record.m_nValue2, 2);
+    EXPECT_TRUE(record.m_strText4 == "PAL1" || record.m_strText4 == "PAL2") << record.m_strText4;
+}
+
+// A sorting code's destination: a full pallet is passed over, the next pallet takes a labelled
+// reservation.
+TEST_F(KariokiCasesTest, ASortingCodeReservesOnTheFirstPalletWithRoom)
+{
+    m_pStation->m_mapDestinations["A01"] = "SHOP1";
+    CGLPallet* pFull = PalletOnStation({}, 5);
+    pFull->SetMaxCount(1);
+    auto* pBox = new CGLBox(0, 0, 0, "BOX_X", "X", 900, 0.2f, 0.2f, 0.2f, 1, 0, 0, nullptr);
+    pBox->SetDocument(&m_doc);
+    m_doc.AddElement(pBox, true);
+    ASSERT_EQ(pFull->AddBox(pBox), 1);
+    CGLPallet* pFree = PalletOnStation({}, 5);
+    for (CGLPallet* p : {pFull, pFree})
+        p->m_strDestination = "SHOP1";
+    std::string strBarCode = "old";
+    int bFound = -1;
+    EXPECT_EQ(m_pStation->ReserveContainerForSortingCode("A01", 1, 1, "LBL", 0.3f, 0.3f, 0.2f,
+                                                         strBarCode, &bFound),
+              1);
+    EXPECT_EQ(bFound, 1);
+    EXPECT_EQ(strBarCode, pFree->GetBarCode());
+    const CElementList& children = pFree->GetWorkList();
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_TRUE(children[0]->IsDummy());
+    EXPECT_EQ(children[0]->GetBarCode(), "LBL");
+
+    strBarCode = "old";
+    EXPECT_EQ(m_pStation->ReserveContainerForSortingCode("B99", 1, 1, "LBL", 0.3f, 0.3f, 0.2f,
+                                                         strBarCode, &bFound),
+              0);
+    EXPECT_EQ(bFound, 0);
+    EXPECT_EQ(strBarCode, "old");
+}
+
+// ---- Standard properties and the floor area ----
+
+TEST_F(KariokiCasesTest, StandardPropertiesDropFourAndAddTheChildAndGapGroups)
+{
+    CPropertyList list;
+    m_pStation->GetStandardProperties(list);
+    std::vector<std::string> names;
+    for (const auto& p : list)
+        names.push_back(p->GetName());
+    for (const char* psz : {"Speed", "BarCode", "Color3", "Form"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), psz), 0) << psz;
+    const std::vector<std::string> tail(names.end() - 5, names.end());
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{"Child", "Gap", "EnableBatchID", "AutoIDSet", "Limit"}));
+    EXPECT_EQ(m_pStation->GetToolCategory(), 2);
+    EXPECT_EQ(m_pStation->IsComplete(), 1) << "without a MaxCount always full";
+    m_pStation->SetMaxCountValue(1);
+    EXPECT_EQ(m_pStation->IsComplete(), 0);
+    OnStation(1, 1);
+    EXPECT_EQ(m_pStation->IsComplete(), 1);
+}
+
+TEST_F(KariokiCasesTest, FloorAreaFollowsTheLoadsInModeTwoAndTheTurnedCorners)
+{
+    m_pStation->SetPosition(10.0f, 0.0f, 20.0f);
+    m_pStation->SetRotationZ(90.0f);
+    m_pStation->SetAreaMode(2);
+    CObstacleMap* pMap = m_doc.GetObstacleMap(m_pStation->GetFloorField());
+    ASSERT_NE(pMap, nullptr);
+    m_doc.RebuildObstacleMaps();
+    m_pStation->AfterStepUpdate(1.0f);
+    EXPECT_TRUE(pMap->GetObstacles().empty());
+
+    CGLOricon* pLoad = OnStation(1, 1);
+    m_pStation->AfterStepUpdate(1.0f);
+    ASSERT_EQ(pMap->GetObstacles().size(), 1u);
+    // Length 3 along y and width 6 along x once turned.
+    double dMinX = 1e9, dMaxX = -1e9, dMinY = 1e9, dMaxY = -1e9;
+    for (int i = 0; i < 4; ++i)
+    {
+        const CPoint2D& c = pMap->GetObstacles()[0]->GetPoint(i);
+        dMinX = std::min(dMinX, c.x);
+        dMaxX = std::max(dMaxX, c.x);
+        dMinY = std::min(dMinY, c.y);
+        dMaxY = std::max(dMaxY, c.y);
+    }
+    EXPECT_NEAR(dMaxX - dMinX, 6.0, 1e-4);
+    EXPECT_NEAR(dMaxY - dMinY, 3.0, 1e-4);
+    EXPECT_NEAR((dMaxX + dMinX) / 2.0, 10.0, 1e-4);
+    EXPECT_NEAR((dMaxY + dMinY) / 2.0, 20.0, 1e-4);
+
+    ASSERT_EQ(m_pStation->TakeLoad(pLoad), 1);
+    m_pStation->AfterStepUpdate(1.0f);
+    EXPECT_TRUE(pMap->GetObstacles().empty());
+
+    m_pStation->SetAreaMode(1);
+    m_pStation->AfterStepUpdate(1.0f);
+    EXPECT_EQ(pMap->GetObstacles().size(), 1u) << "mode 1 holds the area without loads";
+    m_pStation->SetAreaMode(0);
+    m_pStation->AfterStepUpdate(1.0f);
+    EXPECT_TRUE(pMap->GetObstacles().empty());
+}
+
+// The check-out summary counts the pieces a folding container keeps in its carton store.
+TEST_F(KariokiCasesTest, CheckoutSummaryCountsTheCartonsOfFoldingContainers)
+{
+    class CKeeper : public CGLElement, public CJobRequestReceiver
+    {
+    public:
+        const CRuntimeClass* GetRuntimeClass() const override
+        {
+            static const CRuntimeClass kClass = {"CGLJobManager", 1, nullptr,
+                                                 RUNTIME_CLASS(CGLElement)};
+            return &kClass;
+        }
+        using CGLElement::RequestJob;
+        void RequestJob(CJobInfo* pJob, bool) override
+        {
+            ++m_nRequests;
+            delete pJob;
+        }
+        int m_nRequests = 0;
+    } manager;
+    AddNamedConnectionPair("JobRequestConnect1", m_pStation, &manager);
+    m_pStation->m_bJobRequestKind[5] = 1;
+    m_pStation->m_listJobRequestTargets[5] = {"0"};
+    OnStation(3, 4);
+    OnStation(2, 4, "P2");
+    std::string strText;
+    EXPECT_EQ(m_pStation->CheckoutReturnContainers(strText, "", "", "", ""), "5,0,0,,P1:=3;P2:=2");
+    EXPECT_EQ(manager.m_nRequests, 2);
+    RemoveNamedConnectionPair("JobRequestConnect1", m_pStation, &manager);
+}
