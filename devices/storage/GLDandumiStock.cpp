@@ -132,6 +132,7 @@ void CGLDandumiStock::ResolveJobManagers()
 {
     m_pStorageManager = FindJobManagerOf(kStorageConnection);
     m_pReplenishManager = FindJobManagerOf(kReplenishConnection);
+    m_pShipManager = FindJobManagerOf(kShipConnection);
     m_nResolvedConnections = GetConnectionList().size();
 }
 
@@ -149,6 +150,13 @@ CGLElement* CGLDandumiStock::ReplenishManager()
     return m_pReplenishManager;
 }
 
+CGLElement* CGLDandumiStock::ShipManager()
+{
+    if (m_nResolvedConnections != GetConnectionList().size())
+        ResolveJobManagers();
+    return m_pShipManager;
+}
+
 int CGLDandumiStock::ResetForRun()
 {
     m_nResolvedConnections = static_cast<std::size_t>(-1);
@@ -157,9 +165,10 @@ int CGLDandumiStock::ResetForRun()
 
 void CGLDandumiStock::OnElementDeleted(CGLElement* pGone)
 {
-    if (pGone != nullptr && (pGone == m_pStorageManager || pGone == m_pReplenishManager))
+    if (pGone != nullptr &&
+        (pGone == m_pStorageManager || pGone == m_pReplenishManager || pGone == m_pShipManager))
     {
-        m_pStorageManager = m_pReplenishManager = nullptr;
+        m_pStorageManager = m_pReplenishManager = m_pShipManager = nullptr;
         m_nResolvedConnections = static_cast<std::size_t>(-1);
     }
     CGLStock::OnElementDeleted(pGone);
@@ -364,7 +373,9 @@ int CGLDandumiStock::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         RequestReplenishJobs();
     if (m_bDeleteAfter)
         StepReplenishTimers(fDt);
-    if (!m_MessageList.empty())
+    // Reports wait in the message list until their cell is done; without a shipping manager
+    // there is nothing to hand on, so the list is not searched.
+    if (!m_MessageList.empty() && ShipManager() != nullptr)
         HandleShipPallet(kShipConnection);
     m_fCycleClock += fDt;
     if (m_fCycleClock >= m_fCycleTime)

@@ -164,6 +164,7 @@ private:
     void ResolveJobManagers();
     CGLElement* StorageManager();
     CGLElement* ReplenishManager();
+    CGLElement* ShipManager();
 
     int m_nDandumiStockVersion = DANDUMI_STOCK_VERSION;
     int m_nDefaultZaikoMin = 0;
@@ -175,6 +176,7 @@ private:
     float m_fCycleClock = 0.0f;
     CGLElement* m_pStorageManager = nullptr;
     CGLElement* m_pReplenishManager = nullptr;
+    CGLElement* m_pShipManager = nullptr;
     std::size_t m_nResolvedConnections = static_cast<std::size_t>(-1);
 };
 

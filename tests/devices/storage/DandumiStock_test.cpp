@@ -372,3 +372,19 @@ TEST(StockRackCommands, AddRackFollowsTheStockAndFlowRacksGoOnlyWhereTaken)
     EXPECT_EQ(doc.GetSelectedElement(), pFlow);
     EXPECT_EQ(doc.GetElementCount(), nStart + 4);
 }
+
+TEST_F(DandumiStockTest, AManagerConnectedLaterIsFoundAndADeletedOneForgotten)
+{
+    m_pStock->TransferStep(0.1f, 0, nullptr); // no manager yet: the lanes stay unmarked
+    EXPECT_FALSE(m_pStock->IsCellMarkedAt("01-01-01"));
+    CLaneJobManager* pManager = Connect("JobRequestConnect1");
+    m_pStock->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pManager->m_Locations, (std::vector<std::string>{"01-01-01", "01-02-01"}));
+    m_doc.RemoveElement(pManager, 1);
+    m_doc.DrainRemovalQueue();
+    m_pStock->ClearCellRequestMark(1, 1, 1);
+    m_pStock->TransferStep(0.1f, 0, nullptr);
+    // No manager is left to ask, so the lane is not marked as requested again.
+    EXPECT_FALSE(m_pStock->IsCellMarkedAt("01-01-01"));
+    EXPECT_TRUE(m_pStock->IsCellMarkedAt("01-02-01"));
+}
