@@ -8,10 +8,10 @@
 // sub-step (the step should make none).
 #include "bench/loop/AllocationCount.h"
 #include "devices/loads/Pallet.h"
-#include "document/QoremuDoc.h"
 #include "devices/storage/GLDanDumi.h"
 #include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLFlowRack.h"
+#include "document/QoremuDoc.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -229,10 +229,10 @@ void BM_StackingStockLanes(benchmark::State& state)
         ++nSubSteps;
     }
     const long long nAllocations = AllocationCount() - nBefore;
-    state.counters["ns_per_lane_substep"] = benchmark::Counter(
-        static_cast<double>(nSubSteps) * CStackingStockField::kRacks *
-            CStackingStockField::kLanesPerRack,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_lane_substep"] =
+        benchmark::Counter(static_cast<double>(nSubSteps) * CStackingStockField::kRacks *
+                               CStackingStockField::kLanesPerRack,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_substep"] =
         nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
 }

@@ -1665,8 +1665,8 @@ void BuildStackingStockModel(CQoremuDoc& doc)
     CModelBuilder b(doc);
     doc.SetCurrentFloor(0);
     b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
-    auto* pStock = dynamic_cast<CGLDandumiStock*>(
-        b.Create("CGLDandumiStock", "DANDUMI_STOCK_", 0.0f, 0.0f));
+    auto* pStock =
+        dynamic_cast<CGLDandumiStock*>(b.Create("CGLDandumiStock", "DANDUMI_STOCK_", 0.0f, 0.0f));
     if (pStock == nullptr)
         throw CModelBuildError("no stacking stock could be made");
     pStock->SetRackBayCount(3);

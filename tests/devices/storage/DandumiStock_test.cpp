@@ -297,11 +297,11 @@ TEST_F(DandumiStockTest, PickingTakesFromTheLastPallet)
 {
     struct SCase
     {
-        bool bLoose;       // pallets of loose goods (a carton each) or pallets of boxes
+        bool bLoose; // pallets of loose goods (a carton each) or pallets of boxes
         const char* pszProduct;
         int nWanted;
-        int nTaken;        // units given out
-        int nFirstLeft;    // units left on the first and the last pallet
+        int nTaken;     // units given out
+        int nFirstLeft; // units left on the first and the last pallet
         int nLastLeft;
     };
     for (const SCase& c : {SCase{false, "", 5, 1, 2, 2}, SCase{true, "P", 4, 4, 5, 2},
@@ -314,8 +314,7 @@ TEST_F(DandumiStockTest, PickingTakesFromTheLastPallet)
         ASSERT_EQ(m_pRack->AddBoxToCell(c.bLoose ? LooseGoods(5) : Pallet(2), 1, 1, nullptr), 1);
         ASSERT_EQ(m_pRack->AddBoxToCell(c.bLoose ? LooseGoods(6) : Pallet(3), 1, 1, nullptr), 1);
         int nTaken = -1;
-        CGLElement* pOut =
-            m_pRack->PickProductFromCell(1, 1, c.pszProduct, "", c.nWanted, &nTaken);
+        CGLElement* pOut = m_pRack->PickProductFromCell(1, 1, c.pszProduct, "", c.nWanted, &nTaken);
         EXPECT_EQ(nTaken, c.nTaken);
         EXPECT_EQ(pOut != nullptr, c.nTaken > 0);
         if (pOut != nullptr && !c.bLoose)
