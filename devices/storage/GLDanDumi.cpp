@@ -237,6 +237,24 @@ void CGLDanDumi::SetRotationY(float f)
     CaptureFrame();
 }
 
+void CGLDanDumi::SetPositionXY(float x, float y)
+{
+    CGLElement::SetPositionXY(x, y);
+    CaptureFrame();
+}
+
+void CGLDanDumi::MoveBy(float dx, float dz, float dy)
+{
+    CGLElement::MoveBy(dx, dz, dy);
+    CaptureFrame();
+}
+
+void CGLDanDumi::RotateBy(float rx, float rz, float ry)
+{
+    CGLElement::RotateBy(rx, rz, ry);
+    CaptureFrame();
+}
+
 float CGLDanDumi::GetFreeRoom(CGLElement*, CGLElement*)
 {
     const auto behindLast = [this]() -> float

@@ -77,6 +77,9 @@ public:
     void SetRotationX(float f) override;
     void SetRotationZ(float f) override;
     void SetRotationY(float f) override;
+    void SetPositionXY(float x, float y) override;
+    void MoveBy(float dx, float dz, float dy) override;
+    void RotateBy(float rx, float rz, float ry) override;
     const CLocalMatrixCalculator& GetPointFrame() const { return m_PointFrame; }
 
     // ---- Settings ----

@@ -307,6 +307,12 @@ TEST_F(DanDumiTest, EndsAndJointsFollowTheDeviceAndItsFrameIsCapturedWhenItMoves
     EXPECT_NEAR(fX, 2.0f, 1e-5f);
     EXPECT_NEAR(fZ, 0.25f, 1e-5f);
     EXPECT_NEAR(fY, 1.0f, 1e-5f);
+    // Moved by the editor's drag, the frame follows.
+    m_pDevice->MoveBy(1.0f, 0.0f, -0.5f);
+    m_pDevice->GetPointFrame().LocalToReferenceF(nullptr, 0.0, 0.0, 0.0, fX, fZ, fY);
+    EXPECT_NEAR(fX, 3.0f, 1e-5f);
+    EXPECT_NEAR(fY, 0.5f, 1e-5f);
+    m_pDevice->MoveBy(-1.0f, 0.0f, 0.5f);
     // And again when read from a record.
     std::unique_ptr<CGLDanDumi> pCopy(RoundTrip<CGLDanDumi>(m_pDevice));
     ASSERT_NE(pCopy, nullptr);
