@@ -1,6 +1,7 @@
 // The stock's placement command: a stock "STOCK_" at the placement point and, when the document
 // holds a pending rack, that rack built into it at once. The commands that add a rack or a flow
 // rack to the selected stock.
+#include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLFlowRack.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
@@ -76,7 +77,8 @@ void AddRackToSelectedStock(CQoremuDoc& doc)
 void AddFlowRackToSelectedStock(CQoremuDoc& doc)
 {
     CGLStock* pStock = SelectedStock(doc);
-    if (pStock == nullptr)
+    // A stacking stock takes only its lane rows: no flow rack is made for it.
+    if (pStock == nullptr || dynamic_cast<CGLDandumiStock*>(pStock) != nullptr)
         return;
     float x = 0.0f, z = 0.0f;
     pStock->GetNextRackPosition(&x, &z);
