@@ -1,12 +1,17 @@
 // Lane storage stepped without drawing: a flow rack of 100 lanes (mode 0) with 6 loads sliding in
-// each, and 100 pallet stacking devices stacking pairs of pallets without pause (a pallet is
+// each, 100 pallet stacking devices stacking pairs of pallets without pause (a pallet is
 // offered whenever a device takes one; the element after each takes every stack and gives its
-// pallets back to the pool). Figures: time per moving load or per device in one sub-step, and
-// heap allocations per sub-step (the step should make none).
+// pallets back to the pool), and a stacking stock of 10 virtual racks of 10 lanes holding 4
+// pallets each (one lane of each rack empty), with automatic replenishment on and every lane
+// checked each sub-step. Figures:
+// time per moving load, per device or per lane in one sub-step, and heap allocations per
+// sub-step (the step should make none).
 #include "bench/loop/AllocationCount.h"
 #include "devices/loads/Pallet.h"
 #include "devices/storage/GLDanDumi.h"
+#include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLFlowRack.h"
+#include "document/QoremuDoc.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -178,7 +183,61 @@ void BM_StackingDevicesCycling(benchmark::State& state)
                         (static_cast<double>(nSubSteps) * kSubStep * CStackingField::kDevices)
                   : 0.0;
 }
+// A stacking stock in a document: 10 virtual racks of 10 lanes, 9 lanes of each holding 4 pallets
+// of 2 boxes (minimum 1, so none needs replenishment) and the last one empty, waiting for a
+// storage request while no job manager is connected.
+struct CStackingStockField
+{
+    static constexpr int kRacks = 10;
+    static constexpr int kLanesPerRack = 10;
+    CStackingStockField()
+    {
+        stock = new CGLDandumiStock(0.0f, 0.0f, 0.0f, "DANDUMI_STOCK_1", 1, &doc);
+        doc.AddElement(stock, true);
+        stock->SetRackBayCount(kLanesPerRack);
+        stock->SetDefaultZaikoMin(1);
+        stock->SetAutoTsumikaeHojyuuRequest(1);
+        for (int r = 0; r < kRacks; ++r)
+        {
+            auto* pRack = dynamic_cast<CGLDandumiVirtualRack*>(AddRackToStock(stock));
+            pRack->SetBayCount(kLanesPerRack);
+            pRack->ApplyParameterChanges();
+            for (int i = 0; i + 1 < kLanesPerRack; ++i)
+                for (int k = 0; k < 4; ++k)
+                {
+                    CGLElement* pPallet = doc.CreatePallet();
+                    for (int b = 0; b < 2; ++b)
+                        pPallet->AddBox(doc.CreateBox());
+                    pRack->AddBoxToCell(pPallet, pRack->GetStartBayNumber() + i, 1, nullptr);
+                }
+        }
+    }
+    CQoremuDoc doc;
+    CGLDandumiStock* stock = nullptr;
+};
+
+void BM_StackingStockLanes(benchmark::State& state)
+{
+    CStackingStockField field;
+    for (int i = 0; i < 5; ++i)
+        field.stock->TransferStep(kSubStep, 0, nullptr);
+    long long nSubSteps = 0;
+    const long long nBefore = AllocationCount();
+    for (auto _ : state)
+    {
+        field.stock->TransferStep(kSubStep, 0, nullptr);
+        ++nSubSteps;
+    }
+    const long long nAllocations = AllocationCount() - nBefore;
+    state.counters["ns_per_lane_substep"] =
+        benchmark::Counter(static_cast<double>(nSubSteps) * CStackingStockField::kRacks *
+                               CStackingStockField::kLanesPerRack,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_substep"] =
+        nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
+}
 } // namespace
 
+BENCHMARK(BM_StackingStockLanes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FlowRackSlidingLoads)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StackingDevicesCycling)->Unit(benchmark::kMicrosecond);

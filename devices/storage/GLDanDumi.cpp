@@ -70,6 +70,7 @@ void CGLDanDumi::InitializeElement()
     m_bArmUp = 1;
     m_bArmDown = 0;
     LoadTypeDefaults(this);
+    CaptureFrame();
 }
 
 // ---- Queries ----
@@ -104,20 +105,154 @@ bool CGLDanDumi::PreviousHoldsLoads() const
     return m_pPreviousDevice != nullptr && !m_pPreviousDevice->m_WorkList.empty();
 }
 
-void CGLDanDumi::GetInletPointFor(CGLElement*, double* pX, double* pZ, double* pY)
+void CGLDanDumi::DeckPoint(int nSign, double* pX, double* pZ, double* pY) const
 {
     const double a = m_fRotationZ * M_PI / 180.0;
-    *pX = m_fPositionX - m_fLength * 0.5 * std::cos(a);
+    const double h = m_fLength * 0.5 * nSign;
+    *pX = m_fPositionX + h * std::cos(a);
     *pZ = m_fPositionZ + m_fHeight;
-    *pY = m_fPositionY + m_fLength * 0.5 * std::sin(a);
+    *pY = m_fPositionY - h * std::sin(a);
+}
+
+void CGLDanDumi::GetInletPointFor(CGLElement*, double* pX, double* pZ, double* pY)
+{
+    DeckPoint(-1, pX, pZ, pY);
 }
 
 void CGLDanDumi::GetOutletPointFor(CGLElement*, double* pX, double* pZ, double* pY)
 {
-    const double a = m_fRotationZ * M_PI / 180.0;
-    *pX = m_fPositionX + m_fLength * 0.5 * std::cos(a);
-    *pZ = m_fPositionZ + m_fHeight;
-    *pY = m_fPositionY - m_fLength * 0.5 * std::sin(a);
+    DeckPoint(1, pX, pZ, pY);
+}
+
+namespace
+{
+int PutJoint(float x, float z, float y, float fTurn, float* pX, float* pZ, float* pY, float* pTurn)
+{
+    if (pX)
+        *pX = x;
+    if (pZ)
+        *pZ = z;
+    if (pY)
+        *pY = y;
+    if (pTurn)
+        *pTurn = fTurn;
+    return 1;
+}
+
+int PutPoint(const double (&a)[3], float* pX, float* pZ, float* pY)
+{
+    return PutJoint(static_cast<float>(a[0]), static_cast<float>(a[1]), static_cast<float>(a[2]),
+                    0.0f, pX, pZ, pY, nullptr);
+}
+} // namespace
+
+int CGLDanDumi::GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
+{
+    return PutJoint(m_fLength * 0.5f, m_fHeight, 0.0f, 0.0f, pX, pZ, pY, pTurn);
+}
+
+int CGLDanDumi::GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
+{
+    return PutJoint(-m_fLength * 0.5f, m_fHeight, 0.0f, 180.0f, pX, pZ, pY, pTurn);
+}
+
+int CGLDanDumi::GetOutletEnd(int, float* pX, float* pZ, float* pY)
+{
+    double a[3];
+    DeckPoint(1, &a[0], &a[1], &a[2]);
+    return PutPoint(a, pX, pZ, pY);
+}
+
+int CGLDanDumi::GetInletEnd(int, float* pX, float* pZ, float* pY)
+{
+    double a[3];
+    DeckPoint(-1, &a[0], &a[1], &a[2]);
+    return PutPoint(a, pX, pZ, pY);
+}
+
+int CGLDanDumi::GetEndPosition(int nKind, float* pX, float* pZ, float* pY)
+{
+    return GetInletEnd(nKind, pX, pZ, pY);
+}
+
+void CGLDanDumi::CaptureFrame()
+{
+    static constexpr double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    double adFrame[16];
+    BuildFrameMatrix(adFrame);
+    m_PointFrame.CaptureMatrices(kIdentity, adFrame);
+}
+
+void CGLDanDumi::AfterLoad()
+{
+    CGLElement::AfterLoad();
+    CaptureFrame();
+}
+
+void CGLDanDumi::SetPosition(float x, float z, float y)
+{
+    CGLElement::SetPosition(x, z, y);
+    CaptureFrame();
+}
+
+void CGLDanDumi::SetPositionX(float f)
+{
+    CGLElement::SetPositionX(f);
+    CaptureFrame();
+}
+
+void CGLDanDumi::SetPositionZ(float f)
+{
+    CGLElement::SetPositionZ(f);
+    CaptureFrame();
+}
+
+void CGLDanDumi::SetPositionY(float f)
+{
+    CGLElement::SetPositionY(f);
+    CaptureFrame();
+}
+
+void CGLDanDumi::SetRotation(float x, float z, float y)
+{
+    CGLElement::SetRotation(x, z, y);
+    CaptureFrame();
+}
+
+void CGLDanDumi::SetRotationX(float f)
+{
+    CGLElement::SetRotationX(f);
+    CaptureFrame();
+}
+
+void CGLDanDumi::SetRotationZ(float f)
+{
+    CGLElement::SetRotationZ(f);
+    CaptureFrame();
+}
+
+void CGLDanDumi::SetRotationY(float f)
+{
+    CGLElement::SetRotationY(f);
+    CaptureFrame();
+}
+
+void CGLDanDumi::SetPositionXY(float x, float y)
+{
+    CGLElement::SetPositionXY(x, y);
+    CaptureFrame();
+}
+
+void CGLDanDumi::MoveBy(float dx, float dz, float dy)
+{
+    CGLElement::MoveBy(dx, dz, dy);
+    CaptureFrame();
+}
+
+void CGLDanDumi::RotateBy(float rx, float rz, float ry)
+{
+    CGLElement::RotateBy(rx, rz, ry);
+    CaptureFrame();
 }
 
 float CGLDanDumi::GetFreeRoom(CGLElement*, CGLElement*)

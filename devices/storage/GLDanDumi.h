@@ -19,7 +19,7 @@ public:
     CGLDanDumi();
     ~CGLDanDumi() override;
 
-    static constexpr int DANDUMI_VERSION = 5;
+    static constexpr int DANDUMI_VERSION = 6;
     // Largest stack a record may ask for; beyond it the record is damaged.
     static constexpr int MAX_STACK_COUNT = 1000;
 
@@ -59,6 +59,28 @@ public:
     void Draw(CQoremuView* pView) override;
     void GetInletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
     void GetOutletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
+    // The joints the editor uses to join elements end to end, in the device's own frame: the
+    // output end facing 0 degrees and the input end facing 180.
+    int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    int GetOutletEnd(int nKind, float* pX, float* pZ, float* pY) override;
+    int GetInletEnd(int nKind, float* pX, float* pZ, float* pY) override;
+    int GetEndPosition(int nKind, float* pX, float* pZ, float* pY) override;
+    // The device's frame is captured again whenever it moves, turns or is read, never while it
+    // is drawn.
+    void AfterLoad() override;
+    void SetPosition(float x, float z, float y) override;
+    void SetPositionX(float f) override;
+    void SetPositionZ(float f) override;
+    void SetPositionY(float f) override;
+    void SetRotation(float x, float z, float y) override;
+    void SetRotationX(float f) override;
+    void SetRotationZ(float f) override;
+    void SetRotationY(float f) override;
+    void SetPositionXY(float x, float y) override;
+    void MoveBy(float dx, float dz, float dy) override;
+    void RotateBy(float rx, float rz, float ry) override;
+    const CLocalMatrixCalculator& GetPointFrame() const { return m_PointFrame; }
 
     // ---- Settings ----
     virtual float GetSideBarLength() const { return m_fSideBarLength; }
@@ -117,6 +139,10 @@ protected:
     CGLElement* StackHead() const { return m_WorkList2.empty() ? nullptr : m_WorkList2.front(); }
     int StackSize() const { return static_cast<int>(m_WorkList2.size()); }
     void SetDefaults();
+    void CaptureFrame();
+    // The end of the deck on the side of sign (-1 input, 1 output) or its centre (0), at deck
+    // height, in world coordinates (PositionZ is the height).
+    void DeckPoint(int nSign, double* pX, double* pZ, double* pY) const;
 
     CLocalMatrixCalculator m_PointFrame;
     int m_nState = STATE_IDLE;

@@ -20,6 +20,7 @@ enum : int
     DANDUMI_V3_TIMER = 3,
     DANDUMI_V4_ARM = 4,
     DANDUMI_V5_STATE = 5,
+    DANDUMI_V6_PENDING = 6,
 };
 
 void SetDrawColor(float r, float g, float b)
@@ -66,8 +67,22 @@ void CGLDanDumi::Serialize(CArchive& ar)
     ar.Field(nVer, DANDUMI_V4_ARM, m_bArmDown);
     ar.Field(nVer, DANDUMI_V4_ARM, m_fArmHeight);
     ar.Field(nVer, DANDUMI_V5_STATE, m_nState);
+    // The stack being taken apart (mode 1) is off the deck and the stack list, so it goes in the
+    // record of its own; older records have none and a run reset starts them clean.
+    if (nVer >= DANDUMI_V6_PENDING)
+    {
+        if (bStore)
+            ar.WriteObject(m_pPendingStack);
+        else
+            m_pPendingStack = static_cast<CGLElement*>(ar.ReadObject(RUNTIME_CLASS(CGLElement)));
+    }
     if (bStore)
         return;
+    if (m_pPendingStack != nullptr && !IsStackable(m_pPendingStack))
+        throw CArchiveException(CArchiveException::generic,
+                                "CGLDanDumi " + m_strName +
+                                    ": the stack it takes apart is not a pallet (the record is " +
+                                    "damaged)");
     m_nVersion = DANDUMI_VERSION;
     if (m_nStackCount < 0 || m_nStackCount > MAX_STACK_COUNT || m_nStackMode < MODE_STACK ||
         m_nStackMode > MODE_BUFFER || m_nState < STATE_IDLE || m_nState > STATE_LOWERING_STACK)

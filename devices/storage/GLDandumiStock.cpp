@@ -128,7 +128,53 @@ void CGLDandumiStock::SendCellJob(CGLElement* pManager, int nBank, int nBay, int
     HandJob(pManager, pJob);
 }
 
-void CGLDandumiStock::RequestLaneStorageJobs(const std::string& strConnection)
+void CGLDandumiStock::ResolveJobManagers()
+{
+    m_pStorageManager = FindJobManagerOf(kStorageConnection);
+    m_pReplenishManager = FindJobManagerOf(kReplenishConnection);
+    m_pShipManager = FindJobManagerOf(kShipConnection);
+    m_nResolvedConnections = GetConnectionList().size();
+}
+
+CGLElement* CGLDandumiStock::StorageManager()
+{
+    if (m_nResolvedConnections != GetConnectionList().size())
+        ResolveJobManagers();
+    return m_pStorageManager;
+}
+
+CGLElement* CGLDandumiStock::ReplenishManager()
+{
+    if (m_nResolvedConnections != GetConnectionList().size())
+        ResolveJobManagers();
+    return m_pReplenishManager;
+}
+
+CGLElement* CGLDandumiStock::ShipManager()
+{
+    if (m_nResolvedConnections != GetConnectionList().size())
+        ResolveJobManagers();
+    return m_pShipManager;
+}
+
+int CGLDandumiStock::ResetForRun()
+{
+    m_nResolvedConnections = static_cast<std::size_t>(-1);
+    return CGLStock::ResetForRun();
+}
+
+void CGLDandumiStock::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone != nullptr &&
+        (pGone == m_pStorageManager || pGone == m_pReplenishManager || pGone == m_pShipManager))
+    {
+        m_pStorageManager = m_pReplenishManager = m_pShipManager = nullptr;
+        m_nResolvedConnections = static_cast<std::size_t>(-1);
+    }
+    CGLStock::OnElementDeleted(pGone);
+}
+
+void CGLDandumiStock::RequestLaneStorageJobs()
 {
     CGLElement* pManager = nullptr;
     for (CGLElement* p : m_WorkList)
@@ -142,7 +188,7 @@ void CGLDandumiStock::RequestLaneStorageJobs(const std::string& strConnection)
                 const int nBay = pRack->GetStartBayNumber() + i;
                 if (pRack->GetCellState(nBay, nLevel) != 1)
                     continue;
-                if (pManager == nullptr && (pManager = FindJobManagerOf(strConnection)) == nullptr)
+                if (pManager == nullptr && (pManager = StorageManager()) == nullptr)
                     return;
                 if (pRack->SetCellFlag2(nBay, nLevel))
                     SendCellJob(pManager, pRack->GetBank(), nBay, nLevel);
@@ -150,7 +196,7 @@ void CGLDandumiStock::RequestLaneStorageJobs(const std::string& strConnection)
     }
 }
 
-void CGLDandumiStock::RequestReplenishJobs(const std::string& strConnection)
+void CGLDandumiStock::RequestReplenishJobs()
 {
     CGLElement* pManager = nullptr;
     for (CGLElement* p : m_WorkList)
@@ -169,7 +215,7 @@ void CGLDandumiStock::RequestReplenishJobs(const std::string& strConnection)
                     StartReplenishTimer(pRack->GetBank(), nBay, m_fDeleteTime);
                     continue;
                 }
-                if (pManager == nullptr && (pManager = FindJobManagerOf(strConnection)) == nullptr)
+                if (pManager == nullptr && (pManager = ReplenishManager()) == nullptr)
                     return;
                 if (pRack->SetCellFlag2(nBay, nLevel))
                     SendCellJob(pManager, pRack->GetBank(), nBay, nLevel);
@@ -180,7 +226,7 @@ void CGLDandumiStock::RequestReplenishJobs(const std::string& strConnection)
 bool CGLDandumiStock::RequestReplenishSupply(int nBank, int nBay, int nLevel, int bWithReport,
                                              const std::string& strWorker)
 {
-    CGLElement* pManager = FindJobManagerOf(kReplenishConnection);
+    CGLElement* pManager = ReplenishManager();
     if (m_bAutoRequest)
         return false;
     int nUnits = 0;
@@ -322,12 +368,14 @@ int CGLDandumiStock::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 {
     if (!CGLElement::TransferStep(fDt, nFlag, pOrigin))
         return 0;
-    RequestLaneStorageJobs(kStorageConnection);
+    RequestLaneStorageJobs();
     if (m_bAutoRequest)
-        RequestReplenishJobs(kReplenishConnection);
+        RequestReplenishJobs();
     if (m_bDeleteAfter)
         StepReplenishTimers(fDt);
-    if (!m_MessageList.empty())
+    // Reports wait in the message list until their cell is done; without a shipping manager
+    // there is nothing to hand on, so the list is not searched.
+    if (!m_MessageList.empty() && ShipManager() != nullptr)
         HandleShipPallet(kShipConnection);
     m_fCycleClock += fDt;
     if (m_fCycleClock >= m_fCycleTime)

@@ -50,6 +50,9 @@ public:
     CGLElement* PickQuantityFromCell(int nBay, int nLevel, const std::string& strProduct,
                                      const std::string& strKind, int nNeed, int* pTaken,
                                      int bForce) override;
+    CGLElement* PickProductFromCell(int nBay, int nLevel, const std::string& strProduct,
+                                    const std::string& strPack, int nQuantity,
+                                    int* pTaken) override;
     bool HasRoomInLane(int nBay, const CElementList* pList);
 
     // ---- Lanes and replenishment ----
@@ -78,6 +81,7 @@ protected:
     int LocalIndex(int nBay) const; // 0-based, -1 outside
     // Place index along the lane of pallet number m (from 0) of n in a lane of stack height h.
     int PlaceOf(int m, int n, int h) const;
+    void DrawPalletFrame() const;
 
     int m_nVirtualRackVersion = VIRTUAL_RACK_VERSION;
     std::vector<int> m_BayStackHeights;
@@ -112,6 +116,8 @@ public:
     void GetStandardProperties(CPropertyList& list) override;
     void ShowContextMenu() override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    int ResetForRun() override;
+    void OnElementDeleted(CGLElement* pGone) override;
     void ValidateParameters() override;
     bool CanReportStock(const std::string& strState) override;
     int AddRack(CGLRack* pRack) override;
@@ -132,8 +138,8 @@ public:
     virtual bool StartReplenishTimer(int nBank, int nBay, float fDelay);
     virtual void StepReplenishTimers(float fDt);
     virtual int ClearCellRequestMark(int nBank, int nBay, int nLevel);
-    virtual void RequestLaneStorageJobs(const std::string& strConnection);
-    virtual void RequestReplenishJobs(const std::string& strConnection);
+    virtual void RequestLaneStorageJobs();
+    virtual void RequestReplenishJobs();
     virtual bool NeedsReplenishment(int nBank, int nBay);
     virtual bool IsCellMarkedAt(const std::string& strLocation);
     CGLDandumiVirtualRack* FindVirtualRack(int nBank, int nBay) const;
@@ -153,6 +159,12 @@ public:
 private:
     // A job request for the cell with an empty group text, handed to the manager.
     void SendCellJob(CGLElement* pManager, int nBank, int nBay, int nLevel);
+    // The storage and replenishment job managers, found again only when the connections change
+    // (the step never looks them up by name).
+    void ResolveJobManagers();
+    CGLElement* StorageManager();
+    CGLElement* ReplenishManager();
+    CGLElement* ShipManager();
 
     int m_nDandumiStockVersion = DANDUMI_STOCK_VERSION;
     int m_nDefaultZaikoMin = 0;
@@ -162,6 +174,10 @@ private:
     int m_bDeleteAfter = 0;
     float m_fDeleteTime = 0.0f;
     float m_fCycleClock = 0.0f;
+    CGLElement* m_pStorageManager = nullptr;
+    CGLElement* m_pReplenishManager = nullptr;
+    CGLElement* m_pShipManager = nullptr;
+    std::size_t m_nResolvedConnections = static_cast<std::size_t>(-1);
 };
 
 void RegisterStackingStockClasses(CRuntimeRegistry& reg);

@@ -280,6 +280,29 @@ CGLElement* CGLDandumiVirtualRack::TakeLoadFromCell(int nBay, int nLevel)
     return pLoad;
 }
 
+// Picking works on the lane's last pallet, the one standing at the front.
+CGLElement* CGLDandumiVirtualRack::PickProductFromCell(int nBay, int nLevel,
+                                                       const std::string& strProduct,
+                                                       const std::string& /*strPack*/,
+                                                       int nQuantity, int* pTaken)
+{
+    *pTaken = 0;
+    const CElementList* pList = GetCellList(nBay, nLevel);
+    if (pList == nullptr || pList->empty() || pList->back() == nullptr)
+        return nullptr;
+    CGLElement* pLast = pList->back();
+    if (!strProduct.empty() || dynamic_cast<CGLPalletOfBara*>(pLast) != nullptr)
+        return TakeQuantityFrom(pLast, strProduct, {}, nQuantity, *pTaken);
+    if (dynamic_cast<CGLPallet*>(pLast) == nullptr)
+        return nullptr;
+    CGLElement* pOut = nullptr;
+    if (!pLast->FindWorkByBarCode(&pOut, std::string()) || pOut == nullptr)
+        return nullptr;
+    pOut->SetParentLink(nullptr);
+    *pTaken = LoadUnitCount(pOut);
+    return pOut;
+}
+
 CGLElement* CGLDandumiVirtualRack::PickQuantityFromCell(int nBay, int nLevel,
                                                         const std::string& strProduct,
                                                         const std::string& strKind, int nNeed,
@@ -705,6 +728,31 @@ void CGLDandumiVirtualRack::ShowContextMenu()
 
 // ---- Drawing ----
 
+// A frame around one pallet's place, centred on it and standing on its base: a post at each
+// corner the cell Height high, and beams along both sides and both ends at bottom and top.
+void CGLDandumiVirtualRack::DrawPalletFrame() const
+{
+    const double d = m_fRackBarDiameter;
+    const double W = m_fCellWidth, L = m_fCellLength, H = m_fCellHeight;
+    const auto bar = [](double x, double y, double z, double sx, double sy, double sz)
+    {
+        glPushMatrix();
+        glTranslated(x, y, z);
+        DrawBoxOnBase(sx, sy, sz, 1);
+        glPopMatrix();
+    };
+    for (const double sx : {-0.5, 0.5})
+        for (const double sz : {-0.5, 0.5})
+            bar(sx * W, 0.0, sz * L, d, H, d);
+    for (const double y : {0.0, H - d})
+    {
+        for (const double sz : {-0.5, 0.5})
+            bar(0.0, y, sz * L, W, d, d);
+        for (const double sx : {-0.5, 0.5})
+            bar(sx * W, y, 0.0, d, d, L);
+    }
+}
+
 void CGLDandumiVirtualRack::Draw(CQoremuView* pView)
 {
     const CGLDandumiStock* pStock = GetDandumiStock();
@@ -740,7 +788,9 @@ void CGLDandumiVirtualRack::Draw(CQoremuView* pView)
         DrawBoxOnBase(m_fCellWidth / 5.0, dRaise, dAlong, 1);
         glPopMatrix();
     }
-    if (bLoads && m_nLoadDrawMode != 0)
+    const bool bDrawLoads = bLoads && m_nLoadDrawMode != 0;
+    const bool bFrames = bShape && m_nForm == 1;
+    if (bDrawLoads || bFrames)
         for (int i = 0; i < m_nBayCount; ++i)
         {
             const int nBay = m_nStartBayNumber + i;
@@ -766,12 +816,20 @@ void CGLDandumiVirtualRack::Draw(CQoremuView* pView)
                 }
                 glPushMatrix();
                 glTranslated(x + nAt * m_fCellWidth, h + dRaise + dOn, z);
-                if (m_nLoadDrawMode == 1 || (m_nLoadDrawMode == 3 && !p->HoldsAnything()))
+                if (!bDrawLoads)
+                {
+                }
+                else if (m_nLoadDrawMode == 1 || (m_nLoadDrawMode == 3 && !p->HoldsAnything()))
                     p->Draw(pView);
                 else
                 {
                     colour(p->m_fColor1R, p->m_fColor1G, p->m_fColor1B);
                     DrawBoxOnBase(0.9 * m_fCellWidth, 0.9 * m_fCellHeight, 0.9 * m_fCellLength, 1);
+                }
+                if (bFrames)
+                {
+                    colour(m_fColor1R, m_fColor1G, m_fColor1B);
+                    DrawPalletFrame();
                 }
                 glPopMatrix();
                 if (m_nForm == 0)

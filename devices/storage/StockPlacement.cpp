@@ -1,8 +1,12 @@
 // The stock's placement command: a stock "STOCK_" at the placement point and, when the document
-// holds a pending rack, that rack built into it at once.
+// holds a pending rack, that rack built into it at once. The commands that add a rack or a flow
+// rack to the selected stock.
+#include "devices/storage/GLDandumiStock.h"
+#include "devices/storage/GLFlowRack.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
+#include "document/SelectionCommands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +18,8 @@ namespace
 enum : unsigned
 {
     ID_PLACE_STOCK = 33124,
+    ID_ADD_RACK = 33171,
+    ID_ADD_FLOW_RACK = 33287,
 };
 
 // Entries of the pending rack's parameters read here.
@@ -48,6 +54,47 @@ void PlaceStock(CQoremuDoc& doc)
         return;
     if (doc.GetRackParams()[RACK_PARAM_TURN] == 0.0)
         pStock->SetRotationZ(pStock->GetRotationZ() + 90.0f);
+}
+// The one selected stock, or null.
+CGLStock* SelectedStock(CQoremuDoc& doc)
+{
+    if (doc.CountSelectedElements() != 1)
+        return nullptr;
+    return dynamic_cast<CGLStock*>(doc.GetSelectedElement());
+}
+
+// A rack of the stock's own kind (a stacking lane row in a stacking stock, a flow rack in a
+// stock of flow racks, else a plain rack) at the stock's next rack position.
+void AddRackToSelectedStock(CQoremuDoc& doc)
+{
+    CGLStock* pStock = SelectedStock(doc);
+    if (pStock != nullptr && AddRackToStock(pStock) != nullptr)
+        doc.SetModifiedFlag(true);
+}
+
+// A flow rack at the stock's next rack position; a stock that takes no flow racks refuses it
+// and nothing is left behind. The new rack becomes the selection.
+void AddFlowRackToSelectedStock(CQoremuDoc& doc)
+{
+    CGLStock* pStock = SelectedStock(doc);
+    // A stacking stock takes only its lane rows: no flow rack is made for it.
+    if (pStock == nullptr || dynamic_cast<CGLDandumiStock*>(pStock) != nullptr)
+        return;
+    float x = 0.0f, z = 0.0f;
+    pStock->GetNextRackPosition(&x, &z);
+    std::string strName;
+    const int nId = doc.NewElementName("FLOW_RACK_", strName);
+    auto* pRack = new CGLFlowRack(x, pStock->GetStockHeight(), z, strName, nId, &doc, pStock);
+    pRack->SetFloorField(pStock->GetFloorField());
+    if (!pStock->AddRack(pRack))
+    {
+        delete pRack;
+        return;
+    }
+    doc.AddNewElement(pRack);
+    doc.ClearSelection();
+    doc.SelectElement(pRack);
+    doc.SetModifiedFlag(true);
 }
 } // namespace
 
@@ -117,4 +164,6 @@ CGLRack* AddRackToNewStock(CQoremuDoc& doc, CGLStock* pStock)
 void RegisterStockPlacements()
 {
     CQoremuDoc::RegisterPlacementCallback(ID_PLACE_STOCK, &PlaceStock);
+    RegisterSelectionCommand(ID_ADD_RACK, &AddRackToSelectedStock);
+    RegisterSelectionCommand(ID_ADD_FLOW_RACK, &AddFlowRackToSelectedStock);
 }

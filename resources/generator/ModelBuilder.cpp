@@ -30,6 +30,7 @@
 #include "devices/loads/OriconSource.h"
 #include "devices/loads/PalletOfBaraSource.h"
 #include "devices/storage/GLDanDumi.h"
+#include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLFlowRack.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLRack.h"
@@ -1920,6 +1921,44 @@ void BuildDXFTranslaterLineModel(CQoremuDoc& doc)
     b.Connect(pIn, pGate);
     b.Connect(pGate, pOut);
     b.Connect(pOut, pSink);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+void BuildStackingStockModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    auto* pStock =
+        dynamic_cast<CGLDandumiStock*>(b.Create("CGLDandumiStock", "DANDUMI_STOCK_", 0.0f, 0.0f));
+    if (pStock == nullptr)
+        throw CModelBuildError("no stacking stock could be made");
+    pStock->SetRackBayCount(3);
+    pStock->SetDefaultZaikoMin(2);
+    pStock->SetAutoTsumikaeHojyuuRequest(1);
+    pStock->SetEmptyPalletDeleteAfterReplenishment(1);
+    pStock->SetEmptyPalletDeleteAfterReplenishmentTime(2.0f);
+    const std::vector<std::vector<int>> lanes[2] = {{{10, 10, 1}, {1}, {10, 5}},
+                                                    {{8, 8, 8, 0}, {}, {}}};
+    for (const auto& rackLanes : lanes)
+    {
+        auto* pRack = dynamic_cast<CGLDandumiVirtualRack*>(AddRackToStock(pStock));
+        if (pRack == nullptr)
+            throw CModelBuildError("the stacking stock refused a virtual rack");
+        pRack->SetBayCount(3);
+        pRack->ApplyParameterChanges();
+        pRack->ReloadBayMinimums();
+        for (std::size_t i = 0; i < rackLanes.size(); ++i)
+            for (int nUnits : rackLanes[i])
+            {
+                CGLElement* pPallet = b.Create("CGLPalletOfBara", "PALLET_", 0.0f, 0.0f);
+                pPallet->AddBox(NewCarton(doc, "P", nUnits));
+                const int nBay = pRack->GetStartBayNumber() + static_cast<int>(i);
+                if (pRack->AddBoxToCell(pPallet, nBay, 1, nullptr) == 0)
+                    throw CModelBuildError("a stacking lane refused its pallet");
+            }
+    }
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

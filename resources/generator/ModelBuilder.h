@@ -203,6 +203,12 @@ void BuildFlowRackLineModel(CQoremuDoc& doc);
 // stacking two pallets (mode 0) -> a conveyor of 3 m -> a sink: each stack leaves as the lower
 // pallet carrying the upper one.
 void BuildStackingLineModel(CQoremuDoc& doc);
+// A stacking stock (minimum 2 units per bay, automatic replenishment that deletes the emptied
+// pallet after 2 s) with two virtual racks of 3 lanes holding pallets of loose goods of product
+// "P". Rack 1: lane 1 holds 10, 10 and 1 units (low), lane 2 a single pallet of 1 unit (never
+// restacked), lane 3 10 and 5. Rack 2: lane 1 holds 8, 8, 8 and 0 units (low), lanes 2 and 3 are
+// empty. Run, each low lane's last pallet moves its goods onto the pallet before it and goes.
+void BuildStackingStockModel(CQoremuDoc& doc);
 
 // Recording and replaying a line's loads. The recording line: a from-file part source (a box
 // every 2 s, each with the next barcode of strBarcodeFile) -> a conveyor of 3 m -> a work

@@ -104,6 +104,8 @@ int main(int argc, char** argv)
                                       }
                               doc.SetModifiedFlag(false);
                           });
+    // The stacking stock with lanes of loose goods waiting for their automatic replenishment.
+    nWritten += WriteSeed(folder, "StackingStockLanes.emu", BuildStackingStockModel);
     nWritten += WriteSeed(folder, "StackingLineRunning.emu",
                           [](CQoremuDoc& doc)
                           {

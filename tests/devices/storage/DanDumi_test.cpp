@@ -12,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -185,8 +186,12 @@ TEST_F(DanDumiTest, RecordsRoundTripAndVersionThreeCarriesTwoWords)
     CArchive out;
     out.WriteObject(m_pDevice);
     std::vector<std::uint8_t> bytes = out.GetBuffer();
-    // The device's part after the timer is arm up, arm down, arm height and state: 16 bytes.
-    std::vector<std::uint8_t> old(bytes.begin(), bytes.end() - 16);
+    // The device's part after the timer is arm up, arm down, arm height and state (16 bytes),
+    // then the pending stack (none here).
+    CArchive none;
+    none.WriteObject(nullptr);
+    const std::size_t nPending = none.GetBuffer().size();
+    std::vector<std::uint8_t> old(bytes.begin(), bytes.end() - 16 - nPending);
     for (const std::int32_t n : {7, 8})
         old.insert(old.end(), reinterpret_cast<const std::uint8_t*>(&n),
                    reinterpret_cast<const std::uint8_t*>(&n) + 4);
@@ -199,7 +204,7 @@ TEST_F(DanDumiTest, RecordsRoundTripAndVersionThreeCarriesTwoWords)
         std::int32_t v = 0, n = 0;
         std::memcpy(&v, &old[i], 4);
         std::memcpy(&n, &old[i + 4], 4);
-        if (v == 5 && n == 4)
+        if (v == CGLDanDumi::DANDUMI_VERSION && n == 4)
             nAt = i;
     }
     ASSERT_GT(nAt, 0u);
@@ -216,9 +221,105 @@ TEST_F(DanDumiTest, RecordsRoundTripAndVersionThreeCarriesTwoWords)
     // A damaged state word is refused as an archive error.
     std::vector<std::uint8_t> bad = bytes;
     const std::int32_t nState = 99;
-    std::memcpy(&bad[bad.size() - 4], &nState, 4);
+    std::memcpy(&bad[bad.size() - nPending - 4], &nState, 4);
     CArchive badIn(bad);
     EXPECT_THROW(badIn.ReadObject(RUNTIME_CLASS(CGLDanDumi)), CArchiveException);
+}
+
+// A stacking device whose stack being taken apart the test sets (the step opens it in the step
+// that takes it, so a record catches it only between the two).
+class CHeldStackDevice : public CGLDanDumi
+{
+public:
+    void HoldStack(CGLElement* p) { m_pPendingStack = p; }
+};
+
+TEST_F(DanDumiTest, TheStackBeingTakenApartIsKeptInTheRecord)
+{
+    CHeldStackDevice device;
+    device.SetStackMode(CGLDanDumi::MODE_UNSTACK);
+    CGLElement* pStack = Pallet();
+    pStack->AddBox(Pallet());
+    ASSERT_EQ(pStack->m_WorkList.size(), 1u);
+    device.HoldStack(pStack);
+    std::unique_ptr<CGLDanDumi> pCopy(RoundTrip<CGLDanDumi>(&device));
+    device.HoldStack(nullptr);
+    ASSERT_NE(pCopy, nullptr);
+    CGLElement* pRead = pCopy->GetPendingStack();
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->GetName(), pStack->GetName());
+    ASSERT_EQ(pRead->m_WorkList.size(), 1u);
+    // Stepped, the read device opens the stack: its pallet goes to the arm, the emptied one out.
+    pCopy->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(pCopy->GetPendingStack(), nullptr);
+    EXPECT_EQ(pCopy->GetOutgoingLoad(), pRead);
+    EXPECT_EQ(pCopy->GetWorkList2().size(), 1u);
+    CGLElement* pCarried = pCopy->GetWorkList2().front();
+    pCopy->GetWorkList2().clear();
+    pCopy->m_pHeldObject1 = nullptr;
+    delete pCarried;
+    delete pRead;
+
+    // A stack that is not a pallet makes the record damaged.
+    CGLElement* pNotPallet = m_pNext;
+    device.HoldStack(pNotPallet);
+    CArchive out;
+    out.WriteObject(&device);
+    device.HoldStack(nullptr);
+    CArchive in(out.GetBuffer());
+    EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CGLDanDumi)), CArchiveException);
+    for (CObject* p : in.GetLoadedObjects())
+        delete p;
+}
+
+TEST_F(DanDumiTest, EndsAndJointsFollowTheDeviceAndItsFrameIsCapturedWhenItMoves)
+{
+    m_pDevice->SetLength(1.6f);
+    m_pDevice->SetHeight(0.5f);
+    m_pDevice->SetPosition(2.0f, 0.25f, 1.0f);
+    m_pDevice->SetRotationZ(90.0f);
+    float a[3] = {};
+    ASSERT_EQ(m_pDevice->GetInletEnd(0, &a[0], &a[1], &a[2]), 1);
+    const float aIn[3] = {a[0], a[1], a[2]};
+    ASSERT_EQ(m_pDevice->GetOutletEnd(0, &a[0], &a[1], &a[2]), 1);
+    const float aOut[3] = {a[0], a[1], a[2]};
+    // Turned by 90 degrees the deck runs from +Y to -Y; the ends stand at deck height.
+    for (const auto& [pszWhat, pPoint, x, z, y] :
+         {std::tuple{"input end", aIn, 2.0f, 0.75f, 1.8f},
+          std::tuple{"output end", aOut, 2.0f, 0.75f, 0.2f}})
+    {
+        SCOPED_TRACE(pszWhat);
+        EXPECT_NEAR(pPoint[0], x, 1e-5f);
+        EXPECT_NEAR(pPoint[1], z, 1e-5f);
+        EXPECT_NEAR(pPoint[2], y, 1e-5f);
+    }
+    float fTurn = -1.0f;
+    ASSERT_EQ(m_pDevice->GetOutletGeometry(&a[0], &a[1], &a[2], &fTurn), 1);
+    EXPECT_FLOAT_EQ(a[0], 0.8f);
+    EXPECT_FLOAT_EQ(a[1], 0.5f);
+    EXPECT_FLOAT_EQ(fTurn, 0.0f);
+    ASSERT_EQ(m_pDevice->GetInletGeometry(&a[0], &a[1], &a[2], &fTurn), 1);
+    EXPECT_FLOAT_EQ(a[0], -0.8f);
+    EXPECT_FLOAT_EQ(fTurn, 180.0f);
+    // The frame was captured by the moves, without a draw: its origin is the device's position.
+    float fX = 0, fZ = 0, fY = 0;
+    m_pDevice->GetPointFrame().LocalToReferenceF(nullptr, 0.0, 0.0, 0.0, fX, fZ, fY);
+    EXPECT_NEAR(fX, 2.0f, 1e-5f);
+    EXPECT_NEAR(fZ, 0.25f, 1e-5f);
+    EXPECT_NEAR(fY, 1.0f, 1e-5f);
+    // Moved by the editor's drag, the frame follows.
+    m_pDevice->MoveBy(1.0f, 0.0f, -0.5f);
+    m_pDevice->GetPointFrame().LocalToReferenceF(nullptr, 0.0, 0.0, 0.0, fX, fZ, fY);
+    EXPECT_NEAR(fX, 3.0f, 1e-5f);
+    EXPECT_NEAR(fY, 0.5f, 1e-5f);
+    m_pDevice->MoveBy(-1.0f, 0.0f, 0.5f);
+    // And again when read from a record.
+    std::unique_ptr<CGLDanDumi> pCopy(RoundTrip<CGLDanDumi>(m_pDevice));
+    ASSERT_NE(pCopy, nullptr);
+    pCopy->AfterLoad();
+    pCopy->GetPointFrame().LocalToReferenceF(nullptr, 0.0, 0.0, 0.0, fX, fZ, fY);
+    EXPECT_NEAR(fX, 2.0f, 1e-5f);
+    EXPECT_NEAR(fY, 1.0f, 1e-5f);
 }
 
 TEST(DanDumiDefaults, SectionHoldsTheArmSpeedAsMoveSpeed)

@@ -82,3 +82,41 @@ TEST_F(DandumiStockDraw, LaneMarksAndStacksWithTheLastPalletAlone)
     m_pRack->SetParentLink(nullptr);
     EXPECT_EQ(Render(), "-----");
 }
+
+TEST_F(DandumiStockDraw, FormOneFramesEveryPalletPlace)
+{
+    // Seen from the side (screen x = x, screen y = height), pallets not drawn: a corner post of
+    // place 0 stands at x = 0 above the lane marks only with Form 1.
+    m_pRack->SetLoadDrawMode(0);
+    m_pRack->SetRackBarDiameter(0.3f);
+    float x = 0, h = 0, z = 0;
+    ASSERT_TRUE(m_pRack->GetCellPosition(1, 1, 1, &x, &h, &z));
+    const double y = h + m_pStock->GetStockHeight() * 0.3 + 0.5 * m_pRack->GetLevelClearHeight(1);
+    const auto side = [&](int nForm)
+    {
+        m_pRack->SetForm(nForm);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(kLow, kHigh, kLow, kHigh, -10.0, 10.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_LIGHTING);
+        glEnable(GL_DEPTH_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        m_pRack->Draw(nullptr);
+        glFinish();
+        std::string s;
+        for (const double px : {x - 0.55, static_cast<double>(x), x + 0.55})
+        {
+            unsigned char rgb[3];
+            CTestGlContext::ReadPixel(static_cast<int>((px - kLow) / (kHigh - kLow) * kSize),
+                                      static_cast<int>((y - kLow) / (kHigh - kLow) * kSize), rgb);
+            s += rgb[0] > 150 && rgb[1] < 100 && rgb[2] < 100 ? 'R' : '-';
+        }
+        return s;
+    };
+    // Posts at both ends of place 0, its middle open.
+    EXPECT_EQ(side(1), "R-R");
+    EXPECT_EQ(side(0), "---");
+}

@@ -4,6 +4,7 @@
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLDandumiStock.h"
+#include "devices/storage/GLFlowRack.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
@@ -290,4 +291,99 @@ TEST(DandumiStockDefaults, PalletDeleteTimeIsWrittenWhole)
     EXPECT_NE(strText.find("PalletDeleteTime=2\n"), std::string::npos);
     EXPECT_NE(strText.find("FrontofLocation=TRUE"), std::string::npos);
     SetProfileFileName("");
+}
+
+TEST_F(DandumiStockTest, PickingTakesFromTheLastPallet)
+{
+    struct SCase
+    {
+        bool bLoose; // pallets of loose goods (a carton each) or pallets of boxes
+        const char* pszProduct;
+        int nWanted;
+        int nTaken;     // units given out
+        int nFirstLeft; // units left on the first and the last pallet
+        int nLastLeft;
+    };
+    for (const SCase& c : {SCase{false, "", 5, 1, 2, 2}, SCase{true, "P", 4, 4, 5, 2},
+                           SCase{true, "", 2, 2, 5, 4}, SCase{true, "Q", 2, 0, 5, 6}})
+    {
+        SCOPED_TRACE(std::string(c.bLoose ? "loose " : "boxes ") + c.pszProduct);
+        while (m_pRack->TakeLoadFromCell(1, 1) != nullptr)
+        {
+        }
+        ASSERT_EQ(m_pRack->AddBoxToCell(c.bLoose ? LooseGoods(5) : Pallet(2), 1, 1, nullptr), 1);
+        ASSERT_EQ(m_pRack->AddBoxToCell(c.bLoose ? LooseGoods(6) : Pallet(3), 1, 1, nullptr), 1);
+        int nTaken = -1;
+        CGLElement* pOut = m_pRack->PickProductFromCell(1, 1, c.pszProduct, "", c.nWanted, &nTaken);
+        EXPECT_EQ(nTaken, c.nTaken);
+        EXPECT_EQ(pOut != nullptr, c.nTaken > 0);
+        if (pOut != nullptr && !c.bLoose)
+        {
+            EXPECT_EQ(pOut->GetParentDevice(), nullptr); // off its pallet
+        }
+        EXPECT_EQ(LaneSize(), 2u);
+        EXPECT_EQ(m_pRack->CountUnitsInBay(1), c.nLastLeft);
+        CGLElement* pLast = m_pRack->TakeLoadFromCell(1, 1);
+        EXPECT_EQ(m_pRack->CountUnitsInBay(1), c.nFirstLeft);
+        m_pRack->AddBoxToCell(pLast, 1, 1, nullptr);
+    }
+    int nTaken = -1;
+    EXPECT_EQ(m_pRack->PickProductFromCell(2, 1, "", "", 1, &nTaken), nullptr); // an empty lane
+    EXPECT_EQ(nTaken, 0);
+}
+
+TEST(StockRackCommands, AddRackFollowsTheStockAndFlowRacksGoOnlyWhereTaken)
+{
+    CQoremuDoc doc;
+    auto* pStacking = AddTo<CGLDandumiStock>(doc, "DANDUMI_STOCK_");
+    auto* pPlain = AddTo<CGLStock>(doc, "STOCK_", 10.0f);
+    const std::size_t nStart = doc.GetElementCount();
+    // Nothing selected: nothing made.
+    doc.ClearSelection();
+    ASSERT_TRUE(doc.OnCreationCommand(33171));
+    ASSERT_TRUE(doc.OnCreationCommand(33287));
+    EXPECT_EQ(doc.GetElementCount(), nStart);
+
+    doc.SelectElement(pStacking);
+    ASSERT_TRUE(doc.OnCreationCommand(33171));
+    ASSERT_TRUE(doc.OnCreationCommand(33171));
+    ASSERT_EQ(pStacking->GetWorkList().size(), 2u);
+    for (CGLElement* p : pStacking->GetWorkList())
+    {
+        EXPECT_NE(dynamic_cast<CGLDandumiVirtualRack*>(p), nullptr);
+        EXPECT_EQ(p->GetName().rfind("DANDUMI_VIRTUAL_RACK_", 0), 0u) << p->GetName();
+    }
+    // A stacking stock takes no flow rack, and the refused one leaves no trace.
+    ASSERT_TRUE(doc.OnCreationCommand(33287));
+    EXPECT_EQ(pStacking->GetWorkList().size(), 2u);
+    EXPECT_EQ(doc.GetElementCount(), nStart + 2);
+
+    doc.ClearSelection();
+    doc.SelectElement(pPlain);
+    ASSERT_TRUE(doc.OnCreationCommand(33171));
+    ASSERT_TRUE(doc.OnCreationCommand(33287));
+    ASSERT_EQ(pPlain->GetWorkList().size(), 2u);
+    EXPECT_EQ(pPlain->GetWorkList()[0]->GetName().rfind("ZAIRAI_RACK_", 0), 0u);
+    auto* pFlow = dynamic_cast<CGLFlowRack*>(pPlain->GetWorkList()[1]);
+    ASSERT_NE(pFlow, nullptr);
+    EXPECT_EQ(pFlow->GetName().rfind("FLOW_RACK_", 0), 0u);
+    EXPECT_EQ(pFlow->GetParentDevice(), pPlain);
+    EXPECT_EQ(doc.GetSelectedElement(), pFlow);
+    EXPECT_EQ(doc.GetElementCount(), nStart + 4);
+}
+
+TEST_F(DandumiStockTest, AManagerConnectedLaterIsFoundAndADeletedOneForgotten)
+{
+    m_pStock->TransferStep(0.1f, 0, nullptr); // no manager yet: the lanes stay unmarked
+    EXPECT_FALSE(m_pStock->IsCellMarkedAt("01-01-01"));
+    CLaneJobManager* pManager = Connect("JobRequestConnect1");
+    m_pStock->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pManager->m_Locations, (std::vector<std::string>{"01-01-01", "01-02-01"}));
+    m_doc.RemoveElement(pManager, 1);
+    m_doc.DrainRemovalQueue();
+    m_pStock->ClearCellRequestMark(1, 1, 1);
+    m_pStock->TransferStep(0.1f, 0, nullptr);
+    // No manager is left to ask, so the lane is not marked as requested again.
+    EXPECT_FALSE(m_pStock->IsCellMarkedAt("01-01-01"));
+    EXPECT_TRUE(m_pStock->IsCellMarkedAt("01-02-01"));
 }
