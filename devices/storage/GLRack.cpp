@@ -2,6 +2,7 @@
 #include "devices/storage/GLRack.h"
 
 #include "data/LabelRecords.h"
+#include "devices/storage/GLCarrousel.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockIOpoint.h"
@@ -30,6 +31,8 @@ void RegisterStorageClasses(CRuntimeRegistry& reg)
     reg.Add<CZaikoTable>();
     RegisterStockPlacements();
     RegisterKariokiClasses(reg);
+    // Carrousels and their stratum records.
+    RegisterCarrouselClasses(reg);
 }
 
 CGLRack::CGLRack()
