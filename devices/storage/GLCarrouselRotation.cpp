@@ -212,14 +212,22 @@ void CGLCarrousel::EndHandshake(int nLevel)
 }
 
 // Readiness is answered without ending the hand-shake: a caller that asks every step about
-// every cell must not restart the rotation it is waiting for.
+// every cell must not restart the rotation it is waiting for. A cell that cannot be served (a
+// full cell for a store, an empty one for a take) is not ready and turns nothing: otherwise a
+// question about it would hold its stratum for a bin no store or take will ever end.
 int CGLCarrousel::IsCellReadyToStore(int nBay, int nLevel)
 {
+    const CElementList* pList = GetCellList(nBay, nLevel);
+    if (pList != nullptr && !pList->empty())
+        return 0;
     return Gate(nBay, nLevel, true) ? 1 : 0;
 }
 
 int CGLCarrousel::IsCellReadyToRetrieve(int nBay, int nLevel)
 {
+    const CElementList* pList = GetCellList(nBay, nLevel);
+    if (pList == nullptr || pList->empty())
+        return 0;
     return Gate(nBay, nLevel, false) ? 1 : 0;
 }
 

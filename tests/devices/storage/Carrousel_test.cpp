@@ -1,4 +1,5 @@
 #include "devices/storage/GLCarrousel.h"
+#include "devices/storage/GLStockPalletManager.h"
 #include "devices/storage/StratumStatus.h"
 #include "kernel/AccelMotion.h"
 #include "platform/Archive.h"
@@ -324,9 +325,22 @@ TEST_F(CarrouselTest, ARefusedStoreKeepsTheBinAtThePoint)
     EXPECT_EQ(m_pCar->GetStratumState(1)->m_nState, 3);
     EXPECT_EQ(m_pCar->AddBoxToCell(Arriving(), 1, 2, &bMerged), 1); // same bin, no turn
     EXPECT_NEAR(m_pCar->GetBinPosition(1, 1), 0.0f, 1e-6);
+    // Readiness of cells that cannot be served turns nothing: a full cell for a store, an empty
+    // one for a take.
+    EXPECT_EQ(m_pCar->IsCellReadyToStore(1, 1), 0);
+    EXPECT_EQ(m_pCar->IsCellReadyToRetrieve(7, 1), 0);
+    EXPECT_EQ(m_pCar->GetStratumState(1)->m_nState, 0);
+    EXPECT_EQ(m_pCar->IsCellReadyToRetrieve(1, 1), 0); // full: bin 1 turns to the out point
+    EXPECT_EQ(m_pCar->GetStratumState(1)->m_nState, 4 + (m_pCar->GetOutPoint(1) > 12.5f ? 1 : 0));
+    ASSERT_EQ(m_pCar->ResetForRun(), 1);
     // The initial inventory stores without any rotation; a load from nowhere is refused.
     EXPECT_EQ(m_pCar->AddBoxToCell(Box(), 9, 1, &bMerged), 0);
+    CGLStockPalletManager manager;
+    CGLBox* pInitial = Box();
+    pInitial->SetParentLink(&manager);
+    EXPECT_EQ(m_pCar->AddBoxToCell(pInitial, 9, 1, &bMerged), 1);
     EXPECT_EQ(m_pCar->GetStratumState(1)->m_nState, 0);
+    EXPECT_NEAR(m_pCar->GetBinPosition(9, 1), 10.0f, 1e-5);
 }
 
 TEST_F(CarrouselTest, StrataWithoutRecordsOrArrowsRefuseAndNeverIndexPast)
