@@ -3,6 +3,7 @@
 
 #include "data/LabelRecords.h"
 #include "devices/storage/GLCarrousel.h"
+#include "devices/storage/GLMovableRack.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockIOpoint.h"
@@ -31,8 +32,9 @@ void RegisterStorageClasses(CRuntimeRegistry& reg)
     reg.Add<CZaikoTable>();
     RegisterStockPlacements();
     RegisterKariokiClasses(reg);
-    // Carrousels and their stratum records.
+    // Carrousels and their stratum records; the racks of movable stocks.
     RegisterCarrouselClasses(reg);
+    RegisterMovableRackClasses(reg);
 }
 
 CGLRack::CGLRack()
