@@ -36,8 +36,8 @@ void BM_CarrouselStepTurning(benchmark::State& state)
     pCar->ResetForRun();
     // In points on the first straight, out points on the second: half a loop apart.
     for (int t = 1; t <= kStrata; ++t)
-        for (auto [pArrow, u] : {std::pair{pCar->GetInArrow(t), 2.0f},
-                                 std::pair{pCar->GetOutArrow(t), 14.5f}})
+        for (auto [pArrow, u] :
+             {std::pair{pCar->GetInArrow(t), 2.0f}, std::pair{pCar->GetOutArrow(t), 14.5f}})
         {
             float x = 0, z = 0;
             pCar->GetTrackPoint(u, &x, &z, nullptr, nullptr);

@@ -71,8 +71,8 @@ void CCellPositionCalculator::GetCellPosition(int r, int b, int c, float* pX, fl
     *pZ = static_cast<float>(b - 1) * m_fCellLength + m_fCellLength / 2.0f;
 }
 
-void CCellPositionCalculator::GetClosedCellPosition(int r, int b, int c, float* pX,
-                                                    float* pHeight, float* pZ)
+void CCellPositionCalculator::GetClosedCellPosition(int r, int b, int c, float* pX, float* pHeight,
+                                                    float* pZ)
 {
     CCellPositionCalculator::GetCellPosition(r, b, c, pX, pHeight, pZ);
 }
@@ -80,8 +80,8 @@ void CCellPositionCalculator::GetClosedCellPosition(int r, int b, int c, float* 
 float CCellPositionCalculator::GetTotalWidth()
 {
     const int n = m_nRackCount;
-    return static_cast<float>((n - 1) / 2) * m_fBackGap + static_cast<float>(n / 2) * m_fAisleWidth +
-           static_cast<float>(n) * m_fRackDepth;
+    return static_cast<float>((n - 1) / 2) * m_fBackGap +
+           static_cast<float>(n / 2) * m_fAisleWidth + static_cast<float>(n) * m_fRackDepth;
 }
 
 float CCellPositionCalculator::GetSpaceCentre(int r, int nSide)
@@ -157,8 +157,8 @@ void CCellPositionCalculator::AddWorldRoutePoint(float x, float z, CPoint2DList&
     list.push_back(CPoint2D{X, Y});
 }
 
-void CCellPositionCalculator::AddCellRoutePoint(float X, float Y, int r, int b,
-                                                CPoint2DList& list, float fReach, int nSide)
+void CCellPositionCalculator::AddCellRoutePoint(float X, float Y, int r, int b, CPoint2DList& list,
+                                                float fReach, int nSide)
 {
     float x = 0, h = 0, z = 0;
     ToFrame(X, 0.0f, Y, &x, &h, &z);
@@ -203,8 +203,8 @@ void CCellPositionCalculator::GetCentreWorld(float* pX, float* pHeight, float* p
     ToWorld(GetTotalWidth() / 2.0f, 0.0f, GetRowLength() / 2.0f, pX, pHeight, pY);
 }
 
-void CCellPositionCalculator::GetCellWorldPosition(int r, int b, int c, float* pX,
-                                                   float* pHeight, float* pY)
+void CCellPositionCalculator::GetCellWorldPosition(int r, int b, int c, float* pX, float* pHeight,
+                                                   float* pY)
 {
     float x = 0, h = 0, z = 0;
     GetCellPosition(r, b, c, &x, &h, &z);
@@ -216,8 +216,8 @@ int CCellPositionCalculator::IsElementOnSide(int nSide, CGLElement* pElement, in
     if (pElement == nullptr)
         return 0;
     float ex = 0, eh = 0, ez = 0;
-    ToFrame(pElement->GetPositionX(), pElement->GetPositionZ(), pElement->GetPositionY(), &ex,
-            &eh, &ez);
+    ToFrame(pElement->GetPositionX(), pElement->GetPositionZ(), pElement->GetPositionY(), &ex, &eh,
+            &ez);
     float x = 0, h = 0, z = 0;
     GetCellPosition(r, b, c, &x, &h, &z);
     return nSide == 0 ? ex <= x : ex >= x;

@@ -43,8 +43,8 @@ CGLCarrousel::CGLCarrousel()
     CGLCarrousel::InitializeElement();
 }
 
-CGLCarrousel::CGLCarrousel(float x, float fHeight, float y, const std::string& strName,
-                           int nNumber, CElementDocServices* pDocument, CGLElement* pStock)
+CGLCarrousel::CGLCarrousel(float x, float fHeight, float y, const std::string& strName, int nNumber,
+                           CElementDocServices* pDocument, CGLElement* pStock)
     : CGLCarrousel()
 {
     m_fPositionX = x;
@@ -345,8 +345,8 @@ void CGLCarrousel::AddStratumObjects(int nStratum)
             int nNumber = 0;
             const std::string strName =
                 m_pDocument->NewElementName(bOut ? "EDIT_OUT_ARROW_" : "EDIT_IN_ARROW_", &nNumber);
-            pArrow = new CGLEditLocationArrow(0.0f, 0.0f, 0.0f, strName, nNumber, m_pDocument,
-                                              this);
+            pArrow =
+                new CGLEditLocationArrow(0.0f, 0.0f, 0.0f, strName, nNumber, m_pDocument, this);
             pArrow->SetLock(0);
             pArrow->SetVisible(1);
             pArrow->SetInOut(bOut);
@@ -450,14 +450,13 @@ void CGLCarrousel::ArrangeLoads()
 
 CGLEditLocationArrow* CGLCarrousel::GetInArrow(int t) const
 {
-    return t >= 1 && static_cast<std::size_t>(t) <= m_InArrows.size() ? m_InArrows[t - 1]
-                                                                      : nullptr;
+    return t >= 1 && static_cast<std::size_t>(t) <= m_InArrows.size() ? m_InArrows[t - 1] : nullptr;
 }
 
 CGLEditLocationArrow* CGLCarrousel::GetOutArrow(int t) const
 {
     return t >= 1 && static_cast<std::size_t>(t) <= m_OutArrows.size() ? m_OutArrows[t - 1]
-                                                                        : nullptr;
+                                                                       : nullptr;
 }
 
 float CGLCarrousel::GetInPoint(int t) const
@@ -476,9 +475,8 @@ float CGLCarrousel::GetOutPoint(int t) const
 
 const clsStatus* CGLCarrousel::GetStratumState(int t) const
 {
-    return t >= 1 && static_cast<std::size_t>(t) <= m_StratumStates.size()
-               ? m_StratumStates[t - 1]
-               : nullptr;
+    return t >= 1 && static_cast<std::size_t>(t) <= m_StratumStates.size() ? m_StratumStates[t - 1]
+                                                                           : nullptr;
 }
 
 float CGLCarrousel::GetBinPosition(int s, int t) const

@@ -1,7 +1,6 @@
 // Drawing of the carrousel: plinth, bins on the track, rails over each stratum, loads in their
 // cells and the in and out arrows. Drawing only reads the model.
 #include "devices/storage/GLCarrousel.h"
-
 #include "elements/ElementDrawFrame.h"
 #include "geometry/GLSolids.h"
 
@@ -128,8 +127,8 @@ void CGLCarrousel::DrawTrack(CQoremuView* pView)
         if (S > 0.0f)
             DrawBoxAt(w, 0.0, w + S / 2.0f, m_fWidth, m_fRack1stLevelHeight, S);
     }
-    const int nStrata = m_nSpanCount > 0 ? static_cast<int>(m_SpanLengths.size()) / m_nSpanCount
-                                         : 0;
+    const int nStrata =
+        m_nSpanCount > 0 ? static_cast<int>(m_SpanLengths.size()) / m_nSpanCount : 0;
     for (int t = 1; t <= nStrata; ++t)
     {
         const float y0 = m_fRack1stLevelHeight + static_cast<float>(t - 1) * Hs;

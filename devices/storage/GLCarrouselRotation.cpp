@@ -2,7 +2,6 @@
 // per-step motion, and the store and retrieve hand-shake that holds the rack's cell operations
 // back until the bin is there.
 #include "devices/storage/GLCarrousel.h"
-
 #include "devices/storage/GLStockPalletManager.h"
 #include "devices/storage/StratumStatus.h"
 #include "kernel/AccelMotion.h"
@@ -61,8 +60,7 @@ int CGLCarrousel::StartRotationToInPoint(int s, int t)
     if (GetStratumState(t) == nullptr || t > static_cast<int>(m_Motions.size()) ||
         GetInPoint(t) < 0.0f || s < 1 || s > m_nSpanCount)
         return STRATUM_IDLE;
-    return StartRotation(s, t, GetInPoint(t), STRATUM_TO_IN_UP, STRATUM_TO_IN_DOWN,
-                         STRATUM_AT_IN);
+    return StartRotation(s, t, GetInPoint(t), STRATUM_TO_IN_UP, STRATUM_TO_IN_DOWN, STRATUM_AT_IN);
 }
 
 int CGLCarrousel::StartRotationToOutPoint(int s, int t)
@@ -140,8 +138,7 @@ void CGLCarrousel::StepRotation(float fDt)
         }
         else
             c = fDt * m_fSpeed;
-        const float x =
-            (nState == STRATUM_TO_IN_UP || nState == STRATUM_TO_OUT_UP) ? c : -c;
+        const float x = (nState == STRATUM_TO_IN_UP || nState == STRATUM_TO_OUT_UP) ? c : -c;
         if (!m_bAccelMotion)
         {
             // A point whose arrow was deleted meanwhile is never reached: the stratum stops.
@@ -267,8 +264,8 @@ CGLElement* CGLCarrousel::TakeLoadFromCell(int nBay, int nLevel)
 }
 
 CGLElement* CGLCarrousel::PickQuantityFromCell(int nBay, int nLevel, const std::string& strProduct,
-                                               const std::string& strKind, int nNeed,
-                                               int* pTaken, int bForce)
+                                               const std::string& strKind, int nNeed, int* pTaken,
+                                               int bForce)
 {
     if (!Gate(nBay, nLevel, false))
     {
@@ -287,8 +284,8 @@ CGLElement* CGLCarrousel::PickProductFromCell(int nBay, int nLevel, const std::s
                                               const std::string& strPack, int nQuantity,
                                               int* pTaken)
 {
-    return PickQuantityFromCell(nBay, nLevel, strProduct,
-                                GetPackUnitText(GetPackUnitCode(strPack)), nQuantity, pTaken, 0);
+    return PickQuantityFromCell(nBay, nLevel, strProduct, GetPackUnitText(GetPackUnitCode(strPack)),
+                                nQuantity, pTaken, 0);
 }
 
 // ---- Points for cranes and workers ----
@@ -307,8 +304,8 @@ bool CGLCarrousel::GetArrowPosition(const CGLEditLocationArrow* pArrow, float* p
     return true;
 }
 
-bool CGLCarrousel::GetArrowTip(const CGLEditLocationArrow* pArrow, int nLevel, float* pX,
-                               float* pY, float* pZ) const
+bool CGLCarrousel::GetArrowTip(const CGLEditLocationArrow* pArrow, int nLevel, float* pX, float* pY,
+                               float* pZ) const
 {
     if (pArrow == nullptr)
         return false;
@@ -316,7 +313,8 @@ bool CGLCarrousel::GetArrowTip(const CGLEditLocationArrow* pArrow, int nLevel, f
     int t = GetStratumOfLevel(nLevel);
     if (nLevel < 1 || nLevel > m_nLevelCount)
         t = 1;
-    const int k = nLevel < 1 || nLevel > m_nLevelCount ? 0 : nLevel - (t - 1) * m_nStratumLevelCount - 1;
+    const int k =
+        nLevel < 1 || nLevel > m_nLevelCount ? 0 : nLevel - (t - 1) * m_nStratumLevelCount - 1;
     const float a = p->GetLength();
     const float ang = p->GetLocalRotationZ() * kPi / 180.0f;
     double X = 0, Y = 0, Z = 0;

@@ -3,8 +3,8 @@
 
 #include "data/LabelRecords.h"
 #include "devices/storage/GLCarrousel.h"
-#include "devices/storage/GLMovableRack.h"
 #include "devices/storage/GLKarioki.h"
+#include "devices/storage/GLMovableRack.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockIOpoint.h"
 #include "devices/storage/VirtualZaikoInfo.h"

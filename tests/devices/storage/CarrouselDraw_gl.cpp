@@ -100,8 +100,8 @@ TEST_F(CarrouselDraw, ArrowsShowBlueInAndRedOutAndMirrorWithTheTrack)
     {
         SCOPED_TRACE(bReverse);
         m_pCar->SetReverseCellOrder(bReverse);
-        for (auto [pArrow, u] : {std::pair{m_pCar->GetInArrow(1), 1.0f},
-                                 std::pair{m_pCar->GetOutArrow(1), 6.0f}})
+        for (auto [pArrow, u] :
+             {std::pair{m_pCar->GetInArrow(1), 1.0f}, std::pair{m_pCar->GetOutArrow(1), 6.0f}})
         {
             float x = 0, z = 0;
             m_pCar->GetTrackPoint(u, &x, &z, nullptr, nullptr);
@@ -118,8 +118,8 @@ TEST_F(CarrouselDraw, ArrowsShowBlueInAndRedOutAndMirrorWithTheTrack)
         // its shaft over the bins; the out arrow on the other straight.
         const double xIn = bReverse ? 2.9 : 1.1, xOut = bReverse ? 1.1 : 2.9;
         const double dOutward = bReverse ? 1.0 : -1.0;
-        EXPECT_GT(Count('B', std::min(xIn, xIn + dOutward * 0.7), std::max(xIn, xIn + dOutward * 0.7),
-                        2.6, 3.4),
+        EXPECT_GT(Count('B', std::min(xIn, xIn + dOutward * 0.7),
+                        std::max(xIn, xIn + dOutward * 0.7), 2.6, 3.4),
                   20);
         EXPECT_EQ(Count('B', std::min(xOut, xOut - dOutward * 0.7),
                         std::max(xOut, xOut - dOutward * 0.7), 0.0, 7.0),

@@ -186,7 +186,7 @@ TEST_F(CarrouselTest, UpperLevelsBelongToTheNextStratumDrawnAboveThePartition)
     ASSERT_TRUE(m_pCar->GetCellPosition(1, 1, 4, &x1, &h4, &z1));
     ASSERT_TRUE(m_pCar->GetCellPosition(1, 1, 5, &x5, &h5, &z5));
     const float fTop1 = 0.05f + 5 * 0.05f + 4 * 1.1f; // plinth and stratum 1's bin
-    EXPECT_NEAR(h5, fTop1 + 0.1f + 0.05f, 1e-5);        // partition, then the bin's floor
+    EXPECT_NEAR(h5, fTop1 + 0.1f + 0.05f, 1e-5);      // partition, then the bin's floor
     EXPECT_NEAR(h4, 0.05f + 0.05f + 3 * 1.15f, 1e-5);
     EXPECT_NEAR(x1, x5, 1e-6);
     // Stratum 2's arrows stand one stratum pitch higher.

@@ -40,10 +40,7 @@ CGLMovableRack* Read(const std::vector<std::uint8_t>& bytes, CElementDocServices
 class CMovableRackRecordWriter : public CGLMovableRack
 {
 public:
-    const CRuntimeClass* GetRuntimeClass() const override
-    {
-        return RUNTIME_CLASS(CGLMovableRack);
-    }
+    const CRuntimeClass* GetRuntimeClass() const override { return RUNTIME_CLASS(CGLMovableRack); }
     void Serialize(CArchive& ar) override
     {
         CGLRack::Serialize(ar);
@@ -102,7 +99,8 @@ TEST_F(MovableRackTest, RecordKeepsTheRestTimeAndRefusesDamage)
     p.reset(Read(Write(&w, &m_doc), &m_doc)); // version 1 has no rest time
     ASSERT_NE(p, nullptr);
     EXPECT_FLOAT_EQ(p->GetMoveRestTime(), 0.0f);
-    for (auto fields : std::vector<std::function<void(CArchive&)>>{
+    for (auto fields :
+         std::vector<std::function<void(CArchive&)>>{
              [](CArchive& ar) { ar << static_cast<std::int32_t>(3) << 0.5f; },
              [](CArchive& ar)
              { ar << static_cast<std::int32_t>(2) << std::numeric_limits<float>::quiet_NaN(); },
