@@ -26,6 +26,8 @@ TEST(CarrouselLineRun, EachBoxWaitsForItsBinAndIsStoredInArrivalOrder)
     EXPECT_EQ(pCar->GetBayCount(), 6);
     EXPECT_EQ(pCar->GetLevelCount(), 2);
     ASSERT_NE(pCar->GetInArrow(1), nullptr);
+    EXPECT_EQ(pCar->GetInArrow(1)->GetParentDevice(), pCar);
+    EXPECT_TRUE(doc.IsInElementList(pCar->GetOutArrow(1)));
     const float fInPoint = pCar->GetInPoint(1);
     PrepareRun(doc, 0.5, 0.1);
 

@@ -156,6 +156,23 @@ TEST_F(CarrouselTest, TrackPointsAndProjectionAgreeAroundTheLoop)
     EXPECT_NEAR(m_pCar->GetBinPosition(3, 1), 2.5f, 1e-6);
 }
 
+TEST_F(CarrouselTest, MovingAnArrowSnapsItsPointOntoTheTrack)
+{
+    CGLEditLocationArrow* pIn = m_pCar->GetInArrow(1);
+    PointAt(pIn, 3.0f);
+    pIn->MoveBy(-0.4f, 0.0f, 1.5f); // off the track and along the first straight
+    EXPECT_NEAR(m_pCar->GetInPoint(1), 4.5f, 1e-3);
+    EXPECT_NEAR(pIn->GetLocalRotationZ(), 0.0f, 1e-3);
+    pIn->SetLocalX(3.5f); // beside the second straight
+    m_pCar->ArrangeLoads();
+    EXPECT_NEAR(m_pCar->GetInPoint(1), m_pCar->GetSecondStraightEnd() - 4.5f, 1e-3);
+    EXPECT_NEAR(pIn->GetLocalRotationZ(), 180.0f, 1e-3);
+    m_pCar->SetAutoArrow(0);
+    pIn->SetLocalRotationZ(45.0f);
+    m_pCar->ArrangeLoads();
+    EXPECT_NEAR(pIn->GetLocalRotationZ(), 45.0f, 1e-6);
+}
+
 TEST_F(CarrouselTest, EditingSpanCountKeepsTheFirstBinAndRespacesTheOthers)
 {
     FirstBinAt(2.0f);
