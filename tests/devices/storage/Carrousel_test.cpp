@@ -389,6 +389,24 @@ TEST_F(CarrouselTest, StrataWithoutRecordsOrArrowsRefuseAndNeverIndexPast)
     EXPECT_TRUE(m_pCar->GetInPointOfLevel(5, &x, &y, &z));
 }
 
+TEST_F(CarrouselTest, TheDocumentsResetMakesAndRemovesStrataArrows)
+{
+    m_pCar->SetStratumCount(3);
+    m_pCar->Revalidate();
+    m_doc.OnSimulationReset();
+    ASSERT_EQ(m_pCar->GetServedStratumCount(), 3);
+    CGLEditLocationArrow* pThird = m_pCar->GetOutArrow(3);
+    ASSERT_NE(pThird, nullptr);
+    EXPECT_TRUE(m_doc.IsInElementList(pThird));
+    m_pCar->SetStratumCount(1);
+    m_pCar->Revalidate();
+    m_doc.OnSimulationReset();
+    EXPECT_EQ(m_pCar->GetServedStratumCount(), 1);
+    EXPECT_EQ(m_pCar->GetOutArrow(3), nullptr);
+    EXPECT_NE(m_doc.FindElement(m_pCar->GetInArrow(1)->GetName()), nullptr);
+    EXPECT_EQ(m_pCar->GetLevelCount(), 4);
+}
+
 TEST_F(CarrouselTest, InPointIsTheArrowTipAtTheLevelsFloor)
 {
     m_pCar->SetPosition(10.0f, 0.0f, 5.0f);
