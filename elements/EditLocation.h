@@ -83,6 +83,7 @@ public:
     int IsArrowEnabled() const { return m_bArrowEnabled; }
     void SetArrowLink(int nLink) { m_nArrowLink = nLink; }
     void SetArrowEnabled(int bEnabled) { m_bArrowEnabled = bEnabled ? 1 : 0; }
+    void SetArrowKind(int nKind) { m_nArrowKind = nKind; }
 
 private:
     CEditArrowOwner* GetOwner() const;

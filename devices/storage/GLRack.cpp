@@ -5,7 +5,9 @@
 #include "devices/storage/GLDanDumi.h"
 #include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLFlowRack.h"
+#include "devices/storage/GLCarrousel.h"
 #include "devices/storage/GLKarioki.h"
+#include "devices/storage/GLMovableRack.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockIOpoint.h"
 #include "devices/storage/VirtualZaikoInfo.h"
@@ -36,6 +38,9 @@ void RegisterStorageClasses(CRuntimeRegistry& reg)
     RegisterFlowRackClasses(reg);
     reg.Add<CGLDanDumi>();
     RegisterStackingStockClasses(reg);
+    // Carrousels and their stratum records; the racks of movable stocks.
+    RegisterCarrouselClasses(reg);
+    RegisterMovableRackClasses(reg);
 }
 
 CGLRack::CGLRack()

@@ -32,6 +32,7 @@
 #include "devices/storage/GLDanDumi.h"
 #include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLFlowRack.h"
+#include "devices/storage/GLCarrousel.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
@@ -915,6 +916,28 @@ void BuildStockLineModel(CQoremuDoc& doc)
     b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
     CGLElement* pConveyor = AddFeedLine(b);
     CGLStock* pStock = AddStockOfRacks(b, 3);
+    b.Connect(pConveyor, pStock);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- The carrousel line ----
+
+void BuildCarrouselLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    CGLElement* pConveyor = AddFeedLine(b);
+    CGLStock* pStock = AddStockOfRacks(b, 0);
+    CGLCarrousel* pCar = AddCarrouselToStock(pStock);
+    if (pCar == nullptr)
+        throw CModelBuildError("the stock refused the carrousel");
+    pCar->SetSpanCount(6);
+    pCar->SetStratumLevelCount(2);
+    pCar->SetSpeed(1.0f);
+    pCar->SetHAcceleration(1.0f);
+    pCar->Revalidate();
     b.Connect(pConveyor, pStock);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);

@@ -1,0 +1,728 @@
+// The carrousel's structure: construction, track geometry, strata, archive record, type defaults
+// and properties.
+#include "devices/storage/GLCarrousel.h"
+
+#include "devices/storage/GLStock.h"
+#include "devices/storage/StratumStatus.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
+#include "elements/TypeDefaults.h"
+#include "kernel/AccelMotion.h"
+#include "platform/Archive.h"
+#include "platform/KeyState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLCarrousel, CGLRack, VERSIONABLE_SCHEMA | 1)
+
+namespace
+{
+enum : int
+{
+    CARROUSEL_V2_MOTION = 2,
+    CARROUSEL_V3_STATES = 3,
+};
+constexpr float kPi = 3.14159265358979f;
+// Strata, like bays and levels, have an upper bound beyond which a record is damaged.
+constexpr int kMaxStrata = 1000;
+} // namespace
+
+void RegisterCarrouselClasses(CRuntimeRegistry& reg)
+{
+    reg.Add<CGLCarrousel>();
+    RegisterStratumStatusClasses(reg);
+}
+
+CGLCarrousel::CGLCarrousel()
+{
+    CGLCarrousel::InitializeElement();
+}
+
+CGLCarrousel::CGLCarrousel(float x, float fHeight, float y, const std::string& strName, int nNumber,
+                           CElementDocServices* pDocument, CGLElement* pStock)
+    : CGLCarrousel()
+{
+    m_fPositionX = x;
+    m_fPositionZ = fHeight;
+    m_fPositionY = y;
+    m_strName = strName;
+    m_nId = nNumber;
+    SetDocument(pDocument);
+    m_pParentDevice = pStock;
+    if (const CGLStock* p = GetStock())
+    {
+        m_fCellLength = p->GetRackLength();
+        m_fCellHeight = p->GetRackHeight();
+        m_fCellWidth = p->GetRackWidth();
+        m_fRackSeparation = p->GetRackSeparation();
+        m_fRackBarDiameter = p->GetRackBarDiameter();
+    }
+    RebuildCells();
+    SetAllCellColors(m_fColor3R, m_fColor3G, m_fColor3B);
+    LayoutTrack();
+    UpdateLocalMatrix();
+    CreateStrata();
+}
+
+CGLCarrousel::~CGLCarrousel()
+{
+    for (clsStatus* p : m_StratumStates)
+        delete p;
+    for (CAccelMotion* p : m_Motions)
+        delete p;
+    // The arrows are listed in the document and leave it with the carrousel, unless the
+    // document is closing and deletes them itself.
+    if (m_pDocument != nullptr && !m_pDocument->IsClosing())
+        for (auto* pList : {&m_InArrows, &m_OutArrows})
+            for (CGLEditLocationArrow*& p : *pList)
+                if (p != nullptr)
+                {
+                    CGLEditLocationArrow* pArrow = p;
+                    p = nullptr;
+                    pArrow->SetParentLink(nullptr);
+                    pArrow->SetLock(0);
+                    m_pDocument->DeleteObject(pArrow);
+                }
+}
+
+void CGLCarrousel::SetCarrouselDefaults()
+{
+    m_nStratumCount = 1;
+    m_nStratumLevelCount = 4;
+    m_fSpanPartition = 0.05f;
+    m_fStratumPartition = 0.1f;
+    m_nRotationMode = 0;
+    m_bArrow = 0;
+    m_bAutoArrow = 1;
+    m_bAccelMotion = 1;
+    m_fHAcceleration = 0.4f;
+    m_fCreepDistance = 0.05f;
+    m_fCreepTime = 1.0f;
+    m_nCarrouselVersion = CLASS_VERSION;
+    m_nSpanCount = 20;
+    m_nSpanCellCount = 1;
+    m_fRack1stLevelHeight = 0.05f;
+    m_bReverseCellOrder = 0;
+    m_nCsvCode = 1;
+    m_fWidth = 4.0f;
+    m_fSpeed = 0.5f;
+    SetColor1(0.2f, 0.4f, 0.8f);
+    SetColor2(0.5f, 0.5f, 0.5f);
+    SetColor3(0.8f, 0.8f, 0.6f);
+}
+
+void CGLCarrousel::InitializeElement()
+{
+    CGLRack::SetDefaults();
+    SetCarrouselDefaults();
+    UpdateBayCount();
+    UpdateLevelCount();
+    if (!IsCtrlKeyHeld())
+    {
+        ExchangeProfileDefaults(0);
+        m_nSpanCount = std::clamp(m_nSpanCount, 1, MAX_COUNT);
+        m_nSpanCellCount = std::clamp(m_nSpanCellCount, 1, MAX_COUNT);
+        m_nStratumCount = std::clamp(m_nStratumCount, 1, kMaxStrata);
+        m_nStratumLevelCount = std::clamp(m_nStratumLevelCount, 1, MAX_COUNT);
+        UpdateBayCount();
+        UpdateLevelCount();
+    }
+    RebuildCells();
+    SetAllCellColors(m_fColor3R, m_fColor3G, m_fColor3B);
+    RebuildLevels();
+    LayoutTrack();
+    // Bins of every stratum evenly from 0; the state records come with the strata.
+    m_SpanLengths.assign(0, 0.0f);
+    RelayBins(m_nStratumCount);
+    UpdateLocalMatrix();
+}
+
+int CGLCarrousel::UpdateBayCount()
+{
+    m_nBayCount = m_nSpanCount * m_nSpanCellCount;
+    return m_nBayCount;
+}
+
+int CGLCarrousel::UpdateLevelCount()
+{
+    m_nLevelCount = m_nStratumLevelCount * m_nStratumCount;
+    return m_nLevelCount;
+}
+
+float CGLCarrousel::GetBinPitch() const
+{
+    return static_cast<float>(m_nSpanCellCount + 1) * m_fRackBarDiameter +
+           static_cast<float>(m_nSpanCellCount) * m_fCellLength + m_fSpanPartition;
+}
+
+float CGLCarrousel::GetStratumPitch() const
+{
+    return static_cast<float>(m_nStratumLevelCount + 1) * m_fRackBarDiameter +
+           static_cast<float>(m_nStratumLevelCount) * m_fCellHeight + m_fStratumPartition;
+}
+
+void CGLCarrousel::LayoutTrack()
+{
+    const float L = static_cast<float>(m_nSpanCount) * GetBinPitch();
+    const float C = kPi * (m_fWidth - 2.0f * m_fCellWidth);
+    const float S = (L - C) / 2.0f;
+    m_fLength = S + m_fWidth;
+    m_fFirstStraightEnd = S;
+    m_fFarCurveEnd = L / 2.0f;
+    m_fSecondStraightEnd = L - C / 2.0f;
+    m_fLoopLength = L;
+}
+
+void CGLCarrousel::SelectTrackForm()
+{
+    UpdatePoints();
+}
+
+// ---- Track geometry ----
+
+void CGLCarrousel::GetTrackPoint(float u, float* pX, float* pZ, float* pNx, float* pNz) const
+{
+    const float w = m_fWidth / 2.0f;
+    const float d = m_fCellWidth;
+    const float R = w - d;
+    const float S = m_fFirstStraightEnd;
+    const float L = m_fLoopLength;
+    float x = 0, z = 0, nx = 0, nz = 0;
+    if (u < S)
+    {
+        x = d;
+        z = w + u;
+        nx = -1.0f;
+    }
+    else if (u < L / 2.0f)
+    {
+        const float a = R > 0.0f ? (u - S) / R : 0.0f;
+        x = w - R * std::cos(a);
+        z = w + S + R * std::sin(a);
+        nx = -std::cos(a);
+        nz = std::sin(a);
+    }
+    else if (u < m_fSecondStraightEnd)
+    {
+        x = m_fWidth - d;
+        z = w + S - (u - L / 2.0f);
+        nx = 1.0f;
+    }
+    else
+    {
+        const float a = R > 0.0f ? (u - m_fSecondStraightEnd) / R : 0.0f;
+        x = w + R * std::cos(a);
+        z = w - R * std::sin(a);
+        nx = std::cos(a);
+        nz = -std::sin(a);
+    }
+    if (m_bReverseCellOrder)
+    {
+        x = m_fWidth - x;
+        nx = -nx;
+    }
+    *pX = x;
+    *pZ = z;
+    if (pNx)
+        *pNx = nx;
+    if (pNz)
+        *pNz = nz;
+}
+
+void CGLCarrousel::ProjectOntoTrack(float x, float z, float* pU, float* pHeading) const
+{
+    const float w = m_fWidth / 2.0f;
+    const float S = m_fFirstStraightEnd;
+    const float E2 = m_fSecondStraightEnd;
+    const float R = w - m_fCellWidth;
+    const bool bReverse = m_bReverseCellOrder != 0;
+    float u = 0.0f, e = 0.0f;
+    if (z >= w && z <= w + S)
+    {
+        const bool bFirst = (x <= w) != bReverse;
+        u = bFirst ? z - w : E2 - (z - w);
+        e = (x <= w) ? 0.0f : kPi;
+    }
+    else
+    {
+        const float xx = bReverse ? m_fWidth - x : x;
+        float a = 0.0f;
+        if (z > w + S)
+        {
+            a = std::atan((z - (w + S)) / (w - xx));
+            if (!(a > 0.0f))
+                a += kPi;
+            u = S + a * R;
+            e = a;
+        }
+        else
+        {
+            a = std::atan((w - z) / (xx - w));
+            if (!(a > 0.0f))
+                a += kPi;
+            u = E2 + a * R;
+            e = kPi + a;
+        }
+        if (bReverse)
+            e = kPi - e;
+    }
+    if (!(u >= 0.0f))
+        u = 0.0f;
+    if (m_fLoopLength > 0.0f && u >= m_fLoopLength)
+        u -= m_fLoopLength;
+    *pU = u;
+    if (pHeading)
+        *pHeading = e;
+}
+
+// ---- Strata ----
+
+void CGLCarrousel::RelayBins(int nStrata)
+{
+    const float u0 = m_SpanLengths.empty() ? 0.0f : m_SpanLengths[0];
+    const float P = GetBinPitch();
+    const float L = m_fLoopLength;
+    m_SpanLengths.assign(static_cast<std::size_t>(m_nSpanCount) * std::max(nStrata, 0), 0.0f);
+    for (int t = 0; t < nStrata; ++t)
+        for (int k = 0; k < m_nSpanCount; ++k)
+        {
+            float f = u0 + static_cast<float>(k) * P;
+            if (L > 0.0f && f >= L)
+                f -= L;
+            m_SpanLengths[static_cast<std::size_t>(t) * m_nSpanCount + k] = f;
+        }
+}
+
+void CGLCarrousel::RemoveStratumObjects(std::size_t i)
+{
+    if (i < m_StratumStates.size())
+        delete m_StratumStates[i];
+    if (i < m_Motions.size())
+        delete m_Motions[i];
+    for (auto* pList : {&m_InArrows, &m_OutArrows})
+        if (i < pList->size() && (*pList)[i] != nullptr)
+        {
+            CGLEditLocationArrow* p = (*pList)[i];
+            (*pList)[i] = nullptr;
+            p->SetLock(0);
+            p->SetParentLink(nullptr);
+            if (m_pDocument != nullptr)
+                m_pDocument->DeleteObject(p);
+            else
+                delete p;
+        }
+}
+
+void CGLCarrousel::ClearStrataObjects()
+{
+    for (std::size_t i = 0; i < std::max({m_StratumStates.size(), m_Motions.size(),
+                                          m_InArrows.size(), m_OutArrows.size()});
+         ++i)
+        RemoveStratumObjects(i);
+    m_StratumStates.clear();
+    m_Motions.clear();
+    m_InArrows.clear();
+    m_OutArrows.clear();
+    m_InPoints.clear();
+    m_OutPoints.clear();
+}
+
+void CGLCarrousel::AddStratumObjects(int nStratum)
+{
+    m_StratumStates.push_back(new clsStatus);
+    m_Motions.push_back(new CAccelMotion);
+    const float h = static_cast<float>(nStratum - 1) * GetStratumPitch() + m_fRack1stLevelHeight;
+    for (int bOut = 0; bOut < 2; ++bOut)
+    {
+        CGLEditLocationArrow* pArrow = nullptr;
+        if (m_pDocument != nullptr)
+        {
+            int nNumber = 0;
+            const std::string strName =
+                m_pDocument->NewElementName(bOut ? "EDIT_OUT_ARROW_" : "EDIT_IN_ARROW_", &nNumber);
+            pArrow =
+                new CGLEditLocationArrow(0.0f, 0.0f, 0.0f, strName, nNumber, m_pDocument, this);
+            pArrow->SetLock(0);
+            pArrow->SetVisible(1);
+            pArrow->SetInOut(bOut);
+            pArrow->SetArrowKind(1);
+            const float fLift = bOut ? pArrow->GetHeight() : 0.0f;
+            pArrow->SetLocalPosition(m_fWidth / 2.0f, h + fLift, 0.0f);
+            m_pDocument->AddElement(pArrow);
+        }
+        (bOut ? m_OutArrows : m_InArrows).push_back(pArrow);
+        (bOut ? m_OutPoints : m_InPoints).push_back(-1.0f);
+        PlaceArrow(pArrow);
+    }
+}
+
+void CGLCarrousel::CreateStrata()
+{
+    m_SpanLengths.assign(0, 0.0f);
+    RelayBins(m_nStratumCount);
+    ClearStrataObjects();
+    for (int t = 1; t <= m_nStratumCount; ++t)
+        AddStratumObjects(t);
+}
+
+void CGLCarrousel::ResizeStrata()
+{
+    RelayBins(m_nStratumCount);
+    const auto n = static_cast<std::size_t>(std::max(m_nStratumCount, 0));
+    while (m_StratumStates.size() < n)
+        AddStratumObjects(static_cast<int>(m_StratumStates.size()) + 1);
+    while (m_StratumStates.size() > n)
+    {
+        RemoveStratumObjects(m_StratumStates.size() - 1);
+        m_StratumStates.pop_back();
+        m_Motions.pop_back();
+        m_InArrows.pop_back();
+        m_OutArrows.pop_back();
+        m_InPoints.pop_back();
+        m_OutPoints.pop_back();
+    }
+}
+
+void CGLCarrousel::Revalidate()
+{
+    const int nBays = m_nBayCount, nLevels = m_nLevelCount;
+    m_nSpanCount = std::clamp(m_nSpanCount, 1, MAX_COUNT);
+    m_nSpanCellCount = std::clamp(m_nSpanCellCount, 1, MAX_COUNT);
+    UpdateBayCount();
+    m_nStratumCount = std::clamp(m_nStratumCount, 1, kMaxStrata);
+    m_nStratumLevelCount = std::clamp(m_nStratumLevelCount, 1, MAX_COUNT);
+    UpdateLevelCount();
+    if (m_nBayCount != nBays || m_nLevelCount != nLevels ||
+        static_cast<double>(m_nBayCount) * m_nLevelCount > MAX_CELLS)
+    {
+        RemoveStoredLoads();
+        RebuildCells();
+        SetAllCellColors(m_fColor3R, m_fColor3G, m_fColor3B);
+        RebuildLevels();
+    }
+    LayoutTrack();
+    RelayBins(m_nStratumCount);
+    SelectTrackForm();
+    UpdateLocalMatrix();
+}
+
+// ---- Arrows ----
+
+void CGLCarrousel::PlaceArrow(CGLElement* pArrow)
+{
+    if (pArrow == nullptr)
+        return;
+    for (int bOut = 0; bOut < 2; ++bOut)
+    {
+        const auto& arrows = bOut ? m_OutArrows : m_InArrows;
+        auto& points = bOut ? m_OutPoints : m_InPoints;
+        for (std::size_t i = 0; i < arrows.size() && i < points.size(); ++i)
+            if (arrows[i] == pArrow)
+            {
+                float u = 0.0f, e = 0.0f;
+                ProjectOntoTrack(pArrow->GetLocalX(), pArrow->GetLocalY(), &u, &e);
+                points[i] = u;
+                if (m_bAutoArrow)
+                    pArrow->SetLocalRotationZ(e * 180.0f / kPi);
+                return;
+            }
+    }
+}
+
+void CGLCarrousel::UpdatePoints()
+{
+    m_InPoints.assign(m_InArrows.size(), -1.0f);
+    m_OutPoints.assign(m_OutArrows.size(), -1.0f);
+    for (auto* pList : {&m_InArrows, &m_OutArrows})
+        for (CGLEditLocationArrow* p : *pList)
+            PlaceArrow(p);
+}
+
+void CGLCarrousel::ArrangeLoads()
+{
+    UpdatePoints();
+}
+
+CGLEditLocationArrow* CGLCarrousel::GetInArrow(int t) const
+{
+    return t >= 1 && static_cast<std::size_t>(t) <= m_InArrows.size() ? m_InArrows[t - 1] : nullptr;
+}
+
+CGLEditLocationArrow* CGLCarrousel::GetOutArrow(int t) const
+{
+    return t >= 1 && static_cast<std::size_t>(t) <= m_OutArrows.size() ? m_OutArrows[t - 1]
+                                                                       : nullptr;
+}
+
+float CGLCarrousel::GetInPoint(int t) const
+{
+    return t >= 1 && static_cast<std::size_t>(t) <= m_InPoints.size() && GetInArrow(t)
+               ? m_InPoints[t - 1]
+               : -1.0f;
+}
+
+float CGLCarrousel::GetOutPoint(int t) const
+{
+    return t >= 1 && static_cast<std::size_t>(t) <= m_OutPoints.size() && GetOutArrow(t)
+               ? m_OutPoints[t - 1]
+               : -1.0f;
+}
+
+const clsStatus* CGLCarrousel::GetStratumState(int t) const
+{
+    return t >= 1 && static_cast<std::size_t>(t) <= m_StratumStates.size() ? m_StratumStates[t - 1]
+                                                                           : nullptr;
+}
+
+float CGLCarrousel::GetBinPosition(int s, int t) const
+{
+    const std::size_t n = static_cast<std::size_t>(t - 1) * m_nSpanCount + (s - 1);
+    return s >= 1 && s <= m_nSpanCount && t >= 1 && n < m_SpanLengths.size() ? m_SpanLengths[n]
+                                                                             : 0.0f;
+}
+
+void CGLCarrousel::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone != nullptr)
+        for (auto* pList : {&m_InArrows, &m_OutArrows})
+            for (std::size_t i = 0; i < pList->size(); ++i)
+                if ((*pList)[i] == pGone)
+                {
+                    (*pList)[i] = nullptr;
+                    auto& points = pList == &m_InArrows ? m_InPoints : m_OutPoints;
+                    if (i < points.size())
+                        points[i] = -1.0f;
+                }
+    CGLRack::OnElementDeleted(pGone);
+}
+
+void CGLCarrousel::DeleteHeldObjects()
+{
+    CGLRack::DeleteHeldObjects();
+    for (auto* pList : {&m_InArrows, &m_OutArrows})
+        for (CGLEditLocationArrow*& p : *pList)
+            if (p != nullptr && m_pDocument != nullptr)
+            {
+                CGLEditLocationArrow* pArrow = p;
+                p = nullptr;
+                pArrow->SetLock(0);
+                pArrow->SetParentLink(nullptr);
+                m_pDocument->DeleteObject(pArrow);
+            }
+    m_InPoints.assign(m_InArrows.size(), -1.0f);
+    m_OutPoints.assign(m_OutArrows.size(), -1.0f);
+}
+
+void CGLCarrousel::ShowContextMenu()
+{
+    TrackElementMenu(4, 446, nullptr);
+}
+
+// ---- Archive record ----
+
+void CGLCarrousel::Serialize(CArchive& ar)
+{
+    CGLRack::Serialize(ar);
+    const bool bStore = ar.IsStoring();
+    const int nVer = ar.SerializeVersion(CLASS_VERSION, "CGLCarrousel");
+    ar.Field(m_fRack1stLevelHeight);
+    ar.Field(m_nStratumCount);
+    ar.Field(m_nStratumLevelCount);
+    ar.Field(m_fSpanPartition);
+    ar.Field(m_fStratumPartition);
+    ar.Field(m_nRotationMode);
+    ar.Field(m_bArrow);
+    ar.Field(m_bAutoArrow);
+    ar.Field(m_fFirstStraightEnd);
+    ar.Field(m_fFarCurveEnd);
+    ar.Field(m_fSecondStraightEnd);
+    ar.Field(m_fLoopLength);
+    if (!bStore)
+    {
+        ClearStrataObjects();
+        if (m_nStratumCount < 1 || m_nStratumCount > kMaxStrata || m_nStratumLevelCount < 1 ||
+            m_nStratumLevelCount > MAX_COUNT || m_nSpanCount < 1 || m_nSpanCellCount < 1 ||
+            m_nBayCount != m_nSpanCount * m_nSpanCellCount ||
+            m_nLevelCount != m_nStratumCount * m_nStratumLevelCount ||
+            m_SpanLengths.size() != static_cast<std::size_t>(m_nSpanCount) * m_nStratumCount ||
+            !(m_fLoopLength > 0.0f))
+            throw CArchiveException(CArchiveException::generic,
+                                    "CGLCarrousel " + m_strName +
+                                        ": its strata, bins and track do not agree (the record "
+                                        "is damaged)");
+    }
+    if (nVer >= CARROUSEL_V3_STATES)
+    {
+        if (bStore)
+        {
+            ar.WriteObjectList(m_StratumStates);
+            ar.WriteObjectList(m_Motions);
+        }
+        else
+        {
+            ar.ReadOwnedObjectList(m_StratumStates);
+            ar.ReadOwnedObjectList(m_Motions);
+        }
+    }
+    else
+    {
+        std::int32_t n = 0;
+        ar >> n;
+        if (n < 0 || n > kMaxStrata)
+            throw CArchiveException(CArchiveException::generic,
+                                    "CGLCarrousel " + m_strName + ": stratum count " +
+                                        std::to_string(n) + " is out of range");
+        for (int i = 0; i < n; ++i)
+        {
+            m_StratumStates.push_back(new clsStatus);
+            m_Motions.push_back(new CAccelMotion);
+        }
+    }
+    if (bStore)
+    {
+        ar.WriteObjectList(m_InArrows);
+        ar.WriteObjectList(m_OutArrows);
+    }
+    else
+    {
+        ar.ReadObjectList(m_InArrows);
+        ar.ReadObjectList(m_OutArrows);
+    }
+    ar.Field(nVer, CARROUSEL_V2_MOTION, m_bAccelMotion);
+    ar.Field(nVer, CARROUSEL_V2_MOTION, m_fHAcceleration);
+    ar.Field(nVer, CARROUSEL_V2_MOTION, m_fCreepDistance);
+    ar.Field(nVer, CARROUSEL_V2_MOTION, m_fCreepTime);
+    if (bStore)
+        return;
+    const std::size_t n = m_StratumStates.size();
+    const bool bNull = std::any_of(m_StratumStates.begin(), m_StratumStates.end(),
+                                   [](const clsStatus* p) { return p == nullptr; }) ||
+                       std::any_of(m_Motions.begin(), m_Motions.end(),
+                                   [](const CAccelMotion* p) { return p == nullptr; });
+    // Every served stratum has a state record, a motion and a place for each arrow; strata
+    // beyond them (added by an edit before a reset) have none of these.
+    if (bNull || m_Motions.size() != n || m_InArrows.size() != n || m_OutArrows.size() != n ||
+        n > static_cast<std::size_t>(m_nStratumCount))
+        throw CArchiveException(CArchiveException::generic,
+                                "CGLCarrousel " + m_strName +
+                                    ": its stratum records do not agree (the record is damaged)");
+    m_nCarrouselVersion = CLASS_VERSION;
+    SelectTrackForm();
+    UpdateLocalMatrix();
+}
+
+// ---- Type defaults and properties ----
+
+void CGLCarrousel::ExchangeProfileDefaults(int bWrite)
+{
+    ExchangeProfileSection(
+        bWrite, "Carrousel",
+        [this](const std::string& s, const std::string& f)
+        {
+            WriteProfileSpeed(s, f, "Speed", m_fSpeed);
+            WriteProfileFloat(s, f, "Width", m_fWidth);
+            WriteProfileFloat(s, f, "Rack1stLevelHeight", m_fRack1stLevelHeight);
+            WriteProfileFloat(s, f, "SpanPartition", m_fSpanPartition);
+            WriteProfileFloat(s, f, "StratumPartition", m_fStratumPartition);
+            WriteProfileWhole(s, f, "SpanCount", m_nSpanCount);
+            WriteProfileWhole(s, f, "SpanCellCount", m_nSpanCellCount);
+            WriteProfileWhole(s, f, "StratumCount", m_nStratumCount);
+            WriteProfileWhole(s, f, "StratumLevelCount", m_nStratumLevelCount);
+            WriteProfileFloat(s, f, "HAcceleration", m_fHAcceleration);
+            WriteProfileColor1(s, f, this);
+            WriteProfileColor2(s, f, this);
+            WriteProfileColor3(s, f, this);
+            WriteProfileBool(s, f, "PalletVisible", m_nShowMark1 != 0);
+            WriteProfileBool(s, f, "Arrow", m_bArrow != 0);
+            WriteProfileBool(s, f, "ReverseCellOrder", m_bReverseCellOrder != 0);
+            WriteProfileBool(s, f, "AutoArrow", m_bAutoArrow != 0);
+        },
+        [this](const std::string& s, const std::string& f)
+        {
+            using C = CGLCarrousel;
+            using R = CGLRack;
+            using E = CGLElement;
+            SyncProfileSpeed(s, f, "Speed", static_cast<E*>(this), &E::GetSpeed, &E::SetSpeed);
+            SyncProfileFloat(s, f, "Width", this, &C::GetTrackWidth, &C::SetTrackWidth);
+            SyncProfileFloat(s, f, "Rack1stLevelHeight", static_cast<R*>(this),
+                             &R::GetRack1stLevelHeight, &R::SetRack1stLevelHeight);
+            SyncProfileFloat(s, f, "SpanPartition", this, &C::GetSpanPartition,
+                             &C::SetSpanPartition);
+            SyncProfileFloat(s, f, "StratumPartition", this, &C::GetStratumPartition,
+                             &C::SetStratumPartition);
+            SyncProfileInt(s, f, "SpanCount", static_cast<R*>(this), &R::GetSpanCount,
+                           &R::SetSpanCount);
+            SyncProfileInt(s, f, "SpanCellCount", static_cast<R*>(this), &R::GetSpanCellCount,
+                           &R::SetSpanCellCount);
+            SyncProfileInt(s, f, "StratumCount", this, &C::GetStratumCount, &C::SetStratumCount);
+            SyncProfileInt(s, f, "StratumLevelCount", this, &C::GetStratumLevelCount,
+                           &C::SetStratumLevelCount);
+            SyncProfileFloat(s, f, "HAcceleration", this, &C::GetHAcceleration,
+                             &C::SetHAcceleration);
+            SyncProfileColor1(s, f, this);
+            SyncProfileColor2(s, f, this);
+            SyncProfileColor3(s, f, this);
+            SyncProfileBool(s, f, "PalletVisible", static_cast<E*>(this), &E::SetShowMark1,
+                            m_nShowMark1 != 0);
+            SyncProfileBool(s, f, "Arrow", this, &C::SetArrow, m_bArrow != 0);
+            SyncProfileBool(s, f, "ReverseCellOrder", static_cast<R*>(this),
+                            &R::SetReverseCellOrder, m_bReverseCellOrder != 0);
+            SyncProfileBool(s, f, "AutoArrow", this, &C::SetAutoArrow, m_bAutoArrow != 0);
+        });
+}
+
+void CGLCarrousel::GetStandardProperties(CPropertyList& list)
+{
+    using C = CGLCarrousel;
+    using R = CGLRack;
+    using E = CGLElement;
+    BuildStandardProperties(list);
+    for (const char* psz : {"Dimention", "BarCode", "Visible", "Form", "Layer"})
+        RemovePropertyByName(list, psz);
+    CPropertyList& dim = AddPropertyGroup(list, "Dimention")->GetChildren();
+    AddLengthProperty(dim, "Width", &C::GetTrackWidth, &C::SetTrackWidth);
+    AddLengthProperty(dim, "BarDiameter", &R::GetRackBarDiameter, &R::SetRackBarDiameter);
+    AddLengthProperty(dim, "Rack1stLevelHeight", &R::GetRack1stLevelHeight,
+                      &R::SetRack1stLevelHeight);
+    AddLengthProperty(dim, "SpanPartition", &C::GetSpanPartition, &C::SetSpanPartition);
+    AddLengthProperty(dim, "StratumPartition", &C::GetStratumPartition, &C::SetStratumPartition);
+    CPropertyList& cell = AddPropertyGroup(list, "Dimention-RackCell", "Dimention")->GetChildren();
+    AddLengthProperty(cell, "Length", &R::GetCellLength, &R::SetCellLength);
+    AddLengthProperty(cell, "Height", &R::GetCellHeight, &R::SetCellHeight);
+    AddLengthProperty(cell, "Width", &R::GetCellWidth, &R::SetCellWidth);
+    CPropertyList& loc = AddPropertyGroup(list, "Location")->GetChildren();
+    AddIntProperty(loc, "SpanCount", &R::GetSpanCount, &R::SetSpanCount);
+    AddIntProperty(loc, "SpanCellCount", &R::GetSpanCellCount, &R::SetSpanCellCount);
+    AddIntProperty(loc, "StratumCount", &C::GetStratumCount, &C::SetStratumCount);
+    AddIntProperty(loc, "StratumLevelCount", &C::GetStratumLevelCount, &C::SetStratumLevelCount);
+    AddBoolProperty(list, "PalletVisible", &E::GetShowMark1, &E::SetShowMark1);
+    AddBoolProperty(list, "Arrow", &C::GetArrow, &C::SetArrow);
+    AddBoolProperty(list, "ReverseCellOrder", &R::GetReverseCellOrder, &R::SetReverseCellOrder);
+    AddBoolProperty(list, "AutoArrow", &C::GetAutoArrow, &C::SetAutoArrow);
+}
+
+// ---- The add-carrousel command ----
+
+CGLCarrousel* AddCarrouselToStock(CGLStock* pStock)
+{
+    CElementDocServices* pDoc = pStock != nullptr ? pStock->GetDocServices() : nullptr;
+    if (pDoc == nullptr)
+        return nullptr;
+    float x = 0.0f, z = 0.0f;
+    pStock->GetNextRackPosition(&x, &z);
+    int nNumber = 0;
+    const std::string strName = pDoc->NewElementName("ROTATE_RACK_", &nNumber);
+    auto* p = new CGLCarrousel(x, 0.0f, z, strName, nNumber, pDoc, pStock);
+    if (!pStock->AddRack(p))
+    {
+        delete p;
+        return nullptr;
+    }
+    pDoc->AddElement(p);
+    return p;
+}

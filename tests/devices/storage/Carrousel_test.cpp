@@ -1,0 +1,532 @@
+#include "devices/storage/GLCarrousel.h"
+#include "devices/storage/GLStockPalletManager.h"
+#include "devices/storage/StratumStatus.h"
+#include "kernel/AccelMotion.h"
+#include "platform/Archive.h"
+#include "tests/devices/storage/RackTestKit.h"
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr float kPi = 3.14159265358979f;
+
+// A document with one default carrousel (20 bins of one cell, one stratum of four levels).
+class CarrouselTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        int nId = 0;
+        const std::string strName = m_doc.NewElementName("ROTATE_RACK_", &nId);
+        m_pCar = new CGLCarrousel(0.0f, 0.0f, 0.0f, strName, nId, &m_doc, nullptr);
+        m_doc.AddElement(m_pCar, true);
+        m_pSource = Box();
+    }
+    CGLBox* Box()
+    {
+        std::string strName;
+        const int nId = m_doc.NewElementName("BOX_", strName);
+        auto* p = new CGLBox(0, 0, 0, strName, "b", nId, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+        p->SetDocument(&m_doc);
+        m_doc.AddElement(p, true);
+        return p;
+    }
+    // A box that arrives from somewhere, as a conveyor hands it over.
+    CGLBox* Arriving()
+    {
+        CGLBox* p = Box();
+        p->SetParentLink(m_pSource);
+        return p;
+    }
+    // Puts a stratum's arrow where its track coordinate is u.
+    void PointAt(CGLEditLocationArrow* pArrow, float u)
+    {
+        float x = 0, z = 0;
+        m_pCar->GetTrackPoint(u, &x, &z, nullptr, nullptr);
+        pArrow->SetLocalX(x);
+        pArrow->SetLocalY(z);
+        m_pCar->ArrangeLoads();
+    }
+    // Turns the stratum so that its first bin stands at u.
+    void FirstBinAt(float u, int t = 1)
+    {
+        m_pCar->RotateStratum(u - m_pCar->GetBinPosition(1, t), t);
+    }
+    CQoremuDoc m_doc;
+    CGLCarrousel* m_pCar = nullptr;
+    CGLElement* m_pSource = nullptr;
+};
+
+std::vector<std::uint8_t> Write(CObject* p, CElementDocServices* pDoc)
+{
+    CArchive out;
+    out.m_pElementDocument = pDoc;
+    out.WriteObject(p);
+    return out.GetBuffer();
+}
+
+CGLCarrousel* Read(const std::vector<std::uint8_t>& bytes, CElementDocServices* pDoc)
+{
+    CArchive in(bytes);
+    in.m_pElementDocument = pDoc;
+    return static_cast<CGLCarrousel*>(in.ReadObject(RUNTIME_CLASS(CGLCarrousel)));
+}
+
+// Writes a carrousel record with the rack's part of a real carrousel and the carrousel part the
+// test gives.
+class CCarrouselRecordWriter : public CGLCarrousel
+{
+public:
+    const CRuntimeClass* GetRuntimeClass() const override { return RUNTIME_CLASS(CGLCarrousel); }
+    void Serialize(CArchive& ar) override
+    {
+        CGLRack::Serialize(ar);
+        m_fields(ar);
+    }
+    std::function<void(CArchive&)> m_fields;
+};
+
+void WriteTrackHead(CArchive& ar, int nVersion, int nStrata, float fLoop)
+{
+    ar << static_cast<std::int32_t>(nVersion) << 0.05f << static_cast<std::int32_t>(nStrata)
+       << static_cast<std::int32_t>(4) << 0.05f << 0.1f << static_cast<std::int32_t>(0)
+       << static_cast<std::int32_t>(1) << static_cast<std::int32_t>(1);
+    const float C = kPi * 1.8f;
+    ar << (fLoop - C) / 2.0f << fLoop / 2.0f << fLoop - C / 2.0f << fLoop;
+}
+} // namespace
+
+// ---- Structure and track ----
+
+TEST_F(CarrouselTest, DefaultsGiveThePitchLoopAndRadius)
+{
+    EXPECT_FLOAT_EQ(m_pCar->GetBinPitch(), 1.25f);
+    EXPECT_FLOAT_EQ(m_pCar->GetLoopLength(), 25.0f);
+    EXPECT_NEAR(m_pCar->GetTrackRadius(), 0.9f, 1e-6);
+    EXPECT_EQ(m_pCar->GetBayCount(), 20);
+    EXPECT_EQ(m_pCar->GetLevelCount(), 4);
+    EXPECT_EQ(m_pCar->GetCellCount(), 80);
+    EXPECT_EQ(m_pCar->GetCsvCode(), 1);
+    const float S = (25.0f - kPi * 1.8f) / 2.0f;
+    EXPECT_NEAR(m_pCar->GetFirstStraightEnd(), S, 1e-5);
+    EXPECT_NEAR(m_pCar->GetSecondStraightEnd(), 25.0f - kPi * 0.9f, 1e-5);
+    EXPECT_NEAR(m_pCar->GetLength(), S + 4.0f, 1e-5);
+    for (int s = 1; s <= 20; ++s)
+        EXPECT_NEAR(m_pCar->GetBinPosition(s, 1), (s - 1) * 1.25f, 1e-5);
+    // One state record, one motion and two arrows per stratum, the arrows listed.
+    ASSERT_EQ(m_pCar->GetServedStratumCount(), 1);
+    ASSERT_NE(m_pCar->GetInArrow(1), nullptr);
+    ASSERT_NE(m_pCar->GetOutArrow(1), nullptr);
+    EXPECT_TRUE(m_doc.IsInElementList(m_pCar->GetInArrow(1)));
+    EXPECT_EQ(m_pCar->GetInArrow(1)->GetName().rfind("EDIT_IN_ARROW_", 0), 0u);
+    EXPECT_EQ(m_pCar->GetOutArrow(1)->GetName().rfind("EDIT_OUT_ARROW_", 0), 0u);
+    // A new arrow stands in the middle of the near curve, turned to 270 degrees.
+    EXPECT_NEAR(m_pCar->GetInPoint(1), 25.0f - kPi * 0.9f / 2.0f, 1e-4);
+    EXPECT_NEAR(m_pCar->GetInArrow(1)->GetLocalRotationZ(), 270.0f, 1e-3);
+    EXPECT_NEAR(m_pCar->GetOutArrow(1)->GetPositionZ() - m_pCar->GetInArrow(1)->GetPositionZ(),
+                m_pCar->GetOutArrow(1)->GetHeight(), 1e-6);
+}
+
+TEST_F(CarrouselTest, TrackPointsAndProjectionAgreeAroundTheLoop)
+{
+    for (bool bReverse : {false, true})
+    {
+        m_pCar->SetReverseCellOrder(bReverse ? 1 : 0);
+        for (float u : {0.5f, 5.0f, 9.8f, 11.0f, 12.6f, 20.0f, 22.5f, 24.0f})
+        {
+            SCOPED_TRACE(testing::Message() << bReverse << " " << u);
+            float x = 0, z = 0, nx = 0, nz = 0;
+            m_pCar->GetTrackPoint(u, &x, &z, &nx, &nz);
+            float fBack = 0, e = 0;
+            m_pCar->ProjectOntoTrack(x, z, &fBack, &e);
+            EXPECT_NEAR(fBack, u, 1e-3);
+            EXPECT_NEAR(std::hypot(nx, nz), 1.0f, 1e-5);
+        }
+        // The first straight runs along x = cell depth, mirrored with the reversed order.
+        float x = 0, z = 0;
+        m_pCar->GetTrackPoint(1.0f, &x, &z, nullptr, nullptr);
+        EXPECT_NEAR(x, bReverse ? 4.0f - 1.1f : 1.1f, 1e-5);
+        EXPECT_NEAR(z, 3.0f, 1e-5);
+    }
+    // Bin coordinates keep their values when the order is reversed.
+    EXPECT_NEAR(m_pCar->GetBinPosition(3, 1), 2.5f, 1e-6);
+}
+
+TEST_F(CarrouselTest, MovingAnArrowSnapsItsPointOntoTheTrack)
+{
+    CGLEditLocationArrow* pIn = m_pCar->GetInArrow(1);
+    PointAt(pIn, 3.0f);
+    pIn->MoveBy(-0.4f, 0.0f, 1.5f); // off the track and along the first straight
+    EXPECT_NEAR(m_pCar->GetInPoint(1), 4.5f, 1e-3);
+    EXPECT_NEAR(pIn->GetLocalRotationZ(), 0.0f, 1e-3);
+    pIn->SetLocalX(3.5f); // beside the second straight
+    m_pCar->ArrangeLoads();
+    EXPECT_NEAR(m_pCar->GetInPoint(1), m_pCar->GetSecondStraightEnd() - 4.5f, 1e-3);
+    EXPECT_NEAR(pIn->GetLocalRotationZ(), 180.0f, 1e-3);
+    m_pCar->SetAutoArrow(0);
+    pIn->SetLocalRotationZ(45.0f);
+    m_pCar->ArrangeLoads();
+    EXPECT_NEAR(pIn->GetLocalRotationZ(), 45.0f, 1e-6);
+}
+
+TEST_F(CarrouselTest, EditingSpanCountKeepsTheFirstBinAndRespacesTheOthers)
+{
+    FirstBinAt(2.0f);
+    m_pCar->SetSpanCount(10);
+    m_pCar->Revalidate();
+    EXPECT_EQ(m_pCar->GetBayCount(), 10);
+    EXPECT_FLOAT_EQ(m_pCar->GetLoopLength(), 12.5f);
+    EXPECT_NEAR(m_pCar->GetBinPosition(1, 1), 2.0f, 1e-5);
+    EXPECT_NEAR(m_pCar->GetBinPosition(2, 1), 3.25f, 1e-5);
+    EXPECT_NEAR(m_pCar->GetBinPosition(10, 1), 2.0f + 9 * 1.25f - 12.5f, 1e-5);
+    // Counts below one are raised to one.
+    m_pCar->SetSpanCount(0);
+    m_pCar->SetStratumLevelCount(-3);
+    m_pCar->Revalidate();
+    EXPECT_EQ(m_pCar->GetBayCount(), 1);
+    EXPECT_EQ(m_pCar->GetLevelCount(), 1);
+}
+
+TEST_F(CarrouselTest, UpperLevelsBelongToTheNextStratumDrawnAboveThePartition)
+{
+    m_pCar->SetStratumCount(2);
+    m_pCar->Revalidate();
+    ASSERT_EQ(m_pCar->ResetForRun(), 1);
+    ASSERT_EQ(m_pCar->GetServedStratumCount(), 2);
+    EXPECT_EQ(m_pCar->GetStratumOfLevel(4), 1);
+    EXPECT_EQ(m_pCar->GetStratumOfLevel(5), 2);
+    float x1 = 0, h4 = 0, z1 = 0, x5 = 0, h5 = 0, z5 = 0;
+    ASSERT_TRUE(m_pCar->GetCellPosition(1, 1, 4, &x1, &h4, &z1));
+    ASSERT_TRUE(m_pCar->GetCellPosition(1, 1, 5, &x5, &h5, &z5));
+    const float fTop1 = 0.05f + 5 * 0.05f + 4 * 1.1f; // plinth and stratum 1's bin
+    EXPECT_NEAR(h5, fTop1 + 0.1f + 0.05f, 1e-5);      // partition, then the bin's floor
+    EXPECT_NEAR(h4, 0.05f + 0.05f + 3 * 1.15f, 1e-5);
+    EXPECT_NEAR(x1, x5, 1e-6);
+    // Stratum 2's arrows stand one stratum pitch higher.
+    EXPECT_NEAR(m_pCar->GetInArrow(2)->GetPositionZ() - m_pCar->GetInArrow(1)->GetPositionZ(),
+                m_pCar->GetStratumPitch(), 1e-5);
+}
+
+// ---- Rotation ----
+
+TEST_F(CarrouselTest, RotationTakesTheWayOfItsMode)
+{
+    struct SCase
+    {
+        int nMode;
+        float fBin, fPoint;
+        int nState;
+        double dDistance;
+    };
+    for (const SCase& c : std::vector<SCase>{{0, 2.0f, 20.0f, 2, 7.0},
+                                             {0, 17.5f, 5.0f, 1, 12.5},
+                                             {0, 20.0f, 2.0f, 1, 7.0},
+                                             {0, 20.0f, 14.0f, 2, 6.0},
+                                             {0, 5.0f, 5.0005f, 3, 0.0005},
+                                             {2, 5.0f, 5.0f, 1, 25.0},
+                                             {2, 20.0f, 2.0f, 1, 7.0},
+                                             {3, 2.0f, 20.0f, 2, 7.0},
+                                             {3, 20.0f, 2.0f, 2, 18.0}})
+    {
+        SCOPED_TRACE(testing::Message() << c.nMode << " " << c.fBin << " " << c.fPoint);
+        m_pCar->SetRotationMode(c.nMode);
+        PointAt(m_pCar->GetInArrow(1), c.fPoint);
+        ASSERT_NEAR(m_pCar->GetInPoint(1), c.fPoint, 1e-3);
+        FirstBinAt(c.fBin);
+        const float fPoint = m_pCar->GetInPoint(1);
+        EXPECT_EQ(m_pCar->StartRotationToInPoint(1, 1), c.nState);
+        EXPECT_NEAR(m_pCar->GetStratumMotion(1)->m_dTarget, c.dDistance, 2e-3);
+        PointAt(m_pCar->GetOutArrow(1), fPoint);
+        EXPECT_EQ(m_pCar->StartRotationToOutPoint(1, 1), c.nState + 3);
+    }
+}
+
+TEST_F(CarrouselTest, RotateStratumWrapsAndPassesPointSeesTheCrossing)
+{
+    FirstBinAt(24.0f);
+    EXPECT_NEAR(m_pCar->GetBinPosition(1, 1), 24.0f, 1e-5);
+    EXPECT_NEAR(m_pCar->GetBinPosition(2, 1), 0.25f, 1e-5);
+    m_pCar->RotateStratum(-0.5f, 1);
+    EXPECT_NEAR(m_pCar->GetBinPosition(2, 1), 24.75f, 1e-5);
+    EXPECT_TRUE(m_pCar->PassesPoint(24.8f, 0.1f, 2, 1));
+    EXPECT_TRUE(m_pCar->PassesPoint(0.01f, 0.3f, 2, 1)); // across the loop's end
+    EXPECT_FALSE(m_pCar->PassesPoint(1.0f, 0.1f, 2, 1));
+    EXPECT_TRUE(m_pCar->PassesPoint(24.7f, -0.1f, 2, 1));
+    EXPECT_FALSE(m_pCar->PassesPoint(24.7f, 0.1f, 2, 1));
+}
+
+TEST_F(CarrouselTest, ConstantSpeedMovesAStepAndStopsPastThePoint)
+{
+    m_pCar->SetAccelMotion(0);
+    PointAt(m_pCar->GetInArrow(1), 1.0f);
+    // Bin 1 at 0.78: 0.22 up to the point.
+    FirstBinAt(0.78f);
+    EXPECT_EQ(m_pCar->IsCellReadyToStore(1, 1), 0);
+    EXPECT_EQ(m_pCar->GetStratumState(1)->m_nState, 1);
+    std::vector<float> moved;
+    for (int i = 0; i < 5 && m_pCar->GetStratumState(1)->m_nState == 1; ++i)
+    {
+        const float f = m_pCar->GetBinPosition(1, 1);
+        m_pCar->StepRotation(0.1f);
+        moved.push_back(m_pCar->GetBinPosition(1, 1) - f);
+    }
+    ASSERT_EQ(moved.size(), 5u);
+    for (float f : moved)
+        EXPECT_NEAR(f, 0.05f, 1e-5);
+    EXPECT_EQ(m_pCar->GetStratumState(1)->m_nState, 3);
+    EXPECT_GT(m_pCar->GetBinPosition(1, 1), 1.0f);
+    EXPECT_LT(m_pCar->GetBinPosition(1, 1), 1.05f);
+    // Readiness does not end the hand-shake; the store does.
+    EXPECT_EQ(m_pCar->IsCellReadyToStore(1, 1), 1);
+    EXPECT_EQ(m_pCar->IsCellReadyToStore(1, 1), 1);
+    int bMerged = 0;
+    EXPECT_EQ(m_pCar->AddBoxToCell(Arriving(), 1, 1, &bMerged), 1);
+    EXPECT_EQ(m_pCar->GetStratumState(1)->m_nState, 0);
+}
+
+TEST_F(CarrouselTest, AcceleratedRotationReachesThePointThroughTheTransferStep)
+{
+    PointAt(m_pCar->GetInArrow(1), 20.0f);
+    FirstBinAt(2.0f);
+    int bMerged = 0;
+    EXPECT_EQ(m_pCar->AddBoxToCell(Arriving(), 1, 1, &bMerged), 0);
+    EXPECT_EQ(m_pCar->GetStratumState(1)->m_nState, 2); // down by 7.0
+    int nSteps = 0;
+    while (m_pCar->GetStratumState(1)->m_nState == 2 && nSteps < 2000)
+    {
+        ASSERT_EQ(m_pCar->TransferStep(0.1f, 0, nullptr), 1);
+        ++nSteps;
+    }
+    EXPECT_EQ(m_pCar->GetStratumState(1)->m_nState, 3);
+    EXPECT_NEAR(m_pCar->GetBinPosition(1, 1), 20.0f, 1e-3);
+    CGLBox* pBox = Arriving();
+    EXPECT_EQ(m_pCar->AddBoxToCell(pBox, 1, 1, &bMerged), 1);
+    EXPECT_EQ(pBox->GetParentDevice(), m_pCar);
+}
+
+TEST_F(CarrouselTest, AStratumServesOneRequestAtATime)
+{
+    m_pCar->SetStratumCount(2);
+    m_pCar->Revalidate();
+    ASSERT_EQ(m_pCar->ResetForRun(), 1);
+    PointAt(m_pCar->GetInArrow(1), 10.0f);
+    PointAt(m_pCar->GetInArrow(2), 10.0f);
+    PointAt(m_pCar->GetOutArrow(1), 12.0f);
+    int bMerged = 0;
+    EXPECT_EQ(m_pCar->AddBoxToCell(Arriving(), 3, 1, &bMerged), 0);
+    EXPECT_EQ(m_pCar->GetStratumState(1)->m_nState, 1);
+    EXPECT_EQ(m_pCar->GetStratumState(1)->m_nValue1, 3);
+    // Another bin, and the other side, of the same stratum wait.
+    EXPECT_EQ(m_pCar->AddBoxToCell(Arriving(), 5, 2, &bMerged), 0);
+    EXPECT_EQ(m_pCar->TakeLoadFromCell(3, 1), nullptr);
+    EXPECT_EQ(m_pCar->GetStratumState(1)->m_nState, 1);
+    EXPECT_EQ(m_pCar->GetStratumState(1)->m_nValue1, 3);
+    // Stratum 2 turns on its own.
+    EXPECT_EQ(m_pCar->IsCellReadyToStore(5, 5), 0);
+    EXPECT_EQ(m_pCar->GetStratumState(2)->m_nState, 1);
+    EXPECT_EQ(m_pCar->GetStratumState(2)->m_nValue1, 5);
+    EXPECT_EQ(m_pCar->GetStratumState(2)->m_nValue2, 2);
+}
+
+TEST_F(CarrouselTest, ARefusedStoreKeepsTheBinAtThePoint)
+{
+    PointAt(m_pCar->GetInArrow(1), 0.0f);
+    int bMerged = 0;
+    ASSERT_EQ(m_pCar->AddBoxToCell(Arriving(), 1, 1, &bMerged), 1); // bin 1 is there at once
+    EXPECT_EQ(m_pCar->GetStratumState(1)->m_nState, 0);
+    EXPECT_EQ(m_pCar->AddBoxToCell(Arriving(), 1, 1, &bMerged), 0); // the cell is full
+    EXPECT_EQ(m_pCar->GetStratumState(1)->m_nState, 3);
+    EXPECT_EQ(m_pCar->AddBoxToCell(Arriving(), 1, 2, &bMerged), 1); // same bin, no turn
+    EXPECT_NEAR(m_pCar->GetBinPosition(1, 1), 0.0f, 1e-6);
+    // Readiness of cells that cannot be served turns nothing: a full cell for a store, an empty
+    // one for a take.
+    EXPECT_EQ(m_pCar->IsCellReadyToStore(1, 1), 0);
+    EXPECT_EQ(m_pCar->IsCellReadyToRetrieve(7, 1), 0);
+    EXPECT_EQ(m_pCar->GetStratumState(1)->m_nState, 0);
+    EXPECT_EQ(m_pCar->IsCellReadyToRetrieve(1, 1), 0); // full: bin 1 turns to the out point
+    EXPECT_EQ(m_pCar->GetStratumState(1)->m_nState, 4 + (m_pCar->GetOutPoint(1) > 12.5f ? 1 : 0));
+    ASSERT_EQ(m_pCar->ResetForRun(), 1);
+    // The initial inventory stores without any rotation; a load from nowhere is refused.
+    EXPECT_EQ(m_pCar->AddBoxToCell(Box(), 9, 1, &bMerged), 0);
+    CGLStockPalletManager manager;
+    CGLBox* pInitial = Box();
+    pInitial->SetParentLink(&manager);
+    EXPECT_EQ(m_pCar->AddBoxToCell(pInitial, 9, 1, &bMerged), 1);
+    EXPECT_EQ(m_pCar->GetStratumState(1)->m_nState, 0);
+    EXPECT_NEAR(m_pCar->GetBinPosition(9, 1), 10.0f, 1e-5);
+}
+
+TEST_F(CarrouselTest, StrataWithoutRecordsOrArrowsRefuseAndNeverIndexPast)
+{
+    m_pCar->SetStratumCount(2);
+    m_pCar->Revalidate(); // stratum 2 waits for the reset to get its records
+    ASSERT_EQ(m_pCar->GetLevelCount(), 8);
+    int bMerged = 0;
+    EXPECT_EQ(m_pCar->IsCellReadyToStore(1, 5), 0);
+    EXPECT_EQ(m_pCar->AddBoxToCell(Arriving(), 1, 5, &bMerged), 0);
+    EXPECT_EQ(m_pCar->TakeLoadFromCell(1, 6), nullptr);
+    float x = 0, y = 0, z = 0;
+    EXPECT_FALSE(m_pCar->GetInPointOfLevel(5, &x, &y, &z));
+    EXPECT_TRUE(m_pCar->GetInPointOfLevel(99, &x, &y, &z)); // an invalid level asks stratum 1
+    m_pCar->StepRotation(0.1f);
+    // Addresses outside the rack change nothing.
+    EXPECT_EQ(m_pCar->IsCellReadyToStore(21, 1), 0);
+    EXPECT_EQ(m_pCar->IsCellReadyToRetrieve(1, 0), 0);
+    EXPECT_EQ(m_pCar->GetStratumState(1)->m_nState, 0);
+    // A deleted arrow: no rotation toward it, no point from it.
+    m_doc.DeleteObject(m_pCar->GetOutArrow(1));
+    EXPECT_EQ(m_pCar->GetOutArrow(1), nullptr);
+    EXPECT_EQ(m_pCar->IsCellReadyToRetrieve(1, 1), 0);
+    EXPECT_EQ(m_pCar->GetStratumState(1)->m_nState, 0);
+    EXPECT_FALSE(m_pCar->GetOutPointOfLevel(1, &x, &y, &z));
+    // The reset gives stratum 2 its records and the lost arrow stays lost until then.
+    ASSERT_EQ(m_pCar->ResetForRun(), 1);
+    EXPECT_EQ(m_pCar->GetServedStratumCount(), 2);
+    EXPECT_TRUE(m_pCar->GetInPointOfLevel(5, &x, &y, &z));
+}
+
+TEST_F(CarrouselTest, TheDocumentsResetMakesAndRemovesStrataArrows)
+{
+    m_pCar->SetStratumCount(3);
+    m_pCar->Revalidate();
+    m_doc.OnSimulationReset();
+    ASSERT_EQ(m_pCar->GetServedStratumCount(), 3);
+    CGLEditLocationArrow* pThird = m_pCar->GetOutArrow(3);
+    ASSERT_NE(pThird, nullptr);
+    EXPECT_TRUE(m_doc.IsInElementList(pThird));
+    m_pCar->SetStratumCount(1);
+    m_pCar->Revalidate();
+    m_doc.OnSimulationReset();
+    EXPECT_EQ(m_pCar->GetServedStratumCount(), 1);
+    EXPECT_EQ(m_pCar->GetOutArrow(3), nullptr);
+    EXPECT_NE(m_doc.FindElement(m_pCar->GetInArrow(1)->GetName()), nullptr);
+    EXPECT_EQ(m_pCar->GetLevelCount(), 4);
+}
+
+TEST_F(CarrouselTest, InPointIsTheArrowTipAtTheLevelsFloor)
+{
+    m_pCar->SetPosition(10.0f, 0.0f, 5.0f);
+    m_pCar->UpdateLocalMatrix();
+    CGLEditLocationArrow* pIn = m_pCar->GetInArrow(1);
+    PointAt(pIn, 1.0f); // first straight, heading 0
+    float x = 0, y = 0, z = 0;
+    ASSERT_TRUE(m_pCar->GetInPointOfLevel(2, &x, &y, &z));
+    EXPECT_NEAR(x, 10.0f + 1.1f + pIn->GetLength(), 1e-4);
+    EXPECT_NEAR(y, pIn->GetPositionZ() + 0.05f + 1.15f, 1e-4);
+    EXPECT_NEAR(z, 5.0f + 3.0f, 1e-4);
+    float X = 0, Z = 0;
+    m_pCar->GetCellEntryPoint(1, 1, &X, &Z);
+    EXPECT_NEAR(X, 11.1f, 1e-4);
+    EXPECT_NEAR(Z, 8.0f, 1e-4);
+    float wx = 0, wy = 0, wz = 0;
+    m_pCar->GetCellWorldPosition2(1, 1, 2, &wx, &wy, &wz, 0);
+    EXPECT_NEAR(wx, x, 1e-6);
+}
+
+// ---- Archive ----
+
+TEST_F(CarrouselTest, RecordRoundTripKeepsRotationStatesAndArrows)
+{
+    m_pCar->SetAccelMotion(0);
+    m_pCar->SetHAcceleration(0.7f);
+    PointAt(m_pCar->GetInArrow(1), 20.0f);
+    FirstBinAt(3.0f);
+    EXPECT_EQ(m_pCar->IsCellReadyToStore(4, 1), 0);
+    const auto bytes = Write(m_pCar, &m_doc);
+    std::unique_ptr<CGLCarrousel> p(Read(bytes, &m_doc));
+    ASSERT_NE(p, nullptr);
+    EXPECT_NEAR(p->GetBinPosition(1, 1), 3.0f, 1e-6);
+    ASSERT_EQ(p->GetServedStratumCount(), 1);
+    EXPECT_EQ(p->GetStratumState(1)->m_nState, m_pCar->GetStratumState(1)->m_nState);
+    EXPECT_EQ(p->GetStratumState(1)->m_nValue1, 4);
+    EXPECT_EQ(p->GetAccelMotion(), 0);
+    EXPECT_FLOAT_EQ(p->GetHAcceleration(), 0.7f);
+    ASSERT_NE(p->GetInArrow(1), nullptr);
+    EXPECT_NEAR(p->GetInPoint(1), 20.0f, 1e-3);
+    EXPECT_EQ(Write(p.get(), &m_doc).size(), bytes.size());
+}
+
+TEST_F(CarrouselTest, VersionOneKeepsMotionValuesAndGetsFreshStates)
+{
+    CCarrouselRecordWriter w;
+    w.m_fields = [](CArchive& ar)
+    {
+        WriteTrackHead(ar, 1, 1, 25.0f);
+        ar << static_cast<std::int32_t>(1);          // stratum count instead of the records
+        ar.WriteObjectList(std::vector<CObject*>{}); // no in arrows
+        ar.WriteObjectList(std::vector<CObject*>{});
+    };
+    // The rack part of the writer is a default carrousel's: 20 bins, 4 levels.
+    const auto bytes = Write(&w, &m_doc);
+    // Arrow lists shorter than the strata are damaged; give them one null each.
+    w.m_fields = [](CArchive& ar)
+    {
+        WriteTrackHead(ar, 1, 1, 25.0f);
+        ar << static_cast<std::int32_t>(1);
+        ar.WriteObjectList(std::vector<CObject*>{nullptr});
+        ar.WriteObjectList(std::vector<CObject*>{nullptr});
+    };
+    std::unique_ptr<CGLCarrousel> p(Read(Write(&w, &m_doc), &m_doc));
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->GetServedStratumCount(), 1);
+    EXPECT_EQ(p->GetStratumState(1)->m_nState, 0);
+    EXPECT_EQ(p->GetAccelMotion(), 1);
+    EXPECT_FLOAT_EQ(p->GetCreepDistance(), 0.05f);
+    EXPECT_FLOAT_EQ(p->GetCreepTime(), 1.0f);
+    EXPECT_EQ(p->GetInArrow(1), nullptr);
+    EXPECT_EQ(p->IsCellReadyToStore(1, 1), 0); // no in point: no rotation
+    EXPECT_THROW(Read(bytes, &m_doc), CArchiveException);
+}
+
+TEST_F(CarrouselTest, DamagedRecordsAreArchiveErrors)
+{
+    struct SCase
+    {
+        const char* pszWhat;
+        int nVersion, nStrata, nOldCount;
+        float fLoop;
+    };
+    for (const SCase& c : std::vector<SCase>{{"newer version", 4, 1, 1, 25.0f},
+                                             {"levels disagree", 1, 2, 1, 25.0f},
+                                             {"no loop", 1, 1, 1, 0.0f},
+                                             {"stratum records beyond", 1, 1, 2, 25.0f},
+                                             {"negative count", 1, 1, -1, 25.0f}})
+    {
+        SCOPED_TRACE(c.pszWhat);
+        CCarrouselRecordWriter w;
+        w.m_fields = [&c](CArchive& ar)
+        {
+            WriteTrackHead(ar, c.nVersion, c.nStrata, c.fLoop);
+            ar << static_cast<std::int32_t>(c.nOldCount);
+            const std::vector<CObject*> arrows(c.nOldCount > 0 ? c.nOldCount : 0, nullptr);
+            ar.WriteObjectList(arrows);
+            ar.WriteObjectList(arrows);
+        };
+        EXPECT_THROW(Read(Write(&w, &m_doc), &m_doc), CArchiveException);
+    }
+}
+
+TEST(clsStatus, RecordWritesVersionFirstAndReadingSkipsIt)
+{
+    clsStatus s;
+    s.m_nState = 4;
+    s.m_nValue1 = 7;
+    s.m_nValue2 = 2;
+    CArchive out;
+    s.Serialize(out);
+    auto bytes = out.GetBuffer();
+    ASSERT_EQ(bytes.size(), 16u);
+    EXPECT_EQ(bytes[0], 1);
+    bytes[0] = 9; // any stored version reads the same
+    CArchive in(bytes);
+    clsStatus r;
+    r.Serialize(in);
+    EXPECT_EQ(r.m_nState, 4);
+    EXPECT_EQ(r.m_nValue1, 7);
+    EXPECT_EQ(r.m_nValue2, 2);
+    EXPECT_EQ(r.m_nVersion, 1);
+}
