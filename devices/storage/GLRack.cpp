@@ -2,10 +2,10 @@
 #include "devices/storage/GLRack.h"
 
 #include "data/LabelRecords.h"
+#include "devices/storage/GLCarrousel.h"
 #include "devices/storage/GLDanDumi.h"
 #include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLFlowRack.h"
-#include "devices/storage/GLCarrousel.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLMovableRack.h"
 #include "devices/storage/GLStock.h"
