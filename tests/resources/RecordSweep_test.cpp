@@ -161,7 +161,7 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         // lane storage
         {"CGLFlowRack", 6},
         {"CGLStockOfFlowRack", 4},
-        {"CGLDanDumi", 5},
+        {"CGLDanDumi", 6},
         {"CGLDandumiStock", 5},
         {"CGLDandumiVirtualRack", 4},
         // the two-carriage crane
