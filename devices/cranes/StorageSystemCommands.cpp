@@ -4,6 +4,7 @@
 #include "control/GLIOSection3.h"
 #include "devices/cranes/GLPlonCrane.h"
 #include "devices/cranes/GLReserver.h"
+#include "devices/cranes/GLTraverser2.h"
 #include "document/QoremuDoc.h"
 #include "document/SelectionCommands.h"
 #include "elements/SharedFunctions.h"
@@ -60,13 +61,16 @@ void ConnectReserver(CQoremuDoc& doc)
 }
 // The section class a parent takes for a new section of the type (0 input, 1 output), or null
 // when it takes none now: a tier crane takes only tiered sections, every crane at most 256, a
-// reserver one per free level of the side that the type uses.
+// request-queue traverser any number, a reserver one per free level of the side that the type
+// uses.
 const char* SectionClassFor(CGLElement* pParent, int nType)
 {
     if (auto* pTier = dynamic_cast<CGLPlonCrane*>(pParent))
         return pTier->CanAddIOSection() ? "CGLIOSection3" : nullptr;
     if (auto* pCrane = dynamic_cast<CGLCrane*>(pParent))
         return pCrane->CanAddIOSection() ? "CGLIOSection2" : nullptr;
+    if (dynamic_cast<CGLTraverser2*>(pParent) != nullptr)
+        return "CGLIOSection2";
     if (auto* pReserver = dynamic_cast<CGLReserver*>(pParent))
     {
         int nLevel = 0;

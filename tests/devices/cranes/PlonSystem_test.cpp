@@ -1,6 +1,7 @@
 #include "control/GLIOSection3.h"
 #include "devices/cranes/GLPlonCrane.h"
 #include "devices/cranes/GLReserver.h"
+#include "devices/cranes/GLTraverser2.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementMenu.h"
 #include "kernel/Message.h"
@@ -240,12 +241,16 @@ TEST_F(PlonSystemTest, SectionCommandsGiveTheSelectedTierCraneAnInputAndAnOutput
     auto* pReserver = new CGLReserver;
     pReserver->SetDocument(&m_doc);
     m_doc.AddElement(pReserver, true);
+    auto* pTraverser = new CGLTraverser2;
+    pTraverser->SetDocument(&m_doc);
+    m_doc.AddElement(pTraverser, true);
     const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find("CGLIOSection3");
     const bool bRegistered = pClass != nullptr && pClass->m_pfnCreateObject != nullptr;
     if (!bRegistered)
         for (CGLElement* pParent :
              {static_cast<CGLElement*>(m_pSystem->GetTier(1)), static_cast<CGLElement*>(pPlain),
-              static_cast<CGLElement*>(pReserver), static_cast<CGLElement*>(m_pSystem)})
+              static_cast<CGLElement*>(pReserver), static_cast<CGLElement*>(pTraverser),
+              static_cast<CGLElement*>(m_pSystem)})
         {
             SCOPED_TRACE(pParent->GetRuntimeClass()->m_lpszClassName);
             m_doc.SelectElement(pParent);
