@@ -14,6 +14,7 @@ public:
 
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;
+    using CGLElement::GetValue;
     int GetValue() const { return m_nValue; }
 
 private:
