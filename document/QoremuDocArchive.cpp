@@ -474,6 +474,7 @@ void CQoremuDoc::DiscardLoadedObjects(CArchive& ar)
     }
     PurgeList(m_SelectionList, isKept);
     PurgeList(m_AuxElementList, isKept);
+    PurgeList(m_FixupList, isKept);
     PurgeList(m_CameraArray, isKept);
     for (CGLElement* p : m_AnchorList.ToVector())
         if (!isKept(p))
@@ -806,6 +807,8 @@ void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
         PurgeElement(*const_cast<CGLElement*>(p), isLive);
     PurgeList(m_SelectionList, isLive);
     PurgeList(m_AuxElementList, isLive);
+    // An element that asked to be fixed up after the read may be among the unreachable ones.
+    PurgeList(m_FixupList, isLive);
     PurgeList(m_CameraArray, isLive);
     for (CGLElement* p : m_AnchorList.ToVector())
         if (!isLive(p))
