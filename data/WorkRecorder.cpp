@@ -441,10 +441,10 @@ CGLElement* CGLWorkRecorder::ReadRecordObject(int nWanted, bool& bEnd)
                         p->m_ChildList.clear();
                         p->m_TargetList.clear();
                         p->m_SourceList.clear();
-                        for (CGLElement* pChild : p->m_WorkList)
-                            pChild->m_pParentDevice = p;
-                        for (CGLElement* pChild : p->m_WorkList2)
-                            pChild->m_pParentDevice = p;
+                        for (CElementList* pList : {&p->m_WorkList, &p->m_WorkList2})
+                            for (CGLElement* pChild : *pList)
+                                if (pChild != nullptr) // a damaged record can leave a gap
+                                    pChild->m_pParentDevice = p;
                     }
                     return pLoad;
                 }

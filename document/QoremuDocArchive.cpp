@@ -836,6 +836,12 @@ void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
                     pPoint->m_pCamera = nullptr;
             }
 
+    // Elements keep lists of their own beyond the ones purged above (a crane's rack banks): each
+    // hears of the unreachable elements as of deleted ones. Only a damaged model has any.
+    if (!aUnreachable.empty())
+        for (CGLElement* p : m_ElementList.ToVector())
+            for (CGLElement* pGone : aUnreachable)
+                p->OnElementDeleted(pGone);
     // The unreachable elements lose every pointer to one another first, so no destructor
     // follows a pointer to an element deleted before it.
     for (CGLElement* p : aUnreachable)
@@ -844,7 +850,10 @@ void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
         p->m_pDocument = nullptr;
     }
     for (CGLElement* p : aUnreachable)
+    {
+        m_RemovalQueue.Remove(p); // queued during the read by an owner that refused it
         delete p;
+    }
     if (!bComplete)
         return;
     RunPostLoadFixups();
