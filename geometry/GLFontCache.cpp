@@ -226,6 +226,7 @@ std::string FindFallbackFile(const std::string& strFamily, char32_t c, int& nInd
 struct CGLFontCache::SFont
 {
     std::string m_strFamily;
+    bool m_bVertical = false; // wide characters stand upright in a column
     FT_Face m_pFace = nullptr;
     FT_Face m_pFallback = nullptr; // a face for characters the font lacks, opened when needed
     std::string m_strFallbackFile;
@@ -244,10 +245,23 @@ struct CGLFontCache::SFont
 
 namespace
 {
+// Whether a vertical face stands the character upright in a column: the wide characters of
+// East Asian scripts and the full-width forms. Latin letters and digits lie on their side, as a
+// vertical line written with them does.
+bool IsUprightInColumn(char32_t c)
+{
+    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0xA4CF) ||
+           (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
 // Compiles the glyph of c from the face into the list; the advances are those of the glyph in
-// em units, 0 when the face has no outline for it (the list then only keeps its place).
+// em units, 0 when the face has no outline for it (the list then only keeps its place). With
+// bTurn the outline is turned a quarter left about the middle of its em box: a vertical face's
+// texts are turned a quarter right as a whole, and these glyphs then stand upright again.
 void CompileGlyph(FT_Face pFace, GLUtesselator* pTess, char32_t c, unsigned nList, float& fAdvanceX,
-                  float& fAdvanceY)
+                  float& fAdvanceY, bool bTurn = false)
 {
     fAdvanceX = fAdvanceY = 0.0f;
     SOutline outline;
@@ -269,6 +283,14 @@ void CompileGlyph(FT_Face pFace, GLUtesselator* pTess, char32_t c, unsigned nLis
         if (contour.size() > 1 && contour.front() == contour.back())
             contour.pop_back();
     std::erase_if(outline.contours, [](const auto& contour) { return contour.size() < 3; });
+    if (bTurn && bOutline)
+    {
+        const double cx = fAdvanceX / 2.0;
+        const double cy = (pFace->ascender + pFace->descender) * outline.dScale / 2.0;
+        for (auto& contour : outline.contours)
+            for (Point& p : contour)
+                p = {cx - (p[1] - cy), cy + (p[0] - cx), p[2]};
+    }
     const double dSide =
         bOutline && FT_Outline_Get_Orientation(&pFace->glyph->outline) == FT_ORIENTATION_TRUETYPE
             ? 1.0
@@ -388,7 +410,11 @@ unsigned CGLFontCache::BuildFontLists(const std::string& strFontKey, int nStyle)
 
     // The description: the face's set from the table (GB2312 for a face the system lacks), then
     // the style word.
-    const std::string strFace = strFontKey.substr(0, strFontKey.find(';'));
+    // A face named with a leading "@" is the vertical form of the face after it.
+    std::string strFace = strFontKey.substr(0, strFontKey.find(';'));
+    const bool bVertical = strFace.size() > 1 && strFace.front() == '@';
+    if (bVertical)
+        strFace.erase(0, 1);
     int nCharset = CHARSET_GB2312;
     if (const auto it = m_Faces.find(strFace); it != m_Faces.end())
         nCharset = it->second;
@@ -425,6 +451,7 @@ unsigned CGLFontCache::BuildFontLists(const std::string& strFontKey, int nStyle)
 
     auto pFont = std::make_unique<SFont>();
     pFont->m_strFamily = strFace;
+    pFont->m_bVertical = bVertical;
     if (strFile.empty() || FT_New_Face(static_cast<FT_Library>(m_pLibrary), strFile.c_str(), nIndex,
                                        &pFont->m_pFace) != 0)
     {
@@ -511,7 +538,7 @@ const CGLFontCache::SGlyph* CGLFontCache::MeasureSingleGlyph(SFont& font, char32
             pFace = font.m_pFallback;
     }
     CompileGlyph(pFace, static_cast<GLUtesselator*>(m_pTess), c, glyph.m_nList, glyph.m_fAdvanceX,
-                 glyph.m_fAdvanceY);
+                 glyph.m_fAdvanceY, font.m_bVertical && IsUprightInColumn(c));
     return &font.m_Glyphs.emplace(c, glyph).first->second;
 }
 

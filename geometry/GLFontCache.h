@@ -19,6 +19,8 @@
 //
 // A font key names a face with a style word: the face name when the style is 0, else
 // "face;style". Style bits: 0-7 pitch and family, 8-15 character set, 24 italic, 25 bold.
+// A face name with a leading "@" is the face's vertical form: its wide East Asian characters are
+// turned a quarter left, so that a text the caller turns a quarter right reads as a column.
 //
 // The operations that build or call lists need a current GL context. The cache never deletes
 // lists itself: they belong to the views' shared contexts and go with them.

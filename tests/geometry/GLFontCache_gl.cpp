@@ -176,3 +176,39 @@ TEST_F(GLFontCacheTest, TheFaceTableKnowsTheInstalledFacesAndTheirSets)
           SCase{"Noto Sans CJK SC:xy", true}, SCase{"DejaVu Sans", false}, SCase{"System", false}})
         EXPECT_EQ(m_Cache.IsShiftJisFace(c.pszKey), c.bShiftJis) << c.pszKey;
 }
+
+// The vertical form of a face turns its wide characters a quarter left and leaves Latin ones as
+// they are: the horizontal stroke "一" stands as a vertical one, "-" stays flat.
+TEST_F(GLFontCacheTest, AVerticalFaceTurnsWideCharactersAQuarterLeft)
+{
+    struct SExtent
+    {
+        double dWidth = 0.0, dHeight = 0.0;
+    };
+    const auto extent = [&](const std::string& strFace, const std::string& strText)
+    {
+        const auto prims = CGlFeedback::Capture(
+            [&] { m_Cache.DrawTextInBox(strFace, strText, nullptr, nullptr, 0, 7); });
+        double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+        for (const SFeedbackPrim& prim : prims)
+            for (const SFeedbackVertex& v : prim.m_aVertices)
+            {
+                x0 = std::min(x0, v.p[0]);
+                x1 = std::max(x1, v.p[0]);
+                y0 = std::min(y0, v.p[1]);
+                y1 = std::max(y1, v.p[1]);
+            }
+        return SExtent{x1 - x0, y1 - y0};
+    };
+    const SExtent flat = extent(kCjkFace, "一");
+    const SExtent upright = extent("@" + kCjkFace, "一");
+    EXPECT_GT(flat.dWidth, 4 * flat.dHeight);
+    EXPECT_GT(upright.dHeight, 4 * upright.dWidth);
+    EXPECT_NEAR(upright.dHeight, flat.dWidth, 0.01);
+    const SExtent dash = extent("@" + kCjkFace, "-");
+    EXPECT_GT(dash.dWidth, dash.dHeight) << "a Latin character is not turned";
+    float w = 0.0f, wVertical = 0.0f;
+    m_Cache.MeasureText(kCjkFace, 0, "一二", &w, nullptr);
+    m_Cache.MeasureText("@" + kCjkFace, 0, "一二", &wVertical, nullptr);
+    EXPECT_FLOAT_EQ(wVertical, w) << "the advances stay those of the face";
+}

@@ -5,6 +5,7 @@
 #include "views/QoremuView.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -94,4 +95,76 @@ TEST(FloorUnderlays, AFloorShowsItsDrawingInPlaceOfItsPlate)
     EXPECT_EQ(c.nRed, 0);
     EXPECT_GT(c.nPlate, nW * nH / 4);
     std::remove(strPath.c_str());
+}
+
+// Seen from above, a text of a floor's drawing lies where the drawing places it: a text 1 m high
+// inserted at (-3 m, 1 m) runs rightwards from x -3 m and rises from y 1 m, measured against a
+// green cross of 4 m drawn through the origin.
+TEST(FloorUnderlays, AFloorsTextLiesWhereTheDrawingPlacesIt)
+{
+    const int nW = 256, nH = 256;
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(nW, nH));
+    const std::string strPath = ::testing::TempDir() + "qoremu_floor_text.dxf";
+    std::ofstream(strPath, std::ios::binary)
+        << "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nSTYLE\n0\nSTYLE\n2\nDEJA\n3\nDejaVuSans.ttf\n"
+           "41\n1\n0\nENDTAB\n0\nENDSEC\n"
+           "0\nSECTION\n2\nENTITIES\n"
+           "0\nLINE\n62\n3\n10\n0\n20\n-2000\n30\n0\n11\n0\n21\n2000\n31\n0\n"
+           "0\nLINE\n62\n3\n10\n-2000\n20\n0\n30\n0\n11\n2000\n21\n0\n31\n0\n"
+           "0\nTEXT\n7\nDEJA\n62\n1\n10\n-3000\n20\n1000\n30\n0\n40\n1000\n1\nHHH\n"
+           "0\nENDSEC\n0\nEOF\n";
+    CQoremuDoc doc;
+    SFloorRecord* pFloor = doc.GetFloorRecord(0);
+    ASSERT_NE(pFloor, nullptr);
+    pFloor->m_bPlate = 0;
+    pFloor->m_Drawing.m_strFileName = strPath;
+    doc.SetFloorSettingB(0, 1);
+    CQoremuView view(&doc);
+    view.InitializeContext();
+    view.OnSize(nW, nH);
+    view.OnCommand(32804); // grid off
+    view.SetBackground(0.0f, 0.0f, 0.0f);
+    view.OnCommand(33296); // from above
+    view.SetDistance(30.0f);
+    view.PaintFrame();
+    glFinish();
+    std::filesystem::create_directories("screenshots");
+    const auto aRgb = ReadBackBufferRgb(nW, nH);
+    EXPECT_TRUE(WritePngRgb("screenshots/floor_underlay_text.png", nW, nH, aRgb));
+    std::remove(strPath.c_str());
+
+    // Rows run from the top of the picture, as the picture file shows them.
+    int nRedLeft = nW, nRedRight = -1, nRedTop = nH, nRedBottom = -1;
+    std::vector<int> aGreenInColumn(nW), aGreenInRow(nH);
+    for (int y = 0; y < nH; ++y)
+        for (int x = 0; x < nW; ++x)
+        {
+            const std::uint8_t* p = &aRgb[static_cast<std::size_t>(3 * (y * nW + x))];
+            if (p[0] > 150 && p[1] < 80 && p[2] < 80)
+            {
+                nRedLeft = std::min(nRedLeft, x);
+                nRedRight = std::max(nRedRight, x);
+                nRedTop = std::min(nRedTop, y);
+                nRedBottom = std::max(nRedBottom, y);
+            }
+            if (p[1] > 150 && p[0] < 80 && p[2] < 80)
+            {
+                ++aGreenInColumn[x];
+                ++aGreenInRow[y];
+            }
+        }
+    ASSERT_GE(nRedRight, 0) << "the text is drawn";
+    const auto itColumn = std::max_element(aGreenInColumn.begin(), aGreenInColumn.end());
+    const auto itRow = std::max_element(aGreenInRow.begin(), aGreenInRow.end());
+    const int nOriginX = static_cast<int>(itColumn - aGreenInColumn.begin());
+    const int nOriginY = static_cast<int>(itRow - aGreenInRow.begin());
+    const double dPixelsPerMetre = *itRow / 4.0; // the horizontal arm is 4 m long
+    ASSERT_GT(dPixelsPerMetre, 10.0);
+    const auto metres = [&](int nPixels) { return nPixels / dPixelsPerMetre; };
+    EXPECT_NEAR(metres(nRedLeft - nOriginX), -3.0, 0.25)
+        << "the text starts at its insertion point";
+    EXPECT_LT(metres(nRedRight - nOriginX), 0.0) << "three letters of 1 m end left of the origin";
+    EXPECT_GT(metres(nRedRight - nOriginX), -1.5);
+    EXPECT_NEAR(metres(nOriginY - nRedBottom), 1.0, 0.1) << "the baseline at y 1 m";
+    EXPECT_NEAR(metres(nOriginY - nRedTop), 1.9, 0.25) << "capitals about 0.9 m tall";
 }
