@@ -74,6 +74,13 @@ CGLDXFTranslater::~CGLDXFTranslater()
         p->OnElementDeleted(this);
 }
 
+void CGLDXFTranslater::SetDocument(CElementDocServices* pDocument)
+{
+    CGLElement::SetDocument(pDocument);
+    if (CQoremuDoc* pDoc = GetDocument())
+        pDoc->RegisterTranslation(m_pDXFFile, m_pDXFData);
+}
+
 void CGLDXFTranslater::InitializeElement()
 {
     m_nFlag = 1;

@@ -37,6 +37,9 @@ public:
 
     // Archive, properties, type defaults and menu
     void Serialize(CArchive& ar) override;
+    // A translater placed in a document keeps its drawing in the document's translation lists,
+    // as one read from an older model does.
+    void SetDocument(CElementDocServices* pDocument) override;
     void InitializeElement() override;
     void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;

@@ -165,6 +165,20 @@ TEST(CGLDXFTranslater, RecordKeepsSizesFlagReadsAsOneAndOldModelsRegisterTheDraw
     EXPECT_THROW(reader.Serialize(in), CArchiveException);
 }
 
+// Placed by its creation command, a translater's drawing joins the document's translation lists
+// at once (the lists are not only for models read from older versions).
+TEST(CGLDXFTranslater, PlacedByItsCommandItsDrawingJoinsTheTranslationLists)
+{
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnCreationCommand(33731));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    auto* pGate = dynamic_cast<CGLDXFTranslater*>(doc.GetElements().front());
+    ASSERT_NE(pGate, nullptr);
+    EXPECT_EQ(doc.GetDrawingSources(), std::vector<CDXFFileEntry*>{pGate->m_pDXFFile});
+    EXPECT_EQ(doc.GetDrawingTargets(), std::vector<CDXFDataEntry*>{pGate->m_pDXFData});
+}
+
 TEST(CGLDXFTranslater, TypeDefaultsComeFromItsProfileSectionUnlessCtrlIsHeld)
 {
     const std::string strProfile = ::testing::TempDir() + "qoremu_translater_profile.ini";
