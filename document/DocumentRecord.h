@@ -51,7 +51,9 @@ struct CDocumentRecord
     std::vector<CObject*> m_aDrawingFiles; // one drawing file entry per floor, owned
     std::string m_strDateText = "01/01/1998";
     float m_fOldSettings[6] = {22.1f, 0.0f, 0.0f, 0.0f, 90.0f, 0.0f};
-    CElementList m_TranslationSources, m_TranslationTargets;
+    // The drawing translation lists as stored: drawing file and data entries, owned here and
+    // written back as read (the document's own lists hold the live translaters' entries).
+    std::vector<CObject*> m_TranslationSources, m_TranslationTargets;
     std::vector<float> m_aEnvFloats;
     int m_nDocSetting = 0;
     std::string m_strDeviceLibraryFolder;

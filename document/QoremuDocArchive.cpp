@@ -149,6 +149,31 @@ void DrawingEntries(CArchive& ar, std::vector<CObject*>& aEntries, const char* p
     }
 }
 
+// A drawing translation list: object references to drawing entries of the named class, which
+// the list owns once read.
+void TranslationList(CArchive& ar, std::vector<CObject*>& aEntries, const char* pszClassName)
+{
+    if (ar.IsStoring())
+    {
+        ar.WriteObjectList(aEntries);
+        return;
+    }
+    for (CObject* p : aEntries)
+        delete p;
+    aEntries.clear();
+    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find(pszClassName);
+    const std::uint32_t nCount = ar.ReadCount();
+    ar.CheckCount(nCount, 2);
+    for (std::uint32_t i = 0; i < nCount; ++i)
+    {
+        CObject* p = ar.ReadObject(pClass != nullptr ? pClass : RUNTIME_CLASS(CObject));
+        if (p == nullptr)
+            continue;
+        ar.ClaimOwnership(p);
+        aEntries.push_back(p);
+    }
+}
+
 // Anchor points: an element list; reading adds what it names to the anchors.
 void AnchorList(CArchive& ar, CElementSlotList& anchors)
 {
@@ -366,6 +391,12 @@ void CDocumentRecord::DeleteDrawingEntries()
         delete p;
     m_aDrawingData.clear();
     m_aDrawingFiles.clear();
+    for (std::vector<CObject*>* pList : {&m_TranslationSources, &m_TranslationTargets})
+    {
+        for (CObject* p : *pList)
+            delete p;
+        pList->clear();
+    }
 }
 
 void CDocumentRecord::DeleteViewStates()
@@ -479,8 +510,6 @@ void CQoremuDoc::DiscardLoadedObjects(CArchive& ar)
     for (CGLElement* p : m_AnchorList.ToVector())
         if (!isKept(p))
             m_AnchorList.Remove(p);
-    PurgeList(m_Record.m_TranslationSources, isKept);
-    PurgeList(m_Record.m_TranslationTargets, isKept);
     m_Record.m_NamedLists.clear();
     for (CViewStateRecord* pState : m_Record.m_ViewStates)
     {
@@ -640,8 +669,8 @@ void CQoremuDoc::SerializeRecordBody(CArchive& ar, int v)
         FloorArrays(ar);
     if (v >= DOC_V20_TRANSLATIONS)
     {
-        ar.ObjectList(r.m_TranslationSources);
-        ar.ObjectList(r.m_TranslationTargets);
+        TranslationList(ar, r.m_TranslationSources, "CDXFFileEntry");
+        TranslationList(ar, r.m_TranslationTargets, "CDXFDataEntry");
     }
     ar.Field(v, DOC_V21_ENV_SETTINGS, m_nFurtherInt[0]);
     ar.Field(v, DOC_V21_ENV_SETTINGS, m_nFurtherInt[1]);
@@ -813,8 +842,6 @@ void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
     for (CGLElement* p : m_AnchorList.ToVector())
         if (!isLive(p))
             m_AnchorList.Remove(p);
-    PurgeList(m_Record.m_TranslationSources, isLive);
-    PurgeList(m_Record.m_TranslationTargets, isLive);
     for (auto& [strName, list] : m_Record.m_NamedLists)
         std::erase_if(list,
                       [&](CObject* p)

@@ -218,3 +218,28 @@ TEST(CGLDXFElement, KeepsItsValueOneThroughItsRecord)
     read.Serialize(in);
     EXPECT_EQ(read.GetValue(), 1);
 }
+
+// A model's stored drawing translation lists hold drawing entries, not elements: a model that
+// carries them opens and writes them back as stored.
+TEST(CGLDXFTranslater, StoredTranslationListsOpenAndWriteBackAsStored)
+{
+    CQoremuDoc written;
+    written.GetRecord().m_TranslationSources.push_back(new CDXFFileEntry);
+    auto* pData = new CDXFDataEntry;
+    pData->m_strFileName = "gate.dxf";
+    written.GetRecord().m_TranslationTargets.push_back(pData);
+    CArchive out;
+    written.WriteModel(out);
+
+    CQoremuDoc read;
+    CArchive in(out.GetBuffer());
+    ASSERT_TRUE(read.ReadModel(in));
+    ASSERT_EQ(read.GetRecord().m_TranslationSources.size(), 1u);
+    ASSERT_EQ(read.GetRecord().m_TranslationTargets.size(), 1u);
+    const auto* pReadData = dynamic_cast<CDXFDataEntry*>(read.GetRecord().m_TranslationTargets[0]);
+    ASSERT_NE(pReadData, nullptr);
+    EXPECT_EQ(pReadData->m_strFileName, "gate.dxf");
+    CArchive again;
+    read.WriteModel(again);
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+}

@@ -12,6 +12,7 @@
 #include "devices/cranes/GLReserver.h"
 #include "devices/storage/GLDandumiStock.h"
 #include "document/QoremuDoc.h"
+#include "dxf/DXFDataEntry.h"
 #include "elements/GLElement.h"
 #include "kernel/Message.h"
 #include "platform/Object.h"
@@ -193,6 +194,14 @@ int main(int argc, char** argv)
     nWritten += WriteSeed(folder, "TurnTableLine.emu", BuildTurnTableLineModel);
     nWritten += WriteSeed(folder, "HoistCraneLine.emu", BuildHoistCraneLineModel);
     nWritten += WriteSeed(folder, "DXFTranslaterLine.emu", BuildDXFTranslaterLineModel);
+    // The model's stored translation lists, holding a drawing file and a data entry.
+    nWritten += WriteSeed(folder, "DXFTranslationLists.emu",
+                          [](CQoremuDoc& doc)
+                          {
+                              BuildDXFTranslaterLineModel(doc);
+                              doc.GetRecord().m_TranslationSources.push_back(new CDXFFileEntry);
+                              doc.GetRecord().m_TranslationTargets.push_back(new CDXFDataEntry);
+                          });
     // A stock holding a carrousel, with its stratum records and arrows.
     nWritten += WriteSeed(folder, "CarrouselLine.emu", BuildCarrouselLineModel);
     struct SRunningSeed
