@@ -89,6 +89,7 @@ const SCreationRow g_aRows[] = {
     {33282, "CGLQUVPackStation", "QUV_PACK_STATION_"},
     {33285, "CGLCaseSupplyRequester", "CASE_SUPPLY_REQUESTER_"},
     {33286, "CGLStockOfFlowRack", "PALLET_FLOW_RACK_"},
+    {33248, "CGLMovableStock", "MOVABLE_STOCK_"},
     {33288, "CGLDandumiStock", "DANDUMI_STOCK_"},
     {33291, "CGLReservationAgent", "RESERVATION_AGENT_"},
     {33320, "CGLBatchDevice", "IP2_"},

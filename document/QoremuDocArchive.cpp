@@ -805,7 +805,7 @@ void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
 {
     KeepUnownedRecords(ar);
     // A tray conveyor's trays are its own, not the model's: a tray that carries a load of the
-    // model lives while its conveyor does.
+    // model lives while its conveyor does; so do a movable stock's racks.
     std::unordered_set<const CGLElement*> setTrays;
     for (CGLElement* p : m_ElementList.ToVector())
     {
@@ -814,6 +814,11 @@ void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
             IsKindOfClassName(pTray, "CGLConveyerBlock") &&
             m_ElementList.Contains(pTray->m_pParentDevice))
             setTrays.insert(pTray);
+        // A movable stock's racks are its own and not listed in the model.
+        for (CGLElement* pChild : p->m_WorkList)
+            if (pChild != nullptr && pChild->m_pParentDevice == p &&
+                !m_ElementList.Contains(pChild) && IsKindOfClassName(pChild, "CGLMovableRack"))
+                setTrays.insert(pChild);
     }
     const auto isLive = [&](const CGLElement* p)
     { return m_ElementList.Contains(p) || setTrays.count(p) != 0; };

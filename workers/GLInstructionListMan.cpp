@@ -68,6 +68,12 @@ int CGLInstructionListMan::ResumeFromReport(const std::string& /*strReport*/)
     return 1;
 }
 
+int CGLInstructionListMan::ContinueAfterPassage(const std::string& strText, int /*nValue*/)
+{
+    m_strPassageText = strText;
+    return 1;
+}
+
 int CGLInstructionListMan::ResetForRun()
 {
     const int nResult = CGLElement::ResetForRun();

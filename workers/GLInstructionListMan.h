@@ -35,6 +35,11 @@ public:
     virtual int ReturnToIdle();
     // Wakes a worker halted for a report with the report's text; 1.
     virtual int ResumeFromReport(const std::string& strReport);
+    // Wakes a worker waiting at a movable stock (the aisle opened or was released); the worker
+    // engine replans its walk through the stock. Both arguments are for the log only.
+    virtual int ContinueAfterPassage(const std::string& strText, int nValue);
+    // What the last passage call said ("OPEN_DOOR", "RELEASE_STOCK"); empty before any.
+    const std::string& GetPassageText() const { return m_strPassageText; }
 
     // Empties the memo, the memory queues and the pre-picking settings and clears the
     // condition flags.
@@ -242,4 +247,5 @@ private:
     bool m_bFixedPosition = false;
     bool m_bNoErrorStatus = false;
     const CMessage* m_pPostponedLine = nullptr;
+    std::string m_strPassageText; // the last passage call
 };

@@ -107,6 +107,8 @@ void CGLMovableRack::MoveBy(float dx, float dz, float dy)
     m_fPositionX += dx;
     m_fPositionZ += dz;
     m_fPositionY += dy;
+    // Its cells' points are read from the frame: it moves with the rack.
+    UpdateLocalMatrix();
 }
 
 float CGLMovableRack::ConsumeMoveRestTime(float fDt)

@@ -35,6 +35,8 @@ public:
     void SetSpanCountValue(int n) { m_nSpanCount = n; }
     void SetSpanCellCountValue(int n) { m_nSpanCellCount = n; }
     void SetFormValue(int n) { m_nForm = n; }
+    // Non-zero draws the rack's wall panels.
+    void SetAuxValue(int n) { m_nAuxValue = n; }
     // Takes dt off the remaining time toward zero; the stock calls it while |time| >= dt.
     float ConsumeMoveRestTime(float fDt);
 

@@ -8,6 +8,7 @@
 #include "devices/storage/GLFlowRack.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLMovableRack.h"
+#include "devices/storage/GLMovableStock.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockIOpoint.h"
 #include "devices/storage/VirtualZaikoInfo.h"
@@ -41,6 +42,7 @@ void RegisterStorageClasses(CRuntimeRegistry& reg)
     // Carrousels and their stratum records; the racks of movable stocks.
     RegisterCarrouselClasses(reg);
     RegisterMovableRackClasses(reg);
+    RegisterMovableStockClasses(reg);
 }
 
 CGLRack::CGLRack()

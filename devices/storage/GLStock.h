@@ -178,18 +178,20 @@ public:
     int HasProductQuantity(int nBank, int nBay, int nLevel, const std::string& strProduct,
                            const std::string& strKind, int nNeed);
     int ReserveCell(int nBank, int nBay, int nLevel);
-    void GetAislePoint(float x, float z, int nBank, int nBay, float* pX, float* pZ);
-    void GetAislePointTowards(float x, float z, int nBank, int nBay, float* pX, float* pZ);
-    bool GetCellWorldPosition(int nBank, int nBay, int nLevel, float* pX, float* pY, float* pZ);
-    bool GetCellWorldPosition2(int nBank, int nBay, int nLevel, float* pX, float* pY, float* pZ,
-                               int nArg);
+    virtual void GetAislePoint(float x, float z, int nBank, int nBay, float* pX, float* pZ);
+    virtual void GetAislePointTowards(float x, float z, int nBank, int nBay, float* pX, float* pZ);
+    virtual bool GetCellWorldPosition(int nBank, int nBay, int nLevel, float* pX, float* pY,
+                                      float* pZ);
+    virtual bool GetCellWorldPosition2(int nBank, int nBay, int nLevel, float* pX, float* pY,
+                                       float* pZ, int nArg);
     // The bay's pick-up point (GetCellInputPoint) or the point where a walker enters to reach it
     // (GetCellInputPoint2), in the world; nothing written when no rack holds the bay. The walker's
     // point is not used.
     void GetCellInputPoint(float x, float z, int nBank, int nBay, float* pX, float* pZ);
     void GetCellInputPoint2(float x, float z, int nBank, int nBay, float* pX, float* pZ);
     // The cell's route point appended to the list; the reach is for stocks whose racks move.
-    void AddCellRoutePoint(float x, float z, int nBank, int nBay, CPoint2DList& list, float fReach);
+    virtual void AddCellRoutePoint(float x, float z, int nBank, int nBay, CPoint2DList& list,
+                                   float fReach);
     void AddCellRoutePoint2(float x, float z, int nBank, int nBay, CPoint2DList& list,
                             float fReach);
     bool ReleaseReservationAt(int nBank, int nBay, int nLevel);

@@ -155,6 +155,7 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CGLBatchOperatorInfo", 5},
         {"CGLElevator3", 5},
         {"CGLElevator4", 2},
+        {"CGLMovableStock", 10},
         {"CGLStraightStairway", 2},
         {"CManFloorMoveManager", 1},
         {"CManFloorMoveManagerData", 1},

@@ -1,0 +1,299 @@
+#include "devices/storage/GLMovableRack.h"
+#include "devices/storage/GLMovableStock.h"
+#include "devices/storage/MovableCellPositionCalculator.h"
+#include "document/QoremuDoc.h"
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+#include "workers/GLInstructionListMan.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A document with a movable stock of the default racks (1.1 m cells, 2.2 m aisle, 0.04 m gap)
+// and two workers.
+class MovableStockTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pStock = new CGLMovableStock(0.0f, 0.0f, 0.0f, "MS", 1, &m_doc);
+        m_doc.AddElement(m_pStock, true);
+        for (const char* psz : {"MAN_A", "MAN_B"})
+        {
+            auto* p = new CGLInstructionListMan;
+            p->m_strName = psz;
+            m_doc.AddElement(p, true);
+            m_aWorkers.push_back(p);
+        }
+    }
+    void SetRacks(float fCount, int bPair)
+    {
+        m_pStock->SetRackCount(fCount);
+        m_pStock->SetPair(bPair);
+        m_pStock->Revalidate();
+    }
+    std::vector<float> RackXs() const
+    {
+        std::vector<float> a;
+        for (CGLElement* p : m_pStock->GetWorkList())
+            a.push_back(p->GetLocalX());
+        return a;
+    }
+    // Steps the stock until its aisle opens (at most n steps of dt); the steps taken.
+    int StepUntilOpen(float fDt, int n)
+    {
+        for (int i = 1; i <= n; ++i)
+        {
+            m_pStock->TransferStep(fDt, 0, nullptr);
+            if (m_pStock->GetAisleState() == CGLMovableStock::AISLE_OPEN)
+                return i;
+        }
+        return -1;
+    }
+    CQoremuDoc m_doc;
+    CGLMovableStock* m_pStock = nullptr;
+    std::vector<CGLInstructionListMan*> m_aWorkers;
+};
+
+void ExpectFloats(const std::vector<float>& a, const std::vector<float>& expected)
+{
+    ASSERT_EQ(a.size(), expected.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+        EXPECT_NEAR(a[i], expected[i], 1e-5) << i;
+}
+} // namespace
+
+TEST_F(MovableStockTest, RacksAreMadeNumberedAndConfiguredFromTheStock)
+{
+    SetRacks(2.5f, 1);
+    ASSERT_EQ(m_pStock->GetWorkList().size(), 3u) << "racks 0, 1, 2 while i < 2.5";
+    EXPECT_EQ(m_pStock->GetBuiltRackCount(), 2) << "the motion moves only the first two";
+    int i = 0;
+    for (CGLElement* p : m_pStock->GetWorkList())
+    {
+        auto* pRack = dynamic_cast<CGLMovableRack*>(p);
+        ASSERT_NE(pRack, nullptr);
+        EXPECT_EQ(pRack->m_strName, "MS_" + std::to_string(i));
+        EXPECT_EQ(pRack->GetBank(), i + 1);
+        EXPECT_FLOAT_EQ(pRack->GetLocalX(), 1.1f * static_cast<float>(i));
+        EXPECT_EQ(pRack->GetParentDevice(), m_pStock);
+        EXPECT_EQ(pRack->GetBayCount(), 12);
+        ++i;
+    }
+    EXPECT_FALSE(m_doc.GetElements().empty());
+    for (CGLElement* p : m_doc.GetElements())
+        EXPECT_EQ(dynamic_cast<CGLMovableRack*>(p), nullptr) << "racks are not listed";
+    // Three racks of 1.1 m, two gaps of 0.04 m and the aisle.
+    EXPECT_NEAR(m_pStock->GetStockWidth(), 3 * 1.1 + 2 * 0.04 + 2.2, 1e-5);
+    EXPECT_TRUE(m_pStock->IsMovableStock());
+}
+
+TEST_F(MovableStockTest, CalculatorPlacesCellsAndRackTargetsOfTheAisleLayout)
+{
+    SetRacks(3.0f, 1);
+    CMovableCellPositionCalculator& c = *m_pStock->GetCalculator();
+    // u = 2.24: each rack's cells where that rack stands while its own aisle is open.
+    for (auto [nRack, fAcross] :
+         std::vector<std::pair<int, float>>{{1, 2.79f}, {2, 1.69f}, {3, 5.07f}})
+    {
+        float x = 0, h = 0, z = 0;
+        c.GetCellPosition(nRack, 1, 1, &x, &h, &z);
+        EXPECT_NEAR(x, fAcross, 1e-5) << nRack;
+        EXPECT_NEAR(z, 0.55f, 1e-6);
+    }
+    std::vector<float> a;
+    c.GetOpenRackPositions(2, 0, a);
+    ExpectFloats(a, {0.0f, 1.1f, 4.4f});
+    c.GetOpenRackPositions(3, 0, a);
+    ExpectFloats(a, {0.0f, 1.1f, 4.4f});
+    c.GetOpenRackPositions(1, 0, a);
+    ExpectFloats(a, {2.2f, 3.3f, 4.4f});
+    c.GetClosedRackPositions(0, a);
+    ExpectFloats(a, {2.2f, 3.3f, 4.4f});
+    c.GetClosedRackPositions(1, a);
+    ExpectFloats(a, {0.0f, 1.1f, 2.2f});
+    m_pStock->SetPair(0);
+    c.GetOpenRackPositions(2, 0, a);
+    ExpectFloats(a, {0.0f, 3.3f, 4.4f});
+    EXPECT_EQ(c.GetRackSlotCount(), 3);
+
+    // The aisle's ends: a front wall closes the front, both walls close both.
+    m_pStock->SetPair(1);
+    int nFront = -1, nBack = -1;
+    float fx = 0, fy = 0, bx = 0, by = 0;
+    m_pStock->SetWall(1);
+    m_pStock->GetAisleEndPoints(3, &nFront, &fx, &fy, &nBack, &bx, &by);
+    EXPECT_EQ(nFront, 0);
+    EXPECT_EQ(nBack, 1);
+    EXPECT_NEAR(by, 12 * 1.1 + 1.1, 1e-4) << "the back point at along L + RackLength";
+    m_pStock->SetFrontWall(1);
+    m_pStock->SetBackWall(1);
+    m_pStock->GetAisleEndPoints(3, &nFront, &fx, &fy, &nBack, &bx, &by);
+    EXPECT_EQ(nFront + nBack, 0);
+}
+
+TEST_F(MovableStockTest, PointsFollowAMovedOrTurnedStockWithoutARebuild)
+{
+    float X = 0, H = 0, Y = 0;
+    m_pStock->GetCellWorldPosition(1, 1, 1, &X, &H, &Y);
+    const float fAcross = X;
+    m_pStock->SetPosition(10.0f, 0.0f, 5.0f);
+    m_pStock->GetCellWorldPosition(1, 1, 1, &X, &H, &Y);
+    EXPECT_NEAR(X, 10.0f + fAcross, 1e-4);
+    EXPECT_NEAR(Y, 5.55f, 1e-4);
+    // Turned, the calculator agrees with the frame the stock keeps for its walking map.
+    m_pStock->SetRotation(0.0f, 90.0f, 0.0f);
+    m_pStock->GetCellWorldPosition(1, 1, 1, &X, &H, &Y);
+    double rx = 0, ry = 0, rz = 0;
+    CLocalMatrixCalculator frame;
+    static constexpr double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    double adFrame[16];
+    m_pStock->BuildFrameMatrix(adFrame);
+    frame.CaptureMatrices(kIdentity, adFrame);
+    frame.LocalToReference(nullptr, fAcross, 0.0, 0.55, rx, ry, rz);
+    EXPECT_NEAR(X, rx, 1e-3);
+    EXPECT_NEAR(Y, rz, 1e-3);
+}
+
+TEST_F(MovableStockTest, RequestsAreServedOneAtATimeAndTheRacksMoveAtTheirSpeed)
+{
+    SetRacks(6.0f, 1);
+    CGLInstructionListMan* pA = m_aWorkers[0];
+    CGLInstructionListMan* pB = m_aWorkers[1];
+    m_pStock->RequestOpen(pA, 3);
+    m_pStock->RequestOpen(pB, 5);
+    ASSERT_EQ(m_pStock->GetRequestQueue().size(), 2u);
+    EXPECT_GT(StepUntilOpen(0.1f, 100), 1) << "the racks travel first";
+    EXPECT_EQ(pA->GetPassageText(), "OPEN_DOOR");
+    EXPECT_TRUE(pB->GetPassageText().empty());
+    EXPECT_TRUE(m_pStock->HasOpenAisle(pA));
+    EXPECT_EQ(m_pStock->GetOpenBank(pA), 3);
+    std::vector<float> aTargets;
+    m_pStock->GetCalculator()->GetOpenRackPositions(3, 0, aTargets);
+    ExpectFloats(RackXs(), aTargets);
+    // Pair: local banks 2 and 3 share an aisle, 4 does not.
+    EXPECT_TRUE(m_pStock->IsOpenFor(pA, 2));
+    EXPECT_TRUE(m_pStock->IsOpenFor(pA, 3));
+    EXPECT_FALSE(m_pStock->IsOpenFor(pA, 4));
+    // B waits while A works.
+    for (int i = 0; i < 50; ++i)
+        m_pStock->TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(pB->GetPassageText().empty());
+    EXPECT_EQ(m_pStock->GetRequestQueue().size(), 1u);
+
+    // Keep = 1 lets A go on and keeps its aisle; keep = 0 ends it and B is served.
+    m_pStock->ReleaseStock(pA, 0, 1);
+    EXPECT_EQ(pA->GetPassageText(), "RELEASE_STOCK");
+    EXPECT_TRUE(m_pStock->HasOpenAisle(pA));
+    m_pStock->ReleaseStock(pA, 0, 0);
+    EXPECT_FALSE(m_pStock->HasOpenAisle(pA));
+    EXPECT_GT(StepUntilOpen(0.1f, 100), 0);
+    EXPECT_EQ(pB->GetPassageText(), "OPEN_DOOR");
+    EXPECT_EQ(m_pStock->GetOpenBank(pB), 5);
+
+    // A worker with an open aisle asking for another bank goes before anyone queued.
+    m_pStock->RequestOpen(pA, 1);
+    m_pStock->RequestOpen(pB, 6);
+    ASSERT_EQ(m_pStock->GetRequestQueue().size(), 2u);
+    EXPECT_EQ(m_pStock->GetRequestQueue().front()->GetStringParam("MAN_NAME"), "MAN_B");
+    EXPECT_EQ(m_pStock->GetRequestQueue().front()->GetIntParam("BANK"), 6);
+    EXPECT_EQ(m_pStock->GetAisleState(), CGLMovableStock::AISLE_IDLE);
+
+    // A reset closes all racks up from x = 0 and forgets every request.
+    m_pStock->ResetForRun();
+    ExpectFloats(RackXs(), {0.0f, 1.1f, 2.2f, 3.3f, 4.4f, 5.5f});
+    EXPECT_TRUE(m_pStock->GetRequestQueue().empty());
+    EXPECT_TRUE(m_pStock->GetOpenRequests().empty());
+    EXPECT_EQ(m_pStock->GetAisleState(), CGLMovableStock::AISLE_IDLE);
+}
+
+TEST_F(MovableStockTest, AQuarterSecondMoveOpensInTheThirdStepOfATenth)
+{
+    SetRacks(1.0f, 1);
+    auto* pRack = dynamic_cast<CGLMovableRack*>(m_pStock->GetWorkList().front());
+    ASSERT_NE(pRack, nullptr);
+    m_pStock->RequestOpen(m_aWorkers[0], 1);
+    // Rack 1 of a single-rack pair layout opens at S x (1 mod 2) = 2.2; make its trip 0.25 m.
+    pRack->SetLocalX(2.2f - 0.25f);
+    float fLeft = 0, fMaxRest = 0;
+    m_pStock->PlanRackMoves(1);
+    EXPECT_NEAR(pRack->GetMoveRestTime(), 0.25f, 1e-6);
+    pRack->SetMoveRestTime(0.0f);
+    pRack->SetLocalX(2.2f - 0.25f);
+    EXPECT_EQ(StepUntilOpen(0.1f, 10), 3);
+    EXPECT_NEAR(pRack->GetLocalX(), 2.2f, 1e-5);
+    m_pStock->MoveRacks(0.1f, &fLeft, &fMaxRest);
+    EXPECT_FLOAT_EQ(fLeft, 0.1f) << "nothing moved";
+    EXPECT_FLOAT_EQ(fMaxRest, 0.0f);
+}
+
+TEST_F(MovableStockTest, RecordRoundTripsWithItsRacksAndRequests)
+{
+    SetRacks(3.0f, 0);
+    m_pStock->SetLoadingReverse(1);
+    m_pStock->SetWall(2);
+    m_pStock->SetSpace(0.06f);
+    m_pStock->SetFirstBank(4);
+    m_pStock->RequestOpen(m_aWorkers[0], 5);
+    m_pStock->RequestOpen(m_aWorkers[1], 6);
+    m_pStock->TransferStep(0.1f, 0, nullptr); // the first request becomes current
+    CArchive out;
+    out.m_pElementDocument = &m_doc;
+    out.WriteObject(m_pStock);
+
+    CQoremuDoc other;
+    CArchive in(out.GetBuffer());
+    in.m_pElementDocument = &other;
+    auto* pRead = static_cast<CGLMovableStock*>(in.ReadObject(RUNTIME_CLASS(CGLMovableStock)));
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(pRead->GetWorkList().size(), 3u);
+    EXPECT_EQ(pRead->GetLoadingReverse(), 1);
+    EXPECT_EQ(pRead->GetWall(), 2);
+    EXPECT_FLOAT_EQ(pRead->GetSpace(), 0.06f);
+    EXPECT_EQ(pRead->GetFirstBank(), 4);
+    EXPECT_EQ(pRead->GetRequestQueue().size(), 1u);
+    ASSERT_NE(pRead->GetCurrentRequest(), nullptr);
+    EXPECT_EQ(pRead->GetCurrentRequest()->GetIntParam("BANK"), 2);
+    EXPECT_EQ(pRead->GetAisleState(), CGLMovableStock::AISLE_MOVING);
+    ASSERT_NE(pRead->GetCalculator(), nullptr);
+    CArchive again;
+    again.m_pElementDocument = &other;
+    again.WriteObject(pRead);
+    const auto& a = again.GetBuffer();
+    const auto& b = out.GetBuffer();
+    std::size_t n = 0;
+    while (n < a.size() && n < b.size() && a[n] == b[n])
+        ++n;
+    EXPECT_EQ(n, b.size()) << "first difference at byte " << n << " of " << b.size();
+    EXPECT_EQ(a.size(), b.size());
+    delete pRead;
+}
+// In a saved model the racks are the stock's own, not listed: they come back with the stock, with
+// what their cells hold, and the model writes back byte for byte.
+TEST_F(MovableStockTest, AModelKeepsTheUnlistedRacksAndWritesBackTheSame)
+{
+    SetRacks(2.0f, 1);
+    m_pStock->RequestOpen(m_aWorkers[0], 2);
+    m_pStock->TransferStep(0.1f, 0, nullptr);
+    CArchive out;
+    m_doc.WriteModel(out);
+
+    CQoremuDoc read;
+    CArchive in(out.GetBuffer());
+    ASSERT_TRUE(read.ReadModel(in));
+    CGLMovableStock* pStock = nullptr;
+    for (CGLElement* p : read.GetElements())
+        if (auto* pMovable = dynamic_cast<CGLMovableStock*>(p))
+            pStock = pMovable;
+    ASSERT_NE(pStock, nullptr);
+    ASSERT_EQ(pStock->GetWorkList().size(), 2u);
+    for (CGLElement* p : pStock->GetWorkList())
+        EXPECT_EQ(p->GetParentDevice(), pStock);
+    CArchive again;
+    read.WriteModel(again);
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+}
