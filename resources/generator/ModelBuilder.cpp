@@ -34,6 +34,7 @@
 #include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLFlowRack.h"
 #include "devices/storage/GLKarioki.h"
+#include "devices/storage/GLMovableStock.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockPalletManager.h"
@@ -939,6 +940,30 @@ void BuildCarrouselLineModel(CQoremuDoc& doc)
     pCar->SetHAcceleration(1.0f);
     pCar->Revalidate();
     b.Connect(pConveyor, pStock);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// A movable stock of four back-to-back racks with two aisle requests queued, as a saved model
+// resumes them: the first worker's aisle opens at bank 3, the second waits for bank 1.
+void BuildMovableStockModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    auto* pStock =
+        dynamic_cast<CGLMovableStock*>(b.Create("CGLMovableStock", "MOVABLE_STOCK_", 2.0f, 2.0f));
+    if (pStock == nullptr)
+        throw CModelBuildError("the movable stock class is not registered");
+    pStock->SetRackCount(4.0f);
+    pStock->SetSpeed(0.5f);
+    pStock->Revalidate();
+    for (auto [pszWorker, nBank] : {std::pair{"ILM_1", 3}, std::pair{"ILM_2", 1}})
+    {
+        CGLInstructionListMan worker;
+        worker.m_strName = pszWorker;
+        pStock->RequestOpen(&worker, nBank);
+    }
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

@@ -111,6 +111,7 @@ void BuildStockLineModel(CQoremuDoc& doc);
 // carrousel of 6 bins and one stratum of 2 levels; each box waits on the conveyor while its bin
 // turns to the in point.
 void BuildCarrouselLineModel(CQoremuDoc& doc);
+void BuildMovableStockModel(CQoremuDoc& doc);
 // A stock-pallet manager STOCKA1 over the stock RACKS_A1 of area A1, which has two racks
 // (banks 1 and 2) of 2 bays and 2 levels, and an instruction-list worker ILM_1 beside them.
 // The model lives in memory only: neither the manager nor the worker writes a record yet.

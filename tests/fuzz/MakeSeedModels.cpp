@@ -204,6 +204,8 @@ int main(int argc, char** argv)
                           });
     // A stock holding a carrousel, with its stratum records and arrows.
     nWritten += WriteSeed(folder, "CarrouselLine.emu", BuildCarrouselLineModel);
+    // A movable stock with its unlisted racks and queued aisle requests.
+    nWritten += WriteSeed(folder, "MovableStock.emu", BuildMovableStockModel);
     struct SRunningSeed
     {
         const char* pszName;
