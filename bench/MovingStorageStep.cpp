@@ -4,8 +4,10 @@
 // sub-step of the step alone (the step should make none).
 #include "bench/loop/AllocationCount.h"
 #include "devices/storage/GLCarrousel.h"
+#include "devices/storage/GLMovableStock.h"
 #include "devices/storage/StratumStatus.h"
 #include "document/QoremuDoc.h"
+#include "workers/GLInstructionListMan.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
@@ -88,3 +90,46 @@ void BM_CarrouselStepTurning(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_CarrouselStepTurning)->Unit(benchmark::kNanosecond);
+
+namespace
+{
+// A movable stock of 8 racks kept sliding: whenever its aisle stands open, the worker releases it
+// and asks for the aisle at the bank farthest from where it is. Figures: time per rack in one
+// sub-step and allocations per sub-step of the step alone (only the events of taking a request
+// and opening the aisle make texts: none while the racks slide).
+void BM_MovableStockStepSliding(benchmark::State& state)
+{
+    constexpr int kRacks = 8;
+    CQoremuDoc doc;
+    auto* pStock = new CGLMovableStock(0.0f, 0.0f, 0.0f, "MOVABLE_STOCK_1", 1, &doc);
+    doc.AddElement(pStock);
+    pStock->SetRackCount(static_cast<float>(kRacks));
+    pStock->Revalidate();
+    auto* pWorker = new CGLInstructionListMan;
+    pWorker->m_strName = "ILM_1";
+    doc.AddElement(pWorker);
+    int nBank = kRacks;
+    pStock->RequestOpen(pWorker, nBank);
+    long long nSubSteps = 0, nAllocations = 0;
+    for (auto _ : state)
+    {
+        const long long nBefore = AllocationCount();
+        pStock->TransferStep(kSubStep, 0, nullptr);
+        nAllocations += AllocationCount() - nBefore;
+        ++nSubSteps;
+        if (pStock->GetAisleState() == CGLMovableStock::AISLE_OPEN)
+        {
+            pStock->ReleaseStock(pWorker, 0, 0);
+            nBank = nBank == kRacks ? 1 : kRacks;
+            pStock->RequestOpen(pWorker, nBank);
+        }
+    }
+    state.counters["ns_per_rack_substep"] =
+        benchmark::Counter(static_cast<double>(nSubSteps * kRacks),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_substep"] =
+        nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
+}
+} // namespace
+
+BENCHMARK(BM_MovableStockStepSliding)->Unit(benchmark::kNanosecond);

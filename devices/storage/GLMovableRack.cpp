@@ -61,6 +61,8 @@ void CGLMovableRack::InitializeElement()
 
 void CGLMovableRack::Serialize(CArchive& ar)
 {
+    if (ar.IsStoring())
+        UpdateLocalMatrix(); // a rack saved while sliding writes the frame of where it stands
     CGLRack::Serialize(ar);
     const int nVer = ar.SerializeVersion(CLASS_VERSION, "CGLMovableRack");
     ar.Field(nVer, MOVABLE_RACK_V2_REST_TIME, m_fMoveRestTime);
@@ -107,8 +109,8 @@ void CGLMovableRack::MoveBy(float dx, float dz, float dy)
     m_fPositionX += dx;
     m_fPositionZ += dz;
     m_fPositionY += dy;
-    // Its cells' points are read from the frame: it moves with the rack.
-    UpdateLocalMatrix();
+    // The frame is caught up when the rack stops (its stock sees to that) and before it is
+    // written: a sliding rack builds no matrices.
 }
 
 float CGLMovableRack::ConsumeMoveRestTime(float fDt)

@@ -384,6 +384,7 @@ void CGLMovableStock::Draw(CQoremuView* pView)
         glPopMatrix();
         if (m_bFrontWall || m_bBackWall)
         {
+            glColor3f(m_fColor1R, m_fColor1G, m_fColor1B);
             ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
             const CGLRack* pFirst = GetFirstRack();
             const float fTop = pFirst != nullptr ? const_cast<CGLRack*>(pFirst)->GetTopLevelHeight()

@@ -212,6 +212,9 @@ int CGLMovableStock::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             if (fMaxRest >= static_cast<float>(GetEpsilon()))
                 continue;
             m_nAisleState = AISLE_OPEN;
+            for (CGLElement* p : m_WorkList)
+                if (auto* pRack = dynamic_cast<CGLMovableRack*>(p))
+                    pRack->UpdateLocalMatrix();
             if (m_pCurrentRequest == nullptr)
                 break;
             WakeWorker(m_pCurrentRequest->GetStringParam(kManName), "OPEN_DOOR");

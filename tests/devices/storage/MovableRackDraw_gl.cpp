@@ -1,4 +1,5 @@
 #include "devices/storage/GLMovableRack.h"
+#include "devices/storage/GLMovableStock.h"
 #include "tests/devices/storage/RackTestKit.h"
 #include "tests/support/GlContext.h"
 
@@ -45,4 +46,65 @@ TEST(MovableRackDraw, AVisibleRackDrawsItsFrameAHiddenOneNothing)
     EXPECT_GT(DrawnPixels(rack), 50);
     rack.SetVisible(0);
     EXPECT_EQ(DrawnPixels(rack), 0);
+}
+
+namespace
+{
+// Pixels of the stock's colour (walls) and lit pixels of anything, seen along the bays from the
+// front end (bFront) or from the back end.
+struct SStockPixels
+{
+    int nWall = 0, nLit = 0;
+};
+
+SStockPixels DrawStockFromEnd(CGLMovableStock& stock, bool bFront)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-10.0, 10.0, -2.0, 18.0, -40.0, 40.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    if (bFront)
+        glRotatef(180.0f, 0.0f, 1.0f, 0.0f);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    stock.Draw(nullptr);
+    glFinish();
+    SStockPixels c;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            unsigned char rgb[3];
+            CTestGlContext::ReadPixel(x, y, rgb);
+            c.nLit += rgb[0] + rgb[1] + rgb[2] > 60 ? 1 : 0;
+            c.nWall += rgb[0] > 200 && rgb[1] < 60 && rgb[2] < 60 ? 1 : 0;
+        }
+    return c;
+}
+} // namespace
+
+// The movable stock draws its racks and, when set, its end walls in its own colour; a wall adds
+// pixels of that colour and the racks stay drawn.
+TEST(MovableRackDraw, AMovableStockDrawsItsRacksAndItsWalls)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+    CQoremuDoc doc;
+    CGLMovableStock stock(0.0f, 0.0f, 0.0f, "MS", 1, &doc);
+    stock.SetColor1(1.0f, 0.0f, 0.0f);
+    stock.SetRackCount(3.0f);
+    stock.Revalidate();
+    for (CGLElement* p : stock.GetWorkList())
+        p->SetColor1(0.9f, 0.9f, 0.9f);
+    for (bool bFront : {true, false})
+    {
+        const SStockPixels none = DrawStockFromEnd(stock, bFront);
+        EXPECT_GT(none.nLit, 50) << "the racks";
+        EXPECT_EQ(none.nWall, 0);
+    }
+    stock.SetWall(1);
+    EXPECT_GT(DrawStockFromEnd(stock, true).nWall, 100) << "the front wall";
+    stock.SetWall(2);
+    EXPECT_GT(DrawStockFromEnd(stock, false).nWall, 100) << "the back wall";
 }

@@ -6,7 +6,9 @@
 #include "platform/Archive.h"
 #include "workers/GLInstructionListMan.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,20 @@ protected:
     CQoremuDoc m_doc;
     CGLMovableStock* m_pStock = nullptr;
     std::vector<CGLInstructionListMan*> m_aWorkers;
+};
+
+// Writes a movable stock record of an older version: a real stock's part, then the fields the
+// test gives.
+class COldMovableStockWriter : public CGLMovableStock
+{
+public:
+    const CRuntimeClass* GetRuntimeClass() const override { return RUNTIME_CLASS(CGLMovableStock); }
+    void Serialize(CArchive& ar) override
+    {
+        CGLStock::Serialize(ar);
+        m_fields(ar);
+    }
+    std::function<void(CArchive&)> m_fields;
 };
 
 void ExpectFloats(const std::vector<float>& a, const std::vector<float>& expected)
@@ -296,4 +312,34 @@ TEST_F(MovableStockTest, AModelKeepsTheUnlistedRacksAndWritesBackTheSame)
     CArchive again;
     read.WriteModel(again);
     EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+}
+
+// A version 2 record keeps its walls and Pair and takes the later fields' defaults; a stored
+// speed of 0 becomes 1 m/s.
+TEST_F(MovableStockTest, AnOldRecordKeepsWhatItHadAndTakesTheRestsDefaults)
+{
+    COldMovableStockWriter w;
+    w.SetSpeed(0.0f);
+    w.m_fields = [](CArchive& ar)
+    {
+        for (std::int32_t n : {2, 0, 0, 1, 1}) // version, Pair, reverse, front and back wall
+            ar << n;
+    };
+    CArchive out;
+    out.WriteObject(&w);
+    CArchive in(out.GetBuffer());
+    in.m_pElementDocument = &m_doc;
+    std::unique_ptr<CObject> pObject(in.ReadObject(RUNTIME_CLASS(CGLMovableStock)));
+    auto* pRead = dynamic_cast<CGLMovableStock*>(pObject.get());
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(pRead->GetPair(), 0);
+    EXPECT_EQ(pRead->GetFrontWall(), 1);
+    EXPECT_EQ(pRead->GetBackWall(), 1);
+    EXPECT_FLOAT_EQ(pRead->GetPost1R(), 0.5f);
+    EXPECT_FLOAT_EQ(pRead->GetPost2B(), 0.3f);
+    EXPECT_FLOAT_EQ(pRead->GetSpace(), 0.04f);
+    EXPECT_EQ(pRead->GetFirstBank(), 1);
+    EXPECT_EQ(pRead->GetAisleState(), CGLMovableStock::AISLE_IDLE);
+    EXPECT_FLOAT_EQ(pRead->GetSpeed(), 1.0f);
 }
