@@ -1,6 +1,7 @@
 // The stock's placement command: a stock "STOCK_" at the placement point and, when the document
 // holds a pending rack, that rack built into it at once. The commands that add a rack or a flow
 // rack to the selected stock.
+#include "devices/storage/GLCarrousel.h"
 #include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLFlowRack.h"
 #include "devices/storage/GLRack.h"
@@ -20,6 +21,7 @@ enum : unsigned
     ID_PLACE_STOCK = 33124,
     ID_ADD_RACK = 33171,
     ID_ADD_FLOW_RACK = 33287,
+    ID_ADD_ROTATING_RACK = 33649,
 };
 
 // Entries of the pending rack's parameters read here.
@@ -161,9 +163,20 @@ CGLRack* AddRackToNewStock(CQoremuDoc& doc, CGLStock* pStock)
     return pRack;
 }
 
+// A carrousel as the selected stock's next bank; a stacking stock takes none.
+void AddCarrouselToSelectedStock(CQoremuDoc& doc)
+{
+    CGLStock* pStock = SelectedStock(doc);
+    if (pStock == nullptr || dynamic_cast<CGLDandumiStock*>(pStock) != nullptr)
+        return;
+    if (AddCarrouselToStock(pStock) != nullptr)
+        doc.SetModifiedFlag(true);
+}
+
 void RegisterStockPlacements()
 {
     CQoremuDoc::RegisterPlacementCallback(ID_PLACE_STOCK, &PlaceStock);
     RegisterSelectionCommand(ID_ADD_RACK, &AddRackToSelectedStock);
     RegisterSelectionCommand(ID_ADD_FLOW_RACK, &AddFlowRackToSelectedStock);
+    RegisterSelectionCommand(ID_ADD_ROTATING_RACK, &AddCarrouselToSelectedStock);
 }

@@ -1,11 +1,14 @@
 #include "devices/storage/GLCarrousel.h"
+#include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLStockPalletManager.h"
 #include "devices/storage/StratumStatus.h"
+#include "elements/TypeDefaults.h"
 #include "kernel/AccelMotion.h"
 #include "platform/Archive.h"
 #include "tests/devices/storage/RackTestKit.h"
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -529,4 +532,49 @@ TEST(clsStatus, RecordWritesVersionFirstAndReadingSkipsIt)
     EXPECT_EQ(r.m_nValue1, 7);
     EXPECT_EQ(r.m_nValue2, 2);
     EXPECT_EQ(r.m_nVersion, 1);
+}
+
+// The add-carrousel command makes a carrousel as the selected stock's next bank; a stacking stock
+// and no selection get none.
+TEST(CarrouselCommands, AddRotatingRackGoesToTheSelectedStockOnly)
+{
+    CQoremuDoc doc;
+    auto* pStock = AddTo<CGLStock>(doc, "STOCK_");
+    auto* pStacking = AddTo<CGLDandumiStock>(doc, "DANDUMI_STOCK_", 20.0f);
+    const std::size_t nStart = doc.GetElementCount();
+    doc.ClearSelection();
+    ASSERT_TRUE(doc.OnCreationCommand(33649));
+    doc.SelectElement(pStacking);
+    ASSERT_TRUE(doc.OnCreationCommand(33649));
+    EXPECT_EQ(doc.GetElementCount(), nStart);
+    doc.ClearSelection();
+    doc.SelectElement(pStock);
+    ASSERT_TRUE(doc.OnCreationCommand(33649));
+    ASSERT_EQ(pStock->GetWorkList().size(), 1u);
+    auto* pCar = dynamic_cast<CGLCarrousel*>(pStock->GetWorkList().front());
+    ASSERT_NE(pCar, nullptr);
+    EXPECT_EQ(pCar->GetName().rfind("ROTATE_RACK_", 0), 0u);
+    EXPECT_TRUE(doc.IsInElementList(pCar));
+}
+
+// The "Carrousel" section gives a new carrousel its speed (m/min in the file) and counts, and a
+// missing key is written from the built-in default.
+TEST(CarrouselDefaults, SectionGivesSpeedAndCountsAndFillsMissingKeys)
+{
+    CTempFolder folder;
+    const std::string strProfile =
+        folder.Write("qoremu.ini", "[Carrousel]\nSpeed=30\nSpanCount=9\nStratumCount=3\n");
+    SetProfileFileName(strProfile);
+    {
+        CGLCarrousel car;
+        EXPECT_FLOAT_EQ(car.GetSpeed(), 0.5f);
+        EXPECT_EQ(car.GetSpanCount(), 9);
+        EXPECT_EQ(car.GetStratumCount(), 3);
+    }
+    std::ifstream file(strProfile);
+    const std::string strText((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
+    for (const char* psz : {"HAcceleration=", "StratumLevelCount=", "AutoArrow="})
+        EXPECT_NE(strText.find(psz), std::string::npos) << psz;
+    SetProfileFileName("");
 }
