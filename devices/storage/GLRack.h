@@ -283,6 +283,10 @@ public:
     // "prefix-bank-bay-level".
     bool GetLocationName(const std::string& strProduct, const std::string& strKind, int nNeed,
                          std::string& strOut);
+    // What the rack's stored loads hold of the product, unreserved loads whose destination (kind,
+    // when given) and route (arg) match; each "prefix-bank-bay-level" joins the list once.
+    int CountProductInWorkList(const std::string& strProduct, const std::string& strKind,
+                               const std::string& strArg, std::vector<std::string>& list);
     virtual int CountProductInCellPallets(int nBay, int nLevel, const std::string& strProduct,
                                           int* pCount);
     // Loads of a cell (or of every cell for bay and level 0) with the bar code, every load for

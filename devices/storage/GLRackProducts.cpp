@@ -2,6 +2,7 @@
 // lines and the stock rows of the stored loads.
 #include "data/KariokiRecords.h"
 #include "data/LabelRecords.h"
+#include "devices/cranes/GLCrane.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
@@ -635,6 +636,15 @@ bool CGLRack::GetLocationName(const std::string& strProduct, const std::string& 
     }
     strOut.clear();
     return false;
+}
+
+int CGLRack::CountProductInWorkList(const std::string& strProduct, const std::string& strKind,
+                                    const std::string& strArg, std::vector<std::string>& list)
+{
+    const CGLStock* pStock = GetStock();
+    return CountProductInPalletList(m_WorkList, strProduct, strKind, strArg,
+                                    pStock != nullptr ? pStock->GetLocationPrefix() : std::string(),
+                                    -1, list);
 }
 
 int CGLRack::CountProductInCellPallets(int nBay, int nLevel, const std::string& strProduct,

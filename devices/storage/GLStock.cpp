@@ -608,6 +608,15 @@ int CGLStock::SetVirtualStockInfo(int nBank, int nBay, int nLevel, const std::st
     return pRack ? pRack->SetVirtualStockInfo(nBay, nLevel, strName, a, b, c, d) : 0;
 }
 
+int CGLStock::CountProductInWorkLists(const std::string& strProduct, const std::string& strKind,
+                                      const std::string& strArg, std::vector<std::string>& list)
+{
+    int nTotal = 0;
+    ForEachRack([&](CGLRack* p)
+                { nTotal += p->CountProductInWorkList(strProduct, strKind, strArg, list); });
+    return nTotal;
+}
+
 int CGLStock::CountProductInCellPallets(int nBank, int nBay, int nLevel,
                                         const std::string& strProduct, int* pN)
 {

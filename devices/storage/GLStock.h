@@ -213,6 +213,9 @@ public:
                             int* pB, int* pC, int* pD);
     int SetVirtualStockInfo(int nBank, int nBay, int nLevel, const std::string& strName, int a,
                             int b, int c, int d);
+    // The racks' CountProductInWorkList summed; the locations of every rack join one list.
+    int CountProductInWorkLists(const std::string& strProduct, const std::string& strKind,
+                                const std::string& strArg, std::vector<std::string>& list);
     int CountProductInCellPallets(int nBank, int nBay, int nLevel, const std::string& strProduct,
                                   int* pN);
     int CountPalletsInCell(int nBank, int nBay, int nLevel);

@@ -100,8 +100,35 @@ void AddFlowRackToSelectedStock(CQoremuDoc& doc)
 }
 } // namespace
 
+namespace
+{
+// A stacking stock's pending rack is one of its virtual lane rows at its next rack place, turned
+// half round unless the stock's bank-side flag is set.
+CGLRack* AddVirtualRackToNewStock(CQoremuDoc& doc, CGLDandumiStock* pStock)
+{
+    float x = 0.0f, z = 0.0f;
+    pStock->GetNextRackPosition(&x, &z);
+    std::string strName;
+    const int nId = doc.NewElementName("DANDUMI_VIRTUAL_RACK_", strName);
+    auto* pRack =
+        new CGLDandumiVirtualRack(x, pStock->GetStockHeight(), z, strName, nId, &doc, pStock);
+    if ((pStock->GetFlagWord(0) & 1u) == 0)
+        pRack->SetRotation(pRack->m_fRotationX, pRack->m_fRotationZ + 180.0f, pRack->m_fRotationY);
+    pRack->SetFloorField(pStock->GetFloorField());
+    if (!pStock->AddRack(pRack))
+    {
+        delete pRack;
+        return nullptr;
+    }
+    doc.AddNewElement(pRack);
+    return pRack;
+}
+} // namespace
+
 CGLRack* AddRackToNewStock(CQoremuDoc& doc, CGLStock* pStock)
 {
+    if (auto* pStacking = dynamic_cast<CGLDandumiStock*>(pStock))
+        return AddVirtualRackToNewStock(doc, pStacking);
     const std::vector<double>& params = doc.GetRackParams();
     if (pStock == nullptr || params.size() < RACK_PARAM_COUNT)
         return nullptr;

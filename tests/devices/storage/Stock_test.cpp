@@ -2,6 +2,7 @@
 #include "data/PickingRecords.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
+#include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockIOpoint.h"
 #include "elements/ElementMenu.h"
@@ -550,6 +551,25 @@ TEST_F(StockPickTest, LooseGoodsArePickedSmallestFirstAndASurplusIsReturned)
     EXPECT_EQ(std::make_pair(ret.m_nValue1, ret.m_nValue2), std::make_pair(4, 1));
 }
 
+// The stock counts a product over its racks' stored loads: reserved loads and loads of another
+// destination do not count, and each location is listed once under the stock's prefix.
+TEST_F(StockPickTest, ProductCountOverTheRacksListsEachLocationOnce)
+{
+    m_pStock->SetLocationPrefix("ST");
+    Store(1, 2, 1, 4);
+    Store(1, 2, 1, 3);
+    Store(2, 1, 2, 5);
+    Store(2, 3, 1, 7, "Q");
+    CGLPalletOfBara* pOther = Store(2, 4, 1, 6);
+    pOther->m_strDestination = "ELSEWHERE";
+    std::vector<std::string> list;
+    EXPECT_EQ(m_pStock->CountProductInWorkLists("P", "", "", list), 18);
+    EXPECT_EQ(list, (std::vector<std::string>{"ST-01-02-01", "ST-02-01-02", "ST-02-04-01"}));
+    list.clear();
+    EXPECT_EQ(m_pStock->CountProductInWorkLists("P", "ELSEWHERE", "", list), 6);
+    EXPECT_EQ(list, (std::vector<std::string>{"ST-02-04-01"}));
+}
+
 TEST_F(StockPickTest, TakePickQuantityGathersOneCarton)
 {
     CGLPalletOfBara* p9 = Store(1, 1, 1, 9);
@@ -1065,6 +1085,26 @@ TEST(StockPlacement, CommandPlacesAStockAndBuildsItsPendingRack)
     doc.OnCreationCommand(33124);
     doc.ExecutePlacement();
     EXPECT_EQ(doc.GetElementCount(), 7u);
+}
+
+// A stacking stock's pending rack is a virtual lane row at its next place, turned half round
+// unless the stock's bank-side flag is set; the rack parameters are not used.
+TEST(StockPlacement, AStackingStocksPendingRackIsAVirtualLaneRow)
+{
+    CQoremuDoc doc;
+    auto* pStacking = AddTo<CGLDandumiStock>(doc, "DANDUMI_STOCK_");
+    for (bool bBankSide : {false, true})
+    {
+        SCOPED_TRACE(bBankSide);
+        pStacking->SetBit(1u, bBankSide);
+        CGLRack* pRack = AddRackToNewStock(doc, pStacking);
+        ASSERT_NE(dynamic_cast<CGLDandumiVirtualRack*>(pRack), nullptr);
+        EXPECT_EQ(pRack->GetName().rfind("DANDUMI_VIRTUAL_RACK_", 0), 0u);
+        EXPECT_EQ(pRack->GetParentDevice(), pStacking);
+        EXPECT_TRUE(doc.IsInElementList(pRack));
+        EXPECT_FLOAT_EQ(pRack->GetRotationZ(), bBankSide ? 0.0f : 180.0f);
+    }
+    EXPECT_EQ(pStacking->GetWorkList().size(), 2u);
 }
 
 namespace
