@@ -15,6 +15,7 @@
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
 #include "devices/loads/PickingCart.h"
+#include "devices/loads/SpecialPartSource.h"
 
 #include "platform/Safeguards.h"
 
@@ -35,4 +36,6 @@ void RegisterLoadClasses(CRuntimeRegistry& reg)
     reg.Add<CGLPalletIDManager>();
     reg.Add<CGLTray>();
     reg.Add<CGLFromFilePartSource>();
+    // Sources filled from outside, the receiving truck and the loading device
+    reg.Add<CGLSpecialPartSource>();
 }
