@@ -14,6 +14,7 @@
 #include "devices/loads/PalletSource.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
+#include "devices/loads/NykaTrack.h"
 #include "devices/loads/PickingCart.h"
 #include "devices/loads/SpecialPartSource.h"
 
@@ -38,4 +39,5 @@ void RegisterLoadClasses(CRuntimeRegistry& reg)
     reg.Add<CGLFromFilePartSource>();
     // Sources filled from outside, the receiving truck and the loading device
     reg.Add<CGLSpecialPartSource>();
+    reg.Add<CGLNykaTrack>();
 }
