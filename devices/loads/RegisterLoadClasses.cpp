@@ -2,8 +2,10 @@
 
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/CommSPPartSource.h"
 #include "devices/loads/FromFilePartSource.h"
 #include "devices/loads/GLTray.h"
+#include "devices/loads/NykaTrack.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/OriconSource.h"
 #include "devices/loads/OriconSourceBlender.h"
@@ -14,7 +16,6 @@
 #include "devices/loads/PalletSource.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
-#include "devices/loads/NykaTrack.h"
 #include "devices/loads/PickingCart.h"
 #include "devices/loads/SpecialPartSource.h"
 
@@ -39,5 +40,6 @@ void RegisterLoadClasses(CRuntimeRegistry& reg)
     reg.Add<CGLFromFilePartSource>();
     // Sources filled from outside, the receiving truck and the loading device
     reg.Add<CGLSpecialPartSource>();
+    reg.Add<CGLCommSPPartSource>();
     reg.Add<CGLNykaTrack>();
 }
