@@ -5,6 +5,7 @@
 #include "devices/loads/CommSPPartSource.h"
 #include "devices/loads/FromFilePartSource.h"
 #include "devices/loads/GLTray.h"
+#include "devices/loads/NizumiDevice.h"
 #include "devices/loads/NykaTrack.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/OriconSource.h"
@@ -42,4 +43,5 @@ void RegisterLoadClasses(CRuntimeRegistry& reg)
     reg.Add<CGLSpecialPartSource>();
     reg.Add<CGLCommSPPartSource>();
     reg.Add<CGLNykaTrack>();
+    reg.Add<CGLNizumiDevice>();
 }
