@@ -27,6 +27,8 @@
 #include "devices/cranes/GLTraverser.h"
 #include "devices/cranes/GLTurnTable.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/CommSPPartSource.h"
+#include "devices/loads/NizumiDevice.h"
 #include "devices/loads/OriconSource.h"
 #include "devices/loads/PalletOfBaraSource.h"
 #include "devices/storage/GLCarrousel.h"
@@ -1982,6 +1984,52 @@ void BuildStackingStockModel(CQoremuDoc& doc)
                     throw CModelBuildError("a stacking lane refused its pallet");
             }
     }
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- Sources filled from outside ----
+
+void BuildSpecialSourcesModel(CQoremuDoc& doc, int nPortIndex)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(16.0, 12.0, 0.45f, 0.45f, 0.42f, 1.0);
+    auto conveyor = [&b](float x, float y, double dLength)
+    {
+        CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, y);
+        b.Set(pConveyor, "Length", dLength);
+        b.Set(pConveyor, "Width", 1.0);
+        b.Set(pConveyor, "Speed", 0.5);
+        return pConveyor;
+    };
+    auto line = [&](CGLElement* pFrom, float x, float y)
+    {
+        CGLElement* pConveyor = conveyor(x, y, 4.0);
+        b.Connect(pFrom, pConveyor);
+        CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", x + 4.5f, y);
+        b.Set(pSink, "Interval", 1.0);
+        b.Connect(pConveyor, pSink);
+    };
+    CGLElement* pSpecial = b.Create("CGLSpecialPartSource", "SPECIAL_PART_SOURCE_", 0.0f, 0.0f);
+    line(pSpecial, 1.0f, 0.0f);
+    CGLElement* pTruck = b.Create("CGLNykaTrack", "TRACK_", -4.0f, 0.0f);
+    pTruck->SetVisible(0);
+    b.ConnectNamed("ControlConnect1", pSpecial, pTruck);
+    auto* pComm = static_cast<CGLCommSPPartSource*>(
+        b.Create("CGLCommSPPartSource", "SPECIAL_PART_SOURCE_", 0.0f, 3.0f));
+    pComm->SetPortIndex(nPortIndex);
+    line(pComm, 1.0f, 3.0f);
+    auto* pContainers =
+        static_cast<CGLOriconSource*>(b.Create("CGLOriconSource", "ORICON_SOURCE_", 0.0f, 6.0f));
+    b.Set(pContainers, "Interval", 5.0);
+    b.Set(pContainers, "BatchOperation", 1.0);
+    pContainers->SetBatchList({"C1", "R1", "S1", "C2", "R2", "S2", "C3", "R3", "S3"});
+    CGLElement* pFeed = conveyor(1.0f, 6.0f, 2.0);
+    b.Connect(pContainers, pFeed);
+    CGLElement* pDevice = b.Create("CGLNizumiDevice", "NIZUMI_DEVICE_", 3.5f, 6.0f);
+    b.Connect(pFeed, pDevice);
+    line(pDevice, 4.5f, 6.0f);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }
