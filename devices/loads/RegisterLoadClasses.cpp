@@ -19,6 +19,7 @@
 #include "devices/loads/PartSource.h"
 #include "devices/loads/PickingCart.h"
 #include "devices/loads/SpecialPartSource.h"
+#include "devices/loads/StockProductSource.h"
 
 #include "platform/Safeguards.h"
 
@@ -44,4 +45,5 @@ void RegisterLoadClasses(CRuntimeRegistry& reg)
     reg.Add<CGLCommSPPartSource>();
     reg.Add<CGLNykaTrack>();
     reg.Add<CGLNizumiDevice>();
+    reg.Add<CGLStockProductSource>();
 }

@@ -6,6 +6,7 @@
 #include "control/batch/BatchDeviceExpr.h"
 #include "control/batch/GLBatchDevice.h"
 #include "control/batch/GLBatchDeviceManager.h"
+#include "customer/TobrelProducts.h"
 #include "devices/conveyors/GLCageStation2.h"
 #include "devices/conveyors/GLCompactSorter.h"
 #include "devices/conveyors/GLConveyer.h"
@@ -31,6 +32,7 @@
 #include "devices/loads/NizumiDevice.h"
 #include "devices/loads/OriconSource.h"
 #include "devices/loads/PalletOfBaraSource.h"
+#include "devices/loads/StockProductSource.h"
 #include "devices/storage/GLCarrousel.h"
 #include "devices/storage/GLDanDumi.h"
 #include "devices/storage/GLDandumiStock.h"
@@ -2030,6 +2032,20 @@ void BuildSpecialSourcesModel(CQoremuDoc& doc, int nPortIndex)
     CGLElement* pDevice = b.Create("CGLNizumiDevice", "NIZUMI_DEVICE_", 3.5f, 6.0f);
     b.Connect(pFeed, pDevice);
     line(pDevice, 4.5f, 6.0f);
+    // A stock product source holding three boxes of a released batch, one every 12 s.
+    auto* pStock = static_cast<CGLStockProductSource*>(
+        b.Create("CGLStockProductSource", "STOCK_PRODUCT_SOURCE_", 0.0f, 9.0f));
+    line(pStock, 1.0f, 9.0f);
+    CTobrelProduct product;
+    product.m_strCode = "PRODUCT1";
+    product.m_nPiecesPerBox = 10;
+    AddTobrelProduct(product);
+    pStock->SetMode(0);
+    const int nResult =
+        pStock->AddEntry("PRODUCT1", CStockProductEntry{"1", "A", "T", "S", "N", 25});
+    ClearTobrelProducts();
+    if (nResult != 0)
+        throw CModelBuildError("the stock product source refused its entry");
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

@@ -2,7 +2,8 @@
 // file onto its line while its receiving truck shows and hides; a communicating source fed by
 // the test's measuring device over a pseudo-terminal hands its cartons on and the device gets
 // its acknowledgements; a loading device fills the folding containers of a batch and they reach
-// a sink with their cartons. The model reads back byte-identical.
+// a sink with their cartons; a stock product source releases its held boxes. The model reads
+// back byte-identical.
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/CommSPPartSource.h"
 #include "devices/loads/NizumiDevice.h"
@@ -10,6 +11,7 @@
 #include "devices/loads/Oricon.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/SpecialPartSource.h"
+#include "devices/loads/StockProductSource.h"
 #include "document/QoremuDoc.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
@@ -67,6 +69,7 @@ TEST(SpecialSources, TruckFileDeviceRecordsAndABatchReachTheirSinks)
     CGLCommSPPartSource* pComm = nullptr;
     CGLNizumiDevice* pLoader = nullptr;
     CGLNykaTrack* pTruck = nullptr;
+    CGLStockProductSource* pStock = nullptr;
     for (CGLElement* e : doc.GetElements())
     {
         if (auto* p = dynamic_cast<CGLCommSPPartSource*>(e))
@@ -77,8 +80,11 @@ TEST(SpecialSources, TruckFileDeviceRecordsAndABatchReachTheirSinks)
             pLoader = p;
         else if (auto* p = dynamic_cast<CGLNykaTrack*>(e))
             pTruck = p;
+        else if (auto* p = dynamic_cast<CGLStockProductSource*>(e))
+            pStock = p;
     }
-    ASSERT_TRUE(pSpecial && pComm && pLoader && pTruck);
+    ASSERT_TRUE(pSpecial && pComm && pLoader && pTruck && pStock);
+    EXPECT_EQ(pStock->m_WorkList.size(), 3u);   // held boxes are kept in the model
     ASSERT_NE(pComm->GetSerialLink(), nullptr); // read with link off 0: it has its link
 
     // The truck file (as an in-track hands it on) and the loading device's batch.
@@ -124,6 +130,7 @@ TEST(SpecialSources, TruckFileDeviceRecordsAndABatchReachTheirSinks)
     // product, which the container merges into one; C3: one container of two records' cartons.
     EXPECT_EQ(held, (std::map<std::string, std::size_t>{{"C1", 4}, {"C2", 1}, {"C3", 1}}));
     EXPECT_EQ(pLoader->GetRemainingCarriers(), 0);
+    EXPECT_EQ(SinkOf(pStock)->GetAcceptedCount(), 3);
     qpath::SetLogFolder("");
     doc.CloseDocument();
     std::error_code ec;
