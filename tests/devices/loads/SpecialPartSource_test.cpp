@@ -2,6 +2,7 @@
 #include "data/OrderRecords.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/SpecialPartSource.h"
+#include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
 #include "platform/ObList.h"
@@ -239,7 +240,11 @@ TEST(CGLSpecialPartSource, OrderLinesBecomeCartonsOfTheProductsUnit)
     EXPECT_EQ(s.pSource->GetCartonQueue()[2]->IsLoadMark2(), 0);
 
     s.pSource->ResetForRun();
+    auto* pStock = AddTo<CGLStock>(s.doc, "STOCK_");
+    AddNamedConnectionPair("ControlConnect2", s.pSource, pStock);
     EXPECT_EQ(s.pSource->GetBatchNo("C:\\orders\\out.xml"), 1);
+    // The stock is told the batch once per order list.
+    EXPECT_EQ(pStock->GetNameList(), (std::vector<std::string>{"ORDER2", "ORDER2"}));
     const auto& queue = s.pSource->GetCartonQueue();
     ASSERT_EQ(queue.size(), 2u);
     EXPECT_EQ(queue[0]->GetLocationCode(), "AB010203");
