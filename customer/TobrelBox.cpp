@@ -14,7 +14,12 @@ IMPLEMENT_SERIAL(CTobrelBox, CBASEWork, 1)
 
 namespace
 {
-constexpr int TOBREL_BOX_VERSION = 1;
+enum : int
+{
+    TOBREL_BOX_V1 = 1,      // the name of the load it was made from
+    TOBREL_BOX_V2_ITEM = 2, // + the item fields
+    TOBREL_BOX_VERSION = TOBREL_BOX_V2_ITEM,
+};
 } // namespace
 
 CTobrelBox::CTobrelBox(CGLElement& load, const std::string& strName, int nId)
@@ -39,6 +44,33 @@ CTobrelBox::CTobrelBox(CGLElement& load, const std::string& strName, int nId)
     SetAttributeText(load.GetAttributesText());
 }
 
+CTobrelBox::CTobrelBox(float x, float fHeight, float y, const std::string& strName,
+                       const std::string& strBarCode, int nId, float fLength, float fBoxHeight,
+                       float fWidth, float r, float g, float b, CGLElement* pHolder)
+{
+    m_fPositionX = x;
+    m_fPositionZ = fHeight;
+    m_fPositionY = y;
+    m_strName = strName;
+    m_strBarCode = strBarCode;
+    m_nId = nId;
+    m_fLength = fLength;
+    m_fHeight = fBoxHeight;
+    m_fWidth = fWidth;
+    SetColor1(r, g, b);
+    m_pParentDevice = pHolder;
+}
+
+void CTobrelItemFields::Serialize(CArchive& ar)
+{
+    for (std::string* p :
+         {&m_strCode, &m_strName, &m_strBatch, &m_strArea, &m_strTruck, &m_strStore, &m_strSlipNo})
+        ar.Field(*p);
+    for (std::int32_t& n : m_aCounts)
+        ar.Field(n);
+    ar.Field(m_nQuantity);
+}
+
 CTobrelBox::~CTobrelBox()
 {
     // The holder (a cage) keeps the box in its lists: it hears that the box is gone.
@@ -51,8 +83,10 @@ CTobrelBox::~CTobrelBox()
 void CTobrelBox::Serialize(CArchive& ar)
 {
     CBASEWork::Serialize(ar);
-    ar.SerializeVersion(TOBREL_BOX_VERSION, "CTobrelBox");
+    const int v = ar.SerializeVersion(TOBREL_BOX_VERSION, "CTobrelBox");
     ar.Field(m_strSourceName);
+    if (v >= TOBREL_BOX_V2_ITEM)
+        m_Item.Serialize(ar);
 }
 
 void CTobrelBox::Draw(CQoremuView* pView)

@@ -2,7 +2,22 @@
 
 #include "elements/BASEWork.h"
 
+#include <cstdint>
 #include <string>
+
+class CArchive;
+
+// What identifies the customer's item and its entry: the product's code and name, the entry's
+// batch, area, truck, store and slip number, the product's three counts (the third the pieces
+// per box) and a quantity. Boxes, dummy boxes and pallets carry it.
+struct CTobrelItemFields
+{
+    std::string m_strCode, m_strName, m_strBatch, m_strArea, m_strTruck, m_strStore, m_strSlipNo;
+    std::int32_t m_aCounts[3] = {};
+    std::int32_t m_nQuantity = 0;
+
+    void Serialize(CArchive& ar);
+};
 
 // The customer's box load. It is a load class of its own so that the devices of the customer's
 // line can tell it from any other load; made in place of another load, it takes that load's
@@ -13,6 +28,10 @@ class CTobrelBox : public CBASEWork
 public:
     CTobrelBox() = default;
     CTobrelBox(CGLElement& load, const std::string& strName, int nId);
+    // A box of its own at a place, with its sizes, colour and holder.
+    CTobrelBox(float x, float fHeight, float y, const std::string& strName,
+               const std::string& strBarCode, int nId, float fLength, float fBoxHeight,
+               float fWidth, float r, float g, float b, CGLElement* pHolder);
     ~CTobrelBox() override;
 
     void Serialize(CArchive& ar) override;
@@ -21,6 +40,12 @@ public:
     // The name of the load this box was made from; empty for a box made on its own.
     const std::string& GetSourceName() const { return m_strSourceName; }
 
+    // The item: its code, name, entry texts, counts and quantity.
+    CTobrelItemFields& GetItem() { return m_Item; }
+    const CTobrelItemFields& GetItem() const { return m_Item; }
+    const std::string& GetBatch() const { return m_Item.m_strBatch; }
+
 private:
     std::string m_strSourceName;
+    CTobrelItemFields m_Item;
 };

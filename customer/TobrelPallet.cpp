@@ -11,23 +11,65 @@
 
 #include <GL/gl.h>
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "platform/Safeguards.h"
 
-IMPLEMENT_SERIAL(CTobrelPallet, CGLElement, 1)
+IMPLEMENT_SERIAL(CTobrelPallet, CGLElement, VERSIONABLE_SCHEMA | 2)
 IMPLEMENT_SERIAL(CTobrelDummyPallet, CGLDummyElement, 1)
+IMPLEMENT_SERIAL(CTobrelDummyBox, CObject, 1)
 
 namespace
 {
 constexpr int DUMMY_PALLET_VERSION = 1;
+constexpr int DUMMY_BOX_VERSION = 1;
+enum : int
+{
+    TOBREL_PALLET_V1 = 1, // capacity, case total, item fields, dummy boxes
+    TOBREL_PALLET_VERSION = TOBREL_PALLET_V1,
+};
 } // namespace
+
+void CTobrelDummyBox::Serialize(CArchive& ar)
+{
+    ar.SerializeVersion(DUMMY_BOX_VERSION, "CTobrelDummyBox");
+    ar.Field(m_strName);
+    for (float* pf : {&m_fLength, &m_fHeight, &m_fWidth, &m_fColor[0], &m_fColor[1], &m_fColor[2]})
+        ar.Field(*pf);
+    ar.Field(m_strDestination);
+    m_Item.Serialize(ar);
+}
+
+CTobrelPallet::~CTobrelPallet()
+{
+    for (CTobrelDummyBox* p : m_DummyBoxes)
+        delete p;
+}
+
+bool CTobrelPallet::AddDummyBox(std::unique_ptr<CTobrelDummyBox> pBox)
+{
+    if (pBox == nullptr)
+        return false;
+    m_nCaseTotal += pBox->m_Item.m_nQuantity;
+    m_DummyBoxes.push_back(pBox.release());
+    return true;
+}
+
+void CTobrelPallet::CopyIdentity(const CTobrelDummyBox& box)
+{
+    const int nQuantity = m_Item.m_nQuantity;
+    m_Item = box.m_Item;
+    m_Item.m_nQuantity = nQuantity;
+    SetDestination(box.m_strDestination);
+}
 
 void RegisterCustomerClasses(CRuntimeRegistry& reg)
 {
     reg.Add<CTobrelPallet>();
     reg.Add<CTobrelDummyPallet>();
     reg.Add<CTobrelBox>();
+    reg.Add<CTobrelDummyBox>();
 }
 
 CTobrelDummyPallet::CTobrelDummyPallet(CGLElement& box)
@@ -66,6 +108,30 @@ CTobrelPallet::CTobrelPallet(float x, float z, float y, const std::string& strNa
 void CTobrelPallet::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
+    // Records of the first schema hold the element's alone.
+    if (ar.IsStoring() || ar.GetObjectSchema() >= 2)
+    {
+        ar.SerializeVersion(TOBREL_PALLET_VERSION, "CTobrelPallet");
+        std::int32_t nCapacity = m_nCapacity, nTotal = m_nCaseTotal;
+        ar.Field(nCapacity);
+        ar.Field(nTotal);
+        m_nCapacity = nCapacity;
+        m_nCaseTotal = nTotal;
+        m_Item.Serialize(ar);
+        if (ar.IsStoring())
+            ar.WriteObjectList(m_DummyBoxes);
+        else
+        {
+            std::vector<CTobrelDummyBox*> aRead;
+            ar.ReadOwnedObjectList(aRead);
+            for (CTobrelDummyBox* p : m_DummyBoxes)
+                delete p;
+            m_DummyBoxes.clear();
+            for (CTobrelDummyBox* p : aRead)
+                if (p != nullptr)
+                    m_DummyBoxes.push_back(p);
+        }
+    }
     if (ar.IsStoring())
         return;
     // The stacked loads are read with the cage, but not yet whole: their entries are made once

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "customer/TobrelBox.h"
 #include "elements/DummyBox.h"
 #include "elements/GLElement.h"
 
@@ -24,6 +25,21 @@ public:
     std::string m_strDestination;
 };
 
+// A customer dummy box: the record of a box put on a customer pallet, not a model element. It
+// keeps its size, colour, destination, the item fields and a count of cases.
+class CTobrelDummyBox : public CObject
+{
+    DECLARE_SERIAL(CTobrelDummyBox)
+public:
+    void Serialize(CArchive& ar) override;
+
+    std::string m_strName;
+    float m_fLength = 0.0f, m_fHeight = 0.0f, m_fWidth = 0.0f; // m
+    float m_fColor[3] = {};
+    std::string m_strDestination;
+    CTobrelItemFields m_Item; // m_nQuantity: the count of cases
+};
+
 // A cage (roll box) that loads are stacked into and taken out of, last in first out. Its
 // stacked loads are its work list, in stacking order.
 class CTobrelPallet : public CGLElement
@@ -33,6 +49,7 @@ public:
     CTobrelPallet() = default;
     CTobrelPallet(float x, float z, float y, const std::string& strName, int nNumber,
                   CElementDocServices* pDocument);
+    ~CTobrelPallet() override;
 
     void Serialize(CArchive& ar) override;
     void AfterLoad() override; // the entries of the customer boxes read with the cage
@@ -55,7 +72,24 @@ public:
     void CopyCustomerFields(const CTobrelDummyPallet& entry) { m_CustomerFields = entry; }
     const CTobrelDummyPallet& GetCustomerFields() const { return m_CustomerFields; }
 
+    // ---- Customer pallet of dummy boxes ----
+    void SetCapacity(int n) { m_nCapacity = n; }
+    int GetCapacity() const { return m_nCapacity; }
+    // The pallet takes the dummy box; its count joins the case total. False for none.
+    bool AddDummyBox(std::unique_ptr<CTobrelDummyBox> pBox);
+    int GetCaseTotal() const { return m_nCaseTotal; }
+    int GetDummyBoxCount() const { return static_cast<int>(m_DummyBoxes.size()); }
+    const std::string& GetBatch() const { return m_Item.m_strBatch; }
+    // The identifying texts of a dummy box: code, name, batch, area, truck, store, slip number
+    // and destination.
+    void CopyIdentity(const CTobrelDummyBox& box);
+    const CTobrelItemFields& GetItem() const { return m_Item; }
+
 private:
+    int m_nCapacity = 0;
+    int m_nCaseTotal = 0;
+    CTobrelItemFields m_Item;
+    std::vector<CTobrelDummyBox*> m_DummyBoxes; // owned
     // Not stored: made again from the customer boxes of the cage once a model is read.
     std::vector<std::unique_ptr<CTobrelDummyPallet>> m_CustomerEntries;
     CTobrelDummyPallet m_CustomerFields;

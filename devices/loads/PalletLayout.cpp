@@ -2,6 +2,7 @@
 #include "devices/loads/Pallet.h"
 #include "elements/DummyBox.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ManagerNotices.h"
 
 #include <algorithm>
 
@@ -373,7 +374,10 @@ void CGLPallet::RegisterChild(CGLElement* pLoad, CGLElement* pReplaced, int bQui
         m_bFull = 1;
     ApplyClosingMark(pLoad, bQuiet);
     if (!bQuiet && m_pParentDevice != nullptr)
+    {
         m_pParentDevice->NotifyHolderChanged(1, this);
+        NotifyDeliverySlipManagers(m_pParentDevice, pLoad);
+    }
     if (!m_bFull && m_bLimit && ProbeRoom(nullptr) < 0.001f)
         m_bFull = 1;
 }

@@ -5,6 +5,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementProperty.h"
+#include "elements/ManagerNotices.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/GLSolids.h"
@@ -94,6 +95,7 @@ int CGLPartSink::AddBox(CGLElement* pLoad)
     }
     if (m_pDocument != nullptr)
         m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
+    NotifyShippingManagers(this, pLoad);
     SignalFlowControllers1(this);
     pLoad->SetPosition(0.0f, m_fPileHeight, 0.0f);
     m_fPileHeight += h;

@@ -2,8 +2,11 @@
 
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/CommSPPartSource.h"
 #include "devices/loads/FromFilePartSource.h"
 #include "devices/loads/GLTray.h"
+#include "devices/loads/NizumiDevice.h"
+#include "devices/loads/NykaTrack.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/OriconSource.h"
 #include "devices/loads/OriconSourceBlender.h"
@@ -15,6 +18,8 @@
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
 #include "devices/loads/PickingCart.h"
+#include "devices/loads/SpecialPartSource.h"
+#include "devices/loads/StockProductSource.h"
 
 #include "platform/Safeguards.h"
 
@@ -35,4 +40,10 @@ void RegisterLoadClasses(CRuntimeRegistry& reg)
     reg.Add<CGLPalletIDManager>();
     reg.Add<CGLTray>();
     reg.Add<CGLFromFilePartSource>();
+    // Sources filled from outside, the receiving truck and the loading device
+    reg.Add<CGLSpecialPartSource>();
+    reg.Add<CGLCommSPPartSource>();
+    reg.Add<CGLNykaTrack>();
+    reg.Add<CGLNizumiDevice>();
+    reg.Add<CGLStockProductSource>();
 }

@@ -6,6 +6,7 @@
 #include "control/batch/BatchDeviceExpr.h"
 #include "control/batch/GLBatchDevice.h"
 #include "control/batch/GLBatchDeviceManager.h"
+#include "customer/TobrelProducts.h"
 #include "devices/conveyors/GLCageStation2.h"
 #include "devices/conveyors/GLCompactSorter.h"
 #include "devices/conveyors/GLConveyer.h"
@@ -27,8 +28,11 @@
 #include "devices/cranes/GLTraverser.h"
 #include "devices/cranes/GLTurnTable.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/CommSPPartSource.h"
+#include "devices/loads/NizumiDevice.h"
 #include "devices/loads/OriconSource.h"
 #include "devices/loads/PalletOfBaraSource.h"
+#include "devices/loads/StockProductSource.h"
 #include "devices/storage/GLCarrousel.h"
 #include "devices/storage/GLDanDumi.h"
 #include "devices/storage/GLDandumiStock.h"
@@ -2007,6 +2011,66 @@ void BuildStackingStockModel(CQoremuDoc& doc)
                     throw CModelBuildError("a stacking lane refused its pallet");
             }
     }
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- Sources filled from outside ----
+
+void BuildSpecialSourcesModel(CQoremuDoc& doc, int nPortIndex)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(16.0, 12.0, 0.45f, 0.45f, 0.42f, 1.0);
+    auto conveyor = [&b](float x, float y, double dLength)
+    {
+        CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, y);
+        b.Set(pConveyor, "Length", dLength);
+        b.Set(pConveyor, "Width", 1.0);
+        b.Set(pConveyor, "Speed", 0.5);
+        return pConveyor;
+    };
+    auto line = [&](CGLElement* pFrom, float x, float y)
+    {
+        CGLElement* pConveyor = conveyor(x, y, 4.0);
+        b.Connect(pFrom, pConveyor);
+        CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", x + 4.5f, y);
+        b.Set(pSink, "Interval", 1.0);
+        b.Connect(pConveyor, pSink);
+    };
+    CGLElement* pSpecial = b.Create("CGLSpecialPartSource", "SPECIAL_PART_SOURCE_", 0.0f, 0.0f);
+    line(pSpecial, 1.0f, 0.0f);
+    CGLElement* pTruck = b.Create("CGLNykaTrack", "TRACK_", -4.0f, 0.0f);
+    pTruck->SetVisible(0);
+    b.ConnectNamed("ControlConnect1", pSpecial, pTruck);
+    auto* pComm = static_cast<CGLCommSPPartSource*>(
+        b.Create("CGLCommSPPartSource", "SPECIAL_PART_SOURCE_", 0.0f, 3.0f));
+    pComm->SetPortIndex(nPortIndex);
+    line(pComm, 1.0f, 3.0f);
+    auto* pContainers =
+        static_cast<CGLOriconSource*>(b.Create("CGLOriconSource", "ORICON_SOURCE_", 0.0f, 6.0f));
+    b.Set(pContainers, "Interval", 5.0);
+    b.Set(pContainers, "BatchOperation", 1.0);
+    pContainers->SetBatchList({"C1", "R1", "S1", "C2", "R2", "S2", "C3", "R3", "S3"});
+    CGLElement* pFeed = conveyor(1.0f, 6.0f, 2.0);
+    b.Connect(pContainers, pFeed);
+    CGLElement* pDevice = b.Create("CGLNizumiDevice", "NIZUMI_DEVICE_", 3.5f, 6.0f);
+    b.Connect(pFeed, pDevice);
+    line(pDevice, 4.5f, 6.0f);
+    // A stock product source holding three boxes of a released batch, one every 12 s.
+    auto* pStock = static_cast<CGLStockProductSource*>(
+        b.Create("CGLStockProductSource", "STOCK_PRODUCT_SOURCE_", 0.0f, 9.0f));
+    line(pStock, 1.0f, 9.0f);
+    CTobrelProduct product;
+    product.m_strCode = "PRODUCT1";
+    product.m_nPiecesPerBox = 10;
+    AddTobrelProduct(product);
+    pStock->SetMode(0);
+    const int nResult =
+        pStock->AddEntry("PRODUCT1", CStockProductEntry{"1", "A", "T", "S", "N", 25});
+    ClearTobrelProducts();
+    if (nResult != 0)
+        throw CModelBuildError("the stock product source refused its entry");
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

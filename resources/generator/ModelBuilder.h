@@ -227,6 +227,15 @@ void BuildReplayLineModel(CQoremuDoc& doc);
 // -> a conveyor of 3 m -> a sink. Every box leaves the translater in the drawing's shape.
 void BuildDXFTranslaterLineModel(CQoremuDoc& doc);
 
+// Sources filled from outside, each line -> a straight conveyor of 4 m -> a sink: a special
+// part source with a receiving truck it shows while cartons wait; a communicating special part
+// source whose measuring device is on serial port nPortIndex + 1; a folding-container source in
+// batch mode (containers C1..C3, one every 5 s) -> a conveyor of 2 m -> a loading device that
+// fills them -> a conveyor of 4 m -> a sink; a stock product source holding three boxes (10, 10
+// and 5 pieces) of batch 1. Truck files, device records and batch files come from outside the
+// model.
+void BuildSpecialSourcesModel(CQoremuDoc& doc, int nPortIndex);
+
 // Model files: the document's archive writer and reader (".emu" with its version header).
 // Paths inside the model are written relative to the file it goes to; by default that is the
 // program's own model beside the program (the place of the built-in model).

@@ -10,6 +10,7 @@
 #include "devices/cranes/GLGyrdCrane.h"
 #include "devices/cranes/GLPlonCrane.h"
 #include "devices/cranes/GLReserver.h"
+#include "devices/loads/SpecialPartSource.h"
 #include "devices/storage/GLDandumiStock.h"
 #include "document/QoremuDoc.h"
 #include "dxf/DXFDataEntry.h"
@@ -244,6 +245,19 @@ int main(int argc, char** argv)
                               for (int i = 0; i < 900; ++i)
                                   doc.SimulationStep();
                               doc.StopSimulation(1, 0);
+                              doc.SetModifiedFlag(false);
+                          });
+    // Sources filled from outside: a special part source holding queued cartons, its receiving
+    // truck, a communicating source and a loading device behind a container source.
+    nWritten += WriteSeed(folder, "SpecialSources.emu",
+                          [](CQoremuDoc& doc)
+                          {
+                              BuildSpecialSourcesModel(doc, 0);
+                              for (CGLElement* p : doc.GetElements())
+                                  if (auto* pSource = dynamic_cast<CGLSpecialPartSource*>(p))
+                                      pSource->ParseTruckLine(
+                                          "truck", "K,AB-1-2-3,P1,2,3,P2,4,5,300,200,100,2,100,"
+                                                   "80,40,6,30,3,X,1,7,BC9");
                               doc.SetModifiedFlag(false);
                           });
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())

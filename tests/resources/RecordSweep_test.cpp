@@ -168,8 +168,16 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         // the two-carriage crane
         {"CGLMultiCrane", 13},
         // customer loads
-        {"CTobrelBox", 1},
+        {"CTobrelBox", 2},
         {"CTobrelDummyPallet", 1},
+        {"CTobrelDummyBox", 1},
+        {"CTobrelPallet", 1},
+        // sources filled from outside, the receiving truck and the loading device
+        {"CGLSpecialPartSource", 4},
+        {"CGLCommSPPartSource", 1},
+        {"CGLNykaTrack", 3},
+        {"CGLNizumiDevice", 9},
+        {"CGLStockProductSource", 1},
     };
     for (const auto& c : aCases)
     {

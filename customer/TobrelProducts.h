@@ -1,0 +1,34 @@
+#pragma once
+
+#include "elements/GLElement.h"
+
+#include <string>
+
+// The customer's product record: code, name, the first count, boxes per pallet, the third count,
+// pieces per box, the box's height, length and width (m) and its colour.
+struct CTobrelProduct
+{
+    std::string m_strCode = "???";
+    std::string m_strName = "?";
+    int m_nFirstCount = 0;
+    int m_nBoxesPerPallet = 1;
+    int m_nThirdCount = 1;
+    int m_nPiecesPerBox = 1;
+    float m_fBoxHeight = 0.2f, m_fBoxLength = 0.3f, m_fBoxWidth = 0.3f;
+    float m_fRed = 0.5f, m_fGreen = 0.5f, m_fBlue = 0.5f;
+};
+
+// The customer's product table, one for the program. Nothing in the program fills it: whoever
+// supplies products adds them; the customer controllers empty it.
+const CTobrelProduct* TrackProductTable(const std::string& strCode);
+void AddTobrelProduct(const CTobrelProduct& product); // replaces a record of the same code
+void ClearTobrelProducts();
+
+// The customer's shipping controller as the stock product sources see it: the number of the
+// batch it has reached. Without a batch controller (none is built in this program) it is 0.
+class CGLShippingController2 : public CGLElement
+{
+    DECLARE_DYNAMIC(CGLShippingController2)
+public:
+    virtual int GetCurrentBatchNo() { return 0; }
+};

@@ -1,0 +1,284 @@
+#include "data/DimloSerialLink.h"
+
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/CommSPPartSource.h"
+#include "devices/loads/SpecialPartSource.h"
+#include "document/QoremuDoc.h"
+#include "elements/ElementDocServices.h"
+#include "kernel/DeviceMessage.h"
+#include "kernel/TextFunctions.h"
+#include "platform/Clock.h"
+#include "platform/CommLogFile.h"
+#include "platform/DateTime.h"
+#include "platform/Messages.h"
+#include "platform/Text.h"
+
+#include <cmath>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+constexpr char STX = '\x02';
+constexpr char ETX = '\x03';
+constexpr std::size_t kRecordEtx = 33;      // position of ETX in a measurement record
+constexpr std::size_t kAnnouncementEtx = 4; // and in an announcement
+constexpr unsigned IDS_FORMAT_ERROR = 12398;
+
+std::string Frame(const char* pszCode)
+{
+    return std::string(1, STX) + pszCode + std::string(1, ETX);
+}
+
+float Fraction(float f)
+{
+    return f - std::floor(f);
+}
+} // namespace
+
+CDimloSerialLink::CDimloSerialLink(CGLCommSPPartSource* pSource) : m_pSource(pSource)
+{
+    m_strRead.reserve(1024);
+}
+
+CDimloSerialLink::~CDimloSerialLink()
+{
+    if (m_Port.IsOpen())
+        m_Port.Close();
+}
+
+void CDimloSerialLink::SetPortNumber(int n)
+{
+    m_Port.SetPortName(qtext::Format("COM%d", n + 1));
+}
+
+void CDimloSerialLink::OpenLog()
+{
+    m_pLog = std::make_unique<CCommLogFile>();
+    CElementDocServices* pServices = m_pSource != nullptr ? m_pSource->m_pDocument : nullptr;
+    CQoremuDoc* pDoc = pServices != nullptr ? pServices->GetQoremuDoc() : nullptr;
+    const std::string strFolder = pDoc != nullptr ? pDoc->GetLogFolder() : std::string();
+    const std::string strName = m_pSource != nullptr ? m_pSource->GetName() : std::string();
+    // The log's file name is made safe by the log itself: it stays inside the folder.
+    m_pLog->Open(strFolder, strName + CDateTime(GetClock().GetLocalTime()).Format("_%m%d"), 7,
+                 false);
+}
+
+void CDimloSerialLink::ReportPortError(const std::string& strText)
+{
+    if (m_pSource != nullptr && m_pSource->m_pDocument != nullptr)
+        m_pSource->m_pDocument->TraceEvent(strText, 1, 12, m_pSource);
+    if (m_pLog != nullptr)
+        m_pLog->WriteError(strText);
+    ReportDeviceMessage(m_pSource, 1, 1, "%s", strText.c_str());
+}
+
+void CDimloSerialLink::ReportFormatError()
+{
+    const std::string strText = LoadResourceString(IDS_FORMAT_ERROR);
+    if (m_pSource != nullptr && m_pSource->m_pDocument != nullptr)
+        m_pSource->m_pDocument->TraceEvent(strText, 1, 12, m_pSource);
+    ReportDeviceMessage(m_pSource, 1, 1, "%s", strText.c_str());
+}
+
+bool CDimloSerialLink::Poll(std::vector<CGLBoxOfCarton*>& queue)
+{
+    if (m_pLog == nullptr)
+        OpenLog();
+    if (!m_Port.IsOpen())
+    {
+        if (!m_Port.Open())
+        {
+            // One report per failure episode: the link retries quietly at every poll.
+            if (!m_bOpenFailureReported)
+            {
+                m_bOpenFailureReported = true;
+                ReportPortError(m_Port.GetErrorText());
+            }
+            return true;
+        }
+        m_bOpenFailureReported = false;
+    }
+    // A failed read and an empty queue look alike to the port: an empty poll stays silent.
+    if (!m_Port.Read(m_strRead) || m_strRead.empty())
+        return true;
+    if (m_pSource != nullptr && m_pSource->m_pDocument != nullptr)
+        m_pSource->m_pDocument->TraceEvent(m_strRead, 0, 12, m_pSource);
+    m_pLog->WriteLine('R', m_strRead);
+    m_strReceived += m_strRead;
+    Parse(queue);
+    return true;
+}
+
+void CDimloSerialLink::Parse(std::vector<CGLBoxOfCarton*>& queue)
+{
+    if (m_strReceived.size() < 5)
+        return;
+    if (m_strReceived[0] != STX)
+    {
+        ReportFormatError();
+        m_strReceived.clear();
+        return;
+    }
+    const std::size_t nEtx = m_strReceived.find(ETX);
+    if (nEtx == std::string::npos)
+        return;
+    const char chKind = m_strReceived[1];
+    if (chKind == 'A')
+    {
+        m_nState = STATE_RECORD;
+        if (nEtx != kRecordEtx)
+        {
+            ReportFormatError();
+            m_strReceived.clear();
+            return;
+        }
+        const std::string strProduct = TrimBlanks(m_strReceived.substr(8, 7));
+        const int nCount = LeadingInt(m_strReceived.substr(15, 3));
+        const int nSizeFlag = LeadingInt(m_strReceived.substr(18, 1));
+        float fLength = 0.0f, fWidth = 0.0f, fHeight = 0.0f;
+        if (nSizeFlag != 0)
+        {
+            fLength = static_cast<float>(LeadingInt(m_strReceived.substr(19, 4)) * 0.001);
+            fWidth = static_cast<float>(LeadingInt(m_strReceived.substr(23, 4)) * 0.001);
+            fHeight = static_cast<float>(LeadingInt(m_strReceived.substr(27, 4)) * 0.001);
+        }
+        m_strReceived.clear();
+        MakeCartons(strProduct, nCount, nSizeFlag, fLength, fWidth, fHeight, queue);
+        return;
+    }
+    if (chKind == 'b')
+    {
+        if (nEtx != kAnnouncementEtx)
+        {
+            ReportFormatError();
+            m_strReceived.clear();
+            return;
+        }
+        const std::string strCode = m_strReceived.substr(2, 2);
+        m_strReceived.clear();
+        if (strCode == "31")
+        {
+            m_nState = STATE_ANNOUNCED;
+            SendFrame(Frame("B15"));
+        }
+        return; // "39" and other codes are dropped
+    }
+    m_strReceived.clear(); // any other frame is dropped silently
+}
+
+void CDimloSerialLink::Acknowledge(int n)
+{
+    if (n == 0)
+    {
+        if (m_nState == STATE_RECORD)
+        {
+            SendFrame(Frame("B11"));
+            m_nState = STATE_RELEASED;
+        }
+    }
+    else if (n == 1)
+    {
+        SendFrame(Frame("B19"));
+        m_nState = STATE_IDLE;
+    }
+}
+
+void CDimloSerialLink::SendFrame(const std::string& strFrame)
+{
+    if (m_pSource != nullptr && m_pSource->m_pDocument != nullptr)
+        m_pSource->m_pDocument->TraceEvent(strFrame, 0, 14, nullptr);
+    if (!m_Port.Write(strFrame))
+    {
+        const std::string strText = m_Port.GetErrorText();
+        if (m_pSource != nullptr && m_pSource->m_pDocument != nullptr)
+            m_pSource->m_pDocument->TraceEvent(strText, 1, 12, m_pSource);
+        if (m_pLog != nullptr)
+            m_pLog->WriteError(strText);
+        ReportDeviceMessage(m_pSource, 1, 1, "%s", strText.c_str());
+    }
+    if (m_pLog != nullptr)
+        m_pLog->WriteLine('S', strFrame);
+}
+
+CGLBoxOfCarton* CDimloSerialLink::NewDefaultCarton(const std::string& strProduct)
+{
+    CElementDocServices* pDoc = m_pSource != nullptr ? m_pSource->m_pDocument : nullptr;
+    if (pDoc == nullptr)
+        return nullptr;
+    int nId = 0;
+    const std::string strName = pDoc->NewElementName("BOX_OF_CARTON_", &nId);
+    auto* pCarton = new CGLBoxOfCarton;
+    pCarton->InitializeElement();
+    pCarton->m_nId = nId;
+    pCarton->m_strName = strName;
+    pCarton->SetColor1(0.7f, 0.8f, 0.1f);
+    pCarton->SetSize(0.2f, 0.2f, 0.2f);
+    pCarton->SetDocument(pDoc);
+    pCarton->SetProductCode(strProduct);
+    return pCarton;
+}
+
+void CDimloSerialLink::MakeCartons(const std::string& strProduct, int n, int nSizeFlag,
+                                   float fLength, float fWidth, float fHeight,
+                                   std::vector<CGLBoxOfCarton*>& queue)
+{
+    CGLBoxOfCarton* pLast = nullptr;
+    if (nSizeFlag != 0)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            CGLBoxOfCarton* pCarton = NewDefaultCarton(strProduct);
+            if (pCarton == nullptr)
+                return;
+            pCarton->SetQuantity(1);
+            pCarton->SetSize(fLength, fWidth, fHeight);
+            pCarton->SetColor1(Fraction(13.0f * fLength), Fraction(13.0f * fWidth),
+                               Fraction(13.0f * fHeight));
+            queue.push_back(pCarton);
+            pLast = pCarton;
+        }
+        if (pLast != nullptr)
+            pLast->SetLoadMark2(1);
+        return;
+    }
+    if (n >= 1)
+    {
+        CGLBoxOfCarton* pFirst = MakeProductCarton(m_pSource, strProduct);
+        if (pFirst != nullptr)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                CGLBoxOfCarton* pCarton =
+                    i == 0 ? pFirst : MakeProductCarton(m_pSource, strProduct);
+                if (pCarton == nullptr)
+                    break;
+                pCarton->SetPackUnitKind(1);
+                queue.push_back(pCarton);
+                pLast = pCarton;
+            }
+            pLast->SetLoadMark2(1);
+            return;
+        }
+    }
+    // A product the master does not hold (or no count): one random size and colour for all.
+    CGLBoxOfCarton* pFirst = NewDefaultCarton(strProduct);
+    if (pFirst == nullptr)
+        return;
+    float l = 0.0f, w = 0.0f, h = 0.0f;
+    m_pSource->MakeRandomSize(pFirst, l, w, h);
+    const float r = pFirst->GetColor1R(), g = pFirst->GetColor1G(), b = pFirst->GetColor1B();
+    queue.push_back(pFirst);
+    pLast = pFirst;
+    for (int i = 1; i < n; ++i)
+    {
+        CGLBoxOfCarton* pCarton = NewDefaultCarton(strProduct);
+        if (pCarton == nullptr)
+            break;
+        pCarton->SetSize(l, w, h);
+        pCarton->SetColor1(r, g, b);
+        queue.push_back(pCarton);
+        pLast = pCarton;
+    }
+    pLast->SetLoadMark2(1);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "elements/GLElement.h"
+
+#include <string>
+#include <vector>
+
+class CGLBoxOfCarton;
+class COrderData;
+class COrderListAttr;
+class CDenpyou;
+
+// A source filled from outside with cartons: a truck information file (one comma-separated line
+// per delivered product) or an order file of the document's order database becomes a queue of
+// cartons, handed one per sub-step to the next device. While cartons wait, the elements named
+// under "ControlConnect1" are shown (a receiving truck at the bay), and hidden once it is empty.
+// Queued cartons are not in the model: each enters it when handed over.
+class CGLSpecialPartSource : public CGLElement
+{
+    DECLARE_SERIAL(CGLSpecialPartSource)
+public:
+    CGLSpecialPartSource();
+    ~CGLSpecialPartSource() override;
+    CGLSpecialPartSource(const CGLSpecialPartSource&) = delete;
+    CGLSpecialPartSource& operator=(const CGLSpecialPartSource&) = delete;
+
+    // Simulation: no GL
+    int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    bool TakesSteps() override { return true; }
+    int ResetForRun() override; // the queue is emptied
+    // Appends the cartons of a truck information file; false only when it cannot be opened.
+    virtual bool ReadTruckFile(const std::string& strPath);
+    // Takes an order file of the document's order database: 1 turned into cartons, 0 refused.
+    int GetBatchNo(const std::string& strKey) override;
+
+    // Drawing
+    void Draw(CQoremuView* pView) override;
+    void ShowContextMenu() override;
+
+    // Archive, copy, properties, profile
+    void Serialize(CArchive& ar) override;
+    void InitializeElement() override;
+    void Copy(CGLElement* pTarget) override;
+    void AddClassProperties(CPropertyList& list) override;
+    void GetStandardProperties(CPropertyList& list) override;
+    void ExchangeProfileDefaults(int bWrite) override;
+    int HasProfileDefaults() override { return 1; }
+    virtual void WriteProfile(const std::string& strSection, const std::string& strFile);
+    virtual void ReadProfile(const std::string& strSection, const std::string& strFile);
+
+    // ---- Settings and state ----
+    std::string GetSourceBarCode() { return m_strBarCode; }
+    virtual void SetBarCodeText(const std::string& str) { SetBarCode(str); }
+    float GetTransparency() const { return m_fTransparency; }
+    void SetTransparency(float f) { m_fTransparency = f; }
+    const std::string& GetCurrentDataFile() const { return m_strCurrentDataFile; }
+    std::vector<CGLBoxOfCarton*>& GetCartonQueue() { return m_CartonQueue; }
+    const std::vector<CGLBoxOfCarton*>& GetCartonQueue() const { return m_CartonQueue; }
+    void GetCartonColor(float& r, float& g, float& b) const
+    {
+        r = m_fCartonColor[0];
+        g = m_fCartonColor[1];
+        b = m_fCartonColor[2];
+    }
+
+    // A truck information line made into cartons (appended to the queue); the title becomes
+    // their BatchID.
+    void ParseTruckLine(const std::string& strTitle, const std::string& strLine);
+    // The part of the path between its last "\" (or "/") and its last "."; empty without a "."
+    // behind the last separator.
+    static std::string GetFileTitle(const std::string& strPath);
+
+protected:
+    bool HasPendingCartons() const { return !m_CartonQueue.empty(); }
+    void ShowControlTargets(int bShow);
+    // The first queued carton to the next device: 0 no room or no next device, 1 offered
+    // (pbTaken tells whether it was taken).
+    int OfferFirstCarton(bool* pbTaken);
+    void DeleteQueue();
+
+private:
+    bool ReadTruckFileLines(const std::string& strPath);
+    int BuildCartonsFromOrder(const std::string& strKey);
+    void CopyOrderLineAttributes(CGLBoxOfCarton* pCarton, const COrderData& line);
+    void AnnounceOrderToStocks(const std::string& strBatch, int n);
+
+    float m_fTransparency = 1.0f;
+    float m_fCartonColor[3] = {0.6f, 0.2f, 0.2f};
+    int m_nClassVersion = 4;
+    std::vector<CGLBoxOfCarton*> m_CartonQueue; // owned, in hand-over order, not in the model
+    int m_nReserved1 = 0, m_nReserved2 = 0, m_nReserved3 = 0;
+    std::string m_strCurrentDataFile;
+    std::string m_strReservedText;
+};
+
+// Unit counts and cartons of the document's product master as this source family uses them:
+// the pieces in one unit of the style (0 loose, 1 inner, 2 outer) of the product, 0 when the
+// master does not hold it, and a new carton sized and coloured from the product's record (null
+// when the master does not hold the product).
+int ProductUnitCount(CGLElement* pSource, const std::string& strProduct, int nStyle);
+CGLBoxOfCarton* MakeProductCarton(CGLElement* pSource, const std::string& strProduct);

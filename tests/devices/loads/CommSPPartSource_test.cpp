@@ -1,0 +1,214 @@
+#include "data/DimloSerialLink.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/CommSPPartSource.h"
+#include "document/QoremuDoc.h"
+#include "elements/NamedConnections.h"
+#include "platform/CommLogFile.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/PtyHost.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+constexpr int kTestPort = 43; // "COM43": a row the test puts in the port table
+
+// A measuring-device record of 34 bytes: product, count, size flag and sizes in millimetres.
+std::string Record(const std::string& strProduct, const std::string& strCount, char chFlag,
+                   const std::string& strSizes)
+{
+    std::string str = std::string(1, '\x02') + "A" + "......";
+    str += (strProduct + "       ").substr(0, 7);
+    str += strCount + chFlag + strSizes + "..";
+    return str + '\x03';
+}
+const std::string kStart = std::string{2, 'b', '3', '1', 3};
+const std::string kB15 = std::string{2, 'B', '1', '5', 3};
+const std::string kB11 = std::string{2, 'B', '1', '1', 3};
+const std::string kB19 = std::string{2, 'B', '1', '9', 3};
+
+// A communicating source on COM43 with a next device, logging into a fresh folder; the test
+// plays the measuring device on the master side of the pty.
+struct SCommSource
+{
+    SCommSource()
+    {
+        qpath::SetLogFolder(folder);
+        PrepareRun(doc, 0.5, 0.5);
+        pSource = AddTo<CGLCommSPPartSource>(doc, "COMM_SOURCE_");
+        pNext = AddTo<CRoomElement>(doc, "ROOM_", 2.0f);
+        pSource->SetNextDevice(pNext);
+        pSource->SetPortIndex(kTestPort - 1);
+        pSource->UpdateSerialLink();
+    }
+    ~SCommSource()
+    {
+        qpath::SetLogFolder("");
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    int Step()
+    {
+        doc.SimulationStep();
+        return static_cast<int>(pNext->m_WorkList.size());
+    }
+
+    CScopedMessageRecorder messages;
+    std::string folder = qpath::CreateTempFolder("comm_source");
+    CPtyHost host{kTestPort};
+    CQoremuDoc doc;
+    CGLCommSPPartSource* pSource = nullptr;
+    CRoomElement* pNext = nullptr;
+};
+} // namespace
+
+TEST(CGLCommSPPartSource, RecordsBecomeCartonsAndTheirReleaseIsAcknowledged)
+{
+    SCommSource s;
+    ASSERT_NE(s.pSource->GetSerialLink(), nullptr);
+    s.host.Send(kStart);
+    s.Step();
+    EXPECT_EQ(s.host.Receive(), kB15);
+    s.host.Send(Record("PRD", "002", '1', "050003000250"));
+    EXPECT_EQ(s.Step(), 1); // polled, then the first carton handed over
+    EXPECT_EQ(s.host.Receive(), kB11);
+    EXPECT_EQ(s.Step(), 2);
+    EXPECT_EQ(s.host.Receive(), kB19); // one hand-over reply, then the empty reply
+    CGLElement* p = s.pNext->m_WorkList[1];
+    EXPECT_FLOAT_EQ(p->GetLength(), 0.5f);
+    EXPECT_FLOAT_EQ(p->GetWidth(), 0.3f);
+    EXPECT_FLOAT_EQ(p->GetHeight(), 0.25f);
+    EXPECT_NEAR(p->GetColor1R(), 0.5f, 1e-4);
+    EXPECT_NEAR(p->GetColor1G(), 0.9f, 1e-4);
+    EXPECT_NEAR(p->GetColor1B(), 0.25f, 1e-4);
+    EXPECT_EQ(static_cast<CGLBoxOfCarton*>(p)->GetProductCode(), "PRD");
+    EXPECT_EQ(p->IsLoadMark2(), 1);
+    EXPECT_EQ(s.pNext->m_WorkList[0]->IsLoadMark2(), 0);
+    // With a link an empty source answers 1 from its step.
+    EXPECT_EQ(s.pSource->TransferStep(0.5f, 0, nullptr), 1);
+    ASSERT_NE(s.pSource->GetSerialLink()->GetLog(), nullptr);
+    EXPECT_EQ(std::filesystem::path(s.pSource->GetSerialLink()->GetLog()->GetPath()).parent_path(),
+              std::filesystem::path(s.folder));
+}
+
+TEST(CGLCommSPPartSource, AnUnknownUnmeasuredProductGetsOneRandomSizeWithinTheBounds)
+{
+    SCommSource s;
+    s.pNext->m_bAccept = false;
+    s.host.Send(Record("UNKNOWN", "003", '0', "            "));
+    s.Step();
+    const auto& queue = s.pSource->GetCartonQueue();
+    ASSERT_EQ(queue.size(), 3u);
+    const float l = queue[0]->GetLength(), w = queue[0]->GetWidth(), h = queue[0]->GetHeight();
+    EXPECT_GE(l, 0.3f);
+    EXPECT_LE(l, 0.6f);
+    EXPECT_GE(w, 0.3f);
+    EXPECT_LE(w, 0.6f);
+    EXPECT_GE(h, 0.2f);
+    EXPECT_LE(h, 0.4f);
+    for (CGLBoxOfCarton* p : queue)
+    {
+        EXPECT_FLOAT_EQ(p->GetLength(), l);
+        EXPECT_FLOAT_EQ(p->GetHeight(), h);
+        EXPECT_FLOAT_EQ(p->GetColor1R(), queue[0]->GetColor1R());
+        EXPECT_FLOAT_EQ(p->GetColor1B(), queue[0]->GetColor1B());
+    }
+    EXPECT_EQ(queue[2]->IsLoadMark2(), 1);
+}
+
+TEST(CGLCommSPPartSource, MalformedFramesAreReportedAndMakeNoCarton)
+{
+    struct SCase
+    {
+        std::string strBytes;
+        int nState;
+    };
+    for (const SCase& c : {SCase{std::string("xx") + '\x02' + "b31" + '\x03', 0},
+                           SCase{std::string{2, 'A', '1', '2', 3}, 2},
+                           SCase{std::string{2, 'b', '3', '1', '1', 3}, 0}})
+    {
+        SCommSource s;
+        s.host.Send(c.strBytes);
+        s.pSource->GetSerialLink()->Poll(s.pSource->GetCartonQueue());
+        EXPECT_TRUE(s.messages.Contains(LoadResourceString(12398))) << c.nState;
+        EXPECT_TRUE(s.pSource->GetCartonQueue().empty());
+        EXPECT_TRUE(s.pSource->GetSerialLink()->GetReceiveText().empty());
+        EXPECT_EQ(s.pSource->GetSerialLink()->GetState(), c.nState);
+    }
+}
+
+TEST(CGLCommSPPartSource, RecordSplitOverReadsWaitsForItsEnd)
+{
+    SCommSource s;
+    const std::string strRecord = Record("PRD", "001", '1', "010001000100");
+    s.host.Send(strRecord.substr(0, 20));
+    CDimloSerialLink& link = *s.pSource->GetSerialLink();
+    link.Poll(s.pSource->GetCartonQueue());
+    EXPECT_TRUE(s.pSource->GetCartonQueue().empty());
+    s.host.Send(strRecord.substr(20));
+    link.Poll(s.pSource->GetCartonQueue());
+    EXPECT_EQ(s.pSource->GetCartonQueue().size(), 1u);
+    // Acknowledge 0 answers only a record; 1 always sends the empty reply.
+    link.Acknowledge(0);
+    link.Acknowledge(0);
+    link.Acknowledge(1);
+    EXPECT_EQ(s.host.Receive(), kB11 + kB19);
+    link.Acknowledge(0);
+    EXPECT_EQ(s.host.Receive(), "");
+}
+
+TEST(CGLCommSPPartSource, AnUnopenablePortIsReportedOncePerEpisode)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    auto* pSource = AddTo<CGLCommSPPartSource>(doc, "COMM_SOURCE_");
+    pSource->SetPortIndex(kTestPort - 1); // no row in the port table
+    pSource->UpdateSerialLink();
+    for (int i = 0; i < 3; ++i)
+        pSource->GetSerialLink()->Poll(pSource->GetCartonQueue());
+    EXPECT_EQ(messages.GetCount(), 1u);
+    EXPECT_FALSE(pSource->GetSerialLink()->GetPort().IsOpen());
+    {
+        CPtyHost host(kTestPort);
+        pSource->GetSerialLink()->Poll(pSource->GetCartonQueue());
+        EXPECT_TRUE(pSource->GetSerialLink()->GetPort().IsOpen());
+    }
+    EXPECT_EQ(messages.GetCount(), 1u);
+}
+
+TEST(CGLCommSPPartSource, PortIndexAndLinkOffComeFromTheRecord)
+{
+    CQoremuDoc doc;
+    auto* pSource = AddTo<CGLCommSPPartSource>(doc, "COMM_SOURCE_");
+    EXPECT_EQ(pSource->GetSerialLink(), nullptr); // placed, never read: no link
+    pSource->SetPortIndex(2);
+    std::unique_ptr<CGLCommSPPartSource> pRead(RoundTrip<CGLCommSPPartSource>(pSource));
+    ASSERT_NE(pRead->GetSerialLink(), nullptr);
+    EXPECT_EQ(pRead->GetSerialLink()->GetPort().GetPortName(), "COM3");
+    pSource->SetLinkOff(1);
+    pRead.reset(RoundTrip<CGLCommSPPartSource>(pSource));
+    EXPECT_EQ(pRead->GetSerialLink(), nullptr);
+    EXPECT_EQ(pRead->GetLinkOff(), 1);
+    EXPECT_EQ(pRead->GetPortIndex(), 2);
+}
+
+TEST(CGLCommSPPartSource, WithoutALinkItShowsItsTargetsLikeASpecialPartSource)
+{
+    CQoremuDoc doc;
+    PrepareRun(doc, 0.5, 0.5);
+    auto* pSource = AddTo<CGLCommSPPartSource>(doc, "COMM_SOURCE_");
+    auto* pNext = AddTo<CRoomElement>(doc, "ROOM_", 2.0f);
+    CGLElement* pTruck = AddTo<CRoomElement>(doc, "TRACK_");
+    pSource->SetNextDevice(pNext);
+    AddNamedConnectionPair("ControlConnect1", pSource, pTruck);
+    pSource->ParseTruckLine("t", "K,AB-1-2-3,P1,2,3,P2,4,5,300,200,100,2,100,80,40,6,30,1,X,1,7,B");
+    EXPECT_EQ(pSource->TransferStep(0.5f, 0, nullptr), 1);
+    EXPECT_EQ(pTruck->GetVisible(), 1);
+    EXPECT_EQ(pSource->TransferStep(0.5f, 0, nullptr), 0);
+    EXPECT_EQ(pTruck->GetVisible(), 0);
+    EXPECT_EQ(pNext->m_WorkList.size(), 1u);
+}

@@ -1,0 +1,237 @@
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/NizumiDevice.h"
+#include "devices/loads/Oricon.h"
+#include "document/QoremuDoc.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+// One job record: stem, sorting code, location, carrier, product, quantity, split and the
+// three classification texts at the columns the device reads.
+// The first column is both the group key and the stem of the built loads' barcodes.
+std::string Row(const std::string& strStem, const std::string& strCarrier, int nQuantity,
+                int nSplit, const std::string& strProduct = "PRD")
+{
+    return strStem + ",x,SORT,LOC-1-2-3," + strCarrier + ",x,x,x," + strProduct + "," +
+           std::to_string(nQuantity) + "," + std::to_string(nSplit) + ",K1,K2,K3\n";
+}
+
+// A carrier that keeps its batch ID.
+class CCarrier : public CRoomElement
+{
+public:
+    void SetBatchID(const std::string& str) override { m_strBatch = str; }
+    std::string GetBatchID() override { return m_strBatch; }
+    std::string m_strBatch;
+};
+
+struct SDevice
+{
+    SDevice()
+    {
+        PrepareRun(doc, 0.5, 0.5);
+        pDevice = AddTo<CGLNizumiDevice>(doc, "NIZUMI_DEVICE_");
+        pNext = AddTo<CRoomElement>(doc, "ROOM_", 2.0f);
+        pDevice->SetNextDevice(pNext);
+    }
+    // A carrier of that barcode handed to the device and passed on in one step.
+    CCarrier* Pass(const std::string& strBarCode)
+    {
+        auto* pCarrier = AddTo<CCarrier>(doc, "CARRIER_");
+        pCarrier->SetBarCode(strBarCode);
+        EXPECT_EQ(pDevice->AddBox(pCarrier), 1);
+        doc.SimulationStep();
+        return pCarrier;
+    }
+
+    CScopedMessageRecorder messages;
+    CTempFolder folder;
+    CQoremuDoc doc;
+    CGLNizumiDevice* pDevice = nullptr;
+    CRoomElement* pNext = nullptr;
+};
+
+struct SContent
+{
+    std::vector<std::string> containers; // barcode: quantities of its cartons
+    std::vector<std::string> cartons;    // barcode:quantity of the loose cartons
+};
+
+SContent ContentOf(const CRoomElement& carrier)
+{
+    SContent c;
+    for (CGLElement* p : carrier.m_WorkList)
+    {
+        if (auto* pOricon = dynamic_cast<CGLOricon*>(p))
+        {
+            std::string str = pOricon->GetBarCode() + ":";
+            CElementList held = pOricon->m_WorkList;
+            held.insert(held.end(), pOricon->GetWorkList2().begin(), pOricon->GetWorkList2().end());
+            for (CGLElement* q : held)
+                if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(q))
+                    str +=
+                        pCarton->GetBarCode() + "=" + std::to_string(pCarton->GetQuantity()) + ";";
+            c.containers.push_back(str);
+        }
+        else if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
+            c.cartons.push_back(pCarton->GetBarCode() + "=" +
+                                std::to_string(pCarton->GetQuantity()));
+    }
+    return c;
+}
+} // namespace
+
+TEST(CGLNizumiDevice, ASingleRecordIsSplitIntoContainersAndSingleCartons)
+{
+    struct SCase
+    {
+        int nSplit;
+        std::size_t nContainers;
+        std::string strContainer; // the first container
+        std::vector<std::string> singles;
+    };
+    const SCase aCases[] = {
+        {3, 3, "S_S1:S_B1=3;", {"S_B1=1"}},
+        {4, 4, "S_S1:S_B1=2;", {"S_B1=1", "S_B2=1"}},
+        {0,
+         0,
+         "",
+         {"S_B1=1", "S_B2=1", "S_B3=1", "S_B4=1", "S_B5=1", "S_B6=1", "S_B7=1", "S_B8=1", "S_B9=1",
+          "S_B10=1"}},
+        {12,
+         0,
+         "",
+         {"S_B1=1", "S_B2=1", "S_B3=1", "S_B4=1", "S_B5=1", "S_B6=1", "S_B7=1", "S_B8=1", "S_B9=1",
+          "S_B10=1"}},
+    };
+    for (const SCase& c : aCases)
+    {
+        SDevice s;
+        const std::string strPath = s.folder.Write("E1990101.csv", Row("S", "CAR1", 10, c.nSplit));
+        ASSERT_EQ(s.pDevice->StartBatchFile(strPath), 1);
+        EXPECT_EQ(s.pDevice->GetBatchID(), "1");
+        CCarrier* pCarrier = s.Pass("CAR1");
+        const SContent content = ContentOf(*pCarrier);
+        EXPECT_EQ(content.containers.size(), c.nContainers) << c.nSplit;
+        if (c.nContainers > 0)
+        {
+            EXPECT_EQ(content.containers.front(), c.strContainer) << c.nSplit;
+            EXPECT_EQ(content.containers.back(),
+                      "S_S" + std::to_string(c.nContainers) + c.strContainer.substr(4))
+                << c.nSplit;
+        }
+        EXPECT_EQ(content.cartons, c.singles) << c.nSplit;
+        EXPECT_EQ(pCarrier->m_strBatch, "1");
+        EXPECT_EQ(s.pNext->m_WorkList.size(), 1u);
+    }
+}
+
+TEST(CGLNizumiDevice, AGroupOfRecordsFillsOneContainer)
+{
+    SDevice s;
+    const std::string strPath =
+        s.folder.Write("E1990101.csv", Row("A", "CAR1", 2, 0, "P1") + Row("A", "CAR1", 3, 0, "P2") +
+                                           Row("A", "CAR1", 4, 0, "P3") + Row("D", "CAR2", 1, 0));
+    ASSERT_EQ(s.pDevice->StartBatchFile(strPath), 1);
+    EXPECT_EQ(s.pDevice->GetRemainingCarriers(), 2);
+    const SContent content = ContentOf(*s.Pass("CAR1"));
+    EXPECT_EQ(content.containers, (std::vector<std::string>{"A_C1:A_B1=2;A_B1=3;A_B1=4;"}));
+    EXPECT_TRUE(content.cartons.empty());
+    EXPECT_EQ(s.pDevice->GetRemainingCarriers(), 1);
+    // A carrier the batch does not name leaves unfilled.
+    EXPECT_TRUE(s.Pass("OTHER")->m_WorkList.empty());
+}
+
+TEST(CGLNizumiDevice, ShortRecordsAreReportedAndMissingColumnsReadEmpty)
+{
+    {
+        // Records without the split column: the group's container still goes into the carrier.
+        SDevice s;
+        const std::string strPath =
+            s.folder.Write("E1990101.csv", "A,x,S,L,CAR1,x,x,x,P,3\nA,x,S,L,CAR1,x,x,x,Q,4\n");
+        ASSERT_EQ(s.pDevice->StartBatchFile(strPath), 1);
+        const SContent content = ContentOf(*s.Pass("CAR1"));
+        EXPECT_TRUE(s.messages.Contains("Invalid Recode Size"));
+        EXPECT_EQ(content.containers, (std::vector<std::string>{"UNKNOWN:"})); // no barcode given
+        EXPECT_EQ(s.pNext->m_WorkList.size(), 1u); // the carrier is handed on all the same
+    }
+    SDevice s;
+    // Twelve columns pass the check; the classification columns behind them read empty.
+    const std::string strPath = s.folder.Write("E1990101.csv", "E,x,S,L,CAR2,x,x,x,P,2,0,K1\n");
+    ASSERT_EQ(s.pDevice->StartBatchFile(strPath), 1);
+    CCarrier* pCarrier = s.Pass("CAR2");
+    EXPECT_FALSE(s.messages.Contains("Invalid Recode Size"));
+    ASSERT_EQ(pCarrier->m_WorkList.size(), 2u);
+    auto* pCarton = static_cast<CGLBoxOfCarton*>(pCarrier->m_WorkList[0]);
+    EXPECT_EQ(pCarton->GetKubun(1), "K1");
+    EXPECT_EQ(pCarton->GetKubun(3), "");
+    EXPECT_FLOAT_EQ(pCarton->GetLength(), 0.1f);
+}
+
+TEST(CGLNizumiDevice, BatchCodesFiltersAndTheQueue)
+{
+    SDevice s;
+    EXPECT_EQ(s.pDevice->StartBatchFile(s.folder.Write("E1010101.csv", "")), 0); // area 01
+    EXPECT_EQ(s.pDevice->StartBatchFile(s.folder.Write("X1990101.csv", "")), 0);
+    EXPECT_TRUE(s.pDevice->GetActiveBatch().empty());
+    const std::string strFirst = s.folder.Write("E1990101.csv", Row("S", "C1", 1, 0));
+    const std::string strSecond = s.folder.Write("E2990101.csv", Row("S", "C2", 1, 0));
+    EXPECT_EQ(s.pDevice->StartBatchFile(strFirst), 1);
+    EXPECT_EQ(s.pDevice->StartBatchFile(strSecond), 0); // queued
+    EXPECT_EQ(s.pDevice->GetQueuedBatches(), (std::vector<std::string>{strSecond}));
+    EXPECT_NE(s.pDevice->OnBatchStarted(strSecond), 0); // not the running batch
+    EXPECT_EQ(s.pDevice->GetActiveBatch(), strFirst);
+    EXPECT_EQ(s.pDevice->OnBatchStarted(strFirst), 0);
+    EXPECT_EQ(s.pDevice->GetActiveBatch(), strSecond);
+    EXPECT_EQ(s.pDevice->GetBatchID(), "2");
+}
+
+TEST(CGLNizumiDevice, ElevenWaitingCarriersLeaveNoRoomAndARefusedCarrierStaysFirst)
+{
+    SDevice s;
+    for (int i = 0; i < 11; ++i)
+    {
+        EXPECT_GT(s.pDevice->GetFreeRoom(nullptr, nullptr), 1e30f) << i;
+        s.pDevice->AddBox(AddTo<CRoomElement>(s.doc, "CARRIER_"));
+    }
+    EXPECT_EQ(s.pDevice->GetFreeRoom(nullptr, nullptr), 0.0f);
+    s.pNext->m_bAccept = false;
+    s.doc.SimulationStep();
+    EXPECT_EQ(s.pDevice->m_WorkList.size(), 11u);
+    EXPECT_TRUE(s.pDevice->IsBusy());
+    s.pNext->m_bAccept = true;
+    s.doc.SimulationStep();
+    EXPECT_TRUE(s.pDevice->m_WorkList.empty());
+    EXPECT_EQ(s.pNext->m_WorkList.size(), 11u);
+}
+
+TEST(CGLNizumiDevice, RecordReadsBackAndRefusesANewerVersion)
+{
+    SDevice s;
+    const std::string strPath = s.folder.Write("E1990101.csv", Row("S", "CAR1", 10, 3));
+    ASSERT_EQ(s.pDevice->StartBatchFile(strPath), 1);
+    s.pDevice->StartBatchFile(s.folder.Write("E3990101.csv", ""));
+    s.pDevice->SetWorkType("01");
+    std::unique_ptr<CGLNizumiDevice> pCopy(RoundTrip<CGLNizumiDevice>(s.pDevice));
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->GetActiveBatch(), strPath);
+    EXPECT_EQ(pCopy->GetQueuedBatches().size(), 1u);
+    EXPECT_EQ(pCopy->GetWorkType(), "01");
+    EXPECT_EQ(pCopy->GetRemainingCarriers(), 1);
+    CArchive out;
+    s.pDevice->Serialize(out);
+    std::vector<std::uint8_t> bytes = out.GetBuffer();
+    CArchive probe;
+    s.pDevice->CGLElement::Serialize(probe);
+    const std::size_t nAt = probe.GetBuffer().size();
+    ASSERT_LT(nAt + 4, bytes.size());
+    bytes[nAt] = 10; // the class version word
+    CGLNizumiDevice device;
+    CArchive in(bytes);
+    EXPECT_THROW(device.Serialize(in), CArchiveException);
+}

@@ -1,0 +1,324 @@
+#include "data/DataRecords.h"
+#include "data/OrderRecords.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/SpecialPartSource.h"
+#include "devices/storage/GLStock.h"
+#include "document/QoremuDoc.h"
+#include "elements/NamedConnections.h"
+#include "platform/ObList.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+// "K,AB-1-2-3,P1,2,3,P2,4,5,300,200,100,2,100,80,40,6,30,<count>,X,1,7,<barcode>"
+std::string TruckLine(const std::string& strCount = "3", const std::string& strBarCode = "BC9",
+                      const std::string& strLocation = "AB-1-2-3")
+{
+    return "K," + strLocation + ",P1,2,3,P2,4,5,300,200,100,2,100,80,40,6,30," + strCount +
+           ",X,1,7," + strBarCode;
+}
+
+struct SSource
+{
+    CQoremuDoc doc;
+    CGLSpecialPartSource* pSource = nullptr;
+    CRoomElement* pNext = nullptr;
+
+    SSource()
+    {
+        PrepareRun(doc, 0.5, 0.5);
+        pSource = AddTo<CGLSpecialPartSource>(doc, "SPECIAL_PART_SOURCE_");
+        pNext = AddTo<CRoomElement>(doc, "ROOM_", 2.0f);
+        pSource->SetNextDevice(pNext);
+    }
+    std::vector<int> Quantities() const
+    {
+        std::vector<int> a;
+        for (CGLBoxOfCarton* p : pSource->GetCartonQueue())
+            a.push_back(p->GetQuantity());
+        return a;
+    }
+};
+
+// A product of unit counts bara, inner, outer in the document's product master.
+void AddProduct(CQoremuDoc& doc, const std::string& strCode, int nBara, int nInner, int nOuter)
+{
+    auto& pRecord = doc.GetRecord().m_pProductMasterDB;
+    if (pRecord == nullptr)
+        pRecord = std::make_unique<CProductMasterDB>();
+    auto* pProduct = new CProductMaster;
+    const int aPieces[3] = {nBara, nInner, nOuter};
+    for (int i = 0; i < 3; ++i)
+    {
+        pProduct->m_Levels[i].m_nPieces = aPieces[i];
+        pProduct->m_Levels[i].m_fLength = 0.1f * static_cast<float>(i + 1);
+        pProduct->m_Levels[i].m_fWidth = 0.1f;
+        pProduct->m_Levels[i].m_fHeight = 0.1f;
+    }
+    static_cast<CProductMasterDB&>(*pRecord).m_Products.SetAt(strCode, pProduct);
+}
+
+COrderData* Line(const std::string& strProduct, int nQuantity, int nStyle)
+{
+    auto* p = new COrderData;
+    p->m_strProductID = strProduct;
+    p->m_nQuantity = nQuantity;
+    p->m_nStyle = nStyle;
+    p->m_strGroup = "G";
+    p->m_strTo = "DEST";
+    return p;
+}
+
+// An order file under strPath of ID strID with one section of the kind for the sub device,
+// one list per entry of lists (its To attribute and its lines).
+void AddOrderFile(CQoremuDoc& doc, const std::string& strPath, const std::string& strID, int nKind,
+                  const std::string& strSub,
+                  const std::vector<std::pair<std::string, std::vector<COrderData*>>>& lists)
+{
+    auto& pRecord = doc.GetRecord().m_pOrderFileDB;
+    if (pRecord == nullptr)
+        pRecord = std::make_unique<COrderFileDB>();
+    auto* pInfo = new COrderInfo(strID, CDateTime(2026, 1, 5, 8, 0, 0), "Arrival", "S", "P");
+    pInfo->m_strFilePath = strPath;
+    auto* pSection = new COrderSection;
+    pSection->m_strOrderSubDevice = strSub;
+    int n = 0;
+    for (const auto& [strTo, lines] : lists)
+    {
+        auto* pLines = new CObList;
+        for (COrderData* p : lines)
+            pLines->AddTail(p);
+        auto* pAttr = new COrderListAttr;
+        pAttr->m_strTo = strTo;
+        pAttr->m_strGroup = "GROUP";
+        pSection->AddOrderList("LIST" + std::to_string(++n), pLines, pAttr);
+    }
+    pInfo->GetSectionList(nKind).AddTail(pSection);
+    ASSERT_TRUE(static_cast<COrderFileDB&>(*pRecord).RegisterOrderFile(pInfo));
+}
+} // namespace
+
+TEST(CGLSpecialPartSource, TruckLineMakesCartonsWithFixedWidthFieldsAndQuantities)
+{
+    struct SCase
+    {
+        std::string strCount;
+        std::vector<int> quantities;
+    };
+    for (const SCase& c : {SCase{"3", {12, 12, 6}}, SCase{"4", {12, 12, 6, 6}}, SCase{"0", {}}})
+    {
+        SSource s;
+        s.pSource->ParseTruckLine("truck", TruckLine(c.strCount));
+        EXPECT_EQ(s.Quantities(), c.quantities) << c.strCount;
+    }
+    SSource s;
+    s.pSource->ParseTruckLine("truck.2024", TruckLine());
+    const auto& queue = s.pSource->GetCartonQueue();
+    ASSERT_EQ(queue.size(), 3u);
+    for (std::size_t i = 0; i < queue.size(); ++i)
+    {
+        CGLBoxOfCarton* p = queue[i];
+        EXPECT_EQ(p->GetProductCode(), "00000000000P10200000000000P204050003");
+        EXPECT_EQ(p->GetLocationCode(), "AB-1-2-3");
+        EXPECT_EQ(p->GetBank(), 1);
+        EXPECT_EQ(p->GetBay(), 2);
+        EXPECT_EQ(p->GetLevel(), 3);
+        float l = 0, w = 0, h = 0;
+        p->GetOuterSize(l, w, h);
+        EXPECT_FLOAT_EQ(l, 0.3f);
+        EXPECT_FLOAT_EQ(w, 0.2f);
+        EXPECT_FLOAT_EQ(h, 0.1f);
+        p->GetInnerSize(l, w, h);
+        EXPECT_FLOAT_EQ(l, 0.1f);
+        EXPECT_FLOAT_EQ(w, 0.08f);
+        EXPECT_FLOAT_EQ(h, 0.04f);
+        EXPECT_FLOAT_EQ(p->GetLength(), 0.3f);
+        EXPECT_EQ(p->GetInnersPerOuter(), 2);
+        EXPECT_EQ(p->GetInnerPieces(), 6);
+        EXPECT_EQ(p->GetHandlingCode(), "X");
+        int nSource = 0;
+        p->GetSourceNumber(nSource);
+        EXPECT_EQ(nSource, 7);
+        EXPECT_EQ(p->GetBarCode(), "BC9");
+        EXPECT_EQ(p->GetPackUnit(), "OUTER");
+        EXPECT_EQ(p->GetBatchID(), "truck.2024");
+        EXPECT_EQ(p->IsLoadMark2() != 0, i == 2) << i;
+        EXPECT_EQ(p->GetParentDevice(), s.pSource);
+        EXPECT_FALSE(s.doc.IsInElementList(p)); // queued cartons are not in the model
+    }
+}
+
+TEST(CGLSpecialPartSource, LongFieldsKeepTheirFirstCharactersAndAnEmptyBarcodeKeepsTheSources)
+{
+    SSource s;
+    s.pSource->SetBarCodeText("SRC");
+    s.pSource->ParseTruckLine("t", TruckLine("1", "  ", "ABCDEFGHIJ"));
+    ASSERT_EQ(s.pSource->GetCartonQueue().size(), 1u);
+    EXPECT_EQ(s.pSource->GetCartonQueue()[0]->GetLocationCode(), "ABCDEFGH");
+    EXPECT_EQ(s.pSource->GetCartonQueue()[0]->GetBarCode(), "SRC");
+    // A short line: the missing fields are empty and make no carton.
+    s.pSource->ParseTruckLine("t", "K,AB");
+    EXPECT_EQ(s.pSource->GetCartonQueue().size(), 1u);
+}
+
+TEST(CGLSpecialPartSource, FileTitleIsBetweenTheLastSeparatorAndTheLastPoint)
+{
+    EXPECT_EQ(CGLSpecialPartSource::GetFileTitle("C:\\data\\truck.2024.txt"), "truck.2024");
+    EXPECT_EQ(CGLSpecialPartSource::GetFileTitle("C:\\data\\truck"), "");
+    EXPECT_EQ(CGLSpecialPartSource::GetFileTitle("C:\\da.ta\\truck"), "");
+    EXPECT_EQ(CGLSpecialPartSource::GetFileTitle("/tmp/a.b"), "a");
+}
+
+TEST(CGLSpecialPartSource, TruckFileAppendsItsLinesAndAMissingFileEmptiesTheQueue)
+{
+    CTempFolder folder;
+    const std::string strPath =
+        folder.Write("truck.2024.txt", TruckLine() + "\r\n\r\n" + TruckLine("1") + "\n");
+    SSource s;
+    EXPECT_TRUE(s.pSource->ReadTruckFile(strPath));
+    EXPECT_EQ(s.Quantities(), (std::vector<int>{12, 12, 6, 12}));
+    EXPECT_EQ(s.pSource->GetCartonQueue()[0]->GetBatchID(), "truck.2024");
+    EXPECT_EQ(s.pSource->GetCurrentDataFile(), strPath);
+    EXPECT_TRUE(s.pSource->ReadTruckFile(strPath)); // appended behind those still queued
+    EXPECT_EQ(s.pSource->GetCartonQueue().size(), 8u);
+    EXPECT_FALSE(s.pSource->ReadTruckFile(strPath + ".missing"));
+    EXPECT_TRUE(s.pSource->GetCartonQueue().empty());
+}
+
+TEST(CGLSpecialPartSource, HandsOverOneCartonPerSubStepWhenItsLengthIsBelowTheRoom)
+{
+    SSource s;
+    CGLElement* pTruck = AddTo<CRoomElement>(s.doc, "TRACK_");
+    AddNamedConnectionPair("ControlConnect1", s.pSource, pTruck);
+    s.pSource->SetDestination("SRC_DEST");
+    s.pSource->ParseTruckLine("t", TruckLine());
+    s.pSource->GetCartonQueue()[1]->SetDestination("KEEP");
+    s.pSource->GetCartonQueue()[2]->SetDestination("UNKNOWN");
+    s.pNext->m_fRoom = 0.3f; // equal to the carton's length: not offered
+    s.doc.SimulationStep();
+    EXPECT_TRUE(s.pNext->m_WorkList.empty());
+    EXPECT_EQ(pTruck->GetVisible(), 1);
+    s.pNext->m_fRoom = 10.0f;
+    s.pNext->m_bAccept = false; // refused: it stays first
+    s.doc.SimulationStep();
+    EXPECT_EQ(s.pSource->GetCartonQueue().size(), 3u);
+    s.pNext->m_bAccept = true;
+    for (int i = 0; i < 3; ++i)
+        s.doc.SimulationStep();
+    ASSERT_EQ(s.pNext->m_WorkList.size(), 3u);
+    EXPECT_EQ(s.pNext->m_WorkList[0]->GetDestination(), "SRC_DEST");
+    EXPECT_EQ(s.pNext->m_WorkList[1]->GetDestination(), "KEEP");
+    EXPECT_EQ(s.pNext->m_WorkList[2]->GetDestination(), "SRC_DEST");
+    EXPECT_TRUE(s.doc.IsInElementList(s.pNext->m_WorkList[2]));
+    EXPECT_EQ(pTruck->GetVisible(), 1);
+    s.doc.SimulationStep(); // empty: the truck goes
+    EXPECT_EQ(pTruck->GetVisible(), 0);
+}
+
+TEST(CGLSpecialPartSource, OrderLinesBecomeCartonsOfTheProductsUnit)
+{
+    SSource s;
+    AddProduct(s.doc, "PRD", 1, 10, 40);
+    AddOrderFile(s.doc, "C:\\orders\\in.xml", "ORDER1", COrderInfo::DeviceInOrder,
+                 s.pSource->GetName(), {{"AB-01-02-03", {Line("PRD", 25, 1), Line("PRD", 0, 1)}}});
+    AddOrderFile(s.doc, "C:\\orders\\out.xml", "ORDER2", COrderInfo::DeviceOutOrder,
+                 s.pSource->GetName(),
+                 {{"AB-01-02-03", {Line("PRD", 5, 1)}}, {"SHORT", {Line("PRD", 7, 1)}}});
+    EXPECT_EQ(s.pSource->GetBatchNo("C:\\orders\\in.xml"), 1);
+    EXPECT_EQ(s.Quantities(), (std::vector<int>{10, 10, 5, 0}));
+    CGLBoxOfCarton* pFirst = s.pSource->GetCartonQueue()[0];
+    EXPECT_EQ(pFirst->GetLocationCode(), "AB-01-02-03");
+    EXPECT_EQ(pFirst->GetPackUnitKind(), 1);
+    EXPECT_EQ(pFirst->GetBatchID(), "ORDER1");
+    EXPECT_EQ(pFirst->GetSubCode(), "LIST1");
+    EXPECT_EQ(pFirst->GetDestination(), "DEST");
+    EXPECT_EQ(s.pSource->GetCartonQueue()[3]->IsLoadMark2(), 1);
+    EXPECT_EQ(s.pSource->GetCartonQueue()[3]->IsLoadMark1(), 1);
+    EXPECT_EQ(s.pSource->GetCartonQueue()[2]->IsLoadMark2(), 0);
+
+    s.pSource->ResetForRun();
+    auto* pStock = AddTo<CGLStock>(s.doc, "STOCK_");
+    AddNamedConnectionPair("ControlConnect2", s.pSource, pStock);
+    EXPECT_EQ(s.pSource->GetBatchNo("C:\\orders\\out.xml"), 1);
+    // The stock is told the batch once per order list.
+    EXPECT_EQ(pStock->GetNameList(), (std::vector<std::string>{"ORDER2", "ORDER2"}));
+    const auto& queue = s.pSource->GetCartonQueue();
+    ASSERT_EQ(queue.size(), 2u);
+    EXPECT_EQ(queue[0]->GetLocationCode(), "AB010203");
+    EXPECT_EQ(queue[1]->GetLocationCode(), "SHORT");
+    // Each list's last carton closes a pallet; the entry's last closes the batch.
+    EXPECT_EQ(queue[0]->IsLoadMark2(), 1);
+    EXPECT_EQ(queue[0]->IsLoadMark1(), 0);
+    EXPECT_EQ(queue[1]->IsLoadMark2(), 1);
+    EXPECT_EQ(queue[1]->IsLoadMark1(), 1);
+}
+
+TEST(CGLSpecialPartSource, UnknownOrderKeyAndUnusableUnitStopWithADeviceError)
+{
+    SSource s;
+    EXPECT_ANY_THROW(s.pSource->GetBatchNo("C:\\orders\\none.xml"));
+    EXPECT_TRUE(s.pSource->GetCartonQueue().empty());
+    AddOrderFile(s.doc, "C:\\orders\\bad.xml", "ORDER3", COrderInfo::Arrival, s.pSource->GetName(),
+                 {{"X", {Line("NOT_IN_MASTER", 3, 2)}}});
+    EXPECT_ANY_THROW(s.pSource->GetBatchNo("C:\\orders\\bad.xml"));
+    EXPECT_TRUE(s.pSource->GetCartonQueue().empty());
+}
+
+TEST(CGLSpecialPartSource, RecordKeepsTheQueueAndRefusesANewerVersion)
+{
+    SSource s;
+    s.pSource->ParseTruckLine("t", TruckLine());
+    s.pSource->SetTransparency(0.5f);
+    CTempFolder folder;
+    const std::string strPath = folder.Write("x.txt", TruckLine("1"));
+    s.pSource->ReadTruckFile(strPath);
+    std::unique_ptr<CGLSpecialPartSource> pCopy(RoundTrip<CGLSpecialPartSource>(s.pSource));
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->GetCartonQueue().size(), 4u);
+    EXPECT_EQ(pCopy->GetCartonQueue()[0]->GetProductCode(), "00000000000P10200000000000P204050003");
+    EXPECT_FLOAT_EQ(pCopy->GetTransparency(), 0.5f);
+    EXPECT_EQ(pCopy->GetCurrentDataFile(), strPath);
+}
+
+TEST(CGLSpecialPartSource, ReadsEveryListedVersionAndRefusesANewerOne)
+{
+    // The record of a version: the element record, then the class's own fields in that
+    // version's layout (an empty queue from version 3).
+    auto Record = [](std::int32_t nVer)
+    {
+        CGLSpecialPartSource source;
+        CArchive out;
+        source.CGLElement::Serialize(out);
+        out << nVer;
+        for (int i = 0; nVer < 3 && i < 6; ++i)
+            out << std::int32_t{99};
+        out << 0.3f << 0.2f << 0.1f; // blue, green, red
+        if (nVer < 2)
+            out << std::int32_t{99};
+        out << std::string("file.txt") << std::string("text") << std::int32_t{3} << std::int32_t{2};
+        if (nVer >= 3)
+            out.WriteCount(0);
+        if (nVer >= 4)
+            out << 0.25f;
+        return out.GetBuffer();
+    };
+    for (std::int32_t nVer : {1, 2, 3, 4})
+    {
+        CGLSpecialPartSource source;
+        CArchive in(Record(nVer));
+        ASSERT_NO_THROW(source.Serialize(in)) << nVer;
+        float r = 0, g = 0, b = 0;
+        source.GetCartonColor(r, g, b);
+        EXPECT_FLOAT_EQ(r, 0.1f) << nVer;
+        EXPECT_FLOAT_EQ(b, 0.3f) << nVer;
+        EXPECT_EQ(source.GetCurrentDataFile(), "file.txt") << nVer;
+        EXPECT_FLOAT_EQ(source.GetTransparency(), nVer >= 4 ? 0.25f : 1.0f) << nVer;
+        EXPECT_EQ(in.GetBytesLeft(), 0u) << nVer;
+    }
+    CGLSpecialPartSource source;
+    CArchive in(Record(5));
+    EXPECT_THROW(source.Serialize(in), CArchiveException);
+}

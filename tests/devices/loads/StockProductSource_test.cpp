@@ -1,0 +1,224 @@
+#include "customer/TobrelBox.h"
+#include "customer/TobrelPallet.h"
+#include "customer/TobrelProducts.h"
+#include "devices/loads/StockProductSource.h"
+#include "document/QoremuDoc.h"
+#include "platform/Messages.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+// A shipping controller whose batch number the test sets.
+class CTestShippingController : public CGLShippingController2
+{
+public:
+    int GetCurrentBatchNo() override { return m_nBatch; }
+    int m_nBatch = 0;
+};
+
+struct SSource
+{
+    explicit SSource(double dSubStep = 0.5)
+    {
+        PrepareRun(doc, dSubStep, dSubStep);
+        pSource = AddTo<CGLStockProductSource>(doc, "STOCK_PRODUCT_SOURCE_");
+        pNext = AddTo<CRoomElement>(doc, "ROOM_", 2.0f);
+        pSource->SetNextDevice(pNext);
+        CTobrelProduct product;
+        product.m_strCode = "ABCDEFGH";
+        product.m_strName = "Product";
+        product.m_nPiecesPerBox = 10;
+        AddTobrelProduct(product);
+    }
+    ~SSource() { ClearTobrelProducts(); }
+    CTobrelBox* HoldBox(const std::string& strBatch)
+    {
+        auto* pBox = AddTo<CTobrelBox>(doc, "BOX2_");
+        pBox->GetItem().m_strBatch = strBatch;
+        pBox->m_fLength = 0.3f;
+        pSource->m_WorkList.push_back(pBox);
+        return pBox;
+    }
+    // The simulated seconds at which loads reached the next device, up to nSeconds.
+    std::vector<double> ReleaseTimes(double nSeconds, double dSubStep = 0.5)
+    {
+        std::vector<double> times;
+        std::size_t nSeen = pNext->m_WorkList.size();
+        for (double t = dSubStep; t <= nSeconds + 1e-9; t += dSubStep)
+        {
+            doc.SimulationStep();
+            for (; nSeen < pNext->m_WorkList.size(); ++nSeen)
+                times.push_back(t);
+        }
+        return times;
+    }
+
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    CGLStockProductSource* pSource = nullptr;
+    CRoomElement* pNext = nullptr;
+};
+} // namespace
+
+TEST(CGLStockProductSource, ReleasesAtTheRateAndAPalletHoldsBackByItsCases)
+{
+    {
+        SSource s;
+        for (int i = 0; i < 3; ++i)
+            s.HoldBox("1");
+        EXPECT_EQ(s.ReleaseTimes(40.0), (std::vector<double>{12.0, 24.0, 36.0}));
+    }
+    SSource s;
+    auto* pPallet = AddTo<CTobrelPallet>(s.doc, "PALLET2_");
+    for (int i = 0; i < 5; ++i)
+    {
+        auto pBox = std::make_unique<CTobrelDummyBox>();
+        pBox->m_Item.m_nQuantity = 1;
+        pPallet->AddDummyBox(std::move(pBox));
+    }
+    s.pSource->m_WorkList.push_back(pPallet);
+    s.HoldBox("1");
+    EXPECT_EQ(s.ReleaseTimes(80.0), (std::vector<double>{12.0, 72.0}));
+}
+
+TEST(CGLStockProductSource, ABatchWaitsForTheShippingController)
+{
+    SSource s;
+    auto* pController = AddTo<CTestShippingController>(s.doc, "SHIPPING_CONTROLLER_");
+    s.pSource->AddNeighbour2(pController->GetName(), pController);
+    pController->m_nBatch = 2;
+    s.HoldBox("3");
+    EXPECT_TRUE(s.ReleaseTimes(30.0).empty());
+    EXPECT_EQ(s.pSource->GetBatchText(), "3");
+    pController->m_nBatch = 3;
+    EXPECT_EQ(s.ReleaseTimes(12.0).size(), 1u);
+    // Without a controller a batch leaves at once.
+    SSource t;
+    t.HoldBox("9");
+    EXPECT_EQ(t.ReleaseTimes(12.0), (std::vector<double>{12.0}));
+    EXPECT_EQ(t.pSource->GetBatchText(), "9");
+    t.ReleaseTimes(0.5);
+    EXPECT_EQ(t.pSource->GetBatchText(), "0"); // nothing held
+}
+
+TEST(CGLStockProductSource, ARefusedLoadStaysAndARateOfZeroReleasesNothing)
+{
+    SSource s;
+    CTobrelBox* pBox = s.HoldBox("1");
+    s.pNext->m_bAccept = false;
+    EXPECT_TRUE(s.ReleaseTimes(12.0).empty());
+    EXPECT_EQ(s.pSource->m_WorkList.front(), pBox);
+    EXPECT_TRUE(s.doc.IsInElementList(pBox));
+    s.pNext->m_bAccept = true;
+    EXPECT_EQ(s.ReleaseTimes(12.0).size(), 1u);
+    s.HoldBox("1");
+    s.pSource->SetRate(0);
+    EXPECT_FLOAT_EQ(s.pSource->GetInterval(), 12.0f);
+    EXPECT_TRUE(s.ReleaseTimes(60.0).empty());
+}
+
+TEST(CGLStockProductSource, EntriesBecomeBoxesOrPalletsOfDummyBoxes)
+{
+    SSource s;
+    CStockProductEntry entry{"1", "A", "T", "S1", "N", 25};
+    s.pSource->SetMode(0);
+    EXPECT_EQ(s.pSource->AddEntry("ABCDEFGH", entry), 0);
+    ASSERT_EQ(s.pSource->m_WorkList.size(), 3u);
+    std::vector<int> quantities;
+    for (CGLElement* p : s.pSource->m_WorkList)
+        quantities.push_back(static_cast<CTobrelBox*>(p)->GetItem().m_nQuantity);
+    EXPECT_EQ(quantities, (std::vector<int>{10, 10, 5}));
+    EXPECT_EQ(s.pSource->m_WorkList[0]->GetName().rfind("BOX2_ABC_EFGH_", 0), 0u);
+    const std::string& strTrace = s.pSource->GetLastEntryTrace();
+    EXPECT_EQ(strTrace.substr(strTrace.size() - 8), ", Box=05");
+    EXPECT_NE(strTrace.find(" created box, Code=ABCDEFGH"), std::string::npos);
+    EXPECT_EQ(s.pSource->AddEntry("UNKNOWN1", entry), -1);
+
+    SSource p;
+    p.pSource->SetMode(2);
+    p.pSource->SetPalletCapacity(12);
+    entry.m_nCases = 30;
+    EXPECT_EQ(p.pSource->AddEntry("ABCDEFGH", entry), 6);
+    ASSERT_EQ(p.pSource->m_WorkList.size(), 2u);
+    for (CGLElement* q : p.pSource->m_WorkList)
+        EXPECT_EQ(static_cast<CTobrelPallet*>(q)->GetCaseTotal(), 12);
+    ASSERT_NE(p.pSource->GetOpenPallet(), nullptr);
+    EXPECT_EQ(p.pSource->GetOpenPallet()->GetCaseTotal(), 6);
+    EXPECT_EQ(p.pSource->GetOpenPallet()->GetBatch(), "1");
+    // Another store on floor 1 closes the open pallet first.
+    entry.m_strStore = "S2";
+    entry.m_nCases = 1;
+    EXPECT_EQ(p.pSource->AddEntry("ABCDEFGH", entry), 11);
+    EXPECT_EQ(p.pSource->m_WorkList.size(), 3u);
+}
+
+TEST(CGLStockProductSource, BatchColours)
+{
+    SSource s;
+    struct SCase
+    {
+        const char* pszBatch;
+        float r, g, b;
+    };
+    for (const SCase& c :
+         {SCase{"9", 0, 1, 1}, SCase{"14", 1, 0, 0}, SCase{"7", 1, 0, 0},
+          SCase{"0", 0.1f, 0.6f, 0.5f}, SCase{"", 0.1f, 0.6f, 0.5f}, SCase{"1", 0, 0, 1}})
+    {
+        s.pSource->SetBatchText(c.pszBatch);
+        float r = 0, g = 0, b = 0;
+        s.pSource->GetDrawColor(r, g, b);
+        EXPECT_FLOAT_EQ(r, c.r) << c.pszBatch;
+        EXPECT_FLOAT_EQ(g, c.g) << c.pszBatch;
+        EXPECT_FLOAT_EQ(b, c.b) << c.pszBatch;
+    }
+}
+
+TEST(CGLStockProductSource, RecordKeepsItsSettingsLoadsAndRelations)
+{
+    SSource s;
+    s.pSource->SetMode(2);
+    s.pSource->SetNumbers(1, 2, 3, 4);
+    s.pSource->SetRate(100);
+    s.pSource->AddEntry("ABCDEFGH", CStockProductEntry{"1", "A", "T", "S1", "N", 3});
+    auto* pRelated = AddTo<CTobrelPallet>(s.doc, "PALLET2_");
+    s.pSource->AddNeighbour2("RELATED", pRelated);
+    EXPECT_EQ(s.pSource->Create(), nullptr);
+    EXPECT_TRUE(s.messages.Contains("CGLStockProductSource::Create() not implemented!"));
+
+    CArchive out;
+    out.WriteObject(s.pSource);
+    CArchive in(out.GetBuffer());
+    // The related element and the open pallet come back with the source (as new objects of
+    // this archive); the pallet keeps its dummy boxes.
+    std::unique_ptr<CGLStockProductSource> pRead(
+        static_cast<CGLStockProductSource*>(in.ReadObject(RUNTIME_CLASS(CGLStockProductSource))));
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->GetMode(), 2);
+    EXPECT_EQ(pRead->GetEntryNo(), 4);
+    EXPECT_FLOAT_EQ(pRead->GetInterval(), 36.0f);
+    ASSERT_NE(pRead->GetOpenPallet(), nullptr);
+    EXPECT_EQ(pRead->GetOpenPallet()->GetCaseTotal(), 3);
+    EXPECT_EQ(pRead->GetOpenPallet()->GetDummyBoxCount(), 3);
+    ASSERT_EQ(pRead->GetNeighbourMap2().size(), 1u);
+    CGLElement* pReadRelated = pRead->GetNeighbourMap2().begin()->second;
+    ASSERT_NE(pReadRelated, nullptr);
+    EXPECT_EQ(pReadRelated->GetNeighbourMap2().count(pRead->GetName()), 1u); // told of the source
+    // The elements the archive made, unlinked from one another first; the pallets own their
+    // dummy boxes.
+    std::vector<CGLElement*> elements;
+    for (CObject* p : in.GetLoadedObjects())
+        if (auto* pElement = dynamic_cast<CGLElement*>(p))
+            elements.push_back(pElement);
+    for (CGLElement* p : elements)
+    {
+        p->DetachFromNeighbours2();
+        p->m_WorkList.clear();
+        p->SetParentLink(nullptr);
+    }
+    pRead.release();
+    for (CGLElement* p : elements)
+        delete p;
+}
