@@ -3,6 +3,7 @@
 #include "control/BranchLogic.h"
 #include "control/DepalRule.h"
 #include "control/GLBatchOperator.h"
+#include "control/GLIOSection2.h"
 #include "control/batch/BatchDeviceExpr.h"
 #include "control/batch/GLBatchDevice.h"
 #include "control/batch/GLBatchDeviceManager.h"
@@ -1982,6 +1983,52 @@ void BuildStackingStockModel(CQoremuDoc& doc)
                     throw CModelBuildError("a stacking lane refused its pallet");
             }
     }
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- Input/output sections ----
+
+void BuildIOSectionCraneLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    auto* pCrane = static_cast<CGLCrane*>(b.Create("CGLCrane", "CRANE_", 0.0f, 0.0f));
+    b.Set(pCrane, "TrackMode", 1.0);
+    auto makeSection = [&](int nMode, float x)
+    {
+        auto* pSection =
+            dynamic_cast<CGLIOSection2*>(b.Create("CGLIOSection2", "IOSECTION_", 0.0f, 0.0f));
+        if (pSection == nullptr)
+            throw CModelBuildError("no in/out section could be made");
+        pSection->SetMode(nMode);
+        if (!pCrane->AttachIOSection(pSection))
+            throw CModelBuildError("the crane refused an in/out section");
+        pSection->SetPosition(x, 0.5f, 0.8f);
+        return pSection;
+    };
+    CGLIOSection2* pInput = makeSection(0, -1.3f);
+    CGLIOSection2* pOutput = makeSection(1, 1.3f);
+    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -6.0f, 0.8f);
+    b.Set(pSource, "Interval", 60.0);
+    b.Set(pSource, "Length", 0.8);
+    b.Set(pSource, "Width", 0.8);
+    b.Set(pSource, "Height", 0.6);
+    b.Set(pSource, "GenerationLimitCountFlag", 1.0);
+    b.Set(pSource, "GenerationLimitCount", 5.0);
+    CGLElement* pIn = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -3.5f, 0.8f);
+    b.Set(pIn, "Length", 3.0);
+    b.Set(pIn, "Width", 1.0);
+    b.Connect(pSource, pIn);
+    b.Connect(pIn, pInput);
+    CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 2.0f, 0.8f);
+    b.Set(pOut, "Length", 3.0);
+    b.Set(pOut, "Width", 1.0);
+    pOutput->m_pNextDevice = pOut;
+    pOut->m_pPreviousDevice = pOutput;
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 5.5f, 0.8f);
+    b.Connect(pOut, pSink);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }
