@@ -235,6 +235,23 @@ int main(int argc, char** argv)
                               doc.StopSimulation(1, 0);
                               doc.SetModifiedFlag(false);
                           });
+    // The crane line through its own in/out sections, also caught mid-run with a box on the
+    // input section and one in the rack.
+    nWritten += WriteSeed(folder, "IOSectionCraneLine.emu", BuildIOSectionCraneLineModel);
+    nWritten += WriteSeed(folder, "IOSectionCraneLineRunning.emu",
+                          [](CQoremuDoc& doc)
+                          {
+                              BuildIOSectionCraneLineModel(doc);
+                              doc.SetEndTime(0);
+                              doc.SetFixedStepMode(true);
+                              doc.SetFixedStep(0.1);
+                              doc.SetMaxSubStep(0.1);
+                              doc.StartSimulation();
+                              for (int i = 0; i < 1210; ++i)
+                                  doc.SimulationStep();
+                              doc.StopSimulation(1, 0);
+                              doc.SetModifiedFlag(false);
+                          });
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
         if (pClass == RUNTIME_CLASS(CGLElement) ||
