@@ -304,7 +304,6 @@ int CGLIOSection2::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         return 0;
     if (!std::isfinite(fDt) || fDt < 0.0f)
         return 0;
-    auto* pCrane = dynamic_cast<CGLCrane*>(m_pParentDevice);
     if (!m_WorkList.empty() && (m_nForm != 3 || m_bAccumulationArmed))
     {
         m_AccumulationTimer.AddTime(fDt);
@@ -319,7 +318,7 @@ int CGLIOSection2::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     m_DirectionTimer.AddTime(fDt);
     if (m_DirectionTimer.IsRunning() && m_DirectionTimer.IsExpired())
     {
-        if (pCrane != nullptr)
+        if (auto* pCrane = dynamic_cast<CGLCrane*>(m_pParentDevice))
         {
             if (GetDirectionDemand() < 0 && m_nMode == 2)
             {
