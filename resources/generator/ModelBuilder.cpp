@@ -2032,3 +2032,43 @@ void BuildIOSectionCraneLineModel(CQoremuDoc& doc)
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }
+
+void BuildFloorStationLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(16.0, 10.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.SetFloorElevations({0.0, 3.0});
+    CGLElement* pLift = b.Create("CGLElevator2", "ELEVATOR2_", 0.0f, 0.0f);
+    // The lift places its stations beside its shaft, one floor each.
+    CGLElement* aStations[2] = {};
+    for (CGLElement*& p : aStations)
+    {
+        p = b.Create("CGLIOSection", "IOSECTION_", 0.0f, 0.0f);
+        if (!pLift->AttachIOSection(p))
+            throw CModelBuildError(pLift->GetName() + " refused " + p->GetName());
+    }
+    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", 6.5f, 0.8f);
+    b.Set(pSource, "Interval", 30.0);
+    b.Set(pSource, "Length", 0.4);
+    b.Set(pSource, "Width", 0.3);
+    b.Set(pSource, "Height", 0.25);
+    b.Set(pSource, "GenerationLimitCountFlag", 1.0);
+    b.Set(pSource, "GenerationLimitCount", 6.0);
+    b.Set(pSource, "Destination", std::string("F2"));
+    CGLElement* pFeed = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 5.5f, 0.8f);
+    b.Set(pFeed, "Length", 3.5);
+    b.Set(pFeed, "RotationZ", 180.0);
+    b.Connect(pSource, pFeed);
+    b.Connect(pFeed, aStations[0]);
+    doc.SetCurrentFloor(1);
+    CGLElement* pAway = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -2.0f, 0.8f, 3.0f);
+    b.Set(pAway, "Length", 3.0);
+    b.Set(pAway, "RotationZ", 180.0);
+    aStations[1]->m_pNextDevice = pAway;
+    pAway->m_pPreviousDevice = aStations[1];
+    b.Connect(pAway, b.Create("CGLPartSink", "PART_SINK_", -5.5f, 0.8f, 3.0f));
+    doc.SetCurrentFloor(0);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}

@@ -183,6 +183,10 @@ void BuildTwoCarriageCraneModel(CQoremuDoc& doc);
 // each box; retrievals sent to the crane bring boxes to the output section -> a conveyor of 3 m
 // -> a sink.
 void BuildIOSectionCraneLineModel(CQoremuDoc& doc);
+// Floor stations of a floor-station elevator (floors at 0 and 3 m): a part source making six
+// boxes bound for "F2", one every 30 s -> a conveyor -> the simple in/out section on floor 1 ->
+// the elevator -> the section on floor 2 -> a conveyor on floor 2 -> a sink.
+void BuildFloorStationLineModel(CQoremuDoc& doc);
 
 // A line over two floors (0 and 3 m): a part source making a box every 20 s -> a conveyor ->
 // the input section on floor 1 of a sectioned elevator that returns to its input level when idle

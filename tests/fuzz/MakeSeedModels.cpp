@@ -238,6 +238,7 @@ int main(int argc, char** argv)
     // The crane line through its own in/out sections, also caught mid-run with a box on the
     // input section and one in the rack.
     nWritten += WriteSeed(folder, "IOSectionCraneLine.emu", BuildIOSectionCraneLineModel);
+    nWritten += WriteSeed(folder, "FloorStationLine.emu", BuildFloorStationLineModel);
     nWritten += WriteSeed(folder, "IOSectionCraneLineRunning.emu",
                           [](CQoremuDoc& doc)
                           {

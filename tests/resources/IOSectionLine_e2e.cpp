@@ -124,3 +124,32 @@ TEST(IOSectionLineModel, EveryBoxIsStoredRetrievedAndAbsorbed)
     ASSERT_TRUE(ReadModelBytes(second, bytes));
     EXPECT_EQ(RunModel(second).trace, run.trace);
 }
+
+// The floor-station elevator's simple sections carry every box from floor 1 to floor 2.
+TEST(IOSectionLineModel, FloorStationsCarryEveryBoxUpAFloor)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildFloorStationLineModel(built);
+    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, bytes));
+    EXPECT_EQ(WriteModelBytes(doc), bytes);
+    CGLPartSink* pSink = nullptr;
+    std::vector<CGLElement*> stations;
+    for (CGLElement* p : doc.GetElements())
+    {
+        if (auto* pFound = dynamic_cast<CGLPartSink*>(p))
+            pSink = pFound;
+        if (p->m_strName.rfind("IOSECTION_", 0) == 0)
+            stations.push_back(p);
+    }
+    ASSERT_NE(pSink, nullptr);
+    ASSERT_EQ(stations.size(), 2u);
+    StartFixedStepRun(doc, 0.1, 0.1);
+    for (int i = 0; i < 3000; ++i) // six boxes from 30 s on, one every 30 s, and time to arrive
+        doc.SimulationStep();
+    EXPECT_EQ(pSink->GetAcceptedCount(), 6);
+    for (CGLElement* p : stations)
+        EXPECT_EQ(p->GetWorkCount(), 0);
+}
