@@ -34,6 +34,16 @@ void RegisterIOSectionClasses(CRuntimeRegistry& reg)
     reg.Add<CGLIOSection3>();
 }
 
+void CreateOwnerOnlyProfileFile()
+{
+    const std::string& strFile = GetProfileFileName();
+    if (strFile.empty() || ::access(strFile.c_str(), F_OK) == 0)
+        return;
+    const int fd = ::open(strFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+}
+
 namespace
 {
 enum : int
@@ -66,6 +76,7 @@ CGLIOSection::CGLIOSection(float x, float z, float y, const std::string& strName
     m_nId = nNumber;
     m_pDocument = pDocument;
     m_pParentDevice = pParent;
+    LoadTypeDefaults(this);
 }
 
 CGLIOSection::~CGLIOSection()
@@ -437,16 +448,7 @@ void CGLIOSection::Serialize(CArchive& ar)
 void CGLIOSection::ExchangeProfileDefaults(int bWrite)
 {
     using E = CGLElement;
-    const std::string& strFile = GetProfileFileName();
-    if (strFile.empty())
-        return;
-    // A missing profile file is created readable and writable by its owner only.
-    if (::access(strFile.c_str(), F_OK) != 0)
-    {
-        const int fd = ::open(strFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0)
-            ::close(fd);
-    }
+    CreateOwnerOnlyProfileFile();
     ExchangeProfileSection(
         bWrite, PROFILE_SECTION,
         [this](const std::string& s, const std::string& f)

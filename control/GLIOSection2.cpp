@@ -14,6 +14,7 @@
 #include "elements/ElementLists.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/NamedConnections.h"
+#include "elements/TypeDefaults.h"
 #include "geometry/TransformFrame.h"
 #include "kernel/Constants.h"
 #include "kernel/LogText.h"
@@ -89,6 +90,7 @@ CGLIOSection2::CGLIOSection2(float x, float z, float y, const std::string& strNa
     m_strName = strName;
     m_nId = nNumber;
     m_pDocument = pDocument;
+    LoadTypeDefaults(this);
 }
 
 CGLIOSection2::~CGLIOSection2()

@@ -1,5 +1,6 @@
 // The crane's input and output section: properties, named values, type defaults, context menu
 // and drawing.
+#include "control/GLIOSection.h"
 #include "control/GLIOSection2.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLReserver.h"
@@ -110,6 +111,7 @@ void CGLIOSection2::ExchangeProfileDefaults(int bWrite)
 {
     using S = CGLIOSection2;
     using E = CGLElement;
+    CreateOwnerOnlyProfileFile();
     ExchangeProfileSection(
         bWrite, PROFILE_SECTION,
         [this](const std::string& s, const std::string& f)

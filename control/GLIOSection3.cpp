@@ -39,12 +39,9 @@ CGLIOSection3::CGLIOSection3()
 
 CGLIOSection3::CGLIOSection3(float x, float z, float y, const std::string& strName, int nNumber,
                              CElementDocServices* pDocument)
-    : CGLIOSection3()
+    : CGLIOSection2(x, z, y, strName, nNumber, pDocument)
 {
-    SetPosition(x, z, y);
-    m_strName = strName;
-    m_nId = nNumber;
-    m_pDocument = pDocument;
+    m_nFormatWord = FORMAT_WORD;
 }
 
 CGLElement* CGLIOSection3::Create()

@@ -2072,3 +2072,47 @@ void BuildFloorStationLineModel(CQoremuDoc& doc)
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }
+
+void BuildTransferCarSectionLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    // The track runs along +X from (0, 0); the car's sections stand beside it.
+    CGLElement* pCar = b.Create("CGLTraverser2", "TRAVERSER_", 0.0f, 0.0f);
+    auto section = [&b, pCar](int nMode, float x)
+    {
+        auto* p = dynamic_cast<CGLIOSection2*>(b.Create("CGLIOSection2", "IOSECTION_", 0.0f, 0.0f));
+        if (p == nullptr)
+            throw CModelBuildError("no in/out section could be made");
+        p->SetMode(nMode);
+        if (!pCar->AttachIOSection(p))
+            throw CModelBuildError(pCar->GetName() + " refused the section " + p->GetName());
+        p->m_fPositionX = x;
+        return p;
+    };
+    CGLIOSection2* pInput = section(0, 2.0f);
+    CGLIOSection2* pOutput = section(1, 8.0f);
+    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", 2.0f, -5.0f);
+    b.Set(pSource, "Interval", 30.0);
+    b.Set(pSource, "Length", 0.4);
+    b.Set(pSource, "Width", 0.3);
+    b.Set(pSource, "Height", 0.25);
+    b.Set(pSource, "GenerationLimitCountFlag", 1.0);
+    b.Set(pSource, "GenerationLimitCount", 6.0);
+    b.Set(pSource, "Destination", pOutput->GetName());
+    CGLElement* pFeed = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 2.0f, -2.6f);
+    b.Set(pFeed, "Length", 3.0);
+    b.Set(pFeed, "RotationZ", 90.0);
+    CGLElement* pAway = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 8.0f, -2.6f);
+    b.Set(pAway, "Length", 3.0);
+    b.Set(pAway, "RotationZ", -90.0);
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 8.0f, -5.0f);
+    b.Connect(pSource, pFeed);
+    b.Connect(pFeed, pInput);
+    pOutput->m_pNextDevice = pAway;
+    pAway->m_pPreviousDevice = pOutput;
+    b.Connect(pAway, pSink);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}

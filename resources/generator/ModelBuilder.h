@@ -187,6 +187,10 @@ void BuildIOSectionCraneLineModel(CQoremuDoc& doc);
 // boxes bound for "F2", one every 30 s -> a conveyor -> the simple in/out section on floor 1 ->
 // the elevator -> the section on floor 2 -> a conveyor on floor 2 -> a sink.
 void BuildFloorStationLineModel(CQoremuDoc& doc);
+// A request-queue transfer car with two in/out sections of its own beside its track: a part
+// source making six boxes bound for the output section, one every 30 s -> a conveyor -> the
+// input section at x = 2 -> the car -> the output section at x = 8 -> a conveyor -> a sink.
+void BuildTransferCarSectionLineModel(CQoremuDoc& doc);
 
 // A line over two floors (0 and 3 m): a part source making a box every 20 s -> a conveyor ->
 // the input section on floor 1 of a sectioned elevator that returns to its input level when idle

@@ -3,6 +3,7 @@
 // type defaults and records.
 #include "control/GLIOSection2.h"
 #include "control/GLIOSection3.h"
+#include "data/JobRecords.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLPlonCrane.h"
 #include "document/QoremuDoc.h"

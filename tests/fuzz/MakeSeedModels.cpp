@@ -239,6 +239,7 @@ int main(int argc, char** argv)
     // input section and one in the rack.
     nWritten += WriteSeed(folder, "IOSectionCraneLine.emu", BuildIOSectionCraneLineModel);
     nWritten += WriteSeed(folder, "FloorStationLine.emu", BuildFloorStationLineModel);
+    nWritten += WriteSeed(folder, "TransferCarSectionLine.emu", BuildTransferCarSectionLineModel);
     nWritten += WriteSeed(folder, "IOSectionCraneLineRunning.emu",
                           [](CQoremuDoc& doc)
                           {

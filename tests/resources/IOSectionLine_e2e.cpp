@@ -3,6 +3,7 @@
 // output section, which passes it on to the sink. A job manager stand-in hears of every load
 // arriving on either section. A reloaded copy runs alike.
 #include "control/GLIOSection2.h"
+#include "data/JobRecords.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
@@ -152,4 +153,25 @@ TEST(IOSectionLineModel, FloorStationsCarryEveryBoxUpAFloor)
     EXPECT_EQ(pSink->GetAcceptedCount(), 6);
     for (CGLElement* p : stations)
         EXPECT_EQ(p->GetWorkCount(), 0);
+}
+
+// A request-queue transfer car carries every box from its input section to its output section.
+TEST(IOSectionLineModel, TransferCarCarriesEveryBoxBetweenItsSections)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildTransferCarSectionLineModel(built);
+    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, bytes));
+    EXPECT_EQ(WriteModelBytes(doc), bytes);
+    CGLPartSink* pSink = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pFound = dynamic_cast<CGLPartSink*>(p))
+            pSink = pFound;
+    ASSERT_NE(pSink, nullptr);
+    StartFixedStepRun(doc, 0.1, 0.1);
+    for (int i = 0; i < 3000; ++i)
+        doc.SimulationStep();
+    EXPECT_EQ(pSink->GetAcceptedCount(), 6);
 }
