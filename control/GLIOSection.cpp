@@ -1,6 +1,560 @@
-// The elevators' floor station: the room and hand-over the elevators call.
+// The simple input/output section: intake from conveyors, hand-over to the parent, the output
+// place the parent fills, text commands, its record, type defaults and drawing.
 #include "control/GLIOSection.h"
+
+#include "control/GLIOSection2.h"
+#include "control/GLIOSection3.h"
+#include "devices/conveyors/ConveyerMessaging.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementLists.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
+#include "elements/NamedConnections.h"
+#include "elements/TypeDefaults.h"
+#include "geometry/GLSolids.h"
+#include "kernel/LogText.h"
+#include "kernel/Message.h"
+#include "kernel/MessageParam.h"
+#include "platform/Archive.h"
+
+#include <GL/gl.h>
+#include <cmath>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/Safeguards.h"
 
-IMPLEMENT_DYNAMIC(CGLIOSection, CGLElement)
+IMPLEMENT_SERIAL(CGLIOSection, CGLElement, 1)
+
+void RegisterIOSectionClasses(CRuntimeRegistry& reg)
+{
+    reg.Add<CGLIOSection>();
+    reg.Add<CGLIOSection2>();
+    reg.Add<CGLIOSection3>();
+}
+
+void CreateOwnerOnlyProfileFile()
+{
+    const std::string& strFile = GetProfileFileName();
+    if (strFile.empty() || ::access(strFile.c_str(), F_OK) == 0)
+        return;
+    const int fd = ::open(strFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+namespace
+{
+enum : int
+{
+    V1 = 1,
+    V2_ROTATION = 2,
+    V3_NO_FORM = 3,
+    V4_OUTPUT = 4,
+    IOSECTION_VERSION = V4_OUTPUT,
+};
+const char* const PROFILE_SECTION = "IOSection";
+
+CConveyerMessaging Messaging(CGLElement& owner)
+{
+    return CConveyerMessaging(owner, CConveyerMessaging::EArrivalReports::Every);
+}
+} // namespace
+
+CGLIOSection::CGLIOSection()
+{
+    CGLIOSection::InitializeElement();
+}
+
+CGLIOSection::CGLIOSection(float x, float z, float y, const std::string& strName, int nNumber,
+                           CElementDocServices* pDocument, CGLElement* pParent)
+    : CGLIOSection()
+{
+    SetPosition(x, z, y);
+    m_strName = strName;
+    m_nId = nNumber;
+    m_pDocument = pDocument;
+    m_pParentDevice = pParent;
+    LoadTypeDefaults(this);
+}
+
+CGLIOSection::~CGLIOSection()
+{
+    Messaging(*this).Free();
+    if (m_pDocument == nullptr || m_pDocument->IsClosing())
+        return;
+    ReleaseElement(m_pDocument, m_pHeldObject2);
+    ReleaseElement(m_pDocument, m_pHeldObject1);
+    ReleaseElement(m_pDocument, m_pOutputLoad);
+    if (m_pParentDevice)
+        m_pParentDevice->OnElementDeleted(this);
+}
+
+CGLElement* CGLIOSection::Create()
+{
+    const int n = NextCopyNumber();
+    return new CGLIOSection(0.0f, 0.0f, 0.0f, NumberedName("IOSECTION_", n), n, nullptr, nullptr);
+}
+
+void CGLIOSection::InitializeElement()
+{
+    m_nVersion = IOSECTION_VERSION;
+    m_bInputRotation = 0;
+    m_fInputRotationAngle = 0.0f;
+    m_pOutputLoad = nullptr;
+    m_fHoldingTime = 0.0f;
+    m_fCycleTime = 2.0f;
+    m_fLength = 1.3f;
+    m_fWidth = 1.2f;
+    m_fHeight = 0.3f;
+    m_fColor1R = 0.6f, m_fColor1G = 0.8f, m_fColor1B = 0.5f;
+    m_fColor2R = 0.4f, m_fColor2G = 0.4f, m_fColor2B = 0.9f;
+    m_fRotationX = 0.0f;
+    m_fRotationZ = -90.0f;
+    m_fRotationY = 0.0f;
+    m_bPlacedDevice = 0;
+}
+
+void CGLIOSection::SetInputRotationAngle(float f)
+{
+    if (std::isfinite(f))
+        m_fInputRotationAngle = f;
+}
+
+// ---- Intake ----
+
+void CGLIOSection::ApplyInputRotation(CGLElement* pLoad)
+{
+    if (!m_bInputRotation)
+        return;
+    float a = pLoad->GetLocalRotationZ() + m_fInputRotationAngle;
+    a = std::remainder(a, 360.0f); // into -180..180 however far out it was
+    if (a == -180.0f)
+        a = 180.0f;
+    pLoad->SetLocalRotationZ(a);
+}
+
+int CGLIOSection::AddBox(CGLElement* pLoad)
+{
+    if (pLoad == nullptr)
+        return 0;
+    CGLElement*& pPlace = m_nDoubleMode ? m_pHeldObject2 : m_pHeldObject1;
+    if (pPlace != nullptr)
+        return 0;
+    if (m_pDocument)
+        m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
+    ApplyInputRotation(pLoad);
+    pPlace = pLoad;
+    pLoad->SetParentDevice(this);
+    pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);
+    pLoad->SetPlacedDevice(0);
+    if (m_pParentDevice != nullptr)
+        m_pParentDevice->ReceiveTransportInstruction(BuildTransportMessage(pLoad));
+    return 1;
+}
+
+CMessage* CGLIOSection::BuildTransportMessage(CGLElement* pLoad)
+{
+    auto* p = new CMessage;
+    p->SetFloatParam("m_fXDestination", m_fPositionX);
+    p->SetFloatParam("m_fYDestination", m_fHeight + m_fPositionZ);
+    p->SetFloatParam("m_fZDestination", m_fPositionY);
+    p->SetStringParam("m_strDestinationElementName", m_strName);
+    p->SetIntParam("m_nMessageType", 2);
+    p->SetStringParam("m_strPalletName", pLoad != nullptr ? pLoad->m_strName : std::string());
+    return p;
+}
+
+float CGLIOSection::GetOutputRoom(CGLElement* /*pRequester*/, CGLElement* /*pLoad*/)
+{
+    return m_pOutputLoad != nullptr ? 0.0f : m_fLength;
+}
+
+int CGLIOSection::AcceptOutputLoad(CGLElement* pLoad)
+{
+    if (pLoad == nullptr || m_pOutputLoad != nullptr)
+        return 0;
+    if (m_bInputRotation)
+    {
+        float a = pLoad->GetLocalRotationZ() + m_fInputRotationAngle;
+        if (a >= 360.0f)
+            a -= 360.0f;
+        else if (a <= -360.0f)
+            a += 360.0f;
+        pLoad->SetLocalRotationZ(a);
+    }
+    m_pOutputLoad = pLoad;
+    if (m_pDocument)
+        m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
+    pLoad->SetParentDevice(this);
+    pLoad->SetPlacedDevice(0);
+    pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);
+    pLoad->m_pDocument = m_pDocument;
+    static const std::string strConnection = "JobRequestConnect1";
+    static const std::string strEmpty;
+    SendJobRequest(strConnection, this, pLoad, 1, strEmpty, false);
+    return 1;
+}
+
+void CGLIOSection::ResetHolding()
+{
+    m_pHeldObject1 = m_pHeldObject2 = m_pOutputLoad = nullptr;
+    m_fHoldingTime = 0.0f;
+}
+
+int CGLIOSection::TakeLoad(CGLElement** ppLoad)
+{
+    for (CGLElement** pp : {&m_pHeldObject1, &m_pHeldObject2})
+        if (*pp != nullptr)
+        {
+            if (ppLoad)
+                *ppLoad = *pp;
+            *pp = nullptr;
+            return 1;
+        }
+    return 0;
+}
+
+// ---- Step ----
+
+bool CGLIOSection::IsParentOpen()
+{
+    CGLElement* p = m_pParentDevice;
+    if (p == nullptr || !p->IsReadyForLoad() || p->GetFreeRoom(this, m_pHeldObject1) == 0.0f)
+        return false;
+    const std::string strDestination = p->GetDestination();
+    return strDestination == m_strName || strDestination == "NO CONDITION";
+}
+
+int CGLIOSection::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
+        return 0;
+    if (!m_bPower ||
+        (m_pOutputLoad == nullptr && m_pHeldObject1 == nullptr && m_pHeldObject2 == nullptr))
+    {
+        ReportEvent("ConditionChange", nullptr);
+        return 0;
+    }
+    if (m_pOutputLoad != nullptr)
+    {
+        m_fHoldingTime += fDt;
+        if (m_pNextDevice == nullptr || m_fHoldingTime < m_fCycleTime)
+            return 0;
+        const float fRoom = m_pNextDevice->GetFreeRoom(this, m_pOutputLoad);
+        if (!(m_pOutputLoad->GetLength() < fRoom))
+            return 0;
+        // A load the next device refuses after all stays here and is offered again.
+        if (!m_pNextDevice->AddBox(m_pOutputLoad))
+            return 0;
+        m_fHoldingTime = 0.0f;
+        m_pOutputLoad = nullptr;
+        return 0;
+    }
+    const bool bOpen = IsParentOpen();
+    if (bOpen)
+        m_fHoldingTime = std::min(m_fHoldingTime + fDt, m_fCycleTime);
+    if (m_pHeldObject1 != nullptr && m_fHoldingTime >= m_fCycleTime && bOpen &&
+        m_pParentDevice->AddLoad(m_pHeldObject1))
+    {
+        m_pHeldObject1 = nullptr;
+        if (!m_nDoubleMode)
+            m_fHoldingTime = 0.0f;
+    }
+    if (m_pHeldObject2 != nullptr && m_pHeldObject1 == nullptr)
+    {
+        m_pHeldObject1 = m_pHeldObject2;
+        m_pHeldObject2 = nullptr;
+    }
+    if (m_pHeldObject1 != nullptr && m_fHoldingTime >= m_fCycleTime && bOpen)
+    {
+        if (m_pParentDevice->AddLoad(m_pHeldObject1))
+        {
+            m_pHeldObject1 = nullptr;
+            m_fHoldingTime = 0.0f;
+        }
+        ReportEvent("ConditionChange", nullptr);
+    }
+    return 1;
+}
+
+float CGLIOSection::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/)
+{
+    const CGLElement* pIntake = m_nDoubleMode ? m_pHeldObject2 : m_pHeldObject1;
+    return pIntake != nullptr ? 0.0f : m_fLength;
+}
+
+int CGLIOSection::GetWorkCount()
+{
+    return (m_pOutputLoad != nullptr) + (m_pHeldObject2 != nullptr) + (m_pHeldObject1 != nullptr);
+}
+
+// ---- Commands and values ----
+
+void CGLIOSection::ExecuteCommand(CMessage* pMessage)
+{
+    // Of the condition reports only "ConditionChange" has subscribers here.
+    if (pMessage != nullptr && pMessage->GetCommand() == "SetReportEvent" &&
+        (pMessage->GetEventName() == "ConditionTrueChange" ||
+         pMessage->GetEventName() == "ConditionFalseChange"))
+    {
+        delete pMessage;
+        return;
+    }
+    Messaging(*this).Execute(pMessage);
+}
+
+int CGLIOSection::ReportEvent(const char* pszEvent, CGLElement* pLoad)
+{
+    if (m_MessageQueue.empty())
+        return 0;
+    return Messaging(*this).Report(pszEvent, pLoad);
+}
+
+int CGLIOSection::GetValue(const std::string& strName, CMessageParam& param)
+{
+    if (GetClassPropertyValue(this, strName, param))
+        return 1;
+    if (strName == "EntrySpace")
+        param.SetFloat(GetFreeRoom(nullptr, nullptr));
+    else if (strName == "ChildCount")
+        param.SetInt(GetWorkCount());
+    else
+        return 0;
+    return 1;
+}
+
+int CGLIOSection::SetValue(const std::string& strName, CMessageParam& param)
+{
+    // The parent is chosen by the model, never by a message.
+    if (strName == "ParentDeviceName")
+        return 0;
+    return SetClassPropertyValue(this, strName, param) ? 1 : 0;
+}
+
+void CGLIOSection::GetValueList(std::vector<std::string>& list)
+{
+    list = {"Speed,FLOAT", "EntrySpace,FLOAT", "Power,BOOL", "ChildCount,INTEGER"};
+}
+
+void CGLIOSection::GetSetValueList(std::vector<std::string>& list)
+{
+    list = {"Speed,FLOAT", "Power,BOOL"};
+}
+
+void CGLIOSection::AddClassProperties(CPropertyList& list)
+{
+    using E = CGLElement;
+    CGLElement::AddClassProperties(list);
+    AddStringProperty(list, "ParentDeviceName", &E::GetParentDeviceName, &E::SetParentDeviceName);
+    AddBoolProperty(list, "DoubleMode", &E::GetDoubleMode, &E::SetDoubleMode);
+    AddTimeProperty(list, "ProcessTimeLength", &E::GetCycleTime, &E::SetCycleTime);
+    AddBoolProperty(list, "InputRotation", &CGLIOSection::GetInputRotation,
+                    &CGLIOSection::SetInputRotation);
+    AddBoolProperty(list, "Arrow", &E::GetShowMark1, &E::SetShowMark1);
+}
+
+// ---- Deletion and placement ----
+
+void CGLIOSection::DeleteHeldObjects()
+{
+    if (m_pDocument == nullptr)
+        return;
+    for (CGLElement* p : {m_pHeldObject2, m_pHeldObject1, m_pOutputLoad})
+    {
+        if (p == nullptr || p->IsSelected())
+            continue;
+        // Listed before what it holds, as every holder does: held loads leave first.
+        p->SetSelected(1);
+        m_pDocument->AddToSelection(p);
+        p->DeleteHeldObjects();
+    }
+}
+
+void CGLIOSection::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone == nullptr)
+        return;
+    for (CGLElement** pp : {&m_pHeldObject1, &m_pHeldObject2, &m_pOutputLoad, &m_pParentDevice})
+        if (*pp == pGone)
+            *pp = nullptr;
+    CGLElement::OnElementDeleted(pGone);
+}
+
+void CGLIOSection::ShowContextMenu()
+{
+    TrackElementMenu(5, 459, this);
+}
+
+void CGLIOSection::MoveBy(float dx, float dz, float dy)
+{
+    if (m_pParentDevice == nullptr || m_bPlacedDevice)
+    {
+        CGLElement::MoveBy(dx, dz, dy);
+        return;
+    }
+    // In the parent's frame: the move in the plane turns with the parent's heading.
+    const float a = m_pParentDevice->m_fRotationZ * 3.14159265f / 180.0f;
+    const float c = std::cos(a), s = std::sin(a);
+    CGLElement::MoveBy(c * dx - s * dy, dz, s * dx + c * dy);
+}
+
+bool CGLIOSection::GetConnectionCounts(int* pInlets, int* pOutlets)
+{
+    if (pInlets)
+        *pInlets = 0;
+    if (pOutlets)
+        *pOutlets = 0;
+    return true;
+}
+
+// ---- Archive ----
+
+void CGLIOSection::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    const int nVer = ar.SerializeVersion(IOSECTION_VERSION, "CGLIOSection");
+    if (!ar.IsStoring() && nVer < 1)
+        throw CArchiveException(CArchiveException::badSchema, "CGLIOSection: version below 1");
+    if (!ar.IsStoring() && nVer < V3_NO_FORM)
+    {
+        std::int32_t nSpeed = 0, nForm = 0;
+        ar >> nSpeed >> nForm;
+        m_fSpeed = static_cast<float>(nSpeed);
+        m_nForm = nForm;
+    }
+    ar.Field<std::int32_t>(nVer, V2_ROTATION, m_bInputRotation);
+    ar.Field(nVer, V2_ROTATION, m_fInputRotationAngle);
+    if (nVer >= V4_OUTPUT)
+    {
+        if (ar.IsStoring())
+            ar.WriteObject(m_pOutputLoad);
+        else
+            m_pOutputLoad = static_cast<CGLElement*>(ar.ReadObject(RUNTIME_CLASS(CGLElement)));
+    }
+    m_nVersion = IOSECTION_VERSION;
+    if (!ar.IsStoring())
+    {
+        m_pDocument = ar.m_pElementDocument;
+        if (!std::isfinite(m_fInputRotationAngle))
+            throw CArchiveException(CArchiveException::badSchema,
+                                    "CGLIOSection: rotation angle not finite");
+    }
+}
+
+// ---- Type defaults ----
+
+void CGLIOSection::ExchangeProfileDefaults(int bWrite)
+{
+    using E = CGLElement;
+    CreateOwnerOnlyProfileFile();
+    ExchangeProfileSection(
+        bWrite, PROFILE_SECTION,
+        [this](const std::string& s, const std::string& f)
+        {
+            WriteProfileBool(s, f, "DoubleMode", m_nDoubleMode != 0);
+            WriteProfileFloat(s, f, "Time", m_fCycleTime);
+            WriteProfileFloat(s, f, "Length", m_fLength);
+            WriteProfileFloat(s, f, "Height", m_fHeight);
+            WriteProfileFloat(s, f, "Width", m_fWidth);
+            WriteProfileColor1(s, f, this);
+            WriteProfileColor2(s, f, this);
+            WriteProfileForm(s, f, "Form_1", m_nForm);
+            WriteProfileBool(s, f, "Arrow", m_nShowMark1 != 0);
+        },
+        [this](const std::string& s, const std::string& f)
+        {
+            E* pElement = this;
+            SyncProfileBool(s, f, "DoubleMode", pElement, &E::SetDoubleMode, m_nDoubleMode != 0);
+            SyncProfileFloat(s, f, "Time", pElement, &E::GetCycleTime, &E::SetCycleTime);
+            SyncProfileFloat(s, f, "Length", pElement, &E::GetLength, &E::SetLength);
+            SyncProfileFloat(s, f, "Height", pElement, &E::GetHeight, &E::SetHeight);
+            SyncProfileFloat(s, f, "Width", pElement, &E::GetWidth, &E::SetWidth);
+            SyncProfileColor1(s, f, this);
+            SyncProfileColor2(s, f, this);
+            SyncProfileForm(s, f, "Form_1", pElement, &E::GetForm, &E::SetForm);
+            SyncProfileBool(s, f, "Arrow", pElement, &E::SetShowMark1, m_nShowMark1 != 0);
+        });
+}
+
+// ---- Drawing ----
+
+void CGLIOSection::Draw(CQoremuView* pView)
+{
+    if (m_nForm == 4)
+        return;
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bLoads = 0, bBody = 0;
+    DrawElementCommon(this, pView, 0, 1, &bLoads, &bBody);
+    auto drawAt = [pView](CGLElement* p, float x, float z, float y)
+    {
+        glPushMatrix();
+        glTranslatef(x, z, y);
+        p->Draw(pView);
+        glPopMatrix();
+    };
+    if (bLoads)
+    {
+        const float fAside = m_pOutputLoad != nullptr ? m_fWidth : 0.0f;
+        if (m_pOutputLoad)
+            drawAt(m_pOutputLoad, 0.0f, m_fHeight, 0.0f);
+        if (m_pHeldObject2)
+            drawAt(m_pHeldObject2, -m_pHeldObject2->GetLength() / 2.0f, m_fHeight, fAside);
+        if (m_pHeldObject1)
+            drawAt(m_pHeldObject1, m_nDoubleMode ? m_pHeldObject1->GetLength() / 2.0f + 0.1f : 0.0f,
+                   m_fHeight, fAside);
+    }
+    if (bBody && m_nForm != 3)
+    {
+        glLoadName(static_cast<GLuint>(m_nId));
+        glPushMatrix();
+        glTranslatef(0.0f, m_fHeight - m_fHeight / 10.0f, 0.0f);
+        SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
+        DrawBoxOnBase(m_fLength, m_fHeight / 10.0, m_fWidth, 1);
+        glPopMatrix();
+        if (m_nShowMark1)
+        {
+            glDisable(GL_LIGHTING);
+            glLineWidth(1.0f);
+            glColor3f(1.0f, 0.0f, 0.0f);
+            glPushMatrix();
+            glTranslatef(0.0f, m_fHeight + 0.01f, 0.0f);
+            DrawArrowLines(m_fLength / 3.0, 1.0);
+            glRotatef(180.0f, 0.0f, 1.0f, 0.0f);
+            DrawArrowLines(m_fLength / 3.0, 1.0);
+            glPopMatrix();
+            glEnable(GL_LIGHTING);
+        }
+        if (m_nForm != 2)
+        {
+            SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+            const double dLeg = m_fWidth / 15.0;
+            glPushMatrix();
+            glTranslatef(-m_fLength / 2.0f + static_cast<float>(dLeg) / 2.0f, 0.0f, 0.0f);
+            DrawBoxPairOnBase(dLeg, m_fHeight, dLeg, 0.0, 0.0, m_fWidth - dLeg, 1);
+            glPopMatrix();
+            if (m_nForm != 1)
+            {
+                glPushMatrix();
+                glTranslatef(m_fLength / 2.0f - static_cast<float>(dLeg) / 2.0f, 0.0f, 0.0f);
+                DrawBoxPairOnBase(dLeg, m_fHeight, dLeg, 0.0, 0.0, m_fWidth - dLeg, 1);
+                glPopMatrix();
+                for (int i = 1; i < 4; ++i)
+                {
+                    glPushMatrix();
+                    glTranslatef(m_fLength * static_cast<float>(i) / 4.0f - m_fLength / 2.0f,
+                                 m_fHeight / 2.0f, 0.0f);
+                    DrawBoxPairOnBase(dLeg, dLeg, dLeg, 0.0, 0.0, m_fWidth - dLeg, 1);
+                    glPopMatrix();
+                }
+                glPushMatrix();
+                glTranslatef(0.0f, m_fHeight / 2.0f, 0.0f);
+                DrawBoxOnBase(m_fLength, dLeg, dLeg, 1);
+                glPopMatrix();
+            }
+        }
+    }
+    glPopMatrix();
+}

@@ -2,48 +2,102 @@
 
 #include "elements/GLElement.h"
 
-// An in/out section serving as a floor station of an elevator: it holds at most one load, tells
-// the elevator how much room it has for a load, and takes the load the elevator brings. The
-// section's own step, timers and hand-over onward belong to the section class; this declaration
-// holds the load and the dwell time the elevators read and answers neutrally otherwise. It is
-// not created by name until the section class fills it in.
+#include <string>
+
+class CRuntimeRegistry;
+
+// Registers the three in/out section classes for creation by name and for reading models.
+void RegisterIOSectionClasses(CRuntimeRegistry& reg);
+// Creates the type-defaults profile file, when it is missing, readable and writable by its
+// owner only (the in/out sections' type defaults create it so).
+void CreateOwnerOnlyProfileFile();
+
+// The small station through which a stacker crane or a lift exchanges loads with the conveyors.
+// It is always a child of that device and works both ways at once. Input side: a conveyor hands
+// it a load (onto the front place; in double mode onto the back place first), the section sends
+// its parent a transport instruction and, when the parent is ready for it and the load has
+// waited Time, hands the load over. Output side: the parent puts a load onto the output place,
+// the section asks the job manager on "JobRequestConnect1" for a worker and after Time passes
+// the load to its next device. Held loads are its children at its origin.
 class CGLIOSection : public CGLElement
 {
-    DECLARE_DYNAMIC(CGLIOSection)
+    DECLARE_SERIAL(CGLIOSection)
 public:
-    // Room for the load: none while the section holds a load, else its length.
-    virtual float GetOutputRoom(CGLElement* /*pRequester*/, CGLElement* /*pLoad*/)
+    CGLIOSection();
+    // Placing: at (x, height, y) with a name, number and document, as a child of the parent.
+    CGLIOSection(float x, float z, float y, const std::string& strName, int nNumber,
+                 CElementDocServices* pDocument, CGLElement* pParent);
+    ~CGLIOSection() override;
+    CGLIOSection(const CGLIOSection&) = delete;
+    CGLIOSection& operator=(const CGLIOSection&) = delete;
+
+    // ---- Element interface ----
+    void Serialize(CArchive& ar) override;
+    void InitializeElement() override;
+    int AddBox(CGLElement* pLoad) override;
+    int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    bool TakesSteps() override { return true; }
+    void ExecuteCommand(CMessage* pMessage) override; // takes the message over
+    int GetValue(const std::string& strName, CMessageParam& param) override;
+    int SetValue(const std::string& strName, CMessageParam& param) override;
+    void GetValueList(std::vector<std::string>& list) override;
+    void GetSetValueList(std::vector<std::string>& list) override;
+    // Room for an incoming load: 0 while the intake place is taken, else Length.
+    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    int GetWorkCount() override;
+    int IsOccupied() override { return m_pOutputLoad != nullptr || m_pHeldObject1 != nullptr; }
+    void DeleteHeldObjects() override;
+    void OnElementDeleted(CGLElement* pGone) override;
+    void ShowContextMenu() override;
+    void MoveBy(float dx, float dz, float dy) override;
+    int HasProfileDefaults() override { return 1; }
+    void ExchangeProfileDefaults(int bWrite) override;
+    bool GetConnectionCounts(int* pInlets, int* pOutlets) override;
+    void AddClassProperties(CPropertyList& list) override;
+    void Draw(CQoremuView* pView) override;
+    CGLElement* Create() override;
+
+    // ---- Section operations ----
+    // Gives the front load, else the back load, and empties that place.
+    virtual int TakeLoad(CGLElement** ppLoad);
+    // Answers the subscriptions to the event; 1 when an "ArrivedBox" report was sent.
+    virtual int ReportEvent(const char* pszEvent, CGLElement* pLoad);
+    // 0 while the output place holds a load, else Length: a lift delivers a load only when its
+    // Length is below this room.
+    virtual float GetOutputRoom(CGLElement* pRequester, CGLElement* pLoad);
+    // Takes a load the parent delivers onto the output place; 0 while it holds one.
+    virtual int AcceptOutputLoad(CGLElement* pLoad);
+    // Empties the places and the dwell time.
+    virtual void ResetHolding();
+    // Asked by a circulating lift: the room of the intake place (0 while a load waits there).
+    virtual float GetActionTime(CGLElement* pLift, CGLElement* pLoad)
     {
-        return m_pHeldObject1 != nullptr ? 0.0f : m_fLength;
+        return GetFreeRoom(pLift, pLoad);
     }
-    // Takes the load onto its place; false while it holds one.
-    virtual int AcceptOutputLoad(CGLElement* pLoad)
+    // The delivered load, else the front load.
+    CGLElement* GetHeldLoad() const
     {
-        if (pLoad == nullptr || m_pHeldObject1 != nullptr)
-            return 0;
-        m_pHeldObject1 = pLoad;
-        pLoad->SetParentDevice(this);
-        pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);
-        pLoad->SetPlacedDevice(0);
-        m_fHoldingTime = 0.0f;
-        return 1;
+        return m_pOutputLoad != nullptr ? m_pOutputLoad : m_pHeldObject1;
     }
-    // Empties the place and the dwell time.
-    virtual void ResetHolding()
-    {
-        m_pHeldObject1 = nullptr;
-        m_fHoldingTime = 0.0f;
-    }
-    // Asked by a circulating lift: 0 while the section has a load waiting for the lift, else its
-    // length. Loads reach this section only from a lift until the section class gives it an
-    // inflow, so none waits.
-    virtual float GetActionTime(CGLElement* /*pLift*/, CGLElement* /*pLoad*/) { return m_fLength; }
-    CGLElement* GetHeldLoad() const { return m_pHeldObject1; }
+    CGLElement* GetOutputLoad() const { return m_pOutputLoad; }
     float GetHoldingTime() const { return m_fHoldingTime; }
     void SetHoldingTime(float f) { m_fHoldingTime = f; }
     // The section's processing time, the time a load stays before it may leave.
     float GetProcessTimeLength() const { return m_fCycleTime; }
+    int GetInputRotation() const { return m_bInputRotation; }
+    void SetInputRotation(int b) { m_bInputRotation = b; }
+    float GetInputRotationAngle() const { return m_fInputRotationAngle; }
+    void SetInputRotationAngle(float f);
+    // The message a parent gets for an arriving load; owned by the caller.
+    CMessage* BuildTransportMessage(CGLElement* pLoad);
 
 protected:
-    float m_fHoldingTime = 0.0f; // s the held load has stayed
+    void ApplyInputRotation(CGLElement* pLoad);
+    bool IsParentOpen();
+
+    int m_nVersion = 4;
+    int m_bInputRotation = 0;
+    float m_fInputRotationAngle = 0.0f; // degrees
+    CGLElement* m_pOutputLoad = nullptr;
+    float m_fHoldingTime = 0.0f; // s, the dwell accumulator
 };

@@ -1,6 +1,7 @@
 #include "devices/RegisterAllClasses.h"
 
 #include "control/BranchLogic.h"
+#include "control/GLIOSection.h"
 #include "customer/TobrelPallet.h"
 #include "data/PLCDeviceInterface.h"
 #include "devices/cameras/GLCamera.h"
@@ -58,6 +59,8 @@ void RegisterAllClasses()
     RegisterPlonClasses(reg);
     // The two-carriage crane.
     RegisterMultiCraneClasses(reg);
+    // The input/output sections of cranes, lifts, transfer cars and buffers.
+    RegisterIOSectionClasses(reg);
     // Command scripts read by elements bind their arguments through the instruction language's
     // declarations.
     InstallCommandSignatures();

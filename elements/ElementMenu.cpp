@@ -525,6 +525,7 @@ std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId)
     case 439: // popup 0 for the right merging conveyor
         return BuildCaptionMenu(4);
     case 435: // popup 6 the batch device manager's
+    case 438: // the crane-side in/out sections: popup 0 an output served by a crane or buffer
     case 446:
     case 448: // popup 1 the request-queue transfer car and its lift
     case 455:

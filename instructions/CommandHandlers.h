@@ -21,6 +21,8 @@ void RegisterMemoCommands(CCommandHandlerMap& map);
 void RegisterRunControlCommands(CCommandHandlerMap& map);
 void RegisterLocationCommands(CCommandHandlerMap& map);
 void RegisterHoistCraneCommands(CCommandHandlerMap& map);
+// SET_IOSECTION_MODE: a crane's in/out section made an input or an output.
+void RegisterIOSectionCommands(CCommandHandlerMap& map);
 
 // Ends the current line: the line executor reports it and stops the run.
 [[noreturn]] void FailCommand();

@@ -46,6 +46,7 @@ const CCommandHandlerMap& Handlers()
         RegisterRunControlCommands(built);
         RegisterLocationCommands(built);
         RegisterHoistCraneCommands(built);
+        RegisterIOSectionCommands(built);
         return built;
     }();
     return map;

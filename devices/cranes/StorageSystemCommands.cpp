@@ -1,7 +1,11 @@
 // The document commands of the tiered storage system: placing a system (its three first tiers
 // come with it), adding a tier on top of the selected system and connecting a reserver to it;
 // and adding an input or output section to the selected crane or reserver.
+#include "control/GLIOSection.h"
 #include "control/GLIOSection3.h"
+#include "devices/cranes/GLElevator2.h"
+#include "devices/cranes/GLElevator3.h"
+#include "devices/cranes/GLElevator4.h"
 #include "devices/cranes/GLPlonCrane.h"
 #include "devices/cranes/GLReserver.h"
 #include "devices/cranes/GLTraverser2.h"
@@ -71,6 +75,11 @@ const char* SectionClassFor(CGLElement* pParent, int nType)
         return pCrane->CanAddIOSection() ? "CGLIOSection2" : nullptr;
     if (dynamic_cast<CGLTraverser2*>(pParent) != nullptr)
         return "CGLIOSection2";
+    // The lifts' floor stations are the simple sections.
+    if (dynamic_cast<CGLElevator2*>(pParent) != nullptr ||
+        dynamic_cast<CGLElevator3*>(pParent) != nullptr ||
+        dynamic_cast<CGLElevator4*>(pParent) != nullptr)
+        return "CGLIOSection";
     if (auto* pReserver = dynamic_cast<CGLReserver*>(pParent))
     {
         int nLevel = 0;
@@ -96,22 +105,27 @@ void AddIOSection(CQoremuDoc& doc, int nType)
     const int nId = doc.NewElementName("IOSECTION_", strName);
     CGLElement* pNew = CreateElementByClassName(pClass, 0.0f, 0.0f, 0.0f, strName, nId, &doc);
     auto* pSection = dynamic_cast<CGLIOSection2*>(pNew);
-    if (pSection == nullptr)
+    if (pSection == nullptr && dynamic_cast<CGLIOSection*>(pNew) == nullptr)
     {
         delete pNew;
         return;
     }
-    pSection->SetMode(nType);
-    pSection->SetDirection(nType);
-    const int nTaken = pParent->AttachIOSection(pSection);
-    doc.AddNewElement(pSection);
+    if (pSection != nullptr)
+    {
+        pSection->SetMode(nType);
+        pSection->SetDirection(nType);
+    }
+    else
+        pNew->SetParentLink(pParent); // a floor station starts at its lift's origin
+    const int nTaken = pParent->AttachIOSection(pNew);
+    doc.AddNewElement(pNew);
     if (nTaken != 0)
     {
-        doc.RecordCreate(pSection);
+        doc.RecordCreate(pNew);
         doc.SetModifiedFlag(true);
     }
     else
-        doc.RemoveElement(pSection, 1);
+        doc.RemoveElement(pNew, 1);
 }
 
 void AddInputSection(CQoremuDoc& doc)

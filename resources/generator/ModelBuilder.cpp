@@ -3,6 +3,7 @@
 #include "control/BranchLogic.h"
 #include "control/DepalRule.h"
 #include "control/GLBatchOperator.h"
+#include "control/GLIOSection2.h"
 #include "control/batch/BatchDeviceExpr.h"
 #include "control/batch/GLBatchDevice.h"
 #include "control/batch/GLBatchDeviceManager.h"
@@ -2071,6 +2072,136 @@ void BuildSpecialSourcesModel(CQoremuDoc& doc, int nPortIndex)
     ClearTobrelProducts();
     if (nResult != 0)
         throw CModelBuildError("the stock product source refused its entry");
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- Input/output sections ----
+
+void BuildIOSectionCraneLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    auto* pCrane = static_cast<CGLCrane*>(b.Create("CGLCrane", "CRANE_", 0.0f, 0.0f));
+    b.Set(pCrane, "TrackMode", 1.0);
+    auto makeSection = [&](int nMode, float x)
+    {
+        auto* pSection =
+            dynamic_cast<CGLIOSection2*>(b.Create("CGLIOSection2", "IOSECTION_", 0.0f, 0.0f));
+        if (pSection == nullptr)
+            throw CModelBuildError("no in/out section could be made");
+        pSection->SetMode(nMode);
+        if (!pCrane->AttachIOSection(pSection))
+            throw CModelBuildError("the crane refused an in/out section");
+        pSection->SetPosition(x, 0.5f, 0.8f);
+        return pSection;
+    };
+    CGLIOSection2* pInput = makeSection(0, -1.3f);
+    CGLIOSection2* pOutput = makeSection(1, 1.3f);
+    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -6.0f, 0.8f);
+    b.Set(pSource, "Interval", 60.0);
+    b.Set(pSource, "Length", 0.8);
+    b.Set(pSource, "Width", 0.8);
+    b.Set(pSource, "Height", 0.6);
+    b.Set(pSource, "GenerationLimitCountFlag", 1.0);
+    b.Set(pSource, "GenerationLimitCount", 5.0);
+    CGLElement* pIn = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -3.5f, 0.8f);
+    b.Set(pIn, "Length", 3.0);
+    b.Set(pIn, "Width", 1.0);
+    b.Connect(pSource, pIn);
+    b.Connect(pIn, pInput);
+    CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 2.0f, 0.8f);
+    b.Set(pOut, "Length", 3.0);
+    b.Set(pOut, "Width", 1.0);
+    pOutput->m_pNextDevice = pOut;
+    pOut->m_pPreviousDevice = pOutput;
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 5.5f, 0.8f);
+    b.Connect(pOut, pSink);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+void BuildFloorStationLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(16.0, 10.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.SetFloorElevations({0.0, 3.0});
+    CGLElement* pLift = b.Create("CGLElevator2", "ELEVATOR2_", 0.0f, 0.0f);
+    // The lift places its stations beside its shaft, one floor each.
+    CGLElement* aStations[2] = {};
+    for (CGLElement*& p : aStations)
+    {
+        p = b.Create("CGLIOSection", "IOSECTION_", 0.0f, 0.0f);
+        if (!pLift->AttachIOSection(p))
+            throw CModelBuildError(pLift->GetName() + " refused " + p->GetName());
+    }
+    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", 6.5f, 0.8f);
+    b.Set(pSource, "Interval", 30.0);
+    b.Set(pSource, "Length", 0.4);
+    b.Set(pSource, "Width", 0.3);
+    b.Set(pSource, "Height", 0.25);
+    b.Set(pSource, "GenerationLimitCountFlag", 1.0);
+    b.Set(pSource, "GenerationLimitCount", 6.0);
+    b.Set(pSource, "Destination", std::string("F2"));
+    CGLElement* pFeed = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 5.5f, 0.8f);
+    b.Set(pFeed, "Length", 3.5);
+    b.Set(pFeed, "RotationZ", 180.0);
+    b.Connect(pSource, pFeed);
+    b.Connect(pFeed, aStations[0]);
+    doc.SetCurrentFloor(1);
+    CGLElement* pAway = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -2.0f, 0.8f, 3.0f);
+    b.Set(pAway, "Length", 3.0);
+    b.Set(pAway, "RotationZ", 180.0);
+    aStations[1]->m_pNextDevice = pAway;
+    pAway->m_pPreviousDevice = aStations[1];
+    b.Connect(pAway, b.Create("CGLPartSink", "PART_SINK_", -5.5f, 0.8f, 3.0f));
+    doc.SetCurrentFloor(0);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+void BuildTransferCarSectionLineModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    // The track runs along +X from (0, 0); the car's sections stand beside it.
+    CGLElement* pCar = b.Create("CGLTraverser2", "TRAVERSER_", 0.0f, 0.0f);
+    auto section = [&b, pCar](int nMode, float x)
+    {
+        auto* p = dynamic_cast<CGLIOSection2*>(b.Create("CGLIOSection2", "IOSECTION_", 0.0f, 0.0f));
+        if (p == nullptr)
+            throw CModelBuildError("no in/out section could be made");
+        p->SetMode(nMode);
+        if (!pCar->AttachIOSection(p))
+            throw CModelBuildError(pCar->GetName() + " refused the section " + p->GetName());
+        p->m_fPositionX = x;
+        return p;
+    };
+    CGLIOSection2* pInput = section(0, 2.0f);
+    CGLIOSection2* pOutput = section(1, 8.0f);
+    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", 2.0f, -5.0f);
+    b.Set(pSource, "Interval", 30.0);
+    b.Set(pSource, "Length", 0.4);
+    b.Set(pSource, "Width", 0.3);
+    b.Set(pSource, "Height", 0.25);
+    b.Set(pSource, "GenerationLimitCountFlag", 1.0);
+    b.Set(pSource, "GenerationLimitCount", 6.0);
+    b.Set(pSource, "Destination", pOutput->GetName());
+    CGLElement* pFeed = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 2.0f, -2.6f);
+    b.Set(pFeed, "Length", 3.0);
+    b.Set(pFeed, "RotationZ", 90.0);
+    CGLElement* pAway = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", 8.0f, -2.6f);
+    b.Set(pAway, "Length", 3.0);
+    b.Set(pAway, "RotationZ", -90.0);
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 8.0f, -5.0f);
+    b.Connect(pSource, pFeed);
+    b.Connect(pFeed, pInput);
+    pOutput->m_pNextDevice = pAway;
+    pAway->m_pPreviousDevice = pOutput;
+    b.Connect(pAway, pSink);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

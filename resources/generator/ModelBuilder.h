@@ -179,6 +179,19 @@ void BuildCraneLineModel(CQoremuDoc& doc);
 // A pallet stands in cell (1, 5, 2); two storing jobs wait in the crane's queue: into (3, 5, 2)
 // behind that pallet, which moves to an escape cell and back around the job, and into (2, 3, 1).
 void BuildTwoCarriageCraneModel(CQoremuDoc& doc);
+// A stacker crane with two in/out sections of its own: a part source making five boxes, one
+// every 60 s -> a conveyor of 3 m -> the input section (plain, capacity 1) -> the crane stores
+// each box; retrievals sent to the crane bring boxes to the output section -> a conveyor of 3 m
+// -> a sink.
+void BuildIOSectionCraneLineModel(CQoremuDoc& doc);
+// Floor stations of a floor-station elevator (floors at 0 and 3 m): a part source making six
+// boxes bound for "F2", one every 30 s -> a conveyor -> the simple in/out section on floor 1 ->
+// the elevator -> the section on floor 2 -> a conveyor on floor 2 -> a sink.
+void BuildFloorStationLineModel(CQoremuDoc& doc);
+// A request-queue transfer car with two in/out sections of its own beside its track: a part
+// source making six boxes bound for the output section, one every 30 s -> a conveyor -> the
+// input section at x = 2 -> the car -> the output section at x = 8 -> a conveyor -> a sink.
+void BuildTransferCarSectionLineModel(CQoremuDoc& doc);
 
 // A line over two floors (0 and 3 m): a part source making a box every 20 s -> a conveyor ->
 // the input section on floor 1 of a sectioned elevator that returns to its input level when idle

@@ -258,6 +258,23 @@ int main(int argc, char** argv)
                                       pSource->ParseTruckLine(
                                           "truck", "K,AB-1-2-3,P1,2,3,P2,4,5,300,200,100,2,100,"
                                                    "80,40,6,30,3,X,1,7,BC9");
+    // The crane line through its own in/out sections, also caught mid-run with a box on the
+    // input section and one in the rack.
+    nWritten += WriteSeed(folder, "IOSectionCraneLine.emu", BuildIOSectionCraneLineModel);
+    nWritten += WriteSeed(folder, "FloorStationLine.emu", BuildFloorStationLineModel);
+    nWritten += WriteSeed(folder, "TransferCarSectionLine.emu", BuildTransferCarSectionLineModel);
+    nWritten += WriteSeed(folder, "IOSectionCraneLineRunning.emu",
+                          [](CQoremuDoc& doc)
+                          {
+                              BuildIOSectionCraneLineModel(doc);
+                              doc.SetEndTime(0);
+                              doc.SetFixedStepMode(true);
+                              doc.SetFixedStep(0.1);
+                              doc.SetMaxSubStep(0.1);
+                              doc.StartSimulation();
+                              for (int i = 0; i < 1210; ++i)
+                                  doc.SimulationStep();
+                              doc.StopSimulation(1, 0);
                               doc.SetModifiedFlag(false);
                           });
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())

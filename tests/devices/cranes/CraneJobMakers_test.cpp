@@ -34,6 +34,8 @@ public:
         *pReady = m_bReady;
         return m_bHandshake;
     }
+    // The room the test sets, whatever the section's state.
+    float GetFreeRoom(CGLElement*, CGLElement*) override { return m_fRoomLength; }
     int m_bHandshake = 0, m_bReady = 1;
 };
 

@@ -16,7 +16,11 @@ namespace
 class CTestStation : public CGLIOSection
 {
 public:
-    CTestStation() { m_fLength = 1.0f; }
+    CTestStation()
+    {
+        m_fLength = 1.0f;
+        m_fHeight = 1.0f;
+    }
 };
 
 // A document on four floors 3 m apart with one floor-station elevator and three stations.

@@ -162,13 +162,9 @@ TEST_F(PlonSystemTest, AReserverIsSizedFromTheBottomTier)
     EXPECT_FLOAT_EQ(pReserver->m_fRotationZ, -90.0f);
 }
 
-// The sections the reserver connection makes are created by class name; the section classes
-// are not registered yet, so the counts can be checked only once they are.
+// The sections the reserver connection makes are created by class name.
 TEST_F(PlonSystemTest, ConnectingAReserverGivesEveryTierTwoSectionsAndTheReserverEight)
 {
-    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find("CGLIOSection3");
-    if (pClass == nullptr || pClass->m_pfnCreateObject == nullptr)
-        GTEST_SKIP() << "the IO section classes are not registered yet";
     CGLReserver* pReserver = m_pSystem->ConnectNewReserver();
     ASSERT_NE(pReserver, nullptr);
     for (int i = 0; i < 3; ++i)
@@ -199,9 +195,10 @@ TEST(PlonSystemCommands, PlacingMakesThreeTiersAndTheSelectedSystemGetsAFourth)
     doc.SelectElement(pSystem);
     ASSERT_TRUE(doc.OnCreationCommand(33865));
     EXPECT_EQ(pSystem->GetTierCount(), 4);
-    // Until the section classes are registered, no section (and so no reserver) is made.
+    // A reserver with two sections per tier on the tiers (4 x 2) and on its own side (4 x 2 and
+    // the two at its foot).
     ASSERT_TRUE(doc.OnCreationCommand(33755));
-    EXPECT_EQ(doc.GetElementCount(), 5u);
+    EXPECT_EQ(doc.GetElementCount(), 5u + 8u + 10u + 1u);
 }
 
 TEST_F(PlonSystemTest, TheMenusOfferTheSystemsAndTheTierCranesCommands)
@@ -231,40 +228,28 @@ TEST_F(PlonSystemTest, TheMenusOfferTheSystemsAndTheTierCranesCommands)
         EXPECT_TRUE(m_doc.IsCreationCommand(n)) << n;
 }
 
-// Commands 33332 and 33590 make their sections by class name; until the section classes are
-// registered nothing is made and no name is used up, whatever is selected.
+// Commands 33332 and 33590 make their sections by class name: a multi-place section for a tier
+// crane, the crane's section for any other crane, and each command one section.
 TEST_F(PlonSystemTest, SectionCommandsGiveTheSelectedTierCraneAnInputAndAnOutputSection)
 {
     auto* pPlain = new CGLCrane;
     pPlain->SetDocument(&m_doc);
     m_doc.AddElement(pPlain, true);
-    auto* pReserver = new CGLReserver;
-    pReserver->SetDocument(&m_doc);
-    m_doc.AddElement(pReserver, true);
-    auto* pTraverser = new CGLTraverser2;
-    pTraverser->SetDocument(&m_doc);
-    m_doc.AddElement(pTraverser, true);
-    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find("CGLIOSection3");
-    const bool bRegistered = pClass != nullptr && pClass->m_pfnCreateObject != nullptr;
-    if (!bRegistered)
-        for (CGLElement* pParent :
-             {static_cast<CGLElement*>(m_pSystem->GetTier(1)), static_cast<CGLElement*>(pPlain),
-              static_cast<CGLElement*>(pReserver), static_cast<CGLElement*>(pTraverser),
-              static_cast<CGLElement*>(m_pSystem)})
-        {
-            SCOPED_TRACE(pParent->GetRuntimeClass()->m_lpszClassName);
-            m_doc.SelectElement(pParent);
-            const std::size_t nElements = m_doc.GetElementCount();
-            std::string strProbe;
-            const int nBefore = m_doc.NewElementName("PROBE_", strProbe);
-            ASSERT_TRUE(m_doc.OnCreationCommand(33332));
-            ASSERT_TRUE(m_doc.OnCreationCommand(33590));
-            EXPECT_EQ(m_doc.GetElementCount(), nElements);
-            EXPECT_EQ(m_doc.NewElementName("PROBE_", strProbe), nBefore + 1);
-        }
-    if (!bRegistered)
-        GTEST_SKIP() << "the IO section classes are not registered yet";
+    m_doc.SelectElement(pPlain);
+    const std::size_t nElements = m_doc.GetElementCount();
+    ASSERT_TRUE(m_doc.OnCreationCommand(33332));
+    ASSERT_TRUE(m_doc.OnCreationCommand(33590));
+    EXPECT_EQ(m_doc.GetElementCount(), nElements + 2);
+    ASSERT_EQ(pPlain->GetIOSectionList().size(), 2u);
+    for (int i = 0; i < 2; ++i)
+    {
+        CGLElement* p = pPlain->GetIOSectionList()[static_cast<std::size_t>(i)];
+        ASSERT_NE(dynamic_cast<CGLIOSection2*>(p), nullptr);
+        EXPECT_EQ(dynamic_cast<CGLIOSection3*>(p), nullptr);
+        EXPECT_EQ(static_cast<CGLIOSection2*>(p)->GetDirection(), i);
+    }
     CGLPlonCrane* pTier = m_pSystem->GetTier(1);
+    m_doc.ClearSelection();
     m_doc.SelectElement(pTier);
     ASSERT_TRUE(m_doc.OnCreationCommand(33332));
     ASSERT_TRUE(m_doc.OnCreationCommand(33590));

@@ -25,6 +25,7 @@ public:
         m_strDestinationKey = strKey;
         m_fLength = 1.0f;
         m_fHeight = 0.5f;
+        m_fRotationZ = 0.0f;
     }
     float GetFreeRoom(CGLElement*, CGLElement*) override
     {

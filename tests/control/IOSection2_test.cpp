@@ -1,0 +1,543 @@
+// The crane's input/output section and the multi-place section: layouts, the state machine's
+// paths per mechanism, requests to the parent and to job managers, automatic direction, values,
+// type defaults and records.
+#include "control/GLIOSection2.h"
+#include "control/GLIOSection3.h"
+#include "data/JobRecords.h"
+#include "devices/cranes/GLCrane.h"
+#include "devices/cranes/GLPlonCrane.h"
+#include "document/QoremuDoc.h"
+#include "elements/BASEWork.h"
+#include "elements/ElementProperty.h"
+#include "elements/NamedConnections.h"
+#include "elements/TypeDefaults.h"
+#include "kernel/Message.h"
+#include "kernel/MessageParam.h"
+#include "platform/Archive.h"
+#include "platform/Profile.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A crane that keeps the transport requests it gets and takes loads when it is ready for a
+// named section.
+class CServingCrane : public CGLCrane
+{
+public:
+    void ReceiveTransportInstruction(CMessage* pMessage) override
+    {
+        m_Requests.emplace_back(pMessage);
+    }
+    int IsReadyForLoad() override { return m_bReady; }
+    std::string GetDestination() override { return m_strHeadingFor; }
+    int AddBoxFrom(CGLElement* pLoad, CGLElement*) override
+    {
+        if (!m_bTakes)
+            return 0;
+        m_Taken.push_back(pLoad);
+        return 1;
+    }
+    std::vector<std::unique_ptr<CMessage>> m_Requests;
+    CElementList m_Taken;
+    int m_bReady = 0, m_bTakes = 1;
+    std::string m_strHeadingFor;
+};
+
+// A job manager stand-in counting the requests it gets.
+class CJobCounter : public CGLElement, public CJobRequestReceiver
+{
+public:
+    const CRuntimeClass* GetRuntimeClass() const override
+    {
+        static const CRuntimeClass kClass = {"CGLJobManager", 1, nullptr,
+                                             RUNTIME_CLASS(CGLElement)};
+        return &kClass;
+    }
+    using CGLElement::RequestJob;
+    void RequestJob(CJobInfo* pJob, bool) override
+    {
+        ++m_nRequests;
+        delete pJob;
+    }
+    int m_nRequests = 0;
+};
+
+// A next element with a fixed room that keeps what it takes.
+class CSink : public CGLElement
+{
+public:
+    float GetFreeRoom(CGLElement*, CGLElement*) override { return m_fRoom; }
+    int AddBox(CGLElement* pLoad) override
+    {
+        m_Taken.push_back(pLoad);
+        return 1;
+    }
+    float m_fRoom = 10.0f;
+    CElementList m_Taken;
+};
+
+class IOSection2Test : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetProfileFileName("");
+        m_Crane.SetDocument(&m_doc);
+        m_Crane.m_strName = "SC1";
+    }
+    void TearDown() override
+    {
+        for (CGLIOSection2* p : m_Sections)
+        {
+            p->GetWorkList().clear();
+            p->SetParentLink(nullptr);
+            delete p;
+        }
+    }
+    template <class T = CGLIOSection2> T* Section(int nForm, int nDirection, int nCapacity = 1)
+    {
+        auto* p = new T(0.0f, 0.0f, 0.0f, "IOSECTION_" + std::to_string(m_Sections.size() + 1),
+                        static_cast<int>(m_Sections.size() + 1), nullptr);
+        m_Sections.push_back(p);
+        p->SetParentLink(&m_Crane);
+        p->SetForm(nForm);
+        p->UpdateKindFromForm();
+        p->SetCapacity(nCapacity);
+        p->SetMode(nDirection);
+        return p;
+    }
+    CGLElement* Box(const std::string& strName, float fLength = 0.4f)
+    {
+        m_Boxes.push_back(std::make_unique<CBASEWork>());
+        CGLElement* p = m_Boxes.back().get();
+        p->m_strName = strName;
+        p->m_fLength = fLength;
+        p->m_fWidth = 0.3f;
+        p->m_strBarCode.clear();
+        return p;
+    }
+    static void Steps(CGLElement* p, int n, float dt = 0.1f)
+    {
+        for (int i = 0; i < n; ++i)
+            p->TransferStep(dt, 0, nullptr);
+    }
+
+    CQoremuDoc m_doc;
+    CServingCrane m_Crane;
+    std::vector<CGLIOSection2*> m_Sections;
+    std::vector<std::unique_ptr<CBASEWork>> m_Boxes;
+};
+} // namespace
+
+TEST_F(IOSection2Test, DefaultsAndKindsByForm)
+{
+    CGLIOSection2* p = Section(0, 0);
+    EXPECT_EQ(p->GetCapacityCount(), 1);
+    EXPECT_FLOAT_EQ(p->GetCycleTime(), 2.0f);
+    EXPECT_FLOAT_EQ(p->GetSpeed(), 0.8f);
+    EXPECT_FLOAT_EQ(p->m_fRotationZ, -90.0f);
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_IDLE);
+    for (auto [nForm, nKind] : {std::pair{3, 3}, {4, 1}, {5, 2}, {0, 0}, {7, 0}})
+    {
+        p->SetForm(nForm);
+        p->UpdateKindFromForm();
+        EXPECT_EQ(p->GetSectionKind(), nKind) << nForm;
+    }
+}
+
+// Capacity 2 in the input direction: 2/3 and 1/3 of the length, one request for both loads.
+TEST_F(IOSection2Test, PlainSectionOfTwoPlacesRequestsOnceWhenFull)
+{
+    CGLIOSection2* p = Section(0, 0, 2);
+    CGLElement* a = Box("A");
+    CGLElement* b = Box("B");
+    ASSERT_EQ(p->AddBox(a), 1);
+    EXPECT_FLOAT_EQ(a->m_fPositionX, p->m_fLength * 2.0f / 3.0f);
+    EXPECT_TRUE(m_Crane.m_Requests.empty());
+    ASSERT_EQ(p->AddBox(b), 1);
+    EXPECT_FLOAT_EQ(b->m_fPositionX, p->m_fLength / 3.0f);
+    ASSERT_EQ(m_Crane.m_Requests.size(), 1u);
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_WAIT_FOR_PARENT);
+    const CMessage& m = *m_Crane.m_Requests[0];
+    EXPECT_EQ(m.GetIntParam("m_nNyuSyukoMode"), 8);
+    EXPECT_EQ(m.GetStringParam("m_strPalletName"), "B"); // the head is the latest arrival
+    EXPECT_EQ(m.GetStringParam("m_strPalletName2"), "A");
+    EXPECT_EQ(m.GetStringParam("SectionType2"), "IOSection2");
+    // The second load's point is 5 % of the section's height higher.
+    EXPECT_NEAR(m.GetFloatParam("m_fYDestination2") - m.GetFloatParam("m_fYDestination"),
+                0.05 * p->m_fHeight, 1e-5);
+    // The parent, ready for this section, takes both loads one after the other.
+    m_Crane.m_bReady = 1;
+    m_Crane.m_strHeadingFor = p->m_strName;
+    Steps(p, 60);
+    EXPECT_EQ(m_Crane.m_Taken, (CElementList{b, a}));
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_IDLE);
+}
+
+// An output lift answers its parent's first room query with 0 and raises; only raised does it
+// offer its length.
+TEST_F(IOSection2Test, OutputLiftOffersRoomOnlyWhenRaised)
+{
+    CGLIOSection2* p = Section(4, 1);
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(&m_Crane, nullptr), 0.0f);
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_LIFT_UP);
+    Steps(p, 10); // 1 s at 0.2 m/s: not yet at 0.5
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(&m_Crane, nullptr), 0.0f);
+    Steps(p, 20);
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_HOLD);
+    EXPECT_FLOAT_EQ(p->GetStrokePosition(), p->GetLiftUpMax());
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(&m_Crane, nullptr), p->m_fLength);
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(nullptr, nullptr), 0.0f) << "only the parent is offered room";
+}
+
+// A storing slide requests transport on arrival and extends at AnimationSpeed1; after the
+// hand-over it waits extended and retracts only when asked for room upstream.
+TEST_F(IOSection2Test, SlideRequestsOnArrivalAndRetractsWhenAskedForRoom)
+{
+    CGLIOSection2* p = Section(5, 0);
+    CSink upstream;
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_HOLD);
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(&upstream, nullptr), 0.0f); // starts retracting
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_SLIDE_IN);
+    Steps(p, 200);
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_IDLE);
+    EXPECT_FLOAT_EQ(p->GetStrokePosition(), 0.0f);
+    ASSERT_EQ(p->AddBox(Box("A")), 1);
+    EXPECT_EQ(m_Crane.m_Requests.size(), 1u);
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_SLIDE_OUT);
+    Steps(p, 1);
+    EXPECT_NEAR(p->GetStrokePosition(), 0.1f * p->GetAnimationSpeed1(), 1e-6);
+    Steps(p, 200);
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_WAIT_FOR_PARENT);
+    m_Crane.m_bReady = 1;
+    m_Crane.m_strHeadingFor = p->m_strName;
+    Steps(p, 30);
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_HOLD);
+    EXPECT_FLOAT_EQ(p->GetStrokePosition(), p->GetBarLength() - p->m_fLength);
+}
+
+// Dwell uses up the sub-step in which Time is reached: the load leaves one sub-step later.
+// A retrieved load without a bar code is marked "UnKnown"; a refused hand-over keeps the load.
+TEST_F(IOSection2Test, DwellEndsItsSubStepAndRefusedLoadsStay)
+{
+    CGLIOSection2* p = Section(0, 1);
+    CSink next;
+    p->m_pNextDevice = &next;
+    CGLElement* a = Box("A");
+    ASSERT_EQ(p->AddBox(a), 1);
+    EXPECT_EQ(a->m_strBarCode, "UnKnown");
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_DWELL);
+    Steps(p, 4, 0.5f);
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_DELIVER_TO_NEXT);
+    EXPECT_TRUE(next.m_Taken.empty());
+    next.m_fRoom = 0.1f; // less than half the load
+    Steps(p, 3);
+    EXPECT_EQ(p->GetWorkCount(), 1);
+    next.m_fRoom = 10.0f;
+    Steps(p, 1);
+    EXPECT_EQ(next.m_Taken, CElementList{a});
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_IDLE);
+}
+
+// Mode 2: an empty input section whose crane alternates towards retrievals answers the
+// handshake not ready, becomes an output 5 s later, and an upstream load cancels the switch.
+TEST_F(IOSection2Test, AutomaticModeTurnsToOutputUnlessAnUpstreamLoadAsks)
+{
+    m_Crane.m_nJobSelectMode = 1;
+    CGLIOSection2* p = Section(0, 0);
+    p->SetMode(2);
+    p->SetDirection(0);
+    ASSERT_EQ(m_Crane.GetJobSelectKind(), 2);
+    int nReady = 9;
+    EXPECT_EQ(p->CanTakeRetrieval(&nReady), 0) << "alternation state 2 asks nothing";
+    // Alternation state 1 (the crane's next pick is a retrieval).
+    m_Crane.m_nJobSelectToggle = 0;
+    ASSERT_EQ(m_Crane.GetJobSelectKind(), 1);
+    EXPECT_EQ(p->CanTakeRetrieval(&nReady), 1);
+    EXPECT_EQ(nReady, 0);
+    Steps(p, 49);
+    EXPECT_EQ(p->GetDirection(), 0);
+    Steps(p, 2);
+    EXPECT_EQ(p->GetDirection(), 1);
+    EXPECT_EQ(p->CanTakeRetrieval(&nReady), 1);
+    EXPECT_EQ(nReady, 1);
+    // Back to input; the switch pending, an upstream load asks for room and cancels it.
+    p->SetDirection(0);
+    p->CanTakeRetrieval(&nReady);
+    Steps(p, 20);
+    CSink upstream;
+    EXPECT_GT(p->GetFreeRoom(&upstream, Box("U")), 0.0f);
+    Steps(p, 60);
+    EXPECT_EQ(p->GetDirection(), 0);
+    // A run reset starts an automatic section as an output.
+    p->ResetForRun();
+    EXPECT_EQ(p->GetDirection(), 1);
+    // A worker's change needs power and a crane parent.
+    p->m_bPower = 0;
+    EXPECT_FALSE(p->SetDirectionIfCraneServed(0));
+    p->m_bPower = 1;
+    EXPECT_TRUE(p->SetDirectionIfCraneServed(0));
+    EXPECT_EQ(p->GetDirection(), 0);
+}
+
+// A storing lift requests once, at the top, for the raised deck's point; a load turned by 90
+// degrees against a section at heading 0 reports its length as its size across.
+TEST_F(IOSection2Test, LiftRequestsAtTheTopAndPalletSizeFollowsTheTurn)
+{
+    CGLIOSection2* p = Section(4, 0);
+    p->SetPosition(2.0f, 1.0f, 3.0f);
+    p->m_fRotationZ = 0.0f;
+    CGLElement* a = Box("A", 0.8f);
+    a->m_fRotationZ = 90.0f;
+    ASSERT_EQ(p->AddBox(a), 1);
+    EXPECT_TRUE(m_Crane.m_Requests.empty());
+    Steps(p, 40);
+    ASSERT_EQ(m_Crane.m_Requests.size(), 1u);
+    const CMessage& m = *m_Crane.m_Requests[0];
+    EXPECT_EQ(m.GetIntParam("m_nNyuSyukoMode"), 4);
+    EXPECT_NEAR(m.GetFloatParam("m_fYDestination"), 1.0 + p->m_fHeight + p->GetLiftUpMax(), 1e-5);
+    EXPECT_NEAR(m.GetFloatParam("PalletSize"), 0.8, 1e-5);
+    EXPECT_NEAR(m.GetFloatParam("ZDisplacement"), 3.0, 1e-6);
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_WAIT_FOR_PARENT);
+}
+
+// The retrieval purpose chooses the job connection: 8 the third, 0 the first.
+TEST_F(IOSection2Test, RetrievedLoadsAskTheJobManagerOfTheirPurpose)
+{
+    CGLIOSection2* p = Section(0, 1, 3);
+    CJobCounter first, third;
+    AddNamedConnectionPair("JobRequestConnect1", p, &first);
+    AddNamedConnectionPair("JobRequestConnect3", p, &third);
+    for (auto [nPurpose, nFirst, nThird] : {std::tuple{8, 0, 1}, {0, 1, 1}, {2, 1, 1}})
+    {
+        CGLElement* pLoad = Box("P" + std::to_string(nPurpose));
+        pLoad->SetPackCount(nPurpose);
+        p->AddBox(pLoad);
+        EXPECT_EQ(first.m_nRequests, nFirst) << nPurpose;
+        EXPECT_EQ(third.m_nRequests, nThird) << nPurpose;
+    }
+    RemoveNamedConnectionPair("JobRequestConnect1", p, &first);
+    RemoveNamedConnectionPair("JobRequestConnect3", p, &third);
+}
+
+TEST_F(IOSection2Test, PropertiesValuesAndTypeDefaults)
+{
+    CGLIOSection2* p = Section(4, 0);
+    CPropertyList list;
+    p->AddClassProperties(list);
+    std::vector<std::string> names;
+    for (const auto& pProperty : list)
+        names.push_back(pProperty->GetName());
+    const std::vector<std::string> expected = {"ParentDeviceName",
+                                               "DefDestination",
+                                               "EmptyDestination",
+                                               "NextDestination",
+                                               "Arrow",
+                                               "AnimationSpeed1",
+                                               "AnimationSpeed2",
+                                               "BarDiameter",
+                                               "BarLength",
+                                               "LiftUpMax",
+                                               "TimeoutTimer",
+                                               "InputRotateFrom",
+                                               "OutputRotateFrom",
+                                               "Mode"};
+    ASSERT_GE(names.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(names.end() - 14, names.end()), expected);
+    CMessageParam param;
+    ASSERT_EQ(p->GetValue("EntrySpace", param), 1);
+    EXPECT_FLOAT_EQ(static_cast<float>(param.GetDouble()), p->m_fLength);
+    p->AddBox(Box("A"));
+    ASSERT_EQ(p->GetValue("EntrySpace", param), 1);
+    EXPECT_FLOAT_EQ(static_cast<float>(param.GetDouble()), 0.0f);
+    ASSERT_EQ(p->GetValue("ChildCount", param), 1);
+    EXPECT_EQ(param.GetInt(), 1);
+    param.SetString("OTHER");
+    EXPECT_EQ(p->SetValue("ParentDeviceName", param), 0) << "no reparenting by message";
+    EXPECT_EQ(p->GetParentDevice(), &m_Crane);
+
+    const std::string strFile =
+        (std::filesystem::temp_directory_path() / "qoremu_iosection2_profile.ini").string();
+    std::remove(strFile.c_str());
+    SetProfileFileName(strFile);
+    p->ExchangeProfileDefaults(1);
+    std::string strText;
+    double d = 0;
+    ASSERT_TRUE(ReadProfileValue("IOSection2", strFile, "Color_1_Red", strText, d));
+    EXPECT_EQ(strText, "204");
+    ASSERT_TRUE(ReadProfileValue("IOSection2", strFile, "Color_1_Green", strText, d));
+    EXPECT_EQ(strText, "153");
+    ASSERT_TRUE(ReadProfileValue("IOSection2", strFile, "Color_1_Blue", strText, d));
+    EXPECT_EQ(strText, "76");
+    // The lift's own height is kept, not its raised top: saving twice does not raise it.
+    ASSERT_TRUE(ReadProfileValue("IOSection2", strFile, "Height", strText, d));
+    EXPECT_EQ(strText, "0.300000");
+    p->ExchangeProfileDefaults(0);
+    p->ExchangeProfileDefaults(1);
+    EXPECT_FLOAT_EQ(p->m_fHeight, 0.3f);
+    EXPECT_FLOAT_EQ(p->GetHeight(), 0.8f);
+    SetProfileFileName("");
+    std::remove(strFile.c_str());
+}
+
+namespace
+{
+using Bytes = std::vector<std::uint8_t>;
+Bytes Write(const CObject* p)
+{
+    CArchive out;
+    out.WriteObject(p);
+    return out.GetBuffer();
+}
+} // namespace
+
+// The record reads back; version 9 leaves the later fields 0; a newer version is refused.
+TEST_F(IOSection2Test, RecordRoundTripOldVersionAndNewerRefused)
+{
+    CGLIOSection2 s(1.0f, 2.0f, 3.0f, "IOSECTION_9", 9, nullptr);
+    s.SetCapacity(3);
+    s.SetMode(2);
+    s.SetRequestPriority(4);
+    s.SetSortOrder(7);
+    s.SetRetrievalPending(1);
+    s.SetDestinationKey("K");
+    const Bytes bytes = Write(&s);
+    {
+        CArchive in(bytes);
+        std::unique_ptr<CObject> p(in.ReadObject(nullptr));
+        auto* pCopy = dynamic_cast<CGLIOSection2*>(p.get());
+        ASSERT_NE(pCopy, nullptr);
+        EXPECT_EQ(pCopy->GetCapacity(), 3);
+        EXPECT_EQ(pCopy->GetMode(), 2);
+        EXPECT_EQ(pCopy->GetProcessPriority(), 4);
+        EXPECT_EQ(pCopy->GetSortOrder(), 7);
+        EXPECT_EQ(pCopy->GetDestinationKey(), "K");
+        EXPECT_EQ(Write(pCopy), bytes);
+    }
+    // The version word of this class's own record is the last int before its fields; find it
+    // by its value 13 followed by the capacity 3.
+    std::size_t nAt = 0;
+    for (std::size_t i = 0; i + 8 <= bytes.size(); ++i)
+        if (bytes[i] == 13 && bytes[i + 1] == 0 && bytes[i + 2] == 0 && bytes[i + 3] == 0 &&
+            bytes[i + 4] == 3 && bytes[i + 5] == 0 && bytes[i + 6] == 0 && bytes[i + 7] == 0)
+            nAt = i;
+    ASSERT_NE(nAt, 0u);
+    {
+        Bytes newer = bytes;
+        newer[nAt] = 14;
+        CArchive in(newer);
+        EXPECT_THROW(in.ReadObject(nullptr), CArchiveException);
+    }
+    {
+        // Version 9: the record ends after the accumulation timer.
+        Bytes old = bytes;
+        old[nAt] = 9;
+        old.resize(old.size() - 5 * 4);
+        CArchive in(old);
+        std::unique_ptr<CObject> p(in.ReadObject(nullptr));
+        auto* pCopy = dynamic_cast<CGLIOSection2*>(p.get());
+        ASSERT_NE(pCopy, nullptr);
+        EXPECT_EQ(pCopy->GetProcessPriority(), 0);
+        EXPECT_EQ(pCopy->IsRetrievalPending(), 0);
+        EXPECT_EQ(pCopy->GetSortOrder(), 0);
+        EXPECT_EQ(pCopy->GetDestinationKey(), "K");
+    }
+    {
+        // A state number outside the twelve is an archive error.
+        Bytes bad = bytes;
+        // capacity, three empty strings, direction, then the state word
+        CArchive text;
+        text << std::string();
+        const std::size_t nState = nAt + 4 + 4 + 3 * text.GetBuffer().size() + 4;
+        bad[nState] = 40;
+        CArchive in(bad);
+        EXPECT_THROW(in.ReadObject(nullptr), CArchiveException);
+    }
+}
+
+// ---- The multi-place section ----
+
+TEST_F(IOSection2Test, MultiPlaceSectionFillsItsPlacesAndRequestsForTheHead)
+{
+    auto* p = Section<CGLIOSection3>(0, 0, 3);
+    const float L = p->m_fLength;
+    std::vector<CGLElement*> loads = {Box("A"), Box("B"), Box("C")};
+    std::vector<float> xs;
+    for (CGLElement* pLoad : loads)
+    {
+        EXPECT_TRUE(m_Crane.m_Requests.empty());
+        ASSERT_EQ(p->AddBox(pLoad), 1);
+        xs.push_back(pLoad->m_fPositionX);
+    }
+    EXPECT_NEAR(xs[0], L / 6.0f, 1e-5);
+    EXPECT_NEAR(xs[1], L / 2.0f, 1e-5);
+    EXPECT_NEAR(xs[2], 5.0f * L / 6.0f, 1e-5);
+    ASSERT_EQ(m_Crane.m_Requests.size(), 1u);
+    EXPECT_EQ(m_Crane.m_Requests[0]->GetStringParam("SectionType"), "IOSection3");
+    EXPECT_EQ(m_Crane.m_Requests[0]->GetStringParam("m_strPalletName"), "A");
+}
+
+TEST_F(IOSection2Test, MultiPlaceConveyorCarriesLoadsToTheirPlaces)
+{
+    auto* p = Section<CGLIOSection3>(3, 0, 3);
+    p->m_fLength = 3.0f;
+    std::vector<CGLElement*> loads = {Box("A"), Box("B"), Box("C")};
+    for (CGLElement* pLoad : loads)
+    {
+        ASSERT_EQ(p->AddBox(pLoad), 1);
+        Steps(p, 20); // 2 s at 0.8 m/s
+    }
+    Steps(p, 40);
+    EXPECT_NEAR(loads[0]->m_fPositionX, 2.5f, 1e-4);
+    EXPECT_NEAR(loads[1]->m_fPositionX, 1.5f, 1e-4);
+    EXPECT_NEAR(loads[2]->m_fPositionX, 0.5f, 1e-4);
+    EXPECT_EQ(m_Crane.m_Requests.size(), 1u);
+}
+
+TEST_F(IOSection2Test, MultiPlaceRoomAndExitStopWithTheNextElementOccupied)
+{
+    struct COccupied : CSink
+    {
+        int IsOccupied() override { return 1; }
+    } next;
+    auto* p = Section<CGLIOSection3>(3, 1, 3);
+    p->m_fLength = 3.0f;
+    p->m_pNextDevice = &next;
+    ASSERT_EQ(p->AddBox(Box("A")), 1);
+    ASSERT_EQ(p->AddBox(Box("B")), 1);
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(&m_Crane, nullptr), 0.0f) << "full but one";
+    Steps(p, 80);
+    // The exit-bound tail load stops one pitch short of the exit end.
+    EXPECT_NEAR(p->GetWorkList().back()->m_fPositionX, 1.5f, 1e-4);
+    int nReady = 9;
+    EXPECT_EQ(p->CanTakeRetrieval(&nReady), 1);
+    EXPECT_EQ(nReady, 0);
+}
+
+TEST_F(IOSection2Test, MultiPlaceRetrievalsAskTheFirstJobConnectionAndTheFormatWordFollows)
+{
+    auto* p = Section<CGLIOSection3>(0, 1, 2);
+    CJobCounter first;
+    AddNamedConnectionPair("JobRequestConnect1", p, &first);
+    CGLElement* pLoad = Box("A");
+    pLoad->SetPackCount(2);
+    ASSERT_EQ(p->AddBox(pLoad), 1);
+    EXPECT_EQ(first.m_nRequests, 1);
+    RemoveNamedConnectionPair("JobRequestConnect1", p, &first);
+    p->GetWorkList().clear();
+    pLoad->SetParentLink(nullptr);
+    const Bytes multi = Write(p);
+    CArchive in(multi);
+    std::unique_ptr<CObject> pCopy(in.ReadObject(nullptr));
+    ASSERT_NE(dynamic_cast<CGLIOSection3*>(pCopy.get()), nullptr);
+    EXPECT_EQ(Write(pCopy.get()), multi);
+    // The record ends with the format word 1.
+    ASSERT_GE(multi.size(), 4u);
+    EXPECT_EQ(multi[multi.size() - 4], 1);
+}

@@ -1,0 +1,136 @@
+// The in/out sections drawn under Xvfb: each mechanism's deck, posts, lift columns and slide, and
+// drawing leaves the section's record as it was.
+#include "control/GLIOSection.h"
+#include "control/GLIOSection2.h"
+#include "platform/Archive.h"
+#include "tests/support/GlContext.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+constexpr int kSize = 64;
+
+// Draws a section from the front (x right, height up), the view showing -0.5..0.5 across and
+// 0..1 up, and reads back the colour at a point of that view.
+class IOSectionDraw : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize)); }
+    static void Render(CGLElement& element)
+    {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-0.5, 0.5, 0.0, 1.0, -10.0, 10.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_LIGHTING);
+        glEnable(GL_DEPTH_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        element.Draw(nullptr);
+        glFinish();
+    }
+    static void ExpectColour(double x, double y, const float* rgbExpected)
+    {
+        unsigned char rgb[3];
+        CTestGlContext::ReadPixel(static_cast<int>((x + 0.5) * kSize), static_cast<int>(y * kSize),
+                                  rgb);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(rgb[i], rgbExpected[i] * 255.0f, 3.0f) << x << "," << y << " [" << i << "]";
+    }
+    static CGLIOSection2& Prepared(CGLIOSection2& s, int nForm)
+    {
+        s.m_fRotationZ = 0.0f;
+        s.m_fLength = 0.8f;
+        s.m_fWidth = 0.5f;
+        s.m_fHeight = 0.3f;
+        s.m_nShowMark1 = 0;
+        s.SetBarLength(1.0f);
+        s.SetForm(nForm);
+        s.UpdateKindFromForm();
+        return s;
+    }
+};
+
+const float kColor1[3] = {0.8f, 0.6f, 0.3f};
+const float kColor2[3] = {0.3f, 0.5f, 0.3f};
+const float kBlack[3] = {0.0f, 0.0f, 0.0f};
+} // namespace
+
+// Plain and conveyor sections: the deck on top, posts at the ends, nothing above.
+TEST_F(IOSectionDraw, PlainAndConveyorDecksStandOnPosts)
+{
+    for (int nForm : {0, 3})
+    {
+        SCOPED_TRACE(nForm);
+        CGLIOSection2 s;
+        Render(Prepared(s, nForm));
+        ExpectColour(0.0, 0.29, kColor2);
+        ExpectColour(0.383, 0.1, kColor1);
+        ExpectColour(0.0, 0.6, kBlack);
+    }
+}
+
+// A raised lift shows its deck at Height + LiftUpMax on two columns.
+TEST_F(IOSectionDraw, RaisedLiftShowsItsDeckOnColumns)
+{
+    CGLIOSection2 s;
+    CGLElement parent;
+    Prepared(s, 4);
+    s.SetParentLink(&parent);
+    s.SetMode(1);
+    s.GetFreeRoom(&parent, nullptr); // the parent asks: the lift rises
+    for (int i = 0; i < 40; ++i)
+        s.TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(s.GetStateNumber(), CGLIOSection2::S_HOLD);
+    Render(s);
+    ExpectColour(0.0, 0.79, kColor2);
+    ExpectColour(0.24, 0.6, kColor1);
+    ExpectColour(0.0, 0.6, kBlack);
+    s.SetParentLink(nullptr);
+}
+
+// A slide shows its bar and the table extended along it.
+TEST_F(IOSectionDraw, SlideShowsBarAndExtendedTable)
+{
+    CGLIOSection2 s;
+    Prepared(s, 5);
+    s.m_fLength = 0.4f;
+    s.UpdateKindFromForm(); // extended: the table's centre 0.3 out
+    Render(s);
+    ExpectColour(0.3, 0.25, kColor1);
+    ExpectColour(-0.3, 0.05, kColor2);
+    ExpectColour(-0.3, 0.25, kBlack);
+}
+
+// The simple section's plate and posts; Form 4 draws nothing.
+TEST_F(IOSectionDraw, SimpleSectionPlateAndHiddenForm)
+{
+    CGLIOSection s;
+    s.m_fRotationZ = 0.0f;
+    s.m_fLength = 0.8f;
+    s.m_fWidth = 0.5f;
+    s.m_nShowMark1 = 0;
+    Render(s);
+    const float kPlate[3] = {0.4f, 0.4f, 0.9f};
+    ExpectColour(0.0, 0.29, kPlate);
+    s.SetForm(4);
+    Render(s);
+    ExpectColour(0.0, 0.29, kBlack);
+}
+
+// Drawing reads the section only: its record is the same before and after.
+TEST_F(IOSectionDraw, DrawingChangesNothingSaved)
+{
+    CGLIOSection2 s;
+    Prepared(s, 4);
+    CArchive before;
+    before.WriteObject(&s);
+    Render(s);
+    CArchive after;
+    after.WriteObject(&s);
+    EXPECT_EQ(before.GetBuffer(), after.GetBuffer());
+}

@@ -1,0 +1,273 @@
+// The simple input/output section: double hand-over, the output place first, the parent's
+// destination test, load turning, text commands, type defaults and records.
+#include "control/GLIOSection.h"
+#include "document/QoremuDoc.h"
+#include "elements/TypeDefaults.h"
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace
+{
+// A lift that takes every load it is offered while it is open for a destination.
+class CLift : public CGLElement
+{
+public:
+    int IsReadyForLoad() override { return m_bReady; }
+    float GetFreeRoom(CGLElement*, CGLElement*) override { return 2.0f; }
+    std::string GetDestination() override { return m_strDestination; }
+    int AddLoad(CGLElement* pLoad) override
+    {
+        m_Taken.push_back(pLoad);
+        return 1;
+    }
+    void ReceiveTransportInstruction(CMessage* pMessage) override
+    {
+        m_Requests.emplace_back(pMessage);
+    }
+    int m_bReady = 1;
+    CElementList m_Taken;
+    std::vector<std::unique_ptr<CMessage>> m_Requests;
+};
+
+class IOSectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetProfileFileName("");
+        m_Lift.m_strDestination = "IOSECTION_1";
+        m_pSection =
+            std::make_unique<CGLIOSection>(0.0f, 0.0f, 0.0f, "IOSECTION_1", 1, nullptr, &m_Lift);
+    }
+    void TearDown() override
+    {
+        m_pSection->ResetHolding();
+        m_pSection->SetParentLink(nullptr);
+    }
+    CGLElement* Box(const std::string& strName, float fTurn = 0.0f)
+    {
+        m_Boxes.push_back(std::make_unique<CGLElement>());
+        CGLElement* p = m_Boxes.back().get();
+        p->m_strName = strName;
+        p->m_fLength = 0.5f;
+        p->m_fRotationZ = fTurn;
+        return p;
+    }
+
+    CLift m_Lift;
+    std::unique_ptr<CGLIOSection> m_pSection;
+    std::vector<std::unique_ptr<CGLElement>> m_Boxes;
+};
+} // namespace
+
+// In double mode both loads go to the parent in the step that completes the dwell time.
+TEST_F(IOSectionTest, DoubleModeHandsBothLoadsOverInOneStep)
+{
+    CGLIOSection& s = *m_pSection;
+    s.SetDoubleMode(1);
+    m_Lift.m_bReady = 0;
+    CGLElement* a = Box("A");
+    CGLElement* b = Box("B");
+    ASSERT_EQ(s.AddBox(a), 1);
+    EXPECT_EQ(s.AddBox(b), 0) << "the back place is taken";
+    s.TransferStep(0.1f, 0, nullptr); // A moves to the front place
+    ASSERT_EQ(s.AddBox(b), 1);
+    EXPECT_EQ(m_Lift.m_Requests.size(), 2u);
+    EXPECT_EQ(m_Lift.m_Requests[0]->GetStringParam("m_strPalletName"), "A");
+    m_Lift.m_bReady = 1;
+    s.TransferStep(1.9f, 0, nullptr);
+    EXPECT_TRUE(m_Lift.m_Taken.empty());
+    s.TransferStep(0.2f, 0, nullptr);
+    EXPECT_EQ(m_Lift.m_Taken, (CElementList{a, b}));
+    EXPECT_FLOAT_EQ(s.GetHoldingTime(), 0.0f);
+    EXPECT_EQ(s.GetWorkCount(), 0);
+}
+
+// While the output place holds a load the input side waits; the output load leaves after Time
+// when the next device has room.
+TEST_F(IOSectionTest, TheOutputPlaceComesFirst)
+{
+    CGLIOSection& s = *m_pSection;
+    CGLElement next;
+    next.m_fRoomLength = 0.2f; // too little for a 0.5 m load
+    s.m_pNextDevice = &next;
+    CGLElement* pOut = Box("OUT");
+    ASSERT_EQ(s.AcceptOutputLoad(pOut), 1);
+    EXPECT_EQ(s.AcceptOutputLoad(Box("X")), 0);
+    EXPECT_FLOAT_EQ(s.GetOutputRoom(&m_Lift, nullptr), 0.0f);
+    ASSERT_EQ(s.AddBox(Box("IN")), 1);
+    for (int i = 0; i < 40; ++i)
+        s.TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(m_Lift.m_Taken.empty());
+    EXPECT_GT(s.GetHoldingTime(), s.GetProcessTimeLength()) << "keeps counting while blocked";
+    EXPECT_EQ(s.GetWorkCount(), 2);
+    next.m_fRoomLength = 5.0f;
+    s.m_pNextDevice = nullptr; // (the plain element would keep the load; hand it to nobody)
+    s.ResetHolding();
+}
+
+// The parent is open for this section by its name or for every section by "NO CONDITION".
+TEST_F(IOSectionTest, TheParentsDestinationDecides)
+{
+    for (auto [strDestination, bTaken] : {std::pair<std::string, bool>{"IOSECTION_1", true},
+                                          {"NO CONDITION", true},
+                                          {"IOSECTION_2", false},
+                                          {"no condition", false}})
+    {
+        SCOPED_TRACE(strDestination);
+        m_Lift.m_Taken.clear();
+        m_Lift.m_strDestination = strDestination;
+        m_pSection->ResetHolding();
+        ASSERT_EQ(m_pSection->AddBox(Box("A")), 1);
+        for (int i = 0; i < 30; ++i)
+            m_pSection->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(m_Lift.m_Taken.size(), bTaken ? 1u : 0u);
+        EXPECT_LE(m_pSection->GetHoldingTime(), m_pSection->GetProcessTimeLength());
+    }
+}
+
+// The input side brings a turned load into -180..180; the output side wraps only at 360.
+TEST_F(IOSectionTest, InputRotationOnBothSides)
+{
+    m_pSection->SetInputRotation(1);
+    for (auto [fAngle, fIn, fOut] : {std::tuple{100.0f, -90.0f, 270.0f}, {200.0f, 10.0f, 10.0f}})
+    {
+        m_pSection->ResetHolding();
+        m_pSection->SetInputRotationAngle(fAngle);
+        CGLElement* a = Box("A", 170.0f);
+        CGLElement* b = Box("B", 170.0f);
+        ASSERT_EQ(m_pSection->AddBox(a), 1);
+        ASSERT_EQ(m_pSection->AcceptOutputLoad(b), 1);
+        EXPECT_FLOAT_EQ(a->m_fRotationZ, fIn) << fAngle;
+        EXPECT_FLOAT_EQ(b->m_fRotationZ, fOut) << fAngle;
+    }
+}
+
+TEST_F(IOSectionTest, TextCommandsKeepOnlyTheirSubscriptions)
+{
+    CQoremuDoc doc;
+    m_pSection->SetDocument(&doc);
+    auto subscribe = [this](const char* pszEvent)
+    {
+        auto* p = new CMessage;
+        p->SetCommand("SetReportEvent");
+        p->SetEventName(pszEvent);
+        m_pSection->ExecuteCommand(p);
+    };
+    subscribe("ConditionTrueChange");
+    EXPECT_TRUE(m_pSection->m_MessageQueue.empty());
+    subscribe("ConditionChange");
+    subscribe("ArrivedBox");
+    EXPECT_EQ(m_pSection->m_MessageQueue.size(), 2u);
+    auto* pReset = new CMessage;
+    pReset->SetCommand("ResetMessage");
+    m_pSection->ExecuteCommand(pReset);
+    EXPECT_TRUE(m_pSection->m_MessageQueue.empty());
+    // AddBox makes a box and puts it on the intake place; a second is refused and removed.
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* pAdd = new CMessage;
+        pAdd->SetCommand("AddBox");
+        pAdd->SetStringParam("BarCode", "B" + std::to_string(i));
+        m_pSection->ExecuteCommand(pAdd);
+    }
+    EXPECT_EQ(m_pSection->GetWorkCount(), 1);
+    m_pSection->ResetHolding();
+    m_pSection->SetDocument(nullptr);
+}
+
+TEST_F(IOSectionTest, TypeDefaultsFileIsTheOwnersOnly)
+{
+    const std::string strFile =
+        (std::filesystem::temp_directory_path() / "qoremu_iosection_profile.ini").string();
+    std::filesystem::remove(strFile);
+    SetProfileFileName(strFile);
+    m_pSection->SetDoubleMode(1);
+    m_pSection->ExchangeProfileDefaults(0); // a missing file is created and written
+    struct stat st = {};
+    ASSERT_EQ(::stat(strFile.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::string strText;
+    double d = 0;
+    ASSERT_TRUE(ReadProfileValue("IOSection", strFile, "DoubleMode", strText, d));
+    EXPECT_EQ(strText, "TRUE");
+    ASSERT_TRUE(ReadProfileValue("IOSection", strFile, "Time", strText, d));
+    EXPECT_EQ(strText, "2.000000");
+    SetProfileFileName("");
+    std::filesystem::remove(strFile);
+}
+
+namespace
+{
+using Bytes = std::vector<std::uint8_t>;
+Bytes Write(const CObject* p)
+{
+    CArchive out;
+    out.WriteObject(p);
+    return out.GetBuffer();
+}
+void PutInt(Bytes& b, std::size_t at, std::int32_t n)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(n >> (8 * i));
+}
+} // namespace
+
+// Version 1 carries Speed as an integer and Form; version 3 no output load; newer is refused.
+TEST_F(IOSectionTest, OlderRecordsReadAndNewerAreRefused)
+{
+    CGLIOSection s;
+    s.SetInputRotation(1);
+    s.SetInputRotationAngle(45.0f);
+    const Bytes bytes = Write(&s);
+    CArchive nullRef;
+    nullRef.WriteObject(nullptr);
+    const std::size_t nNull = nullRef.GetBuffer().size();
+    const std::size_t nVersion = bytes.size() - nNull - 8 - 4;
+    ASSERT_EQ(bytes[nVersion], 4);
+    {
+        CArchive in(bytes);
+        std::unique_ptr<CObject> p(in.ReadObject(nullptr));
+        auto* pCopy = dynamic_cast<CGLIOSection*>(p.get());
+        ASSERT_NE(pCopy, nullptr);
+        EXPECT_EQ(pCopy->GetInputRotation(), 1);
+        EXPECT_FLOAT_EQ(pCopy->GetInputRotationAngle(), 45.0f);
+        EXPECT_EQ(Write(pCopy), bytes);
+    }
+    {
+        Bytes v3(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(nNull));
+        PutInt(v3, nVersion, 3);
+        CArchive in(v3);
+        std::unique_ptr<CObject> p(in.ReadObject(nullptr));
+        auto* pCopy = dynamic_cast<CGLIOSection*>(p.get());
+        ASSERT_NE(pCopy, nullptr);
+        EXPECT_EQ(pCopy->GetOutputLoad(), nullptr);
+        EXPECT_FLOAT_EQ(pCopy->GetInputRotationAngle(), 45.0f);
+    }
+    {
+        Bytes v1(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(nVersion + 12));
+        PutInt(v1, nVersion, 1);
+        PutInt(v1, nVersion + 4, 3); // Speed 3 as an integer
+        PutInt(v1, nVersion + 8, 2); // Form 2
+        CArchive in(v1);
+        std::unique_ptr<CObject> p(in.ReadObject(nullptr));
+        auto* pCopy = dynamic_cast<CGLIOSection*>(p.get());
+        ASSERT_NE(pCopy, nullptr);
+        EXPECT_FLOAT_EQ(pCopy->GetSpeed(), 3.0f);
+        EXPECT_EQ(pCopy->GetForm(), 2);
+        EXPECT_EQ(pCopy->GetInputRotation(), 0);
+    }
+    {
+        Bytes newer = bytes;
+        PutInt(newer, nVersion, 5);
+        CArchive in(newer);
+        EXPECT_THROW(in.ReadObject(nullptr), CArchiveException);
+    }
+}

@@ -1,0 +1,177 @@
+// The crane line through its own in/out sections run headless: every box that reaches the
+// input section is stored by the crane; retrievals sent to the crane bring each box to the
+// output section, which passes it on to the sink. A job manager stand-in hears of every load
+// arriving on either section. A reloaded copy runs alike.
+#include "control/GLIOSection2.h"
+#include "data/JobRecords.h"
+#include "devices/cranes/GLCrane.h"
+#include "devices/loads/PartSink.h"
+#include "document/QoremuDoc.h"
+#include "elements/NamedConnections.h"
+#include "kernel/Message.h"
+#include "resources/generator/ModelBuilder.h"
+#include "tests/support/ModelTrace.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <tuple>
+#include <vector>
+
+void RegisterAllClasses();
+
+namespace
+{
+class CJobCounter : public CGLElement, public CJobRequestReceiver
+{
+public:
+    const CRuntimeClass* GetRuntimeClass() const override
+    {
+        static const CRuntimeClass kClass = {"CGLJobManager", 1, nullptr,
+                                             RUNTIME_CLASS(CGLElement)};
+        return &kClass;
+    }
+    using CGLElement::RequestJob;
+    void RequestJob(CJobInfo* pJob, bool) override
+    {
+        ++m_nRequests;
+        delete pJob;
+    }
+    int m_nRequests = 0;
+};
+
+struct SRun
+{
+    std::vector<std::tuple<int, int, int>> stored;
+    int nAbsorbed = 0;
+    int nJobRequests = 0;
+    std::vector<std::string> trace;
+};
+
+SRun RunModel(CQoremuDoc& doc)
+{
+    SRun run;
+    CGLCrane* pCrane = nullptr;
+    CGLPartSink* pSink = nullptr;
+    std::vector<CGLIOSection2*> sections;
+    for (CGLElement* p : doc.GetElements())
+    {
+        if (auto* pFound = dynamic_cast<CGLCrane*>(p))
+            pCrane = pFound;
+        if (auto* pFound = dynamic_cast<CGLIOSection2*>(p))
+            sections.push_back(pFound);
+        if (auto* pFound = dynamic_cast<CGLPartSink*>(p))
+            pSink = pFound;
+    }
+    EXPECT_NE(pCrane, nullptr);
+    EXPECT_NE(pSink, nullptr);
+    EXPECT_EQ(sections.size(), 2u);
+    if (pCrane == nullptr || pSink == nullptr)
+        return run;
+    CJobCounter jobs;
+    for (CGLIOSection2* p : sections)
+        AddNamedConnectionPair("JobRequestConnect1", p, &jobs);
+    StartFixedStepRun(doc, 0.1, 0.1);
+    int i = 0;
+    for (; i < 3600; ++i) // five boxes from 60 s on, one a minute, and time to store the last
+    {
+        doc.SimulationStep();
+        if (i % 600 == 0)
+            AppendLoadTrace(doc, i, run.trace);
+    }
+    for (const CGLElement* p : pCrane->m_WorkList)
+        run.stored.emplace_back(p->m_nBank, p->m_nBay, p->m_nLevel);
+    for (const auto& [b, y, l] : run.stored)
+    {
+        auto* pJob = new CMessage;
+        pJob->SetIntParam("m_nMessageType", 3);
+        pJob->SetIntParam("m_nCraneBankDestination", b);
+        pJob->SetIntParam("m_nCraneBayDestination", y);
+        pJob->SetIntParam("m_nCraneLevelDestination", l);
+        pCrane->ReceiveTransportInstruction(pJob);
+    }
+    for (; i < 3600 + 6000; ++i)
+    {
+        doc.SimulationStep();
+        if (i % 600 == 0)
+            AppendLoadTrace(doc, i, run.trace);
+    }
+    run.nAbsorbed = pSink->GetAcceptedCount();
+    run.nJobRequests = jobs.m_nRequests;
+    EXPECT_TRUE(pCrane->m_WorkList.empty());
+    EXPECT_TRUE(pCrane->IsIdle());
+    for (CGLIOSection2* p : sections)
+    {
+        EXPECT_EQ(p->GetWorkCount(), 0);
+        RemoveNamedConnectionPair("JobRequestConnect1", p, &jobs);
+    }
+    return run;
+}
+} // namespace
+
+TEST(IOSectionLineModel, EveryBoxIsStoredRetrievedAndAbsorbed)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildIOSectionCraneLineModel(built);
+    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+    CQoremuDoc first;
+    ASSERT_TRUE(ReadModelBytes(first, bytes));
+    EXPECT_EQ(WriteModelBytes(first), bytes);
+    const SRun run = RunModel(first);
+    EXPECT_EQ(run.stored.size(), 5u);
+    EXPECT_EQ(run.nAbsorbed, 5);
+    EXPECT_EQ(run.nJobRequests, 10); // one per arrival on either section
+    CQoremuDoc second;
+    ASSERT_TRUE(ReadModelBytes(second, bytes));
+    EXPECT_EQ(RunModel(second).trace, run.trace);
+}
+
+// The floor-station elevator's simple sections carry every box from floor 1 to floor 2.
+TEST(IOSectionLineModel, FloorStationsCarryEveryBoxUpAFloor)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildFloorStationLineModel(built);
+    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, bytes));
+    EXPECT_EQ(WriteModelBytes(doc), bytes);
+    CGLPartSink* pSink = nullptr;
+    std::vector<CGLElement*> stations;
+    for (CGLElement* p : doc.GetElements())
+    {
+        if (auto* pFound = dynamic_cast<CGLPartSink*>(p))
+            pSink = pFound;
+        if (p->m_strName.rfind("IOSECTION_", 0) == 0)
+            stations.push_back(p);
+    }
+    ASSERT_NE(pSink, nullptr);
+    ASSERT_EQ(stations.size(), 2u);
+    StartFixedStepRun(doc, 0.1, 0.1);
+    for (int i = 0; i < 3000; ++i) // six boxes from 30 s on, one every 30 s, and time to arrive
+        doc.SimulationStep();
+    EXPECT_EQ(pSink->GetAcceptedCount(), 6);
+    for (CGLElement* p : stations)
+        EXPECT_EQ(p->GetWorkCount(), 0);
+}
+
+// A request-queue transfer car carries every box from its input section to its output section.
+TEST(IOSectionLineModel, TransferCarCarriesEveryBoxBetweenItsSections)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildTransferCarSectionLineModel(built);
+    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, bytes));
+    EXPECT_EQ(WriteModelBytes(doc), bytes);
+    CGLPartSink* pSink = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pFound = dynamic_cast<CGLPartSink*>(p))
+            pSink = pFound;
+    ASSERT_NE(pSink, nullptr);
+    StartFixedStepRun(doc, 0.1, 0.1);
+    for (int i = 0; i < 3000; ++i)
+        doc.SimulationStep();
+    EXPECT_EQ(pSink->GetAcceptedCount(), 6);
+}
