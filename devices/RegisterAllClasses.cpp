@@ -13,6 +13,7 @@
 #include "devices/cranes/GLPlonCrane.h"
 #include "devices/cranes/GLReserver.h"
 #include "devices/cranes/GLTurnTable.h"
+#include "devices/cranes/GLZephMultiCrane.h"
 #include "devices/loads/RegisterLoadClasses.h"
 #include "devices/storage/GLRack.h"
 #include "devices/vehicles/GLCarTrack.h"
@@ -58,6 +59,8 @@ void RegisterAllClasses()
     RegisterPlonClasses(reg);
     // The two-carriage crane.
     RegisterMultiCraneClasses(reg);
+    // The double-carriage crane.
+    RegisterZephMultiCraneClasses(reg);
     // Command scripts read by elements bind their arguments through the instruction language's
     // declarations.
     InstallCommandSignatures();
