@@ -81,6 +81,57 @@ public:
     bool HasMarkedEmptyCells(int bMoreThanOne) const;
     bool IsDeepCellReachable(int nBank, int nBay, int nLevel) const; // front cell empty
 
+    // ---- Instruction planning ----
+    void ReceiveTransportInstruction(CMessage* pMessage) override;
+    CMessage* SelectInstruction();
+    CMessage* TakeFirstServable();
+    bool ReserveInstruction(CMessage* pMessage);
+    bool AssignStoringCellsZ(CMessage* pMessage);
+    bool AssignRetrievalPalletsZ(CMessage* pMessage);
+    int SetJobCell(int nBank, int nBay, int nLevel, int nCarriage);
+    int CheckFrontCell(int nFrontBank, int nBay, int nLevel, int nCarriage);
+    bool FindEscapeCell(int* pBank, int* pBay, int* pLevel, int nCarriage);
+    bool CheckFrontCellsZ(CMessage* pMessage);
+    bool ReadJobCells(const CMessage* pMessage);
+    void ClearJobCells();
+    bool CanStorePair(const CMessage* pMessage) const;
+    void MarkEndBays(const CMessage* pMessage);
+    int SplitPairInstruction(CMessage* pMessage); // 1: unchanged, 0: replaced by its jobs
+    void QueueJobsWithoutEscapeCell(CMessage* pMessage);
+    bool PlanNextJobZ();
+    CMessage* HalfOf(const CMessage* pMessage, int nCarriage) const;
+    CMessage* MakeSingleJob(SCell cell, const CMessage* pMessage, int nCarriage);
+    CMessage* MakePairJob(SCell c1, SCell c2, const CMessage* pMessage);
+    CMessage* MakeSwappedPairJob(SCell c1, SCell c2, const CMessage* pMessage);
+    void AbortWith(unsigned int nString); // device error box, run reset
+
+    // ---- Step and action lists ----
+    enum : int
+    {
+        ACTION_TRAVEL_BOTH = 7,
+        ACTION_LOAD_BOTH = 8,
+        ACTION_UNLOAD_BOTH = 9
+    };
+    int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    void BuildSingleActionList2();
+    void BuildActionListZ(const CMessage* pMessage);
+    void MarkAdjacentPair(const CMessage* pMessage);
+    void ReleaseEscapeCellOfJob(const CMessage* pMessage);
+    void SetCarriageOrderFromJob(const CMessage* pMessage);
+    int EndActionsZ();
+    int RunActionZ(int nAction, float& fDt);
+    int RunTravel(int nCarriage, float& fDt);
+    void StartTravel() override;
+    void StartTravel2Z();
+    int LoadBoth(float& fDt);
+    int UnloadBoth(float& fDt);
+    int RunBothInTurn(int nFirst, int nSecond, float& fDt);
+    bool PutAwayBoth();
+    void DeliverBoth();
+    bool PickWithMark(int nCarriage);
+    float GetSectionTravelTarget(CGLElement* pElement, int nPlace, float fLength, int nCarriage);
+    int RunForkCycleBoth(float& fDt);
+
     // ---- Accessors ----
     int GetDoubleRack() const { return m_bDoubleRack; }
     // The marks 1 and 8 are kept while the bank count follows the flag.
@@ -115,6 +166,7 @@ public:
     int m_bSameIOSection = 0;
     int m_nCarriageOrder = 1;
     int m_nEscapeState = ESCAPE_NONE;
+    int m_nJointPhase = 0; // with forks: which carriage's transfer of a joint action runs
 
 private:
     bool AcceptStoringCell(int nCarriage, int nBank, int nBay, int nLevel, CMessage* pMessage);
