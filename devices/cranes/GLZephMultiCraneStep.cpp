@@ -86,7 +86,9 @@ void CGLZephMultiCrane::BuildActionListZ(const CMessage* pMessage)
                                pMessage->GetStringParam("m_strIOSecitionName2")
                            ? 1
                            : 0;
-    const bool bBoth = m_bAdjacentPair && m_bSameIOSection;
+    // At the rack both forks work together when the two cells stand side by side; at the
+    // section when both carriages use the same one.
+    const bool bBoth = m_bAdjacentPair != 0;
     const bool bSame = m_bSameIOSection != 0;
     std::vector<int> load, unload;
     auto sameLoad = [&]() { return bSame ? std::vector<int>{1, 8} : std::vector<int>{1, 2, 4, 5}; };
@@ -372,16 +374,26 @@ int CGLZephMultiCrane::LoadBoth(float& fDt)
         m_nForkBank2 = m_nOriginBank2;
     }
     m_bTravelStarted = 0;
-    const bool bArrived = IsTravelDone(0);
-    if (m_nCraneMode == 5 || m_nCraneMode2 == 5)
+    // The first load handed in gives its carriage new targets; the mast still stands at the
+    // section until the second one is in.
+    const bool bAtSection = m_nCraneMode == 5 || m_nCraneMode2 == 5;
+    const bool bArrived = IsTravelDone(0) ||
+                          (bAtSection && (m_pHeldObject1 != nullptr || m_pHeldObject2 != nullptr));
+    if (bAtSection)
         m_bWaitingForLoad = bArrived && (m_pHeldObject1 == nullptr || m_pHeldObject2 == nullptr);
     if (HasFork())
         return RunBothInTurn(ACTION_LOAD1, ACTION_LOAD2, fDt);
-    if (!bArrived)
+    // Both loads handed in: the joint pick-up is over.
+    if (m_nCraneMode == 6 && m_nCraneMode2 == 6 && m_pHeldObject1 != nullptr &&
+        m_pHeldObject2 != nullptr)
     {
         m_bActionDone = 1;
         return 1;
     }
+    // Both carriages act together once the mast stands: an action ended before that would
+    // leave the loads where they are.
+    if (!bArrived)
+        return 1;
     if (m_nCraneMode == 5 || m_nCraneMode2 == 5)
     {
         // Both loads arrive through the hand-in while the crane waits here.
