@@ -705,3 +705,11 @@ void CGLZephMultiCrane::GetStandardProperties(CPropertyList& list)
     AddBoolProperty(list, "DoubleFork", &Z::GetDoubleFork, &Z::SetDoubleFork);
     AddBoolProperty(list, "DoubleRack", &Z::GetDoubleRack, &Z::SetDoubleRackProperty);
 }
+
+void CGLZephMultiCrane::AddClassProperties(CPropertyList& list)
+{
+    using Z = CGLZephMultiCrane;
+    CGLMultiCrane::AddClassProperties(list);
+    AddBoolProperty(list, "DoubleFork", &Z::GetDoubleFork, &Z::SetDoubleFork);
+    AddBoolProperty(list, "DoubleRack", &Z::GetDoubleRack, &Z::SetDoubleRackProperty);
+}

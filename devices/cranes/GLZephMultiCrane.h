@@ -36,6 +36,7 @@ public:
     int ResetForRun() override;
     void ShowContextMenu() override; // menu 432, submenu 8 with double-deep racks, else 9
     void GetStandardProperties(CPropertyList& list) override;
+    void AddClassProperties(CPropertyList& list) override;
     void ExchangeProfileDefaults(int bWrite) override; // section "MultiCrane"
     void WriteProfile(const std::string& strSection, const std::string& strFile) override;
     void ReadProfile(const std::string& strSection, const std::string& strFile) override;

@@ -180,8 +180,9 @@ CMessage* CGLZephMultiCrane::TakeFirstServable()
 
 bool CGLZephMultiCrane::ReserveInstruction(CMessage* pMessage)
 {
-    if (FindIOSectionByName(pMessage->GetStringParam("m_strDestinationElementName"), 0) ==
-        nullptr)
+    // The instruction's section: one of the crane's sections, or an entry the crane carries.
+    const std::string strSection = pMessage->GetStringParam("m_strDestinationElementName");
+    if (FindIOSectionByName(strSection, 0) == nullptr && FindCarriedEntry(strSection) == nullptr)
         return false;
     const int t1 = pMessage->GetIntParam("m_nMessageType");
     const int t2 = pMessage->GetIntParam("m_nMessageType2");

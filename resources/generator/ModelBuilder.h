@@ -178,6 +178,12 @@ void BuildCraneLineModel(CQoremuDoc& doc);
 // A pallet stands in cell (1, 5, 2); two storing jobs wait in the crane's queue: into (3, 5, 2)
 // behind that pallet, which moves to an escape cell and back around the job, and into (2, 3, 1).
 void BuildTwoCarriageCraneModel(CQoremuDoc& doc);
+// A double-carriage crane with a double fork and double-deep racks (4 x 10 x 5 cells, no fork
+// strokes): a part source making two boxes, one every 30 s -> a conveyor of 3 m -> an input
+// section carried by the crane. One pair storing job waits in the crane's queue: both boxes into
+// the side-by-side cells (1, 6, 3) and (1, 5, 3), taken up and put away by both carriages at once.
+// A pallet stands in (1, 2, 1) and cell (2, 9, 5) is marked as an escape cell.
+void BuildDoubleCarriageCraneModel(CQoremuDoc& doc);
 
 // A line over two floors (0 and 3 m): a part source making a box every 20 s -> a conveyor ->
 // the input section on floor 1 of a sectioned elevator that returns to its input level when idle
