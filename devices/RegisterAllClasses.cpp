@@ -8,6 +8,7 @@
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLElevator.h"
+#include "devices/cranes/GLGyrdCrane2.h"
 #include "devices/cranes/GLGyrdCrane.h"
 #include "devices/cranes/GLMultiCrane.h"
 #include "devices/cranes/GLPlonCrane.h"
@@ -61,6 +62,7 @@ void RegisterAllClasses()
     RegisterMultiCraneClasses(reg);
     // The double-carriage crane.
     RegisterZephMultiCraneClasses(reg);
+    RegisterGyrdCrane2Classes(reg);
     // Command scripts read by elements bind their arguments through the instruction language's
     // declarations.
     InstallCommandSignatures();

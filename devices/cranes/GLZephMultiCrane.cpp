@@ -130,7 +130,9 @@ void CGLZephMultiCrane::ShowContextMenu()
 
 void CGLZephMultiCrane::Serialize(CArchive& ar)
 {
-    if (ar.IsLoading())
+    // A derived crane's record holds this class's current record: only this class's own
+    // objects carry the older one.
+    if (ar.IsLoading() && GetRuntimeClass() == RUNTIME_CLASS(CGLZephMultiCrane))
     {
         // The stored schema is read before any base record asks the archive for its own.
         const unsigned int nSchema = ar.GetObjectSchema();

@@ -114,6 +114,11 @@ public:
         ACTION_UNLOAD_BOTH = 9
     };
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    // Starts one carriage's job of a planned job message; false when its maker refused it.
+    virtual int StartCarriageJob(CMessage* pMessage, int nCarriage)
+    {
+        return ReceiveCarriageJob(pMessage, nCarriage);
+    }
     void BuildSingleActionList2();
     void BuildActionListZ(const CMessage* pMessage);
     void MarkAdjacentPair(const CMessage* pMessage);

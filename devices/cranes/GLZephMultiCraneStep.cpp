@@ -211,7 +211,7 @@ int CGLZephMultiCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             return 0;
         if (nMode <= 4)
         {
-            if (!ReceiveCarriageJob(pJob.get(), 0))
+            if (!StartCarriageJob(pJob.get(), 0))
                 return 0;
         }
         else
@@ -244,7 +244,7 @@ int CGLZephMultiCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
                         b2 ? "m_nCraneLevelDestination2" : "m_nCraneLevelDestination", l);
                 }
             }
-            if (!ReceiveCarriageJob(pJob.get(), 0) || !ReceiveCarriageJob(pJob.get(), 1))
+            if (!StartCarriageJob(pJob.get(), 0) || !StartCarriageJob(pJob.get(), 1))
             {
                 AbortWith(470);
                 return 0;
