@@ -1,6 +1,8 @@
 // The double-carriage crane model run headless: the pair storing job takes both boxes up at the
 // input section together and puts them away into their side-by-side cells together; a subscriber
 // hears "FinishStoring" twice. A reloaded copy runs alike.
+#include "devices/conveyors/GLShootConveyer.h"
+#include "devices/cranes/GLGyrdCrane2.h"
 #include "devices/cranes/GLZephMultiCrane.h"
 #include "document/QoremuDoc.h"
 #include "kernel/Message.h"
@@ -112,4 +114,28 @@ TEST(DoubleCarriageCraneModel, ThePairIsStoredInLockStepAndBothStoresAreReported
     CQoremuDoc second;
     ASSERT_TRUE(ReadModelBytes(second, bytes));
     EXPECT_EQ(RunModel(second, 600).trace, run.trace);
+}
+
+TEST(DoubleCarriageCraneModel, TheStorageSystemVariantStoresABoxIntoTheChuteItNames)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildStorageSystemDoubleCarriageModel(built);
+    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, bytes));
+    EXPECT_EQ(WriteModelBytes(doc), bytes);
+    CGLGyrdCrane2* pCrane = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pFound = dynamic_cast<CGLGyrdCrane2*>(p))
+            pCrane = pFound;
+    ASSERT_NE(pCrane, nullptr);
+    StartFixedStepRun(doc, 0.1, 0.1);
+    auto* pChute = dynamic_cast<CGLShootConveyer*>(pCrane->GetCell(1, 2, 1));
+    ASSERT_NE(pChute, nullptr);
+    for (int i = 0; i < 3000 && pChute->GetWorkList().empty(); ++i)
+        doc.SimulationStep();
+    ASSERT_EQ(pChute->GetWorkList().size(), 1u);
+    EXPECT_EQ(pChute->GetWorkList().front()->m_strBarCode, "bar-01-02-01");
+    EXPECT_EQ(pCrane->GetPlatformLoad1(), nullptr);
 }
