@@ -100,10 +100,19 @@ public:
     int SplitPairInstruction(CMessage* pMessage); // 1: unchanged, 0: replaced by its jobs
     void QueueJobsWithoutEscapeCell(CMessage* pMessage);
     bool PlanNextJobZ();
-    CMessage* HalfOf(const CMessage* pMessage, int nCarriage) const;
-    CMessage* MakeSingleJob(SCell cell, const CMessage* pMessage, int nCarriage);
-    CMessage* MakePairJob(SCell c1, SCell c2, const CMessage* pMessage);
-    CMessage* MakeSwappedPairJob(SCell c1, SCell c2, const CMessage* pMessage);
+    // Job messages built from an instruction (the caller owns them); no priority is copied.
+    CMessage* MakeSingleFromHalf(SCell cell, const CMessage* pSource, int nHalf,
+                                 bool bWorkNames) const;
+    CMessage* MakeSingleJobFromHalf1(SCell cell, const CMessage* pSource) const;
+    CMessage* MakeSingleJobFromHalf2(SCell cell, const CMessage* pSource) const;
+    virtual CMessage* MakeSingleJob(SCell cell, const CMessage* pSource) const;
+    CMessage* MakeFrontRelocationJob(SCell cell, const CMessage* pSource, int nHalf) const;
+    CMessage* MakeFrontRelocationJob1(SCell cell, const CMessage* pSource) const;
+    CMessage* MakeFrontRelocationJob2(SCell cell, const CMessage* pSource) const;
+    virtual CMessage* MakePairJob(SCell c1, SCell c2, const CMessage* pSource) const;
+    CMessage* MakeSwappedPairJob(SCell c1, SCell c2, const CMessage* pSource) const;
+    CMessage* BuildPlainJobZ(const CMessage* pSource) const;
+    CMessage* BuildPlainPairZ(const CMessage* pSource) const;
     void AbortWith(unsigned int nString); // device error box, run reset
 
     // ---- Step and action lists ----

@@ -60,17 +60,6 @@ bool AllPositive(SCell c)
     return c.nBank >= 1 && c.nBay >= 1 && c.nLevel >= 1;
 }
 
-void CopyParam(CMessage* pTo, const CMessage* pFrom, const std::string& strFrom,
-               const std::string& strTo)
-{
-    if (const CMessageParam* p = pFrom->FindParam(strFrom))
-    {
-        auto* pCopy = new CMessageParam;
-        pCopy->CopyFrom(*p);
-        pTo->SetParam(strTo, pCopy);
-    }
-}
-
 // Puts the new messages at the head of the list, the first of them running first.
 void PushFront(std::vector<CMessage*>& list, std::initializer_list<CMessage*> messages)
 {
@@ -81,14 +70,6 @@ void PushFront(std::vector<CMessage*>& list, std::initializer_list<CMessage*> me
     list.insert(list.begin(), add.begin(), add.end());
 }
 
-// The parameters of one carriage's half of an instruction, without the carriage suffix.
-constexpr const char* kHalfParams[] = {
-    "m_nMessageType", "m_nBank", "m_nBay", "m_nLevel", "m_nCraneBankDestination",
-    "m_nCraneBayDestination", "m_nCraneLevelDestination", "m_fXDestination", "m_fYDestination",
-    "m_fZDestination", "m_fXDestinationOld", "m_fYDestinationOld", "m_fZDestinationOld",
-    "PalletSize", "m_strDestinationElementName", "m_strPalletName", "m_strWorkDestination",
-    "m_nCraneEntryNo", "m_strIOSecitionName", "m_strBarcode", "m_strGroup", "m_strDestination",
-    "m_strPalletDestination", "m_strPalletReturnDestination", "m_nDepalltizeCount"};
 } // namespace
 
 // ---- The instruction queue ----
@@ -536,48 +517,6 @@ void CGLZephMultiCrane::MarkEndBays(const CMessage* pMessage)
 
 // ---- Job messages ----
 
-CMessage* CGLZephMultiCrane::HalfOf(const CMessage* pMessage, int nCarriage) const
-{
-    // One carriage's half of an instruction as a single instruction of carriage 1.
-    auto* p = new CMessage;
-    for (const char* psz : kHalfParams)
-    {
-        const std::string strTo(psz);
-        CopyParam(p, pMessage, nCarriage == 0 ? strTo : strTo + "2", strTo);
-    }
-    CopyParam(p, pMessage, "SectionType", "SectionType");
-    const int t = p->GetIntParam("m_nMessageType");
-    p->SetIntParam("m_nNyuSyukoMode", t == 2 ? 4 : 3);
-    return p;
-}
-
-CMessage* CGLZephMultiCrane::MakeSingleJob(SCell cell, const CMessage* pMessage, int nCarriage)
-{
-    CMessage* pHalf = HalfOf(pMessage, nCarriage);
-    CMessage* pJob = BuildJobMessage(pHalf, cell, {});
-    delete pHalf;
-    return pJob;
-}
-
-CMessage* CGLZephMultiCrane::MakePairJob(SCell c1, SCell c2, const CMessage* pMessage)
-{
-    return BuildJobMessage(pMessage, c1, c2);
-}
-
-CMessage* CGLZephMultiCrane::MakeSwappedPairJob(SCell c1, SCell c2, const CMessage* pMessage)
-{
-    // Carriage 1 takes the second cell and carriage 2 the first: the halves change places.
-    CMessage swapped;
-    swapped.CopyFrom(*pMessage);
-    for (const char* psz : kHalfParams)
-    {
-        const std::string s1(psz), s2 = s1 + "2";
-        CopyParam(&swapped, pMessage, s2, s1);
-        CopyParam(&swapped, pMessage, s1, s2);
-    }
-    return BuildJobMessage(&swapped, c1, c2);
-}
-
 int CGLZephMultiCrane::SplitPairInstruction(CMessage* pMessage)
 {
     const SCell p1{m_nTargetBank, m_nTargetBay, m_nTargetLevel};
@@ -591,15 +530,15 @@ int CGLZephMultiCrane::SplitPairInstruction(CMessage* pMessage)
     const bool b1 = m_bEscape1 != 0, b2 = m_bEscape2 != 0, bEnd2 = m_bEndBay2 != 0;
     if (b1 && b2 && bEnd2)
     {
-        PushFront(m_RunQueue, {escape1(), MakeSingleJob(p1, pMessage, 0), escape2(),
-                               MakeSingleJob(p2, pMessage, 1)});
+        PushFront(m_RunQueue, {escape1(), MakeSingleJob(p1, pMessage), escape2(),
+                               MakeSingleJobFromHalf2(p2, pMessage)});
         m_bEscape1 = m_bEscape2 = 0;
         return 0;
     }
     if (b1 && !b2 && !bEnd2)
     {
         PushFront(m_RunQueue,
-                  {escape1(), MakeSingleJob(p1, pMessage, 0), MakeSingleJob(p2, pMessage, 1)});
+                  {escape1(), MakeSingleJob(p1, pMessage), MakeSingleJobFromHalf2(p2, pMessage)});
         m_bEscape1 = 0;
         return 0;
     }
@@ -609,8 +548,8 @@ int CGLZephMultiCrane::SplitPairInstruction(CMessage* pMessage)
     {
         if (!bEnd2)
             return 1;
-        PushFront(m_RunQueue, {MakeSingleJob(p1, pMessage, 0), escape2(),
-                               MakeSingleJob(p2, pMessage, 1)});
+        PushFront(m_RunQueue, {MakeSingleJob(p1, pMessage), escape2(),
+                               MakeSingleJobFromHalf2(p2, pMessage)});
         m_bEscape2 = 0;
         return 0;
     }
@@ -624,7 +563,7 @@ int CGLZephMultiCrane::SplitPairInstruction(CMessage* pMessage)
                                           : MakeSwappedPairJob(p1, p2, pMessage)});
         return 0;
     }
-    PushFront(m_RunQueue, {MakeSingleJob(p1, pMessage, 0), MakeSingleJob(p2, pMessage, 1)});
+    PushFront(m_RunQueue, {MakeSingleJob(p1, pMessage), MakeSingleJobFromHalf2(p2, pMessage)});
     return 0;
 }
 
@@ -638,16 +577,23 @@ void CGLZephMultiCrane::QueueJobsWithoutEscapeCell(CMessage* pMessage)
         return;
     }
     const SCell p1{m_nTargetBank, m_nTargetBay, m_nTargetLevel};
+    const SCell p2{m_nTargetBank2, m_nTargetBay2, m_nTargetLevel2};
     const SCell e1{m_nEscapeBank, m_nEscapeBay, m_nEscapeLevel};
-    if (m_bEscape1 && !m_bEscape2 && Mode(pMessage) <= 4 && AllPositive(e1))
+    // The other carriage takes the front pallet aside while its partner serves the deep cell.
+    if (m_bEscape1 && m_bEscape2)
+        PushFront(m_RunQueue,
+                  {MakeFrontRelocationJob1(p1, pMessage), MakeFrontRelocationJob2(p2, pMessage)});
+    else if (m_bEscape1 && Mode(pMessage) <= 4 && AllPositive(e1))
         PushFront(m_RunQueue,
                   {BuildEscapeOutMessage(pMessage, {m_nFrontBank, m_nTargetBay, m_nTargetLevel},
                                          e1, {}, {}),
-                   MakeSingleJob(p1, pMessage, 0)});
-    else if (m_pDocument != nullptr)
-        // Moving the front pallet aside with the other carriage is not built: the
-        // instruction is dropped with a trace rather than run half.
-        m_pDocument->TraceEvent(m_strName + " CRANE_ERROR no escape cell", 1, 12, this);
+                   MakeSingleJob(p1, pMessage)});
+    else if (m_bEscape1)
+        PushFront(m_RunQueue,
+                  {MakeFrontRelocationJob1(p1, pMessage), MakeSingleJobFromHalf2(p2, pMessage)});
+    else if (m_bEscape2)
+        PushFront(m_RunQueue,
+                  {MakeSingleJobFromHalf1(p1, pMessage), MakeFrontRelocationJob2(p2, pMessage)});
     m_bEscape1 = m_bEscape2 = 0;
 }
 
@@ -729,7 +675,7 @@ bool CGLZephMultiCrane::PlanNextJobZ()
             PushFront(m_RunQueue,
                       {BuildEscapeOutMessage(s, f2, e2, {}, {}), MakePairJob(j1, j2, s)});
         else
-            QueuePlainPair(s, m_RunQueue);
+            PushFront(m_RunQueue, {BuildPlainPairZ(s)});
         m_bEscape1 = m_bEscape2 = 0;
     }
     else if (nMode == 3 || nMode == 4)
@@ -738,11 +684,11 @@ bool CGLZephMultiCrane::PlanNextJobZ()
         {
             const SCell j1 = nMode == 4 ? StoringCell(s, 0) : RetrievalCell(s, 0);
             PushFront(m_RunQueue,
-                      {BuildEscapeOutMessage(s, f1, e1, {}, {}), MakeSingleJob(j1, s, 0)});
+                      {BuildEscapeOutMessage(s, f1, e1, {}, {}), MakeSingleJob(j1, s)});
             m_bEscape1 = 0;
         }
         else
-            QueuePlainJob(s, m_RunQueue);
+            PushFront(m_RunQueue, {BuildPlainJobZ(s)});
     }
     else
         return drop();

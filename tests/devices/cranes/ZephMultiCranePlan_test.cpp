@@ -6,6 +6,7 @@
 #include "platform/Messages.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -403,4 +404,87 @@ TEST_F(ZephPlanTest, APairIntoNeighbouringCellsIsStoredInLockStep)
     EXPECT_EQ(m_pCrane->GetCell(1, 6, 3), pFirst);
     EXPECT_EQ(m_pCrane->GetCell(1, 5, 3), pSecond);
     EXPECT_EQ(m_pCrane->m_nCarriageOrder, 1); // back to its rest value at the end
+}
+
+TEST_F(ZephPlanTest, JobMessagesBuiltFromAnInstruction)
+{
+    using SCell = CGLMultiCrane::SCell;
+    // No branch: a message without parameters.
+    for (int nType : {9, 10, 0})
+    {
+        CMessage s;
+        if (nType != 0)
+            s.SetIntParam("m_nMessageType", nType);
+        std::unique_ptr<CMessage> a(m_pCrane->MakeSingleJobFromHalf1({1, 1, 1}, &s));
+        std::unique_ptr<CMessage> b(m_pCrane->MakeFrontRelocationJob1({3, 1, 1}, &s));
+        EXPECT_EQ(a->GetParamCount(), 0) << nType;
+        EXPECT_EQ(b->GetParamCount(), 0) << nType;
+    }
+    // The destination kept from before the section's frame wins when it is not 0.
+    for (auto [fOld, fExpected] : {std::pair{0.0f, 3.3f}, {1.1f, 1.1f}})
+    {
+        CMessage s;
+        s.SetIntParam("m_nMessageType", 2);
+        s.SetFloatParam("m_fXDestination", 3.3f);
+        s.SetFloatParam("m_fXDestinationOld", fOld);
+        s.SetIntParam("m_nPriority", 7);
+        std::unique_ptr<CMessage> m(m_pCrane->MakeSingleJob({2, 3, 4}, &s));
+        EXPECT_FLOAT_EQ(static_cast<float>(m->GetFloatParam("m_fXDestination")), fExpected);
+        EXPECT_EQ(m->GetIntParam("m_nNyuSyukoMode"), 4);
+        EXPECT_EQ(m->GetIntParam("m_nBay"), 3);
+        EXPECT_EQ(m->FindParam("m_nPriority"), nullptr);
+    }
+    // A pair of a retrieval and a storing half is built as a storing pair.
+    {
+        CMessage s;
+        s.SetIntParam("m_nMessageType", 3);
+        s.SetIntParam("m_nMessageType2", 2);
+        s.SetIntParam("m_nPriority", 7);
+        s.SetStringParam("m_strPalletName2", "P2");
+        std::unique_ptr<CMessage> m(m_pCrane->MakePairJob({1, 2, 3}, {2, 2, 3}, &s));
+        EXPECT_EQ(m->GetIntParam("m_nNyuSyukoMode"), 8);
+        EXPECT_EQ(m->GetIntParam("m_nBank2"), 2);
+        EXPECT_EQ(m->GetStringParam("m_strPalletName2"), "P2");
+        EXPECT_EQ(m->FindParam("m_nPriority"), nullptr);
+    }
+    // Exchanged carriages: carriage 1 takes cell 2 with half 2's job.
+    {
+        CMessage s;
+        s.SetIntParam("m_nMessageType", 2);
+        s.SetIntParam("m_nMessageType2", 2);
+        s.SetStringParam("m_strPalletName", "ONE");
+        s.SetStringParam("m_strPalletName2", "TWO");
+        s.SetBoolParam("bChangeActionList", 1);
+        std::unique_ptr<CMessage> m(m_pCrane->MakeSwappedPairJob({3, 4, 2}, {1, 5, 2}, &s));
+        EXPECT_EQ(std::make_tuple(m->GetIntParam("m_nBank"), m->GetIntParam("m_nBay"),
+                                  m->GetIntParam("m_nLevel")),
+                  std::make_tuple(1, 5, 2));
+        EXPECT_EQ(std::make_tuple(m->GetIntParam("m_nBank2"), m->GetIntParam("m_nBay2"),
+                                  m->GetIntParam("m_nLevel2")),
+                  std::make_tuple(3, 4, 2));
+        EXPECT_EQ(m->GetStringParam("m_strPalletName"), "TWO");
+        EXPECT_EQ(m->GetStringParam("m_strPalletName2"), "ONE");
+        EXPECT_EQ(m->GetBoolParam("bChangeActionList"), 0);
+    }
+    // Storing behind a pallet: carriage 2 lifts the front pallet and sets it back.
+    {
+        m_pCrane->SetRackCellLength(1.1f);
+        CMessage s;
+        s.SetIntParam("m_nMessageType", 2);
+        s.SetStringParam("m_strDestinationElementName", "IN");
+        std::unique_ptr<CMessage> m(m_pCrane->MakeFrontRelocationJob1(SCell{3, 7, 2}, &s));
+        EXPECT_EQ(m->GetIntParam("m_nNyuSyukoMode"), 5);
+        EXPECT_EQ(m->GetIntParam("m_nMessageType2"), 9);
+        EXPECT_EQ(std::make_tuple(m->GetIntParam("m_nCraneBankOriginal2"),
+                                  m->GetIntParam("m_nCraneBayOriginal2"),
+                                  m->GetIntParam("m_nCraneLevelOriginal2")),
+                  std::make_tuple(1, 7, 2));
+        EXPECT_EQ(std::make_tuple(m->GetIntParam("m_nCraneBankDestination2"),
+                                  m->GetIntParam("m_nCraneBayDestination2"),
+                                  m->GetIntParam("m_nCraneLevelDestination2")),
+                  std::make_tuple(1, 7, 2));
+        EXPECT_FLOAT_EQ(static_cast<float>(m->GetFloatParam("m_fXDestination2")), 7.7f);
+        EXPECT_EQ(m->GetIntParam("m_nBank"), 3);
+        EXPECT_EQ(m->GetStringParam("m_strDestinationElementName2"), "IN");
+    }
 }
