@@ -144,6 +144,7 @@ public:
     bool PutAwayBoth();
     void DeliverBoth();
     bool PickWithMark(int nCarriage);
+    bool PickJobPallet2() override { return PickWithMark(1); }
     float GetSectionTravelTarget(CGLElement* pElement, int nPlace, float fLength, int nCarriage);
     int RunForkCycleBoth(float& fDt);
 

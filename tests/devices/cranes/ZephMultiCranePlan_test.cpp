@@ -1,5 +1,6 @@
 #include "control/GLIOSection2.h"
 #include "devices/cranes/GLZephMultiCrane.h"
+#include "elements/BASEWork.h"
 #include "document/QoremuDoc.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
@@ -486,5 +487,21 @@ TEST_F(ZephPlanTest, JobMessagesBuiltFromAnInstruction)
         EXPECT_FLOAT_EQ(static_cast<float>(m->GetFloatParam("m_fXDestination2")), 7.7f);
         EXPECT_EQ(m->GetIntParam("m_nBank"), 3);
         EXPECT_EQ(m->GetStringParam("m_strDestinationElementName2"), "IN");
+    }
+}
+
+TEST_F(ZephPlanTest, ALiftedPalletTakesItsCarriagesDepalletizingCount)
+{
+    for (auto [nCarriage, nMark] : {std::pair{1, -1}, {0, 4}})
+    {
+        CGLElement* p = Pallet(2, 3 + nCarriage, 1);
+        auto* pWork = dynamic_cast<CBASEWork*>(p);
+        ASSERT_NE(pWork, nullptr);
+        pWork->SetDepalletizeCount(9);
+        (nCarriage == 0 ? m_pCrane->m_nPalletMark1 : m_pCrane->m_nPalletMark2) = nMark;
+        (nCarriage == 0 ? m_pCrane->m_pJobPallet : m_pCrane->m_pJobPallet2) = p;
+        ASSERT_TRUE(nCarriage == 0 ? m_pCrane->PickWithMark(0) : m_pCrane->PickJobPallet2());
+        EXPECT_EQ(pWork->GetDepalletizeCount(), nMark);
+        EXPECT_EQ(nCarriage == 0 ? m_pCrane->GetPlatformLoad1() : m_pCrane->GetPlatformLoad2(), p);
     }
 }
