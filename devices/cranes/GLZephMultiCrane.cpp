@@ -149,8 +149,8 @@ void CGLZephMultiCrane::Serialize(CArchive& ar)
     }
     CGLMultiCrane::Serialize(ar);
     for (int* p : {&m_nReserved, &m_bDoubleFork, &m_nInstructionSelectMode, &m_bPairChecks,
-                   &m_nCarriageOrder, &m_nEscapeState, &m_bUseEscapeCells, &m_bEndBay1,
-                   &m_bEndBay2, &m_nPalletMark1, &m_nPalletMark2, &m_bSameIOSection})
+                   &m_nCarriageOrder, &m_nEscapeState, &m_bUseEscapeCells, &m_bEndBay1, &m_bEndBay2,
+                   &m_nPalletMark1, &m_nPalletMark2, &m_bSameIOSection})
         ar.Field(*p);
     if (ar.IsLoading())
     {
@@ -160,8 +160,8 @@ void CGLZephMultiCrane::Serialize(CArchive& ar)
             Damaged("escape state " + std::to_string(m_nEscapeState));
         if (m_nInstructionSelectMode < 0 || m_nInstructionSelectMode > 2)
             Damaged("instruction select mode " + std::to_string(m_nInstructionSelectMode));
-        for (int* p : {&m_bDoubleFork, &m_bPairChecks, &m_bUseEscapeCells, &m_bEndBay1,
-                       &m_bEndBay2, &m_bSameIOSection})
+        for (int* p : {&m_bDoubleFork, &m_bPairChecks, &m_bUseEscapeCells, &m_bEndBay1, &m_bEndBay2,
+                       &m_bSameIOSection})
             *p = AsFlag(*p);
     }
 }
@@ -227,8 +227,7 @@ void CGLZephMultiCrane::ReadOldArchive(CArchive& ar)
     if (m_bDoubleRack != 0 && m_nBankCount != 4)
         m_nBankCount = 4;
     if (m_CellFlags.size() != static_cast<std::size_t>(m_nBankCount) * m_nBayCount * m_nLevelCount)
-        m_CellFlags.assign(static_cast<std::size_t>(m_nBankCount) * m_nBayCount * m_nLevelCount,
-                           0);
+        m_CellFlags.assign(static_cast<std::size_t>(m_nBankCount) * m_nBayCount * m_nLevelCount, 0);
     RebuildCells();
     std::vector<CMessage*> actions;
     ReadMessageList(ar, actions, MAX_ACTIONS);

@@ -2,7 +2,6 @@
 // jobs in which one carriage moves the front pallet aside for the other, pairs with new cells or
 // with the carriages exchanged. Each builder reads the instruction and writes a new message.
 #include "devices/cranes/GLZephMultiCrane.h"
-
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 
@@ -182,19 +181,19 @@ CMessage* CGLZephMultiCrane::MakeFrontRelocationJob(SCell cell, const CMessage* 
         PutCell(*m, "2", front, false);
         m->SetFloatParam("m_fXDestination2", fTravel);
         m->SetFloatParam("m_fYDestination2", fLift);
-        for (const char* psz : {"m_fZDestination", "PalletSize", "SectionType",
-                                "m_strDestinationElementName", "m_strPalletName",
-                                "m_strWorkDestination"})
+        for (const char* psz :
+             {"m_fZDestination", "PalletSize", "SectionType", "m_strDestinationElementName",
+              "m_strPalletName", "m_strWorkDestination"})
             Put(*m, std::string(psz) + "2", s, psz + h);
         m->SetIntParam("m_nMessageType2", 9);
         m->SetIntParam("m_nNyuSyukoMode", 5);
         for (const char* psz : {"m_strWorkName", "m_strWorkName2", "ZDisplacement"})
             Same(*m, s, psz);
-        for (const char* psz :
-             {"m_nPurpose", "SeqID", "BatchID", "m_nDepalltizeCount", "m_strBunkiCode", "bBatchLast"})
+        for (const char* psz : {"m_nPurpose", "SeqID", "BatchID", "m_nDepalltizeCount",
+                                "m_strBunkiCode", "bBatchLast"})
             Put(*m, psz, s, psz + h);
-        for (const char* psz :
-             {"m_nPurpose", "SeqID", "BatchID", "m_nDepalltizeCount", "m_strBunkiCode", "bBatchLast"})
+        for (const char* psz : {"m_nPurpose", "SeqID", "BatchID", "m_nDepalltizeCount",
+                                "m_strBunkiCode", "bBatchLast"})
             Put(*m, std::string(psz) + "2", s, psz);
     }
     else if (IsRetrievalType(nType))
@@ -205,9 +204,9 @@ CMessage* CGLZephMultiCrane::MakeFrontRelocationJob(SCell cell, const CMessage* 
         PutCell(*m, "", cell, false);
         m->SetFloatParam("m_fXDestination", fTravel);
         m->SetFloatParam("m_fYDestination", fLift);
-        for (const char* psz : {"m_fZDestination", "PalletSize", "SectionType",
-                                "m_strDestinationElementName", "m_strPalletName",
-                                "m_strWorkDestination"})
+        for (const char* psz :
+             {"m_fZDestination", "PalletSize", "SectionType", "m_strDestinationElementName",
+              "m_strPalletName", "m_strWorkDestination"})
             Put(*m, psz, s, psz + h);
         m->SetIntParam("m_nMessageType", 9);
         PutCell(*m, "2", cell, false);
@@ -284,8 +283,8 @@ CMessage* CGLZephMultiCrane::MakePairJob(SCell c1, SCell c2, const CMessage* pSo
         return m;
     for (const char* psz :
          {"bChangeActionList", "ZDisplacement", "m_nPurpose", "SeqID", "BatchID",
-          "m_nDepalltizeCount", "m_strBunkiCode", "bBatchLast", "m_nPurpose2", "SeqID2",
-          "BatchID2", "m_nDepalltizeCount2", "m_strBunkiCode2", "bBatchLast2"})
+          "m_nDepalltizeCount", "m_strBunkiCode", "bBatchLast", "m_nPurpose2", "SeqID2", "BatchID2",
+          "m_nDepalltizeCount2", "m_strBunkiCode2", "bBatchLast2"})
         Same(*m, s, psz);
     return m;
 }
@@ -337,11 +336,12 @@ CMessage* CGLZephMultiCrane::MakeSwappedPairJob(SCell c1, SCell c2, const CMessa
 CMessage* CGLZephMultiCrane::BuildPlainJobZ(const CMessage* pSource) const
 {
     const bool bStoring = pSource->GetIntParam("m_nMessageType") == 2;
-    const SCell c = bStoring ? SCell{pSource->GetIntParam("m_nBank"), pSource->GetIntParam("m_nBay"),
-                                     pSource->GetIntParam("m_nLevel")}
-                             : SCell{pSource->GetIntParam("m_nCraneBankDestination"),
-                                     pSource->GetIntParam("m_nCraneBayDestination"),
-                                     pSource->GetIntParam("m_nCraneLevelDestination")};
+    const SCell c = bStoring
+                        ? SCell{pSource->GetIntParam("m_nBank"), pSource->GetIntParam("m_nBay"),
+                                pSource->GetIntParam("m_nLevel")}
+                        : SCell{pSource->GetIntParam("m_nCraneBankDestination"),
+                                pSource->GetIntParam("m_nCraneBayDestination"),
+                                pSource->GetIntParam("m_nCraneLevelDestination")};
     return MakeSingleJob(c, pSource);
 }
 

@@ -2,7 +2,6 @@
 // next instruction, its check, the escape cells the user marked, the pair checks and splits, and
 // the job messages queued for the step.
 #include "devices/cranes/GLZephMultiCrane.h"
-
 #include "elements/ElementDocServices.h"
 #include "kernel/DeviceMessage.h"
 #include "kernel/Message.h"
@@ -101,8 +100,7 @@ void CGLZephMultiCrane::ReceiveTransportInstruction(CMessage* pMessage)
     if (m_InstructionQueue.size() >= MAX_LIST)
     {
         if (m_pDocument != nullptr)
-            m_pDocument->TraceEvent(m_strName + " CRANE_ERROR instruction queue full", 1, 12,
-                                    this);
+            m_pDocument->TraceEvent(m_strName + " CRANE_ERROR instruction queue full", 1, 12, this);
         delete pMessage;
         return;
     }
@@ -475,8 +473,7 @@ bool CGLZephMultiCrane::CanStorePair(const CMessage* pMessage) const
     const SCell c1 = StoringCell(pMessage, 0), c2 = StoringCell(pMessage, 1);
     if (c1.nBay != c2.nBay || c1.nLevel != c2.nLevel)
         return true;
-    const bool bBehind =
-        (c1.nBank == 1 && c2.nBank == 3) || (c1.nBank == 2 && c2.nBank == 4);
+    const bool bBehind = (c1.nBank == 1 && c2.nBank == 3) || (c1.nBank == 2 && c2.nBank == 4);
     return !(bBehind || c1.nBank == c2.nBank);
 }
 
@@ -548,8 +545,8 @@ int CGLZephMultiCrane::SplitPairInstruction(CMessage* pMessage)
     {
         if (!bEnd2)
             return 1;
-        PushFront(m_RunQueue, {MakeSingleJob(p1, pMessage), escape2(),
-                               MakeSingleJobFromHalf2(p2, pMessage)});
+        PushFront(m_RunQueue,
+                  {MakeSingleJob(p1, pMessage), escape2(), MakeSingleJobFromHalf2(p2, pMessage)});
         m_bEscape2 = 0;
         return 0;
     }
@@ -585,8 +582,8 @@ void CGLZephMultiCrane::QueueJobsWithoutEscapeCell(CMessage* pMessage)
                   {MakeFrontRelocationJob1(p1, pMessage), MakeFrontRelocationJob2(p2, pMessage)});
     else if (m_bEscape1 && Mode(pMessage) <= 4 && AllPositive(e1))
         PushFront(m_RunQueue,
-                  {BuildEscapeOutMessage(pMessage, {m_nFrontBank, m_nTargetBay, m_nTargetLevel},
-                                         e1, {}, {}),
+                  {BuildEscapeOutMessage(pMessage, {m_nFrontBank, m_nTargetBay, m_nTargetLevel}, e1,
+                                         {}, {}),
                    MakeSingleJob(p1, pMessage)});
     else if (m_bEscape1)
         PushFront(m_RunQueue,
@@ -683,8 +680,7 @@ bool CGLZephMultiCrane::PlanNextJobZ()
         if (m_bEscape1)
         {
             const SCell j1 = nMode == 4 ? StoringCell(s, 0) : RetrievalCell(s, 0);
-            PushFront(m_RunQueue,
-                      {BuildEscapeOutMessage(s, f1, e1, {}, {}), MakeSingleJob(j1, s)});
+            PushFront(m_RunQueue, {BuildEscapeOutMessage(s, f1, e1, {}, {}), MakeSingleJob(j1, s)});
             m_bEscape1 = 0;
         }
         else

@@ -2,7 +2,6 @@
 // joint actions of both forks, the joint load and unload, travel starts that place the mast by
 // the carriage order, and the start and end of the carriages' jobs.
 #include "devices/cranes/GLZephMultiCrane.h"
-
 #include "elements/BASEWork.h"
 #include "elements/ElementDocServices.h"
 #include "kernel/DeviceMessage.h"
@@ -92,8 +91,9 @@ void CGLZephMultiCrane::BuildActionListZ(const CMessage* pMessage)
     const bool bSame = m_bSameIOSection != 0;
     std::vector<int> load, unload;
     auto sameLoad = [&]() { return bSame ? std::vector<int>{1, 8} : std::vector<int>{1, 2, 4, 5}; };
-    auto sameUnload = [&]()
-    { return bSame ? std::vector<int>{1, 9} : std::vector<int>{1, 3, 4, 6}; };
+    auto sameUnload = [&]() {
+        return bSame ? std::vector<int>{1, 9} : std::vector<int>{1, 3, 4, 6};
+    };
     if (nMode == 7 && c == 0)
     {
         load = bBoth ? std::vector<int>{1, 8} : std::vector<int>{1, 2, 4, 5};
@@ -181,8 +181,7 @@ int CGLZephMultiCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         return 0;
     const bool bIdle = m_bActionDone == 0 && m_nCraneMode == 0 && m_nForkState == 0 &&
                        m_nCraneMode2 == 0 && m_nForkState2 == 0 && m_ActionList.empty();
-    if (bIdle &&
-        !(m_PairCandidates.empty() && m_RunQueue.empty() && m_InstructionQueue.empty()))
+    if (bIdle && !(m_PairCandidates.empty() && m_RunQueue.empty() && m_InstructionQueue.empty()))
     {
         if (m_RunQueue.empty() && !PlanNextJobZ())
             return 0;
@@ -238,10 +237,9 @@ int CGLZephMultiCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
                 {
                     pJob->SetIntParam(b2 ? "m_nCraneBankDestination2" : "m_nCraneBankDestination",
                                       b);
-                    pJob->SetIntParam(b2 ? "m_nCraneBayDestination2" : "m_nCraneBayDestination",
-                                      y);
-                    pJob->SetIntParam(
-                        b2 ? "m_nCraneLevelDestination2" : "m_nCraneLevelDestination", l);
+                    pJob->SetIntParam(b2 ? "m_nCraneBayDestination2" : "m_nCraneBayDestination", y);
+                    pJob->SetIntParam(b2 ? "m_nCraneLevelDestination2" : "m_nCraneLevelDestination",
+                                      l);
                 }
             }
             if (!StartCarriageJob(pJob.get(), 0) || !StartCarriageJob(pJob.get(), 1))
@@ -318,8 +316,8 @@ int CGLZephMultiCrane::RunTravel(int nCarriage, float& fDt)
 
 void CGLZephMultiCrane::StartTravel()
 {
-    const int nTravelBand = BandOf(std::fabs(m_fTravelTarget - m_fTravelPosition),
-                                   m_TravelBandLimits, m_nProfileCount);
+    const int nTravelBand =
+        BandOf(std::fabs(m_fTravelTarget - m_fTravelPosition), m_TravelBandLimits, m_nProfileCount);
     const int nLiftBand =
         BandOf(std::fabs(m_fLiftTarget - m_fLiftPosition), m_LiftBandLimits, m_nProfileCount);
     ApplyMotionProfiles();
@@ -329,9 +327,8 @@ void CGLZephMultiCrane::StartTravel()
     float x = m_fTravelTarget;
     if (m_bDoubleFork)
     {
-        const bool bShift = m_pHeldObject1 != nullptr && m_bEscapeOut == 7
-                                ? m_bSameIOSection == 0
-                                : m_nCarriageOrder != 0;
+        const bool bShift = m_pHeldObject1 != nullptr && m_bEscapeOut == 7 ? m_bSameIOSection == 0
+                                                                           : m_nCarriageOrder != 0;
         if (bShift)
             x -= m_fCranePlatformLength;
     }
@@ -352,8 +349,7 @@ void CGLZephMultiCrane::StartTravel2Z()
     m_bTravelDone = 0;
     const bool bShift =
         m_nCarriageOrder == 0 || (m_bSameIOSection == 0 && m_pHeldObject1 != nullptr);
-    m_TravelMotion.StartMove(bShift ? m_fTravelTarget2 - m_fCranePlatformLength
-                                    : m_fTravelTarget2);
+    m_TravelMotion.StartMove(bShift ? m_fTravelTarget2 - m_fCranePlatformLength : m_fTravelTarget2);
     m_LiftMotion.StartMove(m_fLiftTarget2);
     m_bTravelArrived2 = m_bLiftArrived2 = 0;
 }
@@ -367,8 +363,7 @@ int CGLZephMultiCrane::LoadBoth(float& fDt)
         m_nForkBank = m_nJobBank;
         m_nForkBank2 = m_nJobBank2;
     }
-    else if (m_nCraneMode == 15 || m_nCraneMode == 16 || m_nCraneMode2 == 15 ||
-             m_nCraneMode2 == 16)
+    else if (m_nCraneMode == 15 || m_nCraneMode == 16 || m_nCraneMode2 == 15 || m_nCraneMode2 == 16)
     {
         m_nForkBank = m_nOriginBank;
         m_nForkBank2 = m_nOriginBank2;
@@ -377,8 +372,8 @@ int CGLZephMultiCrane::LoadBoth(float& fDt)
     // The first load handed in gives its carriage new targets; the mast still stands at the
     // section until the second one is in.
     const bool bAtSection = m_nCraneMode == 5 || m_nCraneMode2 == 5;
-    const bool bArrived = IsTravelDone(0) ||
-                          (bAtSection && (m_pHeldObject1 != nullptr || m_pHeldObject2 != nullptr));
+    const bool bArrived =
+        IsTravelDone(0) || (bAtSection && (m_pHeldObject1 != nullptr || m_pHeldObject2 != nullptr));
     if (bAtSection)
         m_bWaitingForLoad = bArrived && (m_pHeldObject1 == nullptr || m_pHeldObject2 == nullptr);
     if (HasFork())
@@ -413,7 +408,8 @@ int CGLZephMultiCrane::LoadBoth(float& fDt)
             m_pJobTarget2, 2, m_pHeldObject1 != nullptr ? m_pHeldObject1->m_fLength : 0.0f, 1);
         m_fTravelTarget = GetSectionTravelTarget(
             m_pJobTarget, 1, m_pHeldObject2 != nullptr ? m_pHeldObject2->m_fLength : 0.0f, 0);
-        m_fLiftTarget2 = m_pJobTarget2->m_fPositionZ + m_pJobTarget2->m_fHeight - m_fCraneBaseHeight;
+        m_fLiftTarget2 =
+            m_pJobTarget2->m_fPositionZ + m_pJobTarget2->m_fHeight - m_fCraneBaseHeight;
         m_fLiftTarget = m_pJobTarget->m_fPositionZ + m_pJobTarget->m_fHeight - m_fCraneBaseHeight;
         StartTravel2Z();
         StartTravel();
@@ -441,8 +437,7 @@ int CGLZephMultiCrane::UnloadBoth(float& fDt)
         m_nForkBank = m_nTargetBank;
         m_nForkBank2 = m_nTargetBank2;
     }
-    else if (m_nCraneMode == 15 || m_nCraneMode == 16 || m_nCraneMode2 == 15 ||
-             m_nCraneMode2 == 16)
+    else if (m_nCraneMode == 15 || m_nCraneMode == 16 || m_nCraneMode2 == 15 || m_nCraneMode2 == 16)
     {
         m_nForkBank = m_nJobBank;
         m_nForkBank2 = m_nJobBank2;

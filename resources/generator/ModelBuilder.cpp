@@ -22,12 +22,12 @@
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLElevator.h"
 #include "devices/cranes/GLGyrdCrane.h"
+#include "devices/cranes/GLGyrdCrane2.h"
 #include "devices/cranes/GLLifter.h"
 #include "devices/cranes/GLMultiCrane.h"
-#include "devices/cranes/GLGyrdCrane2.h"
-#include "devices/cranes/GLZephMultiCrane.h"
 #include "devices/cranes/GLTraverser.h"
 #include "devices/cranes/GLTurnTable.h"
+#include "devices/cranes/GLZephMultiCrane.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/OriconSource.h"
 #include "devices/loads/PalletOfBaraSource.h"
@@ -1705,8 +1705,7 @@ void BuildStorageSystemDoubleCarriageModel(CQoremuDoc& doc)
     CModelBuilder b(doc);
     doc.SetCurrentFloor(0);
     b.SetFloor(24.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
-    auto* pCrane =
-        dynamic_cast<CGLGyrdCrane2*>(b.Create("CGLGyrdCrane2", "GYRD2_", 0.0f, 0.0f));
+    auto* pCrane = dynamic_cast<CGLGyrdCrane2*>(b.Create("CGLGyrdCrane2", "GYRD2_", 0.0f, 0.0f));
     if (pCrane == nullptr)
         throw CModelBuildError("no storage-system double-carriage crane");
     pCrane->SetFlowRackMode(1);

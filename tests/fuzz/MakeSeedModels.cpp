@@ -235,8 +235,8 @@ int main(int argc, char** argv)
                               doc.StopSimulation(1, 0);
                               doc.SetModifiedFlag(false);
                           });
-    nWritten += WriteSeed(folder, "StorageSystemDoubleCarriage.emu",
-                          BuildStorageSystemDoubleCarriageModel);
+    nWritten +=
+        WriteSeed(folder, "StorageSystemDoubleCarriage.emu", BuildStorageSystemDoubleCarriageModel);
     // The two-carriage crane, also caught mid-run while its escaped pallet is out.
     nWritten += WriteSeed(folder, "TwoCarriageCrane.emu", BuildTwoCarriageCraneModel);
     nWritten += WriteSeed(folder, "TwoCarriageCraneRunning.emu",

@@ -88,8 +88,8 @@ TEST(CGLGyrdCrane2, RecordsKeepTheTwelveValuesAndIgnoreTheVersionWord)
         std::int32_t nVersion, nSpans;
         bool bRead;
     };
-    for (const SCase& c : {SCase{1, 2, true}, SCase{5, 2, true}, SCase{1, -1, false},
-                           SCase{1, 20000, false}})
+    for (const SCase& c :
+         {SCase{1, 2, true}, SCase{5, 2, true}, SCase{1, -1, false}, SCase{1, 20000, false}})
     {
         SCOPED_TRACE(c.nVersion * 100000 + c.nSpans);
         std::vector<std::uint8_t> patched = bytes;

@@ -1,7 +1,7 @@
 #include "control/GLIOSection2.h"
 #include "devices/cranes/GLZephMultiCrane.h"
-#include "elements/BASEWork.h"
 #include "document/QoremuDoc.h"
+#include "elements/BASEWork.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "platform/Messages.h"
@@ -220,8 +220,7 @@ TEST_F(ZephPlanTest, AbortsShowTheirStringsAndResetTheCrane)
     m_pCrane->ReceiveTransportInstruction(PairStoring({1, 5, 2}, {3, 5, 2}));
     EXPECT_FALSE(m_pCrane->PlanNextJobZ());
     ASSERT_EQ(recorder.GetCount(), 1u);
-    EXPECT_NE(recorder.GetMessages()[0].m_strText.find(LoadResourceString(471)),
-              std::string::npos);
+    EXPECT_NE(recorder.GetMessages()[0].m_strText.find(LoadResourceString(471)), std::string::npos);
     EXPECT_TRUE(m_pCrane->m_RunQueue.empty());
     EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
     EXPECT_EQ(m_pCrane->GetCellMark(1, 5, 2) & CRANE_CELL_STORING_RESERVED, 0);
@@ -294,9 +293,9 @@ TEST_F(ZephPlanTest, ActionListsOfPairJobs)
         m.SetIntParam("m_nNyuSyukoMode", c.nMode);
         m.SetIntParam("m_nMessageType", bStoring ? 2 : 3);
         m.SetIntParam("m_nMessageType2", bStoring ? 2 : 3);
-        const char* names[2][3] = {{"m_nBank", "m_nBay", "m_nLevel"},
-                                   {"m_nCraneBankDestination", "m_nCraneBayDestination",
-                                    "m_nCraneLevelDestination"}};
+        const char* names[2][3] = {
+            {"m_nBank", "m_nBay", "m_nLevel"},
+            {"m_nCraneBankDestination", "m_nCraneBayDestination", "m_nCraneLevelDestination"}};
         const auto& n = names[bStoring ? 0 : 1];
         m.SetIntParam(n[0], std::get<0>(c.c1));
         m.SetIntParam(n[1], std::get<1>(c.c1));

@@ -276,8 +276,7 @@ TEST_F(ZephCraneTest, RecordsReadBackWithTheTwelveValues)
         CArchive w;
         w.WriteObject(&bad);
         CArchive r(w.GetBuffer());
-        EXPECT_THROW(std::unique_ptr<CObject>(r.ReadObject(nullptr)), CArchiveException)
-            << nField;
+        EXPECT_THROW(std::unique_ptr<CObject>(r.ReadObject(nullptr)), CArchiveException) << nField;
     }
 }
 
@@ -401,9 +400,11 @@ TEST(CGLZephMultiCraneProfile, SectionMultiCraneIsWrittenAndReadBack)
         EXPECT_NE(std::find(keys.begin(), keys.end(), psz), keys.end()) << psz;
 
     // A double fork makes the platform one cell long, whatever the section says.
-    for (auto [pszKey, pszValue] :
-         {std::pair{"DoubleFork", "TRUE"}, {"RackCellLength", "1.3"}, {"CranePlatformLength", "2.5"},
-          {"DoubleRack", "TRUE"}, {"LevelCount", "0"}})
+    for (auto [pszKey, pszValue] : {std::pair{"DoubleFork", "TRUE"},
+                                    {"RackCellLength", "1.3"},
+                                    {"CranePlatformLength", "2.5"},
+                                    {"DoubleRack", "TRUE"},
+                                    {"LevelCount", "0"}})
         WriteProfileString(strFile, "MultiCrane", pszKey, pszValue);
     read.SetCellMarks(1, 1, 1, CRANE_CELL_ESCAPE);
     read.ExchangeProfileDefaults(0);
