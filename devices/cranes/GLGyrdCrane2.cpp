@@ -219,7 +219,7 @@ int CGLGyrdCrane2::StartCarriageJob(CMessage* pMessage, int nCarriage)
         nResult = MakeRetrievalJobForCarriage1(pMessage);
         break;
     case 6:
-        nResult = MakeRetrievalWithReturnJobFor(pMessage, nCarriage);
+        nResult = MakeRetrievalWithReturnJobZ(pMessage, nCarriage);
         break;
     case 2:
         nResult = MakeStoringJobFor(pMessage, nCarriage);

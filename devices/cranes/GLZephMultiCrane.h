@@ -124,10 +124,9 @@ public:
     };
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     // Starts one carriage's job of a planned job message; false when its maker refused it.
-    virtual int StartCarriageJob(CMessage* pMessage, int nCarriage)
-    {
-        return ReceiveCarriageJob(pMessage, nCarriage);
-    }
+    virtual int StartCarriageJob(CMessage* pMessage, int nCarriage);
+    // The retrieval with return of either carriage, with its pallet's texts and batch values.
+    int MakeRetrievalWithReturnJobZ(CMessage* pMessage, int nCarriage);
     void BuildSingleActionList2();
     void BuildActionListZ(const CMessage* pMessage);
     void MarkAdjacentPair(const CMessage* pMessage);

@@ -171,6 +171,48 @@ int CGLZephMultiCrane::EndActionsZ()
     return 1;
 }
 
+int CGLZephMultiCrane::StartCarriageJob(CMessage* pMessage, int nCarriage)
+{
+    if (pMessage == nullptr)
+        return 0;
+    if (pMessage->GetIntParam(nCarriage == 0 ? "m_nMessageType" : "m_nMessageType2") == 6)
+    {
+        (nCarriage == 0 ? m_nJobMessageType : m_nJobMessageType2) = 6;
+        return MakeRetrievalWithReturnJobZ(pMessage, nCarriage);
+    }
+    return ReceiveCarriageJob(pMessage, nCarriage);
+}
+
+int CGLZephMultiCrane::MakeRetrievalWithReturnJobZ(CMessage* pMessage, int nCarriage)
+{
+    const std::string s = nCarriage == 0 ? "" : "2";
+    // The pick gives the pallet this count.
+    (nCarriage == 0 ? m_nPalletMark1 : m_nPalletMark2) =
+        pMessage->GetIntParam("m_nDepalltizeCount" + s);
+    if (!MakeRetrievalWithReturnJobFor(pMessage, nCarriage))
+        return 0;
+    CGLElement* pPallet = nCarriage == 0 ? m_pJobPallet : m_pJobPallet2;
+    if (pPallet == nullptr)
+        return 1;
+    // A pallet destination wins over the plain destination.
+    if (const std::string str = pMessage->GetStringParam("m_strPalletDestination" + s);
+        !str.empty())
+        pPallet->SetDestination(str);
+    if (const std::string str = pMessage->GetStringParam("m_strShiwakeCode" + s); !str.empty())
+        pPallet->SetShiwakeCode(str);
+    CMessage batch;
+    for (const char* psz :
+         {"m_nPurpose", "SeqID", "BatchID", "m_nDepalltizeCount", "m_strBunkiCode", "bBatchLast"})
+        if (const CMessageParam* p = pMessage->FindParam(psz + s))
+        {
+            auto* pCopy = new CMessageParam;
+            pCopy->CopyFrom(*p);
+            batch.SetParam(psz, pCopy);
+        }
+    ApplyBatchAttributes(pPallet, batch);
+    return 1;
+}
+
 // ---- The step ----
 
 int CGLZephMultiCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)

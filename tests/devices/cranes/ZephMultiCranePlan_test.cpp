@@ -504,3 +504,29 @@ TEST_F(ZephPlanTest, ALiftedPalletTakesItsCarriagesDepalletizingCount)
         EXPECT_EQ(nCarriage == 0 ? m_pCrane->GetPlatformLoad1() : m_pCrane->GetPlatformLoad2(), p);
     }
 }
+
+TEST_F(ZephPlanTest, ARetrievalWithReturnWritesThePalletsTextsAndCount)
+{
+    CGLElement* p = Pallet(2, 4, 3, "RET");
+    auto* m = new CMessage;
+    m->SetIntParam("m_nMessageType2", 6);
+    m->SetIntParam("m_nCraneBankDestination2", 2);
+    m->SetIntParam("m_nCraneBayDestination2", 4);
+    m->SetIntParam("m_nCraneLevelDestination2", 3);
+    m->SetStringParam("m_strIOSecitionName2", "IN");
+    m->SetStringParam("m_strDestination2", "PLAIN");
+    m->SetStringParam("m_strPalletDestination2", "PALLET");
+    m->SetStringParam("m_strShiwakeCode2", "S7");
+    m->SetStringParam("BatchID2", "B2");
+    m->SetIntParam("m_nDepalltizeCount2", 0);
+    std::unique_ptr<CMessage> owned(m);
+    ASSERT_EQ(m_pCrane->StartCarriageJob(m, 1), 1);
+    EXPECT_EQ(m_pCrane->GetCraneMode2(), 13);
+    EXPECT_EQ(m_pCrane->m_pJobPallet2, p);
+    EXPECT_EQ(p->m_strDestination, "PALLET");
+    EXPECT_EQ(p->GetBatchID(), "B2");
+    EXPECT_EQ(m_pCrane->m_nPalletMark2, 0);
+    // A cell outside the rack is refused.
+    m->SetIntParam("m_nCraneBankDestination2", 7);
+    EXPECT_EQ(m_pCrane->StartCarriageJob(m, 1), 0);
+}
