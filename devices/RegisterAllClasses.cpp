@@ -10,10 +10,12 @@
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLElevator.h"
 #include "devices/cranes/GLGyrdCrane.h"
+#include "devices/cranes/GLGyrdCrane2.h"
 #include "devices/cranes/GLMultiCrane.h"
 #include "devices/cranes/GLPlonCrane.h"
 #include "devices/cranes/GLReserver.h"
 #include "devices/cranes/GLTurnTable.h"
+#include "devices/cranes/GLZephMultiCrane.h"
 #include "devices/loads/RegisterLoadClasses.h"
 #include "devices/storage/GLRack.h"
 #include "devices/vehicles/GLCarTrack.h"
@@ -61,6 +63,9 @@ void RegisterAllClasses()
     RegisterMultiCraneClasses(reg);
     // The input/output sections of cranes, lifts, transfer cars and buffers.
     RegisterIOSectionClasses(reg);
+    // The double-carriage crane.
+    RegisterZephMultiCraneClasses(reg);
+    RegisterGyrdCrane2Classes(reg);
     // Command scripts read by elements bind their arguments through the instruction language's
     // declarations.
     InstallCommandSignatures();

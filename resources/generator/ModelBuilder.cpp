@@ -24,10 +24,12 @@
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLElevator.h"
 #include "devices/cranes/GLGyrdCrane.h"
+#include "devices/cranes/GLGyrdCrane2.h"
 #include "devices/cranes/GLLifter.h"
 #include "devices/cranes/GLMultiCrane.h"
 #include "devices/cranes/GLTraverser.h"
 #include "devices/cranes/GLTurnTable.h"
+#include "devices/cranes/GLZephMultiCrane.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/CommSPPartSource.h"
 #include "devices/loads/NizumiDevice.h"
@@ -1667,6 +1669,103 @@ void BuildTwoCarriageCraneModel(CQoremuDoc& doc)
         pJob->SetFloatParam("PalletSize", 0.8f);
         pCrane->ExecuteCommand(pJob);
     }
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- The double-carriage crane ----
+
+void BuildDoubleCarriageCraneModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    auto* pCrane = dynamic_cast<CGLZephMultiCrane*>(
+        b.Create("CGLZephMultiCrane", "DOUBLE_CARRIAGE_CRANE_", 0.0f, 0.0f));
+    if (pCrane == nullptr)
+        throw CModelBuildError("no double-carriage crane");
+    b.Set(pCrane, "TrackMode", 0.0);
+    b.Set(pCrane, "DoubleRack", 1.0);
+    b.Set(pCrane, "DoubleFork", 1.0);
+    pCrane->SetCellMarks(2, 9, 5, CRANE_CELL_ESCAPE);
+    CGLElement* pInput = b.Create("CGLInputSection", "INPUT_SECTION_", 0.0f, 0.0f);
+    pInput->SetParentDevice(pCrane);
+    pInput->SetPosition(-1.3f, 0.5f, 0.8f);
+    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -6.0f, 0.8f);
+    b.Set(pSource, "Interval", 30.0);
+    b.Set(pSource, "Length", 0.8);
+    b.Set(pSource, "Width", 0.8);
+    b.Set(pSource, "Height", 0.6);
+    b.Set(pSource, "GenerationLimitCountFlag", 1.0);
+    b.Set(pSource, "GenerationLimitCount", 2.0);
+    CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -3.5f, 0.8f);
+    b.Set(pConveyor, "Length", 3.0);
+    b.Set(pConveyor, "Width", 1.0);
+    b.Connect(pSource, pConveyor);
+    b.Connect(pConveyor, pInput);
+    auto* pRack = new CMessage;
+    pRack->SetCommand("AddPalletToRack1");
+    pRack->SetIntParam("Bank", 1);
+    pRack->SetIntParam("Bay", 2);
+    pRack->SetIntParam("Level", 1);
+    pCrane->ExecuteCommand(pRack);
+    auto* pJob = new CMessage;
+    pJob->SetCommand("AddToWorkList");
+    pJob->SetIntParam("m_nNyuSyukoMode", 8);
+    for (const char* pszEnd : {"", "2"})
+    {
+        const std::string s(pszEnd);
+        const bool bFirst = s.empty();
+        pJob->SetIntParam("m_nMessageType" + s, 2);
+        pJob->SetIntParam("m_nBank" + s, 1);
+        pJob->SetIntParam("m_nBay" + s, bFirst ? 6 : 5);
+        pJob->SetIntParam("m_nLevel" + s, 3);
+        pJob->SetStringParam("m_strDestinationElementName" + s, pInput->m_strName);
+        pJob->SetFloatParam("m_fYDestination" + s, pInput->m_fPositionZ + pInput->m_fHeight);
+        pJob->SetFloatParam("m_fZDestination" + s, pInput->m_fPositionY);
+        pJob->SetFloatParam("PalletSize" + s, 0.8f);
+    }
+    pCrane->ExecuteCommand(pJob);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+void BuildStorageSystemDoubleCarriageModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(24.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    auto* pCrane = dynamic_cast<CGLGyrdCrane2*>(b.Create("CGLGyrdCrane2", "GYRD2_", 0.0f, 0.0f));
+    if (pCrane == nullptr)
+        throw CModelBuildError("no storage-system double-carriage crane");
+    pCrane->SetFlowRackMode(1);
+    pCrane->m_FlowRacks.m_nFlowRackLevels = 1;
+    pCrane->BuildFlowRacks();
+    CGLElement* pInput = b.Create("CGLInputSection", "INPUT_SECTION_", 0.0f, 0.0f);
+    pInput->SetParentDevice(pCrane);
+    pInput->SetPosition(-1.3f, 0.5f, 0.8f);
+    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -6.0f, 0.8f);
+    b.Set(pSource, "Interval", 60.0);
+    b.Set(pSource, "Length", 0.8);
+    b.Set(pSource, "Width", 0.8);
+    b.Set(pSource, "Height", 0.6);
+    b.Set(pSource, "BarCode", std::string("bar-01-02-01"));
+    b.Set(pSource, "GenerationLimitCountFlag", 1.0);
+    b.Set(pSource, "GenerationLimitCount", 1.0);
+    CGLElement* pConveyor = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -3.5f, 0.8f);
+    b.Set(pConveyor, "Length", 3.0);
+    b.Set(pConveyor, "Width", 1.0);
+    b.Connect(pSource, pConveyor);
+    b.Connect(pConveyor, pInput);
+    auto* pJob = new CMessage;
+    pJob->SetCommand("AddToWorkList");
+    pJob->SetIntParam("m_nMessageType", 2);
+    pJob->SetIntParam("m_nNyuSyukoMode", 4);
+    pJob->SetStringParam("m_strDestinationElementName", pInput->m_strName);
+    pJob->SetFloatParam("m_fYDestination", pInput->m_fPositionZ + pInput->m_fHeight);
+    pJob->SetFloatParam("m_fZDestination", pInput->m_fPositionY);
+    pJob->SetFloatParam("PalletSize", 0.8f);
+    pCrane->ExecuteCommand(pJob);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

@@ -192,6 +192,17 @@ void BuildFloorStationLineModel(CQoremuDoc& doc);
 // source making six boxes bound for the output section, one every 30 s -> a conveyor -> the
 // input section at x = 2 -> the car -> the output section at x = 8 -> a conveyor -> a sink.
 void BuildTransferCarSectionLineModel(CQoremuDoc& doc);
+// A double-carriage crane with a double fork and double-deep racks (4 x 10 x 5 cells, no fork
+// strokes): a part source making two boxes, one every 30 s -> a conveyor of 3 m -> an input
+// section carried by the crane. One pair storing job waits in the crane's queue: both boxes into
+// the side-by-side cells (1, 6, 3) and (1, 5, 3), taken up and put away by both carriages at once.
+// A pallet stands in (1, 2, 1) and cell (2, 9, 5) is marked as an escape cell.
+void BuildDoubleCarriageCraneModel(CQoremuDoc& doc);
+// The storage-system double-carriage crane (2 x 12 x 5 cells, lifting fork) with flow racks of
+// chutes on its lowest level: a part source making one box named for the chute of bank 1, bay 2,
+// level 1 -> a conveyor of 3 m -> an input section carried by the crane. A storing job waits in
+// the crane's queue; the box ends in that chute.
+void BuildStorageSystemDoubleCarriageModel(CQoremuDoc& doc);
 
 // A line over two floors (0 and 3 m): a part source making a box every 20 s -> a conveyor ->
 // the input section on floor 1 of a sectioned elevator that returns to its input level when idle

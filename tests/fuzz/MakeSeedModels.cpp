@@ -231,6 +231,24 @@ int main(int argc, char** argv)
                                   doc.StopSimulation(1, 0);
                                   doc.SetModifiedFlag(false);
                               });
+    // The double-carriage crane, also caught mid-run with both loads on its platform.
+    nWritten += WriteSeed(folder, "DoubleCarriageCrane.emu", BuildDoubleCarriageCraneModel);
+    nWritten += WriteSeed(folder, "DoubleCarriageCraneRunning.emu",
+                          [](CQoremuDoc& doc)
+                          {
+                              BuildDoubleCarriageCraneModel(doc);
+                              doc.SetEndTime(0);
+                              doc.SetFixedStepMode(true);
+                              doc.SetFixedStep(0.1);
+                              doc.SetMaxSubStep(0.1);
+                              doc.StartSimulation();
+                              for (int i = 0; i < 700; ++i)
+                                  doc.SimulationStep();
+                              doc.StopSimulation(1, 0);
+                              doc.SetModifiedFlag(false);
+                          });
+    nWritten +=
+        WriteSeed(folder, "StorageSystemDoubleCarriage.emu", BuildStorageSystemDoubleCarriageModel);
     // The two-carriage crane, also caught mid-run while its escaped pallet is out.
     nWritten += WriteSeed(folder, "TwoCarriageCrane.emu", BuildTwoCarriageCraneModel);
     nWritten += WriteSeed(folder, "TwoCarriageCraneRunning.emu",

@@ -1,0 +1,410 @@
+// The storage-system crane on the double-carriage crane: its record, the flow racks' rules on
+// carriage 1's job, the spans of the rack and the job makers of the planned jobs.
+#include "devices/cranes/GLGyrdCrane2.h"
+
+#include "devices/conveyors/GLShootConveyer.h"
+#include "elements/BASEWork.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementProperty.h"
+#include "kernel/LogText.h"
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+
+#include <algorithm>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLGyrdCrane2, CGLZephMultiCrane, VERSIONABLE_SCHEMA | 1)
+
+void RegisterGyrdCrane2Classes(CRuntimeRegistry& reg)
+{
+    reg.Add<CGLGyrdCrane2>();
+}
+
+namespace
+{
+// "UNKNOWN", its old misspelling and the empty text all say that no value was given.
+bool IsGiven(const std::string& str)
+{
+    return !str.empty() && str != "UNKNOWN" && str != "UNKOWN";
+}
+
+void Damaged(const std::string& strWhat)
+{
+    throw CArchiveException(CArchiveException::badSchema, "CGLGyrdCrane2: " + strWhat);
+}
+} // namespace
+
+CGLGyrdCrane2::CGLGyrdCrane2()
+{
+    CGLGyrdCrane2::InitializeElement();
+}
+
+void CGLGyrdCrane2::InitializeElement()
+{
+    m_FlowRacks.SetDefaults();
+    m_FlowRacks.m_nGyrdVersion = 1;
+    SetTrackMode(1);
+    m_strGyrdText.clear();
+    m_nGyrdWord = 0;
+    m_nSpanCount = 3;
+    m_nSpanCellCount = 4;
+    CollectDisabledCells();
+    m_nBayCount = 12;
+    RestoreDisabledCells();
+    RebuildCells();
+    RebuildBaySections();
+}
+
+void CGLGyrdCrane2::Serialize(CArchive& ar)
+{
+    CGLZephMultiCrane::Serialize(ar);
+    CFlowRacks& f = m_FlowRacks;
+    // The version word is written as 1 and not looked at when read.
+    int nVersion = 1;
+    ar.Field(nVersion);
+    ar.Field(f.m_nFlowRackMode);
+    ar.Field(f.m_fFlowRackEndLength);
+    ar.Field(f.m_fFlowRackFirstLength);
+    ar.Field(f.m_nFlowRackLevels);
+    ar.Field(f.m_fFlowRackSlope);
+    ar.Field(f.m_fFlowRackSpeed);
+    ar.Field(f.m_nFlowRackCapacity);
+    ar.Field(f.m_nGyrdOption);
+    ar.Field(f.m_nChuteStoring);
+    ar.Field(m_nSpanCount);
+    ar.Field(m_nSpanCellCount);
+    if (ar.IsLoading())
+    {
+        // Counts from the file size loops and the bay sections: keep them in range.
+        if (f.m_nFlowRackLevels < 0 || f.m_nFlowRackLevels > MAX_COUNT ||
+            f.m_nFlowRackCapacity < 0 || f.m_nFlowRackCapacity > MAX_COUNT)
+            Damaged("flow-rack count out of range");
+        if (m_nSpanCount < 0 || m_nSpanCount > MAX_SPANS || m_nSpanCellCount < 0 ||
+            m_nSpanCellCount > MAX_SPANS)
+            Damaged("span count out of range");
+        f.m_nGyrdVersion = 1;
+        RebuildBaySections();
+    }
+}
+
+int CGLGyrdCrane2::ResetForRun()
+{
+    CGLZephMultiCrane::ResetForRun();
+    m_bForkExtended = 1;
+    m_nForkSide = 1;
+    m_fPlatformLoadLength = 0.0f;
+    m_strGyrdText.clear();
+    m_nGyrdWord = 0;
+    return 1;
+}
+
+void CGLGyrdCrane2::GetStandardProperties(CPropertyList& list)
+{
+    using G = CGLGyrdCrane2;
+    CGLZephMultiCrane::GetStandardProperties(list);
+    AddIntProperty(list, "SpanCount", &G::GetSpanCount, &G::SetSpanCount);
+    AddIntProperty(list, "SpanCellCount", &G::GetSpanCellCount, &G::SetSpanCellCount);
+}
+
+void CGLGyrdCrane2::AddClassProperties(CPropertyList& list)
+{
+    using G = CGLGyrdCrane2;
+    CGLZephMultiCrane::AddClassProperties(list);
+    AddIntProperty(list, "SpanCount", &G::GetSpanCount, &G::SetSpanCount);
+    AddIntProperty(list, "SpanCellCount", &G::GetSpanCellCount, &G::SetSpanCellCount);
+}
+
+void CGLGyrdCrane2::RebuildBaySections()
+{
+    // Equal spans, whatever the Form; they are not compared with the bay count.
+    const int nSpans = std::clamp(m_nSpanCount, 0, MAX_SPANS);
+    m_BaySections.assign(static_cast<std::size_t>(nSpans),
+                         static_cast<float>(m_nSpanCellCount) * m_fRackCellLength);
+    m_fWidth = m_fRackCellWidth;
+    m_fLength = m_nBayCount * m_fRackCellLength;
+}
+
+// ---- The flow racks' rules ----
+
+bool CGLGyrdCrane2::GetLocationText(CGLElement* pLoad, std::string& strOut)
+{
+    static const std::string kNone;
+    return m_FlowRacks.GetLocationText(*this, pLoad != nullptr ? pLoad->m_strBarCode : kNone,
+                                       strOut);
+}
+
+void CGLGyrdCrane2::ClearRack()
+{
+    CFlowRacks::ClearRack(*this);
+}
+
+bool CGLGyrdCrane2::IsBusy()
+{
+    return CFlowRacks::IsBusy(*this);
+}
+
+CGLElement* CGLGyrdCrane2::FindRackPalletByBarCode(const std::string& strCode) const
+{
+    return m_FlowRacks.FindRackPalletByBarCode(*this, strCode);
+}
+
+bool CGLGyrdCrane2::AddRackPallet1(CGLElement* pPallet)
+{
+    if (pPallet == nullptr)
+        return false;
+    pPallet->SetFlagWord(1, 0);
+    if (m_FlowRacks.m_nFlowRackMode != 0 && PutIntoChute(pPallet))
+        return true;
+    return CGLCrane::AddRackPallet1(pPallet);
+}
+
+bool CGLGyrdCrane2::AddRackPallet2(CGLElement* pPallet)
+{
+    if (pPallet == nullptr)
+        return false;
+    pPallet->SetFlagWord(1, 0);
+    if (m_FlowRacks.m_nFlowRackMode != 0 && PutIntoChute(pPallet))
+        return true;
+    return CGLCrane::AddRackPallet2(pPallet);
+}
+
+bool CGLGyrdCrane2::FindCellForBarCode(const std::string& strCode, int& nBank, int& nBay,
+                                       int& nLevel, int bIgnorePending)
+{
+    return m_FlowRacks.FindChuteForBarcode(*this, strCode, nBank, nBay, nLevel, bIgnorePending) !=
+           nullptr;
+}
+
+bool CGLGyrdCrane2::TestCell(int nBank, int nBay, int nLevel, int* pBank, int* pBay, int* pLevel,
+                             int nWant, int /*bSkipReserved*/) const
+{
+    if (!IsCellUsable(nBank, nBay, nLevel) ||
+        !m_FlowRacks.TestCellContent(GetCell(nBank, nBay, nLevel), nWant))
+        return false;
+    *pBank = nBank;
+    *pBay = nBay;
+    *pLevel = nLevel;
+    return true;
+}
+
+bool CGLGyrdCrane2::IsCellFreeAndEmpty(int nBank, int nBay, int nLevel) const
+{
+    return m_FlowRacks.IsCellFreeAndEmpty(*this, nBank, nBay, nLevel);
+}
+
+bool CGLGyrdCrane2::TakeOutputSectionName(std::string& strName)
+{
+    return CFlowRacks::TakeOutputSectionName(*this, strName);
+}
+
+void CGLGyrdCrane2::DrawRackPallets(const CElementList& pallets, CQoremuView* pView)
+{
+    CFlowRacks::DrawRackSide(*this, pallets, pView);
+}
+
+// ---- Jobs ----
+
+int CGLGyrdCrane2::StartCarriageJob(CMessage* pMessage, int nCarriage)
+{
+    if (pMessage == nullptr)
+        return 0;
+    const int nType = nCarriage == 0
+                          ? (m_nJobMessageType = pMessage->GetIntParam("m_nMessageType"))
+                          : (m_nJobMessageType2 = pMessage->GetIntParam("m_nMessageType2"));
+    int nResult = 0;
+    switch (nType)
+    {
+    case 3:
+        nResult = MakeRetrievalJobForCarriage1(pMessage);
+        break;
+    case 6:
+        nResult = MakeRetrievalWithReturnJobZ(pMessage, nCarriage);
+        break;
+    case 2:
+        nResult = MakeStoringJobFor(pMessage, nCarriage);
+        break;
+    case 9:
+        nResult = MakeEscapeJobFor(pMessage, nCarriage, 15);
+        break;
+    case 10:
+        nResult = MakeEscapeJobFor(pMessage, nCarriage, 16);
+        break;
+    default:
+        // Transfers are carriage 1's, whichever carriage was asked.
+        if (m_nJobMessageType == 8)
+            nResult = CFlowRacks::MakeTransferStoring(*this, *pMessage);
+        else if (m_nJobMessageType == 7)
+            nResult = CFlowRacks::MakeTransferRetrieval(*this, *pMessage);
+        break;
+    }
+    if (!nResult)
+        return 0;
+    StartTravel();
+    return 1;
+}
+
+int CGLGyrdCrane2::MakeRetrievalJobForCarriage1(CMessage* pMessage)
+{
+    const CMessage& m = *pMessage;
+    CGLElement* pTarget = CFlowRacks::ChooseRetrievalTarget(*this);
+    if (pTarget == nullptr)
+    {
+        m_nCraneMode = 0;
+        return 0;
+    }
+    m_nCraneMode = CFlowRacks::AsChute(pTarget) != nullptr ? 17 : 13;
+    m_pJobTarget = pTarget;
+    static const std::string kExitAny = "at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY";
+    static const std::string kNoPallet = " No Shipping Pallet  ";
+    ReadCraneTarget1(m);
+    if (IsOutsideRack(m_nJobBank, m_nJobBay, m_nJobLevel))
+        return Refuse(m_strName + " CRANE_ERROR " + kExitAny);
+    if (m_nJobBank == 0 && m_nJobBay == 0 && m_nJobLevel == 0)
+    {
+        const std::string& strCode = TextParam(m, "m_strBarcode");
+        CGLElement* p = nullptr;
+        if (IsGiven(strCode))
+        {
+            p = FindRackPalletByBarCode(strCode);
+            if (p == nullptr)
+                return Refuse(m_strName + kNoPallet + "-barcode-" + strCode + kExitAny);
+        }
+        else if ((p = FindRandomPallet()) == nullptr)
+            return Refuse(m_strName + kNoPallet + kExitAny);
+        m_nJobBank = p->m_nBank;
+        m_nJobBay = p->m_nBay;
+        m_nJobLevel = p->m_nLevel;
+    }
+    m_strJobPalletName = TextParam(m, "m_strPalletName");
+    m_pJobPallet = IsGiven(m_strJobPalletName)
+                       ? FindRackPalletByName(m_strJobPalletName)
+                       : FindRackPallet(m_nJobBank, m_nJobBay, m_nJobLevel, 0);
+    if (m_pJobPallet == nullptr)
+        return Refuse(m_strName + kNoPallet + kExitAny);
+    if (const std::string& str = TextParam(m, "m_strDestination"); IsGiven(str))
+        m_pJobPallet->SetDestination(str);
+    m_fLiftTarget = LevelPosition(m_nJobLevel) - m_fCraneBaseHeight;
+    const float fCell = m_fRackCellLength;
+    m_fTravelTarget =
+        static_cast<float>(m_pJobPallet->m_nBay) * fCell - fCell / 2 +
+        (m_nTrackMode == 2 ? PalletLoadLength(m_pJobPallet) / 2 : m_fCranePlatformLength / 2);
+    return 1;
+}
+
+// ---- Loads handed in and transfers ----
+
+bool CGLGyrdCrane2::TakeLoad(CGLElement* pLoad)
+{
+    if (m_FlowRacks.m_nFlowRackMode == 0)
+        return CGLZephMultiCrane::TakeLoad(pLoad);
+    // A second load while platform 1 holds one would replace it: it stays where it is.
+    if (pLoad == nullptr || m_pHeldObject2 != nullptr)
+        return false;
+    if (m_pDocument != nullptr)
+        m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->m_strName), 2, 1, this);
+    int nBank = 0, nBay = 0, nLevel = 0;
+    if (m_FlowRacks.FindChuteForBarcode(*this, pLoad->m_strBarCode, nBank, nBay, nLevel, 0) !=
+        nullptr)
+        pLoad->SetLocation(nBank, nBay, nLevel);
+    else if (!ValidateRackLocation(pLoad))
+        return false;
+    m_pHeldObject2 = pLoad;
+    PlaceOnPlatform(pLoad);
+    m_strDestination.clear();
+    m_nJobBank = pLoad->m_nBank;
+    m_nJobBay = pLoad->m_nBay;
+    m_nJobLevel = pLoad->m_nLevel;
+    m_nTargetBank = pLoad->m_nBank;
+    m_fTravelTarget = TravelPositionOfBay();
+    m_fLiftTarget = LevelPosition(m_nJobLevel) - m_fCraneBaseHeight;
+    m_nCraneMode = 6;
+    m_bWaitingForLoad = 0;
+    StartTravel();
+    return true;
+}
+
+bool CGLGyrdCrane2::SendFinishStoring()
+{
+    const bool bArrived = IsTravelDone(0);
+    CGLElement* pLoad = m_pHeldObject2;
+    if ((m_nCraneMode == 14 || m_nCraneMode == 18) && bArrived && m_pJobTarget != nullptr)
+    {
+        if (pLoad == nullptr)
+            return true;
+        // The section or chute takes the load across: its width must fit the room.
+        if (pLoad->m_fWidth > m_pJobTarget->GetFreeRoom(this, pLoad))
+            return true;
+        if (StartForkPutFor(0))
+            return true;
+        const float fTurn = pLoad->GetLocalRotationZ();
+        pLoad->SetLocalRotationZ(fTurn - 90.0f);
+        m_pHeldObject2 = nullptr;
+        if (!m_pJobTarget->AddBox(pLoad))
+        {
+            // A target that refuses leaves the load on the platform: it is tried again.
+            pLoad->SetLocalRotationZ(fTurn);
+            m_pHeldObject2 = pLoad;
+            pLoad->SetParentLink(this);
+            m_nForkState = 3;
+            return true;
+        }
+        if (auto* pWork = dynamic_cast<CBASEWork*>(pLoad))
+            pWork->SetPreviousLocation(m_strName);
+        if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent(LogTextPutDown(pLoad->m_strName), 2, 17, this);
+        ClearJob1();
+        m_nForkState = 3;
+        return true;
+    }
+    if (m_nCraneMode == 6 && bArrived && pLoad != nullptr)
+    {
+        if (StartForkPutFor(0))
+            return true;
+        // Banks 1 and 2 go through the flow racks' put-away: a load for a chute enters it.
+        const int nBank = pLoad->m_nBank;
+        const bool bStored = nBank == 1   ? AddRackPallet1(pLoad)
+                             : nBank == 2 ? AddRackPallet2(pLoad)
+                                          : StoreOnPlatformBank(pLoad);
+        if (!bStored)
+            return true;
+        if (!m_ReportList.empty())
+            SendReportEvent("FinishStoring", pLoad);
+        ClearJob1();
+        m_nForkState = 3;
+        return true;
+    }
+    return CGLZephMultiCrane::SendFinishStoring();
+}
+
+bool CGLGyrdCrane2::TakeFromRack()
+{
+    if (m_nCraneMode != 17)
+        return CGLZephMultiCrane::TakeFromRack();
+    if (!IsTravelDone(0))
+        return false;
+    if (StartForkTakeFor(0))
+    {
+        if (m_pJobPallet != nullptr)
+            m_fPlatformLoadLength = PalletLoadLength(m_pJobPallet);
+        return true;
+    }
+    if (StartChuteApproach())
+        m_nForkState = 3;
+    return false;
+}
+
+bool CGLGyrdCrane2::StartChuteApproach()
+{
+    if (!PickWithMark(0))
+        return false;
+    CGLElement* pChute = m_pJobTarget;
+    if (pChute == nullptr)
+        return false;
+    // The bay's far end, where the chute's inlet is.
+    m_fTravelTarget = static_cast<float>(pChute->m_nBay) * m_fRackCellLength;
+    m_fLiftTarget = LevelPosition(pChute->m_nLevel) - m_fCraneBaseHeight;
+    m_nCraneMode = 18;
+    StartTravel();
+    return true;
+}

@@ -1,0 +1,716 @@
+// The double-carriage crane's model: construction and run reset, its archive record (and the
+// older one), the cell marks with their lists, the look-ups over the four rack lists, the storing
+// cells by carriage, its type defaults and its properties.
+#include "devices/cranes/GLZephMultiCrane.h"
+
+#include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
+#include "elements/TypeDefaults.h"
+#include "kernel/Message.h"
+#include "kernel/MessageParam.h"
+#include "platform/Archive.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLZephMultiCrane, CGLMultiCrane, VERSIONABLE_SCHEMA | 2)
+
+void RegisterZephMultiCraneClasses(CRuntimeRegistry& reg)
+{
+    reg.Add<CGLZephMultiCrane>();
+}
+
+namespace
+{
+enum : unsigned int
+{
+    ZEPH_SCHEMA_OLD = 1,     // the crane base's record, a sub-version and the whole model
+    ZEPH_SCHEMA_CURRENT = 2, // the two-carriage crane's record, then twelve values
+};
+constexpr int OLD_SUB_VERSION = 2; // the newest sub-version of the old record
+
+void Damaged(const std::string& strWhat)
+{
+    throw CArchiveException(CArchiveException::badSchema, "CGLZephMultiCrane: " + strWhat);
+}
+
+int AsFlag(int n)
+{
+    return n != 0 ? 1 : 0;
+}
+
+void ReadElementRef(CArchive& ar, CGLElement*& p)
+{
+    p = static_cast<CGLElement*>(ar.ReadObject(RUNTIME_CLASS(CGLElement)));
+}
+
+void ReadPalletList(CArchive& ar, CElementList& list)
+{
+    CElementList read;
+    ar.ReadObjectList(read);
+    list.clear();
+    for (CGLElement* p : read)
+        if (p != nullptr && std::find(list.begin(), list.end(), p) == list.end())
+            list.push_back(p);
+}
+
+void ReadMessageList(CArchive& ar, std::vector<CMessage*>& list, std::uint32_t nMax)
+{
+    for (CMessage* p : list)
+        delete p;
+    list.clear();
+    const std::uint32_t n = ar.ReadCount();
+    if (n > nMax)
+        Damaged("message list of " + std::to_string(n));
+    ar.CheckCount(n, 2);
+    for (std::uint32_t i = 0; i < n; ++i)
+    {
+        auto* p = static_cast<CMessage*>(ar.ReadObject(RUNTIME_CLASS(CMessage)));
+        ar.ClaimOwnership(p);
+        if (p != nullptr)
+            list.push_back(p);
+    }
+}
+
+bool ListHas(const std::vector<CGLZephMultiCrane::SLocation>& list, int b, int y, int l)
+{
+    return std::any_of(list.begin(), list.end(),
+                       [&](const CGLZephMultiCrane::SLocation& c)
+                       { return c.nBank == b && c.nBay == y && c.nLevel == l; });
+}
+} // namespace
+
+// ---- Life ----
+
+CGLZephMultiCrane::CGLZephMultiCrane()
+{
+    CGLZephMultiCrane::InitializeElement();
+}
+
+CGLZephMultiCrane::~CGLZephMultiCrane() = default;
+
+void CGLZephMultiCrane::InitializeElement()
+{
+    m_fCranePlatformLength = m_fRackCellLength;
+    m_nReserved = 3;
+    m_bDoubleFork = 0;
+    m_nPlatformLengthWord = 1;
+    m_nInstructionSelectMode = m_bPairChecks = m_bUseEscapeCells = 0;
+    m_bEndBay1 = m_bEndBay2 = m_bAdjacentPair = 0;
+    m_nEscapeState = ESCAPE_NONE;
+    m_nPalletMark1 = m_nPalletMark2 = -1;
+    m_nCarriageOrder = 1;
+    // The user marks this crane's escape cells: loading never marks the fixed four.
+    m_bMarkEscapeCells = 0;
+    m_bSameIOSection = 0;
+    LoadTypeDefaults(this);
+}
+
+int CGLZephMultiCrane::ResetForRun()
+{
+    const int nResult = CGLMultiCrane::ResetForRun();
+    m_bEscape1 = m_bEscape2 = m_bAdjacentPair = m_bUseEscapeCells = 0;
+    m_bEndBay1 = m_bEndBay2 = 0;
+    m_nJointPhase = 0;
+    m_nTargetBank = m_nTargetBay = m_nTargetLevel = 0;
+    m_nTargetBank2 = m_nTargetBay2 = m_nTargetLevel2 = 0;
+    m_bSameIOSection = 0;
+    return nResult != 0 ? 1 : 0;
+}
+
+void CGLZephMultiCrane::ShowContextMenu()
+{
+    if (!TrackElementMenu(m_bDoubleRack ? 8 : 9, 432, nullptr))
+        CGLMultiCrane::ShowContextMenu();
+}
+
+// ---- Archive ----
+
+void CGLZephMultiCrane::Serialize(CArchive& ar)
+{
+    // A derived crane's record holds this class's current record: only this class's own
+    // objects carry the older one.
+    if (ar.IsLoading() && GetRuntimeClass() == RUNTIME_CLASS(CGLZephMultiCrane))
+    {
+        // The stored schema is read before any base record asks the archive for its own.
+        const unsigned int nSchema = ar.GetObjectSchema();
+        if (nSchema != 0xFFFFFFFFu && nSchema > ZEPH_SCHEMA_CURRENT)
+            throw CArchiveException(CArchiveException::badSchema,
+                                    "The model file holds a CGLZephMultiCrane record of schema " +
+                                        std::to_string(nSchema) +
+                                        "; this program reads up to schema 2.");
+        if (nSchema < ZEPH_SCHEMA_CURRENT)
+        {
+            ReadOldArchive(ar);
+            return;
+        }
+    }
+    CGLMultiCrane::Serialize(ar);
+    for (int* p : {&m_nReserved, &m_bDoubleFork, &m_nInstructionSelectMode, &m_bPairChecks,
+                   &m_nCarriageOrder, &m_nEscapeState, &m_bUseEscapeCells, &m_bEndBay1, &m_bEndBay2,
+                   &m_nPalletMark1, &m_nPalletMark2, &m_bSameIOSection})
+        ar.Field(*p);
+    if (ar.IsLoading())
+    {
+        if (m_nCarriageOrder < 0 || m_nCarriageOrder > 1)
+            Damaged("carriage order " + std::to_string(m_nCarriageOrder));
+        if (m_nEscapeState < ESCAPE_NONE || m_nEscapeState > ESCAPE_NO_CELL)
+            Damaged("escape state " + std::to_string(m_nEscapeState));
+        if (m_nInstructionSelectMode < 0 || m_nInstructionSelectMode > 2)
+            Damaged("instruction select mode " + std::to_string(m_nInstructionSelectMode));
+        for (int* p : {&m_bDoubleFork, &m_bPairChecks, &m_bUseEscapeCells, &m_bEndBay1, &m_bEndBay2,
+                       &m_bSameIOSection})
+            *p = AsFlag(*p);
+    }
+}
+
+void CGLZephMultiCrane::ReadOldArchive(CArchive& ar)
+{
+    CGLCrane::Serialize(ar);
+    int s = 0;
+    ar.Field(s);
+    CArchive::CheckVersion(s, OLD_SUB_VERSION, "CGLZephMultiCrane");
+    if (s < 1)
+        Damaged("sub-version " + std::to_string(s));
+    ar.Field(m_nForkBank);
+    ar.Field(m_bEscapeOut);
+    ar.Field(m_bActionDone);
+    ar.Field(m_nCurrentAction);
+    ar.Field(m_bTravelStarted);
+    ar.Field(m_nForkBank2);
+    ReadElementRef(ar, m_pJobTarget2);
+    ar.Field(m_nCraneMode2);
+    ar.Field(m_bDoubleRack);
+    ReadPalletList(ar, m_RackList3);
+    ReadPalletList(ar, m_RackList4);
+    ReadElementRef(ar, m_pJobPallet2);
+    ar.Field(m_bPairingMode);
+    ar.Field(m_nPlatformLengthWord);
+    float f = 0.0f;
+    ar.Field(f);
+    SetForkPosition2(f);
+    ar.Field(m_bTravelArrived2);
+    ar.Field(m_bLiftArrived2);
+    ar.Field(m_fForkLift2);
+    ar.Field(m_fReserveTime);
+    int nForkState2 = 0;
+    ar.Field(nForkState2);
+    SetForkState2(nForkState2);
+    ar.Field(m_fPairWaitTime);
+    m_PairTimer.Serialize(ar);
+    for (std::vector<CMessage*>* pList :
+         {&m_InstructionQueue, &m_RunQueue, &m_PairCandidates, &m_PairQueue, &m_PairPool})
+        ReadMessageList(ar, *pList, MAX_LIST);
+    ar.Field(m_bRetrievalFirst);
+    ar.Field(m_bDoubleFork);
+    ar.Field(m_nInstructionSelectMode);
+    ar.Field(m_bPairChecks);
+    if (s > 1)
+    {
+        ar.Field(m_nCarriageOrder);
+        ar.Field(m_nEscapeState);
+    }
+    // A state the step cannot resume from is damage, not a crane to run.
+    if (m_nPlatformLengthWord < 1 || m_nPlatformLengthWord > 2)
+        Damaged("platform count " + std::to_string(m_nPlatformLengthWord));
+    if (m_nForkState2 < 0 || m_nForkState2 > 10 || m_nCraneMode2 < 0 || m_nCraneMode2 > 20)
+        Damaged("carriage 2 state");
+    if (m_nCarriageOrder < 0 || m_nCarriageOrder > 1 || m_nEscapeState < ESCAPE_NONE ||
+        m_nEscapeState > ESCAPE_NO_CELL || m_nInstructionSelectMode < 0 ||
+        m_nInstructionSelectMode > 2)
+        Damaged("planning state");
+    m_bDoubleRack = AsFlag(m_bDoubleRack);
+    m_bDoubleFork = AsFlag(m_bDoubleFork);
+    m_bPairChecks = AsFlag(m_bPairChecks);
+    if (m_bDoubleRack != 0 && m_nBankCount != 4)
+        m_nBankCount = 4;
+    if (m_CellFlags.size() != static_cast<std::size_t>(m_nBankCount) * m_nBayCount * m_nLevelCount)
+        m_CellFlags.assign(static_cast<std::size_t>(m_nBankCount) * m_nBayCount * m_nLevelCount, 0);
+    RebuildCells();
+    std::vector<CMessage*> actions;
+    ReadMessageList(ar, actions, MAX_ACTIONS);
+    m_ActionList.clear();
+    for (CMessage* p : actions)
+    {
+        m_ActionList.push_back(p->GetIntParam("m_nAction"));
+        ar.ReleaseOwnership(p);
+        ar.ForgetLoadedObject(p);
+        delete p;
+    }
+}
+
+// ---- Cell marks ----
+
+void CGLZephMultiCrane::CollectDisabledCells()
+{
+    m_BlockedCells.clear();
+    m_EscapeCells.clear();
+    for (int n = static_cast<int>(m_CellFlags.size()) - 1; n >= 0; --n)
+    {
+        const std::uint8_t f = m_CellFlags[static_cast<std::size_t>(n)];
+        if ((f & (CRANE_CELL_DISABLED | CRANE_CELL_ESCAPE)) == 0)
+            continue;
+        SLocation c;
+        CellLocation(n, &c.nBank, &c.nBay, &c.nLevel);
+        if (f & CRANE_CELL_DISABLED)
+            m_BlockedCells.push_back(c);
+        if (f & CRANE_CELL_ESCAPE)
+            m_EscapeCells.push_back(c);
+    }
+}
+
+void CGLZephMultiCrane::RestoreDisabledCells()
+{
+    const long long nCells = static_cast<long long>(std::max(m_nLevelCount, 0)) *
+                             std::max(m_nBankCount, 0) * std::max(m_nBayCount, 0);
+    m_CellFlags.resize(nCells <= MAX_CELLS ? static_cast<std::size_t>(nCells) : 0, 0);
+    const int nPerBank = m_nBayCount * m_nLevelCount;
+    for (int n = static_cast<int>(m_CellFlags.size()) - 1; n >= 0 && nPerBank > 0; --n)
+    {
+        int b = 0, y = 0, l = 0;
+        CellLocation(n, &b, &y, &l);
+        std::uint8_t& f = m_CellFlags[static_cast<std::size_t>(n)];
+        const bool bBlocked = ListHas(m_BlockedCells, b, y, l);
+        const bool bEscape = ListHas(m_EscapeCells, b, y, l);
+        f = static_cast<std::uint8_t>(f & ~(CRANE_CELL_DISABLED | CRANE_CELL_ESCAPE));
+        if (bBlocked)
+            f |= CRANE_CELL_DISABLED;
+        if (bEscape)
+            f |= CRANE_CELL_ESCAPE;
+    }
+    m_BlockedCells.clear();
+    m_EscapeCells.clear();
+}
+
+int CGLZephMultiCrane::GetCellMark(int nBank, int nBay, int nLevel) const
+{
+    // Outside the rack a cell reads as blocked, so nobody stores into it.
+    const int f = GetCellFlags(nBank, nBay, nLevel);
+    return f >= 0 ? f : CRANE_CELL_DISABLED;
+}
+
+void CGLZephMultiCrane::SetCellMarks(int nBank, int nBay, int nLevel, int nValue)
+{
+    // Outside the rack a write goes nowhere.
+    CGLCrane::SetCellMarks(nBank, nBay, nLevel, nValue & 0xFF);
+}
+
+bool CGLZephMultiCrane::TestCell(int nBank, int nBay, int nLevel, int* pBank, int* pBay,
+                                 int* pLevel, int nWant, int bSkipReserved) const
+{
+    // An escape cell is taken only by the one search that was allowed it.
+    const int f = GetCellFlags(nBank, nBay, nLevel);
+    if (f < 0 || ((f & CRANE_CELL_ESCAPE) != 0 && !m_bUseEscapeCells))
+        return false;
+    return CGLCrane::TestCell(nBank, nBay, nLevel, pBank, pBay, pLevel, nWant, bSkipReserved);
+}
+
+bool CGLZephMultiCrane::IsCellFreeAndEmpty(int nBank, int nBay, int nLevel) const
+{
+    // Mark 8 alone does not block a cell that is asked for by name.
+    const int f = GetCellFlags(nBank, nBay, nLevel);
+    return f >= 0 && (f & 7) == 0 && GetCell(nBank, nBay, nLevel) == nullptr;
+}
+
+bool CGLZephMultiCrane::IsCellUnmarked(int nBank, int nBay, int nLevel) const
+{
+    return (GetCellMark(nBank, nBay, nLevel) & 7) == 0;
+}
+
+int CGLZephMultiCrane::EditStateOfCell(int nBank, int nBay, int nLevel) const
+{
+    const int f = GetCellMark(nBank, nBay, nLevel);
+    if (f & CRANE_CELL_DISABLED)
+        return 0;
+    return (f & CRANE_CELL_ESCAPE) ? 8 : 1;
+}
+
+int CGLZephMultiCrane::ListKnownEscapeCells()
+{
+    ClearKnownEscapeCells();
+    for (int n = static_cast<int>(m_CellFlags.size()) - 1; n >= 0; --n)
+        if (m_CellFlags[static_cast<std::size_t>(n)] & CRANE_CELL_ESCAPE)
+        {
+            SLocation c;
+            CellLocation(n, &c.nBank, &c.nBay, &c.nLevel);
+            m_KnownEscapeCells.push_back(c);
+        }
+    return static_cast<int>(m_KnownEscapeCells.size());
+}
+
+void CGLZephMultiCrane::CreateEditLocationBoxes(int bShow)
+{
+    // The boxes of this crane show three states (blocked, plain, escape cell): until such a box
+    // exists none are made, and the known escape cells are still listed.
+    m_bShowEditBoxes = bShow;
+    RemoveEditLocationBoxes();
+    ListKnownEscapeCells();
+}
+
+// ---- Look-ups over the four rack lists ----
+
+bool CGLZephMultiCrane::FindPalletLocationByBarCode(const std::string& strCode,
+                                                    std::string& strArea, int& nBank, int& nBay,
+                                                    int& nLevel, int bReserve)
+{
+    for (int nList = 1; nList <= 4; ++nList)
+        for (CGLElement* p : RackList(nList))
+        {
+            if (p->m_strBarCode != strCode ||
+                (bReserve && (p->GetFlagWord(0) & CRANE_PALLET_RESERVED) != 0))
+                continue;
+            strArea = m_strJobArea;
+            nBank = p->m_nBank + m_nBankOffset - 1;
+            nBay = p->m_nBay;
+            nLevel = p->m_nLevel;
+            if (bReserve)
+                p->SetFlagWord(0, p->GetFlagWord(0) | CRANE_PALLET_RESERVED);
+            return true;
+        }
+    strArea.clear();
+    nBank = nBay = nLevel = 0;
+    return false;
+}
+
+CGLElement* CGLZephMultiCrane::FindPalletAtCell(int nBank, int nBay, int nLevel)
+{
+    for (int nList = 1; nList <= 4; ++nList)
+        for (CGLElement* p : RackList(nList))
+            if (p->m_nBank == nBank && p->m_nBay == nBay && p->m_nLevel == nLevel)
+                return p;
+    return nullptr;
+}
+
+void CGLZephMultiCrane::FindPalletCellByName(const std::string& strName, int* pBank, int* pBay,
+                                             int* pLevel)
+{
+    for (int nList = 1; nList <= 4; ++nList)
+        for (CGLElement* p : RackList(nList))
+            if (p->m_strName == strName)
+            {
+                *pBank = p->m_nBank;
+                *pBay = p->m_nBay;
+                *pLevel = p->m_nLevel;
+                return;
+            }
+}
+
+// ---- Storing cells ----
+
+bool CGLZephMultiCrane::IsDeepCellReachable(int nBank, int nBay, int nLevel) const
+{
+    if (nBank <= 2)
+        return true;
+    return CellIndex(nBank - 2, nBay, nLevel) >= 0 && GetCell(nBank - 2, nBay, nLevel) == nullptr;
+}
+
+bool CGLZephMultiCrane::AcceptStoringCell(int nCarriage, int nBank, int nBay, int nLevel,
+                                          CMessage* pMessage)
+{
+    if (pMessage != nullptr)
+    {
+        pMessage->SetIntParam(nCarriage == 0 ? "m_nBank" : "m_nBank2", nBank);
+        pMessage->SetIntParam(nCarriage == 0 ? "m_nBay" : "m_nBay2", nBay);
+        pMessage->SetIntParam(nCarriage == 0 ? "m_nLevel" : "m_nLevel2", nLevel);
+    }
+    // Carriage 1's cell is marked so that carriage 2's search passes it over.
+    if (nCarriage == 0)
+        SetStoringReserved(nBank, nBay, nLevel, 1);
+    return true;
+}
+
+bool CGLZephMultiCrane::ChooseStoringCell(int nCarriage, int* pBank, int* pBay, int* pLevel,
+                                          CMessage* pMessage)
+{
+    int b = *pBank, y = *pBay, l = *pLevel;
+    auto publish = [&]()
+    {
+        *pBank = b;
+        *pBay = y;
+        *pLevel = l;
+    };
+    if (FindFreeCell(&b, &y, &l))
+    {
+        publish();
+        if (IsDeepCellReachable(b, y, l))
+            return AcceptStoringCell(nCarriage, b, y, l, pMessage);
+    }
+    if (m_nRelocateIfBlocked)
+    {
+        b = y = l = 0;
+        publish();
+        if (FindFreeCell(&b, &y, &l))
+        {
+            publish();
+            if (IsDeepCellReachable(b, y, l))
+                return AcceptStoringCell(nCarriage, b, y, l, pMessage);
+        }
+    }
+    int b3 = *pBank, y3 = *pBay, l3 = *pLevel;
+    if (!HasMarkedEmptyCells(nCarriage == 0 ? 0 : 1) && CheckEscapeCellsFree() &&
+        FindFreeCell(&b3, &y3, &l3))
+    {
+        *pBank = b3;
+        *pBay = y3;
+        *pLevel = l3;
+        m_bUseEscapeCells = 0;
+        return AcceptStoringCell(nCarriage, b3, y3, l3, pMessage);
+    }
+    b = *pBank;
+    y = *pBay;
+    l = *pLevel;
+    if (b >= 1 && y >= 1 && l >= 1 && CellIndex(b, y, l) >= 0 &&
+        static_cast<std::size_t>(CellIndex(b, y, l)) < m_CellFlags.size() &&
+        IsCellUsable(b, y, l) && GetCell(b, y, l) == nullptr)
+    {
+        AcceptStoringCell(nCarriage, b, y, l, pMessage);
+        if (pMessage != nullptr)
+            pMessage->SetIntParam(nCarriage == 0 ? "m_bEscape" : "m_bEscape2", 1);
+        if (nCarriage == 0)
+            m_bEscape1 = 1;
+        else
+            m_bEscape2 = 1;
+        m_bUseEscapeCells = 0;
+        return true;
+    }
+    return false;
+}
+
+bool CGLZephMultiCrane::ChooseStoringCell1(int* pBank, int* pBay, int* pLevel, CMessage* pMessage)
+{
+    return ChooseStoringCell(0, pBank, pBay, pLevel, pMessage);
+}
+
+bool CGLZephMultiCrane::ChooseStoringCell2(int* pBank, int* pBay, int* pLevel, CMessage* pMessage)
+{
+    return ChooseStoringCell(1, pBank, pBay, pLevel, pMessage);
+}
+
+bool CGLZephMultiCrane::CheckEscapeCellsFree()
+{
+    int nCount = 0;
+    for (int n = static_cast<int>(m_CellFlags.size()) - 1; n >= 0; --n)
+    {
+        if ((m_CellFlags[static_cast<std::size_t>(n)] & CRANE_CELL_ESCAPE) == 0)
+            continue;
+        int b = 0, y = 0, l = 0;
+        CellLocation(n, &b, &y, &l);
+        if (GetCell(b, y, l) == nullptr && IsDeepCellReachable(b, y, l))
+            ++nCount;
+    }
+    if (nCount <= 0)
+        return false;
+    m_bUseEscapeCells = 1;
+    return true;
+}
+
+bool CGLZephMultiCrane::HasMarkedEmptyCells(int bMoreThanOne) const
+{
+    int nCount = 0;
+    for (int n = static_cast<int>(m_CellFlags.size()) - 1; n >= 0; --n)
+    {
+        if ((m_CellFlags[static_cast<std::size_t>(n)] & 7) == 0)
+            continue;
+        int b = 0, y = 0, l = 0;
+        CellLocation(n, &b, &y, &l);
+        if (GetCell(b, y, l) == nullptr)
+            ++nCount;
+    }
+    return bMoreThanOne ? nCount > 1 : nCount > 0;
+}
+
+// ---- Type defaults and properties ----
+
+namespace
+{
+enum class EZephKey
+{
+    Speed,
+    Float,
+    Count,
+    Color,
+    Form,
+    Bool
+};
+
+struct SZephKey
+{
+    std::string strKey;
+    EZephKey eKind;
+    float* pFloat;
+    int* pInt;
+};
+
+// The keys of section "MultiCrane" in their order: the crane base's, with DoubleRack,
+// PalletVisible and DoubleFork where it has the three visibility keys.
+std::vector<SZephKey> ZephKeys(CGLZephMultiCrane& c, float& fScratchV, float& fScratchH)
+{
+    using K = EZephKey;
+    float* pV = c.EditedBandValue(0, 0);
+    float* pH = c.EditedBandValue(1, 0);
+    std::vector<SZephKey> keys = {
+        {"CraneVerticalSpeed", K::Speed, pV != nullptr ? pV : &fScratchV, nullptr},
+        {"CraneHorizontalSpeed", K::Speed, pH != nullptr ? pH : &fScratchH, nullptr},
+        {"CraneBaseLength", K::Float, &c.m_fCraneBaseLength, nullptr},
+        {"CraneBaseHeight", K::Float, &c.m_fCraneBaseHeight, nullptr},
+        {"CraneBaseWidth", K::Float, &c.m_fCraneBaseWidth, nullptr},
+        {"CranePlatformLength", K::Float, &c.m_fCranePlatformLength, nullptr},
+        {"CranePlatformHeight", K::Float, &c.m_fCranePlatformHeight, nullptr},
+        {"CranePlatformWidth", K::Float, &c.m_fCranePlatformWidth, nullptr},
+        {"RackCellLength", K::Float, &c.m_fRackCellLength, nullptr},
+        {"RackCellHeight", K::Float, &c.m_fRackCellHeight, nullptr},
+        {"RackCellWidth", K::Float, &c.m_fRackCellWidth, nullptr},
+        {"RackSeperation", K::Float, &c.m_fRackSeperation, nullptr},
+        {"CraneColumnDiameter", K::Float, &c.m_fCraneColumnDiameter, nullptr},
+        {"Rack1stLevelHeight", K::Float, &c.m_fRack1stLevelHeight, nullptr},
+        {"CraneArmWidth", K::Float, &c.m_fCraneArmWidth, nullptr},
+        {"CraneArmHeight", K::Float, &c.m_fCraneArmHeight, nullptr},
+        {"CraneArmDepth", K::Float, &c.m_fCraneArmDepth, nullptr},
+        {"BayCount", K::Count, nullptr, &c.m_nBayCount},
+        {"LevelCount", K::Count, nullptr, &c.m_nLevelCount}};
+    float* colors[5][3] = {{&c.m_fColor1R, &c.m_fColor1G, &c.m_fColor1B},
+                           {&c.m_fColor2R, &c.m_fColor2G, &c.m_fColor2B},
+                           {&c.m_fColor3R, &c.m_fColor3G, &c.m_fColor3B},
+                           {&c.m_Color4[0], &c.m_Color4[1], &c.m_Color4[2]},
+                           {&c.m_Color5[0], &c.m_Color5[1], &c.m_Color5[2]}};
+    static const char* const kParts[3] = {"Red", "Green", "Blue"};
+    for (int i = 0; i < 5; ++i)
+        for (int k = 0; k < 3; ++k)
+            keys.push_back({"Color_" + std::to_string(i + 1) + "_" + kParts[k], K::Color,
+                            colors[i][k], nullptr});
+    keys.push_back({"Form_1", K::Form, nullptr, &c.m_nForm});
+    keys.push_back({"Form_2", K::Form, nullptr, &c.m_nForm2});
+    keys.push_back({"Form_3", K::Form, nullptr, &c.m_nForm3});
+    keys.push_back({"DoubleRack", K::Bool, nullptr, &c.m_bDoubleRack});
+    keys.push_back({"PalletVisible", K::Bool, nullptr, &c.m_nShowMark1});
+    keys.push_back({"DoubleFork", K::Bool, nullptr, &c.m_bDoubleFork});
+    return keys;
+}
+
+void WriteZephKey(const std::string& s, const std::string& f, const SZephKey& k)
+{
+    switch (k.eKind)
+    {
+    case EZephKey::Speed:
+        WriteProfileSpeed(s, f, k.strKey, *k.pFloat);
+        break;
+    case EZephKey::Float:
+        WriteProfileFloat(s, f, k.strKey, *k.pFloat);
+        break;
+    case EZephKey::Count:
+        WriteProfileWhole(s, f, k.strKey, *k.pInt);
+        break;
+    case EZephKey::Color:
+        WriteProfileColorComponent(s, f, k.strKey, *k.pFloat);
+        break;
+    case EZephKey::Form:
+        WriteProfileForm(s, f, k.strKey, *k.pInt);
+        break;
+    case EZephKey::Bool:
+        WriteProfileBool(s, f, k.strKey, *k.pInt != 0);
+        break;
+    }
+}
+
+void ReadZephKey(const std::string& s, const std::string& f, const SZephKey& k)
+{
+    std::string strText;
+    double d = 0.0;
+    if (!ReadProfileValue(s, f, k.strKey, strText, d))
+    {
+        WriteZephKey(s, f, k);
+        return;
+    }
+    switch (k.eKind)
+    {
+    case EZephKey::Speed:
+        *k.pFloat = ProfileSpeedToModel(d);
+        break;
+    case EZephKey::Float:
+        *k.pFloat = static_cast<float>(d);
+        break;
+    case EZephKey::Count:
+        *k.pInt = ProfileNumberToInt(d);
+        break;
+    case EZephKey::Color:
+        *k.pFloat = ProfileColorToModel(d);
+        break;
+    case EZephKey::Form:
+        *k.pInt = ProfileNumberToInt(d - 1.0);
+        break;
+    case EZephKey::Bool:
+        *k.pInt = ProfileTextToBool(strText) ? 1 : 0;
+        break;
+    }
+}
+} // namespace
+
+void CGLZephMultiCrane::WriteProfile(const std::string& strSection, const std::string& strFile)
+{
+    float fV = 0.0f, fH = 0.0f;
+    for (const SZephKey& k : ZephKeys(*this, fV, fH))
+        WriteZephKey(strSection, strFile, k);
+}
+
+void CGLZephMultiCrane::ReadProfile(const std::string& strSection, const std::string& strFile)
+{
+    float fV = 0.0f, fH = 0.0f;
+    for (const SZephKey& k : ZephKeys(*this, fV, fH))
+        ReadZephKey(strSection, strFile, k);
+}
+
+void CGLZephMultiCrane::ExchangeProfileDefaults(int bWrite)
+{
+    ExchangeProfileSection(
+        bWrite, "MultiCrane",
+        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        [this](const std::string& s, const std::string& f)
+        {
+            // The marks are kept in their lists while the counts may change.
+            CollectDisabledCells();
+            ReadProfile(s, f);
+            AfterProfileRead();
+        });
+}
+
+void CGLZephMultiCrane::AfterProfileRead()
+{
+    if (m_bDoubleRack == 0)
+        ClearEscapeCells();
+    if (!m_LevelPositions.empty())
+        m_fCraneHeight = m_LevelPositions.back();
+    m_bDoubleRack = AsFlag(m_bDoubleRack);
+    m_bDoubleFork = AsFlag(m_bDoubleFork);
+    m_nBankCount = m_bDoubleRack ? 4 : 2;
+    // Counts from the file are bounded as a record's are.
+    m_nBayCount = std::clamp(m_nBayCount, 1, MAX_COUNT);
+    m_nLevelCount = std::clamp(m_nLevelCount, 1, MAX_COUNT);
+    if (static_cast<long long>(m_nBankCount) * m_nBayCount * m_nLevelCount > MAX_CELLS)
+        m_nBayCount = 10, m_nLevelCount = 5;
+    ApplyMotionProfiles();
+    RestoreDisabledCells();
+    RebuildCells();
+    SetChanged(true);
+    RebuildLevelTable();
+    m_PairTimer.SetLimit(m_fPairWaitTime);
+    if (m_bDoubleFork)
+        m_fCranePlatformLength = m_fRackCellLength;
+}
+
+void CGLZephMultiCrane::GetStandardProperties(CPropertyList& list)
+{
+    using Z = CGLZephMultiCrane;
+    CGLMultiCrane::GetStandardProperties(list);
+    AddBoolProperty(list, "DoubleFork", &Z::GetDoubleFork, &Z::SetDoubleFork);
+    AddBoolProperty(list, "DoubleRack", &Z::GetDoubleRack, &Z::SetDoubleRackProperty);
+}
+
+void CGLZephMultiCrane::AddClassProperties(CPropertyList& list)
+{
+    using Z = CGLZephMultiCrane;
+    CGLMultiCrane::AddClassProperties(list);
+    AddBoolProperty(list, "DoubleFork", &Z::GetDoubleFork, &Z::SetDoubleFork);
+    AddBoolProperty(list, "DoubleRack", &Z::GetDoubleRack, &Z::SetDoubleRackProperty);
+}

@@ -1,0 +1,191 @@
+#pragma once
+
+#include "devices/cranes/GLMultiCrane.h"
+
+#include <string>
+#include <vector>
+
+// The double-carriage crane: the two-carriage crane's aisle with both load-handling devices on one
+// platform (a double fork), racks that may be double-deep (banks 3 and 4 behind 1 and 2), and
+// escape cells chosen by the user (mark 8) into which a blocking front pallet is moved.
+// Definitions: GLZephMultiCrane.cpp (model, archive, cell marks, look-ups, storing cells, type
+// defaults and properties), GLZephMultiCraneDraw.cpp (drawing).
+class CGLZephMultiCrane : public CGLMultiCrane
+{
+    DECLARE_SERIAL(CGLZephMultiCrane)
+public:
+    // One cell of a list of cells: bank, bay and level from 1.
+    struct SLocation
+    {
+        int nBank = 0, nBay = 0, nLevel = 0;
+    };
+    // Results of escape planning.
+    enum : int
+    {
+        ESCAPE_NONE = 0,
+        ESCAPE_RESERVED = 1,
+        ESCAPE_NO_CELL = 2
+    };
+
+    CGLZephMultiCrane();
+    ~CGLZephMultiCrane() override;
+
+    // ---- Element interface ----
+    void InitializeElement() override;
+    void Serialize(CArchive& ar) override;
+    int ResetForRun() override;
+    void ShowContextMenu() override; // menu 432, submenu 8 with double-deep racks, else 9
+    void GetStandardProperties(CPropertyList& list) override;
+    void AddClassProperties(CPropertyList& list) override;
+    void ExchangeProfileDefaults(int bWrite) override; // section "MultiCrane"
+    void WriteProfile(const std::string& strSection, const std::string& strFile) override;
+    void ReadProfile(const std::string& strSection, const std::string& strFile) override;
+    void AfterProfileRead();
+
+    // ---- Drawing: reads the model only ----
+    void DrawBody(int nSolid) override;
+    void DrawPlatform(CQoremuView* pView, int bBody, int bLoads) override;
+    void DrawDoubleFork(CQoremuView* pView, int bBody, int bLoads);
+    void DrawFork1(CQoremuView* pView, int bBody, int bLoads);
+
+    // ---- Archive ----
+    void ReadOldArchive(CArchive& ar); // schema 1
+
+    // ---- Cell marks (1 blocked, 2 storing, 4 retrieval, 8 escape cell) ----
+    void CollectDisabledCells() override; // keeps marks 1 and 8 in their own lists
+    void RestoreDisabledCells() override; // sets marks 1 and 8 from the lists, clears the rest
+    void SaveCellMarks() { CollectDisabledCells(); }
+    void RestoreCellMarks() { RestoreDisabledCells(); }
+    void ClearEscapeCells() { m_EscapeCells.clear(); }
+    void ClearKnownEscapeCells() { m_KnownEscapeCells.clear(); }
+    int ListKnownEscapeCells(); // the cells marked 8, highest cell index first; their count
+    void CreateEditLocationBoxes(int bShow) override;
+    // The mark byte of a cell; a cell outside the rack reads as blocked.
+    virtual int GetCellMark(int nBank, int nBay, int nLevel) const;
+    void SetCellMarks(int nBank, int nBay, int nLevel, int nValue) override;
+    bool IsCellUnmarked(int nBank, int nBay, int nLevel) const; // none of 1, 2, 4
+    bool TestCell(int nBank, int nBay, int nLevel, int* pBank, int* pBay, int* pLevel, int nWant,
+                  int bSkipReserved) const override;
+    bool IsCellFreeAndEmpty(int nBank, int nBay, int nLevel) const override;
+    int EditStateOfCell(int nBank, int nBay, int nLevel) const; // 0 blocked, 8 escape, else 1
+
+    // ---- Look-ups over the four rack lists ----
+    bool FindPalletLocationByBarCode(const std::string& strCode, std::string& strArea, int& nBank,
+                                     int& nBay, int& nLevel, int bReserve) override;
+    CGLElement* FindPalletAtCell(int nBank, int nBay, int nLevel);
+    void FindPalletCellByName(const std::string& strName, int* pBank, int* pBay, int* pLevel);
+
+    // ---- Storing cells by carriage (the instruction's cell written on acceptance) ----
+    bool ChooseStoringCell1(int* pBank, int* pBay, int* pLevel, CMessage* pMessage);
+    bool ChooseStoringCell2(int* pBank, int* pBay, int* pLevel, CMessage* pMessage);
+    bool CheckEscapeCellsFree();
+    bool HasMarkedEmptyCells(int bMoreThanOne) const;
+    bool IsDeepCellReachable(int nBank, int nBay, int nLevel) const; // front cell empty
+
+    // ---- Instruction planning ----
+    void ReceiveTransportInstruction(CMessage* pMessage) override;
+    CMessage* SelectInstruction();
+    CMessage* TakeFirstServable();
+    bool ReserveInstruction(CMessage* pMessage);
+    bool AssignStoringCellsZ(CMessage* pMessage);
+    bool AssignRetrievalPalletsZ(CMessage* pMessage);
+    int SetJobCell(int nBank, int nBay, int nLevel, int nCarriage);
+    int CheckFrontCell(int nFrontBank, int nBay, int nLevel, int nCarriage);
+    bool FindEscapeCell(int* pBank, int* pBay, int* pLevel, int nCarriage);
+    bool CheckFrontCellsZ(CMessage* pMessage);
+    bool ReadJobCells(const CMessage* pMessage);
+    void ClearJobCells();
+    bool CanStorePair(const CMessage* pMessage) const;
+    void MarkEndBays(const CMessage* pMessage);
+    int SplitPairInstruction(CMessage* pMessage); // 1: unchanged, 0: replaced by its jobs
+    void QueueJobsWithoutEscapeCell(CMessage* pMessage);
+    bool PlanNextJobZ();
+    // Job messages built from an instruction (the caller owns them); no priority is copied.
+    CMessage* MakeSingleFromHalf(SCell cell, const CMessage* pSource, int nHalf,
+                                 bool bWorkNames) const;
+    CMessage* MakeSingleJobFromHalf1(SCell cell, const CMessage* pSource) const;
+    CMessage* MakeSingleJobFromHalf2(SCell cell, const CMessage* pSource) const;
+    virtual CMessage* MakeSingleJob(SCell cell, const CMessage* pSource) const;
+    CMessage* MakeFrontRelocationJob(SCell cell, const CMessage* pSource, int nHalf) const;
+    CMessage* MakeFrontRelocationJob1(SCell cell, const CMessage* pSource) const;
+    CMessage* MakeFrontRelocationJob2(SCell cell, const CMessage* pSource) const;
+    virtual CMessage* MakePairJob(SCell c1, SCell c2, const CMessage* pSource) const;
+    CMessage* MakeSwappedPairJob(SCell c1, SCell c2, const CMessage* pSource) const;
+    CMessage* BuildPlainJobZ(const CMessage* pSource) const;
+    CMessage* BuildPlainPairZ(const CMessage* pSource) const;
+    void AbortWith(unsigned int nString); // device error box, run reset
+
+    // ---- Step and action lists ----
+    enum : int
+    {
+        ACTION_TRAVEL_BOTH = 7,
+        ACTION_LOAD_BOTH = 8,
+        ACTION_UNLOAD_BOTH = 9
+    };
+    int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    // Starts one carriage's job of a planned job message; false when its maker refused it.
+    virtual int StartCarriageJob(CMessage* pMessage, int nCarriage);
+    // The retrieval with return of either carriage, with its pallet's texts and batch values.
+    int MakeRetrievalWithReturnJobZ(CMessage* pMessage, int nCarriage);
+    void BuildSingleActionList2();
+    void BuildActionListZ(const CMessage* pMessage);
+    void MarkAdjacentPair(const CMessage* pMessage);
+    void ReleaseEscapeCellOfJob(const CMessage* pMessage);
+    void SetCarriageOrderFromJob(const CMessage* pMessage);
+    int EndActionsZ();
+    int RunActionZ(int nAction, float& fDt);
+    int RunTravel(int nCarriage, float& fDt);
+    void StartTravel() override;
+    void StartTravel2Z();
+    int LoadBoth(float& fDt);
+    int UnloadBoth(float& fDt);
+    int RunBothInTurn(int nFirst, int nSecond, float& fDt);
+    bool PutAwayBoth();
+    void DeliverBoth();
+    bool PickWithMark(int nCarriage);
+    bool PickJobPallet2() override { return PickWithMark(1); }
+    float GetSectionTravelTarget(CGLElement* pElement, int nPlace, float fLength, int nCarriage);
+    int RunForkCycleBoth(float& fDt);
+
+    // ---- Accessors ----
+    int GetDoubleRack() const { return m_bDoubleRack; }
+    // The marks 1 and 8 are kept while the bank count follows the flag.
+    void SetDoubleRackProperty(int b)
+    {
+        CollectDisabledCells();
+        SetDoubleRack(b);
+    }
+    int GetDoubleFork() const { return m_bDoubleFork; }
+    void SetDoubleFork(int b) { m_bDoubleFork = b != 0 ? 1 : 0; }
+    int GetChangeActionList() const { return m_bChangeActionList; }
+    void SetChangeActionList(int b) { m_bChangeActionList = b; }
+    int GetCarriageOrder() const { return m_nCarriageOrder; }
+    int GetEscapeState() const { return m_nEscapeState; }
+    const std::vector<SLocation>& GetEscapeCells() const { return m_EscapeCells; }
+    const std::vector<SLocation>& GetKnownEscapeCells() const { return m_KnownEscapeCells; }
+    const std::vector<SLocation>& GetBlockedCells() const { return m_BlockedCells; }
+
+    // ---- Model ----
+    std::vector<SLocation> m_EscapeCells;      // marks 8 while marks are saved; not archived
+    std::vector<SLocation> m_KnownEscapeCells; // marks 8 when the edit boxes were last made
+    std::vector<SLocation> m_BlockedCells;     // marks 1 while marks are saved; not archived
+    int m_nReserved = 3;
+    int m_bDoubleFork = 0;
+    int m_nInstructionSelectMode = 0; // 0 queue order, 1 storing first, 2 retrieval first
+    int m_bPairChecks = 0;
+    int m_bAdjacentPair = 0;
+    int m_bUseEscapeCells = 0; // one-shot: the next free-cell search may take a cell marked 8
+    int m_bEndBay1 = 0, m_bEndBay2 = 0;
+    int m_bChangeActionList = 0;
+    int m_nPalletMark1 = -1, m_nPalletMark2 = -1;
+    int m_bSameIOSection = 0;
+    int m_nCarriageOrder = 1;
+    int m_nEscapeState = ESCAPE_NONE;
+    int m_nJointPhase = 0; // with forks: which carriage's transfer of a joint action runs
+
+private:
+    bool AcceptStoringCell(int nCarriage, int nBank, int nBay, int nLevel, CMessage* pMessage);
+    bool ChooseStoringCell(int nCarriage, int* pBank, int* pBay, int* pLevel, CMessage* pMessage);
+};
+
+void RegisterZephMultiCraneClasses(CRuntimeRegistry& reg);

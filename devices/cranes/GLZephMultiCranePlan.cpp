@@ -1,0 +1,694 @@
+// The double-carriage crane's instruction planning: the instruction queue and the choice of the
+// next instruction, its check, the escape cells the user marked, the pair checks and splits, and
+// the job messages queued for the step.
+#include "devices/cranes/GLZephMultiCrane.h"
+#include "elements/ElementDocServices.h"
+#include "kernel/DeviceMessage.h"
+#include "kernel/Message.h"
+#include "kernel/MessageParam.h"
+#include "platform/Messages.h"
+
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+using SCell = CGLMultiCrane::SCell;
+
+int Mode(const CMessage* p)
+{
+    return p->GetIntParam("m_nNyuSyukoMode");
+}
+
+SCell CellOf(const CMessage* p, const char* pszBank, const char* pszBay, const char* pszLevel)
+{
+    return {p->GetIntParam(pszBank), p->GetIntParam(pszBay), p->GetIntParam(pszLevel)};
+}
+
+void PutCell(CMessage* p, const char* pszBank, const char* pszBay, const char* pszLevel, SCell c)
+{
+    p->SetIntParam(pszBank, c.nBank);
+    p->SetIntParam(pszBay, c.nBay);
+    p->SetIntParam(pszLevel, c.nLevel);
+}
+
+SCell StoringCell(const CMessage* p, int nCarriage)
+{
+    return nCarriage == 0 ? CellOf(p, "m_nBank", "m_nBay", "m_nLevel")
+                          : CellOf(p, "m_nBank2", "m_nBay2", "m_nLevel2");
+}
+
+SCell RetrievalCell(const CMessage* p, int nCarriage)
+{
+    return nCarriage == 0 ? CellOf(p, "m_nCraneBankDestination", "m_nCraneBayDestination",
+                                   "m_nCraneLevelDestination")
+                          : CellOf(p, "m_nCraneBankDestination2", "m_nCraneBayDestination2",
+                                   "m_nCraneLevelDestination2");
+}
+
+bool HasZero(SCell c)
+{
+    return c.nBank == 0 || c.nBay == 0 || c.nLevel == 0;
+}
+
+bool AllPositive(SCell c)
+{
+    return c.nBank >= 1 && c.nBay >= 1 && c.nLevel >= 1;
+}
+
+// Puts the new messages at the head of the list, the first of them running first.
+void PushFront(std::vector<CMessage*>& list, std::initializer_list<CMessage*> messages)
+{
+    std::vector<CMessage*> add;
+    for (CMessage* p : messages)
+        if (p != nullptr)
+            add.push_back(p);
+    list.insert(list.begin(), add.begin(), add.end());
+}
+
+} // namespace
+
+// ---- The instruction queue ----
+
+void CGLZephMultiCrane::ReceiveTransportInstruction(CMessage* pMessage)
+{
+    if (pMessage == nullptr)
+        return;
+    const int nMode = Mode(pMessage);
+    // A pair needs both forks on the platform; what the crane does not keep it deletes.
+    if (m_bDoubleFork == 0 && (nMode == 7 || nMode == 8))
+    {
+        if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent(m_strName + " CRANE_ERROR pair instruction without DoubleFork",
+                                    1, 12, this);
+        delete pMessage;
+        return;
+    }
+    if (m_InstructionQueue.size() > MAX_INSTRUCTIONS)
+    {
+        const int nOldest = Mode(m_InstructionQueue.front());
+        if (nOldest == 3 || nOldest == 7)
+        {
+            delete m_InstructionQueue.front();
+            m_InstructionQueue.erase(m_InstructionQueue.begin());
+        }
+    }
+    // A queue that a model file could not hold again is full.
+    if (m_InstructionQueue.size() >= MAX_LIST)
+    {
+        if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent(m_strName + " CRANE_ERROR instruction queue full", 1, 12, this);
+        delete pMessage;
+        return;
+    }
+    m_InstructionQueue.push_back(pMessage);
+}
+
+CMessage* CGLZephMultiCrane::SelectInstruction()
+{
+    switch (m_nInstructionSelectMode)
+    {
+    case 0:
+        return TakeFirstServable();
+    case 1:
+        if (CMessage* p = ScanInstructions(true))
+            return p;
+        return ScanInstructions(false);
+    case 2:
+        if (CMessage* p = ScanInstructions(false))
+            return p;
+        return ScanInstructions(true);
+    default:
+        return nullptr;
+    }
+}
+
+CMessage* CGLZephMultiCrane::TakeFirstServable()
+{
+    for (std::size_t i = 0; i < m_InstructionQueue.size(); ++i)
+    {
+        CMessage* p = m_InstructionQueue[i];
+        if (p == nullptr)
+            break;
+        if (p->GetFloatParam("m_fPowerOffTimer") > 0.0)
+        {
+            ApplyPowerOffMessage(p);
+            return nullptr;
+        }
+        m_bJobRefused = 0;
+        if (!ReserveInstruction(p))
+        {
+            // A refused instruction leaves the queue before it is deleted.
+            if (m_bJobRefused)
+            {
+                m_InstructionQueue.erase(m_InstructionQueue.begin() +
+                                         static_cast<std::ptrdiff_t>(i--));
+                delete p;
+            }
+            continue;
+        }
+        m_InstructionQueue.erase(m_InstructionQueue.begin() + static_cast<std::ptrdiff_t>(i));
+        ConvertSectionDestination(p);
+        return p;
+    }
+    return nullptr;
+}
+
+bool CGLZephMultiCrane::ReserveInstruction(CMessage* pMessage)
+{
+    // The instruction's section: one of the crane's sections, or an entry the crane carries.
+    const std::string strSection = pMessage->GetStringParam("m_strDestinationElementName");
+    if (FindIOSectionByName(strSection, 0) == nullptr && FindCarriedEntry(strSection) == nullptr)
+        return false;
+    const int t1 = pMessage->GetIntParam("m_nMessageType");
+    const int t2 = pMessage->GetIntParam("m_nMessageType2");
+    if (t1 == 2 || t2 == 2)
+        return AssignStoringCellsZ(pMessage);
+    if (t1 == 3 || t2 == 3)
+        return GetWorkCount() > 0 && AssignRetrievalPalletsZ(pMessage);
+    if (t1 == 6 || t2 == 6)
+    {
+        if (GetWorkCount() <= 0 || !AssignRetrievalPalletsZ(pMessage))
+            return false;
+        CGLElement* pLast = nullptr;
+        for (int nCarriage : {0, 1})
+        {
+            if ((nCarriage == 0 ? t1 : t2) == 0)
+                continue;
+            const char* pszName = nCarriage == 0 ? "m_strIOSecitionName" : "m_strIOSecitionName2";
+            pLast = FindIOSectionByName(pMessage->GetStringParam(pszName), 1);
+            if (pLast == nullptr)
+                return false;
+            if (pMessage->GetStringParam(pszName).empty())
+                pMessage->SetStringParam(pszName, pLast->m_strName);
+        }
+        return pLast != nullptr && HoldsNoLoad(pLast);
+    }
+    return t1 == 9 || t1 == 10 || t2 == 9 || t2 == 10;
+}
+
+bool CGLZephMultiCrane::AssignStoringCellsZ(CMessage* pMessage)
+{
+    const SCell c0 = StoringCell(pMessage, 0);
+    int b = c0.nBank, y = c0.nBay, l = c0.nLevel;
+    const bool bOne = ChooseStoringCell1(&b, &y, &l, pMessage);
+    const SCell c1 = StoringCell(pMessage, 0);
+    auto clearMark = [&]()
+    {
+        if (GetCellFlags(c1.nBank, c1.nBay, c1.nLevel) > 0 &&
+            (GetCellFlags(c1.nBank, c1.nBay, c1.nLevel) & CRANE_CELL_STORING_RESERVED))
+            SetStoringReserved(c1.nBank, c1.nBay, c1.nLevel, 0);
+    };
+    if (Mode(pMessage) == 8)
+    {
+        bool bTwo = false;
+        if (bOne)
+        {
+            SCell c2 = StoringCell(pMessage, 1);
+            bTwo = ChooseStoringCell2(&c2.nBank, &c2.nBay, &c2.nLevel, pMessage);
+        }
+        const int f = GetCellFlags(c1.nBank, c1.nBay, c1.nLevel);
+        const bool bMarked = f >= 0 && (f & CRANE_CELL_STORING_RESERVED) != 0;
+        clearMark();
+        m_bUseEscapeCells = 0;
+        if (bOne && bTwo && bMarked)
+            return true;
+        PutCell(pMessage, "m_nBank", "m_nBay", "m_nLevel", c0);
+        return false;
+    }
+    if (!bOne || HasZero(c1) || IsOutsideRack(c1.nBank, c1.nBay, c1.nLevel))
+        return false;
+    const int f = GetCellFlags(c1.nBank, c1.nBay, c1.nLevel);
+    if (f < 0 || (f & CRANE_CELL_STORING_RESERVED) == 0)
+        return false;
+    SetStoringReserved(c1.nBank, c1.nBay, c1.nLevel, 0);
+    m_bUseEscapeCells = 0;
+    return true;
+}
+
+bool CGLZephMultiCrane::AssignRetrievalPalletsZ(CMessage* pMessage)
+{
+    const bool bPair = Mode(pMessage) == 7;
+    if (GetWorkCount() <= 0 || (bPair && GetWorkCount() < 2))
+        return false;
+    ReadCraneTarget1(*pMessage);
+    int b = m_nJobBank, y = m_nJobBay, l = m_nJobLevel;
+    if (!FindRetrievalPallet1(&b, &y, &l, pMessage, 0))
+        return false;
+    PutCell(pMessage, "m_nCraneBankDestination", "m_nCraneBayDestination",
+            "m_nCraneLevelDestination", {b, y, l});
+    if (bPair)
+    {
+        SetRetrievalReserved(b, y, l, 1);
+        ReadCraneTarget2(*pMessage);
+        int b2 = m_nJobBank2, y2 = m_nJobBay2, l2 = m_nJobLevel2;
+        const bool bFound = FindRetrievalPallet2(&b2, &y2, &l2, pMessage, 0);
+        SetRetrievalReserved(b, y, l, 0);
+        if (!bFound)
+            return false;
+        PutCell(pMessage, "m_nCraneBankDestination2", "m_nCraneBayDestination2",
+                "m_nCraneLevelDestination2", {b2, y2, l2});
+    }
+    CGLElement* pSection = ChooseOutputSection(m_nOutputNo, m_nCraneMode, m_nNextOutputNo);
+    if (--m_nNextOutputNo < 1)
+        m_nNextOutputNo = CountOutputPoints();
+    if (pSection == nullptr || !HoldsNoLoad(pSection))
+        return false;
+    pMessage->SetFloatParam("ZDisplacement", -pSection->m_fPositionY);
+    return true;
+}
+
+// ---- Escape cells ----
+
+int CGLZephMultiCrane::SetJobCell(int nBank, int nBay, int nLevel, int nCarriage)
+{
+    (nCarriage == 0 ? m_nTargetBank : m_nTargetBank2) = nBank;
+    (nCarriage == 0 ? m_nTargetBay : m_nTargetBay2) = nBay;
+    (nCarriage == 0 ? m_nTargetLevel : m_nTargetLevel2) = nLevel;
+    if (nBank == 1 || nBank == 2)
+        return 0;
+    const int nFront = FrontBank(nBank);
+    (nCarriage == 0 ? m_nFrontBank : m_nFrontBank2) = nFront;
+    m_nEscapeState = CheckFrontCell(nFront, nBay, nLevel, nCarriage);
+    return m_nEscapeState != 0 ? 1 : 0;
+}
+
+int CGLZephMultiCrane::CheckFrontCell(int nFrontBank, int nBay, int nLevel, int nCarriage)
+{
+    if (IsOutsideRack(nFrontBank, nBay, nLevel) || CellIndex(nFrontBank, nBay, nLevel) < 0 ||
+        GetCell(nFrontBank, nBay, nLevel) == nullptr)
+        return ESCAPE_NONE;
+    const int t = nCarriage == 0 ? m_nJobMessageType : m_nJobMessageType2;
+    if (t != 2 && t != 3 && t != 6)
+        return ESCAPE_NONE;
+    int b = 0, y = 0, l = 0;
+    if (!FindEscapeCell(&b, &y, &l, nCarriage))
+        return ESCAPE_NO_CELL;
+    (nCarriage == 0 ? m_nEscapeBank : m_nEscapeBank2) = b;
+    (nCarriage == 0 ? m_nEscapeBay : m_nEscapeBay2) = y;
+    (nCarriage == 0 ? m_nEscapeLevel : m_nEscapeLevel2) = l;
+    if (b > 0 && y > 0 && l > 0)
+        SetStoringReserved(b, y, l, 1);
+    return ESCAPE_RESERVED;
+}
+
+bool CGLZephMultiCrane::FindEscapeCell(int* pBank, int* pBay, int* pLevel, int nCarriage)
+{
+    m_EscapeCells.clear();
+    for (int n = static_cast<int>(m_CellFlags.size()) - 1; n >= 0; --n)
+        if (m_CellFlags[static_cast<std::size_t>(n)] & CRANE_CELL_ESCAPE)
+        {
+            SLocation c;
+            CellLocation(n, &c.nBank, &c.nBay, &c.nLevel);
+            m_EscapeCells.push_back(c);
+        }
+    *pBank = *pBay = *pLevel = 0;
+    const SCell j = nCarriage == 0 ? SCell{m_nTargetBank, m_nTargetBay, m_nTargetLevel}
+                                   : SCell{m_nTargetBank2, m_nTargetBay2, m_nTargetLevel2};
+    int nBest = m_nLevelCount + m_nBankCount + m_nBayCount;
+    bool bChosen = false;
+    for (const SLocation& e : m_EscapeCells)
+    {
+        const int nBankDiff = std::abs(e.nBank - j.nBank);
+        const int nBankCost = nBankDiff == 1 ? 1 : nBankDiff == 2 ? 2 : 0;
+        const int d = nBankCost + std::abs(e.nBay - j.nBay) + std::abs(e.nLevel - j.nLevel);
+        if (!((d >= 1 && d <= nBest) || !bChosen))
+            continue;
+        nBest = d;
+        const int nPartner = e.nBank <= 2 ? e.nBank + 2 : FrontBank(e.nBank);
+        const int nDeep = e.nBank <= 2 ? nPartner : e.nBank;
+        const int nNear = e.nBank <= 2 ? e.nBank : nPartner;
+        auto empty = [&](int b)
+        { return CellIndex(b, e.nBay, e.nLevel) >= 0 && GetCell(b, e.nBay, e.nLevel) == nullptr; };
+        auto usable = [&](int b)
+        { return CellIndex(b, e.nBay, e.nLevel) >= 0 && IsCellUnmarked(b, e.nBay, e.nLevel); };
+        int nPick = 0;
+        if (empty(nDeep) && empty(nNear))
+            nPick = usable(nDeep) ? nDeep : usable(nNear) ? nNear : 0;
+        else if (!empty(nDeep) && CellIndex(nDeep, e.nBay, e.nLevel) >= 0 && empty(nNear) &&
+                 usable(nNear))
+            nPick = nNear;
+        if (nPick == 0)
+            continue;
+        *pBank = nPick;
+        *pBay = e.nBay;
+        *pLevel = e.nLevel;
+        bChosen = true;
+    }
+    m_EscapeCells.clear();
+    return *pBank != 0 && *pBay != 0 && *pLevel != 0;
+}
+
+// ---- Checks of an instruction ----
+
+bool CGLZephMultiCrane::CheckFrontCellsZ(CMessage* pMessage)
+{
+    const int t1 = m_nJobMessageType = pMessage->GetIntParam("m_nMessageType");
+    const int t2 = m_nJobMessageType2 = pMessage->GetIntParam("m_nMessageType2");
+    const int nMode = Mode(pMessage);
+    if (t1 == 2 || t2 == 2)
+    {
+        const SCell c1 = StoringCell(pMessage, 0), c2 = StoringCell(pMessage, 1);
+        if (nMode == 8)
+        {
+            if (HasZero(c1) || HasZero(c2))
+                return false;
+            if (GetCell(c1.nBank, c1.nBay, c1.nLevel) == nullptr &&
+                SetJobCell(c1.nBank, c1.nBay, c1.nLevel, 0))
+                m_bEscape1 = 1;
+            if (GetCell(c2.nBank, c2.nBay, c2.nLevel) == nullptr &&
+                SetJobCell(c2.nBank, c2.nBay, c2.nLevel, 1))
+                m_bEscape2 = 1;
+            return true;
+        }
+        if (HasZero(c1))
+            return false;
+        if (GetCell(c1.nBank, c1.nBay, c1.nLevel) != nullptr)
+            return true;
+        if (SetJobCell(c1.nBank, c1.nBay, c1.nLevel, 0))
+            m_bEscape1 = 1;
+        return true;
+    }
+    auto isRetrieval = [](int t) { return t == 3 || t == 6; };
+    if (!isRetrieval(t1) && !isRetrieval(t2))
+        return false;
+    const SCell c1 = RetrievalCell(pMessage, 0), c2 = RetrievalCell(pMessage, 1);
+    auto inTable = [&](SCell c)
+    {
+        const int n = CellIndex(c.nBank, c.nBay, c.nLevel);
+        return n >= 0 && static_cast<std::size_t>(n) < m_CellFlags.size();
+    };
+    if (nMode == 7)
+    {
+        if (HasZero(c1) || HasZero(c2))
+            return false;
+        for (int nCarriage : {0, 1})
+        {
+            const SCell c = nCarriage == 0 ? c1 : c2;
+            if (GetCell(c.nBank, c.nBay, c.nLevel) == nullptr ||
+                !SetJobCell(c.nBank, c.nBay, c.nLevel, nCarriage))
+                continue;
+            if (AllPositive(c))
+            {
+                if (!inTable(c) || !IsCellUsable(c.nBank, c.nBay, c.nLevel))
+                    return false;
+                if (GetCell(c.nBank, c.nBay, c.nLevel) != nullptr)
+                {
+                    if (nCarriage == 0)
+                        SetRetrievalReserved(c.nBank, c.nBay, c.nLevel, 1);
+                    pMessage->SetBoolParam(nCarriage == 0 ? "m_bEscape" : "m_bEscape2", 1);
+                    m_bUseEscapeCells = 0;
+                }
+            }
+            (nCarriage == 0 ? m_bEscape1 : m_bEscape2) = 1;
+        }
+        return true;
+    }
+    if (HasZero(c1))
+        return false;
+    if (GetCell(c1.nBank, c1.nBay, c1.nLevel) == nullptr ||
+        !SetJobCell(c1.nBank, c1.nBay, c1.nLevel, 0))
+        return true;
+    if (AllPositive(c1))
+    {
+        if (!inTable(c1))
+            return false;
+        if (m_bDoubleFork == 0 && m_nEscapeState == ESCAPE_NO_CELL)
+        {
+            // Without an escape cell the front pallet goes to the last empty cell.
+            int n = static_cast<int>(m_CellPallets.size()) - 1;
+            while (n >= 0 && m_CellPallets[static_cast<std::size_t>(n)] != nullptr)
+                --n;
+            if (n < 0)
+                return false;
+            CellLocation(n, &m_nEscapeBank, &m_nEscapeBay, &m_nEscapeLevel);
+        }
+        if (!IsCellUsable(c1.nBank, c1.nBay, c1.nLevel))
+            return false;
+        if (GetCell(c1.nBank, c1.nBay, c1.nLevel) != nullptr)
+        {
+            SetRetrievalReserved(c1.nBank, c1.nBay, c1.nLevel, 1);
+            pMessage->SetBoolParam("m_bEscape", 1);
+            m_bUseEscapeCells = 0;
+        }
+    }
+    m_bEscape1 = 1;
+    return true;
+}
+
+bool CGLZephMultiCrane::ReadJobCells(const CMessage* pMessage)
+{
+    const int nMode = Mode(pMessage);
+    SCell c1, c2;
+    if (nMode == 8 || nMode == 4)
+    {
+        c1 = StoringCell(pMessage, 0);
+        c2 = StoringCell(pMessage, 1);
+    }
+    else if (nMode < 1 || nMode > 8)
+        return false;
+    else
+    {
+        c1 = RetrievalCell(pMessage, 0);
+        c2 = RetrievalCell(pMessage, 1);
+    }
+    m_nTargetBank = c1.nBank, m_nTargetBay = c1.nBay, m_nTargetLevel = c1.nLevel;
+    m_nTargetBank2 = c2.nBank, m_nTargetBay2 = c2.nBay, m_nTargetLevel2 = c2.nLevel;
+    return true;
+}
+
+void CGLZephMultiCrane::ClearJobCells()
+{
+    m_nTargetBank = m_nTargetBay = m_nTargetLevel = 0;
+    m_nTargetBank2 = m_nTargetBay2 = m_nTargetLevel2 = 0;
+}
+
+bool CGLZephMultiCrane::CanStorePair(const CMessage* pMessage) const
+{
+    if (Mode(pMessage) != 8)
+        return true;
+    const SCell c1 = StoringCell(pMessage, 0), c2 = StoringCell(pMessage, 1);
+    if (c1.nBay != c2.nBay || c1.nLevel != c2.nLevel)
+        return true;
+    const bool bBehind = (c1.nBank == 1 && c2.nBank == 3) || (c1.nBank == 2 && c2.nBank == 4);
+    return !(bBehind || c1.nBank == c2.nBank);
+}
+
+void CGLZephMultiCrane::MarkEndBays(const CMessage* pMessage)
+{
+    if (!m_bDoubleFork)
+        return;
+    const int t1 = pMessage->GetIntParam("m_nMessageType");
+    const int t2 = pMessage->GetIntParam("m_nMessageType2");
+    auto isRetrieval = [](int t) { return t == 3 || t == 6; };
+    SCell c1, c2;
+    if (t1 == 2 || t2 == 2)
+    {
+        c1 = StoringCell(pMessage, 0);
+        c2 = StoringCell(pMessage, 1);
+    }
+    else if (isRetrieval(t1) && isRetrieval(t2))
+    {
+        c1 = RetrievalCell(pMessage, 0);
+        c2 = RetrievalCell(pMessage, 1);
+    }
+    else
+        return;
+    if (c1.nBay == m_nBayCount)
+        m_bEndBay1 = 1;
+    if (c2.nBay == m_nBayCount)
+        m_bEndBay2 = 1;
+    if (m_bEndBay2 && c1.nBay == c2.nBay + 1 && c1.nLevel == c2.nLevel)
+        m_bEndBay1 = m_bEndBay2 = 0;
+    if (m_bEscape1 || m_bEscape2)
+    {
+        if (m_nEscapeBay == m_nBayCount)
+            m_bEndBay1 = 1;
+        if (m_nEscapeBay2 == m_nBayCount)
+            m_bEndBay2 = 1;
+    }
+}
+
+// ---- Job messages ----
+
+int CGLZephMultiCrane::SplitPairInstruction(CMessage* pMessage)
+{
+    const SCell p1{m_nTargetBank, m_nTargetBay, m_nTargetLevel};
+    const SCell p2{m_nTargetBank2, m_nTargetBay2, m_nTargetLevel2};
+    const SCell f1{m_nFrontBank, m_nTargetBay, m_nTargetLevel};
+    const SCell e1{m_nEscapeBank, m_nEscapeBay, m_nEscapeLevel};
+    const SCell f2{m_nFrontBank2, m_nTargetBay2, m_nTargetLevel2};
+    const SCell e2{m_nEscapeBank2, m_nEscapeBay2, m_nEscapeLevel2};
+    auto escape1 = [&]() { return BuildEscapeOutMessage(pMessage, f1, e1, {}, {}); };
+    auto escape2 = [&]() { return BuildEscapeOutMessage(pMessage, f2, e2, {}, {}); };
+    const bool b1 = m_bEscape1 != 0, b2 = m_bEscape2 != 0, bEnd2 = m_bEndBay2 != 0;
+    if (b1 && b2 && bEnd2)
+    {
+        PushFront(m_RunQueue, {escape1(), MakeSingleJob(p1, pMessage), escape2(),
+                               MakeSingleJobFromHalf2(p2, pMessage)});
+        m_bEscape1 = m_bEscape2 = 0;
+        return 0;
+    }
+    if (b1 && !b2 && !bEnd2)
+    {
+        PushFront(m_RunQueue,
+                  {escape1(), MakeSingleJob(p1, pMessage), MakeSingleJobFromHalf2(p2, pMessage)});
+        m_bEscape1 = 0;
+        return 0;
+    }
+    if (b1)
+        return 1;
+    if (b2)
+    {
+        if (!bEnd2)
+            return 1;
+        PushFront(m_RunQueue,
+                  {MakeSingleJob(p1, pMessage), escape2(), MakeSingleJobFromHalf2(p2, pMessage)});
+        m_bEscape2 = 0;
+        return 0;
+    }
+    if (!m_bEndBay1 && !bEnd2)
+        return 1;
+    const int t1 = pMessage->GetIntParam("m_nMessageType");
+    const int t2 = pMessage->GetIntParam("m_nMessageType2");
+    if (t1 == 3 || (t1 == 6 && t2 == 3) || t2 == 6)
+    {
+        PushFront(m_RunQueue, {m_bEndBay1 ? MakeSwappedPairJob(p2, p1, pMessage)
+                                          : MakeSwappedPairJob(p1, p2, pMessage)});
+        return 0;
+    }
+    PushFront(m_RunQueue, {MakeSingleJob(p1, pMessage), MakeSingleJobFromHalf2(p2, pMessage)});
+    return 0;
+}
+
+void CGLZephMultiCrane::QueueJobsWithoutEscapeCell(CMessage* pMessage)
+{
+    if (m_bDoubleFork == 0)
+    {
+        ReportDeviceMessage(this, 1, 1, "%sLocation-%d-%d-%d", LoadResourceString(12538).c_str(),
+                            m_nTargetBank, m_nTargetBay, m_nTargetLevel);
+        m_bEscape1 = m_bEscape2 = 0;
+        return;
+    }
+    const SCell p1{m_nTargetBank, m_nTargetBay, m_nTargetLevel};
+    const SCell p2{m_nTargetBank2, m_nTargetBay2, m_nTargetLevel2};
+    const SCell e1{m_nEscapeBank, m_nEscapeBay, m_nEscapeLevel};
+    // The other carriage takes the front pallet aside while its partner serves the deep cell.
+    if (m_bEscape1 && m_bEscape2)
+        PushFront(m_RunQueue,
+                  {MakeFrontRelocationJob1(p1, pMessage), MakeFrontRelocationJob2(p2, pMessage)});
+    else if (m_bEscape1 && Mode(pMessage) <= 4 && AllPositive(e1))
+        PushFront(m_RunQueue,
+                  {BuildEscapeOutMessage(pMessage, {m_nFrontBank, m_nTargetBay, m_nTargetLevel}, e1,
+                                         {}, {}),
+                   MakeSingleJob(p1, pMessage)});
+    else if (m_bEscape1)
+        PushFront(m_RunQueue,
+                  {MakeFrontRelocationJob1(p1, pMessage), MakeSingleJobFromHalf2(p2, pMessage)});
+    else if (m_bEscape2)
+        PushFront(m_RunQueue,
+                  {MakeSingleJobFromHalf1(p1, pMessage), MakeFrontRelocationJob2(p2, pMessage)});
+    m_bEscape1 = m_bEscape2 = 0;
+}
+
+void CGLZephMultiCrane::AbortWith(unsigned int nString)
+{
+    ReportDeviceMessage(this, 1, 1, "%s", LoadResourceString(nString).c_str());
+    ResetForRun();
+    ClearJobCells();
+}
+
+bool CGLZephMultiCrane::PlanNextJobZ()
+{
+    CMessage* s = SelectInstruction();
+    if (s == nullptr)
+        return false;
+    if (!(SetSameStackOrder(s) || (IsDifferentCell(s) && CheckFrontCellsZ(s))))
+    {
+        delete s;
+        return false;
+    }
+    auto drop = [&]()
+    {
+        delete s;
+        ClearJobCells();
+        return false;
+    };
+    if ((m_nTargetBank < 1 || m_nTargetBay < 1 || m_nTargetLevel < 1 || m_nTargetBank2 < 1 ||
+         m_nTargetBay2 < 1 || m_nTargetLevel2 < 1) &&
+        !ReadJobCells(s))
+        return drop();
+    const bool bPending = s->GetBoolParam("m_bEscape") != 0 || s->GetBoolParam("m_bEscape2") != 0;
+    if (m_bPairChecks == 1)
+    {
+        MarkEndBays(s);
+        if (!CanStorePair(s))
+        {
+            AbortWith(471);
+            delete s;
+            return false;
+        }
+        if (m_bEndBay1 || m_bEndBay2)
+        {
+            if (bPending)
+            {
+                AbortWith(472);
+                delete s;
+                return false;
+            }
+            if (SplitPairInstruction(s) == 0)
+            {
+                m_bEndBay1 = m_bEndBay2 = 0;
+                return drop();
+            }
+        }
+    }
+    if (bPending && m_nEscapeState == ESCAPE_NO_CELL)
+    {
+        QueueJobsWithoutEscapeCell(s);
+        return drop();
+    }
+    const SCell f1{m_nFrontBank, m_nTargetBay, m_nTargetLevel};
+    const SCell e1{m_nEscapeBank, m_nEscapeBay, m_nEscapeLevel};
+    const SCell f2{m_nFrontBank2, m_nTargetBay2, m_nTargetLevel2};
+    const SCell e2{m_nEscapeBank2, m_nEscapeBay2, m_nEscapeLevel2};
+    const int nMode = Mode(s);
+    if ((m_bEscape1 != 0 && m_bEscape1 != 1) || (m_bEscape2 != 0 && m_bEscape2 != 1))
+        return drop();
+    if (nMode == 7 || nMode == 8)
+    {
+        const SCell j1 = nMode == 8 ? StoringCell(s, 0) : RetrievalCell(s, 0);
+        const SCell j2 = nMode == 8 ? StoringCell(s, 1) : RetrievalCell(s, 1);
+        if (m_bEscape1 && m_bEscape2)
+            PushFront(m_RunQueue,
+                      {BuildEscapeOutMessage(s, f1, e1, f2, e2), MakePairJob(j1, j2, s)});
+        else if (m_bEscape1)
+            PushFront(m_RunQueue,
+                      {BuildEscapeOutMessage(s, f1, e1, {}, {}), MakePairJob(j1, j2, s)});
+        else if (m_bEscape2)
+            PushFront(m_RunQueue,
+                      {BuildEscapeOutMessage(s, f2, e2, {}, {}), MakePairJob(j1, j2, s)});
+        else
+            PushFront(m_RunQueue, {BuildPlainPairZ(s)});
+        m_bEscape1 = m_bEscape2 = 0;
+    }
+    else if (nMode == 3 || nMode == 4)
+    {
+        if (m_bEscape1)
+        {
+            const SCell j1 = nMode == 4 ? StoringCell(s, 0) : RetrievalCell(s, 0);
+            PushFront(m_RunQueue, {BuildEscapeOutMessage(s, f1, e1, {}, {}), MakeSingleJob(j1, s)});
+            m_bEscape1 = 0;
+        }
+        else
+            PushFront(m_RunQueue, {BuildPlainJobZ(s)});
+    }
+    else
+        return drop();
+    ClearJobCells();
+    delete s;
+    return true;
+}

@@ -1,0 +1,739 @@
+// The double-carriage crane's step: job intake from the planned jobs, the action lists with the
+// joint actions of both forks, the joint load and unload, travel starts that place the mast by
+// the carriage order, and the start and end of the carriages' jobs.
+#include "devices/cranes/GLZephMultiCrane.h"
+#include "elements/BASEWork.h"
+#include "elements/ElementDocServices.h"
+#include "kernel/DeviceMessage.h"
+#include "kernel/LogText.h"
+#include "kernel/Message.h"
+#include "kernel/MessageParam.h"
+#include "platform/Messages.h"
+
+#include <cmath>
+#include <memory>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+int BandOf(float fDistance, const std::vector<float>& limits, int nBands)
+{
+    if (nBands <= 0)
+        return 0;
+    for (int i = 0; i < nBands; ++i)
+    {
+        const auto k = static_cast<std::size_t>(i);
+        if (k + 1 < limits.size() && limits[k] <= fDistance && fDistance <= limits[k + 1])
+            return i;
+    }
+    return nBands - 1;
+}
+
+bool IsRetrieval(int t)
+{
+    return t == 3 || t == 6;
+}
+} // namespace
+
+// ---- Action lists ----
+
+void CGLZephMultiCrane::BuildSingleActionList2()
+{
+    for (int n : {ACTION_TRAVEL2, ACTION_LOAD2, ACTION_TRAVEL2, ACTION_UNLOAD2, ACTION_END})
+        m_ActionList.push_back(n);
+}
+
+void CGLZephMultiCrane::MarkAdjacentPair(const CMessage* pMessage)
+{
+    const int nMode = pMessage->GetIntParam("m_nNyuSyukoMode");
+    if (!m_bDoubleFork || nMode < 5 || nMode > 8)
+        return;
+    const int t1 = pMessage->GetIntParam("m_nMessageType");
+    const int t2 = pMessage->GetIntParam("m_nMessageType2");
+    SCell c1, c2;
+    if (t1 == 2 || t2 == 2)
+    {
+        c1 = {pMessage->GetIntParam("m_nBank"), pMessage->GetIntParam("m_nBay"),
+              pMessage->GetIntParam("m_nLevel")};
+        c2 = {pMessage->GetIntParam("m_nBank2"), pMessage->GetIntParam("m_nBay2"),
+              pMessage->GetIntParam("m_nLevel2")};
+    }
+    else if (IsRetrieval(t1) && IsRetrieval(t2))
+    {
+        c1 = {pMessage->GetIntParam("m_nCraneBankDestination"),
+              pMessage->GetIntParam("m_nCraneBayDestination"),
+              pMessage->GetIntParam("m_nCraneLevelDestination")};
+        c2 = {pMessage->GetIntParam("m_nCraneBankDestination2"),
+              pMessage->GetIntParam("m_nCraneBayDestination2"),
+              pMessage->GetIntParam("m_nCraneLevelDestination2")};
+    }
+    else
+        return;
+    if (c1.nBank != c2.nBank || c1.nLevel != c2.nLevel)
+        return;
+    if ((m_nCarriageOrder != 0 && c1.nBay == c2.nBay + 1) ||
+        (m_nCarriageOrder == 0 && c1.nBay + 1 == c2.nBay))
+        m_bAdjacentPair = 1;
+}
+
+void CGLZephMultiCrane::BuildActionListZ(const CMessage* pMessage)
+{
+    const int nMode = pMessage->GetIntParam("m_nNyuSyukoMode");
+    const int c = pMessage->GetBoolParam("bChangeActionList");
+    m_bSameIOSection = pMessage->GetStringParam("m_strIOSecitionName") ==
+                               pMessage->GetStringParam("m_strIOSecitionName2")
+                           ? 1
+                           : 0;
+    // At the rack both forks work together when the two cells stand side by side; at the
+    // section when both carriages use the same one.
+    const bool bBoth = m_bAdjacentPair != 0;
+    const bool bSame = m_bSameIOSection != 0;
+    std::vector<int> load, unload;
+    auto sameLoad = [&]() { return bSame ? std::vector<int>{1, 8} : std::vector<int>{1, 2, 4, 5}; };
+    auto sameUnload = [&]() {
+        return bSame ? std::vector<int>{1, 9} : std::vector<int>{1, 3, 4, 6};
+    };
+    if (nMode == 7 && c == 0)
+    {
+        load = bBoth ? std::vector<int>{1, 8} : std::vector<int>{1, 2, 4, 5};
+        unload = sameUnload();
+    }
+    else if (nMode == 7 && c == 1)
+    {
+        load = bBoth ? std::vector<int>{4, 8} : std::vector<int>{4, 5, 1, 2};
+        unload = sameUnload();
+    }
+    else if (nMode == 5 && c == 0)
+    {
+        load = {1, 2, 4, 5};
+        unload = {1, 3, 4, 6};
+    }
+    else if (nMode == 8 && c == 0)
+    {
+        load = sameLoad();
+        unload = bBoth ? std::vector<int>{1, 9} : std::vector<int>{1, 3, 4, 6};
+    }
+    else if (nMode == 8 && c == 1)
+    {
+        load = sameLoad();
+        unload = bBoth ? std::vector<int>{4, 9} : std::vector<int>{4, 6, 1, 3};
+    }
+    else
+    {
+        load = sameLoad();
+        unload = sameUnload();
+    }
+    m_ActionList.insert(m_ActionList.end(), load.begin(), load.end());
+    m_ActionList.insert(m_ActionList.end(), unload.begin(), unload.end());
+    m_ActionList.push_back(ACTION_END);
+    m_bAdjacentPair = 0;
+}
+
+// ---- Job start and end ----
+
+void CGLZephMultiCrane::ReleaseEscapeCellOfJob(const CMessage* pMessage)
+{
+    const int t = pMessage->GetIntParam("m_nMessageType");
+    SCell c;
+    if (t == 2)
+        c = {pMessage->GetIntParam("m_nBank"), pMessage->GetIntParam("m_nBay"),
+             pMessage->GetIntParam("m_nLevel")};
+    else if (IsRetrieval(t))
+        c = {pMessage->GetIntParam("m_nCraneBankDestination"),
+             pMessage->GetIntParam("m_nCraneBayDestination"),
+             pMessage->GetIntParam("m_nCraneLevelDestination")};
+    else
+        return;
+    for (const SLocation& k : m_KnownEscapeCells)
+        if (k.nBank == c.nBank && k.nBay == c.nBay && k.nLevel == c.nLevel)
+        {
+            if (t == 2)
+                SetStoringReserved(c.nBank, c.nBay, c.nLevel, 0);
+            else
+                SetRetrievalReserved(c.nBank, c.nBay, c.nLevel, 0);
+            SetEscapeMark(c.nBank, c.nBay, c.nLevel, 1);
+            return;
+        }
+}
+
+void CGLZephMultiCrane::SetCarriageOrderFromJob(const CMessage* pMessage)
+{
+    const double dBound = -(static_cast<double>(m_nBayCount) * m_fRackCellLength * 0.5);
+    m_nCarriageOrder = pMessage->GetFloatParam("ZDisplacement") < dBound ? 1 : 0;
+}
+
+int CGLZephMultiCrane::EndActionsZ()
+{
+    EndActions();
+    m_nEscapeState = ESCAPE_NONE;
+    m_nCarriageOrder = 1;
+    return 1;
+}
+
+int CGLZephMultiCrane::StartCarriageJob(CMessage* pMessage, int nCarriage)
+{
+    if (pMessage == nullptr)
+        return 0;
+    if (pMessage->GetIntParam(nCarriage == 0 ? "m_nMessageType" : "m_nMessageType2") == 6)
+    {
+        (nCarriage == 0 ? m_nJobMessageType : m_nJobMessageType2) = 6;
+        return MakeRetrievalWithReturnJobZ(pMessage, nCarriage);
+    }
+    return ReceiveCarriageJob(pMessage, nCarriage);
+}
+
+int CGLZephMultiCrane::MakeRetrievalWithReturnJobZ(CMessage* pMessage, int nCarriage)
+{
+    const std::string s = nCarriage == 0 ? "" : "2";
+    // The pick gives the pallet this count.
+    (nCarriage == 0 ? m_nPalletMark1 : m_nPalletMark2) =
+        pMessage->GetIntParam("m_nDepalltizeCount" + s);
+    if (!MakeRetrievalWithReturnJobFor(pMessage, nCarriage))
+        return 0;
+    CGLElement* pPallet = nCarriage == 0 ? m_pJobPallet : m_pJobPallet2;
+    if (pPallet == nullptr)
+        return 1;
+    // A pallet destination wins over the plain destination.
+    if (const std::string str = pMessage->GetStringParam("m_strPalletDestination" + s);
+        !str.empty())
+        pPallet->SetDestination(str);
+    if (const std::string str = pMessage->GetStringParam("m_strShiwakeCode" + s); !str.empty())
+        pPallet->SetShiwakeCode(str);
+    CMessage batch;
+    for (const char* psz :
+         {"m_nPurpose", "SeqID", "BatchID", "m_nDepalltizeCount", "m_strBunkiCode", "bBatchLast"})
+        if (const CMessageParam* p = pMessage->FindParam(psz + s))
+        {
+            auto* pCopy = new CMessageParam;
+            pCopy->CopyFrom(*p);
+            batch.SetParam(psz, pCopy);
+        }
+    ApplyBatchAttributes(pPallet, batch);
+    return 1;
+}
+
+// ---- The step ----
+
+int CGLZephMultiCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (UpdatePowerOffTimer(fDt))
+        return 0;
+    if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
+        return 0;
+    const bool bIdle = m_bActionDone == 0 && m_nCraneMode == 0 && m_nForkState == 0 &&
+                       m_nCraneMode2 == 0 && m_nForkState2 == 0 && m_ActionList.empty();
+    if (bIdle && !(m_PairCandidates.empty() && m_RunQueue.empty() && m_InstructionQueue.empty()))
+    {
+        if (m_RunQueue.empty() && !PlanNextJobZ())
+            return 0;
+        if (m_RunQueue.empty())
+            return 0;
+        // The step owns the message it takes, whatever the job makers do with the job.
+        std::unique_ptr<CMessage> pJob(m_RunQueue.front());
+        m_RunQueue.erase(m_RunQueue.begin());
+        if (pJob == nullptr)
+            return 0;
+        ConvertSectionDestination(pJob.get());
+        MarkAdjacentPair(pJob.get());
+        ReleaseEscapeCellOfJob(pJob.get());
+        const int nMode = pJob->GetIntParam("m_nNyuSyukoMode");
+        if (nMode >= 5 && nMode <= 8)
+        {
+            BuildActionListZ(pJob.get());
+            m_bPairJob = 1;
+        }
+        else if (nMode >= 1 && nMode <= 4)
+        {
+            BuildSingleActionList();
+            m_bPairJob = 0;
+        }
+        else
+            return 0;
+        if (nMode <= 4)
+        {
+            if (!StartCarriageJob(pJob.get(), 0))
+                return 0;
+        }
+        else
+        {
+            // A work name of the job names the rack pallet whose cell the carriage serves.
+            for (int nCarriage : {0, 1})
+            {
+                const char* pszName = nCarriage == 0 ? "m_strWorkName" : "m_strWorkName2";
+                const std::string strName = pJob->GetStringParam(pszName);
+                if (strName.empty())
+                    continue;
+                int b = 0, y = 0, l = 0;
+                FindPalletCellByName(strName, &b, &y, &l);
+                if (b <= 0 || y <= 0 || l <= 0)
+                    continue;
+                const bool b2 = nCarriage == 1;
+                if (nMode == 8)
+                {
+                    pJob->SetIntParam(b2 ? "m_nBank2" : "m_nBank", b);
+                    pJob->SetIntParam(b2 ? "m_nBay2" : "m_nBay", y);
+                    pJob->SetIntParam(b2 ? "m_nLevel2" : "m_nLevel", l);
+                }
+                else if (nMode == 7)
+                {
+                    pJob->SetIntParam(b2 ? "m_nCraneBankDestination2" : "m_nCraneBankDestination",
+                                      b);
+                    pJob->SetIntParam(b2 ? "m_nCraneBayDestination2" : "m_nCraneBayDestination", y);
+                    pJob->SetIntParam(b2 ? "m_nCraneLevelDestination2" : "m_nCraneLevelDestination",
+                                      l);
+                }
+            }
+            if (!StartCarriageJob(pJob.get(), 0) || !StartCarriageJob(pJob.get(), 1))
+            {
+                AbortWith(470);
+                return 0;
+            }
+        }
+        SetCarriageOrderFromJob(pJob.get());
+        if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent(LogTextStart("Crane"), 0, 8, this);
+        m_bActionDone = 1;
+        m_bEscapeOut = nMode;
+        m_bChangeActionList = pJob->GetBoolParam("bChangeActionList");
+    }
+    if (!m_ActionList.empty() && m_bActionDone == 1)
+    {
+        m_bActionDone = 0;
+        m_nCurrentAction = m_ActionList.front();
+        m_ActionList.erase(m_ActionList.begin());
+    }
+    RunActionZ(m_nCurrentAction, fDt);
+    return 1;
+}
+
+int CGLZephMultiCrane::RunActionZ(int nAction, float& fDt)
+{
+    switch (nAction)
+    {
+    case ACTION_END:
+        return EndActionsZ();
+    case ACTION_TRAVEL1:
+    case ACTION_TRAVEL2:
+        return RunTravel(nAction == ACTION_TRAVEL1 ? 0 : 1, fDt);
+    case ACTION_TRAVEL_BOTH:
+    {
+        float fDt2 = fDt;
+        RunTravel(0, fDt);
+        RunTravel(1, fDt2);
+        return 1;
+    }
+    case ACTION_LOAD_BOTH:
+        return LoadBoth(fDt);
+    case ACTION_UNLOAD_BOTH:
+        return UnloadBoth(fDt);
+    default:
+        return RunAction(nAction, fDt, 0, nullptr);
+    }
+}
+
+int CGLZephMultiCrane::RunTravel(int nCarriage, float& fDt)
+{
+    if (IsTravelDone(nCarriage))
+    {
+        m_bTravelDone = 1;
+        m_bActionDone = 1;
+    }
+    if (!m_bTravelStarted)
+    {
+        if (nCarriage == 0)
+            StartTravel();
+        else
+            StartTravel2Z();
+        m_bTravelStarted = 1;
+    }
+    if (nCarriage == 0)
+        AdvanceMotion(fDt);
+    else
+        StepTravel2(fDt);
+    return 1;
+}
+
+// ---- Travel ----
+
+void CGLZephMultiCrane::StartTravel()
+{
+    const int nTravelBand =
+        BandOf(std::fabs(m_fTravelTarget - m_fTravelPosition), m_TravelBandLimits, m_nProfileCount);
+    const int nLiftBand =
+        BandOf(std::fabs(m_fLiftTarget - m_fLiftPosition), m_LiftBandLimits, m_nProfileCount);
+    ApplyMotionProfiles();
+    m_TravelMotion.m_nProfile = nTravelBand;
+    m_LiftMotion.m_nProfile = nLiftBand;
+    m_bTravelDone = 0;
+    float x = m_fTravelTarget;
+    if (m_bDoubleFork)
+    {
+        const bool bShift = m_pHeldObject1 != nullptr && m_bEscapeOut == 7 ? m_bSameIOSection == 0
+                                                                           : m_nCarriageOrder != 0;
+        if (bShift)
+            x -= m_fCranePlatformLength;
+    }
+    m_TravelMotion.StartMove(x);
+    m_LiftMotion.StartMove(m_fLiftTarget);
+    m_bTravelArrived = m_bLiftArrived = 0;
+}
+
+void CGLZephMultiCrane::StartTravel2Z()
+{
+    const int nTravelBand = BandOf(std::fabs(m_fTravelTarget2 - m_fTravelPosition),
+                                   m_TravelBandLimits, m_nProfileCount);
+    const int nLiftBand =
+        BandOf(std::fabs(m_fLiftTarget2 - m_fLiftPosition), m_LiftBandLimits, m_nProfileCount);
+    ApplyMotionProfiles();
+    m_TravelMotion.m_nProfile = nTravelBand;
+    m_LiftMotion.m_nProfile = nLiftBand;
+    m_bTravelDone = 0;
+    const bool bShift =
+        m_nCarriageOrder == 0 || (m_bSameIOSection == 0 && m_pHeldObject1 != nullptr);
+    m_TravelMotion.StartMove(bShift ? m_fTravelTarget2 - m_fCranePlatformLength : m_fTravelTarget2);
+    m_LiftMotion.StartMove(m_fLiftTarget2);
+    m_bTravelArrived2 = m_bLiftArrived2 = 0;
+}
+
+// ---- Joint load and unload ----
+
+int CGLZephMultiCrane::LoadBoth(float& fDt)
+{
+    if (m_nCraneMode == 13 || m_nCraneMode2 == 13)
+    {
+        m_nForkBank = m_nJobBank;
+        m_nForkBank2 = m_nJobBank2;
+    }
+    else if (m_nCraneMode == 15 || m_nCraneMode == 16 || m_nCraneMode2 == 15 || m_nCraneMode2 == 16)
+    {
+        m_nForkBank = m_nOriginBank;
+        m_nForkBank2 = m_nOriginBank2;
+    }
+    m_bTravelStarted = 0;
+    // The first load handed in gives its carriage new targets; the mast still stands at the
+    // section until the second one is in.
+    const bool bAtSection = m_nCraneMode == 5 || m_nCraneMode2 == 5;
+    const bool bArrived =
+        IsTravelDone(0) || (bAtSection && (m_pHeldObject1 != nullptr || m_pHeldObject2 != nullptr));
+    if (bAtSection)
+        m_bWaitingForLoad = bArrived && (m_pHeldObject1 == nullptr || m_pHeldObject2 == nullptr);
+    if (HasFork())
+        return RunBothInTurn(ACTION_LOAD1, ACTION_LOAD2, fDt);
+    // Both loads handed in: the joint pick-up is over.
+    if (m_nCraneMode == 6 && m_nCraneMode2 == 6 && m_pHeldObject1 != nullptr &&
+        m_pHeldObject2 != nullptr)
+    {
+        m_bActionDone = 1;
+        return 1;
+    }
+    // Both carriages act together once the mast stands: an action ended before that would
+    // leave the loads where they are.
+    if (!bArrived)
+        return 1;
+    if (m_nCraneMode == 5 || m_nCraneMode2 == 5)
+    {
+        // Both loads arrive through the hand-in while the crane waits here.
+        if (m_pHeldObject1 == nullptr || m_pHeldObject2 == nullptr)
+            return 0;
+    }
+    else if (m_nCraneMode == 13 && m_nCraneMode2 == 13)
+    {
+        if (m_pJobPallet != nullptr)
+            m_fPlatformLoadLength = PalletLoadLength(m_pJobPallet);
+        if (!PickWithMark(0) || !PickWithMark(1))
+            return 1;
+        m_nCraneMode = m_nCraneMode2 = 14;
+        if (m_pJobTarget == nullptr || m_pJobTarget2 == nullptr)
+            return 1;
+        m_fTravelTarget2 = GetSectionTravelTarget(
+            m_pJobTarget2, 2, m_pHeldObject1 != nullptr ? m_pHeldObject1->m_fLength : 0.0f, 1);
+        m_fTravelTarget = GetSectionTravelTarget(
+            m_pJobTarget, 1, m_pHeldObject2 != nullptr ? m_pHeldObject2->m_fLength : 0.0f, 0);
+        m_fLiftTarget2 =
+            m_pJobTarget2->m_fPositionZ + m_pJobTarget2->m_fHeight - m_fCraneBaseHeight;
+        m_fLiftTarget = m_pJobTarget->m_fPositionZ + m_pJobTarget->m_fHeight - m_fCraneBaseHeight;
+        StartTravel2Z();
+        StartTravel();
+    }
+    else if ((m_nCraneMode == 15 || m_nCraneMode == 16) &&
+             (m_nCraneMode2 == 15 || m_nCraneMode2 == 16))
+    {
+        if (!PickWithMark(0) || !PickWithMark(1))
+            return 1;
+        m_fTravelTarget2 = static_cast<float>(m_nJobBay2) * m_fRackCellLength;
+        m_fTravelTarget = static_cast<float>(m_nJobBay) * m_fRackCellLength;
+        m_fLiftTarget2 = LevelPosition(m_nJobLevel2) - m_fCraneBaseHeight;
+        m_fLiftTarget = LevelPosition(m_nJobLevel) - m_fCraneBaseHeight;
+        StartTravel2Z();
+        StartTravel();
+    }
+    m_bActionDone = 1;
+    return 1;
+}
+
+int CGLZephMultiCrane::UnloadBoth(float& fDt)
+{
+    if (m_nCraneMode == 6 || m_nCraneMode2 == 6)
+    {
+        m_nForkBank = m_nTargetBank;
+        m_nForkBank2 = m_nTargetBank2;
+    }
+    else if (m_nCraneMode == 15 || m_nCraneMode == 16 || m_nCraneMode2 == 15 || m_nCraneMode2 == 16)
+    {
+        m_nForkBank = m_nJobBank;
+        m_nForkBank2 = m_nJobBank2;
+    }
+    m_bTravelStarted = 0;
+    if (HasFork())
+        return RunBothInTurn(ACTION_UNLOAD1, ACTION_UNLOAD2, fDt);
+    const bool bArrived = IsTravelDone(0);
+    CGLElement* pLoad1 = m_pHeldObject2;
+    CGLElement* pLoad2 = m_pHeldObject1;
+    const bool bBothLoaded = pLoad1 != nullptr && pLoad2 != nullptr;
+    if (bArrived && bBothLoaded &&
+        (m_nCraneMode == 6 || (m_nCraneMode == 15 || m_nCraneMode == 16)))
+    {
+        if (m_nCraneMode == 15 || m_nCraneMode == 16)
+        {
+            pLoad2->SetLocation(m_nJobBank2, m_nJobBay2, m_nJobLevel2);
+            pLoad1->SetLocation(m_nJobBank, m_nJobBay, m_nJobLevel);
+        }
+        if (!PutAwayBoth())
+            return 1;
+    }
+    else if (bArrived && bBothLoaded && m_nCraneMode == 14 && m_pJobTarget != nullptr &&
+             m_pJobTarget2 != nullptr)
+    {
+        if (!(pLoad1->m_fLength < m_pJobTarget->GetFreeRoom(this, pLoad1)))
+            return 1;
+        DeliverBoth();
+    }
+    else if (bArrived && m_nCraneMode == 5 && m_pHeldObject1 == nullptr &&
+             m_pHeldObject2 == nullptr)
+        m_bTravelDone = 1;
+    m_bActionDone = 1;
+    return 1;
+}
+
+int CGLZephMultiCrane::RunBothInTurn(int nFirst, int nSecond, float& fDt)
+{
+    // With forks the two transfers of a joint action run one after the other: the joint
+    // transfers of both forks at once are not built yet.
+    m_bActionDone = 0;
+    RunAction(m_nJointPhase == 0 ? nFirst : nSecond, fDt, 0, nullptr);
+    if (m_bActionDone)
+    {
+        m_bActionDone = 0;
+        m_bTravelStarted = 0;
+        if (m_nJointPhase == 0)
+            m_nJointPhase = 1;
+        else
+        {
+            m_nJointPhase = 0;
+            m_bActionDone = 1;
+        }
+    }
+    return 1;
+}
+
+bool CGLZephMultiCrane::PutAwayBoth()
+{
+    // A load whose bank is outside the rack stays on its platform and the action waits.
+    CGLElement* pLoad2 = m_pHeldObject1;
+    CGLElement* pLoad1 = m_pHeldObject2;
+    for (CGLElement* p : {pLoad2, pLoad1})
+        if (p->m_nBank < 1 || p->m_nBank > 4)
+            return false;
+    const bool bStored2 = StoreOnPlatformBank(pLoad2);
+    const bool bStored1 = StoreOnPlatformBank(pLoad1);
+    if (bStored2)
+    {
+        if (!m_ReportList.empty())
+            SendReportEvent("FinishStoring", pLoad2);
+        if (m_nCraneMode2 == 16 && m_nCraneMode == 0)
+            m_bEscapeOut = 0;
+        ClearJob2();
+    }
+    if (bStored1)
+    {
+        if (!m_ReportList.empty())
+            SendReportEvent("FinishStoring", pLoad1);
+        if (m_nCraneMode == 16 && m_nCraneMode2 == 0)
+            m_bEscapeOut = 0;
+        ClearJob1();
+    }
+    return bStored1 && bStored2;
+}
+
+void CGLZephMultiCrane::DeliverBoth()
+{
+    CGLElement* pLoad2 = m_pHeldObject1;
+    CGLElement* pLoad1 = m_pHeldObject2;
+    if (!m_ReportList.empty())
+    {
+        SendReportEvent("FinishShippingToIOSection", pLoad2);
+        SendReportEvent("FinishShippingToIOSection", pLoad1);
+    }
+    for (CGLElement* p : {pLoad2, pLoad1})
+    {
+        p->SetLocalRotationZ(p->GetLocalRotationZ() - 90.0f);
+        if (auto* pWork = dynamic_cast<CBASEWork*>(p))
+            pWork->SetPreviousLocation(m_strName);
+        if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent(LogTextPutDown(p->m_strName), 2, 17, this);
+    }
+    // Both loads go to carriage 1's section, carriage 2's first.
+    CGLElement* pSection = m_pJobTarget;
+    m_pHeldObject1 = m_pHeldObject2 = nullptr;
+    pSection->AddBox(pLoad2);
+    pSection->AddBox(pLoad1);
+    ClearJob2();
+    ClearJob1();
+}
+
+float CGLZephMultiCrane::GetSectionTravelTarget(CGLElement* pElement, int nPlace, float fLength,
+                                                int /*nCarriage*/)
+{
+    // The shift by a platform length in front of a section of two or more places waits for
+    // the sections' place count; every section counts as one place here.
+    return pElement != nullptr ? TravelPositionOfElement(pElement, nPlace, fLength) : 0.0f;
+}
+
+bool CGLZephMultiCrane::PickWithMark(int nCarriage)
+{
+    // A pallet lifted out of its cell takes the depalletizing count its carriage's job gave.
+    CGLElement* pPallet = nCarriage == 0 ? m_pJobPallet : m_pJobPallet2;
+    if (auto* pWork = dynamic_cast<CBASEWork*>(pPallet))
+        pWork->SetDepalletizeCount(nCarriage == 0 ? m_nPalletMark1 : m_nPalletMark2);
+    return PickJobPallet(nCarriage);
+}
+
+// ---- The joint fork cycle ----
+
+int CGLZephMultiCrane::RunForkCycleBoth(float& fDt)
+{
+    // Carriage 1's fork runs the cycle; carriage 2's follows it step for step.
+    CGLElement* pLoad1 = m_pHeldObject2;
+    CGLElement* pLoad2 = m_pHeldObject1;
+    auto follow = [&]()
+    {
+        m_nForkState2 = m_nForkState;
+        m_fForkLift2 = m_fForkLift;
+        m_fForkPosition2 = m_fForkPosition;
+        m_bForkExtended2 = m_bForkExtended;
+        m_nForkSide2 = m_nForkSide;
+    };
+    auto side = [&]()
+    {
+        const int t = m_nJobMessageType;
+        const bool bLoad = pLoad1 != nullptr;
+        const bool bStateSide = m_nTrackMode == 1
+                                    ? t == 3 || (t == 2 && !bLoad) || (t == 6 && bLoad)
+                                    : t == 2 || t == 3 || t == 6;
+        return bStateSide ? ForkSideFor(m_nCraneMode)
+                          : (m_nForkBank == 2 || m_nForkBank == 4 ? 1 : 0);
+    };
+    auto stop = [&]()
+    {
+        if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent(LogTextStop("Crane"), 0, 9, this);
+    };
+    if (m_nTrackMode == 1)
+    {
+        for (int nGuard = 0; nGuard < 8; ++nGuard)
+        {
+            const int s = m_nForkState;
+            if (s == 4 || s == 6)
+            {
+                if (!MoveForkLift(fDt, 1))
+                    break;
+                m_nForkState = s == 4 ? 2 : 3;
+            }
+            else if (s == 2)
+            {
+                m_nForkSide = side();
+                if (!MoveForkFor(0, 1, m_nForkSide, fDt))
+                    break;
+                m_nForkState = pLoad1 != nullptr ? 5 : 10;
+                m_bForkExtended = 0;
+            }
+            else if (s == 3)
+            {
+                m_nForkSide = side();
+                if (!MoveForkFor(0, 0, m_nForkSide, fDt))
+                    break;
+                m_bForkExtended = 1;
+                if (pLoad2 == nullptr)
+                    stop();
+                if (pLoad1 != nullptr)
+                    m_nForkState = 7;
+                else
+                {
+                    stop();
+                    m_nForkState = 0;
+                    m_bActionDone = 1;
+                }
+            }
+            else if (s == 5 || s == 7)
+            {
+                if (!MoveForkLift(fDt, 0))
+                    break;
+                m_nForkState = s == 5 ? 10 : 1;
+                if (s == 7)
+                    m_bActionDone = 1;
+            }
+            else
+                break;
+            follow();
+            if (fDt <= 0.0f)
+                break;
+        }
+        follow();
+        return 1;
+    }
+    if (m_nTrackMode == 2)
+    {
+        for (int nGuard = 0; nGuard < 8; ++nGuard)
+        {
+            const int s = m_nForkState;
+            if (s == 2 || s == 3)
+            {
+                m_nForkSide = side();
+                if (!MoveForkFor(0, s == 2 ? 1 : 0, m_nForkSide, fDt))
+                    break;
+                m_bForkExtended = s == 2 ? 0 : 1;
+                if (s == 2)
+                    m_nForkState = pLoad1 != nullptr ? 10 : 9;
+                else if (pLoad1 != nullptr)
+                {
+                    m_nForkState = 1;
+                    m_bActionDone = 1;
+                }
+                else
+                    m_nForkState = 8;
+            }
+            else if (s == 9 || s == 8)
+            {
+                if (!MoveForkSlide(fDt, s == 9 ? 1 : 0))
+                    break;
+                if (s == 9)
+                    m_nForkState = 10;
+                else
+                {
+                    stop();
+                    m_nForkState = 0;
+                    m_bActionDone = 1;
+                }
+            }
+            else
+                break;
+            follow();
+            if (fDt <= 0.0f)
+                break;
+        }
+        follow();
+        return 1;
+    }
+    return 0;
+}

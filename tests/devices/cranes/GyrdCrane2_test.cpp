@@ -1,0 +1,202 @@
+#include "devices/conveyors/GLShootConveyer.h"
+#include "devices/cranes/GLGyrdCrane.h"
+#include "devices/cranes/GLGyrdCrane2.h"
+#include "document/QoremuDoc.h"
+#include "elements/ElementProperty.h"
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A storage-system double-carriage crane of 2 x 12 x 5 cells in a document.
+class GyrdCrane2Test : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pCrane = new CGLGyrdCrane2;
+        m_pCrane->m_strName = "GYRD2_1";
+        m_pCrane->SetDocument(&m_doc);
+        m_doc.AddElement(m_pCrane, true);
+    }
+    void BuildChutes()
+    {
+        m_pCrane->SetFlowRackMode(1);
+        m_pCrane->m_FlowRacks.m_nFlowRackLevels = 2;
+        ASSERT_EQ(m_pCrane->BuildFlowRacks(), 1);
+    }
+    CGLShootConveyer* Chute(int nBank, int nBay, int nLevel) const
+    {
+        return dynamic_cast<CGLShootConveyer*>(m_pCrane->GetCell(nBank, nBay, nLevel));
+    }
+    CQoremuDoc m_doc;
+    CGLGyrdCrane2* m_pCrane = nullptr;
+};
+} // namespace
+
+TEST(CGLGyrdCrane2, ANewCraneHasThreeSpansOfFourBays)
+{
+    CGLGyrdCrane2 crane;
+    EXPECT_EQ(crane.GetBayCount(), 12);
+    EXPECT_EQ(crane.GetCellCount(), 2 * 12 * 5);
+    EXPECT_EQ(crane.GetTrackMode(), 1);
+    EXPECT_EQ(crane.GetFlowRackMode(), 0);
+    ASSERT_EQ(crane.GetBaySections().size(), 3u);
+    for (float f : crane.GetBaySections())
+        EXPECT_FLOAT_EQ(f, 4.4f);
+    EXPECT_FLOAT_EQ(crane.m_fLength, 13.2f);
+    // It is not a storage-system crane of the single kind: chutes never ask it for transfers.
+    EXPECT_FALSE(crane.IsKindOf(RUNTIME_CLASS(CGLGyrdCrane)));
+    EXPECT_TRUE(crane.IsKindOf(RUNTIME_CLASS(CGLZephMultiCrane)));
+    CPropertyList list;
+    crane.GetStandardProperties(list);
+    ASSERT_GE(list.GetCount(), 4);
+    const int n = list.GetCount();
+    EXPECT_EQ(list.GetAt(n - 4)->GetName(), "DoubleFork");
+    EXPECT_EQ(list.GetAt(n - 3)->GetName(), "DoubleRack");
+    EXPECT_EQ(list.GetAt(n - 2)->GetName(), "SpanCount");
+    EXPECT_EQ(list.GetAt(n - 1)->GetName(), "SpanCellCount");
+    // A new span count waits for a rebuild; the spans are not compared with the bays.
+    crane.SetSpanCount(2);
+    EXPECT_EQ(crane.GetBaySections().size(), 3u);
+    crane.RebuildBaySections();
+    ASSERT_EQ(crane.GetBaySections().size(), 2u);
+    EXPECT_FLOAT_EQ(crane.GetBaySections()[0] + crane.GetBaySections()[1], 8 * 1.1f);
+    EXPECT_FLOAT_EQ(crane.m_fLength, 13.2f);
+}
+
+TEST(CGLGyrdCrane2, RecordsKeepTheTwelveValuesAndIgnoreTheVersionWord)
+{
+    CGLGyrdCrane2 crane;
+    crane.SetFlowRackMode(1);
+    crane.m_FlowRacks.m_nFlowRackCapacity = 7;
+    crane.m_FlowRacks.m_fFlowRackSlope = 3.5f;
+    crane.SetChuteStoring(0);
+    crane.SetSpanCount(2);
+    crane.SetSpanCellCount(6);
+    CArchive out;
+    out.WriteObject(&crane);
+    const std::vector<std::uint8_t> bytes = out.GetBuffer();
+    struct SCase
+    {
+        std::int32_t nVersion, nSpans;
+        bool bRead;
+    };
+    for (const SCase& c :
+         {SCase{1, 2, true}, SCase{5, 2, true}, SCase{1, -1, false}, SCase{1, 20000, false}})
+    {
+        SCOPED_TRACE(c.nVersion * 100000 + c.nSpans);
+        std::vector<std::uint8_t> patched = bytes;
+        // The twelve values end the record: the version word first, the span counts last.
+        std::memcpy(&patched[patched.size() - 48], &c.nVersion, 4);
+        std::memcpy(&patched[patched.size() - 8], &c.nSpans, 4);
+        CArchive in(patched);
+        if (!c.bRead)
+        {
+            EXPECT_THROW(std::unique_ptr<CObject>(in.ReadObject(nullptr)), CArchiveException);
+            continue;
+        }
+        std::unique_ptr<CObject> p(in.ReadObject(nullptr));
+        auto* pRead = dynamic_cast<CGLGyrdCrane2*>(p.get());
+        ASSERT_NE(pRead, nullptr);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(pRead->GetFlowRackMode(), 1);
+        EXPECT_EQ(pRead->m_FlowRacks.m_nFlowRackCapacity, 7);
+        EXPECT_FLOAT_EQ(pRead->m_FlowRacks.m_fFlowRackSlope, 3.5f);
+        EXPECT_EQ(pRead->m_FlowRacks.m_nChuteStoring, 0);
+        EXPECT_EQ(pRead->GetSpanCount(), 2);
+        EXPECT_EQ(pRead->GetSpanCellCount(), 6);
+        ASSERT_EQ(pRead->GetBaySections().size(), 2u);
+        EXPECT_FLOAT_EQ(pRead->GetBaySections()[0], 6 * 1.1f);
+    }
+}
+
+TEST_F(GyrdCrane2Test, CarriageJobsByTypeAndTransfersOfCarriageOne)
+{
+    struct SCase
+    {
+        int t1, t2, nCarriage;
+    };
+    // Storing into a cell is type 2; 4 and unknown types start nothing, also for carriage 2
+    // when carriage 1's type is no transfer.
+    for (const SCase& c : {SCase{4, 0, 0}, SCase{4, 5, 1}, SCase{0, 99, 1}})
+    {
+        CMessage m;
+        m.SetIntParam("m_nMessageType", c.t1);
+        m.SetIntParam("m_nMessageType2", c.t2);
+        m_pCrane->m_nJobMessageType = c.t1;
+        EXPECT_EQ(m_pCrane->StartCarriageJob(&m, c.nCarriage), 0);
+        EXPECT_EQ(m_pCrane->GetCraneMode(), 0);
+    }
+    // A carriage-2 call of no own type runs carriage 1's transfer.
+    CMessage t;
+    t.SetIntParam("m_nMessageType", 8);
+    t.SetIntParam("m_nMessageType2", 0);
+    m_pCrane->m_nJobMessageType = 8;
+    EXPECT_EQ(m_pCrane->StartCarriageJob(&t, 1), 1);
+    EXPECT_EQ(m_pCrane->GetCraneMode(), 6);
+    // ... and refused for a cell outside the rack.
+    t.SetIntParam("m_nCraneBankDestination", 9);
+    t.SetIntParam("m_nCraneBayDestination", 1);
+    t.SetIntParam("m_nCraneLevelDestination", 1);
+    EXPECT_EQ(m_pCrane->StartCarriageJob(&t, 1), 0);
+}
+
+TEST_F(GyrdCrane2Test, ChutesStayWhenTheRackIsClearedAndTakeTheirLoads)
+{
+    BuildChutes();
+    ASSERT_NE(Chute(1, 2, 1), nullptr);
+    const std::size_t nChutes = m_pCrane->m_WorkList.size() + m_pCrane->m_WorkList2.size();
+    for (int nBay : {4, 5, 6})
+    {
+        CGLElement* p = m_doc.CreatePallet();
+        p->SetLocation(1, nBay, 4);
+        ASSERT_TRUE(m_pCrane->AddRackPallet1(p));
+    }
+    EXPECT_EQ(m_pCrane->m_WorkList.size() + m_pCrane->m_WorkList2.size(), nChutes + 3);
+    m_pCrane->ClearRack();
+    EXPECT_EQ(m_pCrane->m_WorkList.size() + m_pCrane->m_WorkList2.size(), nChutes);
+    EXPECT_NE(Chute(1, 2, 1), nullptr);
+
+    // A load named for a chute is carried there and put into it.
+    m_pCrane->SetTrackMode(0);
+    CGLElement* pLoad = m_doc.CreatePallet();
+    pLoad->m_strBarCode = Chute(1, 2, 1)->m_strBarCode;
+    ASSERT_TRUE(m_pCrane->TakeLoad(pLoad));
+    EXPECT_EQ(pLoad->m_nBank, 1);
+    EXPECT_EQ(pLoad->m_nBay, 2);
+    EXPECT_EQ(pLoad->m_nLevel, 1);
+    EXPECT_EQ(m_pCrane->GetCraneMode(), 6);
+    // While platform 1 holds it a second load stays where it is.
+    CGLElement* pSecond = m_doc.CreatePallet();
+    EXPECT_FALSE(m_pCrane->TakeLoad(pSecond));
+    m_pCrane->m_bTravelArrived = m_pCrane->m_bLiftArrived = 1;
+    EXPECT_TRUE(m_pCrane->SendFinishStoring());
+    EXPECT_EQ(m_pCrane->GetPlatformLoad1(), nullptr);
+    EXPECT_EQ(m_pCrane->GetCraneMode(), 0);
+    ASSERT_EQ(Chute(1, 2, 1)->GetWorkList().size(), 1u);
+    EXPECT_EQ(Chute(1, 2, 1)->GetWorkList().front(), pLoad);
+    m_doc.RemoveElement(pSecond, 1);
+}
+
+TEST_F(GyrdCrane2Test, TheChuteApproachEndsAtTheChutesBay)
+{
+    BuildChutes();
+    CGLElement* pPallet = m_doc.CreatePallet();
+    pPallet->SetLocation(2, 7, 4);
+    ASSERT_TRUE(m_pCrane->AddRackPallet2(pPallet));
+    m_pCrane->SetCraneMode(17);
+    m_pCrane->m_pJobPallet = pPallet;
+    m_pCrane->m_pJobTarget = Chute(1, 3, 2);
+    ASSERT_NE(m_pCrane->m_pJobTarget, nullptr);
+    ASSERT_TRUE(m_pCrane->StartChuteApproach());
+    EXPECT_FLOAT_EQ(m_pCrane->m_fTravelTarget, 3.3f);
+    EXPECT_EQ(m_pCrane->GetCraneMode(), 18);
+    EXPECT_EQ(m_pCrane->GetPlatformLoad1(), pPallet);
+}

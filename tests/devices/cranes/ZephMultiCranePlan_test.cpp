@@ -1,0 +1,532 @@
+#include "control/GLIOSection2.h"
+#include "devices/cranes/GLZephMultiCrane.h"
+#include "document/QoremuDoc.h"
+#include "elements/BASEWork.h"
+#include "kernel/Message.h"
+#include "kernel/MessageParam.h"
+#include "platform/Messages.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+using Cell = std::tuple<int, int, int>;
+
+// A double-deep double-carriage crane with a double fork, 4 x 10 x 5 cells, no fork strokes
+// (TrackMode 0), with an entry "IN".
+class ZephPlanTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pCrane = new CGLZephMultiCrane;
+        m_pCrane->m_strName = "ZEPH_1";
+        m_pCrane->SetDocument(&m_doc);
+        m_doc.AddElement(m_pCrane, true);
+        m_pCrane->SetDoubleRack(1);
+        m_pCrane->SetDoubleFork(1);
+        m_pCrane->SetTrackMode(0);
+        m_pEntry = new CGLIOSection2;
+        m_pEntry->m_strName = "IN";
+        m_pEntry->SetDocument(&m_doc);
+        m_doc.AddElement(m_pEntry, true);
+        m_pCrane->AttachIOSection(m_pEntry);
+    }
+    CGLElement* Pallet(int nBank, int nBay, int nLevel, const std::string& strName = {})
+    {
+        CGLElement* p = m_doc.CreatePallet();
+        if (!strName.empty())
+            p->m_strName = strName;
+        p->SetLocation(nBank, nBay, nLevel);
+        EXPECT_TRUE(m_pCrane->AddRackPalletN(p, nBank));
+        return p;
+    }
+    static CMessage* Storing(Cell c, int nMode = 4)
+    {
+        auto* p = new CMessage;
+        p->SetCommand("AddToWorkList");
+        p->SetIntParam("m_nMessageType", 2);
+        p->SetIntParam("m_nNyuSyukoMode", nMode);
+        p->SetIntParam("m_nBank", std::get<0>(c));
+        p->SetIntParam("m_nBay", std::get<1>(c));
+        p->SetIntParam("m_nLevel", std::get<2>(c));
+        p->SetStringParam("m_strDestinationElementName", "IN");
+        p->SetFloatParam("m_fYDestination", 1.0f);
+        p->SetFloatParam("PalletSize", 1.0f);
+        return p;
+    }
+    static CMessage* PairStoring(Cell c1, Cell c2)
+    {
+        CMessage* p = Storing(c1, 8);
+        p->SetIntParam("m_nMessageType2", 2);
+        p->SetIntParam("m_nBank2", std::get<0>(c2));
+        p->SetIntParam("m_nBay2", std::get<1>(c2));
+        p->SetIntParam("m_nLevel2", std::get<2>(c2));
+        p->SetStringParam("m_strDestinationElementName2", "IN");
+        p->SetFloatParam("m_fYDestination2", 1.0f);
+        return p;
+    }
+    static CMessage* Retrieval(int nMode = 3)
+    {
+        auto* p = new CMessage;
+        p->SetIntParam("m_nMessageType", 3);
+        p->SetIntParam("m_nNyuSyukoMode", nMode);
+        return p;
+    }
+    CQoremuDoc m_doc;
+    CGLZephMultiCrane* m_pCrane = nullptr;
+    CGLIOSection2* m_pEntry = nullptr;
+};
+} // namespace
+
+TEST_F(ZephPlanTest, TheQueueDropsOnlyAnOldRetrievalAndPairsNeedTheDoubleFork)
+{
+    for (int i = 0; i < 201; ++i)
+        m_pCrane->ReceiveTransportInstruction(Storing({1, 1, 1}));
+    m_pCrane->ReceiveTransportInstruction(Storing({1, 2, 1}));
+    EXPECT_EQ(m_pCrane->m_InstructionQueue.size(), 202u);
+    // With a retrieval at the head of 201 the head goes.
+    m_pCrane->ResetForRun();
+    m_pCrane->ReceiveTransportInstruction(Retrieval());
+    for (int i = 0; i < 200; ++i)
+        m_pCrane->ReceiveTransportInstruction(Storing({1, 1, 1}));
+    m_pCrane->ReceiveTransportInstruction(Storing({1, 2, 1}));
+    ASSERT_EQ(m_pCrane->m_InstructionQueue.size(), 201u);
+    EXPECT_EQ(m_pCrane->m_InstructionQueue.front()->GetIntParam("m_nMessageType"), 2);
+    // Without the double fork a pair is refused (and deleted); a single one is queued.
+    m_pCrane->ResetForRun();
+    m_pCrane->SetDoubleFork(0);
+    m_pCrane->ReceiveTransportInstruction(PairStoring({1, 1, 1}, {1, 2, 1}));
+    m_pCrane->ReceiveTransportInstruction(Storing({1, 1, 1}));
+    EXPECT_EQ(m_pCrane->m_InstructionQueue.size(), 1u);
+}
+
+TEST_F(ZephPlanTest, SelectionByModeAndThePowerOffTimer)
+{
+    CMessage* pOff = Storing({1, 1, 1});
+    pOff->SetFloatParam("m_fPowerOffTimer", 30.0f);
+    m_pCrane->ReceiveTransportInstruction(pOff);
+    m_pCrane->ReceiveTransportInstruction(Storing({1, 2, 1}));
+    EXPECT_EQ(m_pCrane->SelectInstruction(), nullptr);
+    EXPECT_EQ(m_pCrane->m_bPowerOffRunning, 1);
+    EXPECT_FLOAT_EQ(m_pCrane->m_fPowerOffLimit, 30.0f);
+    EXPECT_EQ(m_pCrane->m_InstructionQueue.size(), 2u);
+    // While the timer runs the step takes nothing.
+    EXPECT_EQ(m_pCrane->TransferStep(1.0f, 0, nullptr), 0);
+    EXPECT_TRUE(m_pCrane->m_ActionList.empty());
+    // The timer was used: the same instruction is served next time.
+    std::unique_ptr<CMessage> p(m_pCrane->SelectInstruction());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetIntParam("m_nBay"), 1);
+    // Mode 2 serves retrievals first, but only with pallets in the rack; other modes none.
+    m_pCrane->m_nInstructionSelectMode = 3;
+    EXPECT_EQ(m_pCrane->SelectInstruction(), nullptr);
+    m_pCrane->m_nInstructionSelectMode = 2;
+    std::unique_ptr<CMessage> q(m_pCrane->SelectInstruction());
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->GetIntParam("m_nMessageType"), 2);
+}
+
+TEST_F(ZephPlanTest, PairChecksEndBaysAndCarriageOrder)
+{
+    struct SCase
+    {
+        Cell c1, c2;
+        bool bPair;
+    };
+    for (const SCase& c : {SCase{{1, 4, 2}, {3, 4, 2}, false}, SCase{{3, 4, 2}, {1, 4, 2}, true},
+                           SCase{{2, 4, 2}, {4, 4, 2}, false}, SCase{{2, 4, 2}, {2, 4, 2}, false},
+                           SCase{{1, 4, 2}, {1, 5, 2}, true}, SCase{{1, 4, 2}, {3, 4, 3}, true}})
+    {
+        std::unique_ptr<CMessage> p(PairStoring(c.c1, c.c2));
+        EXPECT_EQ(m_pCrane->CanStorePair(p.get()), c.bPair);
+    }
+    std::unique_ptr<CMessage> single(Storing({1, 4, 2}));
+    single->SetIntParam("m_nBank2", 1);
+    single->SetIntParam("m_nBay2", 4);
+    single->SetIntParam("m_nLevel2", 2);
+    EXPECT_TRUE(m_pCrane->CanStorePair(single.get()));
+
+    // End bays: bay 10 of 10 marks the carriage; side by side at the end clears both.
+    struct SEnd
+    {
+        Cell c1, c2;
+        int b1, b2;
+    };
+    for (const SEnd& e : {SEnd{{1, 10, 2}, {1, 3, 2}, 1, 0}, SEnd{{1, 3, 2}, {1, 10, 2}, 0, 1},
+                          SEnd{{1, 11, 2}, {1, 10, 2}, 0, 0}, SEnd{{1, 10, 2}, {1, 10, 3}, 1, 1}})
+    {
+        m_pCrane->m_bEndBay1 = m_pCrane->m_bEndBay2 = 0;
+        std::unique_ptr<CMessage> p(PairStoring(e.c1, e.c2));
+        m_pCrane->MarkEndBays(p.get());
+        EXPECT_EQ(m_pCrane->m_bEndBay1, e.b1);
+        EXPECT_EQ(m_pCrane->m_bEndBay2, e.b2);
+    }
+
+    // The carriage order follows the side of the section: strictly below minus half the aisle.
+    m_pCrane->SetBayCount(10);
+    m_pCrane->SetRackCellLength(1.1f);
+    for (auto [f, n] : {std::pair{-5.5f, 0}, {-5.6f, 1}, {0.0f, 0}})
+    {
+        CMessage m;
+        m.SetFloatParam("ZDisplacement", f);
+        m_pCrane->SetCarriageOrderFromJob(&m);
+        EXPECT_EQ(m_pCrane->m_nCarriageOrder, n) << f;
+    }
+}
+
+TEST_F(ZephPlanTest, EscapeCellsAreChosenNearAndDeepFirst)
+{
+    // A single escape cell at the target itself is still examined: nothing was chosen yet.
+    m_pCrane->m_nTargetBank = 1, m_pCrane->m_nTargetBay = 4, m_pCrane->m_nTargetLevel = 2;
+    m_pCrane->SetCellMarks(1, 4, 2, CRANE_CELL_ESCAPE);
+    int b = 0, y = 0, l = 0;
+    ASSERT_TRUE(m_pCrane->FindEscapeCell(&b, &y, &l, 0));
+    // The bank-1 escape cell whose deep partner is empty and unmarked yields bank 3.
+    EXPECT_EQ(std::tie(b, y, l), std::make_tuple(3, 4, 2));
+    EXPECT_TRUE(m_pCrane->GetEscapeCells().empty());
+    // A deep cell holding a pallet: the near cell.
+    Pallet(3, 4, 2);
+    ASSERT_TRUE(m_pCrane->FindEscapeCell(&b, &y, &l, 0));
+    EXPECT_EQ(std::tie(b, y, l), std::make_tuple(1, 4, 2));
+    // Both full: no cell.
+    Pallet(1, 4, 2);
+    EXPECT_FALSE(m_pCrane->FindEscapeCell(&b, &y, &l, 0));
+    EXPECT_EQ(std::tie(b, y, l), std::make_tuple(0, 0, 0));
+
+    // A storing job behind a pallet reserves the escape cell; none gives state 2.
+    m_pCrane->m_nJobMessageType = 2;
+    Pallet(1, 7, 3, "FRONT");
+    EXPECT_EQ(m_pCrane->SetJobCell(3, 7, 3, 0), 1); // an escape is needed, no cell is free
+    EXPECT_EQ(m_pCrane->m_nEscapeState, CGLZephMultiCrane::ESCAPE_NO_CELL);
+    m_pCrane->SetCellMarks(2, 8, 3, CRANE_CELL_ESCAPE);
+    EXPECT_EQ(m_pCrane->SetJobCell(3, 7, 3, 0), 1);
+    EXPECT_EQ(m_pCrane->m_nEscapeState, CGLZephMultiCrane::ESCAPE_RESERVED);
+    EXPECT_EQ(std::tie(m_pCrane->m_nEscapeBank, m_pCrane->m_nEscapeBay, m_pCrane->m_nEscapeLevel),
+              std::make_tuple(4, 8, 3));
+    EXPECT_NE(m_pCrane->GetCellMark(4, 8, 3) & CRANE_CELL_STORING_RESERVED, 0);
+    EXPECT_EQ(m_pCrane->SetJobCell(1, 7, 3, 0), 0); // front banks have no front cell
+}
+
+TEST_F(ZephPlanTest, AbortsShowTheirStringsAndResetTheCrane)
+{
+    CScopedMessageRecorder recorder;
+    // A pair into one stack (front then deep) with the pair checks on: string 471 and a reset.
+    m_pCrane->m_bPairChecks = 1;
+    m_pCrane->ReceiveTransportInstruction(PairStoring({1, 5, 2}, {3, 5, 2}));
+    EXPECT_FALSE(m_pCrane->PlanNextJobZ());
+    ASSERT_EQ(recorder.GetCount(), 1u);
+    EXPECT_NE(recorder.GetMessages()[0].m_strText.find(LoadResourceString(471)), std::string::npos);
+    EXPECT_TRUE(m_pCrane->m_RunQueue.empty());
+    EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
+    EXPECT_EQ(m_pCrane->GetCellMark(1, 5, 2) & CRANE_CELL_STORING_RESERVED, 0);
+    // The other order passes and is queued as one pair job.
+    m_pCrane->ReceiveTransportInstruction(PairStoring({3, 5, 2}, {1, 5, 2}));
+    EXPECT_TRUE(m_pCrane->PlanNextJobZ());
+    ASSERT_EQ(m_pCrane->m_RunQueue.size(), 1u);
+    EXPECT_EQ(m_pCrane->m_RunQueue.front()->GetIntParam("m_nNyuSyukoMode"), 8);
+
+    // Without the double fork and without an escape cell: string 12538 with the cell.
+    m_pCrane->ResetForRun();
+    m_pCrane->SetDoubleFork(0);
+    m_pCrane->m_nTargetBank = 3, m_pCrane->m_nTargetBay = 12, m_pCrane->m_nTargetLevel = 4;
+    CMessage m;
+    m.SetIntParam("m_nNyuSyukoMode", 4);
+    m_pCrane->m_bEscape1 = 1;
+    m_pCrane->QueueJobsWithoutEscapeCell(&m);
+    ASSERT_EQ(recorder.GetCount(), 2u);
+    const std::string& strText = recorder.GetMessages()[1].m_strText;
+    EXPECT_NE(strText.find(LoadResourceString(12538) + "Location-3-12-4"), std::string::npos);
+    EXPECT_TRUE(m_pCrane->m_RunQueue.empty());
+    EXPECT_EQ(m_pCrane->m_bEscape1, 0);
+}
+
+TEST_F(ZephPlanTest, StoringBehindAPalletMovesItToAnEscapeCellFirst)
+{
+    m_pCrane->m_nRelocateIfBlocked = 0; // the wished cell stays the cell
+    Pallet(1, 5, 2, "FRONT");
+    m_pCrane->SetCellMarks(2, 9, 5, CRANE_CELL_ESCAPE);
+    m_pCrane->ReceiveTransportInstruction(Storing({3, 5, 2}));
+    ASSERT_TRUE(m_pCrane->PlanNextJobZ());
+    ASSERT_EQ(m_pCrane->m_RunQueue.size(), 2u); // the move out, the job; no way back
+    const CMessage* pOut = m_pCrane->m_RunQueue[0];
+    EXPECT_EQ(pOut->GetIntParam("m_nMessageType"), 9);
+    EXPECT_EQ(pOut->GetIntParam("m_nCraneBankOriginal"), 1);
+    EXPECT_EQ(pOut->GetIntParam("m_nCraneBankDestination"), 4);
+    EXPECT_EQ(pOut->GetIntParam("m_nCraneBayDestination"), 9);
+    const CMessage* pJob = m_pCrane->m_RunQueue[1];
+    EXPECT_EQ(pJob->GetIntParam("m_nNyuSyukoMode"), 4);
+    EXPECT_EQ(pJob->GetIntParam("m_nBank"), 3);
+}
+
+TEST_F(ZephPlanTest, ActionListsOfPairJobs)
+{
+    struct SCase
+    {
+        int nMode, nOrder;
+        Cell c1, c2;
+        const char *psz1, *psz2;
+        int bChange;
+        std::vector<int> actions;
+    };
+    const SCase cases[] = {
+        {8, 0, {1, 5, 3}, {1, 6, 3}, "IN", "IN", 0, {1, 8, 1, 9, 0}},
+        {8, 0, {1, 5, 3}, {1, 6, 3}, "IN", "IN2", 0, {1, 2, 4, 5, 1, 9, 0}},
+        {8, 1, {1, 5, 3}, {1, 6, 3}, "IN", "IN", 0, {1, 8, 1, 3, 4, 6, 0}},
+        {8, 1, {1, 6, 3}, {1, 5, 3}, "IN", "IN", 1, {1, 8, 4, 9, 0}},
+        {7, 0, {2, 4, 1}, {2, 9, 1}, "OUT", "OUT", 0, {1, 2, 4, 5, 1, 9, 0}},
+        {7, 0, {2, 4, 1}, {2, 5, 1}, "OUT", "OUT", 1, {4, 8, 1, 9, 0}},
+        {7, 0, {2, 4, 1}, {2, 5, 1}, "A", "B", 1, {4, 8, 1, 3, 4, 6, 0}},
+        {7, 0, {2, 4, 1}, {2, 6, 1}, "A", "B", 1, {4, 5, 1, 2, 1, 3, 4, 6, 0}},
+        {5, 0, {1, 4, 1}, {1, 5, 1}, "X", "X", 0, {1, 2, 4, 5, 1, 3, 4, 6, 0}},
+        {6, 0, {1, 4, 1}, {1, 5, 1}, "X", "X", 0, {1, 8, 1, 9, 0}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.nMode * 100 + c.nOrder * 10 + c.bChange);
+        CMessage m;
+        const bool bStoring = c.nMode == 8;
+        m.SetIntParam("m_nNyuSyukoMode", c.nMode);
+        m.SetIntParam("m_nMessageType", bStoring ? 2 : 3);
+        m.SetIntParam("m_nMessageType2", bStoring ? 2 : 3);
+        const char* names[2][3] = {
+            {"m_nBank", "m_nBay", "m_nLevel"},
+            {"m_nCraneBankDestination", "m_nCraneBayDestination", "m_nCraneLevelDestination"}};
+        const auto& n = names[bStoring ? 0 : 1];
+        m.SetIntParam(n[0], std::get<0>(c.c1));
+        m.SetIntParam(n[1], std::get<1>(c.c1));
+        m.SetIntParam(n[2], std::get<2>(c.c1));
+        m.SetIntParam(std::string(n[0]) + "2", std::get<0>(c.c2));
+        m.SetIntParam(std::string(n[1]) + "2", std::get<1>(c.c2));
+        m.SetIntParam(std::string(n[2]) + "2", std::get<2>(c.c2));
+        m.SetStringParam("m_strIOSecitionName", c.psz1);
+        m.SetStringParam("m_strIOSecitionName2", c.psz2);
+        m.SetBoolParam("bChangeActionList", c.bChange);
+        m_pCrane->m_nCarriageOrder = c.nOrder;
+        m_pCrane->m_ActionList.clear();
+        m_pCrane->MarkAdjacentPair(&m);
+        m_pCrane->BuildActionListZ(&m);
+        EXPECT_EQ(m_pCrane->m_ActionList, c.actions);
+        EXPECT_EQ(m_pCrane->m_bAdjacentPair, 0);
+    }
+    m_pCrane->m_ActionList.clear();
+    m_pCrane->BuildSingleActionList2();
+    EXPECT_EQ(m_pCrane->m_ActionList, (std::vector<int>{4, 5, 4, 6, 0}));
+}
+
+TEST_F(ZephPlanTest, TheMastStandsByTheCarriageOrder)
+{
+    m_pCrane->m_fCranePlatformLength = 1.5f;
+    struct SCase
+    {
+        int bDoubleFork, nOrder;
+        double dTarget;
+    };
+    for (const SCase& c : {SCase{1, 1, 4.5}, SCase{1, 0, 6.0}, SCase{0, 1, 6.0}, SCase{0, 0, 6.0}})
+    {
+        m_pCrane->SetDoubleFork(c.bDoubleFork);
+        m_pCrane->m_nCarriageOrder = c.nOrder;
+        m_pCrane->m_fTravelTarget = 6.0f;
+        m_pCrane->StartTravel();
+        EXPECT_DOUBLE_EQ(m_pCrane->m_TravelMotion.m_dTarget, c.dTarget)
+            << c.bDoubleFork << c.nOrder;
+    }
+    // Carriage 2 stands one platform length on with order 0, or with its load and two
+    // sections.
+    m_pCrane->m_fTravelTarget2 = 6.0f;
+    for (auto [nOrder, dTarget] : {std::pair{0, 4.5}, {1, 6.0}})
+    {
+        m_pCrane->m_nCarriageOrder = nOrder;
+        m_pCrane->StartTravel2Z();
+        EXPECT_DOUBLE_EQ(m_pCrane->m_TravelMotion.m_dTarget, dTarget);
+    }
+}
+
+TEST_F(ZephPlanTest, TheSecondForkFollowsTheFirstInAJointCycle)
+{
+    for (int nTrackMode : {1, 2})
+    {
+        SCOPED_TRACE(nTrackMode);
+        m_pCrane->SetTrackMode(nTrackMode);
+        m_pCrane->m_nJobMessageType = 2;
+        m_pCrane->m_nForkState = nTrackMode == 1 ? 4 : 2;
+        m_pCrane->m_bActionDone = 0;
+        int nSteps = 0;
+        while (m_pCrane->m_nForkState != 10 && nSteps++ < 1000)
+        {
+            float fDt = 0.05f;
+            m_pCrane->RunForkCycleBoth(fDt);
+            EXPECT_EQ(m_pCrane->m_nForkState2, m_pCrane->m_nForkState);
+            EXPECT_FLOAT_EQ(m_pCrane->m_fForkPosition2, m_pCrane->m_fForkPosition);
+            EXPECT_FLOAT_EQ(m_pCrane->m_fForkLift2, m_pCrane->m_fForkLift);
+            EXPECT_EQ(m_pCrane->m_bForkExtended2, m_pCrane->m_bForkExtended);
+        }
+        EXPECT_EQ(m_pCrane->m_nForkState, 10); // out and waiting for the loads
+        // Back without loads: the stop ends the action.
+        m_pCrane->m_nForkState = 3;
+        for (int i = 0; i < 1000 && m_pCrane->m_nForkState != 0; ++i)
+        {
+            float fDt = 0.05f;
+            m_pCrane->RunForkCycleBoth(fDt);
+            EXPECT_FLOAT_EQ(m_pCrane->m_fForkPosition2, m_pCrane->m_fForkPosition);
+        }
+        EXPECT_EQ(m_pCrane->m_nForkState2, 0);
+        EXPECT_EQ(m_pCrane->m_bActionDone, 1);
+    }
+}
+
+TEST_F(ZephPlanTest, APairIntoNeighbouringCellsIsStoredInLockStep)
+{
+    m_pCrane->SetRackCellLength(1.1f);
+    // The crane takes a job with carriage order 1: carriage 1 serves the higher bay.
+    m_pCrane->ReceiveTransportInstruction(PairStoring({1, 6, 3}, {1, 5, 3}));
+    CGLElement* pFirst = m_doc.CreatePallet();
+    CGLElement* pSecond = m_doc.CreatePallet();
+    std::vector<CGLElement*> loads = {pFirst, pSecond};
+    std::vector<int> seen;
+    for (int i = 0; i < 20000; ++i)
+    {
+        if (!loads.empty() && m_pCrane->IsReadyForLoad() && m_pCrane->AddLoad(loads.front()))
+            loads.erase(loads.begin());
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+        if (seen.empty() || seen.back() != m_pCrane->m_nCurrentAction)
+            seen.push_back(m_pCrane->m_nCurrentAction);
+        if (loads.empty() && m_pCrane->m_ActionList.empty() && m_pCrane->GetCraneMode() == 0 &&
+            m_pCrane->GetCraneMode2() == 0)
+            break;
+    }
+    EXPECT_TRUE(loads.empty());
+    EXPECT_EQ(seen, (std::vector<int>{1, 8, 1, 9, 0}));
+    EXPECT_EQ(m_pCrane->GetCell(1, 6, 3), pFirst);
+    EXPECT_EQ(m_pCrane->GetCell(1, 5, 3), pSecond);
+    EXPECT_EQ(m_pCrane->m_nCarriageOrder, 1); // back to its rest value at the end
+}
+
+TEST_F(ZephPlanTest, JobMessagesBuiltFromAnInstruction)
+{
+    using SCell = CGLMultiCrane::SCell;
+    // No branch: a message without parameters.
+    for (int nType : {9, 10, 0})
+    {
+        CMessage s;
+        if (nType != 0)
+            s.SetIntParam("m_nMessageType", nType);
+        std::unique_ptr<CMessage> a(m_pCrane->MakeSingleJobFromHalf1({1, 1, 1}, &s));
+        std::unique_ptr<CMessage> b(m_pCrane->MakeFrontRelocationJob1({3, 1, 1}, &s));
+        EXPECT_EQ(a->GetParamCount(), 0) << nType;
+        EXPECT_EQ(b->GetParamCount(), 0) << nType;
+    }
+    // The destination kept from before the section's frame wins when it is not 0.
+    for (auto [fOld, fExpected] : {std::pair{0.0f, 3.3f}, {1.1f, 1.1f}})
+    {
+        CMessage s;
+        s.SetIntParam("m_nMessageType", 2);
+        s.SetFloatParam("m_fXDestination", 3.3f);
+        s.SetFloatParam("m_fXDestinationOld", fOld);
+        s.SetIntParam("m_nPriority", 7);
+        std::unique_ptr<CMessage> m(m_pCrane->MakeSingleJob({2, 3, 4}, &s));
+        EXPECT_FLOAT_EQ(static_cast<float>(m->GetFloatParam("m_fXDestination")), fExpected);
+        EXPECT_EQ(m->GetIntParam("m_nNyuSyukoMode"), 4);
+        EXPECT_EQ(m->GetIntParam("m_nBay"), 3);
+        EXPECT_EQ(m->FindParam("m_nPriority"), nullptr);
+    }
+    // A pair of a retrieval and a storing half is built as a storing pair.
+    {
+        CMessage s;
+        s.SetIntParam("m_nMessageType", 3);
+        s.SetIntParam("m_nMessageType2", 2);
+        s.SetIntParam("m_nPriority", 7);
+        s.SetStringParam("m_strPalletName2", "P2");
+        std::unique_ptr<CMessage> m(m_pCrane->MakePairJob({1, 2, 3}, {2, 2, 3}, &s));
+        EXPECT_EQ(m->GetIntParam("m_nNyuSyukoMode"), 8);
+        EXPECT_EQ(m->GetIntParam("m_nBank2"), 2);
+        EXPECT_EQ(m->GetStringParam("m_strPalletName2"), "P2");
+        EXPECT_EQ(m->FindParam("m_nPriority"), nullptr);
+    }
+    // Exchanged carriages: carriage 1 takes cell 2 with half 2's job.
+    {
+        CMessage s;
+        s.SetIntParam("m_nMessageType", 2);
+        s.SetIntParam("m_nMessageType2", 2);
+        s.SetStringParam("m_strPalletName", "ONE");
+        s.SetStringParam("m_strPalletName2", "TWO");
+        s.SetBoolParam("bChangeActionList", 1);
+        std::unique_ptr<CMessage> m(m_pCrane->MakeSwappedPairJob({3, 4, 2}, {1, 5, 2}, &s));
+        EXPECT_EQ(std::make_tuple(m->GetIntParam("m_nBank"), m->GetIntParam("m_nBay"),
+                                  m->GetIntParam("m_nLevel")),
+                  std::make_tuple(1, 5, 2));
+        EXPECT_EQ(std::make_tuple(m->GetIntParam("m_nBank2"), m->GetIntParam("m_nBay2"),
+                                  m->GetIntParam("m_nLevel2")),
+                  std::make_tuple(3, 4, 2));
+        EXPECT_EQ(m->GetStringParam("m_strPalletName"), "TWO");
+        EXPECT_EQ(m->GetStringParam("m_strPalletName2"), "ONE");
+        EXPECT_EQ(m->GetBoolParam("bChangeActionList"), 0);
+    }
+    // Storing behind a pallet: carriage 2 lifts the front pallet and sets it back.
+    {
+        m_pCrane->SetRackCellLength(1.1f);
+        CMessage s;
+        s.SetIntParam("m_nMessageType", 2);
+        s.SetStringParam("m_strDestinationElementName", "IN");
+        std::unique_ptr<CMessage> m(m_pCrane->MakeFrontRelocationJob1(SCell{3, 7, 2}, &s));
+        EXPECT_EQ(m->GetIntParam("m_nNyuSyukoMode"), 5);
+        EXPECT_EQ(m->GetIntParam("m_nMessageType2"), 9);
+        EXPECT_EQ(std::make_tuple(m->GetIntParam("m_nCraneBankOriginal2"),
+                                  m->GetIntParam("m_nCraneBayOriginal2"),
+                                  m->GetIntParam("m_nCraneLevelOriginal2")),
+                  std::make_tuple(1, 7, 2));
+        EXPECT_EQ(std::make_tuple(m->GetIntParam("m_nCraneBankDestination2"),
+                                  m->GetIntParam("m_nCraneBayDestination2"),
+                                  m->GetIntParam("m_nCraneLevelDestination2")),
+                  std::make_tuple(1, 7, 2));
+        EXPECT_FLOAT_EQ(static_cast<float>(m->GetFloatParam("m_fXDestination2")), 7.7f);
+        EXPECT_EQ(m->GetIntParam("m_nBank"), 3);
+        EXPECT_EQ(m->GetStringParam("m_strDestinationElementName2"), "IN");
+    }
+}
+
+TEST_F(ZephPlanTest, ALiftedPalletTakesItsCarriagesDepalletizingCount)
+{
+    for (auto [nCarriage, nMark] : {std::pair{1, -1}, {0, 4}})
+    {
+        CGLElement* p = Pallet(2, 3 + nCarriage, 1);
+        auto* pWork = dynamic_cast<CBASEWork*>(p);
+        ASSERT_NE(pWork, nullptr);
+        pWork->SetDepalletizeCount(9);
+        (nCarriage == 0 ? m_pCrane->m_nPalletMark1 : m_pCrane->m_nPalletMark2) = nMark;
+        (nCarriage == 0 ? m_pCrane->m_pJobPallet : m_pCrane->m_pJobPallet2) = p;
+        ASSERT_TRUE(nCarriage == 0 ? m_pCrane->PickWithMark(0) : m_pCrane->PickJobPallet2());
+        EXPECT_EQ(pWork->GetDepalletizeCount(), nMark);
+        EXPECT_EQ(nCarriage == 0 ? m_pCrane->GetPlatformLoad1() : m_pCrane->GetPlatformLoad2(), p);
+    }
+}
+
+TEST_F(ZephPlanTest, ARetrievalWithReturnWritesThePalletsTextsAndCount)
+{
+    CGLElement* p = Pallet(2, 4, 3, "RET");
+    auto* m = new CMessage;
+    m->SetIntParam("m_nMessageType2", 6);
+    m->SetIntParam("m_nCraneBankDestination2", 2);
+    m->SetIntParam("m_nCraneBayDestination2", 4);
+    m->SetIntParam("m_nCraneLevelDestination2", 3);
+    m->SetStringParam("m_strIOSecitionName2", "IN");
+    m->SetStringParam("m_strDestination2", "PLAIN");
+    m->SetStringParam("m_strPalletDestination2", "PALLET");
+    m->SetStringParam("m_strShiwakeCode2", "S7");
+    m->SetStringParam("BatchID2", "B2");
+    m->SetIntParam("m_nDepalltizeCount2", 0);
+    std::unique_ptr<CMessage> owned(m);
+    ASSERT_EQ(m_pCrane->StartCarriageJob(m, 1), 1);
+    EXPECT_EQ(m_pCrane->GetCraneMode2(), 13);
+    EXPECT_EQ(m_pCrane->m_pJobPallet2, p);
+    EXPECT_EQ(p->m_strDestination, "PALLET");
+    EXPECT_EQ(p->GetBatchID(), "B2");
+    EXPECT_EQ(m_pCrane->m_nPalletMark2, 0);
+    // A cell outside the rack is refused.
+    m->SetIntParam("m_nCraneBankDestination2", 7);
+    EXPECT_EQ(m_pCrane->StartCarriageJob(m, 1), 0);
+}

@@ -1,0 +1,443 @@
+#include "devices/cranes/GLZephMultiCrane.h"
+#include "document/QoremuDoc.h"
+#include "elements/ElementProperty.h"
+#include "elements/TypeDefaults.h"
+#include "kernel/Message.h"
+#include "kernel/MessageParam.h"
+#include "kernel/TimerManager.h"
+#include "platform/Archive.h"
+#include "platform/Profile.h"
+#include "tests/support/ModelFixtures.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+using Cell = std::tuple<int, int, int>;
+
+// A double-deep double-carriage crane of 4 x 10 x 5 cells in a document.
+class ZephCraneTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pCrane = new CGLZephMultiCrane;
+        m_pCrane->m_strName = "ZEPH_1";
+        m_pCrane->SetDocument(&m_doc);
+        m_doc.AddElement(m_pCrane, true);
+        m_pCrane->SetDoubleRack(1);
+        m_pCrane->SetTrackMode(0);
+    }
+    CGLElement* Pallet(int nBank, int nBay, int nLevel, const std::string& strName,
+                       const std::string& strCode = {})
+    {
+        CGLElement* p = m_doc.CreatePallet();
+        p->m_strName = strName;
+        p->m_strBarCode = strCode;
+        p->SetLocation(nBank, nBay, nLevel);
+        EXPECT_TRUE(m_pCrane->AddRackPalletN(p, nBank)) << strName;
+        return p;
+    }
+    int Mark(int b, int y, int l) const { return m_pCrane->GetCellMark(b, y, l); }
+    CQoremuDoc m_doc;
+    CGLZephMultiCrane* m_pCrane = nullptr;
+};
+
+std::vector<std::string> SectionLines(const std::string& strFile, const std::string& strSection)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(strFile);
+    std::string strLine;
+    bool bIn = false;
+    while (std::getline(in, strLine))
+    {
+        if (!strLine.empty() && strLine.back() == '\r')
+            strLine.pop_back();
+        if (!strLine.empty() && strLine[0] == '[')
+            bIn = strLine == "[" + strSection + "]";
+        else if (bIn && strLine.find('=') != std::string::npos)
+            lines.push_back(strLine);
+    }
+    return lines;
+}
+} // namespace
+
+TEST(CGLZephMultiCrane, ANewCraneHasASingleForkAndItsOwnDefaults)
+{
+    CGLZephMultiCrane c;
+    EXPECT_EQ(c.GetDoubleFork(), 0);
+    EXPECT_EQ(c.m_nReserved, 3);
+    EXPECT_EQ(c.m_nCarriageOrder, 1);
+    EXPECT_EQ(c.m_nEscapeState, 0);
+    EXPECT_EQ(c.m_nPalletMark1, -1);
+    EXPECT_EQ(c.m_nPalletMark2, -1);
+    EXPECT_EQ(c.m_bSameIOSection, 0);
+    EXPECT_EQ(c.m_bMarkEscapeCells, 0);
+    EXPECT_EQ(c.m_nPlatformLengthWord, 1);
+    EXPECT_FLOAT_EQ(c.m_fCranePlatformLength, c.m_fRackCellLength);
+    // A double-deep rack gets no fixed escape cells: the user marks them.
+    c.SetDoubleRack(1);
+    for (int n = 0; n < c.GetCellCount(); ++n)
+        EXPECT_EQ(c.m_CellFlags[static_cast<std::size_t>(n)] & CRANE_CELL_ESCAPE, 0);
+}
+
+TEST_F(ZephCraneTest, MarksOneAndEightLiveInTheirListsTwoAndFourStay)
+{
+    m_pCrane->SetCellMarks(1, 2, 3, CRANE_CELL_DISABLED);
+    m_pCrane->SetCellMarks(3, 4, 2, CRANE_CELL_ESCAPE);
+    m_pCrane->SetCellMarks(2, 5, 1, CRANE_CELL_ESCAPE | CRANE_CELL_DISABLED);
+    m_pCrane->SetCellMarks(4, 1, 1, CRANE_CELL_STORING_RESERVED);
+    m_pCrane->SetCellMarks(1, 9, 5, CRANE_CELL_RETRIEVAL_RESERVED | CRANE_CELL_ESCAPE);
+    m_pCrane->SaveCellMarks();
+    EXPECT_EQ(m_pCrane->GetBlockedCells().size(), 2u);
+    EXPECT_EQ(m_pCrane->GetEscapeCells().size(), 3u);
+    m_pCrane->RestoreCellMarks();
+    EXPECT_TRUE(m_pCrane->GetEscapeCells().empty());
+    EXPECT_EQ(Mark(1, 2, 3), CRANE_CELL_DISABLED);
+    EXPECT_EQ(Mark(3, 4, 2), CRANE_CELL_ESCAPE);
+    EXPECT_EQ(Mark(2, 5, 1), CRANE_CELL_ESCAPE | CRANE_CELL_DISABLED);
+    EXPECT_EQ(Mark(1, 9, 5), CRANE_CELL_RETRIEVAL_RESERVED | CRANE_CELL_ESCAPE);
+    // With both lists empty marks 1 and 8 go, 2 and 4 stay.
+    m_pCrane->RestoreCellMarks();
+    EXPECT_EQ(Mark(1, 2, 3), 0);
+    EXPECT_EQ(Mark(3, 4, 2), 0);
+    EXPECT_EQ(Mark(4, 1, 1), CRANE_CELL_STORING_RESERVED);
+    EXPECT_EQ(Mark(1, 9, 5), CRANE_CELL_RETRIEVAL_RESERVED);
+}
+
+TEST_F(ZephCraneTest, EditStatesKnownEscapeCellsAndCellsOutsideTheRack)
+{
+    struct SCase
+    {
+        int nMark, nState;
+        bool bUnmarked;
+    };
+    for (const SCase& c : {SCase{0, 1, true}, SCase{8, 8, true}, SCase{9, 0, false},
+                           SCase{1, 0, false}, SCase{2, 1, false}, SCase{12, 8, false}})
+    {
+        SCOPED_TRACE(c.nMark);
+        m_pCrane->SetCellMarks(2, 3, 4, c.nMark);
+        EXPECT_EQ(m_pCrane->EditStateOfCell(2, 3, 4), c.nState);
+        EXPECT_EQ(m_pCrane->IsCellUnmarked(2, 3, 4), c.bUnmarked);
+    }
+    // Outside the rack a cell reads as blocked and takes no writes.
+    for (Cell c : {Cell{0, 1, 1}, Cell{5, 1, 1}, Cell{1, 11, 1}, Cell{1, 1, 6}, Cell{-1, -1, -1}})
+    {
+        const auto [b, y, l] = c;
+        m_pCrane->SetCellMarks(b, y, l, CRANE_CELL_ESCAPE);
+        EXPECT_EQ(Mark(b, y, l), CRANE_CELL_DISABLED);
+        EXPECT_FALSE(m_pCrane->IsCellUnmarked(b, y, l));
+    }
+    // The known escape cells run from the highest cell index down; no boxes are made yet.
+    m_pCrane->SetCellMarks(2, 3, 4, 0);
+    EXPECT_EQ(m_pCrane->ListKnownEscapeCells(), 0);
+    m_pCrane->SetCellMarks(1, 1, 1, CRANE_CELL_ESCAPE);
+    m_pCrane->SetCellMarks(4, 10, 5, CRANE_CELL_ESCAPE);
+    m_pCrane->SetCellMarks(3, 2, 1, CRANE_CELL_ESCAPE | CRANE_CELL_DISABLED);
+    m_pCrane->CreateEditLocationBoxes(1);
+    const auto& known = m_pCrane->GetKnownEscapeCells();
+    ASSERT_EQ(known.size(), 3u);
+    EXPECT_EQ(known[0].nBank, 4);
+    EXPECT_EQ(known[1].nBank, 3);
+    EXPECT_EQ(known[2].nBank, 1);
+    EXPECT_TRUE(m_pCrane->m_ChildList.empty());
+}
+
+TEST_F(ZephCraneTest, PalletsAreFoundOverTheFourListsInOrder)
+{
+    Pallet(3, 2, 2, "DEEP", "SAME");
+    Pallet(2, 4, 1, "FRONT", "SAME");
+    Pallet(4, 6, 3, "OTHER", "X");
+    std::string strArea = "old";
+    int b = 9, y = 9, l = 9;
+    m_pCrane->SetJobArea("AREA");
+    ASSERT_TRUE(m_pCrane->FindPalletLocationByBarCode("SAME", strArea, b, y, l, 0));
+    EXPECT_EQ(std::tie(b, y, l), std::make_tuple(2, 4, 1));
+    EXPECT_EQ(strArea, "AREA");
+    // Reserving passes over a reserved pallet: the second time the bank-3 one answers.
+    ASSERT_TRUE(m_pCrane->FindPalletLocationByBarCode("SAME", strArea, b, y, l, 1));
+    EXPECT_EQ(b, 2);
+    ASSERT_TRUE(m_pCrane->FindPalletLocationByBarCode("SAME", strArea, b, y, l, 1));
+    EXPECT_EQ(std::tie(b, y, l), std::make_tuple(3, 2, 2));
+    EXPECT_FALSE(m_pCrane->FindPalletLocationByBarCode("SAME", strArea, b, y, l, 1));
+    EXPECT_EQ(std::tie(b, y, l), std::make_tuple(0, 0, 0));
+    EXPECT_EQ(strArea, "");
+    EXPECT_FALSE(m_pCrane->FindPalletLocationByBarCode("same", strArea, b, y, l, 0));
+    // A bank offset reports bank 1 as the offset.
+    Pallet(1, 1, 1, "ONE", "B1");
+    m_pCrane->SetFirstBank(11);
+    ASSERT_TRUE(m_pCrane->FindPalletLocationByBarCode("B1", strArea, b, y, l, 0));
+    EXPECT_EQ(b, 11);
+
+    ASSERT_NE(m_pCrane->FindPalletAtCell(4, 6, 3), nullptr);
+    EXPECT_EQ(m_pCrane->FindPalletAtCell(4, 6, 3)->m_strName, "OTHER");
+    EXPECT_EQ(m_pCrane->FindPalletAtCell(4, 6, 2), nullptr);
+    b = y = l = -7;
+    m_pCrane->FindPalletCellByName("deep", &b, &y, &l);
+    EXPECT_EQ(std::tie(b, y, l), std::make_tuple(-7, -7, -7));
+    m_pCrane->FindPalletCellByName("DEEP", &b, &y, &l);
+    EXPECT_EQ(std::tie(b, y, l), std::make_tuple(3, 2, 2));
+}
+
+TEST_F(ZephCraneTest, StoringCellsKeepDeepCellsBehindPalletsForEscapeMoves)
+{
+    m_pCrane->m_nRelocateIfBlocked = 0;
+    Pallet(1, 4, 2, "FRONT");
+    CMessage m;
+    // A wished deep cell behind a pallet is accepted as an escape job.
+    int b = 3, y = 4, l = 2;
+    ASSERT_TRUE(m_pCrane->ChooseStoringCell1(&b, &y, &l, &m));
+    EXPECT_EQ(std::tie(b, y, l), std::make_tuple(3, 4, 2));
+    EXPECT_EQ(m.GetIntParam("m_nBank"), 3);
+    EXPECT_EQ(m.GetIntParam("m_bEscape"), 1);
+    EXPECT_EQ(Mark(3, 4, 2), CRANE_CELL_STORING_RESERVED);
+    // Carriage 2 does not take the cell carriage 1 holds, nor does it mark its own.
+    CMessage m2;
+    b = 3, y = 4, l = 2;
+    EXPECT_FALSE(m_pCrane->ChooseStoringCell2(&b, &y, &l, &m2));
+    b = 3, y = 5, l = 2;
+    ASSERT_TRUE(m_pCrane->ChooseStoringCell2(&b, &y, &l, &m2));
+    EXPECT_EQ(m2.GetIntParam("m_nBay2"), 5);
+    EXPECT_EQ(Mark(3, 5, 2), 0);
+    // A wished deep cell with an empty front is taken as it is.
+    CMessage m3;
+    b = 4, y = 7, l = 1;
+    ASSERT_TRUE(m_pCrane->ChooseStoringCell1(&b, &y, &l, &m3));
+    EXPECT_EQ(m3.GetIntParam("m_bEscape"), 0);
+
+    // Escape cells: taken only by the one search allowed them.
+    EXPECT_FALSE(m_pCrane->CheckEscapeCellsFree());
+    m_pCrane->SetCellMarks(4, 7, 1, 0);
+    m_pCrane->SetCellMarks(3, 4, 2, 0);
+    m_pCrane->SetCellMarks(2, 1, 1, CRANE_CELL_ESCAPE);
+    m_pCrane->SetCellMarks(3, 4, 2, CRANE_CELL_ESCAPE); // its front holds a pallet
+    EXPECT_TRUE(m_pCrane->CheckEscapeCellsFree());
+    EXPECT_EQ(m_pCrane->m_bUseEscapeCells, 1);
+    m_pCrane->m_bUseEscapeCells = 0;
+    int fb = 2, fy = 1, fl = 1;
+    EXPECT_FALSE(m_pCrane->FindFreeCell(&fb, &fy, &fl));
+    EXPECT_TRUE(m_pCrane->IsCellFreeAndEmpty(3, 4, 2)); // asked by name, mark 8 does not block
+    EXPECT_FALSE(m_pCrane->HasMarkedEmptyCells(0));
+    m_pCrane->SetCellMarks(1, 9, 1, CRANE_CELL_DISABLED);
+    EXPECT_TRUE(m_pCrane->HasMarkedEmptyCells(0));
+    EXPECT_FALSE(m_pCrane->HasMarkedEmptyCells(1));
+}
+
+TEST_F(ZephCraneTest, RecordsReadBackWithTheTwelveValues)
+{
+    m_pCrane->SetDoubleFork(1);
+    m_pCrane->m_nInstructionSelectMode = 2;
+    m_pCrane->m_bPairChecks = 1;
+    m_pCrane->m_nCarriageOrder = 0;
+    m_pCrane->m_nEscapeState = 2;
+    m_pCrane->m_bEndBay2 = 1;
+    m_pCrane->m_nPalletMark1 = 4;
+    m_pCrane->m_nPalletMark2 = -1;
+    m_pCrane->m_bSameIOSection = 1;
+    m_pCrane->SetCellMarks(3, 2, 1, CRANE_CELL_ESCAPE);
+    m_pCrane->SetCellMarks(1, 5, 5, CRANE_CELL_DISABLED);
+    m_pCrane->m_ActionList = {1, 8, 1, 9, 0};
+    CArchive out;
+    out.WriteObject(m_pCrane);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pCopy(in.ReadObject(nullptr));
+    auto* p = dynamic_cast<CGLZephMultiCrane*>(pCopy.get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(p->m_bDoubleFork, 1);
+    EXPECT_EQ(p->m_nInstructionSelectMode, 2);
+    EXPECT_EQ(p->m_bPairChecks, 1);
+    EXPECT_EQ(p->m_nCarriageOrder, 0);
+    EXPECT_EQ(p->m_nEscapeState, 2);
+    EXPECT_EQ(p->m_bEndBay2, 1);
+    EXPECT_EQ(p->m_nPalletMark1, 4);
+    EXPECT_EQ(p->m_nPalletMark2, -1);
+    EXPECT_EQ(p->m_bSameIOSection, 1);
+    EXPECT_EQ(p->GetBankCount(), 4);
+    EXPECT_EQ(p->GetCellMark(3, 2, 1), CRANE_CELL_ESCAPE);
+    EXPECT_EQ(p->GetCellMark(1, 5, 5), CRANE_CELL_DISABLED);
+    EXPECT_EQ(p->GetCellMark(1, 1, 1), 0); // no fixed escape cells added on reading
+    EXPECT_EQ(p->m_ActionList, (std::vector<int>{1, 8, 1, 9, 0}));
+
+    // Impossible planning states and a newer schema are archive errors.
+    for (int nField : {0, 1, 2})
+    {
+        CGLZephMultiCrane bad;
+        bad.m_nCarriageOrder = nField == 0 ? 2 : 1;
+        bad.m_nEscapeState = nField == 1 ? 3 : 0;
+        bad.m_nInstructionSelectMode = nField == 2 ? -1 : 0;
+        CArchive w;
+        w.WriteObject(&bad);
+        CArchive r(w.GetBuffer());
+        EXPECT_THROW(std::unique_ptr<CObject>(r.ReadObject(nullptr)), CArchiveException) << nField;
+    }
+}
+
+namespace
+{
+// A schema-1 record of sub-version s: the crane base's record, the two-carriage fields and
+// lists, three (s = 1) or five (s = 2) values of this class, the action list.
+std::vector<std::uint8_t> OldZephRecord(int s, std::uint16_t nSchema = 1)
+{
+    CFixtureWriter w;
+    w.BeginObject("CGLZephMultiCrane", nSchema);
+    CGLZephMultiCrane source;
+    source.SetBankCount(4);
+    source.RestoreCellMarks();
+    source.RebuildCells();
+    source.CGLCrane::Serialize(w.m_ar);
+    w.Int(s);
+    for (int n : {2, 1, 0, 3, 1, 4}) // fork bank, escape out, done, action, started, fork bank 2
+        w.Int(n);
+    w.NullObject(); // carriage 2's target
+    w.Int(5);       // carriage 2's mode
+    w.Int(1);       // double rack
+    w.EmptyList();
+    w.EmptyList();
+    w.NullObject(); // carriage 2's pallet
+    w.Int(1);       // pairing mode
+    w.Int(2);       // platform count
+    w.Float(0.25f); // fork 2 position
+    w.Int(1);
+    w.Int(0);
+    w.Float(0.5f); // fork 2 lift
+    w.Float(12.0f);
+    w.Int(3); // fork 2 state
+    w.Float(40.0f);
+    CTimer timer;
+    timer.Serialize(w.m_ar);
+    for (int i = 0; i < 5; ++i)
+        w.EmptyList();
+    w.Int(1); // retrieval first
+    w.Int(1); // double fork
+    w.Int(1); // select mode
+    w.Int(1); // pair checks
+    if (s > 1)
+    {
+        w.Int(0); // carriage order
+        w.Int(2); // escape state
+    }
+    w.m_ar.WriteCount(2);
+    for (int n : {4, 0})
+    {
+        w.BeginObject("CMessage", 2);
+        CMessage m;
+        m.SetIntParam("m_nAction", n);
+        m.Serialize(w.m_ar);
+    }
+    return w.Bytes();
+}
+} // namespace
+
+TEST(CGLZephMultiCraneArchive, OldRecordsKeepTheirFieldsBySubVersion)
+{
+    struct SCase
+    {
+        int s;
+        int nOrder, nEscape;
+    };
+    for (const SCase& c : {SCase{1, 1, 0}, SCase{2, 0, 2}})
+    {
+        SCOPED_TRACE(c.s);
+        CArchive in(OldZephRecord(c.s));
+        std::unique_ptr<CObject> pObject(in.ReadObject(nullptr));
+        auto* p = dynamic_cast<CGLZephMultiCrane*>(pObject.get());
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(p->m_nCarriageOrder, c.nOrder);
+        EXPECT_EQ(p->m_nEscapeState, c.nEscape);
+        EXPECT_EQ(p->m_nForkBank, 2);
+        EXPECT_EQ(p->m_nForkBank2, 4);
+        EXPECT_EQ(p->m_nCraneMode2, 5);
+        EXPECT_EQ(p->GetBankCount(), 4);
+        EXPECT_EQ(p->m_nPlatformLengthWord, 2);
+        EXPECT_FLOAT_EQ(p->m_fForkPosition2, 0.25f);
+        EXPECT_FLOAT_EQ(p->m_fForkLift2, 0.5f);
+        EXPECT_EQ(p->m_nForkState2, 3);
+        EXPECT_FLOAT_EQ(p->m_fPairWaitTime, 40.0f);
+        EXPECT_EQ(p->m_bRetrievalFirst, 1);
+        EXPECT_EQ(p->m_bDoubleFork, 1);
+        EXPECT_EQ(p->m_nInstructionSelectMode, 1);
+        EXPECT_EQ(p->m_bPairChecks, 1);
+        EXPECT_EQ(p->m_ActionList, (std::vector<int>{4, 0}));
+        EXPECT_EQ(p->GetCellCount(), 4 * 10 * 5);
+    }
+    // A newer sub-version or schema is refused as an archive error.
+    for (auto [s, nSchema] : {std::pair{3, 1}, {0, 1}, {2, 3}})
+    {
+        SCOPED_TRACE(s * 10 + nSchema);
+        CArchive in(OldZephRecord(s, static_cast<std::uint16_t>(nSchema)));
+        EXPECT_THROW(std::unique_ptr<CObject>(in.ReadObject(nullptr)), CArchiveException);
+    }
+}
+
+TEST(CGLZephMultiCraneProfile, SectionMultiCraneIsWrittenAndReadBack)
+{
+    const std::string strFile = (std::filesystem::temp_directory_path() /
+                                 ("qoremu_zeph_profile_" + std::to_string(::getpid()) + ".ini"))
+                                    .string();
+    std::filesystem::remove(strFile);
+    CGLZephMultiCrane crane, read; // made before the profile file is named
+    const std::string strOld = GetProfileFileName();
+    SetProfileFileName(strFile);
+    crane.m_nBayCount = 12;
+    crane.m_Color5[1] = 0.4f;
+    crane.ExchangeProfileDefaults(0); // no file yet: made from this crane
+    FlushProfileCache();
+    std::vector<std::string> keys = SectionLines(strFile, "MultiCrane");
+    ASSERT_EQ(keys.size(), 40u);
+    EXPECT_EQ(keys[keys.size() - 3], "DoubleRack=FALSE");
+    EXPECT_EQ(keys[keys.size() - 2], "PalletVisible=TRUE");
+    EXPECT_EQ(keys.back(), "DoubleFork=FALSE");
+    for (const char* psz : {"BayCount=12", "Color_5_Green=102"})
+        EXPECT_NE(std::find(keys.begin(), keys.end(), psz), keys.end()) << psz;
+
+    // A double fork makes the platform one cell long, whatever the section says.
+    for (auto [pszKey, pszValue] : {std::pair{"DoubleFork", "TRUE"},
+                                    {"RackCellLength", "1.3"},
+                                    {"CranePlatformLength", "2.5"},
+                                    {"DoubleRack", "TRUE"},
+                                    {"LevelCount", "0"}})
+        WriteProfileString(strFile, "MultiCrane", pszKey, pszValue);
+    read.SetCellMarks(1, 1, 1, CRANE_CELL_ESCAPE);
+    read.ExchangeProfileDefaults(0);
+    EXPECT_EQ(read.GetDoubleFork(), 1);
+    EXPECT_FLOAT_EQ(read.m_fCranePlatformLength, 1.3f);
+    EXPECT_EQ(read.GetBankCount(), 4);
+    EXPECT_EQ(read.GetLevelCount(), 1);
+    EXPECT_EQ(read.GetCellCount(), 4 * 12 * 1);
+    EXPECT_EQ(read.GetCellMark(1, 1, 1), CRANE_CELL_ESCAPE); // kept over the new counts
+    // Without a double-deep rack the escape cells are dropped on reading.
+    WriteProfileString(strFile, "MultiCrane", "DoubleRack", "FALSE");
+    read.ExchangeProfileDefaults(0);
+    EXPECT_EQ(read.GetBankCount(), 2);
+    EXPECT_EQ(read.GetCellMark(1, 1, 1), 0);
+    SetProfileFileName(strOld);
+    std::filesystem::remove(strFile);
+}
+
+TEST(CGLZephMultiCraneProfile, PropertiesEndWithDoubleForkAndDoubleRack)
+{
+    CGLZephMultiCrane crane;
+    CPropertyList list;
+    crane.GetStandardProperties(list);
+    ASSERT_GE(list.GetCount(), 2);
+    EXPECT_EQ(list.GetAt(list.GetCount() - 2)->GetName(), "DoubleFork");
+    EXPECT_EQ(list.GetAt(list.GetCount() - 1)->GetName(), "DoubleRack");
+    // The rack property keeps the user's marks while the banks follow it.
+    crane.SetCellMarks(2, 3, 1, CRANE_CELL_DISABLED);
+    crane.SetDoubleRackProperty(1);
+    EXPECT_EQ(crane.GetBankCount(), 4);
+    EXPECT_EQ(crane.GetCellMark(2, 3, 1), CRANE_CELL_DISABLED);
+    crane.SetCellMarks(4, 3, 1, CRANE_CELL_ESCAPE);
+    crane.SetDoubleRackProperty(0);
+    EXPECT_EQ(crane.GetBankCount(), 2);
+    EXPECT_EQ(crane.GetCellMark(2, 3, 1), CRANE_CELL_DISABLED);
+}

@@ -1,0 +1,141 @@
+// The double-carriage crane model run headless: the pair storing job takes both boxes up at the
+// input section together and puts them away into their side-by-side cells together; a subscriber
+// hears "FinishStoring" twice. A reloaded copy runs alike.
+#include "devices/conveyors/GLShootConveyer.h"
+#include "devices/cranes/GLGyrdCrane2.h"
+#include "devices/cranes/GLZephMultiCrane.h"
+#include "document/QoremuDoc.h"
+#include "kernel/Message.h"
+#include "resources/generator/ModelBuilder.h"
+#include "tests/support/ModelTrace.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <tuple>
+#include <vector>
+
+void RegisterAllClasses();
+
+namespace
+{
+using Cell = std::tuple<int, int, int>;
+
+// Keeps the cell of every "FinishStoring" report (and owns the message).
+class CStoringWatcher : public CGLElement
+{
+public:
+    void ExecuteCommand(CMessage* p) override
+    {
+        if (p->GetCommand() == "ReportEvent" && p->GetEventName() == "FinishStoring")
+            m_Stored.emplace_back(p->GetIntParam("Bank"), p->GetIntParam("Bay"),
+                                  p->GetIntParam("Level"));
+        delete p;
+    }
+    std::vector<Cell> m_Stored;
+};
+
+struct SRun
+{
+    std::vector<std::pair<std::string, Cell>> rack;
+    std::vector<Cell> reported;
+    std::vector<int> actions; // the actions in the order they ran
+    std::vector<std::string> trace;
+};
+
+SRun RunModel(CQoremuDoc& doc, int nSeconds)
+{
+    SRun run;
+    CGLZephMultiCrane* pCrane = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pFound = dynamic_cast<CGLZephMultiCrane*>(p))
+            pCrane = pFound;
+    EXPECT_NE(pCrane, nullptr);
+    if (pCrane == nullptr)
+        return run;
+    CStoringWatcher watcher;
+    watcher.m_strName = "WATCH";
+    StartFixedStepRun(doc, 0.1, 0.1);
+    pCrane->AddNeighbour("WATCH", &watcher);
+    auto* pSubscribe = new CMessage;
+    pSubscribe->SetCommand("SetReportEvent");
+    pSubscribe->SetEventName("FinishStoring");
+    pSubscribe->SetOriginName("WATCH");
+    for (const char* psz : {"Bank", "Bay", "Level"})
+        pSubscribe->SetVariableParam(psz);
+    pCrane->ExecuteCommand(pSubscribe);
+    for (int i = 1; i <= nSeconds * 10; ++i)
+    {
+        doc.SimulationStep();
+        if (run.actions.empty() || run.actions.back() != pCrane->m_nCurrentAction)
+            run.actions.push_back(pCrane->m_nCurrentAction);
+        // Both forks work together: the platforms fill and empty in the same step.
+        EXPECT_EQ(pCrane->GetPlatformLoad1() != nullptr || pCrane->GetCraneMode() == 5,
+                  pCrane->GetPlatformLoad2() != nullptr || pCrane->GetCraneMode2() == 5)
+            << i;
+        if (i % 300 == 0)
+            AppendLoadTrace(doc, i, run.trace);
+    }
+    for (int nBank = 1; nBank <= 4; ++nBank)
+        for (const CGLElement* p : pCrane->RackList(nBank))
+            run.rack.emplace_back(p->m_strName, Cell{p->m_nBank, p->m_nBay, p->m_nLevel});
+    run.reported = watcher.m_Stored;
+    EXPECT_EQ(pCrane->GetCraneMode(), 0);
+    EXPECT_EQ(pCrane->GetCraneMode2(), 0);
+    EXPECT_TRUE(pCrane->m_RunQueue.empty());
+    EXPECT_TRUE(pCrane->m_InstructionQueue.empty()) << pCrane->m_InstructionQueue.size();
+    EXPECT_TRUE(pCrane->m_ActionList.empty());
+    EXPECT_EQ(pCrane->GetPlatformLoad1(), nullptr);
+    EXPECT_EQ(pCrane->GetPlatformLoad2(), nullptr);
+    pCrane->AddNeighbour("WATCH", nullptr);
+    return run;
+}
+} // namespace
+
+TEST(DoubleCarriageCraneModel, ThePairIsStoredInLockStepAndBothStoresAreReported)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildDoubleCarriageCraneModel(built);
+    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+    CQoremuDoc first;
+    ASSERT_TRUE(ReadModelBytes(first, bytes));
+    EXPECT_EQ(WriteModelBytes(first), bytes);
+    const SRun run = RunModel(first, 600);
+    ASSERT_EQ(run.rack.size(), 3u);
+    std::vector<Cell> cells;
+    for (const auto& [strName, cell] : run.rack)
+        cells.push_back(cell);
+    std::sort(cells.begin(), cells.end());
+    EXPECT_EQ(cells, (std::vector<Cell>{{1, 2, 1}, {1, 5, 3}, {1, 6, 3}}));
+    // Carriage 2's load is put away first, in the same step as carriage 1's.
+    EXPECT_EQ(run.reported, (std::vector<Cell>{{1, 5, 3}, {1, 6, 3}}));
+    EXPECT_EQ(run.actions, (std::vector<int>{1, 8, 1, 9, 0}));
+    CQoremuDoc second;
+    ASSERT_TRUE(ReadModelBytes(second, bytes));
+    EXPECT_EQ(RunModel(second, 600).trace, run.trace);
+}
+
+TEST(DoubleCarriageCraneModel, TheStorageSystemVariantStoresABoxIntoTheChuteItNames)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildStorageSystemDoubleCarriageModel(built);
+    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, bytes));
+    EXPECT_EQ(WriteModelBytes(doc), bytes);
+    CGLGyrdCrane2* pCrane = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pFound = dynamic_cast<CGLGyrdCrane2*>(p))
+            pCrane = pFound;
+    ASSERT_NE(pCrane, nullptr);
+    StartFixedStepRun(doc, 0.1, 0.1);
+    auto* pChute = dynamic_cast<CGLShootConveyer*>(pCrane->GetCell(1, 2, 1));
+    ASSERT_NE(pChute, nullptr);
+    for (int i = 0; i < 3000 && pChute->GetWorkList().empty(); ++i)
+        doc.SimulationStep();
+    ASSERT_EQ(pChute->GetWorkList().size(), 1u);
+    EXPECT_EQ(pChute->GetWorkList().front()->m_strBarCode, "bar-01-02-01");
+    EXPECT_EQ(pCrane->GetPlatformLoad1(), nullptr);
+}
