@@ -15,6 +15,8 @@
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
 #include "devices/loads/PickingCart.h"
+// Palletizing and depalletizing stations and the part store
+#include "devices/loads/PalletizingStation.h"
 
 #include "platform/Safeguards.h"
 
@@ -35,4 +37,6 @@ void RegisterLoadClasses(CRuntimeRegistry& reg)
     reg.Add<CGLPalletIDManager>();
     reg.Add<CGLTray>();
     reg.Add<CGLFromFilePartSource>();
+    // Palletizing and depalletizing stations and the part store
+    reg.Add<CGLPalletizingStation>();
 }
