@@ -17,6 +17,7 @@
 #include "devices/loads/PickingCart.h"
 // Palletizing and depalletizing stations and the part store
 #include "devices/loads/PalletizingStation.h"
+#include "devices/loads/PartStore.h"
 
 #include "platform/Safeguards.h"
 
@@ -39,4 +40,5 @@ void RegisterLoadClasses(CRuntimeRegistry& reg)
     reg.Add<CGLFromFilePartSource>();
     // Palletizing and depalletizing stations and the part store
     reg.Add<CGLPalletizingStation>();
+    reg.Add<CGLPartStore>();
 }
