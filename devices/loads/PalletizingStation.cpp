@@ -603,7 +603,7 @@ void CGLPalletizingStation::ShowContextMenu()
 
 // ---- Drawing ----
 
-void CGLPalletizingStation::DrawStation(CQoremuView* pView, float fLoadLift)
+void CGLPalletizingStation::DrawStation(CQoremuView* pView, float fLoadLift, bool bSections)
 {
     glPushMatrix();
     ApplyElementPlacement(this);
@@ -617,6 +617,10 @@ void CGLPalletizingStation::DrawStation(CQoremuView* pView, float fLoadLift)
         {
             glLoadName(static_cast<GLuint>(m_nId));
             DrawStationDeck(this, m_nDeckStyle, m_nShowMark1);
+            if (m_nForm == 0 && bSections)
+                for (CGLElement* p : {m_pInputSection, m_pOutputSection})
+                    if (p != nullptr)
+                        p->Draw(pView);
         }
     }
     glPopMatrix();
@@ -624,5 +628,5 @@ void CGLPalletizingStation::DrawStation(CQoremuView* pView, float fLoadLift)
 
 void CGLPalletizingStation::Draw(CQoremuView* pView)
 {
-    DrawStation(pView, 0.013333334f);
+    DrawStation(pView, 0.013333334f, true);
 }

@@ -104,7 +104,7 @@ protected:
     void WaitStep(float fDt);
     // The gap behind the last load on the deck (its X less half its length).
     float RoomBehindLast();
-    void DrawStation(CQoremuView* pView, float fLoadLift);
+    void DrawStation(CQoremuView* pView, float fLoadLift, bool bSections);
 
     std::string m_strSavedDestination;
     int m_nPalletizedCount = 0;

@@ -16,6 +16,7 @@
 #include "devices/loads/PartSource.h"
 #include "devices/loads/PickingCart.h"
 // Palletizing and depalletizing stations and the part store
+#include "devices/loads/DePalletizingStation.h"
 #include "devices/loads/PalletizingStation.h"
 #include "devices/loads/PartStore.h"
 
@@ -41,4 +42,5 @@ void RegisterLoadClasses(CRuntimeRegistry& reg)
     // Palletizing and depalletizing stations and the part store
     reg.Add<CGLPalletizingStation>();
     reg.Add<CGLPartStore>();
+    reg.Add<CGLDePalletizingStation>();
 }
