@@ -1,5 +1,6 @@
 #include "devices/loads/PartStore.h"
 
+#include "devices/loads/LoadShapes.h"
 #include "devices/loads/Pallet.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
@@ -320,12 +321,12 @@ void CGLPartStore::Draw(CQoremuView* pView)
     }
     if (bShape)
     {
-        glColor3f(m_fColor1R, m_fColor1G, m_fColor1B);
+        ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);
         glPushMatrix();
         glTranslatef(L / 2.0f, 0.0f, W / 2.0f);
         DrawBoxOnBase(L, H * 0.025f, W, 1); // the plate
         glPopMatrix();
-        glColor3f(m_fColor2R, m_fColor2G, m_fColor2B);
+        ApplyElementColor(this, m_fColor2R, m_fColor2G, m_fColor2B);
         const float fPostL = L * 0.02f, fPostW = W * 0.02f, fRail = H * 0.02f;
         auto box = [](float x, float z, float y, float sx, float sz, float sy)
         {

@@ -1,6 +1,8 @@
 // The deck drawing of the palletizing and depalletizing stations.
 #include "devices/loads/StationDeck.h"
 
+#include "devices/loads/LoadShapes.h"
+
 #include "elements/ElementDrawFrame.h"
 #include "geometry/GLSolids.h"
 
@@ -12,12 +14,16 @@ namespace
 {
 constexpr float kDeckThickness = 0.026666667f;
 constexpr float kRailHeight = 0.08f;
+
+// In colour 1: legs at both ends and the side rails under the deck; Form 0 adds three middle
+// legs and the lower rails.
+void DrawLegsAndRails(CGLElement* pStation, int nForm);
 } // namespace
 
 void DrawStationDeck(CGLElement* pStation, int nDeckStyle, int bArrow)
 {
     const float L = pStation->m_fLength, W = pStation->m_fWidth, H = pStation->m_fHeight;
-    glColor3f(pStation->m_fColor2R, pStation->m_fColor2G, pStation->m_fColor2B);
+    ApplyElementColor(pStation, pStation->m_fColor2R, pStation->m_fColor2G, pStation->m_fColor2B);
     if (nDeckStyle == 0)
     {
         glPushMatrix();
@@ -32,18 +38,26 @@ void DrawStationDeck(CGLElement* pStation, int nDeckStyle, int bArrow)
         DrawRollerRow(L, W, 6, 1);
         glPopMatrix();
     }
+    const int nForm = pStation->m_nForm;
+    if (nForm != 2)
+        DrawLegsAndRails(pStation, nForm);
     if (bArrow)
     {
+        // Last: the line drawing leaves the lighting on.
         glColor3f(1.0f, 0.0f, 0.0f);
         glPushMatrix();
         glTranslatef(L / 3.0f, H + kDeckThickness, 0.0f);
         DrawArrowLines(L / 3.0f, 2.0);
         glPopMatrix();
     }
-    const int nForm = pStation->m_nForm;
-    if (nForm == 2)
-        return;
-    glColor3f(pStation->m_fColor1R, pStation->m_fColor1G, pStation->m_fColor1B);
+}
+
+namespace
+{
+void DrawLegsAndRails(CGLElement* pStation, int nForm)
+{
+    const float L = pStation->m_fLength, W = pStation->m_fWidth, H = pStation->m_fHeight;
+    ApplyElementColor(pStation, pStation->m_fColor1R, pStation->m_fColor1G, pStation->m_fColor1B);
     const float fLeg = W / 15.0f;
     auto legs = [&](float x)
     {
@@ -74,6 +88,8 @@ void DrawStationDeck(CGLElement* pStation, int nDeckStyle, int bArrow)
         legs(L * f);
     rails(H * 0.2f);
 }
+
+} // namespace
 
 void DrawStationLoads(CGLElement* pStation, CQoremuView* pView, float fLift)
 {
