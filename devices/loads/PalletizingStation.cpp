@@ -308,7 +308,7 @@ void CGLPalletizingStation::WaitStep(float fDt)
     if (!m_WaitTimer.IsExpired())
         return;
     FinishPallet();
-    SendJobRequest("JobRequestConnect2", this, m_pHeldObject2, 0, std::string(), false);
+    SendJobRequest("JobRequestConnect2", this, GetEditArrow(), 0, std::string(), false);
     m_WaitTimer.Reset();
 }
 

@@ -97,6 +97,8 @@ public:
     CGLElement* GetOutputSection() const { return m_pOutputSection; }
 
 protected:
+    // The station's edit arrow (none in this class): the load of the wait-timeout request.
+    virtual CGLElement* GetEditArrow() { return nullptr; }
     // Files the job request for a complete pallet and stops the wait timer.
     void RequestPalletJob(CGLElement* pPallet);
     // Counts the time since the last placed load; on its expiry the pallet is completed and a

@@ -18,6 +18,7 @@
 // Palletizing and depalletizing stations and the part store
 #include "devices/loads/DePalletizingStation.h"
 #include "devices/loads/PalletizingStation.h"
+#include "devices/loads/PalletizingStation2.h"
 #include "devices/loads/PartStore.h"
 
 #include "platform/Safeguards.h"
@@ -41,6 +42,7 @@ void RegisterLoadClasses(CRuntimeRegistry& reg)
     reg.Add<CGLFromFilePartSource>();
     // Palletizing and depalletizing stations and the part store
     reg.Add<CGLPalletizingStation>();
+    reg.Add<CGLPalletizingStation2>();
     reg.Add<CGLPartStore>();
     reg.Add<CGLDePalletizingStation>();
 }
