@@ -17,6 +17,7 @@
 #include "devices/loads/PickingCart.h"
 // Palletizing and depalletizing stations and the part store
 #include "devices/loads/DePalletizingStation.h"
+#include "devices/loads/DePalletizingStation2.h"
 #include "devices/loads/PalletizingStation.h"
 #include "devices/loads/PalletizingStation2.h"
 #include "devices/loads/PartStore.h"
@@ -45,4 +46,5 @@ void RegisterLoadClasses(CRuntimeRegistry& reg)
     reg.Add<CGLPalletizingStation2>();
     reg.Add<CGLPartStore>();
     reg.Add<CGLDePalletizingStation>();
+    reg.Add<CGLDePalletizingStation2>();
 }
