@@ -207,9 +207,9 @@ int CGLDePalletizingStation::AddBox(CGLElement* pLoad)
     if (pLoad == nullptr)
         return 0;
     const float fHalf = pLoad->GetLength() * 0.5f;
-    if (m_WorkList.empty() ? !(fHalf < m_fLength)
-                           : !(fHalf < m_WorkList.back()->m_fPositionX -
-                                           m_WorkList.back()->GetLength() * 0.5f))
+    if (m_WorkList.empty()
+            ? !(fHalf < m_fLength)
+            : !(fHalf < m_WorkList.back()->m_fPositionX - m_WorkList.back()->GetLength() * 0.5f))
         return 0;
     const bool bWasEmpty = m_WorkList.empty();
     if (m_pDocument != nullptr)
@@ -273,8 +273,7 @@ int CGLDePalletizingStation::TransferStep(float fDt, int nFlag, CGLElement* pOri
     }
     if (bUnload)
         UnloadStep(h);
-    if (m_pNextDevice != nullptr && h->GetLinkWord() == 0 &&
-        h->m_fPositionX > m_fLength - 0.001f &&
+    if (m_pNextDevice != nullptr && h->GetLinkWord() == 0 && h->m_fPositionX > m_fLength - 0.001f &&
         m_pNextDevice->GetFreeRoom(this, h) > hLen * 0.5f && m_pNextDevice->AddBox(h))
     {
         m_WorkList.erase(m_WorkList.begin());
@@ -292,8 +291,8 @@ int CGLDePalletizingStation::TransferStep(float fDt, int nFlag, CGLElement* pOri
         {
             const float fGap = 0.1f * b->GetLength();
             const float fMove = v * fDt;
-            b->m_fPositionX += fFrontB + fMove > fRearA - fGap ? std::max(0.0f, fRearA - fGap - fFrontB)
-                                                               : fMove;
+            b->m_fPositionX +=
+                fFrontB + fMove > fRearA - fGap ? std::max(0.0f, fRearA - fGap - fFrontB) : fMove;
             bMoved = true;
         }
         if (GetLoadHoldPosition(h) < b->m_fPositionX)
@@ -319,8 +318,8 @@ bool CGLDePalletizingStation::HandChildOn(CGLElement* pChild, CGLElement* pPalle
 
 void CGLDePalletizingStation::UnloadStep(CGLElement* h)
 {
-    if (m_bCountFromLoad && (h->IsKindOf(RUNTIME_CLASS(CGLPallet)) ||
-                             h->IsKindOf(RUNTIME_CLASS(CGLPalletOfBara))))
+    if (m_bCountFromLoad &&
+        (h->IsKindOf(RUNTIME_CLASS(CGLPallet)) || h->IsKindOf(RUNTIME_CLASS(CGLPalletOfBara))))
         if (auto* pWork = dynamic_cast<CBASEWork*>(h))
             m_nDePalletCount = pWork->GetDepalletizeCount();
     const int n = m_nDePalletCount;
@@ -594,9 +593,8 @@ void CGLDePalletizingStation::Deliver(CMessage* pMessage)
         return;
     }
     if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(m_strName + ": no message partner \"" +
-                                    pMessage->GetOriginName() + "\" for " +
-                                    pMessage->GetCommand() + ".",
+        m_pDocument->TraceEvent(m_strName + ": no message partner \"" + pMessage->GetOriginName() +
+                                    "\" for " + pMessage->GetCommand() + ".",
                                 1, 10, this);
     delete pMessage;
 }
@@ -651,9 +649,9 @@ void CGLDePalletizingStation::AnswerGetValue(CMessage* pMessage)
         std::string strName;
         CMessageParam* pParam = nullptr;
         pMessage->GetNextParam(pos, strName, pParam);
-        if (pParam != nullptr && (strName == "Speed" || strName == "EntrySpace" ||
-                                  strName == "Power" || strName == "DePalletCount" ||
-                                  strName == "ChildCount"))
+        if (pParam != nullptr &&
+            (strName == "Speed" || strName == "EntrySpace" || strName == "Power" ||
+             strName == "DePalletCount" || strName == "ChildCount"))
             GetValue(strName, *pParam);
     }
     pMessage->SetCommand("Answer(GetValue)");
@@ -774,8 +772,8 @@ void CGLDePalletizingStation::Serialize(CArchive& ar)
         {
             FreeOrderState();
             ar.ReadOwnedObjectList(m_OrderRecords);
-            m_pOrderRecord = static_cast<CShkoDataListEntry*>(
-                ar.ReadObject(RUNTIME_CLASS(CShkoDataListEntry)));
+            m_pOrderRecord =
+                static_cast<CShkoDataListEntry*>(ar.ReadObject(RUNTIME_CLASS(CShkoDataListEntry)));
             ar.ClaimOwnership(m_pOrderRecord);
         }
         ar.Field(m_strSpare);
@@ -834,8 +832,7 @@ void CGLDePalletizingStation::WriteProfile(const std::string& strSection,
     WriteProfileBool(strSection, strFile, "Arrow", m_nShowMark1 != 0);
 }
 
-void CGLDePalletizingStation::ReadProfile(const std::string& strSection,
-                                          const std::string& strFile)
+void CGLDePalletizingStation::ReadProfile(const std::string& strSection, const std::string& strFile)
 {
     using S = CGLDePalletizingStation;
     using E = CGLElement;

@@ -131,10 +131,10 @@ protected:
     std::vector<CShkoDataListEntry*> m_OrderRecords; // owned
     CShkoDataListEntry* m_pOrderRecord = nullptr;    // owned
     std::string m_strSpare = "00";
-    int m_nNextLine = -1;            // index into m_Lines; -1 none
-    std::vector<CObject*> m_Lines;   // the current record's lines (owned copies as read)
-    int m_nNextItem = -1;            // index into m_Items; -1 none
-    std::vector<CObject*> m_Items;   // the current line's items
+    int m_nNextLine = -1;          // index into m_Lines; -1 none
+    std::vector<CObject*> m_Lines; // the current record's lines (owned copies as read)
+    int m_nNextItem = -1;          // index into m_Items; -1 none
+    std::vector<CObject*> m_Items; // the current line's items
     int m_nLineQuantity = 0;
     int m_nGroupNo = 0;
     int m_nDeckStyle = 0;

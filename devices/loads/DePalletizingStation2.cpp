@@ -153,8 +153,7 @@ float CGLDePalletizingStation2::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* p
     }
     if (pLoad != nullptr && !(pLoad->GetLength() > m_fLength))
         return m_fLength;
-    return m_fLength +
-           (m_pNextDevice != nullptr ? m_pNextDevice->GetFreeRoom(this, pLoad) : 0.0f);
+    return m_fLength + (m_pNextDevice != nullptr ? m_pNextDevice->GetFreeRoom(this, pLoad) : 0.0f);
 }
 
 int CGLDePalletizingStation2::AddBox(CGLElement* pLoad)

@@ -15,8 +15,8 @@ public:
     // Bits of a load's first flag word.
     enum : unsigned int
     {
-        LOAD_STAGED_HERE = 1u,  // a pallet whose children are set aside at this station
-        LOAD_MADE_HERE = 128u,  // a set-aside carton the station made itself
+        LOAD_STAGED_HERE = 1u, // a pallet whose children are set aside at this station
+        LOAD_MADE_HERE = 128u, // a set-aside carton the station made itself
     };
 
     CGLDePalletizingStation2();

@@ -475,9 +475,9 @@ void CGLPalletizingStation::AnswerGetValue(CMessage* pMessage)
         std::string strName;
         CMessageParam* pParam = nullptr;
         pMessage->GetNextParam(pos, strName, pParam);
-        if (pParam != nullptr && (strName == "Speed" || strName == "EntrySpace" ||
-                                  strName == "Power" || strName == "PalletizeCount" ||
-                                  strName == "ChildCount"))
+        if (pParam != nullptr &&
+            (strName == "Speed" || strName == "EntrySpace" || strName == "Power" ||
+             strName == "PalletizeCount" || strName == "ChildCount"))
             GetValue(strName, *pParam);
     }
     pMessage->SetCommand("Answer(GetValue)");
@@ -490,8 +490,8 @@ void CGLPalletizingStation::AnswerGetValue(CMessage* pMessage)
         return;
     }
     if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(m_strName + ": no message partner \"" +
-                                    pMessage->GetOriginName() + "\" for Answer(GetValue).",
+        m_pDocument->TraceEvent(m_strName + ": no message partner \"" + pMessage->GetOriginName() +
+                                    "\" for Answer(GetValue).",
                                 1, 10, this);
     delete pMessage;
 }

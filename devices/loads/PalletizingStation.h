@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kernel/TimerManager.h"
 #include "elements/GLElement.h"
+#include "kernel/TimerManager.h"
 
 #include <string>
 

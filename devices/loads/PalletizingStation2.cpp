@@ -355,8 +355,7 @@ void CGLPalletizingStation2::Serialize(CArchive& ar)
     ar.Field<std::int32_t>(nVer, PAL2_V4_SIDE_MARK, m_nSideMarkMode);
 }
 
-void CGLPalletizingStation2::WriteProfile(const std::string& strSection,
-                                          const std::string& strFile)
+void CGLPalletizingStation2::WriteProfile(const std::string& strSection, const std::string& strFile)
 {
     WriteProfileSpeed(strSection, strFile, "Speed", m_fSpeed);
     CGLPalletizingStation::WriteProfile(strSection, strFile);

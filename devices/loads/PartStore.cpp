@@ -74,8 +74,8 @@ int CGLPartStore::AddBox(CGLElement* pLoad)
         m_fRowRoom = m_fLength;
         m_fWidthRoom = m_fWidth;
     }
-    const float h = pLoad->IsKindOf(RUNTIME_CLASS(CGLPallet)) ? pLoad->GetHeight() / 10.0f
-                                                               : pLoad->GetHeight();
+    const float h =
+        pLoad->IsKindOf(RUNTIME_CLASS(CGLPallet)) ? pLoad->GetHeight() / 10.0f : pLoad->GetHeight();
     const float len = pLoad->GetLength(), wid = pLoad->GetWidth();
     const float need = len + 0.02f;
     if (need < m_fRowRoom)

@@ -2,7 +2,6 @@
 #include "devices/loads/StationDeck.h"
 
 #include "devices/loads/LoadShapes.h"
-
 #include "elements/ElementDrawFrame.h"
 #include "geometry/GLSolids.h"
 

@@ -1616,8 +1616,7 @@ void BuildPalletizingLineModel(CQoremuDoc& doc, float fOffsetY)
     b.Set(pPallets, "Interval", 60.0);
     CGLElement* pIn = conveyor(-7.0f, y, 3.0, 0.0, 1.2);
     b.Connect(pPallets, pIn);
-    CGLElement* pBuild =
-        b.Create("CGLPalletizingStation", "PALLETIZING_STATION_", -5.5f, y);
+    CGLElement* pBuild = b.Create("CGLPalletizingStation", "PALLETIZING_STATION_", -5.5f, y);
     b.Connect(pIn, pBuild);
     CGLElement* pInput = section(pBuild, "CGLInputSection", "INPUT_");
     if (!pBuild->AttachInputSection(pInput))
@@ -1632,8 +1631,7 @@ void BuildPalletizingLineModel(CQoremuDoc& doc, float fOffsetY)
     b.Connect(pBoxLine, pInput);
     CGLElement* pBetween = conveyor(-2.0f, y, 3.0, 0.0, 1.2);
     b.Connect(pBuild, pBetween);
-    CGLElement* pBreak =
-        b.Create("CGLDePalletizingStation", "DE_PALLETIZING_STATION_", -0.5f, y);
+    CGLElement* pBreak = b.Create("CGLDePalletizingStation", "DE_PALLETIZING_STATION_", -0.5f, y);
     b.Set(pBreak, "DePalletCount", 0.0);
     b.Connect(pBetween, pBreak);
     CGLElement* pOutput = section(pBreak, "CGLOutputSection", "OUTPUT_");

@@ -166,6 +166,12 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CGLDandumiVirtualRack", 4},
         // the two-carriage crane
         {"CGLMultiCrane", 13},
+        // palletizing and depalletizing stations, the part store
+        {"CGLPalletizingStation", 7},
+        {"CGLPalletizingStation2", 4},
+        {"CGLDePalletizingStation", 10},
+        {"CGLDePalletizingStation2", 3},
+        {"CGLPartStore", 4},
         // customer loads
         {"CTobrelBox", 1},
         {"CTobrelDummyPallet", 1},

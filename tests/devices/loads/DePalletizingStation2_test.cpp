@@ -69,9 +69,9 @@ TEST(CGLDePalletizingStation2, CountsThatCannotBeMetAreReportedAndNothingIsStage
         bool bCarton;
         const char* pszText;
     };
-    for (const CCase& c : {CCase{5, false, "指定的卸货数货物(5)不在托盘(3)上。"},
-                           CCase{-2, false, "指定的卸货数(-2)异常。"},
-                           CCase{0, true, "对于无限数，不能全部卸货。"}})
+    for (const CCase& c :
+         {CCase{5, false, "指定的卸货数货物(5)不在托盘(3)上。"},
+          CCase{-2, false, "指定的卸货数(-2)异常。"}, CCase{0, true, "对于无限数，不能全部卸货。"}})
     {
         SCOPED_TRACE(c.pszText);
         CScopedMessageRecorder messages;
@@ -124,7 +124,7 @@ TEST(CGLDePalletizingStation2, DeletingAStagedPalletDropsTheStagingAndTheCartons
     pCarton->SetQuantity(5);
     pCarton->SetProductCode("P1");
     ASSERT_EQ(line.pStation->AddBox(pCarton), 1);
-    line.Pallet(); // keeps the document's numbering apart
+    line.Pallet();                  // keeps the document's numbering apart
     line.pBoxes->m_bAccept = false; // nothing leaves the staging
     line.Run(3.1);
     EXPECT_TRUE(line.pBoxes->m_WorkList.empty());

@@ -200,11 +200,11 @@ TEST(CGLDePalletizingStation, RecordRoundTripsAndReadsVersionFourWithTheForm)
     own.WriteObject(nullptr);
     own.WriteObject(nullptr);
     own << static_cast<std::int32_t>(3) << static_cast<std::int32_t>(7)
-        << static_cast<std::int32_t>(0);                                      // Form, count, counter
-    own << static_cast<std::int32_t>(0) << static_cast<std::int32_t>(0);      // message lists
-    own << static_cast<std::int32_t>(1) << 90.0f;                             // rotation
-    own.WriteCount(0);                                                        // order records
-    own.WriteObject(nullptr);                                                 // current record
+        << static_cast<std::int32_t>(0);                                 // Form, count, counter
+    own << static_cast<std::int32_t>(0) << static_cast<std::int32_t>(0); // message lists
+    own << static_cast<std::int32_t>(1) << 90.0f;                        // rotation
+    own.WriteCount(0);                                                   // order records
+    own.WriteObject(nullptr);                                            // current record
     own << std::string("00") << static_cast<std::int32_t>(0);
     own.WriteCount(0);
     own << static_cast<std::int32_t>(0);

@@ -54,7 +54,7 @@ TEST(CGLPalletizingStation, WithoutSectionPalletRunsOverTheDeckAndTakesLoadsWhil
     EXPECT_FLOAT_EQ(line.pStation->GetFreeRoom(nullptr, nullptr), 2.0f);
     ASSERT_EQ(line.pStation->AddBox(line.pPallet), 1);
     EXPECT_FLOAT_EQ(GetLoadHoldPosition(line.pPallet), 3.0f); // Length + 1: never held
-    EXPECT_EQ(line.pStation->AddLoad(line.Box()), 1);            // alone on the deck
+    EXPECT_EQ(line.pStation->AddLoad(line.Box()), 1);         // alone on the deck
     EXPECT_EQ(line.pPallet->GetWorkCount(), 1);
     line.Run(3.0);
     ASSERT_EQ(line.pNext->m_WorkList.size(), 1u);
@@ -161,7 +161,7 @@ TEST(CGLPalletizingStation, RefusesWhatDoesNotFitAndLoadsWithoutOnePallet)
     ASSERT_EQ(line.pStation->AddBox(line.pPallet), 1);
     line.Run(2.0);
     CGLPallet* pSecond = line.Pallet();
-    ASSERT_EQ(line.pStation->AddBox(pSecond), 1); // behind the first
+    ASSERT_EQ(line.pStation->AddBox(pSecond), 1);     // behind the first
     EXPECT_EQ(line.pStation->AddLoad(line.Box()), 0); // two loads on the deck
     line.pStation->SetPalletizeCount(-2);
     EXPECT_EQ(line.pStation->AddLoad(line.Box()), 0);
@@ -245,8 +245,8 @@ TEST(CGLPalletizingStation, RecordRoundTripsAndReadsOlderVersions)
     const std::vector<std::uint8_t> full = out.GetBuffer();
     CArchive base;
     p->CGLElement::Serialize(base);
-    const auto itBase = std::search(full.begin(), full.end(), base.GetBuffer().begin(),
-                                    base.GetBuffer().end());
+    const auto itBase =
+        std::search(full.begin(), full.end(), base.GetBuffer().begin(), base.GetBuffer().end());
     ASSERT_NE(itBase, full.end());
     const auto Record = [&](int nVersion)
     {

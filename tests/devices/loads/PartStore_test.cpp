@@ -22,7 +22,7 @@ TEST(CGLPartStore, PilesBoxesThreeToARowNineToALayerAndRefusesAboveTheLimit)
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(boxes[i]->GetLocalX(), 0.1833333f + 0.32f * static_cast<float>(i), 1e-5);
         EXPECT_NEAR(boxes[3]->GetLocalY(), boxes[0]->GetLocalY() + 0.32f, 1e-5); // second row
-        EXPECT_FLOAT_EQ(boxes[9]->GetPositionZ(), 0.2f);                          // second layer
+        EXPECT_FLOAT_EQ(boxes[9]->GetPositionZ(), 0.2f);                         // second layer
         EXPECT_NEAR(boxes[71]->GetPositionZ(), 1.4f, 1e-5);
         EXPECT_FLOAT_EQ(pStore->GetFreeRoom(nullptr, nullptr), 10.0f);
         CGLBox* p73 = model.Box(0.3f, 0.3f, 0.2f);

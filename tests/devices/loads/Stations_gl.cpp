@@ -60,8 +60,8 @@ TEST_F(StationDrawing, DecksDrawTheirPalletAndTheirBodyByForm)
 {
     CGLPalletizingStation palletizing;
     CGLDePalletizingStation depalletizing;
-    for (CGLElement* pStation : {static_cast<CGLElement*>(&palletizing),
-                                 static_cast<CGLElement*>(&depalletizing)})
+    for (CGLElement* pStation :
+         {static_cast<CGLElement*>(&palletizing), static_cast<CGLElement*>(&depalletizing)})
     {
         SCOPED_TRACE(pStation->GetRuntimeClass()->m_lpszClassName);
         CGLPallet pallet;
