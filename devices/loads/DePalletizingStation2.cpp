@@ -10,6 +10,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/DeviceMessage.h"
@@ -582,4 +583,14 @@ void CGLDePalletizingStation2::Draw(CQoremuView* pView)
         m_pHeldObject1->Draw(pView);
         glPopMatrix();
     }
+}
+
+void CGLDePalletizingStation2::GetStandardProperties(CPropertyList& list)
+{
+    BuildStandardProperties(list);
+    for (const char* psz : {"BarCode", "Color3"})
+        RemovePropertyByName(list, psz);
+    using S = CGLDePalletizingStation2;
+    AddIntProperty(list, "Form2", &S::GetDeckStyle, &S::SetDeckStyle);
+    AddBoolProperty(list, "Arrow", &S::GetArrow, &S::SetArrow);
 }

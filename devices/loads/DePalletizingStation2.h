@@ -42,6 +42,7 @@ public:
     void InitializeElement() override;
     void Draw(CQoremuView* pView) override;
     void ShowContextMenu() override;
+    void GetStandardProperties(CPropertyList& list) override;
     void ExchangeProfileDefaults(int bWrite) override;
     void WriteProfile(const std::string& strSection, const std::string& strFile) override;
     void ReadProfile(const std::string& strSection, const std::string& strFile) override;
@@ -53,7 +54,7 @@ public:
     // A vehicle bound for the station waits while any load is on the deck.
     bool HoldsLoad() const { return !m_WorkList.empty(); }
 
-    CGLElement* GetArrow() const { return m_pHeldObject1; }
+    CGLElement* GetArrowElement() const { return m_pHeldObject1; }
     int GetUnloadState() const { return m_nUnloadState; }
     int GetMaxLoads() const { return m_nMaxLoads; }
     void SetMaxLoads(int n) { m_nMaxLoads = n; }

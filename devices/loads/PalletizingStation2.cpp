@@ -4,6 +4,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/LogText.h"
@@ -400,4 +401,14 @@ void CGLPalletizingStation2::Draw(CQoremuView* pView)
             m_pHeldObject1->Draw(pView);
     }
     glPopMatrix();
+}
+
+void CGLPalletizingStation2::GetStandardProperties(CPropertyList& list)
+{
+    BuildStandardProperties(list);
+    for (const char* psz : {"BarCode", "Color3"})
+        RemovePropertyByName(list, psz);
+    using S = CGLPalletizingStation2;
+    AddIntProperty(list, "Form2", &S::GetForm2, &S::SetForm2);
+    AddBoolProperty(list, "Arrow", &S::GetArrow, &S::SetArrow);
 }

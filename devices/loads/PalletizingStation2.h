@@ -42,11 +42,12 @@ public:
     void InitializeElement() override;
     void Draw(CQoremuView* pView) override;
     void ShowContextMenu() override;
+    void GetStandardProperties(CPropertyList& list) override;
     void ExchangeProfileDefaults(int bWrite) override;
     void WriteProfile(const std::string& strSection, const std::string& strFile) override;
     void ReadProfile(const std::string& strSection, const std::string& strFile) override;
 
-    CGLElement* GetArrow() const { return m_pHeldObject1; }
+    CGLElement* GetArrowElement() const { return m_pHeldObject1; }
     CGLElement* GetWaitingPallet() const { return m_pHeldObject2; }
     int IsPalletReady() const { return m_bPalletReady; }
     int GetMaxLoads() const { return m_nMaxLoads; }

@@ -23,9 +23,9 @@ struct CStation2Line : CStationModel
         pNext = AddTo<CRoomElement>(m_doc, "ROOM_", 2.0f);
         pStation->SetNextDevice(pNext);
         pBoxes = AddTo<CRoomElement>(m_doc, "BOXES_", 0.0f);
-        pStation->GetArrow()->SetNextDevice(pBoxes);
+        pStation->GetArrowElement()->SetNextDevice(pBoxes);
         pManager = JobManager(pStation, "JobRequestConnect1");
-        pArrowManager = JobManager(pStation->GetArrow(), "JobRequestConnect1");
+        pArrowManager = JobManager(pStation->GetArrowElement(), "JobRequestConnect1");
     }
     CGLPallet* PalletOf(int nBoxes)
     {

@@ -72,7 +72,9 @@ TEST(CGLDePalletizingStation, DePalletCountDecidesHowManyChildrenComeOff)
         EXPECT_EQ(line.pNext->m_WorkList.size(), c.bReleased ? 1u : 0u);
         EXPECT_EQ(line.pManager->m_Loads.size(), c.bReleased ? 1u : 0u);
         if (c.nTaken > 0)
+        {
             EXPECT_EQ(line.pOut->m_WorkList.back()->IsLoadMark2(), 1); // the last child
+        }
         if (c.nCount == -1)
         {
             EXPECT_EQ(line.pPallet->GetLinkWord(), 1);

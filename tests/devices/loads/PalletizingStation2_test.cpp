@@ -33,7 +33,7 @@ struct CStation2Line : CStationModel
 TEST(CGLPalletizingStation2, PalletSettlesAtTheMiddleAndTakesLoadsThroughTheArrow)
 {
     CStation2Line line;
-    auto* pArrow = dynamic_cast<CGLEditLocationArrow*>(line.pStation->GetArrow());
+    auto* pArrow = dynamic_cast<CGLEditLocationArrow*>(line.pStation->GetArrowElement());
     ASSERT_NE(pArrow, nullptr);
     EXPECT_EQ(pArrow->GetParentDevice(), line.pStation);
     EXPECT_EQ(pArrow->GetLocalY(), 0.5f);
@@ -91,7 +91,7 @@ TEST(CGLPalletizingStation2, FinishPalletAndTheWaitTimeoutNameTheArrow)
     line.pStation->GetWaitTimer().Start();
     line.Run(60.5);
     ASSERT_EQ(pWaitManager->m_Loads.size(), 1u);
-    EXPECT_EQ(pWaitManager->m_Loads[0], line.pStation->GetArrow()->GetName());
+    EXPECT_EQ(pWaitManager->m_Loads[0], line.pStation->GetArrowElement()->GetName());
 }
 
 TEST(CGLPalletizingStation2, InputRotationIsNotWrapped)
