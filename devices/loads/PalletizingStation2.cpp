@@ -1,6 +1,8 @@
 #include "devices/loads/PalletizingStation2.h"
 
+#include "devices/loads/Pallet.h"
 #include "devices/loads/StationDeck.h"
+#include "devices/vehicles/SerialRobot.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -382,6 +384,21 @@ void CGLPalletizingStation2::ShowContextMenu()
     TrackElementMenu(9, 436, this);
 }
 
+void CGLPalletizingStation2::DrawSideMark(CQoremuView* pView)
+{
+    // The corner a communicating robot linked before the arrow places at; without one nothing.
+    auto* pPallet = dynamic_cast<CGLPallet*>(m_pHeldObject2);
+    if (m_nSideMarkMode < 0 || pPallet == nullptr || m_pHeldObject1 == nullptr)
+        return;
+    auto* pRobot = dynamic_cast<CGLCommRobot*>(m_pHeldObject1->GetPreviousDevice());
+    if (pRobot == nullptr)
+        return;
+    glPushMatrix();
+    glTranslatef(0.0f, m_fHeight + 0.013333334f, 0.0f);
+    pPallet->DrawSideMark(pView, pRobot->GetCorner(), 1);
+    glPopMatrix();
+}
+
 void CGLPalletizingStation2::Draw(CQoremuView* pView)
 {
     glPushMatrix();
@@ -391,7 +408,10 @@ void CGLPalletizingStation2::Draw(CQoremuView* pView)
     if ((bChildren || bShape) && m_nForm != 7)
     {
         if (bChildren)
+        {
             DrawStationLoads(this, pView, 0.013333334f);
+            DrawSideMark(pView);
+        }
         if (bShape && m_nForm != 6)
         {
             glLoadName(static_cast<GLuint>(m_nId));

@@ -61,6 +61,8 @@ protected:
 
 private:
     void CreateEditArrow();
+    // The waiting pallet's side mark at the corner the robot before the arrow reports.
+    void DrawSideMark(CQoremuView* pView);
     // The room behind the head for an empty deck: Length for a load not longer than it,
     // otherwise Length plus the next element's room.
     float RoomOnEmptyDeck(CGLElement* pLoad);

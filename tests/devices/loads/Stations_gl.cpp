@@ -4,7 +4,10 @@
 #include "devices/loads/DePalletizingStation.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletizingStation.h"
+#include "devices/loads/PalletizingStation2.h"
 #include "devices/loads/PartStore.h"
+#include "devices/vehicles/SerialRobot.h"
+#include "elements/EditLocation.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/PngWriter.h"
 
@@ -108,4 +111,40 @@ TEST_F(StationDrawing, PartStoreDrawsPlateCageAndItsPile)
     EXPECT_GT(CountOf(0), 0); // the box on the plate
     store.m_WorkList.clear();
     box.SetParentLink(nullptr);
+}
+
+TEST_F(StationDrawing, WaitingPalletShowsTheSideMarkOfTheRobotBeforeTheArrow)
+{
+    CGLPalletizingStation2 station;
+    CGLEditLocationArrow arrow;
+    CGLCommRobot robot;
+    station.m_pHeldObject1 = &arrow;
+    arrow.SetParentLink(&station);
+    arrow.SetColor1(0.0f, 0.0f, 1.0f);
+    CGLPallet pallet;
+    pallet.SetColor1(0.0f, 1.0f, 0.0f);
+    PutPallet(station, pallet);
+    pallet.SetColor1(0.0f, 1.0f, 0.0f); // the mark is the only red
+    station.m_pHeldObject2 = &pallet;
+    station.SetColor1(0.0f, 0.0f, 1.0f);
+    station.SetColor2(0.0f, 0.0f, 1.0f);
+    station.m_nShowMark1 = 0;
+    const auto RedAfterDraw = [&]()
+    {
+        BeginView(1.0);
+        station.Draw(nullptr);
+        glFinish();
+        return CountOf(0);
+    };
+    station.SetSideMarkMode(0);
+    EXPECT_EQ(RedAfterDraw(), 0); // no robot before the arrow: no mark
+    arrow.SetPreviousDevice(&robot);
+    robot.SetCorner(1);
+    EXPECT_GT(RedAfterDraw(), 0);
+    station.SetSideMarkMode(-1);
+    EXPECT_EQ(RedAfterDraw(), 0);
+    station.m_WorkList.clear();
+    station.m_pHeldObject1 = station.m_pHeldObject2 = nullptr;
+    arrow.SetParentLink(nullptr);
+    arrow.SetPreviousDevice(nullptr);
 }
