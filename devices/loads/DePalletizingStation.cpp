@@ -149,6 +149,12 @@ void CGLDePalletizingStation::FreeOrderState()
 
 void CGLDePalletizingStation::InitializeElement()
 {
+    SetStationDefaults();
+    LoadTypeDefaults(this);
+}
+
+void CGLDePalletizingStation::SetStationDefaults()
+{
     m_fLength = 2.0f;
     m_fWidth = 1.2f;
     m_fHeight = 0.3f;
@@ -174,7 +180,6 @@ void CGLDePalletizingStation::InitializeElement()
     m_nDeckStyle = 0;
     m_nSpare = 0;
     m_bHandedOver = 0;
-    LoadTypeDefaults(this);
 }
 
 // ---- Flow of loads ----

@@ -106,6 +106,13 @@ public:
     static void CopyPalletAttributes(int nFlags, CGLElement* pChild, CGLElement* pPallet);
 
 protected:
+    // For a derived station, which sets its own defaults and reads its own profile section.
+    struct SDerived
+    {
+    };
+    explicit CGLDePalletizingStation(SDerived) { SetStationDefaults(); }
+    // The defaults of the fields, without reading the type defaults.
+    void SetStationDefaults();
     void UnloadStep(CGLElement* pHead);
     void Release(CGLElement* pHead);
     void RequestPalletJob(CGLElement* pPallet);

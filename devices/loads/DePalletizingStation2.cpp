@@ -47,7 +47,7 @@ bool FollowsOrderData(CGLElement* pLoad)
 }
 } // namespace
 
-CGLDePalletizingStation2::CGLDePalletizingStation2()
+CGLDePalletizingStation2::CGLDePalletizingStation2() : CGLDePalletizingStation(SDerived{})
 {
     CGLDePalletizingStation2::InitializeElement();
 }
@@ -67,7 +67,7 @@ CGLDePalletizingStation2::~CGLDePalletizingStation2()
 
 void CGLDePalletizingStation2::InitializeElement()
 {
-    CGLDePalletizingStation::InitializeElement();
+    SetStationDefaults();
     m_nVersion2 = DEPAL2_VERSION;
     m_fSpeed = 1.0f;
     m_nUnloadState = 0;
@@ -78,6 +78,7 @@ void CGLDePalletizingStation2::InitializeElement()
     m_bOrderCheck = 0;
     m_nMaxLoads = 0;
     m_strPlatformGroup.clear();
+    LoadTypeDefaults(this);
 }
 
 // ---- The edit arrow ----

@@ -71,6 +71,12 @@ CGLPalletizingStation::~CGLPalletizingStation()
 
 void CGLPalletizingStation::InitializeElement()
 {
+    SetStationDefaults();
+    LoadTypeDefaults(this);
+}
+
+void CGLPalletizingStation::SetStationDefaults()
+{
     m_fLength = 2.0f;
     m_fWidth = 1.2f;
     m_fHeight = 0.3f;
@@ -94,7 +100,6 @@ void CGLPalletizingStation::InitializeElement()
     m_fInputRotationAngle = 0.0f;
     m_nOptionA = m_nOptionB = m_nOptionC = 0;
     m_nDeckStyle = 0;
-    LoadTypeDefaults(this);
 }
 
 // ---- Flow of loads ----

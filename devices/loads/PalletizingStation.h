@@ -97,6 +97,13 @@ public:
     CGLElement* GetOutputSection() const { return m_pOutputSection; }
 
 protected:
+    // For a derived station, which sets its own defaults and reads its own profile section.
+    struct SDerived
+    {
+    };
+    explicit CGLPalletizingStation(SDerived) { SetStationDefaults(); }
+    // The defaults of the fields, without reading the type defaults.
+    void SetStationDefaults();
     // The station's edit arrow (none in this class): the load of the wait-timeout request.
     virtual CGLElement* GetEditArrow() { return nullptr; }
     // Files the job request for a complete pallet and stops the wait timer.

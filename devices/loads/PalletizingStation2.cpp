@@ -34,7 +34,7 @@ const char* const SECTION2 = "PalletizingStation2";
 constexpr double kPi = 3.14159265358979323846;
 } // namespace
 
-CGLPalletizingStation2::CGLPalletizingStation2()
+CGLPalletizingStation2::CGLPalletizingStation2() : CGLPalletizingStation(SDerived{})
 {
     CGLPalletizingStation2::InitializeElement();
 }
@@ -54,7 +54,7 @@ CGLPalletizingStation2::~CGLPalletizingStation2()
 
 void CGLPalletizingStation2::InitializeElement()
 {
-    CGLPalletizingStation::InitializeElement();
+    SetStationDefaults();
     m_fSpeed = 1.0f;
     m_bPalletReady = 0;
     m_SettleTimer.SetLimit(2.0);
@@ -64,6 +64,7 @@ void CGLPalletizingStation2::InitializeElement()
     m_nSideMarkMode = -1;
     m_nMaxLoads = 0;
     m_nVersion2 = PAL2_VERSION;
+    LoadTypeDefaults(this);
 }
 
 // ---- The edit arrow ----

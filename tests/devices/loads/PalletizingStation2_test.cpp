@@ -1,9 +1,14 @@
 #include "devices/loads/PalletizingStation2.h"
+#include "devices/loads/PartStore.h"
 #include "elements/EditLocation.h"
+#include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
 #include "tests/devices/loads/StationTestKit.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 
 namespace
@@ -125,4 +130,35 @@ TEST(CGLPalletizingStation2, RecordRoundTripsAndRefusesANewerVersion)
     cut.resize(cut.size() - 3);
     CArchive damaged(cut);
     EXPECT_ANY_THROW(delete damaged.ReadObject(RUNTIME_CLASS(CStation)));
+}
+
+TEST(CGLPalletizingStation2, ProfileSectionsOfTheStationsAndTheStore)
+{
+    CTempFolder folder;
+    const std::string strProfile = folder.Write("qoremu.ini", "");
+    std::filesystem::remove(strProfile);
+    SetProfileFileName(strProfile);
+    {
+        // A missing file is created with the current values, each class in its own section.
+        CGLPalletizingStation2 station;
+        CGLPartStore store;
+    }
+    std::ifstream file(strProfile);
+    const std::string strText((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
+    for (const char* psz : {"[PalletizingStation2]", "Speed=60", "DePalletCount=5", "Form_2=1",
+                            "Arrow=TRUE", "[PartStore]", "Limit=FALSE", "Color_2_Blue=127"})
+        EXPECT_NE(strText.find(psz), std::string::npos) << psz;
+    EXPECT_EQ(strText.find("[PalletizingStation]"), std::string::npos); // no section of the base
+    file.close();
+    folder.Write("qoremu.ini", "[PalletizingStation2]\nSpeed=30\nDePalletCount=3\nForm_2=3\n"
+                               "[PartStore]\nLimit=TRUE\nHeight=2.5\n");
+    CGLPalletizingStation2 station;
+    EXPECT_FLOAT_EQ(station.GetSpeed(), 0.5f);
+    EXPECT_EQ(station.GetPalletizeCount(), 3);
+    EXPECT_EQ(station.GetForm2(), 2);
+    CGLPartStore store;
+    EXPECT_EQ(store.GetLimit(), 1);
+    EXPECT_FLOAT_EQ(store.GetHeight(), 2.5f);
+    SetProfileFileName("");
 }
