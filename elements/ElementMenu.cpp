@@ -530,6 +530,8 @@ std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId)
     case 448: // popup 1 the request-queue transfer car and its lift
     case 455:
     case 459:
+    // popup 6 the palletizing station's, popup 7 the depalletizing station's
+    case 440:
         return BuildDeviceMenu(nMenuId);
     case 458: // popup 2 for the sources of pallets of loose goods and of folding containers
     {

@@ -2,7 +2,8 @@
 // given, ConveyorLines_N.emu with N parallel lines (a part source making one 0.4 m box per
 // second -> 20 straight conveyors of 2 m at 0.8 m/s -> a sink), and BranchRules.emu (two lines
 // steered by branch rules, a sensor, a flow controller and a power controller), and
-// BatchDevices.emu (a line whose loads a batch device routes by its rules).
+// BatchDevices.emu (a line whose loads a batch device routes by its rules), and
+// PalletizingLines_50.emu (the palletizing line 50 times).
 //
 //   qoremu_make_line_models OUTPUT_FOLDER N...
 #include "devices/RegisterAllClasses.h"
@@ -57,6 +58,11 @@ int main(int argc, char** argv)
         CQoremuDoc batch;
         BuildBatchDevicesModel(batch);
         WriteModel(batch, folder / "BatchDevices.emu");
+        // The palletizing line 50 times, one beside the other.
+        CQoremuDoc palletizing;
+        for (int i = 0; i < 50; ++i)
+            BuildPalletizingLineModel(palletizing, 12.0f * static_cast<float>(i));
+        WriteModel(palletizing, folder / "PalletizingLines_50.emu");
     }
     catch (const std::exception& e)
     {

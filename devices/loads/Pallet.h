@@ -83,6 +83,10 @@ public:
     int HasProfileDefaults() override { return 1; }
 
     // ---- Own operations ----
+    // The red corner marker of a placement side in the pallet's frame (at its placement in the
+    // holder's frame): side 0 at (-Length/2, +Width/2), 1 (+, +), 2 (+, -), 3 (-, -), any other
+    // side at the centre.
+    virtual void DrawSideMark(CQoremuView* pView, int nSide, int nSolid);
     virtual void CycleDirectionMark() { m_nDirectionMark = (m_nDirectionMark + 1) % 5; }
     virtual int CountRealChildren();
     virtual int AddReservation(bool bSetBarcode, bool bUseSize, const std::string& strBarcode,

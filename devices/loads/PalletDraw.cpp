@@ -230,3 +230,33 @@ void CGLPallet::Draw(CQoremuView* pView)
     }
     glPopMatrix();
 }
+
+void CGLPallet::DrawSideMark(CQoremuView* pView, int nSide, int nSolid)
+{
+    float x = 0.0f, y = 0.0f, fTurn = 0.0f;
+    switch (nSide)
+    {
+    case 0:
+        x = -m_fLength / 2.0f, y = m_fWidth / 2.0f, fTurn = 90.0f;
+        break;
+    case 1:
+        x = m_fLength / 2.0f, y = m_fWidth / 2.0f, fTurn = 180.0f;
+        break;
+    case 2:
+        x = m_fLength / 2.0f, y = -m_fWidth / 2.0f, fTurn = -90.0f;
+        break;
+    case 3:
+        x = -m_fLength / 2.0f, y = -m_fWidth / 2.0f;
+        break;
+    default:
+        break;
+    }
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    glTranslatef(x, 0.0f, y);
+    glRotatef(fTurn, 0.0f, 1.0f, 0.0f);
+    glColor3f(0.8f, 0.0f, 0.0f);
+    DrawCornerAxesMarker(this, pView, 1.5f, 0.025f, fTurn, nSide == 1 || nSide == 3 ? 0 : 1,
+                         nSolid);
+    glPopMatrix();
+}

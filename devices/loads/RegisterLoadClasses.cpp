@@ -20,6 +20,12 @@
 #include "devices/loads/PickingCart.h"
 #include "devices/loads/SpecialPartSource.h"
 #include "devices/loads/StockProductSource.h"
+// Palletizing and depalletizing stations and the part store
+#include "devices/loads/DePalletizingStation.h"
+#include "devices/loads/DePalletizingStation2.h"
+#include "devices/loads/PalletizingStation.h"
+#include "devices/loads/PalletizingStation2.h"
+#include "devices/loads/PartStore.h"
 
 #include "platform/Safeguards.h"
 
@@ -46,4 +52,10 @@ void RegisterLoadClasses(CRuntimeRegistry& reg)
     reg.Add<CGLNykaTrack>();
     reg.Add<CGLNizumiDevice>();
     reg.Add<CGLStockProductSource>();
+    // Palletizing and depalletizing stations and the part store
+    reg.Add<CGLPalletizingStation>();
+    reg.Add<CGLPalletizingStation2>();
+    reg.Add<CGLPartStore>();
+    reg.Add<CGLDePalletizingStation>();
+    reg.Add<CGLDePalletizingStation2>();
 }

@@ -1619,6 +1619,69 @@ void BuildCraneLineModel(CQoremuDoc& doc)
     doc.SetModifiedFlag(false);
 }
 
+// ---- The palletizing and depalletizing stations ----
+
+void BuildPalletizingLineModel(CQoremuDoc& doc, float fOffsetY)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    if (fOffsetY == 0.0f)
+        b.SetFloor(24.0, 12.0, 0.45f, 0.45f, 0.42f, 1.0);
+    const float y = fOffsetY;
+    auto conveyor = [&b](float x, float fY, double dLength, double dRotation, double dWidth)
+    {
+        CGLElement* p = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, fY);
+        b.Set(p, "Length", dLength);
+        b.Set(p, "Width", dWidth);
+        b.Set(p, "RotationZ", dRotation);
+        return p;
+    };
+    // A section on a station's deck at X 1.0 (the middle), in the station's frame.
+    auto section = [&b](CGLElement* pStation, const char* pszClass, const char* pszPrefix)
+    {
+        CGLElement* p = b.Create(pszClass, pszPrefix, 0.0f, 0.0f);
+        p->SetParentDevice(pStation);
+        p->SetPosition(1.0f, 0.0f, 0.0f);
+        return p;
+    };
+    CGLElement* pPallets = b.Create("CGLPalletSource", "PALLET_SOURCE_", -9.0f, y);
+    b.Set(pPallets, "Interval", 60.0);
+    CGLElement* pIn = conveyor(-7.0f, y, 3.0, 0.0, 1.2);
+    b.Connect(pPallets, pIn);
+    CGLElement* pBuild = b.Create("CGLPalletizingStation", "PALLETIZING_STATION_", -5.5f, y);
+    b.Connect(pIn, pBuild);
+    CGLElement* pInput = section(pBuild, "CGLInputSection", "INPUT_");
+    if (!pBuild->AttachInputSection(pInput))
+        throw CModelBuildError(pBuild->GetName() + " refused its input section");
+    CGLElement* pBoxes = b.Create("CGLPartSource", "PART_SOURCE_", -4.5f, y + 4.0f);
+    b.Set(pBoxes, "Interval", 12.0);
+    b.Set(pBoxes, "Length", 0.3);
+    b.Set(pBoxes, "Width", 0.3);
+    b.Set(pBoxes, "Height", 0.2);
+    CGLElement* pBoxLine = conveyor(-4.5f, y + 2.5f, 2.0, -90.0, 0.5);
+    b.Connect(pBoxes, pBoxLine);
+    b.Connect(pBoxLine, pInput);
+    CGLElement* pBetween = conveyor(-2.0f, y, 3.0, 0.0, 1.2);
+    b.Connect(pBuild, pBetween);
+    CGLElement* pBreak = b.Create("CGLDePalletizingStation", "DE_PALLETIZING_STATION_", -0.5f, y);
+    b.Set(pBreak, "DePalletCount", 0.0);
+    b.Connect(pBetween, pBreak);
+    CGLElement* pOutput = section(pBreak, "CGLOutputSection", "OUTPUT_");
+    if (!pBreak->AttachOutputSection(pOutput))
+        throw CModelBuildError(pBreak->GetName() + " refused its output section");
+    CGLElement* pBoxOut = conveyor(0.5f, y - 2.0f, 2.0, -90.0, 0.5);
+    b.Connect(pOutput, pBoxOut);
+    CGLElement* pStore = b.Create("CGLPartStore", "PART_STORE_", 0.0f, y - 4.5f);
+    b.Connect(pBoxOut, pStore);
+    CGLElement* pOut = conveyor(3.0f, y, 3.0, 0.0, 1.2);
+    b.Connect(pBreak, pOut);
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 5.0f, y);
+    b.Set(pSink, "Interval", 1.0);
+    b.Connect(pOut, pSink);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
 // ---- The two-carriage crane ----
 
 void BuildTwoCarriageCraneModel(CQoremuDoc& doc)

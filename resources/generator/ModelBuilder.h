@@ -174,6 +174,13 @@ void BuildOrderSourcesModel(CQoremuDoc& doc);
 // Each box queues a storing job; the crane fetches it at the section and stores it in the cell
 // its rule chooses.
 void BuildCraneLineModel(CQoremuDoc& doc);
+// The palletizing and depalletizing stations: a pallet source making an empty pallet every 60 s
+// -> a conveyor -> a palletizing station (five loads a pallet) whose input section a part source
+// feeds with a box every 12 s over a conveyor; the full pallet runs over a conveyor to a
+// depalletizing station (all children off) whose output section sends each box over a conveyor
+// to a part store; the emptied pallet runs on over a conveyor to a sink. The builder can be
+// called again on the same document for another copy of the line, shifted by fOffsetY.
+void BuildPalletizingLineModel(CQoremuDoc& doc, float fOffsetY = 0.0f);
 // A two-carriage crane with double-deep racks (4 x 10 x 5 cells, lifting fork): a part source
 // making two boxes, one every 60 s -> a conveyor of 3 m -> an input section carried by the crane.
 // A pallet stands in cell (1, 5, 2); two storing jobs wait in the crane's queue: into (3, 5, 2)

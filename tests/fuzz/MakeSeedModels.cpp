@@ -207,6 +207,24 @@ int main(int argc, char** argv)
     nWritten += WriteSeed(folder, "CarrouselLine.emu", BuildCarrouselLineModel);
     // A movable stock with its unlisted racks and queued aisle requests.
     nWritten += WriteSeed(folder, "MovableStock.emu", BuildMovableStockModel);
+    // The palletizing and depalletizing stations and the part store, also caught mid-run with
+    // a pallet held at each station and boxes in the store.
+    nWritten += WriteSeed(folder, "PalletizingLine.emu",
+                          [](CQoremuDoc& doc) { BuildPalletizingLineModel(doc); });
+    nWritten += WriteSeed(folder, "PalletizingLineRunning.emu",
+                          [](CQoremuDoc& doc)
+                          {
+                              BuildPalletizingLineModel(doc);
+                              doc.SetEndTime(0);
+                              doc.SetFixedStepMode(true);
+                              doc.SetFixedStep(0.1);
+                              doc.SetMaxSubStep(0.1);
+                              doc.StartSimulation();
+                              for (int i = 0; i < 1900; ++i)
+                                  doc.SimulationStep();
+                              doc.StopSimulation(1, 0);
+                              doc.SetModifiedFlag(false);
+                          });
     struct SRunningSeed
     {
         const char* pszName;

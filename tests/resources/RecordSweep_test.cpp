@@ -167,6 +167,12 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CGLDandumiVirtualRack", 4},
         // the two-carriage crane
         {"CGLMultiCrane", 13},
+        // palletizing and depalletizing stations, the part store
+        {"CGLPalletizingStation", 7},
+        {"CGLPalletizingStation2", 4},
+        {"CGLDePalletizingStation", 10},
+        {"CGLDePalletizingStation2", 3},
+        {"CGLPartStore", 4},
         // customer loads
         {"CTobrelBox", 2},
         {"CTobrelDummyPallet", 1},

@@ -1,0 +1,46 @@
+// Palletizing lines working headless in fixed-step mode without drawing: 50 copies of the model
+// builder's palletizing line (a pallet source, a palletizing station fed by an input section, a
+// depalletizing station emptying each pallet through its output section into a part store, and
+// a sink), warmed up for ten simulated minutes so that both stations hold pallets. Figures: time
+// per element in one sub-step, and heap allocations per sub-step (the sources' new pallets and
+// boxes included: one pallet per 60 s and one box per 12 s on each line).
+#include "bench/loop/AllocationCount.h"
+#include "bench/loop/StepBench.h"
+#include "document/QoremuDoc.h"
+#include "resources/generator/ModelBuilder.h"
+
+#include <benchmark/benchmark.h>
+
+void RegisterAllClasses();
+
+namespace
+{
+constexpr int kLines = 50;
+
+void BM_PalletizingStep(benchmark::State& state)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    for (int i = 0; i < kLines; ++i)
+        BuildPalletizingLineModel(doc, 12.0f * static_cast<float>(i));
+    PrepareStepDocument(doc);
+    doc.StartSimulation();
+    for (int i = 0; i < 600; ++i)
+        doc.SimulationStep();
+    const int nSubSteps = static_cast<int>(kBenchStep / kBenchSubStep + 0.5);
+    long long nAllocs = 0;
+    for (auto _ : state)
+    {
+        const long long n0 = AllocationCount();
+        doc.SimulationStep();
+        nAllocs += AllocationCount() - n0;
+    }
+    const double dElements = 13.0 * kLines;
+    const double dSubSteps = static_cast<double>(state.iterations()) * nSubSteps;
+    using C = benchmark::Counter;
+    state.counters["per_element_substep"] =
+        C(dElements * nSubSteps, C::kIsIterationInvariantRate | C::kInvert);
+    state.counters["allocs_per_substep"] = C(static_cast<double>(nAllocs) / dSubSteps);
+}
+BENCHMARK(BM_PalletizingStep)->Unit(benchmark::kMicrosecond);
+} // namespace

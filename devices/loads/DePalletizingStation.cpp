@@ -1,0 +1,896 @@
+#include "devices/loads/DePalletizingStation.h"
+
+#include "data/LabelRecords.h"
+#include "devices/conveyors/GLOutputSection.h"
+#include "devices/loads/Pallet.h"
+#include "devices/loads/PalletOfBara.h"
+#include "devices/loads/StationDeck.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
+#include "elements/MessageValues.h"
+#include "elements/NamedConnections.h"
+#include "elements/TypeDefaults.h"
+#include "kernel/LogText.h"
+#include "kernel/Message.h"
+#include "kernel/MessageParam.h"
+#include "platform/Archive.h"
+
+#include <GL/gl.h>
+#include <cstdint>
+#include <memory>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLDePalletizingStation, CGLElement, VERSIONABLE_SCHEMA | 1)
+
+namespace
+{
+enum : int
+{
+    DEPAL_V1 = 1,
+    DEPAL_V2_ROTATION = 2,   // + input rotation and its angle
+    DEPAL_V3_ORDERS = 3,     // + order records and the reading position
+    DEPAL_V4_GROUP = 4,      // + group number
+    DEPAL_V5_NO_FORM = 5,    // the base Form no longer follows the sections
+    DEPAL_V6_DECK = 6,       // + deck style and a spare word
+    DEPAL_V7_LAST_MARK = 7,  // + pallet-last mark mode
+    DEPAL_V8_COUNT_LOAD = 8, // + count taken from each pallet
+    DEPAL_V9_INHERIT = 9,    // + inherited attributes
+    DEPAL_V10_ORDER = 10,    // + completion by order data
+    DEPAL_VERSION = DEPAL_V10_ORDER,
+};
+const char* const SECTION = "DePalletizingStation";
+const char* const EVENT_FINISH = "FinishDePalletizing";
+
+void SerializeMessageList(CArchive& ar, std::vector<CMessage*>& list)
+{
+    if (ar.IsStoring())
+    {
+        ar << static_cast<std::int32_t>(list.size());
+        for (CMessage* p : list)
+            ar.WriteObject(p);
+        return;
+    }
+    std::int32_t nCount = 0;
+    ar >> nCount;
+    if (nCount < 0)
+        CArchive::CheckVersion(1, 0, "CGLDePalletizingStation message list");
+    ar.CheckCount(static_cast<std::uint32_t>(nCount), 2);
+    for (std::int32_t i = 0; i < nCount; ++i)
+    {
+        CMessage* p = nullptr;
+        ar >> p;
+        ar.ClaimOwnership(p);
+        if (p != nullptr)
+            list.push_back(p);
+    }
+}
+
+// A list position stored as its index: -1 for none (or not in the list); 0 with no list.
+void SerializePosition(CArchive& ar, int& nIndex, const std::vector<CObject*>& list)
+{
+    std::int32_t n = nIndex >= 0 && nIndex < static_cast<int>(list.size()) ? nIndex : -1;
+    ar.Field(n);
+    nIndex = n;
+}
+
+void SerializeOwnedList(CArchive& ar, std::vector<CObject*>& list)
+{
+    if (ar.IsStoring())
+    {
+        ar.WriteObjectList(list);
+        return;
+    }
+    for (CObject* p : list)
+        delete p;
+    list.clear();
+    ar.ReadOwnedObjectList(list);
+}
+
+void FreeMessages(std::vector<CMessage*>& list)
+{
+    for (CMessage* p : list)
+        delete p;
+    list.clear();
+}
+} // namespace
+
+CGLDePalletizingStation::CGLDePalletizingStation()
+{
+    CGLDePalletizingStation::InitializeElement();
+}
+
+CGLDePalletizingStation::~CGLDePalletizingStation()
+{
+    FreeMessages(m_MessageQueue);
+    FreeMessages(m_MessageQueue2);
+    FreeOrderState();
+    if (m_pDocument == nullptr || m_pDocument->IsClosing())
+        return;
+    while (!m_WorkList.empty())
+    {
+        CGLElement* p = m_WorkList.back();
+        m_WorkList.pop_back();
+        if (p == nullptr)
+            continue;
+        p->SetLock(0);
+        if (p->GetParentDevice() == this)
+            p->SetParentLink(nullptr);
+        m_pDocument->RemoveElement(p, 0);
+    }
+    for (CGLElement** pp : {&m_pInputSection, &m_pOutputSection})
+        if (CGLElement* p = *pp)
+        {
+            *pp = nullptr;
+            p->SetLock(0);
+            if (p->GetParentDevice() == this)
+                p->SetParentLink(nullptr);
+            m_pDocument->RemoveElement(p, 0);
+        }
+}
+
+void CGLDePalletizingStation::FreeOrderState()
+{
+    for (CShkoDataListEntry* p : m_OrderRecords)
+        delete p;
+    m_OrderRecords.clear();
+    delete m_pOrderRecord;
+    m_pOrderRecord = nullptr;
+    for (std::vector<CObject*>* pList : {&m_Lines, &m_Items})
+    {
+        for (CObject* p : *pList)
+            delete p;
+        pList->clear();
+    }
+    m_nNextLine = m_nNextItem = -1;
+}
+
+void CGLDePalletizingStation::InitializeElement()
+{
+    SetStationDefaults();
+    LoadTypeDefaults(this);
+}
+
+void CGLDePalletizingStation::SetStationDefaults()
+{
+    m_fLength = 2.0f;
+    m_fWidth = 1.2f;
+    m_fHeight = 0.3f;
+    m_fRoomLength = 1.2f;
+    SetColor1(0.5f, 0.5f, 1.0f);
+    SetColor2(0.7f, 0.7f, 0.7f);
+    m_nForm = 0;
+    m_nSavedWord2 = 11;
+    m_nSavedWord3 = 1;
+    m_nDePalletCounter = 0;
+    m_nDePalletCount = 5;
+    m_bOrderCheck = 0;
+    m_nInheritFlags = 0;
+    m_nVersion = DEPAL_VERSION;
+    m_fConveyerSpeed = 2.0f;
+    m_bInputRotation = 0;
+    m_nLastMarkMode = 1;
+    m_bCountFromLoad = 0;
+    m_fInputRotationAngle = 0.0f;
+    m_strSpare = "00";
+    m_nLineQuantity = 0;
+    m_nGroupNo = 0;
+    m_nDeckStyle = 0;
+    m_nSpare = 0;
+    m_bHandedOver = 0;
+}
+
+// ---- Flow of loads ----
+
+CGLElement* CGLDePalletizingStation::GetHeldLoad()
+{
+    return m_WorkList.size() == 1 ? m_WorkList.front() : nullptr;
+}
+
+std::string CGLDePalletizingStation::GetDestination()
+{
+    CGLElement* p = GetHeldLoad();
+    return p != nullptr ? p->GetDestination() : std::string();
+}
+
+float CGLDePalletizingStation::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/)
+{
+    if (m_WorkList.empty())
+        return m_fLength;
+    if (m_pInputSection == nullptr && m_pOutputSection == nullptr)
+    {
+        CGLElement* pLast = m_WorkList.back();
+        return pLast->m_fPositionX - pLast->GetLength() * 0.5f;
+    }
+    return 0.0f;
+}
+
+int CGLDePalletizingStation::AddBox(CGLElement* pLoad)
+{
+    if (pLoad == nullptr)
+        return 0;
+    const float fHalf = pLoad->GetLength() * 0.5f;
+    if (m_WorkList.empty()
+            ? !(fHalf < m_fLength)
+            : !(fHalf < m_WorkList.back()->m_fPositionX - m_WorkList.back()->GetLength() * 0.5f))
+        return 0;
+    const bool bWasEmpty = m_WorkList.empty();
+    if (m_pDocument != nullptr)
+        m_pDocument->TraceEvent(LogTextArrivedWithBarcode(pLoad), 0, 1, this);
+    pLoad->SetLocalX(0.0f);
+    pLoad->SetLocalY(0.0f);
+    pLoad->SetParentDevice(this);
+    pLoad->SetPlacedDevice(0);
+    pLoad->SetReleaseMark(0);
+    if (m_bInputRotation)
+        pLoad->SetRotationZ(NormalizeRotation(pLoad->GetRotationZ() + m_fInputRotationAngle));
+    m_WorkList.push_back(pLoad);
+    if (m_pOutputSection != nullptr)
+    {
+        SetLoadHoldPosition(pLoad, m_pOutputSection->m_fPositionX);
+        pLoad->SetDestination(m_pOutputSection->GetName());
+        if (bWasEmpty)
+            pLoad->SetLinkWord(0);
+    }
+    else
+        SetLoadHoldPosition(pLoad, m_fLength + 1.0f);
+    return 1;
+}
+
+int CGLDePalletizingStation::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
+        return 0;
+    if (m_WorkList.empty())
+        return 1;
+    CGLElement* h = m_WorkList.front();
+    const float v = StationLoadSpeed(h, m_fConveyerSpeed);
+    const float hLen = h->GetLength();
+    bool bMoved = false, bUnload = true;
+    if (m_pNextDevice == nullptr)
+    {
+        if (h->m_fPositionX < m_fLength)
+        {
+            h->m_fPositionX += v * fDt;
+            bMoved = v > 0.0f;
+            if (h->m_fPositionX > m_fLength)
+            {
+                h->m_fPositionX = m_fLength;
+                h->m_fPositionY = 0.0f;
+            }
+        }
+    }
+    else
+    {
+        const float fLimit = m_pNextDevice->GetFreeRoom(this, h) + m_fLength;
+        const float fFront = h->m_fPositionX + 0.6f * hLen;
+        if (fLimit > fFront)
+            h->m_fPositionX += fFront + v * fDt > fLimit ? fLimit - fFront : v * fDt;
+        else
+            bUnload = false;
+    }
+    if (GetLoadHoldPosition(h) < h->m_fPositionX)
+    {
+        h->m_fPositionX = GetLoadHoldPosition(h);
+        h->SetLinkWord(1);
+    }
+    if (bUnload)
+        UnloadStep(h);
+    if (m_pNextDevice != nullptr && h->GetLinkWord() == 0 && h->m_fPositionX > m_fLength - 0.001f &&
+        m_pNextDevice->GetFreeRoom(this, h) > hLen * 0.5f && m_pNextDevice->AddBox(h))
+    {
+        m_WorkList.erase(m_WorkList.begin());
+        return 1;
+    }
+    for (std::size_t i = 1; i < m_WorkList.size(); ++i)
+    {
+        CGLElement* a = m_WorkList[i - 1];
+        CGLElement* b = m_WorkList[i];
+        if (!(b->m_fPositionX < m_fLength))
+            continue;
+        const float fRearA = a->m_fPositionX - a->GetLength() * 0.5f;
+        const float fFrontB = b->m_fPositionX + 0.6f * b->GetLength();
+        if (fRearA > fFrontB)
+        {
+            const float fGap = 0.1f * b->GetLength();
+            const float fMove = v * fDt;
+            b->m_fPositionX +=
+                fFrontB + fMove > fRearA - fGap ? std::max(0.0f, fRearA - fGap - fFrontB) : fMove;
+            bMoved = true;
+        }
+        if (GetLoadHoldPosition(h) < b->m_fPositionX)
+        {
+            b->m_fPositionX = GetLoadHoldPosition(h);
+            b->SetLinkWord(1);
+        }
+    }
+    if (bMoved)
+        m_fRoomLength += v;
+    return 1;
+}
+
+bool CGLDePalletizingStation::HandChildOn(CGLElement* pChild, CGLElement* pPallet)
+{
+    CopyPalletAttributes(m_nInheritFlags, pChild, pPallet);
+    if (m_pOutputSection->AddBox(pChild))
+        return true;
+    // The section offered room and refused after all: the child must not be left nowhere.
+    pPallet->AddBox(pChild);
+    return false;
+}
+
+void CGLDePalletizingStation::UnloadStep(CGLElement* h)
+{
+    if (m_bCountFromLoad &&
+        (h->IsKindOf(RUNTIME_CLASS(CGLPallet)) || h->IsKindOf(RUNTIME_CLASS(CGLPalletOfBara))))
+        if (auto* pWork = dynamic_cast<CBASEWork*>(h))
+            m_nDePalletCount = pWork->GetDepalletizeCount();
+    const int n = m_nDePalletCount;
+    const bool bHeld = h->GetLinkWord() != 0;
+    auto markLast = [&](CGLElement* pChild)
+    {
+        if (m_nLastMarkMode == 1 || (m_nLastMarkMode == 2 && h->IsLoadMark2()))
+            pChild->SetLoadMark2(1);
+    };
+    if (n > 0)
+    {
+        if (bHeld && m_pOutputSection != nullptr && m_nDePalletCounter < n &&
+            m_pOutputSection->GetFreeRoom(this, nullptr) != 0.0f)
+            if (CGLElement* c = h->PopLastWork())
+            {
+                if (m_nDePalletCounter + 1 >= n)
+                    markLast(c); // set before the hand-over, which may move it on
+                if (HandChildOn(c, h))
+                    ++m_nDePalletCounter;
+                else
+                    c->SetLoadMark2(0);
+            }
+        if (bHeld && m_nDePalletCounter >= n)
+            Release(h);
+        return;
+    }
+    if (n == 0)
+    {
+        if (bHeld && m_pOutputSection != nullptr &&
+            m_pOutputSection->GetFreeRoom(this, nullptr) != 0.0f)
+            if (CGLElement* c = h->PopLastWork())
+            {
+                if (h->GetWorkCount() == 0)
+                    markLast(c);
+                if (HandChildOn(c, h))
+                    ++m_nDePalletCounter;
+                else
+                    c->SetLoadMark2(0);
+            }
+        if (bHeld && h->GetWorkCount() <= 0)
+            Release(h);
+        return;
+    }
+    if (n == -1 && bHeld)
+    {
+        if (m_pOutputSection != nullptr && !m_bHandedOver)
+        {
+            if (m_pOutputSection->IsKindOf(RUNTIME_CLASS(CGLOutputSection)))
+                SendJobRequestForLoad(m_pOutputSection, h);
+            m_bHandedOver = 1;
+        }
+        if (h->GetReleaseMark() != 0)
+        {
+            RequestPalletJob(h);
+            h->SetLinkWord(0);
+            SetLoadHoldPosition(h, m_fLength + 2.0f);
+            m_nDePalletCounter = 0;
+            if (!m_MessageQueue.empty())
+                ReportEvent(EVENT_FINISH, h);
+            m_bHandedOver = 0;
+        }
+    }
+}
+
+void CGLDePalletizingStation::Release(CGLElement* h)
+{
+    h->SetLinkWord(0);
+    SetLoadHoldPosition(h, m_fLength + 2.0f);
+    RequestPalletJob(h);
+    m_nDePalletCounter = 0;
+    if (!m_MessageQueue.empty())
+        ReportEvent(EVENT_FINISH, h);
+}
+
+void CGLDePalletizingStation::RequestPalletJob(CGLElement* pPallet)
+{
+    SendJobRequest("JobRequestConnect1", this, pPallet, 0, std::string(), false);
+}
+
+void CGLDePalletizingStation::CopyPalletAttributes(int nFlags, CGLElement* pChild,
+                                                   CGLElement* pPallet)
+{
+    if (pChild == nullptr || pPallet == nullptr)
+        return;
+    if (nFlags & 1)
+        pChild->SetBarCode(pPallet->GetBarCode());
+    if (nFlags & 2)
+        pChild->SetDestination(pPallet->GetDestination());
+    if (nFlags & 4)
+        pChild->SetShiwakeCode(pPallet->GetShiwakeCode());
+}
+
+int CGLDePalletizingStation::AddLoad(CGLElement* pLoad)
+{
+    CGLElement* pHeld = GetHeldLoad();
+    if (pLoad == nullptr || pHeld == nullptr)
+        return 0;
+    pHeld->AddBox(pLoad);
+    if (++m_nDePalletCounter == m_nDePalletCount)
+    {
+        pHeld->SetLinkWord(0);
+        SetLoadHoldPosition(pHeld, 1000.0f);
+        m_nDePalletCounter = 0;
+    }
+    return 1;
+}
+
+void CGLDePalletizingStation::CountTakenBox(CGLElement* pBox)
+{
+    if (pBox == nullptr || pBox->GetParentDevice() == nullptr)
+        return;
+    CGLElement* pParent = pBox->GetParentDevice();
+    CGLElement* pLast = pParent->PopLastWork();
+    if (pLast == pBox)
+        ++m_nDePalletCounter;
+    else if (pLast != nullptr)
+        pParent->AddBox(pLast);
+}
+
+int CGLDePalletizingStation::ResetForRun()
+{
+    m_nDePalletCounter = 0;
+    if (CGLElement* p = GetHeldLoad())
+    {
+        p->SetLinkWord(0);
+        SetLoadHoldPosition(p, 1000.0f);
+        m_bHandedOver = 0;
+    }
+    return 1;
+}
+
+void CGLDePalletizingStation::OnElementDeleted(CGLElement* pGone)
+{
+    std::erase(m_WorkList, pGone);
+    if (pGone == m_pInputSection)
+        m_pInputSection = nullptr;
+    if (pGone == m_pOutputSection)
+        m_pOutputSection = nullptr;
+    CGLElement::OnElementDeleted(pGone);
+}
+
+void CGLDePalletizingStation::DeleteHeldObjects()
+{
+    CGLElement::DeleteHeldObjects();
+    if (m_pDocument == nullptr)
+        return;
+    for (CGLElement* p : {m_pInputSection, m_pOutputSection})
+        if (p != nullptr && !p->IsSelected())
+        {
+            p->SetSelected(1);
+            m_pDocument->AddToSelection(p);
+        }
+}
+
+bool CGLDePalletizingStation::GetConnectionCounts(int* pInlets, int* pOutlets)
+{
+    if (pInlets)
+        *pInlets = 0;
+    if (pOutlets)
+        *pOutlets = 0;
+    return true;
+}
+
+// ---- Sections ----
+
+int CGLDePalletizingStation::AttachInputSection(CGLElement* pSection)
+{
+    if (pSection == nullptr || m_pInputSection != nullptr)
+        return 0;
+    m_pInputSection = pSection;
+    return 1;
+}
+
+int CGLDePalletizingStation::AttachOutputSection(CGLElement* pSection)
+{
+    if (pSection == nullptr || m_pOutputSection != nullptr)
+        return 0;
+    m_pOutputSection = pSection;
+    return 1;
+}
+
+CGLElement* CGLDePalletizingStation::GetControlConnectText(const std::string& strName)
+{
+    if (m_pInputSection != nullptr)
+        return m_pInputSection->GetName() == strName ? m_pInputSection : nullptr;
+    if (m_pOutputSection != nullptr && m_pOutputSection->GetName() == strName)
+        return m_pOutputSection;
+    return nullptr;
+}
+
+int CGLDePalletizingStation::GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
+{
+    if (pX)
+        *pX = 0.0f;
+    if (pZ)
+        *pZ = m_fHeight;
+    if (pY)
+        *pY = 0.0f;
+    if (pTurn)
+    {
+        pTurn[0] = pTurn[1] = pTurn[3] = 0.0f;
+        pTurn[2] = 180.0f;
+    }
+    return 1;
+}
+
+int CGLDePalletizingStation::GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
+{
+    if (pX)
+        *pX = m_fLength;
+    if (pZ)
+        *pZ = m_fHeight;
+    if (pY)
+        *pY = 0.0f;
+    if (pTurn)
+        pTurn[0] = pTurn[1] = pTurn[2] = pTurn[3] = 0.0f;
+    return 1;
+}
+
+// ---- Values, commands and reports ----
+
+int CGLDePalletizingStation::GetValue(const std::string& strName, CMessageParam& param)
+{
+    if (CGLElement::GetValue(strName, param))
+        return 1;
+    if (strName == "EntrySpace")
+        param.SetFloat(GetFreeRoom(nullptr, nullptr));
+    else if (strName == "ChildCount")
+        param.SetInt(static_cast<int>(m_WorkList.size()));
+    else if (strName == "Power")
+        param.SetBool(m_bPower != 0);
+    else if (strName == "DePalletCount")
+        param.SetInt(m_nDePalletCount);
+    else if (strName == "Speed")
+        param.SetFloat(m_fSpeed);
+    else
+        return 0;
+    return 1;
+}
+
+int CGLDePalletizingStation::SetValue(const std::string& strName, CMessageParam& param)
+{
+    if (strName == "Speed")
+        m_fConveyerSpeed = static_cast<float>(param.GetDouble());
+    else if (strName == "Power")
+        m_bPower = param.GetBool() ? 1 : 0;
+    else if (strName == "DePalletCount")
+        m_nDePalletCount = param.GetInt();
+    else
+        return 0;
+    return 1;
+}
+
+void CGLDePalletizingStation::GetValueList(std::vector<std::string>& list)
+{
+    list = {"Speed", "FLOAT", "EntrySpace", "FLOAT", "Power", "BOOL", "ChildCount", "INTEGER"};
+}
+
+void CGLDePalletizingStation::GetSetValueList(std::vector<std::string>& list)
+{
+    list = {"Speed", "FLOAT", "Power", "BOOL"};
+}
+
+void CGLDePalletizingStation::Deliver(CMessage* pMessage)
+{
+    // Answers go only to registered partners; any other origin cannot be answered.
+    const auto it = m_NeighbourMap.find(pMessage->GetOriginName());
+    if (it != m_NeighbourMap.end() && it->second != nullptr)
+    {
+        it->second->ExecuteCommand(pMessage);
+        return;
+    }
+    if (m_pDocument != nullptr)
+        m_pDocument->TraceEvent(m_strName + ": no message partner \"" + pMessage->GetOriginName() +
+                                    "\" for " + pMessage->GetCommand() + ".",
+                                1, 10, this);
+    delete pMessage;
+}
+
+void CGLDePalletizingStation::ExecuteCommand(CMessage* pRaw)
+{
+    if (pRaw == nullptr)
+        return;
+    std::unique_ptr<CMessage> pMessage(pRaw);
+    const std::string strCommand = pMessage->GetCommand();
+    if (strCommand == "AddBox" || strCommand == "AddPallet")
+    {
+        if (m_pDocument == nullptr)
+            return;
+        CGLElement* pLoad =
+            strCommand == "AddBox" ? m_pDocument->CreateBox() : m_pDocument->CreatePallet();
+        if (pLoad == nullptr)
+            return;
+        ApplyAttributeMessage(m_pDocument, pLoad, *pMessage);
+        if (!AddBox(pLoad))
+            m_pDocument->RemoveElementLater(pLoad);
+    }
+    else if (strCommand == "GetValue")
+        AnswerGetValue(pMessage.release());
+    else if (strCommand == "SetValue")
+        AnswerSetValue(pMessage.release());
+    else if (strCommand == "SetReportEvent")
+    {
+        if (pMessage->GetEventName() == EVENT_FINISH)
+        {
+            m_MessageQueue.push_back(pMessage.release());
+            return;
+        }
+        pMessage->SetCommand("Error(" + strCommand + ")");
+        pMessage->SetStringParam("ErrorInfo", "Unknown Report Event");
+        pMessage->SetText3(pMessage->GetSenderName());
+        pMessage->SetSenderName(m_strName);
+        Deliver(pMessage.release());
+    }
+    else if (strCommand == "ResetMessage")
+    {
+        FreeMessages(m_MessageQueue2);
+        FreeMessages(m_MessageQueue);
+    }
+}
+
+void CGLDePalletizingStation::AnswerGetValue(CMessage* pMessage)
+{
+    MessagePos pos = pMessage->GetFirstParamPosition();
+    while (pos)
+    {
+        std::string strName;
+        CMessageParam* pParam = nullptr;
+        pMessage->GetNextParam(pos, strName, pParam);
+        if (pParam != nullptr &&
+            (strName == "Speed" || strName == "EntrySpace" || strName == "Power" ||
+             strName == "DePalletCount" || strName == "ChildCount"))
+            GetValue(strName, *pParam);
+    }
+    pMessage->SetCommand("Answer(GetValue)");
+    pMessage->SetSenderName(m_strName);
+    Deliver(pMessage);
+}
+
+void CGLDePalletizingStation::AnswerSetValue(CMessage* pMessage)
+{
+    if (!ApplySetValueMessage(this, pMessage))
+        delete pMessage;
+}
+
+bool CGLDePalletizingStation::ReportEvent(const std::string& strEvent, CGLElement* pLoad)
+{
+    bool bAny = false;
+    // Index walk: a partner that answers may subscribe again and grow the list.
+    for (std::size_t i = 0; i < m_MessageQueue.size(); ++i)
+    {
+        if (m_MessageQueue[i]->GetEventName() != strEvent)
+            continue;
+        bAny = true;
+        CMessage report; // the station's, alive only during the call
+        report.CopyFrom(*m_MessageQueue[i]);
+        report.SetCommand("ReportEvent");
+        FillReportValues(pLoad, report);
+        report.SetSenderName(m_strName);
+        const auto it = m_NeighbourMap.find(report.GetOriginName());
+        if (it != m_NeighbourMap.end() && it->second != nullptr)
+        {
+            auto* pCopy = new CMessage;
+            pCopy->CopyFrom(report);
+            it->second->ExecuteCommand(pCopy); // the partner takes the copy over
+        }
+    }
+    return bAny;
+}
+
+void CGLDePalletizingStation::FillReportValues(CGLElement* pLoad, CMessage& report)
+{
+    if (pLoad != nullptr)
+        FillAttributeParams(pLoad, report);
+    if (CMessageParam* p = report.FindParam("DePalletCount"))
+        p->SetInt(m_nDePalletCount);
+}
+
+std::string CGLDePalletizingStation::GetShippingDateDigits1(const std::string& strText)
+{
+    if (strText.size() >= 9)
+        return strText.substr(7, 2);
+    if (m_pDocument != nullptr)
+        m_pDocument->TraceEvent(" ERROR! Data Size at Get Date From Syukka Information. ", 1, 5,
+                                this);
+    return {};
+}
+
+std::string CGLDePalletizingStation::GetShippingDateDigits2(const std::string& strText)
+{
+    if (strText.size() >= 11)
+        return strText.substr(9, 2);
+    if (m_pDocument != nullptr)
+        m_pDocument->TraceEvent(" ERROR! Data Size at Get Date From Syukka Information. ", 1, 5,
+                                this);
+    return {};
+}
+
+void CGLDePalletizingStation::AddOrderRecord(CShkoDataListEntry* pRecord)
+{
+    if (pRecord != nullptr)
+        m_OrderRecords.push_back(pRecord);
+}
+
+// ---- Archive, properties and type defaults ----
+
+void CGLDePalletizingStation::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    int nVer = DEPAL_VERSION;
+    if (ar.IsStoring())
+        ar << static_cast<std::int32_t>(DEPAL_VERSION);
+    else
+    {
+        std::int32_t nStored = 0;
+        ar >> nStored;
+        CArchive::CheckVersion(nStored, DEPAL_VERSION, "CGLDePalletizingStation");
+        if (nStored < DEPAL_V1)
+            CArchive::CheckVersion(DEPAL_VERSION + 1, DEPAL_VERSION, "CGLDePalletizingStation");
+        nVer = nStored;
+    }
+    ar.Field(m_fConveyerSpeed);
+    if (ar.IsStoring())
+        ar << m_pInputSection << m_pOutputSection;
+    else
+    {
+        m_pInputSection = static_cast<CGLElement*>(ar.ReadObject(RUNTIME_CLASS(CGLElement)));
+        m_pOutputSection = static_cast<CGLElement*>(ar.ReadObject(RUNTIME_CLASS(CGLElement)));
+    }
+    ar.FieldIn<std::int32_t>(nVer, DEPAL_V1, DEPAL_V5_NO_FORM, m_nForm);
+    ar.Field<std::int32_t>(m_nDePalletCount);
+    ar.Field<std::int32_t>(m_nDePalletCounter);
+    if (!ar.IsStoring())
+    {
+        FreeMessages(m_MessageQueue);
+        FreeMessages(m_MessageQueue2);
+    }
+    SerializeMessageList(ar, m_MessageQueue);
+    SerializeMessageList(ar, m_MessageQueue2);
+    ar.Field<std::int32_t>(nVer, DEPAL_V2_ROTATION, m_bInputRotation);
+    ar.Field(nVer, DEPAL_V2_ROTATION, m_fInputRotationAngle);
+    if (nVer >= DEPAL_V3_ORDERS)
+    {
+        if (ar.IsStoring())
+        {
+            ar.WriteObjectList(m_OrderRecords);
+            ar.WriteObject(m_pOrderRecord);
+        }
+        else
+        {
+            FreeOrderState();
+            ar.ReadOwnedObjectList(m_OrderRecords);
+            m_pOrderRecord =
+                static_cast<CShkoDataListEntry*>(ar.ReadObject(RUNTIME_CLASS(CShkoDataListEntry)));
+            ar.ClaimOwnership(m_pOrderRecord);
+        }
+        ar.Field(m_strSpare);
+        // The positions are read before their lists: kept as indexes, checked once both are in.
+        std::int32_t nLine = m_nNextLine, nItem = m_nNextItem;
+        if (ar.IsStoring())
+            SerializePosition(ar, m_nNextLine, m_Lines);
+        else
+            ar.Field(nLine);
+        SerializeOwnedList(ar, m_Lines);
+        if (ar.IsStoring())
+            SerializePosition(ar, m_nNextItem, m_Items);
+        else
+            ar.Field(nItem);
+        SerializeOwnedList(ar, m_Items);
+        ar.Field<std::int32_t>(m_nLineQuantity);
+        if (!ar.IsStoring())
+        {
+            m_nNextLine = nLine >= 0 && nLine < static_cast<int>(m_Lines.size()) ? nLine : -1;
+            m_nNextItem = nItem >= 0 && nItem < static_cast<int>(m_Items.size()) ? nItem : -1;
+        }
+    }
+    ar.Field<std::int32_t>(nVer, DEPAL_V4_GROUP, m_nGroupNo);
+    ar.Field<std::int32_t>(nVer, DEPAL_V6_DECK, m_nDeckStyle);
+    ar.Field<std::int32_t>(nVer, DEPAL_V6_DECK, m_nSpare);
+    ar.Field<std::int32_t>(nVer, DEPAL_V7_LAST_MARK, m_nLastMarkMode);
+    ar.Field<std::int32_t>(nVer, DEPAL_V8_COUNT_LOAD, m_bCountFromLoad);
+    ar.Field<std::int32_t>(nVer, DEPAL_V9_INHERIT, m_nInheritFlags);
+    ar.Field<std::int32_t>(nVer, DEPAL_V10_ORDER, m_bOrderCheck);
+    if (!ar.IsStoring())
+        m_pDocument = ar.m_pElementDocument;
+}
+
+void CGLDePalletizingStation::AddClassProperties(CPropertyList& list)
+{
+    BuildCommonProperties(list);
+    RemoveColor3Properties(list);
+    using S = CGLDePalletizingStation;
+    AddBoolProperty(list, "Arrow", &S::GetArrow, &S::SetArrow);
+    AddIntProperty(list, "GroupNo", &S::GetGroupNo, &S::SetGroupNo);
+    AddIntProperty(list, "DePalletCount", &S::GetDePalletCount, &S::SetDePalletCount);
+    AddBoolProperty(list, "InputRotation", &S::GetInputRotation, &S::SetInputRotation);
+}
+
+void CGLDePalletizingStation::WriteProfile(const std::string& strSection,
+                                           const std::string& strFile)
+{
+    WriteProfileFloat(strSection, strFile, "Length", m_fLength);
+    WriteProfileFloat(strSection, strFile, "Height", m_fHeight);
+    WriteProfileFloat(strSection, strFile, "Width", m_fWidth);
+    WriteProfileWhole(strSection, strFile, "DePalletCount", m_nDePalletCount);
+    WriteProfileColor1(strSection, strFile, this);
+    WriteProfileColor2(strSection, strFile, this);
+    WriteProfileForm(strSection, strFile, "Form_1", m_nForm);
+    WriteProfileForm(strSection, strFile, "Form_2", m_nDeckStyle);
+    WriteProfileBool(strSection, strFile, "Arrow", m_nShowMark1 != 0);
+}
+
+void CGLDePalletizingStation::ReadProfile(const std::string& strSection, const std::string& strFile)
+{
+    using S = CGLDePalletizingStation;
+    using E = CGLElement;
+    SyncProfileFloat(strSection, strFile, "Length", this, &E::GetLength, &E::SetLength);
+    SyncProfileFloat(strSection, strFile, "Height", this, &E::GetHeight, &E::SetHeight);
+    SyncProfileFloat(strSection, strFile, "Width", this, &E::GetWidth, &E::SetWidth);
+    SyncProfileInt(strSection, strFile, "DePalletCount", this, &S::GetDePalletCount,
+                   &S::SetDePalletCount);
+    SyncProfileColor1(strSection, strFile, this);
+    SyncProfileColor2(strSection, strFile, this);
+    SyncProfileForm(strSection, strFile, "Form_1", this, &E::GetForm, &E::SetForm);
+    SyncProfileForm(strSection, strFile, "Form_2", this, &S::GetDeckStyle, &S::SetDeckStyle);
+    SyncProfileBool(strSection, strFile, "Arrow", this, &S::SetArrow, m_nShowMark1 != 0);
+}
+
+void CGLDePalletizingStation::ExchangeProfileDefaults(int bWrite)
+{
+    ExchangeProfileSection(
+        bWrite, SECTION, [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
+}
+
+void CGLDePalletizingStation::ShowContextMenu()
+{
+    TrackElementMenu(7, 440, this);
+}
+
+// ---- Drawing ----
+
+void CGLDePalletizingStation::DrawStation(CQoremuView* pView, bool bSections)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bChildren = 0, bShape = 0;
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    if ((bChildren || bShape) && m_nForm != 4)
+    {
+        if (bChildren)
+            DrawStationLoads(this, pView, 0.0133333f);
+        if (bShape && m_nForm != 3)
+        {
+            glLoadName(static_cast<GLuint>(m_nId));
+            DrawStationDeck(this, m_nDeckStyle, m_nShowMark1 || m_bSelected);
+        }
+        if (bSections)
+            for (CGLElement* p : {m_pInputSection, m_pOutputSection})
+                if (p != nullptr)
+                    p->Draw(pView);
+    }
+    glPopMatrix();
+}
+
+void CGLDePalletizingStation::Draw(CQoremuView* pView)
+{
+    DrawStation(pView, true);
+}

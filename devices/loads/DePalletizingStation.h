@@ -1,0 +1,150 @@
+#pragma once
+
+#include "elements/GLElement.h"
+
+#include <string>
+#include <vector>
+
+class CShkoDataListEntry;
+
+// A short roller deck that holds each arriving pallet at its output section, takes the pallet's
+// children off one at a time and hands them to that section, then lets the emptied pallet run
+// on. It answers text commands, reports "FinishDePalletizing" to its subscribers and files a job
+// request for every finished pallet.
+class CGLDePalletizingStation : public CGLElement
+{
+    DECLARE_SERIAL(CGLDePalletizingStation)
+public:
+    CGLDePalletizingStation();
+    ~CGLDePalletizingStation() override;
+
+    // ---- Flow of loads ----
+    int AddBox(CGLElement* pLoad) override;
+    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    bool TakesSteps() override { return true; }
+    int AddLoad(CGLElement* pLoad) override; // onto the one load on the deck
+    std::string GetDestination() override;
+    bool IsDepalletizer() override { return true; }
+    bool HoldsAnything() override { return !m_WorkList.empty(); }
+    int ResetForRun() override;
+    void OnElementDeleted(CGLElement* pGone) override;
+    void DeleteHeldObjects() override;
+    bool GetConnectionCounts(int* pInlets, int* pOutlets) override;
+
+    // ---- Sections ----
+    int AttachInputSection(CGLElement* pSection) override;
+    int AttachOutputSection(CGLElement* pSection) override;
+    CGLElement* GetControlConnectText(const std::string& strName) override;
+    int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+
+    // ---- Values and commands ----
+    int GetValue(const std::string& strName, CMessageParam& param) override;
+    int SetValue(const std::string& strName, CMessageParam& param) override;
+    void GetValueList(std::vector<std::string>& list) override;
+    void GetSetValueList(std::vector<std::string>& list) override;
+    void ExecuteCommand(CMessage* pMessage) override; // takes the message over
+    float GetConveyerSpeed() override { return m_fConveyerSpeed; }
+    void SetConveyerSpeed(float f) override { m_fConveyerSpeed = f; }
+
+    // ---- Archive, drawing, properties and type defaults ----
+    void Serialize(CArchive& ar) override;
+    void InitializeElement() override;
+    void Draw(CQoremuView* pView) override;
+    void ShowContextMenu() override;
+    void AddClassProperties(CPropertyList& list) override;
+    void ExchangeProfileDefaults(int bWrite) override;
+    int HasProfileDefaults() override { return 1; }
+
+    // ---- Own operations ----
+    // A box a worker took by hand off the held pallet: counted when it was the pallet's last.
+    virtual void CountTakenBox(CGLElement* pBox);
+    virtual void AnswerGetValue(CMessage* pMessage);
+    // Characters 10-11 and 8-9 of a shipping-information text (empty and traced when short).
+    virtual std::string GetShippingDateDigits2(const std::string& strText);
+    virtual std::string GetShippingDateDigits1(const std::string& strText);
+    virtual void AddOrderRecord(CShkoDataListEntry* pRecord); // takes it over
+    // Reports the event to every subscription of that event word; true when any matched.
+    virtual bool ReportEvent(const std::string& strEvent, CGLElement* pLoad);
+    virtual void FillReportValues(CGLElement* pLoad, CMessage& report);
+    virtual void AnswerSetValue(CMessage* pMessage);
+    virtual void WriteProfile(const std::string& strSection, const std::string& strFile);
+    virtual void ReadProfile(const std::string& strSection, const std::string& strFile);
+
+    int GetGroupNo() { return m_nGroupNo; }
+    void SetGroupNo(int n) { m_nGroupNo = n; }
+    int GetDePalletCount() { return m_nDePalletCount; }
+    void SetDePalletCount(int n) { m_nDePalletCount = n; }
+    int GetDePalletCounter() const { return m_nDePalletCounter; }
+    int GetInputRotation() { return m_bInputRotation; }
+    void SetInputRotation(int b) { m_bInputRotation = b != 0 ? 1 : 0; }
+    float GetInputRotationAngle() const { return m_fInputRotationAngle; }
+    void SetInputRotationAngle(float f) { m_fInputRotationAngle = f; }
+    int GetDeckStyle() { return m_nDeckStyle; }
+    void SetDeckStyle(int n) { m_nDeckStyle = n; }
+    int GetArrow() { return m_nShowMark1; }
+    void SetArrow(int b) { m_nShowMark1 = b != 0 ? 1 : 0; }
+    int GetLastMarkMode() const { return m_nLastMarkMode; }
+    void SetLastMarkMode(int n) { m_nLastMarkMode = n; }
+    int GetCountFromLoad() const { return m_bCountFromLoad; }
+    void SetCountFromLoad(int b) { m_bCountFromLoad = b != 0 ? 1 : 0; }
+    int GetInheritFlags() const { return m_nInheritFlags; }
+    void SetInheritFlags(int n) { m_nInheritFlags = n; }
+    int GetOrderCheck() const { return m_bOrderCheck; }
+    void SetOrderCheck(int b) { m_bOrderCheck = b != 0 ? 1 : 0; }
+    int IsHandedOver() const { return m_bHandedOver; }
+    std::size_t GetOrderRecordCount() const { return m_OrderRecords.size(); }
+    CGLElement* GetInputSection() const { return m_pInputSection; }
+    CGLElement* GetOutputSection() const { return m_pOutputSection; }
+    // The one load on the deck (null with none or more than one): what the worker commands
+    // that wait at the output section read and release.
+    CGLElement* GetHeldLoad();
+
+    // Copies the pallet's attributes chosen by the flags (1 BarCode, 2 Destination,
+    // 4 ShiwakeCode) to a child.
+    static void CopyPalletAttributes(int nFlags, CGLElement* pChild, CGLElement* pPallet);
+
+protected:
+    // For a derived station, which sets its own defaults and reads its own profile section.
+    struct SDerived
+    {
+    };
+    explicit CGLDePalletizingStation(SDerived) { SetStationDefaults(); }
+    // The defaults of the fields, without reading the type defaults.
+    void SetStationDefaults();
+    void UnloadStep(CGLElement* pHead);
+    void Release(CGLElement* pHead);
+    void RequestPalletJob(CGLElement* pPallet);
+    // Hands a child taken off the pallet to the output section; a refused child goes back onto
+    // the pallet and is not counted. True when the section took it.
+    bool HandChildOn(CGLElement* pChild, CGLElement* pPallet);
+    void Deliver(CMessage* pMessage);
+    void FreeOrderState();
+    void DrawStation(CQoremuView* pView, bool bSections);
+
+    int m_nDePalletCounter = 0;
+    int m_nDePalletCount = 5;
+    CGLElement* m_pOutputSection = nullptr;
+    CGLElement* m_pInputSection = nullptr;
+    int m_bOrderCheck = 0;
+    int m_nInheritFlags = 0;
+    int m_nVersion = 10;
+    float m_fConveyerSpeed = 2.0f; // m/s
+    int m_bInputRotation = 0;
+    int m_nLastMarkMode = 1;
+    int m_bCountFromLoad = 0;
+    float m_fInputRotationAngle = 0.0f;
+    std::vector<CShkoDataListEntry*> m_OrderRecords; // owned
+    CShkoDataListEntry* m_pOrderRecord = nullptr;    // owned
+    std::string m_strSpare = "00";
+    int m_nNextLine = -1;          // index into m_Lines; -1 none
+    std::vector<CObject*> m_Lines; // the current record's lines (owned copies as read)
+    int m_nNextItem = -1;          // index into m_Items; -1 none
+    std::vector<CObject*> m_Items; // the current line's items
+    int m_nLineQuantity = 0;
+    int m_nGroupNo = 0;
+    int m_nDeckStyle = 0;
+    int m_nSpare = 0;
+    int m_bHandedOver = 0;
+};

@@ -1,0 +1,597 @@
+#include "devices/loads/DePalletizingStation2.h"
+
+#include "data/JobRecords.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Pallet.h"
+#include "devices/loads/PalletOfBara.h"
+#include "devices/loads/StationDeck.h"
+#include "devices/vehicles/GLAGVcontroller.h"
+#include "document/QoremuDoc.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
+#include "elements/NamedConnections.h"
+#include "elements/TypeDefaults.h"
+#include "kernel/DeviceMessage.h"
+#include "kernel/LogText.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+#include "platform/Text.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLDePalletizingStation2, CGLDePalletizingStation, VERSIONABLE_SCHEMA | 1)
+
+namespace
+{
+enum : int
+{
+    DEPAL2_V1_GROUP = 1,     // + job-request group
+    DEPAL2_V2_MAX_LOADS = 2, // + most loads on the deck
+    DEPAL2_V3_PLATFORM = 3,  // + platform group
+    DEPAL2_VERSION = DEPAL2_V3_PLATFORM,
+};
+const char* const SECTION2 = "DePalletizingStation2";
+constexpr double kPi = 3.14159265358979323846;
+
+bool FollowsOrderData(CGLElement* pLoad)
+{
+    auto* pWork = dynamic_cast<CBASEWork*>(pLoad);
+    return pWork != nullptr && pWork->HasPurposeFlag8();
+}
+} // namespace
+
+CGLDePalletizingStation2::CGLDePalletizingStation2() : CGLDePalletizingStation(SDerived{})
+{
+    CGLDePalletizingStation2::InitializeElement();
+}
+
+CGLDePalletizingStation2::~CGLDePalletizingStation2()
+{
+    if (m_pDocument == nullptr || m_pDocument->IsClosing())
+        return;
+    if (CGLElement* pArrow = m_pHeldObject1)
+    {
+        m_pHeldObject1 = nullptr;
+        pArrow->SetParentLink(nullptr);
+        m_pDocument->RemoveElement(pArrow, 0);
+    }
+    DiscardStagedLoads();
+}
+
+void CGLDePalletizingStation2::InitializeElement()
+{
+    SetStationDefaults();
+    m_nVersion2 = DEPAL2_VERSION;
+    m_fSpeed = 1.0f;
+    m_nUnloadState = 0;
+    m_fUnloadPeriod = 2.0f;
+    m_UnloadTimer.SetLimit(2.0);
+    m_UnloadTimer.Start();
+    m_strJobRequestGroup.clear();
+    m_bOrderCheck = 0;
+    m_nMaxLoads = 0;
+    m_strPlatformGroup.clear();
+    LoadTypeDefaults(this);
+}
+
+// ---- The edit arrow ----
+
+void CGLDePalletizingStation2::CreateEditArrow()
+{
+    if (m_pDocument == nullptr || m_pHeldObject1 != nullptr)
+        return;
+    int nNumber = 0;
+    const std::string strName = m_pDocument->NewElementName("EDIT_OUT_ARROW_", &nNumber);
+    auto* pArrow = new CGLEditLocationArrow(0.0f, 0.0f, 0.0f, strName, nNumber, m_pDocument, this);
+    pArrow->SetSize(0.5f, 0.3f, 0.06f);
+    pArrow->SetPlacedDevice(0);
+    pArrow->SetLock(0);
+    pArrow->SetVisible(1);
+    pArrow->SetInOut(1);
+    pArrow->SetArrowKind(0);
+    pArrow->SetLocalPosition(0.0f, m_fHeight + 0.03f, 1.0f);
+    pArrow->SetLocalRotationZ(90.0f);
+    m_pHeldObject1 = pArrow;
+    m_pDocument->AddElement(pArrow);
+    ArrangeLoads();
+}
+
+void CGLDePalletizingStation2::GetCreatedNames(std::vector<std::string>& names)
+{
+    CreateEditArrow();
+    if (m_pHeldObject1 != nullptr)
+        names.push_back(m_pHeldObject1->GetName());
+}
+
+void CGLDePalletizingStation2::ArrangeLoads()
+{
+    CGLElement* pArrow = m_pHeldObject1;
+    if (pArrow == nullptr)
+        return;
+    const double x = pArrow->GetLocalX(), y = pArrow->GetLocalY();
+    double a = 0.0;
+    if (y > 0.0)
+    {
+        a = x == 0.0 ? -kPi / 2.0 : std::atan(-y / x);
+        if (a <= 0.0)
+            a += kPi;
+        a += kPi;
+    }
+    else
+    {
+        a = x == 0.0 ? -kPi / 2.0 : std::atan(y / -x);
+        if (a <= 0.0)
+            a += kPi;
+    }
+    pArrow->SetLocalRotationZ(NormalizeRotation(static_cast<float>(a * 180.0 / kPi)));
+    pArrow->m_fPositionZ = m_fHeight;
+}
+
+// ---- Flow of loads ----
+
+int CGLDePalletizingStation2::GetWorkCount()
+{
+    return static_cast<int>(std::count_if(m_WorkList.begin(), m_WorkList.end(),
+                                          [](CGLElement* p) { return p && !p->IsDummy(); }));
+}
+
+float CGLDePalletizingStation2::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
+{
+    if (m_nMaxLoads > 0 && static_cast<int>(m_WorkList.size()) >= m_nMaxLoads)
+        return 0.0f;
+    if (!m_WorkList.empty())
+    {
+        if (m_pInputSection != nullptr || m_pOutputSection != nullptr)
+            return 0.0f;
+        CGLElement* pLast = m_WorkList.back();
+        return pLast->m_fPositionX - pLast->GetLength() * 0.5f;
+    }
+    if (pLoad != nullptr && !(pLoad->GetLength() > m_fLength))
+        return m_fLength;
+    return m_fLength + (m_pNextDevice != nullptr ? m_pNextDevice->GetFreeRoom(this, pLoad) : 0.0f);
+}
+
+int CGLDePalletizingStation2::AddBox(CGLElement* pLoad)
+{
+    if (pLoad == nullptr)
+        return 0;
+    float fLimit = m_fLength;
+    if (!m_WorkList.empty())
+        fLimit = m_WorkList.back()->m_fPositionX - m_WorkList.back()->GetLength() * 0.5f;
+    else if (!(pLoad->GetLength() < m_fLength) && m_pNextDevice != nullptr)
+        fLimit = m_fLength + m_pNextDevice->GetFreeRoom(this, pLoad);
+    if (pLoad->GetLength() * 0.5f > fLimit)
+        return 0;
+    if (m_pDocument != nullptr)
+        m_pDocument->TraceEvent(LogTextArrivedWithBarcode(pLoad), 0, 1, this);
+    pLoad->SetLocalX(0.0f);
+    pLoad->SetLocalY(0.0f);
+    pLoad->SetParentDevice(this);
+    pLoad->SetPlacedDevice(0);
+    pLoad->SetReleaseMark(0);
+    if (m_bInputRotation)
+        pLoad->SetRotationZ(NormalizeRotation(pLoad->GetRotationZ() + m_fInputRotationAngle));
+    CGLAGVcontroller::NotifyAGVWorkArrived(this, pLoad);
+    m_WorkList.push_back(pLoad);
+    return 1;
+}
+
+int CGLDePalletizingStation2::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
+        return 0;
+    const float v = m_fSpeed;
+    const float fMid = std::fmin(m_fLength / 2.0f, m_fLength);
+    float fFront = m_fLength;
+    if (!m_WorkList.empty())
+    {
+        CGLElement* pHead = m_WorkList.front();
+        const float fRoom =
+            m_pNextDevice != nullptr ? m_pNextDevice->GetFreeRoom(this, pHead) : 0.0f;
+        fFront = std::fmax(m_fLength + fRoom - 0.03f, m_fLength - pHead->GetLength() * 0.5f);
+    }
+    bool bStopped = false;
+    for (std::size_t i = 0; i < m_WorkList.size();)
+    {
+        CGLElement* b = m_WorkList[i];
+        const float fHalf = b->GetLength() * 0.5f;
+        if (!bStopped && b->GetReleaseMark() == 0)
+        {
+            if (IsUnloadFinished(b))
+                b->SetReleaseMark(1);
+            else
+            {
+                const float x = std::fmin(b->m_fPositionX + fDt * v, fFront - fHalf - 0.03f);
+                if (x >= fMid)
+                {
+                    b->m_fPositionX = fMid;
+                    bStopped = true;
+                    m_UnloadTimer.AddTime(fDt);
+                    if (m_UnloadTimer.IsExpired())
+                    {
+                        UnloadPeriod(b);
+                        m_UnloadTimer.Start();
+                    }
+                    fFront = b->m_fPositionX - fHalf - 0.03f;
+                    ++i;
+                    continue;
+                }
+            }
+        }
+        float x = b->m_fPositionX + fDt * v;
+        if (x + fHalf > fFront)
+            x = fFront - fHalf;
+        if (x < m_fLength)
+        {
+            b->m_fPositionX = x;
+            fFront = x - fHalf - 0.03f;
+            ++i;
+            continue;
+        }
+        if (m_pNextDevice != nullptr && m_pNextDevice->AddBox(b))
+        {
+            CGLAGVcontroller::NotifyAGVWorkLeft(this, b);
+            if (m_pDocument != nullptr)
+                m_pDocument->TraceEvent(LogTextDeliveredWithBarcode(b), 0, 28, this);
+            m_WorkList.erase(m_WorkList.begin() + static_cast<std::ptrdiff_t>(i));
+            if (i < m_WorkList.size())
+                fFront = m_pNextDevice->GetFreeRoom(this, m_WorkList[i]) + m_fLength + 0.03f;
+            continue;
+        }
+        fFront = b->m_fPositionX - fHalf - 0.03f;
+        ++i;
+    }
+    return 1;
+}
+
+// ---- Unloading ----
+
+int CGLDePalletizingStation2::TargetCount(CGLElement* pPallet)
+{
+    if (m_bCountFromLoad && (pPallet->IsKindOf(RUNTIME_CLASS(CGLPallet)) ||
+                             pPallet->IsKindOf(RUNTIME_CLASS(CGLPalletOfBara)) ||
+                             pPallet->IsKindOf(RUNTIME_CLASS(CGLBoxOfCarton))))
+        if (auto* pWork = dynamic_cast<CBASEWork*>(pPallet))
+            return pWork->GetDepalletizeCount();
+    return m_nDePalletCount;
+}
+
+bool CGLDePalletizingStation2::IsUnloadFinished(CGLElement* pPallet)
+{
+    if (m_bOrderCheck == 0)
+        return false;
+    // The product master holds no depalletizing entries in this edition: a pallet that follows
+    // the order data has nothing listed and counts as finished.
+    if (FollowsOrderData(pPallet))
+        return true;
+    return TargetCount(pPallet) == 0;
+}
+
+void CGLDePalletizingStation2::ReportCount(unsigned nString, int n, int nOn)
+{
+    ReportDeviceMessage(this, 1, 1, "%s",
+                        qtext::Format(LoadResourceString(nString).c_str(), n, nOn).c_str());
+}
+
+void CGLDePalletizingStation2::StageChildren(CGLElement* pPallet, int n)
+{
+    m_WorkList2.clear();
+    const std::string strBatch = pPallet->GetBatchID();
+    auto stage = [&](CGLElement* p, bool bMadeHere)
+    {
+        m_WorkList2.push_back(p);
+        if (!strBatch.empty())
+            p->SetBatchID(strBatch);
+        if (bMadeHere)
+            p->SetBit(LOAD_MADE_HERE, true);
+    };
+    if (auto* pBara = dynamic_cast<CGLPalletOfBara*>(pPallet))
+    {
+        if (FollowsOrderData(pPallet))
+        {
+            m_nDePalletCounter = 0; // no order data to stage from
+            return;
+        }
+        const int nPieces = pBara->CountPackPieces(0);
+        if (n > 0 && n > nPieces && nPieces > 0)
+            return ReportCount(611, n, pBara->GetWorkCount());
+        if (n < 0)
+            return ReportCount(608, n, 0);
+        if (n == 0)
+        {
+            n = pBara->CountPackPieces(1);
+            if (n == -1)
+                return ReportCount(612, n, 0);
+        }
+        m_nDePalletCounter = n;
+        for (int i = 0; i < n; ++i)
+        {
+            CGLElement* p = pBara->PopLastWork();
+            if (p == nullptr)
+                break;
+            const bool bCarton = p->IsKindOf(RUNTIME_CLASS(CGLBoxOfCarton));
+            stage(p, bCarton);
+            if (bCarton)
+                pBara->AddCartonFromStation(p, 0);
+        }
+        return;
+    }
+    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pPallet))
+    {
+        if (n < 0)
+            return ReportCount(608, n, 0);
+        if (n == 0)
+        {
+            n = pCarton->GetQuantity();
+            if (n == -1)
+                return ReportCount(610, n, 0);
+        }
+        const int nPieces = pCarton->CountPackPieces(1);
+        if (n > nPieces && nPieces > 0)
+            return ReportCount(609, n, nPieces);
+        m_nDePalletCounter = n;
+        CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+        for (int i = 0; i < n && pDoc != nullptr; ++i)
+        {
+            auto* pNew = dynamic_cast<CGLBoxOfCarton*>(pDoc->CreateBoxOfCarton());
+            if (pNew == nullptr)
+                break;
+            pNew->SetProductCode(pCarton->GetProductCode());
+            pNew->SetKeyText(pCarton->GetKeyText());
+            pNew->SetQuantity(1);
+            pNew->SetPackUnitKind(0);
+            pNew->SetParentLink(this);
+            stage(pNew, true);
+        }
+        return;
+    }
+    if (FollowsOrderData(pPallet))
+    {
+        m_nDePalletCounter = 0; // no order data to stage from
+        return;
+    }
+    CElementList children;
+    pPallet->CollectWorks(children, 1);
+    const int nOn = static_cast<int>(children.size());
+    if (n > 0 && n > nOn)
+        return ReportCount(607, n, nOn);
+    if (n < 0)
+        return ReportCount(608, n, 0);
+    if (n == 0)
+        n = nOn;
+    m_nDePalletCounter = n;
+    for (int i = 0; i < n; ++i)
+        stage(children[static_cast<std::size_t>(i)], false);
+}
+
+void CGLDePalletizingStation2::RequestStagedJobs(CGLElement* pPallet)
+{
+    CGLElement* pArrow = m_pHeldObject1;
+    if (pArrow == nullptr)
+        return;
+    const std::string strGroup = pArrow->GetJobRequestGroup();
+    for (CConnectionPos pos = FindConnection(pArrow, "JobRequestConnect1"); pos;)
+    {
+        CGLElement* pTarget = GetNextConnection("JobRequestConnect1", pos);
+        auto* pManager = dynamic_cast<CJobRequestReceiver*>(pTarget);
+        if (pManager == nullptr || !IsKindOfClassName(pTarget, "CGLJobManager"))
+            continue;
+        for (CGLElement* pStaged : m_WorkList2)
+        {
+            CopyPalletAttributes(m_nInheritFlags, pStaged, pPallet);
+            pManager->RequestJob(NewJobRequest(pArrow, pStaged, 0, strGroup), false);
+        }
+    }
+}
+
+void CGLDePalletizingStation2::ApplyLastMark(CGLElement* pPallet, CGLElement* pStaged)
+{
+    if (m_nLastMarkMode == 1 || (m_nLastMarkMode == 2 && pPallet->IsLoadMark2()))
+        pStaged->SetLoadMark2(1);
+}
+
+void CGLDePalletizingStation2::UnloadPeriod(CGLElement* pPallet)
+{
+    const int n = TargetCount(pPallet);
+    if ((m_nUnloadState & 1) == 0)
+    {
+        StageChildren(pPallet, n);
+        m_nUnloadState |= 1;
+        pPallet->SetBit(LOAD_STAGED_HERE, true);
+        RequestStagedJobs(pPallet);
+    }
+    CGLElement* pArrow = m_pHeldObject1;
+    CGLElement* pTarget = pArrow != nullptr ? pArrow->m_pNextDevice : nullptr;
+    if (pTarget != nullptr && !m_WorkList2.empty())
+    {
+        CGLElement* pStaged = m_WorkList2.front();
+        CopyPalletAttributes(m_nInheritFlags, pStaged, pPallet);
+        // A child that does not fit behind the arrow stays set aside for the next period.
+        if (!(pStaged->GetLength() > pTarget->GetFreeRoom(pArrow, pStaged)))
+        {
+            if (m_nDePalletCounter == 1)
+                ApplyLastMark(pPallet, pStaged);
+            if (pTarget->AddBox(pStaged))
+                AfterHandOver(pPallet, pStaged);
+        }
+    }
+    if (m_WorkList2.empty())
+    {
+        pPallet->SetReleaseMark(1);
+        m_nUnloadState &= ~1;
+        pPallet->SetBit(LOAD_STAGED_HERE, false);
+        RequestPalletJob(pPallet);
+    }
+}
+
+void CGLDePalletizingStation2::AfterHandOver(CGLElement* pPallet, CGLElement* pStaged)
+{
+    std::erase(m_WorkList2, pStaged);
+    if (auto* pBara = dynamic_cast<CGLPalletOfBara*>(pPallet))
+    {
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pStaged);
+        if (pBara->CountPackPieces(0) != -1 && pCarton != nullptr)
+            pBara->AddCartonFromStation(pStaged, -pCarton->GetQuantity());
+    }
+    else if (auto* pSource = dynamic_cast<CGLBoxOfCarton*>(pPallet))
+    {
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pStaged);
+        if (pSource->GetQuantity() != -1 && pCarton != nullptr)
+            pSource->SetQuantity(pSource->GetQuantity() - pCarton->GetQuantity());
+    }
+    else if (!FollowsOrderData(pPallet))
+    {
+        std::erase(pPallet->m_WorkList, pStaged);
+        // An emptied pallet lays out its next load from the start.
+        if (auto* pLaid = dynamic_cast<CGLPallet*>(pPallet); pLaid && pLaid->m_WorkList.empty())
+            pLaid->ResetLayout();
+    }
+    if (m_nDePalletCounter-- == 1)
+        ApplyLastMark(pPallet, pStaged);
+}
+
+void CGLDePalletizingStation2::DiscardStagedLoads()
+{
+    const CElementList staged = m_WorkList2;
+    m_WorkList2.clear();
+    if (m_pDocument == nullptr)
+        return;
+    for (CGLElement* p : staged)
+        if (p != nullptr && p->HasBit(LOAD_MADE_HERE))
+        {
+            if (p->GetParentDevice() == this)
+                p->SetParentLink(nullptr);
+            m_pDocument->RemoveElementLater(p);
+        }
+}
+
+// ---- Run reset and deletion ----
+
+int CGLDePalletizingStation2::ResetForRun()
+{
+    CGLDePalletizingStation::ResetForRun();
+    SetSelected(0);
+    m_UnloadTimer.Start();
+    m_nUnloadState = 0;
+    DiscardStagedLoads();
+    CreateEditArrow();
+    return 1;
+}
+
+void CGLDePalletizingStation2::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone == nullptr)
+        return;
+    if (pGone == m_pHeldObject1)
+        m_pHeldObject1 = nullptr;
+    if (std::find(m_WorkList.begin(), m_WorkList.end(), pGone) != m_WorkList.end())
+    {
+        CGLAGVcontroller::NotifyAGVWorkLeft(this, pGone);
+        std::erase(m_WorkList, pGone);
+    }
+    std::erase(m_WorkList2, pGone);
+    if (pGone->HasBit(LOAD_STAGED_HERE))
+    {
+        m_nUnloadState &= ~1;
+        DiscardStagedLoads();
+    }
+    CGLDePalletizingStation::OnElementDeleted(pGone);
+}
+
+void CGLDePalletizingStation2::ForgetHeldObject(CGLElement* pObject)
+{
+    std::erase(m_WorkList2, pObject);
+}
+
+void CGLDePalletizingStation2::GetUnloadingPoint(double* pX, double* pZ, double* pY)
+{
+    double x = m_fPositionX, z = m_fPositionZ, y = m_fPositionY;
+    float fTurn = m_fRotationZ;
+    if (m_pParentDevice != nullptr)
+    {
+        m_pParentDevice->GetPositionAsDouble(this, &x, &z, &y);
+        fTurn += m_pParentDevice->GetRotationZ();
+    }
+    const double a = fTurn * kPi / 180.0;
+    if (pX)
+        *pX = x + std::cos(a) * m_fLength / 2.0;
+    if (pZ)
+        *pZ = z;
+    if (pY)
+        *pY = y - std::sin(a) * m_fLength / 2.0;
+}
+
+// ---- Archive, drawing and type defaults ----
+
+void CGLDePalletizingStation2::Serialize(CArchive& ar)
+{
+    CGLDePalletizingStation::Serialize(ar);
+    const int nVer = ar.SerializeVersion(DEPAL2_VERSION, "CGLDePalletizingStation2");
+    if (nVer < 0)
+        CArchive::CheckVersion(DEPAL2_VERSION + 1, DEPAL2_VERSION, "CGLDePalletizingStation2");
+    ar.Field(m_fUnloadPeriod);
+    ar.Field<std::int32_t>(m_nUnloadState);
+    m_UnloadTimer.Serialize(ar);
+    ar.Field(nVer, DEPAL2_V1_GROUP, m_strJobRequestGroup);
+    ar.Field<std::int32_t>(nVer, DEPAL2_V2_MAX_LOADS, m_nMaxLoads);
+    ar.Field(nVer, DEPAL2_V3_PLATFORM, m_strPlatformGroup);
+}
+
+void CGLDePalletizingStation2::WriteProfile(const std::string& strSection,
+                                            const std::string& strFile)
+{
+    WriteProfileSpeed(strSection, strFile, "Speed", m_fSpeed);
+    CGLDePalletizingStation::WriteProfile(strSection, strFile);
+}
+
+void CGLDePalletizingStation2::ReadProfile(const std::string& strSection,
+                                           const std::string& strFile)
+{
+    using E = CGLElement;
+    SyncProfileSpeed(strSection, strFile, "Speed", this, &E::GetSpeed, &E::SetSpeed);
+    CGLDePalletizingStation::ReadProfile(strSection, strFile);
+}
+
+void CGLDePalletizingStation2::ExchangeProfileDefaults(int bWrite)
+{
+    ExchangeProfileSection(
+        bWrite, SECTION2,
+        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
+}
+
+void CGLDePalletizingStation2::ShowContextMenu()
+{
+    TrackElementMenu(1, 436, this);
+}
+
+void CGLDePalletizingStation2::Draw(CQoremuView* pView)
+{
+    if (!m_bVisible)
+        return;
+    DrawStation(pView, false);
+    if (m_nForm != 7 && m_pHeldObject1 != nullptr)
+    {
+        glPushMatrix();
+        ApplyElementPlacement(this);
+        m_pHeldObject1->Draw(pView);
+        glPopMatrix();
+    }
+}
+
+void CGLDePalletizingStation2::GetStandardProperties(CPropertyList& list)
+{
+    BuildStandardProperties(list);
+    for (const char* psz : {"BarCode", "Color3"})
+        RemovePropertyByName(list, psz);
+    using S = CGLDePalletizingStation2;
+    AddIntProperty(list, "Form2", &S::GetDeckStyle, &S::SetDeckStyle);
+    AddBoolProperty(list, "Arrow", &S::GetArrow, &S::SetArrow);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "devices/loads/DePalletizingStation.h"
+#include "elements/EditLocation.h"
+#include "kernel/TimerManager.h"
+
+// The depalletizing station in which the pallet stops in the middle of the deck: the station
+// sets aside the children to take off (the element's second list), hands one per unload period
+// to the element behind its edit arrow, then releases the pallet, files its job request and
+// lets it run on. Vehicles use it as an unloading platform.
+class CGLDePalletizingStation2 : public CGLDePalletizingStation, public CEditArrowOwner
+{
+    DECLARE_SERIAL(CGLDePalletizingStation2)
+public:
+    // Bits of a load's first flag word.
+    enum : unsigned int
+    {
+        LOAD_STAGED_HERE = 1u, // a pallet whose children are set aside at this station
+        LOAD_MADE_HERE = 128u, // a set-aside carton the station made itself
+    };
+
+    CGLDePalletizingStation2();
+    ~CGLDePalletizingStation2() override;
+
+    int AddBox(CGLElement* pLoad) override;
+    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    int GetWorkCount() override; // the deck's loads, dummies and the set-aside list not counted
+    int ResetForRun() override;
+    void OnElementDeleted(CGLElement* pGone) override;
+    void ForgetHeldObject(CGLElement* pObject) override; // drops it from the set-aside list
+    void GetCreatedNames(std::vector<std::string>& names) override; // makes the arrow
+    void ArrangeLoads() override; // turns the arrow away from the station
+    bool HasLoadArrangement() override { return true; }
+    std::string GetJobRequestGroup() override { return m_strJobRequestGroup; }
+
+    int GetArrowOwnerKind() const override { return ARROW_OWNER_OTHER; }
+    int AcceptArrowLoad(CGLElement*, CGLElement*) override { return 0; }
+    float GetArrowRoom(CGLElement*, CGLElement*, CGLElement*) override { return 0.0f; }
+
+    void Serialize(CArchive& ar) override;
+    void InitializeElement() override;
+    void Draw(CQoremuView* pView) override;
+    void ShowContextMenu() override;
+    void GetStandardProperties(CPropertyList& list) override;
+    void ExchangeProfileDefaults(int bWrite) override;
+    void WriteProfile(const std::string& strSection, const std::string& strFile) override;
+    void ReadProfile(const std::string& strSection, const std::string& strFile) override;
+
+    // The middle of the deck in the parent's frame (x, height, y).
+    virtual void GetUnloadingPoint(double* pX, double* pZ, double* pY);
+    virtual std::string GetPlatformGroup() { return m_strPlatformGroup; }
+    virtual void SetPlatformGroup(const std::string& str) { m_strPlatformGroup = str; }
+    // A vehicle bound for the station waits while any load is on the deck.
+    bool HoldsLoad() const { return !m_WorkList.empty(); }
+
+    CGLElement* GetArrowElement() const { return m_pHeldObject1; }
+    int GetUnloadState() const { return m_nUnloadState; }
+    int GetMaxLoads() const { return m_nMaxLoads; }
+    void SetMaxLoads(int n) { m_nMaxLoads = n; }
+    void SetJobRequestGroup(const std::string& str) { m_strJobRequestGroup = str; }
+    CTimer& GetUnloadTimer() { return m_UnloadTimer; }
+
+private:
+    void CreateEditArrow();
+    bool IsUnloadFinished(CGLElement* pPallet);
+    int TargetCount(CGLElement* pPallet);
+    void UnloadPeriod(CGLElement* pPallet);
+    void StageChildren(CGLElement* pPallet, int n);
+    void AfterHandOver(CGLElement* pPallet, CGLElement* pStaged);
+    void ApplyLastMark(CGLElement* pPallet, CGLElement* pStaged);
+    void RequestStagedJobs(CGLElement* pPallet);
+    void DiscardStagedLoads();
+    void ReportCount(unsigned nString, int n, int nOn);
+
+    int m_nUnloadState = 0;
+    CTimer m_UnloadTimer;
+    float m_fUnloadPeriod = 2.0f; // s, kept in the record
+    std::string m_strJobRequestGroup;
+    int m_nMaxLoads = 0;
+    std::string m_strPlatformGroup;
+    int m_nVersion2 = 3;
+};

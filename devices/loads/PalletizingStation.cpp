@@ -1,0 +1,637 @@
+#include "devices/loads/PalletizingStation.h"
+
+#include "devices/loads/StationDeck.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
+#include "elements/MessageValues.h"
+#include "elements/NamedConnections.h"
+#include "elements/TypeDefaults.h"
+#include "kernel/LogText.h"
+#include "kernel/Message.h"
+#include "kernel/MessageParam.h"
+#include "platform/Archive.h"
+
+#include <GL/gl.h>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLPalletizingStation, CGLElement, VERSIONABLE_SCHEMA | 1)
+
+namespace
+{
+enum : int
+{
+    PAL_V1 = 1,
+    PAL_V2_ROTATION = 2,   // + input rotation and its angle
+    PAL_V3_OPTIONS = 3,    // + two option words
+    PAL_V4_NO_FORM = 4,    // the base Form no longer follows the sections
+    PAL_V5_DECK = 5,       // + deck style and a third option word
+    PAL_V6_WAIT = 6,       // + wait-timeout request, wait time and timer
+    PAL_V7_BATCH_MARK = 7, // + batch-mark mode
+    PAL_VERSION = PAL_V7_BATCH_MARK,
+};
+const char* const SECTION = "PalletizingStation";
+} // namespace
+
+CGLPalletizingStation::CGLPalletizingStation()
+{
+    CGLPalletizingStation::InitializeElement();
+}
+
+CGLPalletizingStation::~CGLPalletizingStation()
+{
+    if (m_pDocument == nullptr || m_pDocument->IsClosing())
+        return;
+    while (!m_WorkList.empty())
+    {
+        CGLElement* p = m_WorkList.back();
+        m_WorkList.pop_back();
+        if (p == nullptr)
+            continue;
+        p->SetLock(0);
+        if (p->GetParentDevice() == this)
+            p->SetParentLink(nullptr);
+        m_pDocument->RemoveElement(p, 0);
+    }
+    for (CGLElement** pp : {&m_pInputSection, &m_pOutputSection})
+        if (CGLElement* p = *pp)
+        {
+            *pp = nullptr;
+            p->SetLock(0);
+            if (p->GetParentDevice() == this)
+                p->SetParentLink(nullptr);
+            m_pDocument->RemoveElement(p, 0);
+        }
+}
+
+void CGLPalletizingStation::InitializeElement()
+{
+    SetStationDefaults();
+    LoadTypeDefaults(this);
+}
+
+void CGLPalletizingStation::SetStationDefaults()
+{
+    m_fLength = 2.0f;
+    m_fWidth = 1.2f;
+    m_fHeight = 0.3f;
+    SetColor1(0.8f, 0.8f, 0.1f);
+    SetColor2(0.7f, 0.7f, 0.7f);
+    m_nForm = 0;
+    m_nSavedWord2 = 11;
+    m_nSavedWord3 = 1;
+    m_fRoomLength = m_fWidth;
+    m_strSavedDestination.clear();
+    m_nPalletizedCount = 0;
+    m_nPalletizeCount = 5;
+    m_nBatchMarkMode = 1;
+    m_bWaitRequest = 0;
+    m_fWaitTime = 60.0f;
+    m_WaitTimer.SetLimit(60.0);
+    m_WaitTimer.Reset();
+    m_nVersion = PAL_VERSION;
+    m_fConveyerSpeed = 2.0f;
+    m_bInputRotation = 0;
+    m_fInputRotationAngle = 0.0f;
+    m_nOptionA = m_nOptionB = m_nOptionC = 0;
+    m_nDeckStyle = 0;
+}
+
+// ---- Flow of loads ----
+
+float CGLPalletizingStation::RoomBehindLast()
+{
+    CGLElement* pLast = m_WorkList.back();
+    return pLast->m_fPositionX - pLast->GetLength() * 0.5f;
+}
+
+float CGLPalletizingStation::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/)
+{
+    if (m_WorkList.empty())
+        return m_fLength;
+    if (m_pInputSection == nullptr && m_pOutputSection == nullptr)
+        return RoomBehindLast();
+    return 0.0f; // one pallet at a time while a section serves it
+}
+
+int CGLPalletizingStation::AddBox(CGLElement* pLoad)
+{
+    if (pLoad == nullptr)
+        return 0;
+    const float fFree = m_WorkList.empty() ? m_fLength : RoomBehindLast();
+    if (!(pLoad->GetLength() * 0.5f < fFree))
+        return 0;
+    const bool bWasEmpty = m_WorkList.empty();
+    if (m_pDocument != nullptr)
+        m_pDocument->TraceEvent(LogTextArrivedWithBarcode(pLoad), 0, 1, this);
+    pLoad->SetLocalX(0.0f);
+    pLoad->SetLocalY(0.0f);
+    pLoad->SetParentDevice(this);
+    pLoad->SetPlacedDevice(0);
+    pLoad->SetReleaseMark(0);
+    if (m_bInputRotation)
+        pLoad->SetRotationZ(NormalizeRotation(pLoad->GetRotationZ() + m_fInputRotationAngle));
+    m_WorkList.push_back(pLoad);
+    SetLoadHoldPosition(pLoad, m_pInputSection != nullptr ? m_pInputSection->m_fPositionX
+                                                          : m_fLength + 1.0f);
+    if (bWasEmpty && m_pInputSection != nullptr)
+    {
+        // The input section serves only a pallet addressed to it.
+        m_strSavedDestination = pLoad->GetDestination();
+        pLoad->SetDestination(m_pInputSection->GetName());
+    }
+    return 1;
+}
+
+int CGLPalletizingStation::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
+        return 0;
+    if (!m_WorkList.empty())
+    {
+        CGLElement* h = m_WorkList.front();
+        const float v = StationLoadSpeed(h, m_fConveyerSpeed);
+        const float hLen = h->GetLength();
+        if (m_pNextDevice == nullptr)
+        {
+            if (h->m_fPositionX < m_fLength)
+            {
+                h->m_fPositionX += v * fDt;
+                if (h->m_fPositionX > m_fLength)
+                {
+                    h->m_fPositionX = m_fLength;
+                    h->m_fPositionY = 0.0f;
+                }
+            }
+        }
+        else
+        {
+            const float fFront = h->m_fPositionX + 0.5f * hLen + 0.1f * hLen;
+            const float fRoom = m_pNextDevice->GetFreeRoom(this, h);
+            if (fRoom + m_fLength > fFront)
+                h->m_fPositionX +=
+                    fRoom + m_fLength < fFront + v * fDt ? fRoom + m_fLength - fFront : v * fDt;
+        }
+        if (h->m_fPositionX > GetLoadHoldPosition(h))
+        {
+            h->m_fPositionX = GetLoadHoldPosition(h);
+            h->SetLinkWord(1);
+        }
+        bool bHandedOver = false;
+        if (m_pNextDevice != nullptr && h->m_fPositionX > m_fLength - 0.001f &&
+            hLen * 0.5f < m_pNextDevice->GetFreeRoom(this, h))
+        {
+            std::string strOwn;
+            if (m_pInputSection != nullptr)
+            {
+                strOwn = h->GetDestination();
+                h->SetDestination(m_strSavedDestination);
+            }
+            if (m_pNextDevice->AddBox(h))
+            {
+                m_WorkList.erase(m_WorkList.begin());
+                bHandedOver = true;
+            }
+            else if (m_pInputSection != nullptr)
+                h->SetDestination(strOwn); // it stays addressed to the input section
+        }
+        if (!bHandedOver)
+            for (std::size_t i = 1; i < m_WorkList.size(); ++i)
+            {
+                CGLElement* a = m_WorkList[i - 1];
+                CGLElement* b = m_WorkList[i];
+                if (!(b->m_fPositionX < m_fLength))
+                    continue;
+                const float fFrontB = b->m_fPositionX + 0.6f * b->GetLength();
+                const float fRearA = a->m_fPositionX - 0.5f * a->GetLength();
+                if (fRearA > fFrontB)
+                    b->m_fPositionX += fRearA < fFrontB + v * fDt ? fRearA - fFrontB : v * fDt;
+                if (b->m_fPositionX > GetLoadHoldPosition(b))
+                {
+                    b->m_fPositionX = GetLoadHoldPosition(b);
+                    b->SetLinkWord(1);
+                }
+            }
+    }
+    WaitStep(fDt);
+    return 1;
+}
+
+bool CGLPalletizingStation::IsHeld()
+{
+    return m_WorkList.size() == 1 && m_WorkList.front()->GetLinkWord() != 0;
+}
+
+std::string CGLPalletizingStation::GetDestination()
+{
+    return m_WorkList.size() == 1 ? m_WorkList.front()->GetDestination() : std::string();
+}
+
+bool CGLPalletizingStation::HasPalletRoom(CGLElement* pFrom, CGLElement* pLoad)
+{
+    return m_WorkList.size() == 1 && m_WorkList.front()->GetFreeRoom(pFrom, pLoad) != 0.0f;
+}
+
+int CGLPalletizingStation::AddLoad(CGLElement* pLoad)
+{
+    if (pLoad == nullptr || m_WorkList.size() != 1)
+        return 0;
+    CGLElement* p = m_WorkList.front();
+    const int n = m_nPalletizeCount;
+    if (n < -1)
+        return 0;
+    if (n == -1)
+    {
+        const std::string strGroup = p->GetLoadText2();
+        if (!p->AddBox(pLoad))
+            return 0;
+        if (p->GetReleaseMark() != 0)
+        {
+            RequestPalletJob(p);
+            p->SetLinkWord(0);
+            SetLoadHoldPosition(p, FLT_MAX);
+            m_nPalletizedCount = 0;
+            if (!strGroup.empty())
+                p->SetLoadText2(strGroup);
+        }
+        return 1;
+    }
+    // Read first: a pallet held by a palletizing station clears it when it takes the load.
+    const bool bPalletLast = n > 0 && pLoad->IsLoadMark2() != 0;
+    if (!p->AddBox(pLoad))
+        return 0;
+    m_WaitTimer.Start();
+    bool bComplete = false;
+    if (n > 0)
+        bComplete = ++m_nPalletizedCount >= n || bPalletLast;
+    const bool bBatchLast = m_nBatchMarkMode != 0 && pLoad->IsLoadMark1() != 0;
+    if (n == 0)
+        bComplete = p->IsComplete() != 0;
+    bComplete = bComplete || bBatchLast;
+    if (!bComplete)
+        return 1;
+    RequestPalletJob(p);
+    p->SetLinkWord(0);
+    SetLoadHoldPosition(p, FLT_MAX); // the pallet runs on
+    if (bBatchLast)
+        pLoad->SetLoadMark1(0);
+    if (n > 0)
+        pLoad->SetLoadMark2(0);
+    if (m_nBatchMarkMode == 2 && bBatchLast)
+        p->SetLoadMark1(1);
+    m_nPalletizedCount = 0;
+    return 1;
+}
+
+void CGLPalletizingStation::RequestPalletJob(CGLElement* pPallet)
+{
+    SendJobRequest("JobRequestConnect1", this, pPallet, 0, std::string(), false);
+    m_WaitTimer.Reset();
+}
+
+void CGLPalletizingStation::FinishPallet()
+{
+    if (m_nPalletizeCount < 0 || m_WorkList.empty())
+        return;
+    CGLElement* p = m_WorkList.front();
+    RequestPalletJob(p);
+    p->SetLinkWord(0);
+    SetLoadHoldPosition(p, FLT_MAX);
+    m_nPalletizedCount = 0;
+}
+
+void CGLPalletizingStation::WaitStep(float fDt)
+{
+    if (!m_bWaitRequest)
+        return;
+    m_WaitTimer.AddTime(fDt);
+    if (!m_WaitTimer.IsExpired())
+        return;
+    FinishPallet();
+    SendJobRequest("JobRequestConnect2", this, GetEditArrow(), 0, std::string(), false);
+    m_WaitTimer.Reset();
+}
+
+int CGLPalletizingStation::ResetForRun()
+{
+    m_nPalletizedCount = 0;
+    m_WaitTimer.Reset();
+    const CElementList aLoads = m_WorkList;
+    m_WorkList.clear();
+    for (CGLElement* p : aLoads)
+    {
+        if (p == nullptr)
+            continue;
+        p->ResetForRun();
+        if (p->GetParentDevice() == this)
+            p->SetParentLink(nullptr);
+        if (m_pDocument != nullptr)
+            m_pDocument->RemoveElementLater(p);
+    }
+    return 1;
+}
+
+void CGLPalletizingStation::OnElementDeleted(CGLElement* pGone)
+{
+    std::erase(m_WorkList, pGone);
+    if (pGone == m_pInputSection)
+        m_pInputSection = nullptr;
+    if (pGone == m_pOutputSection)
+        m_pOutputSection = nullptr;
+    CGLElement::OnElementDeleted(pGone);
+}
+
+void CGLPalletizingStation::DeleteHeldObjects()
+{
+    CGLElement::DeleteHeldObjects();
+    if (m_pDocument == nullptr)
+        return;
+    for (CGLElement* p : {m_pInputSection, m_pOutputSection})
+        if (p != nullptr && !p->IsSelected())
+        {
+            p->SetSelected(1);
+            m_pDocument->AddToSelection(p);
+            p->DeleteHeldObjects();
+        }
+}
+
+// ---- Sections ----
+
+int CGLPalletizingStation::AttachInputSection(CGLElement* pSection)
+{
+    if (pSection == nullptr || m_pInputSection != nullptr)
+        return 0;
+    m_pInputSection = pSection;
+    return 1;
+}
+
+int CGLPalletizingStation::AttachOutputSection(CGLElement* pSection)
+{
+    if (pSection == nullptr || m_pOutputSection != nullptr)
+        return 0;
+    m_pOutputSection = pSection;
+    return 1;
+}
+
+CGLElement* CGLPalletizingStation::GetControlConnectText(const std::string& strName)
+{
+    if (m_pInputSection != nullptr)
+        return m_pInputSection->GetName() == strName ? m_pInputSection : nullptr;
+    if (m_pOutputSection != nullptr && m_pOutputSection->GetName() == strName)
+        return m_pOutputSection;
+    return nullptr;
+}
+
+int CGLPalletizingStation::GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
+{
+    if (pX)
+        *pX = 0.0f;
+    if (pZ)
+        *pZ = m_fHeight;
+    if (pY)
+        *pY = 0.0f;
+    if (pTurn)
+    {
+        pTurn[0] = pTurn[1] = pTurn[3] = 0.0f;
+        pTurn[2] = 180.0f;
+    }
+    return 1;
+}
+
+int CGLPalletizingStation::GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
+{
+    if (pX)
+        *pX = m_fLength;
+    if (pZ)
+        *pZ = m_fHeight;
+    if (pY)
+        *pY = 0.0f;
+    if (pTurn)
+        pTurn[0] = pTurn[1] = pTurn[2] = pTurn[3] = 0.0f;
+    return 1;
+}
+
+// ---- Values and commands ----
+
+int CGLPalletizingStation::GetValue(const std::string& strName, CMessageParam& param)
+{
+    if (CGLElement::GetValue(strName, param))
+        return 1;
+    if (strName == "EntrySpace")
+        param.SetFloat(GetFreeRoom(nullptr, nullptr));
+    else if (strName == "ChildCount")
+        param.SetInt(static_cast<int>(m_WorkList.size()));
+    else if (strName == "Power")
+        param.SetBool(m_bPower != 0);
+    else if (strName == "PalletizeCount")
+        param.SetInt(m_nPalletizeCount);
+    else if (strName == "Speed")
+        param.SetFloat(m_fSpeed);
+    else
+        return 0;
+    return 1;
+}
+
+int CGLPalletizingStation::SetValue(const std::string& strName, CMessageParam& param)
+{
+    if (strName == "Speed")
+        SetConveyerSpeed(static_cast<float>(param.GetDouble()));
+    else if (strName == "Power")
+        m_bPower = param.GetBool() ? 1 : 0;
+    else if (strName == "PalletizeCount")
+        m_nPalletizeCount = param.GetInt();
+    else
+        return 0;
+    return 1;
+}
+
+void CGLPalletizingStation::GetValueList(std::vector<std::string>& list)
+{
+    list = {"Speed", "FLOAT", "EntrySpace", "FLOAT", "Power", "BOOL", "ChildCount", "INTEGER"};
+}
+
+void CGLPalletizingStation::GetSetValueList(std::vector<std::string>& list)
+{
+    list = {"Speed", "FLOAT", "Power", "BOOL"};
+}
+
+void CGLPalletizingStation::ExecuteCommand(CMessage* pMessage)
+{
+    if (pMessage == nullptr)
+        return;
+    if (pMessage->GetCommand() == "GetValue")
+        AnswerGetValue(pMessage);
+    else if (pMessage->GetCommand() == "SetValue")
+        AnswerSetValue(pMessage);
+    else
+        delete pMessage;
+}
+
+void CGLPalletizingStation::AnswerGetValue(CMessage* pMessage)
+{
+    MessagePos pos = pMessage->GetFirstParamPosition();
+    while (pos)
+    {
+        std::string strName;
+        CMessageParam* pParam = nullptr;
+        pMessage->GetNextParam(pos, strName, pParam);
+        if (pParam != nullptr &&
+            (strName == "Speed" || strName == "EntrySpace" || strName == "Power" ||
+             strName == "PalletizeCount" || strName == "ChildCount"))
+            GetValue(strName, *pParam);
+    }
+    pMessage->SetCommand("Answer(GetValue)");
+    pMessage->SetSenderName(m_strName);
+    // An origin that is no message partner cannot be answered: the message is freed and traced.
+    const auto it = m_NeighbourMap.find(pMessage->GetOriginName());
+    if (it != m_NeighbourMap.end() && it->second != nullptr)
+    {
+        it->second->ExecuteCommand(pMessage);
+        return;
+    }
+    if (m_pDocument != nullptr)
+        m_pDocument->TraceEvent(m_strName + ": no message partner \"" + pMessage->GetOriginName() +
+                                    "\" for Answer(GetValue).",
+                                1, 10, this);
+    delete pMessage;
+}
+
+void CGLPalletizingStation::AnswerSetValue(CMessage* pMessage)
+{
+    if (!ApplySetValueMessage(this, pMessage))
+        delete pMessage; // applied without an error: nothing to answer
+}
+
+// ---- Archive, properties and type defaults ----
+
+void CGLPalletizingStation::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    int nVer = PAL_VERSION;
+    if (ar.IsStoring())
+        ar << static_cast<std::int32_t>(PAL_VERSION);
+    else
+    {
+        std::int32_t nStored = 0;
+        ar >> nStored;
+        CArchive::CheckVersion(nStored, PAL_VERSION, "CGLPalletizingStation");
+        if (nStored < PAL_V1)
+            CArchive::CheckVersion(PAL_VERSION + 1, PAL_VERSION, "CGLPalletizingStation");
+        nVer = nStored;
+    }
+    ar.Field(m_fConveyerSpeed);
+    if (ar.IsStoring())
+        ar << m_pInputSection << m_pOutputSection;
+    else
+    {
+        CObject* pIn = ar.ReadObject(RUNTIME_CLASS(CGLElement));
+        CObject* pOut = ar.ReadObject(RUNTIME_CLASS(CGLElement));
+        m_pInputSection = static_cast<CGLElement*>(pIn);
+        m_pOutputSection = static_cast<CGLElement*>(pOut);
+    }
+    ar.FieldIn<std::int32_t>(nVer, PAL_V1, PAL_V4_NO_FORM, m_nForm);
+    ar.Field<std::int32_t>(m_nPalletizeCount);
+    ar.Field<std::int32_t>(m_nPalletizedCount);
+    ar.Field<std::int32_t>(nVer, PAL_V2_ROTATION, m_bInputRotation);
+    ar.Field(nVer, PAL_V2_ROTATION, m_fInputRotationAngle);
+    ar.Field<std::int32_t>(nVer, PAL_V3_OPTIONS, m_nOptionB);
+    ar.Field<std::int32_t>(nVer, PAL_V3_OPTIONS, m_nOptionA);
+    ar.Field<std::int32_t>(nVer, PAL_V5_DECK, m_nDeckStyle);
+    ar.Field<std::int32_t>(nVer, PAL_V5_DECK, m_nOptionC);
+    ar.Field<std::int32_t>(nVer, PAL_V6_WAIT, m_bWaitRequest);
+    ar.Field(nVer, PAL_V6_WAIT, m_fWaitTime);
+    if (nVer >= PAL_V6_WAIT)
+        m_WaitTimer.Serialize(ar);
+    ar.Field<std::int32_t>(nVer, PAL_V7_BATCH_MARK, m_nBatchMarkMode);
+    if (!ar.IsStoring())
+        m_pDocument = ar.m_pElementDocument;
+}
+
+void CGLPalletizingStation::AddClassProperties(CPropertyList& list)
+{
+    BuildCommonProperties(list);
+    RemoveColor3Properties(list);
+    using S = CGLPalletizingStation;
+    AddBoolProperty(list, "Arrow", &S::GetArrow, &S::SetArrow);
+    AddSpeedProperty(list, "Speed", &S::GetConveyerSpeed, &S::SetConveyerSpeed);
+    AddIntProperty(list, "DePalletCount", &S::GetPalletizeCount, &S::SetPalletizeCount);
+    AddBoolProperty(list, "InputRotation", &S::GetInputRotation, &S::SetInputRotation);
+    AddFloatProperty(list, "InputRotationAngle", &S::GetInputRotationAngle,
+                     &S::SetInputRotationAngle);
+}
+
+void CGLPalletizingStation::WriteProfile(const std::string& strSection, const std::string& strFile)
+{
+    WriteProfileFloat(strSection, strFile, "Length", m_fLength);
+    WriteProfileFloat(strSection, strFile, "Height", m_fHeight);
+    WriteProfileFloat(strSection, strFile, "Width", m_fWidth);
+    WriteProfileWhole(strSection, strFile, "DePalletCount", m_nPalletizeCount);
+    WriteProfileColor1(strSection, strFile, this);
+    WriteProfileColor2(strSection, strFile, this);
+    WriteProfileForm(strSection, strFile, "Form_1", m_nForm);
+    WriteProfileForm(strSection, strFile, "Form_2", m_nDeckStyle);
+    WriteProfileBool(strSection, strFile, "Arrow", m_nShowMark1 != 0);
+}
+
+void CGLPalletizingStation::ReadProfile(const std::string& strSection, const std::string& strFile)
+{
+    using S = CGLPalletizingStation;
+    using E = CGLElement;
+    SyncProfileFloat(strSection, strFile, "Length", this, &E::GetLength, &E::SetLength);
+    SyncProfileFloat(strSection, strFile, "Height", this, &E::GetHeight, &E::SetHeight);
+    SyncProfileFloat(strSection, strFile, "Width", this, &E::GetWidth, &E::SetWidth);
+    SyncProfileInt(strSection, strFile, "DePalletCount", this, &S::GetPalletizeCount,
+                   &S::SetPalletizeCount);
+    SyncProfileColor1(strSection, strFile, this);
+    SyncProfileColor2(strSection, strFile, this);
+    SyncProfileForm(strSection, strFile, "Form_1", this, &E::GetForm, &E::SetForm);
+    SyncProfileForm(strSection, strFile, "Form_2", this, &S::GetForm2, &S::SetForm2);
+    SyncProfileBool(strSection, strFile, "Arrow", this, &S::SetArrow, m_nShowMark1 != 0);
+}
+
+void CGLPalletizingStation::ExchangeProfileDefaults(int bWrite)
+{
+    ExchangeProfileSection(
+        bWrite, SECTION, [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
+}
+
+void CGLPalletizingStation::ShowContextMenu()
+{
+    TrackElementMenu(6, 440, this);
+}
+
+// ---- Drawing ----
+
+void CGLPalletizingStation::DrawStation(CQoremuView* pView, float fLoadLift, bool bSections)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bChildren = 0, bShape = 0;
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    if ((bChildren || bShape) && m_nForm != 4)
+    {
+        if (bChildren)
+            DrawStationLoads(this, pView, fLoadLift);
+        if (bShape && m_nForm != 3)
+        {
+            glLoadName(static_cast<GLuint>(m_nId));
+            DrawStationDeck(this, m_nDeckStyle, m_nShowMark1);
+            if (m_nForm == 0 && bSections)
+                for (CGLElement* p : {m_pInputSection, m_pOutputSection})
+                    if (p != nullptr)
+                        p->Draw(pView);
+        }
+    }
+    glPopMatrix();
+}
+
+void CGLPalletizingStation::Draw(CQoremuView* pView)
+{
+    DrawStation(pView, 0.013333334f, true);
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "elements/GLElement.h"
+#include "kernel/TimerManager.h"
+
+#include <string>
+
+// A short roller deck on which an empty pallet arrives, stops at its loading position and takes
+// loads one at a time (from an attached input section, edit arrows or other elements) until it
+// is complete; the station then files a job request for the full pallet and lets it run on.
+class CGLPalletizingStation : public CGLElement
+{
+    DECLARE_SERIAL(CGLPalletizingStation)
+public:
+    CGLPalletizingStation();
+    ~CGLPalletizingStation() override;
+
+    // ---- Flow of loads ----
+    int AddBox(CGLElement* pLoad) override;
+    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    bool TakesSteps() override { return true; }
+    // Puts a load onto the one pallet on the deck; 1 when it was taken.
+    int AddLoad(CGLElement* pLoad) override;
+    // Asked by an input section: a pallet is held on the deck.
+    int IsReadyForLoad() override { return IsHeld() ? 1 : 0; }
+    std::string GetDestination() override;
+    bool IsPalletizer() override { return true; }
+    int ResetForRun() override;
+    void OnElementDeleted(CGLElement* pGone) override;
+    void DeleteHeldObjects() override;
+    bool HoldsAnything() override { return !m_WorkList.empty(); }
+
+    // ---- Sections ----
+    int AttachInputSection(CGLElement* pSection) override;
+    int AttachOutputSection(CGLElement* pSection) override;
+    // The attached section of that name: the input section when one is attached, else the
+    // output section.
+    CGLElement* GetControlConnectText(const std::string& strName) override;
+    // Editor link points: the inlet at (0, Height, 0) turned back, the outlet at the deck's end.
+    int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+
+    // ---- Values and commands ----
+    int GetValue(const std::string& strName, CMessageParam& param) override;
+    int SetValue(const std::string& strName, CMessageParam& param) override;
+    void GetValueList(std::vector<std::string>& list) override;
+    void GetSetValueList(std::vector<std::string>& list) override;
+    void ExecuteCommand(CMessage* pMessage) override; // takes the message over
+    float GetConveyerSpeed() override { return m_fConveyerSpeed; }
+    void SetConveyerSpeed(float f) override { m_fConveyerSpeed = f; }
+
+    // ---- Archive, drawing, properties and type defaults ----
+    void Serialize(CArchive& ar) override;
+    void InitializeElement() override;
+    void Draw(CQoremuView* pView) override;
+    void ShowContextMenu() override;
+    void AddClassProperties(CPropertyList& list) override;
+    void ExchangeProfileDefaults(int bWrite) override;
+    int HasProfileDefaults() override { return 1; }
+
+    // ---- Own operations ----
+    // Completes the pallet on the deck at once (nothing with a count of -1 or an empty deck).
+    virtual void FinishPallet();
+    virtual void AnswerSetValue(CMessage* pMessage);
+    virtual void AnswerGetValue(CMessage* pMessage);
+    virtual void WriteProfile(const std::string& strSection, const std::string& strFile);
+    virtual void ReadProfile(const std::string& strSection, const std::string& strFile);
+    // With exactly one load on the deck: whether that load has room for pLoad.
+    bool HasPalletRoom(CGLElement* pFrom, CGLElement* pLoad);
+    // Exactly one load on the deck and it is held.
+    bool IsHeld();
+
+    int GetPalletizeCount() { return m_nPalletizeCount; }
+    void SetPalletizeCount(int n) { m_nPalletizeCount = n; }
+    int GetPalletizedCount() const { return m_nPalletizedCount; }
+    int GetInputRotation() { return m_bInputRotation; }
+    void SetInputRotation(int b) { m_bInputRotation = b != 0 ? 1 : 0; }
+    float GetInputRotationAngle() { return m_fInputRotationAngle; }
+    void SetInputRotationAngle(float f) { m_fInputRotationAngle = f; }
+    int GetOptionA() { return m_nOptionA; }
+    void SetOptionA(int n) { m_nOptionA = n; }
+    int GetOptionB() { return m_nOptionB; }
+    void SetOptionB(int n) { m_nOptionB = n; }
+    int GetForm2() { return m_nDeckStyle; }
+    void SetForm2(int n) { m_nDeckStyle = n; }
+    int GetArrow() { return m_nShowMark1; }
+    void SetArrow(int b) { m_nShowMark1 = b != 0 ? 1 : 0; }
+    int GetBatchMarkMode() const { return m_nBatchMarkMode; }
+    void SetBatchMarkMode(int n) { m_nBatchMarkMode = n; }
+    int GetWaitRequest() const { return m_bWaitRequest; }
+    void SetWaitRequest(int b) { m_bWaitRequest = b != 0 ? 1 : 0; }
+    CTimer& GetWaitTimer() { return m_WaitTimer; }
+    void SetSavedDestination(const std::string& str) { m_strSavedDestination = str; }
+    const std::string& GetSavedDestination() const { return m_strSavedDestination; }
+    CGLElement* GetInputSection() const { return m_pInputSection; }
+    CGLElement* GetOutputSection() const { return m_pOutputSection; }
+
+protected:
+    // For a derived station, which sets its own defaults and reads its own profile section.
+    struct SDerived
+    {
+    };
+    explicit CGLPalletizingStation(SDerived) { SetStationDefaults(); }
+    // The defaults of the fields, without reading the type defaults.
+    void SetStationDefaults();
+    // The station's edit arrow (none in this class): the load of the wait-timeout request.
+    virtual CGLElement* GetEditArrow() { return nullptr; }
+    // Files the job request for a complete pallet and stops the wait timer.
+    void RequestPalletJob(CGLElement* pPallet);
+    // Counts the time since the last placed load; on its expiry the pallet is completed and a
+    // second request goes out.
+    void WaitStep(float fDt);
+    // The gap behind the last load on the deck (its X less half its length).
+    float RoomBehindLast();
+    void DrawStation(CQoremuView* pView, float fLoadLift, bool bSections);
+
+    std::string m_strSavedDestination;
+    int m_nPalletizedCount = 0;
+    int m_nPalletizeCount = 5;
+    CGLElement* m_pOutputSection = nullptr;
+    CGLElement* m_pInputSection = nullptr;
+    int m_nBatchMarkMode = 1;
+    int m_bWaitRequest = 0;
+    float m_fWaitTime = 60.0f; // s, kept in the record only
+    CTimer m_WaitTimer;
+    int m_nVersion = 7;
+    float m_fConveyerSpeed = 2.0f; // m/s
+    int m_bInputRotation = 0;
+    float m_fInputRotationAngle = 0.0f; // degrees
+    int m_nOptionA = 0;
+    int m_nOptionB = 0;
+    int m_nDeckStyle = 0; // 0 plate, 1 none, 2 rollers
+    int m_nOptionC = 0;
+};

@@ -1,0 +1,435 @@
+#include "devices/loads/PalletizingStation2.h"
+
+#include "devices/loads/Pallet.h"
+#include "devices/loads/StationDeck.h"
+#include "devices/vehicles/SerialRobot.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
+#include "elements/NamedConnections.h"
+#include "elements/TypeDefaults.h"
+#include "kernel/LogText.h"
+#include "platform/Archive.h"
+
+#include <GL/gl.h>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLPalletizingStation2, CGLPalletizingStation, VERSIONABLE_SCHEMA | 1)
+
+namespace
+{
+enum : int
+{
+    PAL2_V1 = 1,
+    PAL2_V2_GROUP = 2,     // + job-request group
+    PAL2_V3_MAX_LOADS = 3, // + most loads on the deck
+    PAL2_V4_SIDE_MARK = 4, // + side-mark mode
+    PAL2_VERSION = PAL2_V4_SIDE_MARK,
+};
+const char* const SECTION2 = "PalletizingStation2";
+constexpr double kPi = 3.14159265358979323846;
+} // namespace
+
+CGLPalletizingStation2::CGLPalletizingStation2() : CGLPalletizingStation(SDerived{})
+{
+    CGLPalletizingStation2::InitializeElement();
+}
+
+CGLPalletizingStation2::~CGLPalletizingStation2()
+{
+    if (m_pDocument == nullptr || m_pDocument->IsClosing())
+        return;
+    m_pHeldObject2 = nullptr; // the waiting pallet goes with the loads of the deck
+    if (CGLElement* pArrow = m_pHeldObject1)
+    {
+        m_pHeldObject1 = nullptr;
+        pArrow->SetParentLink(nullptr);
+        m_pDocument->RemoveElement(pArrow, 0);
+    }
+}
+
+void CGLPalletizingStation2::InitializeElement()
+{
+    SetStationDefaults();
+    m_fSpeed = 1.0f;
+    m_bPalletReady = 0;
+    m_SettleTimer.SetLimit(2.0);
+    m_SettleTimer.Start();
+    m_fSettleTime = 2.0f;
+    m_strJobRequestGroup.clear();
+    m_nSideMarkMode = -1;
+    m_nMaxLoads = 0;
+    m_nVersion2 = PAL2_VERSION;
+    LoadTypeDefaults(this);
+}
+
+// ---- The edit arrow ----
+
+void CGLPalletizingStation2::CreateEditArrow()
+{
+    if (m_pDocument == nullptr || m_pHeldObject1 != nullptr)
+        return;
+    int nNumber = 0;
+    const std::string strName = m_pDocument->NewElementName("EDIT_IN_ARROW_", &nNumber);
+    auto* pArrow = new CGLEditLocationArrow(0.0f, 0.0f, 0.0f, strName, nNumber, m_pDocument, this);
+    pArrow->SetSize(0.5f, 0.3f, 0.06f);
+    pArrow->SetPlacedDevice(0);
+    pArrow->SetLock(0);
+    pArrow->SetVisible(1);
+    pArrow->SetColor1(0.0f, 0.2f, 0.8f);
+    pArrow->SetArrowKind(1);
+    pArrow->SetArrowEnabled(1);
+    pArrow->SetArrowLink(1);
+    pArrow->SetLocalPosition(0.0f, m_fHeight + 0.03f, 0.5f);
+    pArrow->SetLocalRotationZ(270.0f);
+    m_pHeldObject1 = pArrow;
+    m_pDocument->AddElement(pArrow);
+    ArrangeLoads();
+}
+
+void CGLPalletizingStation2::GetCreatedNames(std::vector<std::string>& names)
+{
+    CreateEditArrow();
+    if (m_pHeldObject1 != nullptr)
+        names.push_back(m_pHeldObject1->GetName());
+}
+
+void CGLPalletizingStation2::ArrangeLoads()
+{
+    CGLElement* pArrow = m_pHeldObject1;
+    if (pArrow == nullptr)
+        return;
+    const double x = pArrow->GetLocalX(), s = pArrow->GetLocalY();
+    double t = 0.0;
+    if (s > 0.0)
+    {
+        t = x == 0.0 ? -kPi / 2.0 : std::atan(-s / x);
+        if (t <= 0.0)
+            t += kPi;
+        t += kPi;
+    }
+    else
+    {
+        t = x == 0.0 ? -kPi / 2.0 : std::atan(s / -x);
+        if (t <= 0.0)
+            t += kPi;
+    }
+    pArrow->SetLocalRotationZ(NormalizeRotation(static_cast<float>(t * 180.0 / kPi + 180.0)));
+    pArrow->m_fPositionZ = m_fHeight;
+}
+
+int CGLPalletizingStation2::AcceptArrowLoad(CGLElement* /*pArrow*/, CGLElement* pLoad)
+{
+    return AddLoad(pLoad);
+}
+
+float CGLPalletizingStation2::GetArrowRoom(CGLElement* /*pArrow*/, CGLElement* pFrom,
+                                           CGLElement* pLoad)
+{
+    return GetArrowEntrySpace(pFrom, pLoad);
+}
+
+float CGLPalletizingStation2::GetArrowEntrySpace(CGLElement* pFrom, CGLElement* pLoad)
+{
+    if (!m_bPalletReady || m_pHeldObject2 == nullptr)
+        return 0.0f;
+    return m_pHeldObject2->GetFreeRoom(pFrom, pLoad);
+}
+
+// ---- Flow of loads ----
+
+float CGLPalletizingStation2::RoomOnEmptyDeck(CGLElement* pLoad)
+{
+    if (pLoad != nullptr && !(pLoad->GetLength() > m_fLength))
+        return m_fLength;
+    if (m_pNextDevice != nullptr)
+        return m_pNextDevice->GetFreeRoom(this, pLoad) + m_fLength;
+    return m_fLength;
+}
+
+float CGLPalletizingStation2::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
+{
+    if (m_nMaxLoads > 0 && static_cast<int>(m_WorkList.size()) >= m_nMaxLoads)
+        return 0.0f;
+    if (!m_WorkList.empty())
+        return m_pInputSection == nullptr && m_pOutputSection == nullptr ? RoomBehindLast() : 0.0f;
+    return RoomOnEmptyDeck(pLoad);
+}
+
+int CGLPalletizingStation2::AddBox(CGLElement* pLoad)
+{
+    if (pLoad == nullptr)
+        return 0;
+    float fFree = 0.0f;
+    if (!m_WorkList.empty())
+        fFree = RoomBehindLast();
+    else if (pLoad->GetLength() < m_fLength)
+        fFree = m_fLength;
+    else
+        fFree = m_pNextDevice != nullptr ? m_pNextDevice->GetFreeRoom(this, pLoad) + m_fLength
+                                         : m_fLength;
+    if (pLoad->GetLength() * 0.5f > fFree)
+        return 0;
+    if (m_pDocument != nullptr)
+        m_pDocument->TraceEvent(LogTextArrivedWithBarcode(pLoad), 0, 1, this);
+    pLoad->SetLocalX(0.0f);
+    pLoad->SetLocalY(0.0f);
+    pLoad->SetParentDevice(this);
+    pLoad->SetPlacedDevice(0);
+    pLoad->SetReleaseMark(0);
+    if (m_bInputRotation)
+        pLoad->SetLocalRotationZ(pLoad->GetRotationZ() + m_fInputRotationAngle); // not wrapped
+    m_WorkList.push_back(pLoad);
+    return 1;
+}
+
+int CGLPalletizingStation2::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
+        return 0;
+    const float v = m_fSpeed;
+    const float fFill = std::fmin(m_fLength / 2.0f, m_fLength);
+    float fLimit = m_fLength;
+    if (!m_WorkList.empty())
+        fLimit = (m_pNextDevice != nullptr ? m_pNextDevice->GetFreeRoom(this, m_WorkList.front())
+                                           : 0.0f) +
+                 m_fLength - 0.03f;
+    bool bStopped = false;
+    for (std::size_t i = 0; i < m_WorkList.size();)
+    {
+        CGLElement* b = m_WorkList[i];
+        const float fHalf = b->GetLength() * 0.5f;
+        if (!bStopped && b->GetReleaseMark() == 0)
+        {
+            const float x = std::fmin(b->m_fPositionX + v * fDt, fLimit - fHalf - 0.03f);
+            if (x >= fFill)
+            {
+                b->m_fPositionX = fFill;
+                bStopped = true;
+                m_SettleTimer.AddTime(fDt);
+                if (m_SettleTimer.IsExpired())
+                {
+                    m_pHeldObject2 = b;
+                    m_bPalletReady = 1;
+                }
+            }
+            else
+                b->m_fPositionX = x;
+            fLimit = b->m_fPositionX - fHalf - 0.03f;
+            ++i;
+            continue;
+        }
+        float x = b->m_fPositionX + v * fDt;
+        if (x + fHalf > fLimit)
+            x = fLimit - fHalf;
+        if (x < m_fLength)
+        {
+            b->m_fPositionX = x;
+            fLimit = x - fHalf - 0.03f;
+            ++i;
+            continue;
+        }
+        if (m_pNextDevice != nullptr && m_pNextDevice->AddBox(b))
+        {
+            if (m_pHeldObject2 == b)
+                m_pHeldObject2 = nullptr;
+            if (m_pDocument != nullptr)
+                m_pDocument->TraceEvent(LogTextDeliveredWithBarcode(b), 0, 28, this);
+            m_WorkList.erase(m_WorkList.begin() + static_cast<std::ptrdiff_t>(i));
+            if (i < m_WorkList.size())
+                fLimit = m_pNextDevice->GetFreeRoom(this, m_WorkList[i]) + m_fLength + 0.03f;
+            continue;
+        }
+        fLimit = b->m_fPositionX - fHalf - 0.03f; // the loads behind queue behind it
+        ++i;
+    }
+    WaitStep(fDt);
+    return 1;
+}
+
+int CGLPalletizingStation2::AddLoad(CGLElement* pLoad)
+{
+    CGLElement* p = m_pHeldObject2;
+    if (pLoad == nullptr || !m_bPalletReady || p == nullptr)
+        return 0;
+    const int n = m_nPalletizeCount;
+    if (n < -1)
+        return 0;
+    if (n == -1)
+    {
+        const std::string strGroup = p->GetLoadText2();
+        if (!p->AddBox(pLoad))
+            return 0;
+        m_bPalletReady = 0;
+        if (p->GetReleaseMark() != 0)
+        {
+            p->SetReleaseMark(1);
+            RequestPalletJob(p);
+            m_nPalletizedCount = 0;
+            if (!strGroup.empty())
+                p->SetLoadText2(strGroup);
+        }
+        return 1;
+    }
+    const bool bPalletLast = pLoad->IsLoadMark2() != 0;
+    if (!p->AddBox(pLoad))
+        return 0;
+    m_WaitTimer.Start();
+    m_SettleTimer.Start();
+    m_bPalletReady = 0;
+    bool bComplete = bPalletLast;
+    if (n > 0)
+        bComplete = ++m_nPalletizedCount >= n || bComplete;
+    const bool bBatchLast = m_nBatchMarkMode != 0 && pLoad->IsLoadMark1() != 0;
+    if (n == 0)
+        bComplete = bComplete || p->IsComplete() != 0;
+    if (!(bComplete || bBatchLast))
+        return 1;
+    p->SetReleaseMark(1);
+    RequestPalletJob(p);
+    pLoad->SetLoadMark1(0);
+    pLoad->SetLoadMark2(0);
+    p->SetLoadMark2(0);
+    if (m_nBatchMarkMode == 2 && bBatchLast)
+        p->SetLoadMark1(1);
+    m_nPalletizedCount = 0;
+    return 1;
+}
+
+void CGLPalletizingStation2::FinishPallet()
+{
+    CGLElement* p = m_pHeldObject2;
+    if (p == nullptr)
+        return;
+    RequestPalletJob(p);
+    m_WaitTimer.Start();
+    m_SettleTimer.Start();
+    m_bPalletReady = 0;
+    m_nPalletizedCount = 0;
+    p->SetReleaseMark(1);
+}
+
+CGLElement* CGLPalletizingStation2::FindFlaggedWork()
+{
+    for (CGLElement* p : m_WorkList)
+        if (p != nullptr && p->GetReleaseMark() == 0)
+            return p;
+    return nullptr;
+}
+
+int CGLPalletizingStation2::ResetForRun()
+{
+    CGLPalletizingStation::ResetForRun();
+    m_pHeldObject2 = nullptr;
+    m_SettleTimer.Start();
+    m_bPalletReady = 0;
+    CreateEditArrow();
+    return 1;
+}
+
+void CGLPalletizingStation2::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone == m_pHeldObject1)
+        m_pHeldObject1 = nullptr;
+    if (pGone == m_pHeldObject2)
+    {
+        m_pHeldObject2 = nullptr;
+        m_bPalletReady = 0;
+    }
+    CGLPalletizingStation::OnElementDeleted(pGone);
+}
+
+// ---- Archive, drawing and type defaults ----
+
+void CGLPalletizingStation2::Serialize(CArchive& ar)
+{
+    CGLPalletizingStation::Serialize(ar);
+    const int nVer = ar.SerializeVersion(PAL2_VERSION, "CGLPalletizingStation2");
+    if (nVer < PAL2_V1)
+        CArchive::CheckVersion(PAL2_VERSION + 1, PAL2_VERSION, "CGLPalletizingStation2");
+    m_SettleTimer.Serialize(ar);
+    ar.Field<std::int32_t>(m_bPalletReady);
+    ar.Field(m_fSettleTime);
+    ar.Field(nVer, PAL2_V2_GROUP, m_strJobRequestGroup);
+    ar.Field<std::int32_t>(nVer, PAL2_V3_MAX_LOADS, m_nMaxLoads);
+    ar.Field<std::int32_t>(nVer, PAL2_V4_SIDE_MARK, m_nSideMarkMode);
+}
+
+void CGLPalletizingStation2::WriteProfile(const std::string& strSection, const std::string& strFile)
+{
+    WriteProfileSpeed(strSection, strFile, "Speed", m_fSpeed);
+    CGLPalletizingStation::WriteProfile(strSection, strFile);
+}
+
+void CGLPalletizingStation2::ReadProfile(const std::string& strSection, const std::string& strFile)
+{
+    using E = CGLElement;
+    SyncProfileSpeed(strSection, strFile, "Speed", this, &E::GetSpeed, &E::SetSpeed);
+    CGLPalletizingStation::ReadProfile(strSection, strFile);
+}
+
+void CGLPalletizingStation2::ExchangeProfileDefaults(int bWrite)
+{
+    ExchangeProfileSection(
+        bWrite, SECTION2,
+        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
+}
+
+void CGLPalletizingStation2::ShowContextMenu()
+{
+    TrackElementMenu(9, 436, this);
+}
+
+void CGLPalletizingStation2::DrawSideMark(CQoremuView* pView)
+{
+    // The corner a communicating robot linked before the arrow places at; without one nothing.
+    auto* pPallet = dynamic_cast<CGLPallet*>(m_pHeldObject2);
+    if (m_nSideMarkMode < 0 || pPallet == nullptr || m_pHeldObject1 == nullptr)
+        return;
+    auto* pRobot = dynamic_cast<CGLCommRobot*>(m_pHeldObject1->GetPreviousDevice());
+    if (pRobot == nullptr)
+        return;
+    glPushMatrix();
+    glTranslatef(0.0f, m_fHeight + 0.013333334f, 0.0f);
+    pPallet->DrawSideMark(pView, pRobot->GetCorner(), 1);
+    glPopMatrix();
+}
+
+void CGLPalletizingStation2::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bChildren = 0, bShape = 0;
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    if ((bChildren || bShape) && m_nForm != 7)
+    {
+        if (bChildren)
+        {
+            DrawStationLoads(this, pView, 0.013333334f);
+            DrawSideMark(pView);
+        }
+        if (bShape && m_nForm != 6)
+        {
+            glLoadName(static_cast<GLuint>(m_nId));
+            DrawStationDeck(this, m_nDeckStyle, m_nShowMark1);
+        }
+        if (bChildren && m_pHeldObject1 != nullptr)
+            m_pHeldObject1->Draw(pView);
+    }
+    glPopMatrix();
+}
+
+void CGLPalletizingStation2::GetStandardProperties(CPropertyList& list)
+{
+    BuildStandardProperties(list);
+    for (const char* psz : {"BarCode", "Color3"})
+        RemovePropertyByName(list, psz);
+    using S = CGLPalletizingStation2;
+    AddIntProperty(list, "Form2", &S::GetForm2, &S::SetForm2);
+    AddBoolProperty(list, "Arrow", &S::GetArrow, &S::SetArrow);
+}

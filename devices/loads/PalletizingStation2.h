@@ -1,0 +1,77 @@
+#pragma once
+
+#include "devices/loads/PalletizingStation.h"
+#include "elements/EditLocation.h"
+
+// The palletizing station whose pallet stops in the middle of the deck and takes its loads
+// through an edit arrow beside the deck: a load delivered to the arrow goes onto the waiting
+// pallet once it has stood a settle period since it arrived or took its last load. A complete
+// pallet gets its release mark and runs on. The arrow is the element's first held object, the
+// waiting pallet its second.
+class CGLPalletizingStation2 : public CGLPalletizingStation, public CEditArrowOwner
+{
+    DECLARE_SERIAL(CGLPalletizingStation2)
+public:
+    CGLPalletizingStation2();
+    ~CGLPalletizingStation2() override;
+
+    int AddBox(CGLElement* pLoad) override;
+    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    int AddLoad(CGLElement* pLoad) override;
+    void FinishPallet() override;
+    // The first load on the deck whose release mark is not set.
+    CGLElement* FindFlaggedWork() override;
+    int ResetForRun() override;
+    void OnElementDeleted(CGLElement* pGone) override;
+    void GetCreatedNames(std::vector<std::string>& names) override; // makes the arrow
+    // Puts the arrow at the deck's height, turned away from the station.
+    void ArrangeLoads() override;
+    bool HasLoadArrangement() override { return true; }
+    std::string GetJobRequestGroup() override { return m_strJobRequestGroup; }
+
+    // ---- The arrow's load hand-over ----
+    int GetArrowOwnerKind() const override { return ARROW_OWNER_LOAD_TAKER; }
+    int AcceptArrowLoad(CGLElement* pArrow, CGLElement* pLoad) override;
+    float GetArrowRoom(CGLElement* pArrow, CGLElement* pFrom, CGLElement* pLoad) override;
+    // While a pallet waits ready: its own room for the load; otherwise 0.
+    virtual float GetArrowEntrySpace(CGLElement* pFrom, CGLElement* pLoad);
+    virtual void SetSideMarkMode(int n) { m_nSideMarkMode = n; }
+
+    void Serialize(CArchive& ar) override;
+    void InitializeElement() override;
+    void Draw(CQoremuView* pView) override;
+    void ShowContextMenu() override;
+    void GetStandardProperties(CPropertyList& list) override;
+    void ExchangeProfileDefaults(int bWrite) override;
+    void WriteProfile(const std::string& strSection, const std::string& strFile) override;
+    void ReadProfile(const std::string& strSection, const std::string& strFile) override;
+
+    CGLElement* GetArrowElement() const { return m_pHeldObject1; }
+    CGLElement* GetWaitingPallet() const { return m_pHeldObject2; }
+    int IsPalletReady() const { return m_bPalletReady; }
+    int GetMaxLoads() const { return m_nMaxLoads; }
+    void SetMaxLoads(int n) { m_nMaxLoads = n; }
+    int GetSideMarkMode() const { return m_nSideMarkMode; }
+    void SetJobRequestGroup(const std::string& str) { m_strJobRequestGroup = str; }
+    CTimer& GetSettleTimer() { return m_SettleTimer; }
+
+protected:
+    CGLElement* GetEditArrow() override { return m_pHeldObject1; }
+
+private:
+    void CreateEditArrow();
+    // The waiting pallet's side mark at the corner the robot before the arrow reports.
+    void DrawSideMark(CQoremuView* pView);
+    // The room behind the head for an empty deck: Length for a load not longer than it,
+    // otherwise Length plus the next element's room.
+    float RoomOnEmptyDeck(CGLElement* pLoad);
+
+    int m_bPalletReady = 0;
+    CTimer m_SettleTimer;
+    float m_fSettleTime = 2.0f; // s, kept in the record only
+    std::string m_strJobRequestGroup;
+    int m_nSideMarkMode = -1;
+    int m_nMaxLoads = 0;
+    int m_nVersion2 = 4;
+};

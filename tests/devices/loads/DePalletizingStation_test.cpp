@@ -1,0 +1,234 @@
+#include "data/LabelRecords.h"
+#include "devices/loads/DePalletizingStation.h"
+#include "devices/loads/StationDeck.h"
+#include "kernel/Message.h"
+#include "kernel/MessageParam.h"
+#include "platform/Archive.h"
+#include "tests/devices/loads/StationTestKit.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+using CStation = CGLDePalletizingStation;
+
+// A station with an output stand-in (at X 1.0) that takes every child, a next element for the
+// pallets, a job manager, and a pallet of n boxes.
+struct CDepalletLine : CStationModel
+{
+    explicit CDepalletLine(int nBoxes, bool bSection = true)
+    {
+        pStation = AddTo<CStation>(m_doc, "DE_PALLETIZING_STATION_");
+        pNext = AddTo<CRoomElement>(m_doc, "ROOM_", 2.0f);
+        pStation->SetNextDevice(pNext);
+        if (bSection)
+        {
+            pOut = AddTo<CRoomElement>(m_doc, "OUTPUT_", 1.0f);
+            pStation->AttachOutputSection(pOut);
+        }
+        pManager = JobManager(pStation, "JobRequestConnect1");
+        pPallet = Pallet();
+        for (int i = 0; i < nBoxes; ++i)
+            pPallet->AddBox(Box());
+    }
+    CStation* pStation = nullptr;
+    CRoomElement* pNext = nullptr;
+    CRoomElement* pOut = nullptr;
+    CTestJobManager* pManager = nullptr;
+    CGLPallet* pPallet = nullptr;
+};
+} // namespace
+
+TEST(CGLDePalletizingStation, RoomIsTheLengthWhenEmptyAndNoneWhileASectionServesALoad)
+{
+    CDepalletLine line(1);
+    EXPECT_FLOAT_EQ(line.pStation->GetFreeRoom(nullptr, nullptr), 2.0f);
+    ASSERT_EQ(line.pStation->AddBox(line.pPallet), 1);
+    EXPECT_EQ(line.pStation->GetFreeRoom(nullptr, nullptr), 0.0f);
+    EXPECT_EQ(line.pPallet->GetDestination(), line.pOut->GetName());
+    EXPECT_FLOAT_EQ(GetLoadHoldPosition(line.pPallet), 1.0f);
+}
+
+TEST(CGLDePalletizingStation, DePalletCountDecidesHowManyChildrenComeOff)
+{
+    struct CCase
+    {
+        int nCount;
+        int nBoxes;
+        std::size_t nTaken;
+        bool bReleased;
+    };
+    for (const CCase& c : {CCase{0, 3, 3, true}, CCase{3, 5, 3, true}, CCase{-1, 3, 0, false}})
+    {
+        SCOPED_TRACE(c.nCount);
+        CDepalletLine line(c.nBoxes);
+        line.pStation->SetDePalletCount(c.nCount);
+        line.pStation->AddBox(line.pPallet);
+        line.Run(4.0);
+        EXPECT_EQ(line.pOut->m_WorkList.size(), c.nTaken);
+        EXPECT_EQ(line.pNext->m_WorkList.size(), c.bReleased ? 1u : 0u);
+        EXPECT_EQ(line.pManager->m_Loads.size(), c.bReleased ? 1u : 0u);
+        if (c.nTaken > 0)
+        {
+            EXPECT_EQ(line.pOut->m_WorkList.back()->IsLoadMark2(), 1); // the last child
+        }
+        if (c.nCount == -1)
+        {
+            EXPECT_EQ(line.pPallet->GetLinkWord(), 1);
+            line.pPallet->SetReleaseMark(1); // a worker finishes by hand
+            line.Run(2.0);
+            EXPECT_EQ(line.pNext->m_WorkList.size(), 1u);
+            EXPECT_EQ(line.pManager->m_Loads.size(), 1u);
+        }
+    }
+}
+
+TEST(CGLDePalletizingStation, WithoutOutputSectionLoadsPassAndStopAtTheEndWithoutNext)
+{
+    CDepalletLine line(2, false);
+    line.pStation->AddBox(line.pPallet);
+    EXPECT_FLOAT_EQ(GetLoadHoldPosition(line.pPallet), 3.0f);
+    line.Run(3.0);
+    EXPECT_EQ(line.pNext->m_WorkList.size(), 1u);
+    EXPECT_EQ(line.pPallet->GetWorkCount(), 2);
+
+    CDepalletLine alone(0, false);
+    alone.pStation->SetNextDevice(nullptr);
+    alone.pStation->AddBox(alone.pPallet);
+    alone.Run(3.0);
+    EXPECT_FLOAT_EQ(alone.pPallet->GetLocalX(), 2.0f);
+    EXPECT_EQ(alone.pStation->GetHeldLoad(), alone.pPallet);
+}
+
+TEST(CGLDePalletizingStation, NoChildLeavesWhileTheSectionHasNoRoomOrRefusesIt)
+{
+    CDepalletLine line(3);
+    line.pStation->AddBox(line.pPallet);
+    line.pOut->m_fRoom = 0.0f;
+    line.Run(3.0);
+    EXPECT_EQ(line.pPallet->GetWorkCount(), 3);
+    EXPECT_EQ(line.pStation->GetDePalletCounter(), 0);
+    EXPECT_EQ(line.pPallet->GetLinkWord(), 1);
+    // Room offered, then refused: the child goes back onto the pallet and is not counted.
+    line.pOut->m_fRoom = 1.0f;
+    line.pOut->m_bAccept = false;
+    line.Run(1.0);
+    EXPECT_EQ(line.pPallet->GetWorkCount(), 3);
+    EXPECT_EQ(line.pStation->GetDePalletCounter(), 0);
+    for (CGLElement* p : line.pPallet->m_WorkList)
+        EXPECT_EQ(p->GetParentDevice(), line.pPallet);
+}
+
+TEST(CGLDePalletizingStation, EveryReleaseReportsToEachSubscriptionAndOtherEventsAreErrors)
+{
+    CDepalletLine line(2);
+    line.pStation->SetDePalletCount(0);
+    auto pPartner = std::make_unique<CTestPartner>("PARTNER");
+    line.pStation->m_NeighbourMap["PARTNER"] = pPartner.get();
+    for (const char* pszEvent : {"FinishDePalletizing", "FinishDePalletizing", "ArrivedBox"})
+    {
+        auto* p = new CMessage;
+        p->SetCommand("SetReportEvent");
+        p->SetEventName(pszEvent);
+        p->SetOriginName("PARTNER");
+        p->SetSenderName("PARTNER");
+        p->SetIntParam("DePalletCount", 0);
+        line.pStation->ExecuteCommand(p);
+    }
+    ASSERT_EQ(pPartner->m_Received.size(), 1u);
+    EXPECT_EQ(pPartner->m_Received[0]->GetCommand(), "Error(SetReportEvent)");
+    EXPECT_EQ(pPartner->m_Received[0]->GetStringParam("ErrorInfo"), "Unknown Report Event");
+    line.pStation->AddBox(line.pPallet);
+    line.Run(3.0);
+    ASSERT_EQ(pPartner->m_Received.size(), 3u);
+    for (int i : {1, 2})
+    {
+        EXPECT_EQ(pPartner->m_Received[i]->GetCommand(), "ReportEvent");
+        EXPECT_EQ(pPartner->m_Received[i]->GetIntParam("DePalletCount"), 0);
+    }
+    auto* pReset = new CMessage;
+    pReset->SetCommand("ResetMessage");
+    line.pStation->ExecuteCommand(pReset);
+    EXPECT_TRUE(line.pStation->m_MessageQueue.empty());
+}
+
+TEST(CGLDePalletizingStation, RecordRoundTripsAndReadsVersionFourWithTheForm)
+{
+    CStationModel model;
+    auto* p = AddTo<CStation>(model.m_doc, "DE_PALLETIZING_STATION_");
+    p->SetDePalletCount(0);
+    p->SetGroupNo(4);
+    p->SetDeckStyle(2);
+    p->SetLastMarkMode(2);
+    p->SetInheritFlags(5);
+    p->SetOrderCheck(1);
+    auto* pSub = new CMessage;
+    pSub->SetCommand("SetReportEvent");
+    pSub->SetEventName("FinishDePalletizing");
+    p->ExecuteCommand(pSub);
+    p->AddOrderRecord(new CShkoDataListEntry);
+    CArchive out;
+    out.WriteObject(p);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CStation> pBack(static_cast<CStation*>(in.ReadObject(RUNTIME_CLASS(CStation))));
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(pBack->GetDePalletCount(), 0);
+    EXPECT_EQ(pBack->GetGroupNo(), 4);
+    EXPECT_EQ(pBack->GetDeckStyle(), 2);
+    EXPECT_EQ(pBack->GetLastMarkMode(), 2);
+    EXPECT_EQ(pBack->GetInheritFlags(), 5);
+    EXPECT_EQ(pBack->GetOrderCheck(), 1);
+    EXPECT_EQ(pBack->m_MessageQueue.size(), 1u);
+    EXPECT_EQ(pBack->GetOrderRecordCount(), 1u);
+    CArchive again;
+    again.WriteObject(pBack.get());
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+
+    // Version 4 carries the base Form after the sections and has no deck style.
+    CStation plain;
+    CArchive base;
+    plain.CGLElement::Serialize(base);
+    CArchive full;
+    full.WriteObject(&plain);
+    const std::vector<std::uint8_t>& bytes = full.GetBuffer();
+    const auto it =
+        std::search(bytes.begin(), bytes.end(), base.GetBuffer().begin(), base.GetBuffer().end());
+    ASSERT_NE(it, bytes.end());
+    CArchive own;
+    own << static_cast<std::int32_t>(4) << 2.0f;
+    own.WriteObject(nullptr);
+    own.WriteObject(nullptr);
+    own << static_cast<std::int32_t>(3) << static_cast<std::int32_t>(7)
+        << static_cast<std::int32_t>(0);                                 // Form, count, counter
+    own << static_cast<std::int32_t>(0) << static_cast<std::int32_t>(0); // message lists
+    own << static_cast<std::int32_t>(1) << 90.0f;                        // rotation
+    own.WriteCount(0);                                                   // order records
+    own.WriteObject(nullptr);                                            // current record
+    own << std::string("00") << static_cast<std::int32_t>(0);
+    own.WriteCount(0);
+    own << static_cast<std::int32_t>(0);
+    own.WriteCount(0);
+    own << static_cast<std::int32_t>(0) << static_cast<std::int32_t>(6); // quantity, group
+    std::vector<std::uint8_t> v4(bytes.begin(), it + base.GetBuffer().size());
+    v4.insert(v4.end(), own.GetBuffer().begin(), own.GetBuffer().end());
+    CArchive in4(v4);
+    std::unique_ptr<CStation> pOld(static_cast<CStation*>(in4.ReadObject(RUNTIME_CLASS(CStation))));
+    EXPECT_EQ(pOld->GetForm(), 3);
+    EXPECT_EQ(pOld->GetDePalletCount(), 7);
+    EXPECT_EQ(pOld->GetGroupNo(), 6);
+    EXPECT_EQ(pOld->GetInputRotationAngle(), 90.0f);
+    EXPECT_EQ(pOld->GetLastMarkMode(), 1);
+
+    std::vector<std::uint8_t> newer = v4;
+    const std::size_t nAt = static_cast<std::size_t>(it - bytes.begin()) + base.GetBuffer().size();
+    newer[nAt] = 11;
+    CArchive in11(newer);
+    EXPECT_ANY_THROW(delete in11.ReadObject(RUNTIME_CLASS(CStation)));
+    std::vector<std::uint8_t> cut = out.GetBuffer();
+    cut.resize(cut.size() - 6);
+    CArchive damaged(cut);
+    EXPECT_ANY_THROW(delete damaged.ReadObject(RUNTIME_CLASS(CStation)));
+}

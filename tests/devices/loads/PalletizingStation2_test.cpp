@@ -1,0 +1,164 @@
+#include "devices/loads/PalletizingStation2.h"
+#include "devices/loads/PartStore.h"
+#include "elements/EditLocation.h"
+#include "elements/TypeDefaults.h"
+#include "platform/Archive.h"
+#include "tests/devices/loads/StationTestKit.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <memory>
+
+namespace
+{
+using CStation = CGLPalletizingStation2;
+
+// A station with its arrow, a room stand-in behind it and a job manager; steps of 0.1 s.
+struct CStation2Line : CStationModel
+{
+    CStation2Line()
+    {
+        pStation = AddTo<CStation>(m_doc, "PALLETIZING_STATION_");
+        std::vector<std::string> names;
+        pStation->GetCreatedNames(names);
+        pNext = AddTo<CRoomElement>(m_doc, "ROOM_", 2.0f);
+        pStation->SetNextDevice(pNext);
+        pManager = JobManager(pStation, "JobRequestConnect1");
+        pPallet = Pallet();
+    }
+    CStation* pStation = nullptr;
+    CRoomElement* pNext = nullptr;
+    CTestJobManager* pManager = nullptr;
+    CGLPallet* pPallet = nullptr;
+};
+} // namespace
+
+TEST(CGLPalletizingStation2, PalletSettlesAtTheMiddleAndTakesLoadsThroughTheArrow)
+{
+    CStation2Line line;
+    auto* pArrow = dynamic_cast<CGLEditLocationArrow*>(line.pStation->GetArrowElement());
+    ASSERT_NE(pArrow, nullptr);
+    EXPECT_EQ(pArrow->GetParentDevice(), line.pStation);
+    EXPECT_EQ(pArrow->GetLocalY(), 0.5f);
+    line.pStation->SetPalletizeCount(2);
+    ASSERT_EQ(line.pStation->AddBox(line.pPallet), 1);
+    line.Run(1.0); // 1 m/s: at the middle (1.0) after one second
+    EXPECT_FLOAT_EQ(line.pPallet->GetLocalX(), 1.0f);
+    EXPECT_EQ(pArrow->GetFreeRoom(nullptr, line.Box()), 0.0f); // still settling
+    line.Run(2.1);
+    ASSERT_EQ(line.pStation->IsPalletReady(), 1);
+    EXPECT_GT(pArrow->GetFreeRoom(nullptr, line.Box()), 0.0f);
+    ASSERT_EQ(pArrow->AddBox(line.Box()), 1);
+    // A second load within the settle period waits; after 2 s it is taken.
+    CGLBox* pSecond = line.Box();
+    EXPECT_EQ(pArrow->AddBox(pSecond), 0);
+    line.Run(1.0);
+    EXPECT_EQ(pArrow->AddBox(pSecond), 0);
+    line.Run(1.1);
+    ASSERT_EQ(pArrow->AddBox(pSecond), 1);
+    EXPECT_EQ(line.pPallet->GetReleaseMark(), 1); // the second completes it
+    EXPECT_EQ(line.pManager->m_Loads, std::vector<std::string>{line.pPallet->GetName()});
+    line.Run(2.0);
+    ASSERT_EQ(line.pNext->m_WorkList.size(), 1u);
+    EXPECT_EQ(line.pStation->GetWaitingPallet(), nullptr);
+}
+
+TEST(CGLPalletizingStation2, ReleasedPalletRunsThroughAndMaxLoadsLimitsTheDeck)
+{
+    CStation2Line line;
+    line.pStation->AddBox(line.pPallet);
+    line.pPallet->SetReleaseMark(1);
+    line.Run(2.5);
+    EXPECT_EQ(line.pNext->m_WorkList.size(), 1u);
+
+    CStation2Line full;
+    full.pStation->SetMaxLoads(2);
+    full.pNext->m_fRoom = 0.0f;
+    CGLPallet* pA = full.Pallet();
+    CGLPallet* pB = full.Pallet();
+    pA->SetSize(0.6f, 0.6f, 0.15f);
+    pB->SetSize(0.6f, 0.6f, 0.15f);
+    ASSERT_EQ(full.pStation->AddBox(pA), 1);
+    full.Run(1.0);
+    ASSERT_EQ(full.pStation->AddBox(pB), 1);
+    EXPECT_EQ(full.pStation->GetFreeRoom(nullptr, full.Pallet()), 0.0f);
+}
+
+TEST(CGLPalletizingStation2, FinishPalletAndTheWaitTimeoutNameTheArrow)
+{
+    CStation2Line line;
+    auto* pWaitManager = line.JobManager(line.pStation, "JobRequestConnect2");
+    line.pStation->FinishPallet(); // no waiting pallet: nothing
+    EXPECT_TRUE(line.pManager->m_Loads.empty());
+    line.pStation->SetWaitRequest(1);
+    line.pStation->GetWaitTimer().Start();
+    line.Run(60.5);
+    ASSERT_EQ(pWaitManager->m_Loads.size(), 1u);
+    EXPECT_EQ(pWaitManager->m_Loads[0], line.pStation->GetArrowElement()->GetName());
+}
+
+TEST(CGLPalletizingStation2, InputRotationIsNotWrapped)
+{
+    CStation2Line line;
+    line.pStation->SetInputRotation(1);
+    line.pStation->SetInputRotationAngle(270.0f);
+    ASSERT_EQ(line.pStation->AddBox(line.pPallet), 1);
+    EXPECT_FLOAT_EQ(line.pPallet->GetRotationZ(), 270.0f);
+}
+
+TEST(CGLPalletizingStation2, RecordRoundTripsAndRefusesANewerVersion)
+{
+    CStationModel model;
+    auto* p = AddTo<CStation>(model.m_doc, "PALLETIZING_STATION_");
+    p->SetMaxLoads(2);
+    p->SetSideMarkMode(1);
+    p->SetJobRequestGroup("G2");
+    CArchive out;
+    out.WriteObject(p);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CStation> pBack(static_cast<CStation*>(in.ReadObject(RUNTIME_CLASS(CStation))));
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(pBack->GetMaxLoads(), 2);
+    EXPECT_EQ(pBack->GetSideMarkMode(), 1);
+    EXPECT_EQ(pBack->GetJobRequestGroup(), "G2");
+    CArchive again;
+    again.WriteObject(pBack.get());
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+    std::vector<std::uint8_t> cut = out.GetBuffer();
+    cut.resize(cut.size() - 3);
+    CArchive damaged(cut);
+    EXPECT_ANY_THROW(delete damaged.ReadObject(RUNTIME_CLASS(CStation)));
+}
+
+TEST(CGLPalletizingStation2, ProfileSectionsOfTheStationsAndTheStore)
+{
+    CTempFolder folder;
+    const std::string strProfile = folder.Write("qoremu.ini", "");
+    std::filesystem::remove(strProfile);
+    SetProfileFileName(strProfile);
+    {
+        // A missing file is created with the current values, each class in its own section.
+        CGLPalletizingStation2 station;
+        CGLPartStore store;
+    }
+    std::ifstream file(strProfile);
+    const std::string strText((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
+    for (const char* psz : {"[PalletizingStation2]", "Speed=60", "DePalletCount=5", "Form_2=1",
+                            "Arrow=TRUE", "[PartStore]", "Limit=FALSE", "Color_2_Blue=127"})
+        EXPECT_NE(strText.find(psz), std::string::npos) << psz;
+    EXPECT_EQ(strText.find("[PalletizingStation]"), std::string::npos); // no section of the base
+    file.close();
+    folder.Write("qoremu.ini", "[PalletizingStation2]\nSpeed=30\nDePalletCount=3\nForm_2=3\n"
+                               "[PartStore]\nLimit=TRUE\nHeight=2.5\n");
+    CGLPalletizingStation2 station;
+    EXPECT_FLOAT_EQ(station.GetSpeed(), 0.5f);
+    EXPECT_EQ(station.GetPalletizeCount(), 3);
+    EXPECT_EQ(station.GetForm2(), 2);
+    CGLPartStore store;
+    EXPECT_EQ(store.GetLimit(), 1);
+    EXPECT_FLOAT_EQ(store.GetHeight(), 2.5f);
+    SetProfileFileName("");
+}

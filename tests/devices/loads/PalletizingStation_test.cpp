@@ -1,0 +1,271 @@
+#include "devices/conveyors/GLInputSection.h"
+#include "devices/loads/PalletizingStation.h"
+#include "devices/loads/StationDeck.h"
+#include "kernel/Message.h"
+#include "kernel/MessageParam.h"
+#include "platform/Archive.h"
+#include "tests/devices/loads/StationTestKit.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+using CStation = CGLPalletizingStation;
+
+// A station at X 0 with a room stand-in behind it; with bSection an input section at X 1.0.
+struct CPalletizingLine : CStationModel
+{
+    explicit CPalletizingLine(bool bSection)
+    {
+        pStation = AddTo<CStation>(m_doc, "PALLETIZING_STATION_");
+        pNext = AddTo<CRoomElement>(m_doc, "ROOM_", 2.0f);
+        pStation->SetNextDevice(pNext);
+        if (bSection)
+        {
+            pSection = new CGLInputSection(1.0f, 0.0f, 0.0f, "INPUT_00001", 900, &m_doc, pStation);
+            m_doc.AddElement(pSection, true);
+            EXPECT_EQ(pStation->AttachInputSection(pSection), 1);
+        }
+        pManager = JobManager(pStation, "JobRequestConnect1");
+        pPallet = Pallet();
+        pPallet->SetDestination("SHIPPING");
+    }
+    // Runs until the pallet is held (or 5 s).
+    void Settle()
+    {
+        for (int i = 0; i < 50 && !pStation->IsHeld(); ++i)
+            m_doc.SimulationStep();
+    }
+    CStation* pStation = nullptr;
+    CRoomElement* pNext = nullptr;
+    CGLInputSection* pSection = nullptr;
+    CTestJobManager* pManager = nullptr;
+    CGLPallet* pPallet = nullptr;
+};
+} // namespace
+
+TEST(CGLPalletizingStation, WithoutSectionPalletRunsOverTheDeckAndTakesLoadsWhileAlone)
+{
+    CPalletizingLine line(false);
+    EXPECT_FLOAT_EQ(line.pStation->GetFreeRoom(nullptr, nullptr), 2.0f);
+    ASSERT_EQ(line.pStation->AddBox(line.pPallet), 1);
+    EXPECT_FLOAT_EQ(GetLoadHoldPosition(line.pPallet), 3.0f); // Length + 1: never held
+    EXPECT_EQ(line.pStation->AddLoad(line.Box()), 1);         // alone on the deck
+    EXPECT_EQ(line.pPallet->GetWorkCount(), 1);
+    line.Run(3.0);
+    ASSERT_EQ(line.pNext->m_WorkList.size(), 1u);
+    EXPECT_EQ(line.pNext->m_WorkList.front(), line.pPallet);
+    EXPECT_EQ(line.pPallet->GetDestination(), "SHIPPING");
+    EXPECT_TRUE(line.pManager->m_Loads.empty());
+}
+
+TEST(CGLPalletizingStation, FifthLoadCompletesTheHeldPalletWhichRunsOn)
+{
+    CPalletizingLine line(true);
+    ASSERT_EQ(line.pStation->AddBox(line.pPallet), 1);
+    EXPECT_EQ(line.pStation->GetFreeRoom(nullptr, nullptr), 0.0f); // one pallet at a time
+    EXPECT_EQ(line.pPallet->GetDestination(), "INPUT_00001");
+    EXPECT_EQ(line.pStation->IsReadyForLoad(), 0);
+    line.Settle();
+    ASSERT_TRUE(line.pStation->IsHeld());
+    EXPECT_FLOAT_EQ(line.pPallet->GetLocalX(), 1.0f);
+    EXPECT_EQ(line.pStation->IsReadyForLoad(), 1);
+    EXPECT_EQ(line.pStation->GetDestination(), "INPUT_00001");
+    EXPECT_TRUE(line.pStation->HasPalletRoom(nullptr, line.Box()));
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(line.pStation->AddLoad(line.Box()), 1);
+    line.Run(1.0);
+    EXPECT_TRUE(line.pManager->m_Loads.empty());
+    EXPECT_EQ(line.pStation->GetPalletizedCount(), 4);
+    ASSERT_EQ(line.pStation->AddLoad(line.Box()), 1);
+    EXPECT_EQ(line.pManager->m_Loads, std::vector<std::string>{line.pPallet->GetName()});
+    EXPECT_EQ(line.pPallet->GetLinkWord(), 0);
+    EXPECT_EQ(GetLoadHoldPosition(line.pPallet), FLT_MAX);
+    EXPECT_EQ(line.pStation->GetPalletizedCount(), 0);
+    line.Run(3.0);
+    ASSERT_EQ(line.pNext->m_WorkList.size(), 1u);
+    EXPECT_EQ(line.pPallet->GetWorkCount(), 5);
+    EXPECT_EQ(line.pPallet->GetDestination(), "SHIPPING"); // given back on leaving
+}
+
+TEST(CGLPalletizingStation, LoadMarksCompleteThePalletByBatchMarkMode)
+{
+    struct CCase
+    {
+        const char* pszName;
+        int nMode;
+        int bBatchLast, bPalletLast;
+        bool bComplete;
+        int nLoadBatchMarkAfter, nPalletBatchMark;
+    };
+    const CCase aCases[] = {
+        {"pallet-last mark completes early", 1, 0, 1, true, 0, 0},
+        {"mode 1 batch-last completes", 1, 1, 0, true, 0, 0},
+        {"mode 0 ignores batch-last", 0, 1, 0, false, 1, 0},
+        {"mode 2 passes batch-last to the pallet", 2, 1, 0, true, 0, 1},
+    };
+    for (const CCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CPalletizingLine line(true);
+        line.pStation->SetBatchMarkMode(c.nMode);
+        line.pStation->AddBox(line.pPallet);
+        line.Settle();
+        ASSERT_EQ(line.pStation->AddLoad(line.Box()), 1);
+        CGLBox* pBox = line.Box();
+        pBox->SetLoadMark1(c.bBatchLast);
+        pBox->SetLoadMark2(c.bPalletLast);
+        ASSERT_EQ(line.pStation->AddLoad(pBox), 1);
+        EXPECT_EQ(!line.pManager->m_Loads.empty(), c.bComplete);
+        EXPECT_EQ(pBox->IsLoadMark1(), c.nLoadBatchMarkAfter);
+        EXPECT_EQ(pBox->IsLoadMark2(), 0);
+        EXPECT_EQ(line.pPallet->IsLoadMark1(), c.nPalletBatchMark);
+    }
+}
+
+TEST(CGLPalletizingStation, FinishPalletAndTheWaitTimeout)
+{
+    CPalletizingLine line(true);
+    auto* pWaitManager = line.JobManager(line.pStation, "JobRequestConnect2");
+    line.pStation->FinishPallet(); // empty deck
+    EXPECT_TRUE(line.pManager->m_Loads.empty());
+    line.pStation->AddBox(line.pPallet);
+    line.Settle();
+    line.pStation->SetPalletizeCount(-1);
+    line.pStation->FinishPallet(); // the release mark decides
+    EXPECT_TRUE(line.pManager->m_Loads.empty());
+    EXPECT_EQ(line.pPallet->GetLinkWord(), 1);
+
+    line.pStation->SetPalletizeCount(5);
+    line.pStation->SetWaitRequest(1);
+    line.pStation->AddLoad(line.Box()); // starts the 60 s wait
+    line.Run(59.0);
+    EXPECT_TRUE(pWaitManager->m_Loads.empty());
+    line.Run(1.5);
+    EXPECT_EQ(line.pManager->m_Loads, std::vector<std::string>{line.pPallet->GetName()});
+    EXPECT_EQ(pWaitManager->m_Loads.size(), 1u);
+    EXPECT_FALSE(line.pStation->GetWaitTimer().IsRunning());
+}
+
+TEST(CGLPalletizingStation, RefusesWhatDoesNotFitAndLoadsWithoutOnePallet)
+{
+    CPalletizingLine line(false);
+    EXPECT_EQ(line.pStation->AddLoad(line.Box()), 0); // empty deck
+    CGLBox* pLong = line.Box(4.0f);
+    EXPECT_EQ(line.pStation->AddBox(pLong), 0); // half of 4 m is not below 2 m
+    line.pNext->m_fRoom = 0.0f;
+    ASSERT_EQ(line.pStation->AddBox(line.pPallet), 1);
+    line.Run(2.0);
+    CGLPallet* pSecond = line.Pallet();
+    ASSERT_EQ(line.pStation->AddBox(pSecond), 1);     // behind the first
+    EXPECT_EQ(line.pStation->AddLoad(line.Box()), 0); // two loads on the deck
+    line.pStation->SetPalletizeCount(-2);
+    EXPECT_EQ(line.pStation->AddLoad(line.Box()), 0);
+}
+
+TEST(CGLPalletizingStation, SetValueAppliesKnownNamesAndAnswersTheUnknownAsAnError)
+{
+    CPalletizingLine line(false);
+    auto pPartner = std::make_unique<CTestPartner>("PARTNER");
+    line.pStation->m_NeighbourMap["PARTNER"] = pPartner.get();
+    auto* pMessage = new CMessage;
+    pMessage->SetCommand("SetValue");
+    pMessage->SetOriginName("PARTNER");
+    pMessage->SetSenderName("PARTNER");
+    for (const char* psz : {"PalletizeCount", "Colour"})
+    {
+        pMessage->SetIntParam(psz, 7);
+        pMessage->FindParam(psz)->SetType(CMessageParam::TYPE_VARIABLE);
+    }
+    line.pStation->ExecuteCommand(pMessage);
+    EXPECT_EQ(line.pStation->GetPalletizeCount(), 7);
+    ASSERT_EQ(pPartner->m_Received.size(), 1u);
+    EXPECT_EQ(pPartner->m_Received[0]->GetCommand(), "Answer(SetValue(ERROR))");
+    EXPECT_EQ(pPartner->m_Received[0]->FindParam("Colour")->GetString(), "UnknownParameter");
+
+    // Get: the values by name; an origin that is no partner gets nothing and loses nothing.
+    auto* pGet = new CMessage;
+    pGet->SetCommand("GetValue");
+    pGet->SetOriginName("PARTNER");
+    pGet->SetIntParam("ChildCount", 9);
+    pGet->SetIntParam("PalletizeCount", 0);
+    line.pStation->ExecuteCommand(pGet);
+    ASSERT_EQ(pPartner->m_Received.size(), 2u);
+    EXPECT_EQ(pPartner->m_Received[1]->GetCommand(), "Answer(GetValue)");
+    EXPECT_EQ(pPartner->m_Received[1]->FindParam("ChildCount")->GetInt(), 0);
+    EXPECT_EQ(pPartner->m_Received[1]->FindParam("PalletizeCount")->GetInt(), 7);
+    auto* pStray = new CMessage;
+    pStray->SetCommand("GetValue");
+    pStray->SetOriginName("NOBODY");
+    line.pStation->ExecuteCommand(pStray); // freed, traced
+    EXPECT_EQ(pPartner->m_Received.size(), 2u);
+}
+
+TEST(CGLPalletizingStation, RecordRoundTripsAndReadsOlderVersions)
+{
+    CStationModel model;
+    auto* p = AddTo<CStation>(model.m_doc, "PALLETIZING_STATION_");
+    p->SetPalletizeCount(3);
+    p->SetInputRotation(1);
+    p->SetInputRotationAngle(90.0f);
+    p->SetForm2(2);
+    p->SetBatchMarkMode(2);
+    p->SetWaitRequest(1);
+    CArchive out;
+    out.WriteObject(p);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CStation> pBack(static_cast<CStation*>(in.ReadObject(RUNTIME_CLASS(CStation))));
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(pBack->GetPalletizeCount(), 3);
+    EXPECT_EQ(pBack->GetInputRotation(), 1);
+    EXPECT_EQ(pBack->GetInputRotationAngle(), 90.0f);
+    EXPECT_EQ(pBack->GetForm2(), 2);
+    EXPECT_EQ(pBack->GetBatchMarkMode(), 2);
+    EXPECT_EQ(pBack->GetWaitRequest(), 1);
+    CArchive again;
+    again.WriteObject(pBack.get());
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+
+    // Older records: version 1 carries the base Form after the sections; a newer one is refused.
+    const auto Own = [&](int nVersion)
+    {
+        CArchive own;
+        own << static_cast<std::int32_t>(nVersion) << 2.5f;
+        own.WriteObject(nullptr);
+        own.WriteObject(nullptr);
+        if (nVersion < 4)
+            own << static_cast<std::int32_t>(3); // Form
+        own << static_cast<std::int32_t>(4) << static_cast<std::int32_t>(1);
+        return own.GetBuffer();
+    };
+    const std::vector<std::uint8_t> full = out.GetBuffer();
+    CArchive base;
+    p->CGLElement::Serialize(base);
+    const auto itBase =
+        std::search(full.begin(), full.end(), base.GetBuffer().begin(), base.GetBuffer().end());
+    ASSERT_NE(itBase, full.end());
+    const auto Record = [&](int nVersion)
+    {
+        std::vector<std::uint8_t> bytes(full.begin(), itBase + base.GetBuffer().size());
+        const std::vector<std::uint8_t> tail = Own(nVersion);
+        bytes.insert(bytes.end(), tail.begin(), tail.end());
+        return bytes;
+    };
+    CArchive v1(Record(1));
+    std::unique_ptr<CStation> pOld(static_cast<CStation*>(v1.ReadObject(RUNTIME_CLASS(CStation))));
+    EXPECT_EQ(pOld->GetForm(), 3);
+    EXPECT_EQ(pOld->GetConveyerSpeed(), 2.5f);
+    EXPECT_EQ(pOld->GetPalletizeCount(), 4);
+    EXPECT_EQ(pOld->GetPalletizedCount(), 1);
+    EXPECT_EQ(pOld->GetBatchMarkMode(), 1); // default of a record without it
+    CArchive v8(Record(8));
+    EXPECT_ANY_THROW(delete v8.ReadObject(RUNTIME_CLASS(CStation)));
+    std::vector<std::uint8_t> cut = out.GetBuffer();
+    cut.resize(cut.size() - 6);
+    CArchive damaged(cut);
+    EXPECT_ANY_THROW(delete damaged.ReadObject(RUNTIME_CLASS(CStation)));
+}

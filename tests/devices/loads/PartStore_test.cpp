@@ -1,0 +1,95 @@
+#include "devices/loads/PartStore.h"
+#include "platform/Archive.h"
+#include "tests/devices/loads/StationTestKit.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+TEST(CGLPartStore, PilesBoxesThreeToARowNineToALayerAndRefusesAboveTheLimit)
+{
+    for (int bLimit : {1, 0})
+    {
+        SCOPED_TRACE(bLimit);
+        CStationModel model;
+        auto* pStore = AddTo<CGLPartStore>(model.m_doc, "PART_STORE_");
+        pStore->SetLimit(bLimit);
+        std::vector<CGLBox*> boxes;
+        for (int i = 0; i < 72; ++i)
+        {
+            boxes.push_back(model.Box(0.3f, 0.3f, 0.2f));
+            ASSERT_EQ(pStore->AddBox(boxes.back()), 1) << i;
+        }
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(boxes[i]->GetLocalX(), 0.1833333f + 0.32f * static_cast<float>(i), 1e-5);
+        EXPECT_NEAR(boxes[3]->GetLocalY(), boxes[0]->GetLocalY() + 0.32f, 1e-5); // second row
+        EXPECT_FLOAT_EQ(boxes[9]->GetPositionZ(), 0.2f);                         // second layer
+        EXPECT_NEAR(boxes[71]->GetPositionZ(), 1.4f, 1e-5);
+        EXPECT_FLOAT_EQ(pStore->GetFreeRoom(nullptr, nullptr), 10.0f);
+        CGLBox* p73 = model.Box(0.3f, 0.3f, 0.2f);
+        if (bLimit)
+        {
+            EXPECT_EQ(pStore->AddBox(p73), 0);
+            EXPECT_FLOAT_EQ(pStore->GetFreeRoom(nullptr, nullptr), -1.0f);
+        }
+        else
+        {
+            EXPECT_EQ(pStore->AddBox(p73), 1);
+            EXPECT_NEAR(p73->GetPositionZ(), 1.6f, 1e-5);
+        }
+        EXPECT_EQ(boxes[5]->GetParentDevice(), pStore);
+    }
+}
+
+TEST(CGLPartStore, PalletCountsATenthOfItsHeightAndTheStopCountStopsEveryLaterLoad)
+{
+    CStationModel model;
+    auto* pStore = AddTo<CGLPartStore>(model.m_doc, "PART_STORE_");
+    CGLPallet* pPallet = model.Pallet();
+    pPallet->SetHeight(1.2f);
+    pPallet->SetSize(0.9f, 0.9f, 1.2f);
+    ASSERT_EQ(pStore->AddBox(pPallet), 1);
+    ASSERT_EQ(pStore->AddBox(model.Box(0.9f, 0.9f, 0.2f)), 1); // the next layer
+    EXPECT_NEAR(pStore->GetLayerZ(), 0.12f, 1e-6);
+
+    pStore->SetStopCount(3);
+    model.m_doc.StartSimulation();
+    pStore->AddBox(model.Box());
+    EXPECT_TRUE(pStore->IsSelected());
+    EXPECT_FALSE(model.m_doc.IsRunning());
+    model.m_doc.StartSimulation();
+    pStore->AddBox(model.Box());
+    EXPECT_FALSE(model.m_doc.IsRunning()); // stops again at every further load
+}
+
+TEST(CGLPartStore, DeletingTheStoreDeletesWhatItHolds)
+{
+    CStationModel model;
+    auto* pStore = AddTo<CGLPartStore>(model.m_doc, "PART_STORE_");
+    CGLBox* pBox = model.Box();
+    const std::string strBox = pBox->GetName();
+    pStore->AddBox(pBox);
+    model.m_doc.RemoveElement(pStore, 0);
+    EXPECT_EQ(model.m_doc.FindElement(strBox), nullptr);
+}
+
+TEST(CGLPartStore, RecordRoundTripsAndRefusesNewerOrDamaged)
+{
+    CStationModel model;
+    auto* pStore = AddTo<CGLPartStore>(model.m_doc, "PART_STORE_");
+    pStore->SetLimit(1);
+    pStore->SetStopCount(12);
+    pStore->SetJobRequestGroup("G1");
+    CArchive whole;
+    whole.WriteObject(pStore);
+    CArchive in(whole.GetBuffer());
+    std::unique_ptr<CGLPartStore> pBack(
+        static_cast<CGLPartStore*>(in.ReadObject(RUNTIME_CLASS(CGLPartStore))));
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(pBack->GetLimit(), 1);
+    EXPECT_EQ(pBack->GetStopCount(), 12);
+    EXPECT_EQ(pBack->GetJobRequestGroup(), "G1");
+    std::vector<std::uint8_t> cut = whole.GetBuffer();
+    cut.resize(cut.size() - 10);
+    CArchive damaged(cut);
+    EXPECT_ANY_THROW(delete damaged.ReadObject(RUNTIME_CLASS(CGLPartStore)));
+}

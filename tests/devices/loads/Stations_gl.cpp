@@ -1,0 +1,150 @@
+// The palletizing and depalletizing stations and the part store drawn into a real GL context
+// (run under Xvfb): the decks with their pallet, the store's plate and cage.
+#include "devices/loads/Box.h"
+#include "devices/loads/DePalletizingStation.h"
+#include "devices/loads/Pallet.h"
+#include "devices/loads/PalletizingStation.h"
+#include "devices/loads/PalletizingStation2.h"
+#include "devices/loads/PartStore.h"
+#include "devices/vehicles/SerialRobot.h"
+#include "elements/EditLocation.h"
+#include "tests/support/GlContext.h"
+#include "tests/support/PngWriter.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+class StationDrawing : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(CTestGlContext::MakeCurrent(64, 64)); }
+
+    // An orthographic view from the side and a little above, looking at (x, 0.3, 0).
+    static void BeginView(double x)
+    {
+        glViewport(0, 0, 64, 64);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_LIGHTING);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-1.5, 1.5, -1.5, 1.5, -20, 20);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glRotated(-20, 1, 0, 0); // from below: the legs and rails show under the deck
+        glTranslated(-x, -0.3, 0.0);
+    }
+
+    // Pixels whose channel c is bright and the other two dark.
+    static int CountOf(int c)
+    {
+        const auto a = ReadBackBufferRgb(64, 64);
+        int n = 0;
+        for (size_t i = 0; i < a.size(); i += 3)
+            if (a[i + c] > 120 && a[i + (c + 1) % 3] < 60 && a[i + (c + 2) % 3] < 60)
+                ++n;
+        return n;
+    }
+
+    // A red pallet in the station's work list, at the middle of the deck.
+    static void PutPallet(CGLElement& station, CGLPallet& pallet)
+    {
+        pallet.SetColor1(1.0f, 0.0f, 0.0f);
+        pallet.SetLocalPosition(1.0f, 0.0f, 0.0f);
+        station.m_WorkList.push_back(&pallet);
+    }
+};
+} // namespace
+
+TEST_F(StationDrawing, DecksDrawTheirPalletAndTheirBodyByForm)
+{
+    CGLPalletizingStation palletizing;
+    CGLDePalletizingStation depalletizing;
+    for (CGLElement* pStation :
+         {static_cast<CGLElement*>(&palletizing), static_cast<CGLElement*>(&depalletizing)})
+    {
+        SCOPED_TRACE(pStation->GetRuntimeClass()->m_lpszClassName);
+        CGLPallet pallet;
+        pStation->SetColor1(0.0f, 1.0f, 0.0f); // legs and rails
+        pStation->SetColor2(0.0f, 0.0f, 1.0f); // deck
+        PutPallet(*pStation, pallet);
+        struct CCase
+        {
+            int nForm;
+            bool bPallet, bDeck, bLegs;
+        };
+        for (const CCase& c : {CCase{0, true, true, true}, CCase{2, true, true, false},
+                               CCase{3, true, false, false}, CCase{4, false, false, false}})
+        {
+            SCOPED_TRACE(c.nForm);
+            pStation->SetForm(c.nForm);
+            BeginView(1.0);
+            pStation->Draw(nullptr);
+            glFinish();
+            EXPECT_EQ(CountOf(0) > 0, c.bPallet);
+            EXPECT_EQ(CountOf(2) > 0, c.bDeck);
+            EXPECT_EQ(CountOf(1) > 0, c.bLegs);
+        }
+        pStation->m_WorkList.clear();
+    }
+}
+
+TEST_F(StationDrawing, PartStoreDrawsPlateCageAndItsPile)
+{
+    CGLPartStore store;
+    store.SetColor1(0.0f, 1.0f, 0.0f);
+    store.SetColor2(0.0f, 0.0f, 1.0f);
+    BeginView(0.5);
+    store.Draw(nullptr);
+    glFinish();
+    EXPECT_GT(CountOf(1), 0); // plate
+    EXPECT_GT(CountOf(2), 0); // cage
+    EXPECT_EQ(CountOf(0), 0);
+    CGLBox box(0, 0, 0, "BOX_00001", "b", 1, 0.3f, 0.4f, 0.3f, 1.0f, 0.0f, 0.0f, nullptr);
+    ASSERT_EQ(store.AddBox(&box), 1);
+    BeginView(0.5);
+    store.Draw(nullptr);
+    glFinish();
+    EXPECT_GT(CountOf(0), 0); // the box on the plate
+    store.m_WorkList.clear();
+    box.SetParentLink(nullptr);
+}
+
+TEST_F(StationDrawing, WaitingPalletShowsTheSideMarkOfTheRobotBeforeTheArrow)
+{
+    CGLPalletizingStation2 station;
+    CGLEditLocationArrow arrow;
+    CGLCommRobot robot;
+    station.m_pHeldObject1 = &arrow;
+    arrow.SetParentLink(&station);
+    arrow.SetColor1(0.0f, 0.0f, 1.0f);
+    CGLPallet pallet;
+    pallet.SetColor1(0.0f, 1.0f, 0.0f);
+    PutPallet(station, pallet);
+    pallet.SetColor1(0.0f, 1.0f, 0.0f); // the mark is the only red
+    station.m_pHeldObject2 = &pallet;
+    station.SetColor1(0.0f, 0.0f, 1.0f);
+    station.SetColor2(0.0f, 0.0f, 1.0f);
+    station.m_nShowMark1 = 0;
+    const auto RedAfterDraw = [&]()
+    {
+        BeginView(1.0);
+        station.Draw(nullptr);
+        glFinish();
+        return CountOf(0);
+    };
+    station.SetSideMarkMode(0);
+    EXPECT_EQ(RedAfterDraw(), 0); // no robot before the arrow: no mark
+    arrow.SetPreviousDevice(&robot);
+    robot.SetCorner(1);
+    EXPECT_GT(RedAfterDraw(), 0);
+    station.SetSideMarkMode(-1);
+    EXPECT_EQ(RedAfterDraw(), 0);
+    station.m_WorkList.clear();
+    station.m_pHeldObject1 = station.m_pHeldObject2 = nullptr;
+    arrow.SetParentLink(nullptr);
+    arrow.SetPreviousDevice(nullptr);
+}

@@ -1,0 +1,138 @@
+// The palletizing and depalletizing stations, run for twenty simulated minutes with the headless
+// runner's settings: every pallet gets five boxes at the palletizing station and is emptied again
+// at the depalletizing station; the part store holds every box taken off, nothing is lost; the
+// model reads back byte-identical and two runs end alike.
+#include "devices/loads/DePalletizingStation.h"
+#include "devices/loads/PalletSource.h"
+#include "devices/loads/PalletizingStation.h"
+#include "devices/loads/PartSink.h"
+#include "devices/loads/PartSource.h"
+#include "devices/loads/PartStore.h"
+#include "document/QoremuDoc.h"
+#include "resources/generator/ModelBuilder.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+void RegisterAllClasses();
+
+namespace
+{
+struct SRun
+{
+    long long nBoxesMade = 0, nPalletsMade = 0;
+    long long nBoxesStored = 0, nPalletsAbsorbed = 0;
+    long long nBoxesCarried = 0, nPalletsCarried = 0;
+    long long nFullPalletsSeen = 0;
+    bool bEveryFullPalletHeldFive = true;
+    std::string strEnd; // where every carried load stands at the end
+};
+
+SRun RunLine(const std::vector<std::uint8_t>& bytes, int nSeconds)
+{
+    CQoremuDoc doc;
+    std::string strError;
+    EXPECT_TRUE(ReadModelBytes(doc, bytes, &strError)) << strError;
+    CGLPalletizingStation* pBuild = nullptr;
+    CGLPartStore* pStore = nullptr;
+    CGLPartSink* pSink = nullptr;
+    for (CGLElement* p : doc.GetElements())
+    {
+        if (auto* pStation = dynamic_cast<CGLPalletizingStation*>(p))
+            pBuild = pStation;
+        if (auto* pS = dynamic_cast<CGLPartStore*>(p))
+            pStore = pS;
+        if (auto* pS = dynamic_cast<CGLPartSink*>(p))
+            pSink = pS;
+    }
+    SRun run;
+    if (pBuild == nullptr || pBuild->m_pNextDevice == nullptr || pStore == nullptr ||
+        pSink == nullptr || pBuild->GetInputSection() == nullptr)
+    {
+        ADD_FAILURE() << "the line is not as built";
+        return run;
+    }
+    CGLElement* pBetween = pBuild->m_pNextDevice;
+    doc.SetEndTime(0);
+    doc.SetFixedStep(1.0);
+    doc.SetMaxSubStep(0.1);
+    doc.ResetClock();
+    doc.StartSimulation();
+    std::vector<std::string> seen; // by name: an absorbed pallet's storage is used again
+    for (int i = 0; i < nSeconds; ++i)
+    {
+        doc.SimulationStep();
+        for (CGLElement* pPallet : pBetween->m_WorkList)
+        {
+            if (std::find(seen.begin(), seen.end(), pPallet->m_strName) != seen.end())
+                continue;
+            seen.push_back(pPallet->m_strName);
+            run.bEveryFullPalletHeldFive &= pPallet->IsPallet() && pPallet->GetWorkCount() == 5;
+        }
+    }
+    run.nFullPalletsSeen = static_cast<long long>(seen.size());
+    run.nBoxesStored = static_cast<long long>(pStore->m_WorkList.size());
+    run.nPalletsAbsorbed = pSink->GetAcceptedCount();
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pSource = dynamic_cast<CGLPartSource*>(p))
+        {
+            run.nBoxesMade += pSource->GetCurrentGenerationCount();
+            run.nBoxesCarried += pSource->GetWorkCount();
+        }
+        else if (auto* pPallets = dynamic_cast<CGLPalletSource*>(p))
+        {
+            run.nPalletsMade += pPallets->GetCurrentGenerationCount();
+            run.nPalletsCarried += pPallets->GetWorkCount();
+        }
+        else if (!dynamic_cast<CGLPartSink*>(p) && !dynamic_cast<CGLPartStore*>(p) &&
+                 !p->IsPallet())
+        {
+            CElementList held = p->m_WorkList;
+            for (CGLElement* pLoad : {p->m_pHeldObject1, p->m_pHeldObject2})
+                if (pLoad != nullptr)
+                    held.push_back(pLoad);
+            for (CGLElement* pLoad : held)
+            {
+                if (pLoad->GetParentDevice() != p)
+                    continue;
+                run.strEnd += p->m_strName + " " + pLoad->GetName() + " " +
+                              std::to_string(pLoad->m_fPositionX) + "\n";
+                if (pLoad->IsPallet())
+                {
+                    ++run.nPalletsCarried;
+                    run.nBoxesCarried += pLoad->GetWorkCount();
+                }
+                else
+                    ++run.nBoxesCarried;
+            }
+        }
+    return run;
+}
+} // namespace
+
+TEST(PalletizingLine, EveryPalletGetsFiveBoxesAndIsEmptiedIntoTheStore)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildPalletizingLineModel(built);
+    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+    {
+        CQoremuDoc again;
+        ASSERT_TRUE(ReadModelBytes(again, bytes));
+        EXPECT_EQ(WriteModelBytes(again), bytes); // reads back byte-identical
+    }
+    const SRun first = RunLine(bytes, 1200);
+    EXPECT_GE(first.nPalletsMade, 15);
+    EXPECT_GE(first.nFullPalletsSeen, 12);
+    EXPECT_TRUE(first.bEveryFullPalletHeldFive);
+    EXPECT_GE(first.nPalletsAbsorbed, first.nFullPalletsSeen - 2);
+    EXPECT_GE(first.nBoxesStored, 5 * first.nPalletsAbsorbed);
+    EXPECT_EQ(first.nBoxesMade, first.nBoxesStored + first.nBoxesCarried) << first.strEnd;
+    EXPECT_EQ(first.nPalletsMade, first.nPalletsAbsorbed + first.nPalletsCarried) << first.strEnd;
+    const SRun second = RunLine(bytes, 1200);
+    EXPECT_EQ(second.nBoxesStored, first.nBoxesStored);
+    EXPECT_EQ(second.nPalletsAbsorbed, first.nPalletsAbsorbed);
+    EXPECT_EQ(second.strEnd, first.strEnd);
+}
