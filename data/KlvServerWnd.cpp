@@ -7,8 +7,8 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -88,8 +88,8 @@ bool SKlvServerSettings::Read(const std::string& strPath, std::string& strError)
         }
         if (!bOk)
         {
-            strError = strPath + ": line " + std::to_string(nLine) + " cannot be read: " +
-                       strLine.substr(0, 80);
+            strError = strPath + ": line " + std::to_string(nLine) +
+                       " cannot be read: " + strLine.substr(0, 80);
             return false;
         }
     }

@@ -738,6 +738,7 @@ private:
     std::vector<double> m_arrFixedPlacePoint = std::vector<double>(3, 0.0);
     // Fields 2, 4 and 3 of a remote command line into the fixed placement point.
     void SetRemotePoint(const std::vector<std::string>& aFields);
+    static bool IsRemotePointFinite(const std::vector<std::string>& aFields);
     std::unique_ptr<CTimerManager> m_pTimerManager;
     std::unique_ptr<CGLFontCache> m_pFontCache;
     CDocViewHost* m_pViewHost = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/Object.h"
 #include "platform/Text.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace
@@ -31,6 +32,15 @@ CGLElement* CQoremuDoc::GetLastElement() const
         if (CGLElement* p = m_ElementList.Slot(i))
             return p;
     return nullptr;
+}
+
+bool CQoremuDoc::IsRemotePointFinite(const std::vector<std::string>& aFields)
+{
+    // "nan", "inf" and numbers beyond a float would put the element nowhere.
+    for (std::size_t i = 2; i <= 4; ++i)
+        if (!std::isfinite(static_cast<float>(Number(aFields[i]))))
+            return false;
+    return true;
 }
 
 void CQoremuDoc::SetRemotePoint(const std::vector<std::string>& aFields)
@@ -64,7 +74,7 @@ void CQoremuDoc::ExecuteRemoteCommand(const std::string& strLine, std::string& s
     }
     else if (strWord == "CREATE")
     {
-        if (nFields < 5)
+        if (nFields < 5 || !IsRemotePointFinite(aFields))
         {
             strReply = kParseError;
             return;
@@ -122,7 +132,7 @@ void CQoremuDoc::ExecuteRemoteCommand(const std::string& strLine, std::string& s
     else if (strWord == "MOVE" || strWord == "ROTATE")
     {
         CGLElement* p = nFields < 5 ? nullptr : FindElement(aFields[1]);
-        if (p == nullptr)
+        if (p == nullptr || !IsRemotePointFinite(aFields))
         {
             strReply = kParseError;
             return;

@@ -7,12 +7,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 namespace
 {
@@ -116,8 +115,8 @@ TEST(KlvServerSettings, ReadsItsKeysAndRefusesALineItCannotRead)
     EXPECT_TRUE(settings.IsAllowed("10.0.0.2"));
     EXPECT_FALSE(settings.IsAllowed("127.0.0.1")); // the list replaces the loopback default
 
-    const char* bad[] = {"port=70000\n", "port=-1\n", "address=planner\n", "allow=*\n",
-                         "allow\n",      "user=x\n",  "host=\n"};
+    const char* bad[] = {"port=70000\n", "port=-1\n", "address=planner\n", "allow=*\n", "allow\n",
+                         "user=x\n",     "host=\n"};
     for (const char* psz : bad)
     {
         SCOPED_TRACE(psz);

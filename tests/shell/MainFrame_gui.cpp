@@ -1,6 +1,8 @@
+#include "data/KlvServerWnd.h"
 #include "document/QoremuDoc.h"
 #include "document/ViewStateRecord.h"
 #include "platform/Messages.h"
+#include "platform/Paths.h"
 #include "shell/MainFrame.h"
 #include "shell/QoremuApp.h"
 #include "shell/TimingDialogBar.h"
@@ -21,7 +23,14 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <arpa/inet.h>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 // Last: the X headers define short macro names that clash with Qt's.
 #include <X11/XKBlib.h>
@@ -465,4 +474,67 @@ TEST(CViewPointBar, ListsTheDocumentsViewSetsAndPickingOneBringsTheWindowsToItsC
     pBar->GetList()->setCurrentRow(0);
     QApplication::processEvents();
     EXPECT_EQ(pFrame->GetChildFrames().size(), 2u);
+}
+
+TEST(CMainFrame, TcpServerCommandsStartAndStopTheServerAndTheTickAnswersAPeer)
+{
+    App();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    const std::string strFolder = qpath::CreateTempFolder("qoremu_klvframe_");
+    std::ofstream(strFolder + "/klvserver.cfg") << "port=0\n";
+    pFrame->GetKlvServer().SetSettingsPath(strFolder + "/klvserver.cfg");
+
+    pFrame->UpdateCommandUI();
+    QAction* pStart = pFrame->FindAction(41047);
+    ASSERT_NE(pStart, nullptr);
+    EXPECT_EQ(pStart->text(), QString::fromUtf8("セッション開始"));
+    EXPECT_TRUE(pStart->isEnabled());
+    EXPECT_FALSE(pStart->isChecked());
+    EXPECT_FALSE(pFrame->FindAction(41048)->isEnabled());
+
+    EXPECT_TRUE(pFrame->OnCommand(41047));
+    pFrame->UpdateCommandUI();
+    EXPECT_EQ(pStart->text(), QString::fromUtf8("通信中"));
+    EXPECT_FALSE(pStart->isEnabled());
+    EXPECT_TRUE(pStart->isChecked());
+    EXPECT_TRUE(pFrame->FindAction(41048)->isEnabled());
+
+    // A peer's command reaches the active document on a tick.
+    const int nPort = pFrame->GetKlvServer().GetListeningPort();
+    ASSERT_GT(nPort, 0);
+    const int nClient = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(nPort));
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    ASSERT_EQ(::connect(nClient, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+    const char szLine[] = "CREATE,CONVEYER,1,2,0";
+    ASSERT_EQ(send(nClient, szLine, sizeof szLine - 1, MSG_NOSIGNAL), ssize_t(sizeof szLine - 1));
+    std::string strReply;
+    for (int i = 0; i < 200 && strReply.empty(); ++i)
+    {
+        pFrame->OnTickMessage();
+        pollfd fd{nClient, POLLIN, 0};
+        if (poll(&fd, 1, 5) > 0)
+        {
+            char buffer[1100];
+            const ssize_t n = recv(nClient, buffer, sizeof buffer, 0);
+            strReply.assign(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+        }
+    }
+    EXPECT_EQ(strReply.rfind("Vemto :STRAIGHT_CONVEYER_", 0), 0u) << strReply;
+    EXPECT_EQ(pFrame->GetActiveDocument()->GetElementCount(), 1u);
+    close(nClient);
+
+    EXPECT_TRUE(pFrame->OnCommand(41048));
+    pFrame->UpdateCommandUI();
+    EXPECT_EQ(pStart->text(), QString::fromUtf8("セッション開始"));
+    EXPECT_TRUE(pStart->isEnabled());
+    EXPECT_FALSE(pStart->isChecked());
+    EXPECT_FALSE(pFrame->FindAction(41048)->isEnabled());
+    EXPECT_EQ(recorder.GetCount(), 0u);
+    std::filesystem::remove_all(strFolder);
 }
