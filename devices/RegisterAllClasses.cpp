@@ -3,6 +3,7 @@
 #include "control/BranchLogic.h"
 #include "customer/TobrelPallet.h"
 #include "data/PLCDeviceInterface.h"
+#include "devices/SelectedElementCommands.h"
 #include "devices/cameras/GLCamera.h"
 #include "devices/cameras/GLCameraGate.h"
 #include "devices/conveyors/GLConveyer.h"
@@ -58,6 +59,8 @@ void RegisterAllClasses()
     RegisterPlonClasses(reg);
     // The two-carriage crane.
     RegisterMultiCraneClasses(reg);
+    // Commands on the selected element that reach a device's own operations.
+    RegisterSelectedElementCommands();
     // Command scripts read by elements bind their arguments through the instruction language's
     // declarations.
     InstallCommandSignatures();
