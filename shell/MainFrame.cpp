@@ -2,6 +2,7 @@
 
 #include "data/KlvServerWnd.h"
 #include "document/QoremuDoc.h"
+#include "elements/GL3DText.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Messages.h"
@@ -11,6 +12,7 @@
 #include "shell/LockIndicators.h"
 #include "shell/QoremuApp.h"
 #include "shell/SplashDialog.h"
+#include "shell/Text3DDialog.h"
 #include "shell/TimingDialogBar.h"
 #include "shell/ViewClipboardHelper.h"
 #include "shell/ViewPointBar.h"
@@ -569,6 +571,17 @@ bool CMainFrame::RouteCommand(unsigned nId)
             return true;
         switch (nId)
         {
+        case 33937: // the selected text board in the 3-D text dialog; OK writes it back
+            if (auto* pText = dynamic_cast<CGL3DText*>(pDoc->GetSelectedElement()))
+            {
+                CText3DDialog dialog(*pText, this);
+                if (dialog.exec() == QDialog::Accepted)
+                {
+                    dialog.ApplyTo(*pText);
+                    pDoc->SetModifiedFlag(true);
+                }
+            }
+            return true;
         case 32772:
             pDoc->OnSimulationStartStop();
             return true;
@@ -760,6 +773,7 @@ SCommandState CMainFrame::GetCommandState(unsigned nId) const
         case 32871:
         case 33222: // the compact sorter's tray and outlet dialogs
         case 33225:
+        case 33937: // the 3-D text dialog of the selected board
             return state;
         case 57643:
             state.m_bEnabled = pDoc->CanUndo();

@@ -1,10 +1,12 @@
 #include "data/KlvServerWnd.h"
 #include "document/QoremuDoc.h"
 #include "document/ViewStateRecord.h"
+#include "elements/GL3DText.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "shell/MainFrame.h"
 #include "shell/QoremuApp.h"
+#include "shell/Text3DDialog.h"
 #include "shell/TimingDialogBar.h"
 #include "shell/ViewPointBar.h"
 #include "views/qt/ModelGLWidget.h"
@@ -17,10 +19,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QSet>
 #include <QStatusBar>
 #include <QSurfaceFormat>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <arpa/inet.h>
@@ -537,4 +541,37 @@ TEST(CMainFrame, TcpServerCommandsStartAndStopTheServerAndTheTickAnswersAPeer)
     EXPECT_FALSE(pFrame->FindAction(41048)->isEnabled());
     EXPECT_EQ(recorder.GetCount(), 0u);
     std::filesystem::remove_all(strFolder);
+}
+
+TEST(CMainFrame, TextBoardCommandOpensTheDialogOnTheSelectedBoardAndOkWritesItBack)
+{
+    App();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    auto* pText = new CGL3DText;
+    pText->m_strName = "TEXT_00001";
+    pText->SetDocument(pDoc);
+    pDoc->AddElement(pText, true);
+
+    // Nothing selected: no dialog (a dialog left open would hang the test).
+    EXPECT_TRUE(pFrame->OnCommand(33937));
+    pDoc->SelectElement(pText);
+    int nDialogs = 0;
+    const auto typeAndOk = [&]
+    {
+        auto* pDialog = qobject_cast<CText3DDialog*>(QApplication::activeModalWidget());
+        if (pDialog == nullptr)
+            return;
+        ++nDialogs;
+        pDialog->GetLinesEdit()->setPlainText("Gate 7");
+        pDialog->accept();
+    };
+    QTimer::singleShot(0, pFrame, typeAndOk);
+    EXPECT_TRUE(pFrame->OnCommand(33937));
+    EXPECT_EQ(nDialogs, 1);
+    EXPECT_EQ(pText->GetLines(), std::vector<std::string>{"Gate 7"});
+    EXPECT_TRUE(pFrame->GetCommandState(33937).m_bEnabled);
 }
