@@ -375,63 +375,125 @@ void CEnvironmentSheet::Apply()
     SetValues(now);
 }
 
-// ---- Unit dialog ----
+// ---- Units dialog ----
 
-CUnitDialog::CUnitDialog(QWidget* pParent) : QDialog(pParent)
+namespace
 {
-    setWindowTitle("Units");
+QComboBox* MakeUnitList(QWidget* pParent, int nId, const std::vector<std::string>& entries)
+{
+    auto* pList = new QComboBox(pParent);
+    pList->setObjectName(QString::number(nId));
+    for (const std::string& str : entries)
+        pList->addItem(QString::fromStdString(str));
+    return pList;
+}
+} // namespace
+
+CUnitsDialog::CUnitsDialog(int nLength, int nSpeed, int nTime, QWidget* pParent)
+    : QDialog(pParent), m_nLength(nLength), m_nSpeed(nSpeed), m_nTime(nTime)
+{
+    setWindowTitle(QString::fromUtf8("设定单位系列"));
     auto* pForm = new QFormLayout(this);
-    m_pLength = new QComboBox(this);
-    FillUnitCombo(m_pLength, 5, &GetLengthUnitName);
-    m_pSpeed = new QComboBox(this);
-    FillUnitCombo(m_pSpeed, 3, &GetSpeedUnitName);
-    m_pTime = new QComboBox(this);
-    FillUnitCombo(m_pTime, 3, &GetTimeUnitName);
-    pForm->addRow("Length", m_pLength);
-    pForm->addRow("Speed", m_pSpeed);
-    pForm->addRow("Time", m_pTime);
+    m_pLength = MakeUnitList(this, IDC_LENGTH, {"mm", "cm", "m", "inch", "feet"});
+    m_pTime =
+        MakeUnitList(this, IDC_TIME,
+                     {LoadResourceString(380), LoadResourceString(386), LoadResourceString(387)});
+    // Only metres per minute is offered; a document's other speed setting stays unless this
+    // entry is chosen.
+    m_pSpeed = MakeUnitList(this, IDC_SPEED, {LoadResourceString(119)});
+    m_pLength->setCurrentIndex(nLength);
+    m_pTime->setCurrentIndex(nTime);
+    m_pSpeed->setCurrentIndex(nSpeed);
+    pForm->addRow(QString::fromUtf8("长度"), m_pLength);
+    pForm->addRow(QString::fromUtf8("时间:"), m_pTime);
+    pForm->addRow(QString::fromUtf8("速度:"), m_pSpeed);
+    connect(m_pLength, &QComboBox::activated, this, [this](int n) { m_nLength = n; });
+    connect(m_pTime, &QComboBox::activated, this, [this](int n) { m_nTime = n; });
+    connect(m_pSpeed, &QComboBox::activated, this, [this](int n) { m_nSpeed = n; });
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    pButtons->button(QDialogButtonBox::Cancel)->setText("Cancel");
     connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     pForm->addRow(pButtons);
 }
 
-void CUnitDialog::SetUnits(int nLength, int nSpeed, int nTime)
+void CUnitsDialog::GetUnits(int& nLength, int& nSpeed, int& nTime) const
 {
-    SelectIndex(m_pLength, nLength);
-    SelectIndex(m_pSpeed, nSpeed);
-    SelectIndex(m_pTime, nTime);
+    nLength = m_nLength;
+    nSpeed = m_nSpeed;
+    nTime = m_nTime;
 }
 
-void CUnitDialog::GetUnits(int& nLength, int& nSpeed, int& nTime) const
+QComboBox* CUnitsDialog::GetList(int nId) const
 {
-    nLength = m_pLength->currentIndex();
-    nSpeed = m_pSpeed->currentIndex();
-    nTime = m_pTime->currentIndex();
+    switch (nId)
+    {
+    case IDC_LENGTH:
+        return m_pLength;
+    case IDC_TIME:
+        return m_pTime;
+    case IDC_SPEED:
+        return m_pSpeed;
+    default:
+        return nullptr;
+    }
 }
 
-// ---- Maximum sub-step dialog ----
+// ---- Maximum time step dialog ----
 
-CMaxSubStepDialog::CMaxSubStepDialog(QWidget* pParent) : QDialog(pParent)
+CMaxTimeStepDialog::CMaxTimeStepDialog(QWidget* pParent) : QDialog(pParent)
 {
-    setWindowTitle("Maximum time step");
-    auto* pForm = new QFormLayout(this);
+    setWindowTitle(QString::fromUtf8("更改模拟时间间隔"));
+    auto* pLayout = new QVBoxLayout(this);
+    auto* pWarning = new QLabel(
+        QString::fromUtf8("警告\n   更改此参数，会影响到模拟作业的精确度。特别是当设定的值较大时，"
+                          "模拟作业的精确度有可能大宽度度下降。"),
+        this);
+    pWarning->setWordWrap(true);
+    pLayout->addWidget(pWarning);
+    m_pAcknowledged = new QCheckBox(QString::fromUtf8("我已领会上述事项"), this);
+    m_pAcknowledged->setObjectName(QString::number(IDC_ACKNOWLEDGED));
+    pLayout->addWidget(m_pAcknowledged);
+    auto* pForm = new QFormLayout;
     m_pEdit = new QLineEdit(this);
-    pForm->addRow("Maximum time step (s)", m_pEdit);
+    m_pEdit->setObjectName(QString::number(IDC_VALUE));
+    pForm->addRow(QString::fromUtf8("模拟作业最大时间间隔"), m_pEdit);
+    pForm->addRow(QString(), new QLabel(QString::fromUtf8("0.001 ～ 100.0"), this));
+    pLayout->addLayout(pForm);
+    m_pDefault = new QPushButton(QString::fromUtf8("返回默认值"), this);
+    m_pDefault->setObjectName(QString::number(IDC_DEFAULT));
+    pLayout->addWidget(m_pDefault);
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(pButtons, &QDialogButtonBox::accepted, this, &CMaxSubStepDialog::accept);
+    m_pOk = pButtons->button(QDialogButtonBox::Ok);
+    pButtons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("取消"));
+    connect(pButtons, &QDialogButtonBox::accepted, this, &CMaxTimeStepDialog::accept);
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    pForm->addRow(pButtons);
+    connect(m_pAcknowledged, &QCheckBox::toggled, this, &CMaxTimeStepDialog::OnAcknowledged);
+    connect(m_pDefault, &QPushButton::clicked, this, [this] { SetValue(0.1); });
+    pLayout->addWidget(pButtons);
+    OnAcknowledged();
 }
 
-void CMaxSubStepDialog::SetValue(double dValue)
+void CMaxTimeStepDialog::OnAcknowledged()
+{
+    const bool bOn = m_pAcknowledged->isChecked();
+    m_pEdit->setEnabled(bOn);
+    m_pDefault->setEnabled(bOn);
+    m_pOk->setEnabled(bOn);
+}
+
+void CMaxTimeStepDialog::SetValue(double dValue)
 {
     m_dValue = dValue;
     m_pEdit->setText(Number(dValue));
 }
 
-void CMaxSubStepDialog::accept()
+void CMaxTimeStepDialog::accept()
 {
+    // Without the acknowledgement nothing may be stored (OK is disabled then; a key press or a
+    // direct call must not get round it).
+    if (!m_pAcknowledged->isChecked())
+        return;
     bool bOk = false;
     double dValue = m_pEdit->text().trimmed().toDouble(&bOk);
     if (!bOk)
@@ -514,8 +576,7 @@ void CQtDocumentShell::OpenEnvironmentSheet(CQoremuDoc& doc, const CEnvironmentS
 
 bool CQtDocumentShell::ChooseUnits(int& nLength, int& nSpeed, int& nTime)
 {
-    CUnitDialog dialog(m_pFrame);
-    dialog.SetUnits(nLength, nSpeed, nTime);
+    CUnitsDialog dialog(nLength, nSpeed, nTime, m_pFrame);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     dialog.GetUnits(nLength, nSpeed, nTime);
@@ -524,7 +585,7 @@ bool CQtDocumentShell::ChooseUnits(int& nLength, int& nSpeed, int& nTime)
 
 bool CQtDocumentShell::EditMaxSubStep(double& dMaxSubStep)
 {
-    CMaxSubStepDialog dialog(m_pFrame);
+    CMaxTimeStepDialog dialog(m_pFrame);
     dialog.SetValue(dMaxSubStep);
     if (dialog.exec() != QDialog::Accepted)
         return false;

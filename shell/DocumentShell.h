@@ -12,6 +12,7 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLineEdit;
+class QPushButton;
 class QSpinBox;
 class QTableWidget;
 
@@ -61,35 +62,59 @@ private:
     QTableWidget* m_pFloors = nullptr;
 };
 
-// The unit dialog: length, speed and time units.
-class CUnitDialog : public QDialog
+// The units dialog (template 192): the units lengths, times and speeds are shown and typed in.
+// The three indexes are passed in (length, speed, time) and read back after OK; a change in a
+// list is kept at once, so Cancel leaves the caller's values untouched.
+class CUnitsDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CUnitDialog(QWidget* pParent = nullptr);
-    void SetUnits(int nLength, int nSpeed, int nTime);
+    enum : int
+    {
+        IDC_LENGTH = 1295,
+        IDC_TIME = 1296,
+        IDC_SPEED = 1297,
+    };
+    CUnitsDialog(int nLength, int nSpeed, int nTime, QWidget* pParent = nullptr);
     void GetUnits(int& nLength, int& nSpeed, int& nTime) const;
+    QComboBox* GetList(int nId) const;
 
 private:
     QComboBox* m_pLength = nullptr;
-    QComboBox* m_pSpeed = nullptr;
     QComboBox* m_pTime = nullptr;
+    QComboBox* m_pSpeed = nullptr;
+    int m_nLength = 0, m_nSpeed = 0, m_nTime = 0;
 };
 
-// The maximum sub-step dialog: OK with a value outside 0.001..100 shows the nearer limit and
-// keeps the dialog open.
-class CMaxSubStepDialog : public QDialog
+// The maximum time step dialog (template 289): the value can be edited only after the warning
+// is acknowledged (check box 117). OK with a value outside 0.001..100 shows the nearer limit
+// and keeps the dialog open; a value inside closes it.
+class CMaxTimeStepDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CMaxSubStepDialog(QWidget* pParent = nullptr);
+    enum : int
+    {
+        IDC_ACKNOWLEDGED = 117,
+        IDC_VALUE = 1390,
+        IDC_DEFAULT = 1151,
+    };
+    explicit CMaxTimeStepDialog(QWidget* pParent = nullptr);
     void SetValue(double dValue);
     double GetValue() const { return m_dValue; }
     void accept() override;
     QLineEdit* GetEdit() const { return m_pEdit; }
+    QCheckBox* GetAcknowledged() const { return m_pAcknowledged; }
+    QPushButton* GetDefaultButton() const { return m_pDefault; }
+    QPushButton* GetOkButton() const { return m_pOk; }
 
 private:
+    void OnAcknowledged();
+
+    QCheckBox* m_pAcknowledged = nullptr;
     QLineEdit* m_pEdit = nullptr;
+    QPushButton* m_pDefault = nullptr;
+    QPushButton* m_pOk = nullptr;
     double m_dValue = 0.1;
 };
 

@@ -9,8 +9,11 @@
 #include "views/qt/ModelGLWidget.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QSurfaceFormat>
 #include <QTableWidget>
@@ -87,7 +90,7 @@ TEST(ConvertFileFilter, PairsBecomeQtFilters)
     EXPECT_EQ(ConvertFileFilter("Models (*.emu)|*.emu"), "Models (*.emu)");
 }
 
-TEST(CMaxSubStepDialog, ValueOutsideTheLimitsShowsTheLimitAndStaysOpen)
+TEST(CMaxTimeStepDialog, ValueOutsideTheLimitsShowsTheLimitAndStaysOpen)
 {
     App();
     struct
@@ -102,9 +105,10 @@ TEST(CMaxSubStepDialog, ValueOutsideTheLimitsShowsTheLimitAndStaysOpen)
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.pszText);
-        CMaxSubStepDialog dialog;
+        CMaxTimeStepDialog dialog;
         dialog.SetValue(0.1);
         dialog.open();
+        dialog.GetAcknowledged()->setChecked(true);
         dialog.GetEdit()->setText(c.pszText);
         dialog.accept();
         EXPECT_EQ(dialog.result() == QDialog::Accepted, c.bAccepted);
@@ -278,4 +282,113 @@ TEST(CQoremuApp, ModelWrittenByOurWriterOpensFromBytesAndThroughTheOpenCommand)
     EXPECT_EQ(app.OpenDocumentFile(damaged.string()), nullptr);
     EXPECT_EQ(recorder.GetCount(), 1u);
     EXPECT_EQ(app.GetDocuments().size(), 1u);
+}
+
+TEST(CMaxTimeStepDialog, NothingIsEditableUntilTheWarningIsAcknowledgedAndOkStoresTheCorrectedValue)
+{
+    App();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    const double dBefore = pDoc->GetMaxSubStep();
+
+    // Not acknowledged: the value, the default button and OK are off; Cancel keeps the value.
+    bool bSeen = false;
+    OnNextModal<CMaxTimeStepDialog>(
+        [&](CMaxTimeStepDialog* p)
+        {
+            bSeen = true;
+            EXPECT_FALSE(p->GetEdit()->isEnabled());
+            EXPECT_FALSE(p->GetDefaultButton()->isEnabled());
+            EXPECT_FALSE(p->GetOkButton()->isEnabled());
+            p->GetEdit()->setText("5");
+            p->accept(); // refused while not acknowledged
+            EXPECT_TRUE(p->isVisible());
+            p->reject();
+        });
+    pFrame->OnCommand(33637);
+    EXPECT_TRUE(bSeen);
+    EXPECT_DOUBLE_EQ(pDoc->GetMaxSubStep(), dBefore);
+
+    // 150: 100 is shown and the dialog stays; the second OK stores 100.
+    OnNextModal<CMaxTimeStepDialog>(
+        [](CMaxTimeStepDialog* p)
+        {
+            p->GetAcknowledged()->click();
+            EXPECT_TRUE(p->GetOkButton()->isEnabled());
+            p->GetEdit()->setText("150");
+            p->GetOkButton()->click();
+            EXPECT_TRUE(p->isVisible());
+            EXPECT_EQ(p->GetEdit()->text(), "100");
+            p->GetOkButton()->click();
+        });
+    pFrame->OnCommand(33637);
+    EXPECT_DOUBLE_EQ(pDoc->GetMaxSubStep(), 100.0);
+
+    // The default button puts 0.1 back; 0.001 passes at once.
+    OnNextModal<CMaxTimeStepDialog>(
+        [](CMaxTimeStepDialog* p)
+        {
+            p->GetAcknowledged()->setChecked(true);
+            p->GetDefaultButton()->click();
+            EXPECT_EQ(p->GetEdit()->text(), "0.1");
+            p->GetEdit()->setText("0.001");
+            p->GetOkButton()->click();
+        });
+    pFrame->OnCommand(33637);
+    EXPECT_DOUBLE_EQ(pDoc->GetMaxSubStep(), 0.001);
+}
+
+TEST(CUnitsDialog, FeetShowAFootAsOneAndCancelKeepsTheDocumentsUnits)
+{
+    App();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    const int nLength = pDoc->GetLengthUnit(), nSpeed = pDoc->GetSpeedUnit(),
+              nTime = pDoc->GetTimeUnit();
+
+    // Every list changed, then Cancel.
+    OnNextModal<CUnitsDialog>(
+        [](CUnitsDialog* p)
+        {
+            EXPECT_EQ(p->GetList(CUnitsDialog::IDC_LENGTH)->count(), 5);
+            EXPECT_EQ(p->GetList(CUnitsDialog::IDC_TIME)->count(), 3);
+            EXPECT_EQ(p->GetList(CUnitsDialog::IDC_SPEED)->count(), 1);
+            EXPECT_EQ(p->GetList(CUnitsDialog::IDC_LENGTH)->itemText(4), "feet");
+            for (int nId : {CUnitsDialog::IDC_LENGTH, CUnitsDialog::IDC_TIME})
+            {
+                QComboBox* pList = p->GetList(nId);
+                pList->setCurrentIndex((pList->currentIndex() + 1) % pList->count());
+                emit pList->activated(pList->currentIndex());
+            }
+            p->reject();
+        });
+    pFrame->OnCommand(33077);
+    EXPECT_EQ(pDoc->GetLengthUnit(), nLength);
+    EXPECT_EQ(pDoc->GetSpeedUnit(), nSpeed);
+    EXPECT_EQ(pDoc->GetTimeUnit(), nTime);
+
+    // Feet and minutes, then OK.
+    OnNextModal<CUnitsDialog>(
+        [](CUnitsDialog* p)
+        {
+            QComboBox* pLength = p->GetList(CUnitsDialog::IDC_LENGTH);
+            pLength->setCurrentIndex(4);
+            emit pLength->activated(4);
+            QComboBox* pTime = p->GetList(CUnitsDialog::IDC_TIME);
+            pTime->setCurrentIndex(1);
+            emit pTime->activated(1);
+            p->accept();
+        });
+    pFrame->OnCommand(33077);
+    EXPECT_EQ(pDoc->GetLengthUnit(), 4);
+    EXPECT_EQ(pDoc->GetTimeUnit(), 1);
+    EXPECT_EQ(pDoc->GetSpeedUnit(), nSpeed);
+    EXPECT_DOUBLE_EQ(pDoc->ToDisplayUnits(0.3048), 1.0);
+    EXPECT_DOUBLE_EQ(pDoc->ToDisplayTime(120.0), 2.0);
 }
