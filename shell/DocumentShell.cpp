@@ -17,16 +17,20 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -507,50 +511,134 @@ void CMaxTimeStepDialog::accept()
     QDialog::accept();
 }
 
-// ---- Light dialog ----
+// ---- Light settings dialog ----
 
-CLightDialog::CLightDialog(CQoremuDoc& doc, QWidget* pParent) : QDialog(pParent), m_Doc(doc)
+CLightSettingsDialog::CLightSettingsDialog(CQoremuDoc& doc, QWidget* pParent)
+    : QDialog(pParent), m_Doc(doc)
 {
-    setWindowTitle("Light");
-    auto* pGrid = new QGridLayout(this);
-    const char* const aszRows[3] = {"Ambient", "Diffuse", "Specular"};
-    const char* const aszColumns[3] = {"R", "G", "B"};
-    for (int c = 0; c < 3; ++c)
-        pGrid->addWidget(new QLabel(aszColumns[c], this), 0, c + 1);
-    for (int r = 0; r < 3; ++r)
+    setWindowTitle(QString::fromUtf8("光源设置"));
+    auto* pLayout = new QVBoxLayout(this);
+    const char* const aszGroups[3] = {"环境光", "漫射光", "镜面光"};
+    const char* const aszRows[3] = {"R(0-1)", "G(0-1)", "B(0-1)"};
+    for (int g = 0; g < 3; ++g)
     {
-        pGrid->addWidget(new QLabel(aszRows[r], this), r + 1, 0);
-        for (int c = 0; c < 3; ++c)
+        auto* pGroup = new QGroupBox(QString::fromUtf8(aszGroups[g]), this);
+        auto* pGrid = new QGridLayout(pGroup);
+        for (int r = 0; r < 3; ++r)
         {
-            m_apColor[r][c] = MakeSpin(0.0, 1.0, 3, this);
-            m_apColor[r][c]->setSingleStep(0.05);
-            pGrid->addWidget(m_apColor[r][c], r + 1, c + 1);
+            const int i = g * 3 + r;
+            m_apSlider[i] = new QSlider(Qt::Horizontal, pGroup);
+            m_apSlider[i]->setRange(0, 100);
+            m_apSlider[i]->setObjectName(QString::number(kSliderIds[i]));
+            m_apEdit[i] = new QLineEdit(pGroup);
+            m_apEdit[i]->setObjectName(QString::number(kEditIds[i]));
+            pGrid->addWidget(new QLabel(aszRows[r], pGroup), r, 0);
+            pGrid->addWidget(m_apSlider[i], r, 1);
+            pGrid->addWidget(m_apEdit[i], r, 2);
+            connect(m_apSlider[i], &QSlider::sliderReleased, this,
+                    [this, i] { OnSliderReleased(i); });
+            connect(m_apEdit[i], &QLineEdit::editingFinished, this, [this, i] { OnEditLeft(i); });
         }
+        pLayout->addWidget(pGroup);
     }
-    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Apply | QDialogButtonBox::Close, this);
-    connect(pButtons->button(QDialogButtonBox::Apply), &QPushButton::clicked, this,
-            [this] { m_Doc.ApplyLightSettings(GetValues()); });
-    connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::hide);
-    pGrid->addWidget(pButtons, 4, 0, 1, 4);
+    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    pButtons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("取消"));
+    m_pApply = pButtons->addButton(QString::fromUtf8("通用(&A)"), QDialogButtonBox::ApplyRole);
+    m_pApply->setObjectName(QString::number(IDC_APPLY));
+    connect(m_pApply, &QPushButton::clicked, this, &CLightSettingsDialog::Apply);
+    connect(pButtons, &QDialogButtonBox::accepted, this, &CLightSettingsDialog::accept);
+    connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    pLayout->addWidget(pButtons);
 }
 
-void CLightDialog::SetValues(const SLightRecord& light)
+float& CLightSettingsDialog::Value(int i)
+{
+    float* const apColors[3] = {m_Light.m_fAmbient, m_Light.m_fDiffuse, m_Light.m_fSpecular};
+    return apColors[i / 3][i % 3];
+}
+
+float CLightSettingsDialog::Value(int i) const
+{
+    return const_cast<CLightSettingsDialog*>(this)->Value(i);
+}
+
+void CLightSettingsDialog::SetValues(const SLightRecord& light)
 {
     m_Light = light;
-    const float* const apColors[3] = {light.m_fAmbient, light.m_fDiffuse, light.m_fSpecular};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            m_apColor[r][c]->setValue(apColors[r][c]);
+    for (int i = 0; i < 9; ++i)
+        SetSliderFromValue(i);
+    ShowEdits();
 }
 
-SLightRecord CLightDialog::GetValues() const
+SLightRecord CLightSettingsDialog::GetValues() const
 {
-    SLightRecord light = m_Light;
-    float* const apColors[3] = {light.m_fAmbient, light.m_fDiffuse, light.m_fSpecular};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            apColors[r][c] = static_cast<float>(m_apColor[r][c]->value());
-    return light;
+    return m_Light;
+}
+
+void CLightSettingsDialog::ReadEdits()
+{
+    // A text that is no number keeps the value it had.
+    for (int i = 0; i < 9; ++i)
+    {
+        bool bOk = false;
+        const double d = m_apEdit[i]->text().trimmed().toDouble(&bOk);
+        if (bOk && std::isfinite(d))
+            Value(i) = static_cast<float>(d);
+    }
+}
+
+void CLightSettingsDialog::ShowEdits()
+{
+    for (int i = 0; i < 9; ++i)
+    {
+        const QString strText = QString::number(static_cast<double>(Value(i)), 'g', 6);
+        if (m_apEdit[i]->text() != strText)
+            m_apEdit[i]->setText(strText);
+    }
+}
+
+void CLightSettingsDialog::SetSliderFromValue(int i)
+{
+    float& f = Value(i);
+    f = std::clamp(f, 0.0f, 1.0f);
+    QSlider* pSlider = m_apSlider[i];
+    const QSignalBlocker block(pSlider);
+    pSlider->setValue(
+        static_cast<int>(f * static_cast<float>(pSlider->maximum() - pSlider->minimum())));
+}
+
+void CLightSettingsDialog::OnSliderReleased(int i)
+{
+    QSlider* pSlider = m_apSlider[i];
+    const int nRange = std::max(1, pSlider->maximum() - pSlider->minimum());
+    Value(i) =
+        std::clamp(static_cast<float>(pSlider->value()) / static_cast<float>(nRange), 0.0f, 1.0f);
+    ShowEdits();
+}
+
+void CLightSettingsDialog::OnEditLeft(int i)
+{
+    ReadEdits();
+    SetSliderFromValue(i);
+    ShowEdits();
+}
+
+void CLightSettingsDialog::Apply()
+{
+    ReadEdits();
+    for (int i = 0; i < 9; ++i)
+        SetSliderFromValue(i);
+    ShowEdits();
+    m_Doc.ApplyLightSettings(m_Light);
+}
+
+void CLightSettingsDialog::accept()
+{
+    ReadEdits();
+    for (int i = 0; i < 9; ++i)
+        SetSliderFromValue(i);
+    m_Doc.ApplyLightSettings(m_Light);
+    QDialog::accept();
 }
 
 // ---- The document's shell ----
@@ -632,7 +720,7 @@ bool CQtDocumentShell::ChooseOpenFile(const std::string& /*strDefaultExt*/,
 void CQtDocumentShell::OpenLightDialog(CQoremuDoc& doc)
 {
     if (!m_pLight)
-        m_pLight = new CLightDialog(doc, m_pFrame);
+        m_pLight = new CLightSettingsDialog(doc, m_pFrame);
     SLightRecord light = doc.GetLightRecord();
     if (CModelGLWidget* pView = m_pFrame != nullptr ? m_pFrame->GetActiveView() : nullptr)
         pView->GetView().GetLights(light);

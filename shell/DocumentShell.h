@@ -13,6 +13,7 @@ class QComboBox;
 class QDoubleSpinBox;
 class QLineEdit;
 class QPushButton;
+class QSlider;
 class QSpinBox;
 class QTableWidget;
 
@@ -118,19 +119,44 @@ private:
     double m_dValue = 0.1;
 };
 
-// The light dialog: ambient, diffuse and specular colours of the active view's light.
-class CLightDialog : public QDialog
+// The light settings dialog (template 361, modeless): the red, green and blue parts (0..1) of
+// the active view's ambient, diffuse and specular light, each as an edit and a slider. Apply
+// hands them to the document and stays open; OK hands them over and closes; Cancel closes.
+class CLightSettingsDialog : public QDialog
 {
     Q_OBJECT
 public:
-    CLightDialog(CQoremuDoc& doc, QWidget* pParent = nullptr);
+    enum : int
+    {
+        IDC_APPLY = 12321,
+    };
+    // Edit and slider ids, ambient, diffuse, specular, each red, green, blue.
+    static constexpr int kEditIds[9] = {2084, 2085, 2086, 1393, 1394, 1395, 1396, 1397, 1398};
+    static constexpr int kSliderIds[9] = {2087, 2089, 2090, 2091, 2092, 2093, 2094, 2095, 2096};
+
+    CLightSettingsDialog(CQoremuDoc& doc, QWidget* pParent = nullptr);
     void SetValues(const SLightRecord& light);
     SLightRecord GetValues() const;
+    QLineEdit* GetEdit(int i) const { return m_apEdit[i]; }
+    QSlider* GetSlider(int i) const { return m_apSlider[i]; }
+    QPushButton* GetApplyButton() const { return m_pApply; }
+    void Apply();
+    void accept() override;
 
 private:
+    float& Value(int i);
+    float Value(int i) const;
+    void ReadEdits();
+    void ShowEdits();
+    void SetSliderFromValue(int i);
+    void OnSliderReleased(int i);
+    void OnEditLeft(int i);
+
     CQoremuDoc& m_Doc;
     SLightRecord m_Light;
-    QDoubleSpinBox* m_apColor[3][3] = {};
+    QLineEdit* m_apEdit[9] = {};
+    QSlider* m_apSlider[9] = {};
+    QPushButton* m_pApply = nullptr;
 };
 
 // What a document asks of the application: its dialogs, windows and outside services. One
@@ -164,10 +190,10 @@ public:
     }
 
     CEnvironmentSheet* GetEnvironmentSheet() const { return m_pSheet; }
-    CLightDialog* GetLightDialog() const { return m_pLight; }
+    CLightSettingsDialog* GetLightDialog() const { return m_pLight; }
 
 private:
     CMainFrame* m_pFrame;
     QPointer<CEnvironmentSheet> m_pSheet;
-    QPointer<CLightDialog> m_pLight;
+    QPointer<CLightSettingsDialog> m_pLight;
 };

@@ -392,3 +392,54 @@ TEST(CUnitsDialog, FeetShowAFootAsOneAndCancelKeepsTheDocumentsUnits)
     EXPECT_DOUBLE_EQ(pDoc->ToDisplayUnits(0.3048), 1.0);
     EXPECT_DOUBLE_EQ(pDoc->ToDisplayTime(120.0), 2.0);
 }
+
+TEST(CLightSettingsDialog, EditsAndSlidersFollowEachOtherAndCancelAfterApplyKeepsWhatWasApplied)
+{
+    App();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    CQtDocumentShell* pShell = app.FindShell(pDoc);
+    ASSERT_NE(pShell, nullptr);
+    pDoc->OnLightSettings();
+    CLightSettingsDialog* pDialog = pShell->GetLightDialog();
+    ASSERT_NE(pDialog, nullptr);
+    EXPECT_TRUE(pDialog->isVisible());
+    EXPECT_FALSE(pDialog->isModal());
+
+    // 1.5 typed and left: 1, the slider at its end.
+    pDialog->GetEdit(3)->setText("1.5");
+    emit pDialog->GetEdit(3)->editingFinished();
+    EXPECT_EQ(pDialog->GetEdit(3)->text(), "1");
+    EXPECT_EQ(pDialog->GetSlider(3)->value(), 100);
+    EXPECT_FLOAT_EQ(pDialog->GetValues().m_fDiffuse[0], 1.0f);
+
+    // A slider released at 25 of 0..100: 0.25.
+    pDialog->GetSlider(0)->setValue(25);
+    emit pDialog->GetSlider(0)->sliderReleased();
+    EXPECT_EQ(pDialog->GetEdit(0)->text(), "0.25");
+
+    // Apply, then a change and Cancel: the document keeps what Apply applied.
+    pDialog->GetApplyButton()->click();
+    EXPECT_TRUE(pDialog->isVisible());
+    EXPECT_FLOAT_EQ(pDoc->GetLightRecord().m_fAmbient[0], 0.25f);
+    EXPECT_FLOAT_EQ(pDoc->GetLightRecord().m_fDiffuse[0], 1.0f);
+    pDialog->GetEdit(0)->setText("0.75");
+    emit pDialog->GetEdit(0)->editingFinished();
+    pDialog->reject();
+    EXPECT_FALSE(pDialog->isVisible());
+    EXPECT_FLOAT_EQ(pDoc->GetLightRecord().m_fAmbient[0], 0.25f);
+
+    // Opened again, OK applies and closes; a text that is no number keeps its value.
+    pDoc->OnLightSettings();
+    pDialog = pShell->GetLightDialog();
+    pDialog->GetEdit(8)->setText("0.5");
+    pDialog->GetEdit(7)->setText("dark");
+    const float fGreen = pDialog->GetValues().m_fSpecular[1];
+    pDialog->accept();
+    EXPECT_FALSE(pDialog->isVisible());
+    EXPECT_FLOAT_EQ(pDoc->GetLightRecord().m_fSpecular[2], 0.5f);
+    EXPECT_FLOAT_EQ(pDoc->GetLightRecord().m_fSpecular[1], fGreen);
+}
