@@ -4,6 +4,7 @@
 #include "control/GLIOSection.h"
 #include "customer/TobrelPallet.h"
 #include "data/PLCDeviceInterface.h"
+#include "devices/SelectedElementCommands.h"
 #include "devices/cameras/GLCamera.h"
 #include "devices/cameras/GLCameraGate.h"
 #include "devices/conveyors/GLConveyer.h"
@@ -66,6 +67,8 @@ void RegisterAllClasses()
     // The double-carriage crane.
     RegisterZephMultiCraneClasses(reg);
     RegisterGyrdCrane2Classes(reg);
+    // Commands on the selected element that reach a device's own operations.
+    RegisterSelectedElementCommands();
     // Command scripts read by elements bind their arguments through the instruction language's
     // declarations.
     InstallCommandSignatures();

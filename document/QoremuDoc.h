@@ -463,6 +463,14 @@ public:
     void ExecutePlacement();
     void GetPlacementPoint(float& x, float& fHeight, float& y);
     void SetFixedPlacePoint(bool bOn, double x = 0.0, double dHeight = 0.0, double y = 0.0);
+
+    // ---- Remote layout commands (QoremuDocRemote.cpp) ----
+    // Runs one command line of the outside planning system and fills the reply (cleared by the
+    // caller): START, STOP, CREATE, DELETE, ADD_RACK, MOVE, ROTATE; "Parse Error" or nothing
+    // for what it refuses, the model then unchanged.
+    void ExecuteRemoteCommand(const std::string& strLine, std::string& strReply);
+    // The last element of the element list, null when it is empty.
+    CGLElement* GetLastElement() const;
     // Creates, adds and records for undo an element of a registered class; null when the class
     // is not registered or cannot be created.
     CGLElement* PlaceElementOfClass(const std::string& strClass, const std::string& strPrefix);
@@ -728,6 +736,9 @@ private:
     int m_bAddRackToNewStock = 0;
     std::vector<double> m_arrRackParams;
     std::vector<double> m_arrFixedPlacePoint = std::vector<double>(3, 0.0);
+    // Fields 2, 4 and 3 of a remote command line into the fixed placement point.
+    void SetRemotePoint(const std::vector<std::string>& aFields);
+    static bool IsRemotePointFinite(const std::vector<std::string>& aFields);
     std::unique_ptr<CTimerManager> m_pTimerManager;
     std::unique_ptr<CGLFontCache> m_pFontCache;
     CDocViewHost* m_pViewHost = nullptr;

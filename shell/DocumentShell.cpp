@@ -17,16 +17,20 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -375,63 +379,125 @@ void CEnvironmentSheet::Apply()
     SetValues(now);
 }
 
-// ---- Unit dialog ----
+// ---- Units dialog ----
 
-CUnitDialog::CUnitDialog(QWidget* pParent) : QDialog(pParent)
+namespace
 {
-    setWindowTitle("Units");
+QComboBox* MakeUnitList(QWidget* pParent, int nId, const std::vector<std::string>& entries)
+{
+    auto* pList = new QComboBox(pParent);
+    pList->setObjectName(QString::number(nId));
+    for (const std::string& str : entries)
+        pList->addItem(QString::fromStdString(str));
+    return pList;
+}
+} // namespace
+
+CUnitsDialog::CUnitsDialog(int nLength, int nSpeed, int nTime, QWidget* pParent)
+    : QDialog(pParent), m_nLength(nLength), m_nSpeed(nSpeed), m_nTime(nTime)
+{
+    setWindowTitle(QString::fromUtf8("设定单位系列"));
     auto* pForm = new QFormLayout(this);
-    m_pLength = new QComboBox(this);
-    FillUnitCombo(m_pLength, 5, &GetLengthUnitName);
-    m_pSpeed = new QComboBox(this);
-    FillUnitCombo(m_pSpeed, 3, &GetSpeedUnitName);
-    m_pTime = new QComboBox(this);
-    FillUnitCombo(m_pTime, 3, &GetTimeUnitName);
-    pForm->addRow("Length", m_pLength);
-    pForm->addRow("Speed", m_pSpeed);
-    pForm->addRow("Time", m_pTime);
+    m_pLength = MakeUnitList(this, IDC_LENGTH, {"mm", "cm", "m", "inch", "feet"});
+    m_pTime =
+        MakeUnitList(this, IDC_TIME,
+                     {LoadResourceString(380), LoadResourceString(386), LoadResourceString(387)});
+    // Only metres per minute is offered; a document's other speed setting stays unless this
+    // entry is chosen.
+    m_pSpeed = MakeUnitList(this, IDC_SPEED, {LoadResourceString(119)});
+    m_pLength->setCurrentIndex(nLength);
+    m_pTime->setCurrentIndex(nTime);
+    m_pSpeed->setCurrentIndex(nSpeed);
+    pForm->addRow(QString::fromUtf8("长度"), m_pLength);
+    pForm->addRow(QString::fromUtf8("时间:"), m_pTime);
+    pForm->addRow(QString::fromUtf8("速度:"), m_pSpeed);
+    connect(m_pLength, &QComboBox::activated, this, [this](int n) { m_nLength = n; });
+    connect(m_pTime, &QComboBox::activated, this, [this](int n) { m_nTime = n; });
+    connect(m_pSpeed, &QComboBox::activated, this, [this](int n) { m_nSpeed = n; });
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    pButtons->button(QDialogButtonBox::Cancel)->setText("Cancel");
     connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     pForm->addRow(pButtons);
 }
 
-void CUnitDialog::SetUnits(int nLength, int nSpeed, int nTime)
+void CUnitsDialog::GetUnits(int& nLength, int& nSpeed, int& nTime) const
 {
-    SelectIndex(m_pLength, nLength);
-    SelectIndex(m_pSpeed, nSpeed);
-    SelectIndex(m_pTime, nTime);
+    nLength = m_nLength;
+    nSpeed = m_nSpeed;
+    nTime = m_nTime;
 }
 
-void CUnitDialog::GetUnits(int& nLength, int& nSpeed, int& nTime) const
+QComboBox* CUnitsDialog::GetList(int nId) const
 {
-    nLength = m_pLength->currentIndex();
-    nSpeed = m_pSpeed->currentIndex();
-    nTime = m_pTime->currentIndex();
+    switch (nId)
+    {
+    case IDC_LENGTH:
+        return m_pLength;
+    case IDC_TIME:
+        return m_pTime;
+    case IDC_SPEED:
+        return m_pSpeed;
+    default:
+        return nullptr;
+    }
 }
 
-// ---- Maximum sub-step dialog ----
+// ---- Maximum time step dialog ----
 
-CMaxSubStepDialog::CMaxSubStepDialog(QWidget* pParent) : QDialog(pParent)
+CMaxTimeStepDialog::CMaxTimeStepDialog(QWidget* pParent) : QDialog(pParent)
 {
-    setWindowTitle("Maximum time step");
-    auto* pForm = new QFormLayout(this);
+    setWindowTitle(QString::fromUtf8("更改模拟时间间隔"));
+    auto* pLayout = new QVBoxLayout(this);
+    auto* pWarning = new QLabel(
+        QString::fromUtf8("警告\n   更改此参数，会影响到模拟作业的精确度。特别是当设定的值较大时，"
+                          "模拟作业的精确度有可能大宽度度下降。"),
+        this);
+    pWarning->setWordWrap(true);
+    pLayout->addWidget(pWarning);
+    m_pAcknowledged = new QCheckBox(QString::fromUtf8("我已领会上述事项"), this);
+    m_pAcknowledged->setObjectName(QString::number(IDC_ACKNOWLEDGED));
+    pLayout->addWidget(m_pAcknowledged);
+    auto* pForm = new QFormLayout;
     m_pEdit = new QLineEdit(this);
-    pForm->addRow("Maximum time step (s)", m_pEdit);
+    m_pEdit->setObjectName(QString::number(IDC_VALUE));
+    pForm->addRow(QString::fromUtf8("模拟作业最大时间间隔"), m_pEdit);
+    pForm->addRow(QString(), new QLabel(QString::fromUtf8("0.001 ～ 100.0"), this));
+    pLayout->addLayout(pForm);
+    m_pDefault = new QPushButton(QString::fromUtf8("返回默认值"), this);
+    m_pDefault->setObjectName(QString::number(IDC_DEFAULT));
+    pLayout->addWidget(m_pDefault);
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(pButtons, &QDialogButtonBox::accepted, this, &CMaxSubStepDialog::accept);
+    m_pOk = pButtons->button(QDialogButtonBox::Ok);
+    pButtons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("取消"));
+    connect(pButtons, &QDialogButtonBox::accepted, this, &CMaxTimeStepDialog::accept);
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    pForm->addRow(pButtons);
+    connect(m_pAcknowledged, &QCheckBox::toggled, this, &CMaxTimeStepDialog::OnAcknowledged);
+    connect(m_pDefault, &QPushButton::clicked, this, [this] { SetValue(0.1); });
+    pLayout->addWidget(pButtons);
+    OnAcknowledged();
 }
 
-void CMaxSubStepDialog::SetValue(double dValue)
+void CMaxTimeStepDialog::OnAcknowledged()
+{
+    const bool bOn = m_pAcknowledged->isChecked();
+    m_pEdit->setEnabled(bOn);
+    m_pDefault->setEnabled(bOn);
+    m_pOk->setEnabled(bOn);
+}
+
+void CMaxTimeStepDialog::SetValue(double dValue)
 {
     m_dValue = dValue;
     m_pEdit->setText(Number(dValue));
 }
 
-void CMaxSubStepDialog::accept()
+void CMaxTimeStepDialog::accept()
 {
+    // Without the acknowledgement nothing may be stored (OK is disabled then; a key press or a
+    // direct call must not get round it).
+    if (!m_pAcknowledged->isChecked())
+        return;
     bool bOk = false;
     double dValue = m_pEdit->text().trimmed().toDouble(&bOk);
     if (!bOk)
@@ -445,50 +511,134 @@ void CMaxSubStepDialog::accept()
     QDialog::accept();
 }
 
-// ---- Light dialog ----
+// ---- Light settings dialog ----
 
-CLightDialog::CLightDialog(CQoremuDoc& doc, QWidget* pParent) : QDialog(pParent), m_Doc(doc)
+CLightSettingsDialog::CLightSettingsDialog(CQoremuDoc& doc, QWidget* pParent)
+    : QDialog(pParent), m_Doc(doc)
 {
-    setWindowTitle("Light");
-    auto* pGrid = new QGridLayout(this);
-    const char* const aszRows[3] = {"Ambient", "Diffuse", "Specular"};
-    const char* const aszColumns[3] = {"R", "G", "B"};
-    for (int c = 0; c < 3; ++c)
-        pGrid->addWidget(new QLabel(aszColumns[c], this), 0, c + 1);
-    for (int r = 0; r < 3; ++r)
+    setWindowTitle(QString::fromUtf8("光源设置"));
+    auto* pLayout = new QVBoxLayout(this);
+    const char* const aszGroups[3] = {"环境光", "漫射光", "镜面光"};
+    const char* const aszRows[3] = {"R(0-1)", "G(0-1)", "B(0-1)"};
+    for (int g = 0; g < 3; ++g)
     {
-        pGrid->addWidget(new QLabel(aszRows[r], this), r + 1, 0);
-        for (int c = 0; c < 3; ++c)
+        auto* pGroup = new QGroupBox(QString::fromUtf8(aszGroups[g]), this);
+        auto* pGrid = new QGridLayout(pGroup);
+        for (int r = 0; r < 3; ++r)
         {
-            m_apColor[r][c] = MakeSpin(0.0, 1.0, 3, this);
-            m_apColor[r][c]->setSingleStep(0.05);
-            pGrid->addWidget(m_apColor[r][c], r + 1, c + 1);
+            const int i = g * 3 + r;
+            m_apSlider[i] = new QSlider(Qt::Horizontal, pGroup);
+            m_apSlider[i]->setRange(0, 100);
+            m_apSlider[i]->setObjectName(QString::number(kSliderIds[i]));
+            m_apEdit[i] = new QLineEdit(pGroup);
+            m_apEdit[i]->setObjectName(QString::number(kEditIds[i]));
+            pGrid->addWidget(new QLabel(aszRows[r], pGroup), r, 0);
+            pGrid->addWidget(m_apSlider[i], r, 1);
+            pGrid->addWidget(m_apEdit[i], r, 2);
+            connect(m_apSlider[i], &QSlider::sliderReleased, this,
+                    [this, i] { OnSliderReleased(i); });
+            connect(m_apEdit[i], &QLineEdit::editingFinished, this, [this, i] { OnEditLeft(i); });
         }
+        pLayout->addWidget(pGroup);
     }
-    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Apply | QDialogButtonBox::Close, this);
-    connect(pButtons->button(QDialogButtonBox::Apply), &QPushButton::clicked, this,
-            [this] { m_Doc.ApplyLightSettings(GetValues()); });
-    connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::hide);
-    pGrid->addWidget(pButtons, 4, 0, 1, 4);
+    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    pButtons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("取消"));
+    m_pApply = pButtons->addButton(QString::fromUtf8("通用(&A)"), QDialogButtonBox::ApplyRole);
+    m_pApply->setObjectName(QString::number(IDC_APPLY));
+    connect(m_pApply, &QPushButton::clicked, this, &CLightSettingsDialog::Apply);
+    connect(pButtons, &QDialogButtonBox::accepted, this, &CLightSettingsDialog::accept);
+    connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    pLayout->addWidget(pButtons);
 }
 
-void CLightDialog::SetValues(const SLightRecord& light)
+float& CLightSettingsDialog::Value(int i)
+{
+    float* const apColors[3] = {m_Light.m_fAmbient, m_Light.m_fDiffuse, m_Light.m_fSpecular};
+    return apColors[i / 3][i % 3];
+}
+
+float CLightSettingsDialog::Value(int i) const
+{
+    return const_cast<CLightSettingsDialog*>(this)->Value(i);
+}
+
+void CLightSettingsDialog::SetValues(const SLightRecord& light)
 {
     m_Light = light;
-    const float* const apColors[3] = {light.m_fAmbient, light.m_fDiffuse, light.m_fSpecular};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            m_apColor[r][c]->setValue(apColors[r][c]);
+    for (int i = 0; i < 9; ++i)
+        SetSliderFromValue(i);
+    ShowEdits();
 }
 
-SLightRecord CLightDialog::GetValues() const
+SLightRecord CLightSettingsDialog::GetValues() const
 {
-    SLightRecord light = m_Light;
-    float* const apColors[3] = {light.m_fAmbient, light.m_fDiffuse, light.m_fSpecular};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            apColors[r][c] = static_cast<float>(m_apColor[r][c]->value());
-    return light;
+    return m_Light;
+}
+
+void CLightSettingsDialog::ReadEdits()
+{
+    // A text that is no number keeps the value it had.
+    for (int i = 0; i < 9; ++i)
+    {
+        bool bOk = false;
+        const double d = m_apEdit[i]->text().trimmed().toDouble(&bOk);
+        if (bOk && std::isfinite(d))
+            Value(i) = static_cast<float>(d);
+    }
+}
+
+void CLightSettingsDialog::ShowEdits()
+{
+    for (int i = 0; i < 9; ++i)
+    {
+        const QString strText = QString::number(static_cast<double>(Value(i)), 'g', 6);
+        if (m_apEdit[i]->text() != strText)
+            m_apEdit[i]->setText(strText);
+    }
+}
+
+void CLightSettingsDialog::SetSliderFromValue(int i)
+{
+    float& f = Value(i);
+    f = std::clamp(f, 0.0f, 1.0f);
+    QSlider* pSlider = m_apSlider[i];
+    const QSignalBlocker block(pSlider);
+    pSlider->setValue(
+        static_cast<int>(f * static_cast<float>(pSlider->maximum() - pSlider->minimum())));
+}
+
+void CLightSettingsDialog::OnSliderReleased(int i)
+{
+    QSlider* pSlider = m_apSlider[i];
+    const int nRange = std::max(1, pSlider->maximum() - pSlider->minimum());
+    Value(i) =
+        std::clamp(static_cast<float>(pSlider->value()) / static_cast<float>(nRange), 0.0f, 1.0f);
+    ShowEdits();
+}
+
+void CLightSettingsDialog::OnEditLeft(int i)
+{
+    ReadEdits();
+    SetSliderFromValue(i);
+    ShowEdits();
+}
+
+void CLightSettingsDialog::Apply()
+{
+    ReadEdits();
+    for (int i = 0; i < 9; ++i)
+        SetSliderFromValue(i);
+    ShowEdits();
+    m_Doc.ApplyLightSettings(m_Light);
+}
+
+void CLightSettingsDialog::accept()
+{
+    ReadEdits();
+    for (int i = 0; i < 9; ++i)
+        SetSliderFromValue(i);
+    m_Doc.ApplyLightSettings(m_Light);
+    QDialog::accept();
 }
 
 // ---- The document's shell ----
@@ -514,8 +664,7 @@ void CQtDocumentShell::OpenEnvironmentSheet(CQoremuDoc& doc, const CEnvironmentS
 
 bool CQtDocumentShell::ChooseUnits(int& nLength, int& nSpeed, int& nTime)
 {
-    CUnitDialog dialog(m_pFrame);
-    dialog.SetUnits(nLength, nSpeed, nTime);
+    CUnitsDialog dialog(nLength, nSpeed, nTime, m_pFrame);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     dialog.GetUnits(nLength, nSpeed, nTime);
@@ -524,7 +673,7 @@ bool CQtDocumentShell::ChooseUnits(int& nLength, int& nSpeed, int& nTime)
 
 bool CQtDocumentShell::EditMaxSubStep(double& dMaxSubStep)
 {
-    CMaxSubStepDialog dialog(m_pFrame);
+    CMaxTimeStepDialog dialog(m_pFrame);
     dialog.SetValue(dMaxSubStep);
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -571,7 +720,7 @@ bool CQtDocumentShell::ChooseOpenFile(const std::string& /*strDefaultExt*/,
 void CQtDocumentShell::OpenLightDialog(CQoremuDoc& doc)
 {
     if (!m_pLight)
-        m_pLight = new CLightDialog(doc, m_pFrame);
+        m_pLight = new CLightSettingsDialog(doc, m_pFrame);
     SLightRecord light = doc.GetLightRecord();
     if (CModelGLWidget* pView = m_pFrame != nullptr ? m_pFrame->GetActiveView() : nullptr)
         pView->GetView().GetLights(light);

@@ -12,6 +12,8 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLineEdit;
+class QPushButton;
+class QSlider;
 class QSpinBox;
 class QTableWidget;
 
@@ -61,51 +63,100 @@ private:
     QTableWidget* m_pFloors = nullptr;
 };
 
-// The unit dialog: length, speed and time units.
-class CUnitDialog : public QDialog
+// The units dialog (template 192): the units lengths, times and speeds are shown and typed in.
+// The three indexes are passed in (length, speed, time) and read back after OK; a change in a
+// list is kept at once, so Cancel leaves the caller's values untouched.
+class CUnitsDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CUnitDialog(QWidget* pParent = nullptr);
-    void SetUnits(int nLength, int nSpeed, int nTime);
+    enum : int
+    {
+        IDC_LENGTH = 1295,
+        IDC_TIME = 1296,
+        IDC_SPEED = 1297,
+    };
+    CUnitsDialog(int nLength, int nSpeed, int nTime, QWidget* pParent = nullptr);
     void GetUnits(int& nLength, int& nSpeed, int& nTime) const;
+    QComboBox* GetList(int nId) const;
 
 private:
     QComboBox* m_pLength = nullptr;
-    QComboBox* m_pSpeed = nullptr;
     QComboBox* m_pTime = nullptr;
+    QComboBox* m_pSpeed = nullptr;
+    int m_nLength = 0, m_nSpeed = 0, m_nTime = 0;
 };
 
-// The maximum sub-step dialog: OK with a value outside 0.001..100 shows the nearer limit and
-// keeps the dialog open.
-class CMaxSubStepDialog : public QDialog
+// The maximum time step dialog (template 289): the value can be edited only after the warning
+// is acknowledged (check box 117). OK with a value outside 0.001..100 shows the nearer limit
+// and keeps the dialog open; a value inside closes it.
+class CMaxTimeStepDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CMaxSubStepDialog(QWidget* pParent = nullptr);
+    enum : int
+    {
+        IDC_ACKNOWLEDGED = 117,
+        IDC_VALUE = 1390,
+        IDC_DEFAULT = 1151,
+    };
+    explicit CMaxTimeStepDialog(QWidget* pParent = nullptr);
     void SetValue(double dValue);
     double GetValue() const { return m_dValue; }
     void accept() override;
     QLineEdit* GetEdit() const { return m_pEdit; }
+    QCheckBox* GetAcknowledged() const { return m_pAcknowledged; }
+    QPushButton* GetDefaultButton() const { return m_pDefault; }
+    QPushButton* GetOkButton() const { return m_pOk; }
 
 private:
+    void OnAcknowledged();
+
+    QCheckBox* m_pAcknowledged = nullptr;
     QLineEdit* m_pEdit = nullptr;
+    QPushButton* m_pDefault = nullptr;
+    QPushButton* m_pOk = nullptr;
     double m_dValue = 0.1;
 };
 
-// The light dialog: ambient, diffuse and specular colours of the active view's light.
-class CLightDialog : public QDialog
+// The light settings dialog (template 361, modeless): the red, green and blue parts (0..1) of
+// the active view's ambient, diffuse and specular light, each as an edit and a slider. Apply
+// hands them to the document and stays open; OK hands them over and closes; Cancel closes.
+class CLightSettingsDialog : public QDialog
 {
     Q_OBJECT
 public:
-    CLightDialog(CQoremuDoc& doc, QWidget* pParent = nullptr);
+    enum : int
+    {
+        IDC_APPLY = 12321,
+    };
+    // Edit and slider ids, ambient, diffuse, specular, each red, green, blue.
+    static constexpr int kEditIds[9] = {2084, 2085, 2086, 1393, 1394, 1395, 1396, 1397, 1398};
+    static constexpr int kSliderIds[9] = {2087, 2089, 2090, 2091, 2092, 2093, 2094, 2095, 2096};
+
+    CLightSettingsDialog(CQoremuDoc& doc, QWidget* pParent = nullptr);
     void SetValues(const SLightRecord& light);
     SLightRecord GetValues() const;
+    QLineEdit* GetEdit(int i) const { return m_apEdit[i]; }
+    QSlider* GetSlider(int i) const { return m_apSlider[i]; }
+    QPushButton* GetApplyButton() const { return m_pApply; }
+    void Apply();
+    void accept() override;
 
 private:
+    float& Value(int i);
+    float Value(int i) const;
+    void ReadEdits();
+    void ShowEdits();
+    void SetSliderFromValue(int i);
+    void OnSliderReleased(int i);
+    void OnEditLeft(int i);
+
     CQoremuDoc& m_Doc;
     SLightRecord m_Light;
-    QDoubleSpinBox* m_apColor[3][3] = {};
+    QLineEdit* m_apEdit[9] = {};
+    QSlider* m_apSlider[9] = {};
+    QPushButton* m_pApply = nullptr;
 };
 
 // What a document asks of the application: its dialogs, windows and outside services. One
@@ -139,10 +190,10 @@ public:
     }
 
     CEnvironmentSheet* GetEnvironmentSheet() const { return m_pSheet; }
-    CLightDialog* GetLightDialog() const { return m_pLight; }
+    CLightSettingsDialog* GetLightDialog() const { return m_pLight; }
 
 private:
     CMainFrame* m_pFrame;
     QPointer<CEnvironmentSheet> m_pSheet;
-    QPointer<CLightDialog> m_pLight;
+    QPointer<CLightSettingsDialog> m_pLight;
 };

@@ -1,6 +1,8 @@
 #include "shell/MainFrame.h"
 
+#include "data/KlvServerWnd.h"
 #include "document/QoremuDoc.h"
+#include "elements/GL3DText.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Messages.h"
@@ -10,6 +12,7 @@
 #include "shell/LockIndicators.h"
 #include "shell/QoremuApp.h"
 #include "shell/SplashDialog.h"
+#include "shell/Text3DDialog.h"
 #include "shell/TimingDialogBar.h"
 #include "shell/ViewClipboardHelper.h"
 #include "shell/ViewPointBar.h"
@@ -120,6 +123,9 @@ const SCommandDef kCommands[] = {
     {57670, "Help", ""},
     {59392, "工具栏(&T)", ""},
     {59393, "状态栏(&S)", ""},
+    // The TCP command server: no menu item carries them; a command message sends them.
+    {41047, "TCP Server启动", ""},
+    {41048, "TCP Server停止", ""},
 };
 
 // Menus: a top-level text followed by its items; 0 is a separator.
@@ -217,7 +223,33 @@ CQoremuDoc* CChildFrame::GetDocument() const
 
 // ---- Main frame ----
 
-CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent)
+namespace
+{
+// The command server's way to the document of the active view.
+class CFrameServerHost : public CKlvServerHost
+{
+public:
+    explicit CFrameServerHost(const CMainFrame& frame) : m_Frame(frame) {}
+    CQoremuDoc* GetActiveDocument() override { return m_Frame.GetActiveDocument(); }
+    void RunRemoteCommand(const std::string& strText, std::string& strReply) override
+    {
+        CKlvServerHost::RunRemoteCommand(strText, strReply);
+        // The layout may have changed while the run stands still.
+        if (CQoremuDoc* pDoc = GetActiveDocument())
+            pDoc->RedrawAllViews();
+    }
+
+private:
+    const CMainFrame& m_Frame;
+};
+
+constexpr int ID_START_TCP_SERVER = 41047;
+constexpr int ID_STOP_TCP_SERVER = 41048;
+} // namespace
+
+CMainFrame::CMainFrame(QWidget* pParent)
+    : QMainWindow(pParent), m_pKlvHost(std::make_unique<CFrameServerHost>(*this)),
+      m_pKlvServer(std::make_unique<CKlvServerWnd>())
 {
     setWindowTitle("Qoremu");
     m_pMdiArea = new QMdiArea(this);
@@ -234,6 +266,8 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent)
 CMainFrame::~CMainFrame()
 {
     m_pTickTimer->stop();
+    // No command may reach a document on its way out.
+    m_pKlvServer->Stop();
     // The document windows go first, while the frame is whole: nothing they report on their
     // way out may reach a half-destroyed frame, nor may the area's activation of the next one.
     m_pMdiArea->disconnect(this);
@@ -537,6 +571,17 @@ bool CMainFrame::RouteCommand(unsigned nId)
             return true;
         switch (nId)
         {
+        case 33937: // the selected text board in the 3-D text dialog; OK writes it back
+            if (auto* pText = dynamic_cast<CGL3DText*>(pDoc->GetSelectedElement()))
+            {
+                CText3DDialog dialog(*pText, this);
+                if (dialog.exec() == QDialog::Accepted)
+                {
+                    dialog.ApplyTo(*pText);
+                    pDoc->SetModifiedFlag(true);
+                }
+            }
+            return true;
         case 32772:
             pDoc->OnSimulationStartStop();
             return true;
@@ -639,6 +684,12 @@ bool CMainFrame::OnFrameCommand(unsigned nId)
         else
             EnterFullScreen();
         return true;
+    case ID_START_TCP_SERVER:
+        m_pKlvServer->Start(m_pKlvHost.get(), CKlvServerWnd::DEFAULT_PORT);
+        return true;
+    case ID_STOP_TCP_SERVER:
+        m_pKlvServer->Stop();
+        return true;
     case 33840:
         // A fixed address, opened by the desktop's URL handler (no command line is built).
         QDesktopServices::openUrl(QUrl(QString::fromLatin1(GetHomePageUrl())));
@@ -665,6 +716,13 @@ SCommandState CMainFrame::GetCommandState(unsigned nId) const
         return state;
     case 33269:
         state.m_nCheck = m_bFullScreen;
+        return state;
+    case ID_START_TCP_SERVER:
+        state.m_nCheck = m_pKlvServer->IsRunning() ? 1 : 0;
+        state.m_bEnabled = !m_pKlvServer->IsRunning();
+        return state;
+    case ID_STOP_TCP_SERVER:
+        state.m_bEnabled = m_pKlvServer->IsRunning();
         return state;
     case 59392:
     case 59393:
@@ -715,6 +773,7 @@ SCommandState CMainFrame::GetCommandState(unsigned nId) const
         case 32871:
         case 33222: // the compact sorter's tray and outlet dialogs
         case 33225:
+        case 33937: // the 3-D text dialog of the selected board
             return state;
         case 57643:
             state.m_bEnabled = pDoc->CanUndo();
@@ -798,6 +857,13 @@ void CMainFrame::UpdateCommandUI()
                 pAction->setChecked(state.m_nCheck != 0);
         }
     }
+    if (QAction* pServer = FindAction(ID_START_TCP_SERVER))
+    {
+        const QString strText =
+            QString::fromUtf8(m_pKlvServer->IsRunning() ? "通信中" : "セッション開始");
+        if (pServer->text() != strText)
+            pServer->setText(strText);
+    }
     // The timing bar's buttons follow the active document.
     const CQoremuDoc* pDoc = GetActiveDocument();
     for (int nId : {33663, 32875, 1072, 1071, 32772, 33632, 33633})
@@ -832,6 +898,8 @@ void CMainFrame::OnTickMessage()
     try
     {
         emit tickRunning();
+        // Commands of the planning system run between two steps.
+        m_pKlvServer->Poll();
         if (CQoremuApp* pApp = GetQoremuApp())
             pApp->OnTick();
         else

@@ -6,9 +6,12 @@
 #include <QMdiSubWindow>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+class CKlvServerHost;
+class CKlvServerWnd;
 class CModelGLWidget;
 class CQoremuDoc;
 class CTimingDialogBar;
@@ -93,6 +96,9 @@ public:
 
     void SyncProfileFile(bool bCreate);
 
+    // The TCP command server, started by 41047 and stopped by 41048; polled every tick.
+    CKlvServerWnd& GetKlvServer() const { return *m_pKlvServer; }
+
 signals:
     void tickRunning(); // inside every tick, before the documents step
 
@@ -136,4 +142,6 @@ private:
     bool m_bFullScreen = false;
     bool m_bChildMaximized = false;
     QRect m_SavedGeometry;
+    std::unique_ptr<CKlvServerHost> m_pKlvHost;
+    std::unique_ptr<CKlvServerWnd> m_pKlvServer;
 };

@@ -9,8 +9,11 @@
 #include "views/qt/ModelGLWidget.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QSurfaceFormat>
 #include <QTableWidget>
@@ -87,7 +90,7 @@ TEST(ConvertFileFilter, PairsBecomeQtFilters)
     EXPECT_EQ(ConvertFileFilter("Models (*.emu)|*.emu"), "Models (*.emu)");
 }
 
-TEST(CMaxSubStepDialog, ValueOutsideTheLimitsShowsTheLimitAndStaysOpen)
+TEST(CMaxTimeStepDialog, ValueOutsideTheLimitsShowsTheLimitAndStaysOpen)
 {
     App();
     struct
@@ -102,9 +105,10 @@ TEST(CMaxSubStepDialog, ValueOutsideTheLimitsShowsTheLimitAndStaysOpen)
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.pszText);
-        CMaxSubStepDialog dialog;
+        CMaxTimeStepDialog dialog;
         dialog.SetValue(0.1);
         dialog.open();
+        dialog.GetAcknowledged()->setChecked(true);
         dialog.GetEdit()->setText(c.pszText);
         dialog.accept();
         EXPECT_EQ(dialog.result() == QDialog::Accepted, c.bAccepted);
@@ -278,4 +282,164 @@ TEST(CQoremuApp, ModelWrittenByOurWriterOpensFromBytesAndThroughTheOpenCommand)
     EXPECT_EQ(app.OpenDocumentFile(damaged.string()), nullptr);
     EXPECT_EQ(recorder.GetCount(), 1u);
     EXPECT_EQ(app.GetDocuments().size(), 1u);
+}
+
+TEST(CMaxTimeStepDialog, NothingIsEditableUntilTheWarningIsAcknowledgedAndOkStoresTheCorrectedValue)
+{
+    App();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    const double dBefore = pDoc->GetMaxSubStep();
+
+    // Not acknowledged: the value, the default button and OK are off; Cancel keeps the value.
+    bool bSeen = false;
+    OnNextModal<CMaxTimeStepDialog>(
+        [&](CMaxTimeStepDialog* p)
+        {
+            bSeen = true;
+            EXPECT_FALSE(p->GetEdit()->isEnabled());
+            EXPECT_FALSE(p->GetDefaultButton()->isEnabled());
+            EXPECT_FALSE(p->GetOkButton()->isEnabled());
+            p->GetEdit()->setText("5");
+            p->accept(); // refused while not acknowledged
+            EXPECT_TRUE(p->isVisible());
+            p->reject();
+        });
+    pFrame->OnCommand(33637);
+    EXPECT_TRUE(bSeen);
+    EXPECT_DOUBLE_EQ(pDoc->GetMaxSubStep(), dBefore);
+
+    // 150: 100 is shown and the dialog stays; the second OK stores 100.
+    OnNextModal<CMaxTimeStepDialog>(
+        [](CMaxTimeStepDialog* p)
+        {
+            p->GetAcknowledged()->click();
+            EXPECT_TRUE(p->GetOkButton()->isEnabled());
+            p->GetEdit()->setText("150");
+            p->GetOkButton()->click();
+            EXPECT_TRUE(p->isVisible());
+            EXPECT_EQ(p->GetEdit()->text(), "100");
+            p->GetOkButton()->click();
+        });
+    pFrame->OnCommand(33637);
+    EXPECT_DOUBLE_EQ(pDoc->GetMaxSubStep(), 100.0);
+
+    // The default button puts 0.1 back; 0.001 passes at once.
+    OnNextModal<CMaxTimeStepDialog>(
+        [](CMaxTimeStepDialog* p)
+        {
+            p->GetAcknowledged()->setChecked(true);
+            p->GetDefaultButton()->click();
+            EXPECT_EQ(p->GetEdit()->text(), "0.1");
+            p->GetEdit()->setText("0.001");
+            p->GetOkButton()->click();
+        });
+    pFrame->OnCommand(33637);
+    EXPECT_DOUBLE_EQ(pDoc->GetMaxSubStep(), 0.001);
+}
+
+TEST(CUnitsDialog, FeetShowAFootAsOneAndCancelKeepsTheDocumentsUnits)
+{
+    App();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    const int nLength = pDoc->GetLengthUnit(), nSpeed = pDoc->GetSpeedUnit(),
+              nTime = pDoc->GetTimeUnit();
+
+    // Every list changed, then Cancel.
+    OnNextModal<CUnitsDialog>(
+        [](CUnitsDialog* p)
+        {
+            EXPECT_EQ(p->GetList(CUnitsDialog::IDC_LENGTH)->count(), 5);
+            EXPECT_EQ(p->GetList(CUnitsDialog::IDC_TIME)->count(), 3);
+            EXPECT_EQ(p->GetList(CUnitsDialog::IDC_SPEED)->count(), 1);
+            EXPECT_EQ(p->GetList(CUnitsDialog::IDC_LENGTH)->itemText(4), "feet");
+            for (int nId : {CUnitsDialog::IDC_LENGTH, CUnitsDialog::IDC_TIME})
+            {
+                QComboBox* pList = p->GetList(nId);
+                pList->setCurrentIndex((pList->currentIndex() + 1) % pList->count());
+                emit pList->activated(pList->currentIndex());
+            }
+            p->reject();
+        });
+    pFrame->OnCommand(33077);
+    EXPECT_EQ(pDoc->GetLengthUnit(), nLength);
+    EXPECT_EQ(pDoc->GetSpeedUnit(), nSpeed);
+    EXPECT_EQ(pDoc->GetTimeUnit(), nTime);
+
+    // Feet and minutes, then OK.
+    OnNextModal<CUnitsDialog>(
+        [](CUnitsDialog* p)
+        {
+            QComboBox* pLength = p->GetList(CUnitsDialog::IDC_LENGTH);
+            pLength->setCurrentIndex(4);
+            emit pLength->activated(4);
+            QComboBox* pTime = p->GetList(CUnitsDialog::IDC_TIME);
+            pTime->setCurrentIndex(1);
+            emit pTime->activated(1);
+            p->accept();
+        });
+    pFrame->OnCommand(33077);
+    EXPECT_EQ(pDoc->GetLengthUnit(), 4);
+    EXPECT_EQ(pDoc->GetTimeUnit(), 1);
+    EXPECT_EQ(pDoc->GetSpeedUnit(), nSpeed);
+    EXPECT_DOUBLE_EQ(pDoc->ToDisplayUnits(0.3048), 1.0);
+    EXPECT_DOUBLE_EQ(pDoc->ToDisplayTime(120.0), 2.0);
+}
+
+TEST(CLightSettingsDialog, EditsAndSlidersFollowEachOtherAndCancelAfterApplyKeepsWhatWasApplied)
+{
+    App();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    CQtDocumentShell* pShell = app.FindShell(pDoc);
+    ASSERT_NE(pShell, nullptr);
+    pDoc->OnLightSettings();
+    CLightSettingsDialog* pDialog = pShell->GetLightDialog();
+    ASSERT_NE(pDialog, nullptr);
+    EXPECT_TRUE(pDialog->isVisible());
+    EXPECT_FALSE(pDialog->isModal());
+
+    // 1.5 typed and left: 1, the slider at its end.
+    pDialog->GetEdit(3)->setText("1.5");
+    emit pDialog->GetEdit(3)->editingFinished();
+    EXPECT_EQ(pDialog->GetEdit(3)->text(), "1");
+    EXPECT_EQ(pDialog->GetSlider(3)->value(), 100);
+    EXPECT_FLOAT_EQ(pDialog->GetValues().m_fDiffuse[0], 1.0f);
+
+    // A slider released at 25 of 0..100: 0.25.
+    pDialog->GetSlider(0)->setValue(25);
+    emit pDialog->GetSlider(0)->sliderReleased();
+    EXPECT_EQ(pDialog->GetEdit(0)->text(), "0.25");
+
+    // Apply, then a change and Cancel: the document keeps what Apply applied.
+    pDialog->GetApplyButton()->click();
+    EXPECT_TRUE(pDialog->isVisible());
+    EXPECT_FLOAT_EQ(pDoc->GetLightRecord().m_fAmbient[0], 0.25f);
+    EXPECT_FLOAT_EQ(pDoc->GetLightRecord().m_fDiffuse[0], 1.0f);
+    pDialog->GetEdit(0)->setText("0.75");
+    emit pDialog->GetEdit(0)->editingFinished();
+    pDialog->reject();
+    EXPECT_FALSE(pDialog->isVisible());
+    EXPECT_FLOAT_EQ(pDoc->GetLightRecord().m_fAmbient[0], 0.25f);
+
+    // Opened again, OK applies and closes; a text that is no number keeps its value.
+    pDoc->OnLightSettings();
+    pDialog = pShell->GetLightDialog();
+    pDialog->GetEdit(8)->setText("0.5");
+    pDialog->GetEdit(7)->setText("dark");
+    const float fGreen = pDialog->GetValues().m_fSpecular[1];
+    pDialog->accept();
+    EXPECT_FALSE(pDialog->isVisible());
+    EXPECT_FLOAT_EQ(pDoc->GetLightRecord().m_fSpecular[2], 0.5f);
+    EXPECT_FLOAT_EQ(pDoc->GetLightRecord().m_fSpecular[1], fGreen);
 }

@@ -1,8 +1,12 @@
+#include "data/KlvServerWnd.h"
 #include "document/QoremuDoc.h"
 #include "document/ViewStateRecord.h"
+#include "elements/GL3DText.h"
 #include "platform/Messages.h"
+#include "platform/Paths.h"
 #include "shell/MainFrame.h"
 #include "shell/QoremuApp.h"
+#include "shell/Text3DDialog.h"
 #include "shell/TimingDialogBar.h"
 #include "shell/ViewPointBar.h"
 #include "views/qt/ModelGLWidget.h"
@@ -15,13 +19,22 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QSet>
 #include <QStatusBar>
 #include <QSurfaceFormat>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
+#include <arpa/inet.h>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 // Last: the X headers define short macro names that clash with Qt's.
 #include <X11/XKBlib.h>
@@ -465,4 +478,100 @@ TEST(CViewPointBar, ListsTheDocumentsViewSetsAndPickingOneBringsTheWindowsToItsC
     pBar->GetList()->setCurrentRow(0);
     QApplication::processEvents();
     EXPECT_EQ(pFrame->GetChildFrames().size(), 2u);
+}
+
+TEST(CMainFrame, TcpServerCommandsStartAndStopTheServerAndTheTickAnswersAPeer)
+{
+    App();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    const std::string strFolder = qpath::CreateTempFolder("qoremu_klvframe_");
+    std::ofstream(strFolder + "/klvserver.cfg") << "port=0\n";
+    pFrame->GetKlvServer().SetSettingsPath(strFolder + "/klvserver.cfg");
+
+    pFrame->UpdateCommandUI();
+    QAction* pStart = pFrame->FindAction(41047);
+    ASSERT_NE(pStart, nullptr);
+    EXPECT_EQ(pStart->text(), QString::fromUtf8("セッション開始"));
+    EXPECT_TRUE(pStart->isEnabled());
+    EXPECT_FALSE(pStart->isChecked());
+    EXPECT_FALSE(pFrame->FindAction(41048)->isEnabled());
+
+    EXPECT_TRUE(pFrame->OnCommand(41047));
+    pFrame->UpdateCommandUI();
+    EXPECT_EQ(pStart->text(), QString::fromUtf8("通信中"));
+    EXPECT_FALSE(pStart->isEnabled());
+    EXPECT_TRUE(pStart->isChecked());
+    EXPECT_TRUE(pFrame->FindAction(41048)->isEnabled());
+
+    // A peer's command reaches the active document on a tick.
+    const int nPort = pFrame->GetKlvServer().GetListeningPort();
+    ASSERT_GT(nPort, 0);
+    const int nClient = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(nPort));
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    ASSERT_EQ(::connect(nClient, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+    const char szLine[] = "CREATE,CONVEYER,1,2,0";
+    ASSERT_EQ(send(nClient, szLine, sizeof szLine - 1, MSG_NOSIGNAL), ssize_t(sizeof szLine - 1));
+    std::string strReply;
+    for (int i = 0; i < 200 && strReply.empty(); ++i)
+    {
+        pFrame->OnTickMessage();
+        pollfd fd{nClient, POLLIN, 0};
+        if (poll(&fd, 1, 5) > 0)
+        {
+            char buffer[1100];
+            const ssize_t n = recv(nClient, buffer, sizeof buffer, 0);
+            strReply.assign(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+        }
+    }
+    EXPECT_EQ(strReply.rfind("Vemto :STRAIGHT_CONVEYER_", 0), 0u) << strReply;
+    EXPECT_EQ(pFrame->GetActiveDocument()->GetElementCount(), 1u);
+    close(nClient);
+
+    EXPECT_TRUE(pFrame->OnCommand(41048));
+    pFrame->UpdateCommandUI();
+    EXPECT_EQ(pStart->text(), QString::fromUtf8("セッション開始"));
+    EXPECT_TRUE(pStart->isEnabled());
+    EXPECT_FALSE(pStart->isChecked());
+    EXPECT_FALSE(pFrame->FindAction(41048)->isEnabled());
+    EXPECT_EQ(recorder.GetCount(), 0u);
+    std::filesystem::remove_all(strFolder);
+}
+
+TEST(CMainFrame, TextBoardCommandOpensTheDialogOnTheSelectedBoardAndOkWritesItBack)
+{
+    App();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    auto* pText = new CGL3DText;
+    pText->m_strName = "TEXT_00001";
+    pText->SetDocument(pDoc);
+    pDoc->AddElement(pText, true);
+
+    // Nothing selected: no dialog (a dialog left open would hang the test).
+    EXPECT_TRUE(pFrame->OnCommand(33937));
+    pDoc->SelectElement(pText);
+    int nDialogs = 0;
+    const auto typeAndOk = [&]
+    {
+        auto* pDialog = qobject_cast<CText3DDialog*>(QApplication::activeModalWidget());
+        if (pDialog == nullptr)
+            return;
+        ++nDialogs;
+        pDialog->GetLinesEdit()->setPlainText("Gate 7");
+        pDialog->accept();
+    };
+    QTimer::singleShot(0, pFrame, typeAndOk);
+    EXPECT_TRUE(pFrame->OnCommand(33937));
+    EXPECT_EQ(nDialogs, 1);
+    EXPECT_EQ(pText->GetLines(), std::vector<std::string>{"Gate 7"});
+    EXPECT_TRUE(pFrame->GetCommandState(33937).m_bEnabled);
 }

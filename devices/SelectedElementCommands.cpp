@@ -1,0 +1,247 @@
+#include "devices/SelectedElementCommands.h"
+
+#include "devices/conveyors/GLConveyer.h"
+#include "devices/cranes/GLLifter.h"
+#include "devices/loads/Pallet.h"
+#include "devices/loads/PartSink.h"
+#include "devices/storage/GLCarrousel.h"
+#include "document/QoremuDoc.h"
+#include "document/SelectionCommands.h"
+#include "elements/GLElement.h"
+#include "elements/SharedFunctions.h"
+
+namespace
+{
+// How a new child is handed to its parent.
+enum class EHand
+{
+    rack1,
+    rack2,
+    rack3,
+    rack4,
+    input,
+    output,
+    io,
+    box,
+};
+
+struct SChildRow
+{
+    unsigned m_nCommand;
+    const char* m_pszClass;
+    const char* m_pszPrefix;
+    const char* m_pszParentClass; // null: any element
+    EHand m_hand;
+    bool m_bCarried;        // the parent carries it: picking and moving go to the parent
+    float m_fMinRoom;       // the parent must report more room than this for a load (< 0: no test)
+    bool m_bTestHandResult; // false: the child stays whatever the parent answers
+};
+
+const SChildRow kChildRows[] = {
+    {32838, "CGLPallet", "PALLET_", "CGLCrane", EHand::rack1, true, -1.0f, true},
+    {32839, "CGLPallet", "PALLET_", "CGLCrane", EHand::rack2, true, -1.0f, true},
+    {33757, "CGLPallet", "PALLET_", "CGLMultiCrane", EHand::rack3, true, -1.0f, true},
+    {33758, "CGLPallet", "PALLET_", "CGLMultiCrane", EHand::rack4, true, -1.0f, true},
+    {32841, "CGLInputSection", "INPUT_", nullptr, EHand::input, true, -1.0f, true},
+    {32842, "CGLOutputSection", "OUTPUT_", nullptr, EHand::output, false, -1.0f, true},
+    {33116, "CGLIOSection", "IOSECTION_", nullptr, EHand::io, false, -1.0f, true},
+    {33192, "CGLOricon", "ORICON_BOX_", nullptr, EHand::box, true, 0.3f, false},
+    {33065, "CTobrelPallet", "PALLET2_", nullptr, EHand::box, true, -1.0f, false},
+};
+
+bool IsOfClass(CGLElement* p, const char* pszClass)
+{
+    if (pszClass == nullptr)
+        return true;
+    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find(pszClass);
+    return pClass != nullptr && p->IsKindOf(pClass);
+}
+
+int Hand(CGLElement& parent, CGLElement* pChild, EHand hand)
+{
+    switch (hand)
+    {
+    case EHand::rack1:
+        return parent.AddPalletToRack1(pChild);
+    case EHand::rack2:
+        return parent.AddPalletToRack2(pChild);
+    case EHand::rack3:
+        return parent.AddPalletToRack3(pChild);
+    case EHand::rack4:
+        return parent.AddPalletToRack4(pChild);
+    case EHand::input:
+        return parent.AttachInputSection(pChild);
+    case EHand::output:
+        return parent.AttachOutputSection(pChild);
+    case EHand::io:
+        return parent.AttachIOSection(pChild);
+    case EHand::box:
+        return parent.AddBox(pChild);
+    }
+    return 0;
+}
+
+// A child of the row's class on the selected element: created at the origin, added to the
+// model, handed to the parent and recorded as one undo step; a refused child leaves the model
+// again with nothing recorded.
+void AddChild(CQoremuDoc& doc, const SChildRow& row)
+{
+    CGLElement* pParent = doc.GetSelectedElement();
+    if (pParent == nullptr || !IsOfClass(pParent, row.m_pszParentClass))
+        return;
+    if (row.m_fMinRoom >= 0.0f && !(pParent->GetFreeRoom(nullptr, nullptr) > row.m_fMinRoom))
+        return;
+    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find(row.m_pszClass);
+    if (pClass == nullptr)
+        return;
+    std::string strName;
+    const int nId = doc.NewElementName(row.m_pszPrefix, strName);
+    CGLElement* pChild = CreateElementByClassName(pClass, 0.0f, 0.0f, 0.0f, strName, nId, &doc);
+    if (pChild == nullptr)
+        return;
+    pChild->SetParentDevice(pParent);
+    if (row.m_hand >= EHand::rack1 && row.m_hand <= EHand::rack4)
+    {
+        pChild->SetBay(0);
+        pChild->SetLevel(0);
+        pChild->SetBank(row.m_hand == EHand::rack1 || row.m_hand == EHand::rack3 ? 1 : 2);
+    }
+    if (row.m_bCarried)
+        pChild->SetPlacedDevice(0);
+    doc.AddNewElement(pChild);
+    if (Hand(*pParent, pChild, row.m_hand) == 0 && row.m_bTestHandResult)
+    {
+        doc.RemoveElement(pChild, 1);
+        return;
+    }
+    doc.RecordCreate(pChild);
+    doc.SetModifiedFlag(true);
+}
+
+template <unsigned N> void AddChildOfRow(CQoremuDoc& doc)
+{
+    for (const SChildRow& row : kChildRows)
+        if (row.m_nCommand == N)
+            AddChild(doc, row);
+}
+
+template <class T> T* Selected(CQoremuDoc& doc)
+{
+    return dynamic_cast<T*>(doc.GetSelectedElement());
+}
+
+void Changed(CQoremuDoc& doc, CGLElement* p)
+{
+    p->SetChanged(true);
+    doc.SetModifiedFlag(true);
+    doc.RedrawAllViews();
+}
+
+template <int Floor, bool Second> void CycleLifterMark(CQoremuDoc& doc)
+{
+    if (auto* pLifter = Selected<CGLLifter>(doc))
+    {
+        if (Second)
+            pLifter->CycleFloorIOMark2(Floor);
+        else
+            pLifter->CycleFloorIOMark(Floor);
+        Changed(doc, pLifter);
+    }
+}
+
+// 33653: a conveyor's input form, else a pallet's or a part sink's input side.
+void CycleInputSide(CQoremuDoc& doc)
+{
+    CGLElement* p = doc.GetSelectedElement();
+    if (auto* pConveyer = dynamic_cast<CGLConveyer*>(p))
+        pConveyer->CycleForm();
+    else if (auto* pPallet = dynamic_cast<CGLPallet*>(p))
+        pPallet->CycleDirectionMark();
+    else if (auto* pSink = dynamic_cast<CGLPartSink*>(p))
+        pSink->CycleDirectionMark();
+    else
+        return;
+    Changed(doc, p);
+}
+
+// 33654: a conveyor's output form; nothing for any other kind.
+void CycleOutputSide(CQoremuDoc& doc)
+{
+    if (auto* pConveyer = Selected<CGLConveyer>(doc))
+    {
+        pConveyer->CycleForm2();
+        Changed(doc, pConveyer);
+    }
+}
+
+void ToggleCarrouselArrow(CQoremuDoc& doc)
+{
+    if (auto* pCarrousel = Selected<CGLCarrousel>(doc))
+    {
+        pCarrousel->SetArrow(pCarrousel->GetArrow() == 0 ? 1 : 0);
+        Changed(doc, pCarrousel);
+    }
+}
+
+void ReloadRunData(CQoremuDoc& doc)
+{
+    if (CGLElement* p = doc.GetSelectedElement())
+        p->LoadRunData();
+}
+
+void ToggleIOMark(CQoremuDoc& doc)
+{
+    if (CGLElement* p = doc.GetSelectedElement())
+    {
+        p->SetIOMarkVisible(p->IsIOMarkVisible() == 0 ? 1 : 0);
+        Changed(doc, p);
+    }
+}
+
+// 32769: every selected element writes its settings as the type defaults of its kind, in
+// selection order; the last one of a kind wins.
+void WriteTypeDefaults(CQoremuDoc& doc)
+{
+    const CElementList selection = doc.GetSelectionList();
+    for (CGLElement* p : selection)
+        if (p != nullptr)
+            p->ExchangeProfileDefaults(1);
+}
+
+// 33914 and 33915: point -1, which no element has.
+template <int Value> void WritePointMinusOne(CQoremuDoc& doc)
+{
+    if (CGLElement* p = doc.GetSelectedElement())
+        p->ReadPLCPoint(-1, Value);
+}
+} // namespace
+
+void RegisterSelectedElementCommands()
+{
+    RegisterSelectionCommand(32838, &AddChildOfRow<32838>);
+    RegisterSelectionCommand(32839, &AddChildOfRow<32839>);
+    RegisterSelectionCommand(33757, &AddChildOfRow<33757>);
+    RegisterSelectionCommand(33758, &AddChildOfRow<33758>);
+    RegisterSelectionCommand(32841, &AddChildOfRow<32841>);
+    RegisterSelectionCommand(32842, &AddChildOfRow<32842>);
+    RegisterSelectionCommand(33116, &AddChildOfRow<33116>);
+    RegisterSelectionCommand(33192, &AddChildOfRow<33192>);
+    RegisterSelectionCommand(33065, &AddChildOfRow<33065>);
+
+    RegisterSelectionCommand(33609, &CycleLifterMark<1, false>);
+    RegisterSelectionCommand(33611, &CycleLifterMark<2, false>);
+    RegisterSelectionCommand(33613, &CycleLifterMark<3, false>);
+    RegisterSelectionCommand(33615, &CycleLifterMark<4, false>);
+    RegisterSelectionCommand(33610, &CycleLifterMark<1, true>);
+    RegisterSelectionCommand(33612, &CycleLifterMark<2, true>);
+    RegisterSelectionCommand(33614, &CycleLifterMark<3, true>);
+    RegisterSelectionCommand(33616, &CycleLifterMark<4, true>);
+    RegisterSelectionCommand(33650, &ToggleCarrouselArrow);
+    RegisterSelectionCommand(33653, &CycleInputSide);
+    RegisterSelectionCommand(33654, &CycleOutputSide);
+    RegisterSelectionCommand(33685, &ReloadRunData);
+    RegisterSelectionCommand(33707, &ToggleIOMark);
+    RegisterSelectionCommand(32769, &WriteTypeDefaults);
+    RegisterSelectionCommand(33914, &WritePointMinusOne<1>);
+    RegisterSelectionCommand(33915, &WritePointMinusOne<0>);
+}

@@ -1,0 +1,150 @@
+// One-line layout commands from an outside planning system (the TCP command server hands them
+// over): start and stop the run, create, delete, move and turn elements, add racks to a stock.
+#include "document/QoremuDoc.h"
+#include "elements/GLElement.h"
+#include "platform/Object.h"
+#include "platform/Text.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+enum : unsigned
+{
+    ID_PLACE_STRAIGHT_CONVEYER = 32780,
+    ID_PLACE_STOCK = 33124,
+    ID_ADD_RACK = 33171,
+};
+
+const char kParseError[] = "Parse Error";
+
+// The C library's reading: a text that is no number reads as 0.
+double Number(const std::string& str)
+{
+    return std::strtod(str.c_str(), nullptr);
+}
+} // namespace
+
+CGLElement* CQoremuDoc::GetLastElement() const
+{
+    for (std::size_t i = m_ElementList.SlotCount(); i-- > 0;)
+        if (CGLElement* p = m_ElementList.Slot(i))
+            return p;
+    return nullptr;
+}
+
+bool CQoremuDoc::IsRemotePointFinite(const std::vector<std::string>& aFields)
+{
+    // "nan", "inf" and numbers beyond a float would put the element nowhere.
+    for (std::size_t i = 2; i <= 4; ++i)
+        if (!std::isfinite(static_cast<float>(Number(aFields[i]))))
+            return false;
+    return true;
+}
+
+void CQoremuDoc::SetRemotePoint(const std::vector<std::string>& aFields)
+{
+    // Plan position first and height last on the line; the model's point order is
+    // (X, height, Y).
+    if (m_arrFixedPlacePoint.size() < 3)
+        m_arrFixedPlacePoint.resize(3, 0.0);
+    m_arrFixedPlacePoint[0] = Number(aFields[2]);
+    m_arrFixedPlacePoint[1] = Number(aFields[4]);
+    m_arrFixedPlacePoint[2] = Number(aFields[3]);
+}
+
+void CQoremuDoc::ExecuteRemoteCommand(const std::string& strLine, std::string& strReply)
+{
+    std::vector<std::string> aFields = qtext::Split(strLine, ',');
+    for (std::string& str : aFields)
+        qtext::Trim(str);
+    const std::string& strWord = aFields[0];
+    const std::size_t nFields = aFields.size();
+
+    if (strWord == "START")
+    {
+        StartSimulation();
+        strReply = "START Simulation";
+    }
+    else if (strWord == "STOP")
+    {
+        StopSimulation(1, 0);
+        strReply = "STOP Simulation";
+    }
+    else if (strWord == "CREATE")
+    {
+        if (nFields < 5 || !IsRemotePointFinite(aFields))
+        {
+            strReply = kParseError;
+            return;
+        }
+        unsigned nCommand = 0;
+        if (aFields[1] == "CONVEYER")
+            nCommand = ID_PLACE_STRAIGHT_CONVEYER;
+        else if (aFields[1] == "STOCK2")
+            nCommand = ID_PLACE_STOCK;
+        else
+            return;
+        CGLElement* pLastBefore = GetLastElement();
+        m_bUseFixedPlacePoint = 1;
+        SetRemotePoint(aFields);
+        OnCreationCommand(nCommand);
+        ExecutePlacement();
+        m_bUseFixedPlacePoint = 0;
+        // Only a creation that happened names an element: a failed one must not answer with
+        // whatever element happens to be last.
+        CGLElement* pLast = GetLastElement();
+        if (pLast != nullptr && pLast != pLastBefore)
+            strReply = pLast->GetName();
+    }
+    else if (strWord == "DELETE")
+    {
+        CGLElement* p = nFields < 2 ? nullptr : FindElement(aFields[1]);
+        if (p == nullptr)
+        {
+            strReply = kParseError;
+            return;
+        }
+        // The removal may delete the element: its name is taken first.
+        const std::string strName = p->GetName();
+        RemoveElement(p, 1);
+        strReply = strName;
+    }
+    else if (strWord == "ADD_RACK")
+    {
+        CGLElement* p = nFields < 2 ? nullptr : FindElement(aFields[1]);
+        const CRuntimeClass* pStock = CRuntimeRegistry::Global().Find("CGLStock");
+        if (p == nullptr || pStock == nullptr || !p->IsKindOf(pStock))
+        {
+            strReply = kParseError;
+            return;
+        }
+        // The stock becomes the selected element (first in the list) without its own selected
+        // mark, as the add-rack command wants it; it stays selected afterwards.
+        if (m_SelectionList.empty() || m_SelectionList.front() != p)
+            m_SelectionList.insert(m_SelectionList.begin(), p);
+        OnCreationCommand(ID_ADD_RACK);
+        ExecutePlacement();
+        if (CGLElement* pLast = GetLastElement())
+            strReply = pLast->GetName();
+    }
+    else if (strWord == "MOVE" || strWord == "ROTATE")
+    {
+        CGLElement* p = nFields < 5 ? nullptr : FindElement(aFields[1]);
+        if (p == nullptr || !IsRemotePointFinite(aFields))
+        {
+            strReply = kParseError;
+            return;
+        }
+        SetRemotePoint(aFields);
+        const auto a = static_cast<float>(m_arrFixedPlacePoint[0]);
+        const auto b = static_cast<float>(m_arrFixedPlacePoint[1]);
+        const auto c = static_cast<float>(m_arrFixedPlacePoint[2]);
+        if (strWord == "MOVE")
+            p->MoveBy(a, b, c);
+        else
+            p->RotateBy(a, b, c);
+        strReply = strWord;
+    }
+}

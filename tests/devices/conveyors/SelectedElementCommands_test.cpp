@@ -1,0 +1,122 @@
+#include "devices/conveyors/GLConveyer.h"
+#include "devices/cranes/GLCrane.h"
+#include "devices/loads/Pallet.h"
+#include "devices/loads/PartSink.h"
+#include "document/QoremuDoc.h"
+#include "document/UndoManager.h"
+#include "platform/Messages.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+template <class T> T* Add(CQoremuDoc& doc, const char* pszPrefix)
+{
+    auto* p = new T;
+    int nId = 0;
+    p->m_strName = doc.NewElementName(pszPrefix, &nId);
+    p->m_nId = nId;
+    p->SetDocument(&doc);
+    doc.AddElement(p, true);
+    return p;
+}
+
+void Command(CQoremuDoc& doc, CGLElement* pSelected, unsigned nCommand)
+{
+    doc.ClearSelection();
+    if (pSelected != nullptr)
+        doc.SelectElement(pSelected);
+    ASSERT_TRUE(CQoremuDoc::IsCreationCommand(nCommand)) << nCommand;
+    EXPECT_TRUE(doc.OnCreationCommand(nCommand));
+}
+
+std::size_t UndoSteps(CQoremuDoc& doc)
+{
+    return doc.GetUndoManager()->GetUndoList().size();
+}
+} // namespace
+
+TEST(SelectedElementCommands, APalletGoesIntoTheCranesRackAndAnyOtherParentLeavesTheModelAsItWas)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    auto* pCrane = Add<CGLCrane>(doc, "CRANE_");
+    auto* pConveyer = Add<CGLConveyer>(doc, "STRAIGHT_CONVEYER_");
+
+    Command(doc, pCrane, 32839);
+    ASSERT_EQ(doc.GetElementCount(), 3u);
+    CGLElement* pPallet = doc.GetLastElement();
+    EXPECT_EQ(pPallet->GetName().rfind("PALLET_", 0), 0u);
+    EXPECT_EQ(pPallet->m_nBank, 2);
+    // Made at bay 0 and level 0, the crane gives it its first free cell.
+    EXPECT_GE(pPallet->m_nBay, 1);
+    EXPECT_GE(pPallet->m_nLevel, 1);
+    EXPECT_EQ(pPallet->IsPlacedDevice(), 0);
+    EXPECT_EQ(pCrane->CountRackPallets(2), 1);
+    EXPECT_EQ(UndoSteps(doc), 1u);
+
+    // A conveyor refuses: no element and no undo step is left.
+    Command(doc, pConveyer, 32838);
+    EXPECT_EQ(doc.GetElementCount(), 3u);
+    EXPECT_EQ(UndoSteps(doc), 1u);
+    // Racks 3 and 4 belong to two-carriage cranes only; nothing without a selection.
+    Command(doc, pCrane, 33757);
+    Command(doc, nullptr, 32838);
+    Command(doc, nullptr, 32841);
+    EXPECT_EQ(doc.GetElementCount(), 3u);
+    EXPECT_EQ(UndoSteps(doc), 1u);
+    EXPECT_EQ(pCrane->CountRackPallets(1), 0);
+}
+
+TEST(SelectedElementCommands, ATurnoverBoxNeedsMoreThanAThirdOfAMetreOfRoom)
+{
+    CQoremuDoc doc;
+    auto* pParent = Add<CGLElement>(doc, "ELEMENT_");
+    for (const float fRoom : {0.3f, 0.0f})
+    {
+        pParent->m_fRoomLength = fRoom;
+        Command(doc, pParent, 33192);
+        EXPECT_EQ(doc.GetElementCount(), 1u) << fRoom;
+    }
+    pParent->m_fRoomLength = 0.31f;
+    Command(doc, pParent, 33192);
+    ASSERT_EQ(doc.GetElementCount(), 2u);
+    EXPECT_EQ(doc.GetLastElement()->GetName().rfind("ORICON_BOX_", 0), 0u);
+    EXPECT_EQ(UndoSteps(doc), 1u); // kept although the plain element takes no load
+}
+
+TEST(SelectedElementCommands, SideAndMarkCommandsReachOnlyTheirKinds)
+{
+    CQoremuDoc doc;
+    auto* pConveyer = Add<CGLConveyer>(doc, "STRAIGHT_CONVEYER_");
+    auto* pPallet = Add<CGLPallet>(doc, "PALLET_");
+    auto* pSink = Add<CGLPartSink>(doc, "PART_SINK_");
+
+    // The input side of a pallet and a sink: 0, 1, 2, 3, 4, 0.
+    for (int i = 1; i <= 5; ++i)
+    {
+        Command(doc, pPallet, 33653);
+        Command(doc, pSink, 33653);
+        EXPECT_EQ(pPallet->GetDirectionMark(), i % 5);
+        EXPECT_EQ(pSink->GetDirectionMark(), i % 5);
+    }
+    Command(doc, pPallet, 33654); // output side: conveyors only
+    EXPECT_EQ(pPallet->GetDirectionMark(), 0);
+
+    // The conveyor's forms cycle through their three values.
+    const int nIn = pConveyer->m_nInputForm, nOut = pConveyer->m_nOutputForm;
+    Command(doc, pConveyer, 33653);
+    EXPECT_EQ(pConveyer->m_nInputForm, (nIn + 1) % 3);
+    EXPECT_EQ(pConveyer->m_nOutputForm, nOut);
+    Command(doc, pConveyer, 33654);
+    EXPECT_NE(pConveyer->m_nOutputForm, nOut);
+
+    // The in/out mark twice: as it was.
+    const int bMark = pConveyer->IsIOMarkVisible();
+    Command(doc, pConveyer, 33707);
+    EXPECT_NE(pConveyer->IsIOMarkVisible(), bMark);
+    Command(doc, pConveyer, 33707);
+    EXPECT_EQ(pConveyer->IsIOMarkVisible(), bMark);
+    EXPECT_EQ(doc.GetElementCount(), 3u);
+    EXPECT_EQ(UndoSteps(doc), 0u);
+}
