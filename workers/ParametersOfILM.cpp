@@ -1,5 +1,6 @@
 #include "workers/ParametersOfILM.h"
 
+#include "workers/LocationRouteMaker.h"
 #include "document/QoremuDoc.h"
 #include "kernel/VarnameToTypeAndValue.h"
 #include "platform/Archive.h"
@@ -55,6 +56,11 @@ void RegisterWorkerClasses(CRuntimeRegistry& reg)
     reg.Add<CManFloorMoveManagerData>();
     reg.Add<CManDeviceEntry>();
     reg.Add<CGLWorkerSetupManager>();
+    // The worker
+    reg.Add<CGLInstructionListMan>();
+    reg.Add<CWorkerResearchParam>();
+    reg.Add<CLocationRoutePoint>();
+    reg.Add<CLocationRouteMaker>();
     CGLInstructionListMan::RegisterCommands();
 }
 
