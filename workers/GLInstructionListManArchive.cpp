@@ -589,7 +589,16 @@ void CGLInstructionListMan::Serialize(CArchive& ar)
     {
         m_PendingLines.clear();
         std::vector<CMessage*> aLines;
-        ar.ReadOwnedObjectList(aLines);
+        try
+        {
+            ar.ReadOwnedObjectList(aLines);
+        }
+        catch (...)
+        {
+            for (CMessage* p : aLines) // claimed, so nobody else frees them
+                delete p;
+            throw;
+        }
         for (CMessage* p : aLines)
             if (p != nullptr)
                 m_PendingLines.emplace_back(p);

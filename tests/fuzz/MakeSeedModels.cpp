@@ -193,6 +193,8 @@ int main(int argc, char** argv)
     nWritten += WriteSeed(folder, "TurnTableLine.emu", BuildTurnTableLineModel);
     nWritten += WriteSeed(folder, "HoistCraneLine.emu", BuildHoistCraneLineModel);
     nWritten += WriteSeed(folder, "DXFTranslaterLine.emu", BuildDXFTranslaterLineModel);
+    // Workers of five forms, one holding a pallet.
+    nWritten += WriteSeed(folder, "Workers.emu", BuildWorkersModel);
     // A stock holding a carrousel, with its stratum records and arrows.
     nWritten += WriteSeed(folder, "CarrouselLine.emu", BuildCarrouselLineModel);
     struct SRunningSeed

@@ -169,6 +169,9 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         // customer loads
         {"CTobrelBox", 1},
         {"CTobrelDummyPallet", 1},
+        // the worker and its zone speeds
+        {"CGLInstructionListMan", 65},
+        {"CBlockProperty", 1},
     };
     for (const auto& c : aCases)
     {
