@@ -72,6 +72,12 @@ int CGLInstructionListMan::ResetForRun()
     m_pPostponedLine = nullptr;
     m_pRouteMaker->ClearRoutes();
     m_pResearch->Reset(nullptr);
+    // The areas empty their worker lists at the reset.
+    m_pCurrentArea = nullptr;
+    m_bInArea = false;
+    m_pLookedUpArea = nullptr;
+    m_pAreaRecord = nullptr;
+    m_nStateMarks = 0;
     m_Memo.RemoveAll();
     m_MemoryQueues.clear();
     for (int nIndex : {TEXT_PREPICK_BARCODE, TEXT_PREPICK_DESTINATION, TEXT_PREPICK_SORTING,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "elements/ArchiveFunctions.h"
+#include "document/DocumentClients.h"
 #include "elements/GLElement.h"
 #include "platform/ObList.h"
 #include "workers/ParametersOfILM.h"
@@ -62,7 +63,9 @@ public:
 // commands test, and takes answers to its requests into queued variable names. Devices that
 // halt a worker (a stock waiting for a report or for an empty pallet to leave) wake it through
 // ReturnToIdle and ResumeFromReport.
-class CGLInstructionListMan : public CGLElement
+class CGLInstructionListMan : public CGLElement,
+                              public CInstructionWorkerClient,
+                              public CRemovalClient
 {
     DECLARE_SERIAL(CGLInstructionListMan)
 public:
@@ -288,6 +291,48 @@ public:
     void ClearBlockProperties();
     int GetZoneSpeedMode() const { return m_nZoneSpeedMode; }
     const std::vector<CBlockProperty*>& GetZoneSpeedList() const { return m_ZoneSpeeds; }
+
+    // ---- Process areas and collisions ----
+    // Walking speed for this sub-step: "Speed", or the speed the worker's zone record gives the
+    // area it stands in; entering and leaving an area moves it in and out of the area's list.
+    void UpdateCurrentArea(float fTime);
+    bool SetCurrentArea(CGLElement* pArea);
+    bool LeaveCurrentArea();
+    CGLElement* GetCurrentArea() const { return m_pCurrentArea; }
+    bool IsInArea() const { return m_bInArea; }
+    // The zone records by name, the first of a name winning.
+    void RebuildBlockMap();
+    // Whether another detecting worker's range and this worker's overlap; whether the other
+    // moving from one point to another ends inside this worker's range without starting there.
+    bool OverlapsWorker(CGLElement* pOther);
+    bool IsMoveBlockedByWorker(CGLElement* pOther, double x1, double y1, double x2, double y2);
+    void GetWalkTarget(double& x, double& y) const;
+    float GetCollisionRadius() const { return m_aFloatSettings[14]; }
+    // The worker stands at home: position 9-11, rotation 28-30, the home floor.
+    void PlaceAtHome();
+    // The limbs at rest and the arm rates from the approach durations.
+    void ResetPose();
+    void ClearVariables() { m_Variables.RemoveAll(); }
+    // The carried loads stacked again from the floor of the work list up.
+    void RestackWorkList();
+    int GetWorkCount() override;
+
+    // The document's worker client
+    unsigned int& WorkerStateWord() override { return m_nStateMarks; }
+    int GetConflictMode() override { return (m_nDisplayFlags >> 3) & 3; }
+    int GetActionState() override { return m_nWorkState; }
+    bool IsBusy() override { return false; }
+    unsigned int GetWorkerFlagWord() override { return m_nWorkFlags; }
+    void GetPlanPosition(double& x, double& y) override { GetWalkTarget(x, y); }
+    bool BlocksLeg(CGLElement* pWorker, double x1, double y1, double x2, double y2) override;
+    bool StandsInWayOf(CGLElement* pWorker) override;
+    void OnElementRemoved(CGLElement* pElement) override;
+    void OnLeftRectifyDevice(CGLElement* pDevice) override;
+    // Leaving the model: the device whose access the worker holds is freed, the area left and
+    // a climb in progress ended.
+    void OnRemovedFromDocument() override;
+    // The access the worker holds at its device in work, given back under text slot 48.
+    void ReleaseDeviceAccess();
 
     CWorkerResearchParam& GetResearchParam() { return *m_pResearch; }
     CGotoAction& GetGotoAction() { return *m_pGoto; }
@@ -619,6 +664,13 @@ private:
     int m_nCarryingMarker = 0;
     int m_nPalletEndFlag = 0;
     int m_bHasHT = 0;
+    unsigned int m_nStateMarks = 0; // bit 28: blocked by the document's passage check
+    CGLElement* m_pCurrentArea = nullptr;
+    bool m_bInArea = false;
+    std::map<std::string, const CBlockProperty*> m_BlockMap;
+    // The area last looked up and its zone record: a name is looked up only when it changes.
+    CGLElement* m_pLookedUpArea = nullptr;
+    const CBlockProperty* m_pAreaRecord = nullptr;
     int m_nZoneSpeedMode = 0;
     std::vector<CBlockProperty*> m_ZoneSpeeds; // owned
     std::unique_ptr<CGotoAction> m_pGoto;

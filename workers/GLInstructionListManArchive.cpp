@@ -651,6 +651,7 @@ void CGLInstructionListMan::AfterRead(CArchive& ar, int v)
     m_pGoto->SetMover(this);
     m_Variables.SetDocument(dynamic_cast<CQoremuDoc*>(m_pDocument));
     RebuildNameIndex();
+    RebuildBlockMap();
     // The textured forms were drawn 1.25 times smaller before their meshes were rescaled.
     if (v <= 64 && m_nForm >= 100 && m_nForm <= 104)
     {

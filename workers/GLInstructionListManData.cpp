@@ -155,13 +155,10 @@ CGLInstructionListMan::~CGLInstructionListMan()
     if (bDocumentLives)
     {
         // A device whose access the worker holds is freed, or it would stay locked.
-        if (m_nInWork != 0 && m_pDeviceInWork != nullptr)
-        {
-            int nFull = 0, nBusy = 0;
-            m_pDeviceInWork->ReleaseAccess(this, m_aStatusTexts[TEXT_ACCESS_NAME], &nFull,
-                                           &nBusy);
-        }
+        ReleaseDeviceAccess();
         ReleaseHeldLoad();
+        LeaveCurrentArea();
+        m_pClimb->OnElementRemoved(this); // a climb in progress gives its stairway back
     }
     m_PendingLines.clear();
     if (m_pResearch->m_pLine == m_pCurrentLine)
@@ -517,6 +514,7 @@ void CGLInstructionListMan::SetBlockProperties(int nMode, const std::vector<CBlo
     for (const CBlockProperty* p : records)
         if (p != nullptr)
             m_ZoneSpeeds.push_back(new CBlockProperty(*p));
+    RebuildBlockMap();
 }
 
 void CGLInstructionListMan::ClearBlockProperties()
@@ -525,6 +523,7 @@ void CGLInstructionListMan::ClearBlockProperties()
         delete p;
     m_ZoneSpeeds.clear();
     m_nZoneSpeedMode = 0;
+    RebuildBlockMap();
 }
 
 // ---- Loads ----

@@ -7,8 +7,13 @@
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
+#include "tests/support/TestDocServices.h"
 #include "workers/GLInstructionListMan.h"
+#include "workers/walking/ClimbAction.h"
+#include "workers/walking/GLAreaDevice.h"
+#include "workers/walking/GLStraightStairway.h"
 #include "workers/walking/GotoAction.h"
+#include "workers/walking/ManFloorMoveManager.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -417,4 +422,149 @@ TEST(BlockProperty, RecordCopyAndDefaults)
     EXPECT_NE(w.GetZoneSpeedList()[0], &zone);
     EXPECT_EQ(w.GetZoneSpeedList()[0]->m_fValue, 50.0f);
     EXPECT_EQ(w.GetZoneSpeedMode(), 1);
+}
+
+TEST(WorkerServices, AreasSetTheWalkingSpeedOfTheirZoneRecord)
+{
+    CQoremuDoc doc;
+    auto* pArea = new CGLAreaDevice;
+    pArea->SetProcessName("PICK");
+    pArea->SetPosition(0.0f, 0.0f, 0.0f);
+    doc.AddNewElement(pArea);
+    auto* pFirst = new CGLInstructionListMan(0.0f, 0.0f, 0.0f, "W1", 1, &doc);
+    auto* pSecond = new CGLInstructionListMan(10.0f, 0.0f, 0.0f, "W2", 2, &doc);
+    doc.AddNewElement(pFirst);
+    doc.AddNewElement(pSecond);
+    CBlockProperty half;
+    half.m_strZoneId = "PICK";
+    half.m_nKind = CBlockProperty::KIND_PERCENT;
+    half.m_fValue = 50.0f;
+    CBlockProperty fixed = half; // a later record of the same name does not count
+    fixed.m_nKind = CBlockProperty::KIND_ABSOLUTE;
+    fixed.m_fValue = 3.0f;
+    for (CGLInstructionListMan* p : {pFirst, pSecond})
+        p->SetBlockProperties(0, {&half, &fixed});
+
+    pFirst->UpdateCurrentArea(0.1f);
+    EXPECT_FLOAT_EQ(pFirst->GetGotoAction().GetSpeed(), 0.55f);
+    EXPECT_EQ(pFirst->GetCurrentArea(), pArea);
+    EXPECT_TRUE(pFirst->IsInArea());
+    ASSERT_EQ(pArea->GetWorkList().size(), 1u);
+
+    // Out of every area: "Speed" again, and out of the area's list.
+    pFirst->SetPosition(10.0f, 0.0f, 10.0f);
+    pFirst->UpdateCurrentArea(0.1f);
+    EXPECT_FLOAT_EQ(pFirst->GetGotoAction().GetSpeed(), 1.1f);
+    EXPECT_EQ(pFirst->GetCurrentArea(), nullptr);
+    EXPECT_TRUE(pArea->GetWorkList().empty());
+
+    // The first admitted worker keeps "Speed"; the next one gets the area's.
+    pArea->SetAdmissionCount(1);
+    pFirst->SetPosition(0.0f, 0.0f, 0.0f);
+    pSecond->SetPosition(0.5f, 0.0f, 0.0f);
+    pFirst->UpdateCurrentArea(0.1f);
+    pSecond->UpdateCurrentArea(0.1f);
+    EXPECT_FLOAT_EQ(pFirst->GetGotoAction().GetSpeed(), 1.1f);
+    EXPECT_FALSE(pFirst->IsInArea());
+    EXPECT_FLOAT_EQ(pSecond->GetGotoAction().GetSpeed(), 0.55f);
+
+    // The area leaves the model: no worker keeps it.
+    doc.RemoveElement(pArea, 1);
+    EXPECT_EQ(pFirst->GetCurrentArea(), nullptr);
+    EXPECT_EQ(pSecond->GetCurrentArea(), nullptr);
+}
+
+TEST(WorkerServices, CollisionRangesAndBlockedMoves)
+{
+    CGLInstructionListMan a(0.0f, 0.0f, 0.0f, "A", 1, nullptr);
+    CGLInstructionListMan b(1.27f, 0.0f, 0.0f, "B", 2, nullptr);
+    a.SetDisplayFlags(1);
+    b.SetDisplayFlags(1);
+    // Circles of 0.64 touch up to sqrt(2 (0.64^2 + 0.64^2)) = 1.28 m.
+    EXPECT_TRUE(a.OverlapsWorker(&b));
+    b.SetPosition(1.29f, 0.0f, 0.0f);
+    EXPECT_FALSE(a.OverlapsWorker(&b));
+    EXPECT_FALSE(a.OverlapsWorker(&a));
+    b.SetDisplayFlags(0); // not detecting
+    b.SetPosition(0.5f, 0.0f, 0.0f);
+    EXPECT_FALSE(a.OverlapsWorker(&b));
+    b.SetDisplayFlags(1);
+
+    struct SCase
+    {
+        double x1, y1, x2, y2;
+        bool bBlocked;
+    } cases[] = {
+        {5.0, 0.0, 1.0, 0.0, true},   // ends inside
+        {1.0, 0.0, 0.5, 0.0, false},  // starts inside
+        {5.0, 0.0, 3.0, 0.0, false},  // stays outside
+        {0.0, 5.0, 0.0, -1.2, true},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(a.IsMoveBlockedByWorker(&b, c.x1, c.y1, c.x2, c.y2), c.bBlocked)
+            << c.x1 << "," << c.y1 << " -> " << c.x2 << "," << c.y2;
+
+    // A rectangle of half sizes 0.64 and 0.2 along the heading.
+    a.SetDisplayFlags(0x21);
+    a.SetFloatSetting(31, 0.2f);
+    b.SetFloatSetting(31, 0.2f);
+    b.SetPosition(0.0f, 0.0f, 0.9f);
+    EXPECT_FALSE(a.OverlapsWorker(&b));
+    b.SetPosition(1.0f, 0.0f, 0.0f);
+    EXPECT_TRUE(a.OverlapsWorker(&b));
+}
+
+TEST(WorkerServices, RemovedElementsLeaveTheWorker)
+{
+    CGLInstructionListMan w;
+    CGLStraightStairway stairway;
+    CGLBox device;
+    w.GetClimbAction().SetStairway(&stairway);
+    w.GetFloorMoveManager().AddWay(&stairway, 0, 1);
+    w.SetTargetDevice(&device);
+    w.OnElementRemoved(&device);
+    EXPECT_EQ(w.GetTargetDevice(), nullptr);
+    EXPECT_EQ(w.GetClimbAction().GetStairway(), &stairway);
+    w.OnElementRemoved(&stairway);
+    EXPECT_EQ(w.GetClimbAction().GetStairway(), nullptr);
+    EXPECT_TRUE(w.GetFloorMoveManager().GetWays().empty());
+}
+
+namespace
+{
+class CClosingDoc : public CTestDocServices
+{
+public:
+    bool IsClosing() const override { return m_bClosing; }
+    bool m_bClosing = false;
+};
+
+// A device that notes the access names given back to it.
+class CAccessDevice : public CGLElement
+{
+public:
+    void ReleaseAccess(CGLElement* /*pRequester*/, const std::string& strKey, int* /*pFull*/,
+                       int* /*pBusy*/) override
+    {
+        m_Released.push_back(strKey);
+    }
+    std::vector<std::string> m_Released;
+};
+} // namespace
+
+TEST(WorkerServices, DeletingAWorkerGivesBackTheAccessItHolds)
+{
+    for (const bool bClosing : {false, true})
+    {
+        CClosingDoc doc;
+        doc.m_bClosing = bClosing;
+        CAccessDevice device;
+        auto pWorker = std::make_unique<CGLInstructionListMan>(0.0f, 0.0f, 0.0f, "W", 1, &doc);
+        pWorker->SetStatusText(CGLInstructionListMan::TEXT_ACCESS_NAME, "OUTPUT|1");
+        pWorker->SetDeviceInWork(&device);
+        pWorker->SetInWork(1);
+        pWorker.reset();
+        EXPECT_EQ(device.m_Released,
+                  bClosing ? std::vector<std::string>{} : std::vector<std::string>{"OUTPUT|1"});
+    }
 }
