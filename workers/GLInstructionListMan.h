@@ -3,6 +3,7 @@
 #include "elements/ArchiveFunctions.h"
 #include "document/DocumentClients.h"
 #include "elements/GLElement.h"
+#include "elements/MeshWorkerFigure.h"
 #include "platform/ObList.h"
 #include "workers/ParametersOfILM.h"
 
@@ -195,8 +196,9 @@ public:
     // colours.
     int GetFigureIndexProperty() { return m_nFigureIndex; }
     void SetFigureIndexProperty(int nIndex);
-    // Element form := the form table's entry at the figure index.
+    // Element form := the form table's entry at the figure index; the figure's meshes follow.
     virtual void ApplyForm();
+    void LoadFigureMeshes();
     // The colours of the textured forms 100-104; other forms keep theirs.
     void SetFormColours();
     float GetPathLength() { return m_fLength; }
@@ -291,6 +293,17 @@ public:
     void ClearBlockProperties();
     int GetZoneSpeedMode() const { return m_nZoneSpeedMode; }
     const std::vector<CBlockProperty*>& GetZoneSpeedList() const { return m_ZoneSpeeds; }
+
+    // ---- Drawing ----
+    // The figure of the form with the loads it carries, the walking footprint and the route
+    // preview; reads the worker only.
+    void Draw(CQoremuView* pView) override;
+    // The meshes of the person forms 20 and 21 (loaded when the form is taken; none for other
+    // forms).
+    const CMeshWorkerParts& GetMeshParts() const { return m_MeshParts; }
+    int CountMeshParts() const;
+    // The load a next line of EDIT_LOCATION lights up for one frame.
+    bool IsEditLocationNext() const;
 
     // ---- Process areas and collisions ----
     // Walking speed for this sub-step: "Speed", or the speed the worker's zone record gives the
@@ -673,6 +686,8 @@ private:
     const CBlockProperty* m_pAreaRecord = nullptr;
     int m_nZoneSpeedMode = 0;
     std::vector<CBlockProperty*> m_ZoneSpeeds; // owned
+    CMeshWorkerParts m_MeshParts;
+    int m_nMeshForm = -1; // the form the meshes were loaded for
     std::unique_ptr<CGotoAction> m_pGoto;
     std::unique_ptr<CPointListClimbAction> m_pClimb;
 };

@@ -648,6 +648,7 @@ void CGLInstructionListMan::AfterRead(CArchive& ar, int v)
     if (v < 50)
         m_nHomeFloor = m_nFloor;
     m_nPalletEndFlag = 0;
+    LoadFigureMeshes();
     m_pGoto->SetMover(this);
     m_Variables.SetDocument(dynamic_cast<CQoremuDoc*>(m_pDocument));
     RebuildNameIndex();

@@ -338,6 +338,23 @@ void CGLInstructionListMan::SetFormColours()
 void CGLInstructionListMan::ApplyForm()
 {
     m_nForm = FormFromIndex(m_nFigureIndex);
+    LoadFigureMeshes();
+}
+
+void CGLInstructionListMan::LoadFigureMeshes()
+{
+    if (m_nForm == m_nMeshForm)
+        return;
+    m_nMeshForm = m_nForm;
+    LoadMeshWorkerParts(this, m_nForm, m_MeshParts); // other forms keep none
+}
+
+int CGLInstructionListMan::CountMeshParts() const
+{
+    int n = 0;
+    for (const auto& p : m_MeshParts)
+        n += p != nullptr ? 1 : 0;
+    return n;
 }
 
 int CGLInstructionListMan::ApplySettings()
