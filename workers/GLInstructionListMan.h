@@ -19,6 +19,7 @@
 #include <vector>
 
 class CBlockProperty;
+class CDib;
 class CGL3DSGraphic;
 class CGLAreaDevice;
 class CGotoAction;
@@ -199,6 +200,15 @@ public:
     // Element form := the form table's entry at the figure index; the figure's meshes follow.
     virtual void ApplyForm();
     void LoadFigureMeshes();
+    // The meshes of the person forms take the worker's colours 1 and 2.
+    void ApplyMeshColours();
+    // The pictures of the textured forms 100-104 (resource bitmaps) with the colour maps of
+    // their palettes; other forms hold none.
+    void LoadFormTextures();
+    const CDib* GetTexture(int i) const { return i == 0 ? m_pTexture1.get() : m_pTexture2.get(); }
+    // Where a load put on the worker goes: the offset from the worker's position in world axes
+    // (x, depth) and its height; fHeight brings the load's present height.
+    void GetCarryPoint(float& fX, float& fHeight, float& fDepth);
     // The colours of the textured forms 100-104; other forms keep theirs.
     void SetFormColours();
     float GetPathLength() { return m_fLength; }
@@ -234,6 +244,9 @@ public:
     const float* GetColourTriple() const { return m_afColourTriple; }
     void SetColourTriple(float r, float g, float b);
     int GetLegacyForm() const { return m_nLegacyForm; }
+    // Step flags: 1 leave, 2 approach, 4 sideways, 0x40 carrying pose, 0x80 keep hands up.
+    int GetStepFlags() const { return m_nStepFlags; }
+    void SetStepFlags(int n) { m_nStepFlags = n; }
 
     // The figure table: the forms a worker can take, by index (0 a person, 1 the man, 2 the
     // woman, ... 12 the first textured form).
@@ -687,6 +700,9 @@ private:
     int m_nZoneSpeedMode = 0;
     std::vector<CBlockProperty*> m_ZoneSpeeds; // owned
     CMeshWorkerParts m_MeshParts;
+    std::unique_ptr<CDib> m_pTexture1, m_pTexture2;
+    std::array<float, 256> m_afMap1[3] = {}, m_afMap2[3] = {}; // red, green, blue
+    float m_fHandDepth = 0.0f;
     int m_nMeshForm = -1; // the form the meshes were loaded for
     std::unique_ptr<CGotoAction> m_pGoto;
     std::unique_ptr<CPointListClimbAction> m_pClimb;

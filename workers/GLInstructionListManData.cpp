@@ -14,7 +14,10 @@
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/GL3DSGraphic.h"
+#include "geometry/Dib.h"
+#include "geometry/FigureGeometry.h"
 #include "geometry/LocalMatrixCalculator.h"
+#include "geometry/VehiclePanels.h"
 #include "kernel/AccelMotion.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
@@ -338,7 +341,108 @@ void CGLInstructionListMan::SetFormColours()
 void CGLInstructionListMan::ApplyForm()
 {
     m_nForm = FormFromIndex(m_nFigureIndex);
+    LoadFormTextures();
     LoadFigureMeshes();
+    ApplyMeshColours();
+}
+
+void CGLInstructionListMan::LoadFormTextures()
+{
+    int nFirst = 0, nSecond = 0; // 0: none, -1: unchanged
+    switch (m_nForm)
+    {
+    case 100: nFirst = 357, nSecond = -1; break;
+    case 101: nFirst = 358, nSecond = 360; break;
+    case 102: nFirst = 359, nSecond = 360; break;
+    case 103: nFirst = 356, nSecond = 360; break;
+    case 104: nFirst = 356, nSecond = 357; break;
+    default: break;
+    }
+    auto load = [](int nId, std::unique_ptr<CDib>& pDib, std::array<float, 256>* aMaps)
+    {
+        pDib.reset();
+        if (nId > 0)
+        {
+            pDib = std::make_unique<CDib>(nId);
+            if (pDib->IsEmpty())
+                pDib.reset();
+        }
+        if (pDib != nullptr && pDib->GetBitCount() == 8)
+            BuildPictureColourMaps(*pDib, aMaps[0].data(), aMaps[1].data(), aMaps[2].data());
+    };
+    load(nFirst, m_pTexture1, m_afMap1);
+    if (nSecond >= 0)
+        load(nSecond, m_pTexture2, m_afMap2);
+}
+
+void CGLInstructionListMan::ApplyMeshColours()
+{
+    if (m_nForm != 20 && m_nForm != 21)
+        return;
+    if (m_MeshParts[0])
+        m_MeshParts[0]->SetMaterialColor(0, 2, m_fColor1R, m_fColor1G, m_fColor1B);
+    for (int i : {1, 2})
+        if (m_MeshParts[static_cast<std::size_t>(i)])
+            m_MeshParts[static_cast<std::size_t>(i)]->SetMaterialColor(1, 2, m_fColor2R,
+                                                                       m_fColor2G, m_fColor2B);
+}
+
+void CGLInstructionListMan::GetCarryPoint(float& fX, float& fHeight, float& fDepth)
+{
+    const float fGiven = fHeight;
+    const bool bSideways = (m_nStepFlags & 0x4) != 0;
+    double x = 0.0, h = 0.0, z = 0.0, d = 0.0;
+    // The lift trucks carry on their forks ahead of the body; the reach and the lift height
+    // per form.
+    switch (m_nForm)
+    {
+    case 1: z = 0.9, d = 0.05; break;
+    case 2: z = 0.5, d = 0.05; break;
+    case 3: z = bSideways ? 0.0 : 0.9, d = 0.05; break;
+    case 4: z = 0.9, d = 0.05; break;
+    case 5: z = 0.6, d = h = 0.1; break;  // on the pallet truck's tines
+    case 6: z = 0.6, d = h = 0.1; break;
+    case 7: z = 0.9, d = 0.02; break;
+    case 8: z = 0.9, d = 0.02; break;
+    case 9: d = h = m_fHeight; break;     // on the wagon's deck
+    case 100: z = 0.9, d = 0.023; break;
+    case 101: z = 0.9, d = 0.023; break;
+    case 102: z = 0.9, d = 0.022; break;
+    case 103: z = 0.9, d = 0.026; break;
+    case 104: z = 0.9, d = 0.021; break;
+    default:
+        if (m_pHeldObject1 != nullptr)
+            z = m_fHandDepth + 0.52, d = 0.0;
+        else
+        {
+            const bool bCarrying = (m_nStepFlags & 0x40) != 0;
+            GetWorkerHandPosition(&x, &h, &z, bCarrying ? 130.0f : 150.0f,
+                                  bCarrying ? -50.0f : -70.0f);
+            d = h;
+        }
+        break;
+    }
+    x *= m_fXScale;
+    h = d * m_fZScale;
+    z *= m_fYScale;
+    const bool bPerson = m_nForm == 0 || m_nForm == 20 || m_nForm == 21;
+    if (bPerson)
+    {
+        x += m_afFigureOffset[0];
+        h += m_afFigureOffset[1];
+        z += m_afFigureOffset[2];
+    }
+    if (bPerson || m_nForm == 5 || m_nForm == 6 || m_nForm == 9)
+        h -= fGiven;
+    CGLElement* pLoad = m_pHeldObject1 != nullptr    ? m_pHeldObject1
+                        : !GetWorkList().empty() ? GetWorkList().front()
+                                                 : nullptr;
+    if (pLoad != nullptr && m_nForm != 9)
+        z += 0.5 * pLoad->GetLength();
+    const double a = m_fRotationZ * 0.017453292522222223;
+    fX = static_cast<float>(std::sin(a) * z + std::cos(a) * x);
+    fDepth = static_cast<float>(std::sin(-a) * x + std::cos(a) * z);
+    fHeight = static_cast<float>(h);
 }
 
 void CGLInstructionListMan::LoadFigureMeshes()

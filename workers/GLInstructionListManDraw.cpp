@@ -8,6 +8,8 @@
 #include "elements/TexturedVehicleModels.h"
 #include "elements/TruckModels.h"
 #include "elements/WorkerFigure.h"
+#include "geometry/Dib.h"
+#include "geometry/VehiclePanels.h"
 #include "kernel/Message.h"
 #include "workers/LocationRouteMaker.h"
 #include "workers/walking/GotoAction.h"
@@ -80,7 +82,10 @@ void CGLInstructionListMan::Draw(CQoremuView* pView)
         // The turret forks show their turn only while the worker turns them.
         const float fTurn = bTurned ? m_fForkTurnAngle : 0.0f;
         const float fShift = m_afForkLateral[1];
-        const SPanelPicture none;
+        const SPanelPicture first{m_pTexture1.get(), m_afMap1[0].data(), m_afMap1[1].data(),
+                                  m_afMap1[2].data()};
+        const SPanelPicture second{m_pTexture2.get(), m_afMap2[0].data(), m_afMap2[1].data(),
+                                   m_afMap2[2].data()};
         if (bModel)
         {
             if (bBody)
@@ -165,32 +170,34 @@ void CGLInstructionListMan::Draw(CQoremuView* pView)
             case 9:
                 DrawForm9Wagon(this, pView, 0, 1, bLoads, bBody, m_fLength, m_fHeight, m_fWidth);
                 break;
-            // The textured forms: their pictures come with the texture images; without them the
-            // plates stay plain (and no colour map is switched on).
+            // The textured forms show their pictures through the colour maps of the palettes.
             case 100:
                 DrawForm100Vehicle(this, pView, 0, 1, bLoads, bBody, m_fForkTransfer,
-                                   m_fHandHeight, m_fForkHeight, none);
+                                   m_fHandHeight, m_fForkHeight, first);
                 break;
             case 101:
                 DrawForm101Vehicle(this, pView, 0, 1, bLoads, bBody, m_fForkTransfer,
-                                   m_fHandHeight, m_fForkHeight, fTurn, fShift, bMoving, none,
-                                   none);
+                                   m_fHandHeight, m_fForkHeight, fTurn, fShift, bMoving, first,
+                                   second);
                 break;
             case 102:
                 DrawForm102Vehicle(this, pView, 0, 1, bLoads, bBody, m_fForkTransfer,
-                                   m_fHandHeight, m_fForkHeight, none, none);
+                                   m_fHandHeight, m_fForkHeight, first, second);
                 break;
             case 103:
                 DrawForm103Vehicle(this, pView, 0, 1, bLoads, bBody, m_fForkTransfer,
-                                   m_fHandHeight, m_fForkHeight, none, none);
+                                   m_fHandHeight, m_fForkHeight, first, second);
                 break;
             case 104:
                 DrawForm104Vehicle(this, pView, 0, 1, bLoads, bBody, m_fForkTransfer,
-                                   m_fHandHeight, m_fForkHeight, none, none);
+                                   m_fHandHeight, m_fForkHeight, first, second);
                 break;
             default:
                 break;
             }
+        // The colour mapping of the pictures would map every later pixel transfer.
+        if (m_nForm >= 100 && m_nForm <= 104)
+            glPixelTransferi(GL_MAP_COLOR, 0);
     }
     glPopMatrix();
     // The route preview, in world coordinates half a metre above the floor.

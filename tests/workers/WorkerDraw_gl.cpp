@@ -1,4 +1,6 @@
 #include "devices/loads/Box.h"
+#include "elements/GL3DSGraphic.h"
+#include "geometry/Dib.h"
 #include "kernel/Message.h"
 #include "tests/devices/conveyors/TopViewKit.h"
 #include "workers/GLInstructionListMan.h"
@@ -94,4 +96,32 @@ TEST(WorkerDraw, DrawingChangesNothingOfTheWorker)
     view.Render(w);
     EXPECT_EQ(w.GetHighlight(), 1);
     EXPECT_EQ(w.GetForm(), 3);
+}
+
+TEST(WorkerDraw, FormsLoadTheirMeshesAndPictures)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    RegisterBuiltInMeshes();
+    RegisterVehiclePictures();
+    CGLInstructionListMan w;
+    w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(104));
+    ASSERT_NE(w.GetTexture(0), nullptr);
+    const CDib* pSecond = w.GetTexture(1);
+    ASSERT_NE(pSecond, nullptr);
+    // Form 100 takes its own first picture and keeps the second (357) it had.
+    w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(100));
+    EXPECT_NE(w.GetTexture(0), nullptr);
+    EXPECT_EQ(w.GetTexture(1), pSecond);
+    w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(1));
+    EXPECT_EQ(w.GetTexture(0), nullptr);
+    EXPECT_EQ(w.GetTexture(1), nullptr);
+
+    w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(20));
+    ASSERT_EQ(w.CountMeshParts(), 5);
+    const CGL3DSGraphic* pBody = w.GetMeshParts()[0].get();
+    w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(21));
+    EXPECT_EQ(w.CountMeshParts(), 5);
+    EXPECT_NE(w.GetMeshParts()[0].get(), pBody);
+    w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(7));
+    EXPECT_EQ(w.CountMeshParts(), 0);
 }

@@ -4,6 +4,7 @@
 #include "document/QoremuDoc.h"
 #include "elements/BlockProperty.h"
 #include "elements/ElementProperty.h"
+#include "geometry/FigureGeometry.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
@@ -21,6 +22,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -42,6 +44,11 @@ std::vector<std::uint8_t> Store(CGLInstructionListMan& worker, int nVersion)
     worker.Serialize(out);
     worker.SetRecordVersion(CGLInstructionListMan::RECORD_VERSION);
     return out.GetBuffer();
+}
+
+void SetStepFlagsForTest(CGLInstructionListMan& w, int nFlags)
+{
+    w.SetStepFlags(nFlags);
 }
 
 std::size_t VersionOffset(CGLInstructionListMan& worker)
@@ -566,5 +573,46 @@ TEST(WorkerServices, DeletingAWorkerGivesBackTheAccessItHolds)
         pWorker.reset();
         EXPECT_EQ(device.m_Released,
                   bClosing ? std::vector<std::string>{} : std::vector<std::string>{"OUTPUT|1"});
+    }
+}
+
+TEST(WorkerElement, CarryPointsByForm)
+{
+    // A person holding nothing carries at the hand of the resting arm, in the carrying pose at
+    // the raised one; the load's given height is taken off.
+    for (const auto& [nStepFlags, fShoulder, fElbow] :
+         {std::tuple{3, 150.0f, -70.0f}, std::tuple{0x43, 130.0f, -50.0f}})
+    {
+        CGLInstructionListMan w;
+        SetStepFlagsForTest(w, nStepFlags);
+        double x = 0.0, h = 0.0, z = 0.0;
+        GetWorkerHandPosition(&x, &h, &z, fShoulder, fElbow);
+        float fX = 0.0f, fHeight = 0.25f, fDepth = 0.0f;
+        w.GetCarryPoint(fX, fHeight, fDepth);
+        EXPECT_NEAR(fHeight, h - 0.25, 1e-5) << nStepFlags;
+        EXPECT_NEAR(fDepth, z, 1e-5) << nStepFlags;
+    }
+    // A forklift of form 1 lifts by 0.05 times its height scale, keeping the given height.
+    CGLInstructionListMan truck;
+    truck.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(1));
+    truck.SetScaleY(2.0f); // the height factor
+    float fX = 0.0f, fHeight = 0.3f, fDepth = 0.0f;
+    truck.GetCarryPoint(fX, fHeight, fDepth);
+    EXPECT_FLOAT_EQ(fHeight, 0.1f);
+    EXPECT_NEAR(fDepth, 0.9f, 1e-5);
+
+    // Half the load's length ahead of the carry point, except on the wagon of form 9.
+    CGLBox box;
+    box.SetLength(0.8f);
+    for (const auto& [nForm, fAhead] : {std::pair{1, 0.4f}, std::pair{9, 0.0f}})
+    {
+        CGLInstructionListMan w;
+        w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(nForm));
+        float a = 0.0f, h = 0.0f, d0 = 0.0f, d1 = 0.0f;
+        w.GetCarryPoint(a, h, d0);
+        w.GiveLoad(&box, 2);
+        w.GetCarryPoint(a, h, d1);
+        EXPECT_NEAR(d1 - d0, fAhead, 1e-5) << nForm;
+        w.OnElementDeleted(&box);
     }
 }
