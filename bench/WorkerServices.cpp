@@ -48,8 +48,8 @@ struct CWorkerField
         {
             const float x = static_cast<float>(i % 20) * 2.0f + 0.5f;
             const float y = static_cast<float>(i / 20) * 2.0f + 0.5f;
-            auto* pWorker = new CGLInstructionListMan(x, 0.0f, y, "W" + std::to_string(i), i + 1,
-                                                       &doc);
+            auto* pWorker =
+                new CGLInstructionListMan(x, 0.0f, y, "W" + std::to_string(i), i + 1, &doc);
             pWorker->SetDisplayFlags(1);
             pWorker->SetBlockProperties(0, records);
             doc.AddNewElement(pWorker);
@@ -120,8 +120,7 @@ void BM_LegCollisionTest(benchmark::State& state)
     state.counters["allocs_per_substep"] =
         nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
     state.counters["blocked_share"] =
-        nSubSteps ? static_cast<double>(nBlocked) / static_cast<double>(nSubSteps * kWorkers)
-                  : 0.0;
+        nSubSteps ? static_cast<double>(nBlocked) / static_cast<double>(nSubSteps * kWorkers) : 0.0;
 }
 } // namespace
 

@@ -24,5 +24,6 @@ void CBlockProperty::Serialize(CArchive& ar)
     ar.Field(m_nKind);
     ar.Field(m_fValue);
     if (ar.IsLoading() && !std::isfinite(m_fValue))
-        throw CArchiveException(CArchiveException::generic, "zone speed: the value is not a number");
+        throw CArchiveException(CArchiveException::generic,
+                                "zone speed: the value is not a number");
 }

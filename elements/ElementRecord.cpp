@@ -1,8 +1,7 @@
 #include "elements/ElementRecord.h"
 
-#include "elements/BlockProperty.h"
-
 #include "elements/BASEWork.h"
+#include "elements/BlockProperty.h"
 #include "elements/DeviceParm.h"
 #include "elements/DummyBox.h"
 #include "elements/ElementChildList.h"

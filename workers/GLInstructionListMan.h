@@ -1,7 +1,7 @@
 #pragma once
 
-#include "elements/ArchiveFunctions.h"
 #include "document/DocumentClients.h"
+#include "elements/ArchiveFunctions.h"
 #include "elements/GLElement.h"
 #include "elements/MeshWorkerFigure.h"
 #include "platform/ObList.h"
@@ -9,8 +9,8 @@
 
 #include <array>
 #include <cstdint>
-#include <initializer_list>
 #include <deque>
+#include <initializer_list>
 #include <list>
 #include <map>
 #include <memory>
@@ -150,11 +150,19 @@ public:
 
     float GetTurnTime() const { return m_fTurnTime; }
     void SetTurnTime(float fSeconds); // the walking action turns at its inverse
-    float GetTurnSpeed() const; // 1 / turn time, the largest float for 0
+    float GetTurnSpeed() const;       // 1 / turn time, the largest float for 0
     float GetPickTime() { return m_fPickTime; }
-    void SetPickTime(float f) { m_fPickTime = f; ComputeArmRates(); }
+    void SetPickTime(float f)
+    {
+        m_fPickTime = f;
+        ComputeArmRates();
+    }
     float GetDeliverTime() { return m_fDeliverTime; }
-    void SetDeliverTime(float f) { m_fDeliverTime = f; ComputeArmRates(); }
+    void SetDeliverTime(float f)
+    {
+        m_fDeliverTime = f;
+        ComputeArmRates();
+    }
     const float* GetArmRates() const { return m_afArmRates; } // output A, B, input A, B
     float GetForkHeight() { return m_fForkHeight; }
     void SetForkHeight(float f) { m_fForkHeight = f; }

@@ -1,7 +1,5 @@
 // The worker's record in the model archive: written in the latest form, read from every form
 // models were saved in. Texts that older forms kept loose now live in the text slots.
-#include "workers/GLInstructionListMan.h"
-
 #include "data/JobRecords.h"
 #include "data/PickingRecords.h"
 #include "document/QoremuDoc.h"
@@ -10,6 +8,7 @@
 #include "geometry/LocalMatrixCalculator.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
+#include "workers/GLInstructionListMan.h"
 #include "workers/LocationRouteMaker.h"
 #include "workers/walking/ClimbAction.h"
 #include "workers/walking/GotoAction.h"
@@ -526,7 +525,8 @@ void CGLInstructionListMan::Serialize(CArchive& ar)
         if (v < 60)
             SerializeLegacyTexts(ar, v, {17});
         if (v < 62)
-            SerializeLegacyTexts(ar, v, {34, 35, 36, 37, 25, 26, 27, 28, 31, 32, 29, 30, 33, 41, 42});
+            SerializeLegacyTexts(ar, v,
+                                 {34, 35, 36, 37, 25, 26, 27, 28, 31, 32, 29, 30, 33, 41, 42});
         if (v < 60)
             SerializeLegacyTexts(ar, v, {21, 22, 23, 24, 19});
         ar.Field(m_fItemStep2Time);

@@ -1,7 +1,5 @@
 // The worker's settings: construction and defaults, the settings it derives, its properties and
 // form table, the loads it is handed and its hand, fork and arm motions.
-#include "workers/GLInstructionListMan.h"
-
 #include "data/JobRecords.h"
 #include "data/PickingRecords.h"
 #include "devices/conveyors/GLConveyer.h"
@@ -22,6 +20,7 @@
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
+#include "workers/GLInstructionListMan.h"
 #include "workers/LocationRouteMaker.h"
 #include "workers/walking/ClimbAction.h"
 #include "workers/walking/GotoAction.h"
@@ -44,8 +43,7 @@ constexpr int FORM_TABLE_SIZE = static_cast<int>(std::size(g_aFormTable));
 
 float RateOver(float fFrom, float fTo, float fDuration)
 {
-    return fDuration > 0.0f ? 2.0f * (fTo - fFrom) / fDuration
-                            : std::numeric_limits<float>::max();
+    return fDuration > 0.0f ? 2.0f * (fTo - fFrom) / fDuration : std::numeric_limits<float>::max();
 }
 
 // The kernel's motion toward a target within the time left (units per second).
@@ -129,12 +127,9 @@ void CWorkerResearchParam::Serialize(CArchive& ar)
 // ---- Construction and defaults ----
 
 CGLInstructionListMan::CGLInstructionListMan()
-    : m_pFloorMoves(new CManFloorMoveManager),
-      m_pDrawingMatrix(new CLocalMatrixCalculator),
-      m_pRouteMaker(new CLocationRouteMaker),
-      m_pResearch(new CWorkerResearchParam),
-      m_pGoto(new CGotoAction),
-      m_pClimb(new CPointListClimbAction)
+    : m_pFloorMoves(new CManFloorMoveManager), m_pDrawingMatrix(new CLocalMatrixCalculator),
+      m_pRouteMaker(new CLocationRouteMaker), m_pResearch(new CWorkerResearchParam),
+      m_pGoto(new CGotoAction), m_pClimb(new CPointListClimbAction)
 {
     CGLInstructionListMan::InitializeElement();
 }
@@ -221,8 +216,7 @@ void CGLInstructionListMan::InitializeElement()
     if (m_pGoto)
     {
         m_pGoto->SetMover(this);
-        m_pGoto->GotoDirect(m_fRotationZ, m_fPositionX, m_fPositionY, m_fPositionX,
-                            m_fPositionY);
+        m_pGoto->GotoDirect(m_fRotationZ, m_fPositionX, m_fPositionY, m_fPositionX, m_fPositionY);
     }
     m_strViaPoint.clear();
     m_pDeviceInWork = nullptr;
@@ -351,12 +345,23 @@ void CGLInstructionListMan::LoadFormTextures()
     int nFirst = 0, nSecond = 0; // 0: none, -1: unchanged
     switch (m_nForm)
     {
-    case 100: nFirst = 357, nSecond = -1; break;
-    case 101: nFirst = 358, nSecond = 360; break;
-    case 102: nFirst = 359, nSecond = 360; break;
-    case 103: nFirst = 356, nSecond = 360; break;
-    case 104: nFirst = 356, nSecond = 357; break;
-    default: break;
+    case 100:
+        nFirst = 357, nSecond = -1;
+        break;
+    case 101:
+        nFirst = 358, nSecond = 360;
+        break;
+    case 102:
+        nFirst = 359, nSecond = 360;
+        break;
+    case 103:
+        nFirst = 356, nSecond = 360;
+        break;
+    case 104:
+        nFirst = 356, nSecond = 357;
+        break;
+    default:
+        break;
     }
     auto load = [](int nId, std::unique_ptr<CDib>& pDib, std::array<float, 256>* aMaps)
     {
@@ -383,8 +388,8 @@ void CGLInstructionListMan::ApplyMeshColours()
         m_MeshParts[0]->SetMaterialColor(0, 2, m_fColor1R, m_fColor1G, m_fColor1B);
     for (int i : {1, 2})
         if (m_MeshParts[static_cast<std::size_t>(i)])
-            m_MeshParts[static_cast<std::size_t>(i)]->SetMaterialColor(1, 2, m_fColor2R,
-                                                                       m_fColor2G, m_fColor2B);
+            m_MeshParts[static_cast<std::size_t>(i)]->SetMaterialColor(1, 2, m_fColor2R, m_fColor2G,
+                                                                       m_fColor2B);
 }
 
 void CGLInstructionListMan::GetCarryPoint(float& fX, float& fHeight, float& fDepth)
@@ -396,20 +401,48 @@ void CGLInstructionListMan::GetCarryPoint(float& fX, float& fHeight, float& fDep
     // per form.
     switch (m_nForm)
     {
-    case 1: z = 0.9, d = 0.05; break;
-    case 2: z = 0.5, d = 0.05; break;
-    case 3: z = bSideways ? 0.0 : 0.9, d = 0.05; break;
-    case 4: z = 0.9, d = 0.05; break;
-    case 5: z = 0.6, d = h = 0.1; break;  // on the pallet truck's tines
-    case 6: z = 0.6, d = h = 0.1; break;
-    case 7: z = 0.9, d = 0.02; break;
-    case 8: z = 0.9, d = 0.02; break;
-    case 9: d = h = m_fHeight; break;     // on the wagon's deck
-    case 100: z = 0.9, d = 0.023; break;
-    case 101: z = 0.9, d = 0.023; break;
-    case 102: z = 0.9, d = 0.022; break;
-    case 103: z = 0.9, d = 0.026; break;
-    case 104: z = 0.9, d = 0.021; break;
+    case 1:
+        z = 0.9, d = 0.05;
+        break;
+    case 2:
+        z = 0.5, d = 0.05;
+        break;
+    case 3:
+        z = bSideways ? 0.0 : 0.9, d = 0.05;
+        break;
+    case 4:
+        z = 0.9, d = 0.05;
+        break;
+    case 5:
+        z = 0.6, d = h = 0.1;
+        break; // on the pallet truck's tines
+    case 6:
+        z = 0.6, d = h = 0.1;
+        break;
+    case 7:
+        z = 0.9, d = 0.02;
+        break;
+    case 8:
+        z = 0.9, d = 0.02;
+        break;
+    case 9:
+        d = h = m_fHeight;
+        break; // on the wagon's deck
+    case 100:
+        z = 0.9, d = 0.023;
+        break;
+    case 101:
+        z = 0.9, d = 0.023;
+        break;
+    case 102:
+        z = 0.9, d = 0.022;
+        break;
+    case 103:
+        z = 0.9, d = 0.026;
+        break;
+    case 104:
+        z = 0.9, d = 0.021;
+        break;
     default:
         if (m_pHeldObject1 != nullptr)
             z = m_fHandDepth + 0.52, d = 0.0;
@@ -434,9 +467,9 @@ void CGLInstructionListMan::GetCarryPoint(float& fX, float& fHeight, float& fDep
     }
     if (bPerson || m_nForm == 5 || m_nForm == 6 || m_nForm == 9)
         h -= fGiven;
-    CGLElement* pLoad = m_pHeldObject1 != nullptr    ? m_pHeldObject1
-                        : !GetWorkList().empty() ? GetWorkList().front()
-                                                 : nullptr;
+    CGLElement* pLoad = m_pHeldObject1 != nullptr ? m_pHeldObject1
+                        : !GetWorkList().empty()  ? GetWorkList().front()
+                                                  : nullptr;
     if (pLoad != nullptr && m_nForm != 9)
         z += 0.5 * pLoad->GetLength();
     const double a = m_fRotationZ * 0.017453292522222223;
@@ -486,8 +519,8 @@ int CGLInstructionListMan::ApplySettings()
     return 1;
 }
 
-void CGLInstructionListMan::SetHomePosition(float x, float z, float y, float rx, float rz,
-                                            float ry, int nFloor)
+void CGLInstructionListMan::SetHomePosition(float x, float z, float y, float rx, float rz, float ry,
+                                            int nFloor)
 {
     m_aFloatSettings[9] = x;
     m_aFloatSettings[10] = z;
@@ -573,8 +606,7 @@ void CGLInstructionListMan::GetStandardProperties(CPropertyList& list)
     AddFloatProperty(colour, "G", &C::GetColour4G, &C::SetColour4G);
     AddFloatProperty(colour, "B", &C::GetColour4B, &C::SetColour4B);
     AddBoolProperty(list, "HasHT", &C::GetHasHT, &C::SetHasHT);
-    AddIntProperty(list, "Form", &C::GetFigureIndexProperty, &C::SetFigureIndexProperty,
-                   "Visible");
+    AddIntProperty(list, "Form", &C::GetFigureIndexProperty, &C::SetFigureIndexProperty, "Visible");
 }
 
 void CGLInstructionListMan::SetFigureIndexProperty(int nIndex)
@@ -629,7 +661,8 @@ void CGLInstructionListMan::RebuildNameIndex()
         m_NameIndex.emplace(p->m_strTag, p);
 }
 
-void CGLInstructionListMan::SetBlockProperties(int nMode, const std::vector<CBlockProperty*>& records)
+void CGLInstructionListMan::SetBlockProperties(int nMode,
+                                               const std::vector<CBlockProperty*>& records)
 {
     m_nZoneSpeedMode = nMode;
     for (const CBlockProperty* p : records)
@@ -777,12 +810,23 @@ bool CGLInstructionListMan::MoveHandHeight(bool bRaise, float& fTime)
         float a = 0.0666667f, b = 0.05f;
         switch (m_nForm)
         {
-        case 100: a = 0.276f, b = 0.0f; break;
-        case 101: a = 0.0368f, b = 0.0f; break;
-        case 102: a = 0.022f, b = 0.0f; break;
-        case 103: a = 0.026f, b = 0.0f; break;
-        case 104: a = 0.084f, b = 0.0f; break;
-        default: break;
+        case 100:
+            a = 0.276f, b = 0.0f;
+            break;
+        case 101:
+            a = 0.0368f, b = 0.0f;
+            break;
+        case 102:
+            a = 0.022f, b = 0.0f;
+            break;
+        case 103:
+            a = 0.026f, b = 0.0f;
+            break;
+        case 104:
+            a = 0.084f, b = 0.0f;
+            break;
+        default:
+            break;
         }
         double x = 0.0, fBase = 0.0, y = 0.0;
         if (m_pParentDevice != nullptr)

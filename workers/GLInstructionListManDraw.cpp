@@ -1,7 +1,5 @@
 // The worker's drawing: the figure its form names, the loads in its hands or on its stack, the
 // walking footprint and the route preview. Drawing reads the worker and never changes it.
-#include "workers/GLInstructionListMan.h"
-
 #include "elements/ElementDrawFrame.h"
 #include "elements/GL3DSGraphic.h"
 #include "elements/HandTruckModels.h"
@@ -11,6 +9,7 @@
 #include "geometry/Dib.h"
 #include "geometry/VehiclePanels.h"
 #include "kernel/Message.h"
+#include "workers/GLInstructionListMan.h"
 #include "workers/LocationRouteMaker.h"
 #include "workers/walking/GotoAction.h"
 
@@ -172,25 +171,24 @@ void CGLInstructionListMan::Draw(CQoremuView* pView)
                 break;
             // The textured forms show their pictures through the colour maps of the palettes.
             case 100:
-                DrawForm100Vehicle(this, pView, 0, 1, bLoads, bBody, m_fForkTransfer,
-                                   m_fHandHeight, m_fForkHeight, first);
+                DrawForm100Vehicle(this, pView, 0, 1, bLoads, bBody, m_fForkTransfer, m_fHandHeight,
+                                   m_fForkHeight, first);
                 break;
             case 101:
-                DrawForm101Vehicle(this, pView, 0, 1, bLoads, bBody, m_fForkTransfer,
-                                   m_fHandHeight, m_fForkHeight, fTurn, fShift, bMoving, first,
-                                   second);
+                DrawForm101Vehicle(this, pView, 0, 1, bLoads, bBody, m_fForkTransfer, m_fHandHeight,
+                                   m_fForkHeight, fTurn, fShift, bMoving, first, second);
                 break;
             case 102:
-                DrawForm102Vehicle(this, pView, 0, 1, bLoads, bBody, m_fForkTransfer,
-                                   m_fHandHeight, m_fForkHeight, first, second);
+                DrawForm102Vehicle(this, pView, 0, 1, bLoads, bBody, m_fForkTransfer, m_fHandHeight,
+                                   m_fForkHeight, first, second);
                 break;
             case 103:
-                DrawForm103Vehicle(this, pView, 0, 1, bLoads, bBody, m_fForkTransfer,
-                                   m_fHandHeight, m_fForkHeight, first, second);
+                DrawForm103Vehicle(this, pView, 0, 1, bLoads, bBody, m_fForkTransfer, m_fHandHeight,
+                                   m_fForkHeight, first, second);
                 break;
             case 104:
-                DrawForm104Vehicle(this, pView, 0, 1, bLoads, bBody, m_fForkTransfer,
-                                   m_fHandHeight, m_fForkHeight, first, second);
+                DrawForm104Vehicle(this, pView, 0, 1, bLoads, bBody, m_fForkTransfer, m_fHandHeight,
+                                   m_fForkHeight, first, second);
                 break;
             default:
                 break;

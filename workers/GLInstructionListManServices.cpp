@@ -1,10 +1,9 @@
 // The worker's services to the document and its neighbours: process areas and their speeds,
 // the collision tests of the passage check, elements leaving the model, the home pose.
-#include "workers/GLInstructionListMan.h"
-
 #include "document/QoremuDoc.h"
 #include "elements/BlockProperty.h"
 #include "elements/ElementUnits.h"
+#include "workers/GLInstructionListMan.h"
 #include "workers/walking/ClimbAction.h"
 #include "workers/walking/GLAreaDevice.h"
 #include "workers/walking/GotoAction.h"

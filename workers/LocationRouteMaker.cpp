@@ -1,8 +1,8 @@
 #include "workers/LocationRouteMaker.h"
 
 #include "elements/GLElement.h"
-#include <GL/gl.h>
 
+#include <GL/gl.h>
 #include <cmath>
 
 #include "platform/Safeguards.h"

@@ -1,12 +1,12 @@
 #include "workers/ParametersOfILM.h"
 
-#include "workers/LocationRouteMaker.h"
 #include "document/QoremuDoc.h"
 #include "kernel/VarnameToTypeAndValue.h"
 #include "platform/Archive.h"
 #include "platform/ObList.h"
 #include "platform/Text.h"
 #include "workers/GLInstructionListMan.h"
+#include "workers/LocationRouteMaker.h"
 #include "workers/walking/ClimbAction.h"
 #include "workers/walking/GLAreaDevice.h"
 #include "workers/walking/GLStraightStairway.h"

@@ -16,9 +16,9 @@
 #include "workers/walking/GotoAction.h"
 #include "workers/walking/ManFloorMoveManager.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <limits>
 #include <memory>
 #include <string>
@@ -115,9 +115,9 @@ TEST(WorkerElement, PropertiesValuesAndForms)
     CPropertyList& cls = GetClassProperties(&w);
     const std::vector<std::string> names = Names(cls);
     const std::vector<std::string> own = {
-        "Speed",     "ScaleZ",      "ScaleX",     "ScaleY",   "PathLength",
-        "ForkHeight", "PickTime",   "DeliverTime", "ForkSpeed", "ForkPalletTransferSpeed",
-        "EmployeeCode", "JobArea",  "JobType",    "JobProcess", "PickingCapacity"};
+        "Speed",        "ScaleZ",   "ScaleX",      "ScaleY",     "PathLength",
+        "ForkHeight",   "PickTime", "DeliverTime", "ForkSpeed",  "ForkPalletTransferSpeed",
+        "EmployeeCode", "JobArea",  "JobType",     "JobProcess", "PickingCapacity"};
     ASSERT_GE(names.size(), own.size());
     EXPECT_EQ(std::vector<std::string>(names.end() - static_cast<std::ptrdiff_t>(own.size()),
                                        names.end()),
@@ -502,9 +502,9 @@ TEST(WorkerServices, CollisionRangesAndBlockedMoves)
         double x1, y1, x2, y2;
         bool bBlocked;
     } cases[] = {
-        {5.0, 0.0, 1.0, 0.0, true},   // ends inside
-        {1.0, 0.0, 0.5, 0.0, false},  // starts inside
-        {5.0, 0.0, 3.0, 0.0, false},  // stays outside
+        {5.0, 0.0, 1.0, 0.0, true},  // ends inside
+        {1.0, 0.0, 0.5, 0.0, false}, // starts inside
+        {5.0, 0.0, 3.0, 0.0, false}, // stays outside
         {0.0, 5.0, 0.0, -1.2, true},
     };
     for (const SCase& c : cases)
