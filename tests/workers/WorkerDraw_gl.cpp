@@ -39,7 +39,9 @@ TEST(WorkerDraw, EveryFormDrawsItsFigureAndTheCarriedLoad)
         w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(nForm));
         w.ApplySettings();
         if (nForm == 20)
+        {
             EXPECT_EQ(w.CountMeshParts(), 5);
+        }
         view.Render(w);
         const int nEmpty = CountDrawn(view, 2.5);
         EXPECT_GT(nEmpty, 50);

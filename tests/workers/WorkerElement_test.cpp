@@ -66,7 +66,9 @@ TEST(WorkerElement, ANewWorkerHasItsDefaults)
     EXPECT_EQ(w.GetId(), 5);
     for (int i = 0; i < CGLInstructionListMan::STATUS_TEXT_COUNT; ++i)
         if (i != 60)
+        {
             EXPECT_EQ(w.GetStatusText(i), "") << i;
+        }
     EXPECT_EQ(w.GetStatusText(60), "PALLET");
     ASSERT_EQ(w.GetFloatSettings().size(), 32u);
     for (int i = 0; i < 32; ++i)
@@ -270,7 +272,9 @@ TEST(WorkerElement, OlderRecordsMoveTheirTextsIntoTheSlots)
         for (int i : c.kept)
             EXPECT_EQ(copy.GetStatusText(i), "slot" + std::to_string(i)) << c.nVersion << " " << i;
         if (c.nVersion < 60)
+        {
             EXPECT_EQ(copy.GetStatusText(0), "") << c.nVersion;
+        }
         // Before the manager's own slot was stored, it was the home manager.
         EXPECT_EQ(copy.GetManagerName(), c.nVersion < 8    ? ""
                                          : c.nVersion < 24 ? "JOB_MANAGER_1"
