@@ -342,6 +342,9 @@ public:
     bool IsMoveBlockedByWorker(CGLElement* pOther, double x1, double y1, double x2, double y2);
     void GetWalkTarget(double& x, double& y) const;
     float GetCollisionRadius() const { return m_aFloatSettings[14]; }
+    // The point moved further from the reference point by the worker's clearance (its scale,
+    // the load it holds, the form); no move at a device that takes no stand-off.
+    void OffsetByClearance(CGLElement* pDevice, double dRefX, double dRefY, double& x, double& y);
     // The worker stands at home: position 9-11, rotation 28-30, the home floor.
     void PlaceAtHome();
     // The limbs at rest and the arm rates from the approach durations.

@@ -3,6 +3,7 @@
 #include "document/QoremuDoc.h"
 #include "elements/BlockProperty.h"
 #include "elements/ElementUnits.h"
+#include "geometry/Segment2D.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/walking/ClimbAction.h"
 #include "workers/walking/GLAreaDevice.h"
@@ -229,6 +230,27 @@ void CGLInstructionListMan::OnRemovedFromDocument()
     LeaveCurrentArea();
     m_bInArea = false;
     m_pClimb->OnElementRemoved(this);
+}
+
+// ---- The sideways-insertion walk ----
+
+void CGLInstructionListMan::OffsetByClearance(CGLElement* pDevice, double dRefX, double dRefY,
+                                              double& x, double& y)
+{
+    double r = 0.2 * m_fXScale;
+    if (m_nForm == 0 || m_nForm == 20 || m_nForm == 21)
+    {
+        if (m_pHeldObject1 != nullptr)
+            r += std::max(std::fabs(m_pHeldObject1->GetLength()),
+                          std::fabs(m_pHeldObject1->GetWidth()));
+        else if (m_aStatusTexts[TEXT_KEYWORD] == "LOAD")
+            r += m_fZScale;
+    }
+    else
+        r += 1.7 * m_fYScale;
+    if (pDevice != nullptr && !pDevice->UsesStandOff())
+        r = 0.0;
+    OffsetPointAlongLineD(r, dRefX, dRefY, x, y, x, y);
 }
 
 // ---- Home, pose, work list ----

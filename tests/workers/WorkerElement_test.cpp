@@ -620,3 +620,50 @@ TEST(WorkerElement, CarryPointsByForm)
         w.OnElementDeleted(&box);
     }
 }
+
+namespace
+{
+class CNoStandOff : public CGLElement
+{
+public:
+    bool UsesStandOff() override { return false; }
+};
+} // namespace
+
+TEST(WorkerServices, ClearanceOfTheInsertionWalk)
+{
+    CGLBox device;
+    CNoStandOff plain;
+    CGLBox box;
+    box.SetLength(0.8f);
+    box.SetWidth(0.6f);
+    struct SCase
+    {
+        int nForm;
+        bool bHolding;
+        CGLElement* pDevice;
+        double x, y; // the point moved from (1, 0) away from (0, 0)
+    } cases[] = {
+        {0, false, &device, 1.2, 0.0}, // 0.2 x the X scale
+        {0, true, &device, 2.0, 0.0},  // + the longer side of the held load
+        {1, false, &device, 2.9, 0.0}, // + 1.7 x the Y scale
+        {1, false, &plain, 1.0, 0.0},  // a device without stand-off
+    };
+    for (const SCase& c : cases)
+    {
+        CGLInstructionListMan w;
+        w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(c.nForm));
+        if (c.bHolding)
+            w.GiveLoad(&box, 2);
+        double x = 1.0, y = 0.0;
+        w.OffsetByClearance(c.pDevice, 0.0, 0.0, x, y);
+        EXPECT_NEAR(x, c.x, 1e-5) << c.nForm << c.bHolding;
+        EXPECT_NEAR(y, c.y, 1e-5);
+        w.OnElementDeleted(&box);
+    }
+    CGLInstructionListMan w;
+    double x = 3.0, y = 4.0;
+    w.OffsetByClearance(&device, 3.0, 4.0, x, y); // on the reference point: stays there
+    EXPECT_EQ(x, 3.0);
+    EXPECT_EQ(y, 4.0);
+}
