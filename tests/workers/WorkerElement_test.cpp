@@ -3,6 +3,7 @@
 #include "devices/loads/Pallet.h"
 #include "document/QoremuDoc.h"
 #include "elements/BlockProperty.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "geometry/FigureGeometry.h"
 #include "kernel/Message.h"
@@ -666,4 +667,16 @@ TEST(WorkerServices, ClearanceOfTheInsertionWalk)
     w.OffsetByClearance(&device, 3.0, 4.0, x, y); // on the reference point: stays there
     EXPECT_EQ(x, 3.0);
     EXPECT_EQ(y, 4.0);
+}
+
+// The worker's popup: menu 458 popup 0, ending with its variables window.
+TEST(WorkerElement, ContextMenuOffersTheVariablesWindow)
+{
+    CGLInstructionListMan w;
+    CScopedMenuRecorder menus;
+    w.ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    const CPopupMenu& shown = *menus.GetTracked()[0].m_pMenu;
+    ASSERT_GT(shown.GetItemCount(), 0);
+    EXPECT_EQ(shown.GetItemId(shown.GetItemCount() - 1), 33943u);
 }
