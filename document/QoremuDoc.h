@@ -319,6 +319,9 @@ public:
                                              const CRuntimeClass* pClass);
     void InsertInstructionProcess(CGLElement* pElement);
     CElementList GetInstructionProcessList() const { return m_ProcessList.ToVector(); }
+    // The first process area of the priority-ordered list on the floor whose shape holds the
+    // point; walks the list without allocating (workers ask every sub-step).
+    CGLElement* FindProcessAreaAt(CGLElement* pWorker, float x, float y, int nFloor);
     CGLElement* FindInstructionProcess(CGLElement* pWorker, int n1, int n2, int n3, int n4,
                                        int nFloor, std::string& strText);
     void GetInstructionProcessNames(std::vector<std::string>& names);

@@ -130,6 +130,17 @@ void CQoremuDoc::InsertInstructionProcess(CGLElement* pElement)
     m_ProcessList.Append(pElement);
 }
 
+CGLElement* CQoremuDoc::FindProcessAreaAt(CGLElement* pWorker, float x, float y, int nFloor)
+{
+    for (std::size_t i = 0; i < m_ProcessList.SlotCount(); ++i)
+    {
+        CGLElement* p = m_ProcessList.Slot(i);
+        if (p != nullptr && p->GetFloorField() == nFloor && p->IsPointInside(pWorker, x, y) != 0)
+            return p;
+    }
+    return nullptr;
+}
+
 CGLElement* CQoremuDoc::FindInstructionProcess(CGLElement* pWorker, int n1, int n2, int n3, int n4,
                                                int nFloor, std::string& strText)
 {

@@ -540,6 +540,10 @@ std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId)
         CMemoryMenu& cage = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(4));
         cage.AppendItem(0, "");
         AddDisplayItems(cage);
+        // Popup 0, the instruction-list worker's, adds its variables window (33943).
+        CMemoryMenu& worker = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(0));
+        worker.AppendItem(0, "");
+        worker.AppendItem(33943, "变量一览");
         return pMenu;
     }
     case 460: // popup 0 for the part and pallet sources, popup 3 for the container blender

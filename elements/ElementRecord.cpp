@@ -1,6 +1,7 @@
 #include "elements/ElementRecord.h"
 
 #include "elements/BASEWork.h"
+#include "elements/BlockProperty.h"
 #include "elements/DeviceParm.h"
 #include "elements/DummyBox.h"
 #include "elements/ElementChildList.h"
@@ -536,4 +537,6 @@ void RegisterElementRecordClasses(CRuntimeRegistry& reg)
     reg.Add<CDummyBox>();
     reg.Add<CGLDummyElement>();
     reg.Add<CGL3DSGraphic>();
+    // Zone speeds of workers and job managers
+    reg.Add<CBlockProperty>();
 }

@@ -11,6 +11,7 @@
 #include "kernel/TextFunctions.h"
 #include "kernel/VarnameToTypeAndValue.h"
 #include "platform/ObList.h"
+#include "workers/LocationRouteMaker.h"
 #include "workers/walking/ManFloorMoveManager.h"
 
 #include <algorithm>
@@ -51,21 +52,17 @@ void CGLInstructionListMan::RegisterCommands()
     RegisterSelectionCommand(ID_SHOW_VARIABLES, &ShowVariablesOfSelectedWorker);
 }
 
-CGLInstructionListMan::CGLInstructionListMan() : m_pFloorMoves(new CManFloorMoveManager)
-{
-}
-CGLInstructionListMan::~CGLInstructionListMan() = default;
-
-// The worker's states and step come with its instruction lists; until then there is nothing
-// to end or wake.
+// Ends the activity without releasing a device: the finish step is the regular end.
 int CGLInstructionListMan::ReturnToIdle()
 {
+    m_nWorkState = ILM_STATE_IDLE;
     return 1;
 }
 
+// The report's text is for the engine that runs the lines; the worker goes idle to read on.
 int CGLInstructionListMan::ResumeFromReport(const std::string& /*strReport*/)
 {
-    return 1;
+    return ReturnToIdle();
 }
 
 int CGLInstructionListMan::ContinueAfterPassage(const std::string& strText, int /*nValue*/)
@@ -79,6 +76,14 @@ int CGLInstructionListMan::ResetForRun()
     const int nResult = CGLElement::ResetForRun();
     m_pFloorMoves->Clear();
     m_pPostponedLine = nullptr;
+    m_pRouteMaker->ClearRoutes();
+    m_pResearch->Reset(nullptr);
+    // The areas empty their worker lists at the reset.
+    m_pCurrentArea = nullptr;
+    m_bInArea = false;
+    m_pLookedUpArea = nullptr;
+    m_pAreaRecord = nullptr;
+    m_nStateMarks = 0;
     m_Memo.RemoveAll();
     m_MemoryQueues.clear();
     for (int nIndex : {TEXT_PREPICK_BARCODE, TEXT_PREPICK_DESTINATION, TEXT_PREPICK_SORTING,
@@ -171,8 +176,17 @@ int CGLInstructionListMan::LifterFloorIndex(const std::string& strFloor)
 void CGLInstructionListMan::OnElementDeleted(CGLElement* pGone)
 {
     CGLElement::OnElementDeleted(pGone);
-    if (m_pTargetDevice == pGone)
-        m_pTargetDevice = nullptr;
+    if (pGone == nullptr)
+        return;
+    if (m_pHeldObject1 == pGone)
+        ReleaseHeldLoad();
+    for (CGLElement** pp : {&m_pTargetDevice, &m_pDeviceInWork, &m_pChosen, &m_pPathElement,
+                            &m_pMovableStock, &m_pResearch->m_pDevice, &m_pResearch->m_pLoad})
+        if (*pp == pGone)
+            *pp = nullptr;
+    if (m_pXmlRecord == pGone)
+        m_pXmlRecord = nullptr;
+    std::erase(m_Areas, pGone);
     m_pFloorMoves->RemoveWaysThrough(pGone);
 }
 

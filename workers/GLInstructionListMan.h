@@ -1,11 +1,16 @@
 #pragma once
 
+#include "document/DocumentClients.h"
+#include "elements/ArchiveFunctions.h"
 #include "elements/GLElement.h"
+#include "elements/MeshWorkerFigure.h"
 #include "platform/ObList.h"
 #include "workers/ParametersOfILM.h"
 
 #include <array>
+#include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <list>
 #include <map>
 #include <memory>
@@ -13,9 +18,46 @@
 #include <string_view>
 #include <vector>
 
+class CBlockProperty;
+class CDib;
+class CGL3DSGraphic;
+class CGLAreaDevice;
+class CGotoAction;
+class CJobInfo;
+class CLocalMatrixCalculator;
+class CLocationRouteMaker;
 class CManFloorMoveManager;
 class CMessage;
 class CObList;
+class CPickingPatternInfo;
+class CPointListClimbAction;
+
+// The move a start handler last asked for, kept so that it can be made again: the line that
+// asked, the move's mode, pick side and cell, its side and via-point texts, and the device and
+// load it concerns.
+class CWorkerResearchParam : public CObject
+{
+    DECLARE_SERIAL(CWorkerResearchParam)
+public:
+    CWorkerResearchParam() = default;
+    ~CWorkerResearchParam() override;
+    CWorkerResearchParam(const CWorkerResearchParam&) = delete;
+    CWorkerResearchParam& operator=(const CWorkerResearchParam&) = delete;
+
+    void Serialize(CArchive& ar) override;
+    // A given line that is not the held one replaces it (the old one is deleted); none deletes
+    // the held line. The values go back to 0, "" and none.
+    void Reset(CMessage* pLine = nullptr);
+    // The held line leaves without being deleted (its new owner keeps it).
+    CMessage* ReleaseLine();
+
+    int m_nReserved = 1;
+    CMessage* m_pLine = nullptr; // owned
+    int m_nMoveMode = 0, m_nPickSide = 0, m_nBank = 0, m_nBay = 0, m_nLevel = 0;
+    std::string m_strSide, m_strViaPoint;
+    CGLElement* m_pDevice = nullptr;
+    CGLElement* m_pLoad = nullptr;
+};
 
 // The instruction-list worker. It reads the arguments of its instruction lines, literal or
 // naming a variable ("@name" of its own table, "%name" of the document's global one), writes
@@ -23,13 +65,321 @@ class CObList;
 // commands test, and takes answers to its requests into queued variable names. Devices that
 // halt a worker (a stock waiting for a report or for an empty pallet to leave) wake it through
 // ReturnToIdle and ResumeFromReport.
-class CGLInstructionListMan : public CGLElement
+class CGLInstructionListMan : public CGLElement,
+                              public CInstructionWorkerClient,
+                              public CRemovalClient
 {
+    DECLARE_SERIAL(CGLInstructionListMan)
 public:
     using CLineList = std::list<std::unique_ptr<CMessage>>;
 
     CGLInstructionListMan();
+    CGLInstructionListMan(float x, float z, float y, const std::string& strName, int nNumber,
+                          CElementDocServices* pDocument);
     ~CGLInstructionListMan() override;
+
+    // ---- Settings, defaults and record ----
+    enum : int
+    {
+        RECORD_VERSION = 65,
+        FLOAT_SETTING_COUNT = 32,
+        INDEX_TABLE_SIZE = 28,
+        NAME_ARRAY_SIZE = 21,
+    };
+    // The worker's states (stored in its record).
+    enum : int
+    {
+        ILM_STATE_IDLE = 0,
+        ILM_STATE_PREPARE = 1,
+        ILM_STATE_WALK = 2,
+        ILM_STATE_APPROACH = 3,
+        ILM_STATE_ARRIVED = 4,
+        ILM_STATE_LEAVE = 5,
+        ILM_STATE_WAIT = 6,
+        ILM_STATE_CHECK_DEVICE = 7,
+        ILM_STATE_FINISH = 8,
+        ILM_STATE_HALT = 9,
+        ILM_STATE_TURN = 10,
+        ILM_STATE_CLIMB = 24,
+        ILM_STATE_ITEM_STEP1 = 33,
+        ILM_STATE_ITEM_STEP2 = 34,
+    };
+    void InitializeElement() override;
+    void Serialize(CArchive& ar) override;
+    // The version the next store writes (RECORD_VERSION unless an older form is wanted, as the
+    // tests that read older records make them).
+    void SetRecordVersion(int nVersion) { m_nRecordVersion = nVersion; }
+    int GetRecordVersion() const { return m_nRecordVersion; }
+    // Brings the derived state in line with the settings (form, turning speed, walk flags, arm
+    // rates, the model's placement); 1.
+    int ApplySettings();
+    void ComputeArmRates();
+    void AddClassProperties(CPropertyList& list) override;
+    void GetStandardProperties(CPropertyList& list) override;
+    void GetSetValueList(std::vector<std::string>& list) override;
+    int GetValue(const std::string& strName, CMessageParam& param) override;
+    int HasProfileDefaults() override { return 0; }
+    void ExchangeProfileDefaults(int /*bWrite*/) override {} // a worker keeps no type defaults
+    void ShowContextMenu() override;
+    void SetSpeed(float fValue) override; // the walking action walks at it too
+
+    // The job manager the worker belongs to (its WorkerLink) and the one whose job it carries
+    // out (initially the same; text slot 63).
+    const std::string& GetWorkerLinkName() const { return m_strHomeManager; }
+    void SetWorkerLinkName(const std::string& strName) { m_strHomeManager = strName; }
+    const std::string& GetManagerName() const { return m_aStatusTexts[TEXT_MANAGER]; }
+    void SetManagerName(const std::string& strName) { m_aStatusTexts[TEXT_MANAGER] = strName; }
+    const std::string& GetStyleText() const { return m_aStatusTexts[TEXT_STYLE]; }
+    void SetStyleText(const std::string& str) { m_aStatusTexts[TEXT_STYLE] = str; }
+    void ClearFloorText() { m_aStatusTexts[TEXT_FLOOR].clear(); }
+    // The home pose: position (x, height, y) in float settings 9-11, rotation in 28-30, and the
+    // home floor.
+    void SetHomePosition(float x, float z, float y, float rx, float rz, float ry, int nFloor);
+    void GetHomePosition(float& x, float& z, float& y, float& rx, float& rz, float& ry,
+                         int& nFloor) const;
+    const std::vector<float>& GetFloatSettings() const { return m_aFloatSettings; }
+    float GetFloatSetting(int i) const
+    {
+        return i >= 0 && i < FLOAT_SETTING_COUNT ? m_aFloatSettings[i] : 0.0f;
+    }
+    void SetFloatSetting(int i, float f)
+    {
+        if (i >= 0 && i < FLOAT_SETTING_COUNT)
+            m_aFloatSettings[i] = f;
+    }
+
+    float GetTurnTime() const { return m_fTurnTime; }
+    void SetTurnTime(float fSeconds); // the walking action turns at its inverse
+    float GetTurnSpeed() const;       // 1 / turn time, the largest float for 0
+    float GetPickTime() { return m_fPickTime; }
+    void SetPickTime(float f)
+    {
+        m_fPickTime = f;
+        ComputeArmRates();
+    }
+    float GetDeliverTime() { return m_fDeliverTime; }
+    void SetDeliverTime(float f)
+    {
+        m_fDeliverTime = f;
+        ComputeArmRates();
+    }
+    const float* GetArmRates() const { return m_afArmRates; } // output A, B, input A, B
+    float GetForkHeight() { return m_fForkHeight; }
+    void SetForkHeight(float f) { m_fForkHeight = f; }
+    float GetForkSpeed() { return m_fForkSpeed; }
+    void SetForkSpeed(float f) { m_fForkSpeed = f; }
+    float GetForkPalletTransferSpeed() { return m_fForkPalletTransferSpeed; }
+    void SetForkPalletTransferSpeed(float f) { m_fForkPalletTransferSpeed = f; }
+    // The class list's three scale factors: "ScaleZ" is the element's first (X), "ScaleX" its
+    // second (Y), "ScaleY" its third, the height (Z).
+    float GetScaleZ() { return m_fXScale; }
+    void SetScaleZ(float f) { m_fXScale = f; }
+    float GetScaleX() { return m_fYScale; }
+    void SetScaleX(float f) { m_fYScale = f; }
+    float GetScaleY() { return m_fZScale; }
+    void SetScaleY(float f) { m_fZScale = f; }
+    // The shown list's "Scale" group names the element's factors directly.
+    float GetElementScaleX() { return m_fXScale; }
+    void SetElementScaleX(float f) { m_fXScale = f; }
+    float GetElementScaleY() { return m_fYScale; }
+    void SetElementScaleY(float f) { m_fYScale = f; }
+    float GetElementScaleZ() { return m_fZScale; }
+    void SetElementScaleZ(float f) { m_fZScale = f; }
+    float GetBoxPositionX() { return m_afFigureOffset[0]; }
+    void SetBoxPositionX(float f) { m_afFigureOffset[0] = f; }
+    float GetBoxPositionY() { return m_afFigureOffset[1]; }
+    void SetBoxPositionY(float f) { m_afFigureOffset[1] = f; }
+    float GetBoxPositionZ() { return m_afFigureOffset[2]; }
+    void SetBoxPositionZ(float f) { m_afFigureOffset[2] = f; }
+    float GetAvoidanceLength() { return m_aFloatSettings[12]; }
+    void SetAvoidanceLength(float f) { m_aFloatSettings[12] = f; }
+    float GetColour4R() { return m_afColourTriple[0]; }
+    void SetColour4R(float f) { m_afColourTriple[0] = f; }
+    float GetColour4G() { return m_afColourTriple[1]; }
+    void SetColour4G(float f) { m_afColourTriple[1] = f; }
+    float GetColour4B() { return m_afColourTriple[2]; }
+    void SetColour4B(float f) { m_afColourTriple[2] = f; }
+    int GetHasHT() { return m_bHasHT; }
+    void SetHasHT(int b) { m_bHasHT = b ? 1 : 0; }
+    // The "Form" property: an index into the form table; setting it takes that form and its
+    // colours.
+    int GetFigureIndexProperty() { return m_nFigureIndex; }
+    void SetFigureIndexProperty(int nIndex);
+    // Element form := the form table's entry at the figure index; the figure's meshes follow.
+    virtual void ApplyForm();
+    void LoadFigureMeshes();
+    // The meshes of the person forms take the worker's colours 1 and 2.
+    void ApplyMeshColours();
+    // The pictures of the textured forms 100-104 (resource bitmaps) with the colour maps of
+    // their palettes; other forms hold none.
+    void LoadFormTextures();
+    const CDib* GetTexture(int i) const { return i == 0 ? m_pTexture1.get() : m_pTexture2.get(); }
+    // Where a load put on the worker goes: the offset from the worker's position in world axes
+    // (x, depth) and its height; fHeight brings the load's present height.
+    void GetCarryPoint(float& fX, float& fHeight, float& fDepth);
+    // The colours of the textured forms 100-104; other forms keep theirs.
+    void SetFormColours();
+    float GetPathLength() { return m_fLength; }
+    void SetPathLength(float f) { m_fLength = f; }
+    std::string GetEmployeeCode() { return m_strEmployeeCode; }
+    void SetEmployeeCode(const std::string& s) { m_strEmployeeCode = s; }
+    std::string GetJobArea() override { return m_strJobArea; }
+    void SetJobArea(const std::string& s) { m_strJobArea = s; }
+    std::string GetJobType() { return m_strJobType; }
+    void SetJobType(const std::string& s) { m_strJobType = s; }
+    std::string GetJobProcess() { return m_strJobProcess; }
+    void SetJobProcess(const std::string& s) { m_strJobProcess = s; }
+    int GetPickingCapacity() { return m_nPickingCapacity; }
+    void SetPickingCapacity(int n) { m_nPickingCapacity = n; }
+    int GetWalkMode() const { return m_nWalkMode; }
+    void SetWalkMode(int n) { m_nWalkMode = n; }
+    int GetPathPlanning() const { return m_nPathPlanning; }
+    void SetPathPlanning(int n) { m_nPathPlanning = n; }
+    int GetDisplayFlags() const { return m_nDisplayFlags; }
+    void SetDisplayFlags(int n) { m_nDisplayFlags = n; }
+    int GetHomeFloor() const { return m_nHomeFloor; }
+    void SetHomeFloor(int n) { m_nHomeFloor = n; }
+    int GetDevicePathSetting() const { return m_nDevicePath; }
+    void SetDevicePathSetting(int n) { m_nDevicePath = n; }
+    int GetLastAppliedForm() const { return m_nLastAppliedForm; }
+    int GetFigureIndex() const { return m_nFigureIndex; }
+    void SetFigureIndex(int n) { m_nFigureIndex = n; }
+    int GetUseModel() const { return m_nUseModel; }
+    void SetUseModel(int n) { m_nUseModel = n; }
+    const std::string& GetModelFileName() const { return m_strModelFile; }
+    const float* GetFigureOffsets() const { return m_afFigureOffset; }
+    void SetFigureOffsets(float a, float b, float c);
+    const float* GetColourTriple() const { return m_afColourTriple; }
+    void SetColourTriple(float r, float g, float b);
+    int GetLegacyForm() const { return m_nLegacyForm; }
+    // Step flags: 1 leave, 2 approach, 4 sideways, 0x40 carrying pose, 0x80 keep hands up.
+    int GetStepFlags() const { return m_nStepFlags; }
+    void SetStepFlags(int n) { m_nStepFlags = n; }
+
+    // The figure table: the forms a worker can take, by index (0 a person, 1 the man, 2 the
+    // woman, ... 12 the first textured form).
+    static int FormFromIndex(int nIndex);
+    static int IndexOfForm(int nForm);
+
+    // ---- Loads ----
+    // A load handed over: into the hands for a LOAD command, else into a held container, else
+    // carried on the stack. The n-th of the expected pieces sends the worker on its way.
+    int AddBox(CGLElement* pLoad) override;
+    bool TakeInHand(CGLElement* pLoad);
+    int GiveLoad(CGLElement* pLoad, int nMode);
+    void RecordCarriedReference(CGLElement* pLoad);
+    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    CGLElement* GetHeldLoad() const { return m_pHeldObject1; }
+    int GetExpectedCount() const { return m_nExpectedCount; }
+    void SetExpectedCount(int n) { m_nExpectedCount = n; }
+    int GetReceivedCount() const { return m_nReceivedCount; }
+    float GetStackHeight() const { return m_fStackHeight; }
+    int GetCarryingMarker() const { return m_nCarryingMarker; }
+    void SetCarryingMarker(int n) { m_nCarryingMarker = n; }
+    int GetPalletEndFlag() const { return m_nPalletEndFlag; }
+    void SetDeviceInWork(CGLElement* pDevice) { m_pDeviceInWork = pDevice; }
+    CGLElement* GetDeviceInWork() const { return m_pDeviceInWork; }
+    void SetInWork(int n) { m_nInWork = n; }
+    // Hand, fork and arm motions over the time left in the sub-step; true once arrived.
+    bool MoveHandHeight(bool bRaise, float& fTime);
+    bool MoveForkTransfer(bool bExtend, float& fTime);
+    bool MoveArms(float fTargetA, float fTargetB, float& fTime);
+    float GetHandHeight() const { return m_fHandHeight; }
+    float GetForkTransfer() const { return m_fForkTransfer; }
+    float GetArmAngleA() const { return m_afArmAngle[0]; }
+    float GetArmAngleB() const { return m_afArmAngle[1]; }
+    void SetArmSpeeds(float a, float b)
+    {
+        m_afArmSpeed[0] = a;
+        m_afArmSpeed[1] = b;
+    }
+    void SetFacePoint(float x, float z, float y)
+    {
+        m_afFacePoint[0] = x;
+        m_afFacePoint[1] = z;
+        m_afFacePoint[2] = y;
+    }
+    // Text up to the third "-" into strHead, the rest without its dashes into strTail.
+    static void SplitAtThirdDash(const std::string& strText, std::string& strHead,
+                                 std::string& strTail);
+
+    // ---- Personal job queue, zone speeds ----
+    void PushJob(CJobInfo* pJob); // the worker keeps it
+    CJobInfo* PeekJob() const { return m_Jobs.empty() ? nullptr : m_Jobs.front(); }
+    CJobInfo* PopJob(); // the caller takes it
+    bool HasJobs() const { return !m_Jobs.empty(); }
+    void RebuildNameIndex();
+    const std::map<std::string, CJobInfo*>& GetNameIndex() const { return m_NameIndex; }
+    void SetBlockProperties(int nMode, const std::vector<CBlockProperty*>& records);
+    void ClearBlockProperties();
+    int GetZoneSpeedMode() const { return m_nZoneSpeedMode; }
+    const std::vector<CBlockProperty*>& GetZoneSpeedList() const { return m_ZoneSpeeds; }
+
+    // ---- Drawing ----
+    // The figure of the form with the loads it carries, the walking footprint and the route
+    // preview; reads the worker only.
+    void Draw(CQoremuView* pView) override;
+    // The meshes of the person forms 20 and 21 (loaded when the form is taken; none for other
+    // forms).
+    const CMeshWorkerParts& GetMeshParts() const { return m_MeshParts; }
+    int CountMeshParts() const;
+    // The load a next line of EDIT_LOCATION lights up for one frame.
+    bool IsEditLocationNext() const;
+
+    // ---- Process areas and collisions ----
+    // Walking speed for this sub-step: "Speed", or the speed the worker's zone record gives the
+    // area it stands in; entering and leaving an area moves it in and out of the area's list.
+    void UpdateCurrentArea(float fTime);
+    bool SetCurrentArea(CGLElement* pArea);
+    bool LeaveCurrentArea();
+    CGLElement* GetCurrentArea() const { return m_pCurrentArea; }
+    bool IsInArea() const { return m_bInArea; }
+    // The zone records by name, the first of a name winning.
+    void RebuildBlockMap();
+    // Whether another detecting worker's range and this worker's overlap; whether the other
+    // moving from one point to another ends inside this worker's range without starting there.
+    bool OverlapsWorker(CGLElement* pOther);
+    bool IsMoveBlockedByWorker(CGLElement* pOther, double x1, double y1, double x2, double y2);
+    void GetWalkTarget(double& x, double& y) const;
+    float GetCollisionRadius() const { return m_aFloatSettings[14]; }
+    // The point moved further from the reference point by the worker's clearance (its scale,
+    // the load it holds, the form); no move at a device that takes no stand-off.
+    void OffsetByClearance(CGLElement* pDevice, double dRefX, double dRefY, double& x, double& y);
+    // The worker stands at home: position 9-11, rotation 28-30, the home floor.
+    void PlaceAtHome();
+    // The limbs at rest and the arm rates from the approach durations.
+    void ResetPose();
+    void ClearVariables() { m_Variables.RemoveAll(); }
+    // The carried loads stacked again from the floor of the work list up.
+    void RestackWorkList();
+    int GetWorkCount() override;
+
+    // The document's worker client
+    unsigned int& WorkerStateWord() override { return m_nStateMarks; }
+    int GetConflictMode() override { return (m_nDisplayFlags >> 3) & 3; }
+    int GetActionState() override { return m_nWorkState; }
+    bool IsBusy() override { return false; }
+    unsigned int GetWorkerFlagWord() override { return m_nWorkFlags; }
+    void GetPlanPosition(double& x, double& y) override { GetWalkTarget(x, y); }
+    bool BlocksLeg(CGLElement* pWorker, double x1, double y1, double x2, double y2) override;
+    bool StandsInWayOf(CGLElement* pWorker) override;
+    void OnElementRemoved(CGLElement* pElement) override;
+    void OnLeftRectifyDevice(CGLElement* pDevice) override;
+    // Leaving the model: the device whose access the worker holds is freed, the area left and
+    // a climb in progress ended.
+    void OnRemovedFromDocument() override;
+    // The access the worker holds at its device in work, given back under text slot 48.
+    void ReleaseDeviceAccess();
+
+    CWorkerResearchParam& GetResearchParam() { return *m_pResearch; }
+    CGotoAction& GetGotoAction() { return *m_pGoto; }
+    CPointListClimbAction& GetClimbAction() { return *m_pClimb; }
+    CLocationRouteMaker& GetRouteMaker() { return *m_pRouteMaker; }
+    std::deque<std::string>& GetAnswerNames() { return m_AnswerNames; }
+    CGLElement* GetChosenElement() const { return m_pChosen; }
+    void SetChosenElement(CGLElement* p) { m_pChosen = p; }
+    void SetTargetDevice(CGLElement* p) { m_pTargetDevice = p; }
+    void SetWorkState(int n) { m_nWorkState = n; }
 
     // Ends the worker's current activity and makes it idle; 1.
     virtual int ReturnToIdle();
@@ -57,6 +407,11 @@ public:
     enum : int
     {
         STATUS_TEXT_COUNT = 70,
+        TEXT_KEYWORD = 47,
+        TEXT_ACCESS_NAME = 48,
+        TEXT_LOAD_STYLE = 60,
+        TEXT_STYLE = 62,
+        TEXT_MANAGER = 63,
         TEXT_WORK_COUNTS = 17,
         TEXT_WORK_VALUES = 18,
         TEXT_PREPICK_BARCODE = 21,
@@ -218,6 +573,13 @@ private:
         CONDITION_NOT = 2,
     };
 
+    void SerializeLegacyTexts(CArchive& ar, int v, std::initializer_list<int> slots);
+    void AfterRead(CArchive& ar, int v);
+    void SerializeMemoryQueues(CArchive& ar);
+    void SerializeNameArrays(CArchive& ar, int v);
+    void ReleaseHeldLoad();
+    void TurnCarriedLoad(CGLElement* pLoad);
+
     bool AcceptsAnswerFrom(CGLElement* pFrom);
     bool TakeAnswerName(std::string& strName);
     void AnswerText(const std::string& strText);
@@ -248,4 +610,117 @@ private:
     bool m_bNoErrorStatus = false;
     const CMessage* m_pPostponedLine = nullptr;
     std::string m_strPassageText; // the last passage call
+
+    // Settings (defaults in InitializeElement)
+    int m_nRecordVersion = RECORD_VERSION;
+    int m_nLegacyForm = 0;
+    int m_nLastAppliedForm = -1;
+    int m_nFigureIndex = 0;
+    float m_afFacePoint[3] = {};
+    float m_fStackHeight = 0.0f;
+    float m_fPickTime = 1.0f, m_fDeliverTime = 1.0f;
+    float m_afArmRates[4] = {};
+    float m_afArmPose[6] = {150.0f, -70.0f, 180.0f, -20.0f, 140.0f, -20.0f};
+    float m_afArmAngle[2] = {150.0f, -70.0f};
+    float m_afArmTarget[2] = {};
+    float m_afArmSpeed[2] = {};
+    int m_nExpectedCount = 0;
+    int m_nReceivedCount = 0;
+    float m_fWaitLength = 0.0f, m_fWaitElapsed = 0.0f;
+    float m_fForkHeight = 2.0f, m_fForkSpeed = 1.3f, m_fHandHeight = 0.0f;
+    float m_fForkPalletTransferSpeed = 1.1f, m_fForkTransfer = 0.0f;
+    std::string m_strViaPoint;
+    std::string m_strEmployeeCode, m_strJobArea, m_strJobType, m_strJobProcess;
+    int m_nPickingCapacity = 1;
+    std::string m_strHomeManager;
+    int m_nStepFlags = 3;
+    int m_nDeliveredCount = 0;
+    int m_nPassageStage = 0, m_nPassageCount = 0;
+    std::string m_strPassageNumber, m_strPassageElement;
+    float m_afStoredFork[2] = {};
+    float m_afForkLateral[2] = {};
+    float m_fForkTurnAngle = 0.0f;
+    int m_nCarryPose = 0;
+    int m_nChildLevel = 0, m_nOuterCount = 0;
+    int m_nClimbTargetFloor = 0;
+    int m_nWalkMode = 0, m_nPathPlanning = 1;
+    float m_fTurnTime = 1.0f;
+    float m_afColourTriple[3] = {0.9f, 0.2f, 0.2f};
+    int m_nStyleDrawing = 0, m_nFigureDrawing = 0, m_nStoredInt = 0;
+    int m_nBaraCounter2 = 0, m_nToChildLevel = 0, m_nBaraCounter1 = 0;
+    std::int32_t m_nTurnStep = 0;
+    float m_afFigureOffset[3] = {};
+    std::string m_strIntervalText;
+    float m_fIntervalCountdown = 0.0f;
+    int m_nIntervalInt = 0;
+    std::string m_strModelFile = "man.3ds";
+    CGL3DSGraphic* m_pModel = nullptr; // owned
+    float m_afModelRotation[3] = {}, m_afModelOffset[3] = {};
+    int m_nUseModel = 0;
+    int m_nLocationCommandInt = 0;
+    CPickingPatternInfo* m_pPickingPattern = nullptr; // owned
+    int m_nStyleInt = 0;
+    int m_nDevicePath = 1;
+    int m_nHomeFloor = 0;
+    std::vector<float> m_aFloatSettings;
+    std::unique_ptr<CLocalMatrixCalculator> m_pDrawingMatrix;
+    int m_nDisplayFlags = 0;
+    float m_afRouteColour[3] = {0.8f, 0.8f, 0.4f};
+    std::unique_ptr<CLocationRouteMaker> m_pRouteMaker;
+    double m_adWalk[3] = {};
+    int m_nWalkInt = 1;
+    int m_nForkSide = 0;
+    int m_anCellInWork[3] = {}, m_anLastCell[3] = {};
+    int m_nInWork = 0;
+    int m_nLocationPickInt = 0;
+    CGLElement* m_pChosen = nullptr;
+    CGLElement* m_pDeviceInWork = nullptr;
+    CGLElement* m_pPathElement = nullptr;
+    CGLElement* m_pMovableStock = nullptr;
+    std::unique_ptr<CWorkerResearchParam> m_pResearch;
+    CObject* m_pXmlRecord = nullptr; // owned when the record read it
+    int m_nAreaTracking = 0;
+    std::vector<CGLElement*> m_Areas;
+    std::vector<std::string> m_aNames1, m_aNames2; // 21 each
+    int m_nLoadSettings = 0, m_nLoadMask = 0, m_nTimerKind = 0, m_nStairwayInserted = 0;
+    std::vector<std::int32_t> m_aIndexTable;
+    float m_fLineTimeLeft = 0.0f, m_fSubStepTime = 0.0f;
+    double m_dInsertDistance = 0.0;
+    std::vector<std::string> m_aNameList;
+    float m_fForkSideShift = 0.0f;
+    int m_nResumed = 0;
+    float m_fResumeDelay = 0.0f;
+    CMessage* m_pCurrentLine = nullptr; // owned
+    CTextMap m_KeptNames;
+    int m_nArrivalInt = 0;
+    float m_fItemStep2Time = 0.0f, m_fItemStep1Time = 0.0f;
+    double m_dItemFactor = 1.0;
+    int m_nItemInt1 = 0;
+    double m_dItemDouble = 0.0;
+    int m_anItemInts[3] = {};
+    int m_anItemCounters[4] = {};
+    int m_nStockPickCount = 0;
+    std::string m_strWalkStartKeyword;
+    double m_adStandOff[2] = {};
+    std::vector<CJobInfo*> m_Jobs; // owned
+    std::map<std::string, CJobInfo*> m_NameIndex;
+    int m_nCarryingMarker = 0;
+    int m_nPalletEndFlag = 0;
+    int m_bHasHT = 0;
+    unsigned int m_nStateMarks = 0; // bit 28: blocked by the document's passage check
+    CGLElement* m_pCurrentArea = nullptr;
+    bool m_bInArea = false;
+    std::map<std::string, const CBlockProperty*> m_BlockMap;
+    // The area last looked up and its zone record: a name is looked up only when it changes.
+    CGLElement* m_pLookedUpArea = nullptr;
+    const CBlockProperty* m_pAreaRecord = nullptr;
+    int m_nZoneSpeedMode = 0;
+    std::vector<CBlockProperty*> m_ZoneSpeeds; // owned
+    CMeshWorkerParts m_MeshParts;
+    std::unique_ptr<CDib> m_pTexture1, m_pTexture2;
+    std::array<float, 256> m_afMap1[3] = {}, m_afMap2[3] = {}; // red, green, blue
+    float m_fHandDepth = 0.0f;
+    int m_nMeshForm = -1; // the form the meshes were loaded for
+    std::unique_ptr<CGotoAction> m_pGoto;
+    std::unique_ptr<CPointListClimbAction> m_pClimb;
 };

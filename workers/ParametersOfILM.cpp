@@ -6,6 +6,7 @@
 #include "platform/ObList.h"
 #include "platform/Text.h"
 #include "workers/GLInstructionListMan.h"
+#include "workers/LocationRouteMaker.h"
 #include "workers/walking/ClimbAction.h"
 #include "workers/walking/GLAreaDevice.h"
 #include "workers/walking/GLStraightStairway.h"
@@ -55,6 +56,11 @@ void RegisterWorkerClasses(CRuntimeRegistry& reg)
     reg.Add<CManFloorMoveManagerData>();
     reg.Add<CManDeviceEntry>();
     reg.Add<CGLWorkerSetupManager>();
+    // The worker
+    reg.Add<CGLInstructionListMan>();
+    reg.Add<CWorkerResearchParam>();
+    reg.Add<CLocationRoutePoint>();
+    reg.Add<CLocationRouteMaker>();
     CGLInstructionListMan::RegisterCommands();
 }
 

@@ -2367,3 +2367,31 @@ void BuildTransferCarSectionLineModel(CQoremuDoc& doc)
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }
+
+// ---- Workers ----
+
+void BuildWorkersModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    CGLInstructionListMan* pCarrier = nullptr;
+    float x = 0.0f;
+    for (const int nForm : {0, 1, 7, 20, 100})
+    {
+        auto* pWorker = dynamic_cast<CGLInstructionListMan*>(
+            b.Create("CGLInstructionListMan", "INSTRUCTION_LIST_MAN_", x, 0.0f));
+        if (pWorker == nullptr)
+            throw CModelBuildError("no worker could be made");
+        pWorker->SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(nForm));
+        pWorker->SetHomePosition(x, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0);
+        pWorker->ApplySettings();
+        if (nForm == 7)
+            pCarrier = pWorker;
+        x += 2.0f;
+    }
+    // The forklift holds a pallet, as a job manager hands one over.
+    CGLElement* pPallet = b.Create("CGLPallet", "PALLET_", 4.0f, 0.0f);
+    pCarrier->GiveLoad(pPallet, 1);
+    pPallet->SetPlacedDevice(0);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}

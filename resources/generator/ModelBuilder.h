@@ -257,6 +257,10 @@ void BuildReplayLineModel(CQoremuDoc& doc);
 // translater holding a drawing of a 300 x 200 x 100 outline and the part sizes 0.3 x 0.2 x 0.25
 // -> a conveyor of 3 m -> a sink. Every box leaves the translater in the drawing's shape.
 void BuildDXFTranslaterLineModel(CQoremuDoc& doc);
+// Workers of the forms 0 (simple figure), 1 (forklift), 7 (three-way forklift), 20 (the man) and
+// 100 (the first textured forklift) side by side, 2 m apart, each at home where it stands; the
+// three-way forklift holds a pallet.
+void BuildWorkersModel(CQoremuDoc& doc);
 
 // Sources filled from outside, each line -> a straight conveyor of 4 m -> a sink: a special
 // part source with a receiving truck it shows while cartons wait; a communicating special part

@@ -203,6 +203,8 @@ int main(int argc, char** argv)
                               doc.GetRecord().m_TranslationSources.push_back(new CDXFFileEntry);
                               doc.GetRecord().m_TranslationTargets.push_back(new CDXFDataEntry);
                           });
+    // Workers of five forms, one holding a pallet.
+    nWritten += WriteSeed(folder, "Workers.emu", BuildWorkersModel);
     // A stock holding a carrousel, with its stratum records and arrows.
     nWritten += WriteSeed(folder, "CarrouselLine.emu", BuildCarrouselLineModel);
     // A movable stock with its unlisted racks and queued aisle requests.

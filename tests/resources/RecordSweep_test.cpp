@@ -184,6 +184,9 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CGLNykaTrack", 3},
         {"CGLNizumiDevice", 9},
         {"CGLStockProductSource", 1},
+        // the worker and its zone speeds
+        {"CGLInstructionListMan", 65},
+        {"CBlockProperty", 1},
     };
     for (const auto& c : aCases)
     {

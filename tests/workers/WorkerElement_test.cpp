@@ -1,0 +1,682 @@
+#include "data/JobRecords.h"
+#include "devices/loads/Box.h"
+#include "devices/loads/Pallet.h"
+#include "document/QoremuDoc.h"
+#include "elements/BlockProperty.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
+#include "geometry/FigureGeometry.h"
+#include "kernel/Message.h"
+#include "kernel/MessageParam.h"
+#include "platform/Archive.h"
+#include "tests/support/TestDocServices.h"
+#include "workers/GLInstructionListMan.h"
+#include "workers/walking/ClimbAction.h"
+#include "workers/walking/GLAreaDevice.h"
+#include "workers/walking/GLStraightStairway.h"
+#include "workers/walking/GotoAction.h"
+#include "workers/walking/ManFloorMoveManager.h"
+
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <limits>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+constexpr float FLOAT_MAX = std::numeric_limits<float>::max();
+
+std::vector<std::string> Names(const CPropertyList& list)
+{
+    std::vector<std::string> names;
+    for (const CGLElementParamProperty* p : list)
+        names.push_back(p->GetName());
+    return names;
+}
+
+std::vector<std::uint8_t> Store(CGLInstructionListMan& worker, int nVersion)
+{
+    worker.SetRecordVersion(nVersion);
+    CArchive out;
+    worker.Serialize(out);
+    worker.SetRecordVersion(CGLInstructionListMan::RECORD_VERSION);
+    return out.GetBuffer();
+}
+
+void SetStepFlagsForTest(CGLInstructionListMan& w, int nFlags)
+{
+    w.SetStepFlags(nFlags);
+}
+
+std::size_t VersionOffset(CGLInstructionListMan& worker)
+{
+    CArchive base;
+    worker.CGLElement::Serialize(base);
+    return base.GetBuffer().size();
+}
+} // namespace
+
+TEST(WorkerElement, ANewWorkerHasItsDefaults)
+{
+    CGLInstructionListMan w(1.0f, 0.0f, 2.0f, "INSTRUCTION_LIST_MAN_1", 5, nullptr);
+    EXPECT_EQ(w.GetName(), "INSTRUCTION_LIST_MAN_1");
+    EXPECT_EQ(w.GetId(), 5);
+    for (int i = 0; i < CGLInstructionListMan::STATUS_TEXT_COUNT; ++i)
+        if (i != 60)
+        {
+            EXPECT_EQ(w.GetStatusText(i), "") << i;
+        }
+    EXPECT_EQ(w.GetStatusText(60), "PALLET");
+    ASSERT_EQ(w.GetFloatSettings().size(), 32u);
+    for (int i = 0; i < 32; ++i)
+    {
+        const float fExpected = i == 12 || i == 14 ? 0.64f
+                                : i == 13          ? 1.2f
+                                : i >= 6 && i <= 8 ? 0.2f
+                                                   : 0.0f;
+        EXPECT_FLOAT_EQ(w.GetFloatSetting(i), fExpected) << i;
+    }
+    EXPECT_FLOAT_EQ(w.GetSpeed(), 1.1f);
+    EXPECT_FLOAT_EQ(w.GetLength(), 1.3f);
+    EXPECT_FLOAT_EQ(w.GetWidth(), 1.2f);
+    EXPECT_FLOAT_EQ(w.GetHeight(), 0.3f);
+    EXPECT_FLOAT_EQ(w.GetForkHeight(), 2.0f);
+    EXPECT_EQ(w.GetWorkState(), CGLInstructionListMan::ILM_STATE_IDLE);
+    EXPECT_EQ(w.HasProfileDefaults(), 0);
+
+    // The home manager's name is the manager's name until a job says otherwise.
+    w.SetWorkerLinkName("JOB_MANAGER_1");
+    w.InitializeElement();
+    EXPECT_EQ(w.GetManagerName(), "JOB_MANAGER_1");
+    EXPECT_EQ(w.GetWorkerLinkName(), "JOB_MANAGER_1");
+
+    // Zero durations: instant turns and arms, not a division by zero.
+    w.SetTurnTime(0.0f);
+    EXPECT_EQ(w.GetTurnSpeed(), FLOAT_MAX);
+    w.SetPickTime(0.0f);
+    EXPECT_EQ(w.GetArmRates()[0], FLOAT_MAX);
+    EXPECT_EQ(w.GetArmRates()[1], FLOAT_MAX);
+    EXPECT_FLOAT_EQ(w.GetArmRates()[2], 2.0f * (140.0f - 150.0f)); // input side: 1 s
+    EXPECT_EQ(w.ApplySettings(), 1);
+    EXPECT_EQ(w.GetGotoAction().GetTurn().GetSpeed(), FLOAT_MAX);
+
+    // The home pose.
+    w.SetHomePosition(3.0f, 0.5f, 4.0f, 0.0f, 90.0f, 0.0f, 2);
+    EXPECT_FLOAT_EQ(w.GetFloatSetting(9), 3.0f);
+    EXPECT_FLOAT_EQ(w.GetFloatSetting(11), 4.0f);
+    EXPECT_FLOAT_EQ(w.GetFloatSetting(29), 90.0f);
+    EXPECT_EQ(w.GetHomeFloor(), 2);
+}
+
+TEST(WorkerElement, PropertiesValuesAndForms)
+{
+    CGLInstructionListMan w;
+    CPropertyList& cls = GetClassProperties(&w);
+    const std::vector<std::string> names = Names(cls);
+    const std::vector<std::string> own = {
+        "Speed",        "ScaleZ",   "ScaleX",      "ScaleY",     "PathLength",
+        "ForkHeight",   "PickTime", "DeliverTime", "ForkSpeed",  "ForkPalletTransferSpeed",
+        "EmployeeCode", "JobArea",  "JobType",     "JobProcess", "PickingCapacity"};
+    ASSERT_GE(names.size(), own.size());
+    EXPECT_EQ(std::vector<std::string>(names.end() - static_cast<std::ptrdiff_t>(own.size()),
+                                       names.end()),
+              own);
+    for (const char* psz : {"Length", "Width", "Height"})
+        EXPECT_EQ(cls.Find(psz), -1) << psz;
+    CMessageParam param;
+    ASSERT_EQ(w.GetValue("ForkHeight", param), 1);
+    EXPECT_FLOAT_EQ(std::stof(param.GetString()), 2.0f);
+    EXPECT_EQ(w.GetValue("NoSuchValue", param), 0);
+    std::vector<std::string> settable;
+    w.GetSetValueList(settable);
+    std::string strJoined;
+    for (const std::string& s : settable)
+        strJoined += (strJoined.empty() ? "" : ",") + s;
+    EXPECT_EQ(strJoined, "Speed,FLOAT,Power,BOOL,PickTime,FLOAT,DeliverTime,FLOAT,ForkSpeed,FLOAT,"
+                         "ForkPalletTransferSpeed,FLOAT");
+
+    CPropertyList shown;
+    w.GetStandardProperties(shown);
+    EXPECT_EQ(shown.Find("BarCode"), -1);
+    const int nVisible = shown.Find("Visible");
+    ASSERT_GE(nVisible, 0);
+    EXPECT_EQ(shown.Find("Form"), nVisible + 1);
+    EXPECT_GT(shown.Find("Color4"), shown.Find("Color3"));
+    for (const char* psz : {"RotationTime", "EmployeeCode", "Dimention", "Scale", "BoxPosition",
+                            "AvoidanceLength", "HasHT"})
+        EXPECT_GE(shown.Find(psz), 0) << psz;
+
+    // A quarter turn takes the rotation time.
+    w.SetTurnTime(0.5f);
+    EXPECT_FLOAT_EQ(w.GetGotoAction().GetTurn().GetSpeed(), 2.0f);
+
+    struct SCase
+    {
+        int nIndex;
+        int nForm;
+    } cases[] = {{0, 0}, {1, 20}, {2, 21}, {3, 1}, {11, 9}, {12, 100}, {16, 104}, {17, 0}};
+    for (const SCase& c : cases)
+    {
+        w.SetFigureIndexProperty(c.nIndex);
+        EXPECT_EQ(w.GetForm(), c.nForm) << c.nIndex;
+    }
+    w.SetFigureIndexProperty(12);
+    EXPECT_FLOAT_EQ(w.GetColor1R(), 217.0f / 255.0f);
+    EXPECT_FLOAT_EQ(w.GetColor2G(), 7.0f / 255.0f);
+    EXPECT_FLOAT_EQ(w.GetColor3B(), 80.0f / 255.0f);
+    EXPECT_EQ(CGLInstructionListMan::IndexOfForm(104), 16);
+    EXPECT_EQ(CGLInstructionListMan::IndexOfForm(55), 0);
+}
+
+TEST(WorkerElement, RecordRoundTripKeepsTheWorker)
+{
+    CGLInstructionListMan target(5.0f, 0.0f, 0.0f, "CONVEYER_1", 2, nullptr);
+    CGLInstructionListMan w(1.0f, 0.0f, 2.0f, "INSTRUCTION_LIST_MAN_1", 3, nullptr);
+    w.SetWorkState(CGLInstructionListMan::ILM_STATE_WALK);
+    for (int i = 0; i < CGLInstructionListMan::STATUS_TEXT_COUNT; ++i)
+        w.SetStatusText(i, "slot" + std::to_string(i));
+    for (const char* psz : {"PICKUP", "DELIVER"})
+    {
+        auto pLine = std::make_unique<CMessage>();
+        pLine->SetCommand(psz);
+        pLine->SetStringParam("Device", "CONVEYER_1");
+        w.GetPendingLines().push_back(std::move(pLine));
+    }
+    w.QueueAnswerNames("STOCK_1", {"@Device", "@Location"});
+    auto* pMoveLine = new CMessage;
+    pMoveLine->SetCommand("GOTO");
+    w.GetResearchParam().Reset(pMoveLine);
+    w.GetResearchParam().m_nBay = 4;
+    w.GetResearchParam().m_strSide = "OUTPUT";
+    w.GetResearchParam().m_pDevice = &target;
+    w.SetTargetDevice(&target);
+    w.SetChosenElement(&target);
+    w.GetMemoryQueue("K").assign({"a", "b"});
+    w.GetVariables().SetString("@Count", "3");
+    auto* pJob = new CJobInfo;
+    pJob->m_strTag = "JOB_7";
+    w.PushJob(pJob);
+    w.SetHomePosition(3.0f, 0.0f, 4.0f, 0.0f, 90.0f, 0.0f, 1);
+
+    CArchive out;
+    out.WriteObject(&target);
+    w.Serialize(out);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pTarget(in.ReadObject(nullptr));
+    CGLInstructionListMan copy;
+    copy.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(copy.GetWorkState(), CGLInstructionListMan::ILM_STATE_WALK);
+    for (int i = 0; i < CGLInstructionListMan::STATUS_TEXT_COUNT; ++i)
+        EXPECT_EQ(copy.GetStatusText(i), "slot" + std::to_string(i));
+    ASSERT_EQ(copy.GetPendingLines().size(), 2u);
+    EXPECT_EQ(copy.GetPendingLines().back()->GetCommand(), "DELIVER");
+    EXPECT_EQ(copy.GetAnswerNames(), std::deque<std::string>({"@Device", "@Location"}));
+    ASSERT_NE(copy.GetResearchParam().m_pLine, nullptr);
+    EXPECT_EQ(copy.GetResearchParam().m_pLine->GetCommand(), "GOTO");
+    EXPECT_EQ(copy.GetResearchParam().m_nBay, 4);
+    EXPECT_EQ(copy.GetResearchParam().m_strSide, "OUTPUT");
+    EXPECT_EQ(copy.GetResearchParam().m_pDevice, pTarget.get());
+    EXPECT_EQ(copy.GetTargetDevice(), pTarget.get());
+    EXPECT_EQ(copy.GetChosenElement(), pTarget.get());
+    ASSERT_NE(copy.FindMemoryQueue("K"), nullptr);
+    EXPECT_EQ(copy.FindMemoryQueue("K")->size(), 2u);
+    EXPECT_EQ(copy.GetVariables().GetString("@Count"), "3");
+    ASSERT_TRUE(copy.HasJobs());
+    EXPECT_EQ(copy.GetNameIndex().count("JOB_7"), 1u);
+    EXPECT_FLOAT_EQ(copy.GetFloatSetting(29), 90.0f);
+
+    // Written again, the same bytes.
+    CArchive again;
+    again.WriteObject(pTarget.get());
+    copy.Serialize(again);
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+
+    // A deleted element leaves every reference.
+    copy.OnElementDeleted(static_cast<CGLElement*>(pTarget.get()));
+    EXPECT_EQ(copy.GetTargetDevice(), nullptr);
+    EXPECT_EQ(copy.GetChosenElement(), nullptr);
+    EXPECT_EQ(copy.GetResearchParam().m_pDevice, nullptr);
+}
+
+TEST(WorkerElement, OlderRecordsMoveTheirTextsIntoTheSlots)
+{
+    // Slots that each form carries: loose before 62, in the slot record from 60.
+    struct SCase
+    {
+        int nVersion;
+        std::vector<int> kept;
+    } cases[] = {
+        {1, {47, 43, 44, 45}},
+        {8, {47, 46}},
+        {30, {50, 51, 49, 60, 56, 6, 11, 57, 58, 59, 63, 12, 16}},
+        {40, {54, 55, 63, 12}},
+        {58, {62, 18, 52, 53, 48, 38, 61, 17, 34, 42, 21, 19, 20, 64, 40, 39}},
+        {60, {0, 1, 5, 65, 69, 47}},
+        {64, {0, 69}},
+    };
+    for (const SCase& c : cases)
+    {
+        CGLInstructionListMan w;
+        w.SetWorkerLinkName("JOB_MANAGER_1");
+        for (int i = 0; i < CGLInstructionListMan::STATUS_TEXT_COUNT; ++i)
+            w.SetStatusText(i, "slot" + std::to_string(i));
+        const std::vector<std::uint8_t> bytes = Store(w, c.nVersion);
+        CArchive in(bytes);
+        CGLInstructionListMan copy;
+        copy.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u) << c.nVersion;
+        for (int i : c.kept)
+            EXPECT_EQ(copy.GetStatusText(i), "slot" + std::to_string(i)) << c.nVersion << " " << i;
+        if (c.nVersion < 60)
+        {
+            EXPECT_EQ(copy.GetStatusText(0), "") << c.nVersion;
+        }
+        // Before the manager's own slot was stored, it was the home manager.
+        EXPECT_EQ(copy.GetManagerName(), c.nVersion < 8    ? ""
+                                         : c.nVersion < 24 ? "JOB_MANAGER_1"
+                                                           : "slot63")
+            << c.nVersion;
+        EXPECT_EQ(copy.GetWorkerLinkName(), c.nVersion < 8 ? "" : "JOB_MANAGER_1");
+        EXPECT_EQ(copy.GetFloatSettings().size(), 32u);
+    }
+
+    // Version 40 has no model fields; version 8 takes the form from the legacy number.
+    CGLInstructionListMan modelled;
+    modelled.SetUseModel(1);
+    {
+        CArchive in(Store(modelled, 40));
+        CGLInstructionListMan copy;
+        copy.Serialize(in);
+        EXPECT_EQ(copy.GetUseModel(), 0);
+        CArchive in41(Store(modelled, 41));
+        CGLInstructionListMan copy41;
+        copy41.Serialize(in41);
+        EXPECT_EQ(copy41.GetUseModel(), 1);
+    }
+    {
+        std::vector<std::uint8_t> bytes = Store(modelled, 8);
+        const std::int32_t nLegacyForm = 3;
+        std::memcpy(bytes.data() + VersionOffset(modelled) + 4, &nLegacyForm, 4);
+        CArchive in(bytes);
+        CGLInstructionListMan copy;
+        copy.Serialize(in);
+        EXPECT_EQ(copy.GetForm(), 3);
+    }
+
+    // The textured forms of version 64 and older were drawn smaller.
+    CGLInstructionListMan textured;
+    textured.SetFigureIndexProperty(13);
+    ASSERT_EQ(textured.GetForm(), 101);
+    for (const auto& [nVersion, fScale] : {std::pair{64, 1.25f}, std::pair{65, 1.0f}})
+    {
+        CArchive in(Store(textured, nVersion));
+        CGLInstructionListMan copy;
+        copy.Serialize(in);
+        EXPECT_FLOAT_EQ(copy.GetScaleX(), fScale) << nVersion;
+        EXPECT_FLOAT_EQ(copy.GetScaleY(), fScale) << nVersion;
+        EXPECT_EQ(copy.GetForm(), 101);
+        EXPECT_EQ(copy.GetFigureIndex(), 13);
+    }
+
+    // A newer record, or one below 1, is an archive error.
+    for (const std::int32_t nVersion : {66, 0})
+    {
+        std::vector<std::uint8_t> bytes = Store(textured, 65);
+        std::memcpy(bytes.data() + VersionOffset(textured), &nVersion, 4);
+        CArchive in(bytes);
+        CGLInstructionListMan copy;
+        EXPECT_THROW(copy.Serialize(in), CArchiveException) << nVersion;
+    }
+}
+
+TEST(WorkerElement, LoadsHandedToTheWorker)
+{
+    CGLInstructionListMan w;
+    w.SetExpectedCount(3);
+    CGLBox boxes[3];
+    for (CGLBox& box : boxes)
+        box.SetHeight(0.25f);
+    EXPECT_EQ(w.AddBox(&boxes[0]), 1);
+    EXPECT_EQ(w.AddBox(&boxes[1]), 1);
+    EXPECT_EQ(w.GetWorkState(), CGLInstructionListMan::ILM_STATE_IDLE);
+    // The second carton stands on the first.
+    EXPECT_FLOAT_EQ(boxes[1].GetPositionZ(), 0.25f);
+    EXPECT_EQ(w.AddBox(&boxes[2]), 1);
+    EXPECT_EQ(w.GetWorkState(), CGLInstructionListMan::ILM_STATE_LEAVE);
+    EXPECT_FLOAT_EQ(w.GetStackHeight(), 0.75f);
+    for (CGLBox& box : boxes)
+        w.OnElementDeleted(&box);
+
+    // A pallet taken in hand keeps its heading: turned twice by 180 degrees.
+    CGLInstructionListMan l;
+    l.SetStatusText(CGLInstructionListMan::TEXT_KEYWORD, "LOAD");
+    CGLPallet pallet;
+    pallet.SetLocalRotationZ(30.0f);
+    EXPECT_EQ(l.AddBox(&pallet), 1);
+    EXPECT_EQ(l.GetHeldLoad(), &pallet);
+    EXPECT_FLOAT_EQ(std::fmod(pallet.GetLocalRotationZ(), 360.0f), 30.0f);
+    CGLBox second;
+    EXPECT_EQ(l.AddBox(&second), 0); // the hands are full and the pallet is no container here
+    l.OnElementDeleted(&pallet);
+    EXPECT_EQ(l.GetHeldLoad(), nullptr);
+
+    // Room during PICKUP only once arrived; none with the power off.
+    CGLInstructionListMan p;
+    CGLBox source;
+    p.SetStatusText(CGLInstructionListMan::TEXT_KEYWORD, "PICKUP");
+    EXPECT_FLOAT_EQ(p.GetFreeRoom(&source, &second), 0.0f);
+    p.SetWorkState(CGLInstructionListMan::ILM_STATE_ARRIVED);
+    EXPECT_FLOAT_EQ(p.GetFreeRoom(&source, &second), 10.0f);
+    EXPECT_FLOAT_EQ(p.GetFreeRoom(nullptr, &second), 0.0f);
+    p.SetPower(0);
+    EXPECT_FLOAT_EQ(p.GetFreeRoom(&source, &second), 0.0f);
+    EXPECT_EQ(p.AddBox(&second), 0);
+
+    struct SCase
+    {
+        const char* pszText;
+        const char* pszHead;
+        const char* pszTail;
+    } cases[] = {{"01-02-03-04", "01-02-03", "04"},
+                 {"01-02-03-04-05", "01-02-03", "0405"},
+                 {"", "", ""},
+                 {"A-B", "A-B", ""}};
+    for (const SCase& c : cases)
+    {
+        std::string strHead, strTail;
+        CGLInstructionListMan::SplitAtThirdDash(c.pszText, strHead, strTail);
+        EXPECT_EQ(strHead, c.pszHead) << c.pszText;
+        EXPECT_EQ(strTail, c.pszTail) << c.pszText;
+    }
+}
+
+TEST(BlockProperty, RecordCopyAndDefaults)
+{
+    CBlockProperty fresh;
+    EXPECT_EQ(fresh.m_strZoneId, "");
+    EXPECT_EQ(fresh.m_nKind, 0);
+    EXPECT_EQ(fresh.m_fValue, 0.0f);
+
+    CBlockProperty zone;
+    zone.m_strZoneId = "AREA_1";
+    zone.m_nKind = CBlockProperty::KIND_PERCENT;
+    zone.m_fValue = 50.0f;
+    const CBlockProperty copy(zone);
+    EXPECT_EQ(copy.m_strZoneId, "AREA_1");
+    EXPECT_EQ(copy.m_nKind, 1);
+    EXPECT_EQ(copy.m_fValue, 50.0f);
+
+    CArchive out;
+    zone.Serialize(out);
+    CArchive in(out.GetBuffer());
+    CBlockProperty read;
+    read.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(read.m_strZoneId, "AREA_1");
+    EXPECT_EQ(read.m_nKind, 1);
+    EXPECT_EQ(read.m_fValue, 50.0f);
+
+    std::vector<std::uint8_t> bytes = out.GetBuffer();
+    bytes[0] = 2;
+    CArchive newer(bytes);
+    CBlockProperty refused;
+    EXPECT_THROW(refused.Serialize(newer), CArchiveException);
+
+    // The worker keeps copies of the records it is given.
+    CGLInstructionListMan w;
+    w.SetBlockProperties(1, {&zone});
+    ASSERT_EQ(w.GetZoneSpeedList().size(), 1u);
+    EXPECT_NE(w.GetZoneSpeedList()[0], &zone);
+    EXPECT_EQ(w.GetZoneSpeedList()[0]->m_fValue, 50.0f);
+    EXPECT_EQ(w.GetZoneSpeedMode(), 1);
+}
+
+TEST(WorkerServices, AreasSetTheWalkingSpeedOfTheirZoneRecord)
+{
+    CQoremuDoc doc;
+    auto* pArea = new CGLAreaDevice;
+    pArea->SetProcessName("PICK");
+    pArea->SetPosition(0.0f, 0.0f, 0.0f);
+    doc.AddNewElement(pArea);
+    auto* pFirst = new CGLInstructionListMan(0.0f, 0.0f, 0.0f, "W1", 1, &doc);
+    auto* pSecond = new CGLInstructionListMan(10.0f, 0.0f, 0.0f, "W2", 2, &doc);
+    doc.AddNewElement(pFirst);
+    doc.AddNewElement(pSecond);
+    CBlockProperty half;
+    half.m_strZoneId = "PICK";
+    half.m_nKind = CBlockProperty::KIND_PERCENT;
+    half.m_fValue = 50.0f;
+    CBlockProperty fixed = half; // a later record of the same name does not count
+    fixed.m_nKind = CBlockProperty::KIND_ABSOLUTE;
+    fixed.m_fValue = 3.0f;
+    for (CGLInstructionListMan* p : {pFirst, pSecond})
+        p->SetBlockProperties(0, {&half, &fixed});
+
+    pFirst->UpdateCurrentArea(0.1f);
+    EXPECT_FLOAT_EQ(pFirst->GetGotoAction().GetSpeed(), 0.55f);
+    EXPECT_EQ(pFirst->GetCurrentArea(), pArea);
+    EXPECT_TRUE(pFirst->IsInArea());
+    ASSERT_EQ(pArea->GetWorkList().size(), 1u);
+
+    // Out of every area: "Speed" again, and out of the area's list.
+    pFirst->SetPosition(10.0f, 0.0f, 10.0f);
+    pFirst->UpdateCurrentArea(0.1f);
+    EXPECT_FLOAT_EQ(pFirst->GetGotoAction().GetSpeed(), 1.1f);
+    EXPECT_EQ(pFirst->GetCurrentArea(), nullptr);
+    EXPECT_TRUE(pArea->GetWorkList().empty());
+
+    // The first admitted worker keeps "Speed"; the next one gets the area's.
+    pArea->SetAdmissionCount(1);
+    pFirst->SetPosition(0.0f, 0.0f, 0.0f);
+    pSecond->SetPosition(0.5f, 0.0f, 0.0f);
+    pFirst->UpdateCurrentArea(0.1f);
+    pSecond->UpdateCurrentArea(0.1f);
+    EXPECT_FLOAT_EQ(pFirst->GetGotoAction().GetSpeed(), 1.1f);
+    EXPECT_FALSE(pFirst->IsInArea());
+    EXPECT_FLOAT_EQ(pSecond->GetGotoAction().GetSpeed(), 0.55f);
+
+    // The area leaves the model: no worker keeps it.
+    doc.RemoveElement(pArea, 1);
+    EXPECT_EQ(pFirst->GetCurrentArea(), nullptr);
+    EXPECT_EQ(pSecond->GetCurrentArea(), nullptr);
+}
+
+TEST(WorkerServices, CollisionRangesAndBlockedMoves)
+{
+    CGLInstructionListMan a(0.0f, 0.0f, 0.0f, "A", 1, nullptr);
+    CGLInstructionListMan b(1.27f, 0.0f, 0.0f, "B", 2, nullptr);
+    a.SetDisplayFlags(1);
+    b.SetDisplayFlags(1);
+    // Circles of 0.64 touch up to sqrt(2 (0.64^2 + 0.64^2)) = 1.28 m.
+    EXPECT_TRUE(a.OverlapsWorker(&b));
+    b.SetPosition(1.29f, 0.0f, 0.0f);
+    EXPECT_FALSE(a.OverlapsWorker(&b));
+    EXPECT_FALSE(a.OverlapsWorker(&a));
+    b.SetDisplayFlags(0); // not detecting
+    b.SetPosition(0.5f, 0.0f, 0.0f);
+    EXPECT_FALSE(a.OverlapsWorker(&b));
+    b.SetDisplayFlags(1);
+
+    struct SCase
+    {
+        double x1, y1, x2, y2;
+        bool bBlocked;
+    } cases[] = {
+        {5.0, 0.0, 1.0, 0.0, true},  // ends inside
+        {1.0, 0.0, 0.5, 0.0, false}, // starts inside
+        {5.0, 0.0, 3.0, 0.0, false}, // stays outside
+        {0.0, 5.0, 0.0, -1.2, true},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(a.IsMoveBlockedByWorker(&b, c.x1, c.y1, c.x2, c.y2), c.bBlocked)
+            << c.x1 << "," << c.y1 << " -> " << c.x2 << "," << c.y2;
+
+    // A rectangle of half sizes 0.64 and 0.2 along the heading.
+    a.SetDisplayFlags(0x21);
+    a.SetFloatSetting(31, 0.2f);
+    b.SetFloatSetting(31, 0.2f);
+    b.SetPosition(0.0f, 0.0f, 0.9f);
+    EXPECT_FALSE(a.OverlapsWorker(&b));
+    b.SetPosition(1.0f, 0.0f, 0.0f);
+    EXPECT_TRUE(a.OverlapsWorker(&b));
+}
+
+TEST(WorkerServices, RemovedElementsLeaveTheWorker)
+{
+    CGLInstructionListMan w;
+    CGLStraightStairway stairway;
+    CGLBox device;
+    w.GetClimbAction().SetStairway(&stairway);
+    w.GetFloorMoveManager().AddWay(&stairway, 0, 1);
+    w.SetTargetDevice(&device);
+    w.OnElementRemoved(&device);
+    EXPECT_EQ(w.GetTargetDevice(), nullptr);
+    EXPECT_EQ(w.GetClimbAction().GetStairway(), &stairway);
+    w.OnElementRemoved(&stairway);
+    EXPECT_EQ(w.GetClimbAction().GetStairway(), nullptr);
+    EXPECT_TRUE(w.GetFloorMoveManager().GetWays().empty());
+}
+
+namespace
+{
+class CClosingDoc : public CTestDocServices
+{
+public:
+    bool IsClosing() const override { return m_bClosing; }
+    bool m_bClosing = false;
+};
+
+// A device that notes the access names given back to it.
+class CAccessDevice : public CGLElement
+{
+public:
+    void ReleaseAccess(CGLElement* /*pRequester*/, const std::string& strKey, int* /*pFull*/,
+                       int* /*pBusy*/) override
+    {
+        m_Released.push_back(strKey);
+    }
+    std::vector<std::string> m_Released;
+};
+} // namespace
+
+TEST(WorkerServices, DeletingAWorkerGivesBackTheAccessItHolds)
+{
+    for (const bool bClosing : {false, true})
+    {
+        CClosingDoc doc;
+        doc.m_bClosing = bClosing;
+        CAccessDevice device;
+        auto pWorker = std::make_unique<CGLInstructionListMan>(0.0f, 0.0f, 0.0f, "W", 1, &doc);
+        pWorker->SetStatusText(CGLInstructionListMan::TEXT_ACCESS_NAME, "OUTPUT|1");
+        pWorker->SetDeviceInWork(&device);
+        pWorker->SetInWork(1);
+        pWorker.reset();
+        EXPECT_EQ(device.m_Released,
+                  bClosing ? std::vector<std::string>{} : std::vector<std::string>{"OUTPUT|1"});
+    }
+}
+
+TEST(WorkerElement, CarryPointsByForm)
+{
+    // A person holding nothing carries at the hand of the resting arm, in the carrying pose at
+    // the raised one; the load's given height is taken off.
+    for (const auto& [nStepFlags, fShoulder, fElbow] :
+         {std::tuple{3, 150.0f, -70.0f}, std::tuple{0x43, 130.0f, -50.0f}})
+    {
+        CGLInstructionListMan w;
+        SetStepFlagsForTest(w, nStepFlags);
+        double x = 0.0, h = 0.0, z = 0.0;
+        GetWorkerHandPosition(&x, &h, &z, fShoulder, fElbow);
+        float fX = 0.0f, fHeight = 0.25f, fDepth = 0.0f;
+        w.GetCarryPoint(fX, fHeight, fDepth);
+        EXPECT_NEAR(fHeight, h - 0.25, 1e-5) << nStepFlags;
+        EXPECT_NEAR(fDepth, z, 1e-5) << nStepFlags;
+    }
+    // A forklift of form 1 lifts by 0.05 times its height scale, keeping the given height.
+    CGLInstructionListMan truck;
+    truck.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(1));
+    truck.SetScaleY(2.0f); // the height factor
+    float fX = 0.0f, fHeight = 0.3f, fDepth = 0.0f;
+    truck.GetCarryPoint(fX, fHeight, fDepth);
+    EXPECT_FLOAT_EQ(fHeight, 0.1f);
+    EXPECT_NEAR(fDepth, 0.9f, 1e-5);
+
+    // Half the load's length ahead of the carry point, except on the wagon of form 9.
+    CGLBox box;
+    box.SetLength(0.8f);
+    for (const auto& [nForm, fAhead] : {std::pair{1, 0.4f}, std::pair{9, 0.0f}})
+    {
+        CGLInstructionListMan w;
+        w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(nForm));
+        float a = 0.0f, h = 0.0f, d0 = 0.0f, d1 = 0.0f;
+        w.GetCarryPoint(a, h, d0);
+        w.GiveLoad(&box, 2);
+        w.GetCarryPoint(a, h, d1);
+        EXPECT_NEAR(d1 - d0, fAhead, 1e-5) << nForm;
+        w.OnElementDeleted(&box);
+    }
+}
+
+namespace
+{
+class CNoStandOff : public CGLElement
+{
+public:
+    bool UsesStandOff() override { return false; }
+};
+} // namespace
+
+TEST(WorkerServices, ClearanceOfTheInsertionWalk)
+{
+    CGLBox device;
+    CNoStandOff plain;
+    CGLBox box;
+    box.SetLength(0.8f);
+    box.SetWidth(0.6f);
+    struct SCase
+    {
+        int nForm;
+        bool bHolding;
+        CGLElement* pDevice;
+        double x, y; // the point moved from (1, 0) away from (0, 0)
+    } cases[] = {
+        {0, false, &device, 1.2, 0.0}, // 0.2 x the X scale
+        {0, true, &device, 2.0, 0.0},  // + the longer side of the held load
+        {1, false, &device, 2.9, 0.0}, // + 1.7 x the Y scale
+        {1, false, &plain, 1.0, 0.0},  // a device without stand-off
+    };
+    for (const SCase& c : cases)
+    {
+        CGLInstructionListMan w;
+        w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(c.nForm));
+        if (c.bHolding)
+            w.GiveLoad(&box, 2);
+        double x = 1.0, y = 0.0;
+        w.OffsetByClearance(c.pDevice, 0.0, 0.0, x, y);
+        EXPECT_NEAR(x, c.x, 1e-5) << c.nForm << c.bHolding;
+        EXPECT_NEAR(y, c.y, 1e-5);
+        w.OnElementDeleted(&box);
+    }
+    CGLInstructionListMan w;
+    double x = 3.0, y = 4.0;
+    w.OffsetByClearance(&device, 3.0, 4.0, x, y); // on the reference point: stays there
+    EXPECT_EQ(x, 3.0);
+    EXPECT_EQ(y, 4.0);
+}
+
+// The worker's popup: menu 458 popup 0, ending with its variables window.
+TEST(WorkerElement, ContextMenuOffersTheVariablesWindow)
+{
+    CGLInstructionListMan w;
+    CScopedMenuRecorder menus;
+    w.ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    const CPopupMenu& shown = *menus.GetTracked()[0].m_pMenu;
+    ASSERT_GT(shown.GetItemCount(), 0);
+    EXPECT_EQ(shown.GetItemId(shown.GetItemCount() - 1), 33943u);
+}

@@ -1,0 +1,214 @@
+// The worker's drawing: the figure its form names, the loads in its hands or on its stack, the
+// walking footprint and the route preview. Drawing reads the worker and never changes it.
+#include "elements/ElementDrawFrame.h"
+#include "elements/GL3DSGraphic.h"
+#include "elements/HandTruckModels.h"
+#include "elements/TexturedVehicleModels.h"
+#include "elements/TruckModels.h"
+#include "elements/WorkerFigure.h"
+#include "geometry/Dib.h"
+#include "geometry/VehiclePanels.h"
+#include "kernel/Message.h"
+#include "workers/GLInstructionListMan.h"
+#include "workers/LocationRouteMaker.h"
+#include "workers/walking/GotoAction.h"
+
+#include <GL/gl.h>
+#include <cmath>
+#include <numbers>
+
+#include "platform/Safeguards.h"
+
+bool CGLInstructionListMan::IsEditLocationNext() const
+{
+    return !m_PendingLines.empty() && m_PendingLines.front() != nullptr &&
+           m_PendingLines.front()->GetCommand() == "EDIT_LOCATION";
+}
+
+void CGLInstructionListMan::Draw(CQoremuView* pView)
+{
+    // A next line that edits a location lights the worker up for this frame only.
+    const int nHighlight = GetHighlight();
+    const bool bEditLocation = IsEditLocationNext();
+    if (bEditLocation)
+        CGLElement::SetHighlight(4);
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bLoads = 1, bBody = 1;
+    DrawElementCommon(this, pView, 0, 1, &bLoads, &bBody);
+    if (bLoads || bBody)
+    {
+        // The walking footprint, while the walk tests for collisions.
+        if (m_pGoto->GetCollisionCheck() != 0 && (m_nDisplayFlags & 0x2) != 0)
+        {
+            const float r = m_aFloatSettings[14], h = m_aFloatSettings[31];
+            glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_CURRENT_BIT);
+            glDisable(GL_LIGHTING);
+            glColor3f(0.8f, 0.0f, 0.0f);
+            if ((m_nDisplayFlags & 0x20) != 0)
+            {
+                glLineWidth(1.0f);
+                glBegin(GL_LINE_LOOP);
+                glVertex3f(-h, 0.0f, -r);
+                glVertex3f(h, 0.0f, -r);
+                glVertex3f(h, 0.0f, r);
+                glVertex3f(-h, 0.0f, r);
+                glEnd();
+            }
+            else
+            {
+                glLineWidth(3.0f);
+                glBegin(GL_LINE_LOOP);
+                for (int i = 0; i < 32; ++i)
+                {
+                    const double a = 2.0 * std::numbers::pi * i / 32.0;
+                    glVertex3d(r * std::cos(a), 0.0, r * std::sin(a));
+                }
+                glEnd();
+            }
+            glPopAttrib();
+        }
+        const bool bModel = m_nUseModel != 0 && m_pModel != nullptr;
+        if (!bModel)
+            glScalef(m_fXScale, m_fZScale, m_fYScale);
+        glLoadName(static_cast<GLuint>(m_nId));
+        const bool bTurned = (m_nStepFlags & 0x4) != 0;
+        const unsigned char bMoving =
+            !bTurned && (m_nWorkState == ILM_STATE_APPROACH || m_nWorkState == ILM_STATE_ARRIVED ||
+                         m_nWorkState == ILM_STATE_LEAVE)
+                ? 1
+                : 0;
+        // The turret forks show their turn only while the worker turns them.
+        const float fTurn = bTurned ? m_fForkTurnAngle : 0.0f;
+        const float fShift = m_afForkLateral[1];
+        const SPanelPicture first{m_pTexture1.get(), m_afMap1[0].data(), m_afMap1[1].data(),
+                                  m_afMap1[2].data()};
+        const SPanelPicture second{m_pTexture2.get(), m_afMap2[0].data(), m_afMap2[1].data(),
+                                   m_afMap2[2].data()};
+        if (bModel)
+        {
+            if (bBody)
+                m_pModel->Draw(pView);
+            if (bLoads && m_nCarryingMarker == 0)
+                DrawCarriedLoads(this, pView, 0, 1);
+        }
+        else
+            switch (m_nForm)
+            {
+            case 0:
+            case 20:
+            case 21:
+            {
+                glTranslatef(0.0f, 0.0f, m_fForkTransfer);
+                const float fA = m_afArmAngle[0], fB = m_afArmAngle[1];
+                const unsigned char bPose = (m_nStepFlags & 0x40) != 0 ? 0x30 : 0;
+                if (bBody)
+                {
+                    if (m_nForm == 0)
+                        DrawWorkerFigure(this, pView, 0, 1, fA, fB, nullptr, bPose);
+                    else if (m_nForm == 20)
+                        DrawMeshWorkerFigureA(this, m_MeshParts, pView, 0, 1, fA, fB, nullptr,
+                                              bPose);
+                    else
+                        DrawMeshWorkerFigureB(this, m_MeshParts, pView, 0, 1, fA, fB, nullptr,
+                                              bPose);
+                }
+                // Loads put back at their reference point are drawn as elements of their own.
+                if (!bLoads || m_nCarryingMarker != 0)
+                    break;
+                if (m_pHeldObject1 != nullptr)
+                {
+                    glTranslatef(0.0f, 0.0f, m_nForm == 0 ? 0.57f : 0.5f);
+                    DrawCarriedLoads(this, pView, 0, 1);
+                    break;
+                }
+                if (GetWorkList().empty())
+                    break;
+                const float a = bPose != 0 ? 130.0f : fA, b = bPose != 0 ? -50.0f : fB;
+                glTranslatef(0.28f, 1.5f, 0.0f);
+                glRotatef(a, 1.0f, 0.0f, 0.0f);
+                glTranslatef(0.0f, 0.28f, 0.0f);
+                glRotatef(b, 1.0f, 0.0f, 0.0f);
+                glTranslatef(0.0f, 0.27f, -0.05f);
+                glRotatef(-(a + b), 1.0f, 0.0f, 0.0f);
+                glTranslatef(-0.3f, 0.0f, 0.0f);
+                glTranslatef(0.02f, 0.0f, 0.06f);
+                DrawCarriedLoads(this, pView, 0, 1);
+                break;
+            }
+            case 1:
+                DrawForm1Truck(this, pView, 0, 1, bLoads, bBody, m_fForkTransfer, m_fHandHeight,
+                               m_fForkHeight, static_cast<float>(m_nFigureDrawing), m_nForm);
+                break;
+            case 2:
+                DrawForm2Truck(this, pView, 0, 1, bLoads, bBody, m_fForkTransfer, m_fHandHeight,
+                               m_fForkHeight);
+                break;
+            case 3:
+                DrawForm3Truck(this, pView, 0, 1, bLoads, bBody, m_fForkTransfer, m_fHandHeight,
+                               m_fForkHeight, fTurn, fShift, bMoving);
+                break;
+            case 4:
+                DrawForm4Truck(this, pView, 0, 1, bLoads, bBody, m_fForkTransfer, m_fHandHeight,
+                               m_fForkHeight, 0.0f);
+                break;
+            case 5:
+                DrawForm5HandTruck(this, pView, 0, 1, bLoads, bBody, 1.2f, 0.7f, 0.6f);
+                break;
+            case 6:
+                DrawForm6HandTruck(this, pView, 0, 1, bLoads, bBody, 1.2f, 0.5f, 0.6f);
+                break;
+            case 7:
+                DrawForm7Truck(this, pView, 0, 1, bLoads, bBody, m_fForkTransfer, m_fHandHeight,
+                               m_fForkHeight, m_fForkTurnAngle, fShift, bMoving);
+                break;
+            case 8:
+                DrawForm8Truck(this, pView, 0, 1, bLoads, bBody, m_fForkTransfer, m_fHandHeight,
+                               m_fForkHeight, static_cast<float>(m_nFigureDrawing));
+                break;
+            case 9:
+                DrawForm9Wagon(this, pView, 0, 1, bLoads, bBody, m_fLength, m_fHeight, m_fWidth);
+                break;
+            // The textured forms show their pictures through the colour maps of the palettes.
+            case 100:
+                DrawForm100Vehicle(this, pView, 0, 1, bLoads, bBody, m_fForkTransfer, m_fHandHeight,
+                                   m_fForkHeight, first);
+                break;
+            case 101:
+                DrawForm101Vehicle(this, pView, 0, 1, bLoads, bBody, m_fForkTransfer, m_fHandHeight,
+                                   m_fForkHeight, fTurn, fShift, bMoving, first, second);
+                break;
+            case 102:
+                DrawForm102Vehicle(this, pView, 0, 1, bLoads, bBody, m_fForkTransfer, m_fHandHeight,
+                                   m_fForkHeight, first, second);
+                break;
+            case 103:
+                DrawForm103Vehicle(this, pView, 0, 1, bLoads, bBody, m_fForkTransfer, m_fHandHeight,
+                                   m_fForkHeight, first, second);
+                break;
+            case 104:
+                DrawForm104Vehicle(this, pView, 0, 1, bLoads, bBody, m_fForkTransfer, m_fHandHeight,
+                                   m_fForkHeight, first, second);
+                break;
+            default:
+                break;
+            }
+        // The colour mapping of the pictures would map every later pixel transfer.
+        if (m_nForm >= 100 && m_nForm <= 104)
+            glPixelTransferi(GL_MAP_COLOR, 0);
+    }
+    glPopMatrix();
+    // The route preview, in world coordinates half a metre above the floor.
+    if (bBody && !m_pRouteMaker->GetRoutes().empty())
+    {
+        glPushMatrix();
+        glPushAttrib(GL_CURRENT_BIT);
+        glTranslatef(0.0f, 0.5f, 0.0f);
+        glColor3fv(m_afRouteColour);
+        m_pRouteMaker->DrawRoutes();
+        glPopAttrib();
+        glPopMatrix();
+    }
+    if (bEditLocation)
+        CGLElement::SetHighlight(nHighlight);
+}

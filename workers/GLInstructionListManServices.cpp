@@ -1,0 +1,291 @@
+// The worker's services to the document and its neighbours: process areas and their speeds,
+// the collision tests of the passage check, elements leaving the model, the home pose.
+#include "document/QoremuDoc.h"
+#include "elements/BlockProperty.h"
+#include "elements/ElementUnits.h"
+#include "geometry/Segment2D.h"
+#include "workers/GLInstructionListMan.h"
+#include "workers/walking/ClimbAction.h"
+#include "workers/walking/GLAreaDevice.h"
+#include "workers/walking/GotoAction.h"
+#include "workers/walking/ManFloorMoveManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+// A detecting worker: an instruction-list worker with bit 0x1 of its collision word.
+CGLInstructionListMan* DetectingWorker(CGLElement* p)
+{
+    auto* pWorker = dynamic_cast<CGLInstructionListMan*>(p);
+    return pWorker != nullptr && (pWorker->GetDisplayFlags() & 0x1) != 0 ? pWorker : nullptr;
+}
+} // namespace
+
+// ---- Process areas ----
+
+void CGLInstructionListMan::RebuildBlockMap()
+{
+    m_BlockMap.clear();
+    for (const CBlockProperty* p : m_ZoneSpeeds)
+        m_BlockMap.emplace(p->m_strZoneId, p); // the first of a name stays
+    m_pLookedUpArea = nullptr;
+    m_pAreaRecord = nullptr;
+}
+
+bool CGLInstructionListMan::SetCurrentArea(CGLElement* pArea)
+{
+    m_pCurrentArea = pArea;
+    if (dynamic_cast<CGLAreaDevice*>(pArea) == nullptr)
+        return false;
+    CElementList& workers = pArea->GetWorkList();
+    if (std::find(workers.begin(), workers.end(), this) != workers.end())
+        return false;
+    workers.push_back(this);
+    return true;
+}
+
+bool CGLInstructionListMan::LeaveCurrentArea()
+{
+    if (m_pCurrentArea == nullptr)
+        return false;
+    bool bWasIn = false;
+    if (dynamic_cast<CGLAreaDevice*>(m_pCurrentArea) != nullptr)
+    {
+        CElementList& workers = m_pCurrentArea->GetWorkList();
+        const auto it = std::find(workers.begin(), workers.end(), this);
+        if (it != workers.end())
+        {
+            workers.erase(it);
+            bWasIn = true;
+        }
+    }
+    m_pCurrentArea = nullptr;
+    return bWasIn;
+}
+
+void CGLInstructionListMan::UpdateCurrentArea(float /*fTime*/)
+{
+    m_pGoto->SetSpeed(m_fSpeed);
+    auto* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+    CGLElement* pArea = nullptr;
+    if (pDoc != nullptr)
+    {
+        double x = m_fPositionX, z = m_fPositionZ, y = m_fPositionY;
+        if (m_pParentDevice != nullptr)
+            GetPositionAsDouble(nullptr, &x, &z, &y);
+        pArea = pDoc->FindProcessAreaAt(this, static_cast<float>(x), static_cast<float>(y),
+                                        GetFloorField());
+    }
+    // The zone record of an area is looked up by its name only when the area changes.
+    if (pArea != m_pLookedUpArea)
+    {
+        m_pLookedUpArea = pArea;
+        m_pAreaRecord = nullptr;
+        if (pArea != nullptr)
+        {
+            const auto it = m_BlockMap.find(pArea->GetAreaName());
+            if (it != m_BlockMap.end())
+                m_pAreaRecord = it->second;
+        }
+    }
+    if (pArea == nullptr || m_pAreaRecord == nullptr)
+    {
+        if (LeaveCurrentArea() && m_bInArea)
+            m_bInArea = false;
+        return;
+    }
+    if (m_pCurrentArea == nullptr)
+        SetCurrentArea(pArea);
+    else if (m_pCurrentArea != pArea)
+    {
+        if (LeaveCurrentArea() && m_bInArea)
+            m_bInArea = false;
+        SetCurrentArea(pArea);
+    }
+    auto* pAreaDevice = dynamic_cast<CGLAreaDevice*>(pArea);
+    if (pAreaDevice == nullptr)
+        return;
+    if (pAreaDevice->IsOutsideAdmission(this))
+    {
+        m_bInArea = true;
+        const CBlockProperty& r = *m_pAreaRecord;
+        m_pGoto->SetSpeed(r.m_nKind == CBlockProperty::KIND_PERCENT ? r.m_fValue * m_fSpeed * 0.01f
+                                                                    : r.m_fValue);
+    }
+    else
+        m_bInArea = false;
+}
+
+// ---- Collisions ----
+
+namespace
+{
+// The range of a worker at a point: a circle of its collision radius, or with bit 0x20 a
+// rectangle of half sizes radius and "RangeY" turned by its heading.
+bool RangesOverlap(CGLInstructionListMan& a, double ax, double ay, CGLInstructionListMan& b,
+                   double bx, double by)
+{
+    const double r = a.GetCollisionRadius();
+    if ((a.GetDisplayFlags() & 0x20) == 0)
+    {
+        if (!(r > 0.0))
+            return false;
+        const double rO = b.GetCollisionRadius();
+        const double dx = ax - bx, dy = ay - by;
+        return dx * dx + dy * dy - 2.0 * (rO * rO + r * r) <= 0.0;
+    }
+    return RectanglesOverlap(ax, ay, r, a.GetFloatSetting(31), a.GetRotationZ(), bx, by,
+                             b.GetCollisionRadius(), b.GetFloatSetting(31), b.GetRotationZ());
+}
+} // namespace
+
+bool CGLInstructionListMan::OverlapsWorker(CGLElement* pOther)
+{
+    CGLInstructionListMan* pO = pOther != this ? DetectingWorker(pOther) : nullptr;
+    if (pO == nullptr || pO->GetFloorField() != GetFloorField())
+        return false;
+    return RangesOverlap(*this, m_fPositionX, m_fPositionY, *pO, pO->GetPositionX(),
+                         pO->GetPositionY());
+}
+
+bool CGLInstructionListMan::IsMoveBlockedByWorker(CGLElement* pOther, double x1, double y1,
+                                                  double x2, double y2)
+{
+    CGLInstructionListMan* pO = pOther != this ? DetectingWorker(pOther) : nullptr;
+    if (pO == nullptr || pO->GetFloorField() != GetFloorField())
+        return false;
+    // A move that starts inside the range can always go on, or two workers that met would
+    // stand still for ever.
+    if (RangesOverlap(*this, m_fPositionX, m_fPositionY, *pO, x1, y1))
+        return false;
+    return RangesOverlap(*this, m_fPositionX, m_fPositionY, *pO, x2, y2);
+}
+
+void CGLInstructionListMan::GetWalkTarget(double& x, double& y) const
+{
+    m_pGoto->GetFinalTarget(x, y);
+}
+
+bool CGLInstructionListMan::BlocksLeg(CGLElement* pWorker, double x1, double y1, double x2,
+                                      double y2)
+{
+    return IsMoveBlockedByWorker(pWorker, x1, y1, x2, y2);
+}
+
+bool CGLInstructionListMan::StandsInWayOf(CGLElement* pWorker)
+{
+    auto* pOther = dynamic_cast<CGLInstructionListMan*>(pWorker);
+    if (pOther == nullptr)
+        return false;
+    double tx = 0.0, ty = 0.0;
+    pOther->GetWalkTarget(tx, ty);
+    return IsMoveBlockedByWorker(pWorker, pOther->GetPositionX(), pOther->GetPositionY(), tx, ty);
+}
+
+void CGLInstructionListMan::OnElementRemoved(CGLElement* pElement)
+{
+    if (pElement == nullptr || pElement == this)
+        return;
+    OnElementDeleted(pElement);
+    if (m_pCurrentArea == pElement)
+    {
+        m_pCurrentArea = nullptr;
+        m_bInArea = false;
+    }
+    if (m_pLookedUpArea == pElement)
+    {
+        m_pLookedUpArea = nullptr;
+        m_pAreaRecord = nullptr;
+    }
+    // Only the stairway being climbed concerns the climb (any other element would be taken
+    // for the climber leaving).
+    if (pElement == m_pClimb->GetStairway())
+        m_pClimb->OnElementRemoved(pElement);
+}
+
+// Leaving a rectify device restarts the stored move in the engine that runs the lines; until a
+// line runs there is no move to restart, and the worker keeps the walk it has.
+void CGLInstructionListMan::OnLeftRectifyDevice(CGLElement* /*pDevice*/)
+{
+}
+
+void CGLInstructionListMan::ReleaseDeviceAccess()
+{
+    if (m_nInWork != 0 && m_pDeviceInWork != nullptr)
+    {
+        int nFull = 0, nBusy = 0;
+        m_pDeviceInWork->ReleaseAccess(this, m_aStatusTexts[TEXT_ACCESS_NAME], &nFull, &nBusy);
+    }
+    m_nInWork = 0;
+    m_pDeviceInWork = nullptr;
+}
+
+void CGLInstructionListMan::OnRemovedFromDocument()
+{
+    ReleaseDeviceAccess();
+    LeaveCurrentArea();
+    m_bInArea = false;
+    m_pClimb->OnElementRemoved(this);
+}
+
+// ---- The sideways-insertion walk ----
+
+void CGLInstructionListMan::OffsetByClearance(CGLElement* pDevice, double dRefX, double dRefY,
+                                              double& x, double& y)
+{
+    double r = 0.2 * m_fXScale;
+    if (m_nForm == 0 || m_nForm == 20 || m_nForm == 21)
+    {
+        if (m_pHeldObject1 != nullptr)
+            r += std::max(std::fabs(m_pHeldObject1->GetLength()),
+                          std::fabs(m_pHeldObject1->GetWidth()));
+        else if (m_aStatusTexts[TEXT_KEYWORD] == "LOAD")
+            r += m_fZScale;
+    }
+    else
+        r += 1.7 * m_fYScale;
+    if (pDevice != nullptr && !pDevice->UsesStandOff())
+        r = 0.0;
+    OffsetPointAlongLineD(r, dRefX, dRefY, x, y, x, y);
+}
+
+// ---- Home, pose, work list ----
+
+void CGLInstructionListMan::PlaceAtHome()
+{
+    m_fPositionX = m_aFloatSettings[9];
+    m_fPositionZ = m_aFloatSettings[10];
+    m_fPositionY = m_aFloatSettings[11];
+    m_fRotationX = m_aFloatSettings[28];
+    m_fRotationZ = m_aFloatSettings[29];
+    m_fRotationY = m_aFloatSettings[30];
+    m_nFloor = m_nHomeFloor;
+}
+
+void CGLInstructionListMan::ResetPose()
+{
+    const float aPose[6] = {150.0f, -70.0f, 180.0f, -20.0f, 140.0f, -20.0f};
+    std::copy(std::begin(aPose), std::end(aPose), m_afArmPose);
+    m_afArmAngle[0] = 150.0f;
+    m_afArmAngle[1] = -70.0f;
+    ComputeArmRates();
+}
+
+void CGLInstructionListMan::RestackWorkList()
+{
+    m_fStackHeight = 0.0f;
+    for (CGLElement* pLoad : GetWorkList())
+    {
+        pLoad->SetLocalPosition(0.0f, m_fStackHeight, 0.0f);
+        m_fStackHeight += pLoad->GetHeight();
+    }
+}
+
+int CGLInstructionListMan::GetWorkCount()
+{
+    return (m_pHeldObject1 != nullptr ? 1 : 0) + static_cast<int>(GetWorkList().size());
+}
