@@ -296,6 +296,8 @@ int main(int argc, char** argv)
                                       pSource->ParseTruckLine(
                                           "truck", "K,AB-1-2-3,P1,2,3,P2,4,5,300,200,100,2,100,"
                                                    "80,40,6,30,3,X,1,7,BC9");
+                              doc.SetModifiedFlag(false);
+                          });
     // The crane line through its own in/out sections, also caught mid-run with a box on the
     // input section and one in the rack.
     nWritten += WriteSeed(folder, "IOSectionCraneLine.emu", BuildIOSectionCraneLineModel);
