@@ -16,6 +16,7 @@
 #include "devices/loads/RegisterLoadClasses.h"
 #include "devices/storage/GLRack.h"
 #include "devices/vehicles/GLCarTrack.h"
+#include "devices/vehicles/GLLinearTrack.h"
 #include "devices/vehicles/GLRobot.h"
 #include "document/QoremuDoc.h"
 #include "dxf/DXFDataEntry.h"
@@ -58,6 +59,8 @@ void RegisterAllClasses()
     RegisterPlonClasses(reg);
     // The two-carriage crane.
     RegisterMultiCraneClasses(reg);
+    // The shuttles of the linear track system.
+    RegisterLinearTrackClasses(reg);
     // Command scripts read by elements bind their arguments through the instruction language's
     // declarations.
     InstallCommandSignatures();
