@@ -17,6 +17,7 @@
 #include "devices/storage/GLRack.h"
 #include "devices/vehicles/GLCarTrack.h"
 #include "devices/vehicles/GLLinearTrack.h"
+#include "devices/vehicles/GLLinearTrackSystem.h"
 #include "devices/vehicles/GLRobot.h"
 #include "document/QoremuDoc.h"
 #include "dxf/DXFDataEntry.h"
@@ -61,6 +62,7 @@ void RegisterAllClasses()
     RegisterMultiCraneClasses(reg);
     // The shuttles of the linear track system.
     RegisterLinearTrackClasses(reg);
+    RegisterLinearTrackSystemClasses(reg);
     // Command scripts read by elements bind their arguments through the instruction language's
     // declarations.
     InstallCommandSignatures();
