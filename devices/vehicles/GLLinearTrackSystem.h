@@ -65,6 +65,15 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     bool TakesSteps() override { return true; }
 
+    // Text commands
+    void ExecuteCommand(CMessage* pMessage) override; // takes it over
+    void AnswerGetValue(CMessage* pMessage);          // takes it over
+    void AnswerSetValue(CMessage* pMessage);          // takes it over
+    // Sends a report to every subscriber of the event; 1 when any matched.
+    int ReportEvent(const std::string& strEvent, CGLElement* pLoad);
+    int GetReportCount() const { return static_cast<int>(m_Reports.size()); }
+    int GetUpdateCount() const { return static_cast<int>(m_Updates.size()); }
+
     // ---- Layout ----
     SPoint& Point(int i) { return m_Points[i]; }
     const SPoint& Point(int i) const { return m_Points[i]; }
@@ -215,6 +224,8 @@ public:
     float GetShippingTimer() const { return m_fShippingTimer; }
 
 private:
+    void ExecuteCommandAt(CMessage* pMessage, int nDepth);
+    void SendReport(const CMessage& subscription, CGLElement* pLoad);
     void AutoShip(float fDt);
     CGLElement* TakeShippablePallet(CElementList& list, CGLElement** ppSection);
     CMessage* MakeShippingInstruction(CGLElement* pPallet, CGLLinearTrack* pTrack,
