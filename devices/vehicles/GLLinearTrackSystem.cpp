@@ -251,6 +251,23 @@ void CGLLinearTrackSystem::AttachTrack(CGLLinearTrack* pTrack, int nLevel)
     pTrack->SetParentLink(this);
     pTrack->m_nLevel = nLevel;
     pTrack->SetCellCount(m_nBayCount);
+    // The shuttle takes the system's dory and rail settings, placed on its level.
+    pTrack->SetDoryLength(m_fDoryLength);
+    pTrack->SetDoryHeight(m_fDoryHeight);
+    pTrack->SetDoryWidth(m_fDoryWidth);
+    pTrack->SetPlatformLength(m_fDoryPlatformLength);
+    pTrack->SetRailLength(m_fRailLength);
+    pTrack->SetRailWidth(m_fRailWidth);
+    pTrack->SetRailHeight(m_fRailBarHeight);
+    pTrack->SetBarDiameter(m_fRailBarWidth);
+    pTrack->SetRailPosition(m_fRailPosition);
+    pTrack->SetRailLevelPosition(m_fRailLevelPosition);
+    pTrack->SetCellHeight(m_fCellHeight);
+    pTrack->SetTakeTime(m_fDoryTakeTime);
+    pTrack->SetPutTime(m_fDoryPutTime);
+    pTrack->SetLinearTrackSpeed(m_fTrackSpeed);
+    pTrack->SetPosition(0.0f, m_fFirstLevelHeight + static_cast<float>(nLevel - 1) * m_fCellHeight,
+                        0.0f);
     m_Placed[nLevel - 1] = pTrack;
     UpdateServingTracks();
 }
