@@ -351,19 +351,42 @@ void CGLLinearTrackSystem::AutoShip(float fDt)
 
 CGLElement* CGLLinearTrackSystem::TakeShippablePallet(CElementList& list, CGLElement** ppSection)
 {
+    // The levels that could ship now (a shuttle, no shipment under way, a shipping section with
+    // room that the shuttle is not already serving) are found first, so that a sub-step in
+    // which no level can ship walks no list.
+    bool bOpen[MAX_LEVELS] = {};
+    bool bAny = false;
+    for (int i = 0; i < std::min(m_nLevelCount, MAX_LEVELS); ++i)
+    {
+        if (m_Serving[i] == nullptr)
+            continue;
+        for (int k = 0; k < POINTS && !bOpen[i]; ++k)
+            bOpen[i] = m_Points[k].nMode == POINT_SHIPPING &&
+                       HasRoomFor(m_Sections[k][i], nullptr) &&
+                       !m_Serving[i]->HasJobForSection(i + 1, m_Sections[k][i]->m_strName);
+        bAny = bAny || bOpen[i];
+    }
+    if (!bAny)
+        return nullptr;
+    for (const CElementList& shipping : m_Shipping)
+        for (const CGLElement* p : shipping)
+            if (p->m_nLevel >= 1 && p->m_nLevel <= MAX_LEVELS)
+                bOpen[p->m_nLevel - 1] = false;
     for (auto it = list.begin(); it != list.end(); ++it)
     {
         CGLElement* p = *it;
         const int nLevel = p->GetLevel();
+        if (nLevel < 1 || nLevel > MAX_LEVELS || !bOpen[nLevel - 1])
+            continue;
         CGLLinearTrack* pTrack = GetServingTrack(nLevel);
-        if (pTrack == nullptr || m_pRack->GetLoadAt(p->GetBank(), p->GetBay(), nLevel) == nullptr)
+        if (m_pRack->GetLoadAt(p->GetBank(), p->GetBay(), nLevel) == nullptr)
             continue;
         const float fPos = -m_pRack->GetCellPosition(p->GetBank(), p->GetBay(), nLevel);
         int nPoint = 0;
         CGLElement* pSection = FindShippingSection(nLevel, fPos, {}, &nPoint);
         if (pSection == nullptr)
             pSection = FindOutputSection(nLevel, fPos, &nPoint);
-        if (pSection == nullptr || !HasRoomFor(pSection, p) || IsLevelShipping(nLevel) ||
+        if (pSection == nullptr || !HasRoomFor(pSection, p) ||
             pTrack->HasJobForSection(nLevel, pSection->m_strName))
             continue;
         list.erase(it);
