@@ -2,7 +2,9 @@
 #include "devices/storage/RackLocationArray.h"
 #include "devices/vehicles/GLLinearTrack.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
+#include "document/QoremuDoc.h"
 #include "kernel/Message.h"
+#include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 #include "tests/devices/conveyors/CurveTestKit.h"
 #include "tests/support/TestDocServices.h"
@@ -345,4 +347,90 @@ TEST_F(LinearTrackSystemTest, RecordRoundTripsWithItsStockAndRefusesANewerVersio
     newer[base.GetBuffer().size()] = 17;
     CGLLinearTrackSystem bad;
     EXPECT_THROW(LoadRecord(bad, newer), CArchiveException);
+}
+
+namespace
+{
+// A document that keeps the trace texts of its elements.
+class CTracingDoc : public CQoremuDoc
+{
+public:
+    void TraceEvent(const std::string& strText, int, int, CGLElement*) override
+    {
+        m_Texts.push_back(strText);
+    }
+    std::vector<std::string> m_Texts;
+};
+
+CMessageParam* SubMessageItem(const CMessage& message)
+{
+    auto* p = new CMessageParam;
+    p->SetType(CMessageParam::TYPE_SUBMESSAGE);
+    p->SetSubMessage(&message);
+    return p;
+}
+
+CMessage* Command(const std::string& strCommand)
+{
+    auto* p = new CMessage;
+    p->SetCommand(strCommand);
+    return p;
+}
+} // namespace
+
+TEST(LinearTrackSystemCommands, LoadCommandsListsValuesAndGivenBackShipments)
+{
+    CTracingDoc doc;
+    auto* pSystem = new CGLLinearTrackSystem(0.0f, 0.0f, 0.0f, "LTS_1", 1, &doc);
+    doc.AddElement(pSystem, true);
+    const std::size_t nBefore = doc.GetElements().size();
+    // AddBox: the system takes no loose box, which leaves at the end of the step.
+    pSystem->ExecuteCommand(Command("AddBox"));
+    ASSERT_EQ(doc.GetElements().size(), nBefore + 1);
+    EXPECT_EQ(doc.GetRemovalQueue(), CElementList{doc.GetElements().back()});
+    // AddPallet: the pallet stays, in no rack.
+    pSystem->ExecuteCommand(Command("AddPallet"));
+    EXPECT_EQ(doc.GetElements().size(), nBefore + 2);
+    EXPECT_EQ(doc.GetRemovalQueue().size(), 1u);
+    EXPECT_TRUE(pSystem->GetRackList(1).empty());
+    // A command list inside a command list: both racks get their pallet.
+    auto* pInner = Command("CommandList");
+    CMessage rack2;
+    rack2.SetCommand("AddPalletToRack2");
+    rack2.SetIntParam("Bank", 2);
+    rack2.SetIntParam("Bay", 3);
+    rack2.SetIntParam("Level", 4);
+    pInner->AddListParamItem("CommandList", "Item", SubMessageItem(rack2));
+    CMessage rack1;
+    rack1.SetCommand("AddPalletToRack1");
+    rack1.SetIntParam("Bank", 1);
+    rack1.SetIntParam("Bay", 1);
+    rack1.SetIntParam("Level", 1);
+    auto* pOuter = Command("CommandList");
+    pOuter->AddListParamItem("CommandList", "Item", SubMessageItem(rack1));
+    pOuter->AddListParamItem("CommandList", "Item", SubMessageItem(*pInner));
+    delete pInner;
+    pSystem->ExecuteCommand(pOuter);
+    ASSERT_EQ(pSystem->GetRackList(1).size(), 1u);
+    ASSERT_EQ(pSystem->GetRackList(2).size(), 1u);
+    EXPECT_EQ(pSystem->GetRackList(2).front()->GetLevel(), 4);
+    // SetValue of Power alone switches it and answers nothing.
+    auto* pPower = Command("SetValue");
+    pPower->SetBoolParam("Power", 0);
+    pSystem->ExecuteCommand(pPower);
+    EXPECT_TRUE(pSystem->IsPowerOff());
+    // A shipment given back without its work is only traced.
+    pSystem->ExecuteCommand(Command("SHIPPING_FROM_RACK"));
+    EXPECT_EQ(doc.m_Texts.back(), "Shipping Error. ");
+    // Subscriptions: a known report event is kept, an unknown one is not; ResetMessage drops them.
+    auto* pReport = Command("SetReportEvent");
+    pReport->SetEventName("FinishStoring");
+    pSystem->ExecuteCommand(pReport);
+    auto* pOdd = Command("SetReportEvent");
+    pOdd->SetEventName("Sunrise");
+    pSystem->ExecuteCommand(pOdd);
+    EXPECT_EQ(pSystem->GetReportCount(), 1);
+    pSystem->ExecuteCommand(Command("ResetMessage"));
+    EXPECT_EQ(pSystem->GetReportCount(), 0);
+    doc.CloseDocument();
 }
