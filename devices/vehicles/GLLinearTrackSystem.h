@@ -102,6 +102,25 @@ public:
     // Removes every stored and shipping pallet from the model (at once, or at the step's end).
     void ClearRacks(int bNow);
     float GetFillPercent();
+    // Empties the racks and fills them from a stock file (item code, count, bank, bay, level
+    // by TAB); 1 when the file was read to its end.
+    int ReadStockFile(const std::string& strPath);
+    int ReadStockLine(const std::string& strLine);
+    int StoreLoadAt(CGLElement* pLoad, int nGlobalBank, int nBay, int nLevel);
+    int HasCell(int nGlobalBank, int nBay, int nLevel) const;
+    int GetAreaCellSize(const std::string& strArea, int nGlobalBank, float* pLength,
+                        float* pWidth, float* pHeight) const;
+    // The load at a cell of the area; with a mask, none when any of its bits is set on the load,
+    // else the bits are set.
+    CGLElement* ClaimLoadAt(const std::string& strArea, int nGlobalBank, int nBay, int nLevel,
+                            unsigned int nMask);
+    int ClaimCell(const std::string& strArea, int nGlobalBank, int nBay, int nLevel,
+                  int bReserve);
+    int FindPalletByBarCode(const std::string& strBarCode, std::string* pArea, int* pGlobalBank,
+                            int* pBay, int* pLevel, int bReserve);
+    // One line per cell (two forms by mode) for the stock pallet manager's location export.
+    void WriteLocationLines(const std::string& strManager, std::string& strOut, int nMode);
+    int GetLocationFlags() const { return m_nLocationFlags; }
     // The level index (0-based) of the cell given to a load a reserver sends on; -1 for none.
     virtual int AssignCellForReserver(CGLElement* pReserver, CGLElement* pLoad);
     CGLElement* GetLoadAtGlobal(int nGlobalBank, int nBay, int nLevel);

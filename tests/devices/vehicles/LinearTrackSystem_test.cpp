@@ -1,4 +1,5 @@
 #include "control/GLIOSection2.h"
+#include "devices/cranes/GLReserver.h"
 #include "devices/storage/RackLocationArray.h"
 #include "devices/vehicles/GLLinearTrack.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
@@ -10,8 +11,11 @@
 #include "tests/support/TestDocServices.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -433,4 +437,122 @@ TEST(LinearTrackSystemCommands, LoadCommandsListsValuesAndGivenBackShipments)
     pSystem->ExecuteCommand(Command("ResetMessage"));
     EXPECT_EQ(pSystem->GetReportCount(), 0);
     doc.CloseDocument();
+}
+
+TEST_F(LinearTrackSystemTest, StockFileLinesAndCellsAddressedByGlobalBank)
+{
+    Build();
+    ASSERT_TRUE(m_System.StoreInRack(Pallet(1, 1, 1)));
+    EXPECT_FALSE(m_System.ReadStockFile("/nonexistent/stock.txt"));
+    EXPECT_TRUE(HasTrace("/nonexistent/stock.txt."));
+    EXPECT_EQ(m_System.GetRackList(1).size(), 1u) << "a file that does not open clears nothing";
+    const std::string strPath = ::testing::TempDir() + "lts_stock.txt";
+    {
+        std::FILE* f = std::fopen(strPath.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("A\t0\t1\t2\t3\r\nA\n\nA\t-1\nA\t2\t1\t1\t1\nB\t0\t1\t1\t3", f);
+        std::fclose(f);
+    }
+    m_doc.m_Trace.clear();
+    EXPECT_TRUE(m_System.ReadStockFile(strPath));
+    std::vector<std::string> errors;
+    for (const auto& t : m_doc.m_Trace)
+        errors.push_back(t.m_strText);
+    EXPECT_EQ(errors, (std::vector<std::string>{"A LoadZaiko Error. ", "A\t-1 LoadZaiko Error. ",
+                                                "A\t2\t1\t1\t1 LoadZaiko Error. "}));
+    EXPECT_TRUE(m_System.GetRackList(1).empty()) << "the racks were emptied first";
+    std::remove(strPath.c_str());
+
+    // Global banks: counted from the first bank, whatever their parity.
+    for (int nFirst : {1, 3})
+    {
+        m_System.SetFirstBank(nFirst);
+        CGLElement* a = Pallet(0, 0, 0);
+        CGLElement* b = Pallet(0, 0, 0);
+        ASSERT_TRUE(m_System.StoreLoadAt(a, nFirst, 2, 2));
+        ASSERT_TRUE(m_System.StoreLoadAt(b, nFirst + 1, 2, 2));
+        EXPECT_EQ(m_System.GetRackList(1).back(), a);
+        EXPECT_EQ(m_System.GetRackList(2).back(), b);
+        EXPECT_FALSE(m_System.StoreLoadAt(Pallet(0, 0, 0), nFirst + 2, 3, 2));
+        EXPECT_EQ(m_System.GetLoadAtGlobal(nFirst + 1, 2, 2), b);
+        EXPECT_TRUE(m_System.HasCell(nFirst, 0, 0));
+        EXPECT_FALSE(m_System.HasCell(nFirst - 1, 1, 1));
+        m_System.ClearRacks(1);
+    }
+    // Claims: a reserved load cannot be claimed with reserve, and is left alone without.
+    m_System.SetFirstBank(1);
+    m_System.SetJobArea("A1");
+    CGLElement* c = Pallet(0, 0, 0);
+    c->SetBarCode("BC-7");
+    ASSERT_TRUE(m_System.StoreLoadAt(c, 2, 4, 5));
+    EXPECT_FALSE(m_System.ClaimCell("B9", 2, 4, 5, 1));
+    EXPECT_TRUE(m_System.ClaimCell("A1", 2, 4, 5, 1));
+    EXPECT_FALSE(m_System.ClaimCell("A1", 2, 4, 5, 1));
+    EXPECT_TRUE(m_System.ClaimCell("A1", 2, 4, 5, 0));
+    EXPECT_EQ(c->GetFlagWord(0), 1u);
+    std::string strArea;
+    int g = 0, y = 0, l = 0;
+    EXPECT_FALSE(m_System.FindPalletByBarCode("BC-7", &strArea, &g, &y, &l, 1));
+    EXPECT_TRUE(m_System.FindPalletByBarCode("BC-7", &strArea, &g, &y, &l, 0));
+    EXPECT_EQ(std::make_tuple(strArea, g, y, l), std::make_tuple(std::string("A1"), 2, 4, 5));
+    float L = 0, W = 0, H = 0;
+    EXPECT_TRUE(m_System.GetAreaCellSize("A1", 2, &L, &W, &H));
+    EXPECT_FALSE(m_System.GetAreaCellSize("A1", 3, &L, &W, &H));
+}
+
+TEST_F(LinearTrackSystemTest, LocationLinesInBothForms)
+{
+    m_System.SetJobArea("A1");
+    m_System.SetSpanCount(1);
+    m_System.SetSpanCellCount(1);
+    m_System.SetLevelCount(1);
+    m_System.ApplyLoadedParameters();
+    std::string strOut;
+    m_System.WriteLocationLines("STOCKA1", strOut, 0);
+    EXPECT_EQ(strOut, "A1-01-01-01, STOCKA1\nA1-02-01-01, STOCKA1\n");
+    strOut.clear();
+    m_System.WriteLocationLines("STOCKA1", strOut, 1);
+    const std::size_t nAt = strOut.find(",STOCKA1,,01,1,0,0,0,1,");
+    EXPECT_EQ(strOut.rfind(",A1-01-01-01,STOCKA1,,01,1,0,0,0,1,", nAt), 0u) << strOut;
+    EXPECT_EQ(std::count(strOut.begin(), strOut.end(), '\n'), 2);
+}
+
+TEST_F(LinearTrackSystemTest, AReserverGetsCellsOnlyOnTheLevelsItFeeds)
+{
+    Build();
+    CGLReserver reserver;
+    std::vector<std::unique_ptr<CGLElement>> feeders;
+    std::vector<std::unique_ptr<CTestPointSection>> entries;
+    for (int l = 1; l <= 6; ++l)
+    {
+        entries.push_back(std::make_unique<CTestPointSection>());
+        entries.back()->m_strName = "IN_" + std::to_string(l);
+        m_System.AttachPointSection(0, l, entries.back().get());
+        if (l <= 3)
+        {
+            feeders.push_back(std::make_unique<CGLElement>());
+            feeders.back()->SetParentLink(&reserver);
+            entries.back()->m_pPreviousDevice = feeders.back().get();
+        }
+    }
+    for (int i = 0; i < 40; ++i)
+    {
+        CGLElement* p = Pallet(0, 0, 0);
+        const int nIndex = m_System.AssignCellForReserver(&reserver, p);
+        if (nIndex < 0)
+        {
+            EXPECT_GE(i, 3 * 2 * 9) << "cells of levels 1 to 3 ran out early";
+            break;
+        }
+        EXPECT_LE(nIndex, 2);
+        EXPECT_EQ(p->GetLevel(), nIndex + 1);
+        EXPECT_EQ(m_System.GetRackArray()->GetLoadAt(p->GetBank(), p->GetBay(), p->GetLevel()), p);
+    }
+    // A load of another reserver finds no level.
+    CGLReserver other;
+    EXPECT_EQ(m_System.AssignCellForReserver(&other, Pallet(0, 0, 0)), -1);
+    for (auto& p : entries)
+        p->m_pPreviousDevice = nullptr;
+    for (auto& p : feeders)
+        p->SetParentLink(nullptr);
 }
