@@ -106,6 +106,8 @@ public:
     // by TAB); 1 when the file was read to its end.
     int ReadStockFile(const std::string& strPath);
     int ReadStockLine(const std::string& strLine);
+    // The lines of a stock file's text; a bad line is traced and the reading goes on.
+    void ReadStockText(const std::string& strBytes);
     int StoreLoadAt(CGLElement* pLoad, int nGlobalBank, int nBay, int nLevel);
     int HasCell(int nGlobalBank, int nBay, int nLevel) const;
     int GetAreaCellSize(const std::string& strArea, int nGlobalBank, float* pLength,

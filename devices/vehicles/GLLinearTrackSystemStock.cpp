@@ -71,6 +71,12 @@ int CGLLinearTrackSystem::ReadStockFile(const std::string& strPath)
         TraceSystem(strPath + " file read error occurred.", 1, 7);
         return 0;
     }
+    ReadStockText(strBytes);
+    return 1;
+}
+
+void CGLLinearTrackSystem::ReadStockText(const std::string& strBytes)
+{
     std::size_t nAt = 0;
     while (nAt < strBytes.size())
     {
@@ -91,7 +97,6 @@ int CGLLinearTrackSystem::ReadStockFile(const std::string& strPath)
                 break;
         }
     }
-    return 1;
 }
 
 int CGLLinearTrackSystem::ReadStockLine(const std::string& strLine)
