@@ -65,6 +65,9 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     bool TakesSteps() override { return true; }
 
+    // Drawing: reads the model only
+    void Draw(CQoremuView* pView) override;
+
     // Text commands
     void ExecuteCommand(CMessage* pMessage) override; // takes it over
     void AnswerGetValue(CMessage* pMessage);          // takes it over
@@ -84,6 +87,13 @@ public:
     CGLLinearTrack* GetPlacedTrack(int nLevel) const;
     CGLLinearTrack* GetServingTrack(int nLevel) const;
     CGLElement* GetPointSection(int nPoint, int nLevel) const;
+    // Places a shuttle on the first level without one; 0 when every level has one.
+    int AttachTrack(CGLLinearTrack* pTrack);
+    // Puts a section into the first free level of the first point of that kind (1 storing,
+    // 2 shipping), placed at the point's end of its span; 0 when none is free.
+    int AttachPointSectionOfKind(CGLElement* pSection, int nKind);
+    int HasFreePointLevel(int nKind) const;
+    void PlacePointSection(CGLElement* pSection, int nPoint, int nLevelIndex);
     void UpdateServingTracks();
     // The section of that name (point and level index -1 search everywhere); traced when none.
     CGLElement* FindPointSection(const std::string& strName, int* pPoint, int* pLevelIndex);
@@ -110,14 +120,13 @@ public:
     void ReadStockText(const std::string& strBytes);
     int StoreLoadAt(CGLElement* pLoad, int nGlobalBank, int nBay, int nLevel);
     int HasCell(int nGlobalBank, int nBay, int nLevel) const;
-    int GetAreaCellSize(const std::string& strArea, int nGlobalBank, float* pLength,
-                        float* pWidth, float* pHeight) const;
+    int GetAreaCellSize(const std::string& strArea, int nGlobalBank, float* pLength, float* pWidth,
+                        float* pHeight) const;
     // The load at a cell of the area; with a mask, none when any of its bits is set on the load,
     // else the bits are set.
     CGLElement* ClaimLoadAt(const std::string& strArea, int nGlobalBank, int nBay, int nLevel,
                             unsigned int nMask);
-    int ClaimCell(const std::string& strArea, int nGlobalBank, int nBay, int nLevel,
-                  int bReserve);
+    int ClaimCell(const std::string& strArea, int nGlobalBank, int nBay, int nLevel, int bReserve);
     int FindPalletByBarCode(const std::string& strBarCode, std::string* pArea, int* pGlobalBank,
                             int* pBay, int* pLevel, int bReserve);
     // One line per cell (two forms by mode) for the stock pallet manager's location export.
@@ -245,6 +254,9 @@ public:
     float GetShippingTimer() const { return m_fShippingTimer; }
 
 private:
+    int HasPointAt(int nBank, int nSpan) const;
+    void DrawRackRow(int nBank);
+    void DrawPallets(CQoremuView* pView, const CElementList& list);
     void ExecuteCommandAt(CMessage* pMessage, int nDepth);
     void SendReport(const CMessage& subscription, CGLElement* pLoad);
     void AutoShip(float fDt);

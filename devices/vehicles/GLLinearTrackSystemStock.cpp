@@ -106,8 +106,8 @@ int CGLLinearTrackSystem::ReadStockLine(const std::string& strLine)
     while (nAt <= strLine.size() && !strLine.empty())
     {
         const std::size_t nTab = strLine.find('\t', nAt);
-        fields.push_back(strLine.substr(nAt, nTab == std::string::npos ? std::string::npos
-                                                                       : nTab - nAt));
+        fields.push_back(
+            strLine.substr(nAt, nTab == std::string::npos ? std::string::npos : nTab - nAt));
         if (nTab == std::string::npos)
             break;
         nAt = nTab + 1;
@@ -163,8 +163,8 @@ int CGLLinearTrackSystem::GetAreaCellSize(const std::string& strArea, int nGloba
     return 1;
 }
 
-CGLElement* CGLLinearTrackSystem::ClaimLoadAt(const std::string& strArea, int nGlobalBank,
-                                              int nBay, int nLevel, unsigned int nMask)
+CGLElement* CGLLinearTrackSystem::ClaimLoadAt(const std::string& strArea, int nGlobalBank, int nBay,
+                                              int nLevel, unsigned int nMask)
 {
     if (strArea != m_strJobArea)
         return nullptr;

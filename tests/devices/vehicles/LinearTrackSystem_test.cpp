@@ -10,9 +10,9 @@
 #include "tests/devices/conveyors/CurveTestKit.h"
 #include "tests/support/TestDocServices.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -555,4 +555,40 @@ TEST_F(LinearTrackSystemTest, AReserverGetsCellsOnlyOnTheLevelsItFeeds)
         p->m_pPreviousDevice = nullptr;
     for (auto& p : feeders)
         p->SetParentLink(nullptr);
+}
+
+TEST_F(LinearTrackSystemTest, PointSectionsArePlacedAtTheirSpanAndASeventhTrackIsRefused)
+{
+    CTestPointSection entry;
+    ASSERT_TRUE(m_System.HasFreePointLevel(1));
+    ASSERT_TRUE(m_System.AttachPointSectionOfKind(&entry, 1));
+    EXPECT_EQ(m_System.GetPointSection(0, 1), &entry);
+    EXPECT_FLOAT_EQ(entry.m_fPositionX, -1.15f);
+    EXPECT_FLOAT_EQ(entry.m_fPositionY, 0.6f);
+    EXPECT_FLOAT_EQ(entry.GetLocalRotationZ(), 180.0f);
+    EXPECT_FLOAT_EQ(entry.m_fPositionZ, 0.25f);
+    EXPECT_EQ(entry.GetParentDevice(), &m_System);
+    CTestPointSection exit;
+    ASSERT_TRUE(m_System.AttachPointSectionOfKind(&exit, 2));
+    EXPECT_FLOAT_EQ(exit.m_fPositionX, 1.15f);
+    EXPECT_FLOAT_EQ(exit.GetLocalRotationZ(), 0.0f);
+    EXPECT_FALSE(m_System.AttachPointSectionOfKind(&exit, 0)) << "no point of kind 0 is used";
+
+    std::vector<std::unique_ptr<CGLLinearTrack>> tracks;
+    for (int i = 0; i < 7; ++i)
+    {
+        tracks.push_back(std::make_unique<CGLLinearTrack>());
+        EXPECT_EQ(m_System.AttachTrack(tracks.back().get()), i < 6 ? 1 : 0) << i;
+    }
+    EXPECT_EQ(tracks[5]->m_nLevel, 6);
+    EXPECT_FLOAT_EQ(tracks[5]->m_fPositionZ, 5.25f);
+    EXPECT_FLOAT_EQ(tracks[0]->GetCarriagePosition(), 0.6f);
+    EXPECT_EQ(tracks[6]->GetParentDevice(), nullptr);
+    for (auto& p : tracks)
+        p->SetParentLink(nullptr);
+    for (CGLElement* p : {static_cast<CGLElement*>(&entry), static_cast<CGLElement*>(&exit)})
+    {
+        m_System.OnElementDeleted(p);
+        p->SetParentLink(nullptr);
+    }
 }
