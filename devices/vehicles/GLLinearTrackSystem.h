@@ -161,7 +161,8 @@ public:
     virtual CGLElement* TakeFromPointSection(int nLevel, const std::string& strPoint);
     // Takes a stored load out of its rack; null when it is not stored.
     virtual CGLElement* TakeFromRack(CGLElement* pLoad);
-    // Rail position of a load in its cell.
+    // Rail position of a load in its cell (the element's own load-offset query stays visible).
+    using CGLElement::GetLoadOffset;
     virtual float GetLoadOffset(CGLElement* pLoad, int nBank, int nBay, int nLevel);
     // Rail position of the point and, through pSide, the rack side (1 or 2) it stands on.
     virtual float GetPointSectionPosition(int nLevel, const std::string& strPoint, int* pSide);
@@ -241,7 +242,7 @@ public:
     void SetAutoMode(int b) { m_bAutoMode = b; }
     int GetPalletsVisible() const { return m_bPalletsVisible; }
     void SetPalletsVisible(int b) { m_bPalletsVisible = b; }
-    std::string GetJobArea() const { return m_strJobArea; }
+    std::string GetJobArea() override { return m_strJobArea; }
     void SetJobArea(const std::string& str) { m_strJobArea = str; }
     int GetFirstBank() const { return m_nFirstBank; }
     void SetFirstBank(int n) { m_nFirstBank = n; }
