@@ -131,6 +131,8 @@ CGLLinearTrackSystem::~CGLLinearTrackSystem()
             if (CGLElement* pSection = p)
             {
                 p = nullptr;
+                if (pSection->m_pParentDevice == this)
+                    pSection->SetParentLink(nullptr);
                 m_pDocument->RemoveElement(pSection, 1);
             }
     for (int i = 0; i < MAX_LEVELS; ++i)
@@ -446,6 +448,8 @@ void CGLLinearTrackSystem::DeleteHeldObjects()
             if (CGLElement* pSection = p)
             {
                 p = nullptr;
+                if (pSection->m_pParentDevice == this)
+                    pSection->SetParentLink(nullptr);
                 m_pDocument->RemoveElement(pSection, 1);
             }
     for (int i = 0; i < MAX_LEVELS; ++i)

@@ -65,9 +65,20 @@ protected:
     }
     ~LinearTrackSystemTest() override
     {
-        // The loads and tracks belong to the test, not to the stand-in document.
+        // The loads, tracks and sections belong to the test, not to the stand-in document: the
+        // system forgets them before they go.
         for (auto& p : m_Tracks)
+        {
+            m_System.OnElementDeleted(p.get());
             p->SetParentLink(nullptr);
+        }
+        for (auto& p : m_Sections)
+            m_System.OnElementDeleted(p.get());
+        for (auto& p : m_Loads)
+        {
+            m_System.OnElementDeleted(p.get());
+            p->SetParentLink(nullptr);
+        }
     }
     // A shuttle on every level and a shipping section of point 1 on every level at the near
     // end (rail position 0.5).
@@ -172,7 +183,10 @@ TEST_F(LinearTrackSystemTest, ADoubleModeTrackServesTheLevelAboveAndDisplacesIts
     top.SetDoubleMode(1);
     EXPECT_EQ(m_System.GetServingTrack(60), &top);
     for (CGLLinearTrack* p : {&low, &high, &top})
+    {
+        m_System.OnElementDeleted(p);
         p->SetParentLink(nullptr);
+    }
 }
 
 TEST_F(LinearTrackSystemTest, StoringPlacesPalletsInTheirRackAndTheResetEmptiesBoth)
@@ -552,7 +566,10 @@ TEST_F(LinearTrackSystemTest, AReserverGetsCellsOnlyOnTheLevelsItFeeds)
     CGLReserver other;
     EXPECT_EQ(m_System.AssignCellForReserver(&other, Pallet(0, 0, 0)), -1);
     for (auto& p : entries)
+    {
         p->m_pPreviousDevice = nullptr;
+        m_System.OnElementDeleted(p.get());
+    }
     for (auto& p : feeders)
         p->SetParentLink(nullptr);
 }
@@ -585,10 +602,43 @@ TEST_F(LinearTrackSystemTest, PointSectionsArePlacedAtTheirSpanAndASeventhTrackI
     EXPECT_FLOAT_EQ(tracks[0]->GetCarriagePosition(), 0.6f);
     EXPECT_EQ(tracks[6]->GetParentDevice(), nullptr);
     for (auto& p : tracks)
+    {
+        m_System.OnElementDeleted(p.get());
         p->SetParentLink(nullptr);
+    }
     for (CGLElement* p : {static_cast<CGLElement*>(&entry), static_cast<CGLElement*>(&exit)})
     {
         m_System.OnElementDeleted(p);
         p->SetParentLink(nullptr);
     }
+}
+
+TEST(LinearTrackSystemRemoval, RemovingTheSystemTakesItsShuttlesSectionsAndPalletsAlong)
+{
+    CQoremuDoc doc;
+    auto* pSystem = new CGLLinearTrackSystem(0.0f, 0.0f, 0.0f, "LTS_1", 1, &doc);
+    doc.AddElement(pSystem, true);
+    auto* pTrack = new CGLLinearTrack(0.0f, 0.0f, 0.0f, "LINEAR_TRACK_1", 2, &doc);
+    doc.AddElement(pTrack, true);
+    ASSERT_TRUE(pSystem->AttachTrack(pTrack));
+    auto* pSection = new CTestPointSection;
+    pSection->m_strName = "IN_1";
+    pSection->SetDocument(&doc);
+    doc.AddElement(pSection, true);
+    ASSERT_TRUE(pSystem->AttachPointSectionOfKind(pSection, 1));
+    auto* pRack = new CMessage;
+    pRack->SetCommand("AddPalletToRack1");
+    pRack->SetIntParam("Bank", 1);
+    pRack->SetIntParam("Bay", 2);
+    pRack->SetIntParam("Level", 1);
+    pSystem->ExecuteCommand(pRack);
+    ASSERT_EQ(pSystem->GetRackList(1).size(), 1u);
+    // A pallet deleted on its own leaves the racks and the rack array.
+    CGLElement* pPallet = pSystem->GetRackList(1).front();
+    doc.RemoveElement(pPallet, 1);
+    EXPECT_TRUE(pSystem->GetRackList(1).empty());
+    EXPECT_EQ(pSystem->GetRackArray()->GetLoadAt(1, 2, 1), nullptr);
+    doc.RemoveElement(pSystem, 1);
+    EXPECT_TRUE(doc.GetElements().empty());
+    doc.CloseDocument();
 }
