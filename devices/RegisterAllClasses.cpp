@@ -20,6 +20,8 @@
 #include "devices/loads/RegisterLoadClasses.h"
 #include "devices/storage/GLRack.h"
 #include "devices/vehicles/GLCarTrack.h"
+#include "devices/vehicles/GLLinearTrack.h"
+#include "devices/vehicles/GLLinearTrackSystem.h"
 #include "devices/vehicles/GLRobot.h"
 #include "document/QoremuDoc.h"
 #include "dxf/DXFDataEntry.h"
@@ -69,6 +71,9 @@ void RegisterAllClasses()
     RegisterGyrdCrane2Classes(reg);
     // Commands on the selected element that reach a device's own operations.
     RegisterSelectedElementCommands();
+    // The shuttles of the linear track system.
+    RegisterLinearTrackClasses(reg);
+    RegisterLinearTrackSystemClasses(reg);
     // Command scripts read by elements bind their arguments through the instruction language's
     // declarations.
     InstallCommandSignatures();

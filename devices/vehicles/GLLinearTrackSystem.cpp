@@ -1,6 +1,822 @@
-// The linear track system as a vertical buffer sees it.
+// The linear track system: layout tables, rack array, record, properties and run reset.
 #include "devices/vehicles/GLLinearTrackSystem.h"
+
+#include "devices/storage/RackLocationArray.h"
+#include "devices/vehicles/GLLinearTrack.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementProperty.h"
+#include "elements/TypeDefaults.h"
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+
+#include <cstdint>
+#include <cstdio>
 
 #include "platform/Safeguards.h"
 
-IMPLEMENT_DYNAMIC(CGLLinearTrackSystem, CGLElement)
+IMPLEMENT_SERIAL(CGLLinearTrackSystem, CGLElement, 1)
+
+namespace
+{
+enum : int
+{
+    LTS_V1 = 1,
+    LTS_V3_POINTS = 3,      // + point modes, sections and serving tracks
+    LTS_V4_POINT_PLACE = 4, // + point bank, span, far end
+    LTS_V5_AUTO = 5,        // + AutoMode
+    LTS_V6_WORK = 6,        // + shipping work list
+    LTS_V7_NO_COLOR = 7,    // Color1 no longer in the record
+    LTS_V8_SIXTY = 8,       // level tables of 60 entries (20 before)
+    LTS_V9_CELLS = 9,       // + point cell counts
+    LTS_V10_AREA = 10,      // + JobArea, first bank
+    LTS_V11_RESERVED = 11,  // + a reserved int
+    LTS_V12_LOCATION = 12,  // + location kind and flags
+    LTS_V13_STRATEGY = 13,  // + store strategy
+    LTS_V14_ORDER = 14,     // + ship-in-order mode, point queues
+    LTS_V15_DRAW = 15,      // + pallet draw mode
+    LTS_V16_RACK = 16,      // + the loads of the rack array
+    LTS_VERSION = LTS_V16_RACK,
+};
+const char* const SECTION = "LinearTrackSystem";
+constexpr std::uint32_t kMaxMessages = 100000;
+
+void Damaged(const std::string& strWhat)
+{
+    throw CArchiveException(CArchiveException::generic, "linear track system record: " + strWhat);
+}
+
+void DeleteMessages(std::vector<CMessage*>& list)
+{
+    for (CMessage* p : list)
+        delete p;
+    list.clear();
+}
+
+void SerializeMessages(CArchive& ar, std::vector<CMessage*>& list)
+{
+    if (ar.IsStoring())
+    {
+        ar.WriteObjectList(list);
+        return;
+    }
+    DeleteMessages(list);
+    const std::uint32_t n = ar.ReadCount();
+    if (n > kMaxMessages)
+        Damaged("message list of " + std::to_string(n));
+    ar.CheckCount(n, 2);
+    for (std::uint32_t i = 0; i < n; ++i)
+    {
+        auto* p = static_cast<CMessage*>(ar.ReadObject(RUNTIME_CLASS(CMessage)));
+        ar.ClaimOwnership(p);
+        if (p != nullptr)
+            list.push_back(p);
+    }
+}
+
+void SerializeElements(CArchive& ar, CElementList& list)
+{
+    if (ar.IsStoring())
+        ar.WriteObjectList(list);
+    else
+    {
+        list.clear();
+        ar.ReadObjectList(list);
+        std::erase(list, nullptr);
+    }
+}
+} // namespace
+
+void RegisterLinearTrackSystemClasses(CRuntimeRegistry& reg)
+{
+    reg.Add<CGLLinearTrackSystem>();
+}
+
+CGLLinearTrackSystem::CGLLinearTrackSystem()
+{
+    CGLLinearTrackSystem::InitializeElement();
+}
+
+CGLLinearTrackSystem::CGLLinearTrackSystem(float x, float z, float y, const std::string& strName,
+                                           int nNumber, CElementDocServices* pDocument)
+    : CGLLinearTrackSystem()
+{
+    SetPosition(x, z, y);
+    m_strName = strName;
+    m_nId = nNumber;
+    m_pDocument = pDocument;
+}
+
+CGLLinearTrackSystem::~CGLLinearTrackSystem()
+{
+    delete m_pRack;
+    m_pRack = nullptr;
+    delete m_pRule;
+    m_pRule = nullptr;
+    DeleteMessages(m_Reports);
+    DeleteMessages(m_Updates);
+    DeleteMessages(m_ShipWorkList);
+    for (CElementList& q : m_PointQueue)
+        q.clear();
+    if (m_pDocument == nullptr || m_pDocument->IsClosing())
+        return;
+    for (CElementList& list : m_Shipping)
+    {
+        CElementList gone;
+        gone.swap(list);
+        for (CGLElement* p : gone)
+            m_pDocument->RemoveElement(p, 1);
+    }
+    for (auto& table : m_Sections)
+        for (CGLElement*& p : table)
+            if (CGLElement* pSection = p)
+            {
+                p = nullptr;
+                if (pSection->m_pParentDevice == this)
+                    pSection->SetParentLink(nullptr);
+                m_pDocument->RemoveElement(pSection, 1);
+            }
+    for (int i = 0; i < MAX_LEVELS; ++i)
+        if (CGLLinearTrack* pTrack = m_Placed[i])
+        {
+            // A track serving two levels is listed once.
+            for (auto& p : m_Placed)
+                if (p == pTrack)
+                    p = nullptr;
+            for (auto& p : m_Serving)
+                if (p == pTrack)
+                    p = nullptr;
+            pTrack->SetParentLink(nullptr);
+            m_pDocument->RemoveElement(pTrack, 1);
+        }
+    ClearRacks(1);
+}
+
+void CGLLinearTrackSystem::InitializeElement()
+{
+    m_fTrackSpeed = 4.3333335f;
+    m_fCellHeight = m_fCellLength = m_fCellWidth = 1.0f;
+    m_fRackSeparation = 2.3f;
+    m_fFirstLevelHeight = 0.25f * m_fCellHeight;
+    m_fBarDiameter = 0.1f;
+    m_fDoryLength = 1.2f;
+    m_fDoryHeight = 0.3f;
+    m_fDoryWidth = 1.0f;
+    m_fDoryPlatformLength = 0.7f;
+    m_fRailLength = 13.0f * m_fCellLength;
+    m_fRailWidth = 0.9f;
+    m_fRailBarHeight = 0.025f;
+    m_fRailBarWidth = 0.05f;
+    m_fRailPosition = m_fCellLength;
+    m_fRailLevelPosition = -0.05f;
+    m_fShippingStartTime = 300.0f;
+    m_fShippingInterval = 10.0f;
+    m_fDoryTakeTime = 5.0f;
+    m_fDoryPutTime = 4.0f;
+    m_fShippingTimer = 0.0f;
+    m_nSpanCount = 3;
+    m_nSpanCellCount = 4;
+    m_nLevelCount = 6;
+    m_nBayCount = 12;
+    m_nBankCount = 2;
+    const SPoint points[POINTS] = {
+        {POINT_STORING, 1, 0, 0, 1},
+        {POINT_SHIPPING, 2, 0, 0, 1},
+        {POINT_UNUSED, 1, 4, 1, 1},
+        {POINT_UNUSED, 2, 4, 1, 1},
+    };
+    std::copy(points, points + POINTS, m_Points);
+    std::fill(std::begin(m_Placed), std::end(m_Placed), nullptr);
+    std::fill(std::begin(m_Serving), std::end(m_Serving), nullptr);
+    for (auto& t : m_Sections)
+        std::fill(std::begin(t), std::end(t), nullptr);
+    for (auto& t : m_Legacy)
+        std::fill(std::begin(t), std::end(t), nullptr);
+    m_bAutoMode = 1;
+    m_nShipInOrder = 0;
+    m_nStoreStrategy = 4;
+    m_strJobArea.clear();
+    m_nFirstBank = 1;
+    m_nReservedInt = 0;
+    m_nLocationKind = 1;
+    m_nLocationFlags = 17;
+    SetColor1(0.2f, 0.4f, 0.8f);
+    m_fLength = 0.8f;
+    m_fWidth = 1.0f;
+    m_fHeight = 5.0f;
+    RebuildRackArray();
+    LoadTypeDefaults(this);
+    m_nBayCount = m_nSpanCount * m_nSpanCellCount;
+    m_nPalletDrawMode = 1;
+}
+
+void CGLLinearTrackSystem::ApplyLoadedParameters()
+{
+    m_nBayCount = m_nSpanCount * m_nSpanCellCount;
+}
+
+void CGLLinearTrackSystem::SetStoreStrategy(int n)
+{
+    m_nStoreStrategy = n;
+    if (m_pRack != nullptr)
+        m_pRack->SetSearchMode(n);
+}
+
+void CGLLinearTrackSystem::TraceSystem(const std::string& strText, int nSeverity, int nKind)
+{
+    if (m_pDocument != nullptr)
+        m_pDocument->TraceEvent(strText, nSeverity, nKind, this);
+}
+
+// ---- Layout tables ----
+
+CGLLinearTrack* CGLLinearTrackSystem::GetPlacedTrack(int nLevel) const
+{
+    return nLevel >= 1 && nLevel <= MAX_LEVELS ? m_Placed[nLevel - 1] : nullptr;
+}
+
+CGLLinearTrack* CGLLinearTrackSystem::GetServingTrack(int nLevel) const
+{
+    return nLevel >= 1 && nLevel <= MAX_LEVELS ? m_Serving[nLevel - 1] : nullptr;
+}
+
+CGLElement* CGLLinearTrackSystem::GetPointSection(int nPoint, int nLevel) const
+{
+    if (nPoint < 0 || nPoint >= POINTS || nLevel < 1 || nLevel > MAX_LEVELS)
+        return nullptr;
+    return m_Sections[nPoint][nLevel - 1];
+}
+
+void CGLLinearTrackSystem::AttachTrack(CGLLinearTrack* pTrack, int nLevel)
+{
+    if (pTrack == nullptr || nLevel < 1 || nLevel > MAX_LEVELS)
+        return;
+    pTrack->SetParentLink(this);
+    pTrack->m_nLevel = nLevel;
+    pTrack->SetCellCount(m_nBayCount);
+    // The shuttle takes the system's dory and rail settings, placed on its level.
+    pTrack->SetDoryLength(m_fDoryLength);
+    pTrack->SetDoryHeight(m_fDoryHeight);
+    pTrack->SetDoryWidth(m_fDoryWidth);
+    pTrack->SetPlatformLength(m_fDoryPlatformLength);
+    pTrack->SetRailLength(m_fRailLength);
+    pTrack->SetRailWidth(m_fRailWidth);
+    pTrack->SetRailHeight(m_fRailBarHeight);
+    pTrack->SetBarDiameter(m_fRailBarWidth);
+    pTrack->SetRailPosition(m_fRailPosition);
+    pTrack->SetRailLevelPosition(m_fRailLevelPosition);
+    pTrack->SetCellHeight(m_fCellHeight);
+    pTrack->SetTakeTime(m_fDoryTakeTime);
+    pTrack->SetPutTime(m_fDoryPutTime);
+    pTrack->SetLinearTrackSpeed(m_fTrackSpeed);
+    pTrack->SetPosition(0.0f, m_fFirstLevelHeight + static_cast<float>(nLevel - 1) * m_fCellHeight,
+                        0.0f);
+    m_Placed[nLevel - 1] = pTrack;
+    UpdateServingTracks();
+}
+
+void CGLLinearTrackSystem::AttachPointSection(int nPoint, int nLevel, CGLElement* pSection)
+{
+    if (nPoint < 0 || nPoint >= POINTS || nLevel < 1 || nLevel > MAX_LEVELS)
+        return;
+    m_Sections[nPoint][nLevel - 1] = pSection;
+    if (pSection != nullptr)
+        pSection->SetParentLink(this);
+    RegisterShippingPositions();
+}
+
+void CGLLinearTrackSystem::UpdateServingTracks()
+{
+    for (int i = MAX_LEVELS - 1; i >= 0; --i)
+    {
+        m_Serving[i] = m_Placed[i];
+        if (m_Placed[i] != nullptr && m_Placed[i]->GetDoubleModeFlag() != 0 && i < MAX_LEVELS - 1)
+            m_Serving[i + 1] = m_Placed[i];
+    }
+}
+
+void CGLLinearTrackSystem::RemoveDisplacedTrack(int nLevel, CGLElement* pTrack)
+{
+    if (nLevel >= 1 && nLevel <= MAX_LEVELS)
+    {
+        CGLLinearTrack* pOther = m_Serving[nLevel - 1];
+        if (pOther != nullptr && pOther != pTrack)
+        {
+            for (auto& p : m_Placed)
+                if (p == pOther)
+                    p = nullptr;
+            for (auto& p : m_Serving)
+                if (p == pOther)
+                    p = nullptr;
+            pOther->SetParentLink(nullptr);
+            if (m_pDocument != nullptr)
+                m_pDocument->RemoveElementLater(pOther);
+        }
+    }
+    UpdateServingTracks();
+}
+
+void CGLLinearTrackSystem::OnTrackModeChanged(int)
+{
+    UpdateServingTracks();
+}
+
+CGLElement* CGLLinearTrackSystem::FindPointSection(const std::string& strName, int* pPoint,
+                                                   int* pLevelIndex)
+{
+    const int nPoint = pPoint ? *pPoint : -1;
+    const int nLevel = pLevelIndex ? *pLevelIndex : -1;
+    for (int k = 0; k < POINTS; ++k)
+    {
+        if (nPoint >= 0 && nPoint != k)
+            continue;
+        for (int i = 0; i < std::min(m_nLevelCount, MAX_LEVELS); ++i)
+        {
+            if (nLevel >= 0 && nLevel != i)
+                continue;
+            CGLElement* p = m_Sections[k][i];
+            if (p != nullptr && p->m_strName == strName)
+            {
+                if (pPoint)
+                    *pPoint = k;
+                if (pLevelIndex)
+                    *pLevelIndex = i;
+                return p;
+            }
+        }
+    }
+    char sz[128];
+    std::snprintf(sz, sizeof sz, " nPos=%d Level=%d wkPosMax=%d wkLevelMax=%d", nPoint, nLevel,
+                  POINTS, m_nLevelCount);
+    TraceSystem(std::string(sz) + " arrived at here.", 1, 12);
+    return nullptr;
+}
+
+// ---- Rack array ----
+
+void CGLLinearTrackSystem::RebuildRackArray()
+{
+    const float fSpan = static_cast<float>(m_nSpanCellCount) * m_fCellLength;
+    delete m_pRack;
+    m_pRack = nullptr;
+    delete m_pRule;
+    m_pRule = new CSpanCapacityRule(fSpan, 0, m_nSpanCellCount);
+    m_pRack = new CRackSpanArray(this, m_nBankCount, m_nSpanCount, m_nLevelCount, m_nSpanCellCount,
+                                 0.0f, fSpan, m_pRule);
+    m_pRack->SetSearchMode(m_nStoreStrategy);
+    RegisterShippingPositions();
+    BlockPointSpans();
+    for (const CElementList* pList : {&m_WorkList, &m_WorkList2, &m_Shipping[0], &m_Shipping[1]})
+    {
+        // A load the array refuses is queued for removal; the lists keep only what it holds.
+        const CElementList loads = *pList;
+        m_pRack->StoreAll(loads);
+    }
+}
+
+void CGLLinearTrackSystem::RegisterShippingPositions()
+{
+    if (m_pRack == nullptr)
+        return;
+    m_pRack->ResetPreferredPositions();
+    for (int i = 0; i < MAX_LEVELS; ++i)
+        for (int k = 0; k < POINTS; ++k)
+            if (m_Points[k].nMode == POINT_SHIPPING && m_Sections[k][i] != nullptr)
+                m_pRack->AddPreferredPosition(i + 1, -GetSectionPosition(k, m_Sections[k][i]));
+}
+
+void CGLLinearTrackSystem::BlockPointSpans()
+{
+    for (const SPoint& p : m_Points)
+        if (p.nMode != POINT_UNUSED && p.nSpan != 0)
+            m_pRack->SetSpanEnabled(p.nBank, p.nSpan, 0);
+}
+
+// ---- Run reset and removal ----
+
+int CGLLinearTrackSystem::ResetForRun()
+{
+    DeleteMessages(m_ShipWorkList);
+    for (CElementList& q : m_PointQueue)
+        q.clear();
+    for (CGLLinearTrack* p : m_Placed)
+        if (p != nullptr)
+            p->ResetForRun();
+    for (CElementList& list : m_Shipping)
+    {
+        // Loads on their way out are loads of the model: they go with the racks.
+        for (CGLElement* p : list)
+            m_WorkList.push_back(p);
+        list.clear();
+    }
+    ClearRacks(1);
+    m_fShippingTimer = 0.0f;
+    return 1;
+}
+
+void CGLLinearTrackSystem::ClearRacks(int bNow)
+{
+    CElementList gone;
+    for (CElementList* pList : {&m_WorkList, &m_WorkList2, &m_Shipping[0], &m_Shipping[1]})
+    {
+        gone.insert(gone.end(), pList->begin(), pList->end());
+        pList->clear();
+    }
+    if (m_pRack != nullptr)
+        m_pRack->ClearAll();
+    for (CElementList& q : m_PointQueue)
+        q.clear();
+    if (m_pDocument == nullptr)
+        return;
+    for (CGLElement* p : gone)
+    {
+        if (p->m_pParentDevice == this)
+            p->SetParentLink(nullptr);
+        if (bNow)
+            m_pDocument->RemoveElement(p, 1);
+        else
+            m_pDocument->RemoveElementLater(p);
+    }
+}
+
+void CGLLinearTrackSystem::DeleteHeldObjects()
+{
+    if (m_pDocument == nullptr)
+        return;
+    ClearRacks(1);
+    for (auto& table : m_Sections)
+        for (CGLElement*& p : table)
+            if (CGLElement* pSection = p)
+            {
+                p = nullptr;
+                if (pSection->m_pParentDevice == this)
+                    pSection->SetParentLink(nullptr);
+                m_pDocument->RemoveElement(pSection, 1);
+            }
+    for (int i = 0; i < MAX_LEVELS; ++i)
+        if (CGLLinearTrack* pTrack = m_Placed[i])
+        {
+            for (auto& p : m_Placed)
+                if (p == pTrack)
+                    p = nullptr;
+            pTrack->SetParentLink(nullptr);
+            m_pDocument->RemoveElement(pTrack, 1);
+        }
+    UpdateServingTracks();
+}
+
+void CGLLinearTrackSystem::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone == nullptr)
+        return;
+    if (m_pRack != nullptr)
+        m_pRack->RemoveLoad(pGone);
+    for (CElementList* pList :
+         {&m_WorkList, &m_WorkList2, &m_Shipping[0], &m_Shipping[1], &m_PointQueue[0],
+          &m_PointQueue[1], &m_PointQueue[2], &m_PointQueue[3]})
+        std::erase(*pList, pGone);
+    bool bSection = false;
+    for (auto& table : m_Sections)
+        for (CGLElement*& p : table)
+            if (p == pGone)
+            {
+                p = nullptr;
+                bSection = true;
+            }
+    if (bSection)
+        RegisterShippingPositions();
+    std::erase(m_WorkPeers, pGone);
+    for (CGLLinearTrack*& p : m_Placed)
+        if (p == pGone)
+            p = nullptr;
+    for (CGLLinearTrack* p : m_Placed)
+        if (p != nullptr)
+            p->OnElementDeleted(pGone);
+    UpdateServingTracks();
+    CGLElement::OnElementDeleted(pGone);
+}
+
+// ---- Archive ----
+
+void CGLLinearTrackSystem::ReadReferenceTable(CArchive& ar, CGLElement** pTable, int nCount)
+{
+    for (int i = 0; i < nCount; ++i)
+        ar >> pTable[i];
+}
+
+void CGLLinearTrackSystem::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    const bool bStoring = ar.IsStoring();
+    const int nVer = ar.SerializeVersion(LTS_VERSION, "CGLLinearTrackSystem");
+    const int nEntries = nVer < LTS_V8_SIXTY ? 20 : MAX_LEVELS;
+    auto reference = [&](auto*& p)
+    {
+        if (bStoring)
+            ar << p;
+        else
+            ar >> p;
+    };
+    if (!bStoring)
+    {
+        std::fill(std::begin(m_Placed), std::end(m_Placed), nullptr);
+        for (auto& t : m_Legacy)
+            std::fill(std::begin(t), std::end(t), nullptr);
+        for (auto& t : m_Sections)
+            std::fill(std::begin(t), std::end(t), nullptr);
+    }
+    for (int i = 0; i < nEntries; ++i)
+    {
+        reference(m_Legacy[0][i]);
+        reference(m_Legacy[1][i]);
+        reference(m_Placed[i]);
+    }
+    ar.Field(m_fTrackSpeed);
+    ar.Field(m_fReserved[0]);
+    ar.Field(m_fReserved[1]);
+    ar.Field(m_fCellHeight);
+    ar.Field(m_fCellLength);
+    ar.Field(m_fCellWidth);
+    if (!bStoring && nVer < LTS_V7_NO_COLOR)
+    {
+        float r = 0.0f, b = 0.0f, g = 0.0f;
+        ar >> r >> b >> g;
+        SetColor1(r, g, b);
+    }
+    for (float* pf : {&m_fRackSeparation, &m_fFirstLevelHeight, &m_fBarDiameter, &m_fDoryLength,
+                      &m_fDoryHeight, &m_fDoryWidth, &m_fDoryPlatformLength, &m_fRailLength,
+                      &m_fRailWidth, &m_fRailBarHeight, &m_fRailBarWidth, &m_fRailPosition,
+                      &m_fRailLevelPosition, &m_fShippingStartTime, &m_fShippingInterval,
+                      &m_fDoryTakeTime, &m_fDoryPutTime, &m_fShippingTimer, &m_fReserved[2]})
+        ar.Field(*pf);
+    ar.Field<std::int32_t>(m_nSpanCount);
+    ar.Field<std::int32_t>(m_nSpanCellCount);
+    ar.Field<std::int32_t>(m_nLevelCount);
+    ar.Field<std::int32_t>(m_nBayCount);
+    ar.Field<std::int32_t>(m_nBankCount);
+    SerializeElements(ar, m_Shipping[0]);
+    SerializeElements(ar, m_Shipping[1]);
+    SerializeMessages(ar, m_Reports);
+    SerializeMessages(ar, m_Updates);
+    if (nVer >= LTS_V3_POINTS)
+    {
+        for (SPoint& p : m_Points)
+            ar.Field<std::int32_t>(p.nMode);
+        for (auto& table : m_Sections)
+            for (int i = 0; i < nEntries; ++i)
+                reference(table[i]);
+        if (bStoring)
+            for (int i = 0; i < nEntries; ++i)
+                ar << m_Serving[i];
+        else
+        {
+            // The serving tracks follow from the placed ones.
+            CGLElement* pIgnored = nullptr;
+            for (int i = 0; i < nEntries; ++i)
+                ar >> pIgnored;
+            for (auto& t : m_Legacy)
+                std::fill(std::begin(t), std::end(t), nullptr);
+        }
+    }
+    else if (!bStoring)
+    {
+        for (int i = 0; i < nEntries; ++i)
+        {
+            m_Sections[0][i] = m_Legacy[0][i];
+            m_Sections[1][i] = m_Legacy[1][i];
+        }
+        for (auto& t : m_Legacy)
+            std::fill(std::begin(t), std::end(t), nullptr);
+    }
+    if (nVer >= LTS_V4_POINT_PLACE)
+        for (SPoint& p : m_Points)
+        {
+            ar.Field<std::int32_t>(p.nBank);
+            ar.Field<std::int32_t>(p.nSpan);
+            ar.Field<std::int32_t>(p.bFarEnd);
+        }
+    if (nVer >= LTS_V5_AUTO)
+        ar.Field<std::int32_t>(m_bAutoMode);
+    if (nVer >= LTS_V6_WORK)
+        SerializeMessages(ar, m_ShipWorkList);
+    if (nVer >= LTS_V9_CELLS)
+        for (SPoint& p : m_Points)
+            ar.Field<std::int32_t>(p.nCellCount);
+    if (nVer >= LTS_V10_AREA)
+    {
+        ar.Field(m_strJobArea);
+        ar.Field<std::int32_t>(m_nFirstBank);
+    }
+    if (nVer >= LTS_V11_RESERVED)
+        ar.Field<std::int32_t>(m_nReservedInt);
+    if (nVer >= LTS_V12_LOCATION)
+    {
+        ar.Field<std::int32_t>(m_nLocationKind);
+        ar.Field<std::int32_t>(m_nLocationFlags);
+    }
+    if (nVer >= LTS_V13_STRATEGY)
+        ar.Field<std::int32_t>(m_nStoreStrategy);
+    if (nVer >= LTS_V14_ORDER)
+    {
+        ar.Field<std::int32_t>(m_nShipInOrder);
+        for (CElementList& q : m_PointQueue)
+            SerializeElements(ar, q);
+    }
+    if (nVer >= LTS_V15_DRAW)
+        ar.Field<std::int32_t>(m_nPalletDrawMode);
+    else if (!bStoring)
+        m_nPalletDrawMode = m_bPalletsVisible ? 1 : 0;
+    CElementList stored;
+    if (bStoring && m_pRack != nullptr)
+        m_pRack->CollectLoads(stored);
+    if (nVer >= LTS_V16_RACK)
+        SerializeElements(ar, stored);
+    if (bStoring)
+        return;
+    // Counts and sizes that would make the tables or the rack array unusable.
+    if (m_nLevelCount < 0 || m_nLevelCount > MAX_LEVELS)
+        Damaged("level count " + std::to_string(m_nLevelCount));
+    if (m_nSpanCount < 0 || m_nSpanCount > 10000 || m_nSpanCellCount < 0 ||
+        m_nSpanCellCount > 10000 || m_nBankCount != 2)
+        Damaged("rack size " + std::to_string(m_nSpanCount) + " x " +
+                std::to_string(m_nSpanCellCount) + " x " + std::to_string(m_nBankCount));
+    if (ar.m_pElementDocument != nullptr)
+        m_pDocument = ar.m_pElementDocument;
+    UpdateServingTracks();
+    RebuildRackArray();
+    m_pRack->StoreAll(stored);
+}
+
+// ---- Properties and type defaults ----
+
+void CGLLinearTrackSystem::AddClassProperties(CPropertyList& list)
+{
+    CGLElement::AddClassProperties(list);
+    RemoveColor2Properties(list);
+    RemoveColor3Properties(list);
+    RemoveFormProperty(list);
+    using S = CGLLinearTrackSystem;
+    AddLengthProperty(list, "Length", &S::GetCellLength, &S::SetCellLength);
+    AddLengthProperty(list, "Height", &S::GetCellHeight, &S::SetCellHeight);
+    AddLengthProperty(list, "Width", &S::GetCellWidth, &S::SetCellWidth);
+    AddLengthProperty(list, "RackSeparation", &S::GetRackSeparation, &S::SetRackSeparation);
+    AddLengthProperty(list, "BarDiameter", &S::GetBarDiameter, &S::SetBarDiameter);
+    AddLengthProperty(list, "Rack1stLevelHeight", &S::GetFirstLevelHeight, &S::SetFirstLevelHeight);
+    AddSpeedProperty(list, "Speed", &S::GetTrackSpeed, &S::SetTrackSpeed);
+    AddBoolProperty(list, "AutoMode", &S::GetAutoMode, &S::SetAutoMode);
+    AddLengthProperty(list, "DoryLength", &S::GetDoryLength, &S::SetDoryLength);
+    AddLengthProperty(list, "DoryHeight", &S::GetDoryHeight, &S::SetDoryHeight);
+    AddLengthProperty(list, "DoryWidth", &S::GetDoryWidth, &S::SetDoryWidth);
+    AddLengthProperty(list, "DoryPlatformLength", &S::GetDoryPlatformLength,
+                      &S::SetDoryPlatformLength);
+    AddLengthProperty(list, "RailLength", &S::GetRailLength, &S::SetRailLength);
+    AddLengthProperty(list, "RailBarHeight", &S::GetRailBarHeight, &S::SetRailBarHeight);
+    AddLengthProperty(list, "RailBarWidth", &S::GetRailBarWidth, &S::SetRailBarWidth);
+    AddLengthProperty(list, "RailWidth", &S::GetRailWidth, &S::SetRailWidth);
+    AddLengthProperty(list, "RailPosition", &S::GetRailPosition, &S::SetRailPosition);
+    AddLengthProperty(list, "RailLevelPosition", &S::GetRailLevelPosition,
+                      &S::SetRailLevelPosition);
+    AddTimeProperty(list, "DoryTakeTime", &S::GetDoryTakeTime, &S::SetDoryTakeTime);
+    AddTimeProperty(list, "DoryPutTime", &S::GetDoryPutTime, &S::SetDoryPutTime);
+    AddIntProperty(list, "SpanCount", &S::GetSpanCount, &S::SetSpanCount);
+    AddIntProperty(list, "SpanCellCount", &S::GetSpanCellCount, &S::SetSpanCellCount);
+    AddIntProperty(list, "LevelCount", &S::GetLevelCount, &S::SetLevelCount);
+    AddTimeProperty(list, "ShippingStartTime", &S::GetShippingStartTime, &S::SetShippingStartTime);
+    AddTimeProperty(list, "ShippingInterval", &S::GetShippingInterval, &S::SetShippingInterval);
+    AddBoolProperty(list, "PalletsVisible", &S::GetPalletsVisible, &S::SetPalletsVisible);
+    AddStringProperty2(list, "JobArea", &S::GetJobArea, &S::SetJobArea);
+}
+
+void CGLLinearTrackSystem::GetStandardProperties(CPropertyList& list)
+{
+    BuildStandardProperties(list);
+    for (const char* psz : {"Dimention", "Color2", "Color3", "Speed", "BarCode", "Form"})
+        RemovePropertyByName(list, psz);
+    using S = CGLLinearTrackSystem;
+    if (CGLElementParamPropertyGroup* pGroup = AddPropertyGroup(list, "Dimention"))
+    {
+        CPropertyList& g = pGroup->GetChildren();
+        AddLengthProperty(g, "RackSeperation", &S::GetRackSeparation, &S::SetRackSeparation);
+        AddLengthProperty(g, "BarDiameter", &S::GetBarDiameter, &S::SetBarDiameter);
+        AddLengthProperty(g, "Rack1stLevelHeight", &S::GetFirstLevelHeight,
+                          &S::SetFirstLevelHeight);
+    }
+    if (CGLElementParamPropertyGroup* pGroup =
+            AddPropertyGroup(list, "Dimention-RackCell", "Dimention"))
+    {
+        CPropertyList& g = pGroup->GetChildren();
+        AddLengthProperty(g, "Length", &S::GetCellLength, &S::SetCellLength);
+        AddLengthProperty(g, "Height", &S::GetCellHeight, &S::SetCellHeight);
+        AddLengthProperty(g, "Width", &S::GetCellWidth, &S::SetCellWidth);
+    }
+    if (CGLElementParamPropertyGroup* pGroup =
+            AddPropertyGroup(list, "Dimention-Dory", "Dimention-RackCell"))
+    {
+        CPropertyList& g = pGroup->GetChildren();
+        AddLengthProperty(g, "Length", &S::GetDoryLength, &S::SetDoryLength);
+        AddLengthProperty(g, "Height", &S::GetDoryHeight, &S::SetDoryHeight);
+        AddLengthProperty(g, "Width", &S::GetDoryWidth, &S::SetDoryWidth);
+        AddLengthProperty(g, "PlatformLength", &S::GetDoryPlatformLength,
+                          &S::SetDoryPlatformLength);
+    }
+    if (CGLElementParamPropertyGroup* pGroup =
+            AddPropertyGroup(list, "Dimention-Rail", "Dimention-Dory"))
+    {
+        CPropertyList& g = pGroup->GetChildren();
+        AddLengthProperty(g, "Length", &S::GetRailLength, &S::SetRailLength);
+        AddLengthProperty(g, "Position", &S::GetRailPosition, &S::SetRailPosition);
+        AddLengthProperty(g, "LevelPosition", &S::GetRailLevelPosition, &S::SetRailLevelPosition);
+        AddLengthProperty(g, "BarHeight", &S::GetRailBarHeight, &S::SetRailBarHeight);
+        AddLengthProperty(g, "BarWidth", &S::GetRailBarWidth, &S::SetRailBarWidth);
+        AddLengthProperty(g, "Width", &S::GetRailWidth, &S::SetRailWidth);
+    }
+    if (CGLElementParamPropertyGroup* pGroup = AddPropertyGroup(list, "Location"))
+    {
+        CPropertyList& g = pGroup->GetChildren();
+        AddIntProperty(g, "SpanCount", &S::GetSpanCount, &S::SetSpanCount);
+        AddIntProperty(g, "SpanCellCount", &S::GetSpanCellCount, &S::SetSpanCellCount);
+        AddIntProperty(g, "LevelCount", &S::GetLevelCount, &S::SetLevelCount);
+    }
+    AddSpeedProperty(list, "Speed", &S::GetTrackSpeed, &S::SetTrackSpeed, "Color1");
+    AddBoolProperty(list, "AutoMode", &S::GetAutoMode, &S::SetAutoMode);
+    AddBoolProperty(list, "PalletVisible", &S::GetPalletsVisible, &S::SetPalletsVisible);
+}
+
+void CGLLinearTrackSystem::WriteProfile(const std::string& strSection, const std::string& strFile)
+{
+    WriteProfileSpeed(strSection, strFile, "LinearTrackSpeed", m_fTrackSpeed);
+    WriteProfileBool(strSection, strFile, "AutoMode", m_bAutoMode != 0);
+    const std::pair<const char*, float> floats[] = {
+        {"RackCellLength", m_fCellLength},
+        {"RackCellHeight", m_fCellHeight},
+        {"RackCellWidth", m_fCellWidth},
+        {"RackSeperation", m_fRackSeparation},
+        {"RackBarDiameter", m_fBarDiameter},
+        {"Rack1stLevelHeight", m_fFirstLevelHeight},
+        {"DoryLength", m_fDoryLength},
+        {"DoryHeight", m_fDoryHeight},
+        {"DoryWidth", m_fDoryWidth},
+        {"DoryPlatformLength", m_fDoryPlatformLength},
+        {"RailLength", m_fRailLength},
+        {"RailPosition", m_fRailPosition},
+        {"RailLevelPosition", m_fRailLevelPosition},
+        {"RailBarHeight", m_fRailBarHeight},
+        {"RailBarWidth", m_fRailBarWidth},
+        {"RailWidth", m_fRailWidth},
+    };
+    for (const auto& [pszKey, f] : floats)
+        WriteProfileFloat(strSection, strFile, pszKey, f);
+    WriteProfileWhole(strSection, strFile, "SpanCount", m_nSpanCount);
+    WriteProfileWhole(strSection, strFile, "SpanCellCount", m_nSpanCellCount);
+    WriteProfileWhole(strSection, strFile, "LevelCount", m_nLevelCount);
+    WriteProfileColor1(strSection, strFile, this);
+    WriteProfileBool(strSection, strFile, "PalletVisible", m_bPalletsVisible != 0);
+}
+
+void CGLLinearTrackSystem::ReadProfile(const std::string& strSection, const std::string& strFile)
+{
+    using S = CGLLinearTrackSystem;
+    SyncProfileSpeed(strSection, strFile, "LinearTrackSpeed", this, &S::GetTrackSpeed,
+                     &S::SetTrackSpeed);
+    SyncProfileBool(strSection, strFile, "AutoMode", this, &S::SetAutoMode, m_bAutoMode != 0);
+    SyncProfileFloat(strSection, strFile, "RackCellLength", this, &S::GetCellLength,
+                     &S::SetCellLength);
+    SyncProfileFloat(strSection, strFile, "RackCellHeight", this, &S::GetCellHeight,
+                     &S::SetCellHeight);
+    SyncProfileFloat(strSection, strFile, "RackCellWidth", this, &S::GetCellWidth,
+                     &S::SetCellWidth);
+    SyncProfileFloat(strSection, strFile, "RackSeperation", this, &S::GetRackSeparation,
+                     &S::SetRackSeparation);
+    SyncProfileFloat(strSection, strFile, "RackBarDiameter", this, &S::GetBarDiameter,
+                     &S::SetBarDiameter);
+    SyncProfileFloat(strSection, strFile, "Rack1stLevelHeight", this, &S::GetFirstLevelHeight,
+                     &S::SetFirstLevelHeight);
+    SyncProfileFloat(strSection, strFile, "DoryLength", this, &S::GetDoryLength, &S::SetDoryLength);
+    SyncProfileFloat(strSection, strFile, "DoryHeight", this, &S::GetDoryHeight, &S::SetDoryHeight);
+    SyncProfileFloat(strSection, strFile, "DoryWidth", this, &S::GetDoryWidth, &S::SetDoryWidth);
+    SyncProfileFloat(strSection, strFile, "DoryPlatformLength", this, &S::GetDoryPlatformLength,
+                     &S::SetDoryPlatformLength);
+    SyncProfileFloat(strSection, strFile, "RailLength", this, &S::GetRailLength, &S::SetRailLength);
+    SyncProfileFloat(strSection, strFile, "RailPosition", this, &S::GetRailPosition,
+                     &S::SetRailPosition);
+    SyncProfileFloat(strSection, strFile, "RailLevelPosition", this, &S::GetRailLevelPosition,
+                     &S::SetRailLevelPosition);
+    SyncProfileFloat(strSection, strFile, "RailBarHeight", this, &S::GetRailBarHeight,
+                     &S::SetRailBarHeight);
+    SyncProfileFloat(strSection, strFile, "RailBarWidth", this, &S::GetRailBarWidth,
+                     &S::SetRailBarWidth);
+    SyncProfileFloat(strSection, strFile, "RailWidth", this, &S::GetRailWidth, &S::SetRailWidth);
+    SyncProfileInt(strSection, strFile, "SpanCount", this, &S::GetSpanCount, &S::SetSpanCount);
+    SyncProfileInt(strSection, strFile, "SpanCellCount", this, &S::GetSpanCellCount,
+                   &S::SetSpanCellCount);
+    SyncProfileInt(strSection, strFile, "LevelCount", this, &S::GetLevelCount, &S::SetLevelCount);
+    SyncProfileColor1(strSection, strFile, this);
+    SyncProfileBool(strSection, strFile, "PalletVisible", this, &S::SetPalletsVisible,
+                    m_bPalletsVisible != 0);
+}
+
+void CGLLinearTrackSystem::ExchangeProfileDefaults(int bWrite)
+{
+    ExchangeProfileSection(
+        bWrite, SECTION, [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
+}

@@ -48,6 +48,8 @@
 #include "devices/vehicles/GLAGVcontroller.h"
 #include "devices/vehicles/GLCar.h"
 #include "devices/vehicles/GLCarTrack.h"
+#include "devices/vehicles/GLLinearTrack.h"
+#include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/DocumentSettings.h"
 #include "document/QoremuDoc.h"
 #include "dxf/DXFDataEntry.h"
@@ -1739,6 +1741,13 @@ void BuildTwoCarriageCraneModel(CQoremuDoc& doc)
 // ---- The double-carriage crane ----
 
 void BuildDoubleCarriageCraneModel(CQoremuDoc& doc)
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- The linear track system ----
+
+void BuildLinearTrackSystemModel(CQoremuDoc& doc, const std::string& strSectionClass)
 {
     CModelBuilder b(doc);
     doc.SetCurrentFloor(0);
@@ -1829,6 +1838,46 @@ void BuildStorageSystemDoubleCarriageModel(CQoremuDoc& doc)
     pJob->SetFloatParam("m_fZDestination", pInput->m_fPositionY);
     pJob->SetFloatParam("PalletSize", 0.8f);
     pCrane->ExecuteCommand(pJob);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+    auto* pSystem = dynamic_cast<CGLLinearTrackSystem*>(
+        b.Create("CGLLinearTrackSystem", "SYSTEM_STREAMER_", 0.0f, 0.0f));
+    if (pSystem == nullptr)
+        throw CModelBuildError("no linear track system");
+    b.Set(pSystem, "ShippingStartTime", 0.0);
+    b.Set(pSystem, "ShippingInterval", 20.0);
+    const bool bSections = CRuntimeRegistry::Global().Find(strSectionClass.c_str()) != nullptr;
+    for (int nLevel = 1; nLevel <= pSystem->GetLevelCount(); ++nLevel)
+    {
+        auto* pTrack =
+            dynamic_cast<CGLLinearTrack*>(b.Create("CGLLinearTrack", "LINEAR_TRACK_", 0.0f, 0.0f));
+        if (pTrack == nullptr)
+            throw CModelBuildError("no linear track");
+        pSystem->AttachTrack(pTrack, nLevel);
+        if (!bSections)
+            continue;
+        CGLElement* pSection = b.Create(strSectionClass, "IO_SECTION_", 0.0f, 0.0f);
+        pSection->SetPosition(0.0f, pTrack->m_fPositionZ, -0.5f);
+        pSystem->AttachPointSection(1, nLevel, pSection);
+    }
+    auto put = [&](int nBank, int nBay, int nLevel)
+    {
+        auto* p = new CMessage;
+        p->SetCommand(nBank == 1 ? "AddPalletToRack1" : "AddPalletToRack2");
+        p->SetIntParam("Bank", nBank);
+        p->SetIntParam("Bay", nBay);
+        p->SetIntParam("Level", nLevel);
+        pSystem->ExecuteCommand(p);
+    };
+    for (int nLevel = 1; nLevel <= pSystem->GetLevelCount(); ++nLevel)
+    {
+        put(1, 5, nLevel);
+        put(2, 5, nLevel);
+        if (nLevel <= 3)
+            put(2, 6, nLevel);
+    }
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

@@ -210,6 +210,13 @@ void BuildDoubleCarriageCraneModel(CQoremuDoc& doc);
 // level 1 -> a conveyor of 3 m -> an input section carried by the crane. A storing job waits in
 // the crane's queue; the box ends in that chute.
 void BuildStorageSystemDoubleCarriageModel(CQoremuDoc& doc);
+// A linear track system of 6 levels (3 spans of 4 cells, two rack rows) with a shuttle on every
+// level and, when strSectionClass names a registered element class, a section of that class as
+// the shipping point of every level (point 1, bank 2, near end). Pallets stand in the racks, put
+// there with the system's rack commands: bay 5 of every level in both rows and bay 6 of levels 1
+// to 3 in row 2 (bank 2 is the fuller rack). AutoMode ships from the start, one pallet every
+// 20 s.
+void BuildLinearTrackSystemModel(CQoremuDoc& doc, const std::string& strSectionClass);
 
 // A line over two floors (0 and 3 m): a part source making a box every 20 s -> a conveyor ->
 // the input section on floor 1 of a sectioned elevator that returns to its input level when idle

@@ -317,6 +317,37 @@ int main(int argc, char** argv)
                               doc.StopSimulation(1, 0);
                               doc.SetModifiedFlag(false);
                           });
+    // The linear track system with its shuttles and stock; its shipping points get sections
+    // once the section class is registered.
+    nWritten +=
+        WriteSeed(folder, "LinearTrackSystem.emu",
+                  [](CQoremuDoc& doc) { BuildLinearTrackSystemModel(doc, "CGLIOSection3"); });
+    // The same with work waiting: a shipping work in the system's list and a job queued on the
+    // shuttle of level 2.
+    nWritten += WriteSeed(
+        folder, "LinearTrackSystemWork.emu",
+        [](CQoremuDoc& doc)
+        {
+            BuildLinearTrackSystemModel(doc, "CGLIOSection3");
+            for (CGLElement* p : doc.GetElements())
+            {
+                auto* pWork = new CMessage;
+                pWork->SetCommand(p->m_nLevel == 2 ? "SHIPPING_FROM_RACK" : "AddToWorkList");
+                pWork->SetIntParam("m_nMessageType", 3);
+                pWork->SetIntParam("Bank", 1);
+                pWork->SetIntParam("Bay", 5);
+                pWork->SetIntParam("Level", 2);
+                pWork->SetStringParam("m_strDestinationElementName", "PALLET");
+                if (p->GetRuntimeClass()->m_lpszClassName == std::string("CGLLinearTrackSystem"))
+                    p->ExecuteCommand(pWork);
+                else if (p->GetRuntimeClass()->m_lpszClassName == std::string("CGLLinearTrack") &&
+                         p->m_nLevel == 2)
+                    p->ReceiveTransportInstruction(pWork);
+                else
+                    delete pWork;
+            }
+            doc.SetModifiedFlag(false);
+        });
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
         if (pClass == RUNTIME_CLASS(CGLElement) ||

@@ -1,0 +1,900 @@
+// Occupancy maps of rack cells: one load per cell, or spans that hold as many loads as their size
+// allows.
+#include "devices/storage/RackLocationArray.h"
+
+#include "elements/ElementDocServices.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_DYNAMIC(CRackLocationArray, CObject)
+IMPLEMENT_DYNAMIC(CSimpleRackLocationArray, CRackLocationArray)
+IMPLEMENT_DYNAMIC(CRackSpanArray, CRackLocationArray)
+
+// ---------------------------------------------------------------- common part
+
+CRackLocationArray::CRackLocationArray(CGLElement* pOwner)
+    : m_pOwner(pOwner),
+      m_Random(static_cast<unsigned int>(
+          std::chrono::steady_clock::now().time_since_epoch().count() & 0x7fffffff))
+{
+}
+
+int CRackLocationArray::Draw15()
+{
+    return static_cast<int>(m_Random() % 32768u);
+}
+
+void CRackLocationArray::TraceRefusal(CGLElement* pLoad, int nBank, int nBay, int nLevel)
+{
+    if (m_pOwner == nullptr || m_pOwner->GetDocServices() == nullptr)
+        return;
+    char szCell[64];
+    std::snprintf(szCell, sizeof szCell, " BANK=%d BAY=%d LEVEL=%d ", nBank, nBay, nLevel);
+    const std::string strCell = szCell;
+    m_pOwner->GetDocServices()->TraceEvent(
+        m_pOwner->m_strName + " AddPallet : " + pLoad->m_strName + strCell + ".", 1, 12, nullptr);
+}
+
+void CRackLocationArray::StoreAll(const CElementList& loads)
+{
+    for (CGLElement* pLoad : loads)
+    {
+        if (pLoad == nullptr || StoreLoad(pLoad))
+            continue;
+        CElementDocServices* pDoc = m_pOwner ? m_pOwner->GetDocServices() : nullptr;
+        if (pDoc == nullptr)
+            continue;
+        pDoc->TraceEvent(m_pOwner->m_strName + " : PalletLocation ERROR! " + pLoad->m_strName, 1,
+                         12, nullptr);
+        pDoc->RemoveElementLater(pLoad);
+    }
+}
+
+// ---------------------------------------------------------------- one load per cell
+
+namespace
+{
+// The axis a search-order entry names: 1 bay, 2 level, anything else bank.
+int AxisOf(int nEntry)
+{
+    return nEntry == 1 || nEntry == 2 ? nEntry : 0;
+}
+} // namespace
+
+CSimpleRackLocationArray::CSimpleRackLocationArray(CGLElement* pOwner, int nBanks, int nBays,
+                                                   int nLevels, float fCellPitch)
+    : CRackLocationArray(pOwner), m_fCellPitch(fCellPitch), m_nBanks(std::max(nBanks, 0)),
+      m_nBays(std::max(nBays, 0)), m_nLevels(std::max(nLevels, 0))
+{
+    const auto n = static_cast<std::size_t>(m_nBanks) * static_cast<std::size_t>(m_nBays) *
+                   static_cast<std::size_t>(m_nLevels);
+    m_Cells.assign(n, nullptr);
+    m_Reserved.assign(n, 0u);
+}
+
+int CSimpleRackLocationArray::IndexOf(int nBank, int nBay, int nLevel) const
+{
+    if (nBank < 1 || nBank > m_nBanks || nBay < 1 || nBay > m_nBays || nLevel < 1 ||
+        nLevel > m_nLevels)
+        return -1;
+    return ((nBank - 1) * m_nBays + (nBay - 1)) * m_nLevels + (nLevel - 1);
+}
+
+int CSimpleRackLocationArray::IsFree(int nBank, int nBay, int nLevel) const
+{
+    const int i = IndexOf(nBank, nBay, nLevel);
+    return i >= 0 && m_Cells[static_cast<std::size_t>(i)] == nullptr &&
+           m_Reserved[static_cast<std::size_t>(i)] == 0u;
+}
+
+int CSimpleRackLocationArray::NearestFreeCell(CGLElement*, int* pBank, int* pBay, int* pLevel)
+{
+    const int nRefBay = pBay ? *pBay : 0;
+    const int nRefLevel = pLevel ? *pLevel : 0;
+    int nBest = -1, bestBank = 0, bestBay = 0, bestLevel = 0;
+    for (int b = 1; b <= m_nBanks; ++b)
+        for (int y = 1; y <= m_nBays; ++y)
+            for (int l = 1; l <= m_nLevels; ++l)
+            {
+                if (!IsFree(b, y, l))
+                    continue;
+                const int d = std::abs(y - nRefBay) + std::abs(l - nRefLevel);
+                if (nBest < 0 || d < nBest)
+                {
+                    nBest = d;
+                    bestBank = b;
+                    bestBay = y;
+                    bestLevel = l;
+                }
+            }
+    if (nBest < 0)
+        return 0;
+    if (pBank)
+        *pBank = bestBank;
+    if (pBay)
+        *pBay = bestBay;
+    if (pLevel)
+        *pLevel = bestLevel;
+    return 1;
+}
+
+int CSimpleRackLocationArray::FindFreeCell(CGLElement*, int* pBank, int* pBay, int* pLevel)
+{
+    const int given[3] = {pBank ? *pBank : 0, pBay ? *pBay : 0, pLevel ? *pLevel : 0};
+    const int counts[3] = {m_nBanks, m_nBays, m_nLevels};
+    const int axis[3] = {AxisOf(m_Order[0]), AxisOf(m_Order[1]), AxisOf(m_Order[2])};
+    // The scan of one phase; a loop over an axis that is not given starts at the start cell's
+    // coordinate in its first pass (phase 1 only) and at 1 afterwards.
+    auto scan = [&](bool bFromStart, int* pFound) -> bool
+    {
+        bool first[3] = {bFromStart, bFromStart, bFromStart};
+        auto lo = [&](int k)
+        {
+            const int a = axis[k];
+            int v = given[a] != 0 ? given[a] : (first[k] ? m_Start[a] : 1);
+            first[k] = false;
+            return v;
+        };
+        auto hi = [&](int k) { return given[axis[k]] != 0 ? given[axis[k]] : counts[axis[k]]; };
+        int v[3] = {0, 0, 0};
+        for (v[axis[0]] = lo(0); v[axis[0]] <= hi(0); ++v[axis[0]])
+            for (v[axis[1]] = lo(1); v[axis[1]] <= hi(1); ++v[axis[1]])
+                for (v[axis[2]] = lo(2); v[axis[2]] <= hi(2); ++v[axis[2]])
+                    if (IsFree(v[0], v[1], v[2]))
+                    {
+                        std::copy(v, v + 3, pFound);
+                        return true;
+                    }
+        return false;
+    };
+    // An order with a repeated axis cannot scan the block; SetSearchOrder refuses such orders.
+    if (axis[0] == axis[1] || axis[0] == axis[2] || axis[1] == axis[2])
+        return 0;
+    int found[3] = {0, 0, 0};
+    if (!scan(true, found) && !scan(false, found))
+        return 0;
+    if (pBank)
+        *pBank = found[0];
+    if (pBay)
+        *pBay = found[1];
+    if (pLevel)
+        *pLevel = found[2];
+    return 1;
+}
+
+void CSimpleRackLocationArray::SetSearchOrder(int nOuter, int nMiddle, int nInner)
+{
+    if (nOuter == nMiddle || nOuter == nInner || nMiddle == nInner)
+        return;
+    m_Order[0] = nOuter;
+    m_Order[1] = nMiddle;
+    m_Order[2] = nInner;
+}
+
+int CSimpleRackLocationArray::RemoveLoad(CGLElement* pLoad)
+{
+    if (pLoad == nullptr)
+        return 0;
+    for (CGLElement*& p : m_Cells)
+        if (p == pLoad)
+        {
+            p = nullptr;
+            return 1;
+        }
+    return 0;
+}
+
+float CSimpleRackLocationArray::GetCellPosition(int, int nBay, int)
+{
+    return (static_cast<float>(nBay) - 0.5f) * m_fCellPitch;
+}
+
+CGLElement* CSimpleRackLocationArray::GetLoadAt(int nBank, int nBay, int nLevel)
+{
+    const int i = IndexOf(nBank, nBay, nLevel);
+    return i < 0 ? nullptr : m_Cells[static_cast<std::size_t>(i)];
+}
+
+int CSimpleRackLocationArray::ChooseCell(CGLElement* pLoad, int* pBank, int* pBay, int* pLevel)
+{
+    if (pLoad == nullptr)
+        return 0;
+    int b = pLoad->GetBank(), y = pLoad->GetBay(), l = pLoad->GetLevel();
+    if (b < 0 || y < 0 || l < 0 || b > m_nBanks || y > m_nBays || l > m_nLevels)
+    {
+        TraceRefusal(pLoad, b, y, l);
+        return 0;
+    }
+    if (b != 0 && y != 0 && l != 0)
+    {
+        // The load's own cell: its reservation is the load's own.
+        if (GetLoadAt(b, y, l) != nullptr)
+        {
+            TraceRefusal(pLoad, b, y, l);
+            return 0;
+        }
+    }
+    else if (!FindFreeCell(pLoad, &b, &y, &l))
+        return 0;
+    if (pBank)
+        *pBank = b;
+    if (pBay)
+        *pBay = y;
+    if (pLevel)
+        *pLevel = l;
+    return 1;
+}
+
+float CSimpleRackLocationArray::GetCellPositionFor(CGLElement* pLoad, int, int nBay, int)
+{
+    return pLoad == nullptr ? 0.0f : (static_cast<float>(nBay) - 0.5f) * m_fCellPitch;
+}
+
+int CSimpleRackLocationArray::StoreLoad(CGLElement* pLoad)
+{
+    int b = 0, y = 0, l = 0;
+    if (pLoad == nullptr || !ChooseCell(pLoad, &b, &y, &l))
+        return 0;
+    const int i = IndexOf(b, y, l);
+    if (i < 0)
+        return 0;
+    m_Cells[static_cast<std::size_t>(i)] = pLoad;
+    m_Reserved[static_cast<std::size_t>(i)] = 0u;
+    pLoad->SetBank(b);
+    pLoad->SetBay(y);
+    pLoad->SetLevel(l);
+    return 1;
+}
+
+float CSimpleRackLocationArray::GetFillRate()
+{
+    if (m_Cells.empty())
+        return 100.0f;
+    const auto n = std::count_if(m_Cells.begin(), m_Cells.end(),
+                                 [](const CGLElement* p) { return p != nullptr; });
+    return 100.0f * static_cast<float>(n) / static_cast<float>(m_Cells.size());
+}
+
+void CSimpleRackLocationArray::ClearAll()
+{
+    std::fill(m_Cells.begin(), m_Cells.end(), nullptr);
+}
+
+void CSimpleRackLocationArray::ReserveCell(int nBank, int nBay, int nLevel)
+{
+    const int i = IndexOf(nBank, nBay, nLevel);
+    if (i >= 0)
+        m_Reserved[static_cast<std::size_t>(i)] = 1u;
+}
+
+void CSimpleRackLocationArray::ReleaseCell(int nBank, int nBay, int nLevel)
+{
+    const int i = IndexOf(nBank, nBay, nLevel);
+    if (i >= 0)
+        m_Reserved[static_cast<std::size_t>(i)] = 0u;
+}
+
+void CSimpleRackLocationArray::ClampStartCell()
+{
+    const int counts[3] = {m_nBanks, m_nBays, m_nLevels};
+    for (int a = 0; a < 3; ++a)
+        m_Start[a] = std::clamp(m_Start[a], 1, std::max(counts[a], 1));
+}
+
+void CSimpleRackLocationArray::RandomizeStartCell()
+{
+    const int counts[3] = {m_nBanks, m_nBays, m_nLevels};
+    for (int a = 0; a < 3; ++a)
+        m_Start[a] = counts[a] > 0 ? 1 + Draw15() % counts[a] : 1;
+    ClampStartCell();
+}
+
+void CSimpleRackLocationArray::AdvanceStartCell(int nBank, int nBay, int nLevel)
+{
+    const int counts[3] = {m_nBanks, m_nBays, m_nLevels};
+    int v[3] = {nBank, nBay, nLevel};
+    const int outer = AxisOf(m_Order[0]), middle = AxisOf(m_Order[1]), inner = AxisOf(m_Order[2]);
+    if (v[inner] < counts[inner])
+        ++v[inner];
+    else
+    {
+        v[inner] = 1;
+        if (v[middle] < counts[middle])
+            ++v[middle];
+        else
+        {
+            v[middle] = 1;
+            v[outer] = v[outer] < counts[outer] ? v[outer] + 1 : 1;
+        }
+    }
+    std::copy(v, v + 3, m_Start);
+    ClampStartCell();
+}
+
+void CSimpleRackLocationArray::GetStartCell(int* pBank, int* pBay, int* pLevel) const
+{
+    *pBank = m_Start[0];
+    *pBay = m_Start[1];
+    *pLevel = m_Start[2];
+}
+
+void CSimpleRackLocationArray::SetStartCell(int nBank, int nBay, int nLevel)
+{
+    m_Start[0] = nBank;
+    m_Start[1] = nBay;
+    m_Start[2] = nLevel;
+    ClampStartCell();
+}
+
+// ---------------------------------------------------------------- spans
+
+CSpanCapacityRule::CSpanCapacityRule(float fSpanLength, int nMinimum, int nMaximum)
+    : m_fSpanLength(std::max(fSpanLength, 0.0f)), m_nMinimum(std::max(nMinimum, 0)),
+      m_nMaximum(std::max(std::max(nMaximum, 0), std::max(nMinimum, 0)))
+{
+}
+
+int CSpanCapacityRule::CapacityFor(CGLElement* pLoad)
+{
+    if (pLoad == nullptr)
+        return 0;
+    float L = pLoad->GetLength();
+    if (!(L > 0.0f))
+        L = 0.1f;
+    // A span of 6 m holds five loads of 1.1 m with their 0.1 m gaps: the quotient is taken with
+    // a small allowance so that the float rounding of 1.1 + 0.1 does not cost a position.
+    const double q = static_cast<double>(m_fSpanLength) / (static_cast<double>(L) + 0.1) + 1e-4;
+    int n = q >= 1e6 ? 1000000 : static_cast<int>(q);
+    n = std::min(n, m_nMaximum);
+    return std::max(n, m_nMinimum);
+}
+
+void CRackSpan::Init(int nFirstBay, int nPositions, float fStartOffset, float fLength,
+                     CSpanCapacityRule* pRule)
+{
+    m_nFirstBay = nFirstBay;
+    m_nPositions = std::max(nPositions, 0);
+    m_fStartOffset = fStartOffset;
+    m_fLength = fLength;
+    m_pRule = pRule;
+    m_Loads.assign(static_cast<std::size_t>(m_nPositions), nullptr);
+    m_Reserved.assign(static_cast<std::size_t>(m_nPositions), 0u);
+    m_nCapacityInUse = 0;
+    m_nOccupied = 0;
+}
+
+int CRackSpan::CapacityFor(CGLElement* pLoad)
+{
+    // A rule that allows more loads than the span has positions cannot place them.
+    const int n = m_pRule ? m_pRule->CapacityFor(pLoad) : m_nPositions;
+    return std::min(n, m_nPositions);
+}
+
+int CRackSpan::CanAccept(CGLElement* pLoad, int nBay)
+{
+    if (!m_bEnabled)
+        return 0;
+    const int n = CapacityFor(pLoad);
+    // A load longer than the span fits nowhere in it.
+    if (n <= 0)
+        return 0;
+    if (nBay > 0 && BayToPosition(nBay) > n)
+        return 0;
+    return m_nCapacityInUse == 0 || (m_nCapacityInUse == n && m_nOccupied <= m_nCapacityInUse);
+}
+
+int CRackSpan::FirstFreeBay(CGLElement* pLoad, int* pBay)
+{
+    if (!CanAccept(pLoad, 0))
+        return 0;
+    if (m_nOccupied == 0)
+    {
+        *pBay = m_nFirstBay;
+        return 1;
+    }
+    for (int p = 1; p <= m_nCapacityInUse; ++p)
+        if (m_Loads[static_cast<std::size_t>(p - 1)] == nullptr &&
+            m_Reserved[static_cast<std::size_t>(p - 1)] == 0u)
+        {
+            *pBay = PositionToBay(p);
+            return 1;
+        }
+    return 0;
+}
+
+int CRackSpan::LastFreeBay(CGLElement* pLoad, int* pBay)
+{
+    if (!CanAccept(pLoad, 0))
+        return 0;
+    if (m_nOccupied == 0)
+    {
+        *pBay = m_nFirstBay + CapacityFor(pLoad) - 1;
+        return 1;
+    }
+    for (int p = m_nCapacityInUse; p >= 1; --p)
+        if (m_Loads[static_cast<std::size_t>(p - 1)] == nullptr &&
+            m_Reserved[static_cast<std::size_t>(p - 1)] == 0u)
+        {
+            *pBay = PositionToBay(p);
+            return 1;
+        }
+    return 0;
+}
+
+void CRackSpan::Recount()
+{
+    m_nOccupied = static_cast<int>(std::count_if(m_Loads.begin(), m_Loads.end(),
+                                                 [](const CGLElement* p) { return p != nullptr; }));
+    if (m_nOccupied == 0)
+        m_nCapacityInUse = 0;
+}
+
+int CRackSpan::RemoveLoad(CGLElement* pLoad)
+{
+    if (pLoad == nullptr)
+        return 0;
+    for (CGLElement*& p : m_Loads)
+        if (p == pLoad)
+        {
+            p = nullptr;
+            Recount();
+            return 1;
+        }
+    return 0;
+}
+
+CGLElement* CRackSpan::GetLoadAtBay(int nBay)
+{
+    const int p = BayToPosition(nBay);
+    if (!m_bEnabled || m_nOccupied == 0 || p < 1 || p > m_nCapacityInUse)
+        return nullptr;
+    return m_Loads[static_cast<std::size_t>(p - 1)];
+}
+
+float CRackSpan::PositionOf(int nCapacity, int nPosition) const
+{
+    if (nCapacity <= 0)
+        return m_fStartOffset;
+    return m_fStartOffset +
+           (m_fLength / static_cast<float>(nCapacity)) * (static_cast<float>(nPosition) - 0.5f);
+}
+
+float CRackSpan::GetBayPosition(int nBay)
+{
+    return PositionOf(m_nCapacityInUse, BayToPosition(nBay));
+}
+
+float CRackSpan::GetBayPositionFor(CGLElement* pLoad, int nBay)
+{
+    return PositionOf(CapacityFor(pLoad), BayToPosition(nBay));
+}
+
+int CRackSpan::ChooseBay(CGLElement* pLoad, int* pBay)
+{
+    if (!m_bEnabled || pLoad == nullptr)
+        return 0;
+    *pBay = pLoad->GetBay();
+    if (*pBay == 0)
+        return FirstFreeBay(pLoad, pBay);
+    const int p = BayToPosition(*pBay);
+    if (p < 1 || p > m_nPositions)
+        return 0;
+    CGLElement* pHeld = m_Loads[static_cast<std::size_t>(p - 1)];
+    if (pHeld != nullptr && pHeld != pLoad)
+        return 0;
+    return CanAccept(pLoad, *pBay);
+}
+
+int CRackSpan::CanPlaceAt(CGLElement* pLoad, int nPosition)
+{
+    if (!m_bEnabled || nPosition < 1 || nPosition > m_nPositions)
+        return 0;
+    CGLElement* pHeld = m_Loads[static_cast<std::size_t>(nPosition - 1)];
+    if (pHeld != nullptr && pHeld != pLoad)
+        return 0;
+    const int n = CapacityFor(pLoad);
+    if (nPosition > n)
+        return 0;
+    return m_nCapacityInUse == 0 || (m_nCapacityInUse == n && m_nOccupied <= m_nCapacityInUse);
+}
+
+int CRackSpan::StoreLoad(CGLElement* pLoad)
+{
+    int nBay = 0;
+    if (!ChooseBay(pLoad, &nBay))
+        return 0;
+    const int n = CapacityFor(pLoad);
+    if (m_nCapacityInUse == 0)
+        m_nCapacityInUse = n;
+    const auto i = static_cast<std::size_t>(BayToPosition(nBay) - 1);
+    m_Loads[i] = pLoad;
+    Recount();
+    m_Reserved[i] = 0u;
+    return 1;
+}
+
+float CRackSpan::GetFillRate()
+{
+    if (m_nCapacityInUse == 0)
+        return 0.0f;
+    return 100.0f * static_cast<float>(m_nOccupied) / static_cast<float>(m_nCapacityInUse);
+}
+
+void CRackSpan::ClearAll()
+{
+    std::fill(m_Loads.begin(), m_Loads.end(), nullptr);
+    Recount();
+}
+
+void CRackSpan::ReserveBay(int nBay)
+{
+    const int p = BayToPosition(nBay);
+    if (p >= 1 && p <= m_nPositions)
+        m_Reserved[static_cast<std::size_t>(p - 1)] = 1u;
+}
+
+void CRackSpan::ReleaseBay(int nBay)
+{
+    const int p = BayToPosition(nBay);
+    if (p >= 1 && p <= m_nPositions)
+        m_Reserved[static_cast<std::size_t>(p - 1)] = 0u;
+}
+
+void CRackSpan::CollectLoads(CElementList& list)
+{
+    for (CGLElement* p : m_Loads)
+        if (p != nullptr)
+            list.push_back(p);
+}
+
+// ---------------------------------------------------------------- span array
+
+CRackSpanArray::CRackSpanArray(CGLElement* pOwner, int nBanks, int nSpans, int nLevels,
+                               int nBaysPerSpan, float fStartOffset, float fSpanLength,
+                               CSpanCapacityRule* pRule)
+    : CRackLocationArray(pOwner), m_pRule(pRule), m_nBanks(std::max(nBanks, 0)),
+      m_nSpans(std::max(nSpans, 0)), m_nLevels(std::max(nLevels, 0)), m_nBaysPerSpan(nBaysPerSpan),
+      m_fStartOffset(fStartOffset), m_fSpanLength(fSpanLength)
+{
+    m_LevelFlags.assign(static_cast<std::size_t>(m_nLevels), 0u);
+    m_Spans.reserve(static_cast<std::size_t>(m_nBanks * m_nSpans * m_nLevels));
+    for (int l = 1; l <= m_nLevels; ++l)
+        for (int j = 1; j <= m_nSpans; ++j)
+            for (int b = 1; b <= m_nBanks; ++b)
+            {
+                auto* pSpan = new CRackSpan;
+                pSpan->Init((j - 1) * m_nBaysPerSpan + 1, m_nBaysPerSpan,
+                            m_fStartOffset + static_cast<float>(j - 1) * m_fSpanLength,
+                            m_fSpanLength, m_pRule);
+                m_Spans.push_back(pSpan);
+            }
+    ResetPreferredPositions();
+    m_Candidates.reserve(m_Spans.size() * 3);
+}
+
+CRackSpanArray::~CRackSpanArray()
+{
+    for (CRackSpan* p : m_Spans)
+        delete p;
+}
+
+CRackSpan* CRackSpanArray::GetSpan(int nBank, int nSpan, int nLevel) const
+{
+    if (nBank < 1 || nBank > m_nBanks || nSpan < 1 || nSpan > m_nSpans || nLevel < 1 ||
+        nLevel > m_nLevels)
+        return nullptr;
+    return m_Spans[static_cast<std::size_t>(m_nBanks * ((nLevel - 1) * m_nSpans + (nSpan - 1)) +
+                                            (nBank - 1))];
+}
+
+int CRackSpanArray::SpanOfBay(int nBay) const
+{
+    return m_nBaysPerSpan <= 0 ? 1 : (nBay - 1) / m_nBaysPerSpan + 1;
+}
+
+int CRackSpanArray::IsOutOfRange(int nBank, int nBay, int nLevel) const
+{
+    return nBank < 0 || nBay < 0 || nLevel < 0 || nBank > m_nBanks || nBay > GetBayCount() ||
+           nLevel > m_nLevels;
+}
+
+void CRackSpanArray::SetLevelFlag(int nLevel, int nFlag)
+{
+    if (nLevel >= 1 && nLevel <= m_nLevels)
+        m_LevelFlags[static_cast<std::size_t>(nLevel - 1)] = nFlag != 0 ? 1u : 0u;
+}
+
+int CRackSpanArray::GetLevelFlag(int nLevel) const
+{
+    return nLevel >= 1 && nLevel <= m_nLevels ? m_LevelFlags[static_cast<std::size_t>(nLevel - 1)]
+                                              : 0;
+}
+
+float CRackSpanArray::PreferredScore(int nLevel, float fPosition) const
+{
+    float d = -1.0f;
+    for (float p : m_Preferred[static_cast<std::size_t>(nLevel - 1)])
+    {
+        const float e = (fPosition - p) * (fPosition - p);
+        if (d < 0.0f || e < d)
+            d = e;
+    }
+    return d;
+}
+
+int CRackSpanArray::FindFreeCell(CGLElement* pLoad, int* pBank, int* pBay, int* pLevel)
+{
+    if (pLoad == nullptr || m_Spans.empty())
+        return 0;
+    const int gb = *pBank, gy = *pBay, gl = *pLevel;
+    const int b0 = gb ? gb : 1, b1 = gb ? gb : m_nBanks;
+    const int l0 = gl ? gl : 1, l1 = gl ? gl : m_nLevels;
+    const int s0 = gy ? SpanOfBay(gy) : 1, s1 = gy ? SpanOfBay(gy) : m_nSpans;
+    auto answer = [&](int b, int y, int l)
+    {
+        *pBank = b;
+        *pBay = y;
+        *pLevel = l;
+        return 1;
+    };
+    const int nMode = m_nSearchMode;
+    if (nMode >= 0 && nMode <= 2)
+    {
+        const int n = m_Spans.front()->CapacityFor(pLoad);
+        const int p0 = gy ? (m_nBaysPerSpan > 0 ? (gy - 1) % m_nBaysPerSpan + 1 : gy) : 1;
+        const int p1 = gy ? p0 : n;
+        auto tryAt = [&](int b, int s, int p, int l) -> CRackSpan*
+        {
+            if (!GetLevelFlag(l))
+                return nullptr;
+            CRackSpan* pSpan = GetSpan(b, s, l);
+            return pSpan != nullptr && pSpan->CanPlaceAt(pLoad, p) ? pSpan : nullptr;
+        };
+        if (nMode == 0)
+        {
+            for (int b = b0; b <= b1; ++b)
+                for (int l = l0; l <= l1; ++l)
+                    for (int s = s0; s <= s1; ++s)
+                        for (int p = p0; p <= p1; ++p)
+                            if (CRackSpan* pSpan = tryAt(b, s, p, l))
+                                return answer(b, pSpan->PositionToBay(p), l);
+        }
+        else if (nMode == 1)
+        {
+            for (int b = b0; b <= b1; ++b)
+                for (int s = s0; s <= s1; ++s)
+                    for (int p = p0; p <= p1; ++p)
+                        for (int l = l0; l <= l1; ++l)
+                            if (CRackSpan* pSpan = tryAt(b, s, p, l))
+                                return answer(b, pSpan->PositionToBay(p), l);
+        }
+        else
+        {
+            for (int s = s0; s <= s1; ++s)
+                for (int p = p0; p <= p1; ++p)
+                    for (int l = l0; l <= l1; ++l)
+                        for (int b = b0; b <= b1; ++b)
+                            if (CRackSpan* pSpan = tryAt(b, s, p, l))
+                                return answer(b, pSpan->PositionToBay(p), l);
+        }
+        return 0;
+    }
+    if (nMode == 3)
+    {
+        m_Candidates.clear();
+        for (int l = l0; l <= l1; ++l)
+        {
+            if (!GetLevelFlag(l))
+                continue;
+            for (int s = s0; s <= s1; ++s)
+                for (int b = b0; b <= b1; ++b)
+                {
+                    CRackSpan* pSpan = GetSpan(b, s, l);
+                    int y = gy;
+                    if (pSpan != nullptr && pSpan->ChooseBay(pLoad, &y))
+                    {
+                        m_Candidates.push_back(b);
+                        m_Candidates.push_back(y);
+                        m_Candidates.push_back(l);
+                    }
+                }
+        }
+        const int k = static_cast<int>(m_Candidates.size() / 3);
+        if (k == 0)
+            return 0;
+        int i = static_cast<int>(static_cast<double>(Draw15()) / 32767.0 * k);
+        if (i >= k)
+            i = k - 1;
+        const auto at = static_cast<std::size_t>(3 * i);
+        return answer(m_Candidates[at], m_Candidates[at + 1], m_Candidates[at + 2]);
+    }
+    if (nMode == 4)
+    {
+        bool bHave = false;
+        float best = 0.0f;
+        int bb = 0, by = 0, bl = 0;
+        for (int s = s0; s <= s1; ++s)
+            for (int b = b0; b <= b1; ++b)
+                for (int l = l0; l <= l1; ++l)
+                {
+                    if (!GetLevelFlag(l))
+                        continue;
+                    CRackSpan* pSpan = GetSpan(b, s, l);
+                    int y = gy;
+                    if (pSpan == nullptr || !pSpan->ChooseBay(pLoad, &y))
+                        continue;
+                    if (gy != 0 || m_Preferred[static_cast<std::size_t>(l - 1)].empty())
+                        return answer(b, y, l);
+                    float d = PreferredScore(l, pSpan->GetBayPositionFor(pLoad, y));
+                    int y2 = 0;
+                    if (pSpan->LastFreeBay(pLoad, &y2) && y2 != y)
+                    {
+                        const float d2 = PreferredScore(l, pSpan->GetBayPositionFor(pLoad, y2));
+                        if (d2 < d)
+                        {
+                            d = d2;
+                            y = y2;
+                        }
+                    }
+                    if (!bHave || d < best)
+                    {
+                        bHave = true;
+                        best = d;
+                        bb = b;
+                        by = y;
+                        bl = l;
+                    }
+                }
+        return bHave ? answer(bb, by, bl) : 0;
+    }
+    return 0;
+}
+
+int CRackSpanArray::RemoveLoad(CGLElement* pLoad)
+{
+    for (CRackSpan* p : m_Spans)
+        if (p->RemoveLoad(pLoad))
+            return 1;
+    return 0;
+}
+
+float CRackSpanArray::GetCellPosition(int nBank, int nBay, int nLevel)
+{
+    CRackSpan* p = GetSpan(nBank, SpanOfBay(nBay), nLevel);
+    return p ? p->GetBayPosition(nBay) : 0.0f;
+}
+
+CGLElement* CRackSpanArray::GetLoadAt(int nBank, int nBay, int nLevel)
+{
+    if (IsOutOfRange(nBank, nBay, nLevel))
+        return nullptr;
+    CRackSpan* p = GetSpan(nBank, SpanOfBay(nBay), nLevel);
+    return p ? p->GetLoadAtBay(nBay) : nullptr;
+}
+
+int CRackSpanArray::ChooseCell(CGLElement* pLoad, int* pBank, int* pBay, int* pLevel)
+{
+    if (pLoad == nullptr)
+        return 0;
+    int b = pLoad->GetBank(), y = pLoad->GetBay(), l = pLoad->GetLevel();
+    if (IsOutOfRange(b, y, l))
+    {
+        TraceRefusal(pLoad, b, y, l);
+        return 0;
+    }
+    if (b != 0 && y != 0 && l != 0)
+    {
+        CRackSpan* pSpan = GetSpan(b, SpanOfBay(y), l);
+        if (pSpan == nullptr)
+            return 0;
+        int nBay = y;
+        if (!pSpan->ChooseBay(pLoad, &nBay))
+        {
+            TraceRefusal(pLoad, b, y, l);
+            return 0;
+        }
+    }
+    else if (!FindFreeCell(pLoad, &b, &y, &l))
+        return 0;
+    *pBank = b;
+    *pBay = y;
+    *pLevel = l;
+    return 1;
+}
+
+float CRackSpanArray::GetCellPositionFor(CGLElement* pLoad, int nBank, int nBay, int nLevel)
+{
+    CRackSpan* p = GetSpan(nBank, SpanOfBay(nBay), nLevel);
+    return pLoad != nullptr && p != nullptr ? p->GetBayPositionFor(pLoad, nBay) : 0.0f;
+}
+
+int CRackSpanArray::StoreLoad(CGLElement* pLoad)
+{
+    int b = 0, y = 0, l = 0;
+    if (pLoad == nullptr || !ChooseCell(pLoad, &b, &y, &l))
+        return 0;
+    CRackSpan* pSpan = GetSpan(b, SpanOfBay(y), l);
+    if (pSpan == nullptr)
+        return 0;
+    // The span stores the load at the bay the search chose, so that the load's own address and
+    // the array agree.
+    const int nOldBay = pLoad->GetBay();
+    pLoad->SetBay(y);
+    if (!pSpan->StoreLoad(pLoad))
+    {
+        pLoad->SetBay(nOldBay);
+        return 0;
+    }
+    pLoad->SetBank(b);
+    pLoad->SetLevel(l);
+    return 1;
+}
+
+float CRackSpanArray::GetFillRate()
+{
+    if (m_Spans.empty())
+        return 100.0f;
+    float fSum = 0.0f;
+    for (CRackSpan* p : m_Spans)
+        fSum += p->GetFillRate();
+    return fSum / static_cast<float>(m_Spans.size());
+}
+
+void CRackSpanArray::ClearAll()
+{
+    for (CRackSpan* p : m_Spans)
+        p->ClearAll();
+}
+
+void CRackSpanArray::ReserveCell(int nBank, int nBay, int nLevel)
+{
+    if (CRackSpan* p = GetSpan(nBank, SpanOfBay(nBay), nLevel))
+        p->ReserveBay(nBay);
+}
+
+void CRackSpanArray::ReleaseCell(int nBank, int nBay, int nLevel)
+{
+    if (CRackSpan* p = GetSpan(nBank, SpanOfBay(nBay), nLevel))
+        p->ReleaseBay(nBay);
+}
+
+void CRackSpanArray::CollectLoads(CElementList& list)
+{
+    for (CRackSpan* p : m_Spans)
+        p->CollectLoads(list);
+}
+
+void CRackSpanArray::SetSpanEnabled(int nBank, int nSpan, int bEnabled)
+{
+    for (int l = 1; l <= m_nLevels; ++l)
+        if (CRackSpan* p = GetSpan(nBank, nSpan, l))
+        {
+            p->SetEnabled(bEnabled);
+            if (!bEnabled)
+                p->ClearAll();
+        }
+}
+
+void CRackSpanArray::ResetPreferredPositions()
+{
+    m_Preferred.assign(static_cast<std::size_t>(m_nLevels), {});
+}
+
+void CRackSpanArray::AddPreferredPosition(int nLevel, float fPosition)
+{
+    if (nLevel >= 1 && nLevel <= m_nLevels)
+        m_Preferred[static_cast<std::size_t>(nLevel - 1)].push_back(fPosition);
+}
+
+int CRackSpanArray::GetPreferredCount(int nLevel) const
+{
+    return nLevel >= 1 && nLevel <= m_nLevels
+               ? static_cast<int>(m_Preferred[static_cast<std::size_t>(nLevel - 1)].size())
+               : 0;
+}

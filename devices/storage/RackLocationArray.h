@@ -1,0 +1,230 @@
+#pragma once
+
+#include "elements/GLElement.h"
+#include "platform/Object.h"
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+// An occupancy map of a block of rack cells addressed by bank, bay and level (each from 1). It
+// records which load stands in which cell and which cells are reserved for a load on its way,
+// and chooses a cell for a new load. In every search input a coordinate of 0 means "free to
+// choose"; a non-zero one is held fixed. The arrays hold non-owning load pointers and are never
+// written to the model file: their owner rebuilds them from its settings and removes a load
+// from them before the load leaves the model.
+class CRackLocationArray : public CObject
+{
+    DECLARE_DYNAMIC(CRackLocationArray)
+public:
+    CRackLocationArray() = default;
+    CRackLocationArray(const CRackLocationArray&) = delete;
+    CRackLocationArray& operator=(const CRackLocationArray&) = delete;
+
+    virtual int NearestFreeCell(CGLElement* pLoad, int* pBank, int* pBay, int* pLevel) = 0;
+    virtual int FindFreeCell(CGLElement* pLoad, int* pBank, int* pBay, int* pLevel) = 0;
+    virtual void SetSearchOrder(int nOuter, int nMiddle, int nInner) = 0;
+    virtual int RemoveLoad(CGLElement* pLoad) = 0;
+    virtual float GetCellPosition(int nBank, int nBay, int nLevel) = 0;
+    virtual CGLElement* GetLoadAt(int nBank, int nBay, int nLevel) = 0;
+    virtual int ChooseCell(CGLElement* pLoad, int* pBank, int* pBay, int* pLevel) = 0;
+    virtual float GetCellPositionFor(CGLElement* pLoad, int nBank, int nBay, int nLevel) = 0;
+    virtual int StoreLoad(CGLElement* pLoad) = 0;
+    virtual float GetFillRate() = 0;
+    virtual void ClearAll() = 0;
+    // Stores every load of the list; a load that finds no cell is traced and handed to the
+    // owner's document for removal at the end of the step.
+    virtual void StoreAll(const CElementList& loads);
+    virtual void ReserveCell(int nBank, int nBay, int nLevel) = 0;
+    virtual void ReleaseCell(int nBank, int nBay, int nLevel) = 0;
+    virtual void RandomizeStartCell() = 0;
+    virtual void AdvanceStartCell(int nBank, int nBay, int nLevel) = 0;
+
+    // The draws of the random choices come from the array's own generator, seeded once; a test
+    // seeds it to repeat a run.
+    void SeedRandom(unsigned int nSeed) { m_Random.seed(nSeed); }
+
+protected:
+    explicit CRackLocationArray(CGLElement* pOwner);
+    // A number in 0..32767 as the random choices expect.
+    int Draw15();
+    // The refusal of a load's own cell, traced when the array has an owner.
+    void TraceRefusal(CGLElement* pLoad, int nBank, int nBay, int nLevel);
+
+    CGLElement* m_pOwner = nullptr;
+    std::minstd_rand m_Random;
+};
+
+// One load per cell; the search runs in a configurable axis order from a moving start cell and
+// wraps around to the first cell.
+class CSimpleRackLocationArray : public CRackLocationArray
+{
+    DECLARE_DYNAMIC(CSimpleRackLocationArray)
+public:
+    CSimpleRackLocationArray(CGLElement* pOwner, int nBanks, int nBays, int nLevels,
+                             float fCellPitch);
+
+    int NearestFreeCell(CGLElement* pLoad, int* pBank, int* pBay, int* pLevel) override;
+    int FindFreeCell(CGLElement* pLoad, int* pBank, int* pBay, int* pLevel) override;
+    void SetSearchOrder(int nOuter, int nMiddle, int nInner) override;
+    int RemoveLoad(CGLElement* pLoad) override;
+    float GetCellPosition(int nBank, int nBay, int nLevel) override;
+    CGLElement* GetLoadAt(int nBank, int nBay, int nLevel) override;
+    int ChooseCell(CGLElement* pLoad, int* pBank, int* pBay, int* pLevel) override;
+    float GetCellPositionFor(CGLElement* pLoad, int nBank, int nBay, int nLevel) override;
+    int StoreLoad(CGLElement* pLoad) override;
+    float GetFillRate() override;
+    void ClearAll() override;
+    void ReserveCell(int nBank, int nBay, int nLevel) override;
+    void ReleaseCell(int nBank, int nBay, int nLevel) override;
+    void RandomizeStartCell() override;
+    void AdvanceStartCell(int nBank, int nBay, int nLevel) override;
+
+    void GetStartCell(int* pBank, int* pBay, int* pLevel) const;
+    void SetStartCell(int nBank, int nBay, int nLevel);
+
+private:
+    // -1 when the address is outside the block.
+    int IndexOf(int nBank, int nBay, int nLevel) const;
+    int IsFree(int nBank, int nBay, int nLevel) const;
+    void ClampStartCell();
+
+    float m_fCellPitch = 0.0f; // m, width of one bay
+    int m_nBanks = 0;
+    int m_nBays = 0;
+    int m_nLevels = 0;
+    int m_Order[3] = {0, 1, 2}; // axes outer to inner: 0 bank, 1 bay, 2 level
+    std::vector<CGLElement*> m_Cells;
+    std::vector<unsigned int> m_Reserved;
+    int m_Start[3] = {1, 1, 1}; // bank, bay, level
+};
+
+// How many loads of a given length a span holds: span length / (load length + 0.1), kept
+// between a minimum and a maximum.
+class CSpanCapacityRule
+{
+public:
+    CSpanCapacityRule(float fSpanLength, int nMinimum, int nMaximum);
+    virtual ~CSpanCapacityRule() = default;
+    virtual int CapacityFor(CGLElement* pLoad);
+
+    float m_fSpanLength = 0.0f; // m
+    int m_nMinimum = 0;
+    int m_nMaximum = 0;
+};
+
+// A run of consecutive bays of one bank and level that holds as many loads as the current load
+// size allows: the first load fixes the number of positions until the span is empty again.
+class CRackSpan
+{
+public:
+    CRackSpan() = default;
+    virtual ~CRackSpan() = default;
+    CRackSpan(const CRackSpan&) = delete;
+    CRackSpan& operator=(const CRackSpan&) = delete;
+
+    virtual int BayToPosition(int nBay) const { return nBay - m_nFirstBay + 1; }
+    virtual int PositionToBay(int nPosition) const { return m_nFirstBay + nPosition - 1; }
+    virtual int CapacityFor(CGLElement* pLoad);
+    virtual int FirstFreeBay(CGLElement* pLoad, int* pBay);
+    virtual int LastFreeBay(CGLElement* pLoad, int* pBay);
+    virtual int RemoveLoad(CGLElement* pLoad);
+    virtual CGLElement* GetLoadAtBay(int nBay);
+    virtual float GetBayPosition(int nBay);
+    virtual int ChooseBay(CGLElement* pLoad, int* pBay);
+    virtual int CanPlaceAt(CGLElement* pLoad, int nPosition);
+    virtual float GetBayPositionFor(CGLElement* pLoad, int nBay);
+    virtual int StoreLoad(CGLElement* pLoad);
+    virtual int GetFirstBay() const { return m_nFirstBay; }
+    virtual void SetFirstBay(int nBay) { m_nFirstBay = nBay; }
+    virtual void Init(int nFirstBay, int nPositions, float fStartOffset, float fLength,
+                      CSpanCapacityRule* pRule);
+    virtual float GetFillRate();
+    virtual void ClearAll();
+    virtual void ReserveBay(int nBay);
+    virtual void ReleaseBay(int nBay);
+    virtual void CollectLoads(CElementList& list);
+
+    int IsEnabled() const { return m_bEnabled; }
+    void SetEnabled(int bEnabled) { m_bEnabled = bEnabled; }
+    int GetCapacityInUse() const { return m_nCapacityInUse; }
+    int GetOccupied() const { return m_nOccupied; }
+    int GetPositionCount() const { return m_nPositions; }
+
+private:
+    int CanAccept(CGLElement* pLoad, int nBay);
+    float PositionOf(int nCapacity, int nPosition) const;
+    void Recount();
+
+    CSpanCapacityRule* m_pRule = nullptr; // shared, not owned
+    int m_bEnabled = 1;
+    int m_nFirstBay = 1;
+    int m_nPositions = 0;
+    float m_fStartOffset = 0.0f; // m along the row
+    float m_fLength = 0.0f;      // m
+    int m_nCapacityInUse = 0;
+    int m_nOccupied = 0;
+    std::vector<CGLElement*> m_Loads;
+    std::vector<unsigned int> m_Reserved;
+};
+
+// Every bank, level and span of a rack block as a CRackSpan; searched by one of five modes:
+// 0, 1, 2 ordered scans, 3 random, 4 nearest to the level's preferred positions.
+class CRackSpanArray : public CRackLocationArray
+{
+    DECLARE_DYNAMIC(CRackSpanArray)
+public:
+    CRackSpanArray(CGLElement* pOwner, int nBanks, int nSpans, int nLevels, int nBaysPerSpan,
+                   float fStartOffset, float fSpanLength, CSpanCapacityRule* pRule);
+    ~CRackSpanArray() override;
+
+    int NearestFreeCell(CGLElement*, int*, int*, int*) override { return 0; }
+    int FindFreeCell(CGLElement* pLoad, int* pBank, int* pBay, int* pLevel) override;
+    void SetSearchOrder(int, int, int) override {}
+    int RemoveLoad(CGLElement* pLoad) override;
+    float GetCellPosition(int nBank, int nBay, int nLevel) override;
+    CGLElement* GetLoadAt(int nBank, int nBay, int nLevel) override;
+    int ChooseCell(CGLElement* pLoad, int* pBank, int* pBay, int* pLevel) override;
+    float GetCellPositionFor(CGLElement* pLoad, int nBank, int nBay, int nLevel) override;
+    int StoreLoad(CGLElement* pLoad) override;
+    float GetFillRate() override;
+    void ClearAll() override;
+    void ReserveCell(int nBank, int nBay, int nLevel) override;
+    void ReleaseCell(int nBank, int nBay, int nLevel) override;
+    void RandomizeStartCell() override {}
+    void AdvanceStartCell(int, int, int) override {}
+    virtual void CollectLoads(CElementList& list);
+
+    void SetSpanEnabled(int nBank, int nSpan, int bEnabled);
+    void ResetPreferredPositions();
+    void AddPreferredPosition(int nLevel, float fPosition);
+    int GetPreferredCount(int nLevel) const;
+    void SetSearchMode(int nMode) { m_nSearchMode = nMode; }
+    int GetSearchMode() const { return m_nSearchMode; }
+    // Levels outside 1..level count are ignored.
+    void SetLevelFlag(int nLevel, int nFlag);
+    int GetLevelFlag(int nLevel) const;
+    // Null for an address outside the block.
+    CRackSpan* GetSpan(int nBank, int nSpan, int nLevel) const;
+    int SpanOfBay(int nBay) const;
+    int GetBayCount() const { return m_nBaysPerSpan * m_nSpans; }
+
+private:
+    int IsOutOfRange(int nBank, int nBay, int nLevel) const;
+    float PreferredScore(int nLevel, float fPosition) const;
+
+    CSpanCapacityRule* m_pRule = nullptr; // not owned
+    int m_nBanks = 0;
+    int m_nSpans = 0;
+    int m_nLevels = 0;
+    int m_nBaysPerSpan = 0;
+    float m_fStartOffset = 0.0f; // m
+    float m_fSpanLength = 0.0f;  // m
+    int m_nSearchMode = 0;
+    std::vector<CRackSpan*> m_Spans; // owned
+    std::vector<std::uint8_t> m_LevelFlags;
+    std::vector<std::vector<float>> m_Preferred;
+    // Candidates of the random mode, kept to spare an allocation per search.
+    std::vector<int> m_Candidates;
+};

@@ -1,0 +1,246 @@
+// Text commands, value queries and reports of the linear track system. Whatever is handed to
+// ExecuteCommand belongs to the system: it is kept, passed on, answered or deleted here.
+#include "devices/vehicles/GLLinearTrackSystem.h"
+#include "elements/ElementDocServices.h"
+#include "elements/MessageValues.h"
+#include "kernel/Message.h"
+#include "kernel/MessageParam.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+bool IsReportEvent(std::string_view str)
+{
+    return str == "FinishStoring" || str == "FinishShippingToExit1" ||
+           str == "FinishShippingToExit2";
+}
+
+// One item "Pallet" per pallet of the list, each a list of its name and location.
+CMessageParam* PalletListParam(const CElementList& pallets)
+{
+    auto* pList = new CMessageParam;
+    pList->SetType(CMessageParam::TYPE_LIST);
+    for (CGLElement* p : pallets)
+        pList->AddListItem("Pallet", BuildPalletLocationParam(p));
+    return pList;
+}
+
+// Nested command lists deeper than this are not run: a crafted list must not exhaust the stack.
+constexpr int kMaxCommandListDepth = 16;
+} // namespace
+
+void CGLLinearTrackSystem::ExecuteCommand(CMessage* pMessage)
+{
+    ExecuteCommandAt(pMessage, 0);
+}
+
+void CGLLinearTrackSystem::ExecuteCommandAt(CMessage* pRaw, int nDepth)
+{
+    if (pRaw == nullptr)
+        return;
+    const std::string strCommand = pRaw->GetCommand();
+    if (strCommand == "AddToWorkList")
+    {
+        ReceiveTransportInstruction(pRaw);
+        return;
+    }
+    std::unique_ptr<CMessage> pMessage(pRaw);
+    CElementDocServices* pDoc = m_pDocument;
+    auto makeLoad = [&](bool bPallet) -> CGLElement*
+    {
+        if (pDoc == nullptr)
+            return nullptr;
+        CGLElement* p = bPallet ? pDoc->CreatePallet() : pDoc->CreateBox();
+        if (p != nullptr)
+            ApplyAttributeMessage(pDoc, p, *pMessage);
+        return p;
+    };
+    if (strCommand == "AddBox")
+    {
+        // The system takes no loose loads: the box leaves again at the end of the step.
+        if (CGLElement* p = makeLoad(false); p != nullptr && !AddBox(p))
+            pDoc->RemoveElementLater(p);
+    }
+    else if (strCommand == "AddPallet")
+    {
+        if (CGLElement* p = makeLoad(true))
+            AddBox(p); // refused: the pallet stays in the model, owned by no rack
+    }
+    else if (strCommand == "AddPalletToRack1" || strCommand == "AddPalletToRack2")
+    {
+        CGLElement* p = makeLoad(true);
+        // A pallet the rack refuses would stand loose in the model: it leaves again.
+        if (p != nullptr && !(strCommand == "AddPalletToRack1" ? AddToRack1(p) : AddToRack2(p)))
+            pDoc->RemoveElementLater(p);
+    }
+    else if (strCommand == "ClearPalletFromRack")
+        ClearRacks(0);
+    else if (strCommand == "GetValue")
+        AnswerGetValue(pMessage.release());
+    else if (strCommand == "CommandList")
+    {
+        const CMessageParam* pList = pMessage->FindParam("CommandList");
+        if (pList == nullptr || nDepth >= kMaxCommandListDepth)
+            return;
+        MessagePos pos = pList->GetFirstItemPosition();
+        while (pos)
+        {
+            const CMessageParam* pItem = pList->GetNextItem(pos);
+            if (std::unique_ptr<CMessage> pSub = pItem ? pItem->GetSubMessage() : nullptr)
+                ExecuteCommandAt(pSub.release(), nDepth + 1);
+        }
+    }
+    else if (strCommand == "SetValue")
+        AnswerSetValue(pMessage.release());
+    else if (strCommand == "SetReportEvent" || strCommand == "SetUpdateEvent")
+    {
+        const bool bReport = strCommand == "SetReportEvent";
+        const bool bKnown = bReport ? IsReportEvent(pMessage->GetEventName())
+                                    : pMessage->GetText6() == "AddToWorkList";
+        if (!bKnown)
+        {
+            const char* pszError = bReport ? "Unknown Report Event" : "Unknown Update Event";
+            SendErrorAnswer(pMessage.release(), pszError, pszError, m_strName, GetNeighbourMap());
+            return;
+        }
+        (bReport ? m_Reports : m_Updates).push_back(pMessage.release());
+    }
+    else if (strCommand == "ExecUpdateEvent")
+    {
+        const std::string strWork = pMessage->GetStringParam("WorkID");
+        m_WorkIdMap.erase(strWork);
+        m_WorkIdMap2[strWork] = pMessage->ToText();
+    }
+    else if (strCommand == "ResetMessage")
+    {
+        for (std::vector<CMessage*>* pList : {&m_Reports, &m_Updates})
+        {
+            for (CMessage* p : *pList)
+                delete p;
+            pList->clear();
+        }
+    }
+    else if (strCommand == "SHIPPING_FROM_RACK")
+    {
+        // A shipment a shuttle gave back: its work goes back to whoever sent it.
+        TraceSystem("Shipping Error. ", 1, 12);
+        if (std::unique_ptr<CMessage> pWork = pMessage->GetSubMessageParam("ControlMessage"))
+        {
+            CMessage* p = pWork.release();
+            ReturnWorkToSender(p);
+        }
+    }
+    else
+        SendErrorAnswer(pMessage.release(), "Unknown Command", "Unknown Command", m_strName,
+                        GetNeighbourMap());
+}
+
+void CGLLinearTrackSystem::AnswerGetValue(CMessage* pMessage)
+{
+    const char* aListNames[2] = {nullptr, nullptr};
+    MessagePos pos = pMessage->GetFirstParamPosition();
+    while (pos)
+    {
+        std::string_view strName;
+        CMessageParam* p = nullptr;
+        pMessage->GetNextParam(pos, strName, p);
+        if (p == nullptr)
+            continue;
+        auto whole = [p](int n)
+        {
+            p->SetType(CMessageParam::TYPE_INTEGER);
+            p->SetInt(n);
+        };
+        if (strName == "EntrySpace")
+        {
+            p->SetType(CMessageParam::TYPE_FLOAT);
+            p->SetFloat(0.0f);
+        }
+        else if (strName == "BankCount")
+            whole(m_nBankCount);
+        else if (strName == "BayCount")
+            whole(m_nBayCount);
+        else if (strName == "LevelCount")
+            whole(m_nLevelCount);
+        else if (strName == "Power")
+        {
+            p->SetType(CMessageParam::TYPE_BOOL);
+            p->SetBool(m_bPower);
+        }
+        else if (strName == "PalletRack1List")
+            aListNames[0] = "PalletRack1List";
+        else if (strName == "PalletRack2List")
+            aListNames[1] = "PalletRack2List";
+    }
+    if (aListNames[0] != nullptr)
+        pMessage->SetParam(aListNames[0], PalletListParam(m_WorkList));
+    if (aListNames[1] != nullptr)
+        pMessage->SetParam(aListNames[1], PalletListParam(m_WorkList2));
+    DeliverAnswer(pMessage, "Return(GetValue)", m_strName, GetNeighbourMap());
+}
+
+void CGLLinearTrackSystem::AnswerSetValue(CMessage* pRaw)
+{
+    std::unique_ptr<CMessage> pMessage(pRaw);
+    bool bError = false;
+    std::string strUnknown;
+    bool bPower = false;
+    MessagePos pos = pMessage->GetFirstParamPosition();
+    while (pos)
+    {
+        std::string strName;
+        CMessageParam* p = nullptr;
+        pMessage->GetNextParam(pos, strName, p);
+        if (p == nullptr)
+            continue;
+        if (strName == "Power")
+        {
+            m_bPower = p->GetBool();
+            bPower = true;
+        }
+        else
+        {
+            bError = true;
+            strUnknown = strName;
+        }
+    }
+    if (bPower)
+        pMessage->RemoveParam("Power");
+    if (!bError)
+        return;
+    pMessage->SetStringParam("UnknownParameter", strUnknown);
+    DeliverAnswer(pMessage.release(), "ERROR(SetValue)", m_strName, GetNeighbourMap());
+}
+
+int CGLLinearTrackSystem::ReportEvent(const std::string& strEvent, CGLElement* pLoad)
+{
+    int bMatched = 0;
+    // Index walk: a subscriber that answers may subscribe again and grow the list.
+    for (std::size_t i = 0; i < m_Reports.size(); ++i)
+        if (m_Reports[i]->GetEventName() == strEvent)
+        {
+            SendReport(*m_Reports[i], pLoad);
+            bMatched = 1;
+        }
+    return bMatched;
+}
+
+void CGLLinearTrackSystem::SendReport(const CMessage& subscription, CGLElement* pLoad)
+{
+    const auto& partners = GetNeighbourMap();
+    auto it = partners.find(subscription.GetOriginName());
+    if (it == partners.end() || it->second == nullptr)
+        return;
+    auto pReport = std::make_unique<CMessage>();
+    pReport->CopyFrom(subscription);
+    pReport->SetCommand("ReportEvent");
+    if (pLoad != nullptr)
+        FillAttributeParams(pLoad, *pReport);
+    pReport->SetSenderName(m_strName);
+    it->second->ExecuteCommand(pReport.release());
+}

@@ -1,0 +1,216 @@
+// The linear track system's layout editing (point sections, shuttles) and its drawing: the two
+// rack rows, the cross beams over the aisle and the stored pallets.
+#include "control/GLIOSection3.h"
+#include "devices/storage/RackLocationArray.h"
+#include "devices/vehicles/GLLinearTrack.h"
+#include "devices/vehicles/GLLinearTrackSystem.h"
+#include "elements/ElementDrawFrame.h"
+#include "geometry/GLSolids.h"
+
+#include <GL/gl.h>
+
+#include "platform/Safeguards.h"
+
+// ---- Layout ----
+
+void CGLLinearTrackSystem::PlacePointSection(CGLElement* pSection, int nPoint, int nLevelIndex)
+{
+    const SPoint& point = m_Points[nPoint];
+    const float L = static_cast<float>(point.nCellCount) * m_fCellLength;
+    const float W = static_cast<float>(m_nSpanCellCount) * m_fCellLength;
+    const float r = L * 0.5f + 0.1f;
+    const float x = (point.nBank == 1 ? -0.5f : 0.5f) * m_fRackSeparation;
+    const float s = static_cast<float>(point.nSpan);
+    const float y = point.bFarEnd == 0 ? -s * W + r : W - r - s * W;
+    float fTurn = 0.0f;
+    if (point.bFarEnd == 0)
+        fTurn = point.nMode == POINT_STORING ? 180.0f : 0.0f;
+    else
+        fTurn = point.nMode == POINT_STORING ? 0.0f : 180.0f;
+    if (auto* pCells = dynamic_cast<CGLIOSection3*>(pSection))
+    {
+        pCells->SetCellCount(point.nCellCount);
+        if (point.nCellCount > 1)
+            pCells->SetForm(3);
+        pCells->ApplyForm();
+        fTurn = point.bFarEnd == 0 ? 180.0f : 0.0f;
+    }
+    pSection->SetParentLink(this);
+    pSection->m_bPlacedDevice = 0;
+    pSection->m_fLength = L;
+    pSection->m_fWidth = m_fCellWidth;
+    pSection->m_fHeight = 0.0f;
+    pSection->m_fPositionX = x;
+    pSection->m_fPositionZ = static_cast<float>(nLevelIndex) * m_fCellHeight + m_fFirstLevelHeight -
+                             pSection->GetHeight();
+    pSection->m_fPositionY = y;
+    pSection->RotateBy(0.0f, fTurn, 0.0f);
+}
+
+int CGLLinearTrackSystem::HasFreePointLevel(int nKind) const
+{
+    // Only storing and shipping points take sections.
+    if (nKind != POINT_STORING && nKind != POINT_SHIPPING)
+        return 0;
+    for (int k = 0; k < POINTS; ++k)
+        if (m_Points[k].nMode == nKind)
+            for (int i = 0; i < std::min(m_nLevelCount, MAX_LEVELS); ++i)
+                if (m_Sections[k][i] == nullptr)
+                    return 1;
+    return 0;
+}
+
+int CGLLinearTrackSystem::AttachPointSectionOfKind(CGLElement* pSection, int nKind)
+{
+    if (pSection == nullptr || !HasFreePointLevel(nKind))
+        return 0;
+    for (int k = 0; k < POINTS; ++k)
+    {
+        if (m_Points[k].nMode != nKind)
+            continue;
+        for (int i = 0; i < std::min(m_nLevelCount, MAX_LEVELS); ++i)
+            if (m_Sections[k][i] == nullptr)
+            {
+                PlacePointSection(pSection, k, i);
+                m_Sections[k][i] = pSection;
+                RegisterShippingPositions();
+                return 1;
+            }
+    }
+    return 0;
+}
+
+int CGLLinearTrackSystem::AttachTrack(CGLLinearTrack* pTrack)
+{
+    if (pTrack == nullptr)
+        return 0;
+    for (int i = 0; i < std::min(m_nLevelCount, MAX_LEVELS); ++i)
+        if (m_Serving[i] == nullptr)
+        {
+            AttachTrack(pTrack, i + 1);
+            pTrack->SetCarriagePosition(m_fCellLength * 0.5f + 0.1f);
+            pTrack->m_bPlacedDevice = 0;
+            return 1;
+        }
+    return 0;
+}
+
+// ---- Drawing ----
+
+namespace
+{
+void Paint(CGLElement* pElement, float r, float g, float b)
+{
+    pElement->SetGLColor(r, g, b);
+    pElement->ApplyStateColor(r, g, b);
+}
+
+// A box from the corner (x, y, z) of its sizes along GL x, y and z.
+void BoxAt(double x, double y, double z, double sx, double sy, double sz)
+{
+    glPushMatrix();
+    glTranslated(x, y, z);
+    DrawCornerBox(sx, sy, sz, 1);
+    glPopMatrix();
+}
+} // namespace
+
+int CGLLinearTrackSystem::HasPointAt(int nBank, int nSpan) const
+{
+    for (const SPoint& p : m_Points)
+        if (p.nMode != POINT_UNUSED && p.nBank == nBank && p.nSpan == nSpan)
+            return 1;
+    return 0;
+}
+
+void CGLLinearTrackSystem::DrawRackRow(int nBank)
+{
+    const double d = m_fBarDiameter;
+    const double W = m_fCellWidth;
+    const double c = (nBank == 1 ? -0.5 : 0.5) * m_fRackSeparation;
+    const double fOuter = nBank == 1 ? c - W / 2.0 : c + W / 2.0 - d;
+    const double fAisle = nBank == 1 ? c + W / 2.0 - d : c - W / 2.0;
+    const double span = static_cast<double>(m_nSpanCellCount) * m_fCellLength;
+    const double row = static_cast<double>(m_nBayCount) * m_fCellLength;
+    const double top = static_cast<double>(m_nLevelCount) * m_fCellHeight + m_fFirstLevelHeight;
+    // Rows run along -z from the origin.
+    for (int j = 0; j <= m_nSpanCount; ++j)
+    {
+        const double z = -static_cast<double>(j) * span;
+        BoxAt(fOuter, 0.0, z - d / 2.0, d, top, d);
+        BoxAt(fAisle, 0.0, z - d / 2.0, d, top, d);
+    }
+    for (int l = 0; l <= m_nLevelCount; ++l)
+    {
+        const double h = top - static_cast<double>(l) * m_fCellHeight;
+        BoxAt(fOuter, h - d, -row, d, d, row);
+        for (int j = 1; j <= m_nSpanCount; ++j)
+            if (!HasPointAt(nBank, j))
+                BoxAt(fAisle, h - d, -static_cast<double>(j) * span, d, d, span);
+        for (const double z : {0.0, -row})
+            BoxAt(c - W / 2.0, h - d, z - d / 2.0, W, d, d);
+    }
+}
+
+void CGLLinearTrackSystem::DrawPallets(CQoremuView* pView, const CElementList& list)
+{
+    glPushMatrix();
+    glTranslated(0.0, m_fFirstLevelHeight, 0.0);
+    for (CGLElement* p : list)
+    {
+        const double x = (p->GetBank() == 1 ? -0.5 : 0.5) * m_fRackSeparation;
+        const double pos = m_pRack != nullptr
+                               ? m_pRack->GetCellPosition(p->GetBank(), p->GetBay(), p->GetLevel())
+                               : 0.0;
+        glPushMatrix();
+        glTranslated(x, m_fCellHeight * static_cast<double>(p->GetLevel() - 1), -pos);
+        glRotated(90.0, 0.0, 1.0, 0.0);
+        if (m_nPalletDrawMode == 1 || (m_nPalletDrawMode == 3 && p->GetWorkList().empty()))
+            p->Draw(pView);
+        else if (m_nPalletDrawMode == 2 || m_nPalletDrawMode == 3)
+        {
+            Paint(p, p->m_fColor1R, p->m_fColor1G, p->m_fColor1B);
+            DrawBoxOnBase(0.9 * m_fCellLength, 0.9 * m_fCellHeight, 0.9 * m_fCellWidth, 1);
+        }
+        glPopMatrix();
+    }
+    glPopMatrix();
+}
+
+void CGLLinearTrackSystem::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bChildren = 0, bShape = 0;
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    if (bChildren)
+    {
+        for (int i = 0; i < std::min(m_nLevelCount, MAX_LEVELS); ++i)
+        {
+            for (int k = 0; k < POINTS; ++k)
+                if (m_Sections[k][i] != nullptr)
+                    m_Sections[k][i]->Draw(pView);
+            if (m_Placed[i] != nullptr)
+                m_Placed[i]->Draw(pView);
+        }
+        if (m_nPalletDrawMode != 0)
+            for (const CElementList* pList :
+                 {&m_WorkList, &m_Shipping[0], &m_WorkList2, &m_Shipping[1]})
+                DrawPallets(pView, *pList);
+    }
+    if (bShape)
+    {
+        glLoadName(static_cast<GLuint>(m_nId));
+        Paint(this, m_fColor1R, m_fColor1G, m_fColor1B);
+        const double d = m_fBarDiameter;
+        const double span = static_cast<double>(m_nSpanCellCount) * m_fCellLength;
+        const double across = m_fRackSeparation + m_fCellWidth;
+        const double top = static_cast<double>(m_nLevelCount) * m_fCellHeight + m_fFirstLevelHeight;
+        for (int j = 1; j < m_nSpanCount; ++j)
+            for (const double h : {top - d, static_cast<double>(m_fFirstLevelHeight) - d})
+                BoxAt(-across / 2.0, h, -static_cast<double>(j) * span - d / 2.0, across, d, d);
+        DrawRackRow(1);
+        DrawRackRow(2);
+    }
+    glPopMatrix();
+}

@@ -1,0 +1,264 @@
+// The linear track system's stock: the stock file, cells addressed by global bank, claims,
+// barcode search and the location lines of the stock export.
+#include "devices/storage/RackLocationArray.h"
+#include "devices/vehicles/GLLinearTrackSystem.h"
+#include "document/QoremuDoc.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementUnits.h"
+#include "elements/NamedConnections.h"
+#include "platform/Paths.h"
+
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+constexpr std::size_t kMaxLine = 1023;
+constexpr std::size_t kMaxStockBytes = 64u << 20;
+
+// The whole number of a field; false for text that is not one.
+bool ParseWhole(const std::string& str, int* pValue)
+{
+    if (str.empty() || str.size() > 11)
+        return false;
+    std::size_t i = 0;
+    const bool bNegative = str[0] == '-';
+    if (bNegative || str[0] == '+')
+        i = 1;
+    if (i == str.size())
+        return false;
+    long long n = 0;
+    for (; i < str.size(); ++i)
+    {
+        if (str[i] < '0' || str[i] > '9')
+            return false;
+        n = n * 10 + (str[i] - '0');
+    }
+    n = bNegative ? -n : n;
+    if (n < -2147483647LL || n > 2147483647LL)
+        return false;
+    *pValue = static_cast<int>(n);
+    return true;
+}
+} // namespace
+
+int CGLLinearTrackSystem::ReadStockFile(const std::string& strPath)
+{
+    // The stock file is only read: it never changes what is opened beyond that one file.
+    std::ifstream file(qpath::ToNativePath(strPath), std::ios::in | std::ios::binary);
+    if (!file.is_open())
+    {
+        TraceSystem(strPath + ".", 1, 12);
+        return 0;
+    }
+    ClearRacks(1);
+    std::string strBytes;
+    try
+    {
+        char buffer[4096];
+        while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
+        {
+            strBytes.append(buffer, static_cast<std::size_t>(file.gcount()));
+            if (strBytes.size() > kMaxStockBytes)
+                throw std::length_error("too long");
+        }
+    }
+    catch (const std::exception&)
+    {
+        TraceSystem(strPath + " file read error occurred.", 1, 7);
+        return 0;
+    }
+    ReadStockText(strBytes);
+    return 1;
+}
+
+void CGLLinearTrackSystem::ReadStockText(const std::string& strBytes)
+{
+    std::size_t nAt = 0;
+    while (nAt < strBytes.size())
+    {
+        std::size_t nEnd = strBytes.find('\n', nAt);
+        if (nEnd == std::string::npos)
+            nEnd = strBytes.size(); // a last line without a line end is read whole
+        std::string strLine = strBytes.substr(nAt, nEnd - nAt);
+        nAt = nEnd + 1;
+        if (!strLine.empty() && strLine.back() == '\r')
+            strLine.pop_back();
+        // A line is read in pieces of at most 1023 characters, each a line of its own.
+        for (std::size_t k = 0; k < strLine.size() || k == 0; k += kMaxLine)
+        {
+            const std::string strPiece = strLine.substr(k, kMaxLine);
+            if (!ReadStockLine(strPiece))
+                TraceSystem(strPiece + " LoadZaiko Error. ", 1, 12);
+            if (strLine.empty())
+                break;
+        }
+    }
+}
+
+int CGLLinearTrackSystem::ReadStockLine(const std::string& strLine)
+{
+    std::vector<std::string> fields;
+    std::size_t nAt = 0;
+    while (nAt <= strLine.size() && !strLine.empty())
+    {
+        const std::size_t nTab = strLine.find('\t', nAt);
+        fields.push_back(
+            strLine.substr(nAt, nTab == std::string::npos ? std::string::npos : nTab - nAt));
+        if (nTab == std::string::npos)
+            break;
+        nAt = nTab + 1;
+    }
+    if (fields.empty())
+        return 1;
+    if (fields.size() == 1)
+        return 0;
+    int nCount = 0;
+    int loc[3] = {0, 0, 0};
+    if (!ParseWhole(fields[1], &nCount))
+        return 0;
+    for (std::size_t i = 2; i < fields.size() && i < 5; ++i)
+        if (!fields[i].empty() && !ParseWhole(fields[i], &loc[i - 2]))
+            return 0;
+    if (nCount < 0)
+        return 0;
+    if (nCount == 0)
+        return 1;
+    // Pallets of an item code come from the customer item table, which makes none yet.
+    return 0;
+}
+
+// ---- Cells by global bank ----
+
+int CGLLinearTrackSystem::StoreLoadAt(CGLElement* pLoad, int nGlobalBank, int nBay, int nLevel)
+{
+    // The rack follows from the bank counted from the first bank, whatever its parity.
+    const int nBank = nGlobalBank - m_nFirstBank + 1;
+    if (pLoad == nullptr || nBank < 1 || nBank > m_nBankCount)
+        return 0;
+    pLoad->SetBank(nBank);
+    pLoad->SetBay(nBay);
+    pLoad->SetLevel(nLevel);
+    return nBank == 1 ? AddToRack1(pLoad) : AddToRack2(pLoad);
+}
+
+int CGLLinearTrackSystem::HasCell(int nGlobalBank, int nBay, int nLevel) const
+{
+    return m_nFirstBank <= nGlobalBank && nGlobalBank <= m_nFirstBank + m_nBankCount - 1 &&
+           0 <= nBay && nBay <= m_nBayCount && 0 <= nLevel && nLevel <= m_nLevelCount;
+}
+
+int CGLLinearTrackSystem::GetAreaCellSize(const std::string& strArea, int nGlobalBank,
+                                          float* pLength, float* pWidth, float* pHeight) const
+{
+    if (strArea != m_strJobArea || nGlobalBank < m_nFirstBank ||
+        nGlobalBank > m_nFirstBank + m_nBankCount - 1)
+        return 0;
+    *pLength = m_fCellLength;
+    *pWidth = m_fCellWidth;
+    *pHeight = m_fCellHeight;
+    return 1;
+}
+
+CGLElement* CGLLinearTrackSystem::ClaimLoadAt(const std::string& strArea, int nGlobalBank, int nBay,
+                                              int nLevel, unsigned int nMask)
+{
+    if (strArea != m_strJobArea)
+        return nullptr;
+    CGLElement* p = GetLoadAtGlobal(nGlobalBank, nBay, nLevel);
+    if (p == nullptr || nMask == 0u)
+        return p;
+    if ((p->GetFlagWord(0) & nMask) != 0u)
+        return nullptr;
+    p->SetFlagWord(0, p->GetFlagWord(0) | nMask);
+    return p;
+}
+
+int CGLLinearTrackSystem::ClaimCell(const std::string& strArea, int nGlobalBank, int nBay,
+                                    int nLevel, int bReserve)
+{
+    if (strArea != m_strJobArea)
+        return 0;
+    CGLElement* p = GetLoadAtGlobal(nGlobalBank, nBay, nLevel);
+    if (p == nullptr)
+        return 0;
+    if (!bReserve)
+        return 1;
+    if ((p->GetFlagWord(0) & 1u) != 0u)
+        return 0;
+    p->SetFlagWord(0, p->GetFlagWord(0) | 1u);
+    return 1;
+}
+
+int CGLLinearTrackSystem::FindPalletByBarCode(const std::string& strBarCode, std::string* pArea,
+                                              int* pGlobalBank, int* pBay, int* pLevel,
+                                              int bReserve)
+{
+    for (const CElementList* pList : {&m_WorkList, &m_WorkList2})
+        for (CGLElement* p : *pList)
+        {
+            if (p->GetBarCode() != strBarCode || (bReserve && (p->GetFlagWord(0) & 1u) != 0u))
+                continue;
+            *pGlobalBank = p->GetBank() + m_nFirstBank - 1;
+            *pBay = p->GetBay();
+            *pLevel = p->GetLevel();
+            *pArea = m_strJobArea;
+            if (bReserve)
+                p->SetFlagWord(0, p->GetFlagWord(0) | 1u);
+            return 1;
+        }
+    *pGlobalBank = *pBay = *pLevel = 0;
+    pArea->clear();
+    return 0;
+}
+
+void CGLLinearTrackSystem::WriteLocationLines(const std::string& strManager, std::string& strOut,
+                                              int nMode)
+{
+    const std::string strNow = FormatNowText();
+    int bits[5];
+    for (int i = 0; i < 5; ++i)
+        bits[i] = (m_nLocationFlags >> i) & 1;
+    std::vector<std::string> managers;
+    if (nMode == 1)
+    {
+        CElementList targets;
+        CollectConnectionTargets(this, "ControlConnect8", targets);
+        const CRuntimeClass* pManagerClass = CRuntimeRegistry::Global().Find("CGLJobManager");
+        for (CGLElement* p : targets)
+            if (p != nullptr && pManagerClass != nullptr &&
+                p->GetRuntimeClass()->IsDerivedFrom(pManagerClass))
+                managers.push_back(p->m_strName);
+    }
+    CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+    const std::string strModel = pDoc != nullptr ? pDoc->GetModelCode() : std::string();
+    std::vector<char> line(256 + strModel.size() + m_strJobArea.size() + strManager.size() +
+                           2 * strNow.size());
+    auto write = [&](const std::string& strJobManager, int g, int y, int l)
+    {
+        int n = 0;
+        if (nMode != 1)
+            n = std::snprintf(line.data(), line.size(), "%s-%02d-%02d-%02d, %s\n",
+                              m_strJobArea.c_str(), g, y, l, strManager.c_str());
+        else
+            n = std::snprintf(line.data(), line.size(),
+                              "%s,%s-%02d-%02d-%02d,%s,%s,%02d,%d,%d,%d,%d,%d,%s,%s\n",
+                              strModel.c_str(), m_strJobArea.c_str(), g, y, l, strManager.c_str(),
+                              strJobManager.c_str(), m_nLocationKind, bits[0], bits[1], bits[2],
+                              bits[3], bits[4], strNow.c_str(), strNow.c_str());
+        if (n > 0)
+            strOut.append(line.data(), std::min(static_cast<std::size_t>(n), line.size() - 1));
+    };
+    for (int g = m_nFirstBank; g <= m_nFirstBank + m_nBankCount - 1; ++g)
+        for (int y = 1; y <= m_nBayCount; ++y)
+            for (int l = 1; l <= m_nLevelCount; ++l)
+            {
+                if (managers.empty())
+                    write({}, g, y, l);
+                for (const std::string& strJobManager : managers)
+                    write(strJobManager, g, y, l);
+            }
+}

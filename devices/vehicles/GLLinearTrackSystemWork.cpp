@@ -1,0 +1,679 @@
+// The linear track system's work: shipping work, automatic shipping, storing, and the services
+// its shuttles and point sections ask for.
+#include "control/GLIOSection2.h"
+#include "devices/conveyors/GLOutputSection.h"
+#include "devices/cranes/GLReserver.h"
+#include "devices/storage/RackLocationArray.h"
+#include "devices/vehicles/GLLinearTrack.h"
+#include "devices/vehicles/GLLinearTrackSystem.h"
+#include "elements/ElementDocServices.h"
+#include "kernel/Message.h"
+#include "platform/DateTime.h"
+
+#include <cmath>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+bool Contains(const CElementList& list, const CGLElement* p)
+{
+    return std::find(list.begin(), list.end(), p) != list.end();
+}
+
+bool IsWorkCommand(const std::string& strCommand)
+{
+    return strCommand == "SHIP_PALLET" || strCommand == "SHIP_BYCODE" ||
+           strCommand == "SHIPPING_FROM_RACK";
+}
+} // namespace
+
+// ---- Receiving work ----
+
+void CGLLinearTrackSystem::ReceiveTransportInstruction(CMessage* pMessage)
+{
+    if (pMessage == nullptr)
+        return;
+    if (pMessage->GetIntParam("m_nMessageType") == 2)
+    {
+        const std::string strName = pMessage->GetStringParam("m_strDestinationElementName");
+        int nPoint = -1, nLevelIndex = -1;
+        CGLElement* pSection = FindPointSection(strName, &nPoint, &nLevelIndex);
+        CGLLinearTrack* pTrack = pSection ? m_Serving[nLevelIndex] : nullptr;
+        if (pTrack != nullptr)
+        {
+            pMessage->SetIntParam("m_nLevel", nLevelIndex + 1);
+            pMessage->SetStringParam("m_strInOutElementName", strName);
+            pTrack->ReceiveTransportInstruction(pMessage);
+            return;
+        }
+        // A storing job nobody here can do would wait forever among the shipping work.
+        TraceSystem(" Storing job for " + strName + " returned. ", 1, 12);
+        ReturnWorkToSender(pMessage);
+        return;
+    }
+    m_ShipWorkList.push_back(pMessage);
+}
+
+int CGLLinearTrackSystem::IsWorkPeer(CGLElement* pElement)
+{
+    return pElement != nullptr && (pElement == this || Contains(m_WorkPeers, pElement));
+}
+
+void CGLLinearTrackSystem::AddWorkPeer(CGLElement* pElement)
+{
+    if (pElement != nullptr && !Contains(m_WorkPeers, pElement))
+        m_WorkPeers.push_back(pElement);
+}
+
+void CGLLinearTrackSystem::ReturnWorkToSender(CMessage*& pWork)
+{
+    CMessage* p = pWork;
+    pWork = nullptr;
+    if (p == nullptr)
+        return;
+    CGLElement* pSender =
+        m_pDocument != nullptr ? m_pDocument->FindElementByName(p->GetSenderName()) : nullptr;
+    // Work goes back only to an element the system works for, never to any element that a
+    // message happens to name.
+    if (pSender != nullptr && pSender != this && IsWorkCommand(p->GetCommand()) &&
+        IsWorkPeer(pSender))
+    {
+        pSender->ExecuteCommand(p);
+        return;
+    }
+    if (pSender != nullptr && pSender != this)
+        TraceSystem(" Work not returned to " + p->GetSenderName() + ". ", 1, 12);
+    delete p;
+}
+
+// ---- The step ----
+
+int CGLLinearTrackSystem::TransferStep(float fDt, int, CGLElement*)
+{
+    if (IsPowerOff())
+        return 0;
+    if (m_bAutoMode)
+        AutoShip(fDt);
+    for (std::size_t i = 0; i < m_ShipWorkList.size();)
+    {
+        CMessage* pWork = m_ShipWorkList[i];
+        const std::string& strCommand = pWork->GetCommand();
+        CGLElement* pPallet = nullptr;
+        if (strCommand == "SHIP_PALLET")
+        {
+            if (m_pRack != nullptr)
+                pPallet = m_pRack->GetLoadAt(pWork->GetIntParam("Bank"), pWork->GetIntParam("Bay"),
+                                             pWork->GetIntParam("Level"));
+        }
+        else if (strCommand == "SHIP_BYCODE")
+            pPallet = FindPalletByCode(pWork->GetStringParam("Code"), pWork->GetIntParam("Count"));
+        else
+        {
+            TraceSystem(" : WorkList Message Deleted. ", 3, 3);
+            delete pWork;
+            m_ShipWorkList.erase(m_ShipWorkList.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (pPallet == nullptr)
+        {
+            TraceSystem("Shipping Error. ", 1, 12);
+            m_ShipWorkList.erase(m_ShipWorkList.begin() + static_cast<std::ptrdiff_t>(i));
+            ReturnWorkToSender(pWork);
+            continue;
+        }
+        const int nStarted = ShipPallet(pWork, pPallet);
+        if (nStarted < 0)
+        {
+            m_ShipWorkList.erase(m_ShipWorkList.begin() + static_cast<std::ptrdiff_t>(i));
+            ReturnWorkToSender(pWork);
+        }
+        else if (nStarted > 0)
+        {
+            delete pWork;
+            m_ShipWorkList.erase(m_ShipWorkList.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        else if (m_nShipInOrder == 1)
+            break;
+        else
+            ++i;
+    }
+    return 1;
+}
+
+// ---- Shipping ----
+
+float CGLLinearTrackSystem::GetSectionPosition(int, CGLElement* pSection)
+{
+    return pSection != nullptr ? pSection->m_fPositionY : 0.0f;
+}
+
+int CGLLinearTrackSystem::HasRoomFor(CGLElement* pSection, CGLElement* pLoad)
+{
+    if (pSection == nullptr)
+        return 0;
+    if (pLoad == nullptr)
+        return pSection->GetFreeRoom(this, nullptr) > 0.0f;
+    return pSection->GetFreeRoom(this, pLoad) >= pLoad->m_fLength;
+}
+
+int CGLLinearTrackSystem::CountHeld(CGLElement* pSection)
+{
+    int n = static_cast<int>(pSection->GetWorkList().size());
+    if (pSection->m_pNextDevice != nullptr)
+        n += static_cast<int>(pSection->m_pNextDevice->GetWorkList().size());
+    return n;
+}
+
+bool CGLLinearTrackSystem::IsOutputSection(CGLElement* pSection)
+{
+    return dynamic_cast<CGLOutputSection*>(pSection) != nullptr;
+}
+
+int CGLLinearTrackSystem::HasReserverPort(const std::string& strName, int nSide)
+{
+    const int nMode = nSide == 0 ? POINT_STORING : POINT_SHIPPING;
+    for (int k = 0; k < POINTS; ++k)
+    {
+        if (m_Points[k].nMode != nMode)
+            continue;
+        CGLElement* pFirst = nullptr;
+        for (int i = 0; i < m_nLevelCount && pFirst == nullptr; ++i)
+            pFirst = m_Sections[k][i];
+        if (pFirst == nullptr)
+            continue;
+        CGLElement* pNeighbour = nSide == 0 ? pFirst->m_pPreviousDevice : pFirst->m_pNextDevice;
+        auto* pReserver =
+            pNeighbour ? dynamic_cast<CGLReserver*>(pNeighbour->GetParentDevice()) : nullptr;
+        if (pReserver != nullptr)
+            return pReserver->FindSectionByName(strName, nSide) != nullptr;
+    }
+    return 0;
+}
+
+CGLElement* CGLLinearTrackSystem::FindSectionNear(int nLevel, float fPos, int* pPoint, bool bOutput,
+                                                  const std::string& strName)
+{
+    if (nLevel < 1 || nLevel > MAX_LEVELS)
+        return nullptr;
+    CGLElement* pBest = nullptr;
+    float fBest = 0.0f;
+    for (int k = 0; k < POINTS; ++k)
+    {
+        if (m_Points[k].nMode != POINT_SHIPPING)
+            continue;
+        CGLElement* p = m_Sections[k][nLevel - 1];
+        if (p == nullptr || IsOutputSection(p) != bOutput || !HasRoomFor(p, nullptr))
+            continue;
+        if (!bOutput && !strName.empty() && !HasReserverPort(strName, 1))
+            continue;
+        const float d = std::fabs(GetSectionPosition(k, p) - fPos);
+        if (pBest == nullptr || d < fBest)
+        {
+            pBest = p;
+            fBest = d;
+            if (pPoint)
+                *pPoint = k;
+        }
+    }
+    return pBest;
+}
+
+CGLElement* CGLLinearTrackSystem::FindShippingSection(int nLevel, float fPos,
+                                                      const std::string& strName, int* pPoint)
+{
+    return FindSectionNear(nLevel, fPos, pPoint, false, strName);
+}
+
+CGLElement* CGLLinearTrackSystem::FindOutputSection(int nLevel, float fPos, int* pPoint)
+{
+    return FindSectionNear(nLevel, fPos, pPoint, true, {});
+}
+
+int CGLLinearTrackSystem::IsLevelShipping(int nLevel) const
+{
+    for (const CElementList& list : m_Shipping)
+        for (const CGLElement* p : list)
+            if (p->m_nLevel == nLevel)
+                return 1;
+    return 0;
+}
+
+CMessage* CGLLinearTrackSystem::MakeShippingInstruction(CGLElement* pPallet, CGLLinearTrack*,
+                                                        CGLElement* pSection)
+{
+    auto* p = new CMessage;
+    p->SetCommand("SHIPPING_FROM_RACK");
+    p->SetSenderName(m_strName);
+    const float fPos =
+        m_pRack != nullptr
+            ? m_pRack->GetCellPosition(pPallet->GetBank(), pPallet->GetBay(), pPallet->GetLevel())
+            : 0.0f;
+    p->SetFloatParam("m_fZDestination", -fPos);
+    p->SetStringParam("m_strDestinationElementName", pPallet->m_strName);
+    p->SetIntParam("m_nMessageType", 3);
+    p->SetIntParam("m_nLevel", pPallet->GetLevel());
+    p->SetStringParam("m_strInOutElementName", pSection->m_strName);
+    return p;
+}
+
+void CGLLinearTrackSystem::CopyWorkAttributes(CGLElement* pPallet, CMessage* pWork)
+{
+    const std::string strBarcode = pWork->GetStringParam("m_strBarcode");
+    if (!strBarcode.empty())
+        pPallet->SetBarCode(strBarcode);
+    const std::string strDestination = pWork->GetStringParam("m_strPalletDestination");
+    if (!strDestination.empty())
+        pPallet->SetDestination(strDestination);
+    const std::string strSorting = pWork->GetStringParam("m_strShiwakeCode");
+    if (!strSorting.empty())
+        pPallet->SetShiwakeCode(strSorting);
+    const int nPurpose = pWork->GetIntParam("m_nPurpose");
+    if (nPurpose != 0 && (nPurpose & 0xE) != 0)
+        pPallet->SetBatchID(pWork->GetStringParam("BatchID"));
+}
+
+int CGLLinearTrackSystem::ShipPallet(CMessage* pWork, CGLElement* pPallet)
+{
+    const int nBank = pPallet->GetBank(), nBay = pPallet->GetBay(), nLevel = pPallet->GetLevel();
+    CGLLinearTrack* pTrack = GetServingTrack(nLevel);
+    if (pTrack == nullptr)
+    {
+        TraceSystem(" No Linear Track. ", 1, 12);
+        return -1;
+    }
+    std::string strName = pWork->GetStringParam("Exit");
+    if (strName.empty())
+        strName = pWork->GetStringParam("m_strIOSecitionName");
+    const float fPos = -m_pRack->GetCellPosition(nBank, nBay, nLevel);
+    int nPoint = 0;
+    CGLElement* pSection = FindShippingSection(nLevel, fPos, strName, &nPoint);
+    if (pSection == nullptr)
+        pSection = FindOutputSection(nLevel, fPos, &nPoint);
+    if (pSection == nullptr)
+        return 0;
+    if (!pTrack->HasRoomForJob(m_Points[nPoint].nCellCount, nLevel, CountHeld(pSection)))
+        return 0;
+    if (!HasRoomFor(pSection, pPallet))
+        return 0;
+    if (m_nShipInOrder == 1 && !Contains(m_PointQueue[nPoint], pPallet))
+        m_PointQueue[nPoint].push_back(pPallet);
+    const std::string strDestination = pWork->GetStringParam("Destination");
+    if (!strDestination.empty() && strDestination != "UNKNOWN")
+        pPallet->SetDestination(strDestination);
+    CopyWorkAttributes(pPallet, pWork);
+    CElementList& rack = nBank == 1 ? m_WorkList : m_WorkList2;
+    if (Contains(rack, pPallet))
+    {
+        std::erase(rack, pPallet);
+        m_Shipping[nBank == 1 ? 0 : 1].push_back(pPallet);
+    }
+    else
+        TraceSystem(" Pallet Error. ", 1, 12);
+    CMessage* pJob = MakeShippingInstruction(pPallet, pTrack, pSection);
+    pJob->SetSubMessageParam("ControlMessage", pWork);
+    pTrack->ReceiveTransportInstruction(pJob);
+    return 1;
+}
+
+CGLElement* CGLLinearTrackSystem::FindPalletByCode(const std::string&, int)
+{
+    // Item codes and piece counts are carried by the customer pallets, which do not report
+    // them yet: no pallet qualifies.
+    return nullptr;
+}
+
+void CGLLinearTrackSystem::AutoShip(float fDt)
+{
+    if (m_pDocument == nullptr)
+        return;
+    const double dDays =
+        (m_pDocument->GetSimulationTime() - m_pDocument->GetStartDate()).GetTotalDays();
+    const double dElapsed = std::floor(dDays * 86400.0 + 5.787037037037037e-6);
+    if (dElapsed < m_fShippingStartTime)
+        return;
+    m_fShippingTimer += fDt;
+    if (m_fShippingTimer < m_fShippingInterval)
+        return;
+    if (m_WorkList.empty() && m_WorkList2.empty())
+        return;
+    const int nBank = m_WorkList.size() < m_WorkList2.size() ? 2 : 1;
+    CElementList& rack = nBank == 1 ? m_WorkList : m_WorkList2;
+    CGLElement* pSection = nullptr;
+    CGLElement* pPallet = TakeShippablePallet(rack, &pSection);
+    if (pPallet == nullptr)
+        return;
+    m_Shipping[nBank - 1].push_back(pPallet);
+    CGLLinearTrack* pTrack = GetServingTrack(pPallet->GetLevel());
+    pTrack->ReceiveTransportInstruction(MakeShippingInstruction(pPallet, pTrack, pSection));
+    m_fShippingTimer = 0.0f;
+}
+
+CGLElement* CGLLinearTrackSystem::TakeShippablePallet(CElementList& list, CGLElement** ppSection)
+{
+    // The levels that could ship now (a shuttle, no shipment under way, a shipping section with
+    // room that the shuttle is not already serving) are found first, so that a sub-step in
+    // which no level can ship walks no list.
+    bool bOpen[MAX_LEVELS] = {};
+    bool bAny = false;
+    for (int i = 0; i < std::min(m_nLevelCount, MAX_LEVELS); ++i)
+    {
+        if (m_Serving[i] == nullptr)
+            continue;
+        for (int k = 0; k < POINTS && !bOpen[i]; ++k)
+            bOpen[i] = m_Points[k].nMode == POINT_SHIPPING &&
+                       HasRoomFor(m_Sections[k][i], nullptr) &&
+                       !m_Serving[i]->HasJobForSection(i + 1, m_Sections[k][i]->m_strName);
+        bAny = bAny || bOpen[i];
+    }
+    if (!bAny)
+        return nullptr;
+    for (const CElementList& shipping : m_Shipping)
+        for (const CGLElement* p : shipping)
+            if (p->m_nLevel >= 1 && p->m_nLevel <= MAX_LEVELS)
+                bOpen[p->m_nLevel - 1] = false;
+    for (auto it = list.begin(); it != list.end(); ++it)
+    {
+        CGLElement* p = *it;
+        const int nLevel = p->GetLevel();
+        if (nLevel < 1 || nLevel > MAX_LEVELS || !bOpen[nLevel - 1])
+            continue;
+        CGLLinearTrack* pTrack = GetServingTrack(nLevel);
+        if (m_pRack->GetLoadAt(p->GetBank(), p->GetBay(), nLevel) == nullptr)
+            continue;
+        const float fPos = -m_pRack->GetCellPosition(p->GetBank(), p->GetBay(), nLevel);
+        int nPoint = 0;
+        CGLElement* pSection = FindShippingSection(nLevel, fPos, {}, &nPoint);
+        if (pSection == nullptr)
+            pSection = FindOutputSection(nLevel, fPos, &nPoint);
+        if (pSection == nullptr || !HasRoomFor(pSection, p) ||
+            pTrack->HasJobForSection(nLevel, pSection->m_strName))
+            continue;
+        list.erase(it);
+        if (m_nShipInOrder == 1 && !Contains(m_PointQueue[nPoint], p))
+            m_PointQueue[nPoint].push_back(p);
+        *ppSection = pSection;
+        return p;
+    }
+    return nullptr;
+}
+
+int CGLLinearTrackSystem::TakeQueueTurn(CGLElement* pLoad)
+{
+    if (m_nShipInOrder == 0 || pLoad == nullptr)
+        return 1;
+    int nPoint = -1;
+    for (int i = 0; i < MAX_LEVELS && nPoint < 0; ++i)
+        for (int k = 0; k < POINTS && nPoint < 0; ++k)
+            if (m_Points[k].nMode == POINT_SHIPPING && m_Sections[k][i] != nullptr &&
+                m_Sections[k][i] == pLoad->m_pParentDevice)
+                nPoint = k;
+    if (nPoint < 0)
+        return 1;
+    CElementList& q = m_PointQueue[nPoint];
+    if (q.empty())
+        return 1;
+    if (q.front() == pLoad)
+    {
+        q.erase(q.begin());
+        return 1;
+    }
+    return !Contains(q, pLoad);
+}
+
+// ---- Services of the shuttles and sections ----
+
+CGLElement* CGLLinearTrackSystem::FindLevelSection(int nLevel, const std::string& strName,
+                                                   int* pPoint)
+{
+    if (nLevel < 1 || nLevel > MAX_LEVELS)
+        return nullptr;
+    for (int k = 0; k < POINTS; ++k)
+    {
+        CGLElement* p = m_Sections[k][nLevel - 1];
+        if (p != nullptr && p->m_strName == strName)
+        {
+            if (pPoint)
+                *pPoint = k;
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+CGLElement* CGLLinearTrackSystem::FindPalletByName(const std::string& strName)
+{
+    for (const CElementList* pList : {&m_WorkList, &m_WorkList2, &m_Shipping[0], &m_Shipping[1]})
+        for (CGLElement* p : *pList)
+            if (p->m_strName == strName)
+                return p;
+    return nullptr;
+}
+
+CGLElement* CGLLinearTrackSystem::FindLoadInPointSection(int nLevel, const std::string& strPoint,
+                                                         const std::string& strLoad)
+{
+    CGLElement* pSection = FindLevelSection(nLevel, strPoint, nullptr);
+    if (pSection == nullptr)
+        return nullptr;
+    for (CGLElement* p : pSection->GetWorkList())
+        if (p != nullptr && p->m_strName == strLoad)
+            return p;
+    return nullptr;
+}
+
+int CGLLinearTrackSystem::FindPlaceForLoad(CGLElement* pLoad, int nLevel, int* pBank, int* pBay)
+{
+    if (pLoad == nullptr || m_pRack == nullptr)
+        return 0;
+    int nBank = 0, nBay = 0, nFound = nLevel;
+    if (!m_pRack->FindFreeCell(pLoad, &nBank, &nBay, &nFound))
+        return 0;
+    *pBank = nBank;
+    *pBay = nBay;
+    return 1;
+}
+
+int CGLLinearTrackSystem::IsPointSectionLoaded(int nLevel, const std::string& strPoint)
+{
+    CGLElement* p = FindLevelSection(nLevel, strPoint, nullptr);
+    return p != nullptr && !p->GetWorkList().empty();
+}
+
+CGLElement* CGLLinearTrackSystem::TakeFromPointSection(int nLevel, const std::string& strPoint)
+{
+    CGLElement* pSection = FindLevelSection(nLevel, strPoint, nullptr);
+    CGLElement* pLoad = nullptr;
+    if (pSection == nullptr || !pSection->FindWorkByBarCode(&pLoad, {}))
+        return nullptr;
+    return pLoad;
+}
+
+CGLElement* CGLLinearTrackSystem::TakeFromRack(CGLElement* pLoad)
+{
+    for (int b = 0; b < 2; ++b)
+    {
+        CElementList& rack = b == 0 ? m_WorkList : m_WorkList2;
+        for (CElementList* pList : {&rack, &m_Shipping[b]})
+            if (Contains(*pList, pLoad))
+            {
+                std::erase(*pList, pLoad);
+                if (m_pRack != nullptr)
+                    m_pRack->RemoveLoad(pLoad);
+                return pLoad;
+            }
+    }
+    return nullptr;
+}
+
+float CGLLinearTrackSystem::GetLoadOffset(CGLElement* pLoad, int nBank, int nBay, int nLevel)
+{
+    return m_pRack != nullptr ? -m_pRack->GetCellPositionFor(pLoad, nBank, nBay, nLevel) : 0.0f;
+}
+
+float CGLLinearTrackSystem::GetPointSectionPosition(int nLevel, const std::string& strPoint,
+                                                    int* pSide)
+{
+    int nPoint = 0;
+    CGLElement* p = FindLevelSection(nLevel, strPoint, &nPoint);
+    if (p == nullptr)
+    {
+        if (pSide)
+            *pSide = 1;
+        return 0.0f;
+    }
+    if (pSide)
+        *pSide = m_Points[nPoint].nBank;
+    return GetSectionPosition(nPoint, p);
+}
+
+float CGLLinearTrackSystem::GetPointRoom(CGLElement* pLoad, int nLevel, const std::string& strPoint)
+{
+    CGLElement* p = FindLevelSection(nLevel, strPoint, nullptr);
+    if (p == nullptr)
+        return 0.0f;
+    return std::min(p->GetFreeRoom(this, pLoad), p->GetFreeRoomThrough(this, pLoad));
+}
+
+int CGLLinearTrackSystem::PutToPointSection(CGLElement* pLoad, int nLevel,
+                                            const std::string& strPoint)
+{
+    CGLElement* p = FindLevelSection(nLevel, strPoint, nullptr);
+    if (p == nullptr || pLoad == nullptr)
+        return 0;
+    pLoad->SetLocalRotationZ(pLoad->GetLocalRotationZ() - p->GetLocalRotationZ() + 90.0f);
+    return p->AddBox(pLoad);
+}
+
+int CGLLinearTrackSystem::StoreInRack(CGLElement* pLoad)
+{
+    if (pLoad == nullptr || m_pRack == nullptr)
+        return 0;
+    int nBank = 0, nBay = 0, nLevel = 0;
+    if (!m_pRack->ChooseCell(pLoad, &nBank, &nBay, &nLevel))
+        return 0;
+    pLoad->SetBank(nBank);
+    pLoad->SetBay(nBay);
+    pLoad->SetLevel(nLevel);
+    if (nBank == 1)
+        return AddToRack1(pLoad);
+    if (nBank == 2)
+        return AddToRack2(pLoad);
+    return 0;
+}
+
+int CGLLinearTrackSystem::AddToRack(CElementList& list, CGLElement* pLoad)
+{
+    if (pLoad == nullptr || Contains(list, pLoad) || m_pRack == nullptr)
+        return 0;
+    // A load the array holds already (a reserver's claim) keeps its cell.
+    m_pRack->RemoveLoad(pLoad);
+    if (!m_pRack->StoreLoad(pLoad))
+        return 0;
+    pLoad->SetParentLink(this);
+    pLoad->m_bPlacedDevice = 0;
+    list.push_back(pLoad);
+    return 1;
+}
+
+int CGLLinearTrackSystem::AddToRack1(CGLElement* pLoad)
+{
+    return AddToRack(m_WorkList, pLoad);
+}
+
+int CGLLinearTrackSystem::AddToRack2(CGLElement* pLoad)
+{
+    return AddToRack(m_WorkList2, pLoad);
+}
+
+void CGLLinearTrackSystem::ReturnTakenPallets(int nLevel)
+{
+    for (int b = 0; b < 2; ++b)
+    {
+        CElementList& rack = b == 0 ? m_WorkList : m_WorkList2;
+        CElementList& shipping = m_Shipping[b];
+        for (auto it = shipping.begin(); it != shipping.end();)
+            if ((*it)->GetLevel() == nLevel)
+            {
+                rack.insert(rack.begin(), *it);
+                it = shipping.erase(it);
+            }
+            else
+                ++it;
+    }
+}
+
+int CGLLinearTrackSystem::IsLevelTrackIdle(int nLevel)
+{
+    CGLLinearTrack* p = GetServingTrack(nLevel);
+    return p != nullptr && p->IsBusy() == 0;
+}
+
+int CGLLinearTrackSystem::IsSectionAwaited(const std::string& strName)
+{
+    for (int i = 0; i < MAX_LEVELS; ++i)
+        for (int k = 0; k < POINTS; ++k)
+            if (m_Sections[k][i] != nullptr && m_Sections[k][i]->m_strName == strName)
+                return m_Serving[i] != nullptr && m_Serving[i]->IsApproachingSection(strName);
+    return 0;
+}
+
+int CGLLinearTrackSystem::IsStoringSectionNearEnd(CGLElement* pElement)
+{
+    for (int k = 0; k < POINTS; ++k)
+        if (m_Points[k].nMode == POINT_STORING)
+            for (int i = 0; i < MAX_LEVELS; ++i)
+                if (m_Sections[k][i] == pElement && pElement != nullptr)
+                    return m_Points[k].bFarEnd == 0;
+    return 1;
+}
+
+CGLElement* CGLLinearTrackSystem::GetLoadAtGlobal(int nGlobalBank, int nBay, int nLevel)
+{
+    return m_pRack != nullptr ? m_pRack->GetLoadAt(nGlobalBank - m_nFirstBank + 1, nBay, nLevel)
+                              : nullptr;
+}
+
+float CGLLinearTrackSystem::GetFillPercent()
+{
+    return m_pRack != nullptr ? m_pRack->GetFillRate() : 100.0f;
+}
+
+int CGLLinearTrackSystem::AssignCellForReserver(CGLElement* pReserver, CGLElement* pLoad)
+{
+    if (pReserver == nullptr || pLoad == nullptr || m_pRack == nullptr)
+        return -1;
+    const int nBank = pLoad->GetBank(), nBay = pLoad->GetBay(), nLevel = pLoad->GetLevel();
+    pLoad->SetBank(nBank > 0 ? nBank - m_nFirstBank + 1 : 0);
+    // The levels whose storing point this reserver feeds, and nothing else, take part.
+    for (int l = 1; l <= m_nLevelCount; ++l)
+        m_pRack->SetLevelFlag(l, 0);
+    int nPoint = -1;
+    for (int i = 0; i < m_nLevelCount && nPoint < 0; ++i)
+        for (int k = 0; k < POINTS && nPoint < 0; ++k)
+        {
+            CGLElement* p = m_Sections[k][i];
+            if (m_Points[k].nMode == POINT_STORING && p != nullptr &&
+                p->m_pPreviousDevice != nullptr &&
+                p->m_pPreviousDevice->GetParentDevice() == pReserver)
+                nPoint = k;
+        }
+    if (nPoint >= 0)
+        for (int i = 0; i < m_nLevelCount; ++i)
+            if (m_Sections[nPoint][i] != nullptr && m_Placed[i] != nullptr &&
+                m_Sections[nPoint][i]->m_pPreviousDevice != nullptr)
+                m_pRack->SetLevelFlag(i + 1, 1);
+    int b = 0, y = 0, l = 0;
+    if (!m_pRack->ChooseCell(pLoad, &b, &y, &l))
+    {
+        pLoad->SetBank(nBank);
+        pLoad->SetBay(nBay);
+        pLoad->SetLevel(nLevel);
+        return -1;
+    }
+    pLoad->SetBank(b);
+    pLoad->SetBay(y);
+    pLoad->SetLevel(l);
+    m_pRack->StoreLoad(pLoad);
+    return l - 1;
+}

@@ -1,0 +1,278 @@
+#include "devices/storage/RackLocationArray.h"
+#include "tests/support/TestDocServices.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+// Loads and an owner for the arrays: plain elements with a name, an address and a length.
+class RackLocationArrayTest : public ::testing::Test
+{
+protected:
+    RackLocationArrayTest()
+    {
+        m_Owner.m_strName = "STOCK_1";
+        m_Owner.SetDocument(&m_doc);
+    }
+    CGLElement* Load(int nBank = 0, int nBay = 0, int nLevel = 0, float fLength = 1.0f)
+    {
+        auto p = std::make_unique<CGLElement>();
+        p->m_strName = "LOAD_" + std::to_string(m_Loads.size() + 1);
+        p->SetBank(nBank);
+        p->SetBay(nBay);
+        p->SetLevel(nLevel);
+        p->m_fLength = fLength;
+        m_Loads.push_back(std::move(p));
+        return m_Loads.back().get();
+    }
+    static std::tuple<int, int, int> Cell(CGLElement* p)
+    {
+        return {p->GetBank(), p->GetBay(), p->GetLevel()};
+    }
+    CTestDocServices m_doc;
+    CGLElement m_Owner;
+    std::vector<std::unique_ptr<CGLElement>> m_Loads;
+};
+
+using Cells = std::vector<std::tuple<int, int, int>>;
+} // namespace
+
+TEST_F(RackLocationArrayTest, SimpleArrayFillsInSearchOrderAndWrapsFromTheStartCell)
+{
+    CSimpleRackLocationArray a(&m_Owner, 2, 3, 2, 1.5f);
+    Cells got;
+    for (int i = 0; i < 4; ++i)
+    {
+        CGLElement* p = Load();
+        ASSERT_TRUE(a.StoreLoad(p));
+        got.push_back(Cell(p));
+    }
+    EXPECT_EQ(got, (Cells{{1, 1, 1}, {1, 1, 2}, {1, 2, 1}, {1, 2, 2}}));
+    a.ClearAll();
+    a.SetStartCell(2, 3, 2);
+    ASSERT_TRUE(a.StoreLoad(Load(2, 3, 2)));
+    CGLElement* p = Load();
+    ASSERT_TRUE(a.StoreLoad(p));
+    EXPECT_EQ(Cell(p), std::make_tuple(1, 1, 1));
+    // Level outermost: the next cell of (1, 1, 1) is (2, 1, 1).
+    a.SetSearchOrder(2, 1, 0);
+    a.SetStartCell(1, 1, 1);
+    CGLElement* q = Load();
+    ASSERT_TRUE(a.StoreLoad(q));
+    EXPECT_EQ(Cell(q), std::make_tuple(2, 1, 1));
+    EXPECT_FLOAT_EQ(a.GetCellPosition(1, 2, 1), 2.25f);
+}
+
+TEST_F(RackLocationArrayTest, SimpleArrayKeepsAReservedOwnCellAndConfinesAGivenBank)
+{
+    CSimpleRackLocationArray a(&m_Owner, 2, 2, 1, 1.0f);
+    a.ReserveCell(1, 2, 1);
+    CGLElement* own = Load(1, 2, 1);
+    ASSERT_TRUE(a.StoreLoad(own));
+    EXPECT_EQ(a.GetLoadAt(1, 2, 1), own);
+    // Storing released the reservation: after removal the cell is found by a search again.
+    a.RemoveLoad(own);
+    a.SetStartCell(1, 2, 1);
+    CGLElement* next = Load();
+    ASSERT_TRUE(a.StoreLoad(next));
+    EXPECT_EQ(Cell(next), std::make_tuple(1, 2, 1));
+
+    // Bank 2 only: two cells, then a silent refusal and, through StoreAll, a traced removal.
+    std::vector<CGLElement*> bank2 = {Load(2, 0, 0), Load(2, 0, 0), Load(2, 0, 0)};
+    int b = 0, y = 0, l = 0;
+    a.StoreAll({bank2[0], bank2[1]});
+    EXPECT_EQ(bank2[0]->GetBank(), 2);
+    EXPECT_EQ(bank2[1]->GetBank(), 2);
+    EXPECT_FALSE(a.ChooseCell(bank2[2], &b, &y, &l));
+    EXPECT_TRUE(m_doc.m_Trace.empty());
+    a.StoreAll({bank2[2]});
+    ASSERT_EQ(m_doc.m_Trace.size(), 1u);
+    EXPECT_EQ(m_doc.m_Trace[0].m_strText, "STOCK_1 : PalletLocation ERROR! LOAD_5");
+    EXPECT_EQ(m_doc.m_RemovedLater, std::vector<CGLElement*>{bank2[2]});
+}
+
+TEST_F(RackLocationArrayTest, SimpleArrayRefusesAnAddressOutsideOrTakenWithATrace)
+{
+    CSimpleRackLocationArray a(&m_Owner, 1, 2, 2, 1.0f);
+    ASSERT_TRUE(a.StoreLoad(Load(1, 1, 1)));
+    for (CGLElement* p : {Load(1, 1, 1), Load(1, 3, 1), Load(-1, 0, 0)})
+        EXPECT_FALSE(a.StoreLoad(p));
+    ASSERT_EQ(m_doc.m_Trace.size(), 3u);
+    EXPECT_EQ(m_doc.m_Trace[0].m_strText, "STOCK_1 AddPallet : LOAD_2 BANK=1 BAY=1 LEVEL=1 .");
+    EXPECT_EQ(m_doc.m_Trace[0].m_nSeverity, 1);
+    EXPECT_EQ(m_doc.m_Trace[0].m_nKind, 12);
+    // Without an owner nothing is traced, and nothing breaks.
+    CSimpleRackLocationArray orphan(nullptr, 1, 1, 1, 1.0f);
+    EXPECT_FALSE(orphan.StoreLoad(Load(1, 2, 1)));
+    EXPECT_EQ(m_doc.m_Trace.size(), 3u);
+    EXPECT_EQ(orphan.GetLoadAt(0, 1, 1), nullptr);
+    orphan.ReserveCell(9, 9, 9);
+}
+
+TEST_F(RackLocationArrayTest, SimpleArrayFillRateNearestCellAndStartCellMoves)
+{
+    CSimpleRackLocationArray none(&m_Owner, 0, 3, 2, 1.0f);
+    EXPECT_FLOAT_EQ(none.GetFillRate(), 100.0f);
+    CSimpleRackLocationArray a(&m_Owner, 2, 4, 2, 1.0f);
+    EXPECT_FLOAT_EQ(a.GetFillRate(), 0.0f);
+    a.StoreLoad(Load());
+    a.StoreLoad(Load());
+    EXPECT_FLOAT_EQ(a.GetFillRate(), 12.5f);
+    // Banks 1 and 2 are equally near (3, 2): the lower bank wins.
+    int b = 0, y = 3, l = 2;
+    ASSERT_TRUE(a.NearestFreeCell(nullptr, &b, &y, &l));
+    EXPECT_EQ(std::make_tuple(b, y, l), std::make_tuple(1, 3, 2));
+    struct Case
+    {
+        int b, y, l;
+        std::tuple<int, int, int> start;
+    };
+    for (const Case& c : {Case{1, 1, 1, {1, 1, 2}}, Case{1, 1, 2, {1, 2, 1}},
+                          Case{1, 4, 2, {2, 1, 1}}, Case{2, 4, 2, {1, 1, 1}}})
+    {
+        a.AdvanceStartCell(c.b, c.y, c.l);
+        int sb = 0, sy = 0, sl = 0;
+        a.GetStartCell(&sb, &sy, &sl);
+        EXPECT_EQ(std::make_tuple(sb, sy, sl), c.start) << c.b << c.y << c.l;
+    }
+    a.SeedRandom(7);
+    for (int i = 0; i < 20; ++i)
+    {
+        a.RandomizeStartCell();
+        int sb = 0, sy = 0, sl = 0;
+        a.GetStartCell(&sb, &sy, &sl);
+        EXPECT_TRUE(sb >= 1 && sb <= 2 && sy >= 1 && sy <= 4 && sl >= 1 && sl <= 2);
+    }
+}
+
+TEST_F(RackLocationArrayTest, SpanCapacityFollowsTheFirstLoadUntilTheSpanIsEmpty)
+{
+    CSpanCapacityRule rule(6.0f, 0, 5);
+    CRackSpanArray a(&m_Owner, 1, 1, 1, 6, 0.0f, 6.0f, &rule);
+    a.SetLevelFlag(1, 1);
+    std::vector<CGLElement*> shorts;
+    for (int i = 0; i < 6; ++i)
+    {
+        shorts.push_back(Load(0, 0, 0, 1.1f));
+        EXPECT_EQ(a.StoreLoad(shorts.back()), i < 5 ? 1 : 0) << i;
+    }
+    EXPECT_EQ(shorts[4]->GetBay(), 5);
+    EXPECT_FLOAT_EQ(a.GetCellPosition(1, 1, 1), 0.6f);
+    EXPECT_FLOAT_EQ(a.GetFillRate(), 100.0f);
+    a.RemoveLoad(shorts[0]);
+    CGLElement* longer = Load(0, 0, 0, 1.9f);
+    EXPECT_FALSE(a.StoreLoad(longer));
+    for (int i = 1; i < 5; ++i)
+        a.RemoveLoad(shorts[static_cast<std::size_t>(i)]);
+    ASSERT_TRUE(a.StoreLoad(longer));
+    EXPECT_EQ(Cell(longer), std::make_tuple(1, 1, 1));
+    EXPECT_FLOAT_EQ(a.GetCellPosition(1, 1, 1), 1.0f);
+    EXPECT_NEAR(a.GetFillRate(), 100.0f / 3.0f, 1e-4);
+    // A load longer than the span fits nowhere.
+    CRackSpanArray b(&m_Owner, 1, 1, 1, 6, 0.0f, 6.0f, &rule);
+    b.SetLevelFlag(1, 1);
+    EXPECT_FALSE(b.StoreLoad(Load(0, 0, 0, 7.0f)));
+}
+
+TEST_F(RackLocationArrayTest, SpanSearchModesWalkTheirOrderAndSkipDisabledSpansAndLevels)
+{
+    CSpanCapacityRule rule(2.0f, 0, 2);
+    // 2 banks, 2 spans of 2 bays, 2 levels; only level flags that are set take part.
+    auto make = [&](int nMode)
+    {
+        auto p = std::make_unique<CRackSpanArray>(&m_Owner, 2, 2, 2, 2, 0.0f, 2.0f, &rule);
+        p->SetSearchMode(nMode);
+        p->SetLevelFlag(1, 1);
+        p->SetLevelFlag(2, 1);
+        p->SetLevelFlag(9, 1);
+        return p;
+    };
+    struct Case
+    {
+        int nMode;
+        Cells first3;
+    };
+    for (const Case& c :
+         {Case{0, {{1, 1, 1}, {1, 2, 1}, {1, 3, 1}}}, Case{1, {{1, 1, 1}, {1, 1, 2}, {1, 2, 1}}},
+          Case{2, {{1, 1, 1}, {2, 1, 1}, {1, 1, 2}}}})
+    {
+        auto a = make(c.nMode);
+        Cells got;
+        for (int i = 0; i < 3; ++i)
+        {
+            CGLElement* p = Load(0, 0, 0, 0.9f);
+            a->StoreLoad(p);
+            got.push_back(Cell(p));
+        }
+        EXPECT_EQ(got, c.first3) << c.nMode;
+    }
+    auto a = make(0);
+    a->SetLevelFlag(1, 0);
+    CGLElement* p = Load(0, 0, 0, 0.9f);
+    ASSERT_TRUE(a->StoreLoad(p));
+    EXPECT_EQ(Cell(p), std::make_tuple(1, 1, 2));
+    a->SetSpanEnabled(1, 1, 0);
+    EXPECT_EQ(a->GetLoadAt(1, 1, 2), nullptr);
+    CGLElement* q = Load(0, 0, 0, 0.9f);
+    ASSERT_TRUE(a->StoreLoad(q));
+    EXPECT_EQ(Cell(q), std::make_tuple(1, 3, 2));
+    a->SetSpanEnabled(1, 1, 1);
+    EXPECT_EQ(a->GetLoadAt(1, 1, 2), nullptr);
+    CElementList all;
+    a->CollectLoads(all);
+    EXPECT_EQ(all, CElementList{q});
+    // The random mode with one candidate always answers it; an unknown mode answers nothing.
+    auto r = make(3);
+    r->SetLevelFlag(2, 0);
+    for (int s = 1; s <= 2; ++s)
+        for (int bank = 1; bank <= 2; ++bank)
+            if (s != 2 || bank != 2)
+                r->SetSpanEnabled(bank, s, 0);
+    for (int i = 0; i < 2; ++i)
+    {
+        CGLElement* x = Load(0, 0, 0, 0.9f);
+        ASSERT_TRUE(r->StoreLoad(x));
+        EXPECT_EQ(std::make_tuple(x->GetBank(), x->GetLevel()), std::make_tuple(2, 1));
+        EXPECT_EQ(x->GetBay(), 3 + i);
+    }
+    auto odd = make(7);
+    int b = 0, y = 0, l = 0;
+    EXPECT_FALSE(odd->FindFreeCell(Load(0, 0, 0, 0.9f), &b, &y, &l));
+}
+
+TEST_F(RackLocationArrayTest, SpanNearestModeSteersToTheLevelsPreferredPositions)
+{
+    CSpanCapacityRule rule(4.0f, 0, 4);
+    CRackSpanArray a(&m_Owner, 1, 3, 1, 4, 0.0f, 4.0f, &rule);
+    a.SetSearchMode(4);
+    a.SetLevelFlag(1, 1);
+    // Without preferred positions the first candidate is taken.
+    CGLElement* p = Load(0, 0, 0, 0.9f);
+    ASSERT_TRUE(a.StoreLoad(p));
+    EXPECT_EQ(p->GetBay(), 1);
+    a.RemoveLoad(p);
+    a.AddPreferredPosition(1, 7.9f);
+    a.AddPreferredPosition(5, 1.0f);
+    EXPECT_EQ(a.GetPreferredCount(1), 1);
+    EXPECT_EQ(a.GetPreferredCount(5), 0);
+    // Span 2 (4..8 m) ends nearest 7.9: its last free bay, bay 8 at 7.5 m.
+    CGLElement* q = Load(0, 0, 0, 0.9f);
+    ASSERT_TRUE(a.StoreLoad(q));
+    EXPECT_EQ(q->GetBay(), 8);
+    EXPECT_EQ(a.GetLoadAt(1, 8, 1), q);
+    EXPECT_FLOAT_EQ(a.GetCellPosition(1, 8, 1), 7.5f);
+    a.ResetPreferredPositions();
+    EXPECT_EQ(a.GetPreferredCount(1), 0);
+    // A reservation keeps a position of a span in use from the span's own choice.
+    CGLElement* r1 = Load(0, 0, 0, 0.9f);
+    ASSERT_TRUE(a.StoreLoad(r1));
+    EXPECT_EQ(r1->GetBay(), 1);
+    a.ReserveCell(1, 2, 1);
+    CGLElement* r2 = Load(0, 0, 0, 0.9f);
+    ASSERT_TRUE(a.StoreLoad(r2));
+    EXPECT_EQ(r2->GetBay(), 3);
+}

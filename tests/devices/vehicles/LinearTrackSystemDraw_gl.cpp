@@ -1,0 +1,56 @@
+#include "devices/vehicles/GLLinearTrackSystem.h"
+#include "tests/devices/conveyors/TopViewKit.h"
+#include "tests/support/GlContext.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+class LinearTrackSystemDraw : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+        // Rows of 12 m along -Y, moved so that they run over the view from y -6 to 6.
+        m_System.m_fPositionY = 6.0f;
+        m_System.SetColor1(1.0f, 1.0f, 0.0f);
+    }
+    CGLLinearTrackSystem m_System;
+};
+} // namespace
+
+TEST_F(LinearTrackSystemDraw, ASpanWithAPointOfBankTwoIsOpenOnThatRowOnly)
+{
+    m_System.Point(1).nSpan = 2;
+    const CTopView view(7.0);
+    view.Render(m_System);
+    // The aisle faces of the rows at x -0.7 and 0.7; span 2 spans y -2..2, span 1 y -6..-2.
+    EXPECT_EQ(view.At(-0.7, 0.0), 'Y');
+    EXPECT_EQ(view.At(0.7, 0.0), 'K') << "the shipping point's span stays open";
+    EXPECT_EQ(view.At(0.7, -4.0), 'Y');
+    EXPECT_EQ(view.At(1.6, 0.0), 'Y') << "the outer face runs the whole row";
+    EXPECT_EQ(view.At(0.0, 0.0), 'K') << "the aisle";
+}
+
+TEST_F(LinearTrackSystemDraw, PalletsAreBoxesInDrawModeTwoAndNothingInModeZero)
+{
+    CGLElement pallet;
+    pallet.SetColor1(0.0f, 0.0f, 1.0f);
+    pallet.SetBank(1);
+    pallet.SetBay(2);
+    pallet.SetLevel(1);
+    ASSERT_TRUE(m_System.StoreInRack(&pallet));
+    const CTopView view(7.0);
+    // Three pallets of 1 m fit a span of 4 m: bay 2 stands 2 m down the row.
+    m_System.SetPalletDrawMode(2);
+    view.Render(m_System);
+    EXPECT_EQ(view.At(-1.15, -4.0), 'B');
+    EXPECT_EQ(view.At(1.15, -4.0), 'K');
+    m_System.SetPalletDrawMode(0);
+    view.Render(m_System);
+    EXPECT_EQ(view.At(-1.15, -4.0), 'K');
+    m_System.ClearRacks(1);
+    pallet.SetParentLink(nullptr);
+}

@@ -1,0 +1,644 @@
+#include "control/GLIOSection2.h"
+#include "devices/cranes/GLReserver.h"
+#include "devices/storage/RackLocationArray.h"
+#include "devices/vehicles/GLLinearTrack.h"
+#include "devices/vehicles/GLLinearTrackSystem.h"
+#include "document/QoremuDoc.h"
+#include "kernel/Message.h"
+#include "kernel/MessageParam.h"
+#include "platform/Archive.h"
+#include "tests/devices/conveyors/CurveTestKit.h"
+#include "tests/support/TestDocServices.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+// An in/out section that holds up to two loads.
+class CTestPointSection : public CGLIOSection2
+{
+public:
+    float GetFreeRoom(CGLElement*, CGLElement*) override
+    {
+        return m_WorkList.size() < 2 ? 2.0f : 0.0f;
+    }
+    float GetFreeRoomThrough(CGLElement* pFrom, CGLElement* pLoad) override
+    {
+        return GetFreeRoom(pFrom, pLoad);
+    }
+    int AddBox(CGLElement* pLoad) override
+    {
+        if (m_WorkList.size() >= 2)
+            return 0;
+        m_WorkList.push_back(pLoad);
+        pLoad->SetParentLink(this);
+        return 1;
+    }
+};
+
+// An element that sends shipping work and takes back what the system cannot do.
+class CWorkSender : public CGLElement
+{
+public:
+    void ExecuteCommand(CMessage* pMessage) override { m_Back.emplace_back(pMessage); }
+    std::vector<std::unique_ptr<CMessage>> m_Back;
+};
+
+class LinearTrackSystemTest : public ::testing::Test
+{
+protected:
+    LinearTrackSystemTest()
+    {
+        m_System.SetDocument(&m_doc);
+        m_System.m_strName = "LTS_1";
+        m_doc.m_Elements.push_back(&m_System);
+        m_Sender.m_strName = "CONTROLLER";
+        m_Sender.SetDocument(&m_doc);
+        m_doc.m_Elements.push_back(&m_Sender);
+        m_System.AddWorkPeer(&m_Sender);
+    }
+    ~LinearTrackSystemTest() override
+    {
+        // The loads, tracks and sections belong to the test, not to the stand-in document: the
+        // system forgets them before they go.
+        for (auto& p : m_Tracks)
+        {
+            m_System.OnElementDeleted(p.get());
+            p->SetParentLink(nullptr);
+        }
+        for (auto& p : m_Sections)
+            m_System.OnElementDeleted(p.get());
+        for (auto& p : m_Loads)
+        {
+            m_System.OnElementDeleted(p.get());
+            p->SetParentLink(nullptr);
+        }
+    }
+    // A shuttle on every level and a shipping section of point 1 on every level at the near
+    // end (rail position 0.5).
+    void Build(int nLevels = 6)
+    {
+        for (int l = 1; l <= nLevels; ++l)
+        {
+            auto pTrack = std::make_unique<CGLLinearTrack>();
+            pTrack->SetDocument(&m_doc);
+            pTrack->m_strName = "LINEAR_TRACK_" + std::to_string(l);
+            m_System.AttachTrack(pTrack.get(), l);
+            m_Tracks.push_back(std::move(pTrack));
+            auto pSection = std::make_unique<CTestPointSection>();
+            pSection->m_strName = "OUT_" + std::to_string(l);
+            pSection->m_fPositionY = -0.5f;
+            m_System.AttachPointSection(1, l, pSection.get());
+            m_Sections.push_back(std::move(pSection));
+        }
+    }
+    CGLElement* Pallet(int nBank, int nBay, int nLevel, float fLength = 0.8f)
+    {
+        auto p = std::make_unique<CGLElement>();
+        p->m_strName = "PALLET_" + std::to_string(m_Loads.size() + 1);
+        p->m_fLength = fLength;
+        p->SetBank(nBank);
+        p->SetBay(nBay);
+        p->SetLevel(nLevel);
+        m_Loads.push_back(std::move(p));
+        return m_Loads.back().get();
+    }
+    CMessage* ShipPallet(int nBank, int nBay, int nLevel)
+    {
+        auto* p = new CMessage;
+        p->SetCommand("SHIP_PALLET");
+        p->SetSenderName("CONTROLLER");
+        p->SetIntParam("Bank", nBank);
+        p->SetIntParam("Bay", nBay);
+        p->SetIntParam("Level", nLevel);
+        return p;
+    }
+    bool HasTrace(const std::string& strText) const
+    {
+        for (const auto& t : m_doc.m_Trace)
+            if (t.m_strText == strText)
+                return true;
+        return false;
+    }
+    int Jobs(int nLevel) const
+    {
+        const CGLLinearTrack& t = *m_Tracks[static_cast<std::size_t>(nLevel - 1)];
+        return static_cast<int>(t.GetPlatform(0).queue.size()) +
+               (t.GetPlatform(0).pJob != nullptr ? 1 : 0);
+    }
+    CTestDocServices m_doc;
+    CGLLinearTrackSystem m_System;
+    CWorkSender m_Sender;
+    std::vector<std::unique_ptr<CGLLinearTrack>> m_Tracks;
+    std::vector<std::unique_ptr<CTestPointSection>> m_Sections;
+    std::vector<std::unique_ptr<CGLElement>> m_Loads;
+};
+} // namespace
+
+TEST_F(LinearTrackSystemTest, ANewSystemHasAStoringAndAShippingPointAndTwelveBays)
+{
+    struct Case
+    {
+        int nMode, nBank, nSpan, bFarEnd;
+    };
+    const Case expected[4] = {{1, 1, 0, 0}, {2, 2, 0, 0}, {0, 1, 4, 1}, {0, 2, 4, 1}};
+    for (int k = 0; k < 4; ++k)
+    {
+        const auto& p = m_System.Point(k);
+        EXPECT_EQ(p.nMode, expected[k].nMode) << k;
+        EXPECT_EQ(p.nBank, expected[k].nBank) << k;
+        EXPECT_EQ(p.nSpan, expected[k].nSpan) << k;
+        EXPECT_EQ(p.bFarEnd, expected[k].bFarEnd) << k;
+        EXPECT_EQ(p.nCellCount, 1) << k;
+    }
+    EXPECT_EQ(m_System.GetBayCount(), 12);
+    EXPECT_EQ(m_System.GetStoreStrategy(), 4);
+    m_System.SetSpanCount(5);
+    EXPECT_EQ(m_System.GetBayCount(), 12) << "the setter alone keeps the bay count";
+    m_System.ApplyLoadedParameters();
+    EXPECT_EQ(m_System.GetBayCount(), 20);
+}
+
+TEST_F(LinearTrackSystemTest, ADoubleModeTrackServesTheLevelAboveAndDisplacesItsTrack)
+{
+    CGLLinearTrack low, high, top;
+    for (CGLLinearTrack* p : {&low, &high, &top})
+        p->SetDocument(&m_doc);
+    m_System.AttachTrack(&high, 3);
+    m_System.AttachTrack(&low, 2);
+    low.SetDoubleMode(1);
+    EXPECT_EQ(m_System.GetServingTrack(2), &low);
+    EXPECT_EQ(m_System.GetServingTrack(3), &low);
+    EXPECT_EQ(m_System.GetPlacedTrack(3), nullptr) << "the displaced track leaves the level";
+    EXPECT_EQ(m_doc.m_RemovedLater, std::vector<CGLElement*>{&high});
+    low.SetDoubleMode(0);
+    EXPECT_EQ(m_System.GetServingTrack(3), nullptr);
+    m_System.AttachTrack(&top, 60);
+    top.SetDoubleMode(1);
+    EXPECT_EQ(m_System.GetServingTrack(60), &top);
+    for (CGLLinearTrack* p : {&low, &high, &top})
+    {
+        m_System.OnElementDeleted(p);
+        p->SetParentLink(nullptr);
+    }
+}
+
+TEST_F(LinearTrackSystemTest, StoringPlacesPalletsInTheirRackAndTheResetEmptiesBoth)
+{
+    Build();
+    CGLElement* own = Pallet(2, 5, 3);
+    CGLElement* free = Pallet(1, 0, 0);
+    ASSERT_TRUE(m_System.StoreInRack(own));
+    EXPECT_FALSE(m_System.StoreInRack(free)) << "no reserver enabled a level for a search";
+    m_System.GetRackArray()->SetLevelFlag(4, 1);
+    ASSERT_TRUE(m_System.StoreInRack(free));
+    EXPECT_EQ(free->GetLevel(), 4);
+    EXPECT_EQ(m_System.GetRackList(2), CElementList{own});
+    EXPECT_EQ(m_System.GetRackList(1), CElementList{free});
+    EXPECT_EQ(m_System.GetRackArray()->GetLoadAt(2, 5, 3), own);
+    EXPECT_EQ(own->GetParentDevice(), &m_System);
+    EXPECT_EQ(m_System.GetLoadAtGlobal(2, 5, 3), own);
+    EXPECT_FALSE(m_System.StoreInRack(Pallet(2, 5, 3))) << "the cell is taken";
+    EXPECT_EQ(m_System.FindPalletByName(own->m_strName), own);
+    m_System.ResetForRun();
+    EXPECT_TRUE(m_System.GetRackList(1).empty());
+    EXPECT_TRUE(m_System.GetRackList(2).empty());
+    EXPECT_EQ(m_System.GetRackArray()->GetLoadAt(2, 5, 3), nullptr);
+}
+
+TEST_F(LinearTrackSystemTest, ShippingWorkStartsAsTrackAndSectionAdmitAndFailsBackToItsSender)
+{
+    Build();
+    m_System.SetAutoMode(0);
+    CGLElement* a = Pallet(1, 2, 1);
+    CGLElement* b = Pallet(2, 3, 1);
+    ASSERT_TRUE(m_System.StoreInRack(a));
+    ASSERT_TRUE(m_System.StoreInRack(b));
+    // An empty cell: returned at once.
+    m_System.ReceiveTransportInstruction(ShipPallet(1, 9, 1));
+    m_System.TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(HasTrace("Shipping Error. "));
+    ASSERT_EQ(m_Sender.m_Back.size(), 1u);
+    EXPECT_EQ(m_Sender.m_Back[0]->GetCommand(), "SHIP_PALLET");
+    // Two works on one level: the point admits one job (cell count 1), the second waits.
+    m_System.ReceiveTransportInstruction(ShipPallet(a->GetBank(), a->GetBay(), 1));
+    m_System.ReceiveTransportInstruction(ShipPallet(b->GetBank(), b->GetBay(), 1));
+    m_System.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(Jobs(1), 1);
+    EXPECT_EQ(m_System.GetShipWorkList().size(), 1u);
+    EXPECT_EQ(m_System.GetShippingList(1), CElementList{a});
+    const CMessage* pJob = m_Tracks[0]->GetPlatform(0).queue.front();
+    EXPECT_EQ(pJob->GetCommand(), "SHIPPING_FROM_RACK");
+    EXPECT_EQ(pJob->GetStringParam("m_strInOutElementName"), "OUT_1");
+    EXPECT_FLOAT_EQ(static_cast<float>(pJob->GetFloatParam("m_fZDestination")),
+                    -m_System.GetRackArray()->GetCellPosition(1, 2, 1));
+    EXPECT_NE(pJob->FindParam("ControlMessage"), nullptr);
+    // The shuttle brings the first pallet out; once it has left the section the second work
+    // starts.
+    CElementList delivered;
+    for (int i = 0; i < 3000 && !m_System.GetShipWorkList().empty(); ++i)
+    {
+        m_System.TransferStep(0.01f, 0, nullptr);
+        for (auto& t : m_Tracks)
+            t->TransferStep(0.01f, 0, nullptr);
+        CElementList& held = m_Sections[0]->GetWorkList();
+        if (!held.empty() && m_Tracks[0]->GetTrackState() == CGLLinearTrack::TRACK_IDLE)
+        {
+            delivered.insert(delivered.end(), held.begin(), held.end());
+            held.clear();
+        }
+    }
+    EXPECT_TRUE(m_System.GetShipWorkList().empty());
+    EXPECT_EQ(delivered, CElementList{a});
+    EXPECT_TRUE(m_System.GetShippingList(1).empty());
+    EXPECT_EQ(m_System.GetShippingList(2), CElementList{b});
+
+    // A foreign command is dropped; work from a stranger is not handed back.
+    auto* pOdd = new CMessage;
+    pOdd->SetCommand("PAINT");
+    m_System.ReceiveTransportInstruction(pOdd);
+    CWorkSender stranger;
+    stranger.m_strName = "STRANGER";
+    m_doc.m_Elements.push_back(&stranger);
+    CMessage* pStrange = ShipPallet(1, 12, 6);
+    pStrange->SetSenderName("STRANGER");
+    m_System.ReceiveTransportInstruction(pStrange);
+    m_System.TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(HasTrace(" : WorkList Message Deleted. "));
+    EXPECT_TRUE(HasTrace(" Work not returned to STRANGER. "));
+    EXPECT_TRUE(stranger.m_Back.empty());
+    std::erase(m_doc.m_Elements, &stranger);
+}
+
+TEST_F(LinearTrackSystemTest, InOrderModeHoldsBackLaterWorkAndAStoringJobWithoutSectionGoesBack)
+{
+    Build(2);
+    m_System.SetAutoMode(0);
+    m_System.SetShipInOrder(1);
+    CGLElement* a = Pallet(1, 1, 1);
+    CGLElement* b = Pallet(1, 2, 1);
+    CGLElement* c = Pallet(1, 1, 2);
+    for (CGLElement* p : {a, b, c})
+        ASSERT_TRUE(m_System.StoreInRack(p));
+    m_System.ReceiveTransportInstruction(ShipPallet(1, 1, 1));
+    m_System.ReceiveTransportInstruction(ShipPallet(1, 2, 1));
+    m_System.ReceiveTransportInstruction(ShipPallet(1, 1, 2));
+    m_System.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(Jobs(1), 1);
+    EXPECT_EQ(Jobs(2), 0) << "the waiting work on level 1 stops the list";
+    m_System.SetShipInOrder(0);
+    m_System.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(Jobs(2), 1);
+
+    auto* pStore = new CMessage;
+    pStore->SetCommand("SHIP_PALLET");
+    pStore->SetSenderName("CONTROLLER");
+    pStore->SetIntParam("m_nMessageType", 2);
+    pStore->SetStringParam("m_strDestinationElementName", "NO_SUCH_SECTION");
+    m_System.ReceiveTransportInstruction(pStore);
+    EXPECT_TRUE(HasTrace(" Storing job for NO_SUCH_SECTION returned. "));
+    EXPECT_EQ(m_Sender.m_Back.size(), 1u);
+}
+
+TEST_F(LinearTrackSystemTest, AutoModeShipsOnePalletPerIntervalFromTheFullerRackAfterTheStart)
+{
+    Build(2);
+    m_System.SetShippingStartTime(100.0f);
+    m_System.SetShippingInterval(10.0f);
+    CGLElement* a = Pallet(1, 1, 1);
+    CGLElement* b = Pallet(2, 1, 1);
+    CGLElement* c = Pallet(2, 2, 2);
+    for (CGLElement* p : {a, b, c})
+        ASSERT_TRUE(m_System.StoreInRack(p));
+    auto at = [&](double dSeconds) { m_doc.m_SimulationTime = CDateTime(dSeconds / 86400.0); };
+    at(50.0);
+    for (int i = 0; i < 200; ++i)
+        m_System.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(Jobs(1) + Jobs(2), 0) << "nothing before the start time";
+    at(150.0);
+    for (int i = 0; i < 99; ++i)
+        m_System.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(Jobs(1) + Jobs(2), 0);
+    m_System.TransferStep(0.11f, 0, nullptr);
+    // Bank 2 is fuller: its first pallet (level 1) goes first.
+    EXPECT_EQ(m_System.GetShippingList(2), CElementList{b});
+    EXPECT_FLOAT_EQ(m_System.GetShippingTimer(), 0.0f);
+    for (int i = 0; i < 101; ++i)
+        m_System.TransferStep(0.1f, 0, nullptr);
+    // Banks tie at one each: bank 1's pallet is on level 1, which is shipping; it waits and
+    // nothing else of bank 1 can go.
+    EXPECT_TRUE(m_System.GetShippingList(1).empty());
+    EXPECT_EQ(m_System.GetRackList(1), CElementList{a});
+}
+
+TEST_F(LinearTrackSystemTest, RecordRoundTripsWithItsStockAndRefusesANewerVersion)
+{
+    m_System.SetJobArea("AREA_7");
+    m_System.SetFirstBank(3);
+    m_System.SetShipInOrder(1);
+    m_System.SetStoreStrategy(0);
+    m_System.Point(2).nMode = 2;
+    m_System.Point(2).nCellCount = 3;
+    m_System.SetRackSeparation(2.6f);
+    const std::vector<std::uint8_t> bytes = StoreRecord(m_System);
+    CGLLinearTrackSystem copy;
+    EXPECT_EQ(LoadRecord(copy, bytes), 0u);
+    EXPECT_EQ(copy.GetJobArea(), "AREA_7");
+    EXPECT_EQ(copy.GetFirstBank(), 3);
+    EXPECT_EQ(copy.GetShipInOrder(), 1);
+    EXPECT_EQ(copy.GetStoreStrategy(), 0);
+    EXPECT_EQ(copy.GetRackArray()->GetSearchMode(), 0);
+    EXPECT_EQ(copy.Point(2).nMode, 2);
+    EXPECT_EQ(copy.Point(2).nCellCount, 3);
+    EXPECT_FLOAT_EQ(copy.GetRackSeparation(), 2.6f);
+    EXPECT_EQ(copy.GetPalletDrawMode(), 1);
+
+    CArchive base;
+    m_System.CGLElement::Serialize(base);
+    std::vector<std::uint8_t> newer = bytes;
+    newer[base.GetBuffer().size()] = 17;
+    CGLLinearTrackSystem bad;
+    EXPECT_THROW(LoadRecord(bad, newer), CArchiveException);
+}
+
+namespace
+{
+// A document that keeps the trace texts of its elements.
+class CTracingDoc : public CQoremuDoc
+{
+public:
+    void TraceEvent(const std::string& strText, int, int, CGLElement*) override
+    {
+        m_Texts.push_back(strText);
+    }
+    std::vector<std::string> m_Texts;
+};
+
+CMessageParam* SubMessageItem(const CMessage& message)
+{
+    auto* p = new CMessageParam;
+    p->SetType(CMessageParam::TYPE_SUBMESSAGE);
+    p->SetSubMessage(&message);
+    return p;
+}
+
+CMessage* Command(const std::string& strCommand)
+{
+    auto* p = new CMessage;
+    p->SetCommand(strCommand);
+    return p;
+}
+} // namespace
+
+TEST(LinearTrackSystemCommands, LoadCommandsListsValuesAndGivenBackShipments)
+{
+    CTracingDoc doc;
+    auto* pSystem = new CGLLinearTrackSystem(0.0f, 0.0f, 0.0f, "LTS_1", 1, &doc);
+    doc.AddElement(pSystem, true);
+    const std::size_t nBefore = doc.GetElements().size();
+    // AddBox: the system takes no loose box, which leaves at the end of the step.
+    pSystem->ExecuteCommand(Command("AddBox"));
+    ASSERT_EQ(doc.GetElements().size(), nBefore + 1);
+    EXPECT_EQ(doc.GetRemovalQueue(), CElementList{doc.GetElements().back()});
+    // AddPallet: the pallet stays, in no rack.
+    pSystem->ExecuteCommand(Command("AddPallet"));
+    EXPECT_EQ(doc.GetElements().size(), nBefore + 2);
+    EXPECT_EQ(doc.GetRemovalQueue().size(), 1u);
+    EXPECT_TRUE(pSystem->GetRackList(1).empty());
+    // A command list inside a command list: both racks get their pallet.
+    auto* pInner = Command("CommandList");
+    CMessage rack2;
+    rack2.SetCommand("AddPalletToRack2");
+    rack2.SetIntParam("Bank", 2);
+    rack2.SetIntParam("Bay", 3);
+    rack2.SetIntParam("Level", 4);
+    pInner->AddListParamItem("CommandList", "Item", SubMessageItem(rack2));
+    CMessage rack1;
+    rack1.SetCommand("AddPalletToRack1");
+    rack1.SetIntParam("Bank", 1);
+    rack1.SetIntParam("Bay", 1);
+    rack1.SetIntParam("Level", 1);
+    auto* pOuter = Command("CommandList");
+    pOuter->AddListParamItem("CommandList", "Item", SubMessageItem(rack1));
+    pOuter->AddListParamItem("CommandList", "Item", SubMessageItem(*pInner));
+    delete pInner;
+    pSystem->ExecuteCommand(pOuter);
+    ASSERT_EQ(pSystem->GetRackList(1).size(), 1u);
+    ASSERT_EQ(pSystem->GetRackList(2).size(), 1u);
+    EXPECT_EQ(pSystem->GetRackList(2).front()->GetLevel(), 4);
+    // SetValue of Power alone switches it and answers nothing.
+    auto* pPower = Command("SetValue");
+    pPower->SetBoolParam("Power", 0);
+    pSystem->ExecuteCommand(pPower);
+    EXPECT_TRUE(pSystem->IsPowerOff());
+    // A shipment given back without its work is only traced.
+    pSystem->ExecuteCommand(Command("SHIPPING_FROM_RACK"));
+    EXPECT_EQ(doc.m_Texts.back(), "Shipping Error. ");
+    // Subscriptions: a known report event is kept, an unknown one is not; ResetMessage drops them.
+    auto* pReport = Command("SetReportEvent");
+    pReport->SetEventName("FinishStoring");
+    pSystem->ExecuteCommand(pReport);
+    auto* pOdd = Command("SetReportEvent");
+    pOdd->SetEventName("Sunrise");
+    pSystem->ExecuteCommand(pOdd);
+    EXPECT_EQ(pSystem->GetReportCount(), 1);
+    pSystem->ExecuteCommand(Command("ResetMessage"));
+    EXPECT_EQ(pSystem->GetReportCount(), 0);
+    doc.CloseDocument();
+}
+
+TEST_F(LinearTrackSystemTest, StockFileLinesAndCellsAddressedByGlobalBank)
+{
+    Build();
+    ASSERT_TRUE(m_System.StoreInRack(Pallet(1, 1, 1)));
+    EXPECT_FALSE(m_System.ReadStockFile("/nonexistent/stock.txt"));
+    EXPECT_TRUE(HasTrace("/nonexistent/stock.txt."));
+    EXPECT_EQ(m_System.GetRackList(1).size(), 1u) << "a file that does not open clears nothing";
+    const std::string strPath = ::testing::TempDir() + "lts_stock.txt";
+    {
+        std::FILE* f = std::fopen(strPath.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("A\t0\t1\t2\t3\r\nA\n\nA\t-1\nA\t2\t1\t1\t1\nB\t0\t1\t1\t3", f);
+        std::fclose(f);
+    }
+    m_doc.m_Trace.clear();
+    EXPECT_TRUE(m_System.ReadStockFile(strPath));
+    std::vector<std::string> errors;
+    for (const auto& t : m_doc.m_Trace)
+        errors.push_back(t.m_strText);
+    EXPECT_EQ(errors, (std::vector<std::string>{"A LoadZaiko Error. ", "A\t-1 LoadZaiko Error. ",
+                                                "A\t2\t1\t1\t1 LoadZaiko Error. "}));
+    EXPECT_TRUE(m_System.GetRackList(1).empty()) << "the racks were emptied first";
+    std::remove(strPath.c_str());
+
+    // Global banks: counted from the first bank, whatever their parity.
+    for (int nFirst : {1, 3})
+    {
+        m_System.SetFirstBank(nFirst);
+        CGLElement* a = Pallet(0, 0, 0);
+        CGLElement* b = Pallet(0, 0, 0);
+        ASSERT_TRUE(m_System.StoreLoadAt(a, nFirst, 2, 2));
+        ASSERT_TRUE(m_System.StoreLoadAt(b, nFirst + 1, 2, 2));
+        EXPECT_EQ(m_System.GetRackList(1).back(), a);
+        EXPECT_EQ(m_System.GetRackList(2).back(), b);
+        EXPECT_FALSE(m_System.StoreLoadAt(Pallet(0, 0, 0), nFirst + 2, 3, 2));
+        EXPECT_EQ(m_System.GetLoadAtGlobal(nFirst + 1, 2, 2), b);
+        EXPECT_TRUE(m_System.HasCell(nFirst, 0, 0));
+        EXPECT_FALSE(m_System.HasCell(nFirst - 1, 1, 1));
+        m_System.ClearRacks(1);
+    }
+    // Claims: a reserved load cannot be claimed with reserve, and is left alone without.
+    m_System.SetFirstBank(1);
+    m_System.SetJobArea("A1");
+    CGLElement* c = Pallet(0, 0, 0);
+    c->SetBarCode("BC-7");
+    ASSERT_TRUE(m_System.StoreLoadAt(c, 2, 4, 5));
+    EXPECT_FALSE(m_System.ClaimCell("B9", 2, 4, 5, 1));
+    EXPECT_TRUE(m_System.ClaimCell("A1", 2, 4, 5, 1));
+    EXPECT_FALSE(m_System.ClaimCell("A1", 2, 4, 5, 1));
+    EXPECT_TRUE(m_System.ClaimCell("A1", 2, 4, 5, 0));
+    EXPECT_EQ(c->GetFlagWord(0), 1u);
+    std::string strArea;
+    int g = 0, y = 0, l = 0;
+    EXPECT_FALSE(m_System.FindPalletByBarCode("BC-7", &strArea, &g, &y, &l, 1));
+    EXPECT_TRUE(m_System.FindPalletByBarCode("BC-7", &strArea, &g, &y, &l, 0));
+    EXPECT_EQ(std::make_tuple(strArea, g, y, l), std::make_tuple(std::string("A1"), 2, 4, 5));
+    float L = 0, W = 0, H = 0;
+    EXPECT_TRUE(m_System.GetAreaCellSize("A1", 2, &L, &W, &H));
+    EXPECT_FALSE(m_System.GetAreaCellSize("A1", 3, &L, &W, &H));
+}
+
+TEST_F(LinearTrackSystemTest, LocationLinesInBothForms)
+{
+    m_System.SetJobArea("A1");
+    m_System.SetSpanCount(1);
+    m_System.SetSpanCellCount(1);
+    m_System.SetLevelCount(1);
+    m_System.ApplyLoadedParameters();
+    std::string strOut;
+    m_System.WriteLocationLines("STOCKA1", strOut, 0);
+    EXPECT_EQ(strOut, "A1-01-01-01, STOCKA1\nA1-02-01-01, STOCKA1\n");
+    strOut.clear();
+    m_System.WriteLocationLines("STOCKA1", strOut, 1);
+    const std::size_t nAt = strOut.find(",STOCKA1,,01,1,0,0,0,1,");
+    EXPECT_EQ(strOut.rfind(",A1-01-01-01,STOCKA1,,01,1,0,0,0,1,", nAt), 0u) << strOut;
+    EXPECT_EQ(std::count(strOut.begin(), strOut.end(), '\n'), 2);
+}
+
+TEST_F(LinearTrackSystemTest, AReserverGetsCellsOnlyOnTheLevelsItFeeds)
+{
+    Build();
+    CGLReserver reserver;
+    std::vector<std::unique_ptr<CGLElement>> feeders;
+    std::vector<std::unique_ptr<CTestPointSection>> entries;
+    for (int l = 1; l <= 6; ++l)
+    {
+        entries.push_back(std::make_unique<CTestPointSection>());
+        entries.back()->m_strName = "IN_" + std::to_string(l);
+        m_System.AttachPointSection(0, l, entries.back().get());
+        if (l <= 3)
+        {
+            feeders.push_back(std::make_unique<CGLElement>());
+            feeders.back()->SetParentLink(&reserver);
+            entries.back()->m_pPreviousDevice = feeders.back().get();
+        }
+    }
+    for (int i = 0; i < 40; ++i)
+    {
+        CGLElement* p = Pallet(0, 0, 0);
+        const int nIndex = m_System.AssignCellForReserver(&reserver, p);
+        if (nIndex < 0)
+        {
+            EXPECT_GE(i, 3 * 2 * 9) << "cells of levels 1 to 3 ran out early";
+            break;
+        }
+        EXPECT_LE(nIndex, 2);
+        EXPECT_EQ(p->GetLevel(), nIndex + 1);
+        EXPECT_EQ(m_System.GetRackArray()->GetLoadAt(p->GetBank(), p->GetBay(), p->GetLevel()), p);
+    }
+    // A load of another reserver finds no level.
+    CGLReserver other;
+    EXPECT_EQ(m_System.AssignCellForReserver(&other, Pallet(0, 0, 0)), -1);
+    for (auto& p : entries)
+    {
+        p->m_pPreviousDevice = nullptr;
+        m_System.OnElementDeleted(p.get());
+    }
+    for (auto& p : feeders)
+        p->SetParentLink(nullptr);
+}
+
+TEST_F(LinearTrackSystemTest, PointSectionsArePlacedAtTheirSpanAndASeventhTrackIsRefused)
+{
+    CTestPointSection entry;
+    ASSERT_TRUE(m_System.HasFreePointLevel(1));
+    ASSERT_TRUE(m_System.AttachPointSectionOfKind(&entry, 1));
+    EXPECT_EQ(m_System.GetPointSection(0, 1), &entry);
+    EXPECT_FLOAT_EQ(entry.m_fPositionX, -1.15f);
+    EXPECT_FLOAT_EQ(entry.m_fPositionY, 0.6f);
+    EXPECT_FLOAT_EQ(entry.GetLocalRotationZ(), 180.0f);
+    EXPECT_FLOAT_EQ(entry.m_fPositionZ, 0.25f);
+    EXPECT_EQ(entry.GetParentDevice(), &m_System);
+    CTestPointSection exit;
+    ASSERT_TRUE(m_System.AttachPointSectionOfKind(&exit, 2));
+    EXPECT_FLOAT_EQ(exit.m_fPositionX, 1.15f);
+    EXPECT_FLOAT_EQ(exit.GetLocalRotationZ(), 0.0f);
+    EXPECT_FALSE(m_System.AttachPointSectionOfKind(&exit, 0)) << "no point of kind 0 is used";
+
+    std::vector<std::unique_ptr<CGLLinearTrack>> tracks;
+    for (int i = 0; i < 7; ++i)
+    {
+        tracks.push_back(std::make_unique<CGLLinearTrack>());
+        EXPECT_EQ(m_System.AttachTrack(tracks.back().get()), i < 6 ? 1 : 0) << i;
+    }
+    EXPECT_EQ(tracks[5]->m_nLevel, 6);
+    EXPECT_FLOAT_EQ(tracks[5]->m_fPositionZ, 5.25f);
+    EXPECT_FLOAT_EQ(tracks[0]->GetCarriagePosition(), 0.6f);
+    EXPECT_EQ(tracks[6]->GetParentDevice(), nullptr);
+    for (auto& p : tracks)
+    {
+        m_System.OnElementDeleted(p.get());
+        p->SetParentLink(nullptr);
+    }
+    for (CGLElement* p : {static_cast<CGLElement*>(&entry), static_cast<CGLElement*>(&exit)})
+    {
+        m_System.OnElementDeleted(p);
+        p->SetParentLink(nullptr);
+    }
+}
+
+TEST(LinearTrackSystemRemoval, RemovingTheSystemTakesItsShuttlesSectionsAndPalletsAlong)
+{
+    CQoremuDoc doc;
+    auto* pSystem = new CGLLinearTrackSystem(0.0f, 0.0f, 0.0f, "LTS_1", 1, &doc);
+    doc.AddElement(pSystem, true);
+    auto* pTrack = new CGLLinearTrack(0.0f, 0.0f, 0.0f, "LINEAR_TRACK_1", 2, &doc);
+    doc.AddElement(pTrack, true);
+    ASSERT_TRUE(pSystem->AttachTrack(pTrack));
+    auto* pSection = new CTestPointSection;
+    pSection->m_strName = "IN_1";
+    pSection->SetDocument(&doc);
+    doc.AddElement(pSection, true);
+    ASSERT_TRUE(pSystem->AttachPointSectionOfKind(pSection, 1));
+    auto* pRack = new CMessage;
+    pRack->SetCommand("AddPalletToRack1");
+    pRack->SetIntParam("Bank", 1);
+    pRack->SetIntParam("Bay", 2);
+    pRack->SetIntParam("Level", 1);
+    pSystem->ExecuteCommand(pRack);
+    ASSERT_EQ(pSystem->GetRackList(1).size(), 1u);
+    // A pallet deleted on its own leaves the racks and the rack array.
+    CGLElement* pPallet = pSystem->GetRackList(1).front();
+    doc.RemoveElement(pPallet, 1);
+    EXPECT_TRUE(pSystem->GetRackList(1).empty());
+    EXPECT_EQ(pSystem->GetRackArray()->GetLoadAt(1, 2, 1), nullptr);
+    doc.RemoveElement(pSystem, 1);
+    EXPECT_TRUE(doc.GetElements().empty());
+    doc.CloseDocument();
+}

@@ -1,0 +1,367 @@
+#include "devices/vehicles/GLLinearTrack.h"
+#include "devices/vehicles/GLLinearTrackSystem.h"
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+#include "tests/devices/conveyors/CurveTestKit.h"
+#include "tests/support/TestDocServices.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A system with one in/out point per level at rail position 0.5 on side 1, cells 1 m apart
+// along the rail, and a record of what the shuttle asked.
+class CBookSystem : public CGLLinearTrackSystem
+{
+public:
+    CBookSystem() { m_strName = "LTS_1"; }
+    CGLElement* FindPalletByName(const std::string& strName) override
+    {
+        for (CGLElement* p : m_Stored)
+            if (p->m_strName == strName)
+                return p;
+        return nullptr;
+    }
+    CGLElement* FindLoadInPointSection(int nLevel, const std::string&, const std::string&) override
+    {
+        return m_Points[nLevel].empty() ? nullptr : m_Points[nLevel].front();
+    }
+    int FindPlaceForLoad(CGLElement* pLoad, int, int* pBank, int* pBay) override
+    {
+        if (pLoad == nullptr || !m_bFree)
+            return 0;
+        *pBank = 2;
+        *pBay = 4;
+        return 1;
+    }
+    int IsPointSectionLoaded(int nLevel, const std::string&) override
+    {
+        return !m_Points[nLevel].empty();
+    }
+    CGLElement* TakeFromPointSection(int nLevel, const std::string&) override
+    {
+        if (m_Points[nLevel].empty())
+            return nullptr;
+        CGLElement* p = m_Points[nLevel].front();
+        m_Points[nLevel].erase(m_Points[nLevel].begin());
+        return p;
+    }
+    CGLElement* TakeFromRack(CGLElement* pLoad) override
+    {
+        std::erase(m_Stored, pLoad);
+        return pLoad;
+    }
+    float GetLoadOffset(CGLElement*, int, int nBay, int) override
+    {
+        return static_cast<float>(nBay) - 0.5f;
+    }
+    float GetPointSectionPosition(int, const std::string&, int* pSide) override
+    {
+        *pSide = 1;
+        return 0.5f;
+    }
+    float GetPointRoom(CGLElement*, int, const std::string&) override { return 5.0f; }
+    int PutToPointSection(CGLElement* pLoad, int nLevel, const std::string&) override
+    {
+        m_Delivered[nLevel].push_back(pLoad);
+        return 1;
+    }
+    int StoreInRack(CGLElement* pLoad) override
+    {
+        m_Stored.push_back(pLoad);
+        return 1;
+    }
+    void ReturnTakenPallets(int nLevel) override { m_Returned.push_back(nLevel); }
+    void RemoveDisplacedTrack(int nLevel, CGLElement*) override { m_Displaced.push_back(nLevel); }
+    void OnTrackModeChanged(int nLevel) override { m_ModeChanged.push_back(nLevel); }
+    void ExecuteCommand(CMessage* pMessage) override { m_Back.emplace_back(pMessage); }
+
+    bool m_bFree = true;
+    std::map<int, std::vector<CGLElement*>> m_Points;
+    std::map<int, std::vector<CGLElement*>> m_Delivered;
+    std::vector<CGLElement*> m_Stored;
+    std::vector<int> m_Returned, m_Displaced, m_ModeChanged;
+    std::vector<std::unique_ptr<CMessage>> m_Back;
+};
+
+class LinearTrackTest : public ::testing::Test
+{
+protected:
+    LinearTrackTest()
+    {
+        m_System.SetDocument(&m_doc);
+        m_doc.m_Elements.push_back(&m_System);
+        m_Track.SetDocument(&m_doc);
+        m_Track.m_strName = "LINEAR_TRACK_1";
+        m_Track.SetParentLink(&m_System);
+    }
+    ~LinearTrackTest() override { m_Track.SetParentLink(nullptr); }
+    CGLElement* Load(const std::string& strName)
+    {
+        auto p = std::make_unique<CGLElement>();
+        p->m_strName = strName;
+        p->m_fLength = 1.0f;
+        m_Loads.push_back(std::move(p));
+        return m_Loads.back().get();
+    }
+    static CMessage* Job(int nType, int nLevel, const std::string& strLoad, float fZ,
+                         const std::string& strCommand = "SHIPPING_FROM_RACK")
+    {
+        auto* p = new CMessage;
+        p->SetCommand(strCommand);
+        p->SetSenderName("LTS_1");
+        p->SetIntParam("m_nMessageType", nType);
+        p->SetIntParam("m_nLevel", nLevel);
+        p->SetStringParam("m_strInOutElementName", "POINT");
+        p->SetStringParam(nType == 2 ? "m_strPalletName" : "m_strDestinationElementName", strLoad);
+        p->SetFloatParam("m_fZDestination", fZ);
+        return p;
+    }
+    // Steps until the predicate holds or the time runs out; answers the time taken.
+    template <class F> float RunUntil(F done, float fLimit = 60.0f, float dt = 0.01f)
+    {
+        float t = 0.0f;
+        while (!done() && t < fLimit)
+        {
+            m_Track.TransferStep(dt, 0, nullptr);
+            t += dt;
+        }
+        return t;
+    }
+    bool HasTrace(const std::string& strText) const
+    {
+        for (const auto& t : m_doc.m_Trace)
+            if (t.m_strText == strText)
+                return true;
+        return false;
+    }
+    CTestDocServices m_doc;
+    CBookSystem m_System;
+    CGLLinearTrack m_Track;
+    std::vector<std::unique_ptr<CGLElement>> m_Loads;
+};
+} // namespace
+
+TEST_F(LinearTrackTest, MotionSettingsReplaceUnusableValuesAndFitTheCarriageToTheCells)
+{
+    m_Track.SetLinearTrackSpeed(0.0f);
+    EXPECT_FLOAT_EQ(m_Track.GetLinearTrackSpeed(), 0.5f);
+    m_Track.SetSlowLength(-1.0f);
+    m_Track.SetTakeTime(0.0f);
+    EXPECT_FLOAT_EQ(m_Track.GetSlowLength(), 0.2f);
+    EXPECT_FLOAT_EQ(m_Track.GetTakeSpeed(), 100.0f);
+    struct Case
+    {
+        int bDouble;
+        float fHeight, fExpected;
+    };
+    for (const Case& c :
+         {Case{1, 0.2f, 0.6666667f}, Case{0, 0.7f, 0.1666667f}, Case{0, 0.2f, 0.2f}})
+    {
+        m_Track.SetDoubleMode(c.bDouble);
+        m_Track.SetCellHeight(0.5f);
+        m_Track.SetDoryHeight(c.fHeight);
+        m_Track.ApplyMotionSettings();
+        EXPECT_NEAR(m_Track.GetDoryHeight(), c.fExpected, 1e-5) << c.bDouble << c.fHeight;
+    }
+    // The system heard of each change of mode: on removes a displaced track of Level + 1.
+    EXPECT_EQ(m_System.m_Displaced, std::vector<int>{2});
+    EXPECT_EQ(m_System.m_ModeChanged, (std::vector<int>{2, 2}));
+
+    // A fork of Width 1.1 with PutTime 4 extends 0.99 m in 1.8 s.
+    m_Track.SetDoryWidth(1.1f);
+    m_Track.SetPutTime(4.0f);
+    float fPosition = 0.0f, fTime = 1.0f;
+    EXPECT_FALSE(m_Track.MoveFork(1, 1, &fTime, &fPosition));
+    EXPECT_NEAR(fPosition, 0.55f, 1e-5);
+    EXPECT_FLOAT_EQ(fTime, 0.0f);
+    fTime = 1.0f;
+    EXPECT_TRUE(m_Track.MoveFork(1, 1, &fTime, &fPosition));
+    EXPECT_NEAR(fPosition, 0.99f, 1e-5);
+    EXPECT_NEAR(fTime, 0.2f, 1e-5);
+    fTime = 1.0f;
+    EXPECT_TRUE(m_Track.MoveFork(0, 1, &fTime, &fPosition)) << "TakeTime 0 retracts at once";
+    EXPECT_FLOAT_EQ(fPosition, 0.0f);
+}
+
+TEST_F(LinearTrackTest, JobsGoToThePlatformOfTheirLevelAndRoomCountsTheQueue)
+{
+    m_Track.ReceiveTransportInstruction(Job(3, 2, "P", 1.0f));
+    EXPECT_EQ(m_Track.GetPlatform(0).queue.size(), 1u) << "Level + 1 without double mode";
+    m_Track.SetDoubleMode(1);
+    m_Track.ReceiveTransportInstruction(Job(3, 2, "P", 1.0f));
+    EXPECT_EQ(m_Track.GetPlatform(1).queue.size(), 1u);
+    EXPECT_TRUE(m_Track.HasRoomForJob(3, 2, 1));
+    m_Track.ReceiveTransportInstruction(Job(3, 2, "P", 1.0f));
+    EXPECT_FALSE(m_Track.HasRoomForJob(3, 2, 1)) << "1 + 2 is not below 3";
+    EXPECT_TRUE(m_Track.HasRoomForJob(3, 1, 1));
+    m_Track.SetTrackState(CGLLinearTrack::TRACK_TRAVEL);
+    EXPECT_FALSE(m_Track.HasRoomForJob(3, 1, 1)) << "a busy track lowers the limit";
+}
+
+TEST_F(LinearTrackTest, DoubleModeTravelsToTheNearerPlatformTargetFirst)
+{
+    for (const float fCarriage : {5.0f, 4.0f})
+    {
+        CGLLinearTrack track;
+        track.SetDocument(&m_doc);
+        track.SetParentLink(&m_System);
+        track.SetDoubleMode(1);
+        m_System.m_Stored = {Load("A"), Load("B")};
+        m_System.m_Stored[0]->SetBank(1);
+        m_System.m_Stored[1]->SetBank(2);
+        track.ReceiveTransportInstruction(Job(3, 1, "A", 2.0f));
+        track.ReceiveTransportInstruction(Job(3, 2, "B", 6.0f));
+        track.SetCarriagePosition(fCarriage);
+        track.TransferStep(0.01f, 0, nullptr);
+        EXPECT_EQ(track.GetTrackState(), CGLLinearTrack::TRACK_TRAVEL);
+        EXPECT_FLOAT_EQ(track.GetTravelTarget(), 6.0f) << fCarriage;
+        EXPECT_EQ(track.GetPlatform(1).nForkSide, 1) << "bank 2 is on the far side";
+        track.SetParentLink(nullptr);
+    }
+}
+
+TEST_F(LinearTrackTest, StorageTakesFromThePointAndStoresAtTheChosenCell)
+{
+    CGLElement* pLoad = Load("PALLET_1");
+    m_System.m_Points[1] = {pLoad};
+    m_Track.ReceiveTransportInstruction(Job(2, 1, "PALLET_1", 0.5f));
+    const float t = RunUntil([&] { return !m_System.m_Stored.empty(); });
+    EXPECT_LT(t, 60.0f);
+    EXPECT_EQ(pLoad->GetBank(), 2);
+    EXPECT_EQ(pLoad->GetBay(), 4);
+    EXPECT_EQ(pLoad->GetLevel(), 1);
+    EXPECT_EQ(pLoad->GetParentDevice(), &m_Track);
+    EXPECT_NEAR(m_Track.GetCarriagePosition(), 3.5f, 1e-3);
+    RunUntil([&] { return m_Track.GetTrackState() == CGLLinearTrack::TRACK_IDLE; });
+    EXPECT_EQ(m_Track.GetPlatform(0).nState, CGLLinearTrack::PLATFORM_IDLE);
+    EXPECT_EQ(m_Track.GetCarriedLoad(0), nullptr);
+    EXPECT_TRUE(HasTrace(" : Entry From POINT."));
+    // Without a free cell the job waits in the queue.
+    m_System.m_bFree = false;
+    m_System.m_Points[1] = {Load("PALLET_2")};
+    m_Track.ReceiveTransportInstruction(Job(2, 1, "PALLET_2", 0.5f));
+    RunUntil([] { return false; }, 1.0f);
+    EXPECT_EQ(m_Track.GetPlatform(0).queue.size(), 1u);
+}
+
+TEST_F(LinearTrackTest, RetrievalDeliversAndAFailedJobGoesBackOnlyToAPeer)
+{
+    CGLElement* pLoad = Load("STORED_1");
+    pLoad->SetBank(1);
+    m_System.m_Stored = {pLoad};
+    m_Track.ReceiveTransportInstruction(Job(3, 1, "STORED_1", 3.0f));
+    RunUntil([&] { return !m_System.m_Delivered[1].empty(); });
+    EXPECT_EQ(m_System.m_Delivered[1], std::vector<CGLElement*>{pLoad});
+    EXPECT_TRUE(m_System.m_Stored.empty());
+    EXPECT_TRUE(HasTrace("POINT arrived at here."));
+    RunUntil([&] { return m_Track.GetTrackState() == CGLLinearTrack::TRACK_IDLE; });
+
+    // The shipped load vanishes while the shuttle travels: the job goes back to the system.
+    CGLElement* pGone = Load("STORED_2");
+    m_System.m_Stored = {pGone};
+    m_Track.ReceiveTransportInstruction(Job(3, 1, "STORED_2", 8.0f));
+    m_Track.TransferStep(0.01f, 0, nullptr);
+    ASSERT_EQ(m_Track.GetPlatform(0).nState, CGLLinearTrack::PLATFORM_TO_PICKUP);
+    m_Track.OnElementDeleted(pGone);
+    EXPECT_TRUE(HasTrace(" Error! Ship1 Deleted."));
+    ASSERT_EQ(m_System.m_Back.size(), 1u);
+    EXPECT_EQ(m_Track.GetPlatform(0).nState, CGLLinearTrack::PLATFORM_IDLE);
+
+    // A job of an unknown type fails; its sender is no peer of the system, so it is dropped.
+    CGLElement stranger;
+    stranger.m_strName = "STRANGER";
+    m_doc.m_Elements.push_back(&stranger);
+    CMessage* pOdd = Job(9, 1, "X", 1.0f);
+    pOdd->SetSenderName("STRANGER");
+    m_Track.ReceiveTransportInstruction(pOdd);
+    m_Track.TransferStep(0.01f, 0, nullptr);
+    EXPECT_TRUE(HasTrace(" Error! UnKnown MessageType."));
+    EXPECT_TRUE(HasTrace(" Work not returned to STRANGER."));
+    EXPECT_EQ(m_System.m_Back.size(), 1u);
+    std::erase(m_doc.m_Elements, &stranger);
+
+    // A missing shipping load fails at the start.
+    m_Track.ReceiveTransportInstruction(Job(3, 1, "NOWHERE", 1.0f));
+    m_Track.TransferStep(0.01f, 0, nullptr);
+    EXPECT_TRUE(HasTrace(" Error! No Shipping Pallet."));
+    EXPECT_EQ(m_System.m_Back.size(), 2u);
+}
+
+TEST_F(LinearTrackTest, ResetReturnsQueuedWorkAndTheTakenPallets)
+{
+    m_Track.SetDoubleMode(1);
+    m_Track.ReceiveTransportInstruction(Job(3, 1, "A", 1.0f));
+    m_Track.ReceiveTransportInstruction(Job(3, 2, "B", 1.0f, "OTHER"));
+    m_Track.SetCarriagePosition(4.0f);
+    m_Track.ResetForRun();
+    EXPECT_EQ(m_System.m_Back.size(), 1u) << "only work commands go back";
+    EXPECT_TRUE(m_Track.GetPlatform(0).queue.empty());
+    EXPECT_TRUE(m_Track.GetPlatform(1).queue.empty());
+    EXPECT_FLOAT_EQ(m_Track.GetCarriagePosition(), 0.0f);
+    EXPECT_EQ(m_System.m_Returned, (std::vector<int>{1, 2}));
+    // No system parent: the step does nothing.
+    m_Track.SetParentLink(nullptr);
+    m_Track.ReceiveTransportInstruction(Job(3, 1, "A", 1.0f));
+    EXPECT_FALSE(m_Track.TransferStep(0.01f, 0, nullptr));
+    EXPECT_EQ(m_Track.GetPlatform(0).queue.size(), 1u);
+    EXPECT_FALSE(m_Track.AddBox(Load("Z")));
+}
+
+TEST_F(LinearTrackTest, RecordRoundTripsOlderVersionsReadAndNewerRefused)
+{
+    m_Track.SetParentLink(nullptr);
+    m_Track.SetDoubleMode(1);
+    m_Track.SetRailLength(24.0f);
+    m_Track.SetCellHeight(0.8f);
+    m_Track.SetAcceleration(0.7f);
+    m_Track.SetCellCount(30);
+    m_Track.ReceiveTransportInstruction(Job(3, 2, "B", 1.0f));
+    m_Track.SetCarriagePosition(2.5f);
+    const std::vector<std::uint8_t> bytes = StoreRecord(m_Track);
+    CGLLinearTrack copy;
+    EXPECT_EQ(LoadRecord(copy, bytes), 0u);
+    EXPECT_FLOAT_EQ(copy.GetRailLength(), 24.0f);
+    EXPECT_FLOAT_EQ(copy.GetCellHeight(), 0.8f);
+    EXPECT_FLOAT_EQ(copy.GetAcceleration(), 0.7f);
+    EXPECT_FLOAT_EQ(copy.GetCarriagePosition(), 2.5f);
+    EXPECT_EQ(copy.GetCellCount(), 30);
+    EXPECT_EQ(copy.GetDoubleModeFlag(), 1);
+    ASSERT_EQ(copy.GetPlatform(1).queue.size(), 1u);
+    EXPECT_EQ(copy.GetPlatform(1).queue[0]->GetStringParam("m_strDestinationElementName"), "B");
+
+    CArchive base;
+    m_Track.CGLElement::Serialize(base);
+    const std::size_t at = base.GetBuffer().size();
+    std::vector<std::uint8_t> newer = bytes;
+    newer[at] = 5;
+    CGLLinearTrack bad;
+    EXPECT_THROW(LoadRecord(bad, newer), CArchiveException);
+
+    // Version 1: a spare int after the version, two spare floats after PutTime, then the rail
+    // position, its level and the first queue end the record.
+    CArchive ar;
+    CGLLinearTrack plain;
+    plain.CGLElement::Serialize(ar);
+    for (std::int32_t n : {1, 7, 0, 0, 0, 0, 12})
+        ar << n;
+    CGLElement* pNone = nullptr;
+    ar << pNone;
+    for (float f : {1.5f, 0.1f, 9.0f, 0.2f, 0.9f, 0.1f, 1.2f, 0.6f, 0.05f, 1.1f, 2.0f, 1.0f, 1.0f,
+                    0.0f, 0.0f, 3.0f, -0.2f})
+        ar << f;
+    ar.WriteCount(0);
+    CGLLinearTrack old;
+    EXPECT_EQ(LoadRecord(old, ar.GetBuffer()), 0u);
+    EXPECT_EQ(old.GetCellCount(), 12);
+    EXPECT_FLOAT_EQ(old.GetCarriagePosition(), 1.5f);
+    EXPECT_FLOAT_EQ(old.GetRailLength(), 9.0f);
+    EXPECT_FLOAT_EQ(old.GetLinearTrackSpeed(), 2.0f);
+    EXPECT_FLOAT_EQ(old.GetRailPosition(), 3.0f);
+    EXPECT_FLOAT_EQ(old.GetRailLevelPosition(), -0.2f);
+    EXPECT_FLOAT_EQ(old.GetColor3G(), 0.25f);
+}
