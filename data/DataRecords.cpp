@@ -220,6 +220,26 @@ bool COrderFileDB::RegisterOrderFile(COrderInfo* pInfo)
     return true;
 }
 
+void COrderFileDB::RemoveOrderFile(const std::string& strKey)
+{
+    COrderInfo* pInfo = FindOrderInfo(strKey);
+    if (pInfo == nullptr)
+        return;
+    for (CObList* pList :
+         {&m_InitializeFiles, &m_ArrivalFiles, &m_ShipmentFiles, &m_InventoryFiles, &m_OptionFiles})
+        while (pList->RemoveFirst(pInfo))
+        {
+        }
+    m_Files.RemoveKey(strKey);
+    if (FindOrderInfoByID(pInfo->m_strID) == nullptr)
+        if (CObject* const* ppMaps = m_Index.Find(pInfo->m_strID))
+        {
+            DeleteObjectTree(*ppMaps);
+            m_Index.RemoveKey(pInfo->m_strID);
+        }
+    delete pInfo;
+}
+
 void COrderFileDB::ClassifyByPurpose()
 {
     for (const auto& [strKey, pObject] : m_Files)

@@ -17,6 +17,7 @@
 class COrderData;
 class COrderInfo;
 class COrderSection;
+class CXmlDocument;
 
 // The order files of the document, by the key they were read under, sorted by purpose and
 // indexed for progress counting.
@@ -36,6 +37,12 @@ public:
     // Takes an order file under its FilePath and builds its progress maps; false (the file not
     // taken) when a file of that key or ID is registered already.
     bool RegisterOrderFile(COrderInfo* pInfo);
+    // Reads an XML order file and registers it under its path. False, the database as it was,
+    // when the file cannot be read or its contents fail (each fault shows its message).
+    bool ReadOrderFile(const std::string& strPath);
+    bool ReadOrderDocument(const CXmlDocument& document, const std::string& strPath);
+    // Deletes the file registered under the key, with its progress maps and purpose entries.
+    void RemoveOrderFile(const std::string& strKey);
     // Appends every file to the purpose list its Purpose names; other purposes are reported.
     void ClassifyByPurpose();
 
