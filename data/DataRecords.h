@@ -85,26 +85,79 @@ public:
     std::int32_t m_nVersion = 1;
 };
 
+// One product of the product master: per pack level (0 loose piece "bara", 1 inner box, 2 outer
+// case) its size, volume, piece count, colour, form and four handling times. The product's name
+// is the key the database holds it under.
 class CProductMaster : public CObject
 {
     DECLARE_SERIAL(CProductMaster)
 public:
+    CProductMaster() { Reset(); }
+
     void Serialize(CArchive& ar) override;
+
+    // Every field to its default: zero sizes and times, one piece, white, no form.
+    void Reset();
+    virtual std::string GetCategory() const { return m_strCategory; }
+    virtual void SetCategory(const std::string& strCategory) { m_strCategory = strCategory; }
+
+    // Levels outside 0..2 are taken as the nearest one.
+    int GetUnitCount(int nLevel) const { return Level(nLevel).m_nPieces; }
+    void SetUnitCount(int nLevel, int nCount) { Level(nLevel).m_nPieces = nCount; }
+    void GetUnitSize(int nLevel, float& fLength, float& fWidth, float& fHeight) const;
+    void GetUnitSizeAndVolume(int nLevel, float& fLength, float& fWidth, float& fHeight,
+                              float& fVolume) const;
+    // Sets the size and marks the level defined.
+    void SetUnitSize(int nLevel, float fLength, float fWidth, float fHeight);
+    void SetUnitSizeAndVolume(int nLevel, float fLength, float fWidth, float fHeight,
+                              float fVolume);
+    float GetUnitVolume(int nLevel) const { return Level(nLevel).m_fVolume; }
+    void SetUnitVolume(int nLevel, float fVolume) { Level(nLevel).m_fVolume = fVolume; }
+    // Kinds: 0 pick, 1 check, 2 penalty, 3 assort; another kind reads 0 and writes nothing.
+    float GetUnitTime(int nLevel, int nKind) const;
+    void SetUnitTime(int nLevel, int nKind, float fTime);
+    void GetUnitColor(int nLevel, float& fRed, float& fGreen, float& fBlue) const;
+    void SetUnitColor(int nLevel, float fRed, float fGreen, float fBlue);
+    int GetFormId(int nLevel) const { return Level(nLevel).m_nFormId; }
+    void SetFormId(int nLevel, int nForm) { Level(nLevel).m_nFormId = nForm; }
+    int GetFormParam(int nLevel) const { return Level(nLevel).m_nFormParam; }
+    void SetFormParam(int nLevel, int nParam) { Level(nLevel).m_nFormParam = nParam; }
+    std::string GetFormFilePath(int nLevel) const { return Level(nLevel).m_strFormFile; }
+    void SetFormFilePath(int nLevel, const std::string& strPath)
+    {
+        Level(nLevel).m_strFormFile = strPath;
+    }
+    // Offset x, y, z, rotation x, y, z, scale x, y, z; a level without nine stored values
+    // answers 0, 0, 0, 0, 0, 0, 1, 1, 1.
+    void GetFormOffsets(int nLevel, float aOffsets[9]) const;
+    void SetFormOffsets(int nLevel, const float aOffsets[9]);
+    bool HasAnyLevel() const { return m_nDefinedLevels != 0; }
+    // A piece quantity in whole units from the level down (outer, then inner, then loose);
+    // left-over pieces are not reported. Counts below 1 divide as 1. Always true.
+    bool SplitQuantity(int nQuantity, int nLevel, int& nBara, int& nInner, int& nOuter) const;
 
     struct CLevel
     {
         float m_fLength = 0.0f, m_fWidth = 0.0f, m_fHeight = 0.0f, m_fVolume = 0.0f;
         float m_fPickTime = 0.0f, m_fAssortTime = 0.0f, m_fPenaltyTime = 0.0f, m_fCheckTime = 0.0f;
-        std::int32_t m_nPieces = 0;
-        float m_fRed = 0.0f, m_fGreen = 0.0f, m_fBlue = 0.0f;
+        std::int32_t m_nPieces = 1;
+        float m_fRed = 1.0f, m_fGreen = 1.0f, m_fBlue = 1.0f;
         std::int32_t m_nFormId = 0;
         std::int32_t m_nFormParam = 0;
         std::string m_strFormFile;
-        std::vector<float> m_aFormOffsets;
+        std::vector<float> m_aFormOffsets; // empty or nine
     };
     CLevel m_Levels[3];
     std::string m_strCategory;
+    std::int32_t m_nDefinedLevels = 0; // not archived: a bit per level given a size
     std::int32_t m_nVersion = 4;
+
+private:
+    CLevel& Level(int nLevel) { return m_Levels[nLevel < 0 ? 0 : nLevel > 2 ? 2 : nLevel]; }
+    const CLevel& Level(int nLevel) const
+    {
+        return m_Levels[nLevel < 0 ? 0 : nLevel > 2 ? 2 : nLevel];
+    }
 };
 
 // A product code with two amounts (found and still missing, or a count and a second count). The
@@ -136,6 +189,33 @@ public:
     // level (0 bara, 1 inner, 2 outer); a product not held takes the default product's unit.
     // False, and the element untouched, for an empty id or when neither is there.
     bool ApplyUnitLook(const std::string& strProductID, int nLevel, CGLElement* pElement) const;
+
+    // ---- Look-ups ----
+    // The product; for a name not held the default product, or, without one, none after
+    // message 571. An empty database answers none silently.
+    CProductMaster* FindProductMaster(const std::string& strName) const;
+    bool Contains(const std::string& strName) const { return m_Products.Find(strName) != nullptr; }
+    bool GetProductText(const std::string& strName, std::string& strText) const;
+    int GetUnitCount(const std::string& strName, int nLevel) const;
+    // "bara", "inner" or "outer" in any case; 0 for another text.
+    int GetUnitCountByStyle(const std::string& strName, const std::string& strStyle) const;
+    // The time of that kind (0 pick, 1 check, 2 penalty, 3 assort), plus the level's penalty
+    // time when nAddPenalty is above 0.
+    float GetUnitValue(const std::string& strName, int nLevel, int nKind, int nAddPenalty) const;
+    float GetUnitVolume(const std::string& strName, int nLevel) const;
+    bool SplitQuantity(const std::string& strName, int nLevel, int nQuantity, int& nBara,
+                       int& nInner, int& nOuter) const;
+    // Takes the product under its name; false (not taken) when the name is held already.
+    bool AddProduct(const std::string& strName, CProductMaster* pProduct);
+    // The colour a product without one gets: a fixed mix of the name's bytes.
+    static void ProductColorFromName(const std::string& strName, float& fRed, float& fGreen,
+                                     float& fBlue);
+
+    // ---- Product-master files ----
+    // Adds the products of an XML product-master file. True, and the loaded flag set, when it
+    // was read completely; products read before a fault stay.
+    bool ReadProductMasterFile(const std::string& strPath);
+    bool ReadProductMasterDocument(const CXmlDocument& document);
 
     CQoremuDoc* m_pDocument = nullptr;
     CMapStringToOb m_Products;            // name -> owned CProductMaster
