@@ -211,6 +211,31 @@ public:
     static void ProductColorFromName(const std::string& strName, float& fRed, float& fGreen,
                                      float& fBlue);
 
+    // ---- Cartons and check times ----
+    // A new carton of the product (not yet added to the document) with the levels of the
+    // product, or of the default product for a name not held, and the requested code; none
+    // when neither is there.
+    CGLElement* CreateBoxOfCarton(const std::string& strName) const;
+    // The check time of a carton, or the sum over a pallet of loose goods' cartons (those of
+    // the filter's product when it is not empty); penalty times added when bAddPenalty is not 0.
+    float GetLoadCheckTime(CGLElement* pLoad, const std::string& strFilter, int bAddPenalty) const;
+    // Cartons of the order list's lines, one unit of the line's level at a time, appended to
+    // aCartons: made anew, limited by what the pallet holds (Create), or taken off a pallet of
+    // loose goods (Take). Stops at message 574 when the pallet runs short, keeping the cartons
+    // made; message 575 when the order is not found (only for nDepth 0). False after a message.
+    bool CreateCartonsForOrder(CGLElement* pPallet, const std::string& strFileID,
+                               const std::string& strListID, std::vector<CGLElement*>& aCartons,
+                               int nDepth = 0) const;
+    bool TakeCartonsForOrder(CGLElement* pPallet, const std::string& strFileID,
+                             const std::string& strListID, std::vector<CGLElement*>& aCartons,
+                             int nDepth = 0) const;
+    // The two master tables, as the texts of their files; rows sorted by product or category.
+    // strModelCode is the document's model code, strNow the time of writing.
+    std::string ExportProductMasterCsv(const std::string& strModelCode,
+                                       const std::string& strNow) const;
+    std::string ExportCategoryMasterCsv(const std::string& strModelCode,
+                                        const std::string& strNow) const;
+
     // ---- Product-master files ----
     // Adds the products of an XML product-master file. True, and the loaded flag set, when it
     // was read completely; products read before a fault stay.
@@ -350,6 +375,10 @@ public:
     std::vector<CThroughPutData*> m_Records; // owned, in time order
     std::int32_t m_nVersion = 1;
 };
+
+// The file names the master-table exports propose.
+inline constexpr const char* PRODUCT_MASTER_CSV_NAME = "ProductMaster.csv";
+inline constexpr const char* CATEGORY_MASTER_CSV_NAME = "CategoryMaster.csv";
 
 // The file name the throughput export proposes (kept as the program has always spelt it).
 inline constexpr const char* THROUGHPUT_CSV_NAME = "ThrougputRecord.csv";
