@@ -281,9 +281,64 @@ public:
     void SetDocument(CQoremuDoc* pDocument) override { m_pDocument = pDocument; }
     void ClearSchedules();
 
+    // Adds the trucks of an XML ship-schedule file; a truck without a readable ShipTime leaves
+    // at the default time. True when the file was read completely; trucks read before a fault
+    // stay.
+    bool ReadShipScheduleFile(const std::string& strPath, const CDateTime& defaultShipTime);
+    bool ReadShipScheduleDocument(const CXmlDocument& document, const CDateTime& defaultShipTime);
+    // Inserts the record (taking it) after the last one of the same or an earlier time.
+    void AddSchedule(CTrackScheduleData* pSchedule);
+    // Whether a truck not yet dispatched is due at the document's simulated time (constant
+    // time: the earliest open truck is kept).
+    bool HasDueSchedule() const;
+    // Gives the due trucks berths from the free ones named (a truck with a berth of its own
+    // waits for it), shows their routes at the berths and gives every job manager their order
+    // files.
+    void DispatchDueSchedules(const std::vector<std::string>& aFreeBerths);
+    // Books a shipped load's products against the slip of its first route; true, with the
+    // berth, when that completes the truck.
+    bool BookShippedLoad(CGLElement* pLoad, std::string& strBerth);
+    bool BookShippedProduct(const std::string& strRoute, const std::string& strProduct,
+                            int nQuantity, std::string& strBerth);
+    CTrackScheduleData* FindScheduleByRoute(const std::string& strRoute) const;
+    std::string GetBerthOfRoute(const std::string& strRoute) const;
+
     CQoremuDoc* m_pDocument = nullptr;
     std::vector<CTrackScheduleData*> m_Schedules; // owned, in ship-time order
     std::int32_t m_nVersion = 1;
+
+private:
+    void FindFirstOpen();
+    std::size_t m_nFirstOpen = 0; // the first record not dispatched (the list's size: none)
+};
+
+// One entry of a receiving schedule: the data file that arrives and when.
+class CInTrackScheduleInfo : public CObject
+{
+    DECLARE_SERIAL(CInTrackScheduleInfo)
+public:
+    CInTrackScheduleInfo() = default;
+    CInTrackScheduleInfo(const CInTrackScheduleInfo& other) = default;
+    CInTrackScheduleInfo& operator=(const CInTrackScheduleInfo&) = default;
+    void Serialize(CArchive& ar) override;
+
+    std::int32_t m_nNumber = 0;
+    std::string m_strFolder, m_strFileName, m_strTimeText, m_strDateText;
+    CDateTime m_Arrival;
+    std::string m_strKey;
+    std::int32_t m_nVersion = 4;
+};
+
+// A receiving record models may hold; nothing fills one.
+class InTrackInfo : public CObject
+{
+    DECLARE_SERIAL(InTrackInfo)
+public:
+    void Serialize(CArchive& ar) override;
+
+    std::int32_t m_nFirst = 0, m_nSecond = 0;
+    std::string m_strText;
+    std::int32_t m_nThird = 0;
 };
 
 class CThroughPutProductInfo : public CObject
