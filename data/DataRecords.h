@@ -32,6 +32,7 @@ public:
 
     void Serialize(CArchive& ar) override;
     void SetDocument(CQoremuDoc* pDocument) override { m_pDocument = pDocument; }
+    void OnRunReset() override { Clear(); }
     void Clear();
 
     // Takes an order file under its FilePath and builds its progress maps; false (the file not
@@ -183,6 +184,7 @@ public:
 
     void Serialize(CArchive& ar) override;
     void SetDocument(CQoremuDoc* pDocument) override { m_pDocument = pDocument; }
+    void OnRunReset() override { Clear(); }
     void Clear();
 
     // Gives the element the colour (Color1) and size of one unit of the product at the pack-unit
@@ -279,6 +281,7 @@ public:
 
     void Serialize(CArchive& ar) override;
     void SetDocument(CQoremuDoc* pDocument) override { m_pDocument = pDocument; }
+    void OnRunReset() override { ClearSchedules(); }
     void ClearSchedules();
 
     // Adds the trucks of an XML ship-schedule file; a truck without a readable ShipTime leaves

@@ -6,7 +6,9 @@
 #include "data/LabelRecords.h"
 #include "data/OrderRecords.h"
 #include "data/PickingRecords.h"
+#include "data/SimulationDefinition.h"
 #include "data/WorkRecorder.h"
+#include "document/QoremuDoc.h"
 #include "elements/ArchiveFunctions.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -27,6 +29,8 @@ void RegisterDataClasses(CRuntimeRegistry& reg)
     RegisterKariokiRecordClasses(reg);
     RegisterLabelRecordClasses(reg);
     RegisterWorkRecorderClasses(reg);
+    RegisterSimulationDefinitionClasses(reg);
+    CQoremuDoc::SetSimulationMasterReader(&ReadSimulationMasterInto);
 }
 
 namespace

@@ -554,6 +554,16 @@ public:
     void PushTimingToBar();
     void SetFixedStep(double dStep); // also switches to fixed-step mode and shows it on the bar
     void OnSaveElementProperties();  // 33302
+
+    // ---- Simulation definitions ----
+    // 33647: asks for a definition file and reads it; a cancelled choice reads nothing.
+    void OnReadSimulationMaster();
+    // Reads the definition at the path without asking (the batch run and the headless runner);
+    // false when it cannot be read or fails. The undo history is cleared afterwards.
+    bool LoadSimulationMaster(const std::string& strPath);
+    // The reader of definitions: a later layer installs it (none: nothing is read).
+    using SimulationMasterReader = bool (*)(CQoremuDoc& doc, const std::string& strPath);
+    static void SetSimulationMasterReader(SimulationMasterReader pReader);
     // 2344: the throughput records as a comma-separated file the user chooses.
     void OnExportThroughput();
     // After parameters were applied from outside: every element updates itself and is redrawn

@@ -1,6 +1,7 @@
 // Floors, units and environment settings; the run-mode and timing-bar commands; the document's
 // settings commands, the progress report and the model check.
 #include "document/QoremuDoc.h"
+#include "document/UndoManager.h"
 #include "document/ViewHost.h"
 #include "elements/EditLocation.h"
 #include "elements/ElementProperty.h"
@@ -10,6 +11,7 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "platform/XmlDocument.h"
 
 #include <algorithm>
 #include <cmath>
@@ -576,6 +578,33 @@ void CQoremuDoc::OnExportThroughput()
         return;
     if (!pRecorder->WriteCsvExport(strPath))
         ShowMessageBox("Open Error!");
+}
+
+namespace
+{
+CQoremuDoc::SimulationMasterReader g_pSimulationMasterReader = nullptr;
+} // namespace
+
+void CQoremuDoc::SetSimulationMasterReader(SimulationMasterReader pReader)
+{
+    g_pSimulationMasterReader = pReader;
+}
+
+void CQoremuDoc::OnReadSimulationMaster()
+{
+    std::string strPath;
+    if (!m_pShell || !m_pShell->ChooseOpenFile("xml", SIMULATION_MASTER_FILE_FILTER, strPath))
+        return;
+    LoadSimulationMaster(strPath);
+}
+
+bool CQoremuDoc::LoadSimulationMaster(const std::string& strPath)
+{
+    if (g_pSimulationMasterReader == nullptr || strPath.empty())
+        return false;
+    const bool bRead = g_pSimulationMasterReader(*this, strPath);
+    m_pUndoManager->Clear();
+    return bRead;
 }
 
 void CQoremuDoc::SaveElementProperties()

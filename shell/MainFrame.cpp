@@ -566,6 +566,9 @@ bool CMainFrame::RouteCommand(unsigned nId)
         case 33663:
             pDoc->OnSetStartDate();
             return true;
+        case 33647:
+            pDoc->OnReadSimulationMaster();
+            return true;
         case 33637:
             pDoc->OnChangeMaxSubStep();
             return true;

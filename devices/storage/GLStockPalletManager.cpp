@@ -93,3 +93,8 @@ bool CGLStockPalletManager::FindProductLocation(const std::string& strProduct,
         });
     return bFound;
 }
+
+void CGLStockPalletManager::ApplyInitializeSection(const COrderSection& /*section*/)
+{
+    // Least declaration: placing the initial stock comes with the initial inventory.
+}

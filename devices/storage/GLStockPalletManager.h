@@ -5,6 +5,7 @@
 #include <string>
 
 class CGLStock;
+class COrderSection;
 
 // The manager of the stocks of an initial inventory. Its stocks are the elements linked to it
 // under "ControlConnect1", in link order; each answers to an area (its job area) and location
@@ -32,6 +33,11 @@ public:
     // when none does.
     bool FindProductLocation(const std::string& strProduct, const std::string& strExtension,
                              int nCount, std::string& strLocation);
+
+    // The initial stock of an InitializeSection of a simulation definition: its order lists
+    // (ListIDs and Lists) are placed into the linked stocks. Least declaration: the initial
+    // inventory builds it; until then the section is taken and nothing is placed.
+    virtual void ApplyInitializeSection(const COrderSection& section);
 
 private:
     template <typename F> void ForEachTarget(F&& f);
