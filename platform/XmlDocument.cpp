@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
+#include <filesystem>
 #include <fstream>
 #include <pugixml.hpp>
 #include <sstream>
@@ -111,6 +112,19 @@ long LineOfOffset(std::string_view strText, std::ptrdiff_t nOffset)
         if (strText[i] == '\n')
             ++nLine;
     return nLine;
+}
+
+// Data files are plain files of a sane size: a device or a pipe named by a definition could
+// block or never end.
+constexpr std::uintmax_t MAX_XML_FILE_BYTES = std::uintmax_t{1} << 30;
+
+bool IsReadableDataFile(const std::string& strPath)
+{
+    std::error_code error;
+    if (strPath.empty() || !std::filesystem::is_regular_file(strPath, error))
+        return false;
+    const std::uintmax_t nSize = std::filesystem::file_size(strPath, error);
+    return !error && nSize <= MAX_XML_FILE_BYTES;
 }
 
 void CollectText(pugi::xml_node node, std::string& strOut)
@@ -269,16 +283,14 @@ CXmlDocument::~CXmlDocument() = default;
 bool CXmlDocument::LoadFile(const std::string& strPath, long& nErrorLine)
 {
     nErrorLine = 0;
-    std::string strNative = qpath::ToNativePath(strPath);
+    std::string strFile = qpath::ToNativePath(strPath);
+    if (!IsReadableDataFile(strFile))
+        strFile = qpath::FindFileNoCase(strFile);
     std::vector<std::uint8_t> aBytes;
-    if (!qpath::ReadWholeFile(strNative, aBytes))
+    if (strFile.empty() || !IsReadableDataFile(strFile) || !qpath::ReadWholeFile(strFile, aBytes))
     {
-        const std::string strFound = qpath::FindFileNoCase(strNative);
-        if (strFound.empty() || !qpath::ReadWholeFile(strFound, aBytes))
-        {
-            m_pDocument->reset();
-            return false;
-        }
+        m_pDocument->reset();
+        return false;
     }
     return LoadBytes(std::string_view(reinterpret_cast<const char*>(aBytes.data()), aBytes.size()),
                      nErrorLine);
