@@ -5,6 +5,7 @@
 #include "data/KariokiRecords.h"
 #include "data/LabelRecords.h"
 #include "data/OrderRecords.h"
+#include "data/ParameterFile.h"
 #include "data/PickingRecords.h"
 #include "data/SimulationDefinition.h"
 #include "data/WorkRecorder.h"
@@ -31,6 +32,7 @@ void RegisterDataClasses(CRuntimeRegistry& reg)
     RegisterWorkRecorderClasses(reg);
     RegisterSimulationDefinitionClasses(reg);
     CQoremuDoc::SetSimulationMasterReader(&ReadSimulationMasterInto);
+    CQoremuDoc::SetInitializeFileWriter(&SaveModelInitializeFile);
 }
 
 namespace

@@ -564,6 +564,10 @@ public:
     // The reader of definitions: a later layer installs it (none: nothing is read).
     using SimulationMasterReader = bool (*)(CQoremuDoc& doc, const std::string& strPath);
     static void SetSimulationMasterReader(SimulationMasterReader pReader);
+    // 33841: the model's stock as an initialize file the user names ("Initialize.xml").
+    void OnSaveInitializeFile();
+    using ModelFileWriter = bool (*)(CQoremuDoc& doc, const std::string& strPath);
+    static void SetInitializeFileWriter(ModelFileWriter pWriter);
     // 2344: the throughput records as a comma-separated file the user chooses.
     void OnExportThroughput();
     // After parameters were applied from outside: every element updates itself and is redrawn

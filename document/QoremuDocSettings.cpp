@@ -583,7 +583,26 @@ void CQoremuDoc::OnExportThroughput()
 namespace
 {
 CQoremuDoc::SimulationMasterReader g_pSimulationMasterReader = nullptr;
+CQoremuDoc::ModelFileWriter g_pInitializeFileWriter = nullptr;
 } // namespace
+
+void CQoremuDoc::SetInitializeFileWriter(ModelFileWriter pWriter)
+{
+    g_pInitializeFileWriter = pWriter;
+}
+
+void CQoremuDoc::OnSaveInitializeFile()
+{
+    std::string strPath;
+    if (g_pInitializeFileWriter == nullptr || !m_pShell ||
+        !m_pShell->ChooseSaveFile("xml", "Initialize.xml",
+                                  "Initialize Files (*.xml)|*.xml|All Files (*.*)|*.*||",
+                                  strPath) ||
+        strPath.empty())
+        return;
+    if (!g_pInitializeFileWriter(*this, strPath))
+        ShowMessageBox("Open Error!");
+}
 
 void CQoremuDoc::SetSimulationMasterReader(SimulationMasterReader pReader)
 {

@@ -569,6 +569,9 @@ bool CMainFrame::RouteCommand(unsigned nId)
         case 33647:
             pDoc->OnReadSimulationMaster();
             return true;
+        case 33841:
+            pDoc->OnSaveInitializeFile();
+            return true;
         case 33637:
             pDoc->OnChangeMaxSubStep();
             return true;

@@ -3,6 +3,7 @@
 #include "elements/GLElement.h"
 
 #include <string>
+#include <vector>
 
 class CGLStock;
 class COrderSection;
@@ -34,6 +35,11 @@ public:
     bool FindProductLocation(const std::string& strProduct, const std::string& strExtension,
                              int nCount, std::string& strLocation);
 
+    // One inventory row per stored load of the stocks, racks and cranes linked as
+    // ControlConnect1, in link order (fourteen texts: product, extension, quantity, the four
+    // location parts, the device, bar code, destination, assort code, route, option, style).
+    // False when none was added.
+    bool CollectInventoryRows(std::vector<std::vector<std::string>>& rows);
     // The initial stock of an InitializeSection of a simulation definition: its order lists
     // (ListIDs and Lists) are placed into the linked stocks. Least declaration: the initial
     // inventory builds it; until then the section is taken and nothing is placed.
