@@ -33,6 +33,7 @@ void RegisterDataClasses(CRuntimeRegistry& reg)
     RegisterSimulationDefinitionClasses(reg);
     CQoremuDoc::SetSimulationMasterReader(&ReadSimulationMasterInto);
     CQoremuDoc::SetInitializeFileWriter(&SaveModelInitializeFile);
+    CQoremuDoc::SetDeviceParameterHandlers(&SaveModelDeviceParameters, &LoadModelDeviceParameters);
 }
 
 namespace

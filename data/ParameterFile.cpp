@@ -2,6 +2,10 @@
 
 #include "devices/storage/GLStockPalletManager.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementProperty.h"
+#include "elements/ElementUnits.h"
+#include "elements/GLElement.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 
@@ -47,6 +51,206 @@ void SetIfNotEmpty(CXmlElement& element, const char* pszName, const std::string&
         element.SetAttribute(pszName, strValue);
 }
 } // namespace
+
+CXmlParameterFile::CXmlParameterFile() = default;
+CXmlParameterFile::~CXmlParameterFile() = default;
+
+const CPropertyList& CXmlParameterFile::GetPropertyList(CGLElement* pElement)
+{
+    std::string strKey = pElement->GetRuntimeClass()->m_lpszClassName;
+    const int nPattern = pElement->GetPropertyPattern();
+    if (nPattern > 0)
+        strKey += "-Pattern" + std::to_string(nPattern + 1);
+    std::unique_ptr<CPropertyList>& pList = m_PropertyLists[strKey];
+    if (!pList)
+    {
+        pList = std::make_unique<CPropertyList>();
+        pElement->GetStandardProperties(*pList);
+    }
+    return *pList;
+}
+
+namespace
+{
+constexpr const char* DEVICE_PARAMETER_ROOT = "Vemto_Device_Parameter";
+
+// The display unit of a property's kind in the document, and its name.
+int DisplayUnit(int nKind, const CQoremuDoc& doc)
+{
+    switch (nKind)
+    {
+    case CGLElementParamProperty::UNIT_SPEED:
+        return doc.GetSpeedUnit();
+    case CGLElementParamProperty::UNIT_LENGTH:
+        return doc.GetLengthUnit();
+    case CGLElementParamProperty::UNIT_TIME:
+        return doc.GetTimeUnit();
+    default:
+        return -1;
+    }
+}
+
+std::string DisplayUnitName(int nKind, const CQoremuDoc& doc)
+{
+    switch (nKind)
+    {
+    case CGLElementParamProperty::UNIT_SPEED:
+        return GetSpeedUnitName(doc.GetSpeedUnit());
+    case CGLElementParamProperty::UNIT_LENGTH:
+        return GetLengthUnitName(doc.GetLengthUnit());
+    case CGLElementParamProperty::UNIT_TIME:
+        return GetTimeUnitName(doc.GetTimeUnit());
+    default:
+        return {};
+    }
+}
+
+void WritePropertyElement(CXmlElement& parent, const CGLElementParamProperty& property,
+                          CGLElement* pElement, const CQoremuDoc& doc)
+{
+    CXmlElement node = parent.AppendElement(property.GetName());
+    const int nKind = property.GetUnitKind();
+    if (nKind == CGLElementParamProperty::UNIT_SPEED ||
+        nKind == CGLElementParamProperty::UNIT_LENGTH ||
+        nKind == CGLElementParamProperty::UNIT_TIME)
+        node.SetAttribute("Unit", DisplayUnitName(nKind, doc));
+    node.AppendText(property.ToString(pElement, DisplayUnit(nKind, doc)));
+}
+
+const CGLElementParamProperty* FindProperty(const CPropertyList& list, const std::string& strName)
+{
+    for (const CGLElementParamProperty* p : list)
+        if (p != nullptr && p->GetName() == strName)
+            return p;
+    return nullptr;
+}
+
+CGLElement* FindElementByName(const std::vector<CGLElement*>& elements, const std::string& strName)
+{
+    for (CGLElement* p : elements)
+        if (p != nullptr && p->m_strName == strName)
+            return p;
+    return nullptr;
+}
+} // namespace
+
+bool CXmlParameterFile::SaveDeviceParameters(const std::vector<CGLElement*>& elements,
+                                             const CQoremuDoc& doc, const std::string& strPath)
+{
+    if (strPath.empty())
+        return false;
+    CXmlElement root = m_Document.Create(DEVICE_PARAMETER_ROOT, "Shift-JIS");
+    root.SetAttribute("Format_Version", "1.0");
+    for (CGLElement* pElement : elements)
+    {
+        const CPropertyList& list = GetPropertyList(pElement);
+        if (list.IsEmpty())
+            continue;
+        CXmlElement device = root.AppendElement("Device");
+        device.SetAttribute("Name", pElement->m_strName);
+        for (const CGLElementParamProperty* pProperty : list)
+        {
+            if (pProperty == nullptr)
+                continue;
+            if (!pProperty->IsPropertyGroup())
+            {
+                WritePropertyElement(device, *pProperty, pElement, doc);
+                continue;
+            }
+            CXmlElement group = device.AppendElement(pProperty->GetName());
+            for (const CGLElementParamProperty* pMember :
+                 static_cast<const CGLElementParamPropertyGroup*>(pProperty)->GetChildren())
+                if (pMember != nullptr)
+                    WritePropertyElement(group, *pMember, pElement, doc);
+        }
+    }
+    return m_Document.SaveFile(strPath);
+}
+
+bool CXmlParameterFile::LoadDeviceParameters(const std::vector<CGLElement*>& elements,
+                                             const std::string& strPath)
+{
+    return LoadXmlDocument(strPath, m_Document) && LoadDeviceParameterDocument(elements);
+}
+
+bool CXmlParameterFile::LoadDeviceParameterBytes(const std::vector<CGLElement*>& elements,
+                                                 std::string_view strBytes)
+{
+    long nLine = 0;
+    return m_Document.LoadBytes(strBytes, nLine) && LoadDeviceParameterDocument(elements);
+}
+
+bool CXmlParameterFile::LoadDeviceParameterDocument(const std::vector<CGLElement*>& elements)
+{
+    const CXmlElement root = m_Document.GetRoot();
+    std::string strVersion;
+    if (!CheckXmlElementName(root, DEVICE_PARAMETER_ROOT) ||
+        !root.GetAttribute("Format_Version", strVersion) || qtext::Atof(strVersion) != 1.0)
+        return false;
+    for (const CXmlElement& device : root.GetElementsByTagName("Device"))
+    {
+        std::string strName;
+        if (!GetXmlAttribute(device, "Name", strName))
+            return ReportMissingXmlAttribute("Name");
+        if (CGLElement* pElement = FindElementByName(elements, strName))
+            ApplyDeviceElement(pElement, device);
+    }
+    return true;
+}
+
+void CXmlParameterFile::ApplyDeviceElement(CGLElement* pElement, const CXmlElement& device)
+{
+    for (const CXmlElement& child : device.GetChildElements())
+    {
+        std::string strUnit;
+        child.GetAttribute("Unit", strUnit);
+        const CPropertyList& list = GetPropertyList(pElement);
+        if (list.IsEmpty())
+            return;
+        if (const CGLElementParamProperty* pProperty = FindProperty(list, child.GetTagName()))
+            ApplyPropertyElement(pElement, child, *pProperty, strUnit);
+    }
+}
+
+void CXmlParameterFile::ApplyPropertyElement(CGLElement* pElement, const CXmlElement& node,
+                                             const CGLElementParamProperty& property,
+                                             const std::string& strUnit)
+{
+    if (!property.IsPropertyGroup())
+    {
+        property.FromString(pElement, node.GetText(), strUnit);
+        return;
+    }
+    const CPropertyList& members =
+        static_cast<const CGLElementParamPropertyGroup&>(property).GetChildren();
+    for (const CXmlElement& child : node.GetChildElements())
+    {
+        std::string strMemberUnit;
+        child.GetAttribute("Unit", strMemberUnit);
+        if (const CGLElementParamProperty* pMember = FindProperty(members, child.GetTagName()))
+            ApplyPropertyElement(pElement, child, *pMember, strMemberUnit);
+    }
+}
+
+bool SaveModelDeviceParameters(CQoremuDoc& doc, const std::string& strPath)
+{
+    std::vector<CGLElement*> elements;
+    for (CGLElement* p : doc.GetElements())
+        if (p->IsSelected())
+            elements.push_back(p);
+    if (elements.empty())
+        elements = doc.GetElements();
+    CXmlParameterFile file;
+    return file.SaveDeviceParameters(elements, doc, strPath);
+}
+
+bool LoadModelDeviceParameters(CQoremuDoc& doc, const std::string& strPath)
+{
+    CXmlParameterFile file;
+    const bool bLoaded = file.LoadDeviceParameters(doc.GetElements(), strPath);
+    doc.RefreshAllElements();
+    return bLoaded;
+}
 
 std::vector<std::string>
 CXmlParameterFile::CollectDeviceNames(const std::vector<CInventoryRow>& rows)

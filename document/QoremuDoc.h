@@ -568,6 +568,11 @@ public:
     void OnSaveInitializeFile();
     using ModelFileWriter = bool (*)(CQoremuDoc& doc, const std::string& strPath);
     static void SetInitializeFileWriter(ModelFileWriter pWriter);
+    // 33804 / 33805: the device parameter file, saved from the selected elements (all when
+    // nothing is selected) or loaded into the model's elements.
+    void OnSaveDeviceParameters();
+    void OnLoadDeviceParameters();
+    static void SetDeviceParameterHandlers(ModelFileWriter pSave, ModelFileWriter pLoad);
     // 2344: the throughput records as a comma-separated file the user chooses.
     void OnExportThroughput();
     // After parameters were applied from outside: every element updates itself and is redrawn

@@ -584,7 +584,36 @@ namespace
 {
 CQoremuDoc::SimulationMasterReader g_pSimulationMasterReader = nullptr;
 CQoremuDoc::ModelFileWriter g_pInitializeFileWriter = nullptr;
+CQoremuDoc::ModelFileWriter g_pSaveDeviceParameters = nullptr;
+CQoremuDoc::ModelFileWriter g_pLoadDeviceParameters = nullptr;
 } // namespace
+
+void CQoremuDoc::SetDeviceParameterHandlers(ModelFileWriter pSave, ModelFileWriter pLoad)
+{
+    g_pSaveDeviceParameters = pSave;
+    g_pLoadDeviceParameters = pLoad;
+}
+
+void CQoremuDoc::OnSaveDeviceParameters()
+{
+    std::string strPath;
+    if (g_pSaveDeviceParameters == nullptr || !m_pShell ||
+        !m_pShell->ChooseSaveFile("xml", DEVICE_PARAMETER_FILE_NAME, DEVICE_PARAMETER_FILE_FILTER,
+                                  strPath) ||
+        strPath.empty())
+        return;
+    if (!g_pSaveDeviceParameters(*this, strPath))
+        ShowMessageBox("Open Error!");
+}
+
+void CQoremuDoc::OnLoadDeviceParameters()
+{
+    std::string strPath;
+    if (g_pLoadDeviceParameters == nullptr || !m_pShell ||
+        !m_pShell->ChooseOpenFile("xml", DEVICE_PARAMETER_FILE_FILTER, strPath) || strPath.empty())
+        return;
+    g_pLoadDeviceParameters(*this, strPath);
+}
 
 void CQoremuDoc::SetInitializeFileWriter(ModelFileWriter pWriter)
 {

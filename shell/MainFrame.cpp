@@ -572,6 +572,12 @@ bool CMainFrame::RouteCommand(unsigned nId)
         case 33841:
             pDoc->OnSaveInitializeFile();
             return true;
+        case 33804:
+            pDoc->OnSaveDeviceParameters();
+            return true;
+        case 33805:
+            pDoc->OnLoadDeviceParameters();
+            return true;
         case 33637:
             pDoc->OnChangeMaxSubStep();
             return true;

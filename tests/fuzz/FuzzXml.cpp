@@ -1,11 +1,14 @@
 // Feeds arbitrary bytes to the XML data-file readers: the first byte picks the reader (order
-// file, product master, ship schedule, simulation definition), the rest is the file. Whatever
+// file, product master, ship schedule, simulation definition, device parameters), the rest is
+// the file. Whatever
 // the bytes, no reader crashes, hangs or leaks, and what a reader keeps is consistent.
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
+#include "data/ParameterFile.h"
 #include "data/SimulationDefinition.h"
 #include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
+#include "elements/PrimitiveSolids.h"
 #include "platform/Messages.h"
 #include "platform/XmlDocument.h"
 
@@ -34,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
             std::abort();
         return 0;
     }
-    switch (pData[0] % 4)
+    switch (pData[0] % 5)
     {
     case 0:
     {
@@ -69,6 +72,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         for (std::size_t i = 1; i < db.m_Schedules.size(); ++i)
             if (db.m_Schedules[i]->m_ShipTime < db.m_Schedules[i - 1]->m_ShipTime)
                 std::abort();
+        break;
+    }
+    case 3:
+    {
+        // Device parameters into a model of one cube.
+        CQoremuDoc doc;
+        auto* pCube = new CGLCube;
+        pCube->m_strName = "CUBE_00001";
+        pCube->SetDocument(&doc);
+        doc.AddElement(pCube, true);
+        CXmlParameterFile file;
+        file.LoadDeviceParameterBytes(doc.GetElements(), bytes);
         break;
     }
     default:
