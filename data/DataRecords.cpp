@@ -17,6 +17,8 @@ IMPLEMENT_SERIAL(CProductAmountInfo, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CProductMasterDB, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CTrackScheduleData, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CTrackInfoDB, CObject, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CInTrackScheduleInfo, CObject, 1)
+IMPLEMENT_SERIAL(InTrackInfo, CObject, 1)
 IMPLEMENT_SERIAL(CThroughPutProductInfo, CObject, 1)
 IMPLEMENT_SERIAL(CThroughPutDeviceData, CObject, 1)
 IMPLEMENT_SERIAL(CThroughPutData, CObject, 1)
@@ -30,6 +32,8 @@ void RegisterDataRecordClasses(CRuntimeRegistry& reg)
     reg.Add<CProductMasterDB>();
     reg.Add<CTrackScheduleData>();
     reg.Add<CTrackInfoDB>();
+    reg.Add<CInTrackScheduleInfo>();
+    reg.Add<InTrackInfo>();
     reg.Add<CThroughPutProductInfo>();
     reg.Add<CThroughPutDeviceData>();
     reg.Add<CThroughPutData>();
@@ -218,6 +222,26 @@ bool COrderFileDB::RegisterOrderFile(COrderInfo* pInfo)
         DeleteObjectTree(*ppOld);
     m_Index.SetAt(pInfo->m_strID, pMaps);
     return true;
+}
+
+void COrderFileDB::RemoveOrderFile(const std::string& strKey)
+{
+    COrderInfo* pInfo = FindOrderInfo(strKey);
+    if (pInfo == nullptr)
+        return;
+    for (CObList* pList :
+         {&m_InitializeFiles, &m_ArrivalFiles, &m_ShipmentFiles, &m_InventoryFiles, &m_OptionFiles})
+        while (pList->RemoveFirst(pInfo))
+        {
+        }
+    m_Files.RemoveKey(strKey);
+    if (FindOrderInfoByID(pInfo->m_strID) == nullptr)
+        if (CObject* const* ppMaps = m_Index.Find(pInfo->m_strID))
+        {
+            DeleteObjectTree(*ppMaps);
+            m_Index.RemoveKey(pInfo->m_strID);
+        }
+    delete pInfo;
 }
 
 void COrderFileDB::ClassifyByPurpose()
@@ -548,12 +572,51 @@ CTrackInfoDB::~CTrackInfoDB()
 void CTrackInfoDB::ClearSchedules()
 {
     DeleteList(m_Schedules);
+    m_nFirstOpen = 0;
 }
 
 void CTrackInfoDB::Serialize(CArchive& ar)
 {
     ar.SerializeVersion(m_nVersion, "CTrackInfoDB");
     OwnedList(ar, m_Schedules);
+    if (ar.IsLoading())
+        FindFirstOpen();
+}
+
+namespace
+{
+enum : int
+{
+    INTRACK_V1 = 1,         // number, file name, folder, time text
+    INTRACK_V2_DATE = 2,    // + date text
+    INTRACK_V3_ARRIVAL = 3, // + arrival date-time
+    INTRACK_V4_KEY = 4,     // + key
+    INTRACK_VERSION = INTRACK_V4_KEY,
+};
+} // namespace
+
+void CInTrackScheduleInfo::Serialize(CArchive& ar)
+{
+    int nVer = ar.SerializeVersion(INTRACK_VERSION, "CInTrackScheduleInfo");
+    if (ar.IsStoring())
+        nVer = INTRACK_VERSION;
+    else
+        m_nVersion = nVer;
+    ar.Field(m_nNumber);
+    ar.Field(m_strFileName);
+    ar.Field(m_strFolder);
+    ar.Field(m_strTimeText);
+    ar.Field(nVer, INTRACK_V2_DATE, m_strDateText);
+    ar.Field(nVer, INTRACK_V3_ARRIVAL, m_Arrival);
+    ar.Field(nVer, INTRACK_V4_KEY, m_strKey);
+}
+
+void InTrackInfo::Serialize(CArchive& ar)
+{
+    ar.Field(m_nFirst);
+    ar.Field(m_nSecond);
+    ar.Field(m_strText);
+    ar.Field(m_nThird);
 }
 
 // ---- Throughput ---------------------------------------------------------------------------------

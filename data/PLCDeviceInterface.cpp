@@ -5,8 +5,11 @@
 #include "data/KariokiRecords.h"
 #include "data/LabelRecords.h"
 #include "data/OrderRecords.h"
+#include "data/ParameterFile.h"
 #include "data/PickingRecords.h"
+#include "data/SimulationDefinition.h"
 #include "data/WorkRecorder.h"
+#include "document/QoremuDoc.h"
 #include "elements/ArchiveFunctions.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -27,6 +30,10 @@ void RegisterDataClasses(CRuntimeRegistry& reg)
     RegisterKariokiRecordClasses(reg);
     RegisterLabelRecordClasses(reg);
     RegisterWorkRecorderClasses(reg);
+    RegisterSimulationDefinitionClasses(reg);
+    CQoremuDoc::SetSimulationMasterReader(&ReadSimulationMasterInto);
+    CQoremuDoc::SetInitializeFileWriter(&SaveModelInitializeFile);
+    CQoremuDoc::SetDeviceParameterHandlers(&SaveModelDeviceParameters, &LoadModelDeviceParameters);
 }
 
 namespace

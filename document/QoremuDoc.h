@@ -565,6 +565,25 @@ public:
     void PushTimingToBar();
     void SetFixedStep(double dStep); // also switches to fixed-step mode and shows it on the bar
     void OnSaveElementProperties();  // 33302
+
+    // ---- Simulation definitions ----
+    // 33647: asks for a definition file and reads it; a cancelled choice reads nothing.
+    void OnReadSimulationMaster();
+    // Reads the definition at the path without asking (the batch run and the headless runner);
+    // false when it cannot be read or fails. The undo history is cleared afterwards.
+    bool LoadSimulationMaster(const std::string& strPath);
+    // The reader of definitions: a later layer installs it (none: nothing is read).
+    using SimulationMasterReader = bool (*)(CQoremuDoc& doc, const std::string& strPath);
+    static void SetSimulationMasterReader(SimulationMasterReader pReader);
+    // 33841: the model's stock as an initialize file the user names ("Initialize.xml").
+    void OnSaveInitializeFile();
+    using ModelFileWriter = bool (*)(CQoremuDoc& doc, const std::string& strPath);
+    static void SetInitializeFileWriter(ModelFileWriter pWriter);
+    // 33804 / 33805: the device parameter file, saved from the selected elements (all when
+    // nothing is selected) or loaded into the model's elements.
+    void OnSaveDeviceParameters();
+    void OnLoadDeviceParameters();
+    static void SetDeviceParameterHandlers(ModelFileWriter pSave, ModelFileWriter pLoad);
     // 2344: the throughput records as a comma-separated file the user chooses.
     void OnExportThroughput();
     // After parameters were applied from outside: every element updates itself and is redrawn

@@ -1,6 +1,7 @@
 // Floors, units and environment settings; the run-mode and timing-bar commands; the document's
 // settings commands, the progress report and the model check.
 #include "document/QoremuDoc.h"
+#include "document/UndoManager.h"
 #include "document/ViewHost.h"
 #include "elements/EditLocation.h"
 #include "elements/ElementProperty.h"
@@ -10,6 +11,7 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "platform/XmlDocument.h"
 
 #include <algorithm>
 #include <cmath>
@@ -576,6 +578,81 @@ void CQoremuDoc::OnExportThroughput()
         return;
     if (!pRecorder->WriteCsvExport(strPath))
         ShowMessageBox("Open Error!");
+}
+
+namespace
+{
+CQoremuDoc::SimulationMasterReader g_pSimulationMasterReader = nullptr;
+CQoremuDoc::ModelFileWriter g_pInitializeFileWriter = nullptr;
+CQoremuDoc::ModelFileWriter g_pSaveDeviceParameters = nullptr;
+CQoremuDoc::ModelFileWriter g_pLoadDeviceParameters = nullptr;
+} // namespace
+
+void CQoremuDoc::SetDeviceParameterHandlers(ModelFileWriter pSave, ModelFileWriter pLoad)
+{
+    g_pSaveDeviceParameters = pSave;
+    g_pLoadDeviceParameters = pLoad;
+}
+
+void CQoremuDoc::OnSaveDeviceParameters()
+{
+    std::string strPath;
+    if (g_pSaveDeviceParameters == nullptr || !m_pShell ||
+        !m_pShell->ChooseSaveFile("xml", DEVICE_PARAMETER_FILE_NAME, DEVICE_PARAMETER_FILE_FILTER,
+                                  strPath) ||
+        strPath.empty())
+        return;
+    if (!g_pSaveDeviceParameters(*this, strPath))
+        ShowMessageBox("Open Error!");
+}
+
+void CQoremuDoc::OnLoadDeviceParameters()
+{
+    std::string strPath;
+    if (g_pLoadDeviceParameters == nullptr || !m_pShell ||
+        !m_pShell->ChooseOpenFile("xml", DEVICE_PARAMETER_FILE_FILTER, strPath) || strPath.empty())
+        return;
+    g_pLoadDeviceParameters(*this, strPath);
+}
+
+void CQoremuDoc::SetInitializeFileWriter(ModelFileWriter pWriter)
+{
+    g_pInitializeFileWriter = pWriter;
+}
+
+void CQoremuDoc::OnSaveInitializeFile()
+{
+    std::string strPath;
+    if (g_pInitializeFileWriter == nullptr || !m_pShell ||
+        !m_pShell->ChooseSaveFile("xml", "Initialize.xml",
+                                  "Initialize Files (*.xml)|*.xml|All Files (*.*)|*.*||",
+                                  strPath) ||
+        strPath.empty())
+        return;
+    if (!g_pInitializeFileWriter(*this, strPath))
+        ShowMessageBox("Open Error!");
+}
+
+void CQoremuDoc::SetSimulationMasterReader(SimulationMasterReader pReader)
+{
+    g_pSimulationMasterReader = pReader;
+}
+
+void CQoremuDoc::OnReadSimulationMaster()
+{
+    std::string strPath;
+    if (!m_pShell || !m_pShell->ChooseOpenFile("xml", SIMULATION_MASTER_FILE_FILTER, strPath))
+        return;
+    LoadSimulationMaster(strPath);
+}
+
+bool CQoremuDoc::LoadSimulationMaster(const std::string& strPath)
+{
+    if (g_pSimulationMasterReader == nullptr || strPath.empty())
+        return false;
+    const bool bRead = g_pSimulationMasterReader(*this, strPath);
+    m_pUndoManager->Clear();
+    return bRead;
 }
 
 void CQoremuDoc::SaveElementProperties()

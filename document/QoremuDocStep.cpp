@@ -272,6 +272,11 @@ void CQoremuDoc::OnSimulationReset()
     m_pUndoManager->Clear();
     if (auto* pRecorder = dynamic_cast<CDocumentOwnedRecord*>(m_Record.m_pThroughPutRecorder.get()))
         pRecorder->OnRunReset();
+    if (!m_bKeepDatabases)
+        for (std::unique_ptr<CObject>* pRecord :
+             {&m_Record.m_pProductMasterDB, &m_Record.m_pOrderFileDB, &m_Record.m_pTrackInfoDB})
+            if (auto* pDatabase = dynamic_cast<CDocumentOwnedRecord*>(pRecord->get()))
+                pDatabase->OnRunReset();
     ResetClock();
     m_nStepParity = 0;
 

@@ -611,6 +611,18 @@ bool CMainFrame::RouteCommand(unsigned nId)
         case 33663:
             pDoc->OnSetStartDate();
             return true;
+        case 33647:
+            pDoc->OnReadSimulationMaster();
+            return true;
+        case 33841:
+            pDoc->OnSaveInitializeFile();
+            return true;
+        case 33804:
+            pDoc->OnSaveDeviceParameters();
+            return true;
+        case 33805:
+            pDoc->OnLoadDeviceParameters();
+            return true;
         case 33637:
             pDoc->OnChangeMaxSubStep();
             return true;

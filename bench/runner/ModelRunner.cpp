@@ -4,8 +4,11 @@
 // a model opened partly (a damaged element list) runs with what was read and says so.
 //
 //   qoremu_model_runner [MODEL.emu] [--seconds S | --hours H] [--step S] [--max-sub-step S]
+//                       [--definition FILE.xml]
 //
-// Defaults: one simulated hour, steps of 1 s cut into sub-steps of at most 0.1 s.
+// Defaults: one simulated hour, steps of 1 s cut into sub-steps of at most 0.1 s. A simulation
+// definition is read into the model before the run, as a batch run does (its messages printed);
+// its step and start time stand unless --step is given. A definition that fails ends it (1).
 #include "devices/RegisterAllClasses.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
@@ -86,7 +89,8 @@ double PeakMemoryMiB()
 int Usage(const char* pszProgram)
 {
     std::fprintf(stderr,
-                 "usage: %s [MODEL.emu] [--seconds S | --hours H] [--step S] [--max-sub-step S]\n",
+                 "usage: %s [MODEL.emu] [--seconds S | --hours H] [--step S] [--max-sub-step S] "
+                 "[--definition FILE.xml]\n",
                  pszProgram);
     return 2;
 }
@@ -94,7 +98,8 @@ int Usage(const char* pszProgram)
 
 int main(int argc, char** argv)
 {
-    std::string strModel;
+    std::string strModel, strDefinition;
+    bool bStepGiven = false;
     double dSeconds = 3600.0, dStep = 1.0, dMaxSubStep = 0.1;
     for (int i = 1; i < argc; ++i)
     {
@@ -113,7 +118,12 @@ int main(int argc, char** argv)
         else if (strArg == "--hours" && Value(d))
             dSeconds = d * 3600.0;
         else if (strArg == "--step" && Value(d))
+        {
             dStep = d;
+            bStepGiven = true;
+        }
+        else if (strArg == "--definition" && i + 1 < argc && strDefinition.empty())
+            strDefinition = argv[++i];
         else if (strArg == "--max-sub-step" && Value(d))
             dMaxSubStep = d;
         else if (!strArg.empty() && strArg[0] != '-' && strModel.empty())
@@ -156,6 +166,24 @@ int main(int argc, char** argv)
     const double dLoadSeconds = std::chrono::duration<double>(Clock::now() - tLoad0).count();
     const std::size_t nElements = doc.GetElementCount();
 
+    if (!strDefinition.empty())
+    {
+        CScopedMessageRecorder messages;
+        doc.SetFixedStepMode(false); // a definition's step switches fixed steps on
+        doc.SetBatchRun(1);
+        const bool bDefined = doc.LoadSimulationMaster(strDefinition);
+        doc.SetBatchRun(0);
+        for (const SRecordedMessage& message : messages.GetMessages())
+            std::fprintf(stderr, "%s\n", message.m_strText.c_str());
+        if (!bDefined)
+        {
+            std::fprintf(stderr, "The definition %s could not be applied.\n",
+                         strDefinition.c_str());
+            return 1;
+        }
+        if (!bStepGiven && doc.IsFixedStepMode())
+            dStep = doc.GetFixedStep();
+    }
     doc.SetEndTime(0); // the runner decides how long the run lasts
     doc.SetFixedStep(dStep);
     doc.SetMaxSubStep(dMaxSubStep);

@@ -1,5 +1,6 @@
 #include "devices/storage/GLStockPalletManager.h"
 
+#include "devices/cranes/GLCrane.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
 #include "elements/LinkInfo.h"
@@ -92,4 +93,26 @@ bool CGLStockPalletManager::FindProductLocation(const std::string& strProduct,
             return false;
         });
     return bFound;
+}
+
+bool CGLStockPalletManager::CollectInventoryRows(std::vector<std::vector<std::string>>& rows)
+{
+    const std::size_t nBefore = rows.size();
+    ForEachTarget(
+        [&](CGLElement* p)
+        {
+            if (auto* pStock = dynamic_cast<CGLStock*>(p))
+                pStock->CollectLoadRecords(rows);
+            else if (auto* pRack = dynamic_cast<CGLRack*>(p))
+                pRack->CollectLoadRecords(rows);
+            else if (auto* pCrane = dynamic_cast<CGLCrane*>(p))
+                pCrane->CollectLoadRecords(rows);
+            return false;
+        });
+    return rows.size() > nBefore;
+}
+
+void CGLStockPalletManager::ApplyInitializeSection(const COrderSection& /*section*/)
+{
+    // Least declaration: placing the initial stock comes with the initial inventory.
 }

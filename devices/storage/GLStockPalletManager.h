@@ -3,8 +3,10 @@
 #include "elements/GLElement.h"
 
 #include <string>
+#include <vector>
 
 class CGLStock;
+class COrderSection;
 
 // The manager of the stocks of an initial inventory. Its stocks are the elements linked to it
 // under "ControlConnect1", in link order; each answers to an area (its job area) and location
@@ -32,6 +34,16 @@ public:
     // when none does.
     bool FindProductLocation(const std::string& strProduct, const std::string& strExtension,
                              int nCount, std::string& strLocation);
+
+    // One inventory row per stored load of the stocks, racks and cranes linked as
+    // ControlConnect1, in link order (fourteen texts: product, extension, quantity, the four
+    // location parts, the device, bar code, destination, assort code, route, option, style).
+    // False when none was added.
+    bool CollectInventoryRows(std::vector<std::vector<std::string>>& rows);
+    // The initial stock of an InitializeSection of a simulation definition: its order lists
+    // (ListIDs and Lists) are placed into the linked stocks. Least declaration: the initial
+    // inventory builds it; until then the section is taken and nothing is placed.
+    virtual void ApplyInitializeSection(const COrderSection& section);
 
 private:
     template <typename F> void ForEachTarget(F&& f);

@@ -92,6 +92,34 @@ void BuildSlips(CTrackInfoDB& db)
     db.m_Schedules.push_back(pSchedule);
 }
 
+// Two products, the second one the default, with forms, offsets and a container's levels.
+void BuildProducts(CProductMasterDB& db)
+{
+    auto* pApple = new CProductMaster;
+    auto* pCrate = new CProductMaster;
+    const int aCounts[3] = {1, 12, 144};
+    for (int nLevel = 0; nLevel < 3; ++nLevel)
+    {
+        const auto f = static_cast<float>(nLevel + 1);
+        pApple->SetUnitSizeAndVolume(nLevel, 0.1f * f, 0.08f * f, 0.05f * f, 0.0004f * f);
+        pApple->SetUnitCount(nLevel, aCounts[nLevel]);
+        pApple->SetUnitColor(nLevel, 0.9f, 0.2f * f, 0.1f);
+        for (int nKind = 0; nKind < 4; ++nKind)
+            pApple->SetUnitTime(nLevel, nKind, 0.5f * f + static_cast<float>(nKind));
+        pApple->SetFormId(nLevel, nLevel);
+        pApple->SetFormParam(nLevel, 6 + nLevel);
+    }
+    pApple->SetFormFilePath(2, "apple_case.3ds");
+    const float aOffsets[9] = {0.0f, 0.0f, 0.1f, 0.0f, 90.0f, 0.0f, 1.0f, 1.0f, 2.0f};
+    pApple->SetFormOffsets(2, aOffsets);
+    pApple->SetCategory("Fruit");
+    pCrate->SetUnitSize(0, 0.6f, 0.4f, 0.3f);
+    db.AddProduct("APPLE", pApple);
+    db.AddProduct("CRATE", pCrate);
+    db.m_pDefault = pCrate;
+    db.m_bLoaded = 1;
+}
+
 CDXFGroupPair Pair(std::uint16_t nCode, const std::string& strValue)
 {
     return {nCode, strValue};
@@ -211,6 +239,7 @@ void BuildRecordModel(CQoremuDoc& doc)
     CDocumentRecord& record = doc.GetRecord();
     BuildOrders(RecordOf<COrderFileDB>(record.m_pOrderFileDB));
     BuildSlips(RecordOf<CTrackInfoDB>(record.m_pTrackInfoDB));
+    BuildProducts(RecordOf<CProductMasterDB>(record.m_pProductMasterDB));
     BuildThroughput(RecordOf<CThroughPutRecorder>(record.m_pThroughPutRecorder));
     for (CGLElement* pElement : doc.GetElements())
         if (pElement->m_strName.find("CONV") != std::string::npos)

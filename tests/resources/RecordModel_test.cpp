@@ -60,6 +60,16 @@ TEST(RecordModel, OrderFilesSlipsAndDrawingsReadAndWriteBackByteIdentical)
     ASSERT_NE(ppSlip, nullptr);
     EXPECT_FALSE(static_cast<const CDenpyou*>(*ppSlip)->IsComplete(1));
 
+    const auto* pProducts =
+        dynamic_cast<const CProductMasterDB*>(doc.GetRecord().m_pProductMasterDB.get());
+    ASSERT_NE(pProducts, nullptr);
+    const CProductMaster* pApple = pProducts->FindProductMaster("APPLE");
+    ASSERT_NE(pApple, nullptr);
+    EXPECT_EQ(pApple->GetUnitCount(2), 144);
+    EXPECT_EQ(pApple->GetFormFilePath(2), "apple_case.3ds");
+    EXPECT_EQ(pApple->m_Levels[2].m_aFormOffsets.size(), 9u);
+    EXPECT_EQ(pProducts->FindProductMaster("PLUM"), pProducts->FindProductMaster("CRATE"));
+
     const CDXFDataEntry* pDrawing = FindDrawing(doc);
     ASSERT_NE(pDrawing, nullptr);
     EXPECT_EQ(FindDXFLayerIndex(pDrawing, "FRAME"), 1);

@@ -1,0 +1,411 @@
+#include "platform/XmlDocument.h"
+
+#include "platform/Cp932.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+
+#include <filesystem>
+#include <fstream>
+#include <pugixml.hpp>
+#include <sstream>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+constexpr unsigned IDS_XML_ATTRIBUTE_ERROR = 587;
+constexpr unsigned IDS_XML_MISSING_ELEMENT = 588;
+constexpr unsigned IDS_XML_MISSING_ATTRIBUTE = 589;
+
+// Elements and attributes by exact name; pcdata without the white space between elements;
+// predefined entities and character references expanded; the document type declaration (with
+// any entity it declares) skipped without being read.
+constexpr unsigned PARSE_OPTIONS = pugi::parse_default;
+
+pugi::xml_node Node(pugi::xml_node_struct* p)
+{
+    return pugi::xml_node(p);
+}
+
+std::string ToLowerAscii(std::string_view str)
+{
+    std::string strOut(str);
+    for (char& ch : strOut)
+        if (ch >= 'A' && ch <= 'Z')
+            ch = static_cast<char>(ch - 'A' + 'a');
+    return strOut;
+}
+
+// The encoding named by the XML declaration at the start of a byte-oriented file, lower-cased;
+// empty when there is no declaration or it names none.
+std::string DeclaredEncoding(std::string_view strBytes)
+{
+    if (strBytes.substr(0, 5) != "<?xml")
+        return {};
+    const std::size_t nEnd = strBytes.find("?>");
+    const std::string_view strDecl = strBytes.substr(0, nEnd);
+    const std::size_t nAt = strDecl.find("encoding");
+    if (nAt == std::string_view::npos)
+        return {};
+    std::size_t i = nAt + 8;
+    while (i < strDecl.size() && (strDecl[i] == ' ' || strDecl[i] == '\t' || strDecl[i] == '=' ||
+                                  strDecl[i] == '\r' || strDecl[i] == '\n'))
+        ++i;
+    if (i >= strDecl.size() || (strDecl[i] != '"' && strDecl[i] != '\''))
+        return {};
+    const char chQuote = strDecl[i];
+    const std::size_t nClose = strDecl.find(chQuote, i + 1);
+    if (nClose == std::string_view::npos)
+        return {};
+    return ToLowerAscii(strDecl.substr(i + 1, nClose - i - 1));
+}
+
+bool IsShiftJisName(const std::string& strEncoding)
+{
+    return strEncoding == "shift_jis" || strEncoding == "shift-jis" || strEncoding == "sjis" ||
+           strEncoding == "x-sjis" || strEncoding == "cp932" || strEncoding == "windows-31j" ||
+           strEncoding == "ms_kanji";
+}
+
+bool IsUtf16Name(const std::string& strEncoding)
+{
+    return strEncoding == "utf-16" || strEncoding == "utf-16le" || strEncoding == "ucs-2";
+}
+
+std::u16string BytesToUtf16(std::string_view strBytes, bool bBigEndian)
+{
+    std::u16string str16;
+    str16.reserve(strBytes.size() / 2);
+    for (std::size_t i = 0; i + 1 < strBytes.size(); i += 2)
+    {
+        const auto b0 = static_cast<unsigned char>(strBytes[i]);
+        const auto b1 = static_cast<unsigned char>(strBytes[i + 1]);
+        str16.push_back(static_cast<char16_t>(bBigEndian ? (b0 << 8) | b1 : (b1 << 8) | b0));
+    }
+    return str16;
+}
+
+// The file's text as UTF-8, whatever it was written in.
+std::string DecodeXmlBytes(std::string_view strBytes)
+{
+    if (strBytes.size() >= 2)
+    {
+        const auto b0 = static_cast<unsigned char>(strBytes[0]);
+        const auto b1 = static_cast<unsigned char>(strBytes[1]);
+        if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF))
+            return Utf16ToUtf8(BytesToUtf16(strBytes.substr(2), b0 == 0xFE));
+    }
+    if (strBytes.substr(0, 3) == "\xEF\xBB\xBF")
+        return std::string(strBytes.substr(3));
+    if (IsShiftJisName(DeclaredEncoding(strBytes)))
+        return Cp932ToUtf8(strBytes);
+    return std::string(strBytes);
+}
+
+long LineOfOffset(std::string_view strText, std::ptrdiff_t nOffset)
+{
+    long nLine = 1;
+    const std::size_t nEnd =
+        std::min<std::size_t>(strText.size(), static_cast<std::size_t>(std::max<long>(0, nOffset)));
+    for (std::size_t i = 0; i < nEnd; ++i)
+        if (strText[i] == '\n')
+            ++nLine;
+    return nLine;
+}
+
+// Data files are plain files of a sane size: a device or a pipe named by a definition could
+// block or never end.
+constexpr std::uintmax_t MAX_XML_FILE_BYTES = std::uintmax_t{1} << 30;
+
+bool IsReadableDataFile(const std::string& strPath)
+{
+    std::error_code error;
+    if (strPath.empty() || !std::filesystem::is_regular_file(strPath, error))
+        return false;
+    const std::uintmax_t nSize = std::filesystem::file_size(strPath, error);
+    return !error && nSize <= MAX_XML_FILE_BYTES;
+}
+
+void CollectText(pugi::xml_node node, std::string& strOut)
+{
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+    {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            strOut += child.value();
+        else if (child.type() == pugi::node_element)
+            CollectText(child, strOut);
+    }
+}
+
+// A depth-first walk without recursion, so a deeply nested file cannot exhaust the stack.
+template <typename TVisit> void WalkDescendants(pugi::xml_node root, TVisit&& visit)
+{
+    pugi::xml_node node = root.first_child();
+    while (node && node != root)
+    {
+        if (node.type() == pugi::node_element && !visit(node))
+            return;
+        if (node.first_child())
+            node = node.first_child();
+        else
+        {
+            while (node != root && !node.next_sibling())
+                node = node.parent();
+            if (node == root)
+                return;
+            node = node.next_sibling();
+        }
+    }
+}
+} // namespace
+
+// ---- CXmlElement ----
+
+std::string CXmlElement::GetTagName() const
+{
+    return m_pNode != nullptr ? std::string(Node(m_pNode).name()) : std::string();
+}
+
+std::string CXmlElement::GetBaseName() const
+{
+    const std::string strName = GetTagName();
+    const std::size_t nColon = strName.find(':');
+    return nColon == std::string::npos ? strName : strName.substr(nColon + 1);
+}
+
+std::string CXmlElement::GetText() const
+{
+    std::string strText;
+    if (m_pNode != nullptr)
+        CollectText(Node(m_pNode), strText);
+    return strText;
+}
+
+bool CXmlElement::HasAttribute(std::string_view strName) const
+{
+    if (m_pNode == nullptr)
+        return false;
+    for (pugi::xml_attribute a = Node(m_pNode).first_attribute(); a; a = a.next_attribute())
+        if (strName == a.name())
+            return true;
+    return false;
+}
+
+bool CXmlElement::GetAttribute(std::string_view strName, std::string& strValue) const
+{
+    if (m_pNode == nullptr)
+        return false;
+    for (pugi::xml_attribute a = Node(m_pNode).first_attribute(); a; a = a.next_attribute())
+        if (strName == a.name())
+        {
+            strValue = a.value();
+            return true;
+        }
+    return false;
+}
+
+void CXmlElement::SetAttribute(std::string_view strName, std::string_view strValue)
+{
+    if (m_pNode == nullptr)
+        return;
+    pugi::xml_node node = Node(m_pNode);
+    const std::string strKey(strName);
+    pugi::xml_attribute a = node.attribute(strKey.c_str());
+    if (!a)
+        a = node.append_attribute(strKey.c_str());
+    a.set_value(std::string(strValue).c_str());
+}
+
+std::vector<CXmlElement> CXmlElement::GetElementsByTagName(std::string_view strName) const
+{
+    std::vector<CXmlElement> aFound;
+    if (m_pNode == nullptr)
+        return aFound;
+    WalkDescendants(Node(m_pNode),
+                    [&](pugi::xml_node node)
+                    {
+                        if (strName == node.name())
+                            aFound.emplace_back(node.internal_object());
+                        return true;
+                    });
+    return aFound;
+}
+
+CXmlElement CXmlElement::FindFirst(std::string_view strName) const
+{
+    CXmlElement found;
+    if (m_pNode == nullptr)
+        return found;
+    WalkDescendants(Node(m_pNode),
+                    [&](pugi::xml_node node)
+                    {
+                        if (strName != node.name())
+                            return true;
+                        found = CXmlElement(node.internal_object());
+                        return false;
+                    });
+    return found;
+}
+
+std::vector<CXmlElement> CXmlElement::GetChildElements() const
+{
+    std::vector<CXmlElement> aChildren;
+    if (m_pNode == nullptr)
+        return aChildren;
+    for (pugi::xml_node child : Node(m_pNode).children())
+        if (child.type() == pugi::node_element)
+            aChildren.emplace_back(child.internal_object());
+    return aChildren;
+}
+
+CXmlElement CXmlElement::AppendElement(std::string_view strName)
+{
+    if (m_pNode == nullptr)
+        return {};
+    return CXmlElement(Node(m_pNode).append_child(std::string(strName).c_str()).internal_object());
+}
+
+void CXmlElement::AppendText(std::string_view strText)
+{
+    if (m_pNode != nullptr)
+        Node(m_pNode).append_child(pugi::node_pcdata).set_value(std::string(strText).c_str());
+}
+
+// ---- CXmlDocument ----
+
+CXmlDocument::CXmlDocument() : m_pDocument(std::make_unique<pugi::xml_document>())
+{
+}
+
+CXmlDocument::~CXmlDocument() = default;
+
+bool CXmlDocument::LoadFile(const std::string& strPath, long& nErrorLine)
+{
+    nErrorLine = 0;
+    std::string strFile = qpath::ToNativePath(strPath);
+    if (!IsReadableDataFile(strFile))
+        strFile = qpath::FindFileNoCase(strFile);
+    std::vector<std::uint8_t> aBytes;
+    if (strFile.empty() || !IsReadableDataFile(strFile) || !qpath::ReadWholeFile(strFile, aBytes))
+    {
+        m_pDocument->reset();
+        return false;
+    }
+    return LoadBytes(std::string_view(reinterpret_cast<const char*>(aBytes.data()), aBytes.size()),
+                     nErrorLine);
+}
+
+bool CXmlDocument::LoadBytes(std::string_view strBytes, long& nErrorLine)
+{
+    nErrorLine = 0;
+    const std::string strText = DecodeXmlBytes(strBytes);
+    const pugi::xml_parse_result result = m_pDocument->load_buffer(
+        strText.data(), strText.size(), PARSE_OPTIONS, pugi::encoding_utf8);
+    if (result && m_pDocument->document_element())
+        return true;
+    nErrorLine =
+        LineOfOffset(strText, result ? static_cast<std::ptrdiff_t>(strText.size()) : result.offset);
+    m_pDocument->reset();
+    return false;
+}
+
+CXmlElement CXmlDocument::GetRoot() const
+{
+    return CXmlElement(m_pDocument->document_element().internal_object());
+}
+
+CXmlElement CXmlDocument::Create(std::string_view strRootName, std::string_view strEncoding)
+{
+    m_pDocument->reset();
+    pugi::xml_node decl = m_pDocument->append_child(pugi::node_declaration);
+    decl.append_attribute("version").set_value("1.0");
+    decl.append_attribute("encoding").set_value(std::string(strEncoding).c_str());
+    return CXmlElement(
+        m_pDocument->append_child(std::string(strRootName).c_str()).internal_object());
+}
+
+std::string CXmlDocument::SaveBytes() const
+{
+    std::ostringstream out;
+    m_pDocument->save(out, "\t", pugi::format_default, pugi::encoding_utf8);
+    const std::string strUtf8 = out.str();
+    std::string strEncoding;
+    for (pugi::xml_node node : m_pDocument->children())
+        if (node.type() == pugi::node_declaration)
+            strEncoding = ToLowerAscii(node.attribute("encoding").value());
+    if (IsShiftJisName(strEncoding))
+    {
+        std::string strBytes;
+        Utf8ToCp932(strUtf8, strBytes);
+        return strBytes;
+    }
+    if (IsUtf16Name(strEncoding))
+    {
+        const std::u16string str16 = Utf8ToUtf16(strUtf8);
+        std::string strBytes = "\xFF\xFE";
+        for (char16_t ch : str16)
+        {
+            strBytes.push_back(static_cast<char>(ch & 0xFF));
+            strBytes.push_back(static_cast<char>(ch >> 8));
+        }
+        return strBytes;
+    }
+    return strUtf8;
+}
+
+bool CXmlDocument::SaveFile(const std::string& strPath) const
+{
+    const std::string strBytes = SaveBytes();
+    std::ofstream file(qpath::ToNativePath(strPath), std::ios::binary | std::ios::trunc);
+    if (!file)
+        return false;
+    file.write(strBytes.data(), static_cast<std::streamsize>(strBytes.size()));
+    file.close();
+    return !file.fail();
+}
+
+// ---- Helpers ----
+
+bool LoadXmlDocument(const std::string& strPath, CXmlDocument& document)
+{
+    if (strPath.empty())
+        return false;
+    long nLine = 0;
+    if (document.LoadFile(strPath, nLine))
+        return true;
+    const qpath::SPathParts parts = qpath::SplitPath(strPath);
+    ShowMessageBox(qtext::Format("XML Read Error!\n\nFileName: %s%s\nLine: %ld",
+                                 parts.m_strTitle.c_str(), parts.m_strExt.c_str(), nLine));
+    return false;
+}
+
+bool CheckXmlElementName(const CXmlElement& element, std::string_view strName)
+{
+    return !element.IsNull() && element.GetBaseName() == strName;
+}
+
+bool GetXmlAttribute(const CXmlElement& element, std::string_view strName, std::string& strValue)
+{
+    if (element.IsNull())
+    {
+        ShowMessageBox(qtext::Format(LoadResourceString(IDS_XML_ATTRIBUTE_ERROR).c_str(),
+                                     "no element", std::string(strName).c_str()));
+        return false;
+    }
+    return element.GetAttribute(strName, strValue);
+}
+
+bool ReportMissingXmlElement(std::string_view strName)
+{
+    ShowMessageBox(qtext::Format(LoadResourceString(IDS_XML_MISSING_ELEMENT).c_str(),
+                                 std::string(strName).c_str()));
+    return false;
+}
+
+bool ReportMissingXmlAttribute(std::string_view strName)
+{
+    ShowMessageBox(qtext::Format(LoadResourceString(IDS_XML_MISSING_ATTRIBUTE).c_str(),
+                                 std::string(strName).c_str()));
+    return false;
+}

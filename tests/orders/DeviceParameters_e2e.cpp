@@ -1,0 +1,127 @@
+#include "data/ParameterFile.h"
+#include "document/QoremuDoc.h"
+#include "elements/ElementProperty.h"
+#include "elements/GLElement.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
+#include "resources/generator/ModelBuilder.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Every property value of every element, in model units, as text.
+std::map<std::string, std::string> Values(CQoremuDoc& doc)
+{
+    std::map<std::string, std::string> values;
+    CXmlParameterFile file;
+    for (CGLElement* p : doc.GetElements())
+        for (const CGLElementParamProperty* pProperty : file.GetPropertyList(p))
+        {
+            if (pProperty == nullptr)
+                continue;
+            if (!pProperty->IsPropertyGroup())
+                values[p->m_strName + "." + pProperty->GetName()] = pProperty->ToString(p, -1);
+            else
+                for (const CGLElementParamProperty* pMember :
+                     static_cast<const CGLElementParamPropertyGroup*>(pProperty)->GetChildren())
+                    values[p->m_strName + "." + pProperty->GetName() + "." + pMember->GetName()] =
+                        pMember->ToString(p, -1);
+        }
+    return values;
+}
+
+CGLElement* FirstConveyor(CQoremuDoc& doc)
+{
+    for (CGLElement* p : doc.GetElements())
+        if (p->m_strName.find("CONV") != std::string::npos)
+            return p;
+    return nullptr;
+}
+
+std::string Folder()
+{
+    return qpath::CreateTempFolder("parameters");
+}
+} // namespace
+
+TEST(DeviceParameters, SavedInMillimetresLoadIntoAMetreModelWithTheSameValues)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc source;
+    BuildConveyorLineModel(source, 1);
+    source.SetUnits(0, source.GetSpeedUnit(), source.GetTimeUnit()); // mm
+    const std::string strPath = Folder() + "/DeviceParameter.xml";
+    ASSERT_TRUE(SaveModelDeviceParameters(source, strPath)); // nothing selected: all
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(qpath::ReadWholeFile(strPath, bytes));
+    const std::string strText(bytes.begin(), bytes.end());
+    EXPECT_NE(strText.find("Unit=\"mm\""), std::string::npos);
+    EXPECT_NE(strText.find("Format_Version=\"1.0\""), std::string::npos);
+
+    CQoremuDoc target;
+    BuildConveyorLineModel(target, 1);
+    target.SetUnits(2, target.GetSpeedUnit(), target.GetTimeUnit()); // m
+    CGLElement* pConveyor = FirstConveyor(target);
+    ASSERT_NE(pConveyor, nullptr);
+    pConveyor->SetSize(pConveyor->GetLength() * 2.0f, pConveyor->GetWidth(),
+                       pConveyor->GetHeight());
+    EXPECT_NE(Values(target), Values(source));
+    ASSERT_TRUE(LoadModelDeviceParameters(target, strPath));
+    EXPECT_EQ(Values(target), Values(source));
+    EXPECT_EQ(messages.GetCount(), 0u);
+}
+
+TEST(DeviceParameters, SelectionVersionsAndUnknownNames)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    BuildConveyorLineModel(doc, 1);
+    CGLElement* pConveyor = FirstConveyor(doc);
+    ASSERT_NE(pConveyor, nullptr);
+    doc.SelectElement(pConveyor);
+    const std::string strFolder = Folder();
+    ASSERT_TRUE(SaveModelDeviceParameters(doc, strFolder + "/selected.xml"));
+    CXmlDocument saved;
+    ASSERT_TRUE(LoadXmlDocument(strFolder + "/selected.xml", saved));
+    ASSERT_EQ(saved.GetRoot().GetElementsByTagName("Device").size(), 1u);
+
+    const float fLength = pConveyor->GetLength();
+    struct SCase
+    {
+        const char* pszVersion;
+        const char* pszName;
+        bool bResult;
+        float fLength;
+    };
+    const SCase aCases[] = {
+        {"1.00", pConveyor->m_strName.c_str(), true, 3.5f},
+        {"1.1", pConveyor->m_strName.c_str(), false, fLength},
+        {"1.0", "NO_SUCH_ELEMENT", true, fLength},
+    };
+    for (const SCase& c : aCases)
+    {
+        const std::string strPath = strFolder + "/case.xml";
+        std::ofstream(strPath)
+            << "<?xml version=\"1.0\"?><Vemto_Device_Parameter Format_Version=\"" << c.pszVersion
+            << "\"><Device Name=\"" << c.pszName
+            << "\"><Unknown>1</Unknown><Dimention><Length Unit=\"m\">3.5</Length>"
+               "</Dimention>"
+               "</Device></Vemto_Device_Parameter>";
+        CXmlParameterFile file;
+        EXPECT_EQ(file.LoadDeviceParameters(doc.GetElements(), strPath), c.bResult) << c.pszVersion;
+        EXPECT_FLOAT_EQ(pConveyor->GetLength(), c.fLength) << c.pszVersion << c.pszName;
+        pConveyor->SetSize(fLength, pConveyor->GetWidth(), pConveyor->GetHeight());
+    }
+
+    const std::string strPath = strFolder + "/noname.xml";
+    std::ofstream(strPath) << "<Vemto_Device_Parameter Format_Version=\"1\"><Device/>"
+                              "</Vemto_Device_Parameter>";
+    CXmlParameterFile file;
+    EXPECT_FALSE(file.LoadDeviceParameters(doc.GetElements(), strPath));
+    EXPECT_EQ(messages.GetMessages().back().m_strText, "没有定义属性值[Name]。");
+}

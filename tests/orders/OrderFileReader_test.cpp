@@ -1,0 +1,216 @@
+#include "data/DataRecords.h"
+#include "data/OrderRecords.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
+#include "platform/Random.h"
+#include "platform/Text.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string Fixture(const char* pszName)
+{
+    return std::string(QOREMU_TEST_DATA) + "/orders/" + pszName;
+}
+
+std::string WriteTemp(const std::string& strText)
+{
+    const std::string strPath = qpath::CreateTempFolder("orderfile") + "/order.xml";
+    std::ofstream(strPath, std::ios::binary) << strText;
+    return strPath;
+}
+
+std::string Message(unsigned nId, const char* pszArgument = nullptr)
+{
+    const std::string strFormat = LoadResourceString(nId);
+    return pszArgument != nullptr ? qtext::Format(strFormat.c_str(), pszArgument) : strFormat;
+}
+
+std::vector<std::string> Texts(const CMessageRecorder& rec)
+{
+    std::vector<std::string> a;
+    for (const SRecordedMessage& m : rec.GetMessages())
+        a.push_back(m.m_strText);
+    return a;
+}
+
+const COrderSection* FirstSection(const COrderInfo& info, int nKind)
+{
+    const CObList& list = info.GetSectionList(nKind);
+    return list.IsEmpty() ? nullptr : static_cast<const COrderSection*>(list.GetHead());
+}
+} // namespace
+
+TEST(OrderFileReader, DataFileWithoutTimeRegistersAtMidnightWithEveryLineField)
+{
+    CScopedMessageRecorder rec;
+    COrderFileDB db;
+    const std::string strPath = Fixture("datafile_without_time.xml");
+    ASSERT_TRUE(db.ReadOrderFile(strPath)) << ::testing::PrintToString(Texts(rec));
+    EXPECT_EQ(rec.GetCount(), 0u);
+    const COrderInfo* pInfo = db.FindOrderInfo(strPath);
+    ASSERT_NE(pInfo, nullptr);
+    EXPECT_EQ(pInfo->m_strID, "ARR1");
+    EXPECT_EQ(pInfo->m_Time.m_dt, 0.0);
+    EXPECT_EQ(pInfo->m_strPurpose, "Arrival");
+    EXPECT_EQ(pInfo->m_strSubOrderID, "S1");
+    EXPECT_EQ(pInfo->m_strProcessCode, "P7");
+    EXPECT_EQ(pInfo->m_strFilePath, strPath);
+
+    const COrderSection* pSection = FirstSection(*pInfo, COrderInfo::Arrival);
+    ASSERT_NE(pSection, nullptr);
+    EXPECT_EQ(pSection->m_strOrderMasterDevice, "Scheduler");
+    EXPECT_EQ(pSection->m_strOrderSubDevice, "Dock");
+    EXPECT_EQ(pSection->m_strOrderKubun, "01");
+    EXPECT_EQ(pSection->m_ListIDs, std::vector<std::string>{"L1"}); // the empty list is skipped
+    const COrderListAttr* pAttr = pSection->FindListAttr("L1");
+    ASSERT_NE(pAttr, nullptr);
+    EXPECT_EQ(pAttr->m_strTo, "Rack1"); // from the upper-case attribute
+    EXPECT_EQ(pAttr->m_strFrom, "Dock");
+
+    const COrderData* pFirst = pSection->FindOrder("L1", 0);
+    const COrderData* pSecond = pSection->FindOrder("L1", 1);
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_NE(pSecond, nullptr);
+    EXPECT_EQ(pFirst->m_strProductID, "A100");
+    EXPECT_EQ(pFirst->m_nQuantity, 12);
+    EXPECT_EQ(pFirst->m_nStyle, 1);
+    EXPECT_EQ(pFirst->m_strDestination, "D1");
+    EXPECT_EQ(pFirst->m_strRoute, "R1");
+    EXPECT_EQ(pFirst->GetData(1), "x");
+    EXPECT_EQ(pFirst->m_strGroup, "G"); // an empty Grp takes Group
+    EXPECT_EQ(pFirst->m_nPriority, 4);
+    float r = 0, g = 0, b = 0, t = 0;
+    ASSERT_TRUE(pFirst->GetColor(r, g, b));
+    EXPECT_EQ(r, 0.5f);
+    EXPECT_EQ(g, 0.25f);
+    EXPECT_EQ(b, 1.0f); // out of range
+    ASSERT_TRUE(pFirst->GetTimerCount(t));
+    EXPECT_EQ(t, 3.5f);
+    EXPECT_EQ(pFirst->GetOrderInfo(), pInfo);
+    EXPECT_EQ(pFirst->GetSection(), pSection);
+    EXPECT_EQ(pFirst->GetListAttr(), pAttr);
+    EXPECT_EQ(pFirst->m_strListID, "L1");
+    EXPECT_EQ(pSecond->m_nQuantity, 0); // not a number
+    EXPECT_EQ(pSecond->m_nStyle, 0);
+    EXPECT_EQ(pSecond->m_nLineNo, 1);
+
+    // The same file again fails on its ID and leaves the database as it was.
+    EXPECT_FALSE(db.ReadOrderFile(strPath));
+    EXPECT_EQ(Texts(rec),
+              (std::vector<std::string>{Message(514) + Message(620, "ARR1"), Message(593)}));
+    EXPECT_EQ(db.FindOrderInfo(strPath), pInfo);
+}
+
+TEST(OrderFileReader, ShuffleKeyOrdersListsByTheKeysFirstDraw)
+{
+    qrand::Seed(7);
+    const int r = qrand::Next();
+    std::vector<std::string> aExpected{"A"};
+    aExpected.insert(aExpected.begin() + std::min(r % 2 + 1, 1), "B");
+    aExpected.insert(aExpected.begin() + std::min(r % 3 + 1, 2), "C");
+
+    CScopedMessageRecorder rec;
+    COrderFileDB db;
+    const std::string strPath = Fixture("shuffled_lists.xml");
+    ASSERT_TRUE(db.ReadOrderFile(strPath));
+    const COrderInfo* pInfo = db.FindOrderInfo(strPath);
+    ASSERT_NE(pInfo, nullptr);
+    EXPECT_EQ(pInfo->m_Time.Format("%Y-%m-%d %H:%M:%S"), "2026-12-14 08:30:00");
+    const COrderSection* pSection = FirstSection(*pInfo, COrderInfo::Picking);
+    ASSERT_NE(pSection, nullptr);
+    EXPECT_EQ(pSection->m_ListIDs, aExpected);
+}
+
+TEST(OrderFileReader, BadStyleDropsOnlyItsOwnList)
+{
+    CScopedMessageRecorder rec;
+    COrderFileDB db;
+    const std::string strPath = Fixture("bad_style_second_list.xml");
+    ASSERT_TRUE(db.ReadOrderFile(strPath));
+    EXPECT_EQ(Texts(rec), std::vector<std::string>{Message(592, "Pallet")});
+    const COrderSection* pSection =
+        FirstSection(*db.FindOrderInfo(strPath), COrderInfo::Initialize);
+    ASSERT_NE(pSection, nullptr);
+    EXPECT_EQ(pSection->m_ListIDs, (std::vector<std::string>{"First", "Third"}));
+    EXPECT_EQ(pSection->FindOrder("Third", 0)->m_nStyle, 2);
+}
+
+TEST(OrderFileReader, FailureRows)
+{
+    const std::string strHead = "<?xml version=\"1.0\"?>\n";
+    const std::string strInfo =
+        "<GeneralInfo Version=\"1\"/><OrderFileInfo ID=\"F\" Purpose=\"Option\"/>";
+    const std::string strList = "<OrderList ID=\"L\"><Order ProductID=\"p\"/></OrderList>";
+    struct SRow
+    {
+        const char* pszWhat;
+        std::string strXml;
+        std::vector<std::string> aMessages;
+        bool bResult;
+    };
+    const SRow aRows[] = {
+        {"other root", "<OrderFile>" + strInfo + "</OrderFile>", {Message(594)}, false},
+        {"no GeneralInfo, no sections",
+         "<VemtoMind-DataFile><OrderFileInfo ID=\"F\" Purpose=\"Option\"/></VemtoMind-DataFile>",
+         {Message(588, "GeneralInfo")},
+         true},
+        {"no Version",
+         "<VemtoMind-DataFile><GeneralInfo/><OrderFileInfo ID=\"F\" Purpose=\"x\"/>"
+         "</VemtoMind-DataFile>",
+         {Message(589, "Version")},
+         true},
+        {"no OrderFileInfo",
+         "<VemtoMind-DataFile><GeneralInfo Version=\"1\"/></VemtoMind-DataFile>",
+         {Message(588, "OrderFileInfo"), Message(595, ""), Message(593)},
+         false},
+        {"no ID",
+         "<VemtoMind-DataFile><GeneralInfo Version=\"1\"/><OrderFileInfo Purpose=\"x\"/>"
+         "</VemtoMind-DataFile>",
+         {Message(589, "ID"), Message(593)},
+         false},
+        {"no Purpose",
+         "<VemtoMind-DataFile><GeneralInfo Version=\"1\"/><OrderFileInfo ID=\"F\"/>"
+         "</VemtoMind-DataFile>",
+         {Message(589, "Purpose"), Message(593)},
+         false},
+        {"bad time",
+         "<VemtoMind-DataFile><GeneralInfo Version=\"1\"/>"
+         "<OrderFileInfo ID=\"F\" Time=\"soon\" Purpose=\"x\"/></VemtoMind-DataFile>",
+         {Message(595, "soon"), Message(593)},
+         false},
+        {"no OrderMasterDevice",
+         "<VemtoMind-DataFile>" + strInfo + "<OptionSection><OrderInfo/>" + strList +
+             "</OptionSection></VemtoMind-DataFile>",
+         {Message(589, "OrderMasterDevice"), Message(593)},
+         false},
+        {"no OrderList",
+         "<VemtoMind-DataFile>" + strInfo +
+             "<OptionSection><OrderInfo OrderMasterDevice=\"M\"/></OptionSection>"
+             "</VemtoMind-DataFile>",
+         {Message(588, "OrderList"), Message(593)},
+         false},
+        {"list without ID and a repeated list ID are skipped",
+         "<VemtoMind-DataFile>" + strInfo + "<OptionSection>" + "<OrderList><Order/></OrderList>" +
+             strList + strList + "</OptionSection></VemtoMind-DataFile>",
+         {Message(589, "ID"), Message(557, "L")},
+         true},
+        {"not XML",
+         "<VemtoMind-DataFile>",
+         {"XML Read Error!\n\nFileName: order.xml\nLine: 2"},
+         false},
+    };
+    for (const SRow& row : aRows)
+    {
+        CScopedMessageRecorder rec;
+        COrderFileDB db;
+        const std::string strPath = WriteTemp(strHead + row.strXml);
+        EXPECT_EQ(db.ReadOrderFile(strPath), row.bResult) << row.pszWhat;
+        EXPECT_EQ(Texts(rec), row.aMessages) << row.pszWhat;
+        EXPECT_EQ(db.FindOrderInfo(strPath) != nullptr, row.bResult) << row.pszWhat;
+    }
+}

@@ -1,0 +1,237 @@
+#include "control/Denpyou.h"
+#include "control/GLJobManager.h"
+#include "data/DataRecords.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/storage/GLKarioki.h"
+#include "document/QoremuDoc.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+const CDateTime DEFAULT_TIME(2026, 12, 14, 12, 0, 0);
+
+std::string WriteTemp(const std::string& strText)
+{
+    const std::string strPath = qpath::CreateTempFolder("ships") + "/ships.xml";
+    std::ofstream(strPath, std::ios::binary) << strText;
+    return strPath;
+}
+
+std::vector<std::string> Texts(const CMessageRecorder& rec)
+{
+    std::vector<std::string> a;
+    for (const SRecordedMessage& m : rec.GetMessages())
+        a.push_back(m.m_strText);
+    return a;
+}
+
+std::string Message(unsigned nId, const char* pszArgument = nullptr)
+{
+    const std::string strFormat = LoadResourceString(nId);
+    return pszArgument != nullptr ? qtext::Format(strFormat.c_str(), pszArgument) : strFormat;
+}
+
+template <class T> T* AddNamed(CQoremuDoc& doc, const std::string& strName)
+{
+    T* p = new T;
+    p->m_strName = strName;
+    p->SetDocument(&doc);
+    doc.AddElement(p, true);
+    return p;
+}
+
+std::unique_ptr<CGLBoxOfCarton> Carton(const char* pszProduct, const char* pszRoute, int n)
+{
+    auto p = std::make_unique<CGLBoxOfCarton>();
+    p->SetProductCode(pszProduct);
+    p->SetRoute(pszRoute);
+    p->SetQuantity(n);
+    return p;
+}
+
+class ShipSchedule : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_db.SetDocument(&m_doc);
+        ASSERT_TRUE(m_db.ReadShipScheduleFile(
+            std::string(QOREMU_TEST_DATA) + "/ships/equal_times_and_defaults.xml", DEFAULT_TIME));
+    }
+    void SetTime(int nHour, int nMinute)
+    {
+        m_doc.SetStartDate(CDateTime(2026, 12, 14, nHour, nMinute, 0));
+        m_doc.ResetClock();
+    }
+    std::vector<std::string> Ids() const
+    {
+        std::vector<std::string> a;
+        for (const CTrackScheduleData* p : m_db.m_Schedules)
+            a.push_back(p->m_strId);
+        return a;
+    }
+    std::vector<std::string> Dispatched() const
+    {
+        std::vector<std::string> a;
+        for (const CTrackScheduleData* p : m_db.m_Schedules)
+            if (p->m_nFlags & 1)
+                a.push_back(p->m_strId + "@" + p->m_strBerth);
+        return a;
+    }
+
+    CQoremuDoc m_doc;
+    CTrackInfoDB m_db;
+};
+} // namespace
+
+TEST_F(ShipSchedule, ReadsInShipTimeOrderWithDefaultsAndOneSlipPerTruck)
+{
+    EXPECT_EQ(Ids(), (std::vector<std::string>{"S3", "S1", "S2", "S4", "S5"}));
+    const CTrackScheduleData* pS1 = m_db.FindScheduleByRoute("R1");
+    ASSERT_NE(pS1, nullptr);
+    EXPECT_EQ(pS1->m_OrderFileIds, (std::vector<std::string>{"F1", "F2"}));
+    ASSERT_EQ(pS1->m_Slips.GetCount(), 1u);
+    const auto* pSlip = static_cast<const CDenpyou*>(*pS1->m_Slips.Find("R1"));
+    EXPECT_EQ(static_cast<const CWordArray*>(*pSlip->m_Items.Find("A"))->m_aValues[0], 12);
+    EXPECT_EQ(m_db.FindScheduleByRoute("R4")->m_ShipTime, DEFAULT_TIME);
+    EXPECT_EQ(m_db.FindScheduleByRoute("R5")->m_ShipTime, DEFAULT_TIME); // "soon"
+    EXPECT_EQ(m_db.GetBerthOfRoute("R2"), "K2");
+    EXPECT_EQ(m_db.GetBerthOfRoute("none"), "");
+}
+
+TEST_F(ShipSchedule, DispatchGivesBerthsRoutesAndOrderFiles)
+{
+    auto* pK1 = AddNamed<CGLKarioki>(m_doc, "K1");
+    auto* pManager = AddNamed<CGLJobManager>(m_doc, "JM");
+    SetTime(8, 59);
+    EXPECT_FALSE(m_db.HasDueSchedule());
+    SetTime(10, 0);
+    EXPECT_TRUE(m_db.HasDueSchedule());
+
+    m_db.DispatchDueSchedules({});
+    EXPECT_TRUE(Dispatched().empty());
+
+    m_db.DispatchDueSchedules({"K1", "K3"});
+    EXPECT_EQ(Dispatched(), (std::vector<std::string>{"S3@K1", "S1@K3"}));
+    EXPECT_TRUE(pK1->HasIndicatorText());
+    EXPECT_EQ(pManager->GetJobRequestFilterList(), (std::vector<std::string>{"F1", "F2"}));
+    EXPECT_EQ(pManager->GetJobRequestFilterMode(), 2);
+    EXPECT_TRUE(m_db.HasDueSchedule()); // S2 waits for its own berth
+
+    m_db.DispatchDueSchedules({"K9"});
+    EXPECT_EQ(Dispatched().size(), 2u);
+    m_db.DispatchDueSchedules({"K9", "K2"});
+    EXPECT_EQ(Dispatched().back(), "S2@K2");
+    EXPECT_FALSE(m_db.HasDueSchedule());
+}
+
+TEST_F(ShipSchedule, BookingCompletesTheTruckOnItsLastProduct)
+{
+    CScopedMessageRecorder rec;
+    SetTime(10, 0);
+    m_db.DispatchDueSchedules({"K1", "K3"});
+    std::string strBerth = "kept";
+    auto pNoRoute = Carton("A", "", 1);
+    EXPECT_FALSE(m_db.BookShippedLoad(pNoRoute.get(), strBerth));
+    EXPECT_EQ(strBerth, "kept");
+    auto pApples = Carton("A", "R1", 12);
+    EXPECT_FALSE(m_db.BookShippedLoad(pApples.get(), strBerth));
+    EXPECT_EQ(strBerth, "");
+    auto pPear = Carton("B", "R1", 1);
+    EXPECT_TRUE(m_db.BookShippedLoad(pPear.get(), strBerth));
+    EXPECT_EQ(strBerth, "K3");
+    EXPECT_EQ(rec.GetCount(), 0u);
+}
+
+TEST(ShipScheduleFile, FailureRows)
+{
+    auto file = [](const std::string& strProducts, const std::string& strRoute = "<Route>R</Route>")
+    {
+        return "<ShipSchedule><ShipData ID=\"S\">" + strRoute + "<ShipmentInfo>" + strProducts +
+               "</ShipmentInfo></ShipData></ShipSchedule>";
+    };
+    const std::string s584 = Message(584), s585 = Message(585);
+    struct SRow
+    {
+        const char* pszWhat;
+        std::string strXml;
+        std::vector<std::string> aMessages;
+    };
+    const SRow aRows[] = {
+        {"other root", "<Ships/>", {s584, s585}},
+        {"no ShipData", "<ShipSchedule/>", {Message(586), s584, s585}},
+        {"no ID",
+         "<ShipSchedule><ShipData><Route>R</Route></ShipData></ShipSchedule>",
+         {Message(589, "ID"), s584, s585}},
+        {"no Route",
+         file("<ProductData ProductID=\"A\" Quantity=\"1\"/>", ""),
+         {Message(588, "Route"), s584, s585}},
+        {"no ProductData", file(""), {Message(588, "ProductData"), s584, s585}},
+        {"no ProductID",
+         file("<ProductData Quantity=\"1\"/>"),
+         {Message(589, "ProductID"), s584, s585}},
+        {"quantity 0",
+         file("<ProductData ProductID=\"A\" Quantity=\"0\"/>"),
+         {Message(589, "Quantity"), s584, s585}},
+        {"quantity beyond a slip",
+         file("<ProductData ProductID=\"A\" Quantity=\"30000\"/>"
+              "<ProductData ProductID=\"A\" Quantity=\"3000\"/>"),
+         {Message(589, "Quantity"), s584, s585}},
+        {"not XML", "<ShipSchedule>", {"XML Read Error!\n\nFileName: ships.xml\nLine: 1", s585}},
+    };
+    for (const SRow& row : aRows)
+    {
+        CScopedMessageRecorder rec;
+        CTrackInfoDB db;
+        EXPECT_FALSE(db.ReadShipScheduleFile(WriteTemp(row.strXml), DEFAULT_TIME)) << row.pszWhat;
+        EXPECT_EQ(Texts(rec), row.aMessages) << row.pszWhat;
+        EXPECT_TRUE(db.m_Schedules.empty()) << row.pszWhat;
+    }
+}
+
+TEST(InTrackScheduleInfo, ReadsEveryVersionAndCopies)
+{
+    CInTrackScheduleInfo info;
+    info.m_nNumber = 3;
+    info.m_strFolder = "C:\\data";
+    info.m_strFileName = "in.xml";
+    info.m_strTimeText = "08:00:00";
+    info.m_strDateText = "12/14/2026";
+    info.m_Arrival = CDateTime(2026, 12, 14, 8, 0, 0);
+    info.m_strKey = "K";
+    const CInTrackScheduleInfo copy(info);
+    EXPECT_EQ(copy.m_strKey, "K");
+    for (int nVersion = 1; nVersion <= 5; ++nVersion)
+    {
+        CArchive out;
+        out << std::int32_t{nVersion} << std::int32_t{3} << std::string("in.xml")
+            << std::string("C:\\data") << std::string("08:00:00");
+        if (nVersion >= 2)
+            out << std::string("12/14/2026");
+        if (nVersion >= 3)
+            out << info.m_Arrival;
+        if (nVersion >= 4)
+            out << std::string("K");
+        CArchive in(out.GetBuffer());
+        CInTrackScheduleInfo read;
+        if (nVersion == 5)
+        {
+            EXPECT_THROW(read.Serialize(in), CArchiveException);
+            continue;
+        }
+        read.Serialize(in);
+        EXPECT_EQ(read.m_strFolder, "C:\\data");
+        EXPECT_EQ(read.m_strDateText, nVersion >= 2 ? "12/14/2026" : "") << nVersion;
+        EXPECT_EQ(read.m_Arrival == info.m_Arrival, nVersion >= 3) << nVersion;
+        EXPECT_EQ(read.m_strKey, nVersion >= 4 ? "K" : "") << nVersion;
+    }
+}

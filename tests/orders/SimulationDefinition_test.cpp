@@ -1,0 +1,215 @@
+#include "control/GLOrderScheduler.h"
+#include "data/DataRecords.h"
+#include "data/OrderRecords.h"
+#include "data/SimulationDefinition.h"
+#include "document/QoremuDoc.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// An order scheduler that notes the sub devices it is given files for.
+class CRecordingScheduler : public CGLOrderScheduler
+{
+public:
+    void AddOrder(const std::string& strPath, const std::string& strTarget) override
+    {
+        m_aTargets.push_back(strTarget);
+        m_aPaths.push_back(strPath);
+    }
+    std::vector<std::string> m_aTargets, m_aPaths;
+};
+
+std::string Data(const char* pszName)
+{
+    return std::string(QOREMU_TEST_DATA) + "/" + pszName;
+}
+
+std::vector<std::string> Texts(const CMessageRecorder& rec)
+{
+    std::vector<std::string> a;
+    for (const SRecordedMessage& m : rec.GetMessages())
+        a.push_back(m.m_strText);
+    return a;
+}
+
+class SimulationDefinition : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pScheduler = new CRecordingScheduler;
+        m_pScheduler->m_strName = "SCHED";
+        m_pScheduler->SetDocument(&m_doc);
+        m_doc.AddElement(m_pScheduler, true);
+        m_doc.SetStartDate(CDateTime(2026, 12, 1, 6, 0, 0));
+        m_doc.ResetClock();
+        m_doc.SetStartDate(CDateTime(2026, 12, 2, 6, 0, 0)); // the clock shows whether a reset ran
+        m_strFolder = qpath::CreateTempFolder("definition");
+    }
+
+    // A definition of the given body in the temporary folder.
+    std::string Write(const std::string& strBody)
+    {
+        const std::string strPath = m_strFolder + "/definition.xml";
+        std::ofstream(strPath) << "<?xml version=\"1.0\"?><SimulationMasterInfo>" << strBody
+                               << "</SimulationMasterInfo>";
+        return strPath;
+    }
+    COrderFileDB& Orders()
+    {
+        return *dynamic_cast<COrderFileDB*>(m_doc.GetRecord().m_pOrderFileDB.get());
+    }
+    CProductMasterDB& Products()
+    {
+        return *dynamic_cast<CProductMasterDB*>(m_doc.GetRecord().m_pProductMasterDB.get());
+    }
+    bool ClockWasReset() const { return m_doc.GetSimulationTime() == m_doc.GetStartDate(); }
+
+    CQoremuDoc m_doc;
+    CRecordingScheduler* m_pScheduler = nullptr;
+    std::string m_strFolder;
+};
+} // namespace
+
+TEST_F(SimulationDefinition, OneArrivalOrderFileClearsTheMasterResetsAndOffersItsKindsInOrder)
+{
+    CScopedMessageRecorder rec;
+    Products().AddProduct("OLD", new CProductMaster);
+    const std::string strPath =
+        Write("<file type=\"ORDER\" path=\"" + Data("definition/arrival_kinds.xml") + "\"/>");
+    ASSERT_TRUE(m_doc.LoadSimulationMaster(strPath)) << ::testing::PrintToString(Texts(rec));
+    EXPECT_EQ(rec.GetCount(), 0u);
+    EXPECT_FALSE(Products().Contains("OLD"));
+    EXPECT_TRUE(ClockWasReset());
+    ASSERT_EQ(Orders().m_ArrivalFiles.GetCount(), 1u); // kept over the definition's own reset
+    EXPECT_EQ(m_pScheduler->m_aTargets,
+              (std::vector<std::string>{"in", "option", "arrival", "quv"}));
+
+    // The document's own reset clears the three databases.
+    m_doc.OnSimulationReset();
+    EXPECT_EQ(Orders().m_Files.GetCount(), 0u);
+}
+
+TEST_F(SimulationDefinition, UnreadableOrderFileAppliesNothing)
+{
+    CScopedMessageRecorder rec;
+    const std::string strMissing = m_strFolder + "/missing.xml";
+    const std::string strPath =
+        Write("<initialize steptime=\"2\"/><file type=\"order\" path=\"missing.xml\"/>");
+    EXPECT_FALSE(m_doc.LoadSimulationMaster(strPath));
+    ASSERT_FALSE(rec.GetMessages().empty());
+    EXPECT_EQ(Texts(rec).back(),
+              qtext::Format(LoadResourceString(556).c_str(), strMissing.c_str()));
+    EXPECT_FALSE(ClockWasReset());
+    EXPECT_NE(m_doc.GetFixedStep(), 2.0);
+    EXPECT_TRUE(m_pScheduler->m_aTargets.empty());
+}
+
+TEST_F(SimulationDefinition, RunSettings)
+{
+    struct SCase
+    {
+        const char* pszInitialize;
+        double dStep; // expected fixed step, or 0 when none is set
+        bool bReset;  // whether the document was reset
+        bool bKeepStart;
+    };
+    const SCase aCases[] = {
+        {"steptime=\"-3\"", 0.1, true, false},  {"steptime=\"25\"", 10.0, true, false},
+        {"steptime=\"abc\"", 0.1, true, false}, {"steptime=\"0\"", 0.1, true, false},
+        {"steptime=\"2.5\"", 2.5, true, false}, {"reset=\"NONE\"", 0.0, false, false},
+        {"time=\"null\"", 0.0, true, true},
+    };
+    for (const SCase& c : aCases)
+    {
+        CScopedMessageRecorder rec;
+        SetUp();
+        const CDateTime start = m_doc.GetStartDate();
+        const std::string strPath =
+            Write(std::string("<initialize ") + c.pszInitialize +
+                  " user_name=\"U\" model_code=\"M\"/><file type=\"other\" path=\"x\"/>");
+        ASSERT_TRUE(m_doc.LoadSimulationMaster(strPath)) << c.pszInitialize;
+        if (c.dStep > 0.0)
+        {
+            EXPECT_DOUBLE_EQ(m_doc.GetFixedStep(), c.dStep) << c.pszInitialize;
+            EXPECT_TRUE(m_doc.IsFixedStepMode()) << c.pszInitialize;
+        }
+        EXPECT_EQ(ClockWasReset(), c.bReset) << c.pszInitialize;
+        if (c.bKeepStart)
+        {
+            EXPECT_EQ(m_doc.GetStartDate(), start);
+        }
+        EXPECT_EQ(m_doc.GetModelName(), "U");
+        EXPECT_EQ(m_doc.GetModelCode(), "M");
+        EXPECT_EQ(rec.GetCount(), 0u) << c.pszInitialize;
+        m_doc.RemoveElement(m_pScheduler, 1);
+    }
+}
+
+TEST_F(SimulationDefinition, ShipmentFilesGoByTimeAndOneSectionPerSubDevice)
+{
+    CScopedMessageRecorder rec;
+    const std::string strPath = Write(
+        "<file type=\"order\" path=\"" + Data("definition/shipment_1000.xml") +
+        "\"/><file type=\"order\" path=\"" + Data("definition/shipment_0900_two_pickings.xml") +
+        "\"/><file type=\"option\" path=\"missing_option.xml\"/>");
+    ASSERT_TRUE(m_doc.LoadSimulationMaster(strPath));
+    EXPECT_EQ(m_pScheduler->m_aTargets, (std::vector<std::string>{"pick09", "pick10"}));
+    EXPECT_EQ(Texts(rec).back(), qtext::Format(LoadResourceString(598).c_str(), "MISSING"));
+}
+
+TEST_F(SimulationDefinition, FailureRows)
+{
+    const std::string strFile = "<file type=\"other\" path=\"x\"/>";
+    struct SRow
+    {
+        const char* pszWhat;
+        std::string strXml; // a body, or a whole file when it starts with "<?xml"
+        std::vector<std::string> aMessages;
+        std::vector<std::string> aBatchMessages; // what a batch run shows
+    };
+    const std::string s594 = LoadResourceString(594);
+    const SRow aRows[] = {
+        {"other root", "<?xml version=\"1.0\"?><Definition/>", {s594}, {s594}},
+        {"bad time", "<initialize time=\"later\"/>" + strFile, {LoadResourceString(600)}, {}},
+        {"report without ratio",
+         "<report type=\"arrival\" count=\"1\"/>" + strFile,
+         {qtext::Format(LoadResourceString(589).c_str(), "ratio")},
+         {qtext::Format(LoadResourceString(589).c_str(), "ratio")}},
+        {"unknown report",
+         "<report type=\"daily\" count=\"1\" ratio=\"2\"/>" + strFile,
+         {LoadResourceString(603)},
+         {}},
+        {"no file",
+         "<initialize/>",
+         {qtext::Format(LoadResourceString(588).c_str(), "file")},
+         {qtext::Format(LoadResourceString(588).c_str(), "file")}},
+        {"file without path",
+         "<file type=\"master\"/>",
+         {qtext::Format(LoadResourceString(589).c_str(), "path")},
+         {qtext::Format(LoadResourceString(589).c_str(), "path")}},
+    };
+    for (const SRow& row : aRows)
+        for (int bBatch : {0, 1})
+        {
+            CScopedMessageRecorder rec;
+            m_doc.SetBatchRun(bBatch);
+            std::string strPath = m_strFolder + "/row.xml";
+            if (row.strXml.rfind("<?xml", 0) == 0)
+                std::ofstream(strPath) << row.strXml;
+            else
+                strPath = Write(row.strXml);
+            EXPECT_FALSE(m_doc.LoadSimulationMaster(strPath)) << row.pszWhat;
+            EXPECT_EQ(Texts(rec), bBatch ? row.aBatchMessages : row.aMessages)
+                << row.pszWhat << " batch " << bBatch;
+            EXPECT_FALSE(ClockWasReset()) << row.pszWhat;
+        }
+}

@@ -1,0 +1,166 @@
+#include "platform/Cp932.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
+#include "platform/XmlDocument.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+std::string WriteTemp(const std::string& strName, const std::string& strBytes)
+{
+    const std::string strFolder = qpath::CreateTempFolder("xmldoc");
+    const std::string strPath = strFolder + "/" + strName;
+    std::ofstream(strPath, std::ios::binary) << strBytes;
+    return strPath;
+}
+
+std::string Utf16Le(const std::string& strUtf8)
+{
+    std::string strBytes = "\xFF\xFE";
+    for (char16_t ch : Utf8ToUtf16(strUtf8))
+    {
+        strBytes.push_back(static_cast<char>(ch & 0xFF));
+        strBytes.push_back(static_cast<char>(ch >> 8));
+    }
+    return strBytes;
+}
+} // namespace
+
+TEST(XmlDocument, ReadsEveryEncodingIntoTheSameText)
+{
+    const std::string strName = "商品";
+    std::string strSjisName;
+    ASSERT_TRUE(Utf8ToCp932(strName, strSjisName));
+    struct SCase
+    {
+        const char* pszWhat;
+        std::string strBytes;
+    };
+    const SCase aCases[] = {
+        {"utf-8", "<?xml version=\"1.0\"?><R a=\"" + strName + "\"/>"},
+        {"utf-8 bom", "\xEF\xBB\xBF<R a=\"" + strName + "\"/>"},
+        {"utf-16 bom",
+         Utf16Le("<?xml version=\"1.0\" encoding=\"UTF-16\"?><R a=\"" + strName + "\"/>")},
+        {"shift-jis",
+         "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><R a=\"" + strSjisName + "\"/>"},
+    };
+    for (const SCase& c : aCases)
+    {
+        CXmlDocument doc;
+        long nLine = -1;
+        ASSERT_TRUE(doc.LoadBytes(c.strBytes, nLine)) << c.pszWhat;
+        std::string strValue;
+        EXPECT_TRUE(doc.GetRoot().GetAttribute("a", strValue)) << c.pszWhat;
+        EXPECT_EQ(strValue, strName) << c.pszWhat;
+    }
+}
+
+TEST(XmlDocument, DescendantSearchTextAndWhiteSpace)
+{
+    CXmlDocument doc;
+    long nLine = 0;
+    ASSERT_TRUE(doc.LoadBytes("<R>\n  <A n=\"1\"><B><A n=\"2\"/></B></A>\n  <A n=\"3\">x<C>y</C>"
+                              "&amp;&lt;</A>\n</R>",
+                              nLine));
+    const CXmlElement root = doc.GetRoot();
+    const auto aFound = root.GetElementsByTagName("A");
+    ASSERT_EQ(aFound.size(), 3u);
+    std::string strN;
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE(aFound[i].GetAttribute("n", strN));
+        EXPECT_EQ(strN, std::to_string(i + 1)); // document order, any depth
+    }
+    EXPECT_EQ(aFound[2].GetText(), "xy&<");
+    EXPECT_EQ(root.GetChildElements().size(), 2u); // the blanks between elements are gone
+    EXPECT_TRUE(root.FindFirst("a").IsNull());     // names are case-sensitive
+    EXPECT_EQ(root.FindFirst("C").GetText(), "y");
+}
+
+TEST(XmlDocument, NoDocumentTypeOrEntityIsEverRead)
+{
+    const std::string strSecret = WriteTemp("secret.txt", "SECRET");
+    CXmlDocument doc;
+    long nLine = 0;
+    const std::string strXml = "<?xml version=\"1.0\"?>\n<!DOCTYPE R [<!ENTITY e SYSTEM \"file://" +
+                               strSecret + "\"><!ENTITY big \"aaaaaaaa\">]>\n<R>&e;&big;</R>";
+    if (doc.LoadBytes(strXml, nLine))
+    {
+        EXPECT_EQ(doc.GetRoot().GetText().find("SECRET"), std::string::npos);
+        EXPECT_EQ(doc.GetRoot().GetText().find("aaaa"), std::string::npos);
+    }
+}
+
+TEST(XmlDocument, WritesInTheDeclaredEncodingAndReadsBack)
+{
+    for (const char* pszEncoding : {"UTF-8", "Shift_JIS", "UTF-16"})
+    {
+        CXmlDocument doc;
+        CXmlElement root = doc.Create("Initialize", pszEncoding);
+        CXmlElement child = root.AppendElement("Item");
+        child.SetAttribute("Name", "棚 A&\"<");
+        child.AppendText(" kept as written ");
+        const std::string strBytes = doc.SaveBytes();
+        if (std::string(pszEncoding) == "Shift_JIS")
+        {
+            std::string strSjis;
+            Utf8ToCp932("棚", strSjis);
+            EXPECT_NE(strBytes.find(strSjis), std::string::npos);
+        }
+        CXmlDocument back;
+        long nLine = 0;
+        ASSERT_TRUE(back.LoadBytes(strBytes, nLine)) << pszEncoding;
+        std::string strName;
+        const CXmlElement item = back.GetRoot().FindFirst("Item");
+        ASSERT_TRUE(item.GetAttribute("Name", strName));
+        EXPECT_EQ(strName, "棚 A&\"<") << pszEncoding;
+        EXPECT_EQ(item.GetText(), " kept as written ") << pszEncoding;
+    }
+}
+
+TEST(XmlHelpers, LoadReportsTheBrokenLineAndAnEmptyPathIsSilent)
+{
+    CScopedMessageRecorder rec;
+    CXmlDocument doc;
+    EXPECT_FALSE(LoadXmlDocument("", doc));
+    EXPECT_EQ(rec.GetCount(), 0u);
+
+    const std::string strPath = WriteTemp("broken.xml", "<R>\n<A>\n<B></A>\n</R>\n");
+    EXPECT_FALSE(LoadXmlDocument(strPath, doc));
+    ASSERT_EQ(rec.GetCount(), 1u);
+    EXPECT_EQ(rec.GetMessages()[0].m_strText, "XML Read Error!\n\nFileName: broken.xml\nLine: 3");
+    EXPECT_TRUE(doc.GetRoot().IsNull());
+
+    rec.Clear();
+    EXPECT_FALSE(LoadXmlDocument(strPath + ".missing", doc));
+    EXPECT_EQ(rec.GetCount(), 1u);
+}
+
+TEST(XmlHelpers, NamesAttributesAndMessages)
+{
+    CScopedMessageRecorder rec;
+    CXmlDocument doc;
+    long nLine = 0;
+    ASSERT_TRUE(doc.LoadBytes("<ns:Root xmlns:ns=\"urn:x\" Empty=\"\"/>", nLine));
+    const CXmlElement root = doc.GetRoot();
+    EXPECT_TRUE(CheckXmlElementName(root, "Root"));
+    EXPECT_FALSE(CheckXmlElementName(root, "root"));
+    EXPECT_FALSE(CheckXmlElementName(root, "Roo"));
+
+    std::string strValue = "before";
+    EXPECT_TRUE(GetXmlAttribute(root, "Empty", strValue));
+    EXPECT_EQ(strValue, "");
+    strValue = "before";
+    EXPECT_FALSE(GetXmlAttribute(root, "Absent", strValue));
+    EXPECT_EQ(strValue, "before");
+    EXPECT_EQ(rec.GetCount(), 0u);
+
+    EXPECT_FALSE(ReportMissingXmlElement("OrderList"));
+    EXPECT_FALSE(ReportMissingXmlAttribute("ID"));
+    ASSERT_EQ(rec.GetCount(), 2u);
+    EXPECT_EQ(rec.GetMessages()[0].m_strText, "没有定义要素标签的[OrderList]。");
+    EXPECT_EQ(rec.GetMessages()[1].m_strText, "没有定义属性值[ID]。");
+}
