@@ -1741,13 +1741,6 @@ void BuildTwoCarriageCraneModel(CQoremuDoc& doc)
 // ---- The double-carriage crane ----
 
 void BuildDoubleCarriageCraneModel(CQoremuDoc& doc)
-    NameLibraryRelative(doc);
-    doc.SetModifiedFlag(false);
-}
-
-// ---- The linear track system ----
-
-void BuildLinearTrackSystemModel(CQoremuDoc& doc, const std::string& strSectionClass)
 {
     CModelBuilder b(doc);
     doc.SetCurrentFloor(0);
@@ -1842,6 +1835,13 @@ void BuildStorageSystemDoubleCarriageModel(CQoremuDoc& doc)
     doc.SetModifiedFlag(false);
 }
 
+// ---- The linear track system ----
+
+void BuildLinearTrackSystemModel(CQoremuDoc& doc, const std::string& strSectionClass)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
     auto* pSystem = dynamic_cast<CGLLinearTrackSystem*>(
         b.Create("CGLLinearTrackSystem", "SYSTEM_STREAMER_", 0.0f, 0.0f));
     if (pSystem == nullptr)
