@@ -129,10 +129,34 @@ void CGLStock::AddObstacles()
     ForEachRack([pGroup](CGLRack* p) { p->GetBarrierShape(pGroup); });
 }
 
-bool CGLStock::PlanWalkLength(float /*fromX*/, float /*fromZ*/, float /*toX*/, float /*toZ*/,
-                              const std::string& /*strGroup*/, double* /*pLength*/)
+bool CGLStock::PlanWalkLength(float fromX, float fromZ, float toX, float toZ,
+                              const std::string& strGroup, double* pLength)
 {
-    return false;
+    if (pLength == nullptr)
+        return false;
+    // The walk a walker would plan on the stock's floor, among the obstacles of this stock and
+    // group; the length only ranks routes, so the walker's own clearance is left out.
+    CQoremuDoc* pDoc = m_pDocument ? m_pDocument->GetQoremuDoc() : nullptr;
+    CObstacleMap* pMap = pDoc ? pDoc->GetObstacleMap(GetFloorField()) : nullptr;
+    const CPoint2D from{fromX, fromZ}, to{toX, toZ};
+    CPoint2DList route;
+    if (pMap != nullptr)
+    {
+        pMap->SetClearance(0.0);
+        pMap->SelectObstacles(from, to, 0, m_strName, strGroup, "", "", false);
+        pMap->PlanRoute(from, to, route);
+    }
+    else
+        route.push_back(to);
+    double dLength = 0.0;
+    CPoint2D last = from;
+    for (const CPoint2D& p : route)
+    {
+        dLength += std::hypot(p.x - last.x, p.y - last.y);
+        last = p;
+    }
+    *pLength = dLength;
+    return true;
 }
 
 namespace

@@ -1000,9 +1000,16 @@ TEST_F(StockTest, EntryAndExitPointsByTheShortestWalks)
     float x = 0, z = 0;
     EXPECT_EQ(pStock->ChooseExitPoint("G", 0, 0, 10, 10, &x, &z), points[0]); // the only one
     EXPECT_EQ(pStock->ChooseEntryPoint("H", 0, 0, 10, 10, &x, &z), nullptr);
-    // The plain stock has no walking paths yet: two candidates give none.
+    // The plain stock plans its walks on its floor: around the stock's area and its racks, a walk
+    // is at least as long as the straight line; nothing to write to gives none.
     points[1]->SetDirectionMode(0);
     EXPECT_EQ(pStock->CGLStock::PlanWalkLength(0, 0, 1, 1, "G", nullptr), false);
+    double dStraight = 0.0, dAcross = 0.0;
+    ASSERT_TRUE(pStock->CGLStock::PlanWalkLength(-20, -20, -20, 20, "G", &dStraight));
+    EXPECT_NEAR(dStraight, 40.0, 1e-6) << "nothing in the way beside the stock";
+    m_doc.RebuildObstacleMaps();
+    ASSERT_TRUE(pStock->CGLStock::PlanWalkLength(-10, 0.5, 10, 0.5, "G", &dAcross));
+    EXPECT_GE(dAcross, 20.0 - 1e-6);
 }
 
 TEST(StockPlacement, CommandPlacesAStockAndBuildsItsPendingRack)
