@@ -56,6 +56,8 @@ public:
     void ArrangeLoads() override;
 
     // ---- Arrow owner ----
+    // Its arrows only mark the in and out points on the track: they take no load and offer no
+    // room.
     int GetArrowOwnerKind() const override { return ARROW_OWNER_CARROUSEL; }
     int AcceptArrowLoad(CGLElement*, CGLElement*) override { return 0; }
     float GetArrowRoom(CGLElement*, CGLElement*, CGLElement*) override { return 0.0f; }
@@ -72,6 +74,7 @@ public:
     CGLElement* PickProductFromCell(int nBay, int nLevel, const std::string& strProduct,
                                     const std::string& strPack, int nQuantity,
                                     int* pTaken) override;
+    // A carrousel has no in/out points or groups of its own: these answer "nothing found".
     int CollectChildren(CElementList&) override { return 0; }
     int IsGroupName(const std::string&) override { return 0; }
 
