@@ -44,7 +44,8 @@ void CGLLinearTrackSystem::PlacePointSection(CGLElement* pSection, int nPoint, i
     pSection->m_fPositionZ = static_cast<float>(nLevelIndex) * m_fCellHeight + m_fFirstLevelHeight -
                              pSection->GetHeight();
     pSection->m_fPositionY = y;
-    pSection->RotateBy(0.0f, fTurn, 0.0f);
+    // The point decides the section's heading, whatever heading the section had.
+    pSection->RotateBy(0.0f, fTurn - pSection->GetLocalRotationZ(), 0.0f);
 }
 
 int CGLLinearTrackSystem::HasFreePointLevel(int nKind) const
