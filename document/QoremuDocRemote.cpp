@@ -1,6 +1,7 @@
 // One-line layout commands from an outside planning system (the TCP command server hands them
 // over): start and stop the run, create, delete, move and turn elements, add racks to a stock.
 #include "document/QoremuDoc.h"
+#include "document/UndoCommands.h"
 #include "elements/GLElement.h"
 #include "platform/Object.h"
 #include "platform/Text.h"
@@ -106,9 +107,14 @@ void CQoremuDoc::ExecuteRemoteCommand(const std::string& strLine, std::string& s
             strReply = kParseError;
             return;
         }
-        // The removal may delete the element: its name is taken first.
+        // The removal may delete the element: its name is taken first. It is one undo step, as
+        // the user's delete is; the step then owns the element (an element created by an earlier
+        // step and removed unrecorded would be kept alive by that step with nobody owning it).
         const std::string strName = p->GetName();
+        BeginUndoGroup();
+        RecordElementCommand(p, UNDO_DELETE);
         RemoveElement(p, 1);
+        CommitUndoGroup();
         strReply = strName;
     }
     else if (strWord == "ADD_RACK")

@@ -151,14 +151,14 @@ public:
     float GetTurnTime() const { return m_fTurnTime; }
     void SetTurnTime(float fSeconds); // the walking action turns at its inverse
     float GetTurnSpeed() const;       // 1 / turn time, the largest float for 0
-    float GetPickTime() { return m_fPickTime; }
-    void SetPickTime(float f)
+    float GetPickTime() override { return m_fPickTime; }
+    void SetPickTime(float f) override
     {
         m_fPickTime = f;
         ComputeArmRates();
     }
-    float GetDeliverTime() { return m_fDeliverTime; }
-    void SetDeliverTime(float f)
+    float GetDeliverTime() override { return m_fDeliverTime; }
+    void SetDeliverTime(float f) override
     {
         m_fDeliverTime = f;
         ComputeArmRates();
@@ -273,7 +273,9 @@ public:
     int GetExpectedCount() const { return m_nExpectedCount; }
     void SetExpectedCount(int n) { m_nExpectedCount = n; }
     int GetReceivedCount() const { return m_nReceivedCount; }
-    float GetStackHeight() const { return m_fStackHeight; }
+    // How high the loads the worker carries are stacked (the element's stack height is its own
+    // height when something stacks on it).
+    float GetCarriedStackHeight() const { return m_fStackHeight; }
     int GetCarryingMarker() const { return m_nCarryingMarker; }
     void SetCarryingMarker(int n) { m_nCarryingMarker = n; }
     int GetPalletEndFlag() const { return m_nPalletEndFlag; }

@@ -348,7 +348,7 @@ TEST(WorkerElement, LoadsHandedToTheWorker)
     EXPECT_FLOAT_EQ(boxes[1].GetPositionZ(), 0.25f);
     EXPECT_EQ(w.AddBox(&boxes[2]), 1);
     EXPECT_EQ(w.GetWorkState(), CGLInstructionListMan::ILM_STATE_LEAVE);
-    EXPECT_FLOAT_EQ(w.GetStackHeight(), 0.75f);
+    EXPECT_FLOAT_EQ(w.GetCarriedStackHeight(), 0.75f);
     for (CGLBox& box : boxes)
         w.OnElementDeleted(&box);
 
