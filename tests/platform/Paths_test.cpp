@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -187,5 +188,8 @@ TEST_F(PathFiles, ProgramAndLogFolders)
     EXPECT_TRUE(fs::is_directory(log)); // created on first use
     qpath::SetLogFolder("");
     EXPECT_EQ(qpath::GetLogFolder(), strProgram + "/Log");
-    fs::remove(fs::path(strProgram) / "Log");
+    // Other test programs of this folder may be writing their logs there meanwhile: the folder
+    // goes only when it is empty.
+    std::error_code ec;
+    fs::remove(fs::path(strProgram) / "Log", ec);
 }
