@@ -30,5 +30,6 @@ class CGLShippingController2 : public CGLElement
 {
     DECLARE_DYNAMIC(CGLShippingController2)
 public:
+    // Declared least until the Tobrel shipping controller is built: no batch is reached yet.
     virtual int GetCurrentBatchNo() { return 0; }
 };

@@ -179,6 +179,7 @@ public:
                    float fStartOffset, float fSpanLength, CSpanCapacityRule* pRule);
     ~CRackSpanArray() override;
 
+    // A span array has no nearest-cell search and no search order: spans choose by their mode.
     int NearestFreeCell(CGLElement*, int*, int*, int*) override { return 0; }
     int FindFreeCell(CGLElement* pLoad, int* pBank, int* pBay, int* pLevel) override;
     void SetSearchOrder(int, int, int) override {}
