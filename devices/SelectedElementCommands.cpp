@@ -47,6 +47,7 @@ const SChildRow kChildRows[] = {
     {33116, "CGLIOSection", "IOSECTION_", nullptr, EHand::io, false, -1.0f, true},
     {33192, "CGLOricon", "ORICON_BOX_", nullptr, EHand::box, true, 0.3f, false},
     {33065, "CTobrelPallet", "PALLET2_", nullptr, EHand::box, true, -1.0f, false},
+    {33894, "CGLDePalletizingStation2", "OUTPUT_", nullptr, EHand::output, true, -1.0f, true},
 };
 
 bool IsOfClass(CGLElement* p, const char* pszClass)
@@ -83,22 +84,22 @@ int Hand(CGLElement& parent, CGLElement* pChild, EHand hand)
 
 // A child of the row's class on the selected element: created at the origin, added to the
 // model, handed to the parent and recorded as one undo step; a refused child leaves the model
-// again with nothing recorded.
-void AddChild(CQoremuDoc& doc, const SChildRow& row)
+// again with nothing recorded. The new child, or null.
+CGLElement* AddChild(CQoremuDoc& doc, const SChildRow& row)
 {
     CGLElement* pParent = doc.GetSelectedElement();
     if (pParent == nullptr || !IsOfClass(pParent, row.m_pszParentClass))
-        return;
+        return nullptr;
     if (row.m_fMinRoom >= 0.0f && !(pParent->GetFreeRoom(nullptr, nullptr) > row.m_fMinRoom))
-        return;
+        return nullptr;
     const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find(row.m_pszClass);
     if (pClass == nullptr)
-        return;
+        return nullptr;
     std::string strName;
     const int nId = doc.NewElementName(row.m_pszPrefix, strName);
     CGLElement* pChild = CreateElementByClassName(pClass, 0.0f, 0.0f, 0.0f, strName, nId, &doc);
     if (pChild == nullptr)
-        return;
+        return nullptr;
     pChild->SetParentDevice(pParent);
     if (row.m_hand >= EHand::rack1 && row.m_hand <= EHand::rack4)
     {
@@ -112,17 +113,31 @@ void AddChild(CQoremuDoc& doc, const SChildRow& row)
     if (Hand(*pParent, pChild, row.m_hand) == 0 && row.m_bTestHandResult)
     {
         doc.RemoveElement(pChild, 1);
-        return;
+        return nullptr;
     }
     doc.RecordCreate(pChild);
     doc.SetModifiedFlag(true);
+    return pChild;
+}
+
+template <unsigned N> CGLElement* AddRowChild(CQoremuDoc& doc)
+{
+    for (const SChildRow& row : kChildRows)
+        if (row.m_nCommand == N)
+            return AddChild(doc, row);
+    return nullptr;
 }
 
 template <unsigned N> void AddChildOfRow(CQoremuDoc& doc)
 {
-    for (const SChildRow& row : kChildRows)
-        if (row.m_nCommand == N)
-            AddChild(doc, row);
+    AddRowChild<N>(doc);
+}
+
+// 33894: an unloading platform on the selected car track, its deck across the track.
+void AddDepalletizingOutput(CQoremuDoc& doc)
+{
+    if (CGLElement* pStation = AddRowChild<33894>(doc))
+        pStation->SetRotationZ(pStation->GetRotationZ() - 90.0f);
 }
 
 template <class T> T* Selected(CQoremuDoc& doc)
@@ -227,6 +242,7 @@ void RegisterSelectedElementCommands()
     RegisterSelectionCommand(33116, &AddChildOfRow<33116>);
     RegisterSelectionCommand(33192, &AddChildOfRow<33192>);
     RegisterSelectionCommand(33065, &AddChildOfRow<33065>);
+    RegisterSelectionCommand(33894, &AddDepalletizingOutput);
 
     RegisterSelectionCommand(33609, &CycleLifterMark<1, false>);
     RegisterSelectionCommand(33611, &CycleLifterMark<2, false>);

@@ -380,6 +380,8 @@ public:
     bool IsClosing() const override { return m_bClosing; }
     int GetFloorCount() const override { return static_cast<int>(m_aFloorElevation.size()); }
     bool ReportsRemovalsToParents() const override { return true; }
+    int GetPalletKeepingMode() const override { return m_nPalletKeepingMode; }
+    void SetPalletKeepingMode(int nMode) { m_nPalletKeepingMode = nMode != 0 ? 1 : 0; }
     bool CanClearLocalFrame(CGLElement*) override { return true; }
     CRunContext* GetRunContext() override { return this; }
     bool MakeViewContextCurrent() override;
@@ -660,6 +662,7 @@ private:
     int m_nSheetSetting = 13;
     int m_nLayerOption = 0;
     unsigned int m_nActiveLayers = 1;
+    int m_nPalletKeepingMode = 0; // a run setting, not stored with the model
     int m_nUndoDepth = 100;
     bool m_bModified = false;
     bool m_bClosing = false;
@@ -766,5 +769,17 @@ private:
     CDocViewHost* m_pViewHost = nullptr;
     CTimingBarHost* m_pTimingBar = nullptr;
 };
+
+// One of the databases of the document that owns the element, as its class; null without a
+// document or when the record holds none of that class.
+template <class T, class TElement>
+T* DocumentRecordOf(const TElement* pElement, std::unique_ptr<CObject> CDocumentRecord::*pMember)
+{
+    CElementDocServices* pServices = pElement != nullptr ? pElement->m_pDocument : nullptr;
+    CQoremuDoc* pDoc = pServices != nullptr ? pServices->GetQoremuDoc() : nullptr;
+    if (pDoc == nullptr)
+        return nullptr;
+    return dynamic_cast<T*>((pDoc->GetRecord().*pMember).get());
+}
 
 void RegisterDocumentClasses(CRuntimeRegistry& reg);

@@ -25,6 +25,9 @@ public:
     virtual bool IsClosing() const = 0;    // elements are being deleted with the document
     virtual int GetFloorCount() const = 0;
     virtual bool ReportsRemovalsToParents() const = 0; // removals are reported to parent devices
+    // 1: a depalletizer gives every child it hands on back to the pallet, which keeps it until
+    // a worker takes it by hand; 0: children leave the pallet.
+    virtual int GetPalletKeepingMode() const = 0;
     virtual bool CanClearLocalFrame(CGLElement* pElement) = 0;
     // The run context the kernel's time and message functions take (null without a run).
     virtual CRunContext* GetRunContext() = 0;

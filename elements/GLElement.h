@@ -370,6 +370,8 @@ public:
     virtual int RestartProgram();
     virtual int RestartProgram2();
     virtual bool HoldsAnything();
+    // An unloading platform with a load on it: a car bound for it waits before driving in.
+    virtual bool HoldsLoad() { return false; }
     virtual std::string GetExtraText();
     virtual void SetExtraText(const std::string& strText);
     virtual void RequestNextJob(CGLElement* pRequester);

@@ -3,6 +3,7 @@
 #include "devices/conveyors/GLInputSection.h"
 
 #include "devices/vehicles/GLAGVcontroller.h"
+#include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementLists.h"
 #include "elements/ElementMenu.h"
@@ -102,10 +103,21 @@ CGLElement* CGLInputSection::Create()
 
 // ---- Accepting a load ----
 
+bool CGLInputSection::HandsOverDirectly()
+{
+    if (m_bNoDirectHandOver != 0 || m_pParentDevice == nullptr || m_pDocument == nullptr ||
+        !m_pParentDevice->IsPalletizer())
+        return false;
+    const CQoremuDoc* pDoc = m_pDocument->GetQoremuDoc();
+    return pDoc != nullptr && pDoc->GetRecord().m_nDocSetting == 1;
+}
+
 int CGLInputSection::AddBox(CGLElement* pLoad)
 {
     if (pLoad == nullptr)
         return 0;
+    if (HandsOverDirectly())
+        return m_pParentDevice->AddBoxFrom(pLoad, this);
     if (m_nAction == ACTION_LIFT || m_nAction == ACTION_BAR)
         Fire(0);
     CGLElement*& pPlace = m_nDoubleMode ? m_pHeldObject2 : m_pHeldObject1;
@@ -299,11 +311,17 @@ void CGLInputSection::RunMechanism(float fDt)
     }
 }
 
-float CGLInputSection::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/)
+float CGLInputSection::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
 {
     if (m_nAction != ACTION_PLAIN && !m_nDoubleMode &&
         m_pCurrentState->m_nStateNumber != STATE_IDLE)
         return 0.0f;
+    if (HandsOverDirectly())
+    {
+        if (m_pParentDevice->IsReadyForLoad() == 0 || m_pParentDevice->m_WorkList.size() != 1)
+            return 0.0f;
+        return m_pParentDevice->m_WorkList.front()->GetFreeRoom(this, pLoad) != 0.0f ? 1.0f : 0.0f;
+    }
     const CGLElement* pPlace = m_nDoubleMode ? m_pHeldObject2 : m_pHeldObject1;
     return pPlace == nullptr ? m_fLength : 0.0f;
 }

@@ -90,6 +90,9 @@ protected:
     }
     // Whether the parent is ready for a load and heading for this section.
     bool ParentIsHeadingHere();
+    // Loads go straight on to a palletizing parent (the model's direct hand-over setting is 1
+    // and the section does not opt out).
+    bool HandsOverDirectly();
     // Runs the state machine's work over the time budget of one sub-step.
     void RunMechanism(float fDt);
     void Fire(int nInput);

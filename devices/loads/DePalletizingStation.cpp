@@ -15,9 +15,12 @@
 #include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
+#include "kernel/TextFunctions.h"
 #include "platform/Archive.h"
+#include "platform/Text.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -76,18 +79,45 @@ void SerializePosition(CArchive& ar, int& nIndex, const std::vector<CObject*>& l
     nIndex = n;
 }
 
-void SerializeOwnedList(CArchive& ar, std::vector<CObject*>& list)
+// Reading appends what the file names; the objects belong to the order record.
+void SerializeReferenceList(CArchive& ar, std::vector<CObject*>& list)
 {
     if (ar.IsStoring())
     {
         ar.WriteObjectList(list);
         return;
     }
-    for (CObject* p : list)
-        delete p;
     list.clear();
-    ar.ReadOwnedObjectList(list);
+    ar.ReadObjectList(list);
 }
+
+const std::string& RecordText(const CObject* pRecord, std::size_t nIndex)
+{
+    static const std::string strNone;
+    const auto* p = dynamic_cast<const CPlainRecord*>(pRecord);
+    return p != nullptr && nIndex < p->m_aTexts.size() ? p->m_aTexts[nIndex] : strNone;
+}
+
+// A record's first list (a record's lines, a line's items); null for an object of another kind.
+const std::vector<CObject*>* RecordList(const CObject* pRecord)
+{
+    const auto* p = dynamic_cast<const CPlainRecord*>(pRecord);
+    return p != nullptr ? &p->m_Lists[0].m_aObjects : nullptr;
+}
+
+bool ListHolds(const std::vector<CObject*>* pList, const CObject* p)
+{
+    return pList != nullptr && std::find(pList->begin(), pList->end(), p) != pList->end();
+}
+
+enum : std::size_t
+{
+    RECORD_KEY = 0,
+    LINE_PRODUCT = 0,
+    LINE_QUANTITY = 1,
+    LINE_TAKEN = 2,
+    ITEM_QUANTITY = 0,
+};
 
 void FreeMessages(std::vector<CMessage*>& list)
 {
@@ -138,12 +168,8 @@ void CGLDePalletizingStation::FreeOrderState()
     m_OrderRecords.clear();
     delete m_pOrderRecord;
     m_pOrderRecord = nullptr;
-    for (std::vector<CObject*>* pList : {&m_Lines, &m_Items})
-    {
-        for (CObject* p : *pList)
-            delete p;
-        pList->clear();
-    }
+    m_Lines.clear();
+    m_Items.clear();
     m_nNextLine = m_nNextItem = -1;
 }
 
@@ -311,11 +337,26 @@ int CGLDePalletizingStation::TransferStep(float fDt, int nFlag, CGLElement* pOri
     return 1;
 }
 
+void CGLDePalletizingStation::ForgetHeldObject(CGLElement* pLoad)
+{
+    if (m_pOutputSection != nullptr && pLoad != nullptr)
+        m_pOutputSection->OnElementDeleted(pLoad);
+}
+
 bool CGLDePalletizingStation::HandChildOn(CGLElement* pChild, CGLElement* pPallet)
 {
     CopyPalletAttributes(m_nInheritFlags, pChild, pPallet);
     if (m_pOutputSection->AddBox(pChild))
+    {
+        // Kept on the pallet: the child stays there too, and only a box a worker takes off by
+        // hand counts (CountTakenBox).
+        if (m_pDocument != nullptr && m_pDocument->GetPalletKeepingMode() == 1)
+        {
+            pPallet->AddBox(pChild);
+            return false;
+        }
         return true;
+    }
     // The section offered room and refused after all: the child must not be left nowhere.
     pPallet->AddBox(pChild);
     return false;
@@ -458,6 +499,11 @@ int CGLDePalletizingStation::ResetForRun()
 
 void CGLDePalletizingStation::OnElementDeleted(CGLElement* pGone)
 {
+    // Children kept on a pallet were also handed to the output section, which must forget them
+    // with the pallet.
+    if (pGone != nullptr && m_pDocument != nullptr && m_pDocument->GetPalletKeepingMode() == 1)
+        for (CGLElement* p : CElementList(pGone->m_WorkList))
+            ForgetHeldObject(p);
     std::erase(m_WorkList, pGone);
     if (pGone == m_pInputSection)
         m_pInputSection = nullptr;
@@ -729,6 +775,127 @@ void CGLDePalletizingStation::AddOrderRecord(CShkoDataListEntry* pRecord)
         m_OrderRecords.push_back(pRecord);
 }
 
+bool CGLDePalletizingStation::BeginOrderRecord(CGLElement* pLoad)
+{
+    if (dynamic_cast<CGLPalletOfBara*>(pLoad) == nullptr)
+        return false;
+    const std::string strKey = pLoad->GetBarCode();
+    const auto it = std::find_if(m_OrderRecords.begin(), m_OrderRecords.end(),
+                                 [&](const CShkoDataListEntry* p)
+                                 { return RecordText(p, RECORD_KEY) == strKey; });
+    const auto trace = [&](int nKind)
+    {
+        if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent(" ERROR PalletID " + strKey + " " + pLoad->GetName() +
+                                        " arrived at here. But not Picking.",
+                                    1, nKind, this);
+    };
+    if (it == m_OrderRecords.end())
+    {
+        trace(10);
+        return false;
+    }
+    CShkoDataListEntry* pRecord = *it;
+    m_OrderRecords.erase(it);
+    delete m_pOrderRecord;
+    m_pOrderRecord = pRecord;
+    m_Lines = *RecordList(pRecord);
+    m_Items.clear();
+    m_nNextLine = m_nNextItem = -1;
+    int nSum = 0;
+    for (const CObject* pLine : m_Lines)
+        nSum += LeadingInt(RecordText(pLine, LINE_QUANTITY));
+    m_nDePalletCount = nSum;
+    m_nLineQuantity = 0;
+    m_nDePalletCounter = 0;
+    if (nSum == 0)
+    {
+        trace(12);
+        return false;
+    }
+    m_nNextLine = m_Lines.size() > 1 ? 1 : -1;
+    if (const std::vector<CObject*>* pItems = RecordList(m_Lines.front()))
+        m_Items = *pItems;
+    m_nNextItem = m_Items.empty() ? -1 : 0;
+    return true;
+}
+
+CObject* CGLDePalletizingStation::CurrentLine() const
+{
+    if (m_Lines.empty())
+        return nullptr;
+    return m_nNextLine < 0 ? m_Lines.back() : m_nNextLine > 0 ? m_Lines[m_nNextLine - 1] : nullptr;
+}
+
+bool CGLDePalletizingStation::TakeNextOrderCarton(CGLElement* pLoad)
+{
+    auto* pBara = dynamic_cast<CGLPalletOfBara*>(pLoad);
+    if (pBara == nullptr)
+        return false;
+    while (m_nNextItem < 0)
+    {
+        if (m_nNextLine < 0)
+        {
+            if (m_pDocument != nullptr)
+                m_pDocument->TraceEvent(
+                    qtext::Format("WARNING Depal End. But Depallet Count %d Depallet counter %d",
+                                  m_nDePalletCount, m_nDePalletCounter),
+                    0, 14, this);
+            m_nDePalletCount = m_nDePalletCounter;
+            return false;
+        }
+        const std::vector<CObject*>* pItems = RecordList(m_Lines[m_nNextLine]);
+        m_nNextLine = m_nNextLine + 1 < static_cast<int>(m_Lines.size()) ? m_nNextLine + 1 : -1;
+        m_Items = pItems != nullptr ? *pItems : std::vector<CObject*>();
+        m_nNextItem = m_Items.empty() ? -1 : 0;
+        m_nLineQuantity = 0;
+    }
+    const int nItem = m_nNextItem;
+    CObject* pLine = CurrentLine();
+    const int nQuantity = LeadingInt(RecordText(m_Items[nItem], ITEM_QUANTITY));
+    m_nNextItem = nItem + 1 < static_cast<int>(m_Items.size()) ? nItem + 1 : -1;
+    const std::string strProduct = qtext::Left(RecordText(pLine, LINE_PRODUCT), 13);
+    int nTaken = 0;
+    CGLElement* pCarton = pBara->TakeCartonOfProduct(strProduct, "Outer", nQuantity, nTaken);
+    if (pCarton == nullptr)
+        return false;
+    // A carton the section cannot take goes back into the pallet's store and the item stays
+    // next, so no piece is lost and the next call tries again.
+    if (m_pOutputSection == nullptr || m_pOutputSection->AddBox(pCarton) == 0)
+    {
+        pBara->AddCartonFromStation(pCarton, 0);
+        if (m_pDocument != nullptr)
+            m_pDocument->RemoveElementLater(pCarton);
+        m_nNextItem = nItem;
+        return false;
+    }
+    m_nLineQuantity += nTaken;
+    ++m_nDePalletCounter;
+    if (auto* pRecord = dynamic_cast<CPlainRecord*>(pLine);
+        pRecord != nullptr && pRecord->m_aTexts.size() > LINE_TAKEN)
+        pRecord->m_aTexts[LINE_TAKEN] = qtext::Format("%05d", m_nLineQuantity);
+    return true;
+}
+
+void CGLDePalletizingStation::CheckOrderReferences()
+{
+    const std::vector<CObject*>* pLines = m_pOrderRecord ? RecordList(m_pOrderRecord) : nullptr;
+    if (!std::all_of(m_Lines.begin(), m_Lines.end(),
+                     [&](const CObject* p) { return ListHolds(pLines, p); }))
+    {
+        m_Lines.clear();
+        m_nNextLine = -1;
+    }
+    const CObject* pLine = CurrentLine();
+    const std::vector<CObject*>* pItems = pLine != nullptr ? RecordList(pLine) : nullptr;
+    if (!std::all_of(m_Items.begin(), m_Items.end(),
+                     [&](const CObject* p) { return ListHolds(pItems, p); }))
+    {
+        m_Items.clear();
+        m_nNextItem = -1;
+    }
+}
+
 // ---- Archive, properties and type defaults ----
 
 void CGLDePalletizingStation::Serialize(CArchive& ar)
@@ -788,17 +955,18 @@ void CGLDePalletizingStation::Serialize(CArchive& ar)
             SerializePosition(ar, m_nNextLine, m_Lines);
         else
             ar.Field(nLine);
-        SerializeOwnedList(ar, m_Lines);
+        SerializeReferenceList(ar, m_Lines);
         if (ar.IsStoring())
             SerializePosition(ar, m_nNextItem, m_Items);
         else
             ar.Field(nItem);
-        SerializeOwnedList(ar, m_Items);
+        SerializeReferenceList(ar, m_Items);
         ar.Field<std::int32_t>(m_nLineQuantity);
         if (!ar.IsStoring())
         {
             m_nNextLine = nLine >= 0 && nLine < static_cast<int>(m_Lines.size()) ? nLine : -1;
             m_nNextItem = nItem >= 0 && nItem < static_cast<int>(m_Items.size()) ? nItem : -1;
+            CheckOrderReferences();
         }
     }
     ar.Field<std::int32_t>(nVer, DEPAL_V4_GROUP, m_nGroupNo);

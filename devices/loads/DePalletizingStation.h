@@ -29,6 +29,8 @@ public:
     bool HoldsAnything() override { return !m_WorkList.empty(); }
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    // A load removed from the held pallet: the output section forgets it too.
+    void ForgetHeldObject(CGLElement* pLoad) override;
     void DeleteHeldObjects() override;
     bool GetConnectionCounts(int* pInlets, int* pOutlets) override;
 
@@ -65,6 +67,13 @@ public:
     virtual std::string GetShippingDateDigits2(const std::string& strText);
     virtual std::string GetShippingDateDigits1(const std::string& strText);
     virtual void AddOrderRecord(CShkoDataListEntry* pRecord); // takes it over
+    // A pallet of loose goods arriving for its order record: the record keyed by its BarCode
+    // becomes the current one and its lines' quantities the count to take off. False (traced)
+    // for other loads, without a record or with nothing to take.
+    virtual bool BeginOrderRecord(CGLElement* pLoad);
+    // The next item of the current record as a carton taken off the pallet of loose goods and
+    // offered to the output section; false when the record is done or nothing could be taken.
+    virtual bool TakeNextOrderCarton(CGLElement* pLoad);
     // Reports the event to every subscription of that event word; true when any matched.
     virtual bool ReportEvent(const std::string& strEvent, CGLElement* pLoad);
     virtual void FillReportValues(CGLElement* pLoad, CMessage& report);
@@ -121,6 +130,10 @@ protected:
     bool HandChildOn(CGLElement* pChild, CGLElement* pPallet);
     void Deliver(CMessage* pMessage);
     void FreeOrderState();
+    // The line whose items are being taken: the one before the next line, or the last.
+    CObject* CurrentLine() const;
+    // Drops line and item references that do not lie in the current record (a damaged file).
+    void CheckOrderReferences();
     void DrawStation(CQoremuView* pView, bool bSections);
 
     int m_nDePalletCounter = 0;
@@ -138,10 +151,14 @@ protected:
     std::vector<CShkoDataListEntry*> m_OrderRecords; // owned
     CShkoDataListEntry* m_pOrderRecord = nullptr;    // owned
     std::string m_strSpare = "00";
-    int m_nNextLine = -1;          // index into m_Lines; -1 none
-    std::vector<CObject*> m_Lines; // the current record's lines (owned copies as read)
-    int m_nNextItem = -1;          // index into m_Items; -1 none
-    std::vector<CObject*> m_Items; // the current line's items
+    // The current record's lines and the current line's items: the record owns them, these
+    // only point into it. An order record keeps its pallet key in text 1 and its lines in list 1;
+    // a line its product code, quantity and taken quantity in texts 1 to 3 and its items in
+    // list 1; an item its quantity in text 1.
+    int m_nNextLine = -1; // index into m_Lines; -1 none
+    std::vector<CObject*> m_Lines;
+    int m_nNextItem = -1; // index into m_Items; -1 none
+    std::vector<CObject*> m_Items;
     int m_nLineQuantity = 0;
     int m_nGroupNo = 0;
     int m_nDeckStyle = 0;

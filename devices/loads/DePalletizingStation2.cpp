@@ -1,11 +1,13 @@
 #include "devices/loads/DePalletizingStation2.h"
 
+#include "data/DataRecords.h"
 #include "data/JobRecords.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/loads/StationDeck.h"
 #include "devices/vehicles/GLAGVcontroller.h"
+#include "devices/vehicles/GLCarTrack.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
@@ -13,6 +15,7 @@
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
+#include "kernel/Constants.h"
 #include "kernel/DeviceMessage.h"
 #include "kernel/LogText.h"
 #include "platform/Archive.h"
@@ -267,10 +270,16 @@ bool CGLDePalletizingStation2::IsUnloadFinished(CGLElement* pPallet)
 {
     if (m_bOrderCheck == 0)
         return false;
-    // The product master holds no depalletizing entries in this edition: a pallet that follows
-    // the order data has nothing listed and counts as finished.
     if (FollowsOrderData(pPallet))
-        return true;
+    {
+        const auto* pOrders =
+            DocumentRecordOf<COrderFileDB>(this, &CDocumentRecord::m_pOrderFileDB);
+        const CObList* pEntry =
+            pOrders != nullptr
+                ? pOrders->FindDepalletizeEntry(pPallet->GetBatchID(), pPallet->GetBarCode())
+                : nullptr;
+        return pEntry == nullptr || pEntry->IsEmpty();
+    }
     return TargetCount(pPallet) == 0;
 }
 
@@ -292,13 +301,31 @@ void CGLDePalletizingStation2::StageChildren(CGLElement* pPallet, int n)
         if (bMadeHere)
             p->SetBit(LOAD_MADE_HERE, true);
     };
+    // Loads made from the pallet's order data, in the order of the data, join the model.
+    const auto stageFromOrders = [&](CGLPalletOfBara* pStore)
+    {
+        std::vector<CGLElement*> aMade;
+        const auto* pOrders =
+            DocumentRecordOf<COrderFileDB>(this, &CDocumentRecord::m_pOrderFileDB);
+        const auto* pMaster =
+            DocumentRecordOf<CProductMasterDB>(this, &CDocumentRecord::m_pProductMasterDB);
+        if (pOrders != nullptr && pMaster != nullptr)
+            pMaster->MakeDepalletizeLoads(*pOrders, pPallet->GetBatchID(), pPallet->GetBarCode(),
+                                          aMade);
+        for (CGLElement* p : aMade)
+        {
+            if (m_pDocument != nullptr)
+                m_pDocument->AddElement(p);
+            stage(p, true);
+            if (pStore != nullptr)
+                pStore->AddCartonFromStation(p, 0);
+        }
+        m_nDePalletCounter = static_cast<int>(aMade.size());
+    };
     if (auto* pBara = dynamic_cast<CGLPalletOfBara*>(pPallet))
     {
         if (FollowsOrderData(pPallet))
-        {
-            m_nDePalletCounter = 0; // no order data to stage from
-            return;
-        }
+            return stageFromOrders(pBara);
         const int nPieces = pBara->CountPackPieces(0);
         if (n > 0 && n > nPieces && nPieces > 0)
             return ReportCount(611, n, pBara->GetWorkCount());
@@ -353,10 +380,7 @@ void CGLDePalletizingStation2::StageChildren(CGLElement* pPallet, int n)
         return;
     }
     if (FollowsOrderData(pPallet))
-    {
-        m_nDePalletCounter = 0; // no order data to stage from
-        return;
-    }
+        return stageFromOrders(nullptr);
     CElementList children;
     pPallet->CollectWorks(children, 1);
     const int nOn = static_cast<int>(children.size());
@@ -446,7 +470,14 @@ void CGLDePalletizingStation2::AfterHandOver(CGLElement* pPallet, CGLElement* pS
         if (pSource->GetQuantity() != -1 && pCarton != nullptr)
             pSource->SetQuantity(pSource->GetQuantity() - pCarton->GetQuantity());
     }
-    else if (!FollowsOrderData(pPallet))
+    else if (FollowsOrderData(pPallet))
+    {
+        if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pStaged))
+            if (auto* pLaid = dynamic_cast<CGLPallet*>(pPallet))
+                pLaid->TakeProductQuantity(pCarton->GetProductCode(), pCarton->GetKeyText(),
+                                           pCarton->GetQuantity());
+    }
+    else
     {
         std::erase(pPallet->m_WorkList, pStaged);
         // An emptied pallet lays out its next load from the start.
@@ -508,6 +539,31 @@ void CGLDePalletizingStation2::OnElementDeleted(CGLElement* pGone)
 void CGLDePalletizingStation2::ForgetHeldObject(CGLElement* pObject)
 {
     std::erase(m_WorkList2, pObject);
+}
+
+float CGLDePalletizingStation2::GetPositionX()
+{
+    if (auto* pTrack = dynamic_cast<CGLCarTrackBase*>(m_pParentDevice))
+        return static_cast<float>(pTrack->GetStationPosition(this));
+    return m_fPositionX;
+}
+
+void CGLDePalletizingStation2::MoveBy(float dx, float dz, float dy)
+{
+    // A set placed-device flag keeps the move as given.
+    if (IsPlacedDevice() == 0 && m_pParentDevice != nullptr)
+    {
+        float fTurn = m_pParentDevice->GetRotationZ();
+        if (CGLElement* pGrand = m_pParentDevice->GetParentDevice())
+            fTurn += pGrand->GetRotationZ();
+        const double a = NormalizeAngle180(fTurn) * kPi / 180.0;
+        const double x = dx, y = dy;
+        dx = static_cast<float>(x * std::cos(a) - y * std::sin(a));
+        dy = static_cast<float>(x * std::sin(a) + y * std::cos(a));
+    }
+    m_fPositionX += dx;
+    m_fPositionZ += dz;
+    m_fPositionY += dy;
 }
 
 void CGLDePalletizingStation2::GetUnloadingPoint(double* pX, double* pZ, double* pY)

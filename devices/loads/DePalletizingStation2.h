@@ -52,7 +52,11 @@ public:
     virtual std::string GetPlatformGroup() { return m_strPlatformGroup; }
     virtual void SetPlatformGroup(const std::string& str) { m_strPlatformGroup = str; }
     // A vehicle bound for the station waits while any load is on the deck.
-    bool HoldsLoad() const { return !m_WorkList.empty(); }
+    bool HoldsLoad() override { return !m_WorkList.empty(); }
+    // On a car track the station's place along the flow is the track's measure of it.
+    float GetPositionX() override;
+    // A move given in the track's frame: turned by the track's and its parent's heading first.
+    void MoveBy(float dx, float dz, float dy) override;
 
     CGLElement* GetArrowElement() const { return m_pHeldObject1; }
     int GetUnloadState() const { return m_nUnloadState; }

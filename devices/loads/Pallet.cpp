@@ -164,6 +164,34 @@ void CGLPallet::ReleaseChildren()
     }
 }
 
+int CGLPallet::TakeProductQuantity(const std::string& strProduct, const std::string& strExt, int n)
+{
+    int nTaken = 0;
+    for (std::size_t i = 0; i < m_WorkList.size() && nTaken < n;)
+    {
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(m_WorkList[i]);
+        if (pCarton == nullptr)
+        {
+            ++i;
+            continue;
+        }
+        const int nFrom = pCarton->TakeProductQuantity(strProduct, strExt, n - nTaken);
+        nTaken += nFrom;
+        if (nFrom == 0 || pCarton->GetQuantity() != 0)
+        {
+            ++i;
+            continue;
+        }
+        m_WorkList.erase(m_WorkList.begin() + static_cast<std::ptrdiff_t>(i));
+        pCarton->SetParentLink(nullptr);
+        if (m_pDocument != nullptr)
+            m_pDocument->RemoveElementLater(pCarton);
+    }
+    if (nTaken > 0)
+        SetChanged(true);
+    return nTaken;
+}
+
 int CGLPallet::ResetForRun()
 {
     CBASEWork::ResetForRun();

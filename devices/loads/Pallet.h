@@ -101,6 +101,9 @@ public:
     virtual void ReadProfile(const std::string& strSection, const std::string& strFile);
 
     int AddBoxInto(CGLElement* pLoad, int nDepth);
+    // Takes up to n pieces of the product from the carton children in list order; a carton left
+    // without pieces leaves the pallet and the model. The number taken.
+    int TakeProductQuantity(const std::string& strProduct, const std::string& strExt, int n);
     CGLElement* TakeChildAt(int nPosition);
     CGLElement* TakeChildAtFromList(int nPosition, int nListKind); // 3 first list, 4 second
     void TakeChildrenByDestination(const std::string& strDestination, const std::string& strSortKey,

@@ -32,16 +32,6 @@ enum : std::size_t
     LINE_TEXTS = 20,
 };
 
-template <class T>
-T* DocumentRecordOf(const CGLElement* pSource, std::unique_ptr<CObject> CDocumentRecord::*pMember)
-{
-    CElementDocServices* pServices = pSource != nullptr ? pSource->m_pDocument : nullptr;
-    CQoremuDoc* pDoc = pServices != nullptr ? pServices->GetQoremuDoc() : nullptr;
-    if (pDoc == nullptr)
-        return nullptr;
-    return dynamic_cast<T*>((pDoc->GetRecord().*pMember).get());
-}
-
 CStringArray* BuildOrderLine(const COrderInfo& info, const std::string& strList,
                              const COrderData& order)
 {

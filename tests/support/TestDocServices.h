@@ -27,6 +27,7 @@ public:
     bool IsClosing() const override { return false; }
     int GetFloorCount() const override { return m_nFloors; }
     bool ReportsRemovalsToParents() const override { return m_bReportRemovals; }
+    int GetPalletKeepingMode() const override { return m_nPalletKeepingMode; }
     bool CanClearLocalFrame(CGLElement*) override { return true; }
     CRunContext* GetRunContext() override { return nullptr; }
     CDateTime GetStartDate() const override { return CDateTime(); }
@@ -103,6 +104,7 @@ public:
     bool m_bBatch = false;
     int m_nFloors = 1;
     bool m_bReportRemovals = false;
+    int m_nPalletKeepingMode = 0;
     int m_nLastNumber = 0;
     int m_nStops = 0;
     int m_nViewFocus = 0;

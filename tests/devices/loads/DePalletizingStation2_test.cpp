@@ -1,5 +1,8 @@
+#include "data/DataRecords.h"
+#include "data/OrderRecords.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/DePalletizingStation2.h"
+#include "devices/vehicles/GLCarTrack.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/StationTestKit.h"
@@ -160,4 +163,104 @@ TEST(CGLDePalletizingStation2, RecordRoundTrips)
     cut.resize(cut.size() - 3);
     CArchive damaged(cut);
     EXPECT_ANY_THROW(delete damaged.ReadObject(RUNTIME_CLASS(CStation)));
+}
+
+namespace
+{
+// Order file "J1" with a depalletizing entry for pallet "PAL1" (products P1 x 4 and P2 x 2) and
+// a product master that knows P1 only.
+void AddDepalletizeOrders(CQoremuDoc& doc)
+{
+    auto pMaster = std::make_unique<CProductMasterDB>();
+    auto* pProduct = new CProductMaster;
+    pProduct->SetUnitSize(0, 0.2f, 0.2f, 0.2f);
+    pMaster->m_Products.SetAt("P1", pProduct);
+    doc.GetRecord().m_pProductMasterDB = std::move(pMaster);
+    auto pOrders = std::make_unique<COrderFileDB>();
+    auto* pInfo = new COrderInfo("J1", CDateTime(2026, 1, 5, 8, 0, 0), "Arrival", "S", "P");
+    auto* pSection = new COrderSection;
+    auto* pLines = new CObList;
+    for (const auto& [strProduct, nQuantity] : {std::pair{"P1", 4}, {"P2", 2}, {"P1", 1}})
+    {
+        auto* pLine = new COrderData;
+        pLine->m_strProductID = strProduct;
+        pLine->m_nQuantity = nQuantity;
+        pLine->m_strDestination = "D1";
+        pLines->AddTail(pLine);
+    }
+    pSection->AddOrderList("PAL1", pLines, new COrderListAttr);
+    pInfo->GetSectionList(COrderInfo::Depalletize).AddTail(pSection);
+    ASSERT_TRUE(pOrders->RegisterOrderFile(pInfo));
+    doc.GetRecord().m_pOrderFileDB = std::move(pOrders);
+}
+} // namespace
+
+TEST(CGLDePalletizingStation2, APalletFollowingTheOrderDataStagesCartonsMadeFromItsEntry)
+{
+    CStation2Line line;
+    AddDepalletizeOrders(line.m_doc);
+    line.pStation->SetOrderCheck(1);
+    CGLPallet* pPallet = line.Pallet();
+    auto* pHeld = dynamic_cast<CGLBoxOfCarton*>(line.m_doc.CreateBoxOfCarton());
+    pHeld->SetProductCode("P1");
+    pHeld->SetQuantity(5);
+    pPallet->AddBox(pHeld);
+    pPallet->SetBatchID("J1");
+    pPallet->SetBarCode("PAL1");
+    pPallet->SetPurposeFlag8(1);
+    ASSERT_EQ(line.pStation->AddBox(pPallet), 1);
+    line.Run(3.1);
+    // P2 is no product of the master: two cartons, in the order of the entry.
+    ASSERT_EQ(line.pBoxes->m_WorkList.size(), 1u);
+    auto* pFirst = dynamic_cast<CGLBoxOfCarton*>(line.pBoxes->m_WorkList[0]);
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_EQ(pFirst->GetQuantity(), 4);
+    EXPECT_EQ(pFirst->GetDestination(), "D1");
+    EXPECT_EQ(pFirst->GetBatchID(), "J1");
+    EXPECT_EQ(pHeld->GetQuantity(), 1); // the pallet gave up what the carton carries
+    line.Run(2.0);
+    ASSERT_EQ(line.pBoxes->m_WorkList.size(), 2u);
+    line.Run(3.0);
+    EXPECT_EQ(pPallet->m_WorkList.size(), 0u); // its last piece went with the second carton
+    EXPECT_EQ(line.pNext->m_WorkList.size(), 1u);
+
+    // A pallet whose entry is missing counts as finished and runs straight through.
+    CGLPallet* pOther = line.Pallet();
+    pOther->SetBatchID("J1");
+    pOther->SetBarCode("PAL9");
+    pOther->SetPurposeFlag8(1);
+    ASSERT_EQ(line.pStation->AddBox(pOther), 1);
+    line.Run(3.0);
+    EXPECT_EQ(line.pBoxes->m_WorkList.size(), 2u);
+    EXPECT_EQ(line.pNext->m_WorkList.size(), 2u);
+}
+
+TEST(CGLDePalletizingStation2, AnUnloadingPlatformOnACarTrackSitsAcrossItAndMovesInItsFrame)
+{
+    CStationModel model;
+    auto* pTrack = AddTo<CGLCarTrackBase>(model.m_doc, "CAR_TRACK_");
+    pTrack->SetRotationZ(90.0f);
+    model.m_doc.ClearSelection();
+    model.m_doc.SelectElement(pTrack);
+    ASSERT_TRUE(model.m_doc.OnCreationCommand(33894));
+    CElementList stations;
+    model.m_doc.GetElementsOfClass(stations, RUNTIME_CLASS(CStation));
+    ASSERT_EQ(stations.size(), 1u);
+    auto* pStation = static_cast<CStation*>(stations.front());
+    EXPECT_EQ(pStation->GetName().rfind("OUTPUT_", 0), 0u);
+    EXPECT_EQ(pStation->GetParentDevice(), pTrack);
+    EXPECT_FLOAT_EQ(pStation->GetRotationZ(), -90.0f);
+    EXPECT_FALSE(pStation->HoldsLoad());
+    // A move along x on the track turned by 90 degrees goes along the track's y.
+    pStation->MoveBy(1.0f, 0.5f, 0.0f);
+    EXPECT_NEAR(pStation->m_fPositionX, 0.0f, 1e-6);
+    EXPECT_NEAR(pStation->m_fPositionY, 1.0f, 1e-6);
+    EXPECT_FLOAT_EQ(pStation->m_fPositionZ, 0.5f);
+    EXPECT_FLOAT_EQ(pStation->GetPositionX(),
+                    static_cast<float>(pTrack->GetStationPosition(pStation)));
+    // A track that has its output station refuses a second one: nothing is left behind.
+    ASSERT_TRUE(model.m_doc.OnCreationCommand(33894));
+    stations.clear();
+    model.m_doc.GetElementsOfClass(stations, RUNTIME_CLASS(CStation));
+    EXPECT_EQ(stations.size(), 1u);
 }

@@ -1,5 +1,7 @@
 #include "data/LabelRecords.h"
+#include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/DePalletizingStation.h"
+#include "devices/loads/PalletOfBara.h"
 #include "devices/loads/StationDeck.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
@@ -231,4 +233,130 @@ TEST(CGLDePalletizingStation, RecordRoundTripsAndReadsVersionFourWithTheForm)
     cut.resize(cut.size() - 6);
     CArchive damaged(cut);
     EXPECT_ANY_THROW(delete damaged.ReadObject(RUNTIME_CLASS(CStation)));
+}
+
+namespace
+{
+// A record's texts and first list, as the station reads an order record, its lines and items.
+template <class T>
+T* Record(std::initializer_list<std::string> texts, std::initializer_list<CObject*> list = {})
+{
+    auto* p = new T;
+    std::size_t i = 0;
+    for (const std::string& str : texts)
+        p->m_aTexts[i++] = str;
+    for (CObject* pChild : list)
+        p->m_Lists[0].AddTail(pChild);
+    return p;
+}
+
+// A pallet of loose goods "PL1" holding 30 pieces of P1 (12 to an outer case) on a station
+// with an output stand-in, and an order record for it: line A (6 pieces in items of 2 and 4),
+// an empty line, line B (3 pieces in one item).
+struct COrderLine : CStationModel
+{
+    COrderLine()
+    {
+        pStation = AddTo<CStation>(m_doc, "DE_PALLETIZING_STATION_");
+        pOut = AddTo<CRoomElement>(m_doc, "OUTPUT_", 1.0f);
+        pStation->AttachOutputSection(pOut);
+        pPallet = AddTo<CGLPalletOfBara>(m_doc, "PALLET_");
+        pPallet->SetBarCode("PL1");
+        auto* pStock = dynamic_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton());
+        pStock->SetProductCode("P1");
+        pStock->SetQuantity(30);
+        pStock->SetInnerPieces(6);
+        pStock->SetInnersPerOuter(2);
+        pPallet->AddCartonToStore(pStock);
+        pLineA = Record<CShkoDataListEntry>(
+            {"P1", "6", ""}, {Record<CShkaSijiData>({"2"}), Record<CShkaSijiData>({"4"})});
+        pLineB = Record<CShkoDataListEntry>({"P1", "3", ""}, {Record<CShkaSijiData>({"3"})});
+        pStation->AddOrderRecord(Record<CShkoDataListEntry>(
+            {"PL1"}, {pLineA, Record<CShkoDataListEntry>({"P1", "0"}), pLineB}));
+    }
+    std::vector<int> OutQuantities() const
+    {
+        std::vector<int> a;
+        for (CGLElement* p : pOut->m_WorkList)
+            a.push_back(dynamic_cast<CGLBoxOfCarton*>(p)->GetQuantity());
+        return a;
+    }
+    CStation* pStation = nullptr;
+    CRoomElement* pOut = nullptr;
+    CGLPalletOfBara* pPallet = nullptr;
+    CShkoDataListEntry* pLineA = nullptr;
+    CShkoDataListEntry* pLineB = nullptr;
+};
+} // namespace
+
+TEST(CGLDePalletizingStation, AnOrderRecordTakesItsItemsOffThePalletLineByLine)
+{
+    COrderLine line;
+    CGLPallet* pPlain = line.Pallet();
+    pPlain->SetBarCode("PL1");
+    EXPECT_FALSE(line.pStation->BeginOrderRecord(pPlain)); // not a pallet of loose goods
+    line.pPallet->SetBarCode("PL2");
+    EXPECT_FALSE(line.pStation->BeginOrderRecord(line.pPallet)); // no record for it
+    line.pPallet->SetBarCode("PL1");
+    ASSERT_TRUE(line.pStation->BeginOrderRecord(line.pPallet));
+    EXPECT_EQ(line.pStation->GetOrderRecordCount(), 0u);
+    EXPECT_EQ(line.pStation->GetDePalletCount(), 9);
+
+    EXPECT_TRUE(line.pStation->TakeNextOrderCarton(line.pPallet));
+    EXPECT_EQ(line.pLineA->m_aTexts[2], "00002");
+    // Saved in the middle of line A: the lines and items read back point into the record.
+    std::unique_ptr<CStation> pBack(RoundTrip<CStation>(line.pStation, &line.m_doc));
+    ASSERT_NE(pBack, nullptr);
+    CArchive again, first;
+    again.WriteObject(pBack.get());
+    first.WriteObject(line.pStation);
+    EXPECT_EQ(again.GetBuffer(), first.GetBuffer());
+
+    EXPECT_TRUE(line.pStation->TakeNextOrderCarton(line.pPallet));
+    EXPECT_EQ(line.pLineA->m_aTexts[2], "00006");
+    EXPECT_TRUE(line.pStation->TakeNextOrderCarton(line.pPallet)); // the empty line is skipped
+    EXPECT_EQ(line.pLineB->m_aTexts[2], "00003");
+    EXPECT_FALSE(line.pStation->TakeNextOrderCarton(line.pPallet));
+    EXPECT_EQ(line.OutQuantities(), (std::vector<int>{2, 4, 3}));
+    EXPECT_EQ(line.pStation->GetDePalletCounter(), 3);
+    EXPECT_EQ(line.pStation->GetDePalletCount(), 3); // the count becomes what was taken
+    EXPECT_EQ(line.pPallet->CountPackPieces(0), 21);
+}
+
+TEST(CGLDePalletizingStation, ACartonTheSectionRefusesGoesBackAndItsItemStaysNext)
+{
+    COrderLine line;
+    ASSERT_TRUE(line.pStation->BeginOrderRecord(line.pPallet));
+    line.pOut->m_bAccept = false;
+    EXPECT_FALSE(line.pStation->TakeNextOrderCarton(line.pPallet));
+    EXPECT_EQ(line.pPallet->CountPackPieces(0), 30);
+    EXPECT_EQ(line.pLineA->m_aTexts[2], "");
+    line.pOut->m_bAccept = true;
+    EXPECT_TRUE(line.pStation->TakeNextOrderCarton(line.pPallet));
+    EXPECT_EQ(line.OutQuantities(), (std::vector<int>{2}));
+
+    // A record whose lines ask for nothing is refused.
+    line.pPallet->SetBarCode("PL3");
+    line.pStation->AddOrderRecord(
+        Record<CShkoDataListEntry>({"PL3"}, {Record<CShkoDataListEntry>({"P1", "0"})}));
+    EXPECT_FALSE(line.pStation->BeginOrderRecord(line.pPallet));
+}
+
+TEST(CGLDePalletizingStation, InPalletKeepingModeAHandedChildStaysOnThePalletUncounted)
+{
+    CDepalletLine line(2);
+    line.m_doc.SetPalletKeepingMode(1);
+    line.pStation->SetDePalletCount(1);
+    line.pStation->AddBox(line.pPallet);
+    line.Run(1.0);
+    ASSERT_FALSE(line.pOut->m_WorkList.empty());
+    EXPECT_EQ(line.pPallet->m_WorkList.size(), 2u);
+    EXPECT_EQ(line.pStation->GetDePalletCounter(), 0);
+    // A box taken off the pallet by hand counts; deleting the pallet clears the section.
+    line.pStation->CountTakenBox(line.pPallet->m_WorkList.back());
+    EXPECT_EQ(line.pStation->GetDePalletCounter(), 1);
+    const CElementList kept = line.pPallet->m_WorkList;
+    line.m_doc.RemoveElement(line.pPallet, 1);
+    for (CGLElement* p : kept)
+        EXPECT_EQ(std::count(line.pOut->m_WorkList.begin(), line.pOut->m_WorkList.end(), p), 0);
 }

@@ -92,6 +92,29 @@ TEST(CGLPalletizingStation, FifthLoadCompletesTheHeldPalletWhichRunsOn)
     EXPECT_EQ(line.pPallet->GetDestination(), "SHIPPING"); // given back on leaving
 }
 
+// With the model's direct hand-over setting 1 the input section passes each load straight to
+// the held pallet and answers its room by the pallet's room; a section that opts out holds it.
+TEST(CGLPalletizingStation, DirectHandOverPutsTheSectionsLoadsOnThePalletAtOnce)
+{
+    CPalletizingLine line(true);
+    line.m_doc.GetRecord().m_nDocSetting = 1;
+    EXPECT_EQ(line.pSection->GetFreeRoom(nullptr, nullptr), 0.0f); // no pallet held
+    EXPECT_EQ(line.pSection->AddBox(line.Box()), 0);
+    ASSERT_EQ(line.pStation->AddBox(line.pPallet), 1);
+    line.Settle();
+    ASSERT_TRUE(line.pStation->IsHeld());
+    CGLBox* pBox = line.Box();
+    EXPECT_EQ(line.pSection->GetFreeRoom(nullptr, pBox), 1.0f);
+    ASSERT_EQ(line.pSection->AddBox(pBox), 1);
+    EXPECT_EQ(line.pPallet->GetWorkCount(), 1);
+    EXPECT_EQ(line.pSection->GetHeldObject1(), nullptr);
+
+    line.m_doc.GetRecord().m_nDocSetting = 0;
+    EXPECT_FLOAT_EQ(line.pSection->GetFreeRoom(nullptr, pBox), line.pSection->GetLength());
+    ASSERT_EQ(line.pSection->AddBox(line.Box()), 1);
+    EXPECT_EQ(line.pPallet->GetWorkCount(), 1); // the section holds it until it hands it over
+}
+
 TEST(CGLPalletizingStation, LoadMarksCompleteThePalletByBatchMarkMode)
 {
     struct CCase
