@@ -164,6 +164,28 @@ void CGLPallet::ReleaseChildren()
     }
 }
 
+void CGLPallet::GetDirectionPoint(float* pX, float* pZ, float* pY)
+{
+    if (m_nDirectionMark < 0 || m_nDirectionMark > 4)
+        return;
+    // The points follow the pallet wherever it stands now, drawn or not.
+    UpdateWorldPoints(nullptr);
+    if (m_nDirectionMark == 0)
+    {
+        GetLabelPosition(pX, pZ, pY);
+        return;
+    }
+    const float* p = m_nDirectionMark == 1 || m_nDirectionMark == 3 ? m_fBoxMax : m_fBoxMin;
+    const bool bMirrored = m_nDirectionMark <= 2;
+    const float* w = m_RecordedWorldPosition;
+    if (pX)
+        *pX = bMirrored ? 2.0f * w[0] - p[0] : p[0];
+    if (pZ)
+        *pZ = p[1];
+    if (pY)
+        *pY = bMirrored ? 2.0f * w[2] - p[2] : p[2];
+}
+
 int CGLPallet::TakeProductQuantity(const std::string& strProduct, const std::string& strExt, int n)
 {
     int nTaken = 0;

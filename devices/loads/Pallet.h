@@ -153,6 +153,10 @@ public:
     int GetCompactOnRemoval() const { return m_bCompactOnRemoval; }
     void SetCompactOnRemoval(int b) { m_bCompactOnRemoval = b != 0 ? 1 : 0; }
     int GetDirectionMark() const { return m_nDirectionMark; }
+    // Where a worker or robot approaches the pallet, by its direction mark: 0 its position
+    // through its holder; 1 and 2 its output and input points mirrored through its position;
+    // 3 its output point, 4 its input point (X, height, Y in the model's frame).
+    void GetDirectionPoint(float* pX, float* pZ, float* pY);
     bool IsFullMark() const { return m_bFull != 0; }
     int GetPlaceholderCount() const { return m_nPlaceholderCount; }
     float GetCursorHeight() const { return m_fCursorHeight; }

@@ -195,6 +195,32 @@ TEST_F(PalletTest, RobotPlacedChildrenKeepNoPlaceAndGoIntoTheGridForAHandPlacedL
     EXPECT_GT(p3->GetPositionX(), x1);
 }
 
+// The approach point by direction mark: the output point lies half the length ahead, the input
+// point half the width to the side, marks 1 and 2 mirror them through the pallet's position.
+TEST_F(PalletTest, DirectionPointFollowsTheMark)
+{
+    m_pPallet->SetSize(1.2f, 1.0f, 0.15f);
+    m_pPallet->m_fPositionX = 2.0f;
+    m_pPallet->m_fPositionY = 3.0f;
+    struct CCase
+    {
+        float x, y;
+    };
+    const CCase expected[5] = {
+        {2.0f, 3.0f}, {1.4f, 3.0f}, {2.0f, 2.5f}, {2.6f, 3.0f}, {2.0f, 3.5f}};
+    for (int nMark = 0; nMark < 5; ++nMark)
+    {
+        SCOPED_TRACE(nMark);
+        float x = -1.0f, z = -1.0f, y = -1.0f;
+        m_pPallet->GetDirectionPoint(&x, &z, &y);
+        EXPECT_NEAR(x, expected[nMark].x, 1e-5);
+        EXPECT_NEAR(y, expected[nMark].y, 1e-5);
+        EXPECT_NEAR(z, 0.0f, 1e-5);
+        m_pPallet->CycleDirectionMark();
+    }
+    EXPECT_EQ(m_pPallet->GetDirectionMark(), 0); // five marks, then round again
+}
+
 TEST_F(PalletTest, CompactRemovalRearrangesAndDeletedChildLeavesThePallet)
 {
     CGLBox* p1 = Box("P1");
