@@ -2,7 +2,9 @@
 // record, properties and marker.
 #include "control/controllers/TobrelController.h"
 
+#include "control/controllers/GLCageStation.h"
 #include "control/controllers/GLMasterBatchController.h"
+#include "control/controllers/GLShootShiwake.h"
 
 #include "customer/TobrelWorkers.h"
 #include "elements/ElementDocServices.h"
@@ -342,4 +344,6 @@ void RegisterControllerClasses(CRuntimeRegistry& reg)
 {
     reg.Add<CTobrelController>();
     reg.Add<CGLMasterBatchController>();
+    reg.Add<CGLShootShiwake>();
+    reg.Add<CGLCageStation>();
 }
