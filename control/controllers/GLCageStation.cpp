@@ -61,19 +61,20 @@ CGLCageStation::~CGLCageStation()
         return;
     // The cage and the sections go with the station, each cut loose first so that its removal
     // does not call back into this half-destroyed station.
+    CElementRegistryServices* pRegistry = RegistryOf(this);
+    if (pRegistry == nullptr)
+        return;
     CGLElement* aOwned[] = {m_pHeldObject1, m_pInputSection, m_pOutputSection};
     m_pHeldObject1 = nullptr;
     m_pInputSection = nullptr;
     m_pOutputSection = nullptr;
-    CElementRegistryServices* pRegistry = RegistryOf(this);
     for (CGLElement* p : aOwned)
     {
         if (p == nullptr)
             continue;
         if (p->GetParentDevice() == this)
             p->SetParentLink(nullptr);
-        if (pRegistry)
-            pRegistry->RemoveElement(p, 1);
+        pRegistry->RemoveElement(p, 1);
     }
 }
 
