@@ -14,7 +14,7 @@
 
 #include "platform/Safeguards.h"
 
-IMPLEMENT_SERIAL(CGLMasterBatchController, CTobrelController, 1)
+IMPLEMENT_SERIAL(CGLMasterBatchController, CTobrelController, VERSIONABLE_SCHEMA | 1)
 
 namespace
 {

@@ -23,7 +23,7 @@
 
 #include "platform/Safeguards.h"
 
-IMPLEMENT_SERIAL(CGLShootShiwake, CGLElement, 1)
+IMPLEMENT_SERIAL(CGLShootShiwake, CGLElement, VERSIONABLE_SCHEMA | 1)
 
 namespace
 {

@@ -23,7 +23,7 @@
 
 #include "platform/Safeguards.h"
 
-IMPLEMENT_SERIAL(CTobrelController, CGLElement, 1)
+IMPLEMENT_SERIAL(CTobrelController, CGLElement, VERSIONABLE_SCHEMA | 1)
 
 std::string CTobrelController::s_aFiles[CTobrelController::FILE_COUNT];
 int CTobrelController::s_bReadyEmulation = 0;
