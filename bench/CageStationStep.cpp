@@ -101,8 +101,9 @@ void BM_CageStationFillAndEmpty(benchmark::State& state)
     }
     const long long nAllocations = AllocationCount() - nBefore;
     state.counters["items"] = static_cast<double>(items.m_nTaken);
-    state.counters["ns_per_item_filled_and_emptied"] = benchmark::Counter(
-        static_cast<double>(items.m_nTaken), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_item_filled_and_emptied"] =
+        benchmark::Counter(static_cast<double>(items.m_nTaken),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_substep"] =
         nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
     fill.SetHeldObject1(nullptr);

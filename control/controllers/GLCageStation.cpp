@@ -130,13 +130,13 @@ void CGLCageStation::GetCreatedNames(std::vector<std::string>& names)
     // Both sections are named with the input prefix, as the model files have them.
     int nNumber = 0;
     std::string strName = m_pDocument->NewElementName("CAGE_INPUT_", &nNumber);
-    m_pInputSection = new CGLCageInput(-0.4f * m_fLength, 0.0f, 0.0f, strName, nNumber,
-                                       m_pDocument, this);
+    m_pInputSection =
+        new CGLCageInput(-0.4f * m_fLength, 0.0f, 0.0f, strName, nNumber, m_pDocument, this);
     size(m_pInputSection, m_fColor2R, m_fColor2G, m_fColor2B);
     names.push_back(strName);
     strName = m_pDocument->NewElementName("CAGE_INPUT_", &nNumber);
-    m_pOutputSection = new CGLCageOutput(0.4f * m_fLength, 0.0f, 0.0f, strName, nNumber,
-                                         m_pDocument, this);
+    m_pOutputSection =
+        new CGLCageOutput(0.4f * m_fLength, 0.0f, 0.0f, strName, nNumber, m_pDocument, this);
     size(m_pOutputSection, m_fColor3R, m_fColor3G, m_fColor3B);
     names.push_back(strName);
 }
@@ -221,9 +221,8 @@ int CGLCageStation::IsPowered()
 float CGLCageStation::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
 {
     if (pFrom != nullptr && pFrom == m_pInputSection)
-        return m_pHeldObject1 != nullptr && m_nCount < m_nDePalletCount && !m_bInputBlock
-                   ? kRoom
-                   : 0.0f;
+        return m_pHeldObject1 != nullptr && m_nCount < m_nDePalletCount && !m_bInputBlock ? kRoom
+                                                                                          : 0.0f;
     return m_pHeldObject1 == nullptr ? kRoom : 0.0f;
 }
 

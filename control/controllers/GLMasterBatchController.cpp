@@ -173,9 +173,9 @@ int CGLMasterBatchController::ReadSchedule(const std::string& strPath)
         if (nTab >= 0)
         {
             const int nNext = qtext::Find(strLine, '\t', nTab + 1);
-            entry.m_nStartSecond = ParseClockTime(
-                nNext >= 0 ? qtext::Mid(strLine, nTab + 1, nNext - nTab - 1)
-                           : qtext::Mid(strLine, nTab + 1));
+            entry.m_nStartSecond =
+                ParseClockTime(nNext >= 0 ? qtext::Mid(strLine, nTab + 1, nNext - nTab - 1)
+                                          : qtext::Mid(strLine, nTab + 1));
         }
         m_Schedule.push_back(std::move(entry));
     }
@@ -333,8 +333,8 @@ std::string CGLMasterBatchController::GetEarliestAssignedBatch(int nGroup)
     return strBest == "999" ? std::string() : strBest;
 }
 
-CTobrelBatchController* CGLMasterBatchController::SelectIdleController(
-    CBatchControllerGroup* pGroup)
+CTobrelBatchController*
+CGLMasterBatchController::SelectIdleController(CBatchControllerGroup* pGroup)
 {
     if (pGroup == nullptr)
         return nullptr;

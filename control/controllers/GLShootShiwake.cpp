@@ -762,8 +762,8 @@ void CGLShootShiwake::HandleMessage(CMessage& message)
             BeginBatch();
     }
     else if (strCommand == "REQUEST_MAN_LOAD" && m_pDocument != nullptr)
-        m_pDocument->TraceEvent(" Request Man Load From Device " + message.GetSenderName(), 0,
-                                13, this);
+        m_pDocument->TraceEvent(" Request Man Load From Device " + message.GetSenderName(), 0, 13,
+                                this);
 }
 
 int CGLShootShiwake::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)

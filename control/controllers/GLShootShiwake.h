@@ -116,7 +116,10 @@ public:
     virtual void SetStageStyle(int n) { m_nStageStyle = n; }
 
     // The batch controller attaches the station and every linked cage station follows it.
-    void SetBatchController(CTobrelBatchController* pController) { m_pBatchController = pController; }
+    void SetBatchController(CTobrelBatchController* pController)
+    {
+        m_pBatchController = pController;
+    }
     void ResolveLinks();
     void BeginBatch();
 

@@ -5,7 +5,6 @@
 #include "control/controllers/GLCageStation.h"
 #include "control/controllers/GLMasterBatchController.h"
 #include "control/controllers/GLShootShiwake.h"
-
 #include "customer/TobrelWorkers.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
@@ -41,10 +40,23 @@ enum : int
 };
 
 // The version from which each shared text is in the record.
-constexpr int kSince[CTobrelController::FILE_COUNT] = {
-    1, CONTROLLER_V2_STOCK_LOC, 1, 1, 1, 1, 1, 1, 1, 1, 1, CONTROLLER_V3_WAREHOUSE,
-    CONTROLLER_V3_WAREHOUSE, CONTROLLER_V4_BATCH, CONTROLLER_V4_BATCH, CONTROLLER_V4_BATCH,
-    CONTROLLER_V5_RESERVED};
+constexpr int kSince[CTobrelController::FILE_COUNT] = {1,
+                                                       CONTROLLER_V2_STOCK_LOC,
+                                                       1,
+                                                       1,
+                                                       1,
+                                                       1,
+                                                       1,
+                                                       1,
+                                                       1,
+                                                       1,
+                                                       1,
+                                                       CONTROLLER_V3_WAREHOUSE,
+                                                       CONTROLLER_V3_WAREHOUSE,
+                                                       CONTROLLER_V4_BATCH,
+                                                       CONTROLLER_V4_BATCH,
+                                                       CONTROLLER_V4_BATCH,
+                                                       CONTROLLER_V5_RESERVED};
 
 } // namespace
 

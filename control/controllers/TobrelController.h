@@ -84,26 +84,38 @@ public:
     // ---- The shared settings ----
     virtual int GetReadyEmulation() { return s_bReadyEmulation; }
     virtual void SetReadyEmulation(int b) { s_bReadyEmulation = b != 0 ? 1 : 0; }
-#define QOREMU_SHARED_NAME(Name, e)                                                                \
-    virtual std::string Get##Name() { return s_aFiles[e]; }                                        \
-    virtual void Set##Name(const std::string& str) { s_aFiles[e] = str; }
-    QOREMU_SHARED_NAME(SeihinMaster, FILE_SEIHIN_MASTER)
-    QOREMU_SHARED_NAME(StockLoc, FILE_STOCK_LOC)
-    QOREMU_SHARED_NAME(HiraLoc, FILE_HIRA_LOC)
-    QOREMU_SHARED_NAME(DPLoc, FILE_DP_LOC)
-    QOREMU_SHARED_NAME(StockZaiko, FILE_STOCK_ZAIKO)
-    QOREMU_SHARED_NAME(HiraZaiko, FILE_HIRA_ZAIKO)
-    QOREMU_SHARED_NAME(DPZaiko, FILE_DP_ZAIKO)
-    QOREMU_SHARED_NAME(KojyoNyuko, FILE_KOJYO_NYUKO)
-    QOREMU_SHARED_NAME(HotenNyuko, FILE_HOTEN_NYUKO)
-    QOREMU_SHARED_NAME(HotenSyuko, FILE_HOTEN_SYUKO)
-    QOREMU_SHARED_NAME(KyakusakiSyuko, FILE_KYAKUSAKI_SYUKO)
-    QOREMU_SHARED_NAME(WHZaiko, FILE_WH_ZAIKO)
-    QOREMU_SHARED_NAME(WHSyuko, FILE_WH_SYUKO)
-    QOREMU_SHARED_NAME(BatchData, FILE_BATCH_DATA)
-    QOREMU_SHARED_NAME(NyukoKubun, FILE_NYUKO_KUBUN)
-    QOREMU_SHARED_NAME(SyukoKubun, FILE_SYUKO_KUBUN)
-#undef QOREMU_SHARED_NAME
+    virtual std::string GetSeihinMaster() { return s_aFiles[FILE_SEIHIN_MASTER]; }
+    virtual void SetSeihinMaster(const std::string& str) { s_aFiles[FILE_SEIHIN_MASTER] = str; }
+    virtual std::string GetStockLoc() { return s_aFiles[FILE_STOCK_LOC]; }
+    virtual void SetStockLoc(const std::string& str) { s_aFiles[FILE_STOCK_LOC] = str; }
+    virtual std::string GetHiraLoc() { return s_aFiles[FILE_HIRA_LOC]; }
+    virtual void SetHiraLoc(const std::string& str) { s_aFiles[FILE_HIRA_LOC] = str; }
+    virtual std::string GetDPLoc() { return s_aFiles[FILE_DP_LOC]; }
+    virtual void SetDPLoc(const std::string& str) { s_aFiles[FILE_DP_LOC] = str; }
+    virtual std::string GetStockZaiko() { return s_aFiles[FILE_STOCK_ZAIKO]; }
+    virtual void SetStockZaiko(const std::string& str) { s_aFiles[FILE_STOCK_ZAIKO] = str; }
+    virtual std::string GetHiraZaiko() { return s_aFiles[FILE_HIRA_ZAIKO]; }
+    virtual void SetHiraZaiko(const std::string& str) { s_aFiles[FILE_HIRA_ZAIKO] = str; }
+    virtual std::string GetDPZaiko() { return s_aFiles[FILE_DP_ZAIKO]; }
+    virtual void SetDPZaiko(const std::string& str) { s_aFiles[FILE_DP_ZAIKO] = str; }
+    virtual std::string GetKojyoNyuko() { return s_aFiles[FILE_KOJYO_NYUKO]; }
+    virtual void SetKojyoNyuko(const std::string& str) { s_aFiles[FILE_KOJYO_NYUKO] = str; }
+    virtual std::string GetHotenNyuko() { return s_aFiles[FILE_HOTEN_NYUKO]; }
+    virtual void SetHotenNyuko(const std::string& str) { s_aFiles[FILE_HOTEN_NYUKO] = str; }
+    virtual std::string GetHotenSyuko() { return s_aFiles[FILE_HOTEN_SYUKO]; }
+    virtual void SetHotenSyuko(const std::string& str) { s_aFiles[FILE_HOTEN_SYUKO] = str; }
+    virtual std::string GetKyakusakiSyuko() { return s_aFiles[FILE_KYAKUSAKI_SYUKO]; }
+    virtual void SetKyakusakiSyuko(const std::string& str) { s_aFiles[FILE_KYAKUSAKI_SYUKO] = str; }
+    virtual std::string GetWHZaiko() { return s_aFiles[FILE_WH_ZAIKO]; }
+    virtual void SetWHZaiko(const std::string& str) { s_aFiles[FILE_WH_ZAIKO] = str; }
+    virtual std::string GetWHSyuko() { return s_aFiles[FILE_WH_SYUKO]; }
+    virtual void SetWHSyuko(const std::string& str) { s_aFiles[FILE_WH_SYUKO] = str; }
+    virtual std::string GetBatchData() { return s_aFiles[FILE_BATCH_DATA]; }
+    virtual void SetBatchData(const std::string& str) { s_aFiles[FILE_BATCH_DATA] = str; }
+    virtual std::string GetNyukoKubun() { return s_aFiles[FILE_NYUKO_KUBUN]; }
+    virtual void SetNyukoKubun(const std::string& str) { s_aFiles[FILE_NYUKO_KUBUN] = str; }
+    virtual std::string GetSyukoKubun() { return s_aFiles[FILE_SYUKO_KUBUN]; }
+    virtual void SetSyukoKubun(const std::string& str) { s_aFiles[FILE_SYUKO_KUBUN] = str; }
     static const std::string& GetFile(EFile e) { return s_aFiles[e]; }
     static void SetFile(EFile e, const std::string& str) { s_aFiles[e] = str; }
     // Back to the program's start: every name empty, the flag off (tests reset them so).

@@ -365,24 +365,23 @@ int main(int argc, char** argv)
                               doc.StopSimulation(1, 0);
                               doc.SetModifiedFlag(false);
                           });
-    nWritten += WriteSeed(folder, "Controllers.emu",
-                          [](CQoremuDoc& doc)
-                          {
-                              BuildCageStationsModel(doc);
-                              CModelBuilder b(doc);
-                              CGLElement* pMaster = b.Create("CGLMasterBatchController",
-                                                             "MASTER_BATCH_CONTROLLER_", 0.0f, 5.0f);
-                              CGLElement* pShiwake =
-                                  b.Create("CGLShootShiwake", "SHOOT_SHIWAKE_", 2.0f, 5.0f);
-                              CGLElement* pPlain = b.Create("CTobrelController",
-                                                            "WAREHOUSE_CONTROLLER_", 4.0f, 5.0f);
-                              pMaster->AddNeighbour2(pShiwake->GetName(), pShiwake);
-                              for (CGLElement* p : doc.GetElements())
-                                  if (p->GetName().rfind("CAGE_STATION_", 0) == 0)
-                                      pShiwake->AddNeighbour2(p->GetName(), p);
-                              pPlain->AddNeighbour2(pMaster->GetName(), pMaster);
-                              doc.SetModifiedFlag(false);
-                          });
+    nWritten += WriteSeed(
+        folder, "Controllers.emu",
+        [](CQoremuDoc& doc)
+        {
+            BuildCageStationsModel(doc);
+            CModelBuilder b(doc);
+            CGLElement* pMaster =
+                b.Create("CGLMasterBatchController", "MASTER_BATCH_CONTROLLER_", 0.0f, 5.0f);
+            CGLElement* pShiwake = b.Create("CGLShootShiwake", "SHOOT_SHIWAKE_", 2.0f, 5.0f);
+            CGLElement* pPlain = b.Create("CTobrelController", "WAREHOUSE_CONTROLLER_", 4.0f, 5.0f);
+            pMaster->AddNeighbour2(pShiwake->GetName(), pShiwake);
+            for (CGLElement* p : doc.GetElements())
+                if (p->GetName().rfind("CAGE_STATION_", 0) == 0)
+                    pShiwake->AddNeighbour2(p->GetName(), p);
+            pPlain->AddNeighbour2(pMaster->GetName(), pMaster);
+            doc.SetModifiedFlag(false);
+        });
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
         if (pClass == RUNTIME_CLASS(CGLElement) ||

@@ -69,10 +69,10 @@ TEST_F(ControllerDraw, MarkersAreStackedBoxes)
 {
     CTobrelController c;
     Render(c, 0.5);
-    ExpectColour(0.0, 0.15, kYellow);  // the bottom box, 0.6 wide
-    ExpectColour(0.25, 0.35, kBlack);  // beside the half box
-    ExpectColour(0.0, 0.35, kYellow);  // the half box
-    ExpectColour(0.25, 0.6, kYellow);  // the top box, full width again
+    ExpectColour(0.0, 0.15, kYellow); // the bottom box, 0.6 wide
+    ExpectColour(0.25, 0.35, kBlack); // beside the half box
+    ExpectColour(0.0, 0.35, kYellow); // the half box
+    ExpectColour(0.25, 0.6, kYellow); // the top box, full width again
     ExpectColour(0.0, 0.85, kBlack);
 
     CGLShootShiwake s;

@@ -8,13 +8,12 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Object.h"
-
-#include <functional>
 #include "tests/support/TestDocServices.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -172,11 +171,17 @@ TEST_F(ControllerTest, CommandsCarryTheirParametersInOrderAndTraceTheSending)
         const char* pszTrace;
     };
     const SCase cases[] = {
-        {[&] { c.SendLoadCommand(&target, "D", "C"); }, "LOAD", {"Device", "Comment"},
+        {[&] { c.SendLoadCommand(&target, "D", "C"); },
+         "LOAD",
+         {"Device", "Comment"},
          " Add Load Message to DEV."},
-        {[&] { c.SendUnloadCommand(&target, "D", "C"); }, "UNLOAD", {"Device", "Comment"},
+        {[&] { c.SendUnloadCommand(&target, "D", "C"); },
+         "UNLOAD",
+         {"Device", "Comment"},
          " Add Unload Message to DEV."},
-        {[&] { c.SendDeliverCommand(&target, "D", "C"); }, "DELIVER", {"Device", "Comment"},
+        {[&] { c.SendDeliverCommand(&target, "D", "C"); },
+         "DELIVER",
+         {"Device", "Comment"},
          " Add Deliver Message to DEV."},
         {[&] { c.SendPickupFromPalletCommand(&target, "D", 3, "n", "C"); },
          "PICKUP_FROM_PALLET",
@@ -190,8 +195,10 @@ TEST_F(ControllerTest, CommandsCarryTheirParametersInOrderAndTraceTheSending)
          "ASK_LOAD",
          {"Server", "Code", "Count", "Comment", "Reverse"},
          " Add Ask Load Message to DEV."},
-        {[&] { c.SendAskUnloadCommand(&target, "S", "C", 1); }, "ASK_UNLOAD",
-         {"Server", "Comment", "Reverse"}, " Add Ask Unload Message to DEV."},
+        {[&] { c.SendAskUnloadCommand(&target, "S", "C", 1); },
+         "ASK_UNLOAD",
+         {"Server", "Comment", "Reverse"},
+         " Add Ask Unload Message to DEV."},
         {[&] { c.SendPositionCommand(&target, "MOVE", 1.0f, 0.5f, 0.0f, "C"); },
          "MOVE",
          {"XPos", "YPos", "ZPos", "Comment"},
@@ -275,10 +282,10 @@ TEST_F(ControllerTest, ControllersAreNotDuplicatedAndTakeNoLoads)
         const char* pszClass;
         const char* pszBase;
     };
-    for (const SClass& k : {SClass{"CTobrelController", "CGLElement"},
-                            SClass{"CGLMasterBatchController", "CTobrelController"},
-                            SClass{"CGLShootShiwake", "CGLElement"},
-                            SClass{"CGLCageStation", "CGLElement"}})
+    for (const SClass& k :
+         {SClass{"CTobrelController", "CGLElement"},
+          SClass{"CGLMasterBatchController", "CTobrelController"},
+          SClass{"CGLShootShiwake", "CGLElement"}, SClass{"CGLCageStation", "CGLElement"}})
     {
         const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find(k.pszClass);
         ASSERT_NE(pClass, nullptr) << k.pszClass;
@@ -392,7 +399,8 @@ TEST_F(ControllerTest, EarliestAndLatestBatchesAndTheGreyMarker)
     CTestDocServices doc;
     master.m_pDocument = &doc;
     EXPECT_FALSE(master.StartEmulation(&master));
-    EXPECT_EQ(doc.m_Trace.back().m_strText, " Error : /nonexistent/qoremu/hoten.txt Not File Open. ");
+    EXPECT_EQ(doc.m_Trace.back().m_strText,
+              " Error : /nonexistent/qoremu/hoten.txt Not File Open. ");
     a.m_strBatch = "003";
     b.m_strBatch = "001";
     empty1.m_strBatch.clear();

@@ -96,8 +96,8 @@ TEST(CGLShootShiwakePlans, ShooterPlanStopsAtAnUnknownShooterAndKeepsWhatItRead)
 {
     CPlanned p;
     ASSERT_TRUE(p.station.ReadBatchPlan(p.paths[1]));
-    EXPECT_FALSE(p.station.ReadShooterPlan(
-        WriteFile("qoremu_sp.txt", "001\t5\tS2\t2\n001\t5\tS3\t3\n001\t7\tS2\t1\n001\t5\tS9\t4\n")));
+    EXPECT_FALSE(p.station.ReadShooterPlan(WriteFile(
+        "qoremu_sp.txt", "001\t5\tS2\t2\n001\t5\tS3\t3\n001\t7\tS2\t1\n001\t5\tS9\t4\n")));
     CShiwakeShooter* pShooter = p.station.FindShooter("001", 5);
     ASSERT_NE(pShooter, nullptr);
     ASSERT_EQ(pShooter->m_Stations.size(), 2u);
@@ -125,7 +125,7 @@ TEST(CGLShootShiwakePlans, SorterOutletsSidesAndTimetable)
         const char* pszOutlet;
     };
     const SCase cases[] = {{"a", 1, "AS1S102"}, {"b", 1, "AS2S1"}, {"c", 1, ""},
-                           {"d", 1, "AS2S102"}, {"b", 0, "103"},    {"z", 1, ""}};
+                           {"d", 1, "AS2S102"}, {"b", 0, "103"},   {"z", 1, ""}};
     for (const SCase& c : cases)
         EXPECT_EQ(s.GetSorterOutlet("001", c.pszStore, "x", c.bStyle), c.pszOutlet) << c.pszStore;
     for (const auto& [pszBatch, nSide] :
@@ -164,8 +164,7 @@ TEST(CGLShootShiwake, LoadsCountIntoThePlanUntilTheStationIsFull)
     EXPECT_EQ(pLast->GetDestination(), "Shoot_005_002In");
     ASSERT_EQ(p.batch.m_Completed.size(), 1u);
     EXPECT_EQ(p.batch.m_Completed[0], &p.station);
-    EXPECT_EQ(p.doc.m_Trace.back().m_strText,
-              "SHIWAKE ,Cage_02[010/010],Shoot_05[0010/0010]");
+    EXPECT_EQ(p.doc.m_Trace.back().m_strText, "SHIWAKE ,Cage_02[010/010],Shoot_05[0010/0010]");
 }
 
 TEST(CGLShootShiwake, SorterModeNamesOutletsAndHoldsTheShootUntilItsBatchIsDownstream)
