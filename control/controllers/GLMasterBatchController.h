@@ -60,8 +60,8 @@ public:
     virtual CTobrelBatchController* SelectIdleController(CBatchControllerGroup* pGroup);
     virtual int AdvanceController(CTobrelBatchController* pController);
     virtual CGLElement* GetStarter() { return m_pStarter; }
-    virtual float GetCycleTime() { return m_fCycleTime; }
-    virtual void SetCycleTime(float f) { m_fCycleTime = f; }
+    float GetCycleTime() override { return m_fCycleTime; }
+    void SetCycleTime(float f) override { m_fCycleTime = f; }
 
     int GetActiveCount() const { return m_nActiveCount; }
     const std::vector<CScheduleEntry>& GetSchedule() const { return m_Schedule; }

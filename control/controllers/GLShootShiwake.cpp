@@ -599,7 +599,7 @@ int CGLShootShiwake::CountIntoPlan(CGLElement* pBox, CGLElement* pPallet)
                 if (m_pDocument)
                     m_pDocument->TraceEvent(
                         m_strName + " ," +
-                            qtext::Format("Cage_%02d[%003d/%003d],Shoot_%02d[%0004d/%0004d]",
+                            qtext::Format("Cage_%02d[%03d/%03d],Shoot_%02d[%04d/%04d]",
                                           t->m_nNumber, t->m_nDone, t->m_nPlan, s->m_nNumber,
                                           s->m_nDone, s->m_nPlan),
                         0, 14, this);
