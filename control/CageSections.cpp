@@ -3,10 +3,15 @@
 
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
+#include "elements/ElementRegistryServices.h"
 #include "geometry/GLSolids.h"
+#include "platform/Archive.h"
 #include "platform/ObList.h"
 
 #include <GL/gl.h>
+#include <cmath>
 
 #include "platform/Safeguards.h"
 
@@ -15,6 +20,12 @@ IMPLEMENT_SERIAL(CGLCageOutput, CGLElement, 1)
 
 namespace
 {
+enum : int
+{
+    SECTION_VERSION = 1,
+};
+constexpr double kDegreesToRadians = 0.017453292611111112;
+
 // A flat block of the section's size in its first colour, at its place in the station.
 void DrawSection(CGLElement* pSection, CQoremuView* pView)
 {
@@ -33,7 +44,102 @@ void DrawSection(CGLElement* pSection, CQoremuView* pView)
     }
     glPopMatrix();
 }
+
+// The sections show neither their size, their form nor a power switch: the station sets them.
+void RemoveSectionProperties(CPropertyList& list)
+{
+    RemoveColor2Properties(list);
+    RemoveColor3Properties(list);
+    RemoveFormProperty(list);
+    RemovePowerProperty(list);
+    RemoveSizeProperties(list);
+}
+
+// A section moves in its owner's frame unless it is placed on its own: the displacement is
+// turned by the owner's heading. Unlike other elements it moves whatever its lock flags say.
+void MoveSection(CGLElement& section, float dx, float dz, float dy)
+{
+    CGLElement* pOwner = section.GetParentDevice();
+    if (section.IsPlacedDevice() || pOwner == nullptr)
+    {
+        section.m_fPositionX += dx;
+        section.m_fPositionZ += dz;
+        section.m_fPositionY += dy;
+        return;
+    }
+    const double r = pOwner->GetRotationZ() * kDegreesToRadians;
+    const double c = std::cos(r), s = std::sin(r);
+    section.m_fPositionX += static_cast<float>(c * dx - s * dy);
+    section.m_fPositionZ += dz;
+    section.m_fPositionY += static_cast<float>(s * dx + c * dy);
+}
+
+void ReadSectionEnd(CArchive& ar, CGLElement& section)
+{
+    if (ar.IsLoading() && ar.m_pElementDocument)
+        section.m_pDocument = ar.m_pElementDocument;
+}
 } // namespace
+
+// ---- Input section ----
+
+CGLCageInput::CGLCageInput()
+{
+    m_nClassVersion = SECTION_VERSION;
+}
+
+CGLCageInput::CGLCageInput(float x, float z, float y, const std::string& strName, int nId,
+                           CElementDocServices* pDocument, CGLElement* pOwner)
+    : CGLCageInput()
+{
+    SetPosition(x, z, y);
+    m_nId = nId;
+    m_strName = strName;
+    m_pDocument = pDocument;
+    if (pOwner != nullptr)
+        SetParentDevice(pOwner);
+    SetPointOffset(3.0f * x, 0.0f, 0.0f);
+    SetPlacedDevice(0);
+}
+
+void CGLCageInput::InitializeElement()
+{
+    CGLElement::InitializeElement();
+    m_nClassVersion = SECTION_VERSION;
+}
+
+void CGLCageInput::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    ar.SerializeVersion(SECTION_VERSION, "CGLCageInput");
+    m_nClassVersion = SECTION_VERSION;
+    ReadSectionEnd(ar, *this);
+}
+
+void CGLCageInput::AddClassProperties(CPropertyList& list)
+{
+    CGLElement::AddClassProperties(list);
+    RemoveSectionProperties(list);
+}
+
+void CGLCageInput::ShowContextMenu()
+{
+    TrackElementMenu(3, 458, this);
+}
+
+CGLElement* CGLCageInput::Create()
+{
+    const int n = NextCopyNumber();
+    return new CGLCageInput(0.0f, 0.0f, 0.0f, NumberedName("INPUT_SECTION_", n), n, nullptr,
+                            nullptr);
+}
+
+void CGLCageInput::SetPointOffset(float x, float z, float y)
+{
+    m_afPointOffset[0] = x;
+    m_afPointOffset[1] = z;
+    m_afPointOffset[2] = y;
+}
 
 float CGLCageInput::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
 {
@@ -42,12 +148,36 @@ float CGLCageInput::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
 
 int CGLCageInput::AddBox(CGLElement* pLoad)
 {
-    if (pLoad == nullptr || GetFreeRoom(nullptr, pLoad) == 0.0f)
+    if (pLoad == nullptr || m_pParentDevice == nullptr || GetFreeRoom(nullptr, pLoad) == 0.0f)
         return 0;
     const int nResult = m_pParentDevice->AddLoad(pLoad);
-    if (nResult && m_pDocument)
+    if (nResult == 0)
+        return 0;
+    if (m_pDocument)
         m_pDocument->TraceEvent(pLoad->GetName() + " arrived at here.", 0, 1, this);
     return nResult;
+}
+
+void CGLCageInput::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone != nullptr && pGone == m_pParentDevice)
+        SetParentLink(nullptr);
+    CGLElement::OnElementDeleted(pGone);
+}
+
+void CGLCageInput::GetBoxMin(float* pX, float* pZ, float* pY)
+{
+    float x = 0.0f, z = 0.0f, y = 0.0f;
+    if (m_pParentDevice != nullptr)
+        m_pParentDevice->GetLabelPosition(&x, &z, &y);
+    *pX = x + m_afPointOffset[0];
+    *pZ = z + m_afPointOffset[1];
+    *pY = y + m_afPointOffset[2];
+}
+
+void CGLCageInput::MoveBy(float dx, float dz, float dy)
+{
+    MoveSection(*this, dx, dz, dy);
 }
 
 void CGLCageInput::Draw(CQoremuView* pView)
@@ -55,9 +185,78 @@ void CGLCageInput::Draw(CQoremuView* pView)
     DrawSection(this, pView);
 }
 
+// ---- Output section ----
+
+CGLCageOutput::CGLCageOutput()
+{
+    m_nClassVersion = SECTION_VERSION;
+}
+
+CGLCageOutput::CGLCageOutput(float x, float z, float y, const std::string& strName, int nId,
+                             CElementDocServices* pDocument, CGLElement* pOwner)
+    : CGLCageOutput()
+{
+    SetPosition(x, z, y);
+    m_nId = nId;
+    m_strName = strName;
+    m_pDocument = pDocument;
+    if (pOwner != nullptr)
+        SetParentDevice(pOwner);
+    SetPlacedDevice(0);
+}
+
+CGLCageOutput::~CGLCageOutput()
+{
+    if (m_pDocument == nullptr || m_pDocument->IsClosing())
+        return;
+    if (CGLElement* pHeld = m_pHeldObject1)
+    {
+        m_pHeldObject1 = nullptr;
+        if (CElementRegistryServices* pRegistry = RegistryOf(this))
+            pRegistry->RemoveElement(pHeld, 1);
+    }
+}
+
+void CGLCageOutput::InitializeElement()
+{
+    CGLElement::InitializeElement();
+    m_nClassVersion = SECTION_VERSION;
+}
+
+void CGLCageOutput::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    ar.SerializeVersion(SECTION_VERSION, "CGLCageOutput");
+    m_nClassVersion = SECTION_VERSION;
+    ReadSectionEnd(ar, *this);
+}
+
+void CGLCageOutput::AddClassProperties(CPropertyList& list)
+{
+    CGLElement::AddClassProperties(list);
+    RemoveSectionProperties(list);
+}
+
+void CGLCageOutput::ShowContextMenu()
+{
+    TrackElementMenu(9, 443, this);
+}
+
+CGLElement* CGLCageOutput::Create()
+{
+    const int n = NextCopyNumber();
+    return new CGLCageOutput(0.0f, 0.0f, 0.0f, NumberedName("OUTPUT_SECTION_", n), n, nullptr,
+                             nullptr);
+}
+
 float CGLCageOutput::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
 {
     return m_pNextDevice ? m_pNextDevice->GetFreeRoom(this, pLoad) : 0.0f;
+}
+
+float CGLCageOutput::GetFreeRoomThrough(CGLElement* pFrom, CGLElement* pLoad)
+{
+    return GetFreeRoom(pFrom, pLoad);
 }
 
 int CGLCageOutput::AddBox(CGLElement* pLoad)
@@ -65,7 +264,75 @@ int CGLCageOutput::AddBox(CGLElement* pLoad)
     if (pLoad == nullptr || m_pNextDevice == nullptr ||
         !(pLoad->GetLength() / 2.0f < m_pNextDevice->GetFreeRoom(this, pLoad)))
         return 0;
-    return m_pNextDevice->AddBox(pLoad);
+    // The next element's own answer: a refusal there leaves the item with the station.
+    return m_pNextDevice->AddBox(pLoad) != 0 ? 1 : 0;
+}
+
+void CGLCageOutput::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone != nullptr && pGone == m_pHeldObject1)
+        m_pHeldObject1 = nullptr;
+    if (pGone != nullptr && pGone == m_pParentDevice)
+        SetParentLink(nullptr);
+    CGLElement::OnElementDeleted(pGone);
+}
+
+void CGLCageOutput::DeleteHeldObjects()
+{
+    for (CGLElement* pHeld : {m_pHeldObject1, m_pHeldObject2})
+    {
+        if (pHeld == nullptr || pHeld->IsSelected() || m_pDocument == nullptr)
+            continue;
+        pHeld->SetSelected(1);
+        m_pDocument->AddToSelection(pHeld);
+        pHeld->DeleteHeldObjects();
+    }
+}
+
+namespace
+{
+// The owner's heading about the height axis as cosine and sine, and the owner's world place.
+struct SOwnerFrame
+{
+    double c = 1.0, s = 0.0;
+    float x = 0.0f, z = 0.0f, y = 0.0f;
+};
+SOwnerFrame OwnerFrame(CGLElement* pOwner)
+{
+    SOwnerFrame f;
+    if (pOwner == nullptr)
+        return f;
+    const double r = pOwner->GetRotationZ() * kDegreesToRadians;
+    f.c = std::cos(r);
+    f.s = std::sin(r);
+    f.x = pOwner->GetPlacedPositionX();
+    f.z = pOwner->GetPlacedPositionZ();
+    f.y = pOwner->GetPlacedPositionY();
+    return f;
+}
+} // namespace
+
+float CGLCageOutput::GetPlacedPositionX()
+{
+    const SOwnerFrame f = OwnerFrame(m_pParentDevice);
+    return static_cast<float>(f.x + f.c * m_fPositionX + f.s * m_fPositionY);
+}
+
+float CGLCageOutput::GetPlacedPositionZ()
+{
+    const SOwnerFrame f = OwnerFrame(m_pParentDevice);
+    return f.z + m_fPositionZ;
+}
+
+float CGLCageOutput::GetPlacedPositionY()
+{
+    const SOwnerFrame f = OwnerFrame(m_pParentDevice);
+    return static_cast<float>(f.y - f.s * m_fPositionX + f.c * m_fPositionY);
+}
+
+void CGLCageOutput::MoveBy(float dx, float dz, float dy)
+{
+    MoveSection(*this, dx, dz, dy);
 }
 
 void CGLCageOutput::Draw(CQoremuView* pView)

@@ -2,24 +2,69 @@
 
 #include "elements/GLElement.h"
 
-// The input section of a cage station (its parent): loads offered here are stacked into the
-// station's cage when the station has room.
+#include <string>
+
+// The input section of a cage station (its owner, the parent device): a load offered here goes
+// at once to the owner, which stacks it into its cage when it has room. Without an owner it
+// takes nothing.
 class CGLCageInput : public CGLElement
 {
     DECLARE_SERIAL(CGLCageInput)
 public:
+    CGLCageInput();
+    // x, z (height), y: the place in the owner's frame.
+    CGLCageInput(float x, float z, float y, const std::string& strName, int nId,
+                 CElementDocServices* pDocument, CGLElement* pOwner);
+
+    void Serialize(CArchive& ar) override;
+    void InitializeElement() override;
+    void AddClassProperties(CPropertyList& list) override;
+    void ShowContextMenu() override;
+    CGLElement* Create() override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     int AddBox(CGLElement* pLoad) override;
+    void OnElementDeleted(CGLElement* pGone) override;
+    // The entry point: the owner's base point moved by the point offset in world axes.
+    void GetBoxMin(float* pX, float* pZ, float* pY) override;
+    void MoveBy(float dx, float dz, float dy) override;
     void Draw(CQoremuView* pView) override;
+
+    void SetPointOffset(float x, float z, float y);
+
+private:
+    int m_nClassVersion = 1;
+    float m_afPointOffset[3] = {}; // x, height, y
 };
 
-// The output section of a cage station: loads taken out of the cage leave through it to its
-// next element.
+// The output section of a cage station: an item the station takes out of its cage goes at once
+// to the section's next element; without one, or without room for half the item, it is refused
+// and stays in the cage.
 class CGLCageOutput : public CGLElement
 {
     DECLARE_SERIAL(CGLCageOutput)
 public:
+    CGLCageOutput();
+    CGLCageOutput(float x, float z, float y, const std::string& strName, int nId,
+                  CElementDocServices* pDocument, CGLElement* pOwner);
+    ~CGLCageOutput() override;
+
+    void Serialize(CArchive& ar) override;
+    void InitializeElement() override;
+    void AddClassProperties(CPropertyList& list) override;
+    void ShowContextMenu() override;
+    CGLElement* Create() override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    float GetFreeRoomThrough(CGLElement* pFrom, CGLElement* pLoad) override;
     int AddBox(CGLElement* pLoad) override;
+    void OnElementDeleted(CGLElement* pGone) override;
+    void DeleteHeldObjects() override;
+    // The place in the world, turned with the owner about the height axis.
+    float GetPlacedPositionX() override;
+    float GetPlacedPositionZ() override;
+    float GetPlacedPositionY() override;
+    void MoveBy(float dx, float dz, float dy) override;
     void Draw(CQoremuView* pView) override;
+
+private:
+    int m_nClassVersion = 1;
 };

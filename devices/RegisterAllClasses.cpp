@@ -2,6 +2,7 @@
 
 #include "control/BranchLogic.h"
 #include "control/GLIOSection.h"
+#include "control/controllers/TobrelController.h"
 #include "customer/TobrelPallet.h"
 #include "data/PLCDeviceInterface.h"
 #include "devices/SelectedElementCommands.h"
@@ -74,6 +75,8 @@ void RegisterAllClasses()
     // The shuttles of the linear track system.
     RegisterLinearTrackClasses(reg);
     RegisterLinearTrackSystemClasses(reg);
+    // The controller family, the cage stations and the sorting stations.
+    RegisterControllerClasses(reg);
     // Command scripts read by elements bind their arguments through the instruction language's
     // declarations.
     InstallCommandSignatures();

@@ -98,6 +98,8 @@ constexpr SNamedConnectCommand kNamedConnectCommands[] = {
     {33902, "ConnectWayOut"},
     {33264, "ReserveTargetConnect1"},
     {33140, "SocketDeviceConnect"},
+    // The controllers' double click: the reference link (its own mode, found first by id).
+    {32906, "ReferenceConnect"},
 };
 constexpr unsigned kDimensionConnectCommand = 33845;
 constexpr unsigned kControlConnectCommands[8] = {33136, 33137, 33159, 33160,

@@ -43,6 +43,7 @@ public:
     int GetCapacity() const { return m_nCapacity; }
     void SetCapacity(int n) { m_nCapacity = n; }
     void SetHandOverBlocked(int b) { m_bHandOverBlocked = b; }
+    int IsHandOverBlocked() const { return m_bHandOverBlocked; }
     int GetBoxCount() const { return m_nBoxCount; }
     // Whether boxes ordered from the parent crane are still to come.
     int HasPendingBoxes() const { return m_nBoxCount > 0 ? 1 : 0; }

@@ -1,12 +1,14 @@
 #include "resources/generator/ModelBuilder.h"
 
 #include "control/BranchLogic.h"
+#include "control/CageSections.h"
 #include "control/DepalRule.h"
 #include "control/GLBatchOperator.h"
 #include "control/GLIOSection2.h"
 #include "control/batch/BatchDeviceExpr.h"
 #include "control/batch/GLBatchDevice.h"
 #include "control/batch/GLBatchDeviceManager.h"
+#include "control/controllers/GLCageStation.h"
 #include "customer/TobrelProducts.h"
 #include "devices/conveyors/GLCageStation2.h"
 #include "devices/conveyors/GLCompactSorter.h"
@@ -2441,6 +2443,63 @@ void BuildWorkersModel(CQoremuDoc& doc)
     CGLElement* pPallet = b.Create("CGLPallet", "PALLET_", 4.0f, 0.0f);
     pCarrier->GiveLoad(pPallet, 1);
     pPallet->SetPlacedDevice(0);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- The cage stations ----
+
+void BuildCageStationsModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(24.0, 14.0, 0.45f, 0.45f, 0.42f, 1.0);
+    auto conveyor = [&b](float x, float y, double dLength, double dRotation, double dWidth)
+    {
+        CGLElement* p = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", x, y);
+        b.Set(p, "Length", dLength);
+        b.Set(p, "Width", dWidth);
+        b.Set(p, "RotationZ", dRotation);
+        return p;
+    };
+    auto station = [&b](float x, int bFill)
+    {
+        auto* p =
+            static_cast<CGLCageStation*>(b.Create("CGLCageStation", "CAGE_STATION_", x, 0.0f));
+        std::vector<std::string> created;
+        p->GetCreatedNames(created);
+        p->SetDePalletCount(5);
+        p->SetDoPalletize(bFill);
+        return p;
+    };
+    CGLElement* pCages = b.Create("CGLPalletSource", "PALLET_SOURCE_", -9.1f, 0.0f);
+    b.Set(pCages, "Interval", 40.0);
+    CGLElement* pIn = conveyor(-7.0f, 0.0f, 3.0, 0.0, 1.2);
+    b.Connect(pCages, pIn);
+    CGLCageStation* pFill = station(-4.9f, 1);
+    b.Connect(pIn, pFill);
+    // The boxes come to the filling station's input section from +Y.
+    CGLElement* pBoxes = b.Create("CGLPartSource", "PART_SOURCE_", -5.4f, 3.2f);
+    b.Set(pBoxes, "Interval", 3.0);
+    b.Set(pBoxes, "Length", 0.3);
+    b.Set(pBoxes, "Width", 0.3);
+    b.Set(pBoxes, "Height", 0.25);
+    CGLElement* pBoxLine = conveyor(-5.4f, 1.6f, 2.0, -90.0, 0.5);
+    b.Connect(pBoxes, pBoxLine);
+    b.Connect(pBoxLine, pFill->GetInputSection());
+    CGLElement* pBetween = conveyor(-2.8f, 0.0f, 3.0, 0.0, 1.2);
+    b.Connect(pFill, pBetween);
+    CGLCageStation* pEmpty = station(-0.7f, 0);
+    b.Connect(pBetween, pEmpty);
+    // The boxes leave the emptying station's output section towards -Y.
+    CGLElement* pBoxOut = conveyor(-0.2f, -1.6f, 2.0, -90.0, 0.5);
+    b.Connect(pEmpty->GetOutputSection(), pBoxOut);
+    CGLElement* pBoxSink = b.Create("CGLPartSink", "PART_SINK_", -0.2f, -3.2f);
+    b.Connect(pBoxOut, pBoxSink);
+    CGLElement* pOut = conveyor(1.4f, 0.0f, 3.0, 0.0, 1.2);
+    b.Connect(pEmpty, pOut);
+    CGLElement* pCageSink = b.Create("CGLPartSink", "PART_SINK_", 3.6f, 0.0f);
+    b.Connect(pOut, pCageSink);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

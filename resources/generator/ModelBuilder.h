@@ -278,6 +278,13 @@ void BuildWorkersModel(CQoremuDoc& doc);
 // model.
 void BuildSpecialSourcesModel(CQoremuDoc& doc, int nPortIndex);
 
+// Cage stations. A pallet source (a cage every 40 s) -> a conveyor of 3 m -> a filling cage
+// station (DePalletCount 5) whose input section takes the boxes of a part source (a box every
+// 3 s) over a conveyor of 2 m -> a conveyor of 3 m -> an emptying cage station whose output
+// section hands the five boxes to a conveyor of 2 m and a sink -> a conveyor of 3 m -> a sink
+// for the empty cages.
+void BuildCageStationsModel(CQoremuDoc& doc);
+
 // Model files: the document's archive writer and reader (".emu" with its version header).
 // Paths inside the model are written relative to the file it goes to; by default that is the
 // program's own model beside the program (the place of the built-in model).

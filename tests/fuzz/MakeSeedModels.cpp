@@ -348,6 +348,40 @@ int main(int argc, char** argv)
             }
             doc.SetModifiedFlag(false);
         });
+    // Cage stations: the filling and emptying line, also caught mid-run with cages held, and the
+    // controllers linked to their stations.
+    nWritten += WriteSeed(folder, "CageStations.emu", BuildCageStationsModel);
+    nWritten += WriteSeed(folder, "CageStationsRunning.emu",
+                          [](CQoremuDoc& doc)
+                          {
+                              BuildCageStationsModel(doc);
+                              doc.SetEndTime(0);
+                              doc.SetFixedStepMode(true);
+                              doc.SetFixedStep(0.5);
+                              doc.SetMaxSubStep(0.1);
+                              doc.StartSimulation();
+                              for (int i = 0; i < 150; ++i)
+                                  doc.SimulationStep();
+                              doc.StopSimulation(1, 0);
+                              doc.SetModifiedFlag(false);
+                          });
+    nWritten += WriteSeed(
+        folder, "Controllers.emu",
+        [](CQoremuDoc& doc)
+        {
+            BuildCageStationsModel(doc);
+            CModelBuilder b(doc);
+            CGLElement* pMaster =
+                b.Create("CGLMasterBatchController", "MASTER_BATCH_CONTROLLER_", 0.0f, 5.0f);
+            CGLElement* pShiwake = b.Create("CGLShootShiwake", "SHOOT_SHIWAKE_", 2.0f, 5.0f);
+            CGLElement* pPlain = b.Create("CTobrelController", "WAREHOUSE_CONTROLLER_", 4.0f, 5.0f);
+            pMaster->AddNeighbour2(pShiwake->GetName(), pShiwake);
+            for (CGLElement* p : doc.GetElements())
+                if (p->GetName().rfind("CAGE_STATION_", 0) == 0)
+                    pShiwake->AddNeighbour2(p->GetName(), p);
+            pPlain->AddNeighbour2(pMaster->GetName(), pMaster);
+            doc.SetModifiedFlag(false);
+        });
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
         if (pClass == RUNTIME_CLASS(CGLElement) ||

@@ -1,0 +1,71 @@
+// Reading the controllers' text files and their clock times.
+#include "control/controllers/ControllerFiles.h"
+
+#include "elements/ElementDocServices.h"
+#include "elements/GLElement.h"
+#include "platform/Cp932.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/Safeguards.h"
+
+EControllerFile ReadControllerFile(const std::string& strPath, std::vector<std::string>& lines)
+{
+    lines.clear();
+    if (strPath.empty())
+        return EControllerFile::NOT_OPENED;
+    std::ifstream file(qpath::ToNativePath(strPath), std::ios::in | std::ios::binary);
+    if (!file.is_open())
+        return EControllerFile::NOT_OPENED;
+    const std::string strBytes((std::istreambuf_iterator<char>(file)),
+                               std::istreambuf_iterator<char>());
+    const bool bFailed = file.bad();
+    const std::string strText = DecodeFileText(strBytes);
+    std::size_t nAt = 0;
+    while (nAt < strText.size())
+    {
+        std::size_t nEnd = strText.find('\n', nAt);
+        if (nEnd == std::string::npos)
+            nEnd = strText.size();
+        std::string strLine = strText.substr(nAt, nEnd - nAt);
+        if (!strLine.empty() && strLine.back() == '\r')
+            strLine.pop_back();
+        lines.push_back(std::move(strLine));
+        nAt = nEnd + 1;
+    }
+    return bFailed ? EControllerFile::READ_ERROR : EControllerFile::READ;
+}
+
+int ParseClockTime(const std::string& strTime)
+{
+    std::string str = strTime;
+    if (str.size() > 1 && str[1] == ':')
+        str.insert(str.begin(), '0');
+    // Characters 1-2, 4-5 and 7-8; a part that is not a number counts 0.
+    auto part = [&str](std::size_t nAt) -> int
+    {
+        if (nAt >= str.size())
+            return 0;
+        const std::string strPart = str.substr(nAt, 2);
+        if (strPart.empty() || strPart[0] < '0' || strPart[0] > '9')
+            return 0;
+        return qtext::Atoi(strPart);
+    };
+    return part(0) * 3600 + part(3) * 60 + part(6);
+}
+
+void TraceFileNotOpened(CGLElement* pElement, const std::string& strPath)
+{
+    if (pElement != nullptr && pElement->m_pDocument != nullptr)
+        pElement->m_pDocument->TraceEvent(" Error : " + strPath + " Not File Open. ", 1, 5,
+                                          pElement);
+}
+
+void TraceFileReadError(CGLElement* pElement, const std::string& strPath)
+{
+    if (pElement != nullptr && pElement->m_pDocument != nullptr)
+        pElement->m_pDocument->TraceEvent(strPath + " file read error occurred.", 1, 7, pElement);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CGLElement;
+
+// Reading the text files of the controllers: whole lines (line ends removed), decoded to UTF-8.
+enum class EControllerFile
+{
+    READ,       // read to its end
+    NOT_OPENED, // no name, or the file cannot be opened
+    READ_ERROR, // reading failed part way; the lines read so far are given
+};
+EControllerFile ReadControllerFile(const std::string& strPath, std::vector<std::string>& lines);
+
+// A comment line of the controllers' files begins with "//".
+inline bool IsCommentLine(const std::string& strLine)
+{
+    return strLine.compare(0, 2, "//") == 0;
+}
+
+// A clock time "hh:mm:ss" as seconds after midnight; "h:mm:ss" reads as "0h:mm:ss". A missing or
+// non-numeric part counts 0.
+int ParseClockTime(const std::string& strTime);
+
+// The traces of a file problem on the element's document (nothing without a document).
+void TraceFileNotOpened(CGLElement* pElement, const std::string& strPath);
+void TraceFileReadError(CGLElement* pElement, const std::string& strPath);

@@ -1,0 +1,586 @@
+// The cage station: its sections, cages arriving and leaving, items going in and out, the
+// batch messages, the record and the drawing.
+#include "control/controllers/GLCageStation.h"
+
+#include "control/CageSections.h"
+#include "control/controllers/GLShootShiwake.h"
+#include "customer/TobrelBox.h"
+#include "customer/TobrelPallet.h"
+#include "customer/TobrelWorkers.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
+#include "elements/ElementRegistryServices.h"
+#include "geometry/GLSolids.h"
+#include "geometry/Vect3f.h"
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLCageStation, CGLElement, 1)
+
+namespace
+{
+enum : int
+{
+    STATION_V2_STATUS = 2,
+    STATION_V3_PALLETIZE = 3,
+    STATION_V4_BUSY = 4,
+    STATION_VERSION = STATION_V4_BUSY,
+};
+constexpr float kRoom = 10.0f;
+} // namespace
+
+CGLCageStation::CGLCageStation()
+{
+    InitializeStation();
+}
+
+CGLCageStation::CGLCageStation(float x, float z, float y, const std::string& strName, int nNumber,
+                               CElementDocServices* pDocument)
+    : CGLCageStation()
+{
+    SetPosition(x, z, y);
+    m_strName = strName;
+    m_nId = nNumber;
+    m_pDocument = pDocument;
+}
+
+CGLCageStation::~CGLCageStation()
+{
+    FreeMessages();
+    if (m_pDocument == nullptr || m_pDocument->IsClosing())
+        return;
+    // The cage and the sections go with the station, each cut loose first so that its removal
+    // does not call back into this half-destroyed station.
+    CElementRegistryServices* pRegistry = RegistryOf(this);
+    if (pRegistry == nullptr)
+        return;
+    CGLElement* aOwned[] = {m_pHeldObject1, m_pInputSection, m_pOutputSection};
+    m_pHeldObject1 = nullptr;
+    m_pInputSection = nullptr;
+    m_pOutputSection = nullptr;
+    for (CGLElement* p : aOwned)
+    {
+        if (p == nullptr)
+            continue;
+        if (p->GetParentDevice() == this)
+            p->SetParentLink(nullptr);
+        pRegistry->RemoveElement(p, 1);
+    }
+}
+
+void CGLCageStation::FreeMessages()
+{
+    for (CMessage* p : m_Queue)
+        delete p;
+    m_Queue.clear();
+}
+
+void CGLCageStation::InitializeElement()
+{
+    CGLElement::InitializeElement();
+    InitializeStation();
+}
+
+void CGLCageStation::InitializeStation()
+{
+    SetColor1(0.8f, 0.8f, 0.1f);
+    SetColor2(0.8f, 0.1f, 0.8f);
+    SetColor3(0.1f, 0.8f, 0.8f);
+    m_fLength = 1.2f;
+    m_fWidth = 1.2f;
+    m_fHeight = 0.05f;
+    m_nClassVersion = STATION_VERSION;
+}
+
+CGLElement* CGLCageStation::Create()
+{
+    ShowMessageBox("Create() not implemented!", MB_OK);
+    return nullptr;
+}
+
+void CGLCageStation::ShowContextMenu()
+{
+    TrackElementMenu(4, 458, this);
+}
+
+// ---- Sections ----
+
+void CGLCageStation::GetCreatedNames(std::vector<std::string>& names)
+{
+    if (m_pDocument == nullptr || m_pInputSection != nullptr || m_pOutputSection != nullptr)
+        return;
+    auto size = [this](CGLElement* p, float r, float g, float b)
+    {
+        p->SetLength(0.2f * m_fLength);
+        p->SetWidth(m_fWidth);
+        p->SetHeight(m_fHeight);
+        p->SetColor1(r, g, b);
+        m_pDocument->AddElement(p);
+    };
+    // Both sections are named with the input prefix, as the model files have them.
+    int nNumber = 0;
+    std::string strName = m_pDocument->NewElementName("CAGE_INPUT_", &nNumber);
+    m_pInputSection =
+        new CGLCageInput(-0.4f * m_fLength, 0.0f, 0.0f, strName, nNumber, m_pDocument, this);
+    size(m_pInputSection, m_fColor2R, m_fColor2G, m_fColor2B);
+    names.push_back(strName);
+    strName = m_pDocument->NewElementName("CAGE_INPUT_", &nNumber);
+    m_pOutputSection =
+        new CGLCageOutput(0.4f * m_fLength, 0.0f, 0.0f, strName, nNumber, m_pDocument, this);
+    size(m_pOutputSection, m_fColor3R, m_fColor3G, m_fColor3B);
+    names.push_back(strName);
+}
+
+void CGLCageStation::OnElementDeleted(CGLElement* pGone)
+{
+    CGLElement::OnElementDeleted(pGone);
+    if (pGone == nullptr)
+        return;
+    if (pGone == m_pHeldObject1)
+    {
+        m_pHeldObject1 = nullptr;
+        m_nCount = 0;
+    }
+    else if (pGone == m_pInputSection)
+        m_pInputSection = nullptr;
+    else if (pGone == m_pOutputSection)
+        m_pOutputSection = nullptr;
+}
+
+// ---- Record and properties ----
+
+void CGLCageStation::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    const int nVer = ar.SerializeVersion(STATION_VERSION, "CGLCageStation");
+    if (ar.IsStoring())
+        ar << m_pInputSection << m_pOutputSection;
+    else
+    {
+        CObject* pIn = nullptr;
+        CObject* pOut = nullptr;
+        ar >> pIn >> pOut;
+        // A damaged file may name another kind of element here: it is not taken as a section.
+        m_pInputSection = dynamic_cast<CGLCageInput*>(pIn);
+        m_pOutputSection = dynamic_cast<CGLCageOutput*>(pOut);
+    }
+    ar.Field(m_nDePalletCount);
+    ar.Field(m_nCount);
+    ar.Field(nVer, STATION_V2_STATUS, m_nStatus);
+    ar.Field(nVer, STATION_V3_PALLETIZE, m_bDoPalletize);
+    ar.Field(nVer, STATION_V4_BUSY, m_nBusyMark);
+    m_nClassVersion = STATION_VERSION;
+    if (ar.IsLoading() && ar.m_pElementDocument)
+        m_pDocument = ar.m_pElementDocument;
+}
+
+void CGLCageStation::AddClassProperties(CPropertyList& list)
+{
+    using S = CGLCageStation;
+    CGLElement::AddClassProperties(list);
+    AddIntProperty(list, "DePalletCount", &S::GetDePalletCount, &S::SetDePalletCount);
+    AddBoolProperty(list, "DoPalletize", &S::GetDoPalletize, &S::SetDoPalletize);
+    AddIntProperty(list, "NyukoFunction", &S::GetNyukoFunction, &S::SetNyukoFunction);
+}
+
+// ---- Queries ----
+
+CTobrelPallet* CGLCageStation::GetCustomerCage() const
+{
+    return m_bCustomerCage && m_pHeldObject1 != nullptr
+               ? dynamic_cast<CTobrelPallet*>(m_pHeldObject1)
+               : nullptr;
+}
+
+int CGLCageStation::GetPieceCount()
+{
+    const CTobrelPallet* pCage = GetCustomerCage();
+    return pCage != nullptr ? pCage->GetCustomerEntryCount() + m_nShipped : 0;
+}
+
+int CGLCageStation::IsPowered()
+{
+    CGLElement* pCage = m_pHeldObject1;
+    if (pCage == nullptr)
+        return 0;
+    if (const CTobrelPallet* pCustomer = GetCustomerCage())
+        return pCustomer->GetCustomerEntryCount() > 0 ? 1 : 0;
+    return pCage->GetHeldObject1() != nullptr || !pCage->GetWorkList().empty() ? 1 : 0;
+}
+
+float CGLCageStation::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
+{
+    if (pFrom != nullptr && pFrom == m_pInputSection)
+        return m_pHeldObject1 != nullptr && m_nCount < m_nDePalletCount && !m_bInputBlock ? kRoom
+                                                                                          : 0.0f;
+    return m_pHeldObject1 == nullptr ? kRoom : 0.0f;
+}
+
+// ---- Cages and items ----
+
+int CGLCageStation::AddBox(CGLElement* pLoad)
+{
+    if (pLoad == nullptr || m_pHeldObject1 != nullptr)
+        return 0;
+    if (m_pDocument)
+        m_pDocument->TraceEvent(pLoad->GetName() + " arrived at here.", 0, 1, this);
+    pLoad->SetParentDevice(this);
+    pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);
+    pLoad->SetPlacedDevice(0);
+    m_pHeldObject1 = pLoad;
+    m_bCustomerCage = pLoad->IsKindOf(RUNTIME_CLASS(CTobrelPallet)) ? 1 : 0;
+    if (m_nStatus == 0)
+        pLoad->SetForm(m_nKind);
+    if (m_pInputSection != nullptr)
+    {
+        m_strSavedDestination = pLoad->GetDestination();
+        pLoad->SetDestination(m_pInputSection->GetName());
+    }
+    m_nBusyMark = 0;
+    return 1;
+}
+
+int CGLCageStation::AddLoad(CGLElement* pLoad)
+{
+    CGLElement* pCage = m_pHeldObject1;
+    if (pLoad == nullptr || pCage == nullptr || m_nCount >= m_nDePalletCount)
+        return 0;
+    int nResult = 0;
+    if (CTobrelPallet* pCustomer = GetCustomerCage())
+    {
+        if (!pLoad->IsKindOf(RUNTIME_CLASS(CTobrelBox)) &&
+            !pLoad->IsKindOf(RUNTIME_CLASS(CTobrelPallet)))
+            return 0;
+        std::unique_ptr<CTobrelDummyPallet> pRecord = TobrelDummyMaker().MakeRecord(*pLoad);
+        if (pRecord == nullptr)
+            return 0;
+        pCustomer->CopyCustomerFields(*pRecord);
+        // The item stays in the model, stacked with its record, so that it leaves the cage
+        // again when the cage is emptied.
+        nResult = pCustomer->AddBox(pLoad);
+        if (nResult)
+            pCustomer->AddCustomerEntry(std::move(pRecord));
+    }
+    else
+        nResult = pCage->AddBox(pLoad);
+    if (nResult == 0)
+        return 0;
+    ++m_nCount;
+    return 1;
+}
+
+void CGLCageStation::ReceiveTransportInstruction(CMessage* pMessage)
+{
+    if (pMessage)
+        m_Queue.push_back(pMessage);
+}
+
+CMessage* CGLCageStation::TakeMessage()
+{
+    if (m_Queue.empty())
+        return nullptr;
+    CMessage* p = m_Queue.front();
+    m_Queue.pop_front();
+    return p;
+}
+
+int CGLCageStation::ResetForRun()
+{
+    m_nCount = 0;
+    if (m_pHeldObject1 == nullptr)
+        FreeMessages();
+    return 1;
+}
+
+void CGLCageStation::RequestManLoad()
+{
+    if (m_pSortingStation == nullptr)
+        return;
+    auto* pMessage = new CMessage;
+    pMessage->SetCommand("REQUEST_MAN_LOAD");
+    pMessage->SetSenderName(m_strName);
+    if (m_pHeldObject1 != nullptr)
+        pMessage->SetText3(m_pHeldObject1->GetDestination());
+    m_pSortingStation->ReceiveTransportInstruction(pMessage);
+    if (m_pDocument)
+        m_pDocument->TraceEvent(
+            " Send Reqest Load Message to " + m_pSortingStation->GetName() + ".", 0, 1, this);
+}
+
+void CGLCageStation::ReportCageFinished()
+{
+    if (m_pSortingStation != nullptr)
+        m_pSortingStation->CageFinished();
+}
+
+bool CGLCageStation::HandCageOn()
+{
+    CGLElement* pCage = m_pHeldObject1;
+    if (pCage == nullptr || m_pNextDevice == nullptr)
+        return false;
+    if (pCage->GetLength() / 2.0f >= m_pNextDevice->GetFreeRoom(this, pCage))
+        return false;
+    if (m_pInputSection != nullptr)
+        pCage->SetDestination(m_strSavedDestination);
+    if (!m_pNextDevice->AddBox(pCage))
+        return false;
+    if (pCage->GetParentDevice() == this)
+        pCage->SetParentLink(nullptr);
+    m_pHeldObject1 = nullptr;
+    return true;
+}
+
+bool CGLCageStation::TakeOneOut()
+{
+    CGLElement* pCage = m_pHeldObject1;
+    CElementList& items = pCage->GetWorkList();
+    if (items.empty())
+        return false;
+    CGLElement* pItem = items.back();
+    // The room is tested for this item before it is taken out: a refused item stays put.
+    if (pItem == nullptr ||
+        !(pItem->GetLength() / 2.0f < m_pOutputSection->GetFreeRoom(this, pItem)))
+        return false;
+    CTobrelPallet* pCustomer = GetCustomerCage();
+    std::unique_ptr<CTobrelDummyPallet> pEntry;
+    if (pCustomer != nullptr)
+        pCustomer->TakeLastLoad(&pEntry);
+    else
+        items.pop_back();
+    if (m_pOutputSection->AddBox(pItem))
+        return true;
+    // Refused after all: back into the cage with its record.
+    if (pCustomer != nullptr)
+    {
+        pCustomer->AddBox(pItem);
+        if (pEntry != nullptr)
+            pCustomer->AddCustomerEntry(std::move(pEntry));
+    }
+    else
+        items.push_back(pItem);
+    return false;
+}
+
+// ---- Step ----
+
+int CGLCageStation::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0 || IsPowerOff())
+        return 0;
+    if (m_bDoPalletize)
+        return StepFilling();
+    StepEmptying();
+    return 1;
+}
+
+int CGLCageStation::StepFilling()
+{
+    if (m_nStatus == 0 && !m_bCountSet)
+    {
+        if (CMessage* p = TakeMessage())
+        {
+            if (p->GetCommand() == "SET_COUNT")
+            {
+                m_nDePalletCount = p->GetIntParam("COUNT");
+                m_nKind = p->GetIntParam("KUBUN");
+                m_bCountSet = 1;
+                if (m_pHeldObject1 != nullptr)
+                    m_pHeldObject1->SetForm(m_nKind);
+            }
+            delete p;
+        }
+    }
+    if (m_nStatus == 1 && !m_bFinishPending)
+    {
+        if (CMessage* p = TakeMessage())
+        {
+            if (p->GetCommand() == "FINISH_BATCH")
+            {
+                m_nBatchCount = p->GetIntParam("COUNT");
+                m_nCountResult = p->GetIntParam("COUNT_RESULT");
+                m_nPhase = p->GetIntParam("PHASE");
+                CTobrelPallet* pCustomer = GetCustomerCage();
+                if (p->GetIntParam("FORCE") == 1 && m_nCount > 0 && pCustomer != nullptr)
+                {
+                    m_nBatchCount = pCustomer->GetCustomerEntryCount();
+                    m_bLoadRequested = 1;
+                }
+                m_bFinishPending = 1;
+                if (m_nBatchCount == 0 || m_nPhase > 1)
+                {
+                    ReportCageFinished();
+                    m_nShipped = m_nCount = 0;
+                    m_bCountSet = m_bLoadRequested = m_bFinishPending = 0;
+                }
+                else if (m_nPhase == 1 && m_nBatchCount > 0 && !m_bLoadRequested)
+                {
+                    m_nCount = m_nDePalletCount; // the cage counts as full
+                    RequestManLoad();
+                    m_bFinishPending = 0;
+                    m_bLoadRequested = 1;
+                    SetInputBlock(1);
+                }
+            }
+            delete p;
+            return 0;
+        }
+    }
+    if (m_bFinishPending && m_pHeldObject1 != nullptr)
+    {
+        m_bFinishPending = 0;
+        CTobrelPallet* pCustomer = GetCustomerCage();
+        if ((m_nCount > 0 || m_nBatchCount > 0) && pCustomer != nullptr)
+        {
+            const int nItems = pCustomer->GetCustomerEntryCount();
+            if (m_nBatchCount <= nItems + m_nShipped && !m_bHoldMark)
+            {
+                if (!m_bLoadRequested)
+                {
+                    m_nCount = m_nDePalletCount;
+                    RequestManLoad();
+                }
+                m_bLoadRequested = 1;
+            }
+            else if (m_nBatchCount == m_nCountResult)
+            {
+                m_bFinishPending = 1;
+                if (m_nCount >= m_nDePalletCount && !m_bHoldMark)
+                {
+                    if (m_pNextDevice != nullptr)
+                    {
+                        if (HandCageOn())
+                        {
+                            m_nShipped += nItems;
+                            m_nCount = 0;
+                            m_bCountSet = m_bLoadRequested = 0;
+                        }
+                    }
+                    else if (m_nStatus == 1 && !m_bLoadRequested)
+                    {
+                        RequestManLoad();
+                        m_bLoadRequested = 1;
+                    }
+                }
+            }
+        }
+    }
+    if (m_pHeldObject1 != nullptr && m_nCount >= m_nDePalletCount && !m_bHoldMark)
+    {
+        if (m_pNextDevice != nullptr)
+        {
+            const CTobrelPallet* pCustomer = GetCustomerCage();
+            const int nItems = pCustomer != nullptr ? pCustomer->GetCustomerEntryCount() : 0;
+            if (!HandCageOn())
+                return 1;
+            if (pCustomer != nullptr)
+            {
+                m_nShipped += nItems;
+                if (m_pSortingStation != nullptr && m_nShipped == m_nBatchCount)
+                {
+                    m_nShipped = m_nBatchCount = 0;
+                    ReportCageFinished();
+                }
+            }
+            m_nCount = 0;
+            m_bCountSet = m_bLoadRequested = 0;
+            SetInputBlock(0);
+            return 1;
+        }
+        if (m_nStatus == 1 && !m_bLoadRequested && !m_bFinishPending)
+        {
+            RequestManLoad();
+            m_bLoadRequested = 1;
+        }
+    }
+    return 1;
+}
+
+void CGLCageStation::StepEmptying()
+{
+    if (m_pHeldObject1 == nullptr || m_bHoldMark)
+        return;
+    if (m_pOutputSection != nullptr && m_nCount < m_nDePalletCount && TakeOneOut())
+        ++m_nCount;
+    if (m_nCount >= m_nDePalletCount && m_pNextDevice != nullptr && HandCageOn())
+        m_nCount = 0;
+}
+
+// ---- Points and drawing ----
+
+void CGLCageStation::GetBoxMin(float* pX, float* pZ, float* pY)
+{
+    CVect3f p(0.25 * m_fLength, m_fHeight, 0.0);
+    LocalToWorld(p);
+    *pX = static_cast<float>(p.x);
+    *pZ = static_cast<float>(p.y);
+    *pY = static_cast<float>(p.z);
+}
+
+void CGLCageStation::GetBoxMax(float* pX, float* pZ, float* pY)
+{
+    CVect3f p(m_nStatus != 0 ? -0.25 * m_fLength : 0.25 * m_fLength, m_fHeight, 0.0);
+    LocalToWorld(p);
+    *pX = static_cast<float>(p.x);
+    *pZ = static_cast<float>(p.y);
+    *pY = static_cast<float>(p.z);
+}
+
+void CGLCageStation::GetLabelPosition(float* pX, float* pZ, float* pY)
+{
+    CVect3f p(0.0, 0.0, 0.0);
+    LocalToWorld(p);
+    *pX = static_cast<float>(p.x);
+    *pZ = static_cast<float>(p.y);
+    *pY = static_cast<float>(p.z);
+}
+
+void CGLCageStation::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bChildren = 1, bShape = 1;
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    if (bShape)
+    {
+        if (CGLElement* pCage = m_pHeldObject1)
+        {
+            glPushMatrix();
+            glTranslatef(0.0f, m_fHeight, 0.0f);
+            glRotatef(-90.0f, 0.0f, 1.0f, 0.0f);
+            pCage->Draw(pView);
+            glPopMatrix();
+        }
+        glLoadName(static_cast<GLuint>(m_nId));
+        glPushMatrix();
+        const GLfloat af[4] = {m_fColor1R, m_fColor1G, m_fColor1B, 1.0f};
+        glColor3fv(af);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
+        DrawBoxOnBase(0.6 * m_fLength, m_fHeight, m_fWidth, 1);
+        glPopMatrix();
+        // Each section's inner end against the end of the body.
+        auto drawSection = [this, pView](CGLElement* pSection, float fSign)
+        {
+            const float fShift = std::fabs(pSection->GetPositionX()) - 0.3f * m_fLength -
+                                 pSection->GetLength() / 2.0f;
+            glPushMatrix();
+            glTranslatef(fSign * fShift, 0.0f, 0.0f);
+            pSection->Draw(pView);
+            glPopMatrix();
+        };
+        if (m_pInputSection)
+            drawSection(m_pInputSection, 1.0f);
+        if (m_pOutputSection)
+            drawSection(m_pOutputSection, -1.0f);
+    }
+    glPopMatrix();
+}

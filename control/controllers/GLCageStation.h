@@ -1,0 +1,120 @@
+#pragma once
+
+#include "elements/GLElement.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+class CGLCageInput;
+class CGLCageOutput;
+class CGLShootShiwake;
+class CMessage;
+class CTobrelPallet;
+
+// The place where one cage (a roll box) stands to be filled or emptied. Filling: items arrive
+// through the input section and go into the cage; at the target count (DePalletCount) the cage
+// goes on to the next element. Emptying: items leave the cage one a step through the output
+// section, then the empty cage goes on. While filling, queued SET_COUNT and FINISH_BATCH
+// messages set each cage's target and end batches, and a sorting station follows the station.
+class CGLCageStation : public CGLElement
+{
+    DECLARE_SERIAL(CGLCageStation)
+public:
+    CGLCageStation();
+    CGLCageStation(float x, float z, float y, const std::string& strName, int nNumber,
+                   CElementDocServices* pDocument);
+    ~CGLCageStation() override;
+
+    void Serialize(CArchive& ar) override;
+    void InitializeElement() override;
+    void AddClassProperties(CPropertyList& list) override;
+    void ShowContextMenu() override;
+    CGLElement* Create() override; // stations are not duplicated
+    int IsPowered() override;
+    bool TakesSteps() override { return true; }
+    void ReceiveTransportInstruction(CMessage* pMessage) override;
+    int ResetForRun() override;
+    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
+    int AddBox(CGLElement* pLoad) override;  // a cage arrives
+    int AddLoad(CGLElement* pLoad) override; // an item from the input section
+    int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    void OnElementDeleted(CGLElement* pGone) override;
+    void Draw(CQoremuView* pView) override;
+    // Makes the input and the output section, named by the document.
+    void GetCreatedNames(std::vector<std::string>& names) override;
+    // The points workers use, in world coordinates from the station's placement: entry, exit
+    // and base point.
+    void GetBoxMin(float* pX, float* pZ, float* pY) override;
+    void GetBoxMax(float* pX, float* pZ, float* pY) override;
+    void GetLabelPosition(float* pX, float* pZ, float* pY) override;
+
+    // ---- Properties and the sorting station's view ----
+    int GetDePalletCount() { return m_nDePalletCount; }
+    void SetDePalletCount(int n) { m_nDePalletCount = n; }
+    int GetDoPalletize() { return m_bDoPalletize; }
+    void SetDoPalletize(int b) { m_bDoPalletize = b != 0 ? 1 : 0; }
+    int GetNyukoFunction() { return m_nStatus; }
+    void SetNyukoFunction(int n) { m_nStatus = n; }
+    virtual int GetStatus() { return m_nStatus; }
+    virtual int GetBusyMark() { return m_nBusyMark; }
+    virtual void SetBusyMark() { m_nBusyMark = 1; }
+    // A customer cage's items and the pieces shipped in this batch; 0 for another cage or none.
+    virtual int GetPieceCount();
+    virtual int GetInputBlock() { return m_bInputBlock; }
+    virtual void SetHoldMark(int b) { m_bHoldMark = b != 0 ? 1 : 0; }
+    virtual int GetHoldMark() { return m_bHoldMark; }
+    virtual void SetInputBlock(int b) { m_bInputBlock = b != 0 ? 1 : 0; }
+    void SetSortingStation(CGLShootShiwake* pStation) { m_pSortingStation = pStation; }
+    CGLShootShiwake* GetSortingStation() const { return m_pSortingStation; }
+    void RequestManLoad();
+
+    CGLElement* GetCage() const { return m_pHeldObject1; }
+    int GetCount() const { return m_nCount; }
+    int GetKind() const { return m_nKind; }
+    int GetBatchCount() const { return m_nBatchCount; }
+    int GetShipped() const { return m_nShipped; }
+    int IsLoadRequested() const { return m_bLoadRequested; }
+    int IsFinishPending() const { return m_bFinishPending; }
+    std::size_t GetQueuedCount() const { return m_Queue.size(); }
+    CGLCageInput* GetInputSection() const { return m_pInputSection; }
+    CGLCageOutput* GetOutputSection() const { return m_pOutputSection; }
+
+private:
+    void InitializeStation();
+    CTobrelPallet* GetCustomerCage() const;
+    CMessage* TakeMessage();
+    void FreeMessages();
+    int StepFilling();
+    void StepEmptying();
+    // Hands the full cage on when the next element has room for more than half of it; the cage
+    // gets back the Destination it came with. True when it left.
+    bool HandCageOn();
+    void ReportCageFinished();
+    // Takes the last item out of the cage and hands it to the output section; an item it
+    // refuses goes back into the cage.
+    bool TakeOneOut();
+
+    int m_nClassVersion = 4;
+    std::string m_strSavedDestination;
+    int m_nCount = 0;
+    int m_nDePalletCount = 5;
+    CGLCageOutput* m_pOutputSection = nullptr;
+    CGLCageInput* m_pInputSection = nullptr;
+    int m_bDoPalletize = 1;
+    int m_nKind = 0;
+    int m_nStatus = 0; // NyukoFunction: 0 counts by message, 1 active, 2 standby
+    int m_nBatchCount = 0;
+    int m_nCountResult = 0;
+    int m_nShipped = 0;
+    int m_nPhase = 0;
+    int m_bCustomerCage = 0;
+    int m_bCountSet = 0;
+    int m_bFinishPending = 0;
+    int m_bLoadRequested = 0;
+    int m_nBusyMark = 0;
+    int m_bInputBlock = 0;
+    int m_bHoldMark = 0;
+    CGLShootShiwake* m_pSortingStation = nullptr;
+    std::deque<CMessage*> m_Queue; // owned, oldest first
+};

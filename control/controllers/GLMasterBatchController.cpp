@@ -1,0 +1,380 @@
+// The master batch controller: schedule files, groups of batch controllers and the hand-out of
+// batches.
+#include "control/controllers/GLMasterBatchController.h"
+
+#include "control/controllers/ControllerFiles.h"
+#include "control/controllers/TobrelBatchController.h"
+#include "data/BatchDataFile.h"
+#include "elements/ArchiveFunctions.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementProperty.h"
+#include "platform/Archive.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLMasterBatchController, CTobrelController, VERSIONABLE_SCHEMA | 1)
+
+namespace
+{
+enum : int
+{
+    MASTER_VERSION = 1,
+};
+
+// The decimal value of a batch name's leading digits.
+int BatchNumber(const std::string& strBatch)
+{
+    return qtext::Atoi(strBatch);
+}
+} // namespace
+
+CBatchDataFile& SharedBatchData()
+{
+    static CBatchDataFile s_table;
+    return s_table;
+}
+
+CGLMasterBatchController::CGLMasterBatchController()
+{
+    InitializeMaster();
+}
+
+CGLMasterBatchController::~CGLMasterBatchController()
+{
+    ClearGroups();
+    ClearSchedule();
+    if (m_pDocument != nullptr && !m_pDocument->IsClosing())
+        DetachFromNeighbours2();
+}
+
+void CGLMasterBatchController::InitializeElement()
+{
+    CTobrelController::InitializeElement();
+    InitializeMaster();
+}
+
+void CGLMasterBatchController::InitializeMaster()
+{
+    m_nMasterVersion = MASTER_VERSION;
+    m_nActiveCount = 0;
+    m_fCycleTime = 5.0f;
+}
+
+CGLElement* CGLMasterBatchController::Create()
+{
+    const int n = NextCopyNumber();
+    auto* p = new CGLMasterBatchController;
+    p->m_strName = NumberedName("MASTER_BATCH_CONTROLLER_", n);
+    p->m_nId = n;
+    p->SetPosition(0.0f, 0.0f, 0.0f);
+    p->SetColor1(0.8f, 0.8f, 0.0f);
+    p->m_fLength = 0.9f;
+    p->m_fWidth = 0.9f;
+    p->m_fHeight = 0.45f;
+    return p;
+}
+
+void CGLMasterBatchController::Serialize(CArchive& ar)
+{
+    // The master carries none of the shared file names: the element's record, then its own.
+    CGLElement::Serialize(ar);
+    ar.SerializeVersion(MASTER_VERSION, "CGLMasterBatchController");
+    SerializeElementMap(ar, m_NeighbourMap2, this);
+    m_nMasterVersion = MASTER_VERSION;
+    if (ar.IsLoading() && ar.m_pElementDocument)
+        m_pDocument = ar.m_pElementDocument;
+}
+
+void CGLMasterBatchController::AddClassProperties(CPropertyList& list)
+{
+    CTobrelController::AddClassProperties(list);
+    using M = CGLMasterBatchController;
+    AddFloatProperty(list, "CycleTime", &M::GetCycleTime, &M::SetCycleTime);
+}
+
+void CGLMasterBatchController::OnSimulationStart()
+{
+    CTobrelController::OnSimulationStart();
+    StartEmulation(this);
+}
+
+int CGLMasterBatchController::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0 || IsPowerOff())
+        return 0;
+    if (m_nActiveCount > 0)
+        SetColor1(0.8f, 0.8f, 0.0f);
+    else
+        SetColor1(0.25f, 0.25f, 0.25f);
+    return 1;
+}
+
+// ---- Files ----
+
+int CGLMasterBatchController::ReadScheduleList(std::vector<std::string>& paths)
+{
+    ClearSchedule();
+    const std::string& strList = GetFile(FILE_BATCH_DATA);
+    std::vector<std::string> lines;
+    const EControllerFile result = ReadControllerFile(strList, lines);
+    if (result == EControllerFile::NOT_OPENED)
+    {
+        TraceFileNotOpened(this, strList);
+        return 0;
+    }
+    paths.clear();
+    const int nSlash = qtext::ReverseFind(strList, '\\');
+    const std::string strFolder = nSlash >= 0 ? qtext::Left(strList, nSlash + 1) : std::string();
+    for (const std::string& strLine : lines)
+    {
+        if (IsCommentLine(strLine))
+            continue;
+        const int nSemi = qtext::Find(strLine, ';');
+        paths.push_back(strFolder + (nSemi >= 0 ? qtext::Left(strLine, nSemi) : strLine));
+    }
+    if (result == EControllerFile::READ_ERROR)
+    {
+        TraceFileReadError(this, strList);
+        return 0;
+    }
+    return 1;
+}
+
+void CGLMasterBatchController::ClearSchedule()
+{
+    m_Schedule.clear();
+}
+
+void CGLMasterBatchController::ClearGroups()
+{
+    m_Groups.clear();
+}
+
+int CGLMasterBatchController::ReadSchedule(const std::string& strPath)
+{
+    if (strPath.empty())
+        return 0;
+    std::vector<std::string> lines;
+    const EControllerFile result = ReadControllerFile(strPath, lines);
+    if (result == EControllerFile::NOT_OPENED)
+    {
+        TraceFileNotOpened(this, strPath);
+        return 0;
+    }
+    for (const std::string& strLine : lines)
+    {
+        if (IsCommentLine(strLine))
+            continue;
+        CScheduleEntry entry;
+        const int nTab = qtext::Find(strLine, '\t');
+        entry.m_strBatch = nTab >= 0 ? qtext::Left(strLine, nTab) : strLine;
+        if (nTab >= 0)
+        {
+            const int nNext = qtext::Find(strLine, '\t', nTab + 1);
+            entry.m_nStartSecond =
+                ParseClockTime(nNext >= 0 ? qtext::Mid(strLine, nTab + 1, nNext - nTab - 1)
+                                          : qtext::Mid(strLine, nTab + 1));
+        }
+        m_Schedule.push_back(std::move(entry));
+    }
+    if (result == EControllerFile::READ_ERROR)
+    {
+        TraceFileReadError(this, strPath);
+        return 0;
+    }
+    return 1;
+}
+
+// ---- Groups and dispatch ----
+
+CBatchControllerGroup* CGLMasterBatchController::FindGroup(int nGroup)
+{
+    for (auto it = m_Groups.rbegin(); it != m_Groups.rend(); ++it)
+        if ((*it)->m_nGroup == nGroup)
+            return it->get();
+    return nullptr;
+}
+
+void CGLMasterBatchController::BuildGroups()
+{
+    ClearGroups();
+    for (const auto& [strName, pElement] : m_NeighbourMap2)
+    {
+        if (pElement == nullptr || !pElement->IsKindOf(RUNTIME_CLASS(CTobrelBatchController)))
+            continue;
+        auto* pController = static_cast<CTobrelBatchController*>(pElement);
+        const int nGroup = pController->GetGroupNumber();
+        CBatchControllerGroup* pGroup = FindGroup(nGroup);
+        if (pGroup == nullptr)
+        {
+            m_Groups.push_back(std::make_unique<CBatchControllerGroup>());
+            pGroup = m_Groups.back().get();
+            pGroup->m_nGroup = nGroup;
+        }
+        const int nOrder = pController->GetOrderNumber();
+        auto it = pGroup->m_Controllers.begin();
+        while (it != pGroup->m_Controllers.end() && (*it)->GetOrderNumber() <= nOrder)
+            ++it;
+        pGroup->m_Controllers.insert(it, pController);
+        ++m_nActiveCount;
+    }
+}
+
+int CGLMasterBatchController::StartEmulation(CGLElement* pStarter)
+{
+    m_pStarter = pStarter;
+    std::vector<std::string> paths;
+    if (!ReadScheduleList(paths))
+        return 0;
+    // A list without a schedule file has nothing to start.
+    if (paths.empty())
+        return 0;
+    ClearSchedule();
+    if (!ReadSchedule(paths.front()))
+        return 0;
+    SharedBatchData().Clear();
+    SharedBatchData().ReadFile(GetFile(FILE_KYAKUSAKI_SYUKO));
+    BuildGroups();
+    int nFirstSecond = 0;
+    const std::string strFirst = NextScheduledBatch({}, nFirstSecond);
+    if (!DispatchBatch(strFirst, 0))
+        return 0;
+    for (const auto& [strName, pElement] : m_NeighbourMap2)
+        if (pElement != nullptr && pElement->IsKindOf(RUNTIME_CLASS(CTobrelBatchController)) &&
+            !static_cast<CTobrelBatchController*>(pElement)->StartEmulation(this))
+            return 0;
+    const std::string& strHeld = GetFile(FILE_HOTEN_SYUKO);
+    m_pHeldFile.reset();
+    auto pFile = std::make_unique<std::ifstream>(qpath::ToNativePath(strHeld),
+                                                 std::ios::in | std::ios::binary);
+    if (strHeld.empty() || !pFile->is_open())
+    {
+        TraceFileNotOpened(this, strHeld);
+        return 0;
+    }
+    m_pHeldFile = std::move(pFile);
+    return DispatchBatch(strFirst, nFirstSecond);
+}
+
+std::string CGLMasterBatchController::NextScheduledBatch(const std::string& strBatch,
+                                                         int& nStartSecond)
+{
+    if (m_Schedule.empty())
+        return {};
+    if (strBatch.empty())
+    {
+        nStartSecond = m_Schedule.front().m_nStartSecond;
+        return m_Schedule.front().m_strBatch;
+    }
+    for (std::size_t i = 0; i < m_Schedule.size(); ++i)
+    {
+        if (m_Schedule[i].m_strBatch != strBatch)
+            continue;
+        if (i + 1 == m_Schedule.size())
+            return {};
+        nStartSecond = m_Schedule[i + 1].m_nStartSecond;
+        return m_Schedule[i + 1].m_strBatch;
+    }
+    return {};
+}
+
+int CGLMasterBatchController::DispatchBatch(const std::string& strBatch, int nStartSecond)
+{
+    if (m_Groups.empty() || strBatch.empty())
+        return 0;
+    for (auto it = m_Groups.rbegin(); it != m_Groups.rend(); ++it)
+    {
+        const auto& controllers = (*it)->m_Controllers;
+        if (controllers.size() == 1)
+        {
+            controllers.front()->AssignBatch(strBatch, nStartSecond);
+            continue;
+        }
+        std::string strCurrent = strBatch;
+        int nSecond = nStartSecond;
+        for (CTobrelBatchController* p : controllers)
+        {
+            p->AssignBatch(strCurrent, nSecond);
+            strCurrent = NextScheduledBatch(strCurrent, nSecond);
+        }
+    }
+    return 1;
+}
+
+std::string CGLMasterBatchController::GetLatestAssignedBatch(int nGroup)
+{
+    CBatchControllerGroup* pGroup = FindGroup(nGroup);
+    if (pGroup == nullptr)
+        return {};
+    std::string strBest = "0";
+    for (CTobrelBatchController* p : pGroup->m_Controllers)
+    {
+        const std::string str = p->GetAssignedBatch();
+        if (!str.empty() && BatchNumber(str) > BatchNumber(strBest))
+            strBest = str;
+    }
+    return strBest == "0" ? std::string() : strBest;
+}
+
+std::string CGLMasterBatchController::GetEarliestAssignedBatch(int nGroup)
+{
+    CBatchControllerGroup* pGroup = FindGroup(nGroup);
+    if (pGroup == nullptr)
+        return {};
+    std::string strBest = "999";
+    for (CTobrelBatchController* p : pGroup->m_Controllers)
+    {
+        const std::string str = p->GetAssignedBatch();
+        if (!str.empty() && BatchNumber(str) < BatchNumber(strBest))
+            strBest = str;
+    }
+    return strBest == "999" ? std::string() : strBest;
+}
+
+CTobrelBatchController*
+CGLMasterBatchController::SelectIdleController(CBatchControllerGroup* pGroup)
+{
+    if (pGroup == nullptr)
+        return nullptr;
+    int nBest = 999;
+    CTobrelBatchController* pBest = nullptr;
+    for (CTobrelBatchController* p : pGroup->m_Controllers)
+    {
+        const std::string str = p->GetCurrentBatch();
+        if (str.empty())
+            return p;
+        if (BatchNumber(str) < nBest)
+        {
+            nBest = BatchNumber(str);
+            pBest = p;
+        }
+    }
+    return pBest;
+}
+
+int CGLMasterBatchController::AdvanceController(CTobrelBatchController* pController)
+{
+    if (pController == nullptr)
+        return 0;
+    CBatchControllerGroup* pGroup = FindGroup(pController->GetGroupNumber());
+    if (pGroup == nullptr)
+        return 0;
+    int nSecond = 0;
+    const std::string strCurrent = pController->GetCurrentBatch();
+    const std::string strNext =
+        pGroup->m_Controllers.size() == 1
+            ? NextScheduledBatch(strCurrent, nSecond)
+            : NextScheduledBatch(GetLatestAssignedBatch(pGroup->m_nGroup), nSecond);
+    if (strNext == strCurrent)
+        return 1;
+    if (!strNext.empty())
+        pController->AssignBatch(strNext, nSecond);
+    else
+    {
+        --m_nActiveCount;
+        pController->Finish();
+    }
+    return 1;
+}

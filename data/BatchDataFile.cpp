@@ -1,0 +1,156 @@
+// The batch data table: reading the file into groups and the look-ups on it.
+#include "data/BatchDataFile.h"
+
+#include "platform/Paths.h"
+#include "platform/Text.h"
+
+#include <fstream>
+
+#include "platform/Safeguards.h"
+
+CBatchDataFile::~CBatchDataFile()
+{
+    Clear();
+}
+
+void CBatchDataFile::Clear()
+{
+    m_Groups.clear();
+}
+
+int CBatchDataFile::GetRecordCount() const
+{
+    int n = 0;
+    for (const auto& pGroup : m_Groups)
+        n += static_cast<int>(pGroup->m_Records.size());
+    return n;
+}
+
+int CBatchDataFile::ReadFile(const std::string& strPath)
+{
+    if (strPath.empty())
+        return 0;
+    std::ifstream file(qpath::ToNativePath(strPath), std::ios::in | std::ios::binary);
+    if (!file.is_open())
+        return 0;
+    std::string strLine;
+    while (std::getline(file, strLine))
+    {
+        if (!strLine.empty() && strLine.back() == '\r')
+            strLine.pop_back();
+        if (strLine.compare(0, 2, "//") == 0)
+            continue;
+        AddLine(strLine);
+    }
+    return file.bad() ? 0 : 1;
+}
+
+void CBatchDataFile::AddLine(const std::string& strLine)
+{
+    const std::vector<std::string> fields = qtext::Split(strLine, '\t');
+    auto field = [&fields](std::size_t i) -> const std::string&
+    {
+        static const std::string strEmpty;
+        return i < fields.size() ? fields[i] : strEmpty;
+    };
+    auto pRecord = std::make_unique<CBatchDataRecord>();
+    pRecord->m_strKey = field(0);
+    pRecord->m_strCol2 = field(1);
+    pRecord->m_strCol3 = field(2);
+    pRecord->m_strCol4 = field(3);
+    pRecord->m_strCol5 = field(4);
+    pRecord->m_strCol6 = field(5);
+    pRecord->m_nValue = qtext::Atoi(field(6));
+    // A first line with an empty name starts a group of that (empty) name rather than being lost.
+    if (m_Groups.empty() || m_Groups.back()->m_Records.empty() ||
+        m_Groups.back()->m_Records.back()->m_strKey != pRecord->m_strKey)
+    {
+        auto pGroup = std::make_unique<CBatchDataGroup>();
+        pGroup->m_strName = pRecord->m_strKey;
+        m_Groups.push_back(std::move(pGroup));
+    }
+    const std::string strKey = pRecord->m_strKey, strCol2 = pRecord->m_strCol2;
+    m_Groups.back()->m_Records.push_back(std::move(pRecord));
+    CountDistinct(strKey, strCol2);
+}
+
+const CBatchDataRecord* CBatchDataFile::GetRecord(const std::string& strGroup, int nIndex) const
+{
+    for (const auto& pGroup : m_Groups)
+    {
+        if (pGroup->m_strName != strGroup)
+            continue;
+        if (nIndex < 0 || nIndex >= static_cast<int>(pGroup->m_Records.size()))
+            return nullptr;
+        return pGroup->m_Records[static_cast<std::size_t>(nIndex)].get();
+    }
+    return nullptr;
+}
+
+int CBatchDataFile::GetDistinctCount(const std::string& strGroup) const
+{
+    for (const auto& pGroup : m_Groups)
+        if (pGroup->m_strName == strGroup)
+            return pGroup->m_nDistinctCount;
+    return 0;
+}
+
+void CBatchDataFile::CountDistinct(const std::string& strGroup, const std::string& strCol2)
+{
+    for (auto& pGroup : m_Groups)
+    {
+        if (pGroup->m_strName != strGroup)
+            continue;
+        int nSame = 0;
+        for (const auto& pRecord : pGroup->m_Records)
+            if (pRecord->m_strCol2 == strCol2)
+                ++nSame;
+        if (nSame == 1)
+            ++pGroup->m_nDistinctCount;
+    }
+}
+
+int CBatchDataFile::SumValue(const std::string& strGroup, const std::string& strCol2,
+                             const std::string& strCol4) const
+{
+    int nSum = 0;
+    for (const auto& pGroup : m_Groups)
+        if (pGroup->m_strName == strGroup)
+            for (const auto& pRecord : pGroup->m_Records)
+                if (pRecord->m_strCol2 == strCol2 && pRecord->m_strCol4 == strCol4)
+                    nSum += pRecord->m_nValue;
+    return nSum;
+}
+
+int CBatchDataFile::SumGroup(const std::string& strGroup) const
+{
+    int nSum = 0;
+    for (const auto& pGroup : m_Groups)
+        if (pGroup->m_strName == strGroup)
+            for (const auto& pRecord : pGroup->m_Records)
+                nSum += pRecord->m_nValue;
+    return nSum;
+}
+
+std::string CBatchDataFile::FindAndMark(const std::string& strGroup, const std::string& strCol2,
+                                        const std::string& strCol4, int nMark)
+{
+    for (auto& pGroup : m_Groups)
+        if (pGroup->m_strName == strGroup)
+            for (auto& pRecord : pGroup->m_Records)
+                if (pRecord->m_strCol2 == strCol2 && pRecord->m_strCol4 == strCol4)
+                {
+                    pRecord->m_nMark = nMark;
+                    return pRecord->m_strCol3;
+                }
+    return {};
+}
+
+int CBatchDataFile::GetMarkOf(const std::string& strCol3) const
+{
+    for (const auto& pGroup : m_Groups)
+        for (const auto& pRecord : pGroup->m_Records)
+            if (pRecord->m_strCol3 == strCol3)
+                return pRecord->m_nMark;
+    return 0;
+}

@@ -1,0 +1,435 @@
+#include "control/CageSections.h"
+#include "control/controllers/GLCageStation.h"
+#include "control/controllers/GLShootShiwake.h"
+#include "customer/TobrelBox.h"
+#include "customer/TobrelPallet.h"
+#include "customer/TobrelWorkers.h"
+#include "elements/ElementProperty.h"
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+#include "tests/support/TestDocServices.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A load of a given length that keeps what is stacked on it.
+class CItem : public CGLElement
+{
+public:
+    explicit CItem(const std::string& strName, float fLength = 0.4f)
+    {
+        m_strName = strName;
+        m_fLength = fLength;
+    }
+    int AddBox(CGLElement* pLoad) override
+    {
+        m_WorkList.push_back(pLoad);
+        pLoad->SetParentLink(this);
+        return 1;
+    }
+};
+
+// The element after a station or a section: a fixed room, takes loads when it accepts.
+class CReceiver : public CGLElement
+{
+public:
+    float GetFreeRoom(CGLElement*, CGLElement*) override { return m_fRoom; }
+    int AddBox(CGLElement* pLoad) override
+    {
+        if (!m_bAccept)
+            return 0;
+        m_Arrived.push_back(pLoad);
+        return 1;
+    }
+    float m_fRoom = 100.0f;
+    bool m_bAccept = true;
+    std::vector<CGLElement*> m_Arrived;
+};
+
+// A sorting station that counts the finished cages reported to it.
+class CCountingShiwake : public CGLShootShiwake
+{
+public:
+    int CageFinished() override { return ++m_nFinished; }
+    int m_nFinished = 0;
+};
+
+// Makes a record of every customer box, as the customer's record maker will.
+class CRecordingMaker : public CTobrelDummyMaker
+{
+public:
+    std::unique_ptr<CTobrelDummyPallet> MakeRecord(CGLElement& item) override
+    {
+        return std::make_unique<CTobrelDummyPallet>(item);
+    }
+};
+
+struct CStation
+{
+    CStation()
+    {
+        station.m_strName = "ST";
+        station.m_pDocument = &doc;
+        station.GetCreatedNames(names);
+        shiwake.m_strName = "SHIWAKE";
+        shiwake.m_pDocument = &doc;
+    }
+    CGLElement* AddCage(float fLength = 1.0f)
+    {
+        cages.push_back(std::make_unique<CItem>("CAGE" + std::to_string(cages.size()), fLength));
+        cages.back()->SetDestination("DEST");
+        EXPECT_EQ(station.AddBox(cages.back().get()), 1);
+        return cages.back().get();
+    }
+    int Offer(int n)
+    {
+        int nTaken = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            items.push_back(std::make_unique<CItem>("I" + std::to_string(items.size())));
+            nTaken += station.GetInputSection()->AddBox(items.back().get());
+        }
+        return nTaken;
+    }
+    void Send(const std::string& strCommand, std::vector<std::pair<const char*, int>> params)
+    {
+        auto* p = new CMessage;
+        p->SetCommand(strCommand);
+        for (const auto& [pszName, n] : params)
+            p->SetIntParam(pszName, n);
+        station.ReceiveTransportInstruction(p);
+    }
+    int Step() { return station.TransferStep(0.1f, 0, nullptr); }
+
+    CTestDocServices doc;
+    std::vector<std::unique_ptr<CItem>> cages, items;
+    CReceiver next;
+    CCountingShiwake shiwake;
+    std::vector<std::string> names;
+    CGLCageStation station;
+    ~CStation()
+    {
+        // The sections go with the station.
+        delete station.GetInputSection();
+        delete station.GetOutputSection();
+    }
+};
+} // namespace
+
+TEST(CGLCageSections, StationMakesBothSectionsNamedAsInputsAtItsEnds)
+{
+    CStation s;
+    ASSERT_EQ(s.names.size(), 2u);
+    EXPECT_EQ(s.names[0], "CAGE_INPUT_00001");
+    EXPECT_EQ(s.names[1], "CAGE_INPUT_00002");
+    CGLCageInput* pIn = s.station.GetInputSection();
+    CGLCageOutput* pOut = s.station.GetOutputSection();
+    ASSERT_NE(pIn, nullptr);
+    ASSERT_NE(pOut, nullptr);
+    EXPECT_FLOAT_EQ(pIn->GetPositionX(), -0.48f);
+    EXPECT_FLOAT_EQ(pOut->GetPositionX(), 0.48f);
+    EXPECT_FLOAT_EQ(pIn->GetLength(), 0.24f);
+    EXPECT_FLOAT_EQ(pOut->GetWidth(), 1.2f);
+    EXPECT_EQ(pIn->GetParentDevice(), &s.station);
+    EXPECT_FLOAT_EQ(pIn->m_fColor1G, 0.1f); // the station's second colour
+    EXPECT_FLOAT_EQ(pOut->m_fColor1R, 0.1f);
+}
+
+TEST(CGLCageSections, InputTracesOnlyWhatItsOwnerTakes)
+{
+    CStation s;
+    EXPECT_EQ(s.Offer(1), 0); // no cage: the owner offers no room
+    EXPECT_TRUE(s.doc.m_Trace.empty());
+    s.AddCage();
+    s.doc.m_Trace.clear();
+    EXPECT_EQ(s.Offer(1), 1);
+    ASSERT_EQ(s.doc.m_Trace.size(), 1u);
+    EXPECT_EQ(s.doc.m_Trace[0].m_strText, s.items.back()->GetName() + " arrived at here.");
+    EXPECT_EQ(s.doc.m_Trace[0].m_pElement, s.station.GetInputSection());
+
+    CGLCageInput alone;
+    CItem item("X");
+    EXPECT_FLOAT_EQ(alone.GetFreeRoom(nullptr, &item), 0.0f);
+    EXPECT_EQ(alone.AddBox(&item), 0);
+}
+
+TEST(CGLCageSections, OutputHandsOnOnlyWithMoreThanHalfTheItemsRoom)
+{
+    struct SCase
+    {
+        bool bNext;
+        float fRoom;
+        bool bAccept;
+        int nAnswer;
+    };
+    const SCase cases[] = {
+        {false, 100.0f, true, 0}, // no next element
+        {true, 0.2f, true, 0},    // room exactly half the item
+        {true, 0.21f, true, 1},
+        {true, 5.0f, false, 0}, // the next element's refusal is passed on
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.fRoom);
+        CGLCageOutput out;
+        CReceiver next;
+        next.m_fRoom = c.fRoom;
+        next.m_bAccept = c.bAccept;
+        if (c.bNext)
+            out.m_pNextDevice = &next;
+        CItem item("X", 0.4f);
+        EXPECT_EQ(out.AddBox(&item), c.nAnswer);
+        EXPECT_FLOAT_EQ(out.GetFreeRoom(nullptr, &item), c.bNext ? c.fRoom : 0.0f);
+    }
+}
+
+TEST(CGLCageSections, MoveTurnsWithTheOwnerUnlessPlacedOnItsOwn)
+{
+    CGLElement owner;
+    owner.m_fRotationZ = 90.0f;
+    for (int bLocal : {0, 1})
+    {
+        CGLCageInput in(0.0f, 0.0f, 0.0f, "IN", 1, nullptr, &owner);
+        in.SetPlacedDevice(bLocal);
+        in.MoveBy(1.0f, 0.0f, 0.0f);
+        EXPECT_NEAR(in.m_fPositionX, bLocal ? 1.0f : 0.0f, 1e-6);
+        EXPECT_NEAR(in.m_fPositionY, bLocal ? 0.0f : 1.0f, 1e-6);
+        in.SetParentLink(nullptr);
+    }
+    // The output section's world place turns with its owner as well.
+    owner.SetPosition(5.0f, 0.0f, 2.0f);
+    CGLCageOutput out(1.0f, 0.0f, 0.0f, "OUT", 2, nullptr, &owner);
+    EXPECT_NEAR(out.GetPlacedPositionX(), 5.0f, 1e-5);
+    EXPECT_NEAR(out.GetPlacedPositionY(), 1.0f, 1e-5);
+    out.SetParentLink(nullptr);
+}
+
+TEST(CGLCageSections, CopiesAreNumberedAndShowNoSizeFormPowerOrSecondColours)
+{
+    const int n = CGLElement::NextCopyNumber();
+    CGLCageInput in;
+    std::unique_ptr<CGLElement> pCopy(in.Create());
+    EXPECT_EQ(pCopy->GetName(), CGLElement::NumberedName("INPUT_SECTION_", n + 1));
+    EXPECT_EQ(CGLElement::NumberedName("INPUT_SECTION_", 7), "INPUT_SECTION_00007");
+    CGLCageOutput out;
+    std::unique_ptr<CGLElement> pOut(out.Create());
+    EXPECT_EQ(pOut->GetName(), CGLElement::NumberedName("OUTPUT_SECTION_", n + 2));
+    for (CGLElement* p : {static_cast<CGLElement*>(&in), static_cast<CGLElement*>(&out)})
+    {
+        CPropertyList list;
+        p->AddClassProperties(list);
+        std::vector<std::string> names;
+        for (const auto* pProperty : list)
+            names.push_back(pProperty->GetName());
+        for (const char* psz : {"Length", "Width", "Height", "Form", "Power", "Color2R", "Color3B"})
+            EXPECT_EQ(std::count(names.begin(), names.end(), psz), 0) << psz;
+        EXPECT_GT(std::count(names.begin(), names.end(), "Color1R"), 0);
+        DeletePropertyList(list);
+    }
+}
+
+TEST(CGLCageStation, SecondSetCountWaitsForTheCageToLeave)
+{
+    CStation s;
+    s.station.m_pNextDevice = &s.next;
+    s.Send("SET_COUNT", {{"COUNT", 2}, {"KUBUN", 3}});
+    s.Send("SET_COUNT", {{"COUNT", 4}, {"KUBUN", 1}});
+    CGLElement* pCage = s.AddCage();
+    s.Step();
+    EXPECT_EQ(s.station.GetDePalletCount(), 2);
+    EXPECT_EQ(pCage->GetForm(), 3);
+    EXPECT_EQ(s.station.GetQueuedCount(), 1u);
+    EXPECT_EQ(s.Offer(3), 2); // full at two
+    s.Step();
+    EXPECT_EQ(s.station.GetCage(), nullptr);
+    EXPECT_EQ(pCage->GetDestination(), "DEST"); // the Destination it came with
+    s.Step();
+    EXPECT_EQ(s.station.GetDePalletCount(), 4);
+    EXPECT_EQ(s.station.GetKind(), 1);
+}
+
+TEST(CGLCageStation, FinishBatchWithoutPiecesReportsTheCageFinishedAtOnce)
+{
+    CStation s;
+    s.station.SetNyukoFunction(1);
+    s.station.SetSortingStation(&s.shiwake);
+    s.AddCage();
+    s.Offer(2);
+    s.Send("FINISH_BATCH", {{"COUNT", 0}});
+    EXPECT_EQ(s.Step(), 0);
+    EXPECT_EQ(s.shiwake.m_nFinished, 1);
+    EXPECT_EQ(s.station.GetCount(), 0);
+    EXPECT_EQ(s.station.GetShipped(), 0);
+}
+
+TEST(CGLCageStation, PhaseOneFinishCountsTheCageFullAndAsksForAManLoadOnce)
+{
+    CStation s;
+    s.station.SetNyukoFunction(1);
+    s.station.SetSortingStation(&s.shiwake);
+    s.AddCage();
+    s.Offer(1);
+    s.Send("FINISH_BATCH", {{"COUNT", 3}, {"PHASE", 1}});
+    EXPECT_EQ(s.Step(), 0);
+    EXPECT_EQ(s.station.GetCount(), s.station.GetDePalletCount());
+    EXPECT_EQ(s.shiwake.GetQueuedCount(), 1u);
+    EXPECT_EQ(s.station.GetInputBlock(), 1);
+    EXPECT_FLOAT_EQ(s.station.GetInputSection()->GetFreeRoom(nullptr, nullptr), 0.0f);
+    s.Step();
+    s.Step();
+    EXPECT_EQ(s.shiwake.GetQueuedCount(), 1u); // no repeat while the cage waits
+    EXPECT_EQ(s.doc.m_Trace.back().m_strText, " Send Reqest Load Message to SHIWAKE.");
+}
+
+TEST(CGLCageStation, CustomerCageReachingTheBatchAsksOnceAndReportsWhenItLeaves)
+{
+    CRecordingMaker maker;
+    SetTobrelDummyMaker(&maker);
+    CStation s;
+    s.station.SetNyukoFunction(1);
+    s.station.SetSortingStation(&s.shiwake);
+    CTobrelPallet cage;
+    cage.m_strName = "CAGE";
+    ASSERT_EQ(s.station.AddBox(&cage), 1);
+    CItem plain("PLAIN");
+    EXPECT_EQ(s.station.GetInputSection()->AddBox(&plain), 0); // not a customer item
+    std::vector<std::unique_ptr<CTobrelBox>> boxes;
+    for (int i = 0; i < 2; ++i)
+    {
+        boxes.push_back(std::make_unique<CTobrelBox>());
+        boxes.back()->m_strName = "BOX" + std::to_string(i);
+        EXPECT_EQ(s.station.GetInputSection()->AddBox(boxes.back().get()), 1);
+    }
+    EXPECT_EQ(s.station.GetPieceCount(), 2);
+    s.Send("FINISH_BATCH", {{"COUNT", 2}, {"COUNT_RESULT", 2}, {"PHASE", 0}});
+    EXPECT_EQ(s.Step(), 0);
+    s.Step();
+    s.Step();
+    EXPECT_EQ(s.shiwake.GetQueuedCount(), 1u);
+    EXPECT_EQ(s.station.GetCount(), s.station.GetDePalletCount());
+    // With a next element the full cage leaves and the batch is done.
+    s.station.m_pNextDevice = &s.next;
+    s.Step();
+    s.Step();
+    EXPECT_EQ(s.station.GetCage(), nullptr);
+    EXPECT_EQ(s.shiwake.m_nFinished, 1);
+    EXPECT_EQ(s.station.GetBatchCount(), 0);
+    EXPECT_EQ(s.station.GetShipped(), 0);
+    SetTobrelDummyMaker(nullptr);
+    for (auto& p : boxes)
+        p->SetParentLink(nullptr);
+    cage.GetWorkList().clear();
+}
+
+TEST(CGLCageStation, FullCageStaysAtHalfItsLengthOfRoomAndHoldMarkKeepsEverything)
+{
+    CStation s;
+    s.station.m_pNextDevice = &s.next;
+    s.station.SetDePalletCount(1);
+    s.next.m_fRoom = 0.5f; // exactly half the cage
+    s.AddCage(1.0f);
+    s.station.SetHoldMark(1);
+    EXPECT_EQ(s.Offer(1), 1); // still takes items while held
+    s.next.m_fRoom = 0.6f;
+    s.Step();
+    EXPECT_NE(s.station.GetCage(), nullptr);
+    s.station.SetHoldMark(0);
+    s.next.m_fRoom = 0.5f;
+    s.Step();
+    EXPECT_NE(s.station.GetCage(), nullptr);
+    s.next.m_fRoom = 0.51f;
+    s.Step();
+    EXPECT_EQ(s.station.GetCage(), nullptr);
+    EXPECT_EQ(s.next.m_Arrived.size(), 1u);
+}
+
+TEST(CGLCageStation, EmptyingHandsOutOneItemAStepThenTheCage)
+{
+    CStation s;
+    s.station.SetDoPalletize(0);
+    s.station.m_pNextDevice = &s.next;
+    CReceiver after;
+    s.station.GetOutputSection()->m_pNextDevice = &after;
+    CGLElement* pCage = s.AddCage(1.0f);
+    std::vector<std::unique_ptr<CItem>> items;
+    for (int i = 0; i < 5; ++i)
+    {
+        items.push_back(std::make_unique<CItem>("I" + std::to_string(i)));
+        pCage->AddBox(items.back().get());
+    }
+    after.m_bAccept = false; // refused: the item stays in the cage, the count unchanged
+    s.Step();
+    EXPECT_EQ(pCage->GetWorkList().size(), 5u);
+    EXPECT_EQ(s.station.GetCount(), 0);
+    after.m_bAccept = true;
+    for (int i = 1; i <= 4; ++i)
+    {
+        s.Step();
+        EXPECT_EQ(after.m_Arrived.size(), static_cast<std::size_t>(i));
+        EXPECT_NE(s.station.GetCage(), nullptr);
+    }
+    s.Step(); // the fifth item, then the empty cage
+    EXPECT_EQ(after.m_Arrived.size(), 5u);
+    EXPECT_EQ(after.m_Arrived.front(), items.back().get()); // last in, first out
+    EXPECT_EQ(s.station.GetCage(), nullptr);
+    EXPECT_EQ(s.next.m_Arrived.size(), 1u);
+}
+
+TEST(CGLCageStation, RecordsOfEveryVersionAndNoCopies)
+{
+    CStation s;
+    s.station.SetDePalletCount(7);
+    s.station.SetNyukoFunction(2);
+    s.station.SetDoPalletize(0);
+    s.station.SetBusyMark();
+    CArchive out;
+    s.station.Serialize(out);
+    CGLCageStation copy;
+    CArchive in(out.GetBuffer());
+    copy.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(copy.GetDePalletCount(), 7);
+    EXPECT_EQ(copy.GetStatus(), 2);
+    EXPECT_EQ(copy.GetDoPalletize(), 0);
+    EXPECT_EQ(copy.GetBusyMark(), 1);
+    ASSERT_NE(copy.GetInputSection(), nullptr);
+    EXPECT_EQ(copy.GetInputSection()->GetName(), "CAGE_INPUT_00001");
+    delete copy.GetInputSection();
+    delete copy.GetOutputSection();
+
+    for (int nVersion : {1, 2, 3, 4, 5})
+    {
+        SCOPED_TRACE(nVersion);
+        CArchive ar;
+        CGLElement plain;
+        plain.Serialize(ar);
+        ar << static_cast<std::int32_t>(nVersion);
+        ar << static_cast<CObject*>(nullptr) << static_cast<CObject*>(nullptr);
+        ar << static_cast<std::int32_t>(9) << static_cast<std::int32_t>(3);
+        for (int i = 2; i <= nVersion && i <= 4; ++i)
+            ar << static_cast<std::int32_t>(i == 3 ? 0 : 1);
+        CGLCageStation old;
+        CArchive read(ar.GetBuffer());
+        if (nVersion == 5)
+        {
+            EXPECT_THROW(old.Serialize(read), CArchiveException);
+            continue;
+        }
+        old.Serialize(read);
+        EXPECT_EQ(read.GetBytesLeft(), 0u);
+        EXPECT_EQ(old.GetDePalletCount(), 9);
+        EXPECT_EQ(old.GetCount(), 3);
+        EXPECT_EQ(old.GetStatus(), nVersion >= 2 ? 1 : 0);
+        EXPECT_EQ(old.GetDoPalletize(), nVersion >= 3 ? 0 : 1);
+        EXPECT_EQ(old.GetBusyMark(), nVersion >= 4 ? 1 : 0);
+    }
+    CScopedMessageRecorder recorder;
+    EXPECT_EQ(s.station.Create(), nullptr);
+    EXPECT_TRUE(recorder.Contains("Create() not implemented!"));
+}

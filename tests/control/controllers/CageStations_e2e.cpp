@@ -1,0 +1,72 @@
+// The cage-station line built with the model builder, written, read back and run headless.
+#include "control/controllers/GLCageStation.h"
+#include "devices/loads/PartSink.h"
+#include "document/QoremuDoc.h"
+#include "resources/generator/ModelBuilder.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/devices/storage/LineTestKit.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct SRun
+{
+    int nBoxes = 0, nCages = 0, nFilled = 0;
+    std::vector<std::string> trace; // every ten seconds: where the cages stand
+};
+
+SRun RunFor(CQoremuDoc& doc, int nSteps)
+{
+    SRun run;
+    CElementList stations, sinks;
+    doc.GetElementsOfClass(stations, RUNTIME_CLASS(CGLCageStation));
+    doc.GetElementsOfClass(sinks, RUNTIME_CLASS(CGLPartSink));
+    EXPECT_EQ(stations.size(), 2u);
+    EXPECT_EQ(sinks.size(), 2u);
+    if (stations.size() != 2 || sinks.size() != 2)
+        return run;
+    // In the order the builder made them: the filling station first, the box sink first.
+    auto* pFill = static_cast<CGLCageStation*>(stations[0]);
+    auto* pBoxSink = static_cast<CGLPartSink*>(sinks[0]);
+    auto* pCageSink = static_cast<CGLPartSink*>(sinks[1]);
+    EXPECT_NE(pFill, nullptr);
+    EXPECT_NE(pBoxSink, nullptr);
+    EXPECT_NE(pCageSink, nullptr);
+    if (pFill == nullptr || pBoxSink == nullptr || pCageSink == nullptr)
+        return run;
+    PrepareRun(doc, 0.5, 0.1);
+    for (int i = 0; i < nSteps; ++i)
+    {
+        doc.SimulationStep();
+        if (i % 20 == 0)
+            run.trace.push_back(std::to_string(pFill->GetCount()) + "/" +
+                                std::to_string(pBoxSink->GetAcceptedCount()) + "/" +
+                                std::to_string(pCageSink->GetAcceptedCount()));
+    }
+    run.nBoxes = pBoxSink->GetAcceptedCount();
+    run.nCages = pCageSink->GetAcceptedCount();
+    return run;
+}
+} // namespace
+
+TEST(CageStationsRun, CagesAreFilledEmptiedAndBothSinksGetTheirLoads)
+{
+    CQoremuDoc doc;
+    ReadBuiltModel(doc, BuildCageStationsModel);
+    ASSERT_FALSE(HasFatalFailure());
+    const SRun run = RunFor(doc, 3600); // 30 minutes of 0.5 s steps
+    EXPECT_GT(run.nCages, 5);
+    // Every emptied cage gave its five boxes, none lost on the way.
+    EXPECT_GE(run.nBoxes, 5 * run.nCages);
+    EXPECT_LE(run.nBoxes, 5 * (run.nCages + 1));
+
+    // A reloaded copy runs the same way.
+    CQoremuDoc again;
+    ReadBuiltModel(again, BuildCageStationsModel);
+    ASSERT_FALSE(HasFatalFailure());
+    const SRun second = RunFor(again, 3600);
+    EXPECT_EQ(second.trace, run.trace);
+}

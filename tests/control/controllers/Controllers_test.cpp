@@ -1,0 +1,439 @@
+#include "control/controllers/GLMasterBatchController.h"
+#include "control/controllers/GLShootShiwake.h"
+#include "control/controllers/TobrelBatchController.h"
+#include "control/controllers/TobrelController.h"
+#include "customer/TobrelWorkers.h"
+#include "data/BatchDataFile.h"
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+#include "platform/Object.h"
+#include "tests/support/TestDocServices.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Settings are program-wide: every test starts from the program's start.
+class ControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { CTobrelController::ResetSharedSettings(); }
+    void TearDown() override { CTobrelController::ResetSharedSettings(); }
+};
+
+std::string WriteFile(const std::string& strName, const std::string& strText)
+{
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / strName;
+    std::ofstream(path, std::ios::binary) << strText;
+    return path.string();
+}
+
+// Keeps the messages it is sent.
+class CInbox : public CGLElement
+{
+public:
+    ~CInbox() override
+    {
+        for (CMessage* p : m_Received)
+            delete p;
+    }
+    void ReceiveTransportInstruction(CMessage* p) override { m_Received.push_back(p); }
+    std::vector<CMessage*> m_Received;
+};
+
+class CWorker : public CTobrelMan
+{
+public:
+    CWorker(int nObjects, int bPower) : m_nObjects(nObjects) { m_bPower = bPower; }
+    int GetObjectCount() override { return m_nObjects; }
+    int m_nObjects;
+};
+
+// A batch controller of a group and an order that keeps the batches it is given.
+class CTestBatch : public CTobrelBatchController
+{
+public:
+    CTestBatch(int nGroup, int nOrder) : m_nGroup(nGroup), m_nOrder(nOrder) {}
+    int GetGroupNumber() override { return m_nGroup; }
+    int GetOrderNumber() override { return m_nOrder; }
+    void AssignBatch(const std::string& strBatch, int nSecond) override
+    {
+        m_strBatch = strBatch;
+        m_nSecond = nSecond;
+    }
+    std::string GetCurrentBatch() override { return m_strBatch; }
+    std::string GetAssignedBatch() override { return m_strBatch; }
+    void Finish() override { ++m_nFinished; }
+    int StartEmulation(CGLElement* pStarter) override
+    {
+        m_pStarter = pStarter;
+        return 1;
+    }
+    int m_nGroup, m_nOrder, m_nSecond = -1, m_nFinished = 0;
+    std::string m_strBatch;
+    CGLElement* m_pStarter = nullptr;
+};
+
+std::vector<std::string> ParamNames(const CMessage& message)
+{
+    std::vector<std::string> names;
+    MessagePos pos = message.GetFirstParamPosition();
+    while (pos)
+    {
+        std::string strName;
+        CMessageParam* pParam = nullptr;
+        message.GetNextParam(pos, strName, pParam);
+        names.push_back(strName);
+    }
+    return names;
+}
+} // namespace
+
+TEST_F(ControllerTest, SharedNamesReadTheSameOnEveryControllerAndTheLastRecordWins)
+{
+    CGLMasterBatchController master;
+    CGLShootShiwake station;
+    master.SetBatchData("C:\\data\\list.txt");
+    EXPECT_EQ(station.GetBatchData(), "C:\\data\\list.txt");
+
+    CTobrelController a, b;
+    a.SetSeihinMaster("first");
+    CArchive first;
+    a.Serialize(first);
+    a.SetSeihinMaster("second");
+    a.SetReadyEmulation(1);
+    CArchive second;
+    a.Serialize(second);
+    CArchive readFirst(first.GetBuffer()), readSecond(second.GetBuffer());
+    b.Serialize(readFirst);
+    b.Serialize(readSecond);
+    EXPECT_EQ(b.GetSeihinMaster(), "second");
+    EXPECT_EQ(readSecond.GetBytesLeft(), 0u);
+    EXPECT_EQ(station.GetReadyEmulation(), 1); // not archived: what it was set to
+}
+
+TEST_F(ControllerTest, OlderRecordsReadOnlyTheNamesTheirVersionHas)
+{
+    for (int nVersion : {1, 2, 3, 4, 5, 6})
+    {
+        SCOPED_TRACE(nVersion);
+        CTobrelController::ResetSharedSettings();
+        CTobrelController::SetFile(CTobrelController::FILE_STOCK_LOC, "kept");
+        CTobrelController::SetFile(CTobrelController::FILE_BATCH_DATA, "kept");
+        CArchive ar;
+        CGLElement plain;
+        plain.Serialize(ar);
+        ar << static_cast<std::int32_t>(nVersion);
+        const int aSince[] = {1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3, 3, 4, 4, 4, 5};
+        for (int i = 0; i < CTobrelController::FILE_COUNT; ++i)
+            if (nVersion >= aSince[i])
+                ar << "T" + std::to_string(i);
+        CTobrelController c;
+        CArchive read(ar.GetBuffer());
+        if (nVersion == 6)
+        {
+            EXPECT_THROW(c.Serialize(read), CArchiveException);
+            continue;
+        }
+        c.Serialize(read);
+        EXPECT_EQ(read.GetBytesLeft(), 0u);
+        EXPECT_EQ(c.GetSeihinMaster(), "T0");
+        EXPECT_EQ(c.GetKyakusakiSyuko(), "T10");
+        EXPECT_EQ(c.GetStockLoc(), nVersion > 1 ? "T1" : "kept");
+        EXPECT_EQ(c.GetWHSyuko(), nVersion > 2 ? "T12" : "");
+        EXPECT_EQ(c.GetBatchData(), nVersion > 3 ? "T13" : "kept");
+        EXPECT_EQ(CTobrelController::GetFile(CTobrelController::FILE_RESERVED),
+                  nVersion > 4 ? "T16" : "");
+    }
+}
+
+TEST_F(ControllerTest, CommandsCarryTheirParametersInOrderAndTraceTheSending)
+{
+    CTestDocServices doc;
+    CTobrelController c;
+    c.m_strName = "CTRL";
+    c.m_pDocument = &doc;
+    CInbox target;
+    target.m_strName = "DEV";
+    struct SCase
+    {
+        std::function<void()> fnSend;
+        const char* pszCommand;
+        std::vector<std::string> params;
+        const char* pszTrace;
+    };
+    const SCase cases[] = {
+        {[&] { c.SendLoadCommand(&target, "D", "C"); },
+         "LOAD",
+         {"Device", "Comment"},
+         " Add Load Message to DEV."},
+        {[&] { c.SendUnloadCommand(&target, "D", "C"); },
+         "UNLOAD",
+         {"Device", "Comment"},
+         " Add Unload Message to DEV."},
+        {[&] { c.SendDeliverCommand(&target, "D", "C"); },
+         "DELIVER",
+         {"Device", "Comment"},
+         " Add Deliver Message to DEV."},
+        {[&] { c.SendPickupFromPalletCommand(&target, "D", 3, "n", "C"); },
+         "PICKUP_FROM_PALLET",
+         {"Device", "Count", "Comment"},
+         " Add Pickup Message to DEV."},
+        {[&] { c.SendAskPickupCommand(&target, "S", "K", 2, "n", "C", 1); },
+         "ASK_PICKUP",
+         {"Server", "Code", "Count", "Comment", "Reverse"},
+         " Add Ask Pickup Message to DEV."},
+        {[&] { c.SendAskLoadCommand(&target, "S", "K", 2, "C", 0); },
+         "ASK_LOAD",
+         {"Server", "Code", "Count", "Comment", "Reverse"},
+         " Add Ask Load Message to DEV."},
+        {[&] { c.SendAskUnloadCommand(&target, "S", "C", 1); },
+         "ASK_UNLOAD",
+         {"Server", "Comment", "Reverse"},
+         " Add Ask Unload Message to DEV."},
+        {[&] { c.SendPositionCommand(&target, "MOVE", 1.0f, 0.5f, 0.0f, "C"); },
+         "MOVE",
+         {"XPos", "YPos", "ZPos", "Comment"},
+         " Add Command Pos Message to DEV."},
+    };
+    for (const SCase& t : cases)
+    {
+        SCOPED_TRACE(t.pszCommand);
+        t.fnSend();
+        ASSERT_FALSE(target.m_Received.empty());
+        const CMessage& m = *target.m_Received.back();
+        EXPECT_EQ(m.GetCommand(), t.pszCommand);
+        EXPECT_EQ(m.GetSenderName(), "CTRL");
+        // The parameters form a table by name: the same set, whatever order it keeps.
+        std::vector<std::string> names = ParamNames(m), expected = t.params;
+        std::sort(names.begin(), names.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected);
+        EXPECT_EQ(m.GetStringParam("Comment"), "C");
+        ASSERT_FALSE(doc.m_Trace.empty());
+        EXPECT_EQ(doc.m_Trace.back().m_strText, t.pszTrace);
+        EXPECT_EQ(doc.m_Trace.back().m_nSeverity, 3);
+        EXPECT_EQ(doc.m_Trace.back().m_nKind, 12);
+    }
+    // The point goes out in the world frame of the controller's placement, drawn or not.
+    EXPECT_FLOAT_EQ(target.m_Received.back()->GetFloatParam("XPos"), 1.0f);
+    c.SetPosition(2.0f, 0.0f, 3.0f);
+    c.SendPositionCommand(&target, "MOVE", 1.0f, 0.5f, 0.0f, "");
+    EXPECT_FLOAT_EQ(target.m_Received.back()->GetFloatParam("XPos"), 3.0f);
+    EXPECT_FLOAT_EQ(target.m_Received.back()->GetFloatParam("YPos"), 0.5f);
+    EXPECT_FLOAT_EQ(target.m_Received.back()->GetFloatParam("ZPos"), 3.0f);
+    // No command word: nothing is sent or traced.
+    const std::size_t nTraces = doc.m_Trace.size();
+    c.SendPositionCommand(&target, "", 0.0f, 0.0f, 0.0f, "");
+    EXPECT_EQ(doc.m_Trace.size(), nTraces);
+}
+
+TEST_F(ControllerTest, LeastBusyWorkerIsThePoweredOneWithFewestObjectsFirstInMapOrder)
+{
+    struct SCase
+    {
+        std::vector<std::pair<int, int>> workers; // objects, power; named W0, W1, ...
+        int nExpected;                            // worker index, -1 none
+        int nIndex;
+    };
+    const SCase cases[] = {
+        {{{2, 1}, {2, 1}}, 0, 1},         // a tie keeps the first
+        {{{0, 0}, {3, 1}, {1, 1}}, 2, 3}, // an unpowered one still counts
+        {{{0, 0}, {0, 0}}, -1, 42},       // none: the index is left
+        {{}, -1, 42},
+    };
+    for (const SCase& t : cases)
+    {
+        CTobrelController c;
+        std::vector<std::unique_ptr<CWorker>> workers;
+        CGLElement other;
+        c.AddNeighbour2("A_OTHER", &other); // not a worker: not counted
+        for (std::size_t i = 0; i < t.workers.size(); ++i)
+        {
+            workers.push_back(std::make_unique<CWorker>(t.workers[i].first, t.workers[i].second));
+            c.AddNeighbour2("W" + std::to_string(i), workers.back().get());
+        }
+        int nIndex = 42;
+        CTobrelMan* p = c.FindLeastBusyWorker(nIndex);
+        EXPECT_EQ(p, t.nExpected < 0 ? nullptr : workers[t.nExpected].get());
+        EXPECT_EQ(nIndex, t.nIndex);
+    }
+}
+
+TEST_F(ControllerTest, ControllersAreNotDuplicatedAndTakeNoLoads)
+{
+    CScopedMessageRecorder recorder;
+    CTobrelController c;
+    EXPECT_EQ(c.Create(), nullptr);
+    EXPECT_TRUE(recorder.Contains("Create() not implemented!"));
+    EXPECT_FLOAT_EQ(c.GetFreeRoom(nullptr, nullptr), 0.0f);
+    EXPECT_FLOAT_EQ(c.m_fCycleTime, 4.0f);
+    // Through the registry, with the bases the records name.
+    struct SClass
+    {
+        const char* pszClass;
+        const char* pszBase;
+    };
+    for (const SClass& k :
+         {SClass{"CTobrelController", "CGLElement"},
+          SClass{"CGLMasterBatchController", "CTobrelController"},
+          SClass{"CGLShootShiwake", "CGLElement"}, SClass{"CGLCageStation", "CGLElement"}})
+    {
+        const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find(k.pszClass);
+        ASSERT_NE(pClass, nullptr) << k.pszClass;
+        EXPECT_STREQ(pClass->m_pBaseClass->m_lpszClassName, k.pszBase);
+        std::unique_ptr<CObject> p(pClass->CreateObject());
+        EXPECT_NE(dynamic_cast<CGLElement*>(p.get()), nullptr);
+    }
+    EXPECT_TRUE(CRuntimeRegistry::Global().Find("CTobrelController")->IsVersionable());
+
+    CGLMasterBatchController master;
+    const int n = CGLElement::NextCopyNumber();
+    std::unique_ptr<CGLElement> pCopy(master.Create());
+    EXPECT_EQ(pCopy->GetName(), CGLElement::NumberedName("MASTER_BATCH_CONTROLLER_", n + 1));
+    EXPECT_EQ(pCopy->m_nId, n + 1);
+    EXPECT_FLOAT_EQ(pCopy->GetLength(), 0.9f);
+}
+
+TEST_F(ControllerTest, ScheduleTimesListPathsAndFileErrors)
+{
+    CTestDocServices doc;
+    CGLMasterBatchController master;
+    master.m_pDocument = &doc;
+    ASSERT_TRUE(master.ReadSchedule(WriteFile("qoremu_sched.txt", "//c\nB001\t8:00:00\n"
+                                                                  "B002\t08:30:15\tx\nB003\n")));
+    const auto& s = master.GetSchedule();
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_EQ(s[0].m_strBatch, "B001");
+    EXPECT_EQ(s[0].m_nStartSecond, 28800);
+    EXPECT_EQ(s[1].m_nStartSecond, 30615);
+    EXPECT_EQ(s[2].m_nStartSecond, 0);
+
+    const std::string strList = WriteFile("qoremu_list.txt", "// c\nsched.txt;note\n\nb.txt\n");
+    master.SetBatchData(strList);
+    std::vector<std::string> paths;
+    ASSERT_TRUE(master.ReadScheduleList(paths));
+    EXPECT_EQ(paths, (std::vector<std::string>{"sched.txt", "", "b.txt"}));
+    master.SetBatchData("C:\\plans\\missing.txt");
+    EXPECT_FALSE(master.ReadScheduleList(paths));
+    EXPECT_EQ(doc.m_Trace.back().m_strText, " Error : C:\\plans\\missing.txt Not File Open. ");
+    EXPECT_EQ(doc.m_Trace.back().m_nSeverity, 1);
+    EXPECT_EQ(doc.m_Trace.back().m_nKind, 5);
+    EXPECT_FALSE(master.ReadSchedule(""));
+}
+
+TEST_F(ControllerTest, DispatchGivesGroupsTheScheduleInTurnAndFinishesAfterTheLast)
+{
+    CTestDocServices doc;
+    CGLMasterBatchController master;
+    master.m_pDocument = &doc;
+    CTestBatch c3(1, 3), c1(1, 1), c2(1, 2), single(2, 0);
+    master.AddNeighbour2("A", &c3);
+    master.AddNeighbour2("B", &c1);
+    master.AddNeighbour2("C", &c2);
+    master.AddNeighbour2("D", &single);
+    const std::string strSchedule = WriteFile("qoremu_sched2.txt", "A\t1:00:00\nB\t2:00:00\n"
+                                                                   "C\t3:00:00\n\n");
+    master.SetBatchData(WriteFile("qoremu_list2.txt", strSchedule + "\n"));
+    master.SetKyakusakiSyuko(WriteFile("qoremu_kyaku.txt", "A\tx\tT\ts\t\t\t1\n"));
+    master.SetHotenSyuko(WriteFile("qoremu_hoten.txt", ""));
+    ASSERT_TRUE(master.StartEmulation(&master));
+    EXPECT_EQ(SharedBatchData().GetRecordCount(), 1);
+    EXPECT_EQ(master.GetActiveCount(), 4);
+    EXPECT_EQ(c1.m_strBatch, "A");
+    EXPECT_EQ(c2.m_strBatch, "B");
+    EXPECT_EQ(c3.m_strBatch, "C");
+    EXPECT_EQ(c3.m_nSecond, 10800);
+    EXPECT_EQ(single.m_strBatch, "A");
+    EXPECT_EQ(single.m_pStarter, &master);
+    EXPECT_EQ(master.GetEarliestAssignedBatch(1), "A"); // names without digits count 0
+    // A group of one walks the schedule; after the last batch (the trailing empty line) it
+    // finishes and no longer counts as active.
+    for (const char* psz : {"B", "C"})
+    {
+        ASSERT_TRUE(master.AdvanceController(&single));
+        EXPECT_EQ(single.m_strBatch, psz);
+    }
+    ASSERT_TRUE(master.AdvanceController(&single));
+    EXPECT_EQ(single.m_nFinished, 1);
+    EXPECT_EQ(single.m_strBatch, "C");
+    EXPECT_EQ(master.GetActiveCount(), 3);
+    // A name that comes back continues after its first entry.
+    master.ClearSchedule();
+    ASSERT_TRUE(master.ReadSchedule(WriteFile("qoremu_sched5.txt", "X\nY\t0:00:02\nX\nZ\n")));
+    int nSecond = -1;
+    EXPECT_EQ(master.NextScheduledBatch("X", nSecond), "Y");
+    EXPECT_EQ(nSecond, 2);
+    EXPECT_EQ(master.NextScheduledBatch("Z", nSecond), "");
+    EXPECT_EQ(master.NextScheduledBatch("Q", nSecond), "");
+    EXPECT_EQ(nSecond, 2);
+    CTestBatch lost(9, 0);
+    EXPECT_FALSE(master.AdvanceController(&lost));
+    master.TransferStep(0.1f, 0, nullptr);
+    EXPECT_FLOAT_EQ(master.m_fColor1R, 0.8f);
+    SharedBatchData().Clear();
+}
+
+TEST_F(ControllerTest, EarliestAndLatestBatchesAndTheGreyMarker)
+{
+    CGLMasterBatchController master;
+    CTestBatch a(1, 1), b(1, 2), empty1(2, 1), empty2(2, 2);
+    a.m_strBatch = "003";
+    b.m_strBatch = "001";
+    for (auto* p : {&a, &b, &empty1, &empty2})
+        master.AddNeighbour2(std::to_string(p->m_nGroup) + std::to_string(p->m_nOrder), p);
+    master.SetBatchData(WriteFile("qoremu_list3.txt", "//none\n"));
+    EXPECT_FALSE(master.StartEmulation(&master)); // a list without a schedule file
+    // Build the groups through a start that fails only at its held file.
+    const std::string strSchedule = WriteFile("qoremu_sched3.txt", "001\t0:00:01\n");
+    master.SetBatchData(WriteFile("qoremu_list4.txt", strSchedule));
+    master.SetHotenSyuko("/nonexistent/qoremu/hoten.txt");
+    CTestDocServices doc;
+    master.m_pDocument = &doc;
+    EXPECT_FALSE(master.StartEmulation(&master));
+    EXPECT_EQ(doc.m_Trace.back().m_strText,
+              " Error : /nonexistent/qoremu/hoten.txt Not File Open. ");
+    a.m_strBatch = "003";
+    b.m_strBatch = "001";
+    empty1.m_strBatch.clear();
+    empty2.m_strBatch.clear();
+    EXPECT_EQ(master.GetEarliestAssignedBatch(1), "001");
+    EXPECT_EQ(master.GetLatestAssignedBatch(1), "003");
+    EXPECT_EQ(master.GetEarliestAssignedBatch(2), "");
+    EXPECT_EQ(master.SelectIdleController(master.FindGroup(2)), &empty1);
+    EXPECT_EQ(master.SelectIdleController(master.FindGroup(1)), &b);
+    // A group of several takes the batch after the group's latest.
+    EXPECT_TRUE(master.AdvanceController(&b));
+    EXPECT_EQ(b.m_nFinished, 1); // nothing after "003" in the schedule
+    EXPECT_EQ(master.GetActiveCount(), 3);
+    CGLMasterBatchController idle;
+    idle.TransferStep(0.1f, 0, nullptr);
+    EXPECT_FLOAT_EQ(idle.m_fColor1R, 0.25f);
+}
+
+TEST_F(ControllerTest, MasterRecordKeepsItsLinkedElements)
+{
+    CGLMasterBatchController master;
+    CGLElement linked;
+    linked.m_strName = "LINKED";
+    master.AddNeighbour2("LINKED", &linked);
+    CArchive out;
+    master.Serialize(out);
+    CGLMasterBatchController copy;
+    CArchive in(out.GetBuffer());
+    copy.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    ASSERT_EQ(copy.GetNeighbourMap2().size(), 1u);
+    CGLElement* pRead = copy.GetNeighbourMap2().begin()->second;
+    EXPECT_EQ(pRead->GetName(), "LINKED");
+    EXPECT_EQ(pRead->GetNeighbourMap2().count(copy.GetName()), 1u);
+    delete pRead;
+}

@@ -1,0 +1,286 @@
+#include "control/controllers/GLCageStation.h"
+#include "control/controllers/GLMasterBatchController.h"
+#include "control/controllers/GLShootShiwake.h"
+#include "control/controllers/TobrelBatchController.h"
+#include "customer/TobrelBox.h"
+#include "customer/TobrelPallet.h"
+#include "data/BatchDataFile.h"
+#include "devices/conveyors/GLShootConveyer.h"
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+#include "tests/support/TestDocServices.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string WriteFile(const std::string& strName, const std::string& strText)
+{
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / strName;
+    std::ofstream(path, std::ios::binary) << strText;
+    return path.string();
+}
+
+// A batch controller that records what the station tells it.
+class CTestBatch : public CTobrelBatchController
+{
+public:
+    void OnShooterComplete(CGLElement* pStation) override { m_Completed.push_back(pStation); }
+    std::string GetLatestDownstreamBatch() override { return m_strDownstream; }
+    int GetPendingCount() override { return m_nPending; }
+    void SetPendingCount(int n) override { m_nPending = n; }
+    void CountDownStations() override { ++m_nCountDowns; }
+    std::vector<CGLElement*> m_Completed;
+    std::string m_strDownstream;
+    int m_nPending = 5, m_nCountDowns = 0;
+};
+
+struct CPlanned
+{
+    // Batch 001: shooter 5 (area A5) with stations 2 (store S2, planned 10) and 3 (store S3,
+    // planned 0); the sorter plan puts store S1 of area A1 at outlet 150.
+    CPlanned()
+    {
+        station.m_strName = "SHIWAKE";
+        station.m_pDocument = &doc;
+        SharedBatchData().Clear();
+        SharedBatchData().ReadFile(WriteFile("qoremu_plan_data.txt", "001\tA5\tT52\tS2\t\t\t6\n"
+                                                                     "001\tA5\tT52b\tS2\t\t\t4\n"
+                                                                     "001\tA1\tT11\tS1\t\t\t2\n"));
+        paths = {"", WriteFile("qoremu_plan_batch.txt", "001\t5\tA5\n"),
+                 WriteFile("qoremu_plan_shooter.txt", "001\t5\tS2\t2\n001\t5\tS3\t3\n"),
+                 WriteFile("qoremu_plan_sorter.txt", "001\t150\tS1\tA1\n")};
+    }
+    ~CPlanned() { SharedBatchData().Clear(); }
+    CTobrelBox* Box(int nQuantity, const std::string& strStore = "S2")
+    {
+        boxes.push_back(std::make_unique<CTobrelBox>());
+        CTobrelBox* p = boxes.back().get();
+        p->m_strName = "BOX" + std::to_string(boxes.size());
+        p->GetItem().m_strBatch = "001";
+        p->GetItem().m_strArea = strStore == "S1" ? "A1" : "A5";
+        p->GetItem().m_strStore = strStore;
+        p->GetItem().m_nQuantity = nQuantity;
+        return p;
+    }
+
+    CTestDocServices doc;
+    CGLShootShiwake station;
+    CTestBatch batch;
+    std::vector<std::string> paths;
+    std::vector<std::unique_ptr<CTobrelBox>> boxes;
+};
+} // namespace
+
+TEST(CGLShootShiwakePlans, BatchRecordsFollowTheLinesAndLookUpsFindTheLastRead)
+{
+    CGLShootShiwake s;
+    ASSERT_TRUE(s.ReadBatchPlan(WriteFile("qoremu_bp.txt", "\t9\tX\n001\t1\tA\n001\t2\tB\n"
+                                                           "002\t3\tC\n001\t4\tD\n")));
+    ASSERT_EQ(s.GetPlan().size(), 3u); // the leading empty batch number is skipped
+    EXPECT_EQ(s.GetPlan()[0]->m_Shooters.size(), 2u);
+    EXPECT_EQ(s.FindBatch("001"), s.GetPlan()[2].get());
+    EXPECT_EQ(s.FindShooterNumber("001", "D"), 4);
+    EXPECT_EQ(s.FindShooterNumber("001", "A"), 1); // every 001 record is searched, last first
+    EXPECT_EQ(s.FindShooterNumber("009", "A"), -1);
+    EXPECT_FALSE(s.ReadBatchPlan(""));
+    EXPECT_FALSE(s.ReadBatchPlan("/nonexistent/qoremu/bp.txt"));
+}
+
+TEST(CGLShootShiwakePlans, ShooterPlanStopsAtAnUnknownShooterAndKeepsWhatItRead)
+{
+    CPlanned p;
+    ASSERT_TRUE(p.station.ReadBatchPlan(p.paths[1]));
+    EXPECT_FALSE(p.station.ReadShooterPlan(WriteFile(
+        "qoremu_sp.txt", "001\t5\tS2\t2\n001\t5\tS3\t3\n001\t7\tS2\t1\n001\t5\tS9\t4\n")));
+    CShiwakeShooter* pShooter = p.station.FindShooter("001", 5);
+    ASSERT_NE(pShooter, nullptr);
+    ASSERT_EQ(pShooter->m_Stations.size(), 2u);
+    EXPECT_EQ(pShooter->m_Stations[0].m_nPlan, 10);
+    EXPECT_EQ(pShooter->m_Stations[1].m_nPlan, 0);
+    EXPECT_EQ(pShooter->m_nOpenStations, 1); // a station planned 0 is not open
+    EXPECT_EQ(pShooter->m_nPlan, 10);
+    // The station read last decides the track code: S3 has no item in the table.
+    EXPECT_EQ(pShooter->m_strTrackCode, "");
+    EXPECT_EQ(SharedBatchData().GetMarkOf("T52"), 5);
+    EXPECT_EQ(p.station.FindStation(pShooter, 3), &pShooter->m_Stations[1]);
+    EXPECT_EQ(p.station.GetShootDestination("001", "A5", "S2"), "Shoot_005;Shoot_005_002In;");
+    EXPECT_EQ(p.station.GetShootDestination("001", "A5", "S7"), "UNKNOWN;UNKNOWN;");
+}
+
+TEST(CGLShootShiwakePlans, SorterOutletsSidesAndTimetable)
+{
+    CGLShootShiwake s;
+    ASSERT_TRUE(s.ReadSorterPlan(WriteFile(
+        "qoremu_sorter.txt", "001\t102\ta\tx\n001\t103\tb\tx\n001\t205\tc\tx\n001\t204\td\tx\n")));
+    struct SCase
+    {
+        const char* pszStore;
+        int bStyle;
+        const char* pszOutlet;
+    };
+    const SCase cases[] = {{"a", 1, "AS1S102"}, {"b", 1, "AS2S1"}, {"c", 1, ""},
+                           {"d", 1, "AS2S102"}, {"b", 0, "103"},   {"z", 1, ""}};
+    for (const SCase& c : cases)
+        EXPECT_EQ(s.GetSorterOutlet("001", c.pszStore, "x", c.bStyle), c.pszOutlet) << c.pszStore;
+    for (const auto& [pszBatch, nSide] :
+         std::vector<std::pair<const char*, int>>{{"4", 1}, {"5", 2}, {"6", 2}, {"7", 1}})
+    {
+        s.SetCurrentBatch(pszBatch);
+        EXPECT_EQ(s.GetSideOfBatch(), nSide) << pszBatch;
+    }
+    s.SetShooterNumber(2);
+    ASSERT_TRUE(s.ReadTimetable(
+        WriteFile("qoremu_tt.txt", "1\t9:00:00\t3\t2\n1\t9:30:00\t4\t1\n7\t10:00:05\t5\t2\n")));
+    ASSERT_EQ(s.GetTimetable().size(), 2u);
+    EXPECT_EQ(s.GetTimetable()[0].m_nTime, 32400);
+    EXPECT_EQ(s.GetTimetable()[1].m_nBatch, 5);
+}
+
+TEST(CGLShootShiwake, LoadsCountIntoThePlanUntilTheStationIsFull)
+{
+    CPlanned p;
+    p.station.SetBatchController(&p.batch);
+    ASSERT_TRUE(p.station.LoadPlans(p.paths));
+    const int aExpected[] = {1, 1, -2};
+    for (int nExpected : aExpected)
+        EXPECT_EQ(p.station.CountIntoPlan(p.Box(4), nullptr), nExpected);
+    CTobrelBox* pThird = p.Box(4);
+    p.station.AssignDestination(pThird, nullptr);
+    EXPECT_EQ(pThird->GetBarCode(), "UNKNOWN");
+    EXPECT_EQ(pThird->GetDestination(), "UNKNOWN");
+    EXPECT_EQ(p.station.FindShooter("001", 5)->m_nDone, 8);
+    EXPECT_NE(p.doc.m_Trace.back().m_strText.find(" irregal destination error Batch=001"),
+              std::string::npos);
+    // The last two pieces complete the shooter: the batch controller is told.
+    CTobrelBox* pLast = p.Box(2);
+    p.station.AssignDestination(pLast, nullptr);
+    EXPECT_EQ(pLast->GetBarCode(), "Shoot_005");
+    EXPECT_EQ(pLast->GetDestination(), "Shoot_005_002In");
+    ASSERT_EQ(p.batch.m_Completed.size(), 1u);
+    EXPECT_EQ(p.batch.m_Completed[0], &p.station);
+    EXPECT_EQ(p.doc.m_Trace.back().m_strText, "SHIWAKE ,Cage_02[010/010],Shoot_05[0010/0010]");
+}
+
+TEST(CGLShootShiwake, SorterModeNamesOutletsAndHoldsTheShootUntilItsBatchIsDownstream)
+{
+    CPlanned p;
+    p.station.SetStageStyle(1);
+    p.station.SetBatchController(&p.batch);
+    CGLShootConveyer shoot;
+    p.station.AddNeighbour2("SHOOT", &shoot);
+    p.station.SetCurrentBatch("001");
+    ASSERT_TRUE(p.station.LoadPlans(p.paths));
+    EXPECT_EQ(p.station.GetShootConveyor(), &shoot);
+    EXPECT_EQ(p.station.GetNextCount(), 12); // the batch's whole total in the table
+    CTobrelBox* pBox = p.Box(1, "S1");
+    p.station.AssignDestination(pBox, nullptr);
+    EXPECT_EQ(pBox->GetBarCode(), "AS2S48");
+
+    CTobrelPallet pallet;
+    shoot.GetWorkList().push_back(&pallet);
+    p.batch.m_strDownstream = "000";
+    p.station.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(shoot.IsHandOverBlocked(), 1);
+    p.batch.m_strDownstream = ""; // the pallet's batch: empty
+    p.station.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(shoot.IsHandOverBlocked(), 0);
+    shoot.GetWorkList().clear();
+    p.station.RemoveNeighbour2("SHOOT");
+}
+
+TEST(CGLShootShiwake, OneMessageAStepCagesFollowAndFewPathsFail)
+{
+    CPlanned p;
+    EXPECT_FALSE(p.station.LoadPlans({"a", "b", "c"}));
+    CGLCageStation active, standby;
+    active.SetNyukoFunction(1);
+    standby.SetNyukoFunction(2);
+    p.station.AddNeighbour2("C1", &active);
+    p.station.AddNeighbour2("C2", &standby);
+    p.station.ResolveLinks();
+    EXPECT_EQ(active.GetSortingStation(), &p.station);
+    EXPECT_EQ(standby.GetSortingStation(), &p.station);
+    p.station.SetBatchController(&p.batch);
+    ASSERT_TRUE(p.station.LoadPlans(p.paths));
+    p.station.SetCurrentBatch("001");
+    EXPECT_EQ(p.batch.m_Completed.size(), 1u); // a station of whole batches starts complete
+    EXPECT_EQ(p.station.GetActiveCageCount(), 1);
+    EXPECT_EQ(p.station.FindFreeCage(), &active);
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* pMessage = new CMessage;
+        pMessage->SetCommand("REQUEST_MAN_LOAD");
+        pMessage->SetSenderName("CAGE" + std::to_string(i));
+        p.station.ReceiveTransportInstruction(pMessage);
+    }
+    p.station.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(p.station.GetQueuedCount(), 1u);
+    EXPECT_EQ(p.doc.m_Trace.back().m_strText, " Request Man Load From Device CAGE0");
+    // The downstream batch differs from the current one: the active cages are held.
+    EXPECT_EQ(active.GetHoldMark(), 1);
+    EXPECT_EQ(standby.GetHoldMark(), 0);
+    auto* pFinish = new CMessage;
+    pFinish->SetCommand("FINISH_BATCH");
+    p.station.ReceiveTransportInstruction(pFinish);
+    p.station.TransferStep(0.1f, 0, nullptr);
+    p.station.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(p.station.GetCagesToFinish(), 1);
+    // The last cage of the batch finishing counts the stations down.
+    EXPECT_EQ(p.station.CageFinished(), 1); // the shooter number 0 starts the count again
+    EXPECT_EQ(p.batch.m_nCountDowns, 1);
+    p.station.RemoveNeighbour2("C1");
+    p.station.RemoveNeighbour2("C2");
+    active.SetSortingStation(nullptr);
+    standby.SetSortingStation(nullptr);
+}
+
+TEST(CGLShootShiwake, RecordsOfEveryVersion)
+{
+    CGLShootShiwake s;
+    s.SetShooterNumber(3);
+    s.SetStageStyle(1);
+    s.SetBatchesPerCageFill(2);
+    CArchive out;
+    s.Serialize(out);
+    CGLShootShiwake copy;
+    CArchive in(out.GetBuffer());
+    copy.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(copy.GetShooterNumber(), 3);
+    EXPECT_EQ(copy.GetStageStyle(), 1);
+    EXPECT_EQ(copy.GetBatchesPerCageFill(), 2);
+    for (int nVersion : {1, 2, 3, 4, 5})
+    {
+        SCOPED_TRACE(nVersion);
+        CArchive ar;
+        CGLElement plain;
+        plain.Serialize(ar);
+        ar << static_cast<std::int32_t>(nVersion) << static_cast<std::int32_t>(6);
+        ar << static_cast<std::int32_t>(0); // no linked elements
+        if (nVersion > 1)
+            ar << static_cast<std::int32_t>(1);
+        if (nVersion > 2)
+            ar << static_cast<std::int32_t>(50) << static_cast<std::int32_t>(90);
+        if (nVersion > 3)
+            ar << static_cast<std::int32_t>(4) << static_cast<std::int32_t>(1);
+        CGLShootShiwake old;
+        CArchive read(ar.GetBuffer());
+        if (nVersion == 5)
+        {
+            EXPECT_THROW(old.Serialize(read), CArchiveException);
+            continue;
+        }
+        old.Serialize(read);
+        EXPECT_EQ(read.GetBytesLeft(), 0u);
+        EXPECT_EQ(old.GetShooterNumber(), 6);
+        EXPECT_EQ(old.GetStageStyle(), nVersion > 1 ? 1 : 0);
+        EXPECT_EQ(old.GetSorter1LastOutlet(), nVersion > 2 ? 50 : 102);
+        EXPECT_EQ(old.GetBatchesPerCageFill(), nVersion > 3 ? 4 : 0);
+    }
+}

@@ -1,0 +1,62 @@
+#include "data/BatchDataFile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+std::string WriteFile(const std::string& strName, const std::string& strText)
+{
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / strName;
+    std::ofstream(path, std::ios::binary) << strText;
+    return path.string();
+}
+} // namespace
+
+TEST(CBatchDataFile, CommentsOnlyReadNothingAndAnswerOne)
+{
+    CBatchDataFile table;
+    EXPECT_EQ(table.ReadFile(WriteFile("qoremu_bdf_comments.txt", "// a\n//b\n")), 1);
+    EXPECT_EQ(table.GetRecordCount(), 0);
+    EXPECT_EQ(table.GetRecord("A", 0), nullptr);
+    EXPECT_EQ(table.SumGroup("A"), 0);
+    EXPECT_EQ(table.ReadFile(""), 0);
+    EXPECT_EQ(table.ReadFile("/nonexistent/qoremu/none.txt"), 0);
+}
+
+TEST(CBatchDataFile, GroupsCountDistinctSecondColumnsAndAnswerLookUps)
+{
+    CBatchDataFile table;
+    const std::string strPath = WriteFile("qoremu_bdf_groups.txt",
+                                          "A\tx\tT1\ts1\t\t\t3\r\n"
+                                          "A\tx\tT2\ts2\t\t\t4\n"
+                                          "B\tz\tT9\ts1\n" // missing columns: value 0
+                                          "A\ty\tT3\ts1\t5\t6\t7\textra\n");
+    ASSERT_EQ(table.ReadFile(strPath), 1);
+    // The second A block is a group of its own: look-ups find the first one.
+    EXPECT_EQ(table.GetGroupCount(), 3);
+    EXPECT_EQ(table.GetDistinctCount("A"), 1);
+    CBatchDataFile grown;
+    grown.ReadFile(WriteFile("qoremu_bdf_grown.txt", "A\tx\nA\tx\n"));
+    EXPECT_EQ(grown.GetDistinctCount("A"), 1);
+    grown.ReadFile(WriteFile("qoremu_bdf_more.txt", "A\ty\n"));
+    EXPECT_EQ(grown.GetGroupCount(), 1); // the previous record line is of the same group
+    EXPECT_EQ(grown.GetDistinctCount("A"), 2);
+
+    ASSERT_NE(table.GetRecord("A", 1), nullptr);
+    EXPECT_EQ(table.GetRecord("A", 1)->m_strCol3, "T2");
+    EXPECT_EQ(table.GetRecord("A", 2), nullptr); // index equal to the count
+    EXPECT_EQ(table.GetRecord("A", -1), nullptr);
+    EXPECT_EQ(table.GetRecord("B", 0)->m_nValue, 0);
+    EXPECT_EQ(table.SumValue("A", "x", "s1"), 3);
+    EXPECT_EQ(table.SumValue("A", "y", "s1"), 7);
+    EXPECT_EQ(table.SumGroup("A"), 14);
+    EXPECT_EQ(table.FindAndMark("A", "y", "s1", 42), "T3");
+    EXPECT_EQ(table.GetMarkOf("T3"), 42);
+    EXPECT_EQ(table.GetMarkOf("T1"), 0);
+    EXPECT_EQ(table.FindAndMark("A", "q", "s1", 1), "");
+    table.Clear();
+    EXPECT_EQ(table.GetRecordCount(), 0);
+}
