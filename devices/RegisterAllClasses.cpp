@@ -3,6 +3,7 @@
 #include "control/BranchLogic.h"
 #include "control/GLIOSection.h"
 #include "customer/TobrelPallet.h"
+#include "customer/ZephEditLocationBox.h"
 #include "data/PLCDeviceInterface.h"
 #include "devices/SelectedElementCommands.h"
 #include "devices/cameras/GLCamera.h"
@@ -69,6 +70,8 @@ void RegisterAllClasses()
     // The double-carriage crane.
     RegisterZephMultiCraneClasses(reg);
     RegisterGyrdCrane2Classes(reg);
+    // The double-carriage crane's location-edit box and its three mark commands.
+    RegisterZephEditLocationBoxClasses(reg);
     // Commands on the selected element that reach a device's own operations.
     RegisterSelectedElementCommands();
     // The shuttles of the linear track system.
