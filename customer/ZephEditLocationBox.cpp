@@ -101,7 +101,7 @@ void CGLZephEditLocationBox::Serialize(CArchive& ar)
     }
 }
 
-void CGLZephEditLocationBox::ApplyLocationState(int nMark)
+void CGLZephEditLocationBox::ShowLocationState(int nMark)
 {
     if (nMark == 1)
         m_nState &= ~(STATE_BLOCKED | STATE_ESCAPE);
@@ -109,6 +109,11 @@ void CGLZephEditLocationBox::ApplyLocationState(int nMark)
         m_nState = (m_nState & ~STATE_BLOCKED) | STATE_ESCAPE;
     else
         m_nState = (m_nState & ~STATE_ESCAPE) | STATE_BLOCKED;
+}
+
+void CGLZephEditLocationBox::ApplyLocationState(int nMark)
+{
+    ShowLocationState(nMark);
 
     auto* pCrane = dynamic_cast<CGLZephMultiCrane*>(m_pParentDevice);
     if (pCrane == nullptr)

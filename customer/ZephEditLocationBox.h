@@ -32,6 +32,9 @@ public:
     // parent is told the new state; with two double-deep racks the mirrored cell takes an escape
     // mark and loses it again only while it holds that mark alone.
     void ApplyLocationState(int nMark);
+    // The same state word from the mark, for a box that only shows its cell: the crane keeps its
+    // marks as they are (a cell marked both blocked and escape keeps both).
+    void ShowLocationState(int nMark);
     int GetLocationState() const { return m_nState; }
     int GetRecordVersion() const { return m_nVersion; }
 

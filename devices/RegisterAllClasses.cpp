@@ -2,6 +2,7 @@
 
 #include "control/BranchLogic.h"
 #include "control/GLIOSection.h"
+#include "customer/FelgramStock.h"
 #include "customer/TobrelPallet.h"
 #include "customer/ZephEditLocationBox.h"
 #include "data/PLCDeviceInterface.h"
@@ -72,6 +73,8 @@ void RegisterAllClasses()
     RegisterGyrdCrane2Classes(reg);
     // The double-carriage crane's location-edit box and its three mark commands.
     RegisterZephEditLocationBoxClasses(reg);
+    // The forklift's rack stock.
+    RegisterFelgramStockClasses(reg);
     // Commands on the selected element that reach a device's own operations.
     RegisterSelectedElementCommands();
     // The shuttles of the linear track system.

@@ -364,7 +364,9 @@ void CGLZephMultiCrane::CreateEditLocationBoxes(int bShow)
                 p->m_nLevel = l;
                 p->m_bPlacedDevice = 0;
                 p->SetLock(1);
-                p->ApplyLocationState(EditStateOfCell(b, y, l));
+                // Showing the cells changes none of them: the mirrored cells follow only a
+                // mark the user gives.
+                p->ShowLocationState(EditStateOfCell(b, y, l));
                 m_pDocument->AddElement(p);
                 m_ChildList.push_back(p);
             }
