@@ -2,6 +2,7 @@
 
 #include "control/BranchLogic.h"
 #include "control/GLIOSection.h"
+#include "customer/FelgramFork.h"
 #include "customer/FelgramStock.h"
 #include "customer/TobrelPallet.h"
 #include "customer/ZephEditLocationBox.h"
@@ -75,6 +76,7 @@ void RegisterAllClasses()
     RegisterZephEditLocationBoxClasses(reg);
     // The forklift's rack stock.
     RegisterFelgramStockClasses(reg);
+    RegisterFelgramForkClasses(reg);
     // Commands on the selected element that reach a device's own operations.
     RegisterSelectedElementCommands();
     // The shuttles of the linear track system.
