@@ -13,7 +13,10 @@
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "workers/walking/ClimbAction.h"
 #include "workers/walking/GLStraightStairway.h"
+#include "workers/walking/GotoAction.h"
+#include "workers/walking/ManFloorMoveManager.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -54,6 +57,14 @@ void RegisterFelgramForkClasses(CRuntimeRegistry& reg)
     reg.Add<CFelgramFork>();
 }
 
+CFelgramFork::CFelgramFork()
+    : m_pWalk(std::make_unique<CGotoAction>()),
+      m_pFloorMoves(std::make_unique<CManFloorMoveManager>()),
+      m_pClimb(std::make_unique<CPointListClimbAction>())
+{
+    CFelgramFork::InitializeElement();
+}
+
 CFelgramFork::CFelgramFork(float x, float fHeight, float y, const std::string& strName, int nId,
                            CElementDocServices* pDocument)
     : CFelgramFork()
@@ -62,7 +73,7 @@ CFelgramFork::CFelgramFork(float x, float fHeight, float y, const std::string& s
     m_nId = nId;
     m_pDocument = pDocument;
     SetPosition(x, fHeight, y);
-    m_Walk.GotoDirect(GetRotationZ(), x, y, x, y);
+    m_pWalk->GotoDirect(GetRotationZ(), x, y, x, y);
 }
 
 CFelgramFork::~CFelgramFork()
@@ -108,8 +119,8 @@ void CFelgramFork::InitializeElement()
     m_fForkSpeed = 1.3f;
     m_fForkTransferSpeed = 1.1f;
     m_fPickTime = m_fDeliverTime = 1.0f;
-    m_Walk.SetMover(this);
-    m_Walk.GotoDirect(GetRotationZ(), m_fPositionX, m_fPositionY, m_fPositionX, m_fPositionY);
+    m_pWalk->SetMover(this);
+    m_pWalk->GotoDirect(GetRotationZ(), m_fPositionX, m_fPositionY, m_fPositionX, m_fPositionY);
     m_strStockName.clear();
     ResetCommandFields();
     m_strDataFileName = ".\\tobrel_man1.dat";
@@ -212,9 +223,9 @@ void CFelgramFork::ResetCommandFields()
     m_fWaitTime = m_fWaited = 0.0f;
     m_fCreep = 0.0f;
     m_strComment.clear();
-    m_Walk.SetWalkBackwards(0);
-    m_Walk.SetSpeed(m_fSpeed);
-    m_Walk.GetTurn().SetSpeed(m_fSpeed);
+    m_pWalk->SetWalkBackwards(0);
+    m_pWalk->SetSpeed(m_fSpeed);
+    m_pWalk->GetTurn().SetSpeed(m_fSpeed);
     if (m_fScale <= 0.0f)
         m_fScale = 0.63f;
     if (m_fForkSpeed <= 0.0f)
@@ -225,7 +236,7 @@ void CFelgramFork::ResetCommandFields()
         m_fForkHeight = 2.0f;
     m_bFloorMovePending = 0;
     m_nTargetFloor = 0;
-    m_Climb.Reset();
+    m_pClimb->Reset();
 }
 
 void CFelgramFork::FinishCommand()
@@ -265,7 +276,7 @@ bool CFelgramFork::InsertFloorMove(CGLElement* pDevice, CMessage*& pCommand)
     const int b = pDevice->GetFloorField();
     if (a == b)
         return false;
-    CGLElement* pStairway = m_FloorMoves.FindStairway(this, a, b);
+    CGLElement* pStairway = m_pFloorMoves->FindStairway(this, a, b);
     if (pStairway == nullptr)
         return false;
     auto* pClimb = new CMessage;
@@ -291,13 +302,14 @@ void CFelgramFork::StartDrive(float gx, float gy)
         // Out of the aisle first, then on by a planned path.
         float ex = gx, ey = gy;
         pStock->GetAisleExitPoint(m_fPositionX, m_fPositionY, &ex, &ey, m_nBay);
-        m_Walk.GotoDirect(fHeading, m_fPositionX, m_fPositionY, ex, ey);
-        m_Walk.AddPathPoint(gx, gy);
+        m_pWalk->GotoDirect(fHeading, m_fPositionX, m_fPositionY, ex, ey);
+        m_pWalk->AddPathPoint(gx, gy);
     }
     else if (pMap != nullptr)
-        m_Walk.GotoPlanned(pMap, fHeading, m_fPositionX, m_fPositionY, gx, gy, 0.8f * m_fScale, 0);
+        m_pWalk->GotoPlanned(pMap, fHeading, m_fPositionX, m_fPositionY, gx, gy, 0.8f * m_fScale,
+                             0);
     else
-        m_Walk.GotoDirect(fHeading, m_fPositionX, m_fPositionY, gx, gy);
+        m_pWalk->GotoDirect(fHeading, m_fPositionX, m_fPositionY, gx, gy);
     m_nState = STATE_DRIVING;
     m_strStockName.clear();
 }
@@ -315,15 +327,15 @@ void CFelgramFork::StartForCell(CFelgramStock* pStock, int nBay, int nLevel)
         StartDrive(ax, ay);
         pStock->AddAislePath(ax, ay, 1, nBay, aisle);
         for (const CPoint2D& p : aisle)
-            m_Walk.AddPathPoint(p.x, p.y);
+            m_pWalk->AddPathPoint(p.x, p.y);
     }
     else
     {
         pStock->AddAislePath(m_fPositionX, m_fPositionY, 1, nBay, aisle);
-        m_Walk.ClearPath();
+        m_pWalk->ClearPath();
         for (const CPoint2D& p : aisle)
-            m_Walk.AddPathPoint(p.x, p.y);
-        m_Walk.StartNextLeg(GetRotationZ(), m_fPositionX, m_fPositionY);
+            m_pWalk->AddPathPoint(p.x, p.y);
+        m_pWalk->StartNextLeg(GetRotationZ(), m_fPositionX, m_fPositionY);
     }
     m_strStockName = pStock->m_strName;
     m_nState = STATE_DRIVING;
@@ -348,13 +360,13 @@ bool CFelgramFork::ExecuteNextCommand()
     if (strWord == "SET_OTHER_FLOOR_WAY")
     {
         if (CGLElement* p = FindDevice(pCommand->GetStringParam("Device")))
-            m_FloorMoves.AddWay(p, pCommand->GetIntParam("FromFloor") - 1,
-                                pCommand->GetIntParam("ToFloor") - 1);
+            m_pFloorMoves->AddWay(p, pCommand->GetIntParam("FromFloor") - 1,
+                                  pCommand->GetIntParam("ToFloor") - 1);
         FinishCommand();
     }
     else if (strWord == "RESET_OTHER_FLOOR_WAY")
     {
-        m_FloorMoves.Clear();
+        m_pFloorMoves->Clear();
         FinishCommand();
     }
     else if (strWord == "POWER_ON" || strWord == "POWER_OFF")
@@ -378,12 +390,12 @@ bool CFelgramFork::ExecuteNextCommand()
             else
             {
                 if (strWord == "GOTOB")
-                    m_Walk.SetWalkBackwards(1);
+                    m_pWalk->SetWalkBackwards(1);
                 float x = 0, h = 0, y = 0;
                 pDevice->GetBoxMin(&x, &h, &y);
-                const int bBackwards = m_Walk.GetWalkBackwards();
+                const int bBackwards = m_pWalk->GetWalkBackwards();
                 StartDrive(x, y);
-                m_Walk.SetWalkBackwards(bBackwards);
+                m_pWalk->SetWalkBackwards(bBackwards);
                 m_fTargetX = x;
                 m_fTargetH = h;
                 m_fTargetY = y;
@@ -413,11 +425,11 @@ bool CFelgramFork::ExecuteNextCommand()
         }
         else
         {
-            m_Climb.Reset();
+            m_pClimb->Reset();
             for (CXYZPointForClimb* p : points)
-                m_Climb.AddPoint(p);
-            m_Climb.SetStairway(pStairway);
-            m_Climb.SetStarted(0);
+                m_pClimb->AddPoint(p);
+            m_pClimb->SetStairway(pStairway);
+            m_pClimb->SetStarted(0);
             m_nTargetFloor = nFloor;
             m_strTargetName = pStairway->m_strName;
             StartDrive(fx, fy);
@@ -683,7 +695,7 @@ int CFelgramFork::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         case STATE_DRIVING:
         {
             float x = m_fPositionX, y = m_fPositionY, h = GetRotationZ();
-            const bool bArrived = m_Walk.Step(t, x, y, h, "forklift");
+            const bool bArrived = m_pWalk->Step(t, x, y, h, "forklift");
             SetPositionX(x);
             SetPositionY(y);
             SetRotationZ(h);
@@ -695,15 +707,15 @@ int CFelgramFork::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
                 m_nState = STATE_CLIMB;
             else
             {
-                m_Walk.SetWalkBackwards(0);
-                m_Walk.TurnToward(GetRotationZ(), m_fPositionX, m_fPositionY, m_fTargetX,
-                                  m_fTargetY);
+                m_pWalk->SetWalkBackwards(0);
+                m_pWalk->TurnToward(GetRotationZ(), m_fPositionX, m_fPositionY, m_fTargetX,
+                                    m_fTargetY);
                 m_nState = STATE_LIFT;
             }
             continue;
         }
         case STATE_CLIMB:
-            if (!m_Climb.Step(this, t))
+            if (!m_pClimb->Step(this, t))
                 return 0;
             SetFloorField(m_nTargetFloor);
             FinishCommand();
@@ -715,7 +727,7 @@ int CFelgramFork::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         {
             // The truck turns while the forks move.
             float fTurn = t, h = GetRotationZ();
-            m_Walk.StepTurn(fTurn, h);
+            m_pWalk->StepTurn(fTurn, h);
             SetRotationZ(h);
         }
         if (m_nState == STATE_LIFT)
@@ -764,8 +776,8 @@ void CFelgramFork::OnElementDeleted(CGLElement* pGone)
     CGLElement::OnElementDeleted(pGone);
     if (m_pHeldObject1 == pGone)
         m_pHeldObject1 = nullptr;
-    m_FloorMoves.RemoveWaysThrough(pGone);
-    m_Climb.OnElementRemoved(pGone);
+    m_pFloorMoves->RemoveWaysThrough(pGone);
+    m_pClimb->OnElementRemoved(pGone);
 }
 
 void CFelgramFork::Copy(CGLElement* /*pTarget*/)
@@ -868,12 +880,12 @@ void CFelgramFork::Serialize(CArchive& ar)
     if (nVer >= FORK_V4_WALK)
     {
         ar.Field(m_strStockName);
-        m_Walk.Serialize(ar);
+        m_pWalk->Serialize(ar);
     }
     if (nVer >= FORK_V5_FLOORS)
     {
-        m_FloorMoves.Serialize(ar);
-        m_Climb.Serialize(ar);
+        m_pFloorMoves->Serialize(ar);
+        m_pClimb->Serialize(ar);
         ar.Field(m_nTargetFloor);
     }
     ar.Field(nVer, FORK_V6_SPARES, m_nSpare1);
@@ -895,6 +907,6 @@ void CFelgramFork::Serialize(CArchive& ar)
     if (m_Commands.size() > kMaxArchivedCommands)
         throw CArchiveException(CArchiveException::generic,
                                 "CFelgramFork " + m_strName + ": too many commands");
-    m_Walk.SetMover(this);
+    m_pWalk->SetMover(this);
     m_nClassVersion = CLASS_VERSION;
 }

@@ -1,15 +1,16 @@
 #pragma once
 
 #include "elements/GLElement.h"
-#include "workers/walking/ClimbAction.h"
-#include "workers/walking/GotoAction.h"
-#include "workers/walking/ManFloorMoveManager.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class CFelgramStock;
+class CGotoAction;
+class CManFloorMoveManager;
 class CMessage;
+class CPointListClimbAction;
 class CRuntimeRegistry;
 
 // A forklift that carries out a list of commands read once from a command file: it drives on
@@ -36,7 +37,7 @@ public:
         STATE_CLIMB = 9,
     };
 
-    CFelgramFork() { CFelgramFork::InitializeElement(); }
+    CFelgramFork();
     CFelgramFork(float x, float fHeight, float y, const std::string& strName, int nId,
                  CElementDocServices* pDocument);
     ~CFelgramFork() override;
@@ -97,7 +98,7 @@ public:
     float GetForkLift() const { return m_fForkLift; }
     CGLElement* GetHeldLoad() const { return m_pHeldObject1; }
     const std::string& GetCurrentStockName() const { return m_strStockName; }
-    CGotoAction& GetWalk() { return m_Walk; }
+    CGotoAction& GetWalk() { return *m_pWalk; }
 
 private:
     void Trace(const std::string& strText, int nSeverity, int nKind);
@@ -117,11 +118,12 @@ private:
     void ReadCommandFile();
     void DeleteCommands();
 
-    CGotoAction m_Walk;
+    // The walking action, floor ways and climb live with the workers' walking code.
+    std::unique_ptr<CGotoAction> m_pWalk;
     std::string m_strStockName;
     int m_bFloorMovePending = 0;
-    CManFloorMoveManager m_FloorMoves;
-    CPointListClimbAction m_Climb;
+    std::unique_ptr<CManFloorMoveManager> m_pFloorMoves;
+    std::unique_ptr<CPointListClimbAction> m_pClimb;
     int m_nTargetFloor = 0;
     float m_fTargetX = 0.0f, m_fTargetH = 0.0f, m_fTargetY = 0.0f;
     int m_nLoadsPerPick = 1;
