@@ -823,7 +823,7 @@ void CFelgramFork::Draw(CQoremuView* pView)
         ApplyColor();
         glPushMatrix();
         glTranslatef(0.0f, 0.0f, 0.45f);
-        DrawBoxOnBase(0.9, m_fForkHeight / m_fScale, 0.1, 1);
+        DrawBoxOnBase(0.9, m_fForkHeight / m_fScale, 0.25, 1);
         glTranslatef(0.0f, m_fForkLift, 0.15f);
         for (const float x : {-0.3f, 0.3f})
         {
