@@ -546,7 +546,6 @@ bool CFelgramFork::Approach()
         gx = px + dx / d * 2.0f * m_fScale;
         gy = py + dy / d * 2.0f * m_fScale;
     }
-    const std::string strTarget = m_strTargetName;
     StartDrive(gx, gy);
     m_fTargetX = cx;
     m_fTargetH = ph;
