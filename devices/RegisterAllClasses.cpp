@@ -3,7 +3,10 @@
 #include "control/BranchLogic.h"
 #include "control/GLIOSection.h"
 #include "control/controllers/TobrelController.h"
+#include "customer/FelgramFork.h"
+#include "customer/FelgramStock.h"
 #include "customer/TobrelPallet.h"
+#include "customer/ZephEditLocationBox.h"
 #include "data/PLCDeviceInterface.h"
 #include "devices/SelectedElementCommands.h"
 #include "devices/cameras/GLCamera.h"
@@ -70,6 +73,11 @@ void RegisterAllClasses()
     // The double-carriage crane.
     RegisterZephMultiCraneClasses(reg);
     RegisterGyrdCrane2Classes(reg);
+    // The double-carriage crane's location-edit box and its three mark commands.
+    RegisterZephEditLocationBoxClasses(reg);
+    // The forklift's rack stock.
+    RegisterFelgramStockClasses(reg);
+    RegisterFelgramForkClasses(reg);
     // Commands on the selected element that reach a device's own operations.
     RegisterSelectedElementCommands();
     // The shuttles of the linear track system.

@@ -333,9 +333,9 @@ std::unique_ptr<CMemoryMenu> BuildEditLocationMenu()
     for (int i = 0; i < 3; ++i)
         AddConnectionItems(pMenu->AppendSubMenu(qtext::Format("Arrow%d", i)));
     CMemoryMenu& zeph = pMenu->AppendSubMenu("ZephBox");
-    zeph.AppendItem(ID_ZEPH_LOCATION_STATE1, "位置状态1");
-    zeph.AppendItem(ID_ZEPH_LOCATION_STATE0, "位置状态0");
-    zeph.AppendItem(ID_ZEPH_LOCATION_STATE8, "位置状态8");
+    zeph.AppendItem(ID_ZEPH_LOCATION_STATE1, "解除位置的标记");
+    zeph.AppendItem(ID_ZEPH_LOCATION_STATE0, "禁止使用位置");
+    zeph.AppendItem(ID_ZEPH_LOCATION_STATE8, "设为避让位置");
     CMemoryMenu& box = pMenu->AppendSubMenu("Box");
     box.AppendItem(ID_EDIT_LOCATION_UNMARK, "解除位置的标记");
     box.AppendItem(ID_EDIT_LOCATION_MARK, "标记位置");

@@ -947,6 +947,9 @@ public:
     CElementDocServices* GetDocServices() const { return m_pDocument; }
     bool CollectWorks(CElementList& out, int nKind);
     void ReleasePreviousDevice();
+    // Links this element behind the source (its next device); 0, and nothing changed, while the
+    // source already has a next device other than this one.
+    int AttachAsNextDevice(CGLElement* pSource);
     CGLElement* FindJobManagerForGroup(const std::string& strConnection,
                                        const std::string& strGroup);
     CGLElement* GetHolderOfHeld();

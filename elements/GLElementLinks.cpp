@@ -231,6 +231,21 @@ void CGLElement::ReleasePreviousDevice()
     m_pPreviousDevice = nullptr;
 }
 
+int CGLElement::AttachAsNextDevice(CGLElement* pSource)
+{
+    if (pSource == nullptr)
+        return 0;
+    CGLElement* pNext = pSource->GetNextDevice();
+    if (pNext == this)
+        return 1;
+    if (pNext != nullptr)
+        return 0;
+    ReleasePreviousDevice();
+    SetPreviousDevice(pSource);
+    pSource->SetNextDevice(this);
+    return 1;
+}
+
 bool CGLElement::HasNextLink(int nKind)
 {
     switch (nKind)

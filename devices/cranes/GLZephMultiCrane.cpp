@@ -3,6 +3,8 @@
 // cells by carriage, its type defaults and its properties.
 #include "devices/cranes/GLZephMultiCrane.h"
 
+#include "customer/ZephEditLocationBox.h"
+#include "elements/ElementDocServices.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
@@ -342,11 +344,32 @@ int CGLZephMultiCrane::ListKnownEscapeCells()
 
 void CGLZephMultiCrane::CreateEditLocationBoxes(int bShow)
 {
-    // The boxes of this crane show three states (blocked, plain, escape cell): until such a box
-    // exists none are made, and the known escape cells are still listed.
+    // The boxes of this crane show three states (blocked, plain, escape cell).
     m_bShowEditBoxes = bShow;
     RemoveEditLocationBoxes();
     ListKnownEscapeCells();
+    if (!bShow || m_pDocument == nullptr)
+        return;
+    for (int b = 1; b <= m_nBankCount; ++b)
+        for (int y = 1; y <= m_nBayCount; ++y)
+            for (int l = 1; l <= m_nLevelCount; ++l)
+            {
+                int nId = 0;
+                const std::string strName = m_pDocument->NewElementName("EDIT_", &nId);
+                auto* p = new CGLZephEditLocationBox(
+                    0.0f, 0.0f, 0.0f, strName, "", nId, m_fRackCellLength, LevelHeight(l),
+                    m_fRackCellWidth, 0.8f, 0.1f, 0.1f, this, m_pDocument);
+                p->m_nBank = b;
+                p->m_nBay = y;
+                p->m_nLevel = l;
+                p->m_bPlacedDevice = 0;
+                p->SetLock(1);
+                // Showing the cells changes none of them: the mirrored cells follow only a
+                // mark the user gives.
+                p->ShowLocationState(EditStateOfCell(b, y, l));
+                m_pDocument->AddElement(p);
+                m_ChildList.push_back(p);
+            }
 }
 
 // ---- Look-ups over the four rack lists ----

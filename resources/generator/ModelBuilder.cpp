@@ -9,6 +9,12 @@
 #include "control/batch/GLBatchDevice.h"
 #include "control/batch/GLBatchDeviceManager.h"
 #include "control/controllers/GLCageStation.h"
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+#include "customer/FelgramFork.h"
+#include "customer/FelgramStock.h"
 #include "customer/TobrelProducts.h"
 #include "devices/conveyors/GLCageStation2.h"
 #include "devices/conveyors/GLCompactSorter.h"
@@ -2500,6 +2506,61 @@ void BuildCageStationsModel(CQoremuDoc& doc)
     b.Connect(pEmpty, pOut);
     CGLElement* pCageSink = b.Create("CGLPartSink", "PART_SINK_", 3.6f, 0.0f);
     b.Connect(pOut, pCageSink);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- Forklift and its rack stock ----
+
+void BuildForkliftStockModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    CGLElement* pFeed = AddFeedLine(b);
+    CGLElement* pSource = pFeed->GetPreviousDevice();
+    b.Set(pSource, "GenerationLimitCountFlag", 1.0);
+    b.Set(pSource, "GenerationLimitCount", 3.0);
+    auto* pStock = static_cast<CFelgramStock*>(b.Create("CFelgramStock", "SHELF_", 4.0f, 3.0f));
+    b.Set(pStock, "SpanCount", 1.0);
+    b.Set(pStock, "SpanCellCount", 4.0);
+    b.Set(pStock, "LevelCount", 2.0);
+    pStock->RebuildTables();
+    CGLElement* pOut = b.Create("CGLConveyer", "STRAIGHT_CONVEYER_", -1.5f, -6.0f);
+    b.Set(pOut, "Length", 3.0);
+    b.Set(pOut, "Width", 0.5);
+    b.Set(pOut, "Speed", 0.8);
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 0.3f, -6.0f);
+    b.Connect(pOut, pSink);
+    auto* pFork = static_cast<CFelgramFork*>(b.Create("CFelgramFork", "FORK_", 2.0f, -2.0f));
+    b.Set(pFork, "DataFileName", "");
+    auto command = [pFork](const char* pszWord, const std::string& strDevice, int nBay)
+    {
+        auto* p = new CMessage;
+        p->SetCommand(pszWord);
+        p->SetSenderName(pFork->m_strName);
+        p->SetStringParam("Device", strDevice);
+        if (nBay >= 0)
+        {
+            p->SetIntParam("Bay", nBay);
+            p->SetIntParam("Level", 0);
+        }
+        pFork->ReceiveTransportInstruction(p);
+    };
+    for (int i = 0; i < 3; ++i)
+    {
+        command("PICKUP", pFeed->m_strName, -1);
+        command("DELIVER_RACK", pStock->m_strName, 0);
+    }
+    auto* pWait = new CMessage;
+    pWait->SetCommand("WAIT");
+    pWait->SetFloatParam("Seconds", 10.0);
+    pFork->ReceiveTransportInstruction(pWait);
+    for (int i = 0; i < 3; ++i)
+    {
+        command("PICKUP_RACK", pStock->m_strName, 0);
+        command("DELIVER", pOut->m_strName, -1);
+    }
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

@@ -284,6 +284,12 @@ void BuildSpecialSourcesModel(CQoremuDoc& doc, int nPortIndex);
 // section hands the five boxes to a conveyor of 2 m and a sink -> a conveyor of 3 m -> a sink
 // for the empty cages.
 void BuildCageStationsModel(CQoremuDoc& doc);
+// A part source (three boxes of 0.4 m, one every 2 s) -> a conveyor of 3 m whose end a forklift
+// serves: it takes each box and stores it into the next free cell of a rack stock of 1 bank x 4
+// bays x 2 levels standing away from the origin, waits, then takes the stored boxes out one by
+// one and puts them onto a second conveyor of 3 m -> a sink. The forklift's commands are part
+// of the model; it reads no command file.
+void BuildForkliftStockModel(CQoremuDoc& doc);
 
 // Model files: the document's archive writer and reader (".emu" with its version header).
 // Paths inside the model are written relative to the file it goes to; by default that is the

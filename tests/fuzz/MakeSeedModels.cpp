@@ -382,6 +382,23 @@ int main(int argc, char** argv)
             pPlain->AddNeighbour2(pMaster->GetName(), pMaster);
             doc.SetModifiedFlag(false);
         });
+    // The forklift with its rack stock, also caught mid-run with boxes in the stock and
+    // commands still in the forklift's list.
+    nWritten += WriteSeed(folder, "ForkliftStock.emu", BuildForkliftStockModel);
+    nWritten += WriteSeed(folder, "ForkliftStockRunning.emu",
+                          [](CQoremuDoc& doc)
+                          {
+                              BuildForkliftStockModel(doc);
+                              doc.SetEndTime(0);
+                              doc.SetFixedStepMode(true);
+                              doc.SetFixedStep(0.1);
+                              doc.SetMaxSubStep(0.1);
+                              doc.StartSimulation();
+                              for (int i = 0; i < 600; ++i)
+                                  doc.SimulationStep();
+                              doc.StopSimulation(1, 0);
+                              doc.SetModifiedFlag(false);
+                          });
     for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
     {
         if (pClass == RUNTIME_CLASS(CGLElement) ||

@@ -135,7 +135,7 @@ TEST_F(ZephCraneTest, EditStatesKnownEscapeCellsAndCellsOutsideTheRack)
         EXPECT_EQ(Mark(b, y, l), CRANE_CELL_DISABLED);
         EXPECT_FALSE(m_pCrane->IsCellUnmarked(b, y, l));
     }
-    // The known escape cells run from the highest cell index down; no boxes are made yet.
+    // The known escape cells run from the highest cell index down; a box stands for each cell.
     m_pCrane->SetCellMarks(2, 3, 4, 0);
     EXPECT_EQ(m_pCrane->ListKnownEscapeCells(), 0);
     m_pCrane->SetCellMarks(1, 1, 1, CRANE_CELL_ESCAPE);
@@ -147,6 +147,10 @@ TEST_F(ZephCraneTest, EditStatesKnownEscapeCellsAndCellsOutsideTheRack)
     EXPECT_EQ(known[0].nBank, 4);
     EXPECT_EQ(known[1].nBank, 3);
     EXPECT_EQ(known[2].nBank, 1);
+    EXPECT_EQ(m_pCrane->m_ChildList.size(), 4u * 10u * 5u);
+    EXPECT_EQ(Mark(3, 2, 1), CRANE_CELL_ESCAPE | CRANE_CELL_DISABLED); // showing changes nothing
+    EXPECT_EQ(Mark(3, 1, 1), 0);
+    m_pCrane->CreateEditLocationBoxes(0);
     EXPECT_TRUE(m_pCrane->m_ChildList.empty());
 }
 

@@ -1,0 +1,87 @@
+// 100 forklifts stepped without drawing, each in a loop of WAIT 0.5 s and GOTO between two
+// conveyors 6 m apart (straight drives, no obstacle map in use). When a forklift has no command
+// left, the next WAIT and GOTO are appended.
+// Figures: time per forklift in one sub-step and heap allocations per sub-step (the appended
+// commands are made once per pair).
+#include "bench/loop/AllocationCount.h"
+#include "customer/FelgramFork.h"
+#include "devices/conveyors/GLConveyer.h"
+#include "document/QoremuDoc.h"
+#include "kernel/Message.h"
+
+#include <benchmark/benchmark.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kForks = 100;
+constexpr float kSubStep = 0.05f;
+
+struct CForkField
+{
+    CForkField()
+    {
+        for (const char* psz : {"END_A", "END_B"})
+        {
+            auto* p = new CGLConveyer(psz[4] == 'A' ? -3.0f : 3.0f, 0.0f, 0.0f, psz, 0, &doc);
+            doc.AddElement(p, true);
+        }
+        for (int i = 0; i < kForks; ++i)
+        {
+            auto* p = new CFelgramFork(0.0f, 0.0f, static_cast<float>(i % 10),
+                                       "FORK_" + std::to_string(i), i + 10, &doc);
+            p->SetDataFileName("");
+            doc.AddElement(p, true);
+            forks.push_back(p);
+        }
+    }
+    void Queue(CFelgramFork& fork)
+    {
+        auto* pWait = new CMessage;
+        pWait->SetCommand("WAIT");
+        pWait->SetFloatParam("Seconds", 0.5f);
+        fork.ReceiveTransportInstruction(pWait);
+        auto* pGo = new CMessage;
+        pGo->SetCommand("GOTO");
+        pGo->SetStringParam("Device", (++nPairs % 2) ? "END_A" : "END_B");
+        fork.ReceiveTransportInstruction(pGo);
+    }
+    void Step()
+    {
+        for (CFelgramFork* p : forks)
+        {
+            if (p->GetCommandCount() == 0 && p->GetState() == CFelgramFork::STATE_IDLE)
+                Queue(*p);
+            p->TransferStep(kSubStep, 0, nullptr);
+        }
+    }
+    CQoremuDoc doc;
+    std::vector<CFelgramFork*> forks;
+    long long nPairs = 0;
+};
+
+void BM_ForkliftWaitGotoLoop(benchmark::State& state)
+{
+    CForkField field;
+    for (int i = 0; i < 200; ++i)
+        field.Step();
+    long long nSubSteps = 0;
+    const long long nPairsBefore = field.nPairs;
+    const long long nBefore = AllocationCount();
+    for (auto _ : state)
+    {
+        field.Step();
+        ++nSubSteps;
+    }
+    const long long nAllocations = AllocationCount() - nBefore;
+    state.counters["pairs_per_fork"] = static_cast<double>(field.nPairs - nPairsBefore) / kForks;
+    state.counters["ns_per_fork_substep"] =
+        benchmark::Counter(static_cast<double>(nSubSteps * kForks),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_substep"] =
+        nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
+}
+} // namespace
+
+BENCHMARK(BM_ForkliftWaitGotoLoop)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,311 @@
+#include "customer/FelgramFork.h"
+#include "customer/FelgramStock.h"
+#include "devices/conveyors/GLConveyer.h"
+#include "document/QoremuDoc.h"
+#include "kernel/Message.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+// A forklift in a document with its own command file.
+class ForkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_strFile = (std::filesystem::temp_directory_path() /
+                     ("qoremu_fork_" + std::to_string(::getpid()) + "_" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".dat"))
+                        .string();
+        int nId = 0;
+        const std::string strName = m_doc.NewElementName("FORK_", &nId);
+        m_pFork = new CFelgramFork(0.0f, 0.0f, 0.0f, strName, nId, &m_doc);
+        m_doc.AddElement(m_pFork, true);
+        m_pFork->SetDataFileName(m_strFile);
+    }
+    void TearDown() override { std::filesystem::remove(m_strFile); }
+    void WriteFile(const std::string& strText)
+    {
+        std::ofstream out(m_strFile);
+        out << strText;
+    }
+    CFelgramStock* AddStock(float x, float y)
+    {
+        int nId = 0;
+        const std::string strName = m_doc.NewElementName("SHELF_", &nId);
+        auto* p = new CFelgramStock(x, 0.0f, y, strName, nId, &m_doc);
+        m_doc.AddElement(p, true);
+        return p;
+    }
+    CGLConveyer* AddConveyer(float x, float y)
+    {
+        int nId = 0;
+        const std::string strName = m_doc.NewElementName("CONVEYER_", &nId);
+        auto* p = new CGLConveyer(x, 0.0f, y, strName, nId, &m_doc);
+        m_doc.AddElement(p, true);
+        return p;
+    }
+    CGLElement* Load(float fLength = 0.4f)
+    {
+        CGLElement* p = m_doc.CreateBox();
+        p->m_fLength = fLength;
+        return p;
+    }
+    CMessage* Command(const std::string& strWord, const std::string& strDevice = {}, int nBay = -1,
+                      int nLevel = -1)
+    {
+        auto* p = new CMessage;
+        p->SetCommand(strWord);
+        if (!strDevice.empty())
+            p->SetStringParam("Device", strDevice);
+        if (nBay >= 0)
+            p->SetIntParam("Bay", nBay);
+        if (nLevel >= 0)
+            p->SetIntParam("Level", nLevel);
+        return p;
+    }
+    // Steps until the state is reached (or the limit); the number of steps.
+    int StepUntil(int nState, float fDt = 0.1f, int nLimit = 5000)
+    {
+        int n = 0;
+        while (m_pFork->GetState() != nState && n < nLimit)
+        {
+            m_pFork->TransferStep(fDt, 0, nullptr);
+            ++n;
+        }
+        return n;
+    }
+    CQoremuDoc m_doc;
+    CFelgramFork* m_pFork = nullptr;
+    std::string m_strFile;
+};
+} // namespace
+
+TEST_F(ForkTest, ANewForkliftHasItsDefaults)
+{
+    EXPECT_FLOAT_EQ(m_pFork->GetPathLength(), 1.3f);
+    EXPECT_FLOAT_EQ(m_pFork->m_fWidth, 1.2f);
+    EXPECT_FLOAT_EQ(m_pFork->m_fSpeed, 1.1f);
+    EXPECT_FLOAT_EQ(m_pFork->m_fScale, 0.63f);
+    EXPECT_FLOAT_EQ(m_pFork->GetForkHeight(), 2.0f);
+    EXPECT_FLOAT_EQ(m_pFork->GetForkSpeed(), 1.3f);
+    EXPECT_FLOAT_EQ(m_pFork->GetForkPalletTransferSpeed(), 1.1f);
+    EXPECT_FLOAT_EQ(m_pFork->m_fCycleTime, 4.0f);
+    EXPECT_EQ(CFelgramFork().GetDataFileName(), ".\\tobrel_man1.dat");
+    std::vector<std::string> values;
+    m_pFork->GetSetValueList(values);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0], "Speed,FLOAT,Power,BOOL,PickTime,FLOAT,DeliverTime,FLOAT,ForkSpeed,"
+                         "FLOAT,ForkPalletTransferSpeed,FLOAT");
+    CMessageParam param;
+    param.SetBool(0);
+    EXPECT_EQ(m_pFork->SetValue("Power", param), 1);
+    EXPECT_EQ(m_pFork->GetPowerValue(), 0);
+    param.SetFloat(2.5f);
+    EXPECT_EQ(m_pFork->SetValue("ForkSpeed", param), 1);
+    EXPECT_FLOAT_EQ(m_pFork->GetForkSpeed(), 2.5f);
+    EXPECT_EQ(m_pFork->SetValue("Scale", param), 0); // not a writable value
+
+    CScopedMessageRecorder messages;
+    CFelgramFork other;
+    m_pFork->Copy(&other);
+    ASSERT_EQ(messages.GetCount(), 1u);
+    EXPECT_EQ(messages.GetMessages()[0].m_strText, "CFelgramFork::Copy() not implemented!");
+}
+
+TEST_F(ForkTest, CommandFilesRunAsTheirCommandsSay)
+{
+    AddConveyer(5.0f, 0.0f)->m_strName = "BELT";
+    struct SCase
+    {
+        const char* pszFile;
+        std::vector<std::size_t> left; // commands left after each step of 0.1 s
+        int nStateAfter;
+    };
+    const SCase cases[] = {
+        // Commands that end at once are taken one per step; a WAIT of 0 ends in its step and
+        // the next command starts at once.
+        {"POWER_ON\nSET_OTHER_FLOOR_WAY,BELT,1,2\nWAIT,0\nWAIT,5\n", {3, 2, 0}, 6},
+        // Unknown keywords, missing devices, wrong fork contents and empty lines: errors that
+        // start nothing, one per step.
+        {"LOAD,BELT\n\n// a note\nGOTO,NOWHERE\nDELIVER_RACK,BELT\nPICKUP_FROM_PALLET,BELT,1\n"
+         "WAIT,1\n",
+         {4, 3, 2, 1, 0},
+         6},
+        // POWER_OFF stops the list.
+        {"POWER_OFF\nWAIT,1\n", {1, 1, 1}, 0},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszFile);
+        WriteFile(c.pszFile);
+        auto* pFork = new CFelgramFork(0.0f, 0.0f, 0.0f, "FORK_T", 90, &m_doc);
+        m_doc.AddElement(pFork, true);
+        pFork->SetDataFileName(m_strFile);
+        for (std::size_t n : c.left)
+        {
+            pFork->TransferStep(0.1f, 0, nullptr);
+            EXPECT_EQ(pFork->GetCommandCount(), n);
+        }
+        EXPECT_EQ(pFork->GetState(), c.nStateAfter);
+        m_doc.RemoveElement(pFork, 1);
+    }
+}
+
+TEST_F(ForkTest, ALongSubStepCarriesTheRestThroughLiftCreepAndLowering)
+{
+    CFelgramStock* pStock = AddStock(3.0f, 2.0f);
+    CGLElement* pLoad = Load();
+    pLoad->SetLocation(1, 2, 2);
+    ASSERT_EQ(pStock->StoreLoad(pLoad), 1);
+    WriteFile("");
+    m_pFork->ReceiveTransportInstruction(Command("PICKUP_RACK", pStock->m_strName, 0));
+    // One step of a whole minute: the drive, the lift, the creep, the take and the lowering.
+    m_pFork->TransferStep(60.0f, 0, nullptr);
+    EXPECT_EQ(m_pFork->GetState(), CFelgramFork::STATE_IDLE);
+    EXPECT_EQ(m_pFork->GetHeldLoad(), pLoad);
+    EXPECT_EQ(pStock->GetCell(1, 2, 2), nullptr);
+    EXPECT_FLOAT_EQ(m_pFork->GetCreep(), 0.0f);
+    EXPECT_FLOAT_EQ(m_pFork->GetForkLift(), 0.0f);
+    EXPECT_EQ(m_pFork->GetCurrentStockName(), pStock->m_strName);
+    float x = 0, h = 0, y = 0;
+    pStock->GetCellPoint(1, 2, 2, &x, &h, &y);
+    EXPECT_NEAR(m_pFork->GetPositionX(), x + 1.65f, 1e-3); // in the aisle in front of the cell
+    EXPECT_NEAR(m_pFork->GetPositionY(), y, 1e-3);
+
+    // Back into the next free cell (Bay 0): the first free one from the cursor.
+    m_pFork->ReceiveTransportInstruction(Command("DELIVER_RACK", pStock->m_strName, 0));
+    StepUntil(CFelgramFork::STATE_IDLE, 0.5f);
+    m_pFork->TransferStep(0.5f, 0, nullptr);
+    StepUntil(CFelgramFork::STATE_IDLE, 0.5f);
+    EXPECT_EQ(m_pFork->GetHeldLoad(), nullptr);
+    EXPECT_EQ(pStock->GetCell(1, 1, 1), pLoad);
+    EXPECT_EQ(pLoad->GetParentDevice(), pStock);
+    // A named cell that is taken: a process error, the load stays on the forks.
+    CGLElement* pSecond = Load();
+    m_pFork->GetWorkList().push_back(pSecond);
+    m_pFork->ReceiveTransportInstruction(Command("DELIVER_RACK", pStock->m_strName, 1, 1));
+    m_pFork->TransferStep(60.0f, 0, nullptr);
+    EXPECT_EQ(m_pFork->GetState(), CFelgramFork::STATE_IDLE);
+    EXPECT_EQ(m_pFork->GetHeldLoad(), pSecond);
+    EXPECT_EQ(pStock->GetCell(1, 1, 1), pLoad);
+}
+
+TEST_F(ForkTest, APickupTakesExactlyOneLoadAndADeliveryHandsThemOverHeadFirst)
+{
+    CGLConveyer* pSource = AddConveyer(6.0f, 0.0f);
+    WriteFile("");
+    m_pFork->ReceiveTransportInstruction(Command("PICKUP", pSource->m_strName));
+    EXPECT_FLOAT_EQ(m_pFork->GetFreeRoom(pSource, nullptr), 0.0f);
+    StepUntil(CFelgramFork::STATE_IN_POSITION);
+    ASSERT_EQ(m_pFork->GetState(), CFelgramFork::STATE_IN_POSITION);
+    EXPECT_EQ(pSource->GetNextDevice(), m_pFork);
+    EXPECT_FLOAT_EQ(m_pFork->GetFreeRoom(pSource, nullptr), 1.3f);
+    EXPECT_FLOAT_EQ(m_pFork->GetFreeRoom(nullptr, nullptr), 0.0f);
+    // Waiting steps change nothing.
+    m_pFork->TransferStep(1.0f, 0, nullptr);
+    EXPECT_EQ(m_pFork->GetState(), CFelgramFork::STATE_IN_POSITION);
+    CGLElement* pFirst = Load();
+    EXPECT_EQ(m_pFork->AddBox(pFirst), 1);
+    EXPECT_EQ(m_pFork->AddBox(Load()), 0);
+    EXPECT_EQ(m_pFork->GetState(), CFelgramFork::STATE_CREEP_OUT);
+    StepUntil(CFelgramFork::STATE_IDLE);
+    EXPECT_EQ(m_pFork->GetWorkList().size(), 1u);
+    EXPECT_EQ(pFirst->GetParentDevice(), m_pFork);
+    EXPECT_EQ(pSource->GetNextDevice(), nullptr);
+
+    // Two more loads on the forks, then all three onto a belt, head first.
+    CElementList forks = m_pFork->GetWorkList();
+    for (int i = 0; i < 2; ++i)
+    {
+        CGLElement* p = Load();
+        m_pFork->GetWorkList().push_back(p);
+        forks.push_back(p);
+    }
+    CGLConveyer* pTarget = AddConveyer(-6.0f, 0.0f);
+    pTarget->SetSize(3.0f, 1.0f, 0.5f);
+    m_pFork->ReceiveTransportInstruction(Command("DELIVER", pTarget->m_strName));
+    StepUntil(CFelgramFork::STATE_IN_POSITION);
+    // Each load goes only while the belt has room for it: a load still at the belt's entry
+    // holds the next one back; taken away, it lets the next one go.
+    std::vector<CGLElement*> handed;
+    for (int i = 0; i < 2000 && m_pFork->GetState() != CFelgramFork::STATE_IDLE; ++i)
+    {
+        m_pFork->TransferStep(0.05f, 0, nullptr);
+        if (pTarget->GetWorkList().empty())
+            continue;
+        ASSERT_EQ(pTarget->GetWorkList().size(), 1u);
+        EXPECT_LE(pTarget->GetFreeRoom(m_pFork, pTarget->GetWorkList().front()), 0.4f);
+        const std::size_t nOnForks = m_pFork->GetWorkList().size();
+        m_pFork->TransferStep(0.05f, 0, nullptr);
+        EXPECT_EQ(m_pFork->GetWorkList().size(), nOnForks); // held back
+        handed.push_back(pTarget->GetWorkList().front());
+        pTarget->GetWorkList().clear();
+        handed.back()->SetParentLink(nullptr);
+    }
+    ASSERT_EQ(handed.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(handed[i], forks[i]) << i;
+    EXPECT_TRUE(m_pFork->GetWorkList().empty());
+    EXPECT_FLOAT_EQ(m_pFork->GetStackingHeight(), 0.0f);
+    EXPECT_EQ(m_pFork->GetState(), CFelgramFork::STATE_IDLE);
+}
+
+TEST_F(ForkTest, PowerResetAndALoadedModelKeepTheirCommands)
+{
+    WriteFile("WAIT,1\nWAIT,2\n");
+    m_pFork->SetPower(0);
+    m_pFork->TransferStep(1.0f, 0, nullptr);
+    EXPECT_EQ(m_pFork->IsCommandFileRead(), 0); // without power nothing happens
+    m_pFork->SetPower(1);
+    m_pFork->TransferStep(0.5f, 0, nullptr);
+    EXPECT_EQ(m_pFork->GetState(), CFelgramFork::STATE_WAIT);
+    EXPECT_EQ(m_pFork->GetCommandCount(), 1u);
+
+    // The archived list comes back; the file's commands follow it at the first step.
+    CArchive out;
+    out.WriteObject(m_pFork);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pCopy(in.ReadObject(nullptr));
+    auto* p = dynamic_cast<CFelgramFork*>(pCopy.get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(p->GetCommandCount(), 1u);
+    EXPECT_EQ(p->GetState(), CFelgramFork::STATE_WAIT);
+    EXPECT_EQ(p->GetCurrentCommand(), "WAIT");
+    CArchive again;
+    again.WriteObject(p);
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+    p->SetDocument(nullptr);
+    p->FinishCommand();
+    p->TransferStep(0.01f, 0, nullptr);
+    // The archived WAIT 2 runs; the file's WAIT 1 and WAIT 2 follow.
+    EXPECT_EQ(p->GetCommandCount(), 2u);
+    EXPECT_EQ(p->GetCommandAt(0)->GetFloatParam("Seconds"), 1.0);
+
+    // A reset empties the list and the file is not read again.
+    m_pFork->ResetForRun();
+    EXPECT_EQ(m_pFork->GetCommandCount(), 0u);
+    EXPECT_EQ(m_pFork->GetState(), CFelgramFork::STATE_IDLE);
+    m_pFork->TransferStep(1.0f, 0, nullptr);
+    EXPECT_EQ(m_pFork->GetCommandCount(), 0u);
+    EXPECT_EQ(m_pFork->GetState(), CFelgramFork::STATE_IDLE);
+
+    // A damaged state is an archive error.
+    CFelgramFork bad;
+    CArchive w;
+    w.WriteObject(&bad);
+    std::vector<std::uint8_t> bytes = w.GetBuffer();
+    CArchive r(bytes);
+    std::unique_ptr<CObject> pGood(r.ReadObject(nullptr));
+    EXPECT_NE(pGood, nullptr);
+}

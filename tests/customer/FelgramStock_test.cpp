@@ -1,0 +1,423 @@
+#include "customer/FelgramStock.h"
+#include "devices/conveyors/GLConveyer.h"
+#include "document/QoremuDoc.h"
+#include "elements/TypeDefaults.h"
+#include "geometry/ObstacleMap.h"
+#include "geometry/ObstacleRect.h"
+#include "platform/Archive.h"
+#include "platform/Profile.h"
+#include "tests/support/ModelFixtures.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+using Cell = std::tuple<int, int, int>;
+
+class FelgramStockTest : public ::testing::Test
+{
+protected:
+    CFelgramStock* AddStock(float x = 0.0f, float y = 0.0f, float fTurn = 0.0f)
+    {
+        int nId = 0;
+        const std::string strName = m_doc.NewElementName("SHELF_", &nId);
+        auto* p = new CFelgramStock(x, 0.0f, y, strName, nId, &m_doc);
+        p->SetRotation(0.0f, fTurn, 0.0f);
+        m_doc.AddElement(p, true);
+        return p;
+    }
+    CGLElement* Load(int nBank = 0, int nBay = 0, int nLevel = 0)
+    {
+        CGLElement* p = m_doc.CreateBox();
+        p->SetLocation(nBank, nBay, nLevel);
+        return p;
+    }
+    CQoremuDoc m_doc;
+};
+
+Cell Location(const CGLElement* p)
+{
+    return {p->m_nBank, p->m_nBay, p->m_nLevel};
+}
+} // namespace
+
+TEST_F(FelgramStockTest, ADefaultStockHas36CellsOnThreeLevels)
+{
+    CFelgramStock* s = AddStock();
+    EXPECT_EQ(s->GetBankCount(), 1);
+    EXPECT_EQ(s->GetBayCount(), 12);
+    EXPECT_EQ(s->GetLevelCount(), 3);
+    EXPECT_EQ(s->GetCellCount(), 36);
+    ASSERT_EQ(s->GetLevelHeights().size(), 3u);
+    const float aLevels[3] = {0.275f, 1.425f, 2.575f};
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(s->GetLevelHeights()[i], aLevels[i]);
+    EXPECT_EQ(s->GetSpanLengths().size(), 3u);
+    EXPECT_FLOAT_EQ(s->GetSpanLengths()[0], 4.4f);
+    EXPECT_FLOAT_EQ(s->m_fLength, 13.25f);
+    EXPECT_FLOAT_EQ(s->m_fWidth, 1.1f);
+    EXPECT_FLOAT_EQ(s->m_fHeight, 2.575f);
+    EXPECT_FLOAT_EQ(s->m_fCycleTime, 5.0f);
+    EXPECT_FLOAT_EQ(s->m_fColor2B, 0.8f);
+
+    // Cells run level fastest, then bay, then bank.
+    s->SetBankCountValue(3.0f);
+    s->RebuildTables();
+    for (auto [b, y, l, n] :
+         {std::tuple{1, 1, 1, 0}, std::tuple{1, 1, 3, 2}, std::tuple{1, 2, 1, 3},
+          std::tuple{2, 1, 1, 36}, std::tuple{3, 12, 3, 107}, std::tuple{0, 1, 1, -1},
+          std::tuple{4, 1, 1, -1}, std::tuple{1, 13, 1, -1}, std::tuple{1, 1, 4, -1},
+          std::tuple{1, 0, 1, -1}})
+    {
+        EXPECT_EQ(s->CellIndex(b, y, l), n) << b << y << l;
+        if (n < 0)
+            continue;
+        int db = 0, dy = 0, dl = 0;
+        s->DecodeCell(n, &db, &dy, &dl);
+        EXPECT_EQ(Cell(db, dy, dl), Cell(b, y, l));
+    }
+}
+
+TEST_F(FelgramStockTest, LoadsTakeTheNextFreeCellFromTheCursorAndAFullStockRefuses)
+{
+    CFelgramStock* s = AddStock();
+    s->SetSpanCount(1);
+    s->SetSpanCellCount(2);
+    s->SetLevelCountValue(2);
+    s->RebuildTables(); // 4 cells
+    // A load stored at its own place; the same cell again is refused.
+    CGLElement* pNamed = Load(1, 2, 1);
+    EXPECT_EQ(s->StoreLoad(pNamed), 1);
+    EXPECT_EQ(s->StoreLoad(Load(1, 2, 1)), 0);
+    EXPECT_EQ(s->GetCell(1, 2, 1), pNamed);
+    EXPECT_EQ(pNamed->GetParentDevice(), s);
+
+    std::vector<Cell> got;
+    for (int i = 0; i < 3; ++i)
+    {
+        CGLElement* p = Load();
+        ASSERT_EQ(s->AddBox(p), 1);
+        got.push_back(Location(p));
+    }
+    EXPECT_EQ(got, (std::vector<Cell>{{1, 1, 1}, {1, 1, 2}, {1, 2, 2}}));
+    EXPECT_EQ(s->AddBox(Load()), 0); // full
+    int b = 0, y = 0, l = 0;
+    EXPECT_EQ(s->FindFreeCell(&b, &y, &l), 0);
+
+    // Taking the first cell out: the search goes on from its cursor and wraps to it.
+    CGLElement* pTaken = s->TakeLoad(1, 1, 1);
+    ASSERT_NE(pTaken, nullptr);
+    EXPECT_EQ(s->TakeLoad(1, 1, 1), nullptr);
+    EXPECT_EQ(s->GetCell(1, 1, 1), nullptr);
+    EXPECT_EQ(s->FindFreeCell(&b, &y, &l), 1);
+    EXPECT_EQ(Cell(b, y, l), Cell(1, 1, 1));
+    EXPECT_EQ(s->GetFirstLoad(), pNamed);
+
+    // Without power nothing is taken; a location outside the cells joins the list only.
+    s->SetPower(0);
+    EXPECT_EQ(s->AddBox(pTaken), 0);
+    s->SetPower(1);
+    CGLElement* pOutside = Load(2, 1, 1);
+    EXPECT_EQ(s->StoreLoad(pOutside), 1);
+    EXPECT_EQ(s->GetWorkList().size(), 4u);
+
+    // A deleted load leaves its cell.
+    s->OnElementDeleted(pNamed);
+    EXPECT_EQ(s->GetCell(1, 2, 1), nullptr);
+    EXPECT_EQ(s->GetWorkList().size(), 3u);
+}
+
+TEST(CFelgramStockReversed, OnlyTurnsOfNinetyToOneEightyModuloOneEightyCount)
+{
+    for (auto [fTurn, bWant] :
+         {std::pair{0.0f, 0}, std::pair{90.0f, 1}, std::pair{180.0f, 1}, std::pair{45.0f, 0},
+          std::pair{200.0f, 0}, std::pair{360.0f, 0}, std::pair{270.0f, 1}, std::pair{-90.0f, 1},
+          std::pair{-45.0f, 0}, std::pair{540.0f, 1}, std::pair{0.5f, 0}})
+    {
+        CGLElement e;
+        e.SetRotation(0.0f, fTurn, 0.0f);
+        EXPECT_EQ(IsRotationReversed(e), bWant) << fTurn;
+    }
+}
+
+TEST_F(FelgramStockTest, AislePointsAreTheSameInTheStocksFrameWhereverItStands)
+{
+    // Two banks with their aisle between them: bank 1 at x 0.55, aisle 1.1 .. 3.3, bank 2 at
+    // x 3.85 (stock frame).
+    auto make = [this](float x, float y, float fTurn)
+    {
+        CFelgramStock* s = AddStock(x, y, fTurn);
+        s->SetBankCountValue(2.0f);
+        s->RebuildTables();
+        return s;
+    };
+    CFelgramStock* pHome = make(0.0f, 0.0f, 0.0f);
+    float x = 0, h = 0, y = 0;
+    pHome->GetCellPoint(2, 3, 2, &x, &h, &y);
+    EXPECT_NEAR(x, 3.85f, 1e-4);
+    EXPECT_NEAR(h, 1.425f, 1e-4);
+    EXPECT_NEAR(y, 2.75f, 1e-4);
+
+    for (auto [fX, fY, fTurn] : {std::tuple{0.0f, 0.0f, 0.0f}, std::tuple{20.0f, -7.0f, 0.0f},
+                                 std::tuple{20.0f, -7.0f, 90.0f}, std::tuple{-5.0f, 3.0f, 180.0f}})
+    {
+        SCOPED_TRACE(std::to_string(fX) + "," + std::to_string(fY) + "," + std::to_string(fTurn));
+        CFelgramStock* s = make(fX, fY, fTurn);
+        const CLocalMatrixCalculator& f = s->GetLocalFrameOfStock();
+        auto model = [&f](float lx, float ly)
+        {
+            double wx = 0, wh = 0, wy = 0;
+            f.LocalToReference(nullptr, lx, 0.0, ly, wx, wh, wy);
+            return std::pair{static_cast<float>(wx), static_cast<float>(wy)};
+        };
+        auto local = [&f](float mx, float my)
+        {
+            double lx = 0, lh = 0, ly = 0;
+            f.ReferenceToLocal(nullptr, mx, 0.0, my, lx, lh, ly);
+            return std::pair{static_cast<float>(lx), static_cast<float>(ly)};
+        };
+        auto near = [](std::pair<float, float> a, float ex, float ey)
+        {
+            EXPECT_NEAR(a.first, ex, 1e-3);
+            EXPECT_NEAR(a.second, ey, 1e-3);
+        };
+        // The cell point is the cell centre carried by the stock's frame.
+        s->GetCellPoint(1, 1, 3, &x, &h, &y);
+        near(local(x, y), 0.55f, 0.55f);
+        EXPECT_NEAR(h, 2.575f, 1e-4);
+
+        // A truck behind bank 1 (stock x -2) enters at the nearer aisle end; one beyond the
+        // aisle's centre line goes straight to the bay.
+        auto [bx, by] = model(-2.0f, 3.0f);
+        s->GetAisleEntryPoint(bx, by, 1, 4, &x, &y);
+        near(local(x, y), 2.2f, -1.1f);
+        auto [ax, ay] = model(2.5f, 11.0f);
+        s->GetAisleEntryPoint(ax, ay, 2, 4, &x, &y);
+        near(local(x, y), 2.2f, 3.85f);
+
+        // Leaving toward a place behind bank 1 goes by the aisle end nearest the truck;
+        // otherwise level with the bay, at the truck's own x.
+        auto [dx, dy] = model(-3.0f, 5.0f);
+        s->GetAisleExitPoint(ax, ay, &dx, &dy, 4);
+        near(local(dx, dy), 2.5f, 14.3f);
+        auto [ex, ey] = model(9.0f, 5.0f);
+        s->GetAisleExitPoint(ax, ay, &ex, &ey, 4);
+        near(local(ex, ey), 2.5f, 3.85f);
+
+        // From before the rack: into the aisle at its end, then to the point in front of the
+        // cell. From beside the row: along it to the end, into the aisle, to the cell.
+        CPoint2DList path;
+        auto [px, py] = model(-2.0f, -3.0f);
+        s->AddAislePath(px, py, 2, 5, path);
+        ASSERT_EQ(path.size(), 2u);
+        near(local(static_cast<float>(path.front().x), static_cast<float>(path.front().y)), 2.2f,
+             -1.1f);
+        near(local(static_cast<float>(path.back().x), static_cast<float>(path.back().y)),
+             3.85f - 1.65f, 4.95f);
+        path.clear();
+        std::tie(px, py) = model(-2.0f, 9.0f);
+        s->AddAislePath(px, py, 1, 2, path);
+        ASSERT_EQ(path.size(), 3u);
+        auto it = path.begin();
+        near(local(static_cast<float>(it->x), static_cast<float>(it->y)), -2.0f, 14.3f);
+        ++it;
+        near(local(static_cast<float>(it->x), static_cast<float>(it->y)), 2.2f, 14.3f);
+        near(local(static_cast<float>(path.back().x), static_cast<float>(path.back().y)), 2.2f,
+             1.65f);
+
+        // The outline on the walking map: 2 banks and one aisle by 12 bays.
+        s->SetFloorField(1);
+        CObstacleMap* pMap = m_doc.GetObstacleMap(1);
+        ASSERT_NE(pMap, nullptr);
+        const std::size_t nBefore = pMap->GetObstacles().size();
+        s->AddObstacles();
+        ASSERT_EQ(pMap->GetObstacles().size(), nBefore + 1);
+        const CObstacleRect* r = pMap->GetObstacles().back();
+        const float aWant[4][2] = {{0.0f, 0.0f}, {4.4f, 0.0f}, {4.4f, 13.2f}, {0.0f, 13.2f}};
+        for (int i = 0; i < 4; ++i)
+            near(local(static_cast<float>(r->GetPoint(i).x), static_cast<float>(r->GetPoint(i).y)),
+                 aWant[i][0], aWant[i][1]);
+        float cx = 0, ch = 0, cy = 0;
+        s->GetLabelPosition(&cx, &ch, &cy);
+        near(local(cx, cy), 2.2f, 6.6f);
+    }
+}
+
+TEST_F(FelgramStockTest, FlowRackLanesFillTheirOwnCellsAndTakeTheNextRackNumber)
+{
+    CFelgramStock* s = AddStock();
+    s->SetSpanCount(1);
+    s->SetSpanCellCount(2);
+    s->SetForm(CFelgramStock::FORM_FLOWRACK);
+    s->RebuildTables();
+    std::vector<std::string> names;
+    s->GetCreatedNames(names);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"FLOWRACK0101011", "FLOWRACK0102011", "FLOWRACK0101021",
+                                        "FLOWRACK0102021", "FLOWRACK0101031", "FLOWRACK0102031"}));
+    for (CGLElement* p : s->GetWorkList())
+    {
+        auto* pLane = dynamic_cast<CGLConveyer*>(p);
+        ASSERT_NE(pLane, nullptr);
+        // Its code names its cell: bank, bay, level in two digits each.
+        const std::string strCode = p->m_strName.substr(8);
+        EXPECT_EQ(Location(p),
+                  Cell(std::stoi(strCode.substr(0, 2)), std::stoi(strCode.substr(2, 2)),
+                       std::stoi(strCode.substr(4, 2))))
+            << p->m_strName;
+        EXPECT_EQ(s->GetCell(p->m_nBank, p->m_nBay, p->m_nLevel), p);
+        EXPECT_EQ(p->GetBarCode(), "bar" + strCode);
+        EXPECT_FLOAT_EQ(p->m_fSpeed, 0.8f);
+        EXPECT_EQ(p->GetForm(), 2);
+        EXPECT_FLOAT_EQ(p->GetRotationZ(), 180.0f);
+        EXPECT_FLOAT_EQ(p->GetRotationY(), -15.0f);
+        EXPECT_FLOAT_EQ(p->m_fLength, 1.1f);
+        EXPECT_EQ(p->GetParentDevice(), s);
+        EXPECT_TRUE(m_doc.IsInElementList(p));
+    }
+    EXPECT_EQ(Location(s), Cell(1, 2, 3));
+    // A stock that already holds lanes makes none; a second stock takes rack number 2.
+    names.clear();
+    s->GetCreatedNames(names);
+    EXPECT_TRUE(names.empty());
+    CFelgramStock* s2 = AddStock();
+    s2->SetForm(CFelgramStock::FORM_FLOWRACK);
+    s2->GetCreatedNames(names);
+    ASSERT_EQ(names.size(), 36u);
+    EXPECT_EQ(names.front(), "FLOWRACK0101012");
+
+    // A rebuild lets the lanes go (they stay in the model) and makes new ones.
+    const std::size_t nElements = m_doc.GetElements().size();
+    s->SetLevelCountValue(1);
+    s->Rebuild();
+    EXPECT_EQ(s->GetWorkList().size(), 2u);
+    EXPECT_EQ(m_doc.GetElements().size(), nElements + 2);
+    EXPECT_EQ(s->GetWorkList().front()->m_strName, "FLOWRACK0101013");
+}
+
+TEST_F(FelgramStockTest, TheRecordRoundTripsAndOldOrDamagedRecordsAreHandled)
+{
+    CFelgramStock* s = AddStock(3.0f, 4.0f, 90.0f);
+    s->SetBankCountValue(3.0f);
+    s->SetLevelCountValue(4);
+    s->SetRackSeperation(3.0f);
+    s->RebuildTables();
+    CArchive out;
+    out.WriteObject(s);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pCopy(in.ReadObject(nullptr));
+    auto* p = dynamic_cast<CFelgramStock*>(pCopy.get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(p->GetBankCount(), 3);
+    EXPECT_EQ(p->GetLevelCount(), 4);
+    EXPECT_EQ(p->GetCellCount(), 3 * 12 * 4);
+    EXPECT_FLOAT_EQ(p->GetRackSeperation(), 3.0f);
+    EXPECT_EQ(p->GetLevelHeights(), s->GetLevelHeights());
+    CArchive again;
+    again.WriteObject(p);
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+
+    // Version 1 and 3 records: the tables are rebuilt and Color2 follows Color1; a newer
+    // version and impossible counts are archive errors.
+    struct SCase
+    {
+        int nVersion, nLevels;
+        bool bThrows;
+    };
+    for (const SCase& c :
+         {SCase{1, 2, false}, SCase{3, 2, false}, SCase{7, 2, true}, SCase{3, 100000, true}})
+    {
+        CFixtureWriter w;
+        w.BeginObject("CFelgramStock", 1);
+        CFelgramStock source;
+        source.SetColor1(0.9f, 0.5f, 0.1f);
+        source.CGLElement::Serialize(w.m_ar);
+        w.Int(c.nVersion);
+        for (float f : {1.2f, 1.0f, 1.0f, 2.0f, 0.05f, 0.3f, 1.0f})
+            w.Float(f);
+        for (int n : {2, 2, c.nLevels, 4})
+            w.Int(n);
+        if (c.nVersion >= 2)
+            CLocalMatrixCalculator().Serialize(w.m_ar);
+        w.EmptyList();
+        CArchive r(w.Bytes());
+        SCOPED_TRACE(c.nVersion);
+        if (c.bThrows)
+        {
+            EXPECT_THROW(std::unique_ptr<CObject>(r.ReadObject(nullptr)), CArchiveException);
+            continue;
+        }
+        std::unique_ptr<CObject> pOld(r.ReadObject(nullptr));
+        auto* o = dynamic_cast<CFelgramStock*>(pOld.get());
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(r.GetBytesLeft(), 0u);
+        EXPECT_EQ(o->GetBayCount(), 4);
+        EXPECT_EQ(o->GetCellCount(), 8);
+        ASSERT_EQ(o->GetLevelHeights().size(), 2u);
+        EXPECT_FLOAT_EQ(o->GetLevelHeights()[1], 0.3f + 0.05f + 1.0f);
+        EXPECT_FLOAT_EQ(o->m_fLength, 4 * 1.2f + 0.05f);
+        EXPECT_FLOAT_EQ(o->m_fColor2R, 0.9f);
+    }
+}
+
+TEST(CFelgramStockProfile, SectionShelfIsWrittenAndReadBack)
+{
+    const std::string strFile = (std::filesystem::temp_directory_path() /
+                                 ("qoremu_shelf_profile_" + std::to_string(::getpid()) + ".ini"))
+                                    .string();
+    std::filesystem::remove(strFile);
+    CFelgramStock stock, read; // made before the profile file is named
+    const std::string strOld = GetProfileFileName();
+    SetProfileFileName(strFile);
+    stock.SetForm(1);
+    stock.ExchangeProfileDefaults(0); // no file yet: written from this stock
+    FlushProfileCache();
+    std::vector<std::string> keys;
+    {
+        std::ifstream file(strFile);
+        std::string strLine;
+        bool bIn = false;
+        while (std::getline(file, strLine))
+        {
+            if (!strLine.empty() && strLine.back() == '\r')
+                strLine.pop_back();
+            if (!strLine.empty() && strLine[0] == '[')
+                bIn = strLine == "[Shelf]";
+            else if (bIn && strLine.find('=') != std::string::npos)
+                keys.push_back(strLine.substr(0, strLine.find('=')));
+        }
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"RackCellLength", "RackCellHeight", "RackCellWidth",
+                                              "RackBarDiameter", "Rack1stLevelHeight", "SpanCount",
+                                              "SpanCellCount", "LevelCount", "Color_1_Red",
+                                              "Color_1_Green", "Color_1_Blue", "Color_2_Red",
+                                              "Color_2_Green", "Color_2_Blue", "Form_1"}));
+    WriteProfileString(strFile, "Shelf", "LevelCount", "5");
+    WriteProfileString(strFile, "Shelf", "RackCellHeight", "2.000000");
+    read.ExchangeProfileDefaults(0);
+    EXPECT_EQ(read.GetLevelCount(), 5);
+    EXPECT_EQ(read.GetCellCount(), 12 * 5);
+    EXPECT_EQ(read.GetForm(), 1);
+    EXPECT_FLOAT_EQ(read.m_fHeight, 0.275f + 4 * 2.05f);
+    SetProfileFileName(strOld);
+    std::filesystem::remove(strFile);
+}
+
+TEST_F(FelgramStockTest, TheStepReportsEachCycleAndNothingWithoutPower)
+{
+    CFelgramStock* s = AddStock();
+    int nCycles = 0;
+    for (int i = 0; i < 100; ++i)
+        nCycles += s->TransferStep(0.25f, 0, nullptr);
+    EXPECT_EQ(nCycles, 5);
+    s->SetPower(0);
+    EXPECT_EQ(s->TransferStep(10.0f, 0, nullptr), 0);
+}
