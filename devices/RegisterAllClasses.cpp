@@ -31,6 +31,7 @@
 #include "kernel/KernelClasses.h"
 #include "platform/ObList.h"
 #include "workers/ParametersOfILM.h"
+#include "workers/intelligent/GLIntelligentPoint.h"
 
 #include "platform/Safeguards.h"
 
@@ -43,6 +44,8 @@ void RegisterAllClasses()
     RegisterElementClasses(reg);
     RegisterDocumentClasses(reg);
     RegisterWorkerClasses(reg);
+    // Intelligent points and their rules.
+    RegisterIntelligentPointClasses(reg);
     RegisterDataClasses(reg);
     RegisterControlClasses(reg);
     RegisterConveyorClasses(reg);
