@@ -59,6 +59,7 @@
 #include "elements/ElementRegistryServices.h"
 #include "elements/FlowLinks.h"
 #include "elements/GLElement.h"
+#include "workers/intelligent/GLIntelligentPoint.h"
 #include "elements/NamedConnections.h"
 #include "elements/SharedFunctions.h"
 #include "kernel/Message.h"
@@ -2005,6 +2006,41 @@ void BuildBatchDevicesModel(CQoremuDoc& doc)
         if (p->Compile(strMessage) != 0)
             throw CModelBuildError("batch rule " + p->m_strName + ": " + strMessage);
     }
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- Intelligent points ----
+
+void BuildIntelligentPointModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 12.0, 0.45f, 0.45f, 0.42f, 1.0);
+    const SLine line{0.0f, 0.4f, 0.3f, 0.25f, 0.9f, 0.5f, 0.2f, 2.0f, 0.5f, 0.5f, 1, 3.0f, 1.0f};
+    CGLElement* pSource = AddSource(b, line, -6.0f, 0.0f);
+    CGLElement* pIn = AddConveyor(b, line, -4.5f, 0.0f, 3.0f, 0.0f);
+    b.Connect(pSource, pIn);
+    auto* pPoint = dynamic_cast<CGLIntelligentPoint*>(
+        b.Create("CGLIntelligentPoint", "INTELLIGENT_POINT_", -2.8f, 0.0f));
+    if (pPoint == nullptr)
+        throw CModelBuildError("no intelligent point");
+    b.Connect(pIn, pPoint);
+    for (float y : {2.0f, 0.0f, -2.0f})
+    {
+        CGLElement* pOut = AddConveyor(b, line, 0.0f, y, 3.0f, 0.0f);
+        b.Connect(pPoint, pOut);
+        AddSink(b, line, pOut, 1.5f, y);
+    }
+    auto* pRule = new CGLIntellPointRule;
+    pRule->m_strSourceName = "ANY";
+    pRule->m_strEventName = "ArrivedBox";
+    pRule->m_bUsePolicy = 1;
+    pRule->m_strPolicy = "CYCLIC_STRICT";
+    pRule->AddDestination(pRule->m_TrueActions, "SELECT_DEVICE", "AddBox");
+    pRule->AddTerm(pRule->m_TrueActions, CGLIntellPointRuleTerm::KIND_LOAD_ASSIGNMENT, "Counter1",
+                   "+=", "1");
+    pPoint->SetRule("IN_TURN", pRule);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

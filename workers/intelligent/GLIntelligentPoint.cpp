@@ -1444,6 +1444,7 @@ void CGLIntelligentPoint::Serialize(CArchive& ar)
                 ar >> strName;
                 CGLIntellPointRule* pRule = nullptr;
                 ar >> pRule;
+                ar.ClaimOwnership(pRule);
                 if (pRule != nullptr)
                     SetRule(strName, pRule);
             }
@@ -1518,18 +1519,16 @@ void CGLIntelligentPoint::Serialize(CArchive& ar)
                     continue;
                 if (!bAnswers)
                 {
-                    // A question names one of the subscriptions just read.
+                    // A question names one of the subscriptions just read; anything else is
+                    // left to the reader of the model, which owns what nothing claims.
                     if (std::find(m_MessageQueue2.begin(), m_MessageQueue2.end(), p) !=
                         m_MessageQueue2.end())
                         (*pMap)[strName] = p;
-                    else if (std::find(m_MessageQueue.begin(), m_MessageQueue.end(), p) ==
-                             m_MessageQueue.end())
-                        delete p;
                     continue;
                 }
+                ar.ClaimOwnership(p);
                 auto& slot = (*pMap)[strName];
-                if (slot != nullptr && slot != p)
-                    delete slot;
+                delete slot; // a name written twice keeps its last answer
                 slot = p;
             }
         }
