@@ -31,6 +31,7 @@
 #include "kernel/KernelClasses.h"
 #include "platform/ObList.h"
 #include "workers/ParametersOfILM.h"
+#include "workers/intelligent/GLIntelligentDevice2.h"
 #include "workers/intelligent/GLIntelligentPoint.h"
 
 #include "platform/Safeguards.h"
@@ -46,6 +47,7 @@ void RegisterAllClasses()
     RegisterWorkerClasses(reg);
     // Intelligent points and their rules.
     RegisterIntelligentPointClasses(reg);
+    RegisterIntelligentDeviceClasses(reg);
     RegisterDataClasses(reg);
     RegisterControlClasses(reg);
     RegisterConveyorClasses(reg);
