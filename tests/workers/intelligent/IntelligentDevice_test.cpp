@@ -355,9 +355,12 @@ TEST(CGLIntelligentDevice2, LoadsBecomeArrivalsAndAmountsArePackedIntoContainers
     e->AddBox(&box2);
     EXPECT_EQ(e->GetFreeRoom(&source, &box2), 0.0f);
     // The containers own their cartons.
+    std::vector<CGLElement*> containers;
     for (CGLElement* p : doc.m_Elements)
         if (p->m_strName.rfind("ORICON_", 0) == 0)
-            delete p;
+            containers.push_back(p);
+    for (CGLElement* p : containers)
+        delete p;
     std::filesystem::remove_all(dir);
 }
 
