@@ -3,11 +3,14 @@
 // and the flow step of a chain of intelligent devices. Figures: nanoseconds per routed load and
 // per device step, and the allocations of each (a counting allocator).
 #include "bench/loop/AllocationCount.h"
+#include "workers/intelligent/GLIntelligentDevice2.h"
 #include "workers/intelligent/GLIntelligentPoint.h"
 #include "workers/intelligent/IntellPointRule.h"
 
 #include <benchmark/benchmark.h>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -79,4 +82,64 @@ void BM_IntelligentPointRouteThroughTenRules(benchmark::State& state)
     Report(state, nAllocs, "per_load");
 }
 BENCHMARK(BM_IntelligentPointRouteThroughTenRules)->Unit(benchmark::kMicrosecond);
+
+// A flow device -> a divider -> two flow devices -> a flow device that consumes (a sink), the
+// first refilled every step: every device moves amounts in every sub-step.
+void BM_IntelligentDeviceFlowStep(benchmark::State& state)
+{
+    using D = CGLIntelligentDevice2;
+    std::vector<std::unique_ptr<D>> devices;
+    const auto add = [&devices](int nType, double dCapacity)
+    {
+        devices.push_back(std::make_unique<D>());
+        D& d = *devices.back();
+        d.m_strName = "D" + std::to_string(devices.size());
+        d.SetDeviceType(nType);
+        d.SetPropCapacity(dCapacity);
+        d.SetHoldH(100.0);
+        d.ResetForRun();
+        return &d;
+    };
+    const auto link = [](D* pFrom, D* pTo)
+    {
+        pFrom->SetNextDevice(pTo);
+        pTo->SetPreviousDevice(pFrom);
+    };
+    D* pSource = add(D::TYPE_FLOW, 4.0);
+    D* pDivider = add(D::TYPE_DIVIDER, 4.0);
+    D* pA = add(D::TYPE_FLOW, 1.0);
+    D* pB = add(D::TYPE_FLOW, 3.0);
+    D* pSink = add(D::TYPE_FLOW, 10.0);
+    pSink->SetSinkFlag(1);
+    link(pSource, pDivider);
+    link(pDivider, pA);
+    link(pDivider, pB);
+    link(pA, pSink);
+    link(pB, pSink);
+    const auto step = [&devices, pSource]
+    {
+        pSource->m_dWaitingOut = 10.0;
+        for (const auto& p : devices)
+            p->TransferStep(0.1f, 0, nullptr);
+    };
+    for (int i = 0; i < 100; ++i)
+        step(); // the arrays reach their sizes
+    if (pSink->GetSum() <= 0.0)
+        state.SkipWithError("nothing reaches the sink");
+    long long nAllocs = 0;
+    for (auto _ : state)
+    {
+        const long long n0 = AllocationCount();
+        for (int i = 0; i < kRepeats; ++i)
+            step();
+        nAllocs += AllocationCount() - n0;
+        benchmark::DoNotOptimize(pSink->GetSum());
+    }
+    using C = benchmark::Counter;
+    const double dSteps = static_cast<double>(state.iterations()) * kRepeats * devices.size();
+    state.counters["per_device_step"] =
+        C(static_cast<double>(kRepeats * devices.size()), C::kIsIterationInvariantRate | C::kInvert);
+    state.counters["allocs_per_device_step"] = C(static_cast<double>(nAllocs) / dSteps);
+}
+BENCHMARK(BM_IntelligentDeviceFlowStep)->Unit(benchmark::kMicrosecond);
 } // namespace
