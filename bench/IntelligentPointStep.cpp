@@ -39,8 +39,8 @@ void BM_IntelligentPointRouteThroughTenRules(benchmark::State& state)
     CTakingElement a("A"), b("B"), c("C");
     CGLElement feeder, load;
     feeder.m_strName = "FEEDER";
-    for (CGLElement* p : {static_cast<CGLElement*>(&a), static_cast<CGLElement*>(&b),
-                          static_cast<CGLElement*>(&c)})
+    for (CGLElement* p :
+         {static_cast<CGLElement*>(&a), static_cast<CGLElement*>(&b), static_cast<CGLElement*>(&c)})
         point.SetNextDevice(p);
     load.m_strName = "LOAD";
     load.m_strBarCode = "BOX123";
@@ -137,8 +137,8 @@ void BM_IntelligentDeviceFlowStep(benchmark::State& state)
     }
     using C = benchmark::Counter;
     const double dSteps = static_cast<double>(state.iterations()) * kRepeats * devices.size();
-    state.counters["per_device_step"] =
-        C(static_cast<double>(kRepeats * devices.size()), C::kIsIterationInvariantRate | C::kInvert);
+    state.counters["per_device_step"] = C(static_cast<double>(kRepeats * devices.size()),
+                                          C::kIsIterationInvariantRate | C::kInvert);
     state.counters["allocs_per_device_step"] = C(static_cast<double>(nAllocs) / dSteps);
 }
 BENCHMARK(BM_IntelligentDeviceFlowStep)->Unit(benchmark::kMicrosecond);

@@ -59,14 +59,14 @@
 #include "elements/ElementRegistryServices.h"
 #include "elements/FlowLinks.h"
 #include "elements/GLElement.h"
-#include "workers/intelligent/GLIntelligentDevice2.h"
-#include "workers/intelligent/GLIntelligentPoint.h"
 #include "elements/NamedConnections.h"
 #include "elements/SharedFunctions.h"
 #include "kernel/Message.h"
 #include "platform/Messages.h"
 #include "platform/Object.h"
 #include "workers/GLInstructionListMan.h"
+#include "workers/intelligent/GLIntelligentDevice2.h"
+#include "workers/intelligent/GLIntelligentPoint.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -41,8 +41,8 @@ SRun RunModel(const std::vector<std::uint8_t>& bytes)
     CGLPartSink* sinks[3];
     for (int i = 0; i < 3; ++i)
     {
-        sinks[i] =
-            dynamic_cast<CGLPartSink*>(pPoint->GetNextDeviceMap().GetOrder()[static_cast<std::size_t>(i)]->GetNextDevice());
+        sinks[i] = dynamic_cast<CGLPartSink*>(
+            pPoint->GetNextDeviceMap().GetOrder()[static_cast<std::size_t>(i)]->GetNextDevice());
         if (sinks[i] == nullptr)
         {
             ADD_FAILURE() << "line " << i << " has no sink";

@@ -161,8 +161,7 @@ void CGLIntelligentDevice2::SetPriorityIn(int n)
 {
     m_nPriorityIn = n;
     for (CGLElement* p : m_PreviousDeviceMap)
-        if (D* pDevice = AsDevice(p); pDevice != nullptr &&
-                                      pDevice->m_nDeviceType == TYPE_SWITCH &&
+        if (D* pDevice = AsDevice(p); pDevice != nullptr && pDevice->m_nDeviceType == TYPE_SWITCH &&
                                       pDevice->m_nSwitchType == 0)
             pDevice->RebuildPriorityList(false);
 }
@@ -171,8 +170,7 @@ void CGLIntelligentDevice2::SetPriorityOut(int n)
 {
     m_nPriorityOut = n;
     for (CGLElement* p : m_NextDeviceMap)
-        if (D* pDevice = AsDevice(p); pDevice != nullptr &&
-                                      pDevice->m_nDeviceType == TYPE_SWITCH &&
+        if (D* pDevice = AsDevice(p); pDevice != nullptr && pDevice->m_nDeviceType == TYPE_SWITCH &&
                                       pDevice->m_nSwitchType == 0)
             pDevice->RebuildPriorityList(true);
 }
@@ -259,8 +257,9 @@ int CGLIntelligentDevice2::CheckConnection(CGLElement* pFrom, CGLElement* pTo)
     for (D* p : {pA, pB})
     {
         // A switch or divider may have several inputs or several outputs, never both.
-        const bool bFull = p == pA ? p->CountIntelligent(true) >= 2 && p->CountIntelligent(false) >= 1
-                                   : p->CountIntelligent(true) >= 1 && p->CountIntelligent(false) >= 2;
+        const bool bFull = p == pA
+                               ? p->CountIntelligent(true) >= 2 && p->CountIntelligent(false) >= 1
+                               : p->CountIntelligent(true) >= 1 && p->CountIntelligent(false) >= 2;
         if (!IsSwitchOrDivider(p) || !bFull)
             continue;
         if (p->GetDeviceTypeValue() == TYPE_SWITCH)
@@ -782,7 +781,8 @@ void CGLIntelligentDevice2::SwitchStep()
     else
     {
         pSource = IntelligentAt(true, 0);
-        if (m_nSwitchType == 0 && static_cast<int>(m_NextByPriority.size()) != CountIntelligent(false))
+        if (m_nSwitchType == 0 &&
+            static_cast<int>(m_NextByPriority.size()) != CountIntelligent(false))
             RebuildPriorityList(false);
     }
     if (pSource == nullptr)
@@ -826,9 +826,8 @@ const CBarcodeDataFile::SRow* CGLIntelligentDevice2::FindBarcodeRow(const std::s
     const CBarcodeDataFile::SRow* pRow = nullptr;
     const CBarcodeDataFile::EFind e = m_BarcodeFile.Find(strBarCode, &pRow);
     if (e == CBarcodeDataFile::EFind::TOO_SHORT && m_pDocument != nullptr)
-        m_pDocument->TraceEvent(" Time Format Error. File " + m_strBarcodeFileName + " Data " +
-                                    strBarCode,
-                                1, 6, this);
+        m_pDocument->TraceEvent(
+            " Time Format Error. File " + m_strBarcodeFileName + " Data " + strBarCode, 1, 6, this);
     return e == CBarcodeDataFile::EFind::FOUND ? pRow : nullptr;
 }
 
@@ -1097,7 +1096,8 @@ void CGLIntelligentDevice2::Serialize(CArchive& ar)
         const std::uint32_t n = ar.ReadCount();
         ar.CheckCount(n, 1);
         if (n > MAX_STORED_COUNT)
-            throw CArchiveException(CArchiveException::badIndex, "intelligent device: too many codes");
+            throw CArchiveException(CArchiveException::badIndex,
+                                    "intelligent device: too many codes");
         m_aArrivalCode.assign(n, std::string());
         for (std::string& s : m_aArrivalCode)
             ar >> s;

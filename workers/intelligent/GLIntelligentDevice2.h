@@ -56,7 +56,10 @@ public:
     double GetOfferTo(CGLIntelligentDevice2* pNext);
     // pNext takes from this device: what remains offered to it becomes dRemaining.
     void TakeOffer(CGLIntelligentDevice2* pNext, double dRemaining);
-    double GetIntakeLimit(double dDt) const { return m_dHoldH != 0.0 ? m_dHoldH : m_dCapacity * dDt; }
+    double GetIntakeLimit(double dDt) const
+    {
+        return m_dHoldH != 0.0 ? m_dHoldH : m_dCapacity * dDt;
+    }
     // Whether the link from pFrom to pTo may be made (the message is shown when not).
     static int CheckConnection(CGLElement* pFrom, CGLElement* pTo);
     // Sets the conversion factors and capacity for a barcode from the barcode file.

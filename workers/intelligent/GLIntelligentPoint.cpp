@@ -62,9 +62,9 @@ int OperationCode(const std::string& s)
 
 bool IsReportEventName(const std::string& s)
 {
-    for (const char* psz : {"ArrivedBox", "AddBoxToNextDevice", "ConditionChange",
-                            "ConditionTrueChange", "ConditionFalseChange", "FinishBranch",
-                            "PassReturn"})
+    for (const char* psz :
+         {"ArrivedBox", "AddBoxToNextDevice", "ConditionChange", "ConditionTrueChange",
+          "ConditionFalseChange", "FinishBranch", "PassReturn"})
         if (s == psz)
             return true;
     return false;
@@ -102,8 +102,8 @@ template <class TNum> bool CompareByCode(int nOp, TNum a, TNum b)
 
 const char* OperatorText(int nOp)
 {
-    static const char* const kTexts[] = {"",   "==", "!=", ">",  "<",  ">=", "<=",
-                                         "=",  "+=", "-=", "*=", "/=", "%=", ""};
+    static const char* const kTexts[] = {
+        "", "==", "!=", ">", "<", ">=", "<=", "=", "+=", "-=", "*=", "/=", "%=", ""};
     return nOp >= 0 && nOp < static_cast<int>(std::size(kTexts)) ? kTexts[nOp] : "";
 }
 
@@ -324,8 +324,7 @@ bool CGLIntelligentPoint::EvaluateTerm(const CGLIntellPointRuleTerm& cterm, CGLE
     case T::TYPE_BOOL:
     {
         // A constant other than TRUE or FALSE means nothing: the condition is false.
-        const int nConstant =
-            term.m_strValue == "TRUE" ? 1 : (term.m_strValue == "FALSE" ? 0 : -1);
+        const int nConstant = term.m_strValue == "TRUE" ? 1 : (term.m_strValue == "FALSE" ? 0 : -1);
         if (nConstant < 0 || (term.m_nOp != T::OP_EQ && term.m_nOp != T::OP_NE))
             return false;
         return CompareByCode(term.m_nOp, param.GetBool() != 0 ? 1 : 0, nConstant);
@@ -359,14 +358,15 @@ void CGLIntelligentPoint::ApplyCounterTerm(CGLIntellPointRuleTerm& term)
         // second repeat too.
         long long nSeconds = 0;
         if (m_pDocument != nullptr)
-            nSeconds = static_cast<long long>(std::floor(
-                (m_pDocument->GetSimulationTime() - CDateTime(0.0)).GetTotalSeconds()));
+            nSeconds = static_cast<long long>(
+                std::floor((m_pDocument->GetSimulationTime() - CDateTime(0.0)).GetTotalSeconds()));
         const auto nSeed = static_cast<unsigned long long>(nSeconds);
         qrand::Seed(static_cast<unsigned>(nSeed * nSeed));
         const int r = qrand::Next();
         const float f = 1.0f / 32767.0f;
         const double dSpan = static_cast<double>(term.m_nRandomMax) - term.m_nRandomMin + 1.0;
-        const double d = static_cast<double>(r) * static_cast<double>(f) * dSpan + term.m_nRandomMin;
+        const double d =
+            static_cast<double>(r) * static_cast<double>(f) * dSpan + term.m_nRandomMin;
         nValue = static_cast<int>(std::trunc(std::clamp(d, -2147483648.0, 2147483647.0)));
         // The largest draw stays inside the range.
         if (term.m_nRandomMax >= term.m_nRandomMin && nValue > term.m_nRandomMax)
@@ -564,7 +564,8 @@ float CGLIntelligentPoint::RouteByRules(CGLElement* pRequester, CGLElement* pLoa
                                                                          : pRule->m_FalseActions;
         if (list.empty())
             continue;
-        const int nPolicy = pRule->m_bUsePolicy ? pRule->m_nPolicy : CGLIntellPointRule::POLICY_NONE;
+        const int nPolicy =
+            pRule->m_bUsePolicy ? pRule->m_nPolicy : CGLIntellPointRule::POLICY_NONE;
         // The chosen element sees the new barcode and destination while it is asked; the texts
         // are kept in members so that the swap allocates nothing once they have grown.
         m_strSavedBarCode.swap(pLoad->m_strBarCode);
@@ -1094,11 +1095,10 @@ void CGLIntelligentPoint::ExecuteCommand(CMessage* pMessage)
     else if (strCommand == "SetNextDevice" || strCommand == "SetPreviousDevice")
     {
         const bool bNext = strCommand == "SetNextDevice";
-        CGLElement* pElement =
-            m_pDocument == nullptr
-                ? nullptr
-                : m_pDocument->FindElementByName(pMessage->GetStringParam(
-                      bNext ? "NextDeviceName" : "PreviousDeviceName"));
+        CGLElement* pElement = m_pDocument == nullptr
+                                   ? nullptr
+                                   : m_pDocument->FindElementByName(pMessage->GetStringParam(
+                                         bNext ? "NextDeviceName" : "PreviousDeviceName"));
         if (pElement != nullptr && pElement != this)
         {
             if (bNext)
@@ -1132,9 +1132,9 @@ void CGLIntelligentPoint::ExecuteCommand(CMessage* pMessage)
     else if (strCommand == "ExecUpdateEvent")
     {
         // Only the controller that subscribed to the questions answers them.
-        const bool bSubscriber =
-            std::any_of(m_MessageQueue2.begin(), m_MessageQueue2.end(), [&](const CMessage* p)
-                        { return p->GetOriginName() == pMessage->GetOriginName(); });
+        const bool bSubscriber = std::any_of(
+            m_MessageQueue2.begin(), m_MessageQueue2.end(),
+            [&](const CMessage* p) { return p->GetOriginName() == pMessage->GetOriginName(); });
         if (bSubscriber)
         {
             const std::string strLoad = pMessage->GetStringParam("ArrivedElementName");
@@ -1249,9 +1249,8 @@ bool CGLIntelligentPoint::RemoveFromDeviceMaps(CGLElement* pElement)
     const bool bNext = m_NextDeviceMap.Lookup(pElement->m_strName) == pElement ||
                        std::find(m_NextDeviceMap.begin(), m_NextDeviceMap.end(), pElement) !=
                            m_NextDeviceMap.end();
-    const bool bPrevious =
-        std::find(m_PreviousDeviceMap.begin(), m_PreviousDeviceMap.end(), pElement) !=
-        m_PreviousDeviceMap.end();
+    const bool bPrevious = std::find(m_PreviousDeviceMap.begin(), m_PreviousDeviceMap.end(),
+                                     pElement) != m_PreviousDeviceMap.end();
     if (bNext || bPrevious)
         pElement->SetHighlight(0);
     RemoveFromOrderedMap(pElement, m_NextDeviceMap);
@@ -1414,7 +1413,8 @@ void CGLIntelligentPoint::Serialize(CArchive& ar)
         const std::uint32_t nCount = ar.ReadCount();
         ar.CheckCount(nCount, 1);
         if (nCount > MAX_STORED_COUNT)
-            throw CArchiveException(CArchiveException::badIndex, "intelligent point: too many texts");
+            throw CArchiveException(CArchiveException::badIndex,
+                                    "intelligent point: too many texts");
         m_StoredTextList.assign(nCount, std::string());
         for (std::string& s : m_StoredTextList)
             ar >> s;
@@ -1487,7 +1487,8 @@ void CGLIntelligentPoint::Serialize(CArchive& ar)
     {
         ar.WriteObjectList(m_MessageQueue);
         ar.WriteObjectList(m_MessageQueue2);
-        for (const std::map<std::string, CMessage*>* pMap : {&m_PendingUpdateMap, &m_UpdateAnswerMap})
+        for (const std::map<std::string, CMessage*>* pMap :
+             {&m_PendingUpdateMap, &m_UpdateAnswerMap})
         {
             ar.WriteCount(static_cast<std::uint32_t>(pMap->size()));
             for (const auto& [strName, p] : *pMap)
@@ -1559,8 +1560,8 @@ void CGLIntelligentPoint::Serialize(CArchive& ar)
 void CGLIntelligentPoint::GetStandardProperties(CPropertyList& list)
 {
     BuildStandardProperties(list);
-    for (const char* psz : {"Length", "Width", "Height", "Power", "Speed", "BarCode", "Form",
-                            "Color2", "Color3"})
+    for (const char* psz :
+         {"Length", "Width", "Height", "Power", "Speed", "BarCode", "Form", "Color2", "Color3"})
         RemovePropertyByName(list, psz);
 }
 
@@ -1572,8 +1573,8 @@ std::string CGLIntelligentPoint::FormatFloat(float f)
 void CGLIntelligentPoint::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, SECTION, [this](const std::string& s, const std::string& f)
-        { WriteProfileColor1(s, f, this); },
+        bWrite, SECTION,
+        [this](const std::string& s, const std::string& f) { WriteProfileColor1(s, f, this); },
         [this](const std::string& s, const std::string& f) { SyncProfileColor1(s, f, this); });
 }
 

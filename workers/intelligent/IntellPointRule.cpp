@@ -194,9 +194,18 @@ int CGLIntellPointRuleTerm::OperatorCode(const std::string& strOp)
     {
         const char* psz;
         int nCode;
-    } kOps[] = {{"==", OP_EQ},  {"!=", OP_NE},  {">", OP_GT},  {"<", OP_LT},
-                {">=", OP_GE},  {"<=", OP_LE},  {"=", OP_SET}, {"+=", OP_ADD},
-                {"-=", OP_SUB}, {"*=", OP_MUL}, {"/=", OP_DIV}, {"%=", OP_MOD},
+    } kOps[] = {{"==", OP_EQ},
+                {"!=", OP_NE},
+                {">", OP_GT},
+                {"<", OP_LT},
+                {">=", OP_GE},
+                {"<=", OP_LE},
+                {"=", OP_SET},
+                {"+=", OP_ADD},
+                {"-=", OP_SUB},
+                {"*=", OP_MUL},
+                {"/=", OP_DIV},
+                {"%=", OP_MOD},
                 {"RegularExpression", OP_REGEX}};
     for (const auto& op : kOps)
         if (strOp == op.psz)
@@ -373,8 +382,8 @@ void CGLIntellPointRule::Serialize(CArchive& ar)
 }
 
 CGLIntellPointRuleTerm* CGLIntellPointRule::AddDestination(CTermList& list,
-                                                          const std::string& strDevice,
-                                                          const std::string& strCommand)
+                                                           const std::string& strDevice,
+                                                           const std::string& strCommand)
 {
     auto* p = new CGLIntellPointRuleTerm;
     p->m_nKind = CGLIntellPointRuleTerm::KIND_DESTINATION;
@@ -386,10 +395,10 @@ CGLIntellPointRuleTerm* CGLIntellPointRule::AddDestination(CTermList& list,
 }
 
 CGLIntellPointRuleTerm* CGLIntellPointRule::AddTerm(CTermList& list, int nKind,
-                                                   const std::string& strValueName,
-                                                   const std::string& strOperator,
-                                                   const std::string& strValue, int nValueType,
-                                                   const std::string& strElement)
+                                                    const std::string& strValueName,
+                                                    const std::string& strOperator,
+                                                    const std::string& strValue, int nValueType,
+                                                    const std::string& strElement)
 {
     auto* p = new CGLIntellPointRuleTerm;
     p->m_nKind = nKind;

@@ -21,7 +21,8 @@ bool CompareBoolValues(const std::string& strOp, bool a, bool b);
 bool AssignIntValue(const std::string& strOp, int& nValue, int nOperand);
 bool AssignFloatValue(const std::string& strOp, float& fValue, float fOperand);
 bool AssignDoubleValue(const std::string& strOp, double& dValue, double dOperand);
-bool AssignTextValue(const std::string& strOp, std::string& strValue, const std::string& strOperand);
+bool AssignTextValue(const std::string& strOp, std::string& strValue,
+                     const std::string& strOperand);
 bool AssignBoolValue(const std::string& strOp, bool& bValue, bool bOperand);
 
 // One term of a rule: a destination, a condition or an assignment. The texts are the archived
@@ -126,10 +127,10 @@ public:
     int m_nTarget = TARGET_COUNTER;
     int m_nCounter = 0;
     int m_nDevice = DEVICE_NAMED;
-    int m_nConstant = 0;          // the integer of m_strValue
-    int m_nRandomMin = 0;         // a random value's range
+    int m_nConstant = 0;  // the integer of m_strValue
+    int m_nRandomMin = 0; // a random value's range
     int m_nRandomMax = 0;
-    float m_fConstant = 0.0f;     // the value as numbers, for FLOAT and DOUBLE terms
+    float m_fConstant = 0.0f; // the value as numbers, for FLOAT and DOUBLE terms
     double m_dConstant = 0.0;
     CNamePattern m_Pattern; // the compiled "RegularExpression" pattern
 };

@@ -121,12 +121,9 @@ TEST(CGLIntelligentDevice2, SwitchesAndDividersHaveSeveralInputsOrSeveralOutputs
         int nAllowed;
         const char* pszText; // start of the message shown, "" for none
     } cases[] = {
-        {D::TYPE_DIVIDER, 2, 1, true, 0, "分割型"},
-        {D::TYPE_SWITCH, 2, 1, true, 0, "切换型"},
-        {D::TYPE_FLOW, 2, 1, true, 1, ""},
-        {D::TYPE_DIVIDER, 2, 0, true, 1, ""},
-        {D::TYPE_DIVIDER, 1, 2, false, 0, "分割型"},
-        {D::TYPE_DIVIDER, 1, 1, false, 1, ""},
+        {D::TYPE_DIVIDER, 2, 1, true, 0, "分割型"},  {D::TYPE_SWITCH, 2, 1, true, 0, "切换型"},
+        {D::TYPE_FLOW, 2, 1, true, 1, ""},           {D::TYPE_DIVIDER, 2, 0, true, 1, ""},
+        {D::TYPE_DIVIDER, 1, 2, false, 0, "分割型"}, {D::TYPE_DIVIDER, 1, 1, false, 1, ""},
     };
     for (const auto& c : cases)
     {

@@ -125,7 +125,8 @@ TEST(CGLIntellPointRuleTerm, ValueOperatorsCompareAndAssignByTheirTexts)
 {
     EXPECT_TRUE(CompareIntValues(">=", 3, 3));
     EXPECT_FALSE(CompareIntValues("=>", 3, 3));
-    EXPECT_TRUE(CompareFloatValues("==", std::numeric_limits<float>::quiet_NaN(), 1.0f)); // not a number holds for ==, <, <=
+    EXPECT_TRUE(CompareFloatValues("==", std::numeric_limits<float>::quiet_NaN(),
+                                   1.0f)); // not a number holds for ==, <, <=
     EXPECT_FALSE(CompareFloatValues(">", std::numeric_limits<float>::quiet_NaN(), 1.0f));
     EXPECT_TRUE(CompareTextValues("<", "abc", "abd"));
     EXPECT_TRUE(CompareTextValues(">", "\xC3\xA9", "z")); // bytes compare unsigned
