@@ -3,7 +3,7 @@
 // and the flow step of a chain of intelligent devices. Figures: nanoseconds per routed load and
 // per device step, and the allocations of each (a counting allocator).
 #include "bench/loop/AllocationCount.h"
-#include "workers/intelligent/GLIntelligentDevice2.h"
+#include "control/batch/GLIntelligentDevice2.h"
 #include "workers/intelligent/GLIntelligentPoint.h"
 #include "workers/intelligent/IntellPointRule.h"
 

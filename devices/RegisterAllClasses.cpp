@@ -2,6 +2,7 @@
 
 #include "control/BranchLogic.h"
 #include "control/GLIOSection.h"
+#include "control/batch/GLIntelligentDevice2.h"
 #include "customer/TobrelPallet.h"
 #include "data/PLCDeviceInterface.h"
 #include "devices/SelectedElementCommands.h"
@@ -31,7 +32,6 @@
 #include "kernel/KernelClasses.h"
 #include "platform/ObList.h"
 #include "workers/ParametersOfILM.h"
-#include "workers/intelligent/GLIntelligentDevice2.h"
 #include "workers/intelligent/GLIntelligentPoint.h"
 
 #include "platform/Safeguards.h"

@@ -7,6 +7,7 @@
 #include "control/batch/BatchDeviceExpr.h"
 #include "control/batch/GLBatchDevice.h"
 #include "control/batch/GLBatchDeviceManager.h"
+#include "control/batch/GLIntelligentDevice2.h"
 #include "customer/TobrelProducts.h"
 #include "devices/conveyors/GLCageStation2.h"
 #include "devices/conveyors/GLCompactSorter.h"
@@ -65,7 +66,6 @@
 #include "platform/Messages.h"
 #include "platform/Object.h"
 #include "workers/GLInstructionListMan.h"
-#include "workers/intelligent/GLIntelligentDevice2.h"
 #include "workers/intelligent/GLIntelligentPoint.h"
 
 #include <cstdio>

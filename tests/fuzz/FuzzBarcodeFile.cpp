@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the intelligent device's barcode-file reader, with the column switches
 // taken from the first byte. Whatever the bytes, it neither crashes nor hangs, every row found
 // is one of the file's lines, and a row's number of sides stays within 3..24.
-#include "workers/intelligent/BarcodeDataFile.h"
+#include "control/batch/BarcodeDataFile.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,10 +3,10 @@
 // a sink device consumes both flows. Line 2: a device packs every two pieces into a folding
 // container of cartons that a conveyor carries to a sink; with the barcode file on, its rows
 // size the containers and set the conversion. A copy read back from the same bytes runs the same.
+#include "control/batch/GLIntelligentDevice2.h"
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
 #include "resources/generator/ModelBuilder.h"
-#include "workers/intelligent/GLIntelligentDevice2.h"
 
 #include <filesystem>
 #include <fstream>

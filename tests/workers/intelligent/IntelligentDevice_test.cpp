@@ -1,3 +1,5 @@
+#include "control/batch/BarcodeDataFile.h"
+#include "control/batch/GLIntelligentDevice2.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "elements/ElementProperty.h"
 #include "kernel/MessageParam.h"
@@ -5,8 +7,6 @@
 #include "platform/Messages.h"
 #include "platform/ObList.h"
 #include "tests/support/TestDocServices.h"
-#include "workers/intelligent/BarcodeDataFile.h"
-#include "workers/intelligent/GLIntelligentDevice2.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,5 +1,5 @@
 // The barcode data file of the intelligent device: parsing and the cached read.
-#include "workers/intelligent/BarcodeDataFile.h"
+#include "control/batch/BarcodeDataFile.h"
 
 #include "platform/Text.h"
 

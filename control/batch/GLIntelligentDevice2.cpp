@@ -1,7 +1,7 @@
 // The intelligent device: its properties, links and connection rules, switch positions, the
 // flow step, the intake of loads and the packing of amounts into containers, its record and
 // drawing.
-#include "workers/intelligent/GLIntelligentDevice2.h"
+#include "control/batch/GLIntelligentDevice2.h"
 
 #include "devices/loads/BoxOfCarton.h"
 #include "elements/ElementDocServices.h"

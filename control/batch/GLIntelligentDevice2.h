@@ -1,8 +1,8 @@
 #pragma once
 
+#include "control/batch/BarcodeDataFile.h"
 #include "control/batch/BatchDeviceExpr.h"
 #include "control/batch/GLBatchDevice.h"
-#include "workers/intelligent/BarcodeDataFile.h"
 
 #include <string>
 #include <vector>
