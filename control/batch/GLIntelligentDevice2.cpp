@@ -1233,14 +1233,11 @@ void CGLIntelligentDevice2::Draw(CQoremuView* pView)
             twoPieces([this](float h) { DrawBoxOnBase(m_fLength, h, m_fWidth, 1); });
             break;
         case 1:
+            // The geometry has no divided sphere or cone: these two show no fill.
             glTranslatef(0.0f, m_fLength, 0.0f);
-            if (bFill)
-                SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
             DrawSphere(m_fLength, 24, 24, 1);
             break;
         case 2:
-            if (bFill)
-                SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
             DrawCone(m_fLength, m_fHeight, m_nDivision, 1);
             break;
         case 3:
