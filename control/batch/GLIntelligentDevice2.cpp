@@ -798,7 +798,7 @@ void CGLIntelligentDevice2::SwitchStep()
 
 // ---- Loads ----
 
-int CGLIntelligentDevice2::CountPieces(CGLElement* pLoad)
+int CGLIntelligentDevice2::CountLoadPieces(CGLElement* pLoad)
 {
     if (pLoad == nullptr)
         return 0;
@@ -810,7 +810,7 @@ int CGLIntelligentDevice2::CountPieces(CGLElement* pLoad)
     int n = 0;
     for (CElementList* pList : {&pLoad->m_WorkList, &pLoad->m_WorkList2})
         for (CGLElement* p : *pList)
-            n += CountPieces(p);
+            n += CountLoadPieces(p);
     return n;
 }
 
@@ -852,7 +852,7 @@ bool CGLIntelligentDevice2::AcceptsFrom(CGLElement* pRequester, CGLElement* pLoa
         return true;
     if (pLoad == nullptr)
         return false;
-    return CountPieces(pLoad) * m_dConvertIn + m_dNetHold <= m_dHoldH;
+    return CountLoadPieces(pLoad) * m_dConvertIn + m_dNetHold <= m_dHoldH;
 }
 
 float CGLIntelligentDevice2::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
@@ -878,7 +878,7 @@ int CGLIntelligentDevice2::AddBox(CGLElement* pLoad)
         return 0;
     const auto i = static_cast<std::size_t>(SourceIndexOf(pLoad->GetParentDevice()));
     m_dCountdown = -1.0;
-    const int nPieces = CountPieces(pLoad);
+    const int nPieces = CountLoadPieces(pLoad);
     const std::string& strCode = pLoad->m_strBarCode;
     if (m_bBarcodeCheck && !m_strLastBarCode.empty() && strCode != m_strLastBarCode)
         std::fill(m_aUngen.begin(), m_aUngen.end(), 0.0);

@@ -66,7 +66,7 @@ public:
     void ApplyBarcodeValues(const std::string& strBarCode);
     // The file's row for the barcode (traced when the file or the row is not usable), or null.
     const CBarcodeDataFile::SRow* FindBarcodeRow(const std::string& strBarCode);
-    static int CountPieces(CGLElement* pLoad);
+    static int CountLoadPieces(CGLElement* pLoad);
 
     // ---- Properties ----
     double GetOut() { return m_dOut; }

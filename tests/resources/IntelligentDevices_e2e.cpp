@@ -80,7 +80,7 @@ SRun RunModel(const std::vector<std::uint8_t>& bytes, const std::string& strBarc
             if (p->m_strName.rfind("ORICON_", 0) == 0 && run.nContainers == 0)
             {
                 run.fContainerLength = p->m_fLength;
-                run.nPacked = CGLIntelligentDevice2::CountPieces(p);
+                run.nPacked = CGLIntelligentDevice2::CountLoadPieces(p);
                 run.nContainers = 1;
             }
     }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 void RegisterAllClasses();
@@ -310,7 +311,7 @@ TEST(CGLIntelligentDevice2, LoadsBecomeArrivalsAndAmountsArePackedIntoContainers
     CGLBoxOfCarton carton;
     carton.SetQuantity(3);
     load.m_WorkList = {&carton};
-    EXPECT_EQ(D::CountPieces(&load), 3);
+    EXPECT_EQ(D::CountLoadPieces(&load), 3);
     ASSERT_EQ(d->GetFreeRoom(&source, &load), 10.0f);
     load.SetParentLink(&source);
     ASSERT_EQ(d->AddBox(&load), 1);
@@ -329,7 +330,7 @@ TEST(CGLIntelligentDevice2, LoadsBecomeArrivalsAndAmountsArePackedIntoContainers
     EXPECT_EQ(pContainer->m_strName.rfind("ORICON_", 0), 0u);
     EXPECT_EQ(pContainer->m_strDestination, "DEST1");
     EXPECT_FLOAT_EQ(pContainer->m_fLength, 0.4f);
-    EXPECT_EQ(D::CountPieces(pContainer), 3); // a box of 2.5 pieces goes up to 3
+    EXPECT_EQ(D::CountLoadPieces(pContainer), 3); // a box of 2.5 pieces goes up to 3
     CGLBoxOfCarton* pBox = nullptr;
     for (CGLElement* p : doc.m_Elements)
         if (pBox == nullptr)

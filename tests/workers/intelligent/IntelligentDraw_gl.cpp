@@ -4,6 +4,7 @@
 #include "workers/intelligent/GLIntelligentPoint.h"
 
 #include <GL/gl.h>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace
