@@ -5,6 +5,7 @@
 #include "control/controllers/TobrelController.h"
 #include "customer/FelgramFork.h"
 #include "customer/FelgramStock.h"
+#include "control/batch/GLIntelligentDevice2.h"
 #include "customer/TobrelPallet.h"
 #include "customer/ZephEditLocationBox.h"
 #include "data/PLCDeviceInterface.h"
@@ -35,6 +36,7 @@
 #include "kernel/KernelClasses.h"
 #include "platform/ObList.h"
 #include "workers/ParametersOfILM.h"
+#include "workers/intelligent/GLIntelligentPoint.h"
 
 #include "platform/Safeguards.h"
 
@@ -47,6 +49,9 @@ void RegisterAllClasses()
     RegisterElementClasses(reg);
     RegisterDocumentClasses(reg);
     RegisterWorkerClasses(reg);
+    // Intelligent points and their rules.
+    RegisterIntelligentPointClasses(reg);
+    RegisterIntelligentDeviceClasses(reg);
     RegisterDataClasses(reg);
     RegisterControlClasses(reg);
     RegisterConveyorClasses(reg);

@@ -15,6 +15,11 @@
 
 #include "customer/FelgramFork.h"
 #include "customer/FelgramStock.h"
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+#include "control/batch/GLIntelligentDevice2.h"
 #include "customer/TobrelProducts.h"
 #include "devices/conveyors/GLCageStation2.h"
 #include "devices/conveyors/GLCompactSorter.h"
@@ -73,6 +78,7 @@
 #include "platform/Messages.h"
 #include "platform/Object.h"
 #include "workers/GLInstructionListMan.h"
+#include "workers/intelligent/GLIntelligentPoint.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -2013,6 +2019,91 @@ void BuildBatchDevicesModel(CQoremuDoc& doc)
         if (p->Compile(strMessage) != 0)
             throw CModelBuildError("batch rule " + p->m_strName + ": " + strMessage);
     }
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+// ---- Intelligent points ----
+
+void BuildIntelligentPointModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 12.0, 0.45f, 0.45f, 0.42f, 1.0);
+    const SLine line{0.0f, 0.4f, 0.3f, 0.25f, 0.9f, 0.5f, 0.2f, 2.0f, 0.5f, 0.5f, 1, 3.0f, 1.0f};
+    CGLElement* pSource = AddSource(b, line, -6.0f, 0.0f);
+    CGLElement* pIn = AddConveyor(b, line, -4.5f, 0.0f, 3.0f, 0.0f);
+    b.Connect(pSource, pIn);
+    auto* pPoint = dynamic_cast<CGLIntelligentPoint*>(
+        b.Create("CGLIntelligentPoint", "INTELLIGENT_POINT_", -2.8f, 0.0f));
+    if (pPoint == nullptr)
+        throw CModelBuildError("no intelligent point");
+    b.Connect(pIn, pPoint);
+    for (float y : {2.0f, 0.0f, -2.0f})
+    {
+        CGLElement* pOut = AddConveyor(b, line, 0.0f, y, 3.0f, 0.0f);
+        b.Connect(pPoint, pOut);
+        AddSink(b, line, pOut, 1.5f, y);
+    }
+    auto* pRule = new CGLIntellPointRule;
+    pRule->m_strSourceName = "ANY";
+    pRule->m_strEventName = "ArrivedBox";
+    pRule->m_bUsePolicy = 1;
+    pRule->m_strPolicy = "CYCLIC_STRICT";
+    pRule->AddDestination(pRule->m_TrueActions, "SELECT_DEVICE", "AddBox");
+    pRule->AddTerm(pRule->m_TrueActions, CGLIntellPointRuleTerm::KIND_LOAD_ASSIGNMENT, "Counter1",
+                   "+=", "1");
+    pPoint->SetRule("IN_TURN", pRule);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+void BuildIntelligentDevicesModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(24.0, 14.0, 0.45f, 0.45f, 0.42f, 1.0);
+    const SLine line{0.0f, 0.4f, 0.3f, 0.25f, 0.3f, 0.6f, 0.9f, 2.0f, 0.5f, 0.5f, 1, 3.0f, 1.0f};
+    const auto device = [&b](const char* pszPrefix, float x, float y, int nType, double dCapacity)
+    {
+        auto* p = dynamic_cast<CGLIntelligentDevice2*>(
+            b.Create("CGLIntelligentDevice2", pszPrefix, x, y));
+        if (p == nullptr)
+            throw CModelBuildError("no intelligent device");
+        p->SetDeviceType(nType);
+        p->SetPropCapacity(dCapacity);
+        p->ResetForRun();
+        return p;
+    };
+    CGLElement* pSource = AddSource(b, line, -8.0f, 2.0f);
+    CGLElement* pIn = AddConveyor(b, line, -6.5f, 2.0f, 3.0f, 0.0f);
+    b.Connect(pSource, pIn);
+    auto* pFlow = device("FLOW_", -3.0f, 2.0f, CGLIntelligentDevice2::TYPE_FLOW, 2.0);
+    b.Connect(pIn, pFlow);
+    auto* pDivider = device("DIVIDER_", -1.0f, 2.0f, CGLIntelligentDevice2::TYPE_DIVIDER, 1.0);
+    pDivider->SetHoldH(10.0);
+    b.Connect(pFlow, pDivider);
+    auto* pSink = device("SINK_", 3.0f, 2.0f, CGLIntelligentDevice2::TYPE_FLOW, 10.0);
+    pSink->SetSinkFlag(1);
+    for (auto [y, dCapacity] : {std::pair{3.0f, 1.0}, std::pair{1.0f, 3.0}})
+    {
+        auto* pBranch = device("BRANCH_", 1.0f, y, CGLIntelligentDevice2::TYPE_FLOW, dCapacity);
+        pBranch->SetHoldH(10.0);
+        b.Connect(pDivider, pBranch);
+        b.Connect(pBranch, pSink);
+    }
+
+    CGLElement* pSource2 = AddSource(b, line, -8.0f, -3.0f);
+    b.Set(pSource2, "BarCode", "P1");
+    CGLElement* pIn2 = AddConveyor(b, line, -6.5f, -3.0f, 3.0f, 0.0f);
+    b.Connect(pSource2, pIn2);
+    auto* pPacker = device("PACKER_", -3.0f, -3.0f, CGLIntelligentDevice2::TYPE_FLOW, 10.0);
+    pPacker->SetPropConvertOut(2.0);
+    pPacker->ResetForRun();
+    b.Connect(pIn2, pPacker);
+    CGLElement* pOut = AddConveyor(b, line, -1.5f, -3.0f, 3.0f, 0.0f);
+    b.Connect(pPacker, pOut);
+    AddSink(b, line, pOut, 1.5f, -3.0f);
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }

@@ -225,6 +225,16 @@ void BuildElevatorLineModel(CQoremuDoc& doc);
 // A lifter on floor 1 of a building of four floors (0, 3, 6, 9 m) with its IO points, the second
 // mark of floor 2 turned once.
 void BuildLifterModel(CQoremuDoc& doc);
+// Loads routed by an intelligent point: a part source (a box every 2 s) -> a conveyor of 3 m ->
+// an intelligent point whose one rule sends the loads in strict turn ("CYCLIC_STRICT") to its
+// three next elements and counts them in its Counter1 -> three conveyors of 3 m -> three sinks.
+void BuildIntelligentPointModel(CQoremuDoc& doc);
+// Amounts in a network of intelligent devices. Line 1: a part source (a box every 2 s) -> a
+// conveyor of 3 m -> a flow device (capacity 2/s) -> a divider -> two flow devices of capacity
+// 1/s and 3/s -> one flow device that consumes what it gets (a sink). Line 2 (4 m aside): a part
+// source of "P1" boxes -> a conveyor -> a flow device that packs every 2 pieces into a folding
+// container of cartons ("Convert_out" 2) -> a conveyor of 3 m -> a sink.
+void BuildIntelligentDevicesModel(CQoremuDoc& doc);
 // Loads routed by rules: a part source whose generation file makes a "BOX" load every third
 // time and a "CASE" load otherwise -> a conveyor of 3 m -> a batch device whose event rules send
 // "BOX" loads (a bar code pattern) to its first next device and every other load in turn to its

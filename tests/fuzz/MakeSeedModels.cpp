@@ -189,6 +189,9 @@ int main(int argc, char** argv)
     nWritten += WriteSeed(folder, "ElevatorLine.emu", BuildElevatorLineModel);
     nWritten += WriteSeed(folder, "Lifter.emu", BuildLifterModel);
     nWritten += WriteSeed(folder, "BatchDevices.emu", BuildBatchDevicesModel);
+    // Intelligent points.
+    nWritten += WriteSeed(folder, "IntelligentPoint.emu", BuildIntelligentPointModel);
+    nWritten += WriteSeed(folder, "IntelligentDevices.emu", BuildIntelligentDevicesModel);
     // The transfer car and turntable lines, also caught mid-run: a load on the car or the table
     // and requests queued, so the readers meet their states.
     nWritten += WriteSeed(folder, "TraverserLine.emu", BuildTraverserLineModel);

@@ -1,0 +1,169 @@
+// The barcode data file of the intelligent device: parsing and the cached read.
+#include "control/batch/BarcodeDataFile.h"
+
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+std::string_view Trim(std::string_view s)
+{
+    const auto isSpace = [](char c)
+    { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+    while (!s.empty() && isSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+} // namespace
+
+int CBarcodeDataFile::RequiredFields(const int* pColumns)
+{
+    int n = 3;
+    for (int i = 0; i < COLUMN_COUNT; ++i)
+        if (pColumns[i] != 0)
+            n += i == 0 ? 3 : 1;
+    return n;
+}
+
+void CBarcodeDataFile::Parse(std::string_view strText, const int* pColumns)
+{
+    m_Rows.clear();
+    m_Short.clear();
+    std::copy(pColumns, pColumns + COLUMN_COUNT, m_aColumns);
+    const int nRequired = RequiredFields(pColumns);
+    std::vector<std::string_view> fields;
+    while (!strText.empty())
+    {
+        const std::size_t nEnd = strText.find('\n');
+        std::string_view line = strText.substr(0, nEnd);
+        strText = nEnd == std::string_view::npos ? std::string_view() : strText.substr(nEnd + 1);
+        // Longer lines are read in pieces, the last character of each dropped as its line end:
+        // only the first piece of a line is a line of the file.
+        if (line.size() > LINE_PIECE - 1)
+            line = line.substr(0, LINE_PIECE - 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (Trim(line).empty())
+            continue;
+        fields.clear();
+        std::size_t nStart = 0;
+        for (;;)
+        {
+            const std::size_t nComma = line.find(',', nStart);
+            fields.push_back(line.substr(nStart, nComma == std::string_view::npos
+                                                     ? std::string_view::npos
+                                                     : nComma - nStart));
+            if (nComma == std::string_view::npos)
+                break;
+            nStart = nComma + 1;
+        }
+        SRow row;
+        row.strBarCode = std::string(fields[0]);
+        const bool bShort = static_cast<int>(fields.size()) - 1 < nRequired;
+        if (!bShort)
+        {
+            std::size_t i = 1;
+            const auto number = [&] { return qtext::Atof(Trim(fields[i++])); };
+            row.fLength = static_cast<float>(number());
+            row.fWidth = static_cast<float>(number());
+            row.fHeight = static_cast<float>(number());
+            if (pColumns[0] != 0)
+            {
+                row.bColor = true;
+                row.r = static_cast<float>(number());
+                row.g = static_cast<float>(number());
+                row.b = static_cast<float>(number());
+            }
+            if (pColumns[1] != 0)
+            {
+                row.bForm = true;
+                row.nForm = qtext::Atoi(Trim(fields[i++]));
+            }
+            if (pColumns[2] != 0)
+            {
+                row.bDestination = true;
+                row.strDestination = std::string(Trim(fields[i++]));
+            }
+            if (pColumns[3] != 0)
+            {
+                row.bSides = true;
+                row.nSides = std::clamp(qtext::Atoi(Trim(fields[i++])), 3, 24);
+            }
+            if (pColumns[4] != 0)
+            {
+                row.bConvertIn = true;
+                row.dConvertIn = number();
+            }
+            if (pColumns[5] != 0)
+            {
+                row.bConvertOut = true;
+                row.dConvertOut = number();
+            }
+            if (pColumns[6] != 0)
+            {
+                row.bCapacity = true;
+                row.dCapacity = number();
+            }
+        }
+        m_Rows.push_back(std::move(row));
+        m_Short.push_back(bShort);
+    }
+}
+
+bool CBarcodeDataFile::Refresh(const std::string& strPath, const int* pColumns)
+{
+    std::error_code ec;
+    const std::uintmax_t nSize = std::filesystem::file_size(strPath, ec);
+    const bool bExists = !ec;
+    long long nTime = 0;
+    if (bExists)
+    {
+        const auto t = std::filesystem::last_write_time(strPath, ec);
+        nTime = static_cast<long long>(t.time_since_epoch().count());
+    }
+    const bool bSameColumns = std::equal(pColumns, pColumns + COLUMN_COUNT, m_aColumns);
+    if (m_bRead && bExists && m_bOpened && strPath == m_strPath && nSize == m_nSize &&
+        nTime == m_nTime && bSameColumns)
+        return true;
+    m_bRead = true;
+    m_strPath = strPath;
+    m_nSize = nSize;
+    m_nTime = nTime;
+    std::ifstream in(strPath, std::ios::binary);
+    m_bOpened = bExists && in.is_open();
+    if (!m_bOpened)
+    {
+        m_Rows.clear();
+        m_Short.clear();
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    Parse(text.str(), pColumns);
+    return true;
+}
+
+CBarcodeDataFile::EFind CBarcodeDataFile::Find(std::string_view strBarCode,
+                                               const SRow** ppRow) const
+{
+    if (m_bRead && !m_bOpened)
+        return EFind::NOT_OPENED;
+    const std::string_view strSought = Trim(strBarCode);
+    for (std::size_t i = 0; i < m_Rows.size(); ++i)
+        if (m_Rows[i].strBarCode == strSought)
+        {
+            if (m_Short[i])
+                return EFind::TOO_SHORT;
+            *ppRow = &m_Rows[i];
+            return EFind::FOUND;
+        }
+    return EFind::NOT_FOUND;
+}

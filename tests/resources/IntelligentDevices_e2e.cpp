@@ -1,0 +1,132 @@
+// The intelligent-device model run headless for 30 simulated minutes. Line 1: boxes become
+// amounts in a flow device, a divider splits them 1 : 3 by the capacities of its two outlets and
+// a sink device consumes both flows. Line 2: a device packs every two pieces into a folding
+// container of cartons that a conveyor carries to a sink; with the barcode file on, its rows
+// size the containers and set the conversion. A copy read back from the same bytes runs the same.
+#include "control/batch/GLIntelligentDevice2.h"
+#include "devices/loads/PartSink.h"
+#include "document/QoremuDoc.h"
+#include "resources/generator/ModelBuilder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+void RegisterAllClasses();
+
+namespace
+{
+struct SRun
+{
+    std::vector<double> trace; // per second: the sink device's sum
+    double dTaken = 0.0;       // pieces taken in by the first flow device
+    double dNarrow = 0.0, dWide = 0.0, dSink = 0.0;
+    int nContainers = 0;
+    int nPacked = 0; // pieces in the containers that reached the sink
+    float fContainerLength = 0.0f;
+};
+
+CGLIntelligentDevice2* Find(CQoremuDoc& doc, const std::string& strPrefix)
+{
+    for (CGLElement* p : doc.GetElements())
+        if (p->m_strName.rfind(strPrefix, 0) == 0)
+            if (auto* pDevice = dynamic_cast<CGLIntelligentDevice2*>(p))
+                return pDevice;
+    return nullptr;
+}
+
+SRun RunModel(const std::vector<std::uint8_t>& bytes, const std::string& strBarcodeFile)
+{
+    SRun run;
+    CQoremuDoc doc;
+    EXPECT_TRUE(ReadModelBytes(doc, bytes));
+    CGLIntelligentDevice2* pSink = Find(doc, "SINK_");
+    CGLIntelligentDevice2* pPacker = Find(doc, "PACKER_");
+    std::vector<CGLIntelligentDevice2*> branches;
+    for (CGLElement* p : doc.GetElements())
+        if (p->m_strName.rfind("BRANCH_", 0) == 0)
+            branches.push_back(dynamic_cast<CGLIntelligentDevice2*>(p));
+    if (pSink == nullptr || pPacker == nullptr || branches.size() != 2 ||
+        pPacker->GetNextDeviceMap().GetCount() != 1)
+    {
+        ADD_FAILURE() << "the model lost its devices";
+        return run;
+    }
+    if (!strBarcodeFile.empty())
+    {
+        pPacker->m_strBarcodeFileName = strBarcodeFile;
+        pPacker->m_bUseBarcodeFile = 1;
+    }
+    auto* pOut = pPacker->GetNextDeviceMap().GetOrder().front();
+    auto* pEnd = dynamic_cast<CGLPartSink*>(pOut->GetNextDevice());
+    if (pEnd == nullptr)
+    {
+        ADD_FAILURE() << "the packing line has no sink";
+        return run;
+    }
+    doc.SetEndTime(0);
+    doc.SetFixedStep(1.0);
+    doc.SetMaxSubStep(0.1);
+    doc.ResetClock();
+    doc.StartSimulation();
+    for (int nSecond = 1; nSecond <= 1800; ++nSecond)
+    {
+        doc.SimulationStep();
+        run.trace.push_back(pSink->GetSum());
+        for (CGLElement* p : pOut->GetWorkList())
+            if (p->m_strName.rfind("ORICON_", 0) == 0 && run.nContainers == 0)
+            {
+                run.fContainerLength = p->m_fLength;
+                run.nPacked = CGLIntelligentDevice2::CountLoadPieces(p);
+                run.nContainers = 1;
+            }
+    }
+    run.dNarrow = branches[0]->GetSum();
+    run.dWide = branches[1]->GetSum();
+    run.dSink = pSink->GetSum();
+    run.nContainers = pEnd->GetAcceptedCount();
+    return run;
+}
+} // namespace
+
+TEST(IntelligentDevices, AmountsFlowByTheirCapacitiesAndPackedContainersReachTheSink)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildIntelligentDevicesModel(built);
+    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, bytes));
+    EXPECT_EQ(WriteModelBytes(doc), bytes); // reads back byte-identical
+
+    const SRun run = RunModel(bytes, "");
+    // A box every 2 s for 30 minutes: about 900 pieces, all consumed but those on their way.
+    EXPECT_GT(run.dSink, 880.0);
+    EXPECT_LE(run.dSink, 900.0);
+    // The divider splits by the capacities of its outlets, 1 : 3.
+    EXPECT_NEAR(run.dWide / run.dNarrow, 3.0, 0.05);
+    EXPECT_NEAR(run.dNarrow + run.dWide, run.dSink, 1.0);
+    // Two pieces a container: about 450, less those on their way.
+    EXPECT_GT(run.nContainers, 430);
+    EXPECT_LE(run.nContainers, 450);
+    EXPECT_EQ(run.nPacked, 2);
+
+    const SRun again = RunModel(bytes, "");
+    EXPECT_EQ(again.trace, run.trace);
+
+    // With the barcode file the row of the boxes' barcode sizes the containers and packs three.
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("qoremu_ipd_e2e_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string strFile = (dir / "barcodefile.dat").string();
+    std::ofstream(strFile) << "P1,0.45,0.35,0.3,0.2,0.2,0.9,0,DEST,12,1,3,10\n";
+    const SRun filed = RunModel(bytes, strFile);
+    EXPECT_FLOAT_EQ(filed.fContainerLength, 0.45f);
+    EXPECT_EQ(filed.nPacked, 3);
+    EXPECT_GT(filed.nContainers, 285);
+    EXPECT_LE(filed.nContainers, 300);
+    std::filesystem::remove_all(dir);
+}

@@ -1,0 +1,106 @@
+// The intelligent-point model run headless for 30 simulated minutes: the point's one rule sends
+// the loads in strict turn to its three lines, so that each sink gets every third load, the rule
+// counts them, and a copy read back from the same bytes runs the same way.
+#include "devices/loads/PartSink.h"
+#include "document/QoremuDoc.h"
+#include "resources/generator/ModelBuilder.h"
+#include "workers/intelligent/GLIntelligentPoint.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+void RegisterAllClasses();
+
+namespace
+{
+struct SRun
+{
+    std::vector<int> trace; // per second: loads accepted by the three sinks
+    int nSink[3] = {0, 0, 0};
+    int nCounted = 0;
+    int nOutOfTurn = 0; // a sink that got a load before the one whose turn it was
+};
+
+SRun RunModel(const std::vector<std::uint8_t>& bytes)
+{
+    SRun run;
+    CQoremuDoc doc;
+    EXPECT_TRUE(ReadModelBytes(doc, bytes));
+    CGLIntelligentPoint* pPoint = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pFound = dynamic_cast<CGLIntelligentPoint*>(p))
+            pPoint = pFound;
+    if (pPoint == nullptr || pPoint->GetRules().GetCount() != 1 ||
+        pPoint->GetNextDeviceMap().GetCount() != 3)
+    {
+        ADD_FAILURE() << "no intelligent point with its rule and three lines";
+        return run;
+    }
+    CGLPartSink* sinks[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        sinks[i] = dynamic_cast<CGLPartSink*>(
+            pPoint->GetNextDeviceMap().GetOrder()[static_cast<std::size_t>(i)]->GetNextDevice());
+        if (sinks[i] == nullptr)
+        {
+            ADD_FAILURE() << "line " << i << " has no sink";
+            return run;
+        }
+    }
+    doc.SetEndTime(0);
+    doc.SetFixedStep(1.0);
+    doc.SetMaxSubStep(0.1);
+    doc.ResetClock();
+    doc.StartSimulation();
+    int nTotal = 0;
+    for (int nSecond = 1; nSecond <= 1800; ++nSecond)
+    {
+        doc.SimulationStep();
+        for (int i = 0; i < 3; ++i)
+        {
+            const int n = sinks[i]->GetAcceptedCount();
+            run.trace.push_back(n);
+            // In strict turn the first line is never behind a later one, and never more than
+            // one load ahead of the last.
+            if (i > 0 && n > sinks[0]->GetAcceptedCount())
+                ++run.nOutOfTurn;
+            nTotal = n;
+        }
+        if (sinks[0]->GetAcceptedCount() > nTotal + 1)
+            ++run.nOutOfTurn;
+    }
+    for (int i = 0; i < 3; ++i)
+        run.nSink[i] = sinks[i]->GetAcceptedCount();
+    run.nCounted = pPoint->GetCounter(1);
+    return run;
+}
+} // namespace
+
+TEST(IntelligentPoint, AStrictTurnSendsEveryThirdLoadToEachSinkAndTheModelRunsTheSameAfterReading)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildIntelligentPointModel(built);
+    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, bytes));
+    EXPECT_EQ(WriteModelBytes(doc), bytes); // reads back byte-identical
+
+    const SRun run = RunModel(bytes);
+    EXPECT_EQ(run.nOutOfTurn, 0);
+    // A load every 2 s for 30 minutes: about 300 per sink, less those still on their way.
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_GT(run.nSink[i], 290) << i;
+        EXPECT_LE(run.nSink[i], 300) << i;
+        EXPECT_LE(std::abs(run.nSink[i] - run.nSink[0]), 1) << i;
+    }
+    // Every load that passed was counted by the rule.
+    EXPECT_GE(run.nCounted, run.nSink[0] + run.nSink[1] + run.nSink[2]);
+    EXPECT_LE(run.nCounted, run.nSink[0] + run.nSink[1] + run.nSink[2] + 6);
+
+    const SRun again = RunModel(bytes);
+    EXPECT_EQ(again.trace, run.trace);
+}

@@ -1,0 +1,435 @@
+#include "control/batch/BarcodeDataFile.h"
+#include "control/batch/GLIntelligentDevice2.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "elements/ElementProperty.h"
+#include "kernel/MessageParam.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+#include "platform/ObList.h"
+#include "tests/support/TestDocServices.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+void RegisterAllClasses();
+
+namespace
+{
+using D = CGLIntelligentDevice2;
+
+// An ordinary next element that takes what it is offered while it has room.
+class CTaker : public CGLElement
+{
+public:
+    explicit CTaker(const std::string& strName, float fRoom = 10.0f) : m_fRoom(fRoom)
+    {
+        m_strName = strName;
+    }
+    float GetFreeRoom(CGLElement*, CGLElement*) override { return m_fRoom; }
+    int AddBox(CGLElement* pLoad) override
+    {
+        if (m_fRoom <= 0.0f)
+            return 0;
+        m_WorkList.push_back(pLoad);
+        return 1;
+    }
+    float m_fRoom;
+};
+
+std::unique_ptr<D> Device(const std::string& strName, int nType = D::TYPE_FLOW,
+                          double dCapacity = 1.0)
+{
+    auto p = std::make_unique<D>();
+    p->m_strName = strName;
+    p->SetDeviceType(nType);
+    p->SetPropCapacity(dCapacity);
+    p->ResetForRun();
+    return p;
+}
+
+void Link(CGLElement* pFrom, CGLElement* pTo)
+{
+    pFrom->SetNextDevice(pTo);
+    pTo->SetPreviousDevice(pFrom);
+}
+
+double Offer(D& from, D& to)
+{
+    return from.GetOfferTo(&to);
+}
+} // namespace
+
+TEST(CGLIntelligentDevice2, SwitchCommandsMoveWithinTheSide)
+{
+    auto sw = Device("SW", D::TYPE_SWITCH);
+    std::vector<std::unique_ptr<D>> next;
+    for (int i = 0; i < 4; ++i)
+    {
+        next.push_back(Device("N" + std::to_string(i)));
+        Link(sw.get(), next.back().get());
+    }
+    const struct
+    {
+        int nFrom;
+        const char* pszWord;
+        int nTo;
+    } cases[] = {{3, "NEXT", 3}, {1, "NEXT", 2}, {0, "PREV", 0}, {2, "PREV", 1},
+                 {1, "TAIL", 3}, {3, "HEAD", 0}, {2, "OTHER", 2}};
+    for (const auto& c : cases)
+    {
+        sw->SetNextSwitch(c.nFrom);
+        sw->SwitchCommand(false, c.pszWord);
+        EXPECT_EQ(sw->GetNextSwitch(), c.nTo) << c.nFrom << " " << c.pszWord;
+    }
+    sw->SetNextSwitch(3);
+    EXPECT_TRUE(sw->IsSwitchAtTail(CBatchSwitchOwner::NEXT_SWITCH));
+    EXPECT_FALSE(sw->IsSwitchAtHead(CBatchSwitchOwner::NEXT_SWITCH));
+    sw->MoveSwitch(CBatchSwitchOwner::PREVIOUS_SWITCH, "TAIL"); // no previous devices: 0
+    EXPECT_EQ(sw->GetPreviousSwitch(), 0);
+    // Along the priority list: the highest "Priority_in" comes last.
+    next[0]->SetPriorityIn(5);
+    sw->SetNextSwitch(3);
+    EXPECT_EQ(sw->GetSwitchTarget(false), next[0].get());
+    sw->SetSwitchType(1); // along the map
+    EXPECT_EQ(sw->GetSwitchTarget(false), next[3].get());
+}
+
+TEST(CGLIntelligentDevice2, SinkAndSinkFlagAreOneValue)
+{
+    auto d = Device("D");
+    CMessageParam param;
+    param.SetBool(1);
+    ASSERT_TRUE(SetClassPropertyValue(d.get(), "Sink", param));
+    CMessageParam out;
+    ASSERT_TRUE(GetClassPropertyValue(d.get(), "Sink_flag", out));
+    EXPECT_EQ(out.GetBool(), 1);
+    EXPECT_EQ(d->GetSinkFlag(), 1);
+}
+
+TEST(CGLIntelligentDevice2, SwitchesAndDividersHaveSeveralInputsOrSeveralOutputsNeverBoth)
+{
+    CScopedMessageRecorder messages;
+    const struct
+    {
+        int nType;
+        int nPrevious, nNext; // intelligent neighbours already linked
+        bool bToDevice;       // the new link goes from A to another device (else from one to A)
+        int nAllowed;
+        const char* pszText; // start of the message shown, "" for none
+    } cases[] = {
+        {D::TYPE_DIVIDER, 2, 1, true, 0, "分割型"},  {D::TYPE_SWITCH, 2, 1, true, 0, "切换型"},
+        {D::TYPE_FLOW, 2, 1, true, 1, ""},           {D::TYPE_DIVIDER, 2, 0, true, 1, ""},
+        {D::TYPE_DIVIDER, 1, 2, false, 0, "分割型"}, {D::TYPE_DIVIDER, 1, 1, false, 1, ""},
+    };
+    for (const auto& c : cases)
+    {
+        auto a = Device("A", c.nType);
+        std::vector<std::unique_ptr<D>> others;
+        for (int i = 0; i < c.nPrevious; ++i)
+        {
+            others.push_back(Device("P" + std::to_string(i)));
+            Link(others.back().get(), a.get());
+        }
+        for (int i = 0; i < c.nNext; ++i)
+        {
+            others.push_back(Device("N" + std::to_string(i)));
+            Link(a.get(), others.back().get());
+        }
+        auto b = Device("B");
+        messages.Clear();
+        const int nAllowed = c.bToDevice ? D::CheckConnection(a.get(), b.get())
+                                         : D::CheckConnection(b.get(), a.get());
+        EXPECT_EQ(nAllowed, c.nAllowed) << c.nType << " " << c.nPrevious << " " << c.nNext;
+        const std::string strShown =
+            messages.GetCount() > 0 ? messages.GetMessages()[0].m_strText : "";
+        EXPECT_EQ(strShown.rfind(c.pszText, 0), 0u) << strShown;
+        EXPECT_EQ(messages.GetCount(), c.nAllowed ? 0u : 1u);
+    }
+    // Ordinary elements link to and from flow devices only.
+    CTaker conveyor("CONVEYOR");
+    auto flow = Device("F");
+    auto divider = Device("V", D::TYPE_DIVIDER);
+    auto sw = Device("S", D::TYPE_SWITCH);
+    EXPECT_EQ(flow->CanConnectTo(&conveyor), 1);
+    EXPECT_EQ(flow->CanConnectFrom(&conveyor), 1);
+    EXPECT_EQ(divider->CanConnectFrom(&conveyor), 0);
+    EXPECT_EQ(sw->CanConnectTo(&conveyor), 0);
+    EXPECT_EQ(messages.GetMessages().back().m_strText.rfind("分割/切换", 0), 0u);
+}
+
+TEST(CGLIntelligentDevice2, TheOutputStepSharesThePerStepCapacityAmongOutletsThatCanTake)
+{
+    const struct
+    {
+        const char* pszCase;
+        double dHoldH1, dHold1; // the first next device's limit and what it holds
+        double dOffer1, dOffer2;
+    } cases[] = {
+        {"equal shares", 0.0, 0.0, 0.5, 0.5},
+        {"the first full from the start", 1.0, 1.0, 0.0, 1.0},
+        {"the first with room for part", 1.0, 0.8, 0.2, 0.8},
+    };
+    for (const auto& c : cases)
+    {
+        auto d = Device("D", D::TYPE_FLOW, 2.0);
+        auto n1 = Device("N1", D::TYPE_FLOW, 10.0);
+        auto n2 = Device("N2", D::TYPE_FLOW, 10.0);
+        Link(d.get(), n1.get());
+        Link(d.get(), n2.get());
+        n1->SetHoldH(c.dHoldH1);
+        n1->SetHold(c.dHold1);
+        d->SetInFlag(0);
+        d->m_dWaitingOut = 5.0;
+        d->TransferStep(0.5f, 0, nullptr);
+        EXPECT_NEAR(Offer(*d, *n1), c.dOffer1, 1e-9) << c.pszCase;
+        EXPECT_NEAR(Offer(*d, *n2), c.dOffer2, 1e-9) << c.pszCase;
+        EXPECT_NEAR(d->GetOut(), 1.0, 1e-9) << c.pszCase;
+        EXPECT_NEAR(d->m_dWaitingOut, 4.0, 1e-9) << c.pszCase;
+        // The next device takes its offer in its own step.
+        n2->SetOutFlag(0);
+        n2->TransferStep(0.5f, 0, nullptr);
+        EXPECT_NEAR(Offer(*d, *n2), 0.0, 1e-9) << c.pszCase;
+        EXPECT_NEAR(n2->m_dWaitingOut, c.dOffer2, 1e-9) << c.pszCase;
+    }
+}
+
+TEST(CGLIntelligentDevice2, DividersSplitByCapacityAndSwitchesPassTheSelectedFlow)
+{
+    auto src = Device("S", D::TYPE_FLOW, 2.0);
+    auto div = Device("V", D::TYPE_DIVIDER);
+    auto a = Device("A", D::TYPE_FLOW, 1.0);
+    auto b = Device("B", D::TYPE_FLOW, 3.0);
+    Link(src.get(), div.get());
+    Link(div.get(), a.get());
+    Link(div.get(), b.get());
+    div->SetHoldH(10.0); // takes all the source gives
+    src->SetInFlag(0);
+    src->m_dWaitingOut = 100.0;
+    src->TransferStep(1.0f, 0, nullptr);
+    ASSERT_NEAR(Offer(*src, *div), 2.0, 1e-9);
+    div->TransferStep(1.0f, 0, nullptr);
+    EXPECT_NEAR(Offer(*div, *a), 0.5, 1e-9);
+    EXPECT_NEAR(Offer(*div, *b), 1.5, 1e-9);
+    EXPECT_NEAR(Offer(*src, *div), 0.0, 1e-9);
+
+    // A switch whose previous-side position points at a silent device passes nothing.
+    auto quiet = Device("Q");
+    auto loud = Device("L", D::TYPE_FLOW, 2.0);
+    auto sw = Device("W", D::TYPE_SWITCH);
+    auto out = Device("O");
+    Link(quiet.get(), sw.get());
+    Link(loud.get(), sw.get());
+    Link(sw.get(), out.get());
+    sw->SetHoldH(10.0); // takes all the device before it gives
+    loud->SetInFlag(0);
+    loud->m_dWaitingOut = 10.0;
+    loud->TransferStep(1.0f, 0, nullptr);
+    sw->SetSwitchType(1);
+    sw->SetPreviousSwitch(0);
+    sw->TransferStep(1.0f, 0, nullptr);
+    EXPECT_EQ(sw->GetOut(), 0.0);
+    sw->SwitchCommand(true, "NEXT");
+    sw->TransferStep(1.0f, 0, nullptr);
+    EXPECT_NEAR(sw->GetOut(), 2.0, 1e-9);
+    EXPECT_NEAR(Offer(*sw, *out), 2.0, 1e-9);
+
+    // A divider without a source does nothing.
+    auto lone = Device("X", D::TYPE_DIVIDER);
+    Link(lone.get(), out.get());
+    lone->TransferStep(1.0f, 0, nullptr);
+    EXPECT_EQ(lone->GetOut(), 0.0);
+}
+
+TEST(CGLIntelligentDevice2, ALargeSinkEmptiesItsOutAndWhatWaits)
+{
+    auto sink = Device("K", D::TYPE_FLOW, 100.0);
+    sink->SetSinkFlag(1);
+    sink->SetInFlag(0);
+    sink->SetOut(1.5);
+    sink->m_dWaitingOut = 2.0;
+    sink->TransferStep(1.0f, 0, nullptr);
+    EXPECT_EQ(sink->GetOut(), 0.0);
+    EXPECT_EQ(sink->m_dWaitingOut, 0.0);
+    EXPECT_NEAR(sink->GetSum(), 3.5, 1e-9);
+}
+
+TEST(CBarcodeDataFile, LinesNeedTheFieldsOfTheirColumnsAndTheFirstLineOfABarcodeWins)
+{
+    const int all[7] = {1, 1, 1, 1, 1, 1, 1};
+    const int noColor[7] = {0, 1, 1, 1, 1, 1, 1};
+    EXPECT_EQ(CBarcodeDataFile::RequiredFields(all), 12);
+    EXPECT_EQ(CBarcodeDataFile::RequiredFields(noColor), 9);
+    CBarcodeDataFile file;
+    file.Parse("A1,0.5,0.4,0.3,1,0,0,3,DEST1,40,2,2.5,4\n"
+               "A1,9,9,9,0,0,0,0,X,3,1,1,1\r\n"
+               "SHORT,1,2,3\n"
+               "\n"
+               "B2, 1 ,1,1,0,1,0,1,D,2,1,1\n",
+               all);
+    const CBarcodeDataFile::SRow* pRow = nullptr;
+    ASSERT_EQ(file.Find("  A1 ", &pRow), CBarcodeDataFile::EFind::FOUND);
+    EXPECT_FLOAT_EQ(pRow->fLength, 0.5f);
+    EXPECT_EQ(pRow->nForm, 3);
+    EXPECT_EQ(pRow->strDestination, "DEST1");
+    EXPECT_EQ(pRow->nSides, 24); // held between 3 and 24
+    EXPECT_DOUBLE_EQ(pRow->dConvertOut, 2.5);
+    EXPECT_EQ(file.Find("SHORT", &pRow), CBarcodeDataFile::EFind::TOO_SHORT);
+    EXPECT_EQ(file.Find("B2", &pRow), CBarcodeDataFile::EFind::TOO_SHORT); // 11 of 12
+    EXPECT_EQ(file.Find("C3", &pRow), CBarcodeDataFile::EFind::NOT_FOUND);
+    file.Parse("B2,1,1,1,1,D,2,1,1,1\n", noColor);
+    EXPECT_EQ(file.Find("B2", &pRow), CBarcodeDataFile::EFind::FOUND);
+    EXPECT_FALSE(pRow->bColor);
+    EXPECT_EQ(file.Find("", &pRow), CBarcodeDataFile::EFind::NOT_FOUND);
+}
+
+TEST(CGLIntelligentDevice2, LoadsBecomeArrivalsAndAmountsArePackedIntoContainers)
+{
+    RegisterAllClasses();
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("qoremu_ipd_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string strFile = (dir / "barcodefile.dat").string();
+    std::ofstream(strFile) << "P1,0.4,0.4,0.4,1,0,0,0,DEST1,8,2,2.5,10\n";
+    CTestDocServices doc;
+    auto d = Device("D", D::TYPE_FLOW, 10.0);
+    d->m_pDocument = &doc;
+    d->m_strBarcodeFileName = strFile;
+    d->m_bUseBarcodeFile = 1;
+    d->m_bBarcodeCheck = 1;
+    d->ResetForRun();
+    CTaker source("SRC"), out("OUT");
+    Link(&source, d.get());
+    Link(d.get(), &out);
+
+    CGLElement load;
+    load.m_strBarCode = "P1";
+    CGLBoxOfCarton carton;
+    carton.SetQuantity(3);
+    load.m_WorkList = {&carton};
+    EXPECT_EQ(D::CountLoadPieces(&load), 3);
+    ASSERT_EQ(d->GetFreeRoom(&source, &load), 10.0f);
+    load.SetParentLink(&source);
+    ASSERT_EQ(d->AddBox(&load), 1);
+    EXPECT_DOUBLE_EQ(d->GetInWork(), 6.0); // 3 pieces at 2 each
+    ASSERT_EQ(doc.m_RemovedLater.size(), 1u);
+    // The one slot of the source's queue is used: no room until the device takes it in.
+    EXPECT_EQ(d->GetFreeRoom(&source, &load), 0.0f);
+    CGLElement other;
+    other.m_strBarCode = "P2";
+    EXPECT_EQ(d->GetFreeRoom(&source, &other), 0.0f);
+
+    d->TransferStep(1.0f, 0, nullptr);
+    // 6 taken in, 6 offered (capacity 10 per step): two containers of 2.5, 1 waits.
+    ASSERT_EQ(out.m_WorkList.size(), 2u);
+    CGLElement* pContainer = out.m_WorkList[0];
+    EXPECT_EQ(pContainer->m_strName.rfind("ORICON_", 0), 0u);
+    EXPECT_EQ(pContainer->m_strDestination, "DEST1");
+    EXPECT_FLOAT_EQ(pContainer->m_fLength, 0.4f);
+    EXPECT_EQ(D::CountLoadPieces(pContainer), 3); // a box of 2.5 pieces goes up to 3
+    CGLBoxOfCarton* pBox = nullptr;
+    for (CGLElement* p : doc.m_Elements)
+        if (pBox == nullptr)
+            pBox = dynamic_cast<CGLBoxOfCarton*>(p);
+    ASSERT_NE(pBox, nullptr);
+    EXPECT_EQ(pBox->m_strName.rfind("BOX_OF_CARTON_", 0), 0u);
+    EXPECT_NEAR(d->GetUngenWork(), 1.0, 1e-9);
+    EXPECT_NEAR(d->GetSum(), 5.0, 1e-9);
+    // Another barcode waits while an amount of the last one remains.
+    EXPECT_EQ(d->GetFreeRoom(&source, &other), 0.0f);
+    EXPECT_EQ(d->GetFreeRoom(&source, &load), 10.0f);
+
+    // "In_max" below 1 counts as one slot.
+    auto e = Device("E");
+    e->SetInMax(0);
+    Link(&source, e.get());
+    CGLBoxOfCarton box2;
+    box2.SetQuantity(1);
+    box2.SetParentLink(&source);
+    e->AddBox(&box2);
+    EXPECT_EQ(e->GetFreeRoom(&source, &box2), 0.0f);
+    // The containers own their cartons.
+    std::vector<CGLElement*> containers;
+    for (CGLElement* p : doc.m_Elements)
+        if (p->m_strName.rfind("ORICON_", 0) == 0)
+            containers.push_back(p);
+    for (CGLElement* p : containers)
+        delete p;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CGLIntelligentDevice2, RecordsRoundTripOldAmountsReadAsFloatsAndNewerAreRefused)
+{
+    RegisterAllClasses();
+    auto d = Device("D", D::TYPE_DIVIDER, 2.5);
+    d->SetHoldH(7.25);
+    d->SetSum(3.0);
+    d->SetInMax(3);
+    d->m_ArrivalQueues = {{1.0, 2.0, 0.0}};
+    d->m_aArrival = {3.0};
+    d->m_aArrivalCode = {"X"};
+    d->m_strLastBarCode = "LAST";
+    d->m_dCountdown = 4.0;
+    d->m_aUngen = {0.5};
+    CArchive out;
+    out.WriteObject(d.get());
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CGLIntelligentDevice2)));
+    auto* pCopy = dynamic_cast<D*>(pRead.get());
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(pCopy->GetDeviceType(), D::TYPE_DIVIDER);
+    EXPECT_EQ(pCopy->GetHoldH(), 7.25);
+    EXPECT_EQ(pCopy->GetCapacity(), 2.5);
+    EXPECT_EQ(pCopy->m_ArrivalQueues, d->m_ArrivalQueues);
+    EXPECT_EQ(pCopy->m_aArrivalCode, d->m_aArrivalCode);
+    EXPECT_EQ(pCopy->m_strLastBarCode, "LAST");
+    EXPECT_EQ(pCopy->m_dCountdown, 4.0);
+    EXPECT_EQ(pCopy->m_aUngen, d->m_aUngen);
+
+    // The version word sits after the batch device's record.
+    const auto record = [](CArchive& ar, int nVersion)
+    {
+        CGLBatchDevice base;
+        base.Serialize(ar);
+        ar << static_cast<std::int32_t>(nVersion);
+        for (int i = 0; i < 9; ++i)
+            ar << static_cast<float>(i + 0.5f); // Out ... Convert_out
+        for (int i = 0; i < 9; ++i)
+            ar << static_cast<std::int32_t>(0);
+        ar << std::string("file.dat");
+        for (int i = 0; i < 8; ++i)
+            ar << static_cast<std::int32_t>(1);
+        ar.WriteCount(0);
+        ar.WriteCount(0);
+        ar << static_cast<std::int32_t>(-1) << static_cast<std::int32_t>(-1);
+        ar << 0.3f << 0.3f << 0.3f;
+        ar << std::string("r.csv") << std::string("w.csv") << static_cast<std::int32_t>(1);
+        ar.WriteCount(0);
+        ar.WriteCount(0);
+        ar.WriteCount(0);
+        ar << 1.5f << 2.5f << std::string("PB") << 3.5f;
+        if (nVersion >= 2)
+            ar << static_cast<std::int32_t>(1);
+    };
+    CArchive v2;
+    record(v2, 2);
+    CArchive v2In(v2.GetBuffer());
+    D old;
+    old.Serialize(v2In);
+    EXPECT_EQ(v2In.GetBytesLeft(), 0u);
+    EXPECT_EQ(old.GetOut(), 0.5);
+    EXPECT_EQ(old.GetHoldH(), 3.5);
+    EXPECT_EQ(old.GetPropCapacity(), 3.5);
+    EXPECT_EQ(old.GetPropBarCode(), "PB");
+    EXPECT_EQ(old.m_bUseBarcodeFile, 1);
+    CArchive v13;
+    record(v13, 13);
+    CArchive v13In(v13.GetBuffer());
+    D newer;
+    EXPECT_THROW(newer.Serialize(v13In), CArchiveException);
+}

@@ -1,0 +1,676 @@
+#include "kernel/Message.h"
+#include "kernel/MessageParam.h"
+#include "kernel/MessageTable.h"
+#include "platform/Archive.h"
+#include "platform/ObList.h"
+#include "tests/support/TestDocServices.h"
+#include "workers/intelligent/GLIntelligentPoint.h"
+#include "workers/intelligent/IntellPointRule.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using T = CGLIntellPointRuleTerm;
+using R = CGLIntellPointRule;
+
+// A next element with a set room that takes a load while its room is more than nothing.
+class CSink : public CGLElement
+{
+public:
+    explicit CSink(const std::string& strName, float fRoom = 10.0f) : m_fRoom(fRoom)
+    {
+        m_strName = strName;
+    }
+    float GetFreeRoom(CGLElement*, CGLElement*) override
+    {
+        ++m_nAsked;
+        return m_fRoom;
+    }
+    int AddBox(CGLElement* pLoad) override
+    {
+        if (m_fRoom <= 0.001f)
+            return 0;
+        m_WorkList.push_back(pLoad);
+        return 1;
+    }
+    float m_fRoom;
+    int m_nAsked = 0;
+};
+
+// An element with named text values; counts writes.
+class CValues : public CGLElement
+{
+public:
+    explicit CValues(const std::string& strName) { m_strName = strName; }
+    int GetValue(const std::string& strName, CMessageParam& param) override
+    {
+        const auto it = m_Values.find(strName);
+        if (it == m_Values.end())
+            return 0;
+        param.SetString(it->second);
+        return 1;
+    }
+    int SetValue(const std::string& strName, CMessageParam& param) override
+    {
+        m_Values[strName] = param.GetString();
+        ++m_nWrites;
+        return 1;
+    }
+    std::map<std::string, std::string> m_Values;
+    int m_nWrites = 0;
+};
+
+// A controller that keeps what it is sent (it owns the messages).
+class CReceiver : public CGLElement
+{
+public:
+    explicit CReceiver(const std::string& strName) { m_strName = strName; }
+    void ExecuteCommand(CMessage* pMessage) override { m_Got.emplace_back(pMessage); }
+    std::vector<std::unique_ptr<CMessage>> m_Got;
+};
+
+CGLElement* MakeLoad(const std::string& strName, const std::string& strCode = "123",
+                     float fLength = 0.3f)
+{
+    auto* p = new CGLElement;
+    p->m_strName = strName;
+    p->m_strBarCode = strCode;
+    p->m_strDestination = "D1";
+    p->m_fLength = fLength;
+    return p;
+}
+
+// A point with three next elements A, B and C and a requester SRC.
+struct SPointLine
+{
+    SPointLine()
+    {
+        point.m_strName = "IP";
+        point.m_pDocument = &doc;
+        for (CGLElement* p : {static_cast<CGLElement*>(&a), static_cast<CGLElement*>(&b),
+                              static_cast<CGLElement*>(&c)})
+            point.SetNextDevice(p);
+        point.SetPreviousDevice(&src);
+    }
+    // A rule of one destination term in its true-list.
+    R* AddRule(const std::string& strName, const std::string& strSource,
+               const std::string& strDevice, const std::string& strPolicy = {})
+    {
+        auto* p = new R;
+        p->m_strSourceName = strSource;
+        p->m_strEventName = "ArrivedBox";
+        p->m_bUsePolicy = strPolicy.empty() ? 0 : 1;
+        p->m_strPolicy = strPolicy;
+        p->AddDestination(p->m_TrueActions, strDevice, "AddBox");
+        point.SetRule(strName, p);
+        return p;
+    }
+    CTestDocServices doc;
+    CGLIntelligentPoint point;
+    CSink a{"A"}, b{"B"}, c{"C"};
+    CGLElement src;
+    std::unique_ptr<CGLElement> load{MakeLoad("L1")};
+};
+
+} // namespace
+
+TEST(CGLIntellPointRuleTerm, ValueOperatorsCompareAndAssignByTheirTexts)
+{
+    EXPECT_TRUE(CompareIntValues(">=", 3, 3));
+    EXPECT_FALSE(CompareIntValues("=>", 3, 3));
+    EXPECT_TRUE(CompareFloatValues("==", std::numeric_limits<float>::quiet_NaN(),
+                                   1.0f)); // not a number holds for ==, <, <=
+    EXPECT_FALSE(CompareFloatValues(">", std::numeric_limits<float>::quiet_NaN(), 1.0f));
+    EXPECT_TRUE(CompareTextValues("<", "abc", "abd"));
+    EXPECT_TRUE(CompareTextValues(">", "\xC3\xA9", "z")); // bytes compare unsigned
+    EXPECT_TRUE(CompareBoolValues("!=", true, false));
+    EXPECT_FALSE(CompareBoolValues(">", true, false));
+    int n = 7;
+    EXPECT_FALSE(AssignIntValue("/=", n, 0)); // a division by 0 leaves the value
+    EXPECT_FALSE(AssignIntValue("%=", n, 0));
+    EXPECT_EQ(n, 7);
+    EXPECT_TRUE(AssignIntValue("%=", n, 4));
+    EXPECT_EQ(n, 3);
+    float f = 7.5f;
+    EXPECT_TRUE(AssignFloatValue("%=", f, 2.0f));
+    EXPECT_FLOAT_EQ(f, 1.5f);
+    std::string s = "AB";
+    EXPECT_TRUE(AssignTextValue("+=", s, "C"));
+    EXPECT_FALSE(AssignTextValue("-=", s, "C"));
+    EXPECT_EQ(s, "ABC");
+}
+
+TEST(CGLIntellPointRuleTerm, CounterNamesReadTheTwoCharactersAfterTheSeventh)
+{
+    const struct
+    {
+        const char* pszName;
+        int nCounter;
+    } cases[] = {{"Counter05", 5}, {"Counter5", 5},   {"Counter123", 12}, {"Counter", 0},
+                 {"Cnt", 0},       {"Counter32", 32}, {"Counter33", -1},  {"Counter-1", -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(T::CounterNumber(c.pszName), c.nCounter) << c.pszName;
+}
+
+TEST(CGLIntelligentPoint, ConditionsHoldByKindOperatorAndType)
+{
+    SPointLine line;
+    CValues values("V");
+    values.m_Values = {{"Flag", "TRUE"}, {"Count", "4"}, {"Name", "abc"}, {"Ratio", "0.5"}};
+    line.point.AddNeighbour("V", &values);
+    line.point.SetCounter(5, 3);
+    const struct
+    {
+        int nKind;
+        const char* pszName;
+        const char* pszOp;
+        const char* pszValue;
+        int nType;
+        const char* pszCode;
+        bool bHolds;
+    } cases[] = {
+        {1, "BARCODE", "RegularExpression", "^12", 0, "123", true},
+        {1, "BARCODE", "RegularExpression", "^12", 0, "0123", false},
+        {1, "BARCODE", "RegularExpression", "12", 0, "0123", true}, // a current pattern searches
+        {1, "BARCODE", "==", "123", 0, "123", true},
+        {1, "BARCODE", "!=", "999", 0, "123", false}, // only == and patterns for texts
+        {1, "DEST", "==", "D1", 0, "123", true},
+        {1, "DEST", "<=", "D1", 0, "123", false},
+        {1, "Counter05", "==", "3", 0, "123", true},
+        {1, "Counter5", ">", "2", 0, "123", true},
+        {1, "Counter99", "==", "0", 0, "123", false}, // outside the counters: false
+        {1, "childcount", "==", "0", 0, "123", true},
+        {3, "Flag", "!=", "FALSE", 5, "", true},
+        {3, "Flag", "==", "YES", 5, "", false},
+        {3, "Flag", ">", "FALSE", 5, "", false},
+        {3, "Count", ">=", "4", 1, "", true},
+        {3, "Name", "<", "abd", 2, "", true},
+        {3, "Ratio", "<", "0.75", 3, "", true},
+        {3, "Ratio", "==", "0.5", 4, "", true},
+    };
+    for (const auto& c : cases)
+    {
+        R rule;
+        rule.AddTerm(rule.m_Conditions, c.nKind, c.pszName, c.pszOp, c.pszValue, c.nType, "V");
+        std::unique_ptr<CGLElement> pLoad(MakeLoad("L", c.pszCode));
+        rule.AddDestination(rule.m_TrueActions, "A", "AddBox");
+        rule.m_strSourceName = "ANY";
+        rule.m_strEventName = "ArrivedBox";
+        auto* pRule = new R;
+        pRule->CopyFrom(rule);
+        line.point.SetRule("R", pRule);
+        const float fRoom = line.point.GetFreeRoom(&line.src, pLoad.get());
+        EXPECT_EQ(fRoom > 0.0f, c.bHolds) << c.pszName << " " << c.pszOp << " " << c.pszValue;
+    }
+    // Without conditions the true-list decides.
+    line.point.SetRule("R", nullptr);
+    line.AddRule("R", "ANY", "B");
+    line.point.GetFreeRoom(&line.src, line.load.get());
+    EXPECT_EQ(line.point.GetNextTarget(), &line.b);
+}
+
+TEST(CGLIntelligentPoint, AssignmentsChangeCountersLoadsAndElementValues)
+{
+    SPointLine line;
+    CValues values("V");
+    values.m_Values = {{"Name", "ab"}, {"Count", "9"}, {"Flag", "FALSE"}};
+    line.point.AddNeighbour("V", &values);
+    R* pRule = line.AddRule("R", "ANY", "A");
+    pRule->AddTerm(pRule->m_TrueActions, 2, "Counter1", "+=", "2");
+    pRule->AddTerm(pRule->m_TrueActions, 2, "Counter2", "/=", "0");
+    pRule->AddTerm(pRule->m_TrueActions, 2, "Counter40", "=", "5"); // nothing outside
+    pRule->AddTerm(pRule->m_TrueActions, 2, "BARCODE", "=", "NEW");
+    pRule->AddTerm(pRule->m_TrueActions, 4, "Name", "+=", "c", 2, "V");
+    pRule->AddTerm(pRule->m_TrueActions, 4, "Count", "%=", "0", 1, "V");
+    pRule->AddTerm(pRule->m_TrueActions, 4, "Flag", "=", "TRUE", 5, "V");
+    line.point.SetCounter(2, 8);
+    // While the chosen element is asked the load carries the new barcode; then the old again.
+    EXPECT_GT(line.point.GetFreeRoom(&line.src, line.load.get()), 0.0f);
+    EXPECT_EQ(line.load->m_strBarCode, "123");
+    EXPECT_EQ(line.point.GetCounter(1), 0); // counters change at the hand-over
+    ASSERT_EQ(line.point.AddBox(line.load.get()), 1);
+    EXPECT_EQ(line.load->m_strBarCode, "NEW");
+    EXPECT_EQ(line.point.GetCounter(1), 2);
+    EXPECT_EQ(line.point.GetCounter(2), 8);
+    EXPECT_EQ(values.m_Values["Name"], "abc");
+    EXPECT_EQ(values.m_Values["Count"], "9");
+    EXPECT_EQ(values.m_Values["Flag"], "TRUE");
+    ASSERT_EQ(line.a.m_WorkList.size(), 1u);
+    EXPECT_EQ(line.point.GetLastNextDeviceName(), "A");
+
+    // STRING "-=" keeps the text and still writes it back.
+    R* pMinus = line.AddRule("R", "ANY", "A");
+    pMinus->AddTerm(pMinus->m_TrueActions, 4, "Name", "-=", "c", 2, "V");
+    const int nWrites = values.m_nWrites;
+    std::unique_ptr<CGLElement> pLoad2(MakeLoad("L2"));
+    line.point.GetFreeRoom(&line.src, pLoad2.get());
+    line.point.AddBox(pLoad2.get());
+    EXPECT_EQ(values.m_Values["Name"], "abc");
+    EXPECT_EQ(values.m_nWrites, nWrites + 1);
+}
+
+TEST(CGLIntelligentPoint, RandomValuesStayInRangeAndRepeatWithinASimulatedSecond)
+{
+    SPointLine line;
+    R* pRule = line.AddRule("R", "ANY", "NO_DEVICE");
+    pRule->AddTerm(pRule->m_TrueActions, 2, "Counter3", "=", "1:6", 6);
+    std::vector<int> seen(8, 0);
+    for (int nSecond = 0; nSecond < 600; ++nSecond)
+    {
+        line.doc.m_SimulationTime = CDateTime(45000.0 + nSecond / 86400.0);
+        line.point.GetFreeRoom(&line.src, line.load.get());
+        const int n = line.point.GetCounter(3);
+        ASSERT_GE(n, 1);
+        ASSERT_LE(n, 6);
+        ++seen[static_cast<std::size_t>(n)];
+        line.point.GetFreeRoom(&line.src, line.load.get());
+        EXPECT_EQ(line.point.GetCounter(3), n); // the same second draws the same value
+    }
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_GT(seen[static_cast<std::size_t>(i)], 0) << i;
+}
+
+TEST(CGLIntelligentPoint, PoliciesChooseAmongTheNextElements)
+{
+    const struct
+    {
+        const char* pszPolicy;
+        const char* pszLast;
+        float fRoomA, fRoomB, fRoomC;
+        const char* pszChosen; // "" for none
+    } cases[] = {
+        {"CYCLIC_STRICT", "B", 10, 10, 10, "C"},
+        {"CYCLIC_STRICT", "B", 10, 10, 0, ""}, // waits for C even though A is free
+        {"CYCLIC_STRICT", "C", 10, 10, 10, "A"},
+        {"CYCLIC_STRICT", "", 10, 10, 10, "A"},
+        {"CYCLIC_NEXT_FREE", "B", 10, 10, 0, "A"},
+        {"CYCLIC_NEXT_FREE", "B", 0, 10, 0, "B"},
+        {"CYCLIC_NEXT_FREE", "B", 0, 0, 0, ""},
+        {"CYCLIC_NEXT_FREE", "A", 10, 0, 10, "C"},
+        {"CYCLIC_FIRST_FREE", "C", 0, 10, 10, "B"},
+        {"OTHER", "", 10, 10, 10, ""}, // an unknown policy gives nothing
+    };
+    for (const auto& c : cases)
+    {
+        SPointLine line;
+        line.a.m_fRoom = c.fRoomA;
+        line.b.m_fRoom = c.fRoomB;
+        line.c.m_fRoom = c.fRoomC;
+        line.AddRule("R", "ANY", "SELECT_DEVICE", c.pszPolicy);
+        line.point.SetLastNextDeviceName(c.pszLast);
+        line.point.GetFreeRoom(&line.src, line.load.get());
+        CGLElement* p = line.point.GetNextTarget();
+        EXPECT_EQ(p != nullptr ? p->m_strName : "", c.pszChosen)
+            << c.pszPolicy << " after " << c.pszLast;
+    }
+    // The fewest loads; of equal counts the later element.
+    SPointLine line;
+    CGLElement x, y, z;
+    line.a.m_WorkList = {&x, &y};
+    line.b.m_WorkList = {&z};
+    line.c.m_WorkList = {&x};
+    line.c.m_fRoom = 0.0f; // without the fit test
+    line.AddRule("R", "ANY", "SELECT_DEVICE", "LESSER_WORK_COUNT");
+    line.point.GetFreeRoom(&line.src, line.load.get());
+    EXPECT_EQ(line.point.GetNextTarget(), &line.c);
+}
+
+TEST(CGLIntelligentPoint, AnyTakesTheOnlyNextElementWithoutAskingWhetherTheLoadFits)
+{
+    CTestDocServices doc;
+    CGLIntelligentPoint point;
+    point.m_pDocument = &doc;
+    CSink only("ONLY", 0.1f);
+    CGLElement src;
+    point.SetNextDevice(&only);
+    auto* pRule = new R;
+    pRule->m_strSourceName = "ANY";
+    pRule->m_strEventName = "ArrivedBox";
+    pRule->AddDestination(pRule->m_TrueActions, "ANY", "AddBox");
+    point.SetRule("R", pRule);
+    std::unique_ptr<CGLElement> pLoad(MakeLoad("L"));
+    EXPECT_FLOAT_EQ(point.GetFreeRoom(&src, pLoad.get()), 0.1f);
+    EXPECT_EQ(point.GetNextTarget(), &only);
+    EXPECT_EQ(only.m_nAsked, 1);
+}
+
+TEST(CGLIntelligentPoint, RulesApplyBySourceInMapOrderAndEmptyListsPassTheDecisionOn)
+{
+    SPointLine line;
+    line.src.m_strName = "SRC";
+    CGLElement other;
+    other.m_strName = "OTHER";
+    line.AddRule("FROM_OTHER", "OTHER", "A");
+    line.point.GetFreeRoom(&line.src, line.load.get());
+    EXPECT_EQ(line.point.GetNextTarget(), nullptr);
+    line.point.GetFreeRoom(&other, line.load.get());
+    EXPECT_EQ(line.point.GetNextTarget(), &line.a);
+    line.point.SetRule("FROM_OTHER", nullptr);
+
+    // "R2" is created after "R1" but comes first in the table's order when its bucket is lower.
+    std::string strFirst = "R1", strSecond = "R2";
+    if (CMessageTable<int>::BucketOf(strFirst) > CMessageTable<int>::BucketOf(strSecond))
+        std::swap(strFirst, strSecond);
+    line.AddRule(strSecond, "ANY", "C");
+    line.AddRule(strFirst, "ANY", "B");
+    line.point.GetFreeRoom(&line.src, line.load.get());
+    EXPECT_EQ(line.point.GetNextTarget(), &line.b);
+    // A false condition with an empty false-list lets the next rule decide.
+    R* pRule = line.point.GetRule(strFirst);
+    pRule->AddTerm(pRule->m_Conditions, 1, "BARCODE", "==", "nothing");
+    pRule->Prepare();
+    line.point.GetFreeRoom(&line.src, line.load.get());
+    EXPECT_EQ(line.point.GetNextTarget(), &line.c);
+}
+
+TEST(CGLIntelligentPoint, KeepsDeletesOrHoldsLoadsByItsOwnOperations)
+{
+    SPointLine line;
+    R* pRule = line.AddRule("R", "ANY", "NO_DEVICE");
+    pRule->AddTerm(pRule->m_TrueActions, 2, "Counter1", "+=", "1");
+    EXPECT_EQ(line.point.GetFreeRoom(&line.src, line.load.get()), 0.0f);
+    EXPECT_EQ(line.point.GetCounter(1), 1); // the point's own AddBox applied the actions
+    EXPECT_TRUE(line.point.m_WorkList.empty());
+
+    line.point.SetRule("R", nullptr);
+    line.AddRule("R", "ANY", "THIS");
+    EXPECT_FLOAT_EQ(line.point.GetFreeRoom(&line.src, line.load.get()), 10.3f);
+    EXPECT_EQ(line.point.AddBox(line.load.get()), 1);
+    ASSERT_EQ(line.point.m_WorkList.size(), 1u);
+    EXPECT_EQ(line.load->GetParentDevice(), &line.point);
+
+    auto* pDelete = line.AddRule("R", "ANY", "THIS");
+    pDelete->m_TrueActions[0]->m_strCommand = "DeleteBox";
+    pDelete->Prepare();
+    std::unique_ptr<CGLElement> pLoad2(MakeLoad("L2"));
+    line.point.GetFreeRoom(&line.src, pLoad2.get());
+    EXPECT_EQ(line.point.AddBox(pLoad2.get()), 1);
+    ASSERT_EQ(line.doc.m_RemovedLater.size(), 1u);
+    EXPECT_EQ(line.doc.m_RemovedLater[0], pLoad2.get());
+}
+
+TEST(CGLIntelligentPoint, ARefusedLoadStaysWithItsHolderAndItsActionsApplyAtEachAttempt)
+{
+    SPointLine line;
+    CGLElement holder;
+    line.load->SetParentLink(&holder);
+    R* pRule = line.AddRule("R", "ANY", "A");
+    pRule->AddTerm(pRule->m_TrueActions, 2, "Counter1", "+=", "1");
+    line.point.GetFreeRoom(&line.src, line.load.get());
+    line.a.m_fRoom = 0.0f; // full by the time the load comes
+    EXPECT_EQ(line.point.AddBox(line.load.get()), 0);
+    EXPECT_EQ(line.load->GetParentDevice(), &holder);
+    EXPECT_TRUE(line.point.GetPendingLoads().empty()); // the holder keeps it: one owner
+    line.a.m_fRoom = 10.0f;
+    line.point.GetFreeRoom(&line.src, line.load.get());
+    EXPECT_EQ(line.point.AddBox(line.load.get()), 1);
+    EXPECT_EQ(line.point.GetCounter(1), 2);
+}
+
+TEST(CGLIntelligentPoint, PointsAskingEachOtherBackAnswerNoRoom)
+{
+    CTestDocServices doc;
+    CGLIntelligentPoint p1, p2;
+    p1.m_strName = "P1";
+    p2.m_strName = "P2";
+    p1.SetNextDevice(&p2);
+    p2.SetNextDevice(&p1);
+    for (CGLIntelligentPoint* p : {&p1, &p2})
+    {
+        auto* pRule = new R;
+        pRule->m_strSourceName = "ANY";
+        pRule->m_strEventName = "ArrivedBox";
+        pRule->AddDestination(pRule->m_TrueActions, "ANY", "AddBox");
+        p->SetRule("R", pRule);
+    }
+    CGLElement src;
+    std::unique_ptr<CGLElement> pLoad(MakeLoad("L"));
+    EXPECT_EQ(p1.GetFreeRoom(&src, pLoad.get()), 0.0f);
+    EXPECT_EQ(p1.GetFreeRoomForCar2(&src, pLoad.get()), 0.0f);
+}
+
+TEST(CGLIntelligentPoint, UpdateEventsHoldLoadsUntilTheSubscriberAnswers)
+{
+    SPointLine line;
+    CReceiver ctrl("CTRL");
+    line.point.AddNeighbour2("CTRL", &ctrl);
+    line.AddRule("R", "ANY", "A");
+    auto* pSubscribe = new CMessage;
+    pSubscribe->SetCommand("SetUpdateEvent");
+    pSubscribe->SetOriginName("CTRL");
+    pSubscribe->SetText6("ArrivedBox");
+    pSubscribe->SetStringParam("PreviousDeviceName", "ANY");
+    pSubscribe->SetStringParam("BarCode", "");
+    line.point.ExecuteCommand(pSubscribe);
+    ASSERT_EQ(line.point.GetUpdateEvents().size(), 1u);
+
+    EXPECT_EQ(line.point.GetFreeRoom(&line.src, line.load.get()), 0.0f);
+    ASSERT_EQ(ctrl.m_Got.size(), 1u);
+    EXPECT_EQ(ctrl.m_Got[0]->GetCommand(), "ReportUpdateEvent");
+    EXPECT_EQ(ctrl.m_Got[0]->GetStringParam("ArrivedElementName"), "L1");
+    EXPECT_EQ(ctrl.m_Got[0]->GetSenderName(), "IP");
+    EXPECT_TRUE(line.point.IsAwaitingAnswer("L1"));
+    EXPECT_EQ(line.point.GetFreeRoom(&line.src, line.load.get()), 0.0f);
+    EXPECT_EQ(ctrl.m_Got.size(), 1u); // asked once
+
+    auto answer = [](const std::string& strOrigin, const std::string& strNext)
+    {
+        auto* p = new CMessage;
+        p->SetCommand("ExecUpdateEvent");
+        p->SetOriginName(strOrigin);
+        p->SetStringParam("ArrivedElementName", "L1");
+        p->SetStringParam("NextDeviceName", strNext);
+        p->SetStringParam("ExecCommandName", "AddBox");
+        return p;
+    };
+    line.point.ExecuteCommand(answer("STRANGER", "B")); // only the subscriber answers
+    EXPECT_FALSE(line.point.HasAnswer("L1"));
+    line.point.ExecuteCommand(answer("CTRL", "this"));
+    EXPECT_FALSE(line.point.IsAwaitingAnswer("L1"));
+    EXPECT_FLOAT_EQ(line.point.GetFreeRoom(&line.src, line.load.get()), 10.3f);
+    EXPECT_EQ(line.point.AddBox(line.load.get()), 1);
+    EXPECT_EQ(line.point.m_WorkList.size(), 1u);
+
+    // An answer naming a next element passes the load there and is used up.
+    std::unique_ptr<CGLElement> pLoad2(MakeLoad("L2"));
+    line.point.GetFreeRoom(&line.src, pLoad2.get());
+    auto* pAnswer = answer("CTRL", "B");
+    pAnswer->SetStringParam("ArrivedElementName", "L2");
+    line.point.ExecuteCommand(pAnswer);
+    EXPECT_EQ(line.point.AddBox(pLoad2.get()), 1);
+    EXPECT_EQ(line.b.m_WorkList.size(), 1u);
+    EXPECT_FALSE(line.point.HasAnswer("L2"));
+
+    auto* pReset = new CMessage;
+    pReset->SetCommand("ResetMessage");
+    line.point.ExecuteCommand(pReset);
+    EXPECT_TRUE(line.point.GetUpdateEvents().empty());
+}
+
+TEST(CGLIntelligentPoint, ReportEventsReachTheirSubscribers)
+{
+    SPointLine line;
+    CReceiver ctrl("CTRL");
+    line.point.AddNeighbour2("CTRL", &ctrl);
+    line.AddRule("R", "ANY", "A");
+    for (const char* pszEvent : {"ArrivedBox", "AddBoxToNextDevice", "ConditionChange", "Other"})
+    {
+        auto* p = new CMessage;
+        p->SetCommand("SetReportEvent");
+        p->SetOriginName("CTRL");
+        p->SetEventName(pszEvent);
+        if (std::string(pszEvent) == "ConditionChange")
+            p->SetIntParam("Counter1", 0);
+        line.point.ExecuteCommand(p);
+    }
+    EXPECT_EQ(line.point.GetReportEvents().size(), 3u); // "Other" is not kept
+    line.point.GetFreeRoom(&line.src, line.load.get());
+    line.point.AddBox(line.load.get());
+    ASSERT_EQ(ctrl.m_Got.size(), 2u);
+    EXPECT_EQ(ctrl.m_Got[0]->GetEventName(), "ArrivedBox");
+    EXPECT_EQ(ctrl.m_Got[0]->GetStringParam("ArrivedElementName"), "L1");
+    EXPECT_EQ(ctrl.m_Got[1]->GetEventName(), "AddBoxToNextDevice");
+    EXPECT_EQ(ctrl.m_Got[1]->GetStringParam("AddElementName"), "L1");
+    line.point.SetCounter(1, 4);
+    line.point.TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(ctrl.m_Got.size(), 3u);
+    EXPECT_EQ(ctrl.m_Got[2]->GetCommand(), "ReportEvent");
+    EXPECT_EQ(ctrl.m_Got[2]->GetIntParam("Counter1"), 4);
+}
+
+TEST(CGLIntelligentPoint, CountersAreItsValuesAndTheRunResetClearsThem)
+{
+    CGLIntelligentPoint point;
+    std::vector<std::string> list;
+    point.GetValueList(list);
+    ASSERT_EQ(list.size(), 32u);
+    EXPECT_EQ(list[0], "Counter1,INTEGER,");
+    EXPECT_EQ(list[31], "Counter32,INTEGER,");
+    CMessageParam param;
+    param.SetInt(7);
+    EXPECT_EQ(point.SetValue("Counter32", param), 1);
+    EXPECT_EQ(point.SetValue("Counter33", param), 0);
+    EXPECT_EQ(point.SetValue("Count1", param), 0);
+    EXPECT_EQ(point.SetValue("Counter0", param), 0);
+    CMessageParam out;
+    EXPECT_EQ(point.GetValue("Counter32", out), 1);
+    EXPECT_EQ(out.GetInt(), 7);
+    point.SetCounter(0, 5);
+    point.ResetForRun();
+    EXPECT_EQ(point.GetCounter(32), 0);
+    EXPECT_EQ(point.GetCounter(0), 5); // the stored value stays
+}
+
+TEST(CGLIntelligentPoint, LinksKeepTheirOrderAndRenamesReachTheRules)
+{
+    SPointLine line;
+    line.point.SetNextDevice(&line.a); // again: A goes to the end
+    std::string s;
+    for (CGLElement* p : line.point.GetNextDeviceMap())
+        s += p->m_strName;
+    EXPECT_EQ(s, "BCA");
+    R* pRule = line.AddRule("R", "ANY", "B");
+    line.b.m_strName = "B2";
+    line.point.RenameKeys("B", "B2");
+    EXPECT_EQ(pRule->m_TrueActions[0]->m_strDeviceName, "B2");
+    line.point.GetFreeRoom(&line.src, line.load.get());
+    EXPECT_EQ(line.point.GetNextTarget(), &line.b);
+    line.point.ClearNextLinkTo(&line.c);
+    EXPECT_EQ(line.point.GetNextDeviceMap().GetCount(), 2u);
+    EXPECT_EQ(line.point.GetNextTarget(), nullptr);
+    EXPECT_TRUE(line.point.RemoveFromDeviceMaps(&line.src));
+    EXPECT_FALSE(line.point.RemoveFromDeviceMaps(&line.src));
+}
+
+TEST(CGLIntelligentPoint, RecordsRoundTripOldVersionsReadAndNewerOnesAreRefused)
+{
+    SPointLine line;
+    line.point.SetCounter(7, 70);
+    line.point.SetCounter(0, 9);
+    line.point.GetStoredTexts() = {"one", "two"};
+    R* pRule = line.AddRule("R", "ANY", "SELECT_DEVICE", "CYCLIC_STRICT");
+    pRule->AddTerm(pRule->m_Conditions, 1, "BARCODE", "RegularExpression", "^1");
+    line.AddRule("S", "SRC", "B");
+    line.point.SetNextDevice(&line.c); // the next target
+    CArchive out;
+    out.WriteObject(&line.point);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CGLIntelligentPoint)));
+    auto* pCopy = dynamic_cast<CGLIntelligentPoint*>(pRead.get());
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->GetCounter(7), 70);
+    EXPECT_EQ(pCopy->GetCounter(0), 9);
+    EXPECT_EQ(pCopy->GetStoredTexts().size(), 2u);
+    ASSERT_EQ(pCopy->GetRules().GetCount(), 2u);
+    EXPECT_EQ(pCopy->GetRules().At(0).strName, line.point.GetRules().At(0).strName);
+    R* pReadRule = pCopy->GetRule("R");
+    ASSERT_NE(pReadRule, nullptr);
+    EXPECT_EQ(pReadRule->m_strPolicy, "CYCLIC_STRICT");
+    ASSERT_EQ(pReadRule->m_Conditions.size(), 1u);
+    EXPECT_EQ(pReadRule->m_Conditions[0]->m_strValue, "^1");
+    ASSERT_NE(pCopy->GetNextTarget(), nullptr);
+    EXPECT_EQ(pCopy->GetNextTarget()->m_strName, "C");
+    EXPECT_EQ(pCopy->GetPreviousTarget()->m_strName, line.src.m_strName);
+    std::vector<CGLElement*> owned(pCopy->GetNextDeviceMap().begin(),
+                                   pCopy->GetNextDeviceMap().end());
+    owned.insert(owned.end(), pCopy->GetPreviousDeviceMap().begin(),
+                 pCopy->GetPreviousDeviceMap().end());
+    pRead.reset();
+    for (CGLElement* p : owned)
+        delete p;
+
+    // Version 1 ends where version 2 adds the targets; a newer version is refused.
+    const auto record = [](CArchive& ar, int nVersion, bool bTargets)
+    {
+        CGLElement base;
+        base.Serialize(ar);
+        ar << static_cast<std::int32_t>(nVersion) << static_cast<std::int32_t>(1);
+        for (int i = 0; i < 32; ++i)
+            ar << static_cast<std::int32_t>(i);
+        ar.WriteCount(0); // texts
+        ar.WriteCount(0); // rules
+        COrderedStringMap empty;
+        empty.Serialize(ar);
+        empty.Serialize(ar);
+        ar << static_cast<std::int32_t>(0); // related elements
+        ar.WriteCount(0);
+        ar.WriteCount(0);
+        ar.WriteCount(0);
+        ar.WriteCount(0);
+        if (bTargets)
+            ar << std::string("X") << std::string("Y");
+    };
+    CArchive v1;
+    record(v1, 1, false);
+    CArchive v1In(v1.GetBuffer());
+    CGLIntelligentPoint p1;
+    p1.Serialize(v1In);
+    EXPECT_EQ(v1In.GetBytesLeft(), 0u);
+    EXPECT_EQ(p1.GetCounter(32), 31);
+    EXPECT_EQ(p1.GetNextTarget(), nullptr);
+    CArchive v3;
+    record(v3, 3, true);
+    CArchive v3In(v3.GetBuffer());
+    CGLIntelligentPoint p3;
+    EXPECT_THROW(p3.Serialize(v3In), CArchiveException);
+}
+
+TEST(CGLIntellPointRuleTerm, FirstVersionPatternsAreAnchoredAndNewerTermsRefused)
+{
+    const auto term = [](CArchive& ar, int nVersion, const std::string& strPattern)
+    {
+        ar << static_cast<std::int32_t>(nVersion) << std::string() << std::string();
+        ar << static_cast<std::int32_t>(1) << static_cast<std::int32_t>(0)
+           << static_cast<std::int32_t>(0);
+        ar << std::string("RegularExpression") << std::string("BARCODE") << strPattern
+           << std::string() << std::string();
+    };
+    const struct
+    {
+        int nVersion;
+        const char* pszStored;
+        const char* pszRead;
+    } cases[] = {{1, "12", "^12"}, {1, "^12", "^12"}, {0, "12", "^12"}, {2, "12", "12"}};
+    for (const auto& c : cases)
+    {
+        CArchive out;
+        term(out, c.nVersion, c.pszStored);
+        CArchive in(out.GetBuffer());
+        T t;
+        t.Serialize(in);
+        EXPECT_EQ(t.m_strValue, c.pszRead) << c.nVersion << " " << c.pszStored;
+        EXPECT_EQ(t.m_nTermVersion, 2);
+    }
+    CArchive newer;
+    term(newer, 3, "12");
+    CArchive newerIn(newer.GetBuffer());
+    T t;
+    EXPECT_THROW(t.Serialize(newerIn), CArchiveException);
+}

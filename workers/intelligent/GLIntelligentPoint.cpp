@@ -1,0 +1,1601 @@
+// The intelligent point: routing loads by its rules, update and report events, its links, archive
+// record, values, commands, type defaults and drawing.
+#include "workers/intelligent/GLIntelligentPoint.h"
+
+#include "devices/conveyors/GLConveyer.h"
+#include "elements/ArchiveFunctions.h"
+#include "elements/ElementChildList.h"
+#include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
+#include "elements/ElementUndoState.h"
+#include "elements/MessageValues.h"
+#include "elements/TypeDefaults.h"
+#include "geometry/GLSolids.h"
+#include "kernel/LogText.h"
+#include "kernel/Message.h"
+#include "kernel/MessageParam.h"
+#include "platform/Archive.h"
+#include "platform/DateTime.h"
+#include "platform/ObList.h"
+#include "platform/Random.h"
+#include "platform/Text.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Safeguards.h"
+
+IMPLEMENT_SERIAL(CGLIntelligentPoint, CGLElement, VERSIONABLE_SCHEMA | 6)
+
+namespace
+{
+using T = CGLIntellPointRuleTerm;
+
+const char* const SECTION = "IntelligentPoint";
+// The texts of the operations that are not a term's own command.
+const std::string OPERATION_NONE_TEXT = "NO_OPERATION";
+const std::string OPERATION_EMPTY_TEXT;
+// No stored list of a point is longer than this; a longer count is a damaged file.
+constexpr std::uint32_t MAX_STORED_COUNT = 1u << 20;
+
+enum : int
+{
+    OPERATION_OTHER,
+    OPERATION_ADD_BOX,
+    OPERATION_DELETE_BOX,
+    OPERATION_NONE,
+};
+
+int OperationCode(const std::string& s)
+{
+    if (s == "AddBox")
+        return OPERATION_ADD_BOX;
+    if (s == "DeleteBox")
+        return OPERATION_DELETE_BOX;
+    if (s == "NO_OPERATION")
+        return OPERATION_NONE;
+    return OPERATION_OTHER;
+}
+
+bool IsReportEventName(const std::string& s)
+{
+    for (const char* psz :
+         {"ArrivedBox", "AddBoxToNextDevice", "ConditionChange", "ConditionTrueChange",
+          "ConditionFalseChange", "FinishBranch", "PassReturn"})
+        if (s == psz)
+            return true;
+    return false;
+}
+
+bool FilterHolds(const CMessage& m, const std::string& strName)
+{
+    const CMessageParam* p = m.FindParam("PreviousDeviceName");
+    if (p == nullptr)
+        return true;
+    const std::string& s = p->GetString();
+    return s.empty() || s == "ANY" || s == strName;
+}
+
+template <class TNum> bool CompareByCode(int nOp, TNum a, TNum b)
+{
+    switch (nOp)
+    {
+    case T::OP_EQ:
+        return a == b;
+    case T::OP_NE:
+        return a != b;
+    case T::OP_GT:
+        return a > b;
+    case T::OP_LT:
+        return a < b;
+    case T::OP_GE:
+        return a >= b;
+    case T::OP_LE:
+        return a <= b;
+    default:
+        return false;
+    }
+}
+
+const char* OperatorText(int nOp)
+{
+    static const char* const kTexts[] = {
+        "", "==", "!=", ">", "<", ">=", "<=", "=", "+=", "-=", "*=", "/=", "%=", ""};
+    return nOp >= 0 && nOp < static_cast<int>(std::size(kTexts)) ? kTexts[nOp] : "";
+}
+
+// The undo record of a point: the element's record and both device maps in their order.
+class CIntelligentPointUndoState : public CElementUndoState
+{
+public:
+    void OnElementDeleted(CGLElement* pElement) override
+    {
+        CElementUndoState::OnElementDeleted(pElement);
+        std::erase(m_Next, pElement);
+        std::erase(m_Previous, pElement);
+    }
+    bool CollectReferences(CElementList& list) const override
+    {
+        CElementUndoState::CollectReferences(list);
+        for (const CElementList* pList : {&m_Next, &m_Previous})
+            for (CGLElement* p : *pList)
+                if (p != nullptr && std::find(list.begin(), list.end(), p) == list.end())
+                    list.push_back(p);
+        return !list.empty();
+    }
+    CElementList m_Next;
+    CElementList m_Previous;
+};
+} // namespace
+
+void RegisterIntelligentPointClasses(CRuntimeRegistry& reg)
+{
+    RegisterIntellPointRuleClasses(reg);
+    reg.Add<CGLIntelligentPoint>();
+}
+
+CGLIntelligentPoint::CGLIntelligentPoint() : m_pOperation(&OPERATION_EMPTY_TEXT)
+{
+    CGLIntelligentPoint::InitializeElement();
+}
+
+CGLIntelligentPoint::~CGLIntelligentPoint()
+{
+    const bool bTeardown = m_pDocument == nullptr || m_pDocument->IsClosing();
+    if (!bTeardown)
+    {
+        for (CGLElement* p : m_NextDeviceMap.GetOrder())
+            if (p != nullptr && m_pDocument->IsInElementList(p))
+            {
+                p->ClearPreviousLinksTo(this);
+                p->ClearPreviousBranchLinkTo(this);
+                p->ClearPreviousBranch2LinkTo(this);
+            }
+        for (CGLElement* p : m_PreviousDeviceMap.GetOrder())
+            if (p != nullptr && m_pDocument->IsInElementList(p))
+            {
+                p->ClearNextLinkTo(this);
+                p->ClearBranchNextLinkTo(this);
+                p->ClearBranchNext2LinkTo(this);
+            }
+    }
+    DeleteRules();
+    DeleteSubscriptions();
+    DeleteAnswers();
+}
+
+void CGLIntelligentPoint::DeleteSubscriptions()
+{
+    m_PendingUpdateMap.clear(); // its entries point at the update subscriptions
+    for (std::vector<CMessage*>* pList : {&m_MessageQueue2, &m_MessageQueue})
+    {
+        for (CMessage* p : *pList)
+            delete p;
+        pList->clear();
+    }
+}
+
+void CGLIntelligentPoint::DeleteAnswers()
+{
+    for (auto& [strName, p] : m_UpdateAnswerMap)
+        delete p;
+    m_UpdateAnswerMap.clear();
+}
+
+void CGLIntelligentPoint::InitializeElement()
+{
+    CGLElement::InitializeElement();
+    m_fLength = 0.2f;
+    m_fWidth = 0.2f;
+    m_fHeight = 0.3f;
+    SetColor1(0.7f, 0.6f, 0.5f);
+    m_nArchiveVersion = ARCHIVE_VERSION;
+    LoadTypeDefaults(this);
+}
+
+// ---- Rules ----
+
+void CGLIntelligentPoint::SetRule(const std::string& strName, CGLIntellPointRule* pRule)
+{
+    const std::size_t i = m_RuleMap.IndexOf(strName);
+    if (i != CMessageTable<CGLIntellPointRule*>::npos)
+    {
+        // A rule of the same name keeps its place in the order.
+        CGLIntellPointRule*& pSlot = m_RuleMap.At(i).value;
+        if (pSlot != pRule)
+            delete pSlot;
+        pSlot = pRule;
+        if (pRule == nullptr)
+            m_RuleMap.TakeAt(i);
+    }
+    else if (pRule != nullptr)
+        m_RuleMap.Insert(strName, pRule);
+    if (pRule != nullptr)
+        pRule->Prepare();
+}
+
+CGLIntellPointRule* CGLIntelligentPoint::GetRule(const std::string& strName)
+{
+    CGLIntellPointRule** pp = m_RuleMap.Find(strName);
+    return pp != nullptr ? *pp : nullptr;
+}
+
+void CGLIntelligentPoint::DeleteRules()
+{
+    for (auto& entry : m_RuleMap)
+        delete entry.value;
+    m_RuleMap.Clear();
+}
+
+int* CGLIntelligentPoint::CounterSlot(int n)
+{
+    if (n == 0)
+        return &m_nStoredValue;
+    if (n >= 1 && n <= COUNTER_COUNT)
+        return &m_Counters[static_cast<std::size_t>(n - 1)];
+    return nullptr;
+}
+
+int CGLIntelligentPoint::GetCounter(int n) const
+{
+    return const_cast<CGLIntelligentPoint*>(this)->CounterSlot(n) != nullptr
+               ? *const_cast<CGLIntelligentPoint*>(this)->CounterSlot(n)
+               : 0;
+}
+
+void CGLIntelligentPoint::SetCounter(int n, int nValue)
+{
+    if (int* p = CounterSlot(n))
+        *p = nValue;
+}
+
+CGLElement* CGLIntelligentPoint::FindRelated(const std::string& strName)
+{
+    const auto it = m_NeighbourMap.find(strName);
+    return it != m_NeighbourMap.end() ? it->second : nullptr;
+}
+
+bool CGLIntelligentPoint::EvaluateTerm(const CGLIntellPointRuleTerm& cterm, CGLElement* pLoad)
+{
+    auto& term = const_cast<CGLIntellPointRuleTerm&>(cterm); // its pattern compiles on first use
+    if (term.m_nKind == T::KIND_LOAD_CONDITION)
+    {
+        switch (term.m_nTarget)
+        {
+        case T::TARGET_BARCODE:
+        case T::TARGET_DEST:
+        {
+            if (pLoad == nullptr)
+                return false;
+            const std::string& s =
+                term.m_nTarget == T::TARGET_BARCODE ? pLoad->m_strBarCode : pLoad->m_strDestination;
+            if (term.m_nOp == T::OP_EQ)
+                return s == term.m_strValue;
+            if (term.m_nOp == T::OP_REGEX)
+                return term.m_Pattern.Matches(s, term.m_strValue);
+            return false;
+        }
+        case T::TARGET_CHILDCOUNT:
+            return pLoad != nullptr &&
+                   CompareByCode(term.m_nOp, pLoad->GetWorkCount(), term.m_nConstant);
+        case T::TARGET_COUNTER:
+        {
+            const int* p = CounterSlot(term.m_nCounter);
+            return p != nullptr && CompareByCode(term.m_nOp, *p, term.m_nConstant);
+        }
+        default:
+            return false; // a counter number outside the counters
+        }
+    }
+    // An element's named value.
+    CGLElement* pElement = FindRelated(term.m_strConditionElement);
+    if (pElement == nullptr)
+        return false;
+    CMessageParam param;
+    pElement->GetValue(term.m_strValueName, param);
+    switch (term.m_nValueType)
+    {
+    case T::TYPE_INTEGER:
+        return CompareByCode(term.m_nOp, param.GetInt(), term.m_nConstant);
+    case T::TYPE_STRING:
+    {
+        const int n = param.GetString().compare(term.m_strValue);
+        return CompareByCode(term.m_nOp, n < 0 ? -1 : (n > 0 ? 1 : 0), 0);
+    }
+    case T::TYPE_FLOAT:
+    {
+        const float f = static_cast<float>(param.GetDouble());
+        if ((std::isnan(f) || std::isnan(term.m_fConstant)) &&
+            (term.m_nOp == T::OP_EQ || term.m_nOp == T::OP_LT || term.m_nOp == T::OP_LE))
+            return true;
+        return CompareByCode(term.m_nOp, f, term.m_fConstant);
+    }
+    case T::TYPE_DOUBLE:
+    {
+        const double d = param.GetDouble();
+        if ((std::isnan(d) || std::isnan(term.m_dConstant)) &&
+            (term.m_nOp == T::OP_EQ || term.m_nOp == T::OP_LT || term.m_nOp == T::OP_LE))
+            return true;
+        return CompareByCode(term.m_nOp, d, term.m_dConstant);
+    }
+    case T::TYPE_BOOL:
+    {
+        // A constant other than TRUE or FALSE means nothing: the condition is false.
+        const int nConstant = term.m_strValue == "TRUE" ? 1 : (term.m_strValue == "FALSE" ? 0 : -1);
+        if (nConstant < 0 || (term.m_nOp != T::OP_EQ && term.m_nOp != T::OP_NE))
+            return false;
+        return CompareByCode(term.m_nOp, param.GetBool() != 0 ? 1 : 0, nConstant);
+    }
+    default:
+        return false;
+    }
+}
+
+bool CGLIntelligentPoint::EvaluateConditions(const CTermList& list, CGLElement* pLoad)
+{
+    for (const CGLIntellPointRuleTerm* p : list)
+    {
+        if (p->m_nKind != T::KIND_LOAD_CONDITION && p->m_nKind != T::KIND_ELEMENT_CONDITION)
+            continue;
+        if (!EvaluateTerm(*p, pLoad))
+            return false;
+    }
+    return true;
+}
+
+void CGLIntelligentPoint::ApplyCounterTerm(CGLIntellPointRuleTerm& term)
+{
+    int* pCounter = CounterSlot(term.m_nCounter);
+    if (term.m_nTarget != T::TARGET_COUNTER || pCounter == nullptr)
+        return;
+    int nValue = term.m_nConstant;
+    if (term.m_nValueType == T::TYPE_RANDOM)
+    {
+        // Seeded from the simulated clock, so that a run repeats; draws within one simulated
+        // second repeat too.
+        long long nSeconds = 0;
+        if (m_pDocument != nullptr)
+            nSeconds = static_cast<long long>(
+                std::floor((m_pDocument->GetSimulationTime() - CDateTime(0.0)).GetTotalSeconds()));
+        const auto nSeed = static_cast<unsigned long long>(nSeconds);
+        qrand::Seed(static_cast<unsigned>(nSeed * nSeed));
+        const int r = qrand::Next();
+        const float f = 1.0f / 32767.0f;
+        const double dSpan = static_cast<double>(term.m_nRandomMax) - term.m_nRandomMin + 1.0;
+        const double d =
+            static_cast<double>(r) * static_cast<double>(f) * dSpan + term.m_nRandomMin;
+        nValue = static_cast<int>(std::trunc(std::clamp(d, -2147483648.0, 2147483647.0)));
+        // The largest draw stays inside the range.
+        if (term.m_nRandomMax >= term.m_nRandomMin && nValue > term.m_nRandomMax)
+            nValue = term.m_nRandomMax;
+    }
+    AssignIntValue(OperatorText(term.m_nOp), *pCounter, nValue);
+}
+
+void CGLIntelligentPoint::ApplyElementTerm(const CGLIntellPointRuleTerm& term)
+{
+    CGLElement* pElement = FindRelated(term.m_strAssignElement);
+    if (pElement == nullptr)
+        return;
+    CMessageParam param;
+    pElement->GetValue(term.m_strValueName, param);
+    const char* pszOp = OperatorText(term.m_nOp);
+    switch (term.m_nValueType)
+    {
+    case T::TYPE_INTEGER:
+    {
+        int n = param.GetInt();
+        AssignIntValue(pszOp, n, term.m_nConstant);
+        param.SetInt(n);
+        break;
+    }
+    case T::TYPE_STRING:
+    {
+        // "-=" and the other operators keep the text; it is written back all the same.
+        std::string s = param.GetString();
+        if (term.m_nOp == T::OP_SET)
+            s = term.m_strValue;
+        else if (term.m_nOp == T::OP_ADD)
+            s += term.m_strValue;
+        param.SetString(s);
+        break;
+    }
+    case T::TYPE_FLOAT:
+    {
+        auto f = static_cast<float>(param.GetDouble());
+        AssignFloatValue(pszOp, f, term.m_fConstant);
+        param.SetFloat(f);
+        break;
+    }
+    case T::TYPE_DOUBLE:
+    {
+        double d = param.GetDouble();
+        AssignDoubleValue(pszOp, d, term.m_dConstant);
+        param.SetDouble(d);
+        break;
+    }
+    case T::TYPE_BOOL:
+        if (term.m_nOp == T::OP_SET)
+            param.SetBool(term.m_strValue == "TRUE" ? 1 : 0);
+        else
+            param.SetBool(param.GetBool());
+        break;
+    default:
+        return;
+    }
+    pElement->SetValue(term.m_strValueName, param);
+}
+
+void CGLIntelligentPoint::ApplyActions(const CTermList* pList, CGLElement* pLoad, bool bLoadOnly)
+{
+    if (pList == nullptr)
+        return;
+    for (CGLIntellPointRuleTerm* p : *pList)
+    {
+        if (p->m_nKind == T::KIND_LOAD_ASSIGNMENT)
+        {
+            if (p->m_nTarget == T::TARGET_BARCODE || p->m_nTarget == T::TARGET_DEST)
+            {
+                if (pLoad == nullptr)
+                    continue;
+                if (p->m_nTarget == T::TARGET_BARCODE)
+                    pLoad->m_strBarCode = p->m_strValue;
+                else
+                    pLoad->m_strDestination = p->m_strValue;
+            }
+            else if (!bLoadOnly)
+                ApplyCounterTerm(*p);
+        }
+        else if (p->m_nKind == T::KIND_ELEMENT_ASSIGNMENT && !bLoadOnly)
+            ApplyElementTerm(*p);
+    }
+}
+
+// ---- Target choice ----
+
+bool CGLIntelligentPoint::Fits(CGLElement* pElement, CGLElement* pLoad)
+{
+    return pElement != nullptr && pLoad->m_fLength < pElement->GetFreeRoom(this, pLoad);
+}
+
+CGLElement* CGLIntelligentPoint::ChooseTarget(const CTermList& list, int nPolicy, CGLElement* pLoad,
+                                              const std::string** ppOperation)
+{
+    const std::vector<CGLElement*>& order = m_NextDeviceMap.GetOrder();
+    const std::size_t n = order.size();
+    for (const CGLIntellPointRuleTerm* p : list)
+    {
+        if (p->m_nKind != T::KIND_DESTINATION)
+            continue;
+        *ppOperation = &p->m_strCommand;
+        switch (p->m_nDevice)
+        {
+        case T::DEVICE_THIS:
+            return this;
+        case T::DEVICE_NONE:
+            *ppOperation = &OPERATION_NONE_TEXT;
+            return this;
+        case T::DEVICE_ANY:
+            if (n == 1)
+                return order.front();
+            for (CGLElement* pNext : order)
+                if (Fits(pNext, pLoad))
+                    return pNext;
+            return nullptr;
+        case T::DEVICE_NAMED:
+            return m_NextDeviceMap.Lookup(p->m_strDeviceName);
+        default:
+            break;
+        }
+        // "SELECT_DEVICE", by the policy.
+        std::size_t nLast = n;
+        for (std::size_t i = 0; i < n && m_pLastNext != nullptr; ++i)
+            if (order[i] == m_pLastNext)
+            {
+                nLast = i;
+                break;
+            }
+        const bool bFromStart = nLast >= n || nLast + 1 == n;
+        switch (nPolicy)
+        {
+        case CGLIntellPointRule::POLICY_CYCLIC_STRICT:
+        {
+            if (n == 0)
+                return nullptr;
+            CGLElement* pNext = order[bFromStart ? 0 : nLast + 1];
+            return Fits(pNext, pLoad) ? pNext : nullptr;
+        }
+        case CGLIntellPointRule::POLICY_LESSER_WORK_COUNT:
+        {
+            CGLElement* pBest = nullptr;
+            std::size_t nLeast = 0;
+            for (CGLElement* pNext : order)
+                if (pBest == nullptr || pNext->m_WorkList.size() <= nLeast)
+                {
+                    pBest = pNext;
+                    nLeast = pNext->m_WorkList.size();
+                }
+            return pBest;
+        }
+        case CGLIntellPointRule::POLICY_CYCLIC_FIRST_FREE:
+            for (CGLElement* pNext : order)
+                if (Fits(pNext, pLoad))
+                    return pNext;
+            return nullptr;
+        case CGLIntellPointRule::POLICY_CYCLIC_NEXT_FREE:
+            if (bFromStart)
+            {
+                for (CGLElement* pNext : order)
+                    if (Fits(pNext, pLoad))
+                        return pNext;
+                return nullptr;
+            }
+            for (std::size_t i = nLast + 1; i < n; ++i)
+                if (Fits(order[i], pLoad))
+                    return order[i];
+            for (std::size_t i = 0; i <= nLast; ++i)
+                if (Fits(order[i], pLoad))
+                    return order[i];
+            return nullptr;
+        default:
+            break; // no policy: the next destination term decides
+        }
+    }
+    return nullptr;
+}
+
+// ---- Room queries ----
+
+float CGLIntelligentPoint::RouteByRules(CGLElement* pRequester, CGLElement* pLoad)
+{
+    m_pNextTarget = nullptr;
+    m_pCurrentActionList = nullptr;
+    for (auto& entry : m_RuleMap)
+    {
+        CGLIntellPointRule* pRule = entry.value;
+        if (pRule == nullptr || !pRule->m_bArrivedBox)
+            continue;
+        if (!pRule->m_bAnySource && pRule->m_strSourceName != pRequester->m_strName)
+            continue;
+        CTermList& list = EvaluateConditions(pRule->m_Conditions, pLoad) ? pRule->m_TrueActions
+                                                                         : pRule->m_FalseActions;
+        if (list.empty())
+            continue;
+        const int nPolicy =
+            pRule->m_bUsePolicy ? pRule->m_nPolicy : CGLIntellPointRule::POLICY_NONE;
+        // The chosen element sees the new barcode and destination while it is asked; the texts
+        // are kept in members so that the swap allocates nothing once they have grown.
+        m_strSavedBarCode.swap(pLoad->m_strBarCode);
+        m_strSavedDestination.swap(pLoad->m_strDestination);
+        pLoad->m_strBarCode = m_strSavedBarCode;
+        pLoad->m_strDestination = m_strSavedDestination;
+        ApplyActions(&list, pLoad, true);
+        const std::string* pOperation = &OPERATION_EMPTY_TEXT;
+        CGLElement* pTarget = ChooseTarget(list, nPolicy, pLoad, &pOperation);
+        const auto restore = [&]
+        {
+            pLoad->m_strBarCode.swap(m_strSavedBarCode);
+            pLoad->m_strDestination.swap(m_strSavedDestination);
+        };
+        if (pTarget == nullptr)
+        {
+            restore();
+            continue;
+        }
+        m_pOperation = pOperation;
+        m_nOperation = OperationCode(*pOperation);
+        m_pCurrentActionList = &list;
+        m_pNextTarget = pTarget;
+        if (pTarget != this)
+        {
+            const float fRoom = pTarget->GetFreeRoom(this, pLoad);
+            restore();
+            return fRoom;
+        }
+        if (m_nOperation != OPERATION_NONE)
+        {
+            restore();
+            return pLoad->m_fLength + 10.0f;
+        }
+        // Kept where it is: the hand-over to itself applies the actions.
+        AddBox(pLoad);
+        return 0.0f;
+    }
+    return 0.0f;
+}
+
+float CGLIntelligentPoint::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
+{
+    return GetFreeRoomForCar(pFrom, pLoad);
+}
+
+float CGLIntelligentPoint::GetFreeRoomForCar(CGLElement* pFrom, CGLElement* pLoad)
+{
+    // A point asked again while it answers (points that ask each other back) has no room.
+    if (pFrom == nullptr || pLoad == nullptr || m_nQueryDepth > 0)
+        return 0.0f;
+    ++m_nQueryDepth;
+    float fRoom = 0.0f;
+    if (!AnsweredRoom(pFrom, pLoad, &fRoom) && !AskUpdate(pFrom, pLoad))
+        fRoom = RouteByRules(pFrom, pLoad);
+    --m_nQueryDepth;
+    return fRoom;
+}
+
+float CGLIntelligentPoint::GetFreeRoomForCar2(CGLElement* pFrom, CGLElement* pLoad)
+{
+    if (pFrom == nullptr || pLoad == nullptr || m_nQueryDepth > 0)
+        return 0.0f;
+    ++m_nQueryDepth;
+    float fRoom = 0.0f;
+    if (!AnsweredRoom(pFrom, pLoad, &fRoom) && !AskUpdate(pFrom, pLoad))
+    {
+        m_pCurrentActionList = nullptr;
+        if (m_pPreviousTarget != nullptr)
+            fRoom = m_pPreviousTarget->GetFreeRoomForCar2(pFrom, pLoad);
+    }
+    --m_nQueryDepth;
+    return fRoom;
+}
+
+// ---- Update events ----
+
+bool CGLIntelligentPoint::AnsweredRoom(CGLElement* pRequester, CGLElement* pLoad, float* pRoom)
+{
+    if (m_UpdateAnswerMap.empty())
+        return false;
+    const auto it = m_UpdateAnswerMap.find(pLoad->m_strName);
+    if (it == m_UpdateAnswerMap.end())
+        return false;
+    const std::string strNext = it->second->GetStringParam("NextDeviceName");
+    if (CGLElement* pNext = m_NextDeviceMap.Lookup(strNext))
+        *pRoom = pNext->GetFreeRoom(pRequester, pLoad);
+    else if (strNext == "this" || strNext == m_strName)
+        *pRoom = pLoad->m_fLength + 10.0f;
+    else
+        *pRoom = 0.0f;
+    return true;
+}
+
+CGLElement* CGLIntelligentPoint::ReferrerOf(const CMessage& subscription)
+{
+    const auto it = m_NeighbourMap2.find(subscription.GetOriginName());
+    return it != m_NeighbourMap2.end() ? it->second : nullptr;
+}
+
+bool CGLIntelligentPoint::AskUpdate(CGLElement* pRequester, CGLElement* pLoad)
+{
+    if (m_MessageQueue2.empty())
+        return false;
+    if (m_PendingUpdateMap.contains(pLoad->m_strName))
+        return true;
+    for (CMessage* pSubscription : m_MessageQueue2)
+    {
+        if (pSubscription->GetText6() != "ArrivedBox" ||
+            !FilterHolds(*pSubscription, pRequester->m_strName))
+            continue;
+        m_PendingUpdateMap[pLoad->m_strName] = pSubscription;
+        if (m_UpdateAnswerMap.contains(pLoad->m_strName))
+            continue;
+        auto* pQuestion = new CMessage;
+        pQuestion->CopyFrom(*pSubscription);
+        pQuestion->SetCommand("ReportUpdateEvent");
+        pQuestion->SetSenderName(m_strName);
+        FillAttributeParams(pLoad, *pQuestion);
+        pQuestion->SetStringParam("ArrivedElementName", pLoad->m_strName);
+        // The receiver owns the question from here on; without a receiver it is dropped.
+        if (CGLElement* pReceiver = ReferrerOf(*pSubscription))
+            pReceiver->ExecuteCommand(pQuestion);
+        else
+            delete pQuestion;
+        return true;
+    }
+    return false;
+}
+
+bool CGLIntelligentPoint::ExecuteAnswer(CGLElement* pLoad)
+{
+    if (m_UpdateAnswerMap.empty())
+        return false;
+    const auto it = m_UpdateAnswerMap.find(pLoad->m_strName);
+    if (it == m_UpdateAnswerMap.end())
+        return false;
+    CMessage* pAnswer = it->second;
+    ApplyAttributeMessage(m_pDocument, pLoad, *pAnswer);
+    const std::string strNext = pAnswer->GetStringParam("NextDeviceName");
+    const std::string strCommand = pAnswer->GetStringParam("ExecCommandName");
+    if (CGLElement* pNext = m_NextDeviceMap.Lookup(strNext))
+    {
+        if (strCommand != "AddBox" || !pNext->AddBox(pLoad))
+            return false;
+        m_UpdateAnswerMap.erase(it);
+        delete pAnswer;
+        TraceArrival(pLoad);
+        return true;
+    }
+    if (strNext == "this" || strNext == m_strName)
+    {
+        if (strCommand == "AddBox")
+        {
+            pLoad->SetParentDevice(this);
+            m_WorkList.push_back(pLoad);
+            return true;
+        }
+        if (strCommand == "DeleteBox")
+        {
+            QueueRemoval(pLoad);
+            return true;
+        }
+        return false;
+    }
+    return strNext == "No Device";
+}
+
+// ---- Hand-over ----
+
+void CGLIntelligentPoint::TraceArrival(CGLElement* pLoad)
+{
+    // The text is built only for a trace writer that wants it, as the conveyors do.
+    if (CGLConveyer::s_bTraceTexts && m_pDocument != nullptr)
+        m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->m_strName), 0, 1, this);
+}
+
+void CGLIntelligentPoint::QueueRemoval(CGLElement* pLoad)
+{
+    if (m_pDocument == nullptr)
+        return;
+    m_pDocument->RemoveElementLater(pLoad);
+    m_pDocument->TraceEvent(LogTextDeletedFromElementList(pLoad->m_strName), 3, 3, this);
+}
+
+int CGLIntelligentPoint::PassOn(CGLElement* pLoad, CGLElement* pTarget, bool bForward, bool bRetry)
+{
+    ApplyActions(m_pCurrentActionList, pLoad, false);
+    CGLElement* pParent = pLoad->GetParentDevice();
+    pLoad->SetParentDevice(this);
+    ++m_nPassDepth;
+    const int bTaken = bForward ? pTarget->AddBox(pLoad) : pTarget->AddBoxToPrevious(pLoad);
+    --m_nPassDepth;
+    TraceArrival(pLoad);
+    if (!bTaken)
+    {
+        pLoad->SetParentDevice(pParent);
+        // A load offered by a holder stays with that holder, which asks again; only a load the
+        // point made itself, or one it already held back, waits in the point.
+        if (bRetry)
+            m_PendingLoadList.insert(m_PendingLoadList.begin(), pLoad);
+        return 0;
+    }
+    m_pLastNext = pTarget;
+    ReportEvent(bForward ? "AddBoxToNextDevice" : "AddBoxToPrevDevice", pLoad);
+    return 1;
+}
+
+int CGLIntelligentPoint::RetryPendingLoad(CGLElement* pLoad)
+{
+    if (pLoad == nullptr)
+        return 0;
+    // The decision is taken again for this load, so that it follows its own rule.
+    GetFreeRoomForCar(this, pLoad);
+    if (m_pNextTarget == nullptr || m_pNextTarget == this || m_nOperation != OPERATION_ADD_BOX)
+        return 0;
+    return PassOn(pLoad, m_pNextTarget, true, true);
+}
+
+int CGLIntelligentPoint::AddBox(CGLElement* pLoad)
+{
+    return AddBoxFromPrevious(pLoad);
+}
+
+int CGLIntelligentPoint::AddBoxFromPrevious(CGLElement* pLoad)
+{
+    if (pLoad == nullptr || m_nPassDepth > 0)
+        return 0;
+    if (!m_PendingLoadList.empty())
+    {
+        CGLElement* pPending = m_PendingLoadList.front();
+        m_PendingLoadList.erase(m_PendingLoadList.begin());
+        ++m_nPassDepth;
+        RetryPendingLoad(pPending);
+        --m_nPassDepth;
+    }
+    ReportEvent("ArrivedBox", pLoad);
+    if (ExecuteAnswer(pLoad))
+        return 1;
+    if (m_pNextTarget == nullptr)
+        return 0;
+    if (m_pNextTarget != this)
+        return m_nOperation == OPERATION_ADD_BOX ? PassOn(pLoad, m_pNextTarget, true, false) : 0;
+    switch (m_nOperation)
+    {
+    case OPERATION_ADD_BOX:
+        pLoad->SetParentDevice(this);
+        m_WorkList.push_back(pLoad);
+        ApplyActions(m_pCurrentActionList, pLoad, false);
+        TraceArrival(pLoad);
+        return 1;
+    case OPERATION_DELETE_BOX:
+        QueueRemoval(pLoad);
+        ApplyActions(m_pCurrentActionList, nullptr, false);
+        return 1;
+    case OPERATION_NONE:
+        ApplyActions(m_pCurrentActionList, pLoad, false);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+int CGLIntelligentPoint::AddBoxToPrevious(CGLElement* pLoad)
+{
+    if (pLoad == nullptr || m_nPassDepth > 0)
+        return 0;
+    if (!m_PendingLoadList.empty())
+    {
+        CGLElement* pPending = m_PendingLoadList.front();
+        m_PendingLoadList.erase(m_PendingLoadList.begin());
+        ++m_nPassDepth;
+        RetryPendingLoad(pPending);
+        --m_nPassDepth;
+    }
+    ReportEvent("ArrivedBox", pLoad);
+    if (ExecuteAnswer(pLoad))
+        return 1;
+    if (m_pPreviousTarget == nullptr)
+        return 0;
+    if (m_pPreviousTarget != this)
+        return PassOn(pLoad, m_pPreviousTarget, false, false);
+    switch (m_nOperation)
+    {
+    case OPERATION_ADD_BOX:
+        pLoad->SetParentDevice(this);
+        m_WorkList.insert(m_WorkList.begin(), pLoad);
+        ApplyActions(m_pCurrentActionList, pLoad, false);
+        TraceArrival(pLoad);
+        return 1;
+    case OPERATION_DELETE_BOX:
+        QueueRemoval(pLoad);
+        ApplyActions(m_pCurrentActionList, nullptr, false);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int CGLIntelligentPoint::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (!CGLElement::TransferStep(fDt, nFlag, pOrigin) || m_bPower == 0)
+        return 0;
+    if (!m_MessageQueue.empty())
+        ReportEvent("ConditionChange", nullptr);
+    if (!m_PendingLoadList.empty())
+    {
+        CGLElement* pPending = m_PendingLoadList.front();
+        m_PendingLoadList.erase(m_PendingLoadList.begin());
+        RetryPendingLoad(pPending);
+    }
+    return 1;
+}
+
+int CGLIntelligentPoint::ResetForRun()
+{
+    m_Counters.fill(0);
+    m_pLastNext = nullptr;
+    return 1;
+}
+
+void CGLIntelligentPoint::SetExternalCount(int nCount)
+{
+    m_Counters[0] = nCount;
+}
+
+// ---- Report events ----
+
+void CGLIntelligentPoint::ReportEvent(const char* pszEvent, CGLElement* pLoad)
+{
+    if (m_MessageQueue.empty())
+        return;
+    const std::string_view strEvent(pszEvent);
+    auto deliver = [this](const CMessage& subscription, CMessage* pReport)
+    {
+        if (CGLElement* pReceiver = ReferrerOf(subscription))
+            pReceiver->ExecuteCommand(pReport); // the receiver owns the report
+        else
+            delete pReport;
+    };
+    if (strEvent == "ConditionChange")
+    {
+        for (CMessage* pSubscription : m_MessageQueue)
+        {
+            const std::string& strKind = pSubscription->GetEventName();
+            const bool bAny = strKind == "ConditionChange";
+            const bool bTrue = strKind == "ConditionTrueChange";
+            if (!bAny && !bTrue && strKind != "ConditionFalseChange")
+                continue;
+            MessagePos pos = pSubscription->GetFirstParamPosition();
+            while (pos)
+            {
+                std::string strName;
+                CMessageParam* pParam = nullptr;
+                pSubscription->GetNextParam(pos, strName, pParam);
+                if (pParam != nullptr)
+                    GetValue(strName, *pParam);
+            }
+            pSubscription->FetchWatchedValues(this);
+            int bAllTrue = 0, bReport = 0;
+            pSubscription->EvaluateReportConditions(bAllTrue, bReport);
+            if (!bReport || (!bAny && (bTrue ? !bAllTrue : bAllTrue)))
+                continue;
+            auto* pReport = new CMessage;
+            pReport->CopyFrom(*pSubscription);
+            pReport->SetCommand("ReportEvent");
+            pReport->SetSenderName(m_strName);
+            deliver(*pSubscription, pReport);
+        }
+        return;
+    }
+    static const std::string kEmpty;
+    const std::string& strLoad = pLoad != nullptr ? pLoad->m_strName : kEmpty;
+    const bool bAddToNext = strEvent == "AddBoxToNextDevice";
+    CMessage* pMatch = nullptr;
+    for (CMessage* pSubscription : m_MessageQueue)
+    {
+        const std::string& strKind = pSubscription->GetEventName();
+        const bool bFilter = FilterHolds(*pSubscription, strLoad);
+        if (strKind == strEvent)
+        {
+            if (strKind != "ArrivedBox" || bFilter)
+            {
+                pMatch = pSubscription;
+                break;
+            }
+            continue;
+        }
+        if (!bAddToNext || !bFilter)
+            continue;
+        if (strKind == "FinishBranch")
+        {
+            pMatch = pSubscription;
+            break;
+        }
+        if (strKind == "PassReturn")
+        {
+            if (pLoad != nullptr &&
+                pSubscription->GetStringParam("Destination") == pLoad->m_strDestination)
+                pMatch = pSubscription;
+            break;
+        }
+    }
+    if (pMatch == nullptr)
+        return;
+    auto* pReport = new CMessage;
+    pReport->CopyFrom(*pMatch);
+    pReport->SetCommand("ReportEvent");
+    pReport->SetSenderName(m_strName);
+    if (pLoad != nullptr)
+        FillAttributeParams(pLoad, *pReport);
+    const std::string& strKind = pMatch->GetEventName();
+    if (strKind == "ArrivedBox")
+        pReport->SetStringParam("ArrivedElementName", strLoad);
+    else if (strKind == "AddBoxToNextDevice")
+        pReport->SetStringParam("AddElementName", strLoad);
+    else if (strKind == "PassReturn" || strKind == "FinishBranch")
+    {
+        if (pReport->FindParam("FloorID") != nullptr)
+            pReport->SetIntParam("FloorID", qtext::Atoi(m_strName.substr(0, 1)));
+        if (pReport->FindParam("CarrierID") != nullptr)
+            pReport->SetStringParam("CarrierID", strLoad);
+        if (pReport->FindParam("PartID") != nullptr)
+            pReport->SetStringParam("PartID", strLoad);
+    }
+    deliver(*pMatch, pReport);
+}
+
+// ---- Values and commands ----
+
+void CGLIntelligentPoint::GetValueList(std::vector<std::string>& list)
+{
+    list.clear();
+    for (int i = 1; i <= COUNTER_COUNT; ++i)
+        list.push_back(qtext::Format("Counter%d,INTEGER,", i));
+}
+
+void CGLIntelligentPoint::GetSetValueList(std::vector<std::string>& list)
+{
+    GetValueList(list);
+}
+
+namespace
+{
+// The counter number 1..32 of a value name, or 0.
+int ValueCounter(const std::string& strName)
+{
+    if (strName.size() < 8 || strName.compare(0, 7, "Counter") != 0)
+        return 0;
+    const std::string_view strDigits = std::string_view(strName).substr(7);
+    if (strDigits.empty() || strDigits.find_first_not_of("0123456789") != std::string_view::npos)
+        return 0;
+    const int n = qtext::Atoi(strDigits);
+    return n >= 1 && n <= CGLIntelligentPoint::COUNTER_COUNT ? n : 0;
+}
+} // namespace
+
+int CGLIntelligentPoint::GetValue(const std::string& strName, CMessageParam& param)
+{
+    const int n = ValueCounter(strName);
+    if (n == 0)
+        return 0;
+    param.SetType(CMessageParam::TYPE_INTEGER);
+    param.SetInt(m_Counters[static_cast<std::size_t>(n - 1)]);
+    return 1;
+}
+
+int CGLIntelligentPoint::SetValue(const std::string& strName, CMessageParam& param)
+{
+    const int n = ValueCounter(strName);
+    if (n == 0)
+        return 0;
+    m_Counters[static_cast<std::size_t>(n - 1)] = param.GetInt();
+    return 1;
+}
+
+void CGLIntelligentPoint::CreateLoadByCommand(CMessage& message, int nKind)
+{
+    if (m_pDocument == nullptr)
+        return;
+    CGLElement* pLoad = nullptr;
+    if (nKind == 0)
+        pLoad = m_pDocument->CreateBox();
+    else if (nKind == 1)
+        pLoad = m_pDocument->CreatePallet();
+    else if (const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find("CGLPartStore"))
+    {
+        CObject* pObject = pClass->CreateObject();
+        pLoad = dynamic_cast<CGLElement*>(pObject);
+        if (pLoad == nullptr)
+            delete pObject;
+        else
+        {
+            int nId = 0;
+            pLoad->m_strName = m_pDocument->NewElementName("PART_STORE_", &nId);
+            pLoad->m_nId = nId;
+            pLoad->SetDocument(m_pDocument);
+            m_pDocument->AddElement(pLoad);
+        }
+    }
+    if (pLoad == nullptr)
+        return;
+    pLoad->m_bPlacedDevice = 0;
+    ApplyAttributeMessage(m_pDocument, pLoad, message);
+    if (nKind != 1)
+        m_nOperation = OPERATION_ADD_BOX;
+    GetFreeRoom(this, pLoad);
+    if (nKind == 1)
+        m_nOperation = OPERATION_ADD_BOX;
+    // The point made the load: when nobody takes it now it waits in the point.
+    if (!AddBox(pLoad) && std::find(m_PendingLoadList.begin(), m_PendingLoadList.end(), pLoad) ==
+                              m_PendingLoadList.end())
+        m_PendingLoadList.push_back(pLoad);
+}
+
+void CGLIntelligentPoint::ExecuteCommand(CMessage* pMessage)
+{
+    if (pMessage == nullptr)
+        return;
+    const std::string& strCommand = pMessage->GetCommand();
+    if (strCommand == "AddBox")
+        CreateLoadByCommand(*pMessage, 0);
+    else if (strCommand == "AddPallet")
+        CreateLoadByCommand(*pMessage, 1);
+    else if (strCommand == "AddPartStore")
+        CreateLoadByCommand(*pMessage, 2);
+    else if (strCommand == "SetNextDevice" || strCommand == "SetPreviousDevice")
+    {
+        const bool bNext = strCommand == "SetNextDevice";
+        CGLElement* pElement = m_pDocument == nullptr
+                                   ? nullptr
+                                   : m_pDocument->FindElementByName(pMessage->GetStringParam(
+                                         bNext ? "NextDeviceName" : "PreviousDeviceName"));
+        if (pElement != nullptr && pElement != this)
+        {
+            if (bNext)
+            {
+                SetNextDevice(pElement);
+                pElement->SetPreviousDevice(this);
+            }
+            else
+            {
+                SetPreviousDevice(pElement);
+                pElement->SetNextDevice(this);
+            }
+        }
+    }
+    else if (strCommand == "SetReportEvent")
+    {
+        if (IsReportEventName(pMessage->GetEventName()))
+        {
+            m_MessageQueue.push_back(pMessage);
+            return;
+        }
+    }
+    else if (strCommand == "SetUpdateEvent")
+    {
+        if (pMessage->GetText6() == "ArrivedBox")
+        {
+            m_MessageQueue2.push_back(pMessage);
+            return;
+        }
+    }
+    else if (strCommand == "ExecUpdateEvent")
+    {
+        // Only the controller that subscribed to the questions answers them.
+        const bool bSubscriber = std::any_of(
+            m_MessageQueue2.begin(), m_MessageQueue2.end(),
+            [&](const CMessage* p) { return p->GetOriginName() == pMessage->GetOriginName(); });
+        if (bSubscriber)
+        {
+            const std::string strLoad = pMessage->GetStringParam("ArrivedElementName");
+            m_PendingUpdateMap.erase(strLoad);
+            const auto it = m_UpdateAnswerMap.find(strLoad);
+            if (it != m_UpdateAnswerMap.end())
+            {
+                delete it->second;
+                it->second = pMessage;
+            }
+            else
+                m_UpdateAnswerMap[strLoad] = pMessage;
+            return;
+        }
+        if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent(m_strName + ": an answer from " + pMessage->GetOriginName() +
+                                        ", which asked no question, was ignored.",
+                                    2, 12, this);
+    }
+    else if (strCommand == "ResetMessage")
+        DeleteSubscriptions();
+    delete pMessage;
+}
+
+// ---- Links ----
+
+void CGLIntelligentPoint::SetNextDevice(CGLElement* pValue)
+{
+    if (pValue == this)
+        return;
+    if (pValue == nullptr)
+    {
+        m_pNextTarget = nullptr;
+        m_pNextDevice = nullptr;
+        return;
+    }
+    m_NextDeviceMap.SetAt(pValue->m_strName, pValue);
+    m_pNextTarget = pValue;
+}
+
+void CGLIntelligentPoint::SetPreviousDevice(CGLElement* pValue)
+{
+    if (pValue == this)
+        return;
+    if (pValue == nullptr)
+    {
+        m_pPreviousDevice = nullptr;
+        return;
+    }
+    m_PreviousDeviceMap.SetAt(pValue->m_strName, pValue);
+    m_pPreviousTarget = pValue;
+}
+
+void CGLIntelligentPoint::ClearNextLinkTo(CGLElement* pElement)
+{
+    if (pElement != nullptr && !m_NextDeviceMap.RemoveKey(pElement->m_strName))
+        RemoveFromOrderedMap(pElement, m_NextDeviceMap);
+    if (m_pLastNext == pElement)
+        m_pLastNext = nullptr;
+    m_pNextTarget = nullptr;
+}
+
+bool CGLIntelligentPoint::ClearPreviousLinksTo(CGLElement* pElement)
+{
+    bool bFound = false;
+    if (pElement != nullptr && !m_PreviousDeviceMap.RemoveKey(pElement->m_strName))
+        bFound = RemoveFromOrderedMap(pElement, m_PreviousDeviceMap);
+    m_pPreviousTarget = nullptr;
+    return bFound;
+}
+
+bool CGLIntelligentPoint::DisconnectNext(CGLElement* pElement)
+{
+    bool bFound = false;
+    const std::vector<CGLElement*> order = m_NextDeviceMap.GetOrder();
+    for (CGLElement* p : order)
+    {
+        if (p == nullptr || (pElement != nullptr && p != pElement))
+            continue;
+        ValidateElementLink(m_pDocument, "NextDevice", m_strName, m_pNextDevice);
+        p->SetHighlight(0);
+        p->ClearPreviousLinksTo(this);
+        p->ClearPreviousBranchLinkTo(this);
+        p->ClearPreviousBranch2LinkTo(this);
+        bFound = true;
+    }
+    return CGLElement::DisconnectNext(pElement) || bFound;
+}
+
+bool CGLIntelligentPoint::DisconnectPrevious(CGLElement* pElement)
+{
+    bool bFound = false;
+    const std::vector<CGLElement*> order = m_PreviousDeviceMap.GetOrder();
+    for (CGLElement* p : order)
+    {
+        if (p == nullptr || (pElement != nullptr && p != pElement))
+            continue;
+        ValidateElementLink(m_pDocument, "PreviousDevice", m_strName, m_pPreviousDevice);
+        p->SetHighlight(0);
+        p->ClearNextLinkTo(this);
+        p->ClearBranchNextLinkTo(this);
+        p->ClearBranchNext2LinkTo(this);
+        bFound = true;
+    }
+    return CGLElement::DisconnectPrevious(pElement) || bFound;
+}
+
+bool CGLIntelligentPoint::RemoveFromDeviceMaps(CGLElement* pElement)
+{
+    if (pElement == nullptr)
+        return false;
+    const bool bNext = m_NextDeviceMap.Lookup(pElement->m_strName) == pElement ||
+                       std::find(m_NextDeviceMap.begin(), m_NextDeviceMap.end(), pElement) !=
+                           m_NextDeviceMap.end();
+    const bool bPrevious = std::find(m_PreviousDeviceMap.begin(), m_PreviousDeviceMap.end(),
+                                     pElement) != m_PreviousDeviceMap.end();
+    if (bNext || bPrevious)
+        pElement->SetHighlight(0);
+    RemoveFromOrderedMap(pElement, m_NextDeviceMap);
+    RemoveFromOrderedMap(pElement, m_PreviousDeviceMap);
+    return bNext || bPrevious;
+}
+
+void CGLIntelligentPoint::HighlightMappedNeighbours(int bOn)
+{
+    for (CGLElement* p : m_NextDeviceMap)
+        p->SetHighlight(bOn ? 2 : 0);
+    for (CGLElement* p : m_PreviousDeviceMap)
+        p->SetHighlight(bOn ? 3 : 0);
+}
+
+bool CGLIntelligentPoint::GetSingleNext(CGLElement*& pNext)
+{
+    pNext = m_NextDeviceMap.GetCount() == 1 ? m_NextDeviceMap.GetOrder().front() : nullptr;
+    return true;
+}
+
+void CGLIntelligentPoint::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone != nullptr)
+    {
+        RemoveFromOrderedMap(pGone, m_NextDeviceMap);
+        RemoveFromOrderedMap(pGone, m_PreviousDeviceMap);
+        std::erase(m_PendingLoadList, pGone);
+        std::erase(m_WorkList, pGone);
+        for (CGLElement** pp : {&m_pNextTarget, &m_pPreviousTarget, &m_pLastNext})
+            if (*pp == pGone)
+                *pp = nullptr;
+    }
+    CGLElement::OnElementDeleted(pGone);
+}
+
+void CGLIntelligentPoint::RekeyInOrder(COrderedStringMap& map)
+{
+    const std::vector<CGLElement*> order = map.GetOrder();
+    map.RemoveAll();
+    for (CGLElement* p : order)
+        if (p != nullptr)
+            map.SetAt(p->m_strName, p);
+}
+
+void CGLIntelligentPoint::RenameKeys(const std::string& strOld, const std::string& strNew)
+{
+    CGLElement* pRenamed = nullptr;
+    for (const COrderedStringMap* pMap : {&m_NextDeviceMap, &m_PreviousDeviceMap})
+        if (CGLElement* p = pMap->Lookup(strOld))
+            pRenamed = p;
+    if (m_NextDeviceMap.Lookup(strOld) != nullptr)
+        RekeyInOrder(m_NextDeviceMap);
+    if (m_PreviousDeviceMap.Lookup(strOld) != nullptr)
+        RekeyInOrder(m_PreviousDeviceMap);
+    for (std::map<std::string, CGLElement*>* pMap : {&m_NeighbourMap2, &m_NeighbourMap})
+    {
+        const auto it = pMap->find(strOld);
+        if (it == pMap->end() || it->second == nullptr || it->second->m_strName == strOld)
+            continue;
+        CGLElement* p = it->second;
+        pMap->erase(it);
+        (*pMap)[p->m_strName] = p;
+        pRenamed = p;
+    }
+    if (pRenamed == nullptr || pRenamed->m_strName != strNew)
+        return;
+    const std::map<std::string, CGLElement*> oldNames = {{strOld, pRenamed}};
+    for (auto& entry : m_RuleMap)
+        if (entry.value != nullptr)
+            entry.value->RefreshNames(oldNames);
+}
+
+void CGLIntelligentPoint::DropElementReferences()
+{
+    DisconnectNext(nullptr);
+    DisconnectPrevious(nullptr);
+}
+
+// ---- Undo and copies ----
+
+CElementUndoState* CGLIntelligentPoint::CreateUndoState()
+{
+    auto* p = new CIntelligentPointUndoState;
+    p->Clear();
+    return p;
+}
+
+void CGLIntelligentPoint::SaveUndoState(CElementUndoState& state)
+{
+    CGLElement::SaveUndoState(state);
+    if (auto* p = dynamic_cast<CIntelligentPointUndoState*>(&state))
+    {
+        p->m_Next = m_NextDeviceMap.GetOrder();
+        p->m_Previous = m_PreviousDeviceMap.GetOrder();
+    }
+}
+
+void CGLIntelligentPoint::RestoreLinks(CElementUndoState& state)
+{
+    ApplyUndoState(state);
+    auto* p = dynamic_cast<CIntelligentPointUndoState*>(&state);
+    if (p == nullptr)
+        return;
+    m_NextDeviceMap.RemoveAll();
+    for (CGLElement* pNext : p->m_Next)
+        m_NextDeviceMap.SetAt(pNext->m_strName, pNext);
+    m_PreviousDeviceMap.RemoveAll();
+    for (CGLElement* pPrevious : p->m_Previous)
+        m_PreviousDeviceMap.SetAt(pPrevious->m_strName, pPrevious);
+}
+
+void CGLIntelligentPoint::RestoreUndoState(CElementUndoState& state)
+{
+    // The record takes the present state in exchange, so that the same record undoes and redoes.
+    CIntelligentPointUndoState now;
+    now.Clear();
+    SaveUndoState(now);
+    RestoreLinks(state);
+    state.CopyFrom(now);
+    if (auto* p = dynamic_cast<CIntelligentPointUndoState*>(&state))
+    {
+        p->m_Next = now.m_Next;
+        p->m_Previous = now.m_Previous;
+    }
+}
+
+void CGLIntelligentPoint::UpdateChildList(const CElementList& elements)
+{
+    CGLElement::UpdateChildList(elements);
+    m_pUndoSubstitute->KeepCopied(0, m_NextDeviceMap.GetOrder(), elements);
+    m_pUndoSubstitute->KeepCopied(1, m_PreviousDeviceMap.GetOrder(), elements);
+    CElementList related;
+    for (const auto& [strName, p] : m_NeighbourMap)
+        related.push_back(p);
+    m_pUndoSubstitute->KeepCopied(2, related, elements);
+}
+
+// ---- Archive ----
+
+void CGLIntelligentPoint::Serialize(CArchive& ar)
+{
+    CGLElement::Serialize(ar);
+    int nVer = ar.SerializeVersion(ARCHIVE_VERSION, "CGLIntelligentPoint");
+    if (nVer <= 0)
+        nVer = 1;
+    m_nArchiveVersion = ARCHIVE_VERSION;
+    ar.Field(m_nStoredValue);
+    for (int& n : m_Counters)
+        ar.Field(n);
+    // Stored texts.
+    if (ar.IsStoring())
+    {
+        ar.WriteCount(static_cast<std::uint32_t>(m_StoredTextList.size()));
+        for (const std::string& s : m_StoredTextList)
+            ar << s;
+    }
+    else
+    {
+        const std::uint32_t nCount = ar.ReadCount();
+        ar.CheckCount(nCount, 1);
+        if (nCount > MAX_STORED_COUNT)
+            throw CArchiveException(CArchiveException::badIndex,
+                                    "intelligent point: too many texts");
+        m_StoredTextList.assign(nCount, std::string());
+        for (std::string& s : m_StoredTextList)
+            ar >> s;
+    }
+    // Rules, by name.
+    if (ar.IsStoring())
+    {
+        ar.WriteCount(static_cast<std::uint32_t>(m_RuleMap.GetCount()));
+        for (const auto& entry : m_RuleMap)
+        {
+            ar << entry.strName;
+            ar.WriteObject(entry.value);
+        }
+    }
+    else
+    {
+        DeleteRules();
+        const std::uint32_t nCount = ar.ReadCount();
+        ar.CheckCount(nCount, 3);
+        // Entered in the order written, which is the table's own order.
+        m_RuleMap.SetReading(true);
+        try
+        {
+            for (std::uint32_t i = 0; i < nCount; ++i)
+            {
+                std::string strName;
+                ar >> strName;
+                CGLIntellPointRule* pRule = nullptr;
+                ar >> pRule;
+                ar.ClaimOwnership(pRule);
+                if (pRule != nullptr)
+                    SetRule(strName, pRule);
+            }
+        }
+        catch (...)
+        {
+            m_RuleMap.SetReading(false);
+            throw;
+        }
+        m_RuleMap.SetReading(false);
+    }
+    // Written as part of a copy: only the links inside the copied set.
+    CElementChildList* pCopy = ar.IsStoring() ? GetActiveChildList(*this) : nullptr;
+    if (pCopy != nullptr)
+        for (std::size_t k : {0u, 1u})
+        {
+            COrderedStringMap kept;
+            for (CGLElement* p : pCopy->ClassList(k))
+                kept.SetAt(p->m_strName, p);
+            kept.Serialize(ar);
+        }
+    else
+    {
+        m_NextDeviceMap.Serialize(ar);
+        m_PreviousDeviceMap.Serialize(ar);
+    }
+    if (ar.IsStoring())
+        m_NeighbourMap.erase("UNKNOWN");
+    if (pCopy != nullptr)
+    {
+        CElementMap kept;
+        for (CGLElement* p : pCopy->ClassList(2))
+            kept[p->m_strName] = p;
+        SerializeElementMap(ar, kept, this);
+    }
+    else
+        SerializeElementMap(ar, m_NeighbourMap, this);
+    // Subscriptions, questions out and answers in.
+    if (ar.IsStoring())
+    {
+        ar.WriteObjectList(m_MessageQueue);
+        ar.WriteObjectList(m_MessageQueue2);
+        for (const std::map<std::string, CMessage*>* pMap :
+             {&m_PendingUpdateMap, &m_UpdateAnswerMap})
+        {
+            ar.WriteCount(static_cast<std::uint32_t>(pMap->size()));
+            for (const auto& [strName, p] : *pMap)
+            {
+                ar << strName;
+                ar.WriteObject(p);
+            }
+        }
+    }
+    else
+    {
+        DeleteSubscriptions();
+        DeleteAnswers();
+        ar.ReadOwnedObjectList(m_MessageQueue);
+        std::erase(m_MessageQueue, nullptr);
+        ar.ReadOwnedObjectList(m_MessageQueue2);
+        std::erase(m_MessageQueue2, nullptr);
+        for (std::map<std::string, CMessage*>* pMap : {&m_PendingUpdateMap, &m_UpdateAnswerMap})
+        {
+            const bool bAnswers = pMap == &m_UpdateAnswerMap;
+            const std::uint32_t nCount = ar.ReadCount();
+            ar.CheckCount(nCount, 3);
+            for (std::uint32_t i = 0; i < nCount; ++i)
+            {
+                std::string strName;
+                CMessage* p = nullptr;
+                ar >> strName >> p;
+                if (p == nullptr)
+                    continue;
+                if (!bAnswers)
+                {
+                    // A question names one of the subscriptions just read; anything else is
+                    // left to the reader of the model, which owns what nothing claims.
+                    if (std::find(m_MessageQueue2.begin(), m_MessageQueue2.end(), p) !=
+                        m_MessageQueue2.end())
+                        (*pMap)[strName] = p;
+                    continue;
+                }
+                ar.ClaimOwnership(p);
+                auto& slot = (*pMap)[strName];
+                delete slot; // a name written twice keeps its last answer
+                slot = p;
+            }
+        }
+    }
+    if (nVer >= 2)
+    {
+        std::string strPrevious = m_pPreviousTarget != nullptr ? m_pPreviousTarget->m_strName : "";
+        std::string strNext = m_pNextTarget != nullptr ? m_pNextTarget->m_strName : "";
+        ar.Field(strPrevious);
+        ar.Field(strNext);
+        if (ar.IsLoading())
+        {
+            m_pPreviousTarget = m_PreviousDeviceMap.Lookup(strPrevious);
+            m_pNextTarget = m_NextDeviceMap.Lookup(strNext);
+        }
+    }
+    else if (ar.IsLoading())
+    {
+        m_pPreviousTarget = nullptr;
+        m_pNextTarget = nullptr;
+    }
+    if (ar.IsLoading() && ar.m_pElementDocument != nullptr)
+        m_pDocument = ar.m_pElementDocument;
+}
+
+// ---- Properties, type defaults and drawing ----
+
+void CGLIntelligentPoint::GetStandardProperties(CPropertyList& list)
+{
+    BuildStandardProperties(list);
+    for (const char* psz :
+         {"Length", "Width", "Height", "Power", "Speed", "BarCode", "Form", "Color2", "Color3"})
+        RemovePropertyByName(list, psz);
+}
+
+std::string CGLIntelligentPoint::FormatFloat(float f)
+{
+    return qtext::Format("%-f", static_cast<double>(f));
+}
+
+void CGLIntelligentPoint::ExchangeProfileDefaults(int bWrite)
+{
+    ExchangeProfileSection(
+        bWrite, SECTION,
+        [this](const std::string& s, const std::string& f) { WriteProfileColor1(s, f, this); },
+        [this](const std::string& s, const std::string& f) { SyncProfileColor1(s, f, this); });
+}
+
+void CGLIntelligentPoint::ShowContextMenu()
+{
+    TrackElementMenu(3, 459, this);
+}
+
+void CGLIntelligentPoint::Draw(CQoremuView* pView)
+{
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bChildren = 0, bShape = 0;
+    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    if (bShape)
+    {
+        glLoadName(static_cast<GLuint>(m_nId));
+        SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        ApplyColor();
+        // A three-sided pyramid standing on its base.
+        DrawCone(m_fLength, m_fHeight, 3, 1);
+    }
+    glPopMatrix();
+}
