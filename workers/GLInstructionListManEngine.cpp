@@ -391,9 +391,12 @@ int CGLInstructionListMan::StartNextLine(float& fTime)
 {
     ResetStepState(0);
     m_nWalkStartKind = 0;
+    const std::uint64_t nLinesBefore = m_nLinesStarted;
     if (ExecuteCurrentLine(fTime) == 1)
         return STEP_CONTINUE;
-    ResetStepState(0);
+    // With no line taken nothing changed since the reset above.
+    if (m_nLinesStarted != nLinesBefore)
+        ResetStepState(0);
     return STEP_END_TICK;
 }
 

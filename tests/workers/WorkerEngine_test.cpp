@@ -242,6 +242,16 @@ TEST(WorkerEngine, FailingLinesReport615OnceAfterTheWorkerIsIdle)
     EXPECT_EQ(CountText(p.messages, qtext::Format(LoadResourceString(615).c_str(), "PICKUP")), 1u);
 }
 
+TEST(WorkerEngine, AGeneralLoopThatNeverEndsIsStoppedWith615)
+{
+    SEngine e;
+    e.Queue({"FOR", "SET, TRUE", "DO", "PLUS_OF_STRING, A, B, @v", "ENDFOR"});
+    EXPECT_THROW(e.Step(), SIM_ERR);
+    EXPECT_EQ(CountText(e.messages, LoadResourceString(615).substr(0, 6)), 1u);
+    EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_IDLE);
+    EXPECT_GT(e.pWorker->GetLinesStarted(), static_cast<std::uint64_t>(W::MAX_GENERAL_LINES_PER_CALL));
+}
+
 TEST(WorkerEngine, PowerOffAndBoardedWorkersDoNothing)
 {
     for (int nCase = 0; nCase < 2; ++nCase)
