@@ -49,9 +49,10 @@ struct CWorkerCrowd
             pWorker->SetSpeed(1.0f);
             pWorker->ResetForRun();
             if (activity == Activity::Walking)
-                pWorker->ReceiveTransportInstruction(MakeLine(
-                    "GOTO_POS", {{"XPos", std::to_string(x + 100000.0f)}, {"YPos", "0"},
-                                 {"ZPos", std::to_string(y + 5.0f)}}));
+                pWorker->ReceiveTransportInstruction(
+                    MakeLine("GOTO_POS", {{"XPos", std::to_string(x + 100000.0f)},
+                                          {"YPos", "0"},
+                                          {"ZPos", std::to_string(y + 5.0f)}}));
             else if (activity == Activity::Waiting)
                 pWorker->ReceiveTransportInstruction(MakeLine("WAIT", {{"Seconds", "1e9"}}));
             workers.push_back(pWorker);

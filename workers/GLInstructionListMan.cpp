@@ -60,7 +60,6 @@ int CGLInstructionListMan::ReturnToIdle()
     return 1;
 }
 
-
 int CGLInstructionListMan::ResetForRun()
 {
     const int nResult = CGLElement::ResetForRun();

@@ -1,12 +1,11 @@
 // The worker's two keyword tables (first phase and arrival phase) and the handlers of the
 // movement, waiting, home, riding and interruption commands. Each handler group adds its rows
 // in a block of its own.
-#include "workers/GLInstructionListMan.h"
-
 #include "elements/ElementDocServices.h"
 #include "kernel/Constants.h"
 #include "kernel/Message.h"
 #include "platform/Text.h"
+#include "workers/GLInstructionListMan.h"
 #include "workers/walking/GotoAction.h"
 
 #include <cmath>
@@ -111,8 +110,8 @@ int StartWaitCommand(W& w, CMessage& line, int& nStarted)
     const std::string strNum = w.GetArgString(line, "LogNum", 0);
     if (!strNum.empty())
     {
-        std::string strLog = strNum + "," + w.GetArgString(line, "LogMes", 0) + "," +
-                             w.GetManagerName();
+        std::string strLog =
+            strNum + "," + w.GetArgString(line, "LogMes", 0) + "," + w.GetManagerName();
         const std::string strMes2 = w.GetArgString(line, "LogMes2", 0);
         const std::string strMes3 = w.GetArgString(line, "LogMes3", 0);
         if (!strMes3.empty())
@@ -299,7 +298,8 @@ void BuildArrivalCommandTable(CArrivalTable& table)
 
 const CStartTable& StartTable()
 {
-    static const CStartTable table = [] {
+    static const CStartTable table = []
+    {
         CStartTable t;
         BuildWorkerCommandTable(t);
         return t;
@@ -309,7 +309,8 @@ const CStartTable& StartTable()
 
 const CArrivalTable& ArrivalTable()
 {
-    static const CArrivalTable table = [] {
+    static const CArrivalTable table = []
+    {
         CArrivalTable t;
         BuildArrivalCommandTable(t);
         return t;

@@ -2,8 +2,6 @@
 // queue and offered to the general commands, the floor-move manager and the worker's own
 // tables; the machine then walks, turns, climbs, waits and works at the device, passing the
 // time left in a sub-step on to the next activity.
-#include "workers/GLInstructionListMan.h"
-
 #include "data/OrderRecords.h"
 #include "elements/ElementDocServices.h"
 #include "instructions/InstructionCommandTable.h"
@@ -11,6 +9,7 @@
 #include "kernel/DeviceMessage.h"
 #include "kernel/Message.h"
 #include "platform/Messages.h"
+#include "workers/GLInstructionListMan.h"
 #include "workers/walking/ClimbAction.h"
 #include "workers/walking/GotoAction.h"
 #include "workers/walking/ManFloorMoveManager.h"
@@ -27,14 +26,14 @@ namespace
 // bits, not texts.
 enum : unsigned
 {
-    KIND_ENDS_AT_WALK_END = 1,  // the GOTO family: the command ends where the walk ends
-    KIND_CLIMB = 2,             // GOTO_FLOOR_THROUGH_STAIRWAY
-    KIND_TURN_ONLY = 4,         // GOTO_AND_TURN: ends after the turn
-    KIND_KEEPS_LINE = 8,        // the line stays current until replaced
-    KIND_DELIVERS = 16,         // begins with DELIVER or UNLOAD
-    KIND_UNLOAD_REACH = 32,     // UNLOAD, DO_UNLOAD: reach motions for unknown forms
-    KIND_REPLENISH = 64,        // REPLENISH_SUPPLY
-    KIND_FROM_PALLET = 128,     // PICKUP_FROM_PALLET
+    KIND_ENDS_AT_WALK_END = 1, // the GOTO family: the command ends where the walk ends
+    KIND_CLIMB = 2,            // GOTO_FLOOR_THROUGH_STAIRWAY
+    KIND_TURN_ONLY = 4,        // GOTO_AND_TURN: ends after the turn
+    KIND_KEEPS_LINE = 8,       // the line stays current until replaced
+    KIND_DELIVERS = 16,        // begins with DELIVER or UNLOAD
+    KIND_UNLOAD_REACH = 32,    // UNLOAD, DO_UNLOAD: reach motions for unknown forms
+    KIND_REPLENISH = 64,       // REPLENISH_SUPPLY
+    KIND_FROM_PALLET = 128,    // PICKUP_FROM_PALLET
 };
 
 const std::unordered_map<std::string, unsigned>& KindTable()
@@ -323,7 +322,8 @@ int CGLInstructionListMan::ExecuteCurrentLine(float fDt)
 // The keywords the executor carries out itself. LINE_FAILED when the line was dropped.
 int CGLInstructionListMan::ExecuteOwnKeyword(const std::string& strKeyword, int& nStarted)
 {
-    auto drop = [this, &strKeyword]() {
+    auto drop = [this, &strKeyword]()
+    {
         if (m_nStairwayInserted == 0)
         {
             Trace(1, 10, "Command error [" + strKeyword + "].", m_fSubStepTime - m_fLineTimeLeft);
@@ -478,8 +478,8 @@ int CGLInstructionListMan::WalkStep(float& fTime)
     }
     else
         m_pGoto->TurnToward(m_fRotationZ, m_fPositionX, m_fPositionY, fx, fy);
-    const double dTurn =
-        NormalizeAngle180(m_pGoto->GetTurn().GetTargetHeading() - static_cast<double>(m_fRotationZ));
+    const double dTurn = NormalizeAngle180(m_pGoto->GetTurn().GetTargetHeading() -
+                                           static_cast<double>(m_fRotationZ));
     m_nTurnClass = std::fabs(dTurn) < 45.0 ? 1 : 0;
     m_nWorkState = ILM_STATE_TURN;
     return STEP_CONTINUE;
@@ -515,8 +515,8 @@ int CGLInstructionListMan::TurnStep(float& fTime)
     {
         int nFull = 0, nBusy = 0;
         m_nInWork = 1;
-        if (!m_pDeviceInWork->RequestAccess(this, m_aStatusTexts[TEXT_ACCESS_NAME], &nFull,
-                                            &nBusy, 0))
+        if (!m_pDeviceInWork->RequestAccess(this, m_aStatusTexts[TEXT_ACCESS_NAME], &nFull, &nBusy,
+                                            0))
         {
             m_nWorkFlags |= WORK_FLAG_ACCESS_WAIT;
             return STEP_END_TICK; // asked again on the next sub-step

@@ -2,8 +2,6 @@
 // insertion point beside a conveyor, to a cell and to a floor move's stairway; the stand-off from
 // the device by figure form; the fork values of the fork-lift; the approach and leave motions at
 // the device and the timers of the work there.
-#include "workers/GLInstructionListMan.h"
-
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "kernel/AccelMotion.h"
@@ -12,6 +10,7 @@
 #include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "platform/Messages.h"
+#include "workers/GLInstructionListMan.h"
 #include "workers/walking/ClimbAction.h"
 #include "workers/walking/GotoAction.h"
 #include "workers/walking/ManFloorMoveManager.h"
@@ -56,10 +55,9 @@ void CGLInstructionListMan::PlanWalkTo(float x, float y)
     auto* pDoc = dynamic_cast<CQoremuDoc*>(m_pDocument);
     CObstacleMap* pMap = pDoc != nullptr ? pDoc->GetObstacleMap(m_nFloor) : nullptr;
     const int bHands = HasHandMotions(m_nForm) ? 1 : 0;
-    CGLElement* pVia =
-        m_strViaPoint.empty() || m_pDocument == nullptr
-            ? nullptr
-            : m_pDocument->FindElementByName(m_strViaPoint);
+    CGLElement* pVia = m_strViaPoint.empty() || m_pDocument == nullptr
+                           ? nullptr
+                           : m_pDocument->FindElementByName(m_strViaPoint);
     if (pVia != nullptr)
         m_pGoto->PlanPathVia(pMap, 0, m_fPositionX, m_fPositionY, x, y, m_aFloatSettings[12],
                              bHands);
@@ -281,7 +279,8 @@ void CGLInstructionListMan::WalkToInsertPoint(CMessage* pLine, CGLElement* pDevi
     const double w = GetWidth();
     const double sideX = w * std::cos(alpha) / 2.0, sideY = -w * std::sin(alpha) / 2.0;
     const float fLength = pDevice->GetLength();
-    auto shift = [&](double dSign) {
+    auto shift = [&](double dSign)
+    {
         tx = static_cast<float>(tx + dSign * sideX);
         ty = static_cast<float>(ty + dSign * sideY);
     };
@@ -291,8 +290,8 @@ void CGLInstructionListMan::WalkToInsertPoint(CMessage* pLine, CGLElement* pDevi
         ty = static_cast<float>(qy);
         if (s != 0)
             shift(s);
-        m_dInsertDistance = dA > dB ? fLength - std::hypot(qx - bx, qy - by)
-                                    : std::hypot(qx - ax, qy - ay);
+        m_dInsertDistance =
+            dA > dB ? fLength - std::hypot(qx - bx, qy - by) : std::hypot(qx - ax, qy - ay);
     }
     else if (s != 0)
     {
@@ -438,8 +437,7 @@ bool CGLInstructionListMan::StartMoveToDevice(int nMode, CMessage* pLine, CGLEle
         int nTarget = 0;
         float fx = 0.0f, fh = 0.0f, fy = 0.0f;
         m_pClimb->Reset();
-        if (ResolveFloorMoveTarget(*this, *pLine, strStairway, nTarget, fx, fh, fy, *m_pClimb) !=
-            1)
+        if (ResolveFloorMoveTarget(*this, *pLine, strStairway, nTarget, fx, fh, fy, *m_pClimb) != 1)
             return false;
         m_nClimbTargetFloor = nTarget;
         const int bReverse = m_pGoto->GetWalkBackwards();

@@ -209,20 +209,21 @@ int main(int argc, char** argv)
     nWritten += WriteSeed(folder, "Workers.emu", BuildWorkersModel);
     // A worker between two floors with a stairway, also with its rounds queued as lines.
     nWritten += WriteSeed(folder, "WorkerRounds.emu", BuildWorkerRoundsModel);
-    nWritten += WriteSeed(folder, "WorkerRoundsQueued.emu",
-                          [](CQoremuDoc& doc)
-                          {
-                              BuildWorkerRoundsModel(doc);
-                              for (CGLElement* p : doc.GetElements())
-                                  if (auto* pWorker = dynamic_cast<CGLInstructionListMan*>(p))
-                                      for (const char* pszWord : {"WAIT", "TURN_POS", "RETURN_HOME_POS"})
-                                      {
-                                          auto pLine = std::make_unique<CMessage>();
-                                          pLine->SetCommand(pszWord);
-                                          pLine->SetStringParam("Seconds", "1.5");
-                                          pWorker->ReceiveTransportInstruction(std::move(pLine));
-                                      }
-                          });
+    nWritten +=
+        WriteSeed(folder, "WorkerRoundsQueued.emu",
+                  [](CQoremuDoc& doc)
+                  {
+                      BuildWorkerRoundsModel(doc);
+                      for (CGLElement* p : doc.GetElements())
+                          if (auto* pWorker = dynamic_cast<CGLInstructionListMan*>(p))
+                              for (const char* pszWord : {"WAIT", "TURN_POS", "RETURN_HOME_POS"})
+                              {
+                                  auto pLine = std::make_unique<CMessage>();
+                                  pLine->SetCommand(pszWord);
+                                  pLine->SetStringParam("Seconds", "1.5");
+                                  pWorker->ReceiveTransportInstruction(std::move(pLine));
+                              }
+                  });
     // A stock holding a carrousel, with its stratum records and arrows.
     nWritten += WriteSeed(folder, "CarrouselLine.emu", BuildCarrouselLineModel);
     // A movable stock with its unlisted racks and queued aisle requests.

@@ -160,7 +160,8 @@ TEST(WorkerEngine, TablesHoldTheseCommandsAndAnUnknownKeywordCostsOneSubStep)
     EXPECT_EQ(W::FindArrivalHandler("GOTO"), nullptr);
 
     // Unknown keywords and do-nothing commands: the next line waits one sub-step; no box.
-    for (const char* pszFirst : {"NO_SUCH_COMMAND", "DELIVER_FULL_ORICON_TO_CART", "TURN_POS, 1, 0, 0"})
+    for (const char* pszFirst :
+         {"NO_SUCH_COMMAND", "DELIVER_FULL_ORICON_TO_CART", "TURN_POS, 1, 0, 0"})
     {
         SEngine e;
         e.Queue({pszFirst, "WAIT, 1"});
@@ -249,7 +250,8 @@ TEST(WorkerEngine, AGeneralLoopThatNeverEndsIsStoppedWith615)
     EXPECT_THROW(e.Step(), SIM_ERR);
     EXPECT_EQ(CountText(e.messages, LoadResourceString(615).substr(0, 6)), 1u);
     EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_IDLE);
-    EXPECT_GT(e.pWorker->GetLinesStarted(), static_cast<std::uint64_t>(W::MAX_GENERAL_LINES_PER_CALL));
+    EXPECT_GT(e.pWorker->GetLinesStarted(),
+              static_cast<std::uint64_t>(W::MAX_GENERAL_LINES_PER_CALL));
 }
 
 TEST(WorkerEngine, PowerOffAndBoardedWorkersDoNothing)
@@ -298,8 +300,8 @@ TEST(WorkerCommands, TurnPosFacesThePointAtOnce)
         const char* pszLine;
         float fRotation;
     } cases[] = {
-        {"TURN_POS, 1, 0, 0", 90.0f},     {"TURN_POS, -1, 0, 0", -90.0f},
-        {"TURN_POS, 0, 0, 1", 0.0f},      {"TURN_POS, 0, 0, -1", 180.0f},
+        {"TURN_POS, 1, 0, 0", 90.0f},      {"TURN_POS, -1, 0, 0", -90.0f},
+        {"TURN_POS, 0, 0, 1", 0.0f},       {"TURN_POS, 0, 0, -1", 180.0f},
         {"TURN_POS, 0.0005, 0, 0", 33.0f}, // within 0.001: unchanged
     };
     for (const SCase& c : cases)
@@ -427,9 +429,9 @@ TEST(WorkerDeviceSides, StandOffByFormLoadAndKeyword)
         float fAlong;
         float fSideways;
     } cases[] = {
-        {1, 3, false, "", 1.1f, 0.0f},        {1, 7, false, "", 0.7f, -0.5f},
-        {50, 3, false, "LOAD", 0.7f, 0.0f},   {50, 3, false, "UNLOAD", 0.2f, 0.0f},
-        {7, 3, false, "", 1.5f, 0.0f},        {50, 3, true, "", 1.4f, 0.0f}, // the load stays
+        {1, 3, false, "", 1.1f, 0.0f},      {1, 7, false, "", 0.7f, -0.5f},
+        {50, 3, false, "LOAD", 0.7f, 0.0f}, {50, 3, false, "UNLOAD", 0.2f, 0.0f},
+        {7, 3, false, "", 1.5f, 0.0f},      {50, 3, true, "", 1.4f, 0.0f}, // the load stays
     };
     for (const SCase& c : cases)
     {
@@ -576,9 +578,8 @@ TEST(WorkerTiming, InsertPointBesideAConveyorAndRepeatedMoves)
     e.doc.AddElement(pOther, true);
     for (int i = 0; i < 2; ++i)
         w.StartMoveToDevice(2, nullptr, pOther, "", 0, nullptr, 0, 0, 0);
-    EXPECT_EQ(CountText(e.messages,
-                        qtext::Format(LoadResourceString(617).c_str(), "UNLOAD_INSERT")),
-              1u);
+    EXPECT_EQ(
+        CountText(e.messages, qtext::Format(LoadResourceString(617).c_str(), "UNLOAD_INSERT")), 1u);
     EXPECT_EQ(w.GetState(), W::ILM_STATE_WALK);
 
     // A repeated move walks again to the saved target from where the worker stands.

@@ -150,8 +150,7 @@ int CManFloorMoveManager::InsertFloorMove(CGLInstructionListMan& worker, CGLElem
 }
 
 int CManFloorMoveManager::InsertFloorMoveToFloor(CGLInstructionListMan& worker, int nFloor,
-                                                 std::unique_ptr<CMessage>& pLine,
-                                                 CLineList& lines)
+                                                 std::unique_ptr<CMessage>& pLine, CLineList& lines)
 {
     if (worker.IsFixedPosition() || !pLine)
         return 0;
