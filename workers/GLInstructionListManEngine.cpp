@@ -3,6 +3,7 @@
 // tables; the machine then walks, turns, climbs, waits and works at the device, passing the
 // time left in a sub-step on to the next activity.
 #include "data/OrderRecords.h"
+#include "data/PickingRecords.h"
 #include "elements/ElementDocServices.h"
 #include "instructions/InstructionCommandTable.h"
 #include "kernel/Constants.h"
@@ -364,6 +365,19 @@ int CGLInstructionListMan::ExecuteOwnKeyword(const std::string& strKeyword, int&
         nStarted = 1;
         return LINE_ACCEPTED;
     }
+    if (strKeyword == "SET_PICKING_INFO")
+    {
+        // The variable is named by the argument as written, not by its value.
+        auto* pInfo =
+            dynamic_cast<CPickingInfo*>(GetVariables().GetList(line.GetStringParam("Info")));
+        const std::string strItem = GetArgString(line, "Item", 0);
+        if (pInfo == nullptr || (strItem != "PICKING_COUNT" && strItem != "STOCK_COUNT"))
+            return drop();
+        (strItem == "PICKING_COUNT" ? pInfo->m_nPickingCount : pInfo->m_nStockCount) =
+            GetArgInt(line, "Value");
+        nStarted = 1;
+        return LINE_ACCEPTED;
+    }
     Trace(1, 10, "Command error [" + strKeyword + "].", m_fSubStepTime - m_fLineTimeLeft);
     m_aStatusTexts[TEXT_KEYWORD].clear();
     return LINE_ACCEPTED;
@@ -606,7 +620,7 @@ void CGLInstructionListMan::ProcessError()
 
 int CGLInstructionListMan::RunStateSteps(float& fTime)
 {
-    auto stop = [this](int nResult) { return nResult == STEP_END_TICK || nResult == STEP_ERROR; };
+    auto stop = [](int nResult) { return nResult == STEP_END_TICK || nResult == STEP_ERROR; };
     for (;;)
     {
         if (m_nWorkState == ILM_STATE_HALT)

@@ -1,3 +1,4 @@
+#include "data/PickingRecords.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "document/QoremuDoc.h"
 #include "instructions/CommandSignatures.h"
@@ -241,6 +242,33 @@ TEST(WorkerEngine, FailingLinesReport615OnceAfterTheWorkerIsIdle)
     EXPECT_TRUE(p.pWorker->GetErrorMarker());
     EXPECT_EQ(p.pWorker->GetState(), W::ILM_STATE_IDLE);
     EXPECT_EQ(CountText(p.messages, qtext::Format(LoadResourceString(615).c_str(), "PICKUP")), 1u);
+}
+
+TEST(WorkerEngine, OwnKeywordsSetPickingCountsAndDropBadLines)
+{
+    SEngine e;
+    e.pWorker->GetVariables().SetList("@info", new CPickingInfo);
+    struct SCase
+    {
+        const char* pszItem;
+        bool bTaken;
+    } cases[] = {{"PICKING_COUNT", true}, {"STOCK_COUNT", true}, {"WEIGHT", false}};
+    for (const SCase& c : cases)
+    {
+        auto pLine = std::make_unique<CMessage>();
+        pLine->SetCommand("SET_PICKING_INFO");
+        pLine->SetStringParam("Info", "@info");
+        pLine->SetStringParam("Item", c.pszItem);
+        pLine->SetStringParam("Value", "7");
+        e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+        e.Step();
+        EXPECT_EQ(e.HasTrace("Command error [SET_PICKING_INFO]."), !c.bTaken) << c.pszItem;
+    }
+    const auto* pInfo = dynamic_cast<CPickingInfo*>(e.pWorker->GetVariables().GetList("@info"));
+    ASSERT_NE(pInfo, nullptr);
+    EXPECT_EQ(pInfo->m_nPickingCount, 7);
+    EXPECT_EQ(pInfo->m_nStockCount, 7);
+    EXPECT_EQ(e.messages.GetCount(), 0u);
 }
 
 TEST(WorkerEngine, AGeneralLoopThatNeverEndsIsStoppedWith615)
