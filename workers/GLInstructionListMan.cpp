@@ -12,6 +12,7 @@
 #include "kernel/VarnameToTypeAndValue.h"
 #include "platform/ObList.h"
 #include "workers/LocationRouteMaker.h"
+#include "workers/walking/GotoAction.h"
 #include "workers/walking/ManFloorMoveManager.h"
 
 #include <algorithm>
@@ -59,21 +60,19 @@ int CGLInstructionListMan::ReturnToIdle()
     return 1;
 }
 
-// The report's text is for the engine that runs the lines; the worker goes idle to read on.
-int CGLInstructionListMan::ResumeFromReport(const std::string& /*strReport*/)
-{
-    return ReturnToIdle();
-}
-
-int CGLInstructionListMan::ContinueAfterPassage(const std::string& strText, int /*nValue*/)
-{
-    m_strPassageText = strText;
-    return 1;
-}
-
 int CGLInstructionListMan::ResetForRun()
 {
     const int nResult = CGLElement::ResetForRun();
+    if (m_nForm == 7)
+        SetForkDirection();
+    m_fForkSideShift = 0.0f;
+    SetIdle(2);
+    m_PendingLines.clear();
+    DropCurrentLine();
+    m_pGoto->Reset();
+    m_strViaPoint.clear();
+    m_bStepping = true; // a worker that boarded a carrier steps itself again
+    m_bErrorMarker = false;
     m_pFloorMoves->Clear();
     m_pPostponedLine = nullptr;
     m_pRouteMaker->ClearRoutes();
@@ -198,7 +197,8 @@ bool CGLInstructionListMan::HasHandlingTime()
 
 void CGLInstructionListMan::StartWorkTimer(int nKind, float fSeconds)
 {
-    m_nTimerKinds = nKind;
+    // The worker's timer-kind setting overrides the kind a command asks for.
+    m_nTimerKinds = m_nTimerKind == 1 ? 1 : m_nTimerKind == 2 ? 2 : nKind;
     m_fTimerElapsed = 0.0f;
     m_fTimerDuration = fSeconds;
 }

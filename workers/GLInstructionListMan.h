@@ -568,6 +568,154 @@ public:
     const CMessage* GetPostponedLine() const { return m_pPostponedLine; }
     void SetPostponedLine(const CMessage* p) { m_pPostponedLine = p; }
 
+    // ---- Line engine ----
+    // What a start handler answers the line executor.
+    enum : int
+    {
+        LINE_ACCEPTED = 0,
+        LINE_FAILED = 1,
+        LINE_DONE = 4,
+    };
+    // What the state steps and the arrival dispatch answer the sub-step loop.
+    enum : int
+    {
+        STEP_CONTINUE = 0,
+        STEP_ERROR = 3,
+        STEP_END_TICK = 5,
+        STEP_CONTINUE_AFTER_ARRIVAL = 6,
+        STEP_INTERRUPTED = 7,
+    };
+    // Step flags beyond leave (1) and approach (2).
+    enum : int
+    {
+        STEP_FLAG_LEAVE = 1,
+        STEP_FLAG_APPROACH = 2,
+        STEP_FLAG_SIDEWAYS = 4,
+        STEP_FLAG_RIGHT_HAND = 0x10,
+        STEP_FLAG_LEFT_HAND = 0x20,
+        STEP_FLAG_HAND_RAISED = 0x40,
+        STEP_FLAG_KEEP_HANDS = 0x80,
+    };
+    enum : unsigned
+    {
+        WORK_FLAG_CASE_STEP = 32,
+        WORK_FLAG_CARRIER_STEP = 128,
+        WORK_FLAG_PICK_SIDE = 256,
+        WORK_FLAG_ACCESS_HELD = 0x200,
+        WORK_FLAG_ACCESS_WAIT = 0x400,
+    };
+    // A start handler: the worker, the line and the started flag (preset to 0).
+    using StartHandler = int (*)(CGLInstructionListMan& worker, CMessage& line, int& nStarted);
+    // An arrival handler: the worker, the time left in the sub-step and the done flag (preset
+    // to 0).
+    using ArrivalHandler = int (*)(CGLInstructionListMan& worker, float& fTime, int& nDone);
+    // The worker's two keyword tables, shared by every worker: table A (first phase) and table B
+    // (at the device). Commands of later handler groups add their rows in their own blocks of
+    // BuildWorkerCommandTable and BuildArrivalCommandTable.
+    static StartHandler FindStartHandler(const std::string& strKeyword);
+    static ArrivalHandler FindArrivalHandler(const std::string& strKeyword);
+    static std::size_t GetStartHandlerCount();
+    static std::size_t GetArrivalHandlerCount();
+
+    // A line handed to the worker goes to the end of its line queue.
+    void ReceiveTransportInstruction(std::unique_ptr<CMessage> pLine);
+    // The head of the line queue (the caller owns it), none when the queue is empty.
+    std::unique_ptr<CMessage> FetchNextLine();
+    int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    int ExecuteCurrentLine(float fDt);
+    int ExecuteArrivalCommand(float& fTime, int& nDone);
+    int StartNextLine(float& fTime);
+    void ResetStepState(int nKind);
+    void SetIdle(int nKind);
+    bool TryInsertFloorMove(CGLElement* pDevice, CMessage* pLine);
+    bool TryInsertFloorMoveToFloor(int nFloor, CMessage* pLine);
+    CMessage* GetCurrentLine() const { return m_pCurrentLine; }
+    int GetState() const { return m_nWorkState; }
+    void SetState(int nState) { m_nWorkState = nState; }
+    float GetSubStepTime() const { return m_fSubStepTime; }
+    float GetLineStartTime() const { return m_fLineTimeLeft; }
+    // Cleared while the worker rides a carrier: the worker is not stepped.
+    bool IsStepping() const { return m_bStepping; }
+    void SetStepping(bool b) { m_bStepping = b; }
+    bool GetErrorMarker() const { return m_bErrorMarker; }
+    int GetStairwayFlag() const { return m_nStairwayInserted; }
+    void ClearStepFlags(int nMask) { m_nStepFlags &= ~nMask; }
+    int AddStepFlags(int nMask) { return m_nStepFlags |= nMask; }
+    // The wait of WAIT (length and elapsed seconds).
+    void StartWait(float fSeconds);
+    float GetWaitLength() const { return m_fWaitLength; }
+    float GetWaitElapsed() const { return m_fWaitElapsed; }
+    // Resumes a set-aside job after this delay once the line queue runs empty.
+    float GetResumeDelay() const { return m_fResumeDelay; }
+    void SetResumeDelay(float f) { m_fResumeDelay = f; }
+    int GetResumedFlag() const { return m_nResumed; }
+    void SetResumedFlag(int n) { m_nResumed = n; }
+    // The worker's traces (the document's trace operation): severity, kind, text and the time
+    // stamp within the sub-step.
+    virtual void Trace(int nSeverity, int nKind, const std::string& strText, double dTime);
+    // Lines started since the worker was made (the benchmark reads it).
+    std::uint64_t GetLinesStarted() const { return m_nLinesStarted; }
+    // General lines one executor call runs before it reports a loop that never ends.
+    static constexpr int MAX_GENERAL_LINES_PER_CALL = 100000;
+
+    // ---- Device sides (walk targets, stand-off, forks) ----
+    bool StartMoveToDevice(int nMode, CMessage* pLine, CGLElement* pDevice,
+                           const std::string& strSide, int nPickSide, CGLElement* pLoad, int nBank,
+                           int nBay, int nLevel);
+    void WalkToDeviceSide(CMessage* pLine, CGLElement* pDevice, const std::string& strSide);
+    void WalkToDeviceSideNamed(CMessage* pLine, CGLElement* pDevice, const std::string& strSide,
+                               const std::string& strPoint);
+    void WalkToOutputSide(CGLElement* pDevice, const std::string& strPoint);
+    void WalkToInputSide(CGLElement* pDevice, const std::string& strPoint);
+    void WalkToInsertPoint(CMessage* pLine, CGLElement* pDevice);
+    void GoToDeviceCell(int nPickSide, CGLElement* pDevice, CGLElement* pLoad, CMessage* pLine,
+                        int nBank, int nBay, int nLevel);
+    void WalkToPoint(float x, float z, float y, float fx, float fz, float fy);
+    void PlanWalkTo(float x, float y);
+    void ApplyStandOff(CGLElement* pDevice, float& x, float& y, float rx, float ry);
+    void SetArmTargets(float t1, float t2, float s1, float s2);
+    const float* GetArmTargets() const { return m_afArmTarget; }
+    const float* GetArmSpeeds() const { return m_afArmSpeed; }
+    void SetArmAngles(float a, float b)
+    {
+        m_afArmAngle[0] = a;
+        m_afArmAngle[1] = b;
+    }
+    const float* GetFacePoint() const { return m_afFacePoint; }
+    const double* GetStandOffOffsets() const { return m_adStandOff; }
+    int SetForkDirection();
+    int ForkDirectionFromAngle(float fAngle, float fOffset);
+    int GetForkDirection() const { return m_nForkDirection; }
+    int GetTurnClass() const { return m_nTurnClass; }
+    void SetTurnClass(int n) { m_nTurnClass = n; }
+    int GetForkSideMode() const { return m_nForkSide; }
+    void SetForkSideMode(int n) { m_nForkSide = n; }
+    float GetForkAngle() const { return m_fForkTurnAngle; }
+    void SetForkAngle(float f) { m_fForkTurnAngle = f; }
+    float GetForkOffset() const { return m_afForkLateral[1]; }
+    void SetForkOffset(float f) { m_afForkLateral[1] = f; }
+    int GetCarryPose() const { return m_nCarryPose; }
+    void SetCarryPose(int n) { m_nCarryPose = n; }
+    void SetForkTransfer(float f) { m_fForkTransfer = f; }
+    bool AttachAsNextDevice(CGLElement* pElement);
+    void TraceArrival();
+    // "," and the text appended to each pending time-log text that is not empty.
+    void AppendToPendingLogs(const std::string& strText);
+    double GetInsertDistance() const { return m_dInsertDistance; }
+    const std::string& GetViaPointName() const { return m_strViaPoint; }
+    void SetViaPointName(const std::string& s) { m_strViaPoint = s; }
+    int GetTimerKindSetting() const { return m_nTimerKind; }
+    void SetTimerKindSetting(int n) { m_nTimerKind = n; }
+    bool IsWorkTimerKind(int nKind) const { return (m_nTimerKinds & nKind) != 0; }
+    bool RunBeforeWorkTimer(float& fTime);
+    bool RunAfterWorkTimer(float& fTime);
+    int ApproachStep(float& fTime);
+    int LeaveStep(float& fTime);
+    // The arrival at the end of an approach: waits for the before-the-work timer, then the
+    // arrival phase; true once arrived.
+    bool ArriveAtDevice(float& fTime);
+    bool EndWorkAtDevice(float& fTime);
+
 private:
     enum : int
     {
@@ -723,6 +871,39 @@ private:
     std::array<float, 256> m_afMap1[3] = {}, m_afMap2[3] = {}; // red, green, blue
     float m_fHandDepth = 0.0f;
     int m_nMeshForm = -1; // the form the meshes were loaded for
+    // Line engine
+    bool m_bStepping = true;
+    std::uint64_t m_nLinesStarted = 0;
+    bool m_bErrorMarker = false;
+    unsigned m_nLineKind = 0;      // the current keyword's engine kinds, looked up at line start
+    unsigned m_nWalkStartKind = 0; // the kinds of the keyword that started the walk
+    ArrivalHandler m_pfnArrival = nullptr;
+    bool m_bInsertReported = false; // the 617 box of one command
+    int m_nForkDirection = 0;
+    int m_nTurnClass = 0; // 1 when the last turn started was under 45 degrees
+    int LineKindsOf(const std::string& strKeyword) const;
+    int RunStateSteps(float& fTime);
+    void ProcessError();
+    void FailLine(bool bReport);
+    void DropCurrentLine();
+    int ExecuteOwnKeyword(const std::string& strKeyword, int& nStarted);
+    int WaitStep(float& fTime);
+    int PrepareStep(float& fTime);
+    int WalkStep(float& fTime);
+    int ClimbStep(float& fTime);
+    int TurnStep(float& fTime);
+    int CheckStep(float& fTime);
+    int FinishStep(float& fTime);
+    void TraceSlot(int nSlot, float fTime);
+    bool MoveReach(float fTarget, float& fTime);
+    bool MoveForkOffset(float fTarget, float& fTime);
+    bool MoveForkAngle(float fTarget, float& fTime);
+    bool ApproachMotion(float& fTime);
+    bool LeaveMotion(float& fTime);
+    bool FrontForkApproach(float& fTime);
+    bool FrontForkLeave(float& fTime);
+    bool SideForkApproach(float& fTime);
+    bool SideForkLeave(float& fTime);
     std::unique_ptr<CGotoAction> m_pGoto;
     std::unique_ptr<CPointListClimbAction> m_pClimb;
 };

@@ -613,6 +613,11 @@ void CGLInstructionListMan::AfterRead(CArchive& ar, int v)
                  m_fZScale, m_fForkHeight, m_fForkSpeed, m_fForkPalletTransferSpeed});
     for (const float f : m_aFloatSettings)
         CheckFinite({f});
+    // The engine's kinds and arrival handler of the command read back, as when its line
+    // started.
+    m_nLineKind = static_cast<unsigned>(LineKindsOf(m_aStatusTexts[TEXT_KEYWORD]));
+    m_nWalkStartKind = m_nLineKind;
+    m_pfnArrival = FindArrivalHandler(m_aStatusTexts[TEXT_KEYWORD]);
     // The previous line points into the lines the worker keeps; any other is not kept.
     if (m_pPostponedLine != nullptr)
     {

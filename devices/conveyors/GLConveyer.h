@@ -78,6 +78,9 @@ public:
     CGLConveyer(CGLElement* pReference, float x1, float y1, float z1, float x2, float y2, float z2,
                 const std::string& strName, int nNumber, CElementDocServices* pDocument);
     ~CGLConveyer() override;
+    // A straight conveyor (its turning and curved kinds answer 0): workers insert loads beside
+    // it.
+    int IsConveyorElement() override { return 1; }
 
     // ---- Element interface: life, archive, kind ----
     void InitializeElement() override;

@@ -79,6 +79,11 @@
 #include "platform/Object.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/intelligent/GLIntelligentPoint.h"
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
+
+#include "workers/walking/GLStraightStairway.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -2517,6 +2522,30 @@ void BuildTransferCarSectionLineModel(CQoremuDoc& doc)
 }
 
 // ---- Workers ----
+
+void BuildWorkerRoundsModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(20.0, 20.0, 0.45f, 0.45f, 0.42f, 1.0);
+    b.SetFloorElevations({0.0, 3.0});
+    auto* pWorker = dynamic_cast<CGLInstructionListMan*>(
+        b.Create("CGLInstructionListMan", "INSTRUCTION_LIST_MAN_", 0.0f, 0.0f));
+    if (pWorker == nullptr)
+        throw CModelBuildError("no worker could be made");
+    pWorker->SetHomePosition(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0);
+    pWorker->SetSpeed(1.0f);
+    pWorker->ApplySettings();
+    b.Create("CGLConveyer", "CONVEYER_", 6.0f, 0.0f);
+    CGLElement* pStairway = b.Create("CGLStraightStairway", "STRAIGHT_STAIRWAY_", 0.0f, 6.0f);
+    if (auto* p = dynamic_cast<CGLStraightStairway*>(pStairway))
+        p->ValidateParameters();
+    CGLElement* pUpper = b.Create("CGLConveyer", "CONVEYER_", 6.0f, 8.0f);
+    pUpper->SetFloorField(1);
+    pUpper->SetPositionZ(3.0f);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}
 
 void BuildWorkersModel(CQoremuDoc& doc)
 {

@@ -278,6 +278,10 @@ void BuildDXFTranslaterLineModel(CQoremuDoc& doc);
 // 100 (the first textured forklift) side by side, 2 m apart, each at home where it stands; the
 // three-way forklift holds a pallet.
 void BuildWorkersModel(CQoremuDoc& doc);
+// A worker (the simple figure, 1 m/s, at home at the origin of floor 1) between two floors 3 m
+// apart: a straight conveyor on floor 1 at (6, 0), a straight stairway at (0, 6) from floor 1 to
+// floor 2 and a straight conveyor on floor 2 at (6, 8). Its rounds are handed to it as lines.
+void BuildWorkerRoundsModel(CQoremuDoc& doc);
 
 // Sources filled from outside, each line -> a straight conveyor of 4 m -> a sink: a special
 // part source with a receiving truck it shows while cartons wait; a communicating special part

@@ -18,11 +18,13 @@
 #include "kernel/Message.h"
 #include "platform/Object.h"
 #include "resources/generator/ModelBuilder.h"
+#include "workers/GLInstructionListMan.h"
 
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace
@@ -208,6 +210,23 @@ int main(int argc, char** argv)
                           });
     // Workers of five forms, one holding a pallet.
     nWritten += WriteSeed(folder, "Workers.emu", BuildWorkersModel);
+    // A worker between two floors with a stairway, also with its rounds queued as lines.
+    nWritten += WriteSeed(folder, "WorkerRounds.emu", BuildWorkerRoundsModel);
+    nWritten +=
+        WriteSeed(folder, "WorkerRoundsQueued.emu",
+                  [](CQoremuDoc& doc)
+                  {
+                      BuildWorkerRoundsModel(doc);
+                      for (CGLElement* p : doc.GetElements())
+                          if (auto* pWorker = dynamic_cast<CGLInstructionListMan*>(p))
+                              for (const char* pszWord : {"WAIT", "TURN_POS", "RETURN_HOME_POS"})
+                              {
+                                  auto pLine = std::make_unique<CMessage>();
+                                  pLine->SetCommand(pszWord);
+                                  pLine->SetStringParam("Seconds", "1.5");
+                                  pWorker->ReceiveTransportInstruction(std::move(pLine));
+                              }
+                  });
     // A stock holding a carrousel, with its stratum records and arrows.
     nWritten += WriteSeed(folder, "CarrouselLine.emu", BuildCarrouselLineModel);
     // A movable stock with its unlisted racks and queued aisle requests.

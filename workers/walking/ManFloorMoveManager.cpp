@@ -144,10 +144,18 @@ CGLElement* CManFloorMoveManager::FindStairway(CGLElement* pWorker, int a, int b
 int CManFloorMoveManager::InsertFloorMove(CGLInstructionListMan& worker, CGLElement* pDevice,
                                           std::unique_ptr<CMessage>& pLine, CLineList& lines)
 {
-    if (worker.IsFixedPosition() || pDevice == nullptr || !pLine)
+    if (pDevice == nullptr)
+        return 0;
+    return InsertFloorMoveToFloor(worker, pDevice->GetFloorField(), pLine, lines);
+}
+
+int CManFloorMoveManager::InsertFloorMoveToFloor(CGLInstructionListMan& worker, int nFloor,
+                                                 std::unique_ptr<CMessage>& pLine, CLineList& lines)
+{
+    if (worker.IsFixedPosition() || !pLine)
         return 0;
     const int a = worker.GetFloorField();
-    const int b = pDevice->GetFloorField();
+    const int b = nFloor;
     if (a == b)
         return 0;
     CGLElement* pStairway = FindStairway(&worker, a, b);

@@ -66,6 +66,9 @@ public:
     // changes and 0. pLine is taken over either way when the answer is 1.
     int InsertFloorMove(CGLInstructionListMan& worker, CGLElement* pDevice,
                         std::unique_ptr<CMessage>& pLine, CLineList& lines);
+    // The same toward a floor (0-based) rather than a device's.
+    int InsertFloorMoveToFloor(CGLInstructionListMan& worker, int nFloor,
+                               std::unique_ptr<CMessage>& pLine, CLineList& lines);
 
     const std::vector<CManFloorMoveManagerData*>& GetWays() const { return m_Ways; }
 

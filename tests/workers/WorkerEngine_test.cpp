@@ -1,0 +1,630 @@
+#include "data/PickingRecords.h"
+#include "devices/conveyors/GLConveyer.h"
+#include "document/QoremuDoc.h"
+#include "instructions/CommandSignatures.h"
+#include "kernel/Message.h"
+#include "kernel/SimError.h"
+#include "platform/Messages.h"
+#include "platform/Text.h"
+#include "workers/GLInstructionListMan.h"
+#include "workers/walking/GotoAction.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using W = CGLInstructionListMan;
+using Texts = std::vector<std::string>;
+
+struct STrace
+{
+    int nKind;
+    std::string strText;
+    double dTime;
+};
+
+// A worker whose traces are kept for the test.
+class CTracingWorker : public CGLInstructionListMan
+{
+public:
+    void Trace(int /*nSeverity*/, int nKind, const std::string& strText, double dTime) override
+    {
+        m_Traces.push_back({nKind, strText, dTime});
+    }
+    std::vector<STrace> m_Traces;
+};
+
+// A conveyor whose input point is its position and whose output point lies its Length along
+// +X; the reference points are its position. It answers access and room questions as the test
+// sets them, and counts them.
+class CGateDevice : public CGLConveyer
+{
+public:
+    CGateDevice(const std::string& strName, CQoremuDoc* pDoc)
+        : CGLConveyer(0.0f, 0.0f, 0.0f, strName, 90, pDoc)
+    {
+    }
+    void GetBoxMin(float* pX, float* pZ, float* pY) override
+    {
+        *pX = GetPositionX();
+        *pZ = 0.0f;
+        *pY = GetPositionY();
+    }
+    void GetBoxMax(float* pX, float* pZ, float* pY) override
+    {
+        *pX = GetPositionX() + GetLength();
+        *pZ = 0.0f;
+        *pY = GetPositionY();
+    }
+    int RequestAccess(CGLElement*, const std::string&, int*, int*, int) override
+    {
+        ++m_nRequests;
+        return m_bGrant ? 1 : 0;
+    }
+    float GetFreeRoom(CGLElement*, CGLElement*) override { return m_fRoom; }
+    int AddBox(CGLElement* pLoad) override
+    {
+        m_pBoarded = pLoad;
+        return 1;
+    }
+    bool m_bGrant = false;
+    int m_nRequests = 0;
+    float m_fRoom = 0.0f;
+    CGLElement* m_pBoarded = nullptr;
+};
+
+// A worker of the given form at the origin in a document, fed with text lines.
+struct SEngine
+{
+    explicit SEngine(int nForm = 0)
+    {
+        doc.SetBatchRun(1);
+        pWorker = new CTracingWorker;
+        pWorker->m_strName = "MAN";
+        pWorker->m_pDocument = &doc;
+        doc.AddElement(pWorker, true);
+        pWorker->SetForm(nForm);
+        pWorker->SetSpeed(1.0f);
+        pWorker->SetTurnTime(0.0f); // instant turns unless a test wants them
+        pWorker->ResetForRun();
+    }
+    void Queue(const Texts& lines)
+    {
+        for (const std::string& strText : lines)
+        {
+            std::string strKeyword;
+            Texts args;
+            ASSERT_TRUE(SplitCommandAndArgs(strText, ",", strKeyword, args)) << strText;
+            auto pLine = std::make_unique<CMessage>();
+            pLine->SetCommand(strKeyword);
+            if (const CCommandSignature* p = FindCommandSignature(strKeyword))
+                p->BindArgsToMessage(*pLine, args);
+            pWorker->ReceiveTransportInstruction(std::move(pLine));
+        }
+    }
+    int Step(float fDt = 0.1f) { return pWorker->TransferStep(fDt, 0, nullptr); }
+    CGLConveyer* Conveyor(const char* pszName, float x, float y, int nFloor = 0)
+    {
+        auto* p = new CGLConveyer(x, 0.0f, y, pszName, ++nNumber, &doc);
+        doc.AddElement(p, true);
+        p->SetFloorField(nFloor);
+        return p;
+    }
+    bool HasTrace(const std::string& strText) const
+    {
+        for (const STrace& t : pWorker->m_Traces)
+            if (t.strText == strText)
+                return true;
+        return false;
+    }
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    CTracingWorker* pWorker = nullptr;
+    int nNumber = 0;
+};
+
+std::size_t CountText(const CScopedMessageRecorder& r, const std::string& strText)
+{
+    std::size_t n = 0;
+    for (const auto& m : r.GetMessages())
+        if (m.m_strText.find(strText) != std::string::npos)
+            ++n;
+    return n;
+}
+
+float Distance(float x1, float y1, float x2, float y2)
+{
+    return std::hypot(x1 - x2, y1 - y2);
+}
+} // namespace
+
+TEST(WorkerEngine, GeneralLinesRunInOneCallAndTheWorkerStaysIdle)
+{
+    SEngine e;
+    e.Queue({"SET, TRUE", "PLUS_OF_STRING, AB, CD, @v", "PLUS_OF_STRING, @v, E, @w"});
+    e.Step();
+    EXPECT_TRUE(e.pWorker->GetPendingLines().empty());
+    EXPECT_EQ(e.pWorker->GetVariables().GetString("@w"), "ABCDE");
+    EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_IDLE);
+    EXPECT_EQ(e.pWorker->GetStatusText(W::TEXT_KEYWORD), "");
+}
+
+TEST(WorkerEngine, TablesHoldTheseCommandsAndAnUnknownKeywordCostsOneSubStep)
+{
+    EXPECT_NE(W::FindStartHandler("GOTO"), nullptr);
+    EXPECT_EQ(W::FindStartHandler("GOTO"), W::FindStartHandler("GOTOB"));
+    EXPECT_NE(W::FindArrivalHandler("RIDE_ON"), nullptr);
+    EXPECT_EQ(W::FindArrivalHandler("GOTO"), nullptr);
+
+    // Unknown keywords and do-nothing commands: the next line waits one sub-step; no box.
+    for (const char* pszFirst :
+         {"NO_SUCH_COMMAND", "DELIVER_FULL_ORICON_TO_CART", "TURN_POS, 1, 0, 0"})
+    {
+        SEngine e;
+        e.Queue({pszFirst, "WAIT, 1"});
+        e.Step();
+        EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_IDLE) << pszFirst;
+        EXPECT_EQ(e.pWorker->GetPendingLines().size(), 1u) << pszFirst;
+        e.Step();
+        EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_WAIT) << pszFirst;
+        EXPECT_EQ(e.messages.GetCount(), 0u) << pszFirst;
+        EXPECT_EQ(e.HasTrace("Command error [NO_SUCH_COMMAND]."),
+                  std::string(pszFirst) == "NO_SUCH_COMMAND");
+    }
+}
+
+TEST(WorkerEngine, WaitEndsOnTimeAndTheRestGoesToTheNextLine)
+{
+    SEngine e;
+    e.Queue({"WAIT, 1.5", "GOTO_POS, 10, 0, 0"});
+    int nSteps = 0;
+    while (e.pWorker->GetState() != W::ILM_STATE_WALK && nSteps < 30)
+    {
+        e.Step(0.1f);
+        ++nSteps;
+    }
+    EXPECT_EQ(nSteps, 15);
+    // The walk took what the wait left of the fifteenth sub-step: less than one sub-step.
+    EXPECT_LT(e.pWorker->GetPositionX(), 0.1f + 1e-4f);
+    EXPECT_NEAR(e.pWorker->GetPositionX(), 0.0f, 0.1f);
+    for (int i = 0; i < 100; ++i)
+        e.Step(0.1f);
+    EXPECT_NEAR(e.pWorker->GetPositionX(), 10.0f, 1e-3f);
+    EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_IDLE);
+}
+
+TEST(WorkerEngine, WaitLogTextCarriesItsFieldsAndTheStartTime)
+{
+    SEngine e;
+    e.pWorker->SetManagerName("JM1");
+    for (const char* pszNum : {"7", ""})
+    {
+        auto pLine = std::make_unique<CMessage>();
+        pLine->SetCommand("WAIT");
+        pLine->SetStringParam("Seconds", "2.5");
+        pLine->SetStringParam("LogNum", pszNum);
+        pLine->SetStringParam("LogMes", "A");
+        pLine->SetStringParam("LogMes2", "");
+        pLine->SetStringParam("LogMes3", "X");
+        e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+    }
+    e.Step(0.5f);
+    ASSERT_EQ(e.pWorker->m_Traces.size(), 1u);
+    EXPECT_EQ(e.pWorker->m_Traces[0].strText, "7,A,JM1,,X,2.500000");
+    EXPECT_EQ(e.pWorker->m_Traces[0].nKind, 4);
+    for (int i = 0; i < 10; ++i)
+        e.Step(0.5f);
+    EXPECT_EQ(e.pWorker->GetLinesStarted(), 2u);
+    EXPECT_EQ(e.pWorker->m_Traces.size(), 1u) << "an empty LogNum writes nothing";
+}
+
+TEST(WorkerEngine, FailingLinesReport615OnceAfterTheWorkerIsIdle)
+{
+    SEngine e;
+    e.Queue({"GOTO, NOWHERE", "WAIT, 1"});
+    EXPECT_THROW(e.Step(), SIM_ERR);
+    EXPECT_EQ(CountText(e.messages, qtext::Format(LoadResourceString(615).c_str(), "GOTO")), 1u);
+    EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_IDLE);
+    EXPECT_EQ(e.pWorker->GetCurrentLine(), nullptr);
+    EXPECT_EQ(e.pWorker->GetPendingLines().size(), 1u);
+
+    // A process error: traced, marked, idle, then the box.
+    SEngine p;
+    p.pWorker->SetStatusText(W::TEXT_KEYWORD, "PICKUP");
+    p.pWorker->SetStatusText(W::TEXT_TARGET_DEVICE, "GONE");
+    p.pWorker->SetState(W::ILM_STATE_PREPARE);
+    EXPECT_THROW(p.Step(), SIM_ERR);
+    EXPECT_TRUE(p.HasTrace("PICKUP Process Error. "));
+    EXPECT_TRUE(p.pWorker->GetErrorMarker());
+    EXPECT_EQ(p.pWorker->GetState(), W::ILM_STATE_IDLE);
+    EXPECT_EQ(CountText(p.messages, qtext::Format(LoadResourceString(615).c_str(), "PICKUP")), 1u);
+}
+
+TEST(WorkerEngine, OwnKeywordsSetPickingCountsAndDropBadLines)
+{
+    SEngine e;
+    e.pWorker->GetVariables().SetList("@info", new CPickingInfo);
+    struct SCase
+    {
+        const char* pszItem;
+        bool bTaken;
+    } cases[] = {{"PICKING_COUNT", true}, {"STOCK_COUNT", true}, {"WEIGHT", false}};
+    for (const SCase& c : cases)
+    {
+        auto pLine = std::make_unique<CMessage>();
+        pLine->SetCommand("SET_PICKING_INFO");
+        pLine->SetStringParam("Info", "@info");
+        pLine->SetStringParam("Item", c.pszItem);
+        pLine->SetStringParam("Value", "7");
+        e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+        e.Step();
+        EXPECT_EQ(e.HasTrace("Command error [SET_PICKING_INFO]."), !c.bTaken) << c.pszItem;
+    }
+    const auto* pInfo = dynamic_cast<CPickingInfo*>(e.pWorker->GetVariables().GetList("@info"));
+    ASSERT_NE(pInfo, nullptr);
+    EXPECT_EQ(pInfo->m_nPickingCount, 7);
+    EXPECT_EQ(pInfo->m_nStockCount, 7);
+    EXPECT_EQ(e.messages.GetCount(), 0u);
+}
+
+TEST(WorkerEngine, AGeneralLoopThatNeverEndsIsStoppedWith615)
+{
+    SEngine e;
+    e.Queue({"FOR", "SET, TRUE", "DO", "PLUS_OF_STRING, A, B, @v", "ENDFOR"});
+    EXPECT_THROW(e.Step(), SIM_ERR);
+    EXPECT_EQ(CountText(e.messages, LoadResourceString(615).substr(0, 6)), 1u);
+    EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_IDLE);
+    EXPECT_GT(e.pWorker->GetLinesStarted(),
+              static_cast<std::uint64_t>(W::MAX_GENERAL_LINES_PER_CALL));
+}
+
+TEST(WorkerEngine, PowerOffAndBoardedWorkersDoNothing)
+{
+    for (int nCase = 0; nCase < 2; ++nCase)
+    {
+        SEngine e;
+        e.Queue({"GOTO_POS, 5, 0, 0"});
+        if (nCase == 0)
+            e.pWorker->SetPower(0);
+        else
+            e.pWorker->SetStepping(false);
+        for (int i = 0; i < 10; ++i)
+            e.Step();
+        EXPECT_EQ(e.pWorker->GetPendingLines().size(), 1u) << nCase;
+        EXPECT_EQ(e.pWorker->GetPositionX(), 0.0f) << nCase;
+        EXPECT_EQ(e.pWorker->GetLinesStarted(), 0u) << nCase;
+    }
+}
+
+TEST(WorkerEngine, RefusedAccessKeepsTheWorkerTurnedAndAsking)
+{
+    SEngine e;
+    auto* pGate = new CGateDevice("GATE", &e.doc);
+    e.doc.AddElement(pGate, true);
+    e.pWorker->SetStatusText(W::TEXT_KEYWORD, "PICKUP");
+    e.pWorker->SetDeviceInWork(pGate);
+    e.pWorker->SetState(W::ILM_STATE_TURN);
+    for (int i = 0; i < 5; ++i)
+        e.Step();
+    EXPECT_EQ(pGate->m_nRequests, 5);
+    EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_TURN);
+    EXPECT_EQ(e.pWorker->GetWorkFlags() & W::WORK_FLAG_ACCESS_WAIT, W::WORK_FLAG_ACCESS_WAIT);
+    pGate->m_bGrant = true;
+    e.Step();
+    // Granted: the worker goes on to the device checks and the approach.
+    EXPECT_EQ(pGate->m_nRequests, 6);
+    EXPECT_NE(e.pWorker->GetState(), W::ILM_STATE_TURN);
+    EXPECT_EQ(e.pWorker->GetWorkFlags() & W::WORK_FLAG_ACCESS_WAIT, 0u);
+}
+
+TEST(WorkerCommands, TurnPosFacesThePointAtOnce)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        float fRotation;
+    } cases[] = {
+        {"TURN_POS, 1, 0, 0", 90.0f},      {"TURN_POS, -1, 0, 0", -90.0f},
+        {"TURN_POS, 0, 0, 1", 0.0f},       {"TURN_POS, 0, 0, -1", 180.0f},
+        {"TURN_POS, 0.0005, 0, 0", 33.0f}, // within 0.001: unchanged
+    };
+    for (const SCase& c : cases)
+    {
+        SEngine e;
+        e.pWorker->SetRotationZ(33.0f);
+        e.Queue({c.pszLine});
+        e.Step();
+        EXPECT_FLOAT_EQ(e.pWorker->GetRotationZ(), c.fRotation) << c.pszLine;
+    }
+}
+
+TEST(WorkerCommands, QueuedSetSpeedAndRaiseHand)
+{
+    SEngine e;
+    e.Queue({"QUEUED_SET_SPEED, -2", "GOTO_POS, 3, 0, 0"});
+    e.Step(1.0f);
+    EXPECT_FLOAT_EQ(e.pWorker->GetSpeed(), -2.0f);
+    EXPECT_NEAR(e.pWorker->GetPositionX(), 1.0f, 1e-4f) << "walks at 1.0";
+
+    SEngine r;
+    r.pWorker->SetArmAngles(150.0f, -70.0f);
+    r.Queue({"RAISE_HAND, Right, 2"});
+    r.Step(0.5f);
+    EXPECT_FLOAT_EQ(r.pWorker->GetArmSpeeds()[0], -150.0f);
+    EXPECT_FLOAT_EQ(r.pWorker->GetArmSpeeds()[1], 80.0f);
+    EXPECT_EQ(r.pWorker->GetStepFlags() & 0x50, 0x50);
+    EXPECT_NEAR(r.pWorker->GetArmAngleA(), 75.0f, 1e-3f);
+    EXPECT_NEAR(r.pWorker->GetArmAngleB(), -30.0f, 1e-3f);
+    for (int i = 0; i < 20; ++i)
+        r.Step(0.5f);
+    EXPECT_EQ(r.pWorker->GetState(), W::ILM_STATE_IDLE);
+    EXPECT_EQ(r.pWorker->GetStepFlags(), 3) << "the raised hand lasts until idle";
+}
+
+TEST(WorkerCommands, GotoBackwardsWalksTheSamePathFacingAway)
+{
+    float afEnd[2][3] = {};
+    float afHeading[2] = {};
+    for (int b = 0; b < 2; ++b)
+    {
+        SEngine e;
+        CGLConveyer* pDevice = e.Conveyor("CV1", 6.0f, 4.0f);
+        e.Queue({b ? "GOTOB, CV1" : "GOTO, CV1"});
+        e.Step(0.5f);
+        afHeading[b] = e.pWorker->GetRotationZ();
+        for (int i = 0; i < 100; ++i)
+            e.Step(0.5f);
+        afEnd[b][0] = e.pWorker->GetPositionX();
+        afEnd[b][1] = e.pWorker->GetPositionY();
+        EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_IDLE);
+        float x = 0.0f, z = 0.0f, y = 0.0f;
+        pDevice->GetBoxMin(&x, &z, &y);
+        EXPECT_LT(Distance(afEnd[b][0], afEnd[b][1], x, y), 2.0f) << "at the input side";
+    }
+    EXPECT_FLOAT_EQ(afEnd[0][0], afEnd[1][0]);
+    EXPECT_FLOAT_EQ(afEnd[0][1], afEnd[1][1]);
+    EXPECT_NEAR(std::fabs(NormalizeHeading180(afHeading[0] - afHeading[1])), 180.0f, 1e-3f);
+}
+
+TEST(WorkerCommands, RideOnWaitsForRoomThenBoards)
+{
+    SEngine e;
+    auto* pGate = new CGateDevice("BELT", &e.doc);
+    e.doc.AddElement(pGate, true);
+    e.pWorker->SetTurnTime(0.0f);
+    e.Queue({"RIDE_ON, BELT", "WAIT, 1"});
+    pGate->m_fRoom = e.pWorker->GetLength(); // not more than the worker's length
+    for (int i = 0; i < 200 && e.pWorker->GetState() != W::ILM_STATE_ARRIVED; ++i)
+        e.Step();
+    ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_ARRIVED);
+    for (int i = 0; i < 3; ++i)
+        e.Step();
+    EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_ARRIVED) << "retried every sub-step";
+    EXPECT_EQ(pGate->m_pBoarded, nullptr);
+    pGate->m_fRoom = 10.0f;
+    e.Step();
+    EXPECT_EQ(pGate->m_pBoarded, e.pWorker);
+    EXPECT_FALSE(e.pWorker->IsStepping());
+    e.Step();
+    EXPECT_EQ(e.pWorker->GetPendingLines().size(), 1u) << "a boarded worker is carried";
+    e.pWorker->ResetForRun();
+    EXPECT_TRUE(e.pWorker->IsStepping());
+}
+
+TEST(WorkerCommands, GotoAndTurnEndsAtTheSideWithoutAskingForAccess)
+{
+    for (const bool bReverse : {false, true})
+    {
+        SEngine e;
+        auto* pGate = new CGateDevice("GATE", &e.doc);
+        e.doc.AddElement(pGate, true);
+        pGate->SetPosition(5.0f, 0.0f, 3.0f);
+        pGate->SetLength(2.0f);
+        e.pWorker->SetRotationZ(10.0f);
+        e.Queue({bReverse ? "GOTO_AND_TURN, GATE, REVERSE" : "GOTO_AND_TURN, GATE"});
+        for (int i = 0; i < 200; ++i)
+            e.Step();
+        EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_IDLE);
+        // The output side: 0.2 beyond the output point, facing back to the reference point;
+        // the input side is the reference point itself (no stand-off, no turn).
+        EXPECT_NEAR(e.pWorker->GetPositionX(), bReverse ? 5.0f : 7.2f, 1e-3f);
+        EXPECT_NEAR(e.pWorker->GetPositionY(), 3.0f, 1e-3f);
+        if (!bReverse)
+        {
+            EXPECT_NEAR(e.pWorker->GetRotationZ(), -90.0f, 1e-3f);
+        }
+        EXPECT_EQ(pGate->m_nRequests, 0);
+    }
+}
+
+TEST(WorkerDeviceSides, StandOffByFormLoadAndKeyword)
+{
+    SEngine e;
+    CGLConveyer* pDevice = e.Conveyor("CV1", 0.0f, 0.0f);
+    CGLConveyer* pLoad = e.Conveyor("LOAD1", 20.0f, 0.0f);
+    pLoad->SetLength(1.2f);
+    pLoad->SetWidth(0.8f);
+    struct SCase
+    {
+        int nForm;
+        int nStepFlags;
+        bool bLoad;
+        const char* pszKeyword;
+        float fAlong;
+        float fSideways;
+    } cases[] = {
+        {1, 3, false, "", 1.1f, 0.0f},      {1, 7, false, "", 0.7f, -0.5f},
+        {50, 3, false, "LOAD", 0.7f, 0.0f}, {50, 3, false, "UNLOAD", 0.2f, 0.0f},
+        {7, 3, false, "", 1.5f, 0.0f},      {50, 3, true, "", 1.4f, 0.0f}, // the load stays
+    };
+    for (const SCase& c : cases)
+    {
+        W& w = *e.pWorker;
+        w.SetForm(c.nForm);
+        w.SetStepFlags(c.nStepFlags);
+        w.SetScaleZ(0.5f); // "ScaleZ"
+        w.SetStatusText(W::TEXT_KEYWORD, c.pszKeyword);
+        if (c.bLoad)
+            w.GiveLoad(pLoad, 1);
+        float x = 3.0f, y = 4.0f; // 5 from the reference at the origin
+        w.ApplyStandOff(pDevice, x, y, 0.0f, 0.0f);
+        EXPECT_NEAR(x, 3.0f + 0.6f * c.fAlong + 0.8f * c.fSideways, 1e-4f) << c.nForm;
+        EXPECT_NEAR(y, 4.0f + 0.8f * c.fAlong + 0.6f * c.fSideways, 1e-4f) << c.nForm;
+        EXPECT_NEAR(w.GetStandOffOffsets()[0], 0.8f * c.fSideways, 1e-4f);
+        w.SetScaleZ(1.0f);
+    }
+}
+
+TEST(WorkerDeviceSides, ForkDirectionsLinksAndLines)
+{
+    SEngine e;
+    W& w = *e.pWorker;
+    w.SetForkSideMode(2);
+    for (const int nForm : {7, 1})
+    {
+        w.SetForm(nForm);
+        const int d = w.SetForkDirection();
+        EXPECT_EQ(d, nForm == 7 ? 2 : 0);
+        EXPECT_FLOAT_EQ(w.GetForkAngle(), nForm == 7 ? -90.0f : 90.0f);
+        EXPECT_FLOAT_EQ(w.GetForkOffset(), nForm == 7 ? -0.6f : 0.6f);
+    }
+    EXPECT_EQ(w.ForkDirectionFromAngle(45.0f, 0.3f), 0) << "an odd pair changes nothing";
+    EXPECT_EQ(w.ForkDirectionFromAngle(-90.0f, -0.6f), 2);
+    EXPECT_EQ(w.ForkDirectionFromAngle(0.0f, 0.0f), 1);
+
+    CGLConveyer* pA = e.Conveyor("A", 0.0f, 5.0f);
+    CGLConveyer* pB = e.Conveyor("B", 5.0f, 5.0f);
+    pA->SetNextDevice(pB);
+    EXPECT_FALSE(w.AttachAsNextDevice(pA));
+    EXPECT_FALSE(w.AttachAsNextDevice(nullptr));
+    EXPECT_TRUE(w.AttachAsNextDevice(pB));
+    EXPECT_EQ(pB->GetNextDevice(), &w);
+
+    e.Queue({"A1", "A2", "A3"});
+    for (const char* p : {"A1", "A2", "A3"})
+        EXPECT_EQ(w.FetchNextLine()->GetCommand(), p);
+    EXPECT_EQ(w.FetchNextLine(), nullptr);
+}
+
+TEST(WorkerTiming, WorkTimersGiveBackWhatTheyDoNotNeed)
+{
+    SEngine e(1);
+    W& w = *e.pWorker;
+    w.StartWorkTimer(2, 0.0f);
+    float t = 0.4f;
+    EXPECT_TRUE(w.RunBeforeWorkTimer(t));
+    EXPECT_FLOAT_EQ(t, 0.4f);
+
+    w.StartWorkTimer(2, 2.5f);
+    int nSubSteps = 0;
+    for (bool bOver = false; !bOver; ++nSubSteps)
+    {
+        t = 1.0f;
+        bOver = w.RunBeforeWorkTimer(t);
+    }
+    EXPECT_EQ(nSubSteps, 3);
+    EXPECT_FLOAT_EQ(t, 0.5f);
+
+    w.SetTimerKindSetting(1);
+    w.StartWorkTimer(2, 1.0f);
+    EXPECT_TRUE(w.IsWorkTimerKind(1));
+    EXPECT_FALSE(w.IsWorkTimerKind(2));
+}
+
+TEST(WorkerTiming, ForkLiftPosesOnApproachAndLeave)
+{
+    SEngine e(7);
+    W& w = *e.pWorker;
+    w.SetStepFlags(W::STEP_FLAG_APPROACH | W::STEP_FLAG_SIDEWAYS);
+    w.SetCarryPose(25);
+    w.SetForkAngle(0.0f);
+    w.SetForkOffset(0.0f);
+    w.SetState(W::ILM_STATE_APPROACH);
+    float t = 0.1f;
+    w.ApproachStep(t);
+    EXPECT_LT(w.GetForkAngle(), 0.0f);
+    EXPECT_LT(w.GetForkOffset(), 0.0f);
+    for (int i = 0; i < 100 && w.GetCarryPose() == 25; ++i)
+    {
+        t = 0.1f;
+        w.ApproachStep(t);
+    }
+    EXPECT_EQ(w.GetCarryPose(), 28);
+    EXPECT_FLOAT_EQ(w.GetForkAngle(), -90.0f);
+    for (int i = 0; i < 100 && w.GetState() == W::ILM_STATE_APPROACH; ++i)
+    {
+        t = 0.1f;
+        w.ApproachStep(t);
+    }
+    EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED);
+    EXPECT_EQ(w.GetCarryPose(), 0);
+    EXPECT_FLOAT_EQ(w.GetForkOffset(), 0.6f);
+
+    for (const int nTurnClass : {1, 0})
+    {
+        w.SetStepFlags(W::STEP_FLAG_LEAVE | W::STEP_FLAG_SIDEWAYS);
+        w.SetCarryPose(0);
+        w.SetTurnClass(nTurnClass);
+        w.SetState(W::ILM_STATE_LEAVE);
+        for (int i = 0; i < 100 && w.GetState() == W::ILM_STATE_LEAVE; ++i)
+        {
+            t = 0.1f;
+            w.LeaveStep(t);
+        }
+        EXPECT_EQ(w.GetCarryPose(), 18);
+        EXPECT_FLOAT_EQ(w.GetForkOffset(), nTurnClass == 1 ? 0.6f : -0.6f);
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_FINISH);
+    }
+}
+
+TEST(WorkerTiming, InsertPointBesideAConveyorAndRepeatedMoves)
+{
+    SEngine e;
+    W& w = *e.pWorker;
+    auto* pBelt = new CGateDevice("BELT", &e.doc);
+    e.doc.AddElement(pBelt, true);
+    pBelt->SetLength(2.0f);
+    float ax = 0.0f, az = 0.0f, ay = 0.0f, bx = 0.0f, bz = 0.0f, by = 0.0f;
+    pBelt->GetBoxMin(&ax, &az, &ay);
+    pBelt->GetBoxMax(&bx, &bz, &by);
+    // Beyond the output end and to one side of the belt's line.
+    const float ux = bx - ax, uy = by - ay;
+    w.SetPosition(bx + ux + uy, 0.0f, by + uy - ux);
+    w.SetStatusText(W::TEXT_KEYWORD, "UNLOAD_INSERT");
+    EXPECT_TRUE(w.StartMoveToDevice(2, nullptr, pBelt, "", 0, nullptr, 0, 0, 0));
+    EXPECT_FLOAT_EQ(static_cast<float>(w.GetInsertDistance()), pBelt->GetLength());
+    EXPECT_EQ(w.GetState(), W::ILM_STATE_WALK);
+    EXPECT_EQ(e.messages.GetCount(), 0u);
+
+    // Not a straight conveyor: 617 once per command, and the walk starts all the same.
+    auto* pOther = new CGLElement;
+    pOther->m_strName = "OTHER";
+    e.doc.AddElement(pOther, true);
+    for (int i = 0; i < 2; ++i)
+        w.StartMoveToDevice(2, nullptr, pOther, "", 0, nullptr, 0, 0, 0);
+    EXPECT_EQ(
+        CountText(e.messages, qtext::Format(LoadResourceString(617).c_str(), "UNLOAD_INSERT")), 1u);
+    EXPECT_EQ(w.GetState(), W::ILM_STATE_WALK);
+
+    // A repeated move walks again to the saved target from where the worker stands.
+    for (const int nMode : {1, 0})
+    {
+        w.SetPosition(-5.0f, 0.0f, -5.0f);
+        w.StartMoveToDevice(nMode, nullptr, pBelt, "INPOS", 1, nullptr, 1, 2, 3);
+        double fx = 0.0, fy = 0.0;
+        w.GetGotoAction().GetFinalTarget(fx, fy);
+        w.SetPosition(9.0f, 0.0f, 9.0f);
+        w.StartMoveToDevice(-1, nullptr, nullptr, "", 0, nullptr, 0, 0, 0);
+        EXPECT_EQ(w.GetResearchParam().m_nMoveMode, nMode);
+        EXPECT_EQ(w.GetResearchParam().m_nBank, 1);
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_WALK);
+        double gx = 0.0, gy = 0.0;
+        w.GetGotoAction().GetFinalTarget(gx, gy);
+        EXPECT_NEAR(gx, fx, 1e-3) << nMode;
+        EXPECT_NEAR(gy, fy, 1e-3) << nMode;
+    }
+}

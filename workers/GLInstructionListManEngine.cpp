@@ -1,0 +1,712 @@
+// The worker's line executor and its per-sub-step state machine: lines are taken from the line
+// queue and offered to the general commands, the floor-move manager and the worker's own
+// tables; the machine then walks, turns, climbs, waits and works at the device, passing the
+// time left in a sub-step on to the next activity.
+#include "data/OrderRecords.h"
+#include "data/PickingRecords.h"
+#include "elements/ElementDocServices.h"
+#include "instructions/InstructionCommandTable.h"
+#include "kernel/Constants.h"
+#include "kernel/DeviceMessage.h"
+#include "kernel/Message.h"
+#include "platform/Messages.h"
+#include "workers/GLInstructionListMan.h"
+#include "workers/walking/ClimbAction.h"
+#include "workers/walking/GotoAction.h"
+#include "workers/walking/ManFloorMoveManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+// Engine kinds of a keyword, looked up once when its line starts so that the steps compare
+// bits, not texts.
+enum : unsigned
+{
+    KIND_ENDS_AT_WALK_END = 1, // the GOTO family: the command ends where the walk ends
+    KIND_CLIMB = 2,            // GOTO_FLOOR_THROUGH_STAIRWAY
+    KIND_TURN_ONLY = 4,        // GOTO_AND_TURN: ends after the turn
+    KIND_KEEPS_LINE = 8,       // the line stays current until replaced
+    KIND_DELIVERS = 16,        // begins with DELIVER or UNLOAD
+    KIND_UNLOAD_REACH = 32,    // UNLOAD, DO_UNLOAD: reach motions for unknown forms
+    KIND_REPLENISH = 64,       // REPLENISH_SUPPLY
+    KIND_FROM_PALLET = 128,    // PICKUP_FROM_PALLET
+};
+
+const std::unordered_map<std::string, unsigned>& KindTable()
+{
+    static const std::unordered_map<std::string, unsigned> table = {
+        {"GOTO", KIND_ENDS_AT_WALK_END},
+        {"GOTOB", KIND_ENDS_AT_WALK_END},
+        {"GOTO_POS", KIND_ENDS_AT_WALK_END},
+        {"GO_TO_LOCATION", KIND_ENDS_AT_WALK_END},
+        {"RETURN_HOME_POS", KIND_ENDS_AT_WALK_END},
+        {"GOTO_FLOOR_THROUGH_STAIRWAY", KIND_CLIMB},
+        {"GOTO_AND_TURN", KIND_TURN_ONLY},
+        {"PICKUP_BY_SYOUHIN_CODE3", KIND_KEEPS_LINE},
+        {"PICKUP_BY_SYOUHIN_CODE3_WITH_TIME_LOG", KIND_KEEPS_LINE},
+        {"DELIVER_BY_SYOUHIN_CODE", KIND_KEEPS_LINE | KIND_DELIVERS},
+        {"DELIVER_BY_SYOUHIN_CODE_WITH_TIME_LOG", KIND_KEEPS_LINE | KIND_DELIVERS},
+        {"DELIVER_CHILD2", KIND_KEEPS_LINE | KIND_DELIVERS},
+        {"DELIVER_CHILD2_WITH_TIME_LOG", KIND_KEEPS_LINE | KIND_DELIVERS},
+        {"UNLOAD", KIND_DELIVERS | KIND_UNLOAD_REACH},
+        {"DO_UNLOAD", KIND_UNLOAD_REACH},
+        {"REPLENISH_SUPPLY", KIND_REPLENISH},
+        {"PICKUP_FROM_PALLET", KIND_FROM_PALLET},
+    };
+    return table;
+}
+
+bool StartsWith(const std::string& s, const char* pszPrefix)
+{
+    return s.rfind(pszPrefix, 0) == 0;
+}
+} // namespace
+
+int CGLInstructionListMan::LineKindsOf(const std::string& strKeyword) const
+{
+    const auto& table = KindTable();
+    const auto it = table.find(strKeyword);
+    unsigned nKinds = it == table.end() ? 0u : it->second;
+    if (StartsWith(strKeyword, "DELIVER") || StartsWith(strKeyword, "UNLOAD"))
+        nKinds |= KIND_DELIVERS;
+    return static_cast<int>(nKinds);
+}
+
+void CGLInstructionListMan::Trace(int nSeverity, int nKind, const std::string& strText,
+                                  double /*dTime*/)
+{
+    if (m_pDocument != nullptr)
+        m_pDocument->TraceEvent(strText, nSeverity, nKind, this);
+}
+
+// Traces a pending time-log text stamped with the time of the sub-step reached, and empties it.
+void CGLInstructionListMan::TraceSlot(int nSlot, float fTime)
+{
+    std::string& strText = m_aStatusTexts[nSlot];
+    if (strText.empty())
+        return;
+    Trace(1, 4, strText, static_cast<double>(m_fSubStepTime - fTime));
+    strText.clear();
+}
+
+// ---- Line queue ----
+
+void CGLInstructionListMan::ReceiveTransportInstruction(std::unique_ptr<CMessage> pLine)
+{
+    if (pLine)
+        m_PendingLines.push_back(std::move(pLine));
+}
+
+std::unique_ptr<CMessage> CGLInstructionListMan::FetchNextLine()
+{
+    if (m_PendingLines.empty())
+        return nullptr;
+    std::unique_ptr<CMessage> pLine = std::move(m_PendingLines.front());
+    m_PendingLines.pop_front();
+    if (pLine.get() == m_pPostponedLine)
+        m_pPostponedLine = nullptr;
+    return pLine;
+}
+
+// The current line leaves; a saved move request that holds it lets it go first.
+void CGLInstructionListMan::DropCurrentLine()
+{
+    if (m_pCurrentLine != nullptr && m_pResearch->m_pLine == m_pCurrentLine)
+        m_pResearch->ReleaseLine();
+    delete m_pCurrentLine;
+    m_pCurrentLine = nullptr;
+}
+
+// ---- Per-line state ----
+
+void CGLInstructionListMan::ResetStepState(int nKind)
+{
+    for (int i = 19; i <= 33; ++i)
+        m_aStatusTexts[i].clear();
+    for (int i : {36, 37, 64})
+        m_aStatusTexts[i].clear();
+    for (int i = 39; i <= 48; ++i)
+        m_aStatusTexts[i].clear();
+    for (int i = 50; i <= 53; ++i)
+        m_aStatusTexts[i].clear();
+    for (int i = 56; i <= 59; ++i)
+        m_aStatusTexts[i].clear();
+    if (nKind == 2)
+    {
+        m_aStatusTexts[34].clear();
+        m_aStatusTexts[35].clear();
+        m_nReceivedCount = 0;
+        m_nExpectedCount = 0;
+    }
+    if (nKind == 0 || nKind == 2)
+        m_nWorkFlags = 0;
+    m_nLineKind = 0;
+    m_pfnArrival = nullptr;
+    m_bInsertReported = false;
+    m_fWaitLength = m_fWaitElapsed = 0.0f;
+    m_nTimerKinds = 0;
+    m_fTimerElapsed = m_fTimerDuration = 0.0f;
+    m_pDeviceInWork = nullptr;
+    m_nInWork = 0;
+    for (int& n : m_anCellInWork)
+        n = 0;
+    m_nStairwayInserted = 0;
+    m_pClimb->Reset();
+    m_pClimb->SetReverse(0);
+    m_pGoto->SetWalkBackwards(0);
+    m_pGoto->SetSpeed(m_fSpeed);
+    m_pGoto->GetTurn().SetSpeed(GetTurnSpeed());
+    for (float* pf : {&m_fScale, &m_fXScale, &m_fYScale, &m_fZScale})
+        if (*pf <= 0.0f)
+            *pf = 1.0f;
+    if (m_fForkSpeed <= 0.0f)
+        m_fForkSpeed = 1.3f;
+    if (m_fForkPalletTransferSpeed <= 0.0f)
+        m_fForkPalletTransferSpeed = 1.1f;
+    if (m_fForkHeight < 2.0f)
+        m_fForkHeight = 2.0f;
+}
+
+void CGLInstructionListMan::SetIdle(int nKind)
+{
+    m_nWorkState = ILM_STATE_IDLE;
+    m_nStepFlags = STEP_FLAG_LEAVE | STEP_FLAG_APPROACH;
+    m_nTimerKinds = 0;
+    ReleasePreviousDevice();
+    m_pNextDevice = nullptr;
+    for (int i = 0; i < 3; ++i)
+        m_anLastCell[i] = m_anCellInWork[i];
+    ResetStepState(nKind);
+}
+
+bool CGLInstructionListMan::TryInsertFloorMove(CGLElement* pDevice, CMessage* pLine)
+{
+    if (pDevice == nullptr)
+        return false;
+    return TryInsertFloorMoveToFloor(pDevice->GetFloorField(), pLine);
+}
+
+bool CGLInstructionListMan::TryInsertFloorMoveToFloor(int nFloor, CMessage* pLine)
+{
+    if (pLine == nullptr || pLine != m_pCurrentLine)
+        return false;
+    const bool bSaved = m_pResearch->m_pLine == pLine;
+    std::unique_ptr<CMessage> pOwned(m_pCurrentLine);
+    if (!m_pFloorMoves->InsertFloorMoveToFloor(*this, nFloor, pOwned, m_PendingLines))
+    {
+        m_pCurrentLine = pOwned.release();
+        return false;
+    }
+    // The line now waits in the queue behind the climb.
+    if (bSaved)
+        m_pResearch->ReleaseLine();
+    m_pCurrentLine = nullptr;
+    m_nStairwayInserted = 1;
+    return true;
+}
+
+// ---- Line executor ----
+
+// A line that cannot run: the state is made idle first, since the error box stops the run and
+// does not come back.
+void CGLInstructionListMan::FailLine(bool bReport)
+{
+    const std::string strKeyword = m_aStatusTexts[TEXT_KEYWORD];
+    DropCurrentLine();
+    SetIdle(0);
+    if (bReport)
+        ReportDeviceMessage(this, 1, 0, LoadResourceString(615).c_str(), strKeyword.c_str());
+}
+
+int CGLInstructionListMan::ExecuteCurrentLine(float fDt)
+{
+    int nGeneralLines = 0;
+    for (;;)
+    {
+        m_fLineTimeLeft = fDt;
+        int nStarted = 0;
+        std::string& strKeyword = m_aStatusTexts[TEXT_KEYWORD];
+        // General commands take no simulated time: they run until a line is not one of them.
+        bool bGeneral = true;
+        while (bGeneral)
+        {
+            std::unique_ptr<CMessage> pLine = FetchNextLine();
+            DropCurrentLine();
+            if (!pLine)
+                return 0;
+            ++m_nLinesStarted;
+            m_pCurrentLine = pLine.release();
+            strKeyword = m_pCurrentLine->GetCommand();
+            m_aStatusTexts[46] = m_pCurrentLine->GetStringParam("Comment");
+            if (++nGeneralLines > MAX_GENERAL_LINES_PER_CALL)
+            {
+                // A loop of general lines whose test never ends would hold the program here.
+                Trace(1, 10, "Command error [" + strKeyword + "].", m_fSubStepTime - fDt);
+                FailLine(true);
+                return 0;
+            }
+            CInstructionCommandTable general(*this);
+            try
+            {
+                bGeneral = general.Execute(strKeyword, *m_pCurrentLine);
+            }
+            catch (const CResult& result)
+            {
+                if (result.IsFailure())
+                {
+                    FailLine(true);
+                    return 0;
+                }
+                bGeneral = false;
+            }
+            if (m_pCurrentLine == nullptr)
+                return 0; // a general command handed the line on
+        }
+
+        m_nLineKind = static_cast<unsigned>(LineKindsOf(strKeyword));
+        m_pfnArrival = FindArrivalHandler(strKeyword);
+        if (m_pFloorMoves->ExecuteCommand(*this, strKeyword, *m_pCurrentLine))
+        {
+            DropCurrentLine();
+            break;
+        }
+        if (IsPowerOff())
+            break;
+        if (StartHandler pfnStart = FindStartHandler(strKeyword))
+        {
+            const int nCode = pfnStart(*this, *m_pCurrentLine, nStarted);
+            if (nCode == LINE_FAILED)
+            {
+                const bool bStairway = m_nStairwayInserted != 0;
+                if (bStairway)
+                {
+                    // The line waits behind the climb; only the stairway flag is left to clear.
+                    if (m_pCurrentLine != nullptr)
+                        DropCurrentLine();
+                    return 0;
+                }
+                FailLine(true);
+                return 0;
+            }
+            if (nCode == LINE_DONE)
+            {
+                DropCurrentLine();
+                continue;
+            }
+        }
+        else if (ExecuteOwnKeyword(strKeyword, nStarted) == LINE_FAILED)
+        {
+            return 0;
+        }
+        // The end of the line's start.
+        TraceSlot(34, fDt);
+        if (m_pCurrentLine != nullptr && ((m_nLineKind | m_nWalkStartKind) & KIND_KEEPS_LINE) == 0)
+        {
+            if (m_pResearch->m_pLine == m_pCurrentLine)
+                m_pCurrentLine = nullptr; // the saved move request keeps it
+            else
+                DropCurrentLine();
+        }
+        return nStarted;
+    }
+    TraceSlot(34, fDt);
+    if (m_pCurrentLine != nullptr && ((m_nLineKind | m_nWalkStartKind) & KIND_KEEPS_LINE) == 0)
+        DropCurrentLine();
+    return 0;
+}
+
+// The keywords the executor carries out itself. LINE_FAILED when the line was dropped.
+int CGLInstructionListMan::ExecuteOwnKeyword(const std::string& strKeyword, int& nStarted)
+{
+    auto drop = [this, &strKeyword]()
+    {
+        if (m_nStairwayInserted == 0)
+        {
+            Trace(1, 10, "Command error [" + strKeyword + "].", m_fSubStepTime - m_fLineTimeLeft);
+            DropCurrentLine();
+        }
+        return LINE_FAILED;
+    };
+    CMessage& line = *m_pCurrentLine;
+    if (strKeyword == "GOTO_FLOOR_THROUGH_STAIRWAY")
+    {
+        if (m_pPostponedLine != nullptr && m_pPostponedLine->GetCommand() == "GOTOB")
+        {
+            m_pClimb->SetReverse(1);
+            m_pGoto->SetWalkBackwards(1);
+        }
+        if (!StartMoveToDevice(3, &line, nullptr, std::string(), 0, nullptr, 0, 0, 0))
+            return drop();
+        m_nWalkStartKind = m_nLineKind;
+        nStarted = 1;
+        return LINE_ACCEPTED;
+    }
+    if (strKeyword == "PICKUP_PICKING_COMPLETE_ORICON_FROM_CART" || strKeyword == "UNLOAD_CART")
+    {
+        nStarted = 1;
+        return LINE_ACCEPTED;
+    }
+    if (strKeyword == "LOAD_CART")
+        return LINE_ACCEPTED;
+    if (strKeyword == "SET_BARCODE_TO_ORICON" || strKeyword == "SET_DESTINATION_TO_PALLET")
+    {
+        CGLElement* pLoad = GetCurrentWork();
+        if (pLoad == nullptr)
+            return drop();
+        if (strKeyword == "SET_BARCODE_TO_ORICON")
+            pLoad->SetBarCode(GetArgString(line, "ShippingNo", 0));
+        else
+            pLoad->SetDestination(GetArgString(line, "Floor", 0));
+        nStarted = 1;
+        return LINE_ACCEPTED;
+    }
+    if (strKeyword == "SET_PICKING_INFO")
+    {
+        // The variable is named by the argument as written, not by its value.
+        auto* pInfo =
+            dynamic_cast<CPickingInfo*>(GetVariables().GetList(line.GetStringParam("Info")));
+        const std::string strItem = GetArgString(line, "Item", 0);
+        if (pInfo == nullptr || (strItem != "PICKING_COUNT" && strItem != "STOCK_COUNT"))
+            return drop();
+        (strItem == "PICKING_COUNT" ? pInfo->m_nPickingCount : pInfo->m_nStockCount) =
+            GetArgInt(line, "Value");
+        nStarted = 1;
+        return LINE_ACCEPTED;
+    }
+    Trace(1, 10, "Command error [" + strKeyword + "].", m_fSubStepTime - m_fLineTimeLeft);
+    m_aStatusTexts[TEXT_KEYWORD].clear();
+    return LINE_ACCEPTED;
+}
+
+int CGLInstructionListMan::ExecuteArrivalCommand(float& fTime, int& nDone)
+{
+    nDone = 0;
+    if (m_pfnArrival != nullptr)
+    {
+        const int nResult = m_pfnArrival(*this, fTime, nDone);
+        if (nDone == 0)
+            return nResult;
+        return m_nWorkState == ILM_STATE_ARRIVED ? STEP_END_TICK : STEP_CONTINUE_AFTER_ARRIVAL;
+    }
+    // A command without an arrival phase is done at the device.
+    nDone = 1;
+    m_nWorkState = ILM_STATE_LEAVE;
+    return STEP_CONTINUE_AFTER_ARRIVAL;
+}
+
+// ---- Steps ----
+
+int CGLInstructionListMan::StartNextLine(float& fTime)
+{
+    ResetStepState(0);
+    m_nWalkStartKind = 0;
+    const std::uint64_t nLinesBefore = m_nLinesStarted;
+    if (ExecuteCurrentLine(fTime) == 1)
+        return STEP_CONTINUE;
+    // With no line taken nothing changed since the reset above.
+    if (m_nLinesStarted != nLinesBefore)
+        ResetStepState(0);
+    return STEP_END_TICK;
+}
+
+void CGLInstructionListMan::StartWait(float fSeconds)
+{
+    m_fWaitLength = fSeconds;
+    m_fWaitElapsed = 0.0f;
+    m_nWorkState = ILM_STATE_WAIT;
+}
+
+int CGLInstructionListMan::WaitStep(float& fTime)
+{
+    const float s = std::min(m_fWaitLength, fTime);
+    m_fWaitElapsed += s;
+    fTime -= s;
+    if (m_fWaitElapsed >= m_fWaitLength)
+    {
+        fTime += m_fWaitElapsed - m_fWaitLength;
+        SetIdle(0);
+    }
+    return STEP_CONTINUE;
+}
+
+int CGLInstructionListMan::PrepareStep(float& /*fTime*/)
+{
+    if (m_nForm == 7)
+        SetForkDirection();
+    const std::string& strTarget = m_aStatusTexts[TEXT_TARGET_DEVICE];
+    CGLElement* pTarget = m_pTargetDevice != nullptr && m_pTargetDevice->GetName() == strTarget
+                              ? m_pTargetDevice
+                              : nullptr;
+    if (pTarget == nullptr)
+        return STEP_ERROR;
+    if (m_nLineKind & KIND_FROM_PALLET)
+    {
+        if (!AttachAsNextDevice(pTarget))
+            return STEP_END_TICK;
+        WalkToOutputSide(pTarget, std::string());
+    }
+    return STEP_CONTINUE;
+}
+
+int CGLInstructionListMan::WalkStep(float& fTime)
+{
+    if (m_nForm != 7)
+        m_fForkTurnAngle = 0.0f;
+    float x = m_fPositionX, y = m_fPositionY, h = m_fRotationZ;
+    const bool bDone = m_pGoto->Step(fTime, x, y, h, m_aStatusTexts[TEXT_MANAGER]);
+    if (!m_pGoto->IsFrameChangePending())
+    {
+        m_fPositionX = x;
+        m_fPositionY = y;
+        m_fRotationZ = h;
+    }
+    if (!bDone)
+        return STEP_CONTINUE;
+    if (m_nLineKind & KIND_CLIMB)
+    {
+        m_nWorkState = ILM_STATE_CLIMB;
+        return STEP_CONTINUE;
+    }
+    if (m_nLineKind & KIND_ENDS_AT_WALK_END)
+    {
+        TraceSlot(35, fTime);
+        TraceArrival();
+        SetIdle(0);
+        return STEP_CONTINUE;
+    }
+    // A device command turns toward the device, with the stand-off offsets in the sideways
+    // variant.
+    m_pGoto->SetWalkBackwards(0);
+    const float fx = m_afFacePoint[0], fy = m_afFacePoint[2];
+    if (m_nStepFlags & STEP_FLAG_SIDEWAYS)
+    {
+        m_pGoto->GetTurn().SetSpeed(GetTurnSpeed());
+        m_pGoto->TurnTowardOffset(m_fRotationZ, m_fPositionX, m_fPositionY,
+                                  static_cast<float>(-m_adStandOff[0]),
+                                  static_cast<float>(-m_adStandOff[1]), fx, fy);
+    }
+    else
+        m_pGoto->TurnToward(m_fRotationZ, m_fPositionX, m_fPositionY, fx, fy);
+    const double dTurn = NormalizeAngle180(m_pGoto->GetTurn().GetTargetHeading() -
+                                           static_cast<double>(m_fRotationZ));
+    m_nTurnClass = std::fabs(dTurn) < 45.0 ? 1 : 0;
+    m_nWorkState = ILM_STATE_TURN;
+    return STEP_CONTINUE;
+}
+
+int CGLInstructionListMan::ClimbStep(float& fTime)
+{
+    if (!m_pClimb->Step(this, fTime))
+        return STEP_CONTINUE;
+    m_nFloor = m_nClimbTargetFloor;
+    SetIdle(1);
+    if (ExecuteCurrentLine(fTime) != 1)
+        ResetStepState(0);
+    return STEP_END_TICK;
+}
+
+int CGLInstructionListMan::TurnStep(float& fTime)
+{
+    float h = m_fRotationZ;
+    const bool bDone = m_pGoto->StepTurn(fTime, h);
+    m_fRotationZ = h;
+    if (!bDone)
+        return STEP_CONTINUE;
+    if (m_nLineKind & KIND_TURN_ONLY)
+    {
+        TraceSlot(35, fTime);
+        TraceArrival();
+        SetIdle(0);
+        return STEP_CONTINUE;
+    }
+    TraceSlot(35, fTime);
+    if (m_pDeviceInWork != nullptr)
+    {
+        int nFull = 0, nBusy = 0;
+        m_nInWork = 1;
+        if (!m_pDeviceInWork->RequestAccess(this, m_aStatusTexts[TEXT_ACCESS_NAME], &nFull, &nBusy,
+                                            0))
+        {
+            m_nWorkFlags |= WORK_FLAG_ACCESS_WAIT;
+            return STEP_END_TICK; // asked again on the next sub-step
+        }
+        m_nWorkFlags &= ~WORK_FLAG_ACCESS_WAIT;
+        m_nWorkFlags |= WORK_FLAG_ACCESS_HELD;
+    }
+    m_nWorkState = ILM_STATE_CHECK_DEVICE;
+    return STEP_CONTINUE;
+}
+
+int CGLInstructionListMan::CheckStep(float& fTime)
+{
+    if (m_nStepFlags & STEP_FLAG_APPROACH)
+    {
+        // The remaining turn toward the face point picks the carrying pose of the turning
+        // forms.
+        const double dFace = CYRotateAction::HeadingToward(
+            0.0f, 0, m_fRotationZ, m_fPositionX, m_fPositionY, m_afFacePoint[0], m_afFacePoint[2]);
+        const double dRest = std::fabs(NormalizeAngle180(dFace - m_fRotationZ));
+        switch (m_nForm)
+        {
+        case 1:
+        case 4:
+        case 8:
+        case 100:
+        case 102:
+        case 103:
+        case 104:
+        case 2:
+            if (!MoveHandHeight(true, fTime))
+                return STEP_CONTINUE;
+            break;
+        case 3:
+        case 101:
+            if (!MoveHandHeight(true, fTime))
+                return STEP_CONTINUE;
+            m_nCarryPose = dRest > 45.0 ? 20 : 21;
+            break;
+        case 7:
+        {
+            SetForkDirection();
+            if (!MoveHandHeight(true, fTime))
+                return STEP_CONTINUE;
+            static const int aAbove[3] = {25, 32, 28}, aBelow[3] = {27, 31, 26};
+            const int d = std::clamp(m_nForkDirection, 0, 2);
+            if (dRest > 45.0)
+                m_nCarryPose = aAbove[d];
+            else if (dRest < 45.0)
+                m_nCarryPose = aBelow[d];
+            else if (d != 1)
+                m_nCarryPose = d == 0 ? 29 : 30;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    m_nWorkState = ILM_STATE_APPROACH;
+    return STEP_CONTINUE;
+}
+
+int CGLInstructionListMan::FinishStep(float& fTime)
+{
+    if (HasHandlingTime() && (m_nStepFlags & STEP_FLAG_KEEP_HANDS) == 0 &&
+        !MoveHandHeight(false, fTime))
+        return STEP_CONTINUE;
+    if (m_pDeviceInWork != nullptr)
+    {
+        int nFull = 0, nBusy = 0;
+        m_pDeviceInWork->ReleaseAccess(this, m_aStatusTexts[TEXT_ACCESS_NAME], &nFull, &nBusy);
+        m_nInWork = 0;
+        m_nWorkFlags &= ~WORK_FLAG_ACCESS_HELD;
+    }
+    SetIdle(0);
+    return STEP_CONTINUE;
+}
+
+void CGLInstructionListMan::ProcessError()
+{
+    const std::string strKeyword = m_aStatusTexts[TEXT_KEYWORD];
+    Trace(1, 12, strKeyword + " Process Error. ", m_fSubStepTime);
+    m_bErrorMarker = true;
+    FailLine(false);
+    ReportDeviceMessage(this, 1, 0, LoadResourceString(615).c_str(), strKeyword.c_str());
+}
+
+int CGLInstructionListMan::RunStateSteps(float& fTime)
+{
+    auto stop = [](int nResult) { return nResult == STEP_END_TICK || nResult == STEP_ERROR; };
+    for (;;)
+    {
+        if (m_nWorkState == ILM_STATE_HALT)
+            return 0;
+        const float fTimeBefore = fTime;
+        const int nStateBefore = m_nWorkState;
+        const std::uint64_t nLinesBefore = m_nLinesStarted;
+        int r = STEP_CONTINUE;
+        if (m_aStatusTexts[TEXT_KEYWORD].empty())
+        {
+            r = StartNextLine(fTime);
+            if (r == STEP_END_TICK)
+                return 0;
+        }
+        if (m_nWorkState == ILM_STATE_IDLE)
+            ResetStepState(0);
+        else
+        {
+            if (m_nWorkState == ILM_STATE_WAIT)
+                r = WaitStep(fTime);
+            if (!stop(r) && m_nWorkState == ILM_STATE_PREPARE)
+                r = PrepareStep(fTime);
+            if (!stop(r) && m_nAreaTracking)
+                UpdateCurrentArea(fTime);
+            if (!stop(r) && m_nWorkState == ILM_STATE_WALK)
+                r = WalkStep(fTime);
+            if (!stop(r) && m_nWorkState == ILM_STATE_CLIMB)
+                r = ClimbStep(fTime);
+            if (!stop(r) && m_nWorkState == ILM_STATE_TURN)
+                r = TurnStep(fTime);
+            // The timed item steps belong to the product-code commands; without their flags
+            // the worker goes straight on.
+            if (!stop(r) && m_nWorkState == ILM_STATE_ITEM_STEP1 &&
+                (m_nWorkFlags & WORK_FLAG_CARRIER_STEP) == 0)
+                m_nWorkState = ILM_STATE_ITEM_STEP2;
+            if (!stop(r) && m_nWorkState == ILM_STATE_ITEM_STEP2 &&
+                (m_nWorkFlags & WORK_FLAG_CASE_STEP) == 0)
+                m_nWorkState = ILM_STATE_TURN;
+            if (!stop(r) && m_nWorkState == ILM_STATE_CHECK_DEVICE)
+                r = CheckStep(fTime);
+            if (!stop(r) && m_nWorkState == ILM_STATE_APPROACH)
+                r = ApproachStep(fTime);
+            if (!stop(r) && m_nWorkState == ILM_STATE_ARRIVED)
+            {
+                int nDone = 0;
+                r = ExecuteArrivalCommand(fTime, nDone);
+                if (r == STEP_INTERRUPTED)
+                {
+                    if (m_nResumed == 0)
+                        return 0;
+                    m_nWorkState = ILM_STATE_LEAVE;
+                }
+                if (!stop(r))
+                    m_nResumed = 0;
+            }
+            if (!stop(r) && m_nWorkState == ILM_STATE_LEAVE)
+                r = LeaveStep(fTime);
+            if (!stop(r) && m_nWorkState == ILM_STATE_FINISH)
+                r = FinishStep(fTime);
+        }
+        if (r == STEP_END_TICK)
+            return 0;
+        if (r == STEP_ERROR)
+        {
+            ProcessError();
+            return 1;
+        }
+        if (fTime <= 0.0f || m_nWorkState == ILM_STATE_HALT)
+            return 0;
+        // A pass that used no time, changed no state and started no line would repeat for
+        // ever (a walk that did not start, a refused device): the sub-step ends.
+        if (fTime == fTimeBefore && m_nWorkState == nStateBefore && m_nLinesStarted == nLinesBefore)
+            return 0;
+    }
+}
+
+int CGLInstructionListMan::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
+{
+    if (!m_bStepping)
+        return 0;
+    m_fSubStepTime = fDt;
+    if (m_fIntervalCountdown > 0.0f)
+        m_fIntervalCountdown -= fDt;
+    CGLElement::TransferStep(fDt, nFlag, pOrigin);
+    if (IsPowerOff())
+        return 0;
+    float fTime = fDt;
+    return RunStateSteps(fTime);
+}

@@ -1,0 +1,802 @@
+// Where the worker stands at a device and how it gets there: the walks to a device side, to an
+// insertion point beside a conveyor, to a cell and to a floor move's stairway; the stand-off from
+// the device by figure form; the fork values of the fork-lift; the approach and leave motions at
+// the device and the timers of the work there.
+#include "document/QoremuDoc.h"
+#include "elements/ElementDocServices.h"
+#include "kernel/AccelMotion.h"
+#include "kernel/Constants.h"
+#include "kernel/DeviceMessage.h"
+#include "kernel/LogText.h"
+#include "kernel/Message.h"
+#include "platform/Messages.h"
+#include "workers/GLInstructionListMan.h"
+#include "workers/walking/ClimbAction.h"
+#include "workers/walking/GotoAction.h"
+#include "workers/walking/ManFloorMoveManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/Safeguards.h"
+
+namespace
+{
+bool MoveValue(float& fValue, float fTarget, float fRate, float& fTime)
+{
+    return MoveTowardWithTime(&fTime, std::fabs(fRate), fTarget, &fValue) != 0;
+}
+
+struct SStandOff
+{
+    float fAlong;
+    float fSideways;
+};
+
+bool HasHandMotions(int nForm)
+{
+    return nForm != 0 && nForm != 20 && nForm != 21;
+}
+} // namespace
+
+// ---- Walk targets ----
+
+void CGLInstructionListMan::SetArmTargets(float t1, float t2, float s1, float s2)
+{
+    m_afArmTarget[0] = t1;
+    m_afArmTarget[1] = t2;
+    m_afArmSpeed[0] = s1;
+    m_afArmSpeed[1] = s2;
+}
+
+void CGLInstructionListMan::PlanWalkTo(float x, float y)
+{
+    auto* pDoc = dynamic_cast<CQoremuDoc*>(m_pDocument);
+    CObstacleMap* pMap = pDoc != nullptr ? pDoc->GetObstacleMap(m_nFloor) : nullptr;
+    const int bHands = HasHandMotions(m_nForm) ? 1 : 0;
+    CGLElement* pVia = m_strViaPoint.empty() || m_pDocument == nullptr
+                           ? nullptr
+                           : m_pDocument->FindElementByName(m_strViaPoint);
+    if (pVia != nullptr)
+        m_pGoto->PlanPathVia(pMap, 0, m_fPositionX, m_fPositionY, x, y, m_aFloatSettings[12],
+                             bHands);
+    else
+        m_pGoto->GotoPlanned(pMap, m_fRotationZ, m_fPositionX, m_fPositionY, x, y,
+                             m_aFloatSettings[12], bHands);
+}
+
+void CGLInstructionListMan::WalkToPoint(float x, float /*z*/, float y, float fx, float fz, float fy)
+{
+    // The walk keeps the height of the floor; the target's height only matters to the face
+    // point.
+    if (m_bFixedPosition)
+    {
+        x = fx = m_fPositionX;
+        y = fy = m_fPositionY;
+        fz = m_fPositionZ;
+    }
+    PlanWalkTo(x, y);
+    SetFacePoint(fx, fz, fy);
+    m_nWorkState = ILM_STATE_WALK;
+    m_pGoto->SetTargetX(x);
+    m_pGoto->SetTargetZ(y);
+    auto* pDoc = dynamic_cast<CQoremuDoc*>(m_pDocument);
+    m_pGoto->PlanPathFromCurrent(pDoc != nullptr ? pDoc->GetObstacleMap(m_nFloor) : nullptr,
+                                 m_fRotationZ, m_fPositionX, m_fPositionY, m_aFloatSettings[13]);
+    if (!m_bFixedPosition)
+        m_strViaPoint.clear();
+}
+
+void CGLInstructionListMan::ApplyStandOff(CGLElement* pDevice, float& x, float& y, float rx,
+                                          float ry)
+{
+    const float sx = m_fYScale, sy = m_fZScale; // "ScaleX" and "ScaleY"
+    const bool bSideways = (m_nStepFlags & STEP_FLAG_SIDEWAYS) != 0;
+    SStandOff s{0.0f, 0.0f};
+    switch (m_nForm)
+    {
+    case 1:
+        s = bSideways ? SStandOff{0.7f * sx, -0.5f * sy} : SStandOff{1.1f * sx, 0.0f};
+        break;
+    case 2:
+        s = bSideways ? SStandOff{0.8f * sx, 0.0f} : SStandOff{0.3f * sx, 0.0f};
+        break;
+    case 3:
+        s = bSideways ? SStandOff{0.75f * sy, -0.275f * sy} : SStandOff{1.5f * sy, 0.0f};
+        break;
+    case 4:
+        s = bSideways ? SStandOff{0.7f * sx, -0.5f * sy} : SStandOff{1.4f * sx, 0.0f};
+        break;
+    case 5:
+    case 6:
+        s = bSideways ? SStandOff{0.6f * sx, -sy} : SStandOff{sx, 0.0f};
+        break;
+    case 7:
+        s = bSideways ? SStandOff{0.9f * sy, -0.43f * sy} : SStandOff{1.5f * sy, 0.0f};
+        break;
+    case 8:
+        s = bSideways ? SStandOff{0.7f * sx, -0.5f * sy} : SStandOff{1.3f * sx, 0.0f};
+        break;
+    case 9:
+        s = bSideways ? SStandOff{0.6f * sx, 0.2f * sy} : SStandOff{sy, 0.0f};
+        break;
+    case 100:
+        s = SStandOff{0.8f * sx, 0.0f};
+        break;
+    case 101:
+        s = bSideways ? SStandOff{sx, -0.52f * sy} : SStandOff{1.7f * sy, 0.0f};
+        break;
+    case 102:
+        s = bSideways ? SStandOff{0.8f * sx, -0.8f * sy} : SStandOff{1.5f * sy, 0.0f};
+        break;
+    case 103:
+        s = bSideways ? SStandOff{0.8f * sx, -0.8f * sy} : SStandOff{1.6f * sy, 0.0f};
+        break;
+    case 104:
+        s = bSideways ? SStandOff{0.8f * sx, -0.8f * sy} : SStandOff{1.7f * sx, 0.0f};
+        break;
+    default:
+    {
+        s.fAlong = 0.2f * sx;
+        if (m_pHeldObject1 != nullptr)
+        {
+            const float w = m_pHeldObject1->GetWidth(), l = m_pHeldObject1->GetLength();
+            s.fAlong += w >= l ? std::fabs(w) : std::fabs(l);
+        }
+        else if (m_aStatusTexts[TEXT_KEYWORD] == "LOAD")
+            s.fAlong += m_fXScale; // "ScaleZ"
+        break;
+    }
+    }
+    if (pDevice != nullptr && !pDevice->UsesStandOff())
+        s = SStandOff{0.0f, 0.0f};
+    m_adStandOff[0] = m_adStandOff[1] = 0.0;
+    if (x == rx && y == ry)
+        return;
+    const double dx = static_cast<double>(x) - rx, dy = static_cast<double>(y) - ry;
+    const double d = std::sqrt(dx * dx + dy * dy);
+    if (!(d > 0.0))
+    {
+        x = rx;
+        y = ry;
+        return;
+    }
+    x = static_cast<float>(x + dx * s.fAlong / d);
+    y = static_cast<float>(y + dy * s.fAlong / d);
+    if (s.fSideways != 0.0f)
+    {
+        m_adStandOff[0] = dy * s.fSideways / d;
+        m_adStandOff[1] = dx * s.fSideways / d;
+        x = static_cast<float>(x + m_adStandOff[0]);
+        y = static_cast<float>(y + m_adStandOff[1]);
+    }
+}
+
+void CGLInstructionListMan::WalkToOutputSide(CGLElement* pDevice, const std::string& strPoint)
+{
+    if (pDevice == nullptr)
+        return;
+    float x = 0.0f, z = 0.0f, y = 0.0f, rx = 0.0f, rz = 0.0f, ry = 0.0f;
+    if (strPoint.empty())
+        pDevice->GetBoxMax(&x, &z, &y);
+    else
+        pDevice->GetBoxMaxAt(strPoint, &x, &z, &y);
+    pDevice->GetLabelPosition2(&rx, &rz, &ry);
+    ApplyStandOff(pDevice, x, y, rx, ry);
+    SetArmTargets(m_afArmPose[2], m_afArmPose[3], m_afArmRates[0], m_afArmRates[1]);
+    if (m_bFixedPosition)
+    {
+        x = rx = m_fPositionX;
+        y = ry = m_fPositionY;
+        z = m_fPositionZ;
+    }
+    if (m_nWorkFlags & WORK_FLAG_ACCESS_HELD)
+    {
+        m_pDeviceInWork = pDevice;
+        m_aStatusTexts[TEXT_ACCESS_NAME] = "OUTPUT|" + strPoint;
+    }
+    WalkToPoint(x, z, y, rx, z, ry);
+}
+
+void CGLInstructionListMan::WalkToInputSide(CGLElement* pDevice, const std::string& strPoint)
+{
+    if (pDevice == nullptr)
+        return;
+    float x = 0.0f, z = 0.0f, y = 0.0f, rx = 0.0f, rz = 0.0f, ry = 0.0f;
+    if (strPoint.empty())
+        pDevice->GetBoxMin(&x, &z, &y);
+    else
+        pDevice->GetBoxMinAt(strPoint, &x, &z, &y);
+    pDevice->GetEndPointA(&rx, &rz, &ry);
+    ApplyStandOff(pDevice, x, y, rx, ry);
+    SetArmTargets(m_afArmPose[4], m_afArmPose[5], m_afArmRates[2], m_afArmRates[3]);
+    if (m_bFixedPosition)
+    {
+        x = rx = m_fPositionX;
+        y = ry = m_fPositionY;
+        z = m_fPositionZ;
+    }
+    if (m_nWorkFlags & WORK_FLAG_ACCESS_HELD)
+    {
+        m_pDeviceInWork = pDevice;
+        m_aStatusTexts[TEXT_ACCESS_NAME] = "INPUT|" + strPoint;
+    }
+    WalkToPoint(x, z, y, rx, z, ry);
+}
+
+void CGLInstructionListMan::WalkToDeviceSideNamed(CMessage* pLine, CGLElement* pDevice,
+                                                  const std::string& strSide,
+                                                  const std::string& strPoint)
+{
+    std::string strUsed = strSide;
+    if (pLine != nullptr && GetArgString(*pLine, "Reverse", 0) == "REVERSE")
+        strUsed = strSide == "INPOS" ? "OUTPOS" : strSide == "OUTPOS" ? "INPOS" : "";
+    if (strUsed == "INPOS")
+        WalkToInputSide(pDevice, strPoint);
+    else if (strUsed == "OUTPOS")
+        WalkToOutputSide(pDevice, strPoint);
+}
+
+void CGLInstructionListMan::WalkToDeviceSide(CMessage* pLine, CGLElement* pDevice,
+                                             const std::string& strSide)
+{
+    const std::string strPoint = pLine != nullptr ? GetArgString(*pLine, "Device", 1) : "";
+    WalkToDeviceSideNamed(pLine, pDevice, strSide, strPoint);
+}
+
+void CGLInstructionListMan::WalkToInsertPoint(CMessage* pLine, CGLElement* pDevice)
+{
+    if (pDevice == nullptr)
+        return;
+    if (!pDevice->IsConveyorElement() && !m_bInsertReported)
+    {
+        // Shown once per command; the walk goes on all the same.
+        m_bInsertReported = true;
+        ReportDeviceMessage(this, 1, 1, LoadResourceString(617).c_str(),
+                            m_aStatusTexts[TEXT_KEYWORD].c_str());
+    }
+    const std::string strPoint = pLine != nullptr ? GetArgString(*pLine, "Device", 1) : "";
+    float tx = 0.0f, tz = 0.0f, ty = 0.0f;
+    if (strPoint.empty())
+        pDevice->GetEndPointA(&tx, &tz, &ty);
+    else
+        pDevice->GetLabelPosition3(&tx, &tz, &ty);
+    m_dInsertDistance = 0.0;
+    float ax = 0.0f, az = 0.0f, ay = 0.0f, bx = 0.0f, bz = 0.0f, by = 0.0f;
+    pDevice->GetBoxMin(&ax, &az, &ay);
+    pDevice->GetBoxMax(&bx, &bz, &by);
+    const double px = m_fPositionX, py = m_fPositionY;
+    const double abx = static_cast<double>(bx) - ax, aby = static_cast<double>(by) - ay;
+    const double apx = px - ax, apy = py - ay;
+    const double ab2 = abx * abx + aby * aby;
+    const double t = ab2 > 0.0 ? (apx * abx + apy * aby) / ab2 : 0.0;
+    const double qx = ax + t * abx, qy = ay + t * aby;
+    const double cross = abx * apy - aby * apx;
+    const int s = cross > 0.0 ? 1 : cross < 0.0 ? -1 : 0;
+    const double dA = std::hypot(px - ax, py - ay), dB = std::hypot(px - bx, py - by);
+    const double alpha = (pDevice->GetRotationZ() - 90.0) * M_PI / 180.0;
+    const double w = GetWidth();
+    const double sideX = w * std::cos(alpha) / 2.0, sideY = -w * std::sin(alpha) / 2.0;
+    const float fLength = pDevice->GetLength();
+    auto shift = [&](double dSign)
+    {
+        tx = static_cast<float>(tx + dSign * sideX);
+        ty = static_cast<float>(ty + dSign * sideY);
+    };
+    if (t >= 0.0 && t <= 1.0)
+    {
+        tx = static_cast<float>(qx);
+        ty = static_cast<float>(qy);
+        if (s != 0)
+            shift(s);
+        m_dInsertDistance =
+            dA > dB ? fLength - std::hypot(qx - bx, qy - by) : std::hypot(qx - ax, qy - ay);
+    }
+    else if (s != 0)
+    {
+        if (dA <= dB)
+            pDevice->GetBoxMinAt(strPoint, &tx, &tz, &ty);
+        else
+        {
+            pDevice->GetBoxMaxAt(strPoint, &tx, &tz, &ty);
+            m_dInsertDistance = fLength;
+        }
+        shift(s);
+    }
+    else if (dA > dB)
+    {
+        pDevice->GetBoxMaxAt(strPoint, &tx, &tz, &ty);
+        shift(1.0);
+        m_dInsertDistance = std::hypot(qx - ax, qy - ay);
+    }
+    else
+    {
+        pDevice->GetBoxMinAt(strPoint, &tx, &tz, &ty);
+        shift(-1.0);
+    }
+    // Stand off from the conveyor's line, facing the point beside it.
+    float fx = tx, fy = ty;
+    float rx = static_cast<float>(qx), ry = static_cast<float>(qy);
+    if (rx == tx && ry == ty)
+    {
+        rx = static_cast<float>(px);
+        ry = static_cast<float>(py);
+    }
+    ApplyStandOff(pDevice, tx, ty, fx + (fx - tx), fy + (fy - ty));
+    SetArmTargets(m_afArmPose[4], m_afArmPose[5], m_afArmRates[2], m_afArmRates[3]);
+    if (m_bFixedPosition)
+    {
+        tx = m_fPositionX;
+        ty = m_fPositionY;
+    }
+    if (m_nWorkFlags & WORK_FLAG_ACCESS_HELD)
+    {
+        m_pDeviceInWork = pDevice;
+        m_aStatusTexts[TEXT_ACCESS_NAME] = "INPUT|" + strPoint;
+    }
+    WalkToPoint(tx, tz, ty, fx, tz, fy);
+}
+
+void CGLInstructionListMan::GoToDeviceCell(int nPickSide, CGLElement* pDevice, CGLElement* pLoad,
+                                           CMessage* pLine, int nBank, int nBay, int nLevel)
+{
+    if (pDevice == nullptr)
+        return;
+    m_anCellInWork[0] = nBank;
+    m_anCellInWork[1] = nBay;
+    m_anCellInWork[2] = nLevel;
+    if (pLine != nullptr)
+    {
+        pLine->SetIntParam("Bank", nBank);
+        pLine->SetIntParam("Bay", nBay);
+        pLine->SetIntParam("Level", nLevel);
+    }
+    (void)pLoad;
+    if (nPickSide == 1)
+        SetArmTargets(m_afArmPose[2], m_afArmPose[3], m_afArmRates[0], m_afArmRates[1]);
+    else
+        SetArmTargets(m_afArmPose[4], m_afArmPose[5], m_afArmRates[2], m_afArmRates[3]);
+    // The cell's point on the device; the stock aisles and their routes are walked by the
+    // stock commands.
+    float x = 0.0f, z = 0.0f, y = 0.0f;
+    if (!pDevice->GetCellPosition(nBank, nBay, nLevel, &x, &z, &y))
+        pDevice->GetBoxMin(&x, &z, &y);
+    m_pDeviceInWork = pDevice;
+    char szAccess[64];
+    std::snprintf(szAccess, sizeof szAccess, "%d-%d-%d||", nBank, nBay, nLevel);
+    m_aStatusTexts[TEXT_ACCESS_NAME] = szAccess;
+    WalkToPoint(x, z, y, x, z, y);
+    if (nPickSide == 1)
+        m_nWorkFlags |= WORK_FLAG_PICK_SIDE;
+    else
+        m_nWorkFlags &= ~WORK_FLAG_PICK_SIDE;
+}
+
+bool CGLInstructionListMan::StartMoveToDevice(int nMode, CMessage* pLine, CGLElement* pDevice,
+                                              const std::string& strSide, int nPickSide,
+                                              CGLElement* pLoad, int nBank, int nBay, int nLevel)
+{
+    std::string strUsedSide = strSide;
+    if (nMode == -1)
+    {
+        CWorkerResearchParam& saved = *m_pResearch;
+        nMode = saved.m_nMoveMode;
+        nPickSide = saved.m_nPickSide;
+        nBank = saved.m_nBank;
+        nBay = saved.m_nBay;
+        nLevel = saved.m_nLevel;
+        pDevice = saved.m_pDevice;
+        pLoad = saved.m_pLoad;
+        pLine = saved.m_pLine;
+        strUsedSide = saved.m_strSide;
+        if (nMode == 1)
+            m_strViaPoint = saved.m_strViaPoint;
+        m_pGoto->Reset();
+        m_pClimb->Reset();
+        m_pGoto->SetSpeed(m_fSpeed);
+        m_pGoto->GetTurn().SetSpeed(GetTurnSpeed());
+    }
+    else
+    {
+        CWorkerResearchParam& saved = *m_pResearch;
+        if (pLine != nullptr && pLine != saved.m_pLine)
+        {
+            // The saved request holds the line from now on; the executor leaves it there.
+            if (saved.m_pLine != nullptr && saved.m_pLine != m_pCurrentLine)
+                delete saved.m_pLine;
+            saved.m_pLine = pLine;
+        }
+        saved.m_nMoveMode = nMode;
+        saved.m_nPickSide = nPickSide;
+        saved.m_nBank = nBank;
+        saved.m_nBay = nBay;
+        saved.m_nLevel = nLevel;
+        saved.m_pDevice = pDevice;
+        saved.m_pLoad = pLoad;
+        saved.m_strSide = strSide;
+        saved.m_strViaPoint = m_strViaPoint;
+    }
+    m_nWalkStartKind = m_nLineKind;
+    switch (nMode)
+    {
+    case 0:
+        WalkToDeviceSide(pLine, pDevice, strUsedSide);
+        return true;
+    case 1:
+        GoToDeviceCell(nPickSide, pDevice, pLoad, pLine, nBank, nBay, nLevel);
+        return true;
+    case 2:
+        WalkToInsertPoint(pLine, pDevice);
+        return true;
+    case 3:
+    {
+        if (pLine == nullptr)
+            return false;
+        std::string strStairway;
+        int nTarget = 0;
+        float fx = 0.0f, fh = 0.0f, fy = 0.0f;
+        m_pClimb->Reset();
+        if (ResolveFloorMoveTarget(*this, *pLine, strStairway, nTarget, fx, fh, fy, *m_pClimb) != 1)
+            return false;
+        m_nClimbTargetFloor = nTarget;
+        const int bReverse = m_pGoto->GetWalkBackwards();
+        m_pGoto->Reset();
+        m_pGoto->SetWalkBackwards(bReverse);
+        m_pGoto->SetSpeed(m_fSpeed);
+        m_pGoto->GetTurn().SetSpeed(GetTurnSpeed());
+        WalkToPoint(fx, fh, fy, fx, fh, fy);
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+// ---- Fork values ----
+
+int CGLInstructionListMan::SetForkDirection()
+{
+    m_nForkDirection = m_nForm != 7 ? 0 : m_nForkSide == 2 ? 2 : m_nForkSide == 1 ? 1 : 0;
+    static const float aAngle[3] = {90.0f, 0.0f, -90.0f}, aOffset[3] = {0.6f, 0.0f, -0.6f};
+    m_fForkTurnAngle = aAngle[m_nForkDirection];
+    m_afForkLateral[1] = aOffset[m_nForkDirection];
+    m_fForkSideShift = 0.0f;
+    return m_nForkDirection;
+}
+
+int CGLInstructionListMan::ForkDirectionFromAngle(float fAngle, float fOffset)
+{
+    if (fAngle == 90.0f && fOffset == 0.6f)
+        m_nForkDirection = 0;
+    else if (fAngle == -90.0f && fOffset == -0.6f)
+        m_nForkDirection = 2;
+    else if (fAngle == 0.0f && fOffset == 0.0f)
+        m_nForkDirection = 1;
+    return m_nForkDirection;
+}
+
+bool CGLInstructionListMan::AttachAsNextDevice(CGLElement* pElement)
+{
+    if (pElement == nullptr || pElement->GetNextDevice() != nullptr)
+        return false;
+    ReleasePreviousDevice();
+    SetPreviousDevice(pElement);
+    pElement->SetNextDevice(this);
+    return true;
+}
+
+void CGLInstructionListMan::TraceArrival()
+{
+    // The arrival's text goes to the element's trace hook, which records nothing.
+}
+
+void CGLInstructionListMan::AppendToPendingLogs(const std::string& strText)
+{
+    AppendLogField(m_aStatusTexts[34], m_aStatusTexts[35], strText);
+}
+
+// ---- Work timers ----
+
+bool CGLInstructionListMan::RunBeforeWorkTimer(float& fTime)
+{
+    if (!RunWorkTimer(fTime))
+        return false;
+    TraceSlot(m_aStatusTexts[36].empty() ? 37 : 36, fTime);
+    return true;
+}
+
+bool CGLInstructionListMan::RunAfterWorkTimer(float& fTime)
+{
+    TraceSlot(m_aStatusTexts[37].empty() ? 36 : 37, fTime);
+    return RunWorkTimer(fTime);
+}
+
+bool CGLInstructionListMan::ArriveAtDevice(float& fTime)
+{
+    if (HasHandlingTime() && IsWorkTimerKind(2) && !RunBeforeWorkTimer(fTime))
+        return false;
+    m_nTimerKinds &= ~2;
+    TraceArrival();
+    m_nWorkState = ILM_STATE_ARRIVED;
+    return true;
+}
+
+bool CGLInstructionListMan::EndWorkAtDevice(float& fTime)
+{
+    if (HasHandlingTime() && IsWorkTimerKind(1) && !RunAfterWorkTimer(fTime))
+        return false;
+    m_nTimerKinds &= ~1;
+    m_nWorkState = ILM_STATE_FINISH;
+    return true;
+}
+
+// ---- Approach and leave motions ----
+
+bool CGLInstructionListMan::MoveReach(float fTarget, float& fTime)
+{
+    return MoveValue(m_fForkTransfer, fTarget, m_fForkPalletTransferSpeed, fTime);
+}
+
+bool CGLInstructionListMan::MoveForkOffset(float fTarget, float& fTime)
+{
+    return MoveValue(m_afForkLateral[1], fTarget, m_fForkPalletTransferSpeed, fTime);
+}
+
+bool CGLInstructionListMan::MoveForkAngle(float fTarget, float& fTime)
+{
+    return MoveValue(m_fForkTurnAngle, fTarget, 150.0f * m_fForkPalletTransferSpeed, fTime);
+}
+
+// The angle and the offset move together; the pass is complete when both are.
+namespace
+{
+bool MoveTogether(CGLInstructionListMan& w, float fAngle, float fOffset, float& fTime,
+                  bool (CGLInstructionListMan::*angle)(float, float&),
+                  bool (CGLInstructionListMan::*offset)(float, float&))
+{
+    float t1 = fTime, t2 = fTime;
+    const bool a = (w.*angle)(fAngle, t1);
+    const bool b = (w.*offset)(fOffset, t2);
+    fTime = std::min(t1, t2);
+    return a && b;
+}
+} // namespace
+
+bool CGLInstructionListMan::SideForkApproach(float& fTime)
+{
+    bool bDone = false;
+    switch (m_nCarryPose)
+    {
+    case 16:
+        if ((bDone = MoveForkOffset(-0.6f, fTime)))
+            m_nCarryPose = 19;
+        break;
+    case 17:
+        if ((bDone = MoveForkOffset(0.6f, fTime)))
+            m_nCarryPose = 18;
+        break;
+    case 20:
+        if (MoveTogether(*this, -90.0f, -0.6f, fTime, &CGLInstructionListMan::MoveForkAngle,
+                         &CGLInstructionListMan::MoveForkOffset))
+            m_nCarryPose = 17;
+        return false;
+    case 21:
+        if (MoveTogether(*this, 90.0f, 0.6f, fTime, &CGLInstructionListMan::MoveForkAngle,
+                         &CGLInstructionListMan::MoveForkOffset))
+            m_nCarryPose = 16;
+        return false;
+    default:
+        bDone = MoveForkOffset(0.0f, fTime);
+        break;
+    }
+    return bDone && (m_nCarryPose == 0 || m_nCarryPose == 18 || m_nCarryPose == 19);
+}
+
+bool CGLInstructionListMan::SideForkLeave(float& fTime)
+{
+    switch (m_nCarryPose)
+    {
+    case 0:
+        return true;
+    case 18:
+        if (MoveForkOffset(0.0f, fTime))
+            m_nCarryPose = 20;
+        return false;
+    case 19:
+        if (MoveForkOffset(0.0f, fTime))
+            m_nCarryPose = 21;
+        return false;
+    case 20:
+        if (MoveForkOffset(-0.6f, fTime))
+            m_nCarryPose = 22;
+        return false;
+    case 21:
+        if (MoveForkOffset(0.6f, fTime))
+            m_nCarryPose = 23;
+        return false;
+    case 22:
+    case 23:
+        if (MoveTogether(*this, 0.0f, 0.0f, fTime, &CGLInstructionListMan::MoveForkAngle,
+                         &CGLInstructionListMan::MoveForkOffset))
+        {
+            m_nCarryPose = 0;
+            return true;
+        }
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool CGLInstructionListMan::FrontForkApproach(float& fTime)
+{
+    if (m_nStepFlags & STEP_FLAG_SIDEWAYS)
+    {
+        switch (m_nCarryPose)
+        {
+        case 25:
+        case 32:
+            if (MoveTogether(*this, -90.0f, -0.6f, fTime, &CGLInstructionListMan::MoveForkAngle,
+                             &CGLInstructionListMan::MoveForkOffset))
+                m_nCarryPose = 28;
+            return false;
+        case 26:
+        case 31:
+            if (MoveTogether(*this, 90.0f, 0.6f, fTime, &CGLInstructionListMan::MoveForkAngle,
+                             &CGLInstructionListMan::MoveForkOffset))
+                m_nCarryPose = 27;
+            return false;
+        case 27:
+            if (!MoveForkOffset(-0.6f, fTime))
+                return false;
+            m_nCarryPose = 0;
+            return true;
+        case 28:
+            if (!MoveForkOffset(0.6f, fTime))
+                return false;
+            m_nCarryPose = 0;
+            return true;
+        default:
+            return MoveForkOffset(1.2f, fTime);
+        }
+    }
+    if (m_nCarryPose == 26)
+        m_nCarryPose = 30;
+    else if (m_nCarryPose == 27)
+        m_nCarryPose = 29;
+    if (m_nCarryPose == 29 || m_nCarryPose == 30)
+    {
+        if (!MoveTogether(*this, 0.0f, 0.0f, fTime, &CGLInstructionListMan::MoveForkAngle,
+                          &CGLInstructionListMan::MoveForkOffset))
+            return false;
+        m_nCarryPose = 0;
+    }
+    if (!MoveReach(0.9f, fTime))
+        return false;
+    ArriveAtDevice(fTime);
+    return MoveReach(0.3f, fTime);
+}
+
+bool CGLInstructionListMan::FrontForkLeave(float& fTime)
+{
+    return MoveForkOffset(m_nTurnClass == 1 ? 0.6f : -0.6f, fTime);
+}
+
+bool CGLInstructionListMan::ApproachMotion(float& fTime)
+{
+    switch (m_nForm)
+    {
+    case 1:
+    case 8:
+    case 100:
+    case 104:
+    case 4:
+    case 102:
+    case 103:
+        return MoveReach(0.9f, fTime);
+    case 2:
+        return MoveHandHeight(true, fTime);
+    case 3:
+    case 101:
+        return (m_nStepFlags & STEP_FLAG_SIDEWAYS) ? SideForkApproach(fTime)
+                                                   : MoveReach(0.9f, fTime);
+    case 7:
+    {
+        if (m_nStepFlags & STEP_FLAG_SIDEWAYS)
+            return FrontForkApproach(fTime) &&
+                   (m_nCarryPose == 0 || m_nCarryPose == 27 || m_nCarryPose == 28);
+        if (m_nForkDirection == 1)
+            return MoveReach(0.9f, fTime);
+        if (m_nCarryPose == 29 || m_nCarryPose == 30)
+            return true;
+        if (!FrontForkApproach(fTime))
+            return false;
+        if (m_nCarryPose == 0)
+            m_nCarryPose = m_nForkDirection == 0 ? 29 : 30;
+        return true;
+    }
+    case 0:
+    case 20:
+    case 21:
+        return MoveArms(m_afArmTarget[0], m_afArmTarget[1], fTime);
+    default:
+        if (m_nLineKind & 32u) // UNLOAD, DO_UNLOAD
+            return MoveReach(0.9f, fTime);
+        return MoveArms(m_afArmTarget[0], m_afArmTarget[1], fTime);
+    }
+}
+
+bool CGLInstructionListMan::LeaveMotion(float& fTime)
+{
+    switch (m_nForm)
+    {
+    case 1:
+    case 8:
+    case 100:
+    case 104:
+    case 4:
+    case 102:
+    case 103:
+    case 2:
+        return MoveReach(0.0f, fTime);
+    case 3:
+    case 101:
+        return (m_nStepFlags & STEP_FLAG_SIDEWAYS) ? SideForkLeave(fTime) : MoveReach(0.0f, fTime);
+    case 7:
+        if (m_nCarryPose == 0)
+            m_nCarryPose = 18;
+        return (m_nStepFlags & STEP_FLAG_SIDEWAYS) ? FrontForkLeave(fTime) : MoveReach(0.0f, fTime);
+    case 0:
+    case 20:
+    case 21:
+        return MoveArms(m_afArmPose[0], m_afArmPose[1], fTime);
+    default:
+        if (m_nLineKind & 32u)
+            return MoveReach(0.0f, fTime);
+        return MoveArms(m_afArmPose[0], m_afArmPose[1], fTime);
+    }
+}
+
+int CGLInstructionListMan::ApproachStep(float& fTime)
+{
+    if ((m_nStepFlags & STEP_FLAG_APPROACH) && !ApproachMotion(fTime))
+        return STEP_CONTINUE;
+    if (m_nWorkState == ILM_STATE_APPROACH)
+        ArriveAtDevice(fTime);
+    return STEP_CONTINUE;
+}
+
+int CGLInstructionListMan::LeaveStep(float& fTime)
+{
+    if (m_nCarryingMarker != 0 && (m_nLineKind & 16u)) // DELIVER..., UNLOAD...
+        m_nCarryingMarker = 0;
+    if ((m_nStepFlags & STEP_FLAG_LEAVE) && !LeaveMotion(fTime))
+        return STEP_CONTINUE;
+    EndWorkAtDevice(fTime);
+    return STEP_CONTINUE;
+}
+
+// ---- Wake-ups ----
+
+int CGLInstructionListMan::ResumeFromReport(const std::string& /*strReport*/)
+{
+    m_nWorkState = ILM_STATE_IDLE;
+    ResetStepState(0);
+    return 1;
+}
+
+int CGLInstructionListMan::ContinueAfterPassage(const std::string& strText, int /*nValue*/)
+{
+    m_strPassageText = strText;
+    m_nPassageStage = 0;
+    m_nWorkState = ILM_STATE_WALK;
+    if (m_pMovableStock != nullptr)
+    {
+        // The walk is planned again toward the passage target's input point.
+        float x = 0.0f, z = 0.0f, y = 0.0f;
+        m_pMovableStock->GetBoxMin(&x, &z, &y);
+        PlanWalkTo(x, y);
+    }
+    return 1;
+}
