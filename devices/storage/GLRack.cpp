@@ -1,5 +1,6 @@
 // The rack's life, its cell arrays, addressing, cell states, reservations and geometry.
 #include "devices/storage/GLRack.h"
+#include "devices/storage/GLStockPalletManager.h"
 
 #include "data/LabelRecords.h"
 #include "devices/storage/GLCarrousel.h"
@@ -43,6 +44,8 @@ void RegisterStorageClasses(CRuntimeRegistry& reg)
     RegisterCarrouselClasses(reg);
     RegisterMovableRackClasses(reg);
     RegisterMovableStockClasses(reg);
+    // The manager that fills the storage devices with their initial inventory.
+    reg.Add<CGLStockPalletManager>();
 }
 
 CGLRack::CGLRack()

@@ -2444,3 +2444,31 @@ void BuildWorkersModel(CQoremuDoc& doc)
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }
+
+// ---- The initial inventory ----
+
+void BuildInventoryModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc);
+    doc.SetCurrentFloor(0);
+    b.SetFloor(24.0, 16.0, 0.45f, 0.45f, 0.42f, 1.0);
+    CGLStock* pStock = AddStockOfRacks(b, 2);
+    if (pStock->Rename("RACKS_A1", 1) == 0)
+        throw CModelBuildError("the stock could not be named RACKS_A1");
+    pStock->SetAreaName("A1");
+    auto* pCrane = static_cast<CGLCrane*>(b.Create("CGLCrane", "CRANE_", -6.0f, 0.0f));
+    pCrane->SetJobArea("B1");
+    auto* pStation = static_cast<CGLKarioki*>(b.Create("CGLKarioki", "KARIOKI_", 12.0f, 0.0f));
+    b.Set(pStation, "Length", 3.0);
+    b.Set(pStation, "Width", 3.0);
+    pStation->SetWorkArea("C1");
+    CGLElement* pManager =
+        b.Create("CGLStockPalletManager", "STOCK_PALLET_MANAGER_", 0.0f, -5.0f);
+    if (pManager->Rename("STOCK_PALLET_MGR", 1) == 0)
+        throw CModelBuildError("the manager could not be named STOCK_PALLET_MGR");
+    for (CGLElement* p : {static_cast<CGLElement*>(pStock), static_cast<CGLElement*>(pCrane),
+                          static_cast<CGLElement*>(pStation)})
+        pManager->AddConnection(ControlConnectName(1), p);
+    NameLibraryRelative(doc);
+    doc.SetModifiedFlag(false);
+}

@@ -269,6 +269,12 @@ void BuildDXFTranslaterLineModel(CQoremuDoc& doc);
 // three-way forklift holds a pallet.
 void BuildWorkersModel(CQoremuDoc& doc);
 
+// The initial inventory: a stock of two racks named RACKS_A1 (area key "A1", banks 1-2, bays
+// 1-2, levels 1-2), a crane of job area "B1" (banks 1-2) and a temporary placement station of
+// work area "C1", all linked under ControlConnect1 to the stock pallet manager STOCK_PALLET_MGR
+// in that order. The devices hold nothing until the manager is given a data file.
+void BuildInventoryModel(CQoremuDoc& doc);
+
 // Sources filled from outside, each line -> a straight conveyor of 4 m -> a sink: a special
 // part source with a receiving truck it shows while cartons wait; a communicating special part
 // source whose measuring device is on serial port nPortIndex + 1; a folding-container source in
