@@ -2,6 +2,9 @@
 
 #include "platform/Text.h"
 
+#include <cfloat>
+#include <cmath>
+
 #include "platform/Safeguards.h"
 
 void CGLStockPalletInfo::Reset()
@@ -85,7 +88,10 @@ void CGLCranePalletInfo::SetField(int nIndex, const std::string& strText)
     }
     // Lenient like the C library's conversions (0 for text without a leading number), but an
     // out-of-range value is clamped instead of undefined.
-    const auto f = static_cast<float>(qtext::Atof(strText));
+    const double d = qtext::Atof(strText);
+    const float f = std::isfinite(d) && std::fabs(d) <= static_cast<double>(FLT_MAX)
+                        ? static_cast<float>(d)
+                        : 0.0f;
     const int n = qtext::Atoi(strText);
     switch (nIndex)
     {
