@@ -186,6 +186,7 @@ private:
     float m_aInnerColor[3] = {0.7f, 0.8f, 0.0f};
     float m_aLooseColor[3] = {0.7f, 0.8f, 0.0f};
     std::vector<std::unique_ptr<CGLStockPalletInfo>> m_Records;
+    int m_nUnitsLeft = 0; // units the pallet being built may still get
 };
 
 // Calls f on each element linked under "ControlConnect1", in link order, until f answers true.

@@ -31,6 +31,10 @@ namespace
 // A data file larger than this is refused: it would hold millions of pallets.
 constexpr std::int64_t kMaxDataFileBytes = std::int64_t{256} << 20;
 
+// The units one line may build: a line asking for millions of cartons is damaged, and building
+// them would exhaust the memory.
+constexpr int kMaxUnitsPerPallet = 10000;
+
 const char* const TEXT_COUNT_MISMATCH = "積載数とケース数、入り数が一致していません";
 
 bool IsBlank(char c)
@@ -206,6 +210,14 @@ CGLElement* CGLStockPalletManager::NewUnit(int nKind, const std::string& strBarC
     static const char* const s_aPrefix[] = {"BOX_", "BOX_OF_CARTON_", "ORICON_", "PALLET_"};
     if (nKind < 1 || nKind > 4)
         return nullptr;
+    if (m_nUnitsLeft <= 0)
+    {
+        if (m_nUnitsLeft == 0)
+            Trace("More than 10000 units on one pallet: " + strBarCode, 12);
+        m_nUnitsLeft = -1;
+        return nullptr;
+    }
+    --m_nUnitsLeft;
     const char* pszPrefix = s_aPrefix[nKind - 1];
     int nId = 0;
     const std::string strName =
@@ -296,6 +308,7 @@ CGLElement* CGLStockPalletManager::BuildRecordPallet(const CGLCranePalletInfo& r
                          pCrane->LevelHeight(pPallet->GetLevel()) * 0.95f);
     }
     // After a message the pallet goes on with the units built so far.
+    m_nUnitsLeft = kMaxUnitsPerPallet;
     FillOuterUnits(pPallet, record);
     if (!bFound)
     {
