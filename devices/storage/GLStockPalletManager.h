@@ -87,7 +87,7 @@ public:
     bool ReloadDataFile();
     // Reads DataFileName into the record list; "*.dat" and an empty name read nothing.
     bool LoadRecords();
-    // The lines of a data file's text (CP932 or UTF-8) into the record list. False at the first
+    // The lines of a data file's text (CP932 or UTF-8) make the record list. False at the first
     // line with a wrong field count (message 509); the records before it stay.
     bool ReadRecordText(const std::string& strBytes);
     const std::vector<std::unique_ptr<CGLStockPalletInfo>>& GetRecords() const

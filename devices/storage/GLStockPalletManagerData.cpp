@@ -120,6 +120,7 @@ bool CGLStockPalletManager::LoadRecords()
 
 bool CGLStockPalletManager::ReadRecordText(const std::string& strBytes)
 {
+    m_Records.clear();
     const std::string strText = DecodeFileText(strBytes);
     std::vector<std::string> fields;
     std::size_t nAt = 0;

@@ -51,6 +51,48 @@ CProductMasterDB* ProductsOf(CElementDocServices* pServices)
                            : nullptr;
 }
 
+// Takes what a load holds (cartons on a pallet, units in a box) out of the model, level by
+// level. The devices' own clearing removes the loads they hold, not what those loads carry.
+void RemoveContents(CElementDocServices* pDoc, CGLElement* pLoad)
+{
+    if (pDoc == nullptr || pLoad == nullptr)
+        return;
+    for (CElementList* pList : {&pLoad->GetWorkList(), &pLoad->GetWorkList2()})
+    {
+        CElementList list;
+        list.swap(*pList);
+        for (CGLElement* p : list)
+        {
+            if (p == nullptr || p == pLoad)
+                continue;
+            RemoveContents(pDoc, p);
+            p->SetParentLink(nullptr);
+            pDoc->RemoveElement(p, 1);
+        }
+    }
+}
+
+void RemoveContentsOfList(CElementDocServices* pDoc, const CElementList& list)
+{
+    for (CGLElement* p : list)
+        RemoveContents(pDoc, p);
+}
+
+// Stores a load at a cell of the device: a stock through its racks (which may merge the load
+// into one already there), any other device through its own cell entry. 0 refused, 1 stored,
+// 2 merged into another load.
+int StoreAtLocation(CGLElement* pTarget, CGLElement* pLoad, int nBank, int nBay, int nLevel)
+{
+    if (auto* pStock = dynamic_cast<CGLStock*>(pTarget))
+    {
+        int bMerged = 0;
+        if (!pStock->AddBoxToLocation(pLoad, nBank, nBay, nLevel, &bMerged))
+            return 0;
+        return bMerged ? 2 : 1;
+    }
+    return pTarget->StoreAtCell(pLoad, nBank, nBay, nLevel) != 0 ? 1 : 0;
+}
+
 const char* PackUnitOfStyle(int nStyle)
 {
     return nStyle == 0 ? "BARA" : nStyle == 1 ? "INNER" : "OUTER";
@@ -137,6 +179,9 @@ bool CGLStockPalletManager::FillStock(CGLStock* pStock, bool bReset)
     {
         if (m_pDocument != nullptr)
             m_pDocument->ForgetUndoReferences(pStock);
+        for (CGLElement* pRack : pStock->GetWorkList())
+            if (pRack != nullptr && !pRack->IsGroup())
+                RemoveContentsOfList(m_pDocument, pRack->GetWorkList());
         pStock->ClearRackContents();
         pStock->ClearVirtualStockLists();
         pStock->ClearMissingProductLists();
@@ -221,6 +266,8 @@ bool CGLStockPalletManager::FillCrane(CGLCrane* pCrane, bool bReset)
     {
         if (m_pDocument != nullptr)
             m_pDocument->ForgetUndoReferences(pCrane);
+        RemoveContentsOfList(m_pDocument, pCrane->GetWorkList());
+        RemoveContentsOfList(m_pDocument, pCrane->GetWorkList2());
         pCrane->ClearRack();
     }
     const std::string strKey = pCrane->GetJobArea();
@@ -257,6 +304,8 @@ bool CGLStockPalletManager::FillMultiCrane(CGLMultiCrane* pCrane, bool bReset)
     {
         if (m_pDocument != nullptr)
             m_pDocument->ForgetUndoReferences(pCrane);
+        for (int nSide = 1; nSide <= 4; ++nSide)
+            RemoveContentsOfList(m_pDocument, pCrane->RackList(nSide));
         pCrane->ClearRack();
     }
     const std::string strKey = pCrane->GetJobArea();
@@ -299,6 +348,7 @@ bool CGLStockPalletManager::FillStation(CGLKarioki* pStation, bool bReset)
     {
         if (m_pDocument != nullptr)
             m_pDocument->ForgetUndoReferences(pStation);
+        RemoveContentsOfList(m_pDocument, pStation->GetWorkList());
         pStation->RemoveAllLoads();
     }
     const std::string strKey = pStation->GetWorkArea();
@@ -322,6 +372,8 @@ bool CGLStockPalletManager::FillTrackSystem(CGLLinearTrackSystem* pSystem, bool 
     {
         if (m_pDocument != nullptr)
             m_pDocument->ForgetUndoReferences(pSystem);
+        RemoveContentsOfList(m_pDocument, pSystem->GetRackList(1));
+        RemoveContentsOfList(m_pDocument, pSystem->GetRackList(2));
         pSystem->ClearRacks(1);
     }
     const std::string strKey = pSystem->GetJobArea();
@@ -528,10 +580,16 @@ bool CGLStockPalletManager::PlaceOrderLine(CGLElement* pTarget, const COrderData
                      : static_cast<void>(pPallet->SetColor3(r, g, b)));
         pUnit = pPallet;
     }
-    if (pTarget->StoreAtCell(pUnit, nBank, nBay, nLevel) == 0)
+    const int nStored = StoreAtLocation(pTarget, pUnit, nBank, nBay, nLevel);
+    if (nStored == 0)
     {
         dispose(pUnit);
         return false;
+    }
+    if (nStored == 2)
+    {
+        delete pUnit;
+        return true;
     }
     pUnit->SetBarCode(line.m_strBarCode == "::SELF_LOCATION" ? line.m_strLocation
                                                               : line.m_strBarCode);
@@ -565,9 +623,10 @@ void CGLStockPalletManager::PlaceCagePallet(CGLElement* pTarget, const COrderDat
     pPallet->SetRotationZ(m_fPalletAngle + 90.0f);
     pPallet->SetForm(3);
     pPallet->SetMaxCount(line.m_nQuantity);
-    if (pTarget->StoreAtCell(pPallet, nBank, nBay, nLevel) == 0)
+    const int nStored = StoreAtLocation(pTarget, pPallet, nBank, nBay, nLevel);
+    if (nStored != 1)
     {
-        if (m_pDocument != nullptr)
+        if (nStored == 0 && m_pDocument != nullptr)
             m_pDocument->RemoveElement(pPallet, 1);
         else
             delete pPallet;

@@ -2472,3 +2472,25 @@ void BuildInventoryModel(CQoremuDoc& doc)
     NameLibraryRelative(doc);
     doc.SetModifiedFlag(false);
 }
+
+const char* StockedInventoryText()
+{
+    return "// location, pallet, kind, product (6), quantity, ..., reorder, present, capacity\n"
+           "A1-01-01-01,PA0001,1,A,B,C,D,E,F,10,,,,0,0,0\n"
+           "A1-01-02-02,PA0002,1,A,B,C,D,E,G,20,,,,0,0,0\n"
+           "A1-02-01-02,PA0003,2,A,B,C,D,E,H,30,,,,0,0,0\n"
+           "A1020201,PA0004,2,A,B,C,D,E,I,40,,,,0,0,0\n"
+           "B1-01-01-01,PB0001,1,P,Q,R,S,T,U,0.4,0.3,0.25,6,2,0,0,0,0,0,0,2,12,,,\n"
+           "B1-02-01-01,PB0002,1,P,Q,R,S,T,U,0.4,0.3,0.25,6,4,0,0,0,0,0,2,2,9,,,\n"
+           "C1-01-01-01,PC0001,1,X,Y,Z,1,2,3,0.4,0.3,0.25,5,2,0,0,0,0,0,0,1,5,,,\n";
+}
+
+void BuildStockedInventoryModel(CQoremuDoc& doc)
+{
+    BuildInventoryModel(doc);
+    auto* pManager = dynamic_cast<CGLStockPalletManager*>(doc.FindElement("STOCK_PALLET_MGR"));
+    if (pManager == nullptr || !pManager->ReadRecordText(StockedInventoryText()) ||
+        !pManager->FillAllTargets(true))
+        throw CModelBuildError("the manager could not load the stock");
+    doc.SetModifiedFlag(false);
+}

@@ -274,6 +274,12 @@ void BuildWorkersModel(CQoremuDoc& doc);
 // work area "C1", all linked under ControlConnect1 to the stock pallet manager STOCK_PALLET_MGR
 // in that order. The devices hold nothing until the manager is given a data file.
 void BuildInventoryModel(CQoremuDoc& doc);
+// The same model with its stock in place, as the manager loads it from a data file: four pallets
+// of loose goods in the stock, a pallet of cartons on each crane rack side and one at the
+// station.
+void BuildStockedInventoryModel(CQoremuDoc& doc);
+// The data-file text (UTF-8) BuildStockedInventoryModel loads.
+const char* StockedInventoryText();
 
 // Sources filled from outside, each line -> a straight conveyor of 4 m -> a sink: a special
 // part source with a receiving truck it shows while cartons wait; a communicating special part

@@ -205,6 +205,8 @@ int main(int argc, char** argv)
                           });
     // Workers of five forms, one holding a pallet.
     nWritten += WriteSeed(folder, "Workers.emu", BuildWorkersModel);
+    // The initial inventory: a stock, a crane and a placement station filled by the manager.
+    nWritten += WriteSeed(folder, "Inventory.emu", BuildStockedInventoryModel);
     // A stock holding a carrousel, with its stratum records and arrows.
     nWritten += WriteSeed(folder, "CarrouselLine.emu", BuildCarrouselLineModel);
     // A movable stock with its unlisted racks and queued aisle requests.

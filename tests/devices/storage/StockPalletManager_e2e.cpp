@@ -1,5 +1,6 @@
 // The stock pallet manager on a builder model: its data file, the pallets it builds and how it
 // fills each kind of linked device, its commands and its location answers.
+#include "data/OrderRecords.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLMultiCrane.h"
 #include "devices/loads/BoxOfCarton.h"
@@ -15,6 +16,7 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "resources/generator/ModelBuilder.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
 
 #include <filesystem>
 #include <fstream>
@@ -388,4 +390,158 @@ TEST_F(StockPalletManagerTest, UnknownCommandsAreAnsweredAsErrors)
     p->SetCommand("Whatever");
     m_pManager->ExecuteCommand(p); // no sender in the map: the answer is dropped, nothing leaks
     EXPECT_EQ(StockLoads().size(), 0u);
+}
+
+// ---- The stocked model written, read back, reloaded from a CP932 file and run ----
+
+namespace
+{
+struct SHoldings
+{
+    std::vector<std::string> stock; // "barcode@bank-bay-level:carton quantities"
+    std::vector<std::string> crane;
+    std::vector<std::string> station;
+    bool operator==(const SHoldings&) const = default;
+};
+
+std::string Describe(CGLElement* p)
+{
+    std::string str = p->m_strBarCode + "@" + std::to_string(p->GetBank()) + "-" +
+                      std::to_string(p->GetBay()) + "-" + std::to_string(p->GetLevel()) + ":";
+    for (CGLElement* pUnit : Units(p))
+        if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pUnit))
+            str += std::to_string(pCarton->GetQuantity()) + pCarton->GetProductCode() + " ";
+        else
+            str += pUnit->GetRuntimeClass()->m_lpszClassName + std::string(" ");
+    return str;
+}
+
+SHoldings Holdings(CQoremuDoc& doc)
+{
+    SHoldings h;
+    for (CGLElement* p : doc.GetElements())
+    {
+        if (auto* pStock = dynamic_cast<CGLStock*>(p))
+            for (CGLElement* pRack : pStock->GetWorkList())
+                for (CGLElement* pLoad : pRack->GetWorkList())
+                    h.stock.push_back(Describe(pLoad));
+        if (auto* pCrane = dynamic_cast<CGLCrane*>(p))
+            for (CElementList* pList : {&pCrane->GetWorkList(), &pCrane->GetWorkList2()})
+                for (CGLElement* pLoad : *pList)
+                    h.crane.push_back(Describe(pLoad));
+        if (auto* pStation = dynamic_cast<CGLKarioki*>(p))
+            for (CGLElement* pLoad : pStation->GetWorkList())
+                h.station.push_back(Describe(pLoad));
+    }
+    return h;
+}
+} // namespace
+
+TEST(StockedInventory, TheModelHoldsWhatTheFileListsAndKeepsItThroughTheArchiveAndARun)
+{
+    CQoremuDoc built;
+    BuildStockedInventoryModel(built);
+    const SHoldings expected = Holdings(built);
+    ASSERT_EQ(expected.stock.size(), 4u);
+    EXPECT_EQ(expected.stock[0], "PA0001@1-1-1:10ABCDEF ");
+    ASSERT_EQ(expected.crane.size(), 2u);
+    EXPECT_EQ(expected.crane[0], "PB0001@1-1-1:12PQRSTU ");
+    ASSERT_EQ(expected.station.size(), 1u);
+
+    CQoremuDoc doc;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built), &strError)) << strError;
+    EXPECT_EQ(Holdings(doc), expected);
+
+    // The same stock from a CP932 data file, set as a device-parameter file sets it.
+    auto* pManager = dynamic_cast<CGLStockPalletManager*>(doc.FindElement("STOCK_PALLET_MGR"));
+    ASSERT_NE(pManager, nullptr);
+    const std::string strFolder = qpath::CreateTempFolder("inventory");
+    const std::string strPath = strFolder + "/在庫.dat";
+    std::string strBytes;
+    ASSERT_TRUE(Utf8ToCp932(std::string("// 初期在庫\n") + StockedInventoryText(), strBytes));
+    std::ofstream(strPath, std::ios::binary) << strBytes;
+    pManager->SetDataFile("DataFile", strPath);
+    EXPECT_EQ(Holdings(doc), expected);
+    pManager->SetDataFile("DataFile", strPath);
+    EXPECT_EQ(Holdings(doc), expected);
+    std::filesystem::remove_all(strFolder);
+
+    // The station lets its old loads go at the end of the next step; then nothing is left over.
+    PrepareRun(doc, 0.5, 0.1);
+    for (int i = 0; i < 20; ++i)
+        doc.SimulationStep();
+    EXPECT_EQ(Holdings(doc), expected);
+    EXPECT_EQ(doc.GetElementCount(), built.GetElementCount());
+}
+
+TEST(StockedInventory, TheManagerRecordRoundTrips)
+{
+    CQoremuDoc built;
+    BuildInventoryModel(built);
+    auto* pManager = dynamic_cast<CGLStockPalletManager*>(built.FindElement("STOCK_PALLET_MGR"));
+    ASSERT_NE(pManager, nullptr);
+    pManager->SetDataFileName("inventory.dat");
+    pManager->SetPalletLength(1.2f);
+    pManager->SetPalletWidth(0.9f);
+    pManager->SetPalletHeight(0.15f);
+    pManager->SetAreaKubun(1);
+    pManager->SetFitPalletToCell(1);
+    pManager->SetSwitches(1, 2, 1);
+    const float aOuter[3] = {0.1f, 0.2f, 0.3f}, aInner[3] = {0.4f, 0.5f, 0.6f},
+                aLoose[3] = {0.7f, 0.8f, 0.9f};
+    pManager->SetUnitColors(aOuter, aInner, aLoose);
+    pManager->SetPalletAngle(45.0f);
+    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+    CQoremuDoc doc;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(doc, bytes, &strError)) << strError;
+    auto* pRead = dynamic_cast<CGLStockPalletManager*>(doc.FindElement("STOCK_PALLET_MGR"));
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->GetDataFileName(), "inventory.dat");
+    EXPECT_FLOAT_EQ(pRead->GetPalletLength(), 1.2f);
+    EXPECT_FLOAT_EQ(pRead->GetPalletWidth(), 0.9f);
+    EXPECT_FLOAT_EQ(pRead->GetPalletHeight(), 0.15f);
+    EXPECT_EQ(pRead->GetAreaKubun(), 1);
+    EXPECT_EQ(pRead->GetFitPalletToCell(), 1);
+    EXPECT_FLOAT_EQ(pRead->GetPalletAngle(), 45.0f);
+    EXPECT_EQ(pRead->GetConnectionList().size(), 3u);
+    EXPECT_EQ(MakeModelBytes(doc), bytes);
+}
+
+TEST(StockedInventory, OrderLinesArePlacedIntoTheDeviceOfTheirLocation)
+{
+    CQoremuDoc doc;
+    BuildInventoryModel(doc);
+    CScopedMessageRecorder messages;
+    auto* pManager = dynamic_cast<CGLStockPalletManager*>(doc.FindElement("STOCK_PALLET_MGR"));
+    auto* pStock = dynamic_cast<CGLStock*>(doc.FindElement("RACKS_A1"));
+    ASSERT_NE(pManager, nullptr);
+    ASSERT_NE(pStock, nullptr);
+    auto line = [](const char* pszLocation, const char* pszOption, int nQuantity)
+    {
+        auto* p = new COrderData;
+        p->m_strLocation = pszLocation;
+        p->m_strOption = pszOption;
+        p->m_strProductID = "ITEM1";
+        p->m_nQuantity = nQuantity;
+        p->m_strBarCode = "::SELF_LOCATION";
+        return p;
+    };
+    CObList first, second;
+    first.AddTail(line("A1-01-01-01", "", 0));
+    first.AddTail(line("A1-01-02-01", "pallet_kago2", 3)); // no product master: passed over
+    first.AddTail(line("A1-01-02-02", "normal", 12));       // no piece count: passed over
+    second.AddTail(line("ZZ-01-01-01", "", 0));             // no device: 510, rest of the list
+    second.AddTail(line("A1-02-01-01", "", 0));
+    pManager->SetInventoryFromOrderLines({"L1", "L2", "L3"}, {{"L1", &first}, {"L2", &second}});
+    std::vector<std::string> placed;
+    for (CGLElement* pRack : pStock->GetWorkList())
+        for (CGLElement* pLoad : pRack->GetWorkList())
+            placed.push_back(pLoad->m_strBarCode);
+    EXPECT_EQ(placed, std::vector<std::string>{"A1-01-01-01"});
+    EXPECT_TRUE(messages.Contains("ZZ-1-1-1"));
+    for (CObList* pList : {&first, &second})
+        for (CObject* p : *pList)
+            delete p;
 }
