@@ -17,6 +17,7 @@
 #include "platform/Paths.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "workers/LocationRouteMaker.h"
 
 #include <filesystem>
 #include <fstream>
@@ -544,4 +545,59 @@ TEST(StockedInventory, OrderLinesArePlacedIntoTheDeviceOfTheirLocation)
     for (CObList* pList : {&first, &second})
         for (CObject* p : *pList)
             delete p;
+}
+
+// ---- Location route lists ----
+
+TEST(LocationRouteList, OneLinePerCellWithTheLengthOfItsColumnAndEachStockOnce)
+{
+    CQoremuDoc doc;
+    BuildInventoryModel(doc);
+    CScopedMessageRecorder messages;
+    // A second manager listing the same stock.
+    CModelBuilder b(doc);
+    CGLElement* pSecond = b.Create("CGLStockPalletManager", "STOCK_PALLET_MANAGER_", 3.0f, -5.0f);
+    pSecond->AddConnection(ControlConnectName(1), doc.FindElement("RACKS_A1"));
+    std::vector<CGLStock*> targets;
+    CLocationRouteMaker::CollectTargets(doc.GetElements(), targets);
+    ASSERT_EQ(targets.size(), 1u);
+    EXPECT_EQ(CLocationRouteMaker::CountColumns(targets), 4); // 2 banks x 2 bays
+
+    CGLElement worker; // at the origin
+    CLocationRouteMaker maker;
+    const std::string strFolder = qpath::CreateTempFolder("routes");
+    const std::string strPath = strFolder + "/LRO_ILM_1.csv";
+    int nSteps = 0;
+    auto plan = [](CGLStock&, int nBank, int nBay, std::vector<double>& planned)
+    {
+        if (nBank == 2 && nBay == 2)
+            return; // already there: no walk
+        planned = {3.0, 4.0, 3.0, 4.0 + nBay}; // 5 m, then the bay number
+    };
+    ASSERT_TRUE(maker.WriteRouteFile(worker, targets, strPath, plan, [&] { ++nSteps; }));
+    EXPECT_EQ(nSteps, 4);
+    EXPECT_EQ(maker.GetRoutes().size(), 3u);
+    std::ifstream in(strPath);
+    std::vector<std::string> lines;
+    for (std::string s; std::getline(in, s);)
+        lines.push_back(s);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "\"RACKS_A1-01-01-01\",6.000000", "\"RACKS_A1-01-01-02\",6.000000",
+                         "\"RACKS_A1-01-02-01\",7.000000", "\"RACKS_A1-01-02-02\",7.000000",
+                         "\"RACKS_A1-02-01-01\",6.000000", "\"RACKS_A1-02-01-02\",6.000000",
+                         "\"RACKS_A1-02-02-01\",0.000000", "\"RACKS_A1-02-02-02\",0.000000"}));
+    // A run reset clears the drawn routes, unless the tool keeps them.
+    maker.SetKeep(1);
+    maker.ClearRoutes();
+    EXPECT_EQ(maker.GetRoutes().size(), 3u);
+    maker.SetKeep(0);
+    maker.ClearRoutes();
+    EXPECT_TRUE(maker.GetRoutes().empty());
+    std::filesystem::remove_all(strFolder);
+
+    EXPECT_FALSE(maker.WriteRouteFile(worker, {}, strPath, plan));
+    EXPECT_TRUE(messages.Contains(LoadResourceString(12375)));
+    EXPECT_FALSE(std::filesystem::exists(strPath));
+    EXPECT_EQ(CLocationRouteMaker::DefaultFileName("ILM_1", 1), "LRI_ILM_1.csv");
+    EXPECT_EQ(CLocationRouteMaker::DefaultFileName("../../etc/x", 0).find('/'), std::string::npos);
 }
