@@ -40,9 +40,9 @@ CGLStockPalletManager* BuildModel(CQoremuDoc& doc)
     CGLElement* pManager = b.Create("CGLStockPalletManager", "STOCK_PALLET_MANAGER_", 0.0f, -5.0f);
     for (int i = 0; i < kStocks; ++i)
     {
-        auto* pStock = static_cast<CGLStock*>(
-            b.Create("CGLStock", "STOCK_", static_cast<float>(i % 5) * 40.0f,
-                     static_cast<float>(i / 5) * 12.0f));
+        auto* pStock =
+            static_cast<CGLStock*>(b.Create("CGLStock", "STOCK_", static_cast<float>(i % 5) * 40.0f,
+                                            static_cast<float>(i / 5) * 12.0f));
         b.Set(pStock, "Length", 30.0);
         b.Set(pStock, "Width", 6.0);
         b.Set(pStock, "RackLevelCount", static_cast<double>(kLevels));
@@ -99,8 +99,8 @@ void BM_InventoryLoad(benchmark::State& state)
         state.SkipWithError("not every line found its cell");
     std::filesystem::remove_all(strFolder);
     state.counters["lines"] = static_cast<double>(nStored);
-    state.counters["lines_per_s"] =
-        benchmark::Counter(static_cast<double>(nStored), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["lines_per_s"] = benchmark::Counter(
+        static_cast<double>(nStored), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["peak_MiB"] = PeakMemoryMiB();
 }
 BENCHMARK(BM_InventoryLoad)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -7,11 +7,10 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 
-#include <algorithm>
-#include <cstdio>
-
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/Safeguards.h"
 

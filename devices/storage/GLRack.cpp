@@ -1,6 +1,5 @@
 // The rack's life, its cell arrays, addressing, cell states, reservations and geometry.
 #include "devices/storage/GLRack.h"
-#include "devices/storage/GLStockPalletManager.h"
 
 #include "data/LabelRecords.h"
 #include "devices/storage/GLCarrousel.h"
@@ -12,6 +11,7 @@
 #include "devices/storage/GLMovableStock.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockIOpoint.h"
+#include "devices/storage/GLStockPalletManager.h"
 #include "devices/storage/VirtualZaikoInfo.h"
 #include "elements/BASEWork.h"
 #include "elements/ElementDocServices.h"

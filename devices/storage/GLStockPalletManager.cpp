@@ -1,11 +1,11 @@
 #include "devices/storage/GLStockPalletManager.h"
 
 #include "devices/cranes/GLCrane.h"
+#include "devices/loads/LoadShapes.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/StockPalletInfo.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
-#include "devices/loads/LoadShapes.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementProperty.h"
@@ -31,11 +31,11 @@ namespace
 {
 enum : int
 {
-    SPM_V1 = 1,         // data file, pallet size, area kubun
-    SPM_V2_FIT = 2,     // + pallet fitted to the cell
-    SPM_V3_SWITCH = 3,  // + the three stock switches
-    SPM_V4_COLORS = 4,  // + unit colours
-    SPM_V5_ANGLE = 5,   // + pallet angle
+    SPM_V1 = 1,        // data file, pallet size, area kubun
+    SPM_V2_FIT = 2,    // + pallet fitted to the cell
+    SPM_V3_SWITCH = 3, // + the three stock switches
+    SPM_V4_COLORS = 4, // + unit colours
+    SPM_V5_ANGLE = 5,  // + pallet angle
     SPM_VERSION = SPM_V5_ANGLE,
 };
 const char* const SECTION = "Stock Pallet Manager";

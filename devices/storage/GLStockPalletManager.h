@@ -90,10 +90,7 @@ public:
     // The lines of a data file's text (CP932 or UTF-8) make the record list. False at the first
     // line with a wrong field count (message 509); the records before it stay.
     bool ReadRecordText(const std::string& strBytes);
-    const std::vector<std::unique_ptr<CGLStockPalletInfo>>& GetRecords() const
-    {
-        return m_Records;
-    }
+    const std::vector<std::unique_ptr<CGLStockPalletInfo>>& GetRecords() const { return m_Records; }
     void ClearRecords() { m_Records.clear(); }
 
     // ---- Filling ----

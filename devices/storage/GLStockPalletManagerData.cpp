@@ -1,7 +1,5 @@
 // The inventory data file of the stock pallet manager: reading its lines into records and
 // building the pallet of each record with its outer units, inner units and loose pieces.
-#include "devices/storage/GLStockPalletManager.h"
-
 #include "devices/cranes/GLCrane.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
@@ -10,6 +8,7 @@
 #include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLStock.h"
+#include "devices/storage/GLStockPalletManager.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementMenu.h"
 #include "kernel/Constants.h"
@@ -18,8 +17,8 @@
 #include "platform/Text.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -142,9 +141,9 @@ bool CGLStockPalletManager::ReadRecordText(const std::string& strBytes)
         for (;;)
         {
             const std::size_t nComma = line.find(',', nField);
-            fields.push_back(Trim(line.substr(nField, nComma == std::string_view::npos
-                                                          ? std::string_view::npos
-                                                          : nComma - nField)));
+            fields.push_back(
+                Trim(line.substr(nField, nComma == std::string_view::npos ? std::string_view::npos
+                                                                          : nComma - nField)));
             if (nComma == std::string_view::npos)
                 break;
             nField = nComma + 1;
@@ -154,10 +153,14 @@ bool CGLStockPalletManager::ReadRecordText(const std::string& strBytes)
         {
         case 13:
         case 14:
-        case 16: pRecord = std::make_unique<CGLStockPalletInfo>(); break;
+        case 16:
+            pRecord = std::make_unique<CGLStockPalletInfo>();
+            break;
         case 25:
         case 26:
-        case 28: pRecord = std::make_unique<CGLCranePalletInfo>(); break;
+        case 28:
+            pRecord = std::make_unique<CGLCranePalletInfo>();
+            break;
         default:
             ShowElementMessage(m_pDocument, LoadResourceString(509));
             return false;
@@ -373,8 +376,8 @@ bool CGLStockPalletManager::FillOuterUnits(CGLElement* pPallet, const CGLCranePa
             Trace("アウター種別不正", 12);
             return false;
         }
-        CGLElement* pUnit = NewUnit(nKind, strID, t.aOuter[0], t.aOuter[1], t.aOuter[2],
-                                    t.pOuterColor);
+        CGLElement* pUnit =
+            NewUnit(nKind, strID, t.aOuter[0], t.aOuter[1], t.aOuter[2], t.pOuterColor);
         if (pUnit == nullptr)
             return false;
         if (nKind == 2)
@@ -452,8 +455,8 @@ bool CGLStockPalletManager::FillLooseUnits(CGLElement* pContainer, const SUnitTa
         Trace("バラ種別不正", 12);
         return false;
     }
-    CGLElement* pUnit = NewUnit(nKind, record.GetPalletID(), t.aLoose[0], t.aLoose[1],
-                                t.aLoose[2], t.pLooseColor);
+    CGLElement* pUnit =
+        NewUnit(nKind, record.GetPalletID(), t.aLoose[0], t.aLoose[1], t.aLoose[2], t.pLooseColor);
     if (pUnit == nullptr)
         return false;
     if (nKind == 2)

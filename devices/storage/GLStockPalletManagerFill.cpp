@@ -1,7 +1,5 @@
 // What the stock pallet manager does with its linked devices: filling them from the records of
 // the data file, placing the stock lines of order files, each device kind by its own rules.
-#include "devices/storage/GLStockPalletManager.h"
-
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
 #include "devices/cranes/GLCrane.h"
@@ -12,6 +10,7 @@
 #include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLStock.h"
+#include "devices/storage/GLStockPalletManager.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
@@ -47,8 +46,9 @@ void ApplySwitch(int nSwitch, CGLStock* pStock, void (CGLStock::*pfn)(int))
 CProductMasterDB* ProductsOf(CElementDocServices* pServices)
 {
     CQoremuDoc* pDoc = pServices != nullptr ? pServices->GetQoremuDoc() : nullptr;
-    return pDoc != nullptr ? dynamic_cast<CProductMasterDB*>(pDoc->GetRecord().m_pProductMasterDB.get())
-                           : nullptr;
+    return pDoc != nullptr
+               ? dynamic_cast<CProductMasterDB*>(pDoc->GetRecord().m_pProductMasterDB.get())
+               : nullptr;
 }
 
 // Takes what a load holds (cartons on a pallet, units in a box) out of the model, level by
@@ -228,10 +228,10 @@ bool CGLStockPalletManager::FillStock(CGLStock* pStock, bool bReset)
         {
             const std::string strProduct = pRecord->GetProductCode();
             int nCount = 0;
-            const int n = pStock->CountProductInCellPallets(nBank, nBay, nLevel, strProduct,
-                                                            &nCount) != 0
-                              ? nCount
-                              : -1;
+            const int n =
+                pStock->CountProductInCellPallets(nBank, nBay, nLevel, strProduct, &nCount) != 0
+                    ? nCount
+                    : -1;
             int nQuantity = qtext::Atoi(pRecord->GetPresentQuantityText());
             if (n < nQuantity && n != -1)
                 nQuantity = n;
@@ -332,10 +332,18 @@ bool CGLStockPalletManager::FillMultiCrane(CGLMultiCrane* pCrane, bool bReset)
         bool bStored = false;
         switch (nSide)
         {
-        case 0: bStored = pCrane->AddRackPallet1(pPallet); break;
-        case 1: bStored = pCrane->AddRackPallet2(pPallet); break;
-        case 2: bStored = pCrane->AddRackPallet3(pPallet); break;
-        default: bStored = pCrane->AddRackPallet4(pPallet); break;
+        case 0:
+            bStored = pCrane->AddRackPallet1(pPallet);
+            break;
+        case 1:
+            bStored = pCrane->AddRackPallet2(pPallet);
+            break;
+        case 2:
+            bStored = pCrane->AddRackPallet3(pPallet);
+            break;
+        default:
+            bStored = pCrane->AddRackPallet4(pPallet);
+            break;
         }
         StoreOrRemove(m_pDocument, pPallet, bStored);
     }
@@ -472,9 +480,10 @@ bool CGLStockPalletManager::PlaceOrderLine(CGLElement* pTarget, const COrderData
     const bool bColor = line.GetColor(r, g, b);
     auto newCarton = [&]() -> CGLBoxOfCarton*
     {
-        auto* pCarton = pProducts != nullptr ? dynamic_cast<CGLBoxOfCarton*>(
-                                                   pProducts->CreateBoxOfCarton(line.m_strProductID))
-                                             : nullptr;
+        auto* pCarton =
+            pProducts != nullptr
+                ? dynamic_cast<CGLBoxOfCarton*>(pProducts->CreateBoxOfCarton(line.m_strProductID))
+                : nullptr;
         if (pCarton == nullptr)
             return nullptr;
         pCarton->SetParentDevice(this);
@@ -526,8 +535,9 @@ bool CGLStockPalletManager::PlaceOrderLine(CGLElement* pTarget, const COrderData
         int nPer = 0, nCases = 0;
         if (bNormal)
         {
-            nPer = pProducts != nullptr ? pProducts->GetUnitCount(line.m_strProductID, line.m_nStyle)
-                                        : 0;
+            nPer = pProducts != nullptr
+                       ? pProducts->GetUnitCount(line.m_strProductID, line.m_nStyle)
+                       : 0;
             if (nPer < 1 && line.m_nQuantity > 0)
             {
                 // No piece count for the style: no number of cases can be made of the line.
@@ -592,7 +602,7 @@ bool CGLStockPalletManager::PlaceOrderLine(CGLElement* pTarget, const COrderData
         return true;
     }
     pUnit->SetBarCode(line.m_strBarCode == "::SELF_LOCATION" ? line.m_strLocation
-                                                              : line.m_strBarCode);
+                                                             : line.m_strBarCode);
     pUnit->SetDestination(line.m_strDestination);
     pUnit->SetShiwakeCode(line.m_strAssortCode);
     pUnit->SetRoute(line.m_strRoute);

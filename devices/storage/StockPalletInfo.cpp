@@ -95,17 +95,41 @@ void CGLCranePalletInfo::SetField(int nIndex, const std::string& strText)
     const int n = qtext::Atoi(strText);
     switch (nIndex)
     {
-    case 9: m_fOuterLength = f; break;
-    case 10: m_fOuterWidth = f; break;
-    case 11: m_fOuterHeight = f; break;
-    case 12: m_nPiecesPerOuter = n; break;
-    case 13: m_nOuterKind = n; break;
-    case 14: m_fInnerLength = f; break;
-    case 15: m_fInnerWidth = f; break;
-    case 16: m_fInnerHeight = f; break;
-    case 17: m_nPiecesPerInner = n; break;
-    case 18: m_nInnerKind = n; break;
-    case 19: m_nLooseKind = n; break;
-    default: m_nOuterCount = n; break;
+    case 9:
+        m_fOuterLength = f;
+        break;
+    case 10:
+        m_fOuterWidth = f;
+        break;
+    case 11:
+        m_fOuterHeight = f;
+        break;
+    case 12:
+        m_nPiecesPerOuter = n;
+        break;
+    case 13:
+        m_nOuterKind = n;
+        break;
+    case 14:
+        m_fInnerLength = f;
+        break;
+    case 15:
+        m_fInnerWidth = f;
+        break;
+    case 16:
+        m_fInnerHeight = f;
+        break;
+    case 17:
+        m_nPiecesPerInner = n;
+        break;
+    case 18:
+        m_nInnerKind = n;
+        break;
+    case 19:
+        m_nLooseKind = n;
+        break;
+    default:
+        m_nOuterCount = n;
+        break;
     }
 }

@@ -2462,8 +2462,7 @@ void BuildInventoryModel(CQoremuDoc& doc)
     b.Set(pStation, "Length", 3.0);
     b.Set(pStation, "Width", 3.0);
     pStation->SetWorkArea("C1");
-    CGLElement* pManager =
-        b.Create("CGLStockPalletManager", "STOCK_PALLET_MANAGER_", 0.0f, -5.0f);
+    CGLElement* pManager = b.Create("CGLStockPalletManager", "STOCK_PALLET_MANAGER_", 0.0f, -5.0f);
     if (pManager->Rename("STOCK_PALLET_MGR", 1) == 0)
         throw CModelBuildError("the manager could not be named STOCK_PALLET_MGR");
     for (CGLElement* p : {static_cast<CGLElement*>(pStock), static_cast<CGLElement*>(pCrane),

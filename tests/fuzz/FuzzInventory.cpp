@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     doc.AddElement(pManager, true);
     const std::string strBytes(reinterpret_cast<const char*>(pData), nSize);
     pManager->ReadRecordText(strBytes);
-    const auto nLines = static_cast<std::size_t>(std::count(strBytes.begin(), strBytes.end(), '\n')) + 1;
+    const auto nLines =
+        static_cast<std::size_t>(std::count(strBytes.begin(), strBytes.end(), '\n')) + 1;
     if (pManager->GetRecords().size() > nLines)
         std::abort();
     // A few records are enough to reach every builder; a large input would only repeat them.

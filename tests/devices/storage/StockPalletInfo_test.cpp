@@ -18,9 +18,8 @@ std::vector<std::string> Columns(std::initializer_list<const char*> first, std::
 TEST(StockPalletInfo, StockLineFillsTheTextFieldsAndSplitsTheLocation)
 {
     CGLStockPalletInfo info;
-    info.SetFromList(Columns({"AA-BB-CC-DD", "P1", "2", "P", "Q", "R", "S", "T", "U", "10", "x",
-                              "y", "z"},
-                             13));
+    info.SetFromList(
+        Columns({"AA-BB-CC-DD", "P1", "2", "P", "Q", "R", "S", "T", "U", "10", "x", "y", "z"}, 13));
     EXPECT_EQ(info.GetLocation(), "AABBCCDD");
     EXPECT_EQ(info.GetAreaCode(), "AA");
     EXPECT_EQ(info.GetBankCode(), "BB");
@@ -66,9 +65,9 @@ TEST(StockPalletInfo, LocationCodesTable)
 TEST(StockPalletInfo, CraneLineFillsNumbersAndMovesTheLaterTexts)
 {
     CGLCranePalletInfo info;
-    info.SetFromList(Columns({"01-01-01-01", "P9", "1", "a", "b", "c", "d", "e", "f", "0.5", "0.4",
-                              "0.3", "12", "2", "0.1", "0.2", "abc", "6", "1", "2", "3", "30",
-                              "t22", "t23", "t24"},
+    info.SetFromList(Columns({"01-01-01-01", "P9",  "1",   "a",  "b",   "c",   "d",   "e",   "f",
+                              "0.5",         "0.4", "0.3", "12", "2",   "0.1", "0.2", "abc", "6",
+                              "1",           "2",   "3",   "30", "t22", "t23", "t24"},
                              25));
     EXPECT_EQ(info.GetPalletID(), "P9");
     EXPECT_EQ(info.GetProductCode(), "abcdef");

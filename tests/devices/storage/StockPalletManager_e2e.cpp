@@ -143,7 +143,8 @@ TEST_F(StockPalletManagerTest, ReadingSkipsCommentsCutsNotesAndStopsAtAWrongFiel
         {{"// a note", "   // indented note", StockLine("A1-01-01-01", "P1", 5)}, true, 1},
         {{StockLine("A1-01-01-01", "P1", 5) + "//,more,fields"}, true, 1},
         {{StockLine("A1-01-01-01", "P1", 5), "a,b // note", StockLine("A1-01-01-02", "P2", 5)},
-         false, 1},
+         false,
+         1},
         {{StockLine("A1-01-01-01", "P1", 5), "", StockLine("A1-01-01-02", "P2", 5)}, false, 1},
         {{"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15"}, false, 0},
         {{CraneLine("B1-01-01-01", "C1", 4, 2, "0,0,0", 0, 0, 0, 1, 4)}, true, 1},
@@ -215,10 +216,10 @@ TEST_F(StockPalletManagerTest, AreaKubunOneLoadsTheFirstAreaOnlyAndNeedsALine)
     m_pManager->SetDataFileName("*.dat");
     EXPECT_FALSE(m_pManager->ReloadDataFile()); // no line: false, nothing touched
     EXPECT_EQ(StockLoads().size(), 1u);
-    m_pManager->SetDataFile("DataFile",
-                            WriteFile({StockLine("A1-02-01-01", "P7", 3),
-                                       CraneLine("B1-02-01-01", "C2", 4, 2, "0,0,0", 0, 0, 0, 1, 4)},
-                                      "second.dat"));
+    m_pManager->SetDataFile(
+        "DataFile", WriteFile({StockLine("A1-02-01-01", "P7", 3),
+                               CraneLine("B1-02-01-01", "C2", 4, 2, "0,0,0", 0, 0, 0, 1, 4)},
+                              "second.dat"));
     ASSERT_EQ(StockLoads().size(), 1u);
     EXPECT_EQ(StockLoads()[0]->m_strBarCode, "P7");
     EXPECT_EQ(CraneLoads(1), 1u); // the crane's area was not loaded
@@ -270,9 +271,8 @@ TEST_F(StockPalletManagerTest, LooseUnitsTakeTheInnerSizesOnlyWhenAllAreSet)
     for (const auto& [pszSizes, fLength] :
          {std::pair{"0.05,0.06,0.07", 0.05f}, std::pair{"0.05,0,0.07", 0.3f}})
     {
-        m_pManager->SetDataFile("DataFile",
-                                WriteFile({CraneLine("B1-01-01-01", "L1", 4, 4, pszSizes, 0, 0, 2,
-                                                     1, 4)}));
+        m_pManager->SetDataFile(
+            "DataFile", WriteFile({CraneLine("B1-01-01-01", "L1", 4, 4, pszSizes, 0, 0, 2, 1, 4)}));
         ASSERT_EQ(CraneLoads(1), 1u);
         ASSERT_EQ(Units(m_pCrane->GetWorkList().front()).size(), 1u);
         CGLElement* pBox = Units(m_pCrane->GetWorkList().front()).front();
@@ -285,11 +285,11 @@ TEST_F(StockPalletManagerTest, CraneBanksOutsideItsRangePassSilently)
 {
     m_pCrane->SetFirstBank(3);
     m_pCrane->SetBankCount(2);
-    m_pManager->SetDataFile("DataFile",
-                            WriteFile({CraneLine("B1-03-01-01", "S1", 4, 2, "0,0,0", 0, 0, 0, 1, 4),
-                                       CraneLine("B1-04-01-01", "S2", 4, 2, "0,0,0", 0, 0, 0, 1, 4),
-                                       CraneLine("B1-02-01-01", "S3", 4, 2, "0,0,0", 0, 0, 0, 1, 4),
-                                       CraneLine("B1-05-01-01", "S4", 4, 2, "0,0,0", 0, 0, 0, 1, 4)}));
+    m_pManager->SetDataFile(
+        "DataFile", WriteFile({CraneLine("B1-03-01-01", "S1", 4, 2, "0,0,0", 0, 0, 0, 1, 4),
+                               CraneLine("B1-04-01-01", "S2", 4, 2, "0,0,0", 0, 0, 0, 1, 4),
+                               CraneLine("B1-02-01-01", "S3", 4, 2, "0,0,0", 0, 0, 0, 1, 4),
+                               CraneLine("B1-05-01-01", "S4", 4, 2, "0,0,0", 0, 0, 0, 1, 4)}));
     EXPECT_EQ(CraneLoads(1), 1u);
     EXPECT_EQ(CraneLoads(2), 1u);
     EXPECT_FALSE(m_doc.Traced("バンクが不正"));
@@ -308,8 +308,8 @@ TEST_F(StockPalletManagerTest, MultiCraneTakesFourBanksPerCraneNumber)
     ASSERT_EQ(pMulti->GetCraneNo(), 1);
     std::vector<std::string> lines;
     for (int nBank = 0; nBank <= 5; ++nBank)
-        lines.push_back(CraneLine("M1-0" + std::to_string(nBank) + "-01-01", "M" +
-                                  std::to_string(nBank), 4, 2, "0,0,0", 0, 0, 0, 1, 4));
+        lines.push_back(CraneLine("M1-0" + std::to_string(nBank) + "-01-01",
+                                  "M" + std::to_string(nBank), 4, 2, "0,0,0", 0, 0, 0, 1, 4));
     m_pManager->SetDataFile("DataFile", WriteFile(lines));
     EXPECT_TRUE(m_doc.Traced("バンクが不正")); // bank 0
     for (int nSide = 1; nSide <= 4; ++nSide)
@@ -324,8 +324,8 @@ TEST_F(StockPalletManagerTest, MultiCraneTakesFourBanksPerCraneNumber)
 TEST_F(StockPalletManagerTest, PalletAngleIsBroughtIntoRange)
 {
     m_pManager->SetPalletAngle(100.0f);
-    m_pManager->SetDataFile("DataFile",
-                            WriteFile({CraneLine("C1-01-01-01", "R1", 4, 2, "0,0,0", 0, 0, 0, 1, 4)}));
+    m_pManager->SetDataFile(
+        "DataFile", WriteFile({CraneLine("C1-01-01-01", "R1", 4, 2, "0,0,0", 0, 0, 0, 1, 4)}));
     ASSERT_EQ(m_pStation->GetWorkList().size(), 1u);
     EXPECT_FLOAT_EQ(m_pStation->GetWorkList().front()->GetRotationZ(), -170.0f);
 }
@@ -532,8 +532,8 @@ TEST(StockedInventory, OrderLinesArePlacedIntoTheDeviceOfTheirLocation)
     CObList first, second;
     first.AddTail(line("A1-01-01-01", "", 0));
     first.AddTail(line("A1-01-02-01", "pallet_kago2", 3)); // no product master: passed over
-    first.AddTail(line("A1-01-02-02", "normal", 12));       // no piece count: passed over
-    second.AddTail(line("ZZ-01-01-01", "", 0));             // no device: 510, rest of the list
+    first.AddTail(line("A1-01-02-02", "normal", 12));      // no piece count: passed over
+    second.AddTail(line("ZZ-01-01-01", "", 0));            // no device: 510, rest of the list
     second.AddTail(line("A1-02-01-01", "", 0));
     pManager->SetInventoryFromOrderLines({"L1", "L2", "L3"}, {{"L1", &first}, {"L2", &second}});
     std::vector<std::string> placed;
@@ -571,7 +571,7 @@ TEST(LocationRouteList, OneLinePerCellWithTheLengthOfItsColumnAndEachStockOnce)
     auto plan = [](CGLStock&, int nBank, int nBay, std::vector<double>& planned)
     {
         if (nBank == 2 && nBay == 2)
-            return; // already there: no walk
+            return;                            // already there: no walk
         planned = {3.0, 4.0, 3.0, 4.0 + nBay}; // 5 m, then the bay number
     };
     ASSERT_TRUE(maker.WriteRouteFile(worker, targets, strPath, plan, [&] { ++nSteps; }));
