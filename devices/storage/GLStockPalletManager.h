@@ -137,6 +137,8 @@ public:
     // placed into the linked device that holds its location.
     void SetInventoryFromOrderLines(const std::vector<std::string>& keys,
                                     const std::map<std::string, const CObList*>& lines);
+    // -1 when the document's order-file database holds a file under the key, else 0.
+    int IsKnownOrderFile(const std::string& strKey);
     // The initial stock of an InitializeSection of a simulation definition: its order lists
     // are placed into the linked devices.
     virtual void ApplyInitializeSection(const COrderSection& section);

@@ -417,6 +417,15 @@ bool CGLStockPalletManager::FillTrackSystem(CGLLinearTrackSystem* pSystem, bool 
 
 // ---- Order lines ----
 
+int CGLStockPalletManager::IsKnownOrderFile(const std::string& strKey)
+{
+    CQoremuDoc* pDoc = m_pDocument != nullptr ? m_pDocument->GetQoremuDoc() : nullptr;
+    auto* pFiles = pDoc != nullptr
+                       ? dynamic_cast<COrderFileDB*>(pDoc->GetRecord().m_pOrderFileDB.get())
+                       : nullptr;
+    return pFiles != nullptr && pFiles->FindOrderInfo(strKey) != nullptr ? -1 : 0;
+}
+
 void CGLStockPalletManager::ApplyInitializeSection(const COrderSection& section)
 {
     std::map<std::string, const CObList*> lines;

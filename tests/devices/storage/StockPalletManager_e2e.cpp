@@ -1,5 +1,6 @@
 // The stock pallet manager on a builder model: its data file, the pallets it builds and how it
 // fills each kind of linked device, its commands and its location answers.
+#include "data/DataRecords.h"
 #include "data/OrderRecords.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLMultiCrane.h"
@@ -545,6 +546,16 @@ TEST(StockedInventory, OrderLinesArePlacedIntoTheDeviceOfTheirLocation)
     for (CObList* pList : {&first, &second})
         for (CObject* p : *pList)
             delete p;
+
+    // The order scheduler asks whether an order file is known.
+    auto& pFiles = doc.GetRecord().m_pOrderFileDB;
+    if (pFiles == nullptr)
+        pFiles = std::make_unique<COrderFileDB>();
+    auto* pInfo = new COrderInfo("ORD1", CDateTime(2026, 1, 5, 8, 0, 0), "", "", "");
+    pInfo->m_strFilePath = "orders.xml";
+    ASSERT_TRUE(static_cast<COrderFileDB*>(pFiles.get())->RegisterOrderFile(pInfo));
+    EXPECT_EQ(pManager->IsKnownOrderFile("orders.xml"), -1);
+    EXPECT_EQ(pManager->IsKnownOrderFile("other.xml"), 0);
 }
 
 // ---- Location route lists ----
