@@ -138,7 +138,8 @@ void CGLStockPalletManager::AddClassProperties(CPropertyList& list)
 {
     BuildCommonProperties(list);
     using M = CGLStockPalletManager;
-    AddStringProperty(list, "DataFileName", &M::GetDataFileName, &M::SetDataFileName);
+    AddStringProperty(list, "DataFileName", static_cast<std::string (M::*)()>(&M::GetDataFileName),
+                      &M::SetDataFileName);
     AddLengthProperty(list, "PalletLength", &M::GetPalletLength, &M::SetPalletLength);
     AddLengthProperty(list, "PalletHeight", &M::GetPalletHeight, &M::SetPalletHeight);
     AddLengthProperty(list, "PalletWidth", &M::GetPalletWidth, &M::SetPalletWidth);

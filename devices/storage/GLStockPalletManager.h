@@ -50,6 +50,7 @@ public:
 
     // ---- Own settings ----
     virtual void ValidatePalletSize();
+    using CGLElement::GetDataFileName;
     virtual std::string GetDataFileName() { return m_strDataFileName; }
     virtual void SetDataFileName(const std::string& str) { m_strDataFileName = str; }
     virtual float GetPalletLength() { return m_fPalletLength; }
